@@ -1,0 +1,345 @@
+#include "platform/posix/posix.h"
+
+#include <fcntl.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "platform/sys/sys.h"
+
+namespace posix {
+
+namespace {
+
+std::mutex g_mutex;  // guards the node and descriptor tables
+std::map<std::string, Device*>& nodes() {
+    static auto* m = new std::map<std::string, Device*>();
+    return *m;
+}
+std::map<int, std::shared_ptr<File>>& files() {
+    static auto* m = new std::map<int, std::shared_ptr<File>>();
+    return *m;
+}
+
+// Pollers of device files wait here; every change bumps the generation.
+sys::WaitQueue& poll_queue() {
+    static auto* q = new sys::WaitQueue();
+    return *q;
+}
+uint64_t g_poll_generation = 0;
+
+std::shared_ptr<File> lookup(int fd) {
+    std::lock_guard<std::mutex> guard(g_mutex);
+    auto it = files().find(fd);
+    return it == files().end() ? nullptr : it->second;
+}
+
+Device* find_node(const std::string& path) {
+    std::lock_guard<std::mutex> guard(g_mutex);
+    auto it = nodes().find(path);
+    return it == nodes().end() ? nullptr : it->second;
+}
+
+int fail(int error) {
+    errno = error;
+    return -1;
+}
+
+template <typename T>
+T result(T value) {
+    if (value < 0) {
+        errno = static_cast<int>(-value);
+        return -1;
+    }
+    return value;
+}
+
+std::string sandbox(const char* path, bool make_parents) {
+    if (path == nullptr) return std::string();
+    return sys::host_path(path, make_parents);
+}
+
+}  // namespace
+
+// ---- File defaults ---------------------------------------------------------------------------
+
+File::~File() = default;
+ssize_t File::read(void*, size_t) { return -EINVAL; }
+ssize_t File::write(const void*, size_t) { return -EINVAL; }
+int File::ioctl(unsigned long, void*) { return -ENOTTY; }
+off_t File::lseek(off_t, int) { return -ESPIPE; }
+short File::poll_events() { return POLLIN | POLLOUT; }
+void* File::mmap(size_t, int, int, off_t, int* error) {
+    if (error != nullptr) *error = ENODEV;
+    return nullptr;
+}
+int File::munmap(void*, size_t) { return 0; }
+int File::release() { return 0; }
+
+void File::changed() {
+    if (fd_ >= 0) {
+        uint64_t value = 0;
+        if (poll_events() & POLLIN) {
+            // Keep the eventfd readable exactly while the file is.
+            if (::read(fd_, &value, sizeof value) < 0) value = 0;
+            value = 1;
+            if (::write(fd_, &value, sizeof value) < 0) {
+            }
+        } else {
+            if (::read(fd_, &value, sizeof value) < 0) {
+            }
+        }
+    }
+    wake_pollers();
+}
+
+Device::~Device() = default;
+
+void wake_pollers() {
+    sys::KernelLock lock = sys::kernel_lock();
+    g_poll_generation++;
+    poll_queue().wake_all(lock);
+}
+
+void register_node(const std::string& path, Device* device) {
+    std::lock_guard<std::mutex> guard(g_mutex);
+    nodes()[path] = device;
+}
+
+void unregister_node(const std::string& path) {
+    std::lock_guard<std::mutex> guard(g_mutex);
+    nodes().erase(path);
+}
+
+bool has_node(const std::string& path) { return find_node(path) != nullptr; }
+
+File* device_file(int fd) { return lookup(fd).get(); }
+
+// ---- descriptors --------------------------------------------------------------------------------
+
+int open(const char* path, int flags, mode_t mode) {
+    if (path == nullptr) return fail(EFAULT);
+    if (Device* device = find_node(path)) {
+        std::unique_ptr<File> file;
+        int rc = device->open(flags, &file);
+        if (rc < 0) return fail(-rc);
+        if (!file) return fail(ENODEV);
+        int efd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (efd < 0) {
+            file->release();
+            return -1;
+        }
+        file->fd_ = efd;
+        file->flags_ = flags;
+        std::shared_ptr<File> shared(std::move(file));
+        {
+            std::lock_guard<std::mutex> guard(g_mutex);
+            files()[efd] = shared;
+        }
+        shared->changed();
+        return efd;
+    }
+    if (std::string(path).rfind("/proc/", 0) == 0 || std::string(path).rfind("/dev/", 0) == 0) {
+        // Nodes that nothing registered do not exist, as on the target.
+        return fail(ENOENT);
+    }
+    std::string host = sandbox(path, (flags & O_CREAT) != 0);
+    if (host.empty()) return fail(EACCES);
+    return ::open(host.c_str(), flags | O_CLOEXEC, mode);
+}
+
+int close(int fd) {
+    std::shared_ptr<File> file;
+    {
+        std::lock_guard<std::mutex> guard(g_mutex);
+        auto it = files().find(fd);
+        if (it != files().end()) {
+            file = it->second;
+            files().erase(it);
+        }
+    }
+    if (file) {
+        int rc = file->release();
+        file->fd_ = -1;
+        ::close(fd);
+        return result(rc);
+    }
+    return ::close(fd);
+}
+
+ssize_t read(int fd, void* buffer, size_t length) {
+    if (auto file = lookup(fd)) return result(file->read(buffer, length));
+    sys::OutsideWait outside;  // a host FIFO or pipe may block
+    return ::read(fd, buffer, length);
+}
+
+ssize_t write(int fd, const void* buffer, size_t length) {
+    if (auto file = lookup(fd)) return result(file->write(buffer, length));
+    return ::write(fd, buffer, length);
+}
+
+int ioctl(int fd, unsigned long request, void* argument) {
+    if (auto file = lookup(fd)) return result(file->ioctl(request, argument));
+    return ::ioctl(fd, request, argument);
+}
+
+off_t lseek(int fd, off_t offset, int whence) {
+    if (auto file = lookup(fd)) return result(file->lseek(offset, whence));
+    return ::lseek(fd, offset, whence);
+}
+
+int poll(struct pollfd* fds, nfds_t count, int timeout_ms) {
+    if (fds == nullptr && count > 0) return fail(EFAULT);
+    std::vector<std::shared_ptr<File>> devs(count);
+    bool any_host = false;
+    for (nfds_t i = 0; i < count; ++i) {
+        fds[i].revents = 0;
+        if (fds[i].fd < 0) continue;
+        devs[i] = lookup(fds[i].fd);
+        if (!devs[i]) any_host = true;
+    }
+    if (any_host) {
+        // Host descriptors in the set: the real poll, over the device files' eventfds.
+        sys::OutsideWait outside;
+        int rc = ::poll(fds, count, timeout_ms);
+        if (rc <= 0) return rc;
+        int ready = 0;
+        for (nfds_t i = 0; i < count; ++i) {
+            if (devs[i]) fds[i].revents = static_cast<short>(devs[i]->poll_events() & (fds[i].events | POLLERR | POLLHUP));
+            if (fds[i].revents != 0) ready++;
+        }
+        return ready;
+    }
+    int64_t deadline = timeout_ms < 0 ? -1 : sys::monotonic_ns() + int64_t(timeout_ms) * 1000000;
+    for (;;) {
+        uint64_t generation;
+        {
+            sys::KernelLock lock = sys::kernel_lock();
+            generation = g_poll_generation;
+        }
+        int ready = 0;
+        for (nfds_t i = 0; i < count; ++i) {
+            if (!devs[i]) continue;
+            fds[i].revents = static_cast<short>(devs[i]->poll_events() & (fds[i].events | POLLERR | POLLHUP));
+            if (fds[i].revents != 0) ready++;
+        }
+        if (ready > 0 || timeout_ms == 0) return ready;
+        sys::KernelLock lock = sys::kernel_lock();
+        if (generation == g_poll_generation) {
+            if (!poll_queue().wait(lock, deadline)) return 0;
+        }
+    }
+}
+
+void* mmap(void* address, size_t length, int prot, int flags, int fd, off_t offset) {
+    if (auto file = lookup(fd)) {
+        int error = 0;
+        void* mapped = file->mmap(length, prot, flags, offset, &error);
+        if (mapped == nullptr) {
+            errno = error != 0 ? error : ENOMEM;
+            return MAP_FAILED;
+        }
+        return mapped;
+    }
+    return ::mmap(address, length, prot, flags, fd, offset);
+}
+
+int munmap(void* address, size_t length) {
+    // Device mappings live in the simulated RAM or register windows; they stay valid.
+    if (address == nullptr) return fail(EINVAL);
+    (void)length;
+    return 0;
+}
+
+int mkfifo(const char* path, mode_t mode) {
+    std::string host = sandbox(path, true);
+    if (host.empty()) return fail(EACCES);
+    return ::mkfifo(host.c_str(), mode);
+}
+
+int unlink(const char* path) {
+    std::string host = sandbox(path, false);
+    if (host.empty()) return fail(EACCES);
+    return ::unlink(host.c_str());
+}
+
+int mkdir(const char* path, mode_t mode) {
+    std::string host = sandbox(path, true);
+    if (host.empty()) return fail(EACCES);
+    return ::mkdir(host.c_str(), mode);
+}
+
+int rename(const char* from, const char* to) {
+    std::string a = sandbox(from, false);
+    std::string b = sandbox(to, true);
+    if (a.empty() || b.empty()) return fail(EACCES);
+    return ::rename(a.c_str(), b.c_str());
+}
+
+// ---- clocks ---------------------------------------------------------------------------------------
+
+int clock_gettime(clockid_t clock, timespec* out) {
+    if (out == nullptr) return fail(EFAULT);
+    switch (clock) {
+    case CLOCK_MONOTONIC:
+    case CLOCK_MONOTONIC_RAW:
+    case CLOCK_BOOTTIME:
+        *out = sys::to_timespec(sys::monotonic_ns());
+        return 0;
+    case CLOCK_REALTIME:
+        *out = sys::to_timespec(sys::realtime_ns());
+        return 0;
+    default:
+        return fail(EINVAL);
+    }
+}
+
+int clock_nanosleep(clockid_t clock, int flags, const timespec* request, timespec* remain) {
+    (void)remain;
+    if (request == nullptr) return EFAULT;
+    int64_t req = sys::from_timespec(*request);
+    if ((flags & TIMER_ABSTIME) != 0) {
+        int64_t now = clock == CLOCK_REALTIME ? sys::realtime_ns() : sys::monotonic_ns();
+        sys::sleep_ns(req - now);
+    } else {
+        sys::sleep_ns(req);
+    }
+    return 0;
+}
+
+int nanosleep(const timespec* request, timespec* remain) {
+    (void)remain;
+    if (request == nullptr) return fail(EFAULT);
+    sys::sleep_ns(sys::from_timespec(*request));
+    return 0;
+}
+
+int gettimeofday(struct timeval* out) {
+    if (out == nullptr) return fail(EFAULT);
+    int64_t ns = sys::realtime_ns();
+    out->tv_sec = static_cast<time_t>(ns / sys::kNsPerSec);
+    out->tv_usec = static_cast<suseconds_t>((ns % sys::kNsPerSec) / 1000);
+    return 0;
+}
+
+int settimeofday(const struct timeval* in) {
+    if (in == nullptr) return fail(EFAULT);
+    sys::set_realtime_ns(static_cast<int64_t>(in->tv_sec) * sys::kNsPerSec + int64_t(in->tv_usec) * 1000);
+    return 0;
+}
+
+time_t time(time_t* out) {
+    time_t now = static_cast<time_t>(sys::realtime_ns() / sys::kNsPerSec);
+    if (out != nullptr) *out = now;
+    return now;
+}
+
+}  // namespace posix

@@ -1,0 +1,93 @@
+// The product's view of files, device nodes and /proc.
+//
+// Product paths are resolved in the sandbox: a path registered in the device switch
+// ("/dev/ipcm") opens that device's file operations, a "/proc/..." path opens an entry of
+// the /proc registry, every other path is $CAMERA_ROOT/<path> on the host. Each open
+// device file holds a real eventfd, so its descriptor number is unique among the host's
+// and poll() works over a mix of device and host descriptors.
+#pragma once
+
+#include <poll.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace posix {
+
+// One open device file. Methods run in the caller's thread without the kernel lock;
+// results follow the system calls: a count or 0, or -errno.
+class File {
+public:
+    virtual ~File();
+    virtual ssize_t read(void* buffer, size_t length);
+    virtual ssize_t write(const void* buffer, size_t length);
+    virtual int ioctl(unsigned long request, void* argument);
+    virtual off_t lseek(off_t offset, int whence);
+    // The poll events that are ready now (POLLIN, POLLOUT, ...).
+    virtual short poll_events();
+    // Maps `length` bytes at device offset `offset`; returns the address or null (-errno
+    // in *error).
+    virtual void* mmap(size_t length, int prot, int flags, off_t offset, int* error);
+    virtual int munmap(void* address, size_t length);
+    virtual int release();
+
+    // A device calls this after its readiness may have changed: wakes pollers and keeps
+    // the eventfd in step for polls that mix in host descriptors.
+    void changed();
+
+    int fd() const { return fd_; }
+    int flags() const { return flags_; }
+
+private:
+    friend int open(const char*, int, mode_t);
+    friend int close(int);
+    int fd_ = -1;
+    int flags_ = 0;
+};
+
+// A node of the device switch or the /proc registry.
+class Device {
+public:
+    virtual ~Device();
+    // Creates the open file; returns 0 or -errno.
+    virtual int open(int flags, std::unique_ptr<File>* out) = 0;
+};
+
+// Registers a node ("/dev/ipcm", "/proc/sched_clock"). A later registration of the same
+// path replaces the earlier; the device must outlive its registration.
+void register_node(const std::string& path, Device* device);
+void unregister_node(const std::string& path);
+bool has_node(const std::string& path);
+
+// Wakes every poller of device files (after a change that `File::changed` cannot name).
+void wake_pollers();
+
+int open(const char* path, int flags, mode_t mode = 0644);
+int close(int fd);
+ssize_t read(int fd, void* buffer, size_t length);
+ssize_t write(int fd, const void* buffer, size_t length);
+int ioctl(int fd, unsigned long request, void* argument);
+off_t lseek(int fd, off_t offset, int whence);
+int poll(struct pollfd* fds, nfds_t count, int timeout_ms);
+void* mmap(void* address, size_t length, int prot, int flags, int fd, off_t offset);
+int munmap(void* address, size_t length);
+int mkfifo(const char* path, mode_t mode);
+int unlink(const char* path);
+int mkdir(const char* path, mode_t mode);
+int rename(const char* from, const char* to);
+
+// Clocks and sleeps of the product, on the platform's real or virtual time.
+int clock_gettime(clockid_t clock, timespec* out);
+int clock_nanosleep(clockid_t clock, int flags, const timespec* request, timespec* remain);
+int nanosleep(const timespec* request, timespec* remain);
+int gettimeofday(struct timeval* out);
+int settimeofday(const struct timeval* in);
+time_t time(time_t* out);
+
+// The device file behind a descriptor (null for host descriptors).
+File* device_file(int fd);
+
+}  // namespace posix

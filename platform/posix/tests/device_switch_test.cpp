@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+
+#include "platform/posix/posix.h"
+#include "platform/sys/sys.h"
+
+namespace {
+
+// A device whose file becomes readable when a byte is pushed.
+class PipeDevice : public posix::Device {
+public:
+    class PipeFile : public posix::File {
+    public:
+        explicit PipeFile(PipeDevice* d) : dev(d) {}
+        ssize_t read(void* buffer, size_t length) override {
+            sys::KernelLock lock = sys::kernel_lock();
+            if (dev->bytes.empty() || length == 0) return -EAGAIN;
+            static_cast<char*>(buffer)[0] = dev->bytes.front();
+            dev->bytes.pop_front();
+            return 1;
+        }
+        short poll_events() override {
+            sys::KernelLock lock = sys::kernel_lock();
+            return dev->bytes.empty() ? 0 : POLLIN;
+        }
+        PipeDevice* dev;
+    };
+    int open(int, std::unique_ptr<posix::File>* out) override {
+        auto f = std::make_unique<PipeFile>(this);
+        last = f.get();
+        *out = std::move(f);
+        return 0;
+    }
+    void push(char c) {
+        {
+            sys::KernelLock lock = sys::kernel_lock();
+            bytes.push_back(c);
+        }
+        last->changed();
+    }
+    std::deque<char> bytes;
+    PipeFile* last = nullptr;
+};
+
+class DeviceSwitch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sys::set_time_mode(sys::TimeMode::Virtual);
+        root = std::filesystem::temp_directory_path() / ("posix-test-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(root);
+        sys::set_root(root.string());
+        posix::register_node("/dev/pipe", &device);
+    }
+    void TearDown() override {
+        posix::unregister_node("/dev/pipe");
+        std::filesystem::remove_all(root);
+    }
+    std::filesystem::path root;
+    PipeDevice device;
+};
+
+TEST_F(DeviceSwitch, UnregisteredNodesDoNotExistAndFilesLandInTheSandbox) {
+    EXPECT_EQ(posix::open("/dev/nothing", O_RDWR), -1);
+    EXPECT_EQ(errno, ENOENT);
+    int fd = posix::open("/boot/dsc/A.BIN", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(posix::write(fd, "abc", 3), 3);
+    posix::close(fd);
+    EXPECT_EQ(std::filesystem::file_size(root / "boot/dsc/A.BIN"), 3u);
+}
+
+TEST_F(DeviceSwitch, PollWakesWhenTheDeviceBecomesReadable) {
+    sys::AttachThread attach;
+    int fd = posix::open("/dev/pipe", O_RDWR);
+    ASSERT_GE(fd, 0);
+    pollfd p{fd, POLLIN, 0};
+    EXPECT_EQ(posix::poll(&p, 1, 0), 0);
+    EXPECT_EQ(posix::poll(&p, 1, 100), 0);  // times out on virtual time
+
+    sys::ThreadHandle h;
+    ASSERT_EQ(sys::thread_create(&h, {}, [](void* d) -> void* {
+        sys::sleep_ns(50 * 1000000);
+        static_cast<PipeDevice*>(d)->push('x');
+        return nullptr;
+    }, &device), 0);
+    int64_t t0 = sys::monotonic_ns();
+    EXPECT_EQ(posix::poll(&p, 1, -1), 1);
+    EXPECT_EQ(p.revents, POLLIN);
+    EXPECT_EQ(sys::monotonic_ns() - t0, 50 * 1000000);
+    char c = 0;
+    EXPECT_EQ(posix::read(fd, &c, 1), 1);
+    EXPECT_EQ(c, 'x');
+    sys::thread_join(h);
+
+    // Mixed with a host descriptor, the device's eventfd carries its readiness.
+    int pipefd[2];
+    ASSERT_EQ(::pipe(pipefd), 0);
+    device.push('y');
+    pollfd two[2] = {{pipefd[0], POLLIN, 0}, {fd, POLLIN, 0}};
+    EXPECT_EQ(posix::poll(two, 2, 1000), 1);
+    EXPECT_EQ(two[1].revents, POLLIN);
+    ::close(pipefd[0]);
+    ::close(pipefd[1]);
+    posix::close(fd);
+}
+
+}  // namespace

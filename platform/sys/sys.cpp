@@ -1,0 +1,467 @@
+#include "platform/sys/sys.h"
+
+#include <pthread.h>
+#include <sched.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace sys {
+
+namespace {
+
+// The virtual machine's wall clock starts at 2025-01-01 00:00:00 UTC, so runs repeat.
+constexpr int64_t kVirtualEpochNs = 1735689600LL * kNsPerSec;
+
+struct Kernel {
+    std::mutex mutex;
+    std::atomic<TimeMode> mode{TimeMode::Real};
+    int runnable = 0;                       // tracked threads not blocked in a wait
+    std::atomic<int64_t> virtual_now{0};    // ns since start, virtual mode
+    std::multimap<int64_t, Waiter*> timed;  // pending deadlines
+    std::atomic<int64_t> wall_offset{0};    // set by set_realtime_ns
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+};
+
+Kernel& kernel() {
+    static Kernel* k = new Kernel();  // never destroyed: threads may outlive main's statics
+    return *k;
+}
+
+thread_local bool t_tracked = false;
+thread_local ThreadRec* t_self = nullptr;
+
+std::string g_root;
+std::mutex g_root_mutex;
+
+void advance_locked(KernelLock& lock);
+
+}  // namespace
+
+struct Waiter {
+    std::condition_variable cv;
+    WaitQueue* queue = nullptr;
+    Waiter* prev = nullptr;
+    Waiter* next = nullptr;
+    bool woken = false;
+    bool timed_out = false;
+    bool tracked = false;
+    bool has_deadline = false;
+    std::multimap<int64_t, Waiter*>::iterator timed_it;
+
+    void unlink() {
+        if (queue != nullptr) {
+            if (prev != nullptr) prev->next = next; else queue->head_ = next;
+            if (next != nullptr) next->prev = prev; else queue->tail_ = prev;
+            queue = nullptr;
+            prev = next = nullptr;
+        }
+        if (has_deadline) {
+            kernel().timed.erase(timed_it);
+            has_deadline = false;
+        }
+    }
+
+    // Kernel lock held. The waker hands its runnable credit on, so virtual time cannot
+    // advance between the wake-up and the moment this thread runs again.
+    void wake(bool by_timeout) {
+        unlink();
+        woken = true;
+        timed_out = by_timeout;
+        if (tracked) kernel().runnable++;
+        cv.notify_one();
+    }
+};
+
+namespace {
+
+void advance_locked(KernelLock& lock) {
+    (void)lock;
+    Kernel& k = kernel();
+    if (k.mode.load() != TimeMode::Virtual) return;
+    while (k.runnable == 0 && !k.timed.empty()) {
+        int64_t deadline = k.timed.begin()->first;
+        if (deadline > k.virtual_now.load()) k.virtual_now.store(deadline);
+        while (!k.timed.empty() && k.timed.begin()->first <= k.virtual_now.load()) {
+            k.timed.begin()->second->wake(true);
+        }
+    }
+}
+
+int64_t real_monotonic_ns() {
+    auto d = std::chrono::steady_clock::now() - kernel().start;
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
+}
+
+}  // namespace
+
+// ---- start-up -----------------------------------------------------------------------------
+
+void init_from_env() {
+    const char* root_env = std::getenv("CAMERA_ROOT");
+    set_root(root_env != nullptr && *root_env != '\0' ? root_env : "./camera-root");
+    const char* time_env = std::getenv("CAMERA_TIME");
+    if (time_env != nullptr && std::string(time_env) == "virtual") {
+        set_time_mode(TimeMode::Virtual);
+    }
+}
+
+TimeMode time_mode() { return kernel().mode.load(); }
+
+void set_time_mode(TimeMode mode) {
+    KernelLock lock = kernel_lock();
+    Kernel& k = kernel();
+    if (k.mode.load() == mode) return;
+    // Keep the monotonic clock continuous across the switch.
+    if (mode == TimeMode::Virtual) {
+        k.virtual_now.store(real_monotonic_ns());
+    } else {
+        k.start = std::chrono::steady_clock::now() - std::chrono::nanoseconds(k.virtual_now.load());
+    }
+    k.mode.store(mode);
+}
+
+// ---- paths ----------------------------------------------------------------------------------
+
+const std::string& root() {
+    std::lock_guard<std::mutex> guard(g_root_mutex);
+    if (g_root.empty()) g_root = "./camera-root";
+    return g_root;
+}
+
+void set_root(const std::string& path) {
+    std::lock_guard<std::mutex> guard(g_root_mutex);
+    g_root = path;
+    while (g_root.size() > 1 && g_root.back() == '/') g_root.pop_back();
+}
+
+std::string host_path(const std::string& product_path, bool make_parents) {
+    std::filesystem::path rel;
+    for (const auto& part : std::filesystem::path(product_path)) {
+        if (part == "..") return std::string();
+        if (part == "/" || part == "." || part.empty()) continue;
+        rel /= part;
+    }
+    std::filesystem::path full = std::filesystem::path(root()) / rel;
+    if (make_parents) {
+        std::error_code ec;
+        std::filesystem::create_directories(full.parent_path(), ec);
+    }
+    return full.string();
+}
+
+// ---- clocks ----------------------------------------------------------------------------------
+
+int64_t monotonic_ns() {
+    if (kernel().mode.load() == TimeMode::Virtual) return kernel().virtual_now.load();
+    return real_monotonic_ns();
+}
+
+int64_t realtime_ns() {
+    int64_t base;
+    if (kernel().mode.load() == TimeMode::Virtual) {
+        base = kVirtualEpochNs + kernel().virtual_now.load();
+    } else {
+        base = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::system_clock::now().time_since_epoch()).count();
+    }
+    return base + kernel().wall_offset.load();
+}
+
+void set_realtime_ns(int64_t ns) {
+    kernel().wall_offset.fetch_add(ns - realtime_ns());
+}
+
+timespec to_timespec(int64_t ns) {
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(ns / kNsPerSec);
+    ts.tv_nsec = static_cast<long>(ns % kNsPerSec);
+    if (ts.tv_nsec < 0) {
+        ts.tv_nsec += kNsPerSec;
+        ts.tv_sec -= 1;
+    }
+    return ts;
+}
+
+int64_t from_timespec(const timespec& ts) {
+    return static_cast<int64_t>(ts.tv_sec) * kNsPerSec + ts.tv_nsec;
+}
+
+// ---- kernel lock and waits -----------------------------------------------------------------
+
+KernelLock kernel_lock() { return KernelLock(kernel().mutex); }
+
+WaitQueue::~WaitQueue() {
+    // A queue must not die with waiters; wake them rather than leave dangling links.
+    if (head_ != nullptr) {
+        KernelLock lock = kernel_lock();
+        wake_all(lock);
+    }
+}
+
+bool WaitQueue::wait(KernelLock& lock, int64_t deadline_ns) {
+    Kernel& k = kernel();
+    if (deadline_ns >= 0 && deadline_ns <= monotonic_ns()) return false;
+
+    Waiter w;
+    w.queue = this;
+    w.prev = tail_;
+    if (tail_ != nullptr) tail_->next = &w; else head_ = &w;
+    tail_ = &w;
+    w.tracked = t_tracked;
+    if (deadline_ns >= 0) {
+        w.timed_it = k.timed.emplace(deadline_ns, &w);
+        w.has_deadline = true;
+    }
+    if (w.tracked) k.runnable--;
+    advance_locked(lock);
+
+    while (!w.woken) {
+        if (k.mode.load() == TimeMode::Real && deadline_ns >= 0) {
+            auto until = k.start + std::chrono::nanoseconds(deadline_ns);
+            if (w.cv.wait_until(lock, until) == std::cv_status::timeout && !w.woken) {
+                w.wake(true);
+            }
+        } else {
+            w.cv.wait(lock);
+        }
+    }
+    return !w.timed_out;
+}
+
+bool WaitQueue::wake_one(KernelLock& lock) {
+    (void)lock;
+    if (head_ == nullptr) return false;
+    head_->wake(false);
+    return true;
+}
+
+void WaitQueue::wake_all(KernelLock& lock) {
+    while (wake_one(lock)) {
+    }
+}
+
+void sleep_until_ns(int64_t monotonic_deadline_ns) {
+    WaitQueue queue;
+    KernelLock lock = kernel_lock();
+    while (queue.wait(lock, monotonic_deadline_ns)) {
+    }
+}
+
+void sleep_ns(int64_t ns) {
+    if (ns <= 0) {
+        // The shortest sleep still yields, and lets virtual time move when all are idle.
+        sleep_until_ns(monotonic_ns() + 1);
+        return;
+    }
+    sleep_until_ns(monotonic_ns() + ns);
+}
+
+OutsideWait::OutsideWait() : tracked_(t_tracked) {
+    if (!tracked_) return;
+    KernelLock lock = kernel_lock();
+    kernel().runnable--;
+    t_tracked = false;
+    advance_locked(lock);
+}
+
+OutsideWait::~OutsideWait() {
+    if (!tracked_) return;
+    KernelLock lock = kernel_lock();
+    kernel().runnable++;
+    t_tracked = true;
+}
+
+AttachThread::AttachThread() : attached_(!t_tracked) {
+    if (!attached_) return;
+    KernelLock lock = kernel_lock();
+    kernel().runnable++;
+    t_tracked = true;
+}
+
+AttachThread::~AttachThread() {
+    if (!attached_) return;
+    KernelLock lock = kernel_lock();
+    kernel().runnable--;
+    t_tracked = false;
+    advance_locked(lock);
+}
+
+// ---- mutex and condition variable ---------------------------------------------------------------
+
+void Mutex::lock() {
+    KernelLock kl = kernel_lock();
+    while (locked_) waiters_.wait(kl);
+    locked_ = true;
+}
+
+void Mutex::unlock() {
+    KernelLock kl = kernel_lock();
+    locked_ = false;
+    waiters_.wake_one(kl);
+}
+
+bool Mutex::try_lock() {
+    KernelLock kl = kernel_lock();
+    if (locked_) return false;
+    locked_ = true;
+    return true;
+}
+
+void CondVar::broadcast() {
+    KernelLock kl = kernel_lock();
+    waiters_.wake_all(kl);
+}
+
+void CondVar::signal() {
+    KernelLock kl = kernel_lock();
+    waiters_.wake_one(kl);
+}
+
+bool CondVar::wait_until_monotonic(Mutex& mutex, int64_t deadline_ns) {
+    KernelLock kl = kernel_lock();
+    mutex.locked_ = false;
+    mutex.waiters_.wake_one(kl);
+    bool signalled = waiters_.wait(kl, deadline_ns);
+    while (mutex.locked_) mutex.waiters_.wait(kl);
+    mutex.locked_ = true;
+    return signalled;
+}
+
+bool CondVar::wait(Mutex& mutex) { return wait_until_monotonic(mutex, -1); }
+
+bool CondVar::wait_until_realtime(Mutex& mutex, int64_t deadline_ns) {
+    int64_t mono = monotonic_ns() + (deadline_ns - realtime_ns());
+    if (mono < 0) mono = 0;
+    return wait_until_monotonic(mutex, mono);
+}
+
+// ---- threads ------------------------------------------------------------------------------------
+
+struct ThreadRec {
+    pthread_t pthread{};
+    ThreadAttr attr;
+    void* (*entry)(void*) = nullptr;
+    void* arg = nullptr;
+    void* result = nullptr;
+    bool done = false;
+    bool joined = false;
+    WaitQueue join_queue;
+};
+
+namespace {
+
+std::mutex g_threads_mutex;
+std::vector<ThreadRec*>& all_threads() {
+    static auto* v = new std::vector<ThreadRec*>();  // handles stay valid for the whole run
+    return *v;
+}
+
+void* thread_trampoline(void* p) {
+    auto* rec = static_cast<ThreadRec*>(p);
+    t_self = rec;
+    t_tracked = true;  // the creator counted this thread as runnable already
+    if (!rec->attr.name.empty()) {
+        pthread_setname_np(pthread_self(), rec->attr.name.substr(0, 15).c_str());
+    }
+    void* result = rec->entry(rec->arg);
+    KernelLock lock = kernel_lock();
+    rec->result = result;
+    rec->done = true;
+    kernel().runnable--;
+    t_tracked = false;
+    rec->join_queue.wake_all(lock);
+    advance_locked(lock);
+    return nullptr;
+}
+
+}  // namespace
+
+void say_once(const std::string& key, const std::string& text) {
+    static std::mutex m;
+    static std::set<std::string>* said = new std::set<std::string>();
+    std::lock_guard<std::mutex> guard(m);
+    if (said->insert(key).second) std::fprintf(stderr, "sys: %s\n", text.c_str());
+}
+
+int thread_create(ThreadHandle* out, const ThreadAttr& attr, void* (*entry)(void*), void* arg) {
+    if (out == nullptr || entry == nullptr) return EINVAL;
+    auto* rec = new ThreadRec();
+    rec->attr = attr;
+    rec->entry = entry;
+    rec->arg = arg;
+    {
+        std::lock_guard<std::mutex> guard(g_threads_mutex);
+        all_threads().push_back(rec);
+    }
+    {
+        KernelLock lock = kernel_lock();
+        kernel().runnable++;
+    }
+
+    pthread_attr_t pattr;
+    pthread_attr_init(&pattr);
+    bool want_fifo = attr.policy == Policy::Fifo;
+    if (want_fifo && time_mode() == TimeMode::Virtual) {
+        // Under virtual time a real-time policy would only let an idle loop starve the host.
+        say_once("virtual-fifo", "virtual time: tasks run with the default policy, priorities kept as set");
+        want_fifo = false;
+    }
+    int rc = 0;
+    if (want_fifo) {
+        sched_param param{};
+        param.sched_priority = attr.priority;
+        pthread_attr_setschedpolicy(&pattr, SCHED_FIFO);
+        pthread_attr_setschedparam(&pattr, &param);
+        if (attr.explicit_sched) pthread_attr_setinheritsched(&pattr, PTHREAD_EXPLICIT_SCHED);
+        rc = pthread_create(&rec->pthread, &pattr, thread_trampoline, rec);
+        if (rc == EPERM || rc == EINVAL) {
+            say_once("fifo-refused", "SCHED_FIFO refused by the host: tasks run with the default policy, priorities kept as set");
+            pthread_attr_destroy(&pattr);
+            pthread_attr_init(&pattr);
+            rc = pthread_create(&rec->pthread, &pattr, thread_trampoline, rec);
+        }
+    } else {
+        rc = pthread_create(&rec->pthread, &pattr, thread_trampoline, rec);
+    }
+    pthread_attr_destroy(&pattr);
+    if (rc != 0) {
+        KernelLock lock = kernel_lock();
+        kernel().runnable--;
+        advance_locked(lock);
+        return rc;
+    }
+    *out = rec;
+    return 0;
+}
+
+int thread_join(ThreadHandle handle, void** result) {
+    if (handle == nullptr) return ESRCH;
+    if (handle == t_self) return EDEADLK;
+    {
+        KernelLock lock = kernel_lock();
+        if (handle->joined) return EINVAL;
+        handle->joined = true;
+        while (!handle->done) handle->join_queue.wait(lock);
+        if (result != nullptr) *result = handle->result;
+    }
+    pthread_join(handle->pthread, nullptr);
+    return 0;
+}
+
+ThreadHandle thread_self() { return t_self; }
+int thread_priority(ThreadHandle handle) { return handle != nullptr ? handle->attr.priority : 0; }
+Policy thread_policy(ThreadHandle handle) { return handle != nullptr ? handle->attr.policy : Policy::Other; }
+const std::string& thread_name(ThreadHandle handle) {
+    static const std::string none;
+    return handle != nullptr ? handle->attr.name : none;
+}
+
+}  // namespace sys

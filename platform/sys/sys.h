@@ -1,0 +1,171 @@
+// Host platform: threads, clocks (real or virtual), blocking waits and sandbox paths.
+//
+// Every blocking wait of the platform layers goes through WaitQueue under the one kernel
+// lock. That lets virtual time work: a thread created through thread_create (or attached
+// with AttachThread) is "tracked"; while at least one tracked thread is runnable, virtual
+// time stands still, and when none is, the clock jumps to the earliest pending deadline.
+// Real time uses the same code with the host's monotonic clock.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <ctime>
+#include <mutex>
+#include <string>
+
+namespace sys {
+
+// ---- start-up -------------------------------------------------------------------------
+
+enum class TimeMode { Real, Virtual };
+
+// Reads CAMERA_ROOT and CAMERA_TIME. Called once by main() and by test fixtures; later
+// calls only re-read the root.
+void init_from_env();
+
+TimeMode time_mode();
+// Switches the time base; only while no tracked thread and no wait exists (tests).
+void set_time_mode(TimeMode mode);
+
+// ---- sandbox paths ----------------------------------------------------------------------
+
+// The sandbox folder ($CAMERA_ROOT, default ./camera-root), created on first use.
+const std::string& root();
+void set_root(const std::string& path);
+// Host path of a product path: "/boot/dsc/X" -> "$CAMERA_ROOT/boot/dsc/X". Creates the
+// parent folders when `make_parents` is set. Paths with ".." components are refused ("").
+std::string host_path(const std::string& product_path, bool make_parents = false);
+
+// ---- clocks -----------------------------------------------------------------------------
+
+constexpr int64_t kNsPerSec = 1000000000;
+
+// Nanoseconds since the process (or the virtual machine) started.
+int64_t monotonic_ns();
+// Wall clock in nanoseconds since 1970 (UTC). Settable (settimeofday never touches the host).
+int64_t realtime_ns();
+void set_realtime_ns(int64_t ns);
+// Microseconds since start, as the kernel's scheduler clock shows it.
+inline int64_t sched_clock_us() { return monotonic_ns() / 1000; }
+
+timespec to_timespec(int64_t ns);
+int64_t from_timespec(const timespec& ts);
+
+// ---- kernel lock and wait queues ---------------------------------------------------------
+
+// The one lock that guards the state of every platform wait object (queues, semaphores,
+// device files). Held only for short bookkeeping, never while product code runs.
+using KernelLock = std::unique_lock<std::mutex>;
+KernelLock kernel_lock();
+
+struct Waiter;
+
+class WaitQueue {
+public:
+    WaitQueue() = default;
+    WaitQueue(const WaitQueue&) = delete;
+    WaitQueue& operator=(const WaitQueue&) = delete;
+    ~WaitQueue();
+
+    // Blocks until woken or until the monotonic deadline (ns since start; negative: none).
+    // The kernel lock must be held; it is released while blocked. Returns false on time-out.
+    // Spurious wake-ups do not happen: callers still re-check their condition in a loop.
+    bool wait(KernelLock& lock, int64_t deadline_ns = -1);
+    // Wakes the oldest waiter / every waiter. Kernel lock held. Returns whether one woke.
+    bool wake_one(KernelLock& lock);
+    void wake_all(KernelLock& lock);
+    bool empty() const { return head_ == nullptr; }
+
+private:
+    friend struct Waiter;
+    Waiter* head_ = nullptr;
+    Waiter* tail_ = nullptr;
+};
+
+// Sleeps the calling thread. Interrupted sleeps do not exist here.
+void sleep_ns(int64_t ns);
+void sleep_until_ns(int64_t monotonic_deadline_ns);
+
+// For a real blocking host call (a FIFO read): the thread stops holding virtual time
+// while it is blocked outside the platform.
+class OutsideWait {
+public:
+    OutsideWait();
+    ~OutsideWait();
+    OutsideWait(const OutsideWait&) = delete;
+    OutsideWait& operator=(const OutsideWait&) = delete;
+
+private:
+    bool tracked_;
+};
+
+// Makes the calling thread (a test's main thread, camera_main's entry thread) hold
+// virtual time while it runs, like a thread made by thread_create.
+class AttachThread {
+public:
+    AttachThread();
+    ~AttachThread();
+    AttachThread(const AttachThread&) = delete;
+    AttachThread& operator=(const AttachThread&) = delete;
+
+private:
+    bool attached_;
+};
+
+// ---- mutex and condition variable (product use) -------------------------------------------
+
+class Mutex {
+public:
+    void lock();
+    void unlock();
+    bool try_lock();
+
+private:
+    friend class CondVar;
+    bool locked_ = false;
+    WaitQueue waiters_;
+};
+
+class CondVar {
+public:
+    void broadcast();
+    void signal();
+    // Waits with the mutex held; returns false on time-out (ETIMEDOUT).
+    bool wait(Mutex& mutex);
+    bool wait_until_monotonic(Mutex& mutex, int64_t deadline_ns);
+    // A pthread_cond_timedwait on CLOCK_REALTIME: the deadline is wall-clock nanoseconds.
+    bool wait_until_realtime(Mutex& mutex, int64_t deadline_ns);
+
+private:
+    WaitQueue waiters_;
+};
+
+// ---- threads ------------------------------------------------------------------------------
+
+enum class Policy { Other, Fifo };
+
+struct ThreadAttr {
+    Policy policy = Policy::Other;
+    int priority = 0;
+    bool explicit_sched = false;
+    std::string name;
+};
+
+struct ThreadRec;
+using ThreadHandle = ThreadRec*;
+
+// Creates a tracked thread. Returns 0 or an error number. With SCHED_FIFO refused by the
+// host (or under virtual time) the thread runs with the default policy; that is said once
+// on standard error and the intended policy and priority stay queryable.
+int thread_create(ThreadHandle* out, const ThreadAttr& attr, void* (*entry)(void*), void* arg);
+int thread_join(ThreadHandle handle, void** result = nullptr);
+// The handle of the calling thread; null for threads not made by thread_create.
+ThreadHandle thread_self();
+int thread_priority(ThreadHandle handle);   // the intended priority
+Policy thread_policy(ThreadHandle handle);  // the intended policy
+const std::string& thread_name(ThreadHandle handle);
+
+// Says a line once per key on standard error ("sys: ..."): host adaptations.
+void say_once(const std::string& key, const std::string& text);
+
+}  // namespace sys

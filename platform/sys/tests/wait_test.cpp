@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "platform/sys/sys.h"
+
+namespace {
+
+class VirtualTime : public ::testing::Test {
+protected:
+    void SetUp() override { sys::set_time_mode(sys::TimeMode::Virtual); }
+};
+
+struct SleepArgs {
+    int64_t ns;
+    int64_t woke_at;
+};
+
+void* sleeper(void* p) {
+    auto* a = static_cast<SleepArgs*>(p);
+    sys::sleep_ns(a->ns);
+    a->woke_at = sys::monotonic_ns();
+    return nullptr;
+}
+
+TEST_F(VirtualTime, SleepsEndInDeadlineOrderWithoutRealWaiting) {
+    int64_t t0 = sys::monotonic_ns();
+    SleepArgs a{3 * sys::kNsPerSec, 0}, b{1 * sys::kNsPerSec, 0};
+    sys::ThreadHandle ha, hb;
+    ASSERT_EQ(sys::thread_create(&ha, {}, sleeper, &a), 0);
+    ASSERT_EQ(sys::thread_create(&hb, {}, sleeper, &b), 0);
+    ASSERT_EQ(sys::thread_join(ha), 0);
+    ASSERT_EQ(sys::thread_join(hb), 0);
+    EXPECT_EQ(b.woke_at - t0 >= sys::kNsPerSec, true);
+    EXPECT_LT(b.woke_at, a.woke_at);
+    EXPECT_GE(a.woke_at - t0, 3 * sys::kNsPerSec);
+}
+
+TEST_F(VirtualTime, AttachedThreadHoldsTimeWhileItRuns) {
+    sys::AttachThread attach;
+    SleepArgs a{sys::kNsPerSec, 0};
+    sys::ThreadHandle h;
+    int64_t t0 = sys::monotonic_ns();
+    ASSERT_EQ(sys::thread_create(&h, {}, sleeper, &a), 0);
+    // This thread is runnable, so the sleeper cannot wake however long we spin here.
+    for (int i = 0; i < 1000000; ++i) asm volatile("");
+    EXPECT_EQ(sys::monotonic_ns(), t0);
+    ASSERT_EQ(sys::thread_join(h), 0);
+    EXPECT_GE(sys::monotonic_ns() - t0, sys::kNsPerSec);
+}
+
+struct Handoff {
+    sys::WaitQueue queue;
+    bool posted = false;
+    int64_t seen_at = -1;
+};
+
+void* receiver(void* p) {
+    auto* h = static_cast<Handoff*>(p);
+    sys::KernelLock lock = sys::kernel_lock();
+    while (!h->posted) h->queue.wait(lock);
+    h->seen_at = sys::monotonic_ns();
+    return nullptr;
+}
+
+TEST_F(VirtualTime, WakeHandsTheRunnableCreditOn) {
+    // The poster sleeps right after posting; time must not move before the receiver runs.
+    sys::AttachThread attach;
+    Handoff h;
+    sys::ThreadHandle th;
+    ASSERT_EQ(sys::thread_create(&th, {}, receiver, &h), 0);
+    sys::sleep_ns(10 * 1000000);
+    int64_t posted_at;
+    {
+        sys::KernelLock lock = sys::kernel_lock();
+        h.posted = true;
+        posted_at = sys::monotonic_ns();
+        h.queue.wake_one(lock);
+    }
+    sys::sleep_ns(5 * sys::kNsPerSec);
+    ASSERT_EQ(sys::thread_join(th), 0);
+    EXPECT_EQ(h.seen_at, posted_at);
+}
+
+TEST_F(VirtualTime, TimedWaitReportsTimeout) {
+    sys::WaitQueue q;
+    sys::KernelLock lock = sys::kernel_lock();
+    int64_t t0 = sys::monotonic_ns();
+    EXPECT_FALSE(q.wait(lock, t0 + 250 * 1000000));
+    EXPECT_EQ(sys::monotonic_ns(), t0 + 250 * 1000000);
+}
+
+TEST_F(VirtualTime, CondVarRealtimeDeadlineFollowsTheSetClock) {
+    sys::Mutex m;
+    sys::CondVar c;
+    sys::set_realtime_ns(2000000000LL * sys::kNsPerSec);
+    int64_t t0 = sys::monotonic_ns();
+    m.lock();
+    EXPECT_FALSE(c.wait_until_realtime(m, 2000000002LL * sys::kNsPerSec));
+    m.unlock();
+    EXPECT_GE(sys::monotonic_ns() - t0, 2 * sys::kNsPerSec);
+    EXPECT_LT(sys::monotonic_ns() - t0, 3 * sys::kNsPerSec);
+}
+
+TEST(Threads, IntendedPolicyAndPriorityStayQueryable) {
+    sys::ThreadAttr attr;
+    attr.policy = sys::Policy::Fifo;
+    attr.priority = 42;
+    attr.explicit_sched = true;
+    attr.name = "tsk_probe";
+    sys::ThreadHandle h;
+    static std::atomic<sys::ThreadHandle> self{nullptr};
+    ASSERT_EQ(sys::thread_create(&h, attr, [](void*) -> void* { self = sys::thread_self(); return nullptr; }, nullptr), 0);
+    ASSERT_EQ(sys::thread_join(h), 0);
+    EXPECT_EQ(self.load(), h);
+    EXPECT_EQ(sys::thread_priority(h), 42);
+    EXPECT_EQ(sys::thread_policy(h), sys::Policy::Fifo);
+    EXPECT_EQ(sys::thread_name(h), "tsk_probe");
+    EXPECT_EQ(sys::thread_self(), nullptr);
+}
+
+}  // namespace
