@@ -1,0 +1,182 @@
+#include "platform/hw/hw.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "platform/sys/sys.h"
+
+namespace hw {
+
+namespace {
+
+struct Space {
+    std::mutex mutex;
+    uint8_t* ram = nullptr;
+    uint8_t* windows = nullptr;  // 4 GiB of inaccessible address space: window + phys
+    struct Range {
+        uint32_t size;
+        RegisterModel* model;
+    };
+    std::map<uint32_t, Range> registers;  // by physical start
+};
+
+Space& space() {
+    static auto* s = new Space();
+    return *s;
+}
+
+constexpr uint64_t kWindowSpan = 1ULL << 32;
+
+uint8_t* windows_base() {
+    Space& s = space();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    if (s.windows == nullptr) {
+        void* p = ::mmap(nullptr, kWindowSpan, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (p != MAP_FAILED) s.windows = static_cast<uint8_t*>(p);
+    }
+    return s.windows;
+}
+
+// Finds the model covering phys; fills its offset.
+RegisterModel* find_model(uint32_t phys, uint32_t* offset) {
+    Space& s = space();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    auto it = s.registers.upper_bound(phys);
+    if (it == s.registers.begin()) return nullptr;
+    --it;
+    if (phys - it->first >= it->second.size) return nullptr;
+    *offset = phys - it->first;
+    return it->second.model;
+}
+
+bool in_ram(const volatile void* address) {
+    auto* p = reinterpret_cast<const volatile uint8_t*>(address);
+    uint8_t* ram = space().ram;
+    return ram != nullptr && p >= ram && p < ram + kRamSize;
+}
+
+bool window_phys(const volatile void* address, uint32_t* phys) {
+    auto* p = reinterpret_cast<const volatile uint8_t*>(address);
+    uint8_t* w = space().windows;
+    if (w == nullptr || p < w || p >= w + kWindowSpan) return false;
+    *phys = static_cast<uint32_t>(p - w);
+    return true;
+}
+
+}  // namespace
+
+RegisterModel::~RegisterModel() = default;
+
+bool ram_init() {
+    Space& s = space();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    if (s.ram != nullptr) return true;  // one machine per process
+    std::string path = sys::host_path("/sim/ram.bin", true);
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    if (::ftruncate(fd, kRamSize) != 0) {
+        ::close(fd);
+        return false;
+    }
+    void* p = ::mmap(nullptr, kRamSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_32BIT, fd, 0);
+    ::close(fd);
+    if (p == MAP_FAILED) return false;
+    s.ram = static_cast<uint8_t*>(p);
+    return true;
+}
+
+bool ram_ready() { return space().ram != nullptr; }
+
+void* ram_ptr(uint32_t phys, size_t length) {
+    uint8_t* ram = space().ram;
+    if (ram == nullptr || phys < kRamBase) return nullptr;
+    uint64_t off = uint64_t(phys) - kRamBase;
+    if (off >= kRamSize || length > kRamSize - off) return nullptr;
+    return ram + off;
+}
+
+uint32_t ram_phys(const void* logical) {
+    if (!in_ram(logical)) return 0;
+    return kRamBase + static_cast<uint32_t>(static_cast<const uint8_t*>(logical) - space().ram);
+}
+
+void map_registers(uint32_t phys, uint32_t size, RegisterModel* model) {
+    windows_base();
+    Space& s = space();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    s.registers[phys] = Space::Range{size, model};
+}
+
+void unmap_registers(uint32_t phys) {
+    Space& s = space();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    s.registers.erase(phys);
+}
+
+bool is_register(uint32_t phys) {
+    uint32_t offset;
+    return find_model(phys, &offset) != nullptr;
+}
+
+volatile void* register_window(uint32_t phys, size_t length) {
+    uint32_t offset;
+    if (length == 0 || find_model(phys, &offset) == nullptr) return nullptr;
+    uint8_t* w = windows_base();
+    if (w == nullptr) return nullptr;
+    return w + phys;
+}
+
+uint32_t phys_rd32(uint32_t phys) {
+    if (void* p = ram_ptr(phys, 4)) {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+    uint32_t offset;
+    if (RegisterModel* m = find_model(phys, &offset)) return m->read32(offset);
+    return 0;
+}
+
+void phys_wr32(uint32_t phys, uint32_t value) {
+    if (void* p = ram_ptr(phys, 4)) {
+        std::memcpy(p, &value, 4);
+        return;
+    }
+    uint32_t offset;
+    if (RegisterModel* m = find_model(phys, &offset)) {
+        m->write32(offset, value);
+        return;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "write to unmapped register 0x%08x dropped", phys);
+    sys::say_once("hw-unmapped", text);
+}
+
+uint32_t rd32(const volatile void* address) {
+    uint32_t phys;
+    if (window_phys(address, &phys)) return phys_rd32(phys);
+    if (in_ram(address)) {
+        uint32_t v;
+        std::memcpy(&v, const_cast<const void*>(static_cast<const volatile void*>(address)), 4);
+        return v;
+    }
+    return *static_cast<const volatile uint32_t*>(address);
+}
+
+void wr32(volatile void* address, uint32_t value) {
+    uint32_t phys;
+    if (window_phys(address, &phys)) {
+        phys_wr32(phys, value);
+        return;
+    }
+    *static_cast<volatile uint32_t*>(address) = value;
+}
+
+}  // namespace hw

@@ -1,0 +1,54 @@
+// The simulated machine's physical address space, as the product and the drivers see it.
+//
+// RAM: one sparse file under $CAMERA_ROOT covering the physical RAM range, mapped below
+// 4 GiB (MAP_32BIT) so that logical addresses fit the 32-bit words of shared records;
+// physical <-> logical is base arithmetic.
+// Registers: pages owned by device models. A mapping of a register page yields a window
+// address that faults when touched directly; rd32/wr32 on a window address call the model
+// synchronously.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace hw {
+
+// Physical RAM of the simulated machine: [kRamBase, kRamBase + kRamSize).
+constexpr uint32_t kRamBase = 0x10000000;
+constexpr uint32_t kRamSize = 0x10000000;  // 256 MiB, sparse
+
+// Maps the RAM file ($CAMERA_ROOT/sim/ram.bin, emptied) once; later calls return the
+// same mapping. Returns false when the host refuses the mapping.
+bool ram_init();
+bool ram_ready();
+// Logical address of a physical RAM range, or null when [phys, phys+length) is not
+// wholly RAM.
+void* ram_ptr(uint32_t phys, size_t length = 1);
+// Physical address of a logical RAM address; 0 when it is not in RAM.
+uint32_t ram_phys(const void* logical);
+
+// A device model behind a register range. Called in the accessing thread.
+class RegisterModel {
+public:
+    virtual ~RegisterModel();
+    virtual uint32_t read32(uint32_t offset) = 0;
+    virtual void write32(uint32_t offset, uint32_t value) = 0;
+};
+
+// Places a model at [phys, phys + size); size a multiple of 4 KiB.
+void map_registers(uint32_t phys, uint32_t size, RegisterModel* model);
+void unmap_registers(uint32_t phys);
+bool is_register(uint32_t phys);
+
+// A logical window over a physical register range (what mmap of /dev/mem and ioremap
+// return); null when no model covers the range.
+volatile void* register_window(uint32_t phys, size_t length);
+
+// Register access by window address or by physical address. Reads of unmapped
+// registers give 0; writes to them are dropped (said once on standard error).
+uint32_t rd32(const volatile void* address);
+void wr32(volatile void* address, uint32_t value);
+uint32_t phys_rd32(uint32_t phys);
+void phys_wr32(uint32_t phys, uint32_t value);
+
+}  // namespace hw
