@@ -42,10 +42,24 @@ std::shared_ptr<File> lookup(int fd) {
     return it == files().end() ? nullptr : it->second;
 }
 
-Device* find_node(const std::string& path) {
+std::map<std::string, Device*>& prefixes() {
+    static auto* m = new std::map<std::string, Device*>();
+    return *m;
+}
+
+Device* find_node(const std::string& path, bool* by_prefix = nullptr) {
     std::lock_guard<std::mutex> guard(g_mutex);
+    if (by_prefix != nullptr) *by_prefix = false;
     auto it = nodes().find(path);
-    return it == nodes().end() ? nullptr : it->second;
+    if (it != nodes().end()) return it->second;
+    for (const auto& [prefix, device] : prefixes()) {
+        if (path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0 &&
+            path.find('/', prefix.size()) == std::string::npos) {
+            if (by_prefix != nullptr) *by_prefix = true;
+            return device;
+        }
+    }
+    return nullptr;
 }
 
 int fail(int error) {
@@ -102,6 +116,7 @@ void File::changed() {
 }
 
 Device::~Device() = default;
+int Device::open_path(const std::string&, int flags, std::unique_ptr<File>* out) { return open(flags, out); }
 
 void wake_pollers() {
     sys::KernelLock lock = sys::kernel_lock();
@@ -119,6 +134,11 @@ void unregister_node(const std::string& path) {
     nodes().erase(path);
 }
 
+void register_prefix(const std::string& prefix, Device* device) {
+    std::lock_guard<std::mutex> guard(g_mutex);
+    prefixes()[prefix] = device;
+}
+
 bool has_node(const std::string& path) { return find_node(path) != nullptr; }
 
 File* device_file(int fd) { return lookup(fd).get(); }
@@ -127,9 +147,10 @@ File* device_file(int fd) { return lookup(fd).get(); }
 
 int open(const char* path, int flags, mode_t mode) {
     if (path == nullptr) return fail(EFAULT);
-    if (Device* device = find_node(path)) {
+    bool by_prefix = false;
+    if (Device* device = find_node(path, &by_prefix)) {
         std::unique_ptr<File> file;
-        int rc = device->open(flags, &file);
+        int rc = by_prefix ? device->open_path(path, flags, &file) : device->open(flags, &file);
         if (rc < 0) return fail(-rc);
         if (!file) return fail(ENODEV);
         int efd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);

@@ -54,12 +54,17 @@ public:
     virtual ~Device();
     // Creates the open file; returns 0 or -errno.
     virtual int open(int flags, std::unique_ptr<File>* out) = 0;
+    // For a device registered under a prefix: the path that was opened.
+    virtual int open_path(const std::string& path, int flags, std::unique_ptr<File>* out);
 };
 
 // Registers a node ("/dev/ipcm", "/proc/sched_clock"). A later registration of the same
 // path replaces the earlier; the device must outlive its registration.
 void register_node(const std::string& path, Device* device);
 void unregister_node(const std::string& path);
+// Registers a device for every path that starts with `prefix` ("/dev/blog_"); exact nodes
+// win over prefixes.
+void register_prefix(const std::string& prefix, Device* device);
 bool has_node(const std::string& path);
 
 // Wakes every poller of device files (after a change that `File::changed` cannot name).

@@ -1,0 +1,15 @@
+#include "app/capture/rec_cam.h"
+
+#include "app/core/cmn.h"
+
+// The service itself comes later; until then the task marks its start and serves its
+// mailbox, so senders never block on it.
+void tsk_rec_cam() {
+    CMN_SchedClockMark("tsk_rec_cam");
+    CMN_TaskServeIdle(7);
+}
+
+void tsk_play() {
+    CMN_SchedClockMark("tsk_play");
+    CMN_TaskServeIdle(9);
+}

@@ -1,0 +1,4 @@
+// The application task.
+#pragma once
+
+void tsk_app();

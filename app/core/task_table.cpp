@@ -1,0 +1,118 @@
+#include "app/core/task_table.h"
+
+#include "app/capture/rec_cam.h"
+#include "app/core/app.h"
+#include "app/core/cmn.h"
+#include "app/core/drawsrv.h"
+#include "app/evnt/evnt_mgr.h"
+#include "app/extif/extif.h"
+#include "app/mode/mode_ctrl.h"
+#include "app/stg/stg.h"
+#include "app/sys/sys_rtc.h"
+#include "app/sys/sys_send.h"
+#include "app/sys/sys_tasks.h"
+#include "app/sys/sys_timer.h"
+#include "connect/prtctrl/prt_ctrl.h"
+#include "connect/usbctrl/usb_ctrl.h"
+#include "fs/dfm/dfm.h"
+#include "fs/file_ctrl/file_ctrl.h"
+#include "fs/fmgr/fmgr.h"
+#include "mprsrv/src/cmn/mprsrv.h"
+#include "recsrv/src/recstrg/rec_strg.h"
+
+namespace {
+
+const CmnTaskRow s_task_table[CMN_TASK_NUM] = {
+    {tsk_sys_initial, 99, 0},
+    {tsk_sys_rl, 98, 13},
+    {tsk_sys_error, 97, 0},
+    {tsk_sys_varsel, 96, 0},
+    {tsk_sys_timer_mgr, 94, 0},
+    {tsk_sys_haif, 60, 0},
+    {tsk_sys_ipcm, 58, 0},
+    {tsk_sys_rtc, 47, 17},
+    {tsk_stg, 56, 10},
+    {tsk_sys_send, 55, 18},
+    {tsk_evnt_mgr, 54, 5},
+    {tsk_rec_cam, 52, 7},
+    {tsk_mprsrv, 50, 14},
+    {tsk_file, 48, 2},
+    {tsk_usb_ctrl, 46, 15},
+    {tsk_prt_ctrl, 44, 16},
+    {tsk_measure, 37, 12},
+    {tsk_mode, 36, 6},
+    {tsk_rec_strg, 34, 8},
+    {tsk_play, 32, 9},
+    {tsk_app, 30, 4},
+    {tsk_file_dfm, 28, 1},
+    {tsk_file_mgr, 26, 3},
+    {tsk_level, 31, 20},
+    {tsk_gps, 24, 19},
+    {drawsrv, 1, 0},
+};
+
+// Thread names for the host's tools (ps, gdb); the product names tasks by index.
+const char* const s_thread_names[CMN_TASK_NUM] = {
+    "tsk_sys_initial", "tsk_sys_rl", "tsk_sys_error", "tsk_sys_varsel", "tsk_sys_timer",
+    "tsk_sys_haif", "tsk_sys_ipcm", "tsk_sys_rtc", "tsk_stg", "tsk_sys_send", "tsk_evnt_mgr",
+    "tsk_rec_cam", "tsk_mprsrv", "tsk_file", "tsk_usb_ctrl", "tsk_prt_ctrl", "tsk_measure",
+    "tsk_mode", "tsk_rec_strg", "tsk_play", "tsk_app", "tsk_file_dfm", "tsk_file_mgr",
+    "tsk_level", "tsk_gps", "drawsrv",
+};
+
+void* task_trampoline(void* arg) {
+    auto entry = reinterpret_cast<CmnTaskEntry>(arg);
+    entry();
+    return nullptr;
+}
+
+}  // namespace
+
+const CmnTaskRow* CMN_TaskRow(int32_t index) {
+    return index >= 0 && index < CMN_TASK_NUM ? &s_task_table[index] : nullptr;
+}
+
+int32_t CMN_ClampPriority(int32_t priority) {
+    if (priority > 99) return 99;
+    if (priority < 1) return 1;
+    return priority;
+}
+
+int32_t CMN_CreateTask(sys::ThreadHandle* out, sys::ThreadAttr* attr, int32_t index) {
+    const CmnTaskRow* row = CMN_TaskRow(index);
+    if (row == nullptr || out == nullptr || attr == nullptr) return 22;  // EINVAL
+    *attr = sys::ThreadAttr{};
+    attr->policy = sys::Policy::Fifo;
+    attr->priority = CMN_ClampPriority(row->priority);
+    attr->explicit_sched = true;
+    attr->name = s_thread_names[index];
+    return sys::thread_create(out, *attr, task_trampoline, reinterpret_cast<void*>(row->entry));
+}
+
+int32_t CMN_Main() {
+    auto* handles = new (std::nothrow) sys::ThreadHandle[CMN_TASK_NUM];
+    if (handles == nullptr) return 0;
+
+    CMN_SchedClockOpen();
+    CMN_SchedClockMark("-> App Start.");
+
+    sys::ThreadAttr attr;
+    int32_t rc = CMN_CreateTask(&handles[0], &attr, 0);
+    if (rc != 0) return rc;
+    CMN_SetTid(handles[0], 0);
+    rc = sys::thread_join(handles[0]);
+    if (rc != 0) return rc;
+
+    while (CMN_BkupRead(CMN_BKUP_READY_ITEM) != 0) CMN_DlyTsk(1000);
+
+    for (int32_t i = 1; i < CMN_TASK_NUM; ++i) {
+        rc = CMN_CreateTask(&handles[i], &attr, i);
+        if (rc != 0) return rc;
+        CMN_SetTid(handles[i], i);
+    }
+    for (int32_t i = 1; i < CMN_TASK_NUM; ++i) {
+        rc = sys::thread_join(handles[i]);
+        if (rc != 0) return rc;
+    }
+    return 0;
+}

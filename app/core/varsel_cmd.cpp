@@ -1,0 +1,75 @@
+#include "app/core/varsel_cmd.h"
+
+#include <cstdio>
+
+#include "app/core/cmn.h"
+
+namespace {
+
+constexpr uintptr_t kHostItemBase = 0x7000;  // memory address of categories 0, 1 and 2
+constexpr uint32_t kCategoryVarselRam = 8;
+
+// First match wins. Rows of services not yet built have no callback, so a request for
+// them is dropped as for an unknown range.
+const CmnVarselRow s_varsel_table[] = {
+    {0, 0x21, 0x8200, 0x820f, nullptr},  // settings store
+    {0, 0x21, 0x82f0, 0x82ff, nullptr},  // settings store
+    {0, 0x21, 0x8400, 0x841f, nullptr},  // level gauge, first service
+    {0, 0x21, 0x8420, 0x845f, nullptr},  // level gauge, second service
+    {0, 0x22, 0x8000, 0x80ff, nullptr},  // settings store
+    {0, 0x22, 0x8100, 0x81ff, nullptr},  // settings store
+    {0, 0x22, 0x8300, 0x83ff, nullptr},  // application flash write
+    {0, 0x26, 0x8000, 0x801f, nullptr},  // application command
+    {0, 0x26, 0x8030, 0x803f, nullptr},  // capture storage server
+    {0, 0x26, 0x8040, 0x805f, nullptr},  // mode task
+    {0, 0x26, 0x8060, 0x807f, nullptr},  // event manager
+    {0, 0x26, 0x8090, 0x809f, nullptr},  // media play/record server
+    {0, 0x26, 0x80b0, 0x80bf, nullptr},  // EXTIF
+    {0, 0x26, 0x80c0, 0x80cf, CMN_SRV_VarselGetAllStgLog},
+    {0, 0x26, 0x80d0, 0x80df, nullptr},  // measure task
+    {0, 0x26, 0x80f0, 0x80ff, nullptr},  // settings store, second service
+    {0, 0x26, 0x8100, 0x811f, nullptr},  // application RAM write
+    {0, 0x26, 0x8200, 0x821f, nullptr},  // application RAM write
+    {0, 0x26, 0x8140, 0x815f, nullptr},  // mode task, accessory firmware check
+    {0, 0x26, 0x81a0, 0x81af, nullptr},  // HDMI bridge host command
+    {0, 0x26, 0x81b0, 0x81bf, nullptr},  // EXTIF, second service
+    {0, 0x26, 0x81d0, 0x81ff, nullptr},  // settings store, third service
+};
+
+}  // namespace
+
+void CMN_VarselCommand(uint8_t sect, uint8_t page, uint16_t addr, uint32_t category_id, uint32_t offset,
+                       uint32_t size, uint8_t data) {
+    std::printf("uc_sect = %d, uc_page = 0x%x, us_addr = 0x%04x, ul_categoryId = %d, \n", sect, page, addr,
+                static_cast<int>(category_id));
+    std::printf("ul_offset = 0x%04x, ul_size = 0x%lx, uc_data = %d, \n", offset, static_cast<unsigned long>(size),
+                data);
+    const CmnVarselRow* row = nullptr;
+    for (const CmnVarselRow& r : s_varsel_table) {
+        if (r.sect == sect && r.page == page && r.first <= addr && addr <= r.last && r.callback != nullptr) {
+            row = &r;
+            break;
+        }
+    }
+    if (row == nullptr) return;
+    uint8_t* memory = nullptr;
+    if (category_id <= 2) {
+        memory = reinterpret_cast<uint8_t*>(kHostItemBase + offset);
+    } else if (category_id == kCategoryVarselRam) {
+        CmnCnfData area{};
+        CMN_GetConfData(CNF_HOST_VARSEL_RAM, &area);
+        // The host names an offset; refuse one that leaves the Varsel RAM area.
+        if (!CMN_ConfRangeValid(CNF_HOST_VARSEL_RAM, reinterpret_cast<uintptr_t>(area.logical) + offset, size)) return;
+        memory = area.logical + offset;
+    } else {
+        return;
+    }
+    std::printf("ram_addr = %p\n", static_cast<void*>(memory));
+    row->callback(sect, page, addr, size, data, memory);
+}
+
+int32_t CMN_SRV_VarselGetAllStgLog(uint8_t, uint8_t, uint16_t, uint32_t, uint8_t, uint8_t*) {
+    std::printf("\33[31m    %s IN\n\33[0m", "CMN_SRV_VarselGetAllStgLog");
+    CMN_BlogAllStg();
+    return 0;
+}

@@ -1,0 +1,22 @@
+// The Varsel command handler: a memory-access request of the service host process, run
+// by the camera module that owns the requested section, page and address range.
+#pragma once
+
+#include <cstdint>
+
+// Callback of a table row: (section, page, address, size, data, memory address).
+using CmnVarselCallback = int32_t (*)(uint8_t sect, uint8_t page, uint16_t addr, uint32_t size, uint8_t data,
+                                      uint8_t* memory);
+
+struct CmnVarselRow {
+    uint8_t sect;
+    uint8_t page;
+    uint16_t first;
+    uint16_t last;
+    CmnVarselCallback callback;
+};
+
+void CMN_VarselCommand(uint8_t sect, uint8_t page, uint16_t addr, uint32_t category_id, uint32_t offset,
+                       uint32_t size, uint8_t data);
+int32_t CMN_SRV_VarselGetAllStgLog(uint8_t sect, uint8_t page, uint16_t addr, uint32_t size, uint8_t data,
+                                   uint8_t* memory);

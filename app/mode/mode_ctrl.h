@@ -1,0 +1,8 @@
+// Mode control: the mode task and its request interface.
+#pragma once
+
+#include <cstdint>
+
+void tsk_mode();
+// Backup initialisation then backup start, in the caller's thread; 2 when either fails.
+int32_t MODE_CTRL_ReqBackupStart();

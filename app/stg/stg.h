@@ -1,0 +1,18 @@
+// Settings store: values by setting id (0..291), slot 0 the effective value, slot 1 the
+// user's choice; one unsigned byte each.
+#pragma once
+
+#include <cstdint>
+
+constexpr int32_t STG_OK = 0;
+constexpr int32_t STG_NG = -1;
+constexpr int32_t STG_ERR_PARAMETER = -99;
+
+constexpr uint32_t STG_PARAM_ID_NUM = 292;
+constexpr uint32_t STG_PARAM_ID_TIMEZONE = 224;
+constexpr uint32_t STG_PARAM_ID_SUMMERTIME = 225;
+
+int32_t STG_GetValue(uint32_t slot, uint32_t id, uint8_t* out);
+int32_t STG_SetValue(uint32_t mode, uint32_t id, uint8_t value);
+
+void tsk_stg();

@@ -1,0 +1,45 @@
+// The camera's clock (local time = UTC + time zone + summer time), the clock task, and the
+// free-running hardware timer counter.
+#pragma once
+
+#include <cstdint>
+
+// Date and time record, 8 bytes; year a full year (2010), or counted from 2000 (10) in
+// the companion processor's clock record.
+#pragma pack(push, 1)
+struct SysRtcDateTime {
+    uint16_t year;
+    uint8_t month;
+    uint8_t day;
+    uint8_t hour;
+    uint8_t minute;
+    uint8_t second;
+    uint8_t set_state;  // clock mode: 0 set and running, 1 not set (base date shown)
+};
+#pragma pack(pop)
+static_assert(sizeof(SysRtcDateTime) == 8, "date-time record layout");
+
+constexpr uint8_t SYS_RTC_MODE_SET = 0;
+constexpr uint8_t SYS_RTC_MODE_UNSET = 1;
+constexpr uint8_t SYS_RTC_MODE_UNKNOWN = 255;
+
+int32_t SYS_RTC_GetLocalOffset();
+int32_t SYS_RTC_GetZoneOffset(uint8_t code, int32_t* out_seconds);
+int32_t SYS_RTC_GetDateTime(SysRtcDateTime* out);
+int32_t SYS_RTC_SetDateTime(const SysRtcDateTime* in);
+int32_t SYS_RTC_SetSysTime(const SysRtcDateTime* in, uint8_t mode);
+int32_t SYS_RTC_GetRtcAddXSec(SysRtcDateTime* record, int32_t seconds);
+int32_t SYS_RTC_GetInitialRtc(SysRtcDateTime* out);
+uint8_t SYS_RTC_GetMode();
+int32_t SYS_RTC_Kick();
+void SYS_RTC_WakeUp();
+
+void tsk_sys_rtc();
+
+// Hardware timer counter (channel 3 of the timer page at physical 0x7A000000).
+void sys_tc_map();
+int32_t sys_tc_get(uint32_t* out);
+uint32_t sys_tc_elapsed(uint32_t start);
+void sys_tc_boottime_clear();
+void sys_tc_boottime_mark(int32_t mark);
+extern uint32_t sys_tc_debug_boottime[15];

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+#include "app/core/cmn.h"
+#include "app/sys/sys_timer.h"
+#include "sim/testkit/testkit.h"
+
+namespace {
+
+std::vector<uint8_t> g_fired;
+int32_t record(uint8_t number) {
+    g_fired.push_back(number);
+    return 0;
+}
+int32_t stop_self(uint8_t number) {
+    g_fired.push_back(number);
+    SYS_TIMER_Stop(number);
+    return 0;
+}
+
+// Drives the tick accounting directly with nanosecond-field readings.
+class TimerTable : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testkit::fresh_machine("timer");
+        SYS_TIMER_Init();
+        g_fired.clear();
+        now_ = adjustCounter;
+    }
+    // Advances the reading by `ns` (wrapping the nanosecond field) and runs one cycle.
+    uint32_t cycle(uint32_t ns) {
+        now_ = (now_ + ns) % 1000000000u;
+        return sys_timer_Cycle(now_);
+    }
+    // Runs exactly `ticks` ticks: the first cycle needs 11 ms gathered, then 10 ms each.
+    void ticks(int n) {
+        for (int i = 0; i < n; ++i) {
+            uint32_t counted = cycle(remainCounter == 0 ? 11000000u : 10000000u);
+            ASSERT_EQ(counted, 1u);
+        }
+    }
+    uint8_t start(uint8_t mode, uint32_t interval, SysTimerCallback cb = record) {
+        SysTimerSetting s{mode, interval};
+        uint8_t number = 0;
+        EXPECT_EQ(SYS_TIMER_Start(&s, cb, &number), SYS_TIMER_OK);
+        return number;
+    }
+    uint32_t now_ = 0;
+};
+
+TEST_F(TimerTable, ShortIntervalsBehaveAsTenMilliseconds) {
+    uint8_t n = start(SYS_TIMER_MODE_ONCE, 3);
+    uint32_t remain = 0;
+    EXPECT_EQ(SYS_TIMER_GetRemain(n, &remain), SYS_TIMER_OK);
+    EXPECT_EQ(remain, 10u);
+}
+
+TEST_F(TimerTable, ExpiryComesOnTheTickTheIntervalNames) {
+    struct Case {
+        uint32_t interval;
+        int tick;
+    } cases[] = {{10, 1}, {20, 2}, {25, 3}, {100, 10}};
+    for (const Case& c : cases) {
+        SYS_TIMER_Init();
+        g_fired.clear();
+        now_ = adjustCounter;
+        uint8_t n = start(SYS_TIMER_MODE_ONCE, c.interval);
+        ticks(c.tick - 1);
+        EXPECT_TRUE(g_fired.empty()) << c.interval;
+        ticks(1);
+        EXPECT_EQ(g_fired, std::vector<uint8_t>{n}) << c.interval;
+    }
+}
+
+TEST_F(TimerTable, ModesOnceCountedAndPeriodic) {
+    uint8_t once = start(SYS_TIMER_MODE_ONCE, 10);
+    uint8_t three = start(3, 10);
+    uint8_t periodic = start(SYS_TIMER_MODE_PERIODIC, 20);
+    ticks(10);
+    int once_count = 0, three_count = 0, periodic_count = 0;
+    for (uint8_t f : g_fired) {
+        once_count += f == once;
+        three_count += f == three;
+        periodic_count += f == periodic;
+    }
+    EXPECT_EQ(once_count, 1);
+    EXPECT_EQ(three_count, 3);
+    EXPECT_EQ(periodic_count, 5);
+    uint32_t remain;
+    EXPECT_EQ(SYS_TIMER_GetRemain(three, &remain), SYS_TIMER_NOT_IN_USE);  // released itself
+    EXPECT_EQ(SYS_TIMER_GetRemain(once, &remain), SYS_TIMER_OK);           // dormant, kept
+    EXPECT_EQ(SYS_TIMER_Stop(once), SYS_TIMER_OK);
+    EXPECT_EQ(SYS_TIMER_Stop(once), SYS_TIMER_NOT_IN_USE);
+}
+
+TEST_F(TimerTable, ACallbackThatStopsItsTimerIsNotReloaded) {
+    uint8_t n = start(SYS_TIMER_MODE_PERIODIC, 10, stop_self);
+    ticks(3);
+    EXPECT_EQ(g_fired, std::vector<uint8_t>{n});
+    uint32_t remain;
+    EXPECT_EQ(SYS_TIMER_GetRemain(n, &remain), SYS_TIMER_NOT_IN_USE);
+    EXPECT_EQ(aguc_dbgTimerEntryCount, 0);
+}
+
+TEST_F(TimerTable, NumbersRotateAndRunOut) {
+    std::vector<uint8_t> numbers;
+    for (int i = 0; i < 32; ++i) numbers.push_back(start(SYS_TIMER_MODE_ONCE, 1000));
+    for (int i = 0; i < 32; ++i) EXPECT_EQ(numbers[i], i + 1);
+    SysTimerSetting s{0, 10};
+    uint8_t number = 99;
+    EXPECT_EQ(SYS_TIMER_Start(&s, record, &number), SYS_TIMER_NO_FREE);
+    EXPECT_EQ(number, 0);
+    EXPECT_EQ(aguc_dbgTimerEntryCount_Max, 32);
+
+    SYS_TIMER_Init();
+    for (int i = 0; i < 5; ++i) start(SYS_TIMER_MODE_ONCE, 1000);
+    EXPECT_EQ(SYS_TIMER_Stop(5), SYS_TIMER_OK);
+    EXPECT_EQ(start(SYS_TIMER_MODE_ONCE, 1000), 6);  // not the number just released
+}
+
+TEST_F(TimerTable, BadArguments) {
+    SysTimerSetting s{0, 10};
+    uint8_t number;
+    uint32_t remain;
+    EXPECT_EQ(SYS_TIMER_Start(nullptr, record, &number), SYS_TIMER_NULL);
+    EXPECT_EQ(SYS_TIMER_Start(&s, nullptr, &number), SYS_TIMER_NULL);
+    EXPECT_EQ(SYS_TIMER_Start(&s, record, nullptr), SYS_TIMER_NULL);
+    EXPECT_EQ(SYS_TIMER_Stop(0), SYS_TIMER_RANGE);
+    EXPECT_EQ(SYS_TIMER_Stop(33), SYS_TIMER_RANGE);
+    EXPECT_EQ(SYS_TIMER_GetRemain(1, nullptr), SYS_TIMER_NULL);
+    EXPECT_EQ(SYS_TIMER_GetRemain(33, &remain), SYS_TIMER_RANGE);
+    EXPECT_EQ(SYS_TIMER_Stop(7), SYS_TIMER_NOT_IN_USE);
+}
+
+TEST_F(TimerTable, ElapsedTimeIsCarriedBetweenCycles) {
+    EXPECT_EQ(cycle(10500000), 0u);  // 10.5 ms gathered: no tick yet
+    EXPECT_EQ(remainCounter, 10500000u);
+    EXPECT_EQ(cycle(1000000), 1u);
+    EXPECT_EQ(remainCounter, 1500000u);
+    EXPECT_EQ(cycle(35000000), 3u);
+    EXPECT_EQ(remainCounter, 6500000u);
+    // The nanosecond field wraps at one second.
+    adjustCounter = 999000000u;
+    remainCounter = 0;
+    EXPECT_EQ(sys_timer_Cycle(12000000), 1u);  // 13 ms
+    EXPECT_EQ(remainCounter, 3000000u);
+    // A failing clock counts one tick and drops the carry.
+    EXPECT_EQ(sys_timer_Cycle(-1), 1u);
+    EXPECT_EQ(remainCounter, 0u);
+}
+
+// The timer task itself, on virtual time: callbacks run in its thread and post to a
+// mailbox, as the servers' callbacks do.
+std::atomic<int64_t> g_posted_at[8];
+std::atomic<int> g_posts{0};
+int32_t post(uint8_t number) {
+    int i = g_posts++;
+    if (i < 8) g_posted_at[i] = sys::monotonic_ns();
+    uint8_t msg[8] = {number};
+    CMN_SndMbf(6, msg, 8);
+    return 0;
+}
+
+TEST(TimerTask, PeriodicCallbacksPostOnTimeFromTheTimerTask) {
+    testkit::fresh_machine("timer-task");
+    sys::AttachThread attach;
+    sys::ThreadHandle h;
+    ASSERT_EQ(sys::thread_create(&h, {}, [](void*) -> void* {
+        tsk_sys_timer_mgr();
+        return nullptr;
+    }, nullptr), 0);
+    CMN_DlyTsk(50);  // let the task initialise its table
+    int64_t t0 = sys::monotonic_ns();
+    SysTimerSetting s{SYS_TIMER_MODE_PERIODIC, 100};
+    uint8_t number = 0;
+    ASSERT_EQ(SYS_TIMER_Start(&s, post, &number), SYS_TIMER_OK);
+    uint8_t msg[32];
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(CMN_RcvMbf(6, msg), 8);
+        EXPECT_EQ(msg[0], number);
+    }
+    ASSERT_EQ(SYS_TIMER_Stop(number), SYS_TIMER_OK);
+    for (int i = 0; i < 4; ++i) {
+        int64_t at = g_posted_at[i] - t0;
+        EXPECT_GE(at, (i + 1) * 100 * 1000000LL - 10 * 1000000LL) << i;
+        EXPECT_LE(at, (i + 1) * 100 * 1000000LL + 11 * 1000000LL) << i;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,4 @@
+// Print connection control: its task.
+#pragma once
+
+void tsk_prt_ctrl();

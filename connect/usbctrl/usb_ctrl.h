@@ -1,0 +1,4 @@
+// USB connection control: its task.
+#pragma once
+
+void tsk_usb_ctrl();

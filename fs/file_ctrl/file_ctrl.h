@@ -1,0 +1,4 @@
+// File server: its task.
+#pragma once
+
+void tsk_file();

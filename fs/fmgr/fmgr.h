@@ -1,0 +1,4 @@
+// File manager: its task.
+#pragma once
+
+void tsk_file_mgr();

@@ -1,0 +1,4 @@
+// Media play/record server: its task.
+#pragma once
+
+void tsk_mprsrv();

@@ -1,0 +1,10 @@
+#include "recsrv/src/recstrg/rec_strg.h"
+
+#include "app/core/cmn.h"
+
+// The service itself comes later; until then the task marks its start and serves its
+// mailbox, so senders never block on it.
+void tsk_rec_strg() {
+    CMN_SchedClockMark("tsk_rec_strg");
+    CMN_TaskServeIdle(8);
+}

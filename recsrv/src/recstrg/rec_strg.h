@@ -1,0 +1,4 @@
+// Capture storage server: its task.
+#pragma once
+
+void tsk_rec_strg();

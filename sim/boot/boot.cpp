@@ -1,0 +1,42 @@
+#include "sim/boot/boot.h"
+
+#include <cstring>
+
+#include "app/core/cmn.h"
+#include "platform/hw/hw.h"
+
+namespace sim {
+
+namespace {
+
+const AreaLayout s_layout[CNF_ID_NUM] = {
+    {CNF_FRAME_BUFFER, 0x10400000, 0x00800000},
+    {CNF_HOST_CACHE_HEADER, 0x10100000, 0x00001000},
+    {CNF_CMN_APP_SETTING, 0x10110000, 0x00010000},
+    {CNF_AV_DATAFLOW, 0x10200000, 0x00100000},
+    {CNF_SIC, 0x10120000, 0x00010000},
+    {CNF_CMN_SYS_RL, 0x10130000, 0x00001000},
+    {CNF_HOST_VARSEL_RAM, 0x10131000, 0x00001000},
+    {CNF_HISTOGRAM_BUFFER, 0x10132000, 0x00001000},
+    {CNF_DD_COMM_DATA, 0x10140000, 0x00010000},
+};
+
+}  // namespace
+
+const AreaLayout* area_layout(int32_t id) {
+    return id >= 0 && id < CNF_ID_NUM ? &s_layout[id] : nullptr;
+}
+
+bool boot_fill_memory_map() {
+    if (!hw::ram_ready()) return false;
+    for (const ExtifCnfDataRow& row : extif_cnfdatatable) {
+        const AreaLayout* area = area_layout(row.id);
+        if (area == nullptr) continue;
+        hw::phys_wr32(row.start_word_phys, area->start);
+        hw::phys_wr32(row.size_word_phys, area->size);
+        if (void* p = hw::ram_ptr(area->start, area->size)) std::memset(p, 0, area->size);
+    }
+    return true;
+}
+
+}  // namespace sim

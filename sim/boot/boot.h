@@ -1,0 +1,22 @@
+// The companion side's boot stage: it fills the memory-map block at physical 0x10000000
+// with the start and size of each configuration area before the application starts.
+#pragma once
+
+#include <cstdint>
+
+namespace sim {
+
+struct AreaLayout {
+    int32_t id;
+    uint32_t start;  // physical
+    uint32_t size;   // bytes
+};
+
+// The areas as the companion lays them out in RAM, by area id.
+const AreaLayout* area_layout(int32_t id);
+
+// Writes every area's start and size words into the memory-map block and clears the
+// areas. Needs the RAM (hw::ram_init).
+bool boot_fill_memory_map();
+
+}  // namespace sim

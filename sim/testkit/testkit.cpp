@@ -1,0 +1,46 @@
+#include "sim/testkit/testkit.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/core/cmn.h"
+#include "platform/bkup/bkup.h"
+#include "platform/hw/hw.h"
+#include "platform/hw/memory_nodes.h"
+#include "platform/osal/osal.h"
+#include "platform/posix/sched_clock.h"
+#include "platform/sys/sys.h"
+#include "sim/boot/boot.h"
+
+namespace testkit {
+
+namespace {
+std::string s_root;
+}
+
+void fresh_machine(const std::string& name) {
+    sys::set_time_mode(sys::TimeMode::Virtual);
+    s_root = (std::filesystem::temp_directory_path() / ("camera-test-" + name + "-" + std::to_string(::getpid())))
+                 .string();
+    std::filesystem::remove_all(s_root);
+    std::filesystem::create_directories(s_root);
+    sys::set_root(s_root);
+    if (!hw::ram_init()) std::abort();
+    hw::install_memory_nodes();
+    posix::sched_clock_install();
+    posix::blog_install();
+    sim::boot_fill_memory_map();
+    osal_reset();
+    CMN_CreateOsalObjects();
+    bkup_host_reload();
+}
+
+const std::string& root() { return s_root; }
+
+std::vector<posix::BlogRecord> blog(const std::string& device) {
+    return posix::blog_read_file(sys::host_path(device));
+}
+
+}  // namespace testkit

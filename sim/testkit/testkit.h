@@ -1,0 +1,20 @@
+// A fresh simulated machine for a test: its own CAMERA_ROOT, virtual time, the RAM with the
+// memory-map block filled, the memory, mark and log nodes, the OS objects of the mailbox
+// numbering and a reloaded backup store.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/posix/blog.h"
+
+namespace testkit {
+
+// Prepares the machine; `name` makes the root unique ("$TMPDIR/camera-test-<name>-<pid>").
+void fresh_machine(const std::string& name);
+// The sandbox root of the current machine.
+const std::string& root();
+// Records of a binary log device, e.g. "/dev/blog_event".
+std::vector<posix::BlogRecord> blog(const std::string& device);
+
+}  // namespace testkit
