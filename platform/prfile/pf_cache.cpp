@@ -1,0 +1,216 @@
+// Per-drive sector cache in the caller's areas: a FAT pool (FAT and exFAT bitmap sectors)
+// and a data pool (directory sectors and partial file sectors), write-back, least recently
+// used first out. Dirty FAT-type pages always reach the medium before dirty data pages, so
+// a directory entry never points at a chain the FAT does not hold yet.
+#include <cstring>
+
+#include "platform/prfile/pf_disk.h"
+#include "platform/prfile/pf_internal.h"
+
+namespace {
+
+enum : uint8_t { kFree = 0, kClean = 1, kDirty = 2 };
+
+bool in_fat(const PF_VOLUME* vol, uint32_t sector) {
+    return sector >= vol->fat_start && sector < vol->fat_start + vol->fat_size;
+}
+
+int32_t write_page(PF_VOLUME* vol, uint32_t i, bool primary, bool mirrors) {
+    PF_CACHE_PAGE& pg = vol->pages[i];
+    const uint8_t* data = vol->buffers[i].b;
+    if (primary && pf_raw_write(vol, data, pg.sector, 1) != 0) return PF_ERR_EIO;
+    if (mirrors && pg.kind == PF_PAGE_FAT && in_fat(vol, pg.sector) &&
+        vol->fs_type != PF_FMT_EXFAT) {
+        for (uint32_t k = 1; k < vol->num_fats; ++k)
+            if (pf_raw_write(vol, data, pg.sector + k * vol->fat_size, 1) != 0) return PF_ERR_EIO;
+    }
+    return 0;
+}
+
+uint32_t pool_begin(const PF_VOLUME* vol, PfPageKind kind) {
+    return kind == PF_PAGE_FAT ? 0 : vol->num_fat_pages;
+}
+
+int32_t flush_data_kind(PF_VOLUME* vol, uint8_t kind) {
+    for (uint32_t i = vol->num_fat_pages; i < vol->num_fat_pages + vol->num_data_pages; ++i) {
+        if (vol->pages[i].state != kDirty || vol->pages[i].kind != kind) continue;
+        if (write_page(vol, i, true, false) != 0) return PF_ERR_EIO;
+        vol->pages[i].state = kClean;
+    }
+    return 0;
+}
+uint32_t pool_end(const PF_VOLUME* vol, PfPageKind kind) {
+    return kind == PF_PAGE_FAT ? vol->num_fat_pages : vol->num_fat_pages + vol->num_data_pages;
+}
+
+}  // namespace
+
+int32_t pf_raw_read(PF_VOLUME* vol, uint8_t* buf, uint32_t sector, uint32_t count) {
+    if (count == 0) return 0;
+    if (uint64_t(sector) + count > vol->num_sectors) {
+        pf_set_error(PF_ERR_EIO);
+        return PF_ERR_EIO;
+    }
+    PDM_DISK* disk = vol->disk;
+    uint32_t done = 0;
+    if (disk->tbl.p_func->physical_read(disk, buf, vol->part_start + sector, count, &done) != 0 ||
+        done != count) {
+        vol->io_failed = 1;
+        pf_set_error(PF_ERR_EIO);
+        return PF_ERR_EIO;
+    }
+    return 0;
+}
+
+int32_t pf_raw_write(PF_VOLUME* vol, const uint8_t* buf, uint32_t sector, uint32_t count) {
+    if (count == 0) return 0;
+    if (vol->write_protected) {
+        pf_set_error(PF_ERR_EACCES);
+        return PF_ERR_EACCES;
+    }
+    if (uint64_t(sector) + count > vol->num_sectors) {
+        pf_set_error(PF_ERR_EIO);
+        return PF_ERR_EIO;
+    }
+    PDM_DISK* disk = vol->disk;
+    uint32_t done = 0;
+    if (disk->tbl.p_func->physical_write(disk, buf, vol->part_start + sector, count, &done) != 0 ||
+        done != count) {
+        vol->io_failed = 1;
+        pf_set_error(PF_ERR_EIO);
+        return PF_ERR_EIO;
+    }
+    return 0;
+}
+
+void pf_cache_init(PF_VOLUME* vol) {
+    PF_CACHE_SETTING* cs = vol->drv_tbl ? vol->drv_tbl->cache : nullptr;
+    vol->pages = cs ? cs->pages : nullptr;
+    vol->buffers = cs ? cs->buffers : nullptr;
+    vol->num_fat_pages = cs ? cs->num_fat_pages : 0;
+    vol->num_data_pages = cs ? cs->num_data_pages : 0;
+    vol->fat_window = cs && cs->num_fat_buff_size ? cs->num_fat_buff_size : 1;
+    for (uint32_t i = 0; i < vol->num_fat_pages + vol->num_data_pages; ++i)
+        memset(&vol->pages[i], 0, sizeof(PF_CACHE_PAGE));
+    vol->stamp = 0;
+}
+
+void pf_cache_invalidate(PF_VOLUME* vol) {
+    for (uint32_t i = 0; i < vol->num_fat_pages + vol->num_data_pages; ++i)
+        vol->pages[i].state = kFree;
+}
+
+int32_t pf_cache_flush_fat(PF_VOLUME* vol) {
+    bool any = false;
+    for (uint32_t i = 0; i < vol->num_fat_pages; ++i) {
+        if (vol->pages[i].state != kDirty) continue;
+        any = true;
+        if (write_page(vol, i, true, false) != 0) return PF_ERR_EIO;
+    }
+    if (!any) return 0;
+    for (uint32_t i = 0; i < vol->num_fat_pages; ++i) {
+        if (vol->pages[i].state != kDirty) continue;
+        if (write_page(vol, i, false, true) != 0) return PF_ERR_EIO;
+        vol->pages[i].state = kClean;
+    }
+    return 0;
+}
+
+int32_t pf_cache_flush(PF_VOLUME* vol) {
+    if (flush_data_kind(vol, PF_PAGE_FILE) != 0) return PF_ERR_EIO;
+    if (pf_cache_flush_fat(vol) != 0) return PF_ERR_EIO;
+    return flush_data_kind(vol, PF_PAGE_DATA);
+}
+
+uint8_t* pf_cache_get(PF_VOLUME* vol, uint32_t sector, PfPageKind kind, bool for_overwrite) {
+    uint32_t b = pool_begin(vol, kind), e = pool_end(vol, kind);
+    if (b == e) {
+        pf_set_error(PF_ERR_EIO);
+        return nullptr;
+    }
+    uint32_t victim = b;
+    uint32_t best = UINT32_MAX;   // stamp of the victim; 0 once a free page is found
+    for (uint32_t i = b; i < e; ++i) {
+        PF_CACHE_PAGE& pg = vol->pages[i];
+        if (pg.state != kFree && pg.sector == sector) {
+            pg.stamp = ++vol->stamp;
+            pg.kind = kind;
+            return vol->buffers[i].b;
+        }
+        if (pg.state == kFree) {
+            if (best != 0) {
+                best = 0;
+                victim = i;
+            }
+        } else if (pg.stamp < best) {
+            best = pg.stamp;
+            victim = i;
+        }
+    }
+    PF_CACHE_PAGE& pg = vol->pages[victim];
+    if (pg.state == kDirty) {
+        // A data page may describe clusters whose links sit in dirty FAT pages.
+        if (pg.kind == PF_PAGE_DATA && pf_cache_flush_fat(vol) != 0) return nullptr;
+        if (write_page(vol, victim, true, true) != 0) return nullptr;
+        pg.state = kClean;
+    }
+    pg.state = kFree;
+    if (for_overwrite) {
+        memset(vol->buffers[victim].b, 0, PF_SECTOR_SIZE);
+    } else if (pf_raw_read(vol, vol->buffers[victim].b, sector, 1) != 0) {
+        return nullptr;
+    }
+    pg.sector = sector;
+    pg.kind = kind;
+    pg.state = kClean;
+    pg.stamp = ++vol->stamp;
+    return vol->buffers[victim].b;
+}
+
+void pf_cache_mark_dirty(PF_VOLUME* vol, uint8_t* page) {
+    uint32_t i = uint32_t((page - vol->buffers[0].b) / PF_SECTOR_SIZE);
+    vol->pages[i].state = kDirty;
+    pf_note_change(vol);
+}
+
+int32_t pf_read_sectors(PF_VOLUME* vol, uint8_t* buf, uint32_t sector, uint32_t count) {
+    if (pf_raw_read(vol, buf, sector, count) != 0) return PF_ERR_EIO;
+    for (uint32_t i = 0; i < vol->num_fat_pages + vol->num_data_pages; ++i) {
+        PF_CACHE_PAGE& pg = vol->pages[i];
+        if (pg.state == kDirty && pg.sector >= sector && pg.sector - sector < count)
+            memcpy(buf + size_t(pg.sector - sector) * PF_SECTOR_SIZE, vol->buffers[i].b,
+                   PF_SECTOR_SIZE);
+    }
+    return 0;
+}
+
+int32_t pf_write_sectors(PF_VOLUME* vol, const uint8_t* buf, uint32_t sector, uint32_t count) {
+    if (pf_raw_write(vol, buf, sector, count) != 0) return PF_ERR_EIO;
+    for (uint32_t i = 0; i < vol->num_fat_pages + vol->num_data_pages; ++i) {
+        PF_CACHE_PAGE& pg = vol->pages[i];
+        if (pg.state != kFree && pg.sector >= sector && pg.sector - sector < count) {
+            memcpy(vol->buffers[i].b, buf + size_t(pg.sector - sector) * PF_SECTOR_SIZE,
+                   PF_SECTOR_SIZE);
+            pg.state = kClean;
+        }
+    }
+    pf_note_change(vol);
+    return 0;
+}
+
+const uint8_t* pf_fatcache_lookup(PF_VOLUME* vol, uint32_t sector) {
+    for (uint32_t i = 0; i < vol->num_fat_pages; ++i)
+        if (vol->pages[i].state != kFree && vol->pages[i].sector == sector)
+            return vol->buffers[i].b;
+    return nullptr;
+}
+
+int32_t pf_fatcache_prepare(PF_VOLUME* vol) { return pf_cache_flush_fat(vol); }
+
+int32_t pf_fatcache_insert(PF_VOLUME* vol, uint32_t sector, const uint8_t* data) {
+    if (pf_fatcache_lookup(vol, sector)) return 0;
+    uint8_t* page = pf_cache_get(vol, sector, PF_PAGE_FAT, true);
+    if (!page) return PF_ERR_EIO;
+    memcpy(page, data, PF_SECTOR_SIZE);
+    return 0;
+}

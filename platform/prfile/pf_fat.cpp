@@ -1,0 +1,402 @@
+// Cluster tables: FAT12/16/32 and exFAT FAT entries, the exFAT allocation bitmap, free
+// counts and the cluster allocator.
+#include <cstring>
+
+#include "platform/prfile/pf_internal.h"
+
+namespace {
+
+uint32_t ld32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
+void st32(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v >> 16);
+    p[3] = uint8_t(v >> 24);
+}
+
+// Byte offset of a cluster's entry in the FAT.
+uint64_t entry_offset(const PF_VOLUME* vol, uint32_t cluster) {
+    switch (vol->fs_type) {
+    case PF_FMT_FAT12: return cluster + cluster / 2;
+    case PF_FMT_FAT16: return uint64_t(cluster) * 2;
+    default: return uint64_t(cluster) * 4;
+    }
+}
+
+uint8_t* fat_byte(PF_VOLUME* vol, uint64_t offset) {
+    uint8_t* page = pf_cache_get(vol, vol->fat_start + uint32_t(offset / PF_SECTOR_SIZE),
+                                 PF_PAGE_FAT, false);
+    return page ? page + offset % PF_SECTOR_SIZE : nullptr;
+}
+
+bool units_tracked(const PF_VOLUME* vol) { return vol->clusters_per_block > 1; }
+
+uint32_t unit_of(const PF_VOLUME* vol, uint32_t cluster) {
+    return (cluster - vol->unit_base_cluster) / vol->clusters_per_block;
+}
+
+// Whether every cluster of a unit is a valid, free cluster.
+int32_t unit_free(PF_VOLUME* vol, uint32_t unit, bool* free) {
+    uint32_t first = vol->unit_base_cluster + unit * vol->clusters_per_block;
+    *free = false;
+    if (first < 2 || uint64_t(first) + vol->clusters_per_block - 1 > vol->num_clusters + 1)
+        return 0;
+    for (uint32_t c = first; c < first + vol->clusters_per_block; ++c) {
+        uint32_t v;
+        if (vol->fs_type == PF_FMT_EXFAT) {
+            uint32_t bit = c - 2;
+            uint32_t byte_off = bit / 8;
+            uint8_t* page = pf_cache_get(vol, pf_cluster_sector(vol, vol->bitmap_cluster) +
+                                             byte_off / PF_SECTOR_SIZE, PF_PAGE_FAT, false);
+            if (!page) return PF_ERR_EIO;
+            v = (page[byte_off % PF_SECTOR_SIZE] >> (bit % 8)) & 1;
+        } else if (pf_fat_get(vol, c, &v) != 0) {
+            return PF_ERR_EIO;
+        }
+        if (v != 0) return 0;
+    }
+    *free = true;
+    return 0;
+}
+
+bool cluster_free_now(PF_VOLUME* vol, uint32_t c, int32_t* err);
+
+}  // namespace
+
+bool pf_is_eoc(const PF_VOLUME* vol, uint32_t v) {
+    switch (vol->fs_type) {
+    case PF_FMT_FAT12: return v >= 0xFF8;
+    case PF_FMT_FAT16: return v >= 0xFFF8;
+    case PF_FMT_FAT32: return v >= 0x0FFFFFF8;
+    default: return v >= 0xFFFFFFF8;
+    }
+}
+
+int32_t pf_fat_get(PF_VOLUME* vol, uint32_t cluster, uint32_t* value) {
+    uint64_t off = entry_offset(vol, cluster);
+    uint8_t* p = fat_byte(vol, off);
+    if (!p) return PF_ERR_EIO;
+    switch (vol->fs_type) {
+    case PF_FMT_FAT12: {
+        uint32_t lo = *p;
+        uint8_t* q = (off + 1) % PF_SECTOR_SIZE ? p + 1 : fat_byte(vol, off + 1);
+        if (!q) return PF_ERR_EIO;
+        uint32_t v = lo | uint32_t(*q) << 8;
+        *value = cluster & 1 ? v >> 4 : v & 0xFFF;
+        return 0;
+    }
+    case PF_FMT_FAT16: *value = p[0] | p[1] << 8; return 0;
+    case PF_FMT_FAT32: *value = ld32(p) & 0x0FFFFFFF; return 0;
+    default: *value = ld32(p); return 0;
+    }
+}
+
+int32_t pf_fat_set(PF_VOLUME* vol, uint32_t cluster, uint32_t value) {
+    if (value == PF_CLUSTER_EOC) {
+        value = vol->fs_type == PF_FMT_FAT12 ? 0xFFF
+              : vol->fs_type == PF_FMT_FAT16 ? 0xFFFF
+              : vol->fs_type == PF_FMT_FAT32 ? 0x0FFFFFFF : 0xFFFFFFFF;
+    }
+    uint64_t off = entry_offset(vol, cluster);
+    uint8_t* p = fat_byte(vol, off);
+    if (!p) return PF_ERR_EIO;
+    switch (vol->fs_type) {
+    case PF_FMT_FAT12: {
+        uint8_t* page1 = p - off % PF_SECTOR_SIZE;
+        bool split = (off + 1) % PF_SECTOR_SIZE == 0;
+        if (cluster & 1) *p = uint8_t((*p & 0x0F) | (value << 4 & 0xF0));
+        else *p = uint8_t(value);
+        pf_cache_mark_dirty(vol, page1);
+        uint8_t* q = split ? fat_byte(vol, off + 1) : p + 1;
+        if (!q) return PF_ERR_EIO;
+        if (cluster & 1) *q = uint8_t(value >> 4);
+        else *q = uint8_t((*q & 0xF0) | (value >> 8 & 0x0F));
+        pf_cache_mark_dirty(vol, q - (off + 1) % PF_SECTOR_SIZE);
+        return 0;
+    }
+    case PF_FMT_FAT16:
+        p[0] = uint8_t(value);
+        p[1] = uint8_t(value >> 8);
+        break;
+    case PF_FMT_FAT32: st32(p, (ld32(p) & 0xF0000000) | (value & 0x0FFFFFFF)); break;
+    default: st32(p, value); break;
+    }
+    pf_cache_mark_dirty(vol, p - off % PF_SECTOR_SIZE);
+    return 0;
+}
+
+int32_t pf_next_cluster(PF_VOLUME* vol, uint32_t cluster, uint32_t* next) {
+    uint32_t v;
+    if (!pf_valid_cluster(vol, cluster)) {
+        pf_set_error(PF_ERR_EIO);
+        return PF_ERR_EIO;
+    }
+    if (pf_fat_get(vol, cluster, &v) != 0) return PF_ERR_EIO;
+    if (pf_is_eoc(vol, v)) {
+        *next = PF_CLUSTER_EOC;
+        return 0;
+    }
+    if (!pf_valid_cluster(vol, v)) {
+        pf_set_error(PF_ERR_EIO);
+        return PF_ERR_EIO;
+    }
+    *next = v;
+    return 0;
+}
+
+int32_t pf_bitmap_set(PF_VOLUME* vol, uint32_t cluster, uint32_t count, bool used) {
+    uint32_t base = pf_cluster_sector(vol, vol->bitmap_cluster);
+    for (uint32_t c = cluster; c < cluster + count; ++c) {
+        uint32_t bit = c - 2;
+        uint32_t byte_off = bit / 8;
+        uint8_t* page = pf_cache_get(vol, base + byte_off / PF_SECTOR_SIZE, PF_PAGE_FAT, false);
+        if (!page) return PF_ERR_EIO;
+        uint8_t& b = page[byte_off % PF_SECTOR_SIZE];
+        if (used) b = uint8_t(b | 1u << (bit % 8));
+        else b = uint8_t(b & ~(1u << (bit % 8)));
+        pf_cache_mark_dirty(vol, page);
+    }
+    return 0;
+}
+
+namespace {
+
+bool cluster_free_now(PF_VOLUME* vol, uint32_t c, int32_t* err) {
+    *err = 0;
+    if (vol->fs_type == PF_FMT_EXFAT) {
+        uint32_t bit = c - 2;
+        uint32_t byte_off = bit / 8;
+        uint8_t* page = pf_cache_get(vol, pf_cluster_sector(vol, vol->bitmap_cluster) +
+                                         byte_off / PF_SECTOR_SIZE, PF_PAGE_FAT, false);
+        if (!page) {
+            *err = PF_ERR_EIO;
+            return false;
+        }
+        return !((page[byte_off % PF_SECTOR_SIZE] >> (bit % 8)) & 1);
+    }
+    uint32_t v;
+    if (pf_fat_get(vol, c, &v) != 0) {
+        *err = PF_ERR_EIO;
+        return false;
+    }
+    return v == 0;
+}
+
+}  // namespace
+
+int32_t pf_count_free(PF_VOLUME* vol) {
+    uint32_t free = 0;
+    int32_t err;
+    for (uint32_t c = 2; c <= vol->num_clusters + 1; ++c) {
+        if (cluster_free_now(vol, c, &err)) ++free;
+        if (err) return err;
+    }
+    uint32_t blocks = free;
+    if (units_tracked(vol)) {
+        blocks = 0;
+        uint32_t units = (vol->num_clusters + 2 - vol->unit_base_cluster) / vol->clusters_per_block;
+        for (uint32_t u = 0; u < units; ++u) {
+            bool f;
+            if (unit_free(vol, u, &f) != 0) return PF_ERR_EIO;
+            blocks += f;
+        }
+    }
+    vol->free.free_clusters = free;
+    vol->free.free_blocks = blocks;
+    vol->free.valid = 1;
+    return 0;
+}
+
+void pf_note_change(PF_VOLUME* vol) {
+    if (vol->changed) return;
+    vol->changed = 1;
+    if (vol->fs_type == PF_FMT_FAT32 && !vol->fsinfo_unknown_written) {
+        vol->fsinfo_unknown_written = 1;
+        pf_write_fsinfo(vol, false);
+    }
+    if (vol->fs_type == PF_FMT_EXFAT && !vol->exfat_dirty_set) {
+        vol->exfat_dirty_set = 1;
+        pf_set_exfat_dirty(vol, true);
+    }
+}
+
+namespace {
+
+// Length of the free run starting at c, up to `limit` clusters.
+int32_t free_run(PF_VOLUME* vol, uint32_t c, uint32_t limit, uint32_t* len) {
+    uint32_t n = 0;
+    int32_t err = 0;
+    while (n < limit && c + n <= vol->num_clusters + 1 && cluster_free_now(vol, c + n, &err)) ++n;
+    *len = n;
+    return err;
+}
+
+int32_t take_run(PF_VOLUME* vol, uint32_t prev, uint32_t first, uint32_t count) {
+    bool track = units_tracked(vol) && vol->free.valid;
+    uint32_t u0 = 0, u1 = 0;
+    uint32_t whole_before = 0;
+    if (track) {
+        u0 = first >= vol->unit_base_cluster ? unit_of(vol, first) : 0;
+        u1 = unit_of(vol, first + count - 1);
+        for (uint32_t u = u0; u <= u1; ++u) {
+            bool f;
+            if (unit_free(vol, u, &f) != 0) return PF_ERR_EIO;
+            whole_before += f;
+        }
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t c = first + i;
+        if (pf_fat_set(vol, c, i + 1 < count ? c + 1 : PF_CLUSTER_EOC) != 0) return PF_ERR_EIO;
+    }
+    if (vol->fs_type == PF_FMT_EXFAT && pf_bitmap_set(vol, first, count, true) != 0)
+        return PF_ERR_EIO;
+    if (prev && pf_fat_set(vol, prev, first) != 0) return PF_ERR_EIO;
+    if (vol->free.valid) {
+        vol->free.free_clusters -= count;
+        if (track) vol->free.free_blocks -= whole_before;
+        else vol->free.free_blocks = vol->free.free_clusters;
+    }
+    vol->alloc_hint = first + count;
+    if (vol->alloc_hint > vol->num_clusters + 1) vol->alloc_hint = 2;
+    return 0;
+}
+
+}  // namespace
+
+int32_t pf_alloc_run(PF_VOLUME* vol, uint32_t prev, uint32_t wanted, bool contiguous,
+                     uint32_t* first, uint32_t* got) {
+    *first = 0;
+    *got = 0;
+    if (wanted == 0) return 0;
+    if (vol->free.valid && vol->free.free_clusters == 0) {
+        pf_set_error(PF_ERR_ENOSPC);
+        return PF_ERR_ENOSPC;
+    }
+    uint32_t len;
+    // Grow in place first.
+    if (prev && prev + 1 <= vol->num_clusters + 1) {
+        if (free_run(vol, prev + 1, wanted, &len) != 0) return PF_ERR_EIO;
+        if (len && (!contiguous || len == wanted)) {
+            if (take_run(vol, prev, prev + 1, len) != 0) return PF_ERR_EIO;
+            *first = prev + 1;
+            *got = len;
+            return 0;
+        }
+    }
+    // Whole units through the embedder's search (FAT32 with unit allocation).
+    if (vol->fs_type == PF_FMT_FAT32 && (vol->cfg.volume_config & PF_VOLCFG_UNIT_ALLOC) &&
+        units_tracked(vol) && g_pf.port.free_unit_search) {
+        uint32_t cpb = vol->clusters_per_block;
+        uint32_t want_units = (wanted + cpb - 1) / cpb * cpb;
+        uint32_t f = 0, l = 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            uint32_t from = pass == 0 ? vol->alloc_hint : 2;
+            if (from < 2) from = 2;
+            if (g_pf.port.free_unit_search(vol, from, vol->num_clusters + 1, want_units, 3, &f,
+                                           &l) == 0 &&
+                f != 0xFFFFFFFFu && l >= f && l - f + 1 >= cpb && pf_valid_cluster(vol, f)) {
+                uint32_t n = l - f + 1 < wanted ? l - f + 1 : wanted;
+                if (!contiguous || n == wanted) {
+                    if (take_run(vol, prev, f, n) != 0) return PF_ERR_EIO;
+                    *first = f;
+                    *got = n;
+                    return 0;
+                }
+            }
+        }
+    }
+    // First fit from the hint, wrapping once; contiguous requests look for a whole run
+    // before they settle for the first free run.
+    for (int strict = contiguous ? 1 : 0; strict >= 0; --strict) {
+        uint32_t start = vol->alloc_hint >= 2 && vol->alloc_hint <= vol->num_clusters + 1
+                       ? vol->alloc_hint : 2;
+        uint32_t c = start;
+        for (uint32_t scanned = 0; scanned < vol->num_clusters;) {
+            int32_t err;
+            if (cluster_free_now(vol, c, &err)) {
+                if (free_run(vol, c, wanted, &len) != 0) return PF_ERR_EIO;
+                if (!strict || len == wanted) {
+                    if (take_run(vol, prev, c, len) != 0) return PF_ERR_EIO;
+                    *first = c;
+                    *got = len;
+                    return 0;
+                }
+                scanned += len;
+                c += len;
+            } else {
+                if (err) return err;
+                ++scanned;
+                ++c;
+            }
+            if (c > vol->num_clusters + 1) c = 2;
+        }
+    }
+    if (vol->free.valid) {
+        vol->free.free_clusters = 0;
+        vol->free.free_blocks = 0;
+    }
+    pf_set_error(PF_ERR_ENOSPC);
+    return PF_ERR_ENOSPC;
+}
+
+int32_t pf_free_chain(PF_VOLUME* vol, uint32_t first, bool contiguous, uint64_t size) {
+    if (first == 0) return 0;
+    bool track = units_tracked(vol) && vol->free.valid;
+    uint32_t freed = 0;
+    uint32_t blocks_freed = 0;
+    // A unit that holds a cluster of the chain was not wholly free before; it is counted
+    // when the walk leaves it wholly free. A unit left free holds no later chain cluster,
+    // so no unit is counted twice.
+    auto leave_unit = [&](uint32_t c) -> int32_t {
+        if (!track || c < vol->unit_base_cluster) return 0;
+        bool f;
+        if (unit_free(vol, unit_of(vol, c), &f) != 0) return PF_ERR_EIO;
+        blocks_freed += f;
+        return 0;
+    };
+    if (contiguous) {
+        uint64_t n = (size + pf_cluster_bytes(vol) - 1) >> vol->cluster_shift;
+        if (n == 0) n = 1;
+        if (!pf_valid_cluster(vol, first) || first + n - 1 > vol->num_clusters + 1) {
+            pf_set_error(PF_ERR_EIO);
+            return PF_ERR_EIO;
+        }
+        if (pf_bitmap_set(vol, first, uint32_t(n), false) != 0) return PF_ERR_EIO;
+        freed = uint32_t(n);
+        for (uint32_t c = first; c < first + freed; ++c)
+            if (c + 1 == first + freed || (c + 1 - vol->unit_base_cluster) %
+                                              vol->clusters_per_block == 0)
+                if (leave_unit(c) != 0) return PF_ERR_EIO;
+    } else {
+        uint32_t c = first;
+        while (c != PF_CLUSTER_EOC) {
+            if (freed > vol->num_clusters) {
+                pf_set_error(PF_ERR_EIO);
+                return PF_ERR_EIO;
+            }
+            uint32_t next;
+            if (pf_next_cluster(vol, c, &next) != 0) return PF_ERR_EIO;
+            if (pf_fat_set(vol, c, 0) != 0) return PF_ERR_EIO;
+            if (vol->fs_type == PF_FMT_EXFAT && pf_bitmap_set(vol, c, 1, false) != 0)
+                return PF_ERR_EIO;
+            ++freed;
+            if (track && (next == PF_CLUSTER_EOC || next < vol->unit_base_cluster ||
+                          c < vol->unit_base_cluster || unit_of(vol, next) != unit_of(vol, c)))
+                if (leave_unit(c) != 0) return PF_ERR_EIO;
+            c = next;
+        }
+    }
+    if (vol->free.valid) {
+        vol->free.free_clusters += freed;
+        if (track) vol->free.free_blocks += blocks_freed;
+        else if (!units_tracked(vol)) vol->free.free_blocks = vol->free.free_clusters;
+    }
+    return 0;
+}
+
+int32_t pf_write_contiguous_chain(PF_VOLUME* vol, uint32_t first, uint32_t clusters) {
+    for (uint32_t i = 0; i < clusters; ++i)
+        if (pf_fat_set(vol, first + i, i + 1 < clusters ? first + i + 1 : PF_CLUSTER_EOC) != 0)
+            return PF_ERR_EIO;
+    return 0;
+}

@@ -1,0 +1,240 @@
+// Internal state of the file-system kit. The embedder reads the volume geometry, the unit
+// grid, the free counts and the FAT cache from here; the kit's own sources share the
+// helpers declared below.
+#pragma once
+
+#include <mutex>
+
+#include "platform/prfile/prfile.h"
+
+constexpr uint32_t PF_FREE_UNKNOWN = 0xFFFFFFFFu;
+constexpr uint32_t PF_CLUSTER_EOC = 0x0FFFFFFFu;   // end of chain as the kit handles it
+constexpr uint32_t PF_CLUSTER_BAD = 0x0FFFFFF7u;
+
+// BPB fields as read at mount (for the embedder's dump).
+struct PF_BPB {
+    uint8_t oem_name[8];
+    uint16_t bytes_per_sector;
+    uint8_t sectors_per_cluster;
+    uint16_t reserved_sectors;
+    uint8_t num_fats;
+    uint16_t root_entries;
+    uint32_t total_sectors;
+    uint8_t media;
+    uint32_t fat_size;
+    uint32_t hidden_sectors;
+    uint32_t root_cluster;
+    uint16_t fsinfo_sector;
+    uint16_t backup_boot_sector;
+    uint32_t serial;
+    uint8_t label[11];
+    uint16_t ex_volume_flags;
+};
+
+struct PF_FREE_COUNT {
+    uint32_t free_clusters;   // PF_FREE_UNKNOWN: unknown
+    uint32_t free_blocks;     // wholly free blocks; PF_FREE_UNKNOWN: unknown
+    uint32_t valid;           // set when both counts describe the volume
+};
+
+struct PF_VOLUME {
+    // binding
+    uint8_t attached;
+    uint8_t mounted;
+    char drive;
+    uint8_t fs_type;              // PF_FMT_*
+    PF_DRV_TBL* drv_tbl;
+    PDM_PARTITION* part;
+    PDM_DISK* disk;
+    uint32_t mount_count;         // generation: searches of an older mount are stale
+
+    // geometry; sectors relative to the partition unless named otherwise
+    uint32_t part_start;          // P: absolute first sector of the partition
+    uint32_t num_sectors;
+    uint32_t sectors_per_cluster; // C
+    uint32_t cluster_shift;       // log2 of the cluster size in bytes
+    uint32_t fat_start;
+    uint32_t fat_size;            // sectors of one FAT
+    uint32_t num_fats;
+    uint32_t active_fat;          // exFAT
+    uint32_t root_start;          // FAT12/16 root area
+    uint32_t root_sectors;
+    uint32_t root_cluster;        // FAT32 and exFAT
+    uint32_t first_data_sector;   // D
+    uint32_t num_clusters;        // data clusters; valid clusters are 2 .. num_clusters + 1
+    uint32_t fsinfo_sector;
+    uint32_t backup_boot;
+    uint32_t bitmap_cluster;      // exFAT
+    uint64_t bitmap_size;
+    uint32_t upcase_cluster;
+    uint64_t upcase_size;
+    uint32_t upcase_checksum;
+    PF_BPB bpb;
+
+    // erase-block grid
+    uint32_t block_size;          // sectors per block (0: none)
+    uint32_t block_start;         // absolute sector of the grid
+    uint32_t clusters_per_block;  // 1 without a usable grid
+    uint32_t unit_base_cluster;   // first cluster of a unit
+    PF_VOL_CFG cfg;
+
+    PF_FREE_COUNT free;
+    uint32_t alloc_hint;          // where the next free-cluster search starts
+    PF_LAST_DIR last_dir;
+
+    // state
+    uint8_t write_protected;
+    uint8_t changed;              // written since mount or the last sync
+    uint8_t fsinfo_unknown_written;
+    uint8_t exfat_dirty_set;
+    uint8_t buffering;
+    uint8_t upcase_loaded;        // 1: table in area, 2: built-in table
+    uint16_t* upcase_area;
+    uint32_t upcase_area_size;
+    uint16_t upcase_low[256];     // up-case of the first 256 units
+    uint32_t upcase_len;          // units in the compressed table held in the area
+
+    // cache
+    PF_CACHE_PAGE* pages;
+    PF_SECTOR_BUF* buffers;
+    uint32_t num_fat_pages;
+    uint32_t num_data_pages;
+    uint32_t fat_window;          // FAT read window in sectors
+    uint32_t stamp;
+    uint8_t io_failed;            // the last transfer failed
+};
+
+struct PF_VOLUME_SET {
+    PF_VOLUME volumes[PF_MAX_VOLUME];
+    PF_SFD sfds[MAX_FILE_USR_OPEN];
+};
+
+// ---- shared kit state --------------------------------------------------------------------
+
+struct PF_KIT {
+    PF_VOLUME_SET* area;
+    PF_FILE* files;
+    uint32_t num_files;
+    PF_PORT port;
+    PF_CHARCODE code;
+    PF_CONTEXT default_ctx;
+    PF_VOL_CFG default_cfg;
+    uint8_t started;
+};
+extern PF_KIT g_pf;
+// One lock for the whole kit: the two drives share the file records and descriptors.
+std::recursive_mutex& pf_lock();
+
+void pf_set_error(int32_t err);
+PF_VOLUME* pf_vol_by_drive(char drive);
+// Takes the volume of a drive letter; sets the error and answers null when the volume is
+// not mounted.
+PF_VOLUME* pf_mounted_vol(char drive);
+
+// ---- cache and sectors (pf_cache.cpp) -----------------------------------------------------
+
+// FAT-type pages (FAT, bitmap) live in the FAT pool; directory and file-data pages in the
+// data pool. Flush order: file data, FAT-type, directories.
+enum PfPageKind : uint8_t { PF_PAGE_FAT = 1, PF_PAGE_DATA = 2, PF_PAGE_FILE = 3 };
+
+void pf_cache_init(PF_VOLUME* vol);
+// A cached sector for reading or changing; null with the error set on failure.
+uint8_t* pf_cache_get(PF_VOLUME* vol, uint32_t sector, PfPageKind kind, bool for_overwrite);
+void pf_cache_mark_dirty(PF_VOLUME* vol, uint8_t* page);
+// Writes dirty pages: FAT-type pages (first FAT, then the mirrors), then data-type pages.
+int32_t pf_cache_flush(PF_VOLUME* vol);
+int32_t pf_cache_flush_fat(PF_VOLUME* vol);
+void pf_cache_invalidate(PF_VOLUME* vol);
+// Direct transfers beside the cache (file data): keep the cache coherent.
+int32_t pf_read_sectors(PF_VOLUME* vol, uint8_t* buf, uint32_t sector, uint32_t count);
+int32_t pf_write_sectors(PF_VOLUME* vol, const uint8_t* buf, uint32_t sector, uint32_t count);
+int32_t pf_raw_read(PF_VOLUME* vol, uint8_t* buf, uint32_t sector, uint32_t count);
+int32_t pf_raw_write(PF_VOLUME* vol, const uint8_t* buf, uint32_t sector, uint32_t count);
+
+// FAT cache entry points for the embedder's free-unit search (partition-relative sectors).
+const uint8_t* pf_fatcache_lookup(PF_VOLUME* vol, uint32_t sector);
+int32_t pf_fatcache_prepare(PF_VOLUME* vol);
+int32_t pf_fatcache_insert(PF_VOLUME* vol, uint32_t sector, const uint8_t* data);
+
+// ---- clusters (pf_fat.cpp) ---------------------------------------------------------------
+
+inline uint32_t pf_cluster_sector(const PF_VOLUME* vol, uint32_t cluster) {
+    return vol->first_data_sector + (cluster - 2) * vol->sectors_per_cluster;
+}
+inline uint32_t pf_cluster_bytes(const PF_VOLUME* vol) { return 1u << vol->cluster_shift; }
+inline bool pf_valid_cluster(const PF_VOLUME* vol, uint32_t c) {
+    return c >= 2 && c <= vol->num_clusters + 1;
+}
+int32_t pf_fat_get(PF_VOLUME* vol, uint32_t cluster, uint32_t* value);
+int32_t pf_fat_set(PF_VOLUME* vol, uint32_t cluster, uint32_t value);
+// Next cluster of a chain: 0 with *next = PF_CLUSTER_EOC at its end; PF_ERR_EIO for a
+// free, bad or out-of-range link.
+int32_t pf_next_cluster(PF_VOLUME* vol, uint32_t cluster, uint32_t* next);
+bool pf_is_eoc(const PF_VOLUME* vol, uint32_t value);
+int32_t pf_count_free(PF_VOLUME* vol);
+// Allocates up to `wanted` clusters as one run when possible (`contiguous`: only one run),
+// linked after `prev` (0: a new chain). Answers the first cluster and the count taken.
+int32_t pf_alloc_run(PF_VOLUME* vol, uint32_t prev, uint32_t wanted, bool contiguous,
+                     uint32_t* first, uint32_t* got);
+int32_t pf_free_chain(PF_VOLUME* vol, uint32_t first, bool contiguous, uint64_t size);
+int32_t pf_bitmap_set(PF_VOLUME* vol, uint32_t cluster, uint32_t count, bool used);
+void pf_note_change(PF_VOLUME* vol);
+// Gives a contiguous exFAT chain of `clusters` clusters its FAT links.
+int32_t pf_write_contiguous_chain(PF_VOLUME* vol, uint32_t first, uint32_t clusters);
+
+// ---- volumes (pf_volume.cpp) ------------------------------------------------------------
+
+int32_t pf_write_fsinfo(PF_VOLUME* vol, bool known);
+int32_t pf_set_exfat_dirty(PF_VOLUME* vol, bool dirty);
+int32_t pf_sync_volume(PF_VOLUME* vol);
+void pf_now(PF_VOLUME* vol, uint16_t* date, uint16_t* time, uint16_t* ms10);
+
+// ---- directories and names (pf_dir.cpp) --------------------------------------------------
+
+struct PF_PATH {
+    PF_VOLUME* vol;
+    const char* comps[64];     // component starts in the path text
+    uint16_t lens[64];
+    uint32_t count;            // components
+};
+int32_t pf_parse_path(const char* path, PF_PATH* out);
+void pf_root_ref(PF_VOLUME* vol, PF_DIR_REF* dir);
+// Looks up the directory that holds the last component; *dir is that directory.
+int32_t pf_walk_parent(PF_PATH* path, PF_DIR_REF* dir);
+// Finds a name in a directory: 0 and the entry, PF_ERR_ENOENT, or a failure.
+int32_t pf_dir_lookup(PF_VOLUME* vol, const PF_DIR_REF* dir, const char* name, uint32_t len,
+                      PF_DIR_ENT* ent);
+// Reads the entry after slot index *index (dots included on FAT); PF_ERR_ENOENT at the end.
+int32_t pf_dir_read(PF_VOLUME* vol, const PF_DIR_REF* dir, uint32_t* index, PF_DIR_ENT* ent);
+void pf_dir_of_entry(PF_VOLUME* vol, const PF_DIR_ENT* ent, PF_DIR_REF* dir);
+int32_t pf_dir_add(PF_VOLUME* vol, PF_DIR_REF* dir, const char* name, uint32_t len,
+                   PF_DIR_ENT* ent);
+int32_t pf_dir_write_entry(PF_VOLUME* vol, const PF_DIR_ENT* ent);
+int32_t pf_dir_delete_entry(PF_VOLUME* vol, const PF_DIR_ENT* ent);
+int32_t pf_dir_drop_lfn(PF_VOLUME* vol, PF_DIR_ENT* ent);
+int32_t pf_label_write_raw(PF_VOLUME* vol, const PF_ENT_LOC* loc, const uint8_t raw[32]);
+int32_t pf_label_add_raw(PF_VOLUME* vol, const uint8_t raw[32]);
+int32_t pf_dir_is_empty(PF_VOLUME* vol, const PF_DIR_REF* dir, bool* empty);
+int32_t pf_dir_init_cluster(PF_VOLUME* vol, uint32_t cluster, uint32_t parent_cluster,
+                            const PF_DIR_ENT* self);
+int32_t pf_fix_dotdot(PF_VOLUME* vol, uint32_t dir_cluster, uint32_t new_parent);
+bool pf_name_is_83(const char* name, uint32_t len);
+void pf_name_to_83(const char* name, uint32_t len, uint8_t out[11]);
+bool pf_match_pattern(const char* pattern, const PF_DIR_ENT* ent);
+void pf_ent_long_name(const PF_DIR_ENT* ent, char* out, uint32_t size);
+uint16_t pf_upcase(PF_VOLUME* vol, uint16_t c);
+int32_t pf_load_upcase(PF_VOLUME* vol);
+uint16_t pf_exfat_set_checksum(const uint8_t* set, uint32_t slots);
+uint16_t pf_exfat_name_hash(PF_VOLUME* vol, const uint16_t* name, uint32_t len);
+// Counts free slots of the fixed root (FAT12/16).
+int32_t pf_root_free_entries(PF_VOLUME* vol, uint32_t* count);
+// exFAT label and FAT label entry in the root.
+int32_t pf_find_label(PF_VOLUME* vol, PF_DIR_ENT* ent, uint8_t raw[32]);
+
+// ---- files (pf_file.cpp) -----------------------------------------------------------------
+
+PF_SFD* pf_find_open(PF_VOLUME* vol, const PF_DIR_ENT* ent);
+PF_SFD* pf_find_open_cluster(PF_VOLUME* vol, uint32_t first_cluster);
+PF_FILE* pf_open_entry(PF_VOLUME* vol, PF_DIR_ENT* ent, const char* mode);
+int32_t pf_flush_sfd(PF_SFD* sfd);
+void pf_close_all(PF_VOLUME* vol, bool write_back);
