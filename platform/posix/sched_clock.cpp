@@ -26,8 +26,8 @@ class SchedClockFile : public File {
 public:
     ssize_t write(const void* buffer, size_t length) override {
         std::string text(static_cast<const char*>(buffer), length);
-        int64_t us = sys::sched_clock_us();
         sys::KernelLock lock = sys::kernel_lock();
+        int64_t us = sys::sched_clock_us();  // under the lock, so the lines stay in time order
         Trace& t = trace();
         t.marks.push_back(text);
         if (t.file != nullptr) {

@@ -433,6 +433,7 @@ int thread_create(ThreadHandle* out, const ThreadAttr& attr, void* (*entry)(void
     }
     pthread_attr_destroy(&pattr);
     if (rc != 0) {
+        std::fprintf(stderr, "sys: cannot create thread %s: error %d\n", attr.name.c_str(), rc);
         KernelLock lock = kernel_lock();
         kernel().runnable--;
         advance_locked(lock);

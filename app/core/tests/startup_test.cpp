@@ -49,6 +49,9 @@ void wait_for_all_tasks() {
     for (const char* mark : kTaskMarks) {
         ASSERT_GE(posix::sched_clock_wait(mark, 0, sys::monotonic_ns() + 30 * sys::kNsPerSec), 0) << mark;
     }
+    // A task's mark can come before the entry thread has recorded its handle; once the
+    // entry thread waits in its joins, virtual time moves on.
+    sys::sleep_ns(100 * 1000000);
 }
 
 TEST(Startup, FreshRootMarksTheStartThenTaskZeroThenEveryTask) {

@@ -1,0 +1,72 @@
+// camera_main on the host: brings up the simulated machine, then runs the camera
+// application's entry point. Settings come from the environment (see the README).
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "app/core/cmn.h"
+#include "app/core/task_table.h"
+#include "platform/bkup/bkup.h"
+#include "platform/hw/hw.h"
+#include "platform/hw/memory_nodes.h"
+#include "platform/posix/blog.h"
+#include "platform/posix/sched_clock.h"
+#include "platform/sys/console.h"
+#include "platform/sys/sys.h"
+#include "sim/boot/boot.h"
+#include "sim/scenario/scenario.h"
+
+namespace {
+
+// SIGINT and SIGTERM end the run cleanly: output flushed, status 0. The tasks never end
+// by themselves, so the process ends here rather than by joining them.
+void watch_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    std::thread([set]() {
+        int signal_number = 0;
+        sigwait(&set, &signal_number);
+        std::fflush(stdout);
+        std::fprintf(stderr, "camera_main: %s, stopping\n", signal_number == SIGINT ? "SIGINT" : "SIGTERM");
+        std::fflush(stderr);
+        ::_exit(0);
+    }).detach();
+}
+
+}  // namespace
+
+int main() {
+    watch_signals();
+    sys::init_from_env();
+    sys::console_install();
+    // The entry thread holds the simulated machine's time while it sets the machine up, so
+    // a scenario's first waits cannot run out before the camera has started.
+    sys::AttachThread entry_thread;
+
+    if (!hw::ram_init()) {
+        std::fprintf(stderr, "camera_main: cannot map the simulated RAM under %s\n", sys::root().c_str());
+        return 1;
+    }
+    hw::install_memory_nodes();
+    posix::sched_clock_install();
+    posix::blog_install();
+    sim::boot_fill_memory_map();
+    CMN_CreateOsalObjects();
+    bkup_host_reload();
+
+    const char* scenario = std::getenv("CAMERA_SCENARIO");
+    if (scenario != nullptr && *scenario != '\0' && !sim::scenario_start(scenario)) {
+        std::fprintf(stderr, "camera_main: cannot read scenario %s\n", scenario);
+        return 2;
+    }
+
+    int rc = CMN_Main();
+    std::fflush(stdout);
+    return rc;
+}

@@ -1,0 +1,168 @@
+#include "sim/scenario/scenario.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+#include "platform/posix/sched_clock.h"
+#include "platform/sys/console.h"
+#include "platform/sys/sys.h"
+
+namespace sim {
+
+namespace {
+
+std::mutex g_verbs_mutex;
+std::map<std::string, ScenarioVerb>& verbs() {
+    static auto* m = new std::map<std::string, ScenarioVerb>();
+    return *m;
+}
+
+bool parse_seconds(const std::string& text, double* out) {
+    char* end = nullptr;
+    double v = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || *end != '\0' || !(v >= 0) || v > 1e7) return false;
+    *out = v;
+    return true;
+}
+
+int64_t deadline_after(double seconds) {
+    return sys::monotonic_ns() + static_cast<int64_t>(seconds * 1e9);
+}
+
+struct Cursor {
+    int64_t next_mark = 0;
+    int64_t next_out = 0;
+};
+
+ScenarioResult failed(int status, int line, const std::string& what) {
+    ScenarioResult r;
+    r.ended = true;
+    r.status = status;
+    r.message = "scenario: line " + std::to_string(line) + ": " + what;
+    return r;
+}
+
+}  // namespace
+
+void scenario_register_verb(const std::string& verb, ScenarioVerb handler) {
+    std::lock_guard<std::mutex> guard(g_verbs_mutex);
+    verbs()[verb] = std::move(handler);
+}
+
+bool scenario_split(const std::string& line, std::vector<std::string>* words) {
+    words->clear();
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        if (i >= line.size()) break;
+        std::string word;
+        if (line[i] == '"') {
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                if (line[i] == '\\' && i + 1 < line.size()) {
+                    word += line[i + 1];
+                    i += 2;
+                } else if (line[i] == '"') {
+                    closed = true;
+                    ++i;
+                    break;
+                } else {
+                    word += line[i++];
+                }
+            }
+            if (!closed) return false;
+        } else {
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t') word += line[i++];
+        }
+        words->push_back(word);
+    }
+    return true;
+}
+
+ScenarioResult scenario_run_text(const std::string& text) {
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    Cursor cursor;
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::vector<std::string> words;
+        if (!scenario_split(line, &words)) return failed(kScenarioBadLine, number, "unterminated quote");
+        if (words.empty() || words[0][0] == '#') continue;
+        const std::string& verb = words[0];
+
+        if (verb == "end") {
+            ScenarioResult r;
+            r.ended = true;
+            return r;
+        }
+        if (verb == "wait") {
+            double seconds = 0;
+            if (words.size() == 2 && parse_seconds(words[1], &seconds)) {
+                sys::sleep_ns(static_cast<int64_t>(seconds * 1e9));
+                continue;
+            }
+            if (words.size() == 4 && (words[1] == "mark" || words[1] == "out") && parse_seconds(words[3], &seconds)) {
+                int64_t deadline = deadline_after(seconds);
+                if (words[1] == "mark") {
+                    int64_t found = posix::sched_clock_wait(words[2], cursor.next_mark, deadline);
+                    if (found < 0) return failed(kScenarioTimedOut, number, "wait mark \"" + words[2] + "\" timed out");
+                    cursor.next_mark = found + 1;
+                } else {
+                    int64_t end = sys::console_wait(words[2], cursor.next_out, deadline);
+                    if (end < 0) return failed(kScenarioTimedOut, number, "wait out \"" + words[2] + "\" timed out");
+                    cursor.next_out = end;
+                }
+                continue;
+            }
+            return failed(kScenarioBadLine, number, "wait takes SECONDS, or mark|out \"TEXT\" SECONDS");
+        }
+
+        ScenarioVerb handler;
+        {
+            std::lock_guard<std::mutex> guard(g_verbs_mutex);
+            auto it = verbs().find(verb);
+            if (it != verbs().end()) handler = it->second;
+        }
+        if (!handler) return failed(kScenarioBadLine, number, "unknown verb \"" + verb + "\"");
+        std::string error = handler(std::vector<std::string>(words.begin() + 1, words.end()));
+        if (!error.empty()) return failed(kScenarioBadLine, number, error);
+    }
+    return ScenarioResult{};
+}
+
+bool scenario_start(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) return false;
+    auto* text = new std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    sys::ThreadAttr attr;
+    attr.name = "scenario";
+    sys::ThreadHandle handle;
+    int rc = sys::thread_create(&handle, attr, [](void* p) -> void* {
+        auto* script = static_cast<std::string*>(p);
+        ScenarioResult r = scenario_run_text(*script);
+        delete script;
+        if (r.ended) {
+            if (!r.message.empty()) std::fprintf(stderr, "%s\n", r.message.c_str());
+            std::fflush(stdout);
+            std::fflush(stderr);
+            ::_exit(r.status);
+        }
+        return nullptr;
+    }, text);
+    if (rc != 0) {
+        delete text;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace sim

@@ -1,0 +1,46 @@
+// Scenario files: one verb a line, driving the simulated machine and waiting on what the
+// camera already writes (marks, its own output). Verbs of other devices register here.
+//
+//   # comment
+//   wait 2.5                  pause, in the simulated machine's time
+//   wait mark "TEXT" 10       until a mark containing TEXT is written, at most 10 s
+//   wait out "TEXT" 10        until the program's output contains TEXT, at most 10 s
+//   end                       ends the run now with status 0
+//
+// Waits for a mark or for output look only past what the previous such wait matched, so
+// a scenario reads in order. A wait that runs out ends the run with status 3, naming its
+// line; a line that cannot be read ends it with status 2.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+constexpr int kScenarioTimedOut = 3;
+constexpr int kScenarioBadLine = 2;
+
+// A verb's handler: the words after the verb (quotes removed); returns an empty string on
+// success, else the reason the line failed (the run then ends with status 2).
+using ScenarioVerb = std::function<std::string(const std::vector<std::string>& args)>;
+void scenario_register_verb(const std::string& verb, ScenarioVerb handler);
+
+// Splits a line into words; a double-quoted word may hold blanks and \" escapes.
+// Returns false for an unterminated quote.
+bool scenario_split(const std::string& line, std::vector<std::string>* words);
+
+struct ScenarioResult {
+    bool ended = false;  // the script asked to end, or a line failed
+    int status = 0;
+    std::string message;
+};
+
+// Runs the lines in the calling thread; returns when the script is done or ends the run.
+ScenarioResult scenario_run_text(const std::string& text);
+
+// Starts a thread that runs the file and ends the process with the run's status when the
+// script ends it (after its last line the camera just runs on).
+bool scenario_start(const std::string& path);
+
+}  // namespace sim

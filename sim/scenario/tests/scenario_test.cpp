@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/posix/posix.h"
+#include "platform/posix/sched_clock.h"
+#include "platform/sys/console.h"
+#include "platform/sys/sys.h"
+#include "sim/scenario/scenario.h"
+
+namespace {
+
+class Scenario : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sys::set_time_mode(sys::TimeMode::Virtual);
+        sys::set_root((std::filesystem::temp_directory_path() / ("scenario-" + std::to_string(::getpid()))).string());
+        posix::sched_clock_install();
+        sys::console_install();
+    }
+    void TearDown() override { std::filesystem::remove_all(sys::root()); }
+    sys::AttachThread attach_;
+};
+
+void* mark_later(void* p) {
+    sys::sleep_ns(2 * sys::kNsPerSec);
+    int fd = posix::open("/proc/sched_clock", O_WRONLY);
+    posix::write(fd, static_cast<const char*>(p), 9);
+    posix::close(fd);
+    std::printf("console says hello\n");
+    return nullptr;
+}
+
+TEST_F(Scenario, WaitsFollowMarksAndOutputInOrder) {
+    sys::ThreadHandle h;
+    ASSERT_EQ(sys::thread_create(&h, {}, mark_later, const_cast<char*>("App Ready")), 0);
+    int64_t t0 = sys::monotonic_ns();
+    auto r = sim::scenario_run_text("# boot\nwait 0.5\nwait mark \"Ready\" 5\nwait out \"says hello\" 1\n");
+    EXPECT_FALSE(r.ended) << r.message;
+    EXPECT_GE(sys::monotonic_ns() - t0, 2 * sys::kNsPerSec);
+    sys::thread_join(h);
+    // The same mark does not satisfy a second wait: waits read in order.
+    r = sim::scenario_run_text("wait mark \"Ready\" 1\nwait mark \"Ready\" 1\n");
+    EXPECT_TRUE(r.ended);
+    EXPECT_EQ(r.status, sim::kScenarioTimedOut);
+    EXPECT_EQ(r.message, "scenario: line 2: wait mark \"Ready\" timed out");
+}
+
+TEST_F(Scenario, BadLinesEndTheRunWithStatusTwo) {
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"wait\n", "scenario: line 1: wait takes SECONDS, or mark|out \"TEXT\" SECONDS"},
+        {"\nwait mark \"open 3\n", "scenario: line 2: unterminated quote"},
+        {"wait -1\n", "scenario: line 1: wait takes SECONDS, or mark|out \"TEXT\" SECONDS"},
+        {"fly away\n", "scenario: line 1: unknown verb \"fly\""},
+    };
+    for (const Case& c : cases) {
+        auto r = sim::scenario_run_text(c.text);
+        EXPECT_TRUE(r.ended) << c.text;
+        EXPECT_EQ(r.status, sim::kScenarioBadLine) << c.text;
+        EXPECT_EQ(r.message, c.message);
+    }
+    auto r = sim::scenario_run_text("end\nfly away\n");
+    EXPECT_TRUE(r.ended);
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(Scenario, RegisteredVerbsGetTheirWords) {
+    std::vector<std::string> got;
+    sim::scenario_register_verb("press", [&](const std::vector<std::string>& args) {
+        got = args;
+        return args.size() == 1 ? std::string() : std::string("press takes KEY");
+    });
+    EXPECT_FALSE(sim::scenario_run_text("press \"SHUTTER\"\n").ended);
+    EXPECT_EQ(got, std::vector<std::string>{"SHUTTER"});
+    auto r = sim::scenario_run_text("press a b\n");
+    EXPECT_EQ(r.message, "scenario: line 1: press takes KEY");
+}
+
+}  // namespace
