@@ -28,14 +28,26 @@ bool tool_available(const char* name) {
     return run(cmd) == 0;
 }
 
+namespace {
+
+std::string scratch_root() {
+    const char* tmp = getenv("TMPDIR");
+    return std::string(tmp ? tmp : "/tmp") + "/prfile-tests-" + std::to_string(getpid());
+}
+
+// Removes this process's images at exit.
+struct ScratchCleanup {
+    ~ScratchCleanup() { run("rm -rf '" + scratch_root() + "'"); }
+} s_cleanup;
+
+}  // namespace
+
 std::string scratch_dir() {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "pf";
     for (char& c : name)
         if (c == '/') c = '_';
-    const char* tmp = getenv("TMPDIR");
-    std::string dir = std::string(tmp ? tmp : "/tmp") + "/prfile-tests-" + std::to_string(getpid()) +
-                      "/" + name;
+    std::string dir = scratch_root() + "/" + name;
     run("mkdir -p '" + dir + "'");
     return dir;
 }

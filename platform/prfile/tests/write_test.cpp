@@ -1,0 +1,205 @@
+// Every changing call leaves a volume that fsck accepts and that mtools reads as the kit
+// wrote it: create, write, append, truncate, mkdir, rename, move (files and folders),
+// remove, deletedir, divide, chmod and labels, on FAT12, FAT16, FAT32 and exFAT.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "platform/prfile/tests/pf_test_util.h"
+
+using namespace pftest;
+
+namespace {
+
+struct Model {
+    std::map<std::string, std::vector<uint8_t>> files;   // "DCIM\100TEST\A.JPG"
+    std::set<std::string> dirs;
+};
+
+void mk(Model& m, const std::string& p) {
+    ASSERT_EQ(pf_mkdir(("A:\\" + p).c_str()), 0) << p << " errnum " << errnum();
+    m.dirs.insert(p);
+}
+
+void put(Model& m, const std::string& p, std::vector<uint8_t> bytes) {
+    kit_write("A:\\" + p, bytes);
+    m.files[p] = std::move(bytes);
+}
+
+// The fixed scenario: every namespace operation once, with multi-cluster files and a
+// folder that outgrows its first cluster.
+void scenario(Model& m, uint32_t cluster) {
+    mk(m, "DCIM");
+    mk(m, "DCIM\\100TEST");
+    mk(m, "MISC");
+    mk(m, "TMP");
+    mk(m, "TMP\\SUB");
+    put(m, "DCIM\\100TEST\\DSC00001.JPG", pattern_bytes(5 * cluster + 77, 11));
+    put(m, "DCIM\\100TEST\\DSC00002.JPG", pattern_bytes(300, 12));
+    put(m, "DCIM\\100TEST\\EMPTY.DAT", {});
+    put(m, "TMP\\SUB\\KEEP.TXT", pattern_bytes(1000, 13));
+    put(m, "TMP\\GONE1.TXT", pattern_bytes(cluster * 2, 14));
+    put(m, "TMP\\GONE2.TXT", pattern_bytes(10, 15));
+
+    // Contiguous create, three clusters.
+    {
+        PF_FILE* f = pf_create("A:\\DCIM\\100TEST\\MOV00001.MP4", PF_CREATE_CONTIGUOUS);
+        ASSERT_NE(f, nullptr) << errnum();
+        std::vector<uint8_t> b = pattern_bytes(3 * cluster, 16);
+        ASSERT_EQ(pf_fwrite(b.data(), 1, uint32_t(b.size()), f), b.size());
+        ASSERT_EQ(pf_fclose(f), 0);
+        m.files["DCIM\\100TEST\\MOV00001.MP4"] = b;
+    }
+    // Append, then truncate by reopening.
+    {
+        std::vector<uint8_t> more = pattern_bytes(cluster + 3, 17);
+        kit_write("A:\\DCIM\\100TEST\\DSC00002.JPG", more, "a+");
+        auto& v = m.files["DCIM\\100TEST\\DSC00002.JPG"];
+        v.insert(v.end(), more.begin(), more.end());
+        put(m, "DCIM\\100TEST\\DSC00001.JPG", pattern_bytes(cluster / 2 + 1, 18));
+    }
+    // Many entries: the folder grows past its first cluster.
+    mk(m, "MISC\\MANY");
+    for (int i = 0; i < 40; ++i) {
+        char name[32];
+        snprintf(name, sizeof name, "MISC\\MANY\\F%03d.TXT", i);
+        put(m, name, pattern_bytes(size_t(i), uint32_t(100 + i)));
+    }
+    for (int i = 0; i < 40; i += 3) {
+        char name[32];
+        snprintf(name, sizeof name, "MISC\\MANY\\F%03d.TXT", i);
+        ASSERT_EQ(pf_remove((std::string("A:\\") + name).c_str()), 0);
+        m.files.erase(name);
+    }
+    // Rename and moves.
+    ASSERT_EQ(pf_rename("A:\\DCIM\\100TEST\\DSC00002.JPG", "dsc00009.jpg"), 0) << errnum();
+    m.files["DCIM\\100TEST\\DSC00009.JPG"] = m.files["DCIM\\100TEST\\DSC00002.JPG"];
+    m.files.erase("DCIM\\100TEST\\DSC00002.JPG");
+    ASSERT_EQ(pf_move("A:\\DCIM\\100TEST\\DSC00009.JPG", "A:\\MISC\\MOVED.JPG"), 0) << errnum();
+    m.files["MISC\\MOVED.JPG"] = m.files["DCIM\\100TEST\\DSC00009.JPG"];
+    m.files.erase("DCIM\\100TEST\\DSC00009.JPG");
+    ASSERT_EQ(pf_move("A:\\TMP\\SUB", "A:\\MISC\\SUB"), 0) << errnum();
+    m.dirs.erase("TMP\\SUB");
+    m.dirs.insert("MISC\\SUB");
+    m.files["MISC\\SUB\\KEEP.TXT"] = m.files["TMP\\SUB\\KEEP.TXT"];
+    m.files.erase("TMP\\SUB\\KEEP.TXT");
+    // Removals.
+    ASSERT_EQ(pf_remove("A:\\DCIM\\100TEST\\EMPTY.DAT"), 0);
+    m.files.erase("DCIM\\100TEST\\EMPTY.DAT");
+    ASSERT_EQ(pf_deletedir("A:\\TMP"), 0) << errnum();
+    m.dirs.erase("TMP");
+    m.files.erase("TMP\\GONE1.TXT");
+    m.files.erase("TMP\\GONE2.TXT");
+    // Divide the movie after its first cluster.
+    {
+        PF_FDIVIDE d = {"A:\\DCIM\\100TEST\\MOV00001.MP4", 1, "A:\\DCIM\\100TEST\\MOV00001.MP4",
+                        "A:\\DCIM\\100TEST\\MOV00002.MP4", cluster - 100};
+        ASSERT_EQ(pf_fdivide(&d), 0) << errnum();
+        auto whole = m.files["DCIM\\100TEST\\MOV00001.MP4"];
+        m.files["DCIM\\100TEST\\MOV00001.MP4"].assign(whole.begin(), whole.begin() + (cluster - 100));
+        m.files["DCIM\\100TEST\\MOV00002.MP4"].assign(whole.begin() + cluster, whole.end());
+    }
+    ASSERT_EQ(pf_chmod("A:\\MISC\\MOVED.JPG", ATTR_RDONLY | ATTR_ARCH), 0);
+    ASSERT_EQ(pf_setvol('A', "CAMVOL"), 0) << errnum();
+}
+
+void expect_kit_view(const Model& m) {
+    for (const auto& [p, bytes] : m.files) {
+        SCOPED_TRACE(p);
+        EXPECT_TRUE(kit_read("A:\\" + p) == bytes);
+    }
+    for (const auto& d : m.dirs) {
+        PF_STAT st;
+        ASSERT_EQ(pf_fstat(("A:\\" + d).c_str(), &st), 0) << d;
+        EXPECT_TRUE(st.fstat & ATTR_DIR);
+    }
+}
+
+std::string to_mtools(const std::string& p) {
+    std::string s = "X:/" + p;
+    for (char& c : s)
+        if (c == '\\') c = '/';
+    return s;
+}
+
+class WriteFat : public ::testing::TestWithParam<std::tuple<int, int, int>> {};
+
+TEST_P(WriteFat, ScenarioPassesFsckAndReadsWithMtools) {
+    PF_REQUIRE_TOOLS("mkfs.fat", "fsck.fat", "mdir", "mcopy", "mattrib", "mlabel");
+    auto [fat, mib, spc] = GetParam();
+    std::string img = make_fat("w.img", fat, uint64_t(mib), spc);
+    ASSERT_FALSE(img.empty());
+    Model m;
+    {
+        Kit kit;
+        ASSERT_TRUE(kit.mount(img));
+        scenario(m, 512u * uint32_t(spc));
+        if (HasFatalFailure()) return;
+        expect_kit_view(m);
+        ASSERT_EQ(kit.unmount(), 0);
+    }
+    std::string out;
+    EXPECT_EQ(fsck(img, false, &out), 0) << out;
+    std::string env = mtools(img);
+    ASSERT_EQ(run(env + "mdir -/ -b x:", &out), 0) << out;
+    std::set<std::string> listed, expected;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) listed.insert(line);
+    for (const auto& [p, bytes] : m.files) expected.insert(to_mtools(p));
+    for (const auto& d : m.dirs) expected.insert(to_mtools(d) + "/");
+    EXPECT_EQ(listed, expected);
+    std::string host = scratch_dir() + "/out.bin";
+    for (const auto& [p, bytes] : m.files) {
+        ASSERT_EQ(run(env + "mcopy -o -n '" + to_mtools(p) + "' '" + host + "'", &out), 0) << out;
+        EXPECT_TRUE(read_host_file(host) == bytes) << p;
+    }
+    ASSERT_EQ(run(env + "mattrib x:/MISC/MOVED.JPG", &out), 0);
+    EXPECT_NE(out.find("R"), std::string::npos) << out;
+    ASSERT_EQ(run(env + "mlabel -s x:", &out), 0);
+    EXPECT_NE(out.find("CAMVOL"), std::string::npos) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, WriteFat,
+                         ::testing::Values(std::tuple{12, 2, 1}, std::tuple{12, 8, 4},
+                                           std::tuple{16, 6, 1}, std::tuple{16, 40, 8},
+                                           std::tuple{32, 40, 1}, std::tuple{32, 300, 8}),
+                         [](const auto& info) {
+                             return "FAT" + std::to_string(std::get<0>(info.param)) + "_spc" +
+                                    std::to_string(std::get<2>(info.param));
+                         });
+
+class WriteExfat : public ::testing::TestWithParam<std::pair<int, const char*>> {};
+
+TEST_P(WriteExfat, ScenarioPassesFsckAndReadsBack) {
+    PF_REQUIRE_TOOLS("mkfs.exfat", "fsck.exfat");
+    auto [mib, cluster] = GetParam();
+    std::string img = make_exfat("x.img", uint64_t(mib), cluster);
+    ASSERT_FALSE(img.empty());
+    Model m;
+    Kit kit;
+    ASSERT_TRUE(kit.mount(img)) << errnum();
+    PF_DEV_INF dev;
+    ASSERT_EQ(pf_getdev('A', &dev), 0);
+    EXPECT_EQ(dev.fsttype, PF_FMT_EXFAT);
+    scenario(m, dev.spc * 512);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(kit.unmount(), 0);
+    std::string out;
+    EXPECT_EQ(fsck(img, true, &out), 0) << out;
+    ASSERT_TRUE(kit.remount());
+    expect_kit_view(m);
+    PF_VOLTAB vt;
+    ASSERT_EQ(pf_getvol('A', &vt), 0);
+    EXPECT_STREQ(vt.v_name, "CAMVOL");
+}
+
+INSTANTIATE_TEST_SUITE_P(Clusters, WriteExfat,
+                         ::testing::Values(std::pair{16, "4K"}, std::pair{32, "32K"},
+                                           std::pair{64, "128K"}, std::pair{128, "1M"}),
+                         [](const auto& info) { return std::string("c") + info.param.second; });
+
+}  // namespace
