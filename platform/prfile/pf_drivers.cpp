@@ -27,7 +27,10 @@ int32_t op_read(PDM_DISK* disk, uint8_t* buf, uint32_t sector, uint32_t count, u
         return -1;
     uint64_t off = uint64_t(sector) * PF_SECTOR_SIZE, len = uint64_t(count) * PF_SECTOR_SIZE;
     if (m->ram) {
-        memcpy(buf, m->ram + off, len);
+        for (uint64_t i = 0; i < len; i += PF_SECTOR_SIZE) {
+            if (off + i < m->ram_bytes) memcpy(buf + i, m->ram + off + i, PF_SECTOR_SIZE);
+            else memset(buf + i, 0, PF_SECTOR_SIZE);
+        }
     } else {
         uint64_t got = 0;
         while (got < len) {
@@ -56,7 +59,7 @@ int32_t op_write(PDM_DISK* disk, const uint8_t* buf, uint32_t sector, uint32_t c
         uint64_t off = uint64_t(sector + i) * PF_SECTOR_SIZE;
         const uint8_t* src = buf + size_t(i) * PF_SECTOR_SIZE;
         if (m->ram) {
-            memcpy(m->ram + off, src, PF_SECTOR_SIZE);
+            if (off < m->ram_bytes) memcpy(m->ram + off, src, PF_SECTOR_SIZE);
             continue;
         }
         // Runs of stored sectors go in one call.
@@ -126,10 +129,16 @@ bool pf_media_open_file(PF_MEDIA* m, const char* path, bool read_only) {
 }
 
 void pf_media_open_ram(PF_MEDIA* m, uint8_t* ram, uint64_t size) {
+    pf_media_open_partial_ram(m, ram, size, size);
+}
+
+void pf_media_open_partial_ram(PF_MEDIA* m, uint8_t* ram, uint64_t ram_bytes, uint64_t size) {
     pf_media_init(m);
     m->ram = ram;
+    m->ram_bytes = ram_bytes;
     m->size = size;
-    m->total_sectors = uint32_t(size / PF_SECTOR_SIZE);
+    uint64_t sectors = size / PF_SECTOR_SIZE;
+    m->total_sectors = uint32_t(sectors > 0xFFFFFFFF ? 0xFFFFFFFF : sectors);
 }
 
 void pf_media_close(PF_MEDIA* m) {

@@ -12,6 +12,8 @@
 struct PF_MEDIA {
     int fd;                     // image file, or -1
     uint8_t* ram;               // RAM medium, or null
+    uint64_t ram_bytes;         // bytes held in RAM; sectors above read as zeros and
+                                // writes to them are dropped (large volumes in tests)
     uint64_t size;              // bytes
     uint32_t total_sectors;
     uint32_t block_size;        // erase block in sectors reported to the kit (0: none)
@@ -32,6 +34,8 @@ void pf_media_init(PF_MEDIA* m);
 // Opens an image file; false with errno set on failure.
 bool pf_media_open_file(PF_MEDIA* m, const char* path, bool read_only);
 void pf_media_open_ram(PF_MEDIA* m, uint8_t* ram, uint64_t size);
+// A RAM medium of `size` bytes of which only the first `ram_bytes` are stored.
+void pf_media_open_partial_ram(PF_MEDIA* m, uint8_t* ram, uint64_t ram_bytes, uint64_t size);
 void pf_media_close(PF_MEDIA* m);
 
 // Driver start function for PDM_INIT_DISK (user data: the PF_MEDIA).

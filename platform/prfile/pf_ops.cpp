@@ -47,8 +47,9 @@ int32_t resolve(const char* text, Target* t, bool allow_root = false) {
     return pf_dir_lookup(t->path.vol, &t->dir, name, len, &t->ent);
 }
 
-// The entry is still what a search found (the directory may have changed since).
-int32_t still_there(PF_VOLUME* vol, const PF_DIR_ENT* ent, const PF_DIR_REF* dir) {
+// The entry is still what a search found (the directory may have changed since); *ent
+// takes the entry's present attribute, size and stamps.
+int32_t still_there(PF_VOLUME* vol, PF_DIR_ENT* ent, const PF_DIR_REF* dir) {
     uint32_t index = ent->index;
     PF_DIR_ENT now;
     int32_t rc = pf_dir_read(vol, dir, &index, &now);
@@ -57,6 +58,7 @@ int32_t still_there(PF_VOLUME* vol, const PF_DIR_ENT* ent, const PF_DIR_REF* dir
     if (now.index != ent->index || now.first_cluster != ent->first_cluster ||
         now.long_len != ent->long_len || strcmp(now.short_name, ent->short_name) != 0)
         return PF_ERR_ENOENT;
+    *ent = now;
     return 0;
 }
 

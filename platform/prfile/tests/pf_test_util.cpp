@@ -161,15 +161,20 @@ Kit::~Kit() {
 bool Kit::mount(const std::string& image, uint32_t volume_config, const PF_PORT* port) {
     pf_media_close(&media_);
     if (!pf_media_open_file(&media_, image.c_str(), false)) return false;
+    media_.block_size = block_size;
+    media_.block_start = block_start;
     if (pf_host_start(host_.get(), port, volume_config) != 0) return false;
     if (pf_host_attach(host_.get(), 0, &media_) != 0) return false;
     mounted_ = pf_host_mount(host_.get(), 0) == 0;
     return mounted_;
 }
 
-bool Kit::mount_ram(uint8_t* ram, uint64_t size, uint32_t volume_config) {
-    pf_media_open_ram(&media_, ram, size);
-    if (pf_host_start(host_.get(), nullptr, volume_config) != 0) return false;
+bool Kit::mount_ram(uint8_t* ram, uint64_t ram_bytes, uint64_t size, uint32_t volume_config,
+                    const PF_PORT* port) {
+    pf_media_open_partial_ram(&media_, ram, ram_bytes, size);
+    media_.block_size = block_size;
+    media_.block_start = block_start;
+    if (pf_host_start(host_.get(), port, volume_config) != 0) return false;
     if (pf_host_attach(host_.get(), 0, &media_) != 0) return false;
     mounted_ = pf_host_mount(host_.get(), 0) == 0;
     return mounted_;

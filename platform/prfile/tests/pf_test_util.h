@@ -50,7 +50,11 @@ public:
     ~Kit();
     // Starts the kit and mounts the image; false when the mount fails.
     bool mount(const std::string& image, uint32_t volume_config = 0, const PF_PORT* port = nullptr);
-    bool mount_ram(uint8_t* ram, uint64_t size, uint32_t volume_config = 0);
+    bool mount_ram(uint8_t* ram, uint64_t ram_bytes, uint64_t size, uint32_t volume_config = 0,
+                   const PF_PORT* port = nullptr);
+    // Erase-block geometry the medium reports (set before mount).
+    uint32_t block_size = 0;
+    uint32_t block_start = 0;
     int32_t unmount();
     // Re-mounts the same medium (after an unmount).
     bool remount();
