@@ -13,6 +13,7 @@
 #include "platform/posix/sched_clock.h"
 #include "platform/sys/sys.h"
 #include "sim/boot/boot.h"
+#include "sim/timer/timer.h"
 
 namespace testkit {
 
@@ -32,6 +33,7 @@ void fresh_machine(const std::string& name) {
     posix::sched_clock_install();
     posix::blog_install();
     sim::boot_fill_memory_map();
+    sim::timer_install();
     osal_reset();
     CMN_CreateOsalObjects();
     bkup_host_reload();
