@@ -2,6 +2,7 @@
 // free-running hardware timer counter.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 // Date and time record, 8 bytes; year a full year (2010), or counted from 2000 (10) in
@@ -35,11 +36,18 @@ int32_t SYS_RTC_Kick();
 void SYS_RTC_WakeUp();
 
 void tsk_sys_rtc();
+// 1 while the clock task waits for its roll-over deadline.
+extern std::atomic<uint8_t> rtc_cond_waitflag;
+// Set when the clock task starts; the application clears it with the first kick.
+extern std::atomic<uint8_t> rtc_onceflag;
 
-// Hardware timer counter (channel 3 of the timer page at physical 0x7A000000).
+// Hardware timer counter (channel 3 of the timer page at physical 0x7A000000), counting
+// microseconds. sys_tc_get: 0, -1 with 0 when the counter does not run, -2 for null.
 void sys_tc_map();
 int32_t sys_tc_get(uint32_t* out);
 uint32_t sys_tc_elapsed(uint32_t start);
 void sys_tc_boottime_clear();
 void sys_tc_boottime_mark(int32_t mark);
-extern uint32_t sys_tc_debug_boottime[15];
+constexpr int32_t SYS_TC_BOOTTIME_NUM = 15;
+// Counter value at which each boot-time mark was first reached (0: not yet).
+extern uint32_t sys_tc_debug_boottime[SYS_TC_BOOTTIME_NUM];
