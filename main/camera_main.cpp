@@ -18,6 +18,7 @@
 #include "platform/sys/sys.h"
 #include "sim/boot/boot.h"
 #include "sim/scenario/scenario.h"
+#include "sim/testcmd/testcmd.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ int main() {
     CMN_CreateOsalObjects();
     bkup_host_reload();
 
+    sim::testcmd_register_verb();
     const char* scenario = std::getenv("CAMERA_SCENARIO");
     if (scenario != nullptr && *scenario != '\0' && !sim::scenario_start(scenario)) {
         std::fprintf(stderr, "camera_main: cannot read scenario %s\n", scenario);

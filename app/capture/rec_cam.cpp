@@ -13,3 +13,6 @@ void tsk_play() {
     CMN_SchedClockMark("tsk_play");
     CMN_TaskServeIdle(9);
 }
+
+// The menu's commands come with the service.
+int32_t PLAY_DbgMenu(int32_t argc, const char* const*) { return argc; }

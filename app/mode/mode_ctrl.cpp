@@ -32,3 +32,6 @@ void tsk_mode() {
     CMN_SchedClockMark("tsk_mode");
     CMN_TaskServeIdle(6);
 }
+
+// The menu's commands come with the service.
+int32_t MODE_DbgMenu(int32_t argc, const char* const*) { return argc; }

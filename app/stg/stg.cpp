@@ -30,3 +30,6 @@ void tsk_stg() {
     CMN_SchedClockMark("tsk_stg");
     CMN_TaskServeIdle(10);
 }
+
+// The menu's commands come with the service.
+int32_t STG_DbgMenu(int32_t argc, const char* const*) { return argc; }

@@ -16,3 +16,6 @@ int32_t STG_GetValue(uint32_t slot, uint32_t id, uint8_t* out);
 int32_t STG_SetValue(uint32_t mode, uint32_t id, uint8_t value);
 
 void tsk_stg();
+
+// The settings server's debug menu on the test FIFO: (argument count, arguments).
+int32_t STG_DbgMenu(int32_t argc, const char* const* argv);

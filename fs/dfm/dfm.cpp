@@ -8,3 +8,6 @@ void tsk_file_dfm() {
     CMN_SchedClockMark("tsk_file_dfm");
     CMN_TaskServeIdle(1);
 }
+
+// The menu's commands come with the service.
+int32_t DFM_DbgMenu(int32_t argc, const char* const*) { return argc; }

@@ -8,3 +8,9 @@ void tsk_file() {
     CMN_SchedClockMark("tsk_file");
     CMN_TaskServeIdle(2);
 }
+
+// The menu's commands come with the service.
+int32_t FILE_CTRL_DbgMenu(int32_t argc, const char* const*) { return argc; }
+
+// The menu's commands come with the service.
+int32_t EFSrv_DbgMenu(int32_t argc, const char* const*) { return argc; }

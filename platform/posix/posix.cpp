@@ -286,6 +286,18 @@ int mkfifo(const char* path, mode_t mode) {
     return ::mkfifo(host.c_str(), mode);
 }
 
+int stat(const char* path, struct stat* out) {
+    if (out == nullptr) return fail(EFAULT);
+    if (path != nullptr && has_node(path)) {
+        *out = {};
+        out->st_mode = S_IFCHR | 0600;
+        return 0;
+    }
+    std::string host = sandbox(path, false);
+    if (host.empty()) return fail(EACCES);
+    return ::stat(host.c_str(), out);
+}
+
 int unlink(const char* path) {
     std::string host = sandbox(path, false);
     if (host.empty()) return fail(EACCES);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -80,6 +81,7 @@ int poll(struct pollfd* fds, nfds_t count, int timeout_ms);
 void* mmap(void* address, size_t length, int prot, int flags, int fd, off_t offset);
 int munmap(void* address, size_t length);
 int mkfifo(const char* path, mode_t mode);
+int stat(const char* path, struct stat* out);
 int unlink(const char* path);
 int mkdir(const char* path, mode_t mode);
 int rename(const char* from, const char* to);

@@ -8,3 +8,6 @@ void tsk_mprsrv() {
     CMN_SchedClockMark("tsk_mprsrv");
     CMN_TaskServeIdle(14);
 }
+
+// The menu's commands come with the service.
+int32_t MPRSRV_DbgMenu(int32_t argc, const char* const*) { return argc; }

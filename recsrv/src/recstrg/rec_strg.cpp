@@ -8,3 +8,6 @@ void tsk_rec_strg() {
     CMN_SchedClockMark("tsk_rec_strg");
     CMN_TaskServeIdle(8);
 }
+
+// The menu's commands come with the service.
+int32_t REC_STRG_DbgMenu(int32_t argc, const char* const*) { return argc; }

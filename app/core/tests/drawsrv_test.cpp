@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "app/core/cmn.h"
+#include "app/core/drawsrv.h"
+#include "platform/sys/sys.h"
+#include "sim/testcmd/testcmd.h"
+#include "sim/testkit/testkit.h"
+
+namespace {
+
+int32_t g_argc = -1;
+std::string g_args;
+int32_t capture(int32_t argc, const char* const* argv) {
+    g_argc = argc;
+    g_args.clear();
+    for (int32_t i = 0; i < argc; ++i) g_args += std::string(i ? "|" : "") + argv[i];
+    return 0;
+}
+
+std::array<uint8_t, DRAWSRV_RECORD_SIZE> record(const std::string& name, const std::string& args) {
+    std::array<uint8_t, DRAWSRV_RECORD_SIZE> r;
+    EXPECT_TRUE(sim::testcmd_record(name, args, &r));
+    return r;
+}
+
+class TestFifo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testkit::fresh_machine("drawsrv");
+        DRAWSRV_ClearCommands();
+        g_argc = -1;
+        ASSERT_EQ(DRAWSRV_RegistCommand("probe", capture, nullptr), DRAWSRV_REGIST_OK);
+    }
+};
+
+TEST_F(TestFifo, RegistrationResults) {
+    EXPECT_EQ(DRAWSRV_RegistCommand("probe", capture, nullptr), DRAWSRV_REGIST_EXISTS);
+    EXPECT_EQ(DRAWSRV_RegistCommand(nullptr, capture, nullptr), DRAWSRV_REGIST_NULL_NAME);
+    EXPECT_EQ(DRAWSRV_RegistCommand(std::string(32, 'n').c_str(), capture, nullptr), DRAWSRV_REGIST_LONG_NAME);
+    for (int i = 1; i < DRAWSRV_CMD_SLOTS; ++i) {
+        ASSERT_EQ(DRAWSRV_RegistCommand(("c" + std::to_string(i)).c_str(), capture, nullptr), DRAWSRV_REGIST_OK);
+    }
+    EXPECT_EQ(DRAWSRV_RegistCommand("onemore", capture, nullptr), DRAWSRV_REGIST_FULL);
+}
+
+TEST_F(TestFifo, RecordsAreCheckedBeforeAnythingRuns) {
+    bool ran = true;
+    auto good = record("probe", "a,b,c");
+    EXPECT_EQ(DRAWSRV_RunRecord(good.data(), good.size(), &ran), DRAWSRV_OK);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(g_args, "a|b|c");
+
+    auto tset = good;
+    std::memcpy(tset.data(), "TSET", 4);
+    EXPECT_EQ(DRAWSRV_RunRecord(tset.data(), tset.size(), &ran), DRAWSRV_ERR_READ);
+    EXPECT_FALSE(ran);
+
+    auto long_name = good;
+    std::memset(long_name.data() + DRAWSRV_NAME_OFFSET, 'x', DRAWSRV_NAME_SIZE);  // no terminator
+    EXPECT_EQ(DRAWSRV_RunRecord(long_name.data(), long_name.size(), &ran), DRAWSRV_ERR_READ);
+    auto long_args = good;
+    std::memset(long_args.data() + DRAWSRV_ARGS_OFFSET, 'y', DRAWSRV_ARGS_SIZE);
+    EXPECT_EQ(DRAWSRV_RunRecord(long_args.data(), long_args.size(), &ran), DRAWSRV_ERR_READ);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(DRAWSRV_RunRecord(good.data(), good.size() - 1, &ran), DRAWSRV_ERR_READ);
+
+    auto unknown = record("nobody", "x");
+    EXPECT_EQ(DRAWSRV_RunRecord(unknown.data(), unknown.size(), &ran), DRAWSRV_OK);
+    EXPECT_FALSE(ran);
+}
+
+TEST_F(TestFifo, AtMostSixteenArgumentsPass) {
+    auto r = record("probe", "0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20");
+    ASSERT_EQ(DRAWSRV_RunRecord(r.data(), r.size(), nullptr), DRAWSRV_OK);
+    EXPECT_EQ(g_argc, 16);
+    EXPECT_EQ(g_args.substr(g_args.rfind('|') + 1), "15");  // the rest is dropped
+    auto none = record("probe", "");
+    ASSERT_EQ(DRAWSRV_RunRecord(none.data(), none.size(), nullptr), DRAWSRV_OK);
+    EXPECT_EQ(g_argc, 0);
+}
+
+TEST_F(TestFifo, CommonMenuDumpsTheThreadTable) {
+    const char* argv[] = {"thread"};
+    ::testing::internal::CaptureStdout();
+    DRAWSRV_CmnSrvMenu(1, argv);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    size_t lines = 0;
+    for (size_t at = out.find("threadId = 0x"); at != std::string::npos; at = out.find("threadId = 0x", at + 1)) ++lines;
+    EXPECT_EQ(lines, 44u);
+    EXPECT_EQ(out.rfind(" [UNKNOWN TASK   ] threadId = 0x", 0), 0u);
+
+    const char* bogus[] = {"bogus"};
+    ::testing::internal::CaptureStdout();
+    DRAWSRV_CmnSrvMenu(1, bogus);
+    out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind("Unknown Command\n", 0), 0u);
+    EXPECT_NE(out.find("thread\t:\tGet TaskName"), std::string::npos);
+}
+
+TEST(TestFifoTask, ACommandWrittenToTheFifoRuns) {
+    testkit::fresh_machine("drawsrv-task");
+    sys::ThreadHandle h;
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(sys::thread_create(&h, {}, [](void*) -> void* {
+        drawsrv();
+        return nullptr;
+    }, nullptr), 0);
+    std::string fifo = sys::host_path("/tmp/test_fifo");
+    std::string error = "not started";
+    for (int i = 0; i < 300 && !error.empty(); ++i) {
+        error = sim::testcmd_send(fifo, "drawsrv", "list,1");
+        if (!error.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(error, "");
+    for (int i = 0; i < 300 && gDrawsrvPidLid == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(gDrawsrvPidLid, 1);
+    EXPECT_NE(out.find("show path & label lists\n"), std::string::npos);
+    struct stat st {};
+    ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);  // only its owner may feed debug commands
+}
+
+}  // namespace

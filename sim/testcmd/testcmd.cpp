@@ -1,0 +1,50 @@
+#include "sim/testcmd/testcmd.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/sys/sys.h"
+#include "sim/scenario/scenario.h"
+
+namespace sim {
+
+namespace {
+constexpr size_t kNameOffset = 8;
+constexpr size_t kNameSize = 32;
+constexpr size_t kArgsOffset = 40;
+constexpr size_t kArgsSize = 64;
+}  // namespace
+
+bool testcmd_record(const std::string& name, const std::string& args, std::array<uint8_t, kTestCmdRecordSize>* out) {
+    if (name.size() >= kNameSize || args.size() >= kArgsSize || name.empty()) return false;
+    out->fill(0);
+    std::memcpy(out->data(), "TEST", 4);
+    std::memcpy(out->data() + kNameOffset, name.data(), name.size());
+    std::memcpy(out->data() + kArgsOffset, args.data(), args.size());
+    return true;
+}
+
+std::string testcmd_send(const std::string& fifo_host_path, const std::string& name, const std::string& args) {
+    std::array<uint8_t, kTestCmdRecordSize> record;
+    if (!testcmd_record(name, args, &record)) return "name or arguments too long";
+    // Non-blocking: with no reader the open fails at once instead of hanging.
+    int fd = ::open(fifo_host_path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ENXIO ? "the camera is not reading its test FIFO" : std::strerror(errno);
+    ssize_t n = ::write(fd, record.data(), record.size());
+    int error = errno;
+    ::close(fd);
+    if (n != static_cast<ssize_t>(record.size())) return n < 0 ? std::strerror(error) : "short write";
+    return std::string();
+}
+
+void testcmd_register_verb() {
+    scenario_register_verb("testcmd", [](const std::vector<std::string>& args) -> std::string {
+        if (args.empty() || args.size() > 2) return "testcmd takes NAME [ARGS]";
+        return testcmd_send(sys::host_path("/tmp/test_fifo"), args[0], args.size() == 2 ? args[1] : "");
+    });
+}
+
+}  // namespace sim

@@ -1,0 +1,24 @@
+// The writer side of the camera's test FIFO ($CAMERA_ROOT/tmp/test_fifo): one 104-byte
+// record {"TEST", 4 unused bytes, command name (32 bytes, NUL-terminated), argument text
+// (64 bytes, NUL-terminated, arguments split at commas)} per write.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace sim {
+
+constexpr size_t kTestCmdRecordSize = 104;
+
+// Builds the record; false when the name or the argument text does not fit its field.
+bool testcmd_record(const std::string& name, const std::string& args, std::array<uint8_t, kTestCmdRecordSize>* out);
+
+// Writes one record to the FIFO at a host path without blocking; returns an empty string,
+// or why it could not ("no reader", "name too long", ...).
+std::string testcmd_send(const std::string& fifo_host_path, const std::string& name, const std::string& args);
+
+// Registers the scenario verb `testcmd NAME [ARGS]` writing to the running camera's FIFO.
+void testcmd_register_verb();
+
+}  // namespace sim
