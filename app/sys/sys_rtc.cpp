@@ -120,9 +120,8 @@ bool to_fields(int64_t seconds, Fields* out) {
     return true;
 }
 
-bool to_record(int64_t seconds, uint8_t mode, SysRtcDateTime* out) {
-    Fields f{};
-    if (!to_fields(seconds, &f) || f.year < 0 || f.year > 0xFFFF) return false;
+bool fill_record(const Fields& f, uint8_t mode, SysRtcDateTime* out) {
+    if (f.year < 0 || f.year > 0xFFFF) return false;
     out->year = static_cast<uint16_t>(f.year);
     out->month = static_cast<uint8_t>(f.month);
     out->day = static_cast<uint8_t>(f.day);
@@ -131,6 +130,11 @@ bool to_record(int64_t seconds, uint8_t mode, SysRtcDateTime* out) {
     out->second = static_cast<uint8_t>(f.second);
     out->set_state = mode;
     return true;
+}
+
+bool to_record(int64_t seconds, uint8_t mode, SysRtcDateTime* out) {
+    Fields f{};
+    return to_fields(seconds, &f) && fill_record(f, mode, out);
 }
 
 // The stored base date with a full year; false when the backup store cannot give it.
@@ -300,14 +304,7 @@ int32_t SYS_RTC_GetRtcAddXSec(SysRtcDateTime* record, int32_t seconds) {
 int32_t SYS_RTC_GetInitialRtc(SysRtcDateTime* out) {
     if (out == nullptr) return kRefused;
     Fields base{};
-    if (!read_base_date(&base)) return kFailed;
-    out->year = static_cast<uint16_t>(base.year);
-    out->month = static_cast<uint8_t>(base.month);
-    out->day = static_cast<uint8_t>(base.day);
-    out->hour = static_cast<uint8_t>(base.hour);
-    out->minute = static_cast<uint8_t>(base.minute);
-    out->second = static_cast<uint8_t>(base.second);
-    out->set_state = s_mode;
+    if (!read_base_date(&base) || !fill_record(base, s_mode, out)) return kFailed;
     return kOk;
 }
 
@@ -350,12 +347,8 @@ void tsk_sys_rtc() {
         if (timed_out) {
             // 2037-12-31 23:59:59 local reached: back to the base date, companion included.
             Fields base{};
-            if (read_base_date(&base)) {
-                SysRtcDateTime record{static_cast<uint16_t>(base.year), static_cast<uint8_t>(base.month),
-                                      static_cast<uint8_t>(base.day),   static_cast<uint8_t>(base.hour),
-                                      static_cast<uint8_t>(base.minute), static_cast<uint8_t>(base.second), 0};
-                SYS_RTC_SetDateTime(&record);
-            }
+            SysRtcDateTime record{};
+            if (read_base_date(&base) && fill_record(base, SYS_RTC_MODE_SET, &record)) SYS_RTC_SetDateTime(&record);
         }
         rtc_mut.unlock();
         // The next pass computes a fresh deadline. Should the wind-back have failed, that
