@@ -19,6 +19,7 @@
 #include "sim/boot/boot.h"
 #include "sim/scenario/scenario.h"
 #include "sim/testcmd/testcmd.h"
+#include "sim/timer/timer.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ int main() {
     posix::sched_clock_install();
     posix::blog_install();
     sim::boot_fill_memory_map();
+    sim::timer_install();
     CMN_CreateOsalObjects();
     bkup_host_reload();
 
