@@ -1,0 +1,616 @@
+// The kernel layer's processor: the interrupt lock, the interrupt thread (hard interrupts,
+// tasklets, timers), tasks and signals, sleeps, memory and kernel messages.
+#include <execinfo.h>
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <new>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/klib/host.h"
+#include "platform/klib/interrupt.h"
+#include "platform/klib/internal.h"
+#include "platform/klib/sched.h"
+#include "platform/klib/slab.h"
+#include "platform/klib/spinlock.h"
+#include "platform/klib/timer.h"
+#include "platform/klib/wait.h"
+#include "platform/sys/sys.h"
+
+namespace {
+
+constexpr int64_t kTickNs = sys::kNsPerSec / HZ;
+
+struct IrqAction {
+    irq_handler_t handler;
+    void* dev_id;
+    std::string name;
+};
+
+// The one processor. Fields under the interrupt lock unless marked.
+struct Cpu {
+    std::recursive_mutex irq_mutex;
+    std::map<unsigned int, std::vector<IrqAction>> actions;
+    std::map<unsigned int, unsigned long> counts;
+    std::set<unsigned int> unhandled_said;
+    tasklet_struct* tasklet_head = nullptr;
+    tasklet_struct* tasklet_tail = nullptr;
+    list_head timers = LIST_HEAD_INIT(timers);
+
+    // Under the kernel lock: what the interrupt thread is to do.
+    std::set<unsigned int> pending_lines;
+    bool softirq_work = false;
+    int64_t next_timer_ns = -1;
+    sys::WaitQueue wake;
+
+    std::once_flag started;
+};
+
+Cpu& cpu() {
+    static Cpu* c = new Cpu();  // never destroyed: the interrupt thread outlives main's statics
+    return *c;
+}
+
+thread_local int t_irq_depth = 0;
+thread_local bool t_in_irq = false;
+thread_local bool t_in_softirq = false;
+
+// ---- tasks ---------------------------------------------------------------------------------
+
+struct TaskRec {
+    task_struct task;  // first: the record is found from the task
+    std::atomic<bool> sigpending{false};
+    sys::WaitQueue* waiting = nullptr;  // under the kernel lock
+};
+
+std::mutex g_tasks_mutex;
+std::vector<TaskRec*>& all_tasks() {
+    static auto* v = new std::vector<TaskRec*>();  // kept for the whole run
+    return *v;
+}
+thread_local TaskRec* t_task = nullptr;
+
+TaskRec* task_rec() {
+    if (t_task == nullptr) {
+        auto* rec = new TaskRec();
+        std::lock_guard<std::mutex> guard(g_tasks_mutex);
+        rec->task.pid = 100 + static_cast<int>(all_tasks().size());
+        std::snprintf(rec->task.comm, sizeof rec->task.comm, "%s", sys::thread_name(sys::thread_self()).c_str());
+        all_tasks().push_back(rec);
+        t_task = rec;
+    }
+    return t_task;
+}
+
+// ---- interrupt lock helpers ------------------------------------------------------------------
+
+// Lets go of every level the thread holds, without telling pollers (the caller holds the
+// kernel lock). Returns the depth to take again.
+int irq_drop_all() {
+    int depth = t_irq_depth;
+    for (int i = 0; i < depth; ++i) cpu().irq_mutex.unlock();
+    t_irq_depth = 0;
+    return depth;
+}
+
+void irq_retake(int depth) {
+    for (int i = 0; i < depth; ++i) cpu().irq_mutex.lock();
+    t_irq_depth = depth;
+}
+
+void report_atomic_sleep(const char* what) {
+    printk(KERN_ERR "BUG: %s while atomic: %s/%d\n", what, get_current()->comm, get_current()->pid);
+    dump_stack();
+}
+
+void start_cpu_thread();
+
+void cpu_kick_locked(sys::KernelLock& lock) { cpu().wake.wake_all(lock); }
+
+// ---- timers (interrupt lock held) --------------------------------------------------------------
+
+void timers_changed() {
+    Cpu& c = cpu();
+    int64_t next = -1;
+    timer_list* t;
+    list_for_each_entry(t, &c.timers, entry) {
+        int64_t ns = static_cast<int64_t>(t->expires) * kTickNs;
+        if (next < 0 || ns < next) next = ns;
+    }
+    start_cpu_thread();
+    sys::KernelLock lock = sys::kernel_lock();
+    c.next_timer_ns = next;
+    cpu_kick_locked(lock);
+}
+
+void run_timers() {
+    Cpu& c = cpu();
+    for (;;) {
+        unsigned long now = jiffies;
+        timer_list* due = nullptr;
+        timer_list* t;
+        list_for_each_entry(t, &c.timers, entry) {
+            if (time_after_eq(now, t->expires) && (due == nullptr || time_before(t->expires, due->expires))) due = t;
+        }
+        if (due == nullptr) break;
+        list_del_init(&due->entry);
+        if (due->function != nullptr) due->function(due->data);
+    }
+    timers_changed();  // also clears a deadline whose timer was deleted meanwhile
+}
+
+void run_tasklets() {
+    Cpu& c = cpu();
+    for (int round = 0; round < 16 && c.tasklet_head != nullptr; ++round) {
+        tasklet_struct* list = c.tasklet_head;
+        c.tasklet_head = c.tasklet_tail = nullptr;
+        while (list != nullptr) {
+            tasklet_struct* t = list;
+            list = t->next;
+            t->next = nullptr;
+            clear_bit(0, &t->state);
+            t->func(t->data);
+        }
+    }
+    if (c.tasklet_head != nullptr) {
+        sys::KernelLock lock = sys::kernel_lock();
+        c.softirq_work = true;  // more next round: hard interrupts get their turn first
+    }
+}
+
+void* cpu_main(void*) {
+    Cpu& c = cpu();
+    for (;;) {
+        std::set<unsigned int> lines;
+        {
+            sys::KernelLock lock = sys::kernel_lock();
+            for (;;) {
+                bool timer_due = c.next_timer_ns >= 0 && c.next_timer_ns <= sys::monotonic_ns();
+                if (!c.pending_lines.empty() || c.softirq_work || timer_due) break;
+                c.wake.wait(lock, c.next_timer_ns);
+            }
+            lines.swap(c.pending_lines);
+            c.softirq_work = false;
+        }
+        unsigned long flags = klib_irq_save();
+        t_in_irq = true;
+        for (unsigned int line : lines) {
+            auto it = c.actions.find(line);
+            if (it == c.actions.end() || it->second.empty()) {
+                if (c.unhandled_said.insert(line).second) printk(KERN_ERR "irq %u: nobody cared\n", line);
+                continue;
+            }
+            std::vector<IrqAction> actions = it->second;  // a handler may free its line
+            for (const IrqAction& a : actions) a.handler(static_cast<int>(line), a.dev_id);
+            c.counts[line]++;
+        }
+        t_in_irq = false;
+        t_in_softirq = true;
+        run_tasklets();
+        run_timers();
+        t_in_softirq = false;
+        klib_irq_restore(flags);
+    }
+    return nullptr;
+}
+
+void start_cpu_thread() {
+    std::call_once(cpu().started, [] {
+        sys::ThreadAttr attr;
+        attr.name = "ksoftirqd";
+        sys::ThreadHandle handle;
+        if (sys::thread_create(&handle, attr, cpu_main, nullptr) != 0) {
+            std::fprintf(stderr, "klib: the interrupt thread cannot be started\n");
+            std::abort();
+        }
+    });
+}
+
+// ---- printk ring ----------------------------------------------------------------------------------
+
+constexpr size_t kRingLines = 4096;
+std::mutex g_ring_mutex;
+std::deque<std::string>& ring() {
+    static auto* r = new std::deque<std::string>();
+    return *r;
+}
+std::atomic<int> g_console_loglevel{7};
+constexpr int kDefaultMessageLevel = 4;
+
+std::atomic<int> g_fail_allocations{0};
+
+}  // namespace
+
+// ---- interrupt lock -----------------------------------------------------------------------------
+
+unsigned long klib_irq_save(void) {
+    cpu().irq_mutex.lock();
+    return static_cast<unsigned long>(t_irq_depth++);
+}
+
+void klib_irq_restore(unsigned long flags) {
+    (void)flags;
+    if (t_irq_depth <= 0) {
+        klib_warn_at(__FILE__, __LINE__, __func__);
+        return;
+    }
+    --t_irq_depth;
+    cpu().irq_mutex.unlock();
+    if (t_irq_depth == 0) klib::detail::notify_flush();
+}
+
+bool klib_irqs_disabled(void) { return t_irq_depth > 0; }
+void klib_spin_lock(void) { (void)klib_irq_save(); }
+void klib_spin_unlock(void) { klib_irq_restore(0); }
+
+int klib::detail::irq_depth() { return t_irq_depth; }
+
+// ---- context ----------------------------------------------------------------------------------------
+
+task_struct* get_current(void) { return &task_rec()->task; }
+bool klib_in_irq(void) { return t_in_irq; }
+bool klib_in_softirq(void) { return t_in_softirq; }
+
+bool signal_pending(task_struct* task) {
+    return reinterpret_cast<TaskRec*>(task)->sigpending.load();
+}
+
+void klib::detail::deliver_signals() { task_rec()->sigpending.store(false); }
+
+void klib_might_sleep(const char* file, int line) {
+    if (in_interrupt() || t_irq_depth > 0) {
+        printk(KERN_ERR "BUG: sleeping function called from invalid context at %s:%d\n", file, line);
+        dump_stack();
+    }
+}
+
+unsigned long klib_jiffies(void) { return static_cast<unsigned long>(sys::monotonic_ns() / kTickNs); }
+
+void schedule(void) { sys::sleep_ns(0); }
+
+signed long schedule_timeout(signed long timeout) {
+    if (timeout > 0) sys::sleep_ns(timeout * kTickNs);
+    return 0;
+}
+
+void msleep(unsigned int ms) { sys::sleep_ns(int64_t(ms) * 1000000); }
+
+// ---- interrupts ----------------------------------------------------------------------------------------
+
+int request_irq(unsigned int irq, irq_handler_t handler, unsigned long flags, const char* name, void* dev_id) {
+    if (handler == nullptr) return -EINVAL;
+    Cpu& c = cpu();
+    start_cpu_thread();
+    unsigned long f = klib_irq_save();
+    auto& list = c.actions[irq];
+    int rc = 0;
+    if (!list.empty() && !((flags & IRQF_SHARED) != 0 && dev_id != nullptr)) rc = -EBUSY;
+    if (rc == 0) list.push_back(IrqAction{handler, dev_id, name != nullptr ? name : ""});
+    klib_irq_restore(f);
+    return rc;
+}
+
+void free_irq(unsigned int irq, void* dev_id) {
+    Cpu& c = cpu();
+    unsigned long f = klib_irq_save();
+    bool found = false;
+    auto it = c.actions.find(irq);
+    if (it != c.actions.end()) {
+        for (auto a = it->second.begin(); a != it->second.end(); ++a) {
+            if (a->dev_id == dev_id) {
+                it->second.erase(a);
+                found = true;
+                break;
+            }
+        }
+    }
+    klib_irq_restore(f);
+    if (!found) {
+        printk(KERN_ERR "Trying to free already-free IRQ %u\n", irq);
+        dump_stack();
+    }
+}
+
+void klib::raise_irq(unsigned int line) {
+    start_cpu_thread();
+    Cpu& c = cpu();
+    sys::KernelLock lock = sys::kernel_lock();
+    c.pending_lines.insert(line);
+    cpu_kick_locked(lock);
+}
+
+unsigned long klib::irq_count(unsigned int line) {
+    unsigned long f = klib_irq_save();
+    unsigned long n = cpu().counts[line];
+    klib_irq_restore(f);
+    return n;
+}
+
+// ---- tasklets ----------------------------------------------------------------------------------------
+
+void tasklet_init(tasklet_struct* t, void (*func)(unsigned long), unsigned long data) {
+    t->next = nullptr;
+    t->state = 0;
+    t->func = func;
+    t->data = data;
+}
+
+void tasklet_schedule(tasklet_struct* t) {
+    Cpu& c = cpu();
+    start_cpu_thread();
+    unsigned long f = klib_irq_save();
+    if (!test_and_set_bit(0, &t->state)) {
+        t->next = nullptr;
+        if (c.tasklet_tail != nullptr) c.tasklet_tail->next = t; else c.tasklet_head = t;
+        c.tasklet_tail = t;
+    }
+    {
+        sys::KernelLock lock = sys::kernel_lock();
+        c.softirq_work = true;
+        cpu_kick_locked(lock);
+    }
+    klib_irq_restore(f);
+}
+
+void tasklet_kill(tasklet_struct* t) {
+    // Tasklets run with the interrupt lock held: holding it, this one is not running.
+    Cpu& c = cpu();
+    unsigned long f = klib_irq_save();
+    if (test_and_clear_bit(0, &t->state)) {
+        tasklet_struct* prev = nullptr;
+        for (tasklet_struct* p = c.tasklet_head; p != nullptr; prev = p, p = p->next) {
+            if (p != t) continue;
+            if (prev != nullptr) prev->next = p->next; else c.tasklet_head = p->next;
+            if (c.tasklet_tail == p) c.tasklet_tail = prev;
+            break;
+        }
+        t->next = nullptr;
+    }
+    klib_irq_restore(f);
+}
+
+// ---- timers -------------------------------------------------------------------------------------------
+
+void init_timer(timer_list* timer) {
+    INIT_LIST_HEAD(&timer->entry);
+    timer->expires = 0;
+    timer->function = nullptr;
+    timer->data = 0;
+}
+
+int timer_pending(const timer_list* timer) {
+    return timer->entry.next != nullptr && !list_empty(&timer->entry);
+}
+
+static int detach_timer(timer_list* timer) {
+    if (!timer_pending(timer)) {
+        INIT_LIST_HEAD(&timer->entry);
+        return 0;
+    }
+    list_del_init(&timer->entry);
+    return 1;
+}
+
+int mod_timer(timer_list* timer, unsigned long expires) {
+    unsigned long f = klib_irq_save();
+    int was = detach_timer(timer);
+    timer->expires = expires;
+    list_add_tail(&timer->entry, &cpu().timers);
+    timers_changed();
+    klib_irq_restore(f);
+    return was;
+}
+
+void add_timer(timer_list* timer) { (void)mod_timer(timer, timer->expires); }
+
+int del_timer(timer_list* timer) {
+    unsigned long f = klib_irq_save();
+    int was = detach_timer(timer);
+    if (was) timers_changed();
+    klib_irq_restore(f);
+    return was;
+}
+
+// Timer functions run with the interrupt lock held, so none is running once it is taken.
+int del_timer_sync(timer_list* timer) { return del_timer(timer); }
+
+// ---- wait queues -----------------------------------------------------------------------------------------
+
+void init_waitqueue_head(wait_queue_head_t* wq) { new (&wq->queue) sys::WaitQueue(); }
+
+void klib_wake_up(wait_queue_head_t* wq) {
+    unsigned long f = klib_irq_save();  // orders the wake after a waiter's condition check
+    {
+        sys::KernelLock lock = sys::kernel_lock();
+        wq->queue.wake_all(lock);
+    }
+    klib::detail::notify_mark(wq);
+    klib_irq_restore(f);
+}
+
+long klib_wait_event(wait_queue_head_t* wq, bool (*condition)(void*), void* context, bool interruptible,
+                     long timeout) {
+    if (in_interrupt()) {
+        report_atomic_sleep("sleeping in interrupt");
+        return 0;
+    }
+    TaskRec* me = task_rec();
+    int64_t deadline = timeout < 0 ? -1 : sys::monotonic_ns() + int64_t(timeout) * kTickNs;
+    for (;;) {
+        unsigned long f = klib_irq_save();
+        if (condition(context)) {
+            klib_irq_restore(f);
+            if (deadline < 0) return 1;
+            long left = static_cast<long>((deadline - sys::monotonic_ns() + kTickNs - 1) / kTickNs);
+            return left > 0 ? left : 1;
+        }
+        if (interruptible && me->sigpending.load()) {
+            klib_irq_restore(f);
+            return -ERESTARTSYS;
+        }
+        if (deadline >= 0 && sys::monotonic_ns() >= deadline) {
+            klib_irq_restore(f);
+            return 0;
+        }
+        sys::KernelLock lock = sys::kernel_lock();
+        int depth = irq_drop_all();
+        if (depth > 1) report_atomic_sleep("scheduling with interrupts disabled");
+        me->waiting = &wq->queue;
+        if (!(interruptible && me->sigpending.load())) wq->queue.wait(lock, deadline);
+        me->waiting = nullptr;
+        lock.unlock();
+        irq_retake(depth - 1);
+    }
+}
+
+// ---- semaphores and mutexes ----------------------------------------------------------------------------
+
+void sema_init(semaphore* sem, int count) {
+    new (&sem->waiters) sys::WaitQueue();
+    sem->count = count;
+}
+
+static int down_common(semaphore* sem, bool interruptible) {
+    if (in_interrupt()) {
+        report_atomic_sleep("semaphore in interrupt");
+        return -EINTR;
+    }
+    TaskRec* me = task_rec();
+    sys::KernelLock lock = sys::kernel_lock();
+    int depth = 0;
+    bool dropped = false;
+    while (sem->count <= 0) {
+        if (interruptible && me->sigpending.load()) {
+            lock.unlock();
+            if (dropped) irq_retake(depth);
+            return -EINTR;
+        }
+        if (!dropped) {
+            depth = irq_drop_all();
+            dropped = true;
+            if (depth > 0) report_atomic_sleep("semaphore with interrupts disabled");
+        }
+        me->waiting = &sem->waiters;
+        sem->waiters.wait(lock);
+        me->waiting = nullptr;
+    }
+    sem->count--;
+    lock.unlock();
+    if (dropped) irq_retake(depth);
+    return 0;
+}
+
+void down(semaphore* sem) { (void)down_common(sem, false); }
+int down_interruptible(semaphore* sem) { return down_common(sem, true); }
+
+int down_trylock(semaphore* sem) {
+    sys::KernelLock lock = sys::kernel_lock();
+    if (sem->count <= 0) return 1;
+    sem->count--;
+    return 0;
+}
+
+void up(semaphore* sem) {
+    sys::KernelLock lock = sys::kernel_lock();
+    sem->count++;
+    sem->waiters.wake_all(lock);  // an interrupted waiter must not swallow the wake-up
+}
+
+void mutex_init(struct mutex* lock) { sema_init(&lock->sem, 1); }
+void mutex_lock(struct mutex* lock) { down(&lock->sem); }
+int mutex_lock_interruptible(struct mutex* lock) { return down_interruptible(&lock->sem); }
+int mutex_trylock(struct mutex* lock) { return down_trylock(&lock->sem) == 0 ? 1 : 0; }
+void mutex_unlock(struct mutex* lock) { up(&lock->sem); }
+
+// ---- signals --------------------------------------------------------------------------------------------
+
+task_struct* klib::current_task() { return &task_rec()->task; }
+
+void klib::send_signal(task_struct* task) {
+    auto* rec = reinterpret_cast<TaskRec*>(task);
+    sys::KernelLock lock = sys::kernel_lock();
+    rec->sigpending.store(true);
+    if (rec->waiting != nullptr) rec->waiting->wake_all(lock);
+}
+
+// ---- memory ----------------------------------------------------------------------------------------------
+
+static bool allocation_fails(gfp_t flags) {
+    if ((flags & 0x10u) != 0) might_sleep();  // __GFP_WAIT
+    int n = g_fail_allocations.load();
+    while (n > 0) {
+        if (g_fail_allocations.compare_exchange_weak(n, n - 1)) return true;
+    }
+    return false;
+}
+
+void* kmalloc(size_t size, gfp_t flags) {
+    if (allocation_fails(flags)) return nullptr;
+    return std::malloc(size != 0 ? size : 1);
+}
+
+void* kzalloc(size_t size, gfp_t flags) {
+    if (allocation_fails(flags)) return nullptr;
+    return std::calloc(1, size != 0 ? size : 1);
+}
+
+void kfree(const void* object) { std::free(const_cast<void*>(object)); }
+
+void klib::fail_next_allocations(int count) { g_fail_allocations.store(count > 0 ? count : 0); }
+
+// ---- kernel messages ---------------------------------------------------------------------------------------
+
+int printk(const char* format, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (n < 0) return n;
+    int level = kDefaultMessageLevel;
+    const char* body = text;
+    if (text[0] == '<' && text[1] >= '0' && text[1] <= '7' && text[2] == '>') {
+        level = text[1] - '0';
+        body = text + 3;
+    }
+    {
+        std::lock_guard<std::mutex> guard(g_ring_mutex);
+        ring().emplace_back(text);
+        if (ring().size() > kRingLines) ring().pop_front();
+    }
+    if (level < g_console_loglevel.load()) std::fputs(body, stderr);
+    return n;
+}
+
+void dump_stack(void) {
+    void* frames[32];
+    int n = backtrace(frames, 32);
+    char** names = backtrace_symbols(frames, n);
+    printk(KERN_WARNING "Call trace:\n");
+    for (int i = 1; i < n; ++i) printk(KERN_WARNING " [<%p>] %s\n", frames[i], names != nullptr ? names[i] : "?");
+    std::free(names);
+}
+
+void klib_warn_at(const char* file, int line, const char* function) {
+    printk(KERN_WARNING "WARNING: at %s:%d %s()\n", file, line, function);
+    dump_stack();
+}
+
+std::vector<std::string> klib::printk_lines() {
+    std::lock_guard<std::mutex> guard(g_ring_mutex);
+    return std::vector<std::string>(ring().begin(), ring().end());
+}
+
+void klib::printk_clear() {
+    std::lock_guard<std::mutex> guard(g_ring_mutex);
+    ring().clear();
+}
+
+void klib::set_console_loglevel(int level) { g_console_loglevel.store(level); }

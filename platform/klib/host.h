@@ -1,0 +1,65 @@
+// The host side of the kernel layer: what the simulated machine, the start-up and the
+// tests use to drive it. Not for driver code.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/klib/module.h"
+#include "platform/klib/sched.h"
+
+namespace klib {
+
+// ---- interrupts ---------------------------------------------------------------------------
+
+// A device model asserts an interrupt line: the line's handlers run on the interrupt
+// thread as soon as local interrupts are enabled. Callable from any thread, with no
+// platform lock held.
+void raise_irq(unsigned int line);
+// Counts of handler runs per line, for diagnostics.
+unsigned long irq_count(unsigned int line);
+
+// ---- modules ------------------------------------------------------------------------------
+
+// Loads a built-in module: sets its parameters from "name=value ..." and calls its init.
+// Returns the init's result, -EEXIST when loaded, -EINVAL for an unknown parameter.
+int insmod(const ModuleRef& module, const std::string& parameters = "");
+// Loads the loadable twin "<dir>/<name>.so" (its kernel symbols come from this process).
+int insmod_file(const std::string& path, const std::string& parameters = "");
+// Calls the module's exit; -ENOENT when it is not loaded.
+int rmmod(const std::string& name);
+bool module_loaded(const std::string& name);
+
+// ---- nodes -------------------------------------------------------------------------------
+
+// Makes a character node served by the driver that registered `major` (register_chrdev).
+int mknod(const std::string& path, unsigned int major, unsigned int minor);
+
+// ---- power management ------------------------------------------------------------------------
+
+// System suspend and resume of the bound AMBA devices (suspend in reverse order of
+// registration). A refused suspend resumes the ones already suspended and returns the error.
+int suspend_devices(int event = 2);
+int resume_devices();
+
+// ---- signals ----------------------------------------------------------------------------------
+
+// The task of the calling thread (made on first use).
+task_struct* current_task();
+// Sends a signal: the task's interruptible sleep ends with -ERESTARTSYS.
+void send_signal(task_struct* task);
+
+// ---- kernel messages ---------------------------------------------------------------------------
+
+// The ring of printk lines, as written (level prefix included), oldest first.
+std::vector<std::string> printk_lines();
+void printk_clear();
+// Lines whose level is below this go to standard error too (default 7: all but debug).
+void set_console_loglevel(int level);
+
+// ---- fault injection --------------------------------------------------------------------------
+
+// The next `count` kmalloc/kzalloc calls fail (0 ends an earlier injection).
+void fail_next_allocations(int count);
+
+}  // namespace klib

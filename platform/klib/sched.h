@@ -1,0 +1,30 @@
+// Tasks, execution context and signals.
+#pragma once
+
+#include "platform/klib/kernel.h"
+
+// One per host thread that enters the kernel layer, made on first use.
+struct task_struct {
+    int pid;
+    char comm[16];
+};
+
+struct task_struct* get_current(void);
+
+// A signal sent to the task (klib::send_signal) ends its interruptible sleeps with
+// -ERESTARTSYS; it is taken as delivered when the task returns from the system call.
+bool signal_pending(struct task_struct* task);
+
+bool klib_in_irq(void);
+bool klib_in_softirq(void);
+#define in_irq() klib_in_irq()
+#define in_softirq() klib_in_softirq()
+#define in_interrupt() (klib_in_irq() || klib_in_softirq())
+
+// Reports a call that may sleep from atomic context.
+void klib_might_sleep(const char* file, int line);
+#define might_sleep() klib_might_sleep(__FILE__, __LINE__)
+
+void schedule(void);
+signed long schedule_timeout(signed long timeout);  // uninterruptible, in jiffies
+void msleep(unsigned int ms);

@@ -1,0 +1,322 @@
+// Driver nodes in the product's device switch: misc devices, /proc entries, user copies,
+// poll wake-ups from interrupt context, and module loading with parameters.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/klib/fs.h"
+#include "platform/klib/host.h"
+#include "platform/klib/miscdevice.h"
+#include "platform/klib/module.h"
+#include "platform/klib/proc_fs.h"
+#include "platform/klib/slab.h"
+#include "platform/klib/spinlock.h"
+#include "platform/klib/timer.h"
+#include "platform/posix/posix.h"
+#include "platform/sys/sys.h"
+
+namespace {
+
+constexpr int64_t kMs = 1000000;
+
+// A one-byte mailbox device: a timer (soft-interrupt context) posts the byte.
+struct Box {
+    int full = 0;
+    char byte = 0;
+    wait_queue_head_t wq;
+    timer_list timer;
+};
+Box g_box;
+int g_opens = 0;
+int g_fail_open = 0;
+
+int box_open(inode*, file* filp) {
+    if (g_fail_open) return -ENOMEM;
+    g_opens++;
+    filp->private_data = &g_box;
+    return 0;
+}
+
+int box_release(inode*, file*) {
+    g_opens--;
+    return 0;
+}
+
+ssize_t box_read(file* filp, char __user* buf, size_t count, loff_t*) {
+    auto* box = static_cast<Box*>(filp->private_data);
+    if (count < 1) return -EINVAL;
+    if ((filp->f_flags & O_NONBLOCK) && !box->full) return -EAGAIN;
+    if (wait_event_interruptible(box->wq, box->full != 0)) return -ERESTARTSYS;
+    if (copy_to_user(buf, &box->byte, 1)) return -EFAULT;
+    unsigned long f;
+    spin_lock_irqsave(nullptr, f);
+    box->full = 0;
+    spin_unlock_irqrestore(nullptr, f);
+    return 1;
+}
+
+unsigned int box_poll(file* filp, poll_table* wait) {
+    auto* box = static_cast<Box*>(filp->private_data);
+    poll_wait(filp, &box->wq, wait);
+    return box->full ? (POLLIN | POLLRDNORM) : 0;
+}
+
+constexpr unsigned int kBoxSet = KLIB_IOW('b', 1, int);
+constexpr unsigned int kBoxGet = KLIB_IOR('b', 2, int);
+
+long box_ioctl(file* filp, unsigned int cmd, unsigned long arg) {
+    auto* box = static_cast<Box*>(filp->private_data);
+    int v = 0;
+    switch (cmd) {
+    case kBoxSet:
+        if (get_user(v, reinterpret_cast<int __user*>(arg))) return -EFAULT;
+        box->byte = static_cast<char>(v);
+        return 0;
+    case kBoxGet:
+        return put_user(int(box->byte), reinterpret_cast<int __user*>(arg));
+    default:
+        return -ENOIOCTLCMD;
+    }
+}
+
+void box_post(unsigned long c) {
+    g_box.byte = static_cast<char>(c);
+    g_box.full = 1;
+    wake_up_interruptible(&g_box.wq);
+}
+
+const file_operations box_fops = {
+    nullptr, nullptr, box_read, nullptr, box_poll, nullptr, box_ioctl, box_open, box_release,
+};
+miscdevice box_misc = {MISC_DYNAMIC_MINOR, "kbox", &box_fops};
+
+class DriverNodes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sys::set_time_mode(sys::TimeMode::Virtual);
+        init_waitqueue_head(&g_box.wq);
+        setup_timer(&g_box.timer, box_post, 'x');
+        g_box.full = 0;
+        ASSERT_EQ(misc_register(&box_misc), 0);
+    }
+    void TearDown() override {
+        del_timer_sync(&g_box.timer);
+        misc_deregister(&box_misc);
+        EXPECT_EQ(g_opens, 0);
+    }
+    sys::AttachThread attach;
+};
+
+TEST_F(DriverNodes, MiscNodeServesTheDriversOperationsAndPollWakesFromATimer) {
+    EXPECT_EQ(misc_register(&box_misc), -EBUSY);
+    int fd = posix::open("/dev/kbox", O_RDWR);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(g_opens, 1);
+    EXPECT_GT(box_misc.minor, 0);
+
+    pollfd p{fd, POLLIN, 0};
+    EXPECT_EQ(posix::poll(&p, 1, 0), 0);
+    mod_timer(&g_box.timer, jiffies + 3);
+    int64_t t0 = sys::monotonic_ns();
+    EXPECT_EQ(posix::poll(&p, 1, 1000), 1);
+    EXPECT_EQ(p.revents, POLLIN);
+    EXPECT_GE(sys::monotonic_ns() - t0, 20 * kMs);
+    EXPECT_LE(sys::monotonic_ns() - t0, 30 * kMs);
+
+    // Mixed with a host descriptor the device's eventfd carries the readiness.
+    int pipefd[2];
+    ASSERT_EQ(::pipe(pipefd), 0);
+    pollfd two[2] = {{pipefd[0], POLLIN, 0}, {fd, POLLIN, 0}};
+    EXPECT_EQ(posix::poll(two, 2, 0), 1);
+    EXPECT_EQ(two[1].revents, POLLIN);
+
+    char c = 0;
+    EXPECT_EQ(posix::read(fd, &c, 1), 1);
+    EXPECT_EQ(c, 'x');
+    EXPECT_EQ(posix::poll(two, 2, 0), 0);  // the eventfd follows the device back
+    ::close(pipefd[0]);
+    ::close(pipefd[1]);
+
+    // A blocking read sleeps until the timer posts.
+    mod_timer(&g_box.timer, jiffies + 10);
+    t0 = sys::monotonic_ns();
+    EXPECT_EQ(posix::read(fd, &c, 1), 1);
+    EXPECT_GE(sys::monotonic_ns() - t0, 90 * kMs);
+    EXPECT_EQ(posix::close(fd), 0);
+    EXPECT_EQ(g_opens, 0);
+
+    g_fail_open = 1;
+    EXPECT_EQ(posix::open("/dev/kbox", O_RDWR), -1);
+    EXPECT_EQ(errno, ENOMEM);
+    g_fail_open = 0;
+}
+
+TEST_F(DriverNodes, UserCopiesReportBadPointersAndUnknownIoctlsAreRefused) {
+    int fd = posix::open("/dev/kbox", O_RDWR | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    void* guard = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(guard, MAP_FAILED);
+
+    int v = 'q';
+    EXPECT_EQ(posix::ioctl(fd, kBoxSet, &v), 0);
+    int out = 0;
+    EXPECT_EQ(posix::ioctl(fd, kBoxGet, &out), 0);
+    EXPECT_EQ(out, 'q');
+
+    struct Case {
+        unsigned long request;
+        void* argument;
+        int error;
+    } cases[] = {
+        {kBoxSet, nullptr, EFAULT}, {kBoxSet, guard, EFAULT}, {kBoxGet, guard, EFAULT},
+        {kBoxGet, reinterpret_cast<void*>(16), EFAULT}, {0x1234, &v, ENOTTY},
+    };
+    for (const Case& c : cases) {
+        errno = 0;
+        EXPECT_EQ(posix::ioctl(fd, c.request, c.argument), -1) << std::hex << c.request;
+        EXPECT_EQ(errno, c.error) << std::hex << c.request;
+    }
+
+    char byte;
+    EXPECT_EQ(posix::read(fd, &byte, 1), -1);
+    EXPECT_EQ(errno, EAGAIN);
+    box_post('z');
+    EXPECT_EQ(posix::read(fd, guard, 1), -1);
+    EXPECT_EQ(errno, EFAULT);
+    ::munmap(guard, 4096);
+    posix::close(fd);
+}
+
+struct Interrupted {
+    int fd;
+    std::atomic<task_struct*> task{nullptr};
+    std::atomic<int> rc{0};
+    std::atomic<int> error{0};
+};
+
+TEST_F(DriverNodes, ASignalDuringABlockingReadEndsItWithEintr) {
+    Interrupted r;
+    r.fd = posix::open("/dev/kbox", O_RDWR);
+    ASSERT_GE(r.fd, 0);
+    sys::ThreadHandle h;
+    ASSERT_EQ(sys::thread_create(&h, {}, [](void* p) -> void* {
+        auto* r = static_cast<Interrupted*>(p);
+        r->task = get_current();
+        char c;
+        r->rc = static_cast<int>(posix::read(r->fd, &c, 1));
+        r->error = errno;
+        return nullptr;
+    }, &r), 0);
+    sys::sleep_ns(50 * kMs);
+    klib::send_signal(r.task.load());
+    sys::thread_join(h);
+    EXPECT_EQ(r.rc.load(), -1);
+    EXPECT_EQ(r.error.load(), EINTR);
+    posix::close(r.fd);
+}
+
+// ---- /proc -------------------------------------------------------------------------------------
+
+std::string g_proc_written;
+
+int proc_read(char* page, char** start, off_t off, int count, int* eof, void* data) {
+    (void)start;
+    if (off != 0) {
+        *eof = 1;
+        return 0;
+    }
+    int n = snprintf(page, static_cast<size_t>(count), "%s count=%d\n", static_cast<const char*>(data), count);
+    *eof = 1;
+    return n < count ? n : count - 1;
+}
+
+int proc_write(file*, const char __user* buffer, unsigned long count, void*) {
+    char text[64] = {};
+    unsigned long n = count < sizeof text - 1 ? count : sizeof text - 1;
+    if (copy_from_user(text, buffer, n)) return 0;
+    g_proc_written = text;
+    return static_cast<int>(count);
+}
+
+TEST(ProcEntries, ReadGivesTheHandlersTextOnceAndWriteReachesItsHandler) {
+    sys::set_time_mode(sys::TimeMode::Virtual);
+    proc_dir_entry* e = create_proc_entry("driver/ktest", 0644, nullptr);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(create_proc_entry("driver/ktest", 0644, nullptr), nullptr);
+    e->read_proc = proc_read;
+    e->write_proc = proc_write;
+    e->data = const_cast<char*>("hello");
+
+    int fd = posix::open("/proc/driver/ktest", O_RDONLY);
+    ASSERT_GE(fd, 0);
+    char buf[8192] = {};
+    ssize_t n = posix::read(fd, buf, sizeof buf);
+    EXPECT_EQ(std::string(buf, static_cast<size_t>(n)), "hello count=3072\n");  // one block at most
+    EXPECT_EQ(posix::read(fd, buf, sizeof buf), 0);
+    posix::close(fd);
+
+    fd = posix::open("/proc/driver/ktest", O_RDONLY);
+    n = posix::read(fd, buf, 100);
+    EXPECT_EQ(std::string(buf, static_cast<size_t>(n)), "hello count=100\n");
+    posix::close(fd);
+
+    fd = posix::open("/proc/driver/ktest", O_WRONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(posix::write(fd, "init\n", 5), 5);
+    EXPECT_EQ(g_proc_written, "init\n");
+    posix::close(fd);
+
+    remove_proc_entry("driver/ktest", nullptr);
+    EXPECT_EQ(posix::open("/proc/driver/ktest", O_RDONLY), -1);
+}
+
+// ---- modules ----------------------------------------------------------------------------------------
+
+}  // namespace
+
+static int test_level = 3;
+static char* test_name = nullptr;
+static bool test_flag = false;
+module_param(test_level, int, 0644);
+module_param(test_name, charp, 0444);
+module_param(test_flag, bool, 0444);
+static int g_inits = 0;
+static int g_exits = 0;
+static int g_init_result = 0;
+
+static int test_init(void) {
+    g_inits++;
+    return g_init_result;
+}
+static void test_exit(void) { g_exits++; }
+
+module_init(test_init);
+module_exit(test_exit);
+
+KLIB_DECLARE_MODULE(klib_test_mod);
+
+TEST(Modules, InsmodSetsParametersAndCallsInitRmmodCallsExit) {
+    EXPECT_EQ(klib::insmod(KLIB_MODULE(klib_test_mod), "test_level=0x10 test_name=abc test_flag"), 0);
+    EXPECT_TRUE(klib::module_loaded("klib_test_mod"));
+    EXPECT_EQ(test_level, 16);
+    EXPECT_STREQ(test_name, "abc");
+    EXPECT_TRUE(test_flag);
+    EXPECT_EQ(klib::insmod(KLIB_MODULE(klib_test_mod)), -EEXIST);
+    EXPECT_EQ(klib::rmmod("klib_test_mod"), 0);
+    EXPECT_EQ(klib::rmmod("klib_test_mod"), -ENOENT);
+    EXPECT_EQ(g_inits, 1);
+    EXPECT_EQ(g_exits, 1);
+
+    EXPECT_EQ(klib::insmod(KLIB_MODULE(klib_test_mod), "no_such=1"), -EINVAL);
+    EXPECT_EQ(klib::insmod(KLIB_MODULE(klib_test_mod), "test_level=abc"), -EINVAL);
+    g_init_result = -ENODEV;
+    EXPECT_EQ(klib::insmod(KLIB_MODULE(klib_test_mod)), -ENODEV);
+    EXPECT_FALSE(klib::module_loaded("klib_test_mod"));
+    g_init_result = 0;
+    EXPECT_EQ(g_exits, 1);
+}

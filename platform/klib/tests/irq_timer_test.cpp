@@ -1,0 +1,181 @@
+// Interrupts, tasklets, timers, sleeps and signals of the kernel layer, on virtual time.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/klib/host.h"
+#include "platform/klib/interrupt.h"
+#include "platform/klib/sched.h"
+#include "platform/klib/timer.h"
+#include "platform/klib/wait.h"
+#include "platform/sys/sys.h"
+
+namespace {
+
+constexpr unsigned kLine = 77;
+constexpr int64_t kMs = 1000000;
+
+struct Trace {
+    std::vector<std::string> events;  // under the interrupt lock
+    tasklet_struct tasklet;
+    wait_queue_head_t wq;
+    int flag = 0;
+};
+Trace* g_trace = nullptr;
+
+void add_event(const std::string& e) {
+    unsigned long f;
+    local_irq_save(f);
+    g_trace->events.push_back(e);
+    local_irq_restore(f);
+}
+
+void trace_tasklet(unsigned long data) {
+    add_event(std::string("tasklet ") + (in_softirq() && !in_irq() ? "soft" : "?") + " " + std::to_string(data));
+    g_trace->flag = 1;
+    wake_up_interruptible(&g_trace->wq);
+}
+
+irqreturn_t trace_irq(int irq, void* dev) {
+    add_event(std::string("irq ") + std::to_string(irq) + (in_irq() && irqs_disabled() ? " hard" : " ?"));
+    tasklet_schedule(&static_cast<Trace*>(dev)->tasklet);
+    return IRQ_HANDLED;
+}
+
+class KernelContext : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sys::set_time_mode(sys::TimeMode::Virtual);
+        g_trace = &trace;
+        init_waitqueue_head(&trace.wq);
+        tasklet_init(&trace.tasklet, trace_tasklet, 5);
+        ASSERT_EQ(request_irq(kLine, trace_irq, IRQF_SHARED, "trace", &trace), 0);
+    }
+    void TearDown() override {
+        free_irq(kLine, &trace);
+        tasklet_kill(&trace.tasklet);
+        g_trace = nullptr;
+    }
+    sys::AttachThread attach;
+    Trace trace;
+};
+
+TEST_F(KernelContext, InterruptRunsItsHandlerThenItsTaskletAndWaitsForEnabledInterrupts) {
+    unsigned long flags;
+    local_irq_save(flags);
+    klib::raise_irq(kLine);
+    // The handler cannot run while interrupts are disabled here (a sleep would be a bug:
+    // a short real pause instead).
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(trace.events.empty());
+    local_irq_restore(flags);
+
+    EXPECT_EQ(wait_event_interruptible(trace.wq, trace.flag != 0), 0);
+    local_irq_save(flags);
+    std::vector<std::string> seen = trace.events;
+    local_irq_restore(flags);
+    EXPECT_EQ(seen, (std::vector<std::string>{"irq 77 hard", "tasklet soft 5"}));
+    EXPECT_EQ(klib::irq_count(kLine), 1u);
+
+    // A second handler on a shared line needs its own cookie; an exclusive request is refused.
+    EXPECT_EQ(request_irq(kLine, trace_irq, 0, "other", nullptr), -EBUSY);
+}
+
+struct TimerHit {
+    std::atomic<unsigned long> at{0};
+    std::atomic<int> runs{0};
+};
+
+void timer_fn(unsigned long data) {
+    auto* hit = reinterpret_cast<TimerHit*>(data);
+    hit->at = jiffies;
+    hit->runs++;
+}
+
+TEST_F(KernelContext, TimersFireOnTheirTickOfVirtualTime) {
+    TimerHit hit;
+    timer_list timer;
+    setup_timer(&timer, timer_fn, reinterpret_cast<unsigned long>(&hit));
+    unsigned long start = jiffies;
+    mod_timer(&timer, start + 10);
+    EXPECT_TRUE(timer_pending(&timer));
+
+    timer_list cancelled;
+    TimerHit never;
+    setup_timer(&cancelled, timer_fn, reinterpret_cast<unsigned long>(&never));
+    mod_timer(&cancelled, start + 5);
+    EXPECT_EQ(del_timer(&cancelled), 1);
+
+    int64_t t0 = sys::monotonic_ns();
+    // Nothing wakes this queue: the wait ends by its own time-out, 20 ticks later.
+    EXPECT_EQ(wait_event_timeout(trace.wq, false, 20), 0);
+    EXPECT_GE(sys::monotonic_ns() - t0, 190 * kMs);
+    EXPECT_LE(sys::monotonic_ns() - t0, 200 * kMs);
+    EXPECT_EQ(hit.runs.load(), 1);
+    EXPECT_EQ(hit.at.load(), start + 10);
+    EXPECT_FALSE(timer_pending(&timer));
+    EXPECT_EQ(never.runs.load(), 0);
+    EXPECT_EQ(del_timer_sync(&timer), 0);
+}
+
+struct Sleeper {
+    wait_queue_head_t wq;
+    semaphore sem;
+    std::atomic<task_struct*> task{nullptr};
+    std::atomic<long> result{1};
+    std::atomic<int64_t> ended_at{0};
+};
+
+void* wait_main(void* p) {
+    auto* s = static_cast<Sleeper*>(p);
+    s->task = get_current();
+    s->result = wait_event_interruptible(s->wq, false);
+    s->ended_at = sys::monotonic_ns();
+    return nullptr;
+}
+
+void* down_main(void* p) {
+    auto* s = static_cast<Sleeper*>(p);
+    s->task = get_current();
+    s->result = down_interruptible(&s->sem);
+    s->ended_at = sys::monotonic_ns();
+    return nullptr;
+}
+
+TEST_F(KernelContext, ASignalEndsInterruptibleSleepsAndUpWakesADown) {
+    struct Case {
+        void* (*entry)(void*);
+        long expected;
+    };
+    for (const Case& c : {Case{wait_main, -ERESTARTSYS}, Case{down_main, -EINTR}}) {
+        Sleeper s;
+        init_waitqueue_head(&s.wq);
+        sema_init(&s.sem, 0);
+        sys::ThreadHandle h;
+        ASSERT_EQ(sys::thread_create(&h, {}, c.entry, &s), 0);
+        sys::sleep_ns(10 * kMs);
+        ASSERT_NE(s.task.load(), nullptr);
+        EXPECT_EQ(s.result.load(), 1);  // still asleep
+        int64_t sent = sys::monotonic_ns();
+        klib::send_signal(s.task.load());
+        sys::thread_join(h);
+        EXPECT_EQ(s.result.load(), c.expected);
+        EXPECT_EQ(s.ended_at.load(), sent);
+    }
+
+    Sleeper s;
+    sema_init(&s.sem, 0);
+    sys::ThreadHandle h;
+    ASSERT_EQ(sys::thread_create(&h, {}, down_main, &s), 0);
+    sys::sleep_ns(10 * kMs);
+    up(&s.sem);
+    sys::thread_join(h);
+    EXPECT_EQ(s.result.load(), 0);
+    EXPECT_EQ(down_trylock(&s.sem), 1);  // the one count was taken
+}
+
+}  // namespace
