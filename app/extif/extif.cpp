@@ -1,19 +1,12 @@
+// System family: operations of the system services on the companion processor.
 #include "app/extif/extif.h"
 
-#include "app/core/cmn.h"
-
-// The command interface is not connected yet: nothing to initialise.
-int32_t EXTIF_Init() { return 0; }
-
-void tsk_sys_ipcm() {
-    CMN_SchedClockMark("tsk_sys_ipcm");
-    CMN_TaskServeIdle(0);
+namespace {
+constexpr uint32_t kSetTimeRecordSize = 10;  // {u32 0; year - 2000, month, day, hour, minute, second}
 }
 
-// Stand-ins until the command send path and the IPCM port table exist: the time record
-// is accepted without reaching the companion processor, and no port has a handler yet.
-int32_t EXTIF_SYS_SetTime(const uint8_t*, uint32_t) { return 0; }
-
-uint8_t ipcm_printf;
-
-void ipcm_Inject(uint32_t, const uint8_t*) {}
+int32_t EXTIF_SYS_SetTime(const uint8_t* record, uint32_t length) {
+    if (record == nullptr || length < kSetTimeRecordSize) return EXTIF_ERR_NOT_SUPPORTED;
+    // The converter only reads the record; the send path takes it as a client's data.
+    return EXTIF_SendCommand(EXTIF_LAYER_DATE, EXTIF_CMD_ID_SET_TIME, const_cast<uint8_t*>(record), nullptr);
+}

@@ -1,0 +1,199 @@
+// EXTIF payload converters: companion payload -> client record ("master") and client
+// record -> payload ("slave"), one per command and direction, and the conversions of the
+// shared-memory headers whose addresses travel in payloads.
+//
+// Client records keep the byte layout of the command set, except where a host pointer
+// (a callback, an in-process record) sits before the bytes a converter reads: there the
+// pointer is widened and the bytes follow it, as the structs below lay out. Records
+// without such a pointer are read at their byte offsets. Addresses of shared memory are
+// logical addresses in the configuration areas, which lie below 4 GiB.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "app/extif/extif.h"
+
+using ExtifMasterConv = int32_t (*)(void* record, const uint8_t* payload);
+using ExtifSlaveConv = int32_t (*)(uint8_t* payload, const void* record);
+
+// By command id; null where the command has no route in that direction.
+extern const ExtifMasterConv extif_masterConvTable[EXTIF_CMD_ID_NUM];
+extern const ExtifSlaveConv extif_slaveConvTable[EXTIF_CMD_ID_NUM];
+
+// Runs the command's converter; 1 when it has none. Also takes the command's time
+// stamps and boot-time marks.
+int32_t extif_sys_ipcm_ConvMaster(ExtifCmdDesc* desc, const uint8_t* payload);
+int32_t extif_sys_ipcm_ConvSlave(ExtifCmdDesc* desc, uint8_t* payload);
+
+// Size of the buffer a received command is converted into.
+constexpr uint32_t EXTIF_RECV_RECORD_SIZE = 256;
+
+// ---- shared-memory headers ----------------------------------------------------------------------
+// Each returns 0 (and touches nothing) when the header does not lie wholly inside its
+// configuration area.
+
+// Spool header at a physical address (area 3): fills the logical twins in place; returns
+// the header's logical address.
+uintptr_t extif_sys_ipcm_convSpoolHeaderPhysicalToLogicalTemp(uint32_t physical);
+// Refills the physical words the application owns; returns the header's physical address.
+uint32_t extif_sys_ipcm_convSpoolHeaderLogicalToPhysicalTemp(void* header);
+// Draw-cache header at a physical address in whichever area holds it.
+uintptr_t extif_sys_ipcm_convCacheHeaderPhysicalToLogicalTemp(uint32_t physical);
+uint32_t extif_sys_ipcm_convCacheHeaderLogicalToPhysicalTemp(void* header);
+// Memory-information block at a physical address (area 3): converts its three arrays and
+// the draw-cache headers of the first; returns the block's logical address.
+uintptr_t extif_sys_ipcm_convMemoryInfoPhysicalToLogical(uint32_t physical);
+
+// ---- state the converters keep --------------------------------------------------------------------
+
+// Timer-counter stamps, 444 bytes: triples {start, end, end - start} and single stamps at
+// fixed byte offsets per command. Read by diagnosis only.
+constexpr uint32_t EXTIF_TIME_DATA_SIZE = 444;
+extern uint32_t extif_time_datas[EXTIF_TIME_DATA_SIZE / 4];
+
+// Live-view size of the last EXTIF_CMD_ID_SET_LIVEVIEW_MODE completion; 0 until then.
+extern uint16_t extif_liveviewWidth;
+extern uint16_t extif_liveviewHeight;
+
+// Clears the state above, and the note that the last mute request had its mute field 0.
+void extif_conv_Init();
+void extif_conv_ClearMutePending();
+
+// ---- client records: from the companion --------------------------------------------------------
+
+struct ExtifSwitchModeCmp {
+    uint8_t mode;
+    uint8_t update_defect_info;
+};
+struct ExtifStartCaptReq {
+    uintptr_t spoolAddr;  // logical, the header converted
+    uint32_t smallMemoryBlockSize;
+    uint8_t autoHdr2ndRelease;
+    uint8_t postDevelopment;
+    uint8_t option;  // payload byte 10
+};
+struct ExtifWriteCaptFileReq {
+    uintptr_t spoolAddr;
+    uint32_t smallMemoryBlockSize;
+};
+struct ExtifMemoryInfo {
+    uintptr_t pSmblk;  // logical, the block converted
+};
+struct ExtifObjEntryRemove {
+    uint32_t dcfobj_no[4];
+};
+struct ExtifLiveviewCmp {
+    uint16_t errCode;
+    uint16_t main_lv_pixel_width;
+    uint16_t main_lv_pixel_height;
+};
+struct ExtifHistogramDataCmp {
+    uintptr_t cacheAddr;
+    uint16_t errCode;
+};
+struct ExtifPictureCmp {
+    uint16_t errCode;
+    uintptr_t cacheAddr;
+};
+struct ExtifHistogramStartCmp {
+    uint16_t errCode;
+    uintptr_t address;  // written only when the companion gave one
+};
+struct ExtifAfInfoReq {  // also the face information
+    uintptr_t pVoid;
+    uint32_t size;
+};
+struct ExtifDdsDataInfo {
+    uint32_t word0;  // read big-endian
+    uint32_t word1;
+    uint32_t count;  // always 2 from IPCM
+};
+struct ExtifAfIslandShift {
+    int16_t adj_shift_x;
+    int16_t adj_shift_y;
+    uint16_t max_shift_x;
+    uint16_t max_shift_y;
+};
+struct ExtifHistogramArea {
+    uintptr_t histoDataAddr;
+};
+struct ExtifMfcZoomCmp {
+    uint16_t value_a;  // payload bytes 2-3
+    uint16_t value_b;  // payload bytes 4-5
+    uint8_t value_c;   // payload byte 6
+    uint8_t error;     // payload byte 0
+};
+struct ExtifLensUpdateProgress {
+    uint32_t done;
+    uint32_t total;
+};
+struct ExtifProgressNotify {
+    uint32_t word0;
+    uint32_t word1;
+    uint8_t byte8;
+};
+struct ExtifScrollDisplayNotify {
+    uint8_t byte0;
+    uint8_t byte2;
+    uint16_t value[4];
+};
+
+// ---- client records: to the companion -------------------------------------------------------
+
+// The common head of a request whose callback precedes its parameters: {word 0, callback}
+// then the parameter bytes; `body[k]` is the command set's record byte 8 + k.
+struct ExtifReqHead {
+    uint32_t word0;
+    ExtifCallback callback;
+};
+struct ExtifBodyReq {
+    ExtifReqHead head;
+    uint8_t body[32];
+};
+// Requests that carry a draw-cache header (decode-draw, histogram data, picture, scroll).
+struct ExtifCacheReq {
+    void* cache_header;
+    ExtifCallback callback;
+};
+struct ExtifPaintYuvReq {
+    void* cache_header;
+    uint32_t param[2];
+    ExtifCallback callback;
+};
+struct ExtifDispOsdReq {
+    uint32_t word0;
+    void* osd;  // in a configuration area
+    uint32_t param;
+    ExtifCallback callback;
+};
+struct ExtifStartCaptCmp {
+    void* spool_header;
+    uint32_t word1;
+    uint8_t byte8;
+};
+struct ExtifWriteCaptFileCmp {
+    void* spool_header;
+    uint32_t word1;
+};
+struct ExtifSettingInfoReq {
+    void* address;  // in a configuration area
+    uint32_t size;
+};
+struct ExtifAfInfoCmp {  // also the face information
+    void* data;  // in area 3
+    uint32_t size;
+};
+struct ExtifLensUpdateReq {
+    uint32_t word0;
+    ExtifCallback callback;
+    ExtifCallback progress;
+    void* image;  // in a configuration area
+    uint32_t size;
+};
+struct ExtifSoundPlayReq {
+    uint8_t data[16];  // bytes 8-11 and 12-15 are physical addresses sent with bit 31
+    ExtifCallback completion;
+    ExtifCallback ack;
+    ExtifCallback precomp;
+};
