@@ -1,0 +1,46 @@
+// The loadable corehub_drv.so: loaded into a process that holds the kernel layer, it serves
+// /dev/ipcm exactly like the built-in twin, and unloads cleanly.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "drivers/corehub/ipcm_msg.h"
+#include "platform/klib/host.h"
+#include "platform/posix/posix.h"
+#include "platform/sys/sys.h"
+#include "sim/pl320/pl320.h"
+
+namespace {
+
+TEST(LoadableModule, LoadsServesAnEchoAndUnloads) {
+    sys::set_time_mode(sys::TimeMode::Virtual);
+    sys::AttachThread attach;
+    klib::set_console_loglevel(0);
+    sim::pl320::Pl320 device;
+    device.attach();
+    device.set_echo(true);
+
+    ASSERT_EQ(klib::insmod_file(COREHUB_DRV_MODULE), 0);
+    EXPECT_TRUE(klib::module_loaded("corehub_drv"));
+    EXPECT_EQ(klib::insmod_file(COREHUB_DRV_MODULE), -EEXIST);
+
+    int fd = posix::open("/dev/ipcm", O_RDWR);
+    ASSERT_GE(fd, 0);
+    ipcm_addr addr{IPCM_EP_AP, IPCM_EP_COMPANION, 21};
+    ASSERT_EQ(posix::ioctl(fd, IPCMIOC_CONNECT, &addr), 0);
+    ASSERT_EQ(posix::write(fd, "ping", 4), 4);
+    char buf[IPCM_DATA_MAX];
+    ASSERT_EQ(posix::read(fd, buf, sizeof buf), 4);
+    EXPECT_EQ(std::string(buf, 4), "ping");
+    posix::close(fd);
+
+    EXPECT_EQ(klib::rmmod("corehub_drv"), 0);
+    EXPECT_FALSE(posix::has_node("/dev/ipcm"));
+    EXPECT_EQ(klib::insmod_file("/nonexistent/corehub_drv.so"), -ENOEXEC);
+    device.detach();
+}
+
+}  // namespace
