@@ -68,6 +68,9 @@ TEST_F(History, FilterLinesAreTakenOrRefusedAsAWhole) {
     };
     std::string current = settings();
     EXPECT_EQ(current, "[LogSetting]\n\n");
+    int fd = posix::open("/proc/driver/pl320", O_WRONLY);
+    EXPECT_EQ(posix::write(fd, reinterpret_cast<const void*>(0x10), 4), 0);  // a fault takes nothing
+    posix::close(fd);
     for (const Case& c : cases) {
         klib::printk_clear();
         write_proc(c.line);
