@@ -8,21 +8,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "drivers/corehub/ipcm_msg.h"
+
 // ---- IPCM device --------------------------------------------------------------------------
+// The connect request and its record are the driver's (drivers/corehub/ipcm_msg.h); the
+// application binds every port from its own end to the companion's.
 
-constexpr unsigned long IPCM_IOC_CONNECT = 0x400C4901;  // binds a descriptor to a message id
-constexpr uint32_t IPCM_MSG_SIZE = 20;                  // every read and write
+constexpr uint32_t IPCM_MSG_SIZE = IPCM_DATA_MAX;  // every read and write
 constexpr uint32_t IPCM_PAYLOAD_SIZE = 16;
-constexpr uint32_t IPCM_NODE_HOST = 0;  // source the application passes
-constexpr uint32_t IPCM_NODE_AV = 1;    // destination: the companion processor
-constexpr uint32_t IPCM_NODE_MAX = 3;
-
-struct IpcmConnectArg {
-    uint32_t source;
-    uint32_t destination;
-    uint32_t message_id;
-};
-static_assert(sizeof(IpcmConnectArg) == 12, "connect argument layout");
 
 // The message, little-endian. The message id is not inside: it is the descriptor's.
 struct IpcmMessage {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -144,19 +145,15 @@ int32_t ipcm_Open() {
     for (IpcmPortRow& row : ipcm_portTable) {
         if (row.fd >= 0) continue;  // bound by an earlier, partly failed open
         int fd = posix::open(kDeviceNode, O_RDWR);
-        if (fd < 0) {
-            row.fd = -1;
-            return -1;
-        }
-        row.fd = fd;
-        IpcmConnectArg connect{IPCM_NODE_HOST, IPCM_NODE_AV, row.message_id};
-        if (posix::ioctl(fd, IPCM_IOC_CONNECT, &connect) < 0) {
+        if (fd < 0) return -1;
+        ipcm_addr connect{IPCM_EP_AP, IPCM_EP_COMPANION, row.message_id};
+        if (posix::ioctl(fd, IPCMIOC_CONNECT, &connect) < 0) {
+            // The closed number never enters the table: it could be reused by any later
+            // open and then be polled and read as if it were this port.
             posix::close(fd);
-            // The closed number must not stay in the table: it could be reused by any
-            // later open and then be polled and read as if it were this port.
-            row.fd = -1;
             return -1;
         }
+        std::atomic_ref<int32_t>(row.fd).store(fd);
     }
     m_isPortOpen = 1;
     return 0;
@@ -179,9 +176,11 @@ int32_t ipcm_Send(int32_t, int32_t, uint32_t message_id, const uint8_t* message,
     // DIRECTION_DET goes out continuously; it would flood the log.
     uint16_t code = static_cast<uint16_t>(whole[2] | (whole[3] << 8));
     if (!(message_id == IPCM_MID_INPUT_MISC && code == 4)) ipcm_blog(IPCM_BLOG_SENT, message_id, whole);
-    const IpcmPortRow* row = ipcm_FindPort(message_id);
-    if (row == nullptr || row->fd < 0) return -1;
-    return posix::write(row->fd, message, length) < 0 ? -1 : 0;
+    IpcmPortRow* row = ipcm_FindPort(message_id);
+    // Senders run on any task while the receive task may still be opening the ports.
+    int32_t fd = row != nullptr ? std::atomic_ref<int32_t>(row->fd).load() : -1;
+    if (fd < 0) return -1;
+    return posix::write(fd, message, length) < 0 ? -1 : 0;
 }
 
 void ipcm_Inject(uint32_t message_id, const uint8_t* message) {

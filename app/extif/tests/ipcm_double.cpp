@@ -26,18 +26,18 @@ public:
     explicit IpcmDoubleFile(std::shared_ptr<IpcmDouble::State> state) : state_(std::move(state)) {}
 
     int ioctl(unsigned long request, void* argument) override {
-        if (request != IPCM_IOC_CONNECT || argument == nullptr) return -EINVAL;
-        IpcmConnectArg arg;
+        if (request != IPCMIOC_CONNECT || argument == nullptr) return -EINVAL;
+        ipcm_addr arg;
         std::memcpy(&arg, argument, sizeof arg);
         state_->lock.lock();
         int rc = 0;
-        if (arg.source > IPCM_NODE_MAX || arg.destination > IPCM_NODE_MAX) rc = -EINVAL;
-        else if (!((arg.source == 0 && arg.destination == 1) || (arg.source == 1 && arg.destination == 0))) rc = -ENODEV;
+        if (arg.local > IPCM_EP_MAX || arg.peer > IPCM_EP_MAX) rc = -EINVAL;
+        else if (!((arg.local == 0 && arg.peer == 1) || (arg.local == 1 && arg.peer == 0))) rc = -ENODEV;
         else if (bound_) rc = -EBUSY;
-        else if (arg.message_id == state_->fail_connect) rc = -ENOMEM;
+        else if (arg.id == state_->fail_connect) rc = -ENOMEM;
         if (rc == 0) {
             bound_ = true;
-            message_id_ = arg.message_id;
+            message_id_ = arg.id;
         }
         state_->lock.unlock();
         return rc;
