@@ -1,0 +1,85 @@
+// The EXTIF debug menu: its flags, its refusals and the callback-table dump.
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/extif/extif_dbg.h"
+#include "app/extif/tests/extif_fixture.h"
+
+namespace {
+
+using ipcm_test::message;
+
+std::string run(std::vector<const char*> argv) {
+    testing::internal::CaptureStdout();
+    extif_dbg_Dispatch(static_cast<int32_t>(argv.size()), argv.data());
+    return testing::internal::GetCapturedStdout();
+}
+
+class ExtifMenu : public ExtifMachine {};
+
+TEST_F(ExtifMenu, FlagCommandsSetTheirFlagOrChangeNothing) {
+    gExtifHaifLensOn = 1;
+    gExtifHaifMode = 2;
+    struct Case {
+        std::vector<const char*> argv;
+        std::string output;
+        const uint32_t* flag;
+        uint32_t value;
+    } cases[] = {
+        {{"lens", "3"}, "", &gExtifHaifLensOn, 1},  // no such lens
+        {{"lens", "2"}, "Lens = GP\n", &gExtifHaifLensOn, 2},
+        {{"haifmode", "7"}, "haifmode = Normal\n", &gExtifHaifMode, 0},
+        {{"haifmode", "1"}, "haifmode = Slow\n", &gExtifHaifMode, 1},
+        {{"testmode", "1"}, "testmode = test mode\n", &gExtifTestMode, 1},
+        {{"testmode", "x"}, "sscanf error\ntestmode = normal mode\n", &gExtifTestMode, 0},
+        {{"testmode"}, "sscanf error\ntestmode = normal mode\n", &gExtifTestMode, 0},
+        {{"illumi", "1"}, "IllumiDisp = TRUE\n", &gExtifHaifIllumiDisp, 1},
+        {{"mfonly", "1"}, "MF Only Lens\n", &gExtifMFLens, 1},
+        {{"mfonly", "5"}, "", &gExtifMFLens, 1},
+        {{"lensinfo", "1"}, "Force Lens Info Event\n", &gExtifLensInfo, 1},
+    };
+    for (const Case& c : cases) {
+        std::string line = c.argv[0] + std::string(c.argv.size() > 1 ? c.argv[1] : "");
+        EXPECT_EQ(run(c.argv), c.output) << line;
+        EXPECT_EQ(*c.flag, c.value) << line;
+    }
+}
+
+TEST_F(ExtifMenu, UnknownCommandsAndKindsAreRefusedWithTheirTexts) {
+    EXPECT_EQ(run({"keylog", "9"}), "type Err\n");
+    std::string unknown = run({"nosuch"});
+    EXPECT_EQ(unknown.rfind("Unknown Command\n\n*** Help ***\nversion\t:\tDisplay current version.\n", 0), 0u);
+    EXPECT_NE(unknown.find("exit\t:\tGo to Top Menu.\n"), std::string::npos);
+    EXPECT_EQ(run({}).rfind("Unknown Command\n", 0), 0u);
+}
+
+TEST_F(ExtifMenu, TheCallbackDumpNamesEverySlot) {
+    std::istringstream dump(run({"totallog"}));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(dump, line);) lines.push_back(line);
+    ASSERT_GE(lines.size(), EXTIF_CMD_ID_NUM);
+    EXPECT_EQ(lines[0], "              EXTIF_CMD_ID_CHECK_IPCM_TRAFFIC  CBAddr =    (nil)");
+    EXPECT_EQ(lines[158], "                         Unknown extif_eCmdId  CBAddr =    (nil)");
+    EXPECT_EQ(lines[91].find("CBAddr =    (nil)"), std::string::npos) << "slot 91 holds its start-up callback";
+}
+
+TEST_F(ExtifMenu, TheLensVersionTestAsksTheCompanionAndPrintsItsAnswer) {
+    open_traffic();
+    EXPECT_EQ(run({"T99"}), "test099 START\ntest099 END\n");
+    ASSERT_EQ(dev_->sent().size(), 1u);
+    EXPECT_EQ(dev_->sent()[0].message_id, IPCM_MID_CAM_LENS);
+    EXPECT_EQ(dev_->sent()[0].code(), 0x0004);
+
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(dev_->inject(IPCM_MID_CAM_LENS, message(0x8002, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0})), 1);
+    // Virtual time stands still while the receive task works: the sleep ends once the
+    // answer has been handled.
+    sys::sleep_ns(10 * 1000000);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("test099_cb IN\nmajor_version: 0x00000002\nminor_version: 0x00000001\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("errCode: 0x00000000\n"), std::string::npos) << out;
+}
+
+}  // namespace
