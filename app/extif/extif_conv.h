@@ -167,6 +167,13 @@ struct ExtifDispOsdReq {
     uint32_t param;
     ExtifCallback callback;
 };
+struct ExtifDispYuvReq {  // read at its byte offsets: nothing wide precedes the parameters
+    uint32_t word[3];
+    uint8_t param[4];
+    uint32_t word4;
+    ExtifCallback callback;
+};
+static_assert(offsetof(ExtifDispYuvReq, param) == 12, "display parameters at bytes 12-15");
 struct ExtifStartCaptCmp {
     void* spool_header;
     uint32_t word1;
@@ -197,3 +204,4 @@ struct ExtifSoundPlayReq {
     ExtifCallback ack;
     ExtifCallback precomp;
 };
+static_assert(offsetof(ExtifBodyReq, body) == sizeof(ExtifReqHead), "parameters follow the head");
