@@ -128,6 +128,12 @@ uint8_t* pf_cache_get(PF_VOLUME* vol, uint32_t sector, PfPageKind kind, bool for
         pf_set_error(PF_ERR_EIO);
         return nullptr;
     }
+    uint32_t& last = vol->last_page[kind == PF_PAGE_FAT ? 0 : 1];
+    if (last >= b && last < e && vol->pages[last].state != kFree && vol->pages[last].sector == sector) {
+        vol->pages[last].stamp = ++vol->stamp;
+        vol->pages[last].kind = kind;
+        return vol->buffers[last].b;
+    }
     uint32_t victim = b;
     uint32_t best = UINT32_MAX;   // stamp of the victim; 0 once a free page is found
     for (uint32_t i = b; i < e; ++i) {
@@ -135,6 +141,7 @@ uint8_t* pf_cache_get(PF_VOLUME* vol, uint32_t sector, PfPageKind kind, bool for
         if (pg.state != kFree && pg.sector == sector) {
             pg.stamp = ++vol->stamp;
             pg.kind = kind;
+            last = i;
             return vol->buffers[i].b;
         }
         if (pg.state == kFree) {
@@ -164,6 +171,7 @@ uint8_t* pf_cache_get(PF_VOLUME* vol, uint32_t sector, PfPageKind kind, bool for
     pg.kind = kind;
     pg.state = kClean;
     pg.stamp = ++vol->stamp;
+    last = victim;
     return vol->buffers[victim].b;
 }
 

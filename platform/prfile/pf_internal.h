@@ -101,6 +101,7 @@ struct PF_VOLUME {
     uint32_t num_data_pages;
     uint32_t fat_window;          // FAT read window in sectors
     uint32_t stamp;
+    uint32_t last_page[2];        // last page hit per pool (FAT, data)
     uint8_t io_failed;            // the last transfer failed
 };
 
