@@ -117,6 +117,7 @@ static int msgq_dispatch(struct msgq* queue) {
     unsigned long flags;
     struct msgq_entry* entry;
     struct msgq_handler* handler;
+    bool drained;
 
     local_irq_save(flags);
     if (!list_empty(&queue->active)) {
@@ -129,10 +130,15 @@ static int msgq_dispatch(struct msgq* queue) {
     }
     entry = list_first_entry(&queue->pending, struct msgq_entry, link);
     list_move_tail(&entry->link, &queue->active);
+    drained = list_empty(&queue->pending);
     // The dispatcher's own reference: a handler finishing at once cannot end the entry
     // while the others are still being called.
     atomic_inc(&queue->count);
     local_irq_restore(flags);
+
+    // The pending list may empty here, after the finish that woke a flusher: wake it again
+    // so that it does not sleep until some later entry finishes.
+    if (drained) wake_up_interruptible(&queue->wq);
 
     list_for_each_entry(handler, &queue->handlers, link) {
         atomic_inc(&queue->count);

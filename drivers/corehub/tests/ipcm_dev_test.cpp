@@ -189,5 +189,43 @@ TEST_F(Ipcm, AnEchoedMessageComesBackThroughTheWholePath) {
     posix::close(fd);
 }
 
+struct Talker {
+    int fd;
+    uint32_t id;
+    std::atomic<int> echoed{0};
+};
+
+void* talk(void* p) {
+    auto* t = static_cast<Talker*>(p);
+    for (uint32_t n = 0; n < 40; ++n) {
+        uint32_t word[2] = {t->id, n};
+        if (posix::write(t->fd, word, sizeof word) != sizeof word) return nullptr;
+        pollfd pfd{t->fd, POLLIN, 0};
+        if (posix::poll(&pfd, 1, 1000) != 1) return nullptr;
+        uint32_t back[5] = {};
+        if (posix::read(t->fd, back, sizeof back) != sizeof word) return nullptr;
+        if (back[0] != t->id || back[1] != n) return nullptr;
+        t->echoed++;
+    }
+    return nullptr;
+}
+
+TEST_F(Ipcm, SeveralTasksTalkAtOnceAndEachGetsItsOwnEchoesInOrder) {
+    device_.set_echo(true);
+    Talker talkers[4];
+    sys::ThreadHandle threads[4];
+    for (uint32_t i = 0; i < 4; ++i) {
+        talkers[i].id = 100 + i;
+        talkers[i].fd = port(100 + i);
+        ASSERT_EQ(sys::thread_create(&threads[i], {}, talk, &talkers[i]), 0);
+    }
+    for (uint32_t i = 0; i < 4; ++i) {
+        sys::thread_join(threads[i]);
+        EXPECT_EQ(talkers[i].echoed.load(), 40) << talkers[i].id;
+        posix::close(talkers[i].fd);
+    }
+    EXPECT_EQ(device_.received().size(), 160u);
+}
+
 }  // namespace
 }  // namespace corehub_test
