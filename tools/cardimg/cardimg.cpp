@@ -1,0 +1,189 @@
+// cardimg: lists and changes card images through the camera's FAT/exFAT kit.
+//   cardimg ls IMAGE [PATH]        cardimg put IMAGE FILE PATH     cardimg get IMAGE PATH FILE
+//   cardimg rm IMAGE PATH          cardimg mkdir IMAGE PATH
+// Paths are card paths such as \DCIM\100TEST\A.JPG ('/' works too). An MBR partition is
+// found by itself. Any failure prints a message and exits with status 1 (2 for bad usage).
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/prfile/pf_drivers.h"
+
+namespace {
+
+const char* kit_message(int32_t err) {
+    switch (err) {
+    case PF_ERR_ENOENT: return "no such file or directory";
+    case PF_ERR_EIO: return "input/output error or corrupt volume";
+    case PF_ERR_EACCES: return "access denied (read-only, in use or not empty)";
+    case PF_ERR_EEXIST: return "already exists";
+    case PF_ERR_EISDIR: return "is a directory";
+    case PF_ERR_EINVAL: return "invalid path or name";
+    case PF_ERR_EMFILE: return "too many open files";
+    case PF_ERR_EFBIG: return "file too large for FAT";
+    case PF_ERR_ENOSPC: return "no space left on the volume";
+    default: return "failed";
+    }
+}
+
+int fail(const char* op, const std::string& what, int32_t err) {
+    fprintf(stderr, "cardimg %s: %s: %s (error %d)\n", op, what.c_str(), kit_message(err), err);
+    return 1;
+}
+
+std::string kit_path(std::string p) {
+    for (char& c : p)
+        if (c == '/') c = '\\';
+    if (p.empty() || p[0] != '\\') p = "\\" + p;
+    while (p.size() > 1 && p.back() == '\\') p.pop_back();
+    return "A:" + p;
+}
+
+int usage() {
+    fprintf(stderr,
+            "usage: cardimg ls IMAGE [PATH]\n"
+            "       cardimg put IMAGE FILE PATH\n"
+            "       cardimg get IMAGE PATH FILE\n"
+            "       cardimg rm IMAGE PATH\n"
+            "       cardimg mkdir IMAGE PATH\n");
+    return 2;
+}
+
+int list(const std::string& path) {
+    std::string pattern = path == "A:\\" ? "A:\\*" : path + "\\*";
+    PF_STAT st;
+    if (path != "A:\\" && pf_fstat(path.c_str(), &st) != 0) return fail("ls", path.substr(2), errnum());
+    if (path != "A:\\" && !(st.fstat & ATTR_DIR)) {
+        printf("%c%c%c%c %12llu  %s\n", st.fstat & ATTR_RDONLY ? 'R' : '-', st.fstat & ATTR_HIDDEN ? 'H' : '-',
+               st.fstat & ATTR_SYSTEM ? 'S' : '-', st.fstat & ATTR_ARCH ? 'A' : '-',
+               static_cast<unsigned long long>(st.fstfz), path.substr(2).c_str());
+        return 0;
+    }
+    PF_DTA dta;
+    if (pf_fsfirst(pattern.c_str(), ATTR_ALL, &dta) != 0) {
+        if (errnum() == PF_ERR_ENOENT) return 0;
+        return fail("ls", path.substr(2), errnum());
+    }
+    do {
+        if (dta.ent.is_dot || (dta.lfn[0] == '.' && (dta.lfn[1] == 0 || (dta.lfn[1] == '.' && dta.lfn[2] == 0))))
+            continue;
+        uint8_t a = dta.ent.attr;
+        if (a & ATTR_DIR)
+            printf("d%c%c%c %12s  %s\n", a & ATTR_RDONLY ? 'R' : '-', a & ATTR_HIDDEN ? 'H' : '-',
+                   a & ATTR_SYSTEM ? 'S' : '-', "<DIR>", dta.lfn);
+        else
+            printf("%c%c%c%c %12llu  %s\n", a & ATTR_RDONLY ? 'R' : '-', a & ATTR_HIDDEN ? 'H' : '-',
+                   a & ATTR_SYSTEM ? 'S' : '-', a & ATTR_ARCH ? 'A' : '-',
+                   static_cast<unsigned long long>(dta.ent.size), dta.lfn);
+    } while (pf_fsnext(&dta) == 0);
+    if (errnum() != PF_ERR_ENOENT) return fail("ls", path.substr(2), errnum());
+    return 0;
+}
+
+int put(const char* host, const std::string& path) {
+    FILE* in = fopen(host, "rb");
+    if (!in) {
+        fprintf(stderr, "cardimg put: %s: %s\n", host, strerror(errno));
+        return 1;
+    }
+    PF_FILE* f = pf_fopen(path.c_str(), "w+");
+    if (!f) {
+        fclose(in);
+        return fail("put", path.substr(2), errnum());
+    }
+    std::vector<uint8_t> buf(1 << 20);
+    int rc = 0;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), in)) > 0) {
+        if (pf_fwrite(buf.data(), 1, uint32_t(n), f) != n) {
+            rc = fail("put", path.substr(2), pf_ferror(f));
+            break;
+        }
+    }
+    if (ferror(in)) {
+        fprintf(stderr, "cardimg put: %s: read error\n", host);
+        rc = 1;
+    }
+    fclose(in);
+    if (pf_fclose(f) != 0 && rc == 0) rc = fail("put", path.substr(2), errnum());
+    return rc;
+}
+
+int get(const std::string& path, const char* host) {
+    PF_FILE* f = pf_fopen(path.c_str(), "r");
+    if (!f) return fail("get", path.substr(2), errnum());
+    FILE* out = fopen(host, "wb");
+    if (!out) {
+        fprintf(stderr, "cardimg get: %s: %s\n", host, strerror(errno));
+        pf_fclose(f);
+        return 1;
+    }
+    std::vector<uint8_t> buf(1 << 20);
+    int rc = 0;
+    for (;;) {
+        uint32_t n = pf_fread(buf.data(), 1, uint32_t(buf.size()), f);
+        if (n && fwrite(buf.data(), 1, n, out) != n) {
+            fprintf(stderr, "cardimg get: %s: write error\n", host);
+            rc = 1;
+            break;
+        }
+        if (n < buf.size()) {
+            if (pf_ferror(f)) rc = fail("get", path.substr(2), pf_ferror(f));
+            break;
+        }
+    }
+    if (fclose(out) != 0 && rc == 0) {
+        fprintf(stderr, "cardimg get: %s: %s\n", host, strerror(errno));
+        rc = 1;
+    }
+    pf_fclose(f);
+    return rc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return usage();
+    std::string op = argv[1];
+    bool read_only = op == "ls" || op == "get";
+    if (!((op == "ls" && (argc == 3 || argc == 4)) || ((op == "put" || op == "get") && argc == 5) ||
+          ((op == "rm" || op == "mkdir") && argc == 4)))
+        return usage();
+    PF_MEDIA media;
+    if (!pf_media_open_file(&media, argv[2], read_only)) {
+        fprintf(stderr, "cardimg %s: %s: %s\n", op.c_str(), argv[2], strerror(errno));
+        return 1;
+    }
+    std::unique_ptr<PF_HOST> host(new PF_HOST);
+    if (pf_host_start(host.get(), nullptr, 0) != 0 || pf_host_attach(host.get(), 0, &media) != 0 ||
+        pf_host_mount(host.get(), 0) != 0) {
+        fprintf(stderr, "cardimg %s: %s: no FAT or exFAT volume found (error %d)\n", op.c_str(), argv[2],
+                errnum());
+        pf_media_close(&media);
+        return 1;
+    }
+    int rc;
+    if (op == "ls") rc = list(argc == 4 ? kit_path(argv[3]) : "A:\\");
+    else if (op == "put") rc = put(argv[3], kit_path(argv[4]));
+    else if (op == "get") rc = get(kit_path(argv[3]), argv[4]);
+    else if (op == "rm") {
+        std::string p = kit_path(argv[3]);
+        PF_STAT st;
+        int32_t r = pf_fstat(p.c_str(), &st);
+        if (r == 0) r = (st.fstat & ATTR_DIR) ? pf_rmdir(p.c_str()) : pf_remove(p.c_str());
+        rc = r == 0 ? 0 : fail("rm", argv[3], errnum());
+    } else {
+        std::string p = kit_path(argv[3]);
+        rc = pf_mkdir(p.c_str()) == 0 ? 0 : fail("mkdir", argv[3], errnum());
+    }
+    if (pf_host_unmount(host.get(), 0) != 0 && rc == 0) {
+        fprintf(stderr, "cardimg %s: %s: could not write the volume back (error %d)\n", op.c_str(), argv[2],
+                errnum());
+        rc = 1;
+    }
+    pf_media_close(&media);
+    return rc;
+}
