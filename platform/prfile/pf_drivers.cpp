@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/prfile/pf_disk.h"
@@ -198,4 +199,47 @@ int32_t pf_host_unmount(PF_HOST* host, int n) {
     if (rc != 0) pf_unmount(d.tbl.drive, PF_UNMOUNT_FORCE);
     pdm_disk_notify_media_eject(d.disk);
     return rc;
+}
+
+namespace {
+
+void walk_dir(const char* dir, uint32_t* seen, uint32_t max_entries, int depth) {
+    if (depth > 16 || *seen >= max_entries) return;
+    char pattern[PF_PATH_MAX + 8];
+    snprintf(pattern, sizeof pattern, "%s\\*", dir);
+    PF_DTA dta;
+    if (pf_fsfirst(pattern, ATTR_ALL | ATTR_VOLUME, &dta) != 0) return;
+    do {
+        if (++*seen >= max_entries) return;
+        const char* name = dta.ent.short_name[0] ? dta.ent.short_name : dta.lfn;
+        if (name[0] == '.' || (dta.ent.attr & ATTR_VOLUME)) continue;
+        char path[PF_PATH_MAX + 8];
+        if (snprintf(path, sizeof path, "%s\\%s", dir, name) >= int(sizeof path)) continue;
+        PF_STAT st;
+        pf_fstat(path, &st);
+        if (dta.ent.attr & ATTR_DIR) {
+            PF_DTA saved = dta;
+            walk_dir(path, seen, max_entries, depth + 1);
+            dta = saved;
+            continue;
+        }
+        PF_FILE* f = pf_fopen(path, "r");
+        if (!f) continue;
+        uint8_t buf[4096];
+        for (int i = 0; i < 64 && pf_fread(buf, 1, sizeof buf, f) == sizeof buf; ++i) {}
+        pf_fclose(f);
+    } while (pf_fsnext(&dta) == 0);
+}
+
+}  // namespace
+
+uint32_t pf_host_walk(char drive, uint32_t max_entries) {
+    char root[3] = {drive, ':', 0};
+    uint32_t seen = 0;
+    walk_dir(root, &seen, max_entries, 0);
+    PF_DEV_INF dev;
+    pf_getdev(drive, &dev);
+    PF_VOLTAB vt;
+    pf_getvol(drive, &vt);
+    return seen;
 }

@@ -73,3 +73,8 @@ int32_t pf_host_attach(PF_HOST* host, int n, PF_MEDIA* media);
 int32_t pf_host_mount(PF_HOST* host, int n);
 // Normal unmount, forced when that fails, then media eject. Answers the normal result.
 int32_t pf_host_unmount(PF_HOST* host, int n);
+
+// Walks the whole tree of a mounted drive and reads every file, within a budget of
+// entries; answers the entries seen. Failures of single entries are skipped (media checks
+// and fuzzing use it to reach every structure).
+uint32_t pf_host_walk(char drive, uint32_t max_entries);
