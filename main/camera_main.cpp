@@ -17,6 +17,7 @@
 #include "platform/sys/console.h"
 #include "platform/sys/sys.h"
 #include "sim/boot/boot.h"
+#include "sim/devices/devices.h"
 #include "sim/scenario/scenario.h"
 #include "sim/testcmd/testcmd.h"
 #include "sim/timer/timer.h"
@@ -60,6 +61,7 @@ int main() {
     posix::blog_install();
     sim::boot_fill_memory_map();
     sim::timer_install();
+    sim::devices_install();
     CMN_CreateOsalObjects();
     bkup_host_reload();
 

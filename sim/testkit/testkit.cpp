@@ -13,6 +13,7 @@
 #include "platform/posix/sched_clock.h"
 #include "platform/sys/sys.h"
 #include "sim/boot/boot.h"
+#include "sim/devices/devices.h"
 #include "sim/timer/timer.h"
 
 namespace testkit {
@@ -34,6 +35,7 @@ void fresh_machine(const std::string& name) {
     posix::blog_install();
     sim::boot_fill_memory_map();
     sim::timer_install();
+    sim::devices_install();
     osal_reset();
     CMN_CreateOsalObjects();
     bkup_host_reload();
