@@ -1,5 +1,6 @@
-// System tasks whose services come with the companion-processor link: release lock, error
-// log, companion notification, level gauge and GPS control.
+// Entry points of the system tasks of the task table that come with the companion-processor
+// link: release lock (sys_rl), error log (sys_error), companion notification (sys_haif),
+// level gauge and GPS control.
 #pragma once
 
 void tsk_sys_rl();
