@@ -14,6 +14,7 @@
 #include "app/core/varsel_cmd.h"
 #include "app/debug/app_dbg.h"
 #include "app/evnt/evnt_mgr.h"
+#include "app/extif/extif_dbg.h"
 #include "app/mode/mode_ctrl.h"
 #include "app/stg/stg.h"
 #include "app/ui/draw_osd.h"
@@ -43,9 +44,6 @@ bool s_commands_ready = false;
 
 int32_t test_cmd(int32_t argc, const char* const*) { return argc; }
 
-// The EXTIF menu joins the list with the EXTIF layer.
-int32_t extif_menu(int32_t argc, const char* const*) { return argc; }
-
 struct TestCommand {
     const char* name;
     SysDbgMenuHandler handler;
@@ -58,7 +56,7 @@ const TestCommand s_test_commands[] = {
     {"stgsrv", STG_DbgMenu, "StgSrv Test Call"},
     {"evntsrv", EVNT_DbgMenu, "EvntSrv Test Call"},
     {"modesrv", MODE_DbgMenu, "ModeSrv Test Call"},
-    {"extif", extif_menu, "Extif Test Call"},
+    {"extif", extif_dbg_Dispatch, "Extif Test Call"},
     {"mprsrv", MPRSRV_DbgMenu, "MprSrv Test Call"},
     {"efsrv", EFSrv_DbgMenu, "EfSrv Test Call"},
     {"soundsrv", sys_dbg_PlayerDispatch, "SoundSrv Test Call"},

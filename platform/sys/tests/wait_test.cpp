@@ -24,6 +24,8 @@ void* sleeper(void* p) {
 }
 
 TEST_F(VirtualTime, SleepsEndInDeadlineOrderWithoutRealWaiting) {
+    // Held by this thread until its join, so both sleeps start at the same virtual time.
+    sys::AttachThread attach;
     int64_t t0 = sys::monotonic_ns();
     SleepArgs a{3 * sys::kNsPerSec, 0}, b{1 * sys::kNsPerSec, 0};
     sys::ThreadHandle ha, hb;
@@ -31,9 +33,9 @@ TEST_F(VirtualTime, SleepsEndInDeadlineOrderWithoutRealWaiting) {
     ASSERT_EQ(sys::thread_create(&hb, {}, sleeper, &b), 0);
     ASSERT_EQ(sys::thread_join(ha), 0);
     ASSERT_EQ(sys::thread_join(hb), 0);
-    EXPECT_EQ(b.woke_at - t0 >= sys::kNsPerSec, true);
+    EXPECT_EQ(b.woke_at - t0, sys::kNsPerSec);
     EXPECT_LT(b.woke_at, a.woke_at);
-    EXPECT_GE(a.woke_at - t0, 3 * sys::kNsPerSec);
+    EXPECT_EQ(a.woke_at - t0, 3 * sys::kNsPerSec);
 }
 
 TEST_F(VirtualTime, AttachedThreadHoldsTimeWhileItRuns) {
