@@ -1,0 +1,397 @@
+#include "sim/companion/companion.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "app/core/cmn.h"
+#include "app/extif/extif_defs.h"
+#include "app/sys/sys_hwdefs.h"
+#include "platform/bkup/bkup.h"
+#include "platform/hw/hw.h"
+#include "sim/boot/boot.h"
+#include "sim/companion/answers.h"
+#include "sim/companion/keyscan.h"
+#include "sim/devices/devices.h"
+
+namespace sim {
+
+namespace {
+
+constexpr size_t kReceivedKept = 1024;
+constexpr uint32_t kVariantItem = 0x1120400;  // backup item: the body's key-bit layout
+constexpr int kFallbackVariant = 1;
+// The release-lock area (configuration area 5): the effective mask and the pending flag.
+constexpr uint32_t kRlMaskOffset = 0;
+constexpr uint32_t kRlPendingOffset = 8;
+
+uint8_t* area_bytes(int32_t id, uint32_t length) {
+    const AreaLayout* area = area_layout(id);
+    if (area == nullptr || length > area->size) return nullptr;
+    return static_cast<uint8_t*>(hw::ram_ptr(area->start, length));
+}
+
+// Words and the flag byte of shared RAM are read and written whole: the application's
+// threads touch the same bytes.
+uint32_t load32(const uint8_t* p) { return std::atomic_ref<const uint32_t>(*reinterpret_cast<const uint32_t*>(p)).load(); }
+void store32(uint8_t* p, uint32_t v) { std::atomic_ref<uint32_t>(*reinterpret_cast<uint32_t*>(p)).store(v); }
+uint8_t load8(const uint8_t* p) { return std::atomic_ref<const uint8_t>(*p).load(); }
+void store8(uint8_t* p, uint8_t v) { std::atomic_ref<uint8_t>(*p).store(v); }
+
+void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void log(const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    std::fprintf(stderr, "companion: %s\n", text);
+}
+
+}  // namespace
+
+Companion::Companion(pl320::Pl320& mailbox) : Companion(mailbox, Options()) {}
+
+Companion::Companion(pl320::Pl320& mailbox, const Options& options) : mailbox_(mailbox), options_(options) {
+    keyscan::keyscan_init(map_);
+}
+
+Companion::~Companion() { stop(); }
+
+void Companion::start() {
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (started_) return;
+        started_ = true;
+        if (uint8_t* start_info = area_bytes(CNF_DD_COMM_DATA, sizeof options_.start_info)) {
+            std::memcpy(start_info, options_.start_info, sizeof options_.start_info);
+        }
+        hw::phys_wr32(kHeartbeatAddrWordPhys, kHeartbeatAreaPhys);
+        hw::phys_wr32(kHeartbeatSizeWordPhys, kHeartbeatAreaSize);
+        if (void* beat = hw::ram_ptr(kHeartbeatAreaPhys, kHeartbeatAreaSize)) std::memset(beat, 0, kHeartbeatAreaSize);
+        map_dirty_ = true;
+        awaiting_taken_ = false;
+        post_map_locked();
+    }
+    {
+        sys::KernelLock lock = sys::kernel_lock();
+        stopping_ = false;
+    }
+    listener_ = soft_int_listen([this](uint32_t value) { on_soft_interrupt(value); });
+    mailbox_.set_receiver([this](const pl320::Message& m) { on_message(m); });
+    sys::ThreadAttr attr;
+    attr.name = "companion-heartbeat";
+    sys::thread_create(&heartbeat_thread_, attr, heartbeat_main, this);
+}
+
+void Companion::stop() {
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (!started_) return;
+        started_ = false;
+    }
+    mailbox_.set_receiver(nullptr);
+    soft_int_unlisten(listener_);
+    {
+        sys::KernelLock lock = sys::kernel_lock();
+        stopping_ = true;
+        heartbeat_queue_.wake_all(lock);
+    }
+    if (heartbeat_thread_ != nullptr) sys::thread_join(heartbeat_thread_);
+    heartbeat_thread_ = nullptr;
+}
+
+void* Companion::heartbeat_main(void* self) {
+    auto* c = static_cast<Companion*>(self);
+    uint8_t* beat = static_cast<uint8_t*>(hw::ram_ptr(kHeartbeatAreaPhys, kHeartbeatAreaSize));
+    for (;;) {
+        {
+            sys::KernelLock lock = sys::kernel_lock();
+            int64_t deadline = sys::monotonic_ns() + kHeartbeatPeriodNs;
+            while (!c->stopping_ && sys::monotonic_ns() < deadline) c->heartbeat_queue_.wait(lock, deadline);
+            if (c->stopping_) return nullptr;
+        }
+        if (beat != nullptr) store32(beat + kHeartbeatCounterOffset, load32(beat + kHeartbeatCounterOffset) + 1);
+        // The mailbox model keeps every message it carried; the companion keeps its own.
+        c->mailbox_.clear_received();
+    }
+}
+
+void Companion::wake_waiters() {
+    sys::KernelLock lock = sys::kernel_lock();
+    changed_.wake_all(lock);
+}
+
+// ---- messages -------------------------------------------------------------------------------
+
+void Companion::record_locked(const Received& r) {
+    if (received_.size() >= kReceivedKept) received_.erase(received_.begin());
+    received_.push_back(r);
+    if (r.cmd_id < EXTIF_CMD_ID_NUM) arrived_[r.cmd_id]++;
+}
+
+void Companion::on_message(const pl320::Message& message) {
+    if (message.destination != IPCM_EP_COMPANION || message.source != IPCM_EP_AP) {
+        log("message id 0x%04x from endpoint %u to %u dropped: not from the application to the companion",
+            message.id, message.source, message.destination);
+        return;
+    }
+    if (message.length != IPCM_MSG_SIZE) {
+        log("message id 0x%04x dropped: %u bytes, not %u", message.id, message.length, IPCM_MSG_SIZE);
+        return;
+    }
+    Received r;
+    r.message_id = message.id;
+    r.attribute = static_cast<uint16_t>(message.data[0] | (message.data[1] << 8));
+    r.code = static_cast<uint16_t>(message.data[2] | (message.data[3] << 8));
+    std::memcpy(r.payload, message.data + 4, sizeof r.payload);
+    const ExtifRoute* route = answers::find_application_route(r.message_id, r.code);
+    r.cmd_id = route != nullptr ? route->cmd_id : EXTIF_CMD_ID_NONE;
+    r.kind = route != nullptr ? route->kind : EXTIF_KIND_NONE;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        record_locked(r);
+        if (route == nullptr) {
+            log("message id 0x%04x code 0x%04x is no command of the application: not answered", r.message_id, r.code);
+        } else if (route->kind == EXTIF_KIND_REQ) {
+            answer_request(r);
+        } else if (route->kind == EXTIF_KIND_CMP) {
+            if (outstanding_requests_[r.cmd_id] == 0) {
+                log("completion of command %u arrived without a request of the companion", r.cmd_id);
+            } else {
+                outstanding_requests_[r.cmd_id]--;
+            }
+        } else if (r.cmd_id == EXTIF_CMD_ID_NOTIFY_IPCM_TRAFFIC || r.cmd_id == EXTIF_CMD_ID_MFC_GET_IMAGE_SIZE) {
+            log("command %u arrived on the wire: the application answers it itself", r.cmd_id);
+        } else {
+            std::string problem = answers::check_unanswered(r.cmd_id, r.payload);
+            if (!problem.empty()) log("command %u: %s", r.cmd_id, problem.c_str());
+        }
+    }
+    wake_waiters();
+}
+
+// Mutex held.
+void Companion::answer_request(const Received& request) {
+    std::vector<answers::Step> steps = answers::answer_steps(request.cmd_id, request.message_id);
+    if (steps.empty()) {
+        std::string problem = answers::check_unanswered(request.cmd_id, request.payload);
+        if (!problem.empty()) log("command %u: %s", request.cmd_id, problem.c_str());
+        return;
+    }
+    const std::optional<AnswerOverride>& custom = overrides_[request.cmd_id];
+    if (custom && custom->silent) return;
+    for (const answers::Step& step : steps) {
+        uint8_t payload[IPCM_PAYLOAD_SIZE];
+        std::string problem;
+        answers::default_payload(step, request.payload, payload, &problem);
+        if (!problem.empty()) log("command %u: %s: answered with an error", request.cmd_id, problem.c_str());
+        if (step.main && custom) {
+            std::memset(payload, 0, sizeof payload);
+            std::copy_n(custom->payload.begin(), std::min(custom->payload.size(), sizeof payload), payload);
+        }
+        send_locked(step.message_id, step.code, payload, 0);
+    }
+    // Key scanning starts, and the boot keys are reported, with a fresh map.
+    if (request.cmd_id == EXTIF_CMD_ID_HAIF_START || request.cmd_id == EXTIF_CMD_ID_BOOT_KEY_STATUS) {
+        map_dirty_ = true;
+        post_map_locked();
+    }
+}
+
+void Companion::send_locked(uint32_t message_id, uint16_t code, const uint8_t* payload, uint16_t attribute) {
+    pl320::Message m;
+    m.mailbox = 1;
+    m.source = IPCM_EP_COMPANION;
+    m.destination = IPCM_EP_AP;
+    m.id = message_id;
+    m.length = IPCM_MSG_SIZE;
+    answers::put16(m.data, attribute);
+    answers::put16(m.data + 2, code);
+    std::memcpy(m.data + 4, payload, IPCM_PAYLOAD_SIZE);
+    mailbox_.send(m);
+}
+
+std::string Companion::set_answer(uint32_t cmd_id, const std::vector<uint8_t>& payload) {
+    if (cmd_id >= EXTIF_CMD_ID_NUM || !answers::is_answered(cmd_id)) {
+        return "command " + std::to_string(cmd_id) + " is no request the companion answers";
+    }
+    if (payload.size() > IPCM_PAYLOAD_SIZE) return "an answer holds at most 16 bytes";
+    std::lock_guard<std::mutex> guard(mutex_);
+    overrides_[cmd_id] = AnswerOverride{false, payload};
+    return std::string();
+}
+
+std::string Companion::set_no_answer(uint32_t cmd_id) {
+    if (cmd_id >= EXTIF_CMD_ID_NUM || !answers::is_answered(cmd_id)) {
+        return "command " + std::to_string(cmd_id) + " is no request the companion answers";
+    }
+    std::lock_guard<std::mutex> guard(mutex_);
+    overrides_[cmd_id] = AnswerOverride{true, {}};
+    return std::string();
+}
+
+std::string Companion::reset_answer(uint32_t cmd_id) {
+    if (cmd_id >= EXTIF_CMD_ID_NUM) return "command " + std::to_string(cmd_id) + " does not exist";
+    std::lock_guard<std::mutex> guard(mutex_);
+    overrides_[cmd_id].reset();
+    return std::string();
+}
+
+std::string Companion::send_command(uint32_t cmd_id, const std::vector<uint8_t>& payload) {
+    const ExtifRoute* route = answers::find_companion_route(cmd_id);
+    if (route == nullptr) return "command " + std::to_string(cmd_id) + " has no route from the companion";
+    if (payload.size() > IPCM_PAYLOAD_SIZE) return "a payload holds at most 16 bytes";
+    uint8_t bytes[IPCM_PAYLOAD_SIZE] = {};
+    std::copy(payload.begin(), payload.end(), bytes);
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (route->kind == EXTIF_KIND_REQ) outstanding_requests_[cmd_id]++;
+    send_locked(route->message_id, route->code, bytes, 0);
+    return std::string();
+}
+
+void Companion::send_wire(uint32_t message_id, uint16_t code, const std::vector<uint8_t>& payload,
+                          uint16_t attribute) {
+    uint8_t bytes[IPCM_PAYLOAD_SIZE] = {};
+    std::copy_n(payload.begin(), std::min(payload.size(), sizeof bytes), bytes);
+    std::lock_guard<std::mutex> guard(mutex_);
+    send_locked(message_id, code, bytes, attribute);
+}
+
+// ---- key-scan map ------------------------------------------------------------------------------
+
+// Mutex held. The body's variant: the backup item once the store runs.
+int Companion::variant_locked() {
+    if (options_.variant >= 0) return options_.variant;
+    int32_t item = Bkup_read(kVariantItem);
+    return item >= 0 && item < keyscan::kVariants ? item : kFallbackVariant;
+}
+
+// Mutex held. Writes the map when it changed and the previous one has been taken: all
+// bytes but the flag first, then the flag, then the wake-up of the notification task.
+void Companion::post_map_locked() {
+    if (!map_dirty_ || awaiting_taken_) return;
+    uint8_t* area = area_bytes(CNF_SIC, kKeyScanMapSize);
+    if (area == nullptr) return;
+    keyscan::keyscan_stamp_clock(map_, sys::realtime_ns());
+    std::memcpy(area + 1, map_ + 1, kKeyScanMapSize - 1);
+    store8(area, 1);
+    map_dirty_ = false;
+    awaiting_taken_ = true;
+    maps_posted_++;
+    event0_raise();
+}
+
+std::string Companion::change_map(const std::string& what,
+                                  bool (*apply)(uint8_t*, int, const std::string&, const std::string&, std::string*),
+                                  const std::string& name, const std::string& value) {
+    std::string error;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        uint8_t changed[kKeyScanMapSize];
+        std::memcpy(changed, map_, sizeof changed);
+        if (!apply(changed, variant_locked(), name, value, &error)) return what + ": " + error;
+        if (std::memcmp(changed, map_, sizeof changed) != 0) {
+            std::memcpy(map_, changed, sizeof changed);
+            map_dirty_ = true;
+            post_map_locked();
+        }
+    }
+    return std::string();
+}
+
+std::string Companion::press(const std::string& key) {
+    return change_map("press", keyscan::keyscan_set_key, key, "on");
+}
+
+std::string Companion::release(const std::string& key) {
+    return change_map("release", keyscan::keyscan_set_key, key, "off");
+}
+
+std::string Companion::dial(const std::string& name, const std::string& position) {
+    return change_map("dial", keyscan::keyscan_set_dial, name, position);
+}
+
+// ---- software interrupts -------------------------------------------------------------------------
+
+// In the writing thread: records, takes the change and returns without blocking.
+void Companion::on_soft_interrupt(uint32_t value) {
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        soft_ints_.push_back(value);
+        if (value == SYS_SOFTINT_RL_CHANGE) {
+            // The effective mask is published before the interrupt; taking it clears the
+            // pending flag.
+            if (uint8_t* rl = area_bytes(CNF_CMN_SYS_RL, kRlPendingOffset + 4)) {
+                rl_masks_.push_back(load32(rl + kRlMaskOffset));
+                store32(rl + kRlPendingOffset, 0);
+            }
+        } else if (value == SYS_SOFTINT_SIC_TAKEN) {
+            uint8_t* area = area_bytes(CNF_SIC, kKeyScanMapSize);
+            if (!awaiting_taken_) {
+                log("system-information block acknowledged while none was posted");
+            } else if (area != nullptr && load8(area) != 0) {
+                log("system-information block acknowledged but its new-data flag is still set");
+            } else {
+                awaiting_taken_ = false;
+                maps_taken_++;
+                post_map_locked();
+            }
+        }
+    }
+    wake_waiters();
+}
+
+// ---- observation ------------------------------------------------------------------------------------
+
+std::vector<Companion::Received> Companion::received() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return received_;
+}
+
+bool Companion::wait_received(uint32_t cmd_id, int64_t timeout_ns) {
+    int64_t deadline = sys::monotonic_ns() + timeout_ns;
+    sys::KernelLock lock = sys::kernel_lock();
+    if (cmd_id >= EXTIF_CMD_ID_NUM) return false;
+    while (arrived_[cmd_id].load() == 0) {
+        if (!changed_.wait(lock, deadline)) return false;
+    }
+    return true;
+}
+
+uint32_t Companion::maps_posted() { return maps_posted_.load(); }
+
+uint32_t Companion::maps_taken() { return maps_taken_.load(); }
+
+bool Companion::wait_maps_taken(uint32_t count, int64_t timeout_ns) {
+    int64_t deadline = sys::monotonic_ns() + timeout_ns;
+    sys::KernelLock lock = sys::kernel_lock();
+    while (maps_taken_.load() < count) {
+        if (!changed_.wait(lock, deadline)) return false;
+    }
+    return true;
+}
+
+std::vector<uint32_t> Companion::release_lock_masks() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return rl_masks_;
+}
+
+std::vector<uint32_t> Companion::soft_interrupts() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return soft_ints_;
+}
+
+uint32_t Companion::heartbeat() {
+    const uint8_t* beat = static_cast<const uint8_t*>(hw::ram_ptr(kHeartbeatAreaPhys, kHeartbeatAreaSize));
+    return beat != nullptr ? load32(beat + kHeartbeatCounterOffset) : 0;
+}
+
+std::vector<uint8_t> Companion::key_scan_map() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return std::vector<uint8_t>(map_, map_ + kKeyScanMapSize);
+}
+
+}  // namespace sim

@@ -1,0 +1,167 @@
+// The simulated companion AV processor: the far end of the camera's EXTIF link.
+//
+// It sits behind the simulated PL320 mailbox, so every exchange runs through the real
+// application, "/dev/ipcm" and the IPCM and mailbox drivers. It answers each command the
+// application sends with a default answer per command id (scenarios may change one),
+// keeps the key-scan map (the system-information block) in configuration area 4 with its
+// handshake, writes the start information in area 8, keeps the heartbeat counter, and
+// watches the software interrupts and the release-lock area.
+//
+// Threads: messages are handled on the mailbox model's companion thread; scenario verbs
+// and the software-interrupt listener call in from theirs; the heartbeat has its own. One
+// mutex guards the state; it is taken before the mailbox's and the kernel lock, never
+// while the kernel lock is held.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/sys/sys.h"
+#include "sim/pl320/pl320.h"
+
+namespace sim {
+
+// The key-scan map: 372 bytes at the start of configuration area 4; byte 0 is the
+// new-data flag the application clears once it has taken the map.
+constexpr uint32_t kKeyScanMapSize = 372;
+
+// The heartbeat area: its address and size words in the memory-map block, and the
+// counter at byte 4 of it, which the companion advances every kHeartbeatPeriodNs.
+constexpr uint32_t kHeartbeatAddrWordPhys = 0x100002A8;
+constexpr uint32_t kHeartbeatSizeWordPhys = 0x100002AC;
+constexpr uint32_t kHeartbeatAreaPhys = 0x10150000;
+constexpr uint32_t kHeartbeatAreaSize = 0x1000;
+constexpr uint32_t kHeartbeatCounterOffset = 4;
+constexpr int64_t kHeartbeatPeriodNs = 100 * 1000 * 1000;
+
+class Companion {
+public:
+    struct Options {
+        // Key-bit layout of the body (0, 1 or 2). -1: the variant item of the backup
+        // store once it is readable, variant 1 until then.
+        int variant = -1;
+        // Start information (configuration area 8), bytes 0-3.
+        uint8_t start_info[4] = {0, 0, 0, 0};
+    };
+
+    // A message as the companion saw it arrive.
+    struct Received {
+        uint32_t message_id = 0;
+        uint16_t attribute = 0;
+        uint16_t code = 0;
+        uint32_t cmd_id = 0;  // EXTIF_CMD_ID_NONE when no route of the application matches
+        uint32_t kind = 0;
+        uint8_t payload[16] = {};
+    };
+
+    explicit Companion(pl320::Pl320& mailbox);
+    Companion(pl320::Pl320& mailbox, const Options& options);
+    ~Companion();
+    Companion(const Companion&) = delete;
+    Companion& operator=(const Companion&) = delete;
+
+    // Needs the RAM with its memory map filled and the devices installed. Writes the start
+    // information, the heartbeat area and the first key-scan map (raising
+    // "/dev/input/event0"), binds to the mailbox and the software interrupts and starts the
+    // heartbeat. stop undoes the bindings and ends the heartbeat.
+    void start();
+    void stop();
+
+    // ---- answers -------------------------------------------------------------------------
+    // The payload of the answer to command `cmd_id` (its completion of the same id); bytes
+    // not given are 0. Returns an error text for an id the application never requests.
+    std::string set_answer(uint32_t cmd_id, const std::vector<uint8_t>& payload);
+    std::string set_no_answer(uint32_t cmd_id);   // requests of the id go unanswered
+    std::string reset_answer(uint32_t cmd_id);    // back to the default answer
+
+    // ---- what the companion sends of its own -----------------------------------------------
+    // A command of the companion's routes by id (its first row), with the payload given.
+    std::string send_command(uint32_t cmd_id, const std::vector<uint8_t>& payload);
+    // A message exactly as given, known to the routes or not.
+    void send_wire(uint32_t message_id, uint16_t code, const std::vector<uint8_t>& payload, uint16_t attribute = 0);
+
+    // ---- key-scan map ----------------------------------------------------------------------
+    // By the names of the key tables (case does not matter). Returns an error text for an
+    // unknown key or one the body's variant does not have.
+    std::string press(const std::string& key);
+    std::string release(const std::string& key);
+    // Dials and switches: "mode" (the position as the camera reads it), "command" (a signed
+    // step), "main", "eye", "gps", "dc" and the switch keys (on/off or 1/0), "direction" (0-3).
+    std::string dial(const std::string& name, const std::string& position);
+
+    // ---- observation -------------------------------------------------------------------------
+    std::vector<Received> received();  // the latest messages, oldest first (bounded)
+    // Waits (machine time) until a message of the command id has arrived since start.
+    bool wait_received(uint32_t cmd_id, int64_t timeout_ns);
+    uint32_t maps_posted();         // maps written with the new-data flag and signalled
+    uint32_t maps_taken();          // handshakes completed: flag cleared, interrupt seen
+    bool wait_maps_taken(uint32_t count, int64_t timeout_ns);
+    std::vector<uint32_t> release_lock_masks();  // effective masks seen, in order
+    std::vector<uint32_t> soft_interrupts();     // every software interrupt seen
+    uint32_t heartbeat();
+    std::vector<uint8_t> key_scan_map();  // the map as the companion keeps it
+
+private:
+    struct AnswerOverride {
+        bool silent = false;
+        std::vector<uint8_t> payload;
+    };
+
+    void on_message(const pl320::Message& message);
+    void on_soft_interrupt(uint32_t value);
+    void answer_request(const Received& request);
+    void send_locked(uint32_t message_id, uint16_t code, const uint8_t* payload, uint16_t attribute);
+    std::string change_map(const std::string& what, bool (*apply)(uint8_t* map, int variant, const std::string&,
+                                                                  const std::string&, std::string* error),
+                           const std::string& name, const std::string& value);
+    void post_map_locked();
+    int variant_locked();
+    void record_locked(const Received& r);
+    static void* heartbeat_main(void* self);
+    void wake_waiters();
+
+    pl320::Pl320& mailbox_;
+    Options options_;
+
+    std::mutex mutex_;
+    bool started_ = false;
+    int32_t listener_ = 0;
+    std::optional<AnswerOverride> overrides_[256];
+    std::vector<Received> received_;
+    uint32_t outstanding_requests_[256] = {};  // the companion's requests awaiting completion
+    uint8_t map_[kKeyScanMapSize] = {};
+    bool map_dirty_ = false;       // map_ differs from the posted one
+    bool awaiting_taken_ = false;  // a posted map waits for its handshake
+    std::vector<uint32_t> rl_masks_;
+    std::vector<uint32_t> soft_ints_;
+
+    // Read without the mutex by the waits (which hold the kernel lock).
+    std::atomic<uint32_t> arrived_[256];  // messages per command id since start
+    std::atomic<uint32_t> maps_posted_{0};
+    std::atomic<uint32_t> maps_taken_{0};
+
+    // Under the kernel lock.
+    bool stopping_ = false;
+    sys::WaitQueue heartbeat_queue_;
+    sys::WaitQueue changed_;
+    sys::ThreadHandle heartbeat_thread_ = nullptr;
+};
+
+// The companion of camera_main's machine and the scenario verbs that drive it:
+//   press KEY / release KEY
+//   dial NAME POSITION
+//   answer ID BYTE... | answer ID none | answer ID default
+//   avsend ID [BYTE...]              a command of the companion's routes
+//   avsend raw MID CODE [BYTE...]    any message, for bad input
+// Numbers may be decimal or 0x-hexadecimal.
+Companion* companion_install(pl320::Pl320& mailbox);
+// The companion the verbs drive (tests bind their own; null unbinds).
+void companion_use(Companion* companion);
+Companion* companion_instance();
+void companion_register_verbs();
+
+}  // namespace sim

@@ -1,0 +1,34 @@
+// The companion's key-scan map: its power-on content and the keys, dials and switches a
+// scenario changes in it, by body variant. Private to the companion.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace sim::keyscan {
+
+constexpr int kVariants = 3;
+
+// Where a key sits in the map for one variant; byte < 0: the body has no such key.
+struct KeyBit {
+    int16_t byte;
+    uint8_t bit;
+    bool active_low;  // the bit reads 0 while the key is pressed
+};
+
+// The power-on map: every key released, the main switch on, the mode dial at the first
+// position, one battery full, sensors at room temperature. Clock bytes are left to
+// keyscan_stamp_clock.
+void keyscan_init(uint8_t* map);
+// Bytes 16-22 from the machine's wall clock (UTC).
+void keyscan_stamp_clock(uint8_t* map, int64_t realtime_ns);
+
+// The key's bit for the variant; false with a reason for an unknown name or a key the
+// variant does not have.
+bool keyscan_find_key(const std::string& name, int variant, KeyBit* out, std::string* error);
+bool keyscan_set_key(uint8_t* map, int variant, const std::string& name, const std::string& state,
+                     std::string* error);
+bool keyscan_set_dial(uint8_t* map, int variant, const std::string& name, const std::string& position,
+                      std::string* error);
+
+}  // namespace sim::keyscan

@@ -1,0 +1,283 @@
+// The companion answers the application over the real path: a port of "/dev/ipcm", the
+// IPCM core and mailbox driver of corehub_drv, the simulated PL320.
+#include "sim/companion/tests/companion_fixture.h"
+
+#include <string>
+
+#include "app/sys/sys_hwdefs.h"
+#include "sim/devices/devices.h"
+#include "sim/scenario/scenario.h"
+
+namespace companion_test {
+namespace {
+
+uint32_t word(const uint8_t* p) { return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24); }
+
+std::vector<uint8_t> le32(uint32_t v) {
+    return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+            static_cast<uint8_t>(v >> 24)};
+}
+
+std::vector<uint8_t> payload_of(std::initializer_list<std::pair<int, std::vector<uint8_t>>> parts) {
+    std::vector<uint8_t> p(16);
+    for (const auto& [at, bytes] : parts) std::copy(bytes.begin(), bytes.end(), p.begin() + at);
+    return p;
+}
+
+struct Expected {
+    uint16_t code;
+    std::vector<std::pair<int, uint8_t>> bytes;  // payload byte -> value
+};
+
+struct AnswerCase {
+    const char* name;
+    uint32_t message_id;
+    uint16_t code;
+    std::vector<uint8_t> request;
+    std::vector<Expected> answers;  // in order; empty: no answer
+};
+
+class Answers : public CompanionMachine, public ::testing::WithParamInterface<AnswerCase> {};
+
+const uint32_t kHistogram = 0x10132000u | 0x80000000u;
+const uint32_t kSamples = 0x12C91E00u | 0x80000000u;
+
+INSTANTIATE_TEST_SUITE_P(
+    ByCommand, Answers,
+    ::testing::Values(
+        AnswerCase{"TrafficCheckOpen", 0x0410, 0x0000, {}, {{0x8000, {{0, 0}}}}},
+        AnswerCase{"SwitchModeReachesTheModeAsked", 0x0410, 0x0001, {3, 0, 0, 0, 0, 0, 0, 1, 0}, {{0x8002, {{0, 3}, {1, 0}}}}},
+        AnswerCase{"LiveViewSize", 0x4011, 0x0000, {}, {{0x8000, {{0, 0}, {2, 0x80}, {3, 0x02}, {4, 0xE0}, {5, 0x01}}}}},
+        AnswerCase{"HistogramStartGivesTheHistogramArea", 0x0160, 0x0000, {},
+                   {{0x8000, {{0, kHistogram & 0xFF}, {1, (kHistogram >> 8) & 0xFF}, {2, (kHistogram >> 16) & 0xFF},
+                              {3, kHistogram >> 24}, {4, 0}}}}},
+        AnswerCase{"LensVersionAnsweredByARequestKindCode", 0x0810, 0x0004, {}, {{0x8002, {}}}},
+        AnswerCase{"ScrollCloseOnTheScrollPort", 0x0360, 0x0001, {}, {{0x8001, {}}}},
+        AnswerCase{"SoundPlayAcknowledgedCompletedAndEnded", 0x0120, 0x0000,
+                   payload_of({{0, {1, 255, 0x20, 0x10}}, {8, le32(kSamples)}, {12, le32(0x80000000u)}}),
+                   {{0x8000, {}}, {0x8001, {{0, 0}}}, {0x8004, {}}}},
+        AnswerCase{"SoundSamplesOutsideRamGiveAnError", 0x0120, 0x0000,
+                   payload_of({{0, {1, 255, 0x20, 0x10}}, {8, le32(0x80000100u)}, {12, le32(0x80000000u)}}),
+                   {{0x8000, {}}, {0x8001, {{0, 1}}}, {0x8004, {}}}},
+        AnswerCase{"KeyInputLinkStart", 0x1440, 0x0000, {}, {{0x8000, {}}}},
+        AnswerCase{"BootKeyStatus", 0x1440, 0x0004, {}, {{0x8002, {}}}},
+        AnswerCase{"SettingInfoOutsideTheAreasGivesAnError", 0x4012, 0x0000, le32(0x80000010u), {{0x8000, {{0, 1}}}}},
+        AnswerCase{"BacklightHasNoCompletion", 0x0140, 0x0006, {1, 3, 0}, {}}),
+    [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
+
+TEST_P(Answers, AnswerEachRequestAsItsRoutesSay) {
+    const AnswerCase& c = GetParam();
+    int fd = port(c.message_id);
+    send(fd, c.code, c.request);
+    for (const Expected& e : c.answers) {
+        std::optional<Wire> w = receive(fd);
+        ASSERT_TRUE(w.has_value()) << "no answer 0x" << std::hex << e.code;
+        EXPECT_EQ(w->code, e.code);
+        for (const auto& [at, value] : e.bytes) EXPECT_EQ(w->payload[at], value) << "byte " << at;
+    }
+    EXPECT_FALSE(receive(fd, 50).has_value()) << "more answers than expected";
+    std::vector<sim::Companion::Received> seen = companion_->received();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().message_id, c.message_id);
+    EXPECT_EQ(seen.back().code, c.code);
+}
+
+TEST_F(CompanionMachine, AScenarioChangesSilencesAndRestoresAnAnswer) {
+    int fd = port(IPCM_MID_AVIF_MODESW);
+    ASSERT_TRUE(sim::scenario_run_text("answer 0 2\n").message.empty());
+    send(fd, 0x0000);
+    std::optional<Wire> w = receive(fd);
+    ASSERT_TRUE(w.has_value());
+    EXPECT_EQ(w->payload[0], 2);
+
+    ASSERT_TRUE(sim::scenario_run_text("answer 0 none\n").message.empty());
+    send(fd, 0x0000);
+    EXPECT_FALSE(receive(fd).has_value());
+
+    ASSERT_TRUE(sim::scenario_run_text("answer 0 default\n").message.empty());
+    send(fd, 0x0000);
+    w = receive(fd);
+    ASSERT_TRUE(w.has_value());
+    EXPECT_EQ(w->payload[0], 0);
+}
+
+TEST_F(CompanionMachine, AnswerVerbRefusesWhatCannotBeAnswered) {
+    for (const char* line : {"answer 63 1\n", "answer 0 300\n", "answer 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17\n",
+                             "answer\n", "avsend 63\n"}) {
+        sim::ScenarioResult r = sim::scenario_run_text(line);
+        EXPECT_EQ(r.status, sim::kScenarioBadLine) << line;
+    }
+}
+
+TEST_F(CompanionMachine, BadMessagesAreLoggedAndTheLinkGoesOn) {
+    int mode = port(IPCM_MID_AVIF_MODESW);
+    int capture = port(IPCM_MID_MDC_CAPTURE);
+    int graphic = port(IPCM_MID_BB_GRAPHIC);
+    ::testing::internal::CaptureStderr();
+    send(mode, 0x0077);                              // no command of the application
+    ASSERT_EQ(posix::write(mode, "shrt", 4), 4);     // not a whole message
+    send(capture, 0x8001);                           // a completion nobody asked for
+    send(graphic, 0x0000, payload_of({{4, le32(0x00001000u)}}));  // an address without its flag
+    settle();
+    send(mode, 0x0000);
+    std::optional<Wire> w = receive(mode);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(w.has_value());
+    EXPECT_EQ(w->code, 0x8000);
+    EXPECT_FALSE(receive(capture, 20).has_value());
+    EXPECT_NE(err.find("message id 0x0410 code 0x0077 is no command of the application"), std::string::npos) << err;
+    EXPECT_NE(err.find("4 bytes, not 20"), std::string::npos) << err;
+    EXPECT_NE(err.find("completion of command 9 arrived without a request"), std::string::npos) << err;
+    EXPECT_NE(err.find("command 6: record 0x00001000 lacks the physical-address flag"), std::string::npos) << err;
+}
+
+struct HeaderCase {
+    const char* name;
+    uint32_t id_in_request;
+    uint32_t pair_word;  // header word 5 (a physical word of an address pair)
+    uint8_t error;
+};
+
+class CacheHeaders : public CompanionMachine, public ::testing::WithParamInterface<HeaderCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Picture, CacheHeaders,
+    ::testing::Values(HeaderCase{"Good", 0x1234, 0x90200000u, 0}, HeaderCase{"OtherId", 0x1235, 0x90200000u, 1},
+                      HeaderCase{"PairWithoutFlag", 0x1234, 0x10200000u, 1},
+                      HeaderCase{"PairOutsideRam", 0x1234, 0x80000040u, 1}),
+    [](const ::testing::TestParamInfo<HeaderCase>& info) { return std::string(info.param.name); });
+
+TEST_P(CacheHeaders, GetPictureChecksTheHeaderAndEchoesItsAddress) {
+    const HeaderCase& c = GetParam();
+    uint8_t* header = area(CNF_HOST_CACHE_HEADER);
+    auto* words = reinterpret_cast<uint32_t*>(header);
+    words[EXTIF_CACHE_HEADER_ID_WORD] = 0x1234;
+    words[5] = c.pair_word;
+    uint32_t header_word = sim::area_layout(CNF_HOST_CACHE_HEADER)->start | 0x80000000u;
+    std::vector<uint8_t> request = payload_of({{0, le32(header_word)}, {4, le32(EXTIF_CACHE_REQUEST_SIZE)},
+                                               {12, {0, 0, static_cast<uint8_t>(c.id_in_request >> 8),
+                                                     static_cast<uint8_t>(c.id_in_request)}}});
+    int fd = port(IPCM_MID_STILL_MISC);
+    ::testing::internal::CaptureStderr();
+    send(fd, 0x0001, request);
+    std::optional<Wire> w = receive(fd);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(w.has_value());
+    EXPECT_EQ(w->code, 0x8002);
+    EXPECT_EQ(word(w->payload), header_word);
+    EXPECT_EQ(w->payload[8], c.error);
+    EXPECT_EQ(err.empty(), c.error == 0) << err;
+}
+
+// The application's side of the key-scan handshake, as the notification task does it.
+void take_map() {
+    uint8_t* sic = area(CNF_SIC);
+    int fd = posix::open("/dev/input/event0", O_RDONLY);
+    ASSERT_GE(fd, 0);
+    uint8_t buffer[SYS_HAIF_READ_SIZE];
+    ASSERT_GT(posix::read(fd, buffer, sizeof buffer), 0);
+    posix::close(fd);
+    sic[0] = 0;
+    hw::phys_wr32(SYS_INTC_PHYS + SYS_INTC_SOFTINT, SYS_SOFTINT_SIC_TAKEN);
+}
+
+TEST_F(CompanionMachine, TheMapIsPostedAtBootAndAChangeWaitsForTheHandshake) {
+    uint8_t* sic = area(CNF_SIC);
+    EXPECT_EQ(sic[0], 1);
+    EXPECT_EQ(sim::event0_pending(), 1u);
+    EXPECT_EQ(sic[33] & 0x40, 0x40);  // S1 released
+    EXPECT_EQ(sic[33] & 0x01, 0);     // the main switch on
+
+    ASSERT_EQ(companion_->press("S1"), "");
+    EXPECT_EQ(sic[33] & 0x40, 0x40) << "written over a map not yet taken";
+    EXPECT_EQ(companion_->maps_posted(), 1u);
+
+    take_map();
+    EXPECT_EQ(companion_->maps_taken(), 1u);
+    EXPECT_EQ(companion_->maps_posted(), 2u);
+    EXPECT_EQ(sic[0], 1);
+    EXPECT_EQ(sic[33] & 0x40, 0);
+    EXPECT_EQ(sim::event0_pending(), 1u);
+
+    take_map();
+    ASSERT_EQ(companion_->release("S1"), "");
+    EXPECT_EQ(companion_->maps_posted(), 3u);
+    EXPECT_EQ(sic[33] & 0x40, 0x40);
+    take_map();
+    // Nothing changed since: no map waits.
+    EXPECT_EQ(companion_->maps_taken(), 3u);
+    EXPECT_EQ(sim::event0_pending(), 0u);
+    EXPECT_EQ(sic[0], 0);
+}
+
+TEST_F(CompanionMachine, AnAcknowledgeBeforeTheFlagIsClearedIsRefused) {
+    ::testing::internal::CaptureStderr();
+    hw::phys_wr32(SYS_INTC_PHYS + SYS_INTC_SOFTINT, SYS_SOFTINT_SIC_TAKEN);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(companion_->maps_taken(), 0u);
+    EXPECT_NE(err.find("new-data flag is still set"), std::string::npos) << err;
+}
+
+TEST_F(CompanionMachine, KeyInputLinkStartAndBootKeysBringAFreshMap) {
+    take_map();
+    int fd = port(IPCM_MID_INPUT_KEY);
+    send(fd, 0x0004);
+    ASSERT_TRUE(receive(fd).has_value());
+    EXPECT_EQ(companion_->maps_posted(), 2u);
+    EXPECT_EQ(area(CNF_SIC)[0], 1);
+}
+
+TEST_F(CompanionMachine, ScenarioVerbsDriveTheMap) {
+    sim::ScenarioResult r = sim::scenario_run_text("press menu\ndial mode 5\ndial command +2\n");
+    EXPECT_EQ(r.status, 0) << r.message;
+    std::vector<uint8_t> map = companion_->key_scan_map();
+    EXPECT_EQ(map[31] & 0x01, 0);      // menu, variant 1
+    EXPECT_EQ(map[32] & 0x0F, 3);      // raw position of mode 5 on variant 1
+    EXPECT_EQ(map[39], 2);
+    r = sim::scenario_run_text("press shutter\n");
+    EXPECT_EQ(r.status, sim::kScenarioBadLine);
+    EXPECT_NE(r.message.find("unknown key shutter"), std::string::npos) << r.message;
+}
+
+TEST_F(CompanionMachine, ReleaseLockChangesAreTaken) {
+    uint8_t* rl = area(CNF_CMN_SYS_RL);
+    auto* words = reinterpret_cast<uint32_t*>(rl);
+    for (uint32_t mask : {0x0A2FBB0Bu, 0u}) {
+        words[0] = mask;
+        words[2] = 1;
+        hw::phys_wr32(SYS_RL_INTC_PHYS + SYS_RL_INTC_SOFTINT, SYS_SOFTINT_RL_CHANGE);
+        EXPECT_EQ(words[2], 0u);
+    }
+    EXPECT_EQ(companion_->release_lock_masks(), (std::vector<uint32_t>{0x0A2FBB0Bu, 0u}));
+}
+
+TEST_F(CompanionMachine, TheHeartbeatMovesInMachineTime) {
+    EXPECT_EQ(hw::phys_rd32(sim::kHeartbeatAddrWordPhys), sim::kHeartbeatAreaPhys);
+    EXPECT_EQ(hw::phys_rd32(sim::kHeartbeatSizeWordPhys), sim::kHeartbeatAreaSize);
+    uint32_t before = companion_->heartbeat();
+    sys::sleep_ns(1000 * kMs);
+    EXPECT_GE(companion_->heartbeat() - before, 9u);
+    EXPECT_EQ(hw::phys_rd32(sim::kHeartbeatAreaPhys + sim::kHeartbeatCounterOffset), companion_->heartbeat());
+}
+
+TEST_F(CompanionMachine, CompanionRequestsTravelAndTheirCompletionsAreMatched) {
+    int capture = port(IPCM_MID_MDC_CAPTURE);
+    ASSERT_TRUE(sim::scenario_run_text("avsend 9 1\n").message.empty());
+    std::optional<Wire> w = receive(capture);
+    ASSERT_TRUE(w.has_value());
+    EXPECT_EQ(w->code, 0x0001);
+    EXPECT_EQ(w->payload[0], 1);
+    ::testing::internal::CaptureStderr();
+    send(capture, 0x8001);  // the application's completion
+    settle();
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "");
+    int mode = port(IPCM_MID_AVIF_MODESW);
+    ASSERT_TRUE(sim::scenario_run_text("avsend raw 0x410 0x8077 5\n").message.empty());
+    w = receive(mode);
+    ASSERT_TRUE(w.has_value());
+    EXPECT_EQ(w->code, 0x8077);
+}
+
+}  // namespace
+}  // namespace companion_test

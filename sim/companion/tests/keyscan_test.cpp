@@ -1,0 +1,126 @@
+// The key-scan map the companion writes: where each key, dial and switch sits per body
+// variant, read back the way the camera's decoders read the map.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "sim/companion/keyscan.h"
+
+namespace {
+
+using sim::keyscan::keyscan_init;
+using sim::keyscan::keyscan_set_dial;
+using sim::keyscan::keyscan_set_key;
+
+struct KeyCase {
+    const char* key;
+    int variant;
+    int byte;
+    int bit;
+    bool active_low;
+};
+
+// Bits as the camera's key decoders read them ("!b.n" active low, "b.n" active high).
+const KeyCase kKeyCases[] = {
+    {"play", 0, 31, 1, true},      {"play", 2, 28, 1, true},      {"menu", 2, 29, 4, true},
+    {"del", 0, 30, 0, true},       {"del", 1, 28, 0, true},       {"evf", 1, 31, 3, true},
+    {"vg_exp_bias", 2, 35, 6, true}, {"up", 0, 29, 0, true},      {"left", 1, 28, 5, true},
+    {"right", 2, 28, 6, true},     {"S2", 0, 33, 7, true},        {"S1", 2, 33, 6, true},
+    {"FH", 1, 120, 6, false},      {"FLASH_DOWN", 2, 33, 1, false}, {"AF(ENTER)", 0, 29, 4, true},
+    {"enter", 1, 28, 7, true},     {"af", 2, 28, 7, true},        {"MOVIE", 2, 29, 6, true},
+    {"LENS_PORT", 0, 121, 4, false}, {"LV_OVF_Change", 2, 33, 5, false}, {"Media_Change", 2, 34, 3, false},
+    {"GPS", 1, 32, 7, true},       {"Lens_AF_MF_CHANGE", 0, 120, 2, true},
+};
+
+class Keys : public ::testing::TestWithParam<KeyCase> {};
+INSTANTIATE_TEST_SUITE_P(ByVariant, Keys, ::testing::ValuesIn(kKeyCases));
+
+TEST_P(Keys, PressAndReleaseMoveOnlyTheKeysBit) {
+    const KeyCase& c = GetParam();
+    uint8_t map[372];
+    keyscan_init(map);
+    uint8_t released[372];
+    std::memcpy(released, map, sizeof map);
+    auto bit = [&](const uint8_t* m) { return (m[c.byte] >> c.bit) & 1; };
+    EXPECT_EQ(bit(map), c.active_low ? 1 : 0) << "released at power-on";
+    std::string error;
+    ASSERT_TRUE(keyscan_set_key(map, c.variant, c.key, "on", &error)) << error;
+    EXPECT_EQ(bit(map), c.active_low ? 0 : 1);
+    map[c.byte] ^= static_cast<uint8_t>(1u << c.bit);
+    EXPECT_EQ(std::memcmp(map, released, sizeof map), 0) << "another byte changed";
+    ASSERT_TRUE(keyscan_set_key(map, c.variant, c.key, "on", &error));
+    ASSERT_TRUE(keyscan_set_key(map, c.variant, c.key, "off", &error));
+    EXPECT_EQ(std::memcmp(map, released, sizeof map), 0);
+}
+
+struct RefusedCase {
+    const char* name;
+    int variant;
+    const char* reason;
+};
+
+TEST(KeyScan, KeysTheBodyDoesNotHaveAreRefused) {
+    const RefusedCase cases[] = {
+        {"disp", 0, "not on body variant 0"},  {"evf", 2, "not on body variant 2"},
+        {"PRESET", 1, "not on body variant 1"}, {"shutter", 1, "unknown key shutter"},
+        {"play", 3, "no key layout for body variant 3"},
+    };
+    for (const RefusedCase& c : cases) {
+        uint8_t map[372];
+        keyscan_init(map);
+        std::string error;
+        EXPECT_FALSE(keyscan_set_key(map, c.variant, c.name, "on", &error)) << c.name;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+}
+
+struct DialCase {
+    int variant;
+    const char* name;
+    const char* position;
+    int byte;
+    uint8_t mask;
+    uint8_t value;  // of the masked bits afterwards; 0xFF: refused
+};
+
+TEST(KeyScan, DialsAndSwitchesAsTheCameraReadsThem) {
+    const DialCase cases[] = {
+        {1, "mode", "5", 32, 0x0F, 3},        {2, "mode", "5", 32, 0x0F, 8},
+        {2, "mode", "0", 32, 0x0F, 13},       {1, "mode", "6", 32, 0x0F, 0xFF},
+        {0, "mode", "0", 32, 0x0F, 0xFF},     {1, "command", "+3", 39, 0xFF, 3},
+        {0, "command", "+3", 39, 0xFF, 253},  {1, "command", "-2", 39, 0xFF, 254},
+        {1, "main", "off", 33, 0x01, 1},      {1, "main", "on", 33, 0x01, 0},
+        {1, "dc", "on", 34, 0x20, 0},         {1, "eye", "on", 38, 0x01, 1},
+        {2, "eye", "on", 38, 0x01, 0xFF},     {1, "direction", "2", 41, 0x03, 2},
+        {1, "direction", "4", 41, 0x03, 0xFF}, {2, "LV_OVF_Change", "on", 33, 0x20, 0x20},
+        {1, "zoom", "1", 0, 0, 0xFF},         {1, "main", "sideways", 33, 0x01, 0xFF},
+    };
+    for (const DialCase& c : cases) {
+        uint8_t map[372];
+        keyscan_init(map);
+        std::string error;
+        bool ok = keyscan_set_dial(map, c.variant, c.name, c.position, &error);
+        std::string what = std::string(c.name) + " " + c.position + " on variant " + std::to_string(c.variant);
+        if (c.value == 0xFF) {
+            EXPECT_FALSE(ok) << what;
+            EXPECT_FALSE(error.empty()) << what;
+        } else {
+            ASSERT_TRUE(ok) << what << ": " << error;
+            EXPECT_EQ(map[c.byte] & c.mask, c.value) << what;
+        }
+    }
+}
+
+TEST(KeyScan, TheClockIsStampedAsYearWithin2000) {
+    uint8_t map[372];
+    keyscan_init(map);
+    map[22] = 1;
+    // 2026-12-15 04:41:48 UTC
+    sim::keyscan::keyscan_stamp_clock(map, int64_t{1797309708} * 1000000000);
+    const uint8_t expected[] = {26, 12, 15, 4, 41, 48, 0};
+    EXPECT_EQ(std::memcmp(map + 16, expected, sizeof expected), 0);
+}
+
+}  // namespace

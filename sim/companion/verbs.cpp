@@ -1,0 +1,102 @@
+// camera_main's companion and the scenario verbs that drive it.
+#include <cerrno>
+#include <cstdlib>
+
+#include "sim/companion/companion.h"
+#include "sim/scenario/scenario.h"
+
+namespace sim {
+
+namespace {
+
+Companion* s_companion = nullptr;
+
+bool parse_number(const std::string& text, unsigned long limit, unsigned long* out) {
+    if (text.empty() || text[0] == '-') return false;
+    char* end = nullptr;
+    errno = 0;
+    unsigned long v = std::strtoul(text.c_str(), &end, 0);
+    if (errno != 0 || *end != '\0' || v > limit) return false;
+    *out = v;
+    return true;
+}
+
+// Payload bytes from the words at `first` onwards.
+std::string parse_bytes(const std::vector<std::string>& args, size_t first, std::vector<uint8_t>* out) {
+    for (size_t i = first; i < args.size(); ++i) {
+        unsigned long v = 0;
+        if (!parse_number(args[i], 255, &v)) return "byte " + args[i] + " is not a number from 0 to 255";
+        out->push_back(static_cast<uint8_t>(v));
+    }
+    if (out->size() > 16) return "a payload holds at most 16 bytes";
+    return std::string();
+}
+
+std::string need_companion() { return s_companion == nullptr ? "no companion processor on this machine" : ""; }
+
+std::string verb_key(const std::vector<std::string>& args, bool down) {
+    if (std::string e = need_companion(); !e.empty()) return e;
+    if (args.size() != 1) return down ? "press takes one key" : "release takes one key";
+    return down ? s_companion->press(args[0]) : s_companion->release(args[0]);
+}
+
+std::string verb_dial(const std::vector<std::string>& args) {
+    if (std::string e = need_companion(); !e.empty()) return e;
+    if (args.size() != 2) return "dial takes a name and a position";
+    return s_companion->dial(args[0], args[1]);
+}
+
+std::string verb_answer(const std::vector<std::string>& args) {
+    if (std::string e = need_companion(); !e.empty()) return e;
+    unsigned long id = 0;
+    if (args.size() < 2 || !parse_number(args[0], 255, &id)) return "answer takes a command id and bytes, none or default";
+    if (args.size() == 2 && args[1] == "none") return s_companion->set_no_answer(static_cast<uint32_t>(id));
+    if (args.size() == 2 && args[1] == "default") return s_companion->reset_answer(static_cast<uint32_t>(id));
+    std::vector<uint8_t> bytes;
+    if (std::string e = parse_bytes(args, 1, &bytes); !e.empty()) return e;
+    return s_companion->set_answer(static_cast<uint32_t>(id), bytes);
+}
+
+std::string verb_avsend(const std::vector<std::string>& args) {
+    if (std::string e = need_companion(); !e.empty()) return e;
+    if (!args.empty() && args[0] == "raw") {
+        unsigned long mid = 0;
+        unsigned long code = 0;
+        if (args.size() < 3 || !parse_number(args[1], 0xFFFF, &mid) || !parse_number(args[2], 0xFFFF, &code)) {
+            return "avsend raw takes a message id, a code and bytes";
+        }
+        std::vector<uint8_t> bytes;
+        if (std::string e = parse_bytes(args, 3, &bytes); !e.empty()) return e;
+        s_companion->send_wire(static_cast<uint32_t>(mid), static_cast<uint16_t>(code), bytes);
+        return std::string();
+    }
+    unsigned long id = 0;
+    if (args.empty() || !parse_number(args[0], 255, &id)) return "avsend takes a command id and bytes";
+    std::vector<uint8_t> bytes;
+    if (std::string e = parse_bytes(args, 1, &bytes); !e.empty()) return e;
+    return s_companion->send_command(static_cast<uint32_t>(id), bytes);
+}
+
+}  // namespace
+
+Companion* companion_install(pl320::Pl320& mailbox) {
+    // Lives for the whole process: the mailbox's thread may call it until the end.
+    auto* companion = new Companion(mailbox);
+    s_companion = companion;
+    companion->start();
+    return companion;
+}
+
+void companion_use(Companion* companion) { s_companion = companion; }
+
+Companion* companion_instance() { return s_companion; }
+
+void companion_register_verbs() {
+    scenario_register_verb("press", [](const std::vector<std::string>& a) { return verb_key(a, true); });
+    scenario_register_verb("release", [](const std::vector<std::string>& a) { return verb_key(a, false); });
+    scenario_register_verb("dial", verb_dial);
+    scenario_register_verb("answer", verb_answer);
+    scenario_register_verb("avsend", verb_avsend);
+}
+
+}  // namespace sim
