@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <thread>
 
 #include "app/core/cmn.h"
@@ -12,12 +14,15 @@
 #include "platform/bkup/bkup.h"
 #include "platform/hw/hw.h"
 #include "platform/hw/memory_nodes.h"
+#include "platform/klib/host.h"
 #include "platform/posix/blog.h"
 #include "platform/posix/sched_clock.h"
 #include "platform/sys/console.h"
 #include "platform/sys/sys.h"
 #include "sim/boot/boot.h"
+#include "sim/companion/companion.h"
 #include "sim/devices/devices.h"
+#include "sim/pl320/pl320.h"
 #include "sim/scenario/scenario.h"
 #include "sim/testcmd/testcmd.h"
 #include "sim/timer/timer.h"
@@ -42,6 +47,15 @@ void watch_signals() {
     }).detach();
 }
 
+// The kernel modules load from camera_main's own folder, else from where the build left
+// them.
+std::string module_path(const char* name, const char* built) {
+    std::error_code error;
+    std::filesystem::path beside = std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / name;
+    if (!error && std::filesystem::exists(beside, error)) return beside.string();
+    return built;
+}
+
 }  // namespace
 
 int main() {
@@ -64,6 +78,18 @@ int main() {
     sim::devices_install();
     CMN_CreateOsalObjects();
     bkup_host_reload();
+
+    // The companion processor's end of the link, then the inter-processor messaging
+    // module, as the target's start-up loads it before the application runs. Both live
+    // for the whole process.
+    auto* mailbox = new sim::pl320::Pl320();
+    mailbox->attach();
+    if (int rc = klib::insmod_file(module_path("corehub_drv.so", COREHUB_DRV_MODULE)); rc != 0) {
+        std::fprintf(stderr, "camera_main: cannot load corehub_drv (%d)\n", rc);
+        return 1;
+    }
+    sim::companion_install(*mailbox);
+    sim::companion_register_verbs();
 
     sim::testcmd_register_verb();
     const char* scenario = std::getenv("CAMERA_SCENARIO");

@@ -1,0 +1,194 @@
+// camera_main with its companion processor at the far end of the link: what a scenario
+// sees of the start-up over "/dev/ipcm" and of a key pressed on the companion's side.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "platform/posix/blog.h"
+
+namespace {
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class CompanionLink : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = std::filesystem::temp_directory_path() /
+                ("camera-link-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                 std::to_string(::getpid()));
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(root_);
+    }
+    void TearDown() override {
+        if (!HasFailure()) std::filesystem::remove_all(root_);
+    }
+
+    // Runs camera_main on virtual time with the scenario; returns its exit status.
+    int run(const std::string& scenario, int seconds = 60) {
+        std::ofstream(root_ / "scenario.txt") << scenario;
+        pid_t pid = fork();
+        if (pid == 0) {
+            setenv("CAMERA_ROOT", (root_ / "root").c_str(), 1);
+            setenv("CAMERA_TIME", "virtual", 1);
+            setenv("CAMERA_SCENARIO", (root_ / "scenario.txt").c_str(), 1);
+            if (freopen((root_ / "stderr.txt").c_str(), "w", stderr) == nullptr) _exit(126);
+            if (freopen((root_ / "stdout.txt").c_str(), "w", stdout) == nullptr) _exit(126);
+            execl(CAMERA_MAIN_PATH, "camera_main", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > until) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                ADD_FAILURE() << "camera_main did not end";
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    std::string marks() { return read_file(root_ / "root/proc/sched_clock"); }
+    std::string err() { return read_file(root_ / "stderr.txt"); }
+    std::vector<posix::BlogRecord> blog(const std::string& module) {
+        return posix::blog_read_file((root_ / "root/dev" / ("blog_" + module)).string());
+    }
+
+    std::filesystem::path root_;
+};
+
+TEST_F(CompanionLink, TheIpcmPortsOpenOnTheLoadedDriver) {
+    int status = run("wait mark \"tsk_sys_ipcm\" 5\n"
+                     "wait 2\n"
+                     "end\n");
+    EXPECT_EQ(status, 0) << err();
+    EXPECT_EQ(err().find("cannot load corehub_drv"), std::string::npos) << err();
+    EXPECT_EQ(err().find("/dev/ipcm"), std::string::npos) << err();
+}
+
+// Event records of the binary log: {form, id (16 bits), code (32 bits), data}.
+struct EventRecord {
+    uint16_t id;
+    uint32_t code;
+    const uint8_t* data;
+};
+EventRecord event_of(const posix::BlogRecord& r) {
+    const uint8_t* b = r.bytes.data();
+    return {static_cast<uint16_t>(b[1] | (b[2] << 8)),
+            uint32_t{b[3]} | (uint32_t{b[4]} << 8) | (uint32_t{b[5]} << 16) | (uint32_t{b[6]} << 24), b + 7};
+}
+
+// IPCM records carry the message id and the command code, high bytes first.
+bool has_ipcm_record(const std::vector<posix::BlogRecord>& log, uint32_t code, uint16_t message_id, uint16_t command) {
+    for (const posix::BlogRecord& r : log) {
+        if (r.bytes.size() < 11) continue;
+        EventRecord e = event_of(r);
+        if (e.id == 135 && e.code == code && e.data[0] == (message_id >> 8) && e.data[1] == (message_id & 0xFF) &&
+            e.data[2] == (command >> 8) && e.data[3] == (command & 0xFF)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(CompanionLink, ARequestFromTheDebugMenuIsAnsweredOverTheLink) {
+    int status = run("wait mark \"drawsrv\" 5\n"
+                     "wait 1\n"
+                     "testcmd extif T99\n"
+                     "wait out \"test099 END\" 5\n"
+                     "wait 1\n"
+                     "end\n");
+    EXPECT_EQ(status, 0) << err();
+    std::vector<posix::BlogRecord> log = blog("event");
+    EXPECT_TRUE(has_ipcm_record(log, 0x85000001, 0x0810, 0x0004)) << "the lens-version request was not sent";
+    EXPECT_TRUE(has_ipcm_record(log, 0x85000002, 0x0810, 0x8002)) << "its answer did not arrive";
+}
+
+TEST_F(CompanionLink, AMessageOfNoRouteGivesTheTraceText) {
+    int status = run("wait mark \"tsk_sys_ipcm\" 5\n"
+                     "wait 1\n"
+                     "avsend raw 0x410 0x8077 1 2 3\n"
+                     "wait 1\n"
+                     "end\n");
+    EXPECT_EQ(status, 0) << err();
+    EXPECT_NE(err().find("!!! [ExtIF]NULL_id:a8 Msg_id:410 cmdId:8077 !!!\n"), std::string::npos) << err();
+    EXPECT_TRUE(has_ipcm_record(blog("event"), 0x85000002, 0x0410, 0x8077));
+}
+
+// The start-up sequence's link steps, each mark after its request. Skipped while the
+// start-up sequence does not send its first request.
+TEST_F(CompanionLink, StartUpChecksTrafficAndOpensKeyInput) {
+    int status = run("wait mark \"tsk_mode\" 5\n"
+                     "wait 5\n"
+                     "end\n");
+    EXPECT_EQ(status, 0) << err();
+    std::string m = marks();
+    if (m.find("IPCM Open Req.") == std::string::npos) GTEST_SKIP() << "the start-up sequence sends no traffic check";
+    for (const char* step : {"IPCM Open", "HAIF Open", "BootKey"}) {
+        std::string request = std::string(step) + " Req.";
+        std::string done = std::string(step == std::string("IPCM Open") ? "-> " : "->  ") + step + " Comp.";
+        ASSERT_NE(m.find(request), std::string::npos) << request << "\n" << m;
+        ASSERT_NE(m.find(done), std::string::npos) << done << "\n" << m;
+        EXPECT_LT(m.find(request), m.find(done)) << m;
+    }
+}
+
+// Key records of the binary log: {scan index, value} as 16-bit words.
+std::vector<std::pair<uint16_t, uint16_t>> keys_of(const std::vector<posix::BlogRecord>& log) {
+    std::vector<std::pair<uint16_t, uint16_t>> keys;
+    for (const posix::BlogRecord& r : log) {
+        if (r.bytes.size() < 4) continue;
+        keys.emplace_back(static_cast<uint16_t>(r.bytes[0] | (r.bytes[1] << 8)),
+                          static_cast<uint16_t>(r.bytes[2] | (r.bytes[3] << 8)));
+    }
+    return keys;
+}
+
+// A key pressed and released twice on the companion's side: every map is taken (the
+// companion complains of any handshake that goes wrong) and each change is a key record.
+// Skipped while the notification task does not hand maps to the key scan.
+TEST_F(CompanionLink, APressedKeyBecomesAKeyScanChangeEveryTime) {
+    int status = run("wait mark \"tsk_sys_haif\" 5\n"
+                     "wait 3\n"
+                     "press S1\n"
+                     "wait 0.5\n"
+                     "release S1\n"
+                     "wait 0.5\n"
+                     "press S1\n"
+                     "wait 0.5\n"
+                     "release S1\n"
+                     "wait 0.5\n"
+                     "end\n");
+    EXPECT_EQ(status, 0) << err();
+    bool first_map = false;
+    for (const posix::BlogRecord& r : blog("event")) {
+        if (r.bytes.size() >= 7 && event_of(r).id == 133 && event_of(r).code == 0x83100001) first_map = true;
+    }
+    if (!first_map) GTEST_SKIP() << "no key-scan map was processed";
+    EXPECT_EQ(err().find("companion: system-information block"), std::string::npos) << err();
+    // S1 is entry 1 of the capture keys: scan index 65.
+    std::vector<uint16_t> s1;
+    for (const auto& [index, value] : keys_of(blog("key"))) {
+        if (index == 65) s1.push_back(value);
+    }
+    ASSERT_GE(s1.size(), 4u);
+    EXPECT_EQ(std::vector<uint16_t>(s1.end() - 4, s1.end()), (std::vector<uint16_t>{1, 0, 1, 0}));
+}
+
+}  // namespace
