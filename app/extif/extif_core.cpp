@@ -6,6 +6,7 @@
 #include "app/extif/extif_conv.h"
 #include "app/extif/extif_hooks.h"
 #include "app/sys/sys_dbg.h"
+#include "app/sys/sys_led.h"
 #include "app/sys/sys_rtc.h"
 
 ExtifIpcmTraffic extif_ipcmTraffic;
@@ -277,6 +278,7 @@ int32_t extif_sys_ipcm_RecvMsg(uint32_t message_id, uint32_t, const uint8_t* mes
 int32_t EXTIF_Init() {
     std::snprintf(extifName, sizeof extifName, "%s", "[EXTIF]");
     sys_tc_map();
+    SYS_LED_Init();
     extif_conv_Init();
     gExtifTestMode = 0;
     gExtifHaifMode = 0;

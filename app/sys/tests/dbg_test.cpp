@@ -79,7 +79,7 @@ TEST_F(SystemMenu, CommandOutputs) {
         {{"getled", "1"}, ""},
         {{"btinf"},
          "[SysTest] HotCold = 0\n[SysTest] BcLock = 0\n[SysTest] VGrip = 0\n[SysTest] ErrReboot = 0\n"
-         "[SysTest] BootMode = 0\n[SysTest] MediaSel = 0\n[SysTest] CfRemove = 0\n[SysTest] VxRemove = 0\n"
+         "[SysTest] BootMode = 0\n[SysTest] MediaSel = 0\n[SysTest] CfRemove = 1\n[SysTest] VxRemove = 1\n"
          "[SysTest] system_state = 0\n[SysTest] ntsc_pal = 0\n"},
         {{"lens_info"}, "major = 0x0, minor = 0x0, model = 0x0, region = 0x0\n"},
         {{"ver"}, ""},  // the banner goes through the print hook, which shows nothing
