@@ -160,28 +160,35 @@ std::vector<std::pair<uint16_t, uint16_t>> keys_of(const std::vector<posix::Blog
     return keys;
 }
 
-// A key pressed and released twice on the companion's side: every map is taken (the
-// companion complains of any handshake that goes wrong) and each change is a key record.
-// Skipped while the notification task does not hand maps to the key scan.
+// A key pressed and released twice on the companion's side.
+constexpr const char* kTwoPresses = "wait mark \"tsk_sys_haif\" 5\n"
+                                    "avwait taken 1 5\n"
+                                    "press S1\n"
+                                    "avwait taken 2 2\n"
+                                    "release S1\n"
+                                    "avwait taken 3 2\n"
+                                    "press S1\n"
+                                    "avwait taken 4 2\n"
+                                    "release S1\n"
+                                    "avwait taken 5 2\n"
+                                    "end\n";
+
+// The map of boot and each of the four changes is taken: flag cleared, then the software
+// interrupt (the companion refuses, and says so, an interrupt before the flag is clear).
+TEST_F(CompanionLink, EveryKeyScanMapIsTakenWithTheHandshake) {
+    EXPECT_EQ(run(kTwoPresses), 0) << err();
+    EXPECT_EQ(err().find("companion: system-information block"), std::string::npos) << err();
+}
+
+// Each change becomes a key record of the key scan. Skipped while no key-scan map is
+// processed.
 TEST_F(CompanionLink, APressedKeyBecomesAKeyScanChangeEveryTime) {
-    int status = run("wait mark \"tsk_sys_haif\" 5\n"
-                     "wait 3\n"
-                     "press S1\n"
-                     "wait 0.5\n"
-                     "release S1\n"
-                     "wait 0.5\n"
-                     "press S1\n"
-                     "wait 0.5\n"
-                     "release S1\n"
-                     "wait 0.5\n"
-                     "end\n");
-    EXPECT_EQ(status, 0) << err();
+    EXPECT_EQ(run(kTwoPresses), 0) << err();
     bool first_map = false;
     for (const posix::BlogRecord& r : blog("event")) {
         if (r.bytes.size() >= 7 && event_of(r).id == 133 && event_of(r).code == 0x83100001) first_map = true;
     }
     if (!first_map) GTEST_SKIP() << "no key-scan map was processed";
-    EXPECT_EQ(err().find("companion: system-information block"), std::string::npos) << err();
     // S1 is entry 1 of the capture keys: scan index 65.
     std::vector<uint16_t> s1;
     for (const auto& [index, value] : keys_of(blog("key"))) {

@@ -326,6 +326,7 @@ void Companion::on_soft_interrupt(uint32_t value) {
             // pending flag.
             if (uint8_t* rl = area_bytes(CNF_CMN_SYS_RL, kRlPendingOffset + 4)) {
                 rl_masks_.push_back(load32(rl + kRlMaskOffset));
+                rl_changes_++;
                 store32(rl + kRlPendingOffset, 0);
             }
         } else if (value == SYS_SOFTINT_SIC_TAKEN) {
@@ -377,6 +378,15 @@ bool Companion::wait_maps_taken(uint32_t count, int64_t timeout_ns) {
 std::vector<uint32_t> Companion::release_lock_masks() {
     std::lock_guard<std::mutex> guard(mutex_);
     return rl_masks_;
+}
+
+bool Companion::wait_release_lock_changes(uint32_t count, int64_t timeout_ns) {
+    int64_t deadline = sys::monotonic_ns() + timeout_ns;
+    sys::KernelLock lock = sys::kernel_lock();
+    while (rl_changes_.load() < count) {
+        if (!changed_.wait(lock, deadline)) return false;
+    }
+    return true;
 }
 
 std::vector<uint32_t> Companion::soft_interrupts() {

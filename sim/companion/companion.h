@@ -101,6 +101,7 @@ public:
     uint32_t maps_taken();          // handshakes completed: flag cleared, interrupt seen
     bool wait_maps_taken(uint32_t count, int64_t timeout_ns);
     std::vector<uint32_t> release_lock_masks();  // effective masks seen, in order
+    bool wait_release_lock_changes(uint32_t count, int64_t timeout_ns);
     std::vector<uint32_t> soft_interrupts();     // every software interrupt seen
     uint32_t heartbeat();
     std::vector<uint8_t> key_scan_map();  // the map as the companion keeps it
@@ -143,6 +144,7 @@ private:
     std::atomic<uint32_t> arrived_[256];  // messages per command id since start
     std::atomic<uint32_t> maps_posted_{0};
     std::atomic<uint32_t> maps_taken_{0};
+    std::atomic<uint32_t> rl_changes_{0};
 
     // Under the kernel lock.
     bool stopping_ = false;
@@ -157,6 +159,8 @@ private:
 //   answer ID BYTE... | answer ID none | answer ID default
 //   avsend ID [BYTE...]              a command of the companion's routes
 //   avsend raw MID CODE [BYTE...]    any message, for bad input
+//   avwait taken|rl COUNT SECONDS    until that many key-scan handshakes or release-lock
+//                                    signals were seen; else the line fails
 // Numbers may be decimal or 0x-hexadecimal.
 Companion* companion_install(pl320::Pl320& mailbox);
 // The companion the verbs drive (tests bind their own; null unbinds).

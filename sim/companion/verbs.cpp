@@ -77,6 +77,32 @@ std::string verb_avsend(const std::vector<std::string>& args) {
     return s_companion->send_command(static_cast<uint32_t>(id), bytes);
 }
 
+// avwait taken|rl COUNT SECONDS: until the companion has seen that many key-scan
+// handshakes or release-lock signals, in machine time.
+std::string verb_avwait(const std::vector<std::string>& args) {
+    if (std::string e = need_companion(); !e.empty()) return e;
+    unsigned long count = 0;
+    char* end = nullptr;
+    double seconds = args.size() == 3 ? std::strtod(args[2].c_str(), &end) : -1;
+    if (args.size() != 3 || !parse_number(args[1], 0xFFFFFFFF, &count) || end == nullptr || *end != '\0' ||
+        seconds < 0) {
+        return "avwait takes taken or rl, a count and seconds";
+    }
+    auto timeout = static_cast<int64_t>(seconds * 1e9);
+    auto n = static_cast<uint32_t>(count);
+    if (args[0] == "taken") {
+        if (s_companion->wait_maps_taken(n, timeout)) return std::string();
+        return "the camera took " + std::to_string(s_companion->maps_taken()) + " of " +
+               std::to_string(s_companion->maps_posted()) + " key-scan maps, not " + args[1];
+    }
+    if (args[0] == "rl") {
+        if (s_companion->wait_release_lock_changes(n, timeout)) return std::string();
+        return "the companion saw " + std::to_string(s_companion->release_lock_masks().size()) +
+               " release-lock changes, not " + args[1];
+    }
+    return "avwait takes taken or rl, a count and seconds";
+}
+
 }  // namespace
 
 Companion* companion_install(pl320::Pl320& mailbox) {
@@ -97,6 +123,7 @@ void companion_register_verbs() {
     scenario_register_verb("dial", verb_dial);
     scenario_register_verb("answer", verb_answer);
     scenario_register_verb("avsend", verb_avsend);
+    scenario_register_verb("avwait", verb_avwait);
 }
 
 }  // namespace sim

@@ -249,6 +249,18 @@ TEST_F(CompanionMachine, ReleaseLockChangesAreTaken) {
         EXPECT_EQ(words[2], 0u);
     }
     EXPECT_EQ(companion_->release_lock_masks(), (std::vector<uint32_t>{0x0A2FBB0Bu, 0u}));
+    EXPECT_EQ(sim::scenario_run_text("avwait rl 2 0\n").status, 0);
+    sim::ScenarioResult r = sim::scenario_run_text("avwait rl 3 0.5\n");
+    EXPECT_EQ(r.status, sim::kScenarioBadLine);
+    EXPECT_NE(r.message.find("saw 2 release-lock changes, not 3"), std::string::npos) << r.message;
+}
+
+TEST_F(CompanionMachine, AvwaitWaitsForTheHandshakesInMachineTime) {
+    sim::ScenarioResult r = sim::scenario_run_text("avwait taken 1 2\n");
+    EXPECT_EQ(r.status, sim::kScenarioBadLine);
+    EXPECT_NE(r.message.find("took 0 of 1 key-scan maps, not 1"), std::string::npos) << r.message;
+    take_map();
+    EXPECT_EQ(sim::scenario_run_text("avwait taken 1 0\n").status, 0);
 }
 
 TEST_F(CompanionMachine, TheHeartbeatMovesInMachineTime) {
