@@ -2,76 +2,14 @@
 // sees of the start-up over "/dev/ipcm" and of a key pressed on the companion's side.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
+#include <vector>
 
-#include "platform/posix/blog.h"
+#include "main/tests/camera_run.h"
 
 namespace {
 
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-class CompanionLink : public ::testing::Test {
-protected:
-    void SetUp() override {
-        root_ = std::filesystem::temp_directory_path() /
-                ("camera-link-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-                 std::to_string(::getpid()));
-        std::filesystem::remove_all(root_);
-        std::filesystem::create_directories(root_);
-    }
-    void TearDown() override {
-        if (!HasFailure()) std::filesystem::remove_all(root_);
-    }
-
-    // Runs camera_main on virtual time with the scenario; returns its exit status.
-    int run(const std::string& scenario, int seconds = 60) {
-        std::ofstream(root_ / "scenario.txt") << scenario;
-        pid_t pid = fork();
-        if (pid == 0) {
-            setenv("CAMERA_ROOT", (root_ / "root").c_str(), 1);
-            setenv("CAMERA_TIME", "virtual", 1);
-            setenv("CAMERA_SCENARIO", (root_ / "scenario.txt").c_str(), 1);
-            if (freopen((root_ / "stderr.txt").c_str(), "w", stderr) == nullptr) _exit(126);
-            if (freopen((root_ / "stdout.txt").c_str(), "w", stdout) == nullptr) _exit(126);
-            execl(CAMERA_MAIN_PATH, "camera_main", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        int status = 0;
-        while (waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > until) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                ADD_FAILURE() << "camera_main did not end";
-                return -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-
-    std::string marks() { return read_file(root_ / "root/proc/sched_clock"); }
-    std::string err() { return read_file(root_ / "stderr.txt"); }
-    std::vector<posix::BlogRecord> blog(const std::string& module) {
-        return posix::blog_read_file((root_ / "root/dev" / ("blog_" + module)).string());
-    }
-
-    std::filesystem::path root_;
-};
+using CompanionLink = CameraRun;
 
 TEST_F(CompanionLink, TheIpcmPortsOpenOnTheLoadedDriver) {
     int status = run("wait mark \"tsk_sys_ipcm\" 5\n"

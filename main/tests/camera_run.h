@@ -1,0 +1,85 @@
+// A fixture for end-to-end tests: runs camera_main in a fresh CAMERA_ROOT with a scenario
+// and reads back what it wrote.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/posix/blog.h"
+
+class CameraRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = std::filesystem::temp_directory_path() /
+                ("camera-run-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                 std::to_string(::getpid()));
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(root_);
+    }
+    // A failed case keeps its root for a look.
+    void TearDown() override {
+        if (!HasFailure()) std::filesystem::remove_all(root_);
+    }
+
+    // Starts camera_main; an empty scenario runs it without one.
+    pid_t spawn(const std::string& scenario, const std::string& time_mode = "virtual") {
+        std::string script = (root_ / "scenario.txt").string();
+        if (!scenario.empty()) std::ofstream(script) << scenario;
+        pid_t pid = fork();
+        if (pid == 0) {
+            setenv("CAMERA_ROOT", (root_ / "root").c_str(), 1);
+            setenv("CAMERA_TIME", time_mode.c_str(), 1);
+            if (!scenario.empty()) setenv("CAMERA_SCENARIO", script.c_str(), 1);
+            else unsetenv("CAMERA_SCENARIO");
+            if (freopen((root_ / "stderr.txt").c_str(), "w", stderr) == nullptr) _exit(126);
+            if (freopen((root_ / "stdout.txt").c_str(), "w", stdout) == nullptr) _exit(126);
+            execl(CAMERA_MAIN_PATH, "camera_main", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        return pid;
+    }
+
+    // Its exit status (128 + signal when killed), or -1 when it did not end in time.
+    int wait_for(pid_t pid, int seconds) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > until) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                ADD_FAILURE() << "camera_main did not end";
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    // Runs camera_main on virtual time with the scenario; returns its exit status.
+    int run(const std::string& scenario, int seconds = 60) { return wait_for(spawn(scenario), seconds); }
+
+    static std::string read_file(const std::filesystem::path& path) {
+        std::ifstream in(path);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    std::string marks() { return read_file(root_ / "root/proc/sched_clock"); }
+    std::string err() { return read_file(root_ / "stderr.txt"); }
+    std::vector<posix::BlogRecord> blog(const std::string& module) {
+        return posix::blog_read_file((root_ / "root/dev" / ("blog_" + module)).string());
+    }
+
+    std::filesystem::path root_;
+};
