@@ -853,8 +853,13 @@ int32_t extend_dir(PF_VOLUME* vol, PF_DIR_REF* dir, uint32_t slots_now) {
     return 0;
 }
 
-// Finds `slots` consecutive free slots, growing the directory when needed.
+// Finds `slots` consecutive free slots, growing the directory when needed. On exFAT a set
+// that fits in one sector (up to 16 slots, names up to 210 characters) is kept within one:
+// a set across two sectors is written, renamed or removed by two sector writes, and a power
+// cut between them leaves a set whose checksum fails or secondaries without their primary.
+// Longer sets cannot avoid that window.
 int32_t find_free_slots(PF_VOLUME* vol, PF_DIR_REF* dir, uint32_t slots, uint32_t* index) {
+    const bool one_sector = vol->fs_type == PF_FMT_EXFAT && slots <= PF_SECTOR_SIZE / 32;
     for (int attempt = 0; attempt < 2; ++attempt) {
         Cursor cur;
         cursor_init(&cur, dir);
@@ -870,6 +875,7 @@ int32_t find_free_slots(PF_VOLUME* vol, PF_DIR_REF* dir, uint32_t slots, uint32_
             if (rc == PF_ERR_ENOENT) break;
             if (rc != 0) return rc;
             bool free = vol->fs_type == PF_FMT_EXFAT ? !(e[0] & 0x80) : (e[0] == 0 || e[0] == 0xE5);
+            if (one_sector && i % (PF_SECTOR_SIZE / 32) == 0) run = 0;
             if (free) {
                 if (run == 0) start = i;
                 if (++run == slots) {
@@ -915,6 +921,20 @@ int32_t pf_dir_add(PF_VOLUME* vol, PF_DIR_REF* dir, const char* name, uint32_t l
     if (rc != 0) return rc;
     Cursor cur;
     cursor_init(&cur, dir);
+    if (vol->fs_type == PF_FMT_EXFAT && index >= 16 && index % 16 == 0) {
+        // A set kept within its sector may leave never-used slots (0x00, the end of the
+        // directory) at the end of the sector before; they become unused entries, else
+        // readers would stop before the new set.
+        for (uint32_t j = index - 16; j < index; ++j) {
+            uint8_t* e;
+            uint32_t sector;
+            rc = slot_ptr(vol, &cur, j, &e, &sector);
+            if (rc != 0) return rc == PF_ERR_ENOENT ? PF_ERR_EIO : rc;
+            if (e[0] != 0x00) continue;
+            e[0] = 0x05;
+            pf_cache_mark_dirty(vol, e - (j % 16) * 32);
+        }
+    }
     rc = make_loc(vol, &cur, index, slots, &ent->loc);
     if (rc != 0) return rc;
     ent->index = index;

@@ -54,7 +54,10 @@
 // 15. Write order: data, FAT1, FAT2, directory entry; entries are removed before their
 //     clusters are freed. A power cut may leave lost clusters, a chain longer than its size,
 //     differing FAT copies or a stale FSInfo, never a cross-link or an entry into free
-//     clusters.
+//     clusters. An exFAT entry set of up to 16 entries (names up to 210 characters) is
+//     placed within one sector, so that it is written, renamed and removed by one sector
+//     write; never-used slots it skips at the end of the sector before become unused
+//     entries (0x05). Longer sets span two sectors and a cut between them can tear them.
 // A file that is open cannot be removed, renamed or moved (PF_ERR_EACCES).
 #pragma once
 

@@ -1,9 +1,16 @@
 // Power cut: for every N, a run of a fixed scenario whose writes after the N-th are lost
-// leaves a volume that mounts again and in which fsck.fat finds at most lost clusters, a
-// chain longer than its size, differing FAT copies or a stale free count.
+// leaves a volume that mounts again and in which the type's checker finds at most what a
+// power cut may leave: lost clusters, a chain longer than its size, differing FAT copies, a
+// stale free count or allocation bitmap bits of unowned clusters, a dirty volume flag; never
+// a cross-link or an entry pointing into free clusters. One table runs it on FAT16 and exFAT.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -14,7 +21,22 @@ using namespace pftest;
 
 namespace {
 
-void scenario() {
+struct CutCase {
+    const char* name;
+    bool exfat;
+    uint32_t scale;   // cluster bytes / 512: the scenario's file sizes grow with it, so that
+                      // its files still span clusters
+};
+
+// Names of 180 and 190 characters: entry sets of 14 and 15 entries, which would cross a
+// sector boundary after the three short sets of 100TEST (the kit must place them within
+// one sector, as a set across two is torn by a cut between their writes).
+std::string long_name(char fill, size_t n) {
+    return "Power cut " + std::string(n - 14, fill) + ".bin";
+}
+
+void scenario(const CutCase& c) {
+    const uint32_t k = c.scale;
     pf_mkdir("A:\\DCIM");
     pf_mkdir("A:\\DCIM\\100TEST");
     for (int i = 0; i < 3; ++i) {
@@ -22,21 +44,35 @@ void scenario() {
         snprintf(name, sizeof name, "A:\\DCIM\\100TEST\\DSC%05d.JPG", i);
         PF_FILE* f = pf_create(name, i == 2 ? PF_CREATE_CONTIGUOUS : PF_CREATE_NORMAL);
         if (!f) continue;
-        std::vector<uint8_t> b = pattern_bytes(size_t(1500 + 700 * i), uint32_t(i));
+        std::vector<uint8_t> b = pattern_bytes(size_t(1500 + 700 * i) * k, uint32_t(i));
         pf_fwrite(b.data(), 1, uint32_t(b.size()), f);
         if (i == 1) pf_fsync(f);
-        pf_fwrite(b.data(), 1, 600, f);
+        pf_fwrite(b.data(), 1, 600 * k, f);
         pf_fclose(f);
+    }
+    const std::string dir = "A:\\DCIM\\100TEST\\";
+    const std::string long1 = long_name('a', 180), long2 = long_name('b', 190);
+    if (c.exfat) {
+        // After three sets of three entries (slot 9): a set of 14 does not fit before slot 16.
+        PF_FILE* f = pf_create((dir + long1).c_str(), PF_CREATE_NORMAL);
+        if (f) {
+            std::vector<uint8_t> b = pattern_bytes(2560 * k, 7);
+            pf_fwrite(b.data(), 1, 1000 * k, f);
+            pf_fwrite(b.data() + 1000 * k, 1, 1560 * k, f);
+            pf_fclose(f);
+        }
+        pf_rename((dir + long1).c_str(), long2.c_str());
     }
     pf_rename("A:\\DCIM\\100TEST\\DSC00000.JPG", "DSC00010.JPG");
     pf_move("A:\\DCIM\\100TEST\\DSC00001.JPG", "A:\\DCIM\\MOVED.JPG");
     pf_remove("A:\\DCIM\\100TEST\\DSC00010.JPG");
     PF_FILE* f = pf_fopen("A:\\DCIM\\MOVED.JPG", "w+");   // truncate and rewrite
     if (f) {
-        std::vector<uint8_t> b = pattern_bytes(900, 9);
+        std::vector<uint8_t> b = pattern_bytes(900 * k, 9);
         pf_fwrite(b.data(), 1, uint32_t(b.size()), f);
         pf_fclose(f);
     }
+    if (c.exfat) pf_move((dir + long2).c_str(), ("A:\\DCIM\\" + long2).c_str());
     pf_mkdir("A:\\MISC");
     pf_move("A:\\MISC", "A:\\DCIM\\MISC");
     pf_setvol('A', "CUT");
@@ -45,7 +81,7 @@ void scenario() {
 }
 
 // Lines of fsck.fat -n that a power cut may cause.
-bool tolerated(const std::string& report, std::string* bad) {
+bool tolerated_fat(const std::string& report, std::string* bad) {
     std::istringstream in(report);
     std::regex size_line(R"(File size is (\d+) bytes, cluster chain length is (\d+) bytes)");
     for (std::string line; std::getline(in, line);) {
@@ -69,32 +105,95 @@ bool tolerated(const std::string& report, std::string* bad) {
     return true;
 }
 
-TEST(PowerCut, EveryCutPointLeavesAToleratedVolume) {
-    PF_REQUIRE_TOOLS("mkfs.fat", "fsck.fat");
-    std::string img = make_fat("base.img", 16, 5, 1);
+// Lines of fsck.exfat -n: every error must be a chain longer than its size. Lost clusters,
+// bitmap bits of unowned clusters and the dirty flag are not reported by it at all.
+bool tolerated_exfat(const std::string& report, std::string* bad) {
+    std::istringstream in(report);
+    std::regex known(R"(^exfatprogs version|: (clean|corrupted)\. directories \d+, files \d+$|)"
+                     R"(: files corrupted \d+, files fixed \d+$|^\s*$)");
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("ERROR") != std::string::npos) {
+            if (line.find("more clusters are allocated") != std::string::npos) continue;
+            *bad = line;
+            return false;
+        }
+        if (!std::regex_search(line, known)) {
+            *bad = line;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Brings an image file (whose contents are `*on_file`) to `data`, chunk by chunk.
+bool update_file(int fd, const std::vector<uint8_t>& data, std::vector<uint8_t>* on_file) {
+    constexpr size_t kChunk = 64 * 1024;
+    for (size_t off = 0; off < data.size(); off += kChunk) {
+        size_t n = std::min(kChunk, data.size() - off);
+        if (memcmp(data.data() + off, on_file->data() + off, n) == 0) continue;
+        if (pwrite(fd, data.data() + off, n, off_t(off)) != ssize_t(n)) return false;
+        memcpy(on_file->data() + off, data.data() + off, n);
+    }
+    return true;
+}
+
+class PowerCut : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(PowerCut, EveryCutPointLeavesAToleratedVolume) {
+    const CutCase& c = GetParam();
+    if (c.exfat) {
+        PF_REQUIRE_TOOLS("mkfs.exfat", "fsck.exfat");
+    } else {
+        PF_REQUIRE_TOOLS("mkfs.fat", "fsck.fat");
+    }
+    std::string img = c.exfat ? make_exfat("base.img", 4, "4K") : make_fat("base.img", 16, 5, 1);
     ASSERT_FALSE(img.empty());
     const std::vector<uint8_t> base = read_host_file(img);
+    auto check = [&](const std::string& path, std::string* out, std::string* bad) {
+        int rc = fsck(path, c.exfat, out);
+        // fsck.exfat -n answers 4 for errors left, even the tolerated ones.
+        bool rc_ok = c.exfat ? (rc == 0 || rc == 4) : rc <= 1;
+        bool lines_ok = c.exfat ? tolerated_exfat(*out, bad) : tolerated_fat(*out, bad);
+        return rc_ok && lines_ok;
+    };
     uint64_t total;
     {
         std::vector<uint8_t> ram = base;
         Kit kit;
         ASSERT_TRUE(kit.mount_ram(ram.data(), ram.size(), ram.size()));
-        scenario();
+        scenario(c);
         total = kit.media().sectors_written;
+        PF_STAT st;
+        ASSERT_EQ(pf_fstat("A:\\DCIM\\MOVED.JPG", &st), 0);
+        EXPECT_EQ(st.fstfz, 900u * c.scale);
+        if (c.exfat) {
+            ASSERT_EQ(pf_fstat(("A:\\DCIM\\" + long_name('b', 190)).c_str(), &st), 0);
+            EXPECT_EQ(st.fstfz, 2560u * c.scale);
+        }
         ASSERT_EQ(kit.unmount(), 0);
         std::string path = scratch_dir() + "/full.img", out;
         write_host_file(path, ram);
-        ASSERT_EQ(fsck(path, false, &out), 0) << out;
+        ASSERT_EQ(fsck(path, c.exfat, &out), 0) << out;
+        // The checker sees the same tree (root, DCIM, MISC; MOVED.JPG and the long name).
+        if (c.exfat) {
+            EXPECT_NE(out.find("directories 3, files 2"), std::string::npos) << out;
+        }
     }
     ASSERT_GT(total, 20u);
+    // One buffer and one image file for all cut points; only the chunks that differ from
+    // the file's last contents are written (fresh 4 MiB copies dominated the run time).
     std::string path = scratch_dir() + "/cut.img";
+    write_host_file(path, base);
+    std::vector<uint8_t> ram = base, on_file = base;
+    int fd = open(path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0) << path;
     for (uint64_t n = 0; n <= total; ++n) {
-        std::vector<uint8_t> ram = base;
+        std::copy(base.begin(), base.end(), ram.begin());
         {
             Kit kit;
             ASSERT_TRUE(kit.mount_ram(ram.data(), ram.size(), ram.size()));
             kit.media().writes_left = int64_t(n);
-            scenario();
+            scenario(c);
             pf_unmount('A', PF_UNMOUNT_FORCE);   // the power is gone
         }
         {
@@ -103,13 +202,16 @@ TEST(PowerCut, EveryCutPointLeavesAToleratedVolume) {
             pf_host_walk('A', 1000);
             pf_unmount('A', PF_UNMOUNT_FORCE);
         }
-        write_host_file(path, ram);
+        ASSERT_TRUE(update_file(fd, ram, &on_file)) << path;
         std::string out, bad;
-        int rc = fsck(path, false, &out);
-        EXPECT_LE(rc, 1) << "cut " << n << "\n" << out;
-        EXPECT_TRUE(tolerated(out, &bad)) << "cut " << n << ": " << bad << "\n" << out;
+        EXPECT_TRUE(check(path, &out, &bad)) << "cut " << n << " of " << total << ": " << bad << "\n" << out;
         if (HasFailure()) break;
     }
+    close(fd);
 }
+
+INSTANTIATE_TEST_SUITE_P(Types, PowerCut,
+                         ::testing::Values(CutCase{"FAT16", false, 1}, CutCase{"exFAT", true, 8}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
