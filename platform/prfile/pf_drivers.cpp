@@ -16,6 +16,10 @@ namespace {
 PF_MEDIA* media_of(PDM_DISK* disk) { return reinterpret_cast<PF_MEDIA*>(disk->tbl.ui_ext); }
 
 int32_t op_zero(PDM_DISK*) { return 0; }
+
+bool all_zero(const uint8_t* p, uint64_t n) {
+    return n == 0 || (p[0] == 0 && memcmp(p, p + 1, size_t(n - 1)) == 0);
+}
 int32_t op_format(PDM_DISK*, const uint8_t*) { return 0; }
 
 int32_t op_read(PDM_DISK* disk, uint8_t* buf, uint32_t sector, uint32_t count, uint32_t* done) {
@@ -69,6 +73,9 @@ int32_t op_write(PDM_DISK* disk, const uint8_t* buf, uint32_t sector, uint32_t c
         if (m->writes_left > 0) m->writes_left -= run - 1;
         m->sectors_written += run - 1;
         uint64_t len = uint64_t(run) * PF_SECTOR_SIZE, put = 0;
+        if (m->punch_zeros && all_zero(src, len) &&
+            fallocate(m->fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off_t(off), off_t(len)) == 0)
+            put = len;
         while (put < len) {
             ssize_t n = pwrite(m->fd, src + put, len - put, off_t(off + put));
             if (n < 0 && errno == EINTR) continue;

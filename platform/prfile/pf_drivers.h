@@ -19,6 +19,8 @@ struct PF_MEDIA {
     uint32_t block_size;        // erase block in sectors reported to the kit (0: none)
     uint32_t block_start;
     uint8_t write_protect;
+    uint8_t punch_zeros;        // image files: runs of zero sectors are written as holes, so
+                                // that a test can write a file of gigabytes of zeros
     // Fault injection.
     int64_t writes_left;        // sector writes still stored; -1: all. Later ones are dropped
                                 // silently, as a power cut would lose them.

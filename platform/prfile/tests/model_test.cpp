@@ -1,7 +1,10 @@
 // Model test: seeded random sequences of operations on small FAT12, FAT16, FAT32 and exFAT
-// volumes, checked against an in-memory model after every step and with fsck at intervals.
+// volumes, checked against an in-memory model after every step and with fsck at intervals;
+// on an 8 GiB exFAT volume a file past 4 GiB lives through the middle steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -16,7 +19,43 @@ struct Case {
     int fat;   // 0: exFAT
     uint64_t mib;
     int spc;
+    const char* cluster = "4K";   // exFAT
+    bool big = false;             // exFAT: a file past 4 GiB lives through the middle steps
 };
+
+// The big file: 4 GiB + 3 MiB + 17 bytes of zeros (stored as holes of the image file).
+constexpr uint64_t kBigSize = (4ull << 30) + (3u << 20) + 17;
+
+void write_big(const char* path) {
+    PF_FILE* f = pf_create(path, PF_CREATE_NORMAL);
+    ASSERT_NE(f, nullptr) << errnum();
+    std::vector<uint8_t> chunk(1 << 20, 0);
+    for (uint64_t done = 0; done < kBigSize;) {
+        uint32_t n = uint32_t(std::min<uint64_t>(chunk.size(), kBigSize - done));
+        ASSERT_EQ(pf_fwrite(chunk.data(), 1, n, f), n) << done << " " << pf_ferror(f);
+        done += n;
+    }
+    ASSERT_EQ(pf_fclose(f), 0);
+}
+
+void check_big(const char* path) {
+    PF_STAT st;
+    ASSERT_EQ(pf_fstat(path, &st), 0) << errnum();
+    EXPECT_EQ(st.fstfz, kBigSize);
+    PF_FILE* f = pf_fopen(path, "r");
+    ASSERT_NE(f, nullptr) << errnum();
+    ASSERT_EQ(pf_fseek(f, int64_t(4ull << 30) - 5, PF_SEEK_SET), 0);   // across 4 GiB
+    uint8_t b[64];
+    memset(b, 0xAA, sizeof b);
+    EXPECT_EQ(pf_fread(b, 1, 10, f), 10u);
+    EXPECT_EQ(std::count(b, b + 10, 0), 10);
+    ASSERT_EQ(pf_fseek(f, -17, PF_SEEK_END), 0);
+    uint64_t pos;
+    ASSERT_EQ(pf_fgetpos(f, &pos), 0);
+    EXPECT_EQ(pos, kBigSize - 17);
+    EXPECT_EQ(pf_fread(b, 1, sizeof b, f), 17u);   // short at the end
+    ASSERT_EQ(pf_fclose(f), 0);
+}
 
 class Model : public ::testing::TestWithParam<Case> {};
 
@@ -27,9 +66,10 @@ TEST_P(Model, RandomOperationsMatchTheModel) {
     } else {
         PF_REQUIRE_TOOLS("mkfs.exfat", "fsck.exfat");
     }
-    std::string img = c.fat ? make_fat("m.img", c.fat, c.mib, c.spc) : make_exfat("m.img", c.mib, "4K");
+    std::string img = c.fat ? make_fat("m.img", c.fat, c.mib, c.spc) : make_exfat("m.img", c.mib, c.cluster);
     ASSERT_FALSE(img.empty());
     Kit kit;
+    kit.punch_zeros = c.big;
     ASSERT_TRUE(kit.mount(img));
     std::map<std::string, std::vector<uint8_t>> files;   // name in the root or in D1
     const char* dirs[] = {"A:\\", "A:\\D1\\"};
@@ -42,6 +82,14 @@ TEST_P(Model, RandomOperationsMatchTheModel) {
         return x % n;
     };
     for (int step = 0; step < 1500; ++step) {
+        if (c.big && step == 700) {   // through the fsck pass of step 999
+            ASSERT_NO_FATAL_FAILURE(write_big("A:\\BIG.MP4"));
+            ASSERT_NO_FATAL_FAILURE(check_big("A:\\BIG.MP4"));
+        }
+        if (c.big && step == 1200) {
+            ASSERT_NO_FATAL_FAILURE(check_big("A:\\BIG.MP4"));
+            ASSERT_EQ(pf_remove("A:\\BIG.MP4"), 0) << errnum();
+        }
         char name[32];
         snprintf(name, sizeof name, "%sF%02u.BIN", dirs[rnd(2)], rnd(24));
         std::string p = name;
@@ -125,7 +173,8 @@ TEST_P(Model, RandomOperationsMatchTheModel) {
 
 INSTANTIATE_TEST_SUITE_P(Types, Model,
                          ::testing::Values(Case{"FAT12", 12, 1, 1}, Case{"FAT16", 16, 5, 1},
-                                           Case{"FAT32", 32, 34, 1}, Case{"exFAT", 0, 8, 0}),
+                                           Case{"FAT32", 32, 34, 1}, Case{"exFAT", 0, 8, 0},
+                                           Case{"exFATBig", 0, 8192, 0, "128K", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -161,6 +161,7 @@ Kit::~Kit() {
 bool Kit::mount(const std::string& image, uint32_t volume_config, const PF_PORT* port) {
     pf_media_close(&media_);
     if (!pf_media_open_file(&media_, image.c_str(), false)) return false;
+    media_.punch_zeros = punch_zeros ? 1 : 0;
     media_.block_size = block_size;
     media_.block_start = block_start;
     if (pf_host_start(host_.get(), port, volume_config) != 0) return false;

@@ -55,6 +55,8 @@ public:
     // Erase-block geometry the medium reports (set before mount).
     uint32_t block_size = 0;
     uint32_t block_start = 0;
+    // Image files: zero runs become holes (set before mount).
+    bool punch_zeros = false;
     int32_t unmount();
     // Re-mounts the same medium (after an unmount).
     bool remount();
