@@ -74,7 +74,8 @@ int32_t op_write(PDM_DISK* disk, const uint8_t* buf, uint32_t sector, uint32_t c
         m->sectors_written += run - 1;
         uint64_t len = uint64_t(run) * PF_SECTOR_SIZE, put = 0;
         if (m->punch_zeros && all_zero(src, len) &&
-            fallocate(m->fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off_t(off), off_t(len)) == 0)
+            fallocate(m->fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off_t(off),
+                      off_t(len)) == 0)
             put = len;
         while (put < len) {
             ssize_t n = pwrite(m->fd, src + put, len - put, off_t(off + put));

@@ -66,7 +66,8 @@ TEST_P(Model, RandomOperationsMatchTheModel) {
     } else {
         PF_REQUIRE_TOOLS("mkfs.exfat", "fsck.exfat");
     }
-    std::string img = c.fat ? make_fat("m.img", c.fat, c.mib, c.spc) : make_exfat("m.img", c.mib, c.cluster);
+    std::string img = c.fat ? make_fat("m.img", c.fat, c.mib, c.spc)
+                            : make_exfat("m.img", c.mib, c.cluster);
     ASSERT_FALSE(img.empty());
     Kit kit;
     kit.punch_zeros = c.big;

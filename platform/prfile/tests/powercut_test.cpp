@@ -204,7 +204,8 @@ TEST_P(PowerCut, EveryCutPointLeavesAToleratedVolume) {
         }
         ASSERT_TRUE(update_file(fd, ram, &on_file)) << path;
         std::string out, bad;
-        EXPECT_TRUE(check(path, &out, &bad)) << "cut " << n << " of " << total << ": " << bad << "\n" << out;
+        EXPECT_TRUE(check(path, &out, &bad))
+            << "cut " << n << " of " << total << ": " << bad << "\n" << out;
         if (HasFailure()) break;
     }
     close(fd);
