@@ -4,6 +4,8 @@
 
 #include "app/extif/extif.h"
 #include "app/extif/extif_conv.h"
+#include "app/evnt/evnt_mgr.h"
+#include "app/extif/extif_haif.h"
 #include "app/extif/extif_hooks.h"
 #include "app/sys/sys_dbg.h"
 #include "app/sys/sys_led.h"
@@ -295,5 +297,6 @@ int32_t EXTIF_Init() {
     extif_family_Init();
     std::memset(&extif_ipcmTraffic, 0, sizeof extif_ipcmTraffic);
     extif_haif_Init();
+    EVNT_MGR_ExtifInit();
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "app/extif/extif.h"
 #include "app/extif/extif_conv.h"
+#include "app/extif/extif_haif.h"
 #include "app/extif/extif_hooks.h"
 
 namespace {

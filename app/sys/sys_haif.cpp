@@ -8,7 +8,7 @@
 #include <ctime>
 
 #include "app/core/cmn.h"
-#include "app/sys/sys_extif_pending.h"
+#include "app/extif/extif_haif.h"
 #include "app/sys/sys_hwdefs.h"
 #include "app/sys/sys_io.h"
 #include "app/sys/sys_rl.h"

@@ -2,6 +2,8 @@
 // sees of the start-up over "/dev/ipcm" and of a key pressed on the companion's side.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -118,15 +120,17 @@ TEST_F(CompanionLink, EveryKeyScanMapIsTakenWithTheHandshake) {
     EXPECT_EQ(err().find("companion: system-information block"), std::string::npos) << err();
 }
 
-// Each change becomes a key record of the key scan. Skipped while no key-scan map is
-// processed.
+// Each change becomes a key record of the key scan.
 TEST_F(CompanionLink, APressedKeyBecomesAKeyScanChangeEveryTime) {
+    // The body's key layout (backup item 0x1120400) is the one the companion scans with.
+    std::filesystem::create_directories(root_ / "root" / "nv");
+    std::ofstream(root_ / "root" / "nv" / "bkup.txt") << "1120400 01\n";
     EXPECT_EQ(run(kTwoPresses), 0) << err();
     bool first_map = false;
     for (const posix::BlogRecord& r : blog("event")) {
         if (r.bytes.size() >= 7 && event_of(r).id == 133 && event_of(r).code == 0x83100001) first_map = true;
     }
-    if (!first_map) GTEST_SKIP() << "no key-scan map was processed";
+    ASSERT_TRUE(first_map) << "no key-scan map was processed";
     // S1 is entry 1 of the capture keys: scan index 65.
     std::vector<uint16_t> s1;
     for (const auto& [index, value] : keys_of(blog("key"))) {

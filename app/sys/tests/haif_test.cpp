@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "app/sys/sys_extif_pending.h"
+#include "app/extif/extif_haif.h"
 #include "app/sys/sys_haif.h"
 #include "app/sys/sys_hwdefs.h"
 #include "app/sys/sys_rl.h"
@@ -19,18 +19,26 @@ protected:
         CMN_GetConfData(CNF_SIC, &sic);
         ASSERT_NE(sic.logical, nullptr);
         sic_ = sic.logical;
+        extif_haif_Init();
         sim::soft_int_listen([this](uint32_t value) {
             std::lock_guard<std::mutex> guard(mutex_);
             ints_.push_back(value);
         });
     }
-    // The companion processor posts a block: the map, the flag, then the wake-up.
-    void post_block(uint8_t flag) {
-        sic_[1] = 0x5A;
+    // The companion processor posts a block: the map, the flag, then the wake-up. The map
+    // is told apart by its imager temperature word.
+    void post_block(uint8_t flag, uint8_t mark = 0x5A) {
+        sic_[359] = mark;
         std::atomic_ref<uint8_t>(sic_[SYS_SIC_NEW_DATA]).store(flag, std::memory_order_release);
         sim::event0_raise();
     }
     uint8_t flag() { return std::atomic_ref<uint8_t>(sic_[SYS_SIC_NEW_DATA]).load(); }
+    // The imager temperature word of the last map the key-scan handler took; 0 for none.
+    static uint16_t handled_mark() {
+        uint16_t temps[2] = {};
+        extif_haif_GetTemps(temps);
+        return temps[0];
+    }
     std::vector<uint32_t> ints() {
         std::lock_guard<std::mutex> guard(mutex_);
         return ints_;
@@ -48,20 +56,21 @@ TEST_F(Notification, EachWakeUpIsTakenClearedAndAcknowledged) {
     EXPECT_EQ(systest::count_marks("tsk_sys_haif"), 1u);
     struct Step {
         uint8_t flag;
-        uint32_t handler_calls;  // in total after the step
-    } steps[] = {{1, 1}, {0, 1}, {1, 2}, {1, 3}};
+        uint8_t mark;
+        uint16_t handled;  // the mark of the last map handled after the step
+    } steps[] = {{1, 11, 11}, {0, 12, 11}, {1, 13, 13}, {1, 14, 14}};
     size_t acknowledged = 0;
     for (const Step& s : steps) {
-        post_block(s.flag);
+        post_block(s.flag, s.mark);
         systest::settle();
-        EXPECT_EQ(sys_extif_pending_scan_calls.load(), s.handler_calls) << int(s.flag);
+        EXPECT_EQ(handled_mark(), s.handled) << int(s.flag);
         EXPECT_EQ(flag(), 0);  // written 0 after every read, also when it was 0
         auto seen = ints();
         ASSERT_EQ(seen.size(), ++acknowledged);
         EXPECT_EQ(seen.back(), SYS_SOFTINT_SIC_TAKEN);
         EXPECT_EQ(sim::event0_pending(), 0u);
     }
-    EXPECT_EQ(sys_extif_pending_scan_map.load(), sic_);  // the handler gets the area itself
+    EXPECT_EQ(extif_haif_GetScanState(), 2u);  // the handler had three maps
 }
 
 TEST_F(Notification, AMissingInputDeviceIsReportedAndOpenedWhenItAppears) {
@@ -79,9 +88,9 @@ TEST_F(Notification, AMissingInputDeviceIsReportedAndOpenedWhenItAppears) {
         ints_.push_back(value);
     });
     systest::settle(2 * sys::kNsPerSec);
-    post_block(1);
+    post_block(1, 21);
     systest::settle();
-    EXPECT_EQ(sys_extif_pending_scan_calls.load(), 1u);
+    EXPECT_EQ(handled_mark(), 21u);
     EXPECT_EQ(ints(), std::vector<uint32_t>{SYS_SOFTINT_SIC_TAKEN});
 }
 
@@ -91,6 +100,7 @@ TEST(NotificationArea, ABlockAreaTooSmallForTheMapIsNotHandedOver) {
     // The companion says its area is 100 bytes: less than the key-scan map.
     hw::phys_wr32(0x100000CC, 100);
     CMN_Setconf_Param();
+    extif_haif_Init();
     CmnCnfData sic{};
     CMN_GetConfData(CNF_SIC, &sic);
     ASSERT_NE(sic.logical, nullptr);
@@ -102,7 +112,7 @@ TEST(NotificationArea, ABlockAreaTooSmallForTheMapIsNotHandedOver) {
     systest::settle();
     std::fflush(stdout);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "tsk_sys_haif: CNF_SIC too small for the key-scan map (100 bytes)\n");
-    EXPECT_EQ(sys_extif_pending_scan_calls.load(), 0u);
+    EXPECT_EQ(extif_haif_GetScanState(), 0u);  // no map was handled
     EXPECT_EQ(std::atomic_ref<uint8_t>(sic.logical[0]).load(), 0);
     EXPECT_EQ(sim::soft_int_history(), std::vector<uint32_t>{SYS_SOFTINT_SIC_TAKEN});
 }

@@ -1,0 +1,52 @@
+// The key-scan handler: the companion processor writes a 372-byte key-scan map into
+// CNF_SIC and wakes the notification task, which hands the map here. Each map is compared
+// with a snapshot of the previous one; every difference becomes an EXTIF notification
+// delivered locally through the callback table, in one batch bracketed by
+// EXTIF_CMD_ID_HOST_COMM_START and EXTIF_CMD_ID_HOST_COMM_END. Also here: the per-key
+// decoders with their history, the brightness classes and the thermal classification.
+#pragma once
+
+#include <cstdint>
+
+constexpr uint32_t EXTIF_HAIF_MAP_SIZE = 372;
+constexpr uint32_t EXTIF_HAIF_BIT_NUM = 67;          // change bits 0..66
+constexpr uint32_t EXTIF_HAIF_VARIANT_ITEM = 0x1120400;  // backup item: key-bit layout 0, 1 or 2
+constexpr uint32_t EXTIF_HAIF_KEYLOCK_ITEM = 0x2122000;  // backup item: keys locked when non-zero
+constexpr int32_t EXTIF_HAIF_SEM = 23;               // around delivery and snapshot update
+constexpr uint16_t EXTIF_HAIF_BLOG_ID = 133;
+
+// Key-record numbers: entry index plus the base of its array (main switch: 0).
+constexpr uint16_t EXTIF_HAIF_KEY_NORMAL = 16;
+constexpr uint16_t EXTIF_HAIF_KEY_CURSOR = 32;
+constexpr uint16_t EXTIF_HAIF_KEY_SW = 48;
+constexpr uint16_t EXTIF_HAIF_KEY_CAPT = 64;
+
+// Processes one map (at least EXTIF_HAIF_MAP_SIZE bytes; the caller checks the area).
+// 0, or the result of the first failing delivery. A null map gives 10.
+int32_t extif_haif_Scan(uint8_t* map);
+// Scan state 0, snapshot and key history cleared, variant read, thermal state reset.
+void extif_haif_Init();
+// Scan state 0: the next map is handled as the first one.
+void extif_haif_ClearInit();
+// 0 before the first map, 1 after it, 2 from the second map on.
+uint32_t extif_haif_GetScanState();
+// The imager and the motor temperature words of the snapshot; 10 for a null pointer.
+int32_t extif_haif_GetTemps(uint16_t out[2]);
+// Degrees Celsius of a raw thermistor value. The formula has a pole at 1024 and no
+// real value above it: raw values of 1024 and more give EXTIF_HAIF_TEMP_NONE, as does 0.
+constexpr double EXTIF_HAIF_TEMP_NONE = -273.0;
+double extif_haif_Thermistor(uint16_t raw);
+// The command ids the key-scan map notifies (one per notified change bit, 62); the
+// number written to ids, at most max.
+uint32_t extif_haif_GetNotifyIds(uint32_t* ids, uint32_t max);
+// The current thermal type (6 normal at start).
+uint8_t extif_haif_GetThermalType();
+
+// Diagnostic dumps of the key-scan state, for the EXTIF debug menu (standard output).
+// Key history of one kind: 0 normal switches, 1 cursor keys, 2 switch keys, 3 capture
+// keys, 4 remote control (other kinds print nothing).
+void extif_haif_PrintKeyLog(int32_t kind);
+void extif_haif_PrintScanMap();
+void extif_haif_PrintFaceData();
+void extif_haif_PrintThermalData();
+void extif_haif_PrintCcAveBv();

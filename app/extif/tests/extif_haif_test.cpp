@@ -1,0 +1,265 @@
+// The key-scan handler through its entry: maps in, notifications, key records and event
+// records out.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "app/extif/extif_haif.h"
+#include "app/extif/tests/extif_fixture.h"
+#include "app/sys/sys_haif.h"
+#include "app/sys/sys_tasks.h"
+#include "platform/bkup/bkup.h"
+
+namespace {
+
+struct Notice {
+    uint32_t cmd_id;
+    std::vector<uint8_t> record;
+};
+std::mutex g_mutex;
+std::vector<Notice> g_notices;
+
+int32_t record_notice(void* data, uint32_t, ExtifCmdDesc* desc) {
+    std::lock_guard<std::mutex> guard(g_mutex);
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    g_notices.push_back({desc->cmd_id, std::vector<uint8_t>(bytes, bytes + 16)});
+    if (desc->cmd_id == EXTIF_CMD_ID_HOST_COMM_END) SYS_HAIF_Hold(0);  // as the event manager does
+    return 0;
+}
+
+class KeyScan : public ExtifMachine {
+protected:
+    void SetUp() override {
+        ExtifMachine::SetUp();
+        ASSERT_EQ(Bkup_init(), 0);
+        ASSERT_EQ(Bkup_start(), 0);
+        // The release-lock task takes the event hold's factor.
+        sys::ThreadHandle h;
+        ASSERT_EQ(sys::thread_create(&h, {}, [](void*) -> void* {
+            tsk_sys_rl();
+            return nullptr;
+        }, nullptr), 0);
+        uint32_t ids[EXTIF_HAIF_BIT_NUM];
+        uint32_t count = extif_haif_GetNotifyIds(ids, EXTIF_HAIF_BIT_NUM);
+        ASSERT_EQ(count, 62u);
+        for (uint32_t i = 0; i < count; ++i) extif_SetCallback(ids[i], record_notice);
+        std::lock_guard<std::mutex> guard(g_mutex);
+        g_notices.clear();
+    }
+    // Re-initialises with a key layout variant; all keys released (low-active bits 1).
+    void start(uint32_t variant) {
+        ASSERT_EQ(CMN_BkupWrite(EXTIF_HAIF_VARIANT_ITEM, variant), 0);
+        extif_haif_Init();
+        std::memset(map_, 0xFF, sizeof map_);
+        std::memset(map_ + 42, 0, sizeof map_ - 42);  // sensors quiet
+        map_[0] = 1;
+        map_[22] = 0;
+        map_[32] = 0xF0;  // mode-dial position 0
+    }
+    std::vector<uint32_t> scan() {
+        {
+            std::lock_guard<std::mutex> guard(g_mutex);
+            g_notices.clear();
+        }
+        EXPECT_EQ(extif_haif_Scan(map_), 0);
+        return ids();
+    }
+    static std::vector<uint32_t> ids() {
+        std::lock_guard<std::mutex> guard(g_mutex);
+        std::vector<uint32_t> out;
+        for (const Notice& n : g_notices) out.push_back(n.cmd_id);
+        return out;
+    }
+    static std::vector<uint8_t> record_of(uint32_t cmd_id) {
+        std::lock_guard<std::mutex> guard(g_mutex);
+        for (const Notice& n : g_notices) {
+            if (n.cmd_id == cmd_id) return n.record;
+        }
+        return {};
+    }
+    // Key records {number, value} written since the last call.
+    std::vector<std::pair<uint16_t, uint16_t>> new_keys() {
+        std::vector<posix::BlogRecord> log = testkit::blog("/dev/blog_key");
+        std::vector<std::pair<uint16_t, uint16_t>> keys;
+        for (size_t i = keys_seen_; i < log.size(); ++i) {
+            const std::vector<uint8_t>& b = log[i].bytes;
+            if (b.size() < 4) continue;
+            keys.emplace_back(static_cast<uint16_t>(b[0] | (b[1] << 8)), static_cast<uint16_t>(b[2] | (b[3] << 8)));
+        }
+        keys_seen_ = log.size();
+        return keys;
+    }
+    // First map, second map, and a third identical map that delivers nothing.
+    void settle_maps() {
+        scan();
+        scan();
+        ASSERT_EQ(extif_haif_GetScanState(), 2u);
+        ASSERT_EQ(scan(), std::vector<uint32_t>{});
+        new_keys();
+    }
+
+    uint8_t map_[EXTIF_HAIF_MAP_SIZE] = {};
+    size_t keys_seen_ = 0;
+};
+
+constexpr uint32_t kStart = EXTIF_CMD_ID_HOST_COMM_START;
+constexpr uint32_t kEnd = EXTIF_CMD_ID_HOST_COMM_END;
+
+TEST_F(KeyScan, TheFirstMapSendsTheInitialSetAndRecordsEveryKey) {
+    start(1);
+    std::vector<uint32_t> first = scan();
+    EXPECT_EQ(first, (std::vector<uint32_t>{kStart, EXTIF_CMD_ID_DETECT_MAIN_SW, EXTIF_CMD_ID_DETECT_SW_KEY,
+                                            EXTIF_CMD_ID_DETECT_NEW_NORMAL_SW, EXTIF_CMD_ID_DETECT_CURSOR_KEY,
+                                            EXTIF_CMD_ID_DETECT_CAPT_KEY, 165, 166, kEnd}));
+    EXPECT_EQ(extif_haif_GetScanState(), 1u);
+    bool marked = false;
+    for (const posix::BlogRecord& r : testkit::blog("/dev/blog_event")) {
+        const std::vector<uint8_t>& b = r.bytes;
+        if (b.size() >= 7 && (b[1] | (b[2] << 8)) == EXTIF_HAIF_BLOG_ID &&
+            (uint32_t{b[3]} | uint32_t{b[4]} << 8 | uint32_t{b[5]} << 16 | uint32_t{b[6]} << 24) == 0x83100001) {
+            marked = true;
+        }
+    }
+    EXPECT_TRUE(marked);
+    // The main switch (on), then every entry of the four arrays: 11 + 4 + 6 + 18, none
+    // pressed; the mode dial's position 0 has no mode (255), the switch at 120.2 and the
+    // flash at 33.1 read on.
+    std::vector<std::pair<uint16_t, uint16_t>> keys = new_keys();
+    EXPECT_EQ(keys.size(), 40u);
+    for (const auto& [number, value] : keys) {
+        EXPECT_EQ(value, number == 50 ? 255 : number == 52 || number == 71 ? 1 : 0) << number;
+    }
+    EXPECT_EQ(extif_haif_Scan(nullptr), EXTIF_ERR_NOT_SUPPORTED);
+}
+
+TEST_F(KeyScan, OnlyTheModeDialMovedGivesTheSwitchKeysAndTheirChangedEntry) {
+    start(1);
+    settle_maps();
+    map_[32] = 0xF3;  // position 3: mode 5
+    EXPECT_EQ(scan(), (std::vector<uint32_t>{kStart, EXTIF_CMD_ID_DETECT_SW_KEY, kEnd}));
+    std::vector<uint8_t> r = record_of(EXTIF_CMD_ID_DETECT_SW_KEY);
+    ASSERT_EQ(r.size(), 16u);
+    EXPECT_EQ(r[2], 5);
+    EXPECT_EQ(new_keys(), (std::vector<std::pair<uint16_t, uint16_t>>{{50, 5}}));
+}
+
+// Each key of a variant: the notification it raises and its key record when pressed and
+// released.
+TEST_F(KeyScan, APressedKeyIsNotifiedAndRecordedByItsVariantsLayout) {
+    struct Case {
+        uint32_t variant;
+        uint32_t byte, bit;
+        uint32_t cmd_id;
+        uint16_t key;
+    } cases[] = {
+        {1, 33, 6, EXTIF_CMD_ID_DETECT_CAPT_KEY, 65},    // S1
+        {0, 31, 1, EXTIF_CMD_ID_DETECT_NEW_NORMAL_SW, 16},  // play
+        {2, 35, 6, EXTIF_CMD_ID_DETECT_NEW_NORMAL_SW, 25},
+        {0, 29, 2, EXTIF_CMD_ID_DETECT_CURSOR_KEY, 33},  // down
+        {1, 28, 6, EXTIF_CMD_ID_DETECT_CURSOR_KEY, 34},  // right
+        {2, 33, 4, EXTIF_CMD_ID_DETECT_SW_KEY, 49},
+        {2, 35, 5, EXTIF_CMD_ID_DETECT_CAPT_KEY, 77},    // VG_S1
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        start(c.variant);
+        settle_maps();
+        map_[c.byte] ^= static_cast<uint8_t>(1u << c.bit);
+        EXPECT_EQ(scan(), (std::vector<uint32_t>{kStart, c.cmd_id, kEnd}));
+        std::vector<uint8_t> r = record_of(c.cmd_id);
+        ASSERT_EQ(r.size(), 16u);
+        EXPECT_EQ(r[c.key % 16], 1);
+        map_[c.byte] ^= static_cast<uint8_t>(1u << c.bit);
+        EXPECT_EQ(scan(), (std::vector<uint32_t>{kStart, c.cmd_id, kEnd}));
+        EXPECT_EQ(new_keys(), (std::vector<std::pair<uint16_t, uint16_t>>{{c.key, 1}, {c.key, 0}}));
+    }
+}
+
+TEST_F(KeyScan, BatteryLevelsAreReportedWithinZeroToAHundred) {
+    struct Case {
+        uint8_t raw, reported;
+    } cases[] = {{255, 0}, {150, 100}, {100, 100}, {42, 42}, {0, 0}};
+    start(1);
+    settle_maps();
+    for (const Case& c : cases) {
+        map_[59] = c.raw;
+        map_[61] = static_cast<uint8_t>(c.raw ^ 1);  // always a change
+        scan();
+        std::vector<uint8_t> r = record_of(EXTIF_CMD_ID_BATT_GRIP_INFO);
+        ASSERT_EQ(r.size(), 16u) << int(c.raw);
+        EXPECT_EQ(r[7], c.reported) << int(c.raw);
+    }
+}
+
+TEST_F(KeyScan, TheKeyLockSilencesSwitchesButNotCaptureKeys) {
+    start(1);
+    settle_maps();
+    ASSERT_EQ(CMN_BkupWrite(EXTIF_HAIF_KEYLOCK_ITEM, 1), 0);
+    struct Case {
+        uint32_t byte, bit;
+        std::vector<uint32_t> delivered;
+    } cases[] = {
+        {31, 1, {}},                                             // normal switch
+        {28, 3, {}},                                             // cursor key
+        {31, 2, {}},                                             // switch key
+        {38, 0, {}},                                             // eye sensor
+        {33, 6, {kStart, EXTIF_CMD_ID_DETECT_CAPT_KEY, kEnd}},   // capture key
+        {33, 0, {kStart, EXTIF_CMD_ID_DETECT_MAIN_SW, kEnd}},    // main switch
+        {46, 1, {kStart, EXTIF_CMD_ID_FL_CHARGE_INFO, kEnd}},    // flash charge
+        {120, 0, {kStart, EXTIF_CMD_ID_LENS_INFO, kEnd}},        // lens
+    };
+    for (const Case& c : cases) {
+        map_[c.byte] ^= static_cast<uint8_t>(1u << c.bit);
+        EXPECT_EQ(scan(), c.delivered) << c.byte << "." << c.bit;
+    }
+}
+
+TEST_F(KeyScan, AnUnknownVariantStopsOnlyTheKeyDecoders) {
+    start(3);
+    EXPECT_EQ(scan(), (std::vector<uint32_t>{kStart, EXTIF_CMD_ID_DETECT_MAIN_SW, 165, 166, kEnd}));
+    EXPECT_EQ(new_keys(), (std::vector<std::pair<uint16_t, uint16_t>>{{0, 0}}));  // the main switch only
+    scan();
+    map_[33] ^= 0x41;  // S1 and the main switch
+    EXPECT_EQ(scan(), (std::vector<uint32_t>{kStart, EXTIF_CMD_ID_DETECT_MAIN_SW, kEnd}));
+    EXPECT_EQ(new_keys(), (std::vector<std::pair<uint16_t, uint16_t>>{{0, 1}}));
+}
+
+TEST_F(KeyScan, AnUnsubscribedNotificationEndsTheBatch) {
+    start(1);
+    settle_maps();
+    extif_SetCallback(EXTIF_CMD_ID_DETECT_DC_JACK, nullptr);
+    map_[34] ^= 0x20;  // DC jack
+    map_[33] ^= 0x40;  // S1
+    EXPECT_EQ(extif_haif_Scan(map_), EXTIF_ERR_NO_CALLBACK);
+    EXPECT_EQ(ids(), std::vector<uint32_t>{kStart});
+}
+
+TEST_F(KeyScan, TheSnapshotKeepsTheTemperatures) {
+    start(1);
+    map_[359] = 0x34;
+    map_[360] = 0x02;
+    map_[361] = 0x10;
+    map_[362] = 0x01;
+    scan();
+    uint16_t temps[2] = {};
+    ASSERT_EQ(extif_haif_GetTemps(temps), 0);
+    EXPECT_EQ(temps[0], 0x0234);
+    EXPECT_EQ(temps[1], 0x0110);
+    EXPECT_EQ(extif_haif_GetTemps(nullptr), EXTIF_ERR_NOT_SUPPORTED);
+}
+
+TEST(Thermistor, RawValuesAtAndAboveThePoleHaveNoTemperature) {
+    struct Case {
+        uint16_t raw;
+        double celsius;
+    } cases[] = {{300, 75.229}, {512, 46.252}, {1023, -80.053}};
+    for (const Case& c : cases) EXPECT_NEAR(extif_haif_Thermistor(c.raw), c.celsius, 0.01) << c.raw;
+    for (uint16_t raw : {uint16_t{0}, uint16_t{1024}, uint16_t{1025}, uint16_t{4000}, uint16_t{65535}}) {
+        EXPECT_EQ(extif_haif_Thermistor(raw), EXTIF_HAIF_TEMP_NONE) << raw;
+    }
+}
+
+}  // namespace
