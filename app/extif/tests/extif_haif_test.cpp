@@ -263,3 +263,41 @@ TEST(Thermistor, RawValuesAtAndAboveThePoleHaveNoTemperature) {
 }
 
 }  // namespace
+
+namespace {
+
+// The thermal state bits of byte 23 as classified for change bit 58 (no temperature limits
+// stored: the limits read 0 and never apply).
+TEST_F(KeyScan, ThermalStateBitsGiveTheirThermalType) {
+    struct Case {
+        uint8_t byte23;
+        uint32_t type;
+    } cases[] = {{0x01, 0}, {0x02, 1}, {0x04, 1}, {0x10, 4}, {0x40, 4}, {0x03, 1}};
+    for (const Case& c : cases) {
+        start(1);
+        settle_maps();
+        map_[23] = c.byte23;
+        EXPECT_EQ(scan(), (std::vector<uint32_t>{kStart, EXTIF_CMD_ID_RECV_THERMAL_DATA, kEnd})) << int(c.byte23);
+        std::vector<uint8_t> r = record_of(EXTIF_CMD_ID_RECV_THERMAL_DATA);
+        ASSERT_EQ(r.size(), 16u);
+        uint32_t type;
+        std::memcpy(&type, r.data(), sizeof type);
+        EXPECT_EQ(type, c.type) << int(c.byte23);
+        EXPECT_EQ(extif_haif_GetThermalType(), c.type);
+    }
+    // A warning that clears again is normal again; types 0 to 3 are not classified further.
+    start(1);
+    settle_maps();
+    map_[23] = 0x10;
+    scan();
+    map_[23] = 0x00;
+    EXPECT_EQ(scan(), (std::vector<uint32_t>{kStart, EXTIF_CMD_ID_RECV_THERMAL_DATA, kEnd}));
+    EXPECT_EQ(extif_haif_GetThermalType(), 6);
+    map_[23] = 0x01;
+    scan();
+    map_[23] = 0x00;
+    EXPECT_EQ(scan(), std::vector<uint32_t>{});
+    EXPECT_EQ(extif_haif_GetThermalType(), 0);
+}
+
+}  // namespace
