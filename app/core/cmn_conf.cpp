@@ -51,6 +51,13 @@ bool read_phys_word(uint32_t phys, uint32_t* out) {
 
 int s_sched_fd = -1;
 
+// An area id outside the table is reported in red; the caller then does nothing with it.
+bool conf_id_valid(int32_t id) {
+    if (id >= 0 && id < CNF_ID_NUM) return true;
+    std::printf("\33[31m    conf_id Err = %d\n\33[0m", id);
+    return false;
+}
+
 }  // namespace
 
 uint32_t CMN_ConfMapLength(uint32_t start, uint32_t size) {
@@ -87,10 +94,7 @@ void CMN_Setconf_Param() {
 }
 
 void CMN_GetConfData(int32_t id, CmnCnfData* out) {
-    if (id < 0 || id >= CNF_ID_NUM) {
-        std::printf("\33[31m    conf_id Err = %d\n\33[0m", id);
-        return;
-    }
+    if (!conf_id_valid(id)) return;
     if (out == nullptr) {
         std::printf("\33[31m    data Err = %p\n\33[0m", static_cast<void*>(out));
         return;
@@ -100,10 +104,7 @@ void CMN_GetConfData(int32_t id, CmnCnfData* out) {
 
 uintptr_t CMN_GetLogicalAddr(int32_t id, uint32_t physical, const char* caller) {
     (void)caller;
-    if (id < 0 || id >= CNF_ID_NUM) {
-        std::printf("\33[31m    conf_id Err = %d\n\33[0m", id);
-        return 0;
-    }
+    if (!conf_id_valid(id)) return 0;
     const CmnCnfData& area = cmn_cnfdatatable[id];
     uint32_t given = physical & ~CMN_PHYS_FLAG;
     if (given < area.physical) {
@@ -117,10 +118,7 @@ uintptr_t CMN_GetLogicalAddr(int32_t id, uint32_t physical, const char* caller) 
 
 uint32_t CMN_GetPhysicalAddr(int32_t id, uintptr_t logical, const char* caller) {
     (void)caller;
-    if (id < 0 || id >= CNF_ID_NUM) {
-        std::printf("\33[31m    conf_id Err = %d\n\33[0m", id);
-        return 0;
-    }
+    if (!conf_id_valid(id)) return 0;
     const CmnCnfData& area = cmn_cnfdatatable[id];
     auto start = reinterpret_cast<uintptr_t>(area.logical);
     if (logical < start) {

@@ -100,16 +100,16 @@ int File::release() { return 0; }
 
 void File::changed() {
     if (fd_ >= 0) {
+        // Keep the eventfd readable exactly while the file is: drain its count, then set
+        // it to one again when the file has data. Both calls are non-blocking; a failure
+        // only means the count already was what we want.
         uint64_t value = 0;
+        ssize_t drained = ::read(fd_, &value, sizeof value);
+        (void)drained;
         if (poll_events() & POLLIN) {
-            // Keep the eventfd readable exactly while the file is.
-            if (::read(fd_, &value, sizeof value) < 0) value = 0;
             value = 1;
-            if (::write(fd_, &value, sizeof value) < 0) {
-            }
-        } else {
-            if (::read(fd_, &value, sizeof value) < 0) {
-            }
+            ssize_t written = ::write(fd_, &value, sizeof value);
+            (void)written;
         }
     }
     wake_pollers();
