@@ -6,7 +6,7 @@
 #include "app/extif/extif_conv.h"
 #include "app/evnt/evnt_mgr.h"
 #include "app/extif/extif_haif.h"
-#include "app/extif/extif_hooks.h"
+#include "app/extif/extif_family.h"
 #include "app/sys/sys_dbg.h"
 #include "app/sys/sys_led.h"
 #include "app/sys/sys_rtc.h"

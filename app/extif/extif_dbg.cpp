@@ -6,7 +6,6 @@
 #include "app/extif/extif.h"
 #include "app/extif/extif_conv.h"
 #include "app/extif/extif_haif.h"
-#include "app/extif/extif_hooks.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include "app/core/cmn.h"
 #include "app/evnt/evnt_mgr.h"
 #include "app/extif/extif.h"
-#include "app/extif/extif_hooks.h"
 #include "app/stg/stg.h"
 #include "app/sys/sys_haif.h"
 #include "app/sys/sys_rtc.h"

@@ -26,6 +26,9 @@ int32_t STG_SetValue(uint32_t mode, uint32_t id, uint8_t value) {
     return STG_OK;
 }
 
+// The server's page bookkeeping comes with the service; the status is not consulted.
+int32_t STG_ExtifNotifyAck(uintptr_t, uint8_t) { return STG_OK; }
+
 void tsk_stg() {
     CMN_SchedClockMark("tsk_stg");
     CMN_TaskServeIdle(10);

@@ -14,6 +14,8 @@ constexpr uint32_t STG_PARAM_ID_SUMMERTIME = 225;
 
 int32_t STG_GetValue(uint32_t slot, uint32_t id, uint8_t* out);
 int32_t STG_SetValue(uint32_t mode, uint32_t id, uint8_t value);
+// The companion processor's acknowledgement of the settings page sent under `token`.
+int32_t STG_ExtifNotifyAck(uintptr_t token, uint8_t status);
 
 void tsk_stg();
 
