@@ -14,6 +14,7 @@
 #include "app/stg/stg.h"
 #include "app/sys/sys_haif.h"
 #include "app/sys/sys_rtc.h"
+#include "app/sys/sys_timer.h"
 #include "platform/posix/posix.h"
 
 namespace {
@@ -36,6 +37,7 @@ constexpr uint8_t kVarselInitValue = 23;
 constexpr uint32_t kSettingAfMode = 245;
 constexpr uint32_t kSettingImagerLimit = 24;
 constexpr uint32_t kSettingLimitSet = 0;
+constexpr uint32_t kSettingThermalMode = 201;  // 3: no estimate while recording
 
 // Byte b of a map; the index is checked against the map size.
 uint8_t at(const uint8_t* map, uint32_t b) { return b < kMapSize ? map[b] : 0; }
@@ -125,11 +127,13 @@ struct KeyHistory {
 struct Thermal {
     uint8_t type;
     uint8_t flags[5];
-    uint8_t running;
-    uint8_t stopped;
-    double start;
-    double minimum;
+    uint8_t running;  // a poll has run since the start request
+    uint8_t stopped;  // no start request, or stopped again
+    double start;     // imager temperature at the start request
+    double minimum;   // running minimum of the estimated base temperature
+    uint8_t timer;    // the poll's timer number, 0 none
 };
+constexpr double kNoMinimum = 1e9;
 
 struct State {
     uint8_t snapshot[kMapSize];
@@ -489,6 +493,38 @@ void thermal_record(uint32_t code, uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b
     CMN_BlogEventDataArgs(EXTIF_HAIF_BLOG_ID, code, data);
 }
 
+// The estimate of the imager's own heating while the poll runs: the rise over the start
+// temperature, scaled, gives an estimated base temperature whose running minimum is held;
+// once that minimum is low enough, the imager temperature above it is compared with two
+// limits. True when the type is to be reported.
+bool estimate_step(uint16_t imager) {
+    Thermal& t = s.thermal;
+    uint8_t mode = 0;
+    STG_GetValue(0, kSettingThermalMode, &mode);
+    if (item(0x111ba00) == 2 || t.stopped != 0 || mode == 3 || t.running == 0) return false;
+    double current = extif_haif_Thermistor(imager);
+    if (current == EXTIF_HAIF_TEMP_NONE || t.start == EXTIF_HAIF_TEMP_NONE) return false;
+    double rise = (current - t.start) * (item(0x111b600) / 100.0) + item(0x111b800) / 100.0;
+    t.minimum = std::min(t.minimum, current - rise);
+    if (t.minimum > item(0x111c000) / 100) return false;
+    double above = current - t.minimum;
+    uint16_t raw_limit = item_word(0x111b300, 0x111b200);
+    uint16_t raw_warn = item_word(0x111be00, 0x111bd00);
+    if (above >= extif_haif_Thermistor(raw_limit)) {
+        thermal_record(0x83100005, static_cast<uint8_t>(raw_limit >> 8), static_cast<uint8_t>(raw_limit), 0, 0);
+        t.type = 8;
+        return true;
+    }
+    if (above >= extif_haif_Thermistor(raw_warn)) {
+        if (t.flags[4] != 0) return false;
+        t.flags[4] = 1;
+        t.type = kThermalWarning;
+        return true;
+    }
+    t.flags[4] = 0;
+    return false;
+}
+
 // 1 when the thermal type is to be reported.
 int32_t thermal_classify(const uint8_t* map) {
     Thermal& t = s.thermal;
@@ -537,6 +573,7 @@ int32_t thermal_classify(const uint8_t* map) {
     } else {
         t.flags[0] = 0;
     }
+    if (estimate_step(imager)) report = 1;
     uint8_t b23 = at(map, 23);
     if ((b23 & 0x01) != 0) {
         t.type = 0;
@@ -744,8 +781,27 @@ int32_t first_map(const uint8_t* map) {
 }
 
 void reset_thermal() {
+    if (s.thermal.timer != 0) SYS_TIMER_Stop(s.thermal.timer);
     s.thermal = Thermal{};
     s.thermal.type = kThermalNormal;
+    s.thermal.stopped = 1;
+    s.thermal.minimum = kNoMinimum;
+}
+
+// Each expiry of the poll classifies the snapshot's temperatures; a report delivers the
+// thermal state as a batch of its own.
+int32_t thermal_poll(uint8_t) {
+    CMN_WaiSem(EXTIF_HAIF_SEM);
+    s.thermal.running = 1;
+    if (thermal_classify(s.snapshot) == 1 && s.thermal.stopped == 0) {
+        Bits bits{};
+        bits.add(1);
+        bits.add(58);
+        bits.add(66);
+        deliver_bits(bits, s.snapshot);
+    }
+    CMN_SigSem(EXTIF_HAIF_SEM);
+    return 0;
 }
 
 }  // namespace
@@ -794,6 +850,39 @@ void extif_haif_Init() {
     if (pRam_VarselAddr_L_1 != nullptr) pRam_VarselAddr_L_1[kVarselInitByte] = kVarselInitValue;
 }
 
+int32_t extif_thermal_Control(uint32_t request) {
+    Thermal& t = s.thermal;
+    if (request == 0) {
+        CMN_WaiSem(EXTIF_HAIF_SEM);
+        t.stopped = 0;
+        t.running = 0;
+        t.start = extif_haif_Thermistor(word(s.snapshot, 359));
+        t.minimum = kNoMinimum;
+        CMN_SigSem(EXTIF_HAIF_SEM);
+        if (t.timer != 0) return EXTIF_OK;  // already polling: the measurement restarts
+        // The poll repeats until the stop request; the stop gives the timer back, so
+        // start and stop can alternate without using up the timers.
+        SysTimerSetting setting{SYS_TIMER_MODE_PERIODIC, static_cast<uint32_t>(item(0x111bf00)) * 1000};
+        uint8_t number = 0;
+        if (SYS_TIMER_Start(&setting, thermal_poll, &number) != SYS_TIMER_OK) return EXTIF_ERR_NOT_SUPPORTED;
+        t.timer = number;
+        return EXTIF_OK;
+    }
+    if (request == 1) {
+        CMN_WaiSem(EXTIF_HAIF_SEM);
+        t.stopped = 1;
+        t.running = 0;
+        t.start = 0;
+        t.minimum = kNoMinimum;
+        t.flags[4] = 0;
+        CMN_SigSem(EXTIF_HAIF_SEM);
+        if (t.timer != 0) SYS_TIMER_Stop(t.timer);
+        t.timer = 0;
+        return EXTIF_OK;
+    }
+    return EXTIF_ERR_NOT_SUPPORTED;
+}
+
 void extif_haif_ClearInit() { s.scan_state = 0; }
 uint32_t extif_haif_GetScanState() { return s.scan_state; }
 uint8_t extif_haif_GetThermalType() { return s.thermal.type; }
@@ -824,16 +913,54 @@ void print_row(const char* label, const uint8_t* v, uint32_t n) {
 }
 }  // namespace
 
+namespace {
+constexpr const char* kNormalNames[kNormalNum] = {"play", "menu", "disp", "del", "exp_bias", "func",
+                                                   "reserved", "drive", "iso", "vg_exp_bias", "evf"};
+constexpr const char* kCursorNames[kCursorNum] = {"up", "down", "right", "left"};
+constexpr const char* kSwNames[kSwNum] = {"LV_OVF_Change", "AF_MF_Change", "Mode_Dial",
+                                          "Media_Change", "Lens_AF_MF_CHANGE", "GPS"};
+constexpr const char* kCaptNames[kCaptNum] = {"S2", "S1", "AEL", "VG_AEL", "FH", "T_LIFT",
+                                              "DIGITAL_TELECON", "FLASH_DOWN", "FLASH_POPUP", "LV_CHANGE",
+                                              "PRESET", "LENS_LOCK", "LENS_OUT", "VG_S1", "AF(ENTER)",
+                                              "MOVIE", "PV", "LENS_PORT"};
+
+void print_keys(const uint8_t* v, const char* const* names, uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i) std::printf("  %-16s= %d\n", names[i], v[i]);
+}
+}  // namespace
+
 void extif_haif_PrintKeyLog(int32_t kind) {
+    static constexpr const char* kHeadings[5] = {"=NewNormalSw=", "=CursorKey=", "=SwKey=", "=CaptKey=", "=Remocon="};
+    if (kind < 0 || kind > 4) {
+        std::printf("type Err\n");
+        return;
+    }
     const KeyHistory& h = s.history;
-    for (uint32_t i = 0; i < kHistory; ++i) {
+    std::printf("%s\n", kHeadings[kind]);
+    // The newest entry first: the one before the write index, then back through the ring.
+    uint32_t next = h.index[kind] % kHistory;
+    for (uint32_t n = 1; n <= kHistory; ++n) {
+        uint32_t i = (next + kHistory - n) % kHistory;
         switch (kind) {
-            case 0: print_row("=NewNormalSw=", h.normal[i], kNormalNum); break;
-            case 1: print_row("=CursorKey=", h.cursor[i], kCursorNum); break;
-            case 2: print_row("=SwKey=", h.sw[i], kSwNum); break;
-            case 3: print_row("=CaptKey=", h.capt[i], kCaptNum); break;
-            case 4: print_row("=Remocon=", &h.remote[i], 1); break;
-            default: return;
+            case 0:
+                std::printf("NormalSw[%u]\n", i);
+                print_keys(h.normal[i], kNormalNames, kNormalNum);
+                break;
+            case 1:
+                std::printf("CursorKey[%u]\n", i);
+                print_keys(h.cursor[i], kCursorNames, kCursorNum);
+                break;
+            case 2:
+                std::printf("SwKey[%u]\n", i);
+                print_keys(h.sw[i], kSwNames, kSwNum);
+                break;
+            case 3:
+                std::printf("CaptKey[%u]\n", i);
+                print_keys(h.capt[i], kCaptNames, kCaptNum);
+                std::printf("  %-16s= %d\n", "FACE_DETECT", h.capt[i][5]);
+                std::printf("  %-16s= %d\n", "LENS_DETACH", h.capt[i][12]);
+                break;
+            default: std::printf("Remocon code[%u]\n  %-16s= %d\n", i, "code", h.remote[i]); break;
         }
     }
 }
@@ -851,11 +978,34 @@ void extif_haif_PrintScanMap() {
 void extif_haif_PrintFaceData() { print_row("face", s.snapshot + 180, 168); }
 
 void extif_haif_PrintThermalData() {
-    std::printf("type=%u imager=%u motor=%u start=%f min=%f\n", s.thermal.type, word(s.snapshot, 359),
-                word(s.snapshot, 361), s.thermal.start, s.thermal.minimum);
+    const Thermal& t = s.thermal;
+    std::printf("Thermal Data\n");
+    std::printf("  chg_mtr_tmp             = %u\n", word(s.snapshot, 361));
+    std::printf("  img_tmp                 = %u\n", word(s.snapshot, 359));
+    std::printf("  recFlag                 = %u\n", t.stopped != 0 ? 1u : 0u);
+    std::printf("  wakeUpImgTemp           = %f\n", t.minimum == kNoMinimum ? 0.0 : t.minimum);
+    std::printf("  recStartTemp            = %f\n", t.start);
+    std::printf("  thermalWarnigFlag       = %u %u %u %u %u\n", t.flags[0], t.flags[1], t.flags[2], t.flags[3],
+                t.flags[4]);
+    std::printf("  tempValueX              = %d\n", item(0x111b600));
+    std::printf("  tempValueY              = %d\n", item(0x111b800));
+    std::printf("  tempValueA              = %u\n", item_word(0x111b300, 0x111b200));
+    std::printf("  tempValueB              = %u\n", item_word(0x111be00, 0x111bd00));
+    std::printf("  tempWakeupTempthreshold = %d\n", item(0x111c000));
+    std::printf("  thermal_level           = %u\n", t.type);
+    std::printf("    0 : BATAD_SHUTDOWN\n    1 : HOPPY_SHUTDOWN\n    2 : MOTOR_SHUTDOWN\n    3 : IMAGER_SHUTDOWN\n"
+                "    4 : WARNING\n    6 : NORMAL\n    8 : ESTIMATE_SHUTDOWN\n");
 }
 
 void extif_haif_PrintCcAveBv() {
-    std::printf("illuminance class=%u raw=%u\n", s.illum_class, s.snapshot[62]);
-    std::printf("cc_ave_bv class=%u raw=%u\n", s.ccavebv_class, s.snapshot[368]);
+    std::printf("CcAveBvInfo Data\n");
+    std::printf("  ccAveBvClass           = %u\n", s.ccavebv_class);
+    std::printf("  ccAveBvValue           = %u\n", s.snapshot[368]);
+    std::printf("  DataGain               = %d\n", item(0x112000));
+    std::printf("  DataOffset             = %d\n", item(0x112100));
+    static constexpr const char* kNames[6] = {"Evf_IllumiThresh2", "Evf_IllumiThresh3", "Evf_IllumiThresh4",
+                                              "Evf_IllumiThresh2_Down", "Evf_IllumiThresh3_Down",
+                                              "Evf_IllumiThresh4_Down"};
+    static constexpr uint32_t kItems[6] = {0x111d200, 0x111d300, 0x111d400, 0x111df00, 0x111e000, 0x111e100};
+    for (int i = 0; i < 6; ++i) std::printf("  %-23s= %d\n", kNames[i], item(kItems[i]));
 }

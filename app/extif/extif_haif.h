@@ -39,6 +39,10 @@ double extif_haif_Thermistor(uint16_t raw);
 // The command ids the key-scan map notifies (one per notified change bit, 62); the
 // number written to ids, at most max.
 uint32_t extif_haif_GetNotifyIds(uint32_t* ids, uint32_t max);
+// The thermal poll: 0 starts it (start temperature from the snapshot, a periodic timer of
+// backup item 0x111bf00 seconds), 1 stops it; 0 done, 10 for another request or a timer
+// that could not be started.
+int32_t extif_thermal_Control(uint32_t request);
 // The current thermal type (6 normal at start).
 uint8_t extif_haif_GetThermalType();
 

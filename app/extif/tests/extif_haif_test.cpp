@@ -2,6 +2,7 @@
 // records out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -11,6 +12,8 @@
 #include "app/extif/tests/extif_fixture.h"
 #include "app/sys/sys_haif.h"
 #include "app/sys/sys_tasks.h"
+#include "app/sys/sys_timer.h"
+#include "platform/posix/sched_clock.h"
 #include "platform/bkup/bkup.h"
 
 namespace {
@@ -298,6 +301,60 @@ TEST_F(KeyScan, ThermalStateBitsGiveTheirThermalType) {
     map_[23] = 0x00;
     EXPECT_EQ(scan(), std::vector<uint32_t>{});
     EXPECT_EQ(extif_haif_GetThermalType(), 0);
+}
+
+// The heating estimate of the thermal poll: the imager's rise over the lowest estimated base
+// temperature is compared with the two limits, a warning first and then the shut-down type.
+TEST_F(KeyScan, ThePollEstimatesTheImagersHeatingAndGivesItsTimerBack) {
+    sys::ThreadHandle h;
+    ASSERT_EQ(sys::thread_create(&h, {}, [](void*) -> void* {
+        tsk_sys_timer_mgr();
+        return nullptr;
+    }, nullptr), 0);
+    ASSERT_GE(posix::sched_clock_wait("tsk_sys_timer_mgr", 0, sys::monotonic_ns() + 5'000'000'000LL), 0);
+    timespec settle{0, 100'000'000};
+    posix::nanosleep(&settle, nullptr);  // the timer task has set its table up
+
+    const struct {
+        uint32_t id;
+        int32_t value;
+    } items[] = {{0x111bf00, 1},                     // poll every second
+                 {0x111b600, 100},                   // the whole rise is the imager's own
+                 {0x111b300, 0x00}, {0x111b200, 0x02},  // limit: raw 512, about 46 degrees
+                 {0x111be00, 0xbc}, {0x111bd00, 0x02},  // warning: raw 700, about 25 degrees
+                 {0x111c000, 10000}};
+    for (const auto& i : items) ASSERT_EQ(CMN_BkupWrite(i.id, i.value), 0);
+    auto imager = [&](uint16_t raw) {
+        map_[359] = static_cast<uint8_t>(raw);
+        map_[360] = static_cast<uint8_t>(raw >> 8);
+    };
+    start(1);
+    map_[23] = 0;  // no thermal state bits
+    imager(900);  // about -4 degrees
+    settle_maps();
+
+    // Before a poll has run a warm imager is not estimated.
+    ASSERT_EQ(extif_thermal_Control(0), 0);
+    imager(600);  // about 36 degrees
+    EXPECT_EQ(scan(), std::vector<uint32_t>{});
+    EXPECT_EQ(extif_haif_GetThermalType(), 6);
+    // The poll finds the rise of about 40 degrees over the start: a warning of its own.
+    ASSERT_TRUE(ipcm_test::wait_until([] {
+        std::vector<uint32_t> seen = ids();
+        return std::find(seen.begin(), seen.end(), EXTIF_CMD_ID_RECV_THERMAL_DATA) != seen.end();
+    }));
+    EXPECT_EQ(extif_haif_GetThermalType(), 4);
+    imager(300);  // about 75 degrees: past the limit
+    EXPECT_EQ(scan(), (std::vector<uint32_t>{kStart, EXTIF_CMD_ID_RECV_THERMAL_DATA, kEnd}));
+    EXPECT_EQ(extif_haif_GetThermalType(), 8);
+
+    // Start and stop alternate without using up the 32 timers.
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_EQ(extif_thermal_Control(1), 0) << i;
+        ASSERT_EQ(extif_thermal_Control(0), 0) << i;
+    }
+    EXPECT_EQ(extif_thermal_Control(1), 0);
+    EXPECT_EQ(extif_thermal_Control(2), EXTIF_ERR_NOT_SUPPORTED);
 }
 
 }  // namespace
