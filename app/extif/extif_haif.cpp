@@ -965,6 +965,74 @@ void extif_haif_PrintKeyLog(int32_t kind) {
     }
 }
 
+namespace {
+// One field of the key-scan map dump: a flag (width 1, printed ON/OFF), a bit field, or
+// `count` whole bytes from `byte` on.
+struct MapField {
+    const char* name;
+    uint16_t byte;
+    uint8_t bit;
+    uint8_t width;  // 0: whole bytes
+    uint8_t count;
+};
+constexpr MapField kMapFields[] = {
+    {"new_data", 0, 0, 0, 1},
+    {"batad_ng", 23, 0, 1, 0}, {"hoppy1_ng", 23, 1, 1, 0}, {"hoppy2_ng", 23, 2, 1, 0},
+    {"batad_alarm", 23, 4, 1, 0}, {"hoppy1_alarm", 23, 5, 1, 0}, {"hoppy2_alarm", 23, 6, 1, 0},
+    {"batad_u", 24, 0, 0, 1}, {"batad_l", 25, 0, 0, 1}, {"hoppy1", 26, 0, 0, 1}, {"hoppy2", 27, 0, 0, 1},
+    {"key_info", 28, 0, 0, 14},
+    {"mode_dial", 32, 0, 4, 0}, {"gps_sw", 32, 7, 1, 0}, {"main_sw", 33, 0, 1, 0}, {"dc_jack", 34, 5, 1, 0},
+    {"eye_sensor", 38, 0, 1, 0}, {"cmd_dial", 39, 0, 0, 1}, {"vh_dir", 41, 0, 2, 0},
+    {"key_code", 42, 0, 7, 0}, {"key_hold", 42, 7, 1, 0},
+    {"as_running", 44, 0, 1, 0}, {"as_error", 44, 1, 3, 0}, {"tripod_det", 44, 7, 1, 0},
+    {"ca_error", 45, 0, 0, 1},
+    {"fl_charge_comp", 46, 0, 1, 0}, {"fl_charge", 46, 1, 2, 0}, {"ext_fl_charge", 46, 3, 2, 0},
+    {"fl_popup", 46, 5, 1, 0}, {"f1_8_sp_disp", 46, 6, 1, 0}, {"cs_running", 46, 7, 1, 0},
+    {"release_lock", 47, 0, 1, 0}, {"count_down_10s", 47, 1, 1, 0},
+    {"as_indicator", 48, 3, 3, 0}, {"as_warning", 48, 6, 2, 0},
+    {"bc_result", 57, 0, 2, 0}, {"vg_det", 57, 6, 1, 0},
+    {"batt1_level", 58, 0, 2, 0}, {"batt1_level_chk_comp", 58, 3, 1, 0}, {"batt1_fake", 58, 4, 1, 0},
+    {"batt1_nonusable", 58, 5, 1, 0}, {"batt1_use", 58, 6, 1, 0}, {"batt1_attach", 58, 7, 1, 0},
+    {"batt1_percent", 59, 0, 0, 1},
+    {"batt2_level", 60, 0, 2, 0}, {"batt2_level_chk_comp", 60, 3, 1, 0}, {"batt2_fake", 60, 4, 1, 0},
+    {"batt2_nonusable", 60, 5, 1, 0}, {"batt2_use", 60, 6, 1, 0}, {"batt2_attach", 60, 7, 1, 0},
+    {"batt2_percent", 61, 0, 0, 1},
+    {"illuminance", 62, 0, 0, 1}, {"movie_still_trans", 63, 7, 1, 0},
+    {"tv_out_of_coupling", 72, 1, 1, 0}, {"av_out_of_coupling", 72, 2, 1, 0}, {"mirror_up_start", 72, 4, 1, 0},
+    {"mirror_up", 72, 5, 1, 0}, {"mirror_down", 72, 6, 1, 0}, {"release_ready", 72, 7, 1, 0},
+    {"tv_set", 73, 0, 0, 1}, {"av_set", 74, 0, 0, 1}, {"tv_ctrl", 75, 0, 0, 1}, {"av_ctrl", 76, 0, 0, 1},
+    {"fl_state", 77, 0, 4, 0}, {"ex_fl_equip", 77, 4, 4, 0},
+    {"normal_indicator", 78, 0, 0, 8}, {"flash_indicator", 86, 0, 0, 8},
+    {"bounce", 94, 0, 1, 0}, {"off_camera", 94, 1, 1, 0}, {"reen", 94, 2, 1, 0}, {"flon", 94, 3, 1, 0},
+    {"sixth_flash", 94, 4, 1, 0}, {"seventy_flash", 94, 5, 1, 0},
+    {"av_max", 95, 0, 0, 1}, {"av_min", 96, 0, 0, 1}, {"tv_max", 97, 0, 0, 1}, {"tv_min", 98, 0, 0, 1},
+    {"lens_av_max", 99, 0, 0, 1}, {"lens_av_min", 100, 0, 0, 1},
+    {"af_req_prohibit", 104, 0, 1, 0}, {"af_center_only", 104, 1, 1, 0}, {"af_set_prohibit", 104, 2, 1, 0},
+    {"mf_ring_info_available", 104, 3, 1, 0}, {"mf_ring_rot_info", 104, 4, 1, 0},
+    {"afc_noncompliant", 104, 5, 1, 0}, {"af_illumi_icon_display", 104, 6, 1, 0},
+    {"request_bestshot", 104, 7, 1, 0},
+    {"af_fine_adj", 105, 0, 0, 4}, {"af_area", 109, 0, 0, 1},
+    {"af_island_shift_adj_x", 110, 0, 0, 1}, {"af_island_shift_adj_y", 111, 0, 0, 1},
+    {"af_island_shift_sokkan_x", 112, 0, 0, 1}, {"af_island_shift_sokkan_y", 113, 0, 0, 1},
+    {"area_in_focus", 114, 0, 0, 3}, {"area_in_focus_25", 117, 7, 1, 0}, {"af_area_disp_req", 117, 0, 2, 0},
+    {"af_lock_info_disp", 117, 2, 3, 0}, {"af_in_continuous", 117, 5, 1, 0},
+    {"af_focused_sound_on", 117, 6, 1, 0}, {"phase_af_area", 118, 0, 0, 2},
+    {"af_mf_sw_support", 120, 0, 1, 0}, {"af_mf_sw_prior", 120, 1, 1, 0}, {"af_mf_sw", 120, 2, 1, 0},
+    {"nl_ctrl", 120, 3, 1, 0}, {"nl_jump", 120, 4, 1, 0}, {"lens_det", 120, 5, 1, 0}, {"fh_key", 120, 6, 1, 0},
+    {"preset_key", 120, 7, 1, 0},
+    {"lens_det_kind", 121, 0, 2, 0}, {"fixed_focal_length", 121, 2, 1, 0}, {"as_type", 121, 3, 1, 0},
+    {"lens_port", 121, 4, 1, 0},
+    {"mf_assist_area", 122, 0, 0, 4},
+    {"phase_diff_sensor", 127, 0, 1, 0}, {"gpma_det", 127, 1, 2, 0},
+    {"cs_lens_ver", 128, 0, 0, 10}, {"cs_err_code", 138, 0, 0, 4},
+    {"smile_lock", 348, 0, 2, 0},
+    {"panel_sens_close0", 356, 0, 1, 0}, {"panel_sens_close1", 356, 1, 1, 0}, {"panel_sens_reverse", 356, 2, 1, 0},
+    {"mic_jack_in", 356, 3, 1, 0}, {"mic_mono", 356, 4, 1, 0},
+    {"ihs_id1", 357, 0, 0, 1}, {"ihs_id2", 358, 0, 0, 1},
+    {"img_tmp", 359, 0, 0, 2}, {"chg_mtr_tmp", 361, 0, 0, 2}, {"cc_ave_bv", 368, 0, 0, 1},
+};
+}  // namespace
+
 void extif_haif_PrintScanMap() {
     const uint8_t* m = s.snapshot;
     std::printf("EXTIF_SCANMAP_HAIF_SIZE = %ld\n", 3L);
@@ -972,7 +1040,17 @@ void extif_haif_PrintScanMap() {
     std::printf("Print HAIF Data\n");
     std::printf("20%02d:%d:%d  %d:%d:%d \n", m[16], m[17], m[18], m[19], m[20], m[21]);
     std::printf("%s\n", bit(m, 22, 0) != 0 ? "RTC is not set" : "RTC was set");
-    for (uint32_t b = 23; b < kMapSize; ++b) std::printf("[%u] 0x%02X\n", b, m[b]);
+    for (const MapField& f : kMapFields) {
+        std::printf("  %-25s= ", f.name);
+        if (f.width == 1) {
+            std::printf("%s\n", bit(m, f.byte, f.bit) != 0 ? "ON[1]" : "OFF[0]");
+        } else if (f.width != 0) {
+            std::printf("%d\n", (at(m, f.byte) >> f.bit) & ((1u << f.width) - 1));
+        } else {
+            for (uint32_t i = 0; i < f.count; ++i) std::printf("%s0x%02X", i == 0 ? "" : " ", at(m, f.byte + i));
+            std::printf("\n");
+        }
+    }
 }
 
 void extif_haif_PrintFaceData() { print_row("face", s.snapshot + 180, 168); }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/extif/extif_dbg.h"
+#include "app/extif/extif_haif.h"
 #include "app/extif/tests/extif_fixture.h"
 
 namespace {
@@ -81,6 +82,40 @@ TEST_F(ExtifMenu, TheLensVersionTestAsksTheCompanionAndPrintsItsAnswer) {
     EXPECT_NE(out.find("test099_cb IN\nmajor_version: 0x00000002\nminor_version: 0x00000001\n"), std::string::npos)
         << out;
     EXPECT_NE(out.find("errCode: 0x00000000\n"), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// The dumps read the key-scan state: a first map fills the snapshot the dumps print.
+TEST_F(ExtifMenu, TheMapAndKeyDumpsShowTheLastMapByName) {
+    uint8_t map[EXTIF_HAIF_MAP_SIZE] = {};
+    map[16] = 26;
+    map[17] = 12;
+    map[18] = 15;
+    map[33] = 0x01;  // main switch bit
+    map[46] = 0x18;  // external flash charge 3
+    map[359] = 0x34;
+    map[360] = 0x02;
+    extif_haif_Scan(map);
+    std::string dump = run({"haifdata"});
+    EXPECT_NE(dump.find("Print HAIF Data\n2026:12:15  0:0:0 \nRTC was set\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("  main_sw                  = ON[1]\n"), std::string::npos);
+    EXPECT_NE(dump.find("  fl_popup                 = OFF[0]\n"), std::string::npos);
+    EXPECT_NE(dump.find("  ext_fl_charge            = 3\n"), std::string::npos);
+    EXPECT_NE(dump.find("  img_tmp                  = 0x34 0x02\n"), std::string::npos);
+
+    std::string keys = run({"keylog", "3"});
+    EXPECT_EQ(keys.rfind("=CaptKey=\nCaptKey[", 0), 0u) << keys;
+    size_t entries = 0;
+    for (size_t at = keys.find("\nCaptKey["); at != std::string::npos; at = keys.find("\nCaptKey[", at + 1)) ++entries;
+    EXPECT_EQ(entries, 10u);
+    EXPECT_NE(keys.find("]\n  S2              = "), std::string::npos);
+    EXPECT_NE(keys.find("  LENS_DETACH     = "), std::string::npos);
+    std::string thermal = run({"thermaldata"});
+    EXPECT_EQ(thermal.rfind("Thermal Data\n  chg_mtr_tmp             = 0\n  img_tmp                 = 564\n", 0), 0u)
+        << thermal;
 }
 
 }  // namespace
