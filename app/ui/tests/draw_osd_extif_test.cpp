@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "app/core/cmn.h"
+#include "app/extif/extif_ops.h"
+#include "app/extif/tests/extif_fixture.h"
+#include "app/ui/draw_osd.h"
+
+namespace {
+
+// The message ids the two commands go out on.
+constexpr uint32_t kDispOsdMessage = 0x0100;
+constexpr uint32_t kYuvLayoutSetMessage = 0x0190;
+
+class DrawOsdExtif : public ExtifMachine {
+protected:
+    void SetUp() override {
+        ExtifMachine::SetUp();
+        open_traffic();
+    }
+
+    // The messages sent so far on one message id.
+    std::vector<ipcm_test::SentMessage> sent_on(uint32_t message_id) {
+        std::vector<ipcm_test::SentMessage> out;
+        for (const ipcm_test::SentMessage& m : dev_->sent()) {
+            if (m.message_id == message_id) out.push_back(m);
+        }
+        return out;
+    }
+
+    static uint32_t word_at(const std::vector<uint8_t>& bytes, size_t at) {
+        return static_cast<uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24);
+    }
+};
+
+TEST_F(DrawOsdExtif, DispRequestSendsTheSelectedBuffersPhysicalAddress) {
+    CmnCnfData area{};
+    CMN_GetConfData(CNF_FRAME_BUFFER, &area);
+    ASSERT_NE(area.logical, nullptr);
+    struct Case {
+        uint32_t buffer;
+        uint32_t offset;
+    };
+    for (const Case& c : {Case{1, 0}, Case{2, DRAW_OSD_BUFFER_BYTES}, Case{1, 0}}) {
+        size_t before = sent_on(kDispOsdMessage).size();
+        const DrawOsdDispReq request{c.buffer, 1};
+        EXPECT_EQ(DRAW_OSD_DispRequest(&request), 0) << c.buffer;
+        std::vector<ipcm_test::SentMessage> sent = sent_on(kDispOsdMessage);
+        ASSERT_EQ(sent.size(), before + 1) << c.buffer;
+        ASSERT_GE(sent.back().bytes.size(), 12u);
+        // Payload word 4 (message bytes 8-11): the physical address with the shared-address flag.
+        EXPECT_EQ(word_at(sent.back().bytes, 8), (area.physical + c.offset) | CMN_PHYS_FLAG) << c.buffer;
+    }
+}
+
+TEST_F(DrawOsdExtif, DispRequestRefusesBadSelectorsAndAMissingArea) {
+    for (uint32_t buffer : {0u, 3u, 0xFFFFFFFFu}) {
+        const DrawOsdDispReq request{buffer, 1};
+        EXPECT_NE(DRAW_OSD_DispRequest(&request), 0) << buffer;
+    }
+    EXPECT_NE(DRAW_OSD_DispRequest(nullptr), 0);
+    // An area too small for the second buffer refuses it but still serves the first.
+    CmnCnfData saved = cmn_cnfdatatable[CNF_FRAME_BUFFER];
+    cmn_cnfdatatable[CNF_FRAME_BUFFER].size = DRAW_OSD_BUFFER_BYTES + 100;
+    const DrawOsdDispReq first{1, 1};
+    const DrawOsdDispReq second{2, 1};
+    EXPECT_EQ(DRAW_OSD_DispRequest(&first), 0);
+    EXPECT_NE(DRAW_OSD_DispRequest(&second), 0);
+    cmn_cnfdatatable[CNF_FRAME_BUFFER].logical = nullptr;
+    EXPECT_NE(DRAW_OSD_DispRequest(&first), 0);
+    cmn_cnfdatatable[CNF_FRAME_BUFFER] = saved;
+    EXPECT_EQ(sent_on(kDispOsdMessage).size(), 1u);
+}
+
+TEST_F(DrawOsdExtif, YuvLayoutSetSendsItsCommand) {
+    for (uint8_t flag : {1, 0}) {
+        EXPECT_EQ(DRAW_OSD_YuvLayoutSet(flag), 0);
+        std::vector<ipcm_test::SentMessage> sent = sent_on(kYuvLayoutSetMessage);
+        ASSERT_FALSE(sent.empty());
+        ASSERT_GE(sent.back().bytes.size(), 5u);
+        EXPECT_EQ(sent.back().bytes[4], flag);  // payload byte 0
+    }
+    EXPECT_EQ(sent_on(kYuvLayoutSetMessage).size(), 2u);
+}
+
+struct DdsCalls {
+    int count = 0;
+    uint32_t type = 0, word0 = 0, word1 = 0;
+};
+DdsCalls g_dds;
+int32_t record_dds(uint32_t type, uint32_t word0, uint32_t word1) {
+    g_dds = {g_dds.count + 1, type, word0, word1};
+    return 0;
+}
+
+TEST_F(DrawOsdExtif, DdsDataNotificationsReachTheRegisteredCallback) {
+    const ExtifRoute* route = extif_sys_ipcm_FindMasterById(EXTIF_CMD_ID_DDS_DATA_INFO, EXTIF_KIND_INF);
+    ASSERT_NE(route, nullptr);
+    const std::vector<uint8_t> data = {0, 0, 0, 9, 0, 0, 0, 8};  // two big-endian words
+    EXTIF_DRAW_DdsSetState(0x10);  // the state in which the companion's DDS data is delivered
+    ASSERT_EQ(DRAW_OSD_SetDdsState(47, 1), 0);
+    ASSERT_EQ(DRAW_OSD_SetDdsCallback(record_dds), 0);
+    EXPECT_EQ(receive(route->message_id, route->code, data), 0);
+    EXPECT_EQ(g_dds.count, 1);
+    EXPECT_EQ(g_dds.type, 2u);
+    EXPECT_EQ(g_dds.word0, 9u);
+    EXPECT_EQ(g_dds.word1, 8u);
+    // A null callback clears the state and the hooks then forward nowhere.
+    ASSERT_EQ(DRAW_OSD_SetDdsCallback(nullptr), 0);
+    EXPECT_EQ(DRAW_OSD_GetDdsState(), 0u);
+    EXPECT_EQ(receive(route->message_id, route->code, data), 0);
+    EXPECT_EQ(g_dds.count, 1);
+}
+
+}  // namespace
