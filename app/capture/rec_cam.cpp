@@ -1,6 +1,7 @@
 #include "app/capture/rec_cam.h"
 
 #include "app/core/cmn.h"
+#include "app/mode/mode_ctrl.h"
 
 // The service itself comes later; until then the task marks its start and serves its
 // mailbox, so senders never block on it.
@@ -11,6 +12,7 @@ void tsk_rec_cam() {
 
 void tsk_play() {
     CMN_SchedClockMark("tsk_play");
+    MODE_CTRL_NotifyTaskStart(MODE_TASK_START_PLAY);
     CMN_TaskServeIdle(9);
 }
 

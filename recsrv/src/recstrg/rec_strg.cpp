@@ -1,11 +1,13 @@
 #include "recsrv/src/recstrg/rec_strg.h"
 
 #include "app/core/cmn.h"
+#include "app/mode/mode_ctrl.h"
 
-// The service itself comes later; until then the task marks its start and serves its
-// mailbox, so senders never block on it.
+// The service itself comes later; until then the task marks its start, reports it to the
+// mode task and serves its mailbox, so senders never block on it.
 void tsk_rec_strg() {
     CMN_SchedClockMark("tsk_rec_strg");
+    MODE_CTRL_NotifyTaskStart(MODE_TASK_START_REC_STRG);
     CMN_TaskServeIdle(8);
 }
 
