@@ -71,15 +71,13 @@ TEST_F(CompanionLink, AMessageOfNoRouteGivesTheTraceText) {
     EXPECT_TRUE(has_ipcm_record(blog("event"), 0x85000002, 0x0410, 0x8077));
 }
 
-// The start-up sequence's link steps, each mark after its request. Skipped while the
-// start-up sequence does not send its first request.
+// The start-up sequence's link steps, each completion mark after its request.
 TEST_F(CompanionLink, StartUpChecksTrafficAndOpensKeyInput) {
     int status = run("wait mark \"tsk_mode\" 5\n"
                      "wait 5\n"
                      "end\n");
     EXPECT_EQ(status, 0) << err();
     std::string m = marks();
-    if (m.find("IPCM Open Req.") == std::string::npos) GTEST_SKIP() << "the start-up sequence sends no traffic check";
     for (const char* step : {"IPCM Open", "HAIF Open", "BootKey"}) {
         std::string request = std::string(step) + " Req.";
         std::string done = std::string(step == std::string("IPCM Open") ? "-> " : "->  ") + step + " Comp.";
@@ -100,21 +98,28 @@ std::vector<std::pair<uint16_t, uint16_t>> keys_of(const std::vector<posix::Blog
     return keys;
 }
 
-// A key pressed and released twice on the companion's side.
-constexpr const char* kTwoPresses = "wait mark \"tsk_sys_haif\" 5\n"
-                                    "avwait taken 1 5\n"
+// A key pressed and released twice on the companion's side, once the start-up has opened
+// the key input. The companion posts a fresh map at boot, for the boot-key request and for
+// the key-input start; the last two become one when the second comes before the first is
+// taken, so the start-up leaves two or three maps. The presses are spaced so that each
+// makes a map of its own and is taken before the next; the last wait counts them.
+constexpr const char* kTwoPresses = "wait mark \"->  HAIF Open Comp.\" 5\n"
+                                    "avwait taken 2 5\n"
+                                    "wait 1\n"
                                     "press S1\n"
-                                    "avwait taken 2 2\n"
+                                    "wait 0.5\n"
                                     "release S1\n"
-                                    "avwait taken 3 2\n"
+                                    "wait 0.5\n"
                                     "press S1\n"
-                                    "avwait taken 4 2\n"
+                                    "wait 0.5\n"
                                     "release S1\n"
-                                    "avwait taken 5 2\n"
+                                    "wait 0.5\n"
+                                    "avwait taken 6 2\n"
                                     "end\n";
 
-// The map of boot and each of the four changes is taken: flag cleared, then the software
-// interrupt (the companion refuses, and says so, an interrupt before the flag is clear).
+// The maps of the start-up and each of the four changes are taken: flag cleared, then the
+// software interrupt (the companion refuses, and says so, an interrupt before the flag is
+// clear).
 TEST_F(CompanionLink, EveryKeyScanMapIsTakenWithTheHandshake) {
     EXPECT_EQ(run(kTwoPresses), 0) << err();
     EXPECT_EQ(err().find("companion: system-information block"), std::string::npos) << err();
