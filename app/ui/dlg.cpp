@@ -53,6 +53,14 @@ int32_t draw(uint16_t kind, uint16_t dialog_id, uint32_t value, const void* cont
     return 0;
 }
 
+// A request whose contents are one record; refused when the record is missing.
+template <typename Record>
+int32_t draw_record(uint16_t kind, uint16_t dialog_id, const Record* record) {
+    static_assert(sizeof(Record) <= sizeof(DlgRequest{}.contents), "the record fits the request");
+    if (record == nullptr) return 1;
+    return draw(kind, dialog_id, 0, record, sizeof *record);
+}
+
 // The dialog's state handlers run through the application's state dispatcher (dialog
 // module table, application type 6, no common table) once that table exists; until then
 // no handler is found, which the dispatcher reports as 1.
@@ -72,13 +80,11 @@ int32_t dlg_DrawReq_ProgBar(uint16_t dialog_id, uint32_t percent) {
 }
 
 int32_t dlg_DrawReq_Folder(uint16_t dialog_id, const DlgFolder* folder) {
-    if (folder == nullptr) return 1;
-    return draw(DLG_REQ_FOLDER, dialog_id, 0, folder, sizeof *folder);
+    return draw_record(DLG_REQ_FOLDER, dialog_id, folder);
 }
 
 int32_t dlg_DrawReq_specifiedDate(uint16_t dialog_id, const DlgDate* date) {
-    if (date == nullptr) return 1;
-    return draw(DLG_REQ_SPECIFIED_DATE, dialog_id, 0, date, sizeof *date);
+    return draw_record(DLG_REQ_SPECIFIED_DATE, dialog_id, date);
 }
 
 int32_t dlg_DrawReq_MediaRemain(uint16_t dialog_id, const uint16_t counts[2]) {
@@ -90,19 +96,14 @@ int32_t dlg_DrawReq_SelectVal(uint16_t dialog_id, uint32_t value) {
     return draw(DLG_REQ_SELECT_VAL, dialog_id, value, nullptr, 0);
 }
 
-int32_t dlg_DrawReq_Time(const DlgDateTime* date_time) {
-    if (date_time == nullptr) return 1;
-    return draw(DLG_REQ_TIME, DLG_ID_TIME, 0, date_time, sizeof *date_time);
-}
+int32_t dlg_DrawReq_Time(const SysRtcDateTime* date_time) { return draw_record(DLG_REQ_TIME, DLG_ID_TIME, date_time); }
 
 int32_t dlg_DrawReq_Version(uint16_t dialog_id, const DlgVersion* version) {
-    if (version == nullptr) return 1;
-    return draw(DLG_REQ_VERSION, dialog_id, 0, version, sizeof *version);
+    return draw_record(DLG_REQ_VERSION, dialog_id, version);
 }
 
 int32_t dlg_DrawReq_timeSec(uint16_t dialog_id, const DlgTimeSec* time) {
-    if (time == nullptr) return 1;
-    return draw(DLG_REQ_TIME_SEC, dialog_id, 0, time, sizeof *time);
+    return draw_record(DLG_REQ_TIME_SEC, dialog_id, time);
 }
 
 int32_t dlg_DrawReq_Debug(const char* text) {

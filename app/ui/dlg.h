@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/sys/sys_rtc.h"
 #include "gui/qv_engine.h"
 
 // Request kinds of the current request record.
@@ -52,14 +53,6 @@ struct DlgDate {
     uint8_t month;
     uint8_t day;
 };
-struct DlgDateTime {
-    uint16_t year;
-    uint8_t month;
-    uint8_t day;
-    uint8_t hour;
-    uint8_t minute;
-    uint8_t second;
-};
 // A duration of the time dialog: 12 bytes.
 struct DlgTimeSec {
     uint16_t years;
@@ -86,7 +79,7 @@ struct DlgRequest {
         uint16_t counts[2];
         DlgFolder folder;
         DlgDate date;
-        DlgDateTime date_time;
+        SysRtcDateTime date_time;
         DlgTimeSec time_sec;
         DlgVersion version;
         char text[DLG_DEBUG_TEXT_MAX + 1];
@@ -113,7 +106,7 @@ int32_t dlg_DrawReq_specifiedDate(uint16_t dialog_id, const DlgDate* date);
 int32_t dlg_DrawReq_MediaRemain(uint16_t dialog_id, const uint16_t counts[2]);
 int32_t dlg_DrawReq_SelectVal(uint16_t dialog_id, uint32_t value);
 constexpr uint16_t DLG_ID_TIME = 1793;  // the dialog dlg_DrawReq_Time draws
-int32_t dlg_DrawReq_Time(const DlgDateTime* date_time);
+int32_t dlg_DrawReq_Time(const SysRtcDateTime* date_time);
 int32_t dlg_DrawReq_Version(uint16_t dialog_id, const DlgVersion* version);
 int32_t dlg_DrawReq_timeSec(uint16_t dialog_id, const DlgTimeSec* time);
 // Keeps the first 20 characters of the text; the debug dialog has no id of its own (0).

@@ -37,7 +37,7 @@ TEST_F(Dlg, StartsWithNoRequestAndQuietWords) {
 TEST_F(Dlg, DrawRequestsBecomeTheCurrentRequestAndRefusalsLeaveIt) {
     const DlgFolder folder{100, 1, "100CAMRA"};
     const DlgDate date{2026, 12, 15};
-    const DlgDateTime now{2026, 12, 15, 6, 30, 59};
+    const SysRtcDateTime now{2026, 12, 15, 6, 30, 59, 0};
     const DlgVersion version{{11, 22, 33, 44}};
     const DlgTimeSec duration{0, 0, 1, 2, 3, 4};
     const uint16_t counts[2] = {123, 456};
