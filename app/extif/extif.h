@@ -12,7 +12,7 @@
 
 constexpr int32_t EXTIF_OK = 0;
 constexpr int32_t EXTIF_ERR_NO_ROW = 1;         // no table row for the command
-constexpr int32_t EXTIF_ERR_TRAFFIC = 2;        // IPCM traffic closed
+constexpr int32_t EXTIF_ERR_TRAFFIC = 2;        // IPCM traffic closed, or the message could not be written
 constexpr int32_t EXTIF_ERR_NO_CALLBACK = 3;    // empty callback slot
 constexpr int32_t EXTIF_ERR_BUSY = 4;           // a one-shot responder is busy
 constexpr int32_t EXTIF_ERR_STG_PENDING = 7;    // a settings request is pending

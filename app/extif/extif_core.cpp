@@ -228,14 +228,18 @@ int32_t extif_sys_ipcm_SendMsg(ExtifCmdDesc* desc) {
     int32_t result = extif_sys_ipcm_ConvSlave(desc, payload);
     if (result != EXTIF_OK) core_report(result, __LINE__);  // the message goes out anyway
     // AF and face answers run continuously: they are not traced.
-    if (desc->cmd_id != EXTIF_CMD_ID_AF_INFO && desc->cmd_id != EXTIF_CMD_ID_FC_INFO) {
-        SYS_ErrReport(kExtifModule, 2, 4, static_cast<int32_t>(route->message_id));
-        if (desc->kind == EXTIF_KIND_REQ) {
-            std::atomic_ref<uint32_t>(extif_ipcmTraffic.last_request).store(route->message_id << 16 | route->code);
-            std::atomic_ref<int32_t>(extif_ipcmTraffic.outstanding).fetch_add(1);
-        }
+    bool traced = desc->cmd_id != EXTIF_CMD_ID_AF_INFO && desc->cmd_id != EXTIF_CMD_ID_FC_INFO;
+    if (traced) SYS_ErrReport(kExtifModule, 2, 4, static_cast<int32_t>(route->message_id));
+    // A message that could not be written (port not open, write refused) never reaches the
+    // companion: the sender hears of it instead of waiting for an answer that cannot come.
+    if (ipcm_Send(0, 0, route->message_id, message, IPCM_MSG_SIZE) != 0) {
+        core_report(EXTIF_ERR_TRAFFIC, __LINE__);
+        return EXTIF_ERR_TRAFFIC;
     }
-    ipcm_Send(0, 0, route->message_id, message, IPCM_MSG_SIZE);
+    if (traced && desc->kind == EXTIF_KIND_REQ) {
+        std::atomic_ref<uint32_t>(extif_ipcmTraffic.last_request).store(route->message_id << 16 | route->code);
+        std::atomic_ref<int32_t>(extif_ipcmTraffic.outstanding).fetch_add(1);
+    }
     return result;
 }
 

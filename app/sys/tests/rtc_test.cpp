@@ -8,6 +8,8 @@
 #include <string>
 
 #include "app/core/cmn.h"
+#include "app/extif/extif_ipcm.h"
+#include "app/extif/tests/ipcm_double.h"
 #include "app/stg/stg.h"
 #include "app/sys/sys_rtc.h"
 #include "app/sys/sys_send.h"
@@ -78,6 +80,10 @@ protected:
         CMN_SchedClockOpen();
         ASSERT_EQ(Bkup_init(), 0);
         ASSERT_EQ(Bkup_start(), 0);
+        // The companion hears of every setting: its ports are open.
+        ipcm_Close();
+        ipcm_test::IpcmDouble::install();
+        ASSERT_EQ(ipcm_Open(), 0);
         set_zone(1, 0);  // UTC, no summer time
         // A known clock mode: set and running.
         SysRtcDateTime companion = date(15, 6, 1, 0, 0, 0);
@@ -137,6 +143,16 @@ TEST_F(Clock, InvalidDatesAreRefusedAndChangeNothing) {
     SysRtcDateTime leap = date(2015, 6, 30, 23, 59, 60);
     EXPECT_EQ(SYS_RTC_SetDateTime(&leap), 0);
     EXPECT_EQ(clock_now(), utc(2015, 7, 1, 0, 0, 0));
+}
+
+TEST_F(Clock, ASettingTheCompanionCannotHearSetsTheClockButFails) {
+    set_clock(utc(2020, 2, 2, 2, 2, 2));
+    ipcm_Close();
+    SysRtcDateTime noon = date(2015, 6, 1, 12, 0, 0);
+    EXPECT_EQ(SYS_RTC_SetDateTime(&noon), 255);
+    EXPECT_EQ(clock_now(), utc(2015, 6, 1, 12, 0, 0));
+    ASSERT_EQ(ipcm_Open(), 0);
+    EXPECT_EQ(SYS_RTC_SetDateTime(&noon), 0);
 }
 
 TEST_F(Clock, SettingLocalTimeSetsUtcByZoneAndSummerTime) {
