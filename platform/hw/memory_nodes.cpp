@@ -78,10 +78,11 @@ private:
 }  // namespace
 
 void install_memory_nodes() {
-    static MemoryDevice mem(true);
-    static MemoryDevice mmap_node(false);
-    posix::register_node("/dev/mem", &mem);
-    posix::register_node("/dev/mmap", &mmap_node);
+    // Never destroyed: task threads may still map memory while the process exits.
+    static auto* mem = new MemoryDevice(true);
+    static auto* mmap_node = new MemoryDevice(false);
+    posix::register_node("/dev/mem", mem);
+    posix::register_node("/dev/mmap", mmap_node);
 }
 
 }  // namespace hw

@@ -55,8 +55,9 @@ public:
 }  // namespace
 
 void blog_install() {
-    static BlogDevice device;
-    register_prefix("/dev/blog_", &device);
+    // Never destroyed: task threads may still log while the process exits.
+    static auto* device = new BlogDevice;
+    register_prefix("/dev/blog_", device);
 }
 
 std::vector<BlogRecord> blog_read_file(const std::string& host_path) {

@@ -51,8 +51,9 @@ public:
 }  // namespace
 
 void sched_clock_install() {
-    static SchedClockDevice device;
-    register_node("/proc/sched_clock", &device);
+    // Never destroyed: task threads may still write marks while the process exits.
+    static auto* device = new SchedClockDevice;
+    register_node("/proc/sched_clock", device);
     std::string path = sys::host_path("/proc/sched_clock", true);
     sys::KernelLock lock = sys::kernel_lock();
     Trace& t = trace();

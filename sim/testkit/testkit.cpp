@@ -20,10 +20,21 @@ namespace testkit {
 
 namespace {
 std::string s_root;
+
+// Machines live in the host's temporary folder; each is removed when the test process
+// ends (or when the process builds the next one), unless CAMERA_KEEP_ROOTS is set.
+void remove_root() {
+    if (s_root.empty() || std::getenv("CAMERA_KEEP_ROOTS") != nullptr) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(s_root, ignored);
 }
+}  // namespace
 
 void fresh_machine(const std::string& name) {
+    static const bool removal_registered = std::at_quick_exit(remove_root) == 0 && std::atexit(remove_root) == 0;
+    (void)removal_registered;
     sys::set_time_mode(sys::TimeMode::Virtual);
+    remove_root();
     s_root = (std::filesystem::temp_directory_path() / ("camera-test-" + name + "-" + std::to_string(::getpid())))
                  .string();
     std::filesystem::remove_all(s_root);

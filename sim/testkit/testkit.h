@@ -11,6 +11,7 @@
 namespace testkit {
 
 // Prepares the machine; `name` makes the root unique ("$TMPDIR/camera-test-<name>-<pid>").
+// The root is removed when the process ends (kept when CAMERA_KEEP_ROOTS is set).
 void fresh_machine(const std::string& name);
 // The sandbox root of the current machine.
 const std::string& root();
