@@ -440,11 +440,10 @@ PF_FILE* pf_fopen(const char* path, const char* mode) {
         pf_set_error(rc);
         return nullptr;
     }
-    for (uint32_t i = 0; i < p.lens[p.count - 1]; ++i)
-        if (p.comps[p.count - 1][i] == '*' || p.comps[p.count - 1][i] == '?') {
-            pf_set_error(PF_ERR_EINVAL);
-            return nullptr;
-        }
+    if (pf_has_wildcard(p.comps[p.count - 1], p.lens[p.count - 1])) {
+        pf_set_error(PF_ERR_EINVAL);
+        return nullptr;
+    }
     PF_DIR_REF dir;
     rc = pf_walk_parent(&p, &dir);
     if (rc != 0) {
@@ -493,11 +492,10 @@ PF_FILE* pf_create(const char* path, int32_t mode) {
     PF_DIR_ENT ent;
     const char* name = p.comps[p.count - 1];
     uint32_t len = p.lens[p.count - 1];
-    for (uint32_t i = 0; i < len; ++i)
-        if (name[i] == '*' || name[i] == '?') {
-            pf_set_error(PF_ERR_EINVAL);
-            return nullptr;
-        }
+    if (pf_has_wildcard(name, len)) {
+        pf_set_error(PF_ERR_EINVAL);
+        return nullptr;
+    }
     rc = pf_dir_lookup(vol, &dir, name, len, &ent);
     if (rc == 0) {
         pf_set_error(PF_ERR_EEXIST);

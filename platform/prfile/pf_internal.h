@@ -199,6 +199,12 @@ struct PF_PATH {
     uint32_t count;            // components
 };
 int32_t pf_parse_path(const char* path, PF_PATH* out);
+// Whether a name holds a wildcard ('*' or '?'), which no entry may be named with.
+inline bool pf_has_wildcard(const char* name, uint32_t len) {
+    for (uint32_t i = 0; i < len; ++i)
+        if (name[i] == '*' || name[i] == '?') return true;
+    return false;
+}
 void pf_root_ref(PF_VOLUME* vol, PF_DIR_REF* dir);
 // Looks up the directory that holds the last component; *dir is that directory.
 int32_t pf_walk_parent(PF_PATH* path, PF_DIR_REF* dir);

@@ -15,12 +15,6 @@ int32_t fail(int32_t err) {
     return PF_RET_ERR;
 }
 
-bool has_wildcard(const char* s, uint32_t n) {
-    for (uint32_t i = 0; i < n; ++i)
-        if (s[i] == '*' || s[i] == '?') return true;
-    return false;
-}
-
 struct Target {
     PF_PATH path;
     PF_DIR_REF dir;   // the directory that holds the entry
@@ -41,7 +35,7 @@ int32_t resolve(const char* text, Target* t, bool allow_root = false) {
     }
     const char* name = t->path.comps[t->path.count - 1];
     uint32_t len = t->path.lens[t->path.count - 1];
-    if (has_wildcard(name, len)) return PF_ERR_EINVAL;
+    if (pf_has_wildcard(name, len)) return PF_ERR_EINVAL;
     rc = pf_walk_parent(&t->path, &t->dir);
     if (rc != 0) return rc;
     return pf_dir_lookup(t->path.vol, &t->dir, name, len, &t->ent);
@@ -360,7 +354,7 @@ int32_t pf_move(const char* path, const char* new_path) {
     if (dp.vol != vol || dp.count == 0) return fail(PF_ERR_EINVAL);
     const char* name = dp.comps[dp.count - 1];
     uint32_t len = dp.lens[dp.count - 1];
-    if (has_wildcard(name, len)) return fail(PF_ERR_EINVAL);
+    if (pf_has_wildcard(name, len)) return fail(PF_ERR_EINVAL);
     // A directory cannot move into itself or below itself.
     if ((src.ent.attr & ATTR_DIR) && same_path(src.path, dp, src.path.count) &&
         dp.count > src.path.count)
