@@ -215,19 +215,16 @@ int32_t EXTIF_SOUND_AudioInsel(ExtifReqHead* record) {
 // ---- movie ------------------------------------------------------------------------------------------
 
 int32_t EXTIF_MOVIE_MakeMp4Thumbnail(ExtifCbReq* record) {
-    if (record == nullptr) return EXTIF_ERR_NOT_SUPPORTED;
-    return EXTIF_SendCommand(EXTIF_LAYER_MOVIE, EXTIF_CMD_ID_MAKE_MP4_THUMBNAIL, record, record->callback);
+    return extif_family_Request(EXTIF_LAYER_MOVIE, EXTIF_CMD_ID_MAKE_MP4_THUMBNAIL, record);
 }
 int32_t EXTIF_MOVIE_ReleaseMp4Thumbnail(void* record) {
     return EXTIF_SendCommand(EXTIF_LAYER_MOVIE, EXTIF_CMD_ID_RELEASE_MP4_THUMBNAIL, record, nullptr);
 }
 int32_t EXTIF_MOVIE_SetMovieFormat(uint8_t* record) {
-    if (record == nullptr) return EXTIF_ERR_NOT_SUPPORTED;
-    return EXTIF_SendCommand(EXTIF_LAYER_MOVIE, EXTIF_CMD_ID_SET_MOVIE_FORMAT, record, nullptr);
+    return extif_family_RequestPlain(EXTIF_LAYER_MOVIE, EXTIF_CMD_ID_SET_MOVIE_FORMAT, record);
 }
 int32_t EXTIF_MOVIE_WaitCamModeSw(ExtifCbReq* record) {
-    if (record == nullptr) return EXTIF_ERR_NOT_SUPPORTED;
-    return EXTIF_SendCommand(EXTIF_LAYER_MOVIE, EXTIF_CMD_ID_WAIT_CAM_MODESW, record, record->callback);
+    return extif_family_Request(EXTIF_LAYER_MOVIE, EXTIF_CMD_ID_WAIT_CAM_MODESW, record);
 }
 
 // ---- debug ring ----------------------------------------------------------------------------------------

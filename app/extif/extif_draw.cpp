@@ -19,15 +19,6 @@ constexpr uint16_t kAfShiftNone = 0xffff;
 
 constexpr uint32_t kPortDds = 117;
 
-int32_t send_draw(uint32_t cmd_id, void* record, ExtifCallback callback) {
-    if (record == nullptr) return EXTIF_ERR_NOT_SUPPORTED;
-    return EXTIF_SendCommand(EXTIF_LAYER_DRAW, cmd_id, record, callback);
-}
-int32_t send_play(uint32_t cmd_id, void* record, ExtifCallback callback) {
-    if (record == nullptr) return EXTIF_ERR_NOT_SUPPORTED;
-    return EXTIF_SendCommand(EXTIF_LAYER_PLAY, cmd_id, record, callback);
-}
-
 int32_t on_dds_data(void* data, uint32_t, ExtifCmdDesc*) {
     if (data == nullptr) return EXTIF_ERR_NOT_SUPPORTED;
     const auto* info = static_cast<const ExtifDdsDataInfo*>(data);
@@ -78,23 +69,23 @@ void extif_draw_Init() {
 // ---- drawing --------------------------------------------------------------------------------------
 
 int32_t EXTIF_DRAW_DispOsd(ExtifDispOsdReq* record) {
-    return send_draw(EXTIF_CMD_ID_DISP_OSD, record, record != nullptr ? record->callback : nullptr);
+    return extif_family_Request(EXTIF_LAYER_DRAW, EXTIF_CMD_ID_DISP_OSD, record);
 }
 int32_t EXTIF_DRAW_DispYuv(ExtifDispYuvReq* record) {
-    return send_draw(EXTIF_CMD_ID_DISP_YUV, record, record != nullptr ? record->callback : nullptr);
+    return extif_family_Request(EXTIF_LAYER_DRAW, EXTIF_CMD_ID_DISP_YUV, record);
 }
 int32_t EXTIF_DRAW_DispYuvCancel() { return EXTIF_SendInf(EXTIF_LAYER_DRAW, EXTIF_CMD_ID_DISP_YUV_CANCEL, nullptr); }
 int32_t EXTIF_DRAW_PaintYuv(ExtifPaintYuvReq* record) {
-    return send_draw(EXTIF_CMD_ID_PAINT_YUV, record, record != nullptr ? record->callback : nullptr);
+    return extif_family_Request(EXTIF_LAYER_DRAW, EXTIF_CMD_ID_PAINT_YUV, record);
 }
 int32_t EXTIF_DRAW_SetBwCaution(ExtifBodyReq* record) {
-    return send_draw(EXTIF_CMD_ID_SET_BW_CAUTION, record, record != nullptr ? record->head.callback : nullptr);
+    return extif_family_Request(EXTIF_LAYER_DRAW, EXTIF_CMD_ID_SET_BW_CAUTION, record);
 }
 int32_t EXTIF_DRAW_MfcZoomRateChange(ExtifBodyReq* record) {
-    return send_draw(EXTIF_CMD_ID_MFC_ZOOM_RATE_CHANGE, record, record != nullptr ? record->head.callback : nullptr);
+    return extif_family_Request(EXTIF_LAYER_DRAW, EXTIF_CMD_ID_MFC_ZOOM_RATE_CHANGE, record);
 }
 int32_t EXTIF_DRAW_MfcZoomWindowMove(ExtifBodyReq* record) {
-    return send_draw(EXTIF_CMD_ID_MFC_ZOOM_WINDOW_MOVE, record, record != nullptr ? record->head.callback : nullptr);
+    return extif_family_Request(EXTIF_LAYER_DRAW, EXTIF_CMD_ID_MFC_ZOOM_WINDOW_MOVE, record);
 }
 int32_t EXTIF_DRAW_MfcGetImageSize(uint16_t out[2]) {
     if (out == nullptr) return EXTIF_ERR_NOT_SUPPORTED;
@@ -105,11 +96,11 @@ int32_t EXTIF_DRAW_YuvLayoutSet(uint8_t* flag) {
     return EXTIF_SendInf(EXTIF_LAYER_DRAW, EXTIF_CMD_ID_YUV_LAYOUT_SET, flag);
 }
 int32_t EXTIF_DRAW_SetPeaking(ExtifCb8Req* record) {
-    return send_draw(EXTIF_CMD_ID_SET_PEAKING, record, record != nullptr ? record->callback : nullptr);
+    return extif_family_Request(EXTIF_LAYER_DRAW, EXTIF_CMD_ID_SET_PEAKING, record);
 }
 int32_t extif_draw_DdsControl(uint32_t on, uint32_t state) {
     ExtifDdsControlReq record{on, state};
-    return send_draw(EXTIF_CMD_ID_AV_DDS_CONTROL, &record, nullptr);
+    return extif_family_RequestPlain(EXTIF_LAYER_DRAW, EXTIF_CMD_ID_AV_DDS_CONTROL, &record);
 }
 
 void* EXTIF_DRAW_GetCacheHeader() { return cache_header(); }
@@ -191,21 +182,21 @@ int32_t EXTIF_FILE_CacheObjectFlush() {
 // ---- still play -----------------------------------------------------------------------------------
 
 int32_t EXTIF_PLAY_DecDrawYuv(ExtifCacheReq* record) {
-    return send_play(EXTIF_CMD_ID_DECDRAW_YUV, record, record != nullptr ? record->callback : nullptr);
+    return extif_family_Request(EXTIF_LAYER_PLAY, EXTIF_CMD_ID_DECDRAW_YUV, record);
 }
 int32_t EXTIF_PLAY_GetHistogramData(ExtifCacheReq* record) {
-    return send_play(EXTIF_CMD_ID_GET_HISTOGRAM_DATA, record, record != nullptr ? record->callback : nullptr);
+    return extif_family_Request(EXTIF_LAYER_PLAY, EXTIF_CMD_ID_GET_HISTOGRAM_DATA, record);
 }
 int32_t EXTIF_PLAY_GetPicture(ExtifCacheReq* record) {
-    return send_play(EXTIF_CMD_ID_GET_PICTURE, record, record != nullptr ? record->callback : nullptr);
+    return extif_family_Request(EXTIF_LAYER_PLAY, EXTIF_CMD_ID_GET_PICTURE, record);
 }
 int32_t EXTIF_PLAY_ScrollOpen(ExtifCacheReq* record) {
-    return send_play(EXTIF_CMD_ID_SCROLL_OPEN, record, record != nullptr ? record->callback : nullptr);
+    return extif_family_Request(EXTIF_LAYER_PLAY, EXTIF_CMD_ID_SCROLL_OPEN, record);
 }
 int32_t EXTIF_PLAY_ScrollClose(ExtifReqHead* record) {
-    return send_play(EXTIF_CMD_ID_SCROLL_CLOSE, record, extif_HeadCallback(record));
+    return extif_family_Request(EXTIF_LAYER_PLAY, EXTIF_CMD_ID_SCROLL_CLOSE, record);
 }
 int32_t EXTIF_PLAY_ScrollDisplay(ExtifCacheReq* record) {
-    return send_play(EXTIF_CMD_ID_SCROLL_DISPLAY, record, record != nullptr ? record->callback : nullptr);
+    return extif_family_Request(EXTIF_LAYER_PLAY, EXTIF_CMD_ID_SCROLL_DISPLAY, record);
 }
 void* EXTIF_PLAY_GetCacheHeader() { return cache_header(); }

@@ -20,9 +20,28 @@ int32_t extif_stg_Complete(uint8_t error_code);
 
 // Reports a failed send to the error-report hook (module 73).
 void extif_family_Report(int32_t result, int32_t line);
-// The callback of a record's head; null for a null record.
-inline ExtifCallback extif_HeadCallback(const ExtifReqHead* record) {
-    return record != nullptr ? record->callback : nullptr;
+// The completion callback a client's record carries (in its head, for records that have
+// one); null for a null record.
+template <typename Record>
+ExtifCallback extif_CallbackOf(const Record* record) {
+    if (record == nullptr) return nullptr;
+    if constexpr (requires { record->head.callback; }) {
+        return record->head.callback;
+    } else {
+        return record->callback;
+    }
+}
+// Sends a request out of a client's record with the callback the record carries: 10 for a
+// null record (nothing is sent), else the core's result.
+template <typename Record>
+int32_t extif_family_Request(uint32_t layer, uint32_t cmd_id, Record* record) {
+    if (record == nullptr) return EXTIF_ERR_NOT_SUPPORTED;
+    return EXTIF_SendCommand(layer, cmd_id, record, extif_CallbackOf(record));
+}
+// The same for a request sent without a callback: the id's slot is emptied.
+inline int32_t extif_family_RequestPlain(uint32_t layer, uint32_t cmd_id, void* record) {
+    if (record == nullptr) return EXTIF_ERR_NOT_SUPPORTED;
+    return EXTIF_SendCommand(layer, cmd_id, record, nullptr);
 }
 // Sends a request whose callback is kept outside the callback table (one-shot responders):
 // the layer's and the IPCM check (results ignored), then the IPCM dispatch.

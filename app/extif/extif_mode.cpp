@@ -20,17 +20,12 @@ std::atomic<ExtifCallback> s_lens_update;
 std::atomic<ExtifCallback> s_histogram;
 std::atomic<uintptr_t> s_histogram_addr;
 
-int32_t send(uint32_t cmd_id, ExtifReqHead* record) {
-    if (record == nullptr) return EXTIF_ERR_NOT_SUPPORTED;
-    return EXTIF_SendCommand(EXTIF_LAYER_MODE, cmd_id, record, record->callback);
+template <typename Record>
+int32_t send(uint32_t cmd_id, Record* record) {
+    return extif_family_Request(EXTIF_LAYER_MODE, cmd_id, record);
 }
-int32_t send_body(uint32_t cmd_id, ExtifBodyReq* record) {
-    return send(cmd_id, record != nullptr ? &record->head : nullptr);
-}
-// Requests without a callback: the id's slot is emptied.
 int32_t send_plain(uint32_t cmd_id, void* record) {
-    if (record == nullptr) return EXTIF_ERR_NOT_SUPPORTED;
-    return EXTIF_SendCommand(EXTIF_LAYER_MODE, cmd_id, record, nullptr);
+    return extif_family_RequestPlain(EXTIF_LAYER_MODE, cmd_id, record);
 }
 
 // The answer to a panel output set made for a display event: 0 stays 0, 1 becomes 10,
@@ -85,10 +80,10 @@ int32_t EXTIF_MODE_SwitchAvMode(ExtifBodyReq* record) {
     return extif_family_SendOneShot(EXTIF_LAYER_MODE, EXTIF_CMD_ID_SWITCH_MODE, record);
 }
 
-int32_t EXTIF_MODE_SetLiveviewMode(ExtifBodyReq* record) { return send_body(EXTIF_CMD_ID_SET_LIVEVIEW_MODE, record); }
-int32_t EXTIF_MODE_PanelOutSet(ExtifBodyReq* record) { return send_body(EXTIF_CMD_ID_PANEL_OUT_SET, record); }
+int32_t EXTIF_MODE_SetLiveviewMode(ExtifBodyReq* record) { return send(EXTIF_CMD_ID_SET_LIVEVIEW_MODE, record); }
+int32_t EXTIF_MODE_PanelOutSet(ExtifBodyReq* record) { return send(EXTIF_CMD_ID_PANEL_OUT_SET, record); }
 int32_t EXTIF_MODE_PanelOsdOutSet(uint8_t* record) { return send_plain(EXTIF_CMD_ID_PANEL_OSD_OUT_SET, record); }
-int32_t EXTIF_MODE_VideoOutSet(ExtifBodyReq* record) { return send_body(EXTIF_CMD_ID_VIDEO_OUT_SET, record); }
+int32_t EXTIF_MODE_VideoOutSet(ExtifBodyReq* record) { return send(EXTIF_CMD_ID_VIDEO_OUT_SET, record); }
 int32_t EXTIF_MODE_VideoOsdOutSet(uint8_t* record) { return send_plain(EXTIF_CMD_ID_VIDEO_OSD_OUT_SET, record); }
 
 int32_t EXTIF_MODE_HistogramStart(ExtifReqHead* record) {
@@ -98,9 +93,9 @@ int32_t EXTIF_MODE_HistogramStart(ExtifReqHead* record) {
 }
 
 int32_t EXTIF_MODE_HistogramStop(ExtifReqHead* record) { return send(EXTIF_CMD_ID_HISTOGRAM_STOP, record); }
-int32_t EXTIF_MODE_SetHdmiIdck(ExtifBodyReq* record) { return send_body(EXTIF_CMD_ID_SET_HDMI_IDCK, record); }
+int32_t EXTIF_MODE_SetHdmiIdck(ExtifBodyReq* record) { return send(EXTIF_CMD_ID_SET_HDMI_IDCK, record); }
 int32_t EXTIF_MODE_BacklightSet(uint8_t* record) { return send_plain(EXTIF_CMD_ID_BACKLIGHT_SET, record); }
-int32_t EXTIF_MODE_DispMuteSet(ExtifBodyReq* record) { return send_body(EXTIF_CMD_ID_DISP_MUTE_SET, record); }
+int32_t EXTIF_MODE_DispMuteSet(ExtifBodyReq* record) { return send(EXTIF_CMD_ID_DISP_MUTE_SET, record); }
 int32_t EXTIF_MODE_HaifStart(uint32_t* record) { return send_plain(EXTIF_CMD_ID_HAIF_START, record); }
 
 int32_t EXTIF_MODE_AudioOutSel(ExtifBodyReq* record) {
@@ -109,10 +104,7 @@ int32_t EXTIF_MODE_AudioOutSel(ExtifBodyReq* record) {
     return extif_family_SendOneShot(EXTIF_LAYER_MODE, EXTIF_CMD_ID_AUDIO_OUTSEL, record);
 }
 
-int32_t EXTIF_MODE_MediaCheckStart(ExtifCb8Req* record) {
-    if (record == nullptr) return EXTIF_ERR_NOT_SUPPORTED;
-    return EXTIF_SendCommand(EXTIF_LAYER_MODE, EXTIF_CMD_ID_MEDIA_CHECK_START, record, record->callback);
-}
+int32_t EXTIF_MODE_MediaCheckStart(ExtifCb8Req* record) { return send(EXTIF_CMD_ID_MEDIA_CHECK_START, record); }
 
 int32_t EXTIF_MODE_LensUpdate(ExtifLensUpdateReq* record) {
     if (record == nullptr) return EXTIF_ERR_NOT_SUPPORTED;

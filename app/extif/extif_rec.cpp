@@ -30,10 +30,6 @@ PortRequest s_requests[4];
 constexpr uint32_t kRequestPorts[4] = {120, 121, 82, 83};
 uint32_t s_port83_last;
 
-int32_t send(uint32_t cmd_id, void* record, ExtifCallback callback) {
-    if (record == nullptr) return EXTIF_ERR_NOT_SUPPORTED;
-    return EXTIF_SendCommand(EXTIF_LAYER_REC, cmd_id, record, callback);
-}
 int32_t answer(uint32_t cmd_id, void* record) {
     if (record == nullptr) return EXTIF_ERR_NOT_SUPPORTED;
     return EXTIF_SendCmp(EXTIF_LAYER_REC, cmd_id, record);
@@ -113,31 +109,31 @@ int32_t EXTIF_REC_FpnrEndCmp() { return EXTIF_SendCmp(EXTIF_LAYER_REC, EXTIF_CMD
 int32_t EXTIF_REC_AutoHdrInfoCmp() { return EXTIF_SendCmp(EXTIF_LAYER_REC, EXTIF_CMD_ID_AUTO_HDR_INFO, nullptr); }
 int32_t EXTIF_REC_S2PermissionCmp(uint8_t* record) { return answer(EXTIF_CMD_ID_S2_PERMISSION, record); }
 int32_t EXTIF_REC_PixelMapping(ExtifCbReq* record) {
-    return send(EXTIF_CMD_ID_PIXELMAPPING, record, record != nullptr ? record->callback : nullptr);
+    return extif_family_Request(EXTIF_LAYER_REC, EXTIF_CMD_ID_PIXELMAPPING, record);
 }
 int32_t EXTIF_REC_FpnrCancel() { return EXTIF_SendInf(EXTIF_LAYER_REC, EXTIF_CMD_ID_FPNR_CANCEL, nullptr); }
 int32_t EXTIF_REC_AfFineTuning() {
     uint32_t record = 0;
-    send(EXTIF_CMD_ID_AF_FINE_TUNING, &record, nullptr);
+    extif_family_RequestPlain(EXTIF_LAYER_REC, EXTIF_CMD_ID_AF_FINE_TUNING, &record);
     return 0;
 }
 int32_t EXTIF_REC_LedSelftimerSet(uint32_t value) {
     return EXTIF_SendInf(EXTIF_LAYER_REC, EXTIF_CMD_ID_LED_SELFTIMER_SET, &value);
 }
 int32_t EXTIF_REC_StartStitch(ExtifCbReq* record) {
-    return send(EXTIF_CMD_ID_START_STITCH, record, record != nullptr ? record->callback : nullptr);
+    return extif_family_Request(EXTIF_LAYER_REC, EXTIF_CMD_ID_START_STITCH, record);
 }
 int32_t EXTIF_REC_LockControl(ExtifReqHead* record) {
-    return send(EXTIF_CMD_ID_LOCK_CONTROL, record, extif_HeadCallback(record));
+    return extif_family_Request(EXTIF_LAYER_REC, EXTIF_CMD_ID_LOCK_CONTROL, record);
 }
 int32_t EXTIF_REC_CaptureCancel(ExtifReqHead* record) {
-    return send(EXTIF_CMD_ID_CAPTURE_CANCEL, record, extif_HeadCallback(record));
+    return extif_family_Request(EXTIF_LAYER_REC, EXTIF_CMD_ID_CAPTURE_CANCEL, record);
 }
 int32_t EXTIF_REC_CamStrobeIn(ExtifCbReq* record) {
-    return send(EXTIF_CMD_ID_CAM_STROBE_IN, record, record != nullptr ? record->callback : nullptr);
+    return extif_family_Request(EXTIF_LAYER_REC, EXTIF_CMD_ID_CAM_STROBE_IN, record);
 }
 int32_t EXTIF_REC_CamStrobeOut(ExtifCbReq* record) {
-    return send(EXTIF_CMD_ID_CAM_STROBE_OUT, record, record != nullptr ? record->callback : nullptr);
+    return extif_family_Request(EXTIF_LAYER_REC, EXTIF_CMD_ID_CAM_STROBE_OUT, record);
 }
 
 // ---- ports ------------------------------------------------------------------------------------------
