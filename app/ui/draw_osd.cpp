@@ -10,7 +10,6 @@ namespace {
 
 constexpr uint32_t kDdsDataTypeFirst = 1;
 constexpr uint32_t kDdsDataTypeSecond = 2;
-constexpr uint16_t kStringIdInvalidBit = 0x8000;
 
 uint32_t s_text_mode = 0;
 // Written by the application task, read by the EXTIF notification thread.
@@ -93,10 +92,8 @@ int32_t DRAW_OSD_UpdateObject(const DrawOsdUpdateReq* record) {
     return QvEngineObjectEntity_prepareTree(object) == QV_OK ? 0 : 1;
 }
 
-const char* DRAW_OSD_GetString(uint16_t string_id, uint32_t kind) {
-    if ((string_id & kStringIdInvalidBit) != 0 || kind < 1 || kind > 3) return nullptr;
-    return nullptr;  // no string resources in this build
-}
+// No string resources in this build: every id, valid or not, has no text.
+const char* DRAW_OSD_GetString(uint16_t, uint32_t) { return nullptr; }
 
 const char* DRAW_OSD_GetLabelName(uint16_t) { return nullptr; }
 const char* DRAW_OSD_GetObjectPath(uint16_t) { return nullptr; }
