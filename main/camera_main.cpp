@@ -11,21 +11,14 @@
 
 #include "app/core/cmn.h"
 #include "app/core/task_table.h"
-#include "platform/bkup/bkup.h"
-#include "platform/hw/hw.h"
-#include "platform/hw/memory_nodes.h"
 #include "platform/klib/host.h"
-#include "platform/posix/blog.h"
-#include "platform/posix/sched_clock.h"
 #include "platform/sys/console.h"
 #include "platform/sys/sys.h"
 #include "sim/boot/boot.h"
 #include "sim/companion/companion.h"
-#include "sim/devices/devices.h"
 #include "sim/pl320/pl320.h"
 #include "sim/scenario/scenario.h"
 #include "sim/testcmd/testcmd.h"
-#include "sim/timer/timer.h"
 
 namespace {
 
@@ -66,18 +59,10 @@ int main() {
     // a scenario's first waits cannot run out before the camera has started.
     sys::AttachThread entry_thread;
 
-    if (!hw::ram_init()) {
+    if (!sim::machine_install()) {
         std::fprintf(stderr, "camera_main: cannot map the simulated RAM under %s\n", sys::root().c_str());
         return 1;
     }
-    hw::install_memory_nodes();
-    posix::sched_clock_install();
-    posix::blog_install();
-    sim::boot_fill_memory_map();
-    sim::timer_install();
-    sim::devices_install();
-    CMN_CreateOsalObjects();
-    bkup_host_reload();
 
     // The companion processor's end of the link, then the inter-processor messaging
     // module, as the target's start-up loads it before the application runs. Both live

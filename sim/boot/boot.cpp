@@ -3,7 +3,14 @@
 #include <cstring>
 
 #include "app/core/cmn.h"
+#include "platform/bkup/bkup.h"
 #include "platform/hw/hw.h"
+#include "platform/hw/memory_nodes.h"
+#include "platform/osal/osal.h"
+#include "platform/posix/blog.h"
+#include "platform/posix/sched_clock.h"
+#include "sim/devices/devices.h"
+#include "sim/timer/timer.h"
 
 namespace sim {
 
@@ -36,6 +43,20 @@ bool boot_fill_memory_map() {
         hw::phys_wr32(row.size_word_phys, area->size);
         if (void* p = hw::ram_ptr(area->start, area->size)) std::memset(p, 0, area->size);
     }
+    return true;
+}
+
+bool machine_install() {
+    if (!hw::ram_init()) return false;
+    hw::install_memory_nodes();
+    posix::sched_clock_install();
+    posix::blog_install();
+    boot_fill_memory_map();
+    timer_install();
+    devices_install();
+    osal_reset();
+    CMN_CreateOsalObjects();
+    bkup_host_reload();
     return true;
 }
 

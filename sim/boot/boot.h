@@ -19,4 +19,10 @@ const AreaLayout* area_layout(int32_t id);
 // areas. Needs the RAM (hw::ram_init).
 bool boot_fill_memory_map();
 
+// Brings a simulated machine up below the current root (sys::set_root): the RAM with its
+// memory nodes, the scheduler-clock marks and binary logs, the memory map, the timer page,
+// the device models, the OSAL objects and the backup store. False when the RAM cannot be
+// mapped.
+bool machine_install();
+
 }  // namespace sim

@@ -5,16 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/core/cmn.h"
-#include "platform/bkup/bkup.h"
-#include "platform/hw/hw.h"
-#include "platform/hw/memory_nodes.h"
-#include "platform/osal/osal.h"
-#include "platform/posix/sched_clock.h"
 #include "platform/sys/sys.h"
 #include "sim/boot/boot.h"
-#include "sim/devices/devices.h"
-#include "sim/timer/timer.h"
 
 namespace testkit {
 
@@ -40,16 +32,7 @@ void fresh_machine(const std::string& name) {
     std::filesystem::remove_all(s_root);
     std::filesystem::create_directories(s_root);
     sys::set_root(s_root);
-    if (!hw::ram_init()) std::abort();
-    hw::install_memory_nodes();
-    posix::sched_clock_install();
-    posix::blog_install();
-    sim::boot_fill_memory_map();
-    sim::timer_install();
-    sim::devices_install();
-    osal_reset();
-    CMN_CreateOsalObjects();
-    bkup_host_reload();
+    if (!sim::machine_install()) std::abort();
 }
 
 const std::string& root() { return s_root; }
