@@ -507,20 +507,7 @@ PF_FILE* pf_create(const char* path, int32_t mode) {
     }
     memset(&ent, 0, sizeof ent);
     ent.attr = ATTR_ARCH;
-    uint16_t d, t, ms;
-    pf_now(vol, &d, &t, &ms);
-    PF_STAMPS& s = ent.stamps;
-    s.create_date = s.modify_date = s.access_date = d;
-    s.create_time = s.modify_time = t;
-    s.create_10ms = ms;
-    if (vol->fs_type == PF_FMT_EXFAT) {
-        s.modify_10ms = ms;
-        s.access_time = t;
-        s.create_utc = s.modify_utc = s.access_utc = 0;
-    } else {
-        s.modify_10ms = s.access_time = 0xFFFF;
-        s.create_utc = s.modify_utc = s.access_utc = 0;
-    }
+    pf_new_stamps(vol, &ent.stamps);
     rc = pf_dir_add(vol, &dir, name, len, &ent);
     if (rc == 0 && pf_cache_flush(vol) != 0) rc = PF_ERR_EIO;
     if (rc != 0) {

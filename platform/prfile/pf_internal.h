@@ -189,6 +189,9 @@ int32_t pf_write_fsinfo(PF_VOLUME* vol, bool known);
 int32_t pf_set_exfat_dirty(PF_VOLUME* vol, bool dirty);
 int32_t pf_sync_volume(PF_VOLUME* vol);
 void pf_now(PF_VOLUME* vol, uint16_t* date, uint16_t* time, uint16_t* ms10);
+// The time stamps of an entry created now: created, modified and accessed now; the fields
+// FAT has no room for (modify 10 ms, access time) are 0xFFFF there; no UTC offsets.
+void pf_new_stamps(PF_VOLUME* vol, PF_STAMPS* s);
 
 // ---- directories and names (pf_dir.cpp) --------------------------------------------------
 

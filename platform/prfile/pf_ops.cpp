@@ -404,14 +404,7 @@ int32_t pf_mkdir(const char* path) {
     memset(&ent, 0, sizeof ent);
     ent.attr = ATTR_DIR;
     ent.first_cluster = cluster;
-    uint16_t d, tm, ms;
-    pf_now(vol, &d, &tm, &ms);
-    PF_STAMPS& s = ent.stamps;
-    s.create_date = s.modify_date = s.access_date = d;
-    s.create_time = s.modify_time = tm;
-    s.create_10ms = ms;
-    s.modify_10ms = vol->fs_type == PF_FMT_EXFAT ? ms : 0xFFFF;
-    s.access_time = vol->fs_type == PF_FMT_EXFAT ? tm : 0xFFFF;
+    pf_new_stamps(vol, &ent.stamps);
     if (vol->fs_type == PF_FMT_EXFAT) ent.size = ent.valid_size = pf_cluster_bytes(vol);
     rc = pf_dir_init_cluster(vol, cluster, t.dir.fixed_root ? 0 : t.dir.first_cluster, &ent);
     if (rc == 0) rc = pf_dir_add(vol, &t.dir, name, len, &ent);

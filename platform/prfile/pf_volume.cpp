@@ -544,3 +544,15 @@ void pf_now(PF_VOLUME*, uint16_t* date, uint16_t* time, uint16_t* ms10) {
     *time = uint16_t(t.hour << 11 | t.minute << 5 | t.second / 2);
     if (ms10) *ms10 = uint16_t((t.second % 2) * 100 + (t.ms10 < 100 ? t.ms10 : 99));
 }
+
+void pf_new_stamps(PF_VOLUME* vol, PF_STAMPS* s) {
+    uint16_t d, t, ms;
+    pf_now(vol, &d, &t, &ms);
+    s->create_date = s->modify_date = s->access_date = d;
+    s->create_time = s->modify_time = t;
+    s->create_10ms = ms;
+    bool exfat = vol->fs_type == PF_FMT_EXFAT;
+    s->modify_10ms = exfat ? ms : 0xFFFF;
+    s->access_time = exfat ? t : 0xFFFF;
+    s->create_utc = s->modify_utc = s->access_utc = 0;
+}
