@@ -43,6 +43,3 @@ inline int32_t extif_family_RequestPlain(uint32_t layer, uint32_t cmd_id, void* 
     if (record == nullptr) return EXTIF_ERR_NOT_SUPPORTED;
     return EXTIF_SendCommand(layer, cmd_id, record, nullptr);
 }
-// Sends a request whose callback is kept outside the callback table (one-shot responders):
-// the layer's and the IPCM check (results ignored), then the IPCM dispatch.
-int32_t extif_family_SendOneShot(uint32_t layer, uint32_t cmd_id, void* data);

@@ -28,6 +28,17 @@ int32_t send_plain(uint32_t cmd_id, void* record) {
     return extif_family_RequestPlain(EXTIF_LAYER_MODE, cmd_id, record);
 }
 
+// A one-shot request keeps its callback here, outside the callback table: the layer's
+// and the IPCM check (results ignored), then the IPCM dispatch.
+int32_t send_one_shot(uint32_t cmd_id, void* data) {
+    ExtifCmdDesc desc{cmd_id, EXTIF_KIND_REQ, data};
+    extif_LayerCheck(EXTIF_LAYER_MODE, &desc);
+    extif_sys_ipcm_Check(&desc);
+    int32_t result = extif_sys_ipcm_Dispatch(&desc);
+    if (result != EXTIF_OK) extif_family_Report(result, __LINE__);
+    return result;
+}
+
 // The answer to a panel output set made for a display event: 0 stays 0, 1 becomes 10,
 // anything else (or no answer) 1.
 int32_t panel_out_event_done(void* data, uint32_t, ExtifCmdDesc*) {
@@ -52,15 +63,6 @@ void extif_mode_Init() {
     extif_SetCallback(EXTIF_CMD_ID_LENS_UPDATE, extif_mode_respLensUpdate);
 }
 
-int32_t extif_family_SendOneShot(uint32_t layer, uint32_t cmd_id, void* data) {
-    ExtifCmdDesc desc{cmd_id, EXTIF_KIND_REQ, data};
-    extif_LayerCheck(layer, &desc);
-    extif_sys_ipcm_Check(&desc);
-    int32_t result = extif_sys_ipcm_Dispatch(&desc);
-    if (result != EXTIF_OK) extif_family_Report(result, __LINE__);
-    return result;
-}
-
 // ---- requests ---------------------------------------------------------------------------------
 
 int32_t EXTIF_MODE_CheckIpcmTraffic(ExtifReqHead* record) { return send(EXTIF_CMD_ID_CHECK_IPCM_TRAFFIC, record); }
@@ -77,7 +79,7 @@ int32_t EXTIF_MODE_SwitchAvMode(ExtifBodyReq* record) {
     } else {
         s_switch = record->head.callback;  // a newer switch replaces the older requester
     }
-    return extif_family_SendOneShot(EXTIF_LAYER_MODE, EXTIF_CMD_ID_SWITCH_MODE, record);
+    return send_one_shot(EXTIF_CMD_ID_SWITCH_MODE, record);
 }
 
 int32_t EXTIF_MODE_SetLiveviewMode(ExtifBodyReq* record) { return send(EXTIF_CMD_ID_SET_LIVEVIEW_MODE, record); }
@@ -89,7 +91,7 @@ int32_t EXTIF_MODE_VideoOsdOutSet(uint8_t* record) { return send_plain(EXTIF_CMD
 int32_t EXTIF_MODE_HistogramStart(ExtifReqHead* record) {
     if (record == nullptr) return EXTIF_ERR_NOT_SUPPORTED;
     s_histogram = record->callback;
-    return extif_family_SendOneShot(EXTIF_LAYER_MODE, EXTIF_CMD_ID_HISTOGRAM_START, record);
+    return send_one_shot(EXTIF_CMD_ID_HISTOGRAM_START, record);
 }
 
 int32_t EXTIF_MODE_HistogramStop(ExtifReqHead* record) { return send(EXTIF_CMD_ID_HISTOGRAM_STOP, record); }
@@ -101,7 +103,7 @@ int32_t EXTIF_MODE_HaifStart(uint32_t* record) { return send_plain(EXTIF_CMD_ID_
 int32_t EXTIF_MODE_AudioOutSel(ExtifBodyReq* record) {
     if (record == nullptr) return EXTIF_ERR_NOT_SUPPORTED;
     s_audio_out = record->head.callback;
-    return extif_family_SendOneShot(EXTIF_LAYER_MODE, EXTIF_CMD_ID_AUDIO_OUTSEL, record);
+    return send_one_shot(EXTIF_CMD_ID_AUDIO_OUTSEL, record);
 }
 
 int32_t EXTIF_MODE_MediaCheckStart(ExtifCb8Req* record) { return send(EXTIF_CMD_ID_MEDIA_CHECK_START, record); }
@@ -110,7 +112,7 @@ int32_t EXTIF_MODE_LensUpdate(ExtifLensUpdateReq* record) {
     if (record == nullptr) return EXTIF_ERR_NOT_SUPPORTED;
     if (record->callback != nullptr) s_lens_update = record->callback;
     if (record->progress != nullptr) extif_SetCallback(EXTIF_CMD_ID_LENS_UPDATE_PROGRESS, record->progress);
-    return extif_family_SendOneShot(EXTIF_LAYER_MODE, EXTIF_CMD_ID_LENS_UPDATE, record);
+    return send_one_shot(EXTIF_CMD_ID_LENS_UPDATE, record);
 }
 
 int32_t EXTIF_MODE_BootKeyStatus(ExtifReqHead* record) {
