@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "app/core/cmn.h"
-#include "app/core/task_table.h"
+#include "app/core/start/task_table.h"
 #include "platform/klib/host.h"
 #include "platform/sys/console.h"
 #include "platform/sys/sys.h"

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "app/core/cmn.h"
-#include "app/sys/sys_dbg.h"
 
 namespace {
 
@@ -58,7 +57,9 @@ void build_line(const char* format, Args... args) {
 
 void report(uint16_t module, int32_t level, uint16_t location, uint16_t line_kind, int32_t code) {
     t_last_record = {module, level, static_cast<uint16_t>(location | line_kind), code};
-    SYS_ErrReport(t_last_record.module, t_last_record.level, t_last_record.klass, t_last_record.code);
+    if (auto report = CMN_Upcalls().err_report) {
+        report(t_last_record.module, t_last_record.level, t_last_record.klass, t_last_record.code);
+    }
 }
 
 void in_out_line(const char* with_name, const char* with_number, uint16_t module, int32_t number,

@@ -81,10 +81,45 @@ int32_t CMN_BkupWrite(uint32_t id, uint32_t value);
 constexpr int32_t CMN_THREAD_TABLE_SIZE = 44;
 extern sys::ThreadHandle cmn_threadidtbl[CMN_THREAD_TABLE_SIZE];
 
+// A row of the task table. The table itself, the one place that names every task's entry, is
+// the program start's (app/core/start); the runtime reads it through the upcalls below.
+using CmnTaskEntry = void (*)();
+
+struct CmnTaskRow {
+    CmnTaskEntry entry;
+    int32_t priority;  // SCHED_FIFO priority before clamping to 1..99
+    int32_t mbfid;     // 0: no mailbox of its own in this table
+};
+
+constexpr int32_t CMN_TASK_NUM = 26;
+
+// The row of task `index` in the installed task table; null for an index out of range or
+// before a table is installed.
+const CmnTaskRow* CMN_TaskRow(int32_t index);
+
 void CMN_SetTid(sys::ThreadHandle handle, int32_t index);
 uint8_t CMN_GetTid();
 const char* CMN_GetTidName(int32_t index);
 const char* CMN_GetMbfName(int32_t mbfid);
+
+// ---- calls into the modules above the runtime -------------------------------------------------
+
+// The runtime sits below every task's module, so what it needs of them is handed to it: the
+// program start installs the whole set before task 0 runs, a test installs what it uses. A
+// null member is a service that is not there.
+struct CmnUpcalls {
+    const CmnTaskRow* task_table;  // CMN_TASK_NUM rows: each task's own mailbox
+    // The send task's relay, for a message a task sends to its own mailbox (tsk_sys_send).
+    int32_t (*relay)(int32_t mbfid, const void* data, int32_t length);
+    // The system's error-report hook, to which the application's log lines hand their records.
+    int32_t (*err_report)(int32_t module, int32_t level, int32_t klass, int32_t code);
+    // The Varsel command handler the service bridge task runs for the service host's requests.
+    void (*varsel_command)(uint8_t sect, uint8_t page, uint16_t addr, uint32_t category_id, uint32_t offset,
+                           uint32_t size, uint8_t data);
+};
+
+void CMN_SetUpcalls(const CmnUpcalls& upcalls);
+const CmnUpcalls& CMN_Upcalls();
 
 // ---- system queries ----------------------------------------------------------------------------
 
@@ -193,7 +228,6 @@ void CMN_BlogEventData(const CmnBlogEventDataArg* arg);
 void CMN_BlogEventDataArgs(uint16_t id, uint32_t code, const uint8_t data[7]);
 void CMN_BlogStg(uint32_t setting_id, uint8_t old_value, uint8_t new_value, uint8_t slot);
 void CMN_BlogKey(uint16_t scan_index, uint16_t value);
-void CMN_BlogAllStg();
 
 // ---- scheduler-clock marks ---------------------------------------------------------------------------
 

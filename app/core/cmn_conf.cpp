@@ -7,8 +7,6 @@
 #include <cstring>
 
 #include "app/core/cmn.h"
-#include "app/stg/stg.h"
-#include "app/sys/sys_rtc.h"
 #include "platform/posix/posix.h"
 
 const ExtifCnfDataRow extif_cnfdatatable[CNF_ID_NUM] = {
@@ -24,6 +22,14 @@ const ExtifCnfDataRow extif_cnfdatatable[CNF_ID_NUM] = {
 };
 
 CmnCnfData cmn_cnfdatatable[CNF_ID_NUM];
+
+// The Varsel RAM windows; task 0 sets them before the other tasks exist.
+uint32_t pRam_VarselAddr_P_0;
+uint32_t pRam_VarselAddr_P_1;
+uint32_t pRam_VarselAddr_P_2;
+uint8_t* pRam_VarselAddr_L_0;
+uint8_t* pRam_VarselAddr_L_1;
+uint8_t* pRam_VarselAddr_L_2;
 
 namespace {
 
@@ -174,8 +180,6 @@ const char* const s_blog_devices[] = {
 constexpr uint32_t kEventRecordSize = 24;
 constexpr int32_t kSemEventForm0 = 24;
 constexpr int32_t kSemEventForm1 = 25;
-constexpr int32_t kAllStgBlockSize = 128;
-constexpr int32_t kSettingCount = 292;
 
 uint8_t s_event_form0[kEventRecordSize];
 uint8_t s_event_form1[kEventRecordSize];
@@ -270,39 +274,6 @@ void CMN_BlogKey(uint16_t scan_index, uint16_t value) {
     put16(record, scan_index);
     put16(record + 2, value);
     CMN_BlogWrite(CMN_BLOG_KEY, sizeof record, record);
-}
-
-void CMN_BlogAllStg() {
-    static uint8_t block[kAllStgBlockSize];
-    std::memset(block, 0, sizeof block);
-    uint8_t number = 1;
-    block[0] = number;
-    SysRtcDateTime now{};
-    if (SYS_RTC_GetDateTime(&now) == 0) {
-        block[1] = static_cast<uint8_t>(now.year >> 8);
-        block[2] = static_cast<uint8_t>(now.year);
-        block[3] = now.month;
-        block[4] = now.day;
-        block[5] = now.hour;
-        block[6] = now.minute;
-        block[7] = now.second;
-        block[8] = now.set_state;
-    } else {
-        std::memset(block + 1, 0xff, 8);
-    }
-    int32_t position = 9;
-    for (int32_t id = 0; id < kSettingCount; ++id) {
-        uint8_t value = 0;
-        if (STG_GetValue(0, static_cast<uint32_t>(id), &value) != 0) value = 0;
-        block[position++] = value;
-        if (position == kAllStgBlockSize || id == kSettingCount - 1) {
-            CMN_BlogWrite(CMN_BLOG_ALLSTG, kAllStgBlockSize, block);
-            number++;
-            std::memset(block, 0, sizeof block);
-            block[0] = number;
-            position = 1;
-        }
-    }
 }
 
 // ---- scheduler-clock marks ----------------------------------------------------------------------------

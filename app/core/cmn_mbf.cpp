@@ -3,8 +3,6 @@
 #include <ctime>
 
 #include "app/core/cmn.h"
-#include "app/core/task_table.h"
-#include "app/sys/sys_send.h"
 #include "platform/bkup/bkup.h"
 #include "platform/osal/osal.h"
 #include "platform/posix/posix.h"
@@ -86,7 +84,20 @@ int32_t own_mailbox() {
     return row != nullptr ? row->mbfid : 0;
 }
 
+// Written once before the tasks start (or by a test before it starts its threads), then only
+// read.
+CmnUpcalls s_upcalls{};
+
 }  // namespace
+
+void CMN_SetUpcalls(const CmnUpcalls& upcalls) { s_upcalls = upcalls; }
+
+const CmnUpcalls& CMN_Upcalls() { return s_upcalls; }
+
+const CmnTaskRow* CMN_TaskRow(int32_t index) {
+    if (s_upcalls.task_table == nullptr || index < 0 || index >= CMN_TASK_NUM) return nullptr;
+    return &s_upcalls.task_table[index];
+}
 
 sys::ThreadHandle cmn_threadidtbl[CMN_THREAD_TABLE_SIZE];
 
@@ -149,8 +160,8 @@ int32_t CMN_SndMbfTmo(int32_t mbfid, const void* data, int32_t length, int32_t t
 
     if (mbfid == own_mailbox()) {
         // Only this task empties its mailbox, so it must not wait on its own slots.
-        if (length > CMN_RELAY_DATA_MAX) return -1;
-        sys_send_Relay(mbfid, data, length);
+        if (length > CMN_RELAY_DATA_MAX || s_upcalls.relay == nullptr) return -1;
+        s_upcalls.relay(mbfid, data, length);
         return 0;
     }
 

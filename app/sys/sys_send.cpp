@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/core/varsel_cmd.h"
+#include "app/core/cmn.h"
 
 char sendName[32];
 char varselName[32];
@@ -38,8 +38,10 @@ void tsk_sys_varsel() {
         if (received <= 0) return;
         SysVarselRequest req;
         std::memcpy(&req, buffer, sizeof req);
-        CMN_VarselCommand(req.uc_sect, req.uc_page, req.us_addr, req.ul_categoryId, req.ul_offset, req.ul_size,
-                          req.uc_data);
+        if (auto handler = CMN_Upcalls().varsel_command) {
+            handler(req.uc_sect, req.uc_page, req.us_addr, req.ul_categoryId, req.ul_offset, req.ul_size,
+                    req.uc_data);
+        }
         const uint8_t reply = 0;
         if (CMN_SndMbf(CMN_MBF_VARSEL_TO_HOST, &reply, 1) != 0) return;
     }

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "app/core/cmn.h"
-#include "app/stg/stg.h"
 #include "platform/hw/hw.h"
 #include "sim/boot/boot.h"
 #include "platform/posix/sched_clock.h"
@@ -94,24 +93,6 @@ TEST(BinaryLogs, RecordsHaveTheirLayouts) {
     EXPECT_EQ(testkit::blog("/dev/blog_stg")[0].bytes,
               (std::vector<uint8_t>{224, 0, 0, 0, 1, 17, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(testkit::blog("/dev/blog_app")[0].bytes, (std::vector<uint8_t>{3, 0x01, 0x40, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-}
-
-TEST(BinaryLogs, AllSettingsFillThreeBlocks) {
-    testkit::fresh_machine("allstg");
-    for (uint32_t id = 0; id < STG_PARAM_ID_NUM; ++id) STG_SetValue(0, id, static_cast<uint8_t>(id & 0xff));
-    CMN_BlogAllStg();
-    auto blocks = testkit::blog("/dev/blog_allstg");
-    ASSERT_EQ(blocks.size(), 3u);
-    for (const auto& b : blocks) ASSERT_EQ(b.bytes.size(), 128u);
-    EXPECT_EQ(blocks[0].bytes[0], 1);
-    EXPECT_EQ(blocks[1].bytes[0], 2);
-    EXPECT_EQ(blocks[2].bytes[0], 3);
-    EXPECT_EQ(blocks[0].bytes[9], 0);      // setting 0
-    EXPECT_EQ(blocks[0].bytes[127], 118);  // setting 118 ends block 1
-    EXPECT_EQ(blocks[1].bytes[1], 119);
-    EXPECT_EQ(blocks[1].bytes[127], 245);
-    EXPECT_EQ(blocks[2].bytes[1], 246);
-    EXPECT_EQ(blocks[2].bytes[46], 291 & 0xff);
 }
 
 TEST(Marks, WithoutTheMarkFileNothingIsWrittenAndNothingFails) {

@@ -5,8 +5,6 @@
 #include <vector>
 
 #include "app/core/cmn.h"
-#include "app/core/task_table.h"
-#include "app/sys/sys_send.h"
 #include "platform/osal/osal.h"
 #include "sim/testkit/testkit.h"
 
@@ -109,47 +107,6 @@ TEST_F(Mailbox, AFailedPostGivesItsSlotBack) {
         ASSERT_EQ(osal_stat_sem(CMN_MbfSlotSemNo(13, slot), &st), 0);
         EXPECT_EQ(st.count, 1);
     }
-}
-
-struct OwnSend {
-    int32_t result = -2;
-    int64_t returned_at = -1;
-};
-
-TEST_F(Mailbox, ASendToTheSendersOwnMailboxIsRelayedAfterWhatIsQueued) {
-    sys::ThreadHandle send_task;
-    ASSERT_EQ(sys::thread_create(&send_task, {}, [](void*) -> void* {
-        tsk_sys_send();
-        return nullptr;
-    }, nullptr), 0);
-    CMN_SetTid(send_task, 9);
-    uint8_t first[4] = {1};
-    ASSERT_EQ(CMN_SndMbf(4, first, 4), 0);
-
-    OwnSend own;
-    sys::ThreadHandle app;
-    ASSERT_EQ(sys::thread_create(&app, {}, [](void* p) -> void* {
-        auto* o = static_cast<OwnSend*>(p);
-        while (CMN_GetTid() != 20) CMN_DlyTsk(1);
-        uint8_t msg[4] = {2};
-        o->result = CMN_SndMbf(4, msg, 4);
-        o->returned_at = sys::monotonic_ns();
-        return nullptr;
-    }, &own), 0);
-    CMN_SetTid(app, 20);
-    ASSERT_EQ(sys::thread_join(app), 0);
-    EXPECT_EQ(own.result, 0);
-
-    uint8_t out[128];
-    ASSERT_EQ(CMN_RcvMbf(4, out), 4);
-    EXPECT_EQ(out[0], 1);
-    ASSERT_EQ(CMN_RcvMbf(4, out), 4);
-    EXPECT_EQ(out[0], 2);
-
-    uint8_t big[245] = {};
-    CMN_SetTid(sys::thread_self(), 20);
-    EXPECT_EQ(CMN_SndMbf(4, big, 245), -1);  // longer than a relay message carries
-    CMN_SetTid(nullptr, 20);
 }
 
 TEST_F(Mailbox, LockSemaphoresAndSleeps) {

@@ -2,66 +2,9 @@
 
 #include "app/core/cmn.h"
 #include "app/sys/sys_send.h"
-#include "platform/varsel/varsel_host.h"
 #include "sim/testkit/testkit.h"
 
 namespace {
-
-class VarselBridge : public ::testing::Test {
-protected:
-    void SetUp() override {
-        testkit::fresh_machine("varsel");
-        CMN_Setconf_Param();
-        sys::ThreadHandle h;
-        ASSERT_EQ(sys::thread_create(&h, {}, [](void*) -> void* {
-            tsk_sys_varsel();
-            return nullptr;
-        }, nullptr), 0);
-    }
-    sys::AttachThread attach_;
-};
-
-TEST_F(VarselBridge, EveryRequestIsAnsweredWithZero) {
-    struct Case {
-        uint8_t page;
-        uint16_t addr;
-        uint32_t category;
-        size_t blocks;  // all-settings blocks written
-    } cases[] = {
-        {0x26, 0x80c0, 8, 3},  // the all-settings log
-        {0x26, 0x80c5, 1, 3},  // categories 0-2 address the host item area
-        {0x26, 0x80c0, 5, 0},  // unknown category: nothing runs
-        {0x27, 0x80c0, 8, 0},  // a page nobody serves
-    };
-    size_t total = 0;
-    for (const Case& c : cases) {
-        SysVarselRequest req{};
-        req.uc_sect = 0;
-        req.uc_page = c.page;
-        req.us_addr = c.addr;
-        req.ul_categoryId = c.category;
-        req.ul_offset = 0x10;
-        req.ul_size = 4;
-        uint8_t reply = 0xff;
-        ASSERT_EQ(varsel_host_request(&req, sizeof req, &reply, 10000), 0);
-        EXPECT_EQ(reply, 0);
-        total += c.blocks;
-        EXPECT_EQ(testkit::blog("/dev/blog_allstg").size(), total) << std::hex << c.addr;
-    }
-}
-
-TEST_F(VarselBridge, AnOffsetOutsideTheVarselAreaRunsNothing) {
-    SysVarselRequest req{};
-    req.uc_page = 0x26;
-    req.us_addr = 0x80c0;
-    req.ul_categoryId = 8;
-    req.ul_offset = 0x100000;
-    req.ul_size = 4;
-    uint8_t reply = 0xff;
-    ASSERT_EQ(varsel_host_request(&req, sizeof req, &reply, 10000), 0);
-    EXPECT_EQ(reply, 0);
-    EXPECT_TRUE(testkit::blog("/dev/blog_allstg").empty());
-}
 
 TEST(SendTask, RelayMessagesKeepTheirOrderAndLength) {
     testkit::fresh_machine("relay");
@@ -92,6 +35,57 @@ TEST(SendTask, RelayMessagesKeepTheirOrderAndLength) {
     ASSERT_EQ(sys_send_Relay(6, probe, 1), 0);
     ASSERT_EQ(CMN_RcvMbf(6, out), 1);
     EXPECT_EQ(out[0], 42);
+}
+
+struct OwnSend {
+    int32_t result = -2;
+    int64_t returned_at = -1;
+};
+
+TEST(SendTask, ASendToTheSendersOwnMailboxIsRelayedAfterWhatIsQueued) {
+    testkit::fresh_machine("ownsend");
+    sys::AttachThread attach;
+    // Task 9 is the send task, task 20 owns mailbox 4.
+    static CmnTaskRow table[CMN_TASK_NUM] = {};
+    table[9].mbfid = CMN_MBF_SYS_SEND;
+    table[20].mbfid = 4;
+    CmnUpcalls upcalls{};
+    upcalls.task_table = table;
+    upcalls.relay = sys_send_Relay;
+    CMN_SetUpcalls(upcalls);
+    sys::ThreadHandle send_task;
+    ASSERT_EQ(sys::thread_create(&send_task, {}, [](void*) -> void* {
+        tsk_sys_send();
+        return nullptr;
+    }, nullptr), 0);
+    CMN_SetTid(send_task, 9);
+    uint8_t first[4] = {1};
+    ASSERT_EQ(CMN_SndMbf(4, first, 4), 0);
+
+    OwnSend own;
+    sys::ThreadHandle app;
+    ASSERT_EQ(sys::thread_create(&app, {}, [](void* p) -> void* {
+        auto* o = static_cast<OwnSend*>(p);
+        while (CMN_GetTid() != 20) CMN_DlyTsk(1);
+        uint8_t msg[4] = {2};
+        o->result = CMN_SndMbf(4, msg, 4);
+        o->returned_at = sys::monotonic_ns();
+        return nullptr;
+    }, &own), 0);
+    CMN_SetTid(app, 20);
+    ASSERT_EQ(sys::thread_join(app), 0);
+    EXPECT_EQ(own.result, 0);
+
+    uint8_t out[128];
+    ASSERT_EQ(CMN_RcvMbf(4, out), 4);
+    EXPECT_EQ(out[0], 1);
+    ASSERT_EQ(CMN_RcvMbf(4, out), 4);
+    EXPECT_EQ(out[0], 2);
+
+    uint8_t big[245] = {};
+    CMN_SetTid(sys::thread_self(), 20);
+    EXPECT_EQ(CMN_SndMbf(4, big, 245), -1);  // longer than a relay message carries
+    CMN_SetTid(nullptr, 20);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "app/core/cmn.h"
-#include "app/core/drawsrv.h"
+#include "app/core/drawsrv/drawsrv.h"
 #include "platform/sys/sys.h"
 #include "sim/testcmd/testcmd.h"
 #include "sim/testkit/testkit.h"

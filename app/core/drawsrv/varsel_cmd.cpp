@@ -1,13 +1,18 @@
-#include "app/core/varsel_cmd.h"
+#include "app/core/drawsrv/varsel_cmd.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "app/core/cmn.h"
+#include "app/stg/stg.h"
+#include "app/sys/sys_rtc.h"
 
 namespace {
 
 constexpr uintptr_t kHostItemBase = 0x7000;  // memory address of categories 0, 1 and 2
 constexpr uint32_t kCategoryVarselRam = 8;
+constexpr int32_t kAllStgBlockSize = 128;
+constexpr int32_t kSettingCount = 292;
 
 // First match wins. Rows of services not yet built have no callback, so a request for
 // them is dropped as for an unknown range.
@@ -72,4 +77,40 @@ int32_t CMN_SRV_VarselGetAllStgLog(uint8_t, uint8_t, uint16_t, uint32_t, uint8_t
     std::printf("\33[31m    %s IN\n\33[0m", "CMN_SRV_VarselGetAllStgLog");
     CMN_BlogAllStg();
     return 0;
+}
+
+// Block 1 starts with the clock (year high and low, month, day, hour, minute, second, set
+// state; 0xff bytes when it cannot be read); every block then carries the next setting
+// values after its number byte.
+void CMN_BlogAllStg() {
+    static uint8_t block[kAllStgBlockSize];
+    std::memset(block, 0, sizeof block);
+    uint8_t number = 1;
+    block[0] = number;
+    SysRtcDateTime now{};
+    if (SYS_RTC_GetDateTime(&now) == 0) {
+        block[1] = static_cast<uint8_t>(now.year >> 8);
+        block[2] = static_cast<uint8_t>(now.year);
+        block[3] = now.month;
+        block[4] = now.day;
+        block[5] = now.hour;
+        block[6] = now.minute;
+        block[7] = now.second;
+        block[8] = now.set_state;
+    } else {
+        std::memset(block + 1, 0xff, 8);
+    }
+    int32_t position = 9;
+    for (int32_t id = 0; id < kSettingCount; ++id) {
+        uint8_t value = 0;
+        if (STG_GetValue(0, static_cast<uint32_t>(id), &value) != 0) value = 0;
+        block[position++] = value;
+        if (position == kAllStgBlockSize || id == kSettingCount - 1) {
+            CMN_BlogWrite(CMN_BLOG_ALLSTG, kAllStgBlockSize, block);
+            number++;
+            std::memset(block, 0, sizeof block);
+            block[0] = number;
+            position = 1;
+        }
+    }
 }

@@ -20,3 +20,7 @@ void CMN_VarselCommand(uint8_t sect, uint8_t page, uint16_t addr, uint32_t categ
                        uint32_t size, uint8_t data);
 int32_t CMN_SRV_VarselGetAllStgLog(uint8_t sect, uint8_t page, uint16_t addr, uint32_t size, uint8_t data,
                                    uint8_t* memory);
+
+// The all-settings log: three records of 128 bytes on "/dev/blog_allstg" holding the clock
+// and the 292 setting values. Its one writer is the Varsel service command above.
+void CMN_BlogAllStg();

@@ -1,4 +1,4 @@
-#include "app/core/drawsrv.h"
+#include "app/core/drawsrv/drawsrv.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,7 +11,7 @@
 
 #include "app/capture/rec_cam.h"
 #include "app/core/cmn.h"
-#include "app/core/varsel_cmd.h"
+#include "app/core/drawsrv/varsel_cmd.h"
 #include "app/debug/app_dbg.h"
 #include "app/evnt/evnt_mgr.h"
 #include "app/extif/extif_dbg.h"

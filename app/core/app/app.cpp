@@ -1,4 +1,4 @@
-#include "app/core/app.h"
+#include "app/core/app/app.h"
 
 #include "app/core/cmn.h"
 #include "app/mode/mode_ctrl.h"

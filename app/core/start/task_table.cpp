@@ -1,14 +1,16 @@
-#include "app/core/task_table.h"
+#include "app/core/start/task_table.h"
 
 #include "app/capture/rec_cam.h"
-#include "app/core/app.h"
+#include "app/core/app/app.h"
 #include "app/core/cmn.h"
-#include "app/core/drawsrv.h"
+#include "app/core/drawsrv/drawsrv.h"
+#include "app/core/drawsrv/varsel_cmd.h"
 #include "app/evnt/evnt_mgr.h"
 #include "app/extif/extif.h"
 #include "app/mode/mode_ctrl.h"
 #include "app/stg/stg.h"
 #include "app/sys/sys_rtc.h"
+#include "app/sys/sys_dbg.h"
 #include "app/sys/sys_send.h"
 #include "app/sys/sys_tasks.h"
 #include "app/sys/sys_timer.h"
@@ -68,8 +70,15 @@ void* task_trampoline(void* arg) {
 
 }  // namespace
 
-const CmnTaskRow* CMN_TaskRow(int32_t index) {
-    return index >= 0 && index < CMN_TASK_NUM ? &s_task_table[index] : nullptr;
+const CmnTaskRow* CMN_TaskTable() { return s_task_table; }
+
+void CMN_InstallUpcalls() {
+    CmnUpcalls upcalls{};
+    upcalls.task_table = s_task_table;
+    upcalls.relay = sys_send_Relay;
+    upcalls.err_report = SYS_ErrReport;
+    upcalls.varsel_command = CMN_VarselCommand;
+    CMN_SetUpcalls(upcalls);
 }
 
 int32_t CMN_ClampPriority(int32_t priority) {
@@ -93,6 +102,7 @@ int32_t CMN_Main() {
     auto* handles = new (std::nothrow) sys::ThreadHandle[CMN_TASK_NUM];
     if (handles == nullptr) return 0;
 
+    CMN_InstallUpcalls();
     CMN_SchedClockOpen();
     CMN_SchedClockMark("-> App Start.");
 

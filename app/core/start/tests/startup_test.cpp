@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/core/cmn.h"
-#include "app/core/task_table.h"
+#include "app/core/start/task_table.h"
 #include "platform/bkup/bkup.h"
 #include "platform/posix/sched_clock.h"
 #include "sim/testkit/testkit.h"
@@ -101,6 +101,8 @@ TEST(TaskTable, RowsPrioritiesAndMailboxes) {
     } rows[] = {{0, 99, 0},  {1, 98, 13}, {3, 96, 0},  {4, 94, 0},  {7, 47, 17}, {8, 56, 10}, {9, 55, 18},
                 {10, 54, 5}, {12, 50, 14}, {16, 37, 12}, {17, 36, 6}, {20, 30, 4}, {22, 26, 3}, {23, 31, 20},
                 {24, 24, 19}, {25, 1, 0}};
+    EXPECT_EQ(CMN_TaskRow(0), nullptr);  // the runtime knows no task before the program start installs them
+    CMN_InstallUpcalls();
     for (const Row& r : rows) {
         ASSERT_NE(CMN_TaskRow(r.index), nullptr);
         EXPECT_EQ(CMN_TaskRow(r.index)->priority, r.priority) << r.index;

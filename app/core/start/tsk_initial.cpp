@@ -1,16 +1,8 @@
 #include <cstring>
 
 #include "app/core/cmn.h"
-#include "app/core/task_table.h"
 #include "app/extif/extif.h"
 #include "app/mode/mode_ctrl.h"
-
-uint32_t pRam_VarselAddr_P_0;
-uint32_t pRam_VarselAddr_P_1;
-uint32_t pRam_VarselAddr_P_2;
-uint8_t* pRam_VarselAddr_L_0;
-uint8_t* pRam_VarselAddr_L_1;
-uint8_t* pRam_VarselAddr_L_2;
 
 namespace {
 

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include "app/core/drawsrv/varsel_cmd.h"
+#include "app/stg/stg.h"
+#include "app/sys/sys_send.h"
+#include "platform/varsel/varsel_host.h"
+#include "sim/testkit/testkit.h"
+
+namespace {
+
+class VarselBridge : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testkit::fresh_machine("varsel");
+        CMN_Setconf_Param();
+        CmnUpcalls upcalls{};
+        upcalls.varsel_command = CMN_VarselCommand;
+        CMN_SetUpcalls(upcalls);
+        sys::ThreadHandle h;
+        ASSERT_EQ(sys::thread_create(&h, {}, [](void*) -> void* {
+            tsk_sys_varsel();
+            return nullptr;
+        }, nullptr), 0);
+    }
+    sys::AttachThread attach_;
+};
+
+TEST_F(VarselBridge, EveryRequestIsAnsweredWithZero) {
+    struct Case {
+        uint8_t page;
+        uint16_t addr;
+        uint32_t category;
+        size_t blocks;  // all-settings blocks written
+    } cases[] = {
+        {0x26, 0x80c0, 8, 3},  // the all-settings log
+        {0x26, 0x80c5, 1, 3},  // categories 0-2 address the host item area
+        {0x26, 0x80c0, 5, 0},  // unknown category: nothing runs
+        {0x27, 0x80c0, 8, 0},  // a page nobody serves
+    };
+    size_t total = 0;
+    for (const Case& c : cases) {
+        SysVarselRequest req{};
+        req.uc_sect = 0;
+        req.uc_page = c.page;
+        req.us_addr = c.addr;
+        req.ul_categoryId = c.category;
+        req.ul_offset = 0x10;
+        req.ul_size = 4;
+        uint8_t reply = 0xff;
+        ASSERT_EQ(varsel_host_request(&req, sizeof req, &reply, 10000), 0);
+        EXPECT_EQ(reply, 0);
+        total += c.blocks;
+        EXPECT_EQ(testkit::blog("/dev/blog_allstg").size(), total) << std::hex << c.addr;
+    }
+}
+
+TEST_F(VarselBridge, AnOffsetOutsideTheVarselAreaRunsNothing) {
+    SysVarselRequest req{};
+    req.uc_page = 0x26;
+    req.us_addr = 0x80c0;
+    req.ul_categoryId = 8;
+    req.ul_offset = 0x100000;
+    req.ul_size = 4;
+    uint8_t reply = 0xff;
+    ASSERT_EQ(varsel_host_request(&req, sizeof req, &reply, 10000), 0);
+    EXPECT_EQ(reply, 0);
+    EXPECT_TRUE(testkit::blog("/dev/blog_allstg").empty());
+}
+
+TEST(BinaryLogs, AllSettingsFillThreeBlocks) {
+    testkit::fresh_machine("allstg");
+    for (uint32_t id = 0; id < STG_PARAM_ID_NUM; ++id) STG_SetValue(0, id, static_cast<uint8_t>(id & 0xff));
+    CMN_BlogAllStg();
+    auto blocks = testkit::blog("/dev/blog_allstg");
+    ASSERT_EQ(blocks.size(), 3u);
+    for (const auto& b : blocks) ASSERT_EQ(b.bytes.size(), 128u);
+    EXPECT_EQ(blocks[0].bytes[0], 1);
+    EXPECT_EQ(blocks[1].bytes[0], 2);
+    EXPECT_EQ(blocks[2].bytes[0], 3);
+    EXPECT_EQ(blocks[0].bytes[9], 0);      // setting 0
+    EXPECT_EQ(blocks[0].bytes[127], 118);  // setting 118 ends block 1
+    EXPECT_EQ(blocks[1].bytes[1], 119);
+    EXPECT_EQ(blocks[1].bytes[127], 245);
+    EXPECT_EQ(blocks[2].bytes[1], 246);
+    EXPECT_EQ(blocks[2].bytes[46], 291 & 0xff);
+}
+
+}  // namespace
