@@ -222,7 +222,9 @@ int32_t Fsys_Open(const char* path_in, FsysFileHandle* out, uint32_t flags) {
         uint32_t disp = (flags >> 2) & 7;
         int row = read_only ? 2 : (flags & FSYS_OPEN_CONTIGUOUS) ? 1 : 0;
         const char* const* modes = kModes[row];
+        FsysFileNode* rest = node->next;
         std::memset(static_cast<void*>(node), 0, sizeof *node);
+        node->next = rest;
         node->drive = d;
         switch (disp) {
         case 0:
@@ -282,6 +284,8 @@ int32_t Fsys_Open(const char* path_in, FsysFileHandle* out, uint32_t flags) {
     } else if (node != nullptr) {
         node->drive = nullptr;
         node->file = nullptr;
+        node->small = nullptr;
+        node->large = nullptr;
     }
     fsys_FrameEnd(&f, r);
     fsys_TraceIf(0x04, "*Fsys_Open - 0x%08lx, %p", static_cast<unsigned long>(uint32_t(r)),

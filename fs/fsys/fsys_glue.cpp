@@ -37,6 +37,14 @@ int32_t media_check(FsysDrive* d) {
     return words[1];
 }
 
+// The media-status hook after a failed transfer: a node that says the medium is gone
+// clears the snapshot, so every later hook answers with the media-check failure.
+int32_t media_status_after_failure(FsysDrive* d) {
+    uint16_t* words = d->state->media_words;
+    if (errno == ENOMEDIUM && words != nullptr) words[1] = 0;
+    return media_check(d);
+}
+
 int open_block(const char* name) {
     int flags = O_RDWR;
     if (g_fsys.direct_flag) flags |= O_DIRECT;
@@ -301,7 +309,7 @@ int32_t fsysDep_OpenVX(const FsysDepDevice*, FsysDrive* d, uint32_t) {
     d->h_set_bootinfo = fsysDep_SetBootInfo;
     d->h_backup_mark = fsysDep_SetBackupMark;
     d->h_status_check = vx_status_check;
-    d->h_media_status = media_check;
+    d->h_media_status = media_status_after_failure;
     st->power_save |= 0x02;
     if (st->refcount == 0 || st->fd < 0) {
         if (st->media_words) st->media_words[1] = st->media_words[0];
@@ -345,7 +353,7 @@ int32_t fsysDep_GetFormatTimeVX(const FsysDepDevice* row, uint32_t out[3]) {
 
 int32_t fsysDepMmcp_Open(const FsysDepDevice*, FsysDrive* d, uint32_t) {
     FsysDepDeviceState* st = d->state;
-    d->h_media_status = media_check;
+    d->h_media_status = media_status_after_failure;
     d->h_status_check = mmc_status;
     if (st->fd < 0) {
         if (st->media_words) st->media_words[1] = st->media_words[0];

@@ -89,10 +89,10 @@ void pull_locked(Slot& s) {
 ssize_t transfer(Slot& s, bool write, void* buffer, size_t length, uint64_t byte_pos) {
     std::lock_guard<std::mutex> guard(s.lock);
     if (length % kSector != 0 || byte_pos % kSector != 0) return -EINVAL;
-    if (!s.present || s.gone || s.fd < 0) return -EIO;
+    if (!s.present || s.gone || s.fd < 0) return -ENOMEDIUM;
     if (s.remove_after >= 0 && s.remove_after-- == 0) {
         pull_locked(s);
-        return -EIO;
+        return -ENOMEDIUM;
     }
     uint32_t sector = static_cast<uint32_t>(byte_pos / kSector);
     uint32_t count = static_cast<uint32_t>(length / kSector);
