@@ -346,15 +346,19 @@ int32_t write_exfat(FsysDrive* d, const FsysDeviceStatus* st, const FsysNandPart
     r = write(d, d->work, p->start + heap + (upcase_c - 2) * p->spc, up_sectors);
     if (r < 0) return r;
     pr->add(up_sectors);
-    // Root directory: the bitmap and up-case entries.
+    // Root directory: an unused label entry first (a label set later takes its place, the
+    // slot where every reader looks for it), then the bitmap and up-case entries.
     uint8_t root[512] = {};
-    root[0] = 0x81;
-    put32(root + 20, bitmap_c);
-    put64(root + 24, bitmap_bytes);
-    root[32] = 0x82;
-    put32(root + 32 + 4, FSYS_EXFAT_UPCASE_CHECKSUM);
-    put32(root + 32 + 20, upcase_c);
-    put64(root + 32 + 24, FSYS_EXFAT_UPCASE_BYTES);
+    root[0] = 0x03;
+    uint8_t* bitmap_entry = root + 32;
+    bitmap_entry[0] = 0x81;
+    put32(bitmap_entry + 20, bitmap_c);
+    put64(bitmap_entry + 24, bitmap_bytes);
+    uint8_t* upcase_entry = root + 64;
+    upcase_entry[0] = 0x82;
+    put32(upcase_entry + 4, FSYS_EXFAT_UPCASE_CHECKSUM);
+    put32(upcase_entry + 20, upcase_c);
+    put64(upcase_entry + 24, FSYS_EXFAT_UPCASE_BYTES);
     r = write(d, root, p->start + heap + (root_c - 2) * p->spc, 1);
     if (r < 0) return r;
     pr->add(1);
@@ -463,6 +467,7 @@ int32_t fsysNand_Placement(const FsysMediaInfo* m, const FsysPartRequest* req, i
     uint32_t boundary = (first_flags & kFlagBoundary) ? fsysNand_BoundaryUnit(m->total_sectors) : 0;
     // The type follows the cluster count it yields; the cluster size changes only where no
     // type fits (a FAT32 below 65,525 clusters).
+    bool retyped = false;
     for (int attempt = 0; attempt < 12; ++attempt) {
         uint32_t H = (flags & kFlagClusterAlign) ? spc : boundary ? boundary : (m->block_unit ? m->block_unit : 1);
         bool cluster0 = !(flags & kFlagClusterAlign) && type != kExfat && !(flags & kFlagCluster2);
@@ -506,7 +511,15 @@ int32_t fsysNand_Placement(const FsysMediaInfo* m, const FsysPartRequest* req, i
                 continue;
             }
             if (fitting != 32) {
-                type = fitting;
+                // At a band edge the new type's own system area can push the count back
+                // across it; then the smaller cluster keeps FAT16 clear of the edge.
+                if (retyped && spc > 1) {
+                    spc /= 2;
+                    type = 16;
+                } else {
+                    type = fitting;
+                }
+                retyped = true;
                 continue;
             }
         }
@@ -532,10 +545,12 @@ int32_t fsysNand_FullFormat(FsysDrive* d, const FsysNandPartInfo* parts, int n, 
         while (chunk > 1 && unit % chunk != 0) --chunk;
     std::memset(d->work, 0xFF, size_t(chunk) * 512);
     uint64_t total = 0, done = 0;
-    for (int i = 0; i < n; ++i) total += parts[i].part_size;
+    // The volumes are filled, not their regions: a region that begins at sector 0 holds
+    // the master boot record just written.
+    for (int i = 0; i < n; ++i) total += parts[i].total;
     int32_t last = -1;
     for (int i = 0; i < n; ++i) {
-        uint32_t sector = parts[i].part_start, left = parts[i].part_size;
+        uint32_t sector = parts[i].start, left = parts[i].total;
         trace("NandCore FullFormat 1: Write from %ld, length %ld(blockstart %ld, blocksize %ld, partition %ld, %ld)\n",
               static_cast<long>(sector), static_cast<long>(left), static_cast<long>(m->block_start), static_cast<long>(unit),
               static_cast<long>(parts[i].part_start), static_cast<long>(parts[i].part_size));
