@@ -72,19 +72,19 @@ void trace_exit(const char* format, ...) {
 
 int index_of(const FsysDirectArea* e) { return int(e - m_directBufferMPR); }
 
+// One tick: the first node's remaining ticks go down by one, and every node that is then
+// due (remaining 0 or less; several may be due in one tick) is called. Remaining ticks are
+// relative to the node before, so the nodes behind a due one keep theirs.
 void timer_tick() {
+    g_fsys_mutex_timer_list.lock();
+    if (s_timer_head.next == &s_timer_head) {
+        g_fsys_mutex_timer_list.unlock();
+        return;
+    }
+    --s_timer_head.next->ticks;
     for (;;) {
-        g_fsys_mutex_timer_list.lock();
         FsysTimerNode* first = s_timer_head.next;
-        if (first == &s_timer_head) {
-            g_fsys_mutex_timer_list.unlock();
-            return;
-        }
-        if (first->ticks > 1) {
-            --first->ticks;
-            g_fsys_mutex_timer_list.unlock();
-            return;
-        }
+        if (first == &s_timer_head || first->ticks > 0) break;
         int lock = -1;
         if (first->drive != nullptr) {
             lock = fsysDep_GetDeviceLockNo(first->drive->mount_path);
@@ -93,8 +93,7 @@ void timer_tick() {
             g_fsys_mutex_timer_list.lock();
         }
         void (*callback)(FsysTimerNode*) = nullptr;
-        if (s_timer_head.next == first && first->ticks <= 1) {
-            --first->ticks;
+        if (s_timer_head.next == first && first->ticks <= 0) {
             callback = first->callback;
             first->prev->next = first->next;
             first->next->prev = first->prev;
@@ -104,8 +103,9 @@ void timer_tick() {
         g_fsys_mutex_timer_list.unlock();
         if (callback) callback(first);
         if (lock >= 0) fsysDep_UnlockDevice(lock);
-        if (callback == nullptr) return;
+        g_fsys_mutex_timer_list.lock();
     }
+    g_fsys_mutex_timer_list.unlock();
 }
 
 void* timer_thread(void*) {
