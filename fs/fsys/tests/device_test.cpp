@@ -20,7 +20,10 @@ uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 // First sector of a cluster of an image made by mkfs.fat (no partition table).
 uint32_t cluster_sector(const std::string& image, uint32_t cluster) {
-    std::vector<uint8_t> b = host_file(image);
+    std::vector<uint8_t> b(512);
+    int fd = ::open(image.c_str(), O_RDONLY);
+    if (fd < 0 || ::pread(fd, b.data(), 512, 0) != 512) ADD_FAILURE() << image;
+    if (fd >= 0) ::close(fd);
     uint32_t reserved = le16(&b[14]), fats = b[16], root = le16(&b[17]) * 32 / 512;
     uint32_t fat = le16(&b[22]) ? le16(&b[22]) : le32(&b[36]);
     return reserved + fats * fat + root + (cluster - 2) * b[13];
