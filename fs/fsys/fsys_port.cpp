@@ -268,9 +268,12 @@ int32_t fsys_FreeUnitSearch(PF_VOLUME* vol, uint32_t first, uint32_t last, uint3
     uint32_t run_first = 0xFFFFFFFFu, found = 0;
     uint32_t per_sector = FSYS_SECTOR / 4;
     uint8_t sector_buf[FSYS_SECTOR];
+    // The sector of the last entry looked at: consecutive entries share it.
+    uint32_t held_sector = 0xFFFFFFFFu;
+    const uint8_t* held = nullptr;
     auto entry = [&](uint32_t cluster, uint32_t* value) -> int32_t {
         uint32_t sector = vol->fat_start + cluster / per_sector;
-        const uint8_t* page = pf_fatcache_lookup(vol, sector);
+        const uint8_t* page = sector == held_sector ? held : pf_fatcache_lookup(vol, sector);
         if (page == nullptr) {
             int32_t r = pf_fatcache_prepare(vol);
             if (r != 0) return r;
@@ -278,6 +281,8 @@ int32_t fsys_FreeUnitSearch(PF_VOLUME* vol, uint32_t first, uint32_t last, uint3
             if (run_first != 0xFFFFFFFFu) pf_fatcache_insert(vol, sector, sector_buf);
             page = sector_buf;
         }
+        held_sector = sector;
+        held = page;
         std::memcpy(value, page + (cluster % per_sector) * 4, 4);
         return 0;
     };
