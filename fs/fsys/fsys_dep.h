@@ -452,6 +452,11 @@ bool fsys_NameIsValid(const char* name);
 
 void fsys_FatGeometry(uint32_t first, uint32_t size, FsysPartition* out);
 void fsys_MakeBootSector(uint32_t status, const FsysPartition* p, uint8_t out[512]);
+// The FAT-size fields, the extended block, label, type text and signature of a boot sector.
+void fsys_BootSectorTail(uint8_t* out, uint8_t fat_type, uint32_t fat_size);
+void fsys_MakeFsInfo(uint8_t out[512]);
+// The first sector of a FAT: the media entry, the end-of-chain entries (FAT32: and the root's).
+void fsys_FirstFatSector(uint8_t fat_type, uint8_t out[512]);
 void fsys_MakePartitionEntry(uint32_t status, const FsysPartition* p, uint8_t out[16]);
 void fsys_MakeMbr(uint32_t status, const FsysPartition* parts, int n, uint8_t out[512]);
 uint32_t fsys_SystemAreaSize(const FsysPartition* parts, int n);

@@ -60,13 +60,8 @@ int32_t format_partition(FsysDrive* d, FsysDeviceStatus* st, const FsysPartition
     uint32_t reserved = p->fat_type == 32 ? 32 : 1;
     uint32_t area = (p->fat_type == 32 ? p->spc : 32) + 2 * p->fat_size;
     if (p->fat_type == 32) {
-        uint8_t info[512] = {};
-        std::memcpy(info, "RRaA", 4);
-        std::memcpy(info + 484, "rrAa", 4);
-        put32(info + 488, 0xFFFFFFFF);
-        put32(info + 492, 2);
-        info[510] = 0x55;
-        info[511] = 0xAA;
+        uint8_t info[512];
+        fsys_MakeFsInfo(info);
         int32_t r = write_hook(d, info, p->first + 1, 1);
         if (r == 0) r = write_hook(d, boot, p->first + 6, 1);
         if (r == 0) r = write_hook(d, info, p->first + 7, 1);
@@ -89,12 +84,7 @@ int32_t format_partition(FsysDrive* d, FsysDeviceStatus* st, const FsysPartition
         done += n;
         *counter += n;
     }
-    static const uint8_t kFat12[] = {0xF8, 0xFF, 0xFF};
-    static const uint8_t kFat16[] = {0xF8, 0xFF, 0xFF, 0xFF};
-    static const uint8_t kFat32[] = {0xF8, 0xFF, 0xFF, 0x0F, 0xFF, 0xFF, 0xFF, 0x0F, 0xFF, 0xFF, 0xFF, 0x0F};
-    if (p->fat_type == 12) std::memcpy(buf, kFat12, sizeof kFat12);
-    else if (p->fat_type == 16) std::memcpy(buf, kFat16, sizeof kFat16);
-    else std::memcpy(buf, kFat32, sizeof kFat32);
+    fsys_FirstFatSector(p->fat_type, buf);
     for (int f = 0; f < 2; ++f) {
         int32_t r = write_hook(d, buf, p->first + reserved + uint32_t(f) * p->fat_size, 1);
         if (r < 0) return r;
@@ -172,22 +162,46 @@ void fsys_MakeBootSector(uint32_t status, const FsysPartition* p, uint8_t out[51
     put16(out + 24, 63);
     put16(out + 26, 255);
     put32(out + 28, (status & FSYS_DEV_PART_MBR) ? 1 : p->first);
+    fsys_BootSectorTail(out, p->fat_type, p->fat_size);
+}
+
+void fsys_BootSectorTail(uint8_t* out, uint8_t fat_type, uint32_t fat_size) {
     uint8_t* ext = out + 36;
-    if (p->fat_type == 32) {
-        put32(out + 36, p->fat_size);
+    if (fat_type == 32) {
+        put32(out + 36, fat_size);
         put32(out + 44, 2);
         put16(out + 48, 1);
         put16(out + 50, 6);
         ext = out + 64;
     } else {
-        put16(out + 22, p->fat_size);
+        put16(out + 22, fat_size);
     }
     ext[0] = 0x80;
     ext[2] = 0x29;
     std::memcpy(ext + 7, "NO NAME    ", 11);
-    std::memcpy(ext + 18, p->fat_type == 12 ? "FAT12   " : p->fat_type == 16 ? "FAT16   " : "FAT32   ", 8);
+    std::memcpy(ext + 18, fat_type == 12 ? "FAT12   " : fat_type == 16 ? "FAT16   " : "FAT32   ", 8);
     out[510] = 0x55;
     out[511] = 0xAA;
+}
+
+void fsys_MakeFsInfo(uint8_t out[512]) {
+    std::memset(out, 0, 512);
+    std::memcpy(out, "RRaA", 4);
+    std::memcpy(out + 484, "rrAa", 4);
+    put32(out + 488, 0xFFFFFFFF);
+    put32(out + 492, 2);
+    out[510] = 0x55;
+    out[511] = 0xAA;
+}
+
+void fsys_FirstFatSector(uint8_t fat_type, uint8_t out[512]) {
+    static const uint8_t kFat12[] = {0xF8, 0xFF, 0xFF};
+    static const uint8_t kFat16[] = {0xF8, 0xFF, 0xFF, 0xFF};
+    static const uint8_t kFat32[] = {0xF8, 0xFF, 0xFF, 0x0F, 0xFF, 0xFF, 0xFF, 0x0F, 0xFF, 0xFF, 0xFF, 0x0F};
+    std::memset(out, 0, 512);
+    if (fat_type == 12) std::memcpy(out, kFat12, sizeof kFat12);
+    else if (fat_type == 16) std::memcpy(out, kFat16, sizeof kFat16);
+    else std::memcpy(out, kFat32, sizeof kFat32);
 }
 
 uint32_t fsys_SystemAreaSize(const FsysPartition* parts, int n) {

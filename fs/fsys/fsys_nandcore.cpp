@@ -201,22 +201,7 @@ int32_t write_fat(FsysDrive* d, const FsysDeviceStatus* st, const FsysNandPartIn
     put16(boot + 24, geo ? st->sectors_per_track : 63);
     put16(boot + 26, geo ? st->heads : 255);
     put32(boot + 28, (st->flags & FSYS_DEV_PART_MBR) ? p->pbr_offset : p->start);
-    uint8_t* ext = boot + 36;
-    if (p->type == 32) {
-        put32(boot + 36, p->fat_sectors);
-        put32(boot + 44, 2);
-        put16(boot + 48, 1);
-        put16(boot + 50, 6);
-        ext = boot + 64;
-    } else {
-        put16(boot + 22, p->fat_sectors);
-    }
-    ext[0] = 0x80;
-    ext[2] = 0x29;
-    std::memcpy(ext + 7, "NO NAME    ", 11);
-    std::memcpy(ext + 18, p->type == 32 ? "FAT32   " : p->type == 12 ? "FAT12   " : "FAT16   ", 8);
-    boot[510] = 0x55;
-    boot[511] = 0xAA;
+    fsys_BootSectorTail(boot, p->type, p->fat_sectors);
     if (st->flags & FSYS_DEV_PART_MBR) {
         uint8_t mbr[512] = {};
         mbr_entry(st, p, p->pbr_offset, p->total, mbr + 446);
@@ -226,13 +211,8 @@ int32_t write_fat(FsysDrive* d, const FsysDeviceStatus* st, const FsysNandPartIn
         if (r < 0) return r;
     }
     if (p->type == 32) {
-        uint8_t info[512] = {};
-        std::memcpy(info, "RRaA", 4);
-        std::memcpy(info + 484, "rrAa", 4);
-        put32(info + 488, 0xFFFFFFFF);
-        put32(info + 492, 2);
-        info[510] = 0x55;
-        info[511] = 0xAA;
+        uint8_t info[512];
+        fsys_MakeFsInfo(info);
         int32_t r = write(d, info, p->start + 1, 1);
         if (r == 0) r = write(d, boot, p->start + 6, 1);
         if (r == 0) r = write(d, info, p->start + 7, 1);
@@ -242,13 +222,8 @@ int32_t write_fat(FsysDrive* d, const FsysDeviceStatus* st, const FsysNandPartIn
     uint32_t area = 2 * p->fat_sectors + (p->type == 32 ? p->spc : 32);
     int32_t r = write_zeros(d, p->start + p->reserved, area, pr);
     if (r < 0) return r;
-    uint8_t first[512] = {};
-    static const uint8_t k12[] = {0xF8, 0xFF, 0xFF};
-    static const uint8_t k16[] = {0xF8, 0xFF, 0xFF, 0xFF};
-    static const uint8_t k32[] = {0xF8, 0xFF, 0xFF, 0x0F, 0xFF, 0xFF, 0xFF, 0x0F, 0xFF, 0xFF, 0xFF, 0x0F};
-    if (p->type == 12) std::memcpy(first, k12, sizeof k12);
-    else if (p->type == 16) std::memcpy(first, k16, sizeof k16);
-    else std::memcpy(first, k32, sizeof k32);
+    uint8_t first[512];
+    fsys_FirstFatSector(p->type, first);
     for (uint32_t f = 0; f < 2; ++f) {
         r = write(d, first, p->start + p->reserved + f * p->fat_sectors, 1);
         if (r < 0) return r;
