@@ -9,6 +9,7 @@
 #include "platform/osal/osal.h"
 #include "platform/posix/blog.h"
 #include "platform/posix/sched_clock.h"
+#include "sim/cardslot/cardslot.h"
 #include "sim/devices/devices.h"
 #include "sim/timer/timer.h"
 
@@ -28,7 +29,19 @@ const AreaLayout s_layout[CNF_ID_NUM] = {
     {CNF_DD_COMM_DATA, 0x10140000, 0x00010000},
 };
 
+// The media-mount log block: the file system's log areas (Fsys areas 1, 2 and the device
+// error log area 19 among them), the previous run's copy and the file system's buffer.
+const FixedBlock s_fixed_blocks[] = {
+    {"mediamount log", 0x12C04000, 153600},
+};
+
 }  // namespace
+
+const FixedBlock* fixed_block(const char* name) {
+    for (const FixedBlock& b : s_fixed_blocks)
+        if (std::strcmp(b.name, name) == 0) return &b;
+    return nullptr;
+}
 
 const AreaLayout* area_layout(int32_t id) {
     return id >= 0 && id < CNF_ID_NUM ? &s_layout[id] : nullptr;
@@ -43,6 +56,8 @@ bool boot_fill_memory_map() {
         hw::phys_wr32(row.size_word_phys, area->size);
         if (void* p = hw::ram_ptr(area->start, area->size)) std::memset(p, 0, area->size);
     }
+    for (const FixedBlock& b : s_fixed_blocks)
+        if (void* p = hw::ram_ptr(b.start, b.size)) std::memset(p, 0, b.size);
     return true;
 }
 
@@ -54,6 +69,7 @@ bool machine_install() {
     boot_fill_memory_map();
     timer_install();
     devices_install();
+    cardslot_install();
     osal_reset();
     CMN_CreateOsalObjects();
     bkup_host_reload();

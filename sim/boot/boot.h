@@ -15,6 +15,16 @@ struct AreaLayout {
 // The areas as the companion lays them out in RAM, by area id.
 const AreaLayout* area_layout(int32_t id);
 
+// Blocks of physical RAM that the application reaches at a fixed address, outside the
+// configuration areas; the boot stage clears them and the companion never touches them.
+struct FixedBlock {
+    const char* name;
+    uint32_t start;  // physical
+    uint32_t size;   // bytes
+};
+// The block of that name, or null.
+const FixedBlock* fixed_block(const char* name);
+
 // Writes every area's start and size words into the memory-map block and clears the
 // areas. Needs the RAM (hw::ram_init).
 bool boot_fill_memory_map();

@@ -1,0 +1,333 @@
+// The Fsys API end to end on the simulated slots: start-up, mounts of both card kinds,
+// file and directory operations with their result codes, and the call and error logs.
+#include <cstring>
+
+#include "fs/fsys/fsys_dep.h"
+#include "fs/fsys/tests/fsys_fixture.h"
+#include "fs/mediamount/mediamount.h"
+
+using namespace fsystest;
+using sim::CardKind;
+
+namespace {
+
+// A VX card with a FAT16 image from mkfs.fat and an SD card with an exFAT one.
+class FsysApi : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FSYS_REQUIRE_TOOLS("mkfs.fat", "fsck.fat", "mkfs.exfat", "fsck.exfat", "mtype");
+        machine("fsys-api");
+        vx_image = fat_image("vx.img", 16, 64);
+        sd_image = exfat_image("sd.img", 64);
+        insert(CardKind::Vx, "vx.img");
+        insert(CardKind::Sd, "sd.img");
+        init_fsys();
+    }
+    std::string vx_image, sd_image;
+};
+
+TEST(FsysStartup, OperationsBeforeInitAnswerNotInitialisedAndLogNothing) {
+    machine("fsys-before-init");
+    FsysFileHandle h = 0;
+    FsysDriveInfo info{};
+    FsysStat st{};
+    char buf[8];
+    EXPECT_EQ(Fsys_Mount("/dev/vx", 0, nullptr, nullptr), FSYS_ERR_NOT_INIT);
+    EXPECT_EQ(Fsys_Unmount('A', 0), FSYS_ERR_NOT_INIT);
+    EXPECT_EQ(Fsys_Open("A:\\X.TXT", &h, 1), FSYS_ERR_NOT_INIT);
+    EXPECT_EQ(Fsys_Close(1), FSYS_ERR_NOT_INIT);
+    EXPECT_EQ(Fsys_Read(1, buf, 1), FSYS_ERR_NOT_INIT);
+    EXPECT_EQ(Fsys_Stat("A:\\X.TXT", &st), FSYS_ERR_NOT_INIT);
+    EXPECT_EQ(Fsys_GetDriveInfo('A', &info), FSYS_ERR_NOT_INIT);
+    EXPECT_EQ(Fsys_Mkdir("A:\\D"), FSYS_ERR_NOT_INIT);
+    EXPECT_EQ(Fsys_Chdir("A:\\"), FSYS_ERR_NOT_INIT);
+    EXPECT_EQ(Fsys_RemainGet(0, 0), FSYS_ERR_NOT_INIT);
+    EXPECT_EQ(Fsys_GetMountDrives(), 0u);
+    EXPECT_EQ(Fsys_GetDriveLetter("/dev/vx"), 0);
+    // The log areas exist (the first Fsys call starts them) but hold no record.
+    MediaMountLog_Init();
+    EXPECT_TRUE(area_records(MML_AREA_FSYSLOG).empty());
+    EXPECT_TRUE(area_records(MML_AREA_FSYSCALLLOG).empty());
+}
+
+TEST(FsysStartup, SecondInitIsRefusedAndChangesNothing) {
+    machine("fsys-init-twice");
+    ASSERT_EQ(Fsys_Init(), 0);
+    EXPECT_EQ(g_fsysStatus & 1, 1);
+    EXPECT_EQ(Fsys_Init(), FSYS_ERR_ALREADY_INIT);
+    EXPECT_EQ(g_fsysStatus & 3, 1);
+    EXPECT_EQ(Fsys_Chdir("A:\\"), FSYS_ERR_NOT_SUPPORTED);
+}
+
+TEST_F(FsysApi, CardsMountAsAAndBAndFilesRoundTripForOtherTools) {
+    char a = mount("/dev/vx");
+    char b = mount("/dev/mmca");
+    EXPECT_EQ(a, 'A');
+    EXPECT_EQ(b, 'B');
+    EXPECT_EQ(Fsys_GetMountDrives(), 3u);
+    EXPECT_EQ(Fsys_GetDriveLetter("/dev/vx"), 'A');
+    EXPECT_EQ(Fsys_GetDriveLetter("/dev/mmca"), 'B');
+    std::vector<uint8_t> one = pattern(300000, 1), two = pattern(70000, 2);
+    ASSERT_EQ(Fsys_Mkdir("A:\\DCIM"), 0);
+    ASSERT_EQ(Fsys_Mkdir("a:\\dcim\\100test"), 0);
+    ASSERT_EQ(write_file("A:\\DCIM\\100TEST\\DSC00001.JPG", one), 0);
+    ASSERT_EQ(write_file("/dev/mmca/NOTE.TXT", two), 0);
+    EXPECT_EQ(read_file("a:/dcim/100test/dsc00001.jpg"), one);
+    EXPECT_EQ(read_file("B:\\NOTE.TXT"), two);
+    FsysStat st{};
+    ASSERT_EQ(Fsys_Stat("A:\\DCIM\\100TEST\\DSC00001.JPG", &st), 0);
+    EXPECT_EQ(st.size, one.size());
+    EXPECT_EQ(Fsys_Unmount('A', 0), 0);
+    EXPECT_EQ(Fsys_Unmount('B', 0), 0);
+    std::string out;
+    EXPECT_EQ(fsck(vx_image, false, &out), 0) << out;
+    EXPECT_EQ(fsck(sd_image, true, &out), 0) << out;
+    std::string copy = media("copy.jpg");
+    ASSERT_EQ(run(mtools(vx_image) + "mcopy -n x:/DCIM/100TEST/DSC00001.JPG " + copy, &out), 0) << out;
+    EXPECT_EQ(host_file(copy), one);
+}
+
+TEST_F(FsysApi, MountedDeviceIsNotMountedOrFormattedTwice) {
+    char a = mount("/dev/vx");
+    ASSERT_EQ(a, 'A');
+    char letter = 'x';
+    EXPECT_EQ(Fsys_Mount("/dev/vx", 0, &letter, nullptr), FSYS_ERR_IN_USE);
+    EXPECT_EQ(letter, ' ');
+    EXPECT_EQ(Fsys_Format("/dev/vx", nullptr, 0, nullptr, nullptr, nullptr), FSYS_ERR_IN_USE);
+    EXPECT_EQ(Fsys_DestroyBackup("/dev/vx"), FSYS_ERR_IN_USE);
+    EXPECT_EQ(Fsys_GetMountDrives(), 1u);
+}
+
+TEST_F(FsysApi, LettersAndVolumesFollowTheTable) {
+    char letter = 0;
+    ASSERT_EQ(Fsys_Mount("/dev/vx", FSYS_MOUNT_LETTER('C'), &letter, nullptr), 0);
+    EXPECT_EQ(letter, 'C');
+    // A requested letter in lower case counts as no request.
+    ASSERT_EQ(Fsys_Mount("/dev/mmca", FSYS_MOUNT_LETTER('c'), &letter, nullptr), 0);
+    EXPECT_EQ(letter, 'A');
+    ASSERT_EQ(Fsys_Unmount('a', 0), 0);
+    EXPECT_EQ(Fsys_Mount("/dev/mmca", FSYS_MOUNT_LETTER('C'), &letter, nullptr), FSYS_ERR_IN_USE);
+    FsysDriveInfo info{};
+    EXPECT_EQ(Fsys_GetDriveInfo('c', &info), 0);
+    EXPECT_EQ(info.type, 0x8000);
+    EXPECT_EQ(Fsys_GetDriveInfo('1', &info), FSYS_ERR_DRIVE);
+    EXPECT_EQ(Fsys_GetDriveInfo('D', &info), FSYS_ERR_NOT_MOUNTED);
+    EXPECT_EQ(Fsys_GetDriveInfo('C', nullptr), FSYS_ERR_PARAM);
+    char wd[80];
+    EXPECT_EQ(Fsys_Getwd('C', wd), 3);
+    EXPECT_STREQ(wd, "C:\\");
+}
+
+TEST_F(FsysApi, FileAndPathEdgeCases) {
+    ASSERT_EQ(mount("/dev/vx"), 'A');
+    ASSERT_EQ(write_file("A:\\HAVE.TXT", pattern(1000, 3)), 0);
+    FsysFileHandle h = 0;
+    struct Case {
+        const char* path;
+        uint32_t flags;
+        int32_t expect;
+    };
+    const Case cases[] = {
+        {"A:\\NONE.TXT", 1, FSYS_ERR_NOT_FOUND},     {"A:\\HAVE.TXT", 0, 0},
+        {"A:\\NEW.TXT", 0x06, 0},                    {"A:\\HAVE.TXT", 0x06, 0},
+        {"A:\\NONE.TXT", 0x0A, FSYS_ERR_NOT_FOUND},  {"A:\\NONE.TXT", 0x12, FSYS_ERR_NOT_FOUND},
+        {"A:\\*.TXT", 1, FSYS_ERR_PATH},             {"A:\\DIR\\", 1, FSYS_ERR_PATH},
+        {"1:\\HAVE.TXT", 1, FSYS_ERR_PATH},          {"AB\\HAVE.TXT", 1, FSYS_ERR_PATH},
+        {"A:\\TOOLONGNAME.TXT", 1, FSYS_ERR_PATH},   {"A:\\A B.TXT", 1, FSYS_ERR_PATH},
+        {"B:\\HAVE.TXT", 1, FSYS_ERR_NOT_MOUNTED},   {"/dev/mmca/HAVE.TXT", 1, FSYS_ERR_PATH},
+        {"/dev/vx/HAVE.TXT", 1, 0},                  {"/dev/hard/X", 1, FSYS_ERR_PATH},
+    };
+    for (const Case& c : cases) {
+        int32_t r = Fsys_Open(c.path, &h, c.flags);
+        EXPECT_EQ(r, c.expect) << c.path << " flags " << c.flags;
+        if (r == 0) {
+            EXPECT_EQ(Fsys_Close(h), 0);
+        }
+    }
+    EXPECT_EQ(Fsys_Open(nullptr, &h, 1), FSYS_ERR_PARAM);
+    EXPECT_EQ(Fsys_Open("A:\\HAVE.TXT", nullptr, 1), FSYS_ERR_PARAM);
+
+    // Read on a write-only handle; 0-byte write; handles of other drives and numbers.
+    ASSERT_EQ(Fsys_Open("A:\\HAVE.TXT", &h, FSYS_OPEN_WRITE), 0);
+    char buf[16];
+    EXPECT_EQ(Fsys_Read(h, buf, sizeof buf), FSYS_ERR_ACCESS_MODE);
+    EXPECT_EQ(Fsys_Write(h, buf, 0), 0);
+    EXPECT_EQ(Fsys_Write(h, buf, -1), FSYS_ERR_PARAM);
+    EXPECT_EQ(Fsys_Read(h & ~0x1Fu, buf, 1), FSYS_ERR_DRIVE);
+    EXPECT_EQ(Fsys_Read((h & ~0x1Fu) | 27, buf, 1), FSYS_ERR_DRIVE);
+    EXPECT_EQ(Fsys_Read(h + 32, buf, 1), FSYS_ERR_BAD_HANDLE);
+    EXPECT_EQ(Fsys_Unmount('A', 0), FSYS_ERR_FILES_OPEN);
+    EXPECT_EQ(Fsys_Unmount('A', 4), FSYS_ERR_PARAM);
+    EXPECT_EQ(Fsys_Unmount('A', 2), 0);
+    EXPECT_EQ(Fsys_GetMountDrives(), 1u);
+    EXPECT_EQ(Fsys_Unmount('A', 1), 0);
+    EXPECT_EQ(Fsys_Close(h), FSYS_ERR_NOT_MOUNTED);
+    ASSERT_EQ(mount("/dev/vx"), 'A');
+    EXPECT_EQ(Fsys_Close(h), FSYS_ERR_BAD_HANDLE);
+
+    // Seek: negative goes to 0; past the end refuses.
+    ASSERT_EQ(Fsys_Open("A:\\HAVE.TXT", &h, FSYS_OPEN_READ), 0);
+    int64_t pos = -1;
+    EXPECT_EQ(Fsys_Seek(h, 10, 0, &pos), 0);
+    EXPECT_EQ(pos, 10);
+    EXPECT_EQ(Fsys_Seek(h, -50, 0, &pos), 0);
+    EXPECT_EQ(pos, 0);
+    EXPECT_EQ(Fsys_Seek(h, 5000, 0, &pos), FSYS_ERR_SEEK);
+    EXPECT_EQ(Fsys_Seek(h, 0, 3, &pos), FSYS_ERR_PARAM);
+    EXPECT_EQ(Fsys_Close(h), 0);
+
+    // Nine files: the ninth is refused and the eight stay open.
+    FsysFileHandle open[8];
+    for (int i = 0; i < 8; ++i) ASSERT_EQ(Fsys_Open("A:\\HAVE.TXT", &open[i], 1), 0) << i;
+    EXPECT_EQ(Fsys_Open("A:\\HAVE.TXT", &h, 1), FSYS_ERR_NO_FILE);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(Fsys_Close(open[i]), 0);
+
+    // Directories.
+    EXPECT_EQ(Fsys_Mkdir("A:\\D23456789\\X"), FSYS_ERR_PATH);
+    EXPECT_EQ(Fsys_Mkdir("A:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG\\H"), FSYS_ERR_PATH);
+    EXPECT_EQ(Fsys_Chmod("A:\\HAVE.TXT", 0x10), FSYS_ERR_PARAM);
+    EXPECT_EQ(Fsys_Move("A:\\HAVE.TXT", "B:\\HAVE.TXT"), FSYS_ERR_PATH);
+    EXPECT_EQ(Fsys_Rmdir("A:\\"), FSYS_ERR_PATH);
+    ASSERT_EQ(Fsys_Mkdir("A:\\SUB"), 0);
+    EXPECT_EQ(Fsys_Mkdir("A:\\SUB"), FSYS_ERR_EXISTS);
+    ASSERT_EQ(Fsys_Move("A:\\HAVE.TXT", "A:\\SUB\\HAVE.TXT"), 0);
+    ASSERT_EQ(Fsys_Rename("A:\\SUB\\HAVE.TXT", "KEPT.TXT"), 0);
+    FsysFind find;
+    EXPECT_EQ(Fsys_FindFirst("A:\\SUB\\*.*", 0, &find), 0);
+    EXPECT_STREQ(find.name, "KEPT.TXT");
+    EXPECT_EQ(Fsys_FindNext(&find), 2);
+    EXPECT_EQ(Fsys_Rmdir("A:\\SUB"), FSYS_ERR_DENIED);
+    EXPECT_EQ(Fsys_RmdirRecursive("A:\\SUB"), 0);
+    ASSERT_EQ(Fsys_Mkdir("A:\\EMPTY"), 0);
+    EXPECT_EQ(Fsys_FindFirst("A:\\EMPTY\\*.JPG", 0, &find), 2);
+    EXPECT_EQ(Fsys_Rmdir("A:\\EMPTY"), 0);
+}
+
+int32_t remove_every_file(const char*, uint8_t, void*) { return 1; }
+int32_t make_directory_bit(const char*, uint8_t, void*) { return 0x10; }
+
+TEST_F(FsysApi, RemoveAllAndChmodAllWalkOnlyWhatTheyMay) {
+    ASSERT_EQ(mount("/dev/vx"), 'A');
+    ASSERT_EQ(Fsys_Mkdir("A:\\W"), 0);
+    ASSERT_EQ(Fsys_Mkdir("A:\\W\\KEEPDIR"), 0);
+    for (const char* n : {"A:\\W\\ONE.JPG", "A:\\W\\TWO.JPG", "A:\\W\\RO.JPG"}) ASSERT_EQ(write_file(n, pattern(10, 1)), 0);
+    ASSERT_EQ(Fsys_Chmod("A:\\W\\RO.JPG", 0x01), 0);
+    EXPECT_EQ(Fsys_RemoveAll("A:\\W\\", 0xFF, remove_every_file, nullptr), 2);
+    FsysStat st;
+    EXPECT_EQ(Fsys_Stat("A:\\W\\ONE.JPG", &st), FSYS_ERR_NOT_FOUND);
+    EXPECT_EQ(Fsys_Stat("A:\\W\\RO.JPG", &st), 0);
+    EXPECT_EQ(Fsys_Stat("A:\\W\\KEEPDIR", &st), 0);
+    EXPECT_EQ(Fsys_RemoveAll("A:\\W\\*.*", 0, nullptr, nullptr), FSYS_ERR_PARAM);
+    // The directory bit of a file never changes; read-only becomes 0.
+    EXPECT_EQ(Fsys_ChmodAll("A:\\W\\RO.JPG", 0x3F, make_directory_bit, nullptr), 1);
+    ASSERT_EQ(Fsys_Stat("A:\\W\\RO.JPG", &st), 0);
+    EXPECT_EQ(st.attr & 0x11, 0);
+}
+
+TEST_F(FsysApi, LogsCarryTheirRecordLayouts) {
+    ASSERT_EQ(mount("/dev/vx"), 'A');
+    FsysStat st;
+    EXPECT_EQ(Fsys_Stat("A:\\NONE.TXT", &st), FSYS_ERR_NOT_FOUND);
+    // FSYSLOG: {5, 0xFF, code, counter, result LE}, mirrored to /dev/blog_fs.
+    std::vector<std::vector<uint8_t>> errors = area_records(MML_AREA_FSYSLOG);
+    ASSERT_FALSE(errors.empty());
+    const std::vector<uint8_t>& last = errors.back();
+    ASSERT_EQ(last.size(), 8u);
+    EXPECT_EQ(last[0], 5);
+    EXPECT_EQ(last[1], 0xFF);
+    EXPECT_EQ(last[2], FSYS_C_STAT);
+    EXPECT_EQ(last[3], MediaMountLog_GetCount());
+    uint32_t value;
+    std::memcpy(&value, last.data() + 4, 4);
+    EXPECT_EQ(value, uint32_t(FSYS_ERR_NOT_FOUND));
+    bool mirrored = false;
+    for (const Mirror& m : mirror_records())
+        if (m.area == MML_AREA_FSYSLOG && m.data == last) mirrored = true;
+    EXPECT_TRUE(mirrored);
+    // The mount's two detail records precede it.
+    bool detail = false;
+    for (const auto& r : errors)
+        if (r.size() == 8 && r[2] == FSYS_C_MOUNTDETAIL2 && r[4] == 0 && r[5] == 'A' && r[6] == 0 && r[7] == 0xFF) detail = true;
+    EXPECT_TRUE(detail);
+    // FSYSCALLLOG: complemented codes on entry and exit with the drive number.
+    std::vector<std::vector<uint8_t>> calls = area_records(MML_AREA_FSYSCALLLOG);
+    ASSERT_GE(calls.size(), 2u);
+    const auto& entry = calls[calls.size() - 2];
+    const auto& exit = calls.back();
+    EXPECT_EQ(entry[0], uint8_t(~FSYS_C_STAT));
+    EXPECT_EQ(entry[1], 1);
+    EXPECT_EQ(exit[0], uint8_t(~(FSYS_C_STAT + 0x80)));
+}
+
+TEST_F(FsysApi, BootInfoIsValidAfterAMountAndGrecDefersTheKitMount) {
+    ASSERT_EQ(mount("/dev/mmca"), 'A');
+    FsysDevInfo dev{};
+    ASSERT_EQ(Fsys_GetFreeSpace('A', &dev), 0);
+    ASSERT_EQ(write_file("A:\\F.TXT", pattern(5000, 1)), 0);
+    ASSERT_EQ(Fsys_Unmount('A', 3), 0);
+    // Items 225-235 describe the card.
+    uint8_t w1[4], owner = 0xEE;
+    ASSERT_EQ(fsysDepBackup_Read(226, w1, 4), 4);
+    EXPECT_NE(std::memcmp(w1, "\xFF\xFF\xFF\xFF", 4), 0);
+    ASSERT_EQ(fsysDepBackup_Read(235, &owner, 1), 1);
+    EXPECT_EQ(owner, 19);
+    uint64_t reads = sim::cardslot_counters(CardKind::Sd).read_calls;
+    char letter = 0;
+    ASSERT_EQ(Fsys_Mount("/dev/mmca", FSYS_MOUNT_GREC, &letter, nullptr), 0);
+    EXPECT_EQ(sim::cardslot_counters(CardKind::Sd).read_calls, reads) << "a deferred mount reads no sector";
+    EXPECT_EQ(Fsys_GetEmptyEntries(letter), 4096);
+    EXPECT_EQ(sim::cardslot_counters(CardKind::Sd).read_calls, reads);
+    EXPECT_EQ(read_file("A:\\F.TXT"), pattern(5000, 1));
+    EXPECT_GT(sim::cardslot_counters(CardKind::Sd).read_calls, reads);
+    ASSERT_EQ(Fsys_Unmount(letter, 0), 0);
+    // After a normal unmount the stored info is invalid: GREC refuses, a plain mount works.
+    EXPECT_EQ(Fsys_Mount("/dev/mmca", FSYS_MOUNT_GREC, &letter, nullptr), FSYS_ERR_NO_BOOTINFO);
+    EXPECT_EQ(mount("/dev/mmca"), 'A');
+}
+
+TEST_F(FsysApi, DeferredMountOfFat16AnswersTheKitCountOfRootEntries) {
+    ASSERT_EQ(mount("/dev/vx"), 'A');
+    int32_t before = Fsys_GetEmptyEntries('A');
+    EXPECT_EQ(before, 512);
+    ASSERT_EQ(Fsys_Unmount('A', 3), 0);
+    char letter = 0;
+    ASSERT_EQ(Fsys_Mount("/dev/vx", FSYS_MOUNT_GREC, &letter, nullptr), 0);
+    // FAT16 stored geometry: the mount resumes and the kit counts.
+    EXPECT_EQ(Fsys_GetEmptyEntries(letter), 512);
+}
+
+TEST_F(FsysApi, WriteProtectedCardReadsButRefusesChanges) {
+    ASSERT_EQ(mount("/dev/vx"), 'A');
+    ASSERT_EQ(write_file("A:\\KEEP.TXT", pattern(100, 9)), 0);
+    ASSERT_EQ(Fsys_Unmount('A', 0), 0);
+    sim::cardslot_set_write_protect(CardKind::Vx, true);
+    ASSERT_EQ(mount("/dev/vx"), 'A');
+    std::vector<uint8_t> image = host_file(vx_image);
+    FsysFileHandle h;
+    EXPECT_EQ(Fsys_Open("A:\\KEEP.TXT", &h, FSYS_OPEN_WRITE), FSYS_ERR_WRITE_PROTECT);
+    EXPECT_EQ(Fsys_Open("A:\\KEEP.TXT", &h, FSYS_OPEN_READ | FSYS_OPEN_DISP(4)), 0);
+    EXPECT_EQ(Fsys_Close(h), 0);
+    EXPECT_EQ(Fsys_Mkdir("A:\\NEW"), FSYS_ERR_WRITE_PROTECT);
+    EXPECT_EQ(Fsys_SetVolumeLabel('A', "X"), FSYS_ERR_WRITE_PROTECT);
+    EXPECT_EQ(read_file("A:\\KEEP.TXT"), pattern(100, 9));
+    ASSERT_EQ(Fsys_Unmount('A', 0), 0);
+    EXPECT_EQ(host_file(vx_image), image);
+}
+
+TEST_F(FsysApi, PulledCardAnswersReadFailureAndUnmountsCleanly) {
+    ASSERT_EQ(mount("/dev/vx"), 'A');
+    ASSERT_EQ(write_file("A:\\OLD.TXT", pattern(4096, 4)), 0);
+    FsysFileHandle h;
+    ASSERT_EQ(Fsys_Open("A:\\NEW.TXT", &h, 0x06), 0);
+    sim::cardslot_remove(CardKind::Vx);
+    std::vector<uint8_t> data = pattern(200000, 5);
+    EXPECT_LT(Fsys_WriteAndFlush(h, data.data(), int32_t(data.size())), 0);
+    EXPECT_EQ(Fsys_Unmount('A', 1), 0);
+    std::string out;
+    EXPECT_EQ(fsck(vx_image, false, &out), 0) << out;
+    std::string copy = media("old.txt");
+    ASSERT_EQ(run(mtools(vx_image) + "mcopy -n x:/OLD.TXT " + copy, &out), 0) << out;
+    EXPECT_EQ(host_file(copy), pattern(4096, 4));
+}
+
+}  // namespace

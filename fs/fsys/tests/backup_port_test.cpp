@@ -1,0 +1,78 @@
+// The backup-store glue, the porting layer and the media-mount entry points.
+#include <cstring>
+
+#include "fs/fsys/fsys_dep.h"
+#include "fs/fsys/tests/fsys_fixture.h"
+#include "platform/bkup/bkup.h"
+
+using namespace fsystest;
+
+namespace {
+
+TEST(BackupGlue, SetsAreBigEndianItemsInHostOrder) {
+    machine("fsys-backup");
+    ASSERT_EQ(Bkup_write(0x02022100, 0x12), 0);
+    ASSERT_EQ(Bkup_write(0x02022200, 0x34), 0);
+    uint8_t buf[4] = {0xAA, 0xAA, 0xAA, 0xAA};
+    ASSERT_EQ(fsysDepBackup_Read(234, buf, 4), 2);
+    uint32_t v;
+    std::memcpy(&v, buf, 4);
+    EXPECT_EQ(v, 0x1234u);
+    uint32_t w = 0x5678;
+    ASSERT_EQ(fsysDepBackup_Write(234, &w, 4), 2);
+    EXPECT_EQ(w, 0x5678u) << "the caller's value is unchanged";
+    EXPECT_EQ(Bkup_read(0x02022100), 0x56);
+    EXPECT_EQ(Bkup_read(0x02022200), 0x78);
+    for (int32_t set : {0, 242, 224, 31, -1}) EXPECT_EQ(fsysDepBackup_Read(set, buf, 4), -2) << set;
+    uint8_t one = 0;
+    EXPECT_EQ(fsysDepBackup_Write(38, &one, 1), -1);
+    EXPECT_EQ(fsysDepBackup_Flush(225), 0);
+}
+
+uint32_t s_received = 0;
+int32_t s_pipe = 0;
+void* receiver(void*) {
+    fsysPort_PipeReceive(s_pipe, &s_received);
+    return nullptr;
+}
+
+TEST(PortingLayer, PipesSemaphoresAndTasks) {
+    machine("fsys-port");
+    sys::AttachThread attach;
+    int32_t ids[10];
+    for (int i = 0; i < 10; ++i) ASSERT_EQ(ids[i] = fsysPort_PipeCreate(), i + 1);
+    EXPECT_EQ(fsysPort_PipeCreate(), -1);
+    EXPECT_EQ(fsysPort_PipeDelete(0), -18);
+    EXPECT_EQ(fsysPort_PipeDelete(11), -18);
+    for (int i = 1; i < 10; ++i) EXPECT_EQ(fsysPort_PipeDelete(ids[i]), 0);
+    s_pipe = ids[0];
+    FsysPortTaskDesc desc{1, nullptr, receiver};
+    int32_t slot = fsysPort_TaskCreate(&desc);
+    ASSERT_GE(slot, 1);
+    sys::sleep_ns(10 * 1000 * 1000);
+    EXPECT_EQ(s_received, 0u) << "a receive before any send waits";
+    EXPECT_EQ(fsysPort_PipeSend(s_pipe, 0xCAFEF00D), 0);
+    for (int i = 0; i < 100 && s_received == 0; ++i) sys::sleep_ns(1000 * 1000);
+    EXPECT_EQ(s_received, 0xCAFEF00Du);
+    int32_t id = -1;
+    EXPECT_EQ(fsysPort_TaskGetId(&id), 0);
+    EXPECT_EQ(id, 0) << "the main thread is recorded in slot 0";
+    EXPECT_EQ(fsysPort_TaskGetId(nullptr), -1);
+    EXPECT_EQ(fsysPort_TaskDelete(10), -17);
+    EXPECT_EQ(fsysPort_TaskWake(9), -18);
+    uint32_t sd[2] = {0, 1};
+    int32_t sem = fsysPort_SemCreate(sd);
+    ASSERT_GT(sem, 0);
+    EXPECT_EQ(fsysPort_SemWait(sem), 0);
+    EXPECT_EQ(fsysPort_SemPost(sem), 0);
+    EXPECT_EQ(fsysPort_SemDelete(sem), 0);
+    EXPECT_EQ(fsysPort_SemWait(sem), -18);
+    EXPECT_EQ(fsysPort_Unsupported(), -9);
+}
+
+TEST(MediaMountEntries, UnknownNamesAnswerTheFailureCodes) {
+    EXPECT_EQ(fsys_MountDispatch("/dev/hard"), 0x1FF);
+    EXPECT_EQ(fsys_UnmountDispatch("/dev/hard"), 0x2FF);
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+#include "fs/fsys/tests/fsys_fixture.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "fs/mediamount/mediamount.h"
+#include "platform/bkup/bkup.h"
+#include "platform/posix/posix.h"
+#include "platform/sys/sys.h"
+#include "sim/testkit/testkit.h"
+
+namespace fsystest {
+
+int run(const std::string& cmd, std::string* output) {
+    std::string full = cmd + " 2>&1";
+    FILE* p = popen(full.c_str(), "r");
+    if (p == nullptr) return -1;
+    char buf[4096];
+    size_t n;
+    std::string text;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+    int status = pclose(p);
+    if (output) *output = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool tool_available(const char* name) {
+    return run(std::string("command -v ") + name + " >/dev/null") == 0;
+}
+
+void machine(const std::string& name) {
+    testkit::fresh_machine(name);
+    ASSERT_EQ(Bkup_init(), 0);
+    ASSERT_EQ(Bkup_start(), 0);
+}
+
+std::string media(const std::string& name) { return sys::host_path("/media/" + name, true); }
+
+std::string blank_image(const std::string& name, uint64_t sectors) {
+    std::string path = media(name);
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::ftruncate(fd, off_t(sectors * 512)) != 0) ADD_FAILURE() << "cannot make " << path;
+    if (fd >= 0) ::close(fd);
+    return path;
+}
+
+std::string fat_image(const std::string& name, int fat, uint64_t mib, const std::string& extra) {
+    std::string path = blank_image(name, mib * 2048);
+    std::string out;
+    int rc = run("mkfs.fat -F " + std::to_string(fat) + " " + extra + " " + path, &out);
+    if (rc != 0) ADD_FAILURE() << out;
+    return path;
+}
+
+std::string exfat_image(const std::string& name, uint64_t mib) {
+    std::string path = blank_image(name, mib * 2048);
+    std::string out;
+    int rc = run("mkfs.exfat " + path, &out);
+    if (rc != 0) ADD_FAILURE() << out;
+    return path;
+}
+
+void insert(sim::CardKind kind, const std::string& name, const sim::CardProfile* profile) {
+    std::string e = profile ? sim::cardslot_insert(kind, name, *profile) : sim::cardslot_insert(kind, name);
+    ASSERT_EQ(e, "");
+    const char* node = kind == sim::CardKind::Vx ? "/dev/vx-char" : "/dev/mmca-char";
+    int fd = posix::open(node, O_RDWR);
+    ASSERT_GE(fd, 0);
+    uint8_t rec[72] = {};
+    ASSERT_EQ(posix::ioctl(fd, kind == sim::CardKind::Vx ? sim::kVxMount : sim::kSdMount, rec), 0);
+    int32_t status;
+    std::memcpy(&status, rec, 4);
+    ASSERT_EQ(status, 0);
+    posix::close(fd);
+}
+
+void init_fsys() {
+    ASSERT_EQ(Fsys_Init(), 0);
+}
+
+char mount(const char* device, uint32_t value) {
+    char letter = 0;
+    int32_t r = Fsys_Mount(device, value, &letter, nullptr);
+    EXPECT_EQ(r, 0) << std::hex << r;
+    return letter;
+}
+
+std::vector<uint8_t> pattern(size_t n, uint32_t seed) {
+    std::vector<uint8_t> v(n);
+    uint32_t x = seed * 2654435761u + 1;
+    for (size_t i = 0; i < n; ++i) {
+        x = x * 1103515245u + 12345u;
+        v[i] = uint8_t(x >> 16);
+    }
+    return v;
+}
+
+int32_t write_file(const std::string& path, const std::vector<uint8_t>& data) {
+    FsysFileHandle h = 0;
+    int32_t r = Fsys_Open(path.c_str(), &h, FSYS_OPEN_WRITE | FSYS_OPEN_DISP(3));
+    if (r != 0) return r;
+    int32_t w = Fsys_Write(h, data.data(), int32_t(data.size()));
+    int32_t c = Fsys_Close(h);
+    if (w < 0) return w;
+    if (w != int32_t(data.size())) return -1;
+    return c;
+}
+
+std::vector<uint8_t> read_file(const std::string& path) {
+    FsysFileHandle h = 0;
+    std::vector<uint8_t> out;
+    if (Fsys_Open(path.c_str(), &h, FSYS_OPEN_READ) != 0) return out;
+    uint8_t buf[4096];
+    int32_t n;
+    while ((n = Fsys_Read(h, buf, sizeof buf)) > 0) out.insert(out.end(), buf, buf + n);
+    Fsys_Close(h);
+    return out;
+}
+
+std::vector<uint8_t> host_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::vector<uint8_t> out(in ? size_t(in.tellg()) : 0);
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(out.data()), std::streamsize(out.size()));
+    return out;
+}
+
+int fsck(const std::string& image, bool exfat, std::string* out) {
+    return run(std::string(exfat ? "fsck.exfat -n " : "fsck.fat -n ") + image, out);
+}
+
+std::string mtools(const std::string& image, uint64_t offset) {
+    std::string conf = image + ".mtoolsrc";
+    std::ofstream(conf) << "drive x: file=\"" << image << "\" offset=" << offset << " mformat_only\nmtools_skip_check=1\n";
+    return "MTOOLSRC=" + conf + " ";
+}
+
+std::vector<std::vector<uint8_t>> area_records(int32_t area) {
+    std::vector<std::vector<uint8_t>> out;
+    uint8_t* data = nullptr;
+    uint32_t size = 0;
+    if (MediaMountLog_GetAreaInfo(area, nullptr, &data, &size) != 0) return out;
+    const uint8_t* h = data - 16;
+    uint32_t rs = uint32_t(h[8] << 8 | h[9]);
+    uint32_t head = uint32_t(h[10] << 8 | h[11]), tail = uint32_t(h[12] << 8 | h[13]);
+    if (rs & 0x8000) {
+        uint32_t slot = (rs & 0x3FFF) + 2;
+        std::vector<std::pair<uint16_t, std::vector<uint8_t>>> recs;
+        for (uint32_t off = 0; off + slot <= size; off += slot) {
+            uint16_t seq = uint16_t(data[off] << 8 | data[off + 1]);
+            if (seq == 0) continue;
+            recs.push_back({seq, std::vector<uint8_t>(data + off + 2, data + off + slot)});
+        }
+        std::sort(recs.begin(), recs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto& r : recs) out.push_back(r.second);
+    } else if (rs & 0x4000) {
+        uint32_t pos = head % size, end = tail % size;
+        for (int guard = 0; pos != end && guard < 4096; ++guard) {
+            uint32_t len = data[pos];
+            if (len < 2) break;
+            uint16_t seq = uint16_t(data[(pos + 1) % size] << 8 | data[(pos + 2) % size]);
+            std::vector<uint8_t> rec;
+            for (uint32_t i = 0; i < len - 2; ++i) rec.push_back(data[(pos + 3 + i) % size]);
+            if (seq != 0) out.push_back(rec);
+            pos = (pos + len + 1) % size;
+        }
+    }
+    return out;
+}
+
+std::vector<Mirror> mirror_records() {
+    std::vector<Mirror> out;
+    for (const posix::BlogRecord& r : testkit::blog("/dev/blog_fs")) {
+        if (r.bytes.size() != 24) continue;
+        uint16_t seq = uint16_t(r.bytes[3] << 8 | r.bytes[4]);
+        if (seq == 0) continue;
+        uint32_t len = r.bytes[2] >= 2 ? r.bytes[2] - 2u : 0u;
+        out.push_back({uint16_t(r.bytes[0] << 8 | r.bytes[1]),
+                       std::vector<uint8_t>(r.bytes.begin() + 5, r.bytes.begin() + 5 + std::min<uint32_t>(len, 19))});
+    }
+    return out;
+}
+
+std::string capture(void (*fn)(void*), void* arg) {
+    std::fflush(stdout);
+    std::string pattern_name = testkit::root() + "/capture-XXXXXX";
+    std::vector<char> name(pattern_name.begin(), pattern_name.end());
+    name.push_back('\0');
+    int fd = mkstemp(name.data());
+    int saved = dup(1);
+    dup2(fd, 1);
+    fn(arg);
+    std::fflush(stdout);
+    dup2(saved, 1);
+    ::close(saved);
+    std::string text;
+    lseek(fd, 0, SEEK_SET);
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0) text.append(buf, size_t(n));
+    ::close(fd);
+    ::unlink(name.data());
+    return text;
+}
+
+}  // namespace fsystest

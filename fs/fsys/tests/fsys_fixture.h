@@ -1,0 +1,60 @@
+// Shared helpers of the Fsys tests: a fresh machine with the backup store started, card
+// images made by the independent tools and put into the simulated slots, and readers of
+// the media-mount log areas.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fs/fsys/fsys.h"
+#include "sim/cardslot/cardslot.h"
+
+namespace fsystest {
+
+int run(const std::string& cmd, std::string* output = nullptr);
+bool tool_available(const char* name);
+#define FSYS_REQUIRE_TOOLS(...)                                                              \
+    do {                                                                                     \
+        for (const char* _t : {__VA_ARGS__})                                                 \
+            if (!fsystest::tool_available(_t))                                               \
+                GTEST_SKIP() << "tool '" << _t << "' is not installed (scripts/setup.sh)";   \
+    } while (0)
+
+// A fresh machine with the backup store running.
+void machine(const std::string& name);
+// Host path of a card image under $CAMERA_ROOT/media/.
+std::string media(const std::string& name);
+// Sparse image files.
+std::string blank_image(const std::string& name, uint64_t sectors);
+std::string fat_image(const std::string& name, int fat, uint64_t mib, const std::string& extra = "");
+std::string exfat_image(const std::string& name, uint64_t mib);
+// Inserts the image and mounts it in the driver (the slot mount layer's part).
+void insert(sim::CardKind kind, const std::string& name, const sim::CardProfile* profile = nullptr);
+// Fsys_Init (once per process) and a mount; answers the letter.
+void init_fsys();
+char mount(const char* device, uint32_t value = 0);
+
+std::vector<uint8_t> pattern(size_t n, uint32_t seed);
+int32_t write_file(const std::string& path, const std::vector<uint8_t>& data);
+std::vector<uint8_t> read_file(const std::string& path);
+std::vector<uint8_t> host_file(const std::string& path);
+int fsck(const std::string& image, bool exfat, std::string* out = nullptr);
+// mtools configuration naming the image as drive X: (offset in bytes).
+std::string mtools(const std::string& image, uint64_t offset = 0);
+
+// Records of a media-mount log area, oldest first (marker records left out).
+std::vector<std::vector<uint8_t>> area_records(int32_t area);
+// The mirror records of "/dev/blog_fs": {area id, data} per record.
+struct Mirror {
+    uint16_t area;
+    std::vector<uint8_t> data;
+};
+std::vector<Mirror> mirror_records();
+
+// Captures the standard output of `fn`.
+std::string capture(void (*fn)(void*), void* arg);
+
+}  // namespace fsystest

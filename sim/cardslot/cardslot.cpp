@@ -1,0 +1,731 @@
+#include "sim/cardslot/cardslot.h"
+
+#include <fcntl.h>
+#include <linux/falloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "platform/posix/posix.h"
+#include "platform/sys/sys.h"
+
+namespace sim {
+
+namespace {
+
+constexpr uint32_t kSector = 512;
+
+struct Fault {
+    bool on = false;
+    uint32_t first = 0;
+    uint32_t count = 0;
+    bool once = false;
+    bool short_transfer = false;
+};
+
+struct Slot {
+    Slot(CardKind k, const char* c, const char* b) : kind(k), char_node(c), block_node(b) {}
+    CardKind kind;
+    const char* char_node;
+    const char* block_node;
+    // Guards everything below; held only for bookkeeping and one host transfer.
+    std::mutex lock;
+    bool present = false;
+    bool mounted = false;        // in the driver: the block nodes exist
+    bool gone = false;           // rejected or pulled while mounted
+    int fd = -1;
+    uint64_t bytes = 0;
+    std::string image;
+    CardProfile profile;
+    Fault read_fault, write_fault;
+    int64_t crash_after = -1;
+    int64_t remove_after = -1;
+    int64_t badblocks_after = -1;
+    bool badblocks = false;
+    uint32_t errlog_phys = 0, errlog_size = 0;
+    CardSlotCounters counters{};
+};
+
+Slot s_vx{CardKind::Vx, "/dev/vx-char", "/dev/vx"};
+Slot s_sd{CardKind::Sd, "/dev/mmca-char", "/dev/mmca"};
+
+Slot& slot_of(CardKind kind) { return kind == CardKind::Vx ? s_vx : s_sd; }
+
+uint32_t total_sectors(const Slot& s) {
+    uint64_t n = s.bytes / kSector;
+    return n > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(n);
+}
+
+void put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+void put16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
+void put_be16(uint8_t* p, uint16_t v) {
+    p[0] = static_cast<uint8_t>(v >> 8);
+    p[1] = static_cast<uint8_t>(v);
+}
+void put_be32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+}
+
+bool touches(const Fault& f, uint32_t sector, uint32_t count) {
+    return f.on && sector < f.first + f.count && f.first < sector + count;
+}
+
+// Pulls the card out (slot lock held).
+void pull_locked(Slot& s) {
+    s.present = false;
+    if (s.mounted) s.gone = true;
+    if (s.fd >= 0) ::close(s.fd);
+    s.fd = -1;
+}
+
+// One transfer of whole sectors at an absolute sector; answers bytes done or -errno.
+ssize_t transfer(Slot& s, bool write, void* buffer, size_t length, uint64_t byte_pos) {
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (length % kSector != 0 || byte_pos % kSector != 0) return -EINVAL;
+    if (!s.present || s.gone || s.fd < 0) return -ENOMEDIUM;
+    if (s.remove_after >= 0 && s.remove_after-- == 0) {
+        pull_locked(s);
+        return -ENOMEDIUM;
+    }
+    uint32_t sector = static_cast<uint32_t>(byte_pos / kSector);
+    uint32_t count = static_cast<uint32_t>(length / kSector);
+    if (byte_pos + length > s.bytes) {
+        if (byte_pos >= s.bytes) return 0;
+        count = static_cast<uint32_t>((s.bytes - byte_pos) / kSector);
+    }
+    Fault& fault = write ? s.write_fault : s.read_fault;
+    uint32_t done_sectors = count;
+    bool fail = false;
+    if (touches(fault, sector, count)) {
+        fail = true;
+        done_sectors = fault.short_transfer && fault.first > sector ? fault.first - sector : 0;
+        if (fault.once) fault.on = false;
+    }
+    size_t bytes = size_t(done_sectors) * kSector;
+    if (write) {
+        ++s.counters.write_calls;
+        if (s.profile.write_protect) return -EROFS;
+        bool cut = s.crash_after == 0;
+        if (s.crash_after > 0) --s.crash_after;
+        if (s.badblocks_after > 0 && --s.badblocks_after == 0) s.badblocks = true;
+        if (!cut && bytes > 0) {
+            if (::pwrite(s.fd, buffer, bytes, static_cast<off_t>(byte_pos)) != static_cast<ssize_t>(bytes)) return -EIO;
+            s.counters.sectors_written += done_sectors;
+        }
+    } else {
+        ++s.counters.read_calls;
+        if (bytes > 0 && ::pread(s.fd, buffer, bytes, static_cast<off_t>(byte_pos)) != static_cast<ssize_t>(bytes))
+            return -EIO;
+    }
+    if (fail) return fault.short_transfer && bytes > 0 ? static_cast<ssize_t>(bytes) : -EIO;
+    return static_cast<ssize_t>(size_t(count) * kSector);
+}
+
+// ---- the card's own format (the VX driver formats a card in place) --------------------------
+
+void zero_range(Slot& s, uint64_t from, uint64_t length) {
+    if (::fallocate(s.fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(from), static_cast<off_t>(length)) == 0)
+        return;
+    static const uint8_t zeros[64 * 1024] = {};
+    while (length > 0) {
+        size_t n = length < sizeof zeros ? size_t(length) : sizeof zeros;
+        if (::pwrite(s.fd, zeros, n, static_cast<off_t>(from)) != static_cast<ssize_t>(n)) return;
+        from += n;
+        length -= n;
+    }
+}
+
+// Lays one FAT volume behind a master boot record, starting at the boot-area start (or the
+// first erase block); FAT12/16 below 4,194,304 sectors, FAT32 above. Slot lock held.
+int32_t card_format(Slot& s) {
+    uint32_t total = total_sectors(s);
+    uint32_t start = s.profile.boot_start != 0 ? s.profile.boot_start : (s.profile.erase_sectors ? s.profile.erase_sectors : 32);
+    if (total < start + 128) return -6;
+    uint32_t size = total - start;
+    bool fat32 = size >= 4194304;
+    uint32_t spc = fat32 ? 64 : (size >= 262144 ? 32 : (size >= 32768 ? 4 : 1));
+    uint32_t reserved = fat32 ? 32 : 1;
+    uint32_t root_sectors = fat32 ? 0 : 32;
+    uint32_t clusters = (size - reserved - root_sectors) / spc;
+    int bits = fat32 ? 32 : (clusters < 4085 ? 12 : 16);
+    uint32_t fat_sectors = 0;
+    for (int pass = 0; pass < 3; ++pass) {
+        fat_sectors = static_cast<uint32_t>((uint64_t(clusters + 2) * bits / 8 + kSector - 1) / kSector);
+        clusters = (size - reserved - root_sectors - 2 * fat_sectors) / spc;
+    }
+    if (bits == 16 && clusters < 4085) bits = 12;
+    zero_range(s, 0, uint64_t(start + reserved + 2 * fat_sectors + root_sectors + (fat32 ? spc : 0)) * kSector);
+    uint8_t sec[kSector] = {};
+    // Master boot record.
+    uint8_t* e = sec + 446;
+    e[4] = fat32 ? 0x0C : (bits == 12 ? 0x01 : 0x06);
+    e[1] = 0xFE; e[2] = 0xFF; e[3] = 0xFF; e[5] = 0xFE; e[6] = 0xFF; e[7] = 0xFF;
+    put32(e + 8, start);
+    put32(e + 12, size);
+    sec[510] = 0x55;
+    sec[511] = 0xAA;
+    if (::pwrite(s.fd, sec, kSector, 0) != kSector) return -1;
+    // Boot sector.
+    std::memset(sec, 0, sizeof sec);
+    sec[0] = 0xEB; sec[1] = 0x3C; sec[2] = 0x90;
+    std::memcpy(sec + 3, "VXCARD  ", 8);
+    put16(sec + 11, kSector);
+    sec[13] = static_cast<uint8_t>(spc);
+    put16(sec + 14, static_cast<uint16_t>(reserved));
+    sec[16] = 2;
+    put16(sec + 17, fat32 ? 0 : 512);
+    if (size < 0x10000 && !fat32) put16(sec + 19, static_cast<uint16_t>(size));
+    else put32(sec + 32, size);
+    sec[21] = 0xF8;
+    put16(sec + 24, 63);
+    put16(sec + 26, 255);
+    put32(sec + 28, start);
+    uint8_t* ext = sec + 36;
+    if (fat32) {
+        put32(sec + 36, fat_sectors);
+        put32(sec + 44, 2);
+        put16(sec + 48, 1);
+        put16(sec + 50, 6);
+        ext = sec + 64;
+    } else {
+        put16(sec + 22, static_cast<uint16_t>(fat_sectors));
+    }
+    ext[0] = 0x80;
+    ext[2] = 0x29;
+    std::memcpy(ext + 7, "NO NAME    ", 11);
+    std::memcpy(ext + 18, fat32 ? "FAT32   " : (bits == 12 ? "FAT12   " : "FAT16   "), 8);
+    sec[510] = 0x55;
+    sec[511] = 0xAA;
+    uint8_t boot[kSector];
+    std::memcpy(boot, sec, kSector);
+    if (fat32) {
+        std::memset(sec, 0, sizeof sec);
+        std::memcpy(sec, "RRaA", 4);
+        std::memcpy(sec + 484, "rrAa", 4);
+        put32(sec + 488, 0xFFFFFFFF);
+        put32(sec + 492, 3);
+        sec[510] = 0x55;
+        sec[511] = 0xAA;
+        ::pwrite(s.fd, sec, kSector, off_t(start + 1) * kSector);
+        ::pwrite(s.fd, sec, kSector, off_t(start + 7) * kSector);
+        ::pwrite(s.fd, boot, kSector, off_t(start + 6) * kSector);
+    }
+    std::memset(sec, 0, sizeof sec);
+    static const uint8_t fat12[] = {0xF8, 0xFF, 0xFF};
+    static const uint8_t fat16[] = {0xF8, 0xFF, 0xFF, 0xFF};
+    static const uint8_t fat32e[] = {0xF8, 0xFF, 0xFF, 0x0F, 0xFF, 0xFF, 0xFF, 0x0F, 0xFF, 0xFF, 0xFF, 0x0F};
+    if (bits == 12) std::memcpy(sec, fat12, sizeof fat12);
+    else if (bits == 16) std::memcpy(sec, fat16, sizeof fat16);
+    else std::memcpy(sec, fat32e, sizeof fat32e);
+    for (int f = 0; f < 2; ++f)
+        ::pwrite(s.fd, sec, kSector, off_t(start + reserved + uint64_t(f) * fat_sectors) * kSector);
+    ::pwrite(s.fd, boot, kSector, off_t(start) * kSector);
+    ++s.counters.formats;
+    return 0;
+}
+
+// ---- block nodes --------------------------------------------------------------------------
+
+class BlockFile : public posix::File {
+public:
+    BlockFile(Slot& slot, uint64_t base, uint64_t limit) : slot_(slot), base_(base), limit_(limit) {}
+
+    ssize_t read(void* buffer, size_t length) override { return move(false, buffer, length); }
+    ssize_t write(const void* buffer, size_t length) override { return move(true, const_cast<void*>(buffer), length); }
+
+    off_t lseek(off_t offset, int whence) override {
+        int64_t target = whence == SEEK_SET ? offset : whence == SEEK_CUR ? pos_ + offset : int64_t(limit_) + offset;
+        if (target < 0) return -EINVAL;
+        pos_ = target;
+        return static_cast<off_t>(pos_);
+    }
+
+    int ioctl(unsigned long request, void* argument) override;
+
+private:
+    ssize_t move(bool write, void* buffer, size_t length) {
+        if (pos_ >= int64_t(limit_)) return 0;
+        if (uint64_t(pos_) + length > limit_) length = size_t(limit_ - uint64_t(pos_));
+        ssize_t n = transfer(slot_, write, buffer, length, base_ + uint64_t(pos_));
+        if (n > 0) pos_ += n;
+        return n;
+    }
+
+    Slot& slot_;
+    uint64_t base_;
+    uint64_t limit_;
+    int64_t pos_ = 0;
+};
+
+int vx_block_ioctl(Slot& s, unsigned long request, void* argument) {
+    if (request == kBlockFlush) {
+        ++s.counters.flushes;
+        return 0;
+    }
+    uint32_t nr = request & 0xFF;
+    if (nr < 5 || nr > 17) return 0;
+    if (argument == nullptr && request != kVxStatusPoll) return -EFAULT;
+    int32_t status = s.present && !s.gone ? 0 : -12;
+    switch (request) {
+    case kVxFormat: {
+        if (status == 0) status = s.profile.write_protect ? -3 : card_format(s);
+        std::memcpy(argument, &status, 4);
+        return 0;
+    }
+    case kVxSleep:
+        ++s.counters.sleeps;
+        std::memcpy(argument, &status, 4);
+        return 0;
+    case kVxWake:
+        ++s.counters.wakes;
+        std::memcpy(argument, &status, 4);
+        return 0;
+    case kVxInfo: {
+        uint8_t rec[kVxInfoSize] = {};
+        put32(rec + 0, static_cast<uint32_t>(status));
+        const CardProfile& p = s.profile;
+        put32(rec + 4, p.flags);
+        put32(rec + 8, total_sectors(s));
+        put32(rec + 16, p.erase_sectors);
+        put32(rec + 20, p.write_protect ? 1 : 0);
+        put_be16(rec + 32, p.unit_size);
+        put_be16(rec + 34, p.unit_size);
+        std::memcpy(rec + 36, p.id, 16);
+        put_be16(rec + 66, static_cast<uint16_t>(p.boot_start));
+        put_be16(rec + 68, p.unit_multiplier);
+        rec[70] = p.capability;
+        put_be32(rec + 71, p.boot_start);
+        std::memcpy(rec + 88, p.id, 16);
+        std::memcpy(argument, rec, sizeof rec);
+        return 0;
+    }
+    case kVxWriteStatus: {
+        if (status == 0 && s.badblocks) status = -10;
+        std::memcpy(argument, &status, 4);
+        return 0;
+    }
+    case kVxStatusPoll:
+        return status == 0 ? 0 : -1;
+    default:
+        if (request & 0x80000000ul) std::memcpy(argument, &status, 4);
+        return 0;
+    }
+}
+
+int sd_block_ioctl(Slot& s, unsigned long request, void* argument) {
+    if (request == kBlockFlush) {
+        ++s.counters.flushes;
+        return 0;
+    }
+    if (argument == nullptr) return request == kSdErase || request == kSdInfo || request == kSdExtInfo ? -EFAULT : 0;
+    int32_t status = s.present && !s.gone ? 0 : -2;
+    switch (request) {
+    case kSdErase: {
+        uint32_t rec[3];
+        std::memcpy(rec, argument, sizeof rec);
+        if (status == 0 && s.profile.write_protect) status = -3;
+        if (status == 0 && uint64_t(rec[1]) + rec[2] > total_sectors(s)) status = -1;
+        if (status == 0) {
+            zero_range(s, uint64_t(rec[1]) * kSector, uint64_t(rec[2]) * kSector);
+            s.counters.sectors_written += rec[2];
+        }
+        rec[0] = static_cast<uint32_t>(status);
+        std::memcpy(argument, rec, 4);
+        return 0;
+    }
+    case kSdInfo: {
+        uint8_t rec[kSdInfoSize] = {};
+        put32(rec, static_cast<uint32_t>(status));
+        put32(rec + 36, total_sectors(s) - 1);
+        uint64_t cap = s.bytes;
+        std::memcpy(rec + 40, &cap, 8);
+        put32(rec + 48, s.profile.erase_sectors);
+        rec[59] = s.profile.write_protect ? 1 : 0;
+        std::memcpy(argument, rec, sizeof rec);
+        return 0;
+    }
+    case kSdExtInfo: {
+        uint8_t rec[kSdExtInfoSize] = {};
+        put32(rec, static_cast<uint32_t>(status));
+        std::memcpy(rec + 8, s.profile.id, 16);
+        rec[95] = s.profile.speed_class;
+        std::memcpy(argument, rec, sizeof rec);
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+int BlockFile::ioctl(unsigned long request, void* argument) {
+    std::lock_guard<std::mutex> guard(slot_.lock);
+    return slot_.kind == CardKind::Vx ? vx_block_ioctl(slot_, request, argument) : sd_block_ioctl(slot_, request, argument);
+}
+
+// The partition range of MBR entry `n` (1..4); false when the entry is empty.
+bool partition_range(Slot& s, int n, uint64_t* base, uint64_t* limit) {
+    uint8_t mbr[kSector];
+    if (s.fd < 0 || ::pread(s.fd, mbr, kSector, 0) != kSector || mbr[510] != 0x55 || mbr[511] != 0xAA) return false;
+    const uint8_t* e = mbr + 446 + 16 * (n - 1);
+    uint32_t first, count;
+    std::memcpy(&first, e + 8, 4);
+    std::memcpy(&count, e + 12, 4);
+    if (e[4] == 0 || count == 0 || uint64_t(first) * kSector >= s.bytes) return false;
+    *base = uint64_t(first) * kSector;
+    *limit = std::min<uint64_t>(uint64_t(count) * kSector, s.bytes - *base);
+    return true;
+}
+
+class BlockNode : public posix::Device {
+public:
+    BlockNode(Slot& slot, int partition) : slot_(slot), partition_(partition) {}
+    int open(int, std::unique_ptr<posix::File>* out) override {
+        std::lock_guard<std::mutex> guard(slot_.lock);
+        if (!slot_.mounted) return -ENXIO;
+        if (!slot_.present || slot_.gone) return -ENOMEDIUM;
+        uint64_t base = 0, limit = slot_.bytes;
+        if (partition_ > 0 && !partition_range(slot_, partition_, &base, &limit)) return -ENXIO;
+        *out = std::make_unique<BlockFile>(slot_, base, limit);
+        return 0;
+    }
+
+private:
+    Slot& slot_;
+    int partition_;
+};
+
+BlockNode s_vx_nodes[2] = {{s_vx, 0}, {s_vx, 1}};
+BlockNode s_sd_nodes[5] = {{s_sd, 0}, {s_sd, 1}, {s_sd, 2}, {s_sd, 3}, {s_sd, 4}};
+
+void register_block_nodes(Slot& s, bool on) {
+    int n = s.kind == CardKind::Vx ? 2 : 5;
+    BlockNode* nodes = s.kind == CardKind::Vx ? s_vx_nodes : s_sd_nodes;
+    for (int i = 0; i < n; ++i) {
+        std::string path = s.block_node;
+        if (i > 0) path += std::to_string(i);
+        if (on) posix::register_node(path, &nodes[i]);
+        else posix::unregister_node(path);
+    }
+}
+
+// ---- character nodes ------------------------------------------------------------------------
+
+class CharFile : public posix::File {
+public:
+    explicit CharFile(Slot& slot) : slot_(slot) {}
+    int ioctl(unsigned long request, void* argument) override;
+
+private:
+    Slot& slot_;
+};
+
+int vx_char_ioctl(Slot& s, unsigned long request, void* argument) {
+    switch (request) {
+    case kVxReject: {
+        s.gone = s.mounted;
+        ++s.counters.rejects;
+        int32_t zero = 0;
+        if (argument) std::memcpy(argument, &zero, 4);
+        return 0;
+    }
+    case kVxMount: {
+        if (argument == nullptr) return -EFAULT;
+        uint8_t rec[72] = {};
+        if (s.mounted) {
+            if (s.gone || !s.present) put32(rec, static_cast<uint32_t>(-12));
+            std::memcpy(argument, rec, sizeof rec);
+            return -EBUSY;
+        }
+        if (!s.present) {
+            put32(rec, static_cast<uint32_t>(-12));
+        } else {
+            s.mounted = true;
+            s.gone = false;
+            ++s.counters.driver_mounts;
+            put32(rec + 4, s.profile.flags);
+            register_block_nodes(s, true);
+        }
+        std::memcpy(argument, rec, sizeof rec);
+        return 0;
+    }
+    case kVxUnmount: {
+        if (!s.mounted) return -EINVAL;
+        s.mounted = false;
+        s.gone = false;
+        register_block_nodes(s, false);
+        int32_t zero = 0;
+        if (argument) std::memcpy(argument, &zero, 4);
+        return 0;
+    }
+    case kVxFormatProgress: {
+        if (argument == nullptr) return -EFAULT;
+        uint32_t rec[3] = {0, 100, 100};
+        std::memcpy(argument, rec, sizeof rec);
+        return 0;
+    }
+    case kVxErrLogArea: {
+        if (argument == nullptr) return -EFAULT;
+        uint32_t rec[3];
+        std::memcpy(rec, argument, sizeof rec);
+        int32_t status = s.mounted ? -4 : (rec[2] == 0 ? -1 : 0);
+        if (status == 0) {
+            s.errlog_phys = rec[1];
+            s.errlog_size = rec[2];
+        }
+        std::memcpy(argument, &status, 4);
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+int sd_char_ioctl(Slot& s, unsigned long request, void* argument) {
+    int32_t result = 0;
+    switch (request) {
+    case kSdMount:
+        if (s.mounted) return -EBUSY;
+        if (!s.present) {
+            result = -2;
+        } else {
+            s.mounted = true;
+            s.gone = false;
+            ++s.counters.driver_mounts;
+            register_block_nodes(s, true);
+        }
+        break;
+    case kSdUnmount:
+        if (!s.mounted) return -EINVAL;
+        s.mounted = false;
+        s.gone = false;
+        register_block_nodes(s, false);
+        break;
+    case kSdErrLogArea: {
+        if (argument == nullptr) return -EFAULT;
+        uint32_t rec[3];
+        std::memcpy(rec, argument, sizeof rec);
+        s.errlog_phys = rec[1];
+        s.errlog_size = rec[2];
+        break;
+    }
+    case kSdMediaType: {
+        if (argument == nullptr) return -EFAULT;
+        int32_t v = s.present ? s.profile.media_type : 0;
+        std::memcpy(argument, &v, 4);
+        return 0;
+    }
+    case kSdReject:
+        s.gone = s.mounted;
+        ++s.counters.rejects;
+        break;
+    case kSdSetParam:
+        break;
+    default:
+        return 0;
+    }
+    if (argument) std::memcpy(argument, &result, 4);
+    return 0;
+}
+
+int CharFile::ioctl(unsigned long request, void* argument) {
+    std::lock_guard<std::mutex> guard(slot_.lock);
+    return slot_.kind == CardKind::Vx ? vx_char_ioctl(slot_, request, argument) : sd_char_ioctl(slot_, request, argument);
+}
+
+class CharNode : public posix::Device {
+public:
+    explicit CharNode(Slot& slot) : slot_(slot) {}
+    int open(int, std::unique_ptr<posix::File>* out) override {
+        *out = std::make_unique<CharFile>(slot_);
+        return 0;
+    }
+
+private:
+    Slot& slot_;
+};
+
+CharNode s_vx_char{s_vx};
+CharNode s_sd_char{s_sd};
+
+// ---- profiles ------------------------------------------------------------------------------
+
+bool parse_u32(const std::string& text, uint32_t* out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long v = std::strtoull(text.c_str(), &end, 0);
+    if (errno != 0 || *end != '\0' || v > 0xFFFFFFFFull) return false;
+    *out = static_cast<uint32_t>(v);
+    return true;
+}
+
+// Reads "<image>.profile" when it exists; "" or the reason it cannot be used.
+std::string read_profile(const std::string& image, CardProfile* p) {
+    std::ifstream in(image + ".profile");
+    if (!in) return "";
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string key, value;
+        if (!(words >> key) || key[0] == '#') continue;
+        words >> value;
+        uint32_t v = 0;
+        if (key == "kind") {
+            if (value == "vx") p->kind = CardKind::Vx;
+            else if (value == "sd") p->kind = CardKind::Sd;
+            else return "profile: kind must be vx or sd";
+            continue;
+        }
+        if (key == "id") {
+            if (value.size() > 32) return "profile: id holds at most 16 bytes";
+            for (size_t i = 0; i + 2 <= value.size(); i += 2) {
+                uint32_t byte = 0;
+                if (!parse_u32("0x" + value.substr(i, 2), &byte)) return "profile: id is hexadecimal";
+                p->id[i / 2] = static_cast<uint8_t>(byte);
+            }
+            continue;
+        }
+        if (!parse_u32(value, &v)) return "profile: " + key + " needs a number";
+        if (key == "flags") p->flags = v;
+        else if (key == "erase") p->erase_sectors = v;
+        else if (key == "boot") p->boot_start = v;
+        else if (key == "wp") p->write_protect = v != 0;
+        else if (key == "speed") p->speed_class = static_cast<uint8_t>(v);
+        else if (key == "capability") p->capability = static_cast<uint8_t>(v);
+        else if (key == "unit") p->unit_size = static_cast<uint16_t>(v);
+        else if (key == "multiplier") p->unit_multiplier = static_cast<uint16_t>(v);
+        else if (key == "mediatype") p->media_type = static_cast<uint8_t>(v);
+        else return "profile: unknown key " + key;
+    }
+    return "";
+}
+
+std::string image_path(const std::string& image) {
+    if (!image.empty() && image[0] == '/' && image.rfind("/media/", 0) != 0) return image;
+    std::string name = image.rfind("/media/", 0) == 0 ? image.substr(7) : image;
+    if (name.empty() || name.find("..") != std::string::npos) return "";
+    return sys::host_path("/media/" + name, true);
+}
+
+}  // namespace
+
+void cardslot_install() {
+    for (Slot* s : {&s_vx, &s_sd}) {
+        std::lock_guard<std::mutex> guard(s->lock);
+        if (s->mounted) register_block_nodes(*s, false);
+        if (s->fd >= 0) ::close(s->fd);
+        s->fd = -1;
+        s->present = s->mounted = s->gone = false;
+        s->read_fault = s->write_fault = Fault{};
+        s->crash_after = s->remove_after = s->badblocks_after = -1;
+        s->badblocks = false;
+        s->counters = CardSlotCounters{};
+        s->profile = CardProfile{};
+        s->profile.kind = s->kind;
+    }
+    posix::register_node(s_vx.char_node, &s_vx_char);
+    posix::register_node(s_sd.char_node, &s_sd_char);
+}
+
+std::string cardslot_insert(CardKind kind, const std::string& image) {
+    CardProfile profile;
+    profile.kind = kind;
+    if (kind == CardKind::Sd) profile.erase_sectors = 8192;
+    std::string path = image_path(image);
+    if (path.empty()) return "bad image name " + image;
+    if (std::string e = read_profile(path, &profile); !e.empty()) return e;
+    if (profile.kind != kind) return "the profile of " + image + " names the other card kind";
+    return cardslot_insert(kind, image, profile);
+}
+
+std::string cardslot_insert(CardKind kind, const std::string& image, const CardProfile& profile) {
+    Slot& s = slot_of(kind);
+    std::string path = image_path(image);
+    if (path.empty()) return "bad image name " + image;
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (s.present) return "the slot already holds a card";
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return "cannot open " + path + ": " + std::strerror(errno);
+    struct stat st {};
+    ::fstat(fd, &st);
+    s.fd = fd;
+    s.bytes = uint64_t(st.st_size) / kSector * kSector;
+    s.image = path;
+    s.profile = profile;
+    s.present = true;
+    s.gone = s.mounted;
+    s.badblocks = false;
+    return "";
+}
+
+void cardslot_remove(CardKind kind) {
+    Slot& s = slot_of(kind);
+    std::lock_guard<std::mutex> guard(s.lock);
+    pull_locked(s);
+}
+
+bool cardslot_present(CardKind kind) {
+    Slot& s = slot_of(kind);
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.present;
+}
+
+bool cardslot_driver_mounted(CardKind kind) {
+    Slot& s = slot_of(kind);
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.mounted;
+}
+
+void cardslot_set_write_protect(CardKind kind, bool on) {
+    Slot& s = slot_of(kind);
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.profile.write_protect = on;
+}
+
+void cardslot_fail(CardKind kind, bool write, uint32_t first, uint32_t count, bool once, bool short_transfer) {
+    Slot& s = slot_of(kind);
+    std::lock_guard<std::mutex> guard(s.lock);
+    (write ? s.write_fault : s.read_fault) = Fault{count > 0, first, count, once, short_transfer};
+}
+
+void cardslot_crash_after(CardKind kind, int64_t writes) {
+    Slot& s = slot_of(kind);
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.crash_after = writes;
+}
+
+void cardslot_remove_after(CardKind kind, int64_t transfers) {
+    Slot& s = slot_of(kind);
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.remove_after = transfers;
+}
+
+void cardslot_badblocks_after(CardKind kind, int64_t writes) {
+    Slot& s = slot_of(kind);
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.badblocks_after = writes;
+    s.badblocks = writes == 0;
+}
+
+void cardslot_clear_faults(CardKind kind) {
+    Slot& s = slot_of(kind);
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.read_fault = s.write_fault = Fault{};
+    s.crash_after = s.remove_after = s.badblocks_after = -1;
+    s.badblocks = false;
+}
+
+CardSlotCounters cardslot_counters(CardKind kind) {
+    Slot& s = slot_of(kind);
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.counters;
+}
+
+}  // namespace sim

@@ -1,0 +1,141 @@
+// The simulated card slots: nodes that exist only while the driver has the card mounted,
+// transfers in whole sectors, the card requests, and the faults scenarios and tests set.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/posix/posix.h"
+#include "platform/sys/sys.h"
+#include "sim/cardslot/cardslot.h"
+#include "sim/scenario/scenario.h"
+#include "sim/testkit/testkit.h"
+
+namespace {
+
+using sim::CardKind;
+
+std::string make_image(const char* name, uint64_t bytes) {
+    std::string path = sys::host_path(std::string("/media/") + name, true);
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(::ftruncate(fd, off_t(bytes)), 0);
+    ::close(fd);
+    return path;
+}
+
+int32_t char_request(const char* node, unsigned long request, void* arg) {
+    int fd = posix::open(node, O_RDWR);
+    if (fd < 0) return -1;
+    int r = posix::ioctl(fd, request, arg);
+    posix::close(fd);
+    return r;
+}
+
+TEST(CardSlot, BlockNodesExistOnlyWhileTheDriverHasTheCard) {
+    testkit::fresh_machine("cardslot-nodes");
+    make_image("vx.img", 4 << 20);
+    EXPECT_GE(posix::open("/dev/vx-char", O_RDWR), 0);
+    EXPECT_LT(posix::open("/dev/vx", O_RDWR), 0);
+    uint8_t rec[72] = {};
+    ASSERT_EQ(char_request("/dev/vx-char", sim::kVxMount, rec), 0);
+    int32_t status;
+    std::memcpy(&status, rec, 4);
+    EXPECT_EQ(status, -12) << "no card";
+    ASSERT_EQ(sim::cardslot_insert(CardKind::Vx, "vx.img"), "");
+    ASSERT_EQ(char_request("/dev/vx-char", sim::kVxMount, rec), 0);
+    std::memcpy(&status, rec, 4);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(char_request("/dev/vx-char", sim::kVxMount, rec), -1);
+    EXPECT_EQ(errno, EBUSY);
+    int fd = posix::open("/dev/vx", O_RDWR);
+    ASSERT_GE(fd, 0);
+    uint8_t sector[512];
+    std::memset(sector, 0x5A, sizeof sector);
+    EXPECT_EQ(posix::write(fd, sector, 100), -1) << "whole sectors only";
+    EXPECT_EQ(posix::lseek(fd, 512 * 3, SEEK_SET), 512 * 3);
+    EXPECT_EQ(posix::write(fd, sector, 512), 512);
+    uint8_t info[120] = {};
+    EXPECT_EQ(posix::ioctl(fd, sim::kVxInfo, info), 0);
+    uint32_t total;
+    std::memcpy(&total, info + 8, 4);
+    EXPECT_EQ(total, 8192u);
+    EXPECT_EQ(posix::ioctl(fd, 0xC0047620, nullptr), 0) << "other low bytes answer 0";
+    EXPECT_EQ(posix::ioctl(fd, sim::kBlockFlush, nullptr), 0);
+    posix::close(fd);
+    int32_t r = 0;
+    ASSERT_EQ(char_request("/dev/vx-char", sim::kVxUnmount, &r), 0);
+    EXPECT_LT(posix::open("/dev/vx", O_RDWR), 0);
+    EXPECT_EQ(char_request("/dev/vx-char", sim::kVxUnmount, &r), -1);
+    EXPECT_EQ(errno, EINVAL);
+}
+
+TEST(CardSlot, ScenarioVerbsDriveTheSlots) {
+    testkit::fresh_machine("cardslot-verbs");
+    std::string image = make_image("sd.img", 8 << 20);
+    sim::cardslot_register_verbs();
+    sim::ScenarioResult r = sim::scenario_run_text(
+        "insert card sd sd.img\ncard sd wp on\ncard sd fail read 10 2 once\ncard sd crash-after 1\n");
+    EXPECT_FALSE(r.ended) << r.message;
+    EXPECT_TRUE(sim::cardslot_present(CardKind::Sd));
+    int32_t result = 0;
+    ASSERT_EQ(char_request("/dev/mmca-char", sim::kSdMount, &result), 0);
+    ASSERT_EQ(result, 0);
+    int fd = posix::open("/dev/mmca", O_RDWR);
+    ASSERT_GE(fd, 0);
+    uint8_t info[64] = {};
+    ASSERT_EQ(posix::ioctl(fd, sim::kSdInfo, info), 0);
+    EXPECT_EQ(info[59], 1) << "write-protect switch";
+    uint8_t buf[1024];
+    posix::lseek(fd, 512 * 9, SEEK_SET);
+    EXPECT_EQ(posix::read(fd, buf, 1024), -1);
+    EXPECT_EQ(errno, EIO);
+    posix::lseek(fd, 512 * 9, SEEK_SET);
+    EXPECT_EQ(posix::read(fd, buf, 1024), 1024) << "once: the fault is gone";
+    posix::close(fd);
+    r = sim::scenario_run_text("card sd wp off\nremove card sd\n");
+    EXPECT_FALSE(r.ended) << r.message;
+    EXPECT_FALSE(sim::cardslot_present(CardKind::Sd));
+    r = sim::scenario_run_text("card xd wp on\n");
+    EXPECT_TRUE(r.ended);
+    EXPECT_EQ(r.status, sim::kScenarioBadLine);
+}
+
+TEST(CardSlot, CrashAfterStoresNothingMoreAndShortReadsStopAtTheFault) {
+    testkit::fresh_machine("cardslot-faults");
+    std::string image = make_image("vx.img", 1 << 20);
+    ASSERT_EQ(sim::cardslot_insert(CardKind::Vx, "vx.img"), "");
+    uint8_t rec[72] = {};
+    ASSERT_EQ(char_request("/dev/vx-char", sim::kVxMount, rec), 0);
+    int fd = posix::open("/dev/vx", O_RDWR);
+    ASSERT_GE(fd, 0);
+    uint8_t ones[512];
+    std::memset(ones, 1, sizeof ones);
+    sim::cardslot_crash_after(CardKind::Vx, 1);
+    EXPECT_EQ(posix::write(fd, ones, 512), 512);
+    EXPECT_EQ(posix::write(fd, ones, 512), 512) << "a cut card answers as if it stored";
+    uint8_t back[1024];
+    posix::lseek(fd, 0, SEEK_SET);
+    sim::cardslot_fail(CardKind::Vx, false, 1, 1, false, true);
+    EXPECT_EQ(posix::read(fd, back, 1024), 512);
+    EXPECT_EQ(back[0], 1);
+    sim::cardslot_clear_faults(CardKind::Vx);
+    posix::lseek(fd, 512, SEEK_SET);
+    EXPECT_EQ(posix::read(fd, back, 512), 512);
+    EXPECT_EQ(back[0], 0) << "the second write was lost";
+    sim::cardslot_badblocks_after(CardKind::Vx, 1);
+    int32_t st = 0;
+    EXPECT_EQ(posix::ioctl(fd, sim::kVxWriteStatus, &st), 0);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(posix::write(fd, ones, 512), 512);
+    EXPECT_EQ(posix::ioctl(fd, sim::kVxWriteStatus, &st), 0);
+    EXPECT_EQ(st, -10);
+    sim::cardslot_remove_after(CardKind::Vx, 0);
+    EXPECT_EQ(posix::read(fd, back, 512), -1);
+    EXPECT_FALSE(sim::cardslot_present(CardKind::Vx));
+    posix::close(fd);
+}
+
+}  // namespace

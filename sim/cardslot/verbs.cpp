@@ -1,0 +1,88 @@
+// The scenario verbs of the card slots:
+//   insert card vx|sd IMAGE                       a card (IMAGE under $CAMERA_ROOT/media/)
+//   remove card vx|sd                             takes it out
+//   card vx|sd wp on|off                          the write-protect switch
+//   card vx|sd fail read|write FIRST COUNT [once] [short]
+//                                                 transfers touching the sectors fail
+//   card vx|sd crash-after N                      the card stores no write after N more
+#include <cerrno>
+#include <cstdlib>
+
+#include "sim/cardslot/cardslot.h"
+#include "sim/scenario/scenario.h"
+
+namespace sim {
+
+namespace {
+
+bool parse_kind(const std::string& word, CardKind* out) {
+    if (word == "vx") *out = CardKind::Vx;
+    else if (word == "sd") *out = CardKind::Sd;
+    else return false;
+    return true;
+}
+
+bool parse_count(const std::string& text, uint64_t limit, uint64_t* out) {
+    if (text.empty() || text[0] == '-') return false;
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long v = std::strtoull(text.c_str(), &end, 0);
+    if (errno != 0 || *end != '\0' || v > limit) return false;
+    *out = v;
+    return true;
+}
+
+std::string verb_insert(const std::vector<std::string>& args) {
+    CardKind kind;
+    if (args.size() != 3 || args[0] != "card" || !parse_kind(args[1], &kind)) return "insert takes: card vx|sd IMAGE";
+    return cardslot_insert(kind, args[2]);
+}
+
+std::string verb_remove(const std::vector<std::string>& args) {
+    CardKind kind;
+    if (args.size() != 2 || args[0] != "card" || !parse_kind(args[1], &kind)) return "remove takes: card vx|sd";
+    cardslot_remove(kind);
+    return "";
+}
+
+std::string verb_card(const std::vector<std::string>& args) {
+    CardKind kind;
+    if (args.size() < 2 || !parse_kind(args[0], &kind)) return "card takes vx or sd first";
+    const std::string& what = args[1];
+    if (what == "wp") {
+        if (args.size() != 3 || (args[2] != "on" && args[2] != "off")) return "card wp takes on or off";
+        cardslot_set_write_protect(kind, args[2] == "on");
+        return "";
+    }
+    if (what == "fail") {
+        uint64_t first = 0, count = 0;
+        if (args.size() < 5 || (args[2] != "read" && args[2] != "write") || !parse_count(args[3], 0xFFFFFFFF, &first) ||
+            !parse_count(args[4], 0xFFFFFFFF, &count))
+            return "card fail takes read|write FIRST COUNT [once] [short]";
+        bool once = false, short_transfer = false;
+        for (size_t i = 5; i < args.size(); ++i) {
+            if (args[i] == "once") once = true;
+            else if (args[i] == "short") short_transfer = true;
+            else return "card fail: unknown word " + args[i];
+        }
+        cardslot_fail(kind, args[2] == "write", uint32_t(first), uint32_t(count), once, short_transfer);
+        return "";
+    }
+    if (what == "crash-after") {
+        uint64_t n = 0;
+        if (args.size() != 3 || !parse_count(args[2], 1ull << 40, &n)) return "card crash-after takes a count of writes";
+        cardslot_crash_after(kind, int64_t(n));
+        return "";
+    }
+    return "card: unknown setting " + what;
+}
+
+}  // namespace
+
+void cardslot_register_verbs() {
+    scenario_register_verb("insert", verb_insert);
+    scenario_register_verb("remove", verb_remove);
+    scenario_register_verb("card", verb_card);
+}
+
+}  // namespace sim
