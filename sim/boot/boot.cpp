@@ -10,6 +10,7 @@
 #include "platform/posix/blog.h"
 #include "platform/posix/sched_clock.h"
 #include "sim/devices/devices.h"
+#include "sim/dma/dma.h"
 #include "sim/timer/timer.h"
 
 namespace sim {
@@ -54,6 +55,7 @@ bool machine_install() {
     boot_fill_memory_map();
     timer_install();
     devices_install();
+    dma_install();
     osal_reset();
     CMN_CreateOsalObjects();
     bkup_host_reload();
