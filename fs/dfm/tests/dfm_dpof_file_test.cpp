@@ -155,7 +155,9 @@ TEST(DpofFile, ATextToolReadsTheWrittenFileAsCrLfText) {
     ASSERT_GE(text.size(), 2u);
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n') EXPECT_EQ(text[i - 1], '\r') << i;
+        if (text[i] == '\n') {
+            EXPECT_EQ(text[i - 1], '\r') << i;
+        }
     }
 }
 
