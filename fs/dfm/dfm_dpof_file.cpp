@@ -249,7 +249,7 @@ bool dfm_DpofFormatDate(uint8_t form, const DfmDate* date, char* out) {
     return true;
 }
 
-void dfm_DpofFormatDtm(const DfmDateTime* now, char* out) {
+void dfm_DpofFormatDtm(const SysRtcDateTime* now, char* out) {
     out[0] = '\0';
     if (now->year < 2000 || now->year > 2099 || now->month < 1 || now->month > 12 || now->day < 1 || now->day > 31 ||
         now->hour > 23 || now->minute > 59 || now->second > 59) {
@@ -272,7 +272,7 @@ void dfm_DpofMakeCreator(const char* model_name, char* out) {
 }
 
 uint32_t dfm_DpofCompose(const DfmDpofJob* jobs, uint16_t count, uint8_t date_form, const char* model_name,
-                         const DfmDateTime* now, char* buffer) {
+                         const SysRtcDateTime* now, char* buffer) {
     char creator[sizeof(kMaker) + DFM_DPOF_MODEL_MAX];
     char dtm[20];
     dfm_DpofMakeCreator(model_name, creator);

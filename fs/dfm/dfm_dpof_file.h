@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/sys/sys_rtc.h"
 #include "fs/dfm/dfm_name.h"
 
 constexpr uint32_t DFM_WORK_BUF_SIZE = 237760;  // text composed and read in the work buffer
@@ -32,16 +33,6 @@ struct DfmDpofJob {
     char prefix[DFM_PREFIX_LEN];
     char suffix[DFM_SUFFIX_LEN];
     DfmDate date;
-};
-
-// The clock reading of the file's date-time line.
-struct DfmDateTime {
-    uint16_t year;
-    uint8_t month;
-    uint8_t day;
-    uint8_t hour;
-    uint8_t minute;
-    uint8_t second;
 };
 
 // An accepted job of a file read (an entry of dfm_dpofinfo_work, 16 bytes).
@@ -89,15 +80,15 @@ char* dfm_FormatDigits(char* p, uint32_t number, int width);
 uint8_t dfm_DpofClampQty(uint32_t quantity);
 // The date text of a job for a form; false (nothing written) when there is none.
 bool dfm_DpofFormatDate(uint8_t form, const DfmDate* date, char* out);
-// YYYY:MM:DD:HH:MM:SS for a plausible reading, else an empty text.
-void dfm_DpofFormatDtm(const DfmDateTime* now, char* out);
+// YYYY:MM:DD:HH:MM:SS for a plausible clock reading, else an empty text.
+void dfm_DpofFormatDtm(const SysRtcDateTime* now, char* out);
 // "QIRU DSC/" and at most 10 characters of the model name.
 void dfm_DpofMakeCreator(const char* model_name, char* out);
 
 // Composes the whole file for the jobs in list order (at most DFM_DPOF_JOB_MAX) into a
 // buffer of DFM_WORK_BUF_SIZE bytes; returns the text's length (no NUL is counted).
 uint32_t dfm_DpofCompose(const DfmDpofJob* jobs, uint16_t count, uint8_t date_form, const char* model_name,
-                         const DfmDateTime* now, char* buffer);
+                         const SysRtcDateTime* now, char* buffer);
 
 // Reader: the NUL-terminated text (upper-cased in place) into at most `max` accepted jobs.
 void dfm_DpofToUpper(char* text);

@@ -302,19 +302,16 @@ uint32_t DFM_ResetFileNo() {
 
 uint32_t DFM_ClearEntryList(uint8_t drive) {
     if (!drive_ok(drive)) return DFM_ERR_ARGUMENT;
-    for (DfmDirInfo& d : s_dirInfo[drive]) {
-        d = DfmDirInfo{};
-        d.objListHead = d.objListTail = DFM_LIST_INITDATA;
-    }
+    std::memset(s_dirInfo[drive], 0, sizeof(s_dirInfo[drive]));
+    dfm_ResetDirEntries(s_dirInfo[drive], DFM_FOLDER_COUNT);
     dfm_recDirInfo = DfmDirInfo{};
     dfm_recDirInfo.objListHead = dfm_recDirInfo.objListTail = DFM_LIST_INITDATA;
     dfm_totalnextCnt = 0;
     DfmListParam param;
     dfm_KeyListSetup(&dfm_objHeader, dfm_objListInfo, DFM_OBJ_POOL_SIZE, sizeof(DfmObjInfo), dfm_objInfo, &param);
     dfm_KeyListInit(&param);
-    DfmDirInfo* dirs = dfm_mediaInfo[drive].dirInfo;
-    dfm_mediaInfo[drive] = DfmMediaInfo{};
-    dfm_mediaInfo[drive].dirInfo = dirs != nullptr ? dirs : s_dirInfo[drive];
+    dfm_ResetMediaInfo(&dfm_mediaInfo[drive]);
+    dfm_mediaInfo[drive].dirInfo = s_dirInfo[drive];
     return DFM_ERR_OK;
 }
 
@@ -451,7 +448,7 @@ uint32_t DFM_ObjGetObjectNext(const DfmFolderId* folder, const DfmDate* date, Df
     ++media(drive).totalObjNum;
     ++dfm_totalnextCnt;
     uint16_t serial_before = file_backup_GetSerialNo();
-    media(drive).lastObjData = {1, key_of(plan.folder, plan.number), tz, serial_before, old_tz};
+    dfm_SetLastObj(&media(drive).lastObjData, serial_before, old_tz, tz, key_of(plan.folder, plan.number));
     file_backup_SetSerialNo(plan.number);
     *out = {plan.folder, plan.number, drive};
     return DFM_ERR_OK;
@@ -520,14 +517,12 @@ uint32_t DFM_ObjCancelLastObject(const DfmObjectId* object) {
     DfmMediaInfo& mi = media(object->drive);
     DfmLastObj& last = mi.lastObjData;
     uint32_t id = key_of(object->folder, object->object);
-    if (dfm_totalnextCnt == 0 || last.validFlag != 1 || last.lastObjectID != id || last.lastTimeZone != time_zone_now()) {
-        return DFM_ERR_SYSTEM;
-    }
+    if (dfm_totalnextCnt == 0 || !dfm_IsLastObj(&last, id)) return DFM_ERR_SYSTEM;
     uint16_t node = DFM_LIST_INITDATA;
     DfmObjInfo* info = nullptr;
     uint32_t r = find_object(object->drive, object->folder, object->object, &node, &info);
     if (r != DFM_ERR_OK) {
-        last = DfmLastObj{};
+        dfm_ClearLastObj(&last);
         return r;
     }
     if (info->state != DFM_OBJSTATE_MEM) return DFM_ERR_SYSTEM;
@@ -542,9 +537,7 @@ uint32_t DFM_ObjCancelLastObject(const DfmObjectId* object) {
         --mi.totalDirNum;
         recompute_folder_range(object->drive);
     }
-    if (last.prevTimeZone != last.lastTimeZone) dfm_timeZone = static_cast<uint8_t>(last.prevTimeZone);
-    file_backup_SetSerialNo(static_cast<uint16_t>(last.prevSerialNo));
-    last = DfmLastObj{};
+    dfm_RestoreLastObj(&last, id);
     return DFM_ERR_OK;
 }
 
@@ -737,4 +730,44 @@ uint32_t DFM_ObjGetObjectPath(const DfmObjectId* object, uint16_t kind, char* pa
     dfm_MakeFolderPath(object->drive, object->folder, d.suffix, 1, path);
     std::strcat(path, name);
     return DFM_ERR_OK;
+}
+
+// ---- media records ------------------------------------------------------------------------------
+
+void dfm_ResetDirEntries(DfmDirInfo* entries, uint16_t count) {
+    for (uint16_t i = 0; i < count; ++i) {
+        DfmDirInfo& d = entries[i];
+        d.totalObjCnt = d.extotalObjCnt = d.exObjNo = 0;
+        d.objListHead = d.objListTail = DFM_LIST_INITDATA;
+        std::memset(d.suffix, 0, sizeof(d.suffix));
+        d.status = 0;
+    }
+}
+
+void dfm_ClearDirMarks(DfmDirInfo* entries, uint16_t count) {
+    for (uint16_t i = 0; i < count; ++i) entries[i].status = static_cast<uint8_t>(entries[i].status & ~0x30);
+}
+
+void dfm_ResetMediaInfo(DfmMediaInfo* info) {
+    DfmDirInfo* dirs = info->dirInfo;
+    *info = DfmMediaInfo{};
+    info->dirInfo = dirs;
+}
+
+void dfm_ClearLastObj(DfmLastObj* last) { *last = DfmLastObj{}; }
+
+void dfm_SetLastObj(DfmLastObj* last, uint32_t prev_serial, uint32_t prev_time_zone, uint32_t time_zone,
+                    uint32_t object_id) {
+    *last = {1, object_id, time_zone, prev_serial, prev_time_zone};
+}
+
+bool dfm_IsLastObj(const DfmLastObj* last, uint32_t object_id) {
+    return last->validFlag == 1 && last->lastTimeZone == time_zone_now() && last->lastObjectID == object_id;
+}
+
+void dfm_RestoreLastObj(DfmLastObj* last, uint32_t object_id) {
+    if (!dfm_IsLastObj(last, object_id)) return;
+    if (last->prevTimeZone != last->lastTimeZone) dfm_timeZone = static_cast<uint8_t>(last->prevTimeZone);
+    file_backup_SetSerialNo(static_cast<uint16_t>(last->prevSerialNo));
+    dfm_ClearLastObj(last);
 }

@@ -204,3 +204,15 @@ uint32_t DFM_DirGetMovieDirPath(const DfmFolderId* folder, char* path);
 // The start's last movie step: `folder` (above 99) becomes both current folders.
 void dfm_MovStartFinish(uint8_t drive, uint16_t folder);
 uint32_t dfm_MovFolderScanEnd(uint8_t drive, uint16_t folder, uint8_t kind);
+
+// ---- media records beside the list store -------------------------------------------------------
+void dfm_ResetDirEntries(DfmDirInfo* entries, uint16_t count);
+void dfm_ClearDirMarks(DfmDirInfo* entries, uint16_t count);  // status bits 0x10 and 0x20
+void dfm_ResetMediaInfo(DfmMediaInfo* info);                  // the folder table pointer stays
+void dfm_ClearLastObj(DfmLastObj* last);
+void dfm_SetLastObj(DfmLastObj* last, uint32_t prev_serial, uint32_t prev_time_zone, uint32_t time_zone,
+                    uint32_t object_id);
+// Valid, the time-zone setting unchanged since, and the same object.
+bool dfm_IsLastObj(const DfmLastObj* last, uint32_t object_id);
+// Takes the reservation back when dfm_IsLastObj holds.
+void dfm_RestoreLastObj(DfmLastObj* last, uint32_t object_id);

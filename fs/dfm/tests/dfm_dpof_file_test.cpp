@@ -27,7 +27,7 @@ DfmDpofJob job(uint16_t folder, uint16_t object, uint8_t quantity, DfmDate date 
 }
 
 std::string compose(const std::vector<DfmDpofJob>& jobs, uint8_t form, const char* model = "CAM-1",
-                    DfmDateTime now = {2009, 5, 21, 14, 3, 9}) {
+                    SysRtcDateTime now = {2009, 5, 21, 14, 3, 9, 0}) {
     std::vector<char> buffer(DFM_WORK_BUF_SIZE);
     uint32_t n = dfm_DpofCompose(jobs.data(), static_cast<uint16_t>(jobs.size()), form, model, &now, buffer.data());
     return std::string(buffer.data(), n);
@@ -102,8 +102,8 @@ TEST(DpofFile, DateFormsClockAndCreatorLimits) {
     EXPECT_EQ(compose({job(100, 1, 1, d)}, DFM_DPOF_DATE_NONE).find("CFG DSC"), std::string::npos);
     EXPECT_EQ(compose({job(100, 1, 1)}, DFM_DPOF_DATE_DAY_FIRST).find("CFG DSC"), std::string::npos);
     // A clock reading outside 2000..2099 leaves the date-time empty.
-    EXPECT_NE(compose({}, 0, "CAM", {1999, 12, 31, 0, 0, 0}).find("GEN DTM = \r\n"), std::string::npos);
-    EXPECT_NE(compose({}, 0, "CAM", {2009, 1, 1, 24, 0, 0}).find("GEN DTM = \r\n"), std::string::npos);
+    EXPECT_NE(compose({}, 0, "CAM", {1999, 12, 31, 0, 0, 0, 0}).find("GEN DTM = \r\n"), std::string::npos);
+    EXPECT_NE(compose({}, 0, "CAM", {2009, 1, 1, 24, 0, 0, 0}).find("GEN DTM = \r\n"), std::string::npos);
     // The creator text stays within 19 characters.
     EXPECT_NE(compose({}, 0, "ABCDEFGHIJKLMNO").find("GEN CRT = \"QIRU DSC/ABCDEFGHIJ\"\r\n"), std::string::npos);
     char digits[8] = {};

@@ -300,6 +300,37 @@ TEST_F(Tables, TheLastReservationCanBeTakenBack) {
     EXPECT_EQ(DFM_ObjCancelLastObject(&again), DFM_ERR_SYSTEM);
 }
 
+TEST_F(Tables, TheLastObjectRecordFollowsTheTimeZoneSetting) {
+    DfmLastObj last{};
+    dfm_SetLastObj(&last, 41, 5, 5, dfm_MakeObjectId(100, 42));
+    EXPECT_TRUE(dfm_IsLastObj(&last, dfm_MakeObjectId(100, 42)));
+    EXPECT_FALSE(dfm_IsLastObj(&last, dfm_MakeObjectId(101, 42)));
+    STG_SetValue(0, STG_PARAM_ID_TIMEZONE, 6);
+    EXPECT_FALSE(dfm_IsLastObj(&last, dfm_MakeObjectId(100, 42)));
+    dfm_RestoreLastObj(&last, dfm_MakeObjectId(100, 42));
+    EXPECT_EQ(last.validFlag, 1u);  // nothing restored
+    STG_SetValue(0, STG_PARAM_ID_TIMEZONE, 5);
+    file_backup_SetSerialNo(42);
+    dfm_RestoreLastObj(&last, dfm_MakeObjectId(100, 42));
+    EXPECT_EQ(file_backup_GetSerialNo(), 41);
+    EXPECT_EQ(last.validFlag, 0u);
+    DfmMediaInfo info{};
+    DfmDirInfo dirs[2];
+    info.dirInfo = dirs;
+    info.totalDirNum = 3;
+    info.lastObjData.validFlag = 1;
+    dfm_ResetMediaInfo(&info);
+    EXPECT_EQ(info.totalDirNum, 0);
+    EXPECT_EQ(info.lastObjData.validFlag, 0u);
+    EXPECT_EQ(info.dirInfo, dirs);
+    dirs[0].status = 0x3a;
+    dfm_ClearDirMarks(dirs, 1);
+    EXPECT_EQ(dirs[0].status, 0x0a);
+    dfm_ResetDirEntries(dirs, 2);
+    EXPECT_EQ(dirs[1].objListHead, DFM_LIST_INITDATA);
+    EXPECT_EQ(dirs[0].status, 0);
+}
+
 TEST_F(Tables, DeletingAnObjectLowersTheFolderMark) {
     card({{"100VXDCF", jpegs(1, 3)}});
     DfmObjectId three{100, 3, 0};
