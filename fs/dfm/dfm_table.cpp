@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/stg/stg.h"
+#include "fs/dfm/dfm_dpof.h"
 #include "fs/file_ctrl/file_backup.h"
 
 DfmCtrlInfo dfm_CtrlInfo;
@@ -310,6 +311,7 @@ uint32_t DFM_ClearEntryList(uint8_t drive) {
     DfmListParam param;
     dfm_KeyListSetup(&dfm_objHeader, dfm_objListInfo, DFM_OBJ_POOL_SIZE, sizeof(DfmObjInfo), dfm_objInfo, &param);
     dfm_KeyListInit(&param);
+    dfm_DpofInitDrive(drive);
     dfm_ResetMediaInfo(&dfm_mediaInfo[drive]);
     dfm_mediaInfo[drive].dirInfo = s_dirInfo[drive];
     return DFM_ERR_OK;
