@@ -1067,7 +1067,7 @@ int32_t STL_GetScnSize(const STL_ScreenBlock* screen, STL_ParseData* pd) {
     return result(walk_markers(c, STL_PROBE_WINDOW, true, screennail_after_app1));
 }
 
-int32_t STL_MakeDateTimeStr(const STL_DateTime* dt, char* out) {
+int32_t STL_MakeDateTimeStr(const SysRtcDateTime* dt, char* out) {
     const unsigned parts[7] = {dt->year / 100u, dt->year % 100u, dt->month, dt->day, dt->hour, dt->minute, dt->second};
     const char after[7] = {0, ':', ':', ' ', ':', ':', 0};
     char* p = out;

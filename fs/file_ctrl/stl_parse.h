@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/sys/sys_rtc.h"
+
 constexpr int32_t STL_PARSE_OK = 0;
 constexpr int32_t STL_PARSE_NG = 2;
 
@@ -218,16 +220,6 @@ struct STL_ParseData {
     uint16_t reserved4;
 };
 
-// Date and time of STL_MakeDateTimeStr.
-struct STL_DateTime {
-    uint16_t year;
-    uint8_t month;
-    uint8_t day;
-    uint8_t hour;
-    uint8_t minute;
-    uint8_t second;
-};
-
 // Each returns STL_PARSE_OK or STL_PARSE_NG; what was found before a failure stays in the
 // record (and in ok_flg). The parse kind is accepted and has no effect.
 int32_t STL_IFDParser(const STL_HeaderBlock* header, STL_ParseData* parse_data, uint32_t kind);
@@ -239,7 +231,7 @@ int32_t STL_MPidxIFDParser(const STL_HeaderBlock* header, STL_ParseData* parse_d
 int32_t STL_GetImgSize(uint16_t mem_type, const void* blocks, uint32_t offset, STL_ImgInfo* img);
 int32_t STL_GetScnSize(const STL_ScreenBlock* screen, STL_ParseData* parse_data);
 // Writes "YYYY:MM:DD HH:MM:SS" and a NUL (20 bytes); a field above 99 gives "??".
-int32_t STL_MakeDateTimeStr(const STL_DateTime* datetime, char* out);
+int32_t STL_MakeDateTimeStr(const SysRtcDateTime* datetime, char* out);  // the clock mode is not used
 
 // Every byte 0xff, then the fields whose absence is 0 cleared.
 void STL_ResetParseData(STL_ParseData* parse_data);

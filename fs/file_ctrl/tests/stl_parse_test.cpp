@@ -500,7 +500,7 @@ TEST(StlEdges, ALongPixelDimensionIsKeptWholeAndTruncatedAsWidth) {
 
 TEST(StlEdges, MakeDateTimeStr) {
     char out[20];
-    STL_DateTime dt{2026, 1, 2, 3, 4, 5};
+    SysRtcDateTime dt{2026, 1, 2, 3, 4, 5, 0};
     EXPECT_EQ(STL_MakeDateTimeStr(&dt, out), 0);
     EXPECT_STREQ(out, "2026:01:02 03:04:05");
     dt.month = 123;
