@@ -1,11 +1,13 @@
 #include "fs/dfm/dfm.h"
 
 #include "app/core/cmn.h"
+#include "fs/dfm/dfm_table.h"
 
-// The service itself comes later; until then the task marks its start and serves its
-// mailbox, so senders never block on it.
+// The tables are set up at start; the request service comes later, and until then the
+// task serves its mailbox so that senders never block on it.
 void tsk_file_dfm() {
     CMN_SchedClockMark("tsk_file_dfm");
+    dfm_InitTables();
     CMN_TaskServeIdle(1);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/posix/sched_clock.h"
 #include "sim/cardslot/cardslot.h"
 #include "sim/devices/devices.h"
+#include "sim/dma/dma.h"
 #include "sim/timer/timer.h"
 
 namespace sim {
@@ -70,6 +71,7 @@ bool machine_install() {
     timer_install();
     devices_install();
     cardslot_install();
+    dma_install();
     osal_reset();
     CMN_CreateOsalObjects();
     bkup_host_reload();

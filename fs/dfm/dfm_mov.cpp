@@ -1,0 +1,238 @@
+#include <cstring>
+
+#include "app/stg/stg.h"
+#include "fs/dfm/dfm_table.h"
+#include "fs/file_ctrl/file_backup.h"
+
+namespace {
+
+// The type of the movie folder being scanned (its files' prefixes are that type's).
+uint8_t s_scanType;
+
+DfmMovCurrentInfo& mov(uint8_t drive) { return *dfm_MovCurrentInfo[drive]; }
+
+// Tables cleared, with the bits beyond folder 999 and file 9,999 set (never counted).
+void clear_dir_table(uint8_t* table) {
+    std::memset(table, 0, DFM_MOV_DIR_TBL_SIZE);
+    table[DFM_MOV_DIR_TBL_SIZE - 1] = 0xf0;
+}
+void clear_file_table(uint8_t* table) {
+    std::memset(table, 0, DFM_MOV_FILE_TBL_SIZE);
+    table[DFM_MOV_FILE_TBL_SIZE - 1] = 0x80;
+}
+
+void clear_rec_tables(DfmMovFileInfo& f) {
+    clear_file_table(f.movRecFielNoTbl);
+    f.movRecFielNo = 0;
+}
+
+void clear_play_tables(DfmMovFileInfo& f) {
+    std::memset(f.movPlayFileNoTbl, 0, sizeof(f.movPlayFileNoTbl));
+    clear_file_table(f.movProtectPlayFileNoTbl);
+    clear_file_table(f.movReptPlayFileNoTbl);
+    clear_file_table(f.movReptPlayFileNoInfoTbl);
+    f.movPlayFielNo = 0;
+}
+
+bool still_side_ready(uint8_t drive) {
+    const DfmMediaInfo& mi = dfm_mediaInfo[drive];
+    return mov(drive).status == DFM_MOV_INFO_STATE_OK && mi.dcimStatus != 0 && mi.totalDirNum > 0;
+}
+
+bool in_table(const uint8_t* table, uint16_t folder) {
+    return dfm_CheckFolderNo(folder, 0) && dfm_TestBit(table, folder - DFM_FOLDER_MIN);
+}
+
+}  // namespace
+
+uint32_t DFM_SetMovRecType(uint8_t type) {
+    dfm_movRecType = type;
+    return DFM_ERR_OK;
+}
+
+uint32_t DFM_SetMovRecFormat(uint8_t format) {
+    dfm_movRecFormat = format;
+    return DFM_ERR_OK;
+}
+
+void dfm_MovStartReset(uint8_t drive) {
+    if (!dfm_CheckDrive(drive)) return;
+    DfmMovCurrentInfo& m = mov(drive);
+    std::memset(&m, 0, sizeof(m));
+    m.drive = drive;
+    m.movRecType = dfm_movRecType;
+    clear_dir_table(m.movDirInfo.movRecDirNoTbl);
+    clear_dir_table(m.movDirInfo.movRecBackDirNoTbl);
+    clear_dir_table(m.movDirInfo.movReptDirNoTbl);
+    clear_rec_tables(m.movFileInfo);
+    clear_play_tables(m.movFileInfo);
+    std::memset(dfm_movDirMemFlagTbl, 0, sizeof(dfm_movDirMemFlagTbl));
+}
+
+void dfm_MovScanRootEntry(uint8_t drive, const DfmDirEntry* entry) {
+    if (!dfm_CheckDrive(drive) || entry == nullptr) return;
+    DfmMovCurrentInfo& m = mov(drive);
+    uint16_t folder = 0;
+    uint8_t cls = dfm_ParseMovieFolder(m.movRecType, entry, &folder);
+    if (cls == DFM_MOV_CLASS_NONE || folder == 0) return;
+    uint8_t* table = cls == 0 ? m.movDirInfo.movRecDirNoTbl
+                   : cls == 1 ? m.movDirInfo.movRecBackDirNoTbl
+                              : m.movDirInfo.movReptDirNoTbl;
+    dfm_SetBit(table, folder - DFM_FOLDER_MIN);
+    ++m.movDirInfo.totalDirNum;
+}
+
+uint16_t dfm_MovSelectFolder(uint8_t drive, uint16_t requested) {
+    if (!dfm_CheckDrive(drive)) return 0;
+    const DfmMovDirInfo& d = mov(drive).movDirInfo;
+    if (in_table(d.movRecDirNoTbl, requested) || in_table(d.movRecBackDirNoTbl, requested)) return requested;
+    return dfm_GetMaxMovieFolderNo(&d);
+}
+
+uint32_t dfm_MovFolderScanBegin(uint8_t drive, uint16_t folder, uint8_t kind) {
+    if (!dfm_CheckDrive(drive) || folder < DFM_FOLDER_MIN || folder > DFM_FOLDER_MAX) return DFM_ERR_ARGUMENT;
+    DfmMovCurrentInfo& m = mov(drive);
+    if (in_table(m.movDirInfo.movRecDirNoTbl, folder)) {
+        s_scanType = m.movRecType;
+    } else if (in_table(m.movDirInfo.movRecBackDirNoTbl, folder)) {
+        s_scanType = m.movRecType == DFM_MP4_FORMAT_TYPE_AVC ? DFM_MP4_FORMAT_TYPE_MPEG4 : DFM_MP4_FORMAT_TYPE_AVC;
+    } else {
+        return DFM_ERR_NOT_DIR;
+    }
+    if (kind == 0 || kind == 2) clear_rec_tables(m.movFileInfo);
+    if (kind == 1 || kind == 2) clear_play_tables(m.movFileInfo);
+    return DFM_ERR_OK;
+}
+
+void dfm_MovFolderScanEntry(uint8_t drive, uint16_t, uint8_t kind, const DfmDirEntry* entry) {
+    if (!dfm_CheckDrive(drive) || entry == nullptr || !dfm_IsFileEntry(entry)) return;
+    DfmMovCurrentInfo& m = mov(drive);
+    DfmMovFileInfo& f = m.movFileInfo;
+    uint8_t size_code = 0;
+    uint16_t number = 0;
+    uint8_t cls = dfm_ParseMp4File(s_scanType, entry, &size_code, &number);
+    if (cls == DFM_MOV_CLASS_NONE) return;
+    uint32_t bit = number - 1u;
+    if ((kind == 0 || kind == 2) && s_scanType == m.movRecType) {
+        if (cls == 0) ++f.movRecFielNo;
+        dfm_SetBit(f.movRecFielNoTbl, bit);
+    }
+    if (kind == 1 || kind == 2) {
+        if (cls == 0) {
+            uint8_t& byte = f.movPlayFileNoTbl[bit];
+            if ((byte & 1) == 0) ++f.movPlayFielNo;
+            byte = static_cast<uint8_t>(byte | 1 | 1 << size_code);
+        }
+        if (cls <= 2 && dfm_IsReadOnlyEntry(entry)) dfm_SetBit(f.movProtectPlayFileNoTbl, bit);
+        if (cls <= 1) {
+            if (dfm_TestBit(f.movReptPlayFileNoTbl, bit)) dfm_SetBit(f.movReptPlayFileNoInfoTbl, bit);
+            dfm_SetBit(f.movReptPlayFileNoTbl, bit);
+        }
+    }
+}
+
+uint32_t dfm_MovFolderScanEnd(uint8_t drive, uint16_t folder, uint8_t kind) {
+    if (!dfm_CheckDrive(drive)) return DFM_ERR_ARGUMENT;
+    DfmMovCurrentInfo& m = mov(drive);
+    if (kind == 1 || kind == 2) m.movPlayCurrentDirNo = folder;
+    if (kind == 0 || kind == 2) m.movRecCurrentDirNo = folder;
+    return DFM_ERR_OK;
+}
+
+void dfm_MovStartFinish(uint8_t drive, uint16_t folder) {
+    if (!dfm_CheckDrive(drive)) return;
+    if (folder > 99) {
+        mov(drive).movRecCurrentDirNo = folder;
+        mov(drive).movPlayCurrentDirNo = folder;
+    }
+    mov(drive).status = DFM_MOV_INFO_STATE_OK;
+}
+
+uint32_t DFM_MovAddDir(uint8_t drive, uint16_t folder) {
+    if (!dfm_CheckDrive(drive) || !dfm_CheckFolderNo(folder, 0)) return DFM_ERR_ARGUMENT;
+    if (!still_side_ready(drive)) return DFM_ERR_OK;
+    DfmMovCurrentInfo& m = mov(drive);
+    m.mpRootStatus = DFM_DIRSTATE_MEDIA;
+    uint32_t bit = folder - DFM_FOLDER_MIN;
+    if (!dfm_TestBit(m.movDirInfo.movRecDirNoTbl, bit)) {
+        ++m.movDirInfo.totalDirNum;
+        clear_rec_tables(m.movFileInfo);
+    }
+    dfm_SetBit(m.movDirInfo.movRecDirNoTbl, bit);
+    m.movRecCurrentDirNo = folder;
+    dfm_ClearBit(dfm_movDirMemFlagTbl, bit);
+    return DFM_ERR_OK;
+}
+
+uint32_t DFM_MovAddObject(uint8_t drive, uint16_t folder, uint16_t number) {
+    if (!dfm_CheckDrive(drive) || !dfm_CheckObjNo(number, 0)) return DFM_ERR_ARGUMENT;
+    DfmMovCurrentInfo& m = mov(drive);
+    if (!still_side_ready(drive) || folder != m.movRecCurrentDirNo) return DFM_ERR_OK;
+    DfmMovFileInfo& f = m.movFileInfo;
+    dfm_SetBit(f.movRecFielNoTbl, number - 1u);
+    ++f.movRecFielNo;
+    if (folder == m.movPlayCurrentDirNo) {
+        ++f.movPlayFielNo;
+        uint8_t kind = dfm_movRecFormat == DFM_MOV_MP4_FORMAT_SD ? 2 : 1;
+        f.movPlayFileNoTbl[number - 1] = static_cast<uint8_t>(f.movPlayFileNoTbl[number - 1] | 1 | 1 << kind);
+    }
+    return DFM_ERR_OK;
+}
+
+uint32_t DFM_MovGetRecFileNo(uint8_t drive, uint16_t* count) {
+    if (!dfm_CheckDrive(drive) || count == nullptr) return DFM_ERR_ARGUMENT;
+    *count = mov(drive).status == DFM_MOV_INFO_STATE_OK ? mov(drive).movFileInfo.movRecFielNo : 0;
+    return DFM_ERR_OK;
+}
+
+uint32_t DFM_MovGetNextObject(const DfmFolderId* folder, const DfmDate* date, DfmObjectId* out) {
+    if (folder == nullptr || out == nullptr || !dfm_CheckDrive(folder->drive)) return DFM_ERR_ARGUMENT;
+    uint32_t r = DFM_ObjPeekObjectNext(folder, date, out);
+    uint8_t tz = 0;
+    STG_GetValue(0, STG_PARAM_ID_TIMEZONE, &tz);
+    dfm_timeZone = tz;
+    if (r != DFM_ERR_OK) return r;
+    if (out->folder != mov(folder->drive).movRecCurrentDirNo) {
+        uint16_t made = 0;
+        char path[32];
+        r = DFM_DirGetDirNext(folder->drive, date, &made, path);
+        if (r != DFM_ERR_OK) return r;
+    }
+    file_backup_SetSerialNo(out->object);
+    return DFM_ERR_OK;
+}
+
+uint32_t DFM_MovGetRecordableCount(uint8_t drive, const DfmDate* date, uint32_t* count) {
+    if (!dfm_CheckDrive(drive) || count == nullptr) return DFM_ERR_ARGUMENT;
+    *count = 0;
+    uint16_t lock = dfm_lockFolderNo[DFM_LOCK_REC];
+    const DfmDirInfo* d = dfm_DirEntry(drive, lock);
+    DfmFolderId which{d != nullptr && d->status != 0 ? lock : uint16_t(0), drive};
+    DfmObjectId next{};
+    uint32_t r = DFM_ObjPeekObjectNext(&which, date, &next);
+    if (r != DFM_ERR_OK) return r;
+    const DfmMovCurrentInfo& m = mov(drive);
+    int32_t n = DFM_FOLDER_OBJ_MAX;
+    if (next.folder == m.movRecCurrentDirNo) {
+        const DfmDirInfo* f = dfm_DirEntry(drive, next.folder);
+        int32_t by_number = 10000 - next.object;
+        int32_t by_room = DFM_FOLDER_OBJ_MAX - (f != nullptr ? f->totalObjCnt : 0) - m.movFileInfo.movRecFielNo;
+        n = by_number < by_room ? by_number : by_room;
+        if (n < 0) n = 0;
+    }
+    *count = uint32_t(n) + (DFM_FOLDER_MAX - next.folder) * uint32_t(DFM_FOLDER_OBJ_MAX);
+    return DFM_ERR_OK;
+}
+
+uint32_t DFM_DirGetMovieDirPath(const DfmFolderId* folder, char* path) {
+    if (folder == nullptr || path == nullptr || !dfm_CheckDrive(folder->drive) ||
+        !dfm_CheckFolderNo(folder->folder, 0)) {
+        return DFM_ERR_ARGUMENT;
+    }
+    char suffix[DFM_SUFFIX_LEN];
+    dfm_MakeMovieSuffix(mov(folder->drive).movRecType == DFM_MP4_FORMAT_TYPE_AVC ? DFM_MP4_FORMAT_TYPE_AVC
+                                                                                 : DFM_MP4_FORMAT_TYPE_MPEG4,
+                        suffix);
+    dfm_MakeMovieFolderPath(folder->drive, folder->folder, suffix, 0, path);
+    return DFM_ERR_OK;
+}
