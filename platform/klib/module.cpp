@@ -168,7 +168,7 @@ int klib::insmod_file(const std::string& path, const std::string& parameters) {
         std::lock_guard<std::mutex> guard(g_modules_mutex);
         if (loaded().count(base) != 0) return -EEXIST;
     }
-    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
     if (handle == nullptr) {
         printk(KERN_ERR "insmod: %s\n", ::dlerror());
         return -ENOEXEC;

@@ -4,12 +4,15 @@
 #include "platform/klib/kernel.h"
 
 // One per host thread that enters the kernel layer, made on first use.
+struct mm_struct;
 struct task_struct {
     int pid;
     char comm[16];
+    struct mm_struct* mm;  // the machine's one user address space
 };
 
 struct task_struct* get_current(void);
+#define current get_current()
 
 // A signal sent to the task (klib::send_signal) ends its interruptible sleeps with
 // -ERESTARTSYS; it is taken as delivered when the task returns from the system call.
