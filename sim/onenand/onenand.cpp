@@ -448,13 +448,13 @@ private:
         switch (code) {
         case 0x00:
         case 0x0E:
-        case 0x13: {
+        case 0x13:
+        case 0x0C: {  // 0x0C finishes a cache read: its last page loads like a plain load
             if (!t.ok) return finish(kStLoad | kStError, kIntRead);
             ecc_ = load(t, code != 0x13);
             bool bad = (ecc_ & 0xAAAA) != 0;
             return finish(bad ? (kStLoad | kStError) : 0, kIntRead);
         }
-        case 0x0C: return finish(0, kIntRead);
         case 0x80:
         case 0x1A:
             if (!t.ok) return finish(kStProgram | kStError, kIntWrite);
