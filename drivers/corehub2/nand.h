@@ -201,6 +201,7 @@ struct onenand_device {
     unsigned int sectors_per_page, page_mask, page_shift, buffer_toggle, spare_per_page;
     u16 sysconf1;
     struct onenand_cb cb;
+    int chain_active;  // a chain was started and not yet waited for
     struct onenand_cmd cmds[4];
     struct onenand_engine eng;
     struct onenand_lli* lli;  // DMA link items (DMA zone)

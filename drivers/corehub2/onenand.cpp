@@ -54,6 +54,14 @@ int onenand_lock1_core(struct onenand_device* dev, unsigned int block, int lock)
     return -1;
 }
 
+// The polled lock of a chain step: its command is no business of the interrupt handler.
+static void chain_lock1(struct onenand_device* dev, unsigned int block, int lock) {
+    dev->pdata->ops->maskirq(0);
+    onenand_lock1_core(dev, block, lock);
+    dev->pdata->ops->clearirq();
+    dev->pdata->ops->maskirq(1);
+}
+
 // ---- transfers -------------------------------------------------------------------------------------
 
 void onenand_set_buffer(struct onenand_device* dev, dma_addr_t address, unsigned int length) {
@@ -215,7 +223,7 @@ static int do_cmd(struct onenand_device* dev) {
     e->copy_phase = 0;
     e->list_index = 0;
     e->direction = cmd_is_read(cmd->type) ? 1 : cmd_is_write(cmd->type) ? 2 : 0;
-    if (cmd->flags & CMD_UNLOCK_BEFORE) onenand_lock1_core(dev, cmd->block, 0);
+    if (cmd->flags & CMD_UNLOCK_BEFORE) chain_lock1(dev, cmd->block, 0);
     if ((cmd->flags & CMD_ASSIST) && dev->ona) {
         if (dev->ona->start(dev, dev->ona, cmd) == 0) return 0;
         nand_dbg(NAND_DBG_ERROR, "<3>OneNAND Assist: cannot start, exec cmd without OneNAND Assist\n");
@@ -306,7 +314,7 @@ void onenand_next_cmd(struct onenand_device* dev) {
     struct onenand_cmd* cmd = cb->cur;
 
     if (!cmd) return;
-    if ((cmd->flags & CMD_LOCK_AFTER) && !(cb->failure & CB_FAILED)) onenand_lock1_core(dev, cmd->block, 1);
+    if ((cmd->flags & CMD_LOCK_AFTER) && !(cb->failure & CB_FAILED)) chain_lock1(dev, cmd->block, 1);
     if ((cb->failure & CB_FAILED) || !cmd->next) {
         end_chain(dev);
         return;
@@ -556,10 +564,9 @@ void onenand_exec_cmd(struct onenand_device* dev, struct onenand_cb* cb) {
     unsigned long flags;
 
     local_irq_save(flags);
-    if (dev->cb.cur) nand_dbg(NAND_DBG_ERROR, "<3>OneNAND:onenand_exec_cmd: ERROR (cmd != NULL)\n");
-    if (cb != &dev->cb) {
-        dev->cb.cur = cb->cur;
-    }
+    if (dev->chain_active) nand_dbg(NAND_DBG_ERROR, "<3>OneNAND:onenand_exec_cmd: ERROR (cmd != NULL)\n");
+    dev->chain_active = 1;
+    if (cb != &dev->cb) dev->cb.cur = cb->cur;
     dev->cb.done = 0;
     dev->cb.failure = 0;
     dev->cb.status = 0;
@@ -585,6 +592,7 @@ int sleep_until_done(struct onenand_device* dev) {
         dev->pdata->ops->dmastop();
         local_irq_save(flags);
         cb->cur = NULL;
+        dev->chain_active = 0;
         dev->eng.chip_busy = 0;
         dev->eng.dma_busy = 0;
         tasklet_kill(&dev->tasklet);
@@ -593,6 +601,7 @@ int sleep_until_done(struct onenand_device* dev) {
         return -1;
     }
     cb->cur = NULL;
+    dev->chain_active = 0;
     local_irq_restore(flags);
     return 0;
 }

@@ -284,6 +284,7 @@ static int intr_lock1(struct onenand_device* dev, unsigned int block, int lock) 
 
     dev->pdata->ops->maskirq(0);
     rc = onenand_lock1_core(dev, block, lock);
+    dev->pdata->ops->clearirq();
     dev->pdata->ops->maskirq(1);
     return rc;
 }

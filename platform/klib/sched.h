@@ -12,7 +12,6 @@ struct task_struct {
 };
 
 struct task_struct* get_current(void);
-#define current get_current()
 
 // A signal sent to the task (klib::send_signal) ends its interruptible sleeps with
 // -ERESTARTSYS; it is taken as delivered when the task returns from the system call.

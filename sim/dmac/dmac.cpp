@@ -277,8 +277,22 @@ DataPort& data_port() {
     return *p;
 }
 
+// The data window without an engine: nothing to read, no room to write, so a channel on
+// it waits for the engine that starts next.
+class IdlePort : public PortEngine {
+public:
+    size_t available() override { return 0; }
+    size_t room() override { return 0; }
+    void dma_read(uint8_t*, size_t) override {}
+    void dma_write(const uint8_t*, size_t) override {}
+    uint8_t cpu_read8(uint32_t) override { return 0; }
+};
+
 PortEngine* Controller::port_at(uint32_t phys) {
-    if (phys >= kDataPortPhys && phys - kDataPortPhys < kDataPortSize) return data_port().engine;
+    static IdlePort idle;
+    if (phys >= kDataPortPhys && phys - kDataPortPhys < kDataPortSize) {
+        return data_port().engine != nullptr ? data_port().engine : &idle;
+    }
     return nullptr;
 }
 
