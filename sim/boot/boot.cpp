@@ -10,6 +10,9 @@
 #include "platform/posix/blog.h"
 #include "platform/posix/sched_clock.h"
 #include "sim/devices/devices.h"
+#include "sim/dmac/dmac.h"
+#include "sim/ldec/ldec.h"
+#include "sim/onenand/onenand.h"
 #include "sim/timer/timer.h"
 
 namespace sim {
@@ -54,6 +57,9 @@ bool machine_install() {
     boot_fill_memory_map();
     timer_install();
     devices_install();
+    dmac::install();
+    onenand::install();
+    ldec::install();
     osal_reset();
     CMN_CreateOsalObjects();
     bkup_host_reload();
