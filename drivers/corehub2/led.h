@@ -8,7 +8,7 @@
 #include "platform/klib/timer.h"
 
 // Exported to the modules loaded after this one.
-#define LED_EXPORTED __attribute__((visibility("default")))
+#define LED_EXPORTED extern "C" __attribute__((visibility("default")))
 
 struct LedPluginOps {
     int (*Vopen)(int addr1, int addr2, int* state);
@@ -78,8 +78,8 @@ struct LedCore {
     int (*Vresume)(struct amba_device* dev);
 };
 
-extern LED_EXPORTED struct LedCore* pLedCore;
-extern LED_EXPORTED struct LedPlugin* pLedPlugin_gpio;
+LED_EXPORTED struct LedCore* pLedCore;
+LED_EXPORTED struct LedPlugin* pLedPlugin_gpio;
 
 // The /dev/led argument record (24 bytes, the same for every command).
 struct led_dev_arg {

@@ -10,7 +10,8 @@
 #include "platform/klib/module.h"
 #include "platform/klib/wait.h"
 
-#define NAND_EXPORTED __attribute__((visibility("default")))
+// Exported to the modules loaded after this one, by their kernel names.
+#define NAND_EXPORTED extern "C" __attribute__((visibility("default")))
 
 // Message classes of the module parameter debug_flag.
 #define NAND_DBG_ERROR 0x01

@@ -1,6 +1,7 @@
 // Device memory and the AMBA bus.
 #include <algorithm>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/hw/hw.h"
@@ -214,9 +215,25 @@ void amba_device_unregister(amba_device* dev) {
     if (dev->dev.release != nullptr) dev->dev.release(&dev->dev);
 }
 
+namespace {
+std::string& failing_driver() {
+    static auto* name = new std::string();
+    return *name;
+}
+}  // namespace
+
+void klib::fail_driver_registration(const std::string& name) {
+    std::lock_guard<std::recursive_mutex> guard(g_bus_mutex);
+    failing_driver() = name;
+}
+
 int amba_driver_register(amba_driver* drv) {
     if (drv == nullptr || drv->drv.name == nullptr) return -EINVAL;
     std::lock_guard<std::recursive_mutex> guard(g_bus_mutex);
+    if (!failing_driver().empty() && failing_driver() == drv->drv.name) {
+        failing_driver().clear();
+        return -ENOMEM;
+    }
     auto& v = bus_drivers();
     if (std::find(v.begin(), v.end(), drv) != v.end()) return -EBUSY;
     v.push_back(drv);

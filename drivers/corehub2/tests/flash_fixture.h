@@ -15,6 +15,7 @@
 #include "platform/klib/host.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
+#include "sim/devices/devices.h"
 #include "sim/dmac/dmac.h"
 #include "sim/ldec/ldec.h"
 #include "sim/onenand/onenand.h"
