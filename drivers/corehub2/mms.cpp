@@ -175,7 +175,12 @@ static void mms_build_tables(struct mms_device* m) {
             mms_add_bad_block(m, b);
             continue;
         }
-        rc = dev_ops(m)->read_extra(o, b, 0, spare, 4);
+        // Sectors 0-3 in one read where a page holds them, else page by page.
+        rc = 0;
+        for (unsigned int at = 0; at < 4 && rc != -1; at += o->sectors_per_page) {
+            int part = dev_ops(m)->read_extra(o, b, at, spare + at * 16, o->sectors_per_page < 4 ? o->sectors_per_page : 4);
+            if (part != 0) rc = part;
+        }
         if (rc == -1) {
             nand_dbg(NAND_DBG_FAIL, "<6>MMS: 0x%04x: read_extra failed\n", b);
             scrub(m, b);

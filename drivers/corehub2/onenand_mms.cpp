@@ -226,6 +226,17 @@ static int mms_mark_badblock(struct onenand_device* dev, unsigned int block) {
     return rc ? -1 : 0;
 }
 
+// The four spare areas of sectors 0-3, in one program where a page holds them.
+static int mms_write_image(struct onenand_device* dev, unsigned int block, const u8* image) {
+    unsigned int at;
+    unsigned int n = dev->sectors_per_page < 4 ? dev->sectors_per_page : 4;
+
+    for (at = 0; at < 4; at += n) {
+        if (dev->ops->write_extra(dev, block, at, image + at * SPARE, n)) return -1;
+    }
+    return 0;
+}
+
 static int mms_assign_block(struct onenand_device* dev, unsigned int block, unsigned int logical, unsigned int origin,
                             int phase) {
     u8 image[4 * SPARE];
@@ -249,7 +260,7 @@ static int mms_assign_block(struct onenand_device* dev, unsigned int block, unsi
         nand_dbg(NAND_DBG_ERROR, "<3>OneNAND:mms_assign_block: illegal phase %d\n", phase);
         return -1;
     }
-    if (dev->ops->write_extra(dev, block, 0, image, 4)) {
+    if (mms_write_image(dev, block, image)) {
         nand_dbg(NAND_DBG_FAIL, "<6>OneNAND:mms_assign_block: failed (block: %d, phase: %d)\n", block, phase);
         return -1;
     }

@@ -19,8 +19,9 @@ namespace {
 
 constexpr unsigned kSector = 512;
 constexpr int kMaxPartitions = 32;
-// The block layer moves at most this much per request of a node read or write.
-constexpr unsigned kChunkSectors = 128;
+// A node read or write becomes requests as large as the queue takes, at most this many
+// sectors each.
+constexpr unsigned kChunkSectors = 1024;
 
 std::mutex g_block_mutex;  // the registries below; never held while a driver runs
 
@@ -291,7 +292,8 @@ private:
             u64 at = static_cast<u64>(pos_) + done;
             sector_t first = at / kSector;
             unsigned skip = static_cast<unsigned>(at % kSector);
-            size_t want = std::min<size_t>(length - done, size_t(kChunkSectors) * kSector - skip);
+            unsigned chunk = std::min<unsigned>(kChunkSectors, std::max<unsigned>(rec_->disk->queue->max_sectors, 1));
+            size_t want = std::min<size_t>(length - done, size_t(chunk) * kSector - skip);
             unsigned count = static_cast<unsigned>((skip + want + kSector - 1) / kSector);
             std::vector<page*> pages;
             if (!alloc_pages_for(count, &pages)) return done > 0 ? static_cast<ssize_t>(done) : -ENOMEM;
