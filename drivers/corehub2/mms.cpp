@@ -309,8 +309,8 @@ static int mms_move_block(struct mms_device* m, unsigned int logical, unsigned i
             if (meta(m)->assign_block(o, e, logical, old, 1)) goto retry;
             if (old != MMS_NO_BLOCK && s > 0 && meta(m)->copy_sectors(o, old, 0, s, e)) goto retry;
             if (n > 0 && write_data(m, e, s, data, n, mode)) goto retry;
+            if (dev_ops(m)->lock1(o, e, 0)) return -1;  // the data write locked it
             if (old != MMS_NO_BLOCK && s + n < spb(m) && meta(m)->copy_sectors(o, old, s + n, spb(m) - s - n, e)) goto retry;
-            if (dev_ops(m)->lock1(o, e, 0)) return -1;
             if (meta(m)->assign_block(o, e, logical, old, 2)) goto retry;
             dev_ops(m)->lock1(o, e, 1);
             ok = 1;
