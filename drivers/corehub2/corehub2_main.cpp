@@ -114,12 +114,7 @@ static void exit_nand(void) {
     nand_led_close();
 }
 
-struct corehub_drv_row {
-    int (*init)(void);
-    void (*exit)(void);
-};
-
-static const struct corehub_drv_row corehub_drvs[] = {
+static const struct module_driver corehub_drvs[] = {
     {led_core_init, led_core_exit},
     {led_gpio_init, led_gpio_exit},
     {led_config_kbp2620_init, led_config_kbp2620_exit},
@@ -128,24 +123,9 @@ static const struct corehub_drv_row corehub_drvs[] = {
     {ldec_init, ldec_exit},
 };
 
-static int corehub2_init(void) {
-    int i;
+static int corehub2_init(void) { return module_drivers_init(corehub_drvs, (int)ARRAY_SIZE(corehub_drvs)); }
 
-    for (i = 0; i < (int)ARRAY_SIZE(corehub_drvs); i++) {
-        int rc = corehub_drvs[i].init();
-        if (rc) {
-            while (--i >= 0) corehub_drvs[i].exit();
-            return rc;
-        }
-    }
-    return 0;
-}
-
-static void corehub2_exit(void) {
-    int i;
-
-    for (i = (int)ARRAY_SIZE(corehub_drvs) - 1; i >= 0; i--) corehub_drvs[i].exit();
-}
+static void corehub2_exit(void) { module_drivers_exit(corehub_drvs, (int)ARRAY_SIZE(corehub_drvs)); }
 
 module_init(corehub2_init);
 module_exit(corehub2_exit);

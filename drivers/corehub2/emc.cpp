@@ -323,18 +323,13 @@ static irqreturn_t ona_intr(int irq, void* dev_id) {
     struct onenand_cb* cb;
     u32 errstat;
 
-    if (!dev) {
-        printk("<3>OneNAND Assist: ona_intr: ERROR (dev_id == NULL)\n");
-        return IRQ_NONE;
-    }
-    if (dev->magic != ONENAND_MAGIC) {
-        printk("<3>OneNAND Assist: ona_intr: ERROR:Wrong nand magic(0x%x)\n", dev->magic);
-        return IRQ_NONE;
-    }
-    if ((unsigned int)irq != dev->pdata->assist_irq) {
-        printk("<3>OneNAND Assist: ona_intr: Wrong IRQ %d\n", irq);
-        return IRQ_NONE;
-    }
+    static const struct nand_irq_texts texts = {
+        "<3>OneNAND Assist: ona_intr: ERROR (dev_id == NULL)\n",
+        "<3>OneNAND Assist: ona_intr: ERROR:Wrong nand magic(0x%x)\n",
+        "<3>OneNAND Assist: ona_intr: Wrong IRQ %d\n",
+    };
+
+    if (!nand_irq_ok(dev, irq, NAND_IRQ_ASSIST, &texts)) return IRQ_NONE;
     if (!(ona_rd(ONA_INTOUT) & 1)) {
         printk("<3>OneNAND Assist: ona_intr: Wrong intstat %d\n", ona_rd(ONA_INTOUT));
         return IRQ_HANDLED;

@@ -37,6 +37,29 @@ static int mms_ioc_perase(struct mms_device* m, struct sdm_device* sdm, unsigned
     return put_user((u32)result, user);
 }
 
+// One sector's spare (data 0) or data with that spare (data 1), the block unlocked
+// around it, under the I/O lock: the result for the record.
+static s32 program_unlocked(struct mms_device* m, struct sdm_device* sdm, unsigned int block, unsigned int sector,
+                            int data) {
+    struct onenand_device* o = m->onenand;
+    s32 result;
+
+    if (down_interruptible(&sdm->io_lock)) return -ERESTARTSYS;
+    if (o->ops->lock1(o, block, 0)) {
+        result = -1;
+    } else if (data) {
+        o->attached_spare = m->extra;
+        result = o->ops->write_sectors(o, block, sector, m->sector_buffer, 1);
+        o->attached_spare = NULL;
+        o->ops->lock1(o, block, 1);
+    } else {
+        result = o->ops->write_extra(o, block, sector, m->extra, 1);
+        o->ops->lock1(o, block, 1);
+    }
+    up(&sdm->io_lock);
+    return result;
+}
+
 static int mms_ioc_prw(struct mms_device* m, struct sdm_device* sdm, unsigned long arg, int write) {
     struct onenand_device* o = m->onenand;
     struct mms_phys_record r;
@@ -76,34 +99,12 @@ static int mms_ioc_prw(struct mms_device* m, struct sdm_device* sdm, unsigned lo
         r.result = 0;
         if (r.area != 0) {
             if (r.extra_length) {
-                if (down_interruptible(&sdm->io_lock)) {
-                    r.result = -ERESTARTSYS;
-                } else {
-                    if (o->ops->lock1(o, block, 0)) {
-                        r.result = -1;
-                    } else {
-                        r.result = o->ops->write_extra(o, block, sector, m->extra, 1);
-                        o->ops->lock1(o, block, 1);
-                    }
-                    up(&sdm->io_lock);
-                }
+                r.result = program_unlocked(m, sdm, block, sector, 0);
             }
         } else if (r.data_length) {
             memset(m->sector_buffer, 0xFF, 512);
             if (copy_from_user(m->sector_buffer, r.data, r.data_length)) return -EFAULT;
-            if (down_interruptible(&sdm->io_lock)) {
-                r.result = -ERESTARTSYS;
-            } else {
-                if (o->ops->lock1(o, block, 0)) {
-                    r.result = -1;
-                } else {
-                    o->attached_spare = m->extra;
-                    r.result = o->ops->write_sectors(o, block, sector, m->sector_buffer, 1);
-                    o->attached_spare = NULL;
-                    o->ops->lock1(o, block, 1);
-                }
-                up(&sdm->io_lock);
-            }
+            r.result = program_unlocked(m, sdm, block, sector, 1);
         }
     }
     if (copy_to_user((void __user*)arg, &r, sizeof r)) return -EFAULT;

@@ -303,6 +303,16 @@ struct ona_engine {
     struct onenand_lli* lli;  // 2 KiB of link items (DMA zone)
 };
 
+// The checks every flash interrupt handler makes first: a device, its magic and the line
+// it was registered for, each refusal logged with the handler's own text. 1 when it may go on.
+struct nand_irq_texts {
+    const char* no_device;
+    const char* wrong_magic;  // %x: the magic found
+    const char* wrong_irq;    // %d: the line
+};
+enum nand_irq_line { NAND_IRQ_COMMAND, NAND_IRQ_DMA, NAND_IRQ_ASSIST };
+int nand_irq_ok(struct onenand_device* dev, int irq, enum nand_irq_line which, const struct nand_irq_texts* texts);
+
 struct ona_engine* ona_register(struct onenand_device* dev);
 void ona_unregister(struct onenand_device* dev);
 int ona_init(struct ona_engine* ona);

@@ -353,6 +353,25 @@ static void record_failure(struct onenand_device* dev, struct onenand_cmd* cmd, 
     onenand_dump_regs(dev, NAND_DBG_FAIL);
 }
 
+int nand_irq_ok(struct onenand_device* dev, int irq, enum nand_irq_line which, const struct nand_irq_texts* texts) {
+    unsigned int line;
+
+    if (!dev) {
+        printk("%s", texts->no_device);
+        return 0;
+    }
+    if (dev->magic != ONENAND_MAGIC) {
+        printk(texts->wrong_magic, dev->magic);
+        return 0;
+    }
+    line = which == NAND_IRQ_COMMAND ? dev->pdata->irq : which == NAND_IRQ_DMA ? dev->pdata->dma_irq : dev->pdata->assist_irq;
+    if ((unsigned int)irq != line) {
+        printk(texts->wrong_irq, irq);
+        return 0;
+    }
+    return 1;
+}
+
 static irqreturn_t on_intr(int irq, void* dev_id) {
     struct onenand_device* dev = (struct onenand_device*)dev_id;
     struct onenand_cb* cb;
@@ -361,18 +380,13 @@ static irqreturn_t on_intr(int irq, void* dev_id) {
     u16 status;
     u16 intstat;
 
-    if (!dev) {
-        printk("<3>OneNAND:on_intr: ERROR (dev_id == NULL)\n");
-        return IRQ_NONE;
-    }
-    if (dev->magic != ONENAND_MAGIC) {
-        printk("<3>OneNAND:on_intr:ERROR:Wrong nand magic(0x%x)\n", dev->magic);
-        return IRQ_NONE;
-    }
-    if ((unsigned int)irq != dev->pdata->irq) {
-        printk("<3>OneNAND:on_intr: Wrong IRQ %d\n", irq);
-        return IRQ_NONE;
-    }
+    static const struct nand_irq_texts texts = {
+        "<3>OneNAND:on_intr: ERROR (dev_id == NULL)\n",
+        "<3>OneNAND:on_intr:ERROR:Wrong nand magic(0x%x)\n",
+        "<3>OneNAND:on_intr: Wrong IRQ %d\n",
+    };
+
+    if (!nand_irq_ok(dev, irq, NAND_IRQ_COMMAND, &texts)) return IRQ_NONE;
     cb = &dev->cb;
     e = &dev->eng;
     dev->pdata->ops->clearirq();
@@ -493,18 +507,13 @@ static irqreturn_t on_dma_intr(int irq, void* dev_id) {
     struct onenand_cmd* cmd;
     struct onenand_engine* e;
 
-    if (!dev) {
-        printk("<3>OneNAND:on_dma_intr: ERROR (dev_id == NULL)\n");
-        return IRQ_NONE;
-    }
-    if (dev->magic != ONENAND_MAGIC) {
-        printk("<3>OneNAND:on_dma_intr: Wrong nand magic (0x%x)\n", dev->magic);
-        return IRQ_NONE;
-    }
-    if ((unsigned int)irq != dev->pdata->dma_irq) {
-        printk("<3>OneNAND:on_dma_intr: Wrong IRQ %d\n", irq);
-        return IRQ_NONE;
-    }
+    static const struct nand_irq_texts texts = {
+        "<3>OneNAND:on_dma_intr: ERROR (dev_id == NULL)\n",
+        "<3>OneNAND:on_dma_intr: Wrong nand magic (0x%x)\n",
+        "<3>OneNAND:on_dma_intr: Wrong IRQ %d\n",
+    };
+
+    if (!nand_irq_ok(dev, irq, NAND_IRQ_DMA, &texts)) return IRQ_NONE;
     if (!dev->pdata->ops->dmastat()) {
         printk("<3>OneNAND:on_dma_intr: spurious\n");
         return IRQ_HANDLED;
