@@ -136,6 +136,16 @@ TEST_F(Nand, APolledWaitThatTimesOutWithAResetThatFailsGivesMinusOne) {
     set_poll(dev_, 0);
 }
 
+TEST_F(Nand, ADmaChannelThatCannotBeHaltedStopsTheMachine) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            sim::dmac::stick_channel(6, true);
+            emc_ops.dmastop();
+        },
+        ::testing::ExitedWithCode(4), "kernel panic");
+}
+
 TEST_F(Nand, AChipThatNeverFinishesEndsTheOperationAfterTheWaitAndTheReset) {
     ASSERT_NE(reg(), nullptr);
     sim::onenand::hang(-1);
