@@ -74,6 +74,12 @@ int main() {
         std::fprintf(stderr, "camera_main: cannot load corehub_drv (%d)\n", rc);
         return 1;
     }
+    // The LED, internal-flash and decompressor module, before the card drivers that use its
+    // LED core.
+    if (int rc = klib::insmod_file(module_path("corehub2_drv.so", COREHUB2_DRV_MODULE)); rc != 0) {
+        std::fprintf(stderr, "camera_main: cannot load corehub2_drv (%d)\n", rc);
+        return 1;
+    }
     sim::companion_install(*mailbox);
     sim::companion_register_verbs();
 

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev ccache
-          dosfstools exfatprogs mtools libjpeg62-turbo-dev
+          dosfstools exfatprogs mtools libjpeg62-turbo-dev zlib1g-dev
           libjpeg-turbo-progs libimage-exiftool-perl exiv2)
 missing=()
 for p in "${packages[@]}"; do

@@ -17,10 +17,22 @@ int s_led_fd = -1;  // "/dev/led", open from SYS_LED_Init on
 // modules switching their factors at once cannot lose one another's bit.
 std::atomic_ref<uint32_t> factors() { return std::atomic_ref<uint32_t>(gAccLedFlg); }
 
+// The LED device's argument record: the same 24 bytes for every request; LED 0 is the
+// access LED.
+struct LedRecord {
+    int32_t index;
+    int32_t result;
+    int32_t level;
+    int32_t count;
+    int32_t cycle;
+    int32_t status;
+};
+static_assert(sizeof(LedRecord) == 24, "LED record layout");
+
 void led_request(unsigned long request) {
     if (s_led_fd < 0) return;
-    uint32_t argument = 0;
-    posix::ioctl(s_led_fd, request, &argument);  // the LED's answer changes nothing here
+    LedRecord record{};
+    posix::ioctl(s_led_fd, request, &record);  // the LED's answer changes nothing here
 }
 
 }  // namespace

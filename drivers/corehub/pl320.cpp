@@ -196,7 +196,7 @@ static int pl320_remove(struct amba_device* dev) {
 }
 
 static struct amba_device pl320_device = {
-    {"pl320", NULL, NULL, NULL, NULL},
+    {"pl320", NULL, NULL, NULL, NULL, NULL},
     {PL320_PHYS, PL320_PHYS + PL320_SIZE, NULL, IORESOURCE_MEM},
     0,
     0,  // peripheral id: read from the hardware

@@ -74,6 +74,26 @@ bool window_phys(const volatile void* address, uint32_t* phys) {
 
 RegisterModel::~RegisterModel() = default;
 
+uint16_t RegisterModel::read16(uint32_t offset) {
+    return static_cast<uint16_t>(read32(offset & ~3u) >> ((offset & 2u) * 8));
+}
+
+void RegisterModel::write16(uint32_t offset, uint16_t value) {
+    unsigned shift = (offset & 2u) * 8;
+    uint32_t old = read32(offset & ~3u);
+    write32(offset & ~3u, (old & ~(0xFFFFu << shift)) | (uint32_t(value) << shift));
+}
+
+uint8_t RegisterModel::read8(uint32_t offset) {
+    return static_cast<uint8_t>(read32(offset & ~3u) >> ((offset & 3u) * 8));
+}
+
+void RegisterModel::write8(uint32_t offset, uint8_t value) {
+    unsigned shift = (offset & 3u) * 8;
+    uint32_t old = read32(offset & ~3u);
+    write32(offset & ~3u, (old & ~(0xFFu << shift)) | (uint32_t(value) << shift));
+}
+
 bool ram_init() {
     Space& s = space();
     std::lock_guard<std::mutex> guard(s.mutex);
@@ -177,6 +197,74 @@ void wr32(volatile void* address, uint32_t value) {
         return;
     }
     *static_cast<volatile uint32_t*>(address) = value;
+}
+
+uint16_t phys_rd16(uint32_t phys) {
+    if (void* p = ram_ptr(phys, 2)) {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    }
+    uint32_t offset;
+    if (RegisterModel* m = find_model(phys, &offset)) return m->read16(offset);
+    return 0;
+}
+
+void phys_wr16(uint32_t phys, uint16_t value) {
+    if (void* p = ram_ptr(phys, 2)) {
+        std::memcpy(p, &value, 2);
+        return;
+    }
+    uint32_t offset;
+    if (RegisterModel* m = find_model(phys, &offset)) m->write16(offset, value);
+}
+
+uint8_t phys_rd8(uint32_t phys) {
+    if (void* p = ram_ptr(phys, 1)) return *static_cast<uint8_t*>(p);
+    uint32_t offset;
+    if (RegisterModel* m = find_model(phys, &offset)) return m->read8(offset);
+    return 0;
+}
+
+void phys_wr8(uint32_t phys, uint8_t value) {
+    if (void* p = ram_ptr(phys, 1)) {
+        *static_cast<uint8_t*>(p) = value;
+        return;
+    }
+    uint32_t offset;
+    if (RegisterModel* m = find_model(phys, &offset)) m->write8(offset, value);
+}
+
+uint16_t rd16(const volatile void* address) {
+    uint32_t phys;
+    if (window_phys(address, &phys)) return phys_rd16(phys);
+    uint16_t v;
+    std::memcpy(&v, const_cast<const void*>(static_cast<const volatile void*>(address)), 2);
+    return v;
+}
+
+void wr16(volatile void* address, uint16_t value) {
+    uint32_t phys;
+    if (window_phys(address, &phys)) {
+        phys_wr16(phys, value);
+        return;
+    }
+    std::memcpy(const_cast<void*>(static_cast<volatile void*>(address)), &value, 2);
+}
+
+uint8_t rd8(const volatile void* address) {
+    uint32_t phys;
+    if (window_phys(address, &phys)) return phys_rd8(phys);
+    return *static_cast<const volatile uint8_t*>(address);
+}
+
+void wr8(volatile void* address, uint8_t value) {
+    uint32_t phys;
+    if (window_phys(address, &phys)) {
+        phys_wr8(phys, value);
+        return;
+    }
+    *static_cast<volatile uint8_t*>(address) = value;
 }
 
 }  // namespace hw

@@ -33,6 +33,13 @@ public:
     virtual ~RegisterModel();
     virtual uint32_t read32(uint32_t offset) = 0;
     virtual void write32(uint32_t offset, uint32_t value) = 0;
+    // Narrow accesses at their own offset. The defaults read-modify-write the aligned
+    // word; a model whose registers are narrower than a word overrides them, so an access
+    // touches only its own register.
+    virtual uint16_t read16(uint32_t offset);
+    virtual void write16(uint32_t offset, uint16_t value);
+    virtual uint8_t read8(uint32_t offset);
+    virtual void write8(uint32_t offset, uint8_t value);
 };
 
 // Places a model at [phys, phys + size); size a multiple of 4 KiB.
@@ -50,5 +57,14 @@ uint32_t rd32(const volatile void* address);
 void wr32(volatile void* address, uint32_t value);
 uint32_t phys_rd32(uint32_t phys);
 void phys_wr32(uint32_t phys, uint32_t value);
+// 16-bit (halfword-aligned) and 8-bit accesses.
+uint16_t rd16(const volatile void* address);
+void wr16(volatile void* address, uint16_t value);
+uint8_t rd8(const volatile void* address);
+void wr8(volatile void* address, uint8_t value);
+uint16_t phys_rd16(uint32_t phys);
+void phys_wr16(uint32_t phys, uint16_t value);
+uint8_t phys_rd8(uint32_t phys);
+void phys_wr8(uint32_t phys, uint8_t value);
 
 }  // namespace hw

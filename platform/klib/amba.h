@@ -32,6 +32,7 @@ struct device {
     struct device_driver* driver;
     void* driver_data;
     void (*release)(struct device*);
+    void* platform_data;  // the board's description of the device
 };
 
 static inline void* dev_get_drvdata(struct device* dev) { return dev->driver_data; }

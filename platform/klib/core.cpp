@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/klib/delay.h"
+#include "platform/klib/dma.h"
 #include "platform/klib/host.h"
 #include "platform/klib/interrupt.h"
 #include "platform/klib/internal.h"
@@ -40,6 +42,8 @@ struct Cpu {
     std::map<unsigned int, std::vector<IrqAction>> actions;
     std::map<unsigned int, unsigned long> counts;
     std::set<unsigned int> unhandled_said;
+    std::map<unsigned int, int> disabled;  // disable depth per line
+    std::set<unsigned int> held_lines;     // asserted while disabled
     tasklet_struct* tasklet_head = nullptr;
     tasklet_struct* tasklet_tail = nullptr;
     list_head timers = LIST_HEAD_INIT(timers);
@@ -82,6 +86,7 @@ TaskRec* task_rec() {
         auto* rec = new TaskRec();
         std::lock_guard<std::mutex> guard(g_tasks_mutex);
         rec->task.pid = 100 + static_cast<int>(all_tasks().size());
+        rec->task.mm = klib_current_mm();
         std::snprintf(rec->task.comm, sizeof rec->task.comm, "%s", sys::thread_name(sys::thread_self()).c_str());
         all_tasks().push_back(rec);
         t_task = rec;
@@ -182,6 +187,11 @@ void* cpu_main(void*) {
         unsigned long flags = klib_irq_save();
         t_in_irq = true;
         for (unsigned int line : lines) {
+            auto off = c.disabled.find(line);
+            if (off != c.disabled.end() && off->second > 0) {
+                c.held_lines.insert(line);
+                continue;
+            }
             auto it = c.actions.find(line);
             if (it == c.actions.end() || it->second.empty()) {
                 if (c.unhandled_said.insert(line).second) printk(KERN_ERR "irq %u: nobody cared\n", line);
@@ -282,6 +292,18 @@ signed long schedule_timeout(signed long timeout) {
 
 void msleep(unsigned int ms) { sys::sleep_ns(int64_t(ms) * 1000000); }
 
+// ---- delays ---------------------------------------------------------------------------------
+
+static void delay_ns(int64_t ns) {
+    if (in_interrupt() || t_irq_depth > 0) return;  // atomic: no time can pass (see delay.h)
+    sys::sleep_ns(ns);
+}
+
+void udelay(unsigned long usecs) { delay_ns(int64_t(usecs) * 1000); }
+void ndelay(unsigned long nsecs) { delay_ns(int64_t(nsecs)); }
+void mdelay(unsigned long msecs) { delay_ns(int64_t(msecs) * 1000000); }
+void cpu_relax(void) { delay_ns(1000); }
+
 // ---- interrupts ----------------------------------------------------------------------------------------
 
 int request_irq(unsigned int irq, irq_handler_t handler, unsigned long flags, const char* name, void* dev_id) {
@@ -316,6 +338,26 @@ void free_irq(unsigned int irq, void* dev_id) {
         printk(KERN_ERR "Trying to free already-free IRQ %u\n", irq);
         dump_stack();
     }
+}
+
+void disable_irq(unsigned int irq) {
+    unsigned long f = klib_irq_save();  // a running handler finishes first
+    cpu().disabled[irq]++;
+    klib_irq_restore(f);
+}
+
+void enable_irq(unsigned int irq) {
+    Cpu& c = cpu();
+    unsigned long f = klib_irq_save();
+    auto it = c.disabled.find(irq);
+    bool kick = false;
+    if (it == c.disabled.end() || it->second <= 0) {
+        printk(KERN_WARNING "Unbalanced enable for IRQ %u\n", irq);
+    } else if (--it->second == 0 && c.held_lines.erase(irq) != 0) {
+        kick = true;
+    }
+    klib_irq_restore(f);
+    if (kick) klib::raise_irq(irq);
 }
 
 void klib::raise_irq(unsigned int line) {
@@ -553,15 +595,20 @@ static bool allocation_fails(gfp_t flags) {
 
 void* kmalloc(size_t size, gfp_t flags) {
     if (allocation_fails(flags)) return nullptr;
+    if ((flags & GFP_DMA) != 0) return klib::detail::zone_alloc(size != 0 ? size : 1, 32);
     return std::malloc(size != 0 ? size : 1);
 }
 
 void* kzalloc(size_t size, gfp_t flags) {
-    if (allocation_fails(flags)) return nullptr;
-    return std::calloc(1, size != 0 ? size : 1);
+    void* p = kmalloc(size, flags);
+    if (p != nullptr) std::memset(p, 0, size);
+    return p;
 }
 
-void kfree(const void* object) { std::free(const_cast<void*>(object)); }
+void kfree(const void* object) {
+    if (object != nullptr && klib::detail::zone_free(object)) return;
+    std::free(const_cast<void*>(object));
+}
 
 void klib::fail_next_allocations(int count) { g_fail_allocations.store(count > 0 ? count : 0); }
 
@@ -596,6 +643,19 @@ void dump_stack(void) {
     printk(KERN_WARNING "Call trace:\n");
     for (int i = 1; i < n; ++i) printk(KERN_WARNING " [<%p>] %s\n", frames[i], names != nullptr ? names[i] : "?");
     std::free(names);
+}
+
+void panic(const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    printk(KERN_EMERG "Kernel panic - not syncing: %s\n", text);
+    std::fflush(stdout);
+    std::fprintf(stderr, "klib: kernel panic (%s); the machine stops\n", text);
+    std::fflush(stderr);
+    std::_Exit(KLIB_PANIC_EXIT_STATUS);
 }
 
 void klib_warn_at(const char* file, int line, const char* function) {

@@ -44,12 +44,7 @@ std::set<wait_queue_head_t*>& pending_queues() {
 std::atomic<bool> g_pending{false};
 thread_local bool t_flushing = false;
 
-// Kernel errors that never reach user space as such.
-long to_user_result(long rc) {
-    if (rc == -ERESTARTSYS) return -EINTR;
-    if (rc == -ENOIOCTLCMD) return -ENOTTY;
-    return rc;
-}
+using klib::detail::to_user_result;
 
 class KFile : public posix::File {
 public:
@@ -192,10 +187,26 @@ std::map<const void*, MiscNode>& misc_nodes() {
     return *m;
 }
 
+// The platform's device directory: misc devices whose node is not "/dev/<name>".
+struct MiscNodeName {
+    const char* name;
+    const char* path;
+};
+const MiscNodeName kMiscNodeNames[] = {
+    {"led-dev", "/dev/led"},
+};
+
+std::string misc_node_path(const char* name) {
+    for (const MiscNodeName& entry : kMiscNodeNames) {
+        if (std::strcmp(entry.name, name) == 0) return entry.path;
+    }
+    return std::string("/dev/") + name;
+}
+
 int add_misc(const void* key, int minor, const char* name, const file_operations* fops) {
     if (name == nullptr || *name == '\0' || fops == nullptr) return -EINVAL;
     std::lock_guard<std::mutex> guard(g_nodes_mutex);
-    std::string path = std::string("/dev/") + name;
+    std::string path = misc_node_path(name);
     std::set<int> used;
     for (const auto& [k, node] : misc_nodes()) {
         if (k == key || node.path == path) return -EBUSY;
@@ -342,6 +353,23 @@ bool copy_checked(void* to, const void* from, unsigned long n, bool to_user) {
 }
 
 }  // namespace
+
+// ---- driver files ------------------------------------------------------------------------------------
+
+long klib::detail::to_user_result(long rc) {
+    if (rc == -ERESTARTSYS) return -EINTR;
+    if (rc == -ENOIOCTLCMD) return -ENOTTY;
+    return rc;
+}
+
+int klib::detail::open_driver_file(const file_operations* fops, inode* node, int flags,
+                                   std::unique_ptr<posix::File>* out) {
+    auto f = std::make_unique<KFile>(fops, node, flags);
+    int rc = f->do_open();
+    if (rc != 0) return rc;
+    *out = std::move(f);
+    return 0;
+}
 
 // ---- notifications -----------------------------------------------------------------------------------
 

@@ -32,9 +32,11 @@ struct file_operations {
     int (*release)(struct inode*, struct file*);
 };
 
+struct block_device;
 struct inode {
     dev_t i_rdev;
     void* i_private;
+    struct block_device* i_bdev;  // block nodes: the partition opened
 };
 
 struct file {

@@ -61,5 +61,7 @@ void set_console_loglevel(int level);
 
 // The next `count` kmalloc/kzalloc calls fail (0 ends an earlier injection).
 void fail_next_allocations(int count);
+// The next registration of the AMBA driver named `name` fails with -ENOMEM ("" ends it).
+void fail_driver_registration(const std::string& name);
 
 }  // namespace klib

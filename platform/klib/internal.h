@@ -1,7 +1,16 @@
 // Shared between the kernel layer's own sources; not an interface.
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include "platform/klib/wait.h"
+
+namespace posix {
+class File;
+}
+struct file_operations;
+struct inode;
 
 namespace klib::detail {
 
@@ -15,5 +24,17 @@ void deliver_signals();
 
 // Interrupt depth of the calling thread (0: interrupts enabled).
 int irq_depth();
+
+// The DMA zone of the simulated RAM: null when the RAM is not mapped or the zone is full.
+// zone_free returns false for memory outside the zone.
+void* zone_alloc(size_t size, size_t align);
+bool zone_free(const void* address);
+
+// A device file served by a driver's file operations: calls its open; 0 or -errno.
+int open_driver_file(const file_operations* fops, inode* node, int flags, std::unique_ptr<posix::File>* out);
+// Converts a kernel error into what user space sees (-ERESTARTSYS is -EINTR ...).
+long to_user_result(long rc);
+
+
 
 }  // namespace klib::detail

@@ -21,6 +21,10 @@ typedef irqreturn_t (*irq_handler_t)(int irq, void* dev_id);
 
 int request_irq(unsigned int irq, irq_handler_t handler, unsigned long flags, const char* name, void* dev_id);
 void free_irq(unsigned int irq, void* dev_id);
+// A disabled line's assertions wait until it is enabled again. Nesting counts, as in the
+// kernel: each disable needs its enable.
+void disable_irq(unsigned int irq);
+void enable_irq(unsigned int irq);
 
 struct tasklet_struct {
     struct tasklet_struct* next;

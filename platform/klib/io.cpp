@@ -1,6 +1,7 @@
 // Device memory and the AMBA bus.
 #include <algorithm>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/hw/hw.h"
@@ -33,14 +34,6 @@ bool usable(const volatile void* address) {
     return false;
 }
 
-const volatile void* word_of(const volatile void* address) {
-    return reinterpret_cast<const volatile void*>(reinterpret_cast<uintptr_t>(address) & ~uintptr_t(3));
-}
-
-unsigned shift_of(const volatile void* address) {
-    return static_cast<unsigned>(reinterpret_cast<uintptr_t>(address) & 3) * 8;
-}
-
 }  // namespace
 
 u32 readl(const volatile void __iomem* address) {
@@ -55,33 +48,32 @@ void writel(u32 value, volatile void __iomem* address) {
 
 u8 readb(const volatile void __iomem* address) {
     if (!usable(address)) return 0;
-    return static_cast<u8>(hw::rd32(word_of(address)) >> shift_of(address));
+    return hw::rd8(address);
 }
 
 void writeb(u8 value, volatile void __iomem* address) {
     if (!usable(address)) return;
-    auto* word = const_cast<volatile void*>(word_of(address));
-    unsigned shift = shift_of(address);
-    u32 old = hw::rd32(word);
-    hw::wr32(word, (old & ~(0xFFu << shift)) | (u32(value) << shift));
+    hw::wr8(address, value);
 }
 
 u16 readw(const volatile void __iomem* address) {
-    return static_cast<u16>(readb(address) | (readb(static_cast<const volatile u8*>(address) + 1) << 8));
+    if (!usable(address)) return 0;
+    if ((reinterpret_cast<uintptr_t>(address) & 1) != 0) {
+        auto* p = static_cast<const volatile u8*>(address);
+        return static_cast<u16>(readb(p) | (readb(p + 1) << 8));
+    }
+    return hw::rd16(address);
 }
 
 void writew(u16 value, volatile void __iomem* address) {
-    auto* p = static_cast<volatile u8*>(address);
-    if ((reinterpret_cast<uintptr_t>(p) & 3) == 3) {
+    if (!usable(address)) return;
+    if ((reinterpret_cast<uintptr_t>(address) & 1) != 0) {
+        auto* p = static_cast<volatile u8*>(address);
         writeb(static_cast<u8>(value), p);
         writeb(static_cast<u8>(value >> 8), p + 1);
         return;
     }
-    if (!usable(address)) return;
-    auto* word = const_cast<volatile void*>(word_of(address));
-    unsigned shift = shift_of(address);
-    u32 old = hw::rd32(word);
-    hw::wr32(word, (old & ~(0xFFFFu << shift)) | (u32(value) << shift));
+    hw::wr16(address, value);
 }
 
 void memcpy_fromio(void* to, const volatile void __iomem* from, size_t count) {
@@ -223,9 +215,25 @@ void amba_device_unregister(amba_device* dev) {
     if (dev->dev.release != nullptr) dev->dev.release(&dev->dev);
 }
 
+namespace {
+std::string& failing_driver() {
+    static auto* name = new std::string();
+    return *name;
+}
+}  // namespace
+
+void klib::fail_driver_registration(const std::string& name) {
+    std::lock_guard<std::recursive_mutex> guard(g_bus_mutex);
+    failing_driver() = name;
+}
+
 int amba_driver_register(amba_driver* drv) {
     if (drv == nullptr || drv->drv.name == nullptr) return -EINVAL;
     std::lock_guard<std::recursive_mutex> guard(g_bus_mutex);
+    if (!failing_driver().empty() && failing_driver() == drv->drv.name) {
+        failing_driver().clear();
+        return -ENOMEM;
+    }
     auto& v = bus_drivers();
     if (std::find(v.begin(), v.end(), drv) != v.end()) return -EBUSY;
     v.push_back(drv);

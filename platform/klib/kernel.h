@@ -90,6 +90,10 @@ static inline unsigned int jiffies_to_msecs(unsigned long j) { return (unsigned 
 // Appends to the kernel ring and, at or above the console level, to standard error.
 int printk(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void dump_stack(void);
+// Stops the machine: the message goes to the kernel ring and standard error, and the
+// process ends with status 4, as a reset of the camera ends it.
+[[noreturn]] void panic(const char* format, ...) __attribute__((format(printf, 1, 2)));
+#define KLIB_PANIC_EXIT_STATUS 4
 void klib_warn_at(const char* file, int line, const char* function);
 
 #define WARN_ON(condition)                                        \

@@ -136,6 +136,21 @@ int load(const klib::ModuleRef& ref, void* handle, const std::string& parameters
 
 }  // namespace
 
+int module_drivers_init(const module_driver* rows, int count) {
+    for (int i = 0; i < count; i++) {
+        int rc = rows[i].init();
+        if (rc) {
+            while (--i >= 0) rows[i].exit();
+            return rc;
+        }
+    }
+    return 0;
+}
+
+void module_drivers_exit(const module_driver* rows, int count) {
+    for (int i = count - 1; i >= 0; i--) rows[i].exit();
+}
+
 klib::ParamRegistrar::ParamRegistrar(const char* module, const char* name, int* value) {
     add_param(module, name, ParamKind::Int, value);
 }
@@ -168,7 +183,7 @@ int klib::insmod_file(const std::string& path, const std::string& parameters) {
         std::lock_guard<std::mutex> guard(g_modules_mutex);
         if (loaded().count(base) != 0) return -EEXIST;
     }
-    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
     if (handle == nullptr) {
         printk(KERN_ERR "insmod: %s\n", ::dlerror());
         return -ENOEXEC;

@@ -45,6 +45,16 @@ extern struct module KLIB_PASTE(__this_module_, KBUILD_MODNAME);
     static klib::ParamRegistrar KLIB_PASTE(klib_param_, name)(KLIB_STR(KBUILD_MODNAME), #name, &(name))
 #endif
 
+// A module's drivers, brought up in row order by its init; a failing row unwinds the rows
+// before it in reverse order (its own exit is not called) and its error is returned.
+struct module_driver {
+    int (*init)(void);
+    void (*exit)(void);
+};
+int module_drivers_init(const struct module_driver* rows, int count);
+// All exits, last row first.
+void module_drivers_exit(const struct module_driver* rows, int count);
+
 #define MODULE_LICENSE(text) static_assert(sizeof(text) > 0, "license")
 #define MODULE_AUTHOR(text) static_assert(sizeof(text) > 0, "author")
 #define MODULE_DESCRIPTION(text) static_assert(sizeof(text) > 0, "description")

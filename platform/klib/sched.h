@@ -4,9 +4,11 @@
 #include "platform/klib/kernel.h"
 
 // One per host thread that enters the kernel layer, made on first use.
+struct mm_struct;
 struct task_struct {
     int pid;
     char comm[16];
+    struct mm_struct* mm;  // the machine's one user address space
 };
 
 struct task_struct* get_current(void);

@@ -12,6 +12,9 @@
 #include "sim/cardslot/cardslot.h"
 #include "sim/devices/devices.h"
 #include "sim/dma/dma.h"
+#include "sim/dmac/dmac.h"
+#include "sim/ldec/ldec.h"
+#include "sim/onenand/onenand.h"
 #include "sim/timer/timer.h"
 
 namespace sim {
@@ -72,6 +75,9 @@ bool machine_install() {
     devices_install();
     cardslot_install();
     dma_install();
+    dmac::install();
+    onenand::install();
+    ldec::install();
     osal_reset();
     CMN_CreateOsalObjects();
     bkup_host_reload();

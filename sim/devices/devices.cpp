@@ -330,51 +330,6 @@ private:
     std::deque<InputEventRecord> queue_;
 };
 
-// "/dev/led": the access LED, switched on and off by plain request numbers.
-class LedDevice : public posix::Device {
-public:
-    class FileImpl : public posix::File {
-    public:
-        explicit FileImpl(LedDevice* device) : device_(device) {}
-        int ioctl(unsigned long request, void*) override { return device_->ioctl(request); }
-
-    private:
-        LedDevice* device_;
-    };
-
-    int open(int, std::unique_ptr<posix::File>* out) override {
-        *out = std::make_unique<FileImpl>(this);
-        return 0;
-    }
-    int ioctl(unsigned long request) {
-        std::lock_guard<std::mutex> guard(mutex_);
-        state_.requests++;
-        if (request == SYS_LED_IOC_INIT) {
-            state_.initialised = true;
-            state_.lit = false;
-        } else if (request == SYS_LED_IOC_ON) {
-            state_.lit = true;
-        } else if (request == SYS_LED_IOC_OFF) {
-            state_.lit = false;
-        } else {
-            return -ENOTTY;
-        }
-        return 0;
-    }
-    LedState state() {
-        std::lock_guard<std::mutex> guard(mutex_);
-        return state_;
-    }
-    void reset() {
-        std::lock_guard<std::mutex> guard(mutex_);
-        state_ = LedState{};
-    }
-
-private:
-    std::mutex mutex_;
-    LedState state_{};
-};
-
 // "/dev/gpio": pins by port and number.
 class GpioDevice : public posix::Device {
 public:
@@ -421,8 +376,8 @@ public:
             GpioPinValueRecord record;
             std::memcpy(&record, argument, sizeof record);
             state.mode = record.value;
-            if (record.value == kGpioModeHigh) state.level = 1;
-            else if (record.value == kGpioModeLow) state.level = 0;
+            if ((record.value & kGpioModeHigh) != 0) state.level = 1;
+            else if ((record.value & kGpioModeLow) != 0) state.level = 0;
             return 0;
         }
         default:
@@ -439,7 +394,7 @@ public:
         if (port < 0 || port >= kGpioPorts || pin < 0 || pin >= kGpioPinsPerPort) return;
         std::lock_guard<std::mutex> guard(mutex_);
         GpioPinState& state = pins_[port][pin];
-        if (state.mode != kGpioModeHigh && state.mode != kGpioModeLow) state.level = level;
+        if ((state.mode & (kGpioModeHigh | kGpioModeLow)) == 0) state.level = level;
     }
     void reset() {
         std::lock_guard<std::mutex> guard(mutex_);
@@ -460,7 +415,6 @@ struct Devices {
     GpioBlock gpio_page;
     SerrDevice serr;
     Event0Device event0;
-    LedDevice led;
     GpioDevice gpio;
 };
 
@@ -479,14 +433,12 @@ void devices_install() {
     d.gpio_page.reset();
     d.serr.reset();
     d.event0.reset();
-    d.led.reset();
     d.gpio.reset();
     hw::map_registers(SYS_INTC_PHYS, SYS_INTC_SIZE, &d.intc);
     hw::map_registers(SYS_RESET_PHYS, SYS_RESET_SIZE, &d.reset);
     hw::map_registers(SYS_GPIO_PHYS, SYS_GPIO_SIZE, &d.gpio_page);
     posix::register_node("/dev/serr", &d.serr);
     posix::register_node("/dev/input/event0", &d.event0);
-    posix::register_node("/dev/led", &d.led);
     posix::register_node("/dev/gpio", &d.gpio);
 }
 
@@ -498,8 +450,6 @@ ResetHook set_reset_hook(ResetHook hook) { return devices().reset.set_hook(std::
 
 uint32_t gpio_outputs() { return devices().gpio_page.outputs(); }
 void gpio_set_inputs(uint32_t levels) { devices().gpio_page.set_inputs(levels); }
-
-LedState led_state() { return devices().led.state(); }
 
 GpioPinState gpio_pin(int32_t port, int32_t pin) { return devices().gpio.pin(port, pin); }
 void gpio_pin_set_input(int32_t port, int32_t pin, int32_t level) { devices().gpio.set_input(port, pin, level); }

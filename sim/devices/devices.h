@@ -1,6 +1,6 @@
 // The simulated devices of the system services: the interrupt-controller, GPIO and reset
-// register pages, and the nodes "/dev/serr", "/dev/led", "/dev/gpio" and
-// "/dev/input/event0".
+// register pages, and the nodes "/dev/serr", "/dev/gpio" and "/dev/input/event0" (the LED
+// device "/dev/led" is corehub2_drv's).
 //
 // The companion processor's side of them is hooks and state: a software interrupt is an
 // event handed to listeners, the system-error and key-input devices are raised through
@@ -47,15 +47,6 @@ constexpr int kResetExitStatus = 4;
 uint32_t gpio_outputs();              // output levels as the set/clear registers left them
 void gpio_set_inputs(uint32_t levels);  // what the input register reads
 
-// ---- "/dev/led" ---------------------------------------------------------------------------------
-
-struct LedState {
-    bool initialised;
-    bool lit;
-    uint32_t requests;  // ioctls of any kind since install
-};
-LedState led_state();
-
 // ---- "/dev/gpio" --------------------------------------------------------------------------------
 
 // Pin record of the GPIO device: requests 0 (open a pin) and 1 (close it).
@@ -64,7 +55,8 @@ struct GpioPinRecord {
     int32_t port;
     uint8_t pin;
 };
-// Requests 2 (read the level into `value`) and 4 (set the mode from `value`).
+// Requests 2 (read the level into `value`) and 4 (set the mode from `value`: mode bit 8
+// drives the pin high, bit 16 low).
 struct GpioPinValueRecord {
     GpioPinRecord pin;
     int32_t value;
@@ -81,7 +73,7 @@ constexpr int32_t kGpioPinsPerPort = 32;
 struct GpioPinState {
     bool open;
     int32_t mode;   // last mode set, 0 before any
-    int32_t level;  // driven level for modes 8 and 16, else the input level
+    int32_t level;  // driven level for modes with bit 8 or 16, else the input level
 };
 GpioPinState gpio_pin(int32_t port, int32_t pin);
 // The level a pin that is not driven reads.

@@ -1,3 +1,6 @@
+#include <fcntl.h>
+
+#include <cstdlib>
 #include <cstring>
 
 #include "app/sys/sys_dbg.h"
@@ -6,8 +9,11 @@
 #include "app/sys/sys_io.h"
 #include "app/sys/sys_led.h"
 #include "app/sys/tests/sys_task_fixture.h"
+#include "drivers/corehub2/corehub2.h"
 #include "platform/bkup/bkup.h"
 #include "platform/hw/hw.h"
+#include "platform/klib/host.h"
+#include "platform/posix/posix.h"
 
 namespace {
 
@@ -21,34 +27,47 @@ protected:
     sys::AttachThread attach_;
 };
 
+// The access LED is corehub2_drv's: GPIO port 0 pin 4, lit in mode 0x11; its count of
+// switch-on requests not yet switched off shows in /proc/driver/led.
+bool led_lit() { return sim::gpio_pin(0, 4).mode == 0x11; }
+
+int led_on_count() {
+    int fd = posix::open("/proc/driver/led", O_RDWR);
+    if (fd < 0) return -1;
+    posix::write(fd, "0\n", 2);
+    char text[256] = {};
+    posix::read(fd, text, sizeof text - 1);
+    posix::close(fd);
+    const char* at = std::strstr(text, "ONOFF:");
+    return at != nullptr ? std::atoi(at + 6) : -1;
+}
+
 TEST_F(Hardware, TheAccessLedIsLitWhileAnyFactorIsSet) {
+    klib::set_console_loglevel(0);
+    ASSERT_EQ(klib::insmod(KLIB_MODULE(corehub2_drv), "debug_flag=0"), 0);
     SYS_LED_Init();
-    sim::LedState led = sim::led_state();
-    EXPECT_TRUE(led.initialised);
-    EXPECT_FALSE(led.lit);
-    uint32_t requests = led.requests;
+    EXPECT_FALSE(led_lit());
     struct Step {
         uint32_t bits;
         uint32_t on;
         bool lit;
-        uint32_t requests;  // LED requests this step sends
+        int on_count;  // a repeated switch-on request would count twice
         uint32_t factors;
     } steps[] = {
-        {1, 1, true, 1, 1},   {64, 1, true, 0, 65}, {1, 0, true, 0, 64},
-        {64, 0, false, 1, 0}, {8, 0, false, 0, 0},  // clearing a factor never set: no request
+        {1, 1, true, 1, 1},   {64, 1, true, 1, 65}, {1, 0, true, 1, 64},
+        {64, 0, false, 0, 0}, {8, 0, false, 0, 0},  // clearing a factor never set: no request
     };
     for (const Step& s : steps) {
         SYS_LED_AccessSet(s.bits, s.on);
-        led = sim::led_state();
-        EXPECT_EQ(led.lit, s.lit) << s.bits << "/" << s.on;
-        EXPECT_EQ(led.requests - requests, s.requests) << s.bits << "/" << s.on;
+        EXPECT_EQ(led_lit(), s.lit) << s.bits << "/" << s.on;
+        EXPECT_EQ(led_on_count(), s.on_count) << s.bits << "/" << s.on;
         EXPECT_EQ(SYS_LED_GetAccessFactors(), s.factors);
-        requests = led.requests;
     }
     SYS_LED_AccessOn();
-    EXPECT_TRUE(sim::led_state().lit);
+    EXPECT_TRUE(led_lit());
     SYS_LED_AccessOff();
-    EXPECT_FALSE(sim::led_state().lit);
+    EXPECT_FALSE(led_lit());
+    EXPECT_EQ(klib::rmmod("corehub2_drv"), 0);
 }
 
 TEST_F(Hardware, SoftwareInterruptsGpioAndResetReachTheirRegisters) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 
 #include "platform/klib/fs.h"
@@ -320,3 +321,67 @@ TEST(Modules, InsmodSetsParametersAndCallsInitRmmodCallsExit) {
     g_init_result = 0;
     EXPECT_EQ(g_exits, 1);
 }
+
+// ---- DMA memory and pinned user pages ---------------------------------------------------------
+
+#include "platform/hw/hw.h"
+#include "platform/klib/dma.h"
+
+namespace {
+
+class DmaMemory : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sys::set_time_mode(sys::TimeMode::Virtual);
+        sys::set_root((std::filesystem::temp_directory_path() / ("klib-dma-" + std::to_string(::getpid()))).string());
+        ASSERT_TRUE(hw::ram_init());
+    }
+    void TearDown() override { std::filesystem::remove_all(sys::root()); }
+    sys::AttachThread attach;
+};
+
+TEST_F(DmaMemory, DmaAllocationsLieInTheSimulatedRamAndMapToItsBusAddresses) {
+    void* dma = kmalloc(3000, GFP_KERNEL | GFP_DMA);
+    void* plain = kmalloc(3000, GFP_KERNEL);
+    ASSERT_NE(dma, nullptr);
+    u32 bus = dma_map_single(nullptr, dma, 3000, DMA_TO_DEVICE);
+    EXPECT_GE(bus, KLIB_DMA_ZONE_PHYS);
+    EXPECT_LT(bus, KLIB_DMA_ZONE_PHYS + KLIB_DMA_ZONE_SIZE);
+    EXPECT_EQ(hw::ram_ptr(bus, 3000), dma);
+    EXPECT_TRUE(dma_mapping_error(dma_map_single(nullptr, plain, 3000, DMA_TO_DEVICE)));
+    page* pg = alloc_page(GFP_KERNEL);
+    ASSERT_NE(pg, nullptr);
+    EXPECT_EQ(virt_to_phys(page_address(pg)) % PAGE_SIZE, 0u);
+    EXPECT_EQ(virt_to_page(page_address(pg)), pg);
+    __free_page(pg);
+    kfree(dma);
+    kfree(plain);
+}
+
+TEST_F(DmaMemory, PinnedPagesShadowTheUserPagesAndWriteBackWhenReleased) {
+    alignas(4096) static uint8_t user[2 * 4096];
+    std::memset(user, 0x11, sizeof user);
+    page* pages[2] = {};
+    down_read(&get_current()->mm->mmap_sem);
+    ASSERT_EQ(get_user_pages(get_current(), get_current()->mm, reinterpret_cast<unsigned long>(user) + 100, 2, 1, 0,
+                             pages, nullptr),
+              2);
+    up_read(&get_current()->mm->mmap_sem);
+    auto* k = static_cast<uint8_t*>(page_address(pages[1]));
+    EXPECT_EQ(k[0], 0x11);
+    EXPECT_NE(virt_to_phys(k), 0u);  // a device can reach it
+    k[5] = 0x22;                     // as a DMA into the page would
+    EXPECT_EQ(user[4096 + 5], 0x11);
+    page_cache_release(pages[0]);
+    page_cache_release(pages[1]);
+    EXPECT_EQ(user[4096 + 5], 0x22);
+    // An unmapped range pins nothing.
+    void* hole = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    page* none = nullptr;
+    EXPECT_EQ(get_user_pages(get_current(), get_current()->mm, reinterpret_cast<unsigned long>(hole), 1, 0, 0, &none,
+                             nullptr),
+              -EFAULT);
+    ::munmap(hole, 4096);
+}
+
+}  // namespace

@@ -85,6 +85,21 @@ TEST_F(KernelContext, InterruptRunsItsHandlerThenItsTaskletAndWaitsForEnabledInt
     EXPECT_EQ(request_irq(kLine, trace_irq, 0, "other", nullptr), -EBUSY);
 }
 
+TEST_F(KernelContext, ADisabledLineKeepsItsAssertionUntilEnabled) {
+    unsigned long before = klib::irq_count(kLine);
+    disable_irq(kLine);
+    disable_irq(kLine);
+    klib::raise_irq(kLine);
+    sys::sleep_ns(50 * kMs);
+    EXPECT_EQ(klib::irq_count(kLine), before);
+    enable_irq(kLine);  // still disabled once
+    sys::sleep_ns(50 * kMs);
+    EXPECT_EQ(klib::irq_count(kLine), before);
+    enable_irq(kLine);
+    EXPECT_EQ(wait_event_interruptible(trace.wq, trace.flag != 0), 0);
+    EXPECT_EQ(klib::irq_count(kLine), before + 1);
+}
+
 struct TimerHit {
     std::atomic<unsigned long> at{0};
     std::atomic<int> runs{0};

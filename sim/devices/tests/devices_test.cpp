@@ -129,21 +129,7 @@ TEST_F(Devices, KeyInputDeviceGivesWholeRecords) {
     posix::close(fd);
 }
 
-TEST_F(Devices, LedAndGpioNodesKeepTheirState) {
-    int led = posix::open("/dev/led", O_RDWR);
-    ASSERT_GE(led, 0);
-    uint32_t zero = 0;
-    EXPECT_EQ(posix::ioctl(led, SYS_LED_IOC_INIT, &zero), 0);
-    EXPECT_EQ(posix::ioctl(led, SYS_LED_IOC_ON, &zero), 0);
-    EXPECT_TRUE(sim::led_state().lit);
-    EXPECT_EQ(posix::ioctl(led, SYS_LED_IOC_OFF, &zero), 0);
-    EXPECT_EQ(posix::ioctl(led, 9, &zero), -1);
-    sim::LedState state = sim::led_state();
-    EXPECT_TRUE(state.initialised);
-    EXPECT_FALSE(state.lit);
-    EXPECT_EQ(state.requests, 4u);
-    posix::close(led);
-
+TEST_F(Devices, GpioNodeKeepsItsPinState) {
     int gpio = posix::open("/dev/gpio", O_RDWR);
     ASSERT_GE(gpio, 0);
     sim::GpioPinValueRecord pin{{0, 3, 22}, 0};

@@ -1,0 +1,127 @@
+// The internal flash through its nodes: block and character writes and reads, the
+// node ioctls, bad input.
+#include <array>
+#include <cstring>
+
+#include "drivers/corehub2/tests/flash_fixture.h"
+
+namespace flash_test {
+namespace {
+
+using FlashNodes = Flash;
+
+TEST_F(FlashNodes, BlockNodeWritesReadBackAndUnmappedBlocksReadErased) {
+    int fd = open_node("/dev/nflasha0");
+    std::vector<uint8_t> out(3 * 128 * 1024 + 1536);
+    for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<uint8_t>(i * 7 + (i >> 9));
+    ASSERT_EQ(posix::lseek(fd, 5 * 512, SEEK_SET), 5 * 512);
+    ASSERT_EQ(posix::write(fd, out.data(), out.size()), static_cast<ssize_t>(out.size()));
+    std::vector<uint8_t> in(out.size());
+    ASSERT_EQ(posix::lseek(fd, 5 * 512, SEEK_SET), 5 * 512);
+    ASSERT_EQ(posix::read(fd, in.data(), in.size()), static_cast<ssize_t>(in.size()));
+    EXPECT_EQ(in, out);
+
+    std::vector<uint8_t> far(4096, 0);
+    ASSERT_EQ(posix::lseek(fd, 100 * 128 * 1024, SEEK_SET), 100 * 128 * 1024);
+    ASSERT_EQ(posix::read(fd, far.data(), far.size()), 4096);
+    EXPECT_EQ(far, std::vector<uint8_t>(4096, 0xFF));
+    posix::close(fd);
+}
+
+}  // namespace
+}  // namespace flash_test
+
+namespace flash_test {
+namespace {
+
+// The partition table in logical sector 0: "8246", "1.00", entry count, entries of 16
+// bytes from byte 32 (start and length in bytes, type, valid bit).
+std::vector<uint8_t> partition_sector(uint32_t count, const std::vector<std::array<uint32_t, 3>>& entries) {
+    std::vector<uint8_t> s(512, 0);
+    auto put = [&](size_t at, uint32_t v) { std::memcpy(&s[at], &v, 4); };
+    put(0, 0x36343238u);
+    put(4, 0x30302E31u);
+    put(8, count);
+    for (size_t j = 0; j < entries.size(); ++j) {
+        put(32 + 16 * j, entries[j][0]);
+        put(36 + 16 * j, entries[j][1]);
+        s[40 + 16 * j] = static_cast<uint8_t>(entries[j][2]);
+        s[44 + 16 * j] = 1;
+    }
+    return s;
+}
+
+TEST_F(FlashNodes, ThePartitionTableGivesBlockAndCharacterNodesToItsValidEntries) {
+    int fd = open_node("/dev/nflasha0");
+    off_t size = posix::lseek(fd, 0, SEEK_END);
+    std::vector<uint8_t> table = partition_sector(3, {{{1u << 20, 1u << 20, 0x11}},
+                                                      {{uint32_t(size) - 4096, 8192, 0x22}},  // past the end
+                                                      {{2u << 20, 3u << 20, 0x33}}});
+    ASSERT_EQ(posix::lseek(fd, 0, SEEK_SET), 0);
+    ASSERT_EQ(posix::write(fd, table.data(), table.size()), 512);
+    posix::close(fd);
+    unload();
+    load();
+    struct Case {
+        const char* block;
+        const char* chr;
+        off_t bytes;  // 0: absent
+    } cases[] = {{"/dev/nflasha1", "/dev/cnflasha1", 1 << 20},
+                 {"/dev/nflasha2", "/dev/cnflasha2", 0},
+                 {"/dev/nflasha3", "/dev/cnflasha131", 3 << 20}};
+    for (const Case& c : cases) {
+        int b = posix::open(c.block, O_RDWR);
+        int ch = posix::open(c.chr, O_RDWR);
+        if (c.bytes == 0) {
+            EXPECT_LT(b, 0) << c.block;
+            EXPECT_LT(ch, 0) << c.chr;
+            continue;
+        }
+        ASSERT_GE(b, 0) << c.block;
+        ASSERT_GE(ch, 0) << c.chr;
+        EXPECT_EQ(posix::lseek(b, 0, SEEK_END), c.bytes);
+        EXPECT_EQ(posix::lseek(ch, 0, SEEK_END), c.bytes);
+        posix::close(b);
+        posix::close(ch);
+    }
+    // The partition's geometry starts at its first sector; the kernel's flush is taken.
+    int p3 = open_node("/dev/nflasha3");
+    hd_geometry geo{};
+    EXPECT_EQ(posix::ioctl(p3, HDIO_GETGEO, &geo), 0);
+    EXPECT_EQ(geo.start, (2u << 20) / 512);
+    EXPECT_EQ(geo.heads, 32);
+    EXPECT_EQ(geo.sectors, 8);
+    EXPECT_EQ(geo.cylinders, 504);
+    EXPECT_EQ(posix::ioctl(p3, BLKFLSBUF, nullptr), 0);
+    uint32_t lamp = 0;
+    EXPECT_EQ(posix::ioctl(p3, SDM_IOC_GETACCLAMP, &lamp), 0);
+    EXPECT_EQ(lamp, 0u);
+    EXPECT_EQ(posix::ioctl(p3, SDM_IOC_SETACCLAMP, reinterpret_cast<void*>(1)), 0);
+    EXPECT_EQ(posix::ioctl(p3, SDM_IOC_GETACCLAMP, &lamp), 0);
+    EXPECT_EQ(lamp, 1u);
+    posix::close(p3);
+
+    // A header with 31 entries is ignored as a whole.
+    fd = open_node("/dev/nflasha0");
+    table = partition_sector(31, {{{1u << 20, 1u << 20, 0x11}}});
+    ASSERT_EQ(posix::write(fd, table.data(), table.size()), 512);
+    posix::close(fd);
+    unload();
+    load();
+    EXPECT_LT(posix::open("/dev/nflasha1", O_RDWR), 0);
+    EXPECT_LT(posix::open("/dev/cnflasha1", O_RDWR), 0);
+}
+
+TEST_F(FlashNodes, ANewUserAreaThroughTheDiskRevalidatesItAtOnce) {
+    int fd = open_node("/dev/nflasha0");
+    EXPECT_EQ(posix::lseek(fd, 0, SEEK_END), off_t(504) * 128 * 1024);
+    int32_t first = 400;
+    EXPECT_EQ(posix::ioctl(fd, MMS_IOC_SETUSERAREA, &first), 0);
+    posix::close(fd);
+    fd = open_node("/dev/nflasha0");
+    EXPECT_EQ(posix::lseek(fd, 0, SEEK_END), off_t(512 - 400) * 128 * 1024);
+    posix::close(fd);
+}
+
+}  // namespace
+}  // namespace flash_test

@@ -1,0 +1,193 @@
+// The NAND controller services, the OneNAND Assist engine, the OneNAND device and its
+// operations, on the device registered by hand (no translation layer on top).
+#include "drivers/corehub2/nand.h"
+#include "drivers/corehub2/tests/flash_fixture.h"
+#include "platform/klib/slab.h"
+
+namespace flash_test {
+namespace {
+
+class Nand : public Flash {
+protected:
+    void SetUp() override {
+        debug_flag = 0xFFFFFFFF;  // every message class
+        start(small_flash(), false);
+    }
+    void TearDown() override {
+        if (dev_ != nullptr) onenand_unregister(dev_);
+        dev_ = nullptr;
+        Flash::TearDown();
+    }
+    onenand_device* reg() {
+        dev_ = onenand_register(&emc_platform_data);
+        return dev_;
+    }
+    onenand_device* dev_ = nullptr;
+};
+
+TEST_F(Nand, TheTimerCountsInUnitsOfTwoThousandCounterTicks) {
+    EXPECT_EQ(emc_ops.elapse_timer(0), 0);
+    EXPECT_EQ(emc_ops.elapse_timer(10), 0);
+    sys::sleep_ns(9 * kMs);  // 18000 ticks at 2 MHz
+    EXPECT_EQ(emc_ops.elapse_timer(10), 0);
+    sys::sleep_ns(1 * kMs);
+    EXPECT_EQ(emc_ops.elapse_timer(10), 1);
+}
+
+TEST_F(Nand, TheAccessLampSwitchesTheLedOnceAndNotWithoutAHandle) {
+    load("debug_flag=0");
+    ASSERT_GE(nand_led_handle, 0);
+    acclamp(1);
+    acclamp(1);
+    EXPECT_EQ(pLedCore->items[0].on_count, 1);
+    EXPECT_EQ(sim::gpio_pin(0, 4).mode, 0x11);
+    acclamp(0);
+    EXPECT_EQ(pLedCore->items[0].on_count, 0);
+    int handle = nand_led_handle;
+    nand_led_handle = -1;
+    acclamp(1);
+    EXPECT_EQ(pLedCore->items[0].on_count, 0);
+    nand_led_handle = handle;
+}
+
+TEST_F(Nand, TheAssistEngineServesUpTo2048Blocks) {
+    onenand_device big{};
+    big.nblocks = 4096;
+    EXPECT_EQ(ona_register(&big), nullptr);
+    EXPECT_TRUE(printk_has("<3>OneNAND Assist: ONA not support 4096 nblocks"));
+    start(sim::onenand::Config(), false);  // 2048 blocks
+    ASSERT_NE(reg(), nullptr);
+    EXPECT_EQ(dev_->nblocks, 2048u);
+    EXPECT_NE(dev_->ona, nullptr);
+}
+
+TEST_F(Nand, RegistrationRefusesDualDieAndLargeChipsAndReadsTheCacheReadVersion) {
+    struct Case {
+        bool dual_die;
+        unsigned density;
+        uint16_t version;
+        bool registers;
+        int cache_read;
+        const char* line;
+    } cases[] = {
+        {true, 2, 0x0200, false, 0, "DDP is not supported.(DEVID=0x0028)"},
+        {false, 5, 0x0200, false, 0, "Over 2Gbit is not supported.(DEVID=0x0050)"},
+        {false, 2, 0x0100, true, 0, nullptr},
+        {false, 2, 0x0200, true, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        sim::onenand::Config config = small_flash();
+        config.dual_die = c.dual_die;
+        config.density = c.density;
+        config.version = c.version;
+        start(config, false);
+        onenand_device* d = reg();
+        EXPECT_EQ(d != nullptr, c.registers);
+        if (d != nullptr) {
+            EXPECT_EQ(d->cache_read, c.cache_read) << std::hex << c.version;
+            onenand_unregister(d);
+            dev_ = nullptr;
+        } else {
+            EXPECT_TRUE(printk_has(c.line)) << c.line;
+        }
+    }
+}
+
+TEST_F(Nand, OperationsRefuseBadRangesWithoutTouchingTheFlash) {
+    ASSERT_NE(reg(), nullptr);
+    uint8_t spare[64];
+    EXPECT_EQ(dev_->ops->read_extra(dev_, 500, 2, spare, 3), -1);
+    EXPECT_TRUE(printk_has("<3>OneNAND:read_extra: can not across page boundary."));
+    uint64_t before = sim::onenand::operations();
+    std::vector<u16> list(65);
+    for (size_t i = 0; i < list.size(); ++i) list[i] = static_cast<u16>(400 + i);
+    EXPECT_EQ(dev_->ops->erase_multi_block(dev_, list.data(), 65), -1);
+    EXPECT_EQ(mms_onenand_ops.assign_block(dev_, 500, 1, 0xFFFF, 5), -1);
+    EXPECT_TRUE(printk_has("<3>OneNAND:mms_assign_block: illegal phase 5"));
+    EXPECT_EQ(sim::onenand::operations(), before);
+    EXPECT_EQ(mms_onenand_ops.is_dirty(dev_, 500, 3), -1);
+    EXPECT_EQ(dev_->ops->erase_multi_block(dev_, list.data(), 64), 0);
+    EXPECT_EQ(sim::onenand::operations(), before + 64);
+}
+
+TEST_F(Nand, ACopyWhoseSourceFailsTwiceIsCopiedOnTheThirdAttemptIgnoringEcc) {
+    ASSERT_NE(reg(), nullptr);
+    uint8_t data[512];
+    std::memset(data, 0x5A, sizeof data);
+    sim::onenand::poke(490, 4, data, nullptr);
+    sim::onenand::ecc_error(490, 4, 0x8, 2);
+    dev_->ops->lock1(dev_, 491, 0);
+    EXPECT_EQ(dev_->ops->copy_sectors(dev_, 490, 4, 4, 491, 1), 0);
+    int retries = 0;
+    for (const std::string& line : klib::printk_lines()) {
+        if (line.find("<6>OneNAND:copy_sectors read error (retry)") != std::string::npos) retries++;
+    }
+    EXPECT_EQ(retries, 2);
+}
+
+TEST_F(Nand, APolledWaitThatTimesOutWithAResetThatFailsGivesMinusOne) {
+    ASSERT_NE(reg(), nullptr);
+    set_poll(dev_, 1);
+    sim::onenand::hang(-1);
+    int64_t t0 = sys::monotonic_ns();
+    EXPECT_EQ(dev_->ops->erase_block(dev_, 490), -1);
+    EXPECT_LT(sys::monotonic_ns() - t0, 1000 * kMs);  // polled: timer units, not the 30 s wait
+    sim::onenand::hang(0);
+    set_poll(dev_, 0);
+}
+
+TEST_F(Nand, ADmaChannelThatCannotBeHaltedStopsTheMachine) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            sim::dmac::stick_channel(6, true);
+            emc_ops.dmastop();
+        },
+        ::testing::ExitedWithCode(4), "kernel panic");
+}
+
+TEST_F(Nand, AChipThatNeverFinishesEndsTheOperationAfterTheWaitAndTheReset) {
+    ASSERT_NE(reg(), nullptr);
+    sim::onenand::hang(-1);
+    uint8_t spare[16];
+    int64_t t0 = sys::monotonic_ns();
+    EXPECT_EQ(dev_->ops->read_extra(dev_, 490, 0, spare, 1), -1);
+    int64_t waited = sys::monotonic_ns() - t0;
+    EXPECT_GE(waited, 60 * 1000 * kMs);  // the command's 30 s, then the reset's
+    EXPECT_LT(waited, 61 * 1000 * kMs);
+    EXPECT_TRUE(printk_has("<3>OneNAND:read_extra timeout (490,0) (reset and retry)"));
+    EXPECT_TRUE(printk_has("<3>OneNAND:reset timeout"));
+    sim::onenand::hang(0);
+    EXPECT_EQ(dev_->ops->reset(dev_), 0);
+    EXPECT_EQ(dev_->ops->read_extra(dev_, 490, 0, spare, 1), 0);
+}
+
+TEST_F(Nand, AReadNeedingMoreThan128LinkItemsRunsWithoutTheAssistEngine) {
+    ASSERT_NE(reg(), nullptr);
+    ASSERT_NE(dev_->ona, nullptr);
+    constexpr int kSectors = 60;
+    std::vector<uint8_t> want(kSectors * 512);
+    for (size_t i = 0; i < want.size(); ++i) want[i] = static_cast<uint8_t>(i * 3 + (i >> 9));
+    for (uint32_t s = 0; s < kSectors; ++s) sim::onenand::poke(490, s, want.data() + s * 512, nullptr);
+    auto* buffer = static_cast<uint8_t*>(kmalloc(kSectors * 1024, GFP_KERNEL | GFP_DMA));
+    ASSERT_NE(buffer, nullptr);
+    // One unaligned segment a sector: a byte head, the words and a byte tail each, 180
+    // link items for the engine.
+    dev_->sg_count = kSectors;
+    for (int i = 0; i < kSectors; ++i) {
+        dev_->sg[i].page = nullptr;
+        dev_->sg[i].offset = 0;
+        dev_->sg[i].dma_address = virt_to_bus(buffer + i * 1024 + 1);
+        dev_->sg[i].length = 512;
+    }
+    unsigned int done = 0;
+    EXPECT_EQ(dev_->ops->read_sg(dev_, 490, 0, kSectors, &done), 0);
+    EXPECT_EQ(done, unsigned(kSectors));
+    EXPECT_TRUE(printk_has("<3>OneNAND Assist: ona setup: overflow dma_lli"));
+    EXPECT_TRUE(printk_has("<3>OneNAND Assist: cannot start, exec cmd without OneNAND Assist"));
+    for (int i = 0; i < kSectors; ++i) EXPECT_EQ(std::memcmp(buffer + i * 1024 + 1, want.data() + i * 512, 512), 0) << i;
+    kfree(buffer);
+}
+
+}  // namespace
+}  // namespace flash_test

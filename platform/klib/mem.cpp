@@ -1,0 +1,327 @@
+// The DMA zone, pages, DMA mappings, pinned user pages, I/O memory claims and the
+// decompression framework.
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/hw/hw.h"
+#include "platform/klib/decompress.h"
+#include "platform/klib/dma.h"
+#include "platform/klib/internal.h"
+#include "platform/klib/io.h"
+#include "platform/klib/amba.h"
+#include "platform/klib/slab.h"
+
+namespace {
+
+constexpr size_t kZonePages = KLIB_DMA_ZONE_SIZE / PAGE_SIZE;
+
+// First-fit allocator over the zone; blocks by zone offset. Callable from any context.
+struct Zone {
+    std::mutex mutex;
+    std::map<u32, u32> free_ranges;  // offset -> size
+    std::map<u32, u32> used;         // offset -> size
+    std::vector<page> pages;         // one record per zone page
+    bool ready = false;
+    u8* base = nullptr;
+};
+
+Zone& zone() {
+    static auto* z = new Zone();  // kept for the whole run: pages may be in use at exit
+    return *z;
+}
+
+bool zone_ready_locked(Zone& z) {
+    if (z.ready) return true;
+    z.base = static_cast<u8*>(hw::ram_ptr(KLIB_DMA_ZONE_PHYS, KLIB_DMA_ZONE_SIZE));
+    if (z.base == nullptr) return false;
+    z.free_ranges[0] = KLIB_DMA_ZONE_SIZE;
+    z.pages.assign(kZonePages, page{});
+    for (size_t i = 0; i < kZonePages; ++i) z.pages[i].virtual_address = z.base + i * PAGE_SIZE;
+    z.ready = true;
+    return true;
+}
+
+}  // namespace
+
+void* klib::detail::zone_alloc(size_t size, size_t align) {
+    Zone& z = zone();
+    std::lock_guard<std::mutex> guard(z.mutex);
+    if (!zone_ready_locked(z) || size > KLIB_DMA_ZONE_SIZE) return nullptr;
+    u32 want = static_cast<u32>((size + 31) & ~size_t(31));
+    for (auto it = z.free_ranges.begin(); it != z.free_ranges.end(); ++it) {
+        u32 start = it->first;
+        u32 end = it->first + it->second;
+        u32 at = static_cast<u32>((start + align - 1) & ~(align - 1));
+        if (at + want > end || at + want < at) continue;
+        z.free_ranges.erase(it);
+        if (at > start) z.free_ranges[start] = at - start;
+        if (at + want < end) z.free_ranges[at + want] = end - (at + want);
+        z.used[at] = want;
+        return z.base + at;
+    }
+    return nullptr;
+}
+
+bool klib::detail::zone_free(const void* address) {
+    Zone& z = zone();
+    std::lock_guard<std::mutex> guard(z.mutex);
+    if (!z.ready) return false;
+    auto* p = static_cast<const u8*>(address);
+    if (p < z.base || p >= z.base + KLIB_DMA_ZONE_SIZE) return false;
+    auto at = static_cast<u32>(p - z.base);
+    auto it = z.used.find(at);
+    if (it == z.used.end()) {
+        printk(KERN_ERR "kfree: %p is not an allocated DMA block\n", address);
+        return true;
+    }
+    u32 size = it->second;
+    z.used.erase(it);
+    // Merge with the neighbours.
+    auto next = z.free_ranges.lower_bound(at);
+    if (next != z.free_ranges.end() && next->first == at + size) {
+        size += next->second;
+        z.free_ranges.erase(next);
+    }
+    auto prev = z.free_ranges.lower_bound(at);
+    if (prev != z.free_ranges.begin()) {
+        --prev;
+        if (prev->first + prev->second == at) {
+            prev->second += size;
+            return true;
+        }
+    }
+    z.free_ranges[at] = size;
+    return true;
+}
+
+// ---- pages ------------------------------------------------------------------------------------
+
+struct page* alloc_page(gfp_t flags) {
+    (void)flags;
+    void* p = klib::detail::zone_alloc(PAGE_SIZE, PAGE_SIZE);
+    if (p == nullptr) return nullptr;
+    struct page* pg = virt_to_page(p);
+    pg->user = nullptr;
+    pg->writable = 0;
+    pg->count = 1;
+    pg->flags = 0;
+    return pg;
+}
+
+void __free_page(struct page* page) {
+    if (page != nullptr) (void)klib::detail::zone_free(page->virtual_address);
+}
+
+void* page_address(const struct page* page) { return page != nullptr ? page->virtual_address : nullptr; }
+
+struct page* virt_to_page(const void* address) {
+    Zone& z = zone();
+    std::lock_guard<std::mutex> guard(z.mutex);
+    auto* p = static_cast<const u8*>(address);
+    if (!z.ready || p < z.base || p >= z.base + KLIB_DMA_ZONE_SIZE) return nullptr;
+    return &z.pages[static_cast<size_t>(p - z.base) / PAGE_SIZE];
+}
+
+u32 virt_to_phys(const volatile void* address) {
+    return hw::ram_phys(const_cast<const void*>(reinterpret_cast<const volatile void*>(address)));
+}
+
+void* phys_to_virt(u32 phys) { return hw::ram_ptr(phys); }
+
+dma_addr_t dma_map_single(struct device* dev, void* address, size_t size, enum dma_data_direction dir) {
+    (void)dev;
+    (void)dir;
+    if (address == nullptr || hw::ram_ptr(hw::ram_phys(address), size) == nullptr) return DMA_MAPPING_ERROR;
+    return hw::ram_phys(address);
+}
+
+void dma_unmap_single(struct device* dev, dma_addr_t handle, size_t size, enum dma_data_direction dir) {
+    (void)dev;
+    (void)handle;
+    (void)size;
+    (void)dir;
+}
+
+void* dma_alloc_coherent(struct device* dev, size_t size, dma_addr_t* handle, gfp_t flags) {
+    (void)dev;
+    void* p = kzalloc(size, flags | GFP_DMA);
+    if (p != nullptr && handle != nullptr) *handle = virt_to_phys(p);
+    return p;
+}
+
+void dma_free_coherent(struct device* dev, size_t size, void* address, dma_addr_t handle) {
+    (void)dev;
+    (void)size;
+    (void)handle;
+    kfree(address);
+}
+
+void sg_set_buf(struct scatterlist* sg, const void* buffer, unsigned int length) {
+    auto addr = reinterpret_cast<uintptr_t>(buffer);
+    sg->page = virt_to_page(buffer);
+    sg->offset = static_cast<unsigned int>(addr & (PAGE_SIZE - 1));
+    sg->length = length;
+    sg->dma_address = 0;
+}
+
+int dma_map_sg(struct device* dev, struct scatterlist* sg, int nents, enum dma_data_direction dir) {
+    (void)dev;
+    (void)dir;
+    for (int i = 0; i < nents; ++i) {
+        void* p = page_address(sg[i].page);
+        if (p == nullptr) return 0;
+        sg[i].dma_address = virt_to_phys(static_cast<u8*>(p) + sg[i].offset);
+        if (sg[i].dma_address == 0) return 0;
+    }
+    return nents;
+}
+
+// ---- user pages ---------------------------------------------------------------------------------
+
+void init_rwsem(struct rw_semaphore* sem) { sema_init(&sem->sem, 1); }
+void down_read(struct rw_semaphore* sem) { down(&sem->sem); }
+void up_read(struct rw_semaphore* sem) { up(&sem->sem); }
+void down_write(struct rw_semaphore* sem) { down(&sem->sem); }
+void up_write(struct rw_semaphore* sem) { up(&sem->sem); }
+
+struct mm_struct* klib_current_mm(void) {
+    static mm_struct* mm = [] {
+        auto* m = new mm_struct();  // the machine's, for the whole run
+        init_rwsem(&m->mmap_sem);
+        return m;
+    }();
+    return mm;
+}
+
+namespace {
+
+bool copy_page(void* to, const void* from, bool to_user) {
+    iovec local{};
+    iovec remote{};
+    local.iov_base = const_cast<void*>(to_user ? from : to);
+    remote.iov_base = const_cast<void*>(to_user ? to : from);
+    local.iov_len = remote.iov_len = PAGE_SIZE;
+    ssize_t done = to_user ? ::process_vm_writev(::getpid(), &local, 1, &remote, 1, 0)
+                           : ::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0);
+    if (done == static_cast<ssize_t>(PAGE_SIZE)) return true;
+    if (done < 0 && (errno == ENOSYS || errno == EPERM)) {
+        std::memcpy(to, from, PAGE_SIZE);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int get_user_pages(struct task_struct* tsk, struct mm_struct* mm, unsigned long start, int nr_pages, int write,
+                   int force, struct page** pages, struct vm_area_struct** vmas) {
+    (void)tsk;
+    (void)mm;
+    (void)force;
+    (void)vmas;
+    if (nr_pages <= 0 || pages == nullptr) return -EINVAL;
+    unsigned long first = start & PAGE_MASK;
+    int pinned = 0;
+    for (; pinned < nr_pages; ++pinned) {
+        auto* user = reinterpret_cast<void*>(first + static_cast<unsigned long>(pinned) * PAGE_SIZE);
+        if (reinterpret_cast<uintptr_t>(user) < PAGE_SIZE) break;
+        struct page* pg = alloc_page(GFP_KERNEL);
+        if (pg == nullptr) break;
+        if (!copy_page(pg->virtual_address, user, false)) {
+            __free_page(pg);
+            break;
+        }
+        pg->user = user;
+        pg->writable = write;
+        pages[pinned] = pg;
+    }
+    if (pinned == 0) return -EFAULT;
+    return pinned;
+}
+
+void page_cache_release(struct page* page) {
+    if (page == nullptr) return;
+    if (page->user != nullptr) {
+        if (page->writable) (void)copy_page(page->user, page->virtual_address, true);
+        page->user = nullptr;
+        __free_page(page);
+        return;
+    }
+    if (--page->count <= 0) __free_page(page);
+}
+
+// ---- I/O memory claims ------------------------------------------------------------------------------
+
+namespace {
+std::mutex g_regions_mutex;
+std::map<unsigned long, unsigned long>& regions() {  // start -> length
+    static auto* m = new std::map<unsigned long, unsigned long>();
+    return *m;
+}
+struct resource g_claimed = {0, 0, "claimed", IORESOURCE_MEM};
+}  // namespace
+
+struct resource* request_mem_region(unsigned long start, unsigned long n, const char* name) {
+    (void)name;
+    if (n == 0) return nullptr;
+    std::lock_guard<std::mutex> guard(g_regions_mutex);
+    for (const auto& [s, len] : regions()) {
+        if (start < s + len && s < start + n) return nullptr;
+    }
+    regions()[start] = n;
+    return &g_claimed;
+}
+
+void release_mem_region(unsigned long start, unsigned long n) {
+    (void)n;
+    std::lock_guard<std::mutex> guard(g_regions_mutex);
+    regions().erase(start);
+}
+
+// ---- decompression framework ---------------------------------------------------------------------------
+
+namespace {
+std::mutex g_decompress_mutex;
+std::vector<decompress_driver*>& decompressors() {
+    static auto* v = new std::vector<decompress_driver*>();
+    return *v;
+}
+}  // namespace
+
+int decompress_driver_register(struct decompress_driver* driver) {
+    if (driver == nullptr || driver->decompress == nullptr) return -EINVAL;
+    std::lock_guard<std::mutex> guard(g_decompress_mutex);
+    for (decompress_driver* d : decompressors()) {
+        if (d == driver || d->type == driver->type) return -EBUSY;
+    }
+    decompressors().push_back(driver);
+    return 0;
+}
+
+void decompress_driver_unregister(struct decompress_driver* driver) {
+    std::lock_guard<std::mutex> guard(g_decompress_mutex);
+    auto& v = decompressors();
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        if (*it == driver) {
+            v.erase(it);
+            return;
+        }
+    }
+}
+
+int decompress(int type, void* dst, int dstlen, void* src, int srclen) {
+    decompress_driver* found = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(g_decompress_mutex);
+        for (decompress_driver* d : decompressors()) {
+            if (d->type == type) found = d;
+        }
+    }
+    if (found == nullptr) return -ENODEV;
+    return found->decompress(dst, dstlen, src, srclen, found->context);
+}
