@@ -83,7 +83,12 @@ void restore(const Saved* list, int32_t count) {
 
 // ---- writes ------------------------------------------------------------------------------------------
 
-int32_t set(int32_t mode, int32_t id, uint8_t value) { return stg_InternalSet(mode, id, value, 1); }
+// A derived write. A forced set (mode 3) is never equal, so its consequences write both slots in
+// mode 1 instead: they still stop where a value is already in place, and a rule that writes
+// back into the setting that triggered it cannot run for ever.
+int32_t set(int32_t mode, int32_t id, uint8_t value) {
+    return stg_InternalSet(mode == STG_MODE_FORCE ? STG_MODE_USER : mode, id, value, 1);
+}
 
 // The refresh pattern: a forced value, or (187) the user value; a setting without a user
 // slot then keeps what it has.

@@ -32,6 +32,9 @@ constexpr uint8_t kEntryNeverWritten = 0;
 constexpr uint8_t kEntryChanged = 1;
 constexpr uint8_t kEntryAcknowledged = 2;
 constexpr int32_t kDoneModule = 8;
+// The pause between two looks at a busy delivery or a pending page. The target yields for no
+// tick; a millisecond lets the simulated machine's time move on while the other side works.
+constexpr int32_t kSpinPauseMs = 1;
 
 // Message types of mailbox 10.
 constexpr uint32_t kMsgNotifyAck = 0;
@@ -152,7 +155,7 @@ int32_t send_page(uint32_t token, uint8_t* page) {
     stg_Blog(0x8A000003, data);
     int32_t rc;
     // A previous page not yet acknowledged: the receive task clears it before it reports.
-    while ((rc = EXTIF_STG_SettingInfo(token, page, stgsharememsize)) == EXTIF_ERR_STG_PENDING) CMN_DlyTsk(0);
+    while ((rc = EXTIF_STG_SettingInfo(token, page, stgsharememsize)) == EXTIF_ERR_STG_PENDING) CMN_DlyTsk(kSpinPauseMs);
     MEASURE_IncAsyncCount(SRV_STG_PARAM, MID_EXTIF, 0);
     return rc;
 }
@@ -292,7 +295,7 @@ int32_t stg_Deliver() {
     bool expected = false;
     while (!s_busy.compare_exchange_strong(expected, true)) {
         expected = false;
-        CMN_DlyTsk(0);
+        CMN_DlyTsk(kSpinPauseMs);
         if (sys_tc_elapsed(start) > kBusyWarnCounts) SYS_ErrLog(kStgModule, 6);
     }
     bool page_outstanding = false;

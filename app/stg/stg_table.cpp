@@ -82,7 +82,7 @@ constexpr StgParamSpec kParamSpecs[STG_PARAM_ID_NUM] = {
     {26, "FLASH_COMPENS", 0x02108100, 0x02118100, 0x80, 0xF3, kPlain, 0, 0, 0, 37, en_FlashCompens, nullptr, rf_FlashCompens, kNoChain, 0},
     {27, "FOCUS_FRAME", 0x02103200, 0x02113200, 0x01, 0xF3, kPlain, 0, 0, 0, 12, nullptr, nullptr, nullptr, kNoChain, 0},
     {28, "WB_MODE", 0x02106A00, 0x02116A00, 0x10, 0xF3, kPlain, 0, 0, 0, kNoAv, en_WbMode, nullptr, rf_WbMode, 29, 0},
-    {29, "WB_VALUE", 0x02106B00, 0x02116B00, 0x13, 0xF3, kPlain, 0, 0, 0, 26, nullptr, nullptr, rf_WbValue, 29, 0},
+    {29, "WB_VALUE", 0x02106B00, 0x02116B00, 0x13, 0xF3, kPlain, 0, 0, 0, 26, nullptr, nullptr, rf_WbValue, kNoChain, 0},
     {30, "WB_AUTO", 0x02106C00, 0x02116C00, 0x00, 0xF0, kPlain, 0, 0, 0, kNoAv, nullptr, oc_WbFine, nullptr, 29, 0},
     {31, "WB_DAYLIGHT", 0x02106D00, 0x02116D00, 0x00, 0xF0, kRange, 3, -3, 1, kNoAv, nullptr, oc_WbFine, nullptr, 29, 0},
     {32, "WB_SHADE", 0x02106E00, 0x02116E00, 0x00, 0xF0, kRange, 3, -3, 1, kNoAv, nullptr, oc_WbFine, nullptr, 29, 0},
