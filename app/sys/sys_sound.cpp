@@ -144,16 +144,21 @@ void apply_settings() {
     if (STG_GetValue(0, STG_PARAM_ID_VOLUME, &volume) == STG_OK) SOUND_CTRL_SetAudioVolume(volume & 0x0F);
 }
 
-// A whole small file; false when it cannot be opened or read, or holds more than `limit` bytes.
+SoundFileOps s_file_ops{};
+constexpr int32_t kReadMode = 1;
+
+// A whole small card file; false when it cannot be opened or read, or holds more than `limit`
+// bytes.
 bool read_file(const char* path, size_t limit, std::vector<uint8_t>* out) {
-    int fd = posix::open(path, O_RDONLY);
-    if (fd < 0) return false;
+    if (s_file_ops.open == nullptr || s_file_ops.read == nullptr || s_file_ops.close == nullptr) return false;
+    int32_t handle = 0;
+    if (s_file_ops.open(path, &handle, kReadMode) != 0) return false;
     out->clear();
     uint8_t block[4096];
     bool ok = true;
     for (;;) {
-        ssize_t n = posix::read(fd, block, sizeof block);
-        if (n < 0) {
+        int32_t n = s_file_ops.read(handle, block, sizeof block);
+        if (n < 0 || n > static_cast<int32_t>(sizeof block)) {
             ok = false;
             break;
         }
@@ -164,7 +169,7 @@ bool read_file(const char* path, size_t limit, std::vector<uint8_t>* out) {
         }
         out->insert(out->end(), block, block + n);
     }
-    posix::close(fd);
+    s_file_ops.close(handle);
     return ok;
 }
 
@@ -400,6 +405,8 @@ int32_t SOUND_CTRL_LoadBeepData() {
     s_sound_count = SOUND_CTRL_SOUNDS;
     return 0;
 }
+
+void SOUND_CTRL_SetFileOps(const SoundFileOps& ops) { s_file_ops = ops; }
 
 const SoundBeepEntry* SOUND_CTRL_GetTable() { return s_table; }
 bool SOUND_CTRL_PlayerFree() { return s_player_free != 0; }

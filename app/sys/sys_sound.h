@@ -60,6 +60,15 @@ void SOUND_CTRL_SetHostBit(uint32_t bit, uint8_t on);
 // then nothing is copied and the current table stays.
 int32_t SOUND_CTRL_LoadBeepData();
 
+// The file system API the card files are read through (Fsys_Open with mode 1, Fsys_Read,
+// Fsys_Close), installed by the program start; without it the card cannot be read.
+struct SoundFileOps {
+    int32_t (*open)(const char* path, int32_t* handle, int32_t mode);
+    int32_t (*read)(int32_t handle, void* buffer, uint32_t length);  // the count, 0 at the end
+    int32_t (*close)(int32_t handle);
+};
+void SOUND_CTRL_SetFileOps(const SoundFileOps& ops);
+
 // The table in use (17 rows), for diagnosis.
 const SoundBeepEntry* SOUND_CTRL_GetTable();
 // Whether the player is free; the queued count.
