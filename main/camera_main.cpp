@@ -16,6 +16,7 @@
 #include "platform/sys/sys.h"
 #include "sim/boot/boot.h"
 #include "sim/companion/companion.h"
+#include "sim/gps/gps_feed.h"
 #include "sim/pl320/pl320.h"
 #include "sim/scenario/scenario.h"
 #include "sim/testcmd/testcmd.h"
@@ -77,6 +78,7 @@ int main() {
     sim::companion_register_verbs();
 
     sim::testcmd_register_verb();
+    sim::gps_register_verb();
     const char* scenario = std::getenv("CAMERA_SCENARIO");
     if (scenario != nullptr && *scenario != '\0' && !sim::scenario_start(scenario)) {
         std::fprintf(stderr, "camera_main: cannot read scenario %s\n", scenario);
