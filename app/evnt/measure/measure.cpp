@@ -8,6 +8,7 @@
 #include "app/core/cmn.h"
 #include "app/evnt/evnt_mgr.h"
 #include "app/evnt/measure/measure.h"
+#include "app/evnt/measure/measure_local.h"
 #include "app/extif/extif_ops.h"
 #include "app/stg/stg.h"
 #include "app/sys/sys_error.h"
@@ -104,17 +105,8 @@ bool s_ul_ready = false;
 int32_t s_counter = 0;
 int32_t s_dial_retries = 0;
 
-uint32_t now() {
-    uint32_t counts = 0;
-    sys_tc_get(&counts);
-    return counts;
-}
-
-uint8_t setting(int32_t id) {
-    uint8_t value = 0;
-    STG_GetValue(0, id, &value);
-    return value;
-}
+uint32_t now() { return measure_Now(); }
+uint8_t setting(int32_t id) { return measure_Setting(id); }
 
 int32_t cipa_phase() {
     int32_t phase = CMN_BkupRead(kCipaPhaseItem);

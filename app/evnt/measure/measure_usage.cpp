@@ -5,6 +5,7 @@
 
 #include "app/core/cmn.h"
 #include "app/evnt/measure/measure.h"
+#include "app/evnt/measure/measure_local.h"
 #include "app/stg/stg.h"
 #include "app/sys/sys_dbg.h"
 #include "app/sys/sys_rtc.h"
@@ -27,11 +28,7 @@ constexpr uint32_t kFeatures[MEASURE_USAGE_ROWS] = {
 
 uint32_t usage_item(int32_t index) { return kUsageBase + static_cast<uint32_t>(index) * kUsageStep; }
 
-uint8_t setting(int32_t id) {
-    uint8_t value = 0;
-    STG_GetValue(0, id, &value);
-    return value;
-}
+uint8_t setting(int32_t id) { return measure_Setting(id); }
 
 void count_quality_size() {
     uint8_t quality = setting(STG_PARAM_ID_IMAGE_QUALITY);
@@ -66,11 +63,7 @@ MeasureMonitorRow s_monitor[MEASURE_MONITOR_SLOTS][2];
 
 MeasureMonitorRow* monitor_row(uint16_t from, int32_t kind) { return &s_monitor[MEASURE_MonitorSlot(from)][kind & 1]; }
 
-uint32_t now() {
-    uint32_t counts = 0;
-    sys_tc_get(&counts);
-    return counts;
-}
+uint32_t now() { return measure_Now(); }
 
 // Diagnostic counts from any thread: each field is one atomic access.
 void add(int16_t* count, int16_t delta) { std::atomic_ref<int16_t>(*count).fetch_add(delta); }
@@ -78,6 +71,18 @@ void put16(uint16_t* field, uint16_t value) { std::atomic_ref<uint16_t>(*field).
 void put32(uint32_t* field, uint32_t value) { std::atomic_ref<uint32_t>(*field).store(value); }
 
 }  // namespace
+
+uint32_t measure_Now() {
+    uint32_t counts = 0;
+    sys_tc_get(&counts);
+    return counts;
+}
+
+uint8_t measure_Setting(int32_t id) {
+    uint8_t value = 0;
+    STG_GetValue(0, id, &value);
+    return value;
+}
 
 // ---- usage counters ----------------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include "app/sys/sys_rl.h"
 #include "app/sys/sys_rtc.h"
 #include "app/sys/sys_tasks.h"
+#include "app/sys/tests/sys_task_fixture.h"
 #include "platform/bkup/bkup.h"
 #include "platform/hw/hw.h"
 #include "sim/testkit/testkit.h"
@@ -19,14 +20,6 @@ constexpr uint32_t kSettingInfoMid = 0x4012;
 constexpr uint16_t kSettingInfoReq = 0x0000;
 constexpr uint16_t kSettingInfoCmp = 0x8000;
 constexpr uint32_t kPhysFlag = 0x80000000u;
-
-void run(void (*body)()) {
-    sys::ThreadHandle handle;
-    ASSERT_EQ(sys::thread_create(&handle, {}, [](void* arg) -> void* {
-        reinterpret_cast<void (*)()>(arg)();
-        return nullptr;
-    }, reinterpret_cast<void*>(body)), 0);
-}
 
 void take_windows() {
     CmnCnfData area{};
@@ -68,13 +61,13 @@ void StgMachine::start(bool server) {
     g_heard = Heard{};
     g_heard_result = 0;
     EXTIF_Init();
-    run(tsk_sys_ipcm);
+    systest::run_task(tsk_sys_ipcm);
     ASSERT_TRUE(ipcm_test::wait_until([&] { return dev_->bound_ids().size() == IPCM_PORT_NUM; }));
     uint8_t open = 1;
     ASSERT_EQ(extif_SendMsg(EXTIF_KIND_INF, EXTIF_LAYER_MODE, EXTIF_LAYER_IPCM, EXTIF_CMD_ID_NOTIFY_IPCM_TRAFFIC, &open),
               0);
-    run(tsk_sys_rl);
-    if (server) run(tsk_stg);
+    systest::run_task(tsk_sys_rl);
+    if (server) systest::run_task(tsk_stg);
     settle();
 }
 

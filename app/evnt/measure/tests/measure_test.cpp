@@ -8,6 +8,7 @@
 #include "app/evnt/measure/measure.h"
 #include "app/stg/tests/stg_fixture.h"
 #include "app/sys/sys_timer.h"
+#include "app/sys/tests/sys_task_fixture.h"
 #include "platform/bkup/bkup.h"
 
 namespace {
@@ -81,14 +82,6 @@ int32_t send_cam_cmd(uint32_t command, const uint8_t data[4]) {
     return 0;
 }
 
-void run(void (*body)()) {
-    sys::ThreadHandle handle;
-    ASSERT_EQ(sys::thread_create(&handle, {}, [](void* arg) -> void* {
-        reinterpret_cast<void (*)()>(arg)();
-        return nullptr;
-    }, reinterpret_cast<void*>(body)), 0);
-}
-
 class Measure : public StgMachine {
 protected:
     void SetUp() override {
@@ -97,7 +90,7 @@ protected:
         g_cam_cmds.clear();
         MEASURE_SetPeers(MeasurePeers{capture_info, send_cam_cmd, nullptr});
         SYS_TIMER_Init();
-        run(tsk_sys_timer_mgr);
+        systest::run_task(tsk_sys_timer_mgr);
     }
     void TearDown() override { MEASURE_SetPeers(MeasurePeers{}); }
     static int32_t notify(uint16_t code) {
@@ -190,7 +183,7 @@ TEST_F(Measure, TheTenthCipaShotPowersTheCameraOff) {
     ASSERT_EQ(Bkup_write(kOperatingModeItem, 1), 0);
     ASSERT_EQ(Bkup_write(kPhaseItem, 2), 0);
     ASSERT_EQ(Bkup_write(kCounterItem, 9), 0);
-    run(tsk_measure);
+    systest::run_task(tsk_measure);
     settle();
     // An autofocus report outside the half press is not taken.
     EXPECT_EQ(notify(0x8008), 0);
@@ -247,7 +240,7 @@ TEST_F(Measure, TheTenthCipaShotPowersTheCameraOff) {
 TEST_F(Measure, TheUlDialSelectionGivesUpAfterAHundredTries) {
     ASSERT_EQ(Bkup_write(kUlItem, 1), 0);
     ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_MODE_DIAL, 1), STG_OK);
-    run(tsk_measure);
+    systest::run_task(tsk_measure);
     settle(60);
     ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_MODE_DIAL, 53), STG_OK);
     settle(5);
@@ -257,7 +250,7 @@ TEST_F(Measure, TheUlDialSelectionGivesUpAfterAHundredTries) {
 TEST_F(Measure, TheUlDialChoosesTheTest) {
     ASSERT_EQ(Bkup_write(kUlItem, 1), 0);
     ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_MODE_DIAL, 53), STG_OK);
-    run(tsk_measure);
+    systest::run_task(tsk_measure);
     settle(2);
     EXPECT_EQ(value(STG_PARAM_ID_POWER_SAVE_OVF, 1), 130);
     EXPECT_EQ(value(STG_PARAM_ID_AUTO_REVIEW, 1), 128);
