@@ -142,6 +142,16 @@ TEST_F(Rules, AvailabilityFollowsTheDial) {
     EXPECT_EQ(STG_IsEnabled(STG_PARAM_ID_EXPOSURE_COMP), 1);
 }
 
+TEST_F(Rules, TheAspectRatioGoesIntoBothSlotsOfTheImageSize) {
+    ASSERT_EQ(value(STG_PARAM_ID_IMAGE_SIZE), 0x15);
+    user(STG_PARAM_ID_ASPECT_RATIO, 0x08);
+    EXPECT_EQ(value(STG_PARAM_ID_ASPECT_RATIO), 0x08);
+    EXPECT_EQ(value(STG_PARAM_ID_IMAGE_SIZE), 0x19);
+    EXPECT_EQ(value(STG_PARAM_ID_IMAGE_SIZE, 1), 0x19);
+    user(STG_PARAM_ID_ASPECT_RATIO, 0x04);
+    EXPECT_EQ(value(STG_PARAM_ID_IMAGE_SIZE), 0x15);
+}
+
 TEST_F(Rules, MovieSizesByMovieType) {
     user(STG_PARAM_ID_MOVIE_TYPE, 1);
     EXPECT_EQ(STG_IsEnabled(STG_PARAM_ID_MOVIE_SIZE), 0);
