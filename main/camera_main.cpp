@@ -17,6 +17,7 @@
 #include "sim/boot/boot.h"
 #include "sim/cardslot/cardslot.h"
 #include "sim/companion/companion.h"
+#include "sim/gps/gps_feed.h"
 #include "sim/pl320/pl320.h"
 #include "sim/scenario/scenario.h"
 #include "sim/testcmd/testcmd.h"
@@ -85,6 +86,7 @@ int main() {
 
     sim::testcmd_register_verb();
     sim::cardslot_register_verbs();
+    sim::gps_register_verb();
     const char* scenario = std::getenv("CAMERA_SCENARIO");
     if (scenario != nullptr && *scenario != '\0' && !sim::scenario_start(scenario)) {
         std::fprintf(stderr, "camera_main: cannot read scenario %s\n", scenario);

@@ -1,10 +1,9 @@
-// Event manager and measure task: their tasks.
+// Event manager: its task.
 #pragma once
 
 #include <cstdint>
 
 void tsk_evnt_mgr();
-void tsk_measure();
 
 // Registers the event manager's EXTIF notification callbacks; called by EXTIF_Init. Until
 // the event manager is built, a stand-in takes the key-scan notifications whose slots are
@@ -18,8 +17,3 @@ constexpr int32_t EVNT_MGR_MSG_SIZE = 28;
 
 // The event manager's debug menu on the test FIFO: (argument count, arguments).
 int32_t EVNT_DbgMenu(int32_t argc, const char* const* argv);
-
-// Measure task requests: the CIPA step (posts command 1; 1 when posting failed) and the
-// module activity monitor's dump ('0' all rows, else rows with a count).
-int32_t MEASURE_ReqCipaStep();
-void MEASURE_DumpMonitor(int32_t flag);

@@ -5,8 +5,10 @@
 #include "app/extif/extif.h"
 #include "app/extif/extif_conv.h"
 #include "app/evnt/evnt_mgr.h"
+#include "app/evnt/measure/measure.h"
 #include "app/extif/extif_haif.h"
 #include "app/extif/extif_family.h"
+#include "app/stg/stg.h"
 #include "app/sys/sys_dbg.h"
 #include "app/sys/sys_led.h"
 #include "app/sys/sys_rtc.h"
@@ -302,5 +304,7 @@ int32_t EXTIF_Init() {
     std::memset(&extif_ipcmTraffic, 0, sizeof extif_ipcmTraffic);
     extif_haif_Init();
     EVNT_MGR_ExtifInit();
+    STG_Init();
+    MEASURE_InitUsageArea();
     return 0;
 }

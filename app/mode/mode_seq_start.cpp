@@ -6,6 +6,8 @@
 #include "app/core/cmn.h"
 #include "app/mode/mode_req.h"
 #include "app/mode/mode_seq.h"
+#include "app/stg/stg.h"
+#include "app/sys/sys_sound.h"
 
 uint32_t mode_ctrl_StartTask = 0;
 uint32_t mode_ctrl_ChkTask = MODE_CHK_TASK_POWER_ON;
@@ -82,9 +84,11 @@ int32_t wait_boot_comp_handler(const ModeSeqEvent* event) {
     switch (event->code) {
         case MODE_EVT_IPCM_OPEN_COMP:
             s_boot_comp_state |= MODE_BOOT_COMP_IPCM;
-            // The settings server's AV sync request and capture control's request 118 follow the
-            // boot key request once those services are built.
-            if (event->val1 == 1) mode_ctrl_ReqBootKey();
+            // Capture control's request 118 follows the AV sync once capture control is built.
+            if (event->val1 == 1) {
+                mode_ctrl_ReqBootKey();
+                STG_StartAvSyncReq();
+            }
             break;
         case MODE_EVT_TASK_START: on_service_started(event->val1); break;
         case MODE_EVT_MEDIA_CHECK_START_COMP: s_boot_comp_state |= MODE_BOOT_COMP_MEDIA_CHECK; break;
@@ -101,12 +105,14 @@ int32_t wait_boot_comp_handler(const ModeSeqEvent* event) {
     return 0;
 }
 
-// The start actions, in order. Of them only the key-input link and the backup start have
-// their services yet; the sound start, the release-lock or accessory-update report, the
-// event notification start, the Varsel status registration and service mode ("USB
+// The start actions, in order. Of them the sound start, the key-input link and the backup
+// start have their services yet; the release-lock or accessory-update report, the event
+// notification start, the Varsel status registration and service mode ("USB
 // Initialized."), the host registrations ("Lumo Registered.") and the drive report come
 // with theirs.
 void off_entry() {
+    if (mode_ctrl_ChkTask == MODE_CHK_TASK_POWER_ON) SOUND_CTRL_Init();
+    else SOUND_CTRL_Restart();
     mode_ctrl_ReqHaifOpen();
     mode_ctrl_BkupStart();
     CMN_SchedClockMark("Backup Started.");

@@ -26,6 +26,10 @@ constexpr int kFallbackVariant = 1;
 // The release-lock area (configuration area 5): the effective mask and the pending flag.
 constexpr uint32_t kRlMaskOffset = 0;
 constexpr uint32_t kRlPendingOffset = 8;
+// A settings page: {value, state} per mirrored setting; state 1 marks an entry changed.
+constexpr uint8_t kNoSetting = 187;
+constexpr uint8_t kEntryChanged = 1;
+constexpr uint32_t kPhysAddressFlag = 0x80000000u;
 
 uint8_t* area_bytes(int32_t id, uint32_t length) {
     const AreaLayout* area = area_layout(id);
@@ -56,6 +60,7 @@ Companion::Companion(pl320::Pl320& mailbox) : Companion(mailbox, Options()) {}
 
 Companion::Companion(pl320::Pl320& mailbox, const Options& options) : mailbox_(mailbox), options_(options) {
     keyscan::keyscan_init(map_);
+    for (auto& entry : settings_) entry = kNoSetting;
 }
 
 Companion::~Companion() { stop(); }
@@ -132,6 +137,17 @@ void Companion::record_locked(const Received& r) {
     if (r.cmd_id < EXTIF_CMD_ID_NUM) arrived_[r.cmd_id]++;
 }
 
+// Mutex held.
+void Companion::take_settings_page_locked(const Received& r) {
+    uint32_t phys = answers::get32(r.payload) & ~kPhysAddressFlag;
+    const auto* page = static_cast<const uint8_t*>(hw::ram_ptr(phys, 2 * kSettingsEntries));
+    if (page == nullptr) return;  // the answer reports the bad address
+    for (int e = 0; e < kSettingsEntries; ++e) {
+        if (load8(page + 2 * e + 1) == kEntryChanged) settings_[e] = load8(page + 2 * e);
+    }
+    settings_pages_++;
+}
+
 void Companion::on_message(const pl320::Message& message) {
     if (message.destination != IPCM_EP_COMPANION || message.source != IPCM_EP_AP) {
         log("message id 0x%04x from endpoint %u to %u dropped: not from the application to the companion",
@@ -153,6 +169,9 @@ void Companion::on_message(const pl320::Message& message) {
     {
         std::lock_guard<std::mutex> guard(mutex_);
         record_locked(r);
+        if (route != nullptr && r.cmd_id == EXTIF_CMD_ID_SETTING_INFO && route->kind == EXTIF_KIND_REQ) {
+            take_settings_page_locked(r);
+        }
         if (route == nullptr) {
             log("message id 0x%04x code 0x%04x is no command of the application: not answered", r.message_id, r.code);
         } else if (route->kind == EXTIF_KIND_REQ) {
@@ -357,6 +376,36 @@ bool Companion::wait_received(uint32_t cmd_id, int64_t timeout_ns) {
     sys::KernelLock lock = sys::kernel_lock();
     if (cmd_id >= EXTIF_CMD_ID_NUM) return false;
     while (arrived_[cmd_id].load() == 0) {
+        if (!changed_.wait(lock, deadline)) return false;
+    }
+    return true;
+}
+
+uint32_t Companion::received_count(uint32_t cmd_id) { return cmd_id < EXTIF_CMD_ID_NUM ? arrived_[cmd_id].load() : 0; }
+
+bool Companion::wait_received_count(uint32_t cmd_id, uint32_t count, int64_t timeout_ns) {
+    int64_t deadline = sys::monotonic_ns() + timeout_ns;
+    sys::KernelLock lock = sys::kernel_lock();
+    if (cmd_id >= EXTIF_CMD_ID_NUM) return false;
+    while (arrived_[cmd_id].load() < count) {
+        if (!changed_.wait(lock, deadline)) return false;
+    }
+    return true;
+}
+
+std::vector<uint8_t> Companion::settings() {
+    std::vector<uint8_t> out;
+    for (const auto& entry : settings_) out.push_back(entry.load());
+    return out;
+}
+
+uint32_t Companion::settings_pages() { return settings_pages_.load(); }
+
+bool Companion::wait_setting(int index, uint8_t value, int64_t timeout_ns) {
+    if (index < 0 || index >= kSettingsEntries) return false;
+    int64_t deadline = sys::monotonic_ns() + timeout_ns;
+    sys::KernelLock lock = sys::kernel_lock();
+    while (settings_[index].load() != value) {
         if (!changed_.wait(lock, deadline)) return false;
     }
     return true;

@@ -97,6 +97,18 @@ public:
     std::vector<Received> received();  // the latest messages, oldest first (bounded)
     // Waits (machine time) until a message of the command id has arrived since start.
     bool wait_received(uint32_t cmd_id, int64_t timeout_ns);
+    // Messages of a command id since start; waits until `count` have arrived.
+    uint32_t received_count(uint32_t cmd_id);
+    bool wait_received_count(uint32_t cmd_id, uint32_t count, int64_t timeout_ns);
+
+    // ---- the settings pages ------------------------------------------------------------------
+    // The companion takes each settings page the application sends (EXTIF_CMD_ID_SETTING_INFO):
+    // the entries marked changed update its copy of the 73 mirrored settings (187 until one
+    // arrives).
+    static constexpr int kSettingsEntries = 73;
+    std::vector<uint8_t> settings();
+    uint32_t settings_pages();
+    bool wait_setting(int index, uint8_t value, int64_t timeout_ns);
     uint32_t maps_posted();         // maps written with the new-data flag and signalled
     uint32_t maps_taken();          // handshakes completed: flag cleared, interrupt seen
     bool wait_maps_taken(uint32_t count, int64_t timeout_ns);
@@ -122,6 +134,7 @@ private:
     void post_map_locked();
     int variant_locked();
     void record_locked(const Received& r);
+    void take_settings_page_locked(const Received& r);
     static void* heartbeat_main(void* self);
     void wake_waiters();
 
@@ -145,6 +158,8 @@ private:
     std::atomic<uint32_t> maps_posted_{0};
     std::atomic<uint32_t> maps_taken_{0};
     std::atomic<uint32_t> rl_changes_{0};
+    std::atomic<uint8_t> settings_[kSettingsEntries];
+    std::atomic<uint32_t> settings_pages_{0};
 
     // Under the kernel lock.
     bool stopping_ = false;
@@ -161,6 +176,9 @@ private:
 //   avsend raw MID CODE [BYTE...]    any message, for bad input
 //   avwait taken|rl COUNT SECONDS    until that many key-scan handshakes or release-lock
 //                                    signals were seen; else the line fails
+//   avwait cmd ID COUNT SECONDS      until that many messages of command ID arrived
+//   avwait stg INDEX VALUE SECONDS   until the companion's copy of settings-page entry INDEX
+//                                    holds VALUE
 // Numbers may be decimal or 0x-hexadecimal.
 Companion* companion_install(pl320::Pl320& mailbox);
 // The companion the verbs drive (tests bind their own; null unbinds).

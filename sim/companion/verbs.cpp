@@ -77,10 +77,36 @@ std::string verb_avsend(const std::vector<std::string>& args) {
     return s_companion->send_command(static_cast<uint32_t>(id), bytes);
 }
 
+// avwait cmd ID COUNT SECONDS and avwait stg INDEX VALUE SECONDS.
+std::string verb_avwait_value(const std::vector<std::string>& args) {
+    unsigned long key = 0;
+    unsigned long wanted = 0;
+    char* end = nullptr;
+    double seconds = std::strtod(args[3].c_str(), &end);
+    if (!parse_number(args[1], 255, &key) || !parse_number(args[2], 0xFFFFFFFF, &wanted) || end == nullptr ||
+        *end != '\0' || seconds < 0) {
+        return "avwait " + args[0] + " takes two numbers and seconds";
+    }
+    auto timeout = static_cast<int64_t>(seconds * 1e9);
+    if (args[0] == "cmd") {
+        auto id = static_cast<uint32_t>(key);
+        if (s_companion->wait_received_count(id, static_cast<uint32_t>(wanted), timeout)) return std::string();
+        return "the companion received " + std::to_string(s_companion->received_count(id)) + " messages of command " +
+               args[1] + ", not " + args[2];
+    }
+    if (wanted > 255 || key >= static_cast<unsigned long>(Companion::kSettingsEntries)) {
+        return "avwait stg takes an entry 0-72, a value 0-255 and seconds";
+    }
+    if (s_companion->wait_setting(static_cast<int>(key), static_cast<uint8_t>(wanted), timeout)) return std::string();
+    return "settings-page entry " + args[1] + " holds " + std::to_string(s_companion->settings()[key]) + ", not " +
+           args[2] + " (" + std::to_string(s_companion->settings_pages()) + " pages taken)";
+}
+
 // avwait taken|rl COUNT SECONDS: until the companion has seen that many key-scan
 // handshakes or release-lock signals, in machine time.
 std::string verb_avwait(const std::vector<std::string>& args) {
     if (std::string e = need_companion(); !e.empty()) return e;
+    if (args.size() == 4 && (args[0] == "cmd" || args[0] == "stg")) return verb_avwait_value(args);
     unsigned long count = 0;
     char* end = nullptr;
     double seconds = args.size() == 3 ? std::strtod(args[2].c_str(), &end) : -1;

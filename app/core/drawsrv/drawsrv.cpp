@@ -14,6 +14,7 @@
 #include "app/core/drawsrv/varsel_cmd.h"
 #include "app/debug/app_dbg.h"
 #include "app/evnt/evnt_mgr.h"
+#include "app/evnt/measure/measure.h"
 #include "app/extif/extif_dbg.h"
 #include "app/mode/mode_ctrl.h"
 #include "app/stg/stg.h"

@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "app/core/cmn.h"
+#include "app/evnt/measure/measure.h"
 #include "app/stg/stg.h"
+#include "app/sys/sys_level.h"
 #include "app/sys/sys_rtc.h"
 
 namespace {
@@ -12,17 +14,16 @@ namespace {
 constexpr uintptr_t kHostItemBase = 0x7000;  // memory address of categories 0, 1 and 2
 constexpr uint32_t kCategoryVarselRam = 8;
 constexpr int32_t kAllStgBlockSize = 128;
-constexpr int32_t kSettingCount = 292;
 
 // First match wins. Rows of services not yet built have no callback, so a request for
 // them is dropped as for an unknown range.
 const CmnVarselRow s_varsel_table[] = {
-    {0, 0x21, 0x8200, 0x820f, nullptr},  // settings store
-    {0, 0x21, 0x82f0, 0x82ff, nullptr},  // settings store
-    {0, 0x21, 0x8400, 0x841f, nullptr},  // level gauge, first service
-    {0, 0x21, 0x8420, 0x845f, nullptr},  // level gauge, second service
-    {0, 0x22, 0x8000, 0x80ff, nullptr},  // settings store
-    {0, 0x22, 0x8100, 0x81ff, nullptr},  // settings store
+    {0, 0x21, 0x8200, 0x820f, STG_VarselItemWrite},
+    {0, 0x21, 0x82f0, 0x82ff, STG_VarselItemWrite},
+    {0, 0x21, 0x8400, 0x841f, LEVEL_VarselSet},
+    {0, 0x21, 0x8420, 0x845f, LEVEL_VarselCalib},
+    {0, 0x22, 0x8000, 0x80ff, STG_VarselItemWrite},
+    {0, 0x22, 0x8100, 0x81ff, STG_VarselItemWrite},
     {0, 0x22, 0x8300, 0x83ff, nullptr},  // application flash write
     {0, 0x26, 0x8000, 0x801f, nullptr},  // application command
     {0, 0x26, 0x8030, 0x803f, nullptr},  // capture storage server
@@ -31,14 +32,14 @@ const CmnVarselRow s_varsel_table[] = {
     {0, 0x26, 0x8090, 0x809f, nullptr},  // media play/record server
     {0, 0x26, 0x80b0, 0x80bf, nullptr},  // EXTIF
     {0, 0x26, 0x80c0, 0x80cf, CMN_SRV_VarselGetAllStgLog},
-    {0, 0x26, 0x80d0, 0x80df, nullptr},  // measure task
-    {0, 0x26, 0x80f0, 0x80ff, nullptr},  // settings store, second service
+    {0, 0x26, 0x80d0, 0x80df, MEASURE_VarselCommandCB},
+    {0, 0x26, 0x80f0, 0x80ff, STG_VarselReset},
     {0, 0x26, 0x8100, 0x811f, nullptr},  // application RAM write
     {0, 0x26, 0x8200, 0x821f, nullptr},  // application RAM write
     {0, 0x26, 0x8140, 0x815f, nullptr},  // mode task, accessory firmware check
     {0, 0x26, 0x81a0, 0x81af, nullptr},  // HDMI bridge host command
     {0, 0x26, 0x81b0, 0x81bf, nullptr},  // EXTIF, second service
-    {0, 0x26, 0x81d0, 0x81ff, nullptr},  // settings store, third service
+    {0, 0x26, 0x81d0, 0x81ff, STG_VarselItemWrite},
 };
 
 }  // namespace
@@ -101,11 +102,11 @@ void CMN_BlogAllStg() {
         std::memset(block + 1, 0xff, 8);
     }
     int32_t position = 9;
-    for (int32_t id = 0; id < kSettingCount; ++id) {
+    for (int32_t id = 0; id < STG_PARAM_ID_NUM; ++id) {
         uint8_t value = 0;
-        if (STG_GetValue(0, static_cast<uint32_t>(id), &value) != 0) value = 0;
+        if (STG_GetValue(0, id, &value) != 0) value = 0;
         block[position++] = value;
-        if (position == kAllStgBlockSize || id == kSettingCount - 1) {
+        if (position == kAllStgBlockSize || id == STG_PARAM_ID_NUM - 1) {
             CMN_BlogWrite(CMN_BLOG_ALLSTG, kAllStgBlockSize, block);
             number++;
             std::memset(block, 0, sizeof block);

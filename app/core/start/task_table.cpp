@@ -6,6 +6,7 @@
 #include "app/core/drawsrv/drawsrv.h"
 #include "app/core/drawsrv/varsel_cmd.h"
 #include "app/evnt/evnt_mgr.h"
+#include "app/evnt/measure/measure.h"
 #include "app/extif/extif.h"
 #include "app/mode/mode_ctrl.h"
 #include "app/stg/stg.h"

@@ -171,32 +171,35 @@ TEST(SysDbgNumbers, DecimalOrHexadecimalAfter0x) {
 }
 
 TEST_F(SystemMenu, PlayerCommandsNameTheirOperation) {
+    // Each command gives its operation's result: a beep request 1 (played, or dropped while
+    // the player is busy), loading the beep data 255 without the card's files, the rest 0.
     struct Case {
         std::vector<const char*> words;
         const char* tag;
+        int32_t result;
     } cases[] = {
-        {{"play", "3"}, "[SOD_Play]_"},
-        {{"play", "40"}, "[SOD_Play]_"},
-        {{"playcb"}, "[SOD_PlayCB]_"},
-        {{"getmic"}, "[SOD_GetMIC]_"},
-        {{"setmic", "1", "0"}, "[SOD_SetMIC]_"},
-        {{"setvolau", "3"}, "[SOD_SetVolAudio]_"},
-        {{"setvolsys", "16"}, "[SOD_SetVolSound]_"},
-        {{"selectmic"}, "[SOD_SelectMIC]_"},
-        {{"selectmic", "1", "1"}, "[SOD_SelectMIC]_"},
-        {{"init"}, "[SOD_Init]_"},
-        {{"hdmi", "0"}, "[SOD_SetHDMI]_"},
-        {{"vx"}, ""},
-        {{"cancel"}, ""},
-        {{"ver"}, ""},
-        {{"help"}, ""},
-        {{"nosuch"}, ""},
+        {{"play", "3"}, "[SOD_Play]_", 1},
+        {{"play", "40"}, "[SOD_Play]_", 1},
+        {{"playcb"}, "[SOD_PlayCB]_", 0},
+        {{"getmic"}, "[SOD_GetMIC]_", 0},
+        {{"setmic", "1", "0"}, "[SOD_SetMIC]_", 0},
+        {{"setvolau", "3"}, "[SOD_SetVolAudio]_", 0},
+        {{"setvolsys", "16"}, "[SOD_SetVolSound]_", 0},
+        {{"selectmic"}, "[SOD_SelectMIC]_", 0},
+        {{"selectmic", "1", "1"}, "[SOD_SelectMIC]_", 0},
+        {{"init"}, "[SOD_Init]_", 0},
+        {{"hdmi", "0"}, "[SOD_SetHDMI]_", 0},
+        {{"vx"}, "", 255},
+        {{"cancel"}, "", 0},
+        {{"ver"}, "", 0},
+        {{"help"}, "", 0},
+        {{"nosuch"}, "", 0},
     };
     for (const Case& c : cases) {
         int32_t rc = -7;
         EXPECT_EQ(run(c.words, sys_dbg_PlayerDispatch, &rc), "") << c.words[0];  // nothing is printed
         EXPECT_STREQ(sys_dbg_PlayerTag(), c.tag) << c.words[0];
-        EXPECT_EQ(rc, 0) << c.words[0];
+        EXPECT_EQ(rc, c.result) << c.words[0];
     }
     EXPECT_EQ(sys_dbg_PlayerDispatch(0, nullptr), 0);  // the help handler's result
 }

@@ -223,6 +223,8 @@ TEST_F(CompanionMachine, KeyInputLinkStartAndBootKeysBringAFreshMap) {
     int fd = port(IPCM_MID_INPUT_KEY);
     send(fd, 0x0004);
     ASSERT_TRUE(receive(fd).has_value());
+    // The fresh map follows the answer; it may land just after the answer was read.
+    for (int i = 0; i < 100 && companion_->maps_posted() < 2; ++i) sys::sleep_ns(kMs);
     EXPECT_EQ(companion_->maps_posted(), 2u);
     EXPECT_EQ(area(CNF_SIC)[0], 1);
 }

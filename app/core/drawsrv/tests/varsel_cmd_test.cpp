@@ -2,6 +2,7 @@
 
 #include "app/core/drawsrv/varsel_cmd.h"
 #include "app/stg/stg.h"
+#include "platform/bkup/bkup.h"
 #include "app/sys/sys_send.h"
 #include "platform/varsel/varsel_host.h"
 #include "sim/testkit/testkit.h"
@@ -69,7 +70,9 @@ TEST_F(VarselBridge, AnOffsetOutsideTheVarselAreaRunsNothing) {
 
 TEST(BinaryLogs, AllSettingsFillThreeBlocks) {
     testkit::fresh_machine("allstg");
-    for (uint32_t id = 0; id < STG_PARAM_ID_NUM; ++id) STG_SetValue(0, id, static_cast<uint8_t>(id & 0xff));
+    ASSERT_EQ(Bkup_init(), 0);
+    ASSERT_EQ(Bkup_start(), 0);
+    ASSERT_EQ(STG_Init(), STG_OK);
     CMN_BlogAllStg();
     auto blocks = testkit::blog("/dev/blog_allstg");
     ASSERT_EQ(blocks.size(), 3u);
@@ -77,12 +80,15 @@ TEST(BinaryLogs, AllSettingsFillThreeBlocks) {
     EXPECT_EQ(blocks[0].bytes[0], 1);
     EXPECT_EQ(blocks[1].bytes[0], 2);
     EXPECT_EQ(blocks[2].bytes[0], 3);
-    EXPECT_EQ(blocks[0].bytes[9], 0);      // setting 0
-    EXPECT_EQ(blocks[0].bytes[127], 118);  // setting 118 ends block 1
-    EXPECT_EQ(blocks[1].bytes[1], 119);
-    EXPECT_EQ(blocks[1].bytes[127], 245);
-    EXPECT_EQ(blocks[2].bytes[1], 246);
-    EXPECT_EQ(blocks[2].bytes[46], 291 & 0xff);
+    // Settings 0-118 follow the clock in block 1, 119-245 fill block 2, 246-291 begin block 3.
+    for (int32_t id = 0; id < STG_PARAM_ID_NUM; ++id) {
+        uint8_t value = 0;
+        ASSERT_EQ(STG_GetValue(0, id, &value), STG_OK) << id;
+        size_t block = id <= 118 ? 0 : id <= 245 ? 1 : 2;
+        size_t at = id <= 118 ? 9 + id : id <= 245 ? 1 + (id - 119) : 1 + (id - 246);
+        EXPECT_EQ(blocks[block].bytes[at], value) << id;
+    }
+    EXPECT_EQ(blocks[2].bytes[47], 0);    // nothing after setting 291
 }
 
 }  // namespace
