@@ -255,3 +255,4 @@ int MprUtil_RwLock::Unlock() {
     m_mutex.unlock();
     return result;
 }
+

@@ -23,8 +23,7 @@ class MprUtil_Lock;
 class onew {
 public:
     // Module start (media-core start-up): creates the module lock and clears the thread
-    // table; until then the thread-table functions do nothing (lookups give -1). Also
-    // registers the console command "ONEW" once the console exists.
+    // table; until then the thread-table functions do nothing (lookups give -1).
     static void Init();
 
     // Live allocations (allocations minus deletions), live bytes, the highest live bytes
@@ -45,6 +44,8 @@ public:
     // Test support: the n-th allocation from now (1 = the next) fails as if the heap were
     // exhausted; 0 disarms. Counts allocations of every thread.
     static void FailNth(UInt32 n);
+    // Registers "ONEW" with the console (media-core start-up, after the console).
+    static void RegisterCommand();
 
 private:
     friend class onew_Mcmd;

@@ -408,7 +408,7 @@ int thread_create(ThreadHandle* out, const ThreadAttr& attr, void* (*entry)(void
 
     pthread_attr_t pattr;
     pthread_attr_init(&pattr);
-    bool want_fifo = attr.policy == Policy::Fifo;
+    bool want_fifo = attr.policy != Policy::Other;
     if (want_fifo && time_mode() == TimeMode::Virtual) {
         // Under virtual time a real-time policy would only let an idle loop starve the host.
         say_once("virtual-fifo", "virtual time: tasks run with the default policy, priorities kept as set");
@@ -418,12 +418,12 @@ int thread_create(ThreadHandle* out, const ThreadAttr& attr, void* (*entry)(void
     if (want_fifo) {
         sched_param param{};
         param.sched_priority = attr.priority;
-        pthread_attr_setschedpolicy(&pattr, SCHED_FIFO);
+        pthread_attr_setschedpolicy(&pattr, attr.policy == Policy::RoundRobin ? SCHED_RR : SCHED_FIFO);
         pthread_attr_setschedparam(&pattr, &param);
         if (attr.explicit_sched) pthread_attr_setinheritsched(&pattr, PTHREAD_EXPLICIT_SCHED);
         rc = pthread_create(&rec->pthread, &pattr, thread_trampoline, rec);
         if (rc == EPERM || rc == EINVAL) {
-            say_once("fifo-refused", "SCHED_FIFO refused by the host: tasks run with the default policy, priorities kept as set");
+            say_once("fifo-refused", "real-time scheduling refused by the host: tasks run with the default policy, priorities kept as set");
             pthread_attr_destroy(&pattr);
             pthread_attr_init(&pattr);
             rc = pthread_create(&rec->pthread, &pattr, thread_trampoline, rec);

@@ -142,7 +142,7 @@ private:
 
 // ---- threads ------------------------------------------------------------------------------
 
-enum class Policy { Other, Fifo };
+enum class Policy { Other, Fifo, RoundRobin };
 
 struct ThreadAttr {
     Policy policy = Policy::Other;
@@ -154,9 +154,10 @@ struct ThreadAttr {
 struct ThreadRec;
 using ThreadHandle = ThreadRec*;
 
-// Creates a tracked thread. Returns 0 or an error number. With SCHED_FIFO refused by the
-// host (or under virtual time) the thread runs with the default policy; that is said once
-// on standard error and the intended policy and priority stay queryable.
+// Creates a tracked thread. Returns 0 or an error number. With SCHED_FIFO or SCHED_RR
+// refused by the host (or under virtual time) the thread runs with the default policy;
+// that is said once on standard error and the intended policy and priority stay
+// queryable.
 int thread_create(ThreadHandle* out, const ThreadAttr& attr, void* (*entry)(void*), void* arg);
 int thread_join(ThreadHandle handle, void** result = nullptr);
 // The handle of the calling thread; null for threads not made by thread_create.
