@@ -1,5 +1,7 @@
 #include "mpr/utils/onew.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -10,20 +12,107 @@ MprUtil_Lock* onew::gp_lock = nullptr;
 
 namespace {
 
-// Live blocks and live bytes share one word, so one atomic add keeps both in step: the
-// count in the top 24 bits, the bytes in the low 40.
-constexpr int kCountShift = 40;
-constexpr uint64_t kBytesMask = (uint64_t{1} << kCountShift) - 1;
-constexpr uint64_t kOneBlock = uint64_t{1} << kCountShift;
 // Host block header: keeps the caller's area at the default new alignment.
 constexpr size_t kHeader = 16;
 // What the camera's statistic counts per block.
-constexpr uint32_t kCountedHeader = 4;
+constexpr uint64_t kCountedHeader = 4;
 
-std::atomic<uint64_t> s_live{0};
-// {blocks, bytes} at the highest live bytes so far, packed the same way.
+// The counters are kept per thread, so the allocation path takes no atomic
+// read-modify-write: each thread adds to its own slot with plain (relaxed) stores and the
+// readers add the slots up. A slot's figures may go below 0 (blocks freed by another
+// thread than the one that made them); only the sum means anything.
+struct alignas(64) CounterSlot {
+    std::atomic<int64_t> bytes{0};
+    std::atomic<int64_t> blocks{0};
+    int64_t high = 0;  // the owner's highest bytes so far
+    std::atomic<bool> used{false};
+};
+constexpr int kSlots = 256;
+CounterSlot s_slots[kSlots];
+std::atomic<int> s_slotsInUse{0};  // slots below this index have been handed out
+// Threads beyond the slots share one, with atomic adds; ended threads leave their figures
+// here.
+CounterSlot s_shared;
+// {blocks, bytes} at the highest live bytes so far: the blocks in the top 24 bits.
+constexpr int kCountShift = 40;
+constexpr uint64_t kBytesMask = (uint64_t{1} << kCountShift) - 1;
 std::atomic<uint64_t> s_peak{0};
 std::atomic<uint32_t> s_failCountdown{0};
+
+thread_local CounterSlot* t_slot = nullptr;
+pthread_key_t s_exitKey;
+pthread_once_t s_exitKeyOnce = PTHREAD_ONCE_INIT;
+
+void sum_slots(int64_t* bytes, int64_t* blocks) {
+    int64_t b = s_shared.bytes.load(std::memory_order_relaxed);
+    int64_t n = s_shared.blocks.load(std::memory_order_relaxed);
+    int inUse = s_slotsInUse.load(std::memory_order_acquire);
+    for (int i = 0; i < inUse; ++i) {
+        b += s_slots[i].bytes.load(std::memory_order_relaxed);
+        n += s_slots[i].blocks.load(std::memory_order_relaxed);
+    }
+    *bytes = b;
+    *blocks = n;
+}
+
+// Called when a thread's own bytes reach a new high, the only moments at which the total
+// can: exact for the allocations of one thread.
+void note_peak() {
+    int64_t bytes, blocks;
+    sum_slots(&bytes, &blocks);
+    if (bytes < 0) return;
+    uint64_t now = (static_cast<uint64_t>(blocks) << kCountShift) | (static_cast<uint64_t>(bytes) & kBytesMask);
+    uint64_t peak = s_peak.load(std::memory_order_relaxed);
+    while ((peak & kBytesMask) < (now & kBytesMask) &&
+           !s_peak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+    }
+}
+
+// At a thread's end its figures move to the shared slot and the slot is free again.
+void release_slot(void* p) {
+    auto* slot = static_cast<CounterSlot*>(p);
+    s_shared.bytes.fetch_add(slot->bytes.exchange(0, std::memory_order_relaxed), std::memory_order_relaxed);
+    s_shared.blocks.fetch_add(slot->blocks.exchange(0, std::memory_order_relaxed), std::memory_order_relaxed);
+    slot->high = 0;
+    t_slot = &s_shared;
+    slot->used.store(false, std::memory_order_release);
+}
+
+void make_exit_key() { pthread_key_create(&s_exitKey, release_slot); }
+
+CounterSlot* claim_slot() {
+    pthread_once(&s_exitKeyOnce, make_exit_key);
+    for (int i = 0; i < kSlots; ++i) {
+        bool expected = false;
+        if (!s_slots[i].used.load(std::memory_order_relaxed) &&
+            s_slots[i].used.compare_exchange_strong(expected, true, std::memory_order_acquire)) {
+            int inUse = s_slotsInUse.load(std::memory_order_relaxed);
+            while (inUse < i + 1 && !s_slotsInUse.compare_exchange_weak(inUse, i + 1, std::memory_order_release)) {
+            }
+            pthread_setspecific(s_exitKey, &s_slots[i]);
+            return &s_slots[i];
+        }
+    }
+    return &s_shared;
+}
+
+void count(int64_t bytes, int64_t blocks) {
+    CounterSlot* slot = t_slot;
+    if (slot == nullptr) slot = t_slot = claim_slot();
+    if (slot == &s_shared) {
+        int64_t now = s_shared.bytes.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+        s_shared.blocks.fetch_add(blocks, std::memory_order_relaxed);
+        if (bytes > 0 && now > 0) note_peak();
+        return;
+    }
+    int64_t now = slot->bytes.load(std::memory_order_relaxed) + bytes;
+    slot->bytes.store(now, std::memory_order_relaxed);
+    slot->blocks.store(slot->blocks.load(std::memory_order_relaxed) + blocks, std::memory_order_relaxed);
+    if (now > slot->high) {
+        slot->high = now;
+        note_peak();
+    }
+}
 
 struct ThreadEntry {
     sys::ThreadHandle thread;
@@ -45,12 +134,7 @@ void* counted_alloc(size_t size) {
     auto* block = static_cast<unsigned char*>(std::malloc(size + kHeader));
     if (block == nullptr) return nullptr;
     std::memcpy(block, &size, sizeof size);
-    uint64_t delta = kOneBlock + (static_cast<uint64_t>(size) & kBytesMask);
-    uint64_t now = s_live.fetch_add(delta, std::memory_order_relaxed) + delta;
-    uint64_t peak = s_peak.load(std::memory_order_relaxed);
-    while ((peak & kBytesMask) < (now & kBytesMask) &&
-           !s_peak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
-    }
+    count(static_cast<int64_t>(size), 1);
     return block + kHeader;
 }
 
@@ -62,7 +146,7 @@ void counted_free(void* p) {
     unsigned char* block = static_cast<unsigned char*>(p) - kHeader;
     size_t size;
     std::memcpy(&size, block, sizeof size);
-    s_live.fetch_sub(kOneBlock + (static_cast<uint64_t>(size) & kBytesMask), std::memory_order_relaxed);
+    count(-static_cast<int64_t>(size), -1);
     std::free(block);
 }
 
@@ -89,9 +173,20 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { counted_free(p
 
 // ---- statistics ---------------------------------------------------------------------------
 
-UInt32 onew::GetCount() { return static_cast<UInt32>(s_live.load(std::memory_order_relaxed) >> kCountShift); }
-UInt32 onew::GetSize() { return static_cast<UInt32>(s_live.load(std::memory_order_relaxed) & kBytesMask); }
+UInt32 onew::GetCount() {
+    int64_t bytes, blocks;
+    sum_slots(&bytes, &blocks);
+    return static_cast<UInt32>(blocks);
+}
+
+UInt32 onew::GetSize() {
+    int64_t bytes, blocks;
+    sum_slots(&bytes, &blocks);
+    return static_cast<UInt32>(bytes);
+}
+
 UInt32 onew::GetPeak() { return static_cast<UInt32>(s_peak.load(std::memory_order_relaxed) & kBytesMask); }
+
 UInt32 onew::GetPeakWithHeader() {
     uint64_t peak = s_peak.load(std::memory_order_relaxed);
     return static_cast<UInt32>((peak & kBytesMask) + kCountedHeader * (peak >> kCountShift));

@@ -9,8 +9,11 @@
 //
 // The throwing forms raise std::bad_alloc, the media core's out-of-memory exception, which
 // the media managers' initialisation turns into a result code; the non-throwing forms
-// return null. A failed allocation leaves the statistics unchanged. No lock is taken on
-// the allocation path.
+// return null. A failed allocation leaves the statistics unchanged. No lock and no atomic
+// read-modify-write is taken on the allocation path: each thread counts in a slot of its
+// own and the readers add the slots up. The peak is taken whenever a thread's own bytes
+// reach a new high: exact for the allocations of one thread; with several threads
+// allocating at once it can miss a momentary total that no single thread's high marked.
 #pragma once
 
 #include <new>

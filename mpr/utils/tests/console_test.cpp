@@ -146,7 +146,10 @@ TEST_F(ConsoleTest, SmallStandardCommands) {
     EXPECT_NE(mapped.find("PHYSICAL ADDR : 10F0F000"), std::string::npos) << mapped;
     EXPECT_NE(Run("MMAP ON 10F0F000 1000").find("[Already Mapped]"), std::string::npos);
     EXPECT_NE(Run("MMAP OFF").find("MMAP OFF"), std::string::npos);
-    EXPECT_NE(Run("EMC INIT").find("MAP FAILED"), std::string::npos);  // no such register page here
+    // EMC runs detached, so its answer may follow the prompt. No such register page here.
+    std::string emc = Run("EMC INIT");
+    emc += m_link.read_until("MAP FAILED", kTimeout);
+    EXPECT_NE(emc.find("MAP FAILED"), std::string::npos);
 }
 
 TEST_F(ConsoleTest, EchoShowsWhatIsTyped) {
