@@ -263,3 +263,15 @@ TEST_F(DrwTest, AFailedCloseClosesAgainAndSaysSo) {
     EXPECT_EQ(m_dfs.closes, (std::vector<UInt32>{0, 1}));
     EXPECT_NE(Run("DRW CLOSE").find("ERROR : Not opened"), std::string::npos) << "closed whatever the result";
 }
+
+TEST_F(LogTest, RecordsCarryTheFieldCounter) {
+    sys::sleep_ns(2 * sys::kNsPerSec);
+    log::Put(2, 0x55, 1, 0, 0, 0);
+    const UInt8* r = log_template::m_pBuffer + newest_index() * 16;
+    UInt32 fields = (UInt32{r[0]} << 16) | (UInt32{r[1]} << 8) | r[2];
+    UInt32 ticks = (UInt32{r[3]} << 8) | r[4];
+    int64_t expected = sys::monotonic_ns() / (sys::kNsPerSec / 180000);
+    EXPECT_EQ(fields, static_cast<UInt32>(expected / 3003));
+    EXPECT_EQ(ticks, static_cast<UInt32>(expected % 3003));
+    EXPECT_GT(fields, 0u);
+}
