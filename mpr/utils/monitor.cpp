@@ -546,6 +546,7 @@ int cmd_sys(long argc, char** argv) {
     return 0;
 }
 
+// ON shows the whole window; INFO its logical side, with the labels one blank narrower.
 void mmap_info(bool full) {
     MonLib::PutStr("MMAP INFO\r\n");
     if (full) {
@@ -553,20 +554,17 @@ void mmap_info(bool full) {
         put_hex_line(8, m_mmapPhys);
         MonLib::PutStr("PHYSICAL SIZE : ");
         put_hex_line(8, m_mmapSize);
-        MonLib::PutStr("LOGICAL ADDR  : ");
-        put_hex_line(8, static_cast<UInt32>(reinterpret_cast<uintptr_t>(mp_mmapAddr)));
-        MonLib::PutStr("LOGICAL SIZE  : ");
-        put_hex_line(8, m_mmapSize);
-        MonLib::PutStr("FD            : ");
-        MonLib::PutDec(static_cast<UInt32>(m_mmapFd));
-        MonLib::PutCrLf();
-        return;
     }
-    MonLib::PutStr("LOGICAL ADDR : ");
+    const char* pad = full ? " " : "";
+    MonLib::PutStr("LOGICAL ADDR ");
+    MonLib::PutStr(pad);
+    MonLib::PutStr(": ");
     put_hex_line(8, static_cast<UInt32>(reinterpret_cast<uintptr_t>(mp_mmapAddr)));
-    MonLib::PutStr("LOGICAL SIZE : ");
+    MonLib::PutStr("LOGICAL SIZE ");
+    MonLib::PutStr(pad);
+    MonLib::PutStr(": ");
     put_hex_line(8, m_mmapSize);
-    MonLib::PutStr("FD           : ");
+    MonLib::PutStr(full ? "FD            : " : "FD           : ");
     MonLib::PutDec(static_cast<UInt32>(m_mmapFd));
     MonLib::PutCrLf();
 }

@@ -17,13 +17,8 @@ int64_t deadline_ns(int timeout) {
            static_cast<int64_t>(timeout) * 1000000;
 }
 
-// One wait: for ever with -1, else until the absolute deadline. 0 or MPRUTIL_ETIMEDOUT.
 int wait_until(sys::CondVar& cond, sys::Mutex& mutex, int timeout, const timespec& deadline) {
-    if (timeout == MPRUTIL_WAIT_FOREVER) {
-        cond.wait(mutex);
-        return 0;
-    }
-    return cond.wait_until_realtime(mutex, sys::from_timespec(deadline)) ? 0 : MPRUTIL_ETIMEDOUT;
+    return MprUtil_CondWaitUntil(&cond, &mutex, timeout, deadline);
 }
 
 }  // namespace
@@ -33,6 +28,14 @@ void MprUtil_GetAbsTime(int timeout, timespec* out) { *out = sys::to_timespec(de
 int MprUtil_CondTimedWait(int timeout, sys::CondVar* cond, sys::Mutex* mutex) {
     timespec deadline;
     MprUtil_GetAbsTime(timeout, &deadline);
+    return cond->wait_until_realtime(*mutex, sys::from_timespec(deadline)) ? 0 : MPRUTIL_ETIMEDOUT;
+}
+
+int MprUtil_CondWaitUntil(sys::CondVar* cond, sys::Mutex* mutex, int timeout, const timespec& deadline) {
+    if (timeout == MPRUTIL_WAIT_FOREVER) {
+        cond->wait(*mutex);
+        return 0;
+    }
     return cond->wait_until_realtime(*mutex, sys::from_timespec(deadline)) ? 0 : MPRUTIL_ETIMEDOUT;
 }
 

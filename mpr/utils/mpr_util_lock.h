@@ -19,6 +19,9 @@ void MprUtil_GetAbsTime(int timeout, timespec* out);
 // One timed wait on the condition (mutex held) with the deadline `timeout` milliseconds
 // from now: 0, or MPRUTIL_ETIMEDOUT.
 int MprUtil_CondTimedWait(int timeout, sys::CondVar* cond, sys::Mutex* mutex);
+// One wait of a re-test loop (mutex held): for ever with -1, else until `deadline` (from
+// MprUtil_GetAbsTime). 0, or MPRUTIL_ETIMEDOUT.
+int MprUtil_CondWaitUntil(sys::CondVar* cond, sys::Mutex* mutex, int timeout, const timespec& deadline);
 void MprUtil_SleepMilli(int milliseconds);
 void MprUtil_SleepSec(int seconds);
 

@@ -10,11 +10,7 @@ namespace {
 constexpr UInt32 kSlotHeader = 12;  // id, parameter, data size
 
 int wait_on(sys::CondVar& cond, sys::Mutex& mutex, int timeout, const timespec& deadline) {
-    if (timeout == MPRUTIL_WAIT_FOREVER) {
-        cond.wait(mutex);
-        return 0;
-    }
-    return cond.wait_until_realtime(mutex, sys::from_timespec(deadline)) ? 0 : MPRUTIL_ETIMEDOUT;
+    return MprUtil_CondWaitUntil(&cond, &mutex, timeout, deadline);
 }
 
 UInt32 get32(const UInt8* p) {
