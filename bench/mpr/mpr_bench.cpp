@@ -55,7 +55,8 @@ void BM_MsgQueueRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_MsgQueueRoundTrip)->UseRealTime();
 
-// The same bounded queue of {id, parameter, data}, on the host's own primitives.
+// The same bounded queue of {id, parameter, data}, on the host's own primitives; like the
+// media core's, it wakes after unlocking.
 class PlainQueue {
 public:
     void Send(UInt32 id, UInt32 param, const void* data, UInt32 size) {
@@ -67,6 +68,7 @@ public:
         s.size = size;
         std::memcpy(s.data, data, size);
         ++m_count;
+        lock.unlock();
         m_notEmpty.notify_all();
     }
     void Receive(UInt32* id, UInt32* param, void* data, UInt32* size) {
@@ -79,6 +81,7 @@ public:
         std::memcpy(data, s.data, s.size);
         m_head = (m_head + 1) % kCount;
         --m_count;
+        lock.unlock();
         m_notFull.notify_all();
     }
 

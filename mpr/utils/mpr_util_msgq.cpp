@@ -59,8 +59,10 @@ UInt32 MprUtil_MsgQueue::Send(UInt32 id, UInt32 param, const void* data, UInt32 
     put32(slot + 8, size);
     if (size > 0) std::memcpy(slot + kSlotHeader, data, size);
     ++m_count;
-    if (m_waitReceivers > 0) m_notEmpty.broadcast();
+    bool wake = m_waitReceivers > 0;
     m_mutex.unlock();
+    // Woken after the unlock, so a receiver does not wake only to wait for the mutex.
+    if (wake) m_notEmpty.broadcast();
     return kOk;
 }
 
@@ -92,8 +94,9 @@ UInt32 MprUtil_MsgQueue::Receive(UInt32* id, UInt32* param, void* data, UInt32* 
     if (data != nullptr && length > 0) std::memcpy(data, slot + kSlotHeader, length);
     m_head = (m_head + 1) % m_maxCount;
     --m_count;
-    if (m_waitSenders > 0) m_notFull.broadcast();
+    bool wake = m_waitSenders > 0;
     m_mutex.unlock();
+    if (wake) m_notFull.broadcast();
     return kOk;
 }
 

@@ -7,6 +7,7 @@
 // Real time uses the same code with the host's monotonic clock.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <ctime>
@@ -114,6 +115,8 @@ private:
 
 // ---- mutex and condition variable (product use) -------------------------------------------
 
+// Uncontended lock and unlock take no kernel lock; a thread that has to wait waits in the
+// mutex's wait queue, so virtual time sees it.
 class Mutex {
 public:
     void lock();
@@ -122,7 +125,7 @@ public:
 
 private:
     friend class CondVar;
-    bool locked_ = false;
+    std::atomic<int> state_{0};  // 0 free, 1 locked, 2 locked and a thread may be waiting
     WaitQueue waiters_;
 };
 
