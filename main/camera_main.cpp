@@ -11,6 +11,8 @@
 
 #include "app/core/cmn.h"
 #include "app/core/start/task_table.h"
+#include "mpr/mprif/mpr_core.h"
+#include "mpr/utils/mpr_util_thread.h"
 #include "platform/klib/host.h"
 #include "platform/sys/console.h"
 #include "platform/sys/sys.h"
@@ -18,6 +20,7 @@
 #include "sim/cardslot/cardslot.h"
 #include "sim/companion/companion.h"
 #include "sim/gps/gps_feed.h"
+#include "sim/monitor/monitor_link.h"
 #include "sim/pl320/pl320.h"
 #include "sim/scenario/scenario.h"
 #include "sim/testcmd/testcmd.h"
@@ -49,6 +52,23 @@ std::string module_path(const char* name, const char* built) {
     std::filesystem::path beside = std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / name;
     if (!error && std::filesystem::exists(beside, error)) return beside.string();
     return built;
+}
+
+// The media core's runtime with its "MON>" console on a thread of its own, and the
+// companion's end of the console rings as a terminal ($CAMERA_ROOT/dev/monitor).
+void start_media_core() {
+    MprCoreInitData data{};
+    data.workAreaPhysical = sim::kMediaWorkAreaPhys;
+    data.workAreaSize = sim::kMediaWorkAreaSize;
+    data.streamAreaNum = 1;
+    data.streamArea[0] = {sim::kMediaStreamAreaPhys, sim::kMediaStreamAreaSize, MemConfig::kStream};
+    if (MprCore::Init(&data) != MprCore::kOk) {
+        std::fprintf(stderr, "camera_main: the media core did not start\n");
+        return;
+    }
+    static MprUtil_Thread console([](void*) { MprCore::pfunc_table[0](); return 0; }, nullptr, 31);
+    console.Start();
+    if (sim::monitor_pty_start().empty()) std::fprintf(stderr, "camera_main: no terminal for the MON> console\n");
 }
 
 }  // namespace
@@ -83,6 +103,7 @@ int main() {
     }
     sim::companion_install(*mailbox);
     sim::companion_register_verbs();
+    start_media_core();
 
     sim::testcmd_register_verb();
     sim::cardslot_register_verbs();

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -315,6 +316,15 @@ int rename(const char* from, const char* to) {
     std::string b = sandbox(to, true);
     if (a.empty() || b.empty()) return fail(EACCES);
     return ::rename(a.c_str(), b.c_str());
+}
+
+int system(const char* command) {
+    if (command == nullptr) return fail(EFAULT);
+    std::string root;
+    for (char c : sys::root()) root += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    std::string line = "cd '" + root + "' && " + command;
+    sys::OutsideWait outside;
+    return ::system(line.c_str());
 }
 
 // ---- clocks ---------------------------------------------------------------------------------------

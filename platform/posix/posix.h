@@ -85,6 +85,10 @@ int stat(const char* path, struct stat* out);
 int unlink(const char* path);
 int mkdir(const char* path, mode_t mode);
 int rename(const char* from, const char* to);
+// Runs a command line with the host's shell, in the sandbox folder; the status as
+// system() gives it (-1 when no shell could be started). The calling thread does not hold
+// virtual time while the command runs.
+int system(const char* command);
 
 // Clocks and sleeps of the product, on the platform's real or virtual time.
 int clock_gettime(clockid_t clock, timespec* out);

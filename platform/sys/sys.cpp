@@ -297,22 +297,24 @@ AttachThread::~AttachThread() {
 // ---- mutex and condition variable ---------------------------------------------------------------
 
 void Mutex::lock() {
+    int expected = 0;
+    if (state_.compare_exchange_strong(expected, 1, std::memory_order_acquire)) return;
     KernelLock kl = kernel_lock();
-    while (locked_) waiters_.wait(kl);
-    locked_ = true;
+    // An unlock that sees 2 takes the kernel lock before it wakes, so it cannot slip in
+    // between the exchange and the wait.
+    while (state_.exchange(2, std::memory_order_acquire) != 0) waiters_.wait(kl);
 }
 
 void Mutex::unlock() {
-    KernelLock kl = kernel_lock();
-    locked_ = false;
-    waiters_.wake_one(kl);
+    if (state_.exchange(0, std::memory_order_release) == 2) {
+        KernelLock kl = kernel_lock();
+        waiters_.wake_one(kl);
+    }
 }
 
 bool Mutex::try_lock() {
-    KernelLock kl = kernel_lock();
-    if (locked_) return false;
-    locked_ = true;
-    return true;
+    int expected = 0;
+    return state_.compare_exchange_strong(expected, 1, std::memory_order_acquire);
 }
 
 void CondVar::broadcast() {
@@ -327,11 +329,11 @@ void CondVar::signal() {
 
 bool CondVar::wait_until_monotonic(Mutex& mutex, int64_t deadline_ns) {
     KernelLock kl = kernel_lock();
-    mutex.locked_ = false;
-    mutex.waiters_.wake_one(kl);
+    // Releasing the mutex and joining the condition's queue under the one kernel lock:
+    // a signal (which takes the kernel lock) cannot come between them.
+    if (mutex.state_.exchange(0, std::memory_order_release) == 2) mutex.waiters_.wake_one(kl);
     bool signalled = waiters_.wait(kl, deadline_ns);
-    while (mutex.locked_) mutex.waiters_.wait(kl);
-    mutex.locked_ = true;
+    while (mutex.state_.exchange(2, std::memory_order_acquire) != 0) mutex.waiters_.wait(kl);
     return signalled;
 }
 
@@ -408,7 +410,7 @@ int thread_create(ThreadHandle* out, const ThreadAttr& attr, void* (*entry)(void
 
     pthread_attr_t pattr;
     pthread_attr_init(&pattr);
-    bool want_fifo = attr.policy == Policy::Fifo;
+    bool want_fifo = attr.policy != Policy::Other;
     if (want_fifo && time_mode() == TimeMode::Virtual) {
         // Under virtual time a real-time policy would only let an idle loop starve the host.
         say_once("virtual-fifo", "virtual time: tasks run with the default policy, priorities kept as set");
@@ -418,12 +420,12 @@ int thread_create(ThreadHandle* out, const ThreadAttr& attr, void* (*entry)(void
     if (want_fifo) {
         sched_param param{};
         param.sched_priority = attr.priority;
-        pthread_attr_setschedpolicy(&pattr, SCHED_FIFO);
+        pthread_attr_setschedpolicy(&pattr, attr.policy == Policy::RoundRobin ? SCHED_RR : SCHED_FIFO);
         pthread_attr_setschedparam(&pattr, &param);
         if (attr.explicit_sched) pthread_attr_setinheritsched(&pattr, PTHREAD_EXPLICIT_SCHED);
         rc = pthread_create(&rec->pthread, &pattr, thread_trampoline, rec);
         if (rc == EPERM || rc == EINVAL) {
-            say_once("fifo-refused", "SCHED_FIFO refused by the host: tasks run with the default policy, priorities kept as set");
+            say_once("fifo-refused", "real-time scheduling refused by the host: tasks run with the default policy, priorities kept as set");
             pthread_attr_destroy(&pattr);
             pthread_attr_init(&pattr);
             rc = pthread_create(&rec->pthread, &pattr, thread_trampoline, rec);

@@ -7,6 +7,7 @@
 // Real time uses the same code with the host's monotonic clock.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <ctime>
@@ -114,6 +115,8 @@ private:
 
 // ---- mutex and condition variable (product use) -------------------------------------------
 
+// Uncontended lock and unlock take no kernel lock; a thread that has to wait waits in the
+// mutex's wait queue, so virtual time sees it.
 class Mutex {
 public:
     void lock();
@@ -122,7 +125,7 @@ public:
 
 private:
     friend class CondVar;
-    bool locked_ = false;
+    std::atomic<int> state_{0};  // 0 free, 1 locked, 2 locked and a thread may be waiting
     WaitQueue waiters_;
 };
 
@@ -142,7 +145,7 @@ private:
 
 // ---- threads ------------------------------------------------------------------------------
 
-enum class Policy { Other, Fifo };
+enum class Policy { Other, Fifo, RoundRobin };
 
 struct ThreadAttr {
     Policy policy = Policy::Other;
@@ -154,9 +157,10 @@ struct ThreadAttr {
 struct ThreadRec;
 using ThreadHandle = ThreadRec*;
 
-// Creates a tracked thread. Returns 0 or an error number. With SCHED_FIFO refused by the
-// host (or under virtual time) the thread runs with the default policy; that is said once
-// on standard error and the intended policy and priority stay queryable.
+// Creates a tracked thread. Returns 0 or an error number. With SCHED_FIFO or SCHED_RR
+// refused by the host (or under virtual time) the thread runs with the default policy;
+// that is said once on standard error and the intended policy and priority stay
+// queryable.
 int thread_create(ThreadHandle* out, const ThreadAttr& attr, void* (*entry)(void*), void* arg);
 int thread_join(ThreadHandle handle, void** result = nullptr);
 // The handle of the calling thread; null for threads not made by thread_create.

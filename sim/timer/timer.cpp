@@ -64,11 +64,25 @@ TimerPage& page() {
     return *p;
 }
 
+// Read-only; derived from the monotonic clock, so it follows virtual time.
+class FieldCounterPage : public hw::RegisterModel {
+public:
+    uint32_t read32(uint32_t offset) override {
+        int64_t ticks = sys::monotonic_ns() / (sys::kNsPerSec / kFieldTicksPerSecond);
+        if (offset == kFieldTicks) return static_cast<uint32_t>(ticks % kTicksPerField);
+        if (offset == kFieldCount) return static_cast<uint32_t>(ticks / kTicksPerField) & 0xFFFFFF;
+        return 0;
+    }
+    void write32(uint32_t, uint32_t) override {}
+};
+
 }  // namespace
 
 void timer_install() {
     page().reset();
     hw::map_registers(kTimerPagePhys, kTimerPageSize, &page());
+    static auto* fields = new FieldCounterPage();  // outlives every reader
+    hw::map_registers(kFieldCounterPhys, kTimerPageSize, fields);
 }
 
 void timer_set_running(bool running) {

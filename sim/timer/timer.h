@@ -13,6 +13,15 @@ constexpr uint32_t kTimerControlRun = 0x1000;      // set while channel 3 counts
 constexpr uint32_t kTimerCh3Counter = 0x6C;        // byte offset of channel 3's count
 constexpr int64_t kTimerNsPerCount = 1000;         // channel 3 counts at 1 MHz
 
+// The video field counter at physical 0x7A802000: at 0x48 the ticks of a 180 kHz clock
+// since the current field began (low 16 bits), at 0x4C the fields counted (low 24 bits),
+// 3003 ticks a field (59.94 fields a second), counting from the machine's start.
+constexpr uint32_t kFieldCounterPhys = 0x7A802000;
+constexpr uint32_t kFieldTicks = 0x48;
+constexpr uint32_t kFieldCount = 0x4C;
+constexpr int64_t kFieldTicksPerSecond = 180000;
+constexpr int64_t kTicksPerField = 3003;
+
 // Places the timer page in the physical address space, counting from 0 and running,
 // as the companion processor leaves it at boot. Called again, it starts afresh.
 void timer_install();

@@ -1,0 +1,71 @@
+// The "MON>" console of a running camera_main, reached from the host the way a user
+// reaches it: through the terminal linked at $CAMERA_ROOT/dev/monitor.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "main/tests/camera_run.h"
+
+namespace {
+
+using MonitorConsole = CameraRun;
+
+// Reads from the terminal until the text holds `needle` or `seconds` of real time pass.
+std::string read_until(int fd, const std::string& needle, int seconds) {
+    std::string text;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (text.find(needle) == std::string::npos && std::chrono::steady_clock::now() < until) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 50) > 0) {
+            char buffer[512];
+            ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n > 0) text.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    return text;
+}
+
+TEST_F(MonitorConsole, AnswersCommandsThroughItsTerminal) {
+    pid_t pid = spawn("", "virtual");
+    std::filesystem::path link = root_ / "root/dev/monitor";
+    for (int i = 0; i < 500 && !std::filesystem::exists(link); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(std::filesystem::exists(link)) << err();
+
+    struct stat st {};
+    ASSERT_EQ(stat(link.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, getuid());
+    EXPECT_EQ(st.st_mode & 077, 0u) << "only the camera's own user may use the console";
+
+    int fd = open(link.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    std::string hello = read_until(fd, "MON>", 20);
+    EXPECT_NE(hello.find("**** RA-ZO Monitor Program ****"), std::string::npos) << hello;
+
+    ASSERT_EQ(write(fd, "ONEW\r", 5), 5);
+    std::string answer = read_until(fd, "MON>", 20);
+    EXPECT_NE(answer.find("NEW - DELETE count: "), std::string::npos) << answer;
+    EXPECT_NE(answer.find("NEW PEAK (+Header): "), std::string::npos);
+
+    ASSERT_EQ(write(fd, "D 0\r", 4), 4);
+    EXPECT_NE(read_until(fd, ": Illegal Address.", 20).find(": Illegal Address."), std::string::npos);
+
+    ASSERT_EQ(write(fd, "LOG Info\r", 9), 9);
+    std::string info = read_until(fd, "magic number2", 20);
+    EXPECT_NE(info.find("table num              2238"), std::string::npos) << info;
+    EXPECT_NE(info.find("reset count            1\r\n"), std::string::npos);
+    close(fd);
+
+    kill(pid, SIGTERM);
+    EXPECT_EQ(wait_for(pid, 20), 0) << err();
+}
+
+}  // namespace

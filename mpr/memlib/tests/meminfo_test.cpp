@@ -1,0 +1,90 @@
+// The memory map: work areas, the stream area lay-out per use, and MEMI.
+#include <cstring>
+
+#include "mpr/memlib/mem_info.h"
+#include "mpr/memlib/mem_noncache.h"
+#include "mpr/utils/tests/console_fixture.h"
+
+class MemInfoTest : public mprtest::ConsoleTest {
+    const char* MachineName() const override { return "mpr-meminfo"; }
+};
+
+TEST_F(MemInfoTest, WorkAreasByIdAndZerosForOthers) {
+    UInt32 physical = 0, size = 0;
+    void* logical = nullptr;
+    EXPECT_EQ(MemInfo::GetArea(0, &physical, &logical, &size), 0x8C00u);
+    EXPECT_EQ(physical, sim::kMediaWorkAreaPhys);
+    EXPECT_EQ(MemInfo::GetArea(1, &physical, &logical, &size), 0x5000u);
+    EXPECT_EQ(physical, sim::kMonitorRingsPhys);
+    EXPECT_EQ(MemInfo::GetArea(2, &physical, &logical, &size), 0u);
+    EXPECT_EQ(physical, 0u);
+    EXPECT_EQ(logical, nullptr);
+    EXPECT_EQ(MemInfo::GetArea(4, &physical, &logical, &size), 0x400u);
+    EXPECT_EQ(MemInfo::GetArea(7, &physical, &logical, &size), 0u) << "fixed areas exist after Setup";
+    ASSERT_EQ(MemInfo::Setup(0), 1u);
+    EXPECT_EQ(MemInfo::GetArea(7, &physical, &logical, &size), 0x200u);
+    EXPECT_EQ(physical, sim::kMediaStreamAreaPhys + 0x600);
+}
+
+TEST_F(MemInfoTest, MoviePlaybackLayout) {
+    ASSERT_EQ(MemInfo::Setup(0), 1u);
+    EXPECT_EQ(MemInfo::AllocStreamArea(0, 2), nullptr) << "(HD) is not a movie playback sub type";
+    EXPECT_EQ(MemInfo::m_streamBufferType, 16u);
+    MemAreaInfo* table = MemInfo::AllocStreamArea(0, 4);
+    ASSERT_NE(table, nullptr);
+    UInt32 sum = 0x1400000 + 0x580000 + 0x80000 + 0x1800 + 0x1000 + 0x2000 + 0x2000 + 0x800 + 0x7D000 + 0x400 + 0x400;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(table[11].logical) % 4096, 0u) << "page aligned";
+    EXPECT_EQ(table[11].size, 0x1400000u);
+    EXPECT_EQ(table[0].physical, table[11].physical + 0x1400000);
+    EXPECT_EQ(table[23].physical + table[23].size - table[11].physical, sum);
+    EXPECT_EQ(table[11].physical, Mem_NonCache::GetPhysAddr(table[11].logical));
+    EXPECT_EQ(table[11].offset, static_cast<Int64>(reinterpret_cast<uintptr_t>(table[11].logical)) - table[11].physical);
+    EXPECT_GE(MemInfo::m_allocatedSize, sum);
+    EXPECT_EQ(MemInfo::AllocStreamArea(0, 4), nullptr) << "one block at a time";
+    EXPECT_EQ(MemInfo::ChangeStreamArea(2, 4), nullptr) << "movie recording does not fit the playback block";
+    EXPECT_NE(MemInfo::ChangeStreamArea(13, 0), nullptr);
+    EXPECT_EQ(MemInfo::m_streamBuffer[35].size, 0x300000u);
+    EXPECT_EQ(MemInfo::m_streamBuffer[11].size, 0u);
+    EXPECT_EQ(MemInfo::FreeStreamArea(), 1u);
+    EXPECT_EQ(MemInfo::FreeStreamArea(), 0u);
+}
+
+TEST_F(MemInfoTest, MemiCommands) {
+    ASSERT_EQ(MemInfo::Setup(2), 1u);
+    std::string info = Run("MEMI Info");
+    EXPECT_NE(info.find("   Type      : not allocated"), std::string::npos) << info;
+    EXPECT_NE(info.find("  MPR Log                       0x10F00000"), std::string::npos);
+    std::string alloc = Run("MEMI Alloc 2 4");
+    EXPECT_NE(alloc.find("Movie Rec(AVC.MP4) ..."), std::string::npos) << alloc;
+    EXPECT_NE(Run("MEMI Alloc 2 4").find("MEMI ALLOC failed ... Already allocated"), std::string::npos);
+    std::string view = Run("MEMI View 1 0");
+    EXPECT_NE(view.find(" 02  Still Stream                  0x01000000(16777216)"), std::string::npos) << view;
+    EXPECT_NE(Run("MEMI View 99 0").find(" MEMI View [main(0-14)] [sub(0-5)]"), std::string::npos);
+    EXPECT_NE(Run("MEMI Alloc x").find(" main type 13 : Content Edit"), std::string::npos);
+    EXPECT_NE(Run("MEMI Free").find(" not allocated"), std::string::npos);
+    EXPECT_NE(Run("MEMI Change 1 0").find("MEMI ChangeALLOC failed ... not allocated!"), std::string::npos);
+    EXPECT_NE(Run("MEMI Free").find("MEMI FREE failed"), std::string::npos);
+}
+
+TEST_F(MemInfoTest, NonCacheAlignmentIsRaisedToAMultipleOfFour) {
+    ASSERT_EQ(MemInfo::Setup(1), 1u);
+    m_link.read();
+    UInt32 consumed = 0;
+    void* p = Mem_NonCache::Alloc(100, true, 6, 0, &consumed);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 8, 0u);
+    EXPECT_GE(consumed, 100u);
+    std::string said = m_link.read_until("multiple of 4", kTimeout);
+    EXPECT_NE(said.find("[MEM] Bad Arg! - Make the adrAlignSize the multiple of 4. in memlib/Mem_NonCache : "),
+              std::string::npos) << said;
+    void* rear = Mem_NonCache::Alloc(10, false, 64, 1, &consumed);
+    ASSERT_NE(rear, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(rear) % 64, 0u);
+    UInt32 released = 0;
+    EXPECT_EQ(Mem_NonCache::Free(rear, &released), 0u);
+    EXPECT_EQ(released, consumed);
+    Mem_NonCache::Free(p, nullptr);
+    EXPECT_EQ(Mem_NonCache::CheckLeak(), 1);
+    EXPECT_EQ(Mem_NonCache::Alloc(0x7FFFFFFF, true, 4, 0, &consumed), nullptr);
+    EXPECT_NE(m_link.read_until("Insufficient Memmory!", kTimeout).find("Insufficient Memmory!"), std::string::npos);
+}

@@ -1,0 +1,53 @@
+// The media core's debug console "MON>": a line-oriented command interpreter whose text
+// travels through two byte rings in the shared work area "Monitor", read and written by
+// the companion processor's side (or goes to standard output in FAST mode). Each command
+// runs on a thread of its own. The console only reads and changes state for diagnosis.
+//
+// Ring area (20,480 bytes): word 0 input read index, word 1 input write index, word 2
+// output read index, word 3 output write index, bytes 16-1,039 input data, bytes
+// 1,040-20,479 output data. A ring is empty when its indexes are equal and full when the
+// write index is one behind the read index, so it holds its size - 1 bytes.
+#pragma once
+
+#include "mpr/utils/mon_lib.h"
+#include "mpr/utils/mpr_types.h"
+
+class Monitor {
+public:
+    static constexpr UInt32 kAreaSize = 20480;
+    static constexpr UInt32 kInputOffset = 16;
+    static constexpr UInt32 kInputSize = 1024;
+    static constexpr UInt32 kOutputOffset = 1040;
+    static constexpr UInt32 kOutputSize = 19440;
+    static constexpr UInt32 kLineSize = 512;  // at most 511 characters stay in a line
+    static constexpr int kMaxWords = 64;
+
+    enum IoMode : int { kSlow = 0, kFast = 1 };
+
+    // Media-core start-up: places the rings in the work area "Monitor" (indexes 0),
+    // clears the filter groups, the prefix and the line, SLOW mode, throttle off, registers
+    // "DRW", sets the prompt, prints the banner and takes the echo setting from the backup
+    // store.
+    static void Init();
+    // The console loop; never returns. Run it on a thread of its own.
+    static void Run();
+
+    // One character out (SLOW: the output ring; FAST, or before Init: standard output).
+    static void PutOutChar(int c);
+    // Whether [address, address + length) lies in memory the media core has mapped: the
+    // work and stream areas and the MMAP command's window.
+    static bool IsAccessible(UInt64 address, UInt64 length);
+    // The standard commands' table (22 rows and an end row).
+    static const MonCmdTbl a_stdCmdTable[];
+};
+
+// Registered print-filter groups: {group name, flag table}.
+struct MonFltGrp {
+    const char* name;
+    MonFltTbl* table;
+};
+
+class MonFlt {
+public:
+    static MonFltGrp a_FlgGrp[MonLib::kMaxFilterGroup + 1];
+};

@@ -1,0 +1,190 @@
+// The "MON>" console driven as a user would: command lines in, answers out, through the
+// companion's end of the console rings.
+#include <atomic>
+#include <cstring>
+#include <string>
+
+#include "console_fixture.h"
+#include "mpr/memlib/mem_base.h"
+#include "mpr/memlib/mem_info.h"
+#include "mpr/utils/mon_lib.h"
+#include "mpr/utils/onew.h"
+
+using mprtest::ConsoleTest;
+
+namespace {
+std::string hex8(const void* p) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)));
+    return text;
+}
+}  // namespace
+
+TEST_F(ConsoleTest, GreetsWithBannerAndPrompt) {
+    EXPECT_NE(m_banner.find("**** RA-ZO Monitor Program ****"), std::string::npos) << m_banner;
+    EXPECT_NE(m_banner.find("MON>"), std::string::npos);
+}
+
+TEST_F(ConsoleTest, UnknownCommandsAndBadArgumentsGetTheirTexts) {
+    EXPECT_NE(Run("NOSUCH 1 2").find(" ??? NOSUCH\r\n"), std::string::npos);
+    EXPECT_NE(Run("SW 10F08C00").find(": Few argument(s)."), std::string::npos);
+    EXPECT_NE(Run("DH 10F08C01").find(": Illegal Address."), std::string::npos);
+    EXPECT_NE(Run("D zz").find(": Illegal Address."), std::string::npos);
+    EXPECT_NE(Run("FLT").find("Illegal Paramter"), std::string::npos);
+    EXPECT_NE(Run("FLT NOGROUP LIST").find("NOGROUP : Unknown Group"), std::string::npos);
+    EXPECT_NE(Run("LOG NOSUCH").find("???"), std::string::npos);
+    EXPECT_NE(Run("TG x 1").find("Illegal argument"), std::string::npos);
+}
+
+TEST_F(ConsoleTest, OverlongLinesKeepTheirFirst511Characters) {
+    std::string answer = Run(std::string(600, 'A'));
+    EXPECT_NE(answer.find(" ??? " + std::string(511, 'A') + "\r\n"), std::string::npos);
+}
+
+TEST_F(ConsoleTest, MemoryCommandsStayInsideMappedAreas) {
+    // Addresses outside every mapped area, or running off the end of one, end the command.
+    for (const char* line : {"D 0", "D FFFFFFF0 20", "DW 10000000", "SW 1000 1", "FIL 0 0 10", "DW 10F0FFFC 2"}) {
+        EXPECT_NE(Run(line).find(": Illegal Address."), std::string::npos) << line;
+    }
+}
+
+TEST_F(ConsoleTest, SetThenDumpInTheWorkArea) {
+    UInt32 physical = 0, size = 0;
+    void* logical = nullptr;
+    ASSERT_GT(MemInfo::GetArea(4, &physical, &logical, &size), 0u);  // "DMsg", free for scratch use
+    std::string at = hex8(logical);
+    std::string set = Run("SW " + at + " 41424344 11223344");
+    EXPECT_NE(set.find("OK"), std::string::npos) << set;
+    EXPECT_EQ(static_cast<UInt32*>(logical)[0], 0x41424344u);
+    std::string words = Run("DW " + at + " 2");
+    EXPECT_NE(words.find(at + ": 41424344 11223344"), std::string::npos) << words;
+    std::string bytes = Run("D " + at + " 4");
+    EXPECT_NE(bytes.find(": 44 43 42 41"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("DCBA"), std::string::npos);
+    Run("FIL SET 8 1 2");
+    Run("FIL 10 " + at + " 8");
+    EXPECT_EQ(std::memcmp(logical, "\x10\x10\x12\x12\x14\x14\x16\x16", 8), 0);
+    std::string cmp = Run("FIL CMP 10 " + at + " 8");
+    EXPECT_NE(cmp.find("Total : 00000000"), std::string::npos) << cmp;
+    static_cast<UInt8*>(logical)[3] = 0;
+    cmp = Run("FIL CMP 10 " + at + " 8");
+    EXPECT_NE(cmp.find("    12 >> 00 at "), std::string::npos) << cmp;
+    EXPECT_NE(cmp.find("Total : 00000001"), std::string::npos);
+}
+
+TEST_F(ConsoleTest, OnewShowsTheCounters) {
+    std::string answer = Run("onew");
+    EXPECT_NE(answer.find("NEW - DELETE count: "), std::string::npos) << answer;
+    EXPECT_NE(answer.find("NEW PEAK (+Header): "), std::string::npos);
+    EXPECT_NE(Run("ONEW LIST").find("Please define 'ONEW_LIST' in /source/misc/onew"), std::string::npos);
+}
+
+TEST_F(ConsoleTest, FilterGroupsSwitchTheFlags) {
+    ASSERT_FALSE(Mem_Base::m_bInfo);
+    std::string answer = Run("FLT MEM INFO ON");
+    EXPECT_NE(answer.find("\"MEM\" \"INFO\" ON"), std::string::npos) << answer;
+    EXPECT_TRUE(Mem_Base::m_bInfo);
+    answer = Run("FLT mem LIST");
+    EXPECT_NE(answer.find("\r\n  ERROR ON"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("\r\n  INFO ON"), std::string::npos);
+    Run("FLT MEM ALLOFF");
+    EXPECT_FALSE(Mem_Base::m_bError);
+    EXPECT_NE(Run("FLT MEM NOFLAG ON").find("NOFLAG : Unknown Flag"), std::string::npos);
+    EXPECT_NE(Run("FLT MEM INFO MAYBE").find(" ???."), std::string::npos);
+    EXPECT_NE(Run("FLT LIST").find("MEMI"), std::string::npos);
+    Run("FLT ALLON");
+    EXPECT_TRUE(Mem_Base::m_bError);
+    EXPECT_EQ(MonLib::SetFilterFlag("mem", "warning", 0), 0);
+    EXPECT_FALSE(Mem_Base::m_bWarning);
+    EXPECT_EQ(MonLib::SetFilterFlag("mem", "nothing", 1), -1);
+    EXPECT_EQ(MonLib::SetFilterFlag("nogroup", "INFO", 1), -1);
+}
+
+TEST_F(ConsoleTest, PrefixRunsSubCommandsOfOneCommand) {
+    std::string answer = Run("PREFIX MEMI", "MEMI>");
+    EXPECT_NE(answer.find("MEMI>"), std::string::npos);
+    answer = Run("Info", "MEMI>");
+    EXPECT_NE(answer.find(" *** Memory Mapping Informations ***"), std::string::npos) << answer;
+    EXPECT_NE(Run("PREFIX NOSUCH", "MEMI>").find("?NOSUCH"), std::string::npos);
+    Run("PREFIX");  // back to MON>
+    EXPECT_NE(Run("?").find("PREFIX"), std::string::npos);
+}
+
+TEST_F(ConsoleTest, DetachedCommandsGiveThePromptBack) {
+    int64_t start = sys::monotonic_ns();
+    std::string answer = Run("cproc TG 1000 5");
+    EXPECT_LT(sys::monotonic_ns() - start, 1000LL * 1000 * 1000) << "the prompt waited for the timing loop";
+    std::string lines = m_link.read_until("TG:[5/5] ... 1000 msec has passed", kTimeout);
+    EXPECT_NE((answer + lines).find("TG:[1/5] ... 1000 msec has passed"), std::string::npos);
+    EXPECT_GE(sys::monotonic_ns() - start, 5000LL * 1000 * 1000);
+}
+
+TEST_F(ConsoleTest, HelpListsStandardAndRegisteredCommands) {
+    std::string names = Run("?");
+    EXPECT_NE(names.find("D\tDH\tDW\tS\tSH\tSW\tCHBPS\tPREFIX\r\n"), std::string::npos) << names;
+    EXPECT_NE(names.find("ONEW"), std::string::npos);
+    EXPECT_NE(Run("? GIRI").find("GIRI GIRI Monitor: GIRI [ON/OFF/HALF]"), std::string::npos);
+    std::string all = Run("??");
+    EXPECT_NE(all.find("GETHOME : Get Home Dir: GETHOME"), std::string::npos) << all;
+    EXPECT_NE(all.find("D       : Dump byte"), std::string::npos);
+    std::string sub = Run("LOG ??");
+    EXPECT_NE(sub.find("SetMask : SetMask pattern"), std::string::npos) << sub;
+    EXPECT_NE(Run("LOG ? Ring").find("<ON|OFF>"), std::string::npos);
+    EXPECT_NE(Run("LOG").find(": Few argument(s)."), std::string::npos);
+}
+
+TEST_F(ConsoleTest, SmallStandardCommands) {
+    EXPECT_NE(Run("GETHOME").find("[HOME DIR] "), std::string::npos);
+    EXPECT_NE(Run("CLS").find("\x1b[2J\r\n"), std::string::npos);
+    EXPECT_NE(Run("CHBPS").find("CHBPS  : BPS = 0"), std::string::npos);
+    EXPECT_NE(Run("CHBPS 115200").find(" : illegal value"), std::string::npos);
+    EXPECT_NE(Run("GIRI HALF").find("GIRI HALF"), std::string::npos);
+    EXPECT_NE(Run("GIRI OFF").find("GIRI OFF"), std::string::npos);
+    EXPECT_NE(Run("MMAP OFF").find("NOT ALLOCATED"), std::string::npos);
+    EXPECT_NE(Run("MMAP ON 10F00001 1000").find("PHYSICAL ADDR MUST BE ALIGNED WITH 4KB."), std::string::npos);
+    std::string mapped = Run("MMAP ON 10F0F000 1000");
+    EXPECT_NE(mapped.find("PHYSICAL ADDR : 10F0F000"), std::string::npos) << mapped;
+    EXPECT_NE(Run("MMAP ON 10F0F000 1000").find("[Already Mapped]"), std::string::npos);
+    EXPECT_NE(Run("MMAP OFF").find("MMAP OFF"), std::string::npos);
+    // EMC runs detached, so its answer may follow the prompt. No such register page here.
+    std::string emc = Run("EMC INIT");
+    emc += m_link.read_until("MAP FAILED", kTimeout);
+    EXPECT_NE(emc.find("MAP FAILED"), std::string::npos);
+}
+
+TEST_F(ConsoleTest, EchoShowsWhatIsTyped) {
+    Run("ECHO ON");
+    std::string answer = Run("GETHOME");
+    EXPECT_NE(answer.find("GETHOME\r\n[HOME DIR]"), std::string::npos) << answer;
+    m_link.write("AB\bC");
+    std::string echoed = m_link.read_until("\b \bC", kTimeout);
+    EXPECT_NE(echoed.find("AB\b \bC"), std::string::npos);
+    m_link.write("\x03");
+    EXPECT_NE(m_link.read_until("^C\r\nMON>", kTimeout).find("^C"), std::string::npos);
+    Run("ECHO OFF");
+}
+
+TEST_F(ConsoleTest, RegistryIsBounded) {
+    int added = 0;
+    while (MonLib::AddCmd("X", nullptr, nullptr) == 1) ++added;
+    EXPECT_LT(added, MonLib::kMaxCmd);
+    std::string answer = m_link.read_until("Over Flow Monitor Command Buffer", kTimeout);
+    EXPECT_NE(answer.find("\r\nOver Flow Monitor Command Buffer\r\n"), std::string::npos);
+    int groups = 0;
+    static MonFltTbl none[] = {{nullptr, nullptr}};
+    while (MonLib::AddFilterGroup("G", none) == 0) ++groups;
+    EXPECT_EQ(MonLib::AddFilterGroup("G", none), -1);
+}
+
+TEST_F(ConsoleTest, UserFunctionRunsOnTheConsoleLoop) {
+    static std::atomic<long> s_calls{0};
+    auto counter = [](long argument) -> long {
+        s_calls = argument;
+        return argument + 1;
+    };
+    ASSERT_EQ(MonLib::SetUserFunc(counter, 100), 1);
+    EXPECT_EQ(MonLib::SetUserFunc(counter, 0), 0);
+    Run("GETHOME");
+    EXPECT_GT(s_calls.load(), 100);
+    EXPECT_EQ(MonLib::SetUserFunc(nullptr, 0), 1);
+}

@@ -1,0 +1,277 @@
+// The event log ring and the LOG command, and the debug file transfer DRW.
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "console_fixture.h"
+#include "mpr/dfs/dfs_if.h"
+#include "mpr/utils/mon_debug_rw.h"
+#include "mpr/utils/mpr_log.h"
+#include "platform/hw/hw.h"
+#include "platform/posix/posix.h"
+
+using mprtest::ConsoleTest;
+
+namespace {
+
+struct RawRecord {
+    UInt32 main, sub, d1, d2, d3;
+};
+
+RawRecord record_at(UInt32 index) {
+    const UInt8* r = log_template::m_pBuffer + index * 16;
+    return RawRecord{r[5], UInt32(r[6] | r[7] << 8), UInt32(r[8] | r[9] << 8), UInt32(r[10] | r[11] << 8),
+                     UInt32(r[12] | r[13] << 8)};
+}
+
+UInt32 newest_index() { return (log_template::m_pLogMngInfo->index + log::GetTableNum() - 1) % log::GetTableNum(); }
+
+}  // namespace
+
+class LogTest : public ConsoleTest {
+    const char* MachineName() const override { return "mpr-log"; }
+};
+
+TEST_F(LogTest, AreaHoldsItsRecordsAndTimeMark) {
+    EXPECT_EQ(log::GetTableNum(), 2238u);
+    EXPECT_TRUE(log::IsValid());
+    EXPECT_EQ(log_template::m_pLogMngInfo->clockFrequency, 180000u);
+    EXPECT_EQ(record_at(newest_index()).main, 255u) << "start writes a time mark";
+}
+
+TEST_F(LogTest, MaskZeroDropsOddKinds) {
+    log::m_mask = 0;
+    UInt32 before = log_template::m_pLogMngInfo->index;
+    log::Put(1, 7, 1, 2, 3, 4);
+    EXPECT_EQ(log_template::m_pLogMngInfo->index, before);
+    log::Put(2, 7, 0x1234, 0x10005, 6, 7);  // data truncated to 16 bits
+    RawRecord r = record_at(newest_index());
+    EXPECT_EQ(r.main, 7u);
+    EXPECT_EQ(r.sub, 0x1234u);
+    EXPECT_EQ(r.d1, 5u);
+    log::m_mask = 255;
+}
+
+TEST_F(LogTest, WithoutRingModeTheLogStopsWhenFull) {
+    log_template::m_bRing = 0;
+    for (UInt32 i = log_template::m_pLogMngInfo->index; i < log::GetTableNum(); ++i) log::Put(2, 9, i, 0, 0, 0);
+    EXPECT_EQ(log_template::m_pLogMngInfo->index, 0u);
+    EXPECT_EQ(log_template::m_bStop, 1);
+    log::Put(2, 10, 0, 0, 0, 0);
+    EXPECT_EQ(record_at(0).main, 255u) << "nothing written after the stop";
+}
+
+TEST_F(LogTest, ValidAreaSurvivesARestartAndBadOneIsCleared) {
+    log::Put(2, 0x42, 0xBEEF, 1, 2, 3);
+    UInt32 starts = log_template::m_pLogMngInfo->startCount;
+    MprCoreInitData data = mprtest::machine_init_data();
+    ASSERT_EQ(MprCore::Init(&data), 0u);  // the media core starts again over the same memory
+    EXPECT_EQ(log_template::m_pLogMngInfo->startCount, starts + 1);
+    std::string printed = Run("LOG Print 3");
+    EXPECT_NE(printed.find("  42  BEEF 0001 0002 0003 "), std::string::npos) << printed;
+
+    log_template::m_pLogMngInfo->magic2 = 0;
+    ASSERT_EQ(MprCore::Init(&data), 0u);
+    EXPECT_EQ(log_template::m_pLogMngInfo->startCount, 1u);
+    EXPECT_EQ(log_template::m_pLogMngInfo->index, 1u) << "only the new time mark";
+}
+
+TEST_F(LogTest, PrintShowsTheNewestRecordsFirst) {
+    log::Put(2, 1, 0x11, 0, 0, 0);
+    log::Put(2, 2, 0x22, 0, 0, 0);
+    log::Put(2, 3, 0x33, 0, 0, 0);
+    log::Put(2, 4, 0x44, 0, 0, 0);
+    UInt32 index = log_template::m_pLogMngInfo->index;
+    std::string printed = Run("LOG Print 3");
+    size_t four = printed.find("  04  0044 ");
+    size_t three = printed.find("  03  0033 ");
+    size_t two = printed.find("  02  0022 ");
+    ASSERT_NE(four, std::string::npos) << printed;
+    ASSERT_NE(three, std::string::npos);
+    EXPECT_TRUE(four < three && three < two);
+    EXPECT_EQ(printed.find("  01  0011 "), std::string::npos) << "only three lines";
+    EXPECT_NE(printed.find(" MAIN   SUB  CAT  DAT0 DAT1 DAT2 DAT3 CSUM"), std::string::npos);
+    EXPECT_EQ(log_template::m_pLogMngInfo->index, index + 1) << "print adds only its time mark";
+    Run("LOG DOFL ON");
+    EXPECT_EQ(Run("LOG Print 1").find("CSUM"), std::string::npos);
+    Run("LOG DOFL OFF");
+}
+
+TEST_F(LogTest, CommandsOfTheLog) {
+    std::string info = Run("LOG Info");
+    EXPECT_NE(info.find("table num              2238"), std::string::npos) << info;
+    EXPECT_NE(info.find("magic number1          0xA0A00A0A"), std::string::npos);
+    EXPECT_NE(Run("LOG SetMask 0").find("SETMASK 00"), std::string::npos);
+    EXPECT_EQ(log::m_mask, 0);
+    EXPECT_NE(Run("LOG Ring maybe").find("RING Illegal"), std::string::npos);
+    EXPECT_NE(Run("LOG Ring ON").find("RING ON"), std::string::npos);
+    EXPECT_NE(Run("LOG Clear").find("Clear Log"), std::string::npos);
+    EXPECT_EQ(log_template::m_pLogMngInfo->index, 0u);
+    EXPECT_EQ(log_template::m_pLogMngInfo->startCount, 0u);
+}
+
+// ---- DRW --------------------------------------------------------------------------------------
+
+namespace {
+
+// A card client in memory: files by name, one handle each.
+class MemoryDfs : public dfs_If {
+public:
+    MemoryDfs() : dfs_If("/dev/vx") {}
+    UInt32 Open(const char* path, UInt32 flags, UInt32* handle) override {
+        opens.push_back({path, flags});
+        if (files.count(path) == 0 && (flags & 4) == 0) return kNoFile;
+        files[path];
+        current = path;
+        position = 0;
+        *handle = 7;
+        return 0;
+    }
+    UInt32 Read(UInt32, void* buffer, UInt32 length, UInt32* done) override {
+        std::string& f = files[current];
+        UInt32 n = position < f.size() ? static_cast<UInt32>(std::min<size_t>(length, f.size() - position)) : 0;
+        std::memcpy(buffer, f.data() + position, n);
+        position += n;
+        *done = n;
+        return 0;
+    }
+    UInt32 Write(UInt32, const void* buffer, UInt32 length, UInt32* done) override {
+        std::string& f = files[current];
+        f.resize(std::max<size_t>(f.size(), position + length));
+        std::memcpy(f.data() + position, buffer, length);
+        position += length;
+        *done = length;
+        return 0;
+    }
+    UInt32 Close(UInt32, UInt32 mode) override {
+        closes.push_back(mode);
+        return failClose ? 1 : 0;
+    }
+    std::map<std::string, std::string> files;
+    std::vector<std::pair<std::string, UInt32>> opens;
+    std::vector<UInt32> closes;
+    std::string current;
+    size_t position = 0;
+    bool failClose = false;
+};
+
+// The inter-processor device as the codec driver's answers see it: each connect and write.
+struct Answers {
+    std::vector<std::vector<UInt8>> messages;
+    std::vector<UInt32> ids;
+};
+Answers* s_answers = nullptr;
+
+class AnswerFile : public posix::File {
+public:
+    int ioctl(unsigned long request, void* argument) override {
+        if (request == 0x400C4901u) s_answers->ids.push_back(static_cast<UInt32*>(argument)[2]);
+        return 0;
+    }
+    ssize_t write(const void* buffer, size_t length) override {
+        auto* p = static_cast<const UInt8*>(buffer);
+        s_answers->messages.emplace_back(p, p + length);
+        return static_cast<ssize_t>(length);
+    }
+};
+class AnswerDevice : public posix::Device {
+public:
+    int open(int, std::unique_ptr<posix::File>* out) override {
+        *out = std::make_unique<AnswerFile>();
+        return 0;
+    }
+};
+
+// {0x0300, 0x0100 + kind, result} as the companion receives it.
+std::vector<UInt8> answer(UInt32 kind, UInt32 result) {
+    return {0x00, 0x03, static_cast<UInt8>(kind), 0x01, static_cast<UInt8>(result), static_cast<UInt8>(result >> 8),
+            static_cast<UInt8>(result >> 16), static_cast<UInt8>(result >> 24)};
+}
+
+}  // namespace
+
+class DrwTest : public ConsoleTest {
+protected:
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        s_answers = &m_answers;
+        posix::register_node("/dev/ipcm", &m_device);
+    }
+    void TearDown() override {
+        posix::unregister_node("/dev/ipcm");
+        s_answers = nullptr;
+    }
+    const char* MachineName() const override { return "mpr-drw"; }
+
+    static constexpr UInt32 kWindowPhys = 0x10F0F000;  // the last page of the work area
+    Answers m_answers;
+    AnswerDevice m_device;
+    MemoryDfs m_dfs;
+};
+
+TEST_F(DrwTest, RefusesWhatIsNotOpenOrNotAligned) {
+    std::string read = Run("DRW READ 0 200");
+    EXPECT_NE(read.find("IPCM::Read( 00000000, 00000200 )"), std::string::npos) << read;
+    EXPECT_NE(read.find("ERROR : Not opened"), std::string::npos);
+    std::string open = Run("DRW OPEN 10F0F100 200 12 0");
+    EXPECT_NE(open.find("ERROR : Illegal parameter"), std::string::npos) << open;
+    EXPECT_NE(Run("DRW OPEN 10F0F000 201 12 0").find("ERROR : Illegal parameter"), std::string::npos);
+    EXPECT_NE(Run("DRW OPEN 10F0F000").find("DRW OPEN [P.ADDR] [SIZE] [NO] [MODE]"), std::string::npos);
+    ASSERT_EQ(m_answers.messages.size(), 3u);
+    EXPECT_EQ(m_answers.ids[0], 0x520u);
+    EXPECT_EQ(m_answers.messages[0], answer(2, 0xEEEEEE01));
+    EXPECT_EQ(m_answers.messages[1], answer(0, 0xEEEEEE02));
+    EXPECT_TRUE(m_dfs.opens.empty()) << "nothing opened";
+}
+
+TEST_F(DrwTest, WritesAWindowToACardFileAndReadsItBack) {
+    auto* window = static_cast<UInt8*>(hw::ram_ptr(kWindowPhys, 0x1000));
+    for (int i = 0; i < 0x400; ++i) window[i] = static_cast<UInt8>(i * 7);
+    std::string open = Run("DRW OPEN 10F0F000 1000 12 A0");
+    EXPECT_NE(open.find("IPCM::Open( 10F0F000, 00001000, 0012, A0 )"), std::string::npos) << open;
+    ASSERT_EQ(m_dfs.opens.size(), 2u);
+    EXPECT_EQ(m_dfs.opens[0], (std::pair<std::string, UInt32>{"\\FILE0012.DAT", 66}));
+    EXPECT_EQ(m_dfs.opens[1].second, 6u) << "created when missing";
+    EXPECT_NE(Run("DRW OPEN 10F0F000 1000 12 0").find("ERROR : Already opened"), std::string::npos);
+    EXPECT_NE(Run("DRW WRITE 0 400").find("IPCM::Write( 00000000, 00000400 )"), std::string::npos);
+    EXPECT_NE(Run("DRW WRITE E00 400").find("ERROR : Illegal parameter"), std::string::npos) << "one sector past";
+    EXPECT_NE(Run("DRW CLOSE").find("IPCM::Close()"), std::string::npos);
+    ASSERT_EQ(m_dfs.files["\\FILE0012.DAT"].size(), 0x400u);
+    EXPECT_EQ(std::memcmp(m_dfs.files["\\FILE0012.DAT"].data(), window, 0x400), 0);
+
+    std::memset(window, 0, 0x1000);
+    ASSERT_EQ(MonDebugRW::SendOpen(kWindowPhys, 0x1000, 0x12, 0), 1);
+    m_link.read_until("MON>", kTimeout);
+    EXPECT_EQ(m_dfs.opens.back().second, 1u) << "mode bit 7 clear: read only";
+    ASSERT_EQ(MonDebugRW::SendRead(0x200, 0x400), 1);
+    m_link.read_until("MON>", kTimeout);
+    ASSERT_EQ(MonDebugRW::SendClose(), 1);
+    m_link.read_until("IPCM::Close()", kTimeout);
+    m_link.read_until("MON>", kTimeout);
+    EXPECT_EQ(std::memcmp(m_dfs.files["\\FILE0012.DAT"].data(), window + 0x200, 0x400), 0);
+    std::vector<UInt8> last = m_answers.messages.back();
+    EXPECT_EQ(last, answer(1, 0));
+}
+
+TEST_F(DrwTest, AFailedCloseClosesAgainAndSaysSo) {
+    Run("DRW OPEN 10F0F000 1000 1 0");
+    m_dfs.files["\\FILE0001.DAT"];
+    m_dfs.failClose = true;
+    std::string closed = Run("DRW CLOSE");
+    EXPECT_NE(closed.find("ERROR : Failed to close file"), std::string::npos) << closed;
+    EXPECT_EQ(m_dfs.closes, (std::vector<UInt32>{0, 1}));
+    EXPECT_NE(Run("DRW CLOSE").find("ERROR : Not opened"), std::string::npos) << "closed whatever the result";
+}
+
+TEST_F(LogTest, RecordsCarryTheFieldCounter) {
+    sys::sleep_ns(2 * sys::kNsPerSec);
+    log::Put(2, 0x55, 1, 0, 0, 0);
+    const UInt8* r = log_template::m_pBuffer + newest_index() * 16;
+    UInt32 fields = (UInt32{r[0]} << 16) | (UInt32{r[1]} << 8) | r[2];
+    UInt32 ticks = (UInt32{r[3]} << 8) | r[4];
+    int64_t expected = sys::monotonic_ns() / (sys::kNsPerSec / 180000);
+    EXPECT_EQ(fields, static_cast<UInt32>(expected / 3003));
+    EXPECT_EQ(ticks, static_cast<UInt32>(expected % 3003));
+    EXPECT_GT(fields, 0u);
+}
