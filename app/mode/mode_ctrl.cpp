@@ -1,11 +1,9 @@
 // The mode task, its messages and its request interface.
 #include "app/mode/mode_ctrl.h"
 
-#include <atomic>
 #include <cstring>
 
 #include "app/core/cmn.h"
-#include "app/extif/extif_ipcm.h"
 #include "app/mode/mode_req.h"
 #include "app/mode/mode_seq.h"
 #include "app/sys/sys_rl.h"
@@ -21,19 +19,6 @@ void blog_word(uint32_t code, uint32_t value) {
     const uint8_t data[7] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
                              static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24), 0, 0, 0};
     CMN_BlogEventDataArgs(MODE_CTRL_BLOG_ID, code, data);
-}
-
-// On the target the IPCM receive task (priority 58) has opened its ports before this task
-// (priority 36) runs. Here tasks may start in any order, and a request written before its
-// port is open never reaches the companion: the link check waits for the ports, at most 1 s.
-constexpr int32_t kPortWaitStepMs = 10;
-constexpr int32_t kPortWaitSteps = 100;
-
-void wait_for_ipcm_ports() {
-    for (int32_t i = 0; i < kPortWaitSteps; ++i) {
-        if (std::atomic_ref<uint8_t>(m_isPortOpen).load() != 0) return;
-        CMN_DlyTsk(kPortWaitStepMs);
-    }
 }
 
 void handle(const ModeMsg* message) {
@@ -77,7 +62,6 @@ void tsk_mode() {
     // The display, power, media and thermal blocks are reset here once they exist.
     SYS_RL_Set(kRlFactorMfcChange, SYS_RL_MODE_CLEAR);
 
-    wait_for_ipcm_ports();
     ModeMsg start{};
     start.msg_class = MODE_MSG_CLASS_MODE;
     start.operation = MODE_OP_START;

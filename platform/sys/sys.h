@@ -60,6 +60,8 @@ using KernelLock = std::unique_lock<std::mutex>;
 KernelLock kernel_lock();
 
 struct Waiter;
+class WaitQueue;
+void wake_ready_creators(std::unique_lock<std::mutex>& lock);
 
 class WaitQueue {
 public:
@@ -79,6 +81,7 @@ public:
 
 private:
     friend struct Waiter;
+    friend void wake_ready_creators(std::unique_lock<std::mutex>& lock);
     Waiter* head_ = nullptr;
     Waiter* tail_ = nullptr;
 };
