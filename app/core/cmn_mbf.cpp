@@ -139,7 +139,9 @@ void CMN_CreateOsalObjects() {
 // ---- send and receive ---------------------------------------------------------------------------
 
 int32_t CMN_SndMbfTmo(int32_t mbfid, const void* data, int32_t length, int32_t tmo) {
-    (void)tmo;  // a send waits for a free slot without end
+    // A send waits for a free slot without end, except with time-out 0: then it tries each
+    // slot once and fails when none is free, so a poster (a timer or completion callback, a
+    // request function) never stalls on a full mailbox.
     if (length < 0 || (data == nullptr && length > 0)) return -1;
 
     if (is_short_mbf(mbfid)) {
@@ -170,6 +172,7 @@ int32_t CMN_SndMbfTmo(int32_t mbfid, const void* data, int32_t length, int32_t t
     int32_t slot = row->next_slot;
     if (slot < 0 || slot >= row->slot_count) slot = 0;
     int32_t attempts = 0;
+    int32_t tried = 0;
     for (;;) {
         int32_t rc = osal_wai_sem_tmo(CMN_MbfSlotSemNo(mbfid, slot), 0);
         if (rc == OSAL_E_OK) break;
@@ -177,6 +180,7 @@ int32_t CMN_SndMbfTmo(int32_t mbfid, const void* data, int32_t length, int32_t t
             slot = (slot + 1) % row->slot_count;
             row->next_slot = slot;
         }
+        if (tmo == 0 && ++tried >= row->slot_count) return -1;
         if (++attempts >= kSlotAttemptsPerPause) {
             attempts = 0;
             CMN_DlyTsk(1000);
