@@ -13,7 +13,26 @@ void tsk_evnt_mgr();
 void EVNT_MGR_ExtifInit();
 constexpr int32_t EVNT_MGR_MBF = 5;
 constexpr uint16_t EVNT_MGR_SRC_EXTIF = 0x1901;
+constexpr uint16_t EVNT_MGR_SRC_EVENT_SERVER = 0x0201;
 constexpr int32_t EVNT_MGR_MSG_SIZE = 28;
 
 // The event manager's debug menu on the test FIFO: (argument count, arguments).
 int32_t EVNT_DbgMenu(int32_t argc, const char* const* argv);
+
+// ---- what the other tasks ask of it --------------------------------------------------------------
+// Until the event manager is built, a stand-in routes the few events the mode task and the
+// application exchange: the controller change 0x703A (phase 0 to the application, phase 2
+// answered as 0x703B), the key-scan main switch and normal keys and 0x7000, 0x7028 and
+// 0x7051 to the application, everything else to the mode task.
+
+// Sends the 28-byte message {16-bit source, 16-bit code, 24 bytes} to mailbox 5, once more
+// when the first send fails; non-zero only when both failed.
+int32_t EVNT_MGR_SendMsg(const void* message);
+// Opens the event flow at the end of the start-up (status event 0x7000).
+int32_t EVNT_MGR_ReqStartEventNotify();
+// The completions get the event manager's module id, 9.
+using EvntMgrDoneCallback = int32_t (*)(int32_t module);
+int32_t EVNT_MGR_ReqPreOff(EvntMgrDoneCallback callback);
+int32_t EVNT_MGR_ReqPreOffCancel(EvntMgrDoneCallback callback);
+int32_t EVNT_MGR_ReqOff(EvntMgrDoneCallback callback);
+int32_t EVNT_MGR_ReqAppResume(EvntMgrDoneCallback callback);

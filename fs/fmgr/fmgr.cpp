@@ -8,3 +8,5 @@ void tsk_file_mgr() {
     CMN_SchedClockMark("tsk_file_mgr");
     CMN_TaskServeIdle(3);
 }
+
+int32_t Fmgr_Init() { return 0x1E0000; }
