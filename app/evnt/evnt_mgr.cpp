@@ -45,6 +45,7 @@ constexpr uint16_t kEvApo = 0x7028;
 constexpr uint16_t kEvCtrlChange = 0x703A;
 constexpr uint16_t kEvCtrlAnswer = 0x703B;
 constexpr uint16_t kEvAppResume = 0x7051;
+constexpr uint16_t kEvAccyPending = 0x7059;
 constexpr uint8_t kKeyMainSw = 48;
 constexpr uint8_t kPhaseStart = 0;
 constexpr uint8_t kPhaseEnd = 2;
@@ -99,7 +100,8 @@ void route(EvntMsg& m) {
             break;
         case kEvStatus:
         case kEvApo:
-        case kEvAppResume: APP_SendEventNotifyCb(&m); break;
+        case kEvAppResume:
+        case kEvAccyPending: APP_SendEventNotifyCb(&m); break;
         default: MODE_CTRL_SendEventNotifyCb(&m); break;
     }
 }

@@ -57,8 +57,14 @@ void say_value(const char* head, uint32_t value) {
 bool has(uint32_t bits) { return (s.flags & bits) != 0; }
 void set(uint32_t bits, bool on) { s.flags = on ? s.flags | bits : s.flags & ~bits; }
 
+// An item that cannot be read (the store stopped) counts as 0.
+uint32_t item(uint32_t id) {
+    int32_t v = CMN_BkupRead(id);
+    return v > 0 ? static_cast<uint32_t>(v) : 0;
+}
+
 bool host_enabled() { return pRam_VarselAddr_L_0 != nullptr && pRam_VarselAddr_L_0[kHostApoEnable] == 1; }
-bool item_enabled() { return CMN_BkupRead(kItemApoEnabled) == 1; }
+bool item_enabled() { return item(kItemApoEnabled) == 1; }
 
 uint32_t power_save_seconds() {
     int32_t id = has(0x4) && !has(0x80) ? STG_PARAM_ID_POWER_SAVE_OVF : STG_PARAM_ID_POWER_SAVE_LV;
@@ -121,7 +127,7 @@ void evaluate() {
     uint32_t apo = apo_duration(value);
     say_value("[APO] APO Timer Value[ ", apo);
     if (host_enabled() && item_enabled() && apo != 0) {
-        auto override_s = static_cast<uint32_t>(CMN_BkupRead(kItemApoOverride));
+        uint32_t override_s = item(kItemApoOverride);
         start(kApo, override_s != 0 ? override_s * 1000 : apo == kLongMs ? kLongApoMs : apo);
         say("[APO] APO Timer START\n");
     }
@@ -131,7 +137,7 @@ void evaluate() {
     uint32_t mfc = mfc_duration(apo, value);
     say_value("[APO] MFC Timer Value[ ", mfc);
     if (mfc != 0) {
-        auto override_s = static_cast<uint32_t>(CMN_BkupRead(kItemMfcOverride));
+        uint32_t override_s = item(kItemMfcOverride);
         start(kMfc, override_s != 0 ? override_s * 1000 : mfc);
         say("[APO] MFC Timer START\n");
     }
@@ -208,7 +214,7 @@ void power_ctrl_Init() {
         bool vf16 = STG_GetValue(0, STG_PARAM_ID_AUTO_OFF_VF, &vf) == 0 && vf == 16;
         if (eye == 16 || vf16) set(0x4000, true);
     }
-    if (CMN_BkupRead(kItemAging) != 0) set(0x8000, true);
+    if (item(kItemAging) != 0) set(0x8000, true);
     if (STG_GetValue(0, STG_PARAM_ID_DEMO_MODE, &v) == 0 && v == 16) set(0x10000000, true);
     if (pRam_VarselAddr_L_0 != nullptr) pRam_VarselAddr_L_0[kHostApoEnable] = 1;
     evaluate();

@@ -100,7 +100,8 @@ int32_t steady_timer_expired(uint8_t number) {
 // ---- steady brightness timer ---------------------------------------------------------------------------
 
 void steady_start(uint8_t phase) {
-    auto tenth = static_cast<uint32_t>(CMN_BkupRead(kSteadyItems[phase]));
+    int32_t item = CMN_BkupRead(kSteadyItems[phase]);  // tens of milliseconds
+    uint32_t tenth = item > 0 ? static_cast<uint32_t>(item) : 0;
     g_disp.steady_count++;
     g_disp.steady_tid = mode_ctrl_StartOneShotTimer(tenth * 10, steady_timer_expired);
     g_disp.steady_phase = phase;

@@ -25,6 +25,7 @@ struct Seed {
 const Seed kSeeds[] = {
     {0x1100000, {0x00}},          // first product system item: 0 once the store runs
     {0x10efa00, {0x01}},          // system code
+    {0x115000, {0x01}},           // auto power off enabled
     {0x1137000, {0x00}},          // operating mode: normal
     {0x1108A00, {10}},            // stored base date: 2010-01-01 00:00:00
     {0x1108B00, {1}},

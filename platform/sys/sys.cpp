@@ -440,6 +440,17 @@ void* thread_trampoline(void* p) {
 
 }  // namespace
 
+namespace {
+std::atomic<SuspendHandler> g_suspend_handler{nullptr};
+}  // namespace
+
+void set_suspend_handler(SuspendHandler handler) { g_suspend_handler = handler; }
+
+int suspend_to_ram() {
+    SuspendHandler handler = g_suspend_handler;
+    return handler != nullptr ? handler() : 0;
+}
+
 void say_once(const std::string& key, const std::string& text) {
     static std::mutex m;
     static std::set<std::string>* said = new std::set<std::string>();

@@ -9,7 +9,7 @@
 // The application's main loop comes with its screens. Until then this stand-in marks the
 // task's start, reports it to the mode task and asks the mode task for the applications a
 // user of the camera would reach: recording once the event flow opens (and again after a
-// resume), playback or recording with the play key, the menu with the menu key, pre-off
+// resume), the lens update when the start-up announces one, playback or recording with the play key, the menu with the menu key, pre-off
 // when the main switch goes off or the auto power off fires, and power-off once pre-off is
 // reached. It answers the mode task's controller change 0x703A at once.
 namespace {
@@ -27,12 +27,14 @@ constexpr uint16_t kEvApo = 0x7028;
 constexpr uint16_t kEvCtrlChange = 0x703A;
 constexpr uint16_t kEvCtrlAnswer = 0x703B;
 constexpr uint16_t kEvAppResume = 0x7051;
+constexpr uint16_t kEvAccyPending = 0x7059;
 
 constexpr uint8_t kAppRec = 1;
 constexpr uint8_t kAppPlay = 2;
 constexpr uint8_t kAppMenu = 4;
 constexpr uint8_t kAppPreOff = 5;
 constexpr uint8_t kAppPowerOff = 6;
+constexpr uint8_t kAppLensUpdate = 17;
 constexpr uint8_t kKeyPlay = 0;
 constexpr uint8_t kKeyMenu = 1;
 constexpr uint8_t kStopMainSw = 1;
@@ -74,6 +76,9 @@ void on_event(uint16_t code, const uint8_t* d) {
     switch (code) {
         case kEvStatus:
             if (s_current == 0 && !s_pending) request(kAppRec, 0);
+            break;
+        case kEvAccyPending:
+            if (s_current == 0 && !s_pending) request(kAppLensUpdate, 0);
             break;
         case kEvAppResume:
             s_current = 0;
