@@ -121,7 +121,7 @@ void leave(ModeSection* s, uint16_t bit) {
 
 // ---- the task's dispatch ----------------------------------------------------------------------------
 
-void handle(const ModeMsg* m) {
+void handle_msg(const ModeMsg* m) {
     switch (m->msg_class) {
         case MODE_MSG_CLASS_MODE: mode_ctrl_SeqMsg(m); break;
         case MODE_MSG_CLASS_POWER: power_ctrl_Dispatch(m); break;
@@ -442,6 +442,10 @@ int32_t MODE_CTRL_StgChangeCb(const StgNotifyView* n) {
 
 void mode_ctrl_RunStartSteps() { run_start_steps(); }
 
+void mode_ctrl_HandleMsg(const ModeMsg* message) {
+    if (message != nullptr) handle_msg(message);
+}
+
 void tsk_mode() {
     CMN_SchedClockMark("tsk_mode");
     mode_ctrl_InitState();
@@ -460,6 +464,6 @@ void tsk_mode() {
         if (length != MODE_MSG_SIZE) continue;  // a failed receive (-50, -1) or a stray length
         ModeMsg m;
         std::memcpy(&m, buffer, sizeof m);
-        handle(&m);
+        mode_ctrl_HandleMsg(&m);
     }
 }

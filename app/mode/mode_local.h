@@ -8,6 +8,10 @@
 #include "app/mode/mode_seq.h"
 #include "app/sys/sys_timer.h"
 
+// The task's routing of one received message to its control block (class 1 the sequence
+// engine, 2 power, 4 lists, 8 display, 16 media, 32 thermal; any other class is dropped).
+void mode_ctrl_HandleMsg(const ModeMsg* message);
+
 // ---- binary event records (module 136) --------------------------------------------------------
 
 // {value bytes little-endian, then zeros}.
@@ -208,6 +212,6 @@ constexpr uint8_t MODE_ACCY_ANSWER_NG = 0xF0;
 
 // ---- debug report ------------------------------------------------------------------------------------------------
 
-// The last report line of the mode debug commands (each line replaces the previous one).
+// The mode debug commands' report: each line goes to the console and is kept as the last line.
 const char* mode_ctrl_DbgLastLine();
 void mode_ctrl_DbgReport(const char* format, ...) __attribute__((format(printf, 1, 2)));
