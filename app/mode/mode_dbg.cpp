@@ -1,6 +1,7 @@
 // The mode task's debug commands ("modesrv" of the test command list): they simulate
 // requests and completions, read the blocks' state and fire the auto-power-off time-out.
-// Report lines go into the command module's 128-byte line, each replacing the previous one.
+// Report lines go into the command module's 128-byte line, each replacing the previous one, and
+// to the console.
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -498,6 +499,9 @@ void mode_ctrl_DbgReport(const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(s_line, sizeof s_line, format, args);
     va_end(args);
+    size_t n = std::strlen(s_line);
+    std::printf(n > 0 && s_line[n - 1] == '\n' ? "%s" : "%s\n", s_line);
+    std::fflush(stdout);
 }
 
 const char* mode_ctrl_DbgLastLine() { return s_line; }
