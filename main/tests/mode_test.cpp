@@ -163,7 +163,8 @@ TEST_F(Mode, TheCameraPowersItselfOffAfterAMinuteWithoutUse) {
     EXPECT_GE(stamp, 60000000LL) << text;
 }
 
-// Live view, display mute, backlight, HDMI output and its audio, each with its payload.
+// Live view, display mute and backlight in recording; in playback the HDMI output with its
+// audio setting; each with its payload.
 TEST_F(Mode, TheDisplayRequestsReachTheCompanionWithTheirPayloads) {
     int status = run("wait mark \"drawsrv\" 10\n"
                      "wait 2\n"
@@ -177,11 +178,15 @@ TEST_F(Mode, TheDisplayRequestsReachTheCompanionWithTheirPayloads) {
                      "testcmd modesrv display,blctrl,1\n"
                      "avwait cmd 63 1 5 2\n"
                      "wait 1\n"
+                     "press play\nwait 0.3\nrelease play\n"
+                     "avwait cmd 2 1 5 2\n"
+                     "avwait cmd 117 1 5 2 2\n"
+                     "wait 1\n"
                      "testcmd modesrv display,dev,4,0\n"
                      "avwait cmd 54 1 5 0 0 0\n"
                      "avwait cmd 62 1 5 1\n"
                      "avwait cmd 55 1 5 6 0 1\n"
-                     "avwait cmd 117 1 5 0 2\n"
+                     "avwait cmd 117 1 5 3 2\n"
                      "wait out \": event_id = 4 ,action = 7 ,result = 0\" 5\n"
                      "end\n");
     ASSERT_EQ(status, 0) << err();
