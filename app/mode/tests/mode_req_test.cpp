@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/core/cmn.h"
+#include "app/stg/stg.h"
 #include "app/mode/mode_local.h"
 #include "app/mode/tests/mode_fixture.h"
 
@@ -187,6 +188,47 @@ TEST_F(Notify, TheHostCommandsOfCategory38WriteTheServiceRamAndTheForcedOutput) 
     EXPECT_EQ(MODE_CTRL_VarselCb(0, 38, 0x8040, 0, 0, nullptr), 0);
     EXPECT_EQ(area.logical[0x40], 0);
     pRam_VarselAddr_L_0 = nullptr;
+}
+
+// ---- settings the mode task follows ------------------------------------------------------------------
+
+struct StgCase {
+    int32_t id;
+    uint8_t new_value, old_value;
+    int32_t result;
+    std::vector<Posted> posted;
+};
+
+TEST_F(Notify, AFollowedSettingsChangeReachesItsBlockOnlyWhenItMatters) {
+    const StgCase cases[] = {
+        {STG_PARAM_ID_USER_SHUTTER_SPEED, 0, 5, STG_OK_NOSYNC, {{MODE_MSG_CLASS_THERMAL, 0, {1}}}},
+        {STG_PARAM_ID_USER_SHUTTER_SPEED, 7, 5, STG_OK_NOSYNC, {}},
+        {STG_PARAM_ID_DRIVE_MODE_DETAIL, 192, 0, STG_OK_NOSYNC, {{MODE_MSG_CLASS_POWER, 14, {1}}}},
+        {STG_PARAM_ID_DRIVE_MODE_DETAIL, 1, 0, STG_OK_NOSYNC, {}},
+        {STG_PARAM_ID_USER_ISO_NUMBER, 9, 0, STG_OK_NOSYNC, {{MODE_MSG_CLASS_THERMAL, 1, {9}}}},
+        {STG_PARAM_ID_ISO_AUTO_MAX, 9, 0, STG_OK_NOSYNC, {}},
+        {STG_PARAM_ID_EYE_START_AF, 16, 0, STG_OK_NOSYNC, {{MODE_MSG_CLASS_POWER, 16, {1}}}},
+        {STG_PARAM_ID_AUTO_OFF_VF, 1, 16, STG_OK_NOSYNC, {{MODE_MSG_CLASS_POWER, 15, {0}}}},
+        {STG_PARAM_ID_POWER_SAVE_LV, 1, 0, STG_OK_NOSYNC, {{MODE_MSG_CLASS_POWER, 13, {0}}}},
+        {STG_PARAM_ID_POWER_SAVE_OVF, 1, 0, STG_OK_NOSYNC, {{MODE_MSG_CLASS_POWER, 13, {1}}}},
+        {STG_PARAM_ID_MODE_DIAL, 54, 3, STG_OK_NOSYNC, {{MODE_MSG_CLASS_THERMAL, 2, {1}}}},
+        {STG_PARAM_ID_MODE_DIAL, 4, 3, STG_OK_NOSYNC, {}},
+        {STG_PARAM_ID_DEMO_MODE, 16, 0, STG_OK_NOSYNC, {{MODE_MSG_CLASS_POWER, 23, {1}}}},
+        // The viewfinder's brightness while the LCD is the device: nothing to do.
+        {STG_PARAM_ID_EVF_BRIGHTNESS_LEVEL, 3, 0, STG_OK_NOSYNC, {}},
+        {STG_PARAM_ID_IMAGE_QUALITY, 1, 0, STG_ERR_INVALID_OPERATION, {}},
+    };
+    for (const StgCase& c : cases) {
+        SCOPED_TRACE(c.id);
+        StgNotifyView view{0, c.id, 0, c.new_value, c.old_value, nullptr, nullptr};
+        EXPECT_EQ(MODE_CTRL_StgChangeCb(&view), c.result);
+        EXPECT_EQ(drain(1), c.posted);
+    }
+    EXPECT_EQ(MODE_CTRL_StgChangeCb(nullptr), STG_ERR_PARAMETER);
+    // A full mailbox answers the store with its failure.
+    ASSERT_TRUE(fill_mailbox());
+    StgNotifyView iso{0, STG_PARAM_ID_USER_ISO_NUMBER, 0, 3, 0, nullptr, nullptr};
+    EXPECT_EQ(MODE_CTRL_StgChangeCb(&iso), STG_NG);
 }
 
 }  // namespace

@@ -47,14 +47,16 @@ protected:
         }, nullptr), 0);
     }
 
-    // The timer manager's task, for the tests whose timers must expire.
+    // The timer manager's task, for the tests whose timers must expire. Its start clears every
+    // timer, so timers are started only once it waits for its first tick.
     void start_timers() {
-        SYS_TIMER_Init();
         sys::ThreadHandle h;
         ASSERT_EQ(sys::thread_create(&h, {}, [](void*) -> void* {
             tsk_sys_timer_mgr();
             return nullptr;
         }, nullptr), 0);
+        ASSERT_TRUE(ipcm_test::wait_until([] { return mark_count("tsk_sys_timer_mgr") == 1; }));
+        sys::sleep_ns(1000000);
     }
 
     static uint32_t cmd_of(const ipcm_test::SentMessage& m) {
