@@ -72,8 +72,13 @@ TEST_F(Mode, TheStartUpReachesRecordingThroughTheLinkCheckBootKeyAndTheServicesR
     int status = run("wait mark \"drawsrv\" 10\nwait 1\nend\n");
     ASSERT_EQ(status, 0) << err();
     expect_in_order({"tsk_mode", "IPCM Open Req.", "-> IPCM Open Comp.", "BootKey Req.", "->  BootKey Comp.",
-                     "recS STRT Comp.", "play STRT Comp.", "App STRT Comp.", "HAIF Open Req.", "Backup Started.",
-                     "->  HAIF Open Comp.", "MODE_SW Req.", "MODE_SW Comp.", "App Changed"});
+                     "HAIF Open Req.", "->  HAIF Open Comp.", "MODE_SW Req.", "MODE_SW Comp.", "App Changed"});
+    expect_in_order({"HAIF Open Req.", "Backup Started.", "USB Initialized.", "MODE_SW Req."});
+    // The three services report from their own tasks, in any order, but all before OFF.
+    std::string text = marks();
+    for (const char* service : {"recS STRT Comp.", "play STRT Comp.", "App STRT Comp."}) {
+        EXPECT_LT(text.find(service), text.find("HAIF Open Req.")) << service;
+    }
     EXPECT_EQ(count("IPCM Open Req."), 1);
 }
 
@@ -102,8 +107,10 @@ TEST_F(Mode, ADebugApplicationChangeIsAnsweredAndTheAutoPowerOffCommandPowersOff
                      "wait 1\n"
                      "testcmd modesrv mode,appchg,4,0,0\n"
                      "wait out \": event_id = 0 ,action = 4 ,result = 0\" 5\n"
+                     "wait 1\n"
                      "testcmd modesrv warn,0,3\n"
                      "wait out \"[warn] Warning Section Test Err End\" 5\n"
+                     "wait 1\n"
                      "testcmd modesrv power,apo\n"
                      "wait mark \"PMD ST CHG Req.\" 10\n");
     ASSERT_EQ(status, 0) << err();
@@ -143,9 +150,13 @@ TEST_F(Mode, TheWakeUpResumesTheServicesAndReturnsToRecording) {
                      "wait 1\n"
                      "end\n");
     ASSERT_EQ(status, 0) << err();
-    expect_in_order({"PMD ST CHG Req.", "PMD ST CHG Comp.", "IPCM Open Req.", "stg Res Req.", "->  App Resume Req.",
-                     "file Res Req.", "App STRT Comp.", "->  BootKey Comp.", "->  HAIF Open Comp.", "MODE_SW Comp.",
-                     "App Changed"});
+    // The mode task's own order; the services' reports come from their threads in any order.
+    expect_in_order({"PMD ST CHG Req.", "PMD ST CHG Comp.", "IPCM Open Req.", "stg Res Req.", "evnt Res Req.",
+                     "recC Res Req.", "mpr Res Req.", "level Res Req.", "gps Res Req.", "file Res Req.",
+                     "HAIF Open Req.", "->  HAIF Open Comp.", "MODE_SW Comp.", "App Changed"});
+    EXPECT_EQ(count("->  App Resume Req."), 1);
+    EXPECT_EQ(count("App STRT Comp."), 2);
+    EXPECT_EQ(count("->  BootKey Comp."), 2);
 }
 
 TEST_F(Mode, TheCameraPowersItselfOffAfterAMinuteWithoutUse) {
@@ -172,9 +183,11 @@ TEST_F(Mode, TheDisplayRequestsReachTheCompanionWithTheirPayloads) {
                      "avwait cmd 53 1 5 1\n"
                      "avwait cmd 60 1 5\n"
                      "wait out \"lv_status = 1 , mfc_mode = 0 , result = 0\" 5\n"
+                     "wait 1\n"
                      "testcmd modesrv display,mute,30\n"
                      "avwait cmd 66 1 5\n"
                      "wait out \": event_id = 3 ,action = 0 ,result = 0\" 5\n"
+                     "wait 1\n"
                      "testcmd modesrv display,blctrl,1\n"
                      "avwait cmd 63 1 5 2\n"
                      "wait 1\n"
@@ -215,6 +228,7 @@ TEST_F(Mode, TheServiceHostFindsTheAccessoryFirmwareAndStartsItsTransfer) {
                      "wait 1\n"
                      "testcmd cmnsrv varsel,0,26,8141,8,60,1,0\n"
                      "wait out \"do exist\" 5\n"
+                     "wait 1\n"
                      "testcmd cmnsrv varsel,0,26,8140,8,60,1,0\n"
                      "wait out \"started AVCon\" 5\n"
                      "avwait cmd 156 1 10 2 1 3 4 6 5 10 9 8 7\n"

@@ -1,6 +1,9 @@
 // The mode sequences run as the task runs them: application changes through the event
 // control, parking and replay, pre-off, shut-off with its backup flush, the suspend and the
 // resume that follows.
+#include <ostream>
+#include <string>
+
 #include "app/mode/mode_req.h"
 #include "app/mode/tests/mode_run.h"
 
@@ -203,6 +206,9 @@ TEST_F(Sequence, APreOffWithADelayWaitsForItsTimer) {
 struct OffFactorCase {
     uint8_t current, offered, result;
 };
+void PrintTo(const OffFactorCase& c, std::ostream* os) {
+    *os << int(c.current) << " + " << int(c.offered) << " -> " << int(c.result);
+}
 class OffFactor : public ::testing::TestWithParam<OffFactorCase> {};
 
 TEST_P(OffFactor, UpdatesFollowTheTable) {
@@ -219,7 +225,11 @@ INSTANTIATE_TEST_SUITE_P(Table, OffFactor,
                                            OffFactorCase{1, 5, 1}, OffFactorCase{2, 6, 6}, OffFactorCase{2, 3, 2},
                                            OffFactorCase{10, 1, 1}, OffFactorCase{3, 1, 3}, OffFactorCase{4, 1, 13},
                                            OffFactorCase{4, 2, 4}, OffFactorCase{6, 1, 14}, OffFactorCase{7, 1, 15},
-                                           OffFactorCase{11, 1, 1}, OffFactorCase{12, 0, 12}));
+                                           OffFactorCase{11, 1, 1}, OffFactorCase{12, 0, 12}),
+                         [](const ::testing::TestParamInfo<OffFactorCase>& info) {
+                             return "Factor" + std::to_string(info.param.current) + "Offered" +
+                                    std::to_string(info.param.offered);
+                         });
 
 TEST(ErrFactor, OnlyTheFirstFactorFromFourToSevenIsKeptUntilTheReset) {
     mode_ctrl_ResetFactors();

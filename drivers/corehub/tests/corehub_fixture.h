@@ -65,6 +65,7 @@ protected:
             sim::onenand::install();
             sim::ldec::install();
             ASSERT_EQ(klib::insmod(KLIB_MODULE(corehub2_drv)), 0);
+            klib::printk_clear();  // the flash module's banner is not what these tests read
         }
         device_.attach();
         if (whole_module_) {
