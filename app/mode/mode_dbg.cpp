@@ -9,6 +9,7 @@
 
 #include "app/core/cmn.h"
 #include "app/evnt/evnt_mgr.h"
+#include "app/mode/mode_disp_local.h"
 #include "app/mode/mode_local.h"
 #include "app/mode/mode_req.h"
 #include "app/mode/mode_seq.h"
@@ -52,13 +53,6 @@ int32_t report_any(uint8_t* r) {
     return 0;
 }
 
-int32_t post_disp(uint16_t operation, uint32_t value, uint8_t sub) {
-    uint8_t payload[5];
-    std::memcpy(payload, &value, sizeof value);
-    payload[4] = sub;
-    return mode_ctrl_Post(MODE_MSG_CLASS_DISPLAY, operation, payload, sizeof payload);
-}
-
 // ---- display --------------------------------------------------------------------------------------------
 
 int32_t d_lvchg(int32_t argc, const char* const* argv) {
@@ -68,7 +62,7 @@ int32_t d_lvchg(int32_t argc, const char* const* argv) {
 }
 int32_t d_event(int32_t argc, const char* const* argv, uint16_t op) {
     if (argc != 2) return 0;
-    return post_disp(op, static_cast<uint32_t>(dec(argv[1])), 0);
+    return disp_Post(op, static_cast<uint32_t>(dec(argv[1])), 0);
 }
 int32_t d_cblv(int32_t c, const char* const* v) { return d_event(c, v, 4); }
 int32_t d_cbrths(int32_t c, const char* const* v) { return d_event(c, v, 5); }
@@ -79,9 +73,9 @@ int32_t d_blchg(int32_t c, const char* const* v) { return d_event(c, v, 14); }
 int32_t d_bltimer(int32_t c, const char* const* v) { return d_event(c, v, 15); }
 int32_t d_cbmfcctrl(int32_t argc, const char* const* argv) {
     if (argc != 3) return 0;
-    return post_disp(17, static_cast<uint32_t>(dec(argv[1])), static_cast<uint8_t>(dec(argv[2])));
+    return disp_Post(17, static_cast<uint32_t>(dec(argv[1])), static_cast<uint8_t>(dec(argv[2])));
 }
-int32_t d_ntfmups(int32_t argc, const char* const*) { return argc == 1 ? post_disp(16, 0, 0) : 0; }
+int32_t d_ntfmups(int32_t argc, const char* const*) { return argc == 1 ? disp_Post(16, 0, 0) : 0; }
 int32_t d_mute(int32_t argc, const char* const* argv) {
     if (argc != 2) return 0;
     ModeMuteReq r{hex(argv[1]), report_any};
@@ -95,7 +89,7 @@ int32_t d_dev(int32_t argc, const char* const* argv) {
 // Posts the mute request operation with the given value and requester byte.
 int32_t d_cbdev(int32_t argc, const char* const* argv) {
     if (argc != 3) return 0;
-    return post_disp(0, static_cast<uint32_t>(dec(argv[2])), static_cast<uint8_t>(dec(argv[1])));
+    return disp_Post(0, static_cast<uint32_t>(dec(argv[2])), static_cast<uint8_t>(dec(argv[1])));
 }
 int32_t d_blctrl(int32_t argc, const char* const* argv) {
     if (argc != 2) return 0;

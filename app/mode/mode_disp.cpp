@@ -67,34 +67,18 @@ void convert(const ModeMsg* m, DispEvent* e) {
 
 // ---- completions of commands (other threads: they only post) ------------------------------------------
 
-int32_t post(uint16_t operation, uint32_t value, uint8_t sub) {
-    uint8_t payload[5];
-    std::memcpy(payload, &value, sizeof value);
-    payload[4] = sub;
-    return mode_ctrl_Post(MODE_MSG_CLASS_DISPLAY, operation, payload, sizeof payload);
-}
-
-// Status 0 or 1 posts (status != 0); any other status posts nothing.
-int32_t post_status16(void* data, uint16_t operation, uint8_t sub) {
-    if (data == nullptr) return 1;
-    uint16_t status;
-    std::memcpy(&status, data, sizeof status);
-    if (status > 1) return 1;
-    return post(operation, status, sub);
-}
-
-int32_t cb_liveview(void* d, uint32_t, ExtifCmdDesc*) { return post_status16(d, DISP_EV_LV_CHG_COMP, 0); }
-int32_t cb_hist_start(void* d, uint32_t, ExtifCmdDesc*) { return post_status16(d, DISP_EV_RT_HIST_START_COMP, 0); }
-int32_t cb_hist_stop(void* d, uint32_t, ExtifCmdDesc*) { return post_status16(d, DISP_EV_RT_HIST_STOP_COMP, 0); }
-int32_t cb_mute(void* d, uint32_t, ExtifCmdDesc*) { return post_status16(d, DISP_EV_MUTE_COMP, 0); }
+int32_t cb_liveview(void* d, uint32_t, ExtifCmdDesc*) { return disp_PostStatus16(d, DISP_EV_LV_CHG_COMP, 0); }
+int32_t cb_hist_start(void* d, uint32_t, ExtifCmdDesc*) { return disp_PostStatus16(d, DISP_EV_RT_HIST_START_COMP, 0); }
+int32_t cb_hist_stop(void* d, uint32_t, ExtifCmdDesc*) { return disp_PostStatus16(d, DISP_EV_RT_HIST_STOP_COMP, 0); }
+int32_t cb_mute(void* d, uint32_t, ExtifCmdDesc*) { return disp_PostStatus16(d, DISP_EV_MUTE_COMP, 0); }
 
 int32_t cb_mfc_control(const RecCamMfcResult* r) {
     if (r == nullptr) return 1;
-    return post(DISP_EV_MFC_CTRL_COMP, r->result != 0 ? 1 : 0, static_cast<uint8_t>(r->mfc_mode));
+    return disp_Post(DISP_EV_MFC_CTRL_COMP, r->result != 0 ? 1 : 0, static_cast<uint8_t>(r->mfc_mode));
 }
 
 int32_t steady_timer_expired(uint8_t number) {
-    return post(DISP_EV_BRIGHT_STEADY_TIMER, uint32_t{number} | uint32_t{g_disp.steady_count} << 8, 0);
+    return disp_Post(DISP_EV_BRIGHT_STEADY_TIMER, uint32_t{number} | uint32_t{g_disp.steady_count} << 8, 0);
 }
 
 // ---- steady brightness timer ---------------------------------------------------------------------------
@@ -291,6 +275,21 @@ const char* const kMfc15Subs[] = {"ENT", "CTRL_COMP_WAIT", "QUE_CHECK"};
 }  // namespace
 
 // ---- framework -----------------------------------------------------------------------------------------------
+
+int32_t disp_Post(uint16_t operation, uint32_t value, uint8_t sub) {
+    uint8_t payload[5];
+    std::memcpy(payload, &value, sizeof value);
+    payload[4] = sub;
+    return mode_ctrl_Post(MODE_MSG_CLASS_DISPLAY, operation, payload, sizeof payload);
+}
+
+int32_t disp_PostStatus16(void* data, uint16_t operation, uint8_t sub) {
+    if (data == nullptr) return 1;
+    uint16_t status;
+    std::memcpy(&status, data, sizeof status);
+    if (status > 1) return 1;
+    return disp_Post(operation, status, sub);
+}
 
 void disp_Clear(DispEvent* e) {
     std::memset(e, 0, sizeof *e);

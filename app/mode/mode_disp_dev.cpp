@@ -58,36 +58,23 @@ void host_ram(uint32_t offset, uint8_t value) {
 
 // ---- completions (other threads) -------------------------------------------------------------------------
 
-int32_t post(uint16_t operation, uint32_t value, uint8_t sub) {
-    uint8_t payload[5];
-    std::memcpy(payload, &value, sizeof value);
-    payload[4] = sub;
-    return mode_ctrl_Post(MODE_MSG_CLASS_DISPLAY, operation, payload, sizeof payload);
-}
-
-int32_t post_status16(void* data, uint16_t operation, uint8_t sub) {
-    if (data == nullptr) return 1;
-    uint16_t status;
-    std::memcpy(&status, data, sizeof status);
-    if (status > 1) return 1;
-    return post(operation, status, sub);
-}
-
-int32_t cb_panel_1(void* d, uint32_t, ExtifCmdDesc*) { return post_status16(d, DISP_EV_PANEL_OUT_SET_COMP, 1); }
-int32_t cb_video_1(void* d, uint32_t, ExtifCmdDesc*) { return post_status16(d, DISP_EV_VIDEO_OUT_SET_COMP, 2); }
-int32_t cb_idck_1(void* d, uint32_t, ExtifCmdDesc*) { return post_status16(d, DISP_EV_HDMI_IDCK_COMP, 2); }
-int32_t cb_out_set_2(void* d, uint32_t, ExtifCmdDesc*) { return post_status16(d, DISP_EV_OUT_SET_COMP, 0); }
+int32_t cb_panel_1(void* d, uint32_t, ExtifCmdDesc*) { return disp_PostStatus16(d, DISP_EV_PANEL_OUT_SET_COMP, 1); }
+int32_t cb_video_1(void* d, uint32_t, ExtifCmdDesc*) { return disp_PostStatus16(d, DISP_EV_VIDEO_OUT_SET_COMP, 2); }
+int32_t cb_idck_1(void* d, uint32_t, ExtifCmdDesc*) { return disp_PostStatus16(d, DISP_EV_HDMI_IDCK_COMP, 2); }
+int32_t cb_out_set_2(void* d, uint32_t, ExtifCmdDesc*) { return disp_PostStatus16(d, DISP_EV_OUT_SET_COMP, 0); }
 
 int32_t cb_disp_yuv(void* d, uint32_t, ExtifCmdDesc*) {
     if (d == nullptr) return 1;
     uint8_t status = *static_cast<const uint8_t*>(d);
     if (status > 1) return 1;
-    return post(DISP_EV_DISP_YUV_COMP, status, 0);
+    return disp_Post(DISP_EV_DISP_YUV_COMP, status, 0);
 }
 
-int32_t cb_hdmi_mute(const uint8_t* status) { return post(DISP_EV_HDMI_MUTE_COMP, status != nullptr && *status != 0, 2); }
+int32_t cb_hdmi_mute(const uint8_t* status) {
+    return disp_Post(DISP_EV_HDMI_MUTE_COMP, status != nullptr && *status != 0, 2);
+}
 int32_t cb_hdmi_signal(const uint8_t* status) {
-    return post(DISP_EV_HDMI_SIGNAL_SET_COMP, status != nullptr && *status != 0, 2);
+    return disp_Post(DISP_EV_HDMI_SIGNAL_SET_COMP, status != nullptr && *status != 0, 2);
 }
 
 // ---- commands with a completion kind -----------------------------------------------------------------------
@@ -242,16 +229,19 @@ int32_t hist_stop_handler(const DispEvent* e) {
     return 0;
 }
 
-void lcd_on_entry() { send_or_fail(send_panel(kPanelLcd, 1)); }
-int32_t lcd_on_handler(const DispEvent* e) {
+// A panel output (the LCD or the viewfinder) is on: signal type 3, no aspect.
+int32_t panel_on_handler(const DispEvent* e, uint8_t device) {
     int32_t w = wait_for(e, DISP_EV_PANEL_OUT_SET_COMP);
     if (w >= 0) return w;
-    g_disp.handled |= DISP_DEV_LCD;
+    g_disp.handled |= device;
     g_disp.dev.signal_type = 3;
     g_disp.dev.signal_aspect = 0;
     next_device_step();
     return 0;
 }
+
+void lcd_on_entry() { send_or_fail(send_panel(kPanelLcd, 1)); }
+int32_t lcd_on_handler(const DispEvent* e) { return panel_on_handler(e, DISP_DEV_LCD); }
 
 void panel_off_entry() { send_or_fail(send_panel(kPanelOff, 1)); }
 int32_t lcd_off_handler(const DispEvent* e) {
@@ -384,15 +374,7 @@ int32_t hdmi_audio_off_handler(const DispEvent* e) {
 }
 
 void evf_on_entry() { send_or_fail(send_panel(kPanelEvf, 1)); }
-int32_t evf_on_handler(const DispEvent* e) {
-    int32_t w = wait_for(e, DISP_EV_PANEL_OUT_SET_COMP);
-    if (w >= 0) return w;
-    g_disp.handled |= DISP_DEV_EVF;
-    g_disp.dev.signal_type = 3;
-    g_disp.dev.signal_aspect = 0;
-    next_device_step();
-    return 0;
-}
+int32_t evf_on_handler(const DispEvent* e) { return panel_on_handler(e, DISP_DEV_EVF); }
 
 int32_t evf_off_handler(const DispEvent* e) {
     int32_t w = wait_for(e, DISP_EV_PANEL_OUT_SET_COMP);

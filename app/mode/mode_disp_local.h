@@ -1,6 +1,7 @@
 // The display control block's own state and helpers, shared by its three files (framework
-// and backlight, live view and mute, output devices). Only the mode task's thread touches
-// it, except the level_auto bytes the notification entry writes.
+// and backlight, live view and mute, output devices) and the debug commands that post its
+// events. Only the mode task's thread touches it, except the level_auto bytes the
+// notification entry writes.
 #pragma once
 
 #include <cstdint>
@@ -135,6 +136,12 @@ extern const DispStepRow disp_ColorBarRows[3];
 int32_t disp_BusyRequest(const DispEvent* event);
 // The mute-queue slot of a mute control id (0x10, 0x20, 0x800, 0x1000 or 0); -1 for none.
 int32_t disp_MuteSlot(uint32_t id);
+
+// Completions of commands (other threads): a display event {value word, sub byte} posted to
+// the task, 0 or 10; a 16-bit status 0 or 1 posted as (status != 0), any other status posts
+// nothing and gives 1.
+int32_t disp_Post(uint16_t operation, uint32_t value, uint8_t sub);
+int32_t disp_PostStatus16(void* data, uint16_t operation, uint8_t sub);
 
 // Answers to requesters; each clears the callback it calls.
 void disp_AnswerLiveView(uint8_t result);

@@ -95,6 +95,19 @@ bool leaves_for(uint32_t target) {
 // Every step but the steady one parks application changes and USB stop requests.
 int32_t park(const ModeSeqEvent* e) { return mode_ctrl_Park(e); }
 
+// The sub states the two layouts share, by layout: their handlers are the same but for where
+// they lead.
+struct LayoutSteps {
+    uint16_t in, steady, usb_stop, media_stop, evnt_ctrl_start, evnt_ctrl_end, mute;
+    uint16_t after_usb_stop;  // where a finished USB stop leads
+};
+constexpr LayoutSteps kFullSteps = {kIn, kSteady, kWaitUsbStop, kWaitMediaStop, kWaitEvntCtrlStart, kWaitEvntCtrlEnd,
+                                    kWaitMuteCtrl, kSteady};
+constexpr LayoutSteps kShortSteps = {kShortIn, kShortSteady, kShortWaitUsbStop, kShortWaitMediaStop,
+                                     kShortWaitEvntCtrlStart, kShortWaitEvntCtrlEnd, kShortWaitMuteCtrl,
+                                     kShortWaitMuteCtrl};
+const LayoutSteps& steps() { return params().layout == Layout::Short ? kShortSteps : kFullSteps; }
+
 // ---- full layout ------------------------------------------------------------------------------------
 
 void in_entry() {
@@ -162,7 +175,7 @@ void mute_entry() { mode_ctrl_ReqMuteCtrl(); }
 int32_t mute_handler(const ModeSeqEvent* e) {
     if (park(e) == 0) return 0;
     if (e->code != MODE_EVT_MUTE_CTRL_COMP) return 1;
-    go(kWaitEvntCtrlEnd);
+    go(steps().evnt_ctrl_end);
     return 0;
 }
 
@@ -171,7 +184,7 @@ void evnt_ctrl_end_entry() { mode_ctrl_ReqEvntCtrl(own_app(), 1); }
 int32_t evnt_ctrl_end_handler(const ModeSeqEvent* e) {
     if (park(e) == 0) return 0;
     if (e->code != MODE_EVT_EVNT_CTRL_END_COMP) return 1;
-    go(kSteady);
+    go(steps().steady);
     return 0;
 }
 
@@ -202,7 +215,7 @@ void steady_usb_stop(uint16_t usb_stop_step) {
 
 int32_t steady_handler(const ModeSeqEvent* e) {
     if (e->code == MODE_EVT_USB_STOP_REQ) {
-        steady_usb_stop(kWaitUsbStop);
+        steady_usb_stop(steps().usb_stop);
         return 0;
     }
     if (e->code != MODE_EVT_APP_CHANGE_REQ) return 1;
@@ -214,7 +227,7 @@ int32_t steady_handler(const ModeSeqEvent* e) {
             s_after_cache = kWaitEvntCtrlStart;
             go(kPanoramaWaitCacheStop);
         } else {
-            go(kWaitEvntCtrlStart);
+            go(steps().evnt_ctrl_start);
         }
     }
     return 0;  // targets 0, 6, 17 and above: no effect
@@ -232,9 +245,12 @@ int32_t evnt_ctrl_start_handler(const ModeSeqEvent* e) {
         }
         return 0;
     }
-    mode_ctrl_ReqTarget = 0;
-    mode_ctrl_NotifyAppChanged(target, 2);
-    go(kSteady);
+    // The short layout neither answers a failed start nor forgets the requested target.
+    if (params().layout != Layout::Short) {
+        mode_ctrl_ReqTarget = 0;
+        mode_ctrl_NotifyAppChanged(target, 2);
+    }
+    go(steps().steady);
     return 0;
 }
 
@@ -245,11 +261,11 @@ int32_t usb_stop_handler(const ModeSeqEvent* e) {
     if (e->code != MODE_EVT_USB_STOP_COMP) return 1;
     if (mode_ctrl_ConnState == MODE_CONN_STOPPING) {
         mode_ctrl_UsbServiceStop();
-        go(kWaitMediaStop);
+        go(steps().media_stop);
     } else {
         mode_ctrl_ConnState = MODE_CONN_NONE;
         mode_ctrl_NotifyUsbStop(own_app(), 0);
-        go(kSteady);
+        go(steps().after_usb_stop);
     }
     return 0;
 }
@@ -269,7 +285,7 @@ int32_t media_stop_handler(const ModeSeqEvent* e) {
     switch (params().layout) {
         case Layout::Movie: go(kWaitCache); break;
         case Layout::Panorama: go(kPanoramaWaitCacheStop); break;
-        default: go(kIn); break;
+        default: go(steps().in); break;
     }
     return 0;
 }
@@ -337,99 +353,23 @@ constexpr ModeStepRow kPanoramaRows[] = {
 
 // ---- short layout -------------------------------------------------------------------------------------
 
-void short_go(uint16_t sub) { go(sub); }
-
 void short_in_entry() {
     if (mode_ctrl_ConnState == MODE_CONN_STOP_NEEDED) {
         mode_ctrl_ConnState = MODE_CONN_STOPPING;
-        short_go(kShortWaitUsbStop);
+        go(kShortWaitUsbStop);
         return;
     }
-    short_go(kShortWaitMuteCtrl);
-}
-
-int32_t short_mute_handler(const ModeSeqEvent* e) {
-    if (park(e) == 0) return 0;
-    if (e->code != MODE_EVT_MUTE_CTRL_COMP) return 1;
-    short_go(kShortWaitEvntCtrlEnd);
-    return 0;
-}
-
-int32_t short_evnt_ctrl_end_handler(const ModeSeqEvent* e) {
-    if (park(e) == 0) return 0;
-    if (e->code != MODE_EVT_EVNT_CTRL_END_COMP) return 1;
-    short_go(kShortSteady);
-    return 0;
-}
-
-void short_steady_entry() { mode_ctrl_ReleaseParked(own_app(), 0); }
-
-int32_t short_steady_handler(const ModeSeqEvent* e) {
-    if (e->code == MODE_EVT_USB_STOP_REQ) {
-        steady_usb_stop(kShortWaitUsbStop);
-        return 0;
-    }
-    if (e->code != MODE_EVT_APP_CHANGE_REQ) return 1;
-    if (e->val1 == own_app()) {
-        mode_ctrl_NotifyAppChanged(own_app(), 0);
-    } else if (leaves_for(e->val1)) {
-        mode_ctrl_ReqTarget = static_cast<uint8_t>(e->val1);
-        short_go(kShortWaitEvntCtrlStart);
-    }
-    return 0;
-}
-
-int32_t short_evnt_ctrl_start_handler(const ModeSeqEvent* e) {
-    if (park(e) == 0) return 0;
-    if (e->code != MODE_EVT_EVNT_CTRL_START_COMP) return 1;
-    uint8_t target = mode_ctrl_ReqTarget;
-    if (e->val4 == 1) {
-        if (target >= 1 && target <= 16 && target != MODE_APP_SHUTOFF && target != own_app()) {
-            mode_ctrl_SetState(static_cast<uint16_t>(target + 1), 0);
-        }
-        return 0;
-    }
-    // The short layout neither answers a failed start nor forgets the requested target.
-    short_go(kShortSteady);
-    return 0;
-}
-
-int32_t short_usb_stop_handler(const ModeSeqEvent* e) {
-    if (park(e) == 0) return 0;
-    if (e->code != MODE_EVT_USB_STOP_COMP) return 1;
-    if (mode_ctrl_ConnState == MODE_CONN_STOPPING) {
-        mode_ctrl_UsbServiceStop();
-        short_go(kShortWaitMediaStop);
-    } else {
-        mode_ctrl_ConnState = MODE_CONN_NONE;
-        mode_ctrl_NotifyUsbStop(own_app(), 0);
-        short_go(kShortWaitMuteCtrl);
-    }
-    return 0;
-}
-
-int32_t short_media_stop_handler(const ModeSeqEvent* e) {
-    if (park(e) == 0) return 0;
-    if (e->code == MODE_EVT_MEDIA_STOP_COMP) {
-        if (e->val1 != mode_ctrl_GetMediaRequestId()) return 1;
-        mode_ctrl_ReqMprStartStop(1);
-        return 0;
-    }
-    if (e->code != MODE_EVT_MPR_STOP_COMP) return 1;
-    mode_ctrl_VarselOn();
-    mode_ctrl_ConnState = MODE_CONN_VARSEL;
-    short_go(kShortIn);
-    return 0;
+    go(kShortWaitMuteCtrl);
 }
 
 constexpr ModeStepRow kShortRows[] = {
-    {short_in_entry, nullptr, nullptr},                                    // 0 IN
-    {short_steady_entry, short_steady_handler, nullptr},                   // 1 steady
-    {usb_stop_entry, short_usb_stop_handler, nullptr},                     // 2 WAIT_USB_STOP
-    {media_stop_entry, short_media_stop_handler, nullptr},                 // 3 WAIT_MEDIA_STOP
-    {evnt_ctrl_start_entry, short_evnt_ctrl_start_handler, nullptr},       // 4 WAIT_EVNT_CTRL_START_COMP
-    {evnt_ctrl_end_entry, short_evnt_ctrl_end_handler, nullptr},           // 5 WAIT_EVNT_CTRL_END_COMP
-    {mute_entry, short_mute_handler, nullptr},                             // 6 WAIT_MUTE_CTRL_COMP
+    {short_in_entry, nullptr, nullptr},                          // 0 IN
+    {steady_entry, steady_handler, steady_exit},                 // 1 steady
+    {usb_stop_entry, usb_stop_handler, nullptr},                 // 2 WAIT_USB_STOP
+    {media_stop_entry, media_stop_handler, nullptr},             // 3 WAIT_MEDIA_STOP
+    {evnt_ctrl_start_entry, evnt_ctrl_start_handler, nullptr},   // 4 WAIT_EVNT_CTRL_START_COMP
+    {evnt_ctrl_end_entry, evnt_ctrl_end_handler, nullptr},       // 5 WAIT_EVNT_CTRL_END_COMP
+    {mute_entry, mute_handler, nullptr},                         // 6 WAIT_MUTE_CTRL_COMP
 };
 
 }  // namespace

@@ -20,6 +20,20 @@ Modules& modules() {
     return *m;
 }
 
+// Ends a registration; the callback hears whether there was one.
+int32_t unregist(bool Modules::*registered, CmmRequestCallback Modules::*request, CmmUnregistCallback callback) {
+    Modules& m = modules();
+    int32_t result;
+    {
+        std::lock_guard<std::mutex> lock(m.mutex);
+        result = m.*registered ? CMM_OK : CMM_ERR_STATE;
+        m.*registered = false;
+        m.*request = nullptr;
+    }
+    if (callback != nullptr) callback(result);
+    return CMM_OK;
+}
+
 }  // namespace
 
 int32_t setinfo_cmm_regist(const void* data, uint32_t length, CmmRequestCallback callback) {
@@ -43,16 +57,7 @@ int32_t setinfo_cmm_set_dynamic_info(int32_t id, const void* record) {
 }
 
 int32_t setinfo_cmm_unregist(CmmUnregistCallback callback) {
-    Modules& m = modules();
-    int32_t result;
-    {
-        std::lock_guard<std::mutex> lock(m.mutex);
-        result = m.setinfo ? CMM_OK : CMM_ERR_STATE;
-        m.setinfo = false;
-        m.setinfo_callback = nullptr;
-    }
-    if (callback != nullptr) callback(result);
-    return CMM_OK;
+    return unregist(&Modules::setinfo, &Modules::setinfo_callback, callback);
 }
 
 int32_t user_operation_cmm_regist(CmmRequestCallback callback) {
@@ -75,16 +80,7 @@ int32_t user_operation_cmm_set_user_operation(const void* buffer, uint32_t lengt
 }
 
 int32_t user_operation_cmm_unregist(CmmUnregistCallback callback) {
-    Modules& m = modules();
-    int32_t result;
-    {
-        std::lock_guard<std::mutex> lock(m.mutex);
-        result = m.user_operation ? CMM_OK : CMM_ERR_STATE;
-        m.user_operation = false;
-        m.user_operation_callback = nullptr;
-    }
-    if (callback != nullptr) callback(result);
-    return CMM_OK;
+    return unregist(&Modules::user_operation, &Modules::user_operation_callback, callback);
 }
 
 bool cmm_host_setinfo_registered() {
