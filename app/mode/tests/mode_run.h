@@ -45,6 +45,10 @@ protected:
             tsk_stg();
             return nullptr;
         }, nullptr), 0);
+        // Until it waits on its mailbox: a short test must not end while the task still
+        // writes its start into the machine's logs.
+        ASSERT_TRUE(ipcm_test::wait_until([] { return mark_count("tsk_stg") == 1; }));
+        sys::sleep_ns(1000000);
     }
 
     // The timer manager's task, for the tests whose timers must expire. Its start clears every
