@@ -53,6 +53,10 @@ int MprUtil_Thread::Start() {
 
 void* MprUtil_Thread::ThreadInit(void* self) {
     auto* thread = static_cast<MprUtil_Thread*>(self);
+    // The thread may run before its creator has registered it: register it here too, so its
+    // own first allocations and look-ups already see its Tid.
+    ThreadList::Add(thread->m_tid, sys::thread_self());
+    onew::AddThread(sys::thread_self(), static_cast<Int32>(thread->m_tid));
     ThreadList::SetRunning(thread->m_tid, thread->m_policy, thread->m_priority);
     thread->mp_entry(thread->mp_argument);
     return nullptr;
