@@ -301,6 +301,6 @@ int32_t EXTIF_Init() {
     extif_family_Init();
     std::memset(&extif_ipcmTraffic, 0, sizeof extif_ipcmTraffic);
     extif_haif_Init();
-    EVNT_MGR_ExtifInit();
+    evnt_mgr_Init();
     return 0;
 }
