@@ -161,6 +161,7 @@ private:
 //   avsend raw MID CODE [BYTE...]    any message, for bad input
 //   avwait taken|rl COUNT SECONDS    until that many key-scan handshakes or release-lock
 //                                    signals were seen; else the line fails
+//   hostram OFFSET BYTE...           a service host writes bytes of the Varsel RAM area
 // Numbers may be decimal or 0x-hexadecimal.
 Companion* companion_install(pl320::Pl320& mailbox);
 // The companion the verbs drive (tests bind their own; null unbinds).
