@@ -180,7 +180,10 @@ int32_t send_message(int32_t mbfid, const void* data, int32_t length, bool wait)
             slot = (slot + 1) % row->slot_count;
             row->next_slot = slot;
         }
-        if (!wait && ++tried >= row->slot_count) return -1;
+        if (!wait) {
+            if (++tried >= row->slot_count) return -1;  // every slot was in use
+            continue;
+        }
         if (++attempts >= kSlotAttemptsPerPause) {
             attempts = 0;
             CMN_DlyTsk(1000);

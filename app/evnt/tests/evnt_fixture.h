@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -32,14 +33,19 @@ struct Delivery {
 inline std::mutex g_mutex;
 inline std::vector<Delivery> g_deliveries;
 inline int32_t g_results[EVNT_MGR_SLOT_NUM];
+// While set, a receiver keeps the event manager busy this long (machine time) per event.
+inline std::atomic<int64_t> g_busy_ms{0};
 
 // A receiver in slot `Slot`: records what it got (the marker bytes as set during the call).
 template <int32_t Slot>
 int32_t receiver(const uint8_t* event) {
-    std::lock_guard<std::mutex> guard(g_mutex);
     Delivery d{Slot, {}, sys::monotonic_ns()};
     std::memcpy(&d.msg, event, sizeof d.msg);
-    g_deliveries.push_back(d);
+    {
+        std::lock_guard<std::mutex> guard(g_mutex);
+        g_deliveries.push_back(d);
+    }
+    if (int64_t ms = g_busy_ms.load(); ms > 0) sys::sleep_ns(ms * 1000000);
     return g_results[Slot];
 }
 

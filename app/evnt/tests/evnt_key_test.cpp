@@ -244,3 +244,35 @@ TEST_F(KeyEvents, ASecondChangeToTheSameStatusIsAnsweredAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+std::atomic<int32_t> g_ticks{0};
+int32_t count_tick(uint8_t) {
+    g_ticks.fetch_add(1);
+    return 0;
+}
+
+// The key-repeat timer only posts, and a full mailbox makes it give up that repeat rather
+// than wait: the timer task goes on serving every other timer meanwhile.
+TEST_F(KeyEvents, AFullMailboxDoesNotStallTheTimerTask) {
+    open_events();
+    report(kCursor, cursor(0, 0, 1, 0));
+    settle();
+    g_busy_ms.store(3000);  // the event manager is stuck in a receiver ...
+    EvntMsg resume = msg(EVNT_CODE_APP_RESUME);
+    ASSERT_EQ(EVNT_MGR_SendMsg(&resume), 0);
+    settle();
+    int32_t queued = 0;  // ... while its mailbox fills up
+    while (CMN_SndMbfNoWait(EVNT_MGR_MBF, &resume, sizeof resume) == 0) ++queued;
+    EXPECT_GT(queued, 100);
+    SysTimerSetting every_100ms{SYS_TIMER_MODE_PERIODIC, 100};
+    uint8_t number = 0;
+    ASSERT_EQ(SYS_TIMER_Start(&every_100ms, count_tick, &number), SYS_TIMER_OK);
+    settle(2000);  // the repeat timer expires (700 ms) and keeps expiring meanwhile
+    EXPECT_GE(g_ticks.load(), 19);
+    SYS_TIMER_Stop(number);
+    g_busy_ms.store(0);
+}
+
+}  // namespace
