@@ -20,9 +20,27 @@
 #include "app/sys/sys_timer.h"
 #include "platform/posix/blog.h"
 #include "platform/sys/sys.h"
+#include "app/sys/tests/sys_task_fixture.h"
 #include "sim/testkit/testkit.h"
 
 namespace evnttest {
+
+using systest::run_task;
+
+// The three Varsel RAM windows, as task 0 takes them at start.
+inline bool take_varsel_windows() {
+    CmnCnfData varsel{};
+    CMN_GetConfData(CNF_HOST_VARSEL_RAM, &varsel);
+    if (varsel.logical == nullptr) return false;
+    pRam_VarselAddr_L_0 = varsel.logical;
+    pRam_VarselAddr_L_1 = varsel.logical + 256;
+    pRam_VarselAddr_L_2 = varsel.logical + 512;
+    return true;
+}
+
+// Lets the tasks run `ms` milliseconds of machine time.
+inline void settle(int64_t ms = 10) { systest::settle(ms * 1000000); }
+
 
 struct Delivery {
     int32_t slot;
@@ -48,17 +66,6 @@ int32_t receiver(const uint8_t* event) {
     if (int64_t ms = g_busy_ms.load(); ms > 0) sys::sleep_ns(ms * 1000000);
     return g_results[Slot];
 }
-
-inline void run_task(void (*body)()) {
-    sys::ThreadHandle handle;
-    ASSERT_EQ(sys::thread_create(&handle, {}, [](void* arg) -> void* {
-        reinterpret_cast<void (*)()>(arg)();
-        return nullptr;
-    }, reinterpret_cast<void*>(body)), 0);
-}
-
-// Lets the tasks run `ms` milliseconds of machine time.
-inline void settle(int64_t ms = 10) { sys::sleep_ns(ms * 1000000); }
 
 inline EvntMsg msg(uint16_t code, std::vector<uint8_t> params = {}) {
     EvntMsg m{};
@@ -101,16 +108,8 @@ inline std::vector<Delivery> of(const std::vector<Delivery>& all, uint16_t code,
 class EvntMachine : public ::testing::Test {
 protected:
     void SetUp() override {
-        testkit::fresh_machine("evnt-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        CMN_Setconf_Param();
-        CMN_SchedClockOpen();
-        sys_tc_map();
-        CmnCnfData varsel{};
-        CMN_GetConfData(CNF_HOST_VARSEL_RAM, &varsel);
-        ASSERT_NE(varsel.logical, nullptr);
-        pRam_VarselAddr_L_0 = varsel.logical;
-        pRam_VarselAddr_L_1 = varsel.logical + 256;
-        pRam_VarselAddr_L_2 = varsel.logical + 512;
+        systest::start_machine("evnt-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        ASSERT_TRUE(take_varsel_windows());
         {
             std::lock_guard<std::mutex> guard(g_mutex);
             g_deliveries.clear();

@@ -7,7 +7,16 @@
 namespace {
 
 using namespace evnttest;
-using HeldEvents = EvntMachine;
+
+struct HeldEvents : EvntMachine {
+    // Ends the application change and lets one host communication pass: what is then delivered.
+    std::vector<Delivery> end_change() {
+        EVNT_MGR_SetAppChangeStatus(1, 0);
+        settle();
+        host_communication();
+        return take();
+    }
+};
 
 constexpr uint32_t kMainSw = EXTIF_CMD_ID_DETECT_MAIN_SW;
 constexpr uint32_t kUsb = EXTIF_CMD_ID_DETECT_USB_JACK;
@@ -27,10 +36,7 @@ TEST_F(HeldEvents, TheMainSwitchTurnedOffAndOnDuringAChangeDeliversNothingAfterI
     std::vector<Delivery> during = take();
     EXPECT_TRUE(of(during, EVNT_CODE_MAIN_SW).empty());
     EXPECT_EQ(of(during, EVNT_CODE_MAIN_SW_PENDING, EVNT_SLOT_REC).size(), 2u);
-    EVNT_MGR_SetAppChangeStatus(1, 0);
-    settle();
-    host_communication();
-    EXPECT_TRUE(of(take(), EVNT_CODE_MAIN_SW).empty());
+    EXPECT_TRUE(of(end_change(), EVNT_CODE_MAIN_SW).empty());
 }
 
 TEST_F(HeldEvents, TheMainSwitchTurnedOffDuringAChangeIsDeliveredOnceWhenItEnds) {
@@ -39,10 +45,7 @@ TEST_F(HeldEvents, TheMainSwitchTurnedOffDuringAChangeIsDeliveredOnceWhenItEnds)
     report(kMainSw, {0});
     settle();
     take();
-    EVNT_MGR_SetAppChangeStatus(1, 0);
-    settle();
-    host_communication();
-    std::vector<Delivery> after = take();
+    std::vector<Delivery> after = end_change();
     EXPECT_EQ(states_of(after, EVNT_CODE_MAIN_SW, EVNT_SLOT_REC, 1), std::vector<uint8_t>{0});
     EXPECT_EQ(states_of(after, EVNT_CODE_MAIN_SW, EVNT_SLOT_APP, 0), std::vector<uint8_t>{0x30});
 }
@@ -76,10 +79,7 @@ TEST_F(HeldEvents, ALimitedReleaseLetsTheMainSwitchGoButKeepsTheJacks) {
     report(kMainSw, {0});
     settle();
     take();
-    EVNT_MGR_SetAppChangeStatus(1, 0);
-    settle();
-    host_communication();
-    std::vector<Delivery> limited = take();
+    std::vector<Delivery> limited = end_change();
     EXPECT_EQ(states_of(limited, EVNT_CODE_MAIN_SW, EVNT_SLOT_REC, 1), std::vector<uint8_t>{0});
     EXPECT_TRUE(of(limited, EVNT_CODE_JACK).empty());
     EVNT_MGR_SetLimitedRelease(0);

@@ -21,19 +21,18 @@
 #include "platform/bkup/bkup.h"
 #include "platform/posix/blog.h"
 #include "platform/sys/sys.h"
+#include "app/evnt/tests/evnt_fixture.h"
+#include "app/sys/tests/sys_task_fixture.h"
 #include "sim/testkit/testkit.h"
 
 namespace apptest {
 
-inline void run_task(void (*body)()) {
-    sys::ThreadHandle handle;
-    ASSERT_EQ(sys::thread_create(&handle, {}, [](void* arg) -> void* {
-        reinterpret_cast<void (*)()>(arg)();
-        return nullptr;
-    }, reinterpret_cast<void*>(body)), 0);
-}
+using evnttest::take_varsel_windows;
+using systest::run_task;
 
-inline void settle(int64_t ms = 10) { sys::sleep_ns(ms * 1000000); }
+// Lets the tasks run `ms` milliseconds of machine time.
+inline void settle(int64_t ms = 10) { systest::settle(ms * 1000000); }
+
 
 // A notification as the event manager hands it over: {source, code, data}.
 inline std::vector<uint8_t> event(uint16_t code, std::vector<uint8_t> data = {}, uint16_t source = 0x0201) {
@@ -71,18 +70,10 @@ inline std::vector<Record> mode_requests(uint32_t code) {
 class AppMachine : public ::testing::Test {
 protected:
     void SetUp() override {
-        testkit::fresh_machine("app-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        CMN_Setconf_Param();
-        CMN_SchedClockOpen();
-        sys_tc_map();
+        systest::start_machine("app-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         ASSERT_EQ(Bkup_init(), 0);
         ASSERT_EQ(Bkup_start(), 0);
-        CmnCnfData varsel{};
-        CMN_GetConfData(CNF_HOST_VARSEL_RAM, &varsel);
-        ASSERT_NE(varsel.logical, nullptr);
-        pRam_VarselAddr_L_0 = varsel.logical;
-        pRam_VarselAddr_L_1 = varsel.logical + 256;
-        pRam_VarselAddr_L_2 = varsel.logical + 512;
+        ASSERT_TRUE(take_varsel_windows());
         run_task(tsk_sys_timer_mgr);
         run_task(tsk_sys_rl);
         settle();
