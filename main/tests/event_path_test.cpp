@@ -3,6 +3,7 @@
 // held during an application change, and the debug menus on the test FIFO.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -41,6 +42,19 @@ std::vector<Route> sent(const std::vector<Route>& all, uint16_t code, uint16_t s
         if (r.code == code && r.slot == slot) out.push_back(r);
     }
     return out;
+}
+
+// The records as text, for a failure's message.
+std::string show(const std::vector<Route>& all) {
+    std::string text;
+    char line[96];
+    for (const Route& r : all) {
+        std::snprintf(line, sizeof line, "%llu us %04X -> %04X: %02X %02X %02X %02X %02X\n",
+                      static_cast<unsigned long long>(r.us), r.code, r.slot, r.param[0], r.param[1], r.param[2],
+                      r.param[3], r.param[4]);
+        text += line;
+    }
+    return text;
 }
 
 bool has_app_event(const std::vector<posix::BlogRecord>& log, uint32_t code) {
@@ -107,10 +121,15 @@ TEST_F(EventPath, TheMainSwitchDuringAnApplicationChangeIsDeliveredWhenTheChange
               0)
         << err();
     std::vector<Route> all = routes(blog("event"));
-    std::vector<Route> pending = sent(all, 0x802A, kRec);
+    // A start-up map of the companion may come while the boot's change still runs (its moment
+    // is not tied to the camera's time): its switched-on report is then held as well. Only
+    // the switched-off one counts here.
+    std::vector<Route> pending;
+    for (const Route& r : sent(all, 0x802A, kRec)) {
+        if (r.param[1] == 0) pending.push_back(r);
+    }
     std::vector<Route> main_sw = sent(all, 0x1000, kRec);
-    ASSERT_EQ(pending.size(), 1u);
-    EXPECT_EQ(pending[0].param[1], 0);
+    ASSERT_EQ(pending.size(), 1u) << show(all);
     // The start-up's own main-switch report came first; the held one after the change.
     ASSERT_GE(main_sw.size(), 1u);
     EXPECT_GT(main_sw.back().us, pending[0].us);
@@ -120,11 +139,9 @@ TEST_F(EventPath, TheMainSwitchDuringAnApplicationChangeIsDeliveredWhenTheChange
 TEST_F(EventPath, TheEventDebugMenuInjectsReportsOnTheTestFifo) {
     ASSERT_EQ(run(std::string(kBooted) +
                   "testcmd evntsrv KeySingle,2,1\n"
-                  "wait 0.5\n"
                   "testcmd evntsrv MediaInit,7,0x10,0,0\n"
                   "wait out \"ascii2bin( argv[ EVNT_DBG_CMD_ARRAY_NUM_1 ] ) = 7\" 5\n"
                   "wait out \"ascii2bin( argv[ EVNT_DBG_CMD_ARRAY_NUM_2 ] ) = 16\" 5\n"
-                  "wait 0.5\n"
                   "testcmd cmnsrv varsel,0,26,8060,8,0,1,2A\n"
                   "wait out \"EvntSrv: Varsel RAM Command: Key Scan 0x2A\" 5\n"
                   "wait 1\n"
@@ -137,17 +154,13 @@ TEST_F(EventPath, TheEventDebugMenuInjectsReportsOnTheTestFifo) {
 }
 
 TEST_F(EventPath, TheApplicationsMonitorAnswersOnTheTestFifo) {
-    // The draw server opens the FIFO afresh for each record: the next one waits for that.
     EXPECT_EQ(run(std::string(kBooted) +
                   "testcmd app hdmi,hdmi,in\n"
                   "wait out \"HDMI IN!\" 5\n"
-                  "wait 0.5\n"
                   "testcmd apprec rl,card\n"
                   "wait out \"Release Lock NO CARD!\" 5\n"
-                  "wait 0.5\n"
                   "testcmd app cmn\n"
                   "wait out \"app_cmn_tbl param error!!\" 5\n"
-                  "wait 0.5\n"
                   "testcmd app cmn,timer\n"
                   "wait out \"s_TIMER_RESULT_FLG = 0\" 5\n"
                   "end\n"),
