@@ -66,6 +66,8 @@ bool conf_id_valid(int32_t id) {
 
 }  // namespace
 
+bool CMN_ReadMemMapWord(uint32_t phys, uint32_t* out) { return out != nullptr && read_phys_word(phys, out); }
+
 uint32_t CMN_ConfMapLength(uint32_t start, uint32_t size) {
     uint32_t length = size < kPage ? kPage : (size / kPage + 1) * kPage;
     // A start off a page boundary can push the area's end past that length; cover it.

@@ -138,8 +138,10 @@ void CMN_CreateOsalObjects() {
 
 // ---- send and receive ---------------------------------------------------------------------------
 
-int32_t CMN_SndMbfTmo(int32_t mbfid, const void* data, int32_t length, int32_t tmo) {
-    (void)tmo;  // a send waits for a free slot without end
+namespace {
+
+// The send of CMN_SndMbfTmo; `wait` false gives up after one pass over the slots.
+int32_t send_message(int32_t mbfid, const void* data, int32_t length, bool wait) {
     if (length < 0 || (data == nullptr && length > 0)) return -1;
 
     if (is_short_mbf(mbfid)) {
@@ -170,12 +172,17 @@ int32_t CMN_SndMbfTmo(int32_t mbfid, const void* data, int32_t length, int32_t t
     int32_t slot = row->next_slot;
     if (slot < 0 || slot >= row->slot_count) slot = 0;
     int32_t attempts = 0;
+    int32_t tried = 0;
     for (;;) {
         int32_t rc = osal_wai_sem_tmo(CMN_MbfSlotSemNo(mbfid, slot), 0);
         if (rc == OSAL_E_OK) break;
         if (rc == OSAL_E_TMOUT) {
             slot = (slot + 1) % row->slot_count;
             row->next_slot = slot;
+        }
+        if (!wait) {
+            if (++tried >= row->slot_count) return -1;  // every slot was in use
+            continue;
         }
         if (++attempts >= kSlotAttemptsPerPause) {
             attempts = 0;
@@ -202,6 +209,17 @@ int32_t CMN_SndMbfTmo(int32_t mbfid, const void* data, int32_t length, int32_t t
         return -1;
     }
     return 0;
+}
+
+}  // namespace
+
+int32_t CMN_SndMbfTmo(int32_t mbfid, const void* data, int32_t length, int32_t tmo) {
+    (void)tmo;  // a send waits for a free slot without end
+    return send_message(mbfid, data, length, true);
+}
+
+int32_t CMN_SndMbfNoWait(int32_t mbfid, const void* data, int32_t length) {
+    return send_message(mbfid, data, length, false);
 }
 
 int32_t CMN_SndMbf(int32_t mbfid, const void* data, int32_t length) {
@@ -256,6 +274,10 @@ int32_t CMN_RefMbf(int32_t mbfid, CmnMbfStatus* status) {
 
 int32_t CMN_WaiSem(int32_t id) {
     return osal_wai_sem_tmo((CMN_OSAL_LOCK_SEM | static_cast<uint32_t>(id)) & 0xffffu, -1) == OSAL_E_OK ? 0 : -1;
+}
+
+int32_t CMN_PolSem(int32_t id) {
+    return osal_wai_sem_tmo((CMN_OSAL_LOCK_SEM | static_cast<uint32_t>(id)) & 0xffffu, 0) == OSAL_E_OK ? 0 : -1;
 }
 
 int32_t CMN_SigSem(int32_t id) {

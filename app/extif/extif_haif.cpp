@@ -736,17 +736,27 @@ int32_t deliver_one(const Row& row, const uint8_t* map) {
     return result;
 }
 
-// The bits in the order given; nothing when only the two bracketing bits are set.
+// The bits in the order given; nothing when only the two bracketing bits are set. The visit
+// stops at the first failing delivery, but the batch still ends: its HOST_COMM_END goes out
+// (the event manager releases the batch's hold and its bracket when it routes it), and when
+// that end could not be delivered the hold the batch took is released here. Otherwise one
+// failed delivery would keep the release lock set and the next batch waiting for ever.
 int32_t deliver(const uint32_t* order, uint32_t count, const uint8_t* map, uint32_t set_count) {
     if (set_count <= 2) return EXTIF_OK;
     SYS_HAIF_Hold(1);
+    int32_t first_failure = EXTIF_OK;
+    bool ended = false;
     for (uint32_t i = 0; i < count; ++i) {
         const Row* row = row_of(order[i]);
         if (row == nullptr) continue;
+        bool end = row->cmd_id == EXTIF_CMD_ID_HOST_COMM_END;
+        if (first_failure != EXTIF_OK && !end) continue;
         int32_t result = deliver_one(*row, map);
-        if (result != EXTIF_OK) return result;
+        if (end) ended = result == EXTIF_OK;
+        if (result != EXTIF_OK && first_failure == EXTIF_OK) first_failure = result;
     }
-    return EXTIF_OK;
+    if (!ended) SYS_HAIF_Hold(0);
+    return first_failure;
 }
 
 int32_t deliver_bits(const Bits& bits, const uint8_t* map) {

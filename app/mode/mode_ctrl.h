@@ -55,3 +55,53 @@ int32_t MODE_CTRL_ReqBackupStart();
 
 // The mode task's debug menu on the test FIFO: (argument count, arguments).
 int32_t MODE_DbgMenu(int32_t argc, const char* const* argv);
+
+// ---- requests of the application ----------------------------------------------------------------
+// Each checks its record, writes its event record and posts its message to mailbox 6: 0
+// posted, 1 refused (nothing posted), 2 when posting failed. The completion callback runs
+// later in the mode task's thread with the request's small byte record.
+
+struct ModeAppChangeReq {
+    uint8_t application;  // 0..17
+    uint8_t end_factor;
+    uint8_t timer;        // seconds
+    ModeCtrlCallback callback;
+};
+int32_t MODE_CTRL_ReqAppChange(const ModeAppChangeReq* record);
+
+struct ModeUsbStopReq {
+    uint8_t zero;  // must be 0
+    ModeCtrlCallback callback;
+};
+int32_t MODE_CTRL_ReqUsbStop(const ModeUsbStopReq* record);
+
+struct ModeMuteReq {
+    uint32_t control_id;
+    ModeCtrlCallback callback;
+};
+int32_t MODE_CTRL_ReqDispMute(const ModeMuteReq* record);  // ids within 0x37
+int32_t MODE_CTRL_ReqYuvMute(const ModeMuteReq* record);   // ids within 0x1000
+
+struct ModeDispDeviceReq {
+    uint8_t request;  // 0..5
+    ModeCtrlCallback callback;
+    uint8_t lcd_reverse;  // 0..3; above is taken as 0
+};
+int32_t MODE_CTRL_ReqDispDevice(const ModeDispDeviceReq* record);
+
+struct ModeLiveViewReq {
+    uint8_t kind;       // 0..3
+    uint8_t mfc_state;  // 0..5
+    ModeCtrlCallback callback;
+};
+int32_t MODE_CTRL_ReqLiveViewChange(const ModeLiveViewReq* record);
+
+// Requests that post nothing.
+// The main-switch position for the HDMI bridge; 0 (the bridge comes with its service).
+int32_t MODE_CTRL_SetMainSwState(uint8_t value);
+// Byte 0x43 of Varsel RAM window 1 := (value == 1); 0.
+int32_t MODE_CTRL_SetHdmiMuteFlag(uint8_t value);
+// 0 while a movie application is the current one, else 1.
+int32_t MODE_CTRL_IsNotMovieMode();
+// The HDMI capability byte of the display outputs; 2 while they are not built.
+int32_t MODE_CTRL_GetHdmiCapability(uint8_t* out);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "app/core/cmn.h"
+#include "app/evnt/evnt_mgr.h"
 #include "app/mode/mode_req.h"
 #include "app/mode/mode_seq.h"
 #include "app/stg/stg.h"
@@ -105,14 +106,15 @@ int32_t wait_boot_comp_handler(const ModeSeqEvent* event) {
     return 0;
 }
 
-// The start actions, in order. Of them the sound start, the key-input link and the backup
-// start have their services yet; the release-lock or accessory-update report, the event
-// notification start, the Varsel status registration and service mode ("USB
-// Initialized."), the host registrations ("Lumo Registered.") and the drive report come
-// with theirs.
+// The start actions, in order. Of them the sound start, the event notification start, the
+// key-input link and the backup start have their services yet; the release-lock or
+// accessory-update report, the Varsel status registration and service mode ("USB
+// Initialized."), the host registrations ("Lumo Registered.") and the drive report come with
+// theirs.
 void off_entry() {
     if (mode_ctrl_ChkTask == MODE_CHK_TASK_POWER_ON) SOUND_CTRL_Init();
     else SOUND_CTRL_Restart();
+    EVNT_MGR_ReqStartEventNotify();
     mode_ctrl_ReqHaifOpen();
     mode_ctrl_BkupStart();
     CMN_SchedClockMark("Backup Started.");

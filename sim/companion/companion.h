@@ -179,6 +179,7 @@ private:
 //   avwait cmd ID COUNT SECONDS      until that many messages of command ID arrived
 //   avwait stg INDEX VALUE SECONDS   until the companion's copy of settings-page entry INDEX
 //                                    holds VALUE
+//   hostram OFFSET BYTE...           a service host writes bytes of the Varsel RAM area
 // Numbers may be decimal or 0x-hexadecimal.
 Companion* companion_install(pl320::Pl320& mailbox);
 // The companion the verbs drive (tests bind their own; null unbinds).

@@ -2,6 +2,11 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include <atomic>
+
+#include "app/core/cmn.h"
+#include "platform/hw/hw.h"
+#include "sim/boot/boot.h"
 #include "sim/companion/companion.h"
 #include "sim/scenario/scenario.h"
 
@@ -129,6 +134,21 @@ std::string verb_avwait(const std::vector<std::string>& args) {
     return "avwait takes taken or rl, a count and seconds";
 }
 
+// hostram OFFSET BYTE...: a service host writes bytes of the Varsel RAM area (shared memory
+// the camera reads at run time, such as its key-repeat times).
+std::string verb_hostram(const std::vector<std::string>& args) {
+    unsigned long offset = 0;
+    if (args.size() < 2 || !parse_number(args[0], 0xFFFF, &offset)) return "hostram takes an offset and bytes";
+    std::vector<uint8_t> bytes;
+    if (std::string e = parse_bytes(args, 1, &bytes); !e.empty()) return e;
+    const AreaLayout* area = area_layout(CNF_HOST_VARSEL_RAM);
+    if (area == nullptr || offset + bytes.size() > area->size) return "the bytes do not fit the Varsel RAM area";
+    auto* ram = static_cast<uint8_t*>(hw::ram_ptr(area->start + static_cast<uint32_t>(offset), bytes.size()));
+    if (ram == nullptr) return "the Varsel RAM area is not in the simulated RAM";
+    for (size_t i = 0; i < bytes.size(); ++i) std::atomic_ref<uint8_t>(ram[i]).store(bytes[i]);
+    return std::string();
+}
+
 }  // namespace
 
 Companion* companion_install(pl320::Pl320& mailbox) {
@@ -150,6 +170,7 @@ void companion_register_verbs() {
     scenario_register_verb("answer", verb_answer);
     scenario_register_verb("avsend", verb_avsend);
     scenario_register_verb("avwait", verb_avwait);
+    scenario_register_verb("hostram", verb_hostram);
 }
 
 }  // namespace sim

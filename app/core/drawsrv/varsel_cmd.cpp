@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/core/app/app.h"
 #include "app/core/cmn.h"
 #include "app/evnt/measure/measure.h"
+#include "app/evnt/evnt_mgr.h"
 #include "app/stg/stg.h"
 #include "app/sys/sys_level.h"
 #include "app/sys/sys_rtc.h"
@@ -24,18 +26,18 @@ const CmnVarselRow s_varsel_table[] = {
     {0, 0x21, 0x8420, 0x845f, LEVEL_VarselCalib},
     {0, 0x22, 0x8000, 0x80ff, STG_VarselItemWrite},
     {0, 0x22, 0x8100, 0x81ff, STG_VarselItemWrite},
-    {0, 0x22, 0x8300, 0x83ff, nullptr},  // application flash write
-    {0, 0x26, 0x8000, 0x801f, nullptr},  // application command
+    {0, 0x22, 0x8300, 0x83ff, APP_VarselWriteFlashCB},
+    {0, 0x26, 0x8000, 0x801f, APP_VarselCommandCB},
     {0, 0x26, 0x8030, 0x803f, nullptr},  // capture storage server
     {0, 0x26, 0x8040, 0x805f, nullptr},  // mode task
-    {0, 0x26, 0x8060, 0x807f, nullptr},  // event manager
+    {0, 0x26, 0x8060, 0x807f, evnt_mgr_VarselKeyCommand},
     {0, 0x26, 0x8090, 0x809f, nullptr},  // media play/record server
     {0, 0x26, 0x80b0, 0x80bf, nullptr},  // EXTIF
     {0, 0x26, 0x80c0, 0x80cf, CMN_SRV_VarselGetAllStgLog},
     {0, 0x26, 0x80d0, 0x80df, MEASURE_VarselCommandCB},
     {0, 0x26, 0x80f0, 0x80ff, STG_VarselReset},
-    {0, 0x26, 0x8100, 0x811f, nullptr},  // application RAM write
-    {0, 0x26, 0x8200, 0x821f, nullptr},  // application RAM write
+    {0, 0x26, 0x8100, 0x811f, APP_VarselWriteRamCB},
+    {0, 0x26, 0x8200, 0x821f, APP_VarselWriteRamCB},
     {0, 0x26, 0x8140, 0x815f, nullptr},  // mode task, accessory firmware check
     {0, 0x26, 0x81a0, 0x81af, nullptr},  // HDMI bridge host command
     {0, 0x26, 0x81b0, 0x81bf, nullptr},  // EXTIF, second service

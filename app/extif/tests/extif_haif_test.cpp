@@ -230,6 +230,8 @@ TEST_F(KeyScan, AnUnknownVariantStopsOnlyTheKeyDecoders) {
     EXPECT_EQ(new_keys(), (std::vector<std::pair<uint16_t, uint16_t>>{{0, 1}}));
 }
 
+// The visit stops at the unsubscribed notification, but the batch still ends: its end goes
+// out, so whoever routes it releases the batch's event hold.
 TEST_F(KeyScan, AnUnsubscribedNotificationEndsTheBatch) {
     start(1);
     settle_maps();
@@ -237,7 +239,31 @@ TEST_F(KeyScan, AnUnsubscribedNotificationEndsTheBatch) {
     map_[34] ^= 0x20;  // DC jack
     map_[33] ^= 0x40;  // S1
     EXPECT_EQ(extif_haif_Scan(map_), EXTIF_ERR_NO_CALLBACK);
-    EXPECT_EQ(ids(), std::vector<uint32_t>{kStart});
+    EXPECT_EQ(ids(), (std::vector<uint32_t>{kStart, kEnd}));
+    EXPECT_EQ(SYS_HAIF_GetHoldCount(), 0);
+}
+
+int32_t refuse_notice(void* data, uint32_t reserved, ExtifCmdDesc* desc) {
+    record_notice(data, reserved, desc);
+    return EXTIF_ERR_NOT_SUPPORTED;  // the receiver could not take it
+}
+
+// A batch whose end cannot be delivered gives back the hold it took itself: the release
+// lock does not stay set and the next batch runs.
+TEST_F(KeyScan, ABatchWhoseEndFailsStillReleasesItsHold) {
+    start(1);
+    settle_maps();
+    extif_SetCallback(EXTIF_CMD_ID_DETECT_CAPT_KEY, refuse_notice);
+    extif_SetCallback(kEnd, nullptr);
+    map_[33] ^= 0x40;  // S1
+    EXPECT_EQ(extif_haif_Scan(map_), EXTIF_ERR_NOT_SUPPORTED);
+    EXPECT_EQ(ids(), (std::vector<uint32_t>{kStart, EXTIF_CMD_ID_DETECT_CAPT_KEY}));
+    EXPECT_EQ(SYS_HAIF_GetHoldCount(), 0);
+    extif_SetCallback(EXTIF_CMD_ID_DETECT_CAPT_KEY, record_notice);
+    extif_SetCallback(kEnd, record_notice);
+    map_[33] ^= 0x40;
+    EXPECT_EQ(scan(), (std::vector<uint32_t>{kStart, EXTIF_CMD_ID_DETECT_CAPT_KEY, kEnd}));
+    EXPECT_EQ(SYS_HAIF_GetHoldCount(), 0);
 }
 
 TEST_F(KeyScan, TheSnapshotKeepsTheTemperatures) {
