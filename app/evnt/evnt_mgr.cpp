@@ -43,8 +43,9 @@ void tsk_measure() {
     CMN_TaskServeIdle(12);
 }
 
-// The menu's commands come with the service.
+// The menu's commands and the routing tables' dump come with the service.
 int32_t EVNT_DbgMenu(int32_t argc, const char* const*) { return argc; }
+void EVNT_MGR_DumpRouteTable(int32_t) {}
 
 int32_t MEASURE_ReqCipaStep() {
     uint8_t command[32] = {1};

@@ -18,6 +18,9 @@ constexpr int32_t EVNT_MGR_MSG_SIZE = 28;
 
 // The event manager's debug menu on the test FIFO: (argument count, arguments).
 int32_t EVNT_DbgMenu(int32_t argc, const char* const* argv);
+// Dumps the routing tables: flag 0 every entry, 1 only the entries in use (the common
+// menu's "dbginfo").
+void EVNT_MGR_DumpRouteTable(int32_t flag);
 
 // Measure task requests: the CIPA step (posts command 1; 1 when posting failed) and the
 // module activity monitor's dump ('0' all rows, else rows with a count).

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <thread>
 
 #include "app/core/cmn.h"
@@ -85,6 +86,21 @@ TEST_F(TestFifo, AtMostSixteenArgumentsPass) {
     auto none = record("probe", "");
     ASSERT_EQ(DRAWSRV_RunRecord(none.data(), none.size(), nullptr), DRAWSRV_OK);
     EXPECT_EQ(g_argc, 0);
+}
+
+// The event manager's routing dump is linked in its place for this program (see the
+// CMakeLists): it notes the flag it was asked for.
+std::vector<int32_t> g_route_dumps;
+extern "C" void __wrap__Z23EVNT_MGR_DumpRouteTablei(int32_t flag) { g_route_dumps.push_back(flag); }
+
+TEST_F(TestFifo, DebugInfoDumpsTheRoutingTablesWithItsFlag) {
+    g_route_dumps.clear();
+    ASSERT_EQ(DRAWSRV_RegistCommand("cmnsrv", DRAWSRV_CmnSrvMenu, nullptr), DRAWSRV_REGIST_OK);
+    for (const char* args : {"dbginfo,1", "dbginfo,0", "dbginfo"}) {
+        auto r = record("cmnsrv", args);
+        ASSERT_EQ(DRAWSRV_RunRecord(r.data(), r.size(), nullptr), DRAWSRV_OK) << args;
+    }
+    EXPECT_EQ(g_route_dumps, (std::vector<int32_t>{1, 0})) << "without a flag only the usage";
 }
 
 TEST_F(TestFifo, CommonMenuDumpsTheThreadTable) {
