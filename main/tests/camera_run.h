@@ -61,7 +61,7 @@ protected:
                 ADD_FAILURE() << "camera_main did not end";
                 return -1;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));  // real time: another process
         }
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }

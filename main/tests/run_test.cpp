@@ -46,7 +46,7 @@ TEST_F(CameraMain, SigtermEndsItCleanly) {
     pid_t pid = spawn("", "real");
     // Wait, in real time, for the last task's start mark.
     for (int i = 0; i < 500 && marks().find("drawsrv") == std::string::npos; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // real time: a camera on real time
     }
     ASSERT_NE(marks().find("drawsrv"), std::string::npos);
     kill(pid, SIGTERM);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
 #include "sim/scenario/scenario.h"
 
@@ -16,6 +17,8 @@ constexpr size_t kNameOffset = 8;
 constexpr size_t kNameSize = 32;
 constexpr size_t kArgsOffset = 40;
 constexpr size_t kArgsSize = 64;
+constexpr int64_t kReaderWaitNs = 1000000000;  // 1 s
+constexpr int64_t kReaderRetryNs = 1000000;    // 1 ms
 }  // namespace
 
 bool testcmd_record(const std::string& name, const std::string& args, std::array<uint8_t, kTestCmdRecordSize>* out) {
@@ -30,10 +33,19 @@ bool testcmd_record(const std::string& name, const std::string& args, std::array
 std::string testcmd_send(const std::string& fifo_host_path, const std::string& name, const std::string& args) {
     std::array<uint8_t, kTestCmdRecordSize> record;
     if (!testcmd_record(name, args, &record)) return "name or arguments too long";
-    // Non-blocking: with no reader the open fails at once instead of hanging.
-    int fd = ::open(fifo_host_path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    // Non-blocking: with no reader the open fails at once instead of hanging. The camera
+    // reopens its FIFO for every command and makes it at start, so a missing reader or
+    // FIFO is tried again for a short while, in the machine's time.
+    int64_t give_up = sys::monotonic_ns() + kReaderWaitNs;
+    int fd = -1;
+    for (;;) {
+        fd = ::open(fifo_host_path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0 || (errno != ENXIO && errno != ENOENT) || sys::monotonic_ns() >= give_up) break;
+        sys::sleep_ns(kReaderRetryNs);
+    }
     if (fd < 0) return errno == ENXIO ? "the camera is not reading its test FIFO" : std::strerror(errno);
-    ssize_t n = ::write(fd, record.data(), record.size());
+    // The record counts as work in flight until the camera has read it.
+    ssize_t n = posix::write_fifo(fd, record.data(), record.size());
     int error = errno;
     ::close(fd);
     if (n != static_cast<ssize_t>(record.size())) return n < 0 ? std::strerror(error) : "short write";

@@ -3,11 +3,9 @@
 #include <sys/stat.h>
 
 #include <array>
-#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
-#include <thread>
 
 #include "app/core/cmn.h"
 #include "app/core/drawsrv/drawsrv.h"
@@ -121,8 +119,12 @@ TEST_F(TestFifo, CommonMenuDumpsTheThreadTable) {
     EXPECT_NE(out.find("thread\t:\tGet TaskName"), std::string::npos);
 }
 
+// On virtual time: a record written to the FIFO holds the machine's time until the task
+// has read it, and the task runs it before it waits again, so a short wait after the
+// write sees the command done.
 TEST(TestFifoTask, ACommandWrittenToTheFifoRuns) {
     testkit::fresh_machine("drawsrv-task");
+    sys::AttachThread attach;
     sys::ThreadHandle h;
     ::testing::internal::CaptureStdout();
     ASSERT_EQ(sys::thread_create(&h, {}, [](void*) -> void* {
@@ -130,16 +132,14 @@ TEST(TestFifoTask, ACommandWrittenToTheFifoRuns) {
         return nullptr;
     }, nullptr), 0);
     std::string fifo = sys::host_path("/tmp/test_fifo");
-    std::string error = "not started";
-    for (int i = 0; i < 300 && !error.empty(); ++i) {
-        error = sim::testcmd_send(fifo, "drawsrv", "list,1");
-        if (!error.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_EQ(error, "");
-    for (int i = 0; i < 300 && gDrawsrvPidLid == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::string out = ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(sim::testcmd_send(fifo, "drawsrv", "list,1"), "");
+    sys::sleep_ns(1000000);
     EXPECT_EQ(gDrawsrvPidLid, 1);
-    EXPECT_NE(out.find("show path & label lists\n"), std::string::npos);
+    ASSERT_EQ(sim::testcmd_send(fifo, "drawsrv", "list,0"), "");
+    sys::sleep_ns(1000000);
+    EXPECT_EQ(gDrawsrvPidLid, 0);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("show path & label lists\nnot show path & label lists\n"), std::string::npos) << out;
     struct stat st {};
     ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
