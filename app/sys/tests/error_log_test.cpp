@@ -217,9 +217,12 @@ TEST_F(ErrorLog, ErrorCodesFromTheDevice) {
 
 TEST_F(ErrorLog, AHeartbeatThatStandsStillPastTheLimitIsFatal) {
     configure(SYS_ERR_FLAG_SUPERVISE, 5, 0);
-    // The companion moves its counter at 4, 8, 12 and 16 seconds, then stops.
+    // The companion moves its counter at 4.5, 8.5, 12.5 and 16.5 seconds, then stops: in
+    // the middle of the task's one-second cycles, never at the instant one ends, so which
+    // of the two runs first at a cycle's end cannot change what the task sees.
     ASSERT_EQ(sys::thread_create(&task_, {}, [](void* arg) -> void* {
         auto* counter = static_cast<uint32_t*>(arg);
+        sys::sleep_ns(sys::kNsPerSec / 2);
         for (int i = 0; i < 4; ++i) {
             sys::sleep_ns(4 * sys::kNsPerSec);
             std::atomic_ref<uint32_t>(*counter).fetch_add(1);
@@ -234,9 +237,9 @@ TEST_F(ErrorLog, AHeartbeatThatStandsStillPastTheLimitIsFatal) {
     int64_t took = sys::monotonic_ns() - start;
     std::string out = captured();
     sys::thread_join(companion);
-    // Stalled from 16 s: more than 5 s is passed within about a second of 21 s.
-    EXPECT_GE(took, 21 * sys::kNsPerSec);
-    EXPECT_LE(took, 23 * sys::kNsPerSec);
+    // The cycle 16-17 s sees the last beat; the stall then grows by one second a cycle and
+    // passes 5 s with the cycle that ends at 23 s.
+    EXPECT_EQ(took, 23 * sys::kNsPerSec);
     EXPECT_NE(out.find("Detected AVCon WDT\n"), std::string::npos);
     EXPECT_NE(out.find("v_wdt_counter = 5."), std::string::npos);
     EXPECT_EQ(out.find("reset!!"), std::string::npos);
@@ -244,6 +247,31 @@ TEST_F(ErrorLog, AHeartbeatThatStandsStillPastTheLimitIsFatal) {
     auto records = systest::event_records(SYS_ERR_BLOG_ID);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].code, SYS_ERR_BLOG_COMPANION);
+}
+
+// Beats that land exactly where a cycle ends: whichever of the companion and the task
+// runs first there, each beat is seen, by this cycle or by the next.
+TEST_F(ErrorLog, ABeatAtTheEndOfACycleIsNotLost) {
+    configure(SYS_ERR_FLAG_SUPERVISE, 5, 0);
+    ASSERT_EQ(sys::thread_create(&task_, {}, [](void* arg) -> void* {
+        auto* counter = static_cast<uint32_t*>(arg);
+        for (int i = 0; i < 4; ++i) {
+            sys::sleep_ns(4 * sys::kNsPerSec);
+            std::atomic_ref<uint32_t>(*counter).fetch_add(1);
+        }
+        return nullptr;
+    }, heartbeat()), 0);
+    sys::ThreadHandle companion = task_;
+    int64_t start = sys::monotonic_ns();
+    ::testing::internal::CaptureStdout();
+    start_task();
+    ASSERT_EQ(sys::thread_join(task_), 0);
+    int64_t took = sys::monotonic_ns() - start;
+    captured();
+    sys::thread_join(companion);
+    // The last beat at 16 s is seen by the cycle that ends at 16 s or at 17 s.
+    EXPECT_GE(took, 22 * sys::kNsPerSec);
+    EXPECT_LE(took, 23 * sys::kNsPerSec);
 }
 
 TEST_F(ErrorLog, TheTaskEndsWhenItsDeviceOrHeartbeatAreaIsMissing) {
