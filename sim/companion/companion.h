@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/sys/sys.h"
+#include "sim/boot/boot.h"
 #include "sim/pl320/pl320.h"
 
 namespace sim {
@@ -29,13 +30,8 @@ namespace sim {
 // new-data flag the application clears once it has taken the map.
 constexpr uint32_t kKeyScanMapSize = 372;
 
-// The heartbeat area: its address and size words in the memory-map block, and the
-// counter at byte 4 of it, which the companion advances every kHeartbeatPeriodNs.
-constexpr uint32_t kHeartbeatAddrWordPhys = 0x100002A8;
-constexpr uint32_t kHeartbeatSizeWordPhys = 0x100002AC;
-constexpr uint32_t kHeartbeatAreaPhys = 0x10150000;
-constexpr uint32_t kHeartbeatAreaSize = 0x1000;
-constexpr uint32_t kHeartbeatCounterOffset = 4;
+// The heartbeat area (laid out by the boot stage, sim/boot): the companion advances the
+// counter at byte 4 of it every kHeartbeatPeriodNs.
 constexpr int64_t kHeartbeatPeriodNs = 100 * 1000 * 1000;
 
 class Companion {

@@ -126,6 +126,26 @@ TEST_F(ErrorLog, DumpAllRewritesTheErrorLogInTableOrderSkippingAreasThatCannotBe
     }
 }
 
+// The simulated machine's memory-map block names every area both tables read.
+TEST_F(ErrorLog, OnTheSimulatedMachineEveryLogAreaIsDumped) {
+    ::testing::internal::CaptureStdout();
+    sys_err_DumpAllLogs();
+    SYS_ERR_DumpCaLog();
+    std::string out = captured();
+    EXPECT_EQ(out.find("failed to mmap"), std::string::npos) << out;
+    auto records = log_records(file_bytes("/boot/dsc/PIGALOG.BIN"));
+    ASSERT_EQ(records.size(), 15u);
+    for (size_t i = 0; i < records.size(); ++i) {
+        EXPECT_EQ(records[i].address, hw::phys_rd32(sys_err_ErrLogTable[i].addr_word)) << i;
+        EXPECT_GT(records[i].size, 0u) << i;
+        EXPECT_EQ(records[i].size, hw::phys_rd32(sys_err_ErrLogTable[i].size_word)) << i;
+    }
+    auto capture = log_records(file_bytes("/boot/dsc/CALOG.BIN_0"));
+    ASSERT_EQ(capture.size(), 1u);
+    EXPECT_EQ(capture[0].address, hw::phys_rd32(sys_err_CaLogTable[0].addr_word));
+    EXPECT_GT(capture[0].size, 0u);
+}
+
 TEST_F(ErrorLog, TheCaptureLogRotatesOverThreeFiles) {
     struct Case {
         int current;  // byte in CACUR.BIN before, -1 none
