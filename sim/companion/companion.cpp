@@ -22,7 +22,6 @@ namespace {
 
 constexpr size_t kReceivedKept = 1024;
 constexpr uint32_t kVariantItem = 0x1120400;  // backup item: the body's key-bit layout
-constexpr int kFallbackVariant = 1;
 // The release-lock area (configuration area 5): the effective mask and the pending flag.
 constexpr uint32_t kRlMaskOffset = 0;
 constexpr uint32_t kRlPendingOffset = 8;
@@ -262,11 +261,13 @@ void Companion::send_wire(uint32_t message_id, uint16_t code, const std::vector<
 
 // ---- key-scan map ------------------------------------------------------------------------------
 
-// Mutex held. The body's variant: the backup item once the store runs.
+// Mutex held. The body's variant: the backup item once the store runs, and before that
+// the item's seed, the same value the application reads from a fresh store.
 int Companion::variant_locked() {
     if (options_.variant >= 0) return options_.variant;
     int32_t item = Bkup_read(kVariantItem);
-    return item >= 0 && item < keyscan::kVariants ? item : kFallbackVariant;
+    if (item < 0) item = Bkup_default(kVariantItem);
+    return item >= 0 && item < keyscan::kVariants ? item : Bkup_default(kVariantItem);
 }
 
 // Mutex held. Writes the map when it changed and the previous one has been taken: all

@@ -38,7 +38,7 @@ class Companion {
 public:
     struct Options {
         // Key-bit layout of the body (0, 1 or 2). -1: the variant item of the backup
-        // store once it is readable, variant 1 until then.
+        // store, or its seed while the store does not run yet.
         int variant = -1;
         // Start information (configuration area 8), bytes 0-3.
         uint8_t start_info[4] = {0, 0, 0, 0};

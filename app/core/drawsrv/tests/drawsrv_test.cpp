@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,7 +21,10 @@ std::string g_args;
 int32_t capture(int32_t argc, const char* const* argv) {
     g_argc = argc;
     g_args.clear();
-    for (int32_t i = 0; i < argc; ++i) g_args += std::string(i ? "|" : "") + argv[i];
+    for (int32_t i = 0; i < argc; ++i) {
+        if (i > 0) g_args += '|';
+        g_args += argv[i];
+    }
     return 0;
 }
 
@@ -45,7 +49,11 @@ TEST_F(TestFifo, RegistrationResults) {
     EXPECT_EQ(DRAWSRV_RegistCommand(nullptr, capture, nullptr), DRAWSRV_REGIST_NULL_NAME);
     EXPECT_EQ(DRAWSRV_RegistCommand(std::string(32, 'n').c_str(), capture, nullptr), DRAWSRV_REGIST_LONG_NAME);
     for (int i = 1; i < DRAWSRV_CMD_SLOTS; ++i) {
-        ASSERT_EQ(DRAWSRV_RegistCommand(("c" + std::to_string(i)).c_str(), capture, nullptr), DRAWSRV_REGIST_OK);
+        // Formatted, not "c" + std::to_string(i): GCC 12 at -O3 warns falsely (restrict)
+        // about the string insert that the sum becomes.
+        char name[8];
+        std::snprintf(name, sizeof name, "c%d", i);
+        ASSERT_EQ(DRAWSRV_RegistCommand(name, capture, nullptr), DRAWSRV_REGIST_OK);
     }
     EXPECT_EQ(DRAWSRV_RegistCommand("onemore", capture, nullptr), DRAWSRV_REGIST_FULL);
 }
