@@ -46,6 +46,8 @@ function(camera_test name)
   list(TRANSFORM ARG_SOURCES PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
   if(NOT TARGET ${name})
     add_executable(${name} ${ARG_SOURCES})
+    # All test programs in one place: build/<kind>/tests/<program>.
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_compile_options(${name} PRIVATE ${CAMERA_WARNINGS})
     target_link_libraries(${name} PRIVATE camera_test_main GTest::gtest)
