@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -26,7 +27,7 @@ int run(const std::string& cmd, std::string* out = nullptr) {
 TEST(Cardimg, PutGetListRemoveAndErrors) {
     if (run("command -v mkfs.fat || test -x /usr/sbin/mkfs.fat || test -x /sbin/mkfs.fat") != 0)
         GTEST_SKIP() << "mkfs.fat is not installed (scripts/setup.sh)";
-    std::string dir = "/tmp/cardimg-test-" + std::to_string(getpid());
+    std::string dir = (std::filesystem::temp_directory_path() / ("cardimg-test-" + std::to_string(getpid()))).string();
     std::string img = dir + "/card.img", c = std::string(CARDIMG_PATH) + " ";
     ASSERT_EQ(run("mkdir -p " + dir + " && truncate -s 40M " + img + " && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 -s 1 " + img), 0);
     {
