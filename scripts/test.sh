@@ -22,7 +22,9 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 status=0
 ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 || status=$?
 
-if [ -f "$CCACHE_STATSLOG" ]; then
+if ! command -v ccache >/dev/null; then
+  echo "ccache: not installed (scripts/setup.sh installs it)"
+elif [ -f "$CCACHE_STATSLOG" ]; then
   hits=$(grep -cxE '(direct|preprocessed)_cache_hit' "$CCACHE_STATSLOG" || true)
   misses=$(grep -cx 'cache_miss' "$CCACHE_STATSLOG" || true)
   compiled=$((hits + misses))
