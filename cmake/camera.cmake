@@ -40,6 +40,7 @@ function(camera_test name)
   endif()
   if(NOT TARGET camera_test_main)
     add_library(camera_test_main STATIC ${PROJECT_SOURCE_DIR}/cmake/test_main.cpp)
+    target_include_directories(camera_test_main PUBLIC ${PROJECT_SOURCE_DIR})
     target_compile_options(camera_test_main PRIVATE ${CAMERA_WARNINGS})
     target_link_libraries(camera_test_main PUBLIC GTest::gtest)
   endif()
@@ -65,6 +66,14 @@ function(camera_test name)
     endif()
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+endfunction()
+
+# camera_test_built_path(VAR TARGET_FILE_RELATIVE_TO_BUILD)
+# The path of a file the build makes ("main/camera_main") as seen from the test programs'
+# folder, for a definition that camera_test_built() resolves at run time.
+function(camera_test_built_path var path)
+  file(RELATIVE_PATH relative ${CMAKE_BINARY_DIR}/tests ${CMAKE_BINARY_DIR}/${path})
+  set(${var} ${relative} PARENT_SCOPE)
 endfunction()
 
 # Parameterised cases keep the names their INSTANTIATE line gives them (NO_PRETTY_VALUES):

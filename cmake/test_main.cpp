@@ -10,6 +10,8 @@
 // state while a test program ends, so the program ends without running static
 // destructors: the leak check runs first, then the quick-exit handlers (the test kit's
 // clean-up), then the process ends with the tests' result.
+#include "cmake/test_main.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -97,6 +99,12 @@ void use_own_temporary_folder() {
 }
 
 }  // namespace
+
+std::string camera_test_built(const char* relative) {
+    std::error_code error;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return (self.parent_path() / relative).lexically_normal().string();
+}
 
 int main(int argc, char** argv) {
     use_own_temporary_folder();

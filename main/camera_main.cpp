@@ -41,12 +41,13 @@ void watch_signals() {
 }
 
 // The kernel modules load from camera_main's own folder, else from where the build left
-// them.
+// them (`built`, relative to that folder).
 std::string module_path(const char* name, const char* built) {
     std::error_code error;
-    std::filesystem::path beside = std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / name;
+    std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+    std::filesystem::path beside = folder / name;
     if (!error && std::filesystem::exists(beside, error)) return beside.string();
-    return built;
+    return (folder / built).lexically_normal().string();
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "cmake/test_main.h"
 #include "platform/posix/blog.h"
 
 class CameraRun : public ::testing::Test {
@@ -35,6 +36,7 @@ protected:
     // Starts camera_main; an empty scenario runs it without one.
     pid_t spawn(const std::string& scenario, const std::string& time_mode = "virtual") {
         std::string script = (root_ / "scenario.txt").string();
+        std::string program = camera_test_built(CAMERA_MAIN_PATH);
         if (!scenario.empty()) std::ofstream(script) << scenario;
         pid_t pid = fork();
         if (pid == 0) {
@@ -44,7 +46,7 @@ protected:
             else unsetenv("CAMERA_SCENARIO");
             if (freopen((root_ / "stderr.txt").c_str(), "w", stderr) == nullptr) _exit(126);
             if (freopen((root_ / "stdout.txt").c_str(), "w", stdout) == nullptr) _exit(126);
-            execl(CAMERA_MAIN_PATH, "camera_main", static_cast<char*>(nullptr));
+            execl(program.c_str(), "camera_main", static_cast<char*>(nullptr));
             _exit(127);
         }
         return pid;
