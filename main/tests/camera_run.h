@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -44,6 +45,7 @@ protected:
             setenv("CAMERA_TIME", time_mode.c_str(), 1);
             if (!scenario.empty()) setenv("CAMERA_SCENARIO", script.c_str(), 1);
             else unsetenv("CAMERA_SCENARIO");
+            for (const auto& [name, value] : env_) setenv(name.c_str(), value.c_str(), 1);
             if (freopen((root_ / "stderr.txt").c_str(), "w", stderr) == nullptr) _exit(126);
             if (freopen((root_ / "stdout.txt").c_str(), "w", stdout) == nullptr) _exit(126);
             execl(program.c_str(), "camera_main", static_cast<char*>(nullptr));
@@ -84,4 +86,6 @@ protected:
     }
 
     std::filesystem::path root_;
+    // Settings given to the next spawns over the fixture's own (name, value).
+    std::vector<std::pair<std::string, std::string>> env_;
 };

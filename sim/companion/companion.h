@@ -89,6 +89,14 @@ public:
     // step), "main", "eye", "gps", "dc" and the switch keys (on/off or 1/0), "direction" (0-3).
     std::string dial(const std::string& name, const std::string& position);
 
+    // ---- checks for a scenario read ahead -----------------------------------------------------
+    // The error text the call above would give, without doing anything; empty when it would
+    // be taken. check_answer: `needs_answer` for set_answer and set_no_answer, not for
+    // reset_answer. check_map: `is_dial` for dial, else press or release.
+    std::string check_answer(uint32_t cmd_id, bool needs_answer, size_t payload_size) const;
+    std::string check_send(uint32_t cmd_id, size_t payload_size) const;
+    std::string check_map(bool is_dial, const std::string& name, const std::string& value);
+
     // ---- observation -------------------------------------------------------------------------
     std::vector<Received> received();  // the latest messages, oldest first (bounded)
     // Waits (machine time) until a message of the command id has arrived since start.

@@ -53,10 +53,19 @@ std::string testcmd_send(const std::string& fifo_host_path, const std::string& n
 }
 
 void testcmd_register_verb() {
-    scenario_register_verb("testcmd", [](const std::vector<std::string>& args) -> std::string {
+    auto check = [](const std::vector<std::string>& args) -> std::string {
         if (args.empty() || args.size() > 2) return "testcmd takes NAME [ARGS]";
-        return testcmd_send(sys::host_path("/tmp/test_fifo"), args[0], args.size() == 2 ? args[1] : "");
-    });
+        std::array<uint8_t, kTestCmdRecordSize> record;
+        if (!testcmd_record(args[0], args.size() == 2 ? args[1] : "", &record)) return "name or arguments too long";
+        return std::string();
+    };
+    scenario_register_verb(
+        "testcmd",
+        [check](const std::vector<std::string>& args) -> std::string {
+            if (std::string e = check(args); !e.empty()) return e;
+            return testcmd_send(sys::host_path("/tmp/test_fifo"), args[0], args.size() == 2 ? args[1] : "");
+        },
+        check);
 }
 
 }  // namespace sim
