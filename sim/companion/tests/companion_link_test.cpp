@@ -223,6 +223,8 @@ TEST_F(CompanionMachine, KeyInputLinkStartAndBootKeysBringAFreshMap) {
     int fd = port(IPCM_MID_INPUT_KEY);
     send(fd, 0x0004);
     ASSERT_TRUE(receive(fd).has_value());
+    // The answer may arrive before the companion's thread has posted the map: let it finish.
+    settle();
     EXPECT_EQ(companion_->maps_posted(), 2u);
     EXPECT_EQ(area(CNF_SIC)[0], 1);
 }
