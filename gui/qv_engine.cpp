@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/posix/posix.h"
+#include "platform/sys/sys.h"
 
 struct QvContextState {
     int32_t run = 0;
@@ -25,7 +26,7 @@ struct QvContextState {
     int32_t scenarios_playing = 0;  // loaded, first frame not shown yet
     std::vector<std::string> scenario_stack;
 
-    std::mutex queue_mutex;  // guards `queue`: PostEvent may run in any thread
+    sys::Mutex queue_mutex;  // guards `queue`: PostEvent may run in any thread
     std::vector<uint16_t> queue;
 };
 
@@ -135,7 +136,7 @@ int32_t QvEngine_update() {
         if (state->run == 0) continue;
         std::vector<uint16_t> events;
         {
-            std::lock_guard<std::mutex> guard(state->queue_mutex);
+            std::lock_guard<sys::Mutex> guard(state->queue_mutex);
             events.swap(state->queue);
         }
         for (uint16_t id : events) {
@@ -272,14 +273,14 @@ int32_t QvEngineContext_GetActivity(QvEngineContext* context) {
     QvContextState* state = state_of(context);
     if (state == nullptr) return 0;
     if (state->scenarios_playing > 0) return 2;
-    std::lock_guard<std::mutex> guard(state->queue_mutex);
+    std::lock_guard<sys::Mutex> guard(state->queue_mutex);
     return state->queue.empty() ? 0 : 1;
 }
 
 int32_t QvEngineContext_PostEvent(QvEngineContext* context, uint32_t event_id) {
     QvContextState* state = state_of(context);
     if (state == nullptr) return QV_ERR_ARGUMENT;
-    std::lock_guard<std::mutex> guard(state->queue_mutex);
+    std::lock_guard<sys::Mutex> guard(state->queue_mutex);
     try {
         state->queue.push_back(static_cast<uint16_t>(event_id));
     } catch (const std::bad_alloc&) {

@@ -228,3 +228,6 @@ int32_t EVNT_DbgMenu(int32_t argc, const char* const* argv);
 void evnt_dbg_Register();
 // The last trace line the event manager built ("[EVNTSRV]..."); the lines go nowhere else.
 const char* evnt_mgr_LastDbgLine();
+// Dumps the routing tables on the console, one line an event code: flag 0 every entry, 1
+// only the entries some module receives (the common menu's "dbginfo").
+void EVNT_MGR_DumpRouteTable(int32_t flag);

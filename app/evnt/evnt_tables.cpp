@@ -3,6 +3,7 @@
 // 0x008 USB control, 0x010 print control, 0x020 measure task, 0x040 mode task, 0x080
 // application, 0x400 media play/record server, 0x800 sound control.
 #include <cstdint>
+#include <cstdio>
 
 #include "app/evnt/evnt_mgr.h"
 
@@ -68,22 +69,39 @@ extern const uint8_t evnt_mgr_JACK_TYPE_EXTIF2EVNTMGR[3] = {0, 1, 2};
 extern const uint8_t evnt_mgr_MEDIA_TYPE_EXTIF2EVNTMGR[2] = {0, 1};
 extern const uint8_t evnt_mgr_CMD_DIAL_TYPE_EXTIF2EVNTMGR[4] = {0, 1, 0, 0};
 
+namespace {
+
+struct RouteTable {
+    const uint16_t* masks;
+    uint16_t size;
+};
+
+// The routing table of each event class (the high 4 bits of the code), indexed by the low 12.
+const RouteTable s_route_by_class[EVNT_CLASS_NUM] = {
+    {CALL_FUNC_APP_EVNT_TBL_ERR, 5},     {CALL_FUNC_APP_EVNT_TBL_MAIN, 1},
+    {CALL_FUNC_APP_EVNT_TBL_SW_KEY, 1},  {CALL_FUNC_APP_EVNT_TBL_JACK, 2},
+    {CALL_FUNC_APP_EVNT_TBL_PICT_KEY, 1}, {CALL_FUNC_APP_EVNT_TBL_DIAL, 1},
+    {CALL_FUNC_APP_EVNT_TBL_NORMAL_KEY, 2}, {CALL_FUNC_APP_EVNT_TBL_NORMAL, 98},
+    {CALL_FUNC_APP_EVNT_TBL_PICTURE, 44}, {CALL_FUNC_APP_EVNT_TBL_CURSOR, 1},
+};
+
+}  // namespace
+
 uint16_t evnt_mgr_GetMask(uint16_t code) {
     uint16_t index = code & 0xFFF;
-    struct Table {
-        const uint16_t* masks;
-        uint16_t size;
-    };
-    static const Table kByClass[EVNT_CLASS_NUM] = {
-        {CALL_FUNC_APP_EVNT_TBL_ERR, 5},     {CALL_FUNC_APP_EVNT_TBL_MAIN, 1},
-        {CALL_FUNC_APP_EVNT_TBL_SW_KEY, 1},  {CALL_FUNC_APP_EVNT_TBL_JACK, 2},
-        {CALL_FUNC_APP_EVNT_TBL_PICT_KEY, 1}, {CALL_FUNC_APP_EVNT_TBL_DIAL, 1},
-        {CALL_FUNC_APP_EVNT_TBL_NORMAL_KEY, 2}, {CALL_FUNC_APP_EVNT_TBL_NORMAL, 98},
-        {CALL_FUNC_APP_EVNT_TBL_PICTURE, 44}, {CALL_FUNC_APP_EVNT_TBL_CURSOR, 1},
-    };
     uint16_t event_class = code >> 12;
     if (event_class >= EVNT_CLASS_NUM) return 0;
-    const Table& t = kByClass[event_class];
+    const RouteTable& t = s_route_by_class[event_class];
     // An index past the class's table has no receivers (the table is the whole class).
     return index < t.size ? t.masks[index] : 0;
+}
+
+void EVNT_MGR_DumpRouteTable(int32_t flag) {
+    for (uint16_t event_class = 0; event_class < EVNT_CLASS_NUM; ++event_class) {
+        const RouteTable& t = s_route_by_class[event_class];
+        for (uint16_t index = 0; index < t.size; ++index) {
+            if (flag == 1 && t.masks[index] == 0) continue;
+            std::printf("[EVNTSRV] event 0x%04X receivers 0x%04X\n", (event_class << 12) | index, t.masks[index]);
+        }
+    }
 }

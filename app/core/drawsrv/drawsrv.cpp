@@ -160,7 +160,7 @@ int32_t cmn_dbginfo(int32_t argc, const char* const* argv) {
         SYS_DbgPrint("[Usage] dispdebuginfo <flag>\n flag = 0 all disp\n flag = 1 use disp\n");
         return 0;
     }
-    MEASURE_DumpMonitor(static_cast<unsigned char>(argv[1][0]));
+    EVNT_MGR_DumpRouteTable(static_cast<int32_t>(std::strtol(argv[1], nullptr, 10)));
     return 0;
 }
 

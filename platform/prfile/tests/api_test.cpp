@@ -3,6 +3,8 @@
 // information, erase-block configuration, free counts, link lists and unmount modes.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <cstring>
 #include <string>
 
@@ -419,7 +421,11 @@ INSTANTIATE_TEST_SUITE_P(
                       GridCase{"block not whole clusters", 12, 0, PF_VOLCFG_GRID_WRONG | PF_VOLCFG_SIZE_WRONG, 1},
                       GridCase{"too many clusters per block", 8 * 256, 0, 0, 1},
                       GridCase{"no block size", 0, 0, 0, 1}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& info) {
+        std::string name;
+        for (const char* c = info.param.what; *c != '\0'; ++c) name += std::isalnum(uint8_t(*c)) ? *c : '_';
+        return name;
+    });
 
 uint32_t g_unit_calls;
 int32_t unit_search(PF_VOLUME* vol, uint32_t first, uint32_t last, uint32_t wanted, int32_t mode,

@@ -7,7 +7,10 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <filesystem>
 #include <string>
+
+#include "cmake/test_main.h"
 
 namespace {
 
@@ -26,8 +29,8 @@ int run(const std::string& cmd, std::string* out = nullptr) {
 TEST(Cardimg, PutGetListRemoveAndErrors) {
     if (run("command -v mkfs.fat || test -x /usr/sbin/mkfs.fat || test -x /sbin/mkfs.fat") != 0)
         GTEST_SKIP() << "mkfs.fat is not installed (scripts/setup.sh)";
-    std::string dir = "/tmp/cardimg-test-" + std::to_string(getpid());
-    std::string img = dir + "/card.img", c = std::string(CARDIMG_PATH) + " ";
+    std::string dir = (std::filesystem::temp_directory_path() / ("cardimg-test-" + std::to_string(getpid()))).string();
+    std::string img = dir + "/card.img", c = camera_test_built(CARDIMG_PATH) + " ";
     ASSERT_EQ(run("mkdir -p " + dir + " && truncate -s 40M " + img + " && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 -s 1 " + img), 0);
     {
         std::ofstream f(dir + "/in.bin", std::ios::binary);
