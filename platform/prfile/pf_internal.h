@@ -217,8 +217,22 @@ int32_t pf_dir_lookup(PF_VOLUME* vol, const PF_DIR_REF* dir, const char* name, u
 // Reads the entry after slot index *index (dots included on FAT); PF_ERR_ENOENT at the end.
 int32_t pf_dir_read(PF_VOLUME* vol, const PF_DIR_REF* dir, uint32_t* index, PF_DIR_ENT* ent);
 void pf_dir_of_entry(PF_VOLUME* vol, const PF_DIR_ENT* ent, PF_DIR_REF* dir);
+// A caller's name in UTF-16 through the code set; false when one of its characters is not
+// one of the code set (and so can name nothing the kit stores).
+bool pf_name_utf16(const char* name, uint32_t len, uint16_t* out);
+// Whether a name can be given to a new entry: every character is one of the code set (the
+// kit never stores a stand-in), and on FAT the name is 8.3.
+bool pf_new_name_ok(PF_VOLUME* vol, const char* name, uint32_t len);
+// Adds an entry named `name` (PF_ERR_EINVAL for a name pf_new_name_ok refuses); the
+// directory grows when full. pf_dir_reserve finds the room (growing the directory) without
+// writing the entry, pf_dir_add_at then writes it there, so that a caller can make sure of
+// the room before it changes anything else.
 int32_t pf_dir_add(PF_VOLUME* vol, PF_DIR_REF* dir, const char* name, uint32_t len,
                    PF_DIR_ENT* ent);
+int32_t pf_dir_reserve(PF_VOLUME* vol, PF_DIR_REF* dir, const char* name, uint32_t len,
+                       uint32_t* index);
+int32_t pf_dir_add_at(PF_VOLUME* vol, PF_DIR_REF* dir, const char* name, uint32_t len,
+                      uint32_t index, PF_DIR_ENT* ent);
 int32_t pf_dir_write_entry(PF_VOLUME* vol, const PF_DIR_ENT* ent);
 int32_t pf_dir_delete_entry(PF_VOLUME* vol, const PF_DIR_ENT* ent);
 int32_t pf_dir_drop_lfn(PF_VOLUME* vol, PF_DIR_ENT* ent);
@@ -230,7 +244,7 @@ int32_t pf_dir_init_cluster(PF_VOLUME* vol, uint32_t cluster, uint32_t parent_cl
 int32_t pf_fix_dotdot(PF_VOLUME* vol, uint32_t dir_cluster, uint32_t new_parent);
 bool pf_name_is_83(const char* name, uint32_t len);
 void pf_name_to_83(const char* name, uint32_t len, uint8_t out[11]);
-bool pf_match_pattern(const char* pattern, const PF_DIR_ENT* ent);
+bool pf_match_pattern(PF_VOLUME* vol, const char* pattern, const PF_DIR_ENT* ent);
 void pf_ent_long_name(const PF_DIR_ENT* ent, char* out, uint32_t size);
 uint16_t pf_upcase(PF_VOLUME* vol, uint16_t c);
 int32_t pf_load_upcase(PF_VOLUME* vol);

@@ -33,8 +33,14 @@
 //     for plain files (read-only and archive files count as plain).
 //  7. Names: on FAT only short names are created (a new name is upper-cased and must be
 //     8.3, else PF_ERR_EINVAL); long names are read, matched and removed together with their
-//     short entry; a leading 0xE5 is stored as 0x05; NT case flags are read. exFAT compares
-//     through the up-case table. The code set is ASCII: other characters read as '#'.
+//     short entry; a leading 0xE5 is stored as 0x05; NT case flags are read. A name matches
+//     only the entry whose stored name it is: a short name byte for byte with ASCII case
+//     folded, a stored long name (FAT long entries, exFAT names) through the up-case table.
+//     The code set shows a character it cannot read as its stand-in ('#' in ASCII); the
+//     stand-in matches nothing, in names and in search patterns. A new name (create, mkdir,
+//     rename, move, division, exFAT label) with a character outside the code set is refused
+//     with PF_ERR_EINVAL, before anything is written. A missing folder on the way to a name
+//     is PF_ERR_ENOENT; a file where a folder is expected PF_ERR_EINVAL.
 //  8. Contiguous files (modes "c..", create mode PF_CREATE_CONTIGUOUS) get one run of
 //     clusters where possible; the mode is never stored as an attribute bit. exFAT files are
 //     always written with FAT chains; NoFatChain files are read, and given a chain when they
