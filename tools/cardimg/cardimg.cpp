@@ -2,15 +2,18 @@
 //   cardimg ls IMAGE [PATH]        cardimg put IMAGE FILE PATH     cardimg get IMAGE PATH FILE
 //   cardimg rm IMAGE PATH          cardimg mkdir IMAGE PATH
 // Paths are card paths such as \DCIM\100TEST\A.JPG ('/' works too). An MBR partition is
-// found by itself. Any failure prints a message and exits with status 1 (2 for bad usage).
+// found by itself. New entries get the host's local time. Any failure prints a message and
+// exits with status 1 (2 for bad usage).
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/prfile/pf_drivers.h"
+#include "platform/sys/sys.h"
 
 namespace {
 
@@ -40,6 +43,33 @@ std::string kit_path(std::string p) {
     if (p.empty() || p[0] != '\\') p = "\\" + p;
     while (p.size() > 1 && p.back() == '\\') p.pop_back();
     return "A:" + p;
+}
+
+// New files and folders are stamped with the host's local time, as a computer's own file
+// system stamps them.
+void local_time(PF_SYS_TIME* out) {
+    int64_t ns = sys::realtime_ns();
+    time_t seconds = time_t(ns / sys::kNsPerSec);
+    struct tm tm;
+    if (!localtime_r(&seconds, &tm)) {
+        *out = PF_SYS_TIME{};
+        return;
+    }
+    *out = {uint16_t(tm.tm_year + 1900), uint16_t(tm.tm_mon + 1), uint16_t(tm.tm_mday),
+            uint16_t(tm.tm_hour),        uint16_t(tm.tm_min),     uint16_t(tm.tm_sec > 59 ? 59 : tm.tm_sec),
+            uint16_t(ns % sys::kNsPerSec / 10000000)};
+}
+
+// The name to show for an entry: its long name, or its short alias when the long name holds
+// characters outside the code set (shown as '#', which names nothing) and the alias does not.
+const char* shown_name(const PF_DTA& dta) {
+    bool long_readable = true;
+    for (uint32_t i = 0; i < dta.ent.long_len; ++i)
+        if (dta.ent.long_name[i] >= 0x80) long_readable = false;
+    if (long_readable || !dta.ent.short_name[0]) return dta.lfn;
+    for (const char* c = dta.ent.short_name; *c; ++c)
+        if (uint8_t(*c) >= 0x80) return dta.lfn;
+    return dta.ent.short_name;
 }
 
 int usage() {
@@ -73,11 +103,11 @@ int list(const std::string& path) {
         uint8_t a = dta.ent.attr;
         if (a & ATTR_DIR)
             printf("d%c%c%c %12s  %s\n", a & ATTR_RDONLY ? 'R' : '-', a & ATTR_HIDDEN ? 'H' : '-',
-                   a & ATTR_SYSTEM ? 'S' : '-', "<DIR>", dta.lfn);
+                   a & ATTR_SYSTEM ? 'S' : '-', "<DIR>", shown_name(dta));
         else
             printf("%c%c%c%c %12llu  %s\n", a & ATTR_RDONLY ? 'R' : '-', a & ATTR_HIDDEN ? 'H' : '-',
                    a & ATTR_SYSTEM ? 'S' : '-', a & ATTR_ARCH ? 'A' : '-',
-                   static_cast<unsigned long long>(dta.ent.size), dta.lfn);
+                   static_cast<unsigned long long>(dta.ent.size), shown_name(dta));
     } while (pf_fsnext(&dta) == 0);
     if (errnum() != PF_ERR_ENOENT) return fail("ls", path.substr(2), errnum());
     return 0;
@@ -158,7 +188,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::unique_ptr<PF_HOST> host(new PF_HOST);
-    if (pf_host_start(host.get(), nullptr, 0) != 0 || pf_host_attach(host.get(), 0, &media) != 0 ||
+    PF_PORT port{};
+    port.get_time = local_time;
+    if (pf_host_start(host.get(), &port, 0) != 0 || pf_host_attach(host.get(), 0, &media) != 0 ||
         pf_host_mount(host.get(), 0) != 0) {
         fprintf(stderr, "cardimg %s: %s: no FAT or exFAT volume found (error %d)\n", op.c_str(), argv[2],
                 errnum());
