@@ -56,14 +56,34 @@ uint32_t table_checksum(const uint8_t* p, uint64_t n, uint32_t sum) {
 
 struct Cursor {
     const PF_DIR_REF* dir;
-    uint32_t ci;       // cluster index of `cluster`
-    uint32_t cluster;  // 0: not positioned
+    uint32_t ci;        // cluster index of `cluster`
+    uint32_t cluster;   // 0: not positioned
+    uint32_t clusters;  // clusters of a chained directory, once its chain is walked (0: not yet)
 };
 
 void cursor_init(Cursor* cur, const PF_DIR_REF* dir) {
     cur->dir = dir;
     cur->ci = 0;
     cur->cluster = dir->fixed_root ? 0 : dir->first_cluster;
+    cur->clusters = 0;
+}
+
+// Clusters of a directory's chain. The chain is walked once for each change of the FAT's
+// links, so that a chain that loops or breaks fails every access to the directory at once,
+// before any of its entries is read.
+int32_t dir_chain_clusters(PF_VOLUME* vol, uint32_t first, uint32_t* clusters) {
+    for (const auto& seen : vol->dir_chains)
+        if (seen.first_cluster == first && seen.generation == vol->fat_generation) {
+            *clusters = seen.clusters;
+            return 0;
+        }
+    uint32_t last;
+    if (pf_chain_walk(vol, first, clusters, &last) != 0) return PF_ERR_EIO;
+    auto& slot = vol->dir_chains[vol->dir_chain_next++ % 4];
+    slot.first_cluster = first;
+    slot.clusters = *clusters;
+    slot.generation = vol->fat_generation;
+    return 0;
 }
 
 // Sector of the si-th sector of a directory: 0, PF_ERR_ENOENT past its end, or a failure.
@@ -77,17 +97,29 @@ int32_t cursor_sector(PF_VOLUME* vol, Cursor* cur, uint32_t si, uint32_t* sector
     uint32_t ci = si / vol->sectors_per_cluster;
     if (uint64_t(ci) * pf_cluster_bytes(vol) >= uint64_t(kFatDirMaxSlots) * 32 * 16)
         return PF_ERR_ENOENT;
+    // An exFAT directory ends with its data length, whatever its chain holds.
+    if (dir->size && ci >= (dir->size + pf_cluster_bytes(vol) - 1) >> vol->cluster_shift)
+        return PF_ERR_ENOENT;
     if (dir->contiguous) {
-        uint64_t clusters = (dir->size + pf_cluster_bytes(vol) - 1) >> vol->cluster_shift;
-        if (ci >= clusters) return PF_ERR_ENOENT;
+        if (!dir->size) return PF_ERR_ENOENT;
         if (!pf_valid_cluster(vol, dir->first_cluster + ci)) return PF_ERR_EIO;
         *sector = pf_cluster_sector(vol, dir->first_cluster + ci) + si % vol->sectors_per_cluster;
         return 0;
     }
     if (!pf_valid_cluster(vol, dir->first_cluster)) return PF_ERR_EIO;
+    if (!cur->clusters && dir_chain_clusters(vol, dir->first_cluster, &cur->clusters) != 0)
+        return PF_ERR_EIO;
+    if (ci >= cur->clusters) return PF_ERR_ENOENT;
     if (ci < cur->ci || cur->cluster == 0) {
         cur->ci = 0;
         cur->cluster = dir->first_cluster;
+    }
+    // Searches read a directory one entry a call: continue where the last walk stood.
+    auto& pos = vol->dir_pos;
+    if (pos.first_cluster == dir->first_cluster && pos.generation == vol->fat_generation &&
+        pos.index <= ci && pos.index > cur->ci) {
+        cur->ci = pos.index;
+        cur->cluster = pos.cluster;
     }
     while (cur->ci < ci) {
         uint32_t next;
@@ -96,11 +128,24 @@ int32_t cursor_sector(PF_VOLUME* vol, Cursor* cur, uint32_t si, uint32_t* sector
         cur->cluster = next;
         ++cur->ci;
     }
+    pos = {dir->first_cluster, cur->ci, cur->cluster, vol->fat_generation};
     vol->last_dir.hint.chain_index = cur->ci;
     vol->last_dir.hint.cluster = cur->cluster;
     *sector = pf_cluster_sector(vol, cur->cluster) + si % vol->sectors_per_cluster;
     return 0;
 }
+
+}  // namespace
+
+int32_t pf_dir_check(PF_VOLUME* vol, const PF_DIR_REF* dir) {
+    Cursor cur;
+    cursor_init(&cur, dir);
+    uint32_t sector;
+    int32_t rc = cursor_sector(vol, &cur, 0, &sector);
+    return rc == PF_ERR_ENOENT ? 0 : rc;
+}
+
+namespace {
 
 // Pointer to slot `index` in the cache.
 int32_t slot_ptr(PF_VOLUME* vol, Cursor* cur, uint32_t index, uint8_t** slot, uint32_t* sector) {

@@ -92,6 +92,11 @@ int32_t pf_fat_get(PF_VOLUME* vol, uint32_t cluster, uint32_t* value) {
 }
 
 int32_t pf_fat_set(PF_VOLUME* vol, uint32_t cluster, uint32_t value) {
+    // A link that changes may cut, grow or re-route a chain that was walked before; taking a
+    // free cluster changes no such chain.
+    uint32_t old;
+    if (pf_fat_get(vol, cluster, &old) != 0) return PF_ERR_EIO;
+    if (old != 0) ++vol->fat_generation;
     if (value == PF_CLUSTER_EOC) {
         value = vol->fs_type == PF_FMT_FAT12 ? 0xFFF
               : vol->fs_type == PF_FMT_FAT16 ? 0xFFFF
@@ -142,6 +147,53 @@ int32_t pf_next_cluster(PF_VOLUME* vol, uint32_t cluster, uint32_t* next) {
     }
     *next = v;
     return 0;
+}
+
+int32_t pf_chain_walk(PF_VOLUME* vol, uint32_t first, uint32_t* count, uint32_t* last) {
+    if (!pf_valid_cluster(vol, first)) {
+        pf_set_error(PF_ERR_EIO);
+        return PF_ERR_EIO;
+    }
+    // Brent's cycle search: the tortoise waits at the cluster reached after each power of
+    // two steps, so a chain that comes back on itself meets it within two turns of its loop.
+    uint32_t tortoise = first, c = first, n = 1, power = 1, steps = 1;
+    for (;;) {
+        uint32_t next;
+        if (pf_next_cluster(vol, c, &next) != 0) return PF_ERR_EIO;
+        if (next == PF_CLUSTER_EOC) break;
+        c = next;
+        if (c == tortoise || ++n > vol->num_clusters) {
+            pf_set_error(PF_ERR_EIO);
+            return PF_ERR_EIO;
+        }
+        if (steps == power) {
+            tortoise = c;
+            power <<= 1;
+            steps = 0;
+        }
+        ++steps;
+    }
+    *count = n;
+    *last = c;
+    return 0;
+}
+
+int32_t pf_chain_check(PF_VOLUME* vol, uint32_t first, bool contiguous, uint64_t size,
+                       uint32_t* count, uint32_t* last) {
+    uint64_t want = (size + pf_cluster_bytes(vol) - 1) >> vol->cluster_shift;
+    *count = *last = 0;
+    if (first == 0) return size == 0 ? 0 : PF_ERR_EIO;
+    if (contiguous) {
+        uint64_t n = want ? want : 1;
+        if (!pf_valid_cluster(vol, first) || first + n - 1 > vol->num_clusters + 1) {
+            pf_set_error(PF_ERR_EIO);
+            return PF_ERR_EIO;
+        }
+        *count = uint32_t(n);
+        *last = first + uint32_t(n) - 1;
+        return 0;
+    }
+    return pf_chain_walk(vol, first, count, last);
 }
 
 int32_t pf_bitmap_set(PF_VOLUME* vol, uint32_t cluster, uint32_t count, bool used) {
@@ -339,7 +391,14 @@ int32_t pf_alloc_run(PF_VOLUME* vol, uint32_t prev, uint32_t wanted, bool contig
     return PF_ERR_ENOSPC;
 }
 
-int32_t pf_free_chain(PF_VOLUME* vol, uint32_t first, bool contiguous, uint64_t size) {
+uint32_t pf_entry_clusters(const PF_VOLUME* vol, const PF_DIR_ENT* ent) {
+    if ((ent->attr & ATTR_DIR) && vol->fs_type != PF_FMT_EXFAT) return 0;
+    uint64_t n = (ent->size + pf_cluster_bytes(vol) - 1) >> vol->cluster_shift;
+    return n == 0 ? 1 : n > vol->num_clusters ? vol->num_clusters : uint32_t(n);
+}
+
+int32_t pf_free_chain(PF_VOLUME* vol, uint32_t first, bool contiguous, uint64_t size,
+                      uint32_t limit) {
     if (first == 0) return 0;
     bool track = units_tracked(vol) && vol->free.valid;
     uint32_t freed = 0;
@@ -380,6 +439,7 @@ int32_t pf_free_chain(PF_VOLUME* vol, uint32_t first, bool contiguous, uint64_t 
             if (vol->fs_type == PF_FMT_EXFAT && pf_bitmap_set(vol, c, 1, false) != 0)
                 return PF_ERR_EIO;
             ++freed;
+            if (limit && freed == limit) next = PF_CLUSTER_EOC;   // the rest is not this entry's
             if (track && (next == PF_CLUSTER_EOC || next < vol->unit_base_cluster ||
                           c < vol->unit_base_cluster || unit_of(vol, next) != unit_of(vol, c)))
                 if (leave_unit(c) != 0) return PF_ERR_EIO;

@@ -73,10 +73,17 @@ bool attr_matches(uint8_t want, uint8_t have) {
     return (want & (PF_ATTR_NORMAL | ATTR_RDONLY | ATTR_ARCH)) != 0;
 }
 
-// Removes a file or an (empty) directory entry and then frees its clusters.
+// Removes a file or an (empty) directory entry and then frees its clusters. The chain is
+// walked first: one that cannot be freed whole (a loop, a free, bad or outside link) fails
+// the removal before the entry is touched.
 int32_t remove_entry(PF_VOLUME* vol, const PF_DIR_ENT* ent) {
+    uint32_t count, last;
+    if (ent->first_cluster &&
+        pf_chain_check(vol, ent->first_cluster, ent->no_fat_chain, ent->size, &count, &last) != 0)
+        return PF_ERR_EIO;
     if (pf_dir_delete_entry(vol, ent) != 0 || pf_cache_flush(vol) != 0) return PF_ERR_EIO;
-    if (pf_free_chain(vol, ent->first_cluster, ent->no_fat_chain, ent->size) != 0)
+    if (pf_free_chain(vol, ent->first_cluster, ent->no_fat_chain, ent->size,
+                      pf_entry_clusters(vol, ent)) != 0)
         return PF_ERR_EIO;
     return pf_cache_flush(vol) != 0 ? PF_ERR_EIO : 0;
 }
@@ -118,6 +125,11 @@ int32_t search_next(PF_DTA* dta) {
     PF_VOLUME* vol = dta->vol;
     for (;;) {
         if (vol->fs_type == PF_FMT_EXFAT && !dta->dir.is_root && dta->dots_done < 2) {
+            // The emulated dots of a directory that cannot be read are not shown either.
+            if (dta->dots_done == 0) {
+                int32_t rc = pf_dir_check(vol, &dta->dir);
+                if (rc != 0) return rc;
+            }
             fill_dot(dta, dta->dots_done++);
         } else {
             int32_t rc = pf_dir_read(vol, &dta->dir, &dta->next_index, &dta->ent);
@@ -647,6 +659,11 @@ int32_t pf_fdivide(const PF_FDIVIDE* req) {
         if (rc == 0) return fail(PF_ERR_EEXIST);
         if (rc != PF_ERR_ENOENT) return fail(rc);
     }
+    // A chain that does not hold the size is not divided.
+    uint32_t count, last;
+    if (pf_chain_check(vol, e.first_cluster, e.no_fat_chain, e.size, &count, &last) != 0 ||
+        count != clusters)
+        return fail(PF_ERR_EIO);
     // Room for part 2's entry before the chain is touched.
     uint32_t slot;
     rc = pf_dir_reserve(vol, &d2, n2, l2, &slot);

@@ -366,6 +366,7 @@ int32_t pf_mount(char drive) {
     vol->disk = vol->part->disk;
     vol->cfg = cfg;
     vol->mount_count = generation + 1;
+    vol->fat_generation = 1;
     vol->upcase_area = upcase_area;
     vol->upcase_area_size = upcase_size;
     pf_cache_init(vol);

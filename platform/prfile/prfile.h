@@ -64,6 +64,15 @@
 //     placed within one sector, so that it is written, renamed and removed by one sector
 //     write; never-used slots it skips at the end of the sector before become unused
 //     entries (0x05). Longer sets span two sectors and a cut between them can tear them.
+// 16. Chains: a directory's chain is walked before any of its entries is read, once for each
+//     change of the FAT's links; one that loops or breaks fails every call on the directory
+//     with PF_ERR_EIO at once. A file's chain is walked at its first open: one that loops,
+//     breaks, or is shorter or longer than its size calls for makes a corrupt file, which
+//     opens but whose reads and writes fail with PF_ERR_EIO (a truncating open of a chain
+//     that cannot be walked fails and changes nothing). Removals walk the chain before they
+//     touch the entry (PF_ERR_EIO, nothing changed, when it cannot be freed whole) and free
+//     only the clusters the entry's size calls for: a chain that runs on into another
+//     file's clusters, or into clusters a power cut lost, never takes them with it.
 // A file that is open cannot be removed, renamed or moved (PF_ERR_EACCES).
 #pragma once
 
@@ -407,7 +416,8 @@ struct PF_SFD {
     PF_DIR_ENT ent;          // the in-memory directory entry (the embedder may set stamps)
     uint8_t modified;        // entry to be written at sync/close
     uint8_t contiguous;
-    uint8_t reserved[2];
+    uint8_t corrupt;         // the chain does not hold the size: transfers fail (PF_ERR_EIO)
+    uint8_t reserved;
     uint32_t last_index;     // index and cluster of the chain's last cluster (0: unknown)
     uint32_t last_cluster;
     uint32_t chain_len;      // clusters in the chain (valid with last_cluster)
