@@ -69,6 +69,7 @@ struct PF_VOLUME {
     uint32_t upcase_cluster;
     uint64_t upcase_size;
     uint32_t upcase_checksum;
+    uint32_t exfat_boot_region;   // 0, or 12 when mounted from the backup boot region
     PF_BPB bpb;
 
     // erase-block grid

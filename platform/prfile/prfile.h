@@ -55,7 +55,11 @@
 // 12. exFAT VolumeDirty is set at the first change and cleared at a clean unmount; the FAT
 //     dirty bit is left alone.
 // 13. Disk manager: partition 0 is the first valid MBR entry of any type code, else sector 0
-//     holds the boot sector. 512-byte sectors only.
+//     holds the boot sector (or, for exFAT, sector 12 its backup). 512-byte sectors only.
+//     A volume whose clusters (FAT) or cluster heap (exFAT) reach past the partition is
+//     refused (PF_ERR_EIO); one whose stated length alone does is mounted within it. An
+//     exFAT volume whose main boot region fails its checks mounts from the backup region and
+//     then writes neither region (no VolumeDirty flag).
 // 14. Several opens of one file share one descriptor (size, chain and entry).
 // 15. Write order: data, FAT1, FAT2, directory entry; entries are removed before their
 //     clusters are freed. A power cut may leave lost clusters, a chain longer than its size,
