@@ -80,6 +80,7 @@ struct PF_VOLUME {
     PF_VOL_CFG cfg;
 
     PF_FREE_COUNT free;
+    uint8_t free_from_fsinfo;     // the free count was read from FSInfo, not counted
     uint32_t alloc_hint;          // where the next free-cluster search starts
     PF_LAST_DIR last_dir;
     // Directory chains walked since the FAT last changed a link (pf_fat_set counts such
@@ -111,6 +112,7 @@ struct PF_VOLUME {
     uint32_t num_fat_pages;
     uint32_t num_data_pages;
     uint32_t fat_window;          // FAT read window in sectors
+    uint32_t window_next;         // first FAT page of the next read window
     uint32_t stamp;
     uint32_t last_page[2];        // last page hit per pool (FAT, data)
     uint8_t io_failed;            // the last transfer failed

@@ -220,6 +220,22 @@ scanned:
     return 0;
 }
 
+// Takes the free count and the next-free hint of a FAT32 volume from its FSInfo sector
+// when the sector is sound and its count possible; false when the count must be made.
+bool read_fsinfo(PF_VOLUME* vol) {
+    if (vol->fs_type != PF_FMT_FAT32 || vol->fsinfo_sector == 0) return false;
+    uint8_t s[PF_SECTOR_SIZE];
+    if (pf_raw_read(vol, s, vol->fsinfo_sector, 1) != 0) return false;
+    if (ld32(s) != 0x41615252 || ld32(s + 484) != 0x61417272 || ld32(s + 508) != 0xAA550000)
+        return false;
+    uint32_t free = ld32(s + 488), next = ld32(s + 492);
+    if (free > vol->num_clusters) return false;   // 0xFFFFFFFF: unknown
+    vol->free = {free, free, 1};
+    vol->free_from_fsinfo = 1;
+    if (pf_valid_cluster(vol, next)) vol->alloc_hint = next;
+    return true;
+}
+
 // Block grid and the configuration bits reported after a mount.
 void apply_grid(PF_VOLUME* vol, const PDM_DISK_INFO& info) {
     vol->block_size = info.block_size;
@@ -407,7 +423,9 @@ int32_t pf_mount(char drive) {
     apply_grid(vol, info);
     vol->free = {PF_FREE_UNKNOWN, PF_FREE_UNKNOWN, 0};
     vol->alloc_hint = 2;
-    if (vol->fs_type != PF_FMT_FAT32 || !(vol->cfg.volume_config & PF_VOLCFG_UNIT_ALLOC)) {
+    const bool unit_fat32 =
+        vol->fs_type == PF_FMT_FAT32 && (vol->cfg.volume_config & PF_VOLCFG_UNIT_ALLOC);
+    if (!unit_fat32 && !read_fsinfo(vol) && !(vol->cfg.volume_config & PF_VOLCFG_DEFER_FREE_COUNT)) {
         if (pf_count_free(vol) != 0) {
             pf_cache_invalidate(vol);
             return fail(PF_ERR_EIO);
@@ -441,6 +459,7 @@ int32_t pf_set_exfat_dirty(PF_VOLUME* vol, bool dirty) {
     if (pf_raw_read(vol, s, 0, 1) != 0) return PF_ERR_EIO;
     uint16_t flags = ld16(s + 106);
     uint16_t want = dirty ? uint16_t(flags | 2) : uint16_t(flags & ~2);
+    if (!dirty && !vol->free.valid && pf_count_free(vol) != 0) return PF_ERR_EIO;
     if (!dirty && vol->free.valid && vol->num_clusters)
         s[112] = uint8_t(uint64_t(vol->num_clusters - vol->free.free_clusters) * 100 /
                          vol->num_clusters);

@@ -19,9 +19,13 @@
 //     FAT32 volume itself at mount, and FAT32 files are allocated by whole units through the
 //     port's free-unit search. file_config bit 0x02 is never set.
 //  2. Free counts: FAT12/16 are counted from the FAT at mount, exFAT from the bitmap, FAT32
-//     by the kit unless PF_VOLCFG_UNIT_ALLOC (then by the embedder, or lazily by the kit when
-//     asked first). FSInfo is never trusted: it is set to "unknown" at the first change and
-//     to the true value at a clean unmount or `pf_sync`.
+//     taken from FSInfo when it is sound (signatures, a count no larger than the volume),
+//     else counted; under PF_VOLCFG_UNIT_ALLOC FAT32 is counted by the embedder, or lazily by
+//     the kit when asked first. PF_VOLCFG_DEFER_FREE_COUNT leaves every count that FSInfo
+//     does not give until it is asked for (pf_getdev) or needed (FSInfo, PercentInUse at a
+//     clean unmount of a changed volume). FSInfo is set to "unknown" at the first change and
+//     to the count at a clean unmount or `pf_sync`; a count from FSInfo that proves wrong
+//     (it would go below 0 or above the volume) is made again when next asked for.
 //  3. `pf_buffering(PF_BUFFERING_NAMESPACE_SYNC)` (the only mode used): FAT and directory
 //     sectors reach the card before every namespace call returns; file allocation and size
 //     are written at fsync, close, sync or unmount.
@@ -166,6 +170,7 @@ constexpr uint32_t PF_VOLCFG_GRID_WRONG = 0x80000;
 constexpr uint32_t PF_VOLCFG_START_WRONG = 0x400000;
 constexpr uint32_t PF_VOLCFG_SIZE_WRONG = 0x800000;
 constexpr uint32_t PF_VOLCFG_BLOCK_AWARE = 0x2000000;
+constexpr uint32_t PF_VOLCFG_DEFER_FREE_COUNT = 0x100;   // count free clusters when first asked
 constexpr uint32_t PF_VOLCFG_ALL_VOLUMES = 255;  // pf_setvolcfg volume number
 
 // Media attribute bit of the disk information.

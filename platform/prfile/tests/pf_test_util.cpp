@@ -148,8 +148,13 @@ void write_host_file(const std::string& path, const std::vector<uint8_t>& data) 
 }
 
 std::vector<uint8_t> read_host_file(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::ifstream f(path, std::ios::binary | std::ios::ate);
+    if (!f) return {};
+    std::vector<uint8_t> data(size_t(f.tellg()));
+    f.seekg(0);
+    f.read(reinterpret_cast<char*>(data.data()), std::streamsize(data.size()));
+    data.resize(size_t(f.gcount()));
+    return data;
 }
 
 Kit::Kit() : host_(new PF_HOST) {}
