@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr uint32_t kChunk = 1u << 20;   // bytes a transfer: whole runs of clusters at once
+
 const char* kit_message(int32_t err) {
     switch (err) {
     case PF_ERR_ENOENT: return "no such file or directory";
@@ -124,11 +126,11 @@ int put(const char* host, const std::string& path) {
         fclose(in);
         return fail("put", path.substr(2), errnum());
     }
-    std::vector<uint8_t> buf(1 << 20);
+    std::unique_ptr<uint8_t[]> buf(new uint8_t[kChunk]);   // pages touched only as filled
     int rc = 0;
     size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), in)) > 0) {
-        if (pf_fwrite(buf.data(), 1, uint32_t(n), f) != n) {
+    while ((n = fread(buf.get(), 1, kChunk, in)) > 0) {
+        if (pf_fwrite(buf.get(), 1, uint32_t(n), f) != n) {
             rc = fail("put", path.substr(2), pf_ferror(f));
             break;
         }
@@ -151,16 +153,16 @@ int get(const std::string& path, const char* host) {
         pf_fclose(f);
         return 1;
     }
-    std::vector<uint8_t> buf(1 << 20);
+    std::unique_ptr<uint8_t[]> buf(new uint8_t[kChunk]);
     int rc = 0;
     for (;;) {
-        uint32_t n = pf_fread(buf.data(), 1, uint32_t(buf.size()), f);
-        if (n && fwrite(buf.data(), 1, n, out) != n) {
+        uint32_t n = pf_fread(buf.get(), 1, kChunk, f);
+        if (n && fwrite(buf.get(), 1, n, out) != n) {
             fprintf(stderr, "cardimg get: %s: write error\n", host);
             rc = 1;
             break;
         }
-        if (n < buf.size()) {
+        if (n < kChunk) {
             if (pf_ferror(f)) rc = fail("get", path.substr(2), pf_ferror(f));
             break;
         }
@@ -190,7 +192,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<PF_HOST> host(new PF_HOST);
     PF_PORT port{};
     port.get_time = local_time;
-    if (pf_host_start(host.get(), &port, 0) != 0 || pf_host_attach(host.get(), 0, &media) != 0 ||
+    // One call, one command: a free count nobody asks for is not made.
+    if (pf_host_start(host.get(), &port, PF_VOLCFG_DEFER_FREE_COUNT) != 0 || pf_host_attach(host.get(), 0, &media) != 0 ||
         pf_host_mount(host.get(), 0) != 0) {
         fprintf(stderr, "cardimg %s: %s: no FAT or exFAT volume found (error %d)\n", op.c_str(), argv[2],
                 errnum());
