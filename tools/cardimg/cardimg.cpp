@@ -4,6 +4,10 @@
 // Paths are card paths such as \DCIM\100TEST\A.JPG ('/' works too). An MBR partition is
 // found by itself. New entries get the host's local time. Any failure prints a message and
 // exits with status 1 (2 for bad usage).
+#include <sys/mman.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,7 +21,10 @@
 
 namespace {
 
-constexpr uint32_t kChunk = 1u << 20;   // bytes a transfer: whole runs of clusters at once
+// Bytes a read or write of a host file: a chunk small enough to stay in the processor's cache
+// between the two copies it passes through; a mapped window of a file put on the card.
+constexpr uint32_t kChunk = 64u << 10;
+constexpr uint64_t kMapWindow = 64u << 20;
 
 const char* kit_message(int32_t err) {
     switch (err) {
@@ -115,6 +122,40 @@ int list(const std::string& path) {
     return 0;
 }
 
+// Copies a host file into an open kit file. A regular file is mapped, a window at a time,
+// so that its bytes go from the host's page cache to the image in one copy; the rest of a
+// file that cannot be mapped, and a pipe, are read in chunks. 0, or 1 with the message
+// of the failing side printed.
+int copy_in(FILE* in, const char* host, PF_FILE* f, const std::string& card_path) {
+    struct stat st;
+    int fd = fileno(in);
+    bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    uint64_t size = regular ? uint64_t(st.st_size) : 0, off = 0;
+    while (off < size) {
+        size_t n = size_t(std::min<uint64_t>(kMapWindow, size - off));
+        void* map = mmap(nullptr, n, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, off_t(off));
+        if (map == MAP_FAILED) break;
+        uint32_t put = pf_fwrite(map, 1, uint32_t(n), f);
+        munmap(map, n);
+        if (put != n) return fail("put", card_path, pf_ferror(f));
+        off += n;
+    }
+    if (regular && off == size) return 0;
+    if (off && fseeko(in, off_t(off), SEEK_SET) != 0) {
+        fprintf(stderr, "cardimg put: %s: %s\n", host, strerror(errno));
+        return 1;
+    }
+    std::unique_ptr<uint8_t[]> buf(new uint8_t[kChunk]);
+    size_t n;
+    while ((n = fread(buf.get(), 1, kChunk, in)) > 0)
+        if (pf_fwrite(buf.get(), 1, uint32_t(n), f) != n) return fail("put", card_path, pf_ferror(f));
+    if (ferror(in)) {
+        fprintf(stderr, "cardimg put: %s: read error\n", host);
+        return 1;
+    }
+    return 0;
+}
+
 int put(const char* host, const std::string& path) {
     FILE* in = fopen(host, "rb");
     if (!in) {
@@ -126,19 +167,7 @@ int put(const char* host, const std::string& path) {
         fclose(in);
         return fail("put", path.substr(2), errnum());
     }
-    std::unique_ptr<uint8_t[]> buf(new uint8_t[kChunk]);   // pages touched only as filled
-    int rc = 0;
-    size_t n;
-    while ((n = fread(buf.get(), 1, kChunk, in)) > 0) {
-        if (pf_fwrite(buf.get(), 1, uint32_t(n), f) != n) {
-            rc = fail("put", path.substr(2), pf_ferror(f));
-            break;
-        }
-    }
-    if (ferror(in)) {
-        fprintf(stderr, "cardimg put: %s: read error\n", host);
-        rc = 1;
-    }
+    int rc = copy_in(in, host, f, path.substr(2));
     fclose(in);
     if (pf_fclose(f) != 0 && rc == 0) rc = fail("put", path.substr(2), errnum());
     return rc;

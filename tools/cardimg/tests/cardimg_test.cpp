@@ -58,6 +58,10 @@ TEST(Cardimg, PutGetListRemoveAndErrors) {
     EXPECT_NE(out.find("100000  A.JPG"), std::string::npos) << out;
     EXPECT_EQ(run(c + "get " + img + " '\\DCIM\\100TEST\\A.JPG' " + dir + "/out.bin", &out), 0) << out;
     EXPECT_EQ(run("cmp " + dir + "/in.bin " + dir + "/out.bin"), 0);
+    // From a pipe, which cannot be mapped.
+    EXPECT_EQ(run("cat " + dir + "/in.bin | " + c + "put " + img + " /dev/stdin '\\PIPED.BIN'", &out), 0) << out;
+    EXPECT_EQ(run(c + "get " + img + " '\\PIPED.BIN' " + dir + "/piped.bin && cmp " + dir + "/in.bin " + dir +
+                  "/piped.bin", &out), 0) << out;
     struct {
         std::string args;
         const char* message;
