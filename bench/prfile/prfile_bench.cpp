@@ -2,8 +2,8 @@
 // counted. `cardimg` (the kit) and mtools work on two copies of the same card images, a
 // 1 GiB and a 32 GiB FAT32 card as mkfs.fat formats them, each holding a folder of 2,000
 // pictures. Cases: a 512 MiB file written and read back, the 2,000-entry folder listed,
-// and 500 files of 100 KB put one call each. Each case runs seven rounds (the tools take
-// turns going first); the table shows the median and the best of the seven.
+// and 500 files of 100 KB put one call each. Each case runs eleven rounds (the tools take
+// turns going first); the table shows the median and the best of the eleven.
 //   prfile_bench [WORK_DIR]     (default /tmp/prfile-bench; about 1.5 GiB of space; a
 //                                tmpfs such as /dev/shm keeps the disk's load out of it)
 #include <fcntl.h>
@@ -149,7 +149,12 @@ int main(int argc, char** argv) {
             {"list 2,000 entries", [&](const Tool&, int) { return std::vector<Args>{}; },
              [&](const Tool& t, int) { return std::vector<Args>{t.list("/DCIM")}; }},
             {"500 files of 100 KB, one call each",
-             [&](const Tool& t, int r) { return std::vector<Args>{t.mkdir("/S" + std::to_string(r))}; },
+             [&](const Tool& t, int r) {
+                 // The big file goes first: eleven rounds of 50 MB fill half the 1 GiB card.
+                 std::vector<Args> v{t.mkdir("/S" + std::to_string(r))};
+                 if (r == 0) v.insert(v.begin(), t.rm("/BIG.BIN"));
+                 return v;
+             },
              [&](const Tool& t, int r) {
                  std::vector<Args> v;
                  for (int i = 0; i < 500; ++i) {
@@ -162,7 +167,7 @@ int main(int argc, char** argv) {
         };
         for (const Case& c : cases) {
             std::vector<double> times[2];
-            for (int round = 0; round < 7; ++round) {
+            for (int round = 0; round < 11; ++round) {
                 for (int k = 0; k < 2; ++k) {
                     int which = (round + k) % 2;   // the tools take turns going first
                     if (timed(c.prepare(*tools[which], round)) < 0) return 1;
@@ -174,7 +179,7 @@ int main(int argc, char** argv) {
             }
             for (auto& v : times) std::sort(v.begin(), v.end());
             printf("| %s | %s | %.3f s (%.3f s) | %.3f s (%.3f s) | %.2f (%.2f) |\n", c.name, size,
-                   times[0][3], times[0][0], times[1][3], times[1][0], times[1][3] / times[0][3],
+                   times[0][5], times[0][0], times[1][5], times[1][0], times[1][5] / times[0][5],
                    times[1][0] / times[0][0]);
             fflush(stdout);
         }
