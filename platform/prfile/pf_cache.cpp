@@ -64,6 +64,7 @@ int32_t load_window(PF_VOLUME* vol, uint32_t sector, uint8_t** page) {
     if (n > vol->num_fat_pages / 2) n = vol->num_fat_pages / 2;
     uint32_t room = window_room(vol, sector);
     if (n > room) n = room;
+    if (sector >= vol->num_sectors) return 0;
     if (uint64_t(sector) + n > vol->num_sectors) n = vol->num_sectors - sector;
     if (n < 2) return 0;
     uint32_t base = vol->window_next;
