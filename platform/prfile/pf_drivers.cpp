@@ -235,8 +235,10 @@ void walk_dir(const char* dir, uint32_t* seen, uint32_t max_entries, int depth) 
             dta = saved;
             continue;
         }
-        PF_FILE* f = pf_fopen(path, "r");
-        if (!f) continue;
+        // Through the search state: a file whose name the code set cannot show is read too.
+        PF_DTA found = dta;
+        if (pf_fsexec(&found, PF_FSEXEC_FOPEN, PF_OPEN_MODE_R) != 0) continue;
+        PF_FILE* f = found.p_file;
         uint8_t buf[4096];
         for (int i = 0; i < 64 && pf_fread(buf, 1, sizeof buf, f) == sizeof buf; ++i) {}
         pf_fclose(f);
