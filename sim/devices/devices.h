@@ -46,6 +46,10 @@ constexpr int kResetExitStatus = 4;
 
 uint32_t gpio_outputs();              // output levels as the set/clear registers left them
 void gpio_set_inputs(uint32_t levels);  // what the input register reads
+// Further input words of the page (the card slots' detect lines at 0x304): the bits of
+// `mask` take the bits of `levels`.
+void gpio_set_input_word(uint32_t offset, uint32_t mask, uint32_t levels);
+uint32_t gpio_input_word(uint32_t offset);
 
 // ---- "/dev/led" ---------------------------------------------------------------------------------
 
@@ -58,17 +62,21 @@ LedState led_state();
 
 // ---- "/dev/gpio" --------------------------------------------------------------------------------
 
-// Pin record of the GPIO device: requests 0 (open a pin) and 1 (close it).
+// Pin record of the GPIO device: requests 0 (open a pin) and 1 (close it). Selector 0
+// names one pin; selector 1 every pin of `mask` in the port.
 struct GpioPinRecord {
-    uint8_t zero;
+    uint8_t selector;
     int32_t port;
     uint8_t pin;
+    uint32_t mask;
 };
-// Requests 2 (read the level into `value`) and 4 (set the mode from `value`).
+// Requests 2 (read the level into `value`; the lowest pin of a mask) and 4 (set the mode
+// from `value`).
 struct GpioPinValueRecord {
     GpioPinRecord pin;
     int32_t value;
 };
+static_assert(sizeof(GpioPinValueRecord) == 20, "GPIO set-mode record layout");
 constexpr unsigned long kGpioReqOpen = 0;
 constexpr unsigned long kGpioReqClose = 1;
 constexpr unsigned long kGpioReqRead = 2;
@@ -86,6 +94,15 @@ struct GpioPinState {
 GpioPinState gpio_pin(int32_t port, int32_t pin);
 // The level a pin that is not driven reads.
 void gpio_pin_set_input(int32_t port, int32_t pin, int32_t level);
+// Every set-mode request since install, oldest first (a mask request is one entry).
+struct GpioModeWrite {
+    int32_t port;
+    uint8_t pin;       // selector 0
+    uint32_t mask;     // selector 1, else 0
+    int32_t mode;
+    int64_t ns;        // monotonic time of the request
+};
+std::vector<GpioModeWrite> gpio_mode_history();
 
 // ---- "/dev/serr" --------------------------------------------------------------------------------
 
