@@ -179,7 +179,18 @@ ssize_t transfer(Slot& s, bool write, void* buffer, size_t length, uint64_t byte
         if (s.crash_after > 0) --s.crash_after;
         if (s.badblocks_after > 0 && --s.badblocks_after == 0) s.badblocks = true;
         if (!cut && bytes > 0) {
-            if (::pwrite(s.fd, buffer, bytes, static_cast<off_t>(byte_pos)) != static_cast<ssize_t>(bytes)) return -EIO;
+            // Zeros stay a hole of the sparse image: large empty writes cost no disk.
+            bool zeros = true;
+            const uint8_t* b = static_cast<const uint8_t*>(buffer);
+            for (size_t i = 0; i < bytes && zeros; i += 8) {
+                uint64_t w;
+                std::memcpy(&w, b + i, 8);
+                zeros = w == 0;
+            }
+            if (!(zeros && ::fallocate(s.fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(byte_pos),
+                                       static_cast<off_t>(bytes)) == 0) &&
+                ::pwrite(s.fd, buffer, bytes, static_cast<off_t>(byte_pos)) != static_cast<ssize_t>(bytes))
+                return -EIO;
             s.counters.sectors_written += done_sectors;
         }
     } else {
