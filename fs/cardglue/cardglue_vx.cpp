@@ -305,8 +305,10 @@ int32_t close_vx(FsysDrive* d) {
 }
 
 int32_t check_status_vx(FsysDrive* d) {
-    if (cardglue_MediaCheck(d) == 0) return FSYS_ERR_READ;
-    if (d->cur_op == FSYS_C_GETDRIVEINFO || d->state->fd < 0) return 0;
+    uint16_t present = uint16_t(cardglue_MediaCheck(d));
+    if (d->cur_op == FSYS_C_GETDRIVEINFO) return 0;
+    if (present == 0) return FSYS_ERR_READ;
+    if (d->state->fd < 0) return 0;
     s_poll_mutex.lock();
     errno = 0;
     int r = posix::ioctl(d->state->fd, kVxdStatusPoll, nullptr);
