@@ -439,8 +439,12 @@ void h_unmount(FmgrNode* n, FmgrResult* out) {
     int32_t fs = 0;
     char letter = d->letter.load();
     if (letter && Fsys_GetDriveLetter(row->device) == letter) fs = Fsys_Unmount(letter, (p.type == 4 || p.type == 8) ? 1 : 0);
+    if (fs != 0) {
+        // The volume is still mounted (files open): the card stays powered and mounted
+        // under it, so the open files can still be written and closed.
+        return finish(n, out, map_medium(fs, number), number);
+    }
     int32_t r = unmount_code(fsys_UnmountDispatch(row->device));
-    if (fs != 0) r = map_medium(fs, number);
     clear_handles();
     if (p.type == 1 || p.type == 4) {
         if (fmgr_LockDrives()) {
