@@ -845,7 +845,9 @@ void cardslot_detect_glitch(CardKind kind, uint32_t milliseconds) {
         s.glitch = true;
         show_detect(s, !s.present);
     }
-    sys::sleep_ns(int64_t(milliseconds) * 1000000);
+    // A microsecond short of the time asked: a bounce of one 50 ms sampling period then
+    // never shows in two samples, whatever their phase.
+    if (milliseconds) sys::sleep_ns(int64_t(milliseconds) * 1000000 - 1000);
     std::lock_guard<std::mutex> guard(s.lock);
     s.glitch = false;
     show_detect(s, s.present);

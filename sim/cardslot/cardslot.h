@@ -77,7 +77,8 @@ void cardslot_mount_fails(CardKind slot, int32_t result, int32_t times);
 // `total` while it runs; with total 0 the driver's default {100, done %}.
 void cardslot_format_timing(CardKind slot, uint32_t milliseconds, uint32_t total, uint32_t done);
 // The detect lines show the slot's card gone (or, when it is empty, a card of its kind)
-// for `milliseconds`, then what the slot really holds again. Blocks the caller.
+// for `milliseconds` less a microsecond, then what the slot really holds again. Blocks the
+// caller.
 void cardslot_detect_glitch(CardKind slot, uint32_t milliseconds);
 // Clears every fault of the slot.
 void cardslot_clear_faults(CardKind slot);
