@@ -2,7 +2,13 @@
 // percentage and the format-time estimates, and the table of the two device classes.
 #include "fs/cardglue/cardglue_common.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstdio>
+
 #include "fs/mediamount/mediamount.h"
+#include "platform/posix/posix.h"
 
 const FsysTypeHandler* const g_fsysTypeHandlers[] = {&g_fsysDepVxHandler, &g_fsysDepMmcpHandler, nullptr};
 
@@ -45,4 +51,42 @@ int32_t cardglue_FormatTime(uint32_t total, uint32_t rate, uint32_t trace_bit, c
         fsys_TraceTag(tag, "QFormat %d, FFormat %d, Mount %d\n", int(out[0]), int(out[1]), int(out[2]));
     }
     return 0;
+}
+
+int32_t cardglue_PowerCycle(FsysDrive* d, uint32_t lead_ms, const char* failure) {
+    int fd = posix::open("/dev/gpio", O_RDWR);
+    if (fd < 0) {
+        std::printf(failure, __LINE__);
+        return FSYS_ERR_DEVICE;
+    }
+    int32_t port = d->state->power_port;
+    uint8_t pin = uint8_t(d->state->power_pin);
+    int32_t r = lead_ms && fsysDep_DeviceWait(d, lead_ms) != 0 ? FSYS_ERR_READ : 0;
+    if (r == 0 && MediaGpio_SetPinMode(fd, port, pin, MEDIA_GPIO_MODE_LOW) != 0) {
+        std::printf(failure, __LINE__);
+        r = FSYS_ERR_DEVICE;
+    }
+    if (r == 0 && fsysDep_DeviceWait(d, 1000) != 0) r = FSYS_ERR_READ;
+    if (r == 0 && MediaGpio_SetPinMode(fd, port, pin, MEDIA_GPIO_MODE_HIGH) != 0) {
+        std::printf(failure, __LINE__);
+        r = FSYS_ERR_DEVICE;
+    }
+    if (r == 0 && fsysDep_DeviceWait(d, 500) != 0) r = FSYS_ERR_READ;
+    posix::close(fd);
+    return r;
+}
+
+int32_t cardglue_CloseBlock(FsysDrive* d, const char* failure, bool history) {
+    FsysDepDeviceState* st = d->state;
+    if (st->fd < 0) return 0;
+    int fd = st->fd;
+    st->fd = -1;
+    st->cur_sector = -1;
+    if (posix::close(fd) == 0) return 0;
+    int err = errno;
+    uint32_t v[1] = {uint32_t(err)};
+    fsysDep_DeviceErrorRecord(d, 1, v, 1);
+    if (history && d->row) fsysDep_DeviceErrorLog(d->row->name, 4, uint16_t(err), 0, 0);
+    std::printf(failure, __LINE__);
+    return FSYS_ERR_DEVICE;
 }

@@ -17,6 +17,13 @@ inline uint32_t cardglue_be32(const uint8_t* p) {
 int32_t cardglue_MediaCheck(FsysDrive* drive);
 void cardglue_TakeSnapshot(FsysDepDeviceState* state);
 void cardglue_ClearSnapshot(FsysDepDeviceState* state);
+// The power cycle after a format: a wait of `lead_ms`, the power pin low for a second,
+// high, half a second; a removal during a wait answers 0x80010002, a GPIO failure prints
+// `failure` with the line and answers 0x80000088.
+int32_t cardglue_PowerCycle(FsysDrive* drive, uint32_t lead_ms, const char* failure);
+// Closes the state's block device; a failed close is recorded, printed with `failure` and
+// the line, and answers 0x80000088. `history` also enters it in the device error history.
+int32_t cardglue_CloseBlock(FsysDrive* drive, const char* failure, bool history);
 // Percent of a format from the driver's {total, done}: at most 99.
 int32_t cardglue_FormatPercent(uint32_t total, uint32_t done);
 // The format-time estimates {quick, full, mount} of a card of `total` sectors and rate class

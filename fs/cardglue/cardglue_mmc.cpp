@@ -112,22 +112,7 @@ uint32_t rate_of_speed_class(uint8_t code) {
     return code < 4 ? kRates[code] : 80;
 }
 
-int32_t close_block(FsysDrive* d) {
-    FsysDepDeviceState* st = d->state;
-    if (st->fd < 0) return 0;
-    int fd = st->fd;
-    st->fd = -1;
-    st->cur_sector = -1;
-    if (posix::close(fd) != 0) {
-        int err = errno;
-        uint32_t v[1] = {uint32_t(err)};
-        fsysDep_DeviceErrorRecord(d, 1, v, 1);
-        history(d->row ? d->row->name : "/dev/mmca", 4, err, 0, 0);
-        std::printf("\tclose error %s(%d)\n", kModule, __LINE__);
-        return FSYS_ERR_DEVICE;
-    }
-    return 0;
-}
+int32_t close_block(FsysDrive* d) { return cardglue_CloseBlock(d, "\tclose error depend_mmcp(%d)\n", true); }
 
 int32_t open_block(FsysDrive* d) {
     FsysDepDeviceState* st = d->state;
@@ -194,26 +179,7 @@ int32_t status_check(FsysDrive* d) {
     return 0;
 }
 
-int32_t power_cycle(FsysDrive* d) {
-    int fd = posix::open("/dev/gpio", O_RDWR);
-    if (fd < 0) {
-        std::printf("fsys error - depend_mmcp(%d)", __LINE__);
-        return FSYS_ERR_DEVICE;
-    }
-    int32_t r = fsysDep_DeviceWait(d, 500) != 0 ? FSYS_ERR_READ : 0;
-    if (r == 0 && MediaGpio_SetPinMode(fd, d->state->power_port, uint8_t(d->state->power_pin), MEDIA_GPIO_MODE_LOW) != 0) {
-        std::printf("fsys error - depend_mmcp(%d)", __LINE__);
-        r = FSYS_ERR_DEVICE;
-    }
-    if (r == 0 && fsysDep_DeviceWait(d, 1000) != 0) r = FSYS_ERR_READ;
-    if (r == 0 && MediaGpio_SetPinMode(fd, d->state->power_port, uint8_t(d->state->power_pin), MEDIA_GPIO_MODE_HIGH) != 0) {
-        std::printf("fsys error - depend_mmcp(%d)", __LINE__);
-        r = FSYS_ERR_DEVICE;
-    }
-    if (r == 0 && fsysDep_DeviceWait(d, 500) != 0) r = FSYS_ERR_READ;
-    posix::close(fd);
-    return r;
-}
+int32_t power_cycle(FsysDrive* d) { return cardglue_PowerCycle(d, 500, "fsys error - depend_mmcp(%d)"); }
 
 int32_t remount(FsysDrive* d) {
     FsysDepDeviceState* st = d->state;

@@ -221,20 +221,7 @@ int32_t open_block(FsysDrive* d) {
     return r;
 }
 
-int32_t close_block(FsysDrive* d) {
-    FsysDepDeviceState* st = d->state;
-    if (st->fd < 0) return 0;
-    int fd = st->fd;
-    st->fd = -1;
-    st->cur_sector = -1;
-    if (posix::close(fd) != 0) {
-        uint32_t v[1] = {uint32_t(errno)};
-        fsysDep_DeviceErrorRecord(d, 1, v, 1);
-        print_line("fsys error - depend_vxcore(%d)\n", __LINE__);
-        return FSYS_ERR_DEVICE;
-    }
-    return 0;
-}
+int32_t close_block(FsysDrive* d) { return cardglue_CloseBlock(d, "fsys error - depend_vxcore(%d)\n", false); }
 
 // The media-status hook. The device layer calls it after a failed transfer: a driver that
 // says the medium is gone counts as a removal even before detection has seen it.
@@ -326,26 +313,7 @@ int32_t check_status_vx(FsysDrive* d) {
 
 // ---- format ----------------------------------------------------------------------------------
 
-int32_t power_cycle(FsysDrive* d) {
-    int fd = posix::open("/dev/gpio", O_RDWR);
-    if (fd < 0) {
-        print_line("fsys error - depend_vxcore(%d)\n", __LINE__);
-        return FSYS_ERR_DEVICE;
-    }
-    int32_t r = 0;
-    if (MediaGpio_SetPinMode(fd, d->state->power_port, uint8_t(d->state->power_pin), MEDIA_GPIO_MODE_LOW) != 0) {
-        print_line("fsys error - depend_vxcore(%d)\n", __LINE__);
-        r = FSYS_ERR_DEVICE;
-    }
-    if (r == 0 && fsysDep_DeviceWait(d, 1000) != 0) r = FSYS_ERR_READ;
-    if (r == 0 && MediaGpio_SetPinMode(fd, d->state->power_port, uint8_t(d->state->power_pin), MEDIA_GPIO_MODE_HIGH) != 0) {
-        print_line("fsys error - depend_vxcore(%d)\n", __LINE__);
-        r = FSYS_ERR_DEVICE;
-    }
-    if (r == 0 && fsysDep_DeviceWait(d, 500) != 0) r = FSYS_ERR_READ;
-    posix::close(fd);
-    return r;
-}
+int32_t power_cycle(FsysDrive* d) { return cardglue_PowerCycle(d, 0, "fsys error - depend_vxcore(%d)\n"); }
 
 int32_t remount_vx(FsysDrive* d) {
     FsysDepDeviceState* st = d->state;

@@ -19,6 +19,7 @@
 
 #include "fs/cardglue/cardglue.h"
 #include "fs/mediamount/mediamount.h"
+#include "fs/mediamount/mediamount_slot.h"
 #include "platform/hw/hw.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
@@ -78,15 +79,12 @@ constexpr uint8_t kEvBeforeCallback = 5;
 constexpr uint8_t kEvAfterCallback = 6;
 constexpr uint8_t kEvStopDone = 9;
 
-void trace(int32_t bit, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void trace(int32_t bit, const char* format, ...) {
-    if (!(MediaDetect_GetDebugFlag() & bit)) return;
-    char text[256];
+void md_trace(uint32_t bit, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void md_trace(uint32_t bit, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    mediamount_VTraceIf((MediaDetect_GetDebugFlag() & bit) != 0, "[MediaDetect]", format, args);
     va_end(args);
-    fsys_TraceTag("[MediaDetect]", "%s", text);
 }
 
 // Failures are always said.
@@ -298,7 +296,7 @@ void* worker_entry(void* arg) {
     }
     for (;;) {
         int32_t r = row->worker(row->state);
-        trace(kTraceWorker, "MediaDetectCommon_Worker: worker %d, started %d\n", int(r), int(row->state->started.load()));
+        md_trace(kTraceWorker, "MediaDetectCommon_Worker: worker %d, started %d\n", int(r), int(row->state->started.load()));
         if (r == 1 && row->state->started.load() == 1) row->completion(row->state);
     }
     return nullptr;
@@ -319,7 +317,7 @@ void deliver(MediaDetectState* st, int32_t status) {
     std::atomic<MediaDetectCallBack>* slot = st->slot.load();
     MediaDetectCallBack cb = slot ? slot->load() : nullptr;
     if (cb == nullptr) {
-        trace(kTraceWorker, "MediaDetect_CallBack: disable callback\n");
+        md_trace(kTraceWorker, "MediaDetect_CallBack: disable callback\n");
         return;
     }
     cb(st->device, uint16_t(status));
@@ -351,7 +349,7 @@ MD_MediaInfo* dummy_media(MD_MediaInfo* m) {
     int32_t mode = MediaDetect_GetFakeMode();
     MD_MediaInfo* to = m;
     if (mode == 1 || mode == 2 || mode == 5) to = m == &s_media_vx ? &s_media_mmca : &s_media_vx;
-    trace(kTraceFake, "MD_GetDummyMedia: Mode %c. from %s, to %s\n", mode == 1 ? 'A' : mode == 2 ? 'B' : 'X', m->device,
+    md_trace(kTraceFake, "MD_GetDummyMedia: Mode %c. from %s, to %s\n", mode == 1 ? 'A' : mode == 2 ? 'B' : 'X', m->device,
           to->device);
     return to;
 }
@@ -386,7 +384,7 @@ bool update_status(MD_InOutDevice* dev, int32_t ext) {
     }
     dev->ext.store(ext);
     dev->status.store(next);
-    trace(kTraceInOutDetail, "MD_GpioUpdateStatus: ext %d, status %04x -> %04x\n", int(ext), unsigned(status), unsigned(next));
+    md_trace(kTraceInOutDetail, "MD_GpioUpdateStatus: ext %d, status %04x -> %04x\n", int(ext), unsigned(status), unsigned(next));
     return next != status;
 }
 
@@ -406,10 +404,10 @@ void notify(MD_InOutDevice* dev, int32_t kind, MD_MediaInfo* target) {
             } else if (((current | last) & 1) && current != last) {
                 if ((current & 1) && (last & 1)) {
                     m->notice(m, current & ~1);
-                    trace(kTraceInOut, "InOut_Notify: Send No-Media Notify(%04x).\n", unsigned(current & ~1));
+                    md_trace(kTraceInOut, "InOut_Notify: Send No-Media Notify(%04x).\n", unsigned(current & ~1));
                 }
                 m->notice(m, current);
-                trace(kTraceInOut, "InOut_Notify: Send Notify(%04x).\n", unsigned(current));
+                md_trace(kTraceInOut, "InOut_Notify: Send Notify(%04x).\n", unsigned(current));
             }
         }
         m->last.store(current);
@@ -430,7 +428,7 @@ void start_inout(MediaDetectState* st) {
         return;
     }
     if (st->thread_created.load() == 0 && dev->device_initialized.load() == 1) {
-        trace(kTraceInOut, "startInOut: Device already initialized(%s)\n", st->device);
+        md_trace(kTraceInOut, "startInOut: Device already initialized(%s)\n", st->device);
         st->thread_created.store(1);
     }
     dev->device_initialized.store(1);
@@ -564,7 +562,7 @@ int32_t reject_vx(const char* device) {
         say("MD_RejectVX: VXD_IOCTL_REJECT NG result:%d:\n", int(result));
         return -1;
     }
-    trace(kTraceInOutDetail, "MD_RejectVX: VX Reject Success.\n");
+    md_trace(kTraceInOutDetail, "MD_RejectVX: VX Reject Success.\n");
     return 0;
 }
 
@@ -584,7 +582,7 @@ int32_t reject_mmc(const char* device) {
         say("MediaDetectInOut_RejectMMC: MMCD_IOCTL_REJECT NG result:%d:\n", int(result));
         return -1;
     }
-    trace(kTraceInOutDetail, "MediaDetectInOut_RejectMMC: MMCD Reject Success(%s).\n", device);
+    md_trace(kTraceInOutDetail, "MediaDetectInOut_RejectMMC: MMCD Reject Success(%s).\n", device);
     return 0;
 }
 
@@ -762,13 +760,13 @@ int32_t MediaDetect_InitExtInfo() {
 std::atomic<MediaDetectCallBack>* MediaDetectCommon_SearchCallBackInfo(int32_t code, const char* device) {
     for (const CallBackRow* r = MediaDetectCallBackInfo; r->code != -1; ++r)
         if (r->code == code && device && std::strcmp(r->device, device) == 0) return r->slot;
-    trace(kTraceWorker, "MediaDetectCommon_SearchCallBackInfo Missmatch mode(0x%x), devicename(%s)\n", unsigned(code),
+    md_trace(kTraceWorker, "MediaDetectCommon_SearchCallBackInfo Missmatch mode(0x%x), devicename(%s)\n", unsigned(code),
           device ? device : "");
     return nullptr;
 }
 
 int32_t MediaDetectCommon_Start(const char* device, int32_t code, std::atomic<MediaDetectCallBack>* slot) {
-    trace(kTraceFront, "MediaDetectCommon_Start(%s, 0x%x)\n", device ? device : "", unsigned(code));
+    md_trace(kTraceFront, "MediaDetectCommon_Start(%s, 0x%x)\n", device ? device : "", unsigned(code));
     if (!s_version_registered.exchange(true)) MediaMountLog_SetVersion(3, g_MediaDetectVersion);
     const MediaDetectInfo* row = search_info(device, code);
     if (row == nullptr) {

@@ -69,15 +69,12 @@ struct MmcdParam {
 };
 static_assert(sizeof(MmcdParam) == 36, "MMCD_IOCTL_SETPARAM record layout");
 
-void trace(uint32_t bit, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void trace(uint32_t bit, const char* format, ...) {
-    if (!(g_MediaMount_DebugFlag & bit)) return;
-    char text[256];
+void mmc_trace(uint32_t bit, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void mmc_trace(uint32_t bit, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    mediamount_VTraceIf((g_MediaMount_DebugFlag & bit) != 0, "[MediaMountMMCP]", format, args);
     va_end(args);
-    fsys_TraceTag("[MediaMountMMCP]", "%s", text);
 }
 
 const MediaMountMMCP_DeviceInfo* find_id(int32_t id) {
@@ -159,7 +156,7 @@ int32_t SequencePowerOnOffMMCP(int32_t id, int32_t on, int32_t no_wait) {
     }
     s_log_id = id;
     int32_t r = MediaSlot_PowerOnOff(mmc_power(d), on, no_wait);
-    if (r == 0) trace(0x80, "SequencePowerOnOffMMCP %s Complete\n", on ? "on" : "off");
+    if (r == 0) mmc_trace(0x80, "SequencePowerOnOffMMCP %s Complete\n", on ? "on" : "off");
     return r;
 }
 
@@ -180,8 +177,8 @@ int32_t MmcdIoctlMount(int32_t id) {
     }
     MmcdParam param;
     fill_params(&param);
-    if (posix::ioctl(fd, kMmcdSetParam, &param) != 0) trace(0x80, "ioctl(MMCD_IOCTL_SETPARAM) NG. errno = %d\n", errno);
-    else if (param.result != 0) trace(0x80, "ioctl(MMCD_IOCTL_SETPARAM) NG. mmc_result = 0x%X\n", unsigned(param.result));
+    if (posix::ioctl(fd, kMmcdSetParam, &param) != 0) mmc_trace(0x80, "ioctl(MMCD_IOCTL_SETPARAM) NG. errno = %d\n", errno);
+    else if (param.result != 0) mmc_trace(0x80, "ioctl(MMCD_IOCTL_SETPARAM) NG. mmc_result = 0x%X\n", unsigned(param.result));
     int32_t result = 0;
     int r = posix::ioctl(fd, kMmcdMount, &result);
     int err = errno;
@@ -200,12 +197,12 @@ int32_t MmcdIoctlMount(int32_t id) {
     s_last_detail.store(result);
     if (result != 0) {
         history(d->char_device, kHistoryRequest, 0, kMmcdMount, result);
-        trace(0x80, "NG<=MmcdIoctlMountMMCP[%X]\n", unsigned(result));
+        mmc_trace(0x80, "NG<=MmcdIoctlMountMMCP[%X]\n", unsigned(result));
         if (d->media_exist->load() == 0) return MEDIA_MOUNT_NO_MEDIA;
     }
     switch (result) {
     case 0:
-        trace(0x80, "OK<=MmcdIoctlMountMMCP\n");
+        mmc_trace(0x80, "OK<=MmcdIoctlMountMMCP\n");
         return MEDIA_MOUNT_OK;
     case -9:
         return MEDIA_MOUNT_CARD_ERR1;
@@ -247,11 +244,11 @@ int32_t MmcdIoctlUnmount(int32_t id) {
     }
     s_last_detail.store(result);
     if (result == 0 || result == -4) {
-        trace(0x80, "OK<=MmcdIoctlUnmount\n");
+        mmc_trace(0x80, "OK<=MmcdIoctlUnmount\n");
         return MEDIA_UNMOUNT_OK;
     }
     history(d->char_device, kHistoryRequest, 0, kMmcdUnmount, result);
-    trace(0x80, "NG<=MmcdIoctlUnmount[%X]\n", unsigned(result));
+    mmc_trace(0x80, "NG<=MmcdIoctlUnmount[%X]\n", unsigned(result));
     return MEDIA_UNMOUNT_FAILED;
 }
 
@@ -276,7 +273,7 @@ int32_t MmcdIoctlGetMediaType(int32_t id, uint8_t* out_type) {
         return MEDIA_MOUNT_FAILED;
     }
     if (out_type) *out_type = uint8_t(value);
-    trace(0x80, "OK<=MmcdIoctlGetMediaType\n");
+    mmc_trace(0x80, "OK<=MmcdIoctlGetMediaType\n");
     return MEDIA_MOUNT_OK;
 }
 
@@ -306,7 +303,7 @@ int32_t MediaMountMMCP(int32_t id) {
             put_log(id, MEDIA_MOUNT_NO_MEDIA, MEDIA_DETAIL_REMOVED, attempt);
             return MEDIA_MOUNT_NO_MEDIA;
         }
-        if (attempt > 0) trace(0x80, "\tMountRetry(%d)\n", int(attempt));
+        if (attempt > 0) mmc_trace(0x80, "\tMountRetry(%d)\n", int(attempt));
         MediaMount_SetGpio(id, 1);
         result = MmcdIoctlMount(id);
         put_log(id, result, s_last_detail.load(), attempt);
@@ -314,7 +311,7 @@ int32_t MediaMountMMCP(int32_t id) {
             uint8_t type = 0;
             int32_t q = MmcdIoctlGetMediaType(id, &type);
             if (q == MEDIA_MOUNT_OK && type == kSupportedType) return MEDIA_MOUNT_OK;
-            trace(0x80, "Result = %d, MediaType = %d, Run Unmount Sequence.\n", int(q), int(type));
+            mmc_trace(0x80, "Result = %d, MediaType = %d, Run Unmount Sequence.\n", int(q), int(type));
             MmcdIoctlUnmount(id);
             slot_off(id);
             int32_t code = q == MEDIA_MOUNT_OK ? MEDIA_MOUNT_CARD_ERR1 : q;
@@ -347,26 +344,7 @@ int32_t MediaMountMMCP_GetMediaExist(const char* block_device) {
 }
 
 int32_t MediaMountMMCP_SetErrLogArea(uint32_t phys, uint32_t size, const char* device) {
-    if (MediaMountLog_IsModuleLoaded("sdhost_drv") != 1) return 0;
-    int fd = posix::open(device, O_RDWR);
-    if (fd < 0) {
-        std::printf("\terror:open <%s> [%X]\n", device, unsigned(errno));
-        return -1;
-    }
-    uint32_t record[3] = {0, phys, size};
-    int r = posix::ioctl(fd, kMmcdSetErrLogArea, record);
-    int err = errno;
-    posix::close(fd);
-    if (r != 0) {
-        history(device, kHistoryRequest, err, kMmcdSetErrLogArea, int32_t(record[0]));
-        std::printf("\terror:ioctl <%s> [%X]\n", device, unsigned(err));
-        return -1;
-    }
-    if (record[0] != 0) {
-        std::printf("\terror:ioctl MMCD_IOCTL_SET_ERRORLOG_AREA <%s> [%X]\n", device, unsigned(record[0]));
-        return -1;
-    }
-    return 1;
+    return MediaSlot_SetErrLogArea("sdhost_drv", device, kMmcdSetErrLogArea, "MMCD_IOCTL_SET_ERRORLOG_AREA", phys, size, true);
 }
 
 // ---- shared interface pins -----------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "fs/fsys/fsys.h"
 #include "fs/mediamount/mediamount.h"
 #include "fs/mediamount/mediamount_slot.h"
 #include "platform/posix/posix.h"
@@ -18,15 +19,12 @@ constexpr uint32_t kDefaultWaitMs = 500;
 constexpr uint32_t kStepMs = 50;
 constexpr int64_t kPinStepNs = 20 * kMs;
 
-void trace(const MediaSlotPower& p, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void trace(const MediaSlotPower& p, const char* format, ...) {
-    if (!(g_MediaMount_DebugFlag & p.trace_bit)) return;
-    char text[256];
+void slot_trace(const MediaSlotPower& p, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void slot_trace(const MediaSlotPower& p, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    mediamount_VTraceIf((g_MediaMount_DebugFlag & p.trace_bit) != 0, p.tag, format, args);
     va_end(args);
-    fsys_TraceTag(p.tag, "%s", text);
 }
 
 bool in_use(const MediaSlotPin& pin) { return pin.port >= 0; }
@@ -35,10 +33,24 @@ MediaGpioPin record(const MediaSlotPin& pin) { return MediaGpioPin{0, pin.port, 
 
 }  // namespace
 
+void mediamount_VTraceIf(bool on, const char* tag, const char* format, va_list args) {
+    if (!on) return;
+    char text[256];
+    std::vsnprintf(text, sizeof text, format, args);
+    fsys_TraceTag(tag, "%s", text);
+}
+
+void mediamount_TraceIf(bool on, const char* tag, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    mediamount_VTraceIf(on, tag, format, args);
+    va_end(args);
+}
+
 int32_t MediaSlot_PowerOnOffSleep(const MediaSlotPower& p, uint32_t wait_ms, int32_t passed_ms) {
     if (wait_ms == 0) wait_ms = kDefaultWaitMs;
     if (passed_ms < 0) {
-        trace(p, "PowerOnOffSleep: passtime < 0 (%d), set passtime = 0\n", int(passed_ms));
+        slot_trace(p, "PowerOnOffSleep: passtime < 0 (%d), set passtime = 0\n", int(passed_ms));
         passed_ms = 0;
     }
     uint32_t steps = wait_ms > uint32_t(passed_ms) ? (wait_ms - uint32_t(passed_ms) + kStepMs - 1) / kStepMs : 0;
@@ -88,7 +100,7 @@ int32_t MediaSlot_PowerOnOff(const MediaSlotPower& p, int32_t on, int32_t no_wai
     if (r == 0) {
         already = on ? (level[0] == 1 && (!in_use(pin1) || level[1] == 0))
                      : (level[0] == 0 && (!in_use(pin1) || level[1] == 1));
-        if (already) trace(p, "Already %s power %s\n", p.name, on ? "on" : "off");
+        if (already) slot_trace(p, "Already %s power %s\n", p.name, on ? "on" : "off");
     }
     if (r == 0 && !already) {
         if (on) {
@@ -109,7 +121,7 @@ int32_t MediaSlot_PowerOnOff(const MediaSlotPower& p, int32_t on, int32_t no_wai
             if (r == 0) {
                 int64_t now = sys::monotonic_ns();
                 p.power_off_ns->store(now > 0 ? now : 1);
-                trace(p, "  set poweroff_time %d %d\n", int(now / sys::kNsPerSec), int(now % sys::kNsPerSec / 1000));
+                slot_trace(p, "  set poweroff_time %d %d\n", int(now / sys::kNsPerSec), int(now % sys::kNsPerSec / 1000));
             }
         }
     }
@@ -118,4 +130,28 @@ int32_t MediaSlot_PowerOnOff(const MediaSlotPower& p, int32_t on, int32_t no_wai
     posix::close(fd);
     if (r == -2 || (r == -1 && p.off_after_failure && on)) MediaSlot_PowerOnOff(p, 0, 1);
     return r;
+}
+
+int32_t MediaSlot_SetErrLogArea(const char* module, const char* device, unsigned long code, const char* request_name,
+                                uint32_t phys, uint32_t size, bool history) {
+    if (MediaMountLog_IsModuleLoaded(module) != 1) return 0;
+    int fd = posix::open(device, O_RDWR);
+    if (fd < 0) {
+        std::printf("\terror:open <%s> [%X]\n", device, unsigned(errno));
+        return -1;
+    }
+    uint32_t record[3] = {0, phys, size};
+    int r = posix::ioctl(fd, code, record);
+    int err = errno;
+    posix::close(fd);
+    if (r != 0) {
+        if (history) fsysDep_DeviceErrorLog(device, 5, uint16_t(err), uint32_t(code), record[0]);
+        std::printf("\terror:ioctl <%s> [%X]\n", device, unsigned(err));
+        return -1;
+    }
+    if (record[0] != 0) {
+        std::printf("\terror:ioctl %s <%s> [%X]\n", request_name, device, unsigned(record[0]));
+        return -1;
+    }
+    return 1;
 }

@@ -54,15 +54,12 @@ std::atomic<int64_t> s_power_off_ns{0};
 std::atomic<uint8_t> s_drive_override{0};
 std::atomic<int32_t> s_keep_power{0};
 
-void trace(uint32_t bit, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void trace(uint32_t bit, const char* format, ...) {
-    if (!(g_MediaMount_DebugFlag & bit)) return;
-    char text[256];
+void vx_trace(uint32_t bit, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void vx_trace(uint32_t bit, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    mediamount_VTraceIf((g_MediaMount_DebugFlag & bit) != 0, "[MediaMountVX]", format, args);
     va_end(args);
-    fsys_TraceTag("[MediaMountVX]", "%s", text);
 }
 
 // Log area 3: {kind 0, result or error class, detail or source line, attempt or errno}.
@@ -97,7 +94,7 @@ int32_t init_vx() {
         put_log(MEDIA_DETAIL_REQUEST, __LINE__, errno);
     sys::sleep_ns(20 * 1000000ll);
     posix::close(fd);
-    trace(0x8, "InitVX Complete\n");
+    vx_trace(0x8, "InitVX Complete\n");
     return 0;
 }
 
@@ -119,7 +116,7 @@ void set_drive_current(uint8_t milliamps) {
 
 int32_t ioctl_mount(const char*, int32_t* detail) {
     if (g_fsysDepVxcore_DebugFlag & 0x08) {
-        trace(0x8, "MediaMount debug flag enable. return MEDIA_MOUNT_MEDIA_ERR\n");
+        vx_trace(0x8, "MediaMount debug flag enable. return MEDIA_MOUNT_MEDIA_ERR\n");
         *detail = -5;
         return MEDIA_MOUNT_MEDIA_ERR;
     }
@@ -226,12 +223,12 @@ void MediaMountVX_SetKeepPower(int32_t on) {
 int32_t SequencePowerOnOffVX(const char*, int32_t on) {
     MediaSlotPower p = vx_power();
     int32_t r = MediaSlot_PowerOnOff(p, on, 0);
-    if (r == 0) trace(0x8, "SequencePowerOnOffVX %s Complete\n", on ? "on" : "off");
+    if (r == 0) vx_trace(0x8, "SequencePowerOnOffVX %s Complete\n", on ? "on" : "off");
     return r;
 }
 
 int32_t SequenceMediaMountVX(const char* device) {
-    trace(0x4, "SequenceMediaMountVX(%s) in\n", device ? device : "");
+    vx_trace(0x4, "SequenceMediaMountVX(%s) in\n", device ? device : "");
     if (init_vx() == -1) {
         std::printf("MediaMount VX IP Init NG\n");
         put_log(MEDIA_MOUNT_FAILED, MEDIA_DETAIL_INIT, 0);
@@ -246,7 +243,7 @@ int32_t SequenceMediaMountVX(const char* device) {
             put_log(MEDIA_MOUNT_NO_MEDIA, MEDIA_DETAIL_REMOVED, attempt);
             return MEDIA_MOUNT_NO_MEDIA;
         }
-        if (attempt > 0) trace(0x8, "MediaMountRetry (%d)\n", int(attempt));
+        if (attempt > 0) vx_trace(0x8, "MediaMountRetry (%d)\n", int(attempt));
         MediaMount_SetGpio(type, 1);
         int32_t detail = 0;
         result = ioctl_mount(device, &detail);
@@ -258,7 +255,7 @@ int32_t SequenceMediaMountVX(const char* device) {
         }
         if (s_keep_power.load() == 0) slot_off(device);
     }
-    trace(0x4, "SequenceMediaMountVX out 0x%x\n", unsigned(result));
+    vx_trace(0x4, "SequenceMediaMountVX out 0x%x\n", unsigned(result));
     return result;
 }
 
@@ -271,25 +268,7 @@ int32_t SequenceMediaUnMountVX(const char* device) {
 }
 
 int32_t MediaMountVX_SetErrLogArea(uint32_t phys, uint32_t size) {
-    if (MediaMountLog_IsModuleLoaded(kModule) != 1) return 0;
-    int fd = posix::open(kCharDevice, O_RDWR);
-    if (fd < 0) {
-        std::printf("\terror:open <%s> [%X]\n", kCharDevice, unsigned(errno));
-        return -1;
-    }
-    uint32_t record[3] = {0, phys, size};
-    int r = posix::ioctl(fd, kVxdSetErrLogArea, record);
-    int err = errno;
-    posix::close(fd);
-    if (r != 0) {
-        std::printf("\terror:ioctl <%s> [%X]\n", kCharDevice, unsigned(err));
-        return -1;
-    }
-    if (record[0] != 0) {
-        std::printf("\terror:ioctl VXD_IOCTL_SET_ERRLOG_AREA <%s> [%X]\n", kCharDevice, unsigned(record[0]));
-        return -1;
-    }
-    return 1;
+    return MediaSlot_SetErrLogArea(kModule, kCharDevice, kVxdSetErrLogArea, "VXD_IOCTL_SET_ERRLOG_AREA", phys, size, false);
 }
 
 void MediaMountVX_DumpLog() {
