@@ -341,6 +341,9 @@ TEST_F(Fmgr, FindEntriesPagesThroughAFolderThatMtoolsFilled) {
     std::string out;
     ASSERT_EQ(run(mtools(image) + "mmd x:/DCIM x:/DCIM/100TEST", &out), 0) << out;
     ASSERT_EQ(run(mtools(image) + "mcopy" + names + " x:/DCIM/100TEST/", &out), 0) << out;
+    ASSERT_EQ(run(mtools(image) + "mcopy " + dir + "/DSC00001.JPG " + dir + "/DSC00002.JPG " + dir + "/DSC00003.JPG x:/", &out),
+              0)
+        << out;
     insert_card(CardKind::Vx, "vx.img");
     ASSERT_EQ(mount().result, FMGR_OK);
     std::vector<FmgrFindEntry> entries(100);
@@ -369,6 +372,15 @@ TEST_F(Fmgr, FindEntriesPagesThroughAFolderThatMtoolsFilled) {
     ASSERT_EQ(Fmgr_FindEntries(&again, &fo, nullptr), FMGR_OK);
     ASSERT_EQ(fo.count, 10u);
     EXPECT_EQ(std::string(entries[0].name), order[100]);
+    // The root has no dot entries: going back there skips exactly what was returned.
+    FmgrFindParam root{"A:\\*.JPG", entries.data(), 255, 0, 5, 0, nullptr};
+    ASSERT_EQ(Fmgr_FindEntries(&root, &fo, nullptr), FMGR_OK);
+    ASSERT_EQ(fo.count, 3u);
+    std::string second = entries[1].name;
+    FmgrFindParam root_again{"A:\\*.JPG", entries.data(), 255, 0, 5, 1, nullptr};
+    ASSERT_EQ(Fmgr_FindEntries(&root_again, &fo, nullptr), FMGR_OK);
+    ASSERT_EQ(fo.count, 2u);
+    EXPECT_EQ(std::string(entries[0].name), second);
 }
 
 FmgrBlock block(void* buffer, uint32_t size, uint64_t offset) { return FmgrBlock{buffer, size, offset}; }
