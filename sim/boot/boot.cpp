@@ -11,6 +11,7 @@
 #include "platform/posix/sched_clock.h"
 #include "sim/cardslot/cardslot.h"
 #include "sim/devices/devices.h"
+#include "sim/ldec/ldec.h"
 #include "sim/timer/timer.h"
 
 namespace sim {
@@ -35,6 +36,13 @@ const FixedBlock s_fixed_blocks[] = {
     {"mediamount log", 0x12C04000, 153600},
 };
 
+// The scene engine's user region (its heap, which needs no clearing) and where the
+// memory-map block keeps its start and size.
+constexpr uint32_t kGuiUserStart = 0x11000000;
+constexpr uint32_t kGuiUserSize = 0x01000000;
+constexpr uint32_t kGuiUserStartWord = 0x100002E0;
+constexpr uint32_t kGuiUserSizeWord = 0x100002E4;
+
 }  // namespace
 
 const FixedBlock* fixed_block(const char* name) {
@@ -58,6 +66,8 @@ bool boot_fill_memory_map() {
     }
     for (const FixedBlock& b : s_fixed_blocks)
         if (void* p = hw::ram_ptr(b.start, b.size)) std::memset(p, 0, b.size);
+    hw::phys_wr32(kGuiUserStartWord, kGuiUserStart);
+    hw::phys_wr32(kGuiUserSizeWord, kGuiUserSize);
     return true;
 }
 
@@ -70,6 +80,7 @@ bool machine_install() {
     timer_install();
     devices_install();
     cardslot_install();
+    ldec_install();
     osal_reset();
     CMN_CreateOsalObjects();
     bkup_host_reload();
