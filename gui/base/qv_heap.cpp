@@ -59,7 +59,6 @@ namespace {
 size_t chunk_size(const Chunk* c) { return static_cast<size_t>(c->size_flags & ~kFlags); }
 Chunk* chunk_at(void* p) { return reinterpret_cast<Chunk*>(static_cast<uint8_t*>(p) - kHead); }
 void* payload(Chunk* c) { return reinterpret_cast<uint8_t*>(c) + kHead; }
-Chunk* next_chunk(Chunk* c) { return reinterpret_cast<Chunk*>(reinterpret_cast<uint8_t*>(c) + chunk_size(c)); }
 
 size_t bin_of(size_t size) {
     if (size <= 512) return size / 16;  // 2..32
