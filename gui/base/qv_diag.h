@@ -9,7 +9,7 @@ void qvDebugPrint(const char* text);
 // printf-style, with the engine's own conversion %r for a 16.16 value; output longer than
 // the 2,047-byte working buffer is not formatted: the log then prints
 // "qvDebugLog out of memory -> " and the start of the format instead.
-void qvDebugLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void qvDebugLog(const char* format, ...);
 // Replaces the first occurrence of `from` in text (a 2,048-byte buffer) by `to`; text, or
 // null when `from` does not occur or the result would not fit.
 char* qvStrChange(char* text, const char* from, const char* to, int32_t percentCount);

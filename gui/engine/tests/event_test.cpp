@@ -1,0 +1,121 @@
+#include <thread>
+
+#include "gui/engine/tests/engine_fixture.h"
+
+namespace {
+
+using enginetest::Engine;
+
+QvScenarioRow s_rows[] = {{"app_dlg_snr.qvf", {}}};
+QvScenarioList s_table{0, 1, s_rows};
+
+class Events : public Engine {
+protected:
+    void load(const std::string& text) {
+        image_ = scene_bytes(text);
+        QvEngine_setImmediateEvents(&engine_, 1);
+        ASSERT_EQ(QvEngine_loadTopScenarioData(&engine_, image_.data(), static_cast<uint32_t>(image_.size())), 0);
+        QvEngine_update();
+    }
+    std::vector<uint8_t> image_;
+};
+
+TEST_F(Events, PostingIntoTheDialogScenarioDeliversItsStateEntry) {
+    QvEngine_setScenarioDirectory(&engine_, "/usr/data/scenarios");
+    QvEngine_setScenarioTable(&engine_, &s_table);
+    load("scenario top.qvf\nroot frames 1\n on frame 1\n  load 0 dlg\n end\nend\n");
+    ASSERT_NE(QvEngine_findScenario(&engine_, "dlg"), nullptr);
+    EXPECT_EQ(QvEngine_postEvent(&engine_, 11201), 0);
+    EXPECT_TRUE(heard_.records.empty());  // delivered in the next update
+    QvEngine_update();
+    ASSERT_EQ(heard_.records.size(), 1u);
+    EXPECT_EQ(heard_.records[0], (std::vector<int32_t>{4001, 911}));
+    EXPECT_EQ(QvEngine_sendEvent(&engine_, 4143) & 0xFE0000, 0xFE0000);  // handled
+    ASSERT_EQ(heard_.records.size(), 2u);
+    EXPECT_EQ(heard_.records[1], (std::vector<int32_t>{4143}));
+    EXPECT_EQ(QvEngine_sendEvent(&engine_, 4999), 0);  // nobody handles it
+    EXPECT_EQ(heard_.records.size(), 2u);
+}
+
+TEST_F(Events, QueueGrowsByTenAndKeepsTheOrder) {
+    load("scenario e.qvf\nroot frames 1\n on event 7\n  param 7\n  fire\n end\nend\n");
+    for (int i = 0; i < 20; ++i) QvEngine_postEvent(&engine_, 7);
+    EXPECT_EQ(engine_.postingQueue->capacity, 20);
+    QvEngine_postEvent(&engine_, 7);
+    EXPECT_EQ(engine_.postingQueue->capacity, 30);
+    EXPECT_EQ(QvEngine_getActivity(&engine_), 1);
+    QvEngine_update();
+    EXPECT_EQ(heard_.records.size(), 21u);
+}
+
+TEST_F(Events, PostsFromTwoThreadsAllArrive) {
+    load("scenario e.qvf\nroot frames 1\n on event 1\n  param 1\n  fire\n end\n on event 2\n  param 2\n  fire\n end\nend\n");
+    auto poster = [this](uint32_t id) {
+        for (int i = 0; i < 500; ++i) QvEngine_postEvent(&engine_, id);
+    };
+    std::thread a(poster, 1);
+    std::thread b(poster, 2);
+    a.join();
+    b.join();
+    QvEngine_update();
+    EXPECT_EQ(heard_.records.size(), 1000u);
+}
+
+TEST_F(Events, FsCommandsReachTheListenerAsTwoStrings) {
+    load("scenario e.qvf\nroot frames 1\n on event 9\n  fscommand quit 1\n  param \"hello\"\n  fire\n end\nend\n");
+    QvEngine_sendEvent(&engine_, 9);
+    ASSERT_EQ(heard_.strings.size(), 2u);
+    EXPECT_EQ(heard_.strings[0], (std::vector<std::string>{"quit", "1"}));
+    EXPECT_EQ(heard_.strings[1], (std::vector<std::string>{"hello"}));
+}
+
+TEST_F(Events, RecordAccessorsCheckIndexTypeAndSize) {
+    QvScenario s{};
+    QvEvent* r = QvRecord_open(&s);
+    int32_t v = 0;
+    EXPECT_EQ(QvEvent_getParam(r, 0, &v), QV_ERR_ARGUMENT);  // count 1: no parameters
+    r = QvRecord_append(&s, r, QV_VALUE_S16, 0xFFFF);
+    r = QvRecord_append(&s, r, QV_VALUE_STRING, reinterpret_cast<uintptr_t>("ninechars"));
+    EXPECT_EQ(QvEvent_getParam(r, 0, &v), 0);
+    EXPECT_EQ(v, -1);
+    EXPECT_EQ(QvEvent_getParam(r, 1, &v), QV_ERR_PARAM_TYPE);
+    char nine[9], ten[10];
+    EXPECT_EQ(QvEvent_getString(r, 1, nine, sizeof nine), QV_ERR_FAILED);
+    EXPECT_EQ(QvEvent_getString(r, 1, ten, sizeof ten), 0);
+    EXPECT_STREQ(ten, "ninechars");
+    int32_t kind = 5;
+    EXPECT_EQ(QvEvent_getParamKind(r, 1, &kind), 0);
+    EXPECT_EQ(kind, 1);
+    EXPECT_EQ(QvEvent_getParamKind(r, 2, &kind), QV_ERR_ARGUMENT);
+    QvRecord_release(&s, r);
+}
+
+TEST_F(Events, TheFilterHoldsFiveIds) {
+    for (uint32_t id = 1; id <= 5; ++id) EXPECT_EQ(QvEngine_addEventFilter(&engine_, id), 0);
+    EXPECT_EQ(QvEngine_addEventFilter(&engine_, 3), 0);
+    EXPECT_EQ(QvEngine_addEventFilter(&engine_, 6), QV_ERR_FAILED);
+    EXPECT_EQ(QvEngine_removeEventFilter(&engine_, 2), 0);
+    EXPECT_EQ(QvEngine_isEventFiltered(&engine_, 2), 0);
+    EXPECT_EQ(QvEngine_isEventFiltered(&engine_, 5), 1);
+    QvEngine_clearEventFilter(&engine_);
+    EXPECT_EQ(QvEngine_removeEventFilter(&engine_, 1), QV_ERR_FAILED);
+}
+
+TEST_F(Events, TimersPostTheirEventOnceDue) {
+    load("scenario e.qvf\nroot frames 1\n on frame 1\n  timer 30 1\n end\n on event 30\n  param 30\n  fire\n end\nend\n");
+    QvScenario* s = engine_.scenarios;
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(QvScenario_addTimer(s, 30, 1), QV_ERR_FAILED);  // one timer an event id
+    run(20, 34);
+    EXPECT_TRUE(heard_.records.empty());
+    run(20, 34);
+    EXPECT_EQ(heard_.records.size(), 1u);
+}
+
+TEST_F(Events, RunawayProgramsStopWithinTheirBudget) {
+    // A self-sending handler recurses: the guard refuses the 101st nested send.
+    load("scenario e.qvf\nroot frames 1\n on event 50\n  sendall 50\n end\nend\n");
+    EXPECT_LT(QvEngine_sendEvent(&engine_, 50), 0);
+}
+
+}  // namespace
