@@ -586,12 +586,15 @@ bool swap_queues(QvEngine* e) {
     return any;
 }
 
+// Steps every new scenario, and the scenarios those load while they step.
 int32_t step_new(QvEngine* e) {
-    for (QvScenario* s = e->scenarios; s != nullptr; s = s->next)
-        if ((s->flags & QV_SCN_NEW) != 0) {
-            int32_t rc = QvEngine_stepScenario(e, s);
-            if (rc < 0) return rc;
-        }
+    for (int pass = 0; pass < 256; ++pass) {
+        QvScenario* s = e->scenarios;
+        while (s != nullptr && (s->flags & QV_SCN_NEW) == 0) s = s->next;
+        if (s == nullptr) return 0;
+        int32_t rc = QvEngine_stepScenario(e, s);
+        if (rc < 0) return rc;
+    }
     return 0;
 }
 
@@ -690,7 +693,8 @@ int32_t QvEngine_sendEvent(QvEngine* e, uint32_t id) {
     if (node == nullptr || QvEngine_isEventFiltered(e, id)) {
         for (QvScenario* s = e->scenarios; s != nullptr; s = s->next) {
             if ((s->flags & QV_SCN_NEW) != 0 || s->disabled || s->root == nullptr) continue;
-            if (QvEngine_pushScenarioRecord(e, s) != 0) continue;
+            // A full scenario stack (sends nested through actions) refuses the delivery.
+            if (QvEngine_pushScenarioRecord(e, s) != 0) return QV_ERR_FAILED;
             result = QvEngine_walkHandlers(e, s->root, QvEngine_eventCallback, user);
             QvEngine_popScenario(e);
             if (result < 0) return result;

@@ -573,9 +573,29 @@ QvEngineObject* QvEngineObject_nearestMovie(QvEngineObject* o) {
 
 namespace {
 
+// Makes the scenario that owns an object's tree the current one while an entry works on
+// it (entities and objects are created in the current scenario).
+struct Scope {
+    QvEngine* engine = nullptr;
+    bool pushed = false;
+    explicit Scope(QvEngineObject* o) {
+        engine = QvEngineObject_engine(o);
+        if (engine == nullptr) return;
+        QvScenario* s = QvEngine_scenarioOfRoot(engine, QvEngineObject_root(o));
+        if (s != nullptr && s != engine->currentScenario) pushed = QvEngine_pushScenarioRecord(engine, s) == 0;
+    }
+    ~Scope() {
+        if (pushed) QvEngine_popScenario(engine);
+    }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+};
+
 void touch(QvEngineObject* o) {
     QvEngine* engine = QvEngineObject_engine(o);
-    if (engine != nullptr) QvEngine_prepareObject(engine, o);
+    if (engine == nullptr) return;
+    Scope scope(o);
+    QvEngine_prepareObject(engine, o);
 }
 
 QvPropertyList* properties_of(QvEngineObject* o) {
@@ -632,6 +652,7 @@ QvMovieEntity* movie_of(QvEngineObject* o) { return QvEntity_asMovie(o->entity);
 
 int32_t QvEngineObjectEntity_play(QvEngineObject* o) {
     if (o == nullptr) return QV_ERR_ARGUMENT;
+    Scope scope(o);
     touch(o);
     if (o->entity == nullptr) return record_value(o, QV_PROP_PLAY, 1, nullptr);
     return QvDispatch_play(o->entity);
@@ -639,6 +660,7 @@ int32_t QvEngineObjectEntity_play(QvEngineObject* o) {
 
 int32_t QvEngineObjectEntity_stop(QvEngineObject* o) {
     if (o == nullptr) return QV_ERR_ARGUMENT;
+    Scope scope(o);
     touch(o);
     if (o->entity == nullptr) return record_value(o, QV_PROP_PLAY, 0, nullptr);
     return QvDispatch_stop(o->entity);
@@ -651,6 +673,7 @@ int32_t QvEngineObjectEntity_isPlaying(QvEngineObject* o) {
 
 int32_t QvEngineObjectEntity_gotoFrame(QvEngineObject* o, uint32_t frame) {
     if (o == nullptr || frame == 0) return QV_ERR_ARGUMENT;
+    Scope scope(o);
     touch(o);
     if (o->entity == nullptr) return record_goto(o, QV_PROP_GOTO_FRAME, frame, nullptr);
     return immediate(o, QvEntity_movieGotoFrame(o->entity, frame));
@@ -659,6 +682,7 @@ int32_t QvEngineObjectEntity_gotoFrame(QvEngineObject* o, uint32_t frame) {
 namespace {
 int32_t goto_label(QvEngineObject* o, const char* label, bool seek) {
     if (o == nullptr || label == nullptr) return QV_ERR_ARGUMENT;
+    Scope scope(o);
     touch(o);
     if (o->entity == nullptr) {
         char* copy = qvStrDup(label);
@@ -709,6 +733,7 @@ int32_t QvEngineObjectEntity_rewind(QvEngineObject* o) {
 
 int32_t QvEngineObjectEntity_sendEvent(QvEngineObject* o, uint32_t id) {
     if (o == nullptr) return QV_ERR_ARGUMENT;
+    Scope scope(o);
     touch(o);
     if (o->entity == nullptr) return QV_ERR_OBJECT_GONE;
     return QvEntity_movieSendEvent(o->entity, static_cast<uint16_t>(id));
@@ -734,6 +759,7 @@ int32_t QvEngineObjectEntity_saveMovieState(QvEngineObject* o, QvEngineObjectEnt
 
 int32_t QvEngineObjectEntity_show(QvEngineObject* o) {
     if (o == nullptr) return QV_ERR_ARGUMENT;
+    Scope scope(o);
     touch(o);
     bool marked = (o->flags & QV_OBJ_HIDDEN_TREE) != 0;
     o->flags = static_cast<uint8_t>((o->flags & 0xE7) | QV_OBJ_SHOWN);
@@ -751,6 +777,7 @@ int32_t QvEngineObjectEntity_show(QvEngineObject* o) {
 
 int32_t QvEngineObjectEntity_hide(QvEngineObject* o) {
     if (o == nullptr) return QV_ERR_ARGUMENT;
+    Scope scope(o);
     o->flags = static_cast<uint8_t>((o->flags & 0xE7) | QV_OBJ_HIDDEN);
     return o->entity != nullptr ? QvDispatch_hide(o->entity) : 0;
 }

@@ -89,7 +89,7 @@ protected:
     }
 
     // Runs updates with `ms` of virtual time between them.
-    void run(int updates, int64_t ms = 34) {
+    void run(int updates, int64_t ms = 40) {
         for (int i = 0; i < updates; ++i) {
             sys::sleep_ns(ms * 1000000);
             QvEngine_update();

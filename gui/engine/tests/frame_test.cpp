@@ -39,6 +39,7 @@ protected:
     }
     void wait_ms(int64_t ms) { sys::sleep_ns(ms * 1000000); }
     Counter counter_;
+    std::vector<uint8_t> image_;  // a memory image stays the caller's while loaded
 };
 
 TEST_F(Frames, CatchUpRunsEveryDueFrame) {
@@ -50,7 +51,7 @@ TEST_F(Frames, CatchUpRunsEveryDueFrame) {
     counter_ = Counter{};
     QvEngine_update();
     EXPECT_EQ(counter_.ticks, 1);  // more than 2 s late: one frame and the timeline jumps
-    wait_ms(34);
+    wait_ms(40);
     counter_ = Counter{};
     QvEngine_update();
     EXPECT_EQ(counter_.ticks, 1);
@@ -92,7 +93,7 @@ TEST_F(Frames, OneFramePerUpdateAlsoWhenEarly) {
 TEST_F(Frames, UpdateOutcomesAndReentry) {
     start(4);
     EXPECT_EQ(QvEngine_update(), QV_UPDATE_NOTHING);  // no scenario, no context
-    std::vector<uint8_t> image = scene_bytes("scenario a.qvf\nroot frames 3\n clip c frames 2\n end\nend\n");
+    std::vector<uint8_t>& image = image_ = scene_bytes("scenario a.qvf\nroot frames 3\n clip c frames 2\n end\nend\n");
     ASSERT_EQ(QvEngine_loadTopScenarioData(&engine_, image.data(), static_cast<uint32_t>(image.size())), 0);
     EXPECT_EQ(QvEngine_update(), QV_UPDATE_RENDER);  // the scene was placed
     EXPECT_EQ(QvEngine_render(), 0);
@@ -143,7 +144,7 @@ TEST_F(Frames, InitChecksVersionAndReserved) {
     EXPECT_EQ(QvEngine_initWithRenderer(&other, 0, nullptr, nullptr, nullptr, nullptr, nullptr, 1), QV_ERR_ARGUMENT);
     EXPECT_EQ(QvEngine_setScenarioDirectory(&engine_, "/usr/data/scenarios"), 0);
     EXPECT_STREQ(engine_.scenarioDirectory, "/usr/data/scenarios/");
-    std::vector<uint8_t> image = scene_bytes("scenario a.qvf\nroot frames 1\nend\n");
+    std::vector<uint8_t>& image = image_ = scene_bytes("scenario a.qvf\nroot frames 1\nend\n");
     QvEngine_loadTopScenarioData(&engine_, image.data(), static_cast<uint32_t>(image.size()));
     EXPECT_EQ(QvEngine_setScenarioDirectory(&engine_, "/x"), QV_ERR_STATE);
     EXPECT_STREQ(QvEngine_getVersion(), "2.2.0.1012171933");

@@ -78,6 +78,10 @@ TEST_F(Objects, TheMovieApiActsOnLiveClips) {
     run(3);
     EXPECT_EQ(QvEngineObjectEntity_currentFrame(menu_), 3u);  // stopped clips stay
     EXPECT_EQ(QvEngineObjectEntity_play(menu_), 0);
+    // The call brought the clip up to date for the frame to come, so it moves on at the
+    // update after.
+    run(1);
+    EXPECT_EQ(QvEngineObjectEntity_currentFrame(menu_), 3u);
     run(1);
     EXPECT_EQ(QvEngineObjectEntity_currentFrame(menu_), 4u);
     EXPECT_EQ(late->entity, nullptr);  // left the stage at frame 4

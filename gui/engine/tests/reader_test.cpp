@@ -1,3 +1,5 @@
+#include <list>
+
 #include "gui/engine/tests/engine_fixture.h"
 
 namespace {
@@ -23,6 +25,12 @@ size_t chunk_offset(const std::vector<uint8_t>& f, uint16_t kind, size_t header 
 
 class Reader : public Engine {
 protected:
+    // Memory images stay the caller's while the engine holds them.
+    std::vector<uint8_t>& keep(const std::string& text) {
+        kept_.push_back(scene_bytes(text));
+        return kept_.back();
+    }
+    std::list<std::vector<uint8_t>> kept_;
     int32_t parse(const std::vector<uint8_t>& image) {
         return QvScenarioReader_check(&engine_, image.data(), static_cast<uint32_t>(image.size()));
     }
@@ -69,7 +77,10 @@ TEST_F(Reader, EachMalformedHeaderOrChunkGivesItsCode) {
     mutate("second action chunk", QV_ERR_FAILED, [](auto& f) { wr16(&f[chunk_offset(f, 16)], 10); }, good);
     mutate("compression method 1", QV_ERR_FAILED, [](auto& f) { wr16(&f[28], 1); }, compressed);
     mutate("unknown compression method", QV_ERR_FAILED, [](auto& f) { wr16(&f[28], 7); }, compressed);
-    mutate("corrupt compressed body", QV_ERR_FAILED, [](auto& f) { f[40] ^= 0xFF, f[41] ^= 0x55; }, compressed);
+    mutate("compressed body cut short", QV_ERR_FAILED, [](auto& f) {
+        f.resize(f.size() - 12);
+        wr32(&f[12], static_cast<uint32_t>(f.size()));
+    }, compressed);
     mutate("name of length 0", QV_ERR_FAILED, [](auto& f) { f[chunk_offset(f, 11) + 10] = 0; }, good);
     mutate("name padding not zero", QV_ERR_FAILED, [](auto& f) { f[chunk_offset(f, 11) + 12] = 'x'; }, good);
     mutate("handler offset past the code", QV_ERR_FAILED, [](auto& f) {
@@ -109,13 +120,13 @@ TEST_F(Reader, EachMalformedHeaderOrChunkGivesItsCode) {
 
 TEST_F(Reader, AFrameRateOutsideOneTo120IsRefusedAfterAGoodParse) {
     for (const char* rate : {"0", "121"}) {
-        std::vector<uint8_t> image = scene_bytes(std::string("scenario r.qvf\nscreen 640 480\nrate ") + rate + "\nroot frames 1\nend\n");
+        std::vector<uint8_t>& image = keep(std::string("scenario r.qvf\nscreen 640 480\nrate ") + rate + "\nroot frames 1\nend\n");
         EXPECT_EQ(parse(image), 0) << rate;
         ASSERT_EQ(QvEngine_loadTopScenarioData(&engine_, image.data(), static_cast<uint32_t>(image.size())), 0);
         EXPECT_EQ(QvEngine_processLoads(&engine_), QV_ERR_FAILED) << rate;
         EXPECT_EQ(engine_.scenarios, nullptr);
     }
-    std::vector<uint8_t> image = scene_bytes("scenario r.qvf\nscreen 640 480\nrate 120\nroot frames 1\nend\n");
+    std::vector<uint8_t>& image = keep("scenario r.qvf\nscreen 640 480\nrate 120\nroot frames 1\nend\n");
     ASSERT_EQ(QvEngine_loadTopScenarioData(&engine_, image.data(), static_cast<uint32_t>(image.size())), 0);
     EXPECT_EQ(QvEngine_processLoads(&engine_), 0);
     EXPECT_EQ(QvEngine_getFrameInterval(), 65536000 / 120);

@@ -56,10 +56,11 @@ int32_t sqrtx(int32_t a) {
 }
 
 int32_t sinx(int32_t a) {
-    int32_t k = mulx(a, 93206);  // 512 / 360 in 16.16
-    if (a >= 0) return s_sine.entry[((static_cast<int64_t>(k) + 0x8000) >> 16) & 511];
-    int64_t index = -((static_cast<int64_t>(k) - 0x8000) >> 16);
-    return -s_sine.entry[index & 511];
+    // Negative angles mirror the positive ones, so that sin(-a) = -sin(a) exactly.
+    int64_t magnitude = a < 0 ? -static_cast<int64_t>(a) : a;
+    int64_t k = (magnitude * 93206) >> 16;  // 512 / 360 in 16.16
+    int32_t value = s_sine.entry[((k + 0x8000) >> 16) & 511];
+    return a < 0 ? -value : value;
 }
 
 int32_t cosx(int32_t a) { return sinx(static_cast<int32_t>(static_cast<uint32_t>(a) + UGL_DEG90)); }
