@@ -310,6 +310,10 @@ int32_t QvArena_shutdown() {
     s_heap.heap = nullptr;
     std::free(s_heap.own_block);
     s_heap.own_block = nullptr;
+    // The region served this start only; the next start takes what it is given then.
+    s_heap.region = nullptr;
+    s_heap.region_size = 0;
+    s_heap.region_given = false;
     s_arenas = nullptr;
     s_current = &s_global;
     return QV_OK;
