@@ -50,6 +50,22 @@ std::string module_path(const char* name, const char* built) {
     return built;
 }
 
+// The camera's scenario files live in its data partition ("/usr/data/scenarios/"): they
+// are copied there from camera_main's own folder, else from where the build wrote them.
+bool install_scenarios() {
+    std::string source = module_path("scenarios", CAMERA_SCENARIOS_DIR);
+    std::filesystem::path target = std::filesystem::path(sys::host_path("/usr/data/scenarios/x", true)).parent_path();
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(source, error)) {
+        if (!entry.is_regular_file()) continue;
+        std::filesystem::copy_file(entry.path(), target / entry.path().filename(),
+                                   std::filesystem::copy_options::overwrite_existing, error);
+        if (error) break;
+    }
+    if (error) std::fprintf(stderr, "camera_main: cannot install the scenarios from %s\n", source.c_str());
+    return !error;
+}
+
 }  // namespace
 
 int main() {
@@ -64,6 +80,7 @@ int main() {
         std::fprintf(stderr, "camera_main: cannot map the simulated RAM under %s\n", sys::root().c_str());
         return 1;
     }
+    install_scenarios();
 
     // The companion processor's end of the link, then the inter-processor messaging
     // module, as the target's start-up loads it before the application runs. Both live

@@ -3,7 +3,7 @@
 # when something is missing.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev ccache
+packages=(cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev ccache zlib1g-dev
           dosfstools exfatprogs mtools libjpeg62-turbo-dev)
 missing=()
 for p in "${packages[@]}"; do

@@ -174,6 +174,9 @@ constexpr uint32_t CMN_PHYS_FLAG = 0x80000000u;  // bit 31 of an exchanged physi
 // (size / 4,096 + 1) pages, and at least up to the area's end.
 uint32_t CMN_ConfMapLength(uint32_t start, uint32_t size);
 void CMN_Setconf_Param();
+// Reads one word of the memory-map block through a read-only page of "/dev/mem"; false
+// when the page cannot be mapped.
+bool CMN_ReadPhysWord(uint32_t phys, uint32_t* out);
 void CMN_GetConfData(int32_t id, CmnCnfData* out);
 uintptr_t CMN_GetLogicalAddr(int32_t id, uint32_t physical, const char* caller);
 uint32_t CMN_GetPhysicalAddr(int32_t id, uintptr_t logical, const char* caller);

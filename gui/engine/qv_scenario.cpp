@@ -303,6 +303,7 @@ int32_t QvEngine_processLoads(QvEngine* e) {
         free_request(r);
         if (rc != 0) break;
     }
+    if (rc != 0) QvEngine_reportError(e, rc);
     return rc;
 }
 
