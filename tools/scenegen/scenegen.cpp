@@ -542,8 +542,7 @@ private:
         }
         bool long_header = minor() >= 12;
         uint32_t flags = (packed_ ? 0x20u : 0u) | (scene_.compressed ? 0x40u : 0u);
-        Bytes out;
-        out.insert(out.end(), {'Q', 'V', 'F', 'f'});
+        Bytes out{'Q', 'V', 'F', 'f'};
         put16(out, 1);
         put16(out, minor());
         put32(out, flags);
