@@ -153,25 +153,35 @@ QvEngineObject* target(Context& c, uint32_t index) {
     return path != nullptr ? QvEngineMovie_findObject(c.self, path) : nullptr;
 }
 
-// The variable named by string `index` ("path.name" or "name", the path from self).
-QvVariable* variable(Context& c, uint32_t index, bool create) {
+// Splits string `index` ("path.name" or "name") into the object the path names from self
+// and the name; false when the string or the path's copy cannot be had.
+bool holder_and_name(Context& c, uint32_t index, QvEngineObject** holder, const char** name) {
     const char* text = indexed(c, index);
-    if (text == nullptr) return nullptr;
+    if (text == nullptr) return false;
     const char* dot = std::strrchr(text, '.');
-    QvEngineObject* holder = c.self;
-    const char* name = text;
-    if (dot != nullptr) {
-        size_t n = static_cast<size_t>(dot - text);
-        char fixed[128];
-        char* path = n < sizeof fixed ? fixed : static_cast<char*>(qvMalloc(n + 1));
-        if (path == nullptr) return nullptr;
-        std::memcpy(path, text, n);
-        path[n] = 0;
-        holder = QvEngineMovie_findObject(c.self, path);
-        if (path != fixed) qvFree(path);
-        name = dot + 1;
+    *holder = c.self;
+    *name = text;
+    if (dot == nullptr) return true;
+    size_t n = static_cast<size_t>(dot - text);
+    char fixed[128];
+    char* path = n < sizeof fixed ? fixed : static_cast<char*>(qvMalloc(n + 1));
+    if (path == nullptr) {
+        note(c, QV_ERR_MEMORY);
+        return false;
     }
-    if (holder == nullptr) return nullptr;
+    std::memcpy(path, text, n);
+    path[n] = 0;
+    *holder = QvEngineMovie_findObject(c.self, path);
+    if (path != fixed) qvFree(path);
+    *name = dot + 1;
+    return true;
+}
+
+// The variable named by string `index`; with `create` clear, null for an undefined one.
+QvVariable* variable(Context& c, uint32_t index, bool create) {
+    QvEngineObject* holder = nullptr;
+    const char* name = nullptr;
+    if (!holder_and_name(c, index, &holder, &name) || holder == nullptr) return nullptr;
     QvVariable* v = QvEngineObjectEntity_findVariable(holder, name);
     if (v != nullptr && !create && v->type == QV_VALUE_EMPTY) return nullptr;
     return v;
@@ -502,24 +512,9 @@ bool step(Context& c) {
     case 41: {
         if (!u32(&v)) return bad();
         if (c.reg.type != QV_VALUE_OBJECT) break;
-        const char* text = indexed(c, c.a);
-        const char* dot = text != nullptr ? std::strrchr(text, '.') : nullptr;
-        QvEngineObject* holder = c.self;
-        const char* name = text;
-        if (dot != nullptr) {
-            size_t n = static_cast<size_t>(dot - text);
-            char fixed[128];
-            char* path = n < sizeof fixed ? fixed : static_cast<char*>(qvMalloc(n + 1));
-            if (path == nullptr) {
-                note(c, QV_ERR_MEMORY);
-                break;
-            }
-            std::memcpy(path, text, n);
-            path[n] = 0;
-            holder = QvEngineMovie_findObject(c.self, path);
-            if (path != fixed) qvFree(path);
-            name = dot + 1;
-        }
+        QvEngineObject* holder = nullptr;
+        const char* name = nullptr;
+        if (!holder_and_name(c, c.a, &holder, &name)) break;
         if (holder != nullptr && name != nullptr)
             note(c, QvEngineObjectEntity_bindObject(holder, name, reinterpret_cast<QvEngineObject*>(c.reg.value)));
         break;

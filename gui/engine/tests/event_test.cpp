@@ -1,3 +1,4 @@
+#include <list>
 #include <thread>
 
 #include "gui/engine/tests/engine_fixture.h"
@@ -117,6 +118,56 @@ TEST_F(Events, RunawayProgramsStopWithinTheirBudget) {
     load("scenario e.qvf\nroot frames 1\n on event 50\n  sendall 50\n end\nend\n");
     int32_t rc = QvEngine_sendEvent(&engine_, 50);
     EXPECT_LT(rc, 0) << std::hex << rc;
+}
+
+}  // namespace
+
+namespace {
+
+using enginetest::Engine;
+
+// Action programs whose jumps would never end, or land outside their code, stop with
+// 0x80000000; the next event still runs.
+class Programs : public Engine {
+protected:
+    int32_t run_patched(const std::vector<uint32_t>& words) {
+        images_.push_back(scene_bytes("scenario j.qvf\nroot frames 1\n on event 7\n  clear\n  clear\n  clear\n end\n"
+                                      " on event 8\n  param 8\n  fire\n end\nend\n"));
+        std::vector<uint8_t>& f = images_.back();
+        size_t at = 28;
+        while (rd16(&f[at]) != 10) at += rd32(&f[at + 4]);
+        for (size_t i = 0; i < words.size(); ++i) wr32(&f[at + 8 + 4 * i], words[i]);
+        QvEngine_term(&engine_);
+        QvEngine_initWithRenderer(&engine_, 0, enginetest::record_create, enginetest::record_destroy, nullptr, &recorder_,
+                                  nullptr, 1);
+        QvEngine_setListener(&engine_, enginetest::record_listener, &heard_, &engine_);
+        if (QvEngine_loadTopScenarioData(&engine_, f.data(), static_cast<uint32_t>(f.size())) != 0) return 1;
+        QvEngine_update();
+        return QvEngine_sendEvent(&engine_, 7);
+    }
+    std::list<std::vector<uint8_t>> images_;
+};
+
+TEST_F(Programs, JumpsAreCheckedAndLoopsHaveABudget) {
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> words;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {"plain", {16, 16, 16}, QV_WALK_SKIP | QV_HANDLED_KIND5},
+        {"jump of 0", {29, 0, 16}, QV_ERR_FAILED},
+        {"jump before the code", {29, static_cast<uint32_t>(-64), 16}, QV_ERR_FAILED},
+        {"jump past the code", {29, 0x10000, 16}, QV_ERR_FAILED},
+        {"jump off the grid", {29, 2, 16}, QV_ERR_FAILED},
+        {"endless loop", {16, 29, static_cast<uint32_t>(-4)}, QV_ERR_FAILED},
+    };
+    for (const Case& c : cases) {
+        heard_ = {};
+        EXPECT_EQ(run_patched(c.words), c.result) << c.what;
+        QvEngine_sendEvent(&engine_, 8);
+        EXPECT_EQ(heard_.records.size(), 1u) << c.what;
+    }
 }
 
 }  // namespace
