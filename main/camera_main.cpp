@@ -128,6 +128,22 @@ void start_media_core() {
     if (sim::monitor_pty_start().empty()) std::fprintf(stderr, "camera_main: no terminal for the MON> console\n");
 }
 
+// The camera's scenario files live in its data partition ("/usr/data/scenarios/"): they
+// are copied there from camera_main's own folder, else from where the build wrote them.
+bool install_scenarios() {
+    std::string source = module_path("scenarios", CAMERA_SCENARIOS_DIR);
+    std::filesystem::path target = std::filesystem::path(sys::host_path("/usr/data/scenarios/x", true)).parent_path();
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(source, error)) {
+        if (!entry.is_regular_file()) continue;
+        std::filesystem::copy_file(entry.path(), target / entry.path().filename(),
+                                   std::filesystem::copy_options::overwrite_existing, error);
+        if (error) break;
+    }
+    if (error) std::fprintf(stderr, "camera_main: cannot install the scenarios from %s\n", source.c_str());
+    return !error;
+}
+
 }  // namespace
 
 int main() {
@@ -160,6 +176,7 @@ int main() {
                      errno != 0 ? std::strerror(errno) : "unknown error");
         return 1;
     }
+    install_scenarios();
 
     // The companion processor's end of the link, then the inter-processor messaging
     // module, as the target's start-up loads it before the application runs. Both live

@@ -61,6 +61,12 @@ const MappedArea s_mapped[] = {
     {0x100003C0, log_area(11), kLogAreaSize},
     {kCaptureLogWordPhys, log_area(12), kLogAreaSize},
 };
+// The scene engine's user region (its heap, which needs no clearing) and where the
+// memory-map block keeps its start and size.
+constexpr uint32_t kGuiUserStart = 0x11000000;
+constexpr uint32_t kGuiUserSize = 0x01000000;
+constexpr uint32_t kGuiUserStartWord = 0x100002E0;
+constexpr uint32_t kGuiUserSizeWord = 0x100002E4;
 
 }  // namespace
 
@@ -102,6 +108,8 @@ bool boot_fill_memory_map() {
         hw::phys_wr32(area.start_word + 4, area.size);
         if (void* p = hw::ram_ptr(area.start, area.size)) std::memset(p, 0, area.size);
     }
+    hw::phys_wr32(kGuiUserStartWord, kGuiUserStart);
+    hw::phys_wr32(kGuiUserSizeWord, kGuiUserSize);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "app/core/app/app.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 
 #include "app/core/app/app_evth.h"
@@ -96,6 +97,10 @@ int32_t app_PostEventNoWait(uint16_t source, uint16_t event_id, const void* payl
 
 // ---- the scene engine ------------------------------------------------------------------------------
 
+static void engine_error(void*, void*, int32_t code) {
+    std::printf("[ERR][APP]qvt_Engine err= %X\n", static_cast<uint32_t>(code));
+}
+
 QvEngineContext* qvt_Init() {
     APP_LogIn(kLog, kLocMain, 0, nullptr, "qvt_Init");
     MemAreaRecord areas{};
@@ -110,6 +115,7 @@ QvEngineContext* qvt_Init() {
                    QvEngine_SetDebugOption(2, 129) == QV_OK;
     QvEngine_Init(kScreenWidth, kScreenHeight, options ? 1 : 0);
     QvEngineContext_Init(&s_context, 0, 1);
+    QvEngine_setErrorCallback(&s_context, engine_error, nullptr, nullptr);
     QvEngineContext_SetRun(&s_context, 1);
     APP_SetCurrentContext(&s_context);
     QvEngineContext_SetListener(&s_context, evth_GodListener, nullptr, nullptr);

@@ -13,10 +13,8 @@ using namespace apptest;
 using Dispatch = AppMachine;
 
 int32_t dispatch_uud(std::vector<uint32_t> params) {
-    QvEvent e{};
-    e.count = static_cast<int32_t>(params.size());
-    for (size_t i = 0; i < params.size(); ++i) e.param[i] = {QV_PARAM_U32, params[i]};
-    return evth_UudListener(nullptr, APP_GetCurrentContext(), e.count, &e, nullptr);
+    SceneRecord record(params);
+    return evth_UudListener(nullptr, APP_GetCurrentContext(), record.params(), record.event(), nullptr);
 }
 
 TEST_F(Dispatch, AnEntryOutsideTheModulesRangeLeavesTheStateAndRunsNoHandler) {

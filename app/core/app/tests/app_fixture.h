@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,47 @@
 #include "app/evnt/tests/evnt_fixture.h"
 #include "app/sys/tests/sys_task_fixture.h"
 #include "sim/testkit/testkit.h"
+#include "tools/scenegen/scenegen.h"
 
 namespace apptest {
+
+// The scene stand-in of these tests: a top scenario whose handlers give every scene event
+// the application posts (3000 to 13999) straight back to the listener as a record of that
+// one number, as a screen would that takes it. The real screens come with their scenes.
+inline void install_echo_scenario() {
+    scenegen::Scene scene;
+    scene.file = "app_top_snr.qvf";
+    scene.root.frames = 1;
+    for (uint32_t id = 3000; id < 14000; ++id) {
+        scenegen::Program program;
+        program.kind = 5;
+        program.key = id;
+        program.actions = {{"param", {std::to_string(id)}}, {"fire", {}}};
+        scene.root.programs.push_back(program);
+    }
+    std::string error;
+    std::vector<uint8_t> bytes = scenegen::write_qvf(scene, &error);
+    ASSERT_FALSE(bytes.empty()) << error;
+    std::ofstream out(sys::host_path("/usr/data/scenarios/app_top_snr.qvf", true), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A scene event record as the engine hands it to a listener: entry 0 the result, then one
+// 32-bit entry per parameter.
+class SceneRecord {
+public:
+    explicit SceneRecord(const std::vector<uint32_t>& params)
+        : storage_((sizeof(QvEvent) + (params.size() + 1) * sizeof(QvEventEntry)) / sizeof(uint64_t) + 1) {
+        QvEvent* e = event();
+        e->count = e->entries = static_cast<uint16_t>(params.size() + 1);
+        for (size_t i = 0; i < params.size(); ++i) e->entry[i + 1] = QvEventEntry{QV_PARAM_U32, params[i]};
+    }
+    QvEvent* event() { return reinterpret_cast<QvEvent*>(storage_.data()); }
+    int32_t params() { return event()->count - 1; }
+
+private:
+    std::vector<uint64_t> storage_;
+};
 
 using evnttest::take_varsel_windows;
 using systest::run_task;
@@ -77,6 +117,7 @@ protected:
         run_task(tsk_sys_timer_mgr);
         run_task(tsk_sys_rl);
         settle();
+        install_echo_scenario();
         app_Init();
         pump();
         APP_DbgEventHistoryClear();
@@ -116,10 +157,8 @@ protected:
     }
     // A scene event as the engine delivers it from a scene: with its parameters.
     static int32_t scene(std::vector<uint32_t> params) {
-        QvEvent e{};
-        e.count = static_cast<int32_t>(params.size());
-        for (size_t i = 0; i < params.size(); ++i) e.param[i] = {QV_PARAM_U32, params[i]};
-        return evth_GodListener(nullptr, APP_GetCurrentContext(), e.count, &e, nullptr);
+        SceneRecord record(params);
+        return evth_GodListener(nullptr, APP_GetCurrentContext(), record.params(), record.event(), nullptr);
     }
     // The scene engine enters a state of the current module.
     static int32_t enter(uint32_t state) { return scene({EVTH_EVENT_STATE_ENTRY, state}); }
