@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "mp4lib/tests/mp4_test_util.h"
+#include "mp4lib/testfile/mp4_test_util.h"
 
 namespace {
 

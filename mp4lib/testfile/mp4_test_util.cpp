@@ -1,4 +1,4 @@
-#include "mp4lib/tests/mp4_test_util.h"
+#include "mp4lib/testfile/mp4_test_util.h"
 
 #include <unistd.h>
 
@@ -53,7 +53,7 @@ std::string ffmpeg_file(const std::string& extra, double seconds) {
     if (found != s_made.end()) return found->second;
     std::string path = scratch() + "/ffmpeg-" + std::to_string(s_made.size()) + ".mp4";
     std::string command = "ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=30 -f lavfi -i sine=sample_rate=48000 -t " +
-                          std::to_string(seconds) + " -pix_fmt yuv420p -c:v libx264 -preset ultrafast -c:a aac " + extra +
+                          std::to_string(seconds) + " -pix_fmt yuv420p -c:v libx264 -preset veryfast -c:a aac " + extra +
                           " " + path;
     if (run(command).m_status != 0) path.clear();
     s_made[key] = path;
