@@ -179,9 +179,15 @@ UInt32 read_full(qmf_Handle* handle, UInt32* status, UInt32 style) {
     return 0;
 }
 
-UInt32 check_write_handle(qmf_Handle* handle) {
-    if (handle == nullptr || handle->mp_movie == nullptr) return QMF_ERCD_HANDLE;
-    return 0;
+UInt32 check_write_handle(qmf_Handle* handle) { return handle == nullptr ? QMF_ERCD_HANDLE : 0; }
+
+// The mode check comes first; an admitted operation then needs the movie.
+template <class Impl>
+UInt32 write_with_mode(qmf_Handle* handle, UInt32 check, Impl&& impl) {
+    return with_mode(handle, check, [&]() -> UInt32 {
+        if (handle->mp_movie == nullptr) return QMF_ERCD_HANDLE;
+        return impl();
+    });
 }
 
 }  // namespace
@@ -395,7 +401,7 @@ UInt32 mp4_ApRc_ShiftChunkOffset(qmf_Handle* handle, qmf_Track* track, Int32 amo
 UInt32 mp4_ApRc_WriteMovieRes(qmf_Handle* handle, UInt32 /*reserved*/, UInt64 moovPosition, UInt64 mediaPosition,
                               UInt64 mediaSize, const qmf_DateTime* creation, const qmf_DateTime* modification) {
     if (UInt32 r = check_write_handle(handle); r != 0) return r;
-    return with_mode(handle, 3, [&] {
+    return write_with_mode(handle, 3, [&] {
         return qmf_WriteMovieResImpl(handle->mp_movie, moovPosition, mediaPosition, mediaSize, creation, modification,
                                      true);
     });
@@ -404,7 +410,7 @@ UInt32 mp4_ApRc_WriteMovieRes(qmf_Handle* handle, UInt32 /*reserved*/, UInt64 mo
 UInt32 mp4_ApRc_WriteFragmentedMovieRes(qmf_Handle* handle, UInt32 /*reserved*/, UInt64 /*position*/,
                                         UInt32 /*useFragmentData*/, const qmf_DateTime* /*creation*/,
                                         const qmf_DateTime* /*modification*/) {
-    if (UInt32 r = check_write_handle(handle); r != 0) return r;
+    if (handle == nullptr || handle->mp_movie == nullptr) return QMF_ERCD_HANDLE;
     // Only a movie in its fragmented recording state is written this way.
     return QMF_ERCD_INVALID_TIMING;
 }
@@ -412,17 +418,17 @@ UInt32 mp4_ApRc_WriteFragmentedMovieRes(qmf_Handle* handle, UInt32 /*reserved*/,
 UInt32 mp4_ApRc_WriteMoovAt(qmf_Handle* handle, UInt32 /*reserved*/, UInt64 position, const qmf_DateTime* creation,
                             const qmf_DateTime* modification) {
     if (UInt32 r = check_write_handle(handle); r != 0) return r;
-    return with_mode(handle, 0, [&] { return qmf_WriteMoovAtImpl(handle->mp_movie, position, creation, modification); });
+    return write_with_mode(handle, 0, [&] { return qmf_WriteMoovAtImpl(handle->mp_movie, position, creation, modification); });
 }
 
 UInt32 mp4_ApRc_WriteFileHeaderAt(qmf_Handle* handle, UInt32 /*reserved*/, UInt64 position) {
     if (UInt32 r = check_write_handle(handle); r != 0) return r;
-    return with_mode(handle, 0, [&] { return qmf_WriteFileHeaderAtImpl(handle->mp_movie, position); });
+    return write_with_mode(handle, 0, [&] { return qmf_WriteFileHeaderAtImpl(handle->mp_movie, position); });
 }
 
 UInt32 mp4_ApRc_WriteMdatHeader(qmf_Handle* handle, UInt32 /*reserved*/, UInt64 position, UInt32 size) {
     if (UInt32 r = check_write_handle(handle); r != 0) return r;
-    return with_mode(handle, 0, [&]() -> UInt32 {
+    return write_with_mode(handle, 0, [&]() -> UInt32 {
         if (size < 8) return QMF_ERCD_INVALID_PARAM;
         return qmf_WriteHeaderAtImpl(handle->mp_movie, position, size, qmf_Fourcc("mdat"));
     });
@@ -430,7 +436,7 @@ UInt32 mp4_ApRc_WriteMdatHeader(qmf_Handle* handle, UInt32 /*reserved*/, UInt64 
 
 UInt32 mp4_ApRc_WriteFreeBox(qmf_Handle* handle, UInt32 /*reserved*/, UInt64 position, UInt32 size) {
     if (UInt32 r = check_write_handle(handle); r != 0) return r;
-    return with_mode(handle, 0, [&]() -> UInt32 {
+    return write_with_mode(handle, 0, [&]() -> UInt32 {
         if (size < 8) return QMF_ERCD_INVALID_PARAM;
         return qmf_WriteHeaderAtImpl(handle->mp_movie, position, size, qmf_Fourcc("free"));
     });
@@ -440,7 +446,7 @@ UInt32 mp4_ApRc_WriteUuidHeader(qmf_Handle* handle, UInt32 /*reserved*/, UInt64 
                                 const UInt8 userType[16]) {
     if (UInt32 r = check_write_handle(handle); r != 0) return r;
     if ((size >= 1 && size <= 23) || userType == nullptr) return QMF_ERCD_INVALID_PARAM;
-    return with_mode(handle, 0, [&] { return qmf_WriteUuidAtImpl(handle->mp_movie, position, size, userType); });
+    return write_with_mode(handle, 0, [&] { return qmf_WriteUuidAtImpl(handle->mp_movie, position, size, userType); });
 }
 
 UInt32 mp4_ApRc_WriteMtsdHeader(qmf_Handle* handle, UInt32 /*reserved*/, UInt64 position, UInt32 size) {
@@ -448,5 +454,5 @@ UInt32 mp4_ApRc_WriteMtsdHeader(qmf_Handle* handle, UInt32 /*reserved*/, UInt64 
     if (size >= 1 && size <= 23) return QMF_ERCD_INVALID_PARAM;
     UInt8 userType[16] = {'M', 'T', 'S', 'D'};
     for (UInt32 i = 0; i < 12; ++i) userType[4 + i] = qmf_privateUuidTail[i];
-    return with_mode(handle, 0, [&] { return qmf_WriteUuidAtImpl(handle->mp_movie, position, size, userType); });
+    return write_with_mode(handle, 0, [&] { return qmf_WriteUuidAtImpl(handle->mp_movie, position, size, userType); });
 }
