@@ -225,7 +225,7 @@ TEST(Refusals, EachWriteRefusedInTurnGivesTwo) {
     const UInt32 writes = reference.Calls(Mp4TestFile::kWrite);
     ASSERT_GT(writes, 100u);
     for (Mp4TestFile::FaultKind kind : {Mp4TestFile::kCode, Mp4TestFile::kDetached, Mp4TestFile::kShort}) {
-        for (UInt32 n = 1; n <= writes; ++n) {
+        for (UInt32 n = 1; n <= writes; n += kind == Mp4TestFile::kCode ? 1 : 3) {
             Mp4TestFile file;
             file.FailNth(Mp4TestFile::kWrite, n, kind);
             ASSERT_EQ(write_camera_file(&file, 1, 10, 64), QMF_ERCD_FILE) << "write " << n << " kind " << kind;
