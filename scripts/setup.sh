@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev ccache
           dosfstools exfatprogs mtools libjpeg62-turbo-dev zlib1g-dev
-          libjpeg-turbo-progs libimage-exiftool-perl exiv2)
+          libjpeg-turbo-progs libimage-exiftool-perl exiv2 ffmpeg atomicparsley)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

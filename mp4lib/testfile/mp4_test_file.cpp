@@ -9,16 +9,21 @@
 
 // ---- Mp4TestFile --------------------------------------------------------------------------------------------
 
-Mp4TestFile::Mp4TestFile() : mp_pages(static_cast<UInt8**>(std::calloc(kPageCount, sizeof(UInt8*)))) {
-    if (mp_pages == nullptr) std::abort();
-}
+Mp4TestFile::Mp4TestFile() : mp_pages(nullptr) {}
 
 Mp4TestFile::~Mp4TestFile() {
+    if (mp_pages == nullptr) return;
     for (UInt32 i = 0; i < kPageCount; ++i) std::free(mp_pages[i]);
     std::free(mp_pages);
 }
 
 UInt8* Mp4TestFile::Page(UInt32 index, bool make) {
+    if (mp_pages == nullptr) {
+        if (!make) return nullptr;
+        // The page table is made on the first write: a file that is never written costs nothing.
+        mp_pages = static_cast<UInt8**>(std::calloc(kPageCount, sizeof(UInt8*)));
+        if (mp_pages == nullptr) std::abort();
+    }
     if (mp_pages[index] == nullptr && make) {
         mp_pages[index] = static_cast<UInt8*>(std::calloc(1, size_t{1} << kPageBits));
         if (mp_pages[index] == nullptr) std::abort();
@@ -140,7 +145,7 @@ UInt32 Mp4TestFile::GetFileSize() {
 }
 
 void Mp4TestFile::Assign(const UInt8* bytes, size_t length) {
-    for (UInt32 i = 0; i < kPageCount; ++i) {
+    for (UInt32 i = 0; mp_pages != nullptr && i < kPageCount; ++i) {
         std::free(mp_pages[i]);
         mp_pages[i] = nullptr;
     }
@@ -158,7 +163,7 @@ std::vector<UInt8> Mp4TestFile::Bytes(UInt64 from, UInt64 length) const {
     out.resize(static_cast<size_t>(length));
     for (UInt64 i = 0; i < length; ++i) {
         UInt64 position = from + i;
-        const UInt8* page = mp_pages[position >> kPageBits];
+        const UInt8* page = mp_pages != nullptr ? mp_pages[position >> kPageBits] : nullptr;
         out[i] = page != nullptr ? page[position & ((1u << kPageBits) - 1)] : 0;
     }
     return out;

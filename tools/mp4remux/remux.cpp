@@ -40,7 +40,11 @@ struct KeptTrack {
 };
 
 UInt32 fail(std::string* error, const char* step, UInt32 result) {
-    if (error != nullptr) *error = std::string(step) + ": " + qmf_ResultName(result);
+    if (error != nullptr) {
+        error->assign(step);
+        error->append(": ");
+        error->append(qmf_ResultName(result));
+    }
     return result;
 }
 
@@ -308,7 +312,10 @@ UInt32 Mp4Dump(Mp4FileIf* in, std::FILE* out) {
     if (movie != nullptr) {
         if (movie->m_ftyp.m_size != 0) {
             std::string brands;
-            for (UInt32 i = 0; i < movie->m_ftyp.m_brandCount; ++i) brands += " " + fourcc(movie->m_ftyp.mp_brands[i]);
+            for (UInt32 i = 0; i < movie->m_ftyp.m_brandCount; ++i) {
+                brands += ' ';
+                brands += fourcc(movie->m_ftyp.mp_brands[i]);
+            }
             line(out, 0, "ftyp %s minor 0x%08X brands%s", fourcc(movie->m_ftyp.m_majorBrand).c_str(),
                  movie->m_ftyp.m_minorVersion, brands.c_str());
         }
