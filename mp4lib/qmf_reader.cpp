@@ -163,6 +163,26 @@ private:
         return true;
     }
 
+    // An MTDT or MTDF box with room for as many items as its bytes can hold (10 at least
+    // each), so that a hostile count costs no more memory than the box.
+    template <class List, class Item>
+    List* OpenItemList(List** slot, const char (&type)[5], UInt64 end, UInt16* count) {
+        auto* list = static_cast<List*>(Alloc(sizeof(List)));
+        if (list == nullptr) return nullptr;
+        *slot = list;
+        list->m_type = qmf_Fourcc(type);
+        list->m_size = static_cast<UInt32>(end - m_pos + 8);
+        *count = U16();
+        UInt64 room = Left() / 10;
+        UInt16 capacity = static_cast<UInt16>(*count < room ? *count : room);
+        if (capacity > 0) {
+            list->mp_items = static_cast<Item*>(Alloc(sizeof(Item) * capacity));
+            if (list->mp_items == nullptr) return nullptr;
+            list->m_capacity = capacity;
+        }
+        return list;
+    }
+
     // ---- box readers ----
     UInt32 ReadMovieBox(UInt64 end, bool scan, UInt32* wanted);
     UInt32 ReadMvhd(UInt64 start, UInt64 end);
@@ -1026,19 +1046,9 @@ UInt32 BoxReader::ReadUsmt(qmf_Usmt** holder, UInt64 end) {
 }
 
 UInt32 BoxReader::ReadMtdt(qmf_Usmt* usmt, UInt64 end, bool* stop) {
-    auto* mtdt = static_cast<qmf_Mtdt*>(Alloc(sizeof(qmf_Mtdt)));
+    UInt16 count = 0;
+    qmf_Mtdt* mtdt = OpenItemList<qmf_Mtdt, qmf_MetaItem>(&usmt->mp_mtdt, "MTDT", end, &count);
     if (mtdt == nullptr) return QMF_ICD_FAIL;
-    usmt->mp_mtdt = mtdt;
-    mtdt->m_type = qmf_Fourcc("MTDT");
-    mtdt->m_size = static_cast<UInt32>(end - m_pos + 8);
-    UInt16 count = U16();
-    UInt64 room = Left() / 10;
-    UInt16 capacity = static_cast<UInt16>(count < room ? count : room);
-    if (capacity > 0) {
-        mtdt->mp_items = static_cast<qmf_MetaItem*>(Alloc(sizeof(qmf_MetaItem) * capacity));
-        if (mtdt->mp_items == nullptr) return QMF_ICD_FAIL;
-        mtdt->m_capacity = capacity;
-    }
     for (UInt32 i = 0; i < count; ++i) {
         if (Left() < 10 || i >= mtdt->m_capacity) {
             Set(QMF_RDST_MALFORMED);
@@ -1097,19 +1107,9 @@ UInt32 BoxReader::ReadMtdt(qmf_Usmt* usmt, UInt64 end, bool* stop) {
 }
 
 UInt32 BoxReader::ReadMtdf(qmf_Usmt* usmt, UInt64 end) {
-    auto* mtdf = static_cast<qmf_Mtdf*>(Alloc(sizeof(qmf_Mtdf)));
+    UInt16 count = 0;
+    qmf_Mtdf* mtdf = OpenItemList<qmf_Mtdf, qmf_TextItem>(&usmt->mp_mtdf, "MTDF", end, &count);
     if (mtdf == nullptr) return QMF_ICD_FAIL;
-    usmt->mp_mtdf = mtdf;
-    mtdf->m_type = qmf_Fourcc("MTDF");
-    mtdf->m_size = static_cast<UInt32>(end - m_pos + 8);
-    UInt16 count = U16();
-    UInt64 room = Left() / 10;
-    UInt16 capacity = static_cast<UInt16>(count < room ? count : room);
-    if (capacity > 0) {
-        mtdf->mp_items = static_cast<qmf_TextItem*>(Alloc(sizeof(qmf_TextItem) * capacity));
-        if (mtdf->mp_items == nullptr) return QMF_ICD_FAIL;
-        mtdf->m_capacity = capacity;
-    }
     for (UInt32 i = 0; i < count; ++i) {
         if (Left() < 10 || i >= mtdf->m_capacity) {
             Set(QMF_RDST_MALFORMED);

@@ -271,3 +271,39 @@ TEST(BadInput, ForeignUuidBoxesAreListedOnceEachInOnePass) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the fragment, random-access and on-demand table code takes over answers "not
+// supported" until that code is in, and leaves no movie behind.
+TEST(HandOvers, AnswerNotSupported) {
+    const Bytes camera = camera_file();
+    Mp4TestFile file;
+    file.Assign(camera);
+    qmf_Handle* handle = nullptr;
+    mp4_ApCm_NewMovie(&handle);
+    mp4_ApCm_SetFileDes(handle, &file);
+    UInt32 status = 0;
+    EXPECT_EQ(mp4_ApPs_ReadMovieRes(handle, &status, 3), QMF_ERCD_NOTSUPPORT);
+    EXPECT_EQ(handle->mp_movie, nullptr);
+    EXPECT_EQ(handle->mp_readContext->mp_modeRecord->m_currentMode, 0);
+    mp4_ApCm_DeleteMovie(handle);
+
+    Bytes withIndex = cat({camera, box("mfra", Bytes(8, 0))});
+    file.Assign(withIndex);
+    mp4_ApCm_NewMovie(&handle);
+    mp4_ApCm_SetFileDes(handle, &file);
+    mp4_ApCm_SetReadOption(handle, 0, 1);
+    EXPECT_EQ(mp4_ApPs_ReadMovieResForEdit(handle, &status, 1), QMF_ERCD_NOTSUPPORT);
+    mp4_ApCm_DeleteMovie(handle);
+    EXPECT_EQ(read_bytes(withIndex, false).m_result, 0u);  // without the option: skipped
+
+    mp4_ApCm_NewMovie(&handle);
+    mp4_ApCm_SetFileDes(handle, &file);
+    ASSERT_EQ(mp4_ApRc_CreateMovieRes(handle, 0, mp4test::kVxnv, 0, 0, 0, 0, 90000), 0u);
+    EXPECT_EQ(mp4_ApRc_WriteFragmentedMovieRes(handle, 0, 0, 1, nullptr, nullptr), QMF_ERCD_INVALID_TIMING);
+    EXPECT_EQ(mp4_ApRc_SetChunkOffset(handle, nullptr, nullptr, 0, 0), QMF_ERCD_INVALID_TIMING);
+    mp4_ApCm_DeleteMovie(handle);
+}
+
+}  // namespace
