@@ -93,3 +93,38 @@ INSTANTIATE_TEST_SUITE_P(Profiles, FfmpegReadTest,
                          testing::Values("", "-profile:v baseline", "-movflags +faststart"));
 
 }  // namespace
+
+namespace {
+
+// ffmpeg's High-profile configuration ends with extension bytes after the counted sets;
+// they are kept and written back.
+TEST(FfmpegAvcConfig, ExtensionBytesAreKeptAndWrittenBack) {
+    if (!mp4test::have("ffmpeg")) GTEST_SKIP() << "ffmpeg not installed";
+    std::string path = mp4test::ffmpeg_file("");
+    ASSERT_FALSE(path.empty());
+    Mp4TestFile file, copy;
+    ASSERT_TRUE(file.Load(path));
+    qmf_Handle* handle = nullptr;
+    mp4_ApCm_NewMovie(&handle);
+    mp4_ApCm_SetFileDes(handle, &file);
+    UInt32 status = 0;
+    ASSERT_EQ(mp4_ApPs_ReadMovieResForEdit(handle, &status, 1), 0u);
+    const qmf_AvcC* read = qmf_GetTrack(handle->mp_movie, 0)->m_stsd.mp_first->mp_avcC;
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->m_extensionLength, 4u);
+    std::vector<UInt8> extension(read->mp_extension, read->mp_extension + 4);
+    const UInt32 size = read->m_size;
+    mp4_ApCm_SetFileDes(handle, &copy);
+    ASSERT_EQ(mp4_ApRc_WriteMoovAt(handle, 0, 0, nullptr, nullptr), 0u);
+    mp4_ApCm_DeleteMovie(handle);
+    mp4_ApCm_NewMovie(&handle);
+    mp4_ApCm_SetFileDes(handle, &copy);
+    ASSERT_EQ(mp4_ApPs_ReadMovieResForEdit(handle, &status, 1), 0u) << std::hex << status;
+    const qmf_AvcC* back = qmf_GetTrack(handle->mp_movie, 0)->m_stsd.mp_first->mp_avcC;
+    ASSERT_EQ(back->m_extensionLength, 4u);
+    EXPECT_EQ(std::vector<UInt8>(back->mp_extension, back->mp_extension + 4), extension);
+    EXPECT_EQ(back->m_size, size);
+    mp4_ApCm_DeleteMovie(handle);
+}
+
+}  // namespace
