@@ -11,6 +11,8 @@ packages=(cmake ninja-build g++ libgtest-dev ccache dosfstools exfatprogs mtools
 # zlib: the decompressor's model; jpeg tools, exiftool and exiv2 write and read the stills the
 # parser's tests check.
 packages+=(zlib1g-dev libjpeg-turbo-progs libimage-exiftool-perl exiv2)
+# ffmpeg makes the movies the MP4 library reads; ffprobe and AtomicParsley check what it writes.
+packages+=(ffmpeg atomicparsley)
 for wish in "$@"; do
   case "$wish" in
     fuzz) packages+=(clang) ;;
