@@ -217,7 +217,11 @@ uint32_t dfm_StartMovie(uint8_t drive, uint16_t requested, uint32_t operation_id
     uint16_t folder = dfm_MovSelectFolder(drive, requested);
     if (folder > 99) {
         r = dfm_MovScanFolder(drive, folder, DFM_MOV_KIND_BOTH);
-        if (r != DFM_ERR_OK) return r;
+        // The highest folder may hold no movie folder of either type (only one with a
+        // foreign suffix): a foreign name never stops the start, and that folder is not
+        // made current.
+        if (r == DFM_ERR_NOT_DIR) folder = 0;
+        else if (r != DFM_ERR_OK) return r;
     }
     dfm_MovStartFinish(drive, folder);
     return DFM_ERR_OK;

@@ -11,7 +11,7 @@
 #include "fs/fmgr/fmgr.h"
 
 DfmCtrlInfo dfm_CtrlInfo;
-DfmMediaInfo dfm_mediaInfo[2];
+DfmMediaInfo dfm_mediaInfo[2];  // dirInfo set by dfm_InitTables
 DfmListHeader dfm_objHeader;
 DfmDirInfo dfm_recDirInfo;
 uint16_t dfm_lockFolderNo[2];
@@ -20,7 +20,12 @@ uint8_t dfm_timeZone;
 uint8_t dfm_movDirMemFlagTbl[DFM_MOV_DIR_TBL_SIZE];
 uint8_t dfm_movRecType = DFM_MP4_FORMAT_TYPE_AVC;
 uint8_t dfm_movRecFormat = DFM_MOV_MP4_FORMAT_HD;
-DfmMovCurrentInfo* dfm_MovCurrentInfo[2];
+namespace {
+DfmDirInfo s_dirInfo[2][DFM_FOLDER_COUNT];
+DfmMovCurrentInfo s_movCurrentInfo[2];
+}  // namespace
+// Set before any task runs: the tables are static.
+DfmMovCurrentInfo* dfm_MovCurrentInfo[2] = {&s_movCurrentInfo[0], &s_movCurrentInfo[1]};
 uint8_t dfm_currentEntryInfo = 1;
 DfmCurrentEntry dfm_CurrentInfo[2];
 std::atomic<uint32_t> dfm_cancelOperationID{DFM_ERR_OK};
@@ -28,10 +33,8 @@ uint8_t gb_DfmDbgDetailFlag;
 
 namespace {
 
-DfmDirInfo s_dirInfo[2][DFM_FOLDER_COUNT];
 DfmListNode dfm_objListInfo[DFM_OBJ_POOL_SIZE];
 DfmObjInfo dfm_objInfo[DFM_OBJ_POOL_SIZE];
-DfmMovCurrentInfo s_movCurrentInfo[2];
 // The scan table: one record per object number of the folder being scanned.
 DfmObjInfo s_scan[DFM_OBJECT_MAX];
 
@@ -310,7 +313,6 @@ void dfm_InitTables() {
     dfm_CtrlInfo.objHeader = &dfm_objHeader;
     dfm_lockFolderNo[0] = dfm_lockFolderNo[1] = 0;
     dfm_totalnextCnt = 0;
-    dfm_cancelOperationID = DFM_ERR_OK;
     dfm_currentEntryInfo = 1;
     std::memset(dfm_CurrentInfo, 0, sizeof(dfm_CurrentInfo));
     dfm_timeZone = time_zone_now();

@@ -21,7 +21,8 @@ namespace {
 constexpr uint32_t kOperationFirst = 0x1d0001;
 constexpr uint32_t kOperationLast = 0x1dffff;
 
-// The last id handed out; callers advance it in their own tasks.
+// The last id handed out; callers advance it in their own tasks. Set before any task
+// runs, as the task's initialisation would: 0x1d0001 advanced once.
 std::atomic<uint32_t> s_operationId{kOperationFirst + 1};
 
 // The pending completion: set by a handler, called by the task after the handler.
@@ -163,9 +164,14 @@ bool dfm_TakeCancel(uint32_t operation_id) {
     return dfm_cancelOperationID.compare_exchange_strong(wanted, DFM_ERR_OK);
 }
 
-void dfm_InitTask() {
+void dfm_ResetOperationIds() {
     s_operationId = kOperationFirst;
     dfm_NextOperationId();
+}
+
+void dfm_InitTask() {
+    // The operation ids and the cancel mark are set before any task runs: a client may
+    // post (and cancel) before this task has started.
     dfm_InitTables();
     s_completion = DfmCompletion{};
 }
@@ -205,7 +211,7 @@ void tsk_file_dfm() {
     dfm_InitTask();
     for (;;) {
         DfmMessage m{};
-        if (CMN_RcvMbf(DFM_MBF, &m) == 0) dfm_ServeMessage(&m);
+        if (CMN_RcvMbf(DFM_MBF, &m) >= 0) dfm_ServeMessage(&m);
         if (dfm_DpofDonePending()) {
             DfmMessage done{};
             done.id = DFM_REQ_DPOF_WRITE_DONE;

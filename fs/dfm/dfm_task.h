@@ -75,8 +75,10 @@ struct DfmCompletion {
 // Sets the pending completion the task calls once the running handler has returned.
 uint32_t dfm_SetCompletion(const DfmCompletion* completion);
 
-// The task's start: the operation ids, the tables and globals, the time zone, the slot.
+// The task's start: the tables and globals, the time zone, the slot.
 void dfm_InitTask();
+// The operation ids as at program start (the next one handed out is 0x1d0003).
+void dfm_ResetOperationIds();
 // Runs one message as the task does: dispatch, pre-step, handler, completion.
 void dfm_ServeMessage(const DfmMessage* message);
 // The next operation id (0x1d0001..0x1dffff, wrapping).
