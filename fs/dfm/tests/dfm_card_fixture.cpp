@@ -69,6 +69,13 @@ DfmStartResult DfmCard::start_dfm(uint16_t folder, uint32_t mode) {
     return Done<DfmStartResult>::record;
 }
 
+int DfmCard::on_card(const std::string& command, std::string* output) {
+    EXPECT_EQ(fmgrtest::unmount().result, FMGR_OK);
+    int rc = run(mtools(image_) + command, output);
+    EXPECT_EQ(fmgrtest::mount().result, FMGR_OK);
+    return rc;
+}
+
 std::string DfmCard::listing() {
     std::string out;
     run(mtools(image_) + "mdir -/ -b x:/", &out);

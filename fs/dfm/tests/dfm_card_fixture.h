@@ -36,6 +36,11 @@ struct CardFile {
     bool read_only = false;
 };
 
+inline std::vector<CardFile> operator+(std::vector<CardFile> a, const std::vector<CardFile>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 class DfmCard : public fmgrtest::FmgrRig {
 protected:
     // The machine, the file manager, a FAT16 card holding `files` and `dirs` (empty
@@ -44,6 +49,9 @@ protected:
     void run_dfm_task();
     // DFM_Start on drive 0 and its result.
     DfmStartResult start_dfm(uint16_t folder = 0, uint32_t mode = 0);
+    // Changes the card with an mtools command ("mcopy ... x:/MISC") while the file
+    // manager has it unmounted, as a computer would; 0 when it ran.
+    int on_card(const std::string& command, std::string* output = nullptr);
     // The card's files as mtools lists them ("mdir -/ -b").
     std::string listing();
     // A file of the card as mtools reads it ("mtype").

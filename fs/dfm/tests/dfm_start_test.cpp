@@ -30,11 +30,6 @@ std::vector<CardFile> jpegs(const std::string& folder, uint16_t from, uint16_t t
     return out;
 }
 
-std::vector<CardFile> operator+(std::vector<CardFile> a, const std::vector<CardFile>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 const DfmDate kToday{2026, 1, 2};
 
 DfmObjectId reserve(uint16_t folder) {
