@@ -62,6 +62,17 @@ uint32_t scan_folder(uint8_t drive, uint16_t folder) {
     return dfm_FolderScanEnd(drive, folder);
 }
 
+// Whether a folder's own list holds a key. Walked, not searched: the search's cache may
+// hold the node of the same key in the reservations kept aside.
+bool list_holds(const DfmDirInfo* d, uint32_t key) {
+    const DfmListNode* nodes = dfm_ObjNodes();
+    uint16_t n = d->objListHead;
+    for (uint16_t i = 0; i < d->totalObjCnt && n != DFM_LIST_INITDATA; ++i, n = nodes[n].next) {
+        if (nodes[n].key == key) return true;
+    }
+    return false;
+}
+
 // The reservations made in the saved recording folder before its list existed join it.
 void merge_reserved(uint8_t drive, uint16_t folder) {
     DfmDirInfo& rec = dfm_recDirInfo;
@@ -70,18 +81,16 @@ void merge_reserved(uint8_t drive, uint16_t folder) {
     uint16_t n = rec.objListHead;
     for (uint16_t i = 0; i < rec.totalObjCnt && n != DFM_LIST_INITDATA; ++i, n = nodes[n].next) {
         uint32_t key = nodes[n].key;
-        uint16_t found = DFM_LIST_INITDATA;
-        void* data = nullptr;
-        if (dfm_KeyListFind(&dfm_objHeader, key, d->totalObjCnt, d->objListHead, d->objListTail, &found, &data) ==
-            DFM_ERR_OK) {
-            continue;
-        }
+        if (list_holds(d, key)) continue;
         DfmObjInfo info = *static_cast<const DfmObjInfo*>(nodes[n].data);
         uint16_t node = 0;
         if (dfm_KeyListAdd(&dfm_objHeader, key, &info, d->totalObjCnt, &d->objListHead, &d->objListTail, 0, &node) ==
             DFM_ERR_OK) {
             ++d->totalObjCnt;
             ++d->extotalObjCnt;
+            // The scan knew only the card's numbers: a reservation's must not be handed
+            // out again.
+            if (dfm_GetObjNo(key) > d->exObjNo) d->exObjNo = dfm_GetObjNo(key);
         }
     }
     dfm_KeyListSort(dfm_objHeader.pool, d->totalObjCnt, &d->objListHead, &d->objListTail);

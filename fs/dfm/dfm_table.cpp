@@ -128,9 +128,11 @@ void evict_if_full(uint8_t drive, uint16_t folder) {
     }
 }
 
-uint32_t add_object(uint8_t drive, uint16_t folder, uint16_t object, const DfmObjInfo& info) {
+// Adds an object to its folder's list; a reservation (`reserved`) in the saved recording
+// folder before its list is made goes to the reservations kept aside instead.
+uint32_t add_object(uint8_t drive, uint16_t folder, uint16_t object, const DfmObjInfo& info, bool reserved) {
     DfmDirInfo* d = dfm_DirEntry(drive, folder);
-    DfmDirInfo* list = keeps_aside(drive, folder, *d) ? &dfm_recDirInfo : d;
+    DfmDirInfo* list = reserved && keeps_aside(drive, folder, *d) ? &dfm_recDirInfo : d;
     evict_if_full(drive, folder);
     uint16_t node = 0;
     uint32_t r = dfm_KeyListAdd(&dfm_objHeader, key_of(folder, object), &info, list->totalObjCnt, &list->objListHead,
@@ -443,7 +445,7 @@ uint32_t dfm_FolderScanEntry(uint8_t drive, uint16_t folder, const DfmDirEntry* 
     if (rec.state == DFM_OBJSTATE_NONE) {
         rec = {type, DFM_OBJSTATE_MEDIA, protect, {}, dfm_CanBeMainFile(type, 0) ? entry->size : 0};
         std::memcpy(rec.prefix, entry->name, DFM_PREFIX_LEN);
-        uint32_t r = add_object(drive, folder, number, rec);
+        uint32_t r = add_object(drive, folder, number, rec, false);
         if (r != DFM_ERR_OK) rec.type |= DFM_OBJTYPE_CONFLICT;  // left out of the list
         return r;
     }
@@ -511,7 +513,7 @@ uint32_t DFM_ObjGetObjectNext(const DfmFolderId* folder, const DfmDate* date, Df
     uint8_t tz = time_zone_now();
     DfmObjInfo info{0, DFM_OBJSTATE_MEM, 0, {}, 0};
     dfm_MakeObjPrefix(dfm_CtrlInfo.objectForm, info.prefix);
-    r = add_object(drive, plan.folder, plan.number, info);
+    r = add_object(drive, plan.folder, plan.number, info, true);
     if (r != DFM_ERR_OK) return r;
     dfm_timeZone = tz;
     DfmDirInfo& d = *dfm_DirEntry(drive, plan.folder);

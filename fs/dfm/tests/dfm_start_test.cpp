@@ -322,6 +322,45 @@ TEST_F(DfmStart, TheFolderFormRequestKeepsTheHighestFolderOnlyWhenItsSuffixFits)
     }
 }
 
+TEST_F(DfmStart, ReservationsKeptAsideForTheSavedRecordingFolderJoinItsListWhenItIsScanned) {
+    DFM_REQUIRE_MTOOLS();
+    boot("dfm-start-merge", jpegs("100VXDCF", 1, 2) + jpegs("101VXDCF", 1, 1), {"MP_ROOT/100ANV01"});
+    ASSERT_EQ(start_dfm(100).result, DFM_ERR_OK);
+    // As after a fast start: the tables without lists, 100 the saved recording folder.
+    DfmFolderId f100{100, 0};
+    ASSERT_EQ(DFM_DirReleaseAllObject(&f100), DFM_ERR_OK);
+    dfm_currentEntryInfo = 0;
+    dfm_CurrentInfo[0] = DfmCurrentEntry{0, 0, 100, 2, 0, 0, 0};
+    DfmObjectId id = reserve(100);
+    ASSERT_EQ(id.folder, 100);
+    ASSERT_EQ(id.object, 3);
+    EXPECT_EQ(dfm_recDirInfo.totalObjCnt, 1);
+    uint16_t index = 0;
+    ASSERT_EQ(DFM_ObjGetObjectIndex(&id, &index), DFM_ERR_OK);
+    EXPECT_EQ(index, 3);  // after the two the folder had
+    uint8_t state = 0;
+    ASSERT_EQ(DFM_ObjGetObjectStatus(&id, &state), DFM_ERR_OK);
+    EXPECT_EQ(state, DFM_OBJSTATE_MEM);
+    // The folder's first use scans it and takes the reservation in.
+    int before = Done<DfmDirInitResult>::count.load();
+    DfmDirAtParam p{100, 0, Done<DfmDirInitResult>::callback, DFM_LOCK_KIND_PLAY};
+    uint32_t op = 0;
+    ASSERT_EQ(DFM_DirGetDirAt(&p, &op), DFM_ERR_OK);
+    ASSERT_TRUE(wait_count(Done<DfmDirInitResult>::count, before + 1));
+    EXPECT_EQ(Done<DfmDirInitResult>::record.result, DFM_ERR_OK);
+    EXPECT_EQ(dfm_currentEntryInfo, 1);
+    EXPECT_EQ(dfm_recDirInfo.totalObjCnt, 0);
+    uint16_t count = 0, min = 0, max = 0;
+    DFM_DirGetObjectCount(&f100, &count);
+    DFM_DirGetObjectMinMaxNumber(&f100, &min, &max);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(min, 1);
+    EXPECT_EQ(max, 3);
+    ASSERT_EQ(DFM_ObjGetObjectStatus(&id, &state), DFM_ERR_OK);
+    EXPECT_EQ(state, DFM_OBJSTATE_MEM);
+    EXPECT_EQ(reserve(100).object, 4);
+}
+
 // ---- the request loop itself ----------------------------------------------------------------
 
 int s_handled;
