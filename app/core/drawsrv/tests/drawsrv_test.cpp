@@ -154,4 +154,26 @@ TEST(TestFifoTask, ACommandWrittenToTheFifoRuns) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);  // only its owner may feed debug commands
 }
 
+TEST(TestFifoTask, TheDfmRowRunsTheDcfFileManagersMenu) {
+    testkit::fresh_machine("drawsrv-dfm");
+    sys::AttachThread attach;
+    sys::ThreadHandle h;
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(sys::thread_create(&h, {}, [](void*) -> void* {
+        drawsrv();
+        return nullptr;
+    }, nullptr), 0);
+    std::string fifo = sys::host_path("/tmp/test_fifo");
+    ASSERT_EQ(sim::testcmd_send(fifo, "dfm", "ff,1,0x64,5"), "");
+    sys::sleep_ns(1000000);
+    ASSERT_EQ(sim::testcmd_send(fifo, "dfm", "27"), "");
+    sys::sleep_ns(1000000);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find(">>> new params\ndebug_dfm_drive   : 0x01 ( 1 )\ndebug_dfm_dir_no  : 0x0064 ( 100 )\n"
+                       "debug_dfm_obj_no  : 0x0005 ( 5 )\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("InputMedia:1\nInputdirNo:100\n0\n"), std::string::npos) << out;  // no such folder: no name
+}
+
 }  // namespace
