@@ -128,15 +128,17 @@ void evict_if_full(uint8_t drive, uint16_t folder) {
     }
 }
 
-// Adds an object to its folder's list; a reservation (`reserved`) in the saved recording
-// folder before its list is made goes to the reservations kept aside instead.
-uint32_t add_object(uint8_t drive, uint16_t folder, uint16_t object, const DfmObjInfo& info, bool reserved) {
+// Adds an object to its folder's list, in key order (`mode` DFM_LIST_ADD_SORTED) or at its
+// tail; a reservation (`reserved`) in the saved recording folder before its list is made
+// goes to the reservations kept aside instead.
+uint32_t add_object(uint8_t drive, uint16_t folder, uint16_t object, const DfmObjInfo& info, bool reserved,
+                    uint8_t mode = DFM_LIST_ADD_SORTED) {
     DfmDirInfo* d = dfm_DirEntry(drive, folder);
     DfmDirInfo* list = reserved && keeps_aside(drive, folder, *d) ? &dfm_recDirInfo : d;
     evict_if_full(drive, folder);
     uint16_t node = 0;
     uint32_t r = dfm_KeyListAdd(&dfm_objHeader, key_of(folder, object), &info, list->totalObjCnt, &list->objListHead,
-                                &list->objListTail, DFM_LIST_ADD_SORTED, &node);
+                                &list->objListTail, mode, &node);
     if (r != DFM_ERR_OK) return r;
     ++list->totalObjCnt;
     if (list != d) ++d->totalObjCnt;
@@ -445,7 +447,9 @@ uint32_t dfm_FolderScanEntry(uint8_t drive, uint16_t folder, const DfmDirEntry* 
     if (rec.state == DFM_OBJSTATE_NONE) {
         rec = {type, DFM_OBJSTATE_MEDIA, protect, {}, dfm_CanBeMainFile(type, 0) ? entry->size : 0};
         std::memcpy(rec.prefix, entry->name, DFM_PREFIX_LEN);
-        uint32_t r = add_object(drive, folder, number, rec, false);
+        // Appended: a folder copied by a computer lists its files in no order, and a sorted
+        // insert would walk half the list for each; the scan's end sorts the list once.
+        uint32_t r = add_object(drive, folder, number, rec, false, 0);
         if (r != DFM_ERR_OK) rec.type |= DFM_OBJTYPE_CONFLICT;  // left out of the list
         return r;
     }
@@ -463,6 +467,7 @@ uint32_t dfm_FolderScanEntry(uint8_t drive, uint16_t folder, const DfmDirEntry* 
 uint32_t dfm_FolderScanEnd(uint8_t drive, uint16_t folder) {
     DfmDirInfo* d = dfm_DirEntry(drive, folder);
     if (d == nullptr) return DFM_ERR_ARGUMENT;
+    dfm_KeyListSort(dfm_objListInfo, d->totalObjCnt, &d->objListHead, &d->objListTail);
     uint16_t node = d->objListHead;
     uint16_t count = d->totalObjCnt;
     for (uint16_t i = 0; i < count && node != DFM_LIST_INITDATA; ++i) {
