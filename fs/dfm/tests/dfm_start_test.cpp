@@ -12,6 +12,7 @@
 #include "fs/dfm/dfm_table.h"
 #include "fs/dfm/dfm_task.h"
 #include "fs/dfm/tests/dfm_card_fixture.h"
+#include "fs/file_ctrl/file_backup.h"
 #include "fs/fmgr/fmgr.h"
 
 using namespace dfmtest;
@@ -140,6 +141,49 @@ TEST_F(DfmStart, NewStillsTakeTheNextNumbersAndAFolderMadeForThemIsFoundAgain) {
     ASSERT_EQ(DFM_ObjGetFileSize(&written, &size), DFM_ERR_OK);
     EXPECT_EQ(size, 1234u);
     EXPECT_NE(listing().find("DSC00001.JPG"), std::string::npos);
+}
+
+TEST_F(DfmStart, AFullFolderRollsOverAboveTheMovieFoldersInBothNumberingModes) {
+    DFM_REQUIRE_MTOOLS();
+    boot("dfm-start-full", jpegs("100VXDCF", 1, DFM_FOLDER_OBJ_MAX) +
+                               std::vector<CardFile>{{"MP_ROOT/100ANV01/MAH04001.MP4", 9},
+                                                     {"MP_ROOT/101ANV01/MAH00001.MP4", 9}});
+    for (uint32_t serial : {0u, 1u}) {
+        DfmInitParam modes{1, 1, serial};
+        DFM_Initialize(&modes);
+        ASSERT_EQ(start_dfm(100).result, DFM_ERR_OK);
+        uint32_t objects = 0;
+        DFM_GetObjCount(0, &objects);
+        EXPECT_EQ(objects, uint32_t(DFM_FOLDER_OBJ_MAX));
+        file_backup_SetSerialNo(DFM_FOLDER_OBJ_MAX);
+        // 4,000 objects: a new folder, above movie folder 101.
+        DfmObjectId id = reserve(100);
+        EXPECT_EQ(id.folder, 102) << serial;
+        EXPECT_EQ(id.object, serial != 0 ? DFM_FOLDER_OBJ_MAX + 1 : 1) << serial;
+        char path[40];
+        DfmFolderId made{id.folder, 0};
+        ASSERT_EQ(DFM_DirGetDirPath(&made, path), DFM_ERR_OK);
+        EXPECT_STREQ(path, "A:/DCIM/102VXDCF");
+    }
+}
+
+TEST_F(DfmStart, AMovieTakesTheNextNumberOfItsFolderOnTheCard) {
+    DFM_REQUIRE_MTOOLS();
+    boot("dfm-start-movie-number", jpegs("100VXDCF", 1, 2) + std::vector<CardFile>{{"MP_ROOT/100ANV01/MAH00003.MP4", 9},
+                                                                                   {"MP_ROOT/100ANV01/MAH00003.THM", 9}});
+    ASSERT_EQ(start_dfm(100).result, DFM_ERR_OK);
+    DfmFolderId f100{100, 0};
+    DfmObjectId id{};
+    ASSERT_EQ(DFM_MovGetNextObject(&f100, &kToday, &id), DFM_ERR_OK);
+    EXPECT_EQ(id.folder, 100);
+    EXPECT_EQ(id.object, 4);
+    EXPECT_EQ(file_backup_GetSerialNo(), 4);
+    ASSERT_EQ(DFM_MovAddObject(0, 100, 4), DFM_ERR_OK);
+    // The still after it counts the movie's number too.
+    EXPECT_EQ(reserve(100).object, 5);
+    uint32_t count = 0;
+    ASSERT_EQ(DFM_MovGetRecordableCount(0, &kToday, &count), DFM_ERR_OK);
+    EXPECT_EQ(count, (DFM_FOLDER_OBJ_MAX - 3u - 2u) + (DFM_FOLDER_MAX - 100u) * DFM_FOLDER_OBJ_MAX);
 }
 
 TEST_F(DfmStart, MovieFoldersOfBothTypesUnderMpRoot) {
