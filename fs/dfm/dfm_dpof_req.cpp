@@ -44,17 +44,6 @@ PendingWrite dpofWriteDataFreeSpeaceInfo;
 DfmWriteDoneParam s_done;
 std::atomic<bool> s_doneReady{false};
 
-template <typename P>
-P params_of(const DfmMessage* m) {
-    P p;
-    std::memcpy(static_cast<void*>(&p), m->params, sizeof p);
-    return p;
-}
-
-void complete(DfmCallback callback, void* record) {
-    DfmCompletion c{callback, record};
-    dfm_SetCompletion(&c);
-}
 
 SysRtcDateTime now() {
     SysRtcDateTime t{};
@@ -131,7 +120,7 @@ void finish_write(const DfmWriteDoneParam& done) {
         dfm_CardSetDriveInfo(w.drive, FMGR_DCF_MISC | FMGR_DCF_DPOF_SIZE, 0, mi.miscStatus, done.bytes);
     }
     dfm_DpofWriteResult = {w.operationId, done.result};
-    complete(w.callback, &dfm_DpofWriteResult);
+    dfm_Complete(w.callback, &dfm_DpofWriteResult);
     w.busy = false;
 }
 
@@ -203,13 +192,13 @@ uint32_t dfm_DpofLoadIfPending(uint8_t drive) {
 bool dfm_DpofDonePending() { return s_doneReady.load(std::memory_order_acquire); }
 
 void dfm_ReqDpofList(const DfmMessage* m) {
-    DfmDpofListParam p = params_of<DfmDpofListParam>(m);
+    DfmDpofListParam p = dfm_ParamsOf<DfmDpofListParam>(m);
     DfmDpofListResult& res = dfm_DpofListResult;
     res.header = p.header;
     res.total = 0;
     res.operationId = m->operationId;
     res.result = DFM_ERR_OK;
-    complete(p.callback, &res);
+    dfm_Complete(p.callback, &res);
     if (!dfm_CheckDrive(p.drive) || p.pool == nullptr || p.records == nullptr) {
         res.result = DFM_ERR_ARGUMENT;
         return;
@@ -220,25 +209,25 @@ void dfm_ReqDpofList(const DfmMessage* m) {
 }
 
 void dfm_ReqDpofWrite(const DfmMessage* m) {
-    DfmDpofWriteParam p = params_of<DfmDpofWriteParam>(m);
+    DfmDpofWriteParam p = dfm_ParamsOf<DfmDpofWriteParam>(m);
     DfmDpofDoneResult& res = dfm_DpofWriteResult;
     res = {m->operationId, DFM_ERR_OK};
     if (!dfm_CheckDrive(p.drive)) {
         res.result = DFM_ERR_ARGUMENT;
-        complete(p.callback, &res);
+        dfm_Complete(p.callback, &res);
         return;
     }
     PendingWrite& w = dpofWriteDataFreeSpeaceInfo;
     if (w.busy) {
         // One write at a time: its text and its client are kept until it ends.
         res.result = DFM_ERR_SYSTEM;
-        complete(p.callback, &res);
+        dfm_Complete(p.callback, &res);
         return;
     }
     DfmMediaInfo& mi = dfm_mediaInfo[p.drive];
     if ((mi.dpofStatus & DFM_DPOF_READONLY) != 0) {
         mi.dpofStatus &= static_cast<uint8_t>(~DFM_DPOF_DIRTY);
-        complete(p.callback, &res);
+        dfm_Complete(p.callback, &res);
         return;
     }
     SysRtcDateTime t = now();
@@ -249,7 +238,7 @@ void dfm_ReqDpofWrite(const DfmMessage* m) {
         if (r != DFM_ERR_OK) {
             // The jobs stay to be written (0x40 kept): the client hears that they were not.
             res.result = r;
-            complete(p.callback, &res);
+            dfm_Complete(p.callback, &res);
             return;
         }
         mi.miscStatus = 2;
@@ -270,7 +259,7 @@ void dfm_ReqDpofWrite(const DfmMessage* m) {
         if (fr != FMGR_OK) {
             w.busy = false;
             res.result = dfm_MediaResult(fr) == DFM_ERR_OK ? DFM_ERR_FMGR : dfm_MediaResult(fr);
-            complete(p.callback, &res);
+            dfm_Complete(p.callback, &res);
             return;
         }
         w.fmgrId = id;
@@ -286,7 +275,7 @@ void dfm_ReqDpofWrite(const DfmMessage* m) {
             res.result = r;  // the old jobs are still on the card
         }
     }
-    complete(p.callback, &res);
+    dfm_Complete(p.callback, &res);
 }
 
 // The message only wakes the task: the end itself is the one kept by write_done (served
@@ -298,10 +287,10 @@ void dfm_ReqDpofWriteDone(const DfmMessage*) {
 }
 
 void dfm_ReqDpofRelease(const DfmMessage* m) {
-    DfmDpofReleaseParam p = params_of<DfmDpofReleaseParam>(m);
+    DfmDpofReleaseParam p = dfm_ParamsOf<DfmDpofReleaseParam>(m);
     DfmDpofDoneResult& res = dfm_DpofReleseResult;
     res = {m->operationId, DFM_ERR_OK};
-    complete(p.callback, &res);
+    dfm_Complete(p.callback, &res);
     if (!dfm_CheckDrive(p.drive)) {
         res.result = DFM_ERR_ARGUMENT;
         return;

@@ -28,17 +28,6 @@ std::atomic<uint32_t> s_operationId{kOperationFirst + 1};
 // The pending completion: set by a handler, called by the task after the handler.
 DfmCompletion s_completion;
 
-template <typename P>
-P params_of(const DfmMessage* m) {
-    P p;
-    std::memcpy(static_cast<void*>(&p), m->params, sizeof p);
-    return p;
-}
-
-void complete(DfmCallback callback, void* record) {
-    DfmCompletion c{callback, record};
-    dfm_SetCompletion(&c);
-}
 
 template <typename P>
 uint32_t post(uint16_t id, const P* param, uint32_t* operation_id) {
@@ -252,7 +241,7 @@ uint32_t DFM_CancelOperate(uint32_t operation_id) {
 // ---- handlers --------------------------------------------------------------------------------------
 
 void dfm_ReqStart(const DfmMessage* m) {
-    DfmStartParam p = params_of<DfmStartParam>(m);
+    DfmStartParam p = dfm_ParamsOf<DfmStartParam>(m);
     DfmStartResult& res = dfm_start_result;
     res = DfmStartResult{};
     res.play = {0, 0, p.drive};
@@ -260,7 +249,7 @@ void dfm_ReqStart(const DfmMessage* m) {
     res.operationId = m->operationId;
     if (!dfm_CheckDrive(p.drive) || !dfm_CheckFolderNo(p.folder, 1)) {
         res.result = DFM_ERR_ARGUMENT;
-        complete(p.callback, &res);
+        dfm_Complete(p.callback, &res);
         return;
     }
     uint16_t jobs_before = dfm_dpofHeader[p.drive].used;
@@ -273,14 +262,14 @@ void dfm_ReqStart(const DfmMessage* m) {
     if (r != DFM_ERR_OK) {
         clear_locks();
         res.result = r;
-        complete(p.callback, &res);
+        dfm_Complete(p.callback, &res);
         return;
     }
     if (p.mode == 1 && dfm_dpofHeader[p.drive].used != jobs_before) {
         dfm_mediaInfo[p.drive].dpofStatus |= DFM_DPOF_DIRTY;
     }
     res.result = dpof_error;
-    complete(p.callback, &res);
+    dfm_Complete(p.callback, &res);
     r = dfm_StartMovie(p.drive, p.folder, m->operationId);
     if (r == DFM_ERR_CANCELED) return;  // completes with the still part's result
     if (r != DFM_ERR_OK) {
@@ -291,10 +280,10 @@ void dfm_ReqStart(const DfmMessage* m) {
 }
 
 void dfm_ReqDirInit(const DfmMessage* m) {
-    DfmDirAtParam p = params_of<DfmDirAtParam>(m);
+    DfmDirAtParam p = dfm_ParamsOf<DfmDirAtParam>(m);
     DfmDirInitResult& res = dfm_dirInitResult;
     res = {m->operationId, DFM_ERR_OK};
-    complete(p.callback, &res);
+    dfm_Complete(p.callback, &res);
     if (!dfm_CheckDrive(p.drive) || !dfm_CheckFolderNo(p.folder, 0)) {
         res.result = DFM_ERR_ARGUMENT;
         return;
@@ -311,10 +300,10 @@ void dfm_ReqDirInit(const DfmMessage* m) {
 }
 
 void dfm_ReqObjInfo(const DfmMessage* m) {
-    DfmObjInfoParam p = params_of<DfmObjInfoParam>(m);
+    DfmObjInfoParam p = dfm_ParamsOf<DfmObjInfoParam>(m);
     DfmObjInfoResult& res = Objinforesult;
     res = {p.out, 0, m->operationId, DFM_ERR_OK};
-    complete(p.callback, &res);
+    dfm_Complete(p.callback, &res);
     if (!dfm_CheckDrive(p.drive) || !dfm_CheckFolderNo(p.folder, 0) || !dfm_CheckObjNo(p.object, 0) ||
         (p.count > 0 && p.out == nullptr)) {
         res.result = DFM_ERR_ARGUMENT;
@@ -360,10 +349,10 @@ void dfm_ReqObjInfo(const DfmMessage* m) {
 }
 
 void dfm_ReqFolderForm(const DfmMessage* m) {
-    DfmFolderFormParam p = params_of<DfmFolderFormParam>(m);
+    DfmFolderFormParam p = dfm_ParamsOf<DfmFolderFormParam>(m);
     DfmFolderFormResult& res = dfm_setFolderFormResult;
     res = {0, p.drive, m->operationId, DFM_ERR_OK};
-    complete(p.callback, &res);
+    dfm_Complete(p.callback, &res);
     dfm_CtrlInfo.folderForm = p.form == 1 ? DFM_FOLDER_FORM_STD : DFM_FOLDER_FORM_DATE;
     if (!dfm_CheckDrive(p.drive)) {
         res.result = DFM_ERR_ARGUMENT;

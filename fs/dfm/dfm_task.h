@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "fs/dfm/dfm.h"
 
@@ -74,6 +75,19 @@ struct DfmCompletion {
 };
 // Sets the pending completion the task calls once the running handler has returned.
 uint32_t dfm_SetCompletion(const DfmCompletion* completion);
+// The same for a callback and its result record.
+inline void dfm_Complete(DfmCallback callback, void* record) {
+    DfmCompletion c{callback, record};
+    dfm_SetCompletion(&c);
+}
+
+// A message's parameters as the request's record.
+template <typename P>
+P dfm_ParamsOf(const DfmMessage* message) {
+    P p;
+    std::memcpy(static_cast<void*>(&p), message->params, sizeof p);
+    return p;
+}
 
 // The task's start: the tables and globals, the time zone, the slot.
 void dfm_InitTask();

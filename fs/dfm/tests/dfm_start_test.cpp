@@ -33,6 +33,17 @@ std::vector<CardFile> jpegs(const std::string& folder, uint16_t from, uint16_t t
 
 const DfmDate kToday{2026, 1, 2};
 
+// The folder request on drive 0 and its result.
+uint32_t dir_at(uint16_t folder, uint8_t lock) {
+    int before = Done<DfmDirInitResult>::count.load();
+    DfmDirAtParam p{folder, 0, Done<DfmDirInitResult>::callback, lock};
+    uint32_t id = 0;
+    EXPECT_EQ(DFM_DirGetDirAt(&p, &id), DFM_ERR_OK);
+    EXPECT_TRUE(wait_count(Done<DfmDirInitResult>::count, before + 1));
+    EXPECT_EQ(Done<DfmDirInitResult>::record.operationId, id);
+    return Done<DfmDirInitResult>::record.result;
+}
+
 DfmObjectId reserve(uint16_t folder) {
     DfmFolderId f{folder, 0};
     DfmObjectId id{};
@@ -328,12 +339,7 @@ TEST_F(DfmStart, AReleasedFolderIsScannedAgainByTheFolderRequestAndLocked) {
     ASSERT_EQ(DFM_DirReleaseAllObject(&f100), DFM_ERR_OK);
     uint16_t min = 0, max = 0;
     EXPECT_EQ(DFM_DirGetObjectMinMaxNumber(&f100, &min, &max), DFM_ERR_NOTINIT_DIR);
-    int before = Done<DfmDirInitResult>::count.load();
-    DfmDirAtParam p{100, 0, Done<DfmDirInitResult>::callback, DFM_LOCK_KIND_REC};
-    uint32_t id = 0;
-    ASSERT_EQ(DFM_DirGetDirAt(&p, &id), DFM_ERR_OK);
-    ASSERT_TRUE(wait_count(Done<DfmDirInitResult>::count, before + 1));
-    EXPECT_EQ(Done<DfmDirInitResult>::record.result, DFM_ERR_OK);
+    EXPECT_EQ(dir_at(100, DFM_LOCK_KIND_REC), DFM_ERR_OK);
     ASSERT_EQ(DFM_DirGetObjectMinMaxNumber(&f100, &min, &max), DFM_ERR_OK);
     EXPECT_EQ(min, 1);
     EXPECT_EQ(max, 4);
@@ -342,11 +348,7 @@ TEST_F(DfmStart, AReleasedFolderIsScannedAgainByTheFolderRequestAndLocked) {
     DFM_GetObjCount(0, &objects);
     EXPECT_EQ(objects, 6u);
     // An unknown folder: its request completes with the state's result.
-    before = Done<DfmDirInitResult>::count.load();
-    DfmDirAtParam none{150, 0, Done<DfmDirInitResult>::callback, DFM_LOCK_KIND_PLAY};
-    ASSERT_EQ(DFM_DirGetDirAt(&none, &id), DFM_ERR_OK);
-    ASSERT_TRUE(wait_count(Done<DfmDirInitResult>::count, before + 1));
-    EXPECT_EQ(Done<DfmDirInitResult>::record.result, DFM_ERR_NOT_DIR);
+    EXPECT_EQ(dir_at(150, DFM_LOCK_KIND_PLAY), DFM_ERR_NOT_DIR);
 }
 
 TEST_F(DfmStart, TheFolderFormRequestKeepsTheHighestFolderOnlyWhenItsSuffixFits) {
@@ -386,12 +388,7 @@ TEST_F(DfmStart, ReservationsKeptAsideForTheSavedRecordingFolderJoinItsListWhenI
     ASSERT_EQ(DFM_ObjGetObjectStatus(&id, &state), DFM_ERR_OK);
     EXPECT_EQ(state, DFM_OBJSTATE_MEM);
     // The folder's first use scans it and takes the reservation in.
-    int before = Done<DfmDirInitResult>::count.load();
-    DfmDirAtParam p{100, 0, Done<DfmDirInitResult>::callback, DFM_LOCK_KIND_PLAY};
-    uint32_t op = 0;
-    ASSERT_EQ(DFM_DirGetDirAt(&p, &op), DFM_ERR_OK);
-    ASSERT_TRUE(wait_count(Done<DfmDirInitResult>::count, before + 1));
-    EXPECT_EQ(Done<DfmDirInitResult>::record.result, DFM_ERR_OK);
+    EXPECT_EQ(dir_at(100, DFM_LOCK_KIND_PLAY), DFM_ERR_OK);
     EXPECT_EQ(dfm_currentEntryInfo, 1);
     EXPECT_EQ(dfm_recDirInfo.totalObjCnt, 0);
     uint16_t count = 0, min = 0, max = 0;
