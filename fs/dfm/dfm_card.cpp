@@ -68,6 +68,10 @@ uint32_t dfm_CardReadDir(const char* folder, uint8_t selector, DfmBatchCheck che
             sink(context, &e);
         }
         if (out.end != 0 || count == 0) return DFM_ERR_OK;
+        // The running total the file manager takes back is 16 bits: a folder is read up to
+        // 65,535 entries (a FAT folder holds at most 65,536, the dot entries among them),
+        // and a damaged one that never ends cannot hold the task.
+        if (count > 0xffffu - returned) return DFM_ERR_OK;
         sequence = out.sequence;
         returned = static_cast<uint16_t>(returned + count);
     }
