@@ -277,6 +277,14 @@ TEST_F(DfmDpofCard, AFolderThatCannotBeMadeIsReportedAndTheJobsStayToBeWritten) 
     sim::cardslot_clear_faults(sim::CardKind::Vx);
     ASSERT_EQ(write(DFM_DPOF_DATE_NONE), DFM_ERR_OK);
     EXPECT_NE(card_text(kFile).find("DSC00001.JPG"), std::string::npos);
+    // An emptied list whose file cannot be removed: reported, and still to be written.
+    DfmDpofListOp del{DFM_DPOF_OP_DELETE, 100, 1, 0, &client_, nullptr};
+    ASSERT_EQ(DFM_DpofListOperation(&del), DFM_ERR_OK);
+    ASSERT_EQ(DFM_DpofUpdate(0, &client_), DFM_ERR_OK);
+    sim::cardslot_fail(sim::CardKind::Vx, true, 0, 0xffffffffu, false, false);
+    EXPECT_NE(write(DFM_DPOF_DATE_NONE), DFM_ERR_OK);
+    EXPECT_NE(dfm_mediaInfo[0].dpofStatus & DFM_DPOF_DIRTY, 0);
+    EXPECT_NE(card_text(kFile).find("DSC00001.JPG"), std::string::npos);  // what the error says
 }
 
 TEST_F(DfmDpofCard, ThePendingReadComesWithTheFirstListOrObjectRequest) {
