@@ -10,7 +10,7 @@
 namespace {
 
 // Slot buffers, one per slot mailbox, sized slot count x slot size.
-uint8_t s_mbf_file_dfm[6 * 56];
+uint8_t s_mbf_file_dfm[6 * 80];
 uint8_t s_mbf_file[16 * 64];
 uint8_t s_mbf_file_mgr[32 * 88];
 uint8_t s_mbf_app[32 * 128];
@@ -32,7 +32,8 @@ uint8_t s_mbf_levelsrv[16 * 32];
 uint8_t s_mbf_gpssr[16 * 32];
 
 CmnMbfSlotRow s_mbf_slot_table[] = {
-    {1, 6, 56, 0, "NUM_MBF_MSG_FILE_DFM", s_mbf_file_dfm},
+    // The DCF file manager's request carries host pointers: 80 bytes, not 56 (fs/dfm).
+    {1, 6, 80, 0, "NUM_MBF_MSG_FILE_DFM", s_mbf_file_dfm},
     {2, 16, 64, 0, "NUM_MBF_MSG_FILE_SRV", s_mbf_file},
     // The file manager's request carries host pointers: 88 bytes, not 56 (fs/fmgr).
     {3, 32, 88, 0, "NUM_MBF_MSG_FILE_MGR", s_mbf_file_mgr},

@@ -160,6 +160,18 @@ struct FmgrStatus {
 // Progress callback of remove all and change attribute of all (as the file system's walk).
 using FmgrWalkCallback = int32_t (*)(const char* name, uint8_t attr, void* user);
 
+// The DCF state of a drive as the DCF file manager reports it: the fields named in
+// `flags` are taken.
+constexpr uint8_t FMGR_DCF_DCIM = 0x01;
+constexpr uint8_t FMGR_DCF_MISC = 0x02;
+constexpr uint8_t FMGR_DCF_DPOF_SIZE = 0x04;
+struct FmgrDcfInfo {
+    uint8_t flags;
+    uint8_t dcim;        // 1 "/DCIM" is on the card
+    uint8_t misc;        // 1 "/MISC" is on the card
+    uint32_t dpof_size;  // bytes of "/MISC/AUTPRINT.MRK"
+};
+
 // ---- parameter records of the queued entries --------------------------------------------------------
 
 struct FmgrMountParam {
@@ -320,6 +332,9 @@ void Fmgr_SetSpaceReserve(const FmgrSpaceReserve* reserve);                     
 int32_t Fmgr_GetFreeInfoUpdated(uint8_t drive, FmgrFreeSpace* out);                  // 35, direct
 void Fmgr_SetStreamArea(void* address, uint32_t size);                               // direct
 int32_t Fmgr_GetLastResult();                                                        // direct
+// The DCF state of drive 1 or 2.
+int32_t Fmgr_SetDriveInfo(uint8_t drive, const FmgrDcfInfo* info);                   // direct
+int32_t Fmgr_GetDcfInfo(uint8_t drive, FmgrDcfInfo* out);                            // direct
 
 // The progress of the running format, in percent.
 extern volatile int32_t g_fmgr_format_progress;

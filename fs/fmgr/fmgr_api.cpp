@@ -346,3 +346,27 @@ void Fmgr_GetFormatProgress(uint32_t id, FmgrFormatProgress* out) {
 int32_t Fmgr_NoOperation() { return FMGR_OK; }
 
 void Fmgr_SetStreamArea(void* address, uint32_t size) { Fsys_SetStreamArea(address, size); }
+
+namespace {
+FmgrDcfInfo s_dcf[3];  // drives 1 and 2; under the drive-record lock
+}  // namespace
+
+int32_t Fmgr_SetDriveInfo(uint8_t drive, const FmgrDcfInfo* info) {
+    if (info == nullptr || (drive != FMGR_DRIVE_VX && drive != FMGR_DRIVE_SD)) return FMGR_ERR_PARAM;
+    if (!fmgr_LockDrives()) return FMGR_ERR_INTERNAL;
+    FmgrDcfInfo& d = s_dcf[drive];
+    if (info->flags & FMGR_DCF_DCIM) d.dcim = info->dcim;
+    if (info->flags & FMGR_DCF_MISC) d.misc = info->misc;
+    if (info->flags & FMGR_DCF_DPOF_SIZE) d.dpof_size = info->dpof_size;
+    fmgr_UnlockDrives();
+    return FMGR_OK;
+}
+
+int32_t Fmgr_GetDcfInfo(uint8_t drive, FmgrDcfInfo* out) {
+    if (out == nullptr || (drive != FMGR_DRIVE_VX && drive != FMGR_DRIVE_SD)) return FMGR_ERR_PARAM;
+    if (!fmgr_LockDrives()) return FMGR_ERR_INTERNAL;
+    *out = s_dcf[drive];
+    out->flags = FMGR_DCF_DCIM | FMGR_DCF_MISC | FMGR_DCF_DPOF_SIZE;
+    fmgr_UnlockDrives();
+    return FMGR_OK;
+}

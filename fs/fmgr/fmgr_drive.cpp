@@ -625,7 +625,8 @@ void write_entry(FmgrFindEntry* e, const FsysFind& f) {
     std::memset(e, 0, sizeof *e);
     e->size = f.size > 0xFFFFFFFFull ? 0xFFFFFFFFu : uint32_t(f.size);
     e->datetime = from_fat(f.times.v[2], f.times.v[3]);
-    std::strncpy(e->name, f.name, sizeof e->name - 1);
+    // At most 12 characters (an 8.3 name); the record was cleared, so it stays terminated.
+    std::memcpy(e->name, f.name, strnlen(f.name, sizeof e->name - 1));
     e->attr = f.attr;
 }
 

@@ -64,7 +64,7 @@ const TestCommand s_test_commands[] = {
     {"test", test_cmd, "Test "},
     {"recsrv", REC_STRG_DbgMenu, "RecSrv Test Call"},
     {"filesrv", FILE_CTRL_DbgMenu, "FileSrv Test Call"},
-    {"dfm", DFM_DbgMenu, "Dfm Test Call"},
+    {"dfm", DFM_DbgMenu, "DFM Test Call"},
     {"system", sys_dbg_Dispatch, "System Test Call"},
     {"app", APP_DbgMenu, "App Test Call"},
     {"apprec", APP_DbgMenuRec, "AppRec Test Call"},

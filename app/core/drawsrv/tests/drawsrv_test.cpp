@@ -130,16 +130,21 @@ TEST_F(TestFifo, CommonMenuDumpsTheThreadTable) {
 // On virtual time: a record written to the FIFO holds the machine's time until the task
 // has read it, and the task runs it before it waits again, so a short wait after the
 // write sees the command done.
-TEST(TestFifoTask, ACommandWrittenToTheFifoRuns) {
-    testkit::fresh_machine("drawsrv-task");
-    sys::AttachThread attach;
+// The test FIFO's task on a fresh machine; the FIFO's host path.
+std::string start_fifo_task(const std::string& name) {
+    testkit::fresh_machine(name);
     sys::ThreadHandle h;
-    ::testing::internal::CaptureStdout();
-    ASSERT_EQ(sys::thread_create(&h, {}, [](void*) -> void* {
+    EXPECT_EQ(sys::thread_create(&h, {}, [](void*) -> void* {
         drawsrv();
         return nullptr;
     }, nullptr), 0);
-    std::string fifo = sys::host_path("/tmp/test_fifo");
+    return sys::host_path("/tmp/test_fifo");
+}
+
+TEST(TestFifoTask, ACommandWrittenToTheFifoRuns) {
+    sys::AttachThread attach;
+    ::testing::internal::CaptureStdout();
+    std::string fifo = start_fifo_task("drawsrv-task");
     ASSERT_EQ(sim::testcmd_send(fifo, "drawsrv", "list,1"), "");
     sys::sleep_ns(1000000);
     EXPECT_EQ(gDrawsrvPidLid, 1);
@@ -152,6 +157,22 @@ TEST(TestFifoTask, ACommandWrittenToTheFifoRuns) {
     ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0600u);  // only its owner may feed debug commands
+}
+
+TEST(TestFifoTask, TheDfmRowRunsTheDcfFileManagersMenu) {
+    sys::AttachThread attach;
+    ::testing::internal::CaptureStdout();
+    std::string fifo = start_fifo_task("drawsrv-dfm");
+    ASSERT_EQ(sim::testcmd_send(fifo, "dfm", "ff,1,0x64,5"), "");
+    sys::sleep_ns(1000000);
+    ASSERT_EQ(sim::testcmd_send(fifo, "dfm", "27"), "");
+    sys::sleep_ns(1000000);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find(">>> new params\ndebug_dfm_drive   : 0x01 ( 1 )\ndebug_dfm_dir_no  : 0x0064 ( 100 )\n"
+                       "debug_dfm_obj_no  : 0x0005 ( 5 )\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("InputMedia:1\nInputdirNo:100\n0\n"), std::string::npos) << out;  // no such folder: no name
 }
 
 }  // namespace
