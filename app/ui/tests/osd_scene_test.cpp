@@ -1,1 +1,310 @@
+// The display layer over the generated scenes: ids, labels and texts of the tables, and
+// the object operations as the engine's object API records them.
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "app/ui/draw_osd.h"
+#include "app/ui/osd_tables.h"
+#include "gui/engine/tests/engine_fixture.h"
+
+namespace {
+
+constexpr const char* kNames[] = {"uud", "stg", "cwb", "repair", "play", "menu", "rhg",
+                                  "rec", "usb", "hdmi", "dds", "dlg", "movie_rec"};
+QvScenarioRow s_rows[] = {
+    {"app_uud_snr.qvf", {}}, {"app_stg_snr.qvf", {}},  {"app_cwb_snr.qvf", {}},  {"app_repair_snr.qvf", {}},
+    {"app_play_snr.qvf", {}}, {"app_menu_snr.qvf", {}}, {"app_rhg_snr.qvf", {}}, {"app_rec_snr.qvf", {}},
+    {"app_usb_snr.qvf", {}}, {"app_hdmi_snr.qvf", {}}, {"app_dds_snr.qvf", {}}, {"app_dlg_snr.qvf", {}},
+    {"app_movie_rec_snr.qvf", {}},
+};
+QvScenarioList s_table{0, 13, s_rows};
+
+class OsdScene : public enginetest::Engine {
+protected:
+    void SetUp() override {
+        Engine::SetUp();
+        ASSERT_EQ(QvEngine_setResourceFile(&engine_, "/usr/data/scenarios/app_qvt_rsf.rsf"), 0);
+        ASSERT_EQ(QvEngine_setScenarioDirectory(&engine_, "/usr/data/scenarios"), 0);
+        ASSERT_EQ(QvEngine_setScenarioTable(&engine_, &s_table), 0);
+        ASSERT_EQ(QvEngine_loadTopScenario(&engine_, "/usr/data/scenarios/app_top_snr.qvf"), 0);
+        QvEngine_update();
+        ASSERT_EQ(QvEngine_takeLastError(&engine_), 0);
+        DRAW_OSD_BlinkClear();
+    }
+    QvEngineObject* root(const char* name) {
+        QvScenario* s = QvEngine_findScenario(&engine_, name);
+        return s != nullptr ? QvScenario_root(s) : nullptr;
+    }
+    // The scenario root below which a path's scene lives.
+    QvEngineObject* holder(const std::string& path) {
+        for (const char* n : kNames) {
+            QvEngineObject* r = root(n);
+            if (r != nullptr && QvEngineMovie_findObject(r, path.c_str()) != nullptr) return r;
+        }
+        return nullptr;
+    }
+    static std::string label_of(QvEngineObject* o) {
+        const char* l = QvEngineObjectEntity_currentLabel(o);
+        return l != nullptr ? l : "";
+    }
+    static bool shown(QvEngineObject* o) {
+        int32_t answer = 0;
+        QvEngineObjectEntity_isShown(o, &answer);
+        return answer == 1;
+    }
+};
+
+TEST_F(OsdScene, TheTablesNameTheRowsTheScreensUse) {
+    struct Row {
+        uint32_t id;
+        const char* path;
+    } rows[] = {{15536, "_qvroot.reclvn.Icon.L10.Wb"},     {24624, "_qvroot.uud_dlg.ProgBar.Text"},
+                {12918, "_qvroot.reclvn"},                 {15555, "_qvroot.reclvn.Icon.L10.Wb.Flash.figure1"},
+                {20776, "_qvroot.stg.Cwb"},                {768, "_qvroot.play_hist.Hist.HistB"},
+                {771, "_qvroot.play_hist.Hist.HistY"},     {17429, "_qvroot.reclvn.LV_histgram_base.histgram_disp"},
+                {14740, "_qvroot.reclvn.Face.Smile"},      {17413, "_qvroot.reclvn.Smile.Indicator"},
+                {17533, "_qvroot.reclvn.Bokeh.Level"},     {11361, "_qvroot.recginfov.S2"},
+                {11362, "_qvroot.recginfov.S2.S2"},        {10713, "_qvroot.recginfov.A2"},
+                {10714, "_qvroot.recginfov.A2.A2"},        {17901, "_qvroot.sandglass"},
+                {22, "_qvroot.dialog"},                    {0, ""}};
+    for (const Row& r : rows) {
+        ASSERT_NE(DRAW_OSD_GetPath(r.id), nullptr) << r.id;
+        EXPECT_STREQ(DRAW_OSD_GetPath(r.id), r.path) << r.id;
+    }
+    struct Label {
+        uint16_t id;
+        const char* name;
+    } labels[] = {{2426, "_space"}, {2375, "_0"},     {1, "leftbottom"}, {3, "none"},     {3839, "start"}, {3844, "progbar"},
+                  {2226, "anime"},  {2259, "ev0_0"},  {2263, "ev1_3"},   {2271, "ev_2_0"}, {2538, "focus_locked"},
+                  {2539, "focus_unlocked"}, {2760, "none"}, {2895, "_7"}, {2910, "_colon"}, {4288, "_F6"},
+                  {4299, "_F6E"}, {4373, "_R39E"}, {4414, "_R58"}, {4415, "_R58E"}, {4420, "_R60"}, {4421, "_R60E"},
+                  {4488, "_F6"},  {4530, "_R39"},  {0, ""}};
+    for (const Label& l : labels) EXPECT_STREQ(DRAW_OSD_GetLabel(l.id), l.name) << l.id;
+    EXPECT_EQ(DRAW_OSD_GetPath(24625), nullptr);
+    EXPECT_EQ(DRAW_OSD_GetPath(0x63FFFF), nullptr);
+    EXPECT_EQ(DRAW_OSD_GetLabel(4742), nullptr);
+    // The mode dial's reverse turn is twelve labels on.
+    uint16_t forward = DRAW_OSD_FindLabel("_FF_auto");
+    ASSERT_NE(forward, 0);
+    EXPECT_STREQ(DRAW_OSD_GetLabel(static_cast<uint16_t>(forward + 12)), "_RW_auto");
+}
+
+TEST_F(OsdScene, EveryRowResolvesInTheGeneratedScenes) {
+    uint32_t empty = 0;
+    for (uint32_t id = 0; id < DRAW_OSD_STATIC_IDS; ++id) {
+        std::string path = DRAW_OSD_GetPath(id);
+        if (path.empty()) {
+            ++empty;
+            continue;
+        }
+        ASSERT_LE(path.size(), 127u) << id;
+        EXPECT_NE(holder(path), nullptr) << id << " " << path;
+    }
+    EXPECT_EQ(empty, 2u);  // row 0 and one more
+}
+
+TEST_F(OsdScene, RegisteredPathsAndLabelsKeepTheirIdsAsTheRegistriesGrow) {
+    uint32_t first = DRAW_OSD_RegisterPath("_qvroot.dialog.MsgOnly.Text");
+    ASSERT_GE(first, DRAW_OSD_REGISTERED_ID);
+    EXPECT_STREQ(DRAW_OSD_GetPath(first), "_qvroot.dialog.MsgOnly.Text");
+    for (int i = 0; i < 150; ++i) {
+        std::string text = "p" + std::to_string(i);
+        uint32_t id = DRAW_OSD_RegisterPath(text.c_str());
+        ASSERT_NE(id, DRAW_OSD_REGISTER_FAILED);
+    }
+    EXPECT_STREQ(DRAW_OSD_GetPath(first), "_qvroot.dialog.MsgOnly.Text");
+    EXPECT_EQ(DRAW_OSD_RegisterPath(nullptr), DRAW_OSD_REGISTER_FAILED);
+    uint16_t label = DRAW_OSD_RegisterLabel("extra");
+    ASSERT_GE(label, DRAW_OSD_REGISTERED_LABEL);
+    EXPECT_STREQ(DRAW_OSD_GetLabel(label), "extra");
+    EXPECT_EQ(DRAW_OSD_GetLabel(static_cast<uint16_t>(label + 1)), nullptr);
+}
+
+TEST_F(OsdScene, ALabelIdMovesTheMovieAndTheHideIdHidesIt) {
+    QvEngineObject* dlg = root("dlg");
+    ASSERT_NE(dlg, nullptr);
+    QvEngineObject* dialog = QvEngineMovie_findObject(dlg, "_qvroot.dialog");
+    ASSERT_NE(dialog, nullptr);
+    DrawOsdItemReq request{dlg, 22, DRAW_OSD_FindLabel("progbar"), 0, 0};
+    ASSERT_NE(request.label_id, 0);
+    EXPECT_EQ(DRAW_OSD_DrawObject(&request), 0);
+    EXPECT_EQ(label_of(dialog), "progbar");
+    EXPECT_TRUE(shown(dialog));
+    request.label_id = DRAW_OSD_LABEL_HIDE;
+    EXPECT_EQ(DRAW_OSD_DrawObject(&request), 0);
+    EXPECT_FALSE(shown(dialog));
+    // Colour code 10 is no colour: the item is shown, then refused.
+    request.label_id = 0;
+    request.colour = 10;
+    EXPECT_EQ(DRAW_OSD_DrawObject(&request), 1);
+    EXPECT_TRUE(shown(dialog));
+    // Unknown ids and labels draw nothing.
+    DrawOsdItemReq unknown{dlg, 24625, 0, 0, 0};
+    EXPECT_EQ(DRAW_OSD_DrawObject(&unknown), 1);
+    DrawOsdItemReq bad_label{dlg, 22, 4742, 0, 0};
+    EXPECT_EQ(DRAW_OSD_DrawObject(&bad_label), 1);
+    EXPECT_EQ(DRAW_OSD_DrawObject(nullptr), 1);
+}
+
+TEST_F(OsdScene, TheRecordingRootsAreRefusedAndTheBlinkListHoldsTen) {
+    QvEngineObject* rec = root("rec");
+    DrawOsdItemReq reclvn{rec, 12918, 0, 0, 0};
+    EXPECT_EQ(DRAW_OSD_DrawObject(&reclvn), 1);
+    reclvn.blink = 1;
+    EXPECT_EQ(DRAW_OSD_DrawObject(&reclvn), 0);
+    EXPECT_EQ(DRAW_OSD_DrawObject(&reclvn), 1);  // already in the list
+    for (uint32_t id = 12919; DRAW_OSD_BlinkCount() < 10; ++id) EXPECT_EQ(DRAW_OSD_BlinkAdd(rec, id), 0);
+    EXPECT_EQ(DRAW_OSD_BlinkAdd(rec, 13000), 1);
+    EXPECT_EQ(DRAW_OSD_BlinkRemove(12918), 0);
+    EXPECT_EQ(DRAW_OSD_BlinkRemove(12918), 1);
+    EXPECT_EQ(DRAW_OSD_BlinkCount(), 9u);
+}
+
+TEST_F(OsdScene, ProgressGoesToFramePercentPlusOne) {
+    QvEngineObject* uud = root("uud");
+    QvEngineObject* bar = QvEngineMovie_findObject(uud, "_qvroot.uud_dlg.ProgBar.Text");
+    ASSERT_NE(bar, nullptr);
+    struct Case {
+        uint16_t total, done;
+        int32_t answer;
+        uint32_t frame;
+    } cases[] = {{5, 0, 0, 1}, {5, 5, 0, 101}, {3, 1, 0, 34}, {5, 6, 1, 34}, {0, 0, 1, 34}};
+    for (const Case& c : cases) {
+        DrawOsdProgressReq request{uud, 24624, c.total, c.done};
+        EXPECT_EQ(DRAW_OSD_DrawProgress(&request), c.answer) << c.done << "/" << c.total;
+        EXPECT_EQ(QvEngineObjectEntity_currentFrame(bar), c.frame) << c.done << "/" << c.total;
+    }
+}
+
+TEST_F(OsdScene, DigitsFillTheCellsFromTheLeftAndSpacesAfterTheText) {
+    QvEngineObject* play = root("play");
+    const char* item = "_qvroot.play_hist.Total";
+    ASSERT_EQ(DRAW_OSD_DrawDigits(play, item, "12", 4, 1), 0);
+    const char* expect[] = {"space", "space", "num2", "num1"};  // figure1 .. figure4
+    for (int i = 0; i < 4; ++i) {
+        std::string cell = std::string(item) + ".figure" + std::to_string(i + 1);
+        QvEngineObject* o = QvEngineMovie_findObject(play, cell.c_str());
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(label_of(o), expect[i]) << cell;
+    }
+    // The glyph's colour child takes the colour's frame.
+    QvEngineObject* colour = QvEngineMovie_findObject(play, "_qvroot.play_hist.Total.figure4.no32_1");
+    EXPECT_EQ(label_of(colour), "white");
+    EXPECT_EQ(DRAW_OSD_DrawDigits(play, item, "1", 11, 1), 1);
+    EXPECT_EQ(DRAW_OSD_DrawDigits(nullptr, item, "1", 2, 1), 1);
+}
+
+TEST_F(OsdScene, ListCellsTakeGlyphLabelsUpToTheirRunsEnd) {
+    QvEngineObject* rec = root("rec");
+    const uint32_t* list = DRAW_OSD_IdList(0);
+    ASSERT_NE(list, nullptr);
+    uint32_t first = list[0];
+    EXPECT_EQ(DRAW_OSD_DrawDigitsInList(rec, first, "1/250", 6, 0, 0), 0);
+    std::string cell0 = DRAW_OSD_GetPath(first);
+    EXPECT_EQ(label_of(QvEngineMovie_findObject(rec, cell0.c_str())), "_1");
+    std::string cell1 = DRAW_OSD_GetPath(list[1]);
+    EXPECT_EQ(label_of(QvEngineMovie_findObject(rec, cell1.c_str())), "_slash");
+    // Seven characters in a run of six cells stop at its end.
+    EXPECT_EQ(DRAW_OSD_DrawDigitsInList(rec, first, "1234567", 7, 0, 0), 1);
+    EXPECT_EQ(DRAW_OSD_DrawDigitsInList(rec, 5, "1", 1, 0, 0), 0);  // not in the list: nothing drawn
+}
+
+TEST_F(OsdScene, TextsReachOnlyTextObjects) {
+    QvEngineObject* dlg = root("dlg");
+    static const uint16_t kHello[] = {'H', 'i', 0};
+    DrawOsdTextReq request{};
+    request.root = dlg;
+    request.object_id = 23;  // "_qvroot.dialog.MsgOnly"? resolved below
+    for (uint32_t id = 22; id < 214; ++id)
+        if (std::strcmp(DRAW_OSD_GetPath(id), "_qvroot.dialog.MsgOnly.Text") == 0) request.object_id = id;
+    request.text = kHello;
+    request.colour = 1;
+    request.horizontal = 2;
+    EXPECT_EQ(DRAW_OSD_SetText(&request), 0);
+    request.object_id = 22;  // the dialog scene itself takes no text
+    EXPECT_EQ(DRAW_OSD_SetText(&request), 1);
+    request.colour = 10;
+    EXPECT_EQ(DRAW_OSD_SetText(&request), 1);
+    EXPECT_EQ(DRAW_OSD_FontSizeClass(0), 60);
+    EXPECT_EQ(DRAW_OSD_FontSizeClass(3), 28);
+    EXPECT_EQ(DRAW_OSD_FontSizeClass(9), 36);
+}
+
+TEST_F(OsdScene, TheMenuRangeHasLabelsOnlyFromItsCount) {
+    QvEngineObject* menu = root("menu");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(DRAW_OSD_DrawMenuLayer2Range(menu, 2, 1), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "index out of range(2)\n");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(DRAW_OSD_DrawMenuLayer2Range(menu, 6, 1), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "index out of range(1)\n");
+    EXPECT_EQ(DRAW_OSD_DrawMenuLayer2Range(menu, 2, 4), 1);
+    QvEngineObject* background = QvEngineMovie_findObject(menu, "_qvroot.new_menu.Layer2.Background");
+    EXPECT_EQ(label_of(background), "range24");
+}
+
+TEST_F(OsdScene, DialogsTakeTheirTypesFrameAndBackground) {
+    QvEngineObject* dlg = root("dlg");
+    static const uint16_t kText[] = {'O', 'K', 0};
+    DrawOsdDialog d{};
+    d.type = 9;
+    d.message = kText;
+    d.message_colour = 1;
+    d.root = dlg;
+    DRAW_OSD_SetDialogId(0);
+    EXPECT_EQ(DRAW_OSD_DrawDialog(&d), 0);
+    EXPECT_EQ(label_of(QvEngineMovie_findObject(dlg, "_qvroot.dialog")), "progbar");
+    EXPECT_EQ(label_of(QvEngineMovie_findObject(dlg, "_qvroot.dialog.ProgBar.BackGround")), "off");
+    // Type 12 for dialog 768 hides all three soft keys.
+    d.type = 12;
+    d.style = 1;
+    DRAW_OSD_SetDialogId(768);
+    EXPECT_EQ(DRAW_OSD_DrawDialog(&d), 0);
+    for (const char* b : {"Sk1Btn", "CenterBtn", "Sk2Btn"}) {
+        std::string path = std::string("_qvroot.dialog.MsgSkIcon.SoftKey.SkBackOn.") + b;
+        EXPECT_FALSE(shown(QvEngineMovie_findObject(dlg, path.c_str()))) << b;
+    }
+    EXPECT_EQ(label_of(QvEngineMovie_findObject(dlg, "_qvroot.dialog.MsgSkIcon.BackGround")), "on");
+    DRAW_OSD_SetDialogId(0);
+    d.type = 24;
+    EXPECT_EQ(DRAW_OSD_DrawDialog(&d), 1);
+}
+
+TEST_F(OsdScene, HistogramBarsFillTheirRowsFromTheBottom) {
+    QvEngineObject* play = root("play");
+    uint16_t bins[128] = {};
+    bins[0] = 512;
+    bins[1] = 256;
+    DrawOsdHistReq request{play, 768, 0xF00F, bins, 0x80, 512};
+    EXPECT_EQ(DRAW_OSD_DrawHistogram(&request), 0);
+    uint32_t rows = 0;
+    const uint16_t* pixels = DRAW_OSD_HistogramPixels(768, &rows);
+    ASSERT_NE(pixels, nullptr);
+    ASSERT_EQ(rows, 74u);
+    auto bar = [&](uint32_t column) {
+        uint32_t n = 0;
+        for (uint32_t y = 0; y < rows; ++y) n += pixels[y * 128 + column] == 0xF00F ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(bar(0), 74u);
+    EXPECT_EQ(bar(1), 37u);
+    EXPECT_EQ(bar(2), 0u);
+    EXPECT_EQ(pixels[0 * 128 + 1], 0);  // the top of a half bar stays clear
+    // The live view's histogram doubles its bins: a largest bin of 100 fills all 90 rows.
+    uint16_t live[128] = {};
+    live[5] = 100;
+    DrawOsdHistReq lv{root("rec"), 17429, 0x0F0F, live, 0x80, 0};
+    EXPECT_EQ(DRAW_OSD_DrawHistogram(&lv), 0);
+    pixels = DRAW_OSD_HistogramPixels(17429, &rows);
+    ASSERT_EQ(rows, 90u);
+    EXPECT_EQ(pixels[0 * 128 + 5], 0x0F0F);
+    request.marker = 0;
+    EXPECT_EQ(DRAW_OSD_DrawHistogram(&request), 1);
+    request.marker = 0x80;
+    request.object_id = 772;
+    EXPECT_EQ(DRAW_OSD_DrawHistogram(&request), 1);
+}
+
+}  // namespace
