@@ -65,36 +65,6 @@ TEST(DrawOsd, ValueTextsAsTheScreensShowThem) {
     EXPECT_EQ(DRAW_OSD_StepCount(-45), 0);
 }
 
-TEST(DrawOsd, UiStringsAndTemplates) {
-    const uint16_t* cancel = DRAW_OSD_GetString(712, 1);
-    ASSERT_NE(cancel, nullptr);
-    std::u16string text(reinterpret_cast<const char16_t*>(cancel));
-    EXPECT_EQ(text, u"Cancel");
-    EXPECT_NE(DRAW_OSD_GetString(1016, 1), nullptr);
-    EXPECT_EQ(DRAW_OSD_GetString(0x8010, 1), nullptr);
-    EXPECT_EQ(DRAW_OSD_GetString(0x100A, 1), DRAW_OSD_GetString(10, 1));
-    for (uint32_t kind : {0u, 4u}) EXPECT_EQ(DRAW_OSD_GetString(712, kind), nullptr);
-    EXPECT_EQ(DRAW_OSD_GetString(2271, 1), nullptr);  // no text in use
-    EXPECT_EQ(DRAW_OSD_LineCount(1904), 2u);
-    EXPECT_EQ(DRAW_OSD_LineCount(2271), 0u);
-    uint16_t out[64];
-    EXPECT_EQ(DRAW_OSD_FormatStringAscii(712, "a", "b", "c", sizeof out, out), 0);
-    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(out)), u"Cancel");
-    EXPECT_EQ(DRAW_OSD_FormatStringAscii(712, "a", "b", "c", 2, out), 2);
-    EXPECT_EQ(out[0], 0);
-    EXPECT_EQ(DRAW_OSD_FormatString(712, nullptr, sizeof out, out), 2);
-    uint16_t wide[8];
-    EXPECT_EQ(DRAW_OSD_WidenText("ab", wide), 0);
-    EXPECT_EQ(DRAW_OSD_TextLength(wide), 2u);
-    std::string long_text(512, 'x');
-    EXPECT_EQ(DRAW_OSD_WidenText(long_text.c_str(), nullptr), 2);
-    EXPECT_EQ(DRAW_OSD_SelectFont(1), 0);
-    EXPECT_EQ(DRAW_OSD_SelectFont(8), 3);
-    EXPECT_EQ(DRAW_OSD_SelectFont(12), 2);
-    EXPECT_EQ(DRAW_OSD_SelectFont(0), 1);
-    EXPECT_EQ(DRAW_OSD_SelectFont(30), 30);
-}
-
 TEST(DrawOsd, ColourCodesAndIdListSearches) {
     uint32_t rgb = 0;
     EXPECT_EQ(DRAW_OSD_GetColour(3, &rgb), 0);

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "app/stg/stg.h"
 #include "app/ui/draw_osd.h"
+#include "platform/bkup/bkup.h"
 #include "app/ui/osd_tables.h"
 #include "gui/engine/tests/engine_fixture.h"
 
@@ -44,6 +46,11 @@ protected:
             if (r != nullptr && QvEngineMovie_findObject(r, path.c_str()) != nullptr) return r;
         }
         return nullptr;
+    }
+    static void start_settings() {
+        ASSERT_EQ(Bkup_init(), 0);
+        ASSERT_EQ(Bkup_start(), 0);
+        ASSERT_EQ(STG_Init(), STG_OK);
     }
     static std::string label_of(QvEngineObject* o) {
         const char* l = QvEngineObjectEntity_currentLabel(o);
@@ -305,6 +312,59 @@ TEST_F(OsdScene, HistogramBarsFillTheirRowsFromTheBottom) {
     request.marker = 0x80;
     request.object_id = 772;
     EXPECT_EQ(DRAW_OSD_DrawHistogram(&request), 1);
+}
+
+TEST_F(OsdScene, UiStringsAndTemplatesInTheDisplayLanguage) {
+    start_settings();
+    uint8_t language = 0xFF;
+    ASSERT_EQ(STG_GetValue(1, 164, &language), 0);
+    ASSERT_LE(language, 9) << "an English-table language";
+    const uint16_t* cancel = DRAW_OSD_GetString(712, 1);
+    ASSERT_NE(cancel, nullptr);
+    std::u16string text(reinterpret_cast<const char16_t*>(cancel));
+    EXPECT_EQ(text, u"Cancel");
+    EXPECT_NE(DRAW_OSD_GetString(1016, 1), nullptr);
+    EXPECT_EQ(DRAW_OSD_GetString(0x8010, 1), nullptr);
+    EXPECT_EQ(DRAW_OSD_GetString(0x100A, 1), DRAW_OSD_GetString(10, 1));
+    for (uint32_t kind : {0u, 4u}) EXPECT_EQ(DRAW_OSD_GetString(712, kind), nullptr);
+    EXPECT_EQ(DRAW_OSD_GetString(2271, 1), nullptr);  // no text in use
+    EXPECT_EQ(DRAW_OSD_LineCount(1904), 2u);
+    EXPECT_EQ(DRAW_OSD_LineCount(2271), 0u);
+    uint16_t out[64];
+    EXPECT_EQ(DRAW_OSD_FormatStringAscii(712, "a", "b", "c", sizeof out, out), 0);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(out)), u"Cancel");
+    EXPECT_EQ(DRAW_OSD_FormatStringAscii(712, "a", "b", "c", 2, out), 2);
+    EXPECT_EQ(out[0], 0);
+    EXPECT_EQ(DRAW_OSD_FormatString(712, nullptr, sizeof out, out), 2);
+    uint16_t wide[8];
+    EXPECT_EQ(DRAW_OSD_WidenText("ab", wide), 0);
+    EXPECT_EQ(DRAW_OSD_TextLength(wide), 2u);
+    std::string long_text(512, 'x');
+    EXPECT_EQ(DRAW_OSD_WidenText(long_text.c_str(), nullptr), 2);
+    EXPECT_EQ(DRAW_OSD_SelectFont(1), 0);
+    EXPECT_EQ(DRAW_OSD_SelectFont(8), 3);
+    EXPECT_EQ(DRAW_OSD_SelectFont(12), 2);
+    EXPECT_EQ(DRAW_OSD_SelectFont(0), 1);
+    EXPECT_EQ(DRAW_OSD_SelectFont(30), 30);
+}
+
+TEST_F(OsdScene, TheAreaClockLeavesTheAreaSettingsAsTheyAre) {
+    start_settings();
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_DATETIME_FORMAT, 3), 0);
+    uint8_t zone = 0, summer = 0;
+    ASSERT_EQ(STG_GetValue(0, STG_PARAM_ID_TIMEZONE, &zone), 0);
+    ASSERT_EQ(STG_GetValue(0, STG_PARAM_ID_SUMMERTIME, &summer), 0);
+    std::string tehran = DRAW_OSD_AreaTimeText(8, 1);
+    std::string tehran_summer = DRAW_OSD_AreaTimeText(8, 16);
+    EXPECT_FALSE(tehran.empty());
+    EXPECT_NE(tehran, tehran_summer);  // an hour on, minutes alike
+    EXPECT_EQ(tehran.substr(tehran.size() - 3), tehran_summer.substr(tehran_summer.size() - 3));
+    uint8_t after = 0;
+    ASSERT_EQ(STG_GetValue(0, STG_PARAM_ID_TIMEZONE, &after), 0);
+    EXPECT_EQ(after, zone);
+    ASSERT_EQ(STG_GetValue(0, STG_PARAM_ID_SUMMERTIME, &after), 0);
+    EXPECT_EQ(after, summer);
+    EXPECT_EQ(STG_GetValue(1, STG_PARAM_ID_TIMEZONE, &after), 0);
 }
 
 }  // namespace
