@@ -504,7 +504,6 @@ uint32_t DRAW_OSD_DdsNotify(uint32_t a, uint32_t b, uint32_t kind) {
 
 int32_t DRAW_OSD_DdsDraw(QvEngineObject* root) {
     static const char* const kCorners[] = {"lefttop", "leftbottom", "righttop", "rightbotto", "none"};
-    static const char* const kParts[] = {"left_top", "left_bottom", "right_top", "right_bottom"};
     static const char* const kHost[] = {"APP",    "FILESRV", "EVNTSRV", "PLAYSRV", "CMNSRV",   "RECSRV", "MODESRV",
                                         "PRTSRV", "RMTSRV",  "STGSRV",  "USBSRV",  "DRAWSRV", "SYS",    "MID"};
     static const char* const kCa[] = {"CS", "EC", "AF", "AS"};
@@ -520,7 +519,6 @@ int32_t DRAW_OSD_DdsDraw(QvEngineObject* root) {
     else std::snprintf(title, sizeof title, "[%02X]", static_cast<unsigned>(kind));
     // The corner's children follow it: info, data_top, data_bottom.
     uint32_t base = 2 + corner * 4;
-    (void)kParts;
     auto line = [&](uint32_t id, const char* text) {
         DrawOsdTextReq r{};
         r.root = root;
