@@ -204,7 +204,12 @@ int32_t DRAW_OSD_DrawTotal(QvEngineObject* root, uint32_t object_id, uint32_t cu
         char pair[16];
         std::snprintf(pair, sizeof pair, "%u/%u", current, total);
         std::snprintf(text, sizeof text, "%11s", pair);
-        return digits_of(root, object_id, text, 11, colour);
+        // Eleven cells: one more than the digit drawer serves.
+        std::string path = DRAW_OSD_GetPath(object_id);
+        int32_t rc = 0;
+        for (int i = 0; i < 11; ++i)
+            rc = DRAW_OSD_DrawGlyphAt(root, (path + ".figure" + std::to_string(11 - i)).c_str(), text[i], colour);
+        return rc;
     }
     if (t == "TotalFolder") {
         std::snprintf(text, sizeof text, "%u/%u", current, total);
@@ -472,4 +477,332 @@ int32_t DRAW_OSD_DrawModeDial(QvEngineObject* root, uint16_t current, uint16_t p
         if (DRAW_OSD_FindLabel(i.label) == current)
             rc |= DRAW_OSD_GotoLabelNameByPath(root, (std::string("_qvroot.recmodedial.Dial.") + i.icon).c_str(), "_forcus", 0);
     return rc != 0 ? 1 : 0;
+}
+
+// ---- graphical exposure bars ---------------------------------------------------------------------
+
+namespace {
+
+int32_t bar_object(QvEngineObject* root, const std::string& base, const char* name, bool disabled, int32_t* any) {
+    int32_t rc = DRAW_OSD_GotoLabelNameByPath(root, (base + "." + name).c_str(), disabled ? "_disable" : "_normal", 0);
+    if (rc == 0) *any = 1;
+    return rc;
+}
+
+int32_t bar_pointer(QvEngineObject* root, uint32_t object_id, int32_t label, int32_t* any) {
+    if (label <= 0 || label >= static_cast<int32_t>(DRAW_OSD_LABELS)) return 1;
+    DrawOsdItemReq request{root, object_id, static_cast<uint16_t>(label), 0, 0};
+    int32_t rc = DRAW_OSD_DrawObject(&request);
+    if (rc == 0) *any = 1;
+    return rc;
+}
+
+}  // namespace
+
+int32_t DRAW_OSD_DrawShutterBar(const DrawOsdShutterBarReq* q, uint32_t mode) {
+    if (q == nullptr || q->root == nullptr) return 1;
+    bool vertical = q->object_id == 11361 || q->object_id == 11362;
+    std::string base = vertical ? "_qvroot.recginfov.S2.S2.S1" : "_qvroot.recginfoh.S2.S2.S1";
+    auto den = static_cast<uint16_t>(q->denominator), ten = static_cast<uint16_t>(q->tenths);
+    bool none = den == 0xFFFF || ten == 0xFFFF;
+    if (none) den = q->alternative.denominator, ten = q->alternative.tenths;
+    int32_t g = static_cast<int32_t>(DRAW_OSD_ShutterPosition(den, ten));
+    int32_t r = static_cast<int32_t>(DRAW_OSD_ShutterPosition(q->reference.denominator, q->reference.tenths));
+    int32_t s = DRAW_OSD_StepCount(q->step);
+    int32_t label = mode == 2 ? (g == 0 ? 4420 : g <= r ? s - g + 4414 : g - s + 4288)
+                              : (g == 0 ? 4421 : g <= r ? s - g + 4415 : g - s + 4299);
+    int32_t any = 0;
+    bar_pointer(q->root, q->object_id, label, &any);
+    bool limited = DRAW_OSD_ShutterPosition(q->limit.denominator, q->limit.tenths) == 38;
+    bool first_off = DRAW_OSD_ShutterPosition(q->first_object.denominator, q->first_object.tenths) != 0;
+    for (int i = 0; i < 19; ++i) {
+        std::string name = i == 0 ? "num_bulb" : "num_" + std::to_string(i);
+        bar_object(q->root, base, name.c_str(), none || (limited && i >= 14) || (i == 0 && first_off), &any);
+    }
+    for (int i = 0; i < 52; ++i)
+        bar_object(q->root, base, ("base_" + std::to_string(i + 1)).c_str(), none || (limited && i >= 38) || (i == 0 && first_off), &any);
+    for (int i = 0; i < 53; ++i)
+        bar_object(q->root, base, ("m_" + std::to_string(i + 1)).c_str(), none || (limited && i >= 39) || (i == 0 && first_off), &any);
+    return any != 0 ? 0 : 1;
+}
+
+int32_t DRAW_OSD_DrawApertureBar(const DrawOsdApertureBarReq* q, uint32_t mode) {
+    if (q == nullptr || q->root == nullptr) return 1;
+    bool vertical = q->object_id == 10713 || q->object_id == 10714;
+    std::string base = vertical ? "_qvroot.recginfov.A2.A2.A1" : "_qvroot.recginfoh.A2.A2.A1";
+    bool none = q->no_value == 255 || q->value == 0xFFFF;
+    uint16_t value = q->value == 0xFFFF ? q->alternative : q->value;
+    int32_t d = static_cast<int32_t>(DRAW_OSD_AperturePosition(value));
+    int32_t r = static_cast<int32_t>(DRAW_OSD_AperturePosition(q->reference));
+    int32_t s = DRAW_OSD_StepCount(q->step);
+    int32_t label = mode == 2 ? (d > r ? d - s + 4488 : s - d + 4530) : (d > r ? d - s + 4299 : s - d + 4373);
+    int32_t any = 0;
+    bar_pointer(q->root, q->object_id, label, &any);
+    int32_t f = static_cast<int32_t>(DRAW_OSD_AperturePosition(q->range_start));
+    int32_t g = static_cast<int32_t>(DRAW_OSD_AperturePosition(q->range_end));
+    for (int i = 0; i < 12; ++i) {
+        int32_t t = 3 * i;
+        bar_object(q->root, base, ("num_" + std::to_string(i + 1)).c_str(), none || t < f || t > g, &any);
+    }
+    for (int i = 0; i < 34; ++i) {
+        int32_t t = i < 33 ? i : 32;
+        bar_object(q->root, base, ("m_" + std::to_string(i + 1)).c_str(), none || t < f || t > g, &any);
+    }
+    for (int i = 0; i < 33; ++i) bar_object(q->root, base, ("base_" + std::to_string(i + 1)).c_str(), none || i < f || i >= g, &any);
+    return any != 0 ? 0 : 1;
+}
+
+// ---- setting screens -----------------------------------------------------------------------------
+
+namespace {
+
+struct Screen {
+    const char* name;
+    uint16_t title;
+};
+constexpr Screen kScreens[33] = {
+    {"Meaterovf", 827},    {"Meaterlv", 827},   {"Wbovf", 812},      {"Wblv", 812},      {"Styleovf", 834},
+    {"Stylelv", 834},      {"Focusovf", 281},   {"Focuslv", 281},    {"Focusareaovf", 778}, {"Focusarealv", 778},
+    {"Flashovf", 765},     {"Flashlv", 765},    {"Exposureovf", 870}, {"Flashexovf", 870}, {"Flashexlv", 870},
+    {"Tlrovf", 824},       {"Tlrlv", 824},      {"Isoovf", 830},     {"Isolv", 830},     {"Driveovf", 750},
+    {"Drivelv", 750},      {"Smile", 652},      {"Face", 651},       {"Date", 932},      {"Light", 910},
+    {nullptr, 710},        {nullptr, 884},      {nullptr, 892},      {nullptr, 876},     {nullptr, 872},
+    {nullptr, 435},        {nullptr, 875},      {nullptr, 875},
+};
+
+std::string stg_path(const char* screen, const char* part) {
+    return std::string(screen != nullptr ? "_qvroot.stg." : "_qvroot.app_playmenu") + (screen != nullptr ? screen : "") +
+           (part != nullptr ? std::string(".") + part : "");
+}
+
+// A text shorthand's body for an object found by path.
+int32_t stg_text(QvEngineObject* root, const std::string& path, const uint16_t* text, uint32_t horizontal, bool extended,
+                 uint32_t vertical = 16) {
+    DrawOsdTextReq r{};
+    r.root = root;
+    r.text = text != nullptr ? text : DRAW_OSD_NO_STRING;
+    r.colour = 18;
+    r.colour2 = extended ? 2 : 18;
+    r.horizontal = horizontal;
+    r.vertical = vertical;
+    r.effect = extended ? 1 : 0;
+    r.prop220 = 1;
+    return osd::text_to(root != nullptr ? QvEngineMovie_findObject(root, path.c_str()) : nullptr, &r);
+}
+
+int32_t stg_label(QvEngineObject* root, const std::string& path, const char* label) {
+    return DRAW_OSD_GotoLabelNameByPath(root, path.c_str(), label, 0);
+}
+
+int32_t stg_hide(QvEngineObject* root, const std::string& path) {
+    return osd::hide(root != nullptr ? QvEngineMovie_findObject(root, path.c_str()) : nullptr);
+}
+
+struct ExposureMode {
+    uint32_t code;
+    const char* label;
+    uint16_t title, description;
+};
+constexpr ExposureMode kModes[] = {
+    {0, "iauto", 735, 1027},          {1, "p", 736, 1029},             {2, "a", 737, 1030},
+    {3, "s", 738, 1031},              {4, "m", 739, 1032},             {5, "panorama", 741, 1033},
+    {6, "s3d", 2083, 2108},           {7, "antiblur", 1607, 1779},     {8, "scn", 740, 1028},
+    {9, "pictureeffect", 2192, 2204}, {32, "portrait", 742, 1034},     {33, "landscape", 745, 1037},
+    {34, "macro", 744, 1036},         {35, "sports", 743, 1035},       {36, "sunset", 746, 1038},
+    {37, "night", 748, 1804},         {38, "nightportrait", 747, 1041}, {39, "handheldnight", 749, 1040},
+    {48, "toycamera", 2169, 2193},    {49, "popcolor", 2170, 2194},    {50, "postercolor", 2171, 2195},
+    {51, "posterbw", 2172, 2196},     {52, "retoro", 2173, 2197},      {53, "highkey", 2174, 2198},
+    {54, "partialred", 2175, 2199},   {55, "partialgreen", 2176, 2200}, {56, "partialblue", 2177, 2201},
+    {57, "partialyellow", 2178, 2202}, {58, "hicontrastmono", 2179, 2203},
+};
+
+struct Area {
+    uint8_t code;
+    const char* gmt;
+    const char* map;
+    uint16_t city;
+};
+constexpr Area kAreas[] = {
+    {1, "GMT +0.0", "p00", 1627},   {3, "GMT +1.0", "p10", 1628},    {5, "GMT +2.0", "p20", 1629},
+    {7, "GMT +3.0", "p30", 1630},   {8, "GMT +3.5", "p35", 1631},    {9, "GMT +4.0", "p40", 1632},
+    {10, "GMT +4.5", "p45", 1633},  {11, "GMT +5.0", "p50", 1634},   {12, "GMT +5.5", "p55", 1635},
+    {13, "GMT +6.0", "p60", 1636},  {14, "GMT +6.5", "p65", 1637},   {15, "GMT +7.0", "p70", 1638},
+    {17, "GMT +8.0", "p80", 1639},  {19, "GMT +9.0", "p90", 1640},   {20, "GMT +9.5", "p95", 1641},
+    {21, "GMT +10.0", "p100", 1642}, {23, "GMT +11.0", "p110", 1643}, {25, "GMT +12.0", "p120", 1644},
+    {129, "GMT -1.0", "m10", 1626}, {131, "GMT -2.0", "m20", 1625},  {133, "GMT -3.0", "m30", 1624},
+    {134, "GMT -3.5", "m35", 1623}, {135, "GMT -4.0", "m40", 1622},  {137, "GMT -5.0", "m50", 1621},
+    {139, "GMT -6.0", "m60", 1620}, {141, "GMT -7.0", "m70", 1619},  {143, "GMT -8.0", "m80", 1618},
+    {145, "GMT -9.0", "m90", 1617}, {147, "GMT -10.0", "m100", 1616}, {149, "GMT -11.0", "m110", 1615},
+};
+
+const char* vocabulary_d(char c) {
+    static const char* const kDigits[] = {"num0", "num1", "num2", "num3", "num4", "num5", "num6", "num7", "num8", "num9"};
+    if (c >= '0' && c <= '9') return kDigits[c - '0'];
+    switch (c) {
+    case '+': return "plus";
+    case '-': return "minus";
+    case '@': return "plusminus";
+    case 'k': return "k";
+    case 'm': return "m";
+    case 'g': return "g";
+    case ' ': return "space";
+    case '.': return "piliod";
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+int32_t DRAW_OSD_DrawScreenTitle(uint32_t position, QvEngineObject* root) {
+    if (position > 32 || root == nullptr) return 1;
+    const uint16_t* text = DRAW_OSD_GetString(kScreens[position].title, 1);
+    if (text == nullptr) return 1;
+    return stg_text(root, stg_path(kScreens[position].name, "Title_text"), text, 64, position <= 22);
+}
+
+int32_t DRAW_OSD_DrawSoftKeys(uint32_t position, QvEngineObject* root) {
+    if (position > 31 || root == nullptr) return 0;
+    const char* screen = kScreens[position].name;
+    if (screen != nullptr) {
+        for (const char* part : {"SK1Text", "SK1Icon", "SK2Text", "SK2Icon"})
+            if (QvEngineObject* o = QvEngineMovie_findObject(root, stg_path(screen, part).c_str())) QvEngineObjectEntity_prepareTree(o);
+        uint16_t first = position == 24 ? 697 : position == 27 || position == 28 ? 702 : 712;
+        uint16_t second = position == 27 || position == 28 ? 1598 : 701;
+        bool extended = position <= 22;
+        stg_text(root, stg_path(screen, "SK1Text"), DRAW_OSD_GetString(first, 1), 128, extended);
+        stg_text(root, stg_path(screen, "SK2Text"), DRAW_OSD_GetString(second, 1), 128, extended);
+    }
+    if (position == 23) {
+        osd::show_named(QvEngineMovie_findObject(root, "_qvroot.stg.Date.SKCenterIcon"), nullptr, 0);
+        stg_text(root, "_qvroot.stg.Date.SKCenterText", DRAW_OSD_GetString(1595, 1), 128, false);
+    }
+    return 0;
+}
+
+int32_t DRAW_OSD_DrawScreenHeader(uint32_t position, QvEngineObject* root) {
+    DRAW_OSD_DrawScreenTitle(position, root);
+    DRAW_OSD_DrawSoftKeys(position, root);
+    return 0;
+}
+
+int32_t DRAW_OSD_DrawListArrows(uint32_t item_id, uint32_t position, QvEngineObject* root) {
+    auto on = [&](const char* arrow) { osd::draw_named_path(root, item_id, arrow, "on"); };
+    if (position == 0) on("ArrowRight");
+    else if (position == 1) on("ArrowLeft");
+    else if (position == 2) on("ArrowLeft"), on("ArrowRight");
+    else if (position <= 16) on("ArrowUp");
+    else if (position == 17) on("ArrowDn");
+    else if (position == 18) on("ArrowUp"), on("ArrowDn");
+    return 0;
+}
+
+int32_t DRAW_OSD_DrawListCursor(QvEngineObject* root, uint32_t list, int32_t move) {
+    static const char* const kLists[] = {"Meaterlv", "Wblv",  "Stylelv",   "Focusarealv", "Flashlv",
+                                         "Tlrlv",    "Isolv", "Flashexlv", "Drivelv"};
+    if (move == 0) return 1;
+    const char* label = move == 1 ? "movedown" : move == 4 ? "moveleft" : move == 6 ? "moveright" : move == -1 ? "moveup" : nullptr;
+    if (label == nullptr || list >= 9) return 0;
+    return stg_label(root, stg_path(kLists[list], nullptr), label);
+}
+
+int32_t DRAW_OSD_DrawExposureModeScreen(QvEngineObject* root, uint32_t layer, uint32_t mode, int32_t direction) {
+    const ExposureMode* m = nullptr;
+    for (const ExposureMode& e : kModes)
+        if (e.code == mode) m = &e;
+    stg_label(root, "_qvroot.stg", "exposuremode");
+    osd::show_named(root != nullptr ? QvEngineMovie_findObject(root, "_qvroot.stg.ExposureMode") : nullptr, nullptr, 0);
+    for (const char* part : {"SK2Text", "SK2Icon", "SKCenterText", "SKCenterIcon", "SceneSK2Text", "SceneSK2Icon",
+                             "SceneSKCenterText", "SceneSKCenterIcon"})
+        stg_hide(root, std::string("_qvroot.stg.ExposureMode.") + part);
+    std::string variant;
+    if (m != nullptr) variant = std::string(m->label) + (direction < 0 ? "_mu" : direction > 0 ? "_md" : "");
+    const std::string base = "_qvroot.stg.ExposureMode";
+    const uint16_t* title = m != nullptr ? DRAW_OSD_GetString(m->title, 1) : nullptr;
+    const uint16_t* info = m != nullptr ? DRAW_OSD_GetString(m->description, 3) : nullptr;
+    if (layer == 0) {
+        stg_label(root, base, "Layer1");
+        if (m != nullptr) stg_label(root, base + ".Layer1", variant.c_str());
+        stg_text(root, base + ".SK1Text", DRAW_OSD_GetString(712, 1), 128, false);
+        stg_text(root, base + ".TitleText", DRAW_OSD_GetString(1646, 1), 64, false);
+        if (title != nullptr) stg_text(root, base + ".ModeText", title, 1, false);
+        if (info != nullptr) stg_text(root, base + ".InfoText", info, 1, false, 8);
+    } else {
+        const char* group = layer == 1 ? "Layer2" : "pictureeffect";
+        stg_label(root, base, group);
+        if (m != nullptr) stg_label(root, base + "." + group, variant.c_str());
+        stg_text(root, base + ".SceneSK1Text", DRAW_OSD_GetString(712, 1), 128, true);
+        stg_text(root, base + ".SceneTitleText", DRAW_OSD_GetString(layer == 1 ? 740 : 2192, 1), 64, false);
+        if (title != nullptr) stg_text(root, base + (layer == 1 ? ".SceneModeText" : ".PictureEffectText"), title, 1, true);
+        if (info != nullptr)
+            stg_text(root, base + (layer == 1 ? ".SceneInfoText" : ".PictureEffectInfoText"), info, 1, true, 8);
+    }
+    return 1;
+}
+
+int32_t DRAW_OSD_DrawAreaScreen(QvEngineObject* root, uint8_t area, uint8_t summer, uint32_t with_time) {
+    const std::string base = "_qvroot.stg.Area";
+    stg_label(root, "_qvroot.stg", "area");
+    for (const char* part : {"", ".SK1Icon", ".SK1Text"})
+        osd::show_named(root != nullptr ? QvEngineMovie_findObject(root, (base + part).c_str()) : nullptr, nullptr, 0);
+    for (const char* part : {".SK2Text", ".SK2Icon", ".SKCenterIcon", ".SKCenterText"}) stg_hide(root, base + part);
+    stg_text(root, base + ".SK1Text", DRAW_OSD_GetString(712, 1), 128, false);
+    stg_text(root, base + ".TitleText", DRAW_OSD_GetString(1612, 1), 64, false);
+    stg_text(root, base + ".FooterText", DRAW_OSD_GetString(1892, 1), 64, false);
+    const Area* a = nullptr;
+    for (const Area& r : kAreas)
+        if (r.code == area) a = &r;
+    uint16_t gmt[16];
+    DRAW_OSD_WidenText(a != nullptr ? a->gmt : "!!ERROR", gmt);
+    if (a != nullptr) {
+        stg_text(root, base + ".CityName", DRAW_OSD_GetString(a->city, 1), 2, true);
+        stg_label(root, base + ".Map", a->map);
+    }
+    stg_text(root, base + ".GMT", gmt, 64, true);
+    stg_label(root, base + ".SummerTime", summer == 16 ? "on" : "off");
+    if (with_time != 0) {
+        DrawOsdTextReq r{};
+        r.root = root;
+        r.text = DRAW_OSD_AreaTimeText(area, summer);
+        r.colour = 18;
+        r.horizontal = 64;
+        r.byte_text = 1;
+        osd::text_to(root != nullptr ? QvEngineMovie_findObject(root, (base + ".CurrentTimeText").c_str()) : nullptr, &r);
+    } else {
+        stg_hide(root, base + ".CurrentTimeText");
+    }
+    return 1;
+}
+
+int32_t DRAW_OSD_CwbPrepare(uint32_t variant, QvEngineObject* root) {
+    static const char* const kLabels[] = {"prerec_ovf", "prerec_lv", "setvalcheck"};
+    if (variant > 2 || root == nullptr) return 1;
+    stg_label(root, "_qvroot.stg", "cwb");
+    if (QvEngineObject* cwb = QvEngineMovie_findObject(root, "_qvroot.stg.Cwb")) QvEngineObjectEntity_hideTree(cwb);
+    return stg_label(root, "_qvroot.stg.Cwb", kLabels[variant]);
+}
+
+int32_t DRAW_OSD_CwbGuide(uint32_t which, QvEngineObject* root) {
+    if (which > 1) return 1;
+    return stg_text(root, which == 0 ? "_qvroot.stg.Cwb.OpeguideOVF" : "_qvroot.stg.Cwb.OpeguideLV",
+                    DRAW_OSD_GetString(1904, 1), 1, false);
+}
+
+int32_t DRAW_OSD_DrawColourFilterText(int32_t value, char* out) {
+    if (out == nullptr || value < -9 || value > 9) return 1;
+    if (value == 0) std::snprintf(out, 3, " 0");
+    else std::snprintf(out, 3, "%c%d", value < 0 ? 'g' : 'm', value < 0 ? -value : value);
+    return 0;
+}
+
+int32_t DRAW_OSD_DrawWbAdjustValue(QvEngineObject* root, uint32_t item_id, uint32_t mode) {
+    if (mode < 1 || mode > 6) return 1;
+    uint8_t raw = 0;
+    if (STG_GetValue(0, static_cast<int32_t>(30 + mode), &raw) != 0) return 1;
+    auto v = static_cast<int8_t>(raw);
+    if (v < -3 || v > 4) return 1;
+    char text[4];
+    if (v == 0) std::snprintf(text, sizeof text, "@0");
+    else std::snprintf(text, sizeof text, "%+d", v);
+    int32_t rc = osd::draw_named_path(root, item_id, "figure2", vocabulary_d(text[0]));
+    return rc | osd::draw_named_path(root, item_id, "figure1", vocabulary_d(text[1]));
 }

@@ -367,4 +367,100 @@ TEST_F(OsdScene, TheAreaClockLeavesTheAreaSettingsAsTheyAre) {
     EXPECT_EQ(STG_GetValue(1, STG_PARAM_ID_TIMEZONE, &after), 0);
 }
 
+
+TEST_F(OsdScene, PlaybackItemsFormatTheirValues) {
+    QvEngineObject* play = root("play");
+    auto id_of = [](const char* path) {
+        for (uint32_t id = 761; id < 9731; ++id)
+            if (std::strcmp(DRAW_OSD_GetPath(id), path) == 0) return id;
+        return 0u;
+    };
+    auto cells = [&](const char* item, int n) {
+        std::string out;
+        for (int i = n; i >= 1; --i) {
+            std::string p = std::string(item) + ".figure" + std::to_string(i);
+            out += label_of(QvEngineMovie_findObject(play, p.c_str())) + (i > 1 ? "," : "");
+        }
+        return out;
+    };
+    EXPECT_EQ(DRAW_OSD_DrawInfoNumber(play, id_of("_qvroot.play_hist.ExpComp"), 0, 1), 0);
+    EXPECT_EQ(cells("_qvroot.play_hist.ExpComp", 4), "plusminus,num0,dot,num0");
+    EXPECT_EQ(DRAW_OSD_DrawInfoNumber(play, id_of("_qvroot.play_hist.ExpComp"), -7, 1), 0);
+    EXPECT_EQ(cells("_qvroot.play_hist.ExpComp", 4), "minus,num0,dot,num7");
+    EXPECT_EQ(DRAW_OSD_DrawIso(play, "_qvroot.play_hist.Iso", 100, 1), 0);
+    EXPECT_EQ(label_of(QvEngineMovie_findObject(play, "_qvroot.play_hist.Iso")), "iso2");
+    EXPECT_EQ(cells("_qvroot.play_hist.Iso", 5), "space,space,num1,num0,num0");
+    EXPECT_EQ(DRAW_OSD_DrawIso(play, "_qvroot.play_hist.Iso", 12801, 1), 1);
+    EXPECT_EQ(DRAW_OSD_DrawTotal(play, id_of("_qvroot.play_hist.Total"), 12, 345, 1), 0);
+    EXPECT_EQ(cells("_qvroot.play_hist.Total", 11), "space,space,space,space,space,num1,num2,slash,num3,num4,num5");
+    EXPECT_EQ(DRAW_OSD_DrawApertureFigures(play, id_of("_qvroot.play_hist.Aperture"), 110, 1), 0);
+    EXPECT_EQ(cells("_qvroot.play_hist.Aperture", 3), "num1,num1,space");
+    uint32_t cursor = id_of("_qvroot.play_index_4.CursorBase");
+    EXPECT_EQ(DRAW_OSD_DrawIndexCursor(play, cursor, 2), 0);
+    for (int i = 1; i <= 4; ++i) {
+        std::string p = "_qvroot.play_index_4.CursorBase.Cursor" + std::to_string(i);
+        EXPECT_EQ(label_of(QvEngineMovie_findObject(play, p.c_str())), i == 3 ? "on" : "off") << i;
+    }
+    EXPECT_EQ(DRAW_OSD_DrawIndexCursor(play, cursor, 4), 1);
+}
+
+TEST_F(OsdScene, RecordingFramesAndBarsTakeTheirLabels) {
+    QvEngineObject* rec = root("rec");
+    uint32_t af = 0;
+    for (uint32_t id = 12918; id < 17901 && af == 0; ++id)
+        if (std::strcmp(DRAW_OSD_GetPath(id), "_qvroot.reclvn.AfFrame") == 0) af = id;
+    ASSERT_NE(af, 0u);
+    DrawOsdRect narrow{10, 10, 8, 20}, wide{10, 10, 9, 20};
+    EXPECT_EQ(DRAW_OSD_DrawAfFrames(rec, af, &narrow, 1, 0), 1);
+    EXPECT_EQ(DRAW_OSD_DrawAfFrames(rec, af, &wide, 2, 1), 0);
+    int32_t x = 0, y = 0;
+    QvEngineObject* bottom = QvEngineMovie_findObject(rec, "_qvroot.reclvn.AfFrame.Bottom");
+    ASSERT_EQ(QvEngineObjectEntity_getPosition(bottom, &x, &y), 0);
+    EXPECT_EQ(x, 12 * 65536);
+    EXPECT_EQ(y, (10 + 38 + 20 - 4 - 2) * 65536);
+    // The shutter bar's pointer label: 1/250 against a reference of 1/60, step -45.
+    DrawOsdShutterBarReq bar{};
+    bar.root = rec;
+    bar.object_id = 11362;
+    bar.denominator = 60;
+    bar.reference = {250, 0};
+    bar.step = -45;
+    EXPECT_EQ(DRAW_OSD_DrawShutterBar(&bar, 2), 0);
+    uint32_t g = DRAW_OSD_ShutterPosition(60, 0);
+    QvEngineObject* pointer = QvEngineMovie_findObject(rec, "_qvroot.recginfov.S2.S2");
+    EXPECT_EQ(label_of(pointer), DRAW_OSD_GetLabel(static_cast<uint16_t>(0 - g + 4414)));
+    EXPECT_EQ(label_of(QvEngineMovie_findObject(rec, "_qvroot.recginfov.S2.S2.S1.m_53")), "_normal");
+    bar.denominator = 0xFFFF;
+    EXPECT_EQ(DRAW_OSD_DrawShutterBar(&bar, 1), 0);
+    EXPECT_EQ(label_of(QvEngineMovie_findObject(rec, "_qvroot.recginfov.S2.S2.S1.m_53")), "_disable");
+}
+
+TEST_F(OsdScene, SettingScreensShowTheirAreaModeAndLists) {
+    start_settings();
+    QvEngineObject* stg = root("stg");
+    EXPECT_EQ(DRAW_OSD_DrawAreaScreen(stg, 8, 1, 0), 1);
+    EXPECT_EQ(label_of(QvEngineMovie_findObject(stg, "_qvroot.stg.Area.Map")), "p35");
+    EXPECT_EQ(label_of(QvEngineMovie_findObject(stg, "_qvroot.stg")), "area");
+    EXPECT_FALSE(shown(QvEngineMovie_findObject(stg, "_qvroot.stg.Area.CurrentTimeText")));
+    EXPECT_EQ(DRAW_OSD_DrawExposureModeScreen(stg, 0, 1, -1), 1);
+    EXPECT_EQ(label_of(QvEngineMovie_findObject(stg, "_qvroot.stg.ExposureMode.Layer1")), "p_mu");
+    EXPECT_EQ(DRAW_OSD_DrawExposureModeScreen(stg, 0, 1, 0), 1);
+    EXPECT_EQ(label_of(QvEngineMovie_findObject(stg, "_qvroot.stg.ExposureMode.Layer1")), "p");
+    EXPECT_EQ(DRAW_OSD_DrawListCursor(stg, 1, 0), 1);
+    EXPECT_EQ(DRAW_OSD_DrawListCursor(stg, 1, 4), 0);
+    EXPECT_EQ(label_of(QvEngineMovie_findObject(stg, "_qvroot.stg.Wblv")), "moveleft");
+    EXPECT_EQ(DRAW_OSD_DrawScreenTitle(22, stg), 0);
+    EXPECT_EQ(DRAW_OSD_DrawScreenTitle(33, stg), 1);
+    char text[4];
+    struct Case {
+        int32_t value;
+        const char* text;
+    } cases[] = {{-3, "g3"}, {0, " 0"}, {9, "m9"}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(DRAW_OSD_DrawColourFilterText(c.value, text), 0);
+        EXPECT_STREQ(text, c.text);
+    }
+    EXPECT_EQ(DRAW_OSD_DrawColourFilterText(10, text), 1);
+}
+
 }  // namespace
