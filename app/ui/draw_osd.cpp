@@ -164,6 +164,24 @@ int32_t scroll_bar(ScrollCache* cache, QvEngineObject* thumb, uint32_t total, ui
     return 0;
 }
 
+// The integer parts of the object's 16.16 screen position into out[0], out[1].
+int32_t screen_position(QvEngineObject* object, int16_t* out) {
+    int32_t x = 0, y = 0;
+    if (QvEngineObject_getScreenPosition(object, &x, &y) < 0) return 1;
+    out[0] = static_cast<int16_t>(x >> 16);
+    out[1] = static_cast<int16_t>(y >> 16);
+    return 0;
+}
+
+// The width and height of the object's bounds into out[2], out[3].
+int32_t bounds_of(QvEngineObject* object, int16_t* out) {
+    int32_t bounds[4] = {0, 0, 0, 0};
+    if (QvEngineObjectEntity_getBounds(object, bounds) < 0) return 1;
+    out[2] = static_cast<int16_t>(bounds[2]);
+    out[3] = static_cast<int16_t>(bounds[3]);
+    return 0;
+}
+
 int32_t menu_goto(QvEngineObject* root, uint32_t object_id, const char* label, const char* tag) {
     const char* path = DRAW_OSD_GetPath(object_id);
     QvEngineObject* object = find_path(root, path);
@@ -490,15 +508,8 @@ int32_t DRAW_OSD_GetRect(const DrawOsdRectReq* request) {
     scene[n] = 0;
     if (find_path(request->root, scene) == nullptr) return 1;
     QvEngineObject* object = find_path(request->root, path);
-    int32_t x = 0, y = 0;
-    if (object == nullptr || QvEngineObject_getScreenPosition(object, &x, &y) < 0) return 1;
-    request->out[0] = static_cast<int16_t>(x >> 16);
-    request->out[1] = static_cast<int16_t>(y >> 16);
-    int32_t bounds[4] = {0, 0, 0, 0};
-    if (QvEngineObjectEntity_getBounds(object, bounds) < 0) return 1;
-    request->out[2] = static_cast<int16_t>(bounds[2]);
-    request->out[3] = static_cast<int16_t>(bounds[3]);
-    return 0;
+    if (object == nullptr || screen_position(object, request->out) != 0) return 1;
+    return bounds_of(object, request->out);
 }
 
 int32_t DRAW_OSD_GetPosition(const DrawOsdRectReq* request, uint32_t frame) {
@@ -509,28 +520,17 @@ int32_t DRAW_OSD_GetPosition(const DrawOsdRectReq* request, uint32_t frame) {
     if (object == nullptr) return 1;
     if (QvEngineObject* movie = QvEngineObject_getMovie(object); movie != nullptr && frame != 0)
         QvEngineObjectEntity_gotoFrameOnDemand(movie, frame);
-    int32_t x = 0, y = 0;
-    if (QvEngineObject_getScreenPosition(object, &x, &y) < 0) {
+    if (screen_position(object, request->out) != 0) {
         std::printf("[Draw]DRAW_OSD_GetPosition QvEngineObject_getScreenPosition Error\n");
         return 1;
     }
-    request->out[0] = static_cast<int16_t>(x >> 16);
-    request->out[1] = static_cast<int16_t>(y >> 16);
-    int32_t bounds[4] = {0, 0, 0, 0};
-    if (QvEngineObjectEntity_getBounds(object, bounds) < 0) return 1;
-    request->out[2] = static_cast<int16_t>(bounds[2]);
-    request->out[3] = static_cast<int16_t>(bounds[3]);
-    return 0;
+    return bounds_of(object, request->out);
 }
 
 int32_t DRAW_OSD_GetScreenPosition(const DrawOsdRectReq* request) {
     if (request == nullptr || request->out == nullptr) return 1;
     QvEngineObject* object = DRAW_OSD_FindObject(request->root, request->object_id);
-    int32_t x = 0, y = 0;
-    if (object == nullptr || QvEngineObject_getScreenPosition(object, &x, &y) < 0) return 1;
-    request->out[0] = static_cast<int16_t>(x >> 16);
-    request->out[1] = static_cast<int16_t>(y >> 16);
-    return 0;
+    return object != nullptr ? screen_position(object, request->out) : 1;
 }
 
 int32_t DRAW_OSD_SetScale(const DrawOsdValueReq* request) {

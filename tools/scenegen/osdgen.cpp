@@ -1,5 +1,7 @@
 #include "tools/scenegen/osdgen.h"
 
+#include "tools/scenegen/scenegen.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -10,27 +12,7 @@ namespace scenegen {
 
 namespace {
 
-std::vector<std::string> words(const std::string& line) {
-    std::vector<std::string> out;
-    size_t i = 0;
-    while (i < line.size()) {
-        if (line[i] == '#') break;
-        if (std::isspace(static_cast<unsigned char>(line[i]))) {
-            ++i;
-            continue;
-        }
-        std::string t;
-        if (line[i] == '"') {
-            ++i;
-            while (i < line.size() && line[i] != '"') t += line[i++];
-            ++i;
-        } else {
-            while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) t += line[i++];
-        }
-        out.push_back(t);
-    }
-    return out;
-}
+std::vector<std::string> words(const std::string& line) { return description_words(line); }
 
 bool to_number(const std::string& s, uint32_t* v) {
     if (s.empty()) return false;
