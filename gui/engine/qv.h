@@ -570,6 +570,18 @@ int32_t QvEngineObjectEntity_duplicateInPlace(QvEngineObject* object, const char
 int32_t QvEngineObjectEntity_removeDuplicate(QvEngineObject* object);
 int32_t QvEngineObjectEntity_bindObject(QvEngineObject* object, const char* name, QvEngineObject* target);
 int32_t QvEngineObjectEntity_saveMovieState(QvEngineObject* object, QvEngineObjectEntity* entity);
+// On-demand gotos (a Movie2D object without an entity is first placed through its parent;
+// when the parent has no entity either, the goto is recorded), bounds, text property
+// queries ({203|204|211, 0} pairs ended by 1), bitmap properties ({code, value} pairs of
+// 100-114 ended by 1) and screen rotation.
+int32_t QvEngineObjectEntity_gotoFrameOnDemand(QvEngineObject* object, uint32_t frame);
+int32_t QvEngineObjectEntity_gotoLabelOnDemand(QvEngineObject* object, const char* label);
+int32_t QvEngineObjectEntity_getBounds(QvEngineObject* object, int32_t* rect);
+int32_t QvEngineObjectEntity_getTextProperties(QvEngineObject* object, const char* name, uint32_t* list);
+int32_t QvEngineObjectEntity_setBitmapProperties(QvEngineObject* object, const char* name, const uintptr_t* list);
+int32_t QvEngineObjectEntity_setBitmapPixels(QvEngineObject* object, const char* name, const void* pixels, uint32_t width,
+                                             uint32_t height, uint32_t format, uint32_t layout);
+int32_t QvEngineObjectEntity_setScreenRotation(QvEngineObject* object, uint32_t rotation);
 
 // Object variables.
 struct QvVariable {

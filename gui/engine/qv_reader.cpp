@@ -42,6 +42,7 @@ struct Reader {
     uint32_t screenCapacity;
     QvPropertyList* lastScreenProperties;
     QvEngineObject* root;
+    const uint8_t** movieParameters;  // by movie chunk number: its first parameters record
 };
 
 constexpr int32_t kFail = QV_ERR_FAILED;
@@ -584,7 +585,25 @@ const uint8_t* name_at(Reader& r, uint16_t index, uint16_t position) {
 int32_t build_children(Reader& r, QvEngineObject* parent, uint16_t nameTable, uint16_t count, const uint8_t* indices,
                        uint32_t depth);
 
-bool named_by_parameters(Reader& r, uint16_t movieIndex) { return QvChunkTable_findMovieParameters(r.chunks, movieIndex) != nullptr; }
+// The parameters record naming a movie chunk, as QvChunkTable_findMovieParameters finds it,
+// from an index made once per file (scenes hold thousands of movies).
+const uint8_t* parameters_of(Reader& r, uint16_t movieIndex) {
+    const QvChunkTable* t = r.chunks;
+    if (t == nullptr) return nullptr;
+    if (r.movieParameters == nullptr) {
+        r.movieParameters = static_cast<const uint8_t**>(qvCalloc(t->count + 1u, sizeof(const uint8_t*)));
+        if (r.movieParameters == nullptr) return QvChunkTable_findMovieParameters(t, movieIndex);
+        for (uint16_t i = 0; i < t->count; ++i) {
+            const QvChunkEntry& e = t->entry[i];
+            uint16_t named = e.length >= 16 ? rd16(e.record + 10) : 0;
+            if (rd16(e.record) == 19 && e.length >= 16 && named <= t->count && r.movieParameters[named] == nullptr)
+                r.movieParameters[named] = e.record;
+        }
+    }
+    return movieIndex <= t->count ? r.movieParameters[movieIndex] : nullptr;
+}
+
+bool named_by_parameters(Reader& r, uint16_t movieIndex) { return parameters_of(r, movieIndex) != nullptr; }
 
 int32_t build_child(Reader& r, QvEngineObject* parent, uint16_t position, uint16_t chunk, const uint8_t* name,
                     uint32_t depth) {
@@ -648,6 +667,15 @@ int32_t build_child(Reader& r, QvEngineObject* parent, uint16_t position, uint16
     o->handlers = handlers;
     if (owned) o->flags |= QV_OBJ_OWNS_HANDLERS;
     if (kind == 2 && definition != nullptr && (rd32(definition) & QV_OBJ_BITMAP) != 0) o->flags |= QV_OBJ_BITMAP;
+    if (kind == 12) {
+        // Content of a single text or bitmap item takes text or bitmap properties.
+        const uint8_t* p = parameters_of(r, rd16(def->record + 2));
+        if (p != nullptr && rd16(p + 12) == 1) {
+            uint16_t type = rd16(p + 16);
+            if (type == 3) o->flags |= QV_OBJ_BITMAP;
+            if (type == 4) o->flags |= QV_OBJ_TEXT;
+        }
+    }
     QvEngineObject_appendChild(parent, o);
     if (kind == 5) {
         const uint8_t* d = def->record;
@@ -1063,6 +1091,8 @@ void release_reader(Reader& r, bool failed) {
     }
     qvFree(r.instructions);
     qvFree(r.screens);
+    qvFree(r.movieParameters);
+    r.movieParameters = nullptr;
 }
 
 }  // namespace

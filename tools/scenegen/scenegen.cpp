@@ -475,10 +475,10 @@ private:
             Bytes& p = chunks_[parameters - 1].body;
             put16(p, 0);
             put16(p, movie);
-            put16(p, item.text ? 1 : 0);  // character list: entries
-            put16(p, 0);                  // placement entries after the list
-            if (item.text) {
-                put16(p, 4);  // a text character
+            put16(p, item.text || item.bitmap ? 1 : 0);  // character list: entries
+            put16(p, 0);                                 // placement entries after the list
+            if (item.text || item.bitmap) {
+                put16(p, item.text ? 4 : 3);  // a text or bitmap character
                 put8(p, 0);
                 put8(p, 0);
             }
@@ -742,6 +742,8 @@ bool item_options(const std::vector<std::string>& t, size_t from, Item* item, st
             item->compressed = true;
         } else if (t[i] == "text") {
             item->text = true;
+        } else if (t[i] == "bitmap") {
+            item->bitmap = true;
         } else if (t[i] == "always") {
             item->always = true;
         } else {
@@ -906,5 +908,7 @@ bool parse_resources(const std::string& text, ResourceFile* resources, std::stri
     }
     return true;
 }
+
+std::vector<std::string> description_words(const std::string& line) { return tokens(line); }
 
 }  // namespace scenegen

@@ -8,7 +8,7 @@
 //   root frames N ... end                           the root movie clip
 //   clip NAME frames N [place A B] ... end          a movie clip child (placed on [A, B))
 //   bitmap NAME W H [compressed] [place A B]        a bitmap child (RGBA4444)
-//   movie NAME frames N [labels a,b] [text] [always] [resource I] [place A B]
+//   movie NAME frames N [labels a,b] [text] [bitmap] [always] [resource I] [place A B]
 //   on frame N[,N...] / on event ID / on key CODE ... end   an action program
 // Actions: play, stop, show, hide, goto N, gotoplay N, gotostop N, label L, labelplay L,
 // labelstop L (each with an optional target path), post ID [PATH], send ID [PATH],
@@ -44,6 +44,7 @@ struct Item {
     uint16_t width = 8, height = 8;        // bitmaps
     std::vector<std::string> labels;       // movies
     bool text = false, always = false;     // movies
+    bool bitmap = false;                   // movies: content of one bitmap item
     int32_t resource = -1;                 // movies: resource entry instead of inline data
     std::vector<Item> children;
     std::vector<Program> programs;
@@ -82,5 +83,7 @@ std::vector<uint8_t> write_rsf(const ResourceFile& resources, std::string* error
 bool parse_scene(const std::string& text, Scene* scene, std::string* error);
 bool parse_resources(const std::string& text, ResourceFile* resources, std::string* error);
 bool is_resource_description(const std::string& text);
+// The words of one description line ("#" starts a comment, "..." keeps spaces).
+std::vector<std::string> description_words(const std::string& line);
 
 }  // namespace scenegen
