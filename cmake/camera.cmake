@@ -24,8 +24,12 @@ function(camera_library name)
   endif()
 endfunction()
 
-# camera_test(NAME SOURCES t.cpp DEPS lib ...)
-# A GoogleTest executable whose cases are found at test time.
+# camera_test(PROGRAM SOURCES t.cpp ... DEPS lib ... [TIMEOUT seconds])
+# Adds test sources to the GoogleTest program PROGRAM, made on its first mention; later
+# calls from other module folders add their sources and DEPS to the same program, so the
+# modules of one group share one link (see the README's "Adding a module"). Each case is
+# found at test time and runs as a CTest test of its own, in a process of its own. The
+# per-case time-out is the largest any call gives (default 120 s).
 function(camera_test name)
   if(NOT CAMERA_TESTS)
     return()
@@ -36,15 +40,49 @@ function(camera_test name)
   endif()
   if(NOT TARGET camera_test_main)
     add_library(camera_test_main STATIC ${PROJECT_SOURCE_DIR}/cmake/test_main.cpp)
+    target_include_directories(camera_test_main PUBLIC ${PROJECT_SOURCE_DIR})
     target_compile_options(camera_test_main PRIVATE ${CAMERA_WARNINGS})
     target_link_libraries(camera_test_main PUBLIC GTest::gtest)
   endif()
-  add_executable(${name} ${ARG_SOURCES})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_compile_options(${name} PRIVATE ${CAMERA_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} camera_test_main GTest::gtest)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  list(TRANSFORM ARG_SOURCES PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
+  if(NOT TARGET ${name})
+    add_executable(${name} ${ARG_SOURCES})
+    # All test programs in one place: build/<kind>/tests/<program>.
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_compile_options(${name} PRIVATE ${CAMERA_WARNINGS})
+    target_link_libraries(${name} PRIVATE camera_test_main GTest::gtest)
+    set_property(TARGET ${name} PROPERTY CAMERA_TEST_TIMEOUT ${ARG_TIMEOUT})
+    set_property(TARGET ${name} PROPERTY CAMERA_TEST_DIR ${CMAKE_CURRENT_BINARY_DIR})
+    # The cases are registered once every module has added its part.
+    # (The deferred call's arguments would be read only when it runs: EVAL puts the name in now.)
+    cmake_language(EVAL CODE
+      "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL _camera_discover_tests [[${name}]])")
+  else()
+    target_sources(${name} PRIVATE ${ARG_SOURCES})
+    get_property(timeout TARGET ${name} PROPERTY CAMERA_TEST_TIMEOUT)
+    if(ARG_TIMEOUT GREATER timeout)
+      set_property(TARGET ${name} PROPERTY CAMERA_TEST_TIMEOUT ${ARG_TIMEOUT})
+    endif()
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+endfunction()
+
+# camera_test_built_path(VAR TARGET_FILE_RELATIVE_TO_BUILD)
+# The path of a file the build makes ("main/camera_main") as seen from the test programs'
+# folder, for a definition that camera_test_built() resolves at run time.
+function(camera_test_built_path var path)
+  file(RELATIVE_PATH relative ${CMAKE_BINARY_DIR}/tests ${CMAKE_BINARY_DIR}/${path})
+  set(${var} ${relative} PARENT_SCOPE)
+endfunction()
+
+# Parameterised cases keep the names their INSTANTIATE line gives them (NO_PRETTY_VALUES):
+# the printed parameter, which may hold addresses, stays out of the CTest name.
+function(_camera_discover_tests name)
+  get_property(timeout TARGET ${name} PROPERTY CAMERA_TEST_TIMEOUT)
+  get_property(dir TARGET ${name} PROPERTY CAMERA_TEST_DIR)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+    WORKING_DIRECTORY ${dir} PROPERTIES TIMEOUT ${timeout})
 endfunction()
 
 # Adds every immediate subfolder that has a CMakeLists.txt.

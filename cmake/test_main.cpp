@@ -1,11 +1,29 @@
-// The main of every test program. The camera's tasks are detached threads that may still
-// use the platform's state while a test program ends, so the program ends without running
-// static destructors: the leak check runs first, then the quick-exit handlers (the test
-// kit's clean-up), then the process ends with the tests' result.
+// The main of every test program.
+//
+// Temporary files: the program works in a temporary folder of its own
+// ($TMPDIR/camera-tests-XXXXXX, handed on as TMPDIR), which a small watcher process
+// removes when the program has ended, however it ends: passed, failed, aborted, killed at
+// its time-out. Death-test children and the programs a test starts inherit the folder
+// through TMPDIR. CAMERA_KEEP_ROOTS=1 keeps it for a look.
+//
+// The end: the camera's tasks are detached threads that may still use the platform's
+// state while a test program ends, so the program ends without running static
+// destructors: the leak check runs first, then the quick-exit handlers (the test kit's
+// clean-up), then the process ends with the tests' result.
+#include "cmake/test_main.h"
+
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define CAMERA_LEAK_CHECK 1
@@ -18,7 +36,78 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+namespace {
+
+constexpr const char* kOwnFolderVariable = "CAMERA_TEST_TMPDIR";
+
+// Runs in the watcher: waits until every holder of the pipe's write end (the program and
+// its forked children) has ended, then removes the folder.
+[[noreturn]] void watch(int read_end, const std::string& folder, bool keep) {
+    int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0) {
+        // Off the program's output, so that whoever reads it (CTest) does not wait for us.
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+    }
+    for (;;) {
+        char byte;
+        ssize_t n = ::read(read_end, &byte, 1);
+        if (n == 0 || (n < 0 && errno != EINTR)) break;
+    }
+    if (!keep) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    ::_exit(0);
+}
+
+void use_own_temporary_folder() {
+    if (std::getenv(kOwnFolderVariable) != nullptr) return;  // a child of a test program: its folder
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/camera-tests-XXXXXX";
+    std::vector<char> path(pattern.begin(), pattern.end());
+    path.push_back('\0');
+    if (::mkdtemp(path.data()) == nullptr) return;  // the tests then use TMPDIR as it is
+    std::string folder(path.data());
+    bool keep = std::getenv("CAMERA_KEEP_ROOTS") != nullptr;
+    int pipe_ends[2];
+    if (::pipe2(pipe_ends, O_CLOEXEC) != 0) {
+        ::rmdir(folder.c_str());
+        return;
+    }
+    // Before any thread exists. The first child only starts the watcher and ends, so the
+    // watcher is nobody's child: killing the program's process tree leaves it running.
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe_ends[1]);
+        ::setsid();
+        if (::fork() == 0) watch(pipe_ends[0], folder, keep);
+        ::_exit(0);
+    }
+    ::close(pipe_ends[0]);
+    if (child < 0) {
+        ::close(pipe_ends[1]);
+        ::rmdir(folder.c_str());
+        return;
+    }
+    ::waitpid(child, nullptr, 0);
+    // The write end stays open until the program ends (closed on exec).
+    ::setenv("TMPDIR", folder.c_str(), 1);
+    ::setenv(kOwnFolderVariable, folder.c_str(), 1);
+    if (keep) std::fprintf(stderr, "test files kept in %s\n", folder.c_str());
+}
+
+}  // namespace
+
+std::string camera_test_built(const char* relative) {
+    std::error_code error;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return (self.parent_path() / relative).lexically_normal().string();
+}
+
 int main(int argc, char** argv) {
+    use_own_temporary_folder();
     testing::InitGoogleTest(&argc, argv);
     int result = RUN_ALL_TESTS();
 #ifdef CAMERA_LEAK_CHECK

@@ -1,35 +1,8 @@
 #include "gui/qv_port.h"
 
-#include <cinttypes>
-#include <cstdio>
-
-#include "platform/hw/hw.h"
+#include "gui/base/qv_arena.h"
 
 namespace {
-
-struct MappedArea {
-    uint8_t* logical = nullptr;
-    uint32_t size = 0;
-};
-
-// Written once by the application task during set-up, read afterwards.
-MappedArea s_framebuffer;
-MappedArea s_userspace;
-
-// Maps [phys, phys + size) and prints the area's line; false when it cannot be mapped.
-bool map_area(MappedArea* area, uint32_t phys, uint32_t size, const char* ok_line, const char* error_line) {
-    void* logical = size != 0 ? hw::ram_ptr(phys, size) : nullptr;
-    if (logical == nullptr) {
-        *area = MappedArea{};
-        std::printf("%s\n", error_line);
-        return false;
-    }
-    area->logical = static_cast<uint8_t*>(logical);
-    area->size = size;
-    std::printf("%s phys=0x%08" PRIx32 " size=0x%08" PRIx32 " logical=0x%08" PRIxPTR "\n", ok_line, phys, size,
-                reinterpret_cast<uintptr_t>(logical));
-    return true;
-}
 
 // No frame is drawn by the engine yet, so there is nothing to present.
 int32_t present_whole(void*) { return 0; }
@@ -37,32 +10,11 @@ int32_t present_changed(void*) { return 0; }
 
 }  // namespace
 
-int32_t MEM_Initialize(const MemAreaRecord* record) {
-    if (record == nullptr) {
-        s_framebuffer = MappedArea{};
-        s_userspace = MappedArea{};
-        std::printf("MEM0001E: failed to initialize framebuffer\n");
-        std::printf("MEM0002E: failed to initialize userspace\n");
-        return 1;
-    }
-    bool framebuffer = map_area(&s_framebuffer, record->framebuffer_phys, record->framebuffer_size,
-                                "MEM0001I: framebuffer", "MEM0001E: failed to initialize framebuffer");
-    bool userspace = map_area(&s_userspace, record->userspace_phys, record->userspace_size, "MEM0002I: userspace",
-                              "MEM0002E: failed to initialize userspace");
-    return framebuffer && userspace ? 0 : 1;
-}
-
-uint8_t* MEM_GetFramebufferAddr() { return s_framebuffer.logical; }
-uint32_t MEM_GetFramebufferSize() { return s_framebuffer.size; }
-uint8_t* MEM_GetUserAddr() { return s_userspace.logical; }
-uint32_t MEM_GetUserSize() { return s_userspace.size; }
-
 int32_t QvPort_Init() {
-    if (s_framebuffer.logical == nullptr || s_framebuffer.size < 2 * QV_PORT_SCREEN_BYTES) {
-        std::printf("CPY0001E: failed to initialize copyengine\n");
-        return 1;
-    }
-    return 0;
+    int32_t rc = PORT_CopyEngineInit();
+    // The heap takes the region only before it starts; a started arena keeps its own.
+    if (!QvArena_started() && PORT_GetUserAddr() != nullptr) qvHeap_setRegion(PORT_GetUserAddr(), PORT_GetUserSize());
+    return rc;
 }
 
 QvPortCallback QvPort_GetFirstCallback() { return present_whole; }

@@ -1,10 +1,14 @@
 // camera_main on the host: brings up the simulated machine, then runs the camera
 // application's entry point. Settings come from the environment (see the README).
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -47,12 +51,65 @@ void watch_signals() {
 }
 
 // The kernel modules load from camera_main's own folder, else from where the build left
-// them.
+// them (`built`, relative to that folder).
 std::string module_path(const char* name, const char* built) {
     std::error_code error;
-    std::filesystem::path beside = std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / name;
+    std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+    std::filesystem::path beside = folder / name;
     if (!error && std::filesystem::exists(beside, error)) return beside.string();
-    return built;
+    return (folder / built).lexically_normal().string();
+}
+
+// Exit statuses of the host checks: 2 for a setting that cannot be used as given, 1 for
+// a root that cannot be used.
+constexpr int kBadSetting = 2;
+constexpr int kNoRoot = 1;
+
+bool time_setting_ok() {
+    const char* time_env = std::getenv("CAMERA_TIME");
+    if (time_env == nullptr) return true;
+    std::string value(time_env);
+    if (value == "real" || value == "virtual") return true;
+    std::fprintf(stderr, "camera_main: CAMERA_TIME is \"%s\"; it takes real or virtual\n", time_env);
+    return false;
+}
+
+// The root, made if need be, and held by this process alone for its whole run: a second
+// camera on the same root would share and truncate the simulated RAM and the FIFO. The
+// lock is on "sim/camera_main.lock", which names the holder's process id.
+bool hold_root() {
+    const std::string& root = sys::root();
+    std::string sim_folder = root + "/sim";
+    std::error_code error;
+    std::filesystem::create_directories(sim_folder, error);
+    if (error) {
+        std::fprintf(stderr, "camera_main: cannot use CAMERA_ROOT %s: %s\n", root.c_str(), error.message().c_str());
+        return false;
+    }
+    std::string lock_path = sim_folder + "/camera_main.lock";
+    int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        std::fprintf(stderr, "camera_main: cannot use CAMERA_ROOT %s: %s\n", root.c_str(), std::strerror(errno));
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        char holder[32] = {};
+        ssize_t n = ::pread(fd, holder, sizeof holder - 1, 0);
+        holder[n > 0 ? n : 0] = '\0';
+        std::string pid(holder);
+        while (!pid.empty() && (pid.back() == '\n' || pid.back() == ' ')) pid.pop_back();
+        std::fprintf(stderr, "camera_main: another camera (process %s) runs on CAMERA_ROOT %s; stop it or use another root\n",
+                     pid.empty() ? "?" : pid.c_str(), root.c_str());
+        ::close(fd);
+        return false;
+    }
+    std::string me = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, me.data(), me.size(), 0) != static_cast<ssize_t>(me.size())) {
+        std::fprintf(stderr, "camera_main: cannot use CAMERA_ROOT %s: %s\n", root.c_str(), std::strerror(errno));
+        ::close(fd);
+        return false;
+    }
+    return true;  // the descriptor stays open, and the lock with it, until the process ends
 }
 
 // The media core's runtime with its "MON>" console on a thread of its own, and the
@@ -72,20 +129,55 @@ void start_media_core() {
     if (sim::monitor_pty_start().empty()) std::fprintf(stderr, "camera_main: no terminal for the MON> console\n");
 }
 
+// The camera's scenario files live in its data partition ("/usr/data/scenarios/"): they
+// are copied there from camera_main's own folder, else from where the build wrote them.
+bool install_scenarios() {
+    std::string source = module_path("scenarios", CAMERA_SCENARIOS_DIR);
+    std::filesystem::path target = std::filesystem::path(sys::host_path("/usr/data/scenarios/x", true)).parent_path();
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(source, error)) {
+        if (!entry.is_regular_file()) continue;
+        std::filesystem::copy_file(entry.path(), target / entry.path().filename(),
+                                   std::filesystem::copy_options::overwrite_existing, error);
+        if (error) break;
+    }
+    if (error) std::fprintf(stderr, "camera_main: cannot install the scenarios from %s\n", source.c_str());
+    return !error;
+}
+
 }  // namespace
 
 int main() {
     watch_signals();
+    if (!time_setting_ok()) return kBadSetting;
     sys::init_from_env();
+
+    std::string scenario_path;
+    std::string scenario_text;
+    bool have_scenario = false;
+    if (const char* scenario = std::getenv("CAMERA_SCENARIO"); scenario != nullptr && *scenario != '\0') {
+        scenario_path = scenario;
+        std::string error;
+        if (!sim::scenario_read_file(scenario_path, &scenario_text, &error)) {
+            std::fprintf(stderr, "camera_main: cannot read scenario %s: %s\n", scenario, error.c_str());
+            return kBadSetting;
+        }
+        have_scenario = true;
+    }
+    if (!hold_root()) return kNoRoot;
+
     sys::console_install();
     // The entry thread holds the simulated machine's time while it sets the machine up, so
     // a scenario's first waits cannot run out before the camera has started.
     sys::AttachThread entry_thread;
 
+    errno = 0;
     if (!sim::machine_install()) {
-        std::fprintf(stderr, "camera_main: cannot map the simulated RAM under %s\n", sys::root().c_str());
+        std::fprintf(stderr, "camera_main: cannot map the simulated RAM under %s: %s\n", sys::root().c_str(),
+                     errno != 0 ? std::strerror(errno) : "unknown error");
         return 1;
     }
+    install_scenarios();
 
     // The LED, internal-flash and decompressor module first: the storage comes up before
     // the drivers that use it (the power-management device reads the flash on the way into
@@ -112,10 +204,17 @@ int main() {
     sim::gps_register_verb();
     sim::power_install();
     sim::power_register_verbs();
-    const char* scenario = std::getenv("CAMERA_SCENARIO");
-    if (scenario != nullptr && *scenario != '\0' && !sim::scenario_start(scenario)) {
-        std::fprintf(stderr, "camera_main: cannot read scenario %s\n", scenario);
-        return 2;
+    if (have_scenario) {
+        // Every line is checked before the first one drives the camera.
+        sim::ScenarioResult checked = sim::scenario_check_text(scenario_text);
+        if (checked.ended) {
+            std::fprintf(stderr, "camera_main: %s: %s\n", scenario_path.c_str(), checked.message.c_str());
+            return checked.status;
+        }
+        if (!sim::scenario_start_text(scenario_text)) {
+            std::fprintf(stderr, "camera_main: cannot start the scenario\n");
+            return 1;
+        }
     }
 
     int rc = CMN_Main();

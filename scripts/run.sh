@@ -1,12 +1,41 @@
 #!/usr/bin/env bash
-# Builds camera_main and runs it on the simulated hardware. CAMERA_ROOT, CAMERA_SCENARIO
-# and CAMERA_TIME pass through (see the README).
+# Builds camera_main and the host tools and runs the camera on the simulated hardware.
+# CAMERA_ROOT, CAMERA_SCENARIO and CAMERA_TIME pass through (see the README); relative
+# paths are taken from the folder this script was started in. Standard output is the
+# camera's own console; what this script says goes to standard error.
 set -euo pipefail
+caller=$PWD
 cd "$(dirname "$0")/.."
+repo=$PWD
 bash scripts/setup.sh
+
+absolute() {  # a path as given, taken from the caller's folder when relative
+  case "$1" in
+    /*) printf '%s\n' "$1" ;;
+    *) printf '%s\n' "$caller/$1" ;;
+  esac
+}
+export CAMERA_ROOT=$(absolute "${CAMERA_ROOT:-$repo/camera-root}")
+if [ -n "${CAMERA_SCENARIO:-}" ]; then
+  export CAMERA_SCENARIO=$(absolute "$CAMERA_SCENARIO")
+fi
 
 build=build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCAMERA_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target camera_main
-export CAMERA_ROOT=${CAMERA_ROOT:-$PWD/camera-root}
+cmake --build "$build" -j "$(nproc)" --target camera_main blogdump testcmd cardimg >&2
+
+tools=$repo/$build/tools
+cat >&2 <<BANNER
+
+camera_main on simulated hardware (CAMERA_TIME=${CAMERA_TIME:-real})
+  CAMERA_ROOT      $CAMERA_ROOT
+  scenario         ${CAMERA_SCENARIO:-none: the camera boots and waits}
+  marks            $CAMERA_ROOT/proc/sched_clock
+  binary logs      $tools/blogdump/blogdump $CAMERA_ROOT/dev/blog_event
+  test command     CAMERA_ROOT=$CAMERA_ROOT $tools/testcmd/testcmd cmnsrv thread
+  card images      $tools/cardimg/cardimg ls IMAGE
+  stop             Ctrl-C (or SIGTERM): the camera ends with status 0
+  the camera's console follows on standard output
+
+BANNER
 exec "$build/main/camera_main"

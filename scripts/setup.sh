@@ -1,19 +1,41 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need. Idempotent: asks apt only
-# when something is missing.
+# Installs the Debian packages the build and the tests use. Idempotent: asks apt only
+# when something is missing, and then needs root or sudo.
+#   scripts/setup.sh          what scripts/run.sh and scripts/test.sh need
+#   scripts/setup.sh fuzz     also clang, for the fuzz build (platform/prfile/fuzz)
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev ccache
-          dosfstools exfatprogs mtools libjpeg62-turbo-dev zlib1g-dev
-          libjpeg-turbo-progs libimage-exiftool-perl exiv2)
+# cmake, ninja, g++, GoogleTest and ccache build; dosfstools, exfatprogs and mtools read
+# and check the card images the tests write.
+packages=(cmake ninja-build g++ libgtest-dev ccache dosfstools exfatprogs mtools)
+# zlib: the decompressor's model; jpeg tools, exiftool and exiv2 write and read the stills the
+# parser's tests check.
+packages+=(zlib1g-dev libjpeg-turbo-progs libimage-exiftool-perl exiv2)
+# ffmpeg makes the movies the MP4 library reads; ffprobe and AtomicParsley check what it writes.
+packages+=(ffmpeg atomicparsley)
+for wish in "$@"; do
+  case "$wish" in
+    fuzz) packages+=(clang) ;;
+    *) echo "setup: unknown argument $wish (known: fuzz)" >&2; exit 2 ;;
+  esac
+done
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo_cmd=""
-  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-  echo "setup: installing ${missing[*]}"
-  $sudo_cmd apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}" >/dev/null
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "setup: these Debian packages are missing: ${missing[*]}" >&2
+    echo "setup: installing them needs root or sudo; run as root:" >&2
+    echo "  apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+  sudo_cmd=(sudo)
 fi
+echo "setup: installing ${missing[*]}" >&2
+"${sudo_cmd[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null

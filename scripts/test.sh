@@ -1,16 +1,38 @@
 #!/usr/bin/env bash
 # Builds every test with warnings as errors under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then runs them all.
+# UndefinedBehaviorSanitizer, runs them all, and ends with the compiler cache's hit rate
+# for this run. The exit status is the tests'.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 jobs=$(nproc)
 build=build/test
+mkdir -p "$build"
+# This run's own cache counts (the cache itself is shared with every build on the machine).
+export CCACHE_STATSLOG="$PWD/$build/ccache-stats.log"
+rm -f "$CCACHE_STATSLOG"
+
+# -O0 -g0 alone: the Debug type's own -g would otherwise follow and undo the -g0.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_C_FLAGS="-O0 -g0" -DCMAKE_CXX_FLAGS="-O0 -g0" \
+  -DCMAKE_C_FLAGS="-O0 -g0" -DCMAKE_CXX_FLAGS="-O0 -g0" -DCMAKE_C_FLAGS_DEBUG="" -DCMAKE_CXX_FLAGS_DEBUG="" \
   -DCAMERA_SANITIZE=ON -DCAMERA_WERROR=ON -DCAMERA_TESTS=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300
+status=0
+ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 || status=$?
+
+if ! command -v ccache >/dev/null; then
+  echo "ccache: not installed (scripts/setup.sh installs it)"
+elif [ -f "$CCACHE_STATSLOG" ]; then
+  hits=$(grep -cxE '(direct|preprocessed)_cache_hit' "$CCACHE_STATSLOG" || true)
+  misses=$(grep -cx 'cache_miss' "$CCACHE_STATSLOG" || true)
+  compiled=$((hits + misses))
+  if [ "$compiled" -gt 0 ]; then
+    echo "ccache: $hits of $compiled compilations came from the cache ($((100 * hits / compiled)) %)"
+  fi
+else
+  echo "ccache: nothing was compiled"
+fi
+exit "$status"

@@ -1,13 +1,102 @@
 #include "app/capture/rec_cam.h"
 
+#include <cstring>
+
 #include "app/core/cmn.h"
+#include "app/extif/extif.h"
+#include "app/extif/extif_haif.h"
 #include "app/mode/mode_ctrl.h"
 
-// The service itself comes later; until then the task marks its start and serves its
-// mailbox, so senders never block on it.
+namespace {
+
+constexpr uint32_t kEventSize = 28;
+constexpr uint32_t kMsgMax = 252;
+constexpr uint32_t kPayloadMax = REC_CAM_MSG_SIZE - 4;
+
+RecCtrlAppEntry s_app_entry = nullptr;
+
+int32_t accept_notification(void*, uint32_t, ExtifCmdDesc*) { return EXTIF_OK; }
+
+uint16_t u16_at(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+bool always_forwarded(uint16_t code) {
+    static const uint16_t kCodes[] = {0x7000, 0x7004, 0x7005, 0x7006, 0x7009, 0x7017, 0x7019, 0x701B, 0x7028,
+                                      0x702C, 0x702D, 0x702E, 0x7031, 0x7033, 0x7034, 0x703C, 0x703F, 0x7040,
+                                      0x7041, 0x7042, 0x7044, 0x7047, 0x7048, 0x704A, 0x704F, 0x7055, 0x7056,
+                                      0x8000, 0x8001, 0x8003, 0x800D, 0x800E, 0x801A, 0x801D, 0x8028, 0x8029};
+    if (code <= 0x0004 || code == 0x1000 || code == 0x2000 || code == 0x3000 || code == 0x5000) return true;
+    if ((code >= 0x700C && code <= 0x7012) || (code >= 0x7037 && code <= 0x7039) || (code >= 0x8023 && code <= 0x8026)) {
+        return true;
+    }
+    for (uint16_t c : kCodes) {
+        if (c == code) return true;
+    }
+    return false;
+}
+
+int32_t post_cmd(uint32_t id, RecCamCallback callback) {
+    uint8_t record[REC_CAM_CMD_SIZE] = {};
+    std::memcpy(record, &id, sizeof id);
+    std::memcpy(record + 4, &callback, sizeof callback);
+    return REC_CAM_SendMsg(RECCAM_MSG_CMD, record, sizeof record) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int32_t REC_CAM_SendMsg(uint16_t kind, const void* data, uint32_t length) {
+    if (length > kMsgMax) return 3;
+    uint8_t buffer[256] = {};
+    std::memcpy(buffer, &kind, sizeof kind);
+    if (data != nullptr) std::memcpy(buffer + 4, data, length < kPayloadMax ? length : kPayloadMax);
+    return CMN_SndMbfTmo(REC_CAM_MBF, buffer, REC_CAM_MSG_SIZE, -1) == 0 ? 0 : 1;
+}
+
+int32_t REC_CTRL_SendEventNotifyCb(const uint8_t* event) {
+    if (event == nullptr) return 1;
+    return REC_CAM_SendMsg(RECCAM_MSG_EVENT, event, kEventSize) == 0 ? 0 : 1;
+}
+
+void REC_CTRL_SetAppEntry(RecCtrlAppEntry entry) { s_app_entry = entry; }
+
+// With no capture running and no key flag set none of the busy tests holds, so the rules come
+// down to the event ids.
+int32_t rec_ctrl_JudgeAppForward(const uint8_t* event) {
+    if (event == nullptr) return 0;
+    uint16_t code = u16_at(event + 2);
+    if (always_forwarded(code)) return 1;
+    switch (code) {
+        case 0x4000:
+        case 0x6000:
+        case 0x7035:
+        case 0x8004:
+        case 0x9000: return 1;
+        default: return 0;
+    }
+}
+
+void rec_cam_ExtifInit() {
+    uint32_t ids[EXTIF_HAIF_BIT_NUM];
+    uint32_t count = extif_haif_GetNotifyIds(ids, EXTIF_HAIF_BIT_NUM);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (extif_GetCallback(ids[i]) == nullptr) extif_SetCallback(ids[i], accept_notification);
+    }
+}
+
+int32_t REC_CAM_ReqCmd50(RecCamCallback callback) { return post_cmd(50, callback); }
+int32_t REC_CAM_ReqCmd51(RecCamCallback callback) { return post_cmd(51, callback); }
+
+// Capture control's own handling comes with its service; until then the task passes the
+// events on and drops its commands.
 void tsk_rec_cam() {
     CMN_SchedClockMark("tsk_rec_cam");
-    CMN_TaskServeIdle(7);
+    for (;;) {
+        uint8_t buffer[256] = {};
+        int32_t length = CMN_RcvMbf(REC_CAM_MBF, buffer);
+        if (length != REC_CAM_MSG_SIZE) continue;
+        if (u16_at(buffer) != RECCAM_MSG_EVENT) continue;
+        const uint8_t* event = buffer + 4;
+        if (rec_ctrl_JudgeAppForward(event) == 1 && s_app_entry != nullptr) s_app_entry(event);
+    }
 }
 
 void tsk_play() {
@@ -18,6 +107,22 @@ void tsk_play() {
 
 // The menu's commands come with the service.
 int32_t PLAY_DbgMenu(int32_t argc, const char* const*) { return argc; }
+
+namespace {
+PlayAppEventCallback s_play_callbacks[2] = {};
+}  // namespace
+
+int32_t PLAY_SetAppEventCallback(PlayAppEventCallback callback) {
+    if (callback == nullptr) return 2;
+    s_play_callbacks[0] = callback;
+    return 0;
+}
+
+int32_t PLAY_SetAppEventCallback2(PlayAppEventCallback callback) {
+    if (callback == nullptr) return 2;
+    s_play_callbacks[1] = callback;
+    return 0;
+}
 
 // ---- the mode task's steps: answered at once until the services exist ------------------------
 

@@ -1,4 +1,9 @@
 // Capture control and the still-play server: their tasks.
+//
+// Capture control is not built yet. What the event routing needs of it is: its notification
+// entry, its mailbox-7 message and the passing-on of the events the application also needs
+// (with every capture-control state idle, so nothing is held back), and the acceptance of
+// its EXTIF notifications. Its requests take their records and go unanswered.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +13,40 @@ void tsk_play();
 
 // The still-play server's debug menu on the test FIFO: (argument count, arguments).
 int32_t PLAY_DbgMenu(int32_t argc, const char* const* argv);
+// The callbacks with which the still-play server posts application events: 2 for a null
+// callback, else 0.
+using PlayAppEventCallback = int32_t (*)(const uint8_t* record);
+int32_t PLAY_SetAppEventCallback(PlayAppEventCallback callback);
+int32_t PLAY_SetAppEventCallback2(PlayAppEventCallback callback);
+
+constexpr int32_t REC_CAM_MBF = 7;
+constexpr int32_t REC_CAM_MSG_SIZE = 244;
+constexpr uint16_t RECCAM_MSG_EVENT = 0;
+constexpr uint16_t RECCAM_MSG_EXTIF = 1;
+constexpr uint16_t RECCAM_MSG_CMD = 2;
+constexpr uint32_t REC_CAM_CMD_SIZE = 204;
+
+// {kind, 2 zero bytes, data}: 0 sent, 1 mailbox failure, 3 for a length above 252.
+int32_t REC_CAM_SendMsg(uint16_t kind, const void* data, uint32_t length);
+// Capture control's notification entry: the 28-byte event to mailbox 7; 0 sent, 1 for a null
+// event or a failed send.
+int32_t REC_CTRL_SendEventNotifyCb(const uint8_t* event);
+
+// Where capture control passes on the events the application needs: the application's
+// notification entry, handed over by the program start (the application links above).
+using RecCtrlAppEntry = int32_t (*)(const uint8_t* event);
+void REC_CTRL_SetAppEntry(RecCtrlAppEntry entry);
+// 1 when capture control passes the event on to the application (every state idle).
+int32_t rec_ctrl_JudgeAppForward(const uint8_t* event);
+
+// Capture control's EXTIF notifications: accepted (and dropped) until capture control is
+// built, so that no key-scan batch stops at them. Only fills slots that are still empty.
+void rec_cam_ExtifInit();
+
+// Requests with a completion callback (posted as internal commands; 0 when posted).
+using RecCamCallback = int32_t (*)(uint8_t* record);
+int32_t REC_CAM_ReqCmd50(RecCamCallback callback);  // cancel the self-timer
+int32_t REC_CAM_ReqCmd51(RecCamCallback callback);  // reset the recording state
 
 // ---- what the mode task asks of them ----------------------------------------------------------
 // Until the services are built their steps answer at once, in the caller's thread.

@@ -52,11 +52,17 @@ struct CmnMbfStatus {
 int32_t CMN_SndMbfTmo(int32_t mbfid, const void* data, int32_t length, int32_t tmo);
 int32_t CMN_SndMbf(int32_t mbfid, const void* data, int32_t length);
 int32_t CMN_PSndMbf(int32_t mbfid, const void* data, int32_t length);
+// Like CMN_SndMbf, but gives -1 at once instead of waiting when no slot of the mailbox is
+// free: for senders that must never block (timer callbacks, notification entries). A
+// message to the caller's own mailbox is relayed as CMN_SndMbf does.
+int32_t CMN_SndMbfNoWait(int32_t mbfid, const void* data, int32_t length);
 int32_t CMN_RcvMbfTmo(int32_t mbfid, void* buffer, int32_t tmo);
 int32_t CMN_RcvMbf(int32_t mbfid, void* buffer);
 int32_t CMN_RefMbf(int32_t mbfid, CmnMbfStatus* status);
 
 int32_t CMN_WaiSem(int32_t id);
+// Takes lock semaphore id only when it is free now: 0 taken, -1 not.
+int32_t CMN_PolSem(int32_t id);
 int32_t CMN_SigSem(int32_t id);
 int32_t CMN_DlyTsk(int32_t milliseconds);
 
@@ -173,6 +179,9 @@ constexpr uint32_t CMN_PHYS_FLAG = 0x80000000u;  // bit 31 of an exchanged physi
 // Length of the mapping that covers an area: one page below 4,096 bytes, else
 // (size / 4,096 + 1) pages, and at least up to the area's end.
 uint32_t CMN_ConfMapLength(uint32_t start, uint32_t size);
+// Reads one word of the memory-map block (physical address) through a read-only page of
+// "/dev/mem"; false when it cannot be mapped.
+bool CMN_ReadMemMapWord(uint32_t phys, uint32_t* out);
 void CMN_Setconf_Param();
 void CMN_GetConfData(int32_t id, CmnCnfData* out);
 uintptr_t CMN_GetLogicalAddr(int32_t id, uint32_t physical, const char* caller);

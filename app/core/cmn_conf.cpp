@@ -40,21 +40,6 @@ const char* const s_conf_names[CNF_ID_NUM] = {
     "CNF_SIC", "CNF_CMN_SYS_RL", "CNF_HOST_VARSEL_RAM", "CNF_HISTOGRAM_BUFFER", "CNF_DD_COMM_DATA",
 };
 
-// Reads one word of the memory-map block through a read-only page of "/dev/mem".
-bool read_phys_word(uint32_t phys, uint32_t* out) {
-    int fd = posix::open("/dev/mem", O_RDONLY);
-    if (fd < 0) return false;
-    uint32_t page = phys & ~(kPage - 1);
-    void* map = posix::mmap(nullptr, kPage, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(page));
-    bool ok = map != MAP_FAILED;
-    if (ok) {
-        std::memcpy(out, static_cast<uint8_t*>(map) + (phys - page), sizeof *out);
-        posix::munmap(map, kPage);
-    }
-    posix::close(fd);
-    return ok;
-}
-
 int s_sched_fd = -1;
 
 // An area id outside the table is reported in red; the caller then does nothing with it.
@@ -85,8 +70,8 @@ void CMN_Setconf_Param() {
         if (row.id < 0 || row.id >= CNF_ID_NUM) continue;
         uint32_t size = 0;
         uint32_t start = 0;
-        read_phys_word(row.size_word_phys, &size);
-        read_phys_word(row.start_word_phys, &start);
+        CMN_ReadMemMapWord(row.size_word_phys, &size);
+        CMN_ReadMemMapWord(row.start_word_phys, &start);
         uint32_t rounded = start & ~(kPage - 1);
         uint32_t length = CMN_ConfMapLength(start, size);
         void* map = posix::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, mmap_fd, static_cast<off_t>(rounded));
@@ -283,4 +268,19 @@ void CMN_SchedClockOpen() { s_sched_fd = posix::open("/proc/sched_clock", O_WRON
 void CMN_SchedClockMark(const char* text) {
     if (s_sched_fd < 0 || text == nullptr) return;
     posix::write(s_sched_fd, text, std::strlen(text));
+}
+
+bool CMN_ReadMemMapWord(uint32_t phys, uint32_t* out) {
+    if (out == nullptr) return false;
+    int fd = posix::open("/dev/mem", O_RDONLY);
+    if (fd < 0) return false;
+    uint32_t page = phys & ~(kPage - 1);
+    void* map = posix::mmap(nullptr, kPage, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(page));
+    bool ok = map != MAP_FAILED;
+    if (ok) {
+        std::memcpy(out, static_cast<uint8_t*>(map) + (phys - page), sizeof *out);
+        posix::munmap(map, kPage);
+    }
+    posix::close(fd);
+    return ok;
 }

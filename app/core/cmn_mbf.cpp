@@ -10,9 +10,9 @@
 namespace {
 
 // Slot buffers, one per slot mailbox, sized slot count x slot size.
-uint8_t s_mbf_file_dfm[6 * 56];
+uint8_t s_mbf_file_dfm[6 * 80];
 uint8_t s_mbf_file[16 * 64];
-uint8_t s_mbf_file_mgr[32 * 56];
+uint8_t s_mbf_file_mgr[32 * 88];
 uint8_t s_mbf_app[32 * 128];
 uint8_t s_mbf_evnt_mgr[128 * 32];
 uint8_t s_mbf_mode[32 * 32];
@@ -32,9 +32,11 @@ uint8_t s_mbf_levelsrv[16 * 32];
 uint8_t s_mbf_gpssr[16 * 32];
 
 CmnMbfSlotRow s_mbf_slot_table[] = {
-    {1, 6, 56, 0, "NUM_MBF_MSG_FILE_DFM", s_mbf_file_dfm},
+    // The DCF file manager's request carries host pointers: 80 bytes, not 56 (fs/dfm).
+    {1, 6, 80, 0, "NUM_MBF_MSG_FILE_DFM", s_mbf_file_dfm},
     {2, 16, 64, 0, "NUM_MBF_MSG_FILE_SRV", s_mbf_file},
-    {3, 32, 56, 0, "NUM_MBF_MSG_FILE_MGR", s_mbf_file_mgr},
+    // The file manager's request carries host pointers: 88 bytes, not 56 (fs/fmgr).
+    {3, 32, 88, 0, "NUM_MBF_MSG_FILE_MGR", s_mbf_file_mgr},
     {4, 32, 128, 0, "NUM_MBF_MSG_APP", s_mbf_app},
     {5, 128, 32, 0, "NUM_MBF_MSG_EVNT_MGR_AVIF", s_mbf_evnt_mgr},
     {6, 32, 32, 0, "NUM_MBF_MSG_MODE", s_mbf_mode},
@@ -138,10 +140,10 @@ void CMN_CreateOsalObjects() {
 
 // ---- send and receive ---------------------------------------------------------------------------
 
-int32_t CMN_SndMbfTmo(int32_t mbfid, const void* data, int32_t length, int32_t tmo) {
-    // A send waits for a free slot without end, except with time-out 0: then it tries each
-    // slot once and fails when none is free, so a poster (a timer or completion callback, a
-    // request function) never stalls on a full mailbox.
+namespace {
+
+// The send of CMN_SndMbfTmo; `wait` false gives up after one pass over the slots.
+int32_t send_message(int32_t mbfid, const void* data, int32_t length, bool wait) {
     if (length < 0 || (data == nullptr && length > 0)) return -1;
 
     if (is_short_mbf(mbfid)) {
@@ -180,7 +182,10 @@ int32_t CMN_SndMbfTmo(int32_t mbfid, const void* data, int32_t length, int32_t t
             slot = (slot + 1) % row->slot_count;
             row->next_slot = slot;
         }
-        if (tmo == 0 && ++tried >= row->slot_count) return -1;
+        if (!wait) {
+            if (++tried >= row->slot_count) return -1;  // every slot was in use
+            continue;
+        }
         if (++attempts >= kSlotAttemptsPerPause) {
             attempts = 0;
             CMN_DlyTsk(1000);
@@ -206,6 +211,17 @@ int32_t CMN_SndMbfTmo(int32_t mbfid, const void* data, int32_t length, int32_t t
         return -1;
     }
     return 0;
+}
+
+}  // namespace
+
+int32_t CMN_SndMbfTmo(int32_t mbfid, const void* data, int32_t length, int32_t tmo) {
+    (void)tmo;  // a send waits for a free slot without end
+    return send_message(mbfid, data, length, true);
+}
+
+int32_t CMN_SndMbfNoWait(int32_t mbfid, const void* data, int32_t length) {
+    return send_message(mbfid, data, length, false);
 }
 
 int32_t CMN_SndMbf(int32_t mbfid, const void* data, int32_t length) {
@@ -260,6 +276,10 @@ int32_t CMN_RefMbf(int32_t mbfid, CmnMbfStatus* status) {
 
 int32_t CMN_WaiSem(int32_t id) {
     return osal_wai_sem_tmo((CMN_OSAL_LOCK_SEM | static_cast<uint32_t>(id)) & 0xffffu, -1) == OSAL_E_OK ? 0 : -1;
+}
+
+int32_t CMN_PolSem(int32_t id) {
+    return osal_wai_sem_tmo((CMN_OSAL_LOCK_SEM | static_cast<uint32_t>(id)) & 0xffffu, 0) == OSAL_E_OK ? 0 : -1;
 }
 
 int32_t CMN_SigSem(int32_t id) {

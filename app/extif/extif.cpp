@@ -13,6 +13,7 @@
 #include "app/stg/stg.h"
 #include "app/sys/sys_dbg.h"
 #include "app/sys/sys_rtc.h"
+#include "platform/sys/sys.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ std::atomic<uintptr_t> s_stg_pending;
 
 // The debug ring: write index, 340 entries of 24 bytes, spare bytes to the published size.
 alignas(4) uint8_t s_ring[EXTIF_DBG_RING_SIZE];
-std::mutex s_ring_lock;
+sys::Mutex s_ring_lock;  // the debug ring: written by the event manager's log and the menu
 
 uint8_t* ring_entry(uint32_t index) { return s_ring + 4 + index * EXTIF_DBG_RING_ENTRY_SIZE; }
 uint32_t ring_index() {
@@ -230,7 +231,7 @@ int32_t EXTIF_MOVIE_WaitCamModeSw(ExtifCbReq* record) {
 // ---- debug ring ----------------------------------------------------------------------------------------
 
 void extif_dbgRing_Init() {
-    std::lock_guard<std::mutex> hold(s_ring_lock);
+    std::lock_guard<sys::Mutex> hold(s_ring_lock);
     std::memset(s_ring, 0, sizeof s_ring);
     const uint32_t first = 1;
     std::memcpy(s_ring, &first, sizeof first);
@@ -241,7 +242,7 @@ void extif_dbgRing_Init() {
 }
 
 void extif_dbgRing_Put(const void* data, uint32_t length, bool advance) {
-    std::lock_guard<std::mutex> hold(s_ring_lock);
+    std::lock_guard<sys::Mutex> hold(s_ring_lock);
     uint8_t* entry = ring_entry(ring_index());
     uint32_t n = data == nullptr ? 0 : length < EXTIF_DBG_RING_ENTRY_SIZE ? length : EXTIF_DBG_RING_ENTRY_SIZE;
     if (n != 0) std::memcpy(entry, data, n);
@@ -250,7 +251,7 @@ void extif_dbgRing_Put(const void* data, uint32_t length, bool advance) {
 }
 
 void* extif_dbgRing_Mark(void** address, uint32_t* size) {
-    std::lock_guard<std::mutex> hold(s_ring_lock);
+    std::lock_guard<sys::Mutex> hold(s_ring_lock);
     std::memset(ring_entry(ring_index()), 0xff, EXTIF_DBG_RING_ENTRY_SIZE);
     ring_advance();
     if (address != nullptr) *address = s_ring;

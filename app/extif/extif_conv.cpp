@@ -379,7 +379,7 @@ SLAVE(s_notify_traffic) {
     return 0;
 }
 SLAVE(s_switch_mode) {
-    IN(ExtifBodyReq);
+    IN(ExtifModeReq);
     p[0] = in->body[0];
     p[1] = in->body[1];
     p[7] = in->body[2];
@@ -563,7 +563,7 @@ SLAVE(s_byte1) {
     return 0;
 }
 SLAVE(s_audio_outsel) {
-    IN(ExtifBodyReq);
+    IN(ExtifModeReq);
     p[0] = in->body[0];
     p[1] = in->body[1];
     return 0;

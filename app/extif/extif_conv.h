@@ -151,6 +151,21 @@ struct ExtifBodyReq {
     ExtifReqHead head;
     uint8_t body[32];
 };
+// The completion callback of a one-shot mode request (switch mode, its cancel, audio
+// output select): the completion record, the mode family's scratch record (32 bytes for the
+// switch and its cancel, 16 for the audio output) and the mode byte of a switch, else 0.
+// Runs on the IPCM receive task.
+using ExtifModeCallback = int32_t (*)(void* data, uint8_t* scratch, uint32_t mode);
+// The record of a one-shot mode request: the layout of ExtifBodyReq with the mode
+// family's callback.
+struct ExtifModeReq {
+    uint32_t word0;
+    ExtifModeCallback callback;
+    uint8_t body[32];
+};
+static_assert(offsetof(ExtifModeReq, callback) == offsetof(ExtifBodyReq, head.callback) &&
+                  offsetof(ExtifModeReq, body) == offsetof(ExtifBodyReq, body),
+              "a mode request is laid out as a body request");
 // Requests that carry a draw-cache header (decode-draw, histogram data, picture, scroll).
 struct ExtifCacheReq {
     void* cache_header;

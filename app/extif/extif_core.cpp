@@ -303,7 +303,7 @@ int32_t EXTIF_Init() {
     extif_family_Init();
     std::memset(&extif_ipcmTraffic, 0, sizeof extif_ipcmTraffic);
     extif_haif_Init();
-    EVNT_MGR_ExtifInit();
+    evnt_mgr_Init();
     STG_Init();
     MEASURE_InitUsageArea();
     return 0;

@@ -337,7 +337,9 @@ int32_t dec_phase_af(uint8_t* out, const uint8_t* map) {
     return copy_bytes(out + 3, map, 144, 36);
 }
 int32_t dec_af_illumi(uint8_t* out, const uint8_t* map) { return dec_one_bit(out, map, 104, 6); }
-int32_t dec_face(uint8_t* out, const uint8_t* map) { return copy_bytes(out, map, 180, 168); }
+int32_t dec_face(uint8_t* out, const uint8_t* map) {
+    return copy_bytes(out, map, EXTIF_HAIF_FACE_AT, EXTIF_HAIF_FACE_SIZE);
+}
 int32_t dec_mfring_available(uint8_t* out, const uint8_t* map) { return dec_one_bit(out, map, 104, 3); }
 int32_t dec_mfring_rot(uint8_t* out, const uint8_t* map) { return dec_one_bit(out, map, 104, 4); }
 int32_t dec_thermal(uint8_t* out, const uint8_t*) {
@@ -650,6 +652,16 @@ void key_changes(const uint8_t* map, const uint8_t* old, Bits& bits) {
     if (!locked && (s.variant == 1 || s.variant == 2)) bits.add_if(38, differs(map, old, 38, 1, 0x01));
 }
 
+// Change bits 27 and 64: the illuminance and the cc_ave_bv class moved.
+void brightness_changes(const uint8_t* map, Bits& bits) {
+    s.illum_new = classify(kIllumItems, at(map, 62), s.illum_class);
+    bits.add_if(27, s.illum_new != s.illum_class);
+    s.illum_class = s.illum_new;
+    s.ccavebv_new = classify(kCcAveBvItems, at(map, 368), s.ccavebv_class);
+    bits.add_if(64, s.ccavebv_new != s.ccavebv_class);
+    s.ccavebv_class = s.ccavebv_new;
+}
+
 void sensor_changes(const uint8_t* map, const uint8_t* old, Bits& bits) {
     bits.add_if(4, differs(map, old, 34, 1, 0x20));
     bits.add_if(37, differs(map, old, 42, 1));
@@ -675,9 +687,6 @@ void sensor_changes(const uint8_t* map, const uint8_t* old, Bits& bits) {
     bits.add_if(25, bit(map, 72, 5) != 0);
     bits.add_if(26, bit(map, 72, 6) != 0);
     bits.add_if(49, differs(map, old, 46, 1, 0x01));
-    s.illum_new = classify(kIllumItems, at(map, 62), s.illum_class);
-    bits.add_if(27, s.illum_new != s.illum_class);
-    s.illum_class = s.illum_new;
     bits.add_if(31, differs(map, old, 94, 1, 0x3F));
     bits.add_if(29, bit(map, 72, 4) != 0 && bit(old, 72, 4) == 0);
     bits.add_if(34, differs(map, old, 105, 4));
@@ -705,12 +714,10 @@ void sensor_changes(const uint8_t* map, const uint8_t* old, Bits& bits) {
     bits.add_if(62, differs(map, old, 138, 4));
     bits.add_if(61, differs(map, old, 356, 1, 0x07));
     bits.add_if(63, differs(map, old, 122, 4));
-    s.ccavebv_new = classify(kCcAveBvItems, at(map, 368), s.ccavebv_class);
-    bits.add_if(64, s.ccavebv_new != s.ccavebv_class);
-    s.ccavebv_class = s.ccavebv_new;
     bits.add_if(65, differs(map, old, 104, 1, 0x80));
     bits.add_if(32, differs(map, old, 127, 1, 0x06));
     bits.add_if(33, differs(map, old, 127, 1, 0x01));
+    brightness_changes(map, bits);
 }
 
 constexpr uint32_t kSecondMapBits[] = {1, 4, 6, 16, 18, 22, 31, 32, 33, 34, 38, 41, 44, 45, 46, 51, 56, 61, 66};
@@ -720,33 +727,46 @@ void second_map(const uint8_t* map, Bits& bits) {
     bits.add_if(48, at(map, 45) != 0);
     thermal_record(0x83100002, at(map, 360), at(map, 359), at(map, 362), at(map, 361));
     s.thermal.start = extif_haif_Thermistor(word(map, 359));
-    // The brightness classes start here, so that a later map equal to this one reports
-    // no class change.
-    s.illum_class = s.illum_new = classify(kIllumItems, at(map, 62), kClassNone);
-    s.ccavebv_class = s.ccavebv_new = classify(kCcAveBvItems, at(map, 368), kClassNone);
+    // The brightness classes are first classified here, and the change from "not
+    // classified" is reported with this batch; a later map equal to this one then
+    // reports no class change.
+    brightness_changes(map, bits);
     s.scan_state = 2;
 }
 
+// A decoder that fails (9 unsupported variant, 10 value out of range) leaves what it has
+// written in the zeroed record, and the notification still goes out: its subscribers
+// learn that the state changed even when the value cannot be given.
 int32_t deliver_one(const Row& row, const uint8_t* map) {
     uint8_t record[kRecordSize] = {};
-    if (row.decoder(record, map) != EXTIF_OK) return EXTIF_OK;  // a failed decoder delivers nothing
+    row.decoder(record, map);
     ExtifCmdDesc desc{row.cmd_id, EXTIF_KIND_INF, record};
     int32_t result = extif_LayerCheck(row.layer, &desc);
     if (result == EXTIF_OK) result = extif_LayerDeliver(row.layer, &desc);
     return result;
 }
 
-// The bits in the order given; nothing when only the two bracketing bits are set.
+// The bits in the order given; nothing when only the two bracketing bits are set. The visit
+// stops at the first failing delivery, but the batch still ends: its HOST_COMM_END goes out
+// (the event manager releases the batch's hold and its bracket when it routes it), and when
+// that end could not be delivered the hold the batch took is released here. Otherwise one
+// failed delivery would keep the release lock set and the next batch waiting for ever.
 int32_t deliver(const uint32_t* order, uint32_t count, const uint8_t* map, uint32_t set_count) {
     if (set_count <= 2) return EXTIF_OK;
     SYS_HAIF_Hold(1);
+    int32_t first_failure = EXTIF_OK;
+    bool ended = false;
     for (uint32_t i = 0; i < count; ++i) {
         const Row* row = row_of(order[i]);
         if (row == nullptr) continue;
+        bool end = row->cmd_id == EXTIF_CMD_ID_HOST_COMM_END;
+        if (first_failure != EXTIF_OK && !end) continue;
         int32_t result = deliver_one(*row, map);
-        if (result != EXTIF_OK) return result;
+        if (end) ended = result == EXTIF_OK;
+        if (result != EXTIF_OK && first_failure == EXTIF_OK) first_failure = result;
     }
-    return EXTIF_OK;
+    if (!ended) SYS_HAIF_Hold(0);
+    return first_failure;
 }
 
 int32_t deliver_bits(const Bits& bits, const uint8_t* map) {
@@ -906,14 +926,6 @@ int32_t extif_haif_GetTemps(uint16_t out[2]) {
 // ---- diagnostic dumps ----------------------------------------------------------------------------
 
 namespace {
-void print_row(const char* label, const uint8_t* v, uint32_t n) {
-    std::printf("%s", label);
-    for (uint32_t i = 0; i < n; ++i) std::printf(" %d", v[i]);
-    std::printf("\n");
-}
-}  // namespace
-
-namespace {
 constexpr const char* kNormalNames[kNormalNum] = {"play", "menu", "disp", "del", "exp_bias", "func",
                                                    "reserved", "drive", "iso", "vg_exp_bias", "evf"};
 constexpr const char* kCursorNames[kCursorNum] = {"up", "down", "right", "left"};
@@ -1053,7 +1065,34 @@ void extif_haif_PrintScanMap() {
     }
 }
 
-void extif_haif_PrintFaceData() { print_row("face", s.snapshot + 180, 168); }
+namespace {
+uint32_t face_u32(const uint8_t* face, uint32_t at) {
+    return uint32_t{face[at]} | uint32_t{face[at + 1]} << 8 | uint32_t{face[at + 2]} << 16 |
+           uint32_t{face[at + 3]} << 24;
+}
+uint16_t face_u16(const uint8_t* face, uint32_t at) { return static_cast<uint16_t>(face[at] | (face[at + 1] << 8)); }
+constexpr const char* kFaceFields[EXTIF_HAIF_FACE_FIELDS] = {"id",    "x",           "y",
+                                                              "width", "height",      "score",
+                                                              "smile_score", "frame_width", "frame_height"};
+}  // namespace
+
+void extif_haif_PrintFaceData() {
+    const uint8_t* face = s.snapshot + EXTIF_HAIF_FACE_AT;
+    std::printf("FOCUSED_FACE_ID\n");
+    std::printf("  %-16s= %u\n", "num", face_u32(face, EXTIF_HAIF_FACE_FOCUSED_NUM));
+    for (uint32_t i = 0; i < EXTIF_HAIF_FACES; ++i) {
+        std::printf("  id[%u]           = %u\n", i, face_u16(face, EXTIF_HAIF_FACE_FOCUSED_IDS + 2 * i));
+    }
+    std::printf("FACE_DATA\n");
+    std::printf("  %-16s= %u\n", "num", face_u32(face, EXTIF_HAIF_FACE_NUM));
+    for (uint32_t i = 0; i < EXTIF_HAIF_FACES; ++i) {
+        std::printf("  face[%u]\n", i);
+        uint32_t entry = EXTIF_HAIF_FACE_ENTRIES + i * EXTIF_HAIF_FACE_ENTRY_SIZE;
+        for (uint32_t f = 0; f < EXTIF_HAIF_FACE_FIELDS; ++f) {
+            std::printf("    %-14s= %u\n", kFaceFields[f], face_u16(face, entry + 2 * f));
+        }
+    }
+}
 
 void extif_haif_PrintThermalData() {
     const Thermal& t = s.thermal;

@@ -15,6 +15,23 @@ constexpr uint32_t EXTIF_HAIF_KEYLOCK_ITEM = 0x2122000;  // backup item: keys lo
 constexpr int32_t EXTIF_HAIF_SEM = 23;               // around delivery and snapshot update
 constexpr uint16_t EXTIF_HAIF_BLOG_ID = 133;
 
+// The face data (map bytes 180-347, little-endian), offsets within it: the focused faces
+// {count (32 bits), eight face ids (16 bits each)}, the detected faces' count (32 bits),
+// then eight faces of nine 16-bit fields {id, x, y, width, height, score, smile_score,
+// frame_width, frame_height}: position and size in pixels of a frame of frame_width x
+// frame_height.
+constexpr uint32_t EXTIF_HAIF_FACE_AT = 180;
+constexpr uint32_t EXTIF_HAIF_FACE_SIZE = 168;
+constexpr uint32_t EXTIF_HAIF_FACES = 8;
+constexpr uint32_t EXTIF_HAIF_FACE_FOCUSED_NUM = 0;
+constexpr uint32_t EXTIF_HAIF_FACE_FOCUSED_IDS = 4;
+constexpr uint32_t EXTIF_HAIF_FACE_NUM = 20;
+constexpr uint32_t EXTIF_HAIF_FACE_ENTRIES = 24;
+constexpr uint32_t EXTIF_HAIF_FACE_FIELDS = 9;
+constexpr uint32_t EXTIF_HAIF_FACE_ENTRY_SIZE = 2 * EXTIF_HAIF_FACE_FIELDS;
+static_assert(EXTIF_HAIF_FACE_ENTRIES + EXTIF_HAIF_FACES * EXTIF_HAIF_FACE_ENTRY_SIZE == EXTIF_HAIF_FACE_SIZE,
+              "the face entries fill the face data");
+
 // Key-record numbers: entry index plus the base of its array (main switch: 0).
 constexpr uint16_t EXTIF_HAIF_KEY_NORMAL = 16;
 constexpr uint16_t EXTIF_HAIF_KEY_CURSOR = 32;

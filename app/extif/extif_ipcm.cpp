@@ -107,8 +107,7 @@ IpcmPortRow* ipcm_FindPort(uint32_t message_id) {
                 // A descriptor that reports only an error would wake every poll at once:
                 // it leaves the set.
                 if ((fds[i].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
-                    std::fprintf(stderr, "<IPCM> port 0x%04x dropped from the receive set\n",
-                                 ipcm_portTable[i].message_id);
+                    std::printf("<IPCM> port 0x%04x dropped from the receive set\n", ipcm_portTable[i].message_id);
                     fds[i].fd = -1;
                 }
                 continue;

@@ -13,12 +13,18 @@ constexpr uint8_t kModeCancel = 17;  // the switch-mode kind that cancels a pend
 
 // One-shot requesters. Set by the requesting thread, taken by the responder on the receive
 // task; each is one word.
-std::atomic<ExtifCallback> s_switch;
-std::atomic<ExtifCallback> s_cancel;
-std::atomic<ExtifCallback> s_audio_out;
+std::atomic<ExtifModeCallback> s_switch;
+std::atomic<ExtifModeCallback> s_cancel;
+std::atomic<ExtifModeCallback> s_audio_out;
 std::atomic<ExtifCallback> s_lens_update;
 std::atomic<ExtifCallback> s_histogram;
 std::atomic<uintptr_t> s_histogram_addr;
+
+// Scratch records handed to the one-shot callbacks: the 32-byte one to the switch and its
+// cancel, the 16-byte one to the audio output select. Cleared at start; what a callback
+// leaves in them is the next callback's to read (only the receive task touches them).
+uint8_t s_scratch32[EXTIF_MODE_SCRATCH32_SIZE];
+uint8_t s_scratch16[EXTIF_MODE_SCRATCH16_SIZE];
 
 template <typename Record>
 int32_t send(uint32_t cmd_id, Record* record) {
@@ -57,6 +63,8 @@ void extif_mode_Init() {
     s_lens_update = nullptr;
     s_histogram = nullptr;
     s_histogram_addr = 0;
+    std::memset(s_scratch32, 0, sizeof s_scratch32);
+    std::memset(s_scratch16, 0, sizeof s_scratch16);
     extif_SetCallback(EXTIF_CMD_ID_SWITCH_MODE, extif_mode_respSwitchAvMode);
     extif_SetCallback(EXTIF_CMD_ID_HISTOGRAM_START, extif_mode_respHistogramStart);
     extif_SetCallback(EXTIF_CMD_ID_AUDIO_OUTSEL, extif_mode_respAudioOutSel);
@@ -71,13 +79,13 @@ int32_t EXTIF_MODE_NotifyIpcmTraffic(uint8_t open) {
     return EXTIF_SendInf(EXTIF_LAYER_MODE, EXTIF_CMD_ID_NOTIFY_IPCM_TRAFFIC, &open);
 }
 
-int32_t EXTIF_MODE_SwitchAvMode(ExtifBodyReq* record) {
+int32_t EXTIF_MODE_SwitchAvMode(ExtifModeReq* record) {
     if (record == nullptr) return EXTIF_ERR_NOT_SUPPORTED;
     if (record->body[0] == kModeCancel) {
-        ExtifCallback idle = nullptr;
-        if (!s_cancel.compare_exchange_strong(idle, record->head.callback)) return EXTIF_ERR_BUSY;
+        ExtifModeCallback idle = nullptr;
+        if (!s_cancel.compare_exchange_strong(idle, record->callback)) return EXTIF_ERR_BUSY;
     } else {
-        s_switch = record->head.callback;  // a newer switch replaces the older requester
+        s_switch = record->callback;  // a newer switch replaces the older requester
     }
     return send_one_shot(EXTIF_CMD_ID_SWITCH_MODE, record);
 }
@@ -100,9 +108,9 @@ int32_t EXTIF_MODE_BacklightSet(uint8_t* record) { return send_plain(EXTIF_CMD_I
 int32_t EXTIF_MODE_DispMuteSet(ExtifBodyReq* record) { return send(EXTIF_CMD_ID_DISP_MUTE_SET, record); }
 int32_t EXTIF_MODE_HaifStart(uint32_t* record) { return send_plain(EXTIF_CMD_ID_HAIF_START, record); }
 
-int32_t EXTIF_MODE_AudioOutSel(ExtifBodyReq* record) {
+int32_t EXTIF_MODE_AudioOutSel(ExtifModeReq* record) {
     if (record == nullptr) return EXTIF_ERR_NOT_SUPPORTED;
-    s_audio_out = record->head.callback;
+    s_audio_out = record->callback;
     return send_one_shot(EXTIF_CMD_ID_AUDIO_OUTSEL, record);
 }
 
@@ -153,22 +161,22 @@ int32_t EXTIF_MODE_Port125(uint32_t value) { return extif_PortWrite(125, value, 
 
 // ---- responders (receive task) --------------------------------------------------------------------
 
-int32_t extif_mode_respSwitchAvMode(void* data, uint32_t, ExtifCmdDesc* desc) {
+int32_t extif_mode_respSwitchAvMode(void* data, uint32_t, ExtifCmdDesc*) {
     if (data == nullptr) return EXTIF_ERR_NOT_SUPPORTED;
     uint8_t mode = static_cast<const ExtifSwitchModeCmp*>(data)->mode;
     if (mode == kModeCancel) {
-        ExtifCallback callback = s_cancel.exchange(nullptr);
+        ExtifModeCallback callback = s_cancel.exchange(nullptr);
         extif_DbgPrint(9, "extif_mode_respSwitchAvMode(cancel):%s", callback != nullptr ? "ok" : "ng");
         extif_DbgPrint(9, "\tcb:%p\n", reinterpret_cast<void*>(callback));
         if (callback == nullptr) return EXTIF_ERR_NOT_SUPPORTED;
-        return callback(data, 0, desc);
+        return callback(data, s_scratch32, 0);
     }
     // The switch requester stays: every switch completion reaches it.
-    ExtifCallback callback = s_switch.load();
+    ExtifModeCallback callback = s_switch.load();
     extif_DbgPrint(9, "extif_mode_respSwitchAvMode:%s", callback != nullptr ? "ok" : "ng");
     extif_DbgPrint(9, "\tcb:%p\n", reinterpret_cast<void*>(callback));
     if (callback == nullptr) return EXTIF_ERR_NOT_SUPPORTED;
-    return callback(data, mode, desc);
+    return callback(data, s_scratch32, mode);
 }
 
 int32_t extif_mode_respHistogramStart(void* data, uint32_t, ExtifCmdDesc* desc) {
@@ -179,10 +187,10 @@ int32_t extif_mode_respHistogramStart(void* data, uint32_t, ExtifCmdDesc* desc) 
     return result;
 }
 
-int32_t extif_mode_respAudioOutSel(void* data, uint32_t, ExtifCmdDesc* desc) {
-    ExtifCallback callback = s_audio_out.exchange(nullptr);
+int32_t extif_mode_respAudioOutSel(void* data, uint32_t, ExtifCmdDesc*) {
+    ExtifModeCallback callback = s_audio_out.exchange(nullptr);
     if (callback == nullptr) return EXTIF_ERR_NOT_SUPPORTED;
-    return callback(data, 0, desc);
+    return callback(data, s_scratch16, 0);
 }
 
 int32_t extif_mode_respLensUpdate(void* data, uint32_t, ExtifCmdDesc* desc) {

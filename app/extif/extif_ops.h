@@ -79,11 +79,15 @@ int32_t EXTIF_FILE_CacheObjectFlush();
 
 // ---- mode family (layer 2) -------------------------------------------------------------------
 
-// One-shot requests keep their callback until the completion's responder calls it with
-// (completion record, value, descriptor): the mode byte for a switch, else 0.
+// One-shot requests keep their callback until the completion's responder calls it: the
+// switch, its cancel and the audio output select with (completion record, scratch record,
+// mode byte or 0) (ExtifModeCallback), the histogram start and the lens update with
+// (completion record, 0, descriptor).
+constexpr uint32_t EXTIF_MODE_SCRATCH32_SIZE = 32;
+constexpr uint32_t EXTIF_MODE_SCRATCH16_SIZE = 16;
 int32_t EXTIF_MODE_CheckIpcmTraffic(ExtifReqHead* record);
 int32_t EXTIF_MODE_NotifyIpcmTraffic(uint8_t open);
-int32_t EXTIF_MODE_SwitchAvMode(ExtifBodyReq* record);  // mode at body[0]
+int32_t EXTIF_MODE_SwitchAvMode(ExtifModeReq* record);  // mode at body[0]
 int32_t EXTIF_MODE_SetLiveviewMode(ExtifBodyReq* record);
 int32_t EXTIF_MODE_PanelOutSet(ExtifBodyReq* record);
 int32_t EXTIF_MODE_PanelOsdOutSet(uint8_t* record);
@@ -95,7 +99,7 @@ int32_t EXTIF_MODE_SetHdmiIdck(ExtifBodyReq* record);
 int32_t EXTIF_MODE_BacklightSet(uint8_t* record);
 int32_t EXTIF_MODE_DispMuteSet(ExtifBodyReq* record);
 int32_t EXTIF_MODE_HaifStart(uint32_t* record);
-int32_t EXTIF_MODE_AudioOutSel(ExtifBodyReq* record);
+int32_t EXTIF_MODE_AudioOutSel(ExtifModeReq* record);
 int32_t EXTIF_MODE_MediaCheckStart(ExtifCb8Req* record);  // parameter at data[0]
 int32_t EXTIF_MODE_LensUpdate(ExtifLensUpdateReq* record);
 int32_t EXTIF_MODE_BootKeyStatus(ExtifReqHead* record);

@@ -123,10 +123,7 @@ bool load_image(uint32_t* size, CmnCnfData* area, bool* too_large) {
 }
 
 int32_t send_evnt(uint16_t code, const uint8_t* bytes, size_t count) {
-    uint8_t m[EVNT_MGR_MSG_SIZE] = {};
-    std::memcpy(m + 2, &code, sizeof code);
-    std::memcpy(m + 4, bytes, count);
-    return EVNT_MGR_SendMsg(m) == 0 ? 0 : 10;
+    return mode_ctrl_SendEvnt(code, bytes, static_cast<uint32_t>(count)) == 0 ? 0 : 10;
 }
 
 // The end of the companion's transfer (receive task): the files go only once the update has

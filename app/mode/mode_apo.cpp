@@ -113,11 +113,6 @@ void start(Timer t, uint32_t ms) {
     s.slot[t] = number;
 }
 
-void send_evnt(uint16_t code) {
-    uint8_t m[EVNT_MGR_MSG_SIZE] = {};
-    std::memcpy(m + 2, &code, sizeof code);
-    EVNT_MGR_SendMsg(m);
-}
 
 void evaluate() {
     uint32_t value = power_save_seconds();
@@ -163,7 +158,7 @@ void evaluate() {
 }
 
 void apo_timeout() {
-    if (host_enabled() && item_enabled() && !has(kApoBlock)) send_evnt(kEvntApo);
+    if (host_enabled() && item_enabled() && !has(kApoBlock)) mode_ctrl_SendEvnt(kEvntApo);
 }
 
 void expiry(const uint8_t* p) {
@@ -176,11 +171,11 @@ void expiry(const uint8_t* p) {
         switch (t) {
             case kApo: apo_timeout(); break;
             case kMfc:
-                if (has(0x80)) send_evnt(kEvntMfc);
+                if (has(0x80)) mode_ctrl_SendEvnt(kEvntMfc);
                 break;
             case kCa: SYS_GPIO_Write(kGpioCaStamina, kGpioCaStamina); break;
             default:
-                if (!has(kDemoBlock) && s.media_detect == 1) send_evnt(kEvntDemo);
+                if (!has(kDemoBlock) && s.media_detect == 1) mode_ctrl_SendEvnt(kEvntDemo);
                 break;
         }
         return;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/core/cmn.h"
+#include "app/evnt/evnt_mgr.h"
 #include "app/mode/mode_local.h"
 #include "app/mode/mode_req.h"
 #include "app/stg/stg.h"
@@ -209,6 +210,13 @@ int32_t mode_ctrl_Post(uint16_t msg_class, uint16_t operation, const void* paylo
     return MODE_CTRL_SendMsg(&m, 0) == 0 ? 0 : 10;
 }
 
+int32_t mode_ctrl_SendEvnt(uint16_t code, const uint8_t* bytes, uint32_t count) {
+    EvntMsg m{};
+    m.code = code;
+    if (bytes != nullptr) std::memcpy(m.param, bytes, count < sizeof m.param ? count : sizeof m.param);
+    return EVNT_MGR_SendMsg(&m);
+}
+
 uint8_t mode_ctrl_StartRepeatTimer(uint32_t interval_ms, SysTimerCallback callback) {
     SysTimerSetting setting{SYS_TIMER_MODE_PERIODIC, interval_ms};
     uint8_t number = 0;
@@ -241,8 +249,10 @@ void mode_ctrl_ResetSections() {
 
 int32_t MODE_CTRL_SendMsg(const ModeMsg* message, int32_t wait) {
     if (message == nullptr) return 1;
-    int32_t tmo = wait == 1 ? -1 : wait == 2 ? -2 : 0;
-    return CMN_SndMbfTmo(MODE_CTRL_MBF, message, MODE_MSG_SIZE, tmo) < 0 ? 1 : 0;
+    // Without waiting a full mailbox fails the post at once, so that no requester (a timer or
+    // completion callback, a request function) stalls on the mode task.
+    if (wait != 1 && wait != 2) return CMN_SndMbfNoWait(MODE_CTRL_MBF, message, MODE_MSG_SIZE) < 0 ? 1 : 0;
+    return CMN_SndMbfTmo(MODE_CTRL_MBF, message, MODE_MSG_SIZE, wait == 1 ? -1 : -2) < 0 ? 1 : 0;
 }
 
 int32_t MODE_CTRL_ReqAppChange(const ModeAppChangeReq* record) {
@@ -284,7 +294,7 @@ namespace {
 
 int32_t mute_request(const ModeMuteReq* record, uint16_t operation, uint8_t requester) {
     ModeMsg m = message(MODE_MSG_CLASS_DISPLAY, operation);
-    put_word(&m, 4, record->mute_id);
+    put_word(&m, 4, record->control_id);
     m.payload[4] = requester;
     put_callback(&m, kCallbackAt12, record->callback);
     return send(m);
@@ -293,14 +303,14 @@ int32_t mute_request(const ModeMuteReq* record, uint16_t operation, uint8_t requ
 }  // namespace
 
 int32_t MODE_CTRL_ReqDispMute(const ModeMuteReq* record) {
-    if (record == nullptr || (record->mute_id & ~kDispMuteBits) != 0 || record->callback == nullptr) return 1;
-    mode_ctrl_BlogWord(kBlogDispMute, record->mute_id & 0xFF);
+    if (record == nullptr || (record->control_id & ~kDispMuteBits) != 0 || record->callback == nullptr) return 1;
+    mode_ctrl_BlogWord(kBlogDispMute, record->control_id & 0xFF);
     return mute_request(record, kDispOpMuteReq, kRequesterDisp);
 }
 
 int32_t MODE_CTRL_ReqYuvMute(const ModeMuteReq* record) {
-    if (record == nullptr || (record->mute_id & ~kYuvMuteBit) != 0 || record->callback == nullptr) return 1;
-    mode_ctrl_BlogWord(kBlogYuvMute, record->mute_id);
+    if (record == nullptr || (record->control_id & ~kYuvMuteBit) != 0 || record->callback == nullptr) return 1;
+    mode_ctrl_BlogWord(kBlogYuvMute, record->control_id);
     return mute_request(record, kDispOpYuvMuteReq, kRequesterYuv);
 }
 

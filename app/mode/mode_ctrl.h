@@ -83,7 +83,7 @@ int32_t MODE_CTRL_ReqMediaChange(const ModeMediaChangeReq* record);
 
 // Mute control ids: bits 0x37 for MODE_CTRL_ReqDispMute (0 too), 0x1000 or 0 for the YUV mute.
 struct ModeMuteReq {
-    uint32_t mute_id;
+    uint32_t control_id;
     ModeCtrlCallback callback;
 };
 int32_t MODE_CTRL_ReqDispMute(const ModeMuteReq* record);
@@ -129,14 +129,14 @@ int32_t MODE_CTRL_IsNotMovieMode();
 // The service host's answer to its HDMI clock request (forced output).
 int32_t MODE_CTRL_HostHdmiIdckComp(uint32_t result);
 // The audio-output completion of the display control block (record: the result byte).
-int32_t display_ctrl_CbNotifyAudioOutSetComp(void* status, uint32_t reserved, ExtifCmdDesc* desc);
+int32_t display_ctrl_CbNotifyAudioOutSetComp(void* status, uint8_t* scratch, uint32_t mode);
 
 // ---- notifications -------------------------------------------------------------------------------
 
 // The mode receiver's notification entry, in the event manager's thread: the 28-byte event
 // {16-bit source, 16-bit code, 24 bytes} becomes the control blocks' messages. 0 when every
 // message was posted, 1 for a null event or a failed post.
-int32_t MODE_CTRL_SendEventNotifyCb(const void* event);
+int32_t MODE_CTRL_SendEventNotifyCb(const uint8_t* event);
 
 // Host commands of category 38 (context must be null): codes 0x8040-0x805F, and the
 // accessory firmware check and transfer start of codes 0x8140-0x815F (answer byte written
@@ -155,3 +155,4 @@ int32_t MODE_CTRL_StgChangeCb(const StgNotifyView* notice);
 
 // The mode task's debug menu on the test FIFO: (argument count, arguments).
 int32_t MODE_DbgMenu(int32_t argc, const char* const* argv);
+

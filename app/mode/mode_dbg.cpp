@@ -162,12 +162,6 @@ const Row kMediaRows[] = {
 
 // ---- mode ------------------------------------------------------------------------------------------------
 
-int32_t send_evnt(uint16_t code, const uint8_t* bytes, size_t count) {
-    uint8_t m[EVNT_MGR_MSG_SIZE] = {};
-    std::memcpy(m + 2, &code, sizeof code);
-    std::memcpy(m + 4, bytes, count);
-    return EVNT_MGR_SendMsg(m);
-}
 
 int32_t o_appchg(int32_t argc, const char* const* argv) {
     if (argc != 4) return 0;
@@ -197,12 +191,12 @@ int32_t o_uudprogress(int32_t argc, const char* const* argv) {
     if (argc != 3) return 0;
     auto p = static_cast<uint16_t>(dec(argv[1]));
     const uint8_t bytes[3] = {static_cast<uint8_t>(p), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(dec(argv[2]))};
-    return send_evnt(0x705A, bytes, sizeof bytes);
+    return mode_ctrl_SendEvnt(0x705A, bytes, sizeof bytes);
 }
 int32_t o_uudcomp(int32_t argc, const char* const* argv) {
     if (argc != 2) return 0;
     const uint8_t r = static_cast<uint8_t>(dec(argv[1]));
-    return send_evnt(0x705B, &r, 1);
+    return mode_ctrl_SendEvnt(0x705B, &r, 1);
 }
 
 const Row kModeRows[] = {

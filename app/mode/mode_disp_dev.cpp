@@ -635,9 +635,9 @@ bool display_ctrl_AudioLookup(uint8_t switched_kind, uint8_t device_bits, uint8_
     return false;
 }
 
-int32_t display_ctrl_SendAudioOut(uint8_t setting, ExtifCallback callback) {
-    ExtifBodyReq r{};
-    r.head.callback = callback;
+int32_t display_ctrl_SendAudioOut(uint8_t setting, ExtifModeCallback callback) {
+    ExtifModeReq r{};
+    r.callback = callback;
     r.body[0] = setting <= 2 ? setting : 3;
     r.body[1] = 2;
     return EXTIF_MODE_AudioOutSel(&r);
@@ -650,7 +650,7 @@ void display_ctrl_CommitAudio() {
     g_disp.audio.new_audio_set = 4;
 }
 
-int32_t display_ctrl_CbNotifyAudioOutSetComp(void* status, uint32_t, ExtifCmdDesc*) {
+int32_t display_ctrl_CbNotifyAudioOutSetComp(void* status, uint8_t*, uint32_t) {
     if (status == nullptr) return 1;
     uint16_t failure = *static_cast<const uint8_t*>(status) != 0 ? 1 : 0;
     return mode_ctrl_Post(MODE_MSG_CLASS_DISPLAY, DISP_EV_AUDIO_OUT_SET_COMP, &failure, sizeof failure);

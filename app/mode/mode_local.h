@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "app/extif/extif_conv.h"
 #include "app/mode/mode_ctrl.h"
 #include "app/mode/mode_seq.h"
 #include "app/sys/sys_timer.h"
@@ -20,6 +21,10 @@ void mode_ctrl_BlogBytes(uint32_t code, const uint8_t* bytes, uint32_t count);
 
 // Posts {class, operation, payload bytes from byte 4} without waiting; 0, else 10.
 int32_t mode_ctrl_Post(uint16_t msg_class, uint16_t operation, const void* payload = nullptr, uint32_t length = 0);
+
+// Sends the event {0, code, payload bytes from byte 4 (at most 24)} to the event manager,
+// which routes it by code; the result of EVNT_MGR_SendMsg (nonzero: both sends failed).
+int32_t mode_ctrl_SendEvnt(uint16_t code, const uint8_t* bytes = nullptr, uint32_t count = 0);
 
 // ---- timers over the timer manager ----------------------------------------------------------------
 
@@ -102,7 +107,7 @@ void display_ctrl_NotifySeqState(uint16_t main_state, uint16_t sub_state);
 // kind and the device bits.
 bool display_ctrl_AudioLookup(uint8_t switched_kind, uint8_t device_bits, uint8_t* setting);
 // Sends EXTIF_CMD_ID_AUDIO_OUTSEL with the setting (0-2, others as 3) and the callback.
-int32_t display_ctrl_SendAudioOut(uint8_t setting, ExtifCallback callback);
+int32_t display_ctrl_SendAudioOut(uint8_t setting, ExtifModeCallback callback);
 void display_ctrl_SetNewAudio(uint8_t setting);
 void display_ctrl_CommitAudio();  // now = new, new = 4
 // Debug bytes for the state report.

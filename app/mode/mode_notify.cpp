@@ -149,13 +149,7 @@ void host_set(uint32_t offset, uint8_t value) {
     if (host_ram() != nullptr) host_ram()[offset] = value;
 }
 
-void hdmi_plug(uint8_t state) {
-    uint8_t m[EVNT_MGR_MSG_SIZE] = {};
-    const uint16_t code = 0x7033;
-    std::memcpy(m + 2, &code, sizeof code);
-    m[4] = state;
-    EVNT_MGR_SendMsg(m);
-}
+void hdmi_plug(uint8_t state) { mode_ctrl_SendEvnt(EVNT_CODE_HDMI, &state, 1); }
 
 void forced_output(uint32_t kind) {
     if (host_ram() != nullptr && host_ram()[kHostForcedBusy] != 0) return;
@@ -197,7 +191,7 @@ constexpr HostHandler kHostTable[32] = {
 
 }  // namespace
 
-int32_t MODE_CTRL_SendEventNotifyCb(const void* event) {
+int32_t MODE_CTRL_SendEventNotifyCb(const uint8_t* event) {
     if (event == nullptr) return 1;
     Event e;
     std::memcpy(&e, event, sizeof e);

@@ -138,7 +138,15 @@ struct PreOffRow {
     int32_t (*call)();
 };
 
-int32_t preoff_evnt() { return EVNT_MGR_ReqPreOff(preoff_done); }
+// The event manager's completions take its module id unsigned; its requests cannot fail.
+int32_t evnt_preoff_done(uint32_t module) { return preoff_done(static_cast<int32_t>(module)); }
+int32_t evnt_off_done(uint32_t module) { return off_done(static_cast<int32_t>(module)); }
+int32_t evnt_resume_done(uint32_t module) { return resume_done(static_cast<int32_t>(module)); }
+
+int32_t preoff_evnt() {
+    EVNT_MGR_ReqPreOff(evnt_preoff_done);
+    return 0;
+}
 int32_t preoff_rec_cam() { return REC_CAM_ReqPreOff(preoff_done); }
 int32_t preoff_play() { return PLAY_ReqPreOff(preoff_done); }
 int32_t preoff_stg() { return STG_PreOffReq(preoff_done); }
@@ -154,7 +162,10 @@ const PreOffRow kPreOffRows[] = {
     {"gps", preoff_gps},
 };
 
-int32_t off_evnt() { return EVNT_MGR_ReqOff(off_done); }
+int32_t off_evnt() {
+    EVNT_MGR_ReqOff(evnt_off_done);
+    return 0;
+}
 int32_t off_rec_cam() { return REC_CAM_ReqOff(off_done); }
 int32_t off_play() { return PLAY_ReqOff(off_done); }
 int32_t off_stg() { return STG_OffReq(off_done); }
@@ -171,7 +182,10 @@ const PreOffRow kOffRows[] = {
 };
 
 int32_t res_stg() { return STG_ResumeReq(resume_done); }
-int32_t res_evnt() { return EVNT_MGR_ReqAppResume(resume_done); }
+int32_t res_evnt() {
+    EVNT_MGR_ReqAppResume(evnt_resume_done);
+    return 0;
+}
 int32_t res_rec_cam() { return REC_CAM_Resume(resume_done); }
 int32_t res_mpr() { return MPRSRV_ReqResume(resume_done); }
 int32_t res_level() { return LEVEL_ReqResume(resume_done); }
@@ -306,7 +320,7 @@ int32_t mode_ctrl_ReqAudioOut(uint8_t switched_kind) {
     return 0;
 }
 
-int32_t mode_ctrl_CbNotifyAudioOutSetComp(void* data, uint32_t, ExtifCmdDesc*) {
+int32_t mode_ctrl_CbNotifyAudioOutSetComp(void* data, uint8_t*, uint32_t) {
     uint16_t failure = data != nullptr && *static_cast<const uint8_t*>(data) != 0 ? 1 : 0;
     return post(MODE_OP_AUDIO_OUT_COMP, &failure, sizeof failure);
 }
@@ -316,12 +330,8 @@ int32_t mode_ctrl_ReqEvntCtrl(uint8_t application, uint8_t end) {
     if (application >= 18 || end > 1) return 1;
     uint8_t code = application == 17 ? 1 : application == 16 ? 2 : application;
     bool group1 = application == 1 || application == 8 || application == 10 || application == 17;
-    uint8_t m[EVNT_MGR_MSG_SIZE] = {};
-    std::memcpy(m + 2, &kEvntCtrlChange, sizeof kEvntCtrlChange);
-    m[4] = group1 ? 1 : 2;
-    m[5] = code;
-    m[6] = end == 0 ? 0 : 2;
-    return EVNT_MGR_SendMsg(m) == 0 ? 0 : 1;
+    const uint8_t bytes[3] = {static_cast<uint8_t>(group1 ? 1 : 2), code, static_cast<uint8_t>(end == 0 ? 0 : 2)};
+    return mode_ctrl_SendEvnt(kEvntCtrlChange, bytes, sizeof bytes) == 0 ? 0 : 1;
 }
 
 int32_t mode_ctrl_ReqPreOff() {

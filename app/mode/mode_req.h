@@ -67,7 +67,7 @@ int32_t mode_ctrl_ReqMuteCtrl();
 // The audio output of kind D for the current display device through the display control
 // block's lookup; 1 when no change is needed or the request was refused.
 int32_t mode_ctrl_ReqAudioOut(uint8_t switched_kind);
-int32_t mode_ctrl_CbNotifyAudioOutSetComp(void* data, uint32_t reserved, ExtifCmdDesc* desc);
+int32_t mode_ctrl_CbNotifyAudioOutSetComp(void* data, uint8_t* scratch, uint32_t mode);
 // Event-control message 0x703A: 1 for applications 18 and above or an end other than 0, 1.
 int32_t mode_ctrl_ReqEvntCtrl(uint8_t application, uint8_t end);
 // Pre-off, off and resume requests to the services, between their marks.

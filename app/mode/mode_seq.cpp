@@ -188,12 +188,6 @@ constexpr uint16_t kEvntConnectAnswer = 0x7009;
 constexpr uint16_t kEvntConnectKind = 0x700A;
 constexpr uint16_t kEvntJack = 0x3000;
 
-void send_evnt(uint16_t code, const uint8_t* bytes, size_t count) {
-    uint8_t m[EVNT_MGR_MSG_SIZE] = {};
-    std::memcpy(m + 2, &code, sizeof code);
-    std::memcpy(m + 4, bytes, count);
-    EVNT_MGR_SendMsg(m);
-}
 
 void connection_kind(uint32_t kind) {
     switch (kind) {
@@ -208,7 +202,7 @@ void connection_kind(uint32_t kind) {
         default: break;
     }
     const uint8_t answer = static_cast<uint8_t>(kind);
-    send_evnt(kEvntConnectAnswer, &answer, 1);
+    mode_ctrl_SendEvnt(kEvntConnectAnswer, &answer, 1);
 }
 
 void service_status(uint32_t status) {
@@ -224,10 +218,10 @@ void service_status(uint32_t status) {
     }
     if (status != 0) {
         const uint8_t kind = 7;
-        send_evnt(kEvntConnectKind, &kind, 1);
+        mode_ctrl_SendEvnt(kEvntConnectKind, &kind, 1);
     } else {
         const uint8_t jack[2] = {0, 0};
-        send_evnt(kEvntJack, jack, sizeof jack);
+        mode_ctrl_SendEvnt(kEvntJack, jack, sizeof jack);
     }
 }
 
@@ -505,8 +499,8 @@ void mode_ctrl_NotifyUsbStop(uint8_t application, uint8_t result) {
 // ---- mode switch ---------------------------------------------------------------------------------------
 
 int32_t mode_ctrl_ReqModeSw(uint8_t kind, uint8_t value) {
-    ExtifBodyReq request{};
-    request.head.callback = mode_ctrl_CbModeSwComp;
+    ExtifModeReq request{};
+    request.callback = mode_ctrl_CbModeSwComp;
     switch (kind) {
         case 2: case 6: case 9: case 10: case 18: case 19: break;
         case 1:
@@ -526,7 +520,7 @@ int32_t mode_ctrl_ReqModeSw(uint8_t kind, uint8_t value) {
     return rc == 0 ? 0 : 1;
 }
 
-int32_t mode_ctrl_CbModeSwComp(void* data, uint32_t, ExtifCmdDesc*) {
+int32_t mode_ctrl_CbModeSwComp(void* data, uint8_t*, uint32_t) {
     CMN_SchedClockMark("MODE_SW Comp.");
     if (data == nullptr) return 1;
     const auto* cmp = static_cast<const ExtifSwitchModeCmp*>(data);

@@ -221,7 +221,7 @@ void mode_ctrl_NotifyUsbStop(uint8_t application, uint8_t result);
 // MODE_SW of the companion processor: kinds 1, 2, 6, 9, 10, 16, 17, 18, 19 (others sent as
 // 17). 1 when EXTIF refused.
 int32_t mode_ctrl_ReqModeSw(uint8_t kind, uint8_t value);
-int32_t mode_ctrl_CbModeSwComp(void* data, uint32_t reserved, ExtifCmdDesc* desc);
+int32_t mode_ctrl_CbModeSwComp(void* data, uint8_t* scratch, uint32_t mode);
 bool mode_ctrl_IsModeSwitching();
 bool mode_ctrl_IsMovieMode();
 int32_t mode_ctrl_GetLastModeSw(uint8_t* kind);

@@ -26,10 +26,8 @@ constexpr uint16_t kEvntLensEnd = 0x705B;
 void go(uint16_t sub) { mode_ctrl_SetState(MODE_MAIN_FIRMUP, sub); }
 
 void lens_update_failed() {
-    uint8_t m[EVNT_MGR_MSG_SIZE] = {};
-    std::memcpy(m + 2, &kEvntLensEnd, sizeof kEvntLensEnd);
-    m[4] = 1;
-    EVNT_MGR_SendMsg(m);
+    const uint8_t failed = 1;
+    mode_ctrl_SendEvnt(kEvntLensEnd, &failed, 1);
 }
 
 int32_t park_app(const ModeSeqEvent* e) { return e->code == MODE_EVT_APP_CHANGE_REQ ? mode_ctrl_Park(e) : 1; }

@@ -94,7 +94,7 @@ int32_t media_check_handler(const ModeSeqEvent* e) {
 }
 
 void off_comp_entry() {
-    Fmgr_Init();
+    Fmgr_StopDetect();
     s_response = 0;
     s_mpr_off_flag = 0;
     mode_ctrl_ReqShutOff();

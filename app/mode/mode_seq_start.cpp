@@ -216,9 +216,7 @@ void off_entry() {
     if (mode_ctrl_AccyFileExists() != 0 || CMN_BkupRead(kItemAccyPending) != 1) {
         SYS_RL_Set(kRlFactorAccyUpdate, SYS_RL_MODE_CLEAR);
     } else {
-        uint8_t m[EVNT_MGR_MSG_SIZE] = {};
-        std::memcpy(m + 2, &kEvntAccyPending, sizeof kEvntAccyPending);
-        EVNT_MGR_SendMsg(m);
+        mode_ctrl_SendEvnt(kEvntAccyPending);
         mode_ctrl_ReportAccyPending();
     }
     EVNT_MGR_ReqStartEventNotify();

@@ -72,11 +72,6 @@ uint8_t s_send_buffer[kSendBufferSize];
 
 void go(uint16_t sub) { mode_ctrl_SetState(MODE_MAIN_USB, sub); }
 
-void send_evnt(uint16_t code) {
-    uint8_t m[EVNT_MGR_MSG_SIZE] = {};
-    std::memcpy(m + 2, &code, sizeof code);
-    EVNT_MGR_SendMsg(m);
-}
 
 uint16_t get16(const uint8_t* p) {
     uint16_t v;
@@ -277,7 +272,7 @@ int32_t usb_handler(const ModeSeqEvent* e) {
             if (e->val1 == 1) {
                 s_lens_awaited = 1;
                 s_state1_pending = 1;
-                send_evnt(kEvntUpdaterStarted);
+                mode_ctrl_SendEvnt(kEvntUpdaterStarted);
                 mode_ctrl_ClearLensVersion();
                 go(kWaitGetLensVersion);
             } else if (e->val1 == 2) {
@@ -398,7 +393,7 @@ int32_t lens_version_handler(const ModeSeqEvent* e) {
 
 void uud_entry() {
     mode_ctrl_FwSwitchToUpdater();
-    send_evnt(kEvntSwitchToUpdater);
+    mode_ctrl_SendEvnt(kEvntSwitchToUpdater);
 }
 
 int32_t uud_handler(const ModeSeqEvent* e) {

@@ -280,6 +280,10 @@ void tsk_sys_error() {
 
     double stalled = 0.0;  // seconds the heartbeat counter did not change
     uint32_t fatal_code = 0;
+    // The counter as last compared: a cycle starts from it rather than from a fresh read,
+    // so a beat that lands between one cycle's comparison and the next cycle's start is
+    // still seen (a fresh read there would take it as the new start and lose it).
+    uint32_t h_seen = heartbeat(hb_area);
     while (fatal_code == 0) {
         if ((flags & SYS_ERR_FLAG_SUPERVISE) == 0) {
             sleep_seconds(kSleepSeconds);
@@ -287,7 +291,7 @@ void tsk_sys_error() {
         }
         timespec t0{};
         posix::clock_gettime(CLOCK_MONOTONIC, &t0);
-        uint32_t h0 = heartbeat(hb_area);
+        uint32_t h0 = h_seen;
 
         SysSerrRecord record{0, arm_value};
         posix::ioctl(serr, SYS_SERR_IOC_ARM, &record);
@@ -318,7 +322,8 @@ void tsk_sys_error() {
         if (limit == 0.0) continue;
         timespec t1{};
         posix::clock_gettime(CLOCK_MONOTONIC, &t1);
-        if (heartbeat(hb_area) != h0) {
+        h_seen = heartbeat(hb_area);
+        if (h_seen != h0) {
             stalled = 0.0;
             continue;
         }

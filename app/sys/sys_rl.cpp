@@ -93,8 +93,10 @@ void sys_rl_Init() {
     if (pRlBaseLogicalAddr != nullptr) area_word(SYS_RL_AREA_EFFECTIVE).store(new_rl_status);
     shared_rl_status.store(new_rl_status);
     for (auto& slot : s_slots) slot.store(0);
-    // The published start mask is the companion's first state: "locked" is not signalled
-    // again at the first change that leaves it locked.
+    // Starts at 1 for a non-zero start mask, not at 0: the published start mask is already
+    // the companion's state, so "locked" is not signalled again at the first change that
+    // leaves it locked, and clearing the start factors one by one signals once, when the
+    // last one goes. Starting at 0 would signal "locked" at the first change instead.
     last_rl_result = new_rl_status != 0 ? 1 : 0;
     if (pRlBaseLogicalAddr != nullptr) area_word(SYS_RL_AREA_PENDING).store(0);
 }

@@ -226,3 +226,36 @@ uint32_t dfm_DpofComposeDrive(uint8_t drive, uint8_t date_form, const char* mode
     });
     return dfm_DpofCompose(list, count, date_form, model_name, now, buffer);
 }
+
+uint32_t dfm_DpofAddJob(uint8_t drive, const DfmDpofInfoWork* p) {
+    if (!drive_ok(drive) || p == nullptr) return DFM_ERR_ARGUMENT;
+    DfmDpofInfo job{p->quantity, p->year, p->month, p->day, DFM_DPOF_FLAG_FMT_OK, 0, {}};
+    std::memcpy(job.prefix, p->prefix, DFM_PREFIX_LEN);
+    return add_drive_job(drive, p->keyword, job);
+}
+
+void dfm_DpofRemoveJob(uint8_t drive, uint32_t keyword) {
+    if (!drive_ok(drive)) return;
+    DfmListHeader& h = jobs(drive);
+    uint16_t node = DFM_LIST_INITDATA;
+    void* data = nullptr;
+    if (dfm_KeyListFind(&h, keyword, h.used, h.head, h.tail, &node, &data) != DFM_ERR_OK) return;
+    DfmMediaInfo& mi = dfm_mediaInfo[drive];
+    uint16_t quantity = static_cast<const DfmDpofInfo*>(data)->quantity;
+    mi.dpoftotalNum = static_cast<uint16_t>(mi.dpoftotalNum >= quantity ? mi.dpoftotalNum - quantity : 0);
+    dfm_KeyListDelete(&h, keyword, h.used, &h.head, &h.tail, &node);
+    mi.dpofStatus |= DFM_DPOF_DIRTY;
+}
+
+void dfm_DpofRemoveFolderJobs(uint8_t drive, uint16_t folder) {
+    if (!drive_ok(drive)) return;
+    uint32_t doomed[DFM_DPOF_JOB_MAX];
+    uint16_t count = 0;
+    each(jobs(drive), [&](uint32_t key, void*) {
+        if (dfm_GetFolderNo(key) != folder || count >= DFM_DPOF_JOB_MAX) return;
+        DfmObjectId id{folder, dfm_GetObjNo(key), drive};
+        uint8_t protect = 0;
+        if (DFM_ObjGetObjectProtect(&id, &protect) != DFM_ERR_OK || protect == 0) doomed[count++] = key;
+    });
+    for (uint16_t i = 0; i < count; ++i) dfm_DpofRemoveJob(drive, doomed[i]);
+}

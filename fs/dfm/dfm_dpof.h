@@ -31,50 +31,10 @@ struct DfmDpofInfo {
 };
 static_assert(sizeof(DfmDpofInfo) == 12, "drive job layout");
 
-// A job of a client's list (12 bytes).
-struct DfmDpofClientJob {
-    char prefix[DFM_PREFIX_LEN];
-    uint16_t year;
-    uint8_t month;
-    uint8_t day;
-    uint8_t flag;  // 1 when copied from the drive list
-    uint8_t quantity;
-    uint8_t spare[2];
-};
-static_assert(sizeof(DfmDpofClientJob) == 12, "client job layout");
-
-struct DfmKeyWordParam {
-    uint16_t folder;
-    uint16_t object;
-};
-
-// The record of DFM_DpofListOperation.
-struct DfmDpofListOp {
-    uint8_t operation;  // 1 add, 2 delete, 3 modify, 4 get
-    uint16_t folder;
-    uint16_t object;
-    uint8_t drive;
-    DfmListHeader* list;
-    DfmDpofClientJob* job;  // in for add and modify; out (the record's address) for get
-};
-
-constexpr uint8_t DFM_DPOF_OP_ADD = 1;
-constexpr uint8_t DFM_DPOF_OP_DELETE = 2;
-constexpr uint8_t DFM_DPOF_OP_MODIFY = 3;
-constexpr uint8_t DFM_DPOF_OP_GET = 4;
-
 extern DfmListHeader dfm_dpofHeader[2];
 
 // The drive's job list emptied (capacity 998).
 void dfm_DpofInitDrive(uint8_t drive);
-uint32_t DFM_DpofCreateKeyWord(const DfmKeyWordParam* param);
-void DFM_SplitKeyWord(uint32_t keyword, uint16_t* folder, uint16_t* object);
-uint32_t DFM_DpofFileProtectInfo(uint8_t drive, uint8_t* protect);
-uint32_t DFM_DpofGetDpofCount(const DfmObjectId* object, uint8_t* count);
-uint32_t DFM_DpofGetDpofTotalCount(DfmListHeader* list, uint16_t* total);
-uint32_t DFM_DpofUpdate(uint8_t drive, DfmListHeader* list);
-uint32_t DFM_DpofListOperation(DfmDpofListOp* op);
-uint32_t DFM_DpofListCmp(uint8_t drive, DfmListHeader* list, uint32_t* equal);
 // Copies the drive list into a client list over the client's pools (the get-list request).
 uint32_t dfm_DpofCopyToClient(uint8_t drive, DfmListHeader* list, DfmListNode* pool, DfmDpofClientJob* records,
                               uint16_t capacity, uint16_t* total);
@@ -84,3 +44,21 @@ void dfm_DpofAttachFolder(uint8_t drive, uint16_t folder, DfmDpofInfoWork* parse
 // The file's text for the drive's list; its length.
 uint32_t dfm_DpofComposeDrive(uint8_t drive, uint8_t date_form, const char* model_name, const SysRtcDateTime* now,
                               char* buffer);
+// A parsed job added to the drive's list as a drive job (flags 0x80).
+uint32_t dfm_DpofAddJob(uint8_t drive, const DfmDpofInfoWork* job);
+// Removes the job of one object (dpofStatus 0x40 when there was one).
+void dfm_DpofRemoveJob(uint8_t drive, uint32_t keyword);
+// Removes the jobs of a folder whose object is not in the folder's list or is not
+// protected (dpofStatus 0x40 when one goes).
+void dfm_DpofRemoveFolderJobs(uint8_t drive, uint16_t folder);
+
+// ---- print-order file on the card (dfm_dpof_req.cpp, tsk_file_dfm only) -----------------------
+
+// The accepted jobs of the last read (dfm_dpofinfo_work).
+DfmDpofInfoWork* dfm_DpofParsedJobs();
+// Reads "/MISC/AUTPRINT.MRK" and parses it against the folder table, setting the
+// outcome bits of dpofStatus; the number of accepted jobs.
+uint32_t dfm_DpofReadFile(uint8_t drive, uint16_t* accepted);
+// The lazy read: when the drive holds objects, the file exists, the list is empty and the
+// read is still pending (0x80), the file's jobs become the drive's list.
+uint32_t dfm_DpofLoadIfPending(uint8_t drive);

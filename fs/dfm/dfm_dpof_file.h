@@ -16,12 +16,6 @@ constexpr size_t DFM_DPOF_PATH_MAX = 31;    // source path characters
 constexpr size_t DFM_DPOF_DATE_MAX = 11;    // date text characters
 constexpr size_t DFM_DPOF_MODEL_MAX = 10;   // model-name characters in the creator text
 
-// Date imprint forms.
-constexpr uint8_t DFM_DPOF_DATE_NONE = 0;
-constexpr uint8_t DFM_DPOF_DATE_MONTH_NAME = 1;  // MAY.21.2009
-constexpr uint8_t DFM_DPOF_DATE_DAY_FIRST = 2;   // 21.05.2009
-constexpr uint8_t DFM_DPOF_DATE_YEAR_FIRST = 4;  // 2009.05.21
-
 constexpr uint8_t DFM_DPOF_FLAG_FMT_OK = 0x80;
 constexpr uint8_t DFM_DPOF_FLAG_FMT_NG = 0xe0;
 

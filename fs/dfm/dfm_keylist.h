@@ -7,40 +7,11 @@
 
 #include <cstdint>
 
+#include "fs/dfm/dfm.h"
+
 constexpr uint16_t DFM_LIST_INITDATA = 0xffff;  // no node
 constexpr uint8_t DFM_LIST_ADD_SORTED = 2;      // mode of dfm_KeyListAdd; any other appends
 constexpr uint16_t DFM_SORT_BUF_SIZE = 9999;    // nodes a sorted list may hold
-
-// One node. The record of node i lies at the record area + i x record size; the area's
-// base is kept in node 0's data pointer from initialisation on.
-struct DfmListNode {
-    uint16_t prev;
-    uint16_t next;
-    uint32_t key;
-    void* data;
-};
-
-// A pool's header; its own head and tail serve a list kept in the header (the print-order
-// jobs), other lists keep theirs in their owners' records.
-struct DfmListHeader {
-    DfmListNode* pool;
-    uint16_t head;
-    uint16_t tail;
-    uint16_t freeHead;
-    uint16_t allocated;  // slots ever handed out; those at and above are fresh
-    uint16_t used;       // nodes now in lists
-    uint16_t capacity;   // 0: not initialised
-    uint16_t dataSize;
-    uint32_t cache[3];   // node << 16 | ordinal position, most recent first; all-ones empty
-};
-
-struct DfmListParam {
-    DfmListHeader* header;
-    DfmListNode* pool;
-    uint16_t capacity;
-    uint16_t dataSize;
-    void* dataArea;
-};
 
 bool dfm_KeyListSetup(DfmListHeader* header, DfmListNode* pool, uint16_t capacity, uint16_t data_size,
                       void* data_area, DfmListParam* param);

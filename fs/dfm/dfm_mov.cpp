@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstring>
 
 #include "app/stg/stg.h"
@@ -161,6 +162,7 @@ uint32_t DFM_MovAddDir(uint8_t drive, uint16_t folder) {
     dfm_SetBit(m.movDirInfo.movRecDirNoTbl, bit);
     m.movRecCurrentDirNo = folder;
     dfm_ClearBit(dfm_movDirMemFlagTbl, bit);
+    dfm_MovPrintInfo(drive, false);
     return DFM_ERR_OK;
 }
 
@@ -176,6 +178,7 @@ uint32_t DFM_MovAddObject(uint8_t drive, uint16_t folder, uint16_t number) {
         uint8_t kind = dfm_movRecFormat == DFM_MOV_MP4_FORMAT_SD ? 2 : 1;
         f.movPlayFileNoTbl[number - 1] = static_cast<uint8_t>(f.movPlayFileNoTbl[number - 1] | 1 | 1 << kind);
     }
+    dfm_MovPrintInfo(drive, false);
     return DFM_ERR_OK;
 }
 
@@ -234,5 +237,177 @@ uint32_t DFM_DirGetMovieDirPath(const DfmFolderId* folder, char* path) {
                                                                                  : DFM_MP4_FORMAT_TYPE_MPEG4,
                         suffix);
     dfm_MakeMovieFolderPath(folder->drive, folder->folder, suffix, 0, path);
+    return DFM_ERR_OK;
+}
+
+// ---- current folders and their files ------------------------------------------------------------
+
+namespace {
+
+// The lowest kind (1..4) marked in a play-file byte; 0 when none.
+uint8_t file_kind(uint8_t byte) {
+    for (uint8_t k = 1; k <= 4; ++k) {
+        if ((byte & (1u << k)) != 0) return k;
+    }
+    return 0;
+}
+
+uint8_t other_type(uint8_t type) {
+    return type == DFM_MP4_FORMAT_TYPE_AVC ? DFM_MP4_FORMAT_TYPE_MPEG4 : DFM_MP4_FORMAT_TYPE_AVC;
+}
+
+// The movie type of a folder's existing movie folder: the current type first.
+bool folder_type(const DfmMovCurrentInfo& m, uint16_t folder, uint8_t* type) {
+    if (in_table(m.movDirInfo.movRecDirNoTbl, folder)) {
+        *type = m.movRecType;
+        return true;
+    }
+    if (in_table(m.movDirInfo.movRecBackDirNoTbl, folder)) {
+        *type = other_type(m.movRecType);
+        return true;
+    }
+    return false;
+}
+
+void print_folder_table(uint8_t drive, const char* name, const uint8_t* table) {
+    std::printf("------- dfm_MovCurrentInfo[%d]->movDirInfo.%s = [", drive, name);
+    for (uint16_t f = DFM_FOLDER_MIN; f <= DFM_FOLDER_MAX; ++f) {
+        if (dfm_TestBit(table, f - DFM_FOLDER_MIN)) std::printf("%03u, ", f);
+    }
+    std::printf("]\n");
+}
+
+void print_file_table(uint8_t drive, const char* name, const uint8_t* table) {
+    std::printf("------- dfm_MovCurrentInfo[%d]->movFileInfo.%s = [", drive, name);
+    for (uint32_t n = 1; n <= DFM_OBJECT_MAX; ++n) {
+        if (dfm_TestBit(table, n - 1)) std::printf("%04u, ", n);
+    }
+    std::printf("]\n");
+}
+
+void print_rule() {
+    for (int i = 0; i < 87; ++i) std::putchar('~');
+    std::putchar('\n');
+}
+
+}  // namespace
+
+void dfm_MovPrintInfo(uint8_t drive, bool always) {
+    if (!dfm_CheckDrive(drive) || (!always && gb_DfmDbgDetailFlag != 1)) return;
+    const DfmMovCurrentInfo& m = mov(drive);
+    int d = drive;
+    std::putchar('\n');
+    print_rule();
+    std::printf("======= DFM_Start DFM MOV INFO\n");
+    std::printf("------- dfm_MovCurrentInfo[%d]->status = %d\n", d, m.status);
+    std::printf("        [%d] = DFM_MOV_INFO_STATE_NG [%d] = DFM_MOV_INFO_STATE_OK\n", 0, 1);
+    std::printf("------- dfm_MovCurrentInfo[%d]->drive = %d\n", d, m.drive);
+    std::printf("------- dfm_MovCurrentInfo[%d]->mpRootStatus = %d\n", d, m.mpRootStatus);
+    std::printf("        [%d] = DFM_DIRSTATE_NONE [%d] = DFM_DIRSTATE_MEDIA\n", 0, 2);
+    std::printf("------- dfm_MovCurrentInfo[%d]->movRecType = %d\n", d, m.movRecType);
+    std::printf("        [%d] = DFM_MP4_FORMAT_TYPE_MPEG4 [%d] = DFM_MP4_FORMAT_TYPE_AVC\n", 0, 1);
+    std::printf("------- dfm_movRecFormat = %d\n", dfm_movRecFormat);
+    std::printf("        [%d] = DFM_MOV_MP4_FORMAT_HD [%d] = DFM_MOV_MP4_FORMAT_SD\n", 0, 1);
+    std::printf("------- dfm_MovCurrentInfo[%d]->movRecCurrentDirNo = %d\n", d, m.movRecCurrentDirNo);
+    std::printf("------- dfm_MovCurrentInfo[%d]->movPlayCurrentDirNo = %d\n", d, m.movPlayCurrentDirNo);
+    std::printf("------- dfm_MovCurrentInfo[%d]->movDirInfo.totalDirNum = %d\n", d, m.movDirInfo.totalDirNum);
+    print_folder_table(drive, "movRecDirNoTbl", m.movDirInfo.movRecDirNoTbl);
+    print_folder_table(drive, "movRecBackDirNoTbl", m.movDirInfo.movRecBackDirNoTbl);
+    print_folder_table(drive, "movReptDirNoTbl", m.movDirInfo.movReptDirNoTbl);
+    const DfmMovFileInfo& f = m.movFileInfo;
+    print_file_table(drive, "movRecFielNoTbl", f.movRecFielNoTbl);
+    std::printf("------- dfm_MovCurrentInfo[%d]->movFileInfo.movRecFielNo = [%d]\n", d, f.movRecFielNo);
+    std::printf("------- dfm_MovCurrentInfo[%d]->movFileInfo.movPlayFileNoTbl = [", d);
+    for (uint32_t n = 1; n <= DFM_OBJECT_MAX; ++n) {
+        uint8_t byte = f.movPlayFileNoTbl[n - 1];
+        if ((byte & 1) != 0) std::printf("%04u:%d, ", n, file_kind(byte));
+    }
+    std::printf("]\n");
+    print_file_table(drive, "movProtectPlayFileNoTbl", f.movProtectPlayFileNoTbl);
+    print_file_table(drive, "movReptPlayFileNoTbl", f.movReptPlayFileNoTbl);
+    print_file_table(drive, "movReptPlayFileNoInfoTbl", f.movReptPlayFileNoInfoTbl);
+    std::printf("------- dfm_MovCurrentInfo[%d]->movFileInfo.movPlayFielNo = [%d]\n", d, f.movPlayFielNo);
+    print_rule();
+    std::fflush(stdout);
+}
+
+uint32_t DFM_MovSetCurrentDir(uint8_t drive, uint8_t kind, uint16_t folder) {
+    if (!dfm_CheckDrive(drive) || kind > DFM_MOV_KIND_BOTH) return DFM_ERR_ARGUMENT;
+    DfmMovCurrentInfo& m = mov(drive);
+    if (m.mpRootStatus != DFM_DIRSTATE_MEDIA) return DFM_ERR_NOT_DIR;
+    bool is_rec = m.movRecCurrentDirNo == folder, is_play = m.movPlayCurrentDirNo == folder;
+    bool already = kind == DFM_MOV_KIND_REC ? is_rec : kind == DFM_MOV_KIND_PLAY ? is_play : is_rec && is_play;
+    if (!already) {
+        uint8_t scan = kind;
+        if (kind == DFM_MOV_KIND_BOTH) scan = is_play ? DFM_MOV_KIND_REC : is_rec ? DFM_MOV_KIND_PLAY : DFM_MOV_KIND_BOTH;
+        uint32_t r = dfm_MovScanFolder(drive, folder, scan);
+        if (r != DFM_ERR_OK) return r;
+        if (kind != DFM_MOV_KIND_REC) m.movPlayCurrentDirNo = folder;
+        if (kind != DFM_MOV_KIND_PLAY) m.movRecCurrentDirNo = folder;
+    }
+    dfm_MovPrintInfo(drive, false);
+    return DFM_ERR_OK;
+}
+
+uint32_t DFM_MovRefreshDir(const void* record, uint8_t drive) {
+    if (record == nullptr || !dfm_CheckDrive(drive)) return DFM_ERR_ARGUMENT;
+    const DfmMovCurrentInfo& m = mov(drive);
+    uint16_t rec = m.movRecCurrentDirNo, play = m.movPlayCurrentDirNo;
+    if (m.mpRootStatus != DFM_DIRSTATE_MEDIA || rec == 0 || play == 0) return DFM_ERR_ARGUMENT;
+    uint32_t r;
+    if (rec == play) {
+        r = dfm_MovScanFolder(drive, rec, DFM_MOV_KIND_BOTH);
+    } else {
+        r = dfm_MovScanFolder(drive, rec, DFM_MOV_KIND_REC);
+        if (r == DFM_ERR_OK) r = dfm_MovScanFolder(drive, play, DFM_MOV_KIND_PLAY);
+    }
+    dfm_MovPrintInfo(drive, false);
+    return r;
+}
+
+uint32_t DFM_MovGetObjectPath(const DfmObjectId* object, uint16_t kind, uint8_t type, char* path) {
+    if (object == nullptr || path == nullptr || !dfm_CheckDrive(object->drive) ||
+        !dfm_CheckFolderNo(object->folder, 0) || object->object > DFM_OBJECT_MAX) {
+        return DFM_ERR_ARGUMENT;
+    }
+    char suffix[DFM_SUFFIX_LEN];
+    dfm_MakeMovieSuffix(type == DFM_MP4_FORMAT_TYPE_AVC ? DFM_MP4_FORMAT_TYPE_AVC : DFM_MP4_FORMAT_TYPE_MPEG4, suffix);
+    dfm_MakeMovieFolderPath(object->drive, object->folder, suffix, 1, path);
+    char name[16];
+    dfm_MakeObjName(object->object, 0, kind, nullptr, name);
+    std::strcat(path, name);
+    return DFM_ERR_OK;
+}
+
+uint32_t DFM_MovGetPlayObjectPath(uint8_t drive, uint8_t name_kind, uint16_t folder, uint16_t number, char* path) {
+    if (!dfm_CheckDrive(drive) || path == nullptr || !dfm_CheckObjNo(number, 0)) return DFM_ERR_ARGUMENT;
+    const DfmMovCurrentInfo& m = mov(drive);
+    if (folder == 0 || folder != m.movPlayCurrentDirNo) return DFM_ERR_ARGUMENT;
+    uint8_t type = 0;
+    if (!folder_type(m, folder, &type)) return DFM_ERR_NOT_DIR;
+    uint8_t byte = m.movFileInfo.movPlayFileNoTbl[number - 1];
+    if ((byte & 1) == 0) return DFM_ERR_NOT_OBJNO;
+    char suffix[DFM_SUFFIX_LEN];
+    dfm_MakeMovieSuffix(type, suffix);
+    dfm_MakeMovieFolderPath(drive, folder, suffix, 1, path);
+    char name[16] = {};
+    dfm_MakeMp4FileName(number, file_kind(byte), name_kind, type, name);
+    std::strcat(path, name);
+    return DFM_ERR_OK;
+}
+
+uint32_t DFM_MovIsObjectExist(uint8_t drive, uint16_t folder, uint16_t number) {
+    if (!dfm_CheckDrive(drive) || !dfm_CheckObjNo(number, 0)) return 0;
+    const DfmMovCurrentInfo& m = mov(drive);
+    if (folder == 0 || folder != m.movPlayCurrentDirNo) return 0;
+    return (m.movFileInfo.movPlayFileNoTbl[number - 1] & 1) != 0 ? 1 : 0;
+}
+
+uint32_t DFM_MovGetObjectProtect(uint8_t drive, uint16_t folder, uint16_t number, uint32_t* protect) {
+    if (!dfm_CheckDrive(drive) || protect == nullptr || !dfm_CheckObjNo(number, 0)) return DFM_ERR_ARGUMENT;
+    const DfmMovCurrentInfo& m = mov(drive);
+    // The protect table holds the play folder's files only.
+    if (folder == 0 || folder != m.movPlayCurrentDirNo) return DFM_ERR_ARGUMENT;
+    *protect = dfm_TestBit(m.movFileInfo.movProtectPlayFileNoTbl, number - 1u) ? 1 : 0;
     return DFM_ERR_OK;
 }

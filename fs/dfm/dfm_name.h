@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fs/dfm/dfm.h"
+
 constexpr uint16_t DFM_FOLDER_MIN = 100;
 constexpr uint16_t DFM_FOLDER_MAX = 999;
 constexpr uint16_t DFM_FOLDER_COUNT = 900;
@@ -38,12 +40,6 @@ constexpr uint8_t DFM_ENTRY_ATTR_DIR = 0x10;
 
 // Classes of dfm_ParseMovieFolder and dfm_ParseMp4File.
 constexpr uint8_t DFM_MOV_CLASS_NONE = 0xff;
-
-struct DfmDate {
-    uint16_t year;
-    uint8_t month;
-    uint8_t day;
-};
 
 // A directory entry as the file manager's directory read delivers it (28 bytes).
 struct DfmDirEntry {

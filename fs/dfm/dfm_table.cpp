@@ -3,11 +3,15 @@
 #include <cstring>
 
 #include "app/stg/stg.h"
+#include "app/sys/sys_rtc.h"
+#include "fs/dfm/dfm_card.h"
 #include "fs/dfm/dfm_dpof.h"
+#include "fs/dfm/dfm_task.h"
 #include "fs/file_ctrl/file_backup.h"
+#include "fs/fmgr/fmgr.h"
 
 DfmCtrlInfo dfm_CtrlInfo;
-DfmMediaInfo dfm_mediaInfo[2];
+DfmMediaInfo dfm_mediaInfo[2];  // dirInfo set by dfm_InitTables
 DfmListHeader dfm_objHeader;
 DfmDirInfo dfm_recDirInfo;
 uint16_t dfm_lockFolderNo[2];
@@ -16,14 +20,21 @@ uint8_t dfm_timeZone;
 uint8_t dfm_movDirMemFlagTbl[DFM_MOV_DIR_TBL_SIZE];
 uint8_t dfm_movRecType = DFM_MP4_FORMAT_TYPE_AVC;
 uint8_t dfm_movRecFormat = DFM_MOV_MP4_FORMAT_HD;
-DfmMovCurrentInfo* dfm_MovCurrentInfo[2];
+namespace {
+DfmDirInfo s_dirInfo[2][DFM_FOLDER_COUNT];
+DfmMovCurrentInfo s_movCurrentInfo[2];
+}  // namespace
+// Set before any task runs: the tables are static.
+DfmMovCurrentInfo* dfm_MovCurrentInfo[2] = {&s_movCurrentInfo[0], &s_movCurrentInfo[1]};
+uint8_t dfm_currentEntryInfo = 1;
+DfmCurrentEntry dfm_CurrentInfo[2];
+std::atomic<uint32_t> dfm_cancelOperationID{DFM_ERR_OK};
+uint8_t gb_DfmDbgDetailFlag;
 
 namespace {
 
-DfmDirInfo s_dirInfo[2][DFM_FOLDER_COUNT];
 DfmListNode dfm_objListInfo[DFM_OBJ_POOL_SIZE];
 DfmObjInfo dfm_objInfo[DFM_OBJ_POOL_SIZE];
-DfmMovCurrentInfo s_movCurrentInfo[2];
 // The scan table: one record per object number of the folder being scanned.
 DfmObjInfo s_scan[DFM_OBJECT_MAX];
 
@@ -31,11 +42,7 @@ bool drive_ok(uint8_t drive) { return dfm_CheckDrive(drive); }
 DfmMediaInfo& media(uint8_t drive) { return dfm_mediaInfo[drive]; }
 DfmMovCurrentInfo& mov(uint8_t drive) { return s_movCurrentInfo[drive]; }
 
-uint8_t time_zone_now() {
-    uint8_t tz = 0;
-    STG_GetValue(0, STG_PARAM_ID_TIMEZONE, &tz);
-    return tz;
-}
+uint8_t time_zone_now() { return dfm_TimeZoneNow(); }
 
 bool serial_mode() { return dfm_CtrlInfo.objNoMode == 1; }
 
@@ -64,18 +71,32 @@ uint16_t movie_files_in(uint8_t drive, uint16_t folder) {
     return m.movFileInfo.movRecFielNo;
 }
 
-uint32_t find_object(uint8_t drive, uint16_t folder, uint16_t object, uint16_t* node, DfmObjInfo** info) {
+// The saved recording folder before its list is made keeps its reservations aside.
+bool keeps_aside(uint8_t drive, uint16_t folder, const DfmDirInfo& d) {
+    return dfm_currentEntryInfo == 0 && folder == dfm_CurrentInfo[drive].recFolder &&
+           (d.status & DFM_DIRSTATE_NO_INIT) != 0;
+}
+
+// An object's node and record, and the entry that holds its list.
+uint32_t find_object(uint8_t drive, uint16_t folder, uint16_t object, uint16_t* node, DfmObjInfo** info,
+                     DfmDirInfo** owner = nullptr) {
     DfmDirInfo* d = dfm_DirEntry(drive, folder);
     if (d == nullptr || !dfm_CheckObjNo(object, 0)) return DFM_ERR_ARGUMENT;
     if (d->status == DFM_DIRSTATE_NONE) return DFM_ERR_NOT_DIR;
-    if ((d->status & DFM_DIRSTATE_NO_INIT) != 0) return DFM_ERR_NOTINIT_DIR;
+    DfmDirInfo* list = d;
+    if (keeps_aside(drive, folder, *d)) {
+        list = &dfm_recDirInfo;
+    } else if ((d->status & DFM_DIRSTATE_NO_INIT) != 0) {
+        return DFM_ERR_NOTINIT_DIR;
+    }
     uint16_t n = DFM_LIST_INITDATA;
     void* data = nullptr;
-    uint32_t r = dfm_KeyListFind(&dfm_objHeader, key_of(folder, object), d->totalObjCnt, d->objListHead,
-                                 d->objListTail, &n, &data);
+    uint32_t r = dfm_KeyListFind(&dfm_objHeader, key_of(folder, object), list->totalObjCnt, list->objListHead,
+                                 list->objListTail, &n, &data);
     if (r != DFM_ERR_OK) return r == DFM_ERR_NOT_KEYWORD ? DFM_ERR_NOT_OBJNO : r;
     if (node != nullptr) *node = n;
     if (info != nullptr) *info = static_cast<DfmObjInfo*>(data);
+    if (owner != nullptr) *owner = list;
     return DFM_ERR_OK;
 }
 
@@ -107,14 +128,21 @@ void evict_if_full(uint8_t drive, uint16_t folder) {
     }
 }
 
-uint32_t add_object(uint8_t drive, uint16_t folder, uint16_t object, const DfmObjInfo& info) {
+// Adds an object to its folder's list, in key order (`mode` DFM_LIST_ADD_SORTED) or at its
+// tail; a reservation (`reserved`) in the saved recording folder before its list is made
+// goes to the reservations kept aside instead.
+uint32_t add_object(uint8_t drive, uint16_t folder, uint16_t object, const DfmObjInfo& info, bool reserved,
+                    uint8_t mode = DFM_LIST_ADD_SORTED) {
     DfmDirInfo* d = dfm_DirEntry(drive, folder);
+    DfmDirInfo* list = reserved && keeps_aside(drive, folder, *d) ? &dfm_recDirInfo : d;
     evict_if_full(drive, folder);
     uint16_t node = 0;
-    uint32_t r = dfm_KeyListAdd(&dfm_objHeader, key_of(folder, object), &info, d->totalObjCnt, &d->objListHead,
-                                &d->objListTail, DFM_LIST_ADD_SORTED, &node);
-    if (r == DFM_ERR_OK) ++d->totalObjCnt;
-    return r;
+    uint32_t r = dfm_KeyListAdd(&dfm_objHeader, key_of(folder, object), &info, list->totalObjCnt, &list->objListHead,
+                                &list->objListTail, mode, &node);
+    if (r != DFM_ERR_OK) return r;
+    ++list->totalObjCnt;
+    if (list != d) ++d->totalObjCnt;
+    return DFM_ERR_OK;
 }
 
 void recompute_folder_range(uint8_t drive) {
@@ -236,16 +264,31 @@ uint32_t plan_next(const DfmFolderId* in, const DfmDate* date, NextPlan* plan) {
     return DFM_ERR_OK;
 }
 
-void remove_from_folder(uint8_t drive, DfmDirInfo& d, uint16_t folder, uint16_t object, uint16_t node) {
+// Takes an object's node out of the list that holds it (`list`, the folder's entry `d` or
+// the reservations kept aside) and lowers the counts.
+void remove_from_folder(uint8_t drive, DfmDirInfo& d, DfmDirInfo& list, uint16_t folder, uint16_t object,
+                        uint16_t node) {
     uint32_t key = key_of(folder, object);
-    dfm_KeyListDelete(&dfm_objHeader, key, d.totalObjCnt, &d.objListHead, &d.objListTail, &node);
-    --d.totalObjCnt;
-    --media(drive).totalObjNum;
+    dfm_KeyListDelete(&dfm_objHeader, key, list.totalObjCnt, &list.objListHead, &list.objListTail, &node);
+    --list.totalObjCnt;
+    if (&list != &d && d.totalObjCnt > 0) --d.totalObjCnt;
+    DfmMediaInfo& mi = media(drive);
+    if (mi.totalObjNum > 0) --mi.totalObjNum;
     if (d.totalObjCnt == 0) {
         d.exObjNo = 0;
-    } else if (d.exObjNo == object) {
-        d.exObjNo = dfm_GetObjNo(dfm_objListInfo[d.objListTail].key);
+    } else if (d.exObjNo == object && list.objListTail != DFM_LIST_INITDATA) {
+        d.exObjNo = dfm_GetObjNo(dfm_objListInfo[list.objListTail].key);
     }
+}
+
+// Forgets a folder made in memory for recording.
+void forget_folder(uint8_t drive, uint16_t folder) {
+    DfmDirInfo& d = *dfm_DirEntry(drive, folder);
+    d = DfmDirInfo{};
+    d.objListHead = d.objListTail = DFM_LIST_INITDATA;
+    dfm_ClearBit(dfm_movDirMemFlagTbl, folder - DFM_FOLDER_MIN);
+    if (media(drive).totalDirNum > 0) --media(drive).totalDirNum;
+    recompute_folder_range(drive);
 }
 
 }  // namespace
@@ -274,7 +317,37 @@ void dfm_InitTables() {
     dfm_CtrlInfo.objHeader = &dfm_objHeader;
     dfm_lockFolderNo[0] = dfm_lockFolderNo[1] = 0;
     dfm_totalnextCnt = 0;
+    dfm_currentEntryInfo = 1;
+    std::memset(dfm_CurrentInfo, 0, sizeof(dfm_CurrentInfo));
     dfm_timeZone = time_zone_now();
+}
+
+uint8_t dfm_TimeZoneNow() {
+    uint8_t tz = 0;
+    STG_GetValue(0, STG_PARAM_ID_TIMEZONE, &tz);
+    return tz;
+}
+
+DfmDate dfm_Today() {
+    SysRtcDateTime now{};
+    if (SYS_RTC_GetDateTime(&now) != 0) return DfmDate{};
+    return DfmDate{now.year, now.month, now.day};
+}
+
+bool dfm_SuffixFitsToday(const DfmDirInfo* entry, const DfmDate* today) {
+    return entry != nullptr && suffix_fits_today(*entry, today);
+}
+
+uint32_t DFM_InitializeFromSettings() {
+    // Each mode by the setting that means it; a setting reading 2 picks the second choice.
+    auto mode = [](int32_t setting, uint32_t first, uint32_t second) {
+        uint8_t value = 0;
+        STG_GetValue(0, setting, &value);
+        return value == 2 ? second : first;
+    };
+    DfmInitParam param{mode(DFM_SETTING_FOLDER_FORM, 1, 0), mode(DFM_SETTING_OBJECT_FORM, 1, 0),
+                       mode(DFM_SETTING_FILE_NO_MODE, 1, 0)};
+    return DFM_Initialize(&param);
 }
 
 uint32_t DFM_Initialize(const DfmInitParam* param) {
@@ -374,7 +447,9 @@ uint32_t dfm_FolderScanEntry(uint8_t drive, uint16_t folder, const DfmDirEntry* 
     if (rec.state == DFM_OBJSTATE_NONE) {
         rec = {type, DFM_OBJSTATE_MEDIA, protect, {}, dfm_CanBeMainFile(type, 0) ? entry->size : 0};
         std::memcpy(rec.prefix, entry->name, DFM_PREFIX_LEN);
-        uint32_t r = add_object(drive, folder, number, rec);
+        // Appended: a folder copied by a computer lists its files in no order, and a sorted
+        // insert would walk half the list for each; the scan's end sorts the list once.
+        uint32_t r = add_object(drive, folder, number, rec, false, 0);
         if (r != DFM_ERR_OK) rec.type |= DFM_OBJTYPE_CONFLICT;  // left out of the list
         return r;
     }
@@ -392,6 +467,7 @@ uint32_t dfm_FolderScanEntry(uint8_t drive, uint16_t folder, const DfmDirEntry* 
 uint32_t dfm_FolderScanEnd(uint8_t drive, uint16_t folder) {
     DfmDirInfo* d = dfm_DirEntry(drive, folder);
     if (d == nullptr) return DFM_ERR_ARGUMENT;
+    dfm_KeyListSort(dfm_objListInfo, d->totalObjCnt, &d->objListHead, &d->objListTail);
     uint16_t node = d->objListHead;
     uint16_t count = d->totalObjCnt;
     for (uint16_t i = 0; i < count && node != DFM_LIST_INITDATA; ++i) {
@@ -442,7 +518,7 @@ uint32_t DFM_ObjGetObjectNext(const DfmFolderId* folder, const DfmDate* date, Df
     uint8_t tz = time_zone_now();
     DfmObjInfo info{0, DFM_OBJSTATE_MEM, 0, {}, 0};
     dfm_MakeObjPrefix(dfm_CtrlInfo.objectForm, info.prefix);
-    r = add_object(drive, plan.folder, plan.number, info);
+    r = add_object(drive, plan.folder, plan.number, info, true);
     if (r != DFM_ERR_OK) return r;
     dfm_timeZone = tz;
     DfmDirInfo& d = *dfm_DirEntry(drive, plan.folder);
@@ -507,10 +583,12 @@ uint32_t DFM_ObjAddObject(const DfmObjectId* object, uint16_t type, uint32_t siz
 uint32_t DFM_ObjDeleteObject(const DfmObjectId* object) {
     if (object == nullptr) return DFM_ERR_ARGUMENT;
     uint16_t node = DFM_LIST_INITDATA;
-    uint32_t r = find_object(object->drive, object->folder, object->object, &node, nullptr);
+    DfmDirInfo* list = nullptr;
+    uint32_t r = find_object(object->drive, object->folder, object->object, &node, nullptr, &list);
     if (r != DFM_ERR_OK) return r;
-    remove_from_folder(object->drive, *dfm_DirEntry(object->drive, object->folder), object->folder, object->object,
-                       node);
+    dfm_DpofRemoveJob(object->drive, key_of(object->folder, object->object));
+    remove_from_folder(object->drive, *dfm_DirEntry(object->drive, object->folder), *list, object->folder,
+                       object->object, node);
     return DFM_ERR_OK;
 }
 
@@ -519,27 +597,28 @@ uint32_t DFM_ObjCancelLastObject(const DfmObjectId* object) {
     DfmMediaInfo& mi = media(object->drive);
     DfmLastObj& last = mi.lastObjData;
     uint32_t id = key_of(object->folder, object->object);
-    if (dfm_totalnextCnt == 0 || !dfm_IsLastObj(&last, id)) return DFM_ERR_SYSTEM;
+    if (dfm_totalnextCnt == 0) return DFM_ERR_SYSTEM;
+    bool newest = dfm_IsLastObj(&last, id);
     uint16_t node = DFM_LIST_INITDATA;
     DfmObjInfo* info = nullptr;
-    uint32_t r = find_object(object->drive, object->folder, object->object, &node, &info);
-    if (r != DFM_ERR_OK) {
+    DfmDirInfo* list = nullptr;
+    uint32_t r = find_object(object->drive, object->folder, object->object, &node, &info, &list);
+    if (!newest) {
+        // An earlier reservation of a burst: dropped, its number left as a gap; the newest
+        // one stays the one that can give its number back.
+        if (r != DFM_ERR_OK || info->state != DFM_OBJSTATE_MEM) return DFM_ERR_SYSTEM;
+    } else if (r != DFM_ERR_OK) {
         dfm_ClearLastObj(&last);
         return r;
+    } else if (info->state != DFM_OBJSTATE_MEM) {
+        return DFM_ERR_SYSTEM;
     }
-    if (info->state != DFM_OBJSTATE_MEM) return DFM_ERR_SYSTEM;
     DfmDirInfo& d = *dfm_DirEntry(object->drive, object->folder);
-    remove_from_folder(object->drive, d, object->folder, object->object, node);
+    remove_from_folder(object->drive, d, *list, object->folder, object->object, node);
     --dfm_totalnextCnt;
-    if (d.status == DFM_DIRSTATE_MEM && d.totalObjCnt == 0) {
-        // The folder was made for this shot only.
-        d = DfmDirInfo{};
-        d.objListHead = d.objListTail = DFM_LIST_INITDATA;
-        dfm_ClearBit(dfm_movDirMemFlagTbl, object->folder - DFM_FOLDER_MIN);
-        --mi.totalDirNum;
-        recompute_folder_range(object->drive);
-    }
-    dfm_RestoreLastObj(&last, id);
+    // A folder made for these shots only goes with them.
+    if (d.status == DFM_DIRSTATE_MEM && d.totalObjCnt == 0) forget_folder(object->drive, object->folder);
+    if (newest) dfm_RestoreLastObj(&last, id);
     return DFM_ERR_OK;
 }
 
@@ -678,13 +757,15 @@ uint32_t DFM_ObjGetFileSize(const DfmObjectId* o, uint32_t* size) {
 uint32_t DFM_ObjGetObjectIndex(const DfmObjectId* object, uint16_t* index) {
     if (object == nullptr || index == nullptr) return DFM_ERR_ARGUMENT;
     uint16_t node = DFM_LIST_INITDATA;
-    uint32_t r = find_object(object->drive, object->folder, object->object, &node, nullptr);
+    DfmDirInfo* list = nullptr;
+    uint32_t r = find_object(object->drive, object->folder, object->object, &node, nullptr, &list);
     if (r != DFM_ERR_OK) return r;
-    const DfmDirInfo& d = *dfm_DirEntry(object->drive, object->folder);
-    uint16_t n = d.objListHead;
-    for (uint16_t i = 1; i <= d.totalObjCnt; ++i, n = dfm_objListInfo[n].next) {
+    // Reservations kept aside count after the objects the folder had when it was saved.
+    uint16_t base = list == &dfm_recDirInfo ? dfm_CurrentInfo[object->drive].recBase : 0;
+    uint16_t n = list->objListHead;
+    for (uint16_t i = 1; i <= list->totalObjCnt; ++i, n = dfm_objListInfo[n].next) {
         if (n == node) {
-            *index = i;
+            *index = static_cast<uint16_t>(base + i);
             return DFM_ERR_OK;
         }
     }
@@ -772,4 +853,317 @@ void dfm_RestoreLastObj(DfmLastObj* last, uint32_t object_id) {
     if (last->prevTimeZone != last->lastTimeZone) dfm_timeZone = static_cast<uint8_t>(last->prevTimeZone);
     file_backup_SetSerialNo(static_cast<uint16_t>(last->prevSerialNo));
     dfm_ClearLastObj(last);
+}
+
+// ---- folder operations ------------------------------------------------------------------------
+
+namespace {
+
+// The objects of a folder's list, in key order: f(key, record).
+template <typename F>
+void each_object(const DfmDirInfo& d, F f) {
+    uint16_t n = d.objListHead;
+    for (uint16_t i = 0; i < d.totalObjCnt && n != DFM_LIST_INITDATA; ++i, n = dfm_objListInfo[n].next) {
+        f(dfm_objListInfo[n].key, *static_cast<DfmObjInfo*>(dfm_objListInfo[n].data));
+    }
+}
+
+bool any_protected(const DfmDirInfo& d) {
+    if ((d.status & DFM_DIRSTATE_NO_INIT) != 0) return false;
+    bool found = false;
+    each_object(d, [&](uint32_t, const DfmObjInfo& info) { found = found || info.protect != 0; });
+    return found;
+}
+
+// The print-order jobs of objects that are gone or unprotected go; the list (and the
+// reservations kept aside for the folder) goes back to the pool; the folder is scanned
+// again when next used.
+void release_folder(uint8_t drive, uint16_t folder, DfmDirInfo& d) {
+    dfm_DpofRemoveFolderJobs(drive, folder);
+    if (keeps_aside(drive, folder, d) && dfm_recDirInfo.objListHead != DFM_LIST_INITDATA) {
+        dfm_KeyListReleaseChain(&dfm_objHeader, dfm_recDirInfo.objListHead, dfm_recDirInfo.objListTail);
+        dfm_objHeader.used = static_cast<uint16_t>(dfm_objHeader.used - dfm_recDirInfo.totalObjCnt);
+        dfm_recDirInfo = DfmDirInfo{};
+        dfm_recDirInfo.objListHead = dfm_recDirInfo.objListTail = DFM_LIST_INITDATA;
+    }
+    release_list(d);
+}
+
+// A folder that DFM_DirGetDirInfo walks over: in memory or on the card, and regular.
+bool listed_folder(const DfmDirInfo* d) {
+    return d != nullptr && (d->status & (DFM_DIRSTATE_MEM | DFM_DIRSTATE_MEDIA)) != 0 &&
+           (d->status & DFM_DIRSTATE_IRREGULAR) == 0;
+}
+
+// The next such folder, wrapping between 999 and 100 (the start itself after a full turn).
+uint16_t next_listed(uint8_t drive, uint16_t from, bool forward) {
+    uint16_t f = from;
+    for (uint16_t i = 0; i < DFM_FOLDER_COUNT; ++i) {
+        if (forward) f = f == DFM_FOLDER_MAX ? DFM_FOLDER_MIN : static_cast<uint16_t>(f + 1);
+        else f = f == DFM_FOLDER_MIN ? DFM_FOLDER_MAX : static_cast<uint16_t>(f - 1);
+        if (listed_folder(dfm_DirEntry(drive, f))) return f;
+    }
+    return from;
+}
+
+DfmDirInfo* known_folder(const DfmFolderId* folder) {
+    return folder != nullptr ? dfm_DirEntry(folder->drive, folder->folder) : nullptr;
+}
+
+}  // namespace
+
+uint32_t DFM_DirReleaseAllObject(const DfmFolderId* folder) {
+    DfmDirInfo* d = known_folder(folder);
+    if (d == nullptr) return DFM_ERR_ARGUMENT;
+    if (d->status == DFM_DIRSTATE_NONE) return DFM_ERR_NOT_DIR;
+    release_folder(folder->drive, folder->folder, *d);
+    return DFM_ERR_OK;
+}
+
+uint32_t DFM_DirDeleteDir(const DfmFolderId* folder) {
+    DfmDirInfo* d = known_folder(folder);
+    if (d == nullptr) return DFM_ERR_ARGUMENT;
+    if (d->status == DFM_DIRSTATE_NONE) return DFM_ERR_NOT_DIR;
+    uint8_t drive = folder->drive;
+    DfmMediaInfo& mi = media(drive);
+    bool kept = any_protected(*d);
+    release_folder(drive, folder->folder, *d);
+    if (!kept) {
+        bool counted = (d->status & DFM_DIRSTATE_IRREGULAR) == 0;
+        d->status = DFM_DIRSTATE_NONE;
+        std::memset(d->suffix, 0, sizeof(d->suffix));
+        dfm_ClearBit(dfm_movDirMemFlagTbl, folder->folder - DFM_FOLDER_MIN);
+        if (counted && mi.totalDirNum > 0) --mi.totalDirNum;
+    }
+    recompute_folder_range(drive);
+    mi.totalObjNum = mi.totalObjNum >= d->totalObjCnt ? mi.totalObjNum - d->totalObjCnt : 0;
+    mi.exTotalObjNum = mi.exTotalObjNum >= d->extotalObjCnt ? mi.exTotalObjNum - d->extotalObjCnt : 0;
+    d->totalObjCnt = d->extotalObjCnt = d->exObjNo = 0;
+    d->objListHead = d->objListTail = DFM_LIST_INITDATA;
+    return DFM_ERR_OK;
+}
+
+uint32_t DFM_DirGetDirInfo(const DfmDirInfoParam* param, DfmFolderId* out, uint16_t* delivered) {
+    if (param == nullptr || out == nullptr || delivered == nullptr) return DFM_ERR_ARGUMENT;
+    const DfmDirInfo* start = dfm_DirEntry(param->drive, param->folder);
+    if (start == nullptr) return DFM_ERR_ARGUMENT;
+    *delivered = 0;
+    if (!listed_folder(start)) {
+        out[0] = {param->folder, param->drive};
+        *delivered = 1;
+        return DFM_ERR_NOT_DIR;
+    }
+    uint16_t f = param->folder;
+    bool forward = param->step >= 0;
+    uint32_t moves = forward ? uint32_t(param->step) : uint32_t(-int32_t(param->step));
+    for (uint32_t i = 0; i < moves; ++i) f = next_listed(param->drive, f, forward);
+    uint16_t first = f;
+    for (uint16_t n = 0; n < param->count; ++n) {
+        if (n > 0) {
+            f = next_listed(param->drive, f, true);
+            if (f == first) break;
+        }
+        out[n] = {f, param->drive};
+        *delivered = static_cast<uint16_t>(n + 1);
+    }
+    return DFM_ERR_OK;
+}
+
+uint32_t DFM_DirGetDirName(const DfmFolderId* folder, char* name) {
+    const DfmDirInfo* d = known_folder(folder);
+    if (d == nullptr || name == nullptr) return DFM_ERR_ARGUMENT;
+    if (d->status == DFM_DIRSTATE_NONE) return DFM_ERR_NOT_DIR;
+    dfm_MakeFolderName(folder->folder, d->suffix, name);
+    return DFM_ERR_OK;
+}
+
+uint32_t DFM_DirCreationDate(const DfmFolderId* folder, DfmDateTime* date) {
+    const DfmDirInfo* d = known_folder(folder);
+    if (d == nullptr || date == nullptr) return DFM_ERR_ARGUMENT;
+    if ((d->status & (DFM_DIRSTATE_MEM | DFM_DIRSTATE_MEDIA)) == 0) return DFM_ERR_NOT_DIR;
+    *date = DfmDateTime{d->year, d->month, d->day, 0, 0, 0};
+    return DFM_ERR_OK;
+}
+
+uint32_t DFM_DirGetDirRegular(const DfmFolderId* folder, uint32_t* irregular) {
+    const DfmDirInfo* d = known_folder(folder);
+    if (d == nullptr || irregular == nullptr) return DFM_ERR_ARGUMENT;
+    *irregular = (d->status & DFM_DIRSTATE_IRREGULAR) != 0 ? 1 : 0;
+    return DFM_ERR_OK;
+}
+
+uint32_t DFM_DirGetExObjectCount(const DfmFolderId* folder, uint16_t* count) {
+    const DfmDirInfo* d = known_folder(folder);
+    if (d == nullptr || count == nullptr) return DFM_ERR_ARGUMENT;
+    *count = d->extotalObjCnt;
+    return DFM_ERR_OK;
+}
+
+uint32_t DFM_DirDeleteExObjectCount(const DfmFolderId* folder, uint16_t count) {
+    DfmDirInfo* d = known_folder(folder);
+    if (d == nullptr) return DFM_ERR_ARGUMENT;
+    DfmMediaInfo& mi = media(folder->drive);
+    d->extotalObjCnt = static_cast<uint16_t>(d->extotalObjCnt >= count ? d->extotalObjCnt - count : 0);
+    mi.exTotalObjNum = mi.exTotalObjNum >= count ? mi.exTotalObjNum - count : 0;
+    return DFM_ERR_OK;
+}
+
+uint32_t DFM_DirGetObjectMinMaxNumberForUSB(const DfmFolderId* folder, uint16_t* min, uint16_t* max) {
+    if (folder == nullptr || min == nullptr || max == nullptr || !drive_ok(folder->drive)) return DFM_ERR_ARGUMENT;
+    dfm_MakeCurrentEntry(folder->drive, dfm_NextOperationId());
+    return DFM_DirGetObjectMinMaxNumber(folder, min, max);
+}
+
+uint32_t DFM_GetObjectNextCount(uint8_t drive, uint16_t* count) {
+    if (!drive_ok(drive) || count == nullptr) return DFM_ERR_ARGUMENT;
+    *count = dfm_totalnextCnt;
+    return DFM_ERR_OK;
+}
+
+uint32_t DFM_SetDcimFolderStatus(uint8_t drive) {
+    if (!drive_ok(drive)) return DFM_ERR_ARGUMENT;
+    media(drive).dcimStatus = 2;
+    dfm_CardSetDriveInfo(drive, FMGR_DCF_DCIM, 2, 0, 0);
+    return DFM_ERR_OK;
+}
+
+uint32_t DFM_SetMiscFolderStatus(uint8_t drive) {
+    if (!drive_ok(drive)) return DFM_ERR_ARGUMENT;
+    media(drive).miscStatus = 2;
+    dfm_CardSetDriveInfo(drive, FMGR_DCF_MISC, 0, 2, 0);
+    return DFM_ERR_OK;
+}
+
+uint32_t DFM_GetDcimFolderStatus(uint8_t drive, uint8_t* status) {
+    if (!drive_ok(drive) || status == nullptr) return DFM_ERR_ARGUMENT;
+    *status = media(drive).dcimStatus;
+    return DFM_ERR_OK;
+}
+
+uint32_t DFM_GetMiscFolderStatus(uint8_t drive, uint8_t* status) {
+    if (!drive_ok(drive) || status == nullptr) return DFM_ERR_ARGUMENT;
+    *status = media(drive).miscStatus;
+    return DFM_ERR_OK;
+}
+
+uint32_t DFM_GetDcimFolderPath(uint8_t drive, char* path) {
+    if (!drive_ok(drive) || path == nullptr) return DFM_ERR_ARGUMENT;
+    std::memset(path, 0, 8);
+    dfm_MakeDcimPath(drive, path);
+    return DFM_ERR_OK;
+}
+
+uint32_t DFM_GetMiscFolderPath(uint8_t drive, char* path) {
+    if (!drive_ok(drive) || path == nullptr) return DFM_ERR_ARGUMENT;
+    std::memset(path, 0, 8);
+    dfm_MakeMiscPath(drive, path);
+    return DFM_ERR_OK;
+}
+
+uint32_t DFM_GetMpRootFolderPath(uint8_t drive, char* path) {
+    if (!drive_ok(drive) || path == nullptr) return DFM_ERR_ARGUMENT;
+    std::memset(path, 0, 11);
+    dfm_MakeMovieRootPath(drive, path);
+    return DFM_ERR_OK;
+}
+
+// ---- object operations -------------------------------------------------------------------------
+
+uint32_t DFM_ObjSetObjectProtect(const DfmProtectParam* param) {
+    if (param == nullptr) return DFM_ERR_ARGUMENT;
+    DfmDirInfo* d = dfm_DirEntry(param->drive, param->folder);
+    if (d == nullptr || param->mode > 1) return DFM_ERR_ARGUMENT;
+    if (d->status == DFM_DIRSTATE_NONE) return DFM_ERR_NOT_DIR;
+    // A folder still to be scanned reads its files' attributes from the card then.
+    if ((d->status & DFM_DIRSTATE_NO_INIT) != 0) return DFM_ERR_OK;
+    if (param->mode == 1) {
+        uint16_t n = d->objListHead;
+        for (uint16_t i = 0; i < d->totalObjCnt && n != DFM_LIST_INITDATA; ++i, n = dfm_objListInfo[n].next) {
+            static_cast<DfmObjInfo*>(dfm_objListInfo[n].data)->protect = param->protect;
+        }
+        return DFM_ERR_OK;
+    }
+    DfmObjInfo* info = nullptr;
+    uint32_t r = find_object(param->drive, param->folder, param->object, nullptr, &info);
+    if (r == DFM_ERR_OK) info->protect = param->protect;
+    return r;
+}
+
+uint32_t DFM_ObjGetObjectCurrentNext(const DfmObjectId* object, uint8_t direction, DfmObjectId* out) {
+    if (object == nullptr || out == nullptr) return DFM_ERR_ARGUMENT;
+    const DfmDirInfo* d = dfm_DirEntry(object->drive, object->folder);
+    if (d == nullptr) return DFM_ERR_ARGUMENT;
+    if (d->status == DFM_DIRSTATE_NONE) return DFM_ERR_NOT_DIR;
+    if ((d->status & DFM_DIRSTATE_NO_INIT) != 0) return DFM_ERR_NOTINIT_DIR;
+    uint16_t found = 0;
+    each_object(*d, [&](uint32_t key, const DfmObjInfo&) {
+        uint16_t n = dfm_GetObjNo(key);
+        if (direction == 1) {
+            if (n >= object->object && found == 0) found = n;
+        } else if (n <= object->object) {
+            found = n;
+        }
+    });
+    *out = {object->folder, found, object->drive};
+    return DFM_ERR_OK;
+}
+
+// ---- the state kept over a power-off --------------------------------------------------------------
+
+uint32_t DFM_SetBackUpData(const DfmBackUpParam* param) {
+    if (param == nullptr || !drive_ok(param->drive)) return DFM_ERR_ARGUMENT;
+    if (param->mode == 1 || param->mode == 3) {
+        DFM_ClearEntryList(param->drive);
+        DfmMovCurrentInfo& m = mov(param->drive);
+        m.status = DFM_MOV_INFO_STATE_NG;
+        m.mpRootStatus = DFM_DIRSTATE_NONE;
+        m.movRecCurrentDirNo = m.movPlayCurrentDirNo = 0;
+        return DFM_ERR_OK;
+    }
+    if (param->mode != 2) return DFM_ERR_ARGUMENT;
+    if (!dfm_CheckFolderNo(param->play.folder, 1) || !dfm_CheckObjNo(param->play.object, 1) ||
+        !dfm_CheckFolderNo(param->recFolder, 1)) {
+        return DFM_ERR_ARGUMENT;
+    }
+    // No snapshot store is fitted: the next power-on scans the card.
+    return DFM_ERR_OK;
+}
+
+uint32_t DFM_FastStart(uint8_t drive, DfmObjectId* play, DfmFolderId* rec, uint8_t* restored) {
+    if (!drive_ok(drive) || play == nullptr || rec == nullptr || restored == nullptr) return DFM_ERR_ARGUMENT;
+    *play = {0, 0, drive};
+    *rec = {0, drive};
+    *restored = 0;
+    dfm_currentEntryInfo = 1;
+    dfm_CurrentInfo[drive].recAuto = 0;
+    return DFM_ERR_OK;
+}
+
+// ---- the internals the scans use ---------------------------------------------------------------------
+
+const DfmListNode* dfm_ObjNodes() { return dfm_objListInfo; }
+
+DfmDirInfo* dfm_ObjListOwner(uint8_t drive, uint16_t folder) {
+    DfmDirInfo* d = dfm_DirEntry(drive, folder);
+    if (d == nullptr) return nullptr;
+    return keeps_aside(drive, folder, *d) ? &dfm_recDirInfo : d;
+}
+
+DfmObjInfo* dfm_ScanTable() { return s_scan; }
+
+void dfm_ScanTableClear() { std::memset(s_scan, 0, sizeof(s_scan)); }
+
+void dfm_FolderScanAbort(uint8_t drive, uint16_t folder, uint16_t objects, uint16_t files, uint16_t highest) {
+    DfmDirInfo* d = dfm_DirEntry(drive, folder);
+    if (d == nullptr) return;
+    if (d->objListHead != DFM_LIST_INITDATA) {
+        dfm_KeyListReleaseChain(&dfm_objHeader, d->objListHead, d->objListTail);
+        dfm_objHeader.used = static_cast<uint16_t>(dfm_objHeader.used - d->totalObjCnt);
+    }
+    d->objListHead = d->objListTail = DFM_LIST_INITDATA;
+    d->totalObjCnt = objects;
+    d->extotalObjCnt = files;
+    d->exObjNo = highest;
+    d->status |= DFM_DIRSTATE_NO_INIT;
+    dfm_ScanTableClear();
 }

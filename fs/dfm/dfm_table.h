@@ -1,9 +1,10 @@
 // The DCF file manager's picture of a card drive: the folder table (folders 100..999), the
 // object lists in the shared pool, the movie folder information, and the numbering of new
-// stills and movies. The scans are fed one directory entry at a time by whoever reads the
-// card; everything here works on the tables alone.
+// stills and movies. The table code takes the card's directory entries one at a time; the
+// card-reading scans (dfm_scan.cpp) feed it.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -136,13 +137,32 @@ extern DfmMovCurrentInfo* dfm_MovCurrentInfo[2];
 uint32_t dfm_DirStateResult(uint8_t status);
 DfmDirInfo* dfm_DirEntry(uint8_t drive, uint16_t folder);  // null outside 100..999 or a bad drive
 
+
+// The saved current entries of a drive (filled by a fast start, which is not fitted yet:
+// every start scans and leaves dfm_currentEntryInfo at 1).
+struct DfmCurrentEntry {
+    uint8_t drive;
+    uint8_t recAuto;
+    uint16_t recFolder;
+    uint16_t recBase;  // objects of the recording folder when the state was saved
+    uint16_t playFolder;
+    uint16_t playObject;
+    uint16_t playIndex;
+};
+static_assert(sizeof(DfmCurrentEntry) == 12, "current-entry record layout");
+
+// 0 while the restored tables have no object lists, 1 once the current folders' lists are
+// made or after any full start.
+extern uint8_t dfm_currentEntryInfo;
+extern DfmCurrentEntry dfm_CurrentInfo[2];
+// The operation a client asked to cancel (DFM_ERR_OK: none); set in the client's task,
+// read and cleared by tsk_file_dfm.
+extern std::atomic<uint32_t> dfm_cancelOperationID;
+// The debug menu's detail printing of the manager's own dumps (1 on).
+extern uint8_t gb_DfmDbgDetailFlag;
+
 // ---- modes and tables -----------------------------------------------------------------------------
 void dfm_InitTables();  // the globals as the task sets them at start
-uint32_t DFM_Initialize(const DfmInitParam* param);
-uint32_t DFM_SetObjectForm(uint32_t form);
-uint32_t DFM_SetFileNoMode(uint32_t mode);
-uint32_t DFM_ResetFileNo();
-uint32_t DFM_ClearEntryList(uint8_t drive);
 
 // ---- the start's scans, one directory entry at a time ------------------------------------------
 // "/DCIM": each entry, then the end.
@@ -152,6 +172,11 @@ void dfm_ScanDcimEnd(uint8_t drive);
 uint32_t dfm_FolderScanBegin(uint8_t drive, uint16_t folder);
 uint32_t dfm_FolderScanEntry(uint8_t drive, uint16_t folder, const DfmDirEntry* entry);
 uint32_t dfm_FolderScanEnd(uint8_t drive, uint16_t folder);
+// A folder's list given back (after a failed scan): counts as they were, bit 4 kept.
+void dfm_FolderScanAbort(uint8_t drive, uint16_t folder, uint16_t objects, uint16_t files, uint16_t highest);
+// The scan table (one record per object number - 1), cleared; for reads that build no list.
+DfmObjInfo* dfm_ScanTable();
+void dfm_ScanTableClear();
 // "/MP_ROOT": reset, each entry, then the movie folder scan of one folder (kind 0 recording
 // tables, 1 play tables, 2 both): begin, each entry.
 void dfm_MovStartReset(uint8_t drive);
@@ -160,50 +185,25 @@ uint32_t dfm_MovFolderScanBegin(uint8_t drive, uint16_t folder, uint8_t kind);
 void dfm_MovFolderScanEntry(uint8_t drive, uint16_t folder, uint8_t kind, const DfmDirEntry* entry);
 // The folder the start selects for both movie roles (0 when none).
 uint16_t dfm_MovSelectFolder(uint8_t drive, uint16_t requested);
-
-// ---- numbering and registration ------------------------------------------------------------------
-uint32_t DFM_ObjGetObjectNext(const DfmFolderId* folder, const DfmDate* date, DfmObjectId* out);
-uint32_t DFM_ObjPeekObjectNext(const DfmFolderId* folder, const DfmDate* date, DfmObjectId* out);
-uint32_t DFM_ObjCancelLastObject(const DfmObjectId* object);
-uint32_t DFM_ObjAddObject(const DfmObjectId* object, uint16_t type, uint32_t size);
-uint32_t DFM_ObjDeleteObject(const DfmObjectId* object);
-uint32_t DFM_DirGetDirNext(uint8_t drive, const DfmDate* date, uint16_t* folder, char* path);
-uint32_t DFM_DirAddDir(const DfmFolderId* folder);
-uint32_t DFM_MediaGetRecordableCount(const DfmFolderId* folder, const DfmDate* date, uint32_t* count);
-uint32_t DFM_DirGetRecCurrent(uint8_t drive, const DfmDate* today, uint16_t* folder);
-
-// ---- queries -------------------------------------------------------------------------------------
-uint32_t DFM_GetDirCount(uint8_t drive, uint16_t* count);
-uint32_t DFM_GetObjCount(uint8_t drive, uint32_t* count);
-uint32_t DFM_GetExObjCount(uint8_t drive, uint32_t* count);
-uint32_t DFM_GetFolderMinMaxNumber(uint8_t drive, uint16_t* min, uint16_t* max);
-uint32_t DFM_DirGetDirStatus(const DfmFolderId* folder, uint16_t* status);
-uint32_t DFM_DirGetObjectCount(const DfmFolderId* folder, uint16_t* count);
-uint32_t DFM_DirGetObjectMinMaxNumber(const DfmFolderId* folder, uint16_t* min, uint16_t* max);
-uint32_t DFM_DirGetDirPath(const DfmFolderId* folder, char* path);
-uint32_t DFM_ObjGetObjectType(const DfmObjectId* object, uint16_t* type);
-uint32_t DFM_ObjGetObjectStatus(const DfmObjectId* object, uint8_t* state);
-uint32_t DFM_ObjGetObjectProtect(const DfmObjectId* object, uint8_t* protect);
-uint32_t DFM_ObjGetFileSize(const DfmObjectId* object, uint32_t* size);
-uint32_t DFM_ObjGetObjectIndex(const DfmObjectId* object, uint16_t* index);
-uint32_t DFM_GetObjectIndex(const DfmObjectId* object, uint32_t* index);
-uint32_t DFM_GetFolderIndex(const DfmFolderId* folder, uint16_t* index);
-// Name or path of one file of an object (file kind as dfm_MakeObjName's type).
-uint32_t DFM_ObjGetObjectFileName(const DfmObjectId* object, uint16_t kind, char* name);
-uint32_t DFM_ObjGetObjectPath(const DfmObjectId* object, uint16_t kind, char* path);
-
-// ---- movie folders ---------------------------------------------------------------------------------
-uint32_t DFM_SetMovRecType(uint8_t type);
-uint32_t DFM_SetMovRecFormat(uint8_t format);
-uint32_t DFM_MovAddDir(uint8_t drive, uint16_t folder);
-uint32_t DFM_MovAddObject(uint8_t drive, uint16_t folder, uint16_t number);
-uint32_t DFM_MovGetRecFileNo(uint8_t drive, uint16_t* count);
-uint32_t DFM_MovGetNextObject(const DfmFolderId* folder, const DfmDate* date, DfmObjectId* out);
-uint32_t DFM_MovGetRecordableCount(uint8_t drive, const DfmDate* date, uint32_t* count);
-uint32_t DFM_DirGetMovieDirPath(const DfmFolderId* folder, char* path);
 // The start's last movie step: `folder` (above 99) becomes both current folders.
 void dfm_MovStartFinish(uint8_t drive, uint16_t folder);
 uint32_t dfm_MovFolderScanEnd(uint8_t drive, uint16_t folder, uint8_t kind);
+// Reads one movie folder from the card into the tables of `kind`.
+uint32_t dfm_MovScanFolder(uint8_t drive, uint16_t folder, uint8_t kind);
+// The movie current info on the console: while gb_DfmDbgDetailFlag is 1, or always.
+void dfm_MovPrintInfo(uint8_t drive, bool always);
+
+// ---- lists from the card ------------------------------------------------------------------------
+// Makes a folder's object list when it is still to be made (bit 4), merging the
+// reservations kept aside for the saved recording folder; the media totals follow.
+uint32_t dfm_MakeDirList(uint8_t drive, uint16_t folder);
+// The pre-step of the requests: the current folders' lists after a fast start.
+void dfm_MakeCurrentEntry(uint8_t drive, uint32_t operation_id);
+// The object list nodes of the shared pool (read-only walks).
+const DfmListNode* dfm_ObjNodes();
+// The list that holds an object's node: its folder's, or dfm_recDirInfo's for the saved
+// recording folder before its list is made.
+DfmDirInfo* dfm_ObjListOwner(uint8_t drive, uint16_t folder);
 
 // ---- media records beside the list store -------------------------------------------------------
 void dfm_ResetDirEntries(DfmDirInfo* entries, uint16_t count);
@@ -216,3 +216,9 @@ void dfm_SetLastObj(DfmLastObj* last, uint32_t prev_serial, uint32_t prev_time_z
 bool dfm_IsLastObj(const DfmLastObj* last, uint32_t object_id);
 // Takes the reservation back when dfm_IsLastObj holds.
 void dfm_RestoreLastObj(DfmLastObj* last, uint32_t object_id);
+// The time-zone setting now.
+uint8_t dfm_TimeZoneNow();
+// Today by the camera's clock ({0, 0, 0} when it cannot be read).
+DfmDate dfm_Today();
+// The suffix a folder made today would get fits the entry's.
+bool dfm_SuffixFitsToday(const DfmDirInfo* entry, const DfmDate* today);

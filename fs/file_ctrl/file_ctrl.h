@@ -13,7 +13,8 @@ int32_t EFSrv_DbgMenu(int32_t argc, const char* const* argv);
 
 // ---- what the mode task asks of it -------------------------------------------------------------
 // Until the server is built its requests answer at once, in the caller's thread, with a new
-// request id; the card found in the Vexa Card slot at the task's start is mounted.
+// request id (file_ctrl_standin.cpp); the card found in the Vexa Card slot at the task's
+// start is mounted through the file manager.
 
 // What a request's completion gets: its request id and result (0 ok).
 struct FileCtrlResult {

@@ -196,6 +196,15 @@ int32_t Fsys_ClearFormatBuffer();
 int32_t Fsys_Format(const char* device_path, const void* traced, int32_t mode, const volatile uint32_t* cancel,
                     FsysProgress progress, void* user);
 
+// ---- services to the media-mount layers ----------------------------------------------------
+
+// An adjustment item of the backup store by set number (the items the media layers read:
+// 4, 195-204, 236-241 ...): the bytes read into the buffer in host order, or a negative
+// result.
+int32_t fsysDepBackup_Read(int32_t set, void* buffer, uint32_t size);
+// One record of the persistent device error history: {device, kind, error, a, b}.
+int32_t fsysDep_DeviceErrorLog(const char* device, uint16_t kind, uint16_t error, uint32_t a, uint32_t b);
+
 // ---- media-mount entry points ------------------------------------------------------------
 
 // Mounts / unmounts a card by device name through the slot mount layer (0x1FF / 0x2FF

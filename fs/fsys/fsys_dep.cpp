@@ -23,7 +23,7 @@ uint16_t g_fsysStatus = 0;
 FsysDepDeviceState g_fsysDepStates[FSYS_STATES];
 
 const FsysDepDevice g_fsysDepDevices[FSYS_DEVICE_ROWS] = {
-    {"/dev/vx", 0, 0, 0, 0x8000, 0, 1, &g_fsysDepStates[0], fsysDep_OpenVX, fsysDep_GetFormatTimeVX, nullptr},
+    {"/dev/vx", 0, 0, 0, 0x8000, 0, 1, &g_fsysDepStates[0], fsysDep_OpenVX, fsysDep_GetFormatTimeVX, fsysDep_RemainSetVX},
     {"/dev/mmca", 19, 7, 0, 0x0400, 1, 1, &g_fsysDepStates[1], fsysDepMmcp_Open, fsysDepMmcp_GetFormatTime, nullptr},
 };
 
@@ -693,9 +693,8 @@ bool fsysDep_BootInfoOwner(const FsysDepDevice* row) {
 int32_t fsysDep_DeviceWait(FsysDrive* drive, uint32_t milliseconds) {
     int64_t deadline = sys::monotonic_ns() + int64_t(milliseconds) * 1000000;
     for (;;) {
-        const uint16_t* wait_flag =
-            drive->state && drive->state->card_record ? static_cast<const uint16_t*>(drive->state->card_record) + 1 : nullptr;
-        if (wait_flag != nullptr && *wait_flag == 0) return FSYS_ERR_CANCELLED;
+        const std::atomic<uint16_t>* words = drive->state ? drive->state->card_record : nullptr;
+        if (words != nullptr && words[1].load() == 0) return FSYS_ERR_CANCELLED;
         int64_t left = deadline - sys::monotonic_ns();
         if (left <= 0) return 0;
         sys::sleep_ns(std::min<int64_t>(left, 100 * 1000000ll));

@@ -6,6 +6,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <cstdint>
 
 #include "fs/fsys/fsys.h"
@@ -116,9 +117,14 @@ struct FsysDepDeviceState {
     FsysDeviceStatus status;
     uint16_t card_value16;
     uint8_t card_value8;
-    void* card_record;
-    // Medium presence words of the glue: present (detection) and snapshot (taken at open).
-    uint16_t* media_words;
+    // The card glue's medium status {present, snapshot}: detection writes present, an open
+    // takes the snapshot, a removal clears both. The snapshot is the wait flag of
+    // fsysDep_DeviceWait.
+    std::atomic<uint16_t>* card_record;
+    // Card fields of the glue: its character device and power pin.
+    const char* char_device;
+    int32_t power_port;
+    int32_t power_pin;
 };
 
 struct FsysDepDevice;
@@ -314,7 +320,6 @@ int32_t fsysDep_FlushDevice(FsysDrive* drive);
 bool fsysDep_IsDirectBuffer(const void* address, uint32_t length);
 int32_t fsysDep_SetErrGen(int n, uint32_t device_index, uint32_t first, uint32_t count, uint32_t flags);
 uint32_t fsysDep_GetErrGen(uint32_t device_index, uint32_t sector, uint32_t count);
-int32_t fsysDep_DeviceErrorLog(const char* device, uint16_t kind, uint16_t error, uint32_t a, uint32_t b);
 int32_t fsysDep_ErrLogInit();
 int32_t fsysDep_GetBootInfo(FsysDrive* drive, uint32_t mount_value, FsysBootValues* out);
 int32_t fsysDep_SetBootInfo(FsysDrive* drive, const FsysBootValues* info);
@@ -333,7 +338,6 @@ extern FsysDirectArea m_directBufferMPR[FSYS_DIRECT_AREAS];
 
 // ---- backup-store glue (fsys_backup.cpp) ---------------------------------------------------------
 
-int32_t fsysDepBackup_Read(int32_t set, void* buffer, uint32_t size);
 int32_t fsysDepBackup_Write(int32_t set, void* buffer, uint32_t size);
 int32_t fsysDepBackup_Flush(int32_t set);
 
@@ -500,14 +504,24 @@ int32_t fsysNand_PartitionParameter(const FsysMediaInfo* media, FsysPartRequest*
 int32_t fsysNand_Placement(const FsysMediaInfo* media, const FsysPartRequest* req, int index, uint32_t part_start,
                            uint32_t part_size, FsysNandPartInfo* out);
 uint32_t fsysNand_BoundaryUnit(uint32_t total);
-int32_t fsysNand_FullFormat(FsysDrive* drive, const FsysNandPartInfo* parts, int n, const FsysMediaInfo* media);
+// The optional write function of the full format: whole erase blocks [first, first +
+// count) of the device in units of `unit` sectors; it adds what it did to *counter and
+// reports progress against `total` itself.
+using FsysNandBlockFill = int32_t (*)(FsysDrive* drive, uint32_t first, uint32_t count, uint32_t unit, uint64_t* counter,
+                                      uint64_t total);
+int32_t fsysNand_FullFormat(FsysDrive* drive, const FsysNandPartInfo* parts, int n, const FsysMediaInfo* media,
+                            FsysNandBlockFill fill = nullptr);
 
-// ---- card glue (fsys_glue.cpp) -----------------------------------------------------------------------------
+// ---- the device halves of the card glue (fs/cardglue) ----------------------------------------------------
 
 int32_t fsysDep_OpenVX(const FsysDepDevice* row, FsysDrive* drive, uint32_t mount_value);
 int32_t fsysDep_GetFormatTimeVX(const FsysDepDevice* row, uint32_t out[3]);
+int32_t fsysDep_RemainSetVX(const FsysDepDevice* row, const uint8_t* record);
 int32_t fsysDepMmcp_Open(const FsysDepDevice* row, FsysDrive* drive, uint32_t mount_value);
 int32_t fsysDepMmcp_GetFormatTime(const FsysDepDevice* row, uint32_t out[3]);
 int32_t fsysDepMmcp_GetMediaInfo(const char* name, FsysMediaInfo* out);
 int32_t fsysDepMmcp_GetPartitionRequest(const char* name, FsysPartRequest* out);
+// The full format of the SD/MMC writer: the partitions' whole erase blocks are erased in
+// the driver, their heads and tails filled through the drive's write hook.
+int32_t fsysDepMmcp_FullFormat(FsysDrive* drive, const FsysNandPartInfo* parts, int n, const FsysMediaInfo* media);
 extern const FsysTypeHandler* const g_fsysTypeHandlers[];

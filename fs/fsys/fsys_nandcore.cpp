@@ -508,7 +508,8 @@ int32_t fsysNand_Placement(const FsysMediaInfo* m, const FsysPartRequest* req, i
     return FSYS_ERR_DEVICE;
 }
 
-int32_t fsysNand_FullFormat(FsysDrive* d, const FsysNandPartInfo* parts, int n, const FsysMediaInfo* m) {
+int32_t fsysNand_FullFormat(FsysDrive* d, const FsysNandPartInfo* parts, int n, const FsysMediaInfo* m,
+                            FsysNandBlockFill fill) {
     uint32_t chunk = d->work_len / 512;
     uint32_t unit = m->block_unit ? m->block_unit : 1;
     if (chunk == 0) {
@@ -524,11 +525,8 @@ int32_t fsysNand_FullFormat(FsysDrive* d, const FsysNandPartInfo* parts, int n, 
     // the master boot record just written.
     for (int i = 0; i < n; ++i) total += parts[i].total;
     int32_t last = -1;
-    for (int i = 0; i < n; ++i) {
-        uint32_t sector = parts[i].start, left = parts[i].total;
-        trace("NandCore FullFormat 1: Write from %ld, length %ld(blockstart %ld, blocksize %ld, partition %ld, %ld)\n",
-              static_cast<long>(sector), static_cast<long>(left), static_cast<long>(m->block_start), static_cast<long>(unit),
-              static_cast<long>(parts[i].part_start), static_cast<long>(parts[i].part_size));
+    // One piece through the write hook, buffer by buffer.
+    auto buffered = [&](uint32_t sector, uint32_t left) -> int32_t {
         while (left > 0) {
             uint32_t c = std::min(chunk, left);
             int32_t r = write(d, d->work, sector, c);
@@ -546,6 +544,50 @@ int32_t fsysNand_FullFormat(FsysDrive* d, const FsysNandPartInfo* parts, int n, 
                 last = percent;
             }
         }
+        return 0;
+    };
+    for (int i = 0; i < n; ++i) {
+        uint32_t sector = parts[i].start, left = parts[i].total;
+        if (fill == nullptr) {
+            trace("NandCore FullFormat 1: Write from %ld, length %ld(blockstart %ld, blocksize %ld, partition %ld, %ld)\n",
+                  static_cast<long>(sector), static_cast<long>(left), static_cast<long>(m->block_start),
+                  static_cast<long>(unit), static_cast<long>(parts[i].part_start), static_cast<long>(parts[i].part_size));
+            int32_t r = buffered(sector, left);
+            if (r < 0) return r;
+            continue;
+        }
+        // Head up to the first block boundary, the whole blocks through the fill operation,
+        // then the tail. The phase of the blocks is the media's block start.
+        uint32_t phase = m->block_start % unit;
+        if (d->row && d->row->partitions >= 1 && d->partition >= 1) phase = (phase + unit - parts[i].part_start % unit) % unit;
+        uint32_t into = (sector + unit - phase) % unit;
+        uint32_t head = into == 0 ? 0 : std::min(left, unit - into);
+        uint32_t blocks = (left - head) / unit * unit;
+        uint32_t tail = left - head - blocks;
+        trace("NandCore FullFormat 1: Write from %ld, length %ld(blockstart %ld, blocksize %ld, partition %ld, %ld)\n",
+              static_cast<long>(sector), static_cast<long>(head), static_cast<long>(m->block_start), static_cast<long>(unit),
+              static_cast<long>(parts[i].part_start), static_cast<long>(parts[i].part_size));
+        int32_t r = buffered(sector, head);
+        if (r < 0) return r;
+        trace("NandCore FullFormat 2: Write from %ld, length %ld(blockstart %ld, blocksize %ld, partition %ld, %ld)\n",
+              static_cast<long>(sector + head), static_cast<long>(blocks), static_cast<long>(m->block_start),
+              static_cast<long>(unit), static_cast<long>(parts[i].part_start), static_cast<long>(parts[i].part_size));
+        if (blocks > 0) {
+            uint32_t saved = d->part_offset;
+            d->part_offset = 0;
+            r = fill(d, sector + head, blocks, unit, &done, total);
+            d->part_offset = saved;
+            if (r < 0) {
+                std::printf("%d: WriteFormatData. result = %d\n", __LINE__, int(r));
+                return r;
+            }
+            if (d->cancel && *d->cancel) return FSYS_ERR_CANCELLED;
+        }
+        trace("NandCore FullFormat 3: Write from %ld, length %ld(blockstart %ld, blocksize %ld, partition %ld, %ld)\n",
+              static_cast<long>(sector + head + blocks), static_cast<long>(tail), static_cast<long>(m->block_start),
+              static_cast<long>(unit), static_cast<long>(parts[i].part_start), static_cast<long>(parts[i].part_size));
+        r = buffered(sector + head + blocks, tail);
+        if (r < 0) return r;
     }
     return 0;
 }
@@ -609,7 +651,7 @@ int32_t fsysNand_Format(FsysDrive* d, FsysDeviceStatus* st, int32_t full) {
         if (r < 0) return r;
     }
     if (full) {
-        r = fsysNand_FullFormat(d, parts + first, count, &m);
+        r = fsysDepMmcp_FullFormat(d, parts + first, count, &m);
         if (r < 0) return r;
     }
     Progress pr{d, 0, 0, -1, full != 0};

@@ -332,11 +332,15 @@ struct DispatchRow {
     uint32_t unmount_arg;
 };
 
-// The slot mount layers fill the operations; until they exist a name answers as a row
-// without operation.
+int32_t mount_vx(const char* device, uint32_t) { return SequenceMediaMountVX(device); }
+int32_t unmount_vx(const char* device, uint32_t) { return SequenceMediaUnMountVX(device); }
+int32_t mount_mmcp(const char*, uint32_t id) { return MediaMountMMCP(int32_t(id)); }
+int32_t unmount_mmcp(const char*, uint32_t id) { return MediaUnMountMMCP(int32_t(id)); }
+
+// The slot mount layers by device name.
 const DispatchRow kDispatch[] = {
-    {"/dev/vx", nullptr, 0, nullptr, 0},
-    {"/dev/mmca", nullptr, 0x0B01, nullptr, 0x0B01},
+    {"/dev/vx", mount_vx, 0, unmount_vx, 0},
+    {"/dev/mmca", mount_mmcp, MEDIA_MMCP_DEVICE_ID, unmount_mmcp, MEDIA_MMCP_DEVICE_ID},
     {nullptr, nullptr, 0, nullptr, 0},
 };
 

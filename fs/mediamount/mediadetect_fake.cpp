@@ -1,5 +1,6 @@
 // Media detection's fake mode (one card kind standing in for the other), the medium flags
-// that Fsys sets, and the media-mount switches of the backup store.
+// that Fsys sets, and the media-mount switches of the backup store. All are atomics: the
+// detection worker, the mounting thread and the console meet here.
 #include <atomic>
 #include <cstring>
 
@@ -100,6 +101,8 @@ int32_t MediaDetect_SetDebugFlag(int32_t flags) {
     return flags;
 }
 
+int32_t MediaDetect_GetDebugFlag() { return s_debug_flags.load(); }
+
 void MediaDetect_pok_checkfg(const char* device) {
     if (std::atomic<int32_t>* f = pok_of(device)) f->store(1);
 }
@@ -113,10 +116,20 @@ void MediaDetect_ClearPokFlag(const char* device) {
     if (std::atomic<int32_t>* f = pok_of(device)) f->store(0);
 }
 
-void MediaMountVX_SetPowerOnWait(uint32_t ms) { s_vx_on_wait.store(ms); }
-void MediaMountVX_SetPowerOffWait(uint32_t ms) { s_vx_off_wait.store(ms); }
-void MediaMountMMCP_SetPowerOnWait(uint32_t ms) { s_mmc_on_wait.store(ms); }
-void MediaMountMMCP_SetPowerOffWait(uint32_t ms) { s_mmc_off_wait.store(ms); }
+namespace {
+
+void set_wait(std::atomic<uint32_t>& wait, uint32_t ms, const char* tag, bool on) {
+    wait.store(ms);
+    if (g_MediaMount_DebugFlag & 0x4)
+        fsys_TraceTag(tag, on ? "Set PowerOn wait time = %d[msec]\n" : "Set PowerOff wait time = %d[msec]\n", int(ms));
+}
+
+}  // namespace
+
+void MediaMountVX_SetPowerOnWait(uint32_t ms) { set_wait(s_vx_on_wait, ms, "[MediaMountVX]", true); }
+void MediaMountVX_SetPowerOffWait(uint32_t ms) { set_wait(s_vx_off_wait, ms, "[MediaMountVX]", false); }
+void MediaMountMMCP_SetPowerOnWait(uint32_t ms) { set_wait(s_mmc_on_wait, ms, "[MediaMountMMCP]", true); }
+void MediaMountMMCP_SetPowerOffWait(uint32_t ms) { set_wait(s_mmc_off_wait, ms, "[MediaMountMMCP]", false); }
 uint32_t MediaMountVX_GetPowerOnWait() { return s_vx_on_wait.load(); }
 uint32_t MediaMountVX_GetPowerOffWait() { return s_vx_off_wait.load(); }
 uint32_t MediaMountMMCP_GetPowerOnWait() { return s_mmc_on_wait.load(); }

@@ -1,11 +1,15 @@
-// The media-mount layer's shared pieces: the media-mount log areas (binary diagnostic logs
-// of Fsys, the file manager, media detection and the mount layers in one block of physical
-// memory, some mirrored to "/dev/blog_fs"), the fake-media mode of media detection, and the
-// media-mount switches set from the backup store.
+// The media-mount layer: the media-mount log areas (binary diagnostic logs of Fsys, the file
+// manager, media detection and the mount layers in one block of physical memory, some
+// mirrored to "/dev/blog_fs"), media detection (insertion and removal of the cards, fake
+// mode), the power and mount sequences of the two card slots, and the media-mount switches
+// set from the backup store.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+
+#include "platform/posix/gpio_node.h"
 
 // ---- log areas -------------------------------------------------------------------------------
 
@@ -47,6 +51,44 @@ uint8_t MediaMountLog_GetCount();
 // The trace print "[%5ld.%06ld] %s" (seconds of the day, microseconds, tag) and the message.
 void fsys_TraceTag(const char* tag, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// ---- media detection ----------------------------------------------------------------------------
+
+// A client's callback: the device name and its status word (bit 0 medium present, bits
+// 8-15 the removal count). Runs on the detection worker thread.
+using MediaDetectCallBack = int32_t (*)(const char* device, uint16_t status);
+
+// Operation codes: category in the high byte (0x100 in/out detection; 0x200 and 0x300 have
+// no rows), 1 start, 2 stop, 3 get status, 4 check in the low byte.
+constexpr int32_t MD_CODE_INOUT = 0x100;
+constexpr int32_t MD_OP_START = 1;
+constexpr int32_t MD_OP_STOP = 2;
+constexpr int32_t MD_OP_STATUS = 3;
+constexpr int32_t MD_OP_CHECK = 4;
+
+// Start answers the status word after start (0 on a parameter error), stop the word after
+// stop, get status the current word, check 1 while detection of the medium runs.
+int32_t MediaDetect_StartInOutDetect(const char* device, MediaDetectCallBack callback);
+int32_t MediaDetect_StopInOutDetect(const char* device);
+int32_t MediaDetect_GetInOutDetectStatus(const char* device);
+int32_t MediaDetect_CheckInOutDetect(const char* device);
+int32_t MediaDetect_StartKind2(const char* device, MediaDetectCallBack callback);
+int32_t MediaDetect_StopKind2(const char* device);
+int32_t MediaDetect_GetStatusKind2(const char* device);
+int32_t MediaDetect_CheckKind2(const char* device);
+int32_t MediaDetect_StartKind3(const char* device, MediaDetectCallBack callback);
+int32_t MediaDetect_StopKind3(const char* device);
+int32_t MediaDetect_GetStatusKind3(const char* device);
+int32_t MediaDetect_CheckKind3(const char* device);
+int32_t MediaDetectCommon_Start(const char* device, int32_t code, std::atomic<MediaDetectCallBack>* slot);
+int32_t MediaDetectCommon_Stop(const char* device, int32_t code);
+int32_t MediaDetectCommon_GetStatus(const char* device, int32_t code);
+int32_t MediaDetectCommon_Check(const char* device, int32_t code);
+// The callback slot of {code, device} in the callback table, or null.
+std::atomic<MediaDetectCallBack>* MediaDetectCommon_SearchCallBackInfo(int32_t code, const char* device);
+void MediaDetect_DumpLog();
+extern const char g_MediaDetectVersion[];
+int32_t MediaDetect_GetDebugFlag();
+
 // ---- media detection: fake mode ----------------------------------------------------------------
 
 // Copies the path into the buffer (at most size - 1 characters and a NUL); in fake modes 1,
@@ -61,6 +103,91 @@ void MediaDetect_pok_checkfg(const char* device);
 // The flag, for the detection layer: 1 set, 0 clear, -1 unknown device.
 int32_t MediaDetect_GetPokFlag(const char* device);
 void MediaDetect_ClearPokFlag(const char* device);
+
+// ---- GPIO pins and pin-control registers of the card slots ----------------------------------------
+
+// Requests of "/dev/gpio" and the record every one of them takes: selector 0 names one pin,
+// 1 the pins of `mask` in the port; the level of a read and the mode of a set-mode follow it.
+constexpr unsigned long MEDIA_GPIO_OPEN = posix::kGpioNodeOpen;
+constexpr unsigned long MEDIA_GPIO_CLOSE = posix::kGpioNodeClose;
+constexpr unsigned long MEDIA_GPIO_READ = posix::kGpioNodeRead;
+constexpr unsigned long MEDIA_GPIO_SETMODE = posix::kGpioNodeSetMode;
+constexpr int32_t MEDIA_GPIO_MODE_HIGH = posix::kGpioNodeModeHigh;
+constexpr int32_t MEDIA_GPIO_MODE_LOW = posix::kGpioNodeModeLow;
+using MediaGpioPin = posix::GpioNodePin;
+using MediaGpioValue = posix::GpioNodeValue;
+
+// Each answers 0, or -1 with errno set.
+int32_t MediaGpio_Open(int fd, const MediaGpioPin& pin);
+int32_t MediaGpio_Close(int fd, const MediaGpioPin& pin);
+int32_t MediaGpio_SetMode(int fd, const MediaGpioPin& pin, int32_t mode);
+int32_t MediaGpio_Read(int fd, const MediaGpioPin& pin, int32_t* level);
+// Open, set the mode and close one pin on an open "/dev/gpio".
+int32_t MediaGpio_SetPinMode(int fd, int32_t port, uint8_t pin, int32_t mode);
+// One word written through a page mapping of "/dev/mem" (descriptor open read-write);
+// false when the page cannot be mapped.
+bool MediaMount_Write32(int mem_fd, uint32_t phys, uint32_t value);
+
+// ---- slot power and mount -----------------------------------------------------------------------
+
+// Results: high byte the operation, low byte the outcome.
+constexpr int32_t MEDIA_MOUNT_OK = 0x100;
+constexpr int32_t MEDIA_MOUNT_ALREADY = 0x101;
+constexpr int32_t MEDIA_MOUNT_NO_MEDIA = 0x102;
+constexpr int32_t MEDIA_MOUNT_MEDIA_ERR = 0x104;
+constexpr int32_t MEDIA_MOUNT_CARD_ERR1 = 0x105;
+constexpr int32_t MEDIA_MOUNT_CARD_ERR2 = 0x107;
+constexpr int32_t MEDIA_MOUNT_FAILED = 0x1FF;
+constexpr int32_t MEDIA_UNMOUNT_OK = 0x200;
+constexpr int32_t MEDIA_UNMOUNT_NOT_MOUNTED = 0x201;
+constexpr int32_t MEDIA_UNMOUNT_FAILED = 0x2FF;
+// Detail codes kept with a result.
+constexpr int32_t MEDIA_DETAIL_REMOVED = 0x1000;
+constexpr int32_t MEDIA_DETAIL_OPEN = 0x2000;
+constexpr int32_t MEDIA_DETAIL_ALREADY = 0x3000;
+constexpr int32_t MEDIA_DETAIL_NOT_MOUNTED = 0x4000;
+constexpr int32_t MEDIA_DETAIL_REQUEST = 0x5000;
+constexpr int32_t MEDIA_DETAIL_INIT = 0x6000;
+constexpr int32_t MEDIA_DETAIL_UNKNOWN_ID = 0x7000;
+
+constexpr int32_t MEDIA_MMCP_DEVICE_ID = 0xB01;
+
+// Trace bits of g_MediaMount_DebugFlag: 0x4 sequence entry and exit, 0x8 Vexa Card details,
+// 0x80 SD/MMC details.
+extern const char g_MediaMountVersion[];
+
+// Vexa Card slot.
+int32_t SequenceMediaMountVX(const char* device);
+int32_t SequenceMediaUnMountVX(const char* device);
+// 0 done, -1 failed, -2 the card went away during a power wait.
+int32_t SequencePowerOnOffVX(const char* device, int32_t on);
+void MediaMountVX_SetMediaExist(const char* device, int32_t flag);
+int32_t MediaMountVX_GetMediaExist();
+int32_t MediaMountVX_GetDeviceType(const char* device);
+// 1 registered, 0 driver module not loaded, -1 failed.
+int32_t MediaMountVX_SetErrLogArea(uint32_t phys, uint32_t size);
+// The drive-current override in mA (0 none) and the keep-power flag of the debug console.
+void MediaMountVX_SetDrvCurrent(uint8_t milliamps);
+void MediaMountVX_SetKeepPower(int32_t on);
+void MediaMountVX_DumpLog();
+
+// SD/MMC slot, by device id (0xB01).
+int32_t MediaMountMMCP(int32_t id);
+int32_t MediaUnMountMMCP(int32_t id);
+int32_t SequencePowerOnOffMMCP(int32_t id, int32_t on, int32_t no_wait);
+int32_t MmcdIoctlMount(int32_t id);
+int32_t MmcdIoctlUnmount(int32_t id);
+int32_t MmcdIoctlGetMediaType(int32_t id, uint8_t* out_type);
+int32_t MediaMountMMCP_SetErrLogArea(uint32_t phys, uint32_t size, const char* device);
+void MediaMountMMCP_SetMediaExist(const char* block_device, int32_t flag);
+int32_t MediaMountMMCP_GetMediaExist(const char* block_device);
+int32_t MediaMount_SetPinFunction(int32_t id, int32_t on);
+int32_t MediaMount_SetGpio(int32_t id, int32_t on);
+void MediaMountMMCP_DumpLog();
+
+// The "mm" command of the Fsys debug console: "mm vx ..." and "mm mmcp ...".
+int32_t MediaMount_DebugCommand(int32_t argc, const char* const* argv);
+void MediaMount_DumpLog();
 
 // ---- media-mount switches -------------------------------------------------------------------------
 

@@ -39,9 +39,14 @@ struct AreaRow {
     const char* notify_arg;
 };
 
+int32_t notify_vx_driver(uint32_t phys, uint32_t size, const char*) { return MediaMountVX_SetErrLogArea(phys, size); }
+int32_t notify_mmc_driver(uint32_t phys, uint32_t size, const char* device) {
+    return MediaMountMMCP_SetErrLogArea(phys, size, device);
+}
+
 // The log areas in layout order. The two driver areas are handed to the drivers by the
-// slot mount layers (their notification is theirs); area 19 is raw memory the device layer
-// keeps its persistent error log in.
+// slot mount layers; area 19 is raw memory the device layer keeps its persistent error log
+// in.
 const AreaRow kAreas[] = {
     {MML_AREA_VERSION, 80, 0, 0, nullptr, nullptr},
     {MML_AREA_FSYSLOG, 1024, 0, kFlagMirror | kFlagRing, nullptr, nullptr},
@@ -51,8 +56,8 @@ const AreaRow kAreas[] = {
     {MML_AREA_VXMOUNT, 256, 6, kFlagFixed | kFlagMirror, nullptr, nullptr},
     {MML_AREA_MMCMOUNT, 256, 6, kFlagFixed, nullptr, nullptr},
     {MML_AREA_DETECT, 896, 5, kFlagFixed | kFlagMirror, nullptr, nullptr},
-    {MML_AREA_VXDRVLOG, 2048, 0, 0, nullptr, nullptr},
-    {MML_AREA_MMCDRVLOG, 1024, 0, 0, nullptr, nullptr},
+    {MML_AREA_VXDRVLOG, 2048, 0, 0, notify_vx_driver, nullptr},
+    {MML_AREA_MMCDRVLOG, 1024, 0, 0, notify_mmc_driver, "/dev/mmca-char"},
     {MML_AREA_DEVERRLOG, 256, 0, 0, nullptr, nullptr},
 };
 constexpr size_t kAreaCount = sizeof kAreas / sizeof kAreas[0];

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "gui/base/qv_arena.h"
 #include "gui/qv_port.h"
 #include "platform/hw/hw.h"
 #include "platform/sys/sys.h"
@@ -19,7 +20,10 @@ protected:
                           .string());
         ASSERT_TRUE(hw::ram_init());
     }
-    void TearDown() override { std::filesystem::remove_all(sys::root()); }
+    void TearDown() override {
+        qvHeap_setRegion(nullptr, 0);  // the heap region QvPort_Init handed on
+        std::filesystem::remove_all(sys::root());
+    }
 
     // MEM_Initialize's result and its console output.
     static std::pair<int32_t, std::string> initialize(const MemAreaRecord* record) {
@@ -93,6 +97,13 @@ TEST_F(QvPort, CopyEngineNeedsTwoMappedScreens) {
         std::string out = ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(out, c.expected != 0 ? "CPY0001E: failed to initialize copyengine\n" : "");
     }
+    // The engine heap is laid over the user area.
+    ASSERT_EQ(QvArena_startup(), 0);
+    void* p = qvMalloc(64);
+    EXPECT_TRUE(reinterpret_cast<uint8_t*>(p) >= MEM_GetUserAddr() &&
+                reinterpret_cast<uint8_t*>(p) < MEM_GetUserAddr() + MEM_GetUserSize());
+    qvFree(p);
+    QvArena_shutdown();
     ASSERT_NE(QvPort_GetFirstCallback(), nullptr);
     ASSERT_NE(QvPort_GetSecondCallback(), nullptr);
     EXPECT_EQ(QvPort_GetFirstCallback()(nullptr), 0);

@@ -13,9 +13,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
+#include "cmake/test_main.h"
 #include "platform/posix/blog.h"
 
 class CameraRun : public ::testing::Test {
@@ -35,6 +37,7 @@ protected:
     // Starts camera_main; an empty scenario runs it without one.
     pid_t spawn(const std::string& scenario, const std::string& time_mode = "virtual") {
         std::string script = (root_ / "scenario.txt").string();
+        std::string program = camera_test_built(CAMERA_MAIN_PATH);
         if (!scenario.empty()) std::ofstream(script) << scenario;
         pid_t pid = fork();
         if (pid == 0) {
@@ -42,9 +45,10 @@ protected:
             setenv("CAMERA_TIME", time_mode.c_str(), 1);
             if (!scenario.empty()) setenv("CAMERA_SCENARIO", script.c_str(), 1);
             else unsetenv("CAMERA_SCENARIO");
+            for (const auto& [name, value] : env_) setenv(name.c_str(), value.c_str(), 1);
             if (freopen((root_ / "stderr.txt").c_str(), "w", stderr) == nullptr) _exit(126);
             if (freopen((root_ / "stdout.txt").c_str(), "w", stdout) == nullptr) _exit(126);
-            execl(CAMERA_MAIN_PATH, "camera_main", static_cast<char*>(nullptr));
+            execl(program.c_str(), "camera_main", static_cast<char*>(nullptr));
             _exit(127);
         }
         return pid;
@@ -61,7 +65,7 @@ protected:
                 ADD_FAILURE() << "camera_main did not end";
                 return -1;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));  // real time: another process
         }
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
@@ -82,4 +86,6 @@ protected:
     }
 
     std::filesystem::path root_;
+    // Settings given to the next spawns over the fixture's own (name, value).
+    std::vector<std::pair<std::string, std::string>> env_;
 };

@@ -37,7 +37,10 @@ std::string read_until(int fd, const std::string& needle, int seconds) {
 TEST_F(MonitorConsole, AnswersCommandsThroughItsTerminal) {
     pid_t pid = spawn("", "virtual");
     std::filesystem::path link = root_ / "root/dev/monitor";
-    for (int i = 0; i < 500 && !std::filesystem::exists(link); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // real time: the camera is another process; this one can only look again later.
+    for (int i = 0; i < 500 && !std::filesystem::exists(link); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // real time: see above
+    }
     ASSERT_TRUE(std::filesystem::exists(link)) << err();
 
     struct stat st {};

@@ -5,7 +5,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 #include <thread>
 
 #include "main/tests/camera_run.h"
@@ -46,13 +49,75 @@ TEST_F(CameraMain, SigtermEndsItCleanly) {
     pid_t pid = spawn("", "real");
     // Wait, in real time, for the last task's start mark.
     for (int i = 0; i < 500 && marks().find("drawsrv") == std::string::npos; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // real time: a camera on real time
     }
     ASSERT_NE(marks().find("drawsrv"), std::string::npos);
     kill(pid, SIGTERM);
     int status = wait_for(pid, 20);
     EXPECT_EQ(status, 0) << err();
     EXPECT_NE(err().find("SIGTERM"), std::string::npos);
+}
+
+// Host settings that cannot be used are refused before anything starts, each with its
+// reason.
+TEST_F(CameraMain, UnusableSettingsAreRefusedWithTheirReason) {
+    std::filesystem::create_directories(root_ / "a-folder");
+    std::ofstream(root_ / "a-file") << "x";
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> env;
+        int status;
+        const char* said;
+    } cases[] = {
+        {{{"CAMERA_SCENARIO", (root_ / "a-folder").string()}}, 2, "cannot read scenario"},
+        {{{"CAMERA_SCENARIO", (root_ / "missing.txt").string()}}, 2, "No such file or directory"},
+        {{{"CAMERA_TIME", "bogus"}}, 2, "CAMERA_TIME is \"bogus\"; it takes real or virtual"},
+        {{{"CAMERA_TIME", "Virtual"}}, 2, "it takes real or virtual"},
+        {{{"CAMERA_TIME", ""}}, 2, "it takes real or virtual"},
+        {{{"CAMERA_ROOT", (root_ / "a-file" / "root").string()}}, 1, "Not a directory"},
+    };
+    for (const Case& c : cases) {
+        env_ = c.env;
+        int status = wait_for(spawn(""), 20);
+        EXPECT_EQ(status, c.status) << c.env[0].first << "=" << c.env[0].second;
+        EXPECT_NE(err().find(c.said), std::string::npos) << err();
+        EXPECT_EQ(err().find("terminate"), std::string::npos) << err();
+    }
+    EXPECT_NE(err().find("cannot use CAMERA_ROOT"), std::string::npos) << err();
+    env_ = {{"CAMERA_SCENARIO", (root_ / "a-folder").string()}};
+    wait_for(spawn(""), 20);
+    EXPECT_NE(err().find("Is a directory"), std::string::npos) << err();
+}
+
+// The whole scenario is read before its first line runs: a bad line far down ends the
+// run before the camera has started.
+TEST_F(CameraMain, ABadLineEndsTheRunBeforeTheFirstLineRuns) {
+    int status = run("wait mark \"tsk_app\" 10\n"
+                     "testcmd cmnsrv thread\n"
+                     "wait 1\n"
+                     "press no-such-key\n");
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(err().find("scenario: line 4: press: unknown key no-such-key"), std::string::npos) << err();
+    EXPECT_EQ(marks().find("tsk_app"), std::string::npos) << "nothing ran";
+}
+
+// One root, one camera: a second one on the same root refuses to start and names the first.
+TEST_F(CameraMain, ASecondCameraOnTheSameRootRefusesToStart) {
+    pid_t first = spawn("", "real");
+    for (int i = 0; i < 500 && marks().find("drawsrv") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // real time: a camera on real time
+    }
+    ASSERT_NE(marks().find("drawsrv"), std::string::npos);
+    std::filesystem::path first_err = root_ / "first-stderr.txt";
+    std::filesystem::rename(root_ / "stderr.txt", first_err);
+    int second = wait_for(spawn("wait 1\nend\n"), 20);
+    EXPECT_EQ(second, 1);
+    EXPECT_NE(err().find("another camera (process " + std::to_string(first) + ") runs on CAMERA_ROOT"),
+              std::string::npos)
+        << err();
+    kill(first, SIGTERM);
+    EXPECT_EQ(wait_for(first, 20), 0);
+    // Once the first has ended, the root is free again.
+    EXPECT_EQ(wait_for(spawn("wait 1\nend\n"), 60), 0) << err();
 }
 
 }  // namespace

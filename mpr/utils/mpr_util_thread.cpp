@@ -49,8 +49,9 @@ int MprUtil_Thread::Start() {
     return 0;
 }
 
-// The thread registers itself: a thread above its creator's priority runs before the
-// creator is back from starting it.
+// The thread registers itself, so that its own first allocations and look-ups already see
+// its Tid: a thread above its creator's priority runs before the creator is back from
+// starting it.
 void* MprUtil_Thread::ThreadInit(void* self) {
     auto* thread = static_cast<MprUtil_Thread*>(self);
     ThreadList::Add(thread->m_tid, sys::thread_self());

@@ -207,6 +207,13 @@ void onew::Init() {
 void onew::AddThread(sys::ThreadHandle thread, Int32 tid) {
     if (gp_lock == nullptr) return;
     gp_lock->m_mutex.lock();
+    // The creator and the new thread both register it, whichever runs first; once is enough.
+    for (int i = 0; i < kThreadTableSize; ++i) {
+        if (g_threadTable[i].thread == thread) {
+            gp_lock->m_mutex.unlock();
+            return;
+        }
+    }
     for (int i = 0; i < kThreadTableSize; ++i) {
         if (g_threadTable[i].thread == nullptr) {
             g_threadTable[i] = ThreadEntry{thread, tid};

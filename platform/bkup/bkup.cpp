@@ -34,6 +34,7 @@ const Seed kSeeds[] = {
     {0x1108E00, {0}},
     {0x1108F00, {0}},
     {0x2130200, {0x00}},          // application debug level
+    {0x1120400, {0x01}},          // key-bit layout of the body: variant 1 (the simulated companion's too)
 };
 
 struct Forced {
@@ -187,6 +188,16 @@ int32_t Bkup_read(uint32_t id) {
     uint32_t value = 0;
     for (size_t i = 0; i < it->second.size() && i < 4; ++i) value |= uint32_t(it->second[i]) << (8 * i);
     return static_cast<int32_t>(value & 0x7fffffff);
+}
+
+int32_t Bkup_default(uint32_t id) {
+    for (const Seed& seed : kSeeds) {
+        if (seed.id != id) continue;
+        uint32_t value = 0;
+        for (size_t i = 0; i < seed.value.size() && i < 4; ++i) value |= uint32_t(seed.value[i]) << (8 * i);
+        return static_cast<int32_t>(value & 0x7fffffff);
+    }
+    return 0;
 }
 
 int32_t Bkup_write(uint32_t id, uint32_t value) {

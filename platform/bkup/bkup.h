@@ -23,6 +23,9 @@ int32_t Bkup_init_async(int32_t mode, BkupCallback callback);
 int32_t Bkup_start();
 int32_t Bkup_stop();
 int32_t Bkup_final();
+// The value an item has in a fresh store (its seed; 0 for an item without one), readable
+// before the store runs.
+int32_t Bkup_default(uint32_t id);
 
 // The value of an item of up to 4 bytes.
 int32_t Bkup_read(uint32_t id);

@@ -6,26 +6,18 @@
 #include <mutex>
 
 #include "platform/klib/gpio.h"
+#include "platform/posix/gpio_node.h"
 #include "platform/posix/posix.h"
 
 namespace {
 
-// The GPIO device's records: a pin, and a pin followed by a value.
-struct GpioPin {
-    u8 zero;
-    s32 port;
-    u8 pin;
-};
-struct GpioPinValue {
-    GpioPin pin;
-    s32 value;
-};
-constexpr unsigned long kGpioOpen = 0;
-constexpr unsigned long kGpioClose = 1;
-constexpr unsigned long kGpioRead = 2;
-constexpr unsigned long kGpioSetMode = 4;
-constexpr int kModeHigh = 0x08;
-constexpr int kModeLow = 0x10;
+using GpioPinValue = posix::GpioNodeValue;
+constexpr unsigned long kGpioOpen = posix::kGpioNodeOpen;
+constexpr unsigned long kGpioClose = posix::kGpioNodeClose;
+constexpr unsigned long kGpioRead = posix::kGpioNodeRead;
+constexpr unsigned long kGpioSetMode = posix::kGpioNodeSetMode;
+constexpr int kModeHigh = posix::kGpioNodeModeHigh;
+constexpr int kModeLow = posix::kGpioNodeModeLow;
 
 struct Pins {
     std::mutex mutex;
@@ -47,7 +39,7 @@ int device(Pins& p) {
 int request(Pins& p, unsigned long req, int port, u8 bit, s32* value) {
     int fd = device(p);
     if (fd < 0) return -ENODEV;
-    GpioPinValue record{{0, port, bit}, value != nullptr ? *value : 0};
+    GpioPinValue record{{0, port, bit, 0}, value != nullptr ? *value : 0};
     int rc = posix::ioctl(fd, req, &record);
     if (rc < 0) return -errno;
     if (value != nullptr) *value = record.value;

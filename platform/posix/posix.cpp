@@ -8,6 +8,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -77,6 +78,108 @@ std::shared_ptr<File> lookup(int fd) {
     auto it = files().find(fd);
     return it == files().end() ? nullptr : it->second;
 }
+
+// Host FIFOs written by write_fifo, by (device, inode): the bytes not yet read and the
+// threads blocked in a host poll on the FIFO. Virtual time is held once while some FIFO
+// has both: its reader is about to wake, but it is outside the platform's count of
+// runnable threads until its poll returns. A reader that is busy elsewhere holds nothing,
+// so its own waits still end.
+struct FifoKey {
+    dev_t device;
+    ino_t inode;
+    bool operator<(const FifoKey& o) const { return device != o.device ? device < o.device : inode < o.inode; }
+};
+struct FifoState {
+    size_t in_flight = 0;
+    int pollers = 0;
+};
+std::mutex g_fifo_mutex;  // taken before the kernel lock, never inside it
+std::map<FifoKey, FifoState> g_fifos;
+bool g_fifo_holding = false;
+std::atomic<bool> g_fifo_in_flight{false};
+
+bool fifo_key(int fd, FifoKey* key) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) return false;
+    *key = FifoKey{st.st_dev, st.st_ino};
+    return true;
+}
+
+// g_fifo_mutex held: drops idle entries and moves the hold on virtual time.
+void fifo_settle_locked() {
+    bool hold = false;
+    bool in_flight = false;
+    for (auto it = g_fifos.begin(); it != g_fifos.end();) {
+        if (it->second.in_flight == 0 && it->second.pollers == 0) {
+            it = g_fifos.erase(it);
+            continue;
+        }
+        hold = hold || (it->second.in_flight > 0 && it->second.pollers > 0);
+        in_flight = in_flight || it->second.in_flight > 0;
+        ++it;
+    }
+    g_fifo_in_flight = in_flight;
+    if (hold == g_fifo_holding) return;
+    g_fifo_holding = hold;
+    if (hold) sys::hold_time();
+    else sys::release_time();
+}
+
+void fifo_add(const FifoKey& key, size_t bytes) {
+    std::lock_guard<std::mutex> guard(g_fifo_mutex);
+    g_fifos[key].in_flight += bytes;
+    fifo_settle_locked();
+}
+
+void fifo_take(const FifoKey& key, size_t bytes, bool all) {
+    std::lock_guard<std::mutex> guard(g_fifo_mutex);
+    auto it = g_fifos.find(key);
+    if (it == g_fifos.end()) return;
+    it->second.in_flight = all || bytes >= it->second.in_flight ? 0 : it->second.in_flight - bytes;
+    fifo_settle_locked();
+}
+
+bool fifo_pending(const FifoKey& key) {
+    std::lock_guard<std::mutex> guard(g_fifo_mutex);
+    auto it = g_fifos.find(key);
+    return it != g_fifos.end() && it->second.in_flight > 0;
+}
+
+// Closing a descriptor that reads a FIFO takes its bytes in flight: what the last reader
+// leaves, the kernel drops.
+void fifo_closed(int fd) {
+    if (!g_fifo_in_flight.load()) return;
+    int mode = ::fcntl(fd, F_GETFL);
+    if (mode < 0 || (mode & O_ACCMODE) == O_WRONLY) return;
+    FifoKey key{};
+    if (fifo_key(fd, &key)) fifo_take(key, 0, true);
+}
+
+// The FIFOs among a host poll's readable descriptors, counted as polled while it blocks.
+class FifoPollers {
+public:
+    FifoPollers(const struct pollfd* fds, nfds_t count) {
+        for (nfds_t i = 0; i < count; ++i) {
+            FifoKey key{};
+            if (fds[i].fd >= 0 && (fds[i].events & POLLIN) != 0 && fifo_key(fds[i].fd, &key)) keys_.push_back(key);
+        }
+        if (keys_.empty()) return;
+        std::lock_guard<std::mutex> guard(g_fifo_mutex);
+        for (const FifoKey& key : keys_) g_fifos[key].pollers++;
+        fifo_settle_locked();
+    }
+    ~FifoPollers() {
+        if (keys_.empty()) return;
+        std::lock_guard<std::mutex> guard(g_fifo_mutex);
+        for (const FifoKey& key : keys_) g_fifos[key].pollers--;
+        fifo_settle_locked();
+    }
+    FifoPollers(const FifoPollers&) = delete;
+    FifoPollers& operator=(const FifoPollers&) = delete;
+
+private:
+    std::vector<FifoKey> keys_;
+};
 
 std::map<std::string, Device*>& prefixes() {
     static auto* m = new std::map<std::string, Device*>();
@@ -229,13 +332,33 @@ int close(int fd) {
         ::close(fd);
         return result(rc);
     }
+    fifo_closed(fd);
     return ::close(fd);
 }
 
 ssize_t read(int fd, void* buffer, size_t length) {
     if (auto file = lookup(fd)) return result(file->read(buffer, length));
+    FifoKey key{};
+    if (g_fifo_in_flight.load() && fifo_key(fd, &key) && fifo_pending(key)) {
+        // Bytes written from inside the machine are there: the read does not block, and
+        // the reader stays runnable until it has them.
+        ssize_t n = ::read(fd, buffer, length);
+        if (n > 0) fifo_take(key, static_cast<size_t>(n), false);
+        return n;
+    }
     sys::OutsideWait outside;  // a host FIFO or pipe may block
     return ::read(fd, buffer, length);
+}
+
+ssize_t write_fifo(int host_fd, const void* buffer, size_t length) {
+    FifoKey key{};
+    if (length == 0 || !fifo_key(host_fd, &key)) return ::write(host_fd, buffer, length);
+    // In flight before the bytes can be read, so a quick reader never finds them untracked.
+    fifo_add(key, length);
+    ssize_t n = ::write(host_fd, buffer, length);
+    size_t written = n > 0 ? static_cast<size_t>(n) : 0;
+    if (written < length) fifo_take(key, length - written, false);
+    return n;
 }
 
 ssize_t write(int fd, const void* buffer, size_t length) {
@@ -265,8 +388,13 @@ int poll(struct pollfd* fds, nfds_t count, int timeout_ms) {
     }
     if (any_host) {
         // Host descriptors in the set: the real poll, over the device files' eventfds.
-        sys::OutsideWait outside;
-        int rc = ::poll(fds, count, timeout_ms);
+        // The poll counts as waiting on its FIFOs until the thread is runnable again.
+        FifoPollers fifo_pollers(fds, count);
+        int rc;
+        {
+            sys::OutsideWait outside;
+            rc = ::poll(fds, count, timeout_ms);
+        }
         if (rc <= 0) return rc;
         int ready = 0;
         for (nfds_t i = 0; i < count; ++i) {

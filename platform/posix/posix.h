@@ -90,6 +90,15 @@ int rename(const char* from, const char* to);
 // virtual time while the command runs.
 int system(const char* command);
 
+// For a writer inside the simulated machine (the scenario's test commands): writes into a
+// host FIFO. Until the bytes are taken (by posix::read on the FIFO, or all by posix::close
+// of a descriptor that reads it, as the kernel drops what the last reader leaves), a
+// thread blocked in posix::poll on the FIFO holds virtual time as if it were running. So
+// a waiting scenario cannot let time run on past a command the camera is about to read,
+// while a reader busy with something else still sees its own waits end.
+// Returns what write(2) returns.
+ssize_t write_fifo(int host_fd, const void* buffer, size_t length);
+
 // Clocks and sleeps of the product, on the platform's real or virtual time.
 int clock_gettime(clockid_t clock, timespec* out);
 int clock_nanosleep(clockid_t clock, int flags, const timespec* request, timespec* remain);

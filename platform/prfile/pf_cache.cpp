@@ -43,6 +43,55 @@ uint32_t pool_end(const PF_VOLUME* vol, PfPageKind kind) {
     return kind == PF_PAGE_FAT ? vol->num_fat_pages : vol->num_fat_pages + vol->num_data_pages;
 }
 
+// Sectors from `sector` on that a FAT read window may take: up to the end of the FAT or of
+// the exFAT bitmap the sector lies in.
+uint32_t window_room(const PF_VOLUME* vol, uint32_t sector) {
+    if (in_fat(vol, sector)) return vol->fat_start + vol->fat_size - sector;
+    if (vol->fs_type == PF_FMT_EXFAT && vol->bitmap_cluster) {
+        uint32_t first = pf_cluster_sector(vol, vol->bitmap_cluster);
+        uint32_t count = uint32_t((vol->bitmap_size + PF_SECTOR_SIZE - 1) / PF_SECTOR_SIZE);
+        if (sector >= first && sector - first < count) return first + count - sector;
+    }
+    return 0;
+}
+
+// Reads a window of FAT (or bitmap) sectors, from `sector` on, in one transfer into a run
+// of pages of the FAT pool, taken in turn; dirty pages of the run are written back first.
+// Sectors cached elsewhere keep that page. *page stays null when no window fits.
+int32_t load_window(PF_VOLUME* vol, uint32_t sector, uint8_t** page) {
+    *page = nullptr;
+    uint32_t n = vol->fat_window;
+    if (n > vol->num_fat_pages / 2) n = vol->num_fat_pages / 2;
+    uint32_t room = window_room(vol, sector);
+    if (n > room) n = room;
+    if (sector >= vol->num_sectors) return 0;
+    if (uint64_t(sector) + n > vol->num_sectors) n = vol->num_sectors - sector;
+    if (n < 2) return 0;
+    uint32_t base = vol->window_next;
+    if (base + n > vol->num_fat_pages) base = 0;
+    vol->window_next = base + n;
+    for (uint32_t i = base; i < base + n; ++i) {
+        if (vol->pages[i].state == kDirty && write_page(vol, i, true, true) != 0) return PF_ERR_EIO;
+        vol->pages[i].state = kFree;
+    }
+    if (pf_raw_read(vol, vol->buffers[base].b, sector, n) != 0) return PF_ERR_EIO;
+    for (uint32_t k = 0; k < n; ++k) {
+        bool elsewhere = false;
+        for (uint32_t i = 0; i < vol->num_fat_pages && !elsewhere; ++i)
+            elsewhere = (i < base || i >= base + n) && vol->pages[i].state != kFree &&
+                        vol->pages[i].sector == sector + k;
+        if (elsewhere) continue;   // k > 0 only: the caller missed `sector` itself
+        PF_CACHE_PAGE& pg = vol->pages[base + k];
+        pg.sector = sector + k;
+        pg.kind = PF_PAGE_FAT;
+        pg.state = kClean;
+        pg.stamp = ++vol->stamp;
+    }
+    vol->last_page[0] = base;
+    *page = vol->buffers[base].b;
+    return 0;
+}
+
 }  // namespace
 
 int32_t pf_raw_read(PF_VOLUME* vol, uint8_t* buf, uint32_t sector, uint32_t count) {
@@ -100,18 +149,48 @@ void pf_cache_invalidate(PF_VOLUME* vol) {
         vol->pages[i].state = kFree;
 }
 
+// Dirty pages i, i + 1, ... that hold consecutive sectors: their buffers follow each other
+// too, so they go to the medium in one transfer.
+uint32_t dirty_run(const PF_VOLUME* vol, uint32_t i, uint32_t end) {
+    uint32_t n = 1;
+    while (i + n < end && vol->pages[i + n].state == kDirty &&
+           vol->pages[i + n].kind == vol->pages[i].kind &&
+           vol->pages[i + n].sector == vol->pages[i].sector + n)
+        ++n;
+    return n;
+}
+
 int32_t pf_cache_flush_fat(PF_VOLUME* vol) {
     bool any = false;
-    for (uint32_t i = 0; i < vol->num_fat_pages; ++i) {
-        if (vol->pages[i].state != kDirty) continue;
+    for (uint32_t i = 0; i < vol->num_fat_pages;) {
+        if (vol->pages[i].state != kDirty) {
+            ++i;
+            continue;
+        }
         any = true;
-        if (write_page(vol, i, true, false) != 0) return PF_ERR_EIO;
+        uint32_t n = dirty_run(vol, i, vol->num_fat_pages);
+        if (pf_raw_write(vol, vol->buffers[i].b, vol->pages[i].sector, n) != 0) return PF_ERR_EIO;
+        i += n;
     }
     if (!any) return 0;
-    for (uint32_t i = 0; i < vol->num_fat_pages; ++i) {
-        if (vol->pages[i].state != kDirty) continue;
-        if (write_page(vol, i, false, true) != 0) return PF_ERR_EIO;
-        vol->pages[i].state = kClean;
+    for (uint32_t i = 0; i < vol->num_fat_pages;) {
+        if (vol->pages[i].state != kDirty) {
+            ++i;
+            continue;
+        }
+        uint32_t n = dirty_run(vol, i, vol->num_fat_pages);
+        const PF_CACHE_PAGE& pg = vol->pages[i];
+        if (pg.kind == PF_PAGE_FAT && in_fat(vol, pg.sector) && vol->fs_type != PF_FMT_EXFAT &&
+            pg.sector + n <= vol->fat_start + vol->fat_size) {
+            for (uint32_t k = 1; k < vol->num_fats; ++k)
+                if (pf_raw_write(vol, vol->buffers[i].b, pg.sector + k * vol->fat_size, n) != 0)
+                    return PF_ERR_EIO;
+        } else {
+            for (uint32_t j = i; j < i + n; ++j)
+                if (write_page(vol, j, false, true) != 0) return PF_ERR_EIO;
+        }
+        for (uint32_t j = i; j < i + n; ++j) vol->pages[j].state = kClean;
+        i += n;
     }
     return 0;
 }
@@ -129,10 +208,14 @@ uint8_t* pf_cache_get(PF_VOLUME* vol, uint32_t sector, PfPageKind kind, bool for
         return nullptr;
     }
     uint32_t& last = vol->last_page[kind == PF_PAGE_FAT ? 0 : 1];
-    if (last >= b && last < e && vol->pages[last].state != kFree && vol->pages[last].sector == sector) {
-        vol->pages[last].stamp = ++vol->stamp;
-        vol->pages[last].kind = kind;
-        return vol->buffers[last].b;
+    // The page last used, or the one after it (sequential reads of a window).
+    for (uint32_t i = last; i <= last + 1; ++i) {
+        if (i >= b && i < e && vol->pages[i].state != kFree && vol->pages[i].sector == sector) {
+            vol->pages[i].stamp = ++vol->stamp;
+            vol->pages[i].kind = kind;
+            last = i;
+            return vol->buffers[i].b;
+        }
     }
     uint32_t victim = b;
     uint32_t best = UINT32_MAX;   // stamp of the victim; 0 once a free page is found
@@ -153,6 +236,11 @@ uint8_t* pf_cache_get(PF_VOLUME* vol, uint32_t sector, PfPageKind kind, bool for
             best = pg.stamp;
             victim = i;
         }
+    }
+    if (kind == PF_PAGE_FAT && !for_overwrite) {
+        uint8_t* page;
+        if (load_window(vol, sector, &page) != 0) return nullptr;
+        if (page) return page;
     }
     PF_CACHE_PAGE& pg = vol->pages[victim];
     if (pg.state == kDirty) {

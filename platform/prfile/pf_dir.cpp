@@ -56,14 +56,34 @@ uint32_t table_checksum(const uint8_t* p, uint64_t n, uint32_t sum) {
 
 struct Cursor {
     const PF_DIR_REF* dir;
-    uint32_t ci;       // cluster index of `cluster`
-    uint32_t cluster;  // 0: not positioned
+    uint32_t ci;        // cluster index of `cluster`
+    uint32_t cluster;   // 0: not positioned
+    uint32_t clusters;  // clusters of a chained directory, once its chain is walked (0: not yet)
 };
 
 void cursor_init(Cursor* cur, const PF_DIR_REF* dir) {
     cur->dir = dir;
     cur->ci = 0;
     cur->cluster = dir->fixed_root ? 0 : dir->first_cluster;
+    cur->clusters = 0;
+}
+
+// Clusters of a directory's chain. The chain is walked once for each change of the FAT's
+// links, so that a chain that loops or breaks fails every access to the directory at once,
+// before any of its entries is read.
+int32_t dir_chain_clusters(PF_VOLUME* vol, uint32_t first, uint32_t* clusters) {
+    for (const auto& seen : vol->dir_chains)
+        if (seen.first_cluster == first && seen.generation == vol->fat_generation) {
+            *clusters = seen.clusters;
+            return 0;
+        }
+    uint32_t last;
+    if (pf_chain_walk(vol, first, clusters, &last) != 0) return PF_ERR_EIO;
+    auto& slot = vol->dir_chains[vol->dir_chain_next++ % 4];
+    slot.first_cluster = first;
+    slot.clusters = *clusters;
+    slot.generation = vol->fat_generation;
+    return 0;
 }
 
 // Sector of the si-th sector of a directory: 0, PF_ERR_ENOENT past its end, or a failure.
@@ -77,17 +97,29 @@ int32_t cursor_sector(PF_VOLUME* vol, Cursor* cur, uint32_t si, uint32_t* sector
     uint32_t ci = si / vol->sectors_per_cluster;
     if (uint64_t(ci) * pf_cluster_bytes(vol) >= uint64_t(kFatDirMaxSlots) * 32 * 16)
         return PF_ERR_ENOENT;
+    // An exFAT directory ends with its data length, whatever its chain holds.
+    if (dir->size && ci >= (dir->size + pf_cluster_bytes(vol) - 1) >> vol->cluster_shift)
+        return PF_ERR_ENOENT;
     if (dir->contiguous) {
-        uint64_t clusters = (dir->size + pf_cluster_bytes(vol) - 1) >> vol->cluster_shift;
-        if (ci >= clusters) return PF_ERR_ENOENT;
+        if (!dir->size) return PF_ERR_ENOENT;
         if (!pf_valid_cluster(vol, dir->first_cluster + ci)) return PF_ERR_EIO;
         *sector = pf_cluster_sector(vol, dir->first_cluster + ci) + si % vol->sectors_per_cluster;
         return 0;
     }
     if (!pf_valid_cluster(vol, dir->first_cluster)) return PF_ERR_EIO;
+    if (!cur->clusters && dir_chain_clusters(vol, dir->first_cluster, &cur->clusters) != 0)
+        return PF_ERR_EIO;
+    if (ci >= cur->clusters) return PF_ERR_ENOENT;
     if (ci < cur->ci || cur->cluster == 0) {
         cur->ci = 0;
         cur->cluster = dir->first_cluster;
+    }
+    // Searches read a directory one entry a call: continue where the last walk stood.
+    auto& pos = vol->dir_pos;
+    if (pos.first_cluster == dir->first_cluster && pos.generation == vol->fat_generation &&
+        pos.index <= ci && pos.index > cur->ci) {
+        cur->ci = pos.index;
+        cur->cluster = pos.cluster;
     }
     while (cur->ci < ci) {
         uint32_t next;
@@ -96,11 +128,24 @@ int32_t cursor_sector(PF_VOLUME* vol, Cursor* cur, uint32_t si, uint32_t* sector
         cur->cluster = next;
         ++cur->ci;
     }
+    pos = {dir->first_cluster, cur->ci, cur->cluster, vol->fat_generation};
     vol->last_dir.hint.chain_index = cur->ci;
     vol->last_dir.hint.cluster = cur->cluster;
     *sector = pf_cluster_sector(vol, cur->cluster) + si % vol->sectors_per_cluster;
     return 0;
 }
+
+}  // namespace
+
+int32_t pf_dir_check(PF_VOLUME* vol, const PF_DIR_REF* dir) {
+    Cursor cur;
+    cursor_init(&cur, dir);
+    uint32_t sector;
+    int32_t rc = cursor_sector(vol, &cur, 0, &sector);
+    return rc == PF_ERR_ENOENT ? 0 : rc;
+}
+
+namespace {
 
 // Pointer to slot `index` in the cache.
 int32_t slot_ptr(PF_VOLUME* vol, Cursor* cur, uint32_t index, uint8_t** slot, uint32_t* sector) {
@@ -311,8 +356,33 @@ bool valid_83_char(uint8_t c) {
     return c >= 0x80 || strchr("!#$%&'()-@^_`{}~", c) != nullptr;
 }
 
-void to_utf16(const char* name, uint32_t len, uint16_t* out) {
-    for (uint32_t i = 0; i < len; ++i) g_pf.code.oem2unicode(name + i, &out[i]);
+// One character of the code set as a UTF-16 unit; false when the code set cannot carry it
+// faithfully (the ASCII set reads every byte from 0x80 up as its stand-in '#').
+bool code_unit(const char* c, uint16_t* u) {
+    g_pf.code.oem2unicode(c, u);
+    char back[4] = {};
+    g_pf.code.unicode2oem(u, back);
+    return *u != 0 && back[0] == *c;
+}
+
+}  // namespace
+
+bool pf_name_utf16(const char* name, uint32_t len, uint16_t* out) {
+    bool faithful = true;
+    for (uint32_t i = 0; i < len; ++i)
+        if (!code_unit(name + i, &out[i])) faithful = false;
+    out[len] = 0;
+    return faithful;
+}
+
+namespace {
+
+// The long form of a short name, for listing: a byte the code set cannot read becomes
+// kStandIn, which the code set shows as its stand-in and which no caller's character is.
+constexpr uint16_t kStandIn = 0xFFFD;
+void short_to_utf16(const char* text, uint32_t len, uint16_t* out) {
+    for (uint32_t i = 0; i < len; ++i)
+        if (!code_unit(text + i, &out[i])) out[i] = kStandIn;
     out[len] = 0;
 }
 
@@ -324,26 +394,38 @@ bool long_equal(PF_VOLUME* vol, const uint16_t* a, uint32_t alen, const uint16_t
     return true;
 }
 
-bool glob(const char* p, const char* s) {
+// A caller's pattern against a stored name: '*' and '?' stand for any characters, every
+// other pattern character only for itself (through the up-case table); a pattern
+// character outside the code set matches nothing.
+bool glob(PF_VOLUME* vol, const char* p, const uint16_t* s, uint32_t n) {
+    uint32_t si = 0;
     const char* star = nullptr;
-    const char* resume = nullptr;
-    while (*s) {
-        char pc = char(upper_ascii(uint8_t(*p))), sc = char(upper_ascii(uint8_t(*s)));
+    uint32_t resume = 0;
+    while (si < n) {
+        uint16_t pu = 0;
+        bool literal = *p && *p != '*' && *p != '?';
+        bool same = literal && code_unit(p, &pu) && pf_upcase(vol, pu) == pf_upcase(vol, s[si]);
         if (*p == '*') {
             star = p++;
-            resume = s;
-        } else if (*p && (*p == '?' || pc == sc)) {
+            resume = si;
+        } else if (*p == '?' || same) {
             ++p;
-            ++s;
+            ++si;
         } else if (star) {
             p = star + 1;
-            s = ++resume;
+            si = ++resume;
         } else {
             return false;
         }
     }
     while (*p == '*') ++p;
     return *p == 0;
+}
+
+// Whether a FAT entry was read with long-name slots (its long name is stored, not derived
+// from the short name).
+bool has_long_slots(const PF_VOLUME* vol, const PF_DIR_ENT* ent) {
+    return vol->fs_type != PF_FMT_EXFAT && ent->loc.slots > 1;
 }
 
 bool fcb_form(const char* pattern, uint8_t out[11]) {
@@ -499,7 +581,7 @@ void pf_ent_long_name(const PF_DIR_ENT* ent, char* out, uint32_t size) {
     out[n] = 0;
 }
 
-bool pf_match_pattern(const char* pattern, const PF_DIR_ENT* ent) {
+bool pf_match_pattern(PF_VOLUME* vol, const char* pattern, const PF_DIR_ENT* ent) {
     if (strcmp(pattern, "*") == 0 || strcmp(pattern, "*.*") == 0) return true;
     if (ent->short_name[0]) {
         uint8_t pat[11], name[11];
@@ -510,12 +592,7 @@ bool pf_match_pattern(const char* pattern, const PF_DIR_ENT* ent) {
             if (ok) return true;
         }
     }
-    if (ent->long_len) {
-        char lfn[PF_LFN_MAX + 1];
-        pf_ent_long_name(ent, lfn, sizeof lfn);
-        if (glob(pattern, lfn)) return true;
-    }
-    return false;
+    return ent->long_len && glob(vol, pattern, ent->long_name, ent->long_len);
 }
 
 // ---- paths ---------------------------------------------------------------------------------
@@ -588,7 +665,6 @@ int32_t pf_walk_parent(PF_PATH* path, PF_DIR_REF* dir) {
     for (uint32_t i = 0; i + 1 < path->count; ++i) {
         PF_DIR_ENT ent;
         int32_t rc = pf_dir_lookup(vol, dir, path->comps[i], path->lens[i], &ent);
-        if (rc == PF_ERR_ENOENT) return PF_ERR_EINVAL;
         if (rc != 0) return rc;
         if (!(ent.attr & ATTR_DIR)) return PF_ERR_EINVAL;
         if (vol->fs_type == PF_FMT_EXFAT && ent.first_cluster == 0) return PF_ERR_EIO;
@@ -657,7 +733,7 @@ int32_t pf_dir_read(PF_VOLUME* vol, const PF_DIR_REF* dir, uint32_t* index, PF_D
                 char text[13];
                 short_to_text(e, e[12], text, true);
                 uint32_t n = uint32_t(strlen(text));
-                to_utf16(text, n, ent->long_name);
+                short_to_utf16(text, n, ent->long_name);
                 ent->long_len = uint8_t(n);
             }
             lfn_next = 0;
@@ -701,33 +777,33 @@ int32_t pf_dir_lookup(PF_VOLUME* vol, const PF_DIR_REF* dir, const char* name, u
                       PF_DIR_ENT* ent) {
     uint16_t wname[PF_LFN_MAX + 1];
     if (len > PF_LFN_MAX) return PF_ERR_EINVAL;
-    to_utf16(name, len, wname);
+    // A name matches only the entry whose stored name it is: a short name byte for byte
+    // (ASCII case folded), a stored long name through the up-case table. A name with a
+    // character outside the code set can equal no long name; the stand-in the code set
+    // shows for an unreadable character equals nothing either.
+    const bool in_code_set = pf_name_utf16(name, len, wname);
+    const bool exfat = vol->fs_type == PF_FMT_EXFAT;
+    if (exfat && !in_code_set) return PF_ERR_ENOENT;
     uint8_t want83[11];
-    bool is83 = vol->fs_type != PF_FMT_EXFAT && pf_name_is_83(name, len);
+    const bool is83 = !exfat && pf_name_is_83(name, len);
     if (is83) pf_name_to_83(name, len, want83);
-    uint16_t hash = vol->fs_type == PF_FMT_EXFAT ? pf_exfat_name_hash(vol, wname, len) : 0;
     uint32_t index = 0;
     for (;;) {
         int32_t rc = pf_dir_read(vol, dir, &index, ent);
         if (rc != 0) return rc;
-        if (vol->fs_type == PF_FMT_EXFAT) {
-            if (ent->long_len == len && long_equal(vol, ent->long_name, len, wname, len)) {
-                (void)hash;
-                vol->last_dir.ppos = ent->index * 32;
-                return 0;
+        bool hit = false;
+        if (exfat) {
+            hit = ent->long_len == len && long_equal(vol, ent->long_name, len, wname, len);
+        } else if (!(ent->attr & ATTR_VOLUME)) {
+            if (is83) {
+                uint8_t have[11];
+                pf_name_to_83(ent->short_name, uint32_t(strlen(ent->short_name)), have);
+                hit = memcmp(have, want83, 11) == 0;
             }
-            continue;
+            if (!hit && in_code_set && has_long_slots(vol, ent))
+                hit = ent->long_len == len && long_equal(vol, ent->long_name, len, wname, len);
         }
-        if (ent->attr & ATTR_VOLUME) continue;
-        if (is83) {
-            uint8_t have[11];
-            pf_name_to_83(ent->short_name, uint32_t(strlen(ent->short_name)), have);
-            if (memcmp(have, want83, 11) == 0) {
-                vol->last_dir.ppos = ent->index * 32;
-                return 0;
-            }
-        }
-        if (ent->long_len == len && long_equal(vol, ent->long_name, len, wname, len)) {
+        if (hit) {
             vol->last_dir.ppos = ent->index * 32;
             return 0;
         }
@@ -896,29 +972,46 @@ int32_t find_free_slots(PF_VOLUME* vol, PF_DIR_REF* dir, uint32_t slots, uint32_
 
 }  // namespace
 
+bool pf_new_name_ok(PF_VOLUME* vol, const char* name, uint32_t len) {
+    uint16_t wname[PF_LFN_MAX + 1];
+    if (len == 0 || len > PF_LFN_MAX || !pf_name_utf16(name, len, wname)) return false;
+    return vol->fs_type == PF_FMT_EXFAT || pf_name_is_83(name, len);
+}
+
+int32_t pf_dir_reserve(PF_VOLUME* vol, PF_DIR_REF* dir, const char* name, uint32_t len,
+                       uint32_t* index) {
+    if (!pf_new_name_ok(vol, name, len)) return PF_ERR_EINVAL;
+    return find_free_slots(vol, dir, vol->fs_type == PF_FMT_EXFAT ? exfat_set_slots(len) : 1,
+                           index);
+}
+
 int32_t pf_dir_add(PF_VOLUME* vol, PF_DIR_REF* dir, const char* name, uint32_t len,
                    PF_DIR_ENT* ent) {
+    uint32_t index;
+    int32_t rc = pf_dir_reserve(vol, dir, name, len, &index);
+    return rc != 0 ? rc : pf_dir_add_at(vol, dir, name, len, index, ent);
+}
+
+int32_t pf_dir_add_at(PF_VOLUME* vol, PF_DIR_REF* dir, const char* name, uint32_t len,
+                      uint32_t index, PF_DIR_ENT* ent) {
+    if (!pf_new_name_ok(vol, name, len)) return PF_ERR_EINVAL;
     uint32_t slots;
     if (vol->fs_type == PF_FMT_EXFAT) {
-        if (len == 0 || len > PF_LFN_MAX) return PF_ERR_EINVAL;
         memset(ent->short_name, 0, sizeof ent->short_name);
-        to_utf16(name, len, ent->long_name);
+        pf_name_utf16(name, len, ent->long_name);
         ent->long_len = uint8_t(len);
         slots = exfat_set_slots(len);
     } else {
-        if (!pf_name_is_83(name, len)) return PF_ERR_EINVAL;
         uint8_t raw[11];
         pf_name_to_83(name, len, raw);
         short_to_text(raw, 0, ent->short_name, false);
         uint32_t n = uint32_t(strlen(ent->short_name));
-        to_utf16(ent->short_name, n, ent->long_name);
+        pf_name_utf16(ent->short_name, n, ent->long_name);
         ent->long_len = uint8_t(n);
         ent->nt_flags = 0;
         slots = 1;
     }
-    uint32_t index;
-    int32_t rc = find_free_slots(vol, dir, slots, &index);
-    if (rc != 0) return rc;
+    int32_t rc;
     Cursor cur;
     cursor_init(&cur, dir);
     if (vol->fs_type == PF_FMT_EXFAT && index >= 16 && index % 16 == 0) {

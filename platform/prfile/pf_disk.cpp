@@ -131,17 +131,23 @@ int32_t pdm_locate_partition(PDM_PARTITION* part, uint8_t* sector_buf) {
     part->start = 0;
     part->sectors = info.total_sectors;
     part->type = 0;
-    if (ld16(sector_buf + 510) != 0xAA55) return PF_ERR_EIO;
-    if (pdm_is_boot_sector(sector_buf)) return 0;
-    for (int i = 0; i < 4; ++i) {
-        const uint8_t* e = sector_buf + 446 + 16 * i;
-        uint32_t start = ld32(e + 8), count = ld32(e + 12);
-        if ((e[0] != 0 && e[0] != 0x80) || e[4] == 0 || start == 0 || count == 0) continue;
-        if (uint64_t(start) + count > info.total_sectors) continue;
-        part->start = start;
-        part->sectors = count;
-        part->type = e[4];
-        return 0;
+    if (ld16(sector_buf + 510) == 0xAA55) {
+        if (pdm_is_boot_sector(sector_buf)) return 0;
+        for (int i = 0; i < 4; ++i) {
+            const uint8_t* e = sector_buf + 446 + 16 * i;
+            uint32_t start = ld32(e + 8), count = ld32(e + 12);
+            if ((e[0] != 0 && e[0] != 0x80) || e[4] == 0 || start == 0 || count == 0) continue;
+            if (uint64_t(start) + count > info.total_sectors) continue;
+            part->start = start;
+            part->sectors = count;
+            part->type = e[4];
+            return 0;
+        }
     }
+    // Neither a boot sector nor a partition table: a whole-device exFAT volume whose main
+    // boot sector is damaged still has its backup at sector 12.
+    if (disk->tbl.p_func->physical_read(disk, sector_buf, 12, 1, &done) == 0 && done == 1 &&
+        memcmp(sector_buf + 3, "EXFAT   ", 8) == 0)
+        return 0;
     return PF_ERR_EIO;
 }

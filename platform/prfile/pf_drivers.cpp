@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -163,7 +164,10 @@ int32_t pf_media_start(PDM_DISK_TBL* tbl, uintptr_t ui_ext) {
 }
 
 int32_t pf_host_start(PF_HOST* host, const PF_PORT* port, uint32_t volume_config) {
-    memset(host, 0, sizeof *host);
+    // The sector buffers and the up-case areas are the kit's to fill; clearing them would
+    // only touch a quarter of a megabyte at every start of a one-call tool.
+    for (PF_HOST_DRIVE& d : host->drives) memset(&d, 0, offsetof(PF_HOST_DRIVE, buffers));
+    host->attached = 0;
     pdm_init_diskmanager(0, nullptr);
     if (pf_init_prfile2(&host->volumes, host->files, MAX_FILE_USR_OPEN, port) != 0) return -1;
     pf_setcode(pf_ascii_code_set());
@@ -231,8 +235,10 @@ void walk_dir(const char* dir, uint32_t* seen, uint32_t max_entries, int depth) 
             dta = saved;
             continue;
         }
-        PF_FILE* f = pf_fopen(path, "r");
-        if (!f) continue;
+        // Through the search state: a file whose name the code set cannot show is read too.
+        PF_DTA found = dta;
+        if (pf_fsexec(&found, PF_FSEXEC_FOPEN, PF_OPEN_MODE_R) != 0) continue;
+        PF_FILE* f = found.p_file;
         uint8_t buf[4096];
         for (int i = 0; i < 64 && pf_fread(buf, 1, sizeof buf, f) == sizeof buf; ++i) {}
         pf_fclose(f);

@@ -92,6 +92,11 @@ int32_t pf_fat_get(PF_VOLUME* vol, uint32_t cluster, uint32_t* value) {
 }
 
 int32_t pf_fat_set(PF_VOLUME* vol, uint32_t cluster, uint32_t value) {
+    // A link that changes may cut, grow or re-route a chain that was walked before; taking a
+    // free cluster changes no such chain.
+    uint32_t old;
+    if (pf_fat_get(vol, cluster, &old) != 0) return PF_ERR_EIO;
+    if (old != 0) ++vol->fat_generation;
     if (value == PF_CLUSTER_EOC) {
         value = vol->fs_type == PF_FMT_FAT12 ? 0xFFF
               : vol->fs_type == PF_FMT_FAT16 ? 0xFFFF
@@ -144,6 +149,53 @@ int32_t pf_next_cluster(PF_VOLUME* vol, uint32_t cluster, uint32_t* next) {
     return 0;
 }
 
+int32_t pf_chain_walk(PF_VOLUME* vol, uint32_t first, uint32_t* count, uint32_t* last) {
+    if (!pf_valid_cluster(vol, first)) {
+        pf_set_error(PF_ERR_EIO);
+        return PF_ERR_EIO;
+    }
+    // Brent's cycle search: the tortoise waits at the cluster reached after each power of
+    // two steps, so a chain that comes back on itself meets it within two turns of its loop.
+    uint32_t tortoise = first, c = first, n = 1, power = 1, steps = 1;
+    for (;;) {
+        uint32_t next;
+        if (pf_next_cluster(vol, c, &next) != 0) return PF_ERR_EIO;
+        if (next == PF_CLUSTER_EOC) break;
+        c = next;
+        if (c == tortoise || ++n > vol->num_clusters) {
+            pf_set_error(PF_ERR_EIO);
+            return PF_ERR_EIO;
+        }
+        if (steps == power) {
+            tortoise = c;
+            power <<= 1;
+            steps = 0;
+        }
+        ++steps;
+    }
+    *count = n;
+    *last = c;
+    return 0;
+}
+
+int32_t pf_chain_check(PF_VOLUME* vol, uint32_t first, bool contiguous, uint64_t size,
+                       uint32_t* count, uint32_t* last) {
+    uint64_t want = (size + pf_cluster_bytes(vol) - 1) >> vol->cluster_shift;
+    *count = *last = 0;
+    if (first == 0) return size == 0 ? 0 : PF_ERR_EIO;
+    if (contiguous) {
+        uint64_t n = want ? want : 1;
+        if (!pf_valid_cluster(vol, first) || first + n - 1 > vol->num_clusters + 1) {
+            pf_set_error(PF_ERR_EIO);
+            return PF_ERR_EIO;
+        }
+        *count = uint32_t(n);
+        *last = first + uint32_t(n) - 1;
+        return 0;
+    }
+    return pf_chain_walk(vol, first, count, last);
+}
+
 int32_t pf_bitmap_set(PF_VOLUME* vol, uint32_t cluster, uint32_t count, bool used) {
     uint32_t base = pf_cluster_sector(vol, vol->bitmap_cluster);
     for (uint32_t c = cluster; c < cluster + count; ++c) {
@@ -185,25 +237,48 @@ bool cluster_free_now(PF_VOLUME* vol, uint32_t c, int32_t* err) {
 }  // namespace
 
 int32_t pf_count_free(PF_VOLUME* vol) {
-    uint32_t free = 0;
-    int32_t err;
+    // One pass over the FAT or the bitmap, sector by sector through the cache (which reads
+    // them in windows of the FAT read size); whole free units are counted on the way.
+    const bool track = units_tracked(vol);
+    const uint32_t cpb = vol->clusters_per_block, base = vol->unit_base_cluster;
+    const uint32_t bitmap = vol->fs_type == PF_FMT_EXFAT ? pf_cluster_sector(vol, vol->bitmap_cluster) : 0;
+    uint32_t free = 0, blocks = 0, run = 0;
+    const uint8_t* page = nullptr;
+    uint32_t page_sector = 0;
     for (uint32_t c = 2; c <= vol->num_clusters + 1; ++c) {
-        if (cluster_free_now(vol, c, &err)) ++free;
-        if (err) return err;
-    }
-    uint32_t blocks = free;
-    if (units_tracked(vol)) {
-        blocks = 0;
-        uint32_t units = (vol->num_clusters + 2 - vol->unit_base_cluster) / vol->clusters_per_block;
-        for (uint32_t u = 0; u < units; ++u) {
-            bool f;
-            if (unit_free(vol, u, &f) != 0) return PF_ERR_EIO;
-            blocks += f;
+        bool is_free;
+        if (vol->fs_type == PF_FMT_FAT12) {
+            uint32_t v;
+            if (pf_fat_get(vol, c, &v) != 0) return PF_ERR_EIO;
+            is_free = v == 0;
+        } else {
+            uint64_t off = vol->fs_type == PF_FMT_EXFAT ? (c - 2) / 8 : entry_offset(vol, c);
+            uint32_t sector = (vol->fs_type == PF_FMT_EXFAT ? bitmap : vol->fat_start) +
+                              uint32_t(off / PF_SECTOR_SIZE);
+            if (!page || sector != page_sector) {
+                page = pf_cache_get(vol, sector, PF_PAGE_FAT, false);
+                if (!page) return PF_ERR_EIO;
+                page_sector = sector;
+            }
+            const uint8_t* p = page + off % PF_SECTOR_SIZE;
+            switch (vol->fs_type) {
+            case PF_FMT_FAT16: is_free = (p[0] | p[1]) == 0; break;
+            case PF_FMT_FAT32: is_free = (ld32(p) & 0x0FFFFFFF) == 0; break;
+            default: is_free = !((*p >> ((c - 2) % 8)) & 1); break;
+            }
+        }
+        free += is_free;
+        if (track && c >= base) {
+            uint32_t k = (c - base) % cpb;
+            if (k == 0) run = 0;
+            run += is_free;
+            if (k == cpb - 1 && run == cpb) ++blocks;
         }
     }
     vol->free.free_clusters = free;
-    vol->free.free_blocks = blocks;
+    vol->free.free_blocks = track ? blocks : free;
     vol->free.valid = 1;
+    vol->free_from_fsinfo = 0;
     return 0;
 }
 
@@ -251,7 +326,9 @@ int32_t take_run(PF_VOLUME* vol, uint32_t prev, uint32_t first, uint32_t count) 
     if (vol->fs_type == PF_FMT_EXFAT && pf_bitmap_set(vol, first, count, true) != 0)
         return PF_ERR_EIO;
     if (prev && pf_fat_set(vol, prev, first) != 0) return PF_ERR_EIO;
-    if (vol->free.valid) {
+    if (vol->free.valid && vol->free.free_clusters < count) {
+        vol->free.valid = 0;   // a count taken from FSInfo was wrong: count again when asked
+    } else if (vol->free.valid) {
         vol->free.free_clusters -= count;
         if (track) vol->free.free_blocks -= whole_before;
         else vol->free.free_blocks = vol->free.free_clusters;
@@ -268,7 +345,7 @@ int32_t pf_alloc_run(PF_VOLUME* vol, uint32_t prev, uint32_t wanted, bool contig
     *first = 0;
     *got = 0;
     if (wanted == 0) return 0;
-    if (vol->free.valid && vol->free.free_clusters == 0) {
+    if (vol->free.valid && vol->free.free_clusters == 0 && !vol->free_from_fsinfo) {
         pf_set_error(PF_ERR_ENOSPC);
         return PF_ERR_ENOSPC;
     }
@@ -334,12 +411,20 @@ int32_t pf_alloc_run(PF_VOLUME* vol, uint32_t prev, uint32_t wanted, bool contig
     if (vol->free.valid) {
         vol->free.free_clusters = 0;
         vol->free.free_blocks = 0;
+        vol->free_from_fsinfo = 0;
     }
     pf_set_error(PF_ERR_ENOSPC);
     return PF_ERR_ENOSPC;
 }
 
-int32_t pf_free_chain(PF_VOLUME* vol, uint32_t first, bool contiguous, uint64_t size) {
+uint32_t pf_entry_clusters(const PF_VOLUME* vol, const PF_DIR_ENT* ent) {
+    if ((ent->attr & ATTR_DIR) && vol->fs_type != PF_FMT_EXFAT) return 0;
+    uint64_t n = (ent->size + pf_cluster_bytes(vol) - 1) >> vol->cluster_shift;
+    return n == 0 ? 1 : n > vol->num_clusters ? vol->num_clusters : uint32_t(n);
+}
+
+int32_t pf_free_chain(PF_VOLUME* vol, uint32_t first, bool contiguous, uint64_t size,
+                      uint32_t limit) {
     if (first == 0) return 0;
     bool track = units_tracked(vol) && vol->free.valid;
     uint32_t freed = 0;
@@ -380,13 +465,16 @@ int32_t pf_free_chain(PF_VOLUME* vol, uint32_t first, bool contiguous, uint64_t 
             if (vol->fs_type == PF_FMT_EXFAT && pf_bitmap_set(vol, c, 1, false) != 0)
                 return PF_ERR_EIO;
             ++freed;
+            if (limit && freed == limit) next = PF_CLUSTER_EOC;   // the rest is not this entry's
             if (track && (next == PF_CLUSTER_EOC || next < vol->unit_base_cluster ||
                           c < vol->unit_base_cluster || unit_of(vol, next) != unit_of(vol, c)))
                 if (leave_unit(c) != 0) return PF_ERR_EIO;
             c = next;
         }
     }
-    if (vol->free.valid) {
+    if (vol->free.valid && uint64_t(vol->free.free_clusters) + freed > vol->num_clusters) {
+        vol->free.valid = 0;   // a count taken from FSInfo was wrong: count again when asked
+    } else if (vol->free.valid) {
         vol->free.free_clusters += freed;
         if (track) vol->free.free_blocks += blocks_freed;
         else if (!units_tracked(vol)) vol->free.free_blocks = vol->free.free_clusters;

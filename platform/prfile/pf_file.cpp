@@ -96,12 +96,15 @@ int32_t locate(PF_FILE* f, uint32_t index, uint32_t* cluster) {
         i = f->cur_index;
         c = f->cur_cluster;
     }
-    if (sfd->last_cluster && sfd->last_index <= index && sfd->last_index >= i) {
+    // The chain's end is a short cut, unless it would skip samples the list still lacks.
+    const uint32_t step = uint32_t(sfd->link.interval) + 1;
+    const bool filling = sfd->link.buffer && sfd->link_filled < sfd->link.max_count &&
+                         uint64_t(sfd->link_filled) * step <= sfd->last_index;
+    if (sfd->last_cluster && !filling && sfd->last_index <= index && sfd->last_index >= i) {
         i = sfd->last_index;
         c = sfd->last_cluster;
     }
     if (sfd->link.buffer && sfd->link_filled) {
-        uint32_t step = uint32_t(sfd->link.interval) + 1;
         uint32_t slot = index / step;
         if (slot >= sfd->link_filled) slot = sfd->link_filled - 1;
         if (slot * step > i) {
@@ -387,12 +390,26 @@ PF_FILE* pf_open_entry(PF_VOLUME* vol, PF_DIR_ENT* ent, const char* mode) {
         sfd->vol = vol;
         sfd->ent = *ent;
         if (vol->fs_type != PF_FMT_EXFAT) sfd->ent.valid_size = sfd->ent.size;
-        // An entry with data but no chain, or a chain outside the volume, is corrupt.
-        if ((sfd->ent.first_cluster == 0 && sfd->ent.size != 0) ||
-            (sfd->ent.first_cluster && !pf_valid_cluster(vol, sfd->ent.first_cluster))) {
+        // The chain is walked once, at the first open. A chain that cannot be walked (a
+        // loop, a free, bad or outside link) or that does not hold the size (shorter or
+        // longer than it calls for) makes a corrupt file: it opens, but moves no data, so
+        // that it neither repeats clusters nor reaches into another file's. A truncating open
+        // frees a chain it can walk, and the file is sound again; one it cannot walk is
+        // refused before anything changes.
+        uint32_t count, last;
+        int32_t walked = pf_chain_check(vol, ent->first_cluster, ent->no_fat_chain, ent->size,
+                                        &count, &last);
+        if (walked != 0 && (bits & kTrunc)) {
             memset(sfd, 0, sizeof *sfd);
             pf_set_error(PF_ERR_EIO);
             return nullptr;
+        }
+        uint64_t want = (ent->size + pf_cluster_bytes(vol) - 1) >> vol->cluster_shift;
+        sfd->corrupt = walked != 0 || (!ent->no_fat_chain && want != count);
+        if (walked == 0 && count) {
+            sfd->chain_len = count;
+            sfd->last_index = count - 1;
+            sfd->last_cluster = last;
         }
     } else if (bits & kTrunc) {
         pf_set_error(PF_ERR_EACCES);   // another open still reads the old contents
@@ -404,13 +421,15 @@ PF_FILE* pf_open_entry(PF_VOLUME* vol, PF_DIR_ENT* ent, const char* mode) {
         uint32_t first = sfd->ent.first_cluster;
         bool contig = sfd->ent.no_fat_chain;
         uint64_t size = sfd->ent.size;
+        uint32_t own = pf_entry_clusters(vol, &sfd->ent);
         sfd->ent.first_cluster = 0;
         sfd->ent.size = sfd->ent.valid_size = 0;
         sfd->ent.no_fat_chain = 0;
         sfd->last_cluster = sfd->last_index = sfd->chain_len = 0;
+        sfd->corrupt = 0;
         touch_modify(sfd);
         if (pf_dir_write_entry(vol, &sfd->ent) != 0 || pf_cache_flush(vol) != 0 ||
-            pf_free_chain(vol, first, contig, size) != 0 || pf_cache_flush(vol) != 0) {
+            pf_free_chain(vol, first, contig, size, own) != 0 || pf_cache_flush(vol) != 0) {
             if (!sfd->open_count) memset(sfd, 0, sizeof *sfd);
             pf_set_error(PF_ERR_EIO);
             return nullptr;
@@ -548,6 +567,11 @@ uint32_t pf_fread(void* buf, uint32_t size, uint32_t count, PF_FILE* file) {
     uint64_t want = uint64_t(size) * count;
     uint64_t avail = sfd->ent.size > file->pos ? sfd->ent.size - file->pos : 0;
     if (want > avail) want = avail;
+    if (want && sfd->corrupt) {
+        file->err = PF_ERR_EIO;
+        pf_set_error(file->err);
+        return 0;
+    }
     uint64_t got = 0;
     int32_t err = 0;
     // Bytes past the valid data length (exFAT) read as zeros.
@@ -580,6 +604,11 @@ uint32_t pf_fwrite(const void* buf, uint32_t size, uint32_t count, PF_FILE* file
         return 0;
     }
     if (size == 0 || count == 0) return 0;
+    if (sfd->corrupt) {
+        file->err = PF_ERR_EIO;
+        pf_set_error(file->err);
+        return 0;
+    }
     if (file->mode & kAppend) file->pos = sfd->ent.size;
     uint64_t want = uint64_t(size) * count;
     int32_t limit_err = 0;

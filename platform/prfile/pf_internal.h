@@ -69,6 +69,7 @@ struct PF_VOLUME {
     uint32_t upcase_cluster;
     uint64_t upcase_size;
     uint32_t upcase_checksum;
+    uint32_t exfat_boot_region;   // 0, or 12 when mounted from the backup boot region
     PF_BPB bpb;
 
     // erase-block grid
@@ -79,8 +80,19 @@ struct PF_VOLUME {
     PF_VOL_CFG cfg;
 
     PF_FREE_COUNT free;
+    uint8_t free_from_fsinfo;     // the free count was read from FSInfo, not counted
     uint32_t alloc_hint;          // where the next free-cluster search starts
     PF_LAST_DIR last_dir;
+    // Directory chains walked since the FAT last changed a link (pf_fat_set counts such
+    // changes in fat_generation), and where the last directory walk stood.
+    uint32_t fat_generation;
+    struct {
+        uint32_t first_cluster, clusters, generation;
+    } dir_chains[4];
+    uint32_t dir_chain_next;
+    struct {
+        uint32_t first_cluster, index, cluster, generation;
+    } dir_pos;
 
     // state
     uint8_t write_protected;
@@ -100,6 +112,7 @@ struct PF_VOLUME {
     uint32_t num_fat_pages;
     uint32_t num_data_pages;
     uint32_t fat_window;          // FAT read window in sectors
+    uint32_t window_next;         // first FAT page of the next read window
     uint32_t stamp;
     uint32_t last_page[2];        // last page hit per pool (FAT, data)
     uint8_t io_failed;            // the last transfer failed
@@ -172,12 +185,28 @@ int32_t pf_fat_set(PF_VOLUME* vol, uint32_t cluster, uint32_t value);
 // free, bad or out-of-range link.
 int32_t pf_next_cluster(PF_VOLUME* vol, uint32_t cluster, uint32_t* next);
 bool pf_is_eoc(const PF_VOLUME* vol, uint32_t value);
+// Walks a chain to its end: 0 with its cluster count and last cluster, or PF_ERR_EIO (error
+// set) for a free, bad or out-of-range link and for a chain that comes back on itself,
+// found at once (within two turns of the loop).
+int32_t pf_chain_walk(PF_VOLUME* vol, uint32_t first, uint32_t* count, uint32_t* last);
+// The clusters an entry holds: its chain, or for `contiguous` (exFAT NoFatChain) the run
+// its size calls for, which must lie on the volume. PF_ERR_EIO when they cannot be walked;
+// a first cluster 0 holds none (PF_ERR_EIO with a size).
+int32_t pf_chain_check(PF_VOLUME* vol, uint32_t first, bool contiguous, uint64_t size,
+                       uint32_t* count, uint32_t* last);
 int32_t pf_count_free(PF_VOLUME* vol);
 // Allocates up to `wanted` clusters as one run when possible (`contiguous`: only one run),
 // linked after `prev` (0: a new chain). Answers the first cluster and the count taken.
 int32_t pf_alloc_run(PF_VOLUME* vol, uint32_t prev, uint32_t wanted, bool contiguous,
                      uint32_t* first, uint32_t* got);
-int32_t pf_free_chain(PF_VOLUME* vol, uint32_t first, bool contiguous, uint64_t size);
+// Frees a chain, or for `contiguous` the run `size` calls for; at most `limit` clusters of a
+// chain (0: all of it), so that a chain running on past its entry's size (into clusters a
+// power cut lost, or into another file's) loses only the entry's own clusters.
+int32_t pf_free_chain(PF_VOLUME* vol, uint32_t first, bool contiguous, uint64_t size,
+                      uint32_t limit);
+// The clusters an entry owns: those its size calls for (at least the first), or for a FAT
+// directory, whose size is not kept, 0: its whole chain.
+uint32_t pf_entry_clusters(const PF_VOLUME* vol, const PF_DIR_ENT* ent);
 int32_t pf_bitmap_set(PF_VOLUME* vol, uint32_t cluster, uint32_t count, bool used);
 void pf_note_change(PF_VOLUME* vol);
 // Gives a contiguous exFAT chain of `clusters` clusters its FAT links.
@@ -214,11 +243,27 @@ int32_t pf_walk_parent(PF_PATH* path, PF_DIR_REF* dir);
 // Finds a name in a directory: 0 and the entry, PF_ERR_ENOENT, or a failure.
 int32_t pf_dir_lookup(PF_VOLUME* vol, const PF_DIR_REF* dir, const char* name, uint32_t len,
                       PF_DIR_ENT* ent);
+// Whether a directory can be read: PF_ERR_EIO when its chain loops or breaks.
+int32_t pf_dir_check(PF_VOLUME* vol, const PF_DIR_REF* dir);
 // Reads the entry after slot index *index (dots included on FAT); PF_ERR_ENOENT at the end.
 int32_t pf_dir_read(PF_VOLUME* vol, const PF_DIR_REF* dir, uint32_t* index, PF_DIR_ENT* ent);
 void pf_dir_of_entry(PF_VOLUME* vol, const PF_DIR_ENT* ent, PF_DIR_REF* dir);
+// A caller's name in UTF-16 through the code set; false when one of its characters is not
+// one of the code set (and so can name nothing the kit stores).
+bool pf_name_utf16(const char* name, uint32_t len, uint16_t* out);
+// Whether a name can be given to a new entry: every character is one of the code set (the
+// kit never stores a stand-in), and on FAT the name is 8.3.
+bool pf_new_name_ok(PF_VOLUME* vol, const char* name, uint32_t len);
+// Adds an entry named `name` (PF_ERR_EINVAL for a name pf_new_name_ok refuses); the
+// directory grows when full. pf_dir_reserve finds the room (growing the directory) without
+// writing the entry, pf_dir_add_at then writes it there, so that a caller can make sure of
+// the room before it changes anything else.
 int32_t pf_dir_add(PF_VOLUME* vol, PF_DIR_REF* dir, const char* name, uint32_t len,
                    PF_DIR_ENT* ent);
+int32_t pf_dir_reserve(PF_VOLUME* vol, PF_DIR_REF* dir, const char* name, uint32_t len,
+                       uint32_t* index);
+int32_t pf_dir_add_at(PF_VOLUME* vol, PF_DIR_REF* dir, const char* name, uint32_t len,
+                      uint32_t index, PF_DIR_ENT* ent);
 int32_t pf_dir_write_entry(PF_VOLUME* vol, const PF_DIR_ENT* ent);
 int32_t pf_dir_delete_entry(PF_VOLUME* vol, const PF_DIR_ENT* ent);
 int32_t pf_dir_drop_lfn(PF_VOLUME* vol, PF_DIR_ENT* ent);
@@ -230,7 +275,7 @@ int32_t pf_dir_init_cluster(PF_VOLUME* vol, uint32_t cluster, uint32_t parent_cl
 int32_t pf_fix_dotdot(PF_VOLUME* vol, uint32_t dir_cluster, uint32_t new_parent);
 bool pf_name_is_83(const char* name, uint32_t len);
 void pf_name_to_83(const char* name, uint32_t len, uint8_t out[11]);
-bool pf_match_pattern(const char* pattern, const PF_DIR_ENT* ent);
+bool pf_match_pattern(PF_VOLUME* vol, const char* pattern, const PF_DIR_ENT* ent);
 void pf_ent_long_name(const PF_DIR_ENT* ent, char* out, uint32_t size);
 uint16_t pf_upcase(PF_VOLUME* vol, uint16_t c);
 int32_t pf_load_upcase(PF_VOLUME* vol);

@@ -20,9 +20,11 @@ struct Target {
     PF_DIR_REF dir;   // the directory that holds the entry
     PF_DIR_ENT ent;
     bool is_root;
+    bool parent_found;   // the directory that would hold the entry exists
 };
 
-// Resolves a path to its entry. `want_existing`: a missing last component is PF_ERR_ENOENT.
+// Resolves a path to its entry: PF_ERR_ENOENT when it is missing, with t->parent_found set
+// when only the last component is.
 int32_t resolve(const char* text, Target* t, bool allow_root = false) {
     memset(t, 0, sizeof *t);
     int32_t rc = pf_parse_path(text, &t->path);
@@ -38,6 +40,7 @@ int32_t resolve(const char* text, Target* t, bool allow_root = false) {
     if (pf_has_wildcard(name, len)) return PF_ERR_EINVAL;
     rc = pf_walk_parent(&t->path, &t->dir);
     if (rc != 0) return rc;
+    t->parent_found = true;
     return pf_dir_lookup(t->path.vol, &t->dir, name, len, &t->ent);
 }
 
@@ -70,10 +73,17 @@ bool attr_matches(uint8_t want, uint8_t have) {
     return (want & (PF_ATTR_NORMAL | ATTR_RDONLY | ATTR_ARCH)) != 0;
 }
 
-// Removes a file or an (empty) directory entry and then frees its clusters.
+// Removes a file or an (empty) directory entry and then frees its clusters. The chain is
+// walked first: one that cannot be freed whole (a loop, a free, bad or outside link) fails
+// the removal before the entry is touched.
 int32_t remove_entry(PF_VOLUME* vol, const PF_DIR_ENT* ent) {
+    uint32_t count, last;
+    if (ent->first_cluster &&
+        pf_chain_check(vol, ent->first_cluster, ent->no_fat_chain, ent->size, &count, &last) != 0)
+        return PF_ERR_EIO;
     if (pf_dir_delete_entry(vol, ent) != 0 || pf_cache_flush(vol) != 0) return PF_ERR_EIO;
-    if (pf_free_chain(vol, ent->first_cluster, ent->no_fat_chain, ent->size) != 0)
+    if (pf_free_chain(vol, ent->first_cluster, ent->no_fat_chain, ent->size,
+                      pf_entry_clusters(vol, ent)) != 0)
         return PF_ERR_EIO;
     return pf_cache_flush(vol) != 0 ? PF_ERR_EIO : 0;
 }
@@ -115,13 +125,18 @@ int32_t search_next(PF_DTA* dta) {
     PF_VOLUME* vol = dta->vol;
     for (;;) {
         if (vol->fs_type == PF_FMT_EXFAT && !dta->dir.is_root && dta->dots_done < 2) {
+            // The emulated dots of a directory that cannot be read are not shown either.
+            if (dta->dots_done == 0) {
+                int32_t rc = pf_dir_check(vol, &dta->dir);
+                if (rc != 0) return rc;
+            }
             fill_dot(dta, dta->dots_done++);
         } else {
             int32_t rc = pf_dir_read(vol, &dta->dir, &dta->next_index, &dta->ent);
             if (rc != 0) return rc;
         }
         if (!attr_matches(dta->attr, dta->ent.attr)) continue;
-        if (!pf_match_pattern(dta->pattern, &dta->ent)) continue;
+        if (!pf_match_pattern(vol, dta->pattern, &dta->ent)) continue;
         pf_ent_long_name(&dta->ent, dta->lfn, sizeof dta->lfn);
         PF_SFD* sfd = dta->ent.is_dot ? nullptr : pf_find_open(vol, &dta->ent);
         if (sfd) {
@@ -184,8 +199,8 @@ bool same_path(const PF_PATH& a, const PF_PATH& b, uint32_t count) {
 // Gives an entry a new name within its directory.
 int32_t rename_entry(PF_VOLUME* vol, PF_DIR_REF* dir, PF_DIR_ENT* ent, const char* name,
                      uint32_t len) {
+    if (!pf_new_name_ok(vol, name, len)) return PF_ERR_EINVAL;
     if (vol->fs_type != PF_FMT_EXFAT) {
-        if (!pf_name_is_83(name, len)) return PF_ERR_EINVAL;
         // Long-name slots go first: a short entry alone is sound, an orphan long name is not.
         if (pf_dir_drop_lfn(vol, ent) != 0 || pf_cache_flush(vol) != 0) return PF_ERR_EIO;
         uint8_t raw[11];
@@ -203,10 +218,9 @@ int32_t rename_entry(PF_VOLUME* vol, PF_DIR_REF* dir, PF_DIR_ENT* ent, const cha
         if (pf_dir_write_entry(vol, ent) != 0) return PF_ERR_EIO;
         return namespace_done(vol, 0);
     }
-    if (len == 0 || len > PF_LFN_MAX) return PF_ERR_EINVAL;
     PF_DIR_ENT moved = *ent;
     uint16_t wname[PF_LFN_MAX + 1];
-    for (uint32_t i = 0; i < len; ++i) g_pf.code.oem2unicode(name + i, &wname[i]);
+    pf_name_utf16(name, len, wname);
     uint32_t slots = 2 + (len + 14) / 15;
     if (slots <= ent->loc.slots) {
         memcpy(moved.long_name, wname, len * 2);
@@ -215,10 +229,14 @@ int32_t rename_entry(PF_VOLUME* vol, PF_DIR_REF* dir, PF_DIR_ENT* ent, const cha
         if (pf_dir_write_entry(vol, &moved) != 0) return PF_ERR_EIO;
         return namespace_done(vol, 0);
     }
-    // The set grows: the old set goes before the new one is written (a power cut leaves
-    // lost clusters, never two entries on one chain).
+    // The set grows: room for it first (a full directory changes nothing), then the old
+    // set goes before the new one is written (a power cut leaves lost clusters, never two
+    // entries on one chain).
+    uint32_t index;
+    int32_t rc = pf_dir_reserve(vol, dir, name, len, &index);
+    if (rc != 0) return rc;
     if (pf_dir_delete_entry(vol, ent) != 0 || pf_cache_flush(vol) != 0) return PF_ERR_EIO;
-    int32_t rc = pf_dir_add(vol, dir, name, len, &moved);
+    rc = pf_dir_add_at(vol, dir, name, len, index, &moved);
     return namespace_done(vol, rc);
 }
 
@@ -330,7 +348,8 @@ int32_t pf_rename(const char* path, const char* new_name) {
     PF_VOLUME* vol = t.path.vol;
     uint32_t len = uint32_t(strlen(new_name));
     if (len == 0 || len > PF_LFN_MAX || strpbrk(new_name, "\\/:*?\"<>|") ||
-        strcmp(new_name, ".") == 0 || strcmp(new_name, "..") == 0)
+        strcmp(new_name, ".") == 0 || strcmp(new_name, "..") == 0 ||
+        !pf_new_name_ok(vol, new_name, len))
         return fail(PF_ERR_EINVAL);
     if (vol->write_protected) return fail(PF_ERR_EACCES);
     if (pf_find_open(vol, &t.ent)) return fail(PF_ERR_EACCES);
@@ -374,12 +393,15 @@ int32_t pf_move(const char* path, const char* new_path) {
         rc = rename_entry(vol, &src.dir, &src.ent, name, len);
         return rc != 0 ? fail(rc) : 0;
     }
-    if (vol->fs_type != PF_FMT_EXFAT && !pf_name_is_83(name, len)) return fail(PF_ERR_EINVAL);
     PF_DIR_ENT moved = src.ent;
-    // Old entry first (a power cut then leaves lost clusters, never a cross-link).
+    // Room in the target first (a full directory changes nothing), then the old entry goes
+    // (a power cut then leaves lost clusters, never a cross-link).
+    uint32_t index;
+    rc = pf_dir_reserve(vol, &ddir, name, len, &index);
+    if (rc != 0) return fail(rc);
     if (pf_dir_delete_entry(vol, &src.ent) != 0 || pf_cache_flush(vol) != 0)
         return fail(PF_ERR_EIO);
-    rc = pf_dir_add(vol, &ddir, name, len, &moved);
+    rc = pf_dir_add_at(vol, &ddir, name, len, index, &moved);
     if (rc == 0 && (moved.attr & ATTR_DIR))
         rc = pf_fix_dotdot(vol, moved.first_cluster, ddir.fixed_root ? 0 : ddir.first_cluster);
     rc = namespace_done(vol, rc);
@@ -391,12 +413,15 @@ int32_t pf_mkdir(const char* path) {
     Target t;
     int32_t rc = resolve(path, &t);
     if (rc == 0) return fail(PF_ERR_EEXIST);
-    if (rc != PF_ERR_ENOENT) return fail(rc);
+    if (rc != PF_ERR_ENOENT || !t.parent_found) return fail(rc);
     PF_VOLUME* vol = t.path.vol;
     if (vol->write_protected) return fail(PF_ERR_EACCES);
     const char* name = t.path.comps[t.path.count - 1];
     uint32_t len = t.path.lens[t.path.count - 1];
-    if (vol->fs_type != PF_FMT_EXFAT && !pf_name_is_83(name, len)) return fail(PF_ERR_EINVAL);
+    // Room for the entry before the cluster: a full directory leaves no lost cluster.
+    uint32_t index;
+    rc = pf_dir_reserve(vol, &t.dir, name, len, &index);
+    if (rc != 0) return fail(rc);
     uint32_t cluster, got;
     rc = pf_alloc_run(vol, 0, 1, false, &cluster, &got);
     if (rc != 0) return fail(rc);
@@ -407,7 +432,7 @@ int32_t pf_mkdir(const char* path) {
     pf_new_stamps(vol, &ent.stamps);
     if (vol->fs_type == PF_FMT_EXFAT) ent.size = ent.valid_size = pf_cluster_bytes(vol);
     rc = pf_dir_init_cluster(vol, cluster, t.dir.fixed_root ? 0 : t.dir.first_cluster, &ent);
-    if (rc == 0) rc = pf_dir_add(vol, &t.dir, name, len, &ent);
+    if (rc == 0) rc = pf_dir_add_at(vol, &t.dir, name, len, index, &ent);
     rc = namespace_done(vol, rc);
     return rc != 0 ? fail(rc) : 0;
 }
@@ -533,14 +558,14 @@ int32_t pf_setvol(char drive, const char* label) {
     if (found != 0 && found != PF_ERR_ENOENT) return fail(found);
     if (vol->fs_type == PF_FMT_EXFAT) {
         size_t n = strlen(label);
-        if (n == 0 || n > 11) return fail(PF_ERR_EINVAL);
+        uint16_t units[PF_LFN_MAX + 1];
+        if (n == 0 || n > 11 || !pf_name_utf16(label, uint32_t(n), units))
+            return fail(PF_ERR_EINVAL);
         raw[0] = 0x83;
         raw[1] = uint8_t(n);
         for (size_t i = 0; i < n; ++i) {
-            uint16_t u;
-            g_pf.code.oem2unicode(label + i, &u);
-            raw[2 + i * 2] = uint8_t(u);
-            raw[3 + i * 2] = uint8_t(u >> 8);
+            raw[2 + i * 2] = uint8_t(units[i]);
+            raw[3 + i * 2] = uint8_t(units[i] >> 8);
         }
     } else {
         uint8_t name[11];
@@ -625,13 +650,24 @@ int32_t pf_fdivide(const PF_FDIVIDE* req) {
     rc = pf_dir_lookup(vol, &d2, n2, l2, &probe);
     if (rc == 0) return fail(PF_ERR_EEXIST);
     if (rc != PF_ERR_ENOENT) return fail(rc);
-    if (vol->fs_type != PF_FMT_EXFAT && !pf_name_is_83(n2, l2)) return fail(PF_ERR_EINVAL);
+    if (!pf_new_name_ok(vol, n2, l2)) return fail(PF_ERR_EINVAL);
     if (!keep1) {
+        if (!pf_new_name_ok(vol, p1.comps[p1.count - 1], p1.lens[p1.count - 1]))
+            return fail(PF_ERR_EINVAL);
         if ((rc = pf_walk_parent(&p1, &d1)) != 0) return fail(rc);
         rc = pf_dir_lookup(vol, &d1, p1.comps[p1.count - 1], p1.lens[p1.count - 1], &probe);
         if (rc == 0) return fail(PF_ERR_EEXIST);
         if (rc != PF_ERR_ENOENT) return fail(rc);
     }
+    // A chain that does not hold the size is not divided.
+    uint32_t count, last;
+    if (pf_chain_check(vol, e.first_cluster, e.no_fat_chain, e.size, &count, &last) != 0 ||
+        count != clusters)
+        return fail(PF_ERR_EIO);
+    // Room for part 2's entry before the chain is touched.
+    uint32_t slot;
+    rc = pf_dir_reserve(vol, &d2, n2, l2, &slot);
+    if (rc != 0) return fail(rc);
     // Cluster k - 1 and cluster k of the chain.
     if (e.no_fat_chain) {
         if (pf_write_contiguous_chain(vol, e.first_cluster, uint32_t(clusters)) != 0)
@@ -658,7 +694,7 @@ int32_t pf_fdivide(const PF_FDIVIDE* req) {
     PF_DIR_ENT tail = e;
     tail.first_cluster = second;
     tail.size = tail.valid_size = size - k * cs;
-    rc = pf_dir_add(vol, &d2, n2, l2, &tail);
+    rc = pf_dir_add_at(vol, &d2, n2, l2, slot, &tail);
     rc = namespace_done(vol, rc);
     if (rc != 0) return fail(rc);
     if (!keep1) {

@@ -65,8 +65,11 @@ int32_t fail(int32_t err) {
     return PF_RET_ERR;
 }
 
+constexpr uint32_t kExfatBackupRegion = 12;   // first sector of the backup boot region
+
 int32_t mount_fat(PF_VOLUME* vol, const uint8_t* bs) {
     PF_BPB& b = vol->bpb;
+    const uint32_t medium = vol->num_sectors;
     memcpy(b.oem_name, bs + 3, 8);
     b.bytes_per_sector = ld16(bs + 11);
     b.sectors_per_cluster = bs[13];
@@ -106,6 +109,10 @@ int32_t mount_fat(PF_VOLUME* vol, const uint8_t* bs) {
     if (clusters + 2 > entries) clusters = uint32_t(entries - 2);
     if (vol->fs_type == PF_FMT_FAT32 && clusters > 0x0FFFFFF5) clusters = 0x0FFFFFF5;
     if (clusters == 0) return PF_ERR_EIO;
+    // The clusters must lie on the medium, as for exFAT's cluster heap: a volume that
+    // claims more than the medium holds is refused, not written past its end.
+    if (uint64_t(vol->first_data_sector) + uint64_t(clusters) * vol->sectors_per_cluster > medium)
+        return PF_ERR_EIO;
     vol->num_clusters = clusters;
     if (vol->fs_type == PF_FMT_FAT32) {
         if (vol->root_sectors != 0) return PF_ERR_EIO;
@@ -129,8 +136,10 @@ int32_t mount_fat(PF_VOLUME* vol, const uint8_t* bs) {
     return 0;
 }
 
-int32_t mount_exfat(PF_VOLUME* vol, uint8_t* bs) {
+// Mounts from the boot region at sector `region` (0: the main one, 12: its backup).
+int32_t mount_exfat(PF_VOLUME* vol, uint8_t* bs, uint32_t region) {
     PF_BPB& b = vol->bpb;
+    if (memcmp(bs + 3, "EXFAT   ", 8) != 0 || ld16(bs + 510) != 0xAA55) return PF_ERR_EIO;
     memcpy(b.oem_name, bs + 3, 8);
     uint64_t length = ld64(bs + 72);
     uint32_t fat_off = ld32(bs + 80), fat_len = ld32(bs + 84);
@@ -140,12 +149,13 @@ int32_t mount_exfat(PF_VOLUME* vol, uint8_t* bs) {
         fat_len == 0 || heap == 0 || count == 0 || length == 0)
         return PF_ERR_EIO;
     // Boot region checksum: sectors 0-10 against the words of sector 11.
-    uint8_t region[12 * PF_SECTOR_SIZE];
-    memcpy(region, bs, PF_SECTOR_SIZE);
-    if (pf_raw_read(vol, region + PF_SECTOR_SIZE, 1, 11) != 0) return PF_ERR_EIO;
-    uint32_t sum = exfat_boot_checksum(region, 11);
+    uint8_t sectors[12 * PF_SECTOR_SIZE];
+    memcpy(sectors, bs, PF_SECTOR_SIZE);
+    if (pf_raw_read(vol, sectors + PF_SECTOR_SIZE, region + 1, 11) != 0) return PF_ERR_EIO;
+    uint32_t sum = exfat_boot_checksum(sectors, 11);
     for (uint32_t i = 0; i < PF_SECTOR_SIZE; i += 4)
-        if (ld32(region + 11 * PF_SECTOR_SIZE + i) != sum) return PF_ERR_EIO;
+        if (ld32(sectors + 11 * PF_SECTOR_SIZE + i) != sum) return PF_ERR_EIO;
+    vol->exfat_boot_region = region;
     if (length < vol->num_sectors) vol->num_sectors = uint32_t(length);
     b.bytes_per_sector = 512;
     b.sectors_per_cluster = uint8_t(spc_shift <= 7 ? 1u << spc_shift : 0);
@@ -208,6 +218,22 @@ scanned:
         if (next != vol->bitmap_cluster + i + 1) return PF_ERR_EIO;
     }
     return 0;
+}
+
+// Takes the free count and the next-free hint of a FAT32 volume from its FSInfo sector
+// when the sector is sound and its count possible; false when the count must be made.
+bool read_fsinfo(PF_VOLUME* vol) {
+    if (vol->fs_type != PF_FMT_FAT32 || vol->fsinfo_sector == 0) return false;
+    uint8_t s[PF_SECTOR_SIZE];
+    if (pf_raw_read(vol, s, vol->fsinfo_sector, 1) != 0) return false;
+    if (ld32(s) != 0x41615252 || ld32(s + 484) != 0x61417272 || ld32(s + 508) != 0xAA550000)
+        return false;
+    uint32_t free = ld32(s + 488), next = ld32(s + 492);
+    if (free > vol->num_clusters) return false;   // 0xFFFFFFFF: unknown
+    vol->free = {free, free, 1};
+    vol->free_from_fsinfo = 1;
+    if (pf_valid_cluster(vol, next)) vol->alloc_hint = next;
+    return true;
 }
 
 // Block grid and the configuration bits reported after a mount.
@@ -366,6 +392,7 @@ int32_t pf_mount(char drive) {
     vol->disk = vol->part->disk;
     vol->cfg = cfg;
     vol->mount_count = generation + 1;
+    vol->fat_generation = 1;
     vol->upcase_area = upcase_area;
     vol->upcase_area_size = upcase_size;
     pf_cache_init(vol);
@@ -378,9 +405,17 @@ int32_t pf_mount(char drive) {
     vol->write_protected = (info.media_attr & PDM_MEDIA_ATTR_WRITE_PROTECT) ? 1 : 0;
     if (pf_raw_read(vol, bs, 0, 1) != 0) return fail(PF_ERR_EIO);
     int32_t rc;
-    if (memcmp(bs + 3, "EXFAT   ", 8) == 0) rc = mount_exfat(vol, bs);
+    if (memcmp(bs + 3, "EXFAT   ", 8) == 0) rc = mount_exfat(vol, bs, 0);
     else if (ld16(bs + 510) == 0xAA55 || bs[0] == 0xEB || bs[0] == 0xE9) rc = mount_fat(vol, bs);
     else rc = PF_ERR_EIO;
+    if (rc != 0) {
+        // A damaged exFAT main boot region: its backup copy follows it.
+        pf_cache_invalidate(vol);
+        vol->num_sectors = vol->part->sectors;
+        if (pf_raw_read(vol, bs, kExfatBackupRegion, 1) == 0 &&
+            memcmp(bs + 3, "EXFAT   ", 8) == 0)
+            rc = mount_exfat(vol, bs, kExfatBackupRegion);
+    }
     if (rc != 0) {
         pf_cache_invalidate(vol);
         return fail(rc);
@@ -388,7 +423,9 @@ int32_t pf_mount(char drive) {
     apply_grid(vol, info);
     vol->free = {PF_FREE_UNKNOWN, PF_FREE_UNKNOWN, 0};
     vol->alloc_hint = 2;
-    if (vol->fs_type != PF_FMT_FAT32 || !(vol->cfg.volume_config & PF_VOLCFG_UNIT_ALLOC)) {
+    const bool unit_fat32 =
+        vol->fs_type == PF_FMT_FAT32 && (vol->cfg.volume_config & PF_VOLCFG_UNIT_ALLOC);
+    if (!unit_fat32 && !read_fsinfo(vol) && !(vol->cfg.volume_config & PF_VOLCFG_DEFER_FREE_COUNT)) {
         if (pf_count_free(vol) != 0) {
             pf_cache_invalidate(vol);
             return fail(PF_ERR_EIO);
@@ -414,11 +451,15 @@ int32_t pf_write_fsinfo(PF_VOLUME* vol, bool known) {
 }
 
 int32_t pf_set_exfat_dirty(PF_VOLUME* vol, bool dirty) {
-    if (vol->fs_type != PF_FMT_EXFAT || vol->write_protected) return 0;
+    // A volume mounted from the backup boot region leaves both regions as they are: the
+    // main one is damaged, and the backup is not written.
+    if (vol->fs_type != PF_FMT_EXFAT || vol->write_protected || vol->exfat_boot_region != 0)
+        return 0;
     uint8_t s[PF_SECTOR_SIZE];
     if (pf_raw_read(vol, s, 0, 1) != 0) return PF_ERR_EIO;
     uint16_t flags = ld16(s + 106);
     uint16_t want = dirty ? uint16_t(flags | 2) : uint16_t(flags & ~2);
+    if (!dirty && !vol->free.valid && pf_count_free(vol) != 0) return PF_ERR_EIO;
     if (!dirty && vol->free.valid && vol->num_clusters)
         s[112] = uint8_t(uint64_t(vol->num_clusters - vol->free.free_clusters) * 100 /
                          vol->num_clusters);

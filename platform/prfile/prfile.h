@@ -19,9 +19,13 @@
 //     FAT32 volume itself at mount, and FAT32 files are allocated by whole units through the
 //     port's free-unit search. file_config bit 0x02 is never set.
 //  2. Free counts: FAT12/16 are counted from the FAT at mount, exFAT from the bitmap, FAT32
-//     by the kit unless PF_VOLCFG_UNIT_ALLOC (then by the embedder, or lazily by the kit when
-//     asked first). FSInfo is never trusted: it is set to "unknown" at the first change and
-//     to the true value at a clean unmount or `pf_sync`.
+//     taken from FSInfo when it is sound (signatures, a count no larger than the volume),
+//     else counted; under PF_VOLCFG_UNIT_ALLOC FAT32 is counted by the embedder, or lazily by
+//     the kit when asked first. PF_VOLCFG_DEFER_FREE_COUNT leaves every count that FSInfo
+//     does not give until it is asked for (pf_getdev) or needed (FSInfo, PercentInUse at a
+//     clean unmount of a changed volume). FSInfo is set to "unknown" at the first change and
+//     to the count at a clean unmount or `pf_sync`; a count from FSInfo that proves wrong
+//     (it would go below 0 or above the volume) is made again when next asked for.
 //  3. `pf_buffering(PF_BUFFERING_NAMESPACE_SYNC)` (the only mode used): FAT and directory
 //     sectors reach the card before every namespace call returns; file allocation and size
 //     are written at fsync, close, sync or unmount.
@@ -33,8 +37,14 @@
 //     for plain files (read-only and archive files count as plain).
 //  7. Names: on FAT only short names are created (a new name is upper-cased and must be
 //     8.3, else PF_ERR_EINVAL); long names are read, matched and removed together with their
-//     short entry; a leading 0xE5 is stored as 0x05; NT case flags are read. exFAT compares
-//     through the up-case table. The code set is ASCII: other characters read as '#'.
+//     short entry; a leading 0xE5 is stored as 0x05; NT case flags are read. A name matches
+//     only the entry whose stored name it is: a short name byte for byte with ASCII case
+//     folded, a stored long name (FAT long entries, exFAT names) through the up-case table.
+//     The code set shows a character it cannot read as its stand-in ('#' in ASCII); the
+//     stand-in matches nothing, in names and in search patterns. A new name (create, mkdir,
+//     rename, move, division, exFAT label) with a character outside the code set is refused
+//     with PF_ERR_EINVAL, before anything is written. A missing folder on the way to a name
+//     is PF_ERR_ENOENT; a file where a folder is expected PF_ERR_EINVAL.
 //  8. Contiguous files (modes "c..", create mode PF_CREATE_CONTIGUOUS) get one run of
 //     clusters where possible; the mode is never stored as an attribute bit. exFAT files are
 //     always written with FAT chains; NoFatChain files are read, and given a chain when they
@@ -49,7 +59,11 @@
 // 12. exFAT VolumeDirty is set at the first change and cleared at a clean unmount; the FAT
 //     dirty bit is left alone.
 // 13. Disk manager: partition 0 is the first valid MBR entry of any type code, else sector 0
-//     holds the boot sector. 512-byte sectors only.
+//     holds the boot sector (or, for exFAT, sector 12 its backup). 512-byte sectors only.
+//     A volume whose clusters (FAT) or cluster heap (exFAT) reach past the partition is
+//     refused (PF_ERR_EIO); one whose stated length alone does is mounted within it. An
+//     exFAT volume whose main boot region fails its checks mounts from the backup region and
+//     then writes neither region (no VolumeDirty flag).
 // 14. Several opens of one file share one descriptor (size, chain and entry).
 // 15. Write order: data, FAT1, FAT2, directory entry; entries are removed before their
 //     clusters are freed. A power cut may leave lost clusters, a chain longer than its size,
@@ -58,6 +72,15 @@
 //     placed within one sector, so that it is written, renamed and removed by one sector
 //     write; never-used slots it skips at the end of the sector before become unused
 //     entries (0x05). Longer sets span two sectors and a cut between them can tear them.
+// 16. Chains: a directory's chain is walked before any of its entries is read, once for each
+//     change of the FAT's links; one that loops or breaks fails every call on the directory
+//     with PF_ERR_EIO at once. A file's chain is walked at its first open: one that loops,
+//     breaks, or is shorter or longer than its size calls for makes a corrupt file, which
+//     opens but whose reads and writes fail with PF_ERR_EIO (a truncating open of a chain
+//     that cannot be walked fails and changes nothing). Removals walk the chain before they
+//     touch the entry (PF_ERR_EIO, nothing changed, when it cannot be freed whole) and free
+//     only the clusters the entry's size calls for: a chain that runs on into another
+//     file's clusters, or into clusters a power cut lost, never takes them with it.
 // A file that is open cannot be removed, renamed or moved (PF_ERR_EACCES).
 #pragma once
 
@@ -147,6 +170,7 @@ constexpr uint32_t PF_VOLCFG_GRID_WRONG = 0x80000;
 constexpr uint32_t PF_VOLCFG_START_WRONG = 0x400000;
 constexpr uint32_t PF_VOLCFG_SIZE_WRONG = 0x800000;
 constexpr uint32_t PF_VOLCFG_BLOCK_AWARE = 0x2000000;
+constexpr uint32_t PF_VOLCFG_DEFER_FREE_COUNT = 0x100;   // count free clusters when first asked
 constexpr uint32_t PF_VOLCFG_ALL_VOLUMES = 255;  // pf_setvolcfg volume number
 
 // Media attribute bit of the disk information.
@@ -401,7 +425,8 @@ struct PF_SFD {
     PF_DIR_ENT ent;          // the in-memory directory entry (the embedder may set stamps)
     uint8_t modified;        // entry to be written at sync/close
     uint8_t contiguous;
-    uint8_t reserved[2];
+    uint8_t corrupt;         // the chain does not hold the size: transfers fail (PF_ERR_EIO)
+    uint8_t reserved;
     uint32_t last_index;     // index and cluster of the chain's last cluster (0: unknown)
     uint32_t last_cluster;
     uint32_t chain_len;      // clusters in the chain (valid with last_cluster)

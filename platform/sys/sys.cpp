@@ -331,6 +331,17 @@ OutsideWait::~OutsideWait() {
     t_tracked = true;
 }
 
+void hold_time() {
+    KernelLock lock = kernel_lock();
+    kernel().runnable++;
+}
+
+void release_time() {
+    KernelLock lock = kernel_lock();
+    kernel().runnable--;
+    advance_locked(lock);
+}
+
 AttachThread::AttachThread() : attached_(!t_tracked) {
     if (!attached_) return;
     KernelLock lock = kernel_lock();

@@ -103,6 +103,12 @@ private:
     bool tracked_;
 };
 
+// Work handed to a tracked thread blocked outside the platform's waits (bytes written into
+// a host FIFO that a camera task polls): while any is held, virtual time stands still as
+// if one more thread were runnable. Every hold is released exactly once.
+void hold_time();
+void release_time();
+
 // Makes the calling thread (a test's main thread, camera_main's entry thread) hold
 // virtual time while it runs, like a thread made by thread_create.
 class AttachThread {

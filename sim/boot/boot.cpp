@@ -40,6 +40,35 @@ const FixedBlock s_fixed_blocks[] = {
     {"resume image", onenand::kResumeImagePhys, onenand::kResumeImageSectors * 512},
 };
 
+// Behind the configuration areas, one page each.
+constexpr uint32_t kLogArea = 0x10160000;
+constexpr uint32_t kLogAreaSize = 0x1000;
+constexpr uint32_t log_area(uint32_t n) { return kLogArea + n * kLogAreaSize; }
+
+const MappedArea s_mapped[] = {
+    {kHeartbeatAddrWordPhys, kHeartbeatAreaPhys, kHeartbeatAreaSize},
+    // Error-log areas; those at 0x100000C8 and 0x10000328 are configuration areas 4 and 5.
+    {0x100001C8, log_area(0), kLogAreaSize},
+    {0x10000290, log_area(1), kLogAreaSize},
+    {0x100002B0, log_area(2), kLogAreaSize},
+    {0x100002B8, log_area(3), kLogAreaSize},
+    {0x100001F0, log_area(4), kLogAreaSize},
+    {0x10000200, log_area(5), kLogAreaSize},
+    {0x100002C8, log_area(6), kLogAreaSize},
+    {0x10000330, log_area(7), kLogAreaSize},
+    {0x10000338, log_area(8), kLogAreaSize},
+    {0x100003B0, log_area(9), kLogAreaSize},
+    {0x100003B8, log_area(10), kLogAreaSize},
+    {0x100003C0, log_area(11), kLogAreaSize},
+    {kCaptureLogWordPhys, log_area(12), kLogAreaSize},
+};
+// The scene engine's user region (its heap, which needs no clearing) and where the
+// memory-map block keeps its start and size.
+constexpr uint32_t kGuiUserStart = 0x11000000;
+constexpr uint32_t kGuiUserSize = 0x01000000;
+constexpr uint32_t kGuiUserStartWord = 0x100002E0;
+constexpr uint32_t kGuiUserSizeWord = 0x100002E4;
+
 }  // namespace
 
 const FixedBlock* fixed_block(const char* name) {
@@ -50,6 +79,18 @@ const FixedBlock* fixed_block(const char* name) {
 
 const AreaLayout* area_layout(int32_t id) {
     return id >= 0 && id < CNF_ID_NUM ? &s_layout[id] : nullptr;
+}
+
+const MappedArea* mapped_area(uint32_t start_word) {
+    for (const MappedArea& area : s_mapped) {
+        if (area.start_word == start_word) return &area;
+    }
+    return nullptr;
+}
+
+const MappedArea* mapped_areas(size_t* count) {
+    *count = sizeof s_mapped / sizeof s_mapped[0];
+    return s_mapped;
 }
 
 bool boot_fill_memory_map() {
@@ -63,6 +104,13 @@ bool boot_fill_memory_map() {
     }
     for (const FixedBlock& b : s_fixed_blocks)
         if (void* p = hw::ram_ptr(b.start, b.size)) std::memset(p, 0, b.size);
+    for (const MappedArea& area : s_mapped) {
+        hw::phys_wr32(area.start_word, area.start);
+        hw::phys_wr32(area.start_word + 4, area.size);
+        if (void* p = hw::ram_ptr(area.start, area.size)) std::memset(p, 0, area.size);
+    }
+    hw::phys_wr32(kGuiUserStartWord, kGuiUserStart);
+    hw::phys_wr32(kGuiUserSizeWord, kGuiUserSize);
     return true;
 }
 

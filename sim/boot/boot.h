@@ -2,6 +2,7 @@
 // with the start and size of each configuration area before the application starts.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace sim {
@@ -25,8 +26,29 @@ struct FixedBlock {
 // The block of that name, or null.
 const FixedBlock* fixed_block(const char* name);
 
+// The companion's own areas that the application reads through the memory-map block: each
+// is named by the physical address of its start word, the size word following it. The
+// heartbeat area (its counter at byte 4), the error-log areas that "PIGALOG.BIN" collects
+// (with the configuration areas 4 and 5 they are fifteen) and the capture-log area of
+// "CALOG.BIN_n".
+struct MappedArea {
+    uint32_t start_word;  // physical address of the start word
+    uint32_t start;       // physical
+    uint32_t size;        // bytes
+};
+constexpr uint32_t kHeartbeatAddrWordPhys = 0x100002A8;
+constexpr uint32_t kHeartbeatSizeWordPhys = kHeartbeatAddrWordPhys + 4;
+constexpr uint32_t kHeartbeatAreaPhys = 0x10150000;
+constexpr uint32_t kHeartbeatAreaSize = 0x1000;
+constexpr uint32_t kHeartbeatCounterOffset = 4;
+constexpr uint32_t kCaptureLogWordPhys = 0x100002C0;
+// The area whose start word is at `start_word`; null when the block names none there.
+const MappedArea* mapped_area(uint32_t start_word);
+// All of them, `*count` rows.
+const MappedArea* mapped_areas(size_t* count);
+
 // Writes every area's start and size words into the memory-map block and clears the
-// areas. Needs the RAM (hw::ram_init).
+// areas, the configuration areas and the companion's own. Needs the RAM (hw::ram_init).
 bool boot_fill_memory_map();
 
 // Brings a simulated machine up below the current root (sys::set_root): the RAM with its

@@ -13,8 +13,10 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/hw/hw.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
+#include "sim/devices/devices.h"
 
 namespace sim {
 
@@ -50,6 +52,12 @@ struct Slot {
     int64_t badblocks_after = -1;
     bool badblocks = false;
     uint32_t errlog_phys = 0, errlog_size = 0;
+    int32_t mount_fail_result = 0;
+    int32_t mount_fail_times = 0;
+    uint32_t format_ms = 0;
+    uint32_t format_total = 0, format_done = 0;
+    bool formatting = false;
+    bool glitch = false;         // the detect lines show the opposite of `present`
     CardSlotCounters counters{};
 };
 
@@ -57,6 +65,60 @@ Slot s_vx{CardKind::Vx, "/dev/vx-char", "/dev/vx"};
 Slot s_sd{CardKind::Sd, "/dev/mmca-char", "/dev/mmca"};
 
 Slot& slot_of(CardKind kind) { return kind == CardKind::Vx ? s_vx : s_sd; }
+
+// ---- detect lines and the pin-control page --------------------------------------------------
+
+constexpr uint32_t kDetectOffset = kDetectWordPhys - SYS_GPIO_PHYS;
+constexpr uint32_t kDetectVxBit = 1u << 27;
+constexpr uint32_t kDetectLines = 7u << 20;   // lines 0, 1, 2 at bits 22, 21, 20
+
+std::mutex s_detect_mutex;
+bool s_vx_shown = false, s_sd_shown = false;
+
+// What the detect lines show; called with the slot's own lock held or not, never both
+// slot locks.
+void show_detect(Slot& s, bool shown) {
+    std::lock_guard<std::mutex> guard(s_detect_mutex);
+    (s.kind == CardKind::Vx ? s_vx_shown : s_sd_shown) = shown;
+    uint32_t word = kDetectVxBit | kDetectLines;
+    if (s_vx_shown) word = (5u << 20);
+    else if (s_sd_shown) word = kDetectVxBit | (2u << 20);
+    gpio_set_input_word(kDetectOffset, kDetectVxBit | kDetectLines, word);
+}
+
+class PinControlPage : public hw::RegisterModel {
+public:
+    uint32_t read32(uint32_t offset) override {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return offset < 0x1000 ? words_[offset / 4] : 0;
+    }
+    void write32(uint32_t offset, uint32_t value) override {
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (offset >= 0x1000) return;
+        words_[offset / 4] = value;
+        writes_.push_back({kPinControlPhys + offset, value});
+    }
+    void reset() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        writes_.clear();
+        for (uint32_t& w : words_) w = 0;
+    }
+    std::vector<PinWrite> writes() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return writes_;
+    }
+
+private:
+    std::mutex mutex_;
+    uint32_t words_[0x400] = {};
+    std::vector<PinWrite> writes_;
+};
+
+// Lives for the whole process: device threads may still touch it at exit.
+PinControlPage& pin_page() {
+    static auto* page = new PinControlPage();
+    return *page;
+}
 
 uint32_t total_sectors(const Slot& s) {
     uint64_t n = s.bytes / kSector;
@@ -83,6 +145,7 @@ void pull_locked(Slot& s) {
     if (s.mounted) s.gone = true;
     if (s.fd >= 0) ::close(s.fd);
     s.fd = -1;
+    show_detect(s, s.glitch);
 }
 
 // One transfer of whole sectors at an absolute sector; answers bytes done or -errno.
@@ -116,7 +179,18 @@ ssize_t transfer(Slot& s, bool write, void* buffer, size_t length, uint64_t byte
         if (s.crash_after > 0) --s.crash_after;
         if (s.badblocks_after > 0 && --s.badblocks_after == 0) s.badblocks = true;
         if (!cut && bytes > 0) {
-            if (::pwrite(s.fd, buffer, bytes, static_cast<off_t>(byte_pos)) != static_cast<ssize_t>(bytes)) return -EIO;
+            // Zeros stay a hole of the sparse image: large empty writes cost no disk.
+            bool zeros = true;
+            const uint8_t* b = static_cast<const uint8_t*>(buffer);
+            for (size_t i = 0; i < bytes && zeros; i += 8) {
+                uint64_t w;
+                std::memcpy(&w, b + i, 8);
+                zeros = w == 0;
+            }
+            if (!(zeros && ::fallocate(s.fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(byte_pos),
+                                       static_cast<off_t>(bytes)) == 0) &&
+                ::pwrite(s.fd, buffer, bytes, static_cast<off_t>(byte_pos)) != static_cast<ssize_t>(bytes))
+                return -EIO;
             s.counters.sectors_written += done_sectors;
         }
     } else {
@@ -275,6 +349,9 @@ int vx_block_ioctl(Slot& s, unsigned long request, void* argument) {
     int32_t status = s.present && !s.gone ? 0 : -12;
     switch (request) {
     case kVxFormat: {
+        int32_t mode = 0;
+        std::memcpy(&mode, static_cast<uint8_t*>(argument) + 4, 4);
+        s.counters.last_format_mode = mode;
         if (status == 0) status = s.profile.write_protect ? -3 : card_format(s);
         std::memcpy(argument, &status, 4);
         return 0;
@@ -365,6 +442,19 @@ int sd_block_ioctl(Slot& s, unsigned long request, void* argument) {
 }
 
 int BlockFile::ioctl(unsigned long request, void* argument) {
+    if (slot_.kind == CardKind::Vx && request == kVxFormat) {
+        // The card formats for a while; its progress is asked from another thread.
+        uint32_t ms = 0;
+        {
+            std::lock_guard<std::mutex> guard(slot_.lock);
+            ms = slot_.format_ms;
+            slot_.formatting = true;
+        }
+        if (ms) sys::sleep_ns(int64_t(ms) * 1000000);
+        std::lock_guard<std::mutex> guard(slot_.lock);
+        slot_.formatting = false;
+        return vx_block_ioctl(slot_, request, argument);
+    }
     std::lock_guard<std::mutex> guard(slot_.lock);
     return slot_.kind == CardKind::Vx ? vx_block_ioctl(slot_, request, argument) : sd_block_ioctl(slot_, request, argument);
 }
@@ -445,6 +535,9 @@ int vx_char_ioctl(Slot& s, unsigned long request, void* argument) {
         }
         if (!s.present) {
             put32(rec, static_cast<uint32_t>(-12));
+        } else if (s.mount_fail_times > 0) {
+            --s.mount_fail_times;
+            put32(rec, static_cast<uint32_t>(s.mount_fail_result));
         } else {
             s.mounted = true;
             s.gone = false;
@@ -459,6 +552,7 @@ int vx_char_ioctl(Slot& s, unsigned long request, void* argument) {
         if (!s.mounted) return -EINVAL;
         s.mounted = false;
         s.gone = false;
+        ++s.counters.driver_unmounts;
         register_block_nodes(s, false);
         int32_t zero = 0;
         if (argument) std::memcpy(argument, &zero, 4);
@@ -466,7 +560,7 @@ int vx_char_ioctl(Slot& s, unsigned long request, void* argument) {
     }
     case kVxFormatProgress: {
         if (argument == nullptr) return -EFAULT;
-        uint32_t rec[3] = {0, 100, 100};
+        uint32_t rec[3] = {0, s.format_total ? s.format_total : 100u, s.formatting ? s.format_done : 100u};
         std::memcpy(argument, rec, sizeof rec);
         return 0;
     }
@@ -494,6 +588,9 @@ int sd_char_ioctl(Slot& s, unsigned long request, void* argument) {
         if (s.mounted) return -EBUSY;
         if (!s.present) {
             result = -2;
+        } else if (s.mount_fail_times > 0) {
+            --s.mount_fail_times;
+            result = s.mount_fail_result;
         } else {
             s.mounted = true;
             s.gone = false;
@@ -505,6 +602,7 @@ int sd_char_ioctl(Slot& s, unsigned long request, void* argument) {
         if (!s.mounted) return -EINVAL;
         s.mounted = false;
         s.gone = false;
+        ++s.counters.driver_unmounts;
         register_block_nodes(s, false);
         break;
     case kSdErrLogArea: {
@@ -526,6 +624,9 @@ int sd_char_ioctl(Slot& s, unsigned long request, void* argument) {
         ++s.counters.rejects;
         break;
     case kSdSetParam:
+        if (argument == nullptr) return -EFAULT;
+        ++s.counters.set_params;
+        std::memcpy(s.counters.last_params, argument, sizeof s.counters.last_params);
         break;
     default:
         return 0;
@@ -626,12 +727,19 @@ void cardslot_install() {
         s->read_fault = s->write_fault = Fault{};
         s->crash_after = s->remove_after = s->badblocks_after = -1;
         s->badblocks = false;
+        s->mount_fail_result = s->mount_fail_times = 0;
+        s->format_ms = s->format_total = s->format_done = 0;
+        s->formatting = s->glitch = false;
         s->counters = CardSlotCounters{};
+        s->counters.last_format_mode = -1;
         s->profile = CardProfile{};
         s->profile.kind = s->kind;
+        show_detect(*s, false);
     }
     posix::register_node(s_vx.char_node, &s_vx_char);
     posix::register_node(s_sd.char_node, &s_sd_char);
+    pin_page().reset();
+    hw::map_registers(kPinControlPhys, 0x1000, &pin_page());
 }
 
 std::string cardslot_insert(CardKind kind, const std::string& image) {
@@ -662,6 +770,7 @@ std::string cardslot_insert(CardKind kind, const std::string& image, const CardP
     s.present = true;
     s.gone = s.mounted;
     s.badblocks = false;
+    show_detect(s, !s.glitch);
     return "";
 }
 
@@ -714,13 +823,46 @@ void cardslot_badblocks_after(CardKind kind, int64_t writes) {
     s.badblocks = writes == 0;
 }
 
+void cardslot_mount_fails(CardKind kind, int32_t result, int32_t times) {
+    Slot& s = slot_of(kind);
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.mount_fail_result = result;
+    s.mount_fail_times = times;
+}
+
+void cardslot_format_timing(CardKind kind, uint32_t milliseconds, uint32_t total, uint32_t done) {
+    Slot& s = slot_of(kind);
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.format_ms = milliseconds;
+    s.format_total = total;
+    s.format_done = done;
+}
+
+void cardslot_detect_glitch(CardKind kind, uint32_t milliseconds) {
+    Slot& s = slot_of(kind);
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        s.glitch = true;
+        show_detect(s, !s.present);
+    }
+    // A microsecond short of the time asked: a bounce of one 50 ms sampling period then
+    // never shows in two samples, whatever their phase.
+    if (milliseconds) sys::sleep_ns(int64_t(milliseconds) * 1000000 - 1000);
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.glitch = false;
+    show_detect(s, s.present);
+}
+
 void cardslot_clear_faults(CardKind kind) {
     Slot& s = slot_of(kind);
     std::lock_guard<std::mutex> guard(s.lock);
     s.read_fault = s.write_fault = Fault{};
     s.crash_after = s.remove_after = s.badblocks_after = -1;
     s.badblocks = false;
+    s.mount_fail_times = 0;
 }
+
+std::vector<PinWrite> cardslot_pin_writes() { return pin_page().writes(); }
 
 CardSlotCounters cardslot_counters(CardKind kind) {
     Slot& s = slot_of(kind);

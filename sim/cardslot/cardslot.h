@@ -11,10 +11,18 @@
 // A card is an image file under $CAMERA_ROOT/media/ with an optional profile beside it
 // ("<image>.profile", lines "key value": kind vx|sd, flags, erase, boot, wp, id, speed,
 // capability, unit, multiplier, mediatype). Faults can be set from tests and scenarios.
+//
+// The slots share one card opening, so one set of detect lines: the word at offset 0x304
+// of the GPIO page (0x7A400000) reads bit 27 low while a Vexa Card is in, and bits 22, 21,
+// 20 as 1,0,1 for a Vexa Card, 0,1,0 for an SD card and 1,1,1 for none (a Vexa Card wins
+// when a test puts a card into each slot). The pin-control page at 0x7A410000 keeps the
+// words written to it; the power pins (GPIO port 0 pin 6, port 3 pin 2) are the GPIO
+// device's.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sim {
 
@@ -63,8 +71,24 @@ void cardslot_crash_after(CardKind slot, int64_t writes);
 void cardslot_remove_after(CardKind slot, int64_t transfers);
 // The bad-block state request answers -10 once `writes` more write calls happened.
 void cardslot_badblocks_after(CardKind slot, int64_t writes);
+// The next `times` mount requests of the driver answer `result` (and mount nothing).
+void cardslot_mount_fails(CardKind slot, int32_t result, int32_t times);
+// The Vexa Card's own format takes `milliseconds` (simulated time) and reports `done` of
+// `total` while it runs; with total 0 the driver's default {100, done %}.
+void cardslot_format_timing(CardKind slot, uint32_t milliseconds, uint32_t total, uint32_t done);
+// The detect lines show the slot's card gone (or, when it is empty, a card of its kind)
+// for `milliseconds` less a microsecond, then what the slot really holds again. Blocks the
+// caller.
+void cardslot_detect_glitch(CardKind slot, uint32_t milliseconds);
 // Clears every fault of the slot.
 void cardslot_clear_faults(CardKind slot);
+
+// Words written to the pin-control page, oldest first: {physical address, value}.
+struct PinWrite {
+    uint32_t phys;
+    uint32_t value;
+};
+std::vector<PinWrite> cardslot_pin_writes();
 
 struct CardSlotCounters {
     uint64_t read_calls;
@@ -75,7 +99,11 @@ struct CardSlotCounters {
     uint64_t wakes;
     uint64_t formats;
     uint64_t driver_mounts;
+    uint64_t driver_unmounts;
     uint64_t rejects;
+    int32_t last_format_mode;    // the value of the last format request, -1 before any
+    uint64_t set_params;         // interface-parameter records received (SD)
+    uint8_t last_params[36];
 };
 CardSlotCounters cardslot_counters(CardKind slot);
 
@@ -104,5 +132,7 @@ constexpr unsigned long kBlockFlush = 0x1261;
 constexpr uint32_t kVxInfoSize = 120;
 constexpr uint32_t kSdInfoSize = 64;
 constexpr uint32_t kSdExtInfoSize = 112;
+constexpr uint32_t kDetectWordPhys = 0x7A400304;
+constexpr uint32_t kPinControlPhys = 0x7A410000;
 
 }  // namespace sim

@@ -5,6 +5,9 @@
 //   card vx|sd fail read|write FIRST COUNT [once] [short]
 //                                                 transfers touching the sectors fail
 //   card vx|sd crash-after N                      the card stores no write after N more
+//   card vx|sd glitch MS                          the detect lines bounce for MS milliseconds
+//   card vx|sd mount-fail RESULT [TIMES]          the driver's next mounts answer RESULT
+//   card vx badblocks-after N                     bad blocks run out after N more writes
 #include <cerrno>
 #include <cstdlib>
 
@@ -72,6 +75,28 @@ std::string verb_card(const std::vector<std::string>& args) {
         uint64_t n = 0;
         if (args.size() != 3 || !parse_count(args[2], 1ull << 40, &n)) return "card crash-after takes a count of writes";
         cardslot_crash_after(kind, int64_t(n));
+        return "";
+    }
+    if (what == "glitch") {
+        uint64_t ms = 0;
+        if (args.size() != 3 || !parse_count(args[2], 60000, &ms)) return "card glitch takes milliseconds";
+        cardslot_detect_glitch(kind, uint32_t(ms));
+        return "";
+    }
+    if (what == "mount-fail") {
+        char* end = nullptr;
+        long result = args.size() >= 3 ? std::strtol(args[2].c_str(), &end, 0) : 0;
+        uint64_t times = 1;
+        if (args.size() < 3 || args.size() > 4 || end == args[2].c_str() || *end != '\0' ||
+            (args.size() == 4 && !parse_count(args[3], 1000, &times)))
+            return "card mount-fail takes RESULT [TIMES]";
+        cardslot_mount_fails(kind, int32_t(result), int32_t(times));
+        return "";
+    }
+    if (what == "badblocks-after") {
+        uint64_t n = 0;
+        if (args.size() != 3 || !parse_count(args[2], 1ull << 40, &n)) return "card badblocks-after takes a count of writes";
+        cardslot_badblocks_after(kind, int64_t(n));
         return "";
     }
     return "card: unknown setting " + what;

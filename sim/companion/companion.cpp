@@ -22,7 +22,6 @@ namespace {
 
 constexpr size_t kReceivedKept = 1024;
 constexpr uint32_t kVariantItem = 0x1120400;  // backup item: the body's key-bit layout
-constexpr int kFallbackVariant = 1;
 // The release-lock area (configuration area 5): the effective mask and the pending flag.
 constexpr uint32_t kRlMaskOffset = 0;
 constexpr uint32_t kRlPendingOffset = 8;
@@ -233,36 +232,57 @@ void Companion::send_locked(uint32_t message_id, uint16_t code, const uint8_t* p
     mailbox_.send(m);
 }
 
-std::string Companion::set_answer(uint32_t cmd_id, const std::vector<uint8_t>& payload) {
-    if (cmd_id >= EXTIF_CMD_ID_NUM || !answers::is_answered(cmd_id)) {
+std::string Companion::check_answer(uint32_t cmd_id, bool needs_answer, size_t payload_size) const {
+    if (needs_answer && (cmd_id >= EXTIF_CMD_ID_NUM || !answers::is_answered(cmd_id))) {
         return "command " + std::to_string(cmd_id) + " is no request the companion answers";
     }
-    if (payload.size() > IPCM_PAYLOAD_SIZE) return "an answer holds at most 16 bytes";
+    if (cmd_id >= EXTIF_CMD_ID_NUM) return "command " + std::to_string(cmd_id) + " does not exist";
+    if (payload_size > IPCM_PAYLOAD_SIZE) return "an answer holds at most 16 bytes";
+    return std::string();
+}
+
+std::string Companion::check_send(uint32_t cmd_id, size_t payload_size) const {
+    if (answers::find_companion_route(cmd_id) == nullptr) {
+        return "command " + std::to_string(cmd_id) + " has no route from the companion";
+    }
+    if (payload_size > IPCM_PAYLOAD_SIZE) return "a payload holds at most 16 bytes";
+    return std::string();
+}
+
+std::string Companion::check_map(bool is_dial, const std::string& name, const std::string& value) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    uint8_t scratch[kKeyScanMapSize];
+    std::memcpy(scratch, map_, sizeof scratch);
+    std::string error;
+    bool ok = is_dial ? keyscan::keyscan_set_dial(scratch, variant_locked(), name, value, &error)
+                      : keyscan::keyscan_set_key(scratch, variant_locked(), name, value, &error);
+    return ok ? std::string() : (is_dial ? "dial: " : value == "on" ? "press: " : "release: ") + error;
+}
+
+std::string Companion::set_answer(uint32_t cmd_id, const std::vector<uint8_t>& payload) {
+    if (std::string e = check_answer(cmd_id, true, payload.size()); !e.empty()) return e;
     std::lock_guard<std::mutex> guard(mutex_);
     overrides_[cmd_id] = AnswerOverride{false, payload};
     return std::string();
 }
 
 std::string Companion::set_no_answer(uint32_t cmd_id) {
-    if (cmd_id >= EXTIF_CMD_ID_NUM || !answers::is_answered(cmd_id)) {
-        return "command " + std::to_string(cmd_id) + " is no request the companion answers";
-    }
+    if (std::string e = check_answer(cmd_id, true, 0); !e.empty()) return e;
     std::lock_guard<std::mutex> guard(mutex_);
     overrides_[cmd_id] = AnswerOverride{true, {}};
     return std::string();
 }
 
 std::string Companion::reset_answer(uint32_t cmd_id) {
-    if (cmd_id >= EXTIF_CMD_ID_NUM) return "command " + std::to_string(cmd_id) + " does not exist";
+    if (std::string e = check_answer(cmd_id, false, 0); !e.empty()) return e;
     std::lock_guard<std::mutex> guard(mutex_);
     overrides_[cmd_id].reset();
     return std::string();
 }
 
 std::string Companion::send_command(uint32_t cmd_id, const std::vector<uint8_t>& payload) {
+    if (std::string e = check_send(cmd_id, payload.size()); !e.empty()) return e;
     const ExtifRoute* route = answers::find_companion_route(cmd_id);
-    if (route == nullptr) return "command " + std::to_string(cmd_id) + " has no route from the companion";
-    if (payload.size() > IPCM_PAYLOAD_SIZE) return "a payload holds at most 16 bytes";
     uint8_t bytes[IPCM_PAYLOAD_SIZE] = {};
     std::copy(payload.begin(), payload.end(), bytes);
     std::lock_guard<std::mutex> guard(mutex_);
@@ -281,11 +301,13 @@ void Companion::send_wire(uint32_t message_id, uint16_t code, const std::vector<
 
 // ---- key-scan map ------------------------------------------------------------------------------
 
-// Mutex held. The body's variant: the backup item once the store runs.
+// Mutex held. The body's variant: the backup item once the store runs, and before that
+// the item's seed, the same value the application reads from a fresh store.
 int Companion::variant_locked() {
     if (options_.variant >= 0) return options_.variant;
     int32_t item = Bkup_read(kVariantItem);
-    return item >= 0 && item < keyscan::kVariants ? item : kFallbackVariant;
+    if (item < 0) item = Bkup_default(kVariantItem);
+    return item >= 0 && item < keyscan::kVariants ? item : Bkup_default(kVariantItem);
 }
 
 // Mutex held. Writes the map when it changed and the previous one has been taken: all

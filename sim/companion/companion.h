@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/sys/sys.h"
+#include "sim/boot/boot.h"
 #include "sim/pl320/pl320.h"
 
 namespace sim {
@@ -29,20 +30,15 @@ namespace sim {
 // new-data flag the application clears once it has taken the map.
 constexpr uint32_t kKeyScanMapSize = 372;
 
-// The heartbeat area: its address and size words in the memory-map block, and the
-// counter at byte 4 of it, which the companion advances every kHeartbeatPeriodNs.
-constexpr uint32_t kHeartbeatAddrWordPhys = 0x100002A8;
-constexpr uint32_t kHeartbeatSizeWordPhys = 0x100002AC;
-constexpr uint32_t kHeartbeatAreaPhys = 0x10150000;
-constexpr uint32_t kHeartbeatAreaSize = 0x1000;
-constexpr uint32_t kHeartbeatCounterOffset = 4;
+// The heartbeat area (laid out by the boot stage, sim/boot): the companion advances the
+// counter at byte 4 of it every kHeartbeatPeriodNs.
 constexpr int64_t kHeartbeatPeriodNs = 100 * 1000 * 1000;
 
 class Companion {
 public:
     struct Options {
         // Key-bit layout of the body (0, 1 or 2). -1: the variant item of the backup
-        // store once it is readable, variant 1 until then.
+        // store, or its seed while the store does not run yet.
         int variant = -1;
         // Start information (configuration area 8), bytes 0-3.
         uint8_t start_info[4] = {0, 0, 0, 0};
@@ -92,6 +88,14 @@ public:
     // Dials and switches: "mode" (the position as the camera reads it), "command" (a signed
     // step), "main", "eye", "gps", "dc" and the switch keys (on/off or 1/0), "direction" (0-3).
     std::string dial(const std::string& name, const std::string& position);
+
+    // ---- checks for a scenario read ahead -----------------------------------------------------
+    // The error text the call above would give, without doing anything; empty when it would
+    // be taken. check_answer: `needs_answer` for set_answer and set_no_answer, not for
+    // reset_answer. check_map: `is_dial` for dial, else press or release.
+    std::string check_answer(uint32_t cmd_id, bool needs_answer, size_t payload_size) const;
+    std::string check_send(uint32_t cmd_id, size_t payload_size) const;
+    std::string check_map(bool is_dial, const std::string& name, const std::string& value);
 
     // ---- observation -------------------------------------------------------------------------
     std::vector<Received> received();  // the latest messages, oldest first (bounded)
@@ -186,6 +190,7 @@ private:
 //                                    payloads beginning with the bytes, when given)
 //   avwait stg INDEX VALUE SECONDS   until the companion's copy of settings-page entry INDEX
 //                                    holds VALUE
+//   hostram OFFSET BYTE...           a service host writes bytes of the Varsel RAM area
 // Numbers may be decimal or 0x-hexadecimal.
 Companion* companion_install(pl320::Pl320& mailbox);
 // The companion the verbs drive (tests bind their own; null unbinds).

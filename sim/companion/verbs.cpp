@@ -2,6 +2,11 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include <atomic>
+
+#include "app/core/cmn.h"
+#include "platform/hw/hw.h"
+#include "sim/boot/boot.h"
 #include "sim/companion/companion.h"
 #include "sim/scenario/scenario.h"
 
@@ -34,30 +39,40 @@ std::string parse_bytes(const std::vector<std::string>& args, size_t first, std:
 
 std::string need_companion() { return s_companion == nullptr ? "no companion processor on this machine" : ""; }
 
-std::string verb_key(const std::vector<std::string>& args, bool down) {
+// Each verb either checks its words (`run` false: nothing happens, the text is what the run
+// would refuse) or runs.
+
+std::string verb_key(const std::vector<std::string>& args, bool down, bool run) {
     if (std::string e = need_companion(); !e.empty()) return e;
     if (args.size() != 1) return down ? "press takes one key" : "release takes one key";
+    if (!run) return s_companion->check_map(false, args[0], down ? "on" : "off");
     return down ? s_companion->press(args[0]) : s_companion->release(args[0]);
 }
 
-std::string verb_dial(const std::vector<std::string>& args) {
+std::string verb_dial(const std::vector<std::string>& args, bool run) {
     if (std::string e = need_companion(); !e.empty()) return e;
     if (args.size() != 2) return "dial takes a name and a position";
+    if (!run) return s_companion->check_map(true, args[0], args[1]);
     return s_companion->dial(args[0], args[1]);
 }
 
-std::string verb_answer(const std::vector<std::string>& args) {
+std::string verb_answer(const std::vector<std::string>& args, bool run) {
     if (std::string e = need_companion(); !e.empty()) return e;
     unsigned long id = 0;
     if (args.size() < 2 || !parse_number(args[0], 255, &id)) return "answer takes a command id and bytes, none or default";
-    if (args.size() == 2 && args[1] == "none") return s_companion->set_no_answer(static_cast<uint32_t>(id));
-    if (args.size() == 2 && args[1] == "default") return s_companion->reset_answer(static_cast<uint32_t>(id));
+    auto cmd_id = static_cast<uint32_t>(id);
+    if (args.size() == 2 && args[1] == "none") {
+        return run ? s_companion->set_no_answer(cmd_id) : s_companion->check_answer(cmd_id, true, 0);
+    }
+    if (args.size() == 2 && args[1] == "default") {
+        return run ? s_companion->reset_answer(cmd_id) : s_companion->check_answer(cmd_id, false, 0);
+    }
     std::vector<uint8_t> bytes;
     if (std::string e = parse_bytes(args, 1, &bytes); !e.empty()) return e;
-    return s_companion->set_answer(static_cast<uint32_t>(id), bytes);
+    return run ? s_companion->set_answer(cmd_id, bytes) : s_companion->check_answer(cmd_id, true, bytes.size());
 }
 
-std::string verb_avsend(const std::vector<std::string>& args) {
+std::string verb_avsend(const std::vector<std::string>& args, bool run) {
     if (std::string e = need_companion(); !e.empty()) return e;
     if (!args.empty() && args[0] == "raw") {
         unsigned long mid = 0;
@@ -67,18 +82,19 @@ std::string verb_avsend(const std::vector<std::string>& args) {
         }
         std::vector<uint8_t> bytes;
         if (std::string e = parse_bytes(args, 3, &bytes); !e.empty()) return e;
-        s_companion->send_wire(static_cast<uint32_t>(mid), static_cast<uint16_t>(code), bytes);
+        if (run) s_companion->send_wire(static_cast<uint32_t>(mid), static_cast<uint16_t>(code), bytes);
         return std::string();
     }
     unsigned long id = 0;
     if (args.empty() || !parse_number(args[0], 255, &id)) return "avsend takes a command id and bytes";
     std::vector<uint8_t> bytes;
     if (std::string e = parse_bytes(args, 1, &bytes); !e.empty()) return e;
-    return s_companion->send_command(static_cast<uint32_t>(id), bytes);
+    auto cmd_id = static_cast<uint32_t>(id);
+    return run ? s_companion->send_command(cmd_id, bytes) : s_companion->check_send(cmd_id, bytes.size());
 }
 
 // avwait cmd ID COUNT SECONDS and avwait stg INDEX VALUE SECONDS.
-std::string verb_avwait_value(const std::vector<std::string>& args) {
+std::string verb_avwait_value(const std::vector<std::string>& args, bool run) {
     unsigned long key = 0;
     unsigned long wanted = 0;
     char* end = nullptr;
@@ -87,6 +103,10 @@ std::string verb_avwait_value(const std::vector<std::string>& args) {
         *end != '\0' || seconds < 0) {
         return "avwait " + args[0] + " takes two numbers and seconds";
     }
+    if (args[0] == "stg" && (wanted > 255 || key >= static_cast<unsigned long>(Companion::kSettingsEntries))) {
+        return "avwait stg takes an entry 0-72, a value 0-255 and seconds";
+    }
+    if (!run) return std::string();
     auto timeout = static_cast<int64_t>(seconds * 1e9);
     if (args[0] == "cmd") {
         auto id = static_cast<uint32_t>(key);
@@ -94,16 +114,13 @@ std::string verb_avwait_value(const std::vector<std::string>& args) {
         return "the companion received " + std::to_string(s_companion->received_count(id)) + " messages of command " +
                args[1] + ", not " + args[2];
     }
-    if (wanted > 255 || key >= static_cast<unsigned long>(Companion::kSettingsEntries)) {
-        return "avwait stg takes an entry 0-72, a value 0-255 and seconds";
-    }
     if (s_companion->wait_setting(static_cast<int>(key), static_cast<uint8_t>(wanted), timeout)) return std::string();
     return "settings-page entry " + args[1] + " holds " + std::to_string(s_companion->settings()[key]) + ", not " +
            args[2] + " (" + std::to_string(s_companion->settings_pages()) + " pages taken)";
 }
 
 // avwait cmd ID COUNT SECONDS BYTE...: messages whose payload begins with the bytes.
-std::string verb_avwait_payload(const std::vector<std::string>& args) {
+std::string verb_avwait_payload(const std::vector<std::string>& args, bool run) {
     unsigned long id = 0;
     unsigned long wanted = 0;
     char* end = nullptr;
@@ -118,6 +135,7 @@ std::string verb_avwait_payload(const std::vector<std::string>& args) {
         if (!parse_number(args[i], 255, &b)) return "avwait cmd: \"" + args[i] + "\" is no byte";
         prefix.push_back(static_cast<uint8_t>(b));
     }
+    if (!run) return std::string();
     auto cmd = static_cast<uint32_t>(id);
     if (s_companion->wait_received_matching(cmd, prefix, static_cast<uint32_t>(wanted),
                                             static_cast<int64_t>(seconds * 1e9))) {
@@ -129,17 +147,18 @@ std::string verb_avwait_payload(const std::vector<std::string>& args) {
 
 // avwait taken|rl COUNT SECONDS: until the companion has seen that many key-scan
 // handshakes or release-lock signals, in machine time.
-std::string verb_avwait(const std::vector<std::string>& args) {
+std::string verb_avwait(const std::vector<std::string>& args, bool run) {
     if (std::string e = need_companion(); !e.empty()) return e;
-    if (args.size() == 4 && (args[0] == "cmd" || args[0] == "stg")) return verb_avwait_value(args);
-    if (args.size() > 4 && args[0] == "cmd") return verb_avwait_payload(args);
+    if (args.size() == 4 && (args[0] == "cmd" || args[0] == "stg")) return verb_avwait_value(args, run);
+    if (args.size() > 4 && args[0] == "cmd") return verb_avwait_payload(args, run);
     unsigned long count = 0;
     char* end = nullptr;
     double seconds = args.size() == 3 ? std::strtod(args[2].c_str(), &end) : -1;
-    if (args.size() != 3 || !parse_number(args[1], 0xFFFFFFFF, &count) || end == nullptr || *end != '\0' ||
-        seconds < 0) {
+    if (args.size() != 3 || (args[0] != "taken" && args[0] != "rl") || !parse_number(args[1], 0xFFFFFFFF, &count) ||
+        end == nullptr || *end != '\0' || seconds < 0) {
         return "avwait takes taken or rl, a count and seconds";
     }
+    if (!run) return std::string();
     auto timeout = static_cast<int64_t>(seconds * 1e9);
     auto n = static_cast<uint32_t>(count);
     if (args[0] == "taken") {
@@ -147,12 +166,32 @@ std::string verb_avwait(const std::vector<std::string>& args) {
         return "the camera took " + std::to_string(s_companion->maps_taken()) + " of " +
                std::to_string(s_companion->maps_posted()) + " key-scan maps, not " + args[1];
     }
-    if (args[0] == "rl") {
-        if (s_companion->wait_release_lock_changes(n, timeout)) return std::string();
-        return "the companion saw " + std::to_string(s_companion->release_lock_masks().size()) +
-               " release-lock changes, not " + args[1];
-    }
-    return "avwait takes taken or rl, a count and seconds";
+    if (s_companion->wait_release_lock_changes(n, timeout)) return std::string();
+    return "the companion saw " + std::to_string(s_companion->release_lock_masks().size()) +
+           " release-lock changes, not " + args[1];
+}
+
+// Registers a verb whose handler and check are one function with a run flag.
+void register_verb(const char* name, std::string (*verb)(const std::vector<std::string>&, bool)) {
+    scenario_register_verb(
+        name, [verb](const std::vector<std::string>& a) { return verb(a, true); },
+        [verb](const std::vector<std::string>& a) { return verb(a, false); });
+}
+
+// hostram OFFSET BYTE...: a service host writes bytes of the Varsel RAM area (shared memory
+// the camera reads at run time, such as its key-repeat times).
+std::string verb_hostram(const std::vector<std::string>& args, bool run) {
+    unsigned long offset = 0;
+    if (args.size() < 2 || !parse_number(args[0], 0xFFFF, &offset)) return "hostram takes an offset and bytes";
+    std::vector<uint8_t> bytes;
+    if (std::string e = parse_bytes(args, 1, &bytes); !e.empty()) return e;
+    const AreaLayout* area = area_layout(CNF_HOST_VARSEL_RAM);
+    if (area == nullptr || offset + bytes.size() > area->size) return "the bytes do not fit the Varsel RAM area";
+    if (!run) return std::string();
+    auto* ram = static_cast<uint8_t*>(hw::ram_ptr(area->start + static_cast<uint32_t>(offset), bytes.size()));
+    if (ram == nullptr) return "the Varsel RAM area is not in the simulated RAM";
+    for (size_t i = 0; i < bytes.size(); ++i) std::atomic_ref<uint8_t>(ram[i]).store(bytes[i]);
+    return std::string();
 }
 
 }  // namespace
@@ -170,12 +209,13 @@ void companion_use(Companion* companion) { s_companion = companion; }
 Companion* companion_instance() { return s_companion; }
 
 void companion_register_verbs() {
-    scenario_register_verb("press", [](const std::vector<std::string>& a) { return verb_key(a, true); });
-    scenario_register_verb("release", [](const std::vector<std::string>& a) { return verb_key(a, false); });
-    scenario_register_verb("dial", verb_dial);
-    scenario_register_verb("answer", verb_answer);
-    scenario_register_verb("avsend", verb_avsend);
-    scenario_register_verb("avwait", verb_avwait);
+    register_verb("press", [](const std::vector<std::string>& a, bool run) { return verb_key(a, true, run); });
+    register_verb("release", [](const std::vector<std::string>& a, bool run) { return verb_key(a, false, run); });
+    register_verb("dial", verb_dial);
+    register_verb("answer", verb_answer);
+    register_verb("avsend", verb_avsend);
+    register_verb("avwait", verb_avwait);
+    register_verb("hostram", verb_hostram);
 }
 
 }  // namespace sim

@@ -128,7 +128,8 @@ class GpioBlock : public hw::RegisterModel {
 public:
     uint32_t read32(uint32_t offset) override {
         std::lock_guard<std::mutex> guard(mutex_);
-        return offset == SYS_GPIO_IN ? inputs_ : 0;
+        if (offset == SYS_GPIO_IN) return inputs_;
+        return offset < SYS_GPIO_SIZE ? words_[offset / 4] : 0;
     }
     void write32(uint32_t offset, uint32_t value) override {
         std::lock_guard<std::mutex> guard(mutex_);
@@ -139,6 +140,7 @@ public:
         std::lock_guard<std::mutex> guard(mutex_);
         outputs_ = 0;
         inputs_ = 0;
+        for (uint32_t& w : words_) w = 0;
     }
     uint32_t outputs() {
         std::lock_guard<std::mutex> guard(mutex_);
@@ -148,11 +150,22 @@ public:
         std::lock_guard<std::mutex> guard(mutex_);
         inputs_ = levels;
     }
+    void set_word(uint32_t offset, uint32_t mask, uint32_t levels) {
+        if (offset >= SYS_GPIO_SIZE || offset == SYS_GPIO_IN || offset % 4 != 0) return;
+        std::lock_guard<std::mutex> guard(mutex_);
+        words_[offset / 4] = (words_[offset / 4] & ~mask) | (levels & mask);
+    }
+    uint32_t word(uint32_t offset) {
+        if (offset >= SYS_GPIO_SIZE || offset % 4 != 0) return 0;
+        std::lock_guard<std::mutex> guard(mutex_);
+        return offset == SYS_GPIO_IN ? inputs_ : words_[offset / 4];
+    }
 
 private:
     std::mutex mutex_;
     uint32_t outputs_ = 0;
     uint32_t inputs_ = 0;
+    uint32_t words_[SYS_GPIO_SIZE / 4] = {};
 };
 
 // ---- device nodes -------------------------------------------------------------------------------
@@ -351,33 +364,48 @@ public:
         if (argument == nullptr) return -EFAULT;
         GpioPinRecord pin;
         std::memcpy(&pin, argument, sizeof pin);
-        if (pin.port < 0 || pin.port >= kGpioPorts || pin.pin >= kGpioPinsPerPort) return -EINVAL;
+        if (pin.port < 0 || pin.port >= kGpioPorts || pin.selector > 1) return -EINVAL;
+        uint32_t mask = pin.selector == 1 ? pin.mask : (pin.pin < kGpioPinsPerPort ? 1u << pin.pin : 0u);
+        if (mask == 0) return -EINVAL;
         std::lock_guard<std::mutex> guard(mutex_);
-        GpioPinState& state = pins_[pin.port][pin.pin];
+        GpioPinState* port = pins_[pin.port];
+        auto each = [&](auto fn) {
+            for (int32_t n = 0; n < kGpioPinsPerPort; ++n)
+                if (mask & (1u << n)) fn(port[n]);
+        };
+        bool all_open = true, any_open = false;
+        each([&](GpioPinState& s) {
+            all_open = all_open && s.open;
+            any_open = any_open || s.open;
+        });
         switch (request) {
         case kGpioReqOpen:
-            if (state.open) return -EBUSY;
-            state.open = true;
+            if (any_open) return -EBUSY;
+            each([](GpioPinState& s) { s.open = true; });
             return 0;
         case kGpioReqClose:
-            if (!state.open) return -EINVAL;
-            state.open = false;
+            if (!all_open) return -EINVAL;
+            each([](GpioPinState& s) { s.open = false; });
             return 0;
         case kGpioReqRead: {
-            if (!state.open) return -EINVAL;
+            if (!all_open) return -EINVAL;
             GpioPinValueRecord record;
             std::memcpy(&record, argument, sizeof record);
-            record.value = state.level;
+            record.value = port[__builtin_ctz(mask)].level;
             std::memcpy(argument, &record, sizeof record);
             return 0;
         }
         case kGpioReqSetMode: {
-            if (!state.open) return -EINVAL;
+            if (!all_open) return -EINVAL;
             GpioPinValueRecord record;
             std::memcpy(&record, argument, sizeof record);
-            state.mode = record.value;
-            if ((record.value & kGpioModeHigh) != 0) state.level = 1;
-            else if ((record.value & kGpioModeLow) != 0) state.level = 0;
+            each([&](GpioPinState& s) {
+                s.mode = record.value;
+                if ((record.value & kGpioModeHigh) != 0) s.level = 1;
+                else if ((record.value & kGpioModeLow) != 0) s.level = 0;
+            });
+            history_.push_back({pin.port, pin.selector == 0 ? pin.pin : uint8_t(0), pin.selector == 1 ? pin.mask : 0u,
+                                record.value, sys::monotonic_ns()});
             return 0;
         }
         default:
@@ -401,11 +429,17 @@ public:
         for (auto& port : pins_) {
             for (auto& state : port) state = GpioPinState{};
         }
+        history_.clear();
+    }
+    std::vector<GpioModeWrite> history() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return history_;
     }
 
 private:
     std::mutex mutex_;
     GpioPinState pins_[kGpioPorts][kGpioPinsPerPort]{};
+    std::vector<GpioModeWrite> history_;
 };
 
 // The models live for the whole process: device threads may still touch them at exit.
@@ -450,9 +484,14 @@ ResetHook set_reset_hook(ResetHook hook) { return devices().reset.set_hook(std::
 
 uint32_t gpio_outputs() { return devices().gpio_page.outputs(); }
 void gpio_set_inputs(uint32_t levels) { devices().gpio_page.set_inputs(levels); }
+void gpio_set_input_word(uint32_t offset, uint32_t mask, uint32_t levels) {
+    devices().gpio_page.set_word(offset, mask, levels);
+}
+uint32_t gpio_input_word(uint32_t offset) { return devices().gpio_page.word(offset); }
 
 GpioPinState gpio_pin(int32_t port, int32_t pin) { return devices().gpio.pin(port, pin); }
 void gpio_pin_set_input(int32_t port, int32_t pin, int32_t level) { devices().gpio.set_input(port, pin, level); }
+std::vector<GpioModeWrite> gpio_mode_history() { return devices().gpio.history(); }
 
 void serr_raise(uint32_t code, uint32_t value) { devices().serr.raise(code, value); }
 size_t serr_pending() { return devices().serr.pending(); }

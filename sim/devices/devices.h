@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/sys/sys_hwdefs.h"
+#include "platform/posix/gpio_node.h"
 
 namespace sim {
 
@@ -46,27 +47,22 @@ constexpr int kResetExitStatus = 4;
 
 uint32_t gpio_outputs();              // output levels as the set/clear registers left them
 void gpio_set_inputs(uint32_t levels);  // what the input register reads
+// Further input words of the page (the card slots' detect lines at 0x304): the bits of
+// `mask` take the bits of `levels`.
+void gpio_set_input_word(uint32_t offset, uint32_t mask, uint32_t levels);
+uint32_t gpio_input_word(uint32_t offset);
 
 // ---- "/dev/gpio" --------------------------------------------------------------------------------
 
-// Pin record of the GPIO device: requests 0 (open a pin) and 1 (close it).
-struct GpioPinRecord {
-    uint8_t zero;
-    int32_t port;
-    uint8_t pin;
-};
-// Requests 2 (read the level into `value`) and 4 (set the mode from `value`: mode bit 8
-// drives the pin high, bit 16 low).
-struct GpioPinValueRecord {
-    GpioPinRecord pin;
-    int32_t value;
-};
-constexpr unsigned long kGpioReqOpen = 0;
-constexpr unsigned long kGpioReqClose = 1;
-constexpr unsigned long kGpioReqRead = 2;
-constexpr unsigned long kGpioReqSetMode = 4;
-constexpr int32_t kGpioModeHigh = 8;
-constexpr int32_t kGpioModeLow = 16;
+// The node's records (platform/posix/gpio_node.h).
+using GpioPinRecord = posix::GpioNodePin;
+using GpioPinValueRecord = posix::GpioNodeValue;
+constexpr unsigned long kGpioReqOpen = posix::kGpioNodeOpen;
+constexpr unsigned long kGpioReqClose = posix::kGpioNodeClose;
+constexpr unsigned long kGpioReqRead = posix::kGpioNodeRead;
+constexpr unsigned long kGpioReqSetMode = posix::kGpioNodeSetMode;
+constexpr int32_t kGpioModeHigh = posix::kGpioNodeModeHigh;
+constexpr int32_t kGpioModeLow = posix::kGpioNodeModeLow;
 constexpr int32_t kGpioPorts = 8;
 constexpr int32_t kGpioPinsPerPort = 32;
 
@@ -78,6 +74,15 @@ struct GpioPinState {
 GpioPinState gpio_pin(int32_t port, int32_t pin);
 // The level a pin that is not driven reads.
 void gpio_pin_set_input(int32_t port, int32_t pin, int32_t level);
+// Every set-mode request since install, oldest first (a mask request is one entry).
+struct GpioModeWrite {
+    int32_t port;
+    uint8_t pin;       // selector 0
+    uint32_t mask;     // selector 1, else 0
+    int32_t mode;
+    int64_t ns;        // monotonic time of the request
+};
+std::vector<GpioModeWrite> gpio_mode_history();
 
 // ---- "/dev/serr" --------------------------------------------------------------------------------
 

@@ -14,7 +14,7 @@ namespace sim {
 
 constexpr uint32_t kMediaWorkAreaPhys = 0x10F00000;
 constexpr uint32_t kMediaWorkAreaSize = 0x10000;
-constexpr uint32_t kMediaStreamAreaPhys = 0x12000000;
+constexpr uint32_t kMediaStreamAreaPhys = 0x16000000;  // up to the DMA zone at 0x1A000000
 constexpr uint32_t kMediaStreamAreaSize = 0x04000000;
 constexpr uint32_t kMonitorRingsPhys = kMediaWorkAreaPhys + 0x8C00;
 

@@ -2,8 +2,11 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -17,9 +20,13 @@ namespace sim {
 
 namespace {
 
+struct Verb {
+    ScenarioVerb handler;
+    ScenarioVerb check;
+};
 std::mutex g_verbs_mutex;
-std::map<std::string, ScenarioVerb>& verbs() {
-    static auto* m = new std::map<std::string, ScenarioVerb>();
+std::map<std::string, Verb>& verbs() {
+    static auto* m = new std::map<std::string, Verb>();
     return *m;
 }
 
@@ -66,11 +73,80 @@ ScenarioResult failed(int status, int line, const std::string& what) {
     return r;
 }
 
+constexpr const char* kWaitUsage = "wait takes SECONDS, or mark|out \"TEXT\" SECONDS";
+
+// A wait line's form: 1 a pause, 2 a mark or output wait, 0 not a wait line that can be read.
+int wait_form(const std::vector<std::string>& words, double* seconds) {
+    if (words.size() == 2 && parse_seconds(words[1], seconds)) return 1;
+    if (words.size() == 4 && (words[1] == "mark" || words[1] == "out") && parse_seconds(words[3], seconds)) return 2;
+    return 0;
+}
+
+bool find_verb(const std::string& name, Verb* out) {
+    std::lock_guard<std::mutex> guard(g_verbs_mutex);
+    auto it = verbs().find(name);
+    if (it == verbs().end()) return false;
+    *out = it->second;
+    return true;
+}
+
+// Runs (`run`) or only checks the lines. Checking stops at the first `end`.
+ScenarioResult walk(const std::string& text, bool run) {
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    Cursor cursor;
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::vector<std::string> words;
+        if (!scenario_split(line, &words)) return failed(kScenarioBadLine, number, "unterminated quote");
+        if (words.empty() || words[0][0] == '#') continue;
+        const std::string& verb = words[0];
+
+        if (verb == "end") {
+            ScenarioResult r;
+            r.ended = run;
+            return r;
+        }
+        if (verb == "wait") {
+            double seconds = 0;
+            int form = wait_form(words, &seconds);
+            if (form == 0) return failed(kScenarioBadLine, number, kWaitUsage);
+            if (!run) continue;
+            if (form == 1) {
+                sys::sleep_ns(static_cast<int64_t>(seconds * 1e9));
+                continue;
+            }
+            int64_t deadline = deadline_after(seconds);
+            if (words[1] == "mark") {
+                int64_t found = posix::sched_clock_wait(words[2], cursor.next_mark, deadline);
+                if (found < 0) return failed(kScenarioTimedOut, number, "wait mark \"" + words[2] + "\" timed out");
+                cursor.next_mark = found + 1;
+            } else {
+                int64_t end = sys::console_wait(words[2], cursor.next_out, deadline);
+                if (end < 0) return failed(kScenarioTimedOut, number, "wait out \"" + words[2] + "\" timed out");
+                cursor.next_out = end;
+            }
+            continue;
+        }
+
+        Verb found;
+        if (!find_verb(verb, &found)) return failed(kScenarioBadLine, number, "unknown verb \"" + verb + "\"");
+        std::vector<std::string> args(words.begin() + 1, words.end());
+        const ScenarioVerb& step = run ? found.handler : found.check;
+        if (!step) continue;
+        std::string error = step(args);
+        if (!error.empty()) return failed(kScenarioBadLine, number, error);
+    }
+    return ScenarioResult{};
+}
+
 }  // namespace
 
-void scenario_register_verb(const std::string& verb, ScenarioVerb handler) {
+void scenario_register_verb(const std::string& verb, ScenarioVerb handler, ScenarioVerb check) {
     std::lock_guard<std::mutex> guard(g_verbs_mutex);
-    verbs()[verb] = std::move(handler);
+    verbs()[verb] = Verb{std::move(handler), std::move(check)};
 }
 
 bool scenario_split(const std::string& line, std::vector<std::string>* words) {
@@ -104,63 +180,37 @@ bool scenario_split(const std::string& line, std::vector<std::string>* words) {
     return true;
 }
 
+ScenarioResult scenario_check_text(const std::string& text) { return walk(text, false); }
+
 ScenarioResult scenario_run_text(const std::string& text) {
-    std::istringstream in(text);
-    std::string line;
-    int number = 0;
-    Cursor cursor;
-    while (std::getline(in, line)) {
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::vector<std::string> words;
-        if (!scenario_split(line, &words)) return failed(kScenarioBadLine, number, "unterminated quote");
-        if (words.empty() || words[0][0] == '#') continue;
-        const std::string& verb = words[0];
-
-        if (verb == "end") {
-            ScenarioResult r;
-            r.ended = true;
-            return r;
-        }
-        if (verb == "wait") {
-            double seconds = 0;
-            if (words.size() == 2 && parse_seconds(words[1], &seconds)) {
-                sys::sleep_ns(static_cast<int64_t>(seconds * 1e9));
-                continue;
-            }
-            if (words.size() == 4 && (words[1] == "mark" || words[1] == "out") && parse_seconds(words[3], &seconds)) {
-                int64_t deadline = deadline_after(seconds);
-                if (words[1] == "mark") {
-                    int64_t found = posix::sched_clock_wait(words[2], cursor.next_mark, deadline);
-                    if (found < 0) return failed(kScenarioTimedOut, number, "wait mark \"" + words[2] + "\" timed out");
-                    cursor.next_mark = found + 1;
-                } else {
-                    int64_t end = sys::console_wait(words[2], cursor.next_out, deadline);
-                    if (end < 0) return failed(kScenarioTimedOut, number, "wait out \"" + words[2] + "\" timed out");
-                    cursor.next_out = end;
-                }
-                continue;
-            }
-            return failed(kScenarioBadLine, number, "wait takes SECONDS, or mark|out \"TEXT\" SECONDS");
-        }
-
-        ScenarioVerb handler;
-        {
-            std::lock_guard<std::mutex> guard(g_verbs_mutex);
-            auto it = verbs().find(verb);
-            if (it != verbs().end()) handler = it->second;
-        }
-        if (!handler) return failed(kScenarioBadLine, number, "unknown verb \"" + verb + "\"");
-        std::string error = handler(std::vector<std::string>(words.begin() + 1, words.end()));
-        if (!error.empty()) return failed(kScenarioBadLine, number, error);
-    }
-    return ScenarioResult{};
+    ScenarioResult checked = scenario_check_text(text);
+    if (checked.ended) return checked;
+    return walk(text, true);
 }
 
-bool scenario_start(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) return false;
-    auto* text = new std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+bool scenario_read_file(const std::string& path, std::string* text, std::string* error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        *error = std::strerror(EISDIR);
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *error = std::strerror(errno != 0 ? errno : ENOENT);
+        return false;
+    }
+    std::ostringstream all;
+    all << in.rdbuf();
+    if (in.bad()) {
+        *error = "read error";
+        return false;
+    }
+    *text = all.str();
+    return true;
+}
+
+bool scenario_start_text(const std::string& text) {
+    auto* script = new std::string(text);
     sys::ThreadAttr attr;
     attr.name = "scenario";
     sys::ThreadHandle handle;
@@ -170,7 +220,7 @@ bool scenario_start(const std::string& path) {
     }
     int rc = sys::thread_create(&handle, attr, [](void* p) -> void* {
         auto* script = static_cast<std::string*>(p);
-        ScenarioResult r = scenario_run_text(*script);
+        ScenarioResult r = walk(*script, true);
         delete script;
         {
             sys::KernelLock lock = sys::kernel_lock();
@@ -185,12 +235,12 @@ bool scenario_start(const std::string& path) {
             ::_exit(r.status);
         }
         return nullptr;
-    }, text);
+    }, script);
     if (rc != 0) {
         sys::KernelLock lock = sys::kernel_lock();
         power().script_running = false;
         lock.unlock();
-        delete text;
+        delete script;
         return false;
     }
     return true;

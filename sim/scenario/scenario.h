@@ -9,7 +9,9 @@
 //
 // Waits for a mark or for output look only past what the previous such wait matched, so
 // a scenario reads in order. A wait that runs out ends the run with status 3, naming its
-// line; a line that cannot be read ends it with status 2.
+// line; a line that cannot be read ends it with status 2. Every line up to the first `end`
+// is checked before the first one runs, so a bad line 40 is reported before lines 1 to 39
+// have driven the camera.
 #pragma once
 
 #include <functional>
@@ -22,9 +24,12 @@ constexpr int kScenarioTimedOut = 3;
 constexpr int kScenarioBadLine = 2;
 
 // A verb's handler: the words after the verb (quotes removed); returns an empty string on
-// success, else the reason the line failed (the run then ends with status 2).
+// success, else the reason the line failed (the run then ends with status 2). Its check,
+// run on every line before the first line runs, gives the same reason for words the
+// handler would refuse, without doing anything; a verb without one is checked for its
+// name only.
 using ScenarioVerb = std::function<std::string(const std::vector<std::string>& args)>;
-void scenario_register_verb(const std::string& verb, ScenarioVerb handler);
+void scenario_register_verb(const std::string& verb, ScenarioVerb handler, ScenarioVerb check = nullptr);
 
 // Splits a line into words; a double-quoted word may hold blanks and \" escapes.
 // Returns false for an unterminated quote.
@@ -36,12 +41,17 @@ struct ScenarioResult {
     std::string message;
 };
 
-// Runs the lines in the calling thread; returns when the script is done or ends the run.
+// Checks every line up to the first `end`; a result that has not ended when all pass.
+ScenarioResult scenario_check_text(const std::string& text);
+// Checks the lines, then runs them in the calling thread; returns when the script is done
+// or ends the run.
 ScenarioResult scenario_run_text(const std::string& text);
 
-// Starts a thread that runs the file and ends the process with the run's status when the
-// script ends it (after its last line the camera just runs on).
-bool scenario_start(const std::string& path);
+// Reads a scenario file; false with the reason ("Is a directory", ...) when it cannot.
+bool scenario_read_file(const std::string& path, std::string* text, std::string* error);
+// Starts a thread that runs the text (checked already) and ends the process with the
+// run's status when the script ends it (after its last line the camera just runs on).
+bool scenario_start_text(const std::string& text);
 
 // ---- the simulated suspend ---------------------------------------------------------------
 

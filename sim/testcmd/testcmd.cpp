@@ -1,11 +1,14 @@
 #include "sim/testcmd/testcmd.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
 #include "sim/scenario/scenario.h"
 
@@ -16,6 +19,10 @@ constexpr size_t kNameOffset = 8;
 constexpr size_t kNameSize = 32;
 constexpr size_t kArgsOffset = 40;
 constexpr size_t kArgsSize = 64;
+// How long, in real milliseconds, the camera may take to read a record.
+constexpr int kTakeWaitMs = 5000;
+constexpr int64_t kReaderWaitNs = 1000000000;  // 1 s
+constexpr int64_t kReaderRetryNs = 1000000;    // 1 ms
 }  // namespace
 
 bool testcmd_record(const std::string& name, const std::string& args, std::array<uint8_t, kTestCmdRecordSize>* out) {
@@ -30,21 +37,59 @@ bool testcmd_record(const std::string& name, const std::string& args, std::array
 std::string testcmd_send(const std::string& fifo_host_path, const std::string& name, const std::string& args) {
     std::array<uint8_t, kTestCmdRecordSize> record;
     if (!testcmd_record(name, args, &record)) return "name or arguments too long";
-    // Non-blocking: with no reader the open fails at once instead of hanging.
-    int fd = ::open(fifo_host_path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+// How long, in real milliseconds, the camera may take to read a record.
+constexpr int kTakeWaitMs = 5000;
+    // Non-blocking: with no reader the open fails at once instead of hanging. The camera
+    // reopens its FIFO for every command and makes it at start, so a missing reader or
+    // FIFO is tried again for a short while, in the machine's time.
+    int64_t give_up = sys::monotonic_ns() + kReaderWaitNs;
+    int fd = -1;
+    for (;;) {
+        fd = ::open(fifo_host_path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0 || (errno != ENXIO && errno != ENOENT) || sys::monotonic_ns() >= give_up) break;
+        sys::sleep_ns(kReaderRetryNs);
+    }
     if (fd < 0) return errno == ENXIO ? "the camera is not reading its test FIFO" : std::strerror(errno);
-    ssize_t n = ::write(fd, record.data(), record.size());
+    // The record counts as work in flight until the camera has read it.
+    ssize_t n = posix::write_fifo(fd, record.data(), record.size());
     int error = errno;
+    if (n != static_cast<ssize_t>(record.size())) {
+        ::close(fd);
+        return n < 0 ? std::strerror(error) : "short write";
+    }
+    // The camera closes its end after each record and opens it afresh: a record still in the
+    // pipe when its end closes and no writer holds the pipe is gone. So this end stays open
+    // until the camera has read the record.
+    // The bytes in flight hold the machine's time while the camera waits for them; this end
+    // waits outside it, so a camera busy with an earlier command can still finish it.
+    bool taken = false;
+    sys::OutsideWait outside;
+    for (int i = 0; i < kTakeWaitMs && !taken; ++i) {
+        int left = 0;
+        if (::ioctl(fd, FIONREAD, &left) != 0 || left == 0) {
+            taken = true;
+        } else {
+            ::poll(nullptr, 0, 1);
+        }
+    }
     ::close(fd);
-    if (n != static_cast<ssize_t>(record.size())) return n < 0 ? std::strerror(error) : "short write";
-    return std::string();
+    return taken ? std::string() : "the camera did not read the record";
 }
 
 void testcmd_register_verb() {
-    scenario_register_verb("testcmd", [](const std::vector<std::string>& args) -> std::string {
+    auto check = [](const std::vector<std::string>& args) -> std::string {
         if (args.empty() || args.size() > 2) return "testcmd takes NAME [ARGS]";
-        return testcmd_send(sys::host_path("/tmp/test_fifo"), args[0], args.size() == 2 ? args[1] : "");
-    });
+        std::array<uint8_t, kTestCmdRecordSize> record;
+        if (!testcmd_record(args[0], args.size() == 2 ? args[1] : "", &record)) return "name or arguments too long";
+        return std::string();
+    };
+    scenario_register_verb(
+        "testcmd",
+        [check](const std::vector<std::string>& args) -> std::string {
+            if (std::string e = check(args); !e.empty()) return e;
+            return testcmd_send(sys::host_path("/tmp/test_fifo"), args[0], args.size() == 2 ? args[1] : "");
+        },
+        check);
 }
 
 }  // namespace sim

@@ -14,8 +14,9 @@ constexpr size_t kTestCmdRecordSize = 104;
 // Builds the record; false when the name or the argument text does not fit its field.
 bool testcmd_record(const std::string& name, const std::string& args, std::array<uint8_t, kTestCmdRecordSize>* out);
 
-// Writes one record to the FIFO at a host path without blocking; returns an empty string,
-// or why it could not ("no reader", "name too long", ...).
+// Writes one record to the FIFO at a host path without blocking on the open, and returns
+// when the camera has read it: an empty string, or why it could not ("no reader", "name too
+// long", ...).
 std::string testcmd_send(const std::string& fifo_host_path, const std::string& name, const std::string& args);
 
 // Registers the scenario verb `testcmd NAME [ARGS]` writing to the running camera's FIFO.

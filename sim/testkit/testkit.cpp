@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 
@@ -27,8 +28,12 @@ void fresh_machine(const std::string& name) {
     (void)removal_registered;
     sys::set_time_mode(sys::TimeMode::Virtual);
     remove_root();
-    s_root = (std::filesystem::temp_directory_path() / ("camera-test-" + name + "-" + std::to_string(::getpid())))
-                 .string();
+    // One folder whatever the name holds (parameterised cases carry "/").
+    std::string leaf = "camera-test-" + name + "-" + std::to_string(::getpid());
+    for (char& c : leaf) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.') c = '_';
+    }
+    s_root = (std::filesystem::temp_directory_path() / leaf).string();
     std::filesystem::remove_all(s_root);
     std::filesystem::create_directories(s_root);
     sys::set_root(s_root);

@@ -2,17 +2,29 @@
 //   cardimg ls IMAGE [PATH]        cardimg put IMAGE FILE PATH     cardimg get IMAGE PATH FILE
 //   cardimg rm IMAGE PATH          cardimg mkdir IMAGE PATH
 // Paths are card paths such as \DCIM\100TEST\A.JPG ('/' works too). An MBR partition is
-// found by itself. Any failure prints a message and exits with status 1 (2 for bad usage).
+// found by itself. New entries get the host's local time. Any failure prints a message and
+// exits with status 1 (2 for bad usage).
+#include <sys/mman.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/prfile/pf_drivers.h"
+#include "platform/sys/sys.h"
 
 namespace {
+
+// Bytes a read or write of a host file: a chunk small enough to stay in the processor's cache
+// between the two copies it passes through; a mapped window of a file put on the card.
+constexpr uint32_t kChunk = 64u << 10;
+constexpr uint64_t kMapWindow = 64u << 20;
 
 const char* kit_message(int32_t err) {
     switch (err) {
@@ -40,6 +52,33 @@ std::string kit_path(std::string p) {
     if (p.empty() || p[0] != '\\') p = "\\" + p;
     while (p.size() > 1 && p.back() == '\\') p.pop_back();
     return "A:" + p;
+}
+
+// New files and folders are stamped with the host's local time, as a computer's own file
+// system stamps them.
+void local_time(PF_SYS_TIME* out) {
+    int64_t ns = sys::realtime_ns();
+    time_t seconds = time_t(ns / sys::kNsPerSec);
+    struct tm tm;
+    if (!localtime_r(&seconds, &tm)) {
+        *out = PF_SYS_TIME{};
+        return;
+    }
+    *out = {uint16_t(tm.tm_year + 1900), uint16_t(tm.tm_mon + 1), uint16_t(tm.tm_mday),
+            uint16_t(tm.tm_hour),        uint16_t(tm.tm_min),     uint16_t(tm.tm_sec > 59 ? 59 : tm.tm_sec),
+            uint16_t(ns % sys::kNsPerSec / 10000000)};
+}
+
+// The name to show for an entry: its long name, or its short alias when the long name holds
+// characters outside the code set (shown as '#', which names nothing) and the alias does not.
+const char* shown_name(const PF_DTA& dta) {
+    bool long_readable = true;
+    for (uint32_t i = 0; i < dta.ent.long_len; ++i)
+        if (dta.ent.long_name[i] >= 0x80) long_readable = false;
+    if (long_readable || !dta.ent.short_name[0]) return dta.lfn;
+    for (const char* c = dta.ent.short_name; *c; ++c)
+        if (uint8_t(*c) >= 0x80) return dta.lfn;
+    return dta.ent.short_name;
 }
 
 int usage() {
@@ -73,13 +112,47 @@ int list(const std::string& path) {
         uint8_t a = dta.ent.attr;
         if (a & ATTR_DIR)
             printf("d%c%c%c %12s  %s\n", a & ATTR_RDONLY ? 'R' : '-', a & ATTR_HIDDEN ? 'H' : '-',
-                   a & ATTR_SYSTEM ? 'S' : '-', "<DIR>", dta.lfn);
+                   a & ATTR_SYSTEM ? 'S' : '-', "<DIR>", shown_name(dta));
         else
             printf("%c%c%c%c %12llu  %s\n", a & ATTR_RDONLY ? 'R' : '-', a & ATTR_HIDDEN ? 'H' : '-',
                    a & ATTR_SYSTEM ? 'S' : '-', a & ATTR_ARCH ? 'A' : '-',
-                   static_cast<unsigned long long>(dta.ent.size), dta.lfn);
+                   static_cast<unsigned long long>(dta.ent.size), shown_name(dta));
     } while (pf_fsnext(&dta) == 0);
     if (errnum() != PF_ERR_ENOENT) return fail("ls", path.substr(2), errnum());
+    return 0;
+}
+
+// Copies a host file into an open kit file. A regular file is mapped, a window at a time,
+// so that its bytes go from the host's page cache to the image in one copy; the rest of a
+// file that cannot be mapped, and a pipe, are read in chunks. 0, or 1 with the message
+// of the failing side printed.
+int copy_in(FILE* in, const char* host, PF_FILE* f, const std::string& card_path) {
+    struct stat st;
+    int fd = fileno(in);
+    bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    uint64_t size = regular ? uint64_t(st.st_size) : 0, off = 0;
+    while (off < size) {
+        size_t n = size_t(std::min<uint64_t>(kMapWindow, size - off));
+        void* map = mmap(nullptr, n, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, off_t(off));
+        if (map == MAP_FAILED) break;
+        uint32_t put = pf_fwrite(map, 1, uint32_t(n), f);
+        munmap(map, n);
+        if (put != n) return fail("put", card_path, pf_ferror(f));
+        off += n;
+    }
+    if (regular && off == size) return 0;
+    if (off && fseeko(in, off_t(off), SEEK_SET) != 0) {
+        fprintf(stderr, "cardimg put: %s: %s\n", host, strerror(errno));
+        return 1;
+    }
+    std::unique_ptr<uint8_t[]> buf(new uint8_t[kChunk]);
+    size_t n;
+    while ((n = fread(buf.get(), 1, kChunk, in)) > 0)
+        if (pf_fwrite(buf.get(), 1, uint32_t(n), f) != n) return fail("put", card_path, pf_ferror(f));
+    if (ferror(in)) {
+        fprintf(stderr, "cardimg put: %s: read error\n", host);
+        return 1;
+    }
     return 0;
 }
 
@@ -94,19 +167,7 @@ int put(const char* host, const std::string& path) {
         fclose(in);
         return fail("put", path.substr(2), errnum());
     }
-    std::vector<uint8_t> buf(1 << 20);
-    int rc = 0;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), in)) > 0) {
-        if (pf_fwrite(buf.data(), 1, uint32_t(n), f) != n) {
-            rc = fail("put", path.substr(2), pf_ferror(f));
-            break;
-        }
-    }
-    if (ferror(in)) {
-        fprintf(stderr, "cardimg put: %s: read error\n", host);
-        rc = 1;
-    }
+    int rc = copy_in(in, host, f, path.substr(2));
     fclose(in);
     if (pf_fclose(f) != 0 && rc == 0) rc = fail("put", path.substr(2), errnum());
     return rc;
@@ -121,16 +182,16 @@ int get(const std::string& path, const char* host) {
         pf_fclose(f);
         return 1;
     }
-    std::vector<uint8_t> buf(1 << 20);
+    std::unique_ptr<uint8_t[]> buf(new uint8_t[kChunk]);
     int rc = 0;
     for (;;) {
-        uint32_t n = pf_fread(buf.data(), 1, uint32_t(buf.size()), f);
-        if (n && fwrite(buf.data(), 1, n, out) != n) {
+        uint32_t n = pf_fread(buf.get(), 1, kChunk, f);
+        if (n && fwrite(buf.get(), 1, n, out) != n) {
             fprintf(stderr, "cardimg get: %s: write error\n", host);
             rc = 1;
             break;
         }
-        if (n < buf.size()) {
+        if (n < kChunk) {
             if (pf_ferror(f)) rc = fail("get", path.substr(2), pf_ferror(f));
             break;
         }
@@ -158,7 +219,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::unique_ptr<PF_HOST> host(new PF_HOST);
-    if (pf_host_start(host.get(), nullptr, 0) != 0 || pf_host_attach(host.get(), 0, &media) != 0 ||
+    PF_PORT port{};
+    port.get_time = local_time;
+    // One call, one command: a free count nobody asks for is not made.
+    if (pf_host_start(host.get(), &port, PF_VOLCFG_DEFER_FREE_COUNT) != 0 || pf_host_attach(host.get(), 0, &media) != 0 ||
         pf_host_mount(host.get(), 0) != 0) {
         fprintf(stderr, "cardimg %s: %s: no FAT or exFAT volume found (error %d)\n", op.c_str(), argv[2],
                 errnum());

@@ -64,7 +64,7 @@ const TestCommand s_test_commands[] = {
     {"test", test_cmd, "Test "},
     {"recsrv", REC_STRG_DbgMenu, "RecSrv Test Call"},
     {"filesrv", FILE_CTRL_DbgMenu, "FileSrv Test Call"},
-    {"dfm", DFM_DbgMenu, "Dfm Test Call"},
+    {"dfm", DFM_DbgMenu, "DFM Test Call"},
     {"system", sys_dbg_Dispatch, "System Test Call"},
     {"app", APP_DbgMenu, "App Test Call"},
     {"apprec", APP_DbgMenuRec, "AppRec Test Call"},
@@ -79,7 +79,7 @@ bool has_terminator(const uint8_t* field, size_t size) {
 // ---- DrawSrv and Common service tables -------------------------------------------------------
 
 int32_t draw_registered(int32_t, const char* const*) {
-    DRAW_OSD_PrintRegistered();
+    DRAW_OSD_DumpRegistered();
     return 0;
 }
 
@@ -160,7 +160,7 @@ int32_t cmn_dbginfo(int32_t argc, const char* const* argv) {
         SYS_DbgPrint("[Usage] dispdebuginfo <flag>\n flag = 0 all disp\n flag = 1 use disp\n");
         return 0;
     }
-    MEASURE_DumpMonitor(static_cast<unsigned char>(argv[1][0]));
+    EVNT_MGR_DumpRouteTable(static_cast<int32_t>(std::strtol(argv[1], nullptr, 10)));
     return 0;
 }
 

@@ -1,9 +1,12 @@
 #include "app/core/drawsrv/varsel_cmd.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#include "app/core/app/app.h"
 #include "app/core/cmn.h"
+#include "app/evnt/evnt_mgr.h"
 #include "app/evnt/measure/measure.h"
 #include "app/mode/mode_ctrl.h"
 #include "app/stg/stg.h"
@@ -12,38 +15,76 @@
 
 namespace {
 
-constexpr uintptr_t kHostItemBase = 0x7000;  // memory address of categories 0, 1 and 2
+constexpr uint32_t kHostItemBase = 0x7000;  // physical address of categories 0, 1 and 2
+constexpr uint32_t kCategoryHostItemLast = 2;
 constexpr uint32_t kCategoryVarselRam = 8;
 constexpr int32_t kAllStgBlockSize = 128;
 
-// First match wins. Rows of services not yet built have no callback, so a request for
-// them is dropped as for an unknown range.
-const CmnVarselRow s_varsel_table[] = {
+// The owners of the ranges below that are not built yet. Until each brings its own handler, its
+// rows run this one: the request is taken and answered like every other (the bridge task
+// always replies 0) and changes nothing.
+int32_t owner_not_present(uint8_t, uint8_t, uint16_t, uint32_t, uint8_t, uint8_t*) { return 0; }
+
+constexpr CmnVarselCallback kRecStorage = owner_not_present;
+constexpr CmnVarselCallback kMediaServer = owner_not_present;
+constexpr CmnVarselCallback kExtif = owner_not_present;
+constexpr CmnVarselCallback kHdmiBridge = owner_not_present;
+
+// First match wins.
+const CmnVarselRow s_varsel_table[CMN_VARSEL_ROWS] = {
     {0, 0x21, 0x8200, 0x820f, STG_VarselItemWrite},
     {0, 0x21, 0x82f0, 0x82ff, STG_VarselItemWrite},
     {0, 0x21, 0x8400, 0x841f, LEVEL_VarselSet},
     {0, 0x21, 0x8420, 0x845f, LEVEL_VarselCalib},
     {0, 0x22, 0x8000, 0x80ff, STG_VarselItemWrite},
     {0, 0x22, 0x8100, 0x81ff, STG_VarselItemWrite},
-    {0, 0x22, 0x8300, 0x83ff, nullptr},  // application flash write
-    {0, 0x26, 0x8000, 0x801f, nullptr},  // application command
-    {0, 0x26, 0x8030, 0x803f, nullptr},  // capture storage server
+    {0, 0x22, 0x8300, 0x83ff, APP_VarselWriteFlashCB},
+    {0, 0x26, 0x8000, 0x801f, APP_VarselCommandCB},
+    {0, 0x26, 0x8030, 0x803f, kRecStorage},
     {0, 0x26, 0x8040, 0x805f, MODE_CTRL_VarselCb},
-    {0, 0x26, 0x8060, 0x807f, nullptr},  // event manager
-    {0, 0x26, 0x8090, 0x809f, nullptr},  // media play/record server
-    {0, 0x26, 0x80b0, 0x80bf, nullptr},  // EXTIF
+    {0, 0x26, 0x8060, 0x807f, evnt_mgr_VarselKeyCommand},
+    {0, 0x26, 0x8090, 0x809f, kMediaServer},
+    {0, 0x26, 0x80b0, 0x80bf, kExtif},
     {0, 0x26, 0x80c0, 0x80cf, CMN_SRV_VarselGetAllStgLog},
     {0, 0x26, 0x80d0, 0x80df, MEASURE_VarselCommandCB},
-    {0, 0x26, 0x80f0, 0x80ff, STG_VarselReset},
-    {0, 0x26, 0x8100, 0x811f, nullptr},  // application RAM write
-    {0, 0x26, 0x8200, 0x821f, nullptr},  // application RAM write
+    {0, 0x26, 0x80f0, 0x80ff, STG_VarselReset},  // the settings store's second service
+    {0, 0x26, 0x8100, 0x811f, APP_VarselWriteRamCB},
+    {0, 0x26, 0x8200, 0x821f, APP_VarselWriteRamCB},
     {0, 0x26, 0x8140, 0x815f, MODE_CTRL_VarselAccyCb},
-    {0, 0x26, 0x81a0, 0x81af, nullptr},  // HDMI bridge host command
-    {0, 0x26, 0x81b0, 0x81bf, nullptr},  // EXTIF, second service
-    {0, 0x26, 0x81d0, 0x81ff, STG_VarselItemWrite},
+    {0, 0x26, 0x81a0, 0x81af, kHdmiBridge},
+    {0, 0x26, 0x81b0, 0x81bf, kExtif},          // its second service
+    {0, 0x26, 0x81d0, 0x81ff, STG_VarselItemWrite},  // the settings store's third service
 };
 
+// The host names its memory by category and offset: categories 0 to 2 a physical address
+// from 0x7000 on, category 8 an offset into the Varsel RAM area. Either way the bytes
+// [address, address + size) must lie inside one configuration area, whose mapping gives
+// the memory the callback gets; null when they do not.
+uint8_t* host_memory(uint32_t category_id, uint32_t offset, uint32_t size) {
+    int32_t id = CNF_ID_NUM;
+    uint32_t physical = 0;
+    if (category_id <= kCategoryHostItemLast) {
+        if (offset > UINT32_MAX - kHostItemBase) return nullptr;
+        physical = kHostItemBase + offset;
+        id = CMN_GetConfIdByPhysical(physical);
+        if (id >= CNF_ID_NUM) return nullptr;
+    } else if (category_id == kCategoryVarselRam) {
+        id = CNF_HOST_VARSEL_RAM;
+        CmnCnfData area{};
+        CMN_GetConfData(id, &area);
+        if (area.logical == nullptr || offset >= area.size) return nullptr;
+        physical = area.physical + offset;
+    } else {
+        return nullptr;
+    }
+    uintptr_t logical = CMN_GetLogicalAddr(id, physical, "CMN_VarselCommand");
+    if (!CMN_ConfRangeValid(id, logical, size)) return nullptr;
+    return reinterpret_cast<uint8_t*>(logical);
+}
+
 }  // namespace
+
+const CmnVarselRow* CMN_VarselTable() { return s_varsel_table; }
 
 void CMN_VarselCommand(uint8_t sect, uint8_t page, uint16_t addr, uint32_t category_id, uint32_t offset,
                        uint32_t size, uint8_t data) {
@@ -59,18 +100,8 @@ void CMN_VarselCommand(uint8_t sect, uint8_t page, uint16_t addr, uint32_t categ
         }
     }
     if (row == nullptr) return;
-    uint8_t* memory = nullptr;
-    if (category_id <= 2) {
-        memory = reinterpret_cast<uint8_t*>(kHostItemBase + offset);
-    } else if (category_id == kCategoryVarselRam) {
-        CmnCnfData area{};
-        CMN_GetConfData(CNF_HOST_VARSEL_RAM, &area);
-        // The host names an offset; refuse one that leaves the Varsel RAM area.
-        if (!CMN_ConfRangeValid(CNF_HOST_VARSEL_RAM, reinterpret_cast<uintptr_t>(area.logical) + offset, size)) return;
-        memory = area.logical + offset;
-    } else {
-        return;
-    }
+    uint8_t* memory = host_memory(category_id, offset, size);
+    if (memory == nullptr) return;
     std::printf("ram_addr = %p\n", static_cast<void*>(memory));
     row->callback(sect, page, addr, size, data, memory);
 }

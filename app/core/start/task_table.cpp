@@ -13,6 +13,7 @@
 #include "app/sys/sys_rtc.h"
 #include "app/sys/sys_dbg.h"
 #include "app/sys/sys_send.h"
+#include "app/sys/sys_sound.h"
 #include "app/sys/sys_tasks.h"
 #include "app/sys/sys_timer.h"
 #include "connect/prtctrl/prt_ctrl.h"
@@ -80,6 +81,20 @@ void CMN_InstallUpcalls() {
     upcalls.err_report = SYS_ErrReport;
     upcalls.varsel_command = CMN_VarselCommand;
     CMN_SetUpcalls(upcalls);
+
+    // The event manager's notification slots: the receivers of its routing. Slots of services
+    // that are not built yet stay empty.
+    EvntMgrReceivers receivers{};
+    receivers.slots[EVNT_SLOT_REC] = REC_CTRL_SendEventNotifyCb;
+    receivers.slots[EVNT_SLOT_MEASURE] = MEASURE_SendEventNotifyCb;
+    receivers.slots[EVNT_SLOT_MODE] = MODE_CTRL_SendEventNotifyCb;
+    receivers.slots[EVNT_SLOT_APP] = APP_SendEventNotifyCb;
+    receivers.slots[EVNT_SLOT_MPR] = MPRSRV_SendEventNotifyCb;
+    receivers.slots[EVNT_SLOT_SOUND] = SOUND_CTRL_SendEventNotifyCb;
+    receivers.main_sw_state = MODE_CTRL_SetMainSwState;
+    EVNT_MGR_SetReceivers(receivers);
+    // Capture control passes on to the application what the application also needs.
+    REC_CTRL_SetAppEntry(APP_SendEventNotifyCb);
 }
 
 int32_t CMN_ClampPriority(int32_t priority) {

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "app/capture/rec_cam.h"
 #include "app/core/cmn.h"
 #include "app/extif/extif.h"
 #include "app/mode/mode_ctrl.h"
@@ -33,4 +34,6 @@ void tsk_sys_initial() {
     take_varsel_windows();
     MODE_CTRL_ReqBackupStart();
     EXTIF_Init();
+    // The last of EXTIF's start-up: capture control's notification callbacks.
+    rec_cam_ExtifInit();
 }

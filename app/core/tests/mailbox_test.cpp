@@ -95,6 +95,18 @@ TEST_F(Mailbox, AFullMailboxBlocksTheSenderUntilOneIsReceived) {
     EXPECT_EQ(out[0], 0x5A);  // the blocked message arrives last
 }
 
+TEST_F(Mailbox, ASendThatMustNotWaitGivesUpAtOnceOnAFullMailbox) {
+    uint8_t msg[128] = {};
+    for (int i = 0; i < 32; ++i) ASSERT_EQ(CMN_SndMbfNoWait(4, msg, 128), 0);
+    int64_t t0 = sys::monotonic_ns();
+    EXPECT_EQ(CMN_SndMbfNoWait(4, msg, 128), -1);
+    EXPECT_EQ(sys::monotonic_ns(), t0);  // no pause between the attempts
+    uint8_t out[128];
+    ASSERT_EQ(CMN_RcvMbf(4, out), 128);
+    EXPECT_EQ(CMN_SndMbfNoWait(4, msg, 128), 0);
+    EXPECT_EQ(CMN_SndMbfNoWait(4, msg, 129), -1);
+}
+
 TEST_F(Mailbox, AFailedPostGivesItsSlotBack) {
     // Mailbox 13's slots exist but its queue does not: every send fails, and none may keep
     // a slot, or the sixth send would wait for ever.
@@ -116,6 +128,9 @@ TEST_F(Mailbox, LockSemaphoresAndSleeps) {
     EXPECT_EQ(st.count, 0);
     EXPECT_EQ(CMN_SigSem(16), 0);
     EXPECT_EQ(CMN_WaiSem(200), -1);  // no such lock
+    EXPECT_EQ(CMN_PolSem(16), 0);
+    EXPECT_EQ(CMN_PolSem(16), -1);  // taken: the poll does not wait
+    EXPECT_EQ(CMN_SigSem(16), 0);
     int64_t t0 = sys::monotonic_ns();
     EXPECT_EQ(CMN_DlyTsk(1500), 0);
     EXPECT_EQ(sys::monotonic_ns() - t0, 1500 * 1000000LL);

@@ -190,7 +190,8 @@ TEST_F(ExtifCore, RegistrationFillsTheSlotsOfAKindAndRefusesOutOfRange) {
     uint8_t data[EXTIF_RECV_RECORD_SIZE] = {1};
     EXPECT_EQ(EXTIF_NotifyLocal(EXTIF_LAYER_HDMI, EXTIF_CMD_ID_DETECT_USB_JACK, data), 0);
     EXPECT_EQ(g_seen.cmd_id, EXTIF_CMD_ID_DETECT_USB_JACK);
-    EXPECT_EQ(EXTIF_NotifyLocal(EXTIF_LAYER_HDMI, EXTIF_CMD_ID_HDMI_DETECT, data), EXTIF_ERR_NO_CALLBACK);
+    // A slot that nobody subscribes to (the event manager takes the HDMI notices).
+    EXPECT_EQ(EXTIF_NotifyLocal(EXTIF_LAYER_HDMI, EXTIF_CMD_ID_OBJ_ENTRY_REMOVE, data), EXTIF_ERR_NO_CALLBACK);
     EXPECT_TRUE(dev_->sent().empty());
 }
 

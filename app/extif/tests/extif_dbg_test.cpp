@@ -113,9 +113,44 @@ TEST_F(ExtifMenu, TheMapAndKeyDumpsShowTheLastMapByName) {
     EXPECT_EQ(entries, 10u);
     EXPECT_NE(keys.find("]\n  S2              = "), std::string::npos);
     EXPECT_NE(keys.find("  LENS_DETACH     = "), std::string::npos);
+    std::string face = run({"facedata"});
+    EXPECT_EQ(face.rfind("FOCUSED_FACE_ID\n  num             = 0\n  id[0]           = 0\n", 0), 0u) << face;
     std::string thermal = run({"thermaldata"});
     EXPECT_EQ(thermal.rfind("Thermal Data\n  chg_mtr_tmp             = 0\n  img_tmp                 = 564\n", 0), 0u)
         << thermal;
+}
+
+}  // namespace
+
+namespace {
+
+// The face dump reads the face data of the last map field by field.
+TEST_F(ExtifMenu, TheFaceDumpShowsTheFocusedFacesAndEveryFaceByField) {
+    uint8_t map[EXTIF_HAIF_MAP_SIZE] = {};
+    uint8_t* face = map + EXTIF_HAIF_FACE_AT;
+    face[EXTIF_HAIF_FACE_FOCUSED_NUM] = 1;
+    face[EXTIF_HAIF_FACE_FOCUSED_IDS + 2] = 7;  // the second focused id
+    face[EXTIF_HAIF_FACE_NUM] = 2;
+    const uint16_t second[EXTIF_HAIF_FACE_FIELDS] = {7, 320, 200, 64, 80, 90, 55, 640, 480};
+    for (uint32_t f = 0; f < EXTIF_HAIF_FACE_FIELDS; ++f) {
+        uint32_t at = EXTIF_HAIF_FACE_ENTRIES + EXTIF_HAIF_FACE_ENTRY_SIZE + 2 * f;
+        face[at] = static_cast<uint8_t>(second[f]);
+        face[at + 1] = static_cast<uint8_t>(second[f] >> 8);
+    }
+    extif_haif_Scan(map);
+    std::string dump = run({"facedata"});
+    EXPECT_NE(dump.find("FOCUSED_FACE_ID\n  num             = 1\n  id[0]           = 0\n  id[1]           = 7\n"),
+              std::string::npos)
+        << dump;
+    EXPECT_NE(dump.find("FACE_DATA\n  num             = 2\n  face[0]\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("  face[1]\n    id            = 7\n    x             = 320\n    y             = 200\n"
+                        "    width         = 64\n    height        = 80\n    score         = 90\n"
+                        "    smile_score   = 55\n    frame_width   = 640\n    frame_height  = 480\n"),
+              std::string::npos)
+        << dump;
+    size_t faces = 0;
+    for (size_t at = dump.find("  face["); at != std::string::npos; at = dump.find("  face[", at + 1)) ++faces;
+    EXPECT_EQ(faces, EXTIF_HAIF_FACES);
 }
 
 }  // namespace

@@ -220,9 +220,15 @@ TEST_F(KeyScan, TheKeyLockSilencesSwitchesButNotCaptureKeys) {
     }
 }
 
+// The key decoders fail with 9 and fill no key array: their notifications still go out,
+// with empty records, and no key records are written.
 TEST_F(KeyScan, AnUnknownVariantStopsOnlyTheKeyDecoders) {
     start(3);
-    EXPECT_EQ(scan(), (std::vector<uint32_t>{kStart, EXTIF_CMD_ID_DETECT_MAIN_SW, 165, 166, kEnd}));
+    EXPECT_EQ(scan(), (std::vector<uint32_t>{kStart, EXTIF_CMD_ID_DETECT_MAIN_SW, EXTIF_CMD_ID_DETECT_SW_KEY,
+                                            EXTIF_CMD_ID_DETECT_NEW_NORMAL_SW, EXTIF_CMD_ID_DETECT_CURSOR_KEY,
+                                            EXTIF_CMD_ID_DETECT_CAPT_KEY, 165, 166, kEnd}));
+    EXPECT_EQ(record_of(EXTIF_CMD_ID_DETECT_SW_KEY), std::vector<uint8_t>(16, 0));
+    EXPECT_EQ(record_of(EXTIF_CMD_ID_DETECT_CAPT_KEY), std::vector<uint8_t>(16, 0));
     EXPECT_EQ(new_keys(), (std::vector<std::pair<uint16_t, uint16_t>>{{0, 0}}));  // the main switch only
     scan();
     map_[33] ^= 0x41;  // S1 and the main switch
@@ -230,6 +236,51 @@ TEST_F(KeyScan, AnUnknownVariantStopsOnlyTheKeyDecoders) {
     EXPECT_EQ(new_keys(), (std::vector<std::pair<uint16_t, uint16_t>>{{0, 1}}));
 }
 
+// A value out of range makes its decoder fail with 10; the notification is delivered all
+// the same, with the value 0.
+TEST_F(KeyScan, ADecoderOutOfRangeStillDeliversItsNotification) {
+    start(1);
+    settle_maps();
+    map_[77] = 0x40;  // external flash equipment 4: out of range
+    EXPECT_EQ(scan(), (std::vector<uint32_t>{kStart, EXTIF_CMD_ID_EXT_FL_DETECT_INFO, kEnd}));
+    EXPECT_EQ(record_of(EXTIF_CMD_ID_EXT_FL_DETECT_INFO), std::vector<uint8_t>(16, 0));
+    map_[77] = 0x13;  // flash state 3: out of range, equipment 1 in range
+    EXPECT_EQ(scan(), (std::vector<uint32_t>{kStart, EXTIF_CMD_ID_EXT_FL_DETECT_INFO, EXTIF_CMD_ID_FL_FLASH_INFO,
+                                            kEnd}));
+    EXPECT_EQ(record_of(EXTIF_CMD_ID_EXT_FL_DETECT_INFO)[0], 1);
+    EXPECT_EQ(record_of(EXTIF_CMD_ID_FL_FLASH_INFO)[0], 0);
+}
+
+// Both brightness classes leave "not classified" with the second map, which reports them;
+// an identical third map reports nothing, a later move of a class is reported again.
+TEST_F(KeyScan, TheFirstClassOfEachBrightnessIsReported) {
+    const struct {
+        uint32_t id;
+        int32_t value;
+    } items[] = {{0x112000, 1},   {0x1118b00, 1},  {0x112100, 128},  // illuminance: raw value as it is
+                 {0x1118200, 50}, {0x1118300, 100}, {0x1118400, 150},
+                 {0x1118f00, 40}, {0x1119000, 90},  {0x1119100, 140},
+                 {0x112200, 2},   {0x111db00, 1},   {0x112300, 128},  // cc_ave_bv: half the raw value
+                 {0x111d200, 50}, {0x111d300, 100}, {0x111d400, 150}};
+    for (const auto& i : items) ASSERT_EQ(CMN_BkupWrite(i.id, i.value), 0);
+    start(1);
+    map_[62] = 120;   // illuminance class 2
+    map_[368] = 120;  // cc_ave_bv 60: class 1
+    scan();
+    std::vector<uint32_t> second = scan();
+    EXPECT_NE(std::find(second.begin(), second.end(), EXTIF_CMD_ID_ILLUMINANCE_INFO), second.end());
+    EXPECT_NE(std::find(second.begin(), second.end(), EXTIF_CMD_ID_CCAVEBV_INFO), second.end());
+    EXPECT_EQ(record_of(EXTIF_CMD_ID_ILLUMINANCE_INFO)[0], 6 + 2);
+    EXPECT_EQ(record_of(EXTIF_CMD_ID_ILLUMINANCE_INFO)[1], 120);
+    EXPECT_EQ(record_of(EXTIF_CMD_ID_CCAVEBV_INFO)[0], 1);
+    EXPECT_EQ(scan(), std::vector<uint32_t>{});
+    map_[62] = 151;  // above the third threshold: class 3
+    EXPECT_EQ(scan(), (std::vector<uint32_t>{kStart, EXTIF_CMD_ID_ILLUMINANCE_INFO, kEnd}));
+    EXPECT_EQ(record_of(EXTIF_CMD_ID_ILLUMINANCE_INFO)[0], 6 + 3);
+}
+
+// The visit stops at the unsubscribed notification, but the batch still ends: its end goes
+// out, so whoever routes it releases the batch's event hold.
 TEST_F(KeyScan, AnUnsubscribedNotificationEndsTheBatch) {
     start(1);
     settle_maps();
@@ -237,7 +288,31 @@ TEST_F(KeyScan, AnUnsubscribedNotificationEndsTheBatch) {
     map_[34] ^= 0x20;  // DC jack
     map_[33] ^= 0x40;  // S1
     EXPECT_EQ(extif_haif_Scan(map_), EXTIF_ERR_NO_CALLBACK);
-    EXPECT_EQ(ids(), std::vector<uint32_t>{kStart});
+    EXPECT_EQ(ids(), (std::vector<uint32_t>{kStart, kEnd}));
+    EXPECT_EQ(SYS_HAIF_GetHoldCount(), 0);
+}
+
+int32_t refuse_notice(void* data, uint32_t reserved, ExtifCmdDesc* desc) {
+    record_notice(data, reserved, desc);
+    return EXTIF_ERR_NOT_SUPPORTED;  // the receiver could not take it
+}
+
+// A batch whose end cannot be delivered gives back the hold it took itself: the release
+// lock does not stay set and the next batch runs.
+TEST_F(KeyScan, ABatchWhoseEndFailsStillReleasesItsHold) {
+    start(1);
+    settle_maps();
+    extif_SetCallback(EXTIF_CMD_ID_DETECT_CAPT_KEY, refuse_notice);
+    extif_SetCallback(kEnd, nullptr);
+    map_[33] ^= 0x40;  // S1
+    EXPECT_EQ(extif_haif_Scan(map_), EXTIF_ERR_NOT_SUPPORTED);
+    EXPECT_EQ(ids(), (std::vector<uint32_t>{kStart, EXTIF_CMD_ID_DETECT_CAPT_KEY}));
+    EXPECT_EQ(SYS_HAIF_GetHoldCount(), 0);
+    extif_SetCallback(EXTIF_CMD_ID_DETECT_CAPT_KEY, record_notice);
+    extif_SetCallback(kEnd, record_notice);
+    map_[33] ^= 0x40;
+    EXPECT_EQ(scan(), (std::vector<uint32_t>{kStart, EXTIF_CMD_ID_DETECT_CAPT_KEY, kEnd}));
+    EXPECT_EQ(SYS_HAIF_GetHoldCount(), 0);
 }
 
 TEST_F(KeyScan, TheSnapshotKeepsTheTemperatures) {

@@ -32,6 +32,26 @@ int32_t call_b(void* data, uint32_t value, ExtifCmdDesc*) {
     return 0;
 }
 
+// The one-shot mode callbacks: what they were handed, and a mark they leave in the
+// scratch record for the next one.
+struct ModeCalls {
+    int count = 0;
+    uint32_t mode = 0;
+    uint8_t* scratch = nullptr;
+    uint8_t seen = 0;  // scratch byte 0 as the callback found it
+};
+ModeCalls g_ma, g_mb;
+int32_t mode_call(ModeCalls& c, uint8_t mark, uint8_t* scratch, uint32_t mode) {
+    c.count++;
+    c.mode = mode;
+    c.scratch = scratch;
+    c.seen = scratch != nullptr ? scratch[0] : 0xff;
+    if (scratch != nullptr) scratch[0] = mark;
+    return 0;
+}
+int32_t mode_a(void*, uint8_t* scratch, uint32_t mode) { return mode_call(g_ma, 0xa1, scratch, mode); }
+int32_t mode_b(void*, uint8_t* scratch, uint32_t mode) { return mode_call(g_mb, 0xb2, scratch, mode); }
+
 uint32_t port(uint32_t p, uint32_t* latch = nullptr) {
     uint32_t value = 0xdead;
     extif_PortLast(p, &value, latch);
@@ -51,6 +71,8 @@ protected:
         extif_dbgRing_Init();
         g_a = {};
         g_b = {};
+        g_ma = {};
+        g_mb = {};
         open_traffic();
     }
     // A companion message of a command's first route of that kind.
@@ -68,8 +90,8 @@ protected:
 };
 
 TEST_F(ExtifOps, SwitchModeKeepsItsRequesterAndACancelRunsOnce) {
-    ExtifBodyReq cancel{};
-    cancel.head.callback = call_b;
+    ExtifModeReq cancel{};
+    cancel.callback = mode_b;
     cancel.body[0] = 17;
     ASSERT_EQ(EXTIF_MODE_SwitchAvMode(&cancel), 0);
     EXPECT_EQ(sent_count(), 1u);
@@ -77,21 +99,56 @@ TEST_F(ExtifOps, SwitchModeKeepsItsRequesterAndACancelRunsOnce) {
     EXPECT_EQ(sent_count(), 1u) << "nothing is sent while busy";
     EXPECT_EQ(extif_GetCallback(EXTIF_CMD_ID_SWITCH_MODE), extif_mode_respSwitchAvMode) << "slot untouched";
 
-    ExtifBodyReq to_play{};
-    to_play.head.callback = call_a;
+    ExtifModeReq to_play{};
+    to_play.callback = mode_a;
     to_play.body[0] = 3;
     ASSERT_EQ(EXTIF_MODE_SwitchAvMode(&to_play), 0);
     for (int i = 1; i <= 2; ++i) {
         EXPECT_EQ(receive(IPCM_MID_AVIF_MODESW, 0x8002, {3}), 0);
-        EXPECT_EQ(g_a.count, i) << "every switch completion reaches the requester";
-        EXPECT_EQ(g_a.value, 3u);
+        EXPECT_EQ(g_ma.count, i) << "every switch completion reaches the requester";
+        EXPECT_EQ(g_ma.mode, 3u);
     }
     EXPECT_EQ(receive(IPCM_MID_AVIF_MODESW, 0x8002, {17}), 0);
-    EXPECT_EQ(g_b.count, 1);
-    EXPECT_EQ(g_b.value, 0u);
+    EXPECT_EQ(g_mb.count, 1);
+    EXPECT_EQ(g_mb.mode, 0u);
     EXPECT_EQ(receive(IPCM_MID_AVIF_MODESW, 0x8002, {17}), EXTIF_ERR_NOT_SUPPORTED) << "no requester left";
-    EXPECT_EQ(g_b.count, 1);
+    EXPECT_EQ(g_mb.count, 1);
     EXPECT_EQ(EXTIF_MODE_SwitchAvMode(&cancel), 0) << "free again";
+}
+
+// The switch and its cancel share the 32-byte scratch record, the audio output select has
+// the 16-byte one; each starts cleared and keeps what a callback left in it.
+TEST_F(ExtifOps, OneShotModeCallbacksGetTheFamilysScratchRecords) {
+    ExtifModeReq to_play{};
+    to_play.callback = mode_a;
+    to_play.body[0] = 3;
+    ASSERT_EQ(EXTIF_MODE_SwitchAvMode(&to_play), 0);
+    ASSERT_EQ(receive(IPCM_MID_AVIF_MODESW, 0x8002, {3}), 0);
+    ASSERT_NE(g_ma.scratch, nullptr);
+    EXPECT_EQ(g_ma.seen, 0) << "cleared at start";
+    ExtifModeReq cancel{};
+    cancel.callback = mode_b;
+    cancel.body[0] = 17;
+    ASSERT_EQ(EXTIF_MODE_SwitchAvMode(&cancel), 0);
+    ASSERT_EQ(receive(IPCM_MID_AVIF_MODESW, 0x8002, {17}), 0);
+    EXPECT_EQ(g_mb.scratch, g_ma.scratch) << "the cancel gets the switch's record";
+    EXPECT_EQ(g_mb.seen, 0xa1) << "with what the switch callback left";
+
+    ExtifModeReq audio{};
+    audio.callback = mode_a;
+    EXPECT_EQ(EXTIF_MODE_AudioOutSel(&audio), 0);
+    ASSERT_EQ(receive_cmd(EXTIF_CMD_ID_AUDIO_OUTSEL, EXTIF_KIND_CMP), 0);
+    ASSERT_NE(g_ma.scratch, nullptr);
+    EXPECT_NE(g_ma.scratch, g_mb.scratch) << "the audio output has a record of its own";
+    EXPECT_EQ(g_ma.seen, 0);
+    EXPECT_EQ(g_ma.mode, 0u);
+    std::memset(g_ma.scratch, 0x55, EXTIF_MODE_SCRATCH16_SIZE);  // the whole record is the callback's
+
+    EXTIF_Init();
+    open_traffic();
+    ASSERT_EQ(EXTIF_MODE_SwitchAvMode(&to_play), 0);
+    ASSERT_EQ(receive(IPCM_MID_AVIF_MODESW, 0x8002, {3}), 0);
+    EXPECT_EQ(g_ma.seen, 0) << "EXTIF_Init clears the records";
 }
 
 TEST_F(ExtifOps, OneShotRespondersWithoutARequesterDropTheCompletion) {
@@ -111,11 +168,11 @@ TEST_F(ExtifOps, OneShotRespondersWithoutARequesterDropTheCompletion) {
     EXPECT_EQ(receive_cmd(EXTIF_CMD_ID_LENS_UPDATE, EXTIF_KIND_CMP), EXTIF_ERR_NOT_SUPPORTED);
     EXPECT_EQ(g_a.count, 1);
 
-    ExtifBodyReq audio{};
-    audio.head.callback = call_a;
+    ExtifModeReq audio{};
+    audio.callback = mode_a;
     EXTIF_MODE_AudioOutSel(&audio);
     EXPECT_EQ(receive_cmd(EXTIF_CMD_ID_AUDIO_OUTSEL, EXTIF_KIND_CMP), 0);
-    EXPECT_EQ(g_a.count, 2);
+    EXPECT_EQ(g_ma.count, 1);
 }
 
 TEST_F(ExtifOps, TheBootKeyRequestMakesTheNextMapAFirstMap) {

@@ -74,7 +74,7 @@ public:
 
     short poll_events() override {
         state_->lock.lock();
-        short events = queue_.empty() ? POLLOUT : (POLLIN | POLLOUT);
+        short events = broken_ ? POLLERR : queue_.empty() ? POLLOUT : (POLLIN | POLLOUT);
         state_->lock.unlock();
         return events;
     }
@@ -101,11 +101,13 @@ public:
         return true;
     }
     uint32_t bound_id_locked() const { return bound_ ? message_id_ : 0; }
+    void break_locked() { broken_ = true; }
     bool bound_locked() const { return bound_; }
 
 private:
     std::shared_ptr<IpcmDouble::State> state_;
     bool bound_ = false;
+    bool broken_ = false;
     uint32_t message_id_ = 0;
     std::deque<std::vector<uint8_t>> queue_;
 };
@@ -180,6 +182,19 @@ void IpcmDouble::fail_connect_of(uint32_t message_id) {
     state_->lock.lock();
     state_->fail_connect = message_id;
     state_->lock.unlock();
+}
+
+void IpcmDouble::break_port(uint32_t message_id) {
+    std::vector<IpcmDoubleFile*> broken;
+    state_->lock.lock();
+    for (IpcmDoubleFile* file : state_->files) {
+        if (file->bound_locked() && file->bound_id_locked() == message_id) {
+            file->break_locked();
+            broken.push_back(file);
+        }
+    }
+    state_->lock.unlock();
+    for (IpcmDoubleFile* file : broken) file->changed();
 }
 
 bool wait_until(const std::function<bool()>& done, double seconds) {

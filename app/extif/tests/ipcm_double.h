@@ -38,6 +38,8 @@ public:
     void fail_open_at(int n);
     // The connect request of this message id fails; 0 none.
     void fail_connect_of(uint32_t message_id);
+    // The descriptors bound to this message id report only an error from now on.
+    void break_port(uint32_t message_id);
 
 private:
     friend class IpcmDoubleFile;

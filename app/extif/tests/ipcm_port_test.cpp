@@ -196,4 +196,20 @@ TEST_F(IpcmPorts, EveryReceivedMessageIsLoggedAndOnlyUsedIdsReachExtif) {
     EXPECT_TRUE(dev_.sent().empty());
 }
 
+// A port whose descriptor reports only an error leaves the receive set, with a console
+// line; the other ports go on.
+TEST_F(IpcmPorts, ABrokenPortLeavesTheReceiveSetWithAConsoleLine) {
+    start_receive_task();
+    ASSERT_TRUE(wait_until([&] { return dev_.bound_ids().size() == IPCM_PORT_NUM; }));
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    dev_.break_port(0x0410);
+    ASSERT_EQ(dev_.inject(0x0530, message(0x0009, {2})), 1);
+    ASSERT_TRUE(wait_until([&] { return ipcm_records().size() == 1; }));
+    std::string err = testing::internal::GetCapturedStderr();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "<IPCM> port 0x0410 dropped from the receive set\n");
+    EXPECT_EQ(err, "");
+}
+
 }  // namespace

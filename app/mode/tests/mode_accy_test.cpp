@@ -81,7 +81,7 @@ protected:
     }
     std::vector<std::vector<uint8_t>> lens_end_events() {
         std::vector<std::vector<uint8_t>> out;
-        for (const EvntMsg& m : evnt_) {
+        for (const EvntBytes& m : evnt_) {
             if ((m[2] | m[3] << 8) == 0x705B) out.push_back({m[4]});
         }
         return out;

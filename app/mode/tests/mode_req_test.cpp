@@ -53,7 +53,7 @@ TEST_F(Requests, RecordsOutsideTheirRangesAreRefusedWithOne) {
     EXPECT_EQ(MODE_CTRL_ReqMediaChange(&media), 1);
     ModeMuteReq mute{0x40, no_answer};
     EXPECT_EQ(MODE_CTRL_ReqDispMute(&mute), 1);
-    mute.mute_id = 0x10;
+    mute.control_id = 0x10;
     EXPECT_EQ(MODE_CTRL_ReqYuvMute(&mute), 1);
     ModeDispDeviceReq dev{6, no_answer, 0};
     EXPECT_EQ(MODE_CTRL_ReqDispDevice(&dev), 1);
@@ -85,7 +85,7 @@ TEST_F(Requests, AFullMailboxAnswersPostFailedAtOnce) {
     EXPECT_EQ(MODE_CTRL_ReqHdmiOtp(), 2);
     // Completions from other threads say so with 10; the notification entry with 1.
     uint8_t kind[8] = {6, 0};
-    EXPECT_EQ(mode_ctrl_CbModeSwComp(kind, 0, nullptr), 10);
+    EXPECT_EQ(mode_ctrl_CbModeSwComp(kind, nullptr, 0), 10);
     uint8_t event[28] = {};
     event[2] = 0x04;
     event[3] = 0x70;  // 0x7004

@@ -19,7 +19,7 @@
 #include "app/sys/sys_timer.h"
 #include "platform/bkup/bkup.h"
 
-using EvntMsg = std::array<uint8_t, EVNT_MGR_MSG_SIZE>;
+using EvntBytes = std::array<uint8_t, EVNT_MGR_MSG_SIZE>;
 
 class ModeRun : public ModeMachine {
 protected:
@@ -110,12 +110,12 @@ protected:
     void serve_event_manager() {
         alignas(8) uint8_t buffer[64];
         while (CMN_RcvMbfTmo(EVNT_MGR_MBF, buffer, 0) == EVNT_MGR_MSG_SIZE) {
-            EvntMsg m;
+            EvntBytes m;
             std::memcpy(m.data(), buffer, m.size());
             evnt_.push_back(m);
             uint16_t code = static_cast<uint16_t>(m[2] | m[3] << 8);
             if (code != 0x703A || !answer_ctrl_change_) continue;
-            EvntMsg answer{};
+            EvntBytes answer{};
             answer[2] = 0x3B;
             answer[3] = 0x70;
             answer[4] = m[4];
@@ -201,14 +201,14 @@ protected:
 
     std::vector<uint16_t> evnt_codes() {
         std::vector<uint16_t> out;
-        for (const EvntMsg& m : evnt_) out.push_back(static_cast<uint16_t>(m[2] | m[3] << 8));
+        for (const EvntBytes& m : evnt_) out.push_back(static_cast<uint16_t>(m[2] | m[3] << 8));
         return out;
     }
 
     size_t answered_ = 0;
     std::map<uint32_t, std::vector<uint8_t>> answers_;
     std::set<uint32_t> silent_;
-    std::vector<EvntMsg> evnt_;
+    std::vector<EvntBytes> evnt_;
     bool answer_ctrl_change_ = true;
     uint8_t ctrl_change_result_ = 1;
 };

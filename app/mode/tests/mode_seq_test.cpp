@@ -11,12 +11,12 @@ namespace {
 
 using Sequence = ModeRun;
 
-uint16_t code_of(const EvntMsg& m) { return static_cast<uint16_t>(m[2] | m[3] << 8); }
+uint16_t code_of(const EvntBytes& m) { return static_cast<uint16_t>(m[2] | m[3] << 8); }
 
 // The 0x703A messages sent so far: {group, application code, phase}.
-std::vector<std::array<uint8_t, 3>> ctrl_changes(const std::vector<EvntMsg>& evnt) {
+std::vector<std::array<uint8_t, 3>> ctrl_changes(const std::vector<EvntBytes>& evnt) {
     std::vector<std::array<uint8_t, 3>> out;
-    for (const EvntMsg& m : evnt) {
+    for (const EvntBytes& m : evnt) {
         if (code_of(m) == 0x703A) out.push_back({m[4], m[5], m[6]});
     }
     return out;

@@ -82,6 +82,7 @@ protected:
         }, nullptr), 0);
     }
     uint32_t* heartbeat() { return static_cast<uint32_t*>(hw::ram_ptr(kHeartbeatArea + 4, 4)); }
+    struct StallRun run_stalled(int64_t first_beat_ns);
     std::vector<uint32_t> ints() {
         std::lock_guard<std::mutex> guard(mutex_);
         return ints_;
@@ -124,6 +125,26 @@ TEST_F(ErrorLog, DumpAllRewritesTheErrorLogInTableOrderSkippingAreasThatCannotBe
         EXPECT_EQ(records[r].bytes, std::vector<uint8_t>(16 + size_t(i), uint8_t(i)));
         r++;
     }
+}
+
+// The simulated machine's memory-map block names every area both tables read.
+TEST_F(ErrorLog, OnTheSimulatedMachineEveryLogAreaIsDumped) {
+    ::testing::internal::CaptureStdout();
+    sys_err_DumpAllLogs();
+    SYS_ERR_DumpCaLog();
+    std::string out = captured();
+    EXPECT_EQ(out.find("failed to mmap"), std::string::npos) << out;
+    auto records = log_records(file_bytes("/boot/dsc/PIGALOG.BIN"));
+    ASSERT_EQ(records.size(), 15u);
+    for (size_t i = 0; i < records.size(); ++i) {
+        EXPECT_EQ(records[i].address, hw::phys_rd32(sys_err_ErrLogTable[i].addr_word)) << i;
+        EXPECT_GT(records[i].size, 0u) << i;
+        EXPECT_EQ(records[i].size, hw::phys_rd32(sys_err_ErrLogTable[i].size_word)) << i;
+    }
+    auto capture = log_records(file_bytes("/boot/dsc/CALOG.BIN_0"));
+    ASSERT_EQ(capture.size(), 1u);
+    EXPECT_EQ(capture[0].address, hw::phys_rd32(sys_err_CaLogTable[0].addr_word));
+    EXPECT_GT(capture[0].size, 0u);
 }
 
 TEST_F(ErrorLog, TheCaptureLogRotatesOverThreeFiles) {
@@ -215,35 +236,65 @@ TEST_F(ErrorLog, ErrorCodesFromTheDevice) {
     EXPECT_EQ(records[1].code, SYS_ERR_BLOG_FATAL);
 }
 
-TEST_F(ErrorLog, AHeartbeatThatStandsStillPastTheLimitIsFatal) {
+// Supervision with a limit of 5 s while the companion moves its counter four times, every
+// 4 s from `first_beat_ns`, then stops; runs the task to its end. The machine time the
+// task ran and what it printed.
+struct StallRun {
+    int64_t took;
+    std::string out;
+};
+
+StallRun ErrorLog::run_stalled(int64_t first_beat_ns) {
     configure(SYS_ERR_FLAG_SUPERVISE, 5, 0);
-    // The companion moves its counter at 4, 8, 12 and 16 seconds, then stops.
-    ASSERT_EQ(sys::thread_create(&task_, {}, [](void* arg) -> void* {
-        auto* counter = static_cast<uint32_t*>(arg);
+    struct Beats {
+        uint32_t* counter;
+        int64_t first_ns;
+    };
+    static Beats beats;
+    beats = Beats{heartbeat(), first_beat_ns};
+    sys::ThreadHandle companion = nullptr;
+    EXPECT_EQ(sys::thread_create(&companion, {}, [](void* arg) -> void* {
+        auto* b = static_cast<Beats*>(arg);
+        sys::sleep_ns(b->first_ns);
         for (int i = 0; i < 4; ++i) {
-            sys::sleep_ns(4 * sys::kNsPerSec);
-            std::atomic_ref<uint32_t>(*counter).fetch_add(1);
+            std::atomic_ref<uint32_t>(*b->counter).fetch_add(1);
+            if (i < 3) sys::sleep_ns(4 * sys::kNsPerSec);
         }
         return nullptr;
-    }, heartbeat()), 0);
-    sys::ThreadHandle companion = task_;
+    }, &beats), 0);
     int64_t start = sys::monotonic_ns();
     ::testing::internal::CaptureStdout();
     start_task();
-    ASSERT_EQ(sys::thread_join(task_), 0);
-    int64_t took = sys::monotonic_ns() - start;
-    std::string out = captured();
+    EXPECT_EQ(sys::thread_join(task_), 0);
+    StallRun r{sys::monotonic_ns() - start, captured()};
     sys::thread_join(companion);
-    // Stalled from 16 s: more than 5 s is passed within about a second of 21 s.
-    EXPECT_GE(took, 21 * sys::kNsPerSec);
-    EXPECT_LE(took, 23 * sys::kNsPerSec);
-    EXPECT_NE(out.find("Detected AVCon WDT\n"), std::string::npos);
-    EXPECT_NE(out.find("v_wdt_counter = 5."), std::string::npos);
-    EXPECT_EQ(out.find("reset!!"), std::string::npos);
+    return r;
+}
+
+TEST_F(ErrorLog, AHeartbeatThatStandsStillPastTheLimitIsFatal) {
+    // Beats at 4.5, 8.5, 12.5 and 16.5 s: in the middle of the task's one-second cycles,
+    // never at the instant one ends, so which of the two runs first at a cycle's end
+    // cannot change what the task sees.
+    StallRun r = run_stalled(4 * sys::kNsPerSec + sys::kNsPerSec / 2);
+    // The cycle 16-17 s sees the last beat; the stall then grows by one second a cycle and
+    // passes 5 s with the cycle that ends at 23 s.
+    EXPECT_EQ(r.took, 23 * sys::kNsPerSec);
+    EXPECT_NE(r.out.find("Detected AVCon WDT\n"), std::string::npos);
+    EXPECT_NE(r.out.find("v_wdt_counter = 5."), std::string::npos);
+    EXPECT_EQ(r.out.find("reset!!"), std::string::npos);
     EXPECT_EQ(resets_.load(), 0);
     auto records = systest::event_records(SYS_ERR_BLOG_ID);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].code, SYS_ERR_BLOG_COMPANION);
+}
+
+// Beats that land exactly where a cycle ends: whichever of the companion and the task
+// runs first there, each beat is seen, by this cycle or by the next.
+TEST_F(ErrorLog, ABeatAtTheEndOfACycleIsNotLost) {
+    StallRun r = run_stalled(4 * sys::kNsPerSec);
+    // The last beat at 16 s is seen by the cycle that ends at 16 s or at 17 s.
+    EXPECT_GE(r.took, 22 * sys::kNsPerSec);
+    EXPECT_LE(r.took, 23 * sys::kNsPerSec);
 }
 
 TEST_F(ErrorLog, TheTaskEndsWhenItsDeviceOrHeartbeatAreaIsMissing) {

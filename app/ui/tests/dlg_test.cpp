@@ -8,6 +8,7 @@
 #include "app/ui/dlg.h"
 #include "platform/bkup/bkup.h"
 #include "sim/testkit/testkit.h"
+#include "tools/scenegen/scenegen.h"
 
 namespace {
 
@@ -195,12 +196,24 @@ TEST_F(Dlg, PrintCurrentShowsIdAndRequester) {
 }
 
 TEST_F(Dlg, TimerEventsOfTheCurrentSequencePostTheirSceneEvent) {
+    // A dialog scenario whose handlers hand each timer event back to the listener.
+    scenegen::Scene scene;
+    std::string error;
+    ASSERT_TRUE(scenegen::parse_scene("scenario d.qvf\nroot frames 1\n"
+                                      " on event 4143\n  param 4143\n  fire\n end\n"
+                                      " on event 4144\n  param 4144\n  fire\n end\nend\n",
+                                      &scene, &error)) << error;
+    static std::vector<uint8_t> image;
+    image = scenegen::write_qvf(scene, &error);
     QvEngineContext context;
     ASSERT_EQ(QvEngineContext_Init(&context, 0, 1), QV_OK);
+    ASSERT_EQ(QvEngine_loadTopScenarioData(&context, image.data(), static_cast<uint32_t>(image.size())), QV_OK);
     static int32_t s_last = 0;
     ASSERT_EQ(QvEngineContext_SetListener(&context, [](void*, QvEngineContext*, int32_t, const QvEvent* e, void*) {
         return QvEvent_getParam(e, 0, &s_last);
     }, nullptr, nullptr), QV_OK);
+    ASSERT_EQ(QvEngineContext_SetRun(&context, 1), QV_OK);
+    QvEngine_update();
     DlgTimerEventMsg message{0x101, 0, 0x101, 18, 5};
     EXPECT_EQ(dlg_TimerEvent(&message), 1);  // no context yet
     dlg_SetContext(&context);
@@ -217,7 +230,7 @@ TEST_F(Dlg, TimerEventsOfTheCurrentSequencePostTheirSceneEvent) {
         message.sequence = c.sequence;
         s_last = 0;
         EXPECT_EQ(dlg_TimerEvent(&message), c.result) << c.event_id << " " << int(c.sequence);
-        ASSERT_EQ(QvEngineContext_SetRun(&context, 1), QV_OK);
+        sys::sleep_ns(100000000);
         QvEngine_update();
         EXPECT_EQ(s_last, c.scene_event);
     }
@@ -227,12 +240,15 @@ TEST_F(Dlg, TimerEventsOfTheCurrentSequencePostTheirSceneEvent) {
 }
 
 TEST_F(Dlg, ListenerTakesNothingWithoutDialogHandlers) {
-    QvEvent event{1, {{QV_PARAM_U16, 3101}}};
+    alignas(QvEvent) uint8_t storage[sizeof(QvEvent) + 2 * sizeof(QvEventEntry)] = {};
+    auto* event = reinterpret_cast<QvEvent*>(storage);
+    event->count = event->entries = 2;
+    event->entry[1] = QvEventEntry{QV_PARAM_U16, 3101};
     for (uint32_t state : {0u, 1u, 2u, 3u}) {
         dlg_SetLayerState(state);
         dlg_SetResultWord(0);
         EXPECT_EQ(dlg_GetLayerState(), state);
-        EXPECT_EQ(evth_DlgListener(nullptr, nullptr, 1, &event, nullptr), 2) << state;
+        EXPECT_EQ(evth_DlgListener(nullptr, nullptr, 1, event, nullptr), 2) << state;
     }
     dlg_SetBusy(1);
     EXPECT_EQ(dlg_IsBusy(), 1u);

@@ -9,7 +9,7 @@ namespace {
 
 using Ipcm = Machine;
 
-TEST_F(Ipcm, ConnectGivesThePartsResultForEachRecord) {
+TEST_F(Ipcm, ConnectRefusesBadEndpointsBadRecordsAndASecondConnect) {
     void* guard = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(guard, MAP_FAILED);
     struct Case {

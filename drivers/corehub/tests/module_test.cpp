@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "cmake/test_main.h"
 #include "drivers/corehub/ipcm_msg.h"
 #include "platform/klib/host.h"
 #include "platform/posix/posix.h"
@@ -23,9 +24,9 @@ TEST(LoadableModule, LoadsServesAnEchoAndUnloads) {
     device.attach();
     device.set_echo(true);
 
-    ASSERT_EQ(klib::insmod_file(COREHUB_DRV_MODULE), 0);
+    ASSERT_EQ(klib::insmod_file(camera_test_built(COREHUB_DRV_MODULE).c_str()), 0);
     EXPECT_TRUE(klib::module_loaded("corehub_drv"));
-    EXPECT_EQ(klib::insmod_file(COREHUB_DRV_MODULE), -EEXIST);
+    EXPECT_EQ(klib::insmod_file(camera_test_built(COREHUB_DRV_MODULE).c_str()), -EEXIST);
 
     int fd = posix::open("/dev/ipcm", O_RDWR);
     ASSERT_GE(fd, 0);

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "app/stg/stg.h"
+#include "fs/dfm/dfm_dpof.h"
 #include "fs/dfm/dfm_table.h"
+#include "fs/fmgr/fmgr.h"
 #include "fs/file_ctrl/file_backup.h"
 #include "platform/bkup/bkup.h"
 #include "sim/testkit/testkit.h"
@@ -420,6 +422,277 @@ TEST_F(Tables, AMovieRecordingFollowsTheMovieFolder) {
     uint32_t recordable = 0;
     ASSERT_EQ(DFM_MovGetRecordableCount(0, &kToday, &recordable), DFM_ERR_OK);
     EXPECT_GT(recordable, 0u);
+}
+
+
+TEST(DfmInit, EachStartUpModeComesFromItsOwnSetting) {
+    testkit::fresh_machine("dfm-settings");
+    ASSERT_EQ(Bkup_init(), 0);
+    ASSERT_EQ(Bkup_start(), 0);
+    struct Case {
+        int32_t setting;
+        uint8_t DfmCtrlInfo::*mode;
+        uint8_t second;  // the mode byte when the setting reads 2
+    };
+    // Folder name 171 gives the folder form, colour space 112 the "_DSC" names, file
+    // number 170 the numbering: one setting at a time, the others at their first choice.
+    const Case cases[] = {
+        {STG_PARAM_ID_FOLDER_NAME, &DfmCtrlInfo::folderForm, 1},
+        {STG_PARAM_ID_COLOR_SPACE, &DfmCtrlInfo::objectForm, 1},
+        {STG_PARAM_ID_FILE_NUMBER, &DfmCtrlInfo::objNoMode, 0},
+    };
+    for (const Case& k : cases) {
+        for (const Case& other : cases) STG_SetValue(0, other.setting, 1);
+        STG_SetValue(0, k.setting, 2);
+        ASSERT_EQ(DFM_InitializeFromSettings(), DFM_ERR_OK);
+        for (const Case& other : cases) {
+            uint8_t first = &other == &k ? k.second : (other.second == 0 ? 1 : 0);
+            EXPECT_EQ(dfm_CtrlInfo.*(other.mode), first) << "setting " << k.setting << " checked at " << other.setting;
+        }
+    }
+}
+
+TEST_F(Tables, AReservationNotTheLastOfABurstIsDroppedAndLeavesAGap) {
+    card({{"100VXDCF", jpegs(1, 3)}});
+    movie_root({"100ANV01"});
+    file_backup_SetSerialNo(3);
+    DfmObjectId a = next(100), b = next(100), c = next(100);
+    ASSERT_EQ(c.object, 6);
+    EXPECT_EQ(dfm_totalnextCnt, 3);
+    // The image of a (the first of the burst) is never written: its number goes.
+    ASSERT_EQ(DFM_ObjCancelLastObject(&a), DFM_ERR_OK);
+    EXPECT_EQ(dfm_totalnextCnt, 2);
+    uint8_t state = 0;
+    EXPECT_EQ(DFM_ObjGetObjectStatus(&a, &state), DFM_ERR_NOT_OBJNO);
+    EXPECT_EQ(file_backup_GetSerialNo(), 6);  // the gap stays
+    EXPECT_EQ(DFM_ObjCancelLastObject(&a), DFM_ERR_SYSTEM);  // not twice
+    // A written one is not taken back; the newest gives its number back.
+    ASSERT_EQ(DFM_ObjAddObject(&b, DFM_FILE_TYPE_JPG, 10), DFM_ERR_OK);
+    EXPECT_EQ(DFM_ObjCancelLastObject(&b), DFM_ERR_SYSTEM);
+    ASSERT_EQ(DFM_ObjCancelLastObject(&c), DFM_ERR_OK);
+    EXPECT_EQ(dfm_totalnextCnt, 0);
+    EXPECT_EQ(file_backup_GetSerialNo(), 5);
+    EXPECT_EQ(next(100).object, 6);
+    uint32_t objects = 0;
+    DFM_GetObjCount(0, &objects);
+    EXPECT_EQ(objects, 5u);  // 1, 2, 3, b and the new one
+}
+
+TEST_F(Tables, DeletingAFolderKeepsItWhileItHoldsProtectedObjects) {
+    card({{"100VXDCF", jpegs(1, 2)},
+          {"101VXDCF", {entry("DSC00001.JPG"), entry("DSC00002.JPG", DFM_ENTRY_ATTR_READONLY)}},
+          {"102VXDCF", jpegs(1, 1)}});
+    // Print orders on objects of 101: the protected one keeps its job.
+    DfmDpofInfoWork jobs[2] = {{dfm_MakeObjectId(101, 1), 0x80, 1, {}, {'D', 'S', 'C', '0'}, 0, 0, 0},
+                               {dfm_MakeObjectId(101, 2), 0x80, 2, {}, {'D', 'S', 'C', '0'}, 0, 0, 0}};
+    dfm_DpofAddJob(0, &jobs[0]);
+    dfm_DpofAddJob(0, &jobs[1]);
+    DfmFolderId f101{101, 0}, f102{102, 0};
+    ASSERT_EQ(DFM_DirDeleteDir(&f101), DFM_ERR_OK);
+    uint16_t status = 0, count = 9;
+    DFM_DirGetDirStatus(&f101, &status);
+    EXPECT_EQ(status, 2);  // kept: DSC00002 is read-only
+    EXPECT_NE(dfm_DirEntry(0, 101)->status & DFM_DIRSTATE_NO_INIT, 0);
+    DFM_DirGetObjectCount(&f101, &count);
+    EXPECT_EQ(count, 0);
+    DfmObjectId one{101, 1, 0}, two{101, 2, 0};
+    uint8_t q = 0;
+    EXPECT_EQ(DFM_DpofGetDpofCount(&one, &q), DFM_ERR_NOT_OBJNO);
+    ASSERT_EQ(DFM_DpofGetDpofCount(&two, &q), DFM_ERR_OK);
+    EXPECT_EQ(q, 2);
+    EXPECT_NE(dfm_mediaInfo[0].dpofStatus & DFM_DPOF_DIRTY, 0);
+    // 102 has nothing protected: it is forgotten, and the folder range follows.
+    ASSERT_EQ(DFM_DirDeleteDir(&f102), DFM_ERR_OK);
+    DFM_DirGetDirStatus(&f102, &status);
+    EXPECT_EQ(status, 0);
+    uint16_t folders = 0, min = 0, max = 0;
+    DFM_GetDirCount(0, &folders);
+    DFM_GetFolderMinMaxNumber(0, &min, &max);
+    EXPECT_EQ(folders, 2);
+    EXPECT_EQ(max, 101);
+    uint32_t objects = 0;
+    DFM_GetObjCount(0, &objects);
+    EXPECT_EQ(objects, 2u);
+    EXPECT_EQ(DFM_DirDeleteDir(&f102), DFM_ERR_NOT_DIR);
+}
+
+TEST_F(Tables, ProtectionNeighboursAndFolderRuns) {
+    card({{"100VXDCF", {entry("DSC00002.JPG"), entry("DSC00005.JPG"), entry("DSC00009.JPG")}},
+          {"102VXDCF", jpegs(1, 1)},
+          {"105ABCDE", jpegs(1, 1)},
+          {"107VXDCF", jpegs(1, 1)}});
+    DfmProtectParam one{100, 5, 0, 0, 1};
+    ASSERT_EQ(DFM_ObjSetObjectProtect(&one), DFM_ERR_OK);
+    uint8_t protect = 0;
+    DfmObjectId five{100, 5, 0}, two{100, 2, 0};
+    DFM_ObjGetObjectProtect(&five, &protect);
+    EXPECT_EQ(protect, 1);
+    DFM_ObjGetObjectProtect(&two, &protect);
+    EXPECT_EQ(protect, 0);
+    DfmProtectParam all{100, 0, 0, 1, 1};
+    ASSERT_EQ(DFM_ObjSetObjectProtect(&all), DFM_ERR_OK);
+    DFM_ObjGetObjectProtect(&two, &protect);
+    EXPECT_EQ(protect, 1);
+    DfmProtectParam bad{100, 5, 0, 2, 1};
+    EXPECT_EQ(DFM_ObjSetObjectProtect(&bad), DFM_ERR_ARGUMENT);
+    DfmProtectParam missing{100, 6, 0, 0, 1};
+    EXPECT_EQ(DFM_ObjSetObjectProtect(&missing), DFM_ERR_NOT_OBJNO);
+
+    struct Near {
+        uint16_t from;
+        uint8_t direction;
+        uint16_t found;
+    };
+    for (Near k : {Near{5, 1, 5}, Near{6, 1, 9}, Near{6, 0, 5}, Near{1, 0, 0}, Near{10, 1, 0}, Near{10, 0, 9}}) {
+        DfmObjectId at{100, k.from, 0}, out{};
+        ASSERT_EQ(DFM_ObjGetObjectCurrentNext(&at, k.direction, &out), DFM_ERR_OK);
+        EXPECT_EQ(out.object, k.found) << k.from << " dir " << int(k.direction);
+    }
+    DfmObjectId nowhere{150, 1, 0}, out{};
+    EXPECT_EQ(DFM_ObjGetObjectCurrentNext(&nowhere, 1, &out), DFM_ERR_NOT_DIR);
+
+    // Folders 100, 102, 107 are listed; 105ABCDE is too (a regular folder of another
+    // suffix); wrapping from 999 to 100.
+    struct Run {
+        uint16_t folder;
+        int16_t step;
+        uint16_t count;
+        uint32_t result;
+        std::vector<uint16_t> folders;
+    };
+    const Run runs[] = {
+        {100, 0, 9, DFM_ERR_OK, {100, 102, 105, 107}},
+        {102, 1, 2, DFM_ERR_OK, {105, 107}},
+        {100, -1, 2, DFM_ERR_OK, {107, 100}},
+        {101, 0, 2, DFM_ERR_NOT_DIR, {101}},
+    };
+    for (const Run& k : runs) {
+        DfmDirInfoParam p{k.folder, 0, k.step, k.count};
+        DfmFolderId got[16] = {};
+        uint16_t delivered = 0;
+        EXPECT_EQ(DFM_DirGetDirInfo(&p, got, &delivered), k.result);
+        ASSERT_EQ(delivered, k.folders.size()) << k.folder << " step " << k.step;
+        for (size_t i = 0; i < k.folders.size(); ++i) EXPECT_EQ(got[i].folder, k.folders[i]);
+    }
+}
+
+TEST_F(Tables, FolderFactsStatesPathsAndTheCountsOfReservations) {
+    card({{"100VXDCF", jpegs(1, 2)}, {"101ABCDE", {}}, {"101VXDCF", {}}});
+    DfmFolderId f100{100, 0}, f101{101, 0}, f150{150, 0};
+    DfmDateTime date{};
+    ASSERT_EQ(DFM_DirCreationDate(&f100, &date), DFM_ERR_OK);
+    EXPECT_EQ(date.year, 2026);
+    EXPECT_EQ(date.month, 1);
+    EXPECT_EQ(date.day, 2);
+    EXPECT_EQ(date.hour, 0);
+    EXPECT_EQ(DFM_DirCreationDate(&f150, &date), DFM_ERR_NOT_DIR);
+    uint32_t irregular = 9;
+    DFM_DirGetDirRegular(&f100, &irregular);
+    EXPECT_EQ(irregular, 0u);
+    DFM_DirGetDirRegular(&f101, &irregular);
+    EXPECT_EQ(irregular, 1u);
+    char name[16];
+    ASSERT_EQ(DFM_DirGetDirName(&f100, name), DFM_ERR_OK);
+    EXPECT_STREQ(name, "100VXDCF");
+    EXPECT_EQ(DFM_DirGetDirName(&f150, name), DFM_ERR_NOT_DIR);
+    uint16_t files = 0;
+    DFM_DirGetExObjectCount(&f100, &files);
+    EXPECT_EQ(files, 2);
+    dfm_mediaInfo[0].exTotalObjNum = 2;
+    ASSERT_EQ(DFM_DirDeleteExObjectCount(&f100, 5), DFM_ERR_OK);  // never below 0
+    DFM_DirGetExObjectCount(&f100, &files);
+    EXPECT_EQ(files, 0);
+    uint32_t all = 9;
+    DFM_GetExObjCount(0, &all);
+    EXPECT_EQ(all, 0u);
+    uint16_t waiting = 9;
+    next(100);
+    next(100);
+    ASSERT_EQ(DFM_GetObjectNextCount(0, &waiting), DFM_ERR_OK);
+    EXPECT_EQ(waiting, 2);
+    // "/DCIM" and "/MISC" states go to the file manager too.
+    dfm_mediaInfo[1] = DfmMediaInfo{};
+    ASSERT_EQ(DFM_SetMiscFolderStatus(1), DFM_ERR_OK);
+    uint8_t misc = 0, dcim = 9;
+    DFM_GetMiscFolderStatus(1, &misc);
+    DFM_GetDcimFolderStatus(1, &dcim);
+    EXPECT_EQ(misc, 2);
+    EXPECT_EQ(dcim, 0);
+    FmgrDcfInfo info{};
+    ASSERT_EQ(Fmgr_GetDcfInfo(FMGR_DRIVE_SD, &info), FMGR_OK);
+    EXPECT_EQ(info.misc, 1);
+    EXPECT_EQ(info.dcim, 0);
+    char path[16];
+    std::memset(path, 'x', sizeof path);
+    ASSERT_EQ(DFM_GetDcimFolderPath(1, path), DFM_ERR_OK);
+    EXPECT_STREQ(path, "B:/DCIM");
+    EXPECT_EQ(path[7], '\0');
+    ASSERT_EQ(DFM_GetMiscFolderPath(0, path), DFM_ERR_OK);
+    EXPECT_STREQ(path, "A:/MISC");
+    ASSERT_EQ(DFM_GetMpRootFolderPath(1, path), DFM_ERR_OK);
+    EXPECT_STREQ(path, "B:/MP_ROOT");
+    EXPECT_EQ(DFM_GetDcimFolderPath(2, path), DFM_ERR_ARGUMENT);
+}
+
+TEST_F(Tables, TheStoredStateIsCheckedAndAFastStartAsksForAScan) {
+    card({{"100VXDCF", jpegs(1, 2)}});
+    DfmBackUpParam keep{0, 2, {}, {100, 2, 0}, {}, 100};
+    EXPECT_EQ(DFM_SetBackUpData(&keep), DFM_ERR_OK);
+    DfmBackUpParam bad{0, 2, {}, {100, 10000, 0}, {}, 100};
+    EXPECT_EQ(DFM_SetBackUpData(&bad), DFM_ERR_ARGUMENT);
+    DfmBackUpParam mode{0, 4, {}, {}, {}, 0};
+    EXPECT_EQ(DFM_SetBackUpData(&mode), DFM_ERR_ARGUMENT);
+    DfmObjectId play{9, 9, 9};
+    DfmFolderId rec{9, 9};
+    uint8_t restored = 9;
+    ASSERT_EQ(DFM_FastStart(0, &play, &rec, &restored), DFM_ERR_OK);
+    EXPECT_EQ(restored, 0);
+    EXPECT_EQ(play.folder, 0);
+    EXPECT_EQ(rec.folder, 0);
+    EXPECT_EQ(DFM_FastStart(2, &play, &rec, &restored), DFM_ERR_ARGUMENT);
+    DfmBackUpParam erase{0, 1, {}, {}, {}, 0};
+    ASSERT_EQ(DFM_SetBackUpData(&erase), DFM_ERR_OK);
+    uint16_t folders = 9;
+    DFM_GetDirCount(0, &folders);
+    EXPECT_EQ(folders, 0);
+}
+
+TEST(DfmLists, AClientsListIsSortedAfterEachAddAndPagedByKey) {
+    DfmListHeader list{};
+    DfmListNode nodes[3];
+    uint32_t records[3][2];
+    DfmListParam param{&list, nodes, 3, 8, records};
+    ASSERT_EQ(DFM_ListCreate(&param), DFM_ERR_OK);
+    for (uint32_t key : {30u, 10u, 20u}) {
+        uint32_t data[2] = {key + 1, key + 2};
+        ASSERT_EQ(DFM_ListAdd(&list, key, data), DFM_ERR_OK);
+    }
+    uint32_t data[2] = {0, 0};
+    EXPECT_EQ(DFM_ListAdd(&list, 40, data), DFM_ERR_NOTFREE_LIST);
+    uint32_t min = 0, max = 0;
+    ASSERT_EQ(DFM_ListGetMinMaxNumber(&list, &min, &max), DFM_ERR_OK);
+    EXPECT_EQ(min, 10u);
+    EXPECT_EQ(max, 30u);
+    uint32_t keys[4] = {};
+    uint16_t got = 0;
+    ASSERT_EQ(DFM_ListGetKeyWordInfo(&list, 10, 1, 4, keys, &got), DFM_ERR_OK);
+    EXPECT_EQ(got, 2);
+    EXPECT_EQ(keys[0], 20u);
+    EXPECT_EQ(keys[1], 30u);
+    uint32_t changed[2] = {7, 8};
+    ASSERT_EQ(DFM_ListMod(&list, 20, changed), DFM_ERR_OK);
+    void* found = nullptr;
+    ASSERT_EQ(DFM_ListGetDataInfo(&list, 20, &found), DFM_ERR_OK);
+    EXPECT_EQ(static_cast<uint32_t*>(found)[1], 8u);
+    ASSERT_EQ(DFM_ListDel(&list, 20), DFM_ERR_OK);
+    EXPECT_EQ(DFM_ListDel(&list, 20), DFM_ERR_NOT_KEYWORD);
+    uint16_t capacity = 0, used = 0;
+    ASSERT_EQ(DFM_ListGetListCnt(&list, &capacity, &used), DFM_ERR_OK);
+    EXPECT_EQ(capacity, 3);
+    EXPECT_EQ(used, 2);
+    DfmListHeader none{};
+    EXPECT_EQ(DFM_ListAdd(&none, 1, data), DFM_ERR_NOTINIT_LIST);
+    EXPECT_EQ(DFM_ListCreate(nullptr), DFM_ERR_ARGUMENT);
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ TEST(FsysPath, BuildsTheKitFormOrRefuses) {
     }
 }
 
-TEST(FsysPath, DirectoryPartsAreLimitedTo62Characters) {
+TEST(FsysPath, EachDirectoryNameIsLimitedTo62Characters) {
     FsysPath p{};
     // Seven 8-character directories: 3 + 7 * 9 = 66 characters before the last component.
     EXPECT_EQ(fsys_BuildPath(drive_a(), "A:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG\\X", &p), 0);

@@ -1,6 +1,32 @@
 #include "mprsrv/src/cmn/mprsrv.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "app/core/cmn.h"
+#include "app/sys/sys_rl.h"
+
+namespace {
+
+constexpr int32_t kMsgSize = 120;
+constexpr uint16_t kMediaRequest = 0x0E02;
+
+MprsrvAppCallback s_app_callback = nullptr;
+
+// A request message of the server's mailbox: {command, length, data}.
+struct Request {
+    uint32_t command;
+    uint32_t length;
+    uint8_t data[MPRSRV_REQUEST_DATA_MAX];
+};
+static_assert(sizeof(Request) <= kMsgSize, "a request fits the server's message");
+
+int32_t unanswered(uint32_t* out) {
+    if (out != nullptr) *out = 0;
+    return 1;
+}
+
+}  // namespace
 
 namespace {
 
@@ -32,7 +58,7 @@ void set_ready(uint32_t value) {
 // mailbox, so senders never block on it.
 void tsk_mprsrv() {
     CMN_SchedClockMark("tsk_mprsrv");
-    CMN_TaskServeIdle(14);
+    CMN_TaskServeIdle(MPRSRV_MBF);
 }
 
 // The menu's commands come with the service.
@@ -52,6 +78,53 @@ uint32_t MPRSRV_GetAudioInReady() {
     CMN_SigSem(kAudioSem);
     return value;
 }
+
+void MPRSRV_AppInit() {}
+
+void MPRSRV_SetCallbackFunc(MprsrvAppCallback callback) { s_app_callback = callback; }
+
+int32_t MPRSRV_SendEventNotifyCb(const uint8_t* event) {
+    if (event == nullptr) return 2;
+    uint16_t code = static_cast<uint16_t>(event[2] | (event[3] << 8));
+    uint8_t state = code == 0x7001 ? event[5] : event[4];
+    if ((code != 0x7001 && code != 0x7003) || state > 1) return 3;
+    uint8_t message[kMsgSize] = {};
+    const uint16_t head[2] = {kMediaRequest, code};
+    std::memcpy(message, head, sizeof head);
+    std::memcpy(message + sizeof head, event + 4, 24);
+    if (code == 0x7001) message[sizeof head] = 0;
+    return CMN_SndMbfNoWait(MPRSRV_MBF, message, kMsgSize) == 0 ? 0 : 2;
+}
+
+int32_t MPRSRV_SendRequest(uint32_t command, const void* data, uint32_t length) {
+    if (length > MPRSRV_REQUEST_DATA_MAX) {
+        std::printf("  !!!Message size over.(send)!!!\n");
+        return 1;
+    }
+    Request request{command, length, {}};
+    if (data != nullptr) std::memcpy(request.data, data, length);
+    uint8_t message[kMsgSize] = {};
+    std::memcpy(message, &request, sizeof request);
+    return CMN_SndMbf(MPRSRV_MBF, message, kMsgSize) == 0 ? 0 : 1;
+}
+
+void MPRSRV_ChangeReleaseLock(uint32_t factor, uint8_t on) {
+    bool set = (SYS_RL_GetSharedStatus() & factor) != 0;
+    if (set == (on == 1)) return;
+    SYS_RL_Set(factor, on == 1 ? SYS_RL_MODE_SET : SYS_RL_MODE_CLEAR);
+}
+
+int32_t MPRSRV_MEDIA_DB_GetMoviePlayInhInfo(uint32_t, uint32_t* out) { return unanswered(out); }
+int32_t MPRSRV_GetContentsCountByCodecType(uint32_t, uint32_t* out) { return unanswered(out); }
+int32_t MPRSRV_MEDIA_DB_GetMediaState(uint32_t* state, uint32_t* kind) {
+    unanswered(kind);
+    return unanswered(state);
+}
+void MPRSRV_MEDIA_DB_SetRepairMedia(uint32_t) {}
+int32_t MPRSRV_MEDIA_DB_GetRepairTime(uint32_t* seconds) { return unanswered(seconds); }
+int32_t MPRSRV_MEDIA_DB_GetRepairProgress(uint32_t* percent) { return unanswered(percent); }
+int32_t MPRSRV_MEDIA_DB_GetCapabilityA(uint32_t* out) { return unanswered(out); }
+int32_t MPRSRV_MEDIA_DB_GetCapabilityB(uint32_t* out) { return unanswered(out); }
 
 // ---- the mode task's steps ----------------------------------------------------------------------
 

@@ -1,4 +1,6 @@
-// Media play/record server: its task.
+// Media play/record server: its task, and what the application and the event manager call
+// of it. The server itself is not built yet: requests are posted to its mailbox and go
+// unanswered, and its media-database queries report that they cannot be answered.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +16,38 @@ int32_t MPRSRV_DbgMenu(int32_t argc, const char* const* argv);
 void MPRSRV_SetAudioInReady(uint32_t value);
 void MPRSRV_NotifyAudioInReady();
 uint32_t MPRSRV_GetAudioInReady();
+
+constexpr int32_t MPRSRV_MBF = 14;
+constexpr uint32_t MPRSRV_REQUEST_DATA_MAX = 100;
+
+// How the server posts application events: {event id, length, payload}.
+struct MprsrvAppMsg {
+    uint16_t event_id;
+    uint16_t length;
+    const void* payload;
+};
+using MprsrvAppCallback = int32_t (*)(const MprsrvAppMsg* record);
+
+void MPRSRV_AppInit();
+void MPRSRV_SetCallbackFunc(MprsrvAppCallback callback);
+// Its notification entry: 0x7001 and 0x7003 with state 0 or 1 become a media message; 2 for a
+// null event, 3 for another code or state.
+int32_t MPRSRV_SendEventNotifyCb(const uint8_t* event);
+// A request of class 0x71, 0x72, 0x74 or 0x78 with up to 100 data bytes: 0 posted, 1 refused.
+int32_t MPRSRV_SendRequest(uint32_t command, const void* data, uint32_t length);
+// Sets (1) or clears (0) a release-lock factor when it differs from the shared status.
+void MPRSRV_ChangeReleaseLock(uint32_t factor, uint8_t on);
+
+// Media-database queries: 0 answered, nonzero when they cannot be (out then 0).
+int32_t MPRSRV_MEDIA_DB_GetMoviePlayInhInfo(uint32_t medium, uint32_t* out);
+int32_t MPRSRV_GetContentsCountByCodecType(uint32_t type, uint32_t* out);
+// The current medium: its availability flags and media kind 1-3; nonzero when not usable.
+int32_t MPRSRV_MEDIA_DB_GetMediaState(uint32_t* state, uint32_t* kind);
+void MPRSRV_MEDIA_DB_SetRepairMedia(uint32_t value);
+int32_t MPRSRV_MEDIA_DB_GetRepairTime(uint32_t* seconds);
+int32_t MPRSRV_MEDIA_DB_GetRepairProgress(uint32_t* percent);
+int32_t MPRSRV_MEDIA_DB_GetCapabilityA(uint32_t* out);
+int32_t MPRSRV_MEDIA_DB_GetCapabilityB(uint32_t* out);
 
 // ---- what the mode task asks of it -------------------------------------------------------------
 // Until the server is built its steps answer at once, in the caller's thread.

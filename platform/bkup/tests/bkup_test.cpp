@@ -32,6 +32,17 @@ TEST_F(Backup, NotUsableBeforeStartThenSeeded) {
     EXPECT_EQ(Bkup_read(0x1108A00), 10);
 }
 
+// The body's key-bit layout has one default, the same before the store runs (what the
+// simulated companion scans with at boot) and after (what the application decodes).
+TEST_F(Backup, TheKeyLayoutHasOneDefaultBeforeAndAfterStart) {
+    EXPECT_EQ(Bkup_default(0x1120400), 1);
+    EXPECT_LT(Bkup_read(0x1120400), 0);
+    ASSERT_EQ(Bkup_init(), 0);
+    ASSERT_EQ(Bkup_start(), 0);
+    EXPECT_EQ(Bkup_read(0x1120400), Bkup_default(0x1120400));
+    EXPECT_EQ(Bkup_default(0x7777700), 0);
+}
+
 TEST_F(Backup, ItemsSurviveARestartInTheirWidth) {
     ASSERT_EQ(Bkup_init(), 0);
     ASSERT_EQ(Bkup_start(), 0);

@@ -70,7 +70,7 @@ TEST_F(KernelContext, InterruptRunsItsHandlerThenItsTaskletAndWaitsForEnabledInt
     klib::raise_irq(kLine);
     // The handler cannot run while interrupts are disabled here (a sleep would be a bug:
     // a short real pause instead).
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // real time: interrupts are off
     EXPECT_TRUE(trace.events.empty());
     local_irq_restore(flags);
 

@@ -3,6 +3,8 @@
 // information, erase-block configuration, free counts, link lists and unmount modes.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <cstring>
 #include <string>
 
@@ -57,7 +59,14 @@ int32_t call_err(int32_t rc) { return rc == 0 ? 0 : errnum(); }
 TEST_F(KitOnFat, ErrorNumbersOfFailedCalls) {
     const ErrCase cases[] = {
         {"open missing file", [] { return open_err("A:\\DCIM\\100TEST\\NONE.JPG", "r"); }, PF_ERR_ENOENT},
-        {"open in missing dir", [] { return open_err("A:\\NODIR\\A.JPG", "r"); }, PF_ERR_EINVAL},
+        {"open in missing dir", [] { return open_err("A:\\NODIR\\A.JPG", "r"); }, PF_ERR_ENOENT},
+        {"create in missing dir", [] { return open_err("A:\\NODIR\\A.JPG", "w+"); }, PF_ERR_ENOENT},
+        {"mkdir in missing dir", [] { return call_err(pf_mkdir("A:\\NODIR\\SUB")); }, PF_ERR_ENOENT},
+        {"remove in missing dir", [] { return call_err(pf_remove("A:\\DCIM\\NODIR\\A.JPG")); },
+         PF_ERR_ENOENT},
+        {"move into missing dir",
+         [] { return call_err(pf_move("A:\\DCIM\\100TEST\\NOTE.TXT", "A:\\NODIR\\NOTE.TXT")); },
+         PF_ERR_ENOENT},
         {"file as dir", [] { return open_err("A:\\DCIM\\100TEST\\NOTE.TXT\\X", "r"); }, PF_ERR_EINVAL},
         {"open a dir", [] { return open_err("A:\\DCIM", "r"); }, PF_ERR_EISDIR},
         {"wildcard open", [] { return open_err("A:\\DCIM\\*.JPG", "r"); }, PF_ERR_EINVAL},
@@ -181,7 +190,7 @@ TEST_F(KitOnFat, SearchAttributesFollowDosRules) {
               ". .. DSC00001.JPG DSC00002.JPG NOTE.TXT HIDDEN.DAT SUBDIR ");
     EXPECT_EQ(names("A:\\*.*", ATTR_VOLUME), "CAMTEST ");
     EXPECT_EQ(names("A:\\DCIM\\100TEST\\*.MP4", PF_ATTR_NORMAL), "err2");
-    EXPECT_EQ(names("A:\\NODIR\\*.*", PF_ATTR_NORMAL), "err22");
+    EXPECT_EQ(names("A:\\NODIR\\*.*", PF_ATTR_NORMAL), "err2");
 }
 
 TEST_F(KitOnFat, ActionsOnFoundEntriesUseTheSearchState) {
@@ -276,10 +285,25 @@ TEST_F(KitOnFat, FixedRootFillsUpWithNoSpace) {
         snprintf(name, sizeof name, "A:\\R%05u", i);
         ASSERT_EQ(pf_mkdir(name), 0) << i;
     }
+    PF_DEV_INF before, after;
+    ASSERT_EQ(pf_getdev('A', &before), 0);
     EXPECT_EQ(call_err(pf_mkdir("A:\\ONEMORE")), PF_ERR_ENOSPC);
     PF_FILE* f = pf_create("A:\\ONEMORE.TXT", 0);
     EXPECT_EQ(f, nullptr);
     EXPECT_EQ(errnum(), PF_ERR_ENOSPC);
+    // A move or a division into the full root fails before it touches the source.
+    EXPECT_EQ(call_err(pf_move("A:\\DCIM\\100TEST\\DSC00001.JPG", "A:\\MOVED.JPG")), PF_ERR_ENOSPC);
+    PF_FDIVIDE d = {"A:\\DCIM\\100TEST\\DSC00001.JPG", 2, "A:\\DCIM\\100TEST\\DSC00001.JPG",
+                    "A:\\PART2.JPG", 1024};
+    EXPECT_EQ(call_err(pf_fdivide(&d)), PF_ERR_ENOSPC);
+    EXPECT_TRUE(kit_read("A:\\DCIM\\100TEST\\DSC00001.JPG") == pattern_bytes(3000, 1));
+    ASSERT_EQ(pf_getdev('A', &after), 0);
+    EXPECT_EQ(after.ecl, before.ecl);   // no cluster lost to the failed mkdir
+    ASSERT_EQ(kit_.unmount(), 0);
+    std::string out;
+    if (tool_available("fsck.fat")) {
+        EXPECT_EQ(fsck(img_, false, &out), 0) << out;
+    }
 }
 
 TEST_F(KitOnFat, FullVolumeWritesShortWithNoSpace) {
@@ -419,7 +443,11 @@ INSTANTIATE_TEST_SUITE_P(
                       GridCase{"block not whole clusters", 12, 0, PF_VOLCFG_GRID_WRONG | PF_VOLCFG_SIZE_WRONG, 1},
                       GridCase{"too many clusters per block", 8 * 256, 0, 0, 1},
                       GridCase{"no block size", 0, 0, 0, 1}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& info) {
+        std::string name;
+        for (const char* c = info.param.what; *c != '\0'; ++c) name += std::isalnum(uint8_t(*c)) ? *c : '_';
+        return name;
+    });
 
 uint32_t g_unit_calls;
 int32_t unit_search(PF_VOLUME* vol, uint32_t first, uint32_t last, uint32_t wanted, int32_t mode,

@@ -100,8 +100,12 @@ TEST(Corrupt, DamagedExfatStructuresGiveErrorNumbers) {
     };
     for (const Damage& d : cases) {
         SCOPED_TRACE(d.what);
+        // Both boot regions (the main one at sector 0, its backup at sector 12) are damaged.
         std::vector<uint8_t> ram = good;
         d.apply(ram);
+        std::vector<uint8_t> backup(ram.begin() + 12 * 512, ram.begin() + 24 * 512);
+        d.apply(backup);
+        std::copy(backup.begin(), backup.end(), ram.begin() + 12 * 512);
         Kit kit;
         EXPECT_FALSE(kit.mount_ram(ram.data(), ram.size(), ram.size()));
         EXPECT_EQ(errnum(), PF_ERR_EIO);

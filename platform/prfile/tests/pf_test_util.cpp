@@ -113,14 +113,15 @@ std::string wrap_mbr(const std::string& fs_image, uint32_t start, uint8_t type) 
     return out;
 }
 
-std::string mtools(const std::string& image, uint64_t offset) {
+std::string mtools(const std::string& image, uint64_t offset, bool utf8_names) {
     std::string rc = image + ".mtoolsrc";
     std::ofstream f(rc);
     f << "mtools_skip_check=1\n";
+    if (utf8_names) f << "default_codepage=850\n";
     f << "drive x: file=\"" << image << "\"";
     if (offset) f << " offset=" << offset;
     f << "\n";
-    return "MTOOLSRC='" + rc + "' ";
+    return std::string(utf8_names ? "LC_ALL=C.UTF-8 " : "") + "MTOOLSRC='" + rc + "' ";
 }
 
 int fsck(const std::string& image, bool exfat, std::string* out) {
@@ -147,8 +148,13 @@ void write_host_file(const std::string& path, const std::vector<uint8_t>& data) 
 }
 
 std::vector<uint8_t> read_host_file(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::ifstream f(path, std::ios::binary | std::ios::ate);
+    if (!f) return {};
+    std::vector<uint8_t> data(size_t(f.tellg()));
+    f.seekg(0);
+    f.read(reinterpret_cast<char*>(data.data()), std::streamsize(data.size()));
+    data.resize(size_t(f.gcount()));
+    return data;
 }
 
 Kit::Kit() : host_(new PF_HOST) {}

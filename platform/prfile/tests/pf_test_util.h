@@ -36,7 +36,9 @@ std::string make_exfat(const std::string& name, uint64_t mib, const std::string&
 // Moves a file system image behind an MBR whose partition starts at `start` (type `type`).
 std::string wrap_mbr(const std::string& fs_image, uint32_t start, uint8_t type);
 // mtools configuration that names the image as drive X: (with an offset for partitions).
-std::string mtools(const std::string& image, uint64_t offset = 0);
+// `utf8_names`: host names are UTF-8 and short names are stored in code page 850, as a
+// European computer writes them.
+std::string mtools(const std::string& image, uint64_t offset = 0, bool utf8_names = false);
 // fsck.fat -n / fsck.exfat -n: exit status, output in *out.
 int fsck(const std::string& image, bool exfat, std::string* out = nullptr);
 std::vector<uint8_t> pattern_bytes(size_t n, uint32_t seed);

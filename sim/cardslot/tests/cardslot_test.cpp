@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/hw/hw.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
 #include "sim/cardslot/cardslot.h"
@@ -136,6 +137,47 @@ TEST(CardSlot, CrashAfterStoresNothingMoreAndShortReadsStopAtTheFault) {
     EXPECT_EQ(posix::read(fd, back, 512), -1);
     EXPECT_FALSE(sim::cardslot_present(CardKind::Vx));
     posix::close(fd);
+}
+
+TEST(CardSlot, DetectLinesShowTheCardAndMountsAndFormatsBehaveAsSet) {
+    testkit::fresh_machine("cardslot-lines");
+    make_image("vx.img", 1 << 20);
+    make_image("sd.img", 1 << 20);
+    auto lines = [] { return hw::phys_rd32(sim::kDetectWordPhys) & 0x08700000u; };
+    EXPECT_EQ(lines(), 0x08700000u) << "no card";
+    ASSERT_EQ(sim::cardslot_insert(CardKind::Sd, "sd.img"), "");
+    EXPECT_EQ(lines(), 0x08200000u) << "SD: bit 27 high, lines 0,1,0";
+    ASSERT_EQ(sim::cardslot_insert(CardKind::Vx, "vx.img"), "");
+    EXPECT_EQ(lines(), 0x00500000u) << "VX: bit 27 low, lines 1,0,1";
+    sim::cardslot_detect_glitch(CardKind::Vx, 1);
+    EXPECT_EQ(lines(), 0x00500000u) << "a bounce ends";
+    sim::cardslot_remove(CardKind::Vx);
+    sim::cardslot_remove(CardKind::Sd);
+    EXPECT_EQ(lines(), 0x08700000u);
+
+    // Mount failures, the format's mode and time, sparse zeros.
+    ASSERT_EQ(sim::cardslot_insert(CardKind::Vx, "vx.img"), "");
+    sim::cardslot_mount_fails(CardKind::Vx, -7, 1);
+    uint8_t rec[72] = {};
+    ASSERT_EQ(char_request("/dev/vx-char", sim::kVxMount, rec), 0);
+    int32_t status;
+    std::memcpy(&status, rec, 4);
+    EXPECT_EQ(status, -7);
+    EXPECT_FALSE(sim::cardslot_driver_mounted(CardKind::Vx));
+    ASSERT_EQ(char_request("/dev/vx-char", sim::kVxMount, rec), 0);
+    int fd = posix::open("/dev/vx", O_RDWR);
+    ASSERT_GE(fd, 0);
+    sim::cardslot_format_timing(CardKind::Vx, 300, 0, 0);
+    int32_t format[2] = {0, 1};
+    int64_t t0 = sys::monotonic_ns();
+    EXPECT_EQ(posix::ioctl(fd, sim::kVxFormat, format), 0);
+    EXPECT_GE(sys::monotonic_ns() - t0, 300 * 1000000ll);
+    EXPECT_EQ(format[0], 0);
+    EXPECT_EQ(sim::cardslot_counters(CardKind::Vx).last_format_mode, 1);
+    posix::close(fd);
+    hw::phys_wr32(sim::kPinControlPhys + 0x2E8, 0x1F0000);
+    ASSERT_EQ(sim::cardslot_pin_writes().size(), 1u);
+    EXPECT_EQ(sim::cardslot_pin_writes()[0].phys, 0x7A4102E8u);
 }
 
 }  // namespace

@@ -241,6 +241,29 @@ TEST_F(CompanionMachine, ScenarioVerbsDriveTheMap) {
     EXPECT_NE(r.message.find("unknown key shutter"), std::string::npos) << r.message;
 }
 
+// The companion's verbs are checked with the rest of the script: a bad one far down
+// leaves the map and the answers untouched.
+TEST_F(CompanionMachine, ACompanionVerbIsCheckedBeforeTheFirstLineRuns) {
+    std::vector<uint8_t> before = companion_->key_scan_map();
+    struct Case {
+        const char* bad_line;
+        const char* said;
+    } cases[] = {
+        {"dial mode 99", "dial: the mode dial of body variant 1 has no position 99"},
+        {"release shutter", "release: unknown key shutter"},
+        {"answer 63 none", "command 63 is no request the companion answers"},
+        {"avsend 200 1", "command 200 has no route from the companion"},
+        {"avwait maps 1 1", "avwait takes taken or rl, a count and seconds"},
+    };
+    for (const Case& c : cases) {
+        std::string text = std::string("press menu\ndial mode 5\n") + c.bad_line + "\n";
+        sim::ScenarioResult r = sim::scenario_run_text(text);
+        EXPECT_EQ(r.status, sim::kScenarioBadLine) << c.bad_line;
+        EXPECT_EQ(r.message, std::string("scenario: line 3: ") + c.said);
+        EXPECT_EQ(companion_->key_scan_map(), before) << c.bad_line;
+    }
+}
+
 TEST_F(CompanionMachine, ReleaseLockChangesAreTaken) {
     uint8_t* rl = area(CNF_CMN_SYS_RL);
     auto* words = reinterpret_cast<uint32_t*>(rl);

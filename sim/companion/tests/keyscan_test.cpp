@@ -2,6 +2,7 @@
 // variant, read back the way the camera's decoders read the map.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -35,7 +36,15 @@ const KeyCase kKeyCases[] = {
 };
 
 class Keys : public ::testing::TestWithParam<KeyCase> {};
-INSTANTIATE_TEST_SUITE_P(ByVariant, Keys, ::testing::ValuesIn(kKeyCases));
+// Named "<key>_variant<n>", with the characters a test name cannot hold dropped.
+std::string key_case_name(const ::testing::TestParamInfo<KeyCase>& info) {
+    std::string name;
+    for (const char* c = info.param.key; *c != '\0'; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c)) || *c == '_') name += *c;
+    }
+    return name + "_variant" + std::to_string(info.param.variant);
+}
+INSTANTIATE_TEST_SUITE_P(ByVariant, Keys, ::testing::ValuesIn(kKeyCases), key_case_name);
 
 TEST_P(Keys, PressAndReleaseMoveOnlyTheKeysBit) {
     const KeyCase& c = GetParam();

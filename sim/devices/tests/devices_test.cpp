@@ -66,6 +66,10 @@ TEST_F(Devices, GpioRegistersKeepTheOutputLatch) {
     EXPECT_EQ(sim::gpio_outputs(), 0x10u);
     sim::gpio_set_inputs(0x80);
     EXPECT_EQ(hw::phys_rd32(SYS_GPIO_PHYS + SYS_GPIO_IN), 0x80u);
+    sim::gpio_set_input_word(0x300, 0x0F, 0xFFFFFFFF);
+    sim::gpio_set_input_word(0x300, 0x01, 0);
+    EXPECT_EQ(hw::phys_rd32(SYS_GPIO_PHYS + 0x300), 0x0Eu);
+    EXPECT_EQ(hw::phys_rd32(SYS_GPIO_PHYS + SYS_GPIO_IN), 0x80u);
 }
 
 TEST_F(Devices, SystemErrorDeviceQueuesCodesUntilAcknowledged) {
@@ -132,7 +136,7 @@ TEST_F(Devices, KeyInputDeviceGivesWholeRecords) {
 TEST_F(Devices, GpioNodeKeepsItsPinState) {
     int gpio = posix::open("/dev/gpio", O_RDWR);
     ASSERT_GE(gpio, 0);
-    sim::GpioPinValueRecord pin{{0, 3, 22}, 0};
+    sim::GpioPinValueRecord pin{{0, 3, 22, 0}, 0};
     EXPECT_EQ(posix::ioctl(gpio, sim::kGpioReqRead, &pin), -1);  // not open
     EXPECT_EQ(posix::ioctl(gpio, sim::kGpioReqOpen, &pin.pin), 0);
     EXPECT_EQ(posix::ioctl(gpio, sim::kGpioReqOpen, &pin.pin), -1);
@@ -148,11 +152,27 @@ TEST_F(Devices, GpioNodeKeepsItsPinState) {
     EXPECT_FALSE(s.open);
     EXPECT_EQ(s.mode, sim::kGpioModeLow);
     EXPECT_EQ(s.level, 0);
-    sim::GpioPinRecord bad{0, 8, 0};
+    sim::GpioPinRecord bad{0, 8, 0, 0};
     EXPECT_EQ(posix::ioctl(gpio, sim::kGpioReqOpen, &bad), -1);
     EXPECT_EQ(errno, EINVAL);
-    bad = {0, 0, 32};
+    bad = {0, 0, 32, 0};
     EXPECT_EQ(posix::ioctl(gpio, sim::kGpioReqOpen, &bad), -1);
+
+    // A mask names several pins of a port; each set-mode request is kept in order.
+    sim::GpioPinValueRecord bus{{1, 4, 0, 0x4F80}, 2};
+    EXPECT_EQ(posix::ioctl(gpio, sim::kGpioReqOpen, &bus.pin), 0);
+    EXPECT_EQ(posix::ioctl(gpio, sim::kGpioReqSetMode, &bus), 0);
+    EXPECT_EQ(posix::ioctl(gpio, sim::kGpioReqClose, &bus.pin), 0);
+    EXPECT_EQ(sim::gpio_pin(4, 7).mode, 2);
+    EXPECT_EQ(sim::gpio_pin(4, 14).mode, 2);
+    EXPECT_EQ(sim::gpio_pin(4, 6).mode, 0);
+    std::vector<sim::GpioModeWrite> h = sim::gpio_mode_history();
+    ASSERT_EQ(h.size(), 2u);
+    EXPECT_EQ(h[0].port, 3);
+    EXPECT_EQ(h[0].pin, 22);
+    EXPECT_EQ(h[0].mode, sim::kGpioModeLow);
+    EXPECT_EQ(h[1].mask, 0x4F80u);
+    EXPECT_EQ(h[1].mode, 2);
     posix::close(gpio);
 }
 

@@ -82,4 +82,38 @@ TEST_F(Scenario, RegisteredVerbsGetTheirWords) {
     EXPECT_EQ(r.message, "scenario: line 1: press takes KEY");
 }
 
+// Every line is checked before the first one runs: a bad line, or words a verb's check
+// refuses, end the run with nothing done; lines after `end` are not looked at.
+TEST_F(Scenario, TheWholeScriptIsCheckedBeforeItsFirstLine) {
+    int runs = 0;
+    sim::scenario_register_verb(
+        "count", [&](const std::vector<std::string>&) {
+            ++runs;
+            return std::string();
+        },
+        [](const std::vector<std::string>& args) {
+            return args.size() <= 1 ? std::string() : std::string("count takes at most one word");
+        });
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"count\nwait 1\nfly away\n", "scenario: line 3: unknown verb \"fly\""},
+        {"count\ncount a b\n", "scenario: line 2: count takes at most one word"},
+        {"count\nwait 1\nwait mark \"x\n", "scenario: line 3: unterminated quote"},
+        {"count\n\n\nwait soon\n", "scenario: line 4: wait takes SECONDS, or mark|out \"TEXT\" SECONDS"},
+    };
+    int64_t t0 = sys::monotonic_ns();
+    for (const Case& c : cases) {
+        sim::ScenarioResult r = sim::scenario_run_text(c.text);
+        EXPECT_EQ(r.status, sim::kScenarioBadLine) << c.text;
+        EXPECT_EQ(r.message, c.message);
+    }
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(sys::monotonic_ns(), t0) << "no wait ran either";
+    EXPECT_FALSE(sim::scenario_check_text("count\nend\nfly away\n").ended);
+    EXPECT_EQ(sim::scenario_run_text("count\nend\nfly away\n").status, 0);
+    EXPECT_EQ(runs, 1);
+}
+
 }  // namespace

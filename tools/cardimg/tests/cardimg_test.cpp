@@ -1,13 +1,20 @@
-// cardimg round trips files through an image and fails with a message and a non-zero
-// status on every error.
+// cardimg round trips files through an image, fails with a message and a non-zero status
+// on every error, stamps new entries with the local date and shows names that reach the
+// files they list.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <array>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
+#include <filesystem>
+#include <memory>
 #include <string>
+
+#include "cmake/test_main.h"
+#include "platform/prfile/pf_drivers.h"
 
 namespace {
 
@@ -23,12 +30,24 @@ int run(const std::string& cmd, std::string* out = nullptr) {
     return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
 
+// A folder of the test's own below $TMPDIR, removed however the test ends.
+struct Scratch {
+    std::string dir;
+    explicit Scratch(const char* name) {
+        const char* tmp = getenv("TMPDIR");
+        dir = std::string(tmp ? tmp : "/tmp") + "/cardimg-test-" + name + "-" + std::to_string(getpid());
+        run("rm -rf '" + dir + "' && mkdir -p '" + dir + "'");
+    }
+    ~Scratch() { run("rm -rf '" + dir + "'"); }
+};
+
 TEST(Cardimg, PutGetListRemoveAndErrors) {
     if (run("command -v mkfs.fat || test -x /usr/sbin/mkfs.fat || test -x /sbin/mkfs.fat") != 0)
         GTEST_SKIP() << "mkfs.fat is not installed (scripts/setup.sh)";
-    std::string dir = "/tmp/cardimg-test-" + std::to_string(getpid());
-    std::string img = dir + "/card.img", c = std::string(CARDIMG_PATH) + " ";
-    ASSERT_EQ(run("mkdir -p " + dir + " && truncate -s 40M " + img + " && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 -s 1 " + img), 0);
+    Scratch scratch("basic");
+    const std::string& dir = scratch.dir;
+    std::string img = dir + "/card.img", c = camera_test_built(CARDIMG_PATH) + " ";
+    ASSERT_EQ(run("truncate -s 40M " + img + " && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 -s 1 " + img), 0);
     {
         std::ofstream f(dir + "/in.bin", std::ios::binary);
         for (int i = 0; i < 100000; ++i) f.put(char(i * 7));
@@ -41,6 +60,10 @@ TEST(Cardimg, PutGetListRemoveAndErrors) {
     EXPECT_NE(out.find("100000  A.JPG"), std::string::npos) << out;
     EXPECT_EQ(run(c + "get " + img + " '\\DCIM\\100TEST\\A.JPG' " + dir + "/out.bin", &out), 0) << out;
     EXPECT_EQ(run("cmp " + dir + "/in.bin " + dir + "/out.bin"), 0);
+    // From a pipe, which cannot be mapped.
+    EXPECT_EQ(run("cat " + dir + "/in.bin | " + c + "put " + img + " /dev/stdin '\\PIPED.BIN'", &out), 0) << out;
+    EXPECT_EQ(run(c + "get " + img + " '\\PIPED.BIN' " + dir + "/piped.bin && cmp " + dir + "/in.bin " + dir +
+                  "/piped.bin", &out), 0) << out;
     struct {
         std::string args;
         const char* message;
@@ -62,7 +85,76 @@ TEST(Cardimg, PutGetListRemoveAndErrors) {
     if (run("test -x /usr/sbin/fsck.fat || test -x /sbin/fsck.fat") == 0) {
         EXPECT_EQ(run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n " + img, &out), 0) << out;
     }
-    run("rm -rf " + dir);
+}
+
+uint16_t fat_date(time_t t) {
+    struct tm tm;
+    localtime_r(&t, &tm);
+    return uint16_t((tm.tm_year + 1900 - 1980) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
+}
+
+TEST(Cardimg, StampsNewFilesWithTheLocalDate) {
+    if (run("command -v mkfs.fat || test -x /usr/sbin/mkfs.fat || test -x /sbin/mkfs.fat") != 0)
+        GTEST_SKIP() << "mkfs.fat is not installed (scripts/setup.sh)";
+    Scratch scratch("stamps");
+    const std::string& dir = scratch.dir;
+    std::string img = dir + "/card.img", c = camera_test_built(CARDIMG_PATH) + " ", out;
+    ASSERT_EQ(run("truncate -s 8M " + img + " && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 16 -s 1 " + img + " && echo x > " + dir + "/x"), 0);
+    uint16_t before = fat_date(time(nullptr));
+    EXPECT_EQ(run(c + "mkdir " + img + " '\\D'", &out), 0) << out;
+    EXPECT_EQ(run(c + "put " + img + " " + dir + "/x '\\D\\X.TXT'", &out), 0) << out;
+    uint16_t after = fat_date(time(nullptr));
+    {
+        PF_MEDIA media;
+        ASSERT_TRUE(pf_media_open_file(&media, img.c_str(), true));
+        std::unique_ptr<PF_HOST> host(new PF_HOST);
+        ASSERT_EQ(pf_host_start(host.get(), nullptr, 0), 0);
+        ASSERT_EQ(pf_host_attach(host.get(), 0, &media), 0);
+        ASSERT_EQ(pf_host_mount(host.get(), 0), 0);
+        for (const char* path : {"A:\\D", "A:\\D\\X.TXT"}) {
+            PF_STAT st;
+            ASSERT_EQ(pf_fstat(path, &st), 0) << path;
+            EXPECT_TRUE(st.stamps.create_date == before || st.stamps.create_date == after) << path;
+            EXPECT_TRUE(st.stamps.modify_date == before || st.stamps.modify_date == after) << path;
+        }
+        pf_host_unmount(host.get(), 0);
+        pf_media_close(&media);
+    }
+}
+
+// Names outside the code set, as mtools writes them in code page 850: the '#' that the
+// listing shows for them names other files only.
+TEST(Cardimg, StandInsNameNoOtherFile) {
+    if (run("command -v mformat && command -v mcopy") != 0)
+        GTEST_SKIP() << "mtools is not installed (scripts/setup.sh)";
+    Scratch scratch("names");
+    const std::string& dir = scratch.dir;
+    std::string img = dir + "/card.img", c = camera_test_built(CARDIMG_PATH) + " ", out;
+    ASSERT_EQ(run("truncate -s 8M " + img), 0);
+    {
+        std::ofstream rc(dir + "/mtoolsrc");
+        rc << "mtools_skip_check=1\ndefault_codepage=850\ndrive x: file=\"" << img << "\"\n";
+    }
+    std::string m = "LC_ALL=C.UTF-8 MTOOLSRC=" + dir + "/mtoolsrc ";
+    ASSERT_EQ(run(m + "mformat x: && echo old > " + dir + "/old && echo new > " + dir + "/new", &out), 0) << out;
+    for (const char* name : {"caf\xC3\xA9.txt", "\xC3\xBC.txt", "\xD0\x9F\xD1\x80\xD0\xB8.txt"})
+        ASSERT_EQ(run(m + "mcopy " + dir + "/old 'x:/" + name + "'", &out), 0) << out;
+    EXPECT_EQ(run(c + "ls " + img, &out), 0) << out;
+    EXPECT_NE(out.find(" caf#.txt\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" #.txt\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" ___.TXT\n"), std::string::npos) << out;   // the alias that names it
+    EXPECT_EQ(run(c + "put " + img + " " + dir + "/new '\\CAF#.TXT'", &out), 0) << out;
+    EXPECT_EQ(run(c + "rm " + img + " '\\#.TXT'", &out), 1) << out;
+    EXPECT_NE(out.find("no such file"), std::string::npos) << out;
+    EXPECT_EQ(run(c + "put " + img + " " + dir + "/new '\\M\xC3\xBCller.txt'", &out), 1) << out;
+    EXPECT_NE(out.find("invalid path or name"), std::string::npos) << out;
+    EXPECT_EQ(run(c + "get " + img + " '\\___.TXT' " + dir + "/got && cmp " + dir + "/old " + dir + "/got", &out), 0) << out;
+    for (const char* name : {"caf\xC3\xA9.txt", "\xC3\xBC.txt"}) {
+        ASSERT_EQ(run(m + "mtype 'x:/" + name + "'", &out), 0) << out;
+        EXPECT_EQ(out, "old\n") << name;
+    }
+    ASSERT_EQ(run(m + "mtype x:/CAF#.TXT", &out), 0) << out;
+    EXPECT_EQ(out, "new\n");
 }
 
 }  // namespace

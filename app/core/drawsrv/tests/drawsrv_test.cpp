@@ -3,10 +3,10 @@
 #include <sys/stat.h>
 
 #include <array>
-#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "app/core/cmn.h"
 #include "app/core/drawsrv/drawsrv.h"
@@ -21,7 +21,10 @@ std::string g_args;
 int32_t capture(int32_t argc, const char* const* argv) {
     g_argc = argc;
     g_args.clear();
-    for (int32_t i = 0; i < argc; ++i) g_args += std::string(i ? "|" : "") + argv[i];
+    for (int32_t i = 0; i < argc; ++i) {
+        if (i > 0) g_args += '|';
+        g_args += argv[i];
+    }
     return 0;
 }
 
@@ -46,7 +49,11 @@ TEST_F(TestFifo, RegistrationResults) {
     EXPECT_EQ(DRAWSRV_RegistCommand(nullptr, capture, nullptr), DRAWSRV_REGIST_NULL_NAME);
     EXPECT_EQ(DRAWSRV_RegistCommand(std::string(32, 'n').c_str(), capture, nullptr), DRAWSRV_REGIST_LONG_NAME);
     for (int i = 1; i < DRAWSRV_CMD_SLOTS; ++i) {
-        ASSERT_EQ(DRAWSRV_RegistCommand(("c" + std::to_string(i)).c_str(), capture, nullptr), DRAWSRV_REGIST_OK);
+        // Formatted, not "c" + std::to_string(i): GCC 12 at -O3 warns falsely (restrict)
+        // about the string insert that the sum becomes.
+        char name[8];
+        std::snprintf(name, sizeof name, "c%d", i);
+        ASSERT_EQ(DRAWSRV_RegistCommand(name, capture, nullptr), DRAWSRV_REGIST_OK);
     }
     EXPECT_EQ(DRAWSRV_RegistCommand("onemore", capture, nullptr), DRAWSRV_REGIST_FULL);
 }
@@ -87,6 +94,21 @@ TEST_F(TestFifo, AtMostSixteenArgumentsPass) {
     EXPECT_EQ(g_argc, 0);
 }
 
+// The event manager's routing dump is linked in its place for this program (see the
+// CMakeLists): it notes the flag it was asked for.
+std::vector<int32_t> g_route_dumps;
+extern "C" void __wrap__Z23EVNT_MGR_DumpRouteTablei(int32_t flag) { g_route_dumps.push_back(flag); }
+
+TEST_F(TestFifo, DebugInfoDumpsTheRoutingTablesWithItsFlag) {
+    g_route_dumps.clear();
+    ASSERT_EQ(DRAWSRV_RegistCommand("cmnsrv", DRAWSRV_CmnSrvMenu, nullptr), DRAWSRV_REGIST_OK);
+    for (const char* args : {"dbginfo,1", "dbginfo,0", "dbginfo"}) {
+        auto r = record("cmnsrv", args);
+        ASSERT_EQ(DRAWSRV_RunRecord(r.data(), r.size(), nullptr), DRAWSRV_OK) << args;
+    }
+    EXPECT_EQ(g_route_dumps, (std::vector<int32_t>{1, 0})) << "without a flag only the usage";
+}
+
 TEST_F(TestFifo, CommonMenuDumpsTheThreadTable) {
     const char* argv[] = {"thread"};
     ::testing::internal::CaptureStdout();
@@ -105,29 +127,52 @@ TEST_F(TestFifo, CommonMenuDumpsTheThreadTable) {
     EXPECT_NE(out.find("thread\t:\tGet TaskName"), std::string::npos);
 }
 
-TEST(TestFifoTask, ACommandWrittenToTheFifoRuns) {
-    testkit::fresh_machine("drawsrv-task");
+// On virtual time: a record written to the FIFO holds the machine's time until the task
+// has read it, and the task runs it before it waits again, so a short wait after the
+// write sees the command done.
+// The test FIFO's task on a fresh machine; the FIFO's host path.
+std::string start_fifo_task(const std::string& name) {
+    testkit::fresh_machine(name);
     sys::ThreadHandle h;
-    ::testing::internal::CaptureStdout();
-    ASSERT_EQ(sys::thread_create(&h, {}, [](void*) -> void* {
+    EXPECT_EQ(sys::thread_create(&h, {}, [](void*) -> void* {
         drawsrv();
         return nullptr;
     }, nullptr), 0);
-    std::string fifo = sys::host_path("/tmp/test_fifo");
-    std::string error = "not started";
-    for (int i = 0; i < 300 && !error.empty(); ++i) {
-        error = sim::testcmd_send(fifo, "drawsrv", "list,1");
-        if (!error.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_EQ(error, "");
-    for (int i = 0; i < 300 && gDrawsrvPidLid == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::string out = ::testing::internal::GetCapturedStdout();
+    return sys::host_path("/tmp/test_fifo");
+}
+
+TEST(TestFifoTask, ACommandWrittenToTheFifoRuns) {
+    sys::AttachThread attach;
+    ::testing::internal::CaptureStdout();
+    std::string fifo = start_fifo_task("drawsrv-task");
+    ASSERT_EQ(sim::testcmd_send(fifo, "drawsrv", "list,1"), "");
+    sys::sleep_ns(1000000);
     EXPECT_EQ(gDrawsrvPidLid, 1);
-    EXPECT_NE(out.find("show path & label lists\n"), std::string::npos);
+    ASSERT_EQ(sim::testcmd_send(fifo, "drawsrv", "list,0"), "");
+    sys::sleep_ns(1000000);
+    EXPECT_EQ(gDrawsrvPidLid, 0);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("show path & label lists\nnot show path & label lists\n"), std::string::npos) << out;
     struct stat st {};
     ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0600u);  // only its owner may feed debug commands
+}
+
+TEST(TestFifoTask, TheDfmRowRunsTheDcfFileManagersMenu) {
+    sys::AttachThread attach;
+    ::testing::internal::CaptureStdout();
+    std::string fifo = start_fifo_task("drawsrv-dfm");
+    ASSERT_EQ(sim::testcmd_send(fifo, "dfm", "ff,1,0x64,5"), "");
+    sys::sleep_ns(1000000);
+    ASSERT_EQ(sim::testcmd_send(fifo, "dfm", "27"), "");
+    sys::sleep_ns(1000000);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find(">>> new params\ndebug_dfm_drive   : 0x01 ( 1 )\ndebug_dfm_dir_no  : 0x0064 ( 100 )\n"
+                       "debug_dfm_obj_no  : 0x0005 ( 5 )\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("InputMedia:1\nInputdirNo:100\n0\n"), std::string::npos) << out;  // no such folder: no name
 }
 
 }  // namespace

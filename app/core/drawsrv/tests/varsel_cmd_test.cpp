@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
+#include "app/core/cmn.h"
 #include "app/core/drawsrv/varsel_cmd.h"
 #include "app/stg/stg.h"
 #include "platform/bkup/bkup.h"
@@ -8,6 +12,12 @@
 #include "sim/testkit/testkit.h"
 
 namespace {
+
+uint32_t varsel_ram_physical() {
+    CmnCnfData area{};
+    CMN_GetConfData(CNF_HOST_VARSEL_RAM, &area);
+    return area.physical;
+}
 
 class VarselBridge : public ::testing::Test {
 protected:
@@ -32,11 +42,13 @@ TEST_F(VarselBridge, EveryRequestIsAnsweredWithZero) {
         uint16_t addr;
         uint32_t category;
         size_t blocks;  // all-settings blocks written
+        uint32_t offset;
     } cases[] = {
-        {0x26, 0x80c0, 8, 3},  // the all-settings log
-        {0x26, 0x80c5, 1, 3},  // categories 0-2 address the host item area
-        {0x26, 0x80c0, 5, 0},  // unknown category: nothing runs
-        {0x27, 0x80c0, 8, 0},  // a page nobody serves
+        {0x26, 0x80c0, 8, 3, 0x10},  // the all-settings log
+        {0x26, 0x80c5, 1, 0, 0x10},  // categories 0-2: 0x7010 lies in no configuration area
+        {0x26, 0x80c5, 0, 3, varsel_ram_physical() - 0x7000},  // but an address in an area serves
+        {0x26, 0x80c0, 5, 0, 0x10},  // unknown category: nothing runs
+        {0x27, 0x80c0, 8, 0, 0x10},  // a page nobody serves
     };
     size_t total = 0;
     for (const Case& c : cases) {
@@ -45,7 +57,7 @@ TEST_F(VarselBridge, EveryRequestIsAnsweredWithZero) {
         req.uc_page = c.page;
         req.us_addr = c.addr;
         req.ul_categoryId = c.category;
-        req.ul_offset = 0x10;
+        req.ul_offset = c.offset;
         req.ul_size = 4;
         uint8_t reply = 0xff;
         ASSERT_EQ(varsel_host_request(&req, sizeof req, &reply, 10000), 0);
@@ -66,6 +78,40 @@ TEST_F(VarselBridge, AnOffsetOutsideTheVarselAreaRunsNothing) {
     ASSERT_EQ(varsel_host_request(&req, sizeof req, &reply, 10000), 0);
     EXPECT_EQ(reply, 0);
     EXPECT_TRUE(testkit::blog("/dev/blog_allstg").empty());
+}
+
+// Every row has its owner's callback, and each gets the memory the host names inside the
+// Varsel RAM area, never an address of its own making.
+TEST(VarselTable, EveryRowRunsItsOwnerWithMemoryInsideTheArea) {
+    testkit::fresh_machine("varsel-rows");
+    CMN_Setconf_Param();
+    CmnCnfData area{};
+    CMN_GetConfData(CNF_HOST_VARSEL_RAM, &area);
+    ASSERT_NE(area.logical, nullptr);
+    const CmnVarselRow* rows = CMN_VarselTable();
+    for (uint32_t i = 0; i < CMN_VARSEL_ROWS; ++i) {
+        const CmnVarselRow& row = rows[i];
+        SCOPED_TRACE(testing::Message() << std::hex << int(row.page) << " " << row.first);
+        EXPECT_NE(row.callback, nullptr);
+        for (uint16_t addr : {row.first, row.last}) {
+            testing::internal::CaptureStdout();
+            CMN_VarselCommand(row.sect, row.page, addr, 8, 0x20, 4, 0);
+            std::string out = testing::internal::GetCapturedStdout();
+            char expected[64];
+            std::snprintf(expected, sizeof expected, "ram_addr = %p\n", static_cast<void*>(area.logical + 0x20));
+            EXPECT_NE(out.find(expected), std::string::npos) << out;
+        }
+    }
+    // Memory that leaves every area, or a category without memory, runs nothing.
+    struct Refused {
+        uint32_t category, offset, size;
+    } refused[] = {{8, area.size - 2, 4}, {8, 0xFFFFFFF0u, 4}, {1, 0x10, 4}, {0, 0xFFFFFFFFu, 1}, {5, 0x20, 4}};
+    for (const Refused& r : refused) {
+        testing::internal::CaptureStdout();
+        CMN_VarselCommand(0, 0x26, 0x8010, r.category, r.offset, r.size, 0);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.find("ram_addr"), std::string::npos) << r.category << " " << std::hex << r.offset << out;
+    }
 }
 
 TEST(BinaryLogs, AllSettingsFillThreeBlocks) {

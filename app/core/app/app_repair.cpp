@@ -1,0 +1,428 @@
+// The media repair screen (states 1401-1459): the choice of the repair, its checks, the
+// progress and the exit towards the next screen. Requests go to the media play/record server
+// as commands of class 0x78 with one 4-byte value.
+#include <cstring>
+
+#include "app/core/app/app.h"
+#include "app/core/app/app_evth.h"
+#include "app/core/app/app_status.h"
+#include "app/core/app/app_view.h"
+#include "app/evnt/evnt_mgr.h"
+#include "app/sys/sys_info.h"
+#include "app/ui/dlg.h"
+#include "mprsrv/src/cmn/mprsrv.h"
+
+namespace {
+
+constexpr uint32_t kRepairRequest = 0x7804000;
+constexpr uint32_t kRlFactorMovie = 0x8000000;
+constexpr uint32_t kAppStatusLongOp = 0x0020;
+constexpr uint8_t kKeepExit = 12;
+
+struct Repair {
+    uint8_t exit_kind;
+    uint8_t busy;
+    uint8_t cancelled;
+    uint8_t cancel_byte;
+    uint8_t kind;  // the medium kind of the repair: 4 or 5
+    uint16_t progress_dialog;
+    uint32_t media_state;
+    uint32_t list_index;  // 1-3, the media-state value of the last state read
+    uint8_t phase;
+};
+Repair s_repair;
+
+template <size_t N>
+constexpr EvthHandlerTable table(const EvthHandlerRow (&rows)[N], const EvthHandlerTable* parent = nullptr) {
+    return {rows, N, parent};
+}
+
+int32_t post(const EvthContext* ctx, uint32_t event) { return evth_PostQvtEvent(ctx->engine, event); }
+int32_t nothing(const EvthContext*) { return 0; }
+int32_t dialog(uint16_t id, uint32_t value) { return dlg_DrawRequest(id, value); }
+
+int32_t request(uint32_t n, uint32_t value) {
+    return MPRSRV_SendRequest(kRepairRequest + n, &value, sizeof value);
+}
+
+void cancel() {
+    if (s_repair.busy != 0) return;
+    s_repair.busy = 1;
+    request(1, 26);
+}
+
+bool power_ok() {
+    for (int32_t i = 0; i < 2; ++i) {
+        if (APP_GetBatteryInfo(i)->type == 5) return true;  // external power
+    }
+    if ((APP_GetJackState() & APP_JACK_THIRD) != 0) return true;
+    uint8_t code = SYS_GetSysCode();
+    return code == 1 || code == 5 || code == 8;
+}
+
+// The dialog of a list index 1-3 (the first for another index).
+uint16_t by_index(uint16_t first, uint16_t second, uint16_t third) {
+    return s_repair.list_index == 2 ? second : s_repair.list_index == 3 ? third : first;
+}
+
+int32_t clear_usb(const EvthContext*) {
+    EVNT_MGR_SetAppChangeStatus(2, 0);
+    APP_SetJackFlag(0);
+    view_SetFlags(VIEW_FLAG_USB_PULLED, 0);
+    return 0;
+}
+
+int32_t erase_post(const EvthContext* ctx, uint32_t event) {
+    dlg_EraseGuide();
+    return post(ctx, event);
+}
+
+int32_t exit_rule(const EvthContext* ctx) {
+    uint32_t event = static_cast<uint32_t>(ctx->params[0]);
+    if (event == 16700 && ctx->event_data[0] == 1) return 0;
+    static const uint32_t kExit[][2] = {{3302, 6},  {3104, 2}, {3051, 0},  {3801, 5},  {4181, 2},
+                                        {16700, 12}, {4022, 12}, {3901, 0}, {3903, 1}, {3708, 3},
+                                        {3707, 2},  {3761, 7}, {3762, 7}};
+    uint32_t kind = kKeepExit;
+    for (const auto& row : kExit) {
+        if (row[0] == event) kind = row[1];
+    }
+    if (kind != kKeepExit) s_repair.exit_kind = static_cast<uint8_t>(kind);
+    return post(ctx, 8308);
+}
+
+// ---- entry and exit ------------------------------------------------------------------------------
+
+int32_t select_entry(const EvthContext* ctx) {
+    if (APP_GetJackFlag() == 1) {
+        view_SetFlags(VIEW_FLAG_USB_PULLED, 0);
+        EVNT_MGR_SetAppChangeStatus(2, 0);
+        APP_SetJackFlag(0);
+    }
+    int32_t info = APP_GetTransInfoRepair();
+    s_repair.exit_kind = info == 5 ? 8 : 0;
+    if (info >= 1 && info <= 5) {
+        EVNT_STAT_SetAppStatus(kAppStatusLongOp, 1, "evth_repair_select_entry", 0);
+        return post(ctx, 17100u + static_cast<uint32_t>(info - 1));
+    }
+    return post(ctx, 17105);
+}
+
+int32_t other_state_entry(const EvthContext* ctx) {
+    uint8_t& kind = s_repair.exit_kind;
+    if (kind != 10) {
+        if (kind != 6 && kind != 9 && kind != 11) {
+            uint8_t stop = APP_GetStopCause();
+            if (APP_GetAppFlag() == 2 || stop == 6 || stop == 7) kind = 6;
+            else if ((APP_GetJackState() & APP_JACK_USB) != 0) kind = 5;
+        }
+        dlg_EraseGuide();
+        EVNT_STAT_SetAppStatus(kAppStatusLongOp, 0, "evth_repair_otherstate_entry", 0);
+        APP_SetScreenStateBit(0x80000000u, 1);
+    }
+    uint8_t exit = kind;
+    kind = 0;
+    switch (exit) {
+        case 1: APP_TransToRec(7); break;
+        case 2: APP_TransToPlay(0); break;
+        case 3: APP_TransToPlay(21); break;
+        case 4: APP_TransToMenu(0); break;
+        case 5: APP_TransToUsb(); break;
+        case 6:
+            APP_SetStopCause(1);
+            APP_TransToPowerOff();
+            break;
+        case 7: APP_TransToMenu(3); break;
+        case 8: APP_TransToMenu(4); break;
+        case 9:
+            APP_SetStopCause(14);
+            APP_TransToPowerOff();
+            break;
+        case 10: return post(ctx, 17102);
+        default: APP_TransToRec(0); break;
+    }
+    return 0;
+}
+
+// ---- checks and choice --------------------------------------------------------------------------
+
+int32_t s1410_entry(const EvthContext*) {
+    dialog(3084, 66);
+    return request(10, 20);
+}
+int32_t s1410_result(const EvthContext* ctx) {
+    if (ctx->event_data[0] != 0) {
+        s_repair.exit_kind = 10;
+        return post(ctx, 17150);
+    }
+    return post(ctx, 17151);
+}
+int32_t post_17151(const EvthContext* ctx) { return post(ctx, 17151); }
+int32_t s1411_16583(const EvthContext* ctx) {
+    s_repair.exit_kind = 9;
+    return post(ctx, 17151);
+}
+int32_t req_1_27(const EvthContext*) { return request(1, 27); }
+int32_t req_1_28(const EvthContext*) { return request(1, 28); }
+int32_t post_17105(const EvthContext* ctx) { return post(ctx, 17105); }
+int32_t s1420_entry(const EvthContext* ctx) {
+    if (!power_ok()) {
+        dialog(3077, 71);
+        return post(ctx, 17202);
+    }
+    uint32_t a = 0;
+    if (MPRSRV_MEDIA_DB_GetCapabilityA(&a) == 0 && a == 1) {
+        dialog(3085, 82);
+        return request(11, 21);
+    }
+    return post(ctx, 17105);
+}
+int32_t post_17201(const EvthContext* ctx) { return post(ctx, 17201); }
+
+int32_t s1430_entry(const EvthContext*) {
+    s_repair.cancel_byte = 0;
+    return dialog(3074, 76);
+}
+int32_t post_17250(const EvthContext* ctx) { return post(ctx, 17250); }
+int32_t post_17251(const EvthContext* ctx) { return post(ctx, 17251); }
+int32_t post_17252(const EvthContext* ctx) { return post(ctx, 17252); }
+int32_t post_17253(const EvthContext* ctx) { return post(ctx, 17253); }
+int32_t post_17254(const EvthContext* ctx) { return post(ctx, 17254); }
+int32_t post_17256(const EvthContext* ctx) { return post(ctx, 17256); }
+int32_t s1431_entry(const EvthContext*) { return dialog(3075, 119); }
+int32_t s1432_entry(const EvthContext*) { return dialog(3076, 290); }
+
+int32_t s1433_entry(const EvthContext* ctx) {
+    if (!power_ok()) {
+        dialog(3077, 165);
+        return post(ctx, 17255);
+    }
+    uint32_t b = 0;
+    if (MPRSRV_MEDIA_DB_GetCapabilityB(&b) != 0) {
+        dialog(3078, 193);
+        return post(ctx, 17255);
+    }
+    if (b == 1) {
+        dialog(3086, 177);
+        return request(8, 22);
+    }
+    if (b == 2) {
+        dialog(3078, 181);
+        return post(ctx, 17255);
+    }
+    return post(ctx, 17254);
+}
+int32_t s1433_16202(const EvthContext* ctx) {
+    s_repair.cancel_byte = ctx->event_data[0];
+    return request(1, 29);
+}
+int32_t s1433_16209(const EvthContext* ctx) { return post(ctx, s_repair.cancel_byte != 0 ? 17257 : 17254); }
+int32_t s1435_16582(const EvthContext* ctx) {
+    dlg_EraseGuide();
+    if (!power_ok()) return dialog(3077, 443);
+    uint32_t b = 0;
+    if (MPRSRV_MEDIA_DB_GetCapabilityB(&b) != 0) return dialog(3078, 469);
+    if (b == 1) return post(ctx, 17251);
+    if (b == 2) return dialog(3078, 458);
+    return post(ctx, 17254);
+}
+int32_t req_9_23(const EvthContext*) { return request(9, 23); }
+int32_t req_1_30(const EvthContext*) { return request(1, 30); }
+int32_t s1437_entry(const EvthContext*) { return dialog(2821, 492); }
+
+// ---- the repair itself ----------------------------------------------------------------------------
+
+int32_t do_cancel(const EvthContext*) {
+    cancel();
+    return 0;
+}
+int32_t cancel_unless_one(const EvthContext* ctx) {
+    cancel();
+    if (ctx->event_data[0] != 1) s_repair.cancelled = 1;
+    return 0;
+}
+int32_t erase_8308(const EvthContext* ctx) { return erase_post(ctx, 8308); }
+
+void read_media_state() {
+    uint32_t state = 0;
+    uint32_t kind = 0;
+    MPRSRV_MEDIA_DB_GetMediaState(&state, &kind);
+    s_repair.list_index = kind;
+    s_repair.media_state = state + (s_repair.kind == 5 ? 0x20 : 0);
+}
+
+int32_t s1445_entry(const EvthContext*) {
+    s_repair.busy = 0;
+    s_repair.cancelled = 0;
+    dialog(s_repair.kind == 5 ? 3094 : 3087, 116);
+    if (s_repair.busy == 0) {
+        read_media_state();
+        MPRSRV_MEDIA_DB_SetRepairMedia(s_repair.media_state);
+        request(6, 24);
+    }
+    return 0;
+}
+int32_t s1445_16204(const EvthContext* ctx) {
+    s_repair.phase = ctx->event_data[0];
+    s_repair.media_state = ctx->event_data[1] + (s_repair.phase == 11 && s_repair.kind == 5 ? 0x20 : 0);
+    if (s_repair.busy != 0) return 0;
+    return erase_post(ctx, s_repair.media_state != 0 ? 17503 : 17506);
+}
+int32_t s1445_16206(const EvthContext* ctx) {
+    return erase_post(ctx, s_repair.cancelled == 0 && s_repair.kind == 5 ? 17505 : 8308);
+}
+int32_t s1447_entry(const EvthContext*) {
+    if (s_repair.kind == 5) return dialog(3095, 288);
+    cancel();
+    return 0;
+}
+int32_t s1440_entry(const EvthContext*) {
+    if (s_repair.kind == 5) return dialog(3091, 341);
+    uint32_t seconds = 0;
+    MPRSRV_MEDIA_DB_GetRepairTime(&seconds);
+    DlgTimeSec time{};
+    uint32_t days = seconds / 86400;
+    time.years = static_cast<uint16_t>(days / 365);
+    days %= 365;
+    time.months = static_cast<uint16_t>(days / 30);
+    time.days = static_cast<uint16_t>(days % 30);
+    time.hours = static_cast<uint16_t>(seconds / 3600 % 24);
+    time.minutes = static_cast<uint16_t>(seconds / 60 % 60);
+    time.seconds = static_cast<uint16_t>(seconds % 60);
+    return dlg_DrawReq_timeSec(by_index(3088, 3089, 3090), &time);
+}
+int32_t s1440_4141(const EvthContext* ctx) {
+    dlg_EraseGuide();
+    if (!power_ok()) return post(ctx, 17504);
+    return s_repair.busy != 0 ? 0 : post(ctx, 17500);
+}
+int32_t s1446_entry(const EvthContext*) { return dialog(3103, 407); }
+int32_t erase_17503(const EvthContext* ctx) { return erase_post(ctx, 17503); }
+
+int32_t draw_progress(uint32_t percent) { return dlg_DrawReq_ProgBar(s_repair.progress_dialog, percent); }
+int32_t s1441_entry(const EvthContext*) {
+    MPRSRV_MEDIA_DB_SetRepairMedia(s_repair.media_state);
+    request(7, 25);
+    s_repair.progress_dialog = s_repair.kind == 5 ? 1541 : by_index(1541, 1542, 1543);
+    return draw_progress(0);
+}
+int32_t s1441_4143(const EvthContext*) {
+    uint32_t percent = 0;
+    if (MPRSRV_MEDIA_DB_GetRepairProgress(&percent) == 0 && percent < 100) return draw_progress(percent);
+    return 0;
+}
+int32_t s1441_16205(const EvthContext* ctx) {
+    s_repair.phase = ctx->event_data[0];
+    cancel();
+    return 0;
+}
+int32_t s1441_16206(const EvthContext* ctx) {
+    if (s_repair.cancelled != 0) return erase_post(ctx, 8308);
+    if (s_repair.phase == 7) return post(ctx, 17501);
+    return draw_progress(100);
+}
+int32_t erase_17502(const EvthContext* ctx) { return erase_post(ctx, 17502); }
+int32_t s1442_entry(const EvthContext*) {
+    dlg_EraseGuide();
+    return dialog(s_repair.kind == 5 ? 3097 : by_index(3097, 3099, 3100), 740);
+}
+int32_t s1443_entry(const EvthContext*) {
+    if (s_repair.phase == 0) return dialog(3098, 759);
+    if (s_repair.phase == 1) return dialog(s_repair.kind == 5 ? 3092 : by_index(3092, 3101, 3102), 797);
+    return 0;
+}
+int32_t s1455_entry(const EvthContext*) { return dialog(3096, 1093); }
+int32_t s1444_entry(const EvthContext* ctx) {
+    MPRSRV_ChangeReleaseLock(kRlFactorMovie, 0);
+    s_repair.kind = 4;
+    return post(ctx, 17105);
+}
+int32_t s1450_entry(const EvthContext*) {
+    s_repair.kind = 5;
+    return dialog(3093, 1048);
+}
+int32_t erase_17507(const EvthContext* ctx) { return erase_post(ctx, 17507); }
+
+// The 3302 of a running repair: cancelled, and the camera goes off afterwards.
+int32_t running_off(const EvthContext*) {
+    s_repair.cancelled = 1;
+    s_repair.exit_kind = 6;
+    cancel();
+    return 0;
+}
+int32_t check_off(const EvthContext* ctx) {
+    s_repair.exit_kind = 6;
+    return post(ctx, 17254);
+}
+
+// ---- tables -----------------------------------------------------------------------------------------
+
+const EvthHandlerRow kR12[] = {{3801, clear_usb}, {3802, clear_usb}, {4310, nothing}};
+const EvthHandlerRow kR3[] = {{3302, check_off}, {3801, clear_usb}, {3802, clear_usb}, {4310, nothing}};
+const EvthHandlerRow kR4[] = {{3302, running_off}, {3801, clear_usb}, {3802, clear_usb}, {4310, nothing}};
+const EvthHandlerRow kR5[] = {{3302, exit_rule}, {3051, exit_rule}, {3801, exit_rule}, {4181, exit_rule},
+                              {3104, exit_rule}, {3901, exit_rule}, {3903, exit_rule}, {16700, exit_rule},
+                              {4022, exit_rule}, {4310, exit_rule}, {3708, exit_rule}, {3707, exit_rule},
+                              {3761, exit_rule}, {3762, exit_rule}};
+const EvthHandlerTable kTR12 = table(kR12), kTR3 = table(kR3), kTR4 = table(kR4), kTR5 = table(kR5);
+
+const EvthHandlerRow k1401[] = {{4001, select_entry}};
+const EvthHandlerRow k1402[] = {{4001, other_state_entry}};
+const EvthHandlerRow kEntryOnly[] = {{4001, nothing}};
+const EvthHandlerRow k1434[] = {{4001, post_17105}};
+const EvthHandlerRow k1444[] = {{4001, s1444_entry}};
+const EvthHandlerRow k1410[] = {{4001, s1410_entry}, {16200, s1410_result}};
+const EvthHandlerRow k1411[] = {{4001, nothing}, {16582, post_17151}, {16583, s1411_16583}};
+const EvthHandlerRow k1412[] = {{4001, req_1_27}, {16207, post_17105}};
+const EvthHandlerRow k1420[] = {{4001, s1420_entry}, {16201, post_17201}};
+const EvthHandlerRow k1421[] = {{4001, req_1_28}, {16208, post_17105}};
+const EvthHandlerRow k1430[] = {{4001, s1430_entry}, {4141, post_17251}, {4142, post_17252}};
+const EvthHandlerRow k1431[] = {{4001, s1431_entry}, {4141, post_17253}, {4142, post_17252}};
+const EvthHandlerRow k1432[] = {{4001, s1432_entry}, {4141, post_17256}, {4142, post_17250}};
+const EvthHandlerRow k1433[] = {{4001, s1433_entry}, {16202, s1433_16202}, {16209, s1433_16209},
+                                {3801, clear_usb},   {3802, clear_usb},     {4310, nothing}};
+const EvthHandlerRow k1435[] = {{4001, nothing}, {16582, s1435_16582}};
+const EvthHandlerRow k1436[] = {{4001, req_9_23}, {16203, req_1_30}, {16210, post_17254},
+                                {3801, clear_usb}, {3802, clear_usb}, {4310, nothing}};
+const EvthHandlerRow k1437[] = {{4001, s1437_entry}, {4143, post_17254}};
+const EvthHandlerRow k1440[] = {{4001, s1440_entry}, {4141, s1440_4141}, {4142, do_cancel},
+                                {16206, erase_8308}, {16700, cancel_unless_one}};
+const EvthHandlerRow k1441[] = {{4001, s1441_entry}, {4142, do_cancel}, {4143, s1441_4143}, {16205, s1441_16205},
+                                {16206, s1441_16206}, {4144, erase_17502}, {16700, cancel_unless_one}};
+const EvthHandlerRow k1442[] = {{4001, s1442_entry}, {4141, erase_8308}, {4142, do_cancel},
+                                {3302, exit_rule},   {4022, exit_rule}};
+const EvthHandlerRow k1443[] = {{4001, s1443_entry}, {4141, erase_8308}, {3302, exit_rule}, {4022, exit_rule}};
+const EvthHandlerRow k1455[] = {{4001, s1455_entry}, {4141, erase_8308}, {4142, do_cancel},
+                                {3302, exit_rule},   {4022, exit_rule}};
+const EvthHandlerRow k1445[] = {{4001, s1445_entry}, {4142, do_cancel}, {16204, s1445_16204},
+                                {16206, s1445_16206}, {16700, cancel_unless_one}};
+const EvthHandlerRow k1446[] = {{4001, s1446_entry}, {4143, erase_17503}, {4141, erase_8308},
+                                {16206, erase_8308}, {16700, cancel_unless_one}};
+const EvthHandlerRow k1447[] = {{4001, s1447_entry}, {4141, do_cancel}, {16206, erase_8308},
+                                {4142, do_cancel},   {16700, cancel_unless_one}};
+const EvthHandlerRow k1450[] = {{4001, s1450_entry}, {4141, erase_17507}, {4142, do_cancel}};
+
+const EvthHandlerTable kT1401 = table(k1401), kT1402 = table(k1402), kTEntry = table(kEntryOnly),
+                       kT1434 = table(k1434), kT1444 = table(k1444), kT1410 = table(k1410, &kTR12),
+                       kT1411 = table(k1411, &kTR12), kT1412 = table(k1412, &kTR12), kT1420 = table(k1420, &kTR12),
+                       kT1421 = table(k1421, &kTR12), kT1430 = table(k1430, &kTR3), kT1431 = table(k1431, &kTR3),
+                       kT1432 = table(k1432, &kTR3), kT1433 = table(k1433), kT1435 = table(k1435, &kTR3),
+                       kT1436 = table(k1436), kT1437 = table(k1437, &kTR3), kT1440 = table(k1440, &kTR4),
+                       kT1441 = table(k1441, &kTR4), kT1442 = table(k1442, &kTR4), kT1443 = table(k1443, &kTR4),
+                       kT1445 = table(k1445, &kTR4), kT1446 = table(k1446, &kTR4), kT1447 = table(k1447, &kTR4),
+                       kT1450 = table(k1450, &kTR5), kT1455 = table(k1455, &kTR4);
+
+const EvthStateRow kRepairStates[] = {
+    {1401, &kT1401}, {1402, &kT1402}, {1410, &kT1410}, {1411, &kT1411}, {1412, &kT1412}, {1420, &kT1420},
+    {1421, &kT1421}, {1422, &kTEntry}, {1430, &kT1430}, {1431, &kT1431}, {1432, &kT1432}, {1433, &kT1433},
+    {1434, &kT1434}, {1435, &kT1435}, {1436, &kT1436}, {1437, &kT1437}, {1440, &kT1440}, {1441, &kT1441},
+    {1442, &kT1442}, {1443, &kT1443}, {1444, &kT1444}, {1445, &kT1445}, {1446, &kT1446}, {1447, &kT1447},
+    {1450, &kT1450}, {1451, &kT1445}, {1452, &kT1440}, {1453, &kT1441}, {1454, &kT1443}, {1455, &kT1455},
+    {1456, &kT1446}, {1457, &kT1442}, {1458, &kT1444}, {1459, &kT1447}, {0, nullptr},
+};
+
+}  // namespace
+
+int32_t evth_RepairListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2) {
+    return evth_StateDispatch(user, engine, count, event, user2, kRepairStates, APP_TYPE_REPAIR, 1);
+}

@@ -1,0 +1,628 @@
+// The system screens: the top module that performs every application change, the lens-update
+// screen, the USB connection screen and the HDMI output layer. Each is a state table of the
+// state dispatcher.
+#include <cstdio>
+#include <cstring>
+
+#include "app/capture/rec_cam.h"
+#include "app/core/app/app.h"
+#include "app/core/app/app_evth.h"
+#include "app/core/app/app_status.h"
+#include "app/core/app/app_view.h"
+#include "app/core/app_log.h"
+#include "app/core/cmn.h"
+#include "app/evnt/evnt_mgr.h"
+#include "app/mode/mode_ctrl.h"
+#include "app/sys/sys_rtc.h"
+#include "app/ui/dlg.h"
+#include "app/ui/draw_osd.h"
+#include "app/ui/play/play.h"
+#include "app/ui/rec/rec.h"
+
+namespace {
+
+constexpr uint16_t kLog = APP_LOG_MODULE_OTHE;
+constexpr uint16_t kLocScreens = 700;
+
+template <size_t N>
+constexpr EvthHandlerTable table(const EvthHandlerRow (&rows)[N], const EvthHandlerTable* parent = nullptr) {
+    return {rows, N, parent};
+}
+
+int32_t post(const EvthContext* ctx, uint32_t event) { return evth_PostQvtEvent(ctx->engine, event); }
+int32_t nothing(const EvthContext*) { return 0; }
+void line(const char* text) { APP_LogInf(kLog, kLocScreens, 0, 0, text); }
+
+// ---- application change requests ---------------------------------------------------------------
+
+struct AppNumberRow {
+    int32_t next_type;
+    int32_t application;
+    const char* name;
+};
+constexpr AppNumberRow kAppNumbers[] = {
+    {0, 1, "Rec"}, {1, 2, "Play"}, {2, 10, "AutoReview"}, {3, 3, "USB"}, {4, 4, "Menu"},
+    {5, 7, "StgMenu"}, {6, 8, "CWB"}, {9, 15, "MOVIE_PLAY"}, {10, 13, nullptr}, {11, 15, "MOVIE_PLAY"},
+};
+
+int32_t request_app(int32_t application, const char* name, int32_t stop_cause = 0) {
+    int32_t result = evth_Mode_ReqChangeApp(application, stop_cause);
+    if (result != 0 && name != nullptr) {
+        char text[64];
+        std::snprintf(text, sizeof text, "evth_Mode_ReqChangeApp %s err", name);
+        line(text);
+    }
+    return result;
+}
+
+int32_t request_next_type() {
+    int32_t next = APP_GetTopNextAppType();
+    for (const AppNumberRow& row : kAppNumbers) {
+        if (row.next_type == next) return request_app(row.application, row.name);
+    }
+    return 1;
+}
+
+int32_t request_rec() { return request_app(1, "Rec"); }
+int32_t request_play() { return APP_JudgePlayType() == 9 ? request_app(15, "MOVIE_PLAY") : request_app(2, "Play"); }
+
+// ---- change result -------------------------------------------------------------------------------
+
+}  // namespace
+
+int32_t evth_AppChangeResult(const EvthContext* ctx) {
+    uint8_t answered = ctx->event_data[0];
+    uint8_t result = ctx->event_data[1];
+    int32_t requested = APP_GetLastRequestedApp();
+    if (requested == 3) {
+        EVNT_MGR_SetAppChangeStatus(2, 0);
+        APP_SetJackFlag(0);
+    }
+    if (answered == requested) {
+        if (result != 0) {
+            line("AppChange Err");
+            bool usb_gone = requested == 3 && (APP_GetJackState() & APP_JACK_USB) == 0;
+            return post(ctx, usb_gone ? 6102 : 4012);
+        }
+        line("AppChange Success");
+        uint8_t capture = answered == 1 ? 255 : 0;
+        EvntMsg msg{};
+        msg.source = EVNT_MGR_MODULE_ID;
+        msg.code = 0x8016;
+        msg.param[0] = capture;
+        EVNT_MGR_SendMsg(&msg);
+        if (answered != 1) dlg_EraseRequest(11);
+        static const int32_t kSuccess[][2] = {{0, 6102}, {1, 6105}, {2, 6106}, {3, 6111},  {4, 6108},
+                                              {5, 6110}, {6, 6112}, {9, 6115}, {10, 6116}, {11, 6117}};
+        int32_t next = APP_GetTopNextAppType();
+        if (next == 7) {
+            // The power-off's finish callback is not needed any more.
+            return post(ctx, 5501);
+        }
+        for (const auto& row : kSuccess) {
+            if (row[0] == next) post(ctx, static_cast<uint32_t>(row[1]));
+        }
+        EVNT_MGR_SetLimitedRelease(0);
+        EVNT_MGR_SetAppChangeStatus(32, 0);
+        EVNT_MGR_SetAppChangeStatus(1, 0);
+        return 0;
+    }
+    if (answered == 5) {
+        APP_TransToPowerOff();
+        return 0;
+    }
+    APP_LogErr(kLog, kLocScreens, 10, answered);
+    return 1;
+}
+
+namespace {
+
+// ---- top module ------------------------------------------------------------------------------------
+
+int32_t top_boot_finished(const EvthContext*) {
+    int32_t app = evth_GetBootApp();
+    if (app != 15) evth_Stg_SetValue(186, 16);
+    return evth_BootChgState(app);
+}
+int32_t top_play33(const EvthContext*) {
+    APP_TransToPlay(33);
+    return 0;
+}
+
+template <EvthListener Listener>
+int32_t select_listener(const EvthContext*) {
+    evth_SetListener(Listener);
+    return 0;
+}
+
+int32_t top_rec_entry(const EvthContext* ctx) {
+    evth_SetListener(evth_RecListener);
+    return post(ctx, 7102);
+}
+int32_t top_rec_4002(const EvthContext* ctx) { return post(ctx, 7101); }
+
+int32_t change_request(const EvthContext*) {
+    int32_t next = APP_GetTopNextAppType();
+    if (next == 10) return evth_Mode_ReqChangeApp(13, 0);
+    return request_next_type();
+}
+int32_t change_usb_in(const EvthContext*) { return request_app(3, "USB"); }
+int32_t change_usb_out(const EvthContext*) {
+    APP_RequestUsbOutMode();
+    dlg_EraseRequest(6);
+    return request_rec();
+}
+int32_t change_play(const EvthContext* ctx) {
+    int32_t next = APP_GetTopNextAppType();
+    if (next == 3 || next == 11) {
+        APP_PostRedrawIfReady(ctx->engine);
+        return 0;
+    }
+    return request_play();
+}
+int32_t change_mount_done(const EvthContext*) {
+    if (APP_GetTopNextAppType() != 2) return 0;
+    APP_SetTopNextAppType(0);
+    return request_rec();
+}
+int32_t change_rec(const EvthContext*) { return request_rec(); }
+int32_t change_power_off(const EvthContext*) {
+    APP_TransToPowerOff();
+    return 0;
+}
+int32_t change_rec_if_review(const EvthContext*) { return APP_GetTopNextAppType() == 2 ? request_rec() : 0; }
+int32_t change_cancel_selftimer(const EvthContext*) {
+    APP_SelfTimerCancel();
+    return 0;
+}
+int32_t change_movie_done(const EvthContext*) {
+    if (SYS_RTC_GetMode() != 0) return 0;
+    if (APP_GetTopNextAppType() == 3) return 1;
+    APP_SetTopNextAppType(11);
+    return request_app(15, "MOVIE_PLAY");
+}
+
+int32_t preoff_entry(const EvthContext*) {
+    APP_SavePlaySettings();
+    if (APP_GetStopCause() == 1) {
+        dlg_DrawRequest(3587, 579);
+        ModeMuteReq req{0x1000, APP_ModeCtrlCallback};
+        MODE_CTRL_ReqYuvMute(&req);
+    } else {
+        APP_SetScreenStateBit(32, 1);
+    }
+    request_app(5, "PreOff", APP_GetStopCause());
+    EVNT_MGR_SetLimitedRelease(1);
+    EVNT_MGR_SetAppChangeStatus(1, 0);
+    EVNT_MGR_SetAppChangeStatus(32, 0);
+    return 0;
+}
+
+int32_t poweroff_entry(const EvthContext* ctx) {
+    evth_Stg_SetGrinTriggerOff();
+    APP_SyncAppState();
+    request_app(6, "Off");
+    evth_BootReset();
+    return post(ctx, 20000);
+}
+
+int32_t request_rec_entry(const EvthContext*) { return request_rec(); }
+int32_t request_play_entry(const EvthContext*) {
+    APP_SetTransInfoPlay(33);
+    APP_SetTopNextAppType(APP_JudgePlayType() == 9 ? 9 : 1);
+    return request_play();
+}
+int32_t request_play_again(const EvthContext*) {
+    APP_SetTopNextAppType(APP_JudgePlayType() == 9 ? 9 : 1);
+    return request_play();
+}
+int32_t request_menu_entry(const EvthContext*) {
+    APP_SetTransInfoMenu(4);
+    return request_app(4, "Menu");
+}
+int32_t request_menu(const EvthContext*) { return request_app(4, "Menu"); }
+int32_t request_stg_entry(const EvthContext*) {
+    APP_SetTransInfoStgMenu(0);
+    return request_app(7, "StgMenu");
+}
+int32_t request_stg(const EvthContext*) { return request_app(7, "StgMenu"); }
+
+const EvthHandlerRow kTop101[] = {{4001, nothing}, {4501, top_boot_finished}, {4181, top_play33}};
+const EvthHandlerRow kTop111[] = {{4001, select_listener<evth_MenuListener>}};
+const EvthHandlerRow kTop121[] = {{4001, select_listener<evth_PlayListener>}};
+const EvthHandlerRow kTop131[] = {{4001, top_rec_entry}, {4002, top_rec_4002}};
+const EvthHandlerRow kTop141[] = {{4001, select_listener<evth_StgListener>}};
+const EvthHandlerRow kTop151[] = {{4001, select_listener<evth_CwbListener>}};
+const EvthHandlerRow kTop171[] = {{4001, select_listener<evth_UsbListener>}};
+const EvthHandlerRow kTop181[] = {{4001, select_listener<evth_UudListener>}};
+const EvthHandlerRow kTop183[] = {{4001, select_listener<evth_MovieRecListener>}};
+const EvthHandlerRow kTop184[] = {{4001, select_listener<evth_RepairListener>}};
+const EvthHandlerRow kTop182[] = {{4001, poweroff_entry}, {4011, evth_AppChangeResult}, {4012, poweroff_entry}};
+const EvthHandlerRow kTop210[] = {{4001, preoff_entry}, {4011, evth_AppChangeResult}, {4012, preoff_entry},
+                                  {3302, preoff_entry}, {4162, nothing}, {4163, nothing}, {4191, nothing}};
+const EvthHandlerRow kTop212[] = {
+    {4001, change_request},   {5503, change_request},       {4011, evth_AppChangeResult},
+    {3801, change_usb_in},    {3802, change_usb_out},       {4181, change_play},
+    {4021, change_mount_done}, {3392, change_rec},          {4012, change_request},
+    {3302, change_power_off}, {3051, change_rec_if_review}, {3053, change_rec_if_review},
+    {3701, change_rec_if_review}, {3702, change_rec_if_review}, {4022, change_rec_if_review},
+    {4101, change_cancel_selftimer}, {4310, change_movie_done},
+};
+const EvthHandlerRow kTop221[] = {{4001, request_rec_entry}, {4011, evth_AppChangeResult}, {4012, request_rec_entry}};
+const EvthHandlerRow kTop222[] = {{4001, request_play_entry}, {4011, evth_AppChangeResult}, {4012, request_play_again}};
+const EvthHandlerRow kTop223[] = {{4001, request_menu_entry}, {4011, evth_AppChangeResult}, {4012, request_menu}};
+const EvthHandlerRow kTop224[] = {{4001, request_stg_entry}, {4011, evth_AppChangeResult}, {4012, request_stg}};
+
+const EvthHandlerTable kT101 = table(kTop101), kT111 = table(kTop111), kT121 = table(kTop121),
+                       kT131 = table(kTop131), kT141 = table(kTop141), kT151 = table(kTop151),
+                       kT171 = table(kTop171), kT181 = table(kTop181), kT182 = table(kTop182),
+                       kT183 = table(kTop183), kT184 = table(kTop184), kT210 = table(kTop210),
+                       kT212 = table(kTop212), kT221 = table(kTop221), kT222 = table(kTop222),
+                       kT223 = table(kTop223), kT224 = table(kTop224);
+
+const EvthStateRow kTopStates[] = {
+    {101, &kT101}, {111, &kT111}, {121, &kT121}, {131, &kT131}, {141, &kT141}, {151, &kT151},
+    {171, &kT171}, {181, &kT181}, {182, &kT182}, {183, &kT183}, {184, &kT184}, {210, &kT210},
+    {212, &kT212}, {221, &kT221}, {222, &kT222}, {223, &kT223}, {224, &kT224}, {0, nullptr},
+};
+
+// ---- lens update -------------------------------------------------------------------------------------
+
+struct LensProgress {
+    uint16_t value;
+    uint16_t denominator;
+};
+LensProgress s_lens{0, 100};
+
+int32_t uud_draw() {
+    ViewRequest request{0, VIEW_KIND_UUD, nullptr, nullptr};
+    return view_SendRequest(&request);
+}
+int32_t uud_usb(const EvthContext*) {
+    view_SetFlags(VIEW_FLAG_USB_PULLED, 0);
+    return 0;
+}
+int32_t uud_check_entry(const EvthContext* ctx) {
+    view_SetFlags(VIEW_FLAG_MODE_CHANGE, 0);
+    if (APP_GetJackFlag() == 1) {
+        view_SetFlags(VIEW_FLAG_USB_PULLED, 0);
+        EVNT_MGR_SetAppChangeStatus(2, 0);
+        APP_SetJackFlag(0);
+    }
+    if (evth_Mode_ReqChangeApp(17, 0) != 0) return post(ctx, 4515);
+    return 0;
+}
+int32_t uud_battery(const EvthContext* ctx) { return post(ctx, 4001); }
+int32_t uud_answer(const EvthContext* ctx) {
+    uint8_t third = ctx->event_data[1];
+    if (third == 4) return evth_Mode_ReqChangeApp(17, 0) != 0 ? post(ctx, 4515) : 0;
+    return post(ctx, third == 0 ? 4513 : 4515);
+}
+int32_t uud_progress_entry(const EvthContext*) {
+    s_lens = {0, 100};
+    return uud_draw();
+}
+int32_t uud_progress(const EvthContext* ctx) {
+    uint16_t value = 0;
+    uint16_t denominator = 0;
+    std::memcpy(&value, ctx->event_data, 2);
+    std::memcpy(&denominator, ctx->event_data + 2, 2);
+    s_lens = {value, denominator};
+    return uud_draw();
+}
+int32_t uud_result(const EvthContext* ctx) { return post(ctx, ctx->event_data[0] == 0 ? 4514 : 4515); }
+int32_t uud_draw_entry(const EvthContext*) { return uud_draw(); }
+
+// The events the lens update swallows while it runs.
+const EvthHandlerRow kUudShared[] = {
+    {3802, nothing},  {4402, nothing},  {4162, nothing},  {4163, nothing},  {4191, nothing},  {4194, nothing},
+    {4181, nothing},  {4182, nothing},  {3201, nothing},  {3202, nothing},  {3451, nothing},  {3452, nothing},
+    {3453, nothing},  {3454, nothing},  {3455, nothing},  {3456, nothing},  {3457, nothing},  {3458, nothing},
+    {3459, nothing},  {3460, nothing},  {3461, nothing},  {3462, nothing},  {3392, nothing},  {3053, nothing},
+    {3051, nothing},  {3061, nothing},  {3611, nothing},  {3147, nothing},  {3067, nothing},  {3351, nothing},
+    {3352, nothing},  {3146, nothing},  {3361, nothing},  {3148, nothing},  {3381, nothing},  {3382, nothing},
+    {3391, nothing},  {3601, nothing},  {3860, nothing},  {3701, nothing},  {3702, nothing},  {3149, nothing},
+    {3725, nothing},  {3903, nothing},  {16580, nothing}, {16581, nothing}, {16582, nothing}, {16583, nothing},
+    {16584, nothing}, {3851, nothing},  {3852, nothing},  {3853, nothing},  {3854, nothing},  {3855, nothing},
+    {3104, nothing},  {3101, nothing},  {3111, nothing},  {3116, nothing},  {3064, nothing},  {3065, nothing},
+    {3066, nothing},  {3707, nothing},  {3708, nothing},  {3713, nothing},  {4403, nothing},  {15000, nothing},
+};
+const EvthHandlerTable kUudSharedTable = table(kUudShared);
+const EvthHandlerRow kUud1301[] = {{4001, uud_check_entry}, {4165, uud_battery}, {4011, uud_answer},
+                                   {3801, uud_usb},         {3802, uud_usb}};
+const EvthHandlerRow kUud1303[] = {{4001, uud_progress_entry}, {4525, uud_progress}, {4526, uud_result},
+                                   {3801, uud_usb},            {3802, uud_usb}};
+const EvthHandlerRow kUud1304[] = {{4001, uud_draw_entry}, {3801, uud_usb}, {3802, uud_usb}};
+const EvthHandlerTable kU1301 = table(kUud1301, &kUudSharedTable), kU1303 = table(kUud1303, &kUudSharedTable),
+                       kU1304 = table(kUud1304, &kUudSharedTable);
+const EvthStateRow kUudStates[] = {{1301, &kU1301}, {1303, &kU1303}, {1304, &kU1304}, {1305, &kU1304}, {0, nullptr}};
+
+struct OsdText {
+    uint16_t object;
+    uint16_t string;
+    const char* fallback;
+    uint16_t background;
+};
+
+// A text of the UI string table, or the screen's own words when the table has none.
+int32_t draw_text(QvEngineObject* root, const OsdText& t) {
+    static uint16_t own[512];
+    const uint16_t* text = DRAW_OSD_GetString(t.string, 1);
+    if (text == nullptr && DRAW_OSD_WidenText(t.fallback, own) == 0) text = own;
+    DrawOsdTextReq req{};
+    req.root = root;
+    req.object_id = t.object;
+    req.text = text;
+    req.colour = 2;
+    req.horizontal = t.background == 4 ? 4 : 2;
+    return DRAW_OSD_SetText(&req);
+}
+
+// The connection and lens-update messages live in the lens-update scenario.
+QvEngineObject* uud_root(QvEngineContext* engine) {
+    QvScenario* s = QvEngine_isInitialised(engine) ? QvEngine_findScenario(engine, "uud") : nullptr;
+    return s != nullptr ? QvScenario_root(s) : nullptr;
+}
+
+// ---- USB connection screen -------------------------------------------------------------------------
+
+uint8_t s_usb_leave = 0;      // 1 recording, 2 playback, 3 power-off
+uint8_t s_usb_connected = 0;
+
+int32_t usb_draw(int32_t variant) {
+    QvEngineObject* root = uud_root(APP_GetCurrentContext());
+    DrawOsdObjectReq first{root, 24611};
+    DrawOsdObjectReq second{root, 24613};
+    if (DRAW_OSD_UpdateObject(&first) != 0 || DRAW_OSD_UpdateObject(&second) != 0) return 1;
+    if (variant == 0) {
+        DrawOsdItemReq object{root, 24611, 0, 0, 2};
+        DRAW_OSD_DrawObject(&object);
+    } else if (variant == 1) {
+        DRAW_OSD_SetObjectText(root, 24613, 3842);
+        draw_text(root, {24615, 1895, "Follow computer instructions.", 16});
+    } else {
+        DRAW_OSD_SetObjectText(root, 24613, 3843);
+        draw_text(root, {24615, 1896, "Resets camera.", 16});
+        draw_text(root, {24616, 1598, "OK", 4});
+    }
+    view_ResumeDraw(false);
+    return 0;
+}
+
+int32_t usb_connect_entry(const EvthContext*) {
+    if (dlg_DrawRequest(2048, 78) != 0) line("dlg_DrawReq err");
+    evth_Stg_SetGrinTriggerOff();
+    APP_SyncAppState();
+    APP_SetInvalidityType(0);
+    s_usb_connected = 1;
+    return 0;
+}
+int32_t usb_leave(const EvthContext* ctx, uint8_t kind) {
+    s_usb_leave = kind;
+    return post(ctx, 10005);
+}
+int32_t usb_4118(const EvthContext* ctx) { return usb_leave(ctx, 1); }
+int32_t usb_4114(const EvthContext* ctx) { return usb_leave(ctx, 2); }
+int32_t usb_3302(const EvthContext* ctx) { return usb_leave(ctx, 3); }
+int32_t usb_3802(const EvthContext* ctx) {
+    APP_RequestUsbOutMode();
+    return usb_leave(ctx, 1);
+}
+int32_t usb_media_chg(const EvthContext*) {
+    EVNT_MGR_SetAppChangeStatus(8, 0);
+    return 0;
+}
+int32_t usb_4111(const EvthContext* ctx) { return post(ctx, 10001); }
+int32_t usb_4112(const EvthContext*) {
+    s_usb_connected = 0;
+    return 0;
+}
+int32_t usb_4113(const EvthContext* ctx) { return s_usb_connected != 0 ? 0 : post(ctx, 10004); }
+int32_t usb_4119(const EvthContext* ctx) { return post(ctx, 10002); }
+int32_t usb_702_entry(const EvthContext*) {
+    APP_SetDisplayBit(8, 1);
+    return 0;
+}
+int32_t usb_4523(const EvthContext* ctx) { return post(ctx, 10006); }
+int32_t usb_timeout_entry(const EvthContext*) { return dlg_DrawRequest(2049, 190); }
+int32_t usb_timeout_ptp_start(const EvthContext* ctx) {
+    post(ctx, 10003);
+    return post(ctx, static_cast<uint32_t>(ctx->params[0]));
+}
+int32_t usb_disc_pict_entry(const EvthContext*) {
+    EVNT_STAT_SetAppStatus(0x1000, 1, "evth_usb_disc_pict_entry", 0);
+    dlg_SetFactor(0x8000 | 0x2000 | 0x800, 1);
+    dlg_EraseRequest(6);
+    return usb_draw(0);
+}
+int32_t usb_leave_entry(const EvthContext*) {
+    if (s_usb_leave != 3) {
+        APP_SetScreenStateBit(0x80000000u, 1);
+        APP_SetDisplayBit(8, 0);
+    }
+    dlg_EraseRequest(6);
+    switch (s_usb_leave) {
+        case 1: APP_TransToRec(0); break;
+        case 2: APP_TransToPlay(23); break;
+        case 3:
+            APP_SetTopNextAppType(3);
+            APP_TransToPowerOff();
+            break;
+        default: APP_TransToRec(0); break;
+    }
+    return 0;
+}
+int32_t usb_706_entry(const EvthContext*) {
+    APP_SetScreenStateBit(0x80000000u, 1);
+    APP_SetDisplayBit(8, 0);
+    dlg_SetFactor(0x8000 | 0x2000 | 0x800, 1);
+    dlg_EraseRequest(6);
+    return usb_draw(1);
+}
+int32_t usb_4524(const EvthContext* ctx) { return post(ctx, 10007); }
+int32_t usb_707_entry(const EvthContext*) { return usb_draw(2); }
+int32_t usb_reset_ok(const EvthContext*) {
+    APP_SetStopCause(11);
+    APP_SetTopNextAppType(0);
+    APP_TransToPowerOff();
+    return 0;
+}
+
+const EvthHandlerRow kUsb701[] = {{4001, usb_connect_entry}, {4118, usb_4118}, {4111, usb_4111}, {4112, usb_4112},
+                                  {4113, usb_4113},          {4119, usb_4119}, {3302, usb_3302}, {3802, usb_3802},
+                                  {3392, usb_media_chg}};
+const EvthHandlerRow kUsb702[] = {{4001, usb_702_entry}, {4118, usb_4118}, {3302, usb_3302},
+                                  {3802, usb_3802},      {3392, usb_media_chg}, {4523, usb_4523}};
+const EvthHandlerRow kUsb703[] = {{4001, usb_timeout_entry}, {4118, usb_4118}, {4111, usb_4111},
+                                  {4114, usb_4114},          {4112, usb_timeout_ptp_start}, {3302, usb_3302},
+                                  {3802, usb_3802},          {3392, usb_media_chg}};
+const EvthHandlerRow kUsb704[] = {{4001, usb_disc_pict_entry}, {4114, usb_4114}, {4119, usb_4119},
+                                  {3302, usb_3302},            {3802, usb_3802}, {3392, usb_media_chg}};
+const EvthHandlerRow kUsb705[] = {{4001, usb_leave_entry}};
+const EvthHandlerRow kUsb706[] = {{4001, usb_706_entry}, {4524, usb_4524}, {3302, usb_3302}, {3802, usb_3802}};
+const EvthHandlerRow kUsb707[] = {{4001, usb_707_entry}, {3133, usb_reset_ok}};
+const EvthHandlerTable kS701 = table(kUsb701), kS702 = table(kUsb702), kS703 = table(kUsb703),
+                       kS704 = table(kUsb704), kS705 = table(kUsb705), kS706 = table(kUsb706),
+                       kS707 = table(kUsb707);
+const EvthStateRow kUsbStates[] = {{701, &kS701}, {702, &kS702}, {703, &kS703}, {704, &kS704},
+                                   {705, &kS705}, {706, &kS706}, {707, &kS707}, {0, nullptr}};
+
+// ---- HDMI output layer ---------------------------------------------------------------------------------
+
+uint8_t s_hdmi_state = APP_HDMI_NORMAL;
+
+int32_t device_answer_cb(uint8_t* record) {
+    if (record == nullptr) return 2;
+    uint8_t payload[3] = {record[1], record[2], record[3]};
+    return app_PostEventNoWait(APP_SRC_MODE, record[0], payload, sizeof payload) == 0 ? 0 : 2;
+}
+
+int32_t request_device() {
+    uint8_t kind = (APP_GetJackState() & APP_JACK_HDMI) != 0 ? 4 : 2;
+    ModeDispDeviceReq req{kind, device_answer_cb, 0};
+    return MODE_CTRL_ReqDispDevice(&req);
+}
+
+int32_t hdmi_13006(const EvthContext* ctx) { return post(ctx, 13006); }
+int32_t hdmi_mute_on_entry(const EvthContext*) {
+    MODE_CTRL_SetHdmiMuteFlag(1);
+    s_hdmi_state = APP_HDMI_ACTIVE;
+    APP_SetDisplayBit(1, 1);
+    return 0;
+}
+int32_t hdmi_13003(const EvthContext* ctx) { return post(ctx, 13003); }
+int32_t hdmi_chg_dev_entry(const EvthContext* ctx) {
+    if (play_GetSlideshowState() == 2) return post(ctx, 13008);
+    return request_device();
+}
+int32_t hdmi_device_answer(const EvthContext* ctx) {
+    if (ctx->event_data[2] == 4) return request_device();
+    uint8_t signal = ctx->event_data[0];
+    if (signal >= 3 && signal <= 7) APP_SetOutputSignalType(static_cast<uint8_t>(signal - 3));
+    APP_SetAppFlag(APP_FLAG_DEVICE, 0);
+    post(ctx, 13004);
+    APP_DisplayCheck();
+    return 0;
+}
+int32_t hdmi_redraw_entry(const EvthContext* ctx) {
+    s_hdmi_state = APP_HDMI_REDRAW;
+    const uint8_t* block = static_cast<const uint8_t*>(APP_GetStatusDescriptor().block);
+    return post(ctx, block[268] == 0 ? 4182 : 4181);
+}
+int32_t hdmi_redraw_done(const EvthContext* ctx) {
+    s_hdmi_state = APP_HDMI_ACTIVE;
+    return post(ctx, 13005);
+}
+int32_t hdmi_off_entry(const EvthContext*) {
+    APP_SetDisplayBit(1, 0);
+    return 0;
+}
+int32_t hdmi_13007(const EvthContext* ctx) { return post(ctx, 13007); }
+int32_t hdmi_13002(const EvthContext* ctx) { return post(ctx, 13002); }
+int32_t hdmi_end_entry(const EvthContext* ctx) {
+    s_hdmi_state = APP_HDMI_NORMAL;
+    post(ctx, 13001);
+    EVNT_MGR_SetAppChangeStatus(4, 0);
+    MODE_CTRL_SetHdmiMuteFlag(0);
+    return 0;
+}
+
+const EvthHandlerRow kHdmi1202[] = {{4001, hdmi_mute_on_entry}, {4172, hdmi_13003}, {13000, hdmi_13006}};
+const EvthHandlerRow kHdmi1203[] = {{4001, hdmi_chg_dev_entry}, {4015, hdmi_device_answer}, {13000, hdmi_13006}};
+const EvthHandlerRow kHdmi1204[] = {{4001, hdmi_redraw_entry}, {4183, hdmi_redraw_done}, {13000, hdmi_13006}};
+const EvthHandlerRow kHdmi1205[] = {{4001, hdmi_off_entry}, {4172, hdmi_13007}, {13000, hdmi_13006}};
+const EvthHandlerRow kHdmi1206[] = {{4001, nothing}, {4172, hdmi_13002}, {4015, hdmi_13002}, {4183, hdmi_13002}};
+const EvthHandlerRow kHdmi1207[] = {{4001, hdmi_end_entry}};
+const EvthHandlerRow kHdmi1208[] = {{4001, nothing}, {8319, hdmi_13003}};
+const EvthHandlerTable kH1202 = table(kHdmi1202), kH1203 = table(kHdmi1203), kH1204 = table(kHdmi1204),
+                       kH1205 = table(kHdmi1205), kH1206 = table(kHdmi1206), kH1207 = table(kHdmi1207),
+                       kH1208 = table(kHdmi1208);
+const EvthStateRow kHdmiStates[] = {{1202, &kH1202}, {1203, &kH1203}, {1204, &kH1204}, {1205, &kH1205},
+                                    {1206, &kH1206}, {1207, &kH1207}, {1208, &kH1208}, {0, nullptr}};
+
+}  // namespace
+
+// ---- listeners -----------------------------------------------------------------------------------------
+
+int32_t evth_TopListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2) {
+    return evth_StateDispatch(user, engine, count, event, user2, kTopStates, APP_TYPE_TOP, 1);
+}
+
+int32_t evth_UudListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2) {
+    return evth_StateDispatch(user, engine, count, event, user2, kUudStates, APP_TYPE_UUD, 0);
+}
+
+int32_t evth_UsbListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2) {
+    return evth_StateDispatch(user, engine, count, event, user2, kUsbStates, APP_TYPE_USB, 1);
+}
+
+int32_t evth_HdmiListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2) {
+    return evth_StateDispatch(user, engine, count, event, user2, kHdmiStates, APP_TYPE_HDMI, 0);
+}
+
+int32_t evth_HdmiLayer(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2) {
+    if (s_hdmi_state != APP_HDMI_ACTIVE && s_hdmi_state != APP_HDMI_REDRAW) return 2;
+    int32_t result = evth_HdmiListener(user, engine, count, event, user2);
+    if (result != 0 || (s_hdmi_state != APP_HDMI_ACTIVE && s_hdmi_state != APP_HDMI_REDRAW)) return 2;
+    return 1;
+}
+
+void APP_SetHdmiOutState(uint8_t state) { s_hdmi_state = state; }
+uint8_t APP_GetHdmiOutState() { return s_hdmi_state; }
+int32_t APP_IsHdmiRedrawPending() { return s_hdmi_state == APP_HDMI_REDRAW ? 1 : 0; }
+void APP_PostRedrawIfReady(QvEngineContext* engine) {
+    if (s_hdmi_state == APP_HDMI_REDRAW) evth_PostQvtEvent(engine, 4183);
+}
+void APP_StartHdmiOut() {
+    s_hdmi_state = APP_HDMI_NORMAL;
+    evth_PostQvtEvent(APP_GetCurrentContext(), 13001);
+}
+// The HDMI screens take the jack's events while their layer runs; otherwise the jack starts it.
+int32_t APP_IsHdmiScreenAllowed() {
+    return s_hdmi_state == APP_HDMI_ACTIVE || s_hdmi_state == APP_HDMI_REDRAW ? 1 : 0;
+}
+void evth_HdmiReset() { s_hdmi_state = APP_HDMI_NORMAL; }
+
+int32_t uud_DrawView(void*) {
+    int32_t state = evth_GetNowState(APP_TYPE_UUD);
+    QvEngineObject* root = view_PushScenario(25);
+    if (state == 1303) {
+        if (const char* path = DRAW_OSD_GetPath(24613)) {
+            if (QvEngineObject* movie = QvEngineObjectEntity_asMovie(root != nullptr ? QvEngineMovie_findObject(root, path) : nullptr)) {
+                QvEngineObjectEntity_gotoFrame(movie, 101);
+                int32_t denominator = s_lens.denominator != 0 ? s_lens.denominator : 100;
+                QvEngineObjectEntity_setScale(movie, divx(s_lens.value, denominator), 0x10000);
+            }
+        }
+        DRAW_OSD_SetObjectText(root, 24613, 3842);
+        draw_text(root, {24624, 1684, "Updating the lens...\nDo not turn off.", 0});
+    } else if (state == 1304) {
+        DRAW_OSD_SetObjectText(root, 24615, 3842);
+        draw_text(root, {24615, 1685, "", 0});
+    } else if (state == 1305) {
+        draw_text(root, {24615, 1686, "", 0});
+    }
+    view_PopScenario();
+    view_ResumeDraw(false);
+    return 2;
+}

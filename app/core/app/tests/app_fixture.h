@@ -1,0 +1,180 @@
+// A fresh machine for the application task: the timer and release-lock tasks run in their
+// threads, the application's set-up and loop run in the test's own thread (so the test may
+// act as the scene engine and deliver state entries), on virtual time.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/core/app/app.h"
+#include "app/core/app/app_evth.h"
+#include "app/core/app/app_status.h"
+#include "app/core/cmn.h"
+#include "app/evnt/evnt_mgr.h"
+#include "app/sys/sys_rtc.h"
+#include "app/sys/sys_tasks.h"
+#include "app/sys/sys_timer.h"
+#include "platform/bkup/bkup.h"
+#include "platform/posix/blog.h"
+#include "platform/sys/sys.h"
+#include "app/evnt/tests/evnt_fixture.h"
+#include "app/sys/tests/sys_task_fixture.h"
+#include "sim/testkit/testkit.h"
+#include "tools/scenegen/scenegen.h"
+
+namespace apptest {
+
+// The scene stand-in of these tests: a top scenario whose handlers give every scene event
+// the application posts (3000 to 13999) straight back to the listener as a record of that
+// one number, as a screen would that takes it. The real screens come with their scenes.
+inline void install_echo_scenario() {
+    scenegen::Scene scene;
+    scene.file = "app_top_snr.qvf";
+    scene.root.frames = 1;
+    for (uint32_t id = 3000; id < 14000; ++id) {
+        scenegen::Program program;
+        program.kind = 5;
+        program.key = id;
+        program.actions = {{"param", {std::to_string(id)}}, {"fire", {}}};
+        scene.root.programs.push_back(program);
+    }
+    std::string error;
+    std::vector<uint8_t> bytes = scenegen::write_qvf(scene, &error);
+    ASSERT_FALSE(bytes.empty()) << error;
+    std::ofstream out(sys::host_path("/usr/data/scenarios/app_top_snr.qvf", true), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A scene event record as the engine hands it to a listener: entry 0 the result, then one
+// 32-bit entry per parameter.
+class SceneRecord {
+public:
+    explicit SceneRecord(const std::vector<uint32_t>& params)
+        : storage_((sizeof(QvEvent) + (params.size() + 1) * sizeof(QvEventEntry)) / sizeof(uint64_t) + 1) {
+        QvEvent* e = event();
+        e->count = e->entries = static_cast<uint16_t>(params.size() + 1);
+        for (size_t i = 0; i < params.size(); ++i) e->entry[i + 1] = QvEventEntry{QV_PARAM_U32, params[i]};
+    }
+    QvEvent* event() { return reinterpret_cast<QvEvent*>(storage_.data()); }
+    int32_t params() { return event()->count - 1; }
+
+private:
+    std::vector<uint64_t> storage_;
+};
+
+using evnttest::take_varsel_windows;
+using systest::run_task;
+
+// Lets the tasks run `ms` milliseconds of machine time.
+inline void settle(int64_t ms = 10) { systest::settle(ms * 1000000); }
+
+
+// A notification as the event manager hands it over: {source, code, data}.
+inline std::vector<uint8_t> event(uint16_t code, std::vector<uint8_t> data = {}, uint16_t source = 0x0201) {
+    std::vector<uint8_t> e(EVNT_MGR_MSG_SIZE, 0);
+    std::memcpy(e.data(), &source, 2);
+    std::memcpy(e.data() + 2, &code, 2);
+    std::copy(data.begin(), data.end(), e.begin() + 4);
+    return e;
+}
+
+// Event records of the binary log with an id: their code and first data bytes.
+struct Record {
+    uint32_t code;
+    std::vector<uint8_t> data;  // bytes 7..15
+};
+inline std::vector<Record> records(uint16_t id) {
+    std::vector<Record> out;
+    for (const posix::BlogRecord& r : testkit::blog("/dev/blog_event")) {
+        const std::vector<uint8_t>& b = r.bytes;
+        if (b.size() < 16 || (b[1] | b[2] << 8) != id) continue;
+        uint32_t code = uint32_t(b[3]) | uint32_t(b[4]) << 8 | uint32_t(b[5]) << 16 | uint32_t(b[6]) << 24;
+        out.push_back({code, std::vector<uint8_t>(b.begin() + 7, b.begin() + 16)});
+    }
+    return out;
+}
+// The mode task's requests, by the code of their event record.
+inline std::vector<Record> mode_requests(uint32_t code) {
+    std::vector<Record> out;
+    for (const Record& r : records(136)) {
+        if (r.code == code) out.push_back(r);
+    }
+    return out;
+}
+
+class AppMachine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        systest::start_machine("app-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        ASSERT_EQ(Bkup_init(), 0);
+        ASSERT_EQ(Bkup_start(), 0);
+        ASSERT_TRUE(take_varsel_windows());
+        run_task(tsk_sys_timer_mgr);
+        run_task(tsk_sys_rl);
+        settle();
+        install_echo_scenario();
+        app_Init();
+        pump();
+        APP_DbgEventHistoryClear();
+    }
+
+    // Runs the application's loop over every message waiting in mailbox 4, then one more
+    // update so that scene events posted last reach the listeners.
+    static int32_t pump() {
+        int32_t handled = 0;
+        alignas(AppMsg) uint8_t buffer[APP_MSG_SIZE];
+        for (;;) {
+            int32_t length = CMN_RcvMbfTmo(APP_MBF, buffer, 0);
+            if (length < 0) break;
+            app_Step(buffer, length);
+            ++handled;
+        }
+        app_Step(nullptr, -1);
+        return handled;
+    }
+    static int32_t waiting() {
+        CmnMbfStatus status{};
+        CMN_RefMbf(APP_MBF, &status);
+        return static_cast<int32_t>(status.msg_count);
+    }
+    // The notification entry, as the event manager (or capture control) calls it.
+    static int32_t notify(uint16_t code, std::vector<uint8_t> data = {}) {
+        std::vector<uint8_t> e = event(code, std::move(data));
+        return APP_SendEventNotifyCb(e.data());
+    }
+    // Both boot events: the application dispatches to its screens from now on.
+    void boot() {
+        notify(EVNT_CODE_APP_STATUS, {0});
+        notify(EVNT_CODE_HOST_COMM_FIRST);
+        pump();
+        ASSERT_TRUE(evth_IsBootComplete());
+        APP_DbgEventHistoryClear();
+    }
+    // A scene event as the engine delivers it from a scene: with its parameters.
+    static int32_t scene(std::vector<uint32_t> params) {
+        SceneRecord record(params);
+        return evth_GodListener(nullptr, APP_GetCurrentContext(), record.params(), record.event(), nullptr);
+    }
+    // The scene engine enters a state of the current module.
+    static int32_t enter(uint32_t state) { return scene({EVTH_EVENT_STATE_ENTRY, state}); }
+    // The scene events the listener chain received since the history was last cleared.
+    static std::vector<uint32_t> history() {
+        const uint32_t* h = APP_DbgEventHistory();
+        std::vector<uint32_t> out;
+        for (uint32_t i = 1; i <= h[0]; ++i) out.push_back(h[i]);
+        return out;
+    }
+    static bool saw(uint32_t event) {
+        std::vector<uint32_t> h = history();
+        return std::find(h.begin(), h.end(), event) != h.end();
+    }
+
+    sys::AttachThread attach_;
+};
+
+}  // namespace apptest

@@ -1,0 +1,125 @@
+// The notification entry, the posting of application events and the boot queueing.
+#include <gtest/gtest.h>
+
+#include "app/core/app/tests/app_fixture.h"
+#include "platform/posix/sched_clock.h"
+
+namespace {
+
+using namespace apptest;
+using Notifications = AppMachine;
+
+// The message waiting first in mailbox 4, taken out.
+AppMsg next_message() {
+    AppMsg msg{};
+    alignas(AppMsg) uint8_t buffer[APP_MSG_SIZE] = {};
+    if (CMN_RcvMbfTmo(APP_MBF, buffer, 0) == APP_MSG_SIZE) std::memcpy(&msg, buffer, sizeof msg);
+    return msg;
+}
+
+TEST_F(Notifications, AReleaseOfAPlainKeyIsDroppedOneOfAStateKeyIsPosted) {
+    EXPECT_EQ(notify(EVNT_CODE_NORMAL_KEY, {5, 0}), 0);
+    EXPECT_EQ(waiting(), 0);
+    EXPECT_EQ(notify(EVNT_CODE_CAPT_KEY, {39, 0}), 0);
+    AppMsg msg = next_message();
+    EXPECT_EQ(msg.type, APP_MSG_EVENT);
+    EXPECT_EQ(msg.source, APP_SRC_EVNT);
+    EXPECT_EQ(msg.event_id, EVNT_CODE_CAPT_KEY);
+    EXPECT_EQ(msg.payload[0], 39);
+    EXPECT_EQ(msg.payload[1], 0);
+}
+
+TEST_F(Notifications, APressCarriesItsRepeatFlagAndCountsTheBusyKeysUnlessRepeated) {
+    EXPECT_EQ(notify(EVNT_CODE_NORMAL_KEY, {4, 1, 0}), 0);
+    EXPECT_EQ(APP_GetBusyCount(), 1);
+    EXPECT_EQ(notify(EVNT_CODE_NORMAL_KEY, {4, 1, 1}), 0);
+    EXPECT_EQ(APP_GetBusyCount(), 1);
+    next_message();
+    AppMsg repeated = next_message();
+    EXPECT_EQ(repeated.payload[2], 1);
+}
+
+TEST_F(Notifications, ASecondDialWhileOneIsPendingIsDroppedUntilTheFirstIsDispatched) {
+    boot();
+    notify(EVNT_CODE_DIAL, {0, 1});
+    notify(EVNT_CODE_DIAL, {0, 1});
+    notify(EVNT_CODE_CURSOR_KEY, {4, 1, 0});
+    EXPECT_EQ(waiting(), 1);
+    pump();
+    EXPECT_EQ(app_PendingDialCursor(), 0);
+    notify(EVNT_CODE_DIAL, {0, 0xFF});
+    EXPECT_EQ(waiting(), 1);
+    pump();
+    EXPECT_TRUE(saw(3401));
+    EXPECT_TRUE(saw(3402));
+}
+
+TEST_F(Notifications, ACodeOutsideTheTableIsPostedWithAnEmptyPayload) {
+    notify(0x7099, {1, 2, 3, 4});
+    AppMsg msg = next_message();
+    EXPECT_EQ(msg.event_id, 0x7099);
+    EXPECT_EQ(std::count(msg.payload, msg.payload + APP_PAYLOAD_SIZE, 0), APP_PAYLOAD_SIZE);
+    EXPECT_EQ(APP_SendEventNotifyCb(nullptr), 2);
+}
+
+TEST_F(Notifications, DuringBootAUsbJackBecomesABootFactorAndTheHostUpdateCompletesIt) {
+    notify(EVNT_CODE_APP_STATUS, {0});
+    pump();
+    EXPECT_TRUE(evth_IsBooting());
+    notify(EVNT_CODE_JACK, {0, 1});
+    pump();
+    EXPECT_EQ(APP_GetBootFlags(), 0x800);
+    EXPECT_FALSE(saw(3801));  // nothing is shown during boot
+    notify(EVNT_CODE_HOST_COMM_FIRST);
+    pump();
+    EXPECT_TRUE(evth_IsBootComplete());
+    EXPECT_TRUE(saw(4501));
+    std::vector<std::string> marks = posix::sched_clock_marks();
+    EXPECT_NE(std::find(marks.begin(), marks.end(), "->  START_EVNT."), marks.end());
+    EXPECT_NE(std::find(marks.begin(), marks.end(), "->  HOST_UPDATE_FIRST."), marks.end());
+}
+
+TEST_F(Notifications, ADirectMainSwitchInTransitMarksTheChangeOnceBooted) {
+    boot();
+    EXPECT_EQ(notify(EVNT_CODE_MAIN_SW, {48, 0, 0, 1}), 0);  // the event manager's marker at byte 3
+    EXPECT_EQ(waiting(), 0);
+    EXPECT_EQ(EVNT_MGR_GetAppChangeStatus(), 1);
+    notify(EVNT_CODE_MAIN_SW, {48, 0, 0, 0});  // the same switch passed on by capture control
+    EXPECT_EQ(waiting(), 1);
+}
+
+TEST_F(Notifications, APostOfMoreThan120BytesIsRefusedAndARepeatedPairIsLoggedOnce) {
+    uint8_t big[121] = {};
+    EXPECT_EQ(APP_PostEvent(APP_SRC_APP, 77, big, sizeof big), 1);
+    EXPECT_EQ(APP_PostEvent(APP_SRC_APP, 77, nullptr, 500), 0);  // no payload: any length
+    size_t logged = records(APP_SRC_APP).size();
+    APP_PostEvent(APP_SRC_APP, 77, nullptr, 0);
+    EXPECT_EQ(records(APP_SRC_APP).size(), logged);
+    APP_PostEvent(APP_SRC_APP, 78, nullptr, 0);
+    APP_PostEvent(APP_SRC_APP, 77, nullptr, 0);
+    std::vector<Record> all = records(APP_SRC_APP);
+    ASSERT_EQ(all.size(), logged + 2);
+    EXPECT_EQ(all.back().code, 77u + 0x100001u);
+    std::vector<Record> evnt = records(APP_SRC_EVNT);
+    notify(0x7051);
+    ASSERT_EQ(records(APP_SRC_EVNT).size(), evnt.size() + 1);
+    EXPECT_EQ(records(APP_SRC_EVNT).back().code, 0x7051u + 0x120001u);
+}
+
+TEST_F(Notifications, CaptureControlsKeyJudgeAsksTheRecordingScreensRows) {
+    struct Case {
+        uint16_t code;
+        uint8_t key;
+        int32_t judged;
+    } cases[] = {
+        {EVNT_CODE_CAPT_KEY, 46, 1},    {EVNT_CODE_CAPT_KEY, 33, 1},   {EVNT_CODE_NORMAL_KEY, 1, 1},
+        {EVNT_CODE_NORMAL_KEY, 3, 1},   {EVNT_CODE_NORMAL_KEY, 4, 0},  {EVNT_CODE_CURSOR_KEY, 8, 1},
+        {EVNT_CODE_CURSOR_KEY, 5, 1},   {0x7000, 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> e = event(c.code, {c.key, 1});
+        EXPECT_EQ(APP_JudgeRecKeySend(e.data()), c.judged) << std::hex << c.code << " " << int(c.key);
+    }
+}
+
+}  // namespace

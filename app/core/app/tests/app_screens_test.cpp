@@ -1,0 +1,223 @@
+// The status block's boot choice and bookkeeping, the conversions of notifications into
+// scene events, the deferral, the view layer and its timers, beep selection, display mute
+// and mount dialogs.
+#include <gtest/gtest.h>
+
+#include "app/core/app/app_view.h"
+#include "app/core/app/tests/app_fixture.h"
+#include "app/stg/stg.h"
+#include "app/sys/sys_rl.h"
+#include "app/ui/dlg.h"
+
+namespace {
+
+using namespace apptest;
+using Screens = AppMachine;
+
+void set_start_factor(uint8_t t) {
+    CmnCnfData area{};
+    CMN_GetConfData(CNF_DD_COMM_DATA, &area);
+    ASSERT_NE(area.logical, nullptr);
+    area.logical[0] = t;
+    APP_ReadStartFactor();
+}
+
+TEST_F(Screens, TheBootFactorsChooseTheFirstApplication) {
+    struct Case {
+        uint8_t t;
+        uint16_t flags;
+        int32_t app;
+    } cases[] = {
+        {0, 0x0000, 15}, {2, 0x0005, 26}, {0, 0x8000, 35}, {0, 0xA000, 35},
+        {0, 0x2000, 25}, {0, 0x0800, 24}, {2, 0x0800, 10}, {3, 0x0002, 28},
+    };
+    for (const Case& c : cases) {
+        set_start_factor(c.t);
+        APP_SetBootFlags(c.flags, 1);
+        EXPECT_EQ(evth_GetBootApp(), c.app) << int(c.t) << " " << std::hex << c.flags;
+    }
+}
+
+TEST_F(Screens, AnApplicationRequestMapsItsEndFactorAndTimeOut) {
+    struct Case {
+        int32_t app;
+        int32_t end;
+        std::vector<uint8_t> sent;  // application, end factor, time-out
+    } cases[] = {
+        {1, 0, {1, 0, 5}}, {5, 9, {5, 6, 60}}, {5, 4, {5, 4, 180}}, {18, 15, {0, 1, 5}}, {2, 14, {2, 12, 0}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(evth_Mode_ReqChangeApp(c.app, c.end), 0);
+        std::vector<uint8_t> last = mode_requests(0x86000001).back().data;
+        std::vector<uint8_t> sent(last.begin(), last.begin() + 3);
+        EXPECT_EQ(sent, c.sent) << c.app << " " << c.end;
+    }
+}
+
+TEST_F(Screens, NotificationsBecomeTheirSceneEvents) {
+    boot();
+    struct Case {
+        uint16_t code;
+        std::vector<uint8_t> data;
+        std::vector<uint32_t> scene;
+    } cases[] = {
+        {0x0000, {5, 0, 0, 0}, {4196, 4194}},   {0x0002, {3}, {4402, 3302}},
+        {0x1000, {48, 1}, {3301}},              {0x2000, {18, 5}, {3456}},
+        {0x4000, {33, 1}, {3051}},              {0x4000, {33, 0}, {3052}},
+        {0x6000, {4, 1, 1}, {3113}},            {0x9000, {5, 1, 0}, {3134}},
+        {0x7009, {3}, {4114}},                  {0x7011, {1}, {4083}},
+        {0x7012, {1}, {4091}},                  {0x7037, {1}, {4246}},
+        {0x8014, {}, {4061}},                   {0x801A, {1, 0}, {3860}},
+    };
+    for (const Case& c : cases) {
+        APP_DbgEventHistoryClear();
+        notify(c.code, c.data);
+        pump();
+        EXPECT_EQ(history(), c.scene) << std::hex << c.code;
+    }
+}
+
+TEST_F(Screens, AFlashTypeOneAfterTypeTwoGivesTheSharedEvent) {
+    boot();
+    notify(0x800E, {2});
+    notify(0x800E, {1});
+    notify(0x800E, {3});
+    pump();
+    EXPECT_EQ(history(), (std::vector<uint32_t>{3853, 3855, 3854, 4103}));
+}
+
+TEST_F(Screens, AnHdmiNoticeArrivesAHundredMillisecondsLaterWithItsLastValue) {
+    boot();
+    SYS_RL_Set(0x1, SYS_RL_MODE_CLEAR);
+    settle();
+    notify(0x7033, {1});
+    pump();
+    EXPECT_TRUE(history().empty());
+    settle(50);
+    notify(0x7033, {0});  // a second one within the delay
+    pump();
+    settle(60);
+    pump();
+    EXPECT_TRUE(history().empty());  // the delay started again
+    settle(60);
+    pump();
+    // The HDMI state did not change (0), so only the unchanged-state rule ran: nothing shown.
+    EXPECT_TRUE(history().empty());
+    notify(0x7033, {1});
+    pump();
+    settle(110);
+    pump();
+    EXPECT_EQ(APP_GetJackState() & APP_JACK_HDMI, APP_JACK_HDMI);
+    EXPECT_EQ(APP_GetHdmiOutState(), APP_HDMI_ACTIVE);
+    EXPECT_EQ(history(), std::vector<uint32_t>{13000});
+}
+
+int32_t waiting_executor(void*) { return 2; }
+int32_t g_callback_result = -1;
+int32_t record_callback(int32_t result) {
+    g_callback_result = result;
+    return 0;
+}
+int32_t g_steps = 0;
+int32_t step_executor(void*) { return ++g_steps >= 2 ? 0 : 2; }
+
+TEST_F(Screens, ARunningExecutorRefusesItsKindUnlessAskedToRestart) {
+    view_SetExecutor(3, waiting_executor);
+    ViewRequest first{0, 3, record_callback, nullptr};
+    EXPECT_EQ(view_SendRequest(&first), 2);
+    EXPECT_TRUE(view_IsExecuting());
+    EXPECT_EQ(view_SendRequest(&first), 1);
+    ViewRequest restart{1, 3, record_callback, nullptr};
+    EXPECT_EQ(view_SendRequest(&restart), 2);
+    ViewRequest none{0, 10, record_callback, nullptr};
+    EXPECT_EQ(view_SendRequest(&none), 1);
+}
+
+TEST_F(Screens, AWaitingExecutorCompletesOnlyAfterItsResponse) {
+    g_steps = 0;
+    g_callback_result = -1;
+    view_SetExecutor(4, step_executor);
+    ViewRequest request{0, 4, record_callback, nullptr};
+    EXPECT_EQ(view_SendRequest(&request), 2);
+    EXPECT_EQ(g_callback_result, -1);
+    uint8_t response[VIEW_RESPONSE_SIZE] = {7};
+    EXPECT_EQ(view_SendResponse(response), 2);
+    pump();
+    EXPECT_EQ(g_callback_result, 0);
+    EXPECT_FALSE(view_IsExecuting());
+}
+
+TEST_F(Screens, TheDialogTimerLastsItsItemInTenthsOfASecond) {
+    STG_SetValue(0, 168, 16);
+    for (int32_t tenths : {0, 3}) {
+        ASSERT_EQ(CMN_BkupWrite(0x1130500, static_cast<uint32_t>(tenths)), 0);
+        int64_t t0 = sys::monotonic_ns();
+        ASSERT_EQ(APP_ArmDlgTimer(), 0);
+        int64_t arrived = -1;
+        for (int32_t ms = 0; ms < 700 && arrived < 0; ms += 10) {
+            settle(10);
+            if (waiting() > 0) arrived = (sys::monotonic_ns() - t0) / 1000000;
+        }
+        EXPECT_NEAR(arrived, tenths == 0 ? 500 : 300, 20) << tenths;
+        pump();
+        APP_StopDlgTimer();
+    }
+}
+
+TEST_F(Screens, TheBeepOfAKeyWaitsForTheMessageAndKind27AlwaysWins) {
+    APP_SetBeep(6, 2);
+    EXPECT_EQ(APP_GetPendingBeep(), 256u);
+    APP_SetBeep(1, 1);
+    EXPECT_EQ(APP_GetPendingBeep(), 256u);
+    APP_SetBeep(1, 27);
+    EXPECT_EQ(APP_GetPendingBeep(), 2u);
+    APP_FlushBeep();
+    EXPECT_EQ(APP_GetPendingBeep(), 0u);
+    APP_SetBeep(99, 14);  // the row for any screen code
+    EXPECT_EQ(APP_GetPendingBeep(), 16384u);
+    APP_FlushBeep();
+    APP_DlgBeep(276);
+    EXPECT_EQ(APP_GetPendingBeep(), 0u);
+    APP_DlgBeep(3359);
+    EXPECT_EQ(APP_GetPendingBeep(), 2u);
+}
+
+TEST_F(Screens, AScreenCodeThatHidesAsksForAMuteAndASecondOneOnlyCompletes) {
+    size_t before = mode_requests(0x86000004).size();
+    APP_SetScreenCode(0x80000039u);  // shares bit 31 with the hide bits
+    std::vector<Record> mutes = mode_requests(0x86000004);
+    ASSERT_EQ(mutes.size(), before + 1);
+    EXPECT_EQ(mutes.back().data[0], 23);
+    uint8_t done[2] = {0x07, 0};  // all three outputs muted
+    APP_MuteCompletion(done);
+    APP_DbgEventHistoryClear();
+    APP_SetScreenCode(0x80000039u);
+    EXPECT_EQ(mode_requests(0x86000004).size(), before + 1);
+    app_Step(nullptr, -1);
+    EXPECT_TRUE(saw(4171));
+}
+
+TEST_F(Screens, AMountErrorStaysHiddenWhileTheUsbPictureIsShown) {
+    APP_SetMountType(1);
+    APP_SetMountState(4);
+    EVNT_STAT_SetAppStatus(0x1000, 1, "test", 0);
+    evth_MountErrDlgDispReq();
+    EXPECT_NE(dlg_GetCurrentRequest()->dialog_id, 270);
+    EVNT_STAT_SetAppStatus(0x1000, 0, "test", 0);
+    evth_MountErrDlgDispReq();
+    EXPECT_EQ(dlg_GetCurrentRequest()->dialog_id, 270);
+    EXPECT_EQ(dlg_GetCurrentRequest()->value, 4851u);
+}
+
+TEST_F(Screens, ABootMountErrorWithTheSwitchElsewhereOnlyClearsTheShownFlag) {
+    APP_SetMountType(1);
+    APP_SetMountState(2);
+    APP_SetSwitchState(APP_SW_LV_OVF, 0);  // not 1
+    APP_SetDialogShown(1);
+    uint16_t before = dlg_GetCurrentRequest()->dialog_id;
+    evth_BootMountErrDlgDispReq();
+    EXPECT_EQ(APP_GetDialogShown(), 0);
+    EXPECT_EQ(dlg_GetCurrentRequest()->dialog_id, before);
+}
+
+}  // namespace

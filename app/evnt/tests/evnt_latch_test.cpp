@@ -1,0 +1,136 @@
+// Switch latches and held events: what arrives during an application change, before the
+// start-up has completed, or while a status holds its class, and when it is let go.
+#include <gtest/gtest.h>
+
+#include "app/evnt/tests/evnt_fixture.h"
+
+namespace {
+
+using namespace evnttest;
+
+struct HeldEvents : EvntMachine {
+    // Ends the application change and lets one host communication pass: what is then delivered.
+    std::vector<Delivery> end_change() {
+        EVNT_MGR_SetAppChangeStatus(1, 0);
+        settle();
+        host_communication();
+        return take();
+    }
+};
+
+constexpr uint32_t kMainSw = EXTIF_CMD_ID_DETECT_MAIN_SW;
+constexpr uint32_t kUsb = EXTIF_CMD_ID_DETECT_USB_JACK;
+
+std::vector<uint8_t> states_of(const std::vector<Delivery>& all, uint16_t code, int32_t slot, int32_t index) {
+    std::vector<uint8_t> out;
+    for (const Delivery& d : of(all, code, slot)) out.push_back(d.msg.param[index]);
+    return out;
+}
+
+TEST_F(HeldEvents, TheMainSwitchTurnedOffAndOnDuringAChangeDeliversNothingAfterIt) {
+    finish_start_up();
+    EVNT_MGR_SetAppChangeStatus(1, 1);
+    report(kMainSw, {0});
+    report(kMainSw, {1});
+    settle();
+    std::vector<Delivery> during = take();
+    EXPECT_TRUE(of(during, EVNT_CODE_MAIN_SW).empty());
+    EXPECT_EQ(of(during, EVNT_CODE_MAIN_SW_PENDING, EVNT_SLOT_REC).size(), 2u);
+    EXPECT_TRUE(of(end_change(), EVNT_CODE_MAIN_SW).empty());
+}
+
+TEST_F(HeldEvents, TheMainSwitchTurnedOffDuringAChangeIsDeliveredOnceWhenItEnds) {
+    finish_start_up();
+    EVNT_MGR_SetAppChangeStatus(1, 1);
+    report(kMainSw, {0});
+    settle();
+    take();
+    std::vector<Delivery> after = end_change();
+    EXPECT_EQ(states_of(after, EVNT_CODE_MAIN_SW, EVNT_SLOT_REC, 1), std::vector<uint8_t>{0});
+    EXPECT_EQ(states_of(after, EVNT_CODE_MAIN_SW, EVNT_SLOT_APP, 0), std::vector<uint8_t>{0x30});
+}
+
+TEST_F(HeldEvents, UsbPulledAndPluggedDuringAChangeGivesOffThenOnOneReleaseEach) {
+    finish_start_up();
+    report(kUsb, {0, 1});
+    settle();
+    take();
+    EVNT_MGR_SetAppChangeStatus(1, 1);
+    report(kUsb, {0, 0});
+    report(kUsb, {0, 1});
+    settle();
+    EXPECT_TRUE(of(take(), EVNT_CODE_JACK).empty());
+    EVNT_MGR_SetAppChangeStatus(1, 0);
+    settle();
+    EXPECT_EQ(states_of(take(), EVNT_CODE_JACK, EVNT_SLOT_REC, 1), std::vector<uint8_t>{0});
+    host_communication();
+    EXPECT_EQ(states_of(take(), EVNT_CODE_JACK, EVNT_SLOT_REC, 1), std::vector<uint8_t>{1});
+    host_communication();
+    EXPECT_TRUE(of(take(), EVNT_CODE_JACK).empty());
+}
+
+TEST_F(HeldEvents, ALimitedReleaseLetsTheMainSwitchGoButKeepsTheJacks) {
+    finish_start_up();
+    report(kUsb, {0, 1});
+    settle();
+    EVNT_MGR_SetLimitedRelease(1);
+    EVNT_MGR_SetAppChangeStatus(1, 1);
+    report(kUsb, {0, 0});
+    report(kMainSw, {0});
+    settle();
+    take();
+    std::vector<Delivery> limited = end_change();
+    EXPECT_EQ(states_of(limited, EVNT_CODE_MAIN_SW, EVNT_SLOT_REC, 1), std::vector<uint8_t>{0});
+    EXPECT_TRUE(of(limited, EVNT_CODE_JACK).empty());
+    EVNT_MGR_SetLimitedRelease(0);
+    settle();
+    host_communication();
+    EXPECT_EQ(states_of(take(), EVNT_CODE_JACK, EVNT_SLOT_REC, 1), std::vector<uint8_t>{0});
+}
+
+TEST_F(HeldEvents, EarlyEventsWaitForTheStartUpAndTheTwentyFirstGoesAtOnce) {
+    open_events();
+    for (uint8_t i = 0; i < 21; ++i) {
+        EvntMsg m = msg(EVNT_CODE_CONNECT_IND, {i});
+        ASSERT_EQ(EVNT_MGR_SendMsg(&m), 0);
+    }
+    settle();
+    EXPECT_EQ(states_of(take(), EVNT_CODE_CONNECT_IND, EVNT_SLOT_REC, 0), std::vector<uint8_t>{20});
+    host_communication();
+    std::vector<uint8_t> expected;
+    for (uint8_t i = 0; i < 20; ++i) expected.push_back(i);
+    EXPECT_EQ(states_of(take(), EVNT_CODE_CONNECT_IND, EVNT_SLOT_REC, 0), expected);
+    EvntMsg late = msg(EVNT_CODE_CONNECT_IND, {99});
+    EVNT_MGR_SendMsg(&late);
+    settle();
+    EXPECT_EQ(states_of(take(), EVNT_CODE_CONNECT_IND, EVNT_SLOT_REC, 0), std::vector<uint8_t>{99});
+}
+
+TEST_F(HeldEvents, TheRingTakesTenStatusEventsAndLetsOneGoPerRelease) {
+    finish_start_up();
+    for (uint8_t i = 0; i < 11; ++i) report(EXTIF_CMD_ID_CEC_SYSTEM_STANDBY, {});
+    settle();
+    EXPECT_EQ(of(take(), EVNT_CODE_CEC_STANDBY, EVNT_SLOT_REC).size(), 1u);  // the eleventh
+    host_communication();
+    EXPECT_EQ(of(take(), EVNT_CODE_CEC_STANDBY, EVNT_SLOT_REC).size(), 1u);
+    host_communication();
+    EXPECT_EQ(of(take(), EVNT_CODE_CEC_STANDBY, EVNT_SLOT_REC).size(), 1u);
+}
+
+TEST_F(HeldEvents, AStatusCodeHeldWhileCapturingIsDeliveredWhenTheCaptureEnds) {
+    finish_start_up();
+    EVNT_STAT_SetAppStatus(EVNT_APP_STATUS_CAPTURE, 1, "test", 0);
+    settle();
+    report(EXTIF_CMD_ID_CA_ERROR_INFO, {5});
+    settle();
+    host_communication();
+    EXPECT_TRUE(of(take(), EVNT_CODE_CA_ERROR).empty());
+    EVNT_STAT_SetAppStatus(EVNT_APP_STATUS_CAPTURE, 0, "test", 0);
+    settle();
+    host_communication();
+    std::vector<Delivery> after = take();
+    EXPECT_EQ(states_of(after, EVNT_CODE_CA_ERROR, EVNT_SLOT_REC, 0), std::vector<uint8_t>{5});
+    EXPECT_EQ(states_of(after, EVNT_CODE_CA_ERROR, EVNT_SLOT_APP, 0), std::vector<uint8_t>{5});
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+// The playback screens as the application core drives them: the playback manager's
+// initialisation, display types, play state, medium information and slideshow state, and the
+// playback listener.
+//
+// The screens themselves are not built yet: the listener runs the state dispatcher on a
+// module table without states.
+#pragma once
+
+#include <cstdint>
+
+#include "gui/qv_engine.h"
+
+// Play state 7101, display types from backup items 0x210d800, 0x2120100, 0x2120200, 0x2120900.
+void evth_play_init();
+// Out-of-range values (0 and above 0x7F) fall back to 16, 3, 1 and 16.
+void play_SetdispTypeOnePlay(uint32_t type);
+void play_SetdispTypeIndexPlay(uint32_t type);
+void play_SetdispTypeZoomPlay(uint32_t type);
+void play_SetdispTypeSlideShow(uint32_t type);
+uint32_t play_GetOnePlayDispType();
+uint32_t play_GetIndexPlayDispType();
+uint32_t play_GetZoomPlayDispType();
+uint32_t play_GetSlideShowDispType();
+void play_SetPlayState(uint32_t value);
+uint32_t play_GetPlayState();
+uint32_t app_PlayMng_GetDispState();
+void play_ResetSelection();
+
+// The medium information: byte 6 non-zero when there is no card, the word at byte 8 1 when
+// mounted.
+struct PlayMediaInfo {
+    uint8_t reserved[6];
+    uint8_t no_card;
+    uint8_t reserved2;
+    uint32_t mounted;
+};
+const PlayMediaInfo* play_GetMediaInfo();
+// 2 while a playback slideshow runs, 1 otherwise.
+uint32_t play_GetSlideshowState();
+int32_t play_ResetDisplay();
+
+int32_t evth_PlayListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2);

@@ -1,0 +1,40 @@
+// The recording and settings screens as the application core drives them: their
+// initialisation, the values they keep for the core (recording mode, remaining shots, key
+// judge rows, custom white balance) and their listeners.
+//
+// The screens themselves are not built yet: their listeners run the state dispatcher on
+// module tables without states, so an event reaches no handler of theirs.
+#pragma once
+
+#include <cstdint>
+
+#include "gui/qv_engine.h"
+
+void app_Rec_Init();
+int32_t app_Rec_SetConstRemain(uint32_t value);
+uint32_t app_Rec_GetConstRemain();
+// The handling of notification 0x7047 (media): the recording screens' mount checks.
+void app_Rec_OnMediaNotify();
+// Setting 180, or its slot-1 value while the current value is 112.
+uint8_t app_Rec_GetRecMode();
+// Resets the recording mode and asks capture control for a recording-state reset.
+void app_Rec_ResetMode();
+uint8_t app_Rec_GetIAutoStatus();
+void app_Rec_SetIAutoStatus(uint8_t value);
+// 1 when a key of that row may go to capture control, 0 when not, 255 for an unknown row.
+int32_t app_Rec_JudgeKeyRow(int32_t row);
+void app_Cwb_SetFlag(uint8_t value);
+uint8_t app_Cwb_GetFlag();
+int32_t app_Rec_ResetDispDefaults();
+
+// The capture-information record's parts for the debug monitor's dump.
+constexpr uint32_t APP_REC_INFO_PART_SIZE = 16;
+void APP_CopyRecInfoHead(uint8_t* destination);
+void APP_CopyRecInfoTail(uint8_t* destination);
+
+// The listeners the top module selects.
+int32_t evth_RecListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2);
+int32_t evth_MovieRecListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2);
+int32_t evth_MenuListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2);
+int32_t evth_StgListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2);
+int32_t evth_CwbListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2);

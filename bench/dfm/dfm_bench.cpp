@@ -1,0 +1,170 @@
+// DFM_Start on a FAT32 card with 4,000 pictures in two DCF folders (2,000 each, as a
+// camera fills them), through the file manager and the simulated Vexa slot, against
+// `mdir -/` listing the same card image, process start included. Each iteration is one
+// full start (the card's states, "/DCIM", every folder, "/MP_ROOT") or one listing.
+//   dfm_bench [benchmark options]
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+
+#include "app/extif/extif.h"
+#include "app/extif/extif_defs.h"
+#include "fs/dfm/dfm.h"
+#include "fs/fmgr/fmgr.h"
+#include "platform/bkup/bkup.h"
+#include "platform/sys/sys.h"
+#include "sim/cardslot/cardslot.h"
+#include "sim/testkit/testkit.h"
+
+namespace {
+
+constexpr int kPerFolder = 2000;
+
+std::string s_image;
+std::string s_mtools;
+std::atomic<int> s_detects{0};
+std::atomic<int> s_mounted{0};
+std::atomic<int> s_started{0};
+DfmStartResult s_result;
+
+int sh(const std::string& cmd) { return std::system(cmd.c_str()); }
+
+void notify_detect();
+int32_t on_detect(void*, uint32_t, ExtifCmdDesc*) {
+    notify_detect();
+    return 0;
+}
+// The bench's own wait, on the host's clock: the camera's tasks call back in their threads.
+std::mutex s_mutex;
+std::condition_variable s_changed;
+
+template <typename F>
+void wait_until(F done) {
+    std::unique_lock<std::mutex> lock(s_mutex);
+    s_changed.wait(lock, done);
+}
+
+template <typename F>
+void notify(F change) {
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        change();
+    }
+    s_changed.notify_all();
+}
+
+int32_t on_mount_media(void*, uint32_t, ExtifCmdDesc*) { return 0; }
+void on_mount(const FmgrResult* r) {
+    notify([&] { s_mounted.store(r->result == FMGR_OK ? 1 : -1); });
+}
+void on_start(void* r) {
+    notify([&] {
+        s_result = *static_cast<DfmStartResult*>(r);
+        s_started.fetch_add(1);
+    });
+}
+
+void notify_detect() {
+    notify([] { s_detects.fetch_add(1); });
+}
+
+void make_card() {
+    testkit::fresh_machine("dfm-bench");
+    // Measured on the host's clock.
+    sys::set_time_mode(sys::TimeMode::Real);
+    s_image = sys::host_path("/media/bench.img", true);
+    std::string root = testkit::root();
+    std::string tree = root + "/tree";
+    for (int f = 0; f < 2; ++f) {
+        std::string dir = tree + "/DCIM/" + std::to_string(100 + f) + "VXDCF";
+        std::filesystem::create_directories(dir);
+        for (int n = 1; n <= kPerFolder; ++n) {
+            char name[16];
+            std::snprintf(name, sizeof name, "DSC%05d.JPG", n);
+            std::ofstream(dir + "/" + name) << "jpeg";
+        }
+    }
+    std::filesystem::create_directories(tree + "/MP_ROOT/101ANV01");
+    std::string conf = root + "/mtoolsrc";
+    std::ofstream(conf) << "drive x: file=\"" << s_image << "\" mformat_only\nmtools_skip_check=1\n";
+    s_mtools = "MTOOLSRC=" + conf + " ";
+    if (sh("truncate -s 1G " + s_image + " && mkfs.fat -F 32 " + s_image + " >/dev/null && " + s_mtools +
+           "mcopy -s -Q " + tree + "/* x:/") != 0) {
+        std::abort();
+    }
+}
+
+void boot_camera() {
+    static bool booted = false;
+    if (booted) return;
+    booted = true;
+    if (Bkup_init() != 0 || Bkup_start() != 0) std::abort();
+    extif_SetCallback(EXTIF_CMD_ID_DETECT_MEDIA, on_detect);
+    extif_SetCallback(EXTIF_CMD_ID_MOUNT_MEDIA, on_mount_media);
+    sys::ThreadHandle h = nullptr;
+    sys::ThreadAttr attr;
+    attr.name = "tsk_file_mgr";
+    sys::thread_create(&h, attr, [](void*) -> void* {
+        tsk_file_mgr();
+        return nullptr;
+    }, nullptr);
+    int32_t f1 = 0, f2 = 0;
+    if (Fmgr_Init(&f1, &f2) != FMGR_OK) std::abort();
+    int before = s_detects.load();
+    if (!sim::cardslot_insert(sim::CardKind::Vx, "bench.img").empty()) std::abort();
+    wait_until([&] { return s_detects.load() > before; });
+    FmgrMountParam mp{1, 1, on_mount};
+    uint32_t id = 0;
+    if (Fmgr_Mount(&mp, &id) != FMGR_OK) std::abort();
+    wait_until([] { return s_mounted.load() != 0; });
+    if (s_mounted.load() != 1) std::abort();
+    DfmInitParam modes{1, 1, 0};
+    DFM_Initialize(&modes);
+    attr.name = "tsk_file_dfm";
+    sys::thread_create(&h, attr, [](void*) -> void* {
+        tsk_file_dfm();
+        return nullptr;
+    }, nullptr);
+}
+
+void BM_DfmStart(benchmark::State& state) {
+    boot_camera();
+    uint32_t objects = 0;
+    for (auto _ : state) {
+        int before = s_started.load();
+        DfmStartParam p{0, 0, 0, on_start};
+        uint32_t id = 0;
+        if (DFM_Start(&p, &id) != DFM_ERR_OK) state.SkipWithError("post failed");
+        wait_until([&] { return s_started.load() > before; });
+        if (s_result.result != DFM_ERR_OK) state.SkipWithError("start failed");
+        DFM_GetObjCount(0, &objects);
+    }
+    state.counters["objects"] = double(objects);
+}
+
+void BM_MdirRecursive(benchmark::State& state) {
+    std::string cmd = s_mtools + "mdir -/ x: >/dev/null";
+    for (auto _ : state) {
+        if (sh(cmd) != 0) state.SkipWithError("mdir failed");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    make_card();
+    // mdir reads the image before the camera mounts it: nothing changes it afterwards.
+    benchmark::RegisterBenchmark("BM_MdirRecursive", BM_MdirRecursive)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_DfmStart", BM_DfmStart)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::quick_exit(0);  // the camera's tasks run on; the test kit removes the card
+}

@@ -1,0 +1,205 @@
+// The power and mount sequences of both slots on the simulated slots: the GPIO writes in
+// order with their waits, the driver results and their retries, the log records, the
+// interface parameters and the debug command.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fs/fsys/tests/fsys_fixture.h"
+#include "fs/mediamount/mediamount.h"
+#include "platform/posix/posix.h"
+#include "platform/sys/sys.h"
+#include "sim/cardslot/cardslot.h"
+#include "sim/devices/devices.h"
+
+using namespace fsystest;
+using sim::CardKind;
+
+namespace {
+
+constexpr int64_t kMs = 1000000;
+
+class Slot : public ::testing::Test {
+protected:
+    void start(const char* name, CardKind kind, const sim::CardProfile* profile = nullptr) {
+        machine(name);
+        ASSERT_EQ(Fsys_Init(), 0);
+        blank_image("card.img", 8192);
+        std::string e = profile ? sim::cardslot_insert(kind, "card.img", *profile) : sim::cardslot_insert(kind, "card.img");
+        ASSERT_EQ(e, "");
+        // What detection would have said.
+        MediaMountVX_SetMediaExist("/dev/vx", kind == CardKind::Vx);
+        MediaMountMMCP_SetMediaExist("/dev/mmca", kind == CardKind::Sd);
+    }
+    // The set-mode writes of one pin (or mask) since index `from`.
+    static std::vector<sim::GpioModeWrite> writes(int32_t port, uint8_t pin, uint32_t mask, size_t from = 0) {
+        std::vector<sim::GpioModeWrite> out;
+        std::vector<sim::GpioModeWrite> all = sim::gpio_mode_history();
+        for (size_t i = from; i < all.size(); ++i)
+            if (all[i].port == port && all[i].pin == pin && all[i].mask == mask) out.push_back(all[i]);
+        return out;
+    }
+    sys::AttachThread attach_;
+};
+
+std::vector<uint8_t> vx_log(int32_t result, int32_t detail, uint8_t last) {
+    return {0, uint8_t(result), uint8_t(result >> 8), uint8_t(detail), uint8_t(detail >> 8), last};
+}
+
+TEST_F(Slot, VxPowersUpWithItsWaitsMountsAndARemountWaitsOutThePowerOffTime) {
+    start("slot-vx", CardKind::Vx);
+    int64_t t0 = sys::monotonic_ns();
+    EXPECT_EQ(SequenceMediaMountVX("/dev/vx"), MEDIA_MOUNT_OK);
+    EXPECT_GE(sys::monotonic_ns() - t0, 520 * kMs) << "20 ms after the first power-off, then 500 ms on";
+    EXPECT_TRUE(sim::cardslot_driver_mounted(CardKind::Vx));
+    std::vector<sim::GpioModeWrite> power = writes(0, 6, 0);
+    ASSERT_EQ(power.size(), 2u);
+    EXPECT_EQ(power[0].mode, MEDIA_GPIO_MODE_LOW) << "the slot starts off";
+    EXPECT_EQ(power[1].mode, MEDIA_GPIO_MODE_HIGH);
+
+    // Two power-ups in a row: the second finds the slot on and writes nothing.
+    EXPECT_EQ(SequencePowerOnOffVX("/dev/vx", 1), 0);
+    EXPECT_EQ(writes(0, 6, 0).size(), 2u);
+
+    EXPECT_EQ(SequenceMediaUnMountVX("/dev/vx"), MEDIA_UNMOUNT_OK);
+    EXPECT_FALSE(sim::cardslot_driver_mounted(CardKind::Vx));
+    EXPECT_EQ(SequenceMediaUnMountVX("/dev/vx"), MEDIA_UNMOUNT_NOT_MOUNTED);
+    sys::sleep_ns(100 * kMs);
+    EXPECT_EQ(SequenceMediaMountVX("/dev/vx"), MEDIA_MOUNT_OK);
+    power = writes(0, 6, 0);
+    ASSERT_EQ(power.size(), 4u);
+    EXPECT_EQ(power[2].mode, MEDIA_GPIO_MODE_LOW);
+    EXPECT_EQ(power[3].mode, MEDIA_GPIO_MODE_HIGH);
+    EXPECT_GE(power[3].ns - power[2].ns, 500 * kMs) << "a remount waits out the power-off time";
+
+    std::vector<std::vector<uint8_t>> recs = area_records(MML_AREA_VXMOUNT);
+    ASSERT_GE(recs.size(), 3u);
+    EXPECT_EQ(recs[0], vx_log(MEDIA_MOUNT_OK, 0, 0));
+    EXPECT_EQ(recs[1], vx_log(MEDIA_UNMOUNT_OK, 0, 0));
+}
+
+TEST_F(Slot, VxRetriesFourTimesLoggingEachAttemptAndABusyDriverCountsAsMounted) {
+    start("slot-vx-retry", CardKind::Vx);
+    sim::cardslot_mount_fails(CardKind::Vx, -2, 4);
+    EXPECT_EQ(SequenceMediaMountVX("/dev/vx"), MEDIA_MOUNT_FAILED);
+    std::vector<std::vector<uint8_t>> recs = area_records(MML_AREA_VXMOUNT);
+    ASSERT_EQ(recs.size(), 4u);
+    for (uint8_t i = 0; i < 4; ++i) EXPECT_EQ(recs[i], vx_log(MEDIA_MOUNT_FAILED, -2, i));
+    // Each failed attempt powered the slot off again.
+    EXPECT_EQ(sim::gpio_pin(0, 6).level, 0);
+
+    sim::cardslot_mount_fails(CardKind::Vx, -7, 1);
+    EXPECT_EQ(SequenceMediaMountVX("/dev/vx"), MEDIA_MOUNT_OK) << "the second attempt succeeds";
+    EXPECT_EQ(area_records(MML_AREA_VXMOUNT).back(), vx_log(MEDIA_MOUNT_OK, 0, 1));
+    EXPECT_EQ(SequenceMediaMountVX("/dev/vx"), MEDIA_MOUNT_ALREADY) << "errno 16";
+    EXPECT_EQ(area_records(MML_AREA_VXMOUNT).back(), vx_log(MEDIA_MOUNT_ALREADY, MEDIA_DETAIL_ALREADY, 0));
+}
+
+TEST_F(Slot, VxPulledDuringThePowerWaitEndsWithNoMediaAndTheSlotOff) {
+    start("slot-vx-pull", CardKind::Vx);
+    sys::ThreadHandle h = nullptr;
+    ASSERT_EQ(sys::thread_create(&h, {}, [](void*) -> void* {
+        sys::sleep_ns(200 * kMs);
+        MediaMountVX_SetMediaExist("/dev/vx", 0);
+        return nullptr;
+    }, nullptr), 0);
+    EXPECT_EQ(SequenceMediaMountVX("/dev/vx"), MEDIA_MOUNT_NO_MEDIA);
+    sys::thread_join(h);
+    EXPECT_EQ(sim::gpio_pin(0, 6).level, 0);
+    EXPECT_EQ(area_records(MML_AREA_VXMOUNT).back(), vx_log(MEDIA_MOUNT_NO_MEDIA, MEDIA_DETAIL_REMOVED, 0));
+    EXPECT_FALSE(sim::cardslot_driver_mounted(CardKind::Vx));
+}
+
+TEST_F(Slot, VxDriveCurrentComesFromTheTableAndAnUnknownValueWritesNothing) {
+    start("slot-vx-drive", CardKind::Vx);
+    const char* six[] = {"fsys", "mm", "vx", "setdrv", "6"};
+    MediaMount_DebugCommand(5, six);
+    EXPECT_EQ(SequenceMediaMountVX("/dev/vx"), MEDIA_MOUNT_OK);
+    EXPECT_TRUE(sim::cardslot_pin_writes().empty());
+    SequenceMediaUnMountVX("/dev/vx");
+    const char* eight[] = {"fsys", "mm", "vx", "setdrv", "8"};
+    MediaMount_DebugCommand(5, eight);
+    EXPECT_EQ(SequenceMediaMountVX("/dev/vx"), MEDIA_MOUNT_OK);
+    std::vector<sim::PinWrite> w = sim::cardslot_pin_writes();
+    ASSERT_EQ(w.size(), 2u);
+    EXPECT_EQ(w[0].phys, 0x7A410304u);
+    EXPECT_EQ(w[1].phys, 0x7A410318u);
+    EXPECT_EQ(w[1].value, 0x3FFu);
+    // Too few words change nothing.
+    const char* few[] = {"fsys", "mm", "vx", "setwait", "on"};
+    MediaMount_DebugCommand(5, few);
+    EXPECT_EQ(MediaMountVX_GetPowerOnWait(), 0u);
+}
+
+TEST_F(Slot, SdSwitchesItsPinsPowersHandsOverItsParametersAndMounts) {
+    start("slot-sd", CardKind::Sd);
+    const char* clk[] = {"fsys", "mm", "mmcp", "setclk", "40"};
+    MediaMount_DebugCommand(5, clk);
+    EXPECT_EQ(MediaMountMMCP(MEDIA_MMCP_DEVICE_ID), MEDIA_MOUNT_OK);
+    std::vector<sim::GpioModeWrite> all = sim::gpio_mode_history();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].port, 3);
+    EXPECT_EQ(all[0].pin, 2);
+    EXPECT_EQ(all[0].mode, MEDIA_GPIO_MODE_HIGH);
+    EXPECT_EQ(all[1].port, 4);
+    EXPECT_EQ(all[1].mask, 0x4F80u);
+    EXPECT_EQ(all[1].mode, 2);
+    std::vector<sim::PinWrite> pins = sim::cardslot_pin_writes();
+    ASSERT_EQ(pins.size(), 3u);
+    EXPECT_EQ(pins[2].phys, 0x7A4102E4u);
+    EXPECT_EQ(pins[2].value, 0x200000u);
+    sim::CardSlotCounters c = sim::cardslot_counters(CardKind::Sd);
+    EXPECT_EQ(c.set_params, 1u);
+    int32_t base = 0, freq = 0, pon = 0;
+    std::memcpy(&base, c.last_params + 12, 4);
+    std::memcpy(&freq, c.last_params + 16, 4);
+    std::memcpy(&pon, c.last_params + 20, 4);
+    EXPECT_EQ(base, 40);
+    EXPECT_EQ(freq, 40000);
+    EXPECT_EQ(pon, 500);
+
+    EXPECT_EQ(MediaUnMountMMCP(MEDIA_MMCP_DEVICE_ID), MEDIA_UNMOUNT_OK);
+    all = sim::gpio_mode_history();
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[2].mask, 0x4F80u);
+    EXPECT_EQ(all[2].mode, 5);
+    EXPECT_EQ(all[3].pin, 2);
+    EXPECT_EQ(all[3].mode, MEDIA_GPIO_MODE_LOW);
+    EXPECT_EQ(MediaUnMountMMCP(MEDIA_MMCP_DEVICE_ID), MEDIA_UNMOUNT_NOT_MOUNTED);
+}
+
+TEST_F(Slot, SdResultsEndOrRetryTheAttemptsAsTheDriverAnswers) {
+    start("slot-sd-results", CardKind::Sd);
+    sim::cardslot_mount_fails(CardKind::Sd, -8, 4);
+    EXPECT_EQ(MediaMountMMCP(MEDIA_MMCP_DEVICE_ID), MEDIA_MOUNT_CARD_ERR2);
+    EXPECT_EQ(area_records(MML_AREA_MMCMOUNT).size(), 1u) << "-8 ends at once";
+    sim::cardslot_clear_faults(CardKind::Sd);
+    sim::cardslot_mount_fails(CardKind::Sd, -3, 4);
+    EXPECT_EQ(MediaMountMMCP(MEDIA_MMCP_DEVICE_ID), MEDIA_MOUNT_FAILED);
+    EXPECT_EQ(area_records(MML_AREA_MMCMOUNT).size(), 5u) << "-3 is tried four times";
+    EXPECT_EQ(MediaMountMMCP(0x999), MEDIA_MOUNT_FAILED);
+    g_MediaMount_StartTestFlag = 5;
+    size_t before = sim::gpio_mode_history().size();
+    EXPECT_EQ(MediaMountMMCP(MEDIA_MMCP_DEVICE_ID), 0x105);
+    EXPECT_EQ(sim::gpio_mode_history().size(), before) << "the start test touches no hardware";
+    g_MediaMount_StartTestFlag = 0;
+}
+
+TEST_F(Slot, AnSdCardOfAnotherMediaTypeIsUnmountedAgainAndAnswers105) {
+    sim::CardProfile p;
+    p.kind = CardKind::Sd;
+    p.media_type = 2;
+    start("slot-sd-type", CardKind::Sd, &p);
+    EXPECT_EQ(MediaMountMMCP(MEDIA_MMCP_DEVICE_ID), MEDIA_MOUNT_CARD_ERR1);
+    EXPECT_FALSE(sim::cardslot_driver_mounted(CardKind::Sd));
+    EXPECT_EQ(sim::gpio_pin(3, 2).level, 0);
+    std::vector<uint8_t> last = area_records(MML_AREA_MMCMOUNT).back();
+    EXPECT_EQ(last[0], 0x01);
+    EXPECT_EQ(last[1] | last[2] << 8, MEDIA_MOUNT_CARD_ERR1);
+    EXPECT_EQ(last[5], 240);
+}
+
+}  // namespace

@@ -1,0 +1,1334 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "gui/engine/qv_internal.h"
+#include "gui/port/port.h"
+#include "platform/posix/posix.h"
+
+// The scenario reader: checks a .qvf image, unpacks a compressed body, scans the chunks,
+// builds the chunk objects (screens, bitmaps, movie holders, layers, the string table)
+// and the object tree. Every field is checked against its chunk before use.
+
+namespace {
+
+constexpr uint32_t kMaxDepth = 64;         // nesting of definitions (a list naming itself ends here)
+constexpr uint32_t kMaxUnpacked = 0x800000;  // largest body or record the reader unpacks
+
+struct Reader {
+    QvEngine* engine;
+    QvScenario* scenario;
+    uint8_t* image;
+    uint32_t size;
+    bool ownsImage;
+    uint16_t minor;
+    uint32_t flags;
+    bool oldFormat;
+    bool longHeader;
+    bool wantScreens;
+    bool packed;
+    QvChunkTable* chunks;
+    uint16_t actionIndex;
+    const uint8_t* actionRecord;
+    uint32_t actionLength;
+    bool ownsActions;
+    const uint8_t* pool;
+    uint32_t poolLength;
+    uint32_t* instructions;  // offsets of the unpacked instructions (packed files)
+    uint32_t instructionCount;
+    const char** strings;
+    uint32_t stringCount;
+    QvRenderContext** screens;
+    uint32_t screenCount;
+    uint32_t screenCapacity;
+    QvPropertyList* lastScreenProperties;
+    QvEngineObject* root;
+    const uint8_t** movieParameters;  // by movie chunk number: its first parameters record
+};
+
+constexpr int32_t kFail = QV_ERR_FAILED;
+
+// A bounded cursor over one chunk.
+struct Cursor {
+    const uint8_t* p;
+    const uint8_t* end;
+    bool ok = true;
+    bool need(size_t n) {
+        if (!ok || static_cast<size_t>(end - p) < n) ok = false;
+        return ok;
+    }
+    uint8_t u8() { return need(1) ? *p++ : 0; }
+    uint16_t u16() {
+        if (!need(2)) return 0;
+        uint16_t v = rd16(p);
+        p += 2;
+        return v;
+    }
+    uint32_t u32() {
+        if (!need(4)) return 0;
+        uint32_t v = rd32(p);
+        p += 4;
+        return v;
+    }
+    uint32_t packed(QvPackedKind kind) {
+        if (!need(1) || !need(static_cast<size_t>(qvPackedLength(kind, *p)))) return 0;
+        uint32_t v = 0;
+        int32_t s = 0;
+        if (kind == QV_PACKED_U15) p += qvReadU15(p, &v);
+        else if (kind == QV_PACKED_U32) p += qvReadU32(p, &v);
+        else if (kind == QV_PACKED_S16) {
+            p += qvReadS16(p, &s);
+            v = static_cast<uint32_t>(s);
+        } else {
+            p += qvReadS32(p, &s);
+            v = static_cast<uint32_t>(s);
+        }
+        return v;
+    }
+};
+
+Cursor chunk_cursor(const QvChunkEntry* e, uint32_t from) {
+    Cursor c{e->record + from, e->record + e->length};
+    if (from > e->length) c.ok = false;
+    return c;
+}
+
+QvChunkEntry* entry_of(Reader& r, int32_t index) { return QvChunkTable_entry(r.chunks, index); }
+
+int32_t record_of(Reader& r, int32_t index, uint16_t kind, QvChunkEntry** out) {
+    const uint8_t* record = nullptr;
+    int32_t rc = QvChunkTable_getRecord(r.chunks, index, kind, &record);
+    if (rc != 0) return rc;
+    *out = entry_of(r, index);
+    return 0;
+}
+
+// The distance to the next 4-byte boundary of the image.
+const uint8_t* align4(const Reader& r, const uint8_t* p) {
+    size_t offset = static_cast<size_t>(p - r.image);
+    return r.image + ((offset + 3) & ~size_t(3));
+}
+
+bool zeros(const uint8_t* from, const uint8_t* to) {
+    for (const uint8_t* p = from; p < to; ++p)
+        if (*p != 0) return false;
+    return true;
+}
+
+// ---- action code ------------------------------------------------------------------------------------
+
+int32_t skip_string(const Reader& r, const uint8_t*& p, const uint8_t* end) {
+    const uint8_t* nul = static_cast<const uint8_t*>(std::memchr(p, 0, static_cast<size_t>(end - p)));
+    if (nul == nullptr) return kFail;
+    p = nul + 1;
+    (void)r;
+    return 0;
+}
+
+int32_t pad_to4(const Reader& r, const uint8_t*& p, const uint8_t* end) {
+    const uint8_t* next = align4(r, p);
+    if (next > end || !zeros(p, next)) return kFail;
+    p = next;
+    return 0;
+}
+
+int32_t skip_typed(const Reader& r, const uint8_t*& p, const uint8_t* end) {
+    if (p >= end) return kFail;
+    uint8_t type = *p++;
+    Cursor c{p, end};
+    switch (type) {
+    case 1: c.packed(QV_PACKED_S16); break;
+    case 2: c.packed(QV_PACKED_U15); break;
+    case 3: case 8: c.packed(QV_PACKED_S32); break;
+    case 4: case 5: c.packed(QV_PACKED_U32); break;
+    case 6:
+        if (skip_string(r, c.p, end) != 0) return kFail;
+        break;
+    case 7: {
+        // The word sits at the first 4-byte boundary after the type byte.
+        const uint8_t* word = align4(r, c.p);
+        if (word + 4 > end) return kFail;
+        c.p = word + 4;
+        break;
+    }
+    default: break;
+    }
+    if (!c.ok) return kFail;
+    p = c.p;
+    return pad_to4(r, p, end);
+}
+
+int32_t check_action_code(const Reader& r, const uint8_t* body, const uint8_t* end) {
+    const uint8_t* p = body;
+    while (p < end) {
+        if (end - p < 4) return kFail;
+        uint16_t op = rd16(p);
+        p += 4;
+        auto u16pair_zero = [&]() {
+            if (end - p < 4 || rd16(p + 2) != 0) return false;
+            p += 4;
+            return true;
+        };
+        switch (op) {
+        case 0: case 1: case 2: case 12: case 13: case 16: case 17: case 19: case 31: case 32: case 35: case 37:
+        case 38: case 46: case 47: break;
+        case 3: case 7: case 8: case 23: case 24: case 25: case 26: case 27: case 28: case 29:
+            if (end - p < 4) return kFail;
+            p += 4;
+            break;
+        case 4:
+            if (skip_string(r, p, end) != 0 || skip_string(r, p, end) != 0 || pad_to4(r, p, end) != 0) return kFail;
+            break;
+        case 9: case 10: case 11: case 34: case 40:
+            if (skip_string(r, p, end) != 0 || pad_to4(r, p, end) != 0) return kFail;
+            break;
+        case 5: case 6: case 14: case 15: case 30: case 33: case 41: case 42: case 45:
+            if (!u16pair_zero()) return kFail;
+            break;
+        case 44:
+            if (end - p < 4) return kFail;
+            p += 4;
+            break;
+        case 39:
+            if (end - p < 2) return kFail;
+            p += 2;
+            if (skip_string(r, p, end) != 0 || pad_to4(r, p, end) != 0) return kFail;
+            break;
+        case 43:
+            if (end - p < 4) return kFail;
+            p += 4;
+            if (skip_string(r, p, end) != 0 || pad_to4(r, p, end) != 0) return kFail;
+            break;
+        case 18: case 20: case 21: case 22: case 36:
+            if (skip_typed(r, p, end) != 0) return kFail;
+            break;
+        default: return kFail;
+        }
+    }
+    return 0;
+}
+
+int32_t unpack_actions(Reader& r, QvChunkEntry* e) {
+    if (e->length < 7) return kFail;
+    Cursor c = chunk_cursor(e, 8);
+    uint32_t size = c.packed(QV_PACKED_U32);
+    uint32_t n = c.packed(QV_PACKED_U15);
+    if (!c.ok || size < 8 || size > kMaxUnpacked) return kFail;
+    auto* record = static_cast<uint8_t*>(qvDataBuffer_alloc(size));
+    auto* offsets = static_cast<uint32_t*>(qvCalloc(n != 0 ? n : 1, sizeof(uint32_t)));
+    if (record == nullptr || offsets == nullptr) {
+        qvDataBuffer_free(record);
+        qvFree(offsets);
+        return QV_ERR_MEMORY;
+    }
+    std::memset(record, 0, size);
+    wr16(record, 10);
+    wr16(record + 2, rd16(e->record + 2));
+    wr32(record + 4, size);
+    uint32_t at = 8;
+    int32_t rc = 0;
+    uint8_t last = 0xFF;
+    auto put32 = [&](uint32_t v) {
+        if (at + 4 > size) rc = kFail;
+        else wr32(record + at, v);
+        at += 4;
+    };
+    for (uint32_t i = 0; i < n && rc == 0; ++i) {
+        uint8_t b = c.u8();
+        if (!c.ok) {
+            rc = kFail;
+            break;
+        }
+        last = b;
+        uint16_t op = b & 0x7F;
+        if (op > 13) {
+            rc = kFail;
+            break;
+        }
+        uint32_t arg = (b & 0x80) != 0 ? c.packed(QV_PACKED_U15) : 0;
+        offsets[i] = at - 8;
+        put32(op | (arg << 16));
+        switch (op) {
+        case 3: case 7: case 8: case 9: case 10: case 11: put32(c.packed(QV_PACKED_U32)); break;
+        case 4:
+            put32(c.packed(QV_PACKED_U32));
+            put32(c.packed(QV_PACKED_U32));
+            break;
+        case 5: case 6: put32(c.packed(QV_PACKED_U15) & 0xFFFF); break;
+        default: break;
+        }
+        if (!c.ok) rc = kFail;
+    }
+    if (rc == 0 && n > 0 && last != 0) rc = kFail;
+    if (rc != 0) {
+        qvDataBuffer_free(record);
+        qvFree(offsets);
+        return rc;
+    }
+    e->record = record;
+    e->length = size;
+    r.actionRecord = record;
+    r.actionLength = size - 8;
+    r.ownsActions = true;
+    r.instructions = offsets;
+    r.instructionCount = n;
+    return 0;
+}
+
+// ---- handler tables ----------------------------------------------------------------------------------
+
+// Checks a file-form table at p; its size in *bytes.
+int32_t check_handlers(Reader& r, const uint8_t* p, const uint8_t* end, bool clip, uint32_t* bytes) {
+    Cursor c{p, end};
+    uint16_t m = c.u16();
+    if (c.u16() != 0 || !c.ok) return kFail;
+    if (clip && m > 1) return kFail;
+    if (m > 0 && r.actionRecord == nullptr) return kFail;
+    for (uint16_t h = 0; h < m; ++h) {
+        uint8_t kind = c.u8();
+        uint8_t zero = c.u8();
+        c.u16();
+        uint16_t ranges = c.u16();
+        uint16_t zero2 = c.u16();
+        if (!c.ok || zero != 0 || zero2 != 0 || ranges == 0) return kFail;
+        if (clip ? kind != 1 : (kind < 1 || kind > 5)) return kFail;
+        for (uint16_t k = 0; k < ranges; ++k) {
+            c.u32();
+            c.u32();
+            uint32_t offset = c.u32();
+            if (!c.ok) return kFail;
+            if (r.minor <= 9 && (offset >> 16) != 0) return kFail;
+            if (offset >= r.actionLength) return kFail;
+        }
+    }
+    *bytes = static_cast<uint32_t>(c.p - p);
+    return 0;
+}
+
+// Builds the file form of a packed table; the block in *table (owned by the object) and
+// the packed bytes used in *bytes.
+int32_t build_handlers(Reader& r, const uint8_t* p, const uint8_t* end, bool clip, uint8_t** table, uint32_t* bytes) {
+    Cursor c{p, end};
+    uint32_t size = c.packed(QV_PACKED_U15);
+    uint32_t m = c.packed(QV_PACKED_U15);
+    if (!c.ok || (clip && m > 1) || size < 4) return kFail;
+    if (m > 0 && r.actionRecord == nullptr) return kFail;
+    auto* block = static_cast<uint8_t*>(qvCalloc(1, size));
+    if (block == nullptr) return QV_ERR_MEMORY;
+    uint32_t at = 4;
+    wr16(block, static_cast<uint16_t>(m));
+    int32_t rc = 0;
+    for (uint32_t h = 0; h < m && rc == 0; ++h) {
+        uint8_t kind = c.u8();
+        uint32_t param = (kind == 4 || kind == 5) ? c.packed(QV_PACKED_U15) : 0;
+        uint32_t ranges = c.packed(QV_PACKED_U32);
+        if (!c.ok || ranges == 0 || (clip ? kind != 1 : (kind < 1 || kind > 5)) || ranges > 0xFFFF ||
+            at + 8 + 12ull * ranges > size) {
+            rc = kFail;
+            break;
+        }
+        block[at] = kind;
+        wr16(block + at + 2, static_cast<uint16_t>(param));
+        wr16(block + at + 4, static_cast<uint16_t>(ranges));
+        at += 8;
+        for (uint32_t k = 0; k < ranges; ++k) {
+            uint32_t first = c.packed(QV_PACKED_U32);
+            uint32_t stop = c.packed(QV_PACKED_U32);
+            uint32_t index = c.packed(QV_PACKED_U32);
+            if (!c.ok || index >= r.instructionCount) {
+                rc = kFail;
+                break;
+            }
+            uint32_t offset = r.instructions[index];
+            if (r.minor <= 9) offset &= 0xFFFF;
+            if (offset >= r.actionLength) {
+                rc = kFail;
+                break;
+            }
+            wr32(block + at, first);
+            wr32(block + at + 4, stop);
+            wr32(block + at + 8, offset);
+            at += 12;
+        }
+    }
+    if (rc != 0) {
+        qvFree(block);
+        return rc;
+    }
+    *table = block;
+    // The next field starts at the 4-byte boundary counted from the table's start.
+    *bytes = (static_cast<uint32_t>(c.p - p) + 3) & ~3u;
+    return 0;
+}
+
+// Reads the handler table of a definition or button; its table and size.
+int32_t read_handlers(Reader& r, const uint8_t* p, const uint8_t* end, bool clip, const uint8_t** table, bool* owned,
+                      uint32_t* bytes) {
+    if (r.packed) {
+        uint8_t* built = nullptr;
+        int32_t rc = build_handlers(r, p, end, clip, &built, bytes);
+        if (rc != 0) return rc;
+        *table = built;
+        *owned = true;
+        if (p + *bytes > end) *bytes = static_cast<uint32_t>(end - p);
+        return 0;
+    }
+    int32_t rc = check_handlers(r, p, end, clip, bytes);
+    if (rc != 0) return rc;
+    *table = p;
+    *owned = false;
+    return 0;
+}
+
+// ---- property blocks ---------------------------------------------------------------------------------
+
+int32_t read_properties(Reader& r, const uint8_t* p, const uint8_t* end, uint32_t listType, uint16_t recordKind,
+                        QvPropertyList** out, const uint8_t** after) {
+    Cursor c{p, end};
+    uint32_t mask = c.u32();
+    uint16_t type = c.u16();
+    uint16_t zero = c.u16();
+    if (!c.ok || zero != 0) return kFail;
+    *out = nullptr;
+    if (type == 0) {
+        *after = c.p;
+        return 0;
+    }
+    if (type != 1) return kFail;
+    if (!c.need(12) || !zeros(c.p, c.p + 12)) return kFail;
+    c.p += 12;
+    uint32_t refused = r.oldFormat ? 0xFFA07C60u : 0xFF807C60u;
+    if ((mask & refused) != 0) return kFail;
+    if ((mask & 0x200000) != 0 && (mask & 0x180000) != 0) return kFail;
+    bool screen = listType == 0;
+    bool colour_a = (r.flags & 0x1C) != 0;
+    QvPropertyList* list = QvPropertyList_create(listType);
+    if (list == nullptr) return QV_ERR_MEMORY;
+    int32_t rc = 0;
+    auto set = [&](uint32_t key, uintptr_t value, QvReleaseFn release) {
+        if (rc == 0) {
+            int32_t s = QvPropertyList_set(list, true, key, value, release);
+            if (s < 0) rc = s;
+        }
+    };
+    auto copy = [&](uint32_t key, size_t n) {
+        if (!c.need(n)) {
+            rc = kFail;
+            return;
+        }
+        set(key, reinterpret_cast<uintptr_t>(c.p), nullptr);
+        c.p += n;
+    };
+    bool two_d = (mask & 0x08) != 0;
+    if (rc == 0 && (mask & 0x01) != 0) {
+        if (two_d) {
+            if (!c.need(8)) rc = kFail;
+            else {
+                auto* block = static_cast<int32_t*>(qvMalloc(8));
+                if (block == nullptr) rc = QV_ERR_MEMORY;
+                else {
+                    block[0] = static_cast<int32_t>(rd32(c.p)) * 0x10000;
+                    block[1] = static_cast<int32_t>(rd32(c.p + 4)) * 0x10000;
+                    c.p += 8;
+                    set(QV_PROP_POSITION, reinterpret_cast<uintptr_t>(block), qvReleaseBlock);
+                    if (rc != 0) qvFree(block);
+                }
+            }
+        } else {
+            copy(QV_PROP_TRANSLATION3D, 12);
+        }
+    }
+    if (rc == 0 && (mask & 0x02) != 0) {
+        if (two_d) {
+            uint32_t v = c.u32();
+            if (!c.ok) rc = kFail;
+            else set(QV_PROP_ROTATION, v, nullptr);
+        } else {
+            copy(QV_PROP_ROTATION3D, 16);
+        }
+    }
+    if (rc == 0 && (mask & 0x04) != 0) copy(two_d ? QV_PROP_SCALE : QV_PROP_SCALE3D, two_d ? 8 : 12);
+    if (rc == 0 && (mask & 0x10) != 0 && (c.u32() != 0 || !c.ok)) rc = kFail;
+    if (rc == 0 && (mask & 0x80) != 0) {
+        uint32_t v = c.u32();
+        if (!c.ok) rc = kFail;
+        else set(0x400, v, nullptr);
+    }
+    if (rc == 0 && (mask & 0x100) != 0) {
+        uint32_t v = c.u32();
+        const uint8_t* unused = nullptr;
+        if (!c.ok) rc = kFail;
+        else if (int32_t k = QvChunkTable_getRecord(r.chunks, static_cast<int32_t>(v), 3, &unused); k != 0) rc = k;
+        else set(0x800, v, nullptr);
+    }
+    if (rc == 0 && (mask & 0x200) != 0) {
+        uint32_t v = c.u32();
+        if (!c.ok || (recordKind != 4 && recordKind != 12)) rc = kFail;
+        else set(0x1000, v, nullptr);
+    }
+    if (rc == 0 && (mask & 0x8000) != 0) {
+        if (screen) {
+            if (!colour_a) rc = QV_ERR_COLOR_FORM;
+            else copy(0x800, 4);
+        } else if (recordKind == QV_KIND_CLIP) {
+            uint32_t index = c.u32();
+            const uint8_t* ext = nullptr;
+            if (!c.ok) rc = kFail;
+            else if (int32_t k = QvChunkTable_getRecord(r.chunks, static_cast<int32_t>(index), 22, &ext); k != 0) rc = k;
+            else set(QV_PROP_CLIP_EXTENSION, reinterpret_cast<uintptr_t>(ext), nullptr);
+        } else {
+            rc = QV_ERR_COLOR_FORM;
+        }
+    }
+    if (rc == 0 && (mask & 0x10000) != 0) {
+        if (!screen || colour_a) rc = QV_ERR_COLOR_FORM;
+        else copy(0x400, 4);
+    }
+    uint32_t screen_only = mask & 0x3E0000;
+    if (rc == 0 && screen_only != 0 && !screen) rc = kFail;
+    if (rc == 0 && (mask & 0x20000) != 0) {
+        int32_t index = static_cast<int32_t>(c.u32());
+        void* image = nullptr;
+        if (!c.ok) rc = kFail;
+        else if (index < 0) rc = QV_ERR_RESERVED;
+        else if (int32_t k = QvChunkTable_getObject(r.chunks, index, 1, &image); k != 0) rc = k;
+        else set(0x1000, reinterpret_cast<uintptr_t>(image), nullptr);
+    }
+    if (rc == 0 && (mask & 0x40000) != 0) copy(0x2000, 8);
+    if (rc == 0 && (mask & 0x80000) != 0) {
+        if (r.minor < 5) rc = kFail;
+        else copy(0x4000, 36);
+    }
+    if (rc == 0 && (mask & 0x100000) != 0) {
+        if (r.minor < 5) rc = kFail;
+        else copy(0x8000, 8);
+    }
+    if (rc == 0 && (mask & 0x200000) != 0) copy(0x10000, 4);
+    if (rc == 0 && (mask & 0x400000) != 0) copy(0x40000, 64);
+    if (rc != 0) {
+        QvPropertyList_destroy(list);
+        return rc;
+    }
+    *out = list;
+    *after = c.p;
+    return 0;
+}
+
+// The object header at h: property list and definition words (with their placements).
+int32_t read_object_header(Reader& r, const QvChunkEntry* e, const uint8_t* h, uint32_t listType, uint16_t kind,
+                           QvPropertyList** list, const uint8_t** definition) {
+    const uint8_t* end = e->record + e->length;
+    if (h + 8 > end) return kFail;
+    const uint8_t* after = nullptr;
+    int32_t rc = read_properties(r, h, end, listType, kind, list, &after);
+    if (rc != 0) return rc;
+    const uint8_t* def = rd16(h + 4) == 0 ? h : after;
+    if (def + 8 > end) rc = kFail;
+    else if ((rd32(def) & 0x200) != 0 && kind != 4 && kind != 12) rc = kFail;
+    else if (def + 8 + 8ull * rd16(def + 4) > end) rc = kFail;  // the placement records
+    if (rc != 0) {
+        QvPropertyList_destroy(*list);
+        *list = nullptr;
+        return rc;
+    }
+    *definition = def;
+    return 0;
+}
+
+// ---- name tables -------------------------------------------------------------------------------------
+
+int32_t check_names(Reader& r, uint16_t index, uint16_t children) {
+    if (index == 0) return 0;
+    QvChunkEntry* e = nullptr;
+    int32_t rc = record_of(r, index, 11, &e);
+    if (rc != 0) return rc;
+    if (e->length < 10) return kFail;
+    Cursor c = chunk_cursor(e, 8);
+    uint16_t count = c.u16();
+    if (count == 0) return kFail;
+    int32_t previous = -1;
+    for (uint16_t i = 0; i < count; ++i) {
+        const uint8_t* start = c.p;
+        uint8_t length = c.u8();
+        if (!c.ok || length == 0 || !c.need(length)) return kFail;
+        c.p += length;
+        size_t padded = (1u + length + 3u) & ~3u;
+        const uint8_t* pad_end = start + padded;
+        if (pad_end > c.end || !zeros(c.p, pad_end)) return kFail;
+        c.p = pad_end;
+        uint16_t position = c.u16();
+        if (!c.ok || position >= children || static_cast<int32_t>(position) <= previous) return kFail;
+        previous = position;
+    }
+    const uint8_t* tail = align4(r, c.p);
+    if (tail > c.end || !zeros(c.p, tail)) return kFail;
+    return 0;
+}
+
+const uint8_t* name_at(Reader& r, uint16_t index, uint16_t position) {
+    if (index == 0) return nullptr;
+    QvChunkEntry* e = entry_of(r, index);
+    if (e == nullptr) return nullptr;
+    Cursor c = chunk_cursor(e, 8);
+    uint16_t count = c.u16();
+    for (uint16_t i = 0; i < count && c.ok; ++i) {
+        const uint8_t* start = c.p;
+        uint8_t length = c.u8();
+        c.p = start + ((1u + length + 3u) & ~3u);
+        uint16_t pos = c.u16();
+        if (c.ok && pos == position) return start;
+    }
+    return nullptr;
+}
+
+// ---- tree build --------------------------------------------------------------------------------------
+
+int32_t build_children(Reader& r, QvEngineObject* parent, uint16_t nameTable, uint16_t count, const uint8_t* indices,
+                       uint32_t depth);
+
+// The parameters record naming a movie chunk, as QvChunkTable_findMovieParameters finds it,
+// from an index made once per file (scenes hold thousands of movies).
+const uint8_t* parameters_of(Reader& r, uint16_t movieIndex) {
+    const QvChunkTable* t = r.chunks;
+    if (t == nullptr) return nullptr;
+    if (r.movieParameters == nullptr) {
+        r.movieParameters = static_cast<const uint8_t**>(qvCalloc(t->count + 1u, sizeof(const uint8_t*)));
+        if (r.movieParameters == nullptr) return QvChunkTable_findMovieParameters(t, movieIndex);
+        for (uint16_t i = 0; i < t->count; ++i) {
+            const QvChunkEntry& e = t->entry[i];
+            uint16_t named = e.length >= 16 ? rd16(e.record + 10) : 0;
+            if (rd16(e.record) == 19 && e.length >= 16 && named <= t->count && r.movieParameters[named] == nullptr)
+                r.movieParameters[named] = e.record;
+        }
+    }
+    return movieIndex <= t->count ? r.movieParameters[movieIndex] : nullptr;
+}
+
+bool named_by_parameters(Reader& r, uint16_t movieIndex) { return parameters_of(r, movieIndex) != nullptr; }
+
+int32_t build_child(Reader& r, QvEngineObject* parent, uint16_t position, uint16_t chunk, const uint8_t* name,
+                    uint32_t depth) {
+    QvChunkEntry* e = entry_of(r, chunk);
+    if (e == nullptr) return QV_ERR_CHUNK;
+    uint16_t kind = rd16(e->record);
+    const uint8_t* end = e->record + e->length;
+    QvPropertyList* list = nullptr;
+    const uint8_t* definition = nullptr;
+    const uint8_t* handlers = nullptr;
+    bool owned = false;
+    int32_t rc = 0;
+    QvChunkEntry* def = nullptr;
+    switch (kind) {
+    case 2:
+    case 4:
+    case 12: {
+        if (e->length < 24) return kFail;
+        uint16_t ref = rd16(e->record + 10);
+        uint16_t mode = rd16(e->record + 12);
+        rc = record_of(r, ref, kind == 2 ? 1 : kind == 4 ? 3 : 13, &def);
+        if (rc != 0) return rc;
+        if (kind != 4 && mode > 3) return kFail;
+        if (kind == 12 && !named_by_parameters(r, rd16(def->record + 2))) return kFail;
+        rc = read_object_header(r, e, e->record + 16, kind, kind, &list, &definition);
+        break;
+    }
+    case 5: {
+        if (e->length < 12) return kFail;
+        rc = record_of(r, rd16(e->record + 10), 6, &def);
+        if (rc != 0) return rc;
+        uint32_t bytes = 0;
+        rc = read_handlers(r, e->record + 12, end, false, &handlers, &owned, &bytes);
+        if (rc != 0) return rc;
+        rc = read_object_header(r, e, e->record + 12 + bytes, 5, 5, &list, &definition);
+        break;
+    }
+    case 8: {
+        if (e->length < 20) return kFail;
+        rc = record_of(r, rd16(e->record + 10), 7, &def);
+        if (rc != 0) return rc;
+        rc = read_object_header(r, e, e->record + 12, 8, 8, &list, &definition);
+        break;
+    }
+    default: return kFail;
+    }
+    if (rc != 0) {
+        if (owned) qvFree(const_cast<uint8_t*>(handlers));
+        return rc;
+    }
+    QvEngineObject* o = QvEngineObject_create(static_cast<uint8_t>(kind), name);
+    if (o == nullptr) {
+        if (owned) qvFree(const_cast<uint8_t*>(handlers));
+        QvPropertyList_destroy(list);
+        return QV_ERR_MEMORY;
+    }
+    o->index = position;
+    o->properties = list;
+    o->definition = definition;
+    o->chunk = e->record;
+    o->handlers = handlers;
+    if (owned) o->flags |= QV_OBJ_OWNS_HANDLERS;
+    if (kind == 2 && definition != nullptr && (rd32(definition) & QV_OBJ_BITMAP) != 0) o->flags |= QV_OBJ_BITMAP;
+    if (kind == 12) {
+        // Content of a single text or bitmap item takes text or bitmap properties.
+        const uint8_t* p = parameters_of(r, rd16(def->record + 2));
+        if (p != nullptr && rd16(p + 12) == 1) {
+            uint16_t type = rd16(p + 16);
+            if (type == 3) o->flags |= QV_OBJ_BITMAP;
+            if (type == 4) o->flags |= QV_OBJ_TEXT;
+        }
+    }
+    QvEngineObject_appendChild(parent, o);
+    if (kind == 5) {
+        const uint8_t* d = def->record;
+        if (def->length < 20) return kFail;
+        uint16_t n = rd16(d + 18);
+        size_t need = 20u + n + (n & 1u) + 2u * n;
+        if (need > def->length) return kFail;
+        rc = check_names(r, rd16(d + 16), n);
+        if (rc == 0) rc = build_children(r, o, rd16(d + 16), n, d + 20 + n + (n & 1u), depth + 1);
+    } else if (kind == 8) {
+        const uint8_t* d = def->record;
+        if (def->length < 14) return kFail;
+        uint16_t n = rd16(d + 12);
+        size_t table = 14u + 2u * n + ((n & 1u) == 0 ? 2u : 0u);
+        if (table > def->length) return kFail;
+        if ((n & 1u) == 0 && rd16(d + 14 + 2 * n) != 0) return kFail;
+        uint32_t bytes = 0;
+        rc = read_handlers(r, d + table, d + def->length, true, &handlers, &owned, &bytes);
+        if (rc != 0) return rc;
+        o->handlers = handlers;
+        if (owned) o->flags |= QV_OBJ_OWNS_HANDLERS;
+        rc = check_names(r, rd16(d + 10), n);
+        if (rc == 0) rc = build_children(r, o, rd16(d + 10), n, d + 14, depth + 1);
+    }
+    return rc;
+}
+
+int32_t build_children(Reader& r, QvEngineObject* parent, uint16_t nameTable, uint16_t count, const uint8_t* indices,
+                       uint32_t depth) {
+    if (depth > kMaxDepth) return kFail;
+    for (uint16_t i = 0; i < count; ++i) {
+        int32_t rc = build_child(r, parent, i, rd16(indices + 2 * i), name_at(r, nameTable, i), depth);
+        if (rc != 0) {
+            // A failed child is destroyed with every child appended so far.
+            while (parent->firstChild != nullptr) {
+                QvEngineObject* c = parent->firstChild;
+                parent->firstChild = c->next;
+                QvEngineObject_delete(c);
+            }
+            return rc;
+        }
+    }
+    return 0;
+}
+
+// ---- object pass -------------------------------------------------------------------------------------
+
+int32_t make_screen(Reader& r, QvChunkEntry* e) {
+    if (e->length < 24) return kFail;
+    uint16_t w = rd16(e->record + 8), h = rd16(e->record + 10);
+    int16_t x = static_cast<int16_t>(rd16(e->record + 12)), y = static_cast<int16_t>(rd16(e->record + 14));
+    QvPropertyList* list = nullptr;
+    const uint8_t* after = nullptr;
+    int32_t rc = read_properties(r, e->record + 16, e->record + e->length, 0, 0, &list, &after);
+    if (rc != 0) return rc;
+    r.engine->scenarioWidth = w;
+    r.engine->scenarioHeight = h;
+    if (!r.wantScreens) {
+        QvPropertyList_destroy(list);
+        return 0;
+    }
+    int32_t cw = w, ch = h;
+    if (r.engine->screenMode == 1 || r.engine->screenMode == 2) {
+        cw = static_cast<int32_t>(r.engine->screenWidth);
+        ch = static_cast<int32_t>(r.engine->screenHeight);
+    }
+    QvRenderContext* context = nullptr;
+    if (r.engine->factoryCreate != nullptr) context = r.engine->factoryCreate(r.engine->factoryUser, r.engine->factoryArg, cw, ch, x, y);
+    else context = QvRenderContext_createWindow(cw, ch, x, y);
+    if (context == nullptr) {
+        QvPropertyList_destroy(list);
+        return kFail;
+    }
+    QvEngine_registerContext(context);
+    if (list != nullptr && QvPropertyList_find(list, true, 0x400) != nullptr && QvPropertyList_find(list, true, 0x800) != nullptr) {
+        QvPropertyList_destroy(list);
+        if (r.engine->factoryDestroy != nullptr) r.engine->factoryDestroy(r.engine->factoryUser, r.engine->factoryArg, context);
+        else QvRenderContext_destroy(context);
+        return kFail;
+    }
+    if (r.screenCount == r.screenCapacity) {
+        uint32_t capacity = r.screenCapacity + 10;
+        auto* grown = static_cast<QvRenderContext**>(qvRealloc(r.screens, sizeof(QvRenderContext*) * capacity));
+        if (grown == nullptr) {
+            QvPropertyList_destroy(list);
+            if (r.engine->factoryDestroy != nullptr) r.engine->factoryDestroy(r.engine->factoryUser, r.engine->factoryArg, context);
+            else QvRenderContext_destroy(context);
+            return QV_ERR_MEMORY;
+        }
+        r.screens = grown;
+        r.screenCapacity = capacity;
+    }
+    r.screens[r.screenCount++] = context;
+    e->object = context;
+    if (r.engine->renderContext == nullptr) r.engine->renderContext = context;
+    QvPropertyList_destroy(r.lastScreenProperties);
+    r.lastScreenProperties = list;
+    return 0;
+}
+
+uint32_t bits_of(uint8_t format) {
+    switch (format) {
+    case 1: case 2: case 9: return 32;
+    case 3: case 4: case 10: case 11: case 13: return 16;
+    case 5: return 8;
+    case 6: return 4;
+    default: return 0;
+    }
+}
+
+int32_t make_bitmap(Reader&, QvChunkEntry* e) {
+    if (e->length < 20) return kFail;
+    const uint8_t* rec = e->record;
+    uint16_t w = rd16(rec + 8), h = rd16(rec + 10);
+    uint8_t storage = rec[12], format = rec[13];
+    uint32_t stored = rd32(rec + 16);
+    if ((storage & 0x80) != 0) return QV_ERR_RESERVED;
+    if ((storage & 0x7C) != 0) return kFail;
+    uint32_t bits = bits_of(format);
+    if (bits == 0 || (format == 6 && (w % 4) != 0)) return kFail;
+    uint64_t unpacked = format == 6 ? static_cast<uint64_t>(w) * h / 2 : static_cast<uint64_t>(w) * h * bits / 8;
+    if (unpacked == 0 || unpacked > kMaxUnpacked) return kFail;
+    if (stored > e->length - 20) return kFail;
+    const uint8_t* pixels = rec + 20;
+    uint8_t* buffer = nullptr;
+    if ((storage & 0x03) != 0) {
+        if ((storage & 0x01) != 0) return kFail;  // method 1 is not supported
+        buffer = static_cast<uint8_t*>(qvDataBuffer_alloc(static_cast<size_t>(unpacked)));
+        if (buffer == nullptr) return QV_ERR_MEMORY;
+        PORT_FlushRange(pixels, stored);
+        PORT_FlushRange(buffer, static_cast<size_t>(unpacked));
+        if (PORT_Decompress(pixels, static_cast<int32_t>(stored), buffer, static_cast<int32_t>(unpacked)) != 0) {
+            qvDataBuffer_free(buffer);
+            return kFail;
+        }
+        pixels = buffer;
+    } else if (stored < unpacked) {
+        return kFail;
+    }
+    auto* image = static_cast<QvImage*>(qvCalloc(1, sizeof(QvImage)));
+    uint8_t* copy = static_cast<uint8_t*>(qvImageBuffer_alloc(static_cast<uint32_t>(unpacked), 1, 1));
+    if (image == nullptr || copy == nullptr) {
+        qvFree(image);
+        qvImageBuffer_free(copy);
+        qvDataBuffer_free(buffer);
+        return QV_ERR_MEMORY;
+    }
+    // Rows are stored bottom-up: the last row of the image comes first.
+    size_t row = format == 6 ? w / 2u : static_cast<size_t>(w) * bits / 8;
+    for (uint32_t y = 0; y < h; ++y) std::memcpy(copy + row * y, pixels + row * (h - 1 - y), row);
+    qvDataBuffer_free(buffer);
+    *image = QvImage{w, h, format, static_cast<uint32_t>(unpacked), copy};
+    e->object = image;
+    return 0;
+}
+
+int32_t make_movie(Reader& r, QvChunkEntry* e) {
+    if (!named_by_parameters(r, rd16(e->record + 2))) return kFail;
+    auto* holder = static_cast<QvMovieHolder*>(qvCalloc(1, sizeof(QvMovieHolder)));
+    if (holder == nullptr) return QV_ERR_MEMORY;
+    Cursor c = chunk_cursor(e, 8);
+    int32_t rc = 0;
+    if (r.minor < 14) {
+        uint32_t length = c.u32();
+        if (!c.ok || length > e->length - 12) rc = kFail;
+        else *holder = QvMovieHolder{length, e->record + 12, 0, nullptr, 0};
+    } else {
+        uint16_t source = c.u16();
+        c.u16();
+        uint32_t word = c.u32();
+        if (!c.ok) rc = kFail;
+        else if ((source & 1) == 0) {
+            if (word > e->length - 16) rc = kFail;
+            else *holder = QvMovieHolder{word, e->record + 16, 0, nullptr, 0};
+        } else if (r.engine->resourceSet == nullptr || word >= QvResourceSet_count(r.engine->resourceSet)) {
+            rc = kFail;
+        } else {
+            *holder = QvMovieHolder{0, nullptr, 1, r.engine->resourceSet, word};
+        }
+    }
+    if (rc != 0) {
+        qvFree(holder);
+        return rc;
+    }
+    e->object = holder;
+    return 0;
+}
+
+struct LayerObject {
+    QvRenderContext* context;
+    uint16_t id;
+};
+
+int32_t make_layer(Reader& r, QvChunkEntry* e) {
+    if (e->length < 16) return kFail;
+    uint16_t screen = rd16(e->record + 8);
+    uint16_t number = rd16(e->record + 10);
+    uint8_t option = e->record[12];
+    QvRenderContext* context = nullptr;
+    if (r.wantScreens) {
+        void* object = nullptr;
+        int32_t rc = QvChunkTable_getObject(r.chunks, screen, 0, &object);
+        if (rc != 0) return rc;
+        context = static_cast<QvRenderContext*>(object);
+    } else {
+        context = r.engine->renderContext;
+    }
+    auto* layer = static_cast<LayerObject*>(qvCalloc(1, sizeof(LayerObject)));
+    if (layer == nullptr) return QV_ERR_MEMORY;
+    layer->context = context;
+    layer->id = static_cast<uint16_t>((r.scenario->level << 8) | (number & 0xFF));
+    if (context != nullptr) QvRenderContext_addLayer(context, layer->id, option);
+    e->object = layer;
+    return 0;
+}
+
+int32_t make_strings(Reader& r, QvChunkEntry* e) {
+    if (r.strings != nullptr) return 0;  // the first string table serves the scenario
+    Cursor c = chunk_cursor(e, 8);
+    uint32_t count = c.u32();
+    if (!c.ok || count > e->length - 12) return kFail;
+    auto** table = static_cast<const char**>(qvCalloc(count != 0 ? count : 1, sizeof(const char*)));
+    if (table == nullptr) return QV_ERR_MEMORY;
+    const uint8_t* p = e->record + 12;
+    const uint8_t* end = e->record + e->length;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* nul = static_cast<const uint8_t*>(std::memchr(p, 0, static_cast<size_t>(end - p)));
+        if (nul == nullptr) {
+            qvFree(table);
+            return kFail;
+        }
+        table[i] = reinterpret_cast<const char*>(p);
+        p = nul + 1;
+    }
+    r.strings = table;
+    r.stringCount = count;
+    return 0;
+}
+
+// ---- loading -------------------------------------------------------------------------------------------
+
+int32_t load_file(const char* path, uint8_t** image, uint32_t* size) {
+    if (path == nullptr) return QV_ERR_ARGUMENT;
+    struct stat st {};
+    if (posix::stat(path, &st) != 0 || st.st_size <= 0 || st.st_size > static_cast<off_t>(QV_ARENA_MAX_REQUEST)) return kFail;
+    int fd = posix::open(path, O_RDONLY);
+    if (fd < 0) return kFail;
+    auto n = static_cast<uint32_t>(st.st_size);
+    auto* buffer = static_cast<uint8_t*>(qvDataBuffer_alloc(n));
+    if (buffer == nullptr) {
+        posix::close(fd);
+        return QV_ERR_MEMORY;
+    }
+    ssize_t got = posix::read(fd, buffer, n);
+    posix::close(fd);
+    if (got != static_cast<ssize_t>(n)) {
+        qvDataBuffer_free(buffer);
+        return kFail;
+    }
+    *image = buffer;
+    *size = n;
+    return 0;
+}
+
+int32_t check_header(Reader& r) {
+    const uint8_t* h = r.image;
+    if (r.size < 4 || h[0] != 'Q' || h[1] != 'V' || h[2] != 'F') return QV_ERR_NOT_A_SCENARIO;
+    if (h[3] == 'F') return QV_ERR_BIG_ENDIAN;
+    if (h[3] != 'f') return QV_ERR_NOT_A_SCENARIO;
+    if (r.size < 20) return QV_ERR_SIZE;
+    uint16_t major = rd16(h + 4);
+    r.minor = rd16(h + 6);
+    if (major != 1 || r.minor >= 15) return QV_ERR_VERSION;
+    if (rd32(h + 12) != r.size) return QV_ERR_SIZE;
+    r.flags = rd32(h + 8);
+    if ((r.flags & ~0x1FEu) != 0) return kFail;
+    if ((r.flags & 0x02) != 0) return QV_ERR_FLAG;
+    r.oldFormat = r.minor <= 5;
+    r.longHeader = r.minor >= 12;
+    r.packed = (r.flags & 0x20) != 0;
+    if (r.longHeader && r.size < 28) return QV_ERR_SIZE;
+    return 0;
+}
+
+int32_t unpack_body(Reader& r) {
+    if (r.size < 36) return QV_ERR_SIZE;
+    uint16_t method = rd16(r.image + 28);
+    uint32_t unpacked = rd32(r.image + 32);
+    if (method != 2 || unpacked == 0 || unpacked > kMaxUnpacked) return kFail;  // method 1 and others: not supported
+    auto* image = static_cast<uint8_t*>(qvDataBuffer_alloc(28 + unpacked));
+    if (image == nullptr) return QV_ERR_MEMORY;
+    std::memcpy(image, r.image, 28);
+    wr32(image + 8, r.flags & ~0x40u);
+    PORT_FlushRange(r.image + 36, r.size - 36);
+    PORT_FlushRange(image + 28, unpacked);
+    if (PORT_Decompress(r.image + 36, static_cast<int32_t>(r.size - 36), image + 28, static_cast<int32_t>(unpacked)) != 0) {
+        qvDataBuffer_free(image);
+        return kFail;
+    }
+    if (r.ownsImage) qvDataBuffer_free(r.image);
+    r.image = image;
+    r.size = 28 + unpacked;
+    r.ownsImage = true;
+    r.flags &= ~0x40u;
+    return 0;
+}
+
+int32_t parse(Reader& r) {
+    int32_t rc = check_header(r);
+    if (rc != 0) return rc;
+    if (r.minor == 14 && (r.flags & 0x40) != 0) {
+        rc = unpack_body(r);
+        if (rc != 0) return rc;
+    }
+    uint32_t count = rd32(r.image + 16);
+    if (count == 0 || count > 0xFFFF) return QV_ERR_SIZE;
+    r.chunks = static_cast<QvChunkTable*>(qvCalloc(1, sizeof(QvChunkTable) + sizeof(QvChunkEntry) * count));
+    if (r.chunks == nullptr) return QV_ERR_MEMORY;
+    r.chunks->capacity = static_cast<uint16_t>(count);
+    uint32_t offset = r.longHeader ? 28 : 20;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (offset + 8 > r.size) return QV_ERR_SIZE;
+        const uint8_t* rec = r.image + offset;
+        uint32_t length = rd32(rec + 4);
+        if (length < 8 || length > r.size - offset) return QV_ERR_SIZE;
+        QvChunkEntry& e = r.chunks->entry[r.chunks->count++];
+        e = QvChunkEntry{rec, nullptr, length, 0};
+        switch (rd16(rec)) {
+        case 10:
+            if (r.packed) return QV_ERR_VERSION;
+            if (r.actionRecord != nullptr) return kFail;
+            r.actionRecord = rec;
+            r.actionLength = length - 8;
+            r.actionIndex = rd16(rec + 2);
+            rc = check_action_code(r, rec + 8, rec + length);
+            if (rc != 0) return rc;
+            break;
+        case 20:
+            if (!r.packed) return QV_ERR_VERSION;
+            if (r.actionRecord != nullptr) return kFail;
+            r.actionIndex = rd16(rec + 2);
+            rc = unpack_actions(r, &e);
+            if (rc != 0) return rc;
+            break;
+        case 21:
+            if (!r.packed) return QV_ERR_VERSION;
+            if (r.pool != nullptr) return kFail;
+            r.pool = rec;
+            r.poolLength = length - 8;
+            break;
+        default: break;
+        }
+        offset += length;
+    }
+    // Object pass, in file order.
+    for (uint32_t i = 0; i < r.chunks->count; ++i) {
+        QvChunkEntry* e = &r.chunks->entry[i];
+        switch (rd16(e->record)) {
+        case 0: rc = make_screen(r, e); break;
+        case 1: rc = make_bitmap(r, e); break;
+        case 13: rc = make_movie(r, e); break;
+        case 16: rc = make_layer(r, e); break;
+        case 17: rc = make_strings(r, e); break;
+        case 22: rc = e->length >= 10 ? 0 : kFail; break;
+        case 24: rc = kFail; break;
+        default: rc = 0; break;
+        }
+        if (rc != 0) return rc;
+    }
+    const uint8_t* scene = nullptr;
+    if (QvChunkTable_getRecord(r.chunks, static_cast<int32_t>(count), 9, &scene) != 0) {
+        QvChunkEntry* last = entry_of(r, static_cast<int32_t>(count));
+        return last == nullptr ? QV_ERR_ARGUMENT : QV_ERR_CHUNK;
+    }
+    if (r.chunks->entry[count - 1].length < 16) return kFail;
+    QvChunkEntry* def = nullptr;
+    rc = record_of(r, rd16(scene + 14), 7, &def);
+    if (rc != 0) return rc;
+    if (def->length < 14) return kFail;
+    const uint8_t* d = def->record;
+    uint16_t n = rd16(d + 12);
+    size_t table = 14u + 2u * n + ((n & 1u) == 0 ? 2u : 0u);
+    if (table > def->length || ((n & 1u) == 0 && rd16(d + 14 + 2 * n) != 0)) return kFail;
+    const uint8_t* handlers = nullptr;
+    bool owned = false;
+    uint32_t bytes = 0;
+    rc = read_handlers(r, d + table, d + def->length, true, &handlers, &owned, &bytes);
+    if (rc != 0) return rc;
+    r.root = QvEngineObject_create(QV_KIND_CLIP, nullptr);
+    if (r.root == nullptr) {
+        if (owned) qvFree(const_cast<uint8_t*>(handlers));
+        return QV_ERR_MEMORY;
+    }
+    r.root->handlers = handlers;
+    r.root->chunk = scene;
+    if (owned) r.root->flags |= QV_OBJ_OWNS_HANDLERS;
+    rc = check_names(r, rd16(d + 10), n);
+    if (rc == 0) rc = build_children(r, r.root, rd16(d + 10), n, d + 14, 0);
+    return rc;
+}
+
+void release_reader(Reader& r, bool failed) {
+    if (failed) {
+        if (r.root != nullptr) QvEngineObject_delete(r.root);
+        if (r.chunks != nullptr) {
+            QvChunkTable_destroyObjects(r.chunks, r.engine, r.scenario);
+            qvFree(r.chunks);
+        }
+        if (r.ownsActions) qvDataBuffer_free(const_cast<uint8_t*>(r.actionRecord));
+        qvFree(r.strings);
+        QvPropertyList_destroy(r.lastScreenProperties);
+        if (r.ownsImage) qvDataBuffer_free(r.image);
+    }
+    qvFree(r.instructions);
+    qvFree(r.screens);
+    qvFree(r.movieParameters);
+    r.movieParameters = nullptr;
+}
+
+}  // namespace
+
+int32_t QvScenarioReader_run(QvEngine* engine, QvScenario* scenario, const char* path, const void* data, uint32_t length,
+                             bool wantScreens, QvReaderResult* result) {
+    Reader r{};
+    r.engine = engine;
+    r.scenario = scenario;
+    r.wantScreens = wantScreens;
+    int32_t rc;
+    if (path != nullptr) {
+        rc = load_file(path, &r.image, &r.size);
+        if (rc != 0) return rc;
+        r.ownsImage = true;
+    } else {
+        if (data == nullptr || length == 0) return QV_ERR_ARGUMENT;
+        r.image = static_cast<uint8_t*>(const_cast<void*>(data));
+        r.size = length;
+    }
+    QvScenario* previous = QvScenario_select(scenario);
+    rc = parse(r);
+    QvScenario_select(previous);
+    if (rc != 0) {
+        QvEngine_reportError(engine, rc);
+        release_reader(r, true);
+        return rc;
+    }
+    *result = QvReaderResult{};
+    result->chunks = r.chunks;
+    result->actionRecord = r.actionRecord;
+    result->actionLength = r.actionLength;
+    result->pool = r.pool;
+    result->poolLength = r.poolLength;
+    result->strings = r.strings;
+    result->stringCount = r.stringCount;
+    result->root = r.root;
+    result->image = r.image;
+    result->imageLength = r.size;
+    result->ownsImage = r.ownsImage;
+    result->sceneRecord = r.chunks->entry[r.chunks->count - 1].record;
+    result->lastScreenProperties = r.lastScreenProperties;
+    result->headerFlags = r.flags;
+    result->minor = r.minor;
+    result->ownsActions = r.ownsActions;
+    const uint8_t* def = nullptr;
+    QvChunkTable_getRecord(r.chunks, rd16(result->sceneRecord + 14), 7, &def);
+    result->rootDefinition = def;
+    release_reader(r, false);
+    return 0;
+}
+
+int32_t QvScenarioReader_check(QvEngine* engine, const void* image, uint32_t size) {
+    QvScenario scenario{};
+    scenario.level = 127;
+    QvReaderResult result{};
+    int32_t rc = QvScenarioReader_run(engine, &scenario, nullptr, image, size, false, &result);
+    if (rc != 0) return rc;
+    QvScenario* previous = QvScenario_select(&scenario);
+    QvEngineObject_delete(result.root);
+    QvChunkTable_destroyObjects(result.chunks, engine, &scenario);
+    QvScenario_select(previous);
+    qvFree(result.chunks);
+    if (result.ownsActions) qvDataBuffer_free(const_cast<uint8_t*>(result.actionRecord));
+    qvFree(result.strings);
+    QvPropertyList_destroy(result.lastScreenProperties);
+    if (result.ownsImage) qvDataBuffer_free(result.image);
+    return 0;
+}
+
+// ---- chunk table -----------------------------------------------------------------------------------
+
+int32_t QvChunkTable_getRecord(const QvChunkTable* t, int32_t index, uint16_t kind, const uint8_t** record) {
+    if (index < 0) return QV_ERR_RESERVED;
+    if (t == nullptr || index == 0 || index > t->count || t->entry[index - 1].record == nullptr ||
+        rd16(t->entry[index - 1].record) != kind)
+        return QV_ERR_CHUNK;
+    if (record != nullptr) *record = t->entry[index - 1].record;
+    return 0;
+}
+
+int32_t QvChunkTable_getObject(const QvChunkTable* t, int32_t index, uint16_t kind, void** object) {
+    int32_t rc = QvChunkTable_getRecord(t, index, kind, nullptr);
+    if (rc != 0) return rc;
+    if (object != nullptr) *object = t->entry[index - 1].object;
+    return 0;
+}
+
+QvChunkEntry* QvChunkTable_entry(QvChunkTable* t, int32_t index) {
+    if (t == nullptr || index <= 0 || index > t->count) return nullptr;
+    return &t->entry[index - 1];
+}
+
+const uint8_t* QvChunkTable_findMovieParameters(const QvChunkTable* t, uint16_t movieIndex) {
+    if (t == nullptr) return nullptr;
+    for (uint16_t i = 0; i < t->count; ++i) {
+        const QvChunkEntry& e = t->entry[i];
+        if (rd16(e.record) == 19 && e.length >= 16 && rd16(e.record + 10) == movieIndex) return e.record;
+    }
+    return nullptr;
+}
+
+void QvChunkTable_destroyObjects(QvChunkTable* t, QvEngine* engine, QvScenario*) {
+    if (t == nullptr) return;
+    QvRenderContext* current = QvEngine_currentRenderContext();
+    bool current_seen = false;
+    auto drop_context = [&](QvRenderContext* c) {
+        if (engine != nullptr && engine->renderContext == c) engine->renderContext = nullptr;
+        if (engine != nullptr && engine->factoryDestroy != nullptr) {
+            if (c->registered) QvEngine_unregisterContext(c);
+            engine->factoryDestroy(engine->factoryUser, engine->factoryArg, c);
+        } else {
+            QvRenderContext_destroy(c);
+        }
+    };
+    for (uint16_t i = 0; i < t->count; ++i) {
+        QvChunkEntry& e = t->entry[i];
+        if (e.object == nullptr) continue;
+        switch (rd16(e.record)) {
+        case 0:
+            if (e.object == current) current_seen = true;
+            else drop_context(static_cast<QvRenderContext*>(e.object));
+            break;
+        case 1: {
+            auto* image = static_cast<QvImage*>(e.object);
+            qvImageBuffer_free(image->pixels);
+            qvFree(image);
+            break;
+        }
+        case 13: {
+            auto* holder = static_cast<QvMovieHolder*>(e.object);
+            if (holder->source == 1 && holder->data != nullptr) QvResourceSet_release(holder->set, holder->entry, holder->data);
+            qvFree(holder);
+            break;
+        }
+        case 16: qvFree(e.object); break;
+        default: break;
+        }
+        if (rd16(e.record) != 0 || e.object != current) e.object = nullptr;
+    }
+    if (current_seen) {
+        for (uint16_t i = 0; i < t->count; ++i)
+            if (t->entry[i].object == current) t->entry[i].object = nullptr;
+        drop_context(current);
+    }
+}
+
+int32_t QvChunkTable_layerOf(QvEngine* engine, QvScenario* scenario, uint16_t index, QvRenderContext** context,
+                             uint16_t* layer) {
+    *context = nullptr;
+    *layer = 0;
+    if (index == 0 || scenario == nullptr) return 0;
+    QvChunkEntry* e = QvChunkTable_entry(scenario->chunks, index);
+    if (e == nullptr) return QV_ERR_CHUNK;
+    switch (rd16(e->record)) {
+    case 0: *context = static_cast<QvRenderContext*>(e->object); return 0;
+    case 16: {
+        auto* l = static_cast<LayerObject*>(e->object);
+        *context = engine != nullptr && engine->renderContext != nullptr ? engine->renderContext : (l != nullptr ? l->context : nullptr);
+        *layer = l != nullptr ? l->id : static_cast<uint16_t>((scenario->level << 8) | (rd16(e->record + 10) & 0xFF));
+        return 0;
+    }
+    default: return QV_ERR_FAILED;
+    }
+}
+
+// ---- movie content ------------------------------------------------------------------------------------
+
+namespace {
+
+int32_t realise_list(QvScenario* s, const QvMovieHolder* holder, const uint8_t* base, const uint8_t* list,
+                     const uint8_t* end, QvEngineObject* owner, uint32_t depth) {
+    if (depth > kMaxDepth) return kFail;
+    if (list < base || list + 4 > end) return kFail;
+    uint16_t count = rd16(list);
+    const uint8_t* p = list + 4;
+    for (uint16_t i = 0; i < count; ++i) {
+        if (p + 4 > end) return kFail;
+        uint16_t type = rd16(p);
+        uint8_t flags = p[2];
+        if (p[3] != 0) return kFail;
+        p += 4;
+        uint32_t childList = 0, nameOffset = 0;
+        if ((flags & 1) != 0) {
+            if (p + 4 > end) return kFail;
+            childList = rd32(p);
+            p += 4;
+        }
+        if ((flags & 2) != 0) {
+            if (p + 4 > end) return kFail;
+            nameOffset = rd32(p);
+            p += 4;
+        }
+        const uint8_t* name = nullptr;
+        if ((flags & 2) != 0) {
+            if (holder->data == nullptr || nameOffset >= holder->length) return kFail;
+            const uint8_t* text = holder->data + nameOffset;
+            size_t room = holder->length - nameOffset;
+            const uint8_t* nul = static_cast<const uint8_t*>(std::memchr(text, 0, room < 256 ? room : 256));
+            size_t n = nul != nullptr ? static_cast<size_t>(nul - text) : 256;
+            if (n == 0 || n > 255) return kFail;
+            auto* copy = static_cast<uint8_t*>(QvScenario_ownerString(owner, static_cast<uint32_t>(n + 1)));
+            if (copy == nullptr) return QV_ERR_MEMORY;
+            copy[0] = static_cast<uint8_t>(n);
+            std::memcpy(copy + 1, text, n);
+            name = copy;
+        }
+        if (type == 1 || type == 2) {
+            QvEngineObject* child = QvEngineObject_create(type == 1 ? QV_KIND_MOVIE2D : QV_KIND_CONTAINER, name);
+            if (child == nullptr) return QV_ERR_MEMORY;
+            child->index = i;
+            QvEngineObject_appendChild(owner, child);
+            if ((flags & 1) != 0) {
+                int32_t rc = realise_list(s, holder, base, base + childList, end, child, depth + 1);
+                if (rc != 0) return rc;
+            }
+        } else if (count == 1 && owner->kind == QV_KIND_MOVIE2D) {
+            if (type == 3) owner->flags |= QV_OBJ_BITMAP;
+            if (type == 4) owner->flags |= QV_OBJ_TEXT;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int32_t QvScenarioReader_realiseMovie(QvScenario* scenario, uint16_t movieIndex, const uint8_t* parameters,
+                                      QvEngineObject* owner) {
+    if (scenario == nullptr || parameters == nullptr || owner == nullptr) return QV_ERR_ARGUMENT;
+    void* object = nullptr;
+    int32_t rc = QvChunkTable_getObject(scenario->chunks, movieIndex, 13, &object);
+    if (rc != 0) return rc;
+    const QvChunkEntry* e = nullptr;
+    for (uint16_t i = 0; i < scenario->chunks->count; ++i)
+        if (scenario->chunks->entry[i].record == parameters) e = &scenario->chunks->entry[i];
+    if (e == nullptr || e->length < 16) return kFail;
+    auto* holder = static_cast<QvMovieHolder*>(object);
+    return realise_list(scenario, holder, parameters + 8, parameters + 12, parameters + e->length, owner, 0);
+}

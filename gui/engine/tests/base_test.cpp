@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "gui/base/qv_arena.h"
+#include "gui/base/qv_container.h"
+#include "gui/base/qv_diag.h"
+#include "gui/base/qv_heap.h"
+#include "gui/base/qv_math.h"
+
+namespace {
+
+TEST(Numbers, PackedDecodersReadTheirLengths) {
+    struct Case {
+        std::vector<uint8_t> bytes;
+        int kind;  // 0 U15, 1 S16, 2 U32, 3 S32
+        int64_t value;
+        int32_t length;
+    };
+    const Case cases[] = {
+        {{0xC1, 0x02, 0x03, 0x04}, 2, 0x01020304, 4}, {{0xC1, 0x02, 0x03, 0x04}, 3, 0x01020304, 4},
+        {{0xE1, 0x02, 0x03, 0x04}, 3, -0x1EFDFCFC, 4}, {{0x7F}, 0, 0x7F, 1},
+        {{0x81, 0x02}, 0, 0x102, 2},                   {{0x40}, 1, -64, 1},
+        {{0x3F}, 1, 63, 1},                            {{0xC0, 0x01}, 1, -0x3FFF, 2},
+        {{0x3F}, 3, -1, 1},                            {{0x45, 0x00}, 2, 0x500, 2},
+    };
+    for (const Case& c : cases) {
+        int32_t n = 0;
+        int64_t got = 0;
+        uint32_t u = 0;
+        int32_t s = 0;
+        switch (c.kind) {
+        case 0: n = qvReadU15(c.bytes.data(), &u), got = u; break;
+        case 1: n = qvReadS16(c.bytes.data(), &s), got = s; break;
+        case 2: n = qvReadU32(c.bytes.data(), &u), got = u; break;
+        default: n = qvReadS32(c.bytes.data(), &s), got = s; break;
+        }
+        EXPECT_EQ(got, c.value);
+        EXPECT_EQ(n, c.length);
+        EXPECT_EQ(qvPackedLength(static_cast<QvPackedKind>(c.kind), c.bytes[0]), c.length);
+    }
+}
+
+TEST(FixedPoint, ScalarsMatchTheirReferenceValues) {
+    EXPECT_EQ(mulx(0x18000, 0x18000), 0x24000);
+    EXPECT_EQ(mulx(-1, 1), -1);
+    EXPECT_EQ(divx(0x10000, 0x30000), 0x5555);
+    EXPECT_EQ(divx(-0x10000, 0x20000), -0x8000);
+    EXPECT_EQ(sinx(0x5A0000), 0x10000);
+    EXPECT_EQ(sinx(-0x5A0000), -0x10000);
+    EXPECT_EQ(cosx(0), 0x10000);
+    EXPECT_EQ(tanx(0x5A0000), 0x7FFFFFFF);
+    EXPECT_EQ(atanx(0), 2190);
+    EXPECT_EQ(atanx(0x10000), 2947396);
+    EXPECT_EQ(atanx(-0x10000), -2948654);
+    EXPECT_EQ(atanx(0x20000), 4157482);
+    EXPECT_EQ(atan2x(0, -0x10000), 11798670);
+    EXPECT_EQ(atan2x(-0x10000, 0), -0x5A0000);
+    EXPECT_EQ(sqrtx(0x40000), 0x20000);
+    EXPECT_EQ(qvNextPowerOfTwo(16), 32u);
+    EXPECT_EQ(qvNextPowerOfTwo(0x8000), 0u);
+    QvMat4 zero{};
+    QvMat4 out;
+    int32_t det = 1;
+    EXPECT_EQ(qvMat4Inverse(&out, &zero, &det), nullptr);
+    EXPECT_EQ(det, 0);
+    QvMat4 m;
+    qvMat4Translation(&m, 3 << 16, 4 << 16, 5 << 16);
+    ASSERT_NE(qvMat4Inverse(&out, &m, &det), nullptr);
+    EXPECT_NEAR(out.m[12], -(3 << 16), 16);
+}
+
+TEST(Arena, SubArenaFirstFitSplitsAndMerges) {
+    alignas(8) uint8_t block[1000];
+    QvArena arena{};
+    ASSERT_EQ(QvArena_init(&arena, block, sizeof block), 0);
+    EXPECT_EQ(QvArena_freeBytes(&arena), 992);
+    void* a = QvArena_malloc(&arena, 5);
+    EXPECT_EQ(QvArena_freeBytes(&arena), 976);
+    void* b = QvArena_malloc(&arena, 16);
+    EXPECT_EQ(QvArena_free(&arena, a), 0);
+    EXPECT_EQ(QvArena_free(&arena, b), 0);
+    EXPECT_EQ(QvArena_freeBlockCount(&arena), 1);
+    EXPECT_EQ(QvArena_freeBytes(&arena), 992);
+    uint32_t fake[4] = {0, 0, 0, 0};
+    EXPECT_EQ(QvArena_free(&arena, fake + 2), QV_ERR_ARGUMENT);
+    QvArena_term(&arena);
+}
+
+TEST(Arena, GlobalArenaAlignedBuffersAndLimits) {
+    std::vector<uint8_t> region(1 << 20);
+    qvHeap_setRegion(region.data(), region.size());
+    ASSERT_EQ(QvArena_startup(), 0);
+    void* one = qvDataBuffer_alloc(1);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(one) % 32, 0u);
+    EXPECT_EQ(qvDataBuffer_stats().blocks, 1u);
+    qvDataBuffer_free(one);
+    EXPECT_EQ(qvDataBuffer_stats().live, 0u);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(QvArena_malloc(QvArena_getGlobal(), 10000001), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("QvArena_malloc : can not allocate memory"), std::string::npos);
+    int x = 0;
+    void* target = nullptr;
+    EXPECT_EQ(qvHandle_resolve(&x, &target), 0);
+    EXPECT_EQ(target, &x);
+    void** h = qvHandle_new(&x);
+    EXPECT_EQ(qvHandle_resolve(h, &target), 0);
+    EXPECT_EQ(target, &x);
+    qvHandle_delete(h);
+    EXPECT_EQ(QvArena_shutdown(), 0);
+    qvHeap_setRegion(nullptr, 0);
+}
+
+TEST(Heap, NeverGrowsBeyondItsBlockAndReusesFreedChunks) {
+    std::vector<uint8_t> block(64 * 1024);
+    QvHeap* h = qvHeap_create(block.data(), block.size());
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(qvHeap_create(block.data(), 504), nullptr);
+    std::vector<void*> taken;
+    while (void* p = qvHeap_malloc(h, 1000)) taken.push_back(p);
+    EXPECT_GT(taken.size(), 50u);
+    EXPECT_EQ(errno, ENOMEM);
+    for (size_t i = 0; i < taken.size(); i += 2) qvHeap_free(h, taken[i]);
+    EXPECT_NE(qvHeap_malloc(h, 900), nullptr);
+    EXPECT_EQ(qvHeap_malloc(h, 0xFFFFFFC0u), nullptr);
+    void* r = qvHeap_realloc(h, nullptr, 10);
+    ASSERT_NE(r, nullptr);
+    std::memset(r, 7, 10);
+    void* grown = qvHeap_realloc(h, r, 100);
+    ASSERT_NE(grown, nullptr);
+    EXPECT_EQ(static_cast<uint8_t*>(grown)[9], 7);
+    QvHeapStats s = qvHeap_stats(h);
+    EXPECT_LE(s.in_use_bytes, s.system_bytes);
+    EXPECT_LE(s.system_bytes, s.max_system_bytes);
+    qvHeap_destroy(h);
+}
+
+TEST(Diag, DebugLogFormatsFixedPointAndSurvivesLongFormats) {
+    testing::internal::CaptureStdout();
+    qvDebugLog("%r %r %s|%d\n", 0x18000, -0x8000, static_cast<const char*>(nullptr), 42);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "1.500000000 -0.500000000 Pointer NULL|42\n");
+    std::string huge(5000, 'a');
+    huge += "%d";
+    testing::internal::CaptureStdout();
+    qvDebugLog(huge.c_str(), 1);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("qvDebugLog out of memory"), std::string::npos);
+    // A long substitution is cut to its field instead of running past the buffer.
+    testing::internal::CaptureStdout();
+    qvDebugLog("%s", std::string(3000, 'b').c_str());
+    EXPECT_LT(testing::internal::GetCapturedStdout().size(), 100u);
+}
+
+TEST(Diag, MessageRegistryDeliversInOrderAndRefusesBadTypes) {
+    std::vector<uint8_t> region(1 << 20);
+    qvHeap_setRegion(region.data(), region.size());
+    ASSERT_EQ(QvArena_startup(), 0);
+    ASSERT_EQ(QvMessage_start(), 0);
+    static std::vector<uintptr_t> seen;
+    seen.clear();
+    int32_t slot = QvMessage_register(0, 8);
+    ASSERT_EQ(slot, 0);
+    QvMessage_setCallback(slot, 1, [](int32_t, QvMessage* m) {
+        seen.push_back(m->param[0]);
+        return 0;
+    });
+    QvMessage m{nullptr, 0, 3, {0, 0, 0}};
+    EXPECT_EQ(QvMessage_post(static_cast<int32_t>(QV_MESSAGE_CURRENT), &m), QV_ERR_FAILED);
+    m.type = 1;
+    m.param[0] = 1;
+    QvMessage_post(static_cast<int32_t>(QV_MESSAGE_CURRENT), &m);
+    m.param[0] = 2;
+    QvMessage_post(static_cast<int32_t>(QV_MESSAGE_CURRENT), &m);
+    EXPECT_EQ(QvMessage_setCurrent(slot), 0);
+    EXPECT_EQ(QvMessage_dispatchAll(), 0);
+    EXPECT_EQ(seen, (std::vector<uintptr_t>{1, 2}));
+    for (int i = 1; i < QV_MESSAGE_SLOTS; ++i) EXPECT_EQ(QvMessage_register(0, 0), i);
+    EXPECT_EQ(QvMessage_register(0, 0), -1);
+    QvMessage_unregister(5);
+    EXPECT_EQ(QvMessage_register(0, 0), 5);
+    QvDiagRecord r{0, 0x10003, {}};
+    EXPECT_STREQ(qvFormatMessage(&r), "Unknown error ID :0x00010003");
+    r.id = 0x10008;
+    r.param[0] = 0;
+    EXPECT_STREQ(qvFormatMessage(&r), "No target object found. TargetPath='[NULL]'");
+    QvMessage_stop();
+    QvArena_shutdown();
+    qvHeap_setRegion(nullptr, 0);
+}
+
+TEST(Regions, RectanglesMergeAndClip) {
+    QvRegion r;
+    QvRegion_init(&r);
+    QvRegion_addRect(&r, 0, 0, 10, 10);
+    QvRegion_addRect(&r, 10, 0, 10, 10);
+    ASSERT_NE(QvRegion_head(&r), nullptr);
+    EXPECT_EQ(QvRegion_head(&r)->right, 20);
+    EXPECT_EQ(QvRegion_head(&r)->next, nullptr);
+    QvRegion_clear(&r);
+    QvRegion_setMerge(&r, 0);
+    QvRegion_addRect(&r, 0, 0, 1, 1);
+    QvRegion_addRect(&r, 100, 100, 1, 1);
+    EXPECT_EQ(QvRegion_head(&r)->right, 101);
+    QvRegion_clear(&r);
+    QvRectPool_release();
+    EXPECT_EQ(qvHashString("ab"), 3687u);
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+#include <list>
+#include <thread>
+
+#include "gui/engine/tests/engine_fixture.h"
+
+namespace {
+
+using enginetest::Engine;
+
+QvScenarioRow s_rows[] = {{"app_dlg_snr.qvf", {}}};
+QvScenarioList s_table{0, 1, s_rows};
+
+class Events : public Engine {
+protected:
+    void load(const std::string& text) {
+        image_ = scene_bytes(text);
+        QvEngine_setImmediateEvents(&engine_, 1);
+        ASSERT_EQ(QvEngine_loadTopScenarioData(&engine_, image_.data(), static_cast<uint32_t>(image_.size())), 0);
+        QvEngine_update();
+    }
+    std::vector<uint8_t> image_;
+};
+
+TEST_F(Events, PostingIntoTheDialogScenarioDeliversItsStateEntry) {
+    QvEngine_setScenarioDirectory(&engine_, "/usr/data/scenarios");
+    QvEngine_setScenarioTable(&engine_, &s_table);
+    load("scenario top.qvf\nroot frames 1\n on frame 1\n  load 0 dlg\n end\nend\n");
+    ASSERT_NE(QvEngine_findScenario(&engine_, "dlg"), nullptr);
+    EXPECT_EQ(QvEngine_postEvent(&engine_, 11201), 0);
+    EXPECT_TRUE(heard_.records.empty());  // delivered in the next update
+    QvEngine_update();
+    ASSERT_EQ(heard_.records.size(), 1u);
+    EXPECT_EQ(heard_.records[0], (std::vector<int32_t>{4001, 911}));
+    QvEngine_sendEvent(&engine_, 4143);
+    ASSERT_EQ(heard_.records.size(), 2u);
+    EXPECT_EQ(heard_.records[1], (std::vector<int32_t>{4143}));
+    EXPECT_EQ(QvEngine_sendEvent(&engine_, 4999), 0);  // nobody handles it
+    EXPECT_EQ(heard_.records.size(), 2u);
+}
+
+TEST_F(Events, QueueGrowsByTenAndKeepsTheOrder) {
+    load("scenario e.qvf\nroot frames 1\n on event 7\n  param 7\n  fire\n end\nend\n");
+    for (int i = 0; i < 20; ++i) QvEngine_postEvent(&engine_, 7);
+    EXPECT_EQ(engine_.postingQueue->capacity, 20);
+    QvEngine_postEvent(&engine_, 7);
+    EXPECT_EQ(engine_.postingQueue->capacity, 30);
+    EXPECT_EQ(QvEngine_getActivity(&engine_), 1);
+    QvEngine_update();
+    EXPECT_EQ(heard_.records.size(), 21u);
+}
+
+TEST_F(Events, PostsFromTwoThreadsAllArrive) {
+    load("scenario e.qvf\nroot frames 1\n on event 1\n  param 1\n  fire\n end\n on event 2\n  param 2\n  fire\n end\nend\n");
+    auto poster = [this](uint32_t id) {
+        for (int i = 0; i < 500; ++i) QvEngine_postEvent(&engine_, id);
+    };
+    std::thread a(poster, 1);
+    std::thread b(poster, 2);
+    a.join();
+    b.join();
+    QvEngine_update();
+    EXPECT_EQ(heard_.records.size(), 1000u);
+}
+
+TEST_F(Events, FsCommandsReachTheListenerAsTwoStrings) {
+    load("scenario e.qvf\nroot frames 1\n on event 9\n  fscommand quit 1\n  param \"hello\"\n  fire\n end\nend\n");
+    QvEngine_sendEvent(&engine_, 9);
+    ASSERT_EQ(heard_.strings.size(), 2u);
+    EXPECT_EQ(heard_.strings[0], (std::vector<std::string>{"quit", "1"}));
+    EXPECT_EQ(heard_.strings[1], (std::vector<std::string>{"hello"}));
+}
+
+TEST_F(Events, RecordAccessorsCheckIndexTypeAndSize) {
+    QvScenario s{};
+    QvEvent* r = QvRecord_open(&s);
+    int32_t v = 0;
+    EXPECT_EQ(QvEvent_getParam(r, 0, &v), QV_ERR_ARGUMENT);  // count 1: no parameters
+    r = QvRecord_append(&s, r, QV_VALUE_S16, 0xFFFF);
+    r = QvRecord_append(&s, r, QV_VALUE_STRING, reinterpret_cast<uintptr_t>("ninechars"));
+    EXPECT_EQ(QvEvent_getParam(r, 0, &v), 0);
+    EXPECT_EQ(v, -1);
+    EXPECT_EQ(QvEvent_getParam(r, 1, &v), QV_ERR_PARAM_TYPE);
+    char nine[9], ten[10];
+    EXPECT_EQ(QvEvent_getString(r, 1, nine, sizeof nine), QV_ERR_FAILED);
+    EXPECT_EQ(QvEvent_getString(r, 1, ten, sizeof ten), 0);
+    EXPECT_STREQ(ten, "ninechars");
+    int32_t kind = 5;
+    EXPECT_EQ(QvEvent_getParamKind(r, 1, &kind), 0);
+    EXPECT_EQ(kind, 1);
+    EXPECT_EQ(QvEvent_getParamKind(r, 2, &kind), QV_ERR_ARGUMENT);
+    QvRecord_release(&s, r);
+}
+
+TEST_F(Events, TheFilterHoldsFiveIds) {
+    for (uint32_t id = 1; id <= 5; ++id) EXPECT_EQ(QvEngine_addEventFilter(&engine_, id), 0);
+    EXPECT_EQ(QvEngine_addEventFilter(&engine_, 3), 0);
+    EXPECT_EQ(QvEngine_addEventFilter(&engine_, 6), QV_ERR_FAILED);
+    EXPECT_EQ(QvEngine_removeEventFilter(&engine_, 2), 0);
+    EXPECT_EQ(QvEngine_isEventFiltered(&engine_, 2), 0);
+    EXPECT_EQ(QvEngine_isEventFiltered(&engine_, 5), 1);
+    QvEngine_clearEventFilter(&engine_);
+    EXPECT_EQ(QvEngine_removeEventFilter(&engine_, 1), QV_ERR_FAILED);
+}
+
+TEST_F(Events, TimersPostTheirEventOnceDue) {
+    load("scenario e.qvf\nroot frames 1\n on frame 1\n  timer 30 1\n end\n on event 30\n  param 30\n  fire\n end\nend\n");
+    QvScenario* s = engine_.scenarios;
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(QvScenario_addTimer(s, 30, 1), QV_ERR_FAILED);  // one timer an event id
+    run(20, 34);
+    EXPECT_TRUE(heard_.records.empty());
+    run(20, 34);
+    EXPECT_EQ(heard_.records.size(), 1u);
+}
+
+TEST_F(Events, RunawayProgramsStopWithinTheirBudget) {
+    // A self-sending handler recurses: the guard refuses the 101st nested send.
+    load("scenario e.qvf\nroot frames 1\n on event 50\n  sendall 50\n end\nend\n");
+    int32_t rc = QvEngine_sendEvent(&engine_, 50);
+    EXPECT_LT(rc, 0) << std::hex << rc;
+}
+
+}  // namespace
+
+namespace {
+
+using enginetest::Engine;
+
+// Action programs whose jumps would never end, or land outside their code, stop with
+// 0x80000000; the next event still runs.
+class Programs : public Engine {
+protected:
+    int32_t run_patched(const std::vector<uint32_t>& words) {
+        images_.push_back(scene_bytes("scenario j.qvf\nroot frames 1\n on event 7\n  clear\n  clear\n  clear\n end\n"
+                                      " on event 8\n  param 8\n  fire\n end\nend\n"));
+        std::vector<uint8_t>& f = images_.back();
+        size_t at = 28;
+        while (rd16(&f[at]) != 10) at += rd32(&f[at + 4]);
+        for (size_t i = 0; i < words.size(); ++i) wr32(&f[at + 8 + 4 * i], words[i]);
+        QvEngine_term(&engine_);
+        QvEngine_initWithRenderer(&engine_, 0, enginetest::record_create, enginetest::record_destroy, nullptr, &recorder_,
+                                  nullptr, 1);
+        QvEngine_setListener(&engine_, enginetest::record_listener, &heard_, &engine_);
+        if (QvEngine_loadTopScenarioData(&engine_, f.data(), static_cast<uint32_t>(f.size())) != 0) return 1;
+        QvEngine_update();
+        return QvEngine_sendEvent(&engine_, 7);
+    }
+    std::list<std::vector<uint8_t>> images_;
+};
+
+TEST_F(Programs, JumpsAreCheckedAndLoopsHaveABudget) {
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> words;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {"plain", {16, 16, 16}, QV_WALK_SKIP | QV_HANDLED_KIND5},
+        {"jump of 0", {29, 0, 16}, QV_ERR_FAILED},
+        {"jump before the code", {29, static_cast<uint32_t>(-64), 16}, QV_ERR_FAILED},
+        {"jump past the code", {29, 0x10000, 16}, QV_ERR_FAILED},
+        {"jump off the grid", {29, 2, 16}, QV_ERR_FAILED},
+        {"endless loop", {16, 29, static_cast<uint32_t>(-4)}, QV_ERR_FAILED},
+    };
+    for (const Case& c : cases) {
+        heard_ = {};
+        EXPECT_EQ(run_patched(c.words), c.result) << c.what;
+        QvEngine_sendEvent(&engine_, 8);
+        EXPECT_EQ(heard_.records.size(), 1u) << c.what;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+#include "gui/engine/tests/engine_fixture.h"
+
+namespace {
+
+using enginetest::Engine;
+
+const char* const kScene =
+    "scenario o.qvf\nroot frames 1\n"
+    "  clip menu frames 5\n"
+    "    clip item frames 3\n"
+    "      clip leaf frames 1\n      end\n"
+    "    end\n"
+    "    clip late frames 1 place 2 4\n    end\n"
+    "  end\n"
+    "end\n";
+
+class Objects : public Engine {
+protected:
+    void SetUp() override {
+        Engine::SetUp();
+        image_ = scene_bytes(kScene);
+        QvEngine_setImmediateEvents(&engine_, 1);
+        ASSERT_EQ(QvEngine_loadTopScenarioData(&engine_, image_.data(), static_cast<uint32_t>(image_.size())), 0);
+        QvEngine_update();
+        root_ = QvEngine_getLevelRoot(&engine_, 0);
+        ASSERT_NE(root_, nullptr);
+        menu_ = QvEngineMovie_findObject(root_, "menu");
+        ASSERT_NE(menu_, nullptr);
+    }
+    std::vector<uint8_t> image_;
+    QvEngineObject* root_ = nullptr;
+    QvEngineObject* menu_ = nullptr;
+};
+
+TEST_F(Objects, TargetPathsResolveTheirKeywords) {
+    QvEngineObject* item = QvEngineMovie_findObject(root_, "menu.item");
+    ASSERT_NE(item, nullptr);
+    QvEngineObject* leaf = QvEngineMovie_findObject(root_, "_qvroot.menu.item.leaf");
+    ASSERT_NE(leaf, nullptr);
+    struct Case {
+        QvEngineObject* start;
+        const char* path;
+        QvEngineObject* expected;
+    };
+    const Case cases[] = {
+        {leaf, "_qvroot", root_},        {item, "this", item},           {item, "_parent", menu_},
+        {root_, "_parent", nullptr},     {root_, "menu.this", nullptr},  {root_, "menu._x", nullptr},
+        {leaf, "_parent._parent", menu_}, {root_, "menu.item._parent.item", item}, {root_, "menu.nothing", nullptr},
+        {root_, "this.menu", menu_},     {root_, "", nullptr},
+    };
+    for (const Case& c : cases) EXPECT_EQ(QvEngineMovie_findObject(c.start, c.path), c.expected) << c.path;
+    char* path = QvEngineObject_path(leaf);
+    EXPECT_STREQ(path, "_qvroot.menu.item.leaf");
+    qvFree(path);
+    // A variable holding an object reference stands for the object.
+    EXPECT_EQ(QvEngineObjectEntity_setVariableObject(root_, "alias", leaf), 0);
+    EXPECT_EQ(QvEngineMovie_findObject(root_, "alias"), leaf);
+    EXPECT_EQ(QvEngineObjectEntity_setVariableInt32(root_, "n", 5), 0);
+    EXPECT_EQ(QvEngineMovie_findObject(root_, "n"), nullptr);
+    // 21 segments take their table from the arena.
+    std::string longer = "menu";
+    for (int i = 0; i < 10; ++i) longer += ".item._parent";
+    EXPECT_EQ(QvEngineMovie_findObject(root_, longer.c_str()), menu_);
+}
+
+TEST_F(Objects, TheMovieApiActsOnLiveClips) {
+    ASSERT_NE(menu_->entity, nullptr);
+    EXPECT_EQ(QvEngineObjectEntity_gotoFrame(menu_, 0), QV_ERR_ARGUMENT);
+    EXPECT_EQ(QvEngineObjectEntity_gotoFrame(menu_, 6), QV_ERR_ARGUMENT);
+    EXPECT_EQ(QvEngineObjectEntity_gotoFrame(menu_, 3), 0);
+    EXPECT_EQ(QvEngineObjectEntity_currentFrame(menu_), 3u);
+    EXPECT_EQ(QvEngineObjectEntity_totalFrames(menu_), 5u);
+    QvEngineObject* late = QvEngineMovie_findObject(menu_, "late");
+    ASSERT_NE(late, nullptr);
+    EXPECT_NE(late->entity, nullptr);  // placed on frames [2, 4)
+    EXPECT_EQ(QvEngineObjectEntity_stop(menu_), 0);
+    EXPECT_EQ(QvEngineObjectEntity_isPlaying(menu_), 0);
+    run(3);
+    EXPECT_EQ(QvEngineObjectEntity_currentFrame(menu_), 3u);  // stopped clips stay
+    EXPECT_EQ(QvEngineObjectEntity_play(menu_), 0);
+    // The call brought the clip up to date for the frame to come, so it moves on at the
+    // update after.
+    run(1);
+    EXPECT_EQ(QvEngineObjectEntity_currentFrame(menu_), 3u);
+    run(1);
+    EXPECT_EQ(QvEngineObjectEntity_currentFrame(menu_), 4u);
+    EXPECT_EQ(late->entity, nullptr);  // left the stage at frame 4
+    EXPECT_EQ(QvEngineObjectEntity_hide(menu_), 0);
+    EXPECT_FALSE(QvRenderNode_isShown(menu_->entity->renderNode));
+    EXPECT_EQ(QvEngineObjectEntity_show(menu_), 0);
+    EXPECT_TRUE(QvRenderNode_isShown(menu_->entity->renderNode));
+    // Clips have no labels and no 2-D position; texts need a text object.
+    EXPECT_EQ(QvEngineObjectEntity_gotoLabel(menu_, "x"), QV_ERR_RESERVED);
+    EXPECT_EQ(QvEngineObjectEntity_setPosition(menu_, 1 << 16, 2 << 16), QV_ERR_NOT_SUPPORTED);
+    EXPECT_EQ(QvEngineObjectEntity_setTextString(menu_, nullptr, "a", 1001), QV_ERR_NO_PROPERTIES);
+    EXPECT_EQ(QvEngineObjectEntity_setTranslation3D(menu_, 5, 6, 7), 0);
+    int32_t x = 0, y = 0, z = 0;
+    EXPECT_EQ(QvEngineObjectEntity_getTranslation3D(menu_, &x, &y, &z), 0);
+    EXPECT_EQ(x, 5);
+    EXPECT_EQ(QvEngineObjectEntity_getType(root_), QV_KIND_ROOT);
+    EXPECT_EQ(QvEngineObjectEntity_getType(menu_), QV_KIND_CLIP);
+}
+
+TEST_F(Objects, OperationsWithoutAnEntityAreRecordedAndReplayedAtBind) {
+    QvEngineObjectEntity_gotoFrame(menu_, 1);
+    QvEngineObjectEntity_stop(menu_);
+    run(1);
+    QvEngineObject* late = QvEngineMovie_findObject(menu_, "late");
+    ASSERT_EQ(late->entity, nullptr);
+    EXPECT_EQ(QvEngineObjectEntity_setPosition(late, 1, 2), 0);
+    EXPECT_EQ(QvEngineObjectEntity_setPosition(late, 3, 4), QV_REPLACED);
+    int32_t x = 0, y = 0;
+    EXPECT_EQ(QvEngineObjectEntity_getPosition(late, &x, &y), 0);
+    EXPECT_EQ(x, 3);
+    EXPECT_EQ(y, 4);
+    EXPECT_EQ(QvEngineObjectEntity_gotoFrame(late, 0), QV_ERR_ARGUMENT);
+    EXPECT_EQ(QvEngineObjectEntity_gotoFrame(late, 1), 0);
+    EXPECT_EQ(QvEngineObjectEntity_gotoLabel(late, "x"), 0);  // replaces the recorded frame
+    EXPECT_EQ(QvEngineObjectEntity_currentFrame(late), 0u);
+    EXPECT_STREQ(QvEngineObjectEntity_currentLabel(late), "x");
+    EXPECT_EQ(QvEngineObjectEntity_gotoFrame(late, 1), 0);
+    EXPECT_EQ(QvEngineObjectEntity_currentLabel(late), nullptr);
+    EXPECT_EQ(QvEngineObjectEntity_stop(late), 0);
+    EXPECT_EQ(QvEngineObjectEntity_hide(late), 0);
+    EXPECT_EQ(QvEngineObjectEntity_isPlaying(late), 0);
+    EXPECT_EQ(QvEngineObjectEntity_setRotation(late, 45 << 16), 0);
+    int32_t angle = 0;
+    EXPECT_EQ(QvEngineObjectEntity_getRotation(late, &angle), 0);
+    EXPECT_EQ(angle, 45 << 16);
+    // Placed at frame 2: the recorded stop and hide are applied to the new entity.
+    EXPECT_EQ(QvEngineObjectEntity_gotoFrame(menu_, 2), 0);
+    ASSERT_NE(late->entity, nullptr);
+    EXPECT_EQ(QvEngineObjectEntity_isPlaying(late), 0);
+    EXPECT_FALSE(QvRenderNode_isShown(late->entity->renderNode));
+    // The one-shot gotos are used up; the position stays recorded.
+    EXPECT_EQ(QvPropertyList_find(late->properties, false, QV_PROP_GOTO_FRAME), nullptr);
+    EXPECT_NE(QvPropertyList_find(late->properties, false, QV_PROP_POSITION), nullptr);
+}
+
+TEST_F(Objects, VariablesKeepTheirTypes) {
+    int32_t v = 0;
+    EXPECT_EQ(QvEngineObjectEntity_getVariableInt(menu_, "missing", &v), QV_ERR_VAR_UNDEFINED);
+    EXPECT_EQ(QvEngineObjectEntity_setVariableShort(menu_, "s", -2), 0);
+    EXPECT_EQ(QvEngineObjectEntity_getVariableInt(menu_, "s", &v), 0);
+    EXPECT_EQ(v, -2);
+    EXPECT_EQ(QvEngineObjectEntity_setVariableUShort(menu_, "u", 0xFFFE), 0);
+    EXPECT_EQ(QvEngineObjectEntity_getVariableInt(menu_, "u", &v), 0);
+    EXPECT_EQ(v, 0xFFFE);
+    EXPECT_EQ(QvEngineObjectEntity_setVariableString(menu_, "t", "abc"), 0);
+    EXPECT_EQ(QvEngineObjectEntity_getVariableInt(menu_, "t", &v), QV_ERR_PARAM_TYPE);
+    const char* text = nullptr;
+    EXPECT_EQ(QvEngineObjectEntity_getVariableString(menu_, "t", &text), 0);
+    EXPECT_STREQ(text, "abc");
+    // Names that differ only after the tenth character share a bucket but stay apart.
+    EXPECT_EQ(QvEngineObjectEntity_setVariableInt32(menu_, "abcdefghij1", 1), 0);
+    EXPECT_EQ(QvEngineObjectEntity_setVariableInt32(menu_, "abcdefghij2", 2), 0);
+    EXPECT_EQ(QvEngineObjectEntity_getVariableInt(menu_, "abcdefghij1", &v), 0);
+    EXPECT_EQ(v, 1);
+    EXPECT_EQ(QvPropertyList_setVariable(menu_->properties, "t", QV_VALUE_STRING, 0), QV_ERR_FAILED);
+}
+
+TEST_F(Objects, DuplicatesGoRightAfterTheirSourceAndCanBeRemoved) {
+    QvEngineObject* item = QvEngineMovie_findObject(menu_, "item");
+    QvEngineObject* copy = nullptr;
+    ASSERT_EQ(QvEngine_pushScenarioRecord(&engine_, engine_.scenarios), 0);
+    EXPECT_EQ(QvEngineObjectEntity_duplicateInPlace(item, "item2", &copy), 0);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(item->next, copy);
+    EXPECT_NE(copy->flags & QV_OBJ_DUPLICATED, 0);
+    EXPECT_EQ(QvEngineMovie_findObject(menu_, "item2"), copy);
+    EXPECT_NE(QvEngineMovie_findObject(copy, "leaf"), nullptr);
+    EXPECT_NE(copy->entity, nullptr);
+    EXPECT_EQ(QvEngineObjectEntity_removeDuplicate(item), QV_ERR_FAILED);
+    EXPECT_EQ(QvEngineObjectEntity_removeDuplicate(copy), 0);
+    EXPECT_EQ(QvEngineMovie_findObject(menu_, "item2"), nullptr);
+    QvEngine_popScenario(&engine_);
+}
+
+TEST_F(Objects, TheStateDumpBeginsWithItsMark) {
+    uint8_t dump[4096];
+    uint32_t used = 0;
+    ASSERT_EQ(QvEngine_saveState(&engine_, dump, sizeof dump, &used), 0);
+    EXPECT_EQ(std::memcmp(dump, "SMIf", 4), 0);
+    EXPECT_EQ(dump[4], 1);
+    EXPECT_EQ(rd32(dump + 12), used);
+    EXPECT_EQ(rd32(dump + 16), 1u);
+    // One entry: its size, an empty name, then the root's record.
+    EXPECT_EQ(dump[24], 0);
+    EXPECT_EQ(rd32(dump + 25), 1u);  // the root clip at frame 1
+    EXPECT_EQ(QvEngine_saveState(&engine_, dump, 30, &used), QV_ERR_FAILED);
+}
+
+}  // namespace

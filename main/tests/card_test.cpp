@@ -1,0 +1,94 @@
+// camera_main with cards: the scenario inserts, bounces, removes and swaps cards; the media
+// detection's records in "/dev/blog_fs" (log area 6) show what the file manager was told.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "main/tests/camera_run.h"
+
+namespace {
+
+class CameraCards : public CameraRun {
+protected:
+    bool make_card(const std::string& name, const std::string& profile = "") {
+        std::filesystem::create_directories(root_ / "root/media");
+        std::string path = (root_ / "root/media" / name).string();
+        std::ofstream(path).close();
+        std::filesystem::resize_file(path, 32ull << 20);
+        if (!profile.empty()) std::ofstream(path + ".profile") << profile;
+        return std::system(("mkfs.fat -F 16 " + path + " >/dev/null 2>&1").c_str()) == 0;
+    }
+    // Adjustment item 195 (detection's fake mode) before the camera starts.
+    void set_fake_mode(int mode) {
+        std::filesystem::create_directories(root_ / "root/nv");
+        std::ofstream(root_ / "root/nv/bkup.txt") << "01031000 0" << mode << "\n";
+    }
+    // The data of the detection records, in order.
+    std::vector<std::vector<uint8_t>> detection() {
+        std::vector<std::vector<uint8_t>> out;
+        for (const posix::BlogRecord& r : blog("fs")) {
+            if (r.bytes.size() != 24 || r.bytes[0] != 0 || r.bytes[1] != 6) continue;
+            if (r.bytes[3] == 0 && r.bytes[4] == 0) continue;   // sequence 0: a marker
+            out.push_back(std::vector<uint8_t>(r.bytes.begin() + 5, r.bytes.begin() + 10));
+        }
+        return out;
+    }
+    // The status words of the callbacks ("before" records, event 5) of one medium.
+    std::vector<uint16_t> callbacks(uint8_t medium) {
+        std::vector<uint16_t> out;
+        for (const std::vector<uint8_t>& d : detection())
+            if (d[0] == uint8_t(medium << 4 | 5)) out.push_back(uint16_t(d[3] | d[4] << 8));
+        return out;
+    }
+};
+
+bool have_mkfs() { return std::system("command -v mkfs.fat >/dev/null 2>&1") == 0; }
+
+TEST_F(CameraCards, AVxCardIsDetectedABounceIsIgnoredAndRemovalsAreCounted) {
+    if (!have_mkfs()) GTEST_SKIP() << "mkfs.fat is not installed (scripts/setup.sh)";
+    ASSERT_TRUE(make_card("vx.img"));
+    int status = run("wait mark \"tsk_file_mgr\" 10\n"
+                     "wait 2\n"
+                     "insert card vx vx.img\n"
+                     "wait 1\n"
+                     "card vx glitch 50\n"
+                     "wait 1\n"
+                     "remove card vx\n"
+                     "wait 1\n"
+                     "insert card vx vx.img\n"
+                     "wait 1\n"
+                     "end\n");
+    ASSERT_EQ(status, 0) << err();
+    std::vector<std::vector<uint8_t>> d = detection();
+    ASSERT_GE(d.size(), 2u);
+    EXPECT_EQ(d[0][0], 0x01) << "the VX medium's start";
+    EXPECT_EQ(d[1][0], 0x31) << "the SD/MMC medium's start";
+    EXPECT_EQ(callbacks(0), (std::vector<uint16_t>{0x0001, 0x0100, 0x0101}));
+    EXPECT_TRUE(callbacks(3).empty()) << "fake mode 0 watches the VX line only";
+}
+
+TEST_F(CameraCards, WithFakeModeThreeSdCardsAreSeenAndASwapGivesTwoCallbacks) {
+    if (!have_mkfs()) GTEST_SKIP() << "mkfs.fat is not installed (scripts/setup.sh)";
+    ASSERT_TRUE(make_card("vx.img"));
+    ASSERT_TRUE(make_card("sd.img", "kind sd\n"));
+    set_fake_mode(3);
+    int status = run("wait mark \"tsk_file_mgr\" 10\n"
+                     "wait 2\n"
+                     "insert card vx vx.img\n"
+                     "wait 1\n"
+                     "remove card vx\n"
+                     "insert card sd sd.img\n"
+                     "wait 1\n"
+                     "remove card sd\n"
+                     "wait 1\n"
+                     "end\n");
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_EQ(callbacks(0), (std::vector<uint16_t>{0x0001, 0x0100}));
+    EXPECT_EQ(callbacks(3), (std::vector<uint16_t>{0x0101, 0x0200}));
+}
+
+}  // namespace

@@ -1,0 +1,260 @@
+// The MP4 file library: one movie behind a handle, read from and written to a file through
+// its adapter (mp4_file_if.h).
+//
+// Every operation takes the object it works on first and returns a 32-bit result: 0 for
+// success, else one of the QMF_ERCD_* codes below. The library never throws and never
+// logs; it has no thread and no lock: a handle and everything reached from it is used by
+// one thread at a time. Numbers that select things (tracks, descriptions, entries) count
+// from 1. Memory comes from the media core's counted allocator; exhaustion is result 1.
+//
+// Writing a movie: mp4_ApCm_NewMovie, mp4_ApCm_SetFileDes, mp4_ApRc_CreateMovieRes, the
+// brand, profile and track operations, mp4_ApRc_GetAtomPosition, mp4_ApRc_AddSample per run
+// and mp4_ApRc_CloseChunk per chunk while the caller writes the media bytes, then
+// mp4_ApRc_WriteMovieRes and mp4_ApCm_DeleteMovie. Reading: a header read
+// (mp4_ApPs_ReadFileHeader, mp4_ApPs_ReadMovieInfo) or a full read
+// (mp4_ApPs_ReadMovieRes for playback, mp4_ApPs_ReadMovieResForEdit for editing).
+#pragma once
+
+#include "mp4lib/mp4_file_if.h"
+#include "mpr/utils/mpr_types.h"
+
+// ---- result codes --------------------------------------------------------------------------
+inline constexpr UInt32 QMF_ERCD_MALLOC = 1;
+inline constexpr UInt32 QMF_ERCD_FILE = 2;
+inline constexpr UInt32 QMF_ERCD_NOTSUPPORT = 3;
+inline constexpr UInt32 QMF_ERCD_HANDLE = 4;
+inline constexpr UInt32 QMF_ERCD_RESOURCE = 5;
+inline constexpr UInt32 QMF_ERCD_INVALID_PARAM = 6;
+inline constexpr UInt32 QMF_ERCD_INIT = 7;
+inline constexpr UInt32 QMF_ERCD_OVER_RANGE = 8;
+inline constexpr UInt32 QMF_ERCD_NODATA = 9;
+inline constexpr UInt32 QMF_ERCD_INTERNAL = 10;
+inline constexpr UInt32 QMF_ERCD_EDIT_RANGE = 11;
+inline constexpr UInt32 QMF_ICD_ARRAY_INDEX = 12;
+inline constexpr UInt32 QMF_ERCD_PARAMSET_FULL = 14;
+inline constexpr UInt32 QMF_ERCD_NORESERVE = 15;
+inline constexpr UInt32 QMF_ERCD_NOTABLE = 16;
+inline constexpr UInt32 QMF_ERCD_MODE = 17;
+inline constexpr UInt32 QMF_ERCD_NOMOVIE = 4097;
+inline constexpr UInt32 QMF_ERCD_TRACKNUM = 4098;
+inline constexpr UInt32 QMF_ERCD_NOTRACK = 4099;
+inline constexpr UInt32 QMF_ERCD_TRACKREFNUM = 4100;
+inline constexpr UInt32 QMF_ERCD_DATAREFNUM = 4101;
+inline constexpr UInt32 QMF_ERCD_NODATAREF = 4102;
+inline constexpr UInt32 QMF_ERCD_SAMPLEDESNUM = 4103;
+inline constexpr UInt32 QMF_ERCD_NOSAMPLEDES = 4104;
+inline constexpr UInt32 QMF_ERCD_MOOVPOS = 4105;
+inline constexpr UInt32 QMF_ERCD_MDATPOS = 4106;
+inline constexpr UInt32 QMF_ERCD_MOOFPOS = 4107;
+inline constexpr UInt32 QMF_ERCD_FRAGMENT_PENDING = 4108;
+inline constexpr UInt32 QMF_ERCD_NOSAMPLE = 4109;
+inline constexpr UInt32 QMF_ERCD_CHUNKNO = 4110;
+inline constexpr UInt32 QMF_ERCD_MEDIATYPE = 4111;
+inline constexpr UInt32 QMF_ERCD_CODECTYPE = 4112;
+inline constexpr UInt32 QMF_ERCD_DATASIZE = 4113;
+inline constexpr UInt32 QMF_ERCD_INVALID_TIMING = 4114;
+inline constexpr UInt32 QMF_ERCD_FREESIZE = 4115;
+inline constexpr UInt32 QMF_ERCD_ALREADY_INIT = 4116;
+inline constexpr UInt32 QMF_ERCD_FRAGMENTINDEX_NUM = 4117;
+inline constexpr UInt32 QMF_ERCD_NO_FRAGMENTINDEX = 4118;
+inline constexpr UInt32 QMF_ERCD_SAMPLEDES_HANDLE = 4119;
+inline constexpr UInt32 QMF_ERCD_OVER_DATAOFFSET = 4120;
+inline constexpr UInt32 QMF_ERCD_OVER_DURATION = 4121;
+inline constexpr UInt32 QMF_ERCD_STBL = 4122;
+inline constexpr UInt32 QMF_ERCD_OVER_SAMPLENUM = 4123;
+inline constexpr UInt32 QMF_ERCD_FORMATTYPE = 4124;
+inline constexpr UInt32 QMF_ERCD_PRFL_FEATURENUM = 4125;
+inline constexpr UInt32 QMF_ERCD_BOXSIZE = 8193;
+inline constexpr UInt32 QMF_ERCD_NOTFOUND = 8194;
+inline constexpr UInt32 QMF_ERCD_FORMAT = 8195;
+inline constexpr UInt32 QMF_ERCD_MOVIE_TIME = 8196;
+inline constexpr UInt32 QMF_ERCD_SAMPLE_TIME = 8197;
+inline constexpr UInt32 QMF_ERCD_NONPLAY_TRACK = 8198;
+inline constexpr UInt32 QMF_ERCD_MUTE_TRACK = 8199;
+inline constexpr UInt32 QMF_ERCD_MOVIE_NOSAMPLE = 8200;
+inline constexpr UInt32 QMF_ERCD_SAMPLENO = 8201;
+inline constexpr UInt32 QMF_ERCD_SAMPLE_READINFO = 8202;
+inline constexpr UInt32 QMF_ERCD_TRACKNO = 8203;
+inline constexpr UInt32 QMF_ERCD_SAMPLEDESNO = 8204;
+inline constexpr UInt32 QMF_ERCD_UNKNOWNATOM = 8205;
+inline constexpr UInt32 QMF_ERCD_INDEXNO = 8206;
+inline constexpr UInt32 QMF_ERCD_NOMOOV = 8207;
+inline constexpr UInt32 QMF_ERCD_FRAGMENTNO = 8208;
+
+// The name of a public result ("QMF_ERCD_FILE"), or "error..." for a code without one.
+const char* qmf_ResultName(UInt32 result);
+
+// Four-character codes are compared as big-endian numbers: qmf_Fourcc("mp42").
+constexpr UInt32 qmf_Fourcc(const char (&code)[5]) {
+    return (UInt32(UInt8(code[0])) << 24) | (UInt32(UInt8(code[1])) << 16) | (UInt32(UInt8(code[2])) << 8) |
+           UInt32(UInt8(code[3]));
+}
+
+// ---- objects --------------------------------------------------------------------------------
+class qmf_Handle;
+class qmf_Movie;
+class qmf_Track;
+class qmf_SampleEntry;
+class qmf_DataRefEntry;
+class qmf_Mtsm;
+class qmf_MetaItem;
+
+// A calendar date-time (MP4 times are seconds since 1904-01-01 00:00:00).
+struct qmf_DateTime {
+    UInt16 m_second;
+    UInt16 m_minute;
+    UInt16 m_hour;
+    UInt16 m_day;    // 1-31
+    UInt16 m_month;  // 1-12
+    UInt16 m_year;   // four digits
+};
+
+// Sample description parameters.
+struct qmf_VideoSampleDesParam {
+    UInt32 m_entryType;  // 'avc1', 'mp4v', ...
+    qmf_DataRefEntry* mp_dataRef;
+    UInt16 m_width;
+    UInt16 m_height;
+    UInt32 m_horizontalResolution;  // 16.16 dpi
+    UInt32 m_verticalResolution;
+    Int32 m_formatType;  // 5
+};
+struct qmf_AudioSampleDesParam {
+    UInt32 m_entryType;  // 'mp4a'
+    qmf_DataRefEntry* mp_dataRef;
+    UInt16 m_channelCount;
+    UInt32 m_sampleRate;  // 16.16 Hz
+};
+struct qmf_GraphicsSampleDesParam {
+    UInt32 m_entryType;
+    qmf_DataRefEntry* mp_dataRef;
+    UInt16 m_value1, m_value2, m_value3;
+    UInt32 m_value4, m_value5;
+    UInt16 m_value6, m_value7;
+    UInt8 m_value8;
+};
+struct qmf_PngSampleDesParam {
+    UInt32 m_entryType;  // 'PNG '
+    qmf_DataRefEntry* mp_dataRef;
+    UInt16 m_width;
+    UInt16 m_height;
+    UInt32 m_horizontalResolution;
+    UInt32 m_verticalResolution;
+};
+// What an elementary stream descriptor says about the decoder.
+struct qmf_DecoderConfig {
+    UInt8 m_objectTypeIndication;
+    UInt8 m_streamType;
+    UInt32 m_bufferSizeDB;
+    UInt32 m_maxBitrate;
+    UInt32 m_avgBitrate;
+    UInt32 m_decoderSpecificInfoLength;
+};
+
+// ---- handle, file and conversion -----------------------------------------------------------
+UInt32 mp4_ApCm_NewMovie(qmf_Handle** handle);
+UInt32 mp4_ApCm_DeleteMovie(qmf_Handle* handle);
+UInt32 mp4_ApCm_SetFileDes(qmf_Handle* handle, Mp4FileIf* file);
+UInt32 mp4_ApCm_DeleteMovieRes(qmf_Handle* handle);
+UInt32 mp4_ApCm_SetReadOption(qmf_Handle* handle, UInt32 option, UInt32 on);
+UInt32 mp4_ApCm_ConvertTimeScale(UInt32 value, UInt32 fromScale, UInt32 toScale, UInt32* result);
+
+// ---- reading a file into the handle ---------------------------------------------------------
+// wantedItems: 0x01 ftyp, 0x02 profile box, 0x04 mvhd, 0x08 movie-level metadata, 0x10 LICI.
+UInt32 mp4_ApPs_ReadMovieInfo(qmf_Handle* handle, UInt32 wantedItems, UInt32* status);
+UInt32 mp4_ApPs_ReadFileHeader(qmf_Handle* handle, UInt32* status);
+// style: 1 load every fragment, 2 count fragments and skip them, 3 go to the random access box.
+UInt32 mp4_ApPs_ReadMovieRes(qmf_Handle* handle, UInt32* status, UInt32 style);
+UInt32 mp4_ApPs_ReadMovieResForEdit(qmf_Handle* handle, UInt32* status, UInt32 style);
+
+// ---- queries answered here -----------------------------------------------------------------
+UInt32 mp4_ApPs_GetTableRowCount(qmf_Track* track, UInt32* count);
+UInt32 mp4_ApPs_GetMediaTime(qmf_Track* track, UInt32 movieTime, UInt32 whichEdge, UInt32* mediaTime);
+UInt32 mp4_ApPs_GetDecoderConfig(qmf_SampleEntry* description, qmf_DecoderConfig* config);
+UInt32 mp4_ApPs_GetDecoderSpecificInfo(qmf_SampleEntry* description, UInt32 useLength, UInt32 length, UInt8* bytes);
+UInt32 mp4_ApPs_GetLiciData1Length(qmf_Handle* handle, UInt32* length);
+UInt32 mp4_ApPs_GetLiciData2Length(qmf_Handle* handle, UInt32* length);
+UInt32 mp4_ApPs_GetLiciData1(qmf_Handle* handle, UInt32 useLength, UInt32 length, UInt8* bytes);
+UInt32 mp4_ApPs_GetLiciData2(qmf_Handle* handle, UInt32 useLength, UInt32 length, UInt8* bytes);
+
+// ---- building a movie ------------------------------------------------------------------------
+UInt32 mp4_ApRc_CreateMovieRes(qmf_Handle* handle, UInt32 minorVersion, UInt32 majorBrand, UInt32 brandCount,
+                               UInt32 brand1, UInt32 brand2, UInt32 brand3, UInt32 movieTimeScale);
+UInt32 mp4_ApRc_AddCompatibleBrand(qmf_Handle* handle, UInt32 brand);
+UInt32 mp4_ApRc_SetFileProfileInfo(qmf_Handle* handle, UInt32 value);
+UInt32 mp4_ApRc_SetVideoProfileInfo(qmf_Handle* handle, UInt32 entry, const UInt32 words[10]);
+UInt32 mp4_ApRc_SetAudioProfileInfo(qmf_Handle* handle, UInt32 entry, const UInt32 words[8]);
+UInt32 mp4_ApRc_SetMatrix(qmf_Handle* handle, qmf_Track* track, UInt32 row, UInt32 column, UInt32 value);
+UInt32 mp4_ApRc_SetReserveSize(qmf_Handle* handle, UInt32 size);
+UInt32 mp4_ApRc_GetReservedMdatPosition(qmf_Handle* handle, UInt32 reserved, UInt64 moovPosition, UInt64* position);
+UInt32 mp4_ApRc_AddTrack(qmf_Handle* handle, UInt32 mediaTimeScale, UInt32 reserved1, UInt32 reserved2,
+                         UInt16 language, Int32 formatType, UInt32 editList, qmf_Track** track);
+UInt32 mp4_ApRc_SetVideoTrack(qmf_Track* track, UInt32 width, UInt32 height, Int32 formatType);
+UInt32 mp4_ApRc_SetAudioTrack(qmf_Track* track, Int32 formatType);
+UInt32 mp4_ApRc_SetGraphicsTrack(qmf_Track* track, UInt32 width, UInt32 height);
+UInt32 mp4_ApRc_SetTrackFlags(qmf_Track* track, UInt8 flags);
+UInt32 mp4_ApRc_SetTrackLayer(qmf_Track* track, Int16 layer);
+UInt32 mp4_ApRc_SetAlternateGroup(qmf_Track* track, Int16 group);
+UInt32 mp4_ApRc_EnableTrack(qmf_Track* track, Int16* group);
+UInt32 mp4_ApRc_AddTrackRefSync(qmf_Track* track, qmf_Track* referenced, UInt32* index);
+UInt32 mp4_ApRc_AddDataRef(qmf_Track* track, const char* location, qmf_DataRefEntry** entry);
+UInt32 mp4_ApRc_AddVideoSampleDes(qmf_Track* track, const qmf_VideoSampleDesParam* param, qmf_SampleEntry** entry);
+UInt32 mp4_ApRc_AddAudioSampleDes(qmf_Track* track, const qmf_AudioSampleDesParam* param, qmf_SampleEntry** entry);
+UInt32 mp4_ApRc_AddGraphicsSampleDes(qmf_Track* track, const qmf_GraphicsSampleDesParam* param,
+                                     qmf_SampleEntry** entry);
+UInt32 mp4_ApRc_SetMpeg4ESDesByParam(qmf_SampleEntry* entry, UInt8 objectType, UInt8 streamType, UInt32 bufferSize,
+                                     UInt32 maxBitrate, UInt32 avgBitrate, UInt32 decoderInfoLength,
+                                     const UInt8* decoderInfo, Int32 formatType);
+UInt32 mp4_ApRc_SetMpeg4ESDes(qmf_SampleEntry* entry, UInt32 length, const UInt8* bytes);
+// config: profile, profile compatibility, level, NAL length size minus one (0, 1 or 3).
+UInt32 mp4_ApRc_SetAVCConfig(qmf_SampleEntry* entry, const UInt8 config[4]);
+UInt32 mp4_ApRc_AddAVCSeqParamSet(qmf_SampleEntry* entry, UInt16 length, const UInt8* bytes);
+UInt32 mp4_ApRc_AddAVCPicParamSet(qmf_SampleEntry* entry, UInt16 length, const UInt8* bytes);
+UInt32 mp4_ApRc_SetTrackPresentationType(qmf_Track* track, UInt32 type, UInt32 second);
+UInt32 mp4_ApRc_SelectSampleDes(qmf_SampleEntry* entry);
+
+// ---- samples -------------------------------------------------------------------------------
+// syncFlag: 0 every sample of the run is a sync sample, 1 none, 2 only the first.
+UInt32 mp4_ApRc_AddSample(qmf_Track* track, UInt32 sampleCount, UInt32 duration, UInt32 dataOffset,
+                          UInt32 sampleSize, UInt32 syncFlag, UInt32 compositionOffset);
+// flags: the sync marking in bits 0-1, the random-access marking in bits 2-3.
+UInt32 mp4_ApRc_AddSampleEx(qmf_Track* track, UInt32 sampleCount, UInt32 duration, UInt64 dataOffset,
+                            UInt32 sampleSize, UInt32 flags, UInt32 compositionOffset);
+UInt32 mp4_ApRc_CloseChunk(qmf_Track* track);
+UInt32 mp4_ApRc_CloseFragmentChunk(qmf_Track* track, UInt32 endFragment);
+// Either a handle (every track) or a track; chunk number 0 = every chunk.
+UInt32 mp4_ApRc_ShiftChunkOffset(qmf_Handle* handle, qmf_Track* track, Int32 amount, UInt32 chunk);
+UInt32 mp4_ApRc_SetChunkOffset(qmf_Handle* handle, void* fragment, qmf_Track* track, UInt32 chunk, UInt64 offset);
+
+// ---- layout and writing --------------------------------------------------------------------
+// layout: 0 moov first, 1 moov last (the camera's), 2 moov only. reservePosition may be null.
+UInt32 mp4_ApRc_GetAtomPosition(qmf_Handle* handle, UInt32 layout, UInt64 mediaSize, UInt64* moovPosition,
+                                UInt64* mediaPosition, UInt64* reservePosition = nullptr);
+UInt32 mp4_ApRc_GetFileHeaderSize(qmf_Handle* handle, UInt64* size);
+UInt32 mp4_ApRc_GetMovieResSize(qmf_Handle* handle, UInt32* size);
+UInt32 mp4_ApRc_WriteFileHeaderAt(qmf_Handle* handle, UInt32 reserved, UInt64 position);
+UInt32 mp4_ApRc_WriteMoovAt(qmf_Handle* handle, UInt32 reserved, UInt64 position, const qmf_DateTime* creation,
+                            const qmf_DateTime* modification);
+UInt32 mp4_ApRc_WriteMovieRes(qmf_Handle* handle, UInt32 reserved, UInt64 moovPosition, UInt64 mediaPosition,
+                              UInt64 mediaSize, const qmf_DateTime* creation, const qmf_DateTime* modification);
+UInt32 mp4_ApRc_WriteFragmentedMovieRes(qmf_Handle* handle, UInt32 reserved, UInt64 position, UInt32 useFragmentData,
+                                        const qmf_DateTime* creation, const qmf_DateTime* modification);
+UInt32 mp4_ApRc_WriteMdatHeader(qmf_Handle* handle, UInt32 reserved, UInt64 position, UInt32 size);
+UInt32 mp4_ApRc_WriteFreeBox(qmf_Handle* handle, UInt32 reserved, UInt64 position, UInt32 size);
+UInt32 mp4_ApRc_WriteUuidHeader(qmf_Handle* handle, UInt32 reserved, UInt64 position, UInt32 size,
+                                const UInt8 userType[16]);
+UInt32 mp4_ApRc_WriteMtsdHeader(qmf_Handle* handle, UInt32 reserved, UInt64 position, UInt32 size);
+
+// ---- private metadata ----------------------------------------------------------------------
+// A holder is the handle (movie-level box) or the handle and a track (track-level box).
+UInt32 mp4_ApRc_SetMetaTextItem(qmf_Handle* handle, qmf_Track* track, UInt32 code, UInt16 language, UInt16 encoding,
+                                UInt32 length, const UInt8* text);
+UInt32 mp4_ApRc_AddMetaDataItem(qmf_Handle* handle, UInt32 code, UInt16 language, UInt16 encoding, UInt32 value,
+                                qmf_MetaItem** item);
+UInt32 mp4_ApRc_AddMetaDataItemRaw(qmf_Handle* handle, qmf_Track* track, UInt32 code, UInt16 language,
+                                   UInt16 encoding, UInt32 length, const UInt8* bytes);
+UInt32 mp4_ApRc_CreateMetaSampleBox(qmf_Handle* handle, const qmf_DateTime* creation,
+                                    const qmf_DateTime* modification, qmf_Mtsm** box);
+UInt32 mp4_ApRc_AddMetaSampleDataRef(qmf_Mtsm* box, const char* location, qmf_DataRefEntry** entry);
+UInt32 mp4_ApRc_AddPngSampleDes(qmf_Mtsm* box, const qmf_PngSampleDesParam* param, UInt32* count);
+UInt32 mp4_ApRc_AddMdstEntry(qmf_MetaItem* item, qmf_Mtsm* box, UInt32 value1, UInt32 value2, UInt32 value3);

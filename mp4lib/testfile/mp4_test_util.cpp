@@ -1,0 +1,122 @@
+#include "mp4lib/testfile/mp4_test_util.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+
+namespace mp4test {
+
+namespace {
+
+std::string s_root;
+
+void remove_root() {
+    if (s_root.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(s_root, ignored);
+}
+
+}  // namespace
+
+const std::string& scratch() {
+    if (s_root.empty()) {
+        const char* tmp = std::getenv("TMPDIR");
+        s_root = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/mp4lib-test-" + std::to_string(getpid());
+        std::filesystem::create_directories(s_root);
+        static const bool registered = std::at_quick_exit(remove_root) == 0 && std::atexit(remove_root) == 0;
+        (void)registered;
+    }
+    return s_root;
+}
+
+Output run(const std::string& command, bool withErrors) {
+    std::string full = command + (withErrors ? " 2>&1" : " 2>/dev/null");
+    FILE* pipe = popen(full.c_str(), "r");
+    Output out{-1, {}};
+    if (pipe == nullptr) return out;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.m_text.append(buffer, got);
+    int status = pclose(pipe);
+    out.m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return out;
+}
+
+bool have(const char* tool) { return run(std::string("command -v ") + tool).m_status == 0; }
+
+std::string ffmpeg_file(const std::string& extra, double seconds) {
+    static std::map<std::string, std::string> s_made;
+    std::string key = extra + "/" + std::to_string(seconds);
+    auto found = s_made.find(key);
+    if (found != s_made.end()) return found->second;
+    std::string path = scratch() + "/ffmpeg-" + std::to_string(s_made.size()) + ".mp4";
+    std::string command = "ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=30 -f lavfi -i sine=sample_rate=48000 -t " +
+                          std::to_string(seconds) + " -pix_fmt yuv420p -c:v libx264 -preset veryfast -c:a aac " + extra +
+                          " " + path;
+    if (run(command).m_status != 0) path.clear();
+    s_made[key] = path;
+    return path;
+}
+
+UInt32 build_camera_movie(qmf_Handle* handle, CameraTracks* tracks) {
+    UInt32 r = mp4_ApRc_CreateMovieRes(handle, kMinorAvc, kVxnv, 0, 0, 0, 0, kMovieScale);
+    for (UInt32 brand : {kVxnv, qmf_Fourcc("mp42"), qmf_Fourcc("isom")}) {
+        if (r == 0) r = mp4_ApRc_AddCompatibleBrand(handle, brand);
+    }
+    if (r == 0) r = mp4_ApRc_SetFileProfileInfo(handle, 0);
+    qmf_DataRefEntry* ref = nullptr;
+    if (r == 0) r = mp4_ApRc_AddTrack(handle, 30000, 0, 0, kUnd, 5, 0, &tracks->mp_video);
+    if (r == 0) r = mp4_ApRc_SetVideoTrack(tracks->mp_video, 320u << 16, 240u << 16, 5);
+    if (r == 0) r = mp4_ApRc_AddDataRef(tracks->mp_video, nullptr, &ref);
+    qmf_VideoSampleDesParam video{qmf_Fourcc("avc1"), ref, 320, 240, 0x00480000, 0x00480000, 5};
+    if (r == 0) r = mp4_ApRc_AddVideoSampleDes(tracks->mp_video, &video, &tracks->mp_videoEntry);
+    const UInt8 config[4] = {0x42, 0xC0, 0x1E, 3};
+    const UInt8 sps[] = {0x67, 0x42, 0xC0, 0x1E, 0xD9, 0x01, 0x40, 0x7B, 0x20};
+    const UInt8 pps[] = {0x68, 0xCB, 0x83, 0xCB, 0x20};
+    if (r == 0) r = mp4_ApRc_SetAVCConfig(tracks->mp_videoEntry, config);
+    if (r == 0) r = mp4_ApRc_AddAVCSeqParamSet(tracks->mp_videoEntry, sizeof sps, sps);
+    if (r == 0) r = mp4_ApRc_AddAVCPicParamSet(tracks->mp_videoEntry, sizeof pps, pps);
+    if (r == 0) r = mp4_ApRc_SetTrackPresentationType(tracks->mp_video, 1, 0);
+    const UInt32 vprf[10] = {1, qmf_Fourcc("avc1"), 0x0103, 0, 384, 384, 982057, 982057, 0x014000F0, 0x00010001};
+    if (r == 0) r = mp4_ApRc_SetVideoProfileInfo(handle, 1, vprf);
+    if (r == 0) r = mp4_ApRc_AddTrack(handle, 48000, 0, 0, kUnd, 5, 1, &tracks->mp_audio);
+    if (r == 0) r = mp4_ApRc_SetAudioTrack(tracks->mp_audio, 5);
+    if (r == 0) r = mp4_ApRc_AddDataRef(tracks->mp_audio, nullptr, &ref);
+    qmf_AudioSampleDesParam audio{qmf_Fourcc("mp4a"), ref, 2, 48000u << 16};
+    if (r == 0) r = mp4_ApRc_AddAudioSampleDes(tracks->mp_audio, &audio, &tracks->mp_audioEntry);
+    const UInt8 dsi[2] = {0x11, 0x90};
+    if (r == 0) r = mp4_ApRc_SetMpeg4ESDesByParam(tracks->mp_audioEntry, 0x40, 5, 1536, 128000, 128000, 2, dsi, 5);
+    if (r == 0) r = mp4_ApRc_SetTrackPresentationType(tracks->mp_audio, 1, 0);
+    const UInt32 aprf[8] = {2, qmf_Fourcc("mp4a"), 0x020F, 0, 128, 128, 48000, 2};
+    if (r == 0) r = mp4_ApRc_SetAudioProfileInfo(handle, 1, aprf);
+    return r;
+}
+
+UInt64 add_camera_samples(const CameraTracks& tracks, UInt32 frames, UInt64 base) {
+    UInt64 at = base;
+    UInt64 audioTime = 0;  // 48 kHz units
+    for (UInt32 f = 0; f < frames;) {
+        // A chunk of up to 15 frames, then the audio of the same time as one chunk.
+        UInt32 end = f + 15 < frames ? f + 15 : frames;
+        for (; f < end; ++f) {
+            UInt32 size = f % 15 == 0 ? 4000 : 700 + f % 7;
+            if (mp4_ApRc_AddSampleEx(tracks.mp_video, 1, 1001, at, size, f % 15 == 0 ? 0 : 1, 0) != 0) return 0;
+            at += size;
+        }
+        if (mp4_ApRc_CloseChunk(tracks.mp_video) != 0) return 0;
+        UInt64 videoEnd = UInt64{f} * 1001 * 48000 / 30000;
+        bool any = false;
+        while (audioTime + 1024 <= videoEnd) {
+            if (mp4_ApRc_AddSampleEx(tracks.mp_audio, 1, 1024, at, 371, 0, 0) != 0) return 0;
+            at += 371;
+            audioTime += 1024;
+            any = true;
+        }
+        if (any && mp4_ApRc_CloseChunk(tracks.mp_audio) != 0) return 0;
+    }
+    return at - base;
+}
+
+}  // namespace mp4test

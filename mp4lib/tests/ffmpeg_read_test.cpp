@@ -1,0 +1,130 @@
+// Files made by ffmpeg, read for editing: every sample's size, position, sync flag and
+// times agree with what ffprobe reports for its packets.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "mp4lib/testfile/mp4_test_util.h"
+
+namespace {
+
+struct Packet {
+    int m_stream;
+    Int64 m_pts;
+    Int64 m_dts;
+    UInt64 m_size;
+    UInt64 m_pos;
+    bool m_key;
+};
+
+std::vector<Packet> probe_packets(const std::string& path) {
+    std::vector<Packet> packets;
+    mp4test::Output out = mp4test::run("ffprobe -v error -show_entries packet=stream_index,pts,dts,size,pos,flags -of csv=p=0 " + path);
+    std::istringstream lines(out.m_text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        Packet p{};
+        char flags[16] = {};
+        long long pts = 0, dts = 0;
+        unsigned long long size = 0, pos = 0;
+        if (std::sscanf(line.c_str(), "%d,%lld,%lld,%llu,%llu,%15s", &p.m_stream, &pts, &dts, &size, &pos, flags) != 6)
+            continue;
+        p.m_pts = pts;
+        p.m_dts = dts;
+        p.m_size = size;
+        p.m_pos = pos;
+        p.m_key = flags[0] == 'K';
+        packets.push_back(p);
+    }
+    return packets;
+}
+
+// The media time of the track's first non-empty edit (0 without edits).
+Int64 edit_media_time(qmf_Track* track) {
+    const qmf_Elst& list = track->m_edts.m_elst;
+    for (UInt32 i = 0; i < list.m_entryCount; ++i) {
+        UInt32 media = 0;
+        qmf_GetEditEntryValue(&list, i, 1, &media);
+        if (static_cast<Int32>(media) != -1) return static_cast<Int32>(media);
+    }
+    return 0;
+}
+
+class FfmpegReadTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(FfmpegReadTest, SamplesMatchFfprobePackets) {
+    if (!mp4test::have("ffmpeg") || !mp4test::have("ffprobe")) GTEST_SKIP() << "ffmpeg/ffprobe not installed";
+    std::string path = mp4test::ffmpeg_file(GetParam());
+    ASSERT_FALSE(path.empty());
+    Mp4TestFile file;
+    ASSERT_TRUE(file.Load(path));
+    qmf_Handle* handle = nullptr;
+    ASSERT_EQ(mp4_ApCm_NewMovie(&handle), 0u);
+    ASSERT_EQ(mp4_ApCm_SetFileDes(handle, &file), 0u);
+    UInt32 status = 0;
+    ASSERT_EQ(mp4_ApPs_ReadMovieResForEdit(handle, &status, 1), 0u) << std::hex << status;
+    qmf_Movie* movie = handle->mp_movie;
+    ASSERT_EQ(movie->m_trackCount, 2u);
+    std::vector<Packet> packets = probe_packets(path);
+    ASSERT_FALSE(packets.empty());
+    for (UInt32 index = 0; index < movie->m_trackCount; ++index) {
+        qmf_Track* track = qmf_GetTrack(movie, index);
+        std::vector<Mp4Sample> samples = Mp4ExpandSamples(track);
+        std::vector<Packet> mine;
+        for (const Packet& p : packets) {
+            if (p.m_stream == static_cast<int>(index)) mine.push_back(p);
+        }
+        ASSERT_EQ(samples.size(), mine.size()) << "track " << index;
+        Int64 shift = edit_media_time(track);
+        for (size_t i = 0; i < samples.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "track " << index << " sample " << i);
+            EXPECT_EQ(samples[i].m_size, mine[i].m_size);
+            EXPECT_EQ(samples[i].m_offset, mine[i].m_pos);
+            EXPECT_EQ(samples[i].m_sync, mine[i].m_key);
+            Int64 dts = static_cast<Int64>(samples[i].m_decodeTime) - shift;
+            EXPECT_EQ(dts, mine[i].m_dts);
+            EXPECT_EQ(dts + samples[i].m_compositionOffset, mine[i].m_pts);
+        }
+    }
+    mp4_ApCm_DeleteMovie(handle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, FfmpegReadTest,
+                         testing::Values("", "-profile:v baseline", "-movflags +faststart"));
+
+}  // namespace
+
+namespace {
+
+// ffmpeg's High-profile configuration ends with extension bytes after the counted sets;
+// they are kept and written back.
+TEST(FfmpegAvcConfig, ExtensionBytesAreKeptAndWrittenBack) {
+    if (!mp4test::have("ffmpeg")) GTEST_SKIP() << "ffmpeg not installed";
+    std::string path = mp4test::ffmpeg_file("");
+    ASSERT_FALSE(path.empty());
+    Mp4TestFile file, copy;
+    ASSERT_TRUE(file.Load(path));
+    qmf_Handle* handle = nullptr;
+    mp4_ApCm_NewMovie(&handle);
+    mp4_ApCm_SetFileDes(handle, &file);
+    UInt32 status = 0;
+    ASSERT_EQ(mp4_ApPs_ReadMovieResForEdit(handle, &status, 1), 0u);
+    const qmf_AvcC* read = qmf_GetTrack(handle->mp_movie, 0)->m_stsd.mp_first->mp_avcC;
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->m_extensionLength, 4u);
+    std::vector<UInt8> extension(read->mp_extension, read->mp_extension + 4);
+    const UInt32 size = read->m_size;
+    mp4_ApCm_SetFileDes(handle, &copy);
+    ASSERT_EQ(mp4_ApRc_WriteMoovAt(handle, 0, 0, nullptr, nullptr), 0u);
+    mp4_ApCm_DeleteMovie(handle);
+    mp4_ApCm_NewMovie(&handle);
+    mp4_ApCm_SetFileDes(handle, &copy);
+    ASSERT_EQ(mp4_ApPs_ReadMovieResForEdit(handle, &status, 1), 0u) << std::hex << status;
+    const qmf_AvcC* back = qmf_GetTrack(handle->mp_movie, 0)->m_stsd.mp_first->mp_avcC;
+    ASSERT_EQ(back->m_extensionLength, 4u);
+    EXPECT_EQ(std::vector<UInt8>(back->mp_extension, back->mp_extension + 4), extension);
+    EXPECT_EQ(back->m_size, size);
+    mp4_ApCm_DeleteMovie(handle);
+}
+
+}  // namespace

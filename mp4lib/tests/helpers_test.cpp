@@ -1,0 +1,263 @@
+// The shared helpers: dates, sums, the bounded copy, paged arrays, row tables and the size
+// list, edit lists and movie time, and the elementary stream descriptor codec.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "mp4lib/testfile/mp4_test_util.h"
+
+namespace {
+
+qmf_DateTime date(UInt16 year, UInt16 month, UInt16 day, UInt16 hour = 0, UInt16 minute = 0, UInt16 second = 0) {
+    return qmf_DateTime{second, minute, hour, day, month, year};
+}
+
+TEST(Dates, ConvertBothWaysWithinTheMp4Range) {
+    struct Case {
+        qmf_DateTime m_date;
+        UInt32 m_result;
+        UInt32 m_seconds;
+    };
+    const Case cases[] = {
+        {date(1904, 1, 1), 0, 0},
+        {date(2000, 2, 29, 12), 0, 3034670400u},
+        {date(2040, 2, 6, 6, 28, 15), 0, 0xFFFFFFFFu},
+        {date(1900, 1, 1), QMF_ICD_FAIL, 0},
+        {date(2001, 2, 29), QMF_ICD_FAIL, 0},
+        {date(2040, 2, 6, 6, 28, 16), QMF_ICD_FAIL, 0},
+        {date(2010, 13, 1), QMF_ICD_FAIL, 0},
+        {date(2010, 1, 1, 24), QMF_ICD_FAIL, 0},
+    };
+    for (const Case& c : cases) {
+        UInt32 seconds = 0;
+        EXPECT_EQ(qmf_DateTimeToSeconds(&c.m_date, &seconds), c.m_result) << c.m_date.m_year;
+        if (c.m_result != 0) continue;
+        EXPECT_EQ(seconds, c.m_seconds);
+        qmf_DateTime back{};
+        qmf_SecondsToDateTime(seconds, &back);
+        EXPECT_EQ(std::memcmp(&back, &c.m_date, sizeof back), 0);
+    }
+}
+
+TEST(Sums, CheckedAdditionAndTheBoundedCopy) {
+    EXPECT_EQ(qmf_CheckAdd32(0xFFFFFFFF, 1, 0, 0, 0), QMF_ERCD_OVER_DATAOFFSET);
+    EXPECT_EQ(qmf_CheckAdd32(0xFFFFFFFE, 1, 0, 0, 0), 0u);
+    EXPECT_EQ(qmf_CheckAdd64(~UInt64{0}, 1, 0, 0, 0), QMF_ERCD_OVER_DATAOFFSET);
+    UInt64 x = ~UInt64{0};
+    EXPECT_EQ(qmf_Add64(&x, 1), QMF_ICD_OVERFLOW);
+    EXPECT_EQ(x, ~UInt64{0});
+    UInt64 q = 0;
+    UInt32 rest = 0;
+    EXPECT_EQ(qmf_Div64by32(UInt64{1} << 32, 3, &q, &rest), 0u);
+    EXPECT_EQ(q, 1431655765u);
+    EXPECT_EQ(rest, 1u);
+    EXPECT_EQ(qmf_Div64by32(5, 0, &q, &rest), QMF_ICD_FAIL);
+    UInt8 bytes[16];
+    for (int i = 0; i < 16; ++i) bytes[i] = static_cast<UInt8>(i);
+    EXPECT_EQ(qmf_MemMove(bytes + 3, 13, bytes, 10), 0u);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(bytes[3 + i], i);
+    EXPECT_EQ(qmf_MemMove(bytes, 4, bytes + 8, 5), QMF_ERCD_INVALID_PARAM);
+    EXPECT_EQ(qmf_MemMove(nullptr, 4, bytes, 1), QMF_ERCD_INVALID_PARAM);
+}
+
+TEST(PagedArray, InsertAndRemoveMoveAcrossPagesAndReleaseSpareOnes) {
+    qmf_PagedArray* array = nullptr;
+    ASSERT_EQ(qmf_PagedArray_Create(sizeof(UInt32), 4, &array), 0u);
+    for (UInt32 i = 1; i <= 8; ++i) ASSERT_EQ(qmf_PagedArray_Append(array, &i), 0u);
+    UInt32 zero = 0;
+    ASSERT_EQ(qmf_PagedArray_Insert(array, 0, &zero), 0u);
+    EXPECT_EQ(array->m_pageCount, 3u);
+    for (UInt32 i = 0; i <= 8; ++i) {
+        UInt32 v = 99;
+        EXPECT_EQ(qmf_PagedArray_Get(array, i, &v), 0u);
+        EXPECT_EQ(v, i);
+    }
+    ASSERT_EQ(qmf_PagedArray_Remove(array, 0), 0u);
+    EXPECT_EQ(array->m_pageCount, 2u);  // the third page had 4 free slots
+    for (UInt32 i = 0; i < 8; ++i) {
+        UInt32 v = 0;
+        qmf_PagedArray_Get(array, i, &v);
+        EXPECT_EQ(v, i + 1);
+    }
+    UInt32 v = 0;
+    EXPECT_EQ(qmf_PagedArray_Get(array, 8, &v), QMF_ICD_ARRAY_INDEX);
+    EXPECT_EQ(qmf_PagedArray_Insert(array, 9, &v), QMF_ICD_ARRAY_INDEX);
+    while (array->m_count > 0) qmf_PagedArray_Remove(array, 0);
+    EXPECT_EQ(array->m_pageCount, 1u);
+    qmf_PagedArray_Destroy(array);
+}
+
+TEST(RowTable, ChainsBlocksDeletesAcrossThemAndSumsWithoutWrapping) {
+    qmf_RowTable table = nullptr;
+    for (UInt32 i = 0; i < 2000; ++i) ASSERT_EQ(qmf_RowTable_AppendRow(&table, 1, &i, 1000), 0u);
+    ASSERT_NE(table->mp_next, nullptr);
+    EXPECT_EQ(table->m_rowCount, 1000u);
+    UInt32 value = 0;
+    ASSERT_EQ(qmf_RowTable_DeleteRows(&table, 500, 1499, 1), 0u);
+    EXPECT_EQ(table->m_rowCount, 500u);
+    EXPECT_EQ(table->mp_next->m_rowCount, 500u);
+    qmf_RowTable_GetCell(table, 500, 0, &value);
+    EXPECT_EQ(value, 1500u);
+    UInt32 row = 0;
+    EXPECT_EQ(qmf_RowTable_UpperIndex(table, 1700, 0, &row), 0u);
+    EXPECT_EQ(row, 700u);
+    ASSERT_EQ(qmf_RowTable_DeleteRows(&table, 0, 999, 1), 0u);
+    EXPECT_EQ(table, nullptr);
+
+    const UInt32 two[2] = {5, 6};
+    ASSERT_EQ(qmf_RowTable_AppendRow(&table, 3, (const UInt32[3]){1, 2, 3}, 1000), 0u);
+    ASSERT_EQ(qmf_RowTable_AppendRow(&table, 2, two, 1000), 0u);
+    UInt32 cells[3];
+    qmf_RowTable_GetRow(table, 1, cells);
+    EXPECT_EQ(cells[2], 0u);
+    EXPECT_EQ(qmf_RowTable_UpperIndex(table, 0, 0, &row), QMF_ICD_FAIL);
+    qmf_RowTable_Release(table);
+
+    // Column sums are taken in 64 bits: two cells of 2^31 pass 2^32 - 1.
+    table = nullptr;
+    const UInt32 half = 0x80000000u;
+    qmf_RowTable_AppendRow(&table, 1, &half, 1000);
+    qmf_RowTable_AppendRow(&table, 1, &half, 1000);
+    UInt32 sum = 7;
+    EXPECT_EQ(qmf_RowTable_SumColumn(table, 0, 1, 0, &sum), QMF_ERCD_FORMAT);
+    EXPECT_EQ(qmf_RowTable_SumColumn(table, 0, 0, 0, &sum), 0u);
+    EXPECT_EQ(sum, half);
+    qmf_RowTable_Release(table);
+}
+
+TEST(SizeList, StaysConstantUntilADifferentSize) {
+    qmf_SizeTable list{};
+    for (UInt32 s : {100u, 100u, 100u}) ASSERT_EQ(qmf_SizeList_Add(&list, s), 0u);
+    EXPECT_EQ(list.m_rowCount, 0u);
+    EXPECT_EQ(list.m_constantSize, 100u);
+    ASSERT_EQ(qmf_SizeList_Add(&list, 0), 0u);
+    EXPECT_EQ(list.m_sampleCount, 4u);
+    EXPECT_EQ(list.m_constantSize, 0u);
+    for (UInt32 i = 0; i < 4; ++i) {
+        UInt32 v = 9;
+        qmf_RowTable_GetCell(list.mp_rows, i, 0, &v);
+        EXPECT_EQ(v, i < 3 ? 100u : 0u);
+    }
+    qmf_RowTable_Release(list.mp_rows);
+}
+
+class EditTime : public testing::Test {
+protected:
+    void SetUp() override {
+        m_movie.m_mvhd.m_size = 108;
+        m_movie.m_mvhd.m_timeScale = 1000;
+        m_track.mp_movie = &m_movie;
+        m_track.m_mdhd.m_size = 32;
+        m_track.m_mdhd.m_timeScale = 48000;
+        m_track.m_tkhd.m_duration = 1000;
+    }
+    void TearDown() override { qmf_RowTable_Release(m_track.m_edts.m_elst.mp_rows); }
+    qmf_Movie m_movie{};
+    qmf_Track m_track{};
+};
+
+TEST_F(EditTime, PlainTrackEdges) {
+    m_track.m_mdhd.m_timeScale = 1000;
+    UInt32 media = 5;
+    EXPECT_EQ(qmf_MovieTimeToMediaTime(&m_track, 1000, 0, &media), 0u);
+    EXPECT_EQ(qmf_MovieTimeToMediaTime(&m_track, 1000, 1, &media), QMF_ERCD_MOVIE_TIME);
+    EXPECT_EQ(qmf_MovieTimeToMediaTime(&m_track, 0, 1, &media), 0u);
+    EXPECT_EQ(media, 0u);
+    EXPECT_EQ(qmf_MovieTimeToMediaTime(&m_track, 0, 0, &media), QMF_ERCD_MOVIE_TIME);
+    m_movie.m_mvhd.m_timeScale = 0;  // from a hostile file: never a divisor
+    EXPECT_EQ(qmf_MovieTimeToMediaTime(&m_track, 10, 1, &media), QMF_ERCD_FORMAT);
+}
+
+TEST_F(EditTime, EmptyEditsAndInsertion) {
+    const UInt32 empty[3] = {500, 0xFFFFFFFF, 0x10000};
+    const UInt32 play[3] = {1000, 0, 0x10000};
+    ASSERT_EQ(qmf_SetEditEntry(&m_track.m_edts, 0, empty, 1), 0u);
+    ASSERT_EQ(qmf_SetEditEntry(&m_track.m_edts, 1, play, 1), 0u);
+    UInt32 media = 0;
+    EXPECT_EQ(qmf_MovieTimeToMediaTime(&m_track, 200, 1, &media), QMF_ERCD_MUTE_TRACK);
+    EXPECT_EQ(qmf_MovieTimeToMediaTime(&m_track, 700, 1, &media), 0u);
+    EXPECT_EQ(media, 9600u);
+    const UInt32 first[3] = {7, 7, 7};
+    ASSERT_EQ(qmf_SetEditEntry(&m_track.m_edts, 0, first, 2), 0u);
+    UInt32 v = 0;
+    qmf_GetEditEntryValue(&m_track.m_edts.m_elst, 0, 0, &v);
+    EXPECT_EQ(v, 7u);
+    qmf_GetEditEntryValue(&m_track.m_edts.m_elst, 1, 0, &v);
+    EXPECT_EQ(v, 500u);
+    qmf_GetEditEntryValue(&m_track.m_edts.m_elst, 2, 0, &v);
+    EXPECT_EQ(v, 1000u);
+}
+
+TEST_F(EditTime, EditEndsPastFourGigaUnitsDoNotWrap) {
+    const UInt32 longEdit[3] = {0xFFFFFF00u, 0, 0x10000};
+    const UInt32 second[3] = {0x200, 0, 0x10000};
+    m_track.m_mdhd.m_timeScale = 1000;
+    qmf_SetEditEntry(&m_track.m_edts, 0, longEdit, 1);
+    qmf_SetEditEntry(&m_track.m_edts, 1, second, 1);
+    UInt32 index = 9, offset = 0;
+    // With 32-bit ends the second edit would end at 0x100 and time 0x80 would land in it.
+    ASSERT_EQ(qmf_FindEditAtTime(&m_track.m_edts.m_elst, 0x80, &index, &offset), 0u);
+    EXPECT_EQ(index, 0u);
+    EXPECT_EQ(offset, 0x80u);
+}
+
+// ---- the descriptor codec ----------------------------------------------------------------------------------
+
+const UInt8 kAacDescriptor[] = {0x03, 0x19, 0x00, 0x00, 0x00, 0x04, 0x11, 0x40, 0x15, 0x00, 0x06, 0x00, 0x00, 0x01,
+                                0xF4, 0x00, 0x00, 0x01, 0xF4, 0x00, 0x05, 0x02, 0x12, 0x10, 0x06, 0x01, 0x02};
+
+TEST(EsDescriptor, ParsesAndBuildsTheSameBytes) {
+    qmf_EsDescriptor* es = nullptr;
+    ASSERT_EQ(qmf_ParseEsDescriptor(sizeof kAacDescriptor, kAacDescriptor, &es), 0u);
+    EXPECT_EQ(es->m_objectTypeIndication, 0x40);
+    EXPECT_EQ(es->m_streamType, 5);
+    EXPECT_EQ(es->m_bufferSizeDB, 1536u);
+    EXPECT_EQ(es->m_maxBitrate, 128000u);
+    EXPECT_EQ(es->m_avgBitrate, 128000u);
+    ASSERT_EQ(es->m_dsiLength, 2u);
+    EXPECT_EQ(es->mp_dsi[0], 0x12);
+    EXPECT_EQ(es->mp_dsi[1], 0x10);
+    EXPECT_EQ(es->m_predefined, 2);
+    qmf_EsDescriptor* built = nullptr;
+    UInt32 total = 0;
+    ASSERT_EQ(qmf_SetEsDescriptorByParam(&built, 0x40, 5, 1536, 128000, 128000, 2, es->mp_dsi, &total), 0u);
+    ASSERT_EQ(total, sizeof kAacDescriptor);
+    UInt8 bytes[sizeof kAacDescriptor];
+    EXPECT_EQ(qmf_WriteEsDescriptor(built, sizeof bytes - 1, bytes), QMF_ERCD_INVALID_PARAM);
+    ASSERT_EQ(qmf_WriteEsDescriptor(built, sizeof bytes, bytes), 0u);
+    EXPECT_EQ(std::memcmp(bytes, kAacDescriptor, sizeof bytes), 0);
+    qmf_FreeEsDescriptor(built);
+    qmf_FreeEsDescriptor(es);
+}
+
+TEST(EsDescriptor, MalformedDescriptorsAreRefused) {
+    struct Case {
+        std::vector<UInt8> m_bytes;
+        UInt32 m_result;
+    };
+    std::vector<UInt8> twelveByteConfig = {0x03, 0x12, 0x00, 0x00, 0x00, 0x04, 0x0C, 0x40, 0x15, 0x00, 0x06, 0x00,
+                                           0x00, 0x01, 0xF4, 0x00, 0x00, 0x01, 0xF4, 0x06, 0x01, 0x02};
+    std::vector<UInt8> trailing(kAacDescriptor, kAacDescriptor + sizeof kAacDescriptor);
+    trailing[1] = 0x1A;
+    trailing.push_back(0x00);
+    const Case cases[] = {
+        {{0x03, 0x80, 0x80, 0x80, 0x80, 0x01}, QMF_ERCD_FORMAT},  // a fifth size byte
+        {{0x03, 0x80, 0x80, 0x80, 0x03, 0x00, 0x00, 0x00}, 0},     // a padded size
+        {twelveByteConfig, QMF_ERCD_FORMAT},
+        {trailing, QMF_ERCD_FORMAT},  // one stray byte after the last sub-descriptor
+        {{0x03, 0x02, 0x00}, QMF_ERCD_FORMAT},
+        {{0x05, 0x09, 0x00}, QMF_ERCD_FORMAT},  // a skipped descriptor larger than the payload
+    };
+    for (const Case& c : cases) {
+        qmf_EsDescriptor* es = nullptr;
+        EXPECT_EQ(qmf_ParseEsDescriptor(static_cast<UInt32>(c.m_bytes.size()), c.m_bytes.data(), &es), c.m_result);
+        EXPECT_EQ(es != nullptr, c.m_result == 0);
+        qmf_FreeEsDescriptor(es);
+    }
+    UInt8 tag = 0;
+    UInt32 body = 0, header = 0;
+    const UInt8 size5[] = {0x03, 0x80, 0x80, 0x80, 0x80, 0x01};
+    EXPECT_EQ(qmf_ReadDescriptorHeader(size5, sizeof size5, &tag, &body, &header), QMF_ERCD_FORMAT);
+}
+
+}  // namespace

@@ -1,0 +1,268 @@
+// A camera file read back: every record as it was built, a rewrite with the same dates that
+// reproduces the movie box byte for byte, and each allocation and each write failed in turn.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "mp4lib/testfile/mp4_test_util.h"
+#include "mpr/utils/onew.h"
+
+namespace {
+
+const qmf_DateTime kCreated{5, 4, 3, 2, 1, 2012};
+const qmf_DateTime kModified{6, 7, 8, 9, 10, 2013};
+
+// Builds and writes a camera movie of `frames` frames in `layout` into `file`.
+UInt32 write_camera_file(Mp4TestFile* file, UInt32 layout, UInt32 frames, UInt32 reserve = 0) {
+    qmf_Handle* handle = nullptr;
+    UInt32 r = mp4_ApCm_NewMovie(&handle);
+    if (r != 0) return r;
+    r = mp4_ApCm_SetFileDes(handle, file);
+    mp4test::CameraTracks tracks;
+    if (r == 0) r = mp4test::build_camera_movie(handle, &tracks);
+    if (r == 0 && reserve != 0) r = mp4_ApRc_SetReserveSize(handle, reserve);
+    UInt64 header = 0;
+    if (r == 0) r = mp4_ApRc_GetFileHeaderSize(handle, &header);
+    UInt64 base = layout == 1 ? header + 8 : 0;
+    UInt64 bytes = 0;
+    if (r == 0) {
+        bytes = mp4test::add_camera_samples(tracks, frames, base);
+        if (bytes == 0) r = QMF_ERCD_MALLOC;
+    }
+    UInt64 moov = 0, media = 0, reserveAt = 0;
+    if (r == 0) r = mp4_ApRc_GetAtomPosition(handle, layout, bytes, &moov, &media, &reserveAt);
+    if (r == 0 && layout == 0) r = mp4_ApRc_ShiftChunkOffset(handle, nullptr, static_cast<Int32>(media), 0);
+    if (r == 0) r = mp4_ApRc_WriteMovieRes(handle, 0, moov, media, bytes, &kCreated, &kModified);
+    mp4_ApCm_DeleteMovie(handle);
+    if (r == 0) {
+        // The media bytes and the reserve area are the recorder's: the file reaches their end.
+        UInt64 end = std::max(media + bytes, reserve != 0 ? reserveAt + reserve : 0);
+        if (end > file->Size()) file->Put(end - 1, "", 1);
+    }
+    return r;
+}
+
+std::vector<UInt8> moov_bytes(const Mp4TestFile& file, const qmf_Movie* movie) {
+    return file.Bytes(movie->m_moovPosition, movie->m_moovSize);
+}
+
+TEST(ReadBack, HeaderItemsAsBuilt) {
+    Mp4TestFile file;
+    ASSERT_EQ(write_camera_file(&file, 1, 45), 0u);
+    qmf_Handle* handle = nullptr;
+    ASSERT_EQ(mp4_ApCm_NewMovie(&handle), 0u);
+    mp4_ApCm_SetFileDes(handle, &file);
+    UInt32 status = 0;
+    ASSERT_EQ(mp4_ApPs_ReadMovieInfo(handle, 0x1F, &status), 0u);
+    EXPECT_EQ(status, 0u);
+    const qmf_Movie* m = handle->mp_movie;
+    EXPECT_EQ(m->m_ftyp.m_majorBrand, mp4test::kVxnv);
+    EXPECT_EQ(m->m_ftyp.m_minorVersion, mp4test::kMinorAvc);
+    ASSERT_EQ(m->m_ftyp.m_brandCount, 3u);
+    EXPECT_EQ(m->m_ftyp.mp_brands[1], qmf_Fourcc("mp42"));
+    EXPECT_EQ(m->m_prof.m_hasFileEntry, 1u);
+    ASSERT_EQ(m->m_prof.m_videoCount, 1u);
+    ASSERT_EQ(m->m_prof.m_audioCount, 1u);
+    EXPECT_EQ(m->m_prof.mp_video[6], 982057u);
+    EXPECT_EQ(m->m_prof.mp_audio[6], 48000u);
+    EXPECT_EQ(m->m_mvhd.m_timeScale, 90000u);
+    UInt32 created = 0;
+    qmf_DateTimeToSeconds(&kCreated, &created);
+    EXPECT_EQ(m->m_mvhd.m_creationTime, created);
+    EXPECT_EQ(m->m_mvhd.m_duration, 45u * 3003);
+    mp4_ApCm_DeleteMovie(handle);
+}
+
+TEST(ReadBack, EveryRecordAsBuiltAndTheSameMovieBoxWhenRewritten) {
+    for (UInt32 layout : {0u, 1u}) {
+        SCOPED_TRACE(testing::Message() << "layout " << layout);
+        Mp4TestFile file;
+        ASSERT_EQ(write_camera_file(&file, layout, 100), 0u);
+        qmf_Handle* handle = nullptr;
+        ASSERT_EQ(mp4_ApCm_NewMovie(&handle), 0u);
+        mp4_ApCm_SetFileDes(handle, &file);
+        UInt32 status = 0;
+        ASSERT_EQ(mp4_ApPs_ReadMovieResForEdit(handle, &status, 1), 0u) << std::hex << status;
+        EXPECT_EQ(status, 0u);
+        qmf_Movie* m = handle->mp_movie;
+        ASSERT_EQ(m->m_trackCount, 2u);
+        qmf_Track* video = qmf_GetTrack(m, 0);
+        qmf_Track* audio = qmf_GetTrack(m, 1);
+        EXPECT_EQ(video->m_tkhd.m_trackId, 1u);
+        EXPECT_EQ(audio->m_tkhd.m_trackId, 2u);
+        EXPECT_EQ(m->m_mvhd.m_nextTrackId, 3u);
+        EXPECT_EQ(video->m_tkhd.m_flags, 7u);
+        EXPECT_EQ(video->m_tkhd.m_width, 320u << 16);
+        EXPECT_EQ(audio->m_tkhd.m_volume, 0x0100u);
+        EXPECT_EQ(video->m_mdhd.m_timeScale, 30000u);
+        EXPECT_EQ(video->m_mdhd.m_language, mp4test::kUnd);
+        EXPECT_EQ(video->m_mdhd.m_duration, 100u * 1001);
+        EXPECT_STREQ(video->m_hdlr.m_name, "Video Media Handler");
+        EXPECT_STREQ(audio->m_hdlr.m_name, "Sound Media Handler");
+        EXPECT_EQ(video->m_edts.m_size, 0u);
+        ASSERT_EQ(audio->m_edts.m_elst.m_entryCount, 1u);
+        UInt32 segment = 0;
+        qmf_GetEditEntryValue(&audio->m_edts.m_elst, 0, 0, &segment);
+        EXPECT_EQ(segment, audio->m_tkhd.m_duration);
+        ASSERT_EQ(video->m_dinf.m_dref.m_entryCount, 1u);
+        EXPECT_EQ(video->m_dinf.m_dref.mp_first->m_flags, 1u);
+        qmf_SampleEntry* avc = video->m_stsd.mp_first;
+        ASSERT_NE(avc, nullptr);
+        EXPECT_EQ(avc->m_type, qmf_Fourcc("avc1"));
+        EXPECT_EQ(avc->m_visual.m_compressorName[0], 10);
+        EXPECT_EQ(std::memcmp(avc->m_visual.m_compressorName + 1, "AVC Coding", 10), 0);
+        ASSERT_NE(avc->mp_avcC, nullptr);
+        EXPECT_EQ(avc->mp_avcC->mp_sps->m_count, 1u);
+        EXPECT_EQ(avc->mp_avcC->mp_pps->m_count, 1u);
+        EXPECT_EQ(avc->mp_avcC->m_lengthByte, 0xFF);
+        qmf_SampleEntry* aac = audio->m_stsd.mp_first;
+        qmf_DecoderConfig config{};
+        ASSERT_EQ(mp4_ApPs_GetDecoderConfig(aac, &config), 0u);
+        EXPECT_EQ(config.m_objectTypeIndication, 0x40);
+        EXPECT_EQ(config.m_decoderSpecificInfoLength, 2u);
+        UInt8 dsi[2] = {};
+        EXPECT_EQ(mp4_ApPs_GetDecoderSpecificInfo(aac, 0, 0, dsi), 0u);
+        EXPECT_EQ(dsi[0], 0x11);
+        ASSERT_NE(video->mp_usmt, nullptr);
+        EXPECT_EQ(video->mp_usmt->m_size, 52u);
+        EXPECT_EQ(video->mp_usmt->mp_mtdt->mp_items[0].m_size, 18u);
+        std::vector<Mp4Sample> samples = Mp4ExpandSamples(video);
+        ASSERT_EQ(samples.size(), 100u);
+        for (UInt32 f = 0; f < 100; ++f) {
+            EXPECT_EQ(samples[f].m_size, f % 15 == 0 ? 4000u : 700u + f % 7);
+            EXPECT_EQ(samples[f].m_sync, f % 15 == 0);
+            EXPECT_EQ(samples[f].m_decodeTime, UInt64{f} * 1001);
+        }
+        UInt32 mediaTime = 0;
+        EXPECT_EQ(mp4_ApPs_GetMediaTime(audio, 90000, 1, &mediaTime), 0u);
+        EXPECT_EQ(mediaTime, 48000u);
+
+        std::vector<UInt8> before = moov_bytes(file, m);
+        Mp4TestFile copy;
+        copy.Assign(file.Bytes());
+        mp4_ApCm_SetFileDes(handle, &copy);
+        UInt64 moov = m->m_moovPosition;
+        ASSERT_EQ(mp4_ApRc_WriteMoovAt(handle, 0, moov, &kCreated, &kModified), 0u);
+        EXPECT_EQ(copy.Bytes(moov, before.size()), before);
+        EXPECT_EQ(copy.Bytes(), file.Bytes());
+        mp4_ApCm_DeleteMovie(handle);
+    }
+}
+
+TEST(ReadBack, ARewriteRefreshesOnlyTheMovieModificationTime) {
+    Mp4TestFile file;
+    ASSERT_EQ(write_camera_file(&file, 1, 20), 0u);
+    qmf_Handle* handle = nullptr;
+    mp4_ApCm_NewMovie(&handle);
+    mp4_ApCm_SetFileDes(handle, &file);
+    UInt32 status = 0;
+    ASSERT_EQ(mp4_ApPs_ReadMovieResForEdit(handle, &status, 1), 0u);
+    const qmf_DateTime later{0, 0, 12, 1, 1, 2020};
+    qmf_Movie* m = handle->mp_movie;
+    UInt32 created = m->m_mvhd.m_creationTime;
+    UInt32 trackModified = m->mp_firstTrack->m_tkhd.m_modificationTime;
+    ASSERT_EQ(mp4_ApRc_WriteMoovAt(handle, 0, m->m_moovPosition, &later, &later), 0u);
+    UInt32 seconds = 0;
+    qmf_DateTimeToSeconds(&later, &seconds);
+    EXPECT_EQ(m->m_mvhd.m_modificationTime, seconds);
+    EXPECT_EQ(m->m_mvhd.m_creationTime, created);
+    EXPECT_EQ(m->mp_firstTrack->m_tkhd.m_modificationTime, trackModified);
+    mp4_ApCm_DeleteMovie(handle);
+}
+
+// Fails the n-th counted allocation for n = 1, 2, ... until the work succeeds: each failure
+// must be result 1 with nothing left allocated.
+template <class Work>
+void fail_each_allocation(Work&& work) {
+    UInt32 n = 1;
+    for (;; ++n) {
+        UInt32 live = onew::GetCount();
+        onew::FailNth(n);
+        UInt32 r = work();
+        onew::FailNth(0);
+        EXPECT_EQ(onew::GetCount(), live) << "allocation " << n;
+        if (r == 0) break;
+        ASSERT_EQ(r, QMF_ERCD_MALLOC) << "allocation " << n;
+        ASSERT_LT(n, 100000u);
+    }
+    EXPECT_GT(n, 5u);
+}
+
+TEST(Exhaustion, EachAllocationFailedInTurnGivesOneAndLeaksNothing) {
+    fail_each_allocation([] {
+        Mp4TestFile file;
+        return write_camera_file(&file, 1, 30);
+    });
+    Mp4TestFile source;
+    ASSERT_EQ(write_camera_file(&source, 1, 30), 0u);
+    fail_each_allocation([&] {
+        qmf_Handle* handle = nullptr;
+        UInt32 r = mp4_ApCm_NewMovie(&handle);
+        if (r != 0) return r;
+        mp4_ApCm_SetFileDes(handle, &source);
+        UInt32 status = 0;
+        r = mp4_ApPs_ReadMovieResForEdit(handle, &status, 1);
+        if (r == 0) r = mp4_ApPs_ReadMovieInfo(handle, 0x1F, &status) == QMF_ERCD_MODE ? 0 : 10;
+        mp4_ApCm_DeleteMovie(handle);
+        return r;
+    });
+    fail_each_allocation([&] {
+        qmf_Handle* handle = nullptr;
+        UInt32 r = mp4_ApCm_NewMovie(&handle);
+        if (r != 0) return r;
+        mp4_ApCm_SetFileDes(handle, &source);
+        UInt32 status = 0;
+        r = mp4_ApPs_ReadMovieInfo(handle, 0x1F, &status);
+        mp4_ApCm_DeleteMovie(handle);
+        return r;
+    });
+}
+
+TEST(Refusals, EachWriteRefusedInTurnGivesTwo) {
+    Mp4TestFile reference;
+    ASSERT_EQ(write_camera_file(&reference, 1, 10, 64), 0u);
+    const UInt32 writes = reference.Calls(Mp4TestFile::kWrite);
+    ASSERT_GT(writes, 100u);
+    for (Mp4TestFile::FaultKind kind : {Mp4TestFile::kCode, Mp4TestFile::kDetached, Mp4TestFile::kShort}) {
+        for (UInt32 n = 1; n <= writes; n += kind == Mp4TestFile::kCode ? 1 : 3) {
+            Mp4TestFile file;
+            file.FailNth(Mp4TestFile::kWrite, n, kind);
+            ASSERT_EQ(write_camera_file(&file, 1, 10, 64), QMF_ERCD_FILE) << "write " << n << " kind " << kind;
+        }
+    }
+    for (UInt32 n = 1; n <= reference.Calls(Mp4TestFile::kSeek); ++n) {
+        Mp4TestFile file;
+        file.FailNth(Mp4TestFile::kSeek, n);
+        ASSERT_EQ(write_camera_file(&file, 1, 10, 64), QMF_ERCD_FILE) << "seek " << n;
+    }
+}
+
+TEST(Refusals, EachReadRefusedInTurnGivesTwo) {
+    Mp4TestFile source;
+    ASSERT_EQ(write_camera_file(&source, 0, 10), 0u);
+    Mp4TestFile counting;
+    counting.Assign(source.Bytes());
+    qmf_Handle* handle = nullptr;
+    mp4_ApCm_NewMovie(&handle);
+    mp4_ApCm_SetFileDes(handle, &counting);
+    UInt32 status = 0;
+    ASSERT_EQ(mp4_ApPs_ReadMovieResForEdit(handle, &status, 1), 0u);
+    mp4_ApCm_DeleteMovie(handle);
+    const UInt32 reads = counting.Calls(Mp4TestFile::kRead);
+    for (Mp4TestFile::FaultKind kind : {Mp4TestFile::kCode, Mp4TestFile::kDetached, Mp4TestFile::kShort}) {
+        // Every read refused with a code; the other two kinds at every third read.
+        for (UInt32 n = 1; n <= reads; n += kind == Mp4TestFile::kCode ? 1 : 3) {
+            Mp4TestFile file;
+            file.Assign(source.Bytes());
+            file.FailNth(Mp4TestFile::kRead, n, kind);
+            mp4_ApCm_NewMovie(&handle);
+            mp4_ApCm_SetFileDes(handle, &file);
+            EXPECT_EQ(mp4_ApPs_ReadMovieResForEdit(handle, &status, 1), QMF_ERCD_FILE) << "read " << n;
+            EXPECT_EQ(handle->mp_movie, nullptr);
+            mp4_ApCm_DeleteMovie(handle);
+        }
+    }
+}
+
+}  // namespace

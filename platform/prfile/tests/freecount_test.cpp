@@ -1,0 +1,154 @@
+// What a mount costs: FAT32 takes its free count from a sound FSInfo sector, a count reads
+// the FAT in windows of the FAT read size, and a deferred count waits until it is asked for;
+// an FSInfo that is wrong never makes a write fail, and a clean unmount leaves the true count.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/prfile/tests/pf_test_util.h"
+
+using namespace pftest;
+
+namespace {
+
+uint32_t ld32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
+void st32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+
+// The free count of FSInfo (sector 1 as mkfs.fat places it).
+uint32_t fsinfo_free(const std::vector<uint8_t>& img) { return ld32(&img[512 + 488]); }
+void set_fsinfo_free(std::vector<uint8_t>& img, uint32_t v) { st32(&img[512 + 488], v); }
+
+// The count a full pass over the FAT gives (FSInfo said unknown).
+uint32_t counted(std::vector<uint8_t> img) {
+    set_fsinfo_free(img, 0xFFFFFFFF);
+    Kit kit;
+    EXPECT_TRUE(kit.mount_ram(img.data(), img.size(), img.size()));
+    PF_DEV_INF dev;
+    EXPECT_EQ(pf_getdev('A', &dev), 0);
+    return dev.ecl;
+}
+
+class Fat32Count : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!tool_available("mkfs.fat")) GTEST_SKIP() << "mkfs.fat is not installed";
+        std::string img = make_fat("f.img", 32, 40, 1);   // 80,000 clusters: a FAT of 630 sectors
+        ASSERT_FALSE(img.empty());
+        ram_ = read_host_file(img);
+        {
+            Kit kit;
+            ASSERT_TRUE(kit.mount_ram(ram_.data(), ram_.size(), ram_.size()));
+            fat_sectors_ = kit.vol()->fat_size;
+            kit_write("A:\\SOME.BIN", pattern_bytes(100000, 1));
+            ASSERT_EQ(kit.unmount(), 0);
+        }
+        truth_ = counted(ram_);
+    }
+    std::vector<uint8_t> ram_;
+    uint32_t fat_sectors_ = 0, truth_ = 0;
+};
+
+TEST_F(Fat32Count, MountTakesTheCountFromFsinfo) {
+    ASSERT_EQ(fsinfo_free(ram_), truth_);   // the kit's clean unmount left the true count
+    Kit kit;
+    ASSERT_TRUE(kit.mount_ram(ram_.data(), ram_.size(), ram_.size()));
+    EXPECT_LE(kit.media().read_calls, 4u) << "the FAT was read at mount";
+    EXPECT_TRUE(kit.vol()->free.valid);
+    PF_DEV_INF dev;
+    ASSERT_EQ(pf_getdev('A', &dev), 0);
+    EXPECT_EQ(dev.ecl, truth_);
+}
+
+TEST_F(Fat32Count, CountReadsTheFatInWindows) {
+    set_fsinfo_free(ram_, 0xFFFFFFFF);
+    Kit kit;
+    ASSERT_TRUE(kit.mount_ram(ram_.data(), ram_.size(), ram_.size()));
+    EXPECT_TRUE(kit.vol()->free.valid);
+    EXPECT_LE(kit.media().read_calls, fat_sectors_ / 64 + 8) << "FAT of " << fat_sectors_ << " sectors";
+}
+
+TEST_F(Fat32Count, DeferredCountWaitsUntilAskedAndLeavesTheTrueCount) {
+    set_fsinfo_free(ram_, 0xFFFFFFFF);
+    {
+        Kit kit;
+        ASSERT_TRUE(kit.mount_ram(ram_.data(), ram_.size(), ram_.size(), PF_VOLCFG_DEFER_FREE_COUNT));
+        EXPECT_LE(kit.media().read_calls, 4u);
+        EXPECT_FALSE(kit.vol()->free.valid);
+        EXPECT_TRUE(kit_read("A:\\SOME.BIN") == pattern_bytes(100000, 1));
+        kit_write("A:\\MORE.BIN", pattern_bytes(5000, 2));   // allocates without a count
+        ASSERT_EQ(kit.unmount(), 0);
+    }
+    uint32_t after = counted(ram_);
+    EXPECT_EQ(after, truth_ - 10);   // 5,000 bytes in 512-byte clusters
+    EXPECT_EQ(fsinfo_free(ram_), after);
+    Kit kit;
+    ASSERT_TRUE(kit.mount_ram(ram_.data(), ram_.size(), ram_.size(), PF_VOLCFG_DEFER_FREE_COUNT));
+    EXPECT_TRUE(kit.vol()->free.valid);   // FSInfo gives it now
+    PF_DEV_INF dev;
+    ASSERT_EQ(pf_getdev('A', &dev), 0);
+    EXPECT_EQ(dev.ecl, after);
+}
+
+TEST_F(Fat32Count, WrongFsinfoNeitherFailsWritesNorStays) {
+    for (uint32_t wrong : {0u, 3u, 0x7FFFFFFFu}) {
+        SCOPED_TRACE(wrong);
+        std::vector<uint8_t> ram = ram_;
+        set_fsinfo_free(ram, wrong);
+        {
+            Kit kit;
+            ASSERT_TRUE(kit.mount_ram(ram.data(), ram.size(), ram.size()));
+            kit_write("A:\\NEW.BIN", pattern_bytes(20000, 3));   // 40 clusters
+            EXPECT_TRUE(kit_read("A:\\NEW.BIN") == pattern_bytes(20000, 3));
+            PF_DEV_INF dev;
+            ASSERT_EQ(pf_getdev('A', &dev), 0);
+            if (wrong > truth_) {
+                EXPECT_EQ(dev.ecl, truth_ - 40);   // an impossible FSInfo is not taken
+            }
+            ASSERT_EQ(kit.unmount(), 0);
+        }
+        EXPECT_EQ(fsinfo_free(ram), truth_ - 40);   // found wrong, counted again
+    }
+}
+
+struct Deferred {
+    const char* name;
+    int fat;   // 0: exFAT
+};
+
+class DeferredCount : public ::testing::TestWithParam<Deferred> {};
+
+TEST_P(DeferredCount, GivesTheSameCountWhenAsked) {
+    const Deferred& c = GetParam();
+    if (c.fat) {
+        PF_REQUIRE_TOOLS("mkfs.fat");
+    } else {
+        PF_REQUIRE_TOOLS("mkfs.exfat");
+    }
+    std::string img = c.fat ? make_fat("d.img", c.fat, 16, 1) : make_exfat("d.img", 64);
+    ASSERT_FALSE(img.empty());
+    std::vector<uint8_t> ram = read_host_file(img);
+    uint32_t now;
+    {
+        Kit kit;
+        ASSERT_TRUE(kit.mount_ram(ram.data(), ram.size(), ram.size()));
+        kit_write("A:\\A.BIN", pattern_bytes(70000, 1));
+        PF_DEV_INF dev;
+        ASSERT_EQ(pf_getdev('A', &dev), 0);
+        now = dev.ecl;
+        ASSERT_EQ(kit.unmount(), 0);
+    }
+    Kit kit;
+    ASSERT_TRUE(kit.mount_ram(ram.data(), ram.size(), ram.size(), PF_VOLCFG_DEFER_FREE_COUNT));
+    EXPECT_FALSE(kit.vol()->free.valid);
+    PF_DEV_INF dev;
+    ASSERT_EQ(pf_getdev('A', &dev), 0);
+    EXPECT_EQ(dev.ecl, now);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, DeferredCount,
+                         ::testing::Values(Deferred{"FAT16", 16}, Deferred{"exFAT", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

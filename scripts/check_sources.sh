@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Checks the rules every source file keeps that the compiler cannot see:
+#  - product code waits, sleeps and locks only through platform/ (sys::Mutex, sys::sleep_ns,
+#    posix::poll ...), so that virtual time sees every wait;
+#  - no test sleeps on real time;
+#  - code, tests and their names speak of the system, not of the documents it was built from.
+# Prints each offending line and exits 1 when there is one.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+status=0
+report() {  # what, then grep output
+  local what=$1 found=$2
+  if [ -n "$found" ]; then
+    echo "check_sources: $what:" >&2
+    echo "$found" >&2
+    status=1
+  fi
+}
+
+product=(app fs recsrv mprsrv connect gui drivers mpr ifo mp4lib avindex flashbackup)
+existing=()
+for d in "${product[@]}"; do [ -d "$d" ] && existing+=("$d"); done
+
+host_waits='std::mutex|std::recursive_mutex|std::shared_mutex|std::condition_variable|std::this_thread::sleep|std::thread\b|std::jthread|\busleep\(|(?<!posix::)\bnanosleep\(|\bsleep\([0-9]|pthread_mutex_lock|pthread_cond_wait'
+report "product code waits or locks outside the platform" \
+  "$(git grep -nP "$host_waits" -- "${existing[@]/%//*.cpp}" "${existing[@]/%//*.h}" ':!*/tests/*' 2>/dev/null)"
+# A test that must pause on real time (another process, a real interrupt) says so on the
+# line: "real time:" in its comment.
+report "a test sleeps on real time" \
+  "$(git grep -nE 'std::this_thread::sleep|\busleep\(' -- '*/tests/*.cpp' '*/tests/*.h' 2>/dev/null | grep -v 'real time:')"
+report "a source names the documents it was built from" \
+  "$(git grep -nE 'Parts|Part [0-9]+\.[0-9]+|piece-[0-9]+|[Ss]pecification|\bthe spec\b' -- '*.cpp' '*.h' '*.cmake' 'CMakeLists.txt' '*/CMakeLists.txt' 2>/dev/null)"
+exit $status

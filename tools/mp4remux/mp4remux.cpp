@@ -1,0 +1,52 @@
+// mp4remux IN OUT [layout]: IN's samples as a camera file (layout 0 moov first, 1 moov last,
+// the default, 2 moov only). mp4remux --dump FILE: the records the library read from FILE.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "mp4lib/testfile/mp4_test_file.h"
+#include "tools/mp4remux/remux.h"
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr, "usage: mp4remux IN OUT [0|1|2]\n       mp4remux --dump FILE\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--dump") == 0) {
+        Mp4HostFile in;
+        if (!in.Open(argv[2], "r")) {
+            std::fprintf(stderr, "mp4remux: cannot open %s\n", argv[2]);
+            return 1;
+        }
+        return Mp4Dump(&in, stdout) == 0 ? 0 : 1;
+    }
+    if (argc != 3 && argc != 4) return usage();
+    UInt32 layout = 1;
+    if (argc == 4) {
+        if (std::strlen(argv[3]) != 1 || argv[3][0] < '0' || argv[3][0] > '2') return usage();
+        layout = static_cast<UInt32>(argv[3][0] - '0');
+    }
+    Mp4HostFile in, out;
+    if (!in.Open(argv[1], "r")) {
+        std::fprintf(stderr, "mp4remux: cannot open %s\n", argv[1]);
+        return 1;
+    }
+    if (!out.Open(argv[2], "w")) {
+        std::fprintf(stderr, "mp4remux: cannot create %s\n", argv[2]);
+        return 1;
+    }
+    std::string error;
+    UInt32 r = Mp4Remux(&in, &out, layout, 0, &error);
+    bool closed = out.Close();
+    if (r != 0 || !closed) {
+        std::fprintf(stderr, "mp4remux: %s\n", r != 0 ? error.c_str() : "write failed");
+        return 1;
+    }
+    return 0;
+}

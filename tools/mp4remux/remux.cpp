@@ -1,0 +1,338 @@
+#include "tools/mp4remux/remux.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cinttypes>
+#include <vector>
+
+#include "mp4lib/qmf.h"
+#include "mp4lib/testfile/mp4_test_file.h"
+
+namespace {
+
+constexpr UInt32 kCameraMinorAvc = 0x012B0058;
+constexpr UInt32 kCameraMinorOther = 0x012B0059;
+constexpr UInt32 kCameraMovieScale = 90000;
+constexpr UInt16 kCameraLanguage = 0x55C4;
+constexpr Int32 kFormatType = 5;
+
+struct Handles {
+    qmf_Handle* mp_in = nullptr;
+    qmf_Handle* mp_out = nullptr;
+    ~Handles() {
+        if (mp_in != nullptr) mp4_ApCm_DeleteMovie(mp_in);
+        if (mp_out != nullptr) mp4_ApCm_DeleteMovie(mp_out);
+    }
+};
+
+struct Chunk {
+    UInt64 m_inputOffset;
+    UInt32 m_track;        // index into the kept tracks
+    UInt32 m_firstSample;  // into the track's samples
+    UInt32 m_count;
+};
+
+struct KeptTrack {
+    qmf_Track* mp_in;
+    qmf_Track* mp_out;
+    std::vector<Mp4Sample> m_samples;
+    std::vector<qmf_SampleEntry*> m_entries;  // output descriptions by input number - 1
+};
+
+UInt32 fail(std::string* error, const char* step, UInt32 result) {
+    if (error != nullptr) {
+        error->assign(step);
+        error->append(": ");
+        error->append(qmf_ResultName(result));
+    }
+    return result;
+}
+
+UInt32 copy_entry(KeptTrack* kept, qmf_SampleEntry* from, qmf_DataRefEntry* ref) {
+    qmf_SampleEntry* to = nullptr;
+    UInt32 r;
+    if (from->m_part == QMF_PART_VISUAL) {
+        qmf_VideoSampleDesParam param{from->m_type, ref, from->m_visual.m_width, from->m_visual.m_height,
+                                      from->m_visual.m_horizontalResolution, from->m_visual.m_verticalResolution,
+                                      kFormatType};
+        r = mp4_ApRc_AddVideoSampleDes(kept->mp_out, &param, &to);
+        if (r == 0 && from->mp_avcC != nullptr) {
+            const qmf_AvcC& c = *from->mp_avcC;
+            const UInt8 config[4] = {c.m_profile, c.m_compatibility, c.m_level, static_cast<UInt8>(c.m_lengthByte & 3)};
+            r = mp4_ApRc_SetAVCConfig(to, config);
+            for (qmf_PagedArray* sets : {c.mp_sps, c.mp_pps}) {
+                for (UInt32 i = 0; r == 0 && sets != nullptr && i < sets->m_count; ++i) {
+                    qmf_ParamSet set{};
+                    qmf_PagedArray_Get(sets, i, &set);
+                    r = sets == c.mp_sps ? mp4_ApRc_AddAVCSeqParamSet(to, set.m_length, set.mp_bytes)
+                                         : mp4_ApRc_AddAVCPicParamSet(to, set.m_length, set.mp_bytes);
+                }
+            }
+        }
+    } else {
+        qmf_AudioSampleDesParam param{from->m_type, ref, from->m_audio.m_channelCount, from->m_audio.m_sampleRate};
+        r = mp4_ApRc_AddAudioSampleDes(kept->mp_out, &param, &to);
+    }
+    if (r == 0 && from->mp_esds != nullptr && from->mp_esds->m_length > 0) {
+        r = mp4_ApRc_SetMpeg4ESDes(to, from->mp_esds->m_length, from->mp_esds->mp_bytes);
+    }
+    if (r == 0) kept->m_entries.push_back(to);
+    return r;
+}
+
+UInt32 copy_bytes(Mp4FileIf* in, Mp4FileIf* out, UInt64 from, UInt64 to, UInt32 count, std::vector<UInt8>* buffer) {
+    if (buffer->size() < count) buffer->resize(count);
+    if (qmf_SeekAbs(in, from) != 0 || qmf_port_Read(buffer->data(), count, in) != count) return QMF_ERCD_FILE;
+    if (qmf_SeekAbs(out, to) != 0 || qmf_port_Write(buffer->data(), count, out) != count) return QMF_ERCD_FILE;
+    return 0;
+}
+
+}  // namespace
+
+UInt32 Mp4Remux(Mp4FileIf* in, Mp4FileIf* out, UInt32 layout, UInt32 reserve, std::string* error) {
+    Handles h;
+    UInt32 status = 0;
+    UInt32 r = mp4_ApCm_NewMovie(&h.mp_in);
+    if (r == 0) r = mp4_ApCm_SetFileDes(h.mp_in, in);
+    if (r == 0) r = mp4_ApPs_ReadMovieResForEdit(h.mp_in, &status, 1);
+    if (r != 0) return fail(error, "read", r);
+    qmf_Movie* source = h.mp_in->mp_movie;
+
+    std::vector<KeptTrack> kept;
+    bool avc = false;
+    for (qmf_Track* t = source->mp_firstTrack; t != nullptr; t = t->mp_next) {
+        UInt32 handler = t->m_hdlr.m_handlerType;
+        if (handler != qmf_Fourcc("vide") && handler != qmf_Fourcc("soun")) continue;
+        kept.push_back(KeptTrack{t, nullptr, Mp4ExpandSamples(t), {}});
+        for (qmf_SampleEntry* e = t->m_stsd.mp_first; e != nullptr; e = e->mp_next) avc |= e->m_type == qmf_Fourcc("avc1");
+    }
+
+    r = mp4_ApCm_NewMovie(&h.mp_out);
+    if (r == 0) r = mp4_ApCm_SetFileDes(h.mp_out, out);
+    if (r == 0)
+        r = mp4_ApRc_CreateMovieRes(h.mp_out, avc ? kCameraMinorAvc : kCameraMinorOther, qmf_Fourcc("VXNV"), 0, 0, 0, 0,
+                                    kCameraMovieScale);
+    for (UInt32 brand : {qmf_Fourcc("VXNV"), qmf_Fourcc("mp42"), qmf_Fourcc("isom")}) {
+        if (r == 0) r = mp4_ApRc_AddCompatibleBrand(h.mp_out, brand);
+    }
+    if (r == 0) r = mp4_ApRc_SetFileProfileInfo(h.mp_out, 0);
+    if (r != 0) return fail(error, "create", r);
+
+    UInt32 videoEntries = 0, audioEntries = 0;
+    for (KeptTrack& k : kept) {
+        bool sound = k.mp_in->m_hdlr.m_handlerType == qmf_Fourcc("soun");
+        r = mp4_ApRc_AddTrack(h.mp_out, k.mp_in->m_mdhd.m_timeScale, 0, 0, kCameraLanguage, kFormatType, sound ? 1 : 0,
+                              &k.mp_out);
+        if (r == 0) {
+            r = sound ? mp4_ApRc_SetAudioTrack(k.mp_out, kFormatType)
+                      : mp4_ApRc_SetVideoTrack(k.mp_out, k.mp_in->m_tkhd.m_width, k.mp_in->m_tkhd.m_height, kFormatType);
+        }
+        qmf_DataRefEntry* ref = nullptr;
+        if (r == 0) r = mp4_ApRc_AddDataRef(k.mp_out, nullptr, &ref);
+        for (qmf_SampleEntry* e = k.mp_in->m_stsd.mp_first; r == 0 && e != nullptr; e = e->mp_next) r = copy_entry(&k, e, ref);
+        if (r == 0) r = mp4_ApRc_SetTrackPresentationType(k.mp_out, 1, 0);
+        if (r == 0 && !k.m_entries.empty()) {
+            UInt32 codec = k.m_entries.front()->m_type;
+            if (sound) {
+                const UInt32 words[8] = {k.mp_out->m_tkhd.m_trackId, codec, 0, 0, 0, 0, k.mp_in->m_mdhd.m_timeScale,
+                                         k.m_entries.front()->m_audio.m_channelCount};
+                r = mp4_ApRc_SetAudioProfileInfo(h.mp_out, ++audioEntries, words);
+            } else {
+                const UInt32 words[10] = {k.mp_out->m_tkhd.m_trackId, codec, 0, 0, 0, 0, 0, 0,
+                                          (k.mp_in->m_tkhd.m_width & 0xFFFF0000) | (k.mp_in->m_tkhd.m_height >> 16), 0};
+                r = mp4_ApRc_SetVideoProfileInfo(h.mp_out, ++videoEntries, words);
+            }
+        }
+        if (r != 0) return fail(error, "track", r);
+    }
+
+    // The chunks of every track in the input's file order, laid out anew from offset 0; the
+    // offsets move to the media data's place once the movie box's size is known.
+    std::vector<Chunk> chunks;
+    for (UInt32 i = 0; i < kept.size(); ++i) {
+        const std::vector<Mp4Sample>& s = kept[i].m_samples;
+        for (UInt32 first = 0; first < s.size();) {
+            UInt32 last = first;
+            while (last + 1 < s.size() && s[last + 1].m_chunk == s[first].m_chunk) ++last;
+            chunks.push_back(Chunk{s[first].m_offset, i, first, last - first + 1});
+            first = last + 1;
+        }
+    }
+    std::stable_sort(chunks.begin(), chunks.end(),
+                     [](const Chunk& a, const Chunk& b) { return a.m_inputOffset < b.m_inputOffset; });
+    UInt64 mediaSize = 0;
+    for (const Chunk& c : chunks) {
+        KeptTrack& k = kept[c.m_track];
+        for (UInt32 n = 0; n < c.m_count; ++n) {
+            const Mp4Sample& s = k.m_samples[c.m_firstSample + n];
+            if (s.m_description >= 1 && s.m_description <= k.m_entries.size() &&
+                k.mp_out->mp_currentDescription != k.m_entries[s.m_description - 1]) {
+                r = mp4_ApRc_SelectSampleDes(k.m_entries[s.m_description - 1]);
+                if (r != 0) return fail(error, "description", r);
+            }
+            UInt32 offset = s.m_compositionOffset > 0 ? static_cast<UInt32>(s.m_compositionOffset) : 0;
+            r = mp4_ApRc_AddSampleEx(k.mp_out, 1, s.m_duration, mediaSize, s.m_size, s.m_sync ? 0 : 1, offset);
+            if (r != 0) return fail(error, "sample", r);
+            mediaSize += s.m_size;
+        }
+        r = mp4_ApRc_CloseChunk(k.mp_out);
+        if (r != 0) return fail(error, "chunk", r);
+    }
+
+    if (layout == 2) r = mp4_ApRc_SetReserveSize(h.mp_out, static_cast<UInt32>(mediaSize));
+    else if (reserve != 0) r = mp4_ApRc_SetReserveSize(h.mp_out, reserve);
+    if (r != 0) return fail(error, "reserve", r);
+    UInt64 moov = 0, media = 0, reservePosition = 0;
+    r = mp4_ApRc_GetAtomPosition(h.mp_out, layout, layout == 2 ? 0 : mediaSize, &moov, &media, &reservePosition);
+    if (r != 0) return fail(error, "layout", r);
+    UInt64 base = layout == 2 ? reservePosition : media;
+    for (UInt64 left = base; left > 0;) {
+        Int32 step = left > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<Int32>(left);
+        r = mp4_ApRc_ShiftChunkOffset(h.mp_out, nullptr, step, 0);
+        if (r != 0) return fail(error, "offsets", r);
+        left -= static_cast<UInt64>(step);
+    }
+
+    std::vector<UInt8> buffer;
+    UInt64 at = base;
+    for (const Chunk& c : chunks) {
+        const KeptTrack& k = kept[c.m_track];
+        for (UInt32 n = 0; n < c.m_count; ++n) {
+            const Mp4Sample& s = k.m_samples[c.m_firstSample + n];
+            r = copy_bytes(in, out, s.m_offset, at, s.m_size, &buffer);
+            if (r != 0) return fail(error, "copy", r);
+            at += s.m_size;
+        }
+    }
+    qmf_DateTime created{}, modified{};
+    qmf_SecondsToDateTime(source->m_mvhd.m_creationTime, &created);
+    qmf_SecondsToDateTime(source->m_mvhd.m_modificationTime, &modified);
+    r = mp4_ApRc_WriteMovieRes(h.mp_out, 0, moov, layout == 2 ? 0 : media, layout == 2 ? 0 : mediaSize, &created,
+                               &modified);
+    if (r != 0) return fail(error, "write", r);
+    return 0;
+}
+
+// ---- the dump ---------------------------------------------------------------------------------------------
+
+namespace {
+
+std::string fourcc(UInt32 code) {
+    std::string s(4, ' ');
+    for (int i = 0; i < 4; ++i) {
+        char c = static_cast<char>(code >> (24 - 8 * i));
+        s[i] = c >= 32 && c < 127 ? c : '.';
+    }
+    return s;
+}
+
+void line(std::FILE* out, int depth, const char* format, ...) __attribute__((format(printf, 3, 4)));
+void line(std::FILE* out, int depth, const char* format, ...) {
+    std::fprintf(out, "%*s", depth * 2, "");
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(out, format, args);
+    va_end(args);
+    std::fputc('\n', out);
+}
+
+void dump_table(std::FILE* out, const char* name, const qmf_TableRecord& t, int depth) {
+    if (t.m_size != 0) line(out, depth, "%s size %u entries %u", name, t.m_size, t.m_rowCount);
+}
+
+void dump_track(std::FILE* out, qmf_Track* t) {
+    line(out, 1, "trak size %u", t->m_size);
+    if (t->m_tkhd.m_size != 0)
+        line(out, 2, "tkhd id %u duration %u flags %u size %ux%u", t->m_tkhd.m_trackId, t->m_tkhd.m_duration,
+             t->m_tkhd.m_flags, t->m_tkhd.m_width >> 16, t->m_tkhd.m_height >> 16);
+    if (t->m_edts.m_size != 0) {
+        line(out, 2, "edts size %u", t->m_edts.m_size);
+        for (UInt32 i = 0; i < t->m_edts.m_elst.m_entryCount; ++i) {
+            UInt32 d = 0, m = 0, rate = 0;
+            qmf_GetEditEntryValue(&t->m_edts.m_elst, i, 0, &d);
+            qmf_GetEditEntryValue(&t->m_edts.m_elst, i, 1, &m);
+            qmf_GetEditEntryValue(&t->m_edts.m_elst, i, 2, &rate);
+            line(out, 3, "elst duration %u media time %d rate 0x%X", d, static_cast<Int32>(m), rate);
+        }
+    }
+    if (t->mp_tref != nullptr && t->mp_tref->mp_sync != nullptr) line(out, 2, "tref sync %u", t->mp_tref->mp_sync->m_count);
+    if (t->m_mdiaSize == 0) return;
+    line(out, 2, "mdia size %u", t->m_mdiaSize);
+    if (t->m_mdhd.m_size != 0)
+        line(out, 3, "mdhd time scale %u duration %u language 0x%04X", t->m_mdhd.m_timeScale, t->m_mdhd.m_duration,
+             t->m_mdhd.m_language);
+    if (t->m_hdlr.m_size != 0) line(out, 3, "hdlr %s \"%s\"", fourcc(t->m_hdlr.m_handlerType).c_str(), t->m_hdlr.m_name);
+    if (t->m_minfSize == 0) return;
+    line(out, 3, "minf size %u", t->m_minfSize);
+    if (t->m_vmhd.m_size != 0) line(out, 4, "vmhd");
+    if (t->m_smhd.m_size != 0) line(out, 4, "smhd");
+    if (t->m_nmhd.m_size != 0) line(out, 4, "nmhd");
+    if (t->m_dinf.m_size != 0) line(out, 4, "dinf dref entries %u", t->m_dinf.m_dref.m_entryCount);
+    if (t->m_tables.m_stblSize == 0) return;
+    line(out, 4, "stbl size %u", t->m_tables.m_stblSize);
+    line(out, 5, "stsd entries %u", t->m_stsd.m_entryCount);
+    for (qmf_SampleEntry* e = t->m_stsd.mp_first; e != nullptr; e = e->mp_next) {
+        if (e->m_part == QMF_PART_VISUAL)
+            line(out, 6, "%s %ux%u data reference %u", fourcc(e->m_type).c_str(), e->m_visual.m_width, e->m_visual.m_height,
+                 e->m_dataRefIndex);
+        else if (e->m_part == QMF_PART_AUDIO)
+            line(out, 6, "%s %u channels %u Hz data reference %u", fourcc(e->m_type).c_str(), e->m_audio.m_channelCount,
+                 e->m_audio.m_sampleRate >> 16, e->m_dataRefIndex);
+        else line(out, 6, "%s data reference %u", fourcc(e->m_type).c_str(), e->m_dataRefIndex);
+        if (e->mp_avcC != nullptr)
+            line(out, 7, "avcC profile %u level %u sets %u+%u extension %u", e->mp_avcC->m_profile, e->mp_avcC->m_level,
+                 e->mp_avcC->mp_sps != nullptr ? e->mp_avcC->mp_sps->m_count : 0,
+                 e->mp_avcC->mp_pps != nullptr ? e->mp_avcC->mp_pps->m_count : 0, e->mp_avcC->m_extensionLength);
+        if (e->mp_esds != nullptr) line(out, 7, "esds size %u", e->mp_esds->m_size);
+        for (qmf_RawBox* x : e->mp_extra) {
+            if (x != nullptr) line(out, 7, "%s size %u (kept)", fourcc(x->m_type).c_str(), x->m_size);
+        }
+    }
+    const qmf_TrackSampleTables& s = t->m_tables;
+    dump_table(out, "stts", s.m_stts, 5);
+    dump_table(out, "ctts", s.m_ctts, 5);
+    dump_table(out, "stsc", s.m_stsc, 5);
+    if (s.m_stsz.m_size != 0)
+        line(out, 5, "stsz size %u samples %u constant %u", s.m_stsz.m_size, s.m_stsz.m_sampleCount, s.m_stsz.m_constantSize);
+    dump_table(out, "stco", s.m_stco, 5);
+    dump_table(out, "stss", s.m_stss, 5);
+    if (t->mp_usmt != nullptr) line(out, 2, "uuid USMT size %u", t->mp_usmt->m_size);
+}
+
+}  // namespace
+
+UInt32 Mp4Dump(Mp4FileIf* in, std::FILE* out) {
+    qmf_Handle* handle = nullptr;
+    UInt32 status = 0;
+    UInt32 r = mp4_ApCm_NewMovie(&handle);
+    if (r == 0) r = mp4_ApCm_SetFileDes(handle, in);
+    if (r == 0) r = mp4_ApPs_ReadMovieResForEdit(handle, &status, 1);
+    std::fprintf(out, "read %s status 0x%08X\n", qmf_ResultName(r), status);
+    qmf_Movie* movie = handle != nullptr ? handle->mp_movie : nullptr;
+    if (movie != nullptr) {
+        if (movie->m_ftyp.m_size != 0) {
+            std::string brands;
+            for (UInt32 i = 0; i < movie->m_ftyp.m_brandCount; ++i) {
+                brands += ' ';
+                brands += fourcc(movie->m_ftyp.mp_brands[i]);
+            }
+            line(out, 0, "ftyp %s minor 0x%08X brands%s", fourcc(movie->m_ftyp.m_majorBrand).c_str(),
+                 movie->m_ftyp.m_minorVersion, brands.c_str());
+        }
+        if (movie->m_prof.m_size != 0)
+            line(out, 0, "uuid PROF size %u file %u audio %u video %u", movie->m_prof.m_size, movie->m_prof.m_hasFileEntry,
+                 movie->m_prof.m_audioCount, movie->m_prof.m_videoCount);
+        for (qmf_ForeignUuid* f = movie->mp_foreignFirst; f != nullptr; f = f->mp_next)
+            line(out, 0, "uuid (other) at %" PRIu64 " size %u", f->m_position, f->m_size);
+        if (movie->m_moovSize != 0) {
+            line(out, 0, "moov at %" PRIu64 " size %u", movie->m_moovPosition, movie->m_moovSize);
+            if (movie->m_mvhd.m_size != 0)
+                line(out, 1, "mvhd time scale %u duration %u next track %u", movie->m_mvhd.m_timeScale,
+                     movie->m_mvhd.m_duration, movie->m_mvhd.m_nextTrackId);
+            for (qmf_Track* t = movie->mp_firstTrack; t != nullptr; t = t->mp_next) dump_track(out, t);
+            if (movie->mp_usmt != nullptr) line(out, 1, "uuid USMT size %u", movie->mp_usmt->m_size);
+        }
+    }
+    if (handle != nullptr) mp4_ApCm_DeleteMovie(handle);
+    return r;
+}

@@ -1,0 +1,180 @@
+// Camera files made from ffmpeg files' samples, held against ffprobe, ffmpeg, exiftool and
+// AtomicParsley, and the tool's command line.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "mp4lib/testfile/mp4_test_util.h"
+#include "tools/mp4remux/remux.h"
+
+namespace {
+
+// The camera's minor version, 0x012B0058, as ffprobe prints it.
+constexpr const char* kMinorVersionText = "19595352";
+
+std::string remux_to_file(const std::string& input, UInt32 layout, UInt32 reserve, const std::string& name) {
+    Mp4TestFile in, out;
+    EXPECT_TRUE(in.Load(input));
+    std::string error;
+    UInt32 r = Mp4Remux(&in, &out, layout, reserve, &error);
+    EXPECT_EQ(r, 0u) << error;
+    if (reserve != 0) {
+        // The library leaves the reserve area's content to its owner: the box after moov.
+        UInt64 at = 0, content = 0;
+        bool afterMoov = false;
+        while (content == 0 && at + 8 <= out.Size()) {
+            std::vector<UInt8> head = out.Bytes(at, 8);
+            UInt32 size = (UInt32{head[0]} << 24) | (UInt32{head[1]} << 16) | (UInt32{head[2]} << 8) | head[3];
+            if (afterMoov) content = at + 8;
+            afterMoov = std::string(head.begin() + 4, head.end()) == "moov";
+            if (size < 8) break;
+            at += size;
+        }
+        EXPECT_NE(content, 0u);
+        std::vector<UInt8> fill(reserve, 0xA5);
+        out.Put(content, fill.data(), fill.size());
+    }
+    std::string path = mp4test::scratch() + "/" + name;
+    EXPECT_TRUE(out.Save(path));
+    return path;
+}
+
+// The top-level boxes AtomicParsley lists.
+std::vector<std::string> top_level_atoms(const std::string& path) {
+    mp4test::Output out = mp4test::run("AtomicParsley " + path + " -T");
+    std::vector<std::string> atoms;
+    std::istringstream lines(out.m_text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        size_t at = line.find("Atom ");
+        std::string prefix = line.substr(0, at == std::string::npos ? 0 : at);
+        if (at == std::string::npos || (!prefix.empty() && prefix != "\xEF\xBB\xBF")) continue;
+        atoms.push_back(line.substr(at + 5, 4));
+    }
+    return atoms;
+}
+
+std::string with_major_brand(const std::string& path, const char* brand) {
+    Mp4TestFile file;
+    EXPECT_TRUE(file.Load(path));
+    file.Put(8, brand, 4);
+    std::string copy = path + "." + brand + ".mp4";
+    EXPECT_TRUE(file.Save(copy));
+    return copy;
+}
+
+struct Layout {
+    UInt32 m_layout;
+    UInt32 m_reserve;
+};
+
+class CameraFileTest : public testing::TestWithParam<Layout> {};
+
+TEST_P(CameraFileTest, IndependentToolsAcceptIt) {
+    if (!mp4test::have("ffmpeg") || !mp4test::have("ffprobe")) GTEST_SKIP() << "ffmpeg/ffprobe not installed";
+    std::string input = mp4test::ffmpeg_file("");
+    ASSERT_FALSE(input.empty());
+    Layout p = GetParam();
+    std::string path = remux_to_file(input, p.m_layout, p.m_reserve,
+                                     "camera-" + std::to_string(p.m_layout) + "-" + std::to_string(p.m_reserve) + ".mp4");
+    mp4test::Output probe =
+        mp4test::run("ffprobe -v error -show_entries format_tags=minor_version -of default=nw=1:nk=1 " + path, true);
+    EXPECT_EQ(probe.m_status, 0);
+    EXPECT_EQ(probe.m_text, std::string(kMinorVersionText) + "\n");
+    mp4test::Output decode = mp4test::run("ffmpeg -v error -i " + path + " -f null -", true);
+    EXPECT_EQ(decode.m_status, 0);
+    EXPECT_EQ(decode.m_text, "");
+    if (mp4test::have("exiftool")) {
+        mp4test::Output validate = mp4test::run("exiftool -validate -warning -a " + path, true);
+        EXPECT_NE(validate.m_text.find("Validate"), std::string::npos) << validate.m_text;
+        EXPECT_NE(validate.m_text.find(": OK"), std::string::npos) << validate.m_text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, CameraFileTest,
+                         testing::Values(Layout{0, 0}, Layout{1, 0}, Layout{0, 4096}, Layout{1, 4096}));
+
+TEST(CameraFileLayout, AtomicParsleyListsTheLayoutOrder) {
+    if (!mp4test::have("ffmpeg") || !mp4test::have("AtomicParsley")) GTEST_SKIP() << "ffmpeg/AtomicParsley not installed";
+    std::string input = mp4test::ffmpeg_file("");
+    ASSERT_FALSE(input.empty());
+    struct Case {
+        UInt32 m_layout;
+        UInt32 m_reserve;
+        std::vector<std::string> m_order;
+    };
+    const Case cases[] = {
+        {0, 0, {"ftyp", "uuid", "moov", "mdat"}},
+        {0, 512, {"ftyp", "uuid", "moov", "mdat", "mdat"}},
+        {1, 0, {"ftyp", "uuid", "mdat", "moov"}},
+        {1, 512, {"ftyp", "uuid", "mdat", "moov", "mdat"}},
+        {2, 0, {"ftyp", "uuid", "moov", "mdat"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "layout " << c.m_layout << " reserve " << c.m_reserve);
+        std::string path = remux_to_file(input, c.m_layout, c.m_reserve,
+                                         "order-" + std::to_string(c.m_layout) + "-" + std::to_string(c.m_reserve) + ".mp4");
+        // AtomicParsley refuses major brands it does not know.
+        EXPECT_EQ(mp4test::run("AtomicParsley " + path + " -T").m_status, 2);
+        EXPECT_EQ(top_level_atoms(with_major_brand(path, "mp42")), c.m_order);
+    }
+}
+
+TEST(CameraFileLayout, SamplesReadBackAsTheInputs) {
+    if (!mp4test::have("ffmpeg")) GTEST_SKIP() << "ffmpeg not installed";
+    for (const char* extra : {"", "-movflags +faststart"}) {
+        std::string input = mp4test::ffmpeg_file(extra);
+        ASSERT_FALSE(input.empty());
+        for (UInt32 layout : {0u, 1u, 2u}) {
+            SCOPED_TRACE(testing::Message() << "'" << extra << "' layout " << layout);
+            std::string path = remux_to_file(input, layout, 0, "back-" + std::to_string(layout) + ".mp4");
+            Mp4TestFile a, b;
+            ASSERT_TRUE(a.Load(input));
+            ASSERT_TRUE(b.Load(path));
+            qmf_Handle* ha = nullptr;
+            qmf_Handle* hb = nullptr;
+            mp4_ApCm_NewMovie(&ha);
+            mp4_ApCm_NewMovie(&hb);
+            mp4_ApCm_SetFileDes(ha, &a);
+            mp4_ApCm_SetFileDes(hb, &b);
+            UInt32 status = 0;
+            ASSERT_EQ(mp4_ApPs_ReadMovieResForEdit(ha, &status, 1), 0u);
+            ASSERT_EQ(mp4_ApPs_ReadMovieResForEdit(hb, &status, 1), 0u) << std::hex << status;
+            ASSERT_EQ(ha->mp_movie->m_trackCount, hb->mp_movie->m_trackCount);
+            for (UInt32 t = 0; t < ha->mp_movie->m_trackCount; ++t) {
+                std::vector<Mp4Sample> sa = Mp4ExpandSamples(qmf_GetTrack(ha->mp_movie, t));
+                std::vector<Mp4Sample> sb = Mp4ExpandSamples(qmf_GetTrack(hb->mp_movie, t));
+                ASSERT_EQ(sa.size(), sb.size());
+                for (size_t i = 0; i < sa.size(); ++i) {
+                    EXPECT_EQ(sa[i].m_size, sb[i].m_size);
+                    EXPECT_EQ(sa[i].m_duration, sb[i].m_duration);
+                    EXPECT_EQ(sa[i].m_sync, sb[i].m_sync);
+                    EXPECT_EQ(sa[i].m_compositionOffset, sb[i].m_compositionOffset);
+                    EXPECT_EQ(a.Bytes(sa[i].m_offset, sa[i].m_size), b.Bytes(sb[i].m_offset, sb[i].m_size));
+                }
+            }
+            mp4_ApCm_DeleteMovie(ha);
+            mp4_ApCm_DeleteMovie(hb);
+        }
+    }
+}
+
+TEST(Mp4RemuxTool, RemuxesAndDumps) {
+    if (!mp4test::have("ffmpeg") || !mp4test::have("ffprobe")) GTEST_SKIP() << "ffmpeg/ffprobe not installed";
+    std::string input = mp4test::ffmpeg_file("");
+    ASSERT_FALSE(input.empty());
+    std::string out = mp4test::scratch() + "/tool.mp4";
+    EXPECT_EQ(mp4test::run(std::string(MP4REMUX_PATH) + " " + input + " " + out + " 0").m_status, 0);
+    EXPECT_EQ(mp4test::run("ffprobe -v error -show_streams " + out, true).m_text.find("error"), std::string::npos);
+    mp4test::Output dump = mp4test::run(std::string(MP4REMUX_PATH) + " --dump " + input);
+    EXPECT_EQ(dump.m_status, 0);
+    EXPECT_NE(dump.m_text.find("read QMF_ERCD_SUCCESS"), std::string::npos) << dump.m_text;
+    // ffmpeg's High-profile configuration carries its extension bytes, kept by the reader.
+    EXPECT_NE(dump.m_text.find("extension 4"), std::string::npos) << dump.m_text;
+    std::string junk = mp4test::scratch() + "/junk.mp4";
+    EXPECT_EQ(mp4test::run("printf '\\000\\000\\000\\020ftypVXNV' > " + junk).m_status, 0);
+    EXPECT_EQ(mp4test::run(std::string(MP4REMUX_PATH) + " " + junk + " " + out).m_status, 1);
+    EXPECT_EQ(mp4test::run(std::string(MP4REMUX_PATH) + " " + input + " " + out + " 3").m_status, 2);
+}
+
+}  // namespace

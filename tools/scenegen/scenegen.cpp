@@ -1,0 +1,914 @@
+#include "tools/scenegen/scenegen.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <sstream>
+
+namespace scenegen {
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void put8(Bytes& b, uint32_t v) { b.push_back(static_cast<uint8_t>(v)); }
+void put16(Bytes& b, uint32_t v) {
+    put8(b, v);
+    put8(b, v >> 8);
+}
+void put32(Bytes& b, uint32_t v) {
+    put16(b, v & 0xFFFF);
+    put16(b, v >> 16);
+}
+void set16(Bytes& b, size_t at, uint32_t v) {
+    b[at] = static_cast<uint8_t>(v);
+    b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+void set32(Bytes& b, size_t at, uint32_t v) {
+    set16(b, at, v & 0xFFFF);
+    set16(b, at + 2, v >> 16);
+}
+void pad4(Bytes& b, size_t from = 0) {
+    while ((b.size() - from) % 4 != 0) b.push_back(0);
+}
+void put_string(Bytes& b, const std::string& s) {
+    b.insert(b.end(), s.begin(), s.end());
+    b.push_back(0);
+}
+
+// Packed numbers (big-endian inside the encoding).
+void put_u15(Bytes& b, uint32_t v) {
+    if (v < 0x80) put8(b, v);
+    else {
+        put8(b, 0x80 | ((v >> 8) & 0x7F));
+        put8(b, v & 0xFF);
+    }
+}
+void put_u32p(Bytes& b, uint32_t v) {
+    int extra = v < (1u << 6) ? 0 : v < (1u << 14) ? 1 : v < (1u << 22) ? 2 : 3;
+    put8(b, static_cast<uint32_t>(extra << 6) | ((v >> (8 * extra)) & 0x3F));
+    for (int i = extra - 1; i >= 0; --i) put8(b, (v >> (8 * i)) & 0xFF);
+}
+void put_s32p(Bytes& b, int32_t v) {
+    int extra = 3;
+    for (int k = 0; k < 4; ++k) {
+        int64_t half = int64_t(1) << (6 + 8 * k - 1);
+        if (v >= -half && v < half) {
+            extra = k;
+            break;
+        }
+    }
+    uint32_t bits = 6 + 8 * extra;
+    uint32_t raw = static_cast<uint32_t>(v) & ((bits == 32 ? 0u : (1u << bits)) - 1u);
+    put8(b, static_cast<uint32_t>(extra << 6) | ((raw >> (8 * extra)) & 0x3F));
+    for (int i = extra - 1; i >= 0; --i) put8(b, (raw >> (8 * i)) & 0xFF);
+}
+
+constexpr uint32_t kPackedEnd = 0x3FFFFFFF;  // the largest end frame the packed form holds
+
+struct Chunk {
+    uint16_t kind = 0;
+    Bytes body;  // after the 8-byte head
+};
+
+class Writer {
+public:
+    Writer(const Scene& scene, std::string* error) : scene_(scene), error_(error) {}
+
+    Bytes run() {
+        packed_ = scene_.packed;
+        end_frame_ = packed_ ? kPackedEnd : 0xFFFFFFFFu;
+        strings_.push_back("");
+        reserve(0);   // 1 screen
+        reserve(16);  // 2 layer
+        reserve(17);  // 3 string table
+        action_chunk_ = reserve(packed_ ? 20 : 10);
+        if (packed_) pool_chunk_ = reserve(21);
+        // The programs are compiled while the items are written; the code goes in last.
+        uint16_t def = write_clip_definition(scene_.root, true);
+        if (!ok_) return {};
+        uint16_t scene_chunk = add(9);
+        Bytes& s = chunks_[scene_chunk - 1].body;
+        put16(s, scene_.rate);
+        put16(s, scene_.width);
+        put16(s, scene_.height);
+        put16(s, def);
+        pad4(s);
+        fill_fixed();
+        if (!ok_) return {};
+        return assemble();
+    }
+
+private:
+    uint16_t minor() const { return scene_.compressed ? 14 : scene_.minor; }
+    uint16_t reserve(uint16_t kind) { return add(kind); }
+    uint16_t add(uint16_t kind) {
+        chunks_.push_back(Chunk{kind, {}});
+        if (chunks_.size() > 0xFFFF) fail("too many chunks");
+        return static_cast<uint16_t>(chunks_.size());
+    }
+    void fail(const std::string& why) {
+        if (ok_ && error_ != nullptr) *error_ = why;
+        ok_ = false;
+    }
+
+    uint16_t string_index(const std::string& s) {
+        if (s.empty()) return 0;
+        for (size_t i = 1; i < strings_.size(); ++i)
+            if (strings_[i] == s) return static_cast<uint16_t>(i);
+        strings_.push_back(s);
+        return static_cast<uint16_t>(strings_.size() - 1);
+    }
+
+    uint32_t pool_offset(const std::string& s) {
+        auto it = pool_index_.find(s);
+        if (it != pool_index_.end()) return it->second;
+        uint32_t offset = static_cast<uint32_t>(pool_.size());
+        put_string(pool_, s);
+        pool_index_[s] = offset;
+        return offset;
+    }
+
+    static bool number(const std::string& s, int64_t* v) {
+        if (s.empty()) return false;
+        char* end = nullptr;
+        long long n = std::strtoll(s.c_str(), &end, 0);
+        if (*end != 0) return false;
+        *v = n;
+        return true;
+    }
+
+    uint32_t arg_number(const Action& a, size_t i) {
+        int64_t v = 0;
+        if (i >= a.args.size() || !number(a.args[i], &v)) {
+            fail("action " + a.op + ": number expected");
+            return 0;
+        }
+        return static_cast<uint32_t>(v);
+    }
+    std::string arg(const Action& a, size_t i) { return i < a.args.size() ? a.args[i] : std::string(); }
+
+    void put_typed(Bytes& code, const std::string& value) {
+        int64_t v = 0;
+        if (number(value, &v)) {
+            put8(code, 3);
+            put_s32p(code, static_cast<int32_t>(v));
+        } else {
+            put8(code, 6);
+            put_string(code, value);
+        }
+        pad4(code);
+    }
+
+    // Compiles a program; its offset from the body start (unpacked) or the index of its
+    // first instruction (packed).
+    uint32_t compile(const std::vector<Action>& actions) {
+        if (packed_) return compile_packed(actions);
+        Bytes& c = code_;
+        uint32_t start = static_cast<uint32_t>(c.size());
+        struct Op {
+            const char* name;
+            uint16_t code;
+            int form;  // 0 target, 1 frame+target, 2 label+target, 3 event+target, 4 u32, 5 none
+        };
+        static const Op ops[] = {
+            {"play", 1, 0},     {"stop", 2, 0},       {"goto", 3, 1},      {"gotoplay", 7, 1},  {"gotostop", 8, 1},
+            {"label", 9, 2},    {"labelplay", 10, 2}, {"labelstop", 11, 2}, {"show", 12, 0},     {"hide", 13, 0},
+            {"post", 5, 3},     {"send", 6, 3},       {"postall", 14, 4},  {"sendall", 15, 4},  {"clear", 16, 5},
+            {"fire", 37, 5},    {"trace", 38, 5},     {"modal", 31, 0},    {"unmodal", 32, 5},
+        };
+        for (const Action& a : actions) {
+            const Op* op = nullptr;
+            for (const Op& o : ops)
+                if (a.op == o.name) op = &o;
+            if (op != nullptr) {
+                size_t path_arg = op->form == 0 ? 0 : 1;
+                uint32_t target = op->form == 4 || op->form == 5 ? 0 : string_index(arg(a, path_arg));
+                put32(c, op->code | (target << 16));
+                if (op->form == 1 || op->form == 4) put32(c, arg_number(a, 0));
+                if (op->form == 3) {
+                    put16(c, arg_number(a, 0));
+                    put16(c, 0);
+                }
+                if (op->form == 2) {
+                    put_string(c, arg(a, 0));
+                    pad4(c);
+                }
+            } else if (a.op == "fscommand") {
+                put32(c, 4);
+                put_string(c, arg(a, 0));
+                put_string(c, arg(a, 1));
+                pad4(c);
+            } else if (a.op == "param") {
+                put32(c, 36);
+                put_typed(c, arg(a, 0));
+            } else if (a.op == "set") {
+                put32(c, 20 | (static_cast<uint32_t>(string_index(arg(a, 0))) << 16));
+                put_typed(c, arg(a, 1));
+            } else if (a.op == "load") {
+                put32(c, 39);
+                put16(c, arg_number(a, 0));
+                put_string(c, arg(a, 1));
+                pad4(c);
+            } else if (a.op == "unload") {
+                put32(c, 40);
+                put_string(c, arg(a, 0));
+                pad4(c);
+            } else if (a.op == "timer") {
+                put32(c, 44);
+                put16(c, arg_number(a, 0));
+                put16(c, arg_number(a, 1));
+            } else if (a.op == "untimer") {
+                put32(c, 45);
+                put16(c, arg_number(a, 0));
+                put16(c, 0);
+            } else if (a.op == "text") {
+                put32(c, 34 | (static_cast<uint32_t>(string_index(arg(a, 1))) << 16));
+                put_string(c, arg(a, 0));
+                pad4(c);
+            } else {
+                fail("unknown action " + a.op);
+            }
+        }
+        put32(c, 0);
+        return start;
+    }
+
+    uint32_t compile_packed(const std::vector<Action>& actions) {
+        uint32_t first = instruction_count_;
+        auto emit = [&](uint32_t op, uint32_t a) {
+            put8(packed_code_, op | (a != 0 ? 0x80 : 0));
+            if (a != 0) put_u15(packed_code_, a);
+            ++instruction_count_;
+            unpacked_size_ += 4;
+        };
+        for (const Action& x : actions) {
+            uint32_t target = 0;
+            if (x.op == "play" || x.op == "stop" || x.op == "show" || x.op == "hide") {
+                target = string_index(arg(x, 0));
+                emit(x.op == "play" ? 1 : x.op == "stop" ? 2 : x.op == "show" ? 12 : 13, target);
+            } else if (x.op == "goto" || x.op == "gotoplay" || x.op == "gotostop") {
+                emit(x.op == "goto" ? 3 : x.op == "gotoplay" ? 7 : 8, string_index(arg(x, 1)));
+                put_u32p(packed_code_, arg_number(x, 0));
+                unpacked_size_ += 4;
+            } else if (x.op == "label" || x.op == "labelplay" || x.op == "labelstop") {
+                emit(x.op == "label" ? 9 : x.op == "labelplay" ? 10 : 11, string_index(arg(x, 1)));
+                put_u32p(packed_code_, pool_offset(arg(x, 0)));
+                unpacked_size_ += 4;
+            } else if (x.op == "fscommand") {
+                emit(4, 0);
+                put_u32p(packed_code_, pool_offset(arg(x, 0)));
+                put_u32p(packed_code_, pool_offset(arg(x, 1)));
+                unpacked_size_ += 8;
+            } else if (x.op == "post" || x.op == "send") {
+                emit(x.op == "post" ? 5 : 6, string_index(arg(x, 1)));
+                put_u15(packed_code_, arg_number(x, 0));
+                unpacked_size_ += 4;
+            } else {
+                fail("action " + x.op + " has no packed form");
+            }
+        }
+        emit(0, 0);
+        return first;
+    }
+
+    // The handler table of a clip definition (kind 1) or a handler button (kinds 4, 5).
+    Bytes handler_table(const std::vector<Program>& programs, bool clip) {
+        struct Range {
+            uint32_t first, end, where;
+        };
+        struct Handler {
+            int kind;
+            uint32_t key;
+            std::vector<Range> ranges;
+        };
+        std::vector<Handler> handlers;
+        std::vector<Range> frame_ranges;
+        for (const Program& p : programs) {
+            if ((p.kind == 1) != clip) continue;
+            uint32_t where = compile(p.actions);
+            if (p.kind == 1) {
+                for (uint32_t f : p.frames) frame_ranges.push_back(Range{f, f + 1, where});
+            } else {
+                handlers.push_back(Handler{p.kind, p.key, {Range{1, end_frame_, where}}});
+            }
+        }
+        if (!frame_ranges.empty()) {
+            std::sort(frame_ranges.begin(), frame_ranges.end(), [](const Range& a, const Range& b) { return a.first < b.first; });
+            handlers.push_back(Handler{1, 0, frame_ranges});
+        }
+        Bytes t;
+        if (!packed_) {
+            put16(t, static_cast<uint32_t>(handlers.size()));
+            put16(t, 0);
+            for (const Handler& h : handlers) {
+                put8(t, static_cast<uint32_t>(h.kind));
+                put8(t, 0);
+                put16(t, h.key);
+                put16(t, static_cast<uint32_t>(h.ranges.size()));
+                put16(t, 0);
+                for (const Range& r : h.ranges) {
+                    put32(t, r.first);
+                    put32(t, r.end);
+                    put32(t, r.where);
+                }
+            }
+            return t;
+        }
+        uint32_t size = 4;
+        for (const Handler& h : handlers) size += 8 + 12 * static_cast<uint32_t>(h.ranges.size());
+        put_u15(t, size);
+        put_u15(t, static_cast<uint32_t>(handlers.size()));
+        for (const Handler& h : handlers) {
+            put8(t, static_cast<uint32_t>(h.kind));
+            if (h.kind == 4 || h.kind == 5) put_u15(t, h.key);
+            put_u32p(t, static_cast<uint32_t>(h.ranges.size()));
+            for (const Range& r : h.ranges) {
+                put_u32p(t, r.first);
+                put_u32p(t, std::min(r.end, kPackedEnd));
+                put_u32p(t, r.where);
+            }
+        }
+        pad4(t);
+        return t;
+    }
+
+    // The object header (a property block without values) and the definition words with
+    // one placement record.
+    void object_header(Bytes& b, uint32_t flags, uint16_t layer, uint32_t first, uint32_t end) {
+        put32(b, 0);  // presence mask
+        put16(b, 1);  // block type 1: present
+        put16(b, 0);
+        for (int i = 0; i < 12; ++i) put8(b, 0);
+        put32(b, flags);
+        put16(b, 1);  // placement records
+        put16(b, layer);
+        put32(b, first);
+        put32(b, std::min(end, end_frame_));
+    }
+
+    uint16_t name_table(const std::vector<std::string>& names) {
+        bool any = false;
+        for (const std::string& n : names) any = any || !n.empty();
+        if (!any) return 0;
+        uint16_t index = add(11);
+        Bytes& b = chunks_[index - 1].body;
+        uint32_t count = 0;
+        for (const std::string& n : names) count += n.empty() ? 0 : 1;
+        put16(b, count);
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (names[i].empty()) continue;
+            if (names[i].size() > 255) fail("name too long: " + names[i]);
+            size_t start = b.size();
+            put8(b, static_cast<uint32_t>(names[i].size()));
+            b.insert(b.end(), names[i].begin(), names[i].end());
+            pad4(b, start);
+            put16(b, static_cast<uint32_t>(i));
+        }
+        // The record (head included) ends on a 4-byte boundary.
+        while ((b.size() + 8) % 4 != 0) b.push_back(0);
+        return index;
+    }
+
+    // Writes a clip's definition (kind 7) with its children; its chunk number.
+    uint16_t write_clip_definition(const Item& clip, bool root) {
+        std::vector<uint16_t> children;
+        std::vector<std::string> names;
+        for (const Item& child : clip.children) {
+            children.push_back(write_item(child, root));
+            names.push_back(child.name);
+        }
+        bool events = false;
+        for (const Program& p : clip.programs) events = events || p.kind != 1;
+        if (events) {
+            children.push_back(write_handler_button(clip.programs, root));
+            names.push_back("");
+        }
+        uint16_t names_index = name_table(names);
+        Bytes table = handler_table(clip.programs, true);
+        uint16_t index = add(7);
+        Bytes& b = chunks_[index - 1].body;
+        put16(b, clip.frames);
+        put16(b, names_index);
+        put16(b, static_cast<uint32_t>(children.size()));
+        for (uint16_t c : children) put16(b, c);
+        if (children.size() % 2 == 0) put16(b, 0);
+        b.insert(b.end(), table.begin(), table.end());
+        pad4(b);
+        return index;
+    }
+
+    uint16_t write_handler_button(const std::vector<Program>& programs, bool under_root) {
+        uint16_t def = add(6);
+        Bytes& d = chunks_[def - 1].body;
+        for (int i = 0; i < 8; ++i) put8(d, 0);
+        put16(d, 0);  // no name table
+        put16(d, 0);  // no children
+        pad4(d);
+        Bytes table = handler_table(programs, false);
+        uint16_t index = add(5);
+        Bytes& b = chunks_[index - 1].body;
+        put16(b, 0);
+        put16(b, def);
+        b.insert(b.end(), table.begin(), table.end());
+        object_header(b, 0, under_root ? 2 : 0, 1, end_frame_);
+        return index;
+    }
+
+    uint16_t write_item(const Item& item, bool under_root) {
+        uint16_t layer = under_root ? 2 : 0;
+        switch (item.kind) {
+        case Item::Clip: {
+            uint16_t def = write_clip_definition(item, false);
+            uint16_t index = add(8);
+            Bytes& b = chunks_[index - 1].body;
+            put16(b, 0);
+            put16(b, def);
+            object_header(b, 0, layer, item.first, item.end);
+            return index;
+        }
+        case Item::Bitmap: {
+            uint16_t bitmap = add(1);
+            Bytes pixels(static_cast<size_t>(item.width) * item.height * 2);
+            for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7 + 1);
+            Bytes stored = item.compressed ? deflate_raw(pixels) : pixels;
+            Bytes& c = chunks_[bitmap - 1].body;
+            put16(c, item.width);
+            put16(c, item.height);
+            put8(c, item.compressed ? 0x02 : 0);
+            put8(c, 13);
+            put16(c, 0);
+            put32(c, static_cast<uint32_t>(stored.size()));
+            c.insert(c.end(), stored.begin(), stored.end());
+            pad4(c);
+            uint16_t index = add(2);
+            Bytes& b = chunks_[index - 1].body;
+            put16(b, 0);
+            put16(b, bitmap);
+            put16(b, 0);  // mode
+            put16(b, 0);
+            object_header(b, 0, layer, item.first, item.end);
+            return index;
+        }
+        case Item::Movie: {
+            uint16_t movie = add(13);
+            Bytes swf = write_swf(item.frames, item.labels, 64, 32, scene_.rate);
+            Bytes& m = chunks_[movie - 1].body;
+            if (item.resource >= 0) {
+                if (minor() < 14) fail("a movie in the resource file needs minor version 14");
+                put16(m, 1);
+                put16(m, 0);
+                put32(m, static_cast<uint32_t>(item.resource));
+            } else {
+                if (minor() >= 14) {
+                    put16(m, 0);
+                    put16(m, 0);
+                }
+                put32(m, static_cast<uint32_t>(swf.size()));
+                m.insert(m.end(), swf.begin(), swf.end());
+            }
+            pad4(m);
+            uint16_t parameters = add(19);
+            Bytes& p = chunks_[parameters - 1].body;
+            put16(p, 0);
+            put16(p, movie);
+            put16(p, item.text || item.bitmap ? 1 : 0);  // character list: entries
+            put16(p, 0);                                 // placement entries after the list
+            if (item.text || item.bitmap) {
+                put16(p, item.text ? 4 : 3);  // a text or bitmap character
+                put8(p, 0);
+                put8(p, 0);
+            }
+            pad4(p);
+            uint16_t index = add(12);
+            Bytes& b = chunks_[index - 1].body;
+            put16(b, 0);
+            put16(b, movie);
+            put16(b, 0);
+            put16(b, 0);
+            object_header(b, item.always ? 0x01 : 0, layer, item.first, item.end);
+            return index;
+        }
+        }
+        return 0;
+    }
+
+    void fill_fixed() {
+        Bytes& s = chunks_[0].body;  // screen
+        put16(s, scene_.width);
+        put16(s, scene_.height);
+        put16(s, 0);
+        put16(s, 0);
+        put32(s, 0);  // property block: no values
+        put16(s, 0);
+        put16(s, 0);
+        Bytes& l = chunks_[1].body;  // layer 1 on screen 1, drawn
+        put16(l, 1);
+        put16(l, 1);
+        put8(l, 1);
+        put8(l, 0);
+        put16(l, 0);
+        Bytes& t = chunks_[2].body;
+        put32(t, static_cast<uint32_t>(strings_.size()));
+        for (const std::string& str : strings_) put_string(t, str);
+        pad4(t);
+        Bytes& a = chunks_[action_chunk_ - 1].body;
+        if (packed_) {
+            uint32_t size = 8 + unpacked_size_;
+            put_u32p(a, size);
+            put_u15(a, instruction_count_);
+            a.insert(a.end(), packed_code_.begin(), packed_code_.end());
+            pad4(a);
+            Bytes& pool = chunks_[pool_chunk_ - 1].body;
+            pool.insert(pool.end(), pool_.begin(), pool_.end());
+            if (pool.empty()) put8(pool, 0);
+            pad4(pool);
+        } else {
+            a.insert(a.end(), code_.begin(), code_.end());
+        }
+    }
+
+    Bytes assemble() {
+        Bytes body;
+        for (size_t i = 0; i < chunks_.size(); ++i) {
+            const Chunk& c = chunks_[i];
+            put16(body, c.kind);
+            put16(body, static_cast<uint32_t>(i + 1));
+            put32(body, static_cast<uint32_t>(c.body.size() + 8));
+            body.insert(body.end(), c.body.begin(), c.body.end());
+        }
+        bool long_header = minor() >= 12;
+        uint32_t flags = (packed_ ? 0x20u : 0u) | (scene_.compressed ? 0x40u : 0u);
+        Bytes out{'Q', 'V', 'F', 'f'};
+        put16(out, 1);
+        put16(out, minor());
+        put32(out, flags);
+        put32(out, 0);  // size, below
+        put32(out, static_cast<uint32_t>(chunks_.size()));
+        if (long_header) {
+            put16(out, 0);
+            put16(out, scene_.rate);
+            put16(out, scene_.width);
+            put16(out, scene_.height);
+        }
+        if (scene_.compressed) {
+            Bytes packed = deflate_raw(body);
+            put16(out, 2);
+            put16(out, 0);
+            put32(out, static_cast<uint32_t>(body.size()));
+            out.insert(out.end(), packed.begin(), packed.end());
+        } else {
+            out.insert(out.end(), body.begin(), body.end());
+        }
+        set32(out, 12, static_cast<uint32_t>(out.size()));
+        return out;
+    }
+
+    const Scene& scene_;
+    std::string* error_;
+    bool ok_ = true;
+    bool packed_ = false;
+    uint32_t end_frame_ = 0xFFFFFFFF;
+    std::vector<Chunk> chunks_;
+    std::vector<std::string> strings_;
+    uint16_t action_chunk_ = 0, pool_chunk_ = 0;
+    Bytes code_;
+    Bytes packed_code_;
+    uint32_t instruction_count_ = 0;
+    uint32_t unpacked_size_ = 0;
+    Bytes pool_;
+    std::map<std::string, uint32_t> pool_index_;
+};
+
+}  // namespace
+
+std::vector<uint8_t> deflate_raw(const std::vector<uint8_t>& data) {
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    std::vector<uint8_t> out(deflateBound(&z, static_cast<uLong>(data.size())) + 16);
+    z.next_in = const_cast<Bytef*>(data.data());
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+std::vector<uint8_t> write_swf(uint32_t frames, const std::vector<std::string>& labels, uint16_t width, uint16_t height,
+                               uint16_t rate) {
+    Bytes b{'F', 'W', 'S', 3, 0, 0, 0, 0};
+    // RECT: 5 bits of field size, then xmin, xmax, ymin, ymax in twips.
+    uint32_t fields[4] = {0, static_cast<uint32_t>(width) * 20, 0, static_cast<uint32_t>(height) * 20};
+    uint32_t nbits = 1;
+    for (uint32_t f : fields)
+        while ((f >> (nbits - 1)) != 0) ++nbits;
+    uint64_t acc = 0;
+    int have = 0;
+    auto bits = [&](uint32_t v, int n) {
+        for (int i = n - 1; i >= 0; --i) {
+            acc = (acc << 1) | ((v >> i) & 1);
+            if (++have == 8) {
+                b.push_back(static_cast<uint8_t>(acc));
+                acc = 0;
+                have = 0;
+            }
+        }
+    };
+    bits(nbits, 5);
+    for (uint32_t f : fields) bits(f, static_cast<int>(nbits));
+    if (have != 0) bits(0, 8 - have);
+    put16(b, static_cast<uint32_t>(rate) << 8);
+    put16(b, frames);
+    auto tag = [&](uint32_t code, const Bytes& data) {
+        if (data.size() < 63) put16(b, (code << 6) | static_cast<uint32_t>(data.size()));
+        else {
+            put16(b, (code << 6) | 63);
+            put32(b, static_cast<uint32_t>(data.size()));
+        }
+        b.insert(b.end(), data.begin(), data.end());
+    };
+    tag(9, Bytes{0, 0, 0});  // SetBackgroundColor: black
+    for (uint32_t f = 0; f < frames; ++f) {
+        if (f < labels.size() && !labels[f].empty()) {
+            Bytes label(labels[f].begin(), labels[f].end());
+            label.push_back(0);
+            tag(43, label);
+        }
+        tag(1, {});
+    }
+    tag(0, {});
+    set32(b, 4, static_cast<uint32_t>(b.size()));
+    return b;
+}
+
+std::vector<uint8_t> write_qvf(const Scene& scene, std::string* error) { return Writer(scene, error).run(); }
+
+std::vector<uint8_t> write_rsf(const ResourceFile& resources, std::string* error) {
+    if (resources.items.empty()) {
+        if (error != nullptr) *error = "a resource file needs an item";
+        return {};
+    }
+    Bytes entries;
+    std::vector<uint32_t> offsets;
+    for (const ResourceItem& item : resources.items) {
+        offsets.push_back(static_cast<uint32_t>(entries.size()));
+        size_t start = entries.size();
+        Bytes stored = item.compressed ? deflate_raw(item.data) : item.data;
+        put8(entries, item.type);
+        put8(entries, item.compressed ? 1 : 0);
+        put16(entries, 0);
+        put32(entries, static_cast<uint32_t>(stored.size()));
+        if (item.compressed) {
+            put8(entries, 2);
+            put_u32p(entries, static_cast<uint32_t>(item.data.size()));
+        }
+        pad4(entries, start);
+        entries.insert(entries.end(), stored.begin(), stored.end());
+        pad4(entries, start);
+    }
+    Bytes out{'R', 'S', 'F', 'f'};
+    put16(out, 1);
+    put16(out, 0);
+    put32(out, 0);
+    put32(out, 0);
+    put32(out, static_cast<uint32_t>(resources.items.size()));
+    for (uint32_t o : offsets) put32(out, o);
+    out.insert(out.end(), entries.begin(), entries.end());
+    set32(out, 12, static_cast<uint32_t>(out.size()));
+    return out;
+}
+
+// ---- descriptions ----------------------------------------------------------------------------------
+
+namespace {
+
+std::vector<std::string> tokens(const std::string& line) {
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i < line.size()) {
+        if (line[i] == '#') break;
+        if (std::isspace(static_cast<unsigned char>(line[i]))) {
+            ++i;
+            continue;
+        }
+        std::string t;
+        if (line[i] == '"') {
+            ++i;
+            while (i < line.size() && line[i] != '"') t += line[i++];
+            ++i;
+        } else {
+            while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) t += line[i++];
+        }
+        out.push_back(t);
+    }
+    return out;
+}
+
+std::vector<std::string> split(const std::string& s, char sep) {
+    std::vector<std::string> out;
+    std::stringstream in(s);
+    std::string part;
+    while (std::getline(in, part, sep)) out.push_back(part);
+    return out;
+}
+
+uint32_t to_u32(const std::string& s, bool* ok) {
+    char* end = nullptr;
+    unsigned long long v = std::strtoull(s.c_str(), &end, 0);
+    if (s.empty() || *end != 0 || v > 0xFFFFFFFFull) *ok = false;
+    return static_cast<uint32_t>(v);
+}
+
+// Options after an item's head: place A B, compressed, text, always, labels x,y, resource I.
+bool item_options(const std::vector<std::string>& t, size_t from, Item* item, std::string* why) {
+    bool ok = true;
+    for (size_t i = from; i < t.size(); ++i) {
+        if (t[i] == "place" && i + 2 < t.size()) {
+            item->first = to_u32(t[i + 1], &ok);
+            item->end = to_u32(t[i + 2], &ok);
+            i += 2;
+        } else if (t[i] == "frames" && i + 1 < t.size()) {
+            item->frames = to_u32(t[++i], &ok);
+        } else if (t[i] == "labels" && i + 1 < t.size()) {
+            item->labels = split(t[++i], ',');
+        } else if (t[i] == "resource" && i + 1 < t.size()) {
+            item->resource = static_cast<int32_t>(to_u32(t[++i], &ok));
+        } else if (t[i] == "compressed") {
+            item->compressed = true;
+        } else if (t[i] == "text") {
+            item->text = true;
+        } else if (t[i] == "bitmap") {
+            item->bitmap = true;
+        } else if (t[i] == "always") {
+            item->always = true;
+        } else {
+            *why = "unknown option " + t[i];
+            return false;
+        }
+    }
+    if (!ok) *why = "bad number";
+    return ok;
+}
+
+}  // namespace
+
+bool is_resource_description(const std::string& text) {
+    std::stringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<std::string> t = tokens(line);
+        if (!t.empty()) return t[0] == "resource";
+    }
+    return false;
+}
+
+bool parse_scene(const std::string& text, Scene* scene, std::string* error) {
+    std::stringstream in(text);
+    std::string line;
+    int number = 0;
+    std::vector<Item*> stack;
+    Program* program = nullptr;
+    bool root_seen = false;
+    auto fail = [&](const std::string& why) {
+        if (error != nullptr) *error = "line " + std::to_string(number) + ": " + why;
+        return false;
+    };
+    while (std::getline(in, line)) {
+        ++number;
+        std::vector<std::string> t = tokens(line);
+        if (t.empty()) continue;
+        bool ok = true;
+        const std::string& w = t[0];
+        if (program != nullptr) {
+            if (w == "end") {
+                program = nullptr;
+                continue;
+            }
+            program->actions.push_back(Action{w, std::vector<std::string>(t.begin() + 1, t.end())});
+            continue;
+        }
+        if (w == "scenario" && t.size() >= 2) {
+            scene->file = t[1];
+            for (size_t i = 2; i < t.size(); ++i) {
+                if (t[i] == "compressed") scene->compressed = true;
+                else if (t[i] == "packed") scene->packed = true;
+                else if (t[i] == "minor" && i + 1 < t.size()) scene->minor = static_cast<uint16_t>(to_u32(t[++i], &ok));
+                else return fail("unknown scenario option " + t[i]);
+            }
+        } else if (w == "screen" && t.size() == 3) {
+            scene->width = static_cast<uint16_t>(to_u32(t[1], &ok));
+            scene->height = static_cast<uint16_t>(to_u32(t[2], &ok));
+        } else if (w == "rate" && t.size() == 2) {
+            scene->rate = static_cast<uint16_t>(to_u32(t[1], &ok));
+        } else if (w == "root") {
+            if (root_seen || !stack.empty()) return fail("one root clip");
+            root_seen = true;
+            std::string why;
+            if (!item_options(t, 1, &scene->root, &why)) return fail(why);
+            stack.push_back(&scene->root);
+        } else if ((w == "clip" || w == "bitmap" || w == "movie") && t.size() >= 2) {
+            if (stack.empty()) return fail(w + " outside the root clip");
+            Item item;
+            item.name = t[1] == "-" ? "" : t[1];
+            size_t from = 2;
+            if (w == "bitmap") {
+                item.kind = Item::Bitmap;
+                if (t.size() < 4) return fail("bitmap NAME W H");
+                item.width = static_cast<uint16_t>(to_u32(t[2], &ok));
+                item.height = static_cast<uint16_t>(to_u32(t[3], &ok));
+                from = 4;
+            } else if (w == "movie") {
+                item.kind = Item::Movie;
+            }
+            std::string why;
+            if (!item_options(t, from, &item, &why)) return fail(why);
+            stack.back()->children.push_back(item);
+            if (w == "clip") stack.push_back(&stack.back()->children.back());
+        } else if (w == "on" && t.size() >= 3) {
+            if (stack.empty()) return fail("on outside a clip");
+            Program p;
+            if (t[1] == "frame") {
+                p.kind = 1;
+                for (const std::string& f : split(t[2], ',')) p.frames.push_back(to_u32(f, &ok));
+            } else if (t[1] == "event" || t[1] == "key") {
+                p.kind = t[1] == "event" ? 5 : 4;
+                p.key = to_u32(t[2], &ok);
+            } else {
+                return fail("on frame|event|key");
+            }
+            stack.back()->programs.push_back(p);
+            program = &stack.back()->programs.back();
+        } else if (w == "end") {
+            if (stack.empty()) return fail("end without a block");
+            stack.pop_back();
+        } else {
+            return fail("unknown statement " + w);
+        }
+        if (!ok) return fail("bad number");
+    }
+    if (program != nullptr || !stack.empty()) return fail("block not ended");
+    if (scene->file.empty()) return fail("no scenario line");
+    if (!root_seen) return fail("no root clip");
+    return true;
+}
+
+bool parse_resources(const std::string& text, ResourceFile* resources, std::string* error) {
+    std::stringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        std::vector<std::string> t = tokens(line);
+        if (t.empty()) continue;
+        bool ok = true;
+        ResourceItem item;
+        if (t[0] == "resource" && t.size() == 2) {
+            resources->file = t[1];
+            continue;
+        }
+        if (t[0] == "movie" && t.size() >= 3 && t[1] == "frames") {
+            uint32_t frames = to_u32(t[2], &ok);
+            std::vector<std::string> labels;
+            for (size_t i = 3; i < t.size(); ++i) {
+                if (t[i] == "labels" && i + 1 < t.size()) labels = split(t[++i], ',');
+                else if (t[i] == "compressed") item.compressed = true;
+                else ok = false;
+            }
+            item.type = 2;
+            item.data = write_swf(frames, labels, 64, 32, 30);
+        } else if (t[0] == "bitmap" && t.size() >= 3) {
+            uint32_t w = to_u32(t[1], &ok), h = to_u32(t[2], &ok);
+            item.type = 0;
+            for (size_t i = 3; i < t.size(); ++i) {
+                if (t[i] == "compressed") item.compressed = true;
+                else if (t[i] == "opaque") item.type = 0;
+                else if (t[i] == "alpha") item.type = 1;
+                else ok = false;
+            }
+            item.data.resize(static_cast<size_t>(w) * h * 2);
+            for (size_t i = 0; i < item.data.size(); ++i) item.data[i] = static_cast<uint8_t>(i % 251);
+        } else {
+            if (error != nullptr) *error = "line " + std::to_string(number) + ": unknown statement " + t[0];
+            return false;
+        }
+        if (!ok) {
+            if (error != nullptr) *error = "line " + std::to_string(number) + ": bad item";
+            return false;
+        }
+        resources->items.push_back(item);
+    }
+    if (resources->file.empty()) {
+        if (error != nullptr) *error = "no resource line";
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> description_words(const std::string& line) { return tokens(line); }
+
+}  // namespace scenegen

@@ -1,0 +1,89 @@
+// The scene writer: turns scene descriptions into scenario files (.qvf), the resource
+// file (.rsf) and SWF-subset movies. Written independently of the engine's readers (it
+// shares no code with them), so that each checks the other.
+//
+// Description format (one statement a line, "#" starts a comment; see gui/FORMAT.md):
+//   scenario FILE [compressed] [packed] [minor N]   the file to write
+//   screen W H / rate FPS                           scene size and frame rate
+//   root frames N ... end                           the root movie clip
+//   clip NAME frames N [place A B] ... end          a movie clip child (placed on [A, B))
+//   bitmap NAME W H [compressed] [place A B]        a bitmap child (RGBA4444)
+//   movie NAME frames N [labels a,b] [text] [bitmap] [always] [resource I] [place A B]
+//   on frame N[,N...] / on event ID / on key CODE ... end   an action program
+// Actions: play, stop, show, hide, goto N, gotoplay N, gotostop N, label L, labelplay L,
+// labelstop L (each with an optional target path), post ID [PATH], send ID [PATH],
+// postall ID, sendall ID, fscommand CMD ARG, param VALUE, fire, trace, clear,
+// set VAR VALUE, load INDEX NAME, unload NAME, timer ID SECONDS, untimer ID,
+// text "TEXT" [PATH], modal [PATH], unmodal. Values are numbers or "strings".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace scenegen {
+
+struct Action {
+    std::string op;
+    std::vector<std::string> args;
+};
+
+struct Program {
+    int kind = 1;   // 1 frame actions, 4 key pressed, 5 engine event
+    uint32_t key = 0;
+    std::vector<uint32_t> frames;  // kind 1: the frames that run it
+    std::vector<Action> actions;
+};
+
+struct Item {
+    enum Kind { Clip, Bitmap, Movie } kind = Clip;
+    std::string name;
+    uint32_t frames = 1;
+    uint32_t first = 1, end = 0xFFFFFFFF;  // placement
+    bool compressed = false;               // bitmaps
+    uint16_t width = 8, height = 8;        // bitmaps
+    std::vector<std::string> labels;       // movies
+    bool text = false, always = false;     // movies
+    bool bitmap = false;                   // movies: content of one bitmap item
+    int32_t resource = -1;                 // movies: resource entry instead of inline data
+    std::vector<Item> children;
+    std::vector<Program> programs;
+};
+
+struct Scene {
+    std::string file;
+    uint16_t minor = 13;
+    bool compressed = false;
+    bool packed = false;
+    uint16_t width = 640, height = 480, rate = 30;
+    Item root;
+};
+
+struct ResourceItem {
+    uint8_t type = 2;  // 0/1 bitmap data, 2 movie data
+    bool compressed = false;
+    std::vector<uint8_t> data;
+};
+struct ResourceFile {
+    std::string file;
+    std::vector<ResourceItem> items;
+};
+
+// Raw deflate (zlib without header, window bits -15), as the decompressor expects.
+std::vector<uint8_t> deflate_raw(const std::vector<uint8_t>& data);
+// An uncompressed SWF ("FWS", version 3) of `frames` frames with the given frame labels
+// (label i names frame i + 1), a stage of width x height pixels.
+std::vector<uint8_t> write_swf(uint32_t frames, const std::vector<std::string>& labels, uint16_t width,
+                               uint16_t height, uint16_t rate);
+// The scenario file; empty with *error set when the scene cannot be written.
+std::vector<uint8_t> write_qvf(const Scene& scene, std::string* error);
+std::vector<uint8_t> write_rsf(const ResourceFile& resources, std::string* error);
+
+// Parses description text (a scenario or a resource file description).
+bool parse_scene(const std::string& text, Scene* scene, std::string* error);
+bool parse_resources(const std::string& text, ResourceFile* resources, std::string* error);
+bool is_resource_description(const std::string& text);
+// The words of one description line ("#" starts a comment, "..." keeps spaces).
+std::vector<std::string> description_words(const std::string& line);
+
+}  // namespace scenegen
