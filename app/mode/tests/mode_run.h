@@ -2,8 +2,8 @@
 // thread receives from mailbox 6 and hands each message to its block. The far ends answer
 // at once: every request to the companion gets its completion (the mode switch echoes its
 // kind; a test may set another payload or none), the event manager's controller change is
-// answered with success, and the event-manager messages are kept for the test. The settings
-// server's task runs, for the pre-off and off steps.
+// answered with success, its off request completed, and the event-manager messages are kept
+// for the test. The settings server's task runs, for the pre-off and off steps.
 #pragma once
 
 #include <array>
@@ -114,6 +114,13 @@ protected:
             std::memcpy(m.data(), buffer, m.size());
             evnt_.push_back(m);
             uint16_t code = static_cast<uint16_t>(m[2] | m[3] << 8);
+            if (code == EVNT_CMD_OFF) {
+                // The event manager's off: its timers stop, then the completion it carries.
+                EvntMgrCallback callback = nullptr;
+                std::memcpy(&callback, m.data() + 4, sizeof callback);
+                if (callback != nullptr) callback(EVNT_MGR_MODULE_NO);
+                continue;
+            }
             if (code != 0x703A || !answer_ctrl_change_) continue;
             EvntBytes answer{};
             answer[2] = 0x3B;
