@@ -422,7 +422,12 @@ int32_t QvEngine_pendingTextureCount() {
 
 namespace {
 
-uint32_t storage_size(uint32_t n) { return std::max<uint32_t>(2, qvNextPowerOfTwo(n)); }
+// The smallest power of two of at least 2 that is not below n.
+uint32_t storage_size(uint32_t n) {
+    uint32_t p = 2;
+    while (p < n) p <<= 1;
+    return p;
+}
 
 // The renderer keeps heights as they are (PetitGL draws texels itself); other renderers
 // want both sides in powers of two.
