@@ -4,51 +4,17 @@
 
 #include "gui/engine/tests/engine_fixture.h"
 #include "gui/engine/tests/golden.h"
+#include "gui/engine/tests/screen_nodes.h"
 
 namespace enginetest {
 namespace {
 
-// A custom node that fills a rectangle of the context's surface with one colour and reports
-// that rectangle as its dirty region while it is changed: what the movie player's display
-// list does for a solid cell.
-struct Cell {
-    QvRenderNode node;  // first: the node is the cell
-    QvRenderContext* context;
-    int32_t x, y, w, h;
-    uint8_t colour[4];
-    int draws;
-};
+using screennodes::Patch;
 
-int32_t cell_region(QvRenderNode* n, QvRegion* region, int32_t) {
-    auto* c = reinterpret_cast<Cell*>(n);
-    if ((n->changeMark & 1) != 0) QvRegion_addRect(region, c->x, c->y, c->w, c->h);
-    return 0;
-}
-
-int32_t cell_draw(void* user, void*, QvRenderNode*, const uint32_t*) {
-    auto* c = static_cast<Cell*>(user);
-    ++c->draws;
-    const QvRect* r = QvRenderContext_currentRect(c->context);
-    QvSurface* s = QvRenderContext_getSurface(c->context);
-    auto* pixels = static_cast<uint16_t*>(s->cls->getPixels(s));
-    if (r == nullptr || pixels == nullptr) return 0;
-    int32_t l = std::max(r->left, c->x), t = std::max(r->top, c->y);
-    int32_t rr = std::min(r->right, c->x + c->w), b = std::min(r->bottom, c->y + c->h);
-    if (rr > l && b > t) PORT_FillSurface(s->width * 2, pixels + t * s->width + l, rr - l, b - t, c->colour);
-    return 0;
-}
-
-const QvNodeClass kCellClass{QV_NODE_CUSTOM_TAG, [](QvRenderNode*) { return 0; }, [](QvRenderNode*) { return 0; },
-                             nullptr, cell_region};
-
-void make_cell(Cell* c, QvRenderContext* context, int32_t x, int32_t y, int32_t w, int32_t h, uint16_t colour) {
-    ASSERT_EQ(QvRenderNode_init(&c->node, 60, &kCellClass), 0);
-    c->context = context;
-    c->x = x, c->y = y, c->w = w, c->h = h;
-    c->colour[0] = colour >> 12 & 0xF, c->colour[1] = colour >> 8 & 0xF, c->colour[2] = colour >> 4 & 0xF;
-    c->colour[3] = colour & 0xF;
-    c->draws = 0;
-    ASSERT_EQ(QvRenderNode_addListener(&c->node, QV_NOTE_DRAW, cell_draw, c, nullptr), 0);
+// A cell: a patch that fills its rectangle with one colour.
+void make_cell(Patch* c, QvRenderContext* context, int32_t x, int32_t y, int32_t w, int32_t h, uint16_t colour) {
+    ASSERT_TRUE(screennodes::make_patch(c, context, x, y, w, h));
+    screennodes::set_colour(c, colour);
 }
 
 class Render : public Engine {
@@ -110,11 +76,23 @@ TEST_F(Render, ACheckerWithTransparentSquaresShowsTheClearColour) {
     expect_golden("checker");
 }
 
+TEST_F(Render, ARecordingScreenOfCellsTextsAndBitmapsIsComposedInItsLayer) {
+    load_scene(screennodes::recording_scene_text());
+    screennodes::RecordingScreen screen;
+    ASSERT_TRUE(screennodes::build_recording_screen(&engine_, engine_.scenarios, 0x7F05, &screen));
+    ASSERT_EQ(screen.patches.size(), 55u);
+    frames(1);
+    EXPECT_EQ(panel(16, 16), 0xF00F);                  // the first cell
+    EXPECT_EQ(panel(4, 240), 0x444F);                  // the frame
+    EXPECT_EQ(panel(320, 160), clear_pixel(16, 16, 24, 255));
+    expect_golden("recording");
+}
+
 TEST_F(Render, OneChangedCellIsRedrawnAndPresentedAlone) {
     load_scene("scenario cells.qvf\nclear 0 0 0 255\nroot frames 1\nend\n");
     QvRenderContext* c = engine_.renderContext;
     ASSERT_EQ(QvRenderContext_addLayer(c, 0x7F05, 1), 0);
-    Cell cell{};
+    Patch cell;
     make_cell(&cell, c, 64, 96, 32, 32, 0xF00F);
     ASSERT_EQ(QvRenderContext_attachToLayer(c, &cell.node, 0x7F05), 0);
     QvRenderContext_markChanged(c);
@@ -264,7 +242,7 @@ TEST_F(Render, AHiddenNodeGetsNoDrawNotification) {
     load_scene("scenario hidden.qvf\nroot frames 1\nend\n");
     QvRenderContext* c = engine_.renderContext;
     ASSERT_EQ(QvRenderContext_addLayer(c, 0x7F06, 1), 0);
-    Cell cell{};
+    Patch cell;
     make_cell(&cell, c, 0, 0, 8, 8, 0xFFFF);
     ASSERT_EQ(QvRenderContext_attachToLayer(c, &cell.node, 0x7F06), 0);
     QvRenderNode_hide(&cell.node);
