@@ -181,16 +181,28 @@ uint16_t blend_constant(uint16_t s, uint16_t d, uint32_t a) {
     return out;
 }
 
+// x / 15 for the numerators of the per-pixel blend (at most 15 x 15).
+struct Div15 {
+    uint8_t q[226];
+    constexpr Div15() : q() {
+        for (int i = 0; i < 226; ++i) q[i] = static_cast<uint8_t>(i / 15);
+    }
+};
+constexpr Div15 kDiv15;
+
 uint16_t blend_pixel(uint16_t s, uint16_t d, uint32_t a) {
     uint32_t sa = s & 0xF, da = d & 0xF;
     uint16_t out = 0;
     if (a == 255) {
+        // The formulas give the source for an opaque source and the target for a clear one.
+        if (sa == 15) return s;
+        if (sa == 0) return d;
         // s = sa / 15: channels src * s + dst * (1 - s); opacity sa + da * (1 - s).
         for (int shift = 4; shift < 16; shift += 4) {
             uint32_t sc = (s >> shift) & 0xF, dc = (d >> shift) & 0xF;
-            out |= static_cast<uint16_t>(((sc * sa + dc * (15 - sa)) / 15 & 0xF) << shift);
+            out |= static_cast<uint16_t>((kDiv15.q[sc * sa + dc * (15 - sa)] & 0xF) << shift);
         }
-        out |= static_cast<uint16_t>((15 * sa + da * (15 - sa)) / 15 & 0xF);
+        out |= static_cast<uint16_t>(kDiv15.q[15 * sa + da * (15 - sa)] & 0xF);
     } else {
         // g = a / 255, s = sa / 15 * g: over the common denominator 15 * 255 = 3825.
         uint32_t k = sa * a;

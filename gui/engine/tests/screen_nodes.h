@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gui/engine/qv_internal.h"
+#include "gui/port/port.h"
 #include "gui/text/qv_text.h"
 
 namespace screennodes {
