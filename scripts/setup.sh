@@ -11,6 +11,8 @@ packages=(cmake ninja-build g++ libgtest-dev ccache dosfstools exfatprogs mtools
 # zlib: the decompressor's model; jpeg tools, exiftool and exiv2 write and read the stills the
 # parser's tests check.
 packages+=(zlib1g-dev libjpeg-turbo-progs libimage-exiftool-perl exiv2)
+# FreeType and the DejaVu faces: the scene engine's text layout; libpng: the panel's snapshots.
+packages+=(libfreetype-dev fonts-dejavu-core libpng-dev)
 for wish in "$@"; do
   case "$wish" in
     fuzz) packages+=(clang) ;;
