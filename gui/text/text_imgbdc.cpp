@@ -40,6 +40,13 @@ void store(ImageDC* d, int32_t x, int32_t y, uint16_t pixel) {
         for (int32_t dx = 0; dx < d->scale; ++dx) d->buffer->rows[y * d->scale + dy][x * d->scale + dx] = pixel;
 }
 
+// A rectangle given by two corners in either order (right and bottom exclusive), cut to the
+// logical size.
+TsRect clipped(const ImageDC* d, const TsRect& r) {
+    return TsRect{std::max(std::min(r.x0, r.x1), 0), std::max(std::min(r.y0, r.y1), 0),
+                  std::min(std::max(r.x0, r.x1), logical_width(d)), std::min(std::max(r.y0, r.y1), logical_height(d))};
+}
+
 uint16_t coverage_pixel(uint32_t color) {
     uint32_t body = (color >> 20) & 0xF;
     return body != 0 ? TextImage_textEntry(body) : TextImage_edgeEntry((color >> 12) & 0xF);
@@ -96,22 +103,18 @@ TsResult TsImageBufferDC_getDeviceClip(TsDC* dc, TsRect* clipRect, int32_t* have
 TsResult TsImageBufferDC_fillRect(TsDC* dc, const TsRect* rect, uint32_t color) {
     if (dc == nullptr) return refused("dc != ((void *)0)");
     if (rect == nullptr) return refused("rect != ((void *)0)");
-    ImageDC* d = as_image(dc);
-    int32_t x0 = std::max(std::min(rect->x0, rect->x1), 0), x1 = std::min(std::max(rect->x0, rect->x1), logical_width(d));
-    int32_t y0 = std::max(std::min(rect->y0, rect->y1), 0), y1 = std::min(std::max(rect->y0, rect->y1), logical_height(d));
-    for (int32_t y = y0; y < y1; ++y)
-        for (int32_t x = x0; x < x1; ++x) TsImageBufferDC_setPixel(dc, x, y, color);
+    TsRect r = clipped(as_image(dc), *rect);
+    for (int32_t y = r.y0; y < r.y1; ++y)
+        for (int32_t x = r.x0; x < r.x1; ++x) TsImageBufferDC_setPixel(dc, x, y, color);
     return TS_OK;
 }
 
 TsResult TsImageBufferDC_highlightRect(TsDC* dc, const TsRect* rect) {
     if (dc == nullptr) return refused("dc != ((void *)0)");
     if (rect == nullptr) return refused("rect != ((void *)0)");
-    ImageDC* d = as_image(dc);
-    int32_t x0 = std::max(std::min(rect->x0, rect->x1), 0), x1 = std::min(std::max(rect->x0, rect->x1), logical_width(d));
-    int32_t y0 = std::max(std::min(rect->y0, rect->y1), 0), y1 = std::min(std::max(rect->y0, rect->y1), logical_height(d));
-    for (int32_t y = y0; y < y1; ++y)
-        for (int32_t x = x0; x < x1; ++x) {
+    TsRect r = clipped(as_image(dc), *rect);
+    for (int32_t y = r.y0; y < r.y1; ++y)
+        for (int32_t x = r.x0; x < r.x1; ++x) {
             uint32_t c = 0;
             TsImageBufferDC_getPixel(dc, x, y, &c);
             TsImageBufferDC_setPixel(dc, x, y, c ^ 0xFFFFFFu);

@@ -39,6 +39,14 @@ protected:
     }
 
     static uint16_t panel(int32_t x, int32_t y) { return MEM_OnScrAddr()[y * 640 + x]; }
+
+    // A cell in a drawn layer of its own in the instance's render context.
+    void add_cell(Patch* cell, uint16_t layer, int32_t x, int32_t y, int32_t size, uint16_t colour) {
+        QvRenderContext* c = engine_.renderContext;
+        ASSERT_EQ(QvRenderContext_addLayer(c, layer, 1), 0);
+        make_cell(cell, c, x, y, size, size, colour);
+        ASSERT_EQ(QvRenderContext_attachToLayer(c, &cell->node, layer), 0);
+    }
 };
 
 // The clear colour's bytes as PetitGL packs them (16.16 from the bytes, top nibbles).
@@ -91,10 +99,8 @@ TEST_F(Render, ARecordingScreenOfCellsTextsAndBitmapsIsComposedInItsLayer) {
 TEST_F(Render, OneChangedCellIsRedrawnAndPresentedAlone) {
     load_scene("scenario cells.qvf\nclear 0 0 0 255\nroot frames 1\nend\n");
     QvRenderContext* c = engine_.renderContext;
-    ASSERT_EQ(QvRenderContext_addLayer(c, 0x7F05, 1), 0);
     Patch cell;
-    make_cell(&cell, c, 64, 96, 32, 32, 0xF00F);
-    ASSERT_EQ(QvRenderContext_attachToLayer(c, &cell.node, 0x7F05), 0);
+    add_cell(&cell, 0x7F05, 64, 96, 32, 0xF00F);
     QvRenderContext_markChanged(c);
     frames(1);
     EXPECT_EQ(panel(64, 96), 0xF00F);
@@ -241,10 +247,8 @@ TEST_F(Render, IdentityComponentsLeaveTheChain) {
 TEST_F(Render, AHiddenNodeGetsNoDrawNotification) {
     load_scene("scenario hidden.qvf\nroot frames 1\nend\n");
     QvRenderContext* c = engine_.renderContext;
-    ASSERT_EQ(QvRenderContext_addLayer(c, 0x7F06, 1), 0);
     Patch cell;
-    make_cell(&cell, c, 0, 0, 8, 8, 0xFFFF);
-    ASSERT_EQ(QvRenderContext_attachToLayer(c, &cell.node, 0x7F06), 0);
+    add_cell(&cell, 0x7F06, 0, 0, 8, 0xFFFF);
     QvRenderNode_hide(&cell.node);
     EXPECT_EQ(cell.node.changeMark & 1, 1);
     ASSERT_EQ(QvEngine_renderAll(), 0);
@@ -267,6 +271,31 @@ TEST_F(Render, AWalkThatCannotReachTheBottomOfATreeSaysSo) {
     EXPECT_NE(out.find("render tree deeper than 30 nodes, 5 not visited"), std::string::npos) << out;
     for (size_t i = 35; i >= 1; --i) QvRenderNode_detach(&chain[i]);
     for (QvRenderNode& n : chain) QvRenderNode_term(&n);
+}
+
+}  // namespace
+}  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+TEST_F(Engine, AnObjectWalkThatOutgrowsItsStackSaysWhereItStopped) {
+    // 60 nested clips, each with a sibling after it: every level leaves its sibling on the stack.
+    uint8_t name[] = {4, 'd', 'e', 'e', 'p'};
+    QvEngineObject* root = QvEngineObject_create(QV_KIND_CLIP, nullptr);
+    QvEngineObject* parent = root;
+    for (int i = 0; i < 60; ++i) {
+        QvEngineObject* child = QvEngineObject_create(QV_KIND_CLIP, name);
+        QvEngineObject_appendChild(parent, child);
+        QvEngineObject_appendChild(parent, QvEngineObject_create(QV_KIND_CLIP, name));
+        parent = child;
+    }
+    ::testing::internal::CaptureStdout();
+    int32_t rc = QvEngine_walk(&engine_, root, [](QvEngineObject*, void*) { return 0; }, nullptr);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rc, QV_ERR_FAILED);
+    EXPECT_NE(out.find("walk stack full (50)"), std::string::npos) << out;
+    QvEngineObject_delete(root);
 }
 
 }  // namespace

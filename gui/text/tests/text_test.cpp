@@ -35,6 +35,22 @@ protected:
         return r;
     }
 
+    // A request for a 16-bit text in a box of the whole image.
+    QvTextRequest request16(const std::u16string& text, uint32_t width, uint32_t height) {
+        text16_ = text;
+        pixels_.assign(static_cast<size_t>(width) * height, 0);
+        QvTextRequest r{};
+        r.encoding = 2;
+        r.text = text16_.data();
+        r.length = static_cast<int16_t>(text16_.size());
+        r.boxWidth = r.imageWidth = width;
+        r.boxHeight = r.imageHeight = height;
+        r.textColor = 0xFFFFFFFF;
+        r.fontSize = 32;
+        r.pixels = pixels_.data();
+        return r;
+    }
+
     size_t covered(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, uint32_t stride) const {
         size_t n = 0;
         for (uint32_t y = y0; y < y1; ++y)
@@ -43,6 +59,7 @@ protected:
     }
 
     std::string text_;
+    std::u16string text16_;
     std::vector<uint16_t> pixels_;
 };
 
@@ -94,18 +111,10 @@ TEST_F(Text, RequestsOutsideTheirRangesAreRefused) {
 }
 
 TEST_F(Text, SixteenBitTextIsComposedAndAlignedToTheRight) {
-    std::u16string text = u"ISO 400";
-    pixels_.assign(300 * 48, 0);
-    QvTextRequest r{};
-    r.encoding = 2;
-    r.text = text.data();
-    r.length = static_cast<int16_t>(text.size());
-    r.boxWidth = r.imageWidth = 300;
-    r.boxHeight = r.imageHeight = 48;
+    QvTextRequest r = request16(u"ISO 400", 300, 48);
     r.textColor = 0xFF00FF00;
     r.fontSize = 28;
     r.align = 2;
-    r.pixels = pixels_.data();
     ASSERT_EQ(qvText_render(&r), 0);
     EXPECT_EQ(covered(0, 0, 150, 48, 300), 0u);
     EXPECT_GT(covered(150, 0, 300, 48, 300), 50u);
@@ -171,17 +180,8 @@ TEST_F(Text, TheDoubleSizeContextPaintsTwoByTwoBlocks) {
 TEST_F(Text, SignedStepsAndAutoReadLeftToRightInARightToLeftRequest) {
     // Right to left, a text that is forced left to right starts at the box's left edge.
     auto left_edge = [&](const std::u16string& text) {
-        pixels_.assign(200 * 48, 0);
-        QvTextRequest r{};
-        r.encoding = 2;
-        r.text = text.data();
-        r.length = static_cast<int16_t>(text.size());
-        r.boxWidth = r.imageWidth = 200;
-        r.boxHeight = r.imageHeight = 48;
-        r.textColor = 0xFFFFFFFF;
-        r.fontSize = 32;
+        QvTextRequest r = request16(text, 200, 48);
         r.direction = 1;
-        r.pixels = pixels_.data();
         EXPECT_EQ(qvText_render(&r), 0);
         return covered(0, 0, 60, 48, 200) > 0;
     };
