@@ -1,6 +1,7 @@
 #include "gui/engine/qv_surface.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "gui/base/qv_arena.h"
