@@ -23,6 +23,7 @@
 #include "sim/boot/boot.h"
 #include "sim/cardslot/cardslot.h"
 #include "sim/companion/companion.h"
+#include "sim/display/display.h"
 #include "sim/gps/gps_feed.h"
 #include "sim/monitor/monitor_link.h"
 #include "sim/pl320/pl320.h"
@@ -204,6 +205,7 @@ int main() {
     sim::gps_register_verb();
     sim::power_install();
     sim::power_register_verbs();
+    sim::display_register_verbs();
     if (have_scenario) {
         // Every line is checked before the first one drives the camera.
         sim::ScenarioResult checked = sim::scenario_check_text(scenario_text);
