@@ -35,6 +35,7 @@ const Seed kSeeds[] = {
     {0x1108F00, {0}},
     {0x2130200, {0x00}},          // application debug level
     {0x1120400, {0x01}},          // key-bit layout of the body: variant 1 (the simulated companion's too)
+    {0x1136400, {100}},           // host-communication keep-alive: a cycle each second of a quiet companion
 };
 
 struct Forced {
