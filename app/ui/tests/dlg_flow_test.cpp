@@ -18,49 +18,27 @@ constexpr uint32_t kEntry = 10000000;  // the event history's mark of a state en
 // The application over a top scenario that loads the real dialog scene on its level and
 // hands every other scene event the application posts straight back to the listener, so
 // that the history shows what was posted.
-void install_scenarios() {
-    scenegen::Scene scene;
-    scene.file = "app_top_snr.qvf";
-    scene.root.frames = 1;
-    scenegen::Program load;
-    load.kind = 1;
-    load.frames = {1};
-    load.actions = {{"load", {"11", "dlg"}}, {"stop", {}}};
-    scene.root.programs.push_back(load);
-    for (uint32_t id = 3000; id < 14000; ++id) {
-        if (id == 4143 || id == 4144 || (id >= 11201 && id <= 11231)) continue;  // the dialog scene's
-        scenegen::Program program;
-        program.kind = 5;
-        program.key = id;
-        program.actions = {{"param", {std::to_string(id)}}, {"fire", {}}};
-        scene.root.programs.push_back(program);
-    }
-    std::string error;
-    std::vector<uint8_t> bytes = scenegen::write_qvf(scene, &error);
-    ASSERT_FALSE(bytes.empty()) << error;
-    std::ofstream out(sys::host_path("/usr/data/scenarios/app_top_snr.qvf", true), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    std::ifstream in(std::string(CAMERA_SCENARIOS_DIR) + "/app_dlg_snr.qvf", std::ios::binary);
-    ASSERT_TRUE(in.good());
-    std::ofstream dlg(sys::host_path("/usr/data/scenarios/app_dlg_snr.qvf", true), std::ios::binary);
-    dlg << in.rdbuf();
-}
-
 class DlgFlow : public AppMachine {
 protected:
     void SetUp() override {
-        systest::start_machine("dlg-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        ASSERT_EQ(Bkup_init(), 0);
-        ASSERT_EQ(Bkup_start(), 0);
-        ASSERT_TRUE(apptest::take_varsel_windows());
-        apptest::run_task(tsk_sys_timer_mgr);
-        apptest::run_task(tsk_sys_rl);
-        settle();
-        install_scenarios();
-        app_Init();
+        AppMachine::SetUp();
         run();
         boot();
     }
+    void install_scenarios() override {
+        scenegen::Program load;
+        load.kind = 1;
+        load.frames = {1};
+        load.actions = {{"load", {"11", "dlg"}}, {"stop", {}}};
+        apptest::install_echo_scenario({load}, [](uint32_t id) {
+            return id == 4143 || id == 4144 || (id >= 11201 && id <= 11231);  // the dialog scene's
+        });
+        std::ifstream in(std::string(CAMERA_SCENARIOS_DIR) + "/app_dlg_snr.qvf", std::ios::binary);
+        ASSERT_TRUE(in.good());
+        std::ofstream dlg(sys::host_path("/usr/data/scenarios/app_dlg_snr.qvf", true), std::ios::binary);
+        dlg << in.rdbuf();
+    }
+
     // Lets the application and the scenes answer each other until they are quiet.
     static void run() {
         for (int i = 0; i < 6; ++i) pump();
