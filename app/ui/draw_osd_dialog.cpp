@@ -287,6 +287,47 @@ int32_t DRAW_OSD_DrawInvalidGuide(const DrawOsdInvalidGuide* g) {
     return failed != 0 ? 1 : 0;
 }
 
+// ---- menu of the earlier design ------------------------------------------------------------------
+
+namespace {
+
+int32_t old_menu_object(QvEngineObject* root, const char* path, uint32_t subtree, uint32_t colour, uint16_t label_id) {
+    QvEngineObject* object = root != nullptr ? QvEngineMovie_findObject(root, path) : nullptr;
+    if (object == nullptr) return 1;
+    QvEngineObjectEntity_prepareAncestors(object);
+    if (subtree == 1) QvEngineObjectEntity_prepareTree(object);
+    if (colour != 0) {
+        uint32_t rgb = 0;
+        if (DRAW_OSD_GetColour(colour, &rgb) != 0 || QvEngineObjectEntity_setColor(object, rgb) < 0) return 1;
+    }
+    if (label_id == 0) return 0;
+    return osd::goto_named(object, DRAW_OSD_GetLabel(label_id));
+}
+
+int32_t old_menu_tab(QvEngineObject* root, const char* part, uint32_t tab, uint32_t subtree, uint32_t colour,
+                     uint16_t label_id) {
+    if (tab > 5) return 1;
+    char path[64];
+    std::snprintf(path, sizeof path, "_qvroot.menu.Tab.%s%u", part, tab + 1);
+    return old_menu_object(root, path, subtree, colour, label_id);
+}
+
+}  // namespace
+
+int32_t DRAW_OSD_DrawOldMenuTabIcon(QvEngineObject* root, uint32_t tab, uint32_t subtree, uint32_t colour,
+                                    uint16_t label_id) {
+    return old_menu_tab(root, "Icon", tab, subtree, colour, label_id);
+}
+
+int32_t DRAW_OSD_DrawOldMenuTabNumber(QvEngineObject* root, uint32_t tab, uint32_t subtree, uint32_t colour,
+                                      uint16_t label_id) {
+    return old_menu_tab(root, "Number", tab, subtree, colour, label_id);
+}
+
+int32_t DRAW_OSD_DrawOldMenuPage(QvEngineObject* root, uint32_t subtree, uint32_t colour, uint16_t label_id) {
+    return old_menu_object(root, "_qvroot.menu.Layer2.Base", subtree, colour, label_id);
+}
+
 // ---- menu --------------------------------------------------------------------------------------
 
 int32_t DRAW_OSD_DrawMenuTop(QvEngineObject* root, const uint16_t* title, const uint16_t* return_text) {
