@@ -23,6 +23,7 @@
 #include "sim/boot/boot.h"
 #include "sim/cardslot/cardslot.h"
 #include "sim/companion/companion.h"
+#include "sim/display/display.h"
 #include "sim/gps/gps_feed.h"
 #include "sim/monitor/monitor_link.h"
 #include "sim/pl320/pl320.h"
@@ -200,6 +201,7 @@ int main() {
     sim::testcmd_register_verb();
     sim::cardslot_register_verbs();
     sim::gps_register_verb();
+    sim::display_register_verbs();
     if (have_scenario) {
         // Every line is checked before the first one drives the camera.
         sim::ScenarioResult checked = sim::scenario_check_text(scenario_text);

@@ -11,6 +11,7 @@
 #include "platform/posix/sched_clock.h"
 #include "sim/cardslot/cardslot.h"
 #include "sim/devices/devices.h"
+#include "sim/display/display.h"
 #include "sim/dma/dma.h"
 #include "sim/dmac/dmac.h"
 #include "sim/ldec/ldec.h"
@@ -121,6 +122,7 @@ bool machine_install() {
     boot_fill_memory_map();
     timer_install();
     devices_install();
+    display_install();
     cardslot_install();
     dma_install();
     dmac::install();
