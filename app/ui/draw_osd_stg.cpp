@@ -67,11 +67,10 @@ uint32_t cached_id(uint32_t* slot, const char* path) {
     return *slot;
 }
 
-}  // namespace
-
-int32_t DRAW_OSD_HideSoftKey1(QvEngineObject* root, uint32_t position) {
+// Hides the subtrees of one soft key's text and icon on the position's screen.
+int32_t hide_soft_key(QvEngineObject* root, uint32_t position, const char* text, const char* icon) {
     if (const char* screen = osd::screen_name(position); screen != nullptr && position < 32)
-        for (const char* part : {"SK1Text", "SK1Icon"}) {
+        for (const char* part : {text, icon}) {
             char path[96];
             osd::screen_path(path, sizeof path, screen, part);
             if (QvEngineObject* o = osd::at(root, path)) QvEngineObjectEntity_hideTree(o);
@@ -79,14 +78,14 @@ int32_t DRAW_OSD_HideSoftKey1(QvEngineObject* root, uint32_t position) {
     return 0;
 }
 
+}  // namespace
+
+int32_t DRAW_OSD_HideSoftKey1(QvEngineObject* root, uint32_t position) {
+    return hide_soft_key(root, position, "SK1Text", "SK1Icon");
+}
+
 int32_t DRAW_OSD_HideSoftKey2(QvEngineObject* root, uint32_t position) {
-    if (const char* screen = osd::screen_name(position); screen != nullptr && position < 32)
-        for (const char* part : {"SK2Text", "SK2Icon"}) {
-            char path[96];
-            osd::screen_path(path, sizeof path, screen, part);
-            if (QvEngineObject* o = osd::at(root, path)) QvEngineObjectEntity_hideTree(o);
-        }
-    return 0;
+    return hide_soft_key(root, position, "SK2Text", "SK2Icon");
 }
 
 // ---- white balance -------------------------------------------------------------------------------
