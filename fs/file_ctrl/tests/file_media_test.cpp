@@ -237,3 +237,40 @@ TEST_F(FileMedia, TheTraceRecordsTheRequestsAndTheMenuAnswersOnTheTestFifo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FileMedia, AWriteThatComesWhileTheMediaAreProcessedWaitsForTheSequencesEnd) {
+    FILE_REQUIRE_MTOOLS();
+    boot("fm-retry", CardKind::Sd);
+    if (HasFatalFailure()) return;
+    FileCtrlDateTime date{};
+    uint32_t object = 0;
+    ASSERT_EQ(FILE_CTRL_GetNewObjectID(1, &date, &object), 0);
+    WriteRecord rec = make_jpeg_record(4000);
+    rec.header->object = object;
+    // The card seen going and coming back: the server unmounts and mounts it again, and
+    // the write arrives while it does.
+    FileCtrlDetectMediaReq gone{1, 0, 0};
+    FileCtrlDetectMediaReq back{1, 1, 0};
+    FileCtrlWriteImageReq write{object, rec.header, Done<FileCtrlObjectDone>::callback};
+    uint32_t id = 0;
+    int before = Done<FileCtrlObjectDone>::count.load();
+    ASSERT_EQ(FILE_CTRL_DetectMedia(&gone, &id), 0);
+    ASSERT_EQ(FILE_CTRL_DetectMedia(&back, &id), 0);
+    ASSERT_EQ(FILE_CTRL_WriteImage(&write, &id), 0);
+    ASSERT_TRUE(wait_count(Done<FileCtrlObjectDone>::count, before + 1));
+    EXPECT_TRUE(has_code(testkit::blog("/dev/blog_event"), 0x9004)) << "the write waited in the received queue";
+    // Run again after the remount, it finds its reservation gone with the old scan: a
+    // failure, not the missing medium of a second refusal, and no file.
+    EXPECT_EQ(Done<FileCtrlObjectDone>::record.result, FILE_CTRL_ERR_PARAM);
+    EXPECT_EQ(Done<FileCtrlObjectDone>::record.object, object);
+    EXPECT_FALSE(contains(listing(), ".JPG")) << listing();
+    EXPECT_TRUE(settled());
+    // A number of the new scan writes; the serial numbering goes on after the lost one.
+    WriteOutcome w = write_new(make_jpeg_record(4000).header);
+    EXPECT_EQ(w.done.result, 0u);
+    EXPECT_TRUE(contains(listing(), "X:/DCIM/100VXDCF/DSC00002.JPG")) << listing();
+}
+
+}  // namespace
