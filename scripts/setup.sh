@@ -13,6 +13,8 @@ packages=(cmake ninja-build g++ libgtest-dev ccache dosfstools exfatprogs mtools
 packages+=(zlib1g-dev libjpeg-turbo-progs libimage-exiftool-perl exiv2)
 # ffmpeg makes the movies the MP4 library reads; ffprobe and AtomicParsley check what it writes.
 packages+=(ffmpeg atomicparsley)
+# FreeType and the DejaVu faces: the scene engine's text layout; libpng: the panel's snapshots.
+packages+=(libfreetype-dev fonts-dejavu-core libpng-dev)
 for wish in "$@"; do
   case "$wish" in
     fuzz) packages+=(clang) ;;

@@ -1,11 +1,18 @@
-// The on-screen display layer between the screens and the scene engine: the two OSD frame
-// buffers and their display command, the YUV layout command, scene objects and texts by
-// id, and the direct-print (DDS) state.
+// The on-screen display layer between the screens and the scene engine. Screens name every
+// display item by an object id and every frame label by a label id (app/ui/osd_tables.h,
+// generated from the scene descriptions); this layer resolves them to scene objects below
+// a root object (the root of the scenario that shows them) and shows, hides, moves, labels,
+// colours and fills them through the engine's object API. It also draws texts from the UI
+// string tables, numbers as digit glyphs, histograms, dialogs, guides, the menu's pages,
+// the debug display and the screens' value drawers, and asks the AV processor to paint and
+// show YUV pictures, peaking and the magnifier.
 //
-// This build has no scene resources: the id tables are empty, so object, label and text
-// look-ups find nothing and the object operations report that.
+// Answers: 0 done, 1 failure, except where a group says otherwise (the menu family: 1
+// done, 0 failure). Every operation runs in the application task except the AV processor's
+// completions (its receiving task) and DRAW_OSD_DdsNotify.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "gui/qv_engine.h"
@@ -14,8 +21,9 @@
 int32_t DRAW_OSD_Init(int32_t value);
 
 constexpr uint32_t DRAW_OSD_TEXT_MODE_MAX = 24;
-// Selects the text-layout mode from the value of setting 164: 0, or 1 for a value above
-// 24 (the mode is kept).
+// Selects the text-layout mode from the value of setting 164 (the display language) and
+// the engine font that suits it (DRAW_OSD_SelectFont): 0, or 1 for a value above 24 (the
+// mode is kept).
 int32_t DRAW_OSD_SetTextMode(uint32_t mode);
 uint32_t DRAW_OSD_GetTextMode();
 
@@ -29,56 +37,372 @@ struct DrawOsdDispReq {
 // Displays the selected buffer through the EXTIF draw command: its result, or 1 for a null
 // record, a selector other than 1 or 2, or a buffer outside the mapped area.
 int32_t DRAW_OSD_DispRequest(const DrawOsdDispReq* record);
-// Sends the YUV layout command with the on/off flag; the EXTIF result.
-int32_t DRAW_OSD_YuvLayoutSet(uint8_t flag);
+// OSD plane 1 or 2 as the display source (mode 0; SelectOsdPlaneEx: mode 1/2/3 -> code
+// 8/9/7): 1 when the send fails or the mode is refused.
+int32_t DRAW_OSD_SelectOsdPlane(uint32_t plane);
+int32_t DRAW_OSD_SelectOsdPlaneEx(uint32_t plane, uint32_t mode);
 
-// ---- scene objects by id -------------------------------------------------------------------------
+// ---- ids: registry and lookup --------------------------------------------------------------------
 
-constexpr uint16_t DRAW_OSD_TEXT_HIDE = 0xFFFF;
-constexpr uint16_t DRAW_OSD_UPDATE_ID_MAX = 24624;
+constexpr uint32_t DRAW_OSD_STATIC_IDS = 24625;  // object ids 0..24624
+constexpr uint32_t DRAW_OSD_REGISTERED_ID = 0x640000;
+constexpr uint32_t DRAW_OSD_LABELS = 4742;  // label ids 0..4741
+constexpr uint16_t DRAW_OSD_REGISTERED_LABEL = 50000;
+constexpr uint16_t DRAW_OSD_LABEL_HIDE = 0xFFFF;
+constexpr uint32_t DRAW_OSD_REGISTER_FAILED = 0xFFFFFFFF;  // no room for a registration
+constexpr uint32_t DRAW_OSD_ID_END = 0xFFFFFFFF;           // end of a run of an id list
 
-struct DrawOsdObjectCommand {
+// The full target path of an object id: a registered id's stored copy, or a static row
+// expanded into a buffer valid until the next call (at most 127 characters); null for
+// any other id.
+const char* DRAW_OSD_GetPath(uint32_t object_id);
+// The frame-label name of a label id; null when the id has none.
+const char* DRAW_OSD_GetLabel(uint16_t label_id);
+// The first label id whose name is `name`: 0 when none.
+uint16_t DRAW_OSD_FindLabel(const char* name);
+// Stores a copy of the text: its id (0x640000 + index, or 50000 + index kept to 16
+// bits), or DRAW_OSD_REGISTER_FAILED (0xFFFF for a label) when memory is short or the ids
+// are used up; a failed registration changes nothing.
+uint32_t DRAW_OSD_RegisterPath(const char* text);
+uint16_t DRAW_OSD_RegisterLabel(const char* text);
+// Prints the registered paths and labels (the debug monitor's listing).
+void DRAW_OSD_DumpRegistered();
+// The entry of the id in an id list (scanned to the list's end), or null.
+const uint32_t* DRAW_OSD_FindInIdList(const uint32_t* table, uint32_t object_id);
+const uint32_t* DRAW_OSD_IdList(uint32_t kind);  // list 0, 1 or 2; null otherwise
+// The index of the first of `count` elements equal to `value`; 0 when none matches.
+uint32_t DRAW_OSD_IndexOf(int32_t value, uint32_t count, const int32_t* array);
+uint32_t DRAW_OSD_IndexOfByte(uint8_t value, uint32_t count, const uint8_t* array);
+
+// The scene object of an object id below `root`; null when the id or the object is unknown.
+QvEngineObject* DRAW_OSD_FindObject(QvEngineObject* root, uint32_t object_id);
+
+// ---- object operations ---------------------------------------------------------------------------
+
+struct DrawOsdItemReq {
+    QvEngineObject* root;
     uint32_t object_id;
-    uint32_t value;
-    uint16_t kind;
+    uint16_t label_id;  // 0 no change, 0xFFFF hide
+    uint16_t blink;     // 1 adds the item to the blink list
+    uint32_t colour;    // colour code, 0 unchanged
 };
-struct DrawOsdDrawObject {
-    uint16_t object_id;
-    uint16_t text_id;  // DRAW_OSD_TEXT_HIDE hides the object
+struct DrawOsdCommandReq {
+    QvEngineObject* root;
+    uint32_t object_id;
+    uint16_t mode;  // 1 show, 2 show with hidden ancestors, 3 show the subtree, 4 hide the subtree, else hide
+};
+struct DrawOsdPositionReq {
+    QvEngineObject* root;
+    uint32_t object_id;
+    int16_t x, y;
+};
+struct DrawOsdRect {
+    uint16_t x, y, width, height;
+};
+struct DrawOsdObjectReq {
+    QvEngineObject* root;
+    uint32_t object_id;
+};
+struct DrawOsdCentreReq {
+    QvEngineObject* root;
+    uint32_t object_id;
+    uint32_t vertical;  // 1: the vertical layout's y
+    uint32_t zoom;      // tenths; 0 none
+    uint32_t use_offset;
+};
+struct DrawOsdRectReq {
+    QvEngineObject* root;
+    uint32_t object_id;
+    int16_t* out;  // x, y, width, height
+};
+struct DrawOsdValueReq {
+    QvEngineObject* root;
+    uint32_t object_id;
+    uint32_t value;  // scale mode, angle
+};
+struct DrawOsdFrameReq {
+    QvEngineObject* root;
+    uint32_t object_id;
+    const DrawOsdRect* rect;
+};
+struct DrawOsdScrollReq {
+    QvEngineObject* root;
+    uint32_t total, first, last;
+    uint32_t thumb_id;
+};
+struct DrawOsdProgressReq {
+    QvEngineObject* root;
+    uint32_t object_id;
+    uint16_t total, done;
+};
+
+// The colour of a colour code (0xRRGGBB): 0, or 1 for an invalid code.
+int32_t DRAW_OSD_GetColour(uint32_t code, uint32_t* rgb);
+int32_t DRAW_OSD_DrawObject(const DrawOsdItemReq* request);
+int32_t DRAW_OSD_DrawObjectByPath(QvEngineObject* root, const char* path, uint16_t label_id, uint32_t colour);
+int32_t DRAW_OSD_GotoFrameByPath(QvEngineObject* root, const char* path, uint32_t frame, uint32_t colour);
+int32_t DRAW_OSD_GotoLabelNameByPath(QvEngineObject* root, const char* path, const char* label, uint32_t colour);
+int32_t DRAW_OSD_DrawObjectLabel(QvEngineObject* root, uint32_t object_id, uint16_t label_id);
+int32_t DRAW_OSD_DrawObjectPlain(const DrawOsdItemReq* request);
+int32_t DRAW_OSD_ObjectCommand(const DrawOsdCommandReq* request);
+int32_t DRAW_OSD_SetObjectText(QvEngineObject* root, uint32_t object_id, uint16_t label_id);
+int32_t DRAW_OSD_UpdateObject(const DrawOsdObjectReq* request);
+int32_t DRAW_OSD_SetPosition(const DrawOsdPositionReq* request);
+int32_t DRAW_OSD_SetCentredPosition(const DrawOsdCentreReq* request);
+void DRAW_OSD_ResetDisplayOffset();
+int32_t DRAW_OSD_GetRect(const DrawOsdRectReq* request);
+int32_t DRAW_OSD_GetPosition(const DrawOsdRectReq* request, uint32_t frame);
+int32_t DRAW_OSD_GetScreenPosition(const DrawOsdRectReq* request);
+int32_t DRAW_OSD_SetScale(const DrawOsdValueReq* request);     // mode 1: 1.4, 2: 2.0, else 1.0
+int32_t DRAW_OSD_Rotate(const DrawOsdValueReq* request);       // 0, 90, 180, 270 degrees
+int32_t DRAW_OSD_SetRotation(const DrawOsdValueReq* request);  // degrees
+int32_t DRAW_OSD_DrawFrame(const DrawOsdFrameReq* request);
+int32_t DRAW_OSD_DrawScrollBar(const DrawOsdScrollReq* request);
+int32_t DRAW_OSD_DrawProgress(const DrawOsdProgressReq* request);
+int32_t DRAW_OSD_SetBitmapSwitch(const DrawOsdObjectReq* request);
+int32_t DRAW_OSD_GotoFrameOfObject(QvEngineObject* object, uint32_t frame);
+uint32_t DRAW_OSD_CurrentFrameOfObject(QvEngineObject* object);
+
+// The blink list (10 items, flipped every 250,000 timer counts) and six interval timers of
+// the free-running timer counter.
+int32_t DRAW_OSD_BlinkAdd(QvEngineObject* root, uint32_t object_id);
+int32_t DRAW_OSD_BlinkRemove(uint32_t object_id);
+void DRAW_OSD_BlinkClear();
+int32_t DRAW_OSD_BlinkApply(uint16_t mode);
+int32_t DRAW_OSD_BlinkTick();
+uint32_t DRAW_OSD_BlinkCount();
+int32_t DRAW_OSD_TimerStart(uint32_t slot, uint32_t duration);
+int32_t DRAW_OSD_TimerExpired(uint32_t slot);
+
+// The engine's tick: update, and a render when a frame is due (EngineStep).
+int32_t DRAW_OSD_EngineStep();
+int32_t DRAW_OSD_EngineUpdate();
+
+// Menu family: 1 done, 0 failure; each prints its message on failure.
+int32_t goto_movie(QvEngineObject* root, uint32_t object_id, uint16_t label_id);
+int32_t goto_movie_direct(QvEngineObject* root, uint32_t object_id, const char* label);
+int32_t goto_movie_again(QvEngineObject* root, uint32_t object_id, const char* label);
+int32_t show_object(QvEngineObject* root, uint32_t object_id);
+int32_t hide_object(QvEngineObject* root, uint32_t object_id);
+int32_t DRAW_OSD_GotoLabel(QvEngineObject* root, uint32_t object_id, uint16_t label_id);
+int32_t DRAW_OSD_ShowTree(QvEngineObject* root, uint32_t object_id);
+int32_t DRAW_OSD_HideTree(QvEngineObject* root, uint32_t object_id);
+// 0 done, 1 failure.
+int32_t DRAW_OSD_ShowAndGoto(QvEngineObject* root, uint32_t object_id, uint16_t label_id, uint32_t subtree);
+
+// ---- texts ---------------------------------------------------------------------------------------
+
+struct DrawOsdTextReq {
+    QvEngineObject* root;
+    uint32_t object_id;
+    const void* text;  // UTF-16, or 8-bit with the byte-text flag
+    uint32_t colour;   // 18: the object's colour is kept
+    uint32_t horizontal;  // 1, 2, 4, 64 or 128
+    uint32_t vertical;    // 8, 16 or 32
+    uint32_t byte_text;
+    uint32_t colour2;
+    uint32_t effect;
+    uint32_t prop220;
+};
+constexpr uint32_t DRAW_OSD_KEEP_COLOUR = 18;
+
+int32_t DRAW_OSD_SetText(DrawOsdTextReq* request);
+int32_t DRAW_OSD_SetTextEx(DrawOsdTextReq* request);
+int32_t DRAW_OSD_SetTextBytes(DrawOsdTextReq* request);
+int32_t DRAW_OSD_DrawText(const DrawOsdTextReq* request);
+int32_t DRAW_OSD_FontSizeClass(uint32_t cls);  // 60, 36, 32, 28; 36 otherwise
+// Shorthands; each answers 1 whatever the drawing did.
+int32_t DRAW_OSD_SetTextAlign1(QvEngineObject* root, uint32_t object_id, const uint16_t* text, uint32_t colour);
+int32_t DRAW_OSD_SetTextAlign4(QvEngineObject* root, uint32_t object_id, const uint16_t* text, uint32_t colour);
+int32_t DRAW_OSD_SetTextAlign64(QvEngineObject* root, uint32_t object_id, const uint16_t* text, uint32_t colour);
+int32_t DRAW_OSD_SetTextAlign128(QvEngineObject* root, uint32_t object_id, const uint16_t* text, uint32_t colour);
+int32_t DRAW_OSD_SetTextExAlign1(QvEngineObject* root, uint32_t object_id, const uint16_t* text, uint32_t colour);
+int32_t DRAW_OSD_SetTextExAlign1V8(QvEngineObject* root, uint32_t object_id, const uint16_t* text, uint32_t colour);
+int32_t DRAW_OSD_SetTextExAlign2(QvEngineObject* root, uint32_t object_id, const uint16_t* text, uint32_t colour);
+int32_t DRAW_OSD_SetTextExAlign128(QvEngineObject* root, uint32_t object_id, const uint16_t* text, uint32_t colour);
+extern const uint16_t DRAW_OSD_NO_STRING[];  // "[!STRID]"
+
+// ---- UI strings ----------------------------------------------------------------------------------
+
+struct DrawOsdArgs {
+    const uint16_t* arg[3];
+};
+// The text of a string id (kind 1-3; bits 12-14 are the caller's tag) in the display
+// language (setting 164); null for bit 15, another kind or a language without the text.
+const uint16_t* DRAW_OSD_GetString(uint16_t string_id, uint32_t kind);
+const uint16_t* DRAW_OSD_GetStringByIndex(uint32_t index);
+int32_t DRAW_OSD_FormatString(uint16_t string_id, const DrawOsdArgs* args, uint32_t capacity, uint16_t* out);
+int32_t DRAW_OSD_FormatStringAscii(uint16_t string_id, const char* a, const char* b, const char* c, uint32_t capacity,
+                                   uint16_t* out);
+int32_t DRAW_OSD_WidenText(const char* text, uint16_t* out);
+uint32_t DRAW_OSD_TextLength(const uint16_t* text);
+uint32_t DRAW_OSD_LineCount(uint32_t index);
+int32_t DRAW_OSD_SelectFont(uint32_t language);
+
+// ---- digits and values ---------------------------------------------------------------------------
+
+int32_t DRAW_OSD_DrawDigits(QvEngineObject* root, const char* path, const char* text, uint32_t length, uint32_t colour);
+int32_t DRAW_OSD_DrawDigitsInList(QvEngineObject* root, uint32_t first_cell, const char* text, uint32_t length,
+                                  uint32_t colour, uint32_t list);
+int32_t DRAW_OSD_DrawGlyphs(QvEngineObject* root, const char* text, uint32_t length, uint32_t item_id);
+int32_t DRAW_OSD_DrawGlyphAt(QvEngineObject* root, const char* path, char glyph, uint32_t colour);
+// Number texts: 0, or 1 when the buffer is too small.
+int32_t DRAW_OSD_ShutterText(uint32_t denominator, uint32_t numerator, char* out, size_t size);
+int32_t DRAW_OSD_ShutterTextShort(uint32_t a, uint32_t b, char* out, size_t size);
+int32_t DRAW_OSD_ShutterTextPadded(uint32_t a, uint32_t b, char* out, size_t size);
+int32_t DRAW_OSD_ApertureText(uint32_t tenths, uint32_t dash, char* out, size_t size);
+int32_t DRAW_OSD_ApertureTextAlt(uint32_t tenths, uint32_t dash, char* out, size_t size);
+int32_t DRAW_OSD_ExposureStepText(uint16_t label_id, char* out, size_t size);
+int32_t DRAW_OSD_TenthsText(int32_t value, char* out, size_t size);
+// Layout labels: the label name, and the cell the text starts at.
+const char* DRAW_OSD_ShutterLayout(uint32_t a, uint32_t b, uint32_t* first_cell);
+const char* DRAW_OSD_ApertureLayout(uint32_t tenths, uint32_t dash, uint32_t* first_cell);
+
+// ---- histogram -----------------------------------------------------------------------------------
+
+struct DrawOsdHistReq {
+    QvEngineObject* root;
+    uint32_t object_id;  // 768-771 or 17429
+    uint16_t colour;     // the pixel of a bar
+    const uint16_t* values;  // 128 bins, or null
+    uint8_t marker;          // 0x80
+    uint32_t scale;          // 0: 1024
+};
+int32_t DRAW_OSD_DrawHistogram(const DrawOsdHistReq* request);
+// The bitmap of an object's last drawing (tests, the debug monitor): its pixels and rows.
+const uint16_t* DRAW_OSD_HistogramPixels(uint32_t object_id, uint32_t* rows);
+
+// ---- YUV, layout, peaking, magnifier, display adjustments ----------------------------------------
+
+// A screen's completion: (status pointer: 1 when the AV processor answered non-zero, 0,
+// a, b).
+using DrawOsdYuvCallback = int32_t (*)(uint32_t* status, uint32_t zero, uint32_t a, uint32_t b);
+struct DrawOsdYuvRect {
+    uint16_t x, y, width, height, full_width, full_height;
+};
+struct DrawOsdPaintReq {
+    uint32_t mode;  // 0 full screen, 1 rectangles
+    uint32_t keep;
+    uint32_t plane;  // 1, 2, 3
+    const DrawOsdYuvRect* source;
+    const DrawOsdYuvRect* destination;
     uint32_t colour;
-    uint32_t flag;
+    DrawOsdYuvCallback callback;
 };
-struct DrawOsdSetTextReq {
-    QvEngineContext* context;
-    uint16_t object_id;
-    const char* text;
-    uint16_t font_size;
-    uint16_t colour;
-    uint16_t background;
+struct DrawOsdDispYuvReq {
+    uint32_t mode;
+    DrawOsdYuvCallback callback;
+    uint32_t on;
 };
-struct DrawOsdUpdateReq {
-    QvEngineContext* context;
-    uint16_t object_id;
+struct DrawOsdCautionReq {
+    uint8_t a, b;
+    DrawOsdYuvCallback callback;
+};
+struct DrawOsdMfcReq {
+    DrawOsdYuvCallback callback;
+    uint16_t x, y;
+    uint8_t rate;
+};
+struct DrawOsdPeaking {
+    uint8_t p[7];
+    uint32_t colour;  // 0x80000000: the colour is p3, p4, p5
+    DrawOsdYuvCallback callback;
 };
 
-// Each gives 1 when the record is null or the object (or label) of the id is not found.
-int32_t DRAW_OSD_ObjectCommand(const DrawOsdObjectCommand* record);
-int32_t DRAW_OSD_DrawObject(const DrawOsdDrawObject* record);
-int32_t DRAW_OSD_SetObjectText(QvEngineContext* context, uint16_t object_id, uint16_t label_id);
-int32_t DRAW_OSD_SetText(const DrawOsdSetTextReq* record);
-int32_t DRAW_OSD_UpdateObject(const DrawOsdUpdateReq* record);  // also 1 for ids above 24624
+int32_t DRAW_OSD_PaintYuv(const DrawOsdPaintReq* request);
+int32_t DRAW_OSD_DispYuv(const DrawOsdDispYuvReq* request, uint32_t on);
+int32_t DRAW_OSD_DispYuvDefault(const DrawOsdDispYuvReq* request);
+int32_t DRAW_OSD_DispYuvEx(const DrawOsdDispYuvReq* request);
+int32_t DRAW_OSD_DispYuvClear(const DrawOsdDispYuvReq* request);
+int32_t DRAW_OSD_DispYuvCancel();
+int32_t DRAW_OSD_SetBwCaution(const DrawOsdCautionReq* request);
+int32_t DRAW_OSD_MfcZoomRate(const DrawOsdMfcReq* request, uint32_t flag);
+int32_t DRAW_OSD_MfcZoomWindow(const DrawOsdMfcReq* request);
+int32_t DRAW_OSD_MfcGetImageSize(uint16_t* out);
+// Sends the YUV layout command with the on/off flag; 0 sent, 1 failure.
+int32_t DRAW_OSD_YuvLayoutSet(uint8_t flag);
+int32_t DRAW_OSD_SetPeaking(const DrawOsdPeaking* setting);  // 1
+int32_t DRAW_OSD_ResetPeaking();                             // 1
+int32_t draw_yuv_SetPeaking_cb(uint32_t answer, uint32_t zero, uint32_t a, uint32_t b);
+int32_t DRAW_OSD_DisplayAdjustA(uint32_t index);
+int32_t DRAW_OSD_DisplayAdjustB(uint32_t index);
+int32_t DRAW_OSD_DisplayAdjustC(uint32_t first, uint32_t second, uint32_t third);
+int32_t DRAW_OSD_DisplayAdjustD(uint32_t index);
+int32_t DRAW_OSD_DisplayAdjustE(uint32_t index);
+int32_t DRAW_OSD_DisplayAdjustF();
+int32_t DRAW_OSD_DisplayAdjustG(uint32_t word);
+int32_t DRAW_OSD_DisplayAdjustH();
 
-// The UI text of a string id (kind 1-3) in the current language; null for an id with bit
-// 15 set, a kind outside 1-3 or an unknown id.
-const char* DRAW_OSD_GetString(uint16_t string_id, uint32_t kind);
-// The frame-label name and the object path of an id; null when unknown.
-const char* DRAW_OSD_GetLabelName(uint16_t label_id);
-const char* DRAW_OSD_GetObjectPath(uint16_t object_id);
+// ---- dialogs, guides, menu pages, debug display ---------------------------------------------------
 
-// Prints the registered scene paths and labels.
-void DRAW_OSD_PrintRegistered();
+struct DrawOsdDialog {
+    uint32_t type;  // 0-23
+    const uint16_t* message;
+    uint32_t message_colour;
+    const uint16_t* button1;
+    const uint16_t* button2;
+    uint32_t title_flag;
+    const uint16_t* title;
+    uint32_t style;  // 1 SkBackOn (and the "on" background), 2 "Black", 3 "poweroff"
+    uint32_t reserved;
+    const uint16_t* soft_left;
+    const uint16_t* soft_centre;
+    const uint16_t* soft_right;
+    QvEngineObject* root;
+};
+struct DrawOsdGuide {
+    uint32_t kind;  // 0-3
+    const uint16_t* title;
+    const uint16_t* body;
+    QvEngineObject* root;
+};
+struct DrawOsdInvalidGuide {
+    uint32_t icon;  // 0-14
+    const uint16_t* text;
+    const uint16_t* footer;
+    QvEngineObject* root;
+};
+struct DrawOsdMenuLayer {
+    QvEngineObject* root;
+    int32_t parent;  // -1, 0-9
+    const uint16_t* title;
+    const uint16_t* return_text;
+    uint32_t total, first, last;
+    uint32_t cursor;
+};
 
-// ---- direct print (DDS) --------------------------------------------------------------------------
+// The dialog currently requested (the dialog layer sets it before drawing).
+void DRAW_OSD_SetDialogId(uint32_t dialog_id);
+int32_t DRAW_OSD_DrawDialog(const DrawOsdDialog* dialog);
+int32_t DRAW_OSD_DrawDialogCursor(uint32_t type, uint32_t row, QvEngineObject* root);
+int32_t DRAW_OSD_DrawDialogCapacityLines(uint32_t line, const uint16_t* text, uint32_t colour, QvEngineObject* root);
+int32_t DRAW_OSD_DrawDialogVersionLines(uint32_t line, const uint16_t* text, uint32_t colour, QvEngineObject* root);
+int32_t DRAW_OSD_DrawDialogFirstLine(uint32_t which, uint16_t string_id, uint32_t colour, QvEngineObject* root);
+int32_t DRAW_OSD_HideById(uint32_t object_id, QvEngineObject* root);
+int32_t DRAW_OSD_DrawGuide(const DrawOsdGuide* guide);
+int32_t DRAW_OSD_DrawInvalidGuide(const DrawOsdInvalidGuide* guide);
+// Menu: 1 done, 0 failure.
+int32_t DRAW_OSD_DrawMenuTop(QvEngineObject* root, const uint16_t* title, const uint16_t* return_text);
+int32_t DRAW_OSD_DrawMenuTopItem(QvEngineObject* root, uint32_t position, uint32_t state, const uint16_t* text,
+                                 uint32_t fall_off);
+int32_t DRAW_OSD_DrawMenuLayer1(const DrawOsdMenuLayer* layer);
+int32_t DRAW_OSD_DrawMenuLayer1ScrollBar(const DrawOsdMenuLayer* layer);
+int32_t DRAW_OSD_DrawMenuLayer1Row(QvEngineObject* root, uint32_t row, uint32_t header, uint32_t focused,
+                                   uint32_t grayed, const uint16_t* name, const uint16_t* value, const char* icon);
+int32_t DRAW_OSD_DrawMenuLayer2(QvEngineObject* root, const uint16_t* return_text);
+int32_t DRAW_OSD_DrawMenuLayer2Range(QvEngineObject* root, uint32_t count, uint32_t first);
+int32_t DRAW_OSD_DrawMenuLayer2Arrows(QvEngineObject* root, uint32_t up, uint32_t down);
+int32_t DRAW_OSD_DrawMenuLayer2Row(QvEngineObject* root, uint32_t row, uint32_t shown, uint32_t focused, uint32_t grayed,
+                                   uint32_t checked, const uint16_t* value, const char* icon, uint32_t language);
+
+// The debug display: callback(0, b, the two data words, kind).
+using DrawOsdDdsHandler = int32_t (*)(uint32_t zero, uint32_t b, const uint32_t* words, uint32_t kind);
+int32_t DRAW_OSD_DdsInit(DrawOsdDdsHandler callback);
+int32_t DRAW_OSD_DdsSetKind(uint32_t kind, uint32_t corner);
+uint32_t DRAW_OSD_DdsNotify(uint32_t a, uint32_t b, uint32_t kind);
+int32_t DRAW_OSD_DdsDraw(QvEngineObject* root);
+
+// ---- direct print (DDS) state of the application ------------------------------------------------
 
 // The direct-print state callback: (EXTIF DDS data type 1 or 2, the two data words). It
 // runs in the EXTIF notification thread.
@@ -86,17 +410,84 @@ using DrawOsdDdsCallback = int32_t (*)(uint32_t type, uint32_t word0, uint32_t w
 // Registers the callback and hooks EXTIF DDS data types 1 and 2 to it: 0, or the first
 // failing hook's result. A null callback only clears the callback and the DDS state.
 int32_t DRAW_OSD_SetDdsCallback(DrawOsdDdsCallback callback);
-
-struct DrawOsdDdsDrawReq {
-    uint32_t type;
-    uint32_t value;
-};
 // Keeps a DDS state type (1-14, 47-50) with its value: 0, or 1 for another type.
 int32_t DRAW_OSD_SetDdsState(uint32_t type, uint32_t value);
 uint32_t DRAW_OSD_GetDdsState();  // the kept type, 0 none
-// 1 when `type` is the kept type, else 0. `a` and `b` select the status row to check in the
-// scene and are not used without one.
+// 1 when `type` is the kept type, else 0.
 int32_t DRAW_OSD_DdsCheck(uint32_t a, uint32_t b, uint32_t type);
-// Draws the DDS status block: 1 for a null record, without a kept state, and while the
-// block's scene object is not found.
-int32_t DRAW_OSD_DdsDraw(const DrawOsdDdsDrawReq* record);
+
+// ---- playback and recording value drawers --------------------------------------------------------
+
+struct DrawOsdDate {
+    uint16_t year;
+    uint8_t month, day, hour, minute;
+    uint8_t order;  // 0 year-month-day, 1 month-day-year, 2 day-month-year
+};
+int32_t DRAW_OSD_DrawShutterFigures(QvEngineObject* root, uint32_t object_id, uint32_t denominator, uint32_t numerator,
+                                    uint32_t colour);
+int32_t DRAW_OSD_DrawApertureFigures(QvEngineObject* root, uint32_t object_id, uint32_t tenths, uint32_t colour);
+int32_t DRAW_OSD_DrawInfoNumber(QvEngineObject* root, uint32_t object_id, int16_t value, uint32_t colour);
+int32_t DRAW_OSD_DrawIso(QvEngineObject* root, const char* path, uint32_t iso, uint32_t colour);
+int32_t DRAW_OSD_DrawTotal(QvEngineObject* root, uint32_t object_id, uint32_t current, uint32_t total, uint32_t colour);
+int32_t DRAW_OSD_DrawFileNumber(QvEngineObject* root, uint32_t object_id, uint32_t folder, uint32_t file);
+int32_t DRAW_OSD_DrawBattery(QvEngineObject* root, uint32_t object_id, uint32_t percent, uint32_t colour);
+int32_t DRAW_OSD_DrawPlayTime(QvEngineObject* root, uint32_t object_id, uint32_t seconds);
+int32_t DRAW_OSD_DrawDate(QvEngineObject* root, const char* date_path, const char* clock_path, const DrawOsdDate* date);
+int32_t DRAW_OSD_DrawIndexCursor(QvEngineObject* root, uint32_t cursor_base, uint32_t position);
+int32_t DRAW_OSD_DrawDpofMark(QvEngineObject* root, uint32_t object_id, uint32_t count, uint32_t colour);
+int32_t DRAW_OSD_DrawShutterCells(QvEngineObject* root, uint32_t first_cell, uint32_t a, uint32_t b, uint32_t colour);
+int32_t DRAW_OSD_DrawApertureCells(QvEngineObject* root, uint32_t first_cell, uint32_t tenths, uint32_t dash,
+                                   uint32_t colour);
+int32_t DRAW_OSD_DrawExposureCells(QvEngineObject* root, uint32_t first_cell, uint16_t label_id, uint32_t colour);
+int32_t DRAW_OSD_DrawTenthsCells(QvEngineObject* root, uint32_t item_id, int32_t value, uint32_t colour);
+int32_t DRAW_OSD_DrawStepCells(QvEngineObject* root, uint32_t item_id, int32_t step, uint32_t colour);
+int32_t DRAW_OSD_DrawKelvinCells(QvEngineObject* root, uint32_t item_id, uint32_t kelvin, uint32_t colour);
+int32_t DRAW_OSD_DrawColourShiftCells(QvEngineObject* root, uint32_t item_id, int8_t shift, uint32_t colour);
+int32_t DRAW_OSD_ClearCells(const DrawOsdItemReq* request, uint32_t count);  // 1
+int32_t DRAW_OSD_DrawAfFrames(QvEngineObject* root, uint32_t object_id, const DrawOsdRect* rect, uint32_t style,
+                              uint32_t mode);
+int32_t DRAW_OSD_DrawSmileLevel(QvEngineObject* root, uint32_t object_id, uint32_t level);
+int32_t DRAW_OSD_DrawModeDial(QvEngineObject* root, uint16_t current, uint16_t previous);
+int32_t DRAW_OSD_DrawBlinkingLabel(QvEngineObject* root, uint32_t object_id, uint16_t label_id);
+uint32_t DRAW_OSD_ShutterPosition(uint16_t denominator, uint16_t tenths);
+uint32_t DRAW_OSD_AperturePosition(uint16_t f_tenths);
+int32_t DRAW_OSD_StepCount(int32_t step);
+uint32_t DRAW_OSD_ScalePercent(uint32_t a, uint32_t low, uint32_t high);
+struct DrawOsdPair {
+    uint16_t denominator, tenths;
+};
+struct DrawOsdShutterBarReq {
+    QvEngineObject* root;
+    uint32_t object_id;
+    uint32_t denominator, tenths;
+    DrawOsdPair reference, first_object, limit;
+    uint32_t unused;
+    DrawOsdPair alternative;
+    int16_t step;
+};
+struct DrawOsdApertureBarReq {
+    QvEngineObject* root;
+    uint32_t object_id;
+    uint16_t value, reference, range_start, unused1, range_end, unused2, alternative;
+    int16_t step;
+    uint8_t no_value;
+};
+int32_t DRAW_OSD_DrawShutterBar(const DrawOsdShutterBarReq* request, uint32_t mode);
+int32_t DRAW_OSD_DrawApertureBar(const DrawOsdApertureBarReq* request, uint32_t mode);
+
+// ---- setting screens -----------------------------------------------------------------------------
+
+int32_t DRAW_OSD_DrawScreenTitle(uint32_t position, QvEngineObject* root);
+int32_t DRAW_OSD_DrawSoftKeys(uint32_t position, QvEngineObject* root);
+int32_t DRAW_OSD_DrawScreenHeader(uint32_t position, QvEngineObject* root);
+int32_t DRAW_OSD_DrawListArrows(uint32_t item_id, uint32_t position, QvEngineObject* root);
+int32_t DRAW_OSD_DrawListCursor(QvEngineObject* root, uint32_t list, int32_t move);
+int32_t DRAW_OSD_DrawExposureModeScreen(QvEngineObject* root, uint32_t layer, uint32_t mode, int32_t direction);  // 1
+// The local date and time of an area as the date-format setting 163 writes it; valid
+// until the next call. The two settings of the area clock keep their values.
+const char* DRAW_OSD_AreaTimeText(uint8_t area, uint8_t summer);
+int32_t DRAW_OSD_DrawAreaScreen(QvEngineObject* root, uint8_t area, uint8_t summer, uint32_t with_time);  // 1
+int32_t DRAW_OSD_CwbPrepare(uint32_t variant, QvEngineObject* root);
+int32_t DRAW_OSD_CwbGuide(uint32_t which, QvEngineObject* root);
+int32_t DRAW_OSD_DrawColourFilterText(int32_t value, char* out);  // 0, or 1 for a value outside -9..9
+int32_t DRAW_OSD_DrawWbAdjustValue(QvEngineObject* root, uint32_t item_id, uint32_t mode);

@@ -38,7 +38,7 @@ constexpr uint32_t FILE_CTRL_RES_DRIVE1 = 0x20000000;
 
 // The file server's number in the mode control's sequences: what its notification
 // functions are called with.
-constexpr uint32_t FILE_CTRL_MODULE_NO = 11;
+constexpr int32_t FILE_CTRL_MODULE_NO = 11;
 
 // ---- object numbers ------------------------------------------------------------------------------
 // File number in bits 0-13, folder in bits 14-25, medium in bits 26-28; bit 30 without bit
@@ -58,7 +58,7 @@ constexpr uint32_t FILE_CTRL_OBJ_FOLDER_MASK = 0xFFF;
 using FileCtrlCallback = void (*)(const void* completion);
 // The mode control's notification functions (power-off steps, off, lock, resume): called
 // with FILE_CTRL_MODULE_NO.
-using FileCtrlModeCallback = int32_t (*)(uint32_t module_no);
+using FileCtrlModeCallback = int32_t (*)(int32_t module_no);
 
 struct FileCtrlDone {
     uint32_t id;
@@ -128,7 +128,14 @@ struct FileCtrlUudVersionReq {
     void* out;
     FileCtrlCallback callback;  // FileCtrlPointerDone
 };
-struct FileCtrlCallbackReq {
+struct FileCtrlCallbackReq {  // confirm update file, start and end of the image cache
+    FileCtrlCallback callback;
+};
+// The cache memory a list of buffers gives the image cache.
+struct FileCtrlCacheMemoryReq {
+    void* list;
+    uint8_t count;
+    uint8_t kind;
     FileCtrlCallback callback;
 };
 
@@ -147,6 +154,10 @@ int32_t FILE_CTRL_AssignRecFolder(const FileCtrlStepReq* req, uint32_t* id);
 int32_t FILE_CTRL_AssignPlayFolder(const FileCtrlStepReq* req, uint32_t* id);
 int32_t FILE_CTRL_MakeImageFolder(const FileCtrlDriveReq* req, uint32_t* id);  // FileCtrlObjectDone
 int32_t FILE_CTRL_MakeFolders(const FileCtrlDriveReq* req, uint32_t* id);
+// The image cache's start, end and memory; answered with FileCtrlDone.
+int32_t FILE_CTRL_StartCache(const FileCtrlCallbackReq* req, uint32_t* id);
+int32_t FILE_CTRL_EndCache(const FileCtrlCallbackReq* req, uint32_t* id);
+int32_t FILE_CTRL_AddCacheMemory(const FileCtrlCacheMemoryReq* req, uint32_t* id);
 // 0 posted (or nothing to do), 1 not posted.
 int32_t FILE_CTRL_CancelOperate(uint32_t id);
 int32_t FILE_CTRL_Off(FileCtrlModeCallback callback);
@@ -229,6 +240,9 @@ int32_t FILE_CTRL_GetMovieRemain(uint8_t drive, uint32_t* remain);
 int32_t FILE_CTRL_SetMp4FormatType(uint32_t format);  // low byte 0 MPEG-4, other AVC
 void FILE_CTRL_SetRecDefinition(uint8_t drive, uint32_t definition);  // low byte 0 HD, other SD
 void FILE_CTRL_RequestNotifyMountEvent();
+// The USB connection's preparation: nothing of the file server's own changes before the
+// mass-storage request itself.
+void FILE_CTRL_PrepareUsb();
 uint8_t FILE_CTRL_IsExistContentForNoMedia();
 
 // ---- notifications, settings and the mode control's hooks ------------------------------------------

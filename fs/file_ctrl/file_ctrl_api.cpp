@@ -167,6 +167,21 @@ int32_t FILE_CTRL_ReqResume(FileCtrlModeCallback callback) {
     return post(FILE_REQ_RESUME, &callback, sizeof callback, nullptr);
 }
 
+int32_t FILE_CTRL_StartCache(const FileCtrlCallbackReq* req, uint32_t* id) {
+    return request(0x800E, FILE_REQ_START_CACHE, req, id, req ? word_of(reinterpret_cast<const void*>(req->callback)) : 0, 0);
+}
+
+int32_t FILE_CTRL_EndCache(const FileCtrlCallbackReq* req, uint32_t* id) {
+    return request(0x800F, FILE_REQ_END_CACHE, req, id, req ? word_of(reinterpret_cast<const void*>(req->callback)) : 0, 0);
+}
+
+int32_t FILE_CTRL_AddCacheMemory(const FileCtrlCacheMemoryReq* req, uint32_t* id) {
+    return request(0x8010, FILE_REQ_ADD_CACHE_MEMORY, req, id, req ? word_of(req->list) : 0,
+                   req ? uint32_t(req->count) | uint32_t(req->kind) << 8 : 0);
+}
+
+void FILE_CTRL_PrepareUsb() {}
+
 int32_t FILE_CTRL_PrepareGetCapacity(const FileCtrlDriveReq* req, uint32_t* id) {
     return request(0x8035, FILE_REQ_PREPARE_CAPACITY, req, id, req ? req->drive & 0xFF : 0, 0);
 }

@@ -114,6 +114,15 @@ void refuse_list(const FileCtrlMsg* msg) {
     FileCtrlListDone done{r.out, 0, msg->id, FILE_CTRL_ERR_STATE};
     if (r.callback != nullptr) r.callback(&done);
 }
+// The image cache keeps no images yet: its start, end and memory are taken as done.
+template <typename R>
+void cache_done(const FileCtrlMsg* msg) {
+    file_ctrl_AnswerDone(file_ctrl_RecordOf<R>(msg).callback, msg->id, FILE_CTRL_OK);
+}
+template <typename R>
+void cache_refused(const FileCtrlMsg* msg) {
+    file_ctrl_AnswerDone(file_ctrl_RecordOf<R>(msg).callback, msg->id, FILE_CTRL_ERR_STATE);
+}
 void refuse_play_folder(const FileCtrlMsg* msg) {
     auto r = file_ctrl_RecordOf<FileImgInitPlayFolderReq>(msg);
     FileImgPlayFolderDone done{r.driveCode, msg->id, FILE_CTRL_ERR_STATE};
@@ -142,6 +151,12 @@ const RequestRow kRequests[] = {
     {FILE_REQ_WRITE_IMAGE, file_img_WriteImageReq, file_img_WriteImageMedia, file_img_WriteImage_Error, nullptr,
      "----xM---S--"},
     {FILE_REQ_GET_OBJECT_NO, file_img_GetObjectNoReq, nullptr, refuse_list, nullptr, "----x----S--"},
+    {FILE_REQ_START_CACHE, cache_done<FileCtrlCallbackReq>, nullptr, cache_refused<FileCtrlCallbackReq>, nullptr,
+     "xxxxxxxxxxxx"},
+    {FILE_REQ_END_CACHE, cache_done<FileCtrlCallbackReq>, nullptr, cache_refused<FileCtrlCallbackReq>, nullptr,
+     "xxxxxxxxxSxx"},
+    {FILE_REQ_ADD_CACHE_MEMORY, cache_done<FileCtrlCacheMemoryReq>, nullptr, cache_refused<FileCtrlCacheMemoryReq>,
+     nullptr, "xxxxxxxxxD--"},
     {FILE_REQ_ASSIGN_PLAY_OBJECT, file_img_AssignPlayObjectReq, file_img_AssignPlayObjectMedia, refuse_object,
      nullptr, "----xM---S--"},
     {FILE_REQ_ASSIGN_REC_FOLDER, file_img_AssignRecFolderReq, nullptr, refuse_object, nullptr, "----x----S--"},

@@ -82,13 +82,13 @@ void off_cb_body(uint32_t task) {
     std::printf("\n OFF END = %u", unsigned(task));
     std::printf("@@@ DebugOffCB out. \r\n");
 }
-int32_t off_cb(uint32_t task) {
+int32_t off_cb(int32_t task) {
     off_cb_body(task);
     s_done = 1;
     return 0;
 }
 
-int32_t resume_cb(uint32_t task) {
+int32_t resume_cb(int32_t task) {
     std::printf("@@@ DebugReqResumeCB In. / taskID = 0x%08x\r\n", unsigned(task));
     std::printf("\n Resume END = 0x%x\n", unsigned(task));
     std::printf("@@@ DebugReqResumeCB out. \r\n");

@@ -562,6 +562,25 @@ int32_t qvLerp(int32_t a, int32_t b, int32_t t, int32_t* out) {
     return 0;
 }
 
+int32_t qvLerpVec3(const int32_t a[3], const int32_t b[3], int32_t t, int32_t out[3]) {
+    if (t > UGL_ONE) return QV_ERR_FAILED;
+    for (int i = 0; i < 3; ++i) out[i] = a[i] + mulx(b[i] - a[i], t);
+    return 0;
+}
+
+int32_t qvEaseInOut(int32_t t) {
+    // (sin(180 t - 90) + 1) / 2, the sum halved toward 0.
+    int32_t sum = sinx(mulx(UGL_DEG180, t) - UGL_DEG90) + UGL_ONE;
+    return sum / 2;
+}
+
+int32_t qvEaseCurve(int32_t t) {
+    if (t < 0) return 0;
+    int32_t t2 = mulx(t, t), t3 = mulx(t2, t);
+    int32_t v = mulx(144947, t3) - mulx(312436, t2) + mulx(235982, t) + 2601;
+    return v > UGL_ONE ? UGL_ONE : v;
+}
+
 void QvTween_start(QvTween* tw, const int32_t from[3], const int32_t to[3], uint32_t duration, int32_t loop) {
     tw->kind = 0;
     std::memcpy(tw->from, from, sizeof tw->from);

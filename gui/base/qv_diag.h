@@ -85,6 +85,11 @@ void QvTimer_start(QvTimer* timer, uint32_t duration, int32_t loop);
 int32_t QvTimer_progress(QvTimer* timer);
 int32_t QvTimer_isFinished(const QvTimer* timer);
 int32_t qvLerp(int32_t a, int32_t b, int32_t t, int32_t* out);
+int32_t qvLerpVec3(const int32_t a[3], const int32_t b[3], int32_t t, int32_t out[3]);  // per component
+// Easing of a progress t (16.16, 0..1.0): a sine ease-in-out, and the cubic ease curve
+// (2601 at 0, capped at 1.0).
+int32_t qvEaseInOut(int32_t t);
+int32_t qvEaseCurve(int32_t t);
 
 // Kind 0 linear, kind 1 stepped (segment and amplitude ratios) over three 16.16 values.
 struct QvTween {

@@ -87,8 +87,9 @@ using QvPrintCallback = void (*)(void* user, void* arg, const char* text);
 using QvFrameCallback = void (*)(void* user, void* arg);
 
 // Render-context factory of QvEngine_initWithRenderer: create(user, arg, width, height,
-// x, y) gives a context (QvRenderContext_init on storage the factory owns); destroy and
-// resize are called when the engine is done with it or its size changes.
+// x, y) gives a context (QvRenderContext_createWindow and QvRenderContext_setPosition on
+// storage the factory owns); destroy and resize are called when the engine is done with it
+// or its size changes.
 using QvContextCreateFn = QvRenderContext* (*)(void* user, void* arg, int32_t width, int32_t height, int32_t x, int32_t y);
 using QvContextDestroyFn = void (*)(void* user, void* arg, QvRenderContext* context);
 using QvContextResizeFn = int32_t (*)(void* user, void* arg, QvRenderContext* context, int32_t width, int32_t height);
@@ -279,6 +280,31 @@ int32_t QvEngine_takeLastError(QvEngine* engine);
 int32_t QvEngine_setPrintCallback(QvEngine* engine, QvPrintCallback fn, void* user, void* arg);
 void QvEngine_print(QvEngine* engine, const char* text);
 void QvEngine_trace(QvEngine* engine, int32_t count, const QvEvent* record);
+
+// ---- the instance's render context ---------------------------------------------------------------
+
+// The render context the instance draws in is the first screen of its top scenario.
+int32_t QvEngine_setFixedRegion(QvEngine* engine, int32_t x, int32_t y, int32_t width, int32_t height);
+int32_t QvEngine_clearFixedRegion(QvEngine* engine);
+// The rectangle the pass redraws: the bounding box of the present region while the context
+// tracks regions, else the whole surface; 0, 0, -1, -1 without a context.
+int32_t QvEngine_getUpdateRect(QvEngine* engine, int32_t* x, int32_t* y, int32_t* width, int32_t* height);
+int32_t QvEngine_getPresentRegion(QvEngine* engine, QvRegion** region);
+// A background texture from `rows` rows of `width` pixels, bottom row first; kept for the
+// context when there is none yet.
+int32_t QvEngine_setBackgroundImage(QvEngine* engine, uint8_t format, uint32_t rows, uint32_t width, const void* pixels);
+int32_t QvEngine_setSurfaceParams(QvEngine* engine, void* window, void* display);
+int32_t QvEngine_freeze(QvEngine* engine);
+int32_t QvEngine_thaw(QvEngine* engine);
+int32_t QvEngine_isChanged(QvEngine* engine);
+int32_t QvEngine_createTexture(QvEngine* engine, int32_t width, int32_t height, uint8_t format, uint32_t reserved,
+                               uint32_t* texture);
+int32_t QvEngine_deleteTexture(QvEngine* engine, uint32_t texture);
+// Modes 1 and 2 with a size that passes the surface size check; the context is resized.
+int32_t QvEngine_setScreenMode(QvEngine* engine, uint32_t mode, int32_t width, int32_t height, uint32_t reserved);
+int32_t QvEngine_getSize(QvEngine* engine, int32_t* width, int32_t* height);
+// Top-down rows of R, G, B, A bytes; `size` at least width x height x 4.
+int32_t QvEngine_readPixels(QvEngine* engine, uint8_t* buffer, uint32_t size);
 
 // ---- scenarios --------------------------------------------------------------------------------------
 
@@ -570,6 +596,18 @@ int32_t QvEngineObjectEntity_duplicateInPlace(QvEngineObject* object, const char
 int32_t QvEngineObjectEntity_removeDuplicate(QvEngineObject* object);
 int32_t QvEngineObjectEntity_bindObject(QvEngineObject* object, const char* name, QvEngineObject* target);
 int32_t QvEngineObjectEntity_saveMovieState(QvEngineObject* object, QvEngineObjectEntity* entity);
+// On-demand gotos (a Movie2D object without an entity is first placed through its parent;
+// when the parent has no entity either, the goto is recorded), bounds, text property
+// queries ({203|204|211, 0} pairs ended by 1), bitmap properties ({code, value} pairs of
+// 100-114 ended by 1) and screen rotation.
+int32_t QvEngineObjectEntity_gotoFrameOnDemand(QvEngineObject* object, uint32_t frame);
+int32_t QvEngineObjectEntity_gotoLabelOnDemand(QvEngineObject* object, const char* label);
+int32_t QvEngineObjectEntity_getBounds(QvEngineObject* object, int32_t* rect);
+int32_t QvEngineObjectEntity_getTextProperties(QvEngineObject* object, const char* name, uint32_t* list);
+int32_t QvEngineObjectEntity_setBitmapProperties(QvEngineObject* object, const char* name, const uintptr_t* list);
+int32_t QvEngineObjectEntity_setBitmapPixels(QvEngineObject* object, const char* name, const void* pixels, uint32_t width,
+                                             uint32_t height, uint32_t format, uint32_t layout);
+int32_t QvEngineObjectEntity_setScreenRotation(QvEngineObject* object, uint32_t rotation);
 
 // Object variables.
 struct QvVariable {

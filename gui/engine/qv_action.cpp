@@ -645,3 +645,21 @@ int32_t QvAction_runForKind(QvEngine* engine, QvEngineObjectEntity* owner, uint8
     if (kind == 5 && matched) return last | QV_HANDLED_KIND5;
     return last;
 }
+
+int32_t QvAction_runOwnKind(QvEngine* engine, QvEngineObjectEntity* owner, QvEngineObject* object, uint8_t kind) {
+    if (engine == nullptr || owner == nullptr || object == nullptr || object->handlers == nullptr) return 0;
+    QvEngineObject* clip = owner->object;
+    const uint8_t* entry = object->handlers + 4;
+    int32_t first_error = 0, last = 0;
+    for (uint16_t i = 0, count = rd16(object->handlers); i < count; ++i) {
+        uint16_t ranges = rd16(entry + 4);
+        if (entry[0] == kind) {
+            int32_t rc = QvAction_runHandler(engine, owner, entry, nullptr, 0);
+            if (rc < 0 && first_error == 0) first_error = rc;
+            last = rc;
+            if (owner->object != clip) return first_error != 0 ? first_error : QV_ERR_OBJECT_GONE;
+        }
+        entry += 8 + 12u * ranges;
+    }
+    return first_error != 0 ? first_error : last;
+}

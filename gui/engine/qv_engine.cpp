@@ -1,4 +1,5 @@
 #include "gui/engine/qv_internal.h"
+#include "gui/text/qv_text.h"
 
 // The engine-wide frame loop and the engine instance with its events and listener.
 
@@ -62,7 +63,10 @@ int32_t QvEngine_startup(uint32_t width, uint32_t height) {
     QvRenderer_start();
     QvEngine_setSoftwareReport(1);
     QvMessage_start();
+    QvSurface_startup();
     QvRectPool_reset();
+    QvEngine_dropPendingTextures();
+    qvText_startup();
     s_engine.mode = 0;
     s_engine.interval = 0;
     s_engine.restart = false;
@@ -79,6 +83,8 @@ int32_t QvEngine_startup(uint32_t width, uint32_t height) {
 int32_t QvEngine_shutdown() {
     if (!s_engine.started) return 0;
     s_engine.started = false;
+    qvText_shutdown();
+    QvEngine_dropPendingTextures();
     QvRectPool_release();
     QvMessage_stop();
     while (s_engine.callbacks != nullptr) {
@@ -241,30 +247,26 @@ int32_t QvEngine_update() {
 
 int32_t QvEngine_render() {
     if (s_engine.inUpdate) return QV_ERR_FAILED;
-    // Headless: a dirty context is drawn by clearing its marks.
-    for (QvRenderContext* c = QvEngine_firstContext(); c != nullptr; c = c->nextRegistered)
-        if (c->dirty) {
-            c->dirty = 0;
-            c->node.changeMark = 0;
-            for (QvLayer* l = c->layers; l != nullptr; l = l->next)
-                for (QvLayerMember* m = l->nodes; m != nullptr; m = m->next) {
-                    QvRenderNode* stack[30];
-                    int depth = 0;
-                    stack[depth++] = m->node;
-                    while (depth > 0) {
-                        QvRenderNode* n = stack[--depth];
-                        n->changeMark = 0;
-                        for (QvRenderNode* ch = n->firstChild; ch != nullptr && depth < 30; ch = ch->nextSibling) stack[depth++] = ch;
-                    }
-                }
-        }
+    for (QvRenderContext* c = QvEngine_firstContext(); c != nullptr; c = c->nextRegistered) {
+        if (!c->dirty) continue;
+        QvRenderContext_render(c, 0);
+        c->node.changeMark &= static_cast<uint8_t>(~1u);
+        c->dirty = 0;
+    }
     return 0;
 }
 
 int32_t QvEngine_renderAll() {
     if (s_engine.inUpdate) return QV_ERR_FAILED;
-    for (QvRenderContext* c = QvEngine_firstContext(); c != nullptr; c = c->nextRegistered) c->dirty = 1;
-    return QvEngine_render();
+    for (QvRenderContext* c = QvEngine_firstContext(); c != nullptr; c = c->nextRegistered) {
+        c->flags |= QV_CONTEXT_FORCED;
+        QvRenderContext_markChanged(c);
+        QvRenderContext_render(c, 1);
+        c->node.changeMark &= static_cast<uint8_t>(~1u);
+        c->flags &= static_cast<uint8_t>(~QV_CONTEXT_FORCED);
+        c->dirty = 0;
+    }
+    return 0;
 }
 
 int32_t QvEngine_afterRender() { return 0; }
@@ -401,6 +403,7 @@ void QvEngine_unloadAll(QvEngine* e) {
     e->currentScenario = nullptr;
     QvScenario_select(nullptr);
     free_infrastructure(e);
+    QvEngine_freeBackgroundImage(e);
     e->flags &= QV_ENGINE_INITIALISED;
     e->frameCount = 0;
     e->renderContext = nullptr;
@@ -758,6 +761,12 @@ bool enters_children(const QvEngineObject* o) {
     return k == 8 || k == 12 || k == 23 || k == 5 || k == 96;
 }
 bool skip_bits(int32_t rc) { return rc == QV_ERR_OBJECT_GONE || (rc >= 0 && (rc & 0x00FE0020) == 0x00FE0020); }
+// A walk stops where its stack is full; which object it could not reach is said.
+void note_walk_full(const QvEngineObject* o) {
+    const char* name = QvEngineObject_nameText(o);
+    qvDebugLog("QvEngine_walk: walk stack full (%d), \"%s\" and the objects after it not visited\n", 50,
+               name != nullptr ? name : "");
+}
 }  // namespace
 
 int32_t QvEngine_walk(QvEngine* e, QvEngineObject* start, QvWalkFn callback, void* user) {
@@ -771,6 +780,7 @@ int32_t QvEngine_walk(QvEngine* e, QvEngineObject* start, QvWalkFn callback, voi
         auto* o = static_cast<QvEngineObject*>(stack->entry[--stack->count]);
         if (o != start && o->next != nullptr) {
             if (stack->count >= stack->capacity) {
+                note_walk_full(o->next);
                 result = QV_ERR_FAILED;
                 break;
             }
@@ -785,6 +795,7 @@ int32_t QvEngine_walk(QvEngine* e, QvEngineObject* start, QvWalkFn callback, voi
         if (skip_bits(rc)) continue;
         if (enters_children(o) && o->firstChild != nullptr) {
             if (stack->count >= stack->capacity) {
+                note_walk_full(o->firstChild);
                 result = QV_ERR_FAILED;
                 break;
             }

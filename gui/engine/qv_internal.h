@@ -282,13 +282,20 @@ struct QvMovieHolder {
     QvResourceSet* set;
     uint32_t entry;
 };
-// The headless image object of a kind-1 bitmap chunk.
-struct QvImage {
-    uint16_t width, height;
-    uint8_t format;
-    uint32_t bytes;
-    uint8_t* pixels;  // image buffer (top row first)
-};
+// The image object of a kind-1 bitmap chunk is a QvTextureSurface (rows top first).
+
+// The instance's pending background image and surface parameters, applied when its render
+// context is made; the background image's release; the resize of the context.
+void QvEngine_applyWaitingToContext(QvEngine* engine);
+void QvEngine_freeBackgroundImage(QvEngine* engine);
+int32_t QvEngine_resizeContext(QvEngine* engine, int32_t width, int32_t height);
+
+// Input dispatch: registers the pointer (104, 109, 110) and key (105, 106) dispatchers of
+// the instance on a render context.
+int32_t QvInput_register(QvEngine* engine, QvRenderContext* context);
+// Runs the entries of condition `kind` of one object's own handler table (unkeyed) with
+// `owner` (a movie clip) as their owner.
+int32_t QvAction_runOwnKind(QvEngine* engine, QvEngineObjectEntity* owner, QvEngineObject* object, uint8_t kind);
 
 // Entities.
 QvEngineObjectEntity* QvClipEntity_create(QvEngine* engine, uint16_t depth, const uint8_t* clipRecord,

@@ -1,40 +1,103 @@
+// Render nodes: the tree, listeners, transform components and walks; entity and group nodes.
 #include <cmath>
 #include <cstring>
 
 #include "gui/base/qv_arena.h"
+#include "gui/base/qv_diag.h"
 #include "gui/engine/qv_render.h"
+#include "gui/ugl/module/gl/gl.h"
 
 namespace {
 
-int32_t no_op(QvRenderNode*) { return 0; }
-int32_t basic_region(QvRenderNode*, void*, int32_t) { return 1; }
+constexpr int32_t kFailed = static_cast<int32_t>(0x80000000u);
 
-const QvNodeClass s_transformable{0x52430002, no_op, no_op, nullptr};
-const QvNodeClass s_entity_class{0x52430002, no_op, no_op, nullptr};
-const QvNodeClass s_group_class{0x52430003, no_op, no_op, basic_region};
-const QvNodeClass s_context_class{0x52430001, no_op, no_op, nullptr};
+int32_t no_op(QvRenderNode*) { return 0; }
+int32_t apply_chain_op(QvRenderNode* node) {
+    QvRenderNode_applyTransform(node, nullptr);
+    return 0;
+}
+int32_t group_regions(QvRenderNode* node, QvRegion* region, int32_t full) {
+    return QvRenderNode_collectChildRegions(node, region, full);
+}
+
+const QvNodeClass s_transformable{QV_NODE_TRANSFORM_TAG, no_op, no_op, apply_chain_op, nullptr};
+const QvNodeClass s_group_class{QV_NODE_CUSTOM_TAG, no_op, no_op, nullptr, group_regions};
 
 int32_t s_renderer_starts = 0;
-QvRenderContext* s_registry = nullptr;
-QvRenderContext* s_current = nullptr;
 
 bool class_ok(const QvNodeClass* cls) {
     if (cls == nullptr || cls->update == nullptr || cls->draw == nullptr) return false;
-    if (cls->tag == 0x52430001 || cls->tag == 0x52430002) return true;
-    return cls->tag == 0x52430003 && cls->collectRegion != nullptr;
+    switch (cls->tag) {
+    case QV_NODE_BASIC_TAG: return true;
+    case QV_NODE_TRANSFORM_TAG: return cls->applyChain != nullptr;
+    case QV_NODE_CUSTOM_TAG: return cls->collectRegion != nullptr;
+    default: return false;
+    }
 }
 
 void mark(QvRenderNode* node) {
     if (node != nullptr) node->changeMark |= 1;
 }
 
-// Draws nothing yet: the listener keeps the draw notification's place in the node.
-int32_t draw_children(void*, void*, QvRenderNode*, const uint32_t*) { return 0; }
+// Walks deeper than the stack leave nodes out; that is said, the first time and then every
+// hundredth time, so a scene that is too deep shows up without flooding the output.
+void note_skipped(const char* walk, uint32_t skipped) {
+    static uint32_t s_count = 0;
+    if (skipped == 0) return;
+    if (s_count++ % 100 == 0)
+        qvDebugLog("%s: render tree deeper than %d nodes, %u not visited\n", walk, QV_NODE_WALK_DEPTH, skipped);
+}
+
+// Pushes the children of `n`, counting those that find the stack full.
+template <typename Node>
+void push_children(Node* n, Node** stack, int* depth, uint32_t* skipped) {
+    for (Node* c = n->firstChild; c != nullptr; c = c->nextSibling) {
+        if (*depth < QV_NODE_WALK_DEPTH) stack[(*depth)++] = c;
+        else ++*skipped;
+    }
+}
+
+void draw_child(QvRenderNode* child, int depth);
+
+// Entity nodes draw their children whether shown or not; group nodes only the shown ones.
+void draw_children(QvRenderNode* node, bool shown_only, int depth) {
+    if (depth >= QV_NODE_WALK_DEPTH) {
+        uint32_t n = 0;
+        for (QvRenderNode* c = node->firstChild; c != nullptr; c = c->nextSibling) ++n;
+        note_skipped("draw", n);
+        return;
+    }
+    for (QvRenderNode* c = node->firstChild; c != nullptr; c = c->nextSibling) {
+        if (shown_only && !QvRenderNode_isShown(c)) continue;
+        draw_child(c, depth + 1);
+    }
+}
+
+void draw_child(QvRenderNode* child, int depth) {
+    switch (child->kind) {
+    case QV_NODE_ENTITY: draw_children(child, false, depth); break;
+    case QV_NODE_GROUP: draw_children(child, true, depth); break;
+    case QV_NODE_MOVIE2D:
+        if (child->cls != nullptr) child->cls->draw(child);  // the Movie2D class draws its player
+        break;
+    default: break;
+    }
+}
+
+int32_t draw_entity(void*, void*, QvRenderNode* node, const uint32_t*) {
+    draw_children(node, false, 0);
+    return 0;
+}
+
+int32_t draw_group(void*, void*, QvRenderNode* node, const uint32_t*) {
+    draw_children(node, true, 0);
+    return 0;
+}
 
 }  // namespace
 
 int32_t QvRenderNode_init(QvRenderNode* node, uint16_t kind, const QvNodeClass* cls) {
-    if (node == nullptr || !class_ok(cls)) return static_cast<int32_t>(0x80000000u);
+    if (node == nullptr || !class_ok(cls)) return kFailed;
     std::memset(node, 0, sizeof *node);
     node->kind = kind;
     node->cls = cls;
@@ -46,15 +109,20 @@ int32_t QvRenderNode_init(QvRenderNode* node, uint16_t kind, const QvNodeClass* 
 }
 
 int32_t QvRenderNode_initTransformable(QvRenderNode* node, uint16_t kind, const QvNodeClass* cls) {
-    return QvRenderNode_init(node, kind, cls);
+    int32_t rc = QvRenderNode_init(node, kind, cls);
+    if (rc == 0) node->components = 0;
+    return rc;
 }
 
-int32_t QvRenderNode_initDefault(QvRenderNode* node) { return QvRenderNode_init(node, QV_NODE_TRANSFORMABLE, &s_transformable); }
+int32_t QvRenderNode_initDefault(QvRenderNode* node) {
+    return QvRenderNode_initTransformable(node, QV_NODE_TRANSFORMABLE, &s_transformable);
+}
 
 int32_t QvRenderNode_initEntity(QvRenderNode* node) {
-    int32_t rc = QvRenderNode_init(node, QV_NODE_ENTITY, &s_entity_class);
+    int32_t rc = QvRenderNode_initTransformable(node, QV_NODE_ENTITY, &s_transformable);
     if (rc != 0) return rc;
-    return QvRenderNode_addListener(node, 111, draw_children, node, nullptr);
+    node->entityWords[0] = node->entityWords[1] = node->entityWords[2] = nullptr;
+    return QvRenderNode_addListener(node, QV_NOTE_DRAW, draw_entity, node, nullptr);
 }
 
 void QvRenderNode_term(QvRenderNode* node) {
@@ -79,7 +147,7 @@ void QvRenderNode_termEntity(QvRenderNode* node) {
 }
 
 int32_t QvRenderNode_addListener(QvRenderNode* node, uint32_t type, QvRenderNotifyFn fn, void* user, void* extra) {
-    if (fn == nullptr) return static_cast<int32_t>(0x80000000u);
+    if (node == nullptr || fn == nullptr) return kFailed;
     for (QvRenderListener* l = node->listeners; l != nullptr; l = l->next)
         if (l->type == type && l->callback == fn && l->user == user) {
             l->extra = extra;
@@ -87,12 +155,16 @@ int32_t QvRenderNode_addListener(QvRenderNode* node, uint32_t type, QvRenderNoti
         }
     auto* l = static_cast<QvRenderListener*>(qvMalloc(sizeof(QvRenderListener)));
     if (l == nullptr) return QV_ERR_MEMORY;
-    *l = QvRenderListener{node->listeners, type, fn, user, extra};
-    node->listeners = l;
+    *l = QvRenderListener{nullptr, type, fn, user, extra};
+    // Listeners are called in the order they were added.
+    QvRenderListener** link = &node->listeners;
+    while (*link != nullptr) link = &(*link)->next;
+    *link = l;
     return 0;
 }
 
 int32_t QvRenderNode_removeListener(QvRenderNode* node, uint32_t type, QvRenderNotifyFn fn, void* user) {
+    if (node == nullptr) return kFailed;
     for (QvRenderListener** link = &node->listeners; *link != nullptr; link = &(*link)->next) {
         QvRenderListener* l = *link;
         if (l->type == type && l->callback == fn && l->user == user) {
@@ -101,13 +173,13 @@ int32_t QvRenderNode_removeListener(QvRenderNode* node, uint32_t type, QvRenderN
             return 0;
         }
     }
-    return static_cast<int32_t>(0x80000000u);
+    return kFailed;
 }
 
 int32_t QvRenderNode_notify(QvRenderNode* node, const uint32_t* notification) {
-    if (node == nullptr || notification == nullptr) return static_cast<int32_t>(0x80000000u);
+    if (node == nullptr || notification == nullptr) return kFailed;
     for (QvRenderListener* l = node->listeners; l != nullptr;) {
-        QvRenderListener* next = l->next;
+        QvRenderListener* next = l->next;  // a listener may remove itself
         if (l->type == notification[0]) l->callback(l->user, l->extra, node, notification);
         l = next;
     }
@@ -115,6 +187,7 @@ int32_t QvRenderNode_notify(QvRenderNode* node, const uint32_t* notification) {
 }
 
 int32_t QvRenderNode_attach(QvRenderNode* parent, QvRenderNode* child) {
+    if (parent == nullptr || child == nullptr) return kFailed;
     if ((child->nodeFlags & QV_NODE_ATTACHABLE) == 0) return static_cast<int32_t>(0x80f80003u);
     for (QvRenderNode* p = parent; p != nullptr; p = p->parent)
         if (p == child) return static_cast<int32_t>(0x80f80000u);
@@ -128,7 +201,7 @@ int32_t QvRenderNode_attach(QvRenderNode* parent, QvRenderNode* child) {
 }
 
 int32_t QvRenderNode_detach(QvRenderNode* child) {
-    QvRenderNode* parent = child->parent;
+    QvRenderNode* parent = child != nullptr ? child->parent : nullptr;
     if (parent == nullptr) return static_cast<int32_t>(0x80f80002u);
     for (QvRenderNode** link = &parent->firstChild; *link != nullptr; link = &(*link)->nextSibling)
         if (*link == child) {
@@ -179,11 +252,10 @@ int32_t QvRenderNode_setRotation(QvRenderNode* node, int32_t x, int32_t y, int32
 }
 
 int32_t QvRenderNode_setRotationAxis(QvRenderNode* node, int32_t angle, int32_t x, int32_t y, int32_t z) {
-    // Quaternion of `angle` degrees about the (unit) axis.
-    double half = static_cast<double>(angle) / 65536.0 * 3.14159265358979323846 / 360.0;
-    double s = std::sin(half);
-    return QvRenderNode_setRotation(node, static_cast<int32_t>(x * s), static_cast<int32_t>(y * s),
-                                    static_cast<int32_t>(z * s), static_cast<int32_t>(std::lround(std::cos(half) * 65536.0)));
+    QvVec3 axis{x, y, z};
+    QvQuat q{};
+    if (qvQuatFromAxisAngle(&q, &axis, angle) == nullptr) return kFailed;
+    return QvRenderNode_setRotation(node, q.x, q.y, q.z, q.w);
 }
 
 int32_t QvRenderNode_setScale(QvRenderNode* node, int32_t x, int32_t y, int32_t z) {
@@ -201,36 +273,180 @@ void QvRenderNode_getTranslation(const QvRenderNode* node, int32_t* x, int32_t* 
     if (z != nullptr) *z = present ? node->translation[2] : 0;
 }
 
+void QvRenderNode_applyTransform(const QvRenderNode* node, QvMat4* m) {
+    const int32_t* t = node->translation;
+    const int32_t* r = node->rotation;
+    const int32_t* s = node->scale;
+    if (m == nullptr) {
+        if ((node->components & 1) != 0) glTranslatex(t[0], t[1], t[2]);
+        if ((node->components & 2) != 0) {
+            int32_t angle = 2 * acosx(r[3]);
+            glRotatex(angle, r[0], r[1], r[2]);
+        }
+        if ((node->components & 4) != 0) glScalex(s[0], s[1], s[2]);
+        return;
+    }
+    if ((node->components & 1) != 0) qvMat4Translate(m, m, t[0], t[1], t[2]);
+    if ((node->components & 2) != 0) {
+        QvQuat q{r[0], r[1], r[2], r[3]};
+        QvMat4 rotation;
+        qvMat4FromQuat(&rotation, &q);
+        qvMat4Multiply(m, m, &rotation);
+    }
+    if ((node->components & 4) != 0) qvMat4Scale(m, m, s[0], s[1], s[2]);
+}
+
 int32_t QvRenderNode_updateSubtree(QvRenderNode* node) {
-    QvRenderNode* stack[30];
+    QvRenderNode* stack[QV_NODE_WALK_DEPTH];
     int depth = 0;
+    uint32_t skipped = 0;
     int32_t changed = 0;
     stack[depth++] = node;
     while (depth > 0) {
         QvRenderNode* n = stack[--depth];
         if (n->cls != nullptr) n->cls->update(n);
         if ((n->changeMark & 1) != 0) changed = 1;
-        for (QvRenderNode* c = n->firstChild; c != nullptr && depth < 30; c = c->nextSibling) stack[depth++] = c;
+        push_children(n, stack, &depth, &skipped);
     }
+    note_skipped("update", skipped);
     return changed;
+}
+
+int32_t QvRenderNode_drawSubtree(QvRenderNode* node, int32_t mode) {
+    if (node == nullptr) return kFailed;
+    // Entries are nodes to draw; a null entry pops the matrix of the node drawn before it.
+    QvRenderNode* stack[2 * QV_NODE_WALK_DEPTH];
+    int depth = 0;
+    uint32_t skipped = 0;
+    glEnableClientState(GL_VERTEX_ARRAY);
+    stack[depth++] = node;
+    while (depth > 0) {
+        QvRenderNode* n = stack[--depth];
+        if (n == nullptr) {
+            glPopMatrix();
+            continue;
+        }
+        glPushMatrix();
+        if (n->cls != nullptr) {
+            if (mode == 1 && n->cls->tag == QV_NODE_TRANSFORM_TAG) n->cls->applyChain(n);
+            else n->cls->draw(n);
+        }
+        n->changeMark &= static_cast<uint8_t>(~1u);
+        stack[depth++] = nullptr;
+        for (QvRenderNode* c = n->firstChild; c != nullptr; c = c->nextSibling) {
+            if (!QvRenderNode_isShown(c)) continue;
+            if (depth < 2 * QV_NODE_WALK_DEPTH - 1) stack[depth++] = c;
+            else ++skipped;
+        }
+    }
+    glDisableClientState(GL_VERTEX_ARRAY);
+    note_skipped("draw", skipped);
+    return 0;
 }
 
 int32_t QvRenderNode_needsRedraw(const QvRenderNode* node) {
     if ((node->nodeFlags & QV_NODE_ATTACHABLE) == 0) return 0;
-    const QvRenderNode* stack[30];
+    const QvRenderNode* stack[QV_NODE_WALK_DEPTH];
     int depth = 0;
+    uint32_t skipped = 0;
+    stack[depth++] = node;
+    int32_t answer = 0;
+    while (depth > 0 && answer == 0) {
+        const QvRenderNode* n = stack[--depth];
+        if ((n->changeMark & 3) != 0) answer = 1;
+        else push_children(n, stack, &depth, &skipped);
+    }
+    note_skipped("redraw check", skipped);
+    return answer;
+}
+
+void QvRenderNode_clearSubtreeMarks(QvRenderNode* node) {
+    QvRenderNode* stack[QV_NODE_WALK_DEPTH];
+    int depth = 0;
+    uint32_t skipped = 0;
     stack[depth++] = node;
     while (depth > 0) {
-        const QvRenderNode* n = stack[--depth];
-        if ((n->changeMark & 3) != 0) return 1;
-        for (const QvRenderNode* c = n->firstChild; c != nullptr && depth < 30; c = c->nextSibling) stack[depth++] = c;
+        QvRenderNode* n = stack[--depth];
+        n->changeMark = 0;
+        push_children(n, stack, &depth, &skipped);
     }
+    note_skipped("mark clearing", skipped);
+}
+
+int32_t QvRenderNode_collectRegion(QvRenderNode* node, QvRegion* region, int32_t full) {
+    if (node == nullptr || region == nullptr) return kFailed;
+    if (node->cls != nullptr && node->cls->tag == QV_NODE_CUSTOM_TAG)
+        return node->cls->collectRegion != nullptr ? node->cls->collectRegion(node, region, full) : 0;
+    QvRegion_addRect(region, 0, 0, region->width, region->height);
+    return QV_REGION_FULL;
+}
+
+int32_t QvRenderNode_collectChildRegions(QvRenderNode* node, QvRegion* region, int32_t full) {
+    for (QvRenderNode* c = node->firstChild; c != nullptr; c = c->nextSibling)
+        if (QvRenderNode_collectRegion(c, region, full) == QV_REGION_FULL) return QV_REGION_FULL;
     return 0;
 }
 
+int32_t QvRenderNode_setChain(QvRenderNode* node, QvRenderNode* const* list, uint32_t count) {
+    if (node == nullptr) return kFailed;
+    auto* copy = static_cast<QvRenderNode**>(qvMalloc(sizeof(QvRenderNode*) * (count != 0 ? count : 1)));
+    if (copy == nullptr) return QV_ERR_MEMORY;
+    for (uint32_t i = 0; i < count; ++i) copy[i] = list[i];
+    qvFree(node->chain);
+    node->chain = copy;
+    node->chainCount = count;
+    return 0;
+}
+
+void QvRenderNode_applyChain(QvRenderNode* const* list, uint32_t count, QvMat4* matrix) {
+    qvMat4Identity(matrix);
+    for (uint32_t i = 0; i < count; ++i)
+        if (list[i] != nullptr) QvRenderNode_applyTransform(list[i], matrix);
+}
+
+int32_t QvRenderNode_isChainChanged(QvRenderNode* const* list, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i)
+        if (list[i] != nullptr && (list[i]->changeMark & 1) != 0) return 1;
+    return 0;
+}
+
+int32_t QvRenderNode_projectOrigin(QvRenderNode* node, const QvCamera* camera, int32_t* x, int32_t* y, int32_t* depth) {
+    if (node == nullptr) return kFailed;
+    if (camera == nullptr) camera = QvCamera_getActive();
+    if (camera == nullptr || camera->surface == nullptr) return kFailed;
+    QvMat4 chain;
+    if (node->chain != nullptr) QvRenderNode_applyChain(node->chain, node->chainCount, &chain);
+    else QvRenderNode_applyChain(&node, 1, &chain);
+    QvMat4 m;
+    qvMat4Multiply(&m, &camera->matrix, &chain);
+    int64_t cx = m.m[12], cy = m.m[13], cz = m.m[14], cw = m.m[15];
+    int64_t w = camera->surface->width, h = camera->surface->height;
+    int32_t px = 0, py = 0, pz = -UGL_ONE;
+    if (cw > 0) {
+        // (ndc + 1) / 2 of the surface, rounded to the nearest pixel.
+        px = static_cast<int32_t>((w * (cx + cw) * 2 + 2 * cw) / (4 * cw));
+        py = static_cast<int32_t>((h * (cy + cw) * 2 + 2 * cw) / (4 * cw));
+        pz = static_cast<int32_t>((cz << 16) / cw);
+    }
+    node->projectedX = static_cast<int16_t>(px);
+    node->projectedY = static_cast<int16_t>(py);
+    node->projectedDepth = pz;
+    if (x != nullptr) *x = px;
+    if (y != nullptr) *y = py;
+    if (depth != nullptr) *depth = pz;
+    return 0;
+}
+
+void QvRenderNode_updateProjection(QvRenderNode* node, const QvCamera* camera) {
+    if (node == nullptr) return;
+    bool changed = (node->changeMark & 1) != 0 || (node->chain != nullptr && QvRenderNode_isChainChanged(node->chain, node->chainCount));
+    if (changed || (node->projectedX == 0 && node->projectedY == 0 && node->projectedDepth == 0))
+        QvRenderNode_projectOrigin(node, camera, nullptr, nullptr, nullptr);
+}
+
 int32_t QvGroupNode_init(QvRenderNode* node) {
-    if (QvRenderNode_initTransformable(node, QV_NODE_GROUP, &s_group_class) != 0) return static_cast<int32_t>(0x80000000u);
-    return QvRenderNode_addListener(node, 111, draw_children, node, nullptr);
+    if (QvRenderNode_initTransformable(node, QV_NODE_GROUP, &s_group_class) != 0) return kFailed;
+    return QvRenderNode_addListener(node, QV_NOTE_DRAW, draw_group, node, nullptr);
 }
 
 void QvGroupNode_term(QvRenderNode* node) { QvRenderNode_term(node); }
@@ -272,189 +488,3 @@ void QvRenderer_stop() {
     }
     if (--s_renderer_starts == 0) QvArena_shutdown();
 }
-
-// ---- render contexts -----------------------------------------------------------------------------
-
-int32_t QvRenderContext_init(QvRenderContext* c, int32_t width, int32_t height, int32_t x, int32_t y) {
-    if (c == nullptr || width <= 0 || height <= 0) return QV_ERR_ARGUMENT;
-    std::memset(c, 0, sizeof *c);
-    QvRenderNode_init(&c->node, QV_NODE_CONTEXT, &s_context_class);
-    c->node.nodeFlags = QV_NODE_SHOWN;  // not attachable
-    c->flags = 1;
-    c->width = width;
-    c->height = height;
-    c->x = x;
-    c->y = y;
-    s_current = c;
-    return 0;
-}
-
-QvRenderContext* QvRenderContext_createWindow(int32_t width, int32_t height, int32_t x, int32_t y) {
-    auto* c = static_cast<QvRenderContext*>(qvCalloc(1, sizeof(QvRenderContext)));
-    if (c == nullptr) return nullptr;
-    if (QvRenderContext_init(c, width, height, x, y) != 0) {
-        qvFree(c);
-        return nullptr;
-    }
-    c->owned = 1;
-    return c;
-}
-
-void QvRenderContext_destroy(QvRenderContext* c) {
-    if (c == nullptr) return;
-    if (c->registered) QvEngine_unregisterContext(c);
-    while (c->layers != nullptr) QvRenderContext_removeLayer(c, c->layers->id);
-    if (s_current == c) s_current = nullptr;
-    QvRenderNode_term(&c->node);
-    if (c->owned) qvFree(c);
-}
-
-QvLayer* QvRenderContext_findLayer(QvRenderContext* c, uint16_t id) {
-    for (QvLayer* l = c->layers; l != nullptr; l = l->next)
-        if (l->id == id) return l;
-    return nullptr;
-}
-
-int32_t QvRenderContext_addLayer(QvRenderContext* c, uint16_t id, uint32_t type) {
-    if (type >= 255) return QV_ERR_ARGUMENT;
-    if (QvRenderContext_findLayer(c, id) != nullptr) return static_cast<int32_t>(0x80000000u);
-    auto* layer = static_cast<QvLayer*>(qvCalloc(1, sizeof(QvLayer)));
-    if (layer == nullptr) return static_cast<int32_t>(0x80000000u);
-    layer->id = id;
-    layer->type = type;
-    layer->visible = 1;
-    uint8_t priority = static_cast<uint8_t>(id >> 8);
-    if (c->layers == nullptr || static_cast<uint8_t>(c->layers->id >> 8) <= priority) {
-        layer->next = c->layers;
-        c->layers = layer;
-    } else {
-        QvLayer* after = c->layers;
-        while (after->next != nullptr && static_cast<uint8_t>(after->next->id >> 8) >= priority) after = after->next;
-        layer->next = after->next;
-        after->next = layer;
-    }
-    QvRenderContext_markChanged(c);
-    return 0;
-}
-
-int32_t QvRenderContext_removeLayer(QvRenderContext* c, uint16_t id) {
-    for (QvLayer** link = &c->layers; *link != nullptr; link = &(*link)->next) {
-        QvLayer* l = *link;
-        if (l->id != id) continue;
-        *link = l->next;
-        while (l->nodes != nullptr) {
-            QvLayerMember* m = l->nodes;
-            l->nodes = m->next;
-            qvFree(m);
-        }
-        qvFree(l);
-        QvRenderContext_markChanged(c);
-        return 0;
-    }
-    return static_cast<int32_t>(0x80000000u);
-}
-
-int32_t QvRenderContext_removeLevelLayers(QvRenderContext* c, uint8_t level) {
-    bool any = false;
-    for (QvLayer* l = c->layers; l != nullptr;) {
-        QvLayer* next = l->next;
-        if (static_cast<uint8_t>(l->id >> 8) == level) {
-            QvRenderContext_removeLayer(c, l->id);
-            any = true;
-        }
-        l = next;
-    }
-    return any ? 0 : static_cast<int32_t>(0x80000000u);
-}
-
-int32_t QvRenderContext_attachToLayer(QvRenderContext* c, QvRenderNode* node, uint16_t id) {
-    if (node == nullptr) return QV_ERR_ARGUMENT;
-    for (QvLayer* l = c->layers; l != nullptr; l = l->next)
-        for (QvLayerMember* m = l->nodes; m != nullptr; m = m->next)
-            if (m->node == node) return static_cast<int32_t>(0x80000000u);
-    QvLayer* layer = QvRenderContext_findLayer(c, id);
-    if (layer == nullptr) return static_cast<int32_t>(0x80000000u);
-    auto* m = static_cast<QvLayerMember*>(qvMalloc(sizeof(QvLayerMember)));
-    if (m == nullptr) return QV_ERR_MEMORY;
-    m->node = node;
-    m->next = layer->nodes;
-    layer->nodes = m;
-    QvRenderContext_markChanged(c);
-    return 0;
-}
-
-int32_t QvRenderContext_attach(QvRenderContext* c, QvRenderNode* node) {
-    if (QvRenderContext_findLayer(c, 0) == nullptr) {
-        int32_t rc = QvRenderContext_addLayer(c, 0, 0);
-        if (rc != 0) return rc;
-    }
-    return QvRenderContext_attachToLayer(c, node, 0);
-}
-
-int32_t QvRenderContext_detachFromLayer(QvRenderContext* c, QvRenderNode* node, uint16_t id) {
-    QvLayer* layer = QvRenderContext_findLayer(c, id);
-    if (layer == nullptr) return static_cast<int32_t>(0x80000000u);
-    for (QvLayerMember** link = &layer->nodes; *link != nullptr; link = &(*link)->next)
-        if ((*link)->node == node) {
-            QvLayerMember* m = *link;
-            *link = m->next;
-            qvFree(m);
-            QvRenderContext_markChanged(c);
-            return 0;
-        }
-    return static_cast<int32_t>(0x80000000u);
-}
-
-int32_t QvRenderContext_detach(QvRenderContext* c, QvRenderNode* node) { return QvRenderContext_detachFromLayer(c, node, 0); }
-
-void QvRenderContext_markChanged(QvRenderContext* c) {
-    if (c != nullptr) c->node.changeMark |= 1;
-}
-
-int32_t QvRenderContext_update(QvRenderContext* c) {
-    if ((c->flags & 4) != 0) return 0;
-    for (QvLayer* l = c->layers; l != nullptr; l = l->next) {
-        if (!l->visible || l->type != 1) continue;
-        for (QvLayerMember* m = l->nodes; m != nullptr; m = m->next)
-            if (QvRenderNode_isShown(m->node) && QvRenderNode_updateSubtree(m->node)) c->node.changeMark |= 1;
-    }
-    return c->node.changeMark & 1;
-}
-
-int32_t QvRenderContext_hasPendingChange(QvRenderContext* c) {
-    for (QvLayer* l = c->layers; l != nullptr; l = l->next)
-        for (QvLayerMember* m = l->nodes; m != nullptr; m = m->next)
-            if (QvRenderNode_isShown(m->node) && QvRenderNode_needsRedraw(m->node)) return 1;
-    return 0;
-}
-
-void QvRenderContext_setClearColor(QvRenderContext* c, const uint8_t rgba[4]) {
-    c->clearColor = static_cast<uint32_t>(rgba[0]) << 24 | static_cast<uint32_t>(rgba[1]) << 16 |
-                    static_cast<uint32_t>(rgba[2]) << 8 | rgba[3];
-    QvRenderContext_markChanged(c);
-}
-
-int32_t QvEngine_registerContext(QvRenderContext* c) {
-    if (c == nullptr) return QV_ERR_ARGUMENT;
-    if (c->registered) return 0;
-    c->nextRegistered = s_registry;
-    s_registry = c;
-    c->registered = 1;
-    return 0;
-}
-
-int32_t QvEngine_unregisterContext(QvRenderContext* c) {
-    for (QvRenderContext** link = &s_registry; *link != nullptr; link = &(*link)->nextRegistered)
-        if (*link == c) {
-            *link = c->nextRegistered;
-            c->registered = 0;
-            c->nextRegistered = nullptr;
-            if (s_current == c) s_current = nullptr;
-            return 0;
-        }
-    return static_cast<int32_t>(0x80000000u);
-}
-
-QvRenderContext* QvEngine_firstContext() { return s_registry; }
-QvRenderContext* QvEngine_currentRenderContext() { return s_current; }
-void QvEngine_setCurrentRenderContext(QvRenderContext* c) { s_current = c; }

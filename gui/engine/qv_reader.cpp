@@ -42,6 +42,7 @@ struct Reader {
     uint32_t screenCapacity;
     QvPropertyList* lastScreenProperties;
     QvEngineObject* root;
+    const uint8_t** movieParameters;  // by movie chunk number: its first parameters record
 };
 
 constexpr int32_t kFail = QV_ERR_FAILED;
@@ -584,7 +585,25 @@ const uint8_t* name_at(Reader& r, uint16_t index, uint16_t position) {
 int32_t build_children(Reader& r, QvEngineObject* parent, uint16_t nameTable, uint16_t count, const uint8_t* indices,
                        uint32_t depth);
 
-bool named_by_parameters(Reader& r, uint16_t movieIndex) { return QvChunkTable_findMovieParameters(r.chunks, movieIndex) != nullptr; }
+// The parameters record naming a movie chunk, as QvChunkTable_findMovieParameters finds it,
+// from an index made once per file (scenes hold thousands of movies).
+const uint8_t* parameters_of(Reader& r, uint16_t movieIndex) {
+    const QvChunkTable* t = r.chunks;
+    if (t == nullptr) return nullptr;
+    if (r.movieParameters == nullptr) {
+        r.movieParameters = static_cast<const uint8_t**>(qvCalloc(t->count + 1u, sizeof(const uint8_t*)));
+        if (r.movieParameters == nullptr) return QvChunkTable_findMovieParameters(t, movieIndex);
+        for (uint16_t i = 0; i < t->count; ++i) {
+            const QvChunkEntry& e = t->entry[i];
+            uint16_t named = e.length >= 16 ? rd16(e.record + 10) : 0;
+            if (rd16(e.record) == 19 && e.length >= 16 && named <= t->count && r.movieParameters[named] == nullptr)
+                r.movieParameters[named] = e.record;
+        }
+    }
+    return movieIndex <= t->count ? r.movieParameters[movieIndex] : nullptr;
+}
+
+bool named_by_parameters(Reader& r, uint16_t movieIndex) { return parameters_of(r, movieIndex) != nullptr; }
 
 int32_t build_child(Reader& r, QvEngineObject* parent, uint16_t position, uint16_t chunk, const uint8_t* name,
                     uint32_t depth) {
@@ -648,6 +667,15 @@ int32_t build_child(Reader& r, QvEngineObject* parent, uint16_t position, uint16
     o->handlers = handlers;
     if (owned) o->flags |= QV_OBJ_OWNS_HANDLERS;
     if (kind == 2 && definition != nullptr && (rd32(definition) & QV_OBJ_BITMAP) != 0) o->flags |= QV_OBJ_BITMAP;
+    if (kind == 12) {
+        // Content of a single text or bitmap item takes text or bitmap properties.
+        const uint8_t* p = parameters_of(r, rd16(def->record + 2));
+        if (p != nullptr && rd16(p + 12) == 1) {
+            uint16_t type = rd16(p + 16);
+            if (type == 3) o->flags |= QV_OBJ_BITMAP;
+            if (type == 4) o->flags |= QV_OBJ_TEXT;
+        }
+    }
     QvEngineObject_appendChild(parent, o);
     if (kind == 5) {
         const uint8_t* d = def->record;
@@ -695,6 +723,18 @@ int32_t build_children(Reader& r, QvEngineObject* parent, uint16_t nameTable, ui
 
 // ---- object pass -------------------------------------------------------------------------------------
 
+// A screen's context that the load does not keep: to the application's destroy callback,
+// or unregistered, destroyed and freed.
+void drop_screen(QvEngine* engine, QvRenderContext* context) {
+    if (engine->factoryDestroy != nullptr) {
+        if (context->registered) QvEngine_unregisterContext(context);
+        engine->factoryDestroy(engine->factoryUser, engine->factoryArg, context);
+        return;
+    }
+    QvRenderContext_destroy(context);
+    if (context->owned) qvFree(context);
+}
+
 int32_t make_screen(Reader& r, QvChunkEntry* e) {
     if (e->length < 24) return kFail;
     uint16_t w = rd16(e->record + 8), h = rd16(e->record + 10);
@@ -715,8 +755,19 @@ int32_t make_screen(Reader& r, QvChunkEntry* e) {
         ch = static_cast<int32_t>(r.engine->screenHeight);
     }
     QvRenderContext* context = nullptr;
-    if (r.engine->factoryCreate != nullptr) context = r.engine->factoryCreate(r.engine->factoryUser, r.engine->factoryArg, cw, ch, x, y);
-    else context = QvRenderContext_createWindow(cw, ch, x, y);
+    if (r.engine->factoryCreate != nullptr) {
+        context = r.engine->factoryCreate(r.engine->factoryUser, r.engine->factoryArg, cw, ch, x, y);
+    } else {
+        context = static_cast<QvRenderContext*>(qvCalloc(1, sizeof(QvRenderContext)));
+        if (context != nullptr && QvRenderContext_createWindow(context, cw, ch, nullptr, nullptr) != 0) {
+            qvFree(context);
+            context = nullptr;
+        }
+        if (context != nullptr) {
+            context->owned = 1;
+            QvRenderContext_setPosition(context, x, y);
+        }
+    }
     if (context == nullptr) {
         QvPropertyList_destroy(list);
         return kFail;
@@ -724,17 +775,24 @@ int32_t make_screen(Reader& r, QvChunkEntry* e) {
     QvEngine_registerContext(context);
     if (list != nullptr && QvPropertyList_find(list, true, 0x400) != nullptr && QvPropertyList_find(list, true, 0x800) != nullptr) {
         QvPropertyList_destroy(list);
-        if (r.engine->factoryDestroy != nullptr) r.engine->factoryDestroy(r.engine->factoryUser, r.engine->factoryArg, context);
-        else QvRenderContext_destroy(context);
+        drop_screen(r.engine, context);
         return kFail;
+    }
+    if (r.engine->viewport[2] > 0 && r.engine->viewport[3] > 0) {
+        int32_t* v = r.engine->viewport;
+        int32_t fixed = QvRenderContext_setRegion(context, v[0], v[1], v[2], v[3], QV_REGION_MODE_FIXED);
+        if (fixed != 0) {
+            QvPropertyList_destroy(list);
+            drop_screen(r.engine, context);
+            return fixed;
+        }
     }
     if (r.screenCount == r.screenCapacity) {
         uint32_t capacity = r.screenCapacity + 10;
         auto* grown = static_cast<QvRenderContext**>(qvRealloc(r.screens, sizeof(QvRenderContext*) * capacity));
         if (grown == nullptr) {
             QvPropertyList_destroy(list);
-            if (r.engine->factoryDestroy != nullptr) r.engine->factoryDestroy(r.engine->factoryUser, r.engine->factoryArg, context);
-            else QvRenderContext_destroy(context);
+            drop_screen(r.engine, context);
             return QV_ERR_MEMORY;
         }
         r.screens = grown;
@@ -742,7 +800,10 @@ int32_t make_screen(Reader& r, QvChunkEntry* e) {
     }
     r.screens[r.screenCount++] = context;
     e->object = context;
-    if (r.engine->renderContext == nullptr) r.engine->renderContext = context;
+    if (r.engine->renderContext == nullptr) {
+        r.engine->renderContext = context;
+        QvEngine_applyWaitingToContext(r.engine);
+    }
     QvPropertyList_destroy(r.lastScreenProperties);
     r.lastScreenProperties = list;
     return 0;
@@ -787,19 +848,21 @@ int32_t make_bitmap(Reader&, QvChunkEntry* e) {
     } else if (stored < unpacked) {
         return kFail;
     }
-    auto* image = static_cast<QvImage*>(qvCalloc(1, sizeof(QvImage)));
-    uint8_t* copy = static_cast<uint8_t*>(qvImageBuffer_alloc(static_cast<uint32_t>(unpacked), 1, 1));
-    if (image == nullptr || copy == nullptr) {
+    auto* image = static_cast<QvTextureSurface*>(qvCalloc(1, sizeof(QvTextureSurface)));
+    int32_t rc = image != nullptr ? QvTextureSurface_create(image, w, h, format) : QV_ERR_MEMORY;
+    if (rc == 0) rc = QvSurface_lockBits(&image->base);
+    if (rc != 0) {
+        if (image != nullptr) QvTextureSurface_release(image);
         qvFree(image);
-        qvImageBuffer_free(copy);
         qvDataBuffer_free(buffer);
-        return QV_ERR_MEMORY;
+        return rc == QV_ERR_MEMORY ? QV_ERR_MEMORY : kFail;
     }
-    // Rows are stored bottom-up: the last row of the image comes first.
-    size_t row = format == 6 ? w / 2u : static_cast<size_t>(w) * bits / 8;
-    for (uint32_t y = 0; y < h; ++y) std::memcpy(copy + row * y, pixels + row * (h - 1 - y), row);
+    // Rows are stored bottom-up: the last row of the image comes first, so the copy walks
+    // the source upwards from its last row.
+    auto row = static_cast<int32_t>(format == 6 ? w / 2u : static_cast<size_t>(w) * bits / 8);
+    QvTextureSurface_writePixels(image, 0, 0, -row, format, pixels + static_cast<size_t>(row) * (h - 1), w << 4, h << 4);
+    QvSurface_unlockBits(&image->base);
     qvDataBuffer_free(buffer);
-    *image = QvImage{w, h, format, static_cast<uint32_t>(unpacked), copy};
     e->object = image;
     return 0;
 }
@@ -1063,6 +1126,8 @@ void release_reader(Reader& r, bool failed) {
     }
     qvFree(r.instructions);
     qvFree(r.screens);
+    qvFree(r.movieParameters);
+    r.movieParameters = nullptr;
 }
 
 }  // namespace
@@ -1176,6 +1241,7 @@ void QvChunkTable_destroyObjects(QvChunkTable* t, QvEngine* engine, QvScenario*)
             engine->factoryDestroy(engine->factoryUser, engine->factoryArg, c);
         } else {
             QvRenderContext_destroy(c);
+            if (c->owned) qvFree(c);
         }
     };
     for (uint16_t i = 0; i < t->count; ++i) {
@@ -1187,8 +1253,10 @@ void QvChunkTable_destroyObjects(QvChunkTable* t, QvEngine* engine, QvScenario*)
             else drop_context(static_cast<QvRenderContext*>(e.object));
             break;
         case 1: {
-            auto* image = static_cast<QvImage*>(e.object);
-            qvImageBuffer_free(image->pixels);
+            auto* image = static_cast<QvTextureSurface*>(e.object);
+            for (QvRenderContext* c = QvEngine_firstContext(); c != nullptr; c = c->nextRegistered)
+                if (c->background == image) c->background = nullptr;  // a screen of another scenario showed it
+            QvTextureSurface_release(image);
             qvFree(image);
             break;
         }

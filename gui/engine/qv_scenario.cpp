@@ -1,6 +1,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "gui/engine/qv_internal.h"
 #include "platform/posix/posix.h"
 
@@ -177,13 +179,55 @@ void insert_sorted(QvEngine* e, QvScenario* s) {
     *link = s;
 }
 
-void apply_screen_properties(QvEngine* e, QvPropertyList* list, QvRenderContext* context) {
+// The screen properties of the scenario, in their order, until one fails or is of a kind
+// the context does not take.
+void apply_screen_properties(QvPropertyList* list, QvRenderContext* context) {
     if (list == nullptr || context == nullptr) return;
-    if (QvPropertyEntry* p = QvPropertyList_find(list, true, 0x400)) {
-        auto* bytes = reinterpret_cast<const uint8_t*>(p->value);
-        QvRenderContext_setClearColor(context, bytes);
+    for (QvPropertyEntry* p = list->permanent; p != nullptr; p = p->next) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(p->value);
+        auto word = [&](int i) { return static_cast<int32_t>(rd32(bytes + 4 * i)); };
+        int32_t rc = 0;
+        switch (p->key) {
+        case 0x400: QvRenderContext_setClearColor(context, bytes); break;
+        case 0x800: rc = QV_ERR_UNSUPPORTED_FORMAT; break;
+        case 0x1000: rc = QvRenderContext_setBackgroundTexture(context, reinterpret_cast<QvTextureSurface*>(p->value)); break;
+        case 0x2000: rc = QvRenderContext_setDepthRange(context, word(0), word(1)); break;
+        case 0x4000: {
+            QvVec3 eye{word(0), word(1), word(2)}, centre{word(3), word(4), word(5)}, up{word(6), word(7), word(8)};
+            rc = QvCamera_lookAt(&context->camera, &eye, &centre, &up);
+            QvRenderContext_markChanged(context);
+            break;
+        }
+        case 0x8000: {
+            QvCamera& camera = context->camera;
+            rc = QvCamera_setPerspective(&camera, word(0), word(1), camera.nearZ, camera.farZ);
+            QvRenderContext_markChanged(context);
+            break;
+        }
+        case 0x10000: break;
+        case 0x40000: {
+            int32_t m[16];
+            for (int i = 0; i < 16; ++i) m[i] = word(i);
+            rc = QvRenderContext_setCameraMatrix(context, m);
+            break;
+        }
+        default: return;
+        }
+        if (rc < 0) return;
     }
-    (void)e;
+}
+
+// Every render context the load made: its input dispatch and the scenario's screen
+// properties; the last becomes the current render context.
+void set_up_screens(QvEngine* e, QvScenario* s) {
+    for (uint16_t i = 0; s->chunks != nullptr && i < s->chunks->count; ++i) {
+        const QvChunkEntry& entry = s->chunks->entry[i];
+        if (rd16(entry.record) != 0 || entry.object == nullptr) continue;
+        auto* context = static_cast<QvRenderContext*>(entry.object);
+        QvInput_register(e, context);
+        apply_screen_properties(s->screenProperties, context);
+        QvEngine_setCurrentRenderContext(context);
+    }
 }
 
 int32_t instantiate(QvEngine* e, QvLoadRequest* req, QvScenario** out) {
@@ -240,7 +284,7 @@ int32_t instantiate(QvEngine* e, QvLoadRequest* req, QvScenario** out) {
     if (r.minor >= 13) s->flags |= QV_SCN_MINOR13;
     if (r.minor >= 14) s->flags |= QV_SCN_MINOR14;
     if ((r.headerFlags & 0x100) != 0) s->flags |= QV_SCN_HIDE_MOVIES;
-    apply_screen_properties(e, s->screenProperties, e->renderContext);
+    set_up_screens(e, s);
     s->rootEntity = QvEngine_createEntity(e, 0, s->sceneRecord);
     if (s->rootEntity == nullptr || QvEngineObjectEntity_bind(s->rootEntity, s->root) != 0) {
         QvEngineObjectEntity_destroy(s->rootEntity);
@@ -476,6 +520,23 @@ int32_t entry_visit(QvEngineObject* o, void* user) {
 
 }  // namespace
 
+namespace {
+
+// The render nodes of a button and its button and clip ancestors, root first: what its
+// projected origin is computed through. Left unset when a node is missing.
+void build_chain(QvEngineObjectEntity* e) {
+    QvRenderNode* list[64];
+    uint32_t n = 0;
+    for (QvEngineObjectEntity* p = e; p != nullptr && (p->kind == QV_KIND_BUTTON || p->kind == QV_KIND_CLIP); p = p->parent) {
+        if (p->renderNode == nullptr || n == 64) return;
+        list[n++] = p->renderNode;
+    }
+    std::reverse(list, list + n);
+    QvRenderNode_setChain(e->renderNode, list, n);
+}
+
+}  // namespace
+
 int32_t QvEngine_frameEntry(QvEngine*, QvEngineObject* o, bool) {
     QvEngineObjectEntity* e = o->entity;
     if (e == nullptr) return QV_ERR_OBJECT_GONE;
@@ -491,6 +552,7 @@ int32_t QvEngine_frameEntry(QvEngine*, QvEngineObject* o, bool) {
         if (o->entity != e) return QV_ERR_OBJECT_GONE;
     }
     e->state &= static_cast<uint16_t>(~QV_ENT_PENDING);
+    if (e->kind == QV_KIND_BUTTON && e->renderNode != nullptr && e->renderNode->chain == nullptr) build_chain(e);
     return e->objectVtable->update != nullptr ? e->objectVtable->update(e) : 0;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/posix/sched_clock.h"
 #include "sim/cardslot/cardslot.h"
 #include "sim/devices/devices.h"
+#include "sim/display/display.h"
 #include "sim/dma/dma.h"
 #include "sim/dmac/dmac.h"
 #include "sim/ldec/ldec.h"
@@ -37,6 +38,7 @@ const AreaLayout s_layout[CNF_ID_NUM] = {
 // error log area 19 among them), the previous run's copy and the file system's buffer.
 const FixedBlock s_fixed_blocks[] = {
     {"mediamount log", 0x12C04000, 153600},
+    {"resume image", onenand::kResumeImagePhys, onenand::kResumeImageSectors * 512},
 };
 
 // Behind the configuration areas, one page each.
@@ -121,6 +123,7 @@ bool machine_install() {
     boot_fill_memory_map();
     timer_install();
     devices_install();
+    display_install();
     cardslot_install();
     dma_install();
     dmac::install();

@@ -53,7 +53,7 @@ bool boot_fill_memory_map();
 
 // Brings a simulated machine up below the current root (sys::set_root): the RAM with its
 // memory nodes, the scheduler-clock marks and binary logs, the memory map, the timer page,
-// the device models (with the DMA controller, the internal flash and the decompressor), the OSAL objects and the backup store. False when the RAM cannot be
+// the device models (with the DMA controller, the internal flash, the decompressor and the panel's "/dev/fb0"), the OSAL objects and the backup store. False when the RAM cannot be
 // mapped.
 bool machine_install();
 

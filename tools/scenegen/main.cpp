@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "tools/scenegen/osdgen.h"
 #include "tools/scenegen/scenegen.h"
 
 int main(int argc, char** argv) {
@@ -31,7 +32,10 @@ int main(int argc, char** argv) {
             file = resources.file;
         } else {
             scenegen::Scene scene;
-            if (scenegen::parse_scene(text.str(), &scene, &error)) bytes = scenegen::write_qvf(scene, &error);
+            std::string plain;
+            scenegen::OsdDescription osd;
+            if (scenegen::expand_osd(text.str(), &plain, &osd, &error) && scenegen::parse_scene(plain, &scene, &error))
+                bytes = scenegen::write_qvf(scene, &error);
             file = scene.file;
         }
         if (bytes.empty()) {

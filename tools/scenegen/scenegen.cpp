@@ -82,9 +82,11 @@ public:
         packed_ = scene_.packed;
         end_frame_ = packed_ ? kPackedEnd : 0xFFFFFFFFu;
         strings_.push_back("");
-        reserve(0);   // 1 screen
-        reserve(16);  // 2 layer
-        reserve(17);  // 3 string table
+        // A background texture's bitmap comes first: the screen names it.
+        if (scene_.background.kind != Background::None) background_chunk_ = write_background();
+        screen_chunk_ = reserve(0);
+        layer_chunk_ = reserve(16);
+        strings_chunk_ = reserve(17);
         action_chunk_ = reserve(packed_ ? 20 : 10);
         if (packed_) pool_chunk_ = reserve(21);
         // The programs are compiled while the items are written; the code goes in last.
@@ -414,12 +416,12 @@ private:
         put16(b, 0);
         put16(b, def);
         b.insert(b.end(), table.begin(), table.end());
-        object_header(b, 0, under_root ? 2 : 0, 1, end_frame_);
+        object_header(b, 0, under_root ? layer_chunk_ : 0, 1, end_frame_);
         return index;
     }
 
     uint16_t write_item(const Item& item, bool under_root) {
-        uint16_t layer = under_root ? 2 : 0;
+        uint16_t layer = under_root ? layer_chunk_ : 0;
         switch (item.kind) {
         case Item::Clip: {
             uint16_t def = write_clip_definition(item, false);
@@ -453,6 +455,7 @@ private:
             object_header(b, 0, layer, item.first, item.end);
             return index;
         }
+        case Item::Button: return write_button(item, layer);
         case Item::Movie: {
             uint16_t movie = add(13);
             Bytes swf = write_swf(item.frames, item.labels, 64, 32, scene_.rate);
@@ -475,10 +478,10 @@ private:
             Bytes& p = chunks_[parameters - 1].body;
             put16(p, 0);
             put16(p, movie);
-            put16(p, item.text ? 1 : 0);  // character list: entries
-            put16(p, 0);                  // placement entries after the list
-            if (item.text) {
-                put16(p, 4);  // a text character
+            put16(p, item.text || item.bitmap ? 1 : 0);  // character list: entries
+            put16(p, 0);                                 // placement entries after the list
+            if (item.text || item.bitmap) {
+                put16(p, item.text ? 4 : 3);  // a text or bitmap character
                 put8(p, 0);
                 put8(p, 0);
             }
@@ -496,22 +499,93 @@ private:
         return 0;
     }
 
+    // The screen's property block: the clear colour (0x10000) and the background texture
+    // (0x20000), or no values.
+    void screen_properties(Bytes& s) {
+        uint32_t mask = (scene_.hasClear ? 0x10000u : 0u) | (background_chunk_ != 0 ? 0x20000u : 0u);
+        put32(s, mask);
+        if (mask == 0) {
+            put16(s, 0);
+            put16(s, 0);
+            return;
+        }
+        put16(s, 1);
+        put16(s, 0);
+        for (int i = 0; i < 12; ++i) put8(s, 0);
+        if (scene_.hasClear)
+            for (uint8_t c : scene_.clear) put8(s, c);
+        if (background_chunk_ != 0) put32(s, background_chunk_);
+    }
+
+    // A bitmap chunk (format 13, rows stored bottom-up) of the background texture.
+    uint16_t write_background() {
+        std::vector<uint16_t> pixels = background_pixels(scene_);
+        Bytes raw;
+        for (uint32_t row = scene_.height; row-- > 0;)
+            for (uint32_t x = 0; x < scene_.width; ++x) put16(raw, pixels[static_cast<size_t>(row) * scene_.width + x]);
+        bool packed = scene_.background.compressed;
+        Bytes stored = packed ? deflate_raw(raw) : raw;
+        uint16_t index = add(1);
+        Bytes& c = chunks_[index - 1].body;
+        put16(c, scene_.width);
+        put16(c, scene_.height);
+        put8(c, packed ? 0x02 : 0);
+        put8(c, 13);
+        put16(c, 0);
+        put32(c, static_cast<uint32_t>(stored.size()));
+        c.insert(c.end(), stored.begin(), stored.end());
+        pad4(c);
+        return index;
+    }
+
+    // A button child: a definition without children whose bytes 8-15 hold the hit
+    // rectangle, its release programs, and a 3-D translation that puts its origin on the
+    // rectangle's top left corner (world units of 16 pixels from the screen's centre, y up).
+    uint16_t write_button(const Item& item, uint16_t layer) {
+        uint16_t def = add(6);
+        Bytes& d = chunks_[def - 1].body;
+        put16(d, item.width);
+        put16(d, item.height);
+        put16(d, 0);
+        put16(d, 0);
+        put16(d, 0);  // no name table
+        put16(d, 0);  // no children
+        pad4(d);
+        Bytes table = handler_table(item.programs, false);
+        uint16_t index = add(5);
+        Bytes& b = chunks_[index - 1].body;
+        put16(b, 0);
+        put16(b, def);
+        b.insert(b.end(), table.begin(), table.end());
+        put32(b, 0x01);  // presence mask: 3-D translation
+        put16(b, 1);
+        put16(b, 0);
+        for (int i = 0; i < 12; ++i) put8(b, 0);
+        put32(b, static_cast<uint32_t>((item.x - scene_.width / 2) * 4096));
+        put32(b, static_cast<uint32_t>((scene_.height / 2 - item.y) * 4096));
+        put32(b, 0);
+        put32(b, 0);  // definition flags
+        put16(b, 1);  // placement records
+        put16(b, layer);
+        put32(b, item.first);
+        put32(b, std::min(item.end, end_frame_));
+        return index;
+    }
+
     void fill_fixed() {
-        Bytes& s = chunks_[0].body;  // screen
+        Bytes& s = chunks_[screen_chunk_ - 1].body;
         put16(s, scene_.width);
         put16(s, scene_.height);
         put16(s, 0);
         put16(s, 0);
-        put32(s, 0);  // property block: no values
-        put16(s, 0);
-        put16(s, 0);
-        Bytes& l = chunks_[1].body;  // layer 1 on screen 1, drawn
-        put16(l, 1);
+        screen_properties(s);
+        Bytes& l = chunks_[layer_chunk_ - 1].body;  // layer 1 on the screen, drawn
+        put16(l, screen_chunk_);
         put16(l, 1);
         put8(l, 1);
         put8(l, 0);
         put16(l, 0);
-        Bytes& t = chunks_[2].body;
+        Bytes& t = chunks_[strings_chunk_ - 1].body;
         put32(t, static_cast<uint32_t>(strings_.size()));
         for (const std::string& str : strings_) put_string(t, str);
         pad4(t);
@@ -570,6 +644,7 @@ private:
     const Scene& scene_;
     std::string* error_;
     bool ok_ = true;
+    uint16_t screen_chunk_ = 1, layer_chunk_ = 2, strings_chunk_ = 3, background_chunk_ = 0;
     bool packed_ = false;
     uint32_t end_frame_ = 0xFFFFFFFF;
     std::vector<Chunk> chunks_;
@@ -742,6 +817,8 @@ bool item_options(const std::vector<std::string>& t, size_t from, Item* item, st
             item->compressed = true;
         } else if (t[i] == "text") {
             item->text = true;
+        } else if (t[i] == "bitmap") {
+            item->bitmap = true;
         } else if (t[i] == "always") {
             item->always = true;
         } else {
@@ -753,7 +830,60 @@ bool item_options(const std::vector<std::string>& t, size_t from, Item* item, st
     return ok;
 }
 
+// background frame|bars|checker [COLOUR [SIZE | COLOUR2 SIZE]] [compressed]
+bool background_options(const std::vector<std::string>& t, Background* b, std::string* why) {
+    bool ok = true;
+    size_t i = 2;
+    if (t[1] == "frame") b->kind = Background::Frame;
+    else if (t[1] == "bars") b->kind = Background::Bars;
+    else if (t[1] == "checker") b->kind = Background::Checker;
+    else {
+        *why = "background frame|bars|checker";
+        return false;
+    }
+    std::vector<uint32_t> numbers;
+    for (; i < t.size(); ++i) {
+        if (t[i] == "compressed") b->compressed = true;
+        else numbers.push_back(to_u32(t[i], &ok));
+    }
+    if (!ok || numbers.size() > 3) {
+        *why = "bad background";
+        return false;
+    }
+    if (!numbers.empty()) b->colour = static_cast<uint16_t>(numbers[0]);
+    if (b->kind == Background::Checker && numbers.size() == 3) {
+        b->colour2 = static_cast<uint16_t>(numbers[1]);
+        b->size = numbers[2];
+    } else if (numbers.size() >= 2) {
+        b->size = numbers[1];
+    }
+    if (b->size == 0) b->size = 1;
+    return true;
+}
+
 }  // namespace
+
+std::vector<uint16_t> background_pixels(const Scene& scene) {
+    const Background& b = scene.background;
+    uint32_t w = scene.width, h = scene.height;
+    std::vector<uint16_t> p(static_cast<size_t>(w) * h, 0);
+    // Eight bars: white, yellow, cyan, green, magenta, red, blue, black.
+    static const uint16_t kBars[8] = {0xFFFF, 0xFF0F, 0x0FFF, 0x0F0F, 0xF0FF, 0xF00F, 0x00FF, 0x000F};
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            uint16_t v = 0;
+            switch (b.kind) {
+            case Background::Frame:
+                v = x < b.size || y < b.size || x >= w - std::min(b.size, w) || y >= h - std::min(b.size, h) ? b.colour : 0;
+                break;
+            case Background::Bars: v = kBars[std::min<uint32_t>(x * 8 / std::max(w, 1u), 7)]; break;
+            case Background::Checker: v = ((x / b.size) + (y / b.size)) % 2 == 0 ? b.colour : b.colour2; break;
+            case Background::None: break;
+            }
+            p[static_cast<size_t>(y) * w + x] = v;
+        }
+    return p;
+}
 
 bool is_resource_description(const std::string& text) {
     std::stringstream in(text);
@@ -809,6 +939,34 @@ bool parse_scene(const std::string& text, Scene* scene, std::string* error) {
             std::string why;
             if (!item_options(t, 1, &scene->root, &why)) return fail(why);
             stack.push_back(&scene->root);
+        } else if (w == "clear" && t.size() == 5) {
+            scene->hasClear = true;
+            for (int i = 0; i < 4; ++i) {
+                uint32_t v = to_u32(t[1 + i], &ok);
+                if (v > 255) ok = false;
+                scene->clear[i] = static_cast<uint8_t>(v);
+            }
+        } else if (w == "background" && t.size() >= 2) {
+            std::string why;
+            if (!background_options(t, &scene->background, &why)) return fail(why);
+        } else if (w == "button" && t.size() == 7 && t[4] == "at") {
+            if (stack.empty()) return fail("button outside the root clip");
+            Item item;
+            item.kind = Item::Button;
+            item.name = t[1] == "-" ? "" : t[1];
+            item.width = static_cast<uint16_t>(to_u32(t[2], &ok));
+            item.height = static_cast<uint16_t>(to_u32(t[3], &ok));
+            item.x = static_cast<int32_t>(to_u32(t[5], &ok));
+            item.y = static_cast<int32_t>(to_u32(t[6], &ok));
+            if (!ok) return fail("bad number");
+            stack.back()->children.push_back(item);
+            stack.push_back(&stack.back()->children.back());
+        } else if (w == "on" && t.size() == 2 && t[1] == "release") {
+            if (stack.empty() || stack.back()->kind != Item::Button) return fail("on release outside a button");
+            Program p;
+            p.kind = 3;
+            stack.back()->programs.push_back(p);
+            program = &stack.back()->programs.back();
         } else if ((w == "clip" || w == "bitmap" || w == "movie") && t.size() >= 2) {
             if (stack.empty()) return fail(w + " outside the root clip");
             Item item;
@@ -906,5 +1064,7 @@ bool parse_resources(const std::string& text, ResourceFile* resources, std::stri
     }
     return true;
 }
+
+std::vector<std::string> description_words(const std::string& line) { return tokens(line); }
 
 }  // namespace scenegen

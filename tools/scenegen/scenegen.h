@@ -8,8 +8,16 @@
 //   root frames N ... end                           the root movie clip
 //   clip NAME frames N [place A B] ... end          a movie clip child (placed on [A, B))
 //   bitmap NAME W H [compressed] [place A B]        a bitmap child (RGBA4444)
-//   movie NAME frames N [labels a,b] [text] [always] [resource I] [place A B]
+//   movie NAME frames N [labels a,b] [text] [bitmap] [always] [resource I] [place A B]
 //   on frame N[,N...] / on event ID / on key CODE ... end   an action program
+//   clear R G B A                                   the screen's clear colour (bytes)
+//   background frame|bars|checker [COLOUR [SIZE]] [compressed]
+//                                                   the screen's background texture
+//                                                   (RGBA4444 words; frame: a border of SIZE
+//                                                   pixels around a transparent inside)
+//   button NAME W H at X Y ... end                  a button child: its hit rectangle of W x H
+//                                                   pixels with its top left corner at (X, Y)
+//   on release ... end                              a button's release program
 // Actions: play, stop, show, hide, goto N, gotoplay N, gotostop N, label L, labelplay L,
 // labelstop L (each with an optional target path), post ID [PATH], send ID [PATH],
 // postall ID, sendall ID, fscommand CMD ARG, param VALUE, fire, trace, clear,
@@ -29,14 +37,14 @@ struct Action {
 };
 
 struct Program {
-    int kind = 1;   // 1 frame actions, 4 key pressed, 5 engine event
+    int kind = 1;   // 1 frame actions, 3 button released, 4 key pressed, 5 engine event
     uint32_t key = 0;
     std::vector<uint32_t> frames;  // kind 1: the frames that run it
     std::vector<Action> actions;
 };
 
 struct Item {
-    enum Kind { Clip, Bitmap, Movie } kind = Clip;
+    enum Kind { Clip, Bitmap, Movie, Button } kind = Clip;
     std::string name;
     uint32_t frames = 1;
     uint32_t first = 1, end = 0xFFFFFFFF;  // placement
@@ -44,9 +52,20 @@ struct Item {
     uint16_t width = 8, height = 8;        // bitmaps
     std::vector<std::string> labels;       // movies
     bool text = false, always = false;     // movies
+    bool bitmap = false;                   // movies: content of one bitmap item
     int32_t resource = -1;                 // movies: resource entry instead of inline data
+    int32_t x = 0, y = 0;                  // buttons: the hit rectangle's top left corner
     std::vector<Item> children;
     std::vector<Program> programs;
+};
+
+// The screen's background texture, made of RGBA4444 words.
+struct Background {
+    enum Kind { None, Frame, Bars, Checker } kind = None;
+    uint16_t colour = 0xFFFF;
+    uint16_t colour2 = 0x000F;
+    uint32_t size = 16;
+    bool compressed = false;
 };
 
 struct Scene {
@@ -56,7 +75,13 @@ struct Scene {
     bool packed = false;
     uint16_t width = 640, height = 480, rate = 30;
     Item root;
+    bool hasClear = false;
+    uint8_t clear[4] = {0, 0, 0, 0};  // R, G, B, A
+    Background background;
 };
+
+// The background texture's pixels, top row first.
+std::vector<uint16_t> background_pixels(const Scene& scene);
 
 struct ResourceItem {
     uint8_t type = 2;  // 0/1 bitmap data, 2 movie data
@@ -82,5 +107,7 @@ std::vector<uint8_t> write_rsf(const ResourceFile& resources, std::string* error
 bool parse_scene(const std::string& text, Scene* scene, std::string* error);
 bool parse_resources(const std::string& text, ResourceFile* resources, std::string* error);
 bool is_resource_description(const std::string& text);
+// The words of one description line ("#" starts a comment, "..." keeps spaces).
+std::vector<std::string> description_words(const std::string& line);
 
 }  // namespace scenegen

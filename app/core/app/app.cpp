@@ -103,12 +103,13 @@ static void engine_error(void*, void*, int32_t code) {
 
 QvEngineContext* qvt_Init() {
     APP_LogIn(kLog, kLocMain, 0, nullptr, "qvt_Init");
-    MemAreaRecord areas{};
-    CMN_ReadMemMapWord(kMemMapBlock + kFrameBufferStartWord, &areas.framebuffer_phys);
-    CMN_ReadMemMapWord(kMemMapBlock + kFrameBufferSizeWord, &areas.framebuffer_size);
-    CMN_ReadMemMapWord(kMemMapBlock + kUserSpaceStartWord, &areas.userspace_phys);
-    CMN_ReadMemMapWord(kMemMapBlock + kUserSpaceSizeWord, &areas.userspace_size);
-    MEM_Initialize(&areas);
+    MemParams areas{};
+    CMN_ReadMemMapWord(kMemMapBlock + kFrameBufferStartWord, &areas.fbPhysical);
+    CMN_ReadMemMapWord(kMemMapBlock + kFrameBufferSizeWord, &areas.fbSize);
+    CMN_ReadMemMapWord(kMemMapBlock + kUserSpaceStartWord, &areas.userPhysical);
+    CMN_ReadMemMapWord(kMemMapBlock + kUserSpaceSizeWord, &areas.userSize);
+    // The regions stay mapped for the process: a second set-up (tests) keeps them.
+    if (!MEM_IsMapped()) MEM_Initialize(&areas);
     QvPort_Init();
     QvEngine_SetPortCallbacks(QvPort_GetFirstCallback(), QvPort_GetSecondCallback());
     bool options = QvEngine_SetDebugOption(0, 0) == QV_OK && QvEngine_SetDebugOption(1, 256) == QV_OK &&

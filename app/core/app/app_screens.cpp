@@ -345,10 +345,23 @@ struct OsdText {
 };
 
 // A text of the UI string table, or the screen's own words when the table has none.
-int32_t draw_text(QvEngineContext* engine, const OsdText& t) {
-    const char* text = DRAW_OSD_GetString(t.string, 1);
-    DrawOsdSetTextReq req{engine, t.object, text != nullptr ? text : t.fallback, 18, 2, t.background};
+int32_t draw_text(QvEngineObject* root, const OsdText& t) {
+    static uint16_t own[512];
+    const uint16_t* text = DRAW_OSD_GetString(t.string, 1);
+    if (text == nullptr && DRAW_OSD_WidenText(t.fallback, own) == 0) text = own;
+    DrawOsdTextReq req{};
+    req.root = root;
+    req.object_id = t.object;
+    req.text = text;
+    req.colour = 2;
+    req.horizontal = t.background == 4 ? 4 : 2;
     return DRAW_OSD_SetText(&req);
+}
+
+// The connection and lens-update messages live in the lens-update scenario.
+QvEngineObject* uud_root(QvEngineContext* engine) {
+    QvScenario* s = QvEngine_isInitialised(engine) ? QvEngine_findScenario(engine, "uud") : nullptr;
+    return s != nullptr ? QvScenario_root(s) : nullptr;
 }
 
 // ---- USB connection screen -------------------------------------------------------------------------
@@ -357,20 +370,20 @@ uint8_t s_usb_leave = 0;      // 1 recording, 2 playback, 3 power-off
 uint8_t s_usb_connected = 0;
 
 int32_t usb_draw(int32_t variant) {
-    QvEngineContext* engine = APP_GetCurrentContext();
-    DrawOsdUpdateReq first{engine, 24611};
-    DrawOsdUpdateReq second{engine, 24613};
+    QvEngineObject* root = uud_root(APP_GetCurrentContext());
+    DrawOsdObjectReq first{root, 24611};
+    DrawOsdObjectReq second{root, 24613};
     if (DRAW_OSD_UpdateObject(&first) != 0 || DRAW_OSD_UpdateObject(&second) != 0) return 1;
     if (variant == 0) {
-        DrawOsdDrawObject object{24611, 0, 2, 0};
+        DrawOsdItemReq object{root, 24611, 0, 0, 2};
         DRAW_OSD_DrawObject(&object);
     } else if (variant == 1) {
-        DRAW_OSD_SetObjectText(engine, 24613, 3842);
-        draw_text(engine, {24615, 1895, "Follow computer instructions.", 16});
+        DRAW_OSD_SetObjectText(root, 24613, 3842);
+        draw_text(root, {24615, 1895, "Follow computer instructions.", 16});
     } else {
-        DRAW_OSD_SetObjectText(engine, 24613, 3843);
-        draw_text(engine, {24617, 1896, "Resets camera.", 16});
-        draw_text(engine, {24619, 1598, "OK", 4});
+        DRAW_OSD_SetObjectText(root, 24613, 3843);
+        draw_text(root, {24615, 1896, "Resets camera.", 16});
+        draw_text(root, {24616, 1598, "OK", 4});
     }
     view_ResumeDraw(false);
     return 0;
@@ -591,24 +604,23 @@ int32_t APP_IsHdmiScreenAllowed() {
 void evth_HdmiReset() { s_hdmi_state = APP_HDMI_NORMAL; }
 
 int32_t uud_DrawView(void*) {
-    QvEngineContext* engine = APP_GetCurrentContext();
     int32_t state = evth_GetNowState(APP_TYPE_UUD);
-    view_PushScenario(25);
+    QvEngineObject* root = view_PushScenario(25);
     if (state == 1303) {
-        if (const char* path = DRAW_OSD_GetObjectPath(24613)) {
-            if (QvEngineObject* movie = QvEngineObjectEntity_asMovie(SCN_FindObject(engine, path))) {
+        if (const char* path = DRAW_OSD_GetPath(24613)) {
+            if (QvEngineObject* movie = QvEngineObjectEntity_asMovie(root != nullptr ? QvEngineMovie_findObject(root, path) : nullptr)) {
                 QvEngineObjectEntity_gotoFrame(movie, 101);
                 int32_t denominator = s_lens.denominator != 0 ? s_lens.denominator : 100;
                 QvEngineObjectEntity_setScale(movie, divx(s_lens.value, denominator), 0x10000);
             }
         }
-        DRAW_OSD_SetObjectText(engine, 24613, 3842);
-        draw_text(engine, {24624, 1684, "Updating the lens...\nDo not turn off.", 0});
+        DRAW_OSD_SetObjectText(root, 24613, 3842);
+        draw_text(root, {24624, 1684, "Updating the lens...\nDo not turn off.", 0});
     } else if (state == 1304) {
-        DRAW_OSD_SetObjectText(engine, 24615, 3842);
-        draw_text(engine, {24615, 1685, "", 0});
+        DRAW_OSD_SetObjectText(root, 24615, 3842);
+        draw_text(root, {24615, 1685, "", 0});
     } else if (state == 1305) {
-        draw_text(engine, {24615, 1686, "", 0});
+        draw_text(root, {24615, 1686, "", 0});
     }
     view_PopScenario();
     view_ResumeDraw(false);

@@ -294,8 +294,8 @@ void view_PopScenario() {
 
 int32_t view_GetScenarioDepth() { return s_depth; }
 
-int32_t APP_SetIconRequest(uint32_t object, uint32_t value, uint16_t kind) {
-    DrawOsdObjectCommand command{object, value, kind};
+int32_t APP_SetIconRequest(uint32_t object, uint32_t, uint16_t kind) {
+    DrawOsdCommandReq command{QvEngineContext_GetRoot(APP_GetCurrentContext()), object, kind};
     if (DRAW_OSD_ObjectCommand(&command) != 0) {
         APP_LogErr(kLog, kLocView, 8, object);
         return 1;

@@ -79,7 +79,7 @@ bool has_terminator(const uint8_t* field, size_t size) {
 // ---- DrawSrv and Common service tables -------------------------------------------------------
 
 int32_t draw_registered(int32_t, const char* const*) {
-    DRAW_OSD_PrintRegistered();
+    DRAW_OSD_DumpRegistered();
     return 0;
 }
 

@@ -114,4 +114,63 @@ TEST_F(DrawOsdExtif, DdsDataNotificationsReachTheRegisteredCallback) {
     EXPECT_EQ(g_dds.count, 1);
 }
 
+int g_peaking_answers = 0;
+int32_t count_peaking(uint32_t*, uint32_t, uint32_t, uint32_t) {
+    ++g_peaking_answers;
+    return 0;
+}
+int32_t answer_paint(uint32_t*, uint32_t, uint32_t, uint32_t) { return 0; }
+
+// The message a command goes out on.
+uint32_t message_of(uint32_t cmd_id) {
+    for (const ExtifRoute& r : EXTIF_SLAVE_ROUTES)
+        if (r.cmd_id == cmd_id) return r.message_id;
+    return 0;
+}
+
+TEST_F(DrawOsdExtif, PeakingKeepsOneCommandOutstandingAndSendsOnlyTheNewestSetting) {
+    const ExtifRoute* done = extif_sys_ipcm_FindMasterById(EXTIF_CMD_ID_SET_PEAKING, EXTIF_KIND_CMP);
+    ASSERT_NE(done, nullptr);
+    uint32_t message = message_of(EXTIF_CMD_ID_SET_PEAKING);
+    ASSERT_NE(message, 0u);
+    DRAW_OSD_ResetPeaking();
+    DrawOsdPeaking a{{0, 1, 2, 0, 0, 0, 0}, 0x00FF00, count_peaking};
+    DrawOsdPeaking b{{0, 1, 3, 0, 0, 0, 0}, 0x00FF00, count_peaking};
+    DrawOsdPeaking c{{0, 1, 4, 0, 0, 0, 0}, 0x0000FF, count_peaking};
+    EXPECT_EQ(DRAW_OSD_SetPeaking(&a), 1);
+    ASSERT_EQ(sent_on(message).size(), 1u);
+    EXPECT_EQ(DRAW_OSD_SetPeaking(&a), 1);  // equal while outstanding: dropped
+    EXPECT_EQ(DRAW_OSD_SetPeaking(&b), 1);  // waits
+    EXPECT_EQ(DRAW_OSD_SetPeaking(&c), 1);  // replaces the waiting one
+    EXPECT_EQ(sent_on(message).size(), 1u);
+    EXPECT_EQ(receive(done->message_id, done->code, {0}), 0);
+    std::vector<ipcm_test::SentMessage> sent = sent_on(message);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent.back().bytes[4 + 2], 4);  // the level byte of the newest setting
+    EXPECT_EQ(g_peaking_answers, 1);
+    EXPECT_EQ(receive(done->message_id, done->code, {0}), 0);
+    EXPECT_EQ(sent_on(message).size(), 2u);  // nothing waits
+    EXPECT_EQ(DRAW_OSD_SetPeaking(&c), 1);    // equal to the one acknowledged: dropped
+    EXPECT_EQ(sent_on(message).size(), 2u);
+    DRAW_OSD_ResetPeaking();
+    EXPECT_EQ(DRAW_OSD_SetPeaking(&c), 1);  // after a reset it always goes out
+    EXPECT_EQ(sent_on(message).size(), 3u);
+}
+
+TEST_F(DrawOsdExtif, PaintRequestsGoOutAndRefuseWhatTheyCannotPaint) {
+    uint32_t message = message_of(EXTIF_CMD_ID_PAINT_YUV);
+    ASSERT_NE(message, 0u);
+    const DrawOsdYuvRect source{8, 8, 64, 48, 640, 480};
+    DrawOsdPaintReq full{0, 0, 1, nullptr, nullptr, 0x102030, answer_paint};
+    DrawOsdPaintReq part{1, 1, 3, &source, nullptr, 0, answer_paint};
+    EXPECT_EQ(DRAW_OSD_PaintYuv(&full), 0);
+    EXPECT_EQ(DRAW_OSD_PaintYuv(&part), 0);
+    EXPECT_EQ(sent_on(message).size(), 2u);
+    DrawOsdPaintReq refused[] = {{1, 0, 1, nullptr, nullptr, 0, answer_paint}, {0, 0, 4, nullptr, nullptr, 0, answer_paint},
+                                 {2, 0, 1, &source, nullptr, 0, answer_paint}, {0, 0, 1, nullptr, nullptr, 0, nullptr}};
+    for (const DrawOsdPaintReq& r : refused) EXPECT_EQ(DRAW_OSD_PaintYuv(&r), 1);
+    EXPECT_EQ(DRAW_OSD_PaintYuv(nullptr), 1);
+    EXPECT_EQ(sent_on(message).size(), 2u);
+}
+
 }  // namespace

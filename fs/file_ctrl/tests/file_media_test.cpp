@@ -144,8 +144,8 @@ TEST_F(FileMedia, BeforeTheStartUpNoticeImageRequestsAreRefusedWithTheStateResul
 }
 
 std::atomic<int> s_off_calls{0};
-std::atomic<uint32_t> s_off_module{0};
-int32_t on_off(uint32_t module) {
+std::atomic<int32_t> s_off_module{0};
+int32_t on_off(int32_t module) {
     s_off_module = module;
     s_off_calls.fetch_add(1);
     return 0;

@@ -208,3 +208,24 @@ TEST(Regions, RectanglesMergeAndClip) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Interpolation, EasingsMeetTheirEnds) {
+    EXPECT_EQ(qvEaseInOut(0), 0);
+    EXPECT_EQ(qvEaseInOut(0x8000), 0x8000);
+    EXPECT_EQ(qvEaseInOut(0x10000), 0x10000);
+    EXPECT_EQ(qvEaseCurve(0), 2601);
+    EXPECT_EQ(qvEaseCurve(-5), 0);
+    EXPECT_EQ(qvEaseCurve(0x10000), 0x10000);  // capped
+    int32_t out = 0;
+    EXPECT_EQ(qvLerp(0, 100 << 16, 0x18000, &out), static_cast<int32_t>(0x80000000u));
+    const int32_t a[3] = {0, 10 << 16, -4 << 16}, b[3] = {2 << 16, 20 << 16, 4 << 16};
+    int32_t v[3];
+    ASSERT_EQ(qvLerpVec3(a, b, 0x8000, v), 0);
+    EXPECT_EQ(v[0], 1 << 16);
+    EXPECT_EQ(v[1], 15 << 16);
+    EXPECT_EQ(v[2], 0);
+}
+
+}  // namespace

@@ -1,6 +1,6 @@
-// A fresh simulated machine with the engine started over its user region, the generated
-// scenarios installed where the camera reads them, and an engine instance whose render
-// contexts come from a recording factory.
+// A fresh simulated machine with the frame-buffer and user regions mapped, the engine started
+// over its user region, the generated scenarios installed where the camera reads them, and
+// an engine instance whose render contexts come from a recording factory.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,6 +21,8 @@
 
 namespace enginetest {
 
+constexpr uint32_t kFrameBuffer = 0x10400000;
+constexpr uint32_t kFrameBufferSize = 0x00800000;
 constexpr uint32_t kUserRegion = 0x11000000;
 constexpr uint32_t kUserSize = 0x01000000;
 
@@ -34,7 +36,8 @@ struct Recorder {
 inline QvRenderContext* record_create(void* user, void*, int32_t w, int32_t h, int32_t x, int32_t y) {
     auto* r = static_cast<Recorder*>(user);
     r->made.push_back(std::make_unique<QvRenderContext>());
-    QvRenderContext_init(r->made.back().get(), w, h, x, y);
+    if (QvRenderContext_createWindow(r->made.back().get(), w, h, nullptr, nullptr) != 0) return nullptr;
+    QvRenderContext_setPosition(r->made.back().get(), x, y);
     r->sizes.emplace_back(w, h);
     return r->made.back().get();
 }
@@ -74,6 +77,9 @@ protected:
         testkit::fresh_machine("gui-" + name);
         // The decompressor "/dev/ldec" of compressed scenarios is the flash module's.
         ASSERT_EQ(klib::insmod(KLIB_MODULE(corehub2_drv), "debug_flag=0"), 0);
+        // The render contexts draw into the frame buffer's off-screen buffer.
+        MemParams regions{kFrameBuffer, kFrameBufferSize, kUserRegion, kUserSize};
+        ASSERT_EQ(MEM_Initialize(&regions), 0);
         qvHeap_setRegion(hw::ram_ptr(kUserRegion, kUserSize), kUserSize);
         ASSERT_EQ(QvEngine_startup(640, 480), 0);
         ASSERT_EQ(QvEngine_initWithRenderer(&engine_, 0, record_create, record_destroy, nullptr, &recorder_, nullptr, 1), 0);

@@ -1,0 +1,302 @@
+// The render pass: generated screens on the panel, dirty regions and their present, layers.
+#include <algorithm>
+#include <cstring>
+
+#include "gui/engine/tests/engine_fixture.h"
+#include "gui/engine/tests/golden.h"
+#include "gui/engine/tests/screen_nodes.h"
+
+namespace enginetest {
+namespace {
+
+using screennodes::Patch;
+
+// A cell: a patch that fills its rectangle with one colour.
+void make_cell(Patch* c, QvRenderContext* context, int32_t x, int32_t y, int32_t w, int32_t h, uint16_t colour) {
+    ASSERT_TRUE(screennodes::make_patch(c, context, x, y, w, h));
+    screennodes::set_colour(c, colour);
+}
+
+class Render : public Engine {
+protected:
+    // Updates and renders as the application task does after each message.
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            sys::sleep_ns(40 * 1000000);
+            if (QvEngine_update() == QV_UPDATE_RENDER) {
+                QvEngine_render();
+                QvEngine_afterRender();
+            }
+        }
+    }
+
+    void load_scene(const std::string& text) {
+        static std::vector<uint8_t> image;
+        image = scene_bytes(text);
+        ASSERT_EQ(QvEngine_loadTopScenarioData(&engine_, image.data(), static_cast<uint32_t>(image.size())), 0);
+        frames(2);
+        ASSERT_NE(engine_.renderContext, nullptr);
+    }
+
+    static uint16_t panel(int32_t x, int32_t y) { return MEM_OnScrAddr()[y * 640 + x]; }
+
+    // A cell in a drawn layer of its own in the instance's render context.
+    void add_cell(Patch* cell, uint16_t layer, int32_t x, int32_t y, int32_t size, uint16_t colour) {
+        QvRenderContext* c = engine_.renderContext;
+        ASSERT_EQ(QvRenderContext_addLayer(c, layer, 1), 0);
+        make_cell(cell, c, x, y, size, size, colour);
+        ASSERT_EQ(QvRenderContext_attachToLayer(c, &cell->node, layer), 0);
+    }
+};
+
+// The clear colour's bytes as PetitGL packs them (16.16 from the bytes, top nibbles).
+uint16_t clear_pixel(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    auto nib = [](uint8_t c) { return static_cast<uint32_t>(((c * 0x808080810000ull) >> 39) >> 12) & 0xF; };
+    uint32_t an = a == 255 ? 15 : nib(a);
+    return static_cast<uint16_t>(nib(r) << 12 | nib(g) << 8 | nib(b) << 4 | an);
+}
+
+TEST_F(Render, TheBootScreenShowsTheClearColourInsideTheBackgroundFrame) {
+    ASSERT_EQ(QvEngine_loadTopScenario(&engine_, "/usr/data/scenarios/app_top_snr.qvf"), 0);
+    frames(3);
+    ASSERT_NE(engine_.renderContext, nullptr);
+    EXPECT_EQ(panel(0, 0), 0xF80F);
+    EXPECT_EQ(panel(11, 240), 0xF80F);
+    EXPECT_EQ(panel(639, 479), 0xF80F);
+    EXPECT_EQ(panel(12, 12), clear_pixel(32, 48, 64, 255));
+    EXPECT_EQ(panel(320, 240), clear_pixel(32, 48, 64, 255));
+    expect_golden("boot");
+}
+
+TEST_F(Render, ColourBarsFillTheScreen) {
+    load_scene("scenario bars.qvf\nbackground bars\nroot frames 1\nend\n");
+    EXPECT_EQ(panel(0, 0), 0xFFFF);
+    EXPECT_EQ(panel(639, 0), 0x000F);
+    EXPECT_EQ(panel(80 * 5 + 1, 300), 0xF00F);
+    expect_golden("bars");
+}
+
+TEST_F(Render, ACheckerWithTransparentSquaresShowsTheClearColour) {
+    load_scene("scenario checker.qvf\nclear 0 96 160 255\nbackground checker 0xFFFF 0x0000 40 compressed\n"
+               "root frames 1\nend\n");
+    EXPECT_EQ(panel(0, 0), 0xFFFF);
+    EXPECT_EQ(panel(40, 0), clear_pixel(0, 96, 160, 255));
+    expect_golden("checker");
+}
+
+TEST_F(Render, ARecordingScreenOfCellsTextsAndBitmapsIsComposedInItsLayer) {
+    load_scene(screennodes::recording_scene_text());
+    screennodes::RecordingScreen screen;
+    ASSERT_TRUE(screennodes::build_recording_screen(&engine_, engine_.scenarios, 0x7F05, &screen));
+    ASSERT_EQ(screen.patches.size(), 55u);
+    frames(1);
+    EXPECT_EQ(panel(16, 16), 0xF00F);                  // the first cell
+    EXPECT_EQ(panel(4, 240), 0x444F);                  // the frame
+    EXPECT_EQ(panel(320, 160), clear_pixel(16, 16, 24, 255));
+    expect_golden("recording");
+}
+
+TEST_F(Render, OneChangedCellIsRedrawnAndPresentedAlone) {
+    load_scene("scenario cells.qvf\nclear 0 0 0 255\nroot frames 1\nend\n");
+    QvRenderContext* c = engine_.renderContext;
+    Patch cell;
+    add_cell(&cell, 0x7F05, 64, 96, 32, 0xF00F);
+    QvRenderContext_markChanged(c);
+    frames(1);
+    EXPECT_EQ(panel(64, 96), 0xF00F);
+    // Nothing changed since: a sentinel on the panel outside the cell stays.
+    MEM_OnScrAddr()[300 * 640 + 300] = 0x1234;
+    MEM_OffScrAddr()[300 * 640 + 300] = 0x4321;
+    cell.colour[1] = 15;  // yellow
+    cell.node.changeMark |= 1;
+    int before = cell.draws;
+    frames(1);
+    EXPECT_EQ(cell.draws, before + 1);
+    EXPECT_EQ(panel(64, 96), 0xFF0F);
+    EXPECT_EQ(panel(95, 127), 0xFF0F);
+    EXPECT_EQ(panel(300, 300), 0x1234) << "the swap copied only the cell";
+    EXPECT_EQ(MEM_OffScrAddr()[300 * 640 + 300], 0x4321) << "only the cell was drawn";
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    QvEngine_getUpdateRect(&engine_, &x, &y, &w, &h);
+    EXPECT_EQ(x, 64);
+    EXPECT_EQ(y, 96);
+    EXPECT_EQ(w, 32);
+    EXPECT_EQ(h, 32);
+    // An unchanged context draws nothing and presents nothing.
+    before = cell.draws;
+    MEM_OffScrAddr()[96 * 640 + 64] = 0x0F0F;
+    QvRenderContext_render(c, 0);
+    EXPECT_EQ(cell.draws, before);
+    EXPECT_EQ(panel(64, 96), 0xFF0F);
+    QvRenderContext_detachFromLayer(c, &cell.node, 0x7F05);
+    QvRenderNode_term(&cell.node);
+}
+
+TEST_F(Render, AForcedPassDrawsAndPresentsEverything) {
+    load_scene("scenario forced.qvf\nclear 255 255 255 255\nroot frames 1\nend\n");
+    std::fill(MEM_OnScrAddr(), MEM_OnScrAddr() + 640 * 480, 0);
+    ASSERT_EQ(QvEngine_renderAll(), 0);
+    EXPECT_EQ(panel(0, 0), 0xFFFF);
+    EXPECT_EQ(panel(639, 479), 0xFFFF);
+    std::vector<uint8_t> rgba(640 * 480 * 4);
+    EXPECT_EQ(QvEngine_readPixels(&engine_, rgba.data(), static_cast<uint32_t>(rgba.size() - 1)), QV_ERR_ARGUMENT);
+    ASSERT_EQ(QvEngine_readPixels(&engine_, rgba.data(), static_cast<uint32_t>(rgba.size())), 0);
+    EXPECT_EQ(rgba[0], 255);
+    EXPECT_EQ(rgba[3], 255);
+}
+
+TEST_F(Render, LayersAreKeptHighestPriorityFirst) {
+    load_scene("scenario layers.qvf\nroot frames 1\nend\n");
+    QvRenderContext* c = engine_.renderContext;
+    while (c->layers != nullptr) QvRenderContext_removeLayer(c, c->layers->id);
+    ASSERT_EQ(QvRenderContext_addLayer(c, 0x0501, 1), 0);
+    ASSERT_EQ(QvRenderContext_addLayer(c, 0x0701, 1), 0);
+    ASSERT_EQ(QvRenderContext_addLayer(c, 0x0502, 1), 0);
+    auto order = [&] {
+        std::vector<uint16_t> ids;
+        for (QvLayer* l = c->layers; l != nullptr; l = l->next) ids.push_back(l->id);
+        return ids;
+    };
+    EXPECT_EQ(order(), (std::vector<uint16_t>{0x0701, 0x0501, 0x0502}));
+    ASSERT_EQ(QvRenderContext_addLayer(c, 0x0702, 1), 0);
+    EXPECT_EQ(order(), (std::vector<uint16_t>{0x0702, 0x0701, 0x0501, 0x0502}));
+    EXPECT_EQ(QvRenderContext_addLayer(c, 0x0702, 1), QV_ERR_FAILED);
+    EXPECT_EQ(QvRenderContext_addLayer(c, 0x0703, 255), QV_ERR_ARGUMENT);
+    // Removing the layers of a level without any changes nothing.
+    frames(1);
+    QvRect before = *QvRegion_head(c->regionB);
+    EXPECT_EQ(QvRenderContext_removeLevelLayers(c, 9), QV_ERR_FAILED);
+    EXPECT_EQ(QvRegion_head(c->regionA), nullptr);
+    EXPECT_EQ(QvRegion_head(c->regionB)->right, before.right);
+    EXPECT_EQ(QvRenderContext_removeLevelLayers(c, 5), 0);
+    EXPECT_EQ(order(), (std::vector<uint16_t>{0x0702, 0x0701}));
+    ASSERT_NE(QvRegion_head(c->regionA), nullptr);
+    EXPECT_EQ(QvRegion_head(c->regionA)->right, 640);
+}
+
+TEST_F(Render, TheContextUnderThePointerLeavesOutItsRightAndBottomEdges) {
+    load_scene("scenario find.qvf\nroot frames 1\nend\n");
+    QvRenderContext* found = nullptr;
+    int32_t lx = -1, ly = -1;
+    EXPECT_EQ(QvEngine_findRenderContextAt(639, 479, &found, &lx, &ly), 0);
+    EXPECT_EQ(found, engine_.renderContext);
+    EXPECT_EQ(lx, 639);
+    EXPECT_NE(QvEngine_findRenderContextAt(640, 10, &found, nullptr, nullptr), 0);
+    EXPECT_EQ(found, nullptr);
+    EXPECT_NE(QvEngine_findRenderContextAt(10, 480, &found, nullptr, nullptr), 0);
+}
+
+TEST_F(Render, ABackgroundOfAnotherSizeOrFormatIsRefusedAndThePreviousKept) {
+    load_scene("scenario bg.qvf\nbackground bars\nroot frames 1\nend\n");
+    QvRenderContext* c = engine_.renderContext;
+    QvTextureSurface* kept = c->background;
+    ASSERT_NE(kept, nullptr);
+    QvTextureSurface small{}, wrong{};
+    ASSERT_EQ(QvTextureSurface_create(&small, 320, 240, QV_FORMAT_RGBA4444), 0);
+    ASSERT_EQ(QvTextureSurface_create(&wrong, 640, 480, 9), 0);
+    EXPECT_EQ(QvRenderContext_setBackgroundTexture(c, &small), QV_ERR_ARGUMENT);
+    EXPECT_EQ(QvRenderContext_setBackgroundTexture(c, &wrong), QV_ERR_FORMAT);
+    EXPECT_EQ(c->background, kept);
+    QvTextureSurface_release(&small);
+    QvTextureSurface_release(&wrong);
+}
+
+// ---- render nodes ------------------------------------------------------------------------------
+
+TEST_F(Render, TheTreeRefusesCyclesSecondParentsAndOrphans) {
+    QvRenderNode a{}, b{}, c{};
+    ASSERT_EQ(QvRenderNode_initDefault(&a), 0);
+    ASSERT_EQ(QvRenderNode_initDefault(&b), 0);
+    ASSERT_EQ(QvRenderNode_initDefault(&c), 0);
+    ASSERT_EQ(QvRenderNode_attach(&a, &b), 0);
+    ASSERT_EQ(QvRenderNode_attach(&b, &c), 0);
+    EXPECT_EQ(QvRenderNode_attach(&c, &a), static_cast<int32_t>(0x80f80000u));
+    EXPECT_EQ(QvRenderNode_attach(&a, &c), static_cast<int32_t>(0x80f80001u));
+    EXPECT_EQ(QvRenderNode_detach(&a), static_cast<int32_t>(0x80f80002u));
+    QvRenderNode context{};
+    context.nodeFlags = 0;  // render contexts cannot be children
+    EXPECT_EQ(QvRenderNode_attach(&a, &context), static_cast<int32_t>(0x80f80003u));
+    const QvNodeClass broken{QV_NODE_TRANSFORM_TAG, [](QvRenderNode*) { return 0; }, [](QvRenderNode*) { return 0; },
+                             nullptr, nullptr};
+    QvRenderNode d{};
+    EXPECT_EQ(QvRenderNode_init(&d, 10, &broken), QV_ERR_FAILED);
+    QvRenderNode_term(&c);
+    QvRenderNode_term(&b);
+    QvRenderNode_term(&a);
+}
+
+TEST_F(Render, IdentityComponentsLeaveTheChain) {
+    QvRenderNode n{};
+    ASSERT_EQ(QvRenderNode_initDefault(&n), 0);
+    QvRenderNode_setRotation(&n, 0x100, 0x200, 0x300, 0x10000);
+    EXPECT_EQ(n.components & 2, 0);
+    QvRenderNode_setScale(&n, 0x20000, 0x10000, 0x10000);
+    EXPECT_EQ(n.components & 4, 4);
+    QvRenderNode_setScale(&n, 0x10000, 0x10000, 0x10000);
+    EXPECT_EQ(n.components & 4, 0);
+    QvRenderNode_setTranslation(&n, 0x10000, 0, 0);
+    QvRenderNode_setScale(&n, 0x20000, 0x20000, 0x10000);
+    // Translation is applied before scale: the origin moves by the unscaled translation.
+    QvMat4 m;
+    QvRenderNode_applyChain(std::vector<QvRenderNode*>{&n}.data(), 1, &m);
+    EXPECT_EQ(m.m[12], 0x10000);
+    EXPECT_EQ(m.m[0], 0x20000);
+    QvRenderNode_term(&n);
+}
+
+TEST_F(Render, AHiddenNodeGetsNoDrawNotification) {
+    load_scene("scenario hidden.qvf\nroot frames 1\nend\n");
+    QvRenderContext* c = engine_.renderContext;
+    Patch cell;
+    add_cell(&cell, 0x7F06, 0, 0, 8, 0xFFFF);
+    QvRenderNode_hide(&cell.node);
+    EXPECT_EQ(cell.node.changeMark & 1, 1);
+    ASSERT_EQ(QvEngine_renderAll(), 0);
+    EXPECT_EQ(cell.draws, 0);
+    QvRenderNode_show(&cell.node);
+    ASSERT_EQ(QvEngine_renderAll(), 0);
+    EXPECT_EQ(cell.draws, 1);
+    QvRenderContext_detachFromLayer(c, &cell.node, 0x7F06);
+    QvRenderNode_term(&cell.node);
+}
+
+TEST_F(Render, AWalkThatCannotReachTheBottomOfATreeSaysSo) {
+    std::vector<QvRenderNode> chain(40);
+    for (QvRenderNode& n : chain) ASSERT_EQ(QvRenderNode_initDefault(&n), 0);
+    // A root with 35 children: the stack of 30 holds 30 of them.
+    for (size_t i = 1; i <= 35; ++i) ASSERT_EQ(QvRenderNode_attach(&chain[0], &chain[i]), 0);
+    ::testing::internal::CaptureStdout();
+    QvRenderNode_updateSubtree(&chain[0]);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("render tree deeper than 30 nodes, 5 not visited"), std::string::npos) << out;
+    for (size_t i = 35; i >= 1; --i) QvRenderNode_detach(&chain[i]);
+    for (QvRenderNode& n : chain) QvRenderNode_term(&n);
+}
+
+}  // namespace
+}  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+TEST_F(Engine, AnObjectWalkThatOutgrowsItsStackSaysWhereItStopped) {
+    // 60 nested clips, each with a sibling after it: every level leaves its sibling on the stack.
+    uint8_t name[] = {4, 'd', 'e', 'e', 'p'};
+    QvEngineObject* root = QvEngineObject_create(QV_KIND_CLIP, nullptr);
+    QvEngineObject* parent = root;
+    for (int i = 0; i < 60; ++i) {
+        QvEngineObject* child = QvEngineObject_create(QV_KIND_CLIP, name);
+        QvEngineObject_appendChild(parent, child);
+        QvEngineObject_appendChild(parent, QvEngineObject_create(QV_KIND_CLIP, name));
+        parent = child;
+    }
+    ::testing::internal::CaptureStdout();
+    int32_t rc = QvEngine_walk(&engine_, root, [](QvEngineObject*, void*) { return 0; }, nullptr);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rc, QV_ERR_FAILED);
+    EXPECT_NE(out.find("walk stack full (50)"), std::string::npos) << out;
+    QvEngineObject_delete(root);
+}
+
+}  // namespace
+}  // namespace enginetest

@@ -1,0 +1,157 @@
+#include "sim/display/display.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "platform/hw/hw.h"
+#include "platform/posix/posix.h"
+#include "platform/sys/sys.h"
+#include "sim/scenario/scenario.h"
+
+namespace sim {
+
+namespace {
+
+// The memory-map word that holds the frame-buffer region's start (the boot stage fills it).
+constexpr uint32_t kFrameBufferStartWord = 0x100000E0;
+constexpr uint32_t kPanelBytes = kPanelWidth * kPanelHeight * 2;
+// "/dev/fb0" requests: wait for the copy engine's completion; data-cache maintenance.
+constexpr unsigned long kFbWaitDone = 0x4401;
+constexpr unsigned long kFbCache = 0x4402;
+
+class FbFile : public posix::File {
+public:
+    int ioctl(unsigned long request, void*) override {
+        if (request == kFbWaitDone || request == kFbCache) return 0;
+        return -ENOTTY;
+    }
+};
+
+class FbDevice : public posix::Device {
+public:
+    int open(int, std::unique_ptr<posix::File>* out) override {
+        *out = std::make_unique<FbFile>();
+        return 0;
+    }
+};
+
+std::string snapshot_path(const std::string& file) {
+    if (!file.empty() && file[0] == '/') return file;
+    return sys::host_path("/" + file, true);
+}
+
+std::string check_snapshot(const std::vector<std::string>& args) {
+    if (args.size() != 1 || args[0].size() < 5 || args[0].compare(args[0].size() - 4, 4, ".png") != 0)
+        return "snapshot takes FILE.png";
+    if (args[0][0] != '/' && sys::host_path("/" + args[0]).empty()) return "snapshot: a path with \"..\"";
+    return "";
+}
+
+std::string run_snapshot(const std::vector<std::string>& args) {
+    std::string why = check_snapshot(args);
+    if (!why.empty()) return why;
+    std::string error;
+    if (!display_snapshot(snapshot_path(args[0]), &error)) return "snapshot: " + error;
+    return "";
+}
+
+struct FileCloser {
+    void operator()(FILE* f) const {
+        if (f != nullptr) std::fclose(f);
+    }
+};
+
+}  // namespace
+
+void display_install() {
+    static auto* fb = new FbDevice();  // never destroyed: the engine's task may still hold it open
+    posix::register_node("/dev/fb0", fb);
+}
+
+void display_register_verbs() { scenario_register_verb("snapshot", run_snapshot, check_snapshot); }
+
+const uint16_t* display_panel_pixels() {
+    if (!hw::ram_ready()) return nullptr;
+    uint32_t start = hw::phys_rd32(kFrameBufferStartWord);
+    return static_cast<const uint16_t*>(hw::ram_ptr(start, kPanelBytes));
+}
+
+bool display_snapshot(const std::string& host_path, std::string* error) {
+    const uint16_t* pixels = display_panel_pixels();
+    if (pixels == nullptr) {
+        *error = "no frame buffer";
+        return false;
+    }
+    return display_write_png(host_path, pixels, kPanelWidth, kPanelHeight, kPanelWidth, error);
+}
+
+bool display_write_png(const std::string& host_path, const uint16_t* pixels, uint32_t width, uint32_t height,
+                       uint32_t stride, std::string* error) {
+    std::unique_ptr<FILE, FileCloser> file(std::fopen(host_path.c_str(), "wb"));
+    if (!file) {
+        *error = host_path + ": " + std::strerror(errno);
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (png == nullptr || info == nullptr) {
+        png_destroy_write_struct(&png, &info);
+        *error = "no memory for the PNG writer";
+        return false;
+    }
+    std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_write_struct(&png, &info);
+        *error = host_path + ": PNG write failed";
+        return false;
+    }
+    png_init_io(png, file.get());
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint16_t* p = pixels + static_cast<size_t>(y) * stride;
+        for (uint32_t x = 0; x < width; ++x) {
+            row[3 * x] = static_cast<uint8_t>(((p[x] >> 12) & 0xF) * 17);
+            row[3 * x + 1] = static_cast<uint8_t>(((p[x] >> 8) & 0xF) * 17);
+            row[3 * x + 2] = static_cast<uint8_t>(((p[x] >> 4) & 0xF) * 17);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    if (std::fflush(file.get()) != 0) {
+        *error = host_path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool display_read_png(const std::string& host_path, std::vector<uint32_t>* rgb, uint32_t* width, uint32_t* height,
+                      std::string* error) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, host_path.c_str()) == 0) {
+        *error = host_path + ": " + image.message;
+        return false;
+    }
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr) == 0) {
+        *error = host_path + ": " + image.message;
+        png_image_free(&image);
+        return false;
+    }
+    *width = image.width;
+    *height = image.height;
+    rgb->resize(static_cast<size_t>(image.width) * image.height);
+    for (size_t i = 0; i < rgb->size(); ++i)
+        (*rgb)[i] = static_cast<uint32_t>(bytes[3 * i]) << 16 | static_cast<uint32_t>(bytes[3 * i + 1]) << 8 | bytes[3 * i + 2];
+    return true;
+}
+
+}  // namespace sim

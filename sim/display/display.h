@@ -1,0 +1,37 @@
+// The camera's panel: the frame-buffer device "/dev/fb0" that the scene engine's copy
+// engine driver opens (its completion wait returns at once, its cache maintenance has
+// nothing to do on this host), and the picture the panel shows, which is the scene engine's
+// on-screen buffer at the start of the frame-buffer region: 640 x 480 RGBA4444.
+//
+// The scenario verb `snapshot FILE.png` writes that picture as an 8-bit RGB PNG (each
+// channel nibble x 17, opacity dropped); FILE is taken below $CAMERA_ROOT unless it is
+// absolute.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+constexpr uint32_t kPanelWidth = 640;
+constexpr uint32_t kPanelHeight = 480;
+
+// Registers "/dev/fb0".
+void display_install();
+// Registers the `snapshot` verb.
+void display_register_verbs();
+
+// The on-screen buffer as the memory map of the boot stage places it; null before the boot
+// stage has filled the memory map.
+const uint16_t* display_panel_pixels();
+// Writes the panel's picture; false with the reason.
+bool display_snapshot(const std::string& host_path, std::string* error);
+// Writes `height` rows of `width` RGBA4444 pixels (`stride` pixels a row) as an RGB PNG.
+bool display_write_png(const std::string& host_path, const uint16_t* pixels, uint32_t width, uint32_t height,
+                       uint32_t stride, std::string* error);
+// Reads an 8-bit RGB or RGBA PNG into rows of 0xRRGGBB words; false with the reason.
+bool display_read_png(const std::string& host_path, std::vector<uint32_t>* rgb, uint32_t* width, uint32_t* height,
+                      std::string* error);
+
+}  // namespace sim

@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+
+#include "platform/hw/hw.h"
+#include "platform/posix/posix.h"
+#include "platform/sys/sys.h"
+#include "sim/display/display.h"
+#include "sim/scenario/scenario.h"
+#include "sim/testkit/testkit.h"
+
+namespace {
+
+class Display : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testkit::fresh_machine("display-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    }
+};
+
+TEST_F(Display, TheFrameBufferDeviceAnswersItsTwoRequests) {
+    int fd = posix::open("/dev/fb0", O_RDWR);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(posix::ioctl(fd, 0x4401, nullptr), 0);
+    uint32_t record[3] = {0, 64, 0};
+    EXPECT_EQ(posix::ioctl(fd, 0x4402, record), 0);
+    EXPECT_EQ(posix::ioctl(fd, 0x4403, nullptr), -1);
+    posix::close(fd);
+}
+
+TEST_F(Display, TheSnapshotShowsThePanelEachNibbleTimesSeventeen) {
+    auto* panel = static_cast<uint16_t*>(hw::ram_ptr(hw::phys_rd32(0x100000E0), 640 * 480 * 2));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel, sim::display_panel_pixels());
+    panel[0] = 0xF80F;
+    panel[640 * 480 - 1] = 0x1230;  // opacity is dropped
+    sim::display_register_verbs();
+    sim::ScenarioResult r = sim::scenario_run_text("snapshot shot.png\n");
+    ASSERT_FALSE(r.ended) << r.message;
+    std::vector<uint32_t> rgb;
+    uint32_t w = 0, h = 0;
+    std::string error;
+    ASSERT_TRUE(sim::display_read_png(sys::host_path("/shot.png"), &rgb, &w, &h, &error)) << error;
+    EXPECT_EQ(rgb[0], 0xFF8800u);
+    EXPECT_EQ(rgb[640 * 480 - 1], 0x112233u);
+    EXPECT_EQ(rgb[1], 0u);
+}
+
+}  // namespace
