@@ -1,6 +1,9 @@
 #include "app/capture/rec_ctrl.h"
 
+#include <array>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "app/core/cmn.h"
 #include "app/evnt/evnt_mgr.h"
@@ -132,7 +135,7 @@ struct ExtifRow {
 
 // The companion commands and the command each becomes. The capture request is copied with
 // its host-wide header address (ExtifStartCaptReq); the rest keep their record layouts.
-const ExtifRow kExtifRows[] = {
+constexpr ExtifRow kExtifRows[] = {
     {0, RECCAM_CMD_START_CAPT, sizeof(ExtifStartCaptReq)},
     {1, RECCAM_CMD_END_CAPT, 4},
     {29, 84, 1},   {6, RECCAM_CMD_FPNR_END, 0}, {59, RECCAM_CMD_AUTO_HDR_INFO, 2}, {25, 66, 1},
@@ -165,11 +168,6 @@ void send_event_bytes(uint16_t id, std::initializer_list<uint8_t> bytes) {
 }
 
 // ---- the capture sequence -----------------------------------------------------------------
-
-bool multi_shot_mode(uint8_t auto_hdr, uint8_t mode_dial, uint8_t iso) {
-    return auto_hdr == 16 || auto_hdr == 17 || mode_dial == 56 || mode_dial == 96 || mode_dial == 80 ||
-           mode_dial == 57 || iso == 254;
-}
 
 uint32_t classify(uint8_t auto_hdr, uint8_t mode_dial, uint8_t iso, uint8_t drive_detail) {
     s_cap.auto_hdr = s_cap.hand_held_night = s_cap.panorama = 0;
@@ -404,8 +402,8 @@ int32_t rcv(void* data, uint32_t, ExtifCmdDesc*) {
 int32_t rcv_ignored(void*, uint32_t, ExtifCmdDesc*) { return 0; }
 
 template <size_t... I>
-constexpr auto make_callbacks(std::index_sequence<I...>) {
-    return std::array<ExtifCallback, sizeof...(I)>{&rcv<kExtifRows[I].index>...};
+constexpr std::array<ExtifCallback, sizeof...(I)> make_callbacks(std::index_sequence<I...>) {
+    return {{&rcv<kExtifRows[I].index>...}};
 }
 
 }  // namespace

@@ -251,7 +251,7 @@ const ExtifRow kExtifRows[] = {
     {EVNT_MGR_MODULE_ID, 8, cb_post<0x9000, 4>, 0x9000},
     {EVNT_MGR_MODULE_ID, 61, cb_host_comm_start, 0xF006},
 };
-static_assert(sizeof kExtifRows / sizeof kExtifRows[0] == 59, "one row per EXTIF notification kind");
+static_assert(sizeof kExtifRows / sizeof kExtifRows[0] == 57, "one row per EXTIF notification kind the event manager takes");
 
 // ---- internal commands -------------------------------------------------------------------------
 
