@@ -475,7 +475,12 @@ int32_t rec_ctrl_SendEvent(uint16_t id, const void* data, uint32_t length) {
 void rec_ctrl_RegisterExtifCallbacks() {
     static const auto kCallbacks = make_callbacks(std::make_index_sequence<std::size(kExtifRows)>());
     for (size_t i = 0; i < std::size(kExtifRows); ++i) {
-        ExtifEventReg reg{REC_CTRL_EVENT_ROUTE, kExtifRows[i].index, kCallbacks[i]};
+        uint32_t index = kExtifRows[i].index;
+        // A slot holds one callback. START_CAPT and END_CAPT are capture control's whatever
+        // registered before; the other kinds stay with a subscriber that already has them.
+        bool owned = index == 0 || index == 1;
+        if (!owned && extif_GetCallback(extif_eventKindTable[index]) != nullptr) continue;
+        ExtifEventReg reg{REC_CTRL_EVENT_ROUTE, index, kCallbacks[i]};
         EXTIF_SetEventCallback(&reg);
     }
     ExtifEventReg af_disable{REC_CTRL_EVENT_ROUTE, 28, rcv_ignored};

@@ -60,3 +60,5 @@ int32_t REC_STRG_UnmountNotify();
 int32_t REC_STRG_MountNotify(uint8_t drive, uint16_t word);
 int32_t REC_STRG_CheckCardCapacity();
 uint32_t REC_STRG_GetRemainDisp();
+// 1 while images wait in the capture queue or a write is outstanding.
+bool REC_STRG_IsWriting();

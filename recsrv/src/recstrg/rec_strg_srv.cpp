@@ -488,9 +488,11 @@ void answer_unwritten(const WriteReq& request) {
 }
 
 // What the companion wrote must fit what this server promised: a JPEG larger than the
-// limits of slot 0 would overrun the clusters the estimate reserved.
+// limits of slot 0 would overrun the clusters the estimate reserved. A primary limit of 0
+// promised nothing (no size table in the backup store) and bounds nothing.
 bool header_fits(const WriteReq& request) {
     if (!header_valid(request.header)) return false;
+    if (hdr32(request.header, kHdrPrimaryLimit) == 0) return true;
     uint64_t limit = static_cast<uint64_t>(hdr32(request.header, kHdrPrimaryLimit)) +
                      hdr32(request.header, kHdrScreenLimit) + hdr32(request.header, kHdrThumbSize);
     uint32_t total = hdr32(request.header, offsetof(SpoolHeader, jpegTotal));
@@ -766,6 +768,11 @@ int32_t REC_STRG_ReqReChkRemain() { return snd_msg(kMsgRechkRemain, nullptr, 0);
 int32_t REC_STRG_ReqCaptEndNotify(const RecStrgNotifyReq* record) {
     if (record == nullptr) return 2;
     if (record->callback == nullptr) return 0;
+    // Nothing being captured: the answer the task would give, at once in the caller's task.
+    if (s_srv.capturing == 0 && s_srv.count == 0 && s_srv.writing == 0) {
+        record->callback(record->user_data);
+        return 0;
+    }
     return snd_msg(kMsgExceptRecMode, record, sizeof *record) == 0 ? 0 : 1;
 }
 
@@ -784,6 +791,8 @@ int32_t REC_STRG_CheckCardCapacity() {
     if (r.w[12] == 0 && s_srv.reserve_count == 0) send_notice(kEvNoRemain, nullptr, 0);
     return result;
 }
+
+bool REC_STRG_IsWriting() { return s_srv.writing != 0 || s_srv.count != 0; }
 
 uint32_t REC_STRG_GetRemainDisp() {
     CMN_WaiSem(kDispSem);
