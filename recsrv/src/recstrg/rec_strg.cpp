@@ -1,5 +1,7 @@
 #include "recsrv/src/recstrg/rec_strg.h"
 
+#include <cstring>
+
 #include "app/core/cmn.h"
 #include "app/mode/mode_ctrl.h"
 #include "app/sys/sys_info.h"
@@ -7,7 +9,6 @@
 // ---- the mode task's steps ----------------------------------------------------------------------
 
 uint16_t rec_strg_sys_firm_ver = 0;
-
 
 int32_t REC_STRG_ReqOff(int32_t (*completion)(int32_t module)) {
     if (completion != nullptr) completion(24);
@@ -23,3 +24,11 @@ void REC_STRG_UpdateFirmVersion() {
 
 // The capture debug menus come with their tables.
 int32_t REC_STRG_DbgMenu(int32_t argc, const char* const*) { return argc; }
+
+int32_t REC_STRG_ReqRemainCount() {
+    constexpr int32_t kRecStrgMbf = 8;
+    constexpr uint32_t kRequestRemainCount = 6;
+    uint8_t message[24] = {};
+    std::memcpy(message, &kRequestRemainCount, sizeof kRequestRemainCount);
+    return CMN_SndMbfNoWait(kRecStrgMbf, message, sizeof message) == 0 ? 0 : 1;
+}

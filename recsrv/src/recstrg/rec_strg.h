@@ -62,3 +62,6 @@ int32_t REC_STRG_CheckCardCapacity();
 uint32_t REC_STRG_GetRemainDisp();
 // 1 while images wait in the capture queue or a write is outstanding.
 bool REC_STRG_IsWriting();
+// Asks the capture storage server for the remaining-shot count (request 6, no payload); the
+// answer reaches the application as scene event 4062. 0 sent, 1 when the mailbox refuses.
+int32_t REC_STRG_ReqRemainCount();
