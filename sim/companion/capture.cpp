@@ -1,7 +1,6 @@
 #include "sim/companion/capture.h"
 
 #include <atomic>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -42,16 +41,6 @@ struct PendingWrite {
     int slot;
 };
 std::vector<PendingWrite> s_pending;
-
-void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void log(const char* format, ...) {
-    char text[256];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    std::fprintf(stderr, "companion: %s\n", text);
-}
 
 void put32(std::vector<uint8_t>& v, uint32_t x) {
     for (int s = 0; s < 32; s += 8) v.push_back(static_cast<uint8_t>(x >> s));
@@ -103,7 +92,7 @@ bool settle_oldest(Companion& c) {
     s_pending.erase(s_pending.begin());
     uint8_t done[16];
     bool answered = wait_completion(c, EXTIF_CMD_ID_WRITE_CAPT_FILE, oldest.before, kWriteTimeoutNs, done);
-    if (!answered) log("write of spool slot %d never answered", oldest.slot);
+    if (!answered) companion_log("write of spool slot %d never answered", oldest.slot);
     s_busy[oldest.slot] = 0;
     return answered;
 }
@@ -165,11 +154,11 @@ std::atomic<uint32_t> s_seed{0};
 std::string one_shot(Companion& c, bool first) {
     if (first) {
         if (uint32_t mask = release_lock_mask(); mask != 0) {
-            log("release refused: release-lock mask 0x%08x", mask);
+            companion_log("release refused: release-lock mask 0x%08x", mask);
             return "release locked";
         }
     } else if (!wait_lock_open(kLockWaitNs)) {
-        log("burst stopped: release-lock mask 0x%08x", release_lock_mask());
+        companion_log("burst stopped: release-lock mask 0x%08x", release_lock_mask());
         return "release locked";
     }
     uint8_t answer[16] = {};
@@ -195,7 +184,7 @@ std::string one_shot(Companion& c, bool first) {
         return e;
     }
     if (answer[8] == 1) {
-        log("capture refused by the application");
+        companion_log("capture refused by the application");
         s_busy[slot] = 0;
         return "capture refused";
     }

@@ -199,6 +199,8 @@ private:
 //                                    does not wait for, the main picture's size
 // Numbers may be decimal or 0x-hexadecimal.
 Companion* companion_install(pl320::Pl320& mailbox);
+// One line "companion: TEXT" on standard error: what the companion refuses or drops.
+void companion_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The companion the verbs drive (tests bind their own; null unbinds).
 void companion_use(Companion* companion);
 Companion* companion_instance();
