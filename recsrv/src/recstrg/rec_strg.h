@@ -65,3 +65,7 @@ bool REC_STRG_IsWriting();
 // Asks the capture storage server for the remaining-shot count (request 6, no payload); the
 // answer reaches the application as scene event 4062. 0 sent, 1 when the mailbox refuses.
 int32_t REC_STRG_ReqRemainCount();
+// 1 while captured images are not written (a write failed, or the card went away with
+// captures reserved on it); 1 after a failed write until the next unmount.
+extern uint32_t rec_strg_noWriteFlag;
+extern uint32_t rec_strg_errorWriteFlag;

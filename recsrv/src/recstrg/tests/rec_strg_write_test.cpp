@@ -11,7 +11,10 @@
 #include "app/extif/extif_spool.h"
 #include "app/sys/sys_tasks.h"
 #include "app/sys/sys_timer.h"
+#include "app/capture/rec_ctrl.h"
+#include "app/sys/sys_rl.h"
 #include "platform/bkup/bkup.h"
+#include "sim/cardslot/cardslot.h"
 #include "fs/file_ctrl/stl_parse.h"
 #include "fs/file_ctrl/tests/file_srv_fixture.h"
 #include "recsrv/src/recstrg/rec_strg.h"
@@ -135,6 +138,30 @@ TEST_F(CaptureStorage, AJpegBeyondItsPromisedSizeIsAnsweredButNeverWritten) {
     EXPECT_EQ(listing().find("DSC00001.JPG"), std::string::npos) << listing();
     ASSERT_EQ(shot(4), 0);
     EXPECT_TRUE(wait_listed("X:/DCIM/100VXDCF/DSC00001.JPG")) << "the number of the refused image is taken again";
+}
+
+TEST_F(CaptureStorage, AFailedWriteLocksTheShutterUntilTheCardIsUnmountedAndLaterShotsAreNotWritten) {
+    FILE_REQUIRE_MTOOLS();
+    boot_storage("strg-fail");
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(shot(5), 0);
+    ASSERT_TRUE(wait_listed("X:/DCIM/100VXDCF/DSC00001.JPG")) << listing();
+    EXPECT_EQ(SYS_RL_GetSharedStatus() & SYS_RLH_NO_WRITE, 0u);
+
+    sim::cardslot_fail(CardKind::Vx, true, 0, 0xFFFFFFFFu, false, false);
+    ASSERT_EQ(shot(6), 0);
+    for (int i = 0; i < 100 && rec_strg_noWriteFlag == 0; ++i) sys::sleep_ns(50 * 1000000ll);
+    sys::sleep_ns(200 * 1000000ll);
+    EXPECT_EQ(rec_strg_noWriteFlag, 1u);
+    EXPECT_EQ(rec_strg_errorWriteFlag, 1u);
+    EXPECT_NE(SYS_RL_GetSharedStatus() & SYS_RLH_NO_WRITE, 0u) << "the shutter is locked";
+    EXPECT_FALSE(REC_STRG_IsWriting());
+
+    sim::cardslot_fail(CardKind::Vx, true, 0, 0, false, false);
+    ASSERT_EQ(REC_STRG_UnmountNotify(), 0);
+    sys::sleep_ns(3000 * 1000000ll);
+    EXPECT_EQ(rec_strg_noWriteFlag, 0u) << "no reservation left and the hold time over";
+    EXPECT_EQ(SYS_RL_GetSharedStatus() & SYS_RLH_NO_WRITE, 0u);
 }
 
 }  // namespace
