@@ -27,6 +27,7 @@
 #include "sim/gps/gps_feed.h"
 #include "sim/monitor/monitor_link.h"
 #include "sim/pl320/pl320.h"
+#include "sim/power/power.h"
 #include "sim/scenario/scenario.h"
 #include "sim/testcmd/testcmd.h"
 
@@ -179,6 +180,13 @@ int main() {
     }
     install_scenarios();
 
+    // The LED, internal-flash and decompressor module first: the storage comes up before
+    // the drivers that use it (the power-management device reads the flash on the way into
+    // a suspend, and devices suspend in the reverse order of their registration).
+    if (int rc = klib::insmod_file(module_path("corehub2_drv.so", COREHUB2_DRV_MODULE)); rc != 0) {
+        std::fprintf(stderr, "camera_main: cannot load corehub2_drv (%d)\n", rc);
+        return 1;
+    }
     // The companion processor's end of the link, then the inter-processor messaging
     // module, as the target's start-up loads it before the application runs. Both live
     // for the whole process.
@@ -188,12 +196,6 @@ int main() {
         std::fprintf(stderr, "camera_main: cannot load corehub_drv (%d)\n", rc);
         return 1;
     }
-    // The LED, internal-flash and decompressor module, before the card drivers that use its
-    // LED core.
-    if (int rc = klib::insmod_file(module_path("corehub2_drv.so", COREHUB2_DRV_MODULE)); rc != 0) {
-        std::fprintf(stderr, "camera_main: cannot load corehub2_drv (%d)\n", rc);
-        return 1;
-    }
     sim::companion_install(*mailbox);
     sim::companion_register_verbs();
     start_media_core();
@@ -201,6 +203,8 @@ int main() {
     sim::testcmd_register_verb();
     sim::cardslot_register_verbs();
     sim::gps_register_verb();
+    sim::power_install();
+    sim::power_register_verbs();
     sim::display_register_verbs();
     if (have_scenario) {
         // Every line is checked before the first one drives the camera.

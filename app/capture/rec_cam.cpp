@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/core/cmn.h"
+#include "app/evnt/evnt_mgr.h"
 #include "app/extif/extif.h"
 #include "app/extif/extif_haif.h"
 #include "app/mode/mode_ctrl.h"
@@ -85,8 +86,26 @@ void rec_cam_ExtifInit() {
 int32_t REC_CAM_ReqCmd50(RecCamCallback callback) { return post_cmd(50, callback); }
 int32_t REC_CAM_ReqCmd51(RecCamCallback callback) { return post_cmd(51, callback); }
 
+namespace {
+
+// The camera-mode change of a controller change (0x703A with d2 1, d0 group 1 or 2, d1 camera
+// mode 1..15): until capture control's shooting states exist it has nothing to change and
+// answers at once with 0x703B {0, camera mode, 0, 1}, which the event manager routes to the
+// mode task. Any other 0x703A produces nothing.
+void answer_camera_mode(const uint8_t* event) {
+    const uint8_t* d = event + 4;
+    if (d[2] != 1 || d[0] < 1 || d[0] > 2 || d[1] < 1 || d[1] > 15) return;
+    EvntMsg answer{};
+    answer.code = EVNT_CODE_CTRL_ANSWER;
+    answer.param[1] = d[1];
+    answer.param[3] = 1;
+    EVNT_MGR_SendMsg(&answer);
+}
+
+}  // namespace
+
 // Capture control's own handling comes with its service; until then the task passes the
-// events on and drops its commands.
+// events on, answers the camera-mode change and drops its commands.
 void tsk_rec_cam() {
     CMN_SchedClockMark("tsk_rec_cam");
     for (;;) {
@@ -95,6 +114,7 @@ void tsk_rec_cam() {
         if (length != REC_CAM_MSG_SIZE) continue;
         if (u16_at(buffer) != RECCAM_MSG_EVENT) continue;
         const uint8_t* event = buffer + 4;
+        if (u16_at(event + 2) == EVNT_CODE_CTRL_CHANGE) answer_camera_mode(event);
         if (rec_ctrl_JudgeAppForward(event) == 1 && s_app_entry != nullptr) s_app_entry(event);
     }
 }
@@ -123,3 +143,34 @@ int32_t PLAY_SetAppEventCallback2(PlayAppEventCallback callback) {
     s_play_callbacks[1] = callback;
     return 0;
 }
+
+// ---- the mode task's steps: answered at once until the services exist ------------------------
+
+namespace {
+
+constexpr int32_t kRecCamModule = 10;
+constexpr int32_t kPlayModule = 25;
+
+int32_t done(RecCamDoneCallback completion, int32_t module) {
+    if (completion != nullptr) completion(module);
+    return 0;
+}
+
+}  // namespace
+
+int32_t REC_CAM_ReqCapt46(const RecCamCapt46Req* record) {
+    if (record == nullptr || record->callback == nullptr) return 1;
+    // The MFC mode reached: 1 for the film kind, 2 for the preview kinds, none for 0.
+    RecCamMfcResult result{0, record->kind == 1 ? 1u : record->kind == 0 ? 0u : 2u};
+    record->callback(&result);
+    return 0;
+}
+int32_t REC_CAM_ReqCmd53() { return 0; }
+int32_t REC_CAM_ReqCmd118() { return 0; }
+int32_t REC_CAM_ReqPreOff(RecCamDoneCallback completion) { return done(completion, kRecCamModule); }
+int32_t REC_CAM_ReqPreOffCancel(RecCamDoneCallback completion) { return done(completion, kRecCamModule); }
+int32_t REC_CAM_ReqOff(RecCamDoneCallback completion) { return done(completion, kRecCamModule); }
+int32_t REC_CAM_Resume(RecCamDoneCallback completion) { return done(completion, kRecCamModule); }
+int32_t PLAY_ReqPreOff(RecCamDoneCallback completion) { return done(completion, kPlayModule); }
+int32_t PLAY_ReqPreOffCancel(RecCamDoneCallback completion) { return done(completion, kPlayModule); }
+int32_t PLAY_ReqOff(RecCamDoneCallback completion) { return done(completion, kPlayModule); }

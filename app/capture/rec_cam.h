@@ -47,3 +47,32 @@ void rec_cam_ExtifInit();
 using RecCamCallback = int32_t (*)(uint8_t* record);
 int32_t REC_CAM_ReqCmd50(RecCamCallback callback);  // cancel the self-timer
 int32_t REC_CAM_ReqCmd51(RecCamCallback callback);  // reset the recording state
+
+// ---- what the mode task asks of them ----------------------------------------------------------
+// Until the services are built their steps answer at once, in the caller's thread.
+
+// A service's completion with its module id (capture control 10, still play 25).
+using RecCamDoneCallback = int32_t (*)(int32_t module);
+
+// The MFC control result {32-bit result (0 ok), 32-bit MFC mode switched to (1 or 2)}.
+struct RecCamMfcResult {
+    uint32_t result;
+    uint32_t mfc_mode;
+};
+using RecCamMfcCallback = int32_t (*)(const RecCamMfcResult* result);
+struct RecCamCapt46Req {
+    uint8_t kind;  // MFC control kind 1-4, 0 for an unknown MFC state
+    RecCamMfcCallback callback;
+};
+// Non-zero when the request could not be sent.
+int32_t REC_CAM_ReqCapt46(const RecCamCapt46Req* record);
+int32_t REC_CAM_ReqCmd53();   // 1 when posting fails
+int32_t REC_CAM_ReqCmd118();  // the posting result
+int32_t REC_CAM_ReqPreOff(RecCamDoneCallback completion);
+int32_t REC_CAM_ReqPreOffCancel(RecCamDoneCallback completion);
+int32_t REC_CAM_ReqOff(RecCamDoneCallback completion);
+int32_t REC_CAM_Resume(RecCamDoneCallback completion);
+
+int32_t PLAY_ReqPreOff(RecCamDoneCallback completion);
+int32_t PLAY_ReqPreOffCancel(RecCamDoneCallback completion);
+int32_t PLAY_ReqOff(RecCamDoneCallback completion);

@@ -8,3 +8,18 @@ void tsk_prt_ctrl() {
     CMN_SchedClockMark("tsk_prt_ctrl");
     CMN_TaskServeIdle(16);
 }
+
+// ---- the mode task's requests -------------------------------------------------------------------
+
+namespace {
+
+int32_t done(PrtCtrlDoneCallback completion) {
+    if (completion != nullptr) completion(14);
+    return 0;
+}
+
+}  // namespace
+
+int32_t PRT_CTRL_ReqPreOff(PrtCtrlDoneCallback completion) { return done(completion); }
+int32_t PRT_CTRL_ReqPreOffCancel(PrtCtrlDoneCallback completion) { return done(completion); }
+int32_t PRT_CTRL_ReqOff(PrtCtrlDoneCallback completion) { return done(completion); }

@@ -8,3 +8,15 @@ void tsk_usb_ctrl() {
     CMN_SchedClockMark("tsk_usb_ctrl");
     CMN_TaskServeIdle(15);
 }
+
+// ---- the mode task's requests -------------------------------------------------------------------
+
+int32_t USB_CTRL_ReqStart(UsbCtrlCompletion completion) {
+    if (completion == nullptr) return 1;
+    completion(0);
+    return 0;
+}
+
+int32_t USB_CTRL_ReqStop(UsbCtrlCompletion completion) { return USB_CTRL_ReqStart(completion); }
+int32_t USB_CTRL_LinkStart() { return 0; }
+int32_t USB_CTRL_LinkStop() { return 0; }

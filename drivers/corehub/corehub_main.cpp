@@ -2,9 +2,10 @@
 #include "drivers/corehub/corehub.h"
 #include "drivers/corehub/ipcm.h"
 
-// In load order; the messaging core comes before the mailbox driver that registers on its
+// In load order; the power-management device first, then the messaging core comes before the mailbox driver that registers on its
 // queues, and both before the device that user space opens.
 static const struct module_driver corehub_drvs[] = {
+    {init_pmd, exit_pmd},
     {ipcm_init, ipcm_exit},
     {pl320_init, pl320_exit},
     {ipcmdev_init, ipcmdev_exit},

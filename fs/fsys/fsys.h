@@ -177,6 +177,10 @@ int32_t Fsys_ExitMovieRec(char letter);
 
 // ---- areas, backup, format ---------------------------------------------------------------
 
+// The work area the mode task hands over at start-up (configuration area 3's logical address
+// and size); kept for the layers that use it.
+void Fsys_SetWorkArea(void* address, uint32_t size);
+void Fsys_GetWorkArea(void** address, uint32_t* size);
 void Fsys_SetStreamArea(void* address, uint32_t size);
 void Fsys_ClearStreamArea(void* stored_address);
 int32_t Fsys_StreamArea(void* address, uint32_t size);

@@ -350,3 +350,18 @@ int32_t fsysDep_TimerInit() {
     s_armed = 0;
     return 0;
 }
+
+namespace {
+void* s_work_area = nullptr;
+uint32_t s_work_size = 0;
+}  // namespace
+
+void Fsys_SetWorkArea(void* address, uint32_t size) {
+    s_work_area = address;
+    s_work_size = size;
+}
+
+void Fsys_GetWorkArea(void** address, uint32_t* size) {
+    if (address != nullptr) *address = s_work_area;
+    if (size != nullptr) *size = s_work_size;
+}

@@ -46,15 +46,14 @@ int MprUtil_Thread::Start() {
                      std::strerror(rc));
         return rc;
     }
-    ThreadList::Add(m_tid, m_thread);
-    onew::AddThread(m_thread, static_cast<Int32>(m_tid));
     return 0;
 }
 
+// The thread registers itself, so that its own first allocations and look-ups already see
+// its Tid: a thread above its creator's priority runs before the creator is back from
+// starting it.
 void* MprUtil_Thread::ThreadInit(void* self) {
     auto* thread = static_cast<MprUtil_Thread*>(self);
-    // The thread may run before its creator has registered it: register it here too, so its
-    // own first allocations and look-ups already see its Tid.
     ThreadList::Add(thread->m_tid, sys::thread_self());
     onew::AddThread(sys::thread_self(), static_cast<Int32>(thread->m_tid));
     ThreadList::SetRunning(thread->m_tid, thread->m_policy, thread->m_priority);

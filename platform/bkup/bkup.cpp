@@ -25,6 +25,7 @@ struct Seed {
 const Seed kSeeds[] = {
     {0x1100000, {0x00}},          // first product system item: 0 once the store runs
     {0x10efa00, {0x01}},          // system code
+    {0x115000, {0x01}},           // auto power off enabled
     {0x1137000, {0x00}},          // operating mode: normal
     {0x1108A00, {10}},            // stored base date: 2010-01-01 00:00:00
     {0x1108B00, {1}},
@@ -34,6 +35,7 @@ const Seed kSeeds[] = {
     {0x1108F00, {0}},
     {0x2130200, {0x00}},          // application debug level
     {0x1120400, {0x01}},          // key-bit layout of the body: variant 1 (the simulated companion's too)
+    {0x1136400, {100}},           // host-communication keep-alive: a cycle each second of a quiet companion
 };
 
 struct Forced {

@@ -129,6 +129,13 @@ static inline sector_t get_capacity(struct gendisk* disk) { return disk->capacit
 // read again. Returns 1 when the medium had changed.
 int check_disk_change(struct block_device* bdev);
 
+// Kernel users of a block node (a driver reading the flash): the node opened by its path
+// and held by `holder` alone; ERR_PTR(-EBUSY) when another holder has it, the open's error
+// otherwise. Requests go to the disk's driver as from the node's file.
+struct block_device* open_bdev_excl(const char* path, int flags, void* holder);
+void close_bdev_excl(struct block_device* bdev);
+int ioctl_by_bdev(struct block_device* bdev, unsigned int cmd, unsigned long arg);
+
 struct request_queue* blk_init_queue(request_fn_proc* fn, spinlock_t* lock);
 void blk_cleanup_queue(struct request_queue* q);
 void blk_queue_hardsect_size(struct request_queue* q, unsigned short size);

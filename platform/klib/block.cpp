@@ -267,6 +267,8 @@ public:
         return static_cast<int>(klib::detail::to_user_result(rc));
     }
 
+    block_device* bdev() { return &rec_->bdevs[part_]; }
+
     int release() override {
         int rc = 0;
         if (opened_ && rec_->live && rec_->disk->fops->release != nullptr) rc = rec_->disk->fops->release(&inode_, &file_);
@@ -624,4 +626,63 @@ void cdev_del(struct cdev* cdev) {
         }
     }
     for (const std::string& path : gone) posix::unregister_node(path);
+}
+
+// ---- kernel users of block nodes -----------------------------------------------------------------
+
+namespace {
+
+struct KernelOpen {
+    int fd;
+    void* holder;
+};
+
+// Under g_block_mutex.
+std::map<block_device*, KernelOpen>& kernel_opens() {
+    static auto* m = new std::map<block_device*, KernelOpen>();
+    return *m;
+}
+
+}  // namespace
+
+struct block_device* open_bdev_excl(const char* path, int flags, void* holder) {
+    int fd = posix::open(path, (flags & O_ACCMODE) == O_RDONLY ? O_RDONLY : O_RDWR);
+    if (fd < 0) return static_cast<block_device*>(ERR_PTR(-(errno != 0 ? errno : ENODEV)));
+    auto* file = dynamic_cast<BlockFile*>(posix::device_file(fd));
+    if (file == nullptr) {
+        posix::close(fd);
+        return static_cast<block_device*>(ERR_PTR(-ENOTBLK));
+    }
+    block_device* bdev = file->bdev();
+    std::lock_guard<std::mutex> guard(g_block_mutex);
+    if (kernel_opens().count(bdev) != 0) {
+        posix::close(fd);
+        return static_cast<block_device*>(ERR_PTR(-EBUSY));
+    }
+    kernel_opens()[bdev] = KernelOpen{fd, holder};
+    return bdev;
+}
+
+void close_bdev_excl(struct block_device* bdev) {
+    int fd = -1;
+    {
+        std::lock_guard<std::mutex> guard(g_block_mutex);
+        auto it = kernel_opens().find(bdev);
+        if (it == kernel_opens().end()) return;
+        fd = it->second.fd;
+        kernel_opens().erase(it);
+    }
+    posix::close(fd);
+}
+
+int ioctl_by_bdev(struct block_device* bdev, unsigned int cmd, unsigned long arg) {
+    int fd = -1;
+    {
+        std::lock_guard<std::mutex> guard(g_block_mutex);
+        auto it = kernel_opens().find(bdev);
+        if (it == kernel_opens().end()) return -EINVAL;
+        fd = it->second.fd;
+    }
+    int rc = posix::ioctl(fd, cmd, reinterpret_cast<void*>(arg));
+    return rc < 0 ? -errno : rc;
 }

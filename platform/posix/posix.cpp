@@ -11,6 +11,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -22,8 +24,41 @@ namespace posix {
 namespace {
 
 std::mutex g_mutex;  // guards the node and descriptor tables
+
+// "/sys/power/state": writing "mem" suspends the machine (the host's own state is never
+// touched); reading gives the one state offered.
+class PowerStateFile : public File {
+public:
+    ssize_t write(const void* buffer, size_t length) override {
+        std::string text(static_cast<const char*>(buffer), length);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\0')) text.pop_back();
+        if (text != "mem") return -EINVAL;
+        int rc = sys::suspend_to_ram();
+        return rc < 0 ? rc : static_cast<ssize_t>(length);
+    }
+    ssize_t read(void* buffer, size_t length) override {
+        static const char kStates[] = "mem\n";
+        if (done_) return 0;
+        done_ = true;
+        size_t n = std::min(length, sizeof kStates - 1);
+        std::memcpy(buffer, kStates, n);
+        return static_cast<ssize_t>(n);
+    }
+
+private:
+    bool done_ = false;
+};
+
+class PowerStateDevice : public Device {
+public:
+    int open(int, std::unique_ptr<File>* out) override {
+        *out = std::make_unique<PowerStateFile>();
+        return 0;
+    }
+};
+
 std::map<std::string, Device*>& nodes() {
-    static auto* m = new std::map<std::string, Device*>();
+    static auto* m = new std::map<std::string, Device*>{{"/sys/power/state", new PowerStateDevice()}};
     return *m;
 }
 std::map<int, std::shared_ptr<File>>& files() {

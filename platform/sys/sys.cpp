@@ -20,10 +20,16 @@ namespace {
 // The virtual machine's wall clock starts at 2025-01-01 00:00:00 UTC, so runs repeat.
 constexpr int64_t kVirtualEpochNs = 1735689600LL * kNsPerSec;
 
+constexpr int kRtPriorityMax = 99;
+
 struct Kernel {
     std::mutex mutex;
     std::atomic<TimeMode> mode{TimeMode::Real};
     int runnable = 0;                       // tracked threads not blocked in a wait
+    // Of those, the real-time ones by their intended priority (index 0 unused): what a
+    // creator waits on after starting a thread above its own priority.
+    int runnable_rt[kRtPriorityMax + 1] = {};
+    WaitQueue* creators = nullptr;          // creators waiting for the higher threads to block
     std::atomic<int64_t> virtual_now{0};    // ns since start, virtual mode
     std::multimap<int64_t, Waiter*> timed;  // pending deadlines
     std::atomic<int64_t> wall_offset{0};    // set by set_realtime_ns
@@ -37,11 +43,23 @@ Kernel& kernel() {
 
 thread_local bool t_tracked = false;
 thread_local ThreadRec* t_self = nullptr;
+thread_local int t_rt_priority = 0;  // 0: not a real-time thread
+
+// The priority a real-time thread is scheduled by (1..99), 0 for the default policy.
+int rt_priority_of(const ThreadAttr& attr) {
+    if (attr.policy == Policy::Other) return 0;
+    return attr.priority < 1 ? 1 : attr.priority > kRtPriorityMax ? kRtPriorityMax : attr.priority;
+}
+
+// A tracked thread became runnable (+1) or stopped being so (-1). Kernel lock held. When a
+// real-time thread stops, waiting creators look again whether they may go on.
+void count_runnable(KernelLock& lock, int rt_priority, int delta);
 
 std::string g_root;
 std::mutex g_root_mutex;
 
 void advance_locked(KernelLock& lock);
+bool higher_runnable(int priority);
 
 }  // namespace
 
@@ -53,6 +71,7 @@ struct Waiter {
     bool woken = false;
     bool timed_out = false;
     bool tracked = false;
+    int rt_priority = 0;
     bool has_deadline = false;
     std::multimap<int64_t, Waiter*>::iterator timed_it;
 
@@ -71,16 +90,49 @@ struct Waiter {
 
     // Kernel lock held. The waker hands its runnable credit on, so virtual time cannot
     // advance between the wake-up and the moment this thread runs again.
-    void wake(bool by_timeout) {
+    void wake(KernelLock& lock, bool by_timeout) {
         unlink();
         woken = true;
         timed_out = by_timeout;
-        if (tracked) kernel().runnable++;
+        if (tracked) count_runnable(lock, rt_priority, +1);
         cv.notify_one();
     }
 };
 
 namespace {
+
+void count_runnable(KernelLock& lock, int rt_priority, int delta) {
+    Kernel& k = kernel();
+    k.runnable += delta;
+    if (rt_priority <= 0) return;
+    k.runnable_rt[rt_priority] += delta;
+    if (delta < 0 && k.creators != nullptr) wake_ready_creators(lock);
+}
+
+}  // namespace
+
+// Wakes the creators that no runnable thread above them holds back any more. A creator
+// waits with its own priority in its waiter.
+void wake_ready_creators(KernelLock& lock) {
+    WaitQueue* q = kernel().creators;
+    Waiter* w = q->head_;
+    while (w != nullptr) {
+        Waiter* next = w->next;
+        if (!higher_runnable(w->rt_priority)) w->wake(lock, false);
+        w = next;
+    }
+}
+
+namespace {
+
+// Whether a tracked real-time thread above `priority` is runnable. Kernel lock held.
+bool higher_runnable(int priority) {
+    const Kernel& k = kernel();
+    for (int p = priority + 1; p <= kRtPriorityMax; ++p) {
+        if (k.runnable_rt[p] > 0) return true;
+    }
+    return false;
+}
 
 void advance_locked(KernelLock& lock) {
     (void)lock;
@@ -90,7 +142,7 @@ void advance_locked(KernelLock& lock) {
         int64_t deadline = k.timed.begin()->first;
         if (deadline > k.virtual_now.load()) k.virtual_now.store(deadline);
         while (!k.timed.empty() && k.timed.begin()->first <= k.virtual_now.load()) {
-            k.timed.begin()->second->wake(true);
+            k.timed.begin()->second->wake(lock, true);
         }
     }
 }
@@ -216,18 +268,19 @@ bool WaitQueue::wait(KernelLock& lock, int64_t deadline_ns) {
     if (tail_ != nullptr) tail_->next = &w; else head_ = &w;
     tail_ = &w;
     w.tracked = t_tracked;
+    w.rt_priority = t_rt_priority;
     if (deadline_ns >= 0) {
         w.timed_it = k.timed.emplace(deadline_ns, &w);
         w.has_deadline = true;
     }
-    if (w.tracked) k.runnable--;
+    if (w.tracked) count_runnable(lock, w.rt_priority, -1);
     advance_locked(lock);
 
     while (!w.woken) {
         if (k.mode.load() == TimeMode::Real && deadline_ns >= 0) {
             auto until = k.start + std::chrono::nanoseconds(deadline_ns);
             if (w.cv.wait_until(lock, until) == std::cv_status::timeout && !w.woken) {
-                w.wake(true);
+                w.wake(lock, true);
             }
         } else {
             w.cv.wait(lock);
@@ -237,9 +290,8 @@ bool WaitQueue::wait(KernelLock& lock, int64_t deadline_ns) {
 }
 
 bool WaitQueue::wake_one(KernelLock& lock) {
-    (void)lock;
     if (head_ == nullptr) return false;
-    head_->wake(false);
+    head_->wake(lock, false);
     return true;
 }
 
@@ -267,7 +319,7 @@ void sleep_ns(int64_t ns) {
 OutsideWait::OutsideWait() : tracked_(t_tracked) {
     if (!tracked_) return;
     KernelLock lock = kernel_lock();
-    kernel().runnable--;
+    count_runnable(lock, t_rt_priority, -1);
     t_tracked = false;
     advance_locked(lock);
 }
@@ -275,7 +327,7 @@ OutsideWait::OutsideWait() : tracked_(t_tracked) {
 OutsideWait::~OutsideWait() {
     if (!tracked_) return;
     KernelLock lock = kernel_lock();
-    kernel().runnable++;
+    count_runnable(lock, t_rt_priority, +1);
     t_tracked = true;
 }
 
@@ -361,6 +413,7 @@ bool CondVar::wait_until_realtime(Mutex& mutex, int64_t deadline_ns) {
 struct ThreadRec {
     pthread_t pthread{};
     ThreadAttr attr;
+    int rt_priority = 0;
     void* (*entry)(void*) = nullptr;
     void* arg = nullptr;
     void* result = nullptr;
@@ -381,6 +434,7 @@ void* thread_trampoline(void* p) {
     auto* rec = static_cast<ThreadRec*>(p);
     t_self = rec;
     t_tracked = true;  // the creator counted this thread as runnable already
+    t_rt_priority = rec->rt_priority;
     if (!rec->attr.name.empty()) {
         pthread_setname_np(pthread_self(), rec->attr.name.substr(0, 15).c_str());
     }
@@ -388,7 +442,7 @@ void* thread_trampoline(void* p) {
     KernelLock lock = kernel_lock();
     rec->result = result;
     rec->done = true;
-    kernel().runnable--;
+    count_runnable(lock, rec->rt_priority, -1);
     t_tracked = false;
     rec->join_queue.wake_all(lock);
     advance_locked(lock);
@@ -396,6 +450,17 @@ void* thread_trampoline(void* p) {
 }
 
 }  // namespace
+
+namespace {
+std::atomic<SuspendHandler> g_suspend_handler{nullptr};
+}  // namespace
+
+void set_suspend_handler(SuspendHandler handler) { g_suspend_handler = handler; }
+
+int suspend_to_ram() {
+    SuspendHandler handler = g_suspend_handler;
+    return handler != nullptr ? handler() : 0;
+}
 
 void say_once(const std::string& key, const std::string& text) {
     static std::mutex m;
@@ -408,6 +473,7 @@ int thread_create(ThreadHandle* out, const ThreadAttr& attr, void* (*entry)(void
     if (out == nullptr || entry == nullptr) return EINVAL;
     auto* rec = new ThreadRec();
     rec->attr = attr;
+    rec->rt_priority = rt_priority_of(attr);
     rec->entry = entry;
     rec->arg = arg;
     {
@@ -416,7 +482,7 @@ int thread_create(ThreadHandle* out, const ThreadAttr& attr, void* (*entry)(void
     }
     {
         KernelLock lock = kernel_lock();
-        kernel().runnable++;
+        count_runnable(lock, rec->rt_priority, +1);
     }
 
     pthread_attr_t pattr;
@@ -448,11 +514,22 @@ int thread_create(ThreadHandle* out, const ThreadAttr& attr, void* (*entry)(void
     if (rc != 0) {
         std::fprintf(stderr, "sys: cannot create thread %s: error %d\n", attr.name.c_str(), rc);
         KernelLock lock = kernel_lock();
-        kernel().runnable--;
+        count_runnable(lock, rec->rt_priority, -1);
         advance_locked(lock);
         return rc;
     }
     *out = rec;
+    // The target's scheduler runs a new real-time thread above its creator at once, and
+    // the creator only again when no thread above it is left runnable: so a task's start
+    // (its ports opened, its mailbox served) is done before a lower task is created.
+    // The creator waits here for the same moment.
+    int creator = t_tracked ? t_rt_priority : 0;
+    if (rec->rt_priority > creator) {
+        KernelLock lock = kernel_lock();
+        Kernel& k = kernel();
+        if (k.creators == nullptr) k.creators = new WaitQueue();  // lives for the whole run
+        while (higher_runnable(creator)) k.creators->wait(lock);
+    }
     return 0;
 }
 

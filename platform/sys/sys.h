@@ -60,6 +60,8 @@ using KernelLock = std::unique_lock<std::mutex>;
 KernelLock kernel_lock();
 
 struct Waiter;
+class WaitQueue;
+void wake_ready_creators(std::unique_lock<std::mutex>& lock);
 
 class WaitQueue {
 public:
@@ -79,6 +81,7 @@ public:
 
 private:
     friend struct Waiter;
+    friend void wake_ready_creators(std::unique_lock<std::mutex>& lock);
     Waiter* head_ = nullptr;
     Waiter* tail_ = nullptr;
 };
@@ -174,6 +177,17 @@ ThreadHandle thread_self();
 int thread_priority(ThreadHandle handle);   // the intended priority
 Policy thread_policy(ThreadHandle handle);  // the intended policy
 const std::string& thread_name(ThreadHandle handle);
+
+// ---- suspend to RAM -----------------------------------------------------------------------------
+
+// "mem" written to "/sys/power/state" suspends the simulated machine: its handler (the
+// machine's devices go down, the caller blocks until the machine is woken, the devices come
+// back) runs in the writing thread. 0 when the machine was suspended and resumed, else a
+// negative error number; without a handler the machine has nothing to suspend and 0 is
+// returned at once.
+using SuspendHandler = int (*)();
+void set_suspend_handler(SuspendHandler handler);
+int suspend_to_ram();
 
 // Says a line once per key on standard error ("sys: ..."): host adaptations.
 void say_once(const std::string& key, const std::string& text);

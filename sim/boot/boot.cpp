@@ -38,6 +38,7 @@ const AreaLayout s_layout[CNF_ID_NUM] = {
 // error log area 19 among them), the previous run's copy and the file system's buffer.
 const FixedBlock s_fixed_blocks[] = {
     {"mediamount log", 0x12C04000, 153600},
+    {"resume image", onenand::kResumeImagePhys, onenand::kResumeImageSectors * 512},
 };
 
 // Behind the configuration areas, one page each.

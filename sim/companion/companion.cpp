@@ -415,6 +415,30 @@ bool Companion::wait_received_count(uint32_t cmd_id, uint32_t count, int64_t tim
     return true;
 }
 
+uint32_t Companion::received_matching(uint32_t cmd_id, const std::vector<uint8_t>& prefix) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    uint32_t n = 0;
+    for (const Received& r : received_) {
+        if (r.cmd_id != cmd_id || prefix.size() > sizeof r.payload) continue;
+        if (std::equal(prefix.begin(), prefix.end(), r.payload)) ++n;
+    }
+    return n;
+}
+
+bool Companion::wait_received_matching(uint32_t cmd_id, const std::vector<uint8_t>& prefix, uint32_t count,
+                                       int64_t timeout_ns) {
+    if (cmd_id >= EXTIF_CMD_ID_NUM) return false;
+    int64_t deadline = sys::monotonic_ns() + timeout_ns;
+    for (;;) {
+        uint32_t seen = arrived_[cmd_id].load();
+        if (received_matching(cmd_id, prefix) >= count) return true;
+        sys::KernelLock lock = sys::kernel_lock();
+        while (arrived_[cmd_id].load() == seen) {
+            if (!changed_.wait(lock, deadline)) return false;
+        }
+    }
+}
+
 std::vector<uint8_t> Companion::settings() {
     std::vector<uint8_t> out;
     for (const auto& entry : settings_) out.push_back(entry.load());

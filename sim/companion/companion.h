@@ -104,6 +104,11 @@ public:
     // Messages of a command id since start; waits until `count` have arrived.
     uint32_t received_count(uint32_t cmd_id);
     bool wait_received_count(uint32_t cmd_id, uint32_t count, int64_t timeout_ns);
+    // Messages of a command id whose payload begins with `prefix`, among the latest kept;
+    // waits until `count` of them have arrived.
+    uint32_t received_matching(uint32_t cmd_id, const std::vector<uint8_t>& prefix);
+    bool wait_received_matching(uint32_t cmd_id, const std::vector<uint8_t>& prefix, uint32_t count,
+                                int64_t timeout_ns);
 
     // ---- the settings pages ------------------------------------------------------------------
     // The companion takes each settings page the application sends (EXTIF_CMD_ID_SETTING_INFO):
@@ -180,7 +185,9 @@ private:
 //   avsend raw MID CODE [BYTE...]    any message, for bad input
 //   avwait taken|rl COUNT SECONDS    until that many key-scan handshakes or release-lock
 //                                    signals were seen; else the line fails
-//   avwait cmd ID COUNT SECONDS      until that many messages of command ID arrived
+//   avwait cmd ID COUNT SECONDS [BYTE...]
+//                                    until that many messages of command ID arrived (with
+//                                    payloads beginning with the bytes, when given)
 //   avwait stg INDEX VALUE SECONDS   until the companion's copy of settings-page entry INDEX
 //                                    holds VALUE
 //   hostram OFFSET BYTE...           a service host writes bytes of the Varsel RAM area

@@ -119,11 +119,38 @@ std::string verb_avwait_value(const std::vector<std::string>& args, bool run) {
            args[2] + " (" + std::to_string(s_companion->settings_pages()) + " pages taken)";
 }
 
+// avwait cmd ID COUNT SECONDS BYTE...: messages whose payload begins with the bytes.
+std::string verb_avwait_payload(const std::vector<std::string>& args, bool run) {
+    unsigned long id = 0;
+    unsigned long wanted = 0;
+    char* end = nullptr;
+    double seconds = std::strtod(args[3].c_str(), &end);
+    if (!parse_number(args[1], 255, &id) || !parse_number(args[2], 0xFFFFFFFF, &wanted) || end == nullptr ||
+        *end != '\0' || seconds < 0) {
+        return "avwait cmd takes an id, a count, seconds and payload bytes";
+    }
+    std::vector<uint8_t> prefix;
+    for (size_t i = 4; i < args.size(); ++i) {
+        unsigned long b = 0;
+        if (!parse_number(args[i], 255, &b)) return "avwait cmd: \"" + args[i] + "\" is no byte";
+        prefix.push_back(static_cast<uint8_t>(b));
+    }
+    if (!run) return std::string();
+    auto cmd = static_cast<uint32_t>(id);
+    if (s_companion->wait_received_matching(cmd, prefix, static_cast<uint32_t>(wanted),
+                                            static_cast<int64_t>(seconds * 1e9))) {
+        return std::string();
+    }
+    return "the companion received " + std::to_string(s_companion->received_matching(cmd, prefix)) +
+           " messages of command " + args[1] + " with that payload, not " + args[2];
+}
+
 // avwait taken|rl COUNT SECONDS: until the companion has seen that many key-scan
 // handshakes or release-lock signals, in machine time.
 std::string verb_avwait(const std::vector<std::string>& args, bool run) {
     if (std::string e = need_companion(); !e.empty()) return e;
     if (args.size() == 4 && (args[0] == "cmd" || args[0] == "stg")) return verb_avwait_value(args, run);
+    if (args.size() > 4 && args[0] == "cmd") return verb_avwait_payload(args, run);
     unsigned long count = 0;
     char* end = nullptr;
     double seconds = args.size() == 3 ? std::strtod(args[2].c_str(), &end) : -1;

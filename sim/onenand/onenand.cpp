@@ -576,6 +576,8 @@ private:
             const uint32_t words[] = {0x4C425845u};
             std::memcpy(data, words, 4);
             std::memcpy(data + 20, &config_.user_area, 4);
+            const uint32_t image[5] = {kResumeImageFirstSector, kResumeImageSectors, 0, 0, kResumeImagePhys};
+            std::memcpy(data + kImageHeaderOffset, image, sizeof image);
             spare[14] = spare[15] = 0x55;
             program(0, 0, 0, 1, true, data, spare, false);
         }

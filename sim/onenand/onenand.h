@@ -38,6 +38,14 @@ constexpr uint32_t kAssistPhys = 0x78098000;
 constexpr uint32_t kAssistSramPhys = 0x7809C000;
 constexpr int64_t kCounterHz = 2000000;
 
+// The boot block's image header at byte 0x80 of its first sector, which the power
+// management reads on the way into a suspend: the image's first physical sector, its sector
+// count and the RAM it is loaded into.
+constexpr uint32_t kImageHeaderOffset = 0x80;
+constexpr uint32_t kResumeImageFirstSector = 1;
+constexpr uint32_t kResumeImageSectors = 8;
+constexpr uint32_t kResumeImagePhys = 0x1F000000;
+
 struct Config {
     // Density code: 2^(density + 8) blocks of 64 KiB with 1 KiB pages (density 0-1),
     // 2^(density + 7) blocks of 128 KiB with 2 KiB pages (2-4): 2048 blocks by default.

@@ -47,6 +47,24 @@ struct Cursor {
     int64_t next_out = 0;
 };
 
+// The suspend's state, under the kernel lock.
+struct Power {
+    bool script_running = false;
+    bool suspended = false;
+    sys::WaitQueue changed;
+};
+Power& power() {
+    static auto* p = new Power();
+    return *p;
+}
+
+[[noreturn]] void end_suspended() {
+    std::fprintf(stderr, "camera_main: suspended with no scenario line to come, stopping\n");
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_exit(0);
+}
+
 ScenarioResult failed(int status, int line, const std::string& what) {
     ScenarioResult r;
     r.ended = true;
@@ -196,10 +214,20 @@ bool scenario_start_text(const std::string& text) {
     sys::ThreadAttr attr;
     attr.name = "scenario";
     sys::ThreadHandle handle;
+    {
+        sys::KernelLock lock = sys::kernel_lock();
+        power().script_running = true;
+    }
     int rc = sys::thread_create(&handle, attr, [](void* p) -> void* {
         auto* script = static_cast<std::string*>(p);
         ScenarioResult r = walk(*script, true);
         delete script;
+        {
+            sys::KernelLock lock = sys::kernel_lock();
+            power().script_running = false;
+            if (!r.ended && power().suspended) end_suspended();
+            power().changed.wake_all(lock);
+        }
         if (r.ended) {
             if (!r.message.empty()) std::fprintf(stderr, "%s\n", r.message.c_str());
             std::fflush(stdout);
@@ -209,10 +237,39 @@ bool scenario_start_text(const std::string& text) {
         return nullptr;
     }, script);
     if (rc != 0) {
+        sys::KernelLock lock = sys::kernel_lock();
+        power().script_running = false;
+        lock.unlock();
         delete script;
         return false;
     }
     return true;
+}
+
+void scenario_suspend_wait() {
+    sys::KernelLock lock = sys::kernel_lock();
+    Power& p = power();
+    if (!p.script_running) end_suspended();
+    p.suspended = true;
+    p.changed.wake_all(lock);
+    while (p.suspended) p.changed.wait(lock);
+}
+
+bool scenario_wake(int64_t timeout_ns) {
+    int64_t deadline = sys::monotonic_ns() + timeout_ns;
+    sys::KernelLock lock = sys::kernel_lock();
+    Power& p = power();
+    while (!p.suspended) {
+        if (!p.changed.wait(lock, deadline)) return false;
+    }
+    p.suspended = false;
+    p.changed.wake_all(lock);
+    return true;
+}
+
+bool scenario_suspended() {
+    sys::KernelLock lock = sys::kernel_lock();
+    return power().suspended;
 }
 
 }  // namespace sim

@@ -53,4 +53,14 @@ bool scenario_read_file(const std::string& path, std::string* text, std::string*
 // run's status when the script ends it (after its last line the camera just runs on).
 bool scenario_start_text(const std::string& text);
 
+// ---- the simulated suspend ---------------------------------------------------------------
+
+// Called in the suspending thread: blocks until scenario_wake. When no script runs, or the
+// running one reaches its end while the machine sleeps, the process ends with status 0.
+void scenario_suspend_wait();
+// Ends the suspend, waiting up to `timeout_ns` of machine time for one to begin; false
+// when none began.
+bool scenario_wake(int64_t timeout_ns);
+bool scenario_suspended();
+
 }  // namespace sim

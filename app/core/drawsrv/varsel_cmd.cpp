@@ -6,8 +6,9 @@
 
 #include "app/core/app/app.h"
 #include "app/core/cmn.h"
-#include "app/evnt/measure/measure.h"
 #include "app/evnt/evnt_mgr.h"
+#include "app/evnt/measure/measure.h"
+#include "app/mode/mode_ctrl.h"
 #include "app/stg/stg.h"
 #include "app/sys/sys_level.h"
 #include "app/sys/sys_rtc.h"
@@ -25,10 +26,8 @@ constexpr int32_t kAllStgBlockSize = 128;
 int32_t owner_not_present(uint8_t, uint8_t, uint16_t, uint32_t, uint8_t, uint8_t*) { return 0; }
 
 constexpr CmnVarselCallback kRecStorage = owner_not_present;
-constexpr CmnVarselCallback kModeHostCommand = owner_not_present;
 constexpr CmnVarselCallback kMediaServer = owner_not_present;
 constexpr CmnVarselCallback kExtif = owner_not_present;
-constexpr CmnVarselCallback kModeAccessory = owner_not_present;
 constexpr CmnVarselCallback kHdmiBridge = owner_not_present;
 
 // First match wins.
@@ -42,7 +41,7 @@ const CmnVarselRow s_varsel_table[CMN_VARSEL_ROWS] = {
     {0, 0x22, 0x8300, 0x83ff, APP_VarselWriteFlashCB},
     {0, 0x26, 0x8000, 0x801f, APP_VarselCommandCB},
     {0, 0x26, 0x8030, 0x803f, kRecStorage},
-    {0, 0x26, 0x8040, 0x805f, kModeHostCommand},
+    {0, 0x26, 0x8040, 0x805f, MODE_CTRL_VarselCb},
     {0, 0x26, 0x8060, 0x807f, evnt_mgr_VarselKeyCommand},
     {0, 0x26, 0x8090, 0x809f, kMediaServer},
     {0, 0x26, 0x80b0, 0x80bf, kExtif},
@@ -51,7 +50,7 @@ const CmnVarselRow s_varsel_table[CMN_VARSEL_ROWS] = {
     {0, 0x26, 0x80f0, 0x80ff, STG_VarselReset},  // the settings store's second service
     {0, 0x26, 0x8100, 0x811f, APP_VarselWriteRamCB},
     {0, 0x26, 0x8200, 0x821f, APP_VarselWriteRamCB},
-    {0, 0x26, 0x8140, 0x815f, kModeAccessory},
+    {0, 0x26, 0x8140, 0x815f, MODE_CTRL_VarselAccyCb},
     {0, 0x26, 0x81a0, 0x81af, kHdmiBridge},
     {0, 0x26, 0x81b0, 0x81bf, kExtif},          // its second service
     {0, 0x26, 0x81d0, 0x81ff, STG_VarselItemWrite},  // the settings store's third service

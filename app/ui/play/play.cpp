@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "app/core/app/app_evth.h"
+#include "app/core/app/app_status.h"
 #include "app/core/cmn.h"
 
 namespace {
@@ -23,6 +24,35 @@ static_assert(offsetof(PlayMediaInfo, no_card) == 6 && offsetof(PlayMediaInfo, m
               "the medium record's fields sit where the core reads them");
 
 const EvthStateRow kNoStates[] = {{0, nullptr}};
+
+constexpr int32_t kKeyPlay = 3104;
+constexpr int32_t kKeyRemotePlay = 3707;
+constexpr int32_t kSwitchPowerOff = 3302;
+constexpr uint32_t kSettingPlayMode = 207;
+constexpr uint8_t kPlayModeMovie = 2;
+
+// Until the playback screens are built their listener takes only the changes that leave
+// playback, as their change of state does: the PLAY key back to recording (type 1), the
+// power switch to power-off with the play mode's next application (type 23). 0 when taken.
+int32_t play_exit(int32_t count, const QvEvent* event) {
+    int32_t id = 0;
+    if (count < 1 || QvEvent_getParam(event, 0, &id) != QV_OK) return 1;
+    switch (id) {
+        case kKeyPlay:
+        case kKeyRemotePlay:
+            APP_SetScreenStateBit(0x80000000u, 1);
+            APP_TransToRec(0);
+            return 0;
+        case kSwitchPowerOff: {
+            uint8_t mode = 0;
+            evth_Stg_GetValue(kSettingPlayMode, &mode);
+            APP_SetTopNextAppType(mode == kPlayModeMovie ? 9 : 1);
+            APP_TransToPowerOff();
+            return 0;
+        }
+        default: return 1;
+    }
+}
 
 uint32_t valid_or(uint32_t type, uint32_t fallback) { return type == 0 || type > kTypeMax ? fallback : type; }
 uint32_t item_or(uint32_t item, uint32_t fallback) {
@@ -60,5 +90,6 @@ uint32_t play_GetSlideshowState() { return s_play.slideshow_state; }
 int32_t play_ResetDisplay() { return 0; }
 
 int32_t evth_PlayListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2) {
+    if (play_exit(count, event) == 0) return 0;
     return evth_StateDispatch(user, engine, count, event, user2, kNoStates, APP_TYPE_PLAY, 1);
 }

@@ -4,6 +4,7 @@
 
 #include "app/capture/rec_cam.h"
 #include "app/core/app/app_evth.h"
+#include "app/core/app/app_status.h"
 #include "app/stg/stg.h"
 #include "app/sys/sys_info.h"
 
@@ -28,6 +29,47 @@ RecState s_rec;
 const EvthStateRow kNoStates[] = {{0, nullptr}};
 
 int32_t noop_cb(uint8_t*) { return 0; }
+
+// Scene events of the keys and the power switch that leave a screen.
+constexpr int32_t kKeyMenu = 3101;
+constexpr int32_t kKeyPlay = 3104;
+constexpr int32_t kKeyRemotePlay = 3707;
+constexpr int32_t kSwitchPowerOff = 3302;
+constexpr uint32_t kSettingLvOvfStatus = 186;
+
+int32_t event_id(int32_t count, const QvEvent* event) {
+    int32_t id = 0;
+    if (count < 1 || QvEvent_getParam(event, 0, &id) != QV_OK) return 0;
+    return id;
+}
+
+// Until the screens are built their listeners take only the exits that leave them, as the
+// screens' change of state does: from recording the PLAY key to playback, the MENU key to
+// the menu, the power switch and the auto power off (both 3302) to power-off with setting 186
+// back at 16; from the menu the MENU key back to recording. 0 when the event was taken.
+int32_t rec_exit(int32_t id) {
+    switch (id) {
+        case kKeyPlay:
+        case kKeyRemotePlay: APP_TransToPlay(0); return 0;
+        case kKeyMenu: APP_TransToMenu(0); return 0;
+        case kSwitchPowerOff:
+            evth_Stg_SetValue(kSettingLvOvfStatus, 16);
+            APP_SetTopNextAppType(0);
+            APP_TransToPowerOff();
+            return 0;
+        default: return 1;
+    }
+}
+int32_t menu_exit(int32_t id) {
+    switch (id) {
+        case kKeyMenu: APP_TransToRec(0); return 0;
+        case kSwitchPowerOff:
+            APP_SetTopNextAppType(0);
+            APP_TransToPowerOff();
+            return 0;
+        default: return 1;
+    }
+}
 
 }  // namespace
 
@@ -81,12 +123,14 @@ void APP_CopyRecInfoTail(uint8_t* destination) {
 }
 
 int32_t evth_RecListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2) {
+    if (rec_exit(event_id(count, event)) == 0) return 0;
     return evth_StateDispatch(user, engine, count, event, user2, kNoStates, APP_TYPE_REC, 1);
 }
 int32_t evth_MovieRecListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2) {
     return evth_StateDispatch(user, engine, count, event, user2, kNoStates, APP_TYPE_MOVIE, 1);
 }
 int32_t evth_MenuListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2) {
+    if (menu_exit(event_id(count, event)) == 0) return 0;
     return evth_StateDispatch(user, engine, count, event, user2, kNoStates, APP_TYPE_MENU, 1);
 }
 int32_t evth_StgListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2) {

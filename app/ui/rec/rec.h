@@ -2,8 +2,9 @@
 // initialisation, the values they keep for the core (recording mode, remaining shots, key
 // judge rows, custom white balance) and their listeners.
 //
-// The screens themselves are not built yet: their listeners run the state dispatcher on
-// module tables without states, so an event reaches no handler of theirs.
+// The screens themselves are not built yet: their listeners take the exits that leave the
+// recording screen and the menu (the PLAY and MENU keys, the power switch) and run the state
+// dispatcher on module tables without states, so any other event reaches no handler.
 #pragma once
 
 #include <cstdint>

@@ -16,8 +16,13 @@
 #include "drivers/corehub/ipcm.h"
 #include "platform/klib/host.h"
 #include "platform/posix/posix.h"
+#include "drivers/corehub2/corehub2.h"
 #include "platform/sys/sys.h"
+#include "sim/dmac/dmac.h"
+#include "sim/ldec/ldec.h"
+#include "sim/onenand/onenand.h"
 #include "sim/pl320/pl320.h"
+#include "sim/testkit/testkit.h"
 
 namespace corehub_test {
 
@@ -51,6 +56,17 @@ protected:
         sys::set_root(root_.string());
         klib::set_console_loglevel(0);  // the ring only: tests read it
         klib::printk_clear();
+        if (whole_module_) {
+            // The internal flash first, as the machine loads it: the power-management device
+            // of the module reads it on the way into a suspend.
+            testkit::fresh_machine("corehub");
+            root_ = testkit::root();
+            sim::dmac::install();
+            sim::onenand::install();
+            sim::ldec::install();
+            ASSERT_EQ(klib::insmod(KLIB_MODULE(corehub2_drv)), 0);
+            klib::printk_clear();  // the flash module's banner is not what these tests read
+        }
         device_.attach();
         if (whole_module_) {
             ASSERT_EQ(klib::insmod(KLIB_MODULE(corehub_drv)), 0);
@@ -67,6 +83,9 @@ protected:
             ipcm_exit();
         }
         device_.detach();
+        if (whole_module_) {
+            EXPECT_EQ(klib::rmmod("corehub2_drv"), 0);
+        }
         klib::fail_next_allocations(0);
         std::filesystem::remove_all(root_);
     }

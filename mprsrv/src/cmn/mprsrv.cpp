@@ -125,3 +125,28 @@ int32_t MPRSRV_MEDIA_DB_GetRepairTime(uint32_t* seconds) { return unanswered(sec
 int32_t MPRSRV_MEDIA_DB_GetRepairProgress(uint32_t* percent) { return unanswered(percent); }
 int32_t MPRSRV_MEDIA_DB_GetCapabilityA(uint32_t* out) { return unanswered(out); }
 int32_t MPRSRV_MEDIA_DB_GetCapabilityB(uint32_t* out) { return unanswered(out); }
+
+// ---- the mode task's steps ----------------------------------------------------------------------
+
+namespace {
+constexpr int32_t kMprsrvModule = 39;
+}
+
+int32_t MPRSRV_StartStop(const MprsrvStartStopReq* record) {
+    if (record == nullptr) return 1;
+    if (record->completion != nullptr) record->completion(0);
+    return 0;
+}
+
+int32_t MPRSRV_ReqResume(MprsrvModuleCallback completion) {
+    if (completion != nullptr) completion(kMprsrvModule);
+    return 0;
+}
+
+int32_t MPRSRV_ReqPreOff(MprsrvModuleCallback completion) { return MPRSRV_ReqResume(completion); }
+int32_t MPRSRV_ReqPreOffCancel(MprsrvModuleCallback completion) { return MPRSRV_ReqResume(completion); }
+
+int32_t MPRSRV_ReqOff(int32_t (*completion)(int32_t module, uint32_t flag)) {
+    if (completion != nullptr) completion(kMprsrvModule, 0);
+    return 0;
+}

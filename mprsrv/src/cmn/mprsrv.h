@@ -48,3 +48,19 @@ int32_t MPRSRV_MEDIA_DB_GetRepairTime(uint32_t* seconds);
 int32_t MPRSRV_MEDIA_DB_GetRepairProgress(uint32_t* percent);
 int32_t MPRSRV_MEDIA_DB_GetCapabilityA(uint32_t* out);
 int32_t MPRSRV_MEDIA_DB_GetCapabilityB(uint32_t* out);
+
+// ---- what the mode task asks of it -------------------------------------------------------------
+// Until the server is built its steps answer at once, in the caller's thread.
+
+using MprsrvFlagCallback = int32_t (*)(uint32_t flag);
+struct MprsrvStartStopReq {
+    uint32_t value;  // 1 start, 0 stop
+    MprsrvFlagCallback completion;
+};
+int32_t MPRSRV_StartStop(const MprsrvStartStopReq* record);
+using MprsrvModuleCallback = int32_t (*)(int32_t module);
+int32_t MPRSRV_ReqResume(MprsrvModuleCallback completion);        // module 39
+int32_t MPRSRV_ReqPreOff(MprsrvModuleCallback completion);
+int32_t MPRSRV_ReqPreOffCancel(MprsrvModuleCallback completion);
+// (39, 1) when the medium is busy, else (39, 0) once the server has stopped.
+int32_t MPRSRV_ReqOff(int32_t (*completion)(int32_t module, uint32_t flag));

@@ -1,0 +1,217 @@
+// The media control block: the change of the active card slot. It waits until no capture is
+// being written, asks the file server to change the slot and answers the requester.
+#include <cstring>
+
+#include "app/mode/mode_local.h"
+#include "fs/file_ctrl/file_ctrl.h"
+#include "recsrv/src/recstrg/rec_strg.h"
+
+namespace {
+
+enum : uint16_t { kNone = 0, kSlotA = 1, kSlotB = 2 };
+enum : uint16_t { kIn = 0, kWaitCaptEnd = 1, kWaitChangeSlot = 2, kSteady = 3 };
+enum : uint16_t { kEvChangeReq = 0, kEvChangeDone = 1, kEvCaptEnd = 2, kEvNone = 3 };
+
+constexpr uint32_t kBlogSetState = 0x86000010;
+
+struct MediaEvent {
+    uint16_t number;
+    uint16_t reserved;
+    uint32_t value;
+    uint32_t value2;
+    uint8_t spare[104];
+};
+static_assert(sizeof(MediaEvent) == 116, "the media event is a 116-byte record");
+
+struct MediaState {
+    uint16_t main_state;
+    uint16_t sub_state;
+    uint16_t previous;  // the slot state before the change under way
+    uint32_t capt_end_id;
+    uint32_t change_id;
+    MediaEvent deferred;
+    MediaEvent replay;
+    ModeCtrlCallback callback;
+};
+MediaState s;
+
+uint32_t s_request_counter = 0;  // shared with the sequences' requests
+
+void clear(MediaEvent* e) {
+    std::memset(e, 0, sizeof *e);
+    e->number = kEvNone;
+}
+bool empty(const MediaEvent& e) { return e.number == kEvNone; }
+
+uint8_t slot_of(uint16_t main_state) { return main_state == kSlotB ? 1 : 0; }
+
+void set_state(uint16_t main_state, uint16_t sub_state);
+
+void answer() {
+    ModeCtrlCallback cb = s.callback;
+    s.callback = nullptr;
+    mode_ctrl_LeaveWarn(MODE_SECT_MEDIA);
+    if (cb == nullptr) return;
+    uint8_t record[3] = {1, slot_of(s.main_state), 0};
+    cb(record);
+}
+
+// Completions: posted from the services' threads.
+int32_t capt_end(uint32_t id) { return mode_ctrl_Post(MODE_MSG_CLASS_MEDIA, kEvCaptEnd, &id, sizeof id); }
+
+int32_t slot_changed(const FileCtrlResult* r) {
+    if (r == nullptr) return 1;
+    const uint32_t words[2] = {r->request_id, r->result != 0 ? 1u : 0u};
+    return mode_ctrl_Post(MODE_MSG_CLASS_MEDIA, kEvChangeDone, words, sizeof words);
+}
+
+void in_entry() { set_state(s.main_state, kWaitCaptEnd); }
+
+void capt_end_entry() {
+    s.capt_end_id = mode_ctrl_NewRequestId();
+    RecStrgNotifyReq r{capt_end, s.capt_end_id};
+    REC_STRG_ReqCaptEndNotify(&r);
+}
+
+void change_slot_entry() {
+    FileCtrlSlotReq r{slot_of(s.main_state), slot_changed};
+    mode_ctrl_EnterCrit(MODE_SECT_MEDIA);
+    FILE_CTRL_ReqChangeSlot(&r, &s.change_id);
+}
+
+void steady_entry() {
+    if (!empty(s.deferred)) {
+        s.replay = s.deferred;
+        clear(&s.deferred);
+        return;
+    }
+    answer();
+}
+
+void handle(const MediaEvent& e) {
+    uint16_t m = s.main_state;
+    if (m == kNone) {
+        if (e.number != kEvChangeReq) return;
+        s.previous = kNone;
+        set_state(e.value == 0 ? kSlotA : kSlotB, kIn);
+        return;
+    }
+    switch (s.sub_state) {
+        case kWaitCaptEnd:
+            if (e.number == kEvChangeReq) s.deferred = e;
+            else if (e.number == kEvCaptEnd && e.value == s.capt_end_id) set_state(m, kWaitChangeSlot);
+            break;
+        case kWaitChangeSlot:
+            if (e.number == kEvChangeReq) {
+                s.deferred = e;
+            } else if (e.number == kEvChangeDone) {
+                mode_ctrl_LeaveCrit(MODE_SECT_MEDIA);
+                if (e.value != s.change_id) break;  // a foreign completion: reported, ignored
+                // A failed change ends the request too: the slot stays, the requester hears of
+                // it, and the block no longer waits for a completion that will not come.
+                if (e.value2 == 0) {
+                    set_state(m, kSteady);
+                } else {
+                    ModeCtrlCallback cb = s.callback;
+                    s.callback = nullptr;
+                    mode_ctrl_LeaveWarn(MODE_SECT_MEDIA);
+                    s.main_state = s.previous;
+                    s.sub_state = s.previous == kNone ? 0 : kSteady;
+                    clear(&s.deferred);
+                    if (cb != nullptr) {
+                        uint8_t record[3] = {1, slot_of(m), 2};
+                        cb(record);
+                    }
+                }
+            }
+            break;
+        case kSteady:
+            if (e.number != kEvChangeReq) break;
+            if ((e.value == 0 ? kSlotA : kSlotB) == m) {
+                answer();
+            } else {
+                s.previous = m;
+                set_state(e.value == 0 ? kSlotA : kSlotB, kIn);
+            }
+            break;
+        default: break;
+    }
+}
+
+void convert(const ModeMsg* m, MediaEvent* e) {
+    clear(e);
+    switch (m->operation) {
+        case kEvChangeReq:
+            e->number = kEvChangeReq;
+            e->value = m->payload[0];
+            std::memcpy(&s.callback, reinterpret_cast<const uint8_t*>(m) + 8, sizeof s.callback);
+            mode_ctrl_EnterWarn(MODE_SECT_MEDIA);
+            break;
+        case kEvChangeDone:
+            e->number = kEvChangeDone;
+            std::memcpy(&e->value, m->payload, 4);
+            std::memcpy(&e->value2, m->payload + 4, 4);
+            break;
+        case kEvCaptEnd:
+            e->number = kEvCaptEnd;
+            std::memcpy(&e->value, m->payload, 4);
+            break;
+        default: break;
+    }
+}
+
+struct Row {
+    void (*entry)();
+};
+constexpr Row kRows[4] = {{in_entry}, {capt_end_entry}, {change_slot_entry}, {steady_entry}};
+
+void set_state(uint16_t main_state, uint16_t sub_state) {
+    const uint8_t data[4] = {static_cast<uint8_t>(main_state), 0, static_cast<uint8_t>(sub_state), 0};
+    mode_ctrl_BlogBytes(kBlogSetState, data, sizeof data);
+    if (main_state == s.main_state && sub_state == s.sub_state) return;
+    s.main_state = main_state;
+    s.sub_state = sub_state;
+    if (main_state != kNone && sub_state < 4 && kRows[sub_state].entry != nullptr) kRows[sub_state].entry();
+}
+
+const char* const kSubNames[4] = {"IN", "WAIT_CAPT_END", "WAIT_CHANGE_SLOT", nullptr};
+
+}  // namespace
+
+uint32_t mode_ctrl_NewRequestId() {
+    if (s_request_counter == UINT32_MAX) s_request_counter = 0;
+    return ++s_request_counter;
+}
+
+void media_ctrl_Reset() {
+    s = MediaState{};
+    clear(&s.deferred);
+    clear(&s.replay);
+}
+
+int32_t media_ctrl_Dispatch(const ModeMsg* message) {
+    if (message == nullptr) return 1;
+    MediaEvent e;
+    convert(message, &e);
+    handle(e);
+    if (!empty(s.replay)) {
+        MediaEvent replay = s.replay;
+        clear(&s.replay);
+        handle(replay);
+    }
+    return 0;
+}
+
+void media_ctrl_GetState(uint16_t* main_state, uint16_t* sub_state) {
+    if (main_state != nullptr) *main_state = s.main_state;
+    if (sub_state != nullptr) *sub_state = s.sub_state;
+}
+
+const char* media_ctrl_StateName(uint16_t main_state, uint16_t sub_state, bool sub) {
+    static const char* const kMain[3] = {"NONE", "MEDIA_SLOT_A", "MEDIA_SLOT_B"};
+    if (main_state > kSlotB) return "---";
+    if (!sub) return kMain[main_state];
+    if (main_state == kNone) return sub_state == 0 ? "NONE" : "---";
+    if (sub_state >= 4) return "---";
+    return sub_state == kSteady ? kMain[main_state] : kSubNames[sub_state];
+}

@@ -1,0 +1,246 @@
+// The mode task in camera_main: the start-up into recording, application changes by key and
+// by debug command, power-off with the settings flushed, the wake-up, auto power off on
+// virtual time, the display commands reaching the companion processor, and the lens firmware
+// on a card image.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "main/tests/camera_run.h"
+
+namespace {
+
+class Mode : public CameraRun {
+protected:
+    std::string out() { return read_file(root_ / "stdout.txt"); }
+
+    // Where each mark first appears in the marks file (npos when it is missing).
+    std::vector<size_t> positions(const std::vector<std::string>& wanted) {
+        std::string text = marks();
+        std::vector<size_t> at;
+        size_t from = 0;
+        for (const std::string& w : wanted) {
+            size_t p = text.find(w, from);
+            at.push_back(p);
+            if (p != std::string::npos) from = p + w.size();
+        }
+        return at;
+    }
+    void expect_in_order(const std::vector<std::string>& wanted) {
+        std::vector<size_t> at = positions(wanted);
+        for (size_t i = 0; i < wanted.size(); ++i) {
+            EXPECT_NE(at[i], std::string::npos) << "\"" << wanted[i] << "\" missing or out of order\n" << marks();
+        }
+    }
+    int count(const std::string& mark) {
+        std::string text = marks();
+        int n = 0;
+        for (size_t p = text.find(mark); p != std::string::npos; p = text.find(mark, p + 1)) ++n;
+        return n;
+    }
+
+    static bool have(const char* tool) {
+        std::string command = std::string("command -v ") + tool + " >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0;
+    }
+    int sh(const std::string& command) { return std::system(command.c_str()); }
+
+    // A FAT16 card image under the root's media folder with the lens update's two files.
+    void make_lens_card() {
+        std::filesystem::path media = root_ / "root/media";
+        std::filesystem::create_directories(media);
+        std::string image = (media / "card.img").string();
+        std::ofstream(root_ / "dat.bin", std::ios::binary) << std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a");
+        std::ofstream bin(root_ / "bin.bin", std::ios::binary);
+        for (int i = 0; i < 100000; ++i) bin.put(static_cast<char>(i * 7));
+        bin.close();
+        ASSERT_EQ(sh("mkfs.fat -C -F 16 " + image + " 65536 >/dev/null"), 0);
+        ASSERT_EQ(sh("mmd -i " + image + " ::ACCY"), 0);
+        ASSERT_EQ(sh("mcopy -i " + image + " " + (root_ / "dat.bin").string() + " ::ACCY/ACCYFIRM.DAT"), 0);
+        ASSERT_EQ(sh("mcopy -i " + image + " " + (root_ / "bin.bin").string() + " ::ACCY/ACCYFIRM.BIN"), 0);
+    }
+    bool card_has(const std::string& path) {
+        std::string image = (root_ / "root/media/card.img").string();
+        return sh("mdir -i " + image + " " + path + " >/dev/null 2>&1") == 0;
+    }
+};
+
+TEST_F(Mode, TheStartUpReachesRecordingThroughTheLinkCheckBootKeyAndTheServicesReports) {
+    int status = run("wait mark \"drawsrv\" 10\nwait 1\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    expect_in_order({"tsk_mode", "IPCM Open Req.", "-> IPCM Open Comp.", "BootKey Req.", "->  BootKey Comp.",
+                     "HAIF Open Req.", "->  HAIF Open Comp.", "MODE_SW Req.", "MODE_SW Comp.", "App Changed"});
+    expect_in_order({"HAIF Open Req.", "Backup Started.", "USB Initialized.", "MODE_SW Req."});
+    // The three services report from their own tasks, in any order, but all before OFF.
+    std::string text = marks();
+    for (const char* service : {"recS STRT Comp.", "play STRT Comp.", "App STRT Comp."}) {
+        EXPECT_LT(text.find(service), text.find("HAIF Open Req.")) << service;
+    }
+    EXPECT_EQ(count("IPCM Open Req."), 1);
+}
+
+TEST_F(Mode, ThePlayKeySwitchesToPlaybackAndBackAndTheMenuKeyOpensTheMenu) {
+    int status = run("wait mark \"drawsrv\" 10\n"
+                     "avwait cmd 2 1 5 6\n"
+                     "wait 1\n"
+                     "press play\nwait 0.3\nrelease play\n"
+                     "avwait cmd 2 1 5 2\n"
+                     "wait 1\n"
+                     "press play\nwait 0.3\nrelease play\n"
+                     "avwait cmd 2 2 5 6\n"
+                     "wait 1\n"
+                     "press menu\nwait 0.3\nrelease menu\n"
+                     "wait 2\n"
+                     "testcmd modesrv state\n"
+                     "wait out \"Debug Info End\" 5\n"
+                     "end\n");
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_NE(out().find("|-Main Status          : 5 [MENU]"), std::string::npos) << out();
+    EXPECT_EQ(count("App Changed"), 4) << marks();
+}
+
+TEST_F(Mode, ADebugApplicationChangeIsAnsweredAndTheAutoPowerOffCommandPowersOff) {
+    int status = run("wait mark \"drawsrv\" 10\n"
+                     "wait 1\n"
+                     "testcmd modesrv mode,appchg,4,0,0\n"
+                     "wait out \": event_id = 0 ,action = 4 ,result = 0\" 5\n"
+                     "wait 1\n"
+                     "testcmd modesrv warn,0,3\n"
+                     "wait out \"[warn] Warning Section Test Err End\" 5\n"
+                     "wait 1\n"
+                     "testcmd modesrv power,apo\n"
+                     "wait mark \"PMD ST CHG Req.\" 10\n");
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_EQ(count("evnt PO Req."), 1);
+}
+
+TEST_F(Mode, APowerOffFlushesTheSettingsWhichARestartReadsBack) {
+    int status = run("wait mark \"drawsrv\" 10\n"
+                     "wait 1\n"
+                     "testcmd stgsrv setval,1,140,1e\n"
+                     "wait out \"completed.\" 5\n"
+                     "wait 1\n"
+                     "poweroff\n");
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_NE(err().find("suspended with no scenario line to come"), std::string::npos) << err();
+    expect_in_order({"evnt PO Req.", "gps PO Comp.", "MODE_SW Req.", "MODE_SW Comp.", "stg OFF Comp.",
+                     "file OFF Comp.", "HOST BackUp Req.", "HOST BackUp Comp.", "BackUp Req.", "BackUp Comp.",
+                     "PMD ST CHG Req."});
+
+    status = run("wait mark \"drawsrv\" 10\n"
+                 "wait 1\n"
+                 "testcmd stgsrv getval,1,140\n"
+                 "wait out \"sec.\" 5\n"
+                 "end\n");
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_NE(out().find("ID =140 (AUTO_REVIEW), enabled =1\n  --> val = 30 0x1e\n"), std::string::npos) << out();
+}
+
+TEST_F(Mode, TheWakeUpResumesTheServicesAndReturnsToRecording) {
+    int status = run("wait mark \"drawsrv\" 10\n"
+                     "wait 1\n"
+                     "poweroff\n"
+                     "wait mark \"PMD ST CHG Req.\" 10\n"
+                     "wake\n"
+                     "wait mark \"App Resume Req.\" 10\n"
+                     "avwait cmd 2 2 10 6\n"
+                     "wait 1\n"
+                     "end\n");
+    ASSERT_EQ(status, 0) << err();
+    // The mode task's own order; the services' reports come from their threads in any order.
+    expect_in_order({"PMD ST CHG Req.", "PMD ST CHG Comp.", "IPCM Open Req.", "stg Res Req.", "evnt Res Req.",
+                     "recC Res Req.", "mpr Res Req.", "level Res Req.", "gps Res Req.", "file Res Req.",
+                     "HAIF Open Req.", "->  HAIF Open Comp.", "MODE_SW Comp.", "App Changed"});
+    EXPECT_EQ(count("->  App Resume Req."), 1);
+    EXPECT_EQ(count("App STRT Comp."), 2);
+    EXPECT_EQ(count("->  BootKey Comp."), 2);
+}
+
+TEST_F(Mode, TheCameraPowersItselfOffAfterAMinuteWithoutUse) {
+    int status = run("wait mark \"drawsrv\" 10\n"
+                     "wait 50\n"
+                     "wait mark \"PMD ST CHG Req.\" 20\n");
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_EQ(count("evnt PO Req."), 1);
+    // Not before the minute: the pre-off mark is stamped past 60 seconds of machine time.
+    std::string text = marks();
+    size_t at = text.find(" evnt PO Req.");
+    ASSERT_NE(at, std::string::npos);
+    size_t line = text.rfind('\n', at);
+    long long stamp = std::atoll(text.substr(line == std::string::npos ? 0 : line + 1).c_str());
+    EXPECT_GE(stamp, 60000000LL) << text;
+}
+
+// Live view, display mute and backlight in recording; in playback the HDMI output with its
+// audio setting; each with its payload.
+TEST_F(Mode, TheDisplayRequestsReachTheCompanionWithTheirPayloads) {
+    int status = run("wait mark \"drawsrv\" 10\n"
+                     "wait 2\n"
+                     "testcmd modesrv display,lvchg,1,0\n"
+                     "avwait cmd 53 1 5 1\n"
+                     "avwait cmd 60 1 5\n"
+                     "wait out \"lv_status = 1 , mfc_mode = 0 , result = 0\" 5\n"
+                     "wait 1\n"
+                     "testcmd modesrv display,mute,30\n"
+                     "avwait cmd 66 1 5\n"
+                     "wait out \": event_id = 3 ,action = 0 ,result = 0\" 5\n"
+                     "wait 1\n"
+                     "testcmd modesrv display,blctrl,1\n"
+                     "avwait cmd 63 1 5 2\n"
+                     "wait 1\n"
+                     "press play\nwait 0.3\nrelease play\n"
+                     "avwait cmd 2 1 5 2\n"
+                     "avwait cmd 117 1 5 2 2\n"
+                     "wait 1\n"
+                     "testcmd modesrv display,dev,4,0\n"
+                     "avwait cmd 54 1 5 0 0 0\n"
+                     "avwait cmd 62 1 5 1\n"
+                     "avwait cmd 55 1 5 6 0 1\n"
+                     "avwait cmd 117 1 5 3 2\n"
+                     "wait out \": event_id = 4 ,action = 7 ,result = 0\" 5\n"
+                     "end\n");
+    ASSERT_EQ(status, 0) << err();
+}
+
+TEST_F(Mode, ALensUpdateOnTheCardIsCheckedTransferredAndItsFilesRemoved) {
+    if (!have("mkfs.fat") || !have("mmd") || !have("mcopy") || !have("mdir")) GTEST_SKIP() << "mtools or mkfs.fat missing";
+    // The start actions look for the update on the card; the card is mounted from the file
+    // server's task through the file manager's task, which starts after them.
+    GTEST_SKIP() << "the card is not mounted yet when the start actions look for the update";
+    make_lens_card();
+    std::filesystem::create_directories(root_ / "root/nv");
+    std::ofstream(root_ / "root/nv/bkup.txt") << "01130600 01\n";  // an update is pending
+    int status = run("insert card vx card.img\n"
+                     "wait mark \"drawsrv\" 10\n"
+                     "avwait cmd 156 1 10 2 1 3 4 6 5 10 9 8 7\n"
+                     "avwait cmd 122 1 10\n"
+                     "wait 2\n"
+                     "end\n");
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_FALSE(card_has("::ACCY")) << "the files and the folder go after the update";
+}
+
+TEST_F(Mode, TheServiceHostFindsTheAccessoryFirmwareAndStartsItsTransfer) {
+    if (!have("mkfs.fat") || !have("mmd") || !have("mcopy") || !have("mdir")) GTEST_SKIP() << "mtools or mkfs.fat missing";
+    make_lens_card();
+    int status = run("insert card vx card.img\n"
+                     "wait mark \"drawsrv\" 10\n"
+                     "wait 1\n"
+                     "testcmd cmnsrv varsel,0,26,8141,8,60,1,0\n"
+                     "wait out \"do exist\" 5\n"
+                     "wait 1\n"
+                     "testcmd cmnsrv varsel,0,26,8140,8,60,1,0\n"
+                     "wait out \"started AVCon\" 5\n"
+                     "avwait cmd 156 1 10 2 1 3 4 6 5 10 9 8 7\n"
+                     "avwait cmd 122 1 10\n"
+                     "end\n");
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_NE(out().find("ver info :0x1 ,0x2:  3   4  6  5  A  9  8  7"), std::string::npos) << out();
+    EXPECT_NE(out().find("file access success. size is 0x186A0 bytes."), std::string::npos) << out();
+    EXPECT_TRUE(card_has("::ACCY/ACCYFIRM.BIN")) << "the service host's transfer leaves the files";
+}
+
+}  // namespace

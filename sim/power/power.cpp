@@ -1,0 +1,48 @@
+#include "sim/power/power.h"
+
+#include <cstdio>
+
+#include "platform/klib/host.h"
+#include "platform/sys/sys.h"
+#include "sim/companion/companion.h"
+#include "sim/scenario/scenario.h"
+
+namespace sim {
+
+namespace {
+
+constexpr int64_t kWakeWaitNs = 60 * sys::kNsPerSec;
+
+int suspend() {
+    int rc = klib::suspend_devices();
+    if (rc != 0) {
+        std::fprintf(stderr, "camera_main: a device refused the suspend (%d)\n", rc);
+        return rc;
+    }
+    scenario_suspend_wait();
+    return klib::resume_devices();
+}
+
+std::string main_switch(const char* position) {
+    Companion* c = companion_instance();
+    if (c == nullptr) return "no companion processor";
+    return c->dial("main", position);
+}
+
+}  // namespace
+
+void power_install() { sys::set_suspend_handler(suspend); }
+
+void power_register_verbs() {
+    scenario_register_verb("poweroff", [](const std::vector<std::string>& args) -> std::string {
+        if (!args.empty()) return "poweroff takes no arguments";
+        return main_switch("off");
+    });
+    scenario_register_verb("wake", [](const std::vector<std::string>& args) -> std::string {
+        if (!args.empty()) return "wake takes no arguments";
+        if (!scenario_wake(kWakeWaitNs)) return "wake: the camera did not suspend";
+        return main_switch("on");
+    });
+}
+
+}  // namespace sim
