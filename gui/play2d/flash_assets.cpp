@@ -554,7 +554,7 @@ void FlashDictionary::Add(FlashCharacterAsset* c) {
     if (id < 5000) {
         if (id >= lowCapacity_ && id + 1 < 5000) grow(&low_, &lowCapacity_, (id + 100u) / 100u * 100u);
         if (id < lowCapacity_) low_[id] = c;
-    } else if (id >= 60536) {
+    } else if (id >= 60536 && id != 0xFFFF) {  // 0xFFFF names no character
         uint32_t index = 0xFFFFu - id;
         if (index >= highCapacity_) grow(&high_, &highCapacity_, (index + 100u) / 100u * 100u);
         if (index < highCapacity_) high_[index] = c;

@@ -364,6 +364,17 @@ TEST_F(Player, HostileMoviesGetCodesNotCrashes) {
     EXPECT_EQ(load(tags, 1), 0);
     std::vector<uint16_t> px(64);
     EXPECT_EQ(Play2D_RenderFull(player_, px.data(), 16), 0);
+    // A character with the id 0xFFFF, which names none.
+    SwfBuilder odd;
+    odd.rect_shape(0xFFFF, 0, 0, 4, 4, 0xFFFFFFFFu);
+    odd.place(1, 0xFFFF);
+    odd.show_frame();
+    Bytes oddTags = odd.tags();
+    oddTags.push_back(0);
+    oddTags.push_back(0);
+    EXPECT_EQ(load(oddTags, 1), 0);
+    EXPECT_FALSE(player_->dictionary->Contains(0xFFFF));
+    Play2D_Unload(player_);
     // A DoAction without its end code, running to the end of the data.
     EXPECT_EQ(load(Bytes{0x03, 0x03, 0x81, 0x02, 0x00}, 1), 0);
     // Cut-off movies of every length load or fail cleanly.
