@@ -137,8 +137,17 @@ int32_t FlashBitmapAsset::Decode() {
     } else if (compression == 0) {
         // Raw pixels are used in place, so they must all lie inside the data.
         if (available < size) rc = PLAY2D_ERR_TRUNCATED;
-        else if ((reinterpret_cast<uintptr_t>(pixels) & 1) != 0) rc = QV_ERR_UNSUPPORTED;
-        else surface = reinterpret_cast<const uint16_t*>(pixels);
+        else if ((reinterpret_cast<uintptr_t>(pixels) & 1) == 0) surface = reinterpret_cast<const uint16_t*>(pixels);
+        else {
+            // Pixels at an odd offset of the movie cannot be read as 16-bit words in place.
+            auto* copy = static_cast<uint16_t*>(qvMalloc(size));
+            if (copy == nullptr) rc = QV_ERR_MEMORY;
+            else {
+                std::memcpy(copy, pixels, size);
+                surface = copy;
+                owned = 1;
+            }
+        }
     } else if (compression == 2) {
         auto* out = static_cast<uint16_t*>(qvMalloc(size));
         if (out == nullptr) rc = QV_ERR_MEMORY;

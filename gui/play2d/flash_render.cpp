@@ -384,6 +384,9 @@ void solid_run(uint16_t* row, int32_t x0, int32_t x1, const ShapeFillStyle* f, c
 }
 
 uint16_t blend_texel(uint16_t d, uint16_t s, const SwfColorTransform* t) {
+    // An opaque texel without a transform replaces the pixel: the blend's >> 8 would take
+    // one step off each of its channels.
+    if (t == nullptr && (s & 0xF) == 0xF) return s;
     int32_t sc[3] = {((s >> 12) & 0xF) * 16, ((s >> 8) & 0xF) * 16, ((s >> 4) & 0xF) * 16};
     int32_t opacity = (s & 0xF) * 17;
     if (t != nullptr) {

@@ -148,8 +148,8 @@ TEST_F(Player, TranslucentFillsBlendWithRoundingAndTheUpperOpaqueOneWins) {
     std::vector<uint16_t> px = render(16, 16);
     EXPECT_EQ(px[2 * 16 + 1], 0x00FF);  // blue alone
     // Red 0xF0 over blue at opacity 128: red 0 + (240 * 128 + 2048) >> 8 = 128 -> 8;
-    // blue 240 - (240 * 128 - 2048) >> 8 = 120 -> 7.
-    EXPECT_EQ(px[2 * 16 + 5], 0x807F);
+    // blue 240 + (-240 * 128 + 2048) >> 8 = 128 -> 8.
+    EXPECT_EQ(px[2 * 16 + 5], 0x808F);
     EXPECT_EQ(px[2 * 16 + 10], 0x800F);  // red over the black background
     EXPECT_EQ(px[12 * 16 + 1], 0x0F0F);
     EXPECT_EQ(px[12 * 16 + 4], 0xFFFF);  // the upper opaque one where they overlap
@@ -175,7 +175,8 @@ TEST_F(Player, BitmapsDecodeRawAndCompressedAndBlitOrRasterise) {
         Play2D_Unload(player_);
         ASSERT_EQ(start(b.finish(16, 8, 1)), 0);
         std::vector<uint16_t> px = render(16, 8);
-        EXPECT_EQ(Play2D_GetRenderCounts(player_).copies, 1u) << int(compression);
+        // Per-pixel opacity (a DefineBitsLossless2 bitmap): one copy-engine blend.
+        EXPECT_EQ(Play2D_GetRenderCounts(player_).blends, 1u) << int(compression);
         EXPECT_EQ(Play2D_GetRenderCounts(player_).rasterised, 0u);
         for (uint16_t y = 0; y < h; ++y)
             for (uint16_t x = 0; x < w; ++x)
@@ -186,17 +187,16 @@ TEST_F(Player, BitmapsDecodeRawAndCompressedAndBlitOrRasterise) {
     // the rasteriser's sampling of the same matrix.
     SwfBuilder turned;
     turned.bitmap(1, w, h, pattern, 0);
-    turned.bitmap_shape(2, 1, w, h, SwfBuilder::Matrix{0, 0x10000, -0x10000, 0, 0, 0});
-    turned.place(1, 2, SwfBuilder::Matrix{0x10000, 0, 0, 0x10000, 6, 0}, "turned");
+    turned.bitmap_shape(2, 1, w, h, {});
+    turned.place(1, 2, SwfBuilder::Matrix{0, 0x10000, -0x10000, 0, 6, 0}, "turned");
     turned.show_frame();
     Bytes turnedMovie = turned.finish(16, 10, 1);
     Play2D_Unload(player_);
     ASSERT_EQ(start(turnedMovie), 0);
     std::vector<uint16_t> blit = render(16, 10);
-    EXPECT_EQ(Play2D_GetRenderCounts(player_).copies, 1u);
+    EXPECT_EQ(Play2D_GetRenderCounts(player_).blends, 1u);
     EXPECT_EQ(Play2D_GetRenderCounts(player_).rasterised, 0u);
-    // Texel (x, y) of the w x h image lands at column 6 - 1 - y... for b = +1, c = -1:
-    // screen x = -y + 6 (texel centres), screen y = x.
+    // With b = +1, c = -1 texel (x, y) lands at screen (6 - 1 - y, x).
     EXPECT_EQ(blit[0 * 16 + 5], pattern[0 * w + 0]);
     EXPECT_EQ(blit[7 * 16 + 2], pattern[3 * w + 7]);
     Play2D_Unload(player_);
@@ -217,7 +217,7 @@ TEST_F(Player, BitmapsDecodeRawAndCompressedAndBlitOrRasterise) {
     std::vector<uint16_t> big = render(16, 8);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(Play2D_GetRenderCounts(player_).rasterised, 1u);
-    EXPECT_EQ(Play2D_GetRenderCounts(player_).copies, 0u);
+    EXPECT_EQ(Play2D_GetRenderCounts(player_).blends, 0u);
     EXPECT_NE(out.find("Software Rasterize. [big]"), std::string::npos);
     EXPECT_EQ(big[0], pattern[0]);
     EXPECT_EQ(big[5 * 16 + 11], pattern[3 * w + 7]);
