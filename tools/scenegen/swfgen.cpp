@@ -1,6 +1,6 @@
 #include "tools/scenegen/swfgen.h"
 
-#include <zlib.h>
+#include "tools/scenegen/scenegen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -261,19 +261,7 @@ void SwfBuilder::bitmap(uint16_t id, uint16_t w, uint16_t h, const std::vector<u
     b.push_back(compression);
     Bytes raw;
     for (uint16_t v : pixels) put16(raw, v);
-    if (compression == 2) {
-        z_stream z{};
-        deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-        Bytes out(deflateBound(&z, static_cast<uLong>(raw.size())) + 16);
-        z.next_in = raw.data();
-        z.avail_in = static_cast<uInt>(raw.size());
-        z.next_out = out.data();
-        z.avail_out = static_cast<uInt>(out.size());
-        deflate(&z, Z_FINISH);
-        out.resize(z.total_out);
-        deflateEnd(&z);
-        raw = out;
-    }
+    if (compression == 2) raw = deflate_raw(raw);
     b.insert(b.end(), raw.begin(), raw.end());
     raw_tag(36, b);
 }
