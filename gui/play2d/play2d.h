@@ -127,3 +127,35 @@ int32_t Play2D_ObjPlay(FlashMovie* movie);
 int32_t Play2D_ObjStop(FlashMovie* movie);
 int32_t Play2D_ObjGetCurrentFrame(FlashMovie* movie);  // 0-based, -1 before the first
 int32_t Play2D_ObjIsPlaying(FlashMovie* movie);
+
+// Text properties of a placed static text: `flags` selects the members present. A change
+// gives the object its own copy of the text; the other objects keep the shared one.
+enum : uint32_t {
+    PLAY2D_TEXT_REVERT = 0x01,
+    PLAY2D_TEXT_STRING = 0x02,
+    PLAY2D_TEXT_ENCODING = 0x04,
+    PLAY2D_TEXT_WIDTH = 0x08,
+    PLAY2D_TEXT_HEIGHT = 0x10,
+    PLAY2D_TEXT_COLOUR = 0x20,
+    PLAY2D_TEXT_LINE_SPACING = 0x40,
+    PLAY2D_TEXT_FONT_HEIGHT = 0x1000,
+    PLAY2D_TEXT_HALIGN = 0x2000,
+    PLAY2D_TEXT_VALIGN = 0x4000,
+    PLAY2D_TEXT_FONT_NAME = 0x20000,
+};
+struct Play2DTextProperties {
+    uint32_t flags;
+    uint16_t encoding;   // 3, 17, 1000 (16-bit units) or 1001
+    const void* text;    // ended by a zero unit of the encoding
+    uint16_t width, height;  // pixels
+    uint32_t colour;     // A R G B from the most significant byte
+    int32_t lineSpacing; // pixels
+    uint16_t fontHeight; // pixels
+    int16_t hAlign, vAlign;
+    const char* fontName;
+};
+int32_t Play2D_ObjSetTextProperties(FlashDisplayListObj* object, const Play2DTextProperties* list);
+int32_t Play2D_ObjGetTextProperties(FlashDisplayListObj* object, Play2DTextProperties* list);
+// The string of the object's text (its copy when it has one) and its length in bytes; null
+// for an object that shows no text.
+const uint8_t* Play2D_ObjGetText(FlashDisplayListObj* object, uint32_t* length);
