@@ -290,7 +290,14 @@ public:
     SwfColorTransform* localColor = nullptr;
     SwfColorTransform* worldColor = nullptr;
     void* ownerData = nullptr;
+    // Set through the object API, the local matrix or colour stays until reapplied; the
+    // timeline's own values are kept aside meanwhile.
+    uint8_t apiFlags = 0;  // OBJ_API_MATRIX, OBJ_API_COLOUR
+    SwfMatrix* timelineMatrix = nullptr;
+    SwfColorTransform* timelineColor = nullptr;
 };
+
+enum : uint8_t { OBJ_API_MATRIX = 0x01, OBJ_API_COLOUR = 0x02 };
 
 enum : uint8_t { MOVIE_PLAYED = 0x08, MOVIE_STOPPED = 0x10 };
 
@@ -363,6 +370,7 @@ public:
     ~FlashDisplayList();
     void SetStageSize(int32_t width, int32_t height);
     void MarkInvalid() { valid_ = false; }
+    bool IsValid() const { return valid_; }
     int32_t AddEdge(FlashDisplayListObj* owner, int32_t order, SwfPoint p0, SwfPoint p1, ShapeFillStyle* fill0,
                     ShapeFillStyle* fill1);
     int32_t RenderFull(uint16_t* target, int32_t pitch);

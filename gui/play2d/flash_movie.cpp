@@ -76,6 +76,8 @@ FlashDisplayListObj::~FlashDisplayListObj() {
     FreeMatrixSlot(&worldMatrix);
     FreeColorTransformSlot(&localColor);
     FreeColorTransformSlot(&worldColor);
+    FreeMatrixSlot(&timelineMatrix);
+    FreeColorTransformSlot(&timelineColor);
     if (asset != nullptr && asset != player->rootAsset) asset->ReleaseUse();
 }
 
@@ -224,8 +226,11 @@ int32_t FlashMovie::Place(const uint8_t* body, uint32_t length, bool second) {
         target = made;
     }
     if (target == nullptr) return 0;
-    if (hasMatrix && SetMatrixSlot(&m, &target->localMatrix) != 0) return QV_ERR_MEMORY;
-    if (hasColour && SetColorTransformSlot(&cx, &target->localColor) != 0) return QV_ERR_MEMORY;
+    SwfMatrix** matrixSlot = (target->apiFlags & OBJ_API_MATRIX) != 0 ? &target->timelineMatrix : &target->localMatrix;
+    SwfColorTransform** colourSlot =
+        (target->apiFlags & OBJ_API_COLOUR) != 0 ? &target->timelineColor : &target->localColor;
+    if (hasMatrix && SetMatrixSlot(&m, matrixSlot) != 0) return QV_ERR_MEMORY;
+    if (hasColour && SetColorTransformSlot(&cx, colourSlot) != 0) return QV_ERR_MEMORY;
     if (second && (flags & 0x10) != 0) target->ratio = ratio;
     if (second && (flags & 0x20) != 0) {
         std::strncpy(target->name, instance, sizeof target->name - 1);
