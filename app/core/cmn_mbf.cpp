@@ -73,7 +73,7 @@ const char* const s_tid_names[] = {
 };
 
 // Lock semaphore ids in use by the modules (the OS semaphore is 0x8100 | id).
-const int32_t s_lock_sem_ids[] = {8, 11, 12, 14, 15, 16, 19, 20, 21, 22, 23, 24, 25, 28, 29, 30, 31, 32, 33, 34, 35};
+const int32_t s_lock_sem_ids[] = {8, 11, 12, 13, 14, 15, 16, 19, 20, 21, 22, 23, 24, 25, 28, 29, 30, 31, 32, 33, 34, 35};
 constexpr int32_t kMprsrvLockFirst = 129;
 constexpr int32_t kMprsrvLockLast = 158;
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/extif/extif_spool.h"
 #include "drivers/corehub/ipcm_msg.h"
 
 // ---- IPCM device --------------------------------------------------------------------------
@@ -357,15 +358,25 @@ struct ExtifAddrPair {
     uint16_t logical;
 };
 
-// Spool header of one captured image (configuration area 3). Word 5 identifies the
-// capture and is echoed in the application's completions.
-constexpr uint32_t EXTIF_SPOOL_HEADER_WORDS = 918;
-constexpr uint32_t EXTIF_SPOOL_HEADER_ID_WORD = 5;
+// Spool header of one captured image (configuration area 3; its layout is
+// app/extif/extif_spool.h). Word 5 identifies the capture and is echoed in the
+// application's completions.
+constexpr uint32_t EXTIF_SPOOL_HEADER_WORDS = SPOOL_HEADER_WORDS;
+constexpr uint32_t EXTIF_SPOOL_HEADER_ID_WORD = offsetof(SpoolHeader, object) / 4;
 constexpr int32_t EXTIF_SPOOL_PAIR_NUM = 7;
 constexpr int32_t EXTIF_SPOOL_PAIR_SENT = 5;  // the last two only the companion writes
+constexpr ExtifAddrPair extif_spool_pair(size_t area_offset) {
+    return {spool_pair_word(area_offset), static_cast<uint16_t>(spool_pair_word(area_offset) + 1)};
+}
 inline constexpr ExtifAddrPair EXTIF_SPOOL_PAIRS[EXTIF_SPOOL_PAIR_NUM] = {
-    {676, 677}, {662, 663}, {665, 666}, {645, 646}, {648, 649}, {913, 914}, {916, 917},
+    extif_spool_pair(offsetof(SpoolHeader, rawSecond)),  extif_spool_pair(offsetof(SpoolHeader, rawArea[0])),
+    extif_spool_pair(offsetof(SpoolHeader, rawArea[1])), extif_spool_pair(offsetof(SpoolHeader, jpegArea[0])),
+    extif_spool_pair(offsetof(SpoolHeader, jpegArea[1])), extif_spool_pair(offsetof(SpoolHeader, mpoArea[0])),
+    extif_spool_pair(offsetof(SpoolHeader, mpoArea[1])),
 };
+static_assert(EXTIF_SPOOL_PAIRS[0].physical == 676 && EXTIF_SPOOL_PAIRS[3].physical == 645 &&
+                  EXTIF_SPOOL_PAIRS[6].logical == 917,
+              "the pairs the companion fills");
 
 // Draw-cache header of one picture (3,288 bytes). Word 3 identifies it and is echoed
 // big-endian in the requests that carry it. The pairs come in runs {physical first,

@@ -59,10 +59,11 @@ void answer() {
 // Completions: posted from the services' threads.
 int32_t capt_end(uint32_t id) { return mode_ctrl_Post(MODE_MSG_CLASS_MEDIA, kEvCaptEnd, &id, sizeof id); }
 
-int32_t slot_changed(const FileCtrlResult* r) {
-    if (r == nullptr) return 1;
-    const uint32_t words[2] = {r->request_id, r->result != 0 ? 1u : 0u};
-    return mode_ctrl_Post(MODE_MSG_CLASS_MEDIA, kEvChangeDone, words, sizeof words);
+void slot_changed(const void* done) {
+    if (done == nullptr) return;
+    const auto* r = static_cast<const FileCtrlDone*>(done);
+    const uint32_t words[2] = {r->id, r->result != 0 ? 1u : 0u};
+    mode_ctrl_Post(MODE_MSG_CLASS_MEDIA, kEvChangeDone, words, sizeof words);
 }
 
 void in_entry() { set_state(s.main_state, kWaitCaptEnd); }
@@ -74,9 +75,9 @@ void capt_end_entry() {
 }
 
 void change_slot_entry() {
-    FileCtrlSlotReq r{slot_of(s.main_state), slot_changed};
+    FileCtrlDriveReq r{slot_of(s.main_state), slot_changed};
     mode_ctrl_EnterCrit(MODE_SECT_MEDIA);
-    FILE_CTRL_ReqChangeSlot(&r, &s.change_id);
+    FILE_CTRL_SetMedia(&r, &s.change_id);
 }
 
 void steady_entry() {

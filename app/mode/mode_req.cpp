@@ -86,25 +86,27 @@ int32_t resume_done(int32_t module) {
     return post_word(MODE_OP_TASK_START, static_cast<uint32_t>(module));
 }
 
-int32_t media_start_done(const FileCtrlResult* r) {
-    return r == nullptr ? 1 : post_word(MODE_OP_MEDIA_START_COMP, r->request_id);
+void media_start_done(const void* done) {
+    if (done != nullptr) post_word(MODE_OP_MEDIA_START_COMP, static_cast<const FileCtrlDone*>(done)->id);
 }
-int32_t media_stop_done(const FileCtrlResult* r) {
-    return r == nullptr ? 1 : post_word(MODE_OP_MEDIA_STOP_COMP, r->request_id);
+void media_stop_done(const void* done) {
+    if (done != nullptr) post_word(MODE_OP_MEDIA_STOP_COMP, static_cast<const FileCtrlDone*>(done)->id);
 }
 int32_t mpr_start_done(uint32_t flag) { return post_word(MODE_OP_MPR_START_COMP, flag); }
 int32_t mpr_stop_done(uint32_t flag) { return post_word(MODE_OP_MPR_STOP_COMP, flag); }
 
 constexpr uint32_t kCacheStopAlsoOk = 16;
 
-int32_t cache_start_done(const FileCtrlResult* r) {
-    if (r == nullptr) return 1;
-    return post_two_words(MODE_OP_CACHE_START_COMP, r->request_id, r->result != 0 ? 1 : 0);
+void cache_start_done(const void* done) {
+    if (done == nullptr) return;
+    const auto* r = static_cast<const FileCtrlDone*>(done);
+    post_two_words(MODE_OP_CACHE_START_COMP, r->id, r->result != 0 ? 1 : 0);
 }
-int32_t cache_stop_done(const FileCtrlResult* r) {
-    if (r == nullptr) return 1;
+void cache_stop_done(const void* done) {
+    if (done == nullptr) return;
+    const auto* r = static_cast<const FileCtrlDone*>(done);
     bool failed = r->result != 0 && r->result != kCacheStopAlsoOk;
-    return post_two_words(MODE_OP_CACHE_STOP_COMP, r->request_id, failed ? 1 : 0);
+    post_two_words(MODE_OP_CACHE_STOP_COMP, r->id, failed ? 1 : 0);
 }
 
 int32_t usb_started(uint32_t result) {
@@ -152,7 +154,10 @@ int32_t preoff_play() { return PLAY_ReqPreOff(preoff_done); }
 int32_t preoff_stg() { return STG_PreOffReq(preoff_done); }
 int32_t preoff_mpr() { return MPRSRV_ReqPreOff(preoff_done); }
 int32_t preoff_prt() { return PRT_CTRL_ReqPreOff(preoff_done); }
-int32_t preoff_file() { return FILE_CTRL_ReqPreOff(preoff_done); }
+int32_t preoff_file() {
+    file_ctrl_PowerOffNotify(preoff_done);
+    return 0;
+}
 int32_t preoff_level() { return LEVEL_ReqPreOff(preoff_done); }
 int32_t preoff_gps() { return GPS_ReqPreOff(preoff_done); }
 
@@ -265,8 +270,8 @@ int32_t mode_ctrl_CbLensVersionComp(void* data, uint32_t, ExtifCmdDesc*) {
 int32_t mode_ctrl_AllowAuthentication(uint32_t value) { return accepted(EXTIF_MODE_AllowAuthentication(&value)); }
 
 int32_t mode_ctrl_ReqMediaStartStop(uint8_t stop) {
-    FileCtrlMediaReq request{stop != 0 ? 0u : 1u, stop != 0 ? media_stop_done : media_start_done};
-    return accepted(FILE_CTRL_ReqMedia(&request, &s_media_request_id));
+    FileCtrlMassStorageReq request{stop != 0 ? 0u : 1u, stop != 0 ? media_stop_done : media_start_done};
+    return accepted(FILE_CTRL_MassStorageMedia(&request, &s_media_request_id));
 }
 
 uint32_t mode_ctrl_GetMediaRequestId() { return s_media_request_id; }
@@ -278,12 +283,16 @@ int32_t mode_ctrl_ReqMprStartStop(uint8_t stop) {
 
 int32_t mode_ctrl_ReqCacheStart(uint32_t* out_id) {
     mode_ctrl_EnterCrit(MODE_SECT_APP_CHANGE);
-    return accepted(FILE_CTRL_ReqCacheStart(cache_start_done, out_id));
+    if (out_id == nullptr) return 1;
+    FileCtrlCallbackReq request{cache_start_done};
+    return accepted(FILE_CTRL_StartCache(&request, out_id));
 }
 
 int32_t mode_ctrl_ReqCacheStop(uint32_t* out_id) {
     mode_ctrl_EnterCrit(MODE_SECT_APP_CHANGE);
-    return accepted(FILE_CTRL_ReqCacheStop(cache_stop_done, out_id));
+    if (out_id == nullptr) return 1;
+    FileCtrlCallbackReq request{cache_stop_done};
+    return accepted(FILE_CTRL_EndCache(&request, out_id));
 }
 
 int32_t mode_ctrl_ReqUsbStart() { return accepted(USB_CTRL_ReqStart(usb_started)); }
@@ -356,7 +365,7 @@ int32_t mode_ctrl_ReqShutOff() {
 
 int32_t mode_ctrl_ReqFileOff() {
     CMN_SchedClockMark("file OFF Req.");
-    int32_t rc = FILE_CTRL_ReqOff(off_done);
+    int32_t rc = FILE_CTRL_Off(off_done);
     CMN_SchedClockMark("file OFF called.");
     return accepted(rc);
 }

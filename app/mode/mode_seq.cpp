@@ -258,12 +258,12 @@ constexpr uint32_t kListKind1At = 0x604;
 constexpr uint32_t kListKind0At = 0xA04;
 constexpr uint32_t kListBlockSize = kListKind0At + 4 * kListEntries;
 
-int32_t list_done(const FileCtrlResult*) { return mode_ctrl_Post(MODE_MSG_CLASS_LIST, 1); }
+void list_done(const void*) { mode_ctrl_Post(MODE_MSG_CLASS_LIST, 1); }
 
 void hand_over(uint8_t* area, uint32_t count, uint8_t kind) {
-    FileCtrlListReq request{area, static_cast<uint8_t>(count), kind, list_done};
+    FileCtrlCacheMemoryReq request{area, static_cast<uint8_t>(count), kind, list_done};
     uint32_t id = 0;
-    FILE_CTRL_ReqList(&request, &id);
+    FILE_CTRL_AddCacheMemory(&request, &id);
 }
 
 uint32_t entry(const uint8_t* block, uint32_t at, uint32_t i) {

@@ -83,8 +83,8 @@ struct SetInfoRecord {
 uint8_t media_code() {
     FileCtrlDriveInfo info{};
     if (FILE_CTRL_GetDriveInfoForResume(0, &info) != 0) return kMediaNone;
-    if (info.media == 0 && info.media_word == 1) return kMediaNone;
-    uint16_t fs = info.fs_code;
+    if (info.mount == 0 && info.status == 1) return kMediaNone;
+    uint16_t fs = static_cast<uint16_t>(info.type);
     if ((fs >= 0x8000 && fs <= 0x8005) || fs == 0x80FF) return kMediaFat;
     if (fs == 0x8400 || fs == 0x8401 || fs == 0x8402 || fs == 0x84FF) return kMediaExfat;
     return kMediaNone;
@@ -205,7 +205,7 @@ int32_t wait_boot_comp_handler(const ModeSeqEvent* event) {
 void report_drive() {
     FileCtrlDriveInfo info{};
     if (FILE_CTRL_GetDriveInfoForResume(0, &info) != 0) return;
-    const uint8_t type = info.media == 0 && info.media_word == 1 ? 0 : 1;
+    const uint8_t type = info.mount == 0 && info.status == 1 ? 0 : 1;
     mode_ctrl_Post(MODE_MSG_CLASS_POWER, MODE_POWER_OP_MEDIA, &type, 1);
 }
 

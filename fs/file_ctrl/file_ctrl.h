@@ -1,72 +1,271 @@
-// File server: its task.
+// File server (FileSrv): the task that owns the still-image files of both card drives.
+// Drive 0 is the Vexa Card slot, drive 1 the SD/MMC slot (the file manager's drives 1 and
+// 2). The file server mounts and unmounts them in sequence, starts the DCF file manager on
+// them, hands out object numbers, keeps the current object and folders, writes captured
+// stills into folders it makes on demand, and reports media changes to the media server.
+//
+// Two kinds of entry point, all callable from any task:
+//  - asynchronous requests check their arguments, take a request id (0x000B0001 ..
+//    0x000BFFFF, wrapping to 0x000B0001) and post a 64-byte message to tsk_file
+//    (mailbox 2); the caller's callback gets the request's completion record later, in
+//    tsk_file. The record is valid during the call only. A request the server's state
+//    refuses completes with FILE_CTRL_ERR_STATE (or is dropped, where noted);
+//  - synchronous calls read or set the server's state in the caller's task.
+// Results are small numbers (0 success); bit 28 or 29 set names drive 0 or 1.
 #pragma once
 
 #include <cstdint>
 
+#include "app/extif/extif_spool.h"
+#include "fs/fmgr/fmgr.h"
+
+// ---- results --------------------------------------------------------------------------------------
+
+constexpr uint32_t FILE_CTRL_OK = 0;
+constexpr uint32_t FILE_CTRL_ERR_CANCEL = 1;
+constexpr uint32_t FILE_CTRL_ERR_NG = 2;          // failure; also: not posted, not supported
+constexpr uint32_t FILE_CTRL_ERR_PARAM = 3;
+constexpr uint32_t FILE_CTRL_ERR_STATE = 4;       // refused in the server's current state
+constexpr uint32_t FILE_CTRL_ERR_NO_MEDIA = 5;
+constexpr uint32_t FILE_CTRL_ERR_PROTECT = 8;     // write-protected or read-only medium
+constexpr uint32_t FILE_CTRL_ERR_FORMAT = 9;      // medium not formatted usably
+constexpr uint32_t FILE_CTRL_ERR_MEDIA = 10;      // medium access failed
+constexpr uint32_t FILE_CTRL_ERR_FULL = 12;       // no room, or no medium mounted on the drive
+constexpr uint32_t FILE_CTRL_ERR_UNSUPPORTED = 14;
+constexpr uint32_t FILE_CTRL_ERR_NUMBER_FULL = 15;  // no folder or file number left
+constexpr uint32_t FILE_CTRL_RES_DRIVE0 = 0x10000000;
+constexpr uint32_t FILE_CTRL_RES_DRIVE1 = 0x20000000;
+
+// The file server's number in the mode control's sequences: what its notification
+// functions are called with.
+constexpr int32_t FILE_CTRL_MODULE_NO = 11;
+
+// ---- object numbers ------------------------------------------------------------------------------
+// File number in bits 0-13, folder in bits 14-25, medium in bits 26-28; bit 30 without bit
+// 29 marks an MP4 movie object.
+constexpr uint32_t FILE_CTRL_OBJ_DRIVE0 = 0x04000000;
+constexpr uint32_t FILE_CTRL_OBJ_DRIVE1 = 0x08000000;
+constexpr uint32_t FILE_CTRL_OBJ_MEDIUM16 = 0x10000000;
+constexpr uint32_t FILE_CTRL_OBJ_MEDIUM_MASK = 0x1C000000;
+constexpr uint32_t FILE_CTRL_OBJ_MOVIE = 0x40000000;
+constexpr uint32_t FILE_CTRL_OBJ_FILE_MASK = 0x3FFF;
+constexpr uint32_t FILE_CTRL_OBJ_FOLDER_SHIFT = 14;
+constexpr uint32_t FILE_CTRL_OBJ_FOLDER_MASK = 0xFFF;
+
+// ---- callbacks and completion records ---------------------------------------------------------
+
+// A request's completion: called once in tsk_file with the request's completion record.
+using FileCtrlCallback = void (*)(const void* completion);
+// The mode control's notification functions (power-off steps, off, lock, resume): called
+// with FILE_CTRL_MODULE_NO.
+using FileCtrlModeCallback = int32_t (*)(int32_t module_no);
+
+struct FileCtrlDone {
+    uint32_t id;
+    uint32_t result;
+};
+// Completions that carry an object number: write image (the object written), make image
+// folder, assign recording folder, assign play object and assign play folder.
+struct FileCtrlObjectDone {
+    uint32_t object;
+    uint32_t id;
+    uint32_t result;
+};
+// Get object numbers: the caller's array and how many were written into it.
+struct FileCtrlListDone {
+    uint32_t* array;
+    uint32_t count;
+    uint32_t id;
+    uint32_t result;
+};
+// The update-file version request: the caller's output.
+struct FileCtrlPointerDone {
+    void* out;
+    uint32_t id;
+    uint32_t result;
+};
+
+// ---- request records -----------------------------------------------------------------------------
+
+struct FileCtrlNotifyMediaReq {
+    uint8_t present[2];  // medium present in drive 0 and drive 1 (0 or 1)
+};
+struct FileCtrlDetectMediaReq {
+    uint8_t drive;
+    uint8_t detect;      // 1 inserted, 0 removed
+    uint32_t word;       // 0 when the notification entry posts it
+};
+struct FileCtrlDriveReq {  // format, set media, make image folder, make folders, capacity
+    uint32_t drive;      // its low byte
+    FileCtrlCallback callback;
+};
+struct FileCtrlMassStorageReq {
+    uint32_t mode;       // 1 lend the card to a USB host, 0 take it back
+    FileCtrlCallback callback;
+};
+// The write record is the capture's spool header in configuration area 3.
+struct FileCtrlWriteImageReq {
+    uint32_t object;
+    const SpoolHeader* record;
+    FileCtrlCallback callback;  // FileCtrlObjectDone
+};
+struct FileCtrlGetObjectNoReq {
+    uint32_t start;      // the object the list starts from
+    uint16_t count;
+    int16_t offset;      // objects from the start first (negative: backwards)
+    uint32_t* out;       // room for `count` object numbers
+    FileCtrlCallback callback;  // FileCtrlListDone
+};
+struct FileCtrlStepReq {  // assign play object (objects), recording and play folder (folders)
+    int32_t step;
+    FileCtrlCallback callback;  // FileCtrlObjectDone
+};
+struct FileCtrlFolderFormReq {
+    uint32_t form;       // 1 standard folder names, other: date form
+    FileCtrlCallback callback;
+};
+struct FileCtrlUudVersionReq {
+    void* out;
+    FileCtrlCallback callback;  // FileCtrlPointerDone
+};
+struct FileCtrlCallbackReq {  // confirm update file, start and end of the image cache
+    FileCtrlCallback callback;
+};
+// The cache memory a list of buffers gives the image cache.
+struct FileCtrlCacheMemoryReq {
+    void* list;
+    uint8_t count;
+    uint8_t kind;
+    FileCtrlCallback callback;
+};
+
+// ---- asynchronous requests: 0 posted, 2 not posted, 3 bad arguments --------------------------------
+
+int32_t FILE_CTRL_NotifyMedia(const FileCtrlNotifyMediaReq* req, uint32_t* id);
+int32_t FILE_CTRL_DetectMedia(const FileCtrlDetectMediaReq* req, uint32_t* id);
+int32_t FILE_CTRL_FormatMedia(const FileCtrlDriveReq* req, uint32_t* id);
+int32_t FILE_CTRL_MassStorageMedia(const FileCtrlMassStorageReq* req, uint32_t* id);
+int32_t FILE_CTRL_NotifyMSCMedia(uint8_t drive);
+int32_t FILE_CTRL_UnmountMedia(uint8_t drive);
+int32_t FILE_CTRL_WriteImage(const FileCtrlWriteImageReq* req, uint32_t* id);
+int32_t FILE_CTRL_GetObjectNo(const FileCtrlGetObjectNoReq* req, uint32_t* id);
+int32_t FILE_CTRL_AssignPlayObject(const FileCtrlStepReq* req, uint32_t* id);
+int32_t FILE_CTRL_AssignRecFolder(const FileCtrlStepReq* req, uint32_t* id);
+int32_t FILE_CTRL_AssignPlayFolder(const FileCtrlStepReq* req, uint32_t* id);
+int32_t FILE_CTRL_MakeImageFolder(const FileCtrlDriveReq* req, uint32_t* id);  // FileCtrlObjectDone
+int32_t FILE_CTRL_MakeFolders(const FileCtrlDriveReq* req, uint32_t* id);
+// The image cache's start, end and memory; answered with FileCtrlDone.
+int32_t FILE_CTRL_StartCache(const FileCtrlCallbackReq* req, uint32_t* id);
+int32_t FILE_CTRL_EndCache(const FileCtrlCallbackReq* req, uint32_t* id);
+int32_t FILE_CTRL_AddCacheMemory(const FileCtrlCacheMemoryReq* req, uint32_t* id);
+// 0 posted (or nothing to do), 1 not posted.
+int32_t FILE_CTRL_CancelOperate(uint32_t id);
+int32_t FILE_CTRL_Off(FileCtrlModeCallback callback);
+int32_t FILE_CTRL_SetFolderForm(const FileCtrlFolderFormReq* req, uint32_t* id);
+int32_t FILE_CTRL_SetMedia(const FileCtrlDriveReq* req, uint32_t* id);
+int32_t FILE_CTRL_GetUUDVersion(const FileCtrlUudVersionReq* req, uint32_t* id);
+int32_t FILE_CTRL_ConfirmUUDFile(const FileCtrlCallbackReq* req, uint32_t* id);
+int32_t FILE_CTRL_NotifyRemainLockOff();
+int32_t FILE_CTRL_BCLock(FileCtrlModeCallback callback);
+int32_t FILE_CTRL_NotifyBCLock();
+int32_t FILE_CTRL_ReqResume(FileCtrlModeCallback callback);
+int32_t FILE_CTRL_PrepareGetCapacity(const FileCtrlDriveReq* req, uint32_t* id);
+int32_t FILE_CTRLGetCapacityForMovie(const FileCtrlDriveReq* req, uint32_t* id);
+
+// ---- synchronous calls ---------------------------------------------------------------------------
+
+struct FileCtrlDriveInfo {
+    uint32_t totalFileNum;    // objects (DCF file manager)
+    uint16_t totalFolderNum;
+    uint8_t mount;            // 1 mounted
+    uint32_t status;          // media state bits
+    uint32_t type;            // device type code
+    uint32_t transferRate;
+    uint8_t supportJet;       // the wireless-card flag of the medium
+};
+
+struct FileCtrlDateTime {
+    uint16_t year;
+    uint8_t month;
+    uint8_t day;
+    uint8_t hour;
+    uint8_t minute;
+    uint8_t second;
+};
+
+struct FileCtrlFolderInfo {
+    uint16_t folderNo;
+    FileCtrlDateTime date;
+    uint16_t objCount;
+    uint16_t position;        // among the drive's folders
+    char name[9];
+};
+
+struct FileCtrlObjectInfo {
+    uint16_t fileNo;
+    uint16_t folderNo;
+    uint16_t folderObjCount;
+    uint32_t position;        // among the drive's objects
+    uint16_t kinds;           // 0x01 .JPG, 0x02 .THM, 0x04 .QRW, 0x80 .MPO
+    uint32_t size;
+    uint8_t attr;             // 1 protected
+    uint16_t index;           // within its folder
+};
+
+int32_t FILE_CTRL_MediaCap(uint32_t* out);  // always 2
+int32_t FILE_CTRL_GetDriveInfo(uint8_t drive, FileCtrlDriveInfo* info);
+int32_t FILE_CTRL_GetDriveInfoForResume(uint8_t drive, FileCtrlDriveInfo* info);
+// The drive-status flags of the file manager's last mount result (1 for a bad drive).
+uint32_t FILE_CTRL_GetMountErrorInfo(uint8_t drive);
+int32_t FILE_CTRL_GetCurrentDriveInfo(uint8_t drive, FmgrFreeSpace* out);
+// which 0: the recording folder, 1: the current object's folder; value: folders away.
+int32_t FILE_CTRL_GetImageFolderInfo(uint8_t which, int16_t value, FileCtrlFolderInfo* info);
+int32_t FILE_CTRL_GetImageObjectInfo(uint32_t object, FileCtrlObjectInfo* info);
+// 1 number handed out, 2 files written, 0 neither.
+int32_t FILE_CTRL_GetObjectStatus(uint32_t object, uint8_t* status);
+// kind 1: the next still of the recording folder (the date gets the clock's time);
+// kinds 2, 4 and 8: the kept numbers of the other object kinds.
+int32_t FILE_CTRL_GetNewObjectID(uint8_t kind, FileCtrlDateTime* date, uint32_t* id);
+// Gives back a number that was handed out and never written (any of a burst).
+int32_t FILE_CTRL_CancelLastObjectID(uint8_t kind, uint32_t object);
+// kind 1: the current (play) object, 14 when there is none; kinds 2, 4, 8: the kept numbers.
+int32_t FILE_CTRL_GetCurrentObjectID(uint8_t kind, uint32_t* id);
+int32_t FILE_CTRL_GetRecFolderState();
+int32_t FILE_CTRL_GetRemain(uint8_t drive, uint32_t* remain);
+void FILE_CTRL_GetProgress(uint32_t id, uint8_t* percent);
+void FILE_CTRL_SetFileNoMode(uint32_t mode);
+void FILE_CTRL_ResetFileNo();
+void FILE_CTRL_SetRgbMode(uint32_t mode);
+int32_t FILE_CTRL_GetMovieRemain(uint8_t drive, uint32_t* remain);
+int32_t FILE_CTRL_SetMp4FormatType(uint32_t format);  // low byte 0 MPEG-4, other AVC
+void FILE_CTRL_SetRecDefinition(uint8_t drive, uint32_t definition);  // low byte 0 HD, other SD
+void FILE_CTRL_RequestNotifyMountEvent();
+// The USB connection's preparation: nothing of the file server's own changes before the
+// mass-storage request itself.
+void FILE_CTRL_PrepareUsb();
+uint8_t FILE_CTRL_IsExistContentForNoMedia();
+
+// ---- notifications, settings and the mode control's hooks ------------------------------------------
+
+// The media server's relay of the event manager's card, mass-storage and lock events: the
+// 28-byte event {16-bit, 16-bit code, data}. 0 handled, 1 bad data, 2 empty or unknown.
+int32_t FILE_CTRL_SendEventNotifyCb(const uint8_t* event);
+// The settings store's change entry for settings 112 and 170: record {32-bit, 32-bit
+// setting id, 32-bit, 8-bit value}; always 11 (no answer to wait for).
+int32_t file_ctrl_OnSettingChange(const uint8_t* record);
+// The power-off steps: the first two call the function at once with 11, the last posts
+// FILE_CTRL_Off with it.
+void file_ctrl_PowerOffNotify(FileCtrlModeCallback notify);
+void file_ctrl_PowerOffNotify2(FileCtrlModeCallback notify);
+void file_ctrl_PowerOffReq(FileCtrlModeCallback notify);
+
+// ---- the task and the debug menus ----------------------------------------------------------------
+
 void tsk_file();
 
-// The file server's debug menu on the test FIFO: (argument count, arguments).
+// The file server's debug menu on the test FIFO ("testcmd filesrv ..."): (argument count,
+// arguments; the first is the command).
 int32_t FILE_CTRL_DbgMenu(int32_t argc, const char* const* argv);
 
 // The wireless-card server's debug menu on the test FIFO: (argument count, arguments).
 int32_t EFSrv_DbgMenu(int32_t argc, const char* const* argv);
-
-// ---- what the mode task asks of it -------------------------------------------------------------
-// Until the server is built its requests answer at once, in the caller's thread, with a new
-// request id (file_ctrl_standin.cpp); the card found in the Vexa Card slot at the task's
-// start is mounted through the file manager.
-
-// What a request's completion gets: its request id and result (0 ok).
-struct FileCtrlResult {
-    uint32_t request_id;
-    uint32_t result;
-};
-using FileCtrlCompletion = int32_t (*)(const FileCtrlResult* result);
-using FileCtrlModuleCallback = int32_t (*)(int32_t module);  // module 11
-
-int32_t FILE_CTRL_ReqPreOff(FileCtrlModuleCallback completion);
-int32_t FILE_CTRL_ReqPreOffCancel(FileCtrlModuleCallback completion);
-int32_t FILE_CTRL_ReqOff(FileCtrlModuleCallback completion);
-int32_t FILE_CTRL_ReqResume(FileCtrlModuleCallback completion);
-// Requests 14 and 15; 3 for a null argument, else the posting result.
-int32_t FILE_CTRL_ReqCacheStart(FileCtrlCompletion completion, uint32_t* out_id);
-int32_t FILE_CTRL_ReqCacheStop(FileCtrlCompletion completion, uint32_t* out_id);
-
-struct FileCtrlListReq {
-    void* list;
-    uint8_t count;
-    uint8_t kind;
-    FileCtrlCompletion completion;
-};
-int32_t FILE_CTRL_ReqList(const FileCtrlListReq* record, uint32_t* out_id);
-
-struct FileCtrlMediaReq {
-    uint32_t mode;  // 1 media start, 0 media stop
-    FileCtrlCompletion completion;
-};
-int32_t FILE_CTRL_ReqMedia(const FileCtrlMediaReq* record, uint32_t* out_id);
-
-struct FileCtrlSlotReq {
-    uint8_t slot;  // 0 card slot A, 1 card slot B
-    FileCtrlCompletion completion;
-};
-// 3 for a null record, else the posting result; the id is written when out_id is given.
-int32_t FILE_CTRL_ReqChangeSlot(const FileCtrlSlotReq* record, uint32_t* out_id);
-
-void FILE_CTRL_PrepareUsb();
-
-// The drive-information record (fields the mode task reads: the media byte at byte 6, the
-// media word at byte 8, the file-system code at byte 12).
-struct FileCtrlDriveInfo {
-    uint8_t present;
-    uint8_t status;
-    uint8_t reserved[4];
-    uint8_t media;
-    uint8_t reserved2;
-    uint32_t media_word;
-    uint16_t fs_code;
-    uint8_t reserved3[2];
-};
-static_assert(sizeof(FileCtrlDriveInfo) == 16, "the drive-information record is 16 bytes");
-// 0 on success, 3 for bad arguments, another code when the drive has no information.
-int32_t FILE_CTRL_GetDriveInfoForResume(int32_t drive, FileCtrlDriveInfo* out);

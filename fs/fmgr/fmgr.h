@@ -335,6 +335,9 @@ int32_t Fmgr_GetLastResult();                                                   
 // The DCF state of drive 1 or 2.
 int32_t Fmgr_SetDriveInfo(uint8_t drive, const FmgrDcfInfo* info);                   // direct
 int32_t Fmgr_GetDcfInfo(uint8_t drive, FmgrDcfInfo* out);                            // direct
+// The drive in use: the first mounted drive, else the drive that last got a medium (1 at
+// start).
+uint8_t Fmgr_GetCurrentDrive();                                                      // direct
 
 // The progress of the running format, in percent.
 extern volatile int32_t g_fmgr_format_progress;

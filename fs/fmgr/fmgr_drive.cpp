@@ -1157,6 +1157,8 @@ void Fmgr_SetSpaceReserve(const FmgrSpaceReserve* reserve) {
     fmgr_LogExit(34, r);
 }
 
+uint8_t Fmgr_GetCurrentDrive() { return fmgr_CurrentDrive(); }
+
 int32_t Fmgr_GetLastResult() { return s_drives[fmgr_CurrentDrive()].last_result.load(); }
 
 // The drive-state record of the current drive; its result is kept as the last result.

@@ -86,6 +86,7 @@ void CMN_InstallUpcalls() {
     // that are not built yet stay empty.
     EvntMgrReceivers receivers{};
     receivers.slots[EVNT_SLOT_REC] = REC_CTRL_SendEventNotifyCb;
+    receivers.slots[EVNT_SLOT_FILE] = FILE_CTRL_SendEventNotifyCb;
     receivers.slots[EVNT_SLOT_MEASURE] = MEASURE_SendEventNotifyCb;
     receivers.slots[EVNT_SLOT_MODE] = MODE_CTRL_SendEventNotifyCb;
     receivers.slots[EVNT_SLOT_APP] = APP_SendEventNotifyCb;
@@ -93,6 +94,8 @@ void CMN_InstallUpcalls() {
     receivers.slots[EVNT_SLOT_SOUND] = SOUND_CTRL_SendEventNotifyCb;
     receivers.main_sw_state = MODE_CTRL_SetMainSwState;
     EVNT_MGR_SetReceivers(receivers);
+    // The media server relays the card events to the file server.
+    MPRSRV_SetFileNotifyEntry(FILE_CTRL_SendEventNotifyCb);
     // Capture control passes on to the application what the application also needs.
     REC_CTRL_SetAppEntry(APP_SendEventNotifyCb);
 }

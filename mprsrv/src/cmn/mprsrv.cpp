@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/core/cmn.h"
+#include "app/evnt/evnt_mgr.h"
 #include "app/sys/sys_rl.h"
 
 namespace {
@@ -35,6 +36,10 @@ constexpr int32_t kAudioSem = 155;
 constexpr int32_t kMessageSize = 120;
 constexpr uint32_t kAudioInReadyRequest = 0x0E01;
 constexpr uint32_t kAudioInReadyValue = 0x50000001;
+constexpr uint16_t kFileEventRequest = 0x0E03;
+constexpr int32_t kSlotSize = 128;  // mailbox 14's slots: no sender passes more
+
+MprsrvFileNotifyEntry s_file_entry = nullptr;
 
 uint32_t s_audio_in_ready = 0;
 
@@ -54,11 +59,43 @@ void set_ready(uint32_t value) {
 
 }  // namespace
 
-// The service itself comes later; until then the task marks its start and serves its
-// mailbox, so senders never block on it.
+// The service itself comes later; until then the task serves its mailbox so that senders
+// never block on it, and relays the media events between the event manager and the file
+// server: the media message goes to the file server's entry, the file server's events to
+// the event manager. Everything else is dropped.
 void tsk_mprsrv() {
     CMN_SchedClockMark("tsk_mprsrv");
-    CMN_TaskServeIdle(MPRSRV_MBF);
+    for (;;) {
+        uint8_t message[kSlotSize] = {};
+        if (CMN_RcvMbf(MPRSRV_MBF, message) < 0) continue;
+        uint16_t head[2];
+        std::memcpy(head, message, sizeof head);
+        if (head[0] == kMediaRequest) {
+            // {request, code, data}: the event record {source, code, data} of the entry.
+            uint8_t event[28] = {};
+            std::memcpy(event + 2, &head[1], 2);
+            std::memcpy(event + 4, message + 4, 24);
+            MprsrvFileNotifyEntry entry = s_file_entry;
+            if (entry != nullptr) entry(event);
+        } else if (head[0] == kFileEventRequest) {
+            // Never waits: a full event-manager mailbox drops the notice, not the server.
+            CMN_SndMbfNoWait(EVNT_MGR_MBF, message + 4, EVNT_MGR_MSG_SIZE);
+        }
+    }
+}
+
+void MPRSRV_SetFileNotifyEntry(MprsrvFileNotifyEntry entry) { s_file_entry = entry; }
+
+int32_t MPRSRV_RequestSendEvent(const uint8_t* event) {
+    if (event == nullptr) return 3;
+    uint16_t code = static_cast<uint16_t>(event[2] | (event[3] << 8));
+    if (code == 0x7006 || code == 0x703C) return 0;
+    if (code != 0x7004 && code != 0x7005 && code != 0x7061) return 3;
+    uint8_t message[kMessageSize] = {};
+    const uint16_t head[2] = {kFileEventRequest, 0};
+    std::memcpy(message, head, sizeof head);
+    std::memcpy(message + 4, event, EVNT_MGR_MSG_SIZE);
+    return CMN_SndMbf(MPRSRV_MBF, message, kMessageSize) == 0 ? 0 : 2;
 }
 
 // The menu's commands come with the service.

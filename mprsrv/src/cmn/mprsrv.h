@@ -33,6 +33,14 @@ void MPRSRV_SetCallbackFunc(MprsrvAppCallback callback);
 // Its notification entry: 0x7001 and 0x7003 with state 0 or 1 become a media message; 2 for a
 // null event, 3 for another code or state.
 int32_t MPRSRV_SendEventNotifyCb(const uint8_t* event);
+// The file server's notification entry, which the server's task calls with the media events
+// it relays (0x7001, 0x7003 as its media message carries them); set by the program start.
+using MprsrvFileNotifyEntry = int32_t (*)(const uint8_t* event);
+void MPRSRV_SetFileNotifyEntry(MprsrvFileNotifyEntry entry);
+// The file server's events {0x0801, code, data} (28 bytes): 0x7004, 0x7005 and 0x7061 go on
+// through the server's task to the event manager, 0x7006 and 0x703C are accepted; 3 for
+// any other code or a null record, 2 when the server's mailbox refuses it.
+int32_t MPRSRV_RequestSendEvent(const uint8_t* event);
 // A request of class 0x71, 0x72, 0x74 or 0x78 with up to 100 data bytes: 0 posted, 1 refused.
 int32_t MPRSRV_SendRequest(uint32_t command, const void* data, uint32_t length);
 // Sets (1) or clears (0) a release-lock factor when it differs from the shared status.

@@ -1,0 +1,276 @@
+// The file server's media sequence, request ids and states, power-off, numbers given back
+// in a burst, a damaged configuration file, its trace and its test menu.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "app/core/cmn.h"
+#include "app/core/drawsrv/drawsrv.h"
+#include "app/evnt/evnt_mgr.h"
+#include "fs/file_ctrl/file_ctrl_local.h"
+#include "fs/file_ctrl/tests/file_srv_fixture.h"
+#include "sim/testcmd/testcmd.h"
+#include "sim/testkit/testkit.h"
+
+using namespace filetest;
+
+namespace {
+
+DfmBackUpParam s_saved{};
+std::atomic<int> s_saved_count{0};
+
+}  // namespace
+
+extern "C" uint32_t __real__Z17DFM_SetBackUpDataPK14DfmBackUpParam(const DfmBackUpParam* param);
+// The DCF file manager's store of the state kept over a power-off, recorded.
+extern "C" uint32_t __wrap__Z17DFM_SetBackUpDataPK14DfmBackUpParam(const DfmBackUpParam* param) {
+    if (param != nullptr) {
+        s_saved = *param;
+        s_saved_count.fetch_add(1);
+    }
+    return __real__Z17DFM_SetBackUpDataPK14DfmBackUpParam(param);
+}
+
+namespace {
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The events that reached the event manager's mailbox: {code, first data byte}.
+std::vector<std::pair<uint16_t, uint8_t>> events() {
+    std::vector<std::pair<uint16_t, uint8_t>> out;
+    uint8_t m[EVNT_MGR_MSG_SIZE];
+    while (CMN_RcvMbfTmo(EVNT_MGR_MBF, m, 0) >= 0) out.push_back({uint16_t(m[2] | m[3] << 8), m[4]});
+    return out;
+}
+
+class FileMedia : public FileSrvRig {};
+
+struct SlotCase {
+    CardKind kind;
+    uint8_t drive;
+};
+
+class FileMediaSlot : public FileSrvRig, public ::testing::WithParamInterface<SlotCase> {};
+
+TEST_P(FileMediaSlot, TheSequenceMountsTheDriveOfTheOnlyCardIn) {
+    FILE_REQUIRE_MTOOLS();
+    const SlotCase c = GetParam();
+    boot(c.drive == 0 ? "fm-vx" : "fm-sd", c.kind);
+    if (HasFatalFailure()) return;
+    FileCtrlDriveInfo info{};
+    ASSERT_EQ(FILE_CTRL_GetDriveInfo(c.drive, &info), 0);
+    EXPECT_EQ(info.mount, 1);
+    FileCtrlDriveInfo other{};
+    EXPECT_EQ(FILE_CTRL_GetDriveInfo(uint8_t(1 - c.drive), &other), 0);
+    EXPECT_EQ(other.mount, 0);
+    // The mount's completion went on to the event manager through the media server.
+    sys::sleep_ns(100 * 1000000ll);
+    bool complete = false;
+    for (auto [code, drive] : events()) complete |= code == 0x7004 && drive == c.drive;
+    EXPECT_TRUE(complete);
+    // Numbers come from the mounted drive.
+    FileCtrlDateTime date{};
+    uint32_t object = 0;
+    ASSERT_EQ(FILE_CTRL_GetNewObjectID(1, &date, &object), 0);
+    EXPECT_EQ(object & FILE_CTRL_OBJ_MEDIUM_MASK, c.drive == 0 ? FILE_CTRL_OBJ_DRIVE0 : FILE_CTRL_OBJ_DRIVE1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Slots, FileMediaSlot,
+                         ::testing::Values(SlotCase{CardKind::Vx, 0}, SlotCase{CardKind::Sd, 1}),
+                         [](const auto& info) { return info.param.drive == 0 ? "VxCardIsDrive0" : "SdCardIsDrive1"; });
+
+TEST_F(FileMedia, ADamagedConfigurationFileIsTakenAsAbsentAndTheCardStaysUsable) {
+    FILE_REQUIRE_MTOOLS();
+    boot("fm-cfg", CardKind::Vx, {{"ROVAROZ.CFG", 5}});
+    if (HasFatalFailure()) return;
+    FileCtrlDriveInfo info{};
+    ASSERT_EQ(FILE_CTRL_GetDriveInfo(0, &info), 0);
+    EXPECT_EQ(info.mount, 1) << "the DCF file manager started";
+    WriteRecord rec = make_jpeg_record(4000);
+    WriteOutcome w = write_new(rec.header);
+    EXPECT_EQ(w.done.result, 0u);
+    std::string files = listing();
+    EXPECT_TRUE(contains(files, "X:/DCIM/100VXDCF/DSC00001.JPG")) << files;
+    EXPECT_FALSE(contains(files, "ROVAROZ.CFG")) << "the folders' first write removes it\n" << files;
+    std::string out;
+    EXPECT_EQ(fsck(&out), 0) << out;
+}
+
+TEST_F(FileMedia, RequestIdsWrapToOneAndRefusedArgumentsTakeNone) {
+    FILE_REQUIRE_MTOOLS();
+    boot("fm-ids", CardKind::Vx);
+    if (HasFatalFailure()) return;
+    file_ctrl_ResetRequestId(0xFFFE);
+    uint32_t ids[3] = {};
+    for (uint32_t& id : ids) {
+        FileCtrlDriveReq req{0, Done<FileCtrlDone>::callback};
+        int before = Done<FileCtrlDone>::count.load();
+        ASSERT_EQ(FILE_CTRL_MakeFolders(&req, &id), 0);
+        ASSERT_TRUE(wait_count(Done<FileCtrlDone>::count, before + 1));
+        EXPECT_EQ(Done<FileCtrlDone>::record.id, id);
+        FileCtrlMassStorageReq bad{2, nullptr};
+        uint32_t none = 0;
+        EXPECT_EQ(FILE_CTRL_MassStorageMedia(&bad, &none), 3);
+    }
+    EXPECT_EQ(ids[0], 0x000BFFFFu);
+    EXPECT_EQ(ids[1], 0x000B0001u);
+    EXPECT_EQ(ids[2], 0x000B0002u);
+}
+
+TEST_F(FileMedia, BeforeTheStartUpNoticeImageRequestsAreRefusedWithTheStateResult) {
+    start_tasks("fm-init");
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(file_ctrl_GetMainStatus(), FILE_MAIN_INIT);
+    WriteRecord rec = make_jpeg_record(4000);
+    FileCtrlWriteImageReq write{0x04190001, rec.header, Done<FileCtrlObjectDone>::callback};
+    uint32_t id = 0;
+    int before = Done<FileCtrlObjectDone>::count.load();
+    ASSERT_EQ(FILE_CTRL_WriteImage(&write, &id), 0);
+    ASSERT_TRUE(wait_count(Done<FileCtrlObjectDone>::count, before + 1));
+    EXPECT_EQ(Done<FileCtrlObjectDone>::record.result, FILE_CTRL_ERR_STATE);
+    EXPECT_EQ(Done<FileCtrlObjectDone>::record.id, id);
+    FileCtrlDriveReq folders{0, Done<FileCtrlDone>::callback};
+    before = Done<FileCtrlDone>::count.load();
+    ASSERT_EQ(FILE_CTRL_MakeFolders(&folders, &id), 0);
+    ASSERT_TRUE(wait_count(Done<FileCtrlDone>::count, before + 1));
+    EXPECT_EQ(Done<FileCtrlDone>::record.result, FILE_CTRL_ERR_STATE);
+    // The start-up notice without a card brings the server to its normal state.
+    FileCtrlNotifyMediaReq notice{{0, 0}};
+    ASSERT_EQ(FILE_CTRL_NotifyMedia(&notice, &id), 0);
+    EXPECT_TRUE(settled());
+    FileCtrlDateTime date{};
+    uint32_t object = 0;
+    EXPECT_NE(FILE_CTRL_GetNewObjectID(1, &date, &object), 0) << "no drive, no number";
+}
+
+std::atomic<int> s_off_calls{0};
+std::atomic<int32_t> s_off_module{0};
+int32_t on_off(int32_t module) {
+    s_off_module = module;
+    s_off_calls.fetch_add(1);
+    return 0;
+}
+
+TEST_F(FileMedia, PowerOffSavesTheDcfStateAndTheNextStartRestoresIt) {
+    FILE_REQUIRE_MTOOLS();
+    boot("fm-off", CardKind::Vx);
+    if (HasFatalFailure()) return;
+    WriteRecord rec = make_jpeg_record(4000);
+    WriteOutcome w = write_new(rec.header);
+    ASSERT_EQ(w.done.result, 0u);
+    file_ctrl_PowerOffReq(on_off);
+    ASSERT_TRUE(wait_count(s_off_calls, 1));
+    EXPECT_EQ(s_off_module.load(), FILE_CTRL_MODULE_NO);
+    EXPECT_EQ(file_ctrl_GetMainStatus(), FILE_MAIN_OFF);
+    // What was kept for the next start: drive 0's recording folder and play object.
+    ASSERT_EQ(s_saved_count.load(), 1);
+    EXPECT_EQ(s_saved.drive, 0);
+    EXPECT_EQ(s_saved.mode, 2) << "the power-off's kind";
+    EXPECT_EQ(s_saved.recFolder, 100);
+}
+
+TEST_F(FileMedia, ANumberOfABurstGivenBackLeavesAGapAndTheOthersWrite) {
+    FILE_REQUIRE_MTOOLS();
+    boot("fm-burst", CardKind::Vx);
+    if (HasFatalFailure()) return;
+    FileCtrlDateTime date{};
+    uint32_t n[3] = {};
+    for (uint32_t& o : n) ASSERT_EQ(FILE_CTRL_GetNewObjectID(1, &date, &o), 0);
+    EXPECT_EQ(n[2], n[0] + 2);
+    EXPECT_EQ(FILE_CTRL_CancelLastObjectID(1, n[1]), 0) << "not the last reservation";
+    uint8_t status = 9;
+    EXPECT_EQ(FILE_CTRL_GetObjectStatus(n[1], &status), 0);
+    EXPECT_EQ(status, 0) << "no longer listed";
+    for (uint32_t o : {n[0], n[2]}) {
+        WriteRecord rec = make_jpeg_record(4000, o);
+        rec.header->object = o;
+        FileCtrlWriteImageReq req{o, rec.header, Done<FileCtrlObjectDone>::callback};
+        uint32_t id = 0;
+        int before = Done<FileCtrlObjectDone>::count.load();
+        ASSERT_EQ(FILE_CTRL_WriteImage(&req, &id), 0);
+        ASSERT_TRUE(wait_count(Done<FileCtrlObjectDone>::count, before + 1));
+        EXPECT_EQ(Done<FileCtrlObjectDone>::record.result, 0u);
+    }
+    std::string files = listing();
+    EXPECT_TRUE(contains(files, "DSC00001.JPG")) << files;
+    EXPECT_FALSE(contains(files, "DSC00002.JPG")) << files;
+    EXPECT_TRUE(contains(files, "DSC00003.JPG")) << files;
+    uint32_t next = 0;
+    ASSERT_EQ(FILE_CTRL_GetNewObjectID(1, &date, &next), 0);
+    EXPECT_EQ(next & FILE_CTRL_OBJ_FILE_MASK, 4u) << "the gap's number is not handed out again";
+}
+
+bool has_code(const std::vector<posix::BlogRecord>& records, uint16_t code) {
+    const uint8_t b[2] = {uint8_t(code), uint8_t(code >> 8)};
+    for (const posix::BlogRecord& r : records)
+        for (size_t i = 0; i + 1 < r.bytes.size(); ++i)
+            if (r.bytes[i] == b[0] && r.bytes[i + 1] == b[1]) return true;
+    return false;
+}
+
+TEST_F(FileMedia, TheTraceRecordsTheRequestsAndTheMenuAnswersOnTheTestFifo) {
+    FILE_REQUIRE_MTOOLS();
+    boot("fm-trace", CardKind::Sd);
+    if (HasFatalFailure()) return;
+    WriteRecord rec = make_jpeg_record(4000);
+    ASSERT_EQ(write_new(rec.header).done.result, 0u);
+    std::vector<posix::BlogRecord> records = testkit::blog("/dev/blog_event");
+    EXPECT_TRUE(has_code(records, 0x800C)) << "the write request";
+    EXPECT_TRUE(has_code(records, 0x1007)) << "the new number's call";
+    EXPECT_TRUE(has_code(records, 0x8020)) << "the start-up notice";
+
+    ::testing::internal::CaptureStdout();
+    sys::ThreadHandle h = nullptr;
+    ASSERT_EQ(sys::thread_create(&h, {}, [](void*) -> void* {
+        drawsrv();
+        return nullptr;
+    }, nullptr), 0);
+    sys::sleep_ns(10 * 1000000ll);
+    std::string fifo = sys::host_path("/tmp/test_fifo");
+    ASSERT_EQ(sim::testcmd_send(fifo, "filesrv", "remain,1"), "");
+    sys::sleep_ns(10 * 1000000ll);
+    ASSERT_EQ(sim::testcmd_send(fifo, "filesrv", "zz"), "");
+    sys::sleep_ns(10 * 1000000ll);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(contains(out, "\n Start DebugGetRemain \n   ret = 0x00000000\n   remain = ")) << out;
+    EXPECT_TRUE(contains(out, "*** Help ***")) << out;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FileMedia, AWriteThatComesWhileTheMediaAreProcessedWaitsForTheSequencesEnd) {
+    FILE_REQUIRE_MTOOLS();
+    boot("fm-retry", CardKind::Sd);
+    if (HasFatalFailure()) return;
+    FileCtrlDateTime date{};
+    uint32_t object = 0;
+    ASSERT_EQ(FILE_CTRL_GetNewObjectID(1, &date, &object), 0);
+    WriteRecord rec = make_jpeg_record(4000);
+    rec.header->object = object;
+    // The card seen going and coming back: the server unmounts and mounts it again, and
+    // the write arrives while it does.
+    FileCtrlDetectMediaReq gone{1, 0, 0};
+    FileCtrlDetectMediaReq back{1, 1, 0};
+    FileCtrlWriteImageReq write{object, rec.header, Done<FileCtrlObjectDone>::callback};
+    uint32_t id = 0;
+    int before = Done<FileCtrlObjectDone>::count.load();
+    ASSERT_EQ(FILE_CTRL_DetectMedia(&gone, &id), 0);
+    ASSERT_EQ(FILE_CTRL_DetectMedia(&back, &id), 0);
+    ASSERT_EQ(FILE_CTRL_WriteImage(&write, &id), 0);
+    ASSERT_TRUE(wait_count(Done<FileCtrlObjectDone>::count, before + 1));
+    EXPECT_TRUE(has_code(testkit::blog("/dev/blog_event"), 0x9004)) << "the write waited in the received queue";
+    // Run again after the remount, it finds its reservation gone with the old scan: a
+    // failure, not the missing medium of a second refusal, and no file.
+    EXPECT_EQ(Done<FileCtrlObjectDone>::record.result, FILE_CTRL_ERR_PARAM);
+    EXPECT_EQ(Done<FileCtrlObjectDone>::record.object, object);
+    EXPECT_FALSE(contains(listing(), ".JPG")) << listing();
+    EXPECT_TRUE(settled());
+    // A number of the new scan writes; the serial numbering goes on after the lost one.
+    WriteOutcome w = write_new(make_jpeg_record(4000).header);
+    EXPECT_EQ(w.done.result, 0u);
+    EXPECT_TRUE(contains(listing(), "X:/DCIM/100VXDCF/DSC00002.JPG")) << listing();
+}
+
+}  // namespace

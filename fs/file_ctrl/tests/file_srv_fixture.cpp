@@ -1,0 +1,192 @@
+#include "fs/file_ctrl/tests/file_srv_fixture.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "app/core/cmn.h"
+#include "app/extif/extif.h"
+#include "app/extif/extif_defs.h"
+#include "app/stg/stg.h"
+#include "app/sys/sys_tasks.h"
+#include "fs/dfm/dfm.h"
+#include "fs/file_ctrl/file_ctrl_local.h"
+#include "fs/fmgr/fmgr.h"
+#include "mprsrv/src/cmn/mprsrv.h"
+#include "platform/bkup/bkup.h"
+#include "sim/testkit/testkit.h"
+
+using namespace fsystest;
+
+namespace filetest {
+
+namespace {
+
+std::atomic<int> s_detects{0};
+
+// The companion's side of a detection: the card event goes back through the event
+// manager's relay, the media server, as on the camera.
+int32_t on_detect(void* data, uint32_t, ExtifCmdDesc*) {
+    const uint8_t* b = static_cast<const uint8_t*>(data);
+    s_detects.fetch_add(1);
+    if (b == nullptr) return 0;
+    uint8_t event[28] = {};
+    event[2] = 0x01;
+    event[3] = 0x70;
+    event[4] = b[0];
+    event[5] = b[1];
+    MPRSRV_SendEventNotifyCb(event);
+    return 0;
+}
+
+int32_t on_mount_media(void*, uint32_t, ExtifCmdDesc*) { return 0; }
+
+void thread(const char* name, void (*entry)()) {
+    sys::ThreadHandle h = nullptr;
+    sys::ThreadAttr attr;
+    attr.name = name;
+    ASSERT_EQ(sys::thread_create(&h, attr, [](void* e) -> void* {
+        reinterpret_cast<void (*)()>(e)();
+        return nullptr;
+    }, reinterpret_cast<void*>(entry)), 0);
+}
+
+}  // namespace
+
+bool wait_until_ms(bool (*done)(), int ms) {
+    for (int waited = 0; waited < ms; waited += 10) {
+        if (done()) return true;
+        sys::sleep_ns(10 * 1000000ll);
+    }
+    return done();
+}
+
+bool wait_count(const std::atomic<int>& count, int at_least, int ms) {
+    for (int waited = 0; waited < ms; waited += 10) {
+        if (count.load() >= at_least) return true;
+        sys::sleep_ns(10 * 1000000ll);
+    }
+    return count.load() >= at_least;
+}
+
+void FileSrvRig::start_tasks(const std::string& name, CardKind kind) {
+    machine(name);
+    CMN_Setconf_Param();
+    CmnCnfData area{};
+    CMN_GetConfData(CNF_AV_DATAFLOW, &area);
+    ASSERT_NE(area.logical, nullptr);
+    ASSERT_LE(reinterpret_cast<uintptr_t>(area.logical) + area.size, 0xFFFFFFFFu) << "area 3 lies below 4 GiB";
+    // Media detection watches the SD line too in fake mode 3.
+    ASSERT_EQ(Bkup_write(0x01031000, uint32_t(kind == CardKind::Sd ? 3 : 0)), 0);
+    STG_SetValue(0, STG_PARAM_ID_TIMEZONE, 5);
+    extif_SetCallback(EXTIF_CMD_ID_DETECT_MEDIA, on_detect);
+    extif_SetCallback(EXTIF_CMD_ID_MOUNT_MEDIA, on_mount_media);
+    MPRSRV_SetFileNotifyEntry(FILE_CTRL_SendEventNotifyCb);
+    if (std::getenv("FILE_SRV_TRACE") != nullptr) g_file_ctrl_statusPrint = 1;
+    thread("tsk_sys_rl", tsk_sys_rl);
+    thread("tsk_file_mgr", tsk_file_mgr);
+    thread("tsk_file_dfm", tsk_file_dfm);
+    thread("tsk_mprsrv", tsk_mprsrv);
+    thread("tsk_file", tsk_file);
+    sys::sleep_ns(200 * 1000000ll);
+    // The movie setting the mode control hands over at start: MPEG-4 folders.
+    FILE_CTRL_SetMp4FormatType(0);
+}
+
+void FileSrvRig::boot(const std::string& name, CardKind kind, const std::vector<SeedFile>& files,
+                      const std::vector<std::string>& dirs, bool with_card) {
+    start_tasks(name, kind);
+    if (HasFatalFailure()) return;
+    kind_ = kind;
+    uint8_t present[2] = {0, 0};
+    if (with_card) {
+        image_ = fat_image("card.img", 16, 64);
+        std::string tree = testkit::root() + "/tree";
+        std::filesystem::create_directories(tree);
+        for (const std::string& d : dirs) std::filesystem::create_directories(tree + "/" + d);
+        for (const SeedFile& f : files) {
+            std::filesystem::path p = tree + "/" + f.path;
+            std::filesystem::create_directories(p.parent_path());
+            std::ofstream out(p, std::ios::binary);
+            out << std::string(f.size, 'x');
+        }
+        std::string out;
+        if (!files.empty() || !dirs.empty()) {
+            ASSERT_EQ(run(mtools(image_) + "mcopy -s -Q " + tree + "/* x:/", &out), 0) << out;
+        }
+        int before = s_detects.load();
+        ASSERT_EQ(sim::cardslot_insert(kind, "card.img"), "");
+        ASSERT_TRUE(wait_count(s_detects, before + 1));
+        present[kind == CardKind::Vx ? 0 : 1] = 1;
+    }
+    // The companion's start-up notice of the media present.
+    FileCtrlNotifyMediaReq req{{present[0], present[1]}};
+    uint32_t id = 0;
+    ASSERT_EQ(FILE_CTRL_NotifyMedia(&req, &id), 0);
+    ASSERT_TRUE(settled()) << "main " << int(file_ctrl_GetMainStatus()) << " sub " << int(file_ctrl_GetSubStatus());
+}
+
+bool FileSrvRig::settled(int ms) {
+    return wait_until_ms([] {
+        return file_ctrl_GetMainStatus() == FILE_MAIN_NML && file_ctrl_GetSubStatus() == FILE_SUB_IDLE;
+    }, ms);
+}
+
+std::string FileSrvRig::listing() {
+    std::string out;
+    run(mtools(image_) + "mdir -/ -b x:/", &out);
+    return out;
+}
+
+std::vector<uint8_t> FileSrvRig::card_file(const std::string& path) {
+    std::string host = testkit::root() + "/copied.bin";
+    std::filesystem::remove(host);
+    std::string out;
+    if (run(mtools(image_) + "mcopy -n x:/" + path + " " + host, &out) != 0) return {};
+    std::vector<uint8_t> bytes = host_file(host);
+    std::filesystem::remove(host);
+    return bytes;
+}
+
+int FileSrvRig::fsck(std::string* out) { return fsystest::fsck(image_, false, out); }
+
+WriteRecord make_jpeg_record(uint32_t size, uint32_t seed, uint32_t room) {
+    CmnCnfData area{};
+    CMN_GetConfData(CNF_AV_DATAFLOW, &area);
+    WriteRecord w{reinterpret_cast<SpoolHeader*>(area.logical), pattern(size, seed)};
+    w.jpeg[0] = 0xFF;
+    w.jpeg[1] = 0xD8;
+    w.jpeg[size - 2] = 0xFF;
+    w.jpeg[size - 1] = 0xD9;
+    constexpr uint32_t kAt = 0x10000;
+    if (room == 0) room = ((size + 0xFFFFF) & ~0xFFFFFu) + 0x10000;
+    std::memset(area.logical, 0, sizeof(SpoolHeader));
+    std::memset(area.logical + kAt, 0xA5, room);
+    std::memcpy(area.logical + kAt, w.jpeg.data(), size);
+    SpoolHeader* h = w.header;
+    h->type = SPOOL_RECORD_TYPE_STILL;
+    h->jpegArea[0].physical = (area.physical + kAt) | CMN_PHYS_FLAG;
+    h->jpegArea[0].logical = uint32_t(reinterpret_cast<uintptr_t>(area.logical) + kAt);
+    h->jpegArea[0].size = room;
+    h->jpegOffset = 0;
+    h->jpegTotal = size;
+    h->date = SpoolDateTime{2026, 12, 15, 10, 20, 30, 0};
+    return w;
+}
+
+WriteOutcome write_new(const SpoolHeader* header) {
+    WriteOutcome o;
+    FileCtrlDateTime date{};
+    if (FILE_CTRL_GetNewObjectID(1, &date, &o.object) != 0) return o;
+    const_cast<SpoolHeader*>(header)->object = o.object;
+    int before = Done<FileCtrlObjectDone>::count.load();
+    FileCtrlWriteImageReq req{o.object, header, Done<FileCtrlObjectDone>::callback};
+    uint32_t id = 0;
+    o.posted = FILE_CTRL_WriteImage(&req, &id);
+    if (o.posted == 0 && wait_count(Done<FileCtrlObjectDone>::count, before + 1)) o.done = Done<FileCtrlObjectDone>::record;
+    else o.done.result = 0xDEAD;
+    return o;
+}
+
+}  // namespace filetest
