@@ -119,12 +119,6 @@ void tsk_rec_cam() {
     }
 }
 
-void tsk_play() {
-    CMN_SchedClockMark("tsk_play");
-    MODE_CTRL_NotifyTaskStart(MODE_TASK_START_PLAY);
-    CMN_TaskServeIdle(9);
-}
-
 // The menu's commands come with the service.
 int32_t PLAY_DbgMenu(int32_t argc, const char* const*) { return argc; }
 

@@ -40,7 +40,7 @@ int32_t post_request(uint32_t command, const PlayDrawImagesReq* req) {
 
 int32_t mode_step(PlayModeFn fn) { return fn != nullptr ? fn(PLAY_STILL_MODULE_NO) : 0; }
 
-void dispatch(uint32_t command, const uint8_t* payload) {
+void run(uint32_t command, const uint8_t* payload) {
     switch (command) {
     case PLAY_CMD_DECODE: play_still_StartDecode(false); return;
     case PLAY_CMD_READ: play_still_ReadStep(); return;
@@ -68,10 +68,6 @@ int32_t play_still_Post(uint32_t command, const void* payload, uint32_t length) 
 }
 
 int32_t PLAY_STILL_ReqDecode(const PlayDrawImagesReq* req) { return post_request(PLAY_CMD_DECODE, req); }
-
-int32_t PLAY_STILL_ReqDecodeHistogram(const PlayDrawImagesReq* req) {
-    return post_request(PLAY_CMD_HISTOGRAM, req);
-}
 
 int32_t PLAY_STILL_ReqCancel(uint32_t kind) { return play_still_Post(PLAY_CMD_CANCEL, &kind, sizeof kind); }
 
@@ -106,12 +102,16 @@ void tsk_play() {
     for (;;) {
         uint8_t buffer[CMN_RELAY_MSG_SIZE] = {};
         int32_t length = CMN_RcvMbf(PLAY_STILL_MBF, buffer);
-        uint32_t command = 0;
-        if (length == PLAY_STILL_MSG_SIZE) std::memcpy(&command, buffer, sizeof command);
-        const uint8_t data[7] = {static_cast<uint8_t>(command >> 24), static_cast<uint8_t>(command >> 16),
-                                 static_cast<uint8_t>(command >> 8), static_cast<uint8_t>(command), 0, 0, 0};
-        CMN_BlogEventDataArgs(kBlogSource, kBlogCommand, data);
-        if (command < PLAY_CMD_FIRST || command > PLAY_CMD_LAST) continue;
-        dispatch(command, buffer + 4);
+        play_still_Dispatch(buffer, length);
     }
+}
+
+void play_still_Dispatch(const uint8_t* message, int32_t length) {
+    uint32_t command = 0;
+    if (length == PLAY_STILL_MSG_SIZE) std::memcpy(&command, message, sizeof command);
+    const uint8_t data[7] = {static_cast<uint8_t>(command >> 24), static_cast<uint8_t>(command >> 16),
+                             static_cast<uint8_t>(command >> 8), static_cast<uint8_t>(command), 0, 0, 0};
+    CMN_BlogEventDataArgs(kBlogSource, kBlogCommand, data);
+    if (command < PLAY_CMD_FIRST || command > PLAY_CMD_LAST) return;
+    run(command, message + 4);
 }

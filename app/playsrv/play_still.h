@@ -106,7 +106,6 @@ int32_t play_still_BuildDecParam(const PlayDrawImagesReq* req, uint32_t index, u
 
 // 6 busy, 2 bad record, 1 not posted, else 0.
 int32_t PLAY_STILL_ReqDecode(const PlayDrawImagesReq* req);
-int32_t PLAY_STILL_ReqDecodeHistogram(const PlayDrawImagesReq* req);
 // Posts {11, kind}: the mailbox layer's result.
 int32_t PLAY_STILL_ReqCancel(uint32_t kind);
 

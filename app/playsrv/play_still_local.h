@@ -59,6 +59,8 @@ extern PlayPipeline play_still_pipe;
 // Posts {command, payload} to mailbox 9: 0 posted, 1 not.
 int32_t play_still_Post(uint32_t command, const void* payload, uint32_t length);
 void play_still_Init();
+// Runs one received message (a length other than 32 is command 0 and dropped).
+void play_still_Dispatch(const uint8_t* message, int32_t length);
 // 1 when the block's maker and model are this camera's.
 uint32_t play_still_OwnCamera(const CacheHeader* block);
 // File-server result to the server's result code.
