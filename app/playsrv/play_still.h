@@ -19,8 +19,6 @@ constexpr int32_t PLAY_ERR_CANCEL = 7;
 
 // Module ids.
 constexpr uint32_t SRV_PLAY_STILL = 0x401;
-constexpr uint32_t SRV_FILE_CTRL = 0x801;
-constexpr uint32_t MID_EXTIF = 0x1901;
 constexpr uint32_t APP_VIEW = 0x102;
 
 constexpr int32_t PLAY_STILL_MBF = 9;

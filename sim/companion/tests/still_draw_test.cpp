@@ -125,6 +125,13 @@ TEST_F(StillDraw, ThePrimaryLandsInThePlaneAsDjpegDecodesIt) {
     std::vector<uint32_t> ref = reference(testkit::root(), 1280, 960, 2);
     ASSERT_EQ(ref.size(), size_t(640) * 480);
     EXPECT_GE(psnr(display_plane(), ref), 30.0);
+    // Kept for a look with CAMERA_KEEP_ROOTS set.
+    std::ofstream out(testkit::root() + "/plane.ppm", std::ios::binary);
+    out << "P6\n640 480\n255\n";
+    for (size_t i = 0; i < ref.size(); ++i) {
+        const char px[3] = {char(display_plane()[i] >> 16), char(display_plane()[i] >> 8), char(display_plane()[i])};
+        out.write(px, 3);
+    }
 }
 
 TEST_F(StillDraw, AQuarterTurnShowsThePictureUpright) {
