@@ -11,6 +11,7 @@
 
 #include "app/core/cmn.h"
 #include "app/sys/sys_hwdefs.h"
+#include "app/sys/sys_info.h"
 #include "app/sys/sys_io.h"
 #include "app/sys/sys_tasks.h"
 #include "platform/posix/posix.h"
@@ -24,16 +25,6 @@ constexpr double kMaxCycleSeconds = 255.0;
 constexpr char kDir[] = "/boot/dsc";
 constexpr char kErrLogName[] = "PIGALOG.BIN";
 constexpr char kCaCurName[] = "CACUR.BIN";
-
-// The area's address and size, read through a temporary mapping of the word's page.
-bool read_phys_word(int mem_fd, uint32_t phys, uint32_t* out) {
-    uint32_t page = phys & ~(kPage - 1);
-    void* mapped = posix::mmap(nullptr, kPage, PROT_READ, MAP_SHARED, mem_fd, static_cast<off_t>(page));
-    if (mapped == MAP_FAILED || mapped == nullptr) return false;
-    std::memcpy(out, static_cast<const uint8_t*>(mapped) + (phys - page), sizeof *out);
-    posix::munmap(mapped, kPage);
-    return true;
-}
 
 // Maps [address, address + size) read-only from its page start; null when it cannot.
 const uint8_t* map_area(int mem_fd, uint32_t address, uint32_t size, uint32_t* offset) {
@@ -164,7 +155,7 @@ void sys_err_DumpLog(const SysErrLogArea* row) {
     uint32_t address = 0;
     uint32_t size = 0;
     uint32_t offset = 0;
-    bool have_words = read_phys_word(mem_fd, row->addr_word, &address) && read_phys_word(mem_fd, row->size_word, &size);
+    bool have_words = SYS_ReadPhysWord(mem_fd, row->addr_word, &address) && SYS_ReadPhysWord(mem_fd, row->size_word, &size);
     const uint8_t* area = have_words ? map_area(mem_fd, address, size, &offset) : nullptr;
     if (area == nullptr) {
         offset = address & (kPage - 1);
@@ -267,8 +258,8 @@ void tsk_sys_error() {
     uint32_t hb_size = 0;
     uint32_t hb_offset = 0;
     const uint8_t* hb_area = nullptr;
-    if (read_phys_word(mem_fd, SYS_ERR_HEARTBEAT_ADDR_WORD, &hb_address) &&
-        read_phys_word(mem_fd, SYS_ERR_HEARTBEAT_SIZE_WORD, &hb_size) &&
+    if (SYS_ReadPhysWord(mem_fd, SYS_ERR_HEARTBEAT_ADDR_WORD, &hb_address) &&
+        SYS_ReadPhysWord(mem_fd, SYS_ERR_HEARTBEAT_SIZE_WORD, &hb_size) &&
         hb_size >= SYS_ERR_HEARTBEAT_COUNTER + sizeof(uint32_t)) {
         hb_area = map_area(mem_fd, hb_address, hb_size, &hb_offset);
     }

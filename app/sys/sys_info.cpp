@@ -44,15 +44,6 @@ uint8_t start_byte(int32_t index) {
 
 int32_t start_bit(int32_t index, int32_t bit) { return (start_byte(index) >> bit) & 1; }
 
-bool read_phys_word(int fd, uint32_t phys, uint32_t* out) {
-    uint32_t page = phys & ~(kPage - 1);
-    void* mapped = posix::mmap(nullptr, kPage, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(page));
-    if (mapped == MAP_FAILED || mapped == nullptr) return false;
-    std::memcpy(out, static_cast<const uint8_t*>(mapped) + (phys - page), sizeof *out);
-    posix::munmap(mapped, kPage);
-    return true;
-}
-
 const uint8_t* map_lens_area() {
     int fd = posix::open("/dev/mem", O_RDONLY | O_SYNC);
     if (fd < 0) return nullptr;
@@ -60,7 +51,7 @@ const uint8_t* map_lens_area() {
     uint32_t size = 0;
     const uint8_t* info = nullptr;
     // The words come from the companion processor: the area must hold the information.
-    if (read_phys_word(fd, kLensAreaAddrWord, &address) && read_phys_word(fd, kLensAreaSizeWord, &size) &&
+    if (SYS_ReadPhysWord(fd, kLensAreaAddrWord, &address) && SYS_ReadPhysWord(fd, kLensAreaSizeWord, &size) &&
         size >= kLensInfoOffset + kLensInfoSize) {
         uint32_t offset = address & (kPage - 1);
         void* mapped = posix::mmap(nullptr, size_t(size) + offset, PROT_READ, MAP_SHARED, fd,
@@ -147,3 +138,12 @@ int32_t SYS_GetLensFirmVersion(uint8_t* major, uint8_t* minor) {
 
 int32_t SYS_CheckHook1() { return 0; }
 int32_t SYS_CheckHook2() { return 0; }
+
+bool SYS_ReadPhysWord(int mem_fd, uint32_t phys, uint32_t* out) {
+    uint32_t page = phys & ~(kPage - 1);
+    void* mapped = posix::mmap(nullptr, kPage, PROT_READ, MAP_SHARED, mem_fd, static_cast<off_t>(page));
+    if (mapped == MAP_FAILED || mapped == nullptr) return false;
+    std::memcpy(out, static_cast<const uint8_t*>(mapped) + (phys - page), sizeof *out);
+    posix::munmap(mapped, kPage);
+    return true;
+}

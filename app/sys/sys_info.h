@@ -41,3 +41,7 @@ struct SysLensInfo {
 // Reads the lens and mount information; -1 when "/dev/mem" cannot be opened or the area
 // cannot be mapped or is too small to hold it.
 int32_t sys_ReadLensInfo(SysLensInfo* out);
+
+// A word of physical memory read through a temporary read-only mapping of its page on the
+// open memory device; false when the page cannot be mapped.
+bool SYS_ReadPhysWord(int mem_fd, uint32_t phys, uint32_t* out);

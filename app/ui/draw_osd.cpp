@@ -107,12 +107,7 @@ IntervalTimer s_timers[kTimerSlots];
 bool s_offset_valid = false;
 int16_t s_offset_x = 0, s_offset_y = 0;
 
-struct ScrollCache {
-    bool first = true;
-    int32_t x = 0, y = 0;
-    int32_t bounds[4] = {0, 0, 0, 0};
-};
-ScrollCache s_scroll, s_menu_scroll;
+osd::PlaceCache s_scroll, s_menu_scroll;
 
 // Every scene object is resolved below its root's scenario root.
 QvEngineObject* find_path(QvEngineObject* root, const char* path) {
@@ -145,23 +140,21 @@ int32_t display_offset(int16_t* x, int16_t* y) {
     return 0;
 }
 
-int32_t scroll_bar(ScrollCache* cache, QvEngineObject* thumb, uint32_t total, uint32_t first, uint32_t last) {
-    if (cache->first) {
-        QvEngineObjectEntity_getPosition(thumb, &cache->x, &cache->y);
-        QvEngineObjectEntity_getBounds(thumb, cache->bounds);
-        cache->first = false;
-    }
+// The thumb's first place is kept for every later bar of the same operation; without it
+// (its movie not yet on stage) the thumb is left where it is.
+void scroll_bar(osd::PlaceCache* cache, QvEngineObject* thumb, uint32_t total, uint32_t first, uint32_t last) {
+    if (!osd::place_of(cache, thumb)) return;
     uint32_t visible = last - first + 1;
     if (total == visible || total == 0) {
         QvEngineObjectEntity_setPosition(thumb, cache->x, cache->y);
-        return QvEngineObjectEntity_setScale(thumb, 0x10000, 0x10000) < 0 ? 1 : 0;
+        QvEngineObjectEntity_setScale(thumb, 0x10000, 0x10000);
+        return;
     }
     int32_t scale_y = static_cast<int32_t>((static_cast<int64_t>(visible) << 16) / total);
     int32_t height = cache->bounds[3] << 16;
     int32_t y = static_cast<int32_t>(static_cast<int64_t>(first) * height / total);
     QvEngineObjectEntity_setPosition(thumb, cache->x, y);
     QvEngineObjectEntity_setScale(thumb, 0x10000, scale_y);
-    return 0;
 }
 
 // The integer parts of the object's 16.16 screen position into out[0], out[1].
@@ -238,6 +231,37 @@ int32_t draw_named_path(QvEngineObject* root, uint32_t object_id, const char* be
 }
 
 int32_t hide(QvEngineObject* object) { return object != nullptr && QvEngineObjectEntity_hide(object) >= 0 ? 0 : 1; }
+
+uint32_t id_of(const char* path) {
+    if (path == nullptr || *path == 0) return 0;
+    // A row below a scene root is the root's index byte and the rest of the path.
+    for (uint32_t r = 1; r < 32; ++r) {
+        size_t n = std::strlen(kOsdRoots[r]);
+        if (std::strcmp(path, kOsdRoots[r]) != 0 && (std::strncmp(path, kOsdRoots[r], n) != 0 || path[n] != '.')) continue;
+        for (uint32_t id = 1; id < OSD_OBJECT_ROWS; ++id) {
+            const char* row = kOsdPathText + kOsdPathOffsets[id];
+            if (path[n] == 0 ? std::strcmp(row, path) == 0
+                             : static_cast<uint8_t>(row[0]) == r && std::strcmp(row + 1, path + n + 1) == 0)
+                return id;
+        }
+        return 0;
+    }
+    return 0;
+}
+
+QvEngineObject* at(QvEngineObject* root, const char* path) { return find_path(root, path); }
+
+bool place_of(PlaceCache* cache, QvEngineObject* part) {
+    if (cache->valid) return true;
+    int32_t x = 0, y = 0, bounds[4] = {0, 0, 0, 0};
+    if (part == nullptr || QvEngineObjectEntity_getPosition(part, &x, &y) < 0 || QvEngineObjectEntity_getBounds(part, bounds) < 0)
+        return false;
+    cache->x = x;
+    cache->y = y;
+    std::memcpy(cache->bounds, bounds, sizeof bounds);
+    cache->valid = true;
+    return true;
+}
 
 }  // namespace osd
 

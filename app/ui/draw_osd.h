@@ -395,6 +395,16 @@ int32_t DRAW_OSD_DrawMenuLayer2Arrows(QvEngineObject* root, uint32_t up, uint32_
 int32_t DRAW_OSD_DrawMenuLayer2Row(QvEngineObject* root, uint32_t row, uint32_t shown, uint32_t focused, uint32_t grayed,
                                    uint32_t checked, const uint16_t* value, const char* icon, uint32_t language);
 
+// The menu of the earlier design ("_qvroot.menu": the tab icons and numbers of its Tab and
+// the base of its Layer2 page; no caller in the screens). Each shows its object with its
+// hidden ancestors, its subtree too when `subtree` is 1, sets the colour code (0: unchanged)
+// and moves it to the label id (0: none): 0 done, 1 failure (a tab outside 0-5 included).
+int32_t DRAW_OSD_DrawOldMenuTabIcon(QvEngineObject* root, uint32_t tab, uint32_t subtree, uint32_t colour,
+                                    uint16_t label_id);
+int32_t DRAW_OSD_DrawOldMenuTabNumber(QvEngineObject* root, uint32_t tab, uint32_t subtree, uint32_t colour,
+                                      uint16_t label_id);
+int32_t DRAW_OSD_DrawOldMenuPage(QvEngineObject* root, uint32_t subtree, uint32_t colour, uint16_t label_id);
+
 // The debug display: callback(0, b, the two data words, kind).
 using DrawOsdDdsHandler = int32_t (*)(uint32_t zero, uint32_t b, const uint32_t* words, uint32_t kind);
 int32_t DRAW_OSD_DdsInit(DrawOsdDdsHandler callback);
@@ -475,6 +485,102 @@ struct DrawOsdApertureBarReq {
 int32_t DRAW_OSD_DrawShutterBar(const DrawOsdShutterBarReq* request, uint32_t mode);
 int32_t DRAW_OSD_DrawApertureBar(const DrawOsdApertureBarReq* request, uint32_t mode);
 
+// Playback items: the counter's cells (formats 0 six digits, 1 "_percent" and three digits,
+// 2 "_NOCARD", 3 "_nnnn", 4 "_nnen"; mode 5 draws the disabled cells), a scene's shooting
+// date with its clock (none for DateFolder), the index scroll bar (bar id: the scene's
+// ScrollBar.BarOut) and the view-tab colour (mode 8: 0xFF6800, else white).
+int32_t DRAW_OSD_DrawCounter(QvEngineObject* root, uint32_t item_id, uint32_t value, uint32_t format, uint32_t mode);
+int32_t DRAW_OSD_DrawDateClock(QvEngineObject* root, uint32_t date_id, const DrawOsdDate* date);
+int32_t DRAW_OSD_DrawIndexScrollBar(QvEngineObject* root, uint32_t bar_id, uint32_t total, uint32_t per_page,
+                                    uint32_t current);
+int32_t DRAW_OSD_SetViewTabColour(QvEngineObject* root, uint32_t object_id, uint32_t mode);
+
+// Recording items. A cell request names the first cell of a run of id list 0; the layout
+// entries move it to the cell at which the value's text starts and show the group's
+// layout label (the label ids of the layout names "_1" to "_8").
+struct DrawOsdShutterReq {
+    QvEngineObject* root;
+    uint32_t first_cell;
+    uint16_t a, b;  // DRAW_OSD_ShutterTextShort's pair
+    uint32_t colour;
+};
+struct DrawOsdApertureReq {
+    QvEngineObject* root;
+    uint32_t first_cell;
+    uint16_t tenths;
+    uint8_t dash;  // 255: no value ("f--")
+    uint32_t colour;
+};
+uint16_t DRAW_OSD_ShutterLayoutOf(uint32_t a, uint32_t b);
+uint16_t DRAW_OSD_ApertureLayoutOf(uint32_t tenths, uint32_t dash);
+int32_t DRAW_OSD_SetShutterLayout(uint32_t group_id, uint16_t layout_label, DrawOsdShutterReq* cells);
+int32_t DRAW_OSD_SetApertureLayout(uint32_t group_id, uint16_t layout_label, DrawOsdApertureReq* cells);
+// The white-balance kelvin cells of an item (list 2), with the colour shift after them.
+int32_t DRAW_OSD_DrawWhiteBalanceValue(QvEngineObject* root, uint32_t item_id, uint32_t kelvin, int8_t shift);
+// The smile frame (object 14740) around a rectangle: label 0, 2538, 2539, 2760, or 0xFFFF
+// (hides it); mode 1 moves it 38 pixels down.
+int32_t DRAW_OSD_DrawSmileFrame(QvEngineObject* root, uint32_t object_id, const DrawOsdRect* rect, uint16_t label_id,
+                                uint32_t mode);
+// A time as hours:minutes:seconds in the last `count` (at most 8) of its eight cells; the
+// leading zero and colon cells are hidden, up to four of them with `leading` 1, else one.
+int32_t DRAW_OSD_DrawTimeCells(QvEngineObject* root, uint32_t seconds, uint32_t leading, const uint32_t* cells,
+                               uint32_t count);
+// The item with its glyph digit or colon label replaced by the time cells' one.
+int32_t DRAW_OSD_DrawMappedLabel(const DrawOsdItemReq* request);
+struct DrawOsdShutterScaleReq {
+    QvEngineObject* root;
+    DrawOsdPair value, limit;
+};
+struct DrawOsdApertureScaleReq {
+    QvEngineObject* root;
+    uint32_t object_id;
+    uint16_t value, lower, upper;
+    uint8_t no_value;  // 255: no value
+};
+int32_t DRAW_OSD_DrawShutterScale(const DrawOsdShutterScaleReq* request);
+int32_t DRAW_OSD_DrawApertureScale(const DrawOsdApertureScaleReq* request);
+struct DrawOsdStepReq {
+    QvEngineObject* root;
+    uint32_t object_id;
+    int16_t step;
+};
+int32_t DRAW_OSD_DrawStepPointer(const DrawOsdStepReq* request);
+// A range of a scale from `minimum` to `maximum` (8-bit spans, DRAW_OSD_ScalePercent): the
+// range bar's 101 ticks ("Range1"-"Range101" of the object) are active from the lower to
+// the upper percent; the defocus level (17533) shows where the value lies between lower and
+// upper.
+struct DrawOsdRangeReq {
+    QvEngineObject* root;
+    uint32_t object_id;
+    uint32_t value, lower, upper, minimum, maximum;
+};
+int32_t DRAW_OSD_DrawRangeBar(const DrawOsdRangeReq* request);
+int32_t DRAW_OSD_DrawBokehLevel(const DrawOsdRangeReq* request);
+
+// The recording screen's Fn menu ("_qvroot.reclvn.Fn"). Every object id of an item is
+// reduced by the scene offset, so that one drawer serves the scenes laid out alike.
+struct DrawOsdFnItem {
+    uint32_t kind;
+    QvEngineObject* root;
+    uint32_t icon_id;
+    uint32_t offset;
+    uint32_t disabled;
+    int8_t value;   // the flash level code for DRAW_OSD_FnFlashLevel
+    int8_t second;
+    uint32_t mode;  // 28: the values are shown even when 0
+    uint32_t value_id, second_id;
+};
+int32_t DRAW_OSD_FnShowBase(QvEngineObject* root, uint32_t which);
+int32_t DRAW_OSD_FnShowBaseOvf(QvEngineObject* root);
+int32_t DRAW_OSD_FnShowBaseNoLabel(QvEngineObject* root, uint32_t which);
+int32_t DRAW_OSD_FnCursor(QvEngineObject* root, uint32_t object_id);
+int32_t DRAW_OSD_FnAnimate(QvEngineObject* root, uint32_t which);
+int32_t DRAW_OSD_FnShowObject(QvEngineObject* root, uint32_t object_id, uint16_t label_id);
+int32_t DRAW_OSD_FnTitleLine(QvEngineObject* root);
+int32_t DRAW_OSD_FnDrawItem(const DrawOsdFnItem* item);
+int32_t DRAW_OSD_FnDrawItemFinder(const DrawOsdFnItem* item);
+int32_t DRAW_OSD_FnFlashLevel(const DrawOsdFnItem* item);
+
 // ---- setting screens -----------------------------------------------------------------------------
 
 int32_t DRAW_OSD_DrawScreenTitle(uint32_t position, QvEngineObject* root);
@@ -491,3 +597,82 @@ int32_t DRAW_OSD_CwbPrepare(uint32_t variant, QvEngineObject* root);
 int32_t DRAW_OSD_CwbGuide(uint32_t which, QvEngineObject* root);
 int32_t DRAW_OSD_DrawColourFilterText(int32_t value, char* out);  // 0, or 1 for a value outside -9..9
 int32_t DRAW_OSD_DrawWbAdjustValue(QvEngineObject* root, uint32_t item_id, uint32_t mode);
+
+// Soft keys: hide the first or second key's text and icon of a position; 0.
+int32_t DRAW_OSD_HideSoftKey1(QvEngineObject* root, uint32_t position);
+int32_t DRAW_OSD_HideSoftKey2(QvEngineObject* root, uint32_t position);
+
+// The white-balance screens' preview ("Wbovf.Preview", live: "Wblv.Preview").
+struct DrawOsdWbScreen {
+    QvEngineObject* root;
+    uint32_t live;
+    uint16_t title, filter_title;  // string ids of PreviewTitle and CfilterTitle; 0 none
+    uint32_t custom;               // 0 none, 1 "custom1", 2 "customset"
+    uint32_t values;               // 0 none, 1 colour temperature (37, 38), 2 custom (40, 41)
+    uint32_t focused;              // 1: the focused value cells (_f), else the normal ones (_n)
+    uint32_t arrows;               // bit 0 ArrowLeft, bit 1 ArrowRight "on", else "off"
+};
+int32_t DRAW_OSD_DrawWhiteBalanceScreen(const DrawOsdWbScreen* screen);
+// The kelvin value (setting x 100, four cells) and the colour filter (two cells) of a
+// setting; the custom state; the fine-adjust arrows of the preview item (both "off", then
+// position 0 ArrowRight, 1 ArrowLeft, 2 both "on").
+int32_t DRAW_OSD_DrawWbKelvin(QvEngineObject* root, uint32_t live, int32_t setting, uint32_t focused);
+int32_t DRAW_OSD_DrawWbColourFilter(QvEngineObject* root, uint32_t live, int32_t setting, uint32_t focused);
+int32_t DRAW_OSD_DrawWbCustomState(QvEngineObject* root, uint32_t live, uint32_t state);
+int32_t DRAW_OSD_DrawWbAdjustArrows(QvEngineObject* root, uint32_t item_id, uint32_t position);
+// The colour frame of "Wblv": mode 0 the temperature part active, 1 the filter part;
+// temperature index 0-74 (2500 K to 9900 K), filter index 0-18 (G9 to M9); flags bit 0
+// ArrowUp, bit 1 ArrowDn.
+int32_t DRAW_OSD_DrawColourModifyFrame(QvEngineObject* root, uint32_t mode, uint32_t temperature, uint32_t filter,
+                                       uint32_t flags);
+// The custom white balance: its capture screen (live view) and its result.
+int32_t DRAW_OSD_CwbStart(QvEngineObject* root);
+// The shutter and aperture requests name the first cell of the Normal or Focus run (0:
+// Normal) of "Cwb.SA_info.Text1.tv" and "Cwb.SA_info.Text2.av".
+int32_t DRAW_OSD_CwbDrawLive(QvEngineObject* root, const DrawOsdShutterReq* shutter, const DrawOsdApertureReq* aperture,
+                             const DrawOsdItemReq* icon1, const DrawOsdItemReq* icon2);
+struct DrawOsdCwbResult {
+    uint32_t variant;  // 9: the kelvin value only
+    uint32_t error;
+    QvEngineObject* root;
+};
+int32_t DRAW_OSD_CwbDrawResult(const DrawOsdCwbResult* state);
+// An option icon: the child of the list's item for the setting value goes to "normal"
+// (state 0), "diseible" (1) or "focus" (2). Lists 2/3 drive, 10/11 dynamic range, 15/16
+// ISO, 17/18 flash, 19/20 white balance (finder and live-view screens).
+struct DrawOsdOptionItem {
+    uint8_t value;
+    uint32_t state;
+    uint32_t index;  // the item, 0-7
+    QvEngineObject* root;
+    uint32_t list;
+};
+int32_t DRAW_OSD_DrawOptionIcon(const DrawOsdOptionItem* item);
+// Step values in four cells (glyph labels): a text, or settings 2 (exposure) and 26
+// (flash) as their step codes show them.
+int32_t DRAW_OSD_DrawStepText(uint32_t item_id, const char* text, QvEngineObject* root);
+int32_t DRAW_OSD_DrawExposureSetting(uint32_t item_id, QvEngineObject* root);
+int32_t DRAW_OSD_DrawFlashSetting(uint32_t item_id, QvEngineObject* root);
+// The focus of a list of eight options (lists 0 Stylelv, 1 Focusarealv, 2 Face): all go to
+// "normal", the index's to "focus"; index 7 and above answer 1.
+int32_t DRAW_OSD_DrawFocusInList(uint32_t list, uint32_t index, QvEngineObject* root);
+// For each character c at position i (from 1) the item's child "<name><i>_<c>" goes to
+// the label.
+int32_t DRAW_OSD_DrawSuffixedLabels(QvEngineObject* root, const char* text, uint32_t length, uint32_t item_id,
+                                    uint16_t label_id);
+// The soft-key texts of a screen (0 Area, 1 ExposureMode, 2 its scene keys): hidden, then
+// shown by the flags.
+int32_t DRAW_OSD_ShowTriple(QvEngineObject* root, uint32_t index, uint32_t first, uint32_t second, uint32_t third);
+// The date screen: its order label and its whole page.
+struct DrawOsdDateEdit {
+    uint16_t year;
+    uint8_t month, day, hour, minute;
+    uint8_t order;   // 0 ymd, 1 mdy, 2 dmy
+    uint8_t summer;  // 1 on
+};
+int32_t DRAW_OSD_DrawDateOrder(uint32_t order, QvEngineObject* root);
+int32_t DRAW_OSD_DrawDateScreen(QvEngineObject* root, const DrawOsdDateEdit* date);
+int32_t DRAW_OSD_DrawLightSoftKey(QvEngineObject* root);
+// The soft-key guide of a position (0-31) and the frame of a position's screen (0-32).
+int32_t DRAW_OSD_DrawGuideText(uint32_t index, QvEngineObject* root);
+int32_t DRAW_OSD_SetIndexedLabel(uint32_t index, QvEngineObject* root);

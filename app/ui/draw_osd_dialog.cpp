@@ -103,13 +103,15 @@ int32_t menu_text(QvEngineObject* root, const char* path, const uint16_t* text, 
     return osd::text_at(root, full, text != nullptr ? text : DRAW_OSD_NO_STRING, DRAW_OSD_KEEP_COLOUR, horizontal, 16, 1);
 }
 
+// Without a label the object is shown with its ancestors and subtree; with one its movie
+// only moves to the label, so that what an earlier step hid below it stays hidden.
 int32_t menu_label(QvEngineObject* root, const char* path, const char* label) {
     QvEngineObject* o = menu_object(root, path);
     if (o == nullptr) {
         std::printf("QvEngineMovie_findObject error\n");
         return 0;
     }
-    return osd::show_named(o, label, 0) == 0 ? 1 : 0;
+    return (label == nullptr ? osd::show_named(o, nullptr, 0) : osd::goto_named(o, label)) == 0 ? 1 : 0;
 }
 
 int32_t menu_again(QvEngineObject* root, const char* path, const char* label) {
@@ -275,16 +277,57 @@ int32_t DRAW_OSD_DrawInvalidGuide(const DrawOsdInvalidGuide* g) {
     failed |= osd::show_named(QvEngineMovie_findObject(g->root, "_qvroot.invalidguide.Icon"), kIcons[g->icon], 0);
     DrawOsdTextReq r{};
     r.root = g->root;
-    r.object_id = 227;  // "_qvroot.invalidguide.Text"
+    r.object_id = osd::id_of("_qvroot.invalidguide.Text");
     r.text = g->text != nullptr ? g->text : DRAW_OSD_NO_STRING;
     r.colour = 1;
     r.horizontal = 2;
     failed |= DRAW_OSD_SetText(&r);
-    r.object_id = 229;  // "_qvroot.invalidguide.Footer.Text"
+    r.object_id = osd::id_of("_qvroot.invalidguide.Footer.Text");
     r.text = g->footer != nullptr ? g->footer : DRAW_OSD_NO_STRING;
     r.horizontal = 4;
     failed |= DRAW_OSD_SetText(&r);
     return failed != 0 ? 1 : 0;
+}
+
+// ---- menu of the earlier design ------------------------------------------------------------------
+
+namespace {
+
+int32_t old_menu_object(QvEngineObject* root, const char* path, uint32_t subtree, uint32_t colour, uint16_t label_id) {
+    QvEngineObject* object = root != nullptr ? QvEngineMovie_findObject(root, path) : nullptr;
+    if (object == nullptr) return 1;
+    QvEngineObjectEntity_prepareAncestors(object);
+    if (subtree == 1) QvEngineObjectEntity_prepareTree(object);
+    if (colour != 0) {
+        uint32_t rgb = 0;
+        if (DRAW_OSD_GetColour(colour, &rgb) != 0 || QvEngineObjectEntity_setColor(object, rgb) < 0) return 1;
+    }
+    if (label_id == 0) return 0;
+    return osd::goto_named(object, DRAW_OSD_GetLabel(label_id));
+}
+
+int32_t old_menu_tab(QvEngineObject* root, const char* part, uint32_t tab, uint32_t subtree, uint32_t colour,
+                     uint16_t label_id) {
+    if (tab > 5) return 1;
+    char path[64];
+    std::snprintf(path, sizeof path, "_qvroot.menu.Tab.%s%u", part, tab + 1);
+    return old_menu_object(root, path, subtree, colour, label_id);
+}
+
+}  // namespace
+
+int32_t DRAW_OSD_DrawOldMenuTabIcon(QvEngineObject* root, uint32_t tab, uint32_t subtree, uint32_t colour,
+                                    uint16_t label_id) {
+    return old_menu_tab(root, "Icon", tab, subtree, colour, label_id);
+}
+
+int32_t DRAW_OSD_DrawOldMenuTabNumber(QvEngineObject* root, uint32_t tab, uint32_t subtree, uint32_t colour,
+                                      uint16_t label_id) {
+    return old_menu_tab(root, "Number", tab, subtree, colour, label_id);
+}
+
+int32_t DRAW_OSD_DrawOldMenuPage(QvEngineObject* root, uint32_t subtree, uint32_t colour, uint16_t label_id) {
+    return old_menu_object(root, "_qvroot.menu.Layer2.Base", subtree, colour, label_id);
 }
 
 // ---- menu --------------------------------------------------------------------------------------
@@ -392,6 +435,7 @@ int32_t DRAW_OSD_DrawMenuLayer1Row(QvEngineObject* root, uint32_t row, uint32_t 
         osd::hide(menu_object(root, part(path)));
         std::snprintf(path, sizeof path, "Value%s", on);
         if (icon != nullptr) menu_again(root, part(path), icon);
+        if (grayed == 0) menu_label(root, part("NameText.FrameSelector.Text"), nullptr);
         menu_label(root, part("NameText"), grayed != 0 ? "disabled" : "normal");
         menu_text(root, part("NameText.FrameSelector.Text"), name, 64);
         std::snprintf(path, sizeof path, "Icon%s", off);
@@ -437,8 +481,13 @@ int32_t DRAW_OSD_DrawMenuLayer2Range(QvEngineObject* root, uint32_t count, uint3
 }
 
 int32_t DRAW_OSD_DrawMenuLayer2Arrows(QvEngineObject* root, uint32_t up, uint32_t down) {
-    int32_t a = up != 0 ? menu_label(root, "Layer2.UpArrow", "position0") : osd::hide(menu_object(root, "Layer2.UpArrow")) == 0;
-    int32_t b = down != 0 ? menu_label(root, "Layer2.DownArrow", "position5") : osd::hide(menu_object(root, "Layer2.DownArrow")) == 0;
+    // An arrow hidden for an earlier page comes back when its page can scroll again.
+    auto arrow = [&](const char* path, uint32_t on, const char* label) {
+        if (on == 0) return osd::hide(menu_object(root, path)) == 0 ? 1 : 0;
+        return menu_label(root, path, nullptr) != 0 ? menu_label(root, path, label) : 0;
+    };
+    int32_t a = arrow("Layer2.UpArrow", up, "position0");
+    int32_t b = arrow("Layer2.DownArrow", down, "position5");
     return a != 0 && b != 0 ? 1 : 0;
 }
 

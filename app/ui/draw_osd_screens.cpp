@@ -571,23 +571,14 @@ constexpr Screen kScreens[33] = {
 };
 
 std::string stg_path(const char* screen, const char* part) {
-    return std::string(screen != nullptr ? "_qvroot.stg." : "_qvroot.app_playmenu") + (screen != nullptr ? screen : "") +
-           (part != nullptr ? std::string(".") + part : "");
+    char path[128];
+    osd::screen_path(path, sizeof path, screen, part);
+    return path;
 }
 
-// A text shorthand's body for an object found by path.
 int32_t stg_text(QvEngineObject* root, const std::string& path, const uint16_t* text, uint32_t horizontal, bool extended,
                  uint32_t vertical = 16) {
-    DrawOsdTextReq r{};
-    r.root = root;
-    r.text = text != nullptr ? text : DRAW_OSD_NO_STRING;
-    r.colour = 18;
-    r.colour2 = extended ? 2 : 18;
-    r.horizontal = horizontal;
-    r.vertical = vertical;
-    r.effect = extended ? 1 : 0;
-    r.prop220 = 1;
-    return osd::text_to(root != nullptr ? QvEngineMovie_findObject(root, path.c_str()) : nullptr, &r);
+    return osd::stg_text(root, path.c_str(), text, horizontal, extended, vertical);
 }
 
 int32_t stg_label(QvEngineObject* root, const std::string& path, const char* label) {
@@ -635,6 +626,32 @@ constexpr Area kAreas[] = {
     {145, "GMT -9.0", "m90", 1617}, {147, "GMT -10.0", "m100", 1616}, {149, "GMT -11.0", "m110", 1615},
 };
 
+
+}  // namespace
+
+namespace osd {
+
+const char* screen_name(uint32_t position) { return position < 33 ? kScreens[position].name : nullptr; }
+
+void screen_path(char* out, size_t size, const char* screen, const char* part) {
+    if (screen != nullptr) std::snprintf(out, size, "_qvroot.stg.%s%s%s", screen, part != nullptr ? "." : "", part != nullptr ? part : "");
+    else std::snprintf(out, size, "_qvroot.app_playmenu%s%s", part != nullptr ? "." : "", part != nullptr ? part : "");
+}
+
+int32_t stg_text(QvEngineObject* root, const char* path, const uint16_t* text, uint32_t horizontal, bool extended,
+                 uint32_t vertical) {
+    DrawOsdTextReq r{};
+    r.root = root;
+    r.text = text != nullptr ? text : DRAW_OSD_NO_STRING;
+    r.colour = DRAW_OSD_KEEP_COLOUR;
+    r.colour2 = extended ? 2 : DRAW_OSD_KEEP_COLOUR;
+    r.horizontal = horizontal;
+    r.vertical = vertical;
+    r.effect = extended ? 1 : 0;
+    r.prop220 = 1;
+    return text_to(at(root, path), &r);
+}
+
 const char* vocabulary_d(char c) {
     static const char* const kDigits[] = {"num0", "num1", "num2", "num3", "num4", "num5", "num6", "num7", "num8", "num9"};
     if (c >= '0' && c <= '9') return kDigits[c - '0'];
@@ -651,7 +668,15 @@ const char* vocabulary_d(char c) {
     }
 }
 
-}  // namespace
+const char* step_text(uint32_t code, uint32_t* index) {
+    static const char* const kSteps[] = {"-2.0", "-1.7", "-1.3", "-1.0", "-0.7", "-0.3", "#0.0",
+                                         "+0.3", "+0.7", "+1.0", "+1.3", "+1.7", "+2.0"};
+    if (code < 80 || code > 176 || (code - 80) % 8 != 0) return nullptr;
+    if (index != nullptr) *index = (code - 80) / 8;
+    return kSteps[(code - 80) / 8];
+}
+
+}  // namespace osd
 
 int32_t DRAW_OSD_DrawScreenTitle(uint32_t position, QvEngineObject* root) {
     if (position > 32 || root == nullptr) return 1;
@@ -803,6 +828,6 @@ int32_t DRAW_OSD_DrawWbAdjustValue(QvEngineObject* root, uint32_t item_id, uint3
     char text[4];
     if (v == 0) std::snprintf(text, sizeof text, "@0");
     else std::snprintf(text, sizeof text, "%+d", v);
-    int32_t rc = osd::draw_named_path(root, item_id, "figure2", vocabulary_d(text[0]));
-    return rc | osd::draw_named_path(root, item_id, "figure1", vocabulary_d(text[1]));
+    int32_t rc = osd::draw_named_path(root, item_id, "figure2", osd::vocabulary_d(text[0]));
+    return rc | osd::draw_named_path(root, item_id, "figure1", osd::vocabulary_d(text[1]));
 }

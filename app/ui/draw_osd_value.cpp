@@ -227,6 +227,30 @@ int32_t DRAW_OSD_TenthsText(int32_t v, char* out, size_t size) {
     return 0;
 }
 
+namespace osd {
+
+uint16_t glyph_c_label(char c) { return glyph_label(kVocabularyC, c); }
+
+int32_t shutter_layout_start(const char* label) {
+    static const struct {
+        const char* label;
+        int32_t k;
+    } kShift[] = {{"_1", 6}, {"_2", 5}, {"_3", 4}, {"_4", 3}, {"_5", 4}, {"_6", 2}, {"_7", 3}, {"_8", 1}};
+    for (const auto& s : kShift)
+        if (label != nullptr && std::strcmp(s.label, label) == 0) return 6 - s.k;
+    return -1;
+}
+
+int32_t aperture_layout_start(const char* label) {
+    if (label == nullptr) return -1;
+    if (std::strcmp(label, "_1") == 0) return 0;
+    if (std::strcmp(label, "_2") == 0) return 1;
+    if (std::strcmp(label, "_3") == 0) return 2;
+    return -1;
+}
+
+}  // namespace osd
+
 const char* DRAW_OSD_ShutterLayout(uint32_t a, uint32_t b, uint32_t* first_cell) {
     const char* label;
     if (a == 0) label = "_8";
@@ -234,20 +258,12 @@ const char* DRAW_OSD_ShutterLayout(uint32_t a, uint32_t b, uint32_t* first_cell)
     else if (a == 1 && b % 10 == 0) label = b / 10 < 10 ? "_6" : "_7";
     else if (a == 1) label = b / 10 < 10 ? "_5" : "_7";
     else label = a < 10 ? "_4" : a < 100 ? "_3" : a < 1000 ? "_2" : "_1";
-    static const struct {
-        const char* label;
-        uint32_t k;
-    } kShift[] = {{"_1", 6}, {"_2", 5}, {"_3", 4}, {"_4", 3}, {"_5", 4}, {"_6", 2}, {"_7", 3}, {"_8", 1}};
-    uint32_t k = 6;
-    for (const auto& s : kShift)
-        if (std::strcmp(s.label, label) == 0) k = s.k;
-    if (first_cell != nullptr) *first_cell = 6 - k;
+    if (first_cell != nullptr) *first_cell = static_cast<uint32_t>(osd::shutter_layout_start(label));
     return label;
 }
 
 const char* DRAW_OSD_ApertureLayout(uint32_t v, uint32_t dash, uint32_t* first_cell) {
     const char* label = dash != 0 ? "_2" : v % 10 != 0 ? "_1" : v / 10 < 10 ? "_3" : "_2";
-    uint32_t k = std::strcmp(label, "_2") == 0 ? 3 : std::strcmp(label, "_3") == 0 ? 2 : 4;
-    if (first_cell != nullptr) *first_cell = 4 - k;
+    if (first_cell != nullptr) *first_cell = static_cast<uint32_t>(osd::aperture_layout_start(label));
     return label;
 }

@@ -381,6 +381,12 @@ struct QvPropertyNode {
 struct QvPropertyHead {
     QvPropertyNode* first;
 };
+// The node of `name` in the named-setting list under `key` (QV_PROP_TEXTS, QV_PROP_BITMAPS)
+// of an object's property list, made with `bytes` zeroed bytes of setting when missing (the
+// list itself with `release` as its release): QV_REPLACED for a node that was there, 0 for
+// a new one, or the failure; *node is set on success.
+int32_t QvPropertyList_namedSetting(QvPropertyList* list, uint32_t key, const char* name, size_t bytes,
+                                    void (*release)(void*), QvPropertyNode** node);
 int32_t QvButtonEntity_setState(QvEngineObjectEntity* e, uint8_t state);
 void QvEntity_takeRenderTarget(QvEngineObjectEntity* e);
 void QvEngine_noteFrameInterval(uint32_t rate);

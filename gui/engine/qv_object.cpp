@@ -1117,37 +1117,13 @@ void* copy_text(const void* text, uint32_t charset) {
 
 // Stores the request under `name` in the text list; 0, 0x00FE0001 for an update, or an error.
 int32_t store_text(QvEngineObject* o, const char* name, const QvTextRecord* request) {
-    QvPropertyList* list = properties_of(o);
-    if (list == nullptr) return QV_ERR_MEMORY;
-    QvPropertyEntry* entry = QvPropertyList_find(list, false, QV_PROP_TEXTS);
-    QvPropertyHead* head = entry != nullptr ? reinterpret_cast<QvPropertyHead*>(entry->value) : nullptr;
-    if (head == nullptr) {
-        head = static_cast<QvPropertyHead*>(qvCalloc(1, sizeof(QvPropertyHead)));
-        if (head == nullptr) return QV_ERR_MEMORY;
-        int32_t rc = QvPropertyList_set(list, false, QV_PROP_TEXTS, reinterpret_cast<uintptr_t>(head), deleteQvEngineTextPropertyList);
-        if (rc < 0) {
-            qvFree(head);
-            return rc;
-        }
-    }
-    QvPropertyNode* node = head->first;
-    while (node != nullptr && !qvStrEqual(node->name, name)) node = node->next;
-    int32_t answer = node != nullptr ? QV_REPLACED : 0;
-    if (node == nullptr) {
-        node = static_cast<QvPropertyNode*>(qvCalloc(1, sizeof(QvPropertyNode)));
-        auto* setting = static_cast<QvTextRecord*>(qvCalloc(1, sizeof(QvTextRecord)));
-        char* copy = name != nullptr ? qvStrDup(name) : nullptr;
-        if (node == nullptr || setting == nullptr || (name != nullptr && copy == nullptr)) {
-            qvFree(node);
-            qvFree(setting);
-            qvFree(copy);
-            return QV_ERR_MEMORY;
-        }
-        setting->hAlign = setting->vAlign = -1;
-        node->name = copy;
-        node->setting = setting;
-        node->next = head->first;
-        head->first = node;
+    QvPropertyNode* node = nullptr;
+    int32_t answer = QvPropertyList_namedSetting(properties_of(o), QV_PROP_TEXTS, name, sizeof(QvTextRecord),
+                                                 deleteQvEngineTextPropertyList, &node);
+    if (answer < 0) return answer;
+    if (answer == 0) {
+        auto* fresh = static_cast<QvTextRecord*>(node->setting);
+        fresh->hAlign = fresh->vAlign = -1;
     }
     auto* r = static_cast<QvTextRecord*>(node->setting);
     bool has_text = (request->presence & 0x2) != 0;

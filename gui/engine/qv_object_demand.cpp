@@ -99,37 +99,10 @@ int32_t parse_bitmap_list(const uintptr_t* list, QvBitmapRecord* r) {
 
 int32_t store_bitmap(QvEngineObject* o, const char* name, const QvBitmapRecord* request) {
     if (o->properties == nullptr) o->properties = QvPropertyList_create(o->kind);
-    if (o->properties == nullptr) return QV_ERR_MEMORY;
-    QvPropertyEntry* entry = QvPropertyList_find(o->properties, false, QV_PROP_BITMAPS);
-    auto* head = entry != nullptr ? reinterpret_cast<QvPropertyHead*>(entry->value) : nullptr;
-    if (head == nullptr) {
-        head = static_cast<QvPropertyHead*>(qvCalloc(1, sizeof(QvPropertyHead)));
-        if (head == nullptr) return QV_ERR_MEMORY;
-        int32_t rc = QvPropertyList_set(o->properties, false, QV_PROP_BITMAPS, reinterpret_cast<uintptr_t>(head),
-                                        deleteQvEngineBitmapPropertyList);
-        if (rc < 0) {
-            qvFree(head);
-            return rc;
-        }
-    }
-    QvPropertyNode* node = head->first;
-    while (node != nullptr && !qvStrEqual(node->name, name)) node = node->next;
-    int32_t answer = node != nullptr ? QV_REPLACED : 0;
-    if (node == nullptr) {
-        node = static_cast<QvPropertyNode*>(qvCalloc(1, sizeof(QvPropertyNode)));
-        auto* setting = static_cast<QvBitmapRecord*>(qvCalloc(1, sizeof(QvBitmapRecord)));
-        char* copy = name != nullptr ? qvStrDup(name) : nullptr;
-        if (node == nullptr || setting == nullptr || (name != nullptr && copy == nullptr)) {
-            qvFree(node);
-            qvFree(setting);
-            qvFree(copy);
-            return QV_ERR_MEMORY;
-        }
-        node->name = copy;
-        node->setting = setting;
-        node->next = head->first;
-        head->first = node;
-    }
+    QvPropertyNode* node = nullptr;
+    int32_t answer = QvPropertyList_namedSetting(o->properties, QV_PROP_BITMAPS, name, sizeof(QvBitmapRecord),
+                                                 deleteQvEngineBitmapPropertyList, &node);
+    if (answer < 0) return answer;
     std::memcpy(node->setting, request, sizeof *request);
     return answer;
 }

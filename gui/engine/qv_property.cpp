@@ -300,6 +300,43 @@ int32_t QvPropertyList_copyVariable(QvVariable* d, const QvVariable* s) {
     return 0;
 }
 
+int32_t QvPropertyList_namedSetting(QvPropertyList* list, uint32_t key, const char* name, size_t bytes,
+                                    void (*release)(void*), QvPropertyNode** out) {
+    if (list == nullptr || out == nullptr) return QV_ERR_MEMORY;
+    QvPropertyEntry* entry = QvPropertyList_find(list, false, key);
+    auto* head = entry != nullptr ? reinterpret_cast<QvPropertyHead*>(entry->value) : nullptr;
+    if (head == nullptr) {
+        head = static_cast<QvPropertyHead*>(qvCalloc(1, sizeof(QvPropertyHead)));
+        if (head == nullptr) return QV_ERR_MEMORY;
+        int32_t rc = QvPropertyList_set(list, false, key, reinterpret_cast<uintptr_t>(head), release);
+        if (rc < 0) {
+            qvFree(head);
+            return rc;
+        }
+    }
+    QvPropertyNode* node = head->first;
+    while (node != nullptr && !qvStrEqual(node->name, name)) node = node->next;
+    if (node != nullptr) {
+        *out = node;
+        return QV_REPLACED;
+    }
+    node = static_cast<QvPropertyNode*>(qvCalloc(1, sizeof(QvPropertyNode)));
+    void* setting = qvCalloc(1, bytes);
+    char* copy = name != nullptr ? qvStrDup(name) : nullptr;
+    if (node == nullptr || setting == nullptr || (name != nullptr && copy == nullptr)) {
+        qvFree(node);
+        qvFree(setting);
+        qvFree(copy);
+        return QV_ERR_MEMORY;
+    }
+    node->name = copy;
+    node->setting = setting;
+    node->next = head->first;
+    head->first = node;
+    *out = node;
+    return 0;
+}
+
 void deleteQvEngineTextPropertyList(void* head) {
     auto* h = static_cast<QvPropertyHead*>(head);
     if (h == nullptr) return;

@@ -197,6 +197,12 @@ private:
                 parent->children.push_back(b);
                 continue;
             }
+            if (w == "include") {
+                auto it = t.size() == 2 ? templates_.find(t[1]) : templates_.end();
+                if (it == templates_.end()) return fail(number, "include NAME of a template");
+                parent->children.insert(parent->children.end(), it->second.begin(), it->second.end());
+                continue;
+            }
             Node n;
             n.line = number;
             size_t from = 2;

@@ -14,7 +14,8 @@
 //   ... cells K                      the item's children are one run of digit cells of id
 //                                    list K (0-2), left to right
 //   define NAME ... end              a template of items; "use NAME CHILD [options]" makes a
-//                                    clip CHILD holding a copy of them
+//                                    clip CHILD holding a copy of them, "include NAME" puts a
+//                                    copy of them into the block it stands in
 //   NAME{1-6}, NAME{6-1}, {A,B,C}    an item name with a range or list stands for one item
 //                                    per value, in that order
 //   spare N                          N placeholder items (clips named x<id>) that hold ids of

@@ -317,8 +317,8 @@ int32_t APP_DlgListenerGate(void* user, QvEngineContext* engine, int32_t count, 
     return evth_DlgListener(user, engine, count, event, user2);
 }
 
-int32_t APP_DlgIsNot601() { return dlg_GetCurrentRequest()->dialog_id != 0x601 ? 1 : 0; }
-int32_t APP_DlgIsE03() { return dlg_GetCurrentRequest()->dialog_id == 0xE03 ? 1 : 0; }
+int32_t APP_DlgIsNot601() { return dlg_GetCurrentRequest()->dlg_id != 0x601 ? 1 : 0; }
+int32_t APP_DlgIsE03() { return dlg_GetCurrentRequest()->dlg_id == 0xE03 ? 1 : 0; }
 
 void APP_DlgBeep(uint16_t id) {
     static const uint16_t kRanges[][2] = {

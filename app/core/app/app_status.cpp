@@ -856,3 +856,11 @@ int32_t APP_RepairTransitionOf(uint32_t event) {
         default: return 0;
     }
 }
+
+namespace {
+std::atomic<uint32_t> s_last_error_code{0};
+}  // namespace
+
+uint32_t APP_GetLastErrorCode() { return s_last_error_code.load(); }
+void APP_SetLastErrorCode(uint32_t code) { s_last_error_code.store(code); }
+int32_t APP_CheckFormatResult() { return 0; }

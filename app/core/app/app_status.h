@@ -255,3 +255,10 @@ int32_t APP_DlgIsNot601();
 int32_t APP_DlgIsE03();
 void APP_DlgBeep(uint16_t dialog_id);
 uint32_t dlg_SetFactor(uint32_t bits, uint32_t off);
+
+// The application's last error code (dialog 2818 prints it); 0 while none was kept.
+uint32_t APP_GetLastErrorCode();
+void APP_SetLastErrorCode(uint32_t code);
+// After a format: 1 when the drive information of the current medium cannot be read, else 0.
+// The file server's drive information is not served yet: nothing to report, 0.
+int32_t APP_CheckFormatResult();

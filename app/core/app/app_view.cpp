@@ -157,8 +157,8 @@ bool in_row(int32_t row, int32_t e) {
 }
 
 bool guide_on_screen() {
-    uint16_t kind = dlg_GetCurrentRequest()->kind;
-    return kind == DLG_REQ_FN_GUIDE || kind == DLG_REQ_FN_GUIDE_EX || kind == DLG_REQ_INV_GUIDE;
+    uint32_t kind = dlg_GetCurrentRequest()->kind;
+    return kind == DLGKIND_FNGUIDE || kind == DLGKIND_INVGUIDE;
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ struct RecState {
     uint8_t cwb_flag;
     uint8_t disp[2];
     uint8_t info[2 * APP_REC_INFO_PART_SIZE];
+    int32_t exposure_selector;
 };
 RecState s_rec;
 
@@ -121,6 +122,9 @@ void APP_CopyRecInfoHead(uint8_t* destination) {
 void APP_CopyRecInfoTail(uint8_t* destination) {
     if (destination != nullptr) std::memcpy(destination, s_rec.info + APP_REC_INFO_PART_SIZE, APP_REC_INFO_PART_SIZE);
 }
+
+int32_t APP_GetExposureSelector() { return s_rec.exposure_selector; }
+void app_Rec_SetExposureSelector(int32_t selector) { s_rec.exposure_selector = selector; }
 
 int32_t evth_RecListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2) {
     if (rec_exit(event_id(count, event)) == 0) return 0;

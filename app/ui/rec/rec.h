@@ -33,6 +33,11 @@ constexpr uint32_t APP_REC_INFO_PART_SIZE = 16;
 void APP_CopyRecInfoHead(uint8_t* destination);
 void APP_CopyRecInfoTail(uint8_t* destination);
 
+// Which exposure value the recording screen's dial adjusts: 1 shutter speed, 2 aperture,
+// 0 none; the exposure scales focus their line by it.
+int32_t APP_GetExposureSelector();
+void app_Rec_SetExposureSelector(int32_t selector);
+
 // The listeners the top module selects.
 int32_t evth_RecListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2);
 int32_t evth_MovieRecListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2);

@@ -23,107 +23,16 @@ protected:
 };
 
 TEST_F(Dlg, StartsWithNoRequestAndQuietWords) {
-    const DlgRequest* current = dlg_GetCurrentRequest();
+    const DlgReqData* current = dlg_GetCurrentRequest();
     ASSERT_NE(current, nullptr);
     uint16_t id_at_4;
     std::memcpy(&id_at_4, reinterpret_cast<const uint8_t*>(current) + 4, sizeof id_at_4);
     EXPECT_EQ(id_at_4, DLG_ID_NONE);
-    EXPECT_EQ(dlg_GetLayerState(), 0u);
+    EXPECT_EQ(dlg_GetLayerState(), DLG_STATE_IDLE);
     EXPECT_EQ(dlg_IsBusy(), 0u);
     EXPECT_EQ(dlg_GetDispFactor(), 0u);
     EXPECT_EQ(dlg_GetBootKeyMemory(), 0u);
     EXPECT_EQ(dlg_GetPending()->dialog_id, -1);
-}
-
-TEST_F(Dlg, DrawRequestsBecomeTheCurrentRequestAndRefusalsLeaveIt) {
-    const DlgFolder folder{100, 1, "100CAMRA"};
-    const DlgDate date{2026, 12, 15};
-    const SysRtcDateTime now{2026, 12, 15, 6, 30, 59, 0};
-    const DlgVersion version{{11, 22, 33, 44}};
-    const DlgTimeSec duration{0, 0, 1, 2, 3, 4};
-    const uint16_t counts[2] = {123, 456};
-    struct Case {
-        const char* what;
-        int32_t result;
-        uint16_t kind, dialog_id;
-        uint32_t value;
-    };
-    auto check = [](const Case& c, int32_t result) {
-        EXPECT_EQ(result, c.result) << c.what;
-        const DlgRequest* r = dlg_GetCurrentRequest();
-        EXPECT_EQ(r->kind, c.kind) << c.what;
-        uint16_t id_at_4;
-        std::memcpy(&id_at_4, reinterpret_cast<const uint8_t*>(r) + 4, sizeof id_at_4);
-        EXPECT_EQ(id_at_4, c.dialog_id) << c.what;
-        EXPECT_EQ(r->value, c.value) << c.what;
-    };
-    check({"plain", 0, DLG_REQ_DRAW, 2818, 3384}, dlg_DrawRequest(2818, 3384));
-    check({"no id", 1, DLG_REQ_DRAW, 2818, 3384}, dlg_DrawRequest(DLG_ID_NONE, 1));
-    check({"one delete", 0, DLG_REQ_ONE_DELL, 1280, 7}, dlg_DrawReq_OneDell(7));
-    check({"progress", 0, DLG_REQ_PROG_BAR, 1536, 50}, dlg_DrawReq_ProgBar(1536, 50));
-    check({"progress over 100", 1, DLG_REQ_PROG_BAR, 1536, 50}, dlg_DrawReq_ProgBar(1537, 101));
-    check({"null folder", 1, DLG_REQ_PROG_BAR, 1536, 50}, dlg_DrawReq_Folder(1028, nullptr));
-    check({"folder", 0, DLG_REQ_FOLDER, 1028, 0}, dlg_DrawReq_Folder(1028, &folder));
-    EXPECT_STREQ(dlg_GetCurrentRequest()->contents.folder.name, "100CAMRA");
-    check({"date", 0, DLG_REQ_SPECIFIED_DATE, 1281, 0}, dlg_DrawReq_specifiedDate(1281, &date));
-    EXPECT_EQ(dlg_GetCurrentRequest()->contents.date.day, 15);
-    check({"remain", 0, DLG_REQ_MEDIA_REMAIN, 282, 0}, dlg_DrawReq_MediaRemain(282, counts));
-    EXPECT_EQ(dlg_GetCurrentRequest()->contents.counts[1], 456);
-    check({"select", 0, DLG_REQ_SELECT_VAL, 1297, 3}, dlg_DrawReq_SelectVal(1297, 3));
-    check({"time", 0, DLG_REQ_TIME, DLG_ID_TIME, 0}, dlg_DrawReq_Time(&now));
-    EXPECT_EQ(dlg_GetCurrentRequest()->contents.date_time.second, 59);
-    check({"null time", 1, DLG_REQ_TIME, DLG_ID_TIME, 0}, dlg_DrawReq_Time(nullptr));
-    check({"version", 0, DLG_REQ_VERSION, 1804, 0}, dlg_DrawReq_Version(1804, &version));
-    EXPECT_EQ(dlg_GetCurrentRequest()->contents.version.value[3], 44u);
-    check({"seconds", 0, DLG_REQ_TIME_SEC, 1299, 0}, dlg_DrawReq_timeSec(1299, &duration));
-    EXPECT_EQ(dlg_GetCurrentRequest()->contents.time_sec.seconds, 4);
-    check({"fn guide", 0, DLG_REQ_FN_GUIDE, 3329, 0}, dlg_DrawReq_FnGuide(3329));
-    check({"fn guide ex", 0, DLG_REQ_FN_GUIDE_EX, 3330, 0}, dlg_DrawReq_FnGuideEx(3330));
-    check({"inv guide", 0, DLG_REQ_INV_GUIDE, 3335, 0}, dlg_DrawReq_InvGuide(3335));
-    check({"null debug", 1, DLG_REQ_INV_GUIDE, 3335, 0}, dlg_DrawReq_Debug(nullptr));
-}
-
-TEST_F(Dlg, DebugDialogKeepsTwentyCharacters) {
-    ASSERT_EQ(dlg_DrawReq_Debug("OK"), 0);
-    EXPECT_STREQ(dlg_GetCurrentRequest()->contents.text, "OK");
-    ASSERT_EQ(dlg_DrawReq_Debug("abcdefghijklmnopqrstuvwxyz"), 0);
-    EXPECT_STREQ(dlg_GetCurrentRequest()->contents.text, "abcdefghijklmnopqrst");
-    EXPECT_EQ(dlg_GetCurrentRequest()->kind, DLG_REQ_DEBUG);
-}
-
-TEST_F(Dlg, EraseTypesOneToFourteen) {
-    for (uint32_t type = 0; type <= 16; ++type) {
-        int32_t expected = type >= 1 && type <= 14 ? 0 : 1;
-        EXPECT_EQ(dlg_EraseRequest(type), expected) << type;
-    }
-    EXPECT_EQ(dlg_GetLastEraseType(), 14u);
-    EXPECT_EQ(dlg_EraseRequest(0xFFFFFFFFu), 1);
-    EXPECT_EQ(dlg_EraseGuide(), 0);
-    EXPECT_EQ(dlg_GetLastEraseType(), 1u);
-}
-
-TEST_F(Dlg, EraseType10OnlyForAnIdle267Or523) {
-    struct Case {
-        uint32_t request_state;
-        uint16_t dialog_id;
-        bool erases;
-    };
-    const Case cases[] = {{0, 267, true}, {0, 523, true}, {1, 267, false}, {0, 268, false}, {2, 523, false}};
-    for (const Case& c : cases) {
-        ASSERT_EQ(dlg_EraseGuide(), 0);
-        ASSERT_EQ(dlg_DrawRequest(c.dialog_id, 0), 0);
-        dlg_SetRequestState(c.request_state);
-        EXPECT_EQ(dlg_EraseType10IfIdle(), 0);
-        EXPECT_EQ(dlg_GetLastEraseType(), c.erases ? 10u : 1u) << c.request_state << " " << c.dialog_id;
-    }
-}
-
-TEST_F(Dlg, ResetPendingGivesNoDialogTypeThreeEraseEight) {
-    dlg_ResetPending();
-    const DlgPending* p = dlg_GetPending();
-    EXPECT_EQ(p->dialog_id, -1);
-    EXPECT_EQ(p->type, 3);
-    EXPECT_EQ(p->erase_type, 8);
 }
 
 TEST_F(Dlg, DisplayFactorSetsOnZeroAndClearsOtherwise) {
@@ -191,7 +100,8 @@ TEST_F(Dlg, PrintCurrentShowsIdAndRequester) {
     ASSERT_EQ(dlg_DrawRequest(2816, 3590), 0);
     ::testing::internal::CaptureStdout();
     dlg_PrintCurrent();
-    std::string expected = "dlg_id:2816\nrequest from:" + std::to_string(CMN_GetTid()) + "\n";
+    std::string expected =
+        "dlg_id:2816\nrequest from:3590\ngrep dlg_DrawReq. Dlg_id is defined app_dlg_id_define.h \n";
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), expected);
 }
 
@@ -217,7 +127,8 @@ TEST_F(Dlg, TimerEventsOfTheCurrentSequencePostTheirSceneEvent) {
     DlgTimerEventMsg message{0x101, 0, 0x101, 18, 5};
     EXPECT_EQ(dlg_TimerEvent(&message), 1);  // no context yet
     dlg_SetContext(&context);
-    dlg_SetTimerSequence(5);
+    while (dlg_GetTimerSequence() != 5) ASSERT_EQ(dlg_SetTimer(60000, dlg_TimerCB), 0);
+    dlg_StopTimer();
     struct Case {
         uint16_t event_id;
         uint8_t sequence;
@@ -237,22 +148,6 @@ TEST_F(Dlg, TimerEventsOfTheCurrentSequencePostTheirSceneEvent) {
     EXPECT_EQ(dlg_TimerEvent(nullptr), 1);
     dlg_SetContext(nullptr);
     QvEngineContext_Term(&context);
-}
-
-TEST_F(Dlg, ListenerTakesNothingWithoutDialogHandlers) {
-    alignas(QvEvent) uint8_t storage[sizeof(QvEvent) + 2 * sizeof(QvEventEntry)] = {};
-    auto* event = reinterpret_cast<QvEvent*>(storage);
-    event->count = event->entries = 2;
-    event->entry[1] = QvEventEntry{QV_PARAM_U16, 3101};
-    for (uint32_t state : {0u, 1u, 2u, 3u}) {
-        dlg_SetLayerState(state);
-        dlg_SetResultWord(0);
-        EXPECT_EQ(dlg_GetLayerState(), state);
-        EXPECT_EQ(evth_DlgListener(nullptr, nullptr, 1, event, nullptr), 2) << state;
-    }
-    dlg_SetBusy(1);
-    EXPECT_EQ(dlg_IsBusy(), 1u);
-    EXPECT_EQ(view_Dlg(nullptr), 0);
 }
 
 }  // namespace

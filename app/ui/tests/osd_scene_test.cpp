@@ -7,61 +7,12 @@
 
 #include "app/stg/stg.h"
 #include "app/ui/draw_osd.h"
-#include "platform/bkup/bkup.h"
 #include "app/ui/osd_tables.h"
-#include "gui/engine/tests/engine_fixture.h"
+#include "app/ui/tests/osd_fixture.h"
 
 namespace {
 
-constexpr const char* kNames[] = {"uud", "stg", "cwb", "repair", "play", "menu", "rhg",
-                                  "rec", "usb", "hdmi", "dds", "dlg", "movie_rec"};
-QvScenarioRow s_rows[] = {
-    {"app_uud_snr.qvf", {}}, {"app_stg_snr.qvf", {}},  {"app_cwb_snr.qvf", {}},  {"app_repair_snr.qvf", {}},
-    {"app_play_snr.qvf", {}}, {"app_menu_snr.qvf", {}}, {"app_rhg_snr.qvf", {}}, {"app_rec_snr.qvf", {}},
-    {"app_usb_snr.qvf", {}}, {"app_hdmi_snr.qvf", {}}, {"app_dds_snr.qvf", {}}, {"app_dlg_snr.qvf", {}},
-    {"app_movie_rec_snr.qvf", {}},
-};
-QvScenarioList s_table{0, 13, s_rows};
-
-class OsdScene : public enginetest::Engine {
-protected:
-    void SetUp() override {
-        Engine::SetUp();
-        ASSERT_EQ(QvEngine_setResourceFile(&engine_, "/usr/data/scenarios/app_qvt_rsf.rsf"), 0);
-        ASSERT_EQ(QvEngine_setScenarioDirectory(&engine_, "/usr/data/scenarios"), 0);
-        ASSERT_EQ(QvEngine_setScenarioTable(&engine_, &s_table), 0);
-        ASSERT_EQ(QvEngine_loadTopScenario(&engine_, "/usr/data/scenarios/app_top_snr.qvf"), 0);
-        QvEngine_update();
-        ASSERT_EQ(QvEngine_takeLastError(&engine_), 0);
-        DRAW_OSD_BlinkClear();
-    }
-    QvEngineObject* root(const char* name) {
-        QvScenario* s = QvEngine_findScenario(&engine_, name);
-        return s != nullptr ? QvScenario_root(s) : nullptr;
-    }
-    // The scenario root below which a path's scene lives.
-    QvEngineObject* holder(const std::string& path) {
-        for (const char* n : kNames) {
-            QvEngineObject* r = root(n);
-            if (r != nullptr && QvEngineMovie_findObject(r, path.c_str()) != nullptr) return r;
-        }
-        return nullptr;
-    }
-    static void start_settings() {
-        ASSERT_EQ(Bkup_init(), 0);
-        ASSERT_EQ(Bkup_start(), 0);
-        ASSERT_EQ(STG_Init(), STG_OK);
-    }
-    static std::string label_of(QvEngineObject* o) {
-        const char* l = QvEngineObjectEntity_currentLabel(o);
-        return l != nullptr ? l : "";
-    }
-    static bool shown(QvEngineObject* o) {
-        int32_t answer = 0;
-        QvEngineObjectEntity_isShown(o, &answer);
-        return answer == 1;
-    }
-};
+using osdtest::OsdScene;
 
 TEST_F(OsdScene, TheTablesNameTheRowsTheScreensUse) {
     struct Row {

@@ -1,5 +1,6 @@
 #include "mprsrv/src/cmn/mprsrv.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -186,4 +187,31 @@ int32_t MPRSRV_ReqPreOffCancel(MprsrvModuleCallback completion) { return MPRSRV_
 int32_t MPRSRV_ReqOff(int32_t (*completion)(int32_t module, uint32_t flag)) {
     if (completion != nullptr) completion(kMprsrvModule, 0);
     return 0;
+}
+
+namespace {
+constexpr uint32_t kRequestFormatStart = 0x07804003;
+constexpr uint32_t kRequestFormatEnd = 0x07804001;
+constexpr uint32_t kRequestOtherInfo = 0x0780400D;
+std::atomic<uint8_t> s_format_progress{0};
+}  // namespace
+
+int32_t MPRSRV_StartFormat(const MprsrvFormatReq* request) {
+    if (request == nullptr) return 1;
+    s_format_progress.store(0);
+    return MPRSRV_SendRequest(kRequestFormatStart, request, sizeof *request);
+}
+
+void MPRSRV_EndFormat() { MPRSRV_SendRequest(kRequestFormatEnd, nullptr, 0); }
+
+int32_t MPRSRV_GetFormatProgress(uint8_t* out) {
+    if (out != nullptr) *out = s_format_progress.load();
+    return 0;
+}
+
+int32_t mprsrv_SndOtherRequest0D() { return MPRSRV_SendRequest(kRequestOtherInfo, nullptr, 0); }
+
+int32_t MPRSRV_GetRemainRecTime(uint64_t* seconds) {
+    if (seconds != nullptr) *seconds = 0;
+    return 1;
 }

@@ -72,3 +72,21 @@ int32_t MPRSRV_ReqPreOff(MprsrvModuleCallback completion);
 int32_t MPRSRV_ReqPreOffCancel(MprsrvModuleCallback completion);
 // (39, 1) when the medium is busy, else (39, 0) once the server has stopped.
 int32_t MPRSRV_ReqOff(int32_t (*completion)(int32_t module, uint32_t flag));
+
+// Formatting the current medium. The request goes to the server's mailbox (0x07804003
+// {mount type, callback}); the server answers through the callback, in its own task, with
+// the result word. Start: 0 accepted, 1 refused.
+using MprsrvFormatCallback = int32_t (*)(int32_t result);
+struct MprsrvFormatReq {
+    uint8_t mount_type;
+    MprsrvFormatCallback callback;
+};
+int32_t MPRSRV_StartFormat(const MprsrvFormatReq* request);
+void MPRSRV_EndFormat();  // 0x07804001
+// The running format's progress 0..100 (0 before the server reports any): 0.
+int32_t MPRSRV_GetFormatProgress(uint8_t* out);
+// The other-information request of the media-capacity dialog (request 0x0D): 0 posted, 1 refused.
+int32_t mprsrv_SndOtherRequest0D();
+// The remaining recording time of the current medium in seconds: 0, nonzero when it cannot
+// be answered (out then 0).
+int32_t MPRSRV_GetRemainRecTime(uint64_t* seconds);

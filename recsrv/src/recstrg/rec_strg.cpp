@@ -1,5 +1,7 @@
 #include "recsrv/src/recstrg/rec_strg.h"
 
+#include <cstring>
+
 #include "app/core/cmn.h"
 #include "app/mode/mode_ctrl.h"
 #include "app/sys/sys_info.h"
@@ -35,4 +37,12 @@ void REC_STRG_UpdateFirmVersion() {
     uint8_t minor = 0;
     if (SYS_GetFirmVersion(&major, &minor) != 0) return;
     rec_strg_sys_firm_ver = static_cast<uint16_t>(major << 8 | minor);
+}
+
+int32_t REC_STRG_ReqRemainCount() {
+    constexpr int32_t kRecStrgMbf = 8;
+    constexpr uint32_t kRequestRemainCount = 6;
+    uint8_t message[24] = {};
+    std::memcpy(message, &kRequestRemainCount, sizeof kRequestRemainCount);
+    return CMN_SndMbfNoWait(kRecStrgMbf, message, sizeof message) == 0 ? 0 : 1;
 }

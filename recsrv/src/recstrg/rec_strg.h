@@ -24,3 +24,6 @@ int32_t REC_STRG_ReqOff(int32_t (*completion)(int32_t module));
 // Takes the firmware version recorded by the system layer (minor low byte, major above).
 void REC_STRG_UpdateFirmVersion();
 extern uint16_t rec_strg_sys_firm_ver;
+// Asks the capture storage server for the remaining-shot count (request 6, no payload); the
+// answer reaches the application as scene event 4062. 0 sent, 1 when the mailbox refuses.
+int32_t REC_STRG_ReqRemainCount();

@@ -59,7 +59,7 @@ TEST_F(Dispatch, AnEventWithoutADialogHandlerGoesOnToTheModule) {
     EXPECT_EQ(scene({4181}), 0);  // the top state's handler ran: playback
     app_Step(nullptr, -1);
     EXPECT_TRUE(saw(5503));
-    dlg_SetLayerState(0);
+    dlg_SetLayerState(DLG_STATE_IDLE);
     EXPECT_EQ(APP_DlgListenerGate(nullptr, APP_GetCurrentContext(), 0, nullptr, nullptr), 2);
 }
 

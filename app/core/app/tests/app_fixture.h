@@ -32,11 +32,16 @@ namespace apptest {
 // The scene stand-in of these tests: a top scenario whose handlers give every scene event
 // the application posts (3000 to 13999) straight back to the listener as a record of that
 // one number, as a screen would that takes it. The real screens come with their scenes.
-inline void install_echo_scenario() {
+// `first` programs run before the echoes; `answered_elsewhere` names the events another
+// scene of the test answers (no echo for them).
+inline void install_echo_scenario(const std::vector<scenegen::Program>& first = {},
+                                  bool (*answered_elsewhere)(uint32_t id) = nullptr) {
     scenegen::Scene scene;
     scene.file = "app_top_snr.qvf";
     scene.root.frames = 1;
+    scene.root.programs = first;
     for (uint32_t id = 3000; id < 14000; ++id) {
+        if (answered_elsewhere != nullptr && answered_elsewhere(id)) continue;
         scenegen::Program program;
         program.kind = 5;
         program.key = id;
@@ -117,11 +122,14 @@ protected:
         run_task(tsk_sys_timer_mgr);
         run_task(tsk_sys_rl);
         settle();
-        install_echo_scenario();
+        install_scenarios();
         app_Init();
         pump();
         APP_DbgEventHistoryClear();
     }
+
+    // The scenarios the application loads: the echo scene unless a test needs its own.
+    virtual void install_scenarios() { install_echo_scenario(); }
 
     // Runs the application's loop over every message waiting in mailbox 4, then one more
     // update so that scene events posted last reach the listeners.

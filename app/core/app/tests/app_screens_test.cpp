@@ -202,11 +202,11 @@ TEST_F(Screens, AMountErrorStaysHiddenWhileTheUsbPictureIsShown) {
     APP_SetMountState(4);
     EVNT_STAT_SetAppStatus(0x1000, 1, "test", 0);
     evth_MountErrDlgDispReq();
-    EXPECT_NE(dlg_GetCurrentRequest()->dialog_id, 270);
+    EXPECT_NE(dlg_GetCurrentRequest()->dlg_id, 270);
     EVNT_STAT_SetAppStatus(0x1000, 0, "test", 0);
     evth_MountErrDlgDispReq();
-    EXPECT_EQ(dlg_GetCurrentRequest()->dialog_id, 270);
-    EXPECT_EQ(dlg_GetCurrentRequest()->value, 4851u);
+    EXPECT_EQ(dlg_GetCurrentRequest()->dlg_id, 270);
+    EXPECT_EQ(dlg_GetLastRequestFrom(), 4851u);
 }
 
 TEST_F(Screens, ABootMountErrorWithTheSwitchElsewhereOnlyClearsTheShownFlag) {
@@ -214,10 +214,10 @@ TEST_F(Screens, ABootMountErrorWithTheSwitchElsewhereOnlyClearsTheShownFlag) {
     APP_SetMountState(2);
     APP_SetSwitchState(APP_SW_LV_OVF, 0);  // not 1
     APP_SetDialogShown(1);
-    uint16_t before = dlg_GetCurrentRequest()->dialog_id;
+    uint16_t before = dlg_GetCurrentRequest()->dlg_id;
     evth_BootMountErrDlgDispReq();
     EXPECT_EQ(APP_GetDialogShown(), 0);
-    EXPECT_EQ(dlg_GetCurrentRequest()->dialog_id, before);
+    EXPECT_EQ(dlg_GetCurrentRequest()->dlg_id, before);
 }
 
 }  // namespace

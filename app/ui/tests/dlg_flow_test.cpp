@@ -1,0 +1,160 @@
+// The dialog module in the application: requests, the listener's states, the view, the timer
+// and the hand-over to waiting dialogs, on virtual time. The test acts as the dialog scene: it
+// sees the scene events the module posts and enters the states the scene would.
+#include <gtest/gtest.h>
+
+#include "app/core/app/tests/app_fixture.h"
+#include "app/ui/dlg.h"
+#include "app/sys/sys_timer.h"
+
+namespace {
+
+using apptest::AppMachine;
+using apptest::SceneRecord;
+using apptest::settle;
+
+constexpr uint32_t kEntry = 10000000;  // the event history's mark of a state entry
+
+// The application over a top scenario that loads the real dialog scene on its level and
+// hands every other scene event the application posts straight back to the listener, so
+// that the history shows what was posted.
+class DlgFlow : public AppMachine {
+protected:
+    void SetUp() override {
+        AppMachine::SetUp();
+        run();
+        boot();
+    }
+    void install_scenarios() override {
+        scenegen::Program load;
+        load.kind = 1;
+        load.frames = {1};
+        load.actions = {{"load", {"11", "dlg"}}, {"stop", {}}};
+        apptest::install_echo_scenario({load}, [](uint32_t id) {
+            return id == 4143 || id == 4144 || (id >= 11201 && id <= 11231);  // the dialog scene's
+        });
+        std::ifstream in(std::string(CAMERA_SCENARIOS_DIR) + "/app_dlg_snr.qvf", std::ios::binary);
+        ASSERT_TRUE(in.good());
+        std::ofstream dlg(sys::host_path("/usr/data/scenarios/app_dlg_snr.qvf", true), std::ios::binary);
+        dlg << in.rdbuf();
+    }
+
+    // Lets the application and the scenes answer each other until they are quiet.
+    static void run() {
+        for (int i = 0; i < 6; ++i) pump();
+    }
+    // A key or event as the scene hands it to the dialog listener: its answer.
+    static int32_t answer(uint32_t event) {
+        SceneRecord record({event});
+        return evth_DlgListener(nullptr, APP_GetCurrentContext(), record.params(), record.event(), nullptr);
+    }
+    // The scene draws the current request and enters its key state.
+    void draw_and_wait_for_keys(uint32_t key_state = 921) {
+        APP_DbgEventHistoryClear();
+        run();
+        ASSERT_TRUE(saw(kEntry + 911));
+        ASSERT_TRUE(saw(kEntry + key_state));
+        APP_DbgEventHistoryClear();
+    }
+    // After 11202 the scene enters the hide state.
+    void hide() {
+        run();
+        ASSERT_TRUE(saw(kEntry + 912));
+    }
+};
+
+TEST_F(DlgFlow, ADialogByIdIsDrawnAndClosesAfterItsTime) {
+    ASSERT_EQ(dlg_DrawRequest(266, 0), 0);
+    EXPECT_EQ(dlg_GetLayerState(), DLG_LAYER_TAKES_EVENTS);
+    draw_and_wait_for_keys();
+    EXPECT_EQ(dlg_GetShownDialog()->dlg_id, 266);
+    EXPECT_EQ(dlg_GetShownDialog()->type, 1u);
+    settle(1900);
+    run();
+    EXPECT_FALSE(saw(4143));
+    settle(200);
+    run();
+    EXPECT_TRUE(saw(4143));
+    hide();
+    EXPECT_EQ(dlg_GetLayerState(), DLG_STATE_IDLE);
+    EXPECT_EQ(dlg_GetShownDialog()->dlg_id, DLG_ID_NONE);
+}
+
+TEST_F(DlgFlow, ANormalDialogWaitsUnderAMediaErrorAndIsShownAfterIt) {
+    ASSERT_EQ(dlg_DrawRequest(257, 0), 0);  // mediaerr, no time-out
+    draw_and_wait_for_keys(923);
+    ASSERT_EQ(dlg_GetShownDialog()->dlg_id, 257);
+    ASSERT_EQ(dlg_DrawRequest(266, 0), 0);  // normal: waits in its slot
+    EXPECT_EQ(dlg_GetCurrentRequest()->dlg_id, 257);
+    EXPECT_EQ(dlg_GetSlots()->slot[0].dlg_id, 266);
+    ASSERT_EQ(dlg_EraseRequest(9), 0);  // the media error goes
+    hide();
+    EXPECT_TRUE(saw(kEntry + 911));  // the waiting dialog comes up
+    EXPECT_EQ(dlg_GetCurrentRequest()->dlg_id, 266);
+    EXPECT_EQ(dlg_GetLayerState(), DLG_LAYER_TAKES_EVENTS);
+    // A media error over a normal dialog replaces it at once.
+    ASSERT_EQ(dlg_DrawRequest(262, 0), 0);
+    EXPECT_EQ(dlg_GetCurrentRequest()->dlg_id, 262);
+}
+
+TEST_F(DlgFlow, AReplacedTimerDoesNotFireAndTheNewDialogGetsItsFullTime) {
+    ASSERT_EQ(dlg_DrawRequest(266, 0), 0);
+    draw_and_wait_for_keys();
+    settle(1500);
+    ASSERT_EQ(dlg_DrawRequest(2816, 0), 0);  // an error dialog of 2000 ms outranks it
+    draw_and_wait_for_keys(923);
+    settle(1000);  // 2500 ms after the first draw
+    run();
+    EXPECT_FALSE(saw(4143));
+    settle(1100);
+    run();
+    EXPECT_TRUE(saw(4143));
+}
+
+TEST_F(DlgFlow, AFullProgressClosesAfterHalfASecond) {
+    ASSERT_EQ(dlg_DrawReq_ProgBar(1540, 100), 0);
+    draw_and_wait_for_keys();
+    settle(400);
+    run();
+    EXPECT_FALSE(saw(4144));
+    settle(200);
+    run();
+    EXPECT_TRUE(saw(4144));
+}
+
+TEST_F(DlgFlow, AnUnknownDialogIdIsRefusedAndNothingIsShown) {
+    for (uint16_t id : {uint16_t{3}, uint16_t{283}, uint16_t{3841}, uint16_t{0x1000}, uint16_t{0xFFFF}}) {
+        EXPECT_EQ(dlg_DrawRequest(id, 0), 1) << id;
+        EXPECT_EQ(dlg_GetLayerState(), DLG_STATE_IDLE) << id;
+    }
+    EXPECT_EQ(dlg_DrawReq_InvGuide(0x1234), 1);
+    run();
+    EXPECT_FALSE(saw(kEntry + 911));
+}
+
+TEST_F(DlgFlow, CursorKeysOnAnInvalidOperationGuideAreConsumedWhateverCameBefore) {
+    ASSERT_EQ(dlg_DrawReq_InvGuide(3351), 0);
+    draw_and_wait_for_keys();
+    EXPECT_EQ(answer(3104), 2);  // PLAY passes to the screen below
+    EXPECT_EQ(answer(3121), 1);  // not the PLAY key's answer
+    EXPECT_EQ(answer(3124), 1);
+    EXPECT_EQ(answer(3127), 1);
+}
+
+TEST_F(DlgFlow, TwoChoiceCursorStopsAtTheFirstChoiceAndSetAnswersByTheChoice) {
+    ASSERT_EQ(dlg_DrawRequest(1301, 0), 0);  // type 21, the cursor starts on the second choice
+    draw_and_wait_for_keys();
+    EXPECT_EQ(dlg_Cursor()->cursor, 2u);
+    EXPECT_EQ(answer(3121), 1);  // up: toggles on the next draw
+    draw_and_wait_for_keys();
+    EXPECT_EQ(dlg_Cursor()->cursor, 1u);
+    APP_DbgEventHistoryClear();
+    EXPECT_EQ(answer(3121), 1);  // on the first choice: no move
+    run();
+    EXPECT_FALSE(saw(kEntry + 911));
+    EXPECT_EQ(answer(3133), 2);
+    run();
+    EXPECT_TRUE(saw(4141));
+}
+
+}  // namespace

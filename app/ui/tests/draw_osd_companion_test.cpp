@@ -1,0 +1,120 @@
+// The YUV paint and peaking requests over the whole link: EXTIF, "/dev/ipcm", corehub_drv
+// and the simulated PL320, with the simulated companion at the far end recording what
+// arrives.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/core/cmn.h"
+#include "app/extif/extif.h"
+#include "app/extif/extif_ipcm.h"
+#include "app/ui/draw_osd.h"
+#include "drivers/corehub/corehub.h"
+#include "platform/klib/host.h"
+#include "platform/sys/sys.h"
+#include "sim/companion/companion.h"
+#include "sim/pl320/pl320.h"
+#include "sim/testkit/testkit.h"
+
+namespace {
+
+constexpr int64_t kSecond = 1000 * 1000 * 1000;
+
+int g_paints = 0;
+int32_t painted(uint32_t*, uint32_t, uint32_t, uint32_t) {
+    ++g_paints;
+    return 0;
+}
+int g_peakings = 0;
+int32_t peaked(uint32_t*, uint32_t, uint32_t, uint32_t) {
+    ++g_peakings;
+    return 0;
+}
+
+// Kept for the process: the receive task polls the driver's files to the end.
+sim::pl320::Pl320* s_mailbox = nullptr;
+sim::Companion* s_companion = nullptr;
+
+class DrawOsdCompanion : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testkit::fresh_machine("osd-companion");
+        CMN_Setconf_Param();
+        CMN_SchedClockOpen();
+        ipcm_Close();
+        klib::set_console_loglevel(0);
+        s_mailbox = new sim::pl320::Pl320();
+        s_mailbox->attach();
+        ASSERT_EQ(klib::insmod(KLIB_MODULE(corehub_drv)), 0);
+        sim::Companion::Options options;
+        options.variant = 1;
+        s_companion = new sim::Companion(*s_mailbox, options);
+        s_companion->start();
+        EXTIF_Init();
+        sys::ThreadHandle h;
+        ASSERT_EQ(sys::thread_create(&h, {}, [](void*) -> void* {
+            tsk_sys_ipcm();
+            return nullptr;
+        }, nullptr), 0);
+        for (int i = 0; i < 100 && m_isPortOpen != 1; ++i) sys::sleep_ns(10 * 1000 * 1000);
+        ASSERT_EQ(m_isPortOpen, 1) << "the driver binds every port";
+        uint8_t open = 1;
+        ASSERT_EQ(extif_SendMsg(EXTIF_KIND_INF, EXTIF_LAYER_MODE, EXTIF_LAYER_IPCM, EXTIF_CMD_ID_NOTIFY_IPCM_TRAFFIC,
+                                &open),
+                  0);
+    }
+
+    // The payloads of the messages of one command the companion has seen, oldest first.
+    static std::vector<std::vector<uint8_t>> seen(uint32_t cmd_id) {
+        std::vector<std::vector<uint8_t>> out;
+        for (const sim::Companion::Received& r : s_companion->received())
+            if (r.cmd_id == cmd_id) out.emplace_back(r.payload, r.payload + sizeof r.payload);
+        return out;
+    }
+    static void settle() { sys::sleep_ns(50 * 1000 * 1000); }
+
+    sys::AttachThread attach_;
+};
+
+TEST_F(DrawOsdCompanion, PaintsReachTheCompanionAndItsAnswersTheCallers) {
+    const DrawOsdYuvRect source{8, 8, 64, 48, 640, 480};
+    DrawOsdPaintReq full{0, 0, 1, nullptr, nullptr, 0x102030, painted};
+    DrawOsdPaintReq part{1, 1, 3, &source, nullptr, 0, painted};
+    ASSERT_EQ(DRAW_OSD_PaintYuv(&full), 0);
+    ASSERT_TRUE(s_companion->wait_received_count(EXTIF_CMD_ID_PAINT_YUV, 1, kSecond));
+    ASSERT_EQ(DRAW_OSD_PaintYuv(&part), 0);
+    ASSERT_TRUE(s_companion->wait_received_count(EXTIF_CMD_ID_PAINT_YUV, 2, kSecond));
+    settle();
+    EXPECT_EQ(s_companion->received_count(EXTIF_CMD_ID_PAINT_YUV), 2u);
+    EXPECT_EQ(g_paints, 2) << "the companion answers each paint, and its header held up";
+    // A refused request sends nothing.
+    DrawOsdPaintReq refused{0, 0, 4, nullptr, nullptr, 0, painted};
+    EXPECT_EQ(DRAW_OSD_PaintYuv(&refused), 1);
+    settle();
+    EXPECT_EQ(s_companion->received_count(EXTIF_CMD_ID_PAINT_YUV), 2u);
+}
+
+TEST_F(DrawOsdCompanion, AtMostOnePeakingSettingIsOutstandingAndTheNewestFollows) {
+    // The companion holds its answers back, then completes them one at a time.
+    ASSERT_EQ(s_companion->set_no_answer(EXTIF_CMD_ID_SET_PEAKING), "");
+    DRAW_OSD_ResetPeaking();
+    DrawOsdPeaking levels[] = {{{0, 1, 2, 0, 0, 0, 0}, 0x00FF00, peaked},
+                               {{0, 1, 3, 0, 0, 0, 0}, 0x00FF00, peaked},
+                               {{0, 1, 4, 0, 0, 0, 0}, 0x0000FF, peaked}};
+    for (const DrawOsdPeaking& p : levels) {
+        EXPECT_EQ(DRAW_OSD_SetPeaking(&p), 1);
+        settle();
+    }
+    EXPECT_EQ(s_companion->received_count(EXTIF_CMD_ID_SET_PEAKING), 1u);
+    ASSERT_EQ(s_companion->send_command(EXTIF_CMD_ID_SET_PEAKING, {0}), "");
+    ASSERT_TRUE(s_companion->wait_received_count(EXTIF_CMD_ID_SET_PEAKING, 2, kSecond));
+    ASSERT_EQ(s_companion->send_command(EXTIF_CMD_ID_SET_PEAKING, {0}), "");
+    settle();
+    std::vector<std::vector<uint8_t>> sent = seen(EXTIF_CMD_ID_SET_PEAKING);
+    ASSERT_EQ(sent.size(), 2u) << "the middle setting was replaced while it waited";
+    EXPECT_EQ(sent[0][2], 2);
+    EXPECT_EQ(sent[1][2], 4);
+    EXPECT_EQ(g_peakings, 2);
+}
+
+}  // namespace
