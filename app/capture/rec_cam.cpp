@@ -119,9 +119,6 @@ void tsk_rec_cam() {
     }
 }
 
-// The menu's commands come with the service.
-int32_t PLAY_DbgMenu(int32_t argc, const char* const*) { return argc; }
-
 namespace {
 PlayAppEventCallback s_play_callbacks[2] = {};
 }  // namespace

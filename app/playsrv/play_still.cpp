@@ -47,6 +47,9 @@ void run(uint32_t command, const uint8_t* payload) {
     case PLAY_CMD_DECODE_DONE: play_still_DecodeDone(payload); return;
     case PLAY_CMD_FILE_READ_DONE: play_still_FileReadDone(payload); return;
     case PLAY_CMD_PICTURE_DONE: play_still_PictureDone(payload); return;
+    case PLAY_CMD_FETCH: play_still_FetchStart(); return;
+    case PLAY_CMD_FETCH_FILE_DONE: play_still_FetchFileDone(payload); return;
+    case PLAY_CMD_FETCH_PICTURE_DONE: play_still_FetchPictureDone(payload); return;
     case PLAY_CMD_CANCEL: {
         uint32_t kind = 0;
         std::memcpy(&kind, payload, sizeof kind);
@@ -84,6 +87,7 @@ void play_still_Init() {
     play_still_ImageXMIN = 16;
     play_still_ImageYMIN = 8;
     play_still_ClearPipeline();
+    play_still_ClearFetch();
     for (uint32_t i = 0; i < 8; ++i) play_still_pipe.sizes[i] = static_cast<uint32_t>(Bkup_read(kSizeItems[i]));
 }
 

@@ -102,6 +102,26 @@ int32_t play_still_BuildDecParam(const PlayDrawImagesReq* req, uint32_t index, u
 
 // ---- requests ------------------------------------------------------------------------------------
 
+// The single fetch: the preview data of one object handed to the client without drawing.
+struct PlayGetImageResult {
+    int32_t result;
+    CacheHeader* block;  // valid during the client call only
+    uint32_t object;
+    uint32_t own_camera;
+};
+struct PlayGetImageEvent {
+    uint32_t cancelled;  // 1 when the fetch was cancelled (result 7)
+    const PlayGetImageResult* result;
+};
+using PlayGetImageFn = void (*)(const PlayGetImageEvent* event);
+struct PlayGetImageReq {
+    uint32_t requester;
+    PlayGetImageFn client;
+    uint32_t object;
+};
+// 6 busy, 2 without client, 1 not posted, else 0.
+int32_t PLAY_STILL_ReqGetImage(const PlayGetImageReq* req);
+
 // 6 busy, 2 bad record, 1 not posted, else 0.
 int32_t PLAY_STILL_ReqDecode(const PlayDrawImagesReq* req);
 // Posts {11, kind}: the mailbox layer's result.
@@ -115,3 +135,7 @@ int32_t PLAY_STILL_ReqPreoffCancel(PlayModeFn fn);
 int32_t PLAY_STILL_ReqOff(PlayModeFn fn);
 
 void tsk_play();
+
+// The still-play server's debug menu on the test FIFO: (argument count, arguments; the first
+// is the command). An unknown or missing command runs `help`.
+int32_t PLAY_DbgMenu(int32_t argc, const char* const* argv);

@@ -467,5 +467,6 @@ void play_still_Cancel(uint32_t kind) {
         if (P.cancel_pending == 0) cancel_procedure();
         return;
     }
-    // The histogram variant, the zoom draw and the single fetch are not served yet.
+    // Kinds 2 and 3 (the histogram variant and the zoom draw) are not served yet.
+    if (kind != 2 && kind != 3) play_still_FetchCancel();
 }

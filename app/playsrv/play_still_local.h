@@ -12,6 +12,9 @@ enum PlayCmd : uint32_t {
     PLAY_CMD_DECODE_DONE = 5,
     PLAY_CMD_FILE_READ_DONE = 6,
     PLAY_CMD_PICTURE_DONE = 7,
+    PLAY_CMD_FETCH = 8,
+    PLAY_CMD_FETCH_FILE_DONE = 9,
+    PLAY_CMD_FETCH_PICTURE_DONE = 10,
     PLAY_CMD_CANCEL = 11,
     PLAY_CMD_HISTOGRAM = 18,
     PLAY_CMD_WAIT_DRAW = 33,
@@ -74,3 +77,18 @@ void play_still_PictureDone(const uint8_t* payload);
 void play_still_DecodeDone(const uint8_t* payload);
 void play_still_WaitDraw();
 void play_still_Cancel(uint32_t kind);
+
+// The single fetch (play_still_fetch.cpp).
+struct PlayFetch {
+    PlayGetImageReq req;
+    volatile uint32_t state;  // 0 idle, 1 requested, 2 reading, 3 done, 4 failed, 7 cancelled
+    uint32_t cancel;
+    uint32_t pending_id;
+    PlayGetImageResult result;
+};
+extern PlayFetch play_still_fetch;
+void play_still_ClearFetch();
+void play_still_FetchStart();
+void play_still_FetchFileDone(const uint8_t* payload);
+void play_still_FetchPictureDone(const uint8_t* payload);
+void play_still_FetchCancel();

@@ -34,7 +34,7 @@ constexpr uint8_t FILE_IMG_JOB_THM_R = 0x10;
 constexpr uint8_t FILE_IMG_JOB_SCN_R = 0x20;
 constexpr uint8_t FILE_IMG_JOB_PRI_R = 0x40;
 
-// Parts of the classic reads.
+// What a classic read fetches.
 constexpr uint8_t FILE_IMG_PART_SCN = 2;
 constexpr uint8_t FILE_IMG_PART_HEADER = 4;
 constexpr uint8_t FILE_IMG_PART_PRI = 1;

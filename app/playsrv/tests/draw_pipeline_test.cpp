@@ -289,6 +289,75 @@ TEST_F(DrawPipeline, PowerStepsAnswerAtOnce) {
     EXPECT_EQ(PLAY_STILL_ReqPreoffCancel(mode_fn), 125);
     EXPECT_EQ(PLAY_STILL_ReqOff(mode_fn), 125);
     EXPECT_EQ(PLAY_STILL_ReqOff(nullptr), 0);
+    const char* reqoff[] = {"reqoff"};
+    EXPECT_EQ(PLAY_DbgMenu(1, reqoff), 0) << "the menu's pre-off commands answer through their callback";
+    const char* unknown[] = {"nosuch"};
+    EXPECT_EQ(PLAY_DbgMenu(1, unknown), 0);
+    EXPECT_EQ(PLAY_DbgMenu(0, nullptr), 0);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<PlayGetImageResult> s_fetched;
+std::vector<uint32_t> s_fetch_cancelled;
+
+void fetch_client(const PlayGetImageEvent* e) {
+    s_fetched.push_back(*e->result);
+    s_fetch_cancelled.push_back(e->cancelled);
+}
+
+class SingleFetch : public DrawPipeline {
+protected:
+    void SetUp() override {
+        DrawPipeline::SetUp();
+        s_fetched.clear();
+        s_fetch_cancelled.clear();
+    }
+    void TearDown() override { play_still_ClearFetch(); }
+};
+
+TEST_F(SingleFetch, ThePreviewDataIsHandedOverAndGivenBack) {
+    PlayGetImageReq fetch{APP_VIEW, fetch_client, kObject};
+    ASSERT_EQ(PLAY_STILL_ReqGetImage(&fetch), PLAY_OK);
+    EXPECT_EQ(PLAY_STILL_ReqGetImage(&fetch), PLAY_ERR_BUSY);
+    pump();
+    ASSERT_EQ(s_partners.reads.size(), 1u);
+    EXPECT_EQ(s_partners.reads[0].parts, FILE_IMG_SCN);
+    EXPECT_TRUE(s_fetched.empty());
+    answer_read(0, block.get(), 0);
+    ASSERT_EQ(s_fetched.size(), 1u);
+    EXPECT_EQ(s_fetched[0].result, 0);
+    EXPECT_EQ(s_fetched[0].block, block.get());
+    EXPECT_EQ(s_fetched[0].own_camera, 1u);
+    EXPECT_EQ(s_fetch_cancelled[0], 0u);
+    EXPECT_EQ(s_partners.freed, std::vector<uint32_t>{kObject}) << "given back after the client";
+    EXPECT_EQ(PLAY_STILL_ReqGetImage(&fetch), PLAY_OK) << "idle again";
+    pump();
+}
+
+TEST_F(SingleFetch, AFetchCancelledBeforeItRunsReportsTheCancel) {
+    PlayGetImageReq fetch{APP_VIEW, fetch_client, kObject};
+    EXPECT_EQ(PLAY_STILL_ReqGetImage(nullptr), PLAY_ERR_PARAM);
+    ASSERT_EQ(PLAY_STILL_ReqGetImage(&fetch), PLAY_OK);
+    play_still_Cancel(1);  // as command 11 would, before command 8 runs
+    pump();
+    ASSERT_EQ(s_fetched.size(), 1u);
+    EXPECT_EQ(s_fetched[0].result, PLAY_ERR_CANCEL);
+    EXPECT_EQ(s_fetch_cancelled[0], 1u);
+    EXPECT_TRUE(s_partners.reads.empty());
+}
+
+TEST_F(SingleFetch, AFailedReadReachesTheClientWithoutABlock) {
+    PlayGetImageReq fetch{APP_VIEW, fetch_client, kObject};
+    ASSERT_EQ(PLAY_STILL_ReqGetImage(&fetch), PLAY_OK);
+    pump();
+    answer_read(0, nullptr, 0x2000000a);
+    ASSERT_EQ(s_fetched.size(), 1u);
+    EXPECT_EQ(s_fetched[0].result, PLAY_ERR_MEDIA1);
+    EXPECT_EQ(s_fetched[0].block, nullptr);
+    EXPECT_TRUE(s_partners.freed.empty());
 }
 
 }  // namespace
