@@ -9,12 +9,16 @@ set -euo pipefail
 # and check the card images the tests write.
 packages=(cmake ninja-build g++ libgtest-dev ccache dosfstools exfatprogs mtools)
 # zlib: the decompressor's model; jpeg tools, exiftool and exiv2 write and read the stills the
-# parser's tests check; the companion decodes stills with libjpeg-turbo.
-packages+=(zlib1g-dev libjpeg-turbo-progs libjpeg62-turbo-dev libimage-exiftool-perl exiv2)
+# parser's tests check.
+packages+=(zlib1g-dev libjpeg-turbo-progs libimage-exiftool-perl exiv2)
+# libjpeg-turbo encodes the companion's stills and decodes those it draws; jpeginfo checks them.
+packages+=(libjpeg62-turbo-dev jpeginfo)
 # ffmpeg makes the movies the MP4 library reads; ffprobe and AtomicParsley check what it writes.
 packages+=(ffmpeg atomicparsley)
 # FreeType and the DejaVu faces: the scene engine's text layout; libpng: the panel's snapshots.
 packages+=(libfreetype-dev fonts-dejavu-core libpng-dev)
+# swfparser (python3-yaswfp) reads the SWF movies the scene generator writes for the player.
+packages+=(python3-yaswfp)
 for wish in "$@"; do
   case "$wish" in
     fuzz) packages+=(clang) ;;

@@ -1,5 +1,7 @@
 #include "app/capture/rec_cam.h"
 
+#include "app/capture/rec_ctrl.h"
+
 #include <cstring>
 
 #include "app/core/cmn.h"
@@ -76,6 +78,7 @@ int32_t rec_ctrl_JudgeAppForward(const uint8_t* event) {
 }
 
 void rec_cam_ExtifInit() {
+    rec_ctrl_RegisterExtifCallbacks();
     uint32_t ids[EXTIF_HAIF_BIT_NUM];
     uint32_t count = extif_haif_GetNotifyIds(ids, EXTIF_HAIF_BIT_NUM);
     for (uint32_t i = 0; i < count; ++i) {
@@ -86,37 +89,8 @@ void rec_cam_ExtifInit() {
 int32_t REC_CAM_ReqCmd50(RecCamCallback callback) { return post_cmd(50, callback); }
 int32_t REC_CAM_ReqCmd51(RecCamCallback callback) { return post_cmd(51, callback); }
 
-namespace {
-
-// The camera-mode change of a controller change (0x703A with d2 1, d0 group 1 or 2, d1 camera
-// mode 1..15): until capture control's shooting states exist it has nothing to change and
-// answers at once with 0x703B {0, camera mode, 0, 1}, which the event manager routes to the
-// mode task. Any other 0x703A produces nothing.
-void answer_camera_mode(const uint8_t* event) {
-    const uint8_t* d = event + 4;
-    if (d[2] != 1 || d[0] < 1 || d[0] > 2 || d[1] < 1 || d[1] > 15) return;
-    EvntMsg answer{};
-    answer.code = EVNT_CODE_CTRL_ANSWER;
-    answer.param[1] = d[1];
-    answer.param[3] = 1;
-    EVNT_MGR_SendMsg(&answer);
-}
-
-}  // namespace
-
-// Capture control's own handling comes with its service; until then the task passes the
-// events on, answers the camera-mode change and drops its commands.
-void tsk_rec_cam() {
-    CMN_SchedClockMark("tsk_rec_cam");
-    for (;;) {
-        uint8_t buffer[256] = {};
-        int32_t length = CMN_RcvMbf(REC_CAM_MBF, buffer);
-        if (length != REC_CAM_MSG_SIZE) continue;
-        if (u16_at(buffer) != RECCAM_MSG_EVENT) continue;
-        const uint8_t* event = buffer + 4;
-        if (u16_at(event + 2) == EVNT_CODE_CTRL_CHANGE) answer_camera_mode(event);
-        if (rec_ctrl_JudgeAppForward(event) == 1 && s_app_entry != nullptr) s_app_entry(event);
-    }
+void rec_ctrl_ForwardToApp(const uint8_t* event) {
+    if (s_app_entry != nullptr) s_app_entry(event);
 }
 
 namespace {

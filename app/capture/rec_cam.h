@@ -36,9 +36,11 @@ void REC_CTRL_SetAppEntry(RecCtrlAppEntry entry);
 // 1 when capture control passes the event on to the application (every state idle).
 int32_t rec_ctrl_JudgeAppForward(const uint8_t* event);
 
-// Capture control's EXTIF notifications: accepted (and dropped) until capture control is
-// built, so that no key-scan batch stops at them. Only fills slots that are still empty.
+// Capture control's EXTIF callbacks; then the notifications nobody has taken yet are
+// accepted (and dropped), so that no key-scan batch stops at them.
 void rec_cam_ExtifInit();
+// Passes an event on to the application's notification entry.
+void rec_ctrl_ForwardToApp(const uint8_t* event);
 
 // Requests with a completion callback (posted as internal commands; 0 when posted).
 using RecCamCallback = int32_t (*)(uint8_t* record);

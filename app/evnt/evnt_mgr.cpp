@@ -222,8 +222,9 @@ const ExtifRow kExtifRows[] = {
     {EVNT_MGR_MODULE_ID, 96, cb_post<0x7058, 0>, 0x7058},
     {EVNT_MGR_MODULE_ID, 100, cb_post<0x705E, 0>, 0x705E},
     {EVNT_MGR_MODULE_ID, 101, cb_ccavebv, 0x7060},
-    {EVNT_MGR_MODULE_ID, 0, cb_post<0x8000, 16>, 0x8000},
-    {EVNT_MGR_MODULE_ID, 1, cb_post<0x8001, 16>, 0x8001},
+    // START_CAPT and END_CAPT (kinds 0 and 1) belong to capture control, which sends 0x8000
+    // and 0x8001 itself once it has handled them: one callback holds a slot, and a row here
+    // would take it from capture control whenever this table is registered later.
     {EVNT_MGR_MODULE_ID, 2, cb_post<0x8002, 16>, 0x8002},
     {EVNT_MGR_MODULE_ID, 19, cb_post<0x8003, 1>, 0x8003},
     {EVNT_MGR_MODULE_ID, 20, cb_post<0x8004, 1>, 0x8004},
@@ -250,7 +251,7 @@ const ExtifRow kExtifRows[] = {
     {EVNT_MGR_MODULE_ID, 8, cb_post<0x9000, 4>, 0x9000},
     {EVNT_MGR_MODULE_ID, 61, cb_host_comm_start, 0xF006},
 };
-static_assert(sizeof kExtifRows / sizeof kExtifRows[0] == 59, "one row per EXTIF notification kind");
+static_assert(sizeof kExtifRows / sizeof kExtifRows[0] == 57, "one row per EXTIF notification kind the event manager takes");
 
 // ---- internal commands -------------------------------------------------------------------------
 

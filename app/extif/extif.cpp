@@ -158,6 +158,11 @@ int32_t EXTIF_SYS_NotifyMedia(uint32_t slot, uint32_t state) {
     return extif_sys_PostMediaLocal(EXTIF_CMD_ID_DETECT_MEDIA, record);
 }
 int32_t EXTIF_SYS_NotifyMountMedia() { return extif_sys_PostMediaLocal(EXTIF_CMD_ID_MOUNT_MEDIA, nullptr); }
+int32_t EXTIF_SYS_NotifyInitMedia(uint32_t vx_present, uint32_t sd_present) {
+    if (vx_present > 1 || sd_present > 1) return 1;
+    uint8_t record[4] = {0, static_cast<uint8_t>(vx_present), 0, static_cast<uint8_t>(sd_present)};
+    return extif_sys_PostMediaLocal(EXTIF_CMD_ID_DETECT_INIT_MEDIA, record);
+}
 
 int32_t EXTIF_SYS_Reset() {
     extif_haif_Init();

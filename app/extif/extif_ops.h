@@ -209,6 +209,10 @@ int32_t EXTIF_SYS_DirectionDet(uint32_t a, uint32_t b);
 int32_t EXTIF_SYS_SetCipaMode(uint32_t milliseconds);
 int32_t EXTIF_SYS_NotifyMedia(uint32_t slot, uint32_t state);
 int32_t EXTIF_SYS_NotifyMountMedia();
+// The media found when detection starts: posts 23 locally with {0, Vexa Card present, 0, SD
+// present}, which the event manager routes as 0x7003 to the media server and on to the file
+// server's media sequence. A flag above 1 posts nothing and gives 1.
+int32_t EXTIF_SYS_NotifyInitMedia(uint32_t vx_present, uint32_t sd_present);
 // Posts an information of one of the media ids {24, 20, 19, 23, 90, 160} on layer 1; 1 for
 // any other id.
 int32_t extif_sys_PostMediaLocal(uint32_t cmd_id, void* data);

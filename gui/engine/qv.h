@@ -554,6 +554,15 @@ int32_t QvEngineObjectEntity_isDone(QvEngineObject* object);
 int32_t QvEngineObjectEntity_rewind(QvEngineObject* object);
 int32_t QvEngineObjectEntity_sendEvent(QvEngineObject* object, uint32_t id);
 int32_t QvEngineObjectEntity_postEvent(QvEngineObject* object, uint32_t id);
+
+// Text commands of movies: [path "."] goto(n) | play() | stop() | postSpecial(n) |
+// sendSpecial(n) | forceUpdateFrame, optionally followed by ";". 0, 0x80000000 for a syntax
+// error or an unresolved path or missing object, or the result of the operation.
+int32_t QvEngine_textCommand(QvEngine* engine, const char* text, QvEngineObject* object);
+// An SWF FSCommand of the movie at `object`: an exact "FSCommand:" prefix is dropped; a
+// "tavrin:" command (any case) runs as a text command, anything else reaches the event-record
+// listener as two string parameters (command, argument).
+void QvEngine_fsCommand(QvEngineObject* object, const char* command, const char* argument);
 int32_t QvEngineObjectEntity_show(QvEngineObject* object);
 int32_t QvEngineObjectEntity_hide(QvEngineObject* object);
 int32_t QvEngineObjectEntity_isShown(QvEngineObject* object, int32_t* answer);

@@ -43,8 +43,9 @@ void store32(uint8_t* p, uint32_t v) { std::atomic_ref<uint32_t>(*reinterpret_ca
 uint8_t load8(const uint8_t* p) { return std::atomic_ref<const uint8_t>(*p).load(); }
 void store8(uint8_t* p, uint8_t v) { std::atomic_ref<uint8_t>(*p).store(v); }
 
-void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void log(const char* format, ...) {
+}  // namespace
+
+void companion_log(const char* format, ...) {
     char text[512];
     va_list args;
     va_start(args, format);
@@ -52,8 +53,6 @@ void log(const char* format, ...) {
     va_end(args);
     std::fprintf(stderr, "companion: %s\n", text);
 }
-
-}  // namespace
 
 Companion::Companion(pl320::Pl320& mailbox) : Companion(mailbox, Options()) {}
 
@@ -149,12 +148,12 @@ void Companion::take_settings_page_locked(const Received& r) {
 
 void Companion::on_message(const pl320::Message& message) {
     if (message.destination != IPCM_EP_COMPANION || message.source != IPCM_EP_AP) {
-        log("message id 0x%04x from endpoint %u to %u dropped: not from the application to the companion",
+        companion_log("message id 0x%04x from endpoint %u to %u dropped: not from the application to the companion",
             message.id, message.source, message.destination);
         return;
     }
     if (message.length != IPCM_MSG_SIZE) {
-        log("message id 0x%04x dropped: %u bytes, not %u", message.id, message.length, IPCM_MSG_SIZE);
+        companion_log("message id 0x%04x dropped: %u bytes, not %u", message.id, message.length, IPCM_MSG_SIZE);
         return;
     }
     Received r;
@@ -172,20 +171,20 @@ void Companion::on_message(const pl320::Message& message) {
             take_settings_page_locked(r);
         }
         if (route == nullptr) {
-            log("message id 0x%04x code 0x%04x is no command of the application: not answered", r.message_id, r.code);
+            companion_log("message id 0x%04x code 0x%04x is no command of the application: not answered", r.message_id, r.code);
         } else if (route->kind == EXTIF_KIND_REQ) {
             answer_request(r);
         } else if (route->kind == EXTIF_KIND_CMP) {
             if (outstanding_requests_[r.cmd_id] == 0) {
-                log("completion of command %u arrived without a request of the companion", r.cmd_id);
+                companion_log("completion of command %u arrived without a request of the companion", r.cmd_id);
             } else {
                 outstanding_requests_[r.cmd_id]--;
             }
         } else if (r.cmd_id == EXTIF_CMD_ID_NOTIFY_IPCM_TRAFFIC || r.cmd_id == EXTIF_CMD_ID_MFC_GET_IMAGE_SIZE) {
-            log("command %u arrived on the wire: the application answers it itself", r.cmd_id);
+            companion_log("command %u arrived on the wire: the application answers it itself", r.cmd_id);
         } else {
             std::string problem = answers::check_unanswered(r.cmd_id, r.payload);
-            if (!problem.empty()) log("command %u: %s", r.cmd_id, problem.c_str());
+            if (!problem.empty()) companion_log("command %u: %s", r.cmd_id, problem.c_str());
         }
     }
     wake_waiters();
@@ -196,7 +195,7 @@ void Companion::answer_request(const Received& request) {
     std::vector<answers::Step> steps = answers::answer_steps(request.cmd_id, request.message_id);
     if (steps.empty()) {
         std::string problem = answers::check_unanswered(request.cmd_id, request.payload);
-        if (!problem.empty()) log("command %u: %s", request.cmd_id, problem.c_str());
+        if (!problem.empty()) companion_log("command %u: %s", request.cmd_id, problem.c_str());
         return;
     }
     const std::optional<AnswerOverride>& custom = overrides_[request.cmd_id];
@@ -205,7 +204,7 @@ void Companion::answer_request(const Received& request) {
         uint8_t payload[IPCM_PAYLOAD_SIZE];
         std::string problem;
         answers::default_payload(step, request.payload, payload, &problem);
-        if (!problem.empty()) log("command %u: %s: answered with an error", request.cmd_id, problem.c_str());
+        if (!problem.empty()) companion_log("command %u: %s: answered with an error", request.cmd_id, problem.c_str());
         if (step.main && custom) {
             std::memset(payload, 0, sizeof payload);
             std::copy_n(custom->payload.begin(), std::min(custom->payload.size(), sizeof payload), payload);
@@ -373,9 +372,9 @@ void Companion::on_soft_interrupt(uint32_t value) {
         } else if (value == SYS_SOFTINT_SIC_TAKEN) {
             uint8_t* area = area_bytes(CNF_SIC, kKeyScanMapSize);
             if (!awaiting_taken_) {
-                log("system-information block acknowledged while none was posted");
+                companion_log("system-information block acknowledged while none was posted");
             } else if (area != nullptr && load8(area) != 0) {
-                log("system-information block acknowledged but its new-data flag is still set");
+                companion_log("system-information block acknowledged but its new-data flag is still set");
             } else {
                 awaiting_taken_ = false;
                 maps_taken_++;

@@ -191,8 +191,16 @@ private:
 //   avwait stg INDEX VALUE SECONDS   until the companion's copy of settings-page entry INDEX
 //                                    holds VALUE
 //   hostram OFFSET BYTE...           a service host writes bytes of the Varsel RAM area
+//   shoot [COUNT]                    the capture sequence (sim/companion/capture.h); the
+//                                    line fails when a shot is refused or goes unanswered
+//   avcapt burst N | size BYTES | nowrite WORD | ignore FACTORS | picture WIDTH HEIGHT
+//                                    shots of a plain `shoot`, a forced JPEG total, the
+//                                    header's no-write word, release-lock factors a shot
+//                                    does not wait for, the main picture's size
 // Numbers may be decimal or 0x-hexadecimal.
 Companion* companion_install(pl320::Pl320& mailbox);
+// One line "companion: TEXT" on standard error: what the companion refuses or drops.
+void companion_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The companion the verbs drive (tests bind their own; null unbinds).
 void companion_use(Companion* companion);
 Companion* companion_instance();

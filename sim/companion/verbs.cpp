@@ -7,6 +7,7 @@
 #include "app/core/cmn.h"
 #include "platform/hw/hw.h"
 #include "sim/boot/boot.h"
+#include "sim/companion/capture.h"
 #include "sim/companion/companion.h"
 #include "sim/scenario/scenario.h"
 
@@ -194,6 +195,43 @@ std::string verb_hostram(const std::vector<std::string>& args, bool run) {
     return std::string();
 }
 
+// shoot [COUNT]: the companion's capture sequence, COUNT shots (default: the burst length).
+std::string verb_shoot(const std::vector<std::string>& args, bool run) {
+    if (std::string e = need_companion(); !e.empty()) return e;
+    unsigned long count = 0;
+    if (args.size() > 1 || (args.size() == 1 && (!parse_number(args[0], 9999, &count) || count == 0))) {
+        return "shoot takes a count of shots from 1 to 9999, or none";
+    }
+    if (!run) return std::string();
+    return capture::shoot(*s_companion, static_cast<uint32_t>(count));
+}
+
+// avcapt burst N | size BYTES | nowrite WORD | ignore FACTORS | picture WIDTH HEIGHT: the capture
+// controls.
+std::string verb_avcapt(const std::vector<std::string>& args, bool run) {
+    unsigned long a = 0;
+    unsigned long b = 0;
+    capture::Controls& c = capture::controls();
+    if (args.size() == 2 && args[0] == "burst" && parse_number(args[1], 999, &a) && a > 0) {
+        if (run) c.burst = static_cast<uint32_t>(a);
+    } else if (args.size() == 2 && args[0] == "size" && parse_number(args[1], 0xFFFFFFFF, &a)) {
+        if (run) c.forced_size = static_cast<uint32_t>(a);
+    } else if (args.size() == 2 && args[0] == "ignore" && parse_number(args[1], 0xFFFFFFFF, &a)) {
+        if (run) c.lock_ignored = static_cast<uint32_t>(a);
+    } else if (args.size() == 2 && args[0] == "nowrite" && parse_number(args[1], 0xFFFFFFFF, &a)) {
+        if (run) c.forced_nowrite = static_cast<uint32_t>(a);
+    } else if (args.size() == 3 && args[0] == "picture" && parse_number(args[1], 8192, &a) && a >= 16 &&
+               parse_number(args[2], 8192, &b) && b >= 16) {
+        if (run) {
+            c.width = static_cast<uint32_t>(a);
+            c.height = static_cast<uint32_t>(b);
+        }
+    } else {
+        return "avcapt takes burst N, size BYTES, nowrite WORD, ignore FACTORS or picture WIDTH HEIGHT";
+    }
+    return std::string();
+}
+
 }  // namespace
 
 Companion* companion_install(pl320::Pl320& mailbox) {
@@ -216,6 +254,8 @@ void companion_register_verbs() {
     register_verb("avsend", verb_avsend);
     register_verb("avwait", verb_avwait);
     register_verb("hostram", verb_hostram);
+    register_verb("shoot", verb_shoot);
+    register_verb("avcapt", verb_avcapt);
 }
 
 }  // namespace sim

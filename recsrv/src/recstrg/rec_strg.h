@@ -24,6 +24,48 @@ int32_t REC_STRG_ReqOff(int32_t (*completion)(int32_t module));
 // Takes the firmware version recorded by the system layer (minor low byte, major above).
 void REC_STRG_UpdateFirmVersion();
 extern uint16_t rec_strg_sys_firm_ver;
+
+// ---- what capture control asks of it ---------------------------------------------------------
+// Results: 0 done, 1 failed, 2 null argument.
+
+constexpr int32_t REC_STRG_MBF = 8;
+constexpr int32_t REC_STRG_MSG_SIZE = 32;
+
+// Capture types of a capture start.
+enum : uint32_t {
+    REC_STRG_CAPT_NORMAL = 0,
+    REC_STRG_CAPT_AUTO_HDR = 1,
+    REC_STRG_CAPT_IN_MOVIE = 2,
+    REC_STRG_CAPT_WB_BRACKET = 3,
+    REC_STRG_CAPT_HANDHELD_NIGHT = 4,
+    REC_STRG_CAPT_PANORAMA = 5,
+};
+
+// The capture storage start record, with the header's host address.
+struct RecStrgStartCapt {
+    uintptr_t header;
+    uint32_t word1;
+    const uint8_t* settings;  // the 128-byte capture-settings block
+    uint8_t auto_hdr;         // 0, or 1 / 2 for the two auto-HDR images
+    uint8_t read_data;
+    uint32_t capture_type;
+    uint8_t step;
+};
+
+void REC_STRG_Init();
+int32_t REC_STRG_StartCapture(const RecStrgStartCapt* record);
+// The companion's write request: {header address (host width), request word}.
+int32_t REC_STRG_WriteCaptureFile(const void* data, uint32_t length);
+int32_t REC_STRG_UnmountNotify();
+int32_t REC_STRG_MountNotify(uint8_t drive, uint16_t word);
+int32_t REC_STRG_CheckCardCapacity();
+uint32_t REC_STRG_GetRemainDisp();
+// 1 while images wait in the capture queue or a write is outstanding.
+bool REC_STRG_IsWriting();
 // Asks the capture storage server for the remaining-shot count (request 6, no payload); the
 // answer reaches the application as scene event 4062. 0 sent, 1 when the mailbox refuses.
 int32_t REC_STRG_ReqRemainCount();
+// 1 while captured images are not written (a write failed, or the card went away with
+// captures reserved on it); 1 after a failed write until the next unmount.
+extern uint32_t rec_strg_noWriteFlag;
+extern uint32_t rec_strg_errorWriteFlag;

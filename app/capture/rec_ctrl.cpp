@@ -1,0 +1,551 @@
+#include "app/capture/rec_ctrl.h"
+
+#include <array>
+#include <cstring>
+#include <iterator>
+#include <utility>
+
+#include "app/core/cmn.h"
+#include "app/evnt/evnt_mgr.h"
+#include "app/extif/extif.h"
+#include "app/extif/extif_conv.h"
+#include "app/extif/extif_ops.h"
+#include "app/stg/stg.h"
+#include "app/sys/sys_rl.h"
+#include "recsrv/src/recstrg/rec_strg.h"
+
+namespace {
+
+constexpr uint32_t kEventSize = 28;
+constexpr uint32_t kBlogDispatch = 0x88000001;
+constexpr uint32_t kBlogEvent = 0x88000002;
+constexpr uint8_t kNoSetting = 187;
+constexpr uint32_t kStatusCapturing = 1;
+constexpr uint32_t kStatusProcessing = 16;
+
+// ---- capture-control data (tsk_rec_cam, semaphore 19) --------------------------------------
+
+struct CaptureData {
+    uint32_t state;
+    uint32_t phase;
+    uint8_t capture_running;
+    uint8_t not_cancelled;
+    uint8_t host_ack_pending;
+    uint8_t early_start;
+    uint8_t s2_gate;
+    uint8_t auto_hdr;
+    uint8_t hand_held_night;
+    uint8_t panorama;
+    uint8_t in_movie;
+};
+CaptureData s_cap{};
+
+uint8_t setting(int32_t id) {
+    uint8_t value = kNoSetting;
+    if (STG_GetValue(0, id, &value) != 0) return kNoSetting;
+    return value;
+}
+
+uint16_t u16_at(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+void blog(uint32_t code, uint32_t a, uint32_t b) {
+    uint8_t data[7] = {};
+    std::memcpy(data, &a, 3);
+    std::memcpy(data + 3, &b, 4);
+    CMN_BlogEventDataArgs(REC_CTRL_BLOG_ID, code, data);
+}
+
+// ---- conversions --------------------------------------------------------------------------
+
+using EventConv = int32_t (*)(const uint8_t* d, RecCamCmd* r);
+
+struct EventRow {
+    uint16_t event;
+    uint32_t command;  // written before the converter; RECCAM_CMD_NONE_ID: the converter decides
+    EventConv conv;
+};
+
+int32_t ev_plain(const uint8_t*, RecCamCmd*) { return 0; }
+int32_t ev_copy16(const uint8_t* d, RecCamCmd* r) {
+    std::memcpy(r->param, d, 16);
+    return 0;
+}
+int32_t ev_mounted(const uint8_t* d, RecCamCmd* r) {
+    r->param[0] = d[0];
+    std::memcpy(r->param + 2, d + 2, 2);
+    return 0;
+}
+int32_t ev_byte0(const uint8_t* d, RecCamCmd* r) {
+    r->param[0] = d[0];
+    return 0;
+}
+int32_t ev_power_a(const uint8_t* d, RecCamCmd* r) {
+    if (d[0] == 0) return 0;
+    r->id = RECCAM_CMD_POWER_DOWN_A;
+    r->param[0] = d[0];
+    return 0;
+}
+int32_t ev_power_d(const uint8_t* d, RecCamCmd* r) {
+    if (d[0] < 4) r->id = RECCAM_CMD_POWER_DOWN_D;
+    return 0;
+}
+int32_t ev_ctrl_change(const uint8_t* d, RecCamCmd* r) {
+    if (d[2] != 1) return 0;
+    r->id = RECCAM_CMD_CTRL_CHANGE;
+    if (d[0] != 1 && d[0] != 2) return 3;
+    r->param[0] = static_cast<uint8_t>(d[0] - 1);
+    if (d[1] < 1 || d[1] > 15) return 3;
+    r->param[1] = d[1];
+    return 0;
+}
+int32_t ev_cancel_control(const uint8_t* d, RecCamCmd* r) {
+    r->param[0] = d[0];
+    r->param[1] = d[1];
+    return 0;
+}
+
+// The events capture control turns into commands. Keys, dials and switches drive the
+// shooting states, which take their rows with them.
+const EventRow kEventRows[] = {
+    {0x702B, 54, ev_plain},
+    {0x8002, RECCAM_CMD_WRITE_CAPT_FILE, ev_copy16},
+    {0x7004, RECCAM_CMD_MEDIA_MOUNTED, ev_mounted},
+    {0x7005, RECCAM_CMD_MEDIA_UNMOUNTED, ev_byte0},
+    {0x0002, RECCAM_CMD_NONE_ID, ev_power_a},
+    {0x703A, RECCAM_CMD_NONE_ID, ev_ctrl_change},
+    {0x7049, RECCAM_CMD_CHECK_CAPACITY, ev_plain},
+    {0x0000, RECCAM_CMD_NONE_ID, ev_power_d},
+    {0x0003, RECCAM_CMD_POWER_DOWN_B, ev_plain},
+    {0x0004, RECCAM_CMD_POWER_DOWN_C, ev_plain},
+    {0x1000, 113, ev_plain},
+    {0x802A, 115, ev_cancel_control},
+    {0x8007, RECCAM_CMD_NONE_ID, ev_plain},
+    {0x705D, 120, ev_plain},
+    {0x7033, RECCAM_CMD_NONE, ev_plain},
+    {0x7034, RECCAM_CMD_NONE, ev_plain},
+    {0x7037, RECCAM_CMD_NONE, ev_plain},
+    {0x705F, 129, ev_plain},
+};
+
+struct ExtifRow {
+    uint32_t index;    // host-command index (notification kind)
+    uint32_t command;
+    uint32_t copy;     // bytes of the companion's record copied to the area
+};
+
+// The companion commands and the command each becomes. The capture request is copied with
+// its host-wide header address (ExtifStartCaptReq); the rest keep their record layouts.
+constexpr ExtifRow kExtifRows[] = {
+    {0, RECCAM_CMD_START_CAPT, sizeof(ExtifStartCaptReq)},
+    {1, RECCAM_CMD_END_CAPT, 4},
+    {29, 84, 1},   {6, RECCAM_CMD_FPNR_END, 0}, {59, RECCAM_CMD_AUTO_HDR_INFO, 2}, {25, 66, 1},
+    {26, 67, 1},   {27, 68, 16},  {21, 64, 10},  {30, 60, 5},  {31, 59, 2},  {33, 65, 1},  {34, 61, 8},
+    {35, 62, 8},   {36, 76, 1},   {37, 77, 1},   {41, 69, 16}, {52, 79, 1},  {53, 78, 4},  {57, 82, 6},
+    {58, 83, 0},   {62, RECCAM_CMD_END_CAPT_HOST_COMM, 4},      {75, 99, 1},  {77, 101, 3},
+    {76, RECCAM_CMD_S2_PERMISSION, 9}, {80, 102, 1}, {79, 103, 1}, {81, 104, 4}, {82, 105, 4},
+    {83, 106, 1},  {84, 107, 1},  {87, 108, 1},  {86, 109, 1},  {89, 111, 1},
+    {90, RECCAM_CMD_CAM_SET_PARAM_COMP, 1},     {24, 121, 1},  {98, 122, 4},  {99, 119, 2},
+    {43, 124, 4},  {44, 125, 4},  {102, 127, 6}, {103, 128, 6}, {104, 131, 1}, {105, 132, 1},
+    {106, 133, 1},
+};
+
+// Values the handlers rely on, checked once here.
+int32_t check_extif(const RecCamCmd* r) {
+    switch (r->id) {
+        case 84: return r->param[0] <= 1 ? 0 : 3;
+        case RECCAM_CMD_AUTO_HDR_INFO: return u16_at(r->param) <= 2 ? 0 : 3;
+        default: return 0;
+    }
+}
+
+// ---- events out ---------------------------------------------------------------------------
+
+void send_event_bytes(uint16_t id, std::initializer_list<uint8_t> bytes) {
+    uint8_t data[24] = {};
+    uint32_t n = 0;
+    for (uint8_t b : bytes) data[n++] = b;
+    rec_ctrl_SendEvent(id, n != 0 ? data : nullptr, n);
+}
+
+// ---- the capture sequence -----------------------------------------------------------------
+
+uint32_t classify(uint8_t auto_hdr, uint8_t mode_dial, uint8_t iso, uint8_t drive_detail) {
+    s_cap.auto_hdr = s_cap.hand_held_night = s_cap.panorama = 0;
+    if (s_cap.state == 12 || s_cap.in_movie) {
+        s_cap.in_movie = 0;
+        return REC_STRG_CAPT_IN_MOVIE;
+    }
+    if (auto_hdr == 16 || auto_hdr == 17) {
+        s_cap.auto_hdr = 1;
+        return REC_STRG_CAPT_AUTO_HDR;
+    }
+    if (mode_dial == 56 || mode_dial == 96 || iso == 254) {
+        s_cap.hand_held_night = 1;
+        return REC_STRG_CAPT_HANDHELD_NIGHT;
+    }
+    if (mode_dial == 80 || mode_dial == 57) {
+        s_cap.panorama = 1;
+        return REC_STRG_CAPT_PANORAMA;
+    }
+    return (drive_detail & 0xF0) == 0x90 ? REC_STRG_CAPT_WB_BRACKET : REC_STRG_CAPT_NORMAL;
+}
+
+int32_t start_capt(const RecCamCmd* record) {
+    ExtifStartCaptReq request{};
+    std::memcpy(&request, record->param, sizeof request);
+    uint8_t auto_hdr = setting(STG_PARAM_ID_AUTO_HDR);
+    uint8_t mode_dial = setting(STG_PARAM_ID_MODE_DIAL);
+    uint8_t iso = setting(STG_PARAM_ID_USER_ISO_NUMBER);
+    uint8_t drive_detail = setting(STG_PARAM_ID_DRIVE_MODE_DETAIL);
+
+    uint8_t settings[128] = {};
+    settings[0] = setting(STG_PARAM_ID_USER_SHUTTER_SPEED);
+    settings[2] = iso;
+    settings[3] = setting(STG_PARAM_ID_EXPOSURE_COMP);
+    settings[4] = drive_detail;
+    settings[5] = mode_dial;
+    settings[9] = setting(STG_PARAM_ID_IMAGE_SIZE);
+    settings[11] = setting(STG_PARAM_ID_IMAGE_QUALITY);
+    settings[53] = iso == 254 ? 16 : 1;
+
+    RecStrgStartCapt start{};
+    start.header = request.spoolAddr;
+    start.word1 = request.smallMemoryBlockSize;
+    start.settings = settings;
+    start.capture_type = classify(auto_hdr, mode_dial, iso, drive_detail);
+    start.auto_hdr = s_cap.auto_hdr ? (request.autoHdr2ndRelease != 0 ? 2 : 1) : 0;
+    start.read_data = request.postDevelopment == 1 ? 1 : 0;
+    start.step = request.option;
+
+    uint8_t failed = REC_STRG_StartCapture(&start) != 0 ? 1 : 0;
+    if (failed == 0) EVNT_STAT_SetAppStatus(kStatusCapturing | kStatusProcessing, 1, "rec_cam_capt_StartCapt", __LINE__);
+
+    ExtifStartCaptCmp answer{reinterpret_cast<void*>(request.spoolAddr), request.smallMemoryBlockSize, failed};
+    int32_t sent = extif_rec_SetHostDbgData(&answer);
+    if (s_cap.early_start) {
+        s_cap.early_start = 0;
+    } else if (failed == 0) {
+        rec_cam_SetCapturePhase(2);
+        rec_ctrl_SendEvent(0x8000, nullptr, 0);
+    }
+    return sent == EXTIF_OK ? 0 : 1;
+}
+
+int32_t end_capt(const RecCamCmd* record) {
+    uint32_t noise_reduction = 0;
+    std::memcpy(&noise_reduction, record->param, sizeof noise_reduction);
+    s_cap.capture_running = 0;
+    uint8_t result[3] = {0, 0, 0};
+    if (!s_cap.panorama) {
+        // Cleared again at the companion's acknowledgement (command 87), so that the next
+        // shot is not refused.
+        SYS_RL_Set(SYS_RLH_END_CAPT, SYS_RL_MODE_SET);
+        s_cap.host_ack_pending = 1;
+        if (noise_reduction == 1) {
+            rec_cam_SetCapturePhase(3);
+            result[0] = 1;
+            result[1] = s_cap.auto_hdr;
+        } else if (s_cap.auto_hdr) {
+            rec_cam_SetCapturePhase(4);
+            result[1] = 1;
+        } else if (s_cap.hand_held_night) {
+            rec_cam_SetCapturePhase(4);
+            result[2] = 1;
+        } else {
+            rec_cam_SetCapturePhase(0);
+            EVNT_STAT_SetAppStatus(kStatusProcessing, 0, "rec_cam_capt_EndCapt", __LINE__);
+        }
+    }
+    int32_t sent = EXTIF_REC_EndCaptCmp();
+    if (!s_cap.panorama) {
+        send_event_bytes(0x8001, {result[0], result[1], result[2], s_cap.not_cancelled});
+        EVNT_STAT_SetAppStatus(kStatusCapturing, 0, "rec_cam_capt_EndCapt", __LINE__);
+        s_cap.not_cancelled = 1;
+    }
+    return sent == EXTIF_OK ? 0 : 1;
+}
+
+int32_t end_capt_host_comm(const RecCamCmd*) {
+    if (s_cap.host_ack_pending) {
+        s_cap.host_ack_pending = 0;
+        SYS_RL_Set(SYS_RLH_END_CAPT | SYS_RLH_PANORAMA_CAPT, SYS_RL_MODE_CLEAR);
+    }
+    return 0;
+}
+
+int32_t write_capt_file(const RecCamCmd* record) {
+    return REC_STRG_WriteCaptureFile(record->param, sizeof(ExtifWriteCaptFileReq)) == 0 ? 0 : 1;
+}
+
+// The companion asks before a full press. Without a self-timer the answer is "release now"
+// (0 s). The converter of S2_PERMISSION carries only the first bytes of the request, so the
+// capture-follows-at-once flag always reads 0 and the early start is never taken.
+int32_t s2_permission(const RecCamCmd*) {
+    constexpr uint8_t kCaptureFollows = 0;
+    uint8_t answer[8] = {0, 0};
+    int32_t sent = EXTIF_REC_S2PermissionCmp(answer);
+    if (kCaptureFollows != 0) s_cap.early_start = 1;
+    s_cap.s2_gate = 1;
+    return sent == EXTIF_OK ? 0 : 1;
+}
+
+int32_t fpnr_end(const RecCamCmd*) {
+    if (s_cap.phase == 3) {
+        if (s_cap.auto_hdr) {
+            rec_cam_SetCapturePhase(4);
+        } else {
+            rec_cam_SetCapturePhase(0);
+            EVNT_STAT_SetAppStatus(kStatusProcessing, 0, "rec_cam_capt_NotifyFpnrComp", __LINE__);
+        }
+        rec_ctrl_SendEvent(0x7017, nullptr, 0);
+    }
+    return EXTIF_REC_FpnrEndCmp() == EXTIF_OK ? 0 : 1;
+}
+
+int32_t auto_hdr_info(const RecCamCmd* record) {
+    uint16_t value = u16_at(record->param);
+    if (value > 2) return 3;
+    if (s_cap.phase == 4) {
+        rec_cam_SetCapturePhase(0);
+        EVNT_STAT_SetAppStatus(kStatusProcessing, 0, "rec_cam_capt_NotifyAutoHdrComp", __LINE__);
+        send_event_bytes(0x8026, {static_cast<uint8_t>(value), 0});
+    }
+    return EXTIF_REC_AutoHdrInfoCmp() == EXTIF_OK ? 0 : 1;
+}
+
+void cancel_running_capture() {
+    if (s_cap.state != 3 || !s_cap.capture_running) return;
+    // The companion's cancel comes with the capture sequence's cancel paths.
+    s_cap.not_cancelled = 0;
+}
+
+int32_t media_mounted(const RecCamCmd* record) {
+    cancel_running_capture();
+    REC_STRG_MountNotify(record->param[0], u16_at(record->param + 2));
+    REC_STRG_CheckCardCapacity();
+    return 0;
+}
+
+int32_t media_unmounted(const RecCamCmd*) {
+    cancel_running_capture();
+    REC_STRG_UnmountNotify();
+    return 0;
+}
+
+int32_t check_capacity(const RecCamCmd*) {
+    REC_STRG_CheckCardCapacity();
+    return 0;
+}
+
+int32_t power_down(const RecCamCmd* record) {
+    if (record->id != RECCAM_CMD_POWER_DOWN_C) cancel_running_capture();
+    rec_ctrl_SetState(18);
+    return 0;
+}
+
+// The camera-mode change of a controller change: the shooting states have nothing to
+// change for it, so the answer 0x703B {0, camera mode, 0, 1} goes back at once; the event
+// manager routes it to the mode task.
+int32_t ctrl_change(const RecCamCmd* record) {
+    EvntMsg answer{};
+    answer.code = EVNT_CODE_CTRL_ANSWER;
+    answer.param[1] = record->param[1];
+    answer.param[3] = 1;
+    EVNT_MGR_SendMsg(&answer);
+    return 0;
+}
+
+int32_t no_op(const RecCamCmd*) { return 0; }
+
+using Handler = int32_t (*)(const RecCamCmd* record);
+
+// Commands 39..136 act alike in every state; 0..38 belong to the shooting states and do
+// nothing until those exist.
+Handler common_handler(uint32_t id) {
+    switch (id) {
+        case RECCAM_CMD_START_CAPT: return start_capt;
+        case RECCAM_CMD_END_CAPT: return end_capt;
+        case RECCAM_CMD_WRITE_CAPT_FILE: return write_capt_file;
+        case RECCAM_CMD_CTRL_CHANGE: return ctrl_change;
+        case RECCAM_CMD_MEDIA_MOUNTED: return media_mounted;
+        case RECCAM_CMD_MEDIA_UNMOUNTED: return media_unmounted;
+        case RECCAM_CMD_POWER_DOWN_A:
+        case RECCAM_CMD_POWER_DOWN_B:
+        case RECCAM_CMD_POWER_DOWN_C:
+        case RECCAM_CMD_POWER_DOWN_D: return power_down;
+        case RECCAM_CMD_FPNR_END: return fpnr_end;
+        case RECCAM_CMD_AUTO_HDR_INFO: return auto_hdr_info;
+        case RECCAM_CMD_END_CAPT_HOST_COMM: return end_capt_host_comm;
+        case RECCAM_CMD_CHECK_CAPACITY: return check_capacity;
+        case RECCAM_CMD_S2_PERMISSION: return s2_permission;
+        default: return no_op;
+    }
+}
+
+// ---- EXTIF callbacks ----------------------------------------------------------------------
+
+int32_t rcv_extif(uint32_t index, const void* data) {
+    if (data == nullptr) return 10;
+    uint8_t payload[REC_CAM_CMD_SIZE] = {};
+    // The EXTIF layer's converted record is EXTIF_RECV_RECORD_SIZE bytes.
+    static_assert(EXTIF_RECV_RECORD_SIZE >= RECCAM_PARAM_SIZE, "companion record covers the copy");
+    std::memcpy(payload, data, RECCAM_PARAM_SIZE);
+    std::memcpy(payload + RECCAM_PARAM_SIZE, &index, sizeof index);
+    return REC_CAM_SendMsg(RECCAM_MSG_EXTIF, payload, sizeof payload) == 0 ? 0 : 10;
+}
+
+template <uint32_t Index>
+int32_t rcv(void* data, uint32_t, ExtifCmdDesc*) {
+    return rcv_extif(Index, data);
+}
+
+int32_t rcv_ignored(void*, uint32_t, ExtifCmdDesc*) { return 0; }
+
+template <size_t... I>
+constexpr std::array<ExtifCallback, sizeof...(I)> make_callbacks(std::index_sequence<I...>) {
+    return {{&rcv<kExtifRows[I].index>...}};
+}
+
+}  // namespace
+
+int32_t REC_CAM_PostCmd(const RecCamCmd* record) {
+    if (record == nullptr) return 1;
+    return REC_CAM_SendMsg(RECCAM_MSG_CMD, record, REC_CAM_CMD_SIZE) == 0 ? 0 : 1;
+}
+
+void rec_ctrl_ClearCmd(RecCamCmd* record) {
+    record->id = RECCAM_CMD_NONE_ID;
+    std::memset(record->param, 0, sizeof record->param);
+}
+
+int32_t rec_ctrl_ConvEvent(const uint8_t* event, RecCamCmd* record) {
+    uint16_t code = u16_at(event + 2);
+    uint32_t row = 0;
+    for (const EventRow& r : kEventRows) {
+        if (r.event == code) {
+            if (code != 0x702B) blog(kBlogEvent, row, 0);
+            record->id = r.command;
+            return r.conv(event + 4, record);
+        }
+        ++row;
+    }
+    return 2;
+}
+
+int32_t rec_ctrl_ConvExtif(const uint8_t* payload, RecCamCmd* record) {
+    uint32_t index = 0;
+    std::memcpy(&index, payload + RECCAM_PARAM_SIZE, sizeof index);
+    for (const ExtifRow& r : kExtifRows) {
+        if (r.index != index) continue;
+        record->id = r.command;
+        std::memcpy(record->param, payload, r.copy);
+        return check_extif(record);
+    }
+    return 0;
+}
+
+int32_t rec_ctrl_Dispatch(const RecCamCmd* record) {
+    if (record == nullptr || record->id >= RECCAM_CMD_NUM) return 1;
+    uint32_t state = s_cap.state;
+    if (state >= RECCAM_STATE_NUM) return 1;
+    CMN_WaiSem(REC_CTRL_SEM);
+    uint32_t id = record->id;
+    if (id != 54 && id != 60 && id != 61 && id != 77) blog(kBlogDispatch, state, id);
+    Handler handler = id >= RECCAM_CMD_START_CAPT ? common_handler(id) : no_op;
+    handler(record);
+    CMN_SigSem(REC_CTRL_SEM);
+    return 0;
+}
+
+uint32_t rec_ctrl_GetState() { return s_cap.state; }
+
+void rec_ctrl_SetState(uint32_t state) {
+    if (state < RECCAM_STATE_NUM) s_cap.state = state;
+}
+
+int32_t rec_ctrl_SendEvent(uint16_t id, const void* data, uint32_t length) {
+    if ((data == nullptr) != (length == 0) || length > EVNT_MGR_PARAM_SIZE) return 3;
+    EvntMsg message{};
+    message.source = REC_CTRL_EVENT_ROUTE;
+    message.code = id;
+    if (data != nullptr) std::memcpy(message.param, data, length);
+    return EVNT_MGR_SendMsg(&message) == 0 ? 0 : 1;
+}
+
+void rec_ctrl_RegisterExtifCallbacks() {
+    static const auto kCallbacks = make_callbacks(std::make_index_sequence<std::size(kExtifRows)>());
+    for (size_t i = 0; i < std::size(kExtifRows); ++i) {
+        uint32_t index = kExtifRows[i].index;
+        // A slot holds one callback. START_CAPT and END_CAPT are capture control's whatever
+        // registered before; the other kinds stay with a subscriber that already has them.
+        bool owned = index == 0 || index == 1;
+        if (!owned && extif_GetCallback(extif_eventKindTable[index]) != nullptr) continue;
+        ExtifEventReg reg{REC_CTRL_EVENT_ROUTE, index, kCallbacks[i]};
+        EXTIF_SetEventCallback(&reg);
+    }
+    ExtifEventReg af_disable{REC_CTRL_EVENT_ROUTE, 28, rcv_ignored};
+    EXTIF_SetEventCallback(&af_disable);
+}
+
+uint32_t rec_cam_GetCapturePhase() { return s_cap.phase; }
+
+int32_t rec_cam_SetCapturePhase(uint32_t phase) {
+    if (phase > 4) return 3;
+    if (phase != s_cap.phase) {
+        s_cap.phase = phase;
+        uint32_t st = s_cap.state;
+        switch (phase) {
+            case 0: if (st >= 2 && st <= 5) s_cap.state = 1; break;
+            case 1: if (st == 1 || st == 12) s_cap.state = 2; break;
+            case 2:
+                if (st == 1 || st == 2 || st == 12) s_cap.state = 3;
+                s_cap.capture_running = 1;
+                break;
+            case 3: if (st == 3) s_cap.state = 4; break;
+            case 4: if (st == 3 || st == 4) s_cap.state = 5; break;
+        }
+    }
+    return 0;
+}
+
+uint8_t rec_cam_HostAckPending() { return s_cap.host_ack_pending; }
+
+void rec_cam_Init() {
+    uint32_t state = s_cap.state;
+    s_cap = CaptureData{};
+    s_cap.state = state;
+    s_cap.not_cancelled = 1;
+    s_cap.s2_gate = 1;
+}
+
+// ---- the task -----------------------------------------------------------------------------
+
+void tsk_rec_cam() {
+    CMN_SchedClockMark("tsk_rec_cam");
+    // From state 10 into the idle state 1 of shooting: with no shooting states yet the
+    // entry actions of state 0 have nothing to do.
+    s_cap.state = 10;
+    rec_cam_Init();
+    s_cap.state = 1;
+    REC_STRG_Init();
+    for (;;) {
+        uint8_t buffer[256] = {};
+        int32_t length = CMN_RcvMbf(REC_CAM_MBF, buffer);
+        if (length != REC_CAM_MSG_SIZE) continue;
+        uint16_t kind = u16_at(buffer);
+        const uint8_t* payload = buffer + 4;
+        RecCamCmd record;
+        rec_ctrl_ClearCmd(&record);
+        int32_t converted = 3;
+        if (kind == RECCAM_MSG_EVENT) {
+            converted = rec_ctrl_ConvEvent(payload, &record);
+        } else if (kind == RECCAM_MSG_EXTIF) {
+            converted = rec_ctrl_ConvExtif(payload, &record);
+        } else if (kind == RECCAM_MSG_CMD) {
+            std::memcpy(&record, payload, REC_CAM_CMD_SIZE);
+            converted = 0;
+        }
+        if (converted == 0) rec_ctrl_Dispatch(&record);
+        if (kind == RECCAM_MSG_EVENT && rec_ctrl_JudgeAppForward(payload) == 1) rec_ctrl_ForwardToApp(payload);
+    }
+}

@@ -1,0 +1,98 @@
+// Capture control: the task `tsk_rec_cam` on mailbox 7, its internal command records, the
+// conversion of events and companion commands into them, the dispatch by (state, command)
+// and the capture sequence from the companion's start of capture to its end.
+//
+// Every handler runs on tsk_rec_cam under semaphore 19; other tasks only post.
+#pragma once
+
+#include <cstdint>
+
+#include "app/capture/rec_cam.h"
+
+constexpr uint32_t RECCAM_CMD_NUM = 137;
+constexpr uint32_t RECCAM_STATE_NUM = 21;
+constexpr uint32_t RECCAM_CMD_NONE_ID = 0xFFFFFFFF;
+constexpr uint32_t RECCAM_PARAM_SIZE = 200;
+constexpr int32_t REC_CTRL_SEM = 19;
+constexpr uint16_t REC_CTRL_EVENT_ROUTE = 0x0302;
+constexpr uint16_t REC_CTRL_BLOG_ID = 138;
+
+// Command ids the capture sequence uses (the rest are numbered in the dispatch table).
+enum : uint32_t {
+    RECCAM_CMD_START_CAPT = 39,
+    RECCAM_CMD_END_CAPT = 40,
+    RECCAM_CMD_WRITE_CAPT_FILE = 41,
+    RECCAM_CMD_CTRL_CHANGE = 42,
+    RECCAM_CMD_CANCEL_SELFTIMER = 50,
+    RECCAM_CMD_RESET_BRACKET = 51,
+    RECCAM_CMD_MEDIA_MOUNTED = 55,
+    RECCAM_CMD_MEDIA_UNMOUNTED = 56,
+    RECCAM_CMD_POWER_DOWN_A = 57,
+    RECCAM_CMD_FPNR_END = 85,
+    RECCAM_CMD_AUTO_HDR_INFO = 86,
+    RECCAM_CMD_END_CAPT_HOST_COMM = 87,
+    RECCAM_CMD_CHECK_CAPACITY = 91,
+    RECCAM_CMD_POWER_DOWN_B = 92,
+    RECCAM_CMD_POWER_DOWN_C = 93,
+    RECCAM_CMD_POWER_DOWN_D = 94,
+    RECCAM_CMD_S2_PERMISSION = 100,
+    RECCAM_CMD_CAM_SET_PARAM_COMP = 112,
+    RECCAM_CMD_NONE = 123,
+};
+
+// Internal command record: id, then the parameter area whose layout belongs to the command.
+struct RecCamCmd {
+    uint32_t id;
+    uint8_t param[RECCAM_PARAM_SIZE];
+};
+static_assert(sizeof(RecCamCmd) == REC_CAM_CMD_SIZE, "internal command record layout");
+
+// The capture request of START_CAPT as capture control keeps it: the header's host address
+// (widened from the companion's 32-bit word), the second word and the bytes b8..b10.
+struct RecCamCaptReq {
+    uintptr_t header;
+    uint32_t word1;
+    uint8_t b8;
+    uint8_t b9;
+    uint8_t b10;
+};
+static_assert(sizeof(RecCamCaptReq) <= RECCAM_PARAM_SIZE, "capture request fits the area");
+
+// Release-lock factors of capture control and capture storage.
+constexpr uint32_t SYS_RLH_NO_CARD = 0x2;
+constexpr uint32_t SYS_RLH_NO_LENS = 0x4;
+constexpr uint32_t SYS_RLH_MEDIA_FULL = 0x200;
+constexpr uint32_t SYS_RLH_NO_WRITE = 0x40000;
+constexpr uint32_t SYS_RLH_END_CAPT = 0x100000;
+constexpr uint32_t SYS_RLH_SELF_TIMER = 0x400000;
+constexpr uint32_t SYS_RLH_PANORAMA_CAPT = 0x800000;
+constexpr uint32_t SYS_RLH_CAM_SET_PARAM = 0x4000000;
+
+// The posting request of any command record: 0 sent, 1 failure.
+int32_t REC_CAM_PostCmd(const RecCamCmd* record);
+
+// Conversions (0 ready, 2 no row, 3 a value out of range); a record left at
+// RECCAM_CMD_NONE_ID carries no command.
+void rec_ctrl_ClearCmd(RecCamCmd* record);
+int32_t rec_ctrl_ConvEvent(const uint8_t* event, RecCamCmd* record);
+int32_t rec_ctrl_ConvExtif(const uint8_t* payload, RecCamCmd* record);
+// 1 when the id is above 136 or the state above 20, else runs the handler and gives 0.
+int32_t rec_ctrl_Dispatch(const RecCamCmd* record);
+uint32_t rec_ctrl_GetState();
+void rec_ctrl_SetState(uint32_t state);
+
+// Capture control's EXTIF callbacks, one per host-command index; called once at start-up
+// after the event manager's, so that capture control owns START_CAPT and END_CAPT.
+void rec_ctrl_RegisterExtifCallbacks();
+
+// An event of capture control to the event manager: data and length both given or both
+// absent (3 otherwise); 0 sent, 1 failure.
+int32_t rec_ctrl_SendEvent(uint16_t id, const void* data, uint32_t length);
+
+// Capture phase 0..4 (idle, self-timer, capturing, noise reduction, multi-frame).
+uint32_t rec_cam_GetCapturePhase();
+int32_t rec_cam_SetCapturePhase(uint32_t phase);
+// Whether an END_CAPT acknowledgement (command 87) is pending.
+uint8_t rec_cam_HostAckPending();
+// Module reset: clears the capture sequence's flags.
+void rec_cam_Init();

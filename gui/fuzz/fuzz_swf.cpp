@@ -1,0 +1,40 @@
+// Loads a mutated SWF movie into a player, starts it, steps and renders a few frames and
+// jumps to its frames and a label: nothing may crash, hang or read past the data.
+#include <cstdint>
+#include <vector>
+
+#include "drivers/corehub2/corehub2.h"
+#include "gui/engine/qv.h"
+#include "gui/play2d/play2d.h"
+#include "platform/klib/host.h"
+#include "sim/testkit/testkit.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool started = [] {
+        testkit::fresh_machine("swf-fuzz");
+        klib::insmod(KLIB_MODULE(corehub2_drv), "debug_flag=0");
+        qvHeap_setSize(32u << 20);
+        Play2D_GlobalInit();
+        return QvEngine_startup(640, 480) == 0;
+    }();
+    if (!started || size > (1u << 18)) return 0;
+    std::vector<uint8_t> movie(data, data + size);
+    Play2DPlayer* player = nullptr;
+    if (Play2D_Create(&player) != 0) return 0;
+    if (Play2D_Load(player, movie.data(), static_cast<uint32_t>(movie.size()), 0x10000, 0x10000) == 0) {
+        Play2D_StartRootMovie(player, 0x10000, 0x10000);
+        int32_t w = 0, h = 0;
+        Play2D_GetStageSize(player, &w, &h);
+        std::vector<uint16_t> target(64 * 64);
+        for (int i = 0; i < 4; ++i) {
+            Play2D_Step(player);
+            Play2D_RenderAt(player, target.data(), 64 * 2, 64, 0, 0);
+        }
+        Play2D_GotoFrameCurrent(player, 1);
+        Play2D_GotoLabelCurrent(player, "a");
+        Play2D_RenderAt(player, target.data(), 64 * 2, 64, -3, -2);
+        Play2D_Unload(player);
+    }
+    Play2D_Destroy(player);
+    return 0;
+}

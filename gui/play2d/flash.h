@@ -1,0 +1,359 @@
+// The movie player's classes: characters (bitmap, shape, movie clip) in the per-movie
+// dictionary, display objects with the movie timeline and its frame actions, and the
+// display list that turns the placed shapes into edges and draws them by the copy engine or
+// the scanline rasteriser. Private to gui/play2d; the public face is play2d.h.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "gui/base/qv_arena.h"
+#include "gui/play2d/play2d.h"
+#include "gui/play2d/swf_stream.h"
+
+constexpr int32_t PLAY2D_ERR_END = SWF_ERR_END;
+constexpr int32_t PLAY2D_ERR_TRUNCATED = SWF_ERR_TRUNCATED;
+
+// Everything of the player lives in the engine arena; a failed allocation gives null.
+struct FlashArenaObject {
+    static void* operator new(size_t n) noexcept { return qvMalloc(n); }
+    static void operator delete(void* p) noexcept { qvFree(p); }
+};
+
+// The movie's body bytes; characters keep counted references to it.
+struct SwfDataHolder {
+    int32_t refCount = 1;
+    const uint8_t* bytes = nullptr;
+    uint32_t length = 0;
+    uint32_t capacity = 0;
+    uint8_t borrowed = 0;  // bit 0: the bytes are the caller's
+
+    int32_t Attach(const uint8_t* data, uint32_t n);
+    int32_t Reset(uint32_t size);
+};
+
+enum : uint8_t { FLASH_KIND_MOVIE = 0, FLASH_KIND_SHAPE = 2, FLASH_KIND_TEXT = 3, FLASH_KIND_BITMAP = 4, FLASH_KIND_FONT = 5 };
+enum : uint8_t { FLASH_ASSET_ORPHANED = 0x01, FLASH_ASSET_RUNTIME = 0x02, FLASH_ASSET_REALIZED = 0x04 };
+
+class FlashCharacterAsset : public FlashArenaObject {
+public:
+    FlashCharacterAsset(uint16_t id, uint8_t kind, SwfDataHolder* holder, uint32_t offset, uint32_t length);
+    virtual ~FlashCharacterAsset();
+    virtual int32_t Realize(Play2DPlayer* player, uint32_t length);
+    virtual void Unrealize(Play2DPlayer*) {}
+    virtual const char* GetClassName() const { return "CharacterAsset"; }
+    uint16_t AddUse() { return ++useCount; }
+    uint16_t ReleaseUse();
+    const uint8_t* Data() const { return holder->bytes + dataOffset; }
+
+    uint16_t characterId;
+    uint8_t characterKind;
+    uint8_t assetFlags = 0;
+    Play2DPlayer* player = nullptr;
+    SwfDataHolder* holder;
+    uint32_t dataOffset, dataLength;
+    uint16_t useCount = 0;
+};
+
+class FlashBitmapAsset : public FlashCharacterAsset {
+public:
+    FlashBitmapAsset(uint16_t id, SwfDataHolder* holder, uint32_t offset, uint32_t length, uint8_t tag);
+    ~FlashBitmapAsset() override;
+    int32_t Realize(Play2DPlayer* player, uint32_t length) override;
+    const char* GetClassName() const override { return "FlashBitmapAsset"; }
+    int32_t Decode();
+    const uint16_t* GetSurface();
+    void ReleasePixels();
+    // A copy turned by a quarter turn (b = +1: clockwise on screen), kept until another turn
+    // or the identity is asked for; null when it cannot be made.
+    const uint16_t* Rotated(int32_t b);
+    bool Is16Bit() const;
+
+    uint8_t tagCode;
+    uint8_t bottomUp = 0;
+    uint16_t storedWidth = 0, storedHeight = 0;
+    uint32_t rowBytes = 0;
+    uint16_t imageWidth = 0, imageHeight = 0, padColumns = 0, padRows = 0;
+    uint8_t compression = 1;
+    uint8_t format = 0;
+    uint8_t owned = 0;
+    uint8_t smoothing = 0;
+    const uint16_t* surface = nullptr;
+    uint16_t* rotated = nullptr;
+    int32_t rotatedB = 0;
+
+private:
+    struct Header {
+        uint8_t format, ext;
+        uint16_t width, height, resource, padColumns, padRows;
+        uint8_t compression;
+        size_t pixels;  // offset of the pixel data in the tag body
+        bool ok;
+    };
+    Header ReadHeader(const uint8_t* data, uint32_t length) const;
+    void Apply(const Header& h);
+};
+
+enum : uint8_t { FILL_SOLID = 0x00, FILL_LINEAR = 0x10, FILL_RADIAL = 0x12, FILL_BITMAP_REPEAT = 0x40, FILL_BITMAP_CLIP = 0x41 };
+enum : uint8_t { FILL_BLEND = 0x01, FILL_OPAQUE = 0x02, FILL_INVISIBLE = 0x04 };
+
+struct ShapeFillStyle {
+    uint8_t type;
+    uint8_t fillFlags;
+    uint16_t shapeId;
+    ShapeFillStyle* next;
+    uint32_t colour;  // bytes opacity, red, green, blue from least significant
+    uint16_t bitmapId;
+    SwfMatrix bitmapMatrix;
+};
+
+struct ShapeLineStyle {
+    uint16_t width;
+    uint32_t colour;
+    ShapeLineStyle* next;
+};
+
+struct ShapeRecord {
+    uint8_t type;  // 0 move, 1 fill change, 2 line change, 3 straight, 4 curve
+    uint8_t flags;
+    ShapeRecord* next;
+    int32_t v[4];
+    ShapeFillStyle* fill0;
+    ShapeFillStyle* fill1;
+    ShapeLineStyle* line;
+};
+
+class FlashDisplayList;
+class FlashDisplayListObj;
+
+class FlashShapeAsset : public FlashCharacterAsset {
+public:
+    FlashShapeAsset(uint16_t id, SwfDataHolder* holder, uint32_t offset, uint32_t length, uint8_t tag);
+    ~FlashShapeAsset() override;
+    int32_t Realize(Play2DPlayer* player, uint32_t length) override;
+    const char* GetClassName() const override { return "FlashShapeAsset"; }
+    int32_t Draw(FlashDisplayList* list, FlashDisplayListObj* object, int32_t order);
+
+    uint8_t tagCode;
+    SwfRect bounds{};
+    ShapeFillStyle* fills = nullptr;
+    ShapeLineStyle* lines = nullptr;
+    ShapeRecord* records = nullptr;
+
+private:
+    int32_t ReadStyles(SwfReader& r, ShapeFillStyle** groupFills, ShapeLineStyle** groupLines);
+    void Append(ShapeRecord* record);
+    ShapeRecord* lastRecord_ = nullptr;
+};
+
+struct LabelCacheEntry {
+    const char* name;
+    int32_t frame;
+    uint32_t frameOffset;
+    LabelCacheEntry* next;
+};
+
+class FlashMovieAsset : public FlashCharacterAsset {
+public:
+    FlashMovieAsset(uint16_t id, SwfDataHolder* holder, uint32_t offset, uint32_t length, uint16_t frames);
+    ~FlashMovieAsset() override;
+    const char* GetClassName() const override { return "FlashMovieAsset"; }
+    void AddLabel(const char* name, int32_t frame, uint32_t offset);
+    const LabelCacheEntry* FindLabel(const char* name, bool exact) const;
+
+    uint16_t frameCount;
+    uint8_t labelsComplete = 0;
+    int32_t maxFrameSeen = -1;
+    LabelCacheEntry* labelCache = nullptr;
+};
+
+class FlashDictionary : public FlashArenaObject {
+public:
+    explicit FlashDictionary(Play2DPlayer* player);
+    ~FlashDictionary();
+    void Add(FlashCharacterAsset* c);
+    void Remove(FlashCharacterAsset* c);
+    FlashCharacterAsset* Find(uint16_t id);
+    bool Contains(uint16_t id) const;
+    void Clear();
+
+private:
+    FlashCharacterAsset** Slot(uint16_t id) const;
+    Play2DPlayer* player_;
+    FlashCharacterAsset** low_ = nullptr;
+    uint16_t lowCapacity_ = 0;
+    FlashCharacterAsset** high_ = nullptr;
+    uint16_t highCapacity_ = 0;
+};
+
+// ---- display objects and the timeline ----------------------------------------------------------------
+
+class FlashMovie;
+
+class FlashDisplayListObj : public FlashArenaObject {
+public:
+    FlashDisplayListObj(Play2DPlayer* player, FlashCharacterAsset* asset, FlashMovie* parent, uint16_t depth);
+    virtual ~FlashDisplayListObj();
+    // The world transforms from the parent's and the local ones.
+    void UpdateWorld();
+    virtual void EmitEdges(FlashDisplayList* list, int32_t* order);
+
+    Play2DPlayer* player;
+    FlashCharacterAsset* asset;
+    FlashMovie* parent;
+    FlashDisplayListObj* nextSibling = nullptr;
+    uint16_t depth;
+    uint16_t clipDepth = 0;
+    uint16_t ratio = 0;
+    uint8_t visible = 1;
+    char name[32] = "";
+    SwfMatrix* localMatrix = nullptr;
+    SwfMatrix* worldMatrix = nullptr;
+    SwfColorTransform* localColor = nullptr;
+    SwfColorTransform* worldColor = nullptr;
+    void* ownerData = nullptr;
+};
+
+enum : uint8_t { MOVIE_PLAYED = 0x08, MOVIE_STOPPED = 0x10 };
+
+class FlashMovie : public FlashDisplayListObj {
+public:
+    FlashMovie(Play2DPlayer* player, FlashMovieAsset* asset, FlashMovie* parent, uint16_t depth);
+    ~FlashMovie() override;
+    void EmitEdges(FlashDisplayList* list, int32_t* order) override;
+    FlashMovieAsset* Asset() const { return static_cast<FlashMovieAsset*>(asset); }
+
+    // One frame of this movie and then of its children. 0 or the first failure.
+    int32_t Step();
+    // Frame index 0-based. Actions of the reached frame run.
+    int32_t GotoFrame(int32_t frame);
+    int32_t GotoLabel(const char* label, bool exact);
+    void Play() { playing = 1; }
+    void Stop() { playing = 0; }
+    void Rewind();
+    FlashMovie* FindByPath(const char* path);
+    FlashDisplayListObj* FindChild(const char* name) const;
+    void RemoveAllChildren();
+
+    int32_t currentFrame = -1;
+    uint8_t released = 0;  // taken off the list while its own tags or actions ran
+    FlashMovie* nextReleased = nullptr;
+    uint8_t playing = 1;
+    uint8_t movieFlags = 0;
+    uint32_t cursor = 0;  // offset of the next frame's first tag in the asset's data
+    FlashDisplayListObj* children = nullptr;  // by depth, ascending
+
+private:
+    // Executes the control tags of the next frame; `actions` runs its action blocks.
+    int32_t ReadFrame(bool actions);
+    int32_t ExecuteTag(uint16_t code, const uint8_t* body, uint32_t length, uint32_t tagOffset, bool actions,
+                       int32_t nesting);
+    int32_t Place(const uint8_t* body, uint32_t length, bool second);
+    void RemoveAt(uint16_t depth);
+    int32_t Define(uint16_t code, const uint8_t* body, uint32_t length, uint32_t offset);
+};
+
+// Runs one action block of `length` bytes for `movie`; the block ends at its end code or
+// at its length, whichever comes first.
+int32_t RunActions(FlashMovie* movie, const uint8_t* block, uint32_t length);
+int32_t SetTarget(FlashMovie* movie, const char* path);
+// Deletes the movies that were removed while running (none may be running now).
+void FlashMovie_DeleteReleased(Play2DPlayer* player);
+
+// ---- the display list ------------------------------------------------------------------------------
+
+struct FlashBox {
+    int32_t x0, y0, x1, y1;  // pixels, x1 and y1 exclusive
+};
+
+struct FlashEdge {
+    FlashDisplayListObj* owner;
+    int32_t order;
+    int32_t x0, y0, x1, y1;  // 16.16, y0 < y1
+    int16_t px0, py0, px1, py1;
+    ShapeFillStyle* fill0;  // left fill
+    ShapeFillStyle* fill1;  // right fill
+    uint8_t downward;
+    uint32_t sequence;
+    int32_t slope, curX;
+    FlashEdge* next;
+};
+
+class FlashDisplayList : public FlashArenaObject {
+public:
+    explicit FlashDisplayList(Play2DPlayer* player) : player_(player) {}
+    ~FlashDisplayList();
+    void SetStageSize(int32_t width, int32_t height);
+    void MarkInvalid() { valid_ = false; }
+    int32_t AddEdge(FlashDisplayListObj* owner, int32_t order, SwfPoint p0, SwfPoint p1, ShapeFillStyle* fill0,
+                    ShapeFillStyle* fill1);
+    int32_t RenderFull(uint16_t* target, int32_t pitch);
+    int32_t RenderAt(uint16_t* target, int32_t pitch, int32_t height, int32_t x, int32_t y);
+    void FreeEdges();
+
+    int32_t stageWidth = 0, stageHeight = 0;
+    Play2DRenderCounts counts{};
+
+private:
+    int32_t Rebuild();
+    int32_t Render();
+    int32_t NextBatch(FlashEdge* first, FlashEdge** end, FlashBox* box);
+    void FillRect(FlashEdge* batch, const FlashBox& box);
+    void BlitBitmap(FlashEdge* batch, const FlashBox& box);
+    void Rasterise(FlashEdge* first, FlashEdge* end, const FlashBox& box);
+    bool CanBlit(FlashEdge* a, FlashEdge* b, FlashBitmapAsset** bitmap);
+    void Background();
+
+    Play2DPlayer* player_;
+    bool valid_ = false;
+    FlashEdge* pending_ = nullptr;
+    FlashEdge* tail_ = nullptr;
+    FlashEdge* freeEdges_ = nullptr;
+    uint32_t edgeSequence_ = 0;
+    // The current render: target, its pitch in bytes, where stage (0, 0) lies on it, and the
+    // stage rectangle drawn.
+    uint16_t* target_ = nullptr;
+    int32_t pitch_ = 0;
+    int32_t originX_ = 0, originY_ = 0;
+    FlashBox clip_{};
+};
+
+// ---- the player ------------------------------------------------------------------------------------
+
+struct Play2DPlayer {
+    uint16_t loadState;
+    uint16_t movieState;
+    uint16_t nextDynamicId;
+    uint8_t clearBackground;
+    uint8_t headerFlags;
+    uint32_t optionWord;
+    uint8_t swfVersion, extensionVersion, textOption;
+    uint32_t bodyLength;
+    SwfRect stageRect;
+    uint16_t frameCount, frameRate;
+    int32_t frameIntervalMs;
+    SwfMatrix rootMatrix;
+    uint32_t backgroundColour;
+    uint8_t defaultColour[4];
+    SwfDataHolder data;
+    FlashDictionary* dictionary;
+    FlashDisplayList* displayList;
+    FlashMovieAsset* rootAsset;
+    FlashMovie* rootMovie;
+    FlashMovie* targetStack[10];
+    uint8_t targetCount;
+    Play2DResourceProvider resourceProvider;
+    int32_t loadScaleX, loadScaleY;
+    int32_t keepDecodedImages;
+    Play2DOwnerCallbacks ownerCallbacks;
+    int32_t stageOffsetX, stageOffsetY;
+    void* urlUser;
+    Play2DUrlCallback urlCallback;
+    FlashMovie* released;  // movies removed while they ran, deleted when the step is over
+    uint8_t header[29];
+    uint8_t headerBytes;
+};
+
+void Play2D_Message(const char* text);
+// The movie that control operations address: the top of the target stack, else the root.
+FlashMovie* Play2D_CurrentTarget(Play2DPlayer* player);

@@ -1,0 +1,623 @@
+// Display objects and the movie timeline: placing, moving and removing children frame by
+// frame from the tag data, sprites, labels, the engine's place references, gotos, and the
+// frame actions with their target stack.
+#include <cstring>
+
+#include "gui/play2d/flash.h"
+
+namespace {
+
+// Sprites placed inside sprites deeper than this are not made: a sprite that places itself
+// would otherwise nest without end.
+constexpr int32_t kMaxNesting = 16;
+// Gotos run the actions of the frame they reach, which may goto again.
+constexpr int32_t kMaxActionNesting = 8;
+int32_t s_actionNesting = 0;
+
+// The movies whose tags or actions run now, innermost last.
+FlashMovie* s_running[64];
+int32_t s_runningCount = 0;
+
+struct Running {
+    explicit Running(FlashMovie* m) : ok(s_runningCount < 64) {
+        if (ok) s_running[s_runningCount++] = m;
+    }
+    ~Running() {
+        if (ok) --s_runningCount;
+    }
+    bool ok;
+};
+
+// Whether a running movie lies in the subtree of `object`.
+bool runs_inside(const FlashDisplayListObj* object) {
+    for (int32_t i = 0; i < s_runningCount; ++i)
+        for (const FlashDisplayListObj* m = s_running[i]; m != nullptr; m = m->parent)
+            if (m == object) return true;
+    return false;
+}
+
+// A child leaves its movie's list: deleted now, or, when it (or something inside it) is
+// running, detached and kept until the step is over.
+void dispose(FlashDisplayListObj* c) {
+    if (c->asset != nullptr && c->asset->characterKind == FLASH_KIND_MOVIE && runs_inside(c)) {
+        auto* m = static_cast<FlashMovie*>(c);
+        m->released = 1;
+        m->parent = nullptr;
+        m->nextSibling = nullptr;
+        m->nextReleased = m->player->released;
+        m->player->released = m;
+        return;
+    }
+    delete c;
+}
+
+int32_t nesting_of(const FlashMovie* m) {
+    int32_t n = 0;
+    for (; m != nullptr; m = m->parent) ++n;
+    return n;
+}
+
+}  // namespace
+
+// ---- display objects -----------------------------------------------------------------------------------
+
+FlashDisplayListObj::FlashDisplayListObj(Play2DPlayer* p, FlashCharacterAsset* a, FlashMovie* par, uint16_t d)
+    : player(p), asset(a), parent(par), depth(d) {
+    if (asset != nullptr) asset->AddUse();
+}
+
+FlashDisplayListObj::~FlashDisplayListObj() {
+    if (ownerData != nullptr && player->ownerCallbacks.destroyed != nullptr) {
+        void* owner = ownerData;
+        ownerData = nullptr;  // told once, however the object goes
+        player->ownerCallbacks.destroyed(owner, this);
+    }
+    FreeMatrixSlot(&localMatrix);
+    FreeMatrixSlot(&worldMatrix);
+    FreeColorTransformSlot(&localColor);
+    FreeColorTransformSlot(&worldColor);
+    if (asset != nullptr && asset != player->rootAsset) asset->ReleaseUse();
+}
+
+void FlashDisplayListObj::UpdateWorld() {
+    const SwfMatrix* base = parent != nullptr ? parent->worldMatrix : &player->rootMatrix;
+    ConcatMatrix(base, localMatrix, &worldMatrix);
+    ConcatColorTransform(parent != nullptr ? parent->worldColor : nullptr, localColor, &worldColor);
+}
+
+void FlashDisplayListObj::EmitEdges(FlashDisplayList* list, int32_t* order) {
+    if (visible == 0 || asset == nullptr || asset->characterKind != FLASH_KIND_SHAPE) return;
+    UpdateWorld();
+    static_cast<FlashShapeAsset*>(asset)->Draw(list, this, ++*order);
+}
+
+// ---- movies --------------------------------------------------------------------------------------------
+
+FlashMovie::FlashMovie(Play2DPlayer* p, FlashMovieAsset* a, FlashMovie* par, uint16_t d) : FlashDisplayListObj(p, a, par, d) {}
+
+FlashMovie::~FlashMovie() {
+    RemoveAllChildren();
+    for (uint8_t i = 0; i < player->targetCount; ++i)
+        if (player->targetStack[i] == this) player->targetStack[i] = nullptr;
+}
+
+void FlashMovie::RemoveAllChildren() {
+    while (children != nullptr) {
+        FlashDisplayListObj* c = children;
+        children = c->nextSibling;
+        dispose(c);
+    }
+}
+
+void FlashMovie::Rewind() {
+    RemoveAllChildren();
+    cursor = 0;
+    currentFrame = -1;
+}
+
+void FlashMovie::EmitEdges(FlashDisplayList* list, int32_t* order) {
+    if (visible == 0) return;
+    UpdateWorld();
+    for (FlashDisplayListObj* c = children; c != nullptr; c = c->nextSibling) c->EmitEdges(list, order);
+}
+
+FlashDisplayListObj* FlashMovie::FindChild(const char* n) const {
+    for (FlashDisplayListObj* c = children; c != nullptr; c = c->nextSibling)
+        if (std::strcmp(c->name, n) == 0) return c;
+    return nullptr;
+}
+
+FlashMovie* FlashMovie::FindByPath(const char* path) {
+    FlashMovie* at = this;
+    const char* p = path;
+    while (at != nullptr && *p != '\0') {
+        const char* dot = std::strchr(p, '.');
+        size_t n = dot != nullptr ? static_cast<size_t>(dot - p) : std::strlen(p);
+        char part[32];
+        if (n >= sizeof part) return nullptr;
+        std::memcpy(part, p, n);
+        part[n] = '\0';
+        if (std::strcmp(part, "_root") == 0 || std::strcmp(part, "_level0") == 0) {
+            at = player->rootMovie;
+        } else if (std::strcmp(part, "_parent") == 0) {
+            at = at->parent;
+        } else if (std::strcmp(part, "this") != 0) {
+            FlashDisplayListObj* c = at->FindChild(part);
+            if (c == nullptr || c->asset == nullptr || c->asset->characterKind != FLASH_KIND_MOVIE) return nullptr;
+            at = static_cast<FlashMovie*>(c);
+        }
+        p += n;
+        if (*p == '.') ++p;
+    }
+    return at;
+}
+
+void FlashMovie::RemoveAt(uint16_t d) {
+    for (FlashDisplayListObj** link = &children; *link != nullptr; link = &(*link)->nextSibling)
+        if ((*link)->depth == d) {
+            FlashDisplayListObj* gone = *link;
+            *link = gone->nextSibling;
+            dispose(gone);
+            return;
+        }
+}
+
+int32_t FlashMovie::Place(const uint8_t* body, uint32_t length, bool second) {
+    SwfReader r(body, length);
+    uint8_t flags = 0x02;  // PlaceObject always names a character
+    uint16_t id = 0;
+    if (second) {
+        flags = r.ReadU8();
+    }
+    uint16_t d = 0;
+    if (second) {
+        d = r.ReadU16();
+        if ((flags & 0x02) != 0) id = r.ReadU16();
+    } else {
+        id = r.ReadU16();
+        d = r.ReadU16();
+    }
+    if (r.Failed()) return PLAY2D_ERR_TRUNCATED;
+    SwfMatrix m = swfIdentityMatrix;
+    bool hasMatrix = !second || (flags & 0x04) != 0;
+    if (hasMatrix) r.ReadMatrix(&m);
+    SwfColorTransform cx = swfIdentityCXForm;
+    bool hasColour = false;
+    if (second ? (flags & 0x08) != 0 : r.Remaining() > 0) hasColour = r.ReadColorTransform(&cx, second) == 0;
+    uint16_t ratio = 0;
+    if (second && (flags & 0x10) != 0) ratio = r.ReadU16();
+    const char* instance = "";
+    if (second && (flags & 0x20) != 0) instance = r.ReadString();
+    uint16_t clip = 0;
+    if (second && (flags & 0x40) != 0) clip = r.ReadU16();
+    if (r.Failed()) return PLAY2D_ERR_TRUNCATED;
+
+    FlashDisplayListObj* existing = nullptr;
+    for (FlashDisplayListObj* c = children; c != nullptr; c = c->nextSibling)
+        if (c->depth == d) existing = c;
+    FlashDisplayListObj* target = existing;
+    bool move = second && (flags & 0x01) != 0;
+    if ((flags & 0x02) != 0 && !(move && existing != nullptr && existing->asset != nullptr &&
+                                 existing->asset->characterId == id)) {
+        FlashCharacterAsset* a = player->dictionary->Find(id);
+        if (a == nullptr) return 0;  // nothing to show for a character that is not defined
+        FlashDisplayListObj* made = nullptr;
+        if (a->characterKind == FLASH_KIND_MOVIE) {
+            if (nesting_of(this) >= kMaxNesting) return 0;
+            made = new FlashMovie(player, static_cast<FlashMovieAsset*>(a), this, d);
+        } else {
+            made = new FlashDisplayListObj(player, a, this, d);
+        }
+        if (made == nullptr) return QV_ERR_MEMORY;
+        if (move && existing != nullptr) {
+            // The replacement keeps the transforms of the object it replaces.
+            SetMatrixSlot(existing->localMatrix, &made->localMatrix);
+            if (existing->localColor != nullptr) SetColorTransformSlot(existing->localColor, &made->localColor);
+            std::memcpy(made->name, existing->name, sizeof made->name);
+            made->clipDepth = existing->clipDepth;
+        }
+        if (existing != nullptr) RemoveAt(d);
+        FlashDisplayListObj** link = &children;
+        while (*link != nullptr && (*link)->depth < d) link = &(*link)->nextSibling;
+        made->nextSibling = *link;
+        *link = made;
+        target = made;
+    }
+    if (target == nullptr) return 0;
+    if (hasMatrix && SetMatrixSlot(&m, &target->localMatrix) != 0) return QV_ERR_MEMORY;
+    if (hasColour && SetColorTransformSlot(&cx, &target->localColor) != 0) return QV_ERR_MEMORY;
+    if (second && (flags & 0x10) != 0) target->ratio = ratio;
+    if (second && (flags & 0x20) != 0) {
+        std::strncpy(target->name, instance, sizeof target->name - 1);
+        target->name[sizeof target->name - 1] = '\0';
+    }
+    if (second && (flags & 0x40) != 0) target->clipDepth = clip;
+    if (target != existing && target->asset->characterKind == FLASH_KIND_MOVIE) {
+        auto* sprite = static_cast<FlashMovie*>(target);
+        sprite->UpdateWorld();
+        sprite->Step();
+    }
+    return 0;
+}
+
+int32_t FlashMovie::Define(uint16_t code, const uint8_t* body, uint32_t length, uint32_t offset) {
+    if (length < 2) return PLAY2D_ERR_TRUNCATED;
+    uint16_t id = static_cast<uint16_t>(body[0] | body[1] << 8);
+    if (player->dictionary->Contains(id)) return 0;
+    SwfDataHolder* h = &player->data;
+    FlashCharacterAsset* c = nullptr;
+    switch (code) {
+    case 2: case 22: case 32:
+        c = new FlashShapeAsset(id, h, offset + 2, length - 2, static_cast<uint8_t>(code));
+        break;
+    case 20: case 36:
+        c = new FlashBitmapAsset(id, h, offset + 2, length - 2, static_cast<uint8_t>(code));
+        break;
+    case 39: {
+        if (length < 4) return PLAY2D_ERR_TRUNCATED;
+        if (parent != nullptr) return 0;  // sprites are defined by the root timeline only
+        uint16_t frames = static_cast<uint16_t>(body[2] | body[3] << 8);
+        c = new FlashMovieAsset(id, h, offset + 4, length - 4, frames);
+        break;
+    }
+    default: return QV_ERR_MEMORY;  // recognised definitions that make no character here
+    }
+    if (c == nullptr) return QV_ERR_MEMORY;
+    player->dictionary->Add(c);
+    if (!player->dictionary->Contains(id)) delete c;
+    return 0;
+}
+
+int32_t FlashMovie::ExecuteTag(uint16_t code, const uint8_t* body, uint32_t length, uint32_t tagOffset, bool actions,
+                               int32_t nesting) {
+    (void)actions;
+    switch (code) {
+    case 4: return Place(body, length, false);
+    case 26: return Place(body, length, true);
+    case 5:
+        if (length < 4) return PLAY2D_ERR_TRUNCATED;
+        RemoveAt(static_cast<uint16_t>(body[2] | body[3] << 8));
+        return 0;
+    case 28:
+        if (length < 2) return PLAY2D_ERR_TRUNCATED;
+        RemoveAt(static_cast<uint16_t>(body[0] | body[1] << 8));
+        return 0;
+    case 9:
+        if (length < 3) return PLAY2D_ERR_TRUNCATED;
+        if (parent == nullptr)
+            player->backgroundColour = 0xFFu | static_cast<uint32_t>(body[0]) << 8 | static_cast<uint32_t>(body[1]) << 16 |
+                                       static_cast<uint32_t>(body[2]) << 24;
+        return 0;
+    case 2: case 22: case 32: case 20: case 36: case 39: case 6: case 7: case 8: case 21: case 34: case 35:
+        return Define(code, body, length, static_cast<uint32_t>(body - player->data.bytes));
+    case 1023: {
+        // The engine's place reference: the PlaceObject record at an offset of the body.
+        if (nesting > 0 || length < 4) return PLAY2D_ERR_TRUNCATED;
+        uint32_t at = static_cast<uint32_t>(body[0]) | static_cast<uint32_t>(body[1]) << 8 |
+                      static_cast<uint32_t>(body[2]) << 16 | static_cast<uint32_t>(body[3]) << 24;
+        if (at >= player->data.length) return PLAY2D_ERR_TRUNCATED;
+        SwfReader r(player->data.bytes, player->data.length);
+        r.Seek(at);
+        uint16_t c = 0;
+        uint32_t n = 0;
+        int32_t rc = r.ReadRecordHeader(&c, &n);
+        if (rc != 0) return PLAY2D_ERR_TRUNCATED;
+        if ((c != 4 && c != 26) || n > r.Remaining()) return PLAY2D_ERR_TRUNCATED;
+        return ExecuteTag(c, r.cursor, n, at, false, nesting + 1);
+    }
+    default: (void)tagOffset; return 0;  // skipped by its length
+    }
+}
+
+void FlashMovie_DeleteReleased(Play2DPlayer* p) {
+    if (s_runningCount != 0) return;
+    while (p->released != nullptr) {
+        FlashMovie* m = p->released;
+        p->released = m->nextReleased;
+        delete m;
+    }
+}
+
+int32_t FlashMovie::ReadFrame(bool actions) {
+    if (released != 0) return 0;
+    Running running(this);
+    FlashMovieAsset* a = Asset();
+    SwfReader r(a->Data(), a->dataLength);
+    r.Seek(cursor);
+    struct Block {
+        const uint8_t* at;
+        uint32_t length;
+    };
+    Block blocks[16];
+    uint32_t blockCount = 0;
+    for (;;) {
+        uint16_t code = 0;
+        uint32_t length = 0;
+        uint32_t tagOffset = static_cast<uint32_t>(r.Position());
+        int32_t rc = r.ReadRecordHeader(&code, &length);
+        if (rc != 0) return rc;
+        if (length > r.Remaining()) return PLAY2D_ERR_TRUNCATED;  // the tag runs past the data
+        const uint8_t* body = r.cursor;
+        r.Skip(length);
+        cursor = static_cast<uint32_t>(r.Position());
+        if (code == 0) return PLAY2D_ERR_END;
+        if (code == 1) {
+            ++currentFrame;
+            if (currentFrame > a->maxFrameSeen) a->maxFrameSeen = currentFrame;
+            break;
+        }
+        if (code == 43) {
+            const void* nul = std::memchr(body, 0, length);
+            if (nul != nullptr) a->AddLabel(reinterpret_cast<const char*>(body), currentFrame + 1, tagOffset);
+            continue;
+        }
+        if (code == 12) {
+            if (actions && blockCount < 16) blocks[blockCount++] = Block{body, length};
+            continue;
+        }
+        rc = ExecuteTag(code, body, length, tagOffset, actions, 0);
+        if (rc != 0) return rc;
+        if (released != 0) return 0;
+    }
+    if (actions && s_actionNesting < kMaxActionNesting) {
+        ++s_actionNesting;
+        for (uint32_t i = 0; i < blockCount && released == 0; ++i) RunActions(this, blocks[i].at, blocks[i].length);
+        --s_actionNesting;
+    }
+    return 0;
+}
+
+int32_t FlashMovie::Step() {
+    if (released != 0) return 0;
+    Running running(this);
+    movieFlags = 0;
+    int32_t rc = 0;
+    if (playing != 0 || currentFrame < 0) {
+        uint16_t frames = Asset()->frameCount;
+        if (currentFrame >= 0 && currentFrame + 1 >= frames) {
+            if (frames <= 1) {
+                // A one-frame movie stays where it is.
+            } else {
+                Rewind();
+                rc = ReadFrame(true);
+            }
+        } else {
+            rc = ReadFrame(true);
+            if (rc == PLAY2D_ERR_END) {
+                // Fewer frames than the header said: this is the last one.
+                Asset()->frameCount = static_cast<uint16_t>(currentFrame + 1 > 0 ? currentFrame + 1 : 1);
+                rc = 0;
+            }
+        }
+    }
+    // Children step in depth order; actions may change the list, so each next child is
+    // looked up again by depth.
+    int32_t lastDepth = -1;
+    for (;;) {
+        FlashDisplayListObj* c = children;
+        while (c != nullptr && c->depth <= lastDepth) c = c->nextSibling;
+        if (c == nullptr) break;
+        lastDepth = c->depth;
+        if (c->asset != nullptr && c->asset->characterKind == FLASH_KIND_MOVIE) {
+            int32_t crc = static_cast<FlashMovie*>(c)->Step();
+            if (rc == 0) rc = crc;
+        }
+    }
+    return rc;
+}
+
+int32_t FlashMovie::GotoFrame(int32_t frame) {
+    if (frame < 0 || frame >= Asset()->frameCount) return PLAY2D_ERR_UNREACHABLE;
+    if (frame == currentFrame) return 0;
+    if (frame < currentFrame) Rewind();
+    Running running(this);
+    // The frames on the way are read without their actions; the reached frame's actions
+    // run once, even when they move this movie elsewhere.
+    while (currentFrame < frame && released == 0) {
+        bool last = currentFrame + 1 == frame;
+        int32_t rc = ReadFrame(last);
+        if (rc != 0) return rc == PLAY2D_ERR_END ? PLAY2D_ERR_UNREACHABLE : rc;
+        if (last) break;
+    }
+    return 0;
+}
+
+int32_t FlashMovie::GotoLabel(const char* label, bool exact) {
+    FlashMovieAsset* a = Asset();
+    if (a->labelsComplete == 0) {
+        // Scan the whole timeline once for its labels.
+        SwfReader r(a->Data(), a->dataLength);
+        int32_t frame = 0;
+        for (;;) {
+            uint16_t code = 0;
+            uint32_t length = 0;
+            uint32_t at = static_cast<uint32_t>(r.Position());
+            if (r.ReadRecordHeader(&code, &length) != 0 || length > r.Remaining() || code == 0) break;
+            if (code == 43 && std::memchr(r.cursor, 0, length) != nullptr && frame > a->maxFrameSeen)
+                a->AddLabel(reinterpret_cast<const char*>(r.cursor), frame, at);
+            if (code == 1) ++frame;
+            r.Skip(length);
+        }
+        if (frame - 1 > a->maxFrameSeen) a->maxFrameSeen = frame - 1;
+        a->labelsComplete = 1;
+    }
+    const LabelCacheEntry* e = a->FindLabel(label, exact);
+    if (e == nullptr) return PLAY2D_ERR_UNREACHABLE;
+    return GotoFrame(e->frame);
+}
+
+// ---- frame actions -----------------------------------------------------------------------------------
+
+namespace {
+
+void push(Play2DPlayer* p, FlashMovie* m, bool* pushed) {
+    *pushed = false;
+    if (p->targetCount < 10) {
+        p->targetStack[p->targetCount++] = m;
+        *pushed = true;
+    }
+}
+
+FlashMovie* top(Play2DPlayer* p, FlashMovie* self) {
+    if (p->targetCount == 0) return self;
+    FlashMovie* t = p->targetStack[p->targetCount - 1];
+    return t;  // null when the movie it named went away
+}
+
+void play_or_stop(FlashMovie* running, FlashMovie* t, bool play) {
+    if ((running->movieFlags & (MOVIE_PLAYED | MOVIE_STOPPED)) != 0) return;
+    if (play) t->Play();
+    else t->Stop();
+    if (t == running) running->movieFlags |= play ? MOVIE_PLAYED : MOVIE_STOPPED;
+}
+
+}  // namespace
+
+int32_t RunActions(FlashMovie* movie, const uint8_t* block, uint32_t length) {
+    Play2DPlayer* p = movie->player;
+    Running running(movie);
+    uint8_t entryDepth = p->targetCount;
+    bool pushed = false;
+    push(p, movie, &pushed);
+    uint32_t skip = 0;
+    SwfReader r(block, length);
+    while (r.Remaining() > 0 && movie->released == 0) {
+        uint8_t code = r.ReadU8();
+        if (code == 0) break;
+        uint32_t n = 0;
+        if (code >= 0x80) {
+            n = r.ReadU16();
+            if (r.Failed() || n > r.Remaining()) break;  // an action that runs past the block
+        }
+        const uint8_t* data = r.cursor;
+        if (skip > 0) {
+            --skip;
+            r.Skip(n);
+            continue;
+        }
+        FlashMovie* t = top(p, movie);
+        switch (code) {
+        case 0x04:
+            if (t != nullptr) {
+                if (t->currentFrame < t->Asset()->frameCount - 1) t->GotoFrame(t->currentFrame + 1);
+                else t->Stop();
+            }
+            break;
+        case 0x05:
+            if (t != nullptr) {
+                if (t->currentFrame <= 0) t->Stop();
+                else t->GotoFrame(t->currentFrame - 1);
+            }
+            break;
+        case 0x06:
+            if (t != nullptr) t->Play();
+            if (t == movie || p->targetCount == 0) movie->movieFlags |= MOVIE_PLAYED;
+            break;
+        case 0x07:
+            if (t != nullptr) t->Stop();
+            if (t == movie) movie->movieFlags |= MOVIE_STOPPED;
+            break;
+        case 0x81: {
+            if (n < 2) break;
+            int32_t frame = data[0] | data[1] << 8;
+            r.Skip(n);
+            bool play = r.Remaining() > 0 && *r.cursor == 0x06;
+            if (play) r.Skip(1);
+            if (t != nullptr) {
+                t->GotoFrame(frame);
+                play_or_stop(movie, t, play);
+            }
+            continue;
+        }
+        case 0x83: {
+            const void* end1 = std::memchr(data, 0, n);
+            const void* end2 = end1 != nullptr ? std::memchr(static_cast<const uint8_t*>(end1) + 1, 0,
+                                                             n - static_cast<uint32_t>(static_cast<const uint8_t*>(end1) + 1 - data))
+                                               : nullptr;
+            if (end2 != nullptr && p->urlCallback != nullptr)
+                p->urlCallback(p->urlUser, movie->ownerData, reinterpret_cast<const char*>(data),
+                               static_cast<const char*>(end1) + 1);
+            break;
+        }
+        case 0x8A:
+            if (n >= 3) skip = movie->currentFrame == (data[0] | data[1] << 8) ? 0 : data[2];
+            break;
+        case 0x8B:
+            if (std::memchr(data, 0, n) != nullptr) SetTarget(movie, reinterpret_cast<const char*>(data));
+            break;
+        case 0x8C: {
+            if (std::memchr(data, 0, n) == nullptr) break;
+            r.Skip(n);
+            bool play = r.Remaining() > 0 && *r.cursor == 0x06;
+            if (play) r.Skip(1);
+            if (t != nullptr) {
+                t->GotoLabel(reinterpret_cast<const char*>(data), true);
+                play_or_stop(movie, t, play);
+            }
+            continue;
+        }
+        default: break;
+        }
+        r.Skip(n);
+    }
+    if (p->targetCount > 0) --p->targetCount;
+    // A block cut short because its movie was removed leaves no targets behind.
+    if (movie->released != 0 && p->targetCount > entryDepth) p->targetCount = entryDepth;
+    (void)pushed;
+    return 0;
+}
+
+int32_t SetTarget(FlashMovie* movie, const char* path) {
+    Play2DPlayer* p = movie->player;
+    if (path[0] == '/') {
+        if (path[1] == '\0') {
+            if (p->targetCount >= 10) return QV_ERR_FAILED;
+            p->targetStack[p->targetCount++] = p->rootMovie;
+            return 0;
+        }
+        if (p->rootMovie != nullptr) SetTarget(p->rootMovie, path + 1);
+        return 0;
+    }
+    size_t size = 1;
+    for (const char* c = path; *c != '\0'; ++c) {
+        if (c[0] == '.' && c[1] == '.' && (c[2] == '/' || c[2] == '\0')) {
+            size += 7;
+            ++c;
+        } else if (*c == '.') {
+            return QV_ERR_FAILED;
+        } else {
+            ++size;
+        }
+    }
+    auto* dotted = static_cast<char*>(qvMalloc(size));
+    if (dotted == nullptr) return QV_ERR_MEMORY;
+    char* o = dotted;
+    for (const char* c = path; *c != '\0'; ++c) {
+        if (c[0] == '.' && c[1] == '.') {
+            std::memcpy(o, "_parent", 7);
+            o += 7;
+            ++c;
+        } else if (*c == '/') {
+            if (c[1] != '\0') *o++ = '.';
+        } else {
+            *o++ = *c;
+        }
+    }
+    *o = '\0';
+    int32_t rc = 0;
+    if (dotted[0] != '\0' && movie->ownerData != nullptr && p->ownerCallbacks.targetChanging != nullptr &&
+        p->ownerCallbacks.targetChanging(movie->ownerData, movie, dotted) < 0)
+        rc = PLAY2D_ERR_TARGET;
+    if (rc == 0) {
+        if (dotted[0] == '\0') {
+            if (p->targetCount > 0) --p->targetCount;
+        } else {
+            FlashMovie* found = movie->FindByPath(dotted);
+            if (found == nullptr) rc = PLAY2D_ERR_TARGET;
+            else if (p->targetCount >= 10) rc = QV_ERR_FAILED;
+            else p->targetStack[p->targetCount++] = found;
+        }
+    }
+    qvFree(dotted);
+    return rc;
+}

@@ -1,0 +1,533 @@
+// The display list's drawing: the placed shapes become edges once per change; each render
+// fills the background, then draws the edges batch by batch, a solid axis-aligned
+// rectangle or a unit-scale bitmap by the copy engine in one operation, everything else by
+// the scanline rasteriser into the RGBA4444 target.
+#include <cstring>
+#include <utility>
+
+#include "gui/base/qv_diag.h"
+#include "gui/engine/qv.h"
+#include "gui/play2d/flash.h"
+#include "gui/port/port.h"
+#include "gui/ugl/module/math/uglFixed.h"
+
+namespace {
+
+int16_t to_pixel(int32_t v) {
+    int32_t p = (v + 0x8000) >> 16;
+    return static_cast<int16_t>(p < -32768 ? -32768 : p > 32767 ? 32767 : p);
+}
+
+uint8_t clamp8(int32_t v) { return v < 0 ? 0 : v > 255 ? 255 : static_cast<uint8_t>(v); }
+
+// The fill colour under a colour transform: bytes red, green, blue, opacity.
+void transformed(uint32_t colour, const SwfColorTransform* t, uint8_t out[4]) {
+    int32_t a = colour & 0xFF, r = (colour >> 8) & 0xFF, g = (colour >> 16) & 0xFF, b = (colour >> 24) & 0xFF;
+    if (t == nullptr) {
+        out[0] = static_cast<uint8_t>(r);
+        out[1] = static_cast<uint8_t>(g);
+        out[2] = static_cast<uint8_t>(b);
+        out[3] = static_cast<uint8_t>(a);
+        return;
+    }
+    if (t->mulR == 0 && t->mulG == 0 && t->mulB == 0) {
+        out[0] = clamp8(t->addR);
+        out[1] = clamp8(t->addG);
+        out[2] = clamp8(t->addB);
+    } else {
+        out[0] = clamp8(t->addR + ((r * t->mulR) >> 8));
+        out[1] = clamp8(t->addG + ((g * t->mulG) >> 8));
+        out[2] = clamp8(t->addB + ((b * t->mulB) >> 8));
+    }
+    out[3] = clamp8(t->addA + ((a * t->mulA) >> 8));
+}
+
+bool invisible(const SwfColorTransform* t) { return t != nullptr && t->mulA == 0 && t->addA == 0; }
+
+bool vertical_pair(const FlashEdge* a, const FlashEdge* b) {
+    return a->px0 == a->px1 && b->px0 == b->px1 && a->py0 == b->py0 && a->py1 == b->py1;
+}
+
+bool is_one(int32_t v) { return v >= 64880 && v <= 66191; }
+bool is_minus_one(int32_t v) { return v >= -66191 && v <= -64880; }
+bool near_zero(int32_t v) { return v >= -655 && v <= 655; }
+
+// Screen to texel: the inverse of the object's world matrix after the fill's bitmap matrix.
+bool fill_matrix(const FlashEdge* e, const ShapeFillStyle* f, SwfMatrix* out) {
+    SwfMatrix m;
+    SwfMultiply(&m, e->owner->worldMatrix, &f->bitmapMatrix);
+    if (mulx(m.a, m.d) - mulx(m.b, m.c) == 0) return false;
+    SwfMatrix* inv = nullptr;
+    if (InvertMatrix(&m, &inv) != 0) return false;
+    *out = *inv;
+    FreeMatrixSlot(&inv);
+    return true;
+}
+
+ShapeFillStyle* fill_of(const FlashEdge* e) { return e->fill1 != nullptr ? e->fill1 : e->fill0; }
+
+FlashBitmapAsset* bitmap_of(Play2DPlayer* p, const ShapeFillStyle* f) {
+    FlashCharacterAsset* c = p->dictionary->Find(f->bitmapId);
+    if (c == nullptr || c->characterKind != FLASH_KIND_BITMAP) return nullptr;
+    return static_cast<FlashBitmapAsset*>(c);
+}
+
+void software_report(const FlashEdge* e) {
+    if (QvEngine_getSoftwareReport() == 1)
+        qvDebugLog("Copy engine selected render type Software Rasterize. [%s]\n", e->owner->name);
+}
+
+}  // namespace
+
+FlashDisplayList::~FlashDisplayList() {
+    FreeEdges();
+    while (freeEdges_ != nullptr) {
+        FlashEdge* n = freeEdges_->next;
+        qvFree(freeEdges_);
+        freeEdges_ = n;
+    }
+}
+
+void FlashDisplayList::SetStageSize(int32_t width, int32_t height) {
+    stageWidth = width;
+    stageHeight = height;
+    valid_ = false;
+}
+
+void FlashDisplayList::FreeEdges() {
+    while (pending_ != nullptr) {
+        FlashEdge* n = pending_->next;
+        pending_->next = freeEdges_;
+        freeEdges_ = pending_;
+        pending_ = n;
+    }
+    tail_ = nullptr;
+}
+
+int32_t FlashDisplayList::AddEdge(FlashDisplayListObj* owner, int32_t order, SwfPoint p0, SwfPoint p1,
+                                  ShapeFillStyle* fill0, ShapeFillStyle* fill1) {
+    if (p0.y == p1.y) return 0;
+    FlashEdge* e = freeEdges_;
+    if (e != nullptr) freeEdges_ = e->next;
+    else e = static_cast<FlashEdge*>(qvMalloc(sizeof(FlashEdge)));
+    if (e == nullptr) return QV_ERR_MEMORY;
+    std::memset(e, 0, sizeof *e);
+    e->owner = owner;
+    e->order = order;
+    e->fill0 = fill0;
+    e->fill1 = fill1;
+    e->downward = p0.y < p1.y ? 1 : 0;
+    if (p0.y > p1.y) std::swap(p0, p1);
+    e->x0 = p0.x;
+    e->y0 = p0.y;
+    e->x1 = p1.x;
+    e->y1 = p1.y;
+    e->px0 = to_pixel(p0.x);
+    e->py0 = to_pixel(p0.y);
+    e->px1 = to_pixel(p1.x);
+    e->py1 = to_pixel(p1.y);
+    e->sequence = edgeSequence_++;
+    if (tail_ == nullptr) pending_ = e;
+    else tail_->next = e;
+    tail_ = e;
+    return 0;
+}
+
+int32_t FlashDisplayList::Rebuild() {
+    FreeEdges();
+    edgeSequence_ = 0;
+    if (player_->rootMovie == nullptr) return 0;
+    int32_t order = 0;
+    player_->rootMovie->EmitEdges(this, &order);
+    valid_ = true;
+    return 0;
+}
+
+int32_t FlashDisplayList::RenderFull(uint16_t* target, int32_t pitch) {
+    target_ = target;
+    pitch_ = pitch;
+    originX_ = originY_ = 0;
+    clip_ = FlashBox{0, 0, stageWidth, stageHeight};
+    return Render();
+}
+
+int32_t FlashDisplayList::RenderAt(uint16_t* target, int32_t pitch, int32_t height, int32_t x, int32_t y) {
+    target_ = target;
+    pitch_ = pitch;
+    originX_ = x;
+    originY_ = y;
+    int32_t columns = pitch / 2;
+    clip_ = FlashBox{x < 0 ? -x : 0, y < 0 ? -y : 0, columns - x < stageWidth ? columns - x : stageWidth,
+                     height - y < stageHeight ? height - y : stageHeight};
+    if (clip_.x0 >= clip_.x1 || clip_.y0 >= clip_.y1) return 0;
+    return Render();
+}
+
+void FlashDisplayList::Background() {
+    if (player_->clearBackground == 0) return;
+    uint32_t c = player_->backgroundColour;
+    uint8_t nibbles[4] = {static_cast<uint8_t>((c >> 12) & 0xF), static_cast<uint8_t>((c >> 20) & 0xF),
+                          static_cast<uint8_t>((c >> 28) & 0xF), 15};
+    uint16_t* at = target_ + (clip_.y0 + originY_) * (pitch_ / 2) + clip_.x0 + originX_;
+    int32_t w = clip_.x1 - clip_.x0, h = clip_.y1 - clip_.y0;
+    if (Play2D_GetCopyEngineDisabled() != 0) {
+        uint16_t v = static_cast<uint16_t>(nibbles[0] << 12 | nibbles[1] << 8 | nibbles[2] << 4 | 15);
+        for (int32_t row = 0; row < h; ++row)
+            for (int32_t col = 0; col < w; ++col) at[row * (pitch_ / 2) + col] = v;
+        return;
+    }
+    PORT_FillSurface(static_cast<uint32_t>(pitch_), at, w, h, nibbles);
+}
+
+int32_t FlashDisplayList::Render() {
+    counts = Play2DRenderCounts{};
+    int32_t rc = 0;
+    if (!valid_) rc = Rebuild();
+    Background();
+    FlashEdge* at = pending_;
+    while (at != nullptr) {
+        FlashEdge* end = nullptr;
+        FlashBox box{};
+        int32_t cls = NextBatch(at, &end, &box);
+        if (cls == 3) FillRect(at, box);
+        else if (cls == 2) BlitBitmap(at, box);
+        else Rasterise(at, end, box);
+        at = end;
+    }
+    return rc;
+}
+
+bool FlashDisplayList::CanBlit(FlashEdge* a, FlashEdge* b, FlashBitmapAsset** out) {
+    ShapeFillStyle* f = fill_of(a);
+    if (Play2D_GetCopyEngineDisabled() != 0 || !vertical_pair(a, b)) return false;
+    FlashBitmapAsset* bm = bitmap_of(player_, f);
+    if (bm == nullptr || bm->GetSurface() == nullptr || !bm->Is16Bit() || (bm->rowBytes / 2) % 4 != 0) return false;
+    const SwfColorTransform* t = a->owner->worldColor;
+    if (t != nullptr && !(t->addR == 0 && t->addG == 0 && t->addB == 0 && t->mulR == 256 && t->mulG == 256 &&
+                          t->mulB == 256))
+        return false;
+    SwfMatrix m;
+    SwfMultiply(&m, a->owner->worldMatrix, &f->bitmapMatrix);
+    bool ok = near_zero(m.b) && near_zero(m.c) ? is_one(m.a) && is_one(m.d)
+                                                : near_zero(m.a) && near_zero(m.d) &&
+                                                      ((is_one(m.b) && is_minus_one(m.c)) || (is_minus_one(m.b) && is_one(m.c)));
+    if (!ok) return false;
+    *out = bm;
+    return true;
+}
+
+int32_t FlashDisplayList::NextBatch(FlashEdge* first, FlashEdge** end, FlashBox* box) {
+    int32_t cls = 0;
+    FlashEdge* at = first;
+    while (at != nullptr) {
+        // The group: consecutive edges of one owner, or the pair of a plain two-edge fill.
+        FlashEdge* g = at;
+        FlashEdge* after = g->next;
+        int32_t count = 1;
+        bool pair = false;
+        FlashEdge* second = g->next;
+        if (second != nullptr && second->owner == g->owner && g->fill0 == nullptr && second->fill0 == nullptr &&
+            g->fill1 != nullptr && g->fill1 == second->fill1) {
+            FlashEdge* third = second->next;
+            if (third == nullptr || third->owner != g->owner || third->fill0 != g->fill0 || third->fill1 != g->fill1 ||
+                vertical_pair(g, second))
+                pair = true;
+        }
+        if (pair) {
+            after = second->next;
+            count = 2;
+        } else {
+            while (after != nullptr && after->owner == g->owner) {
+                after = after->next;
+                ++count;
+            }
+        }
+        int32_t groupClass = 1;
+        if (pair) {
+            ShapeFillStyle* f = fill_of(g);
+            FlashBitmapAsset* bm = nullptr;
+            if (f->type == FILL_SOLID && Play2D_GetCopyEngineDisabled() == 0 && vertical_pair(g, second)) groupClass = 3;
+            else if ((f->type == FILL_BITMAP_REPEAT || f->type == FILL_BITMAP_CLIP) && CanBlit(g, second, &bm))
+                groupClass = 2;
+        }
+        if (groupClass == 1) software_report(g);
+        if (cls != 0 && (groupClass != cls || cls != 1)) break;
+        cls = groupClass;
+        for (FlashEdge* e = g; e != after; e = e->next) {
+            int32_t x0 = e->px0 < e->px1 ? e->px0 : e->px1, x1 = e->px0 < e->px1 ? e->px1 : e->px0;
+            if (e == first) *box = FlashBox{x0, e->py0, x1, e->py1};
+            if (x0 < box->x0) box->x0 = x0;
+            if (x1 > box->x1) box->x1 = x1;
+            if (e->py0 < box->y0) box->y0 = e->py0;
+            if (e->py1 > box->y1) box->y1 = e->py1;
+        }
+        at = after;
+        (void)count;
+        if (cls != 1) break;
+    }
+    *end = at;
+    return cls;
+}
+
+namespace {
+
+bool clip_box(const FlashBox& box, const FlashBox& clip, FlashBox* out) {
+    *out = FlashBox{box.x0 > clip.x0 ? box.x0 : clip.x0, box.y0 > clip.y0 ? box.y0 : clip.y0,
+                    box.x1 < clip.x1 ? box.x1 : clip.x1, box.y1 < clip.y1 ? box.y1 : clip.y1};
+    return out->x0 < out->x1 && out->y0 < out->y1;
+}
+
+}  // namespace
+
+void FlashDisplayList::FillRect(FlashEdge* batch, const FlashBox& box) {
+    FlashBox b;
+    if (!clip_box(box, clip_, &b)) return;
+    uint8_t c[4];
+    transformed(fill_of(batch)->colour, batch->owner->worldColor, c);
+    if (c[3] == 0 || (fill_of(batch)->fillFlags & FILL_INVISIBLE) != 0) return;
+    uint8_t nibbles[4] = {static_cast<uint8_t>(c[0] >> 4), static_cast<uint8_t>(c[1] >> 4), static_cast<uint8_t>(c[2] >> 4),
+                          static_cast<uint8_t>(c[3] >> 4)};
+    int32_t w = b.x1 - b.x0, h = b.y1 - b.y0;
+    uint16_t* at = target_ + (b.y0 + originY_) * (pitch_ / 2) + b.x0 + originX_;
+    if (c[3] == 255) {
+        PORT_FillSurface(static_cast<uint32_t>(pitch_), at, w, h, nibbles);
+        ++counts.fills;
+        return;
+    }
+    // A translucent colour: filled into a work area, then blended by its per-pixel opacity.
+    int32_t stride = (w + 3) & ~3;
+    auto* work = static_cast<uint16_t*>(qvMalloc(static_cast<size_t>(stride) * h * 2));
+    if (work == nullptr) return;
+    PORT_FillSurface(static_cast<uint32_t>(stride * 2), work, w, h, nibbles);
+    PORT_FlushRange(work, static_cast<size_t>(stride) * h * 2);
+    PORT_BlendSurface(static_cast<uint32_t>(pitch_), at, static_cast<uint32_t>(stride * 2), work, w, h, 255, 1);
+    qvFree(work);
+    ++counts.blends;
+}
+
+void FlashDisplayList::BlitBitmap(FlashEdge* batch, const FlashBox& box) {
+    FlashBox b;
+    if (!clip_box(box, clip_, &b)) return;
+    ShapeFillStyle* f = fill_of(batch);
+    FlashBitmapAsset* bm = bitmap_of(player_, f);
+    if (bm == nullptr) return;
+    SwfMatrix m;
+    SwfMultiply(&m, batch->owner->worldMatrix, &f->bitmapMatrix);
+    const uint16_t* src = bm->GetSurface();
+    int32_t stride = bm->storedWidth;
+    int32_t w = bm->imageWidth, h = bm->imageHeight;
+    if (!(near_zero(m.b) && near_zero(m.c))) {
+        src = bm->Rotated(is_one(m.b) ? 1 : -1);
+        stride = (bm->imageHeight + 3) & ~3;
+        std::swap(w, h);
+    }
+    if (src == nullptr) return;
+    // The image's top left corner on the stage.
+    SwfRect image{0, 0, bm->imageWidth << 16, bm->imageHeight << 16};
+    SwfRect placed;
+    TransformedBounds(&image, &m, &placed, 0);
+    int32_t left = to_pixel(placed.xmin), top = to_pixel(placed.ymin);
+    if (b.x0 < left) b.x0 = left;
+    if (b.y0 < top) b.y0 = top;
+    if (b.x1 > left + w) b.x1 = left + w;
+    if (b.y1 > top + h) b.y1 = top + h;
+    if (b.x0 >= b.x1 || b.y0 >= b.y1) return;
+    const uint16_t* from = src + (b.y0 - top) * stride + (b.x0 - left);
+    uint16_t* to = target_ + (b.y0 + originY_) * (pitch_ / 2) + b.x0 + originX_;
+    const SwfColorTransform* t = batch->owner->worldColor;
+    if (t == nullptr && (f->fillFlags & FILL_BLEND) == 0) {
+        PORT_CopySurface(static_cast<uint32_t>(pitch_), to, static_cast<uint32_t>(stride * 2), from, b.x1 - b.x0,
+                         b.y1 - b.y0, 1);
+        ++counts.copies;
+    } else {
+        int32_t opacity = t != nullptr ? t->addA + ((t->mulA * 255) >> 8) : 255;
+        PORT_BlendSurface(static_cast<uint32_t>(pitch_), to, static_cast<uint32_t>(stride * 2), from, b.x1 - b.x0,
+                          b.y1 - b.y0, clamp8(opacity), 1);
+        ++counts.blends;
+    }
+}
+
+// ---- the scanline rasteriser ----------------------------------------------------------------------
+
+namespace {
+
+struct Span {
+    int32_t startX, endX;
+    const FlashEdge* opening;
+    ShapeFillStyle* fill;
+};
+
+void solid_run(uint16_t* row, int32_t x0, int32_t x1, const ShapeFillStyle* f, const SwfColorTransform* t) {
+    if (x0 >= x1 || invisible(t)) return;
+    if (t == nullptr && ((f->fillFlags & FILL_BLEND) == 0 || (f->fillFlags & FILL_OPAQUE) != 0)) {
+        uint32_t c = f->colour;
+        auto v = static_cast<uint16_t>(((c >> 12) & 0xF) << 12 | ((c >> 20) & 0xF) << 8 | ((c >> 28) & 0xF) << 4 | 0xF);
+        for (int32_t x = x0; x < x1; ++x) row[x] = v;
+        return;
+    }
+    if ((f->fillFlags & FILL_INVISIBLE) != 0) return;
+    uint8_t c[4];
+    transformed(f->colour, t, c);
+    int32_t a = c[3];
+    int32_t s[3] = {(c[0] >> 4) * 16, (c[1] >> 4) * 16, (c[2] >> 4) * 16};
+    for (int32_t x = x0; x < x1; ++x) {
+        uint16_t d = row[x];
+        int32_t out = 0xF;
+        for (int32_t ch = 0; ch < 3; ++ch) {
+            int32_t shift = 12 - 4 * ch;
+            int32_t v = ((d >> shift) & 0xF) * 16;
+            v += ((s[ch] - v) * a + 2048) >> 8;
+            out |= ((v >> 4) & 0xF) << shift;
+        }
+        row[x] = static_cast<uint16_t>(out);
+    }
+}
+
+uint16_t blend_texel(uint16_t d, uint16_t s, const SwfColorTransform* t) {
+    // An opaque texel without a transform replaces the pixel: the blend's >> 8 would take
+    // one step off each of its channels.
+    if (t == nullptr && (s & 0xF) == 0xF) return s;
+    int32_t sc[3] = {((s >> 12) & 0xF) * 16, ((s >> 8) & 0xF) * 16, ((s >> 4) & 0xF) * 16};
+    int32_t opacity = (s & 0xF) * 17;
+    if (t != nullptr) {
+        opacity = clamp8(t->addA + ((t->mulA * opacity) >> 8));
+        const int16_t mul[3] = {t->mulR, t->mulG, t->mulB}, add[3] = {t->addR, t->addG, t->addB};
+        bool addOnly = mul[0] == 0 && mul[1] == 0 && mul[2] == 0;
+        for (int32_t ch = 0; ch < 3; ++ch) sc[ch] = clamp8(addOnly ? add[ch] : add[ch] + ((sc[ch] * mul[ch]) >> 8));
+    }
+    if (opacity == 0) return d;
+    int32_t out = 0;
+    for (int32_t ch = 0; ch < 3; ++ch) {
+        int32_t shift = 12 - 4 * ch;
+        int32_t v = ((d >> shift) & 0xF) * 16;
+        v += ((sc[ch] - v) * opacity) >> 8;
+        out |= ((v >> 4) & 0xF) << shift;
+    }
+    int32_t da = (d & 0xF) * 17;
+    da += (opacity * (255 - da)) >> 8;
+    return static_cast<uint16_t>(out | ((da >> 4) & 0xF));
+}
+
+}  // namespace
+
+void FlashDisplayList::Rasterise(FlashEdge* first, FlashEdge* end, const FlashBox& box) {
+    FlashBox b;
+    ++counts.rasterised;
+    if (!clip_box(box, clip_, &b)) return;
+    int32_t n = 0;
+    for (FlashEdge* e = first; e != end; e = e->next) ++n;
+    auto** edges = static_cast<FlashEdge**>(qvMalloc(sizeof(FlashEdge*) * static_cast<size_t>(n) * 2));
+    auto* spans = static_cast<Span*>(qvMalloc(sizeof(Span) * static_cast<size_t>(n)));
+    if (edges == nullptr || spans == nullptr) {
+        qvFree(edges);
+        qvFree(spans);
+        return;
+    }
+    FlashEdge** active = edges + n;
+    n = 0;
+    for (FlashEdge* e = first; e != end; e = e->next) {
+        if (e->py0 >= e->py1) continue;  // less than a pixel tall
+        e->slope = divx(e->x1 - e->x0, e->y1 - e->y0);
+        edges[n++] = e;
+    }
+    // By top row (insertion: the batches are short and mostly in order already).
+    for (int32_t i = 1; i < n; ++i)
+        for (int32_t j = i; j > 0 && edges[j - 1]->py0 > edges[j]->py0; --j) std::swap(edges[j - 1], edges[j]);
+    int32_t next = 0;
+    int32_t activeCount = 0;
+    int32_t columns = pitch_ / 2;
+    for (int32_t y = b.y0; y < b.y1; ++y) {
+        // Edges crossing the row's centre, sorted by x there.
+        while (next < n && edges[next]->py0 <= y) ++next;
+        activeCount = 0;
+        int32_t yc = (y << 16) + 0x8000;
+        for (int32_t i = 0; i < next; ++i) {
+            FlashEdge* e = edges[i];
+            if (y >= e->py1) continue;
+            e->curX = e->x0 + mulx(e->slope, yc - e->y0);
+            active[activeCount++] = e;
+        }
+        if (activeCount == 0) continue;
+        for (int32_t i = 1; i < activeCount; ++i)
+            for (int32_t j = i; j > 0 && active[j - 1]->curX > active[j]->curX; --j) std::swap(active[j - 1], active[j]);
+        // Spans between the edges of one fill and one object, in the order they close.
+        int32_t spanCount = 0;
+        int32_t openCount = 0;
+        for (int32_t i = 0; i < activeCount; ++i) {
+            FlashEdge* e = active[i];
+            int32_t x = (e->curX + 0x8000) >> 16;
+            ShapeFillStyle* firstFill = e->downward != 0 ? e->fill1 : e->fill0;
+            ShapeFillStyle* secondFill = e->downward != 0 ? e->fill0 : e->fill1;
+            auto close = [&](ShapeFillStyle* f) {
+                for (int32_t s = 0; s < spanCount; ++s)
+                    if (spans[s].endX == -1 && spans[s].fill == f && spans[s].opening->order == e->order) {
+                        spans[s].endX = x;
+                        --openCount;
+                        return true;
+                    }
+                return false;
+            };
+            bool closed = false;
+            if (firstFill != nullptr) closed = close(firstFill);
+            if (secondFill == nullptr && !closed) secondFill = firstFill;
+            if (secondFill != nullptr && !close(secondFill)) {
+                if (x >= b.x1 && openCount == 0) break;
+                if (spanCount < n) {
+                    spans[spanCount++] = Span{x, -1, e, secondFill};
+                    ++openCount;
+                }
+            }
+        }
+        // Drawing order: by the object's order, then the opening edge's sequence.
+        for (int32_t i = 1; i < spanCount; ++i)
+            for (int32_t j = i; j > 0; --j) {
+                const Span& p = spans[j - 1];
+                const Span& q = spans[j];
+                if (p.opening->order < q.opening->order ||
+                    (p.opening->order == q.opening->order && p.opening->sequence <= q.opening->sequence))
+                    break;
+                std::swap(spans[j - 1], spans[j]);
+            }
+        uint16_t* row = target_ + (y + originY_) * columns + originX_;
+        for (int32_t s = 0; s < spanCount; ++s) {
+            Span& sp = spans[s];
+            if (sp.endX == -1) continue;
+            int32_t x0 = sp.startX < b.x0 ? b.x0 : sp.startX, x1 = sp.endX > b.x1 ? b.x1 : sp.endX;
+            if (x0 >= x1) continue;
+            const SwfColorTransform* t = sp.opening->owner->worldColor;
+            if (sp.fill->type == FILL_SOLID) {
+                solid_run(row, x0, x1, sp.fill, t);
+            } else if (sp.fill->type == FILL_BITMAP_REPEAT || sp.fill->type == FILL_BITMAP_CLIP) {
+                FlashBitmapAsset* bm = bitmap_of(player_, sp.fill);
+                SwfMatrix fm;
+                if (bm == nullptr || invisible(t) || !fill_matrix(sp.opening, sp.fill, &fm)) continue;
+                const uint16_t* px = bm->GetSurface();
+                if (px == nullptr || !bm->Is16Bit()) continue;
+                int32_t w = bm->imageWidth, h = bm->imageHeight, stride = bm->storedWidth;
+                if (w == 0 || h == 0) continue;
+                bool blend = !(t == nullptr && (sp.fill->fillFlags & FILL_BLEND) == 0);
+                SwfPoint c{(x0 << 16) + 0x8000, yc};
+                SwfPoint uv;
+                TransformPoint(&uv, &fm, &c);
+                int32_t u = uv.x - 0x8000, v = uv.y - 0x8000;
+                for (int32_t x = x0; x < x1; ++x, u += fm.a, v += fm.b) {
+                    int32_t tu = (u + 0x8000) >> 16, tv = (v + 0x8000) >> 16;
+                    if (sp.fill->type == FILL_BITMAP_REPEAT) {
+                        tu %= w;
+                        tv %= h;
+                        if (tu < 0) tu += w;
+                        if (tv < 0) tv += h;
+                    } else {
+                        tu = tu < 0 ? 0 : tu >= w ? w - 1 : tu;
+                        tv = tv < 0 ? 0 : tv >= h ? h - 1 : tv;
+                    }
+                    uint16_t texel = px[tv * stride + tu];
+                    row[x] = blend ? blend_texel(row[x], texel, t) : texel;
+                }
+            }
+            // Gradient fills are not drawn.
+        }
+    }
+    qvFree(edges);
+    qvFree(spans);
+}

@@ -1,0 +1,407 @@
+// The player object: creation, the movie header, load, start, unload and teardown.
+#include <cstring>
+#include <new>
+
+#include "gui/play2d/flash.h"
+#include "gui/ugl/module/math/uglFixed.h"
+
+namespace {
+
+int32_t s_globalCount = 0;
+int32_t s_copyEngineDisabled = 0;
+void* s_messageUser = nullptr;
+Play2DMessageCallback s_message = nullptr;
+
+}  // namespace
+
+void Play2D_Message(const char* text) {
+    if (s_message != nullptr) s_message(s_messageUser, text);
+}
+
+int32_t Play2D_GlobalInit() {
+    if (s_globalCount++ == 0) SwfInitIdentities();
+    return 0;
+}
+
+void Play2D_GlobalTerm() {
+    if (s_globalCount > 0) --s_globalCount;
+}
+
+void Play2D_SetMessageCallback(void* user, Play2DMessageCallback fn) {
+    s_messageUser = user;
+    s_message = fn;
+}
+
+void Play2D_SetCopyEngineDisabled(int32_t flag) { s_copyEngineDisabled = flag; }
+int32_t Play2D_GetCopyEngineDisabled() { return s_copyEngineDisabled; }
+
+// ---- the data holder ----------------------------------------------------------------------------------
+
+int32_t SwfDataHolder::Attach(const uint8_t* data, uint32_t n) {
+    if (bytes != nullptr) return QV_ERR_ARGUMENT;
+    bytes = data;
+    length = n;
+    capacity = 0;
+    borrowed = 1;
+    return 0;
+}
+
+int32_t SwfDataHolder::Reset(uint32_t size) {
+    if (bytes != nullptr && (borrowed & 1) == 0) qvFree(const_cast<uint8_t*>(bytes));
+    bytes = nullptr;
+    length = capacity = 0;
+    borrowed = 0;
+    if (size == 0) return 0;
+    bytes = static_cast<uint8_t*>(qvMalloc(size));
+    if (bytes == nullptr) return QV_ERR_MEMORY;
+    capacity = size;
+    return 0;
+}
+
+// ---- the player ---------------------------------------------------------------------------------------
+
+int32_t Play2D_Create(Play2DPlayer** out) {
+    if (out == nullptr) return QV_ERR_ARGUMENT;
+    *out = nullptr;
+    auto* p = static_cast<Play2DPlayer*>(qvCalloc(1, sizeof(Play2DPlayer)));
+    if (p == nullptr) return QV_ERR_MEMORY;
+    new (&p->data) SwfDataHolder();
+    p->dictionary = new FlashDictionary(p);
+    p->displayList = new FlashDisplayList(p);
+    if (p->dictionary == nullptr || p->displayList == nullptr) {
+        Play2D_Destroy(p);
+        return QV_ERR_MEMORY;
+    }
+    p->nextDynamicId = 0xFFFE;
+    p->clearBackground = 1;
+    p->defaultColour[1] = p->defaultColour[2] = p->defaultColour[3] = 255;
+    p->loadScaleX = p->loadScaleY = 0x10000;
+    p->rootMatrix = SwfMatrix{0x10000, 0, 0, 0x10000, 0, 0};
+    p->backgroundColour = 0xFF;
+    *out = p;
+    return 0;
+}
+
+namespace {
+
+void release_root(Play2DPlayer* p) {
+    FlashMovie_DeleteReleased(p);
+    delete p->rootMovie;
+    p->rootMovie = nullptr;
+    p->targetCount = 0;
+    if (p->rootAsset != nullptr) {
+        delete p->rootAsset;
+        p->rootAsset = nullptr;
+    }
+}
+
+}  // namespace
+
+int32_t Play2D_Destroy(Play2DPlayer* p) {
+    if (p == nullptr) return QV_ERR_ARGUMENT;
+    release_root(p);
+    delete p->dictionary;
+    delete p->displayList;
+    p->data.Reset(0);
+    qvFree(p);
+    return 0;
+}
+
+int32_t Play2D_SetDefaultColour(Play2DPlayer* p, uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3) {
+    if (p == nullptr) return QV_ERR_ARGUMENT;
+    p->defaultColour[0] = b0;
+    p->defaultColour[1] = b1;
+    p->defaultColour[2] = b2;
+    p->defaultColour[3] = b3;
+    return 0;
+}
+
+int32_t Play2D_SetResourceProvider(Play2DPlayer* p, const Play2DResourceProvider* provider) {
+    if (p == nullptr) return QV_ERR_ARGUMENT;
+    p->resourceProvider = provider != nullptr ? *provider : Play2DResourceProvider{};
+    return 0;
+}
+
+int32_t Play2D_SetKeepDecodedImages(Play2DPlayer* p, int32_t flag) {
+    if (p == nullptr) return QV_ERR_ARGUMENT;
+    p->keepDecodedImages = flag;
+    return 0;
+}
+
+int32_t Play2D_SetStageOffset(Play2DPlayer* p, int32_t x, int32_t y) {
+    if (p == nullptr) return QV_ERR_ARGUMENT;
+    p->stageOffsetX = x;
+    p->stageOffsetY = y;
+    return 0;
+}
+
+int32_t Play2D_SetOwnerCallbacks(Play2DPlayer* p, const Play2DOwnerCallbacks* callbacks) {
+    if (p == nullptr) return QV_ERR_ARGUMENT;
+    p->ownerCallbacks = callbacks != nullptr ? *callbacks : Play2DOwnerCallbacks{};
+    return 0;
+}
+
+int32_t Play2D_SetClearBackground(Play2DPlayer* p, int32_t flag) {
+    if (p == nullptr) return QV_ERR_ARGUMENT;
+    p->clearBackground = flag != 0 ? 1 : 0;
+    return 0;
+}
+
+int32_t Play2D_SetUrlCallback(Play2DPlayer* p, void* user, Play2DUrlCallback fn) {
+    if (p == nullptr) return QV_ERR_ARGUMENT;
+    p->urlUser = user;
+    p->urlCallback = fn;
+    return 0;
+}
+
+namespace {
+
+int32_t scaled(int32_t scale, int32_t v) {
+    if (scale == 0x10000) return v;
+    return static_cast<int32_t>((static_cast<int64_t>(scale) * v + 0x8000) >> 16);
+}
+
+// Steps 5-12 of a load over the gathered header bytes; 0 or the failure (0 for one that has
+// no code of its own, reported by the caller as a bad header).
+int32_t read_header(Play2DPlayer* p, const uint8_t* data, uint32_t length) {
+    const uint8_t* h = p->header;
+    if ((h[0] != 'F' && h[0] != 'Q') || h[1] != 'W' || h[2] != 'S') {
+        Play2D_Message("Unsupported SWF File : File may be compressed\n");
+        return 0;
+    }
+    SwfReader r(p->header, p->headerBytes);
+    r.Skip(3);
+    uint8_t version = r.ReadU8();
+    if (h[0] == 'Q') {
+        p->headerFlags |= 0x01;
+        p->extensionVersion = version;
+        if (version == 2) {
+            p->textOption = r.ReadU8();
+            p->swfVersion = r.ReadU8();
+        } else if (version != 1) {
+            Play2D_Message("Unsupported Tavrin Extended SWF Version.\n");
+            return 0;
+        }
+    } else {
+        p->swfVersion = version;
+        if (version == 0 || version > 5) {
+            Play2D_Message("Unsupported SWF Version : Please export as version 3.0\n");
+            return 0;
+        }
+    }
+    if (p->extensionVersion >= 2 && p->textOption != 0) p->headerFlags |= 0x04;
+    uint32_t fileLength = r.ReadU32();
+    if (r.Failed()) return 0;
+    if (fileLength != length) {
+        p->movieState = 3;
+        return PLAY2D_ERR_HEADER;
+    }
+    r.ReadRectPixels(&p->stageRect);
+    if (r.Failed() || r.Remaining() < 4) return 0;
+    p->frameRate = r.ReadU16();
+    p->frameCount = r.ReadU16();
+    // A frame rate of 0 has no interval: such a movie shows its frames at 1 frame a second.
+    if (p->frameRate == 0) p->frameIntervalMs = 1000;
+    else if (p->frameRate < 256) p->frameIntervalMs = 256000 / p->frameRate;
+    else p->frameIntervalMs = 1000 / (p->frameRate >> 8);
+    if (p->extensionVersion == 2 && (p->headerFlags & 0x01) != 0) p->optionWord = r.ReadU32BigEndian();
+    if (r.Failed()) return 0;
+    uint32_t headerSize = static_cast<uint32_t>(r.Position());
+    if (fileLength <= headerSize) return 0;
+    int32_t rc = p->data.Attach(data + headerSize, fileLength - headerSize);
+    if (rc != 0) return rc;
+    p->bodyLength = fileLength - headerSize;
+    p->loadState = 2;
+    p->movieState = 1;
+    p->displayList->SetStageSize(scaled(p->loadScaleX, p->stageRect.xmax - p->stageRect.xmin),
+                                 scaled(p->loadScaleY, p->stageRect.ymax - p->stageRect.ymin));
+    return 0;
+}
+
+}  // namespace
+
+int32_t Play2D_Load(Play2DPlayer* p, const void* data, uint32_t length, int32_t scaleX, int32_t scaleY) {
+    if (p == nullptr || data == nullptr) return QV_ERR_ARGUMENT;
+    if (length < 16) return PLAY2D_ERR_HEADER;
+    p->loadScaleX = scaleX;
+    p->loadScaleY = scaleY;
+    if (p->loadState == 2) return 0;
+    if (p->loadState == 3) return PLAY2D_ERR_HEADER;
+    if (p->loadState == 0) {
+        uint32_t n = length < sizeof p->header ? length : static_cast<uint32_t>(sizeof p->header);
+        std::memcpy(p->header, data, n);
+        p->headerBytes = static_cast<uint8_t>(n);
+        p->loadState = 1;
+    }
+    p->loadState = 3;
+    int32_t rc = read_header(p, static_cast<const uint8_t*>(data), length);
+    if (p->loadState == 2) return rc;
+    p->movieState = 3;
+    return rc != 0 ? rc : PLAY2D_ERR_HEADER;
+}
+
+void Play2D_StartRootMovie(Play2DPlayer* p, int32_t scaleX, int32_t scaleY) {
+    if (p == nullptr || p->movieState != 1) return;
+    release_root(p);
+    p->movieState = 3;
+    ++p->data.refCount;
+    p->rootAsset = new FlashMovieAsset(0, &p->data, 0, p->bodyLength, p->frameCount);
+    if (p->rootAsset != nullptr) {
+        p->rootAsset->Realize(p, p->bodyLength);
+        p->rootMovie = new FlashMovie(p, p->rootAsset, nullptr, 0);
+    }
+    if (p->rootMovie != nullptr) {
+        if (scaleX != 0x10000) {
+            p->rootMatrix.a = mulx(p->rootMatrix.a, scaleX);
+            p->rootMatrix.b = mulx(p->rootMatrix.b, scaleX);
+        }
+        if (scaleY != 0x10000) {
+            p->rootMatrix.d = mulx(p->rootMatrix.d, scaleY);
+            p->rootMatrix.c = mulx(p->rootMatrix.c, scaleY);
+        }
+        p->rootMovie->Rewind();
+        p->rootMovie->Play();
+        p->rootMovie->Step();
+        FlashMovie_DeleteReleased(p);
+        p->movieState = 2;
+    }
+    --p->data.refCount;
+}
+
+FlashMovie* Play2D_GetRootMovie(Play2DPlayer* p) { return p != nullptr ? p->rootMovie : nullptr; }
+
+int32_t Play2D_Unload(Play2DPlayer* p) {
+    if (p == nullptr) return QV_ERR_ARGUMENT;
+    release_root(p);
+    p->dictionary->Clear();
+    p->displayList->FreeEdges();
+    p->displayList->MarkInvalid();
+    p->data.Reset(0);
+    p->loadState = p->movieState = 0;
+    p->headerFlags = 0;
+    // The next movie brings its own header: an extension-version-2 text option must not
+    // carry over to a plain movie loaded later.
+    p->extensionVersion = p->textOption = p->swfVersion = 0;
+    p->optionWord = 0;
+    p->headerBytes = 0;
+    return 0;
+}
+
+int32_t Play2D_GetStageSize(Play2DPlayer* p, int32_t* width, int32_t* height) {
+    if (p == nullptr || width == nullptr || height == nullptr) return QV_ERR_ARGUMENT;
+    *width = p->stageRect.xmax - p->stageRect.xmin;
+    *height = p->stageRect.ymax - p->stageRect.ymin;
+    return 0;
+}
+
+int32_t Play2D_GetFrameRate(Play2DPlayer* p, int32_t* rate) {
+    if (p == nullptr || rate == nullptr) return QV_ERR_ARGUMENT;
+    *rate = (p->frameRate >> 8) << 16;
+    return 0;
+}
+
+int32_t Play2D_GetFrameInterval(Play2DPlayer* p) { return p != nullptr ? p->frameIntervalMs : 0; }
+
+FlashMovie* Play2D_CurrentTarget(Play2DPlayer* p) {
+    if (p == nullptr) return nullptr;
+    if (p->targetCount > 0) return p->targetStack[p->targetCount - 1];
+    return p->rootMovie;
+}
+
+int32_t Play2D_GetFrameCount(Play2DPlayer* p, uint32_t* count) {
+    FlashMovie* m = Play2D_CurrentTarget(p);
+    if (m == nullptr || count == nullptr) return QV_ERR_FAILED;
+    *count = m->Asset()->frameCount;
+    return 0;
+}
+
+int32_t Play2D_GetCurrentFrame(Play2DPlayer* p, uint32_t* frame) {
+    FlashMovie* m = Play2D_CurrentTarget(p);
+    if (m == nullptr || frame == nullptr) return QV_ERR_FAILED;
+    *frame = m->currentFrame < 0 ? 1u : static_cast<uint32_t>(m->currentFrame + 1);
+    return 0;
+}
+
+int32_t Play2D_IsPlaying(Play2DPlayer* p, int32_t* flag) {
+    FlashMovie* m = Play2D_CurrentTarget(p);
+    if (m == nullptr || flag == nullptr) return QV_ERR_FAILED;
+    *flag = m->playing;
+    return 0;
+}
+
+// ---- control -----------------------------------------------------------------------------------------
+
+int32_t Play2D_PlayCurrent(Play2DPlayer* p) { return Play2D_ObjPlay(Play2D_CurrentTarget(p)); }
+int32_t Play2D_StopCurrent(Play2DPlayer* p) { return Play2D_ObjStop(Play2D_CurrentTarget(p)); }
+int32_t Play2D_GotoFrameCurrent(Play2DPlayer* p, uint32_t frame) {
+    return Play2D_ObjGotoFrame(Play2D_CurrentTarget(p), frame);
+}
+int32_t Play2D_GotoLabelCurrent(Play2DPlayer* p, const char* label) {
+    return Play2D_ObjGotoLabel(Play2D_CurrentTarget(p), label);
+}
+
+int32_t Play2D_Step(Play2DPlayer* p) {
+    if (p == nullptr) return QV_ERR_ARGUMENT;
+    if (p->rootMovie == nullptr) return PLAY2D_ERR_UNREACHABLE;
+    int32_t rc = p->rootMovie->Step();
+    FlashMovie_DeleteReleased(p);
+    p->displayList->MarkInvalid();
+    return rc;
+}
+
+FlashMovie* Play2D_FindMovie(Play2DPlayer* p, const char* path) {
+    if (p == nullptr || p->rootMovie == nullptr || path == nullptr) return nullptr;
+    return p->rootMovie->FindByPath(path);
+}
+
+int32_t Play2D_InvalidateAll(Play2DPlayer* p) {
+    if (p == nullptr) return QV_ERR_ARGUMENT;
+    p->displayList->MarkInvalid();
+    return 0;
+}
+
+int32_t Play2D_ObjGotoFrame(FlashMovie* m, uint32_t frame) {
+    if (m == nullptr) return QV_ERR_FAILED;
+    if (frame == 0 || frame > m->Asset()->frameCount) return PLAY2D_ERR_UNREACHABLE;
+    int32_t rc = m->GotoFrame(static_cast<int32_t>(frame) - 1);
+    FlashMovie_DeleteReleased(m->player);
+    m->player->displayList->MarkInvalid();
+    return rc;
+}
+
+int32_t Play2D_ObjGotoLabel(FlashMovie* m, const char* label) {
+    if (m == nullptr || label == nullptr) return QV_ERR_FAILED;
+    int32_t rc = m->GotoLabel(label, false);
+    FlashMovie_DeleteReleased(m->player);
+    m->player->displayList->MarkInvalid();
+    return rc;
+}
+
+int32_t Play2D_ObjPlay(FlashMovie* m) {
+    if (m == nullptr) return QV_ERR_FAILED;
+    m->Play();
+    return 0;
+}
+
+int32_t Play2D_ObjStop(FlashMovie* m) {
+    if (m == nullptr) return QV_ERR_FAILED;
+    m->Stop();
+    return 0;
+}
+
+int32_t Play2D_ObjGetCurrentFrame(FlashMovie* m) { return m != nullptr ? m->currentFrame : -1; }
+int32_t Play2D_ObjIsPlaying(FlashMovie* m) { return m != nullptr ? m->playing : 0; }
+
+int32_t Play2D_RenderFull(Play2DPlayer* p, uint16_t* target, int32_t pitch) {
+    if (p == nullptr || target == nullptr) return QV_ERR_ARGUMENT;
+    return p->displayList->RenderFull(target, pitch);
+}
+
+int32_t Play2D_RenderAt(Play2DPlayer* p, uint16_t* target, int32_t pitch, int32_t height, int32_t x, int32_t y) {
+    if (p == nullptr || target == nullptr) return QV_ERR_ARGUMENT;
+    return p->displayList->RenderAt(target, pitch, height, x, y);
+}
+
+Play2DRenderCounts Play2D_GetRenderCounts(Play2DPlayer* p) {
+    return p != nullptr ? p->displayList->counts : Play2DRenderCounts{};
+}

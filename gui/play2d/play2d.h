@@ -1,0 +1,129 @@
+// The movie player Play2D: plays the SWF-subset movies of the scene engine's Movie2D
+// objects ("FWS" versions 1-5 and the engine's "QWS" extension versions 1 and 2). One
+// Play2DPlayer per movie holds the movie's bytes, its character dictionary, its display
+// list and root movie clip; it steps timelines, runs frame actions and renders into a
+// 16-bit RGBA4444 target through the copy engine of the port, or its own scanline
+// rasteriser where the copy engine cannot draw.
+//
+// Threads: the application task only (the scene engine's task). All memory comes from
+// the engine arena.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "gui/base/qv_container.h"
+#include "gui/play2d/swf_stream.h"
+
+struct Play2DPlayer;
+class FlashDisplayListObj;
+class FlashMovie;
+
+// ---- result codes (negative = failure) ----------------------------------------------------------------
+
+constexpr int32_t PLAY2D_ERR_RANGE = static_cast<int32_t>(0x80f00005u);        // transform out of range
+constexpr int32_t PLAY2D_ERR_TARGET = static_cast<int32_t>(0x80ff0010u);       // target not found / kind
+constexpr int32_t PLAY2D_ERR_NO_FONT = static_cast<int32_t>(0x80ff0020u);      // font missing at render time
+constexpr int32_t PLAY2D_ERR_UNREACHABLE = static_cast<int32_t>(0x80ff0060u);  // frame unreachable
+constexpr int32_t PLAY2D_ERR_HEADER = static_cast<int32_t>(0x80ff0070u);       // bad header / character
+constexpr int32_t PLAY2D_TEXT_LATER = 0x00FF0080;  // a text image will be delivered later
+
+// ---- the scenario layer's hooks ---------------------------------------------------------------------
+
+// Called by the display objects with an object's owner data first, only when that owner
+// data is set.
+struct Play2DOwnerCallbacks {
+    void (*destroyed)(void* owner, FlashDisplayListObj* object);
+    void (*removing)(void* owner, FlashDisplayListObj* object);
+    void (*removalCancelled)(void* owner, FlashDisplayListObj* object);
+    void (*placed)(void* owner, FlashDisplayListObj* child, uint32_t frame);  // frame 1-based
+    void (*unused4)(void* owner);
+    void (*unused5)(void* owner);
+    // A negative answer refuses a SetTarget action.
+    int32_t (*targetChanging)(void* owner, FlashMovie* movie, const char* path);
+    // 1: a root movie and all its sub-movies stopped; 0: one of them plays again.
+    void (*movieState)(void* owner, FlashMovie* movie, int32_t stopped);
+    // The text of an object; *mustFree 1 when the player frees it (qvFree).
+    char* (*textRequest)(void* owner, uint8_t* mustFree);
+};
+
+// Bitmap data held outside the movie (the engine's resource set).
+struct Play2DResourceProvider {
+    void* set;
+    int32_t (*get)(void* set, uint32_t index, uint32_t type, const void** data, uint32_t* length);
+    int32_t (*release)(void* set, uint32_t index, const void* data);
+};
+
+// GetURL actions (and with them FSCommands): fn(user, owner data of the running movie, URL,
+// target).
+using Play2DUrlCallback = void (*)(void* user, void* owner, const char* url, const char* target);
+// The reader's messages ("Unsupported SWF Version : Please export as version 3.0\n", ...).
+using Play2DMessageCallback = void (*)(void* user, const char* text);
+
+// ---- process-wide -------------------------------------------------------------------------------------
+
+int32_t Play2D_GlobalInit();
+void Play2D_GlobalTerm();
+void Play2D_SetMessageCallback(void* user, Play2DMessageCallback fn);
+// Every group is rasterised in software and the background filled row by row when set.
+void Play2D_SetCopyEngineDisabled(int32_t flag);
+int32_t Play2D_GetCopyEngineDisabled();
+
+// ---- the player ---------------------------------------------------------------------------------------
+
+int32_t Play2D_Create(Play2DPlayer** player);
+int32_t Play2D_Destroy(Play2DPlayer* player);
+int32_t Play2D_SetDefaultColour(Play2DPlayer* player, uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3);
+int32_t Play2D_SetResourceProvider(Play2DPlayer* player, const Play2DResourceProvider* provider);
+int32_t Play2D_SetKeepDecodedImages(Play2DPlayer* player, int32_t flag);
+int32_t Play2D_SetStageOffset(Play2DPlayer* player, int32_t x, int32_t y);
+int32_t Play2D_SetOwnerCallbacks(Play2DPlayer* player, const Play2DOwnerCallbacks* callbacks);
+int32_t Play2D_SetClearBackground(Play2DPlayer* player, int32_t flag);
+// The data stays the caller's and must outlive the player's use of it.
+int32_t Play2D_Load(Play2DPlayer* player, const void* data, uint32_t length, int32_t scaleX, int32_t scaleY);
+void Play2D_StartRootMovie(Play2DPlayer* player, int32_t scaleX, int32_t scaleY);
+FlashMovie* Play2D_GetRootMovie(Play2DPlayer* player);
+int32_t Play2D_Unload(Play2DPlayer* player);
+int32_t Play2D_GetStageSize(Play2DPlayer* player, int32_t* width, int32_t* height);
+int32_t Play2D_GetFrameRate(Play2DPlayer* player, int32_t* rate);  // integer part, 16.16
+int32_t Play2D_GetFrameCount(Play2DPlayer* player, uint32_t* count);
+int32_t Play2D_GetCurrentFrame(Play2DPlayer* player, uint32_t* frame);  // 1-based
+int32_t Play2D_IsPlaying(Play2DPlayer* player, int32_t* flag);
+// The header's frame interval in milliseconds (0 for a frame rate of 0).
+int32_t Play2D_GetFrameInterval(Play2DPlayer* player);
+
+// Drawing: the whole stage at (0, 0) of a target as large as the stage, or the stage placed
+// with its origin at target pixel (x, y) of a target of pitch / 2 columns and `height` rows.
+// Pitch in bytes. The update rectangle (target pixels) limits what is drawn.
+int32_t Play2D_RenderFull(Play2DPlayer* player, uint16_t* target, int32_t pitch);
+int32_t Play2D_RenderAt(Play2DPlayer* player, uint16_t* target, int32_t pitch, int32_t height, int32_t x, int32_t y);
+// What the last render drew by which path (a diagnostic of the display list).
+struct Play2DRenderCounts {
+    uint32_t fills;       // copy-engine fills (PORT_FillSurface)
+    uint32_t blends;      // copy-engine blends (PORT_BlendSurface)
+    uint32_t copies;      // copy-engine copies (PORT_CopySurface)
+    uint32_t rasterised;  // software batches
+};
+Play2DRenderCounts Play2D_GetRenderCounts(Play2DPlayer* player);
+
+// ---- player control ----------------------------------------------------------------------------------
+
+// The movie the control operations act on: the top of the target stack, else the root movie.
+int32_t Play2D_PlayCurrent(Play2DPlayer* player);
+int32_t Play2D_StopCurrent(Play2DPlayer* player);
+int32_t Play2D_GotoFrameCurrent(Play2DPlayer* player, uint32_t frame);  // 1-based
+int32_t Play2D_GotoLabelCurrent(Play2DPlayer* player, const char* label);
+// One engine frame: every playing movie of the tree advances one frame.
+int32_t Play2D_Step(Play2DPlayer* player);
+int32_t Play2D_SetUrlCallback(Play2DPlayer* player, void* user, Play2DUrlCallback fn);
+FlashMovie* Play2D_FindMovie(Play2DPlayer* player, const char* path);
+int32_t Play2D_InvalidateAll(Play2DPlayer* player);
+
+// ---- display objects ---------------------------------------------------------------------------------
+
+int32_t Play2D_ObjGotoFrame(FlashMovie* movie, uint32_t frame);  // 1-based
+int32_t Play2D_ObjGotoLabel(FlashMovie* movie, const char* label);
+int32_t Play2D_ObjPlay(FlashMovie* movie);
+int32_t Play2D_ObjStop(FlashMovie* movie);
+int32_t Play2D_ObjGetCurrentFrame(FlashMovie* movie);  // 0-based, -1 before the first
+int32_t Play2D_ObjIsPlaying(FlashMovie* movie);

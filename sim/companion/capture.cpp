@@ -1,0 +1,235 @@
+#include "sim/companion/capture.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "app/core/cmn.h"
+#include "app/extif/extif_defs.h"
+#include "app/extif/extif_spool.h"
+#include "platform/hw/hw.h"
+#include "platform/sys/sys.h"
+#include "sim/boot/boot.h"
+#include "sim/stillenc/stillenc.h"
+
+namespace sim::capture {
+
+namespace {
+
+constexpr uint32_t kPhysFlag = 0x80000000u;
+constexpr uint32_t kSlots = 4;
+constexpr uint32_t kSlotBytes = 4u << 20;      // header page, then the encoded file
+constexpr uint32_t kDataOffset = 4096;
+constexpr int64_t kAnswerTimeoutNs = 5'000'000'000;
+constexpr int64_t kWriteTimeoutNs = 60'000'000'000;
+constexpr int64_t kLockPollNs = 10'000'000;
+constexpr int64_t kLockWaitNs = 5'000'000'000;
+// Header fields the capture storage server fills before the capture.
+constexpr size_t kHdrSettings = 944;
+constexpr size_t kHdrModel = 2772;
+constexpr size_t kHdrMaker = 2788;
+constexpr size_t kHdrNoWrite = 3512;
+
+Controls s_controls;
+std::atomic<uint32_t> s_busy[kSlots];  // 1 while a slot's image waits for its write
+
+// Writes asked for and not yet answered, oldest first: the count of completions seen before
+// each request, and its slot. The application answers them in order.
+struct PendingWrite {
+    uint32_t before;
+    int slot;
+};
+std::vector<PendingWrite> s_pending;
+
+void put32(std::vector<uint8_t>& v, uint32_t x) {
+    for (int s = 0; s < 32; s += 8) v.push_back(static_cast<uint8_t>(x >> s));
+}
+
+uint32_t release_lock_mask() {
+    const AreaLayout* rl = area_layout(CNF_CMN_SYS_RL);
+    if (rl == nullptr) return 0xFFFFFFFFu;
+    return hw::phys_rd32(rl->start) & ~s_controls.lock_ignored;
+}
+
+// The latest completion of a command after `count` messages of its id had arrived.
+bool wait_completion(Companion& c, uint32_t cmd_id, uint32_t count, int64_t timeout, uint8_t out[16]) {
+    if (!c.wait_received_count(cmd_id, count + 1, timeout)) return false;
+    std::vector<Companion::Received> seen = c.received();
+    for (auto it = seen.rbegin(); it != seen.rend(); ++it) {
+        if (it->cmd_id == cmd_id && it->kind == EXTIF_KIND_CMP) {
+            std::memcpy(out, it->payload, 16);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Sends a request of the companion and waits for its completion.
+std::string request(Companion& c, uint32_t cmd_id, const std::vector<uint8_t>& payload, int64_t timeout,
+                    uint8_t answer[16]) {
+    uint32_t before = c.received_count(cmd_id);
+    if (std::string e = c.send_command(cmd_id, payload); !e.empty()) return e;
+    if (!wait_completion(c, cmd_id, before, timeout, answer)) {
+        return std::string("no answer to ") + std::to_string(cmd_id);
+    }
+    return std::string();
+}
+
+bool wait_lock_open(int64_t timeout) {
+    int64_t deadline = sys::monotonic_ns() + timeout;
+    while (release_lock_mask() != 0) {
+        if (sys::monotonic_ns() >= deadline) return false;
+        sys::sleep_ns(kLockPollNs);
+    }
+    return true;
+}
+
+// Waits for the oldest outstanding write and frees its slot; false when it never came.
+bool settle_oldest(Companion& c) {
+    if (s_pending.empty()) return true;
+    PendingWrite oldest = s_pending.front();
+    s_pending.erase(s_pending.begin());
+    uint8_t done[16];
+    bool answered = wait_completion(c, EXTIF_CMD_ID_WRITE_CAPT_FILE, oldest.before, kWriteTimeoutNs, done);
+    if (!answered) companion_log("write of spool slot %d never answered", oldest.slot);
+    s_busy[oldest.slot] = 0;
+    return answered;
+}
+
+int take_slot(Companion& c) {
+    for (;;) {
+        for (uint32_t i = 0; i < kSlots; ++i) {
+            uint32_t expected = 0;
+            if (s_busy[i].compare_exchange_strong(expected, 1)) return static_cast<int>(i);
+        }
+        if (s_pending.empty() || !settle_oldest(c)) return -1;
+    }
+}
+
+// Settings block bytes to the Exif exposure fields: steps of thirds from the base values.
+void exposure_from_settings(const uint8_t* settings, stillenc::StillInfo* info) {
+    uint8_t iso = settings[2];
+    info->iso = (iso == 0 || iso >= 187) ? 100 : static_cast<uint16_t>(100u << ((iso % 48) / 8));
+    int8_t bias = static_cast<int8_t>(settings[3]);
+    info->bias_thirds = settings[3] >= 187 ? 0 : bias;
+    uint8_t shutter = settings[0];
+    info->exposure_den = (shutter == 0 || shutter >= 187) ? 125 : 1u << (shutter % 13);
+}
+
+std::string fixed_text(const uint8_t* p, size_t n) {
+    size_t len = 0;
+    while (len < n && p[len] != 0) ++len;
+    return std::string(reinterpret_cast<const char*>(p), len);
+}
+
+// The encoded file into the slot, and the header's data fields.
+bool encode_into(uint8_t* header, uint32_t header_phys, uint32_t seed) {
+    stillenc::StillInfo info;
+    info.width = s_controls.width;
+    info.height = s_controls.height;
+    info.make = fixed_text(header + kHdrMaker, 8);
+    info.model = fixed_text(header + kHdrModel, 16);
+    info.software = "1.00";
+    SpoolDateTime date{};
+    std::memcpy(&date, header + offsetof(SpoolHeader, date), sizeof date);
+    info.date = {date.year, date.month, date.day, date.hour, date.minute, date.second};
+    exposure_from_settings(header + kHdrSettings, &info);
+    info.seed = seed;
+    std::vector<uint8_t> file = stillenc::encode_still(info);
+    if (file.empty() || file.size() > kSlotBytes - kDataOffset) return false;
+    std::memcpy(header + kDataOffset, file.data(), file.size());
+    SpoolArea area{(header_phys + kDataOffset) | kPhysFlag, 0, static_cast<uint32_t>(kSlotBytes - kDataOffset)};
+    std::memcpy(header + offsetof(SpoolHeader, jpegArea), &area, sizeof area);
+    uint32_t offset = 0;
+    std::memcpy(header + offsetof(SpoolHeader, jpegOffset), &offset, sizeof offset);
+    uint32_t total = s_controls.forced_size != 0 ? s_controls.forced_size : static_cast<uint32_t>(file.size());
+    std::memcpy(header + offsetof(SpoolHeader, jpegTotal), &total, sizeof total);
+    std::memcpy(header + kHdrNoWrite, &s_controls.forced_nowrite, sizeof s_controls.forced_nowrite);
+    return true;
+}
+
+std::atomic<uint32_t> s_seed{0};
+
+std::string one_shot(Companion& c, bool first) {
+    if (first) {
+        if (uint32_t mask = release_lock_mask(); mask != 0) {
+            companion_log("release refused: release-lock mask 0x%08x", mask);
+            return "release locked";
+        }
+    } else if (!wait_lock_open(kLockWaitNs)) {
+        companion_log("burst stopped: release-lock mask 0x%08x", release_lock_mask());
+        return "release locked";
+    }
+    uint8_t answer[16] = {};
+    if (std::string e = request(c, EXTIF_CMD_ID_S2_PERMISSION, {}, kAnswerTimeoutNs, answer); !e.empty()) return e;
+    if (answer[1] != 0) sys::sleep_ns(static_cast<int64_t>(answer[1]) * 1'000'000'000);
+
+    const AreaLayout* spool = area_layout(CNF_AV_DATAFLOW);
+    if (spool == nullptr || spool->size < kSlots * kSlotBytes) return "no spool area";
+    int slot = take_slot(c);
+    if (slot < 0) return "no free spool slot";
+    uint32_t phys = spool->start + static_cast<uint32_t>(slot) * kSlotBytes;
+    auto* header = static_cast<uint8_t*>(hw::ram_ptr(phys, kSlotBytes));
+    std::memset(header, 0, SPOOL_HEADER_SIZE);
+    uint32_t type = SPOOL_RECORD_TYPE_STILL;
+    std::memcpy(header, &type, sizeof type);
+
+    std::vector<uint8_t> start;
+    put32(start, phys | kPhysFlag);
+    put32(start, 0);
+    start.insert(start.end(), {0, 0, 0, 0});
+    if (std::string e = request(c, EXTIF_CMD_ID_START_CAPT, start, kAnswerTimeoutNs, answer); !e.empty()) {
+        s_busy[slot] = 0;
+        return e;
+    }
+    if (answer[8] == 1) {
+        companion_log("capture refused by the application");
+        s_busy[slot] = 0;
+        return "capture refused";
+    }
+    std::vector<uint8_t> end;
+    put32(end, 0);
+    if (std::string e = request(c, EXTIF_CMD_ID_END_CAPT, end, kAnswerTimeoutNs, answer); !e.empty()) {
+        s_busy[slot] = 0;
+        return e;
+    }
+    // The host side of the capture end: the application lifts its end-of-capture lock.
+    c.send_command(EXTIF_CMD_ID_END_CAPT_HOST_COMM, {});
+    if (!encode_into(header, phys, s_seed++)) {
+        s_busy[slot] = 0;
+        return "encoding failed";
+    }
+    std::vector<uint8_t> write;
+    put32(write, phys | kPhysFlag);
+    put32(write, static_cast<uint32_t>(slot));
+    uint32_t before = c.received_count(EXTIF_CMD_ID_WRITE_CAPT_FILE);
+    if (std::string e = c.send_command(EXTIF_CMD_ID_WRITE_CAPT_FILE, write); !e.empty()) {
+        s_busy[slot] = 0;
+        return e;
+    }
+    s_pending.push_back({before, slot});
+    return std::string();
+}
+
+}  // namespace
+
+Controls& controls() { return s_controls; }
+
+std::string shoot(Companion& companion, uint32_t shots) {
+    uint32_t count = shots != 0 ? shots : s_controls.burst;
+    std::string problem;
+    for (uint32_t n = 0; n < count && problem.empty(); ++n) problem = one_shot(companion, n == 0);
+    while (!s_pending.empty()) {
+        if (!settle_oldest(companion) && problem.empty()) problem = "a write was never answered";
+    }
+    return problem;
+}
+
+uint32_t slots_in_use() {
+    uint32_t used = 0;
+    for (auto& b : s_busy) used += b.load();
+    return used;
+}
+
+}  // namespace sim::capture

@@ -1,0 +1,41 @@
+// The companion's capture sequence: one shot, or a continuous burst, as the AV processor
+// runs it against the application.
+//
+// Only while the release-lock mask (area 5 word 0) is 0; otherwise the mask is logged and
+// the shot refused. Per shot: S2_PERMISSION (waiting the countdown the answer gives),
+// START_CAPT (stopping when the answer's failed byte is 1), END_CAPT and its host
+// acknowledgement, the encoded Exif JPEG into a spool slot of area 3, WRITE_CAPT_FILE; the
+// slot is free again at that request's completion. A burst starts the next shot as soon as
+// the release lock is open again, so several images may wait for their writes.
+//
+// Runs on the calling (scenario) thread; waits are on machine time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "sim/companion/companion.h"
+
+namespace sim::capture {
+
+struct Controls {
+    uint32_t burst = 1;          // shots of one press (continuous drive above 1)
+    uint32_t forced_size = 0;    // not 0: the JPEG total the header claims
+    uint32_t forced_nowrite = 0; // the header's no-write word
+    // Release-lock factors the shot does not wait for: the start-up factors of services
+    // this machine does not run yet (0: every factor counts).
+    uint32_t lock_ignored = 0;
+    uint32_t width = 1024;       // the main picture
+    uint32_t height = 768;
+};
+
+Controls& controls();
+
+// Empty when every shot was written (or refused by the application in the way the
+// sequence allows); else what stopped it.
+std::string shoot(Companion& companion, uint32_t shots);
+
+// Spool slots still waiting for their write's completion.
+uint32_t slots_in_use();
+
+}  // namespace sim::capture

@@ -1,0 +1,317 @@
+#include "sim/stillenc/stillenc.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+#include <jpeglib.h>
+
+namespace sim::stillenc {
+
+namespace {
+
+constexpr uint8_t kMarker = 0xFF;
+constexpr uint8_t kSoi = 0xD8, kEoi = 0xD9, kSos = 0xDA, kDqt = 0xDB, kDht = 0xC4, kSof0 = 0xC0, kApp1 = 0xE1;
+
+// ---- pictures -----------------------------------------------------------------------------
+
+// A test card: colour ramps with a few bars, moved by the seed so that shots differ.
+std::vector<uint8_t> test_picture(uint32_t width, uint32_t height, uint32_t seed) {
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+            uint32_t bar = (x * 8 / width + seed) % 8;
+            p[0] = static_cast<uint8_t>((x * 255 / width + seed * 37) & 0xFF);
+            p[1] = static_cast<uint8_t>(y * 255 / height);
+            p[2] = static_cast<uint8_t>(bar * 32 + 16);
+        }
+    }
+    return rgb;
+}
+
+struct ErrorExit {
+    jpeg_error_mgr manager;
+    bool failed = false;
+};
+
+void on_jpeg_error(j_common_ptr cinfo) {
+    // The encoder's parameters are ours and fixed; a failure here is a size out of range.
+    auto* error = reinterpret_cast<ErrorExit*>(cinfo->err);
+    error->failed = true;
+    char text[JMSG_LENGTH_MAX];
+    cinfo->err->format_message(cinfo, text);
+    std::fprintf(stderr, "companion: still encoder: %s\n", text);
+    std::abort();
+}
+
+std::vector<uint8_t> libjpeg_encode(uint32_t width, uint32_t height, uint32_t seed, int quality) {
+    std::vector<uint8_t> rgb = test_picture(width, height, seed);
+    jpeg_compress_struct cinfo{};
+    ErrorExit error;
+    cinfo.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = on_jpeg_error;
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = width;
+    cinfo.image_height = height;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);  // baseline tables
+    cinfo.write_JFIF_header = FALSE;
+    cinfo.optimize_coding = FALSE;
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = &rgb[static_cast<size_t>(cinfo.next_scanline) * width * 3];
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::vector<uint8_t> out(buffer, buffer + size);
+    std::free(buffer);
+    return out;
+}
+
+void put16be(std::vector<uint8_t>& v, uint32_t x) {
+    v.push_back(static_cast<uint8_t>(x >> 8));
+    v.push_back(static_cast<uint8_t>(x));
+}
+
+// Rewrites libjpeg's stream (one DQT and one DHT segment per table) into SOI, the given
+// segments, one DQT holding every table, SOF0, one DHT holding every table, SOS .. EOI.
+std::vector<uint8_t> regroup(const std::vector<uint8_t>& in, const std::vector<uint8_t>& after_soi) {
+    std::vector<uint8_t> dqt, dht, sof, rest;
+    size_t i = 2;
+    while (i + 4 <= in.size() && in[i] == kMarker) {
+        uint8_t marker = in[i + 1];
+        size_t length = (static_cast<size_t>(in[i + 2]) << 8) | in[i + 3];
+        if (i + 2 + length > in.size()) break;
+        const uint8_t* body = &in[i + 4];
+        size_t body_size = length - 2;
+        if (marker == kDqt) {
+            dqt.insert(dqt.end(), body, body + body_size);
+        } else if (marker == kDht) {
+            dht.insert(dht.end(), body, body + body_size);
+        } else if (marker == kSof0) {
+            sof.assign(&in[i], &in[i] + 2 + length);
+        } else if (marker == kSos) {
+            rest.assign(in.begin() + static_cast<long>(i), in.end());
+            break;
+        }
+        i += 2 + length;
+    }
+    std::vector<uint8_t> out = {kMarker, kSoi};
+    out.insert(out.end(), after_soi.begin(), after_soi.end());
+    out.push_back(kMarker);
+    out.push_back(kDqt);
+    put16be(out, static_cast<uint32_t>(dqt.size() + 2));
+    out.insert(out.end(), dqt.begin(), dqt.end());
+    out.insert(out.end(), sof.begin(), sof.end());
+    out.push_back(kMarker);
+    out.push_back(kDht);
+    put16be(out, static_cast<uint32_t>(dht.size() + 2));
+    out.insert(out.end(), dht.begin(), dht.end());
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
+}
+
+// ---- TIFF structures (little-endian, offsets from the TIFF header) ------------------------
+
+enum : uint16_t { kByte = 1, kAscii = 2, kShort = 3, kLong = 4, kRational = 5, kUndefined = 7, kSRational = 10 };
+
+struct Entry {
+    uint16_t tag;
+    uint16_t type;
+    uint32_t count;
+    std::vector<uint8_t> value;  // the value's bytes; more than 4 go behind the IFD
+    // For a value that depends on where it lies (an IFD of its own inside the value).
+    std::function<std::vector<uint8_t>(uint32_t offset)> place;
+};
+
+void put16(std::vector<uint8_t>& v, uint32_t x) {
+    v.push_back(static_cast<uint8_t>(x));
+    v.push_back(static_cast<uint8_t>(x >> 8));
+}
+void put32(std::vector<uint8_t>& v, uint32_t x) {
+    for (int s = 0; s < 32; s += 8) v.push_back(static_cast<uint8_t>(x >> s));
+}
+void set32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
+    for (int s = 0; s < 4; ++s) v[at + s] = static_cast<uint8_t>(x >> (8 * s));
+}
+
+Entry ascii(uint16_t tag, const std::string& text) {
+    std::string kept = text.substr(0, 31);
+    std::vector<uint8_t> v(kept.begin(), kept.end());
+    v.push_back(0);
+    return {tag, kAscii, static_cast<uint32_t>(v.size()), v, nullptr};
+}
+Entry short1(uint16_t tag, uint16_t x) {
+    std::vector<uint8_t> v;
+    put16(v, x);
+    return {tag, kShort, 1, v, nullptr};
+}
+Entry long1(uint16_t tag, uint32_t x) {
+    std::vector<uint8_t> v;
+    put32(v, x);
+    return {tag, kLong, 1, v, nullptr};
+}
+Entry rational(uint16_t tag, uint32_t num, uint32_t den, uint16_t type = kRational) {
+    std::vector<uint8_t> v;
+    put32(v, num);
+    put32(v, den);
+    return {tag, type, 1, v, nullptr};
+}
+Entry undefined(uint16_t tag, const std::vector<uint8_t>& bytes) {
+    return {tag, kUndefined, static_cast<uint32_t>(bytes.size()), bytes, nullptr};
+}
+
+struct Written {
+    std::vector<size_t> value_at;  // where each entry's value field lies (in entry order)
+    size_t next_at = 0;            // the next-IFD pointer
+};
+
+// Appends an IFD (entries in ascending tag order, as given) and its out-of-line values.
+Written write_ifd(std::vector<uint8_t>& t, std::vector<Entry>& entries) {
+    Written w;
+    if (entries.size() > kIfdEntryLimit) std::abort();
+    size_t start = t.size();
+    size_t data = start + 2 + 12 * entries.size() + 4;
+    put16(t, static_cast<uint32_t>(entries.size()));
+    t.resize(data);
+    size_t at = start + 2;
+    for (Entry& e : entries) {
+        if (e.place) e.value = e.place(static_cast<uint32_t>(t.size()));
+        set32(t, at, 0);
+        t[at] = static_cast<uint8_t>(e.tag);
+        t[at + 1] = static_cast<uint8_t>(e.tag >> 8);
+        t[at + 2] = static_cast<uint8_t>(e.type);
+        t[at + 3] = static_cast<uint8_t>(e.type >> 8);
+        set32(t, at + 4, e.count);
+        w.value_at.push_back(at + 8);
+        if (e.value.size() <= 4) {
+            for (size_t k = 0; k < e.value.size(); ++k) t[at + 8 + k] = e.value[k];
+        } else {
+            set32(t, at + 8, static_cast<uint32_t>(t.size()));
+            t.insert(t.end(), e.value.begin(), e.value.end());
+            if (t.size() % 2 != 0) t.push_back(0);
+        }
+        at += 12;
+    }
+    w.next_at = start + 2 + 12 * entries.size();
+    set32(t, w.next_at, 0);
+    return w;
+}
+
+std::string exif_date(const StillDate& d) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%04u:%02u:%02u %02u:%02u:%02u", d.year % 10000u, d.month % 100u, d.day % 100u,
+                  d.hour % 100u, d.minute % 100u, d.second % 100u);
+    return text;
+}
+
+std::vector<uint8_t> maker_note(uint32_t offset, const std::vector<uint8_t>& screennail) {
+    static const char kHeader[] = "QIRU DSC ";  // followed by three NUL bytes
+    std::vector<uint8_t> note(kHeader, kHeader + 9);
+    note.insert(note.end(), 3, 0);
+    // One IFD after the header: tag 0x2001 holds 32 bytes of picture information, then the
+    // screennail. Its offsets count from the TIFF header, as the main IFDs' do.
+    uint32_t data_offset = offset + 12 + 2 + 12 + 4;
+    put16(note, 1);
+    put16(note, 0x2001);
+    put16(note, kUndefined);
+    put32(note, static_cast<uint32_t>(32 + screennail.size()));
+    put32(note, data_offset);
+    put32(note, 0);
+    std::vector<uint8_t> info(32, 0);
+    info[0] = 1;  // information version
+    set32(info, 4, static_cast<uint32_t>(screennail.size()));
+    info[8] = static_cast<uint8_t>(kScreennailWidth);
+    info[9] = static_cast<uint8_t>(kScreennailWidth >> 8);
+    info[10] = static_cast<uint8_t>(kScreennailHeight);
+    info[11] = static_cast<uint8_t>(kScreennailHeight >> 8);
+    note.insert(note.end(), info.begin(), info.end());
+    note.insert(note.end(), screennail.begin(), screennail.end());
+    return note;
+}
+
+std::vector<uint8_t> exif_app1(const StillInfo& info, const std::vector<uint8_t>& thumb,
+                               const std::vector<uint8_t>& screennail) {
+    std::vector<uint8_t> t = {'I', 'I', 0x2A, 0x00, 8, 0, 0, 0};
+    std::string date = exif_date(info.date);
+
+    std::vector<Entry> ifd0 = {ascii(0x010F, info.make),       ascii(0x0110, info.model),
+                               short1(0x0112, 1),              rational(0x011A, 72, 1),
+                               rational(0x011B, 72, 1),        short1(0x0128, 2),
+                               ascii(0x0131, info.software),   ascii(0x0132, date),
+                               short1(0x0213, 2),              long1(0x8769, 0)};
+    Written w0 = write_ifd(t, ifd0);
+
+    int32_t bias = info.bias_thirds;
+    std::vector<uint8_t> bias_value;
+    put32(bias_value, static_cast<uint32_t>(bias));
+    put32(bias_value, 3);
+    std::vector<Entry> exif = {
+        rational(0x829A, info.exposure_num, info.exposure_den),
+        rational(0x829D, info.fnumber_tenths, 10),
+        short1(0x8827, info.iso),
+        undefined(0x9000, {'0', '2', '3', '0'}),
+        ascii(0x9003, date),
+        ascii(0x9004, date),
+        undefined(0x9101, {1, 2, 3, 0}),
+        {0x9204, kSRational, 1, bias_value, nullptr},
+        {0x927C, kUndefined, static_cast<uint32_t>(12 + 18 + 32 + screennail.size()), {},
+         [&screennail](uint32_t offset) { return maker_note(offset, screennail); }},
+        undefined(0xA000, {'0', '1', '0', '0'}),
+        short1(0xA001, 1),
+        long1(0xA002, info.width),
+        long1(0xA003, info.height),
+        long1(0xA005, 0),
+    };
+    set32(t, w0.value_at[9], static_cast<uint32_t>(t.size()));
+    Written we = write_ifd(t, exif);
+
+    std::vector<Entry> interop = {ascii(0x0001, "R98"), undefined(0x0002, {'0', '1', '0', '0'})};
+    set32(t, we.value_at[13], static_cast<uint32_t>(t.size()));
+    write_ifd(t, interop);
+
+    std::vector<Entry> ifd1 = {short1(0x0103, 6),       rational(0x011A, 72, 1), rational(0x011B, 72, 1),
+                               short1(0x0128, 2),       long1(0x0201, 0),        long1(0x0202, static_cast<uint32_t>(thumb.size()))};
+    set32(t, w0.next_at, static_cast<uint32_t>(t.size()));
+    Written w1 = write_ifd(t, ifd1);
+    set32(t, w1.value_at[4], static_cast<uint32_t>(t.size()));
+    t.insert(t.end(), thumb.begin(), thumb.end());
+
+    std::vector<uint8_t> app1 = {kMarker, kApp1};
+    put16be(app1, static_cast<uint32_t>(2 + 6 + t.size()));
+    static const uint8_t kExifId[] = {'E', 'x', 'i', 'f', 0, 0};
+    app1.insert(app1.end(), kExifId, kExifId + 6);
+    app1.insert(app1.end(), t.begin(), t.end());
+    return app1;
+}
+
+}  // namespace
+
+std::vector<uint8_t> encode_plain(uint32_t width, uint32_t height, uint32_t seed, int quality) {
+    if (width < 16 || height < 16 || width > 8192 || height > 8192) return {};
+    return regroup(libjpeg_encode(width, height, seed, quality), {});
+}
+
+std::vector<uint8_t> encode_still(const StillInfo& info) {
+    if (info.width < 16 || info.height < 16 || info.width > 8192 || info.height > 8192) return {};
+    std::vector<uint8_t> thumb = encode_plain(kThumbWidth, kThumbHeight, info.seed, 75);
+    std::vector<uint8_t> app1;
+    for (int quality = 70; quality >= 10; quality -= 15) {
+        std::vector<uint8_t> screennail = encode_plain(kScreennailWidth, kScreennailHeight, info.seed, quality);
+        app1 = exif_app1(info, thumb, screennail);
+        if (app1.size() - 2 <= kApp1Limit) break;
+        app1.clear();
+    }
+    if (app1.empty()) return {};
+    return regroup(libjpeg_encode(info.width, info.height, info.seed, info.quality), app1);
+}
+
+}  // namespace sim::stillenc

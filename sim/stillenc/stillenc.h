@@ -1,0 +1,54 @@
+// The simulated companion's still encoder: one captured picture as a whole Exif JPEG file,
+// every byte from SOI to EOI, the pictures encoded with libjpeg-turbo.
+//
+// Layout of what it writes, as the camera's own parser and the outside readers expect it:
+// SOI, APP1 Exif at once (no JFIF APP0, no second APP1), then the main picture's single DQT,
+// baseline SOF0, single DHT, SOS and its scan, EOI. IFD1 carries a 160 x 120 thumbnail; the
+// maker note carries the screennail behind its "QIRU DSC " header. Every embedded JPEG also
+// has exactly one DQT and one DHT segment. No IFD holds more than 50 entries and the APP1
+// segment stays within 64 KiB (the screennail's quality is lowered until it fits).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sim::stillenc {
+
+constexpr uint32_t kThumbWidth = 160;
+constexpr uint32_t kThumbHeight = 120;
+constexpr uint32_t kScreennailWidth = 640;
+constexpr uint32_t kScreennailHeight = 480;
+constexpr size_t kApp1Limit = 65535;  // the segment's length field, its two bytes included
+constexpr size_t kIfdEntryLimit = 50;
+
+struct StillDate {
+    uint16_t year = 2000;
+    uint8_t month = 1, day = 1, hour = 0, minute = 0, second = 0;
+};
+
+struct StillInfo {
+    uint32_t width = 1024;  // the main picture, in pixels (at least 16 x 16)
+    uint32_t height = 768;
+    std::string make;       // at most 31 characters are kept
+    std::string model;
+    std::string software;
+    StillDate date;
+    // Exposure of the shot: time as a fraction of a second, aperture in tenths, ISO speed,
+    // exposure bias in thirds of a stop.
+    uint32_t exposure_num = 1, exposure_den = 125;
+    uint32_t fnumber_tenths = 56;
+    uint16_t iso = 100;
+    int32_t bias_thirds = 0;
+    uint32_t seed = 0;      // varies the test picture from shot to shot
+    int quality = 85;
+};
+
+// The file's bytes; empty when the picture could not be encoded (a bad size).
+std::vector<uint8_t> encode_still(const StillInfo& info);
+
+// A JPEG of the picture alone (SOI .. EOI, one DQT, one DHT, baseline), for the embedded
+// pictures; exposed for the tests.
+std::vector<uint8_t> encode_plain(uint32_t width, uint32_t height, uint32_t seed, int quality);
+
+}  // namespace sim::stillenc
