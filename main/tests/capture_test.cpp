@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,11 +22,13 @@ protected:
     }
     int sh(const std::string& command) { return std::system(command.c_str()); }
     std::string image() { return (root_ / "root/media/card.img").string(); }
-    // A fresh FAT32 card image of `sectors` 512-byte sectors, sparse.
-    void fresh_card(uint64_t sectors) {
+    // A fresh FAT32 card image of `sectors` 512-byte sectors, sparse; 0 sectors per cluster:
+    // the formatter's choice.
+    void fresh_card(uint64_t sectors, int cluster_sectors = 0) {
         std::filesystem::create_directories(root_ / "root/media");
-        ASSERT_EQ(sh("truncate -s " + std::to_string(sectors * 512) + " " + image() + " && mkfs.fat -F 32 " + image() +
-                     " >/dev/null 2>&1"),
+        std::string cluster = cluster_sectors != 0 ? " -s " + std::to_string(cluster_sectors) : std::string();
+        ASSERT_EQ(sh("truncate -s " + std::to_string(sectors * 512) + " " + image() + " && mkfs.fat -F 32" + cluster +
+                     " " + image() + " >/dev/null 2>&1"),
                   0);
     }
     // The still files of the card, in directory order.
@@ -47,6 +50,26 @@ protected:
             out.push_back(name);
         }
         return out;
+    }
+    // The remaining-shot counts the capture storage reported, in order (its 0x702E notices
+    // as the event manager received them).
+    std::vector<uint32_t> remaining_counts() {
+        std::vector<uint32_t> out;
+        for (const posix::BlogRecord& r : blog("event")) {
+            const std::vector<uint8_t>& b = r.bytes;
+            if (b.size() < 16 || (b[1] | b[2] << 8) != 132) continue;
+            uint32_t code = uint32_t(b[3]) | uint32_t(b[4]) << 8 | uint32_t(b[5]) << 16 | uint32_t(b[6]) << 24;
+            if (code != 0x82000003 || (b[7] << 8 | b[8]) != 0x702E || (b[9] << 8 | b[10]) != 0xFFFF) continue;
+            out.push_back(uint32_t(b[11]) | uint32_t(b[12]) << 8 | uint32_t(b[13]) << 16 | uint32_t(b[14]) << 24);
+        }
+        return out;
+    }
+    // The size items of the estimate: a fine picture of 6,000,000 bytes, a margin of 12/10
+    // for the first shots (no threshold: always).
+    void seed_sizes() {
+        std::filesystem::create_directories(root_ / "root/nv");
+        std::ofstream(root_ / "root/nv/bkup.txt") << "01104000 808d5b00\n01107d00 0c000000\n"
+                                                      "01107c00 0a000000\n01107e00 00000000\n";
     }
     static constexpr const char* kStart = "insert card vx card.img\n"
                                           "wait mark \"drawsrv\" 10\n"
@@ -106,6 +129,53 @@ TEST_F(Capture, AContinuousBurstIsWrittenInShootingOrder) {
     ASSERT_EQ(status, 0) << err();
     EXPECT_EQ(stills(), numbered("100VXDCF", 1, 10));
     EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
+}
+
+// Fine quality at the largest size on a fresh 4 GiB card formatted as such cards are (32 KiB
+// clusters): the count the panel shows keeps five shots in hand below what fits after the
+// reserve; each shot counts whole 32 KiB steps.
+TEST_F(Capture, AFreshCardShowsTheShotsThatFitAtTheSelectedQuality) {
+    for (const char* tool : {"mkfs.fat", "truncate"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    seed_sizes();
+    fresh_card(uint64_t{4} << 21, 64);
+    int status = run(std::string(kStart) + "wait 1\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    std::vector<uint32_t> counts = remaining_counts();
+    ASSERT_FALSE(counts.empty());
+    EXPECT_EQ(counts.back(), 707u);
+}
+
+TEST_F(Capture, ACardFullBelowItsReserveShowsNoShotAndLocksTheRelease) {
+    for (const char* tool : {"mkfs.fat", "mcopy", "mdir", "truncate"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    seed_sizes();
+    fresh_card(65536 * 2);
+    // A file leaving 256 KiB free.
+    std::string listing = (root_ / "free.txt").string();
+    ASSERT_EQ(sh("mdir -i " + image() + " :: >" + listing), 0);
+    std::string text = read_file(listing);
+    size_t at = text.find(" bytes free");
+    ASSERT_NE(at, std::string::npos) << text;
+    size_t from = text.rfind('\n', at);
+    std::string digits;
+    for (size_t i = from + 1; i < at; ++i) {
+        if (text[i] >= '0' && text[i] <= '9') digits += text[i];
+    }
+    uint64_t free_bytes = std::stoull(digits);
+    std::string filler = (root_ / "filler.bin").string();
+    ASSERT_EQ(sh("truncate -s " + std::to_string(free_bytes - 262144) + " " + filler + " && mcopy -i " + image() +
+                 " " + filler + " ::FILLER.BIN"),
+              0);
+    std::filesystem::remove(filler);
+    int status = run(std::string(kStart) + "wait 1\nshoot 1\nend\n");
+    EXPECT_EQ(status, 2);
+    std::vector<uint32_t> counts = remaining_counts();
+    ASSERT_FALSE(counts.empty());
+    EXPECT_EQ(counts.back(), 0u);
+    EXPECT_NE(err().find("companion: release refused: release-lock mask 0x00000200"), std::string::npos) << err();
 }
 
 TEST_F(Capture, TheCompanionRefusesTheReleaseWhileAReleaseLockFactorIsSet) {
