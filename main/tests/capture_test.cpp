@@ -51,17 +51,25 @@ protected:
         }
         return out;
     }
-    // The remaining-shot counts the capture storage reported, in order (its 0x702E notices
-    // as the event manager received them).
-    std::vector<uint32_t> remaining_counts() {
+    // The first parameter word of each event of `code` the event manager received, in order
+    // (its routing records).
+    std::vector<uint32_t> received(uint16_t code) {
         std::vector<uint32_t> out;
         for (const posix::BlogRecord& r : blog("event")) {
             const std::vector<uint8_t>& b = r.bytes;
             if (b.size() < 16 || (b[1] | b[2] << 8) != 132) continue;
-            uint32_t code = uint32_t(b[3]) | uint32_t(b[4]) << 8 | uint32_t(b[5]) << 16 | uint32_t(b[6]) << 24;
-            if (code != 0x82000003 || (b[7] << 8 | b[8]) != 0x702E || (b[9] << 8 | b[10]) != 0xFFFF) continue;
+            uint32_t kind = uint32_t(b[3]) | uint32_t(b[4]) << 8 | uint32_t(b[5]) << 16 | uint32_t(b[6]) << 24;
+            if (kind != 0x82000003 || (b[7] << 8 | b[8]) != code || (b[9] << 8 | b[10]) != 0xFFFF) continue;
             out.push_back(uint32_t(b[11]) | uint32_t(b[12]) << 8 | uint32_t(b[13]) << 16 | uint32_t(b[14]) << 24);
         }
+        return out;
+    }
+    // The remaining-shot counts the capture storage reported (its 0x702E notices).
+    std::vector<uint32_t> remaining_counts() { return received(0x702E); }
+    // Its card-error notices (0x7044): 0 a write failed, 1 the error state ended.
+    std::vector<uint32_t> card_errors() {
+        std::vector<uint32_t> out;
+        for (uint32_t word : received(0x7044)) out.push_back(word & 0xFF);
         return out;
     }
     // The size items of the estimate: a fine picture of 6,000,000 bytes, a margin of 12/10
@@ -176,6 +184,36 @@ TEST_F(Capture, ACardFullBelowItsReserveShowsNoShotAndLocksTheRelease) {
     ASSERT_FALSE(counts.empty());
     EXPECT_EQ(counts.back(), 0u);
     EXPECT_NE(err().find("companion: release refused: release-lock mask 0x00000200"), std::string::npos) << err();
+}
+
+// A write that fails after the first file locks the shutter with the no-write factor and
+// tells of it once; the lock lasts until the card comes out.
+TEST_F(Capture, AFailedWriteLocksTheShutterUntilTheCardIsChanged) {
+    for (const char* tool : {"mkfs.fat", "mdir", "fsck.fat"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    const std::string failed_shot = std::string(kStart) +
+                                    "shoot 1\nwait 2\n"
+                                    "card vx fail write 0 262144 once\n"
+                                    "shoot 1\nwait 3\n";
+    fresh_card(262144);
+    EXPECT_EQ(run(failed_shot + "shoot 1\nend\n"), 2);
+    EXPECT_NE(err().find("companion: release refused: release-lock mask 0x00040000"), std::string::npos) << err();
+    EXPECT_EQ(card_errors(), std::vector<uint32_t>{0});
+    EXPECT_EQ(stills(), numbered("100VXDCF", 1, 1));
+    EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
+
+    // A fresh machine: the file number would otherwise go on from the first run's.
+    std::filesystem::remove_all(root_ / "root");
+    fresh_card(262144);
+    ASSERT_EQ(run(failed_shot +
+                  "remove card vx\nwait 2\n"
+                  "insert card vx card.img\nwait 3\n"
+                  "shoot 1\nwait 2\nend\n"),
+              0)
+        << err();
+    EXPECT_EQ(stills(), numbered("100VXDCF", 1, 2));
+    EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
 }
 
 TEST_F(Capture, TheCompanionRefusesTheReleaseWhileAReleaseLockFactorIsSet) {
