@@ -216,6 +216,22 @@ TEST_F(Capture, AFailedWriteLocksTheShutterUntilTheCardIsChanged) {
     EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
 }
 
+// The clock verb sets the date the camera stamps on its shots.
+TEST_F(Capture, AShotCarriesTheDateTheClockWasSetTo) {
+    for (const char* tool : {"mkfs.fat", "mcopy", "exiftool"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    fresh_card(262144);
+    // After the first key-scan map: the camera sets its clock from that map's time.
+    int status = run(std::string(kStart) + "clock 2026-12-15 12:00:00\nshoot 1\nwait 2\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    std::string jpeg = (root_ / "dated.jpg").string();
+    ASSERT_EQ(sh("mcopy -o -i " + image() + " ::DCIM/100VXDCF/DSC00001.JPG " + jpeg), 0);
+    std::string report = (root_ / "date.txt").string();
+    ASSERT_EQ(sh("exiftool -s3 -DateTimeOriginal " + jpeg + " >" + report), 0);
+    EXPECT_EQ(read_file(report).rfind("2026:12:15 ", 0), 0u) << read_file(report);
+}
+
 TEST_F(Capture, TheCompanionRefusesTheReleaseWhileAReleaseLockFactorIsSet) {
     int status = run("wait mark \"drawsrv\" 10\n"
                      "wait 1\n"
