@@ -232,6 +232,20 @@ TEST_F(Capture, AShotCarriesTheDateTheClockWasSetTo) {
     EXPECT_EQ(read_file(report).rfind("2026:12:15 ", 0), 0u) << read_file(report);
 }
 
+// Date folders: the folder of a shot is named by the day it was taken.
+TEST_F(Capture, ADateFolderIsNamedByTheDayOfTheShot) {
+    for (const char* tool : {"mkfs.fat", "mdir", "fsck.fat"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    std::filesystem::create_directories(root_ / "root/nv");
+    std::ofstream(root_ / "root/nv/bkup.txt") << "0210c500 02\n0211c500 02\n";  // folder names by date
+    fresh_card(262144);
+    int status = run(std::string(kStart) + "clock 2026-12-15 12:00:00\nshoot 1\nwait 2\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_EQ(stills(), numbered("10061215", 1, 1));
+    EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
+}
+
 TEST_F(Capture, TheCompanionRefusesTheReleaseWhileAReleaseLockFactorIsSet) {
     int status = run("wait mark \"drawsrv\" 10\n"
                      "wait 1\n"
