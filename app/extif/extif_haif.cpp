@@ -689,6 +689,9 @@ void sensor_changes(const uint8_t* map, const uint8_t* old, Bits& bits) {
     bits.add_if(49, differs(map, old, 46, 1, 0x01));
     bits.add_if(31, differs(map, old, 94, 1, 0x3F));
     bits.add_if(29, bit(map, 72, 4) != 0 && bit(old, 72, 4) == 0);
+    // The companion's end-of-capture acknowledgement, raised for one map after each
+    // END_CAPT: it lifts the host-side end-of-capture lock for the next release.
+    bits.add_if(50, bit(map, EXTIF_HAIF_END_CAPT_BYTE, EXTIF_HAIF_END_CAPT_BIT) != 0);
     bits.add_if(34, differs(map, old, 105, 4));
     bits.add_if(46, differs(map, old, 95, 6));
     bits.add_if(2, bit(map, 47, 0) != 0);

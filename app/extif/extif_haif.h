@@ -15,6 +15,13 @@ constexpr uint32_t EXTIF_HAIF_KEYLOCK_ITEM = 0x2122000;  // backup item: keys lo
 constexpr int32_t EXTIF_HAIF_SEM = 23;               // around delivery and snapshot update
 constexpr uint16_t EXTIF_HAIF_BLOG_ID = 133;
 
+// The end-of-capture acknowledgement flag (map byte 72 bit 7): the companion sets it in the
+// map it posts after a capture's END_CAPT and clears it in the next one. While set, each
+// map gives change bit 50, EXTIF_CMD_ID_END_CAPT_HOST_COMM; a repeated one is harmless
+// (capture control ignores an acknowledgement it does not wait for).
+constexpr uint32_t EXTIF_HAIF_END_CAPT_BYTE = 72;
+constexpr uint32_t EXTIF_HAIF_END_CAPT_BIT = 7;
+
 // The face data (map bytes 180-347, little-endian), offsets within it: the focused faces
 // {count (32 bits), eight face ids (16 bits each)}, the detected faces' count (32 bits),
 // then eight faces of nine 16-bit fields {id, x, y, width, height, score, smile_score,

@@ -3,9 +3,13 @@
 // on the test FIFO.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "main/tests/camera_run.h"
 
@@ -18,6 +22,67 @@ protected:
     }
     int sh(const std::string& command) { return std::system(command.c_str()); }
     std::string image() { return (root_ / "root/media/card.img").string(); }
+    // A fresh FAT32 card image of `sectors` 512-byte sectors, sparse; 0 sectors per cluster:
+    // the formatter's choice.
+    void fresh_card(uint64_t sectors, int cluster_sectors = 0) {
+        std::filesystem::create_directories(root_ / "root/media");
+        std::string cluster = cluster_sectors != 0 ? " -s " + std::to_string(cluster_sectors) : std::string();
+        ASSERT_EQ(sh("truncate -s " + std::to_string(sectors * 512) + " " + image() + " && mkfs.fat -F 32" + cluster +
+                     " " + image() + " >/dev/null 2>&1"),
+                  0);
+    }
+    // The still files of the card, in directory order.
+    std::vector<std::string> stills() {
+        std::string listing = (root_ / "listing.txt").string();
+        EXPECT_EQ(sh("mdir -b -/ -i " + image() + " :: >" + listing), 0);
+        std::vector<std::string> out;
+        std::istringstream in(read_file(listing));
+        for (std::string line; std::getline(in, line);) {
+            if (line.size() > 4 && line.compare(line.size() - 4, 4, ".JPG") == 0) out.push_back(line);
+        }
+        return out;
+    }
+    static std::vector<std::string> numbered(const std::string& folder, int from, int to) {
+        std::vector<std::string> out;
+        for (int n = from; n <= to; ++n) {
+            char name[64];
+            std::snprintf(name, sizeof name, "::/DCIM/%s/DSC%05d.JPG", folder.c_str(), n);
+            out.push_back(name);
+        }
+        return out;
+    }
+    // The first parameter word of each event of `code` the event manager received, in order
+    // (its routing records).
+    std::vector<uint32_t> received(uint16_t code) {
+        std::vector<uint32_t> out;
+        for (const posix::BlogRecord& r : blog("event")) {
+            const std::vector<uint8_t>& b = r.bytes;
+            if (b.size() < 16 || (b[1] | b[2] << 8) != 132) continue;
+            uint32_t kind = uint32_t(b[3]) | uint32_t(b[4]) << 8 | uint32_t(b[5]) << 16 | uint32_t(b[6]) << 24;
+            if (kind != 0x82000003 || (b[7] << 8 | b[8]) != code || (b[9] << 8 | b[10]) != 0xFFFF) continue;
+            out.push_back(uint32_t(b[11]) | uint32_t(b[12]) << 8 | uint32_t(b[13]) << 16 | uint32_t(b[14]) << 24);
+        }
+        return out;
+    }
+    // The remaining-shot counts the capture storage reported (its 0x702E notices).
+    std::vector<uint32_t> remaining_counts() { return received(0x702E); }
+    // Its card-error notices (0x7044): 0 a write failed, 1 the error state ended.
+    std::vector<uint32_t> card_errors() {
+        std::vector<uint32_t> out;
+        for (uint32_t word : received(0x7044)) out.push_back(word & 0xFF);
+        return out;
+    }
+    // The size items of the estimate: a fine picture of 6,000,000 bytes, a margin of 12/10
+    // for the first shots (no threshold: always).
+    void seed_sizes() {
+        std::filesystem::create_directories(root_ / "root/nv");
+        std::ofstream(root_ / "root/nv/bkup.txt") << "01104000 808d5b00\n01107d00 0c000000\n"
+                                                      "01107c00 0a000000\n01107e00 00000000\n";
+    }
+    static constexpr const char* kStart = "insert card vx card.img\n"
+                                          "wait mark \"drawsrv\" 10\n"
+                                          "wait 2\n"
+                                          "avcapt ignore 0x08203801\n";
 };
 
 // A shot on camera_main: the recording screens that clear the start-up release-lock factors
@@ -48,6 +113,137 @@ TEST_F(Capture, AShotBecomesADcfFileThatOtherProgramsRead) {
     ASSERT_EQ(sh("exiftool -validate -warning -a " + jpeg + " >" + report), 0);
     EXPECT_NE(read_file(report).find("Validate                        : OK"), std::string::npos) << read_file(report);
     EXPECT_EQ(sh("djpeg " + jpeg + " >/dev/null"), 0);
+}
+
+// The end-of-capture lock of one shot is lifted by the companion's acknowledgement, so a
+// later release is taken and numbered after the first.
+TEST_F(Capture, EachShotAfterTheFirstTakesTheNextNumber) {
+    for (const char* tool : {"mkfs.fat", "mdir", "fsck.fat"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    fresh_card(262144);
+    int status = run(std::string(kStart) + "shoot 1\nwait 2\nshoot 1\nwait 2\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_EQ(stills(), numbered("100VXDCF", 1, 2));
+    EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
+}
+
+TEST_F(Capture, AContinuousBurstIsWrittenInShootingOrder) {
+    for (const char* tool : {"mkfs.fat", "mdir", "fsck.fat"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    fresh_card(262144);
+    int status = run(std::string(kStart) + "avcapt burst 10\nshoot\nwait 2\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_EQ(stills(), numbered("100VXDCF", 1, 10));
+    EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
+}
+
+// Fine quality at the largest size on a fresh 4 GiB card formatted as such cards are (32 KiB
+// clusters): the count the panel shows keeps five shots in hand below what fits after the
+// reserve; each shot counts whole 32 KiB steps.
+TEST_F(Capture, AFreshCardShowsTheShotsThatFitAtTheSelectedQuality) {
+    for (const char* tool : {"mkfs.fat", "truncate"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    seed_sizes();
+    fresh_card(uint64_t{4} << 21, 64);
+    int status = run(std::string(kStart) + "wait 1\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    std::vector<uint32_t> counts = remaining_counts();
+    ASSERT_FALSE(counts.empty());
+    EXPECT_EQ(counts.back(), 707u);
+}
+
+TEST_F(Capture, ACardFullBelowItsReserveShowsNoShotAndLocksTheRelease) {
+    for (const char* tool : {"mkfs.fat", "mcopy", "mdir", "truncate"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    seed_sizes();
+    fresh_card(65536 * 2);
+    // A file leaving 256 KiB free.
+    std::string listing = (root_ / "free.txt").string();
+    ASSERT_EQ(sh("mdir -i " + image() + " :: >" + listing), 0);
+    std::string text = read_file(listing);
+    size_t at = text.find(" bytes free");
+    ASSERT_NE(at, std::string::npos) << text;
+    size_t from = text.rfind('\n', at);
+    std::string digits;
+    for (size_t i = from + 1; i < at; ++i) {
+        if (text[i] >= '0' && text[i] <= '9') digits += text[i];
+    }
+    uint64_t free_bytes = std::stoull(digits);
+    std::string filler = (root_ / "filler.bin").string();
+    ASSERT_EQ(sh("truncate -s " + std::to_string(free_bytes - 262144) + " " + filler + " && mcopy -i " + image() +
+                 " " + filler + " ::FILLER.BIN"),
+              0);
+    std::filesystem::remove(filler);
+    int status = run(std::string(kStart) + "wait 1\nshoot 1\nend\n");
+    EXPECT_EQ(status, 2);
+    std::vector<uint32_t> counts = remaining_counts();
+    ASSERT_FALSE(counts.empty());
+    EXPECT_EQ(counts.back(), 0u);
+    EXPECT_NE(err().find("companion: release refused: release-lock mask 0x00000200"), std::string::npos) << err();
+}
+
+// A write that fails after the first file locks the shutter with the no-write factor and
+// tells of it once; the lock lasts until the card comes out.
+TEST_F(Capture, AFailedWriteLocksTheShutterUntilTheCardIsChanged) {
+    for (const char* tool : {"mkfs.fat", "mdir", "fsck.fat"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    const std::string failed_shot = std::string(kStart) +
+                                    "shoot 1\nwait 2\n"
+                                    "card vx fail write 0 262144 once\n"
+                                    "shoot 1\nwait 3\n";
+    fresh_card(262144);
+    EXPECT_EQ(run(failed_shot + "shoot 1\nend\n"), 2);
+    EXPECT_NE(err().find("companion: release refused: release-lock mask 0x00040000"), std::string::npos) << err();
+    EXPECT_EQ(card_errors(), std::vector<uint32_t>{0});
+    EXPECT_EQ(stills(), numbered("100VXDCF", 1, 1));
+    EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
+
+    // A fresh machine: the file number would otherwise go on from the first run's.
+    std::filesystem::remove_all(root_ / "root");
+    fresh_card(262144);
+    ASSERT_EQ(run(failed_shot +
+                  "remove card vx\nwait 2\n"
+                  "insert card vx card.img\nwait 3\n"
+                  "shoot 1\nwait 2\nend\n"),
+              0)
+        << err();
+    EXPECT_EQ(stills(), numbered("100VXDCF", 1, 2));
+    EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
+}
+
+// The clock verb sets the date the camera stamps on its shots.
+TEST_F(Capture, AShotCarriesTheDateTheClockWasSetTo) {
+    for (const char* tool : {"mkfs.fat", "mcopy", "exiftool"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    fresh_card(262144);
+    // After the first key-scan map: the camera sets its clock from that map's time.
+    int status = run(std::string(kStart) + "clock 2026-12-15 12:00:00\nshoot 1\nwait 2\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    std::string jpeg = (root_ / "dated.jpg").string();
+    ASSERT_EQ(sh("mcopy -o -i " + image() + " ::DCIM/100VXDCF/DSC00001.JPG " + jpeg), 0);
+    std::string report = (root_ / "date.txt").string();
+    ASSERT_EQ(sh("exiftool -s3 -DateTimeOriginal " + jpeg + " >" + report), 0);
+    EXPECT_EQ(read_file(report).rfind("2026:12:15 ", 0), 0u) << read_file(report);
+}
+
+// Date folders: the folder of a shot is named by the day it was taken.
+TEST_F(Capture, ADateFolderIsNamedByTheDayOfTheShot) {
+    for (const char* tool : {"mkfs.fat", "mdir", "fsck.fat"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    std::filesystem::create_directories(root_ / "root/nv");
+    std::ofstream(root_ / "root/nv/bkup.txt") << "0210c500 02\n0211c500 02\n";  // folder names by date
+    fresh_card(262144);
+    int status = run(std::string(kStart) + "clock 2026-12-15 12:00:00\nshoot 1\nwait 2\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_EQ(stills(), numbered("10061215", 1, 1));
+    EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
 }
 
 TEST_F(Capture, TheCompanionRefusesTheReleaseWhileAReleaseLockFactorIsSet) {

@@ -194,8 +194,9 @@ std::string one_shot(Companion& c, bool first) {
         s_busy[slot] = 0;
         return e;
     }
-    // The host side of the capture end: the application lifts its end-of-capture lock.
-    c.send_command(EXTIF_CMD_ID_END_CAPT_HOST_COMM, {});
+    // The host side of the capture end comes with the key-scan map: the application lifts
+    // its end-of-capture lock when it sees the acknowledgement flag.
+    c.acknowledge_end_capture();
     if (!encode_into(header, phys, s_seed++)) {
         s_busy[slot] = 0;
         return "encoding failed";

@@ -8,6 +8,7 @@
 
 #include "app/core/cmn.h"
 #include "app/extif/extif_defs.h"
+#include "app/extif/extif_haif.h"
 #include "app/sys/sys_hwdefs.h"
 #include "platform/bkup/bkup.h"
 #include "platform/hw/hw.h"
@@ -321,7 +322,21 @@ void Companion::post_map_locked() {
     map_dirty_ = false;
     awaiting_taken_ = true;
     maps_posted_++;
+    if (end_capt_flag_) {
+        // Posted once: the next map clears the flag again.
+        end_capt_flag_ = false;
+        map_[EXTIF_HAIF_END_CAPT_BYTE] &= static_cast<uint8_t>(~(1u << EXTIF_HAIF_END_CAPT_BIT));
+        map_dirty_ = true;
+    }
     event0_raise();
+}
+
+void Companion::acknowledge_end_capture() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    map_[EXTIF_HAIF_END_CAPT_BYTE] |= static_cast<uint8_t>(1u << EXTIF_HAIF_END_CAPT_BIT);
+    end_capt_flag_ = true;
+    map_dirty_ = true;
+    post_map_locked();
 }
 
 std::string Companion::change_map(const std::string& what,

@@ -88,6 +88,9 @@ public:
     // Dials and switches: "mode" (the position as the camera reads it), "command" (a signed
     // step), "main", "eye", "gps", "dc" and the switch keys (on/off or 1/0), "direction" (0-3).
     std::string dial(const std::string& name, const std::string& position);
+    // The end-of-capture acknowledgement: the flag set in the next map posted and cleared
+    // in the one after it (one map raises it, however many maps wait behind it).
+    void acknowledge_end_capture();
 
     // ---- checks for a scenario read ahead -----------------------------------------------------
     // The error text the call above would give, without doing anything; empty when it would
@@ -159,6 +162,7 @@ private:
     uint8_t map_[kKeyScanMapSize] = {};
     bool map_dirty_ = false;       // map_ differs from the posted one
     bool awaiting_taken_ = false;  // a posted map waits for its handshake
+    bool end_capt_flag_ = false;   // map_ carries the acknowledgement flag until posted
     std::vector<uint32_t> rl_masks_;
     std::vector<uint32_t> soft_ints_;
 

@@ -1,6 +1,8 @@
 // camera_main's companion and the scenario verbs that drive it.
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include <atomic>
 
@@ -232,6 +234,35 @@ std::string verb_avcapt(const std::vector<std::string>& args, bool run) {
     return std::string();
 }
 
+// clock YYYY-MM-DD HH:MM:SS: the wall clock both processors read (UTC), set from here on;
+// the camera's date and time follow it at once (once its first key-scan map, which carries
+// the time of its posting, has been taken).
+std::string verb_clock(const std::vector<std::string>& args, bool run) {
+    const char* usage = "clock takes a date YYYY-MM-DD and a time HH:MM:SS (UTC)";
+    if (args.size() != 2) return usage;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    char end = 0;
+    if (std::sscanf(args[0].c_str(), "%4d-%2d-%2d%c", &year, &month, &day, &end) != 3 ||
+        std::sscanf(args[1].c_str(), "%2d:%2d:%2d%c", &hour, &minute, &second, &end) != 3) {
+        return usage;
+    }
+    tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    time_t seconds = timegm(&t);
+    // timegm normalises: a field out of range shows as a different date.
+    if (year < 1970 || t.tm_year != year - 1900 || t.tm_mon != month - 1 || t.tm_mday != day || t.tm_hour != hour ||
+        t.tm_min != minute || t.tm_sec != second) {
+        return "clock: " + args[0] + " " + args[1] + " is not a date and time";
+    }
+    if (run) sys::set_realtime_ns(static_cast<int64_t>(seconds) * sys::kNsPerSec);
+    return std::string();
+}
+
 }  // namespace
 
 Companion* companion_install(pl320::Pl320& mailbox) {
@@ -256,6 +287,7 @@ void companion_register_verbs() {
     register_verb("hostram", verb_hostram);
     register_verb("shoot", verb_shoot);
     register_verb("avcapt", verb_avcapt);
+    register_verb("clock", verb_clock);
 }
 
 }  // namespace sim

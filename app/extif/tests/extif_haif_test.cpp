@@ -181,6 +181,17 @@ TEST_F(KeyScan, APressedKeyIsNotifiedAndRecordedByItsVariantsLayout) {
     }
 }
 
+// The companion's end-of-capture acknowledgement is a flag it raises for one map.
+TEST_F(KeyScan, TheEndOfCaptureFlagGivesTheHostAcknowledgementWhileSet) {
+    start(1);
+    settle_maps();
+    map_[EXTIF_HAIF_END_CAPT_BYTE] |= 1u << EXTIF_HAIF_END_CAPT_BIT;
+    EXPECT_EQ(scan(), (std::vector<uint32_t>{kStart, EXTIF_CMD_ID_END_CAPT_HOST_COMM, kEnd}));
+    EXPECT_EQ(record_of(EXTIF_CMD_ID_END_CAPT_HOST_COMM), std::vector<uint8_t>(16, 0));
+    map_[EXTIF_HAIF_END_CAPT_BYTE] &= static_cast<uint8_t>(~(1u << EXTIF_HAIF_END_CAPT_BIT));
+    EXPECT_EQ(scan(), std::vector<uint32_t>{});
+}
+
 TEST_F(KeyScan, BatteryLevelsAreReportedWithinZeroToAHundred) {
     struct Case {
         uint8_t raw, reported;
