@@ -11,7 +11,7 @@ packages=(cmake ninja-build g++ libgtest-dev ccache dosfstools exfatprogs mtools
 # zlib: the decompressor's model; jpeg tools, exiftool and exiv2 write and read the stills the
 # parser's tests check.
 packages+=(zlib1g-dev libjpeg-turbo-progs libimage-exiftool-perl exiv2)
-# libjpeg-turbo encodes the companion's stills; jpeginfo checks them.
+# libjpeg-turbo encodes the companion's stills and decodes those it draws; jpeginfo checks them.
 packages+=(libjpeg62-turbo-dev jpeginfo)
 # ffmpeg makes the movies the MP4 library reads; ffprobe and AtomicParsley check what it writes.
 packages+=(ffmpeg atomicparsley)

@@ -93,15 +93,6 @@ void rec_ctrl_ForwardToApp(const uint8_t* event) {
     if (s_app_entry != nullptr) s_app_entry(event);
 }
 
-void tsk_play() {
-    CMN_SchedClockMark("tsk_play");
-    MODE_CTRL_NotifyTaskStart(MODE_TASK_START_PLAY);
-    CMN_TaskServeIdle(9);
-}
-
-// The menu's commands come with the service.
-int32_t PLAY_DbgMenu(int32_t argc, const char* const*) { return argc; }
-
 namespace {
 PlayAppEventCallback s_play_callbacks[2] = {};
 }  // namespace

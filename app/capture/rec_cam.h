@@ -9,10 +9,7 @@
 #include <cstdint>
 
 void tsk_rec_cam();
-void tsk_play();
 
-// The still-play server's debug menu on the test FIFO: (argument count, arguments).
-int32_t PLAY_DbgMenu(int32_t argc, const char* const* argv);
 // The callbacks with which the still-play server posts application events: 2 for a null
 // callback, else 0.
 using PlayAppEventCallback = int32_t (*)(const uint8_t* record);

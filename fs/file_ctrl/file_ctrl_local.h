@@ -348,6 +348,10 @@ uint32_t file_img_GetFolderInfo(uint8_t source, int16_t step, FileCtrlFolderInfo
 uint32_t file_img_GetObjectInfo(uint32_t object, FileCtrlObjectInfo* info);
 
 void file_img_GetObjectNoReq(const FileCtrlMsg* msg);
+// The image cache's requests 14, 15 and 16 (file_img_read.cpp).
+void file_img_StartCacheReq(const FileCtrlMsg* msg);
+void file_img_EndCacheReq(const FileCtrlMsg* msg);
+void file_img_AddCacheMemoryReq(const FileCtrlMsg* msg);
 void file_img_GetObjectNoRes(const FileCtrlMsg* msg);
 void file_img_AssignPlayObjectReq(const FileCtrlMsg* msg);
 void file_img_AssignPlayObjectMedia(const FileCtrlMsg* msg);

@@ -114,11 +114,6 @@ void refuse_list(const FileCtrlMsg* msg) {
     FileCtrlListDone done{r.out, 0, msg->id, FILE_CTRL_ERR_STATE};
     if (r.callback != nullptr) r.callback(&done);
 }
-// The image cache keeps no images yet: its start, end and memory are taken as done.
-template <typename R>
-void cache_done(const FileCtrlMsg* msg) {
-    file_ctrl_AnswerDone(file_ctrl_RecordOf<R>(msg).callback, msg->id, FILE_CTRL_OK);
-}
 template <typename R>
 void cache_refused(const FileCtrlMsg* msg) {
     file_ctrl_AnswerDone(file_ctrl_RecordOf<R>(msg).callback, msg->id, FILE_CTRL_ERR_STATE);
@@ -151,11 +146,11 @@ const RequestRow kRequests[] = {
     {FILE_REQ_WRITE_IMAGE, file_img_WriteImageReq, file_img_WriteImageMedia, file_img_WriteImage_Error, nullptr,
      "----xM---S--"},
     {FILE_REQ_GET_OBJECT_NO, file_img_GetObjectNoReq, nullptr, refuse_list, nullptr, "----x----S--"},
-    {FILE_REQ_START_CACHE, cache_done<FileCtrlCallbackReq>, nullptr, cache_refused<FileCtrlCallbackReq>, nullptr,
+    {FILE_REQ_START_CACHE, file_img_StartCacheReq, nullptr, cache_refused<FileCtrlCallbackReq>, nullptr,
      "xxxxxxxxxxxx"},
-    {FILE_REQ_END_CACHE, cache_done<FileCtrlCallbackReq>, nullptr, cache_refused<FileCtrlCallbackReq>, nullptr,
+    {FILE_REQ_END_CACHE, file_img_EndCacheReq, nullptr, cache_refused<FileCtrlCallbackReq>, nullptr,
      "xxxxxxxxxSxx"},
-    {FILE_REQ_ADD_CACHE_MEMORY, cache_done<FileCtrlCacheMemoryReq>, nullptr, cache_refused<FileCtrlCacheMemoryReq>,
+    {FILE_REQ_ADD_CACHE_MEMORY, file_img_AddCacheMemoryReq, nullptr, cache_refused<FileCtrlCacheMemoryReq>,
      nullptr, "xxxxxxxxxD--"},
     {FILE_REQ_ASSIGN_PLAY_OBJECT, file_img_AssignPlayObjectReq, file_img_AssignPlayObjectMedia, refuse_object,
      nullptr, "----xM---S--"},

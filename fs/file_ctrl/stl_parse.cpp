@@ -5,6 +5,16 @@
 #include <initializer_list>
 #include <utility>
 
+static_assert(sizeof(const uint8_t*) <= sizeof(STL_DataRef::words), "a host pointer fits two words");
+
+const uint8_t* STL_DataRef::get() const {
+    const uint8_t* pointer = nullptr;
+    std::memcpy(&pointer, words, sizeof pointer);
+    return pointer;
+}
+
+void STL_DataRef::set(const uint8_t* pointer) { std::memcpy(words, &pointer, sizeof pointer); }
+
 namespace {
 
 // ---- marker order ---------------------------------------------------------------------------
@@ -214,8 +224,8 @@ void date_text(const Ctx& c, const Entry& e, uint8_t* field, uint32_t* offset_fi
 }
 
 // A pointer into the caller's buffer at TIFF + value, when that lies inside the data.
-void data_pointer(const Ctx& c, const Entry& e, const uint8_t** field) {
-    if (offset_inside(c, e.value)) *field = c.data + c.tiff + e.value;
+void data_pointer(const Ctx& c, const Entry& e, STL_DataRef* field) {
+    if (offset_inside(c, e.value)) field->set(c.data + c.tiff + e.value);
 }
 
 // ---- PrintIM --------------------------------------------------------------------------------

@@ -112,6 +112,15 @@ struct STL_GpsInfo {
 };
 static_assert(sizeof(STL_GpsInfo) == 20, "GPS block layout");
 
+// Where a maker-note block lies in the caller's buffer: a host pointer kept in two 32-bit
+// words, so that the record needs no more than 4-byte alignment and sits at its defined
+// offset inside the image cache header. All-ones (after a reset) means "not present".
+struct STL_DataRef {
+    uint32_t words[2];
+    const uint8_t* get() const;
+    void set(const uint8_t* pointer);
+};
+
 // The parse record. A field reset to all-ones reads as "not present". The pointer fields
 // point into the caller's buffer and are host-wide; the layout is otherwise the defined one.
 struct STL_ParseData {
@@ -200,13 +209,13 @@ struct STL_ParseData {
     uint8_t mn_b02a[8];
     STL_RawData raw_data;
     uint32_t reserved0;
-    const uint8_t* mn_0010_data;
+    STL_DataRef mn_0010_data;
     uint32_t reserved1;
-    const uint8_t* mn_0018_data;
+    STL_DataRef mn_0018_data;
     uint32_t reserved2;
-    const uint8_t* mn_0020_data;
+    STL_DataRef mn_0020_data;
     uint32_t reserved3;
-    const uint8_t* mn_0114_data;
+    STL_DataRef mn_0114_data;
     uint32_t mn_b000;
     uint32_t mn_200a;
     uint32_t mn_200b;
@@ -219,6 +228,7 @@ struct STL_ParseData {
     uint16_t mn_200e;
     uint16_t reserved4;
 };
+static_assert(alignof(STL_ParseData) == 4, "the parse record sits 4-aligned inside the image cache header");
 
 // Each returns STL_PARSE_OK or STL_PARSE_NG; what was found before a failure stays in the
 // record (and in ok_flg). The parse kind is accepted and has no effect.

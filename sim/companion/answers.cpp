@@ -1,4 +1,5 @@
 #include "sim/companion/answers.h"
+#include "sim/companion/still_draw.h"
 
 #include <cstdio>
 #include <cstring>
@@ -212,6 +213,7 @@ void default_payload(const Step& step, const uint8_t* request, uint8_t* out, std
     if (const CacheRequest* c = find_cache_request(step.cmd_id)) {
         uint32_t header_phys = 0;
         *problem = check_cache_header(*c, request, &header_phys);
+        if (problem->empty() && step.cmd_id == EXTIF_CMD_ID_DECDRAW_YUV) *problem = still_draw::decode_and_draw(header_phys);
         if (c->echoes_header) put32(out, get32(request));
         if (!problem->empty()) out[c->error_byte] = kError;
         return;

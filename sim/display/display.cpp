@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -65,7 +66,54 @@ struct FileCloser {
     }
 };
 
+std::vector<uint32_t> s_image_plane(size_t(kPanelWidth) * kPanelHeight, 0);
+std::atomic<bool> s_image_shown{false};
+
+// The OSD over the image plane: each channel blended by the OSD pixel's 4-bit opacity.
+std::vector<uint32_t> compose(const uint16_t* osd) {
+    std::vector<uint32_t> out(size_t(kPanelWidth) * kPanelHeight);
+    for (size_t i = 0; i < out.size(); ++i) {
+        uint32_t a = osd[i] & 0xF;
+        uint32_t rgb = s_image_plane[i];
+        uint32_t pixel = 0;
+        for (int c = 0; c < 3; ++c) {
+            uint32_t over = (osd[i] >> (12 - 4 * c) & 0xF) * 17;
+            uint32_t under = rgb >> (16 - 8 * c) & 0xFF;
+            pixel |= ((over * a + under * (15 - a) + 7) / 15) << (16 - 8 * c);
+        }
+        out[i] = pixel;
+    }
+    return out;
+}
+
+using RowFill = void (*)(const void* pixels, uint32_t y, uint32_t width, uint32_t stride, uint8_t* row);
+
+void fill_rgba4444(const void* pixels, uint32_t y, uint32_t width, uint32_t stride, uint8_t* row) {
+    const uint16_t* p = static_cast<const uint16_t*>(pixels) + static_cast<size_t>(y) * stride;
+    for (uint32_t x = 0; x < width; ++x) {
+        row[3 * x] = static_cast<uint8_t>(((p[x] >> 12) & 0xF) * 17);
+        row[3 * x + 1] = static_cast<uint8_t>(((p[x] >> 8) & 0xF) * 17);
+        row[3 * x + 2] = static_cast<uint8_t>(((p[x] >> 4) & 0xF) * 17);
+    }
+}
+
+void fill_rgb(const void* pixels, uint32_t y, uint32_t width, uint32_t stride, uint8_t* row) {
+    const uint32_t* p = static_cast<const uint32_t*>(pixels) + static_cast<size_t>(y) * stride;
+    for (uint32_t x = 0; x < width; ++x) {
+        row[3 * x] = static_cast<uint8_t>(p[x] >> 16);
+        row[3 * x + 1] = static_cast<uint8_t>(p[x] >> 8);
+        row[3 * x + 2] = static_cast<uint8_t>(p[x]);
+    }
+}
+
+bool write_png(const std::string& host_path, const void* pixels, RowFill fill, uint32_t width, uint32_t height,
+               uint32_t stride, std::string* error);
+
 }  // namespace
+
+uint32_t* display_image_plane() { return s_image_plane.data(); }
+void display_show_image_plane(bool shown) { s_image_shown = shown; }
+bool display_image_plane_shown() { return s_image_shown; }
 
 void display_install() {
     static auto* fb = new FbDevice();  // never destroyed: the engine's task may still hold it open
@@ -86,11 +134,20 @@ bool display_snapshot(const std::string& host_path, std::string* error) {
         *error = "no frame buffer";
         return false;
     }
-    return display_write_png(host_path, pixels, kPanelWidth, kPanelHeight, kPanelWidth, error);
+    if (!s_image_shown) return display_write_png(host_path, pixels, kPanelWidth, kPanelHeight, kPanelWidth, error);
+    std::vector<uint32_t> composed = compose(pixels);
+    return write_png(host_path, composed.data(), fill_rgb, kPanelWidth, kPanelHeight, kPanelWidth, error);
 }
 
 bool display_write_png(const std::string& host_path, const uint16_t* pixels, uint32_t width, uint32_t height,
                        uint32_t stride, std::string* error) {
+    return write_png(host_path, pixels, fill_rgba4444, width, height, stride, error);
+}
+
+namespace {
+
+bool write_png(const std::string& host_path, const void* pixels, RowFill fill, uint32_t width, uint32_t height,
+               uint32_t stride, std::string* error) {
     std::unique_ptr<FILE, FileCloser> file(std::fopen(host_path.c_str(), "wb"));
     if (!file) {
         *error = host_path + ": " + std::strerror(errno);
@@ -114,12 +171,7 @@ bool display_write_png(const std::string& host_path, const uint16_t* pixels, uin
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (uint32_t y = 0; y < height; ++y) {
-        const uint16_t* p = pixels + static_cast<size_t>(y) * stride;
-        for (uint32_t x = 0; x < width; ++x) {
-            row[3 * x] = static_cast<uint8_t>(((p[x] >> 12) & 0xF) * 17);
-            row[3 * x + 1] = static_cast<uint8_t>(((p[x] >> 8) & 0xF) * 17);
-            row[3 * x + 2] = static_cast<uint8_t>(((p[x] >> 4) & 0xF) * 17);
-        }
+        fill(pixels, y, width, stride, row.data());
         png_write_row(png, row.data());
     }
     png_write_end(png, nullptr);
@@ -130,6 +182,8 @@ bool display_write_png(const std::string& host_path, const uint16_t* pixels, uin
     }
     return true;
 }
+
+}  // namespace
 
 bool display_read_png(const std::string& host_path, std::vector<uint32_t>* rgb, uint32_t* width, uint32_t* height,
                       std::string* error) {

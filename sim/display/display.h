@@ -25,6 +25,13 @@ void display_register_verbs();
 // The on-screen buffer as the memory map of the boot stage places it; null before the boot
 // stage has filled the memory map.
 const uint16_t* display_panel_pixels();
+// The panel's image plane under the OSD: kPanelWidth x kPanelHeight words 0xRRGGBB, where
+// the companion draws the stills it decodes. Until something is drawn into it the
+// snapshot is the OSD alone; once shown, the OSD is laid over it by its opacity.
+uint32_t* display_image_plane();
+void display_show_image_plane(bool shown);
+bool display_image_plane_shown();
+
 // Writes the panel's picture; false with the reason.
 bool display_snapshot(const std::string& host_path, std::string* error);
 // Writes `height` rows of `width` RGBA4444 pixels (`stride` pixels a row) as an RGB PNG.

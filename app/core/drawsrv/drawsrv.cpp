@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "app/capture/rec_cam.h"
+#include "app/playsrv/play_still.h"
 #include "app/core/cmn.h"
 #include "app/core/drawsrv/varsel_cmd.h"
 #include "app/debug/app_dbg.h"

@@ -9,6 +9,7 @@
 #include "app/evnt/measure/measure.h"
 #include "app/extif/extif.h"
 #include "app/mode/mode_ctrl.h"
+#include "app/playsrv/play_still.h"
 #include "app/stg/stg.h"
 #include "app/sys/sys_rtc.h"
 #include "app/sys/sys_dbg.h"

@@ -8,6 +8,7 @@
 #include "app/core/drawsrv/drawsrv.h"
 #include "app/evnt/evnt_mgr.h"
 #include "fs/file_ctrl/file_ctrl_local.h"
+#include "fs/file_ctrl/file_img_engine.h"
 #include "fs/file_ctrl/tests/file_srv_fixture.h"
 #include "sim/testcmd/testcmd.h"
 #include "sim/testkit/testkit.h"
@@ -274,3 +275,47 @@ TEST_F(FileMedia, AWriteThatComesWhileTheMediaAreProcessedWaitsForTheSequencesEn
 }
 
 }  // namespace
+
+namespace {
+
+uint32_t cache_request(int32_t (*request)(const FileCtrlCallbackReq*, uint32_t*)) {
+    FileCtrlCallbackReq req{Done<FileCtrlDone>::callback};
+    uint32_t id = 0;
+    int before = Done<FileCtrlDone>::count.load();
+    if (request(&req, &id) != 0 || !wait_count(Done<FileCtrlDone>::count, before + 1)) return 0xffff;
+    return Done<FileCtrlDone>::record.result;
+}
+
+uint32_t add_memory(const uint32_t* list, uint8_t count, uint8_t kind) {
+    FileCtrlCacheMemoryReq req{const_cast<uint32_t*>(list), count, kind, Done<FileCtrlDone>::callback};
+    uint32_t id = 0;
+    int before = Done<FileCtrlDone>::count.load();
+    if (FILE_CTRL_AddCacheMemory(&req, &id) != 0 || !wait_count(Done<FileCtrlDone>::count, before + 1)) return 0xffff;
+    return Done<FileCtrlDone>::record.result;
+}
+
+}  // namespace
+
+TEST_F(FileMedia, TheImageCacheTakesOnlyLentMemoryInsideTheSharedAreasBetweenItsStartAndEnd) {
+    start_tasks("fm-cache");
+    if (HasFatalFailure()) return;
+    FileCtrlNotifyMediaReq notice{{0, 0}};
+    uint32_t id = 0;
+    ASSERT_EQ(FILE_CTRL_NotifyMedia(&notice, &id), 0);
+    ASSERT_TRUE(settled());
+    CmnCnfData area{};
+    CMN_GetConfData(CNF_AV_DATAFLOW, &area);
+    const auto base = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(area.logical));
+    const uint32_t blocks[2] = {base, base + 0x100000};
+    EXPECT_EQ(add_memory(blocks, 2, 0), FILE_CTRL_ERR_NG) << "before the start";
+    EXPECT_EQ(cache_request(FILE_CTRL_StartCache), FILE_CTRL_OK);
+    EXPECT_EQ(cache_request(FILE_CTRL_StartCache), FILE_CTRL_OK) << "a second start changes nothing";
+    EXPECT_EQ(add_memory(blocks, 2, 0), FILE_CTRL_OK);
+    EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_MEMORY), 2u);
+    const uint32_t wild[2] = {0x00001000, base + 2 * 0x100000};
+    EXPECT_EQ(add_memory(wild, 2, 0), FILE_CTRL_ERR_NG) << "an address outside the areas";
+    EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_MEMORY), 3u) << "the good one of them is taken";
+    EXPECT_EQ(cache_request(FILE_CTRL_EndCache), FILE_CTRL_OK);
+    EXPECT_FALSE(file_img_IsActive());
+    EXPECT_EQ(add_memory(blocks, 2, 0), FILE_CTRL_ERR_NG) << "after the end";
+}

@@ -1,0 +1,141 @@
+// Still-play server: has the companion processor decode still images (and movie
+// thumbnails) into the panel or the external output. Its task tsk_play serves mailbox 9;
+// the request functions run in the client's thread and only post.
+#pragma once
+
+#include <cstdint>
+
+#include "fs/file_ctrl/file_img_cache.h"
+
+// Result codes of the server.
+constexpr int32_t PLAY_OK = 0;
+constexpr int32_t PLAY_ERR_NG = 1;
+constexpr int32_t PLAY_ERR_PARAM = 2;
+constexpr int32_t PLAY_ERR_MEDIA0 = 3;
+constexpr int32_t PLAY_ERR_MEDIA1 = 4;
+constexpr int32_t PLAY_ERR_FILE_BUSY = 5;
+constexpr int32_t PLAY_ERR_BUSY = 6;
+constexpr int32_t PLAY_ERR_CANCEL = 7;
+
+// Module ids.
+constexpr uint32_t SRV_PLAY_STILL = 0x401;
+constexpr uint32_t APP_VIEW = 0x102;
+
+constexpr int32_t PLAY_STILL_MBF = 9;
+constexpr int32_t PLAY_STILL_MSG_SIZE = 32;
+constexpr uint32_t PLAY_STILL_SLOTS = 25;
+// The server's number in the mode task's power sequence.
+constexpr int32_t PLAY_STILL_MODULE_NO = 25;
+
+// Client events.
+constexpr uint32_t PLAY_EVENT_COMP = 0;
+constexpr uint32_t PLAY_EVENT_CANCEL_END = 1;
+constexpr uint32_t PLAY_EVENT_GET_CACHE = 2;
+constexpr uint32_t PLAY_EVENT_COMP_DRAW = 3;
+
+// One image of a draw request: its rectangle on the panel and on the external output, and
+// its object number (bit 30: MP4 movie; bit 29 without bit 30: AVCHD movie).
+struct PlayImageRect {
+    uint16_t panel[4];  // x, y, width, height
+    uint16_t ext[4];
+    uint32_t object;
+};
+static_assert(sizeof(PlayImageRect) == 20, "image rectangle entry");
+
+// What the client hears of one image.
+struct PlayImageSlot {
+    int32_t result;
+    CacheHeader* block;  // null when none is held
+    uint32_t object;
+    uint32_t own_camera;  // 1 when this camera shot it
+};
+
+struct PlayClientEvent {
+    uint32_t event;
+    PlayImageSlot* slot;  // null for COMP and CANCEL_END
+    const void* data;     // the zoom draw's result record with its final event, else null
+};
+using PlayClientFn = void (*)(const PlayClientEvent* event);
+
+constexpr uint32_t PLAY_OUTPUT_EXTERNAL = 2;
+// Draw kinds.
+constexpr uint32_t PLAY_DRAW_THUMB_FIRST = 0;
+constexpr uint32_t PLAY_DRAW_THUMB_FIRST_B109 = 1;
+constexpr uint32_t PLAY_DRAW_PRIMARY_FIRST = 2;
+
+// The draw-images request (copied; the image list must stay valid until the request ends).
+struct PlayDrawImagesReq {
+    uint32_t requester;  // APP_VIEW from the views
+    uint32_t draw_kind;
+    uint32_t reserved;
+    uint32_t word12;     // 1 sets byte 40 of the decode parameters
+    uint32_t rotate;     // 1: turn each picture by its Exif orientation
+    PlayClientFn client;
+    uint32_t output;     // PLAY_OUTPUT_EXTERNAL, else the panel
+    uint16_t panel_plane_width;
+    uint16_t panel_plane_height;
+    uint16_t ext_plane_width;
+    uint16_t ext_plane_height;
+    const PlayImageRect* images;
+    uint32_t count;      // 1 .. PLAY_STILL_SLOTS
+};
+
+// Decode sources of an image.
+constexpr uint8_t PLAY_SRC_THUMBNAIL = 1;
+constexpr uint8_t PLAY_SRC_PRIMARY = 2;
+constexpr uint8_t PLAY_SRC_PREVIEW = 3;
+constexpr uint8_t PLAY_SRC_PREVIEW_SIZE = 4;  // preview read to learn the primary's size
+
+// Image limits (inclusive), set at the task's start.
+extern uint32_t play_still_ImageXMAX;
+extern uint32_t play_still_ImageYMAX;
+extern uint32_t play_still_ImageXMIN;
+extern uint32_t play_still_ImageYMIN;
+
+// 1 when a picture of this size can be decoded.
+bool play_still_InLimits(uint32_t width, uint32_t height);
+
+// Fills the decode parameter area of `block` for image `index` of `req`, decoded from
+// `source`: 0 built, 1 the picture cannot be drawn (no block, unknown source, a size
+// outside the limits).
+int32_t play_still_BuildDecParam(const PlayDrawImagesReq* req, uint32_t index, uint8_t source, CacheHeader* block);
+
+// ---- requests ------------------------------------------------------------------------------------
+
+// The single fetch: the preview data of one object handed to the client without drawing.
+struct PlayGetImageResult {
+    int32_t result;
+    CacheHeader* block;  // valid during the client call only
+    uint32_t object;
+    uint32_t own_camera;
+};
+struct PlayGetImageEvent {
+    uint32_t cancelled;  // 1 when the fetch was cancelled (result 7)
+    const PlayGetImageResult* result;
+};
+using PlayGetImageFn = void (*)(const PlayGetImageEvent* event);
+struct PlayGetImageReq {
+    uint32_t requester;
+    PlayGetImageFn client;
+    uint32_t object;
+};
+// 6 busy, 2 without client, 1 not posted, else 0.
+int32_t PLAY_STILL_ReqGetImage(const PlayGetImageReq* req);
+
+// 6 busy, 2 bad record, 1 not posted, else 0.
+int32_t PLAY_STILL_ReqDecode(const PlayDrawImagesReq* req);
+// Posts {11, kind}: the mailbox layer's result.
+int32_t PLAY_STILL_ReqCancel(uint32_t kind);
+
+// The mode task's power steps: the function is called at once with PLAY_STILL_MODULE_NO;
+// its result is returned (0 without a function).
+using PlayModeFn = int32_t (*)(int32_t module);
+int32_t PLAY_STILL_ReqPreoff(PlayModeFn fn);
+int32_t PLAY_STILL_ReqPreoffCancel(PlayModeFn fn);
+int32_t PLAY_STILL_ReqOff(PlayModeFn fn);
+
+void tsk_play();
+
+// The still-play server's debug menu on the test FIFO: (argument count, arguments; the first
+// is the command). An unknown or missing command runs `help`.
+int32_t PLAY_DbgMenu(int32_t argc, const char* const* argv);

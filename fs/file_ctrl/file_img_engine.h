@@ -1,0 +1,73 @@
+// The image file engine's memory: the free blocks the playback side lends it, the
+// per-object caches (CacheHeader) with their use counts, and the eviction that frees the
+// idle caches farthest from the current object when a read needs memory. Runs in the file
+// server's task only; nothing allocates.
+#pragma once
+
+#include <cstdint>
+
+#include "fs/file_ctrl/file_img_cache.h"
+
+// List kinds.
+constexpr uint8_t FILE_IMG_LIST_MEMORY = 1;  // free 1 MiB blocks, 511
+constexpr uint8_t FILE_IMG_LIST_SMALL = 2;   // free header blocks, 64
+constexpr uint8_t FILE_IMG_LIST_CACHE = 4;   // cached objects, 64
+constexpr uint8_t FILE_IMG_LIST_SEARCH = 8;  // eviction search by distance, 64
+
+// Results.
+constexpr uint32_t FILE_IMG_RES_OK = 0;
+constexpr uint32_t FILE_IMG_RES_NG = 2;
+constexpr uint32_t FILE_IMG_RES_NO_MEMORY = 16;
+constexpr uint32_t FILE_IMG_RES_NO_LIST = 17;
+constexpr uint32_t FILE_IMG_RES_FULL = 18;
+constexpr uint32_t FILE_IMG_RES_ABSENT = 19;
+
+struct CacheEntry {
+    uint32_t dcf_obj_no;
+    CacheHeader* header;
+    uint8_t UseCount;    // clients holding the object's images
+    uint8_t ReadUseCnt;  // engine operations working on the header
+};
+
+// ---- engine life ----------------------------------------------------------------------------------
+bool file_img_IsActive();
+bool file_img_IsRestartPending();
+void file_img_SetRestartPending();
+// Start: active, restart pending cleared, the four lists created empty.
+uint32_t file_img_StartEngine();
+// End: flush when idle with a restart pending; inactive; lists cleared.
+uint32_t file_img_EndEngine();
+// 16 when the engine is inactive or any cache is busy.
+uint32_t file_img_CheckCachesIdle();
+
+// ---- lists ------------------------------------------------------------------------------------------
+// Kind 0 memory list, 2 cache list, other small memory list: the request-16 choice.
+uint32_t file_img_AddMemory(const uint32_t* addresses, uint8_t count, uint8_t request_kind);
+uint32_t file_img_AddEntries(const uint32_t* values, uint32_t count, uint8_t kind);
+uint32_t file_img_CountEntries(uint8_t kind);
+uint32_t file_img_TakeBlocks(uint32_t* slots, uint32_t count, uint8_t kind);
+void file_img_GiveBackBlocks(uint32_t* slots, uint32_t count);
+
+// ---- caches -----------------------------------------------------------------------------------------
+CacheEntry* file_img_FindCache(uint32_t object);
+uint32_t file_img_UseCountUp(uint32_t object);
+uint32_t file_img_UseCountDown(uint32_t object, uint32_t n);
+uint32_t file_img_GetUseCount(uint32_t object, uint8_t* count);
+CacheHeader* file_img_RefCacheHeader(uint32_t object);
+void file_img_UnrefCacheHeader(uint32_t object);
+uint32_t file_img_NewCacheHeader(CacheHeader** out, uint32_t object, bool read_ahead);
+uint32_t file_img_RegisterCache(uint32_t object, CacheHeader* header);
+uint32_t file_img_FreeCacheAreas(CacheHeader* header, uint8_t bits);
+uint32_t file_img_FreeCache(CacheHeader* header, uint8_t bits);
+void file_img_DiscardHeader(CacheHeader* header);
+uint32_t file_img_FreeCacheOfObject(uint32_t object);
+void file_img_FlushCaches();
+
+// ---- eviction -------------------------------------------------------------------------------------
+// Ring distance of positions a and b among n objects; `behind` when a lies before b the short way.
+uint32_t file_img_ObjectDistance(uint32_t a, uint32_t b, uint32_t n, bool* behind);
+// The position of an object among its drive's objects and their number: 0 when known.
+uint32_t file_img_ObjectPosition(uint32_t object, uint32_t* position, uint32_t* total);
+uint32_t file_img_EvictOneCache(uint32_t object, bool read_ahead);
+// Takes n memory blocks for a read of `object`, evicting idle caches farther away first.
+uint32_t file_img_TakeBlocksForRead(uint32_t object, uint32_t* slots, uint32_t n, bool read_ahead);

@@ -1,0 +1,183 @@
+#include "sim/companion/still_draw.h"
+
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "fs/file_ctrl/file_img_cache.h"
+#include "platform/hw/hw.h"
+#include "sim/display/display.h"
+
+namespace sim::still_draw {
+
+namespace {
+
+constexpr uint32_t kPhysFlag = 0x80000000u;
+
+// The bytes of one picture, gathered from its blocks: each block a flagged physical RAM
+// address of one 1 MiB block, the picture starting `offset` into the first.
+std::string gather(const uint32_t* blocks, uint32_t slots, uint32_t offset, uint32_t size, std::vector<uint8_t>* out) {
+    if (size == 0) return "the picture is empty";
+    if (offset >= FILE_IMG_BLOCK_SIZE) return "the picture starts beyond its first block";
+    out->clear();
+    uint32_t left = size;
+    for (uint32_t i = 0; i < slots && left > 0; ++i) {
+        uint32_t word = blocks[i];
+        if (word == 0) break;
+        if ((word & kPhysFlag) == 0) return "a block address lacks the physical-address flag";
+        const auto* block = static_cast<const uint8_t*>(hw::ram_ptr(word & ~kPhysFlag, FILE_IMG_BLOCK_SIZE));
+        if (block == nullptr) return "a block is not in RAM";
+        uint32_t from = i == 0 ? offset : 0;
+        uint32_t take = FILE_IMG_BLOCK_SIZE - from < left ? FILE_IMG_BLOCK_SIZE - from : left;
+        out->insert(out->end(), block + from, block + from + take);
+        left -= take;
+    }
+    return left == 0 ? std::string() : "the picture is longer than its blocks";
+}
+
+struct ErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+    char text[JMSG_LENGTH_MAX];
+};
+
+void on_error(j_common_ptr info) {
+    auto* manager = reinterpret_cast<ErrorManager*>(info->err);
+    info->err->format_message(info, manager->text);
+    std::longjmp(manager->jump, 1);
+}
+void on_message(j_common_ptr) {}
+
+struct Picture {
+    std::vector<uint8_t> rgb;
+    uint32_t width = 0, height = 0, denom = 1;
+};
+
+// Decodes at the smallest libjpeg scale that still covers `need_w` x `need_h` of the crop.
+std::string decode(const std::vector<uint8_t>& jpeg, uint32_t crop_w, uint32_t crop_h, uint32_t need_w,
+                   uint32_t need_h, Picture* out) {
+    jpeg_decompress_struct info{};
+    ErrorManager manager{};
+    info.err = jpeg_std_error(&manager.base);
+    manager.base.error_exit = on_error;
+    manager.base.output_message = on_message;
+    if (setjmp(manager.jump) != 0) {
+        jpeg_destroy_decompress(&info);
+        return std::string("decode failed: ") + manager.text;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    uint32_t denom = 8;
+    while (denom > 1 && (crop_w / denom < need_w || crop_h / denom < need_h)) denom /= 2;
+    info.scale_num = 1;
+    info.scale_denom = denom;
+    jpeg_start_decompress(&info);
+    out->width = info.output_width;
+    out->height = info.output_height;
+    out->denom = denom;
+    out->rgb.assign(size_t(out->width) * out->height * 3, 0);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = out->rgb.data() + size_t(info.output_scanline) * out->width * 3;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return std::string();
+}
+
+// The source point (in 0..1 of the crop) that display point (u, v) shows, by rotation.
+void turn(uint8_t rotation, double u, double v, double* x, double* y) {
+    switch (rotation) {
+    case DEC_ROT_90: *x = v; *y = 1 - u; return;
+    case DEC_ROT_180: *x = 1 - u; *y = 1 - v; return;
+    case DEC_ROT_270: *x = 1 - v; *y = u; return;
+    default: *x = u; *y = v; return;
+    }
+}
+
+// Box-filters the crop of the picture into the destination rectangle of the plane.
+void draw(const Picture& pic, const uint16_t crop[4], uint8_t rotation, const uint16_t dst[4]) {
+    uint32_t* plane = display_image_plane();
+    double cx = double(crop[0]) / pic.denom, cy = double(crop[1]) / pic.denom;
+    double cw = double(crop[2]) / pic.denom, ch = double(crop[3]) / pic.denom;
+    for (uint32_t dy = 0; dy < dst[3]; ++dy) {
+        uint32_t py = dst[1] + dy;
+        if (py >= kPanelHeight) break;
+        for (uint32_t dx = 0; dx < dst[2]; ++dx) {
+            uint32_t px = dst[0] + dx;
+            if (px >= kPanelWidth) break;
+            double x0, y0, x1, y1;
+            turn(rotation, double(dx) / dst[2], double(dy) / dst[3], &x0, &y0);
+            turn(rotation, double(dx + 1) / dst[2], double(dy + 1) / dst[3], &x1, &y1);
+            auto sx0 = static_cast<int64_t>(cx + std::min(x0, x1) * cw);
+            auto sy0 = static_cast<int64_t>(cy + std::min(y0, y1) * ch);
+            auto sx1 = static_cast<int64_t>(cx + std::max(x0, x1) * cw + 0.999);
+            auto sy1 = static_cast<int64_t>(cy + std::max(y0, y1) * ch + 0.999);
+            sx1 = std::max(sx1, sx0 + 1);
+            sy1 = std::max(sy1, sy0 + 1);
+            uint64_t sum[3] = {0, 0, 0}, n = 0;
+            for (int64_t sy = sy0; sy < sy1 && sy < int64_t(pic.height); ++sy) {
+                for (int64_t sx = sx0; sx < sx1 && sx < int64_t(pic.width); ++sx) {
+                    const uint8_t* s = &pic.rgb[(size_t(sy) * pic.width + size_t(sx)) * 3];
+                    sum[0] += s[0];
+                    sum[1] += s[1];
+                    sum[2] += s[2];
+                    ++n;
+                }
+            }
+            if (n == 0) continue;
+            plane[size_t(py) * kPanelWidth + px] = uint32_t((sum[0] + n / 2) / n) << 16 |
+                                                   uint32_t((sum[1] + n / 2) / n) << 8 | uint32_t((sum[2] + n / 2) / n);
+        }
+    }
+}
+
+}  // namespace
+
+std::string decode_and_draw(uint32_t header_phys) {
+    const auto* h = static_cast<const CacheHeader*>(hw::ram_ptr(header_phys, sizeof(CacheHeader)));
+    if (h == nullptr) return "the draw-cache header is not in RAM";
+    const DecParamArea& p = h->dec_param;
+    if (p.dest == DEC_DEST_EXTERNAL) return std::string();
+    if (p.dest != DEC_DEST_PANEL) return "no destination";
+    std::vector<uint8_t> jpeg;
+    std::string problem;
+    switch (p.select) {
+    case DEC_SELECT_PRIMARY:
+        problem = gather(h->primary.blk_list, FILE_IMG_PRIMARY_SLOTS, h->primary.offset, h->primary.size, &jpeg);
+        break;
+    case DEC_SELECT_PREVIEW:
+        problem = gather(h->screen.blk_list, FILE_IMG_SCREEN_SLOTS, h->screen.offset, h->screen.size, &jpeg);
+        break;
+    case DEC_SELECT_THUMBNAIL: {
+        const STL_ImgInfo& t = h->parse_data.thm_img;
+        if (uint64_t(t.offset) + t.size > h->header.size) return "the thumbnail lies outside the header block";
+        uint32_t block = h->header.addr;
+        problem = gather(&block, 1, h->header.offset + t.offset, t.size, &jpeg);
+        break;
+    }
+    default: return "unknown picture";
+    }
+    if (!problem.empty()) return problem;
+    const uint16_t* crop = p.panel_crop;
+    const uint16_t* dst = p.panel_dst;
+    if (crop[2] == 0 || crop[3] == 0 || dst[2] == 0 || dst[3] == 0) return "an empty rectangle";
+    bool quarter = p.panel_rotation == DEC_ROT_90 || p.panel_rotation == DEC_ROT_270;
+    Picture pic;
+    problem = decode(jpeg, crop[2], crop[3], quarter ? dst[3] : dst[2], quarter ? dst[2] : dst[3], &pic);
+    if (!problem.empty()) return problem;
+    if (uint64_t(crop[0]) + crop[2] > uint64_t(pic.width) * pic.denom + pic.denom ||
+        uint64_t(crop[1]) + crop[3] > uint64_t(pic.height) * pic.denom + pic.denom) {
+        return "the crop lies outside the picture";
+    }
+    draw(pic, crop, p.panel_rotation, dst);
+    display_show_image_plane(true);
+    return std::string();
+}
+
+}  // namespace sim::still_draw

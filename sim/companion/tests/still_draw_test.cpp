@@ -1,0 +1,195 @@
+// The companion's still draw: a JPEG held in RAM blocks, named by a draw-cache header's
+// block lists, lands in the panel's image plane as djpeg decodes it, fitted; damaged
+// headers and pictures are refused without touching the plane.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "fs/file_ctrl/file_img_cache.h"
+#include "platform/hw/hw.h"
+#include "sim/companion/still_draw.h"
+#include "sim/display/display.h"
+#include "sim/testkit/testkit.h"
+
+namespace {
+
+constexpr uint32_t kPhysFlag = 0x80000000u;
+constexpr uint32_t kHeaderPhys = hw::kRamBase + 0x01000000;
+constexpr uint32_t kBlocksPhys = hw::kRamBase + 0x02000000;
+
+bool have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+std::vector<uint8_t> read_all(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// A picture with detail in both directions, written as PPM and compressed by cjpeg.
+std::vector<uint8_t> make_jpeg(const std::string& dir, uint32_t w, uint32_t h) {
+    std::string ppm = dir + "/still.ppm", jpg = dir + "/still.jpg";
+    std::ofstream out(ppm, std::ios::binary);
+    out << "P6\n" << w << " " << h << "\n255\n";
+    for (uint32_t y = 0; y < h; ++y) {
+        for (uint32_t x = 0; x < w; ++x) {
+            unsigned char px[3] = {static_cast<unsigned char>(x * 255 / w), static_cast<unsigned char>(y * 255 / h),
+                                   static_cast<unsigned char>(128 + 100 * std::sin(x / 23.0) * std::cos(y / 31.0))};
+            out.write(reinterpret_cast<char*>(px), 3);
+        }
+    }
+    out.close();
+    if (std::system(("cjpeg -quality 92 '" + ppm + "' > '" + jpg + "'").c_str()) != 0) return {};
+    return read_all(jpg);
+}
+
+// djpeg's full-size decode, averaged down by an integer factor.
+std::vector<uint32_t> reference(const std::string& dir, uint32_t w, uint32_t h, uint32_t factor) {
+    std::string ppm = dir + "/ref.ppm";
+    if (std::system(("djpeg -ppm '" + dir + "/still.jpg' > '" + ppm + "'").c_str()) != 0) return {};
+    std::vector<uint8_t> data = read_all(ppm);
+    size_t header = data.size() - size_t(w) * h * 3;
+    std::vector<uint32_t> out(size_t(w / factor) * (h / factor));
+    for (uint32_t y = 0; y < h / factor; ++y) {
+        for (uint32_t x = 0; x < w / factor; ++x) {
+            uint32_t sum[3] = {0, 0, 0};
+            for (uint32_t dy = 0; dy < factor; ++dy)
+                for (uint32_t dx = 0; dx < factor; ++dx)
+                    for (int c = 0; c < 3; ++c) sum[c] += data[header + ((size_t(y) * factor + dy) * w + x * factor + dx) * 3 + c];
+            uint32_t n = factor * factor;
+            out[size_t(y) * (w / factor) + x] = (sum[0] + n / 2) / n << 16 | (sum[1] + n / 2) / n << 8 | (sum[2] + n / 2) / n;
+        }
+    }
+    return out;
+}
+
+double psnr(const uint32_t* a, const std::vector<uint32_t>& b) {
+    double err = 0;
+    for (size_t i = 0; i < b.size(); ++i) {
+        for (int s = 0; s < 24; s += 8) {
+            double d = double(a[i] >> s & 0xff) - double(b[i] >> s & 0xff);
+            err += d * d;
+        }
+    }
+    err /= double(b.size()) * 3;
+    return err == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / err);
+}
+
+class StillDraw : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testkit::fresh_machine("still-draw");
+        ASSERT_TRUE(hw::ram_init());
+        header = static_cast<CacheHeader*>(hw::ram_ptr(kHeaderPhys, sizeof(CacheHeader)));
+        ASSERT_NE(header, nullptr);
+        *header = CacheHeader{};
+        std::memset(display_plane(), 0, sizeof(uint32_t) * sim::kPanelWidth * sim::kPanelHeight);
+        sim::display_show_image_plane(false);
+    }
+    static uint32_t* display_plane() { return sim::display_image_plane(); }
+    // The file into consecutive blocks from `offset`, named in the primary area.
+    void hold_primary(const std::vector<uint8_t>& file, uint32_t offset) {
+        auto* ram = static_cast<uint8_t*>(hw::ram_ptr(kBlocksPhys, 8 * FILE_IMG_BLOCK_SIZE));
+        std::memcpy(ram + offset, file.data(), file.size());
+        uint32_t blocks = (offset + uint32_t(file.size()) + FILE_IMG_BLOCK_SIZE - 1) / FILE_IMG_BLOCK_SIZE;
+        for (uint32_t i = 0; i < blocks; ++i) header->primary.blk_list[i] = (kBlocksPhys + i * FILE_IMG_BLOCK_SIZE) | kPhysFlag;
+        header->primary.offset = offset;
+        header->primary.size = uint32_t(file.size());
+    }
+    void panel(uint16_t w, uint16_t h, uint8_t rotation = DEC_ROT_NONE) {
+        DecParamArea& p = header->dec_param;
+        p.select = DEC_SELECT_PRIMARY;
+        p.dest = DEC_DEST_PANEL;
+        p.panel_rotation = rotation;
+        uint16_t crop[4] = {0, 0, w, h};
+        uint16_t dst[4] = {0, 0, 640, 480};
+        std::memcpy(p.panel_crop, crop, sizeof crop);
+        std::memcpy(p.panel_dst, dst, sizeof dst);
+    }
+    CacheHeader* header = nullptr;
+};
+
+TEST_F(StillDraw, ThePrimaryLandsInThePlaneAsDjpegDecodesIt) {
+    if (!have("cjpeg") || !have("djpeg")) GTEST_SKIP() << "cjpeg and djpeg are needed";
+    std::vector<uint8_t> file = make_jpeg(testkit::root(), 1280, 960);
+    ASSERT_FALSE(file.empty());
+    hold_primary(file, FILE_IMG_BLOCK_SIZE - 1000);  // across a block boundary
+    panel(1280, 960);
+    ASSERT_EQ(sim::still_draw::decode_and_draw(kHeaderPhys), "");
+    EXPECT_TRUE(sim::display_image_plane_shown());
+    std::vector<uint32_t> ref = reference(testkit::root(), 1280, 960, 2);
+    ASSERT_EQ(ref.size(), size_t(640) * 480);
+    EXPECT_GE(psnr(display_plane(), ref), 30.0);
+    // Kept for a look with CAMERA_KEEP_ROOTS set.
+    std::ofstream out(testkit::root() + "/plane.ppm", std::ios::binary);
+    out << "P6\n640 480\n255\n";
+    for (size_t i = 0; i < ref.size(); ++i) {
+        const char px[3] = {char(display_plane()[i] >> 16), char(display_plane()[i] >> 8), char(display_plane()[i])};
+        out.write(px, 3);
+    }
+}
+
+TEST_F(StillDraw, AQuarterTurnShowsThePictureUpright) {
+    if (!have("cjpeg") || !have("djpeg")) GTEST_SKIP() << "cjpeg and djpeg are needed";
+    // A camera held upright: the 1280 x 960 picture turned clockwise shows 360 x 480.
+    std::vector<uint8_t> file = make_jpeg(testkit::root(), 1280, 960);
+    ASSERT_FALSE(file.empty());
+    hold_primary(file, 0);
+    panel(1280, 960, DEC_ROT_90);
+    header->dec_param.panel_dst[0] = 140;
+    header->dec_param.panel_dst[2] = 360;
+    ASSERT_EQ(sim::still_draw::decode_and_draw(kHeaderPhys), "");
+    // The source's top-left corner shows at the top right, its bottom-right at the bottom left.
+    uint32_t top_right = display_plane()[size_t(0) * 640 + 140 + 359];
+    uint32_t bottom_left = display_plane()[size_t(479) * 640 + 140];
+    EXPECT_LT(top_right >> 16 & 0xff, 40u) << "red grows to the source's right";
+    EXPECT_LT(top_right >> 8 & 0xff, 40u) << "green grows downwards";
+    EXPECT_GT(bottom_left >> 16 & 0xff, 200u);
+    EXPECT_GT(bottom_left >> 8 & 0xff, 200u);
+}
+
+TEST_F(StillDraw, BadHeadersAndPicturesAreRefusedAndDrawNothing) {
+    if (!have("cjpeg")) GTEST_SKIP() << "cjpeg is needed";
+    std::vector<uint8_t> file = make_jpeg(testkit::root(), 320, 240);
+    ASSERT_FALSE(file.empty());
+    struct Case {
+        const char* what;
+        void (*damage)(CacheHeader* h, uint8_t* blocks);
+    } cases[] = {
+        {"no block", [](CacheHeader* h, uint8_t*) { h->primary.blk_list[0] = 0; }},
+        {"unflagged block", [](CacheHeader* h, uint8_t*) { h->primary.blk_list[0] &= ~kPhysFlag; }},
+        {"block outside RAM", [](CacheHeader* h, uint8_t*) { h->primary.blk_list[0] = 0x00001000 | kPhysFlag; }},
+        {"longer than its blocks", [](CacheHeader* h, uint8_t*) { h->primary.size = 3 * FILE_IMG_BLOCK_SIZE; }},
+        {"starts beyond its block", [](CacheHeader* h, uint8_t*) { h->primary.offset = FILE_IMG_BLOCK_SIZE; }},
+        {"empty", [](CacheHeader* h, uint8_t*) { h->primary.size = 0; }},
+        {"not a JPEG", [](CacheHeader*, uint8_t* b) { std::memset(b, 0x55, 64); }},
+        {"cut short", [](CacheHeader* h, uint8_t*) { h->primary.size = 300; }},
+        {"unknown picture", [](CacheHeader* h, uint8_t*) { h->dec_param.select = 7; }},
+        {"empty destination", [](CacheHeader* h, uint8_t*) { h->dec_param.panel_dst[2] = 0; }},
+        {"crop beyond the picture", [](CacheHeader* h, uint8_t*) { h->dec_param.panel_crop[2] = 4000; }},
+        {"thumbnail beyond the header block", [](CacheHeader* h, uint8_t*) {
+             h->dec_param.select = DEC_SELECT_THUMBNAIL;
+             h->header.addr = kBlocksPhys | kPhysFlag;
+             h->header.size = 100;
+             h->parse_data.thm_img.offset = 90;
+             h->parse_data.thm_img.size = 20;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        *header = CacheHeader{};
+        hold_primary(file, 0);
+        panel(320, 240);
+        c.damage(header, static_cast<uint8_t*>(hw::ram_ptr(kBlocksPhys, 64)));
+        EXPECT_NE(sim::still_draw::decode_and_draw(kHeaderPhys), "");
+        EXPECT_FALSE(sim::display_image_plane_shown());
+    }
+    EXPECT_NE(sim::still_draw::decode_and_draw(0x00002000), "") << "a header outside RAM";
+}
+
+}  // namespace
