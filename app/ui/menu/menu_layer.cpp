@@ -116,6 +116,13 @@ void apply_replace_rules() {
     }
 }
 
+// Field 0 the item, 1 the value item, 2 the flag of a page row; 0 outside the rows.
+int32_t row_field(const Row* rows, int32_t count, int32_t row, int32_t field) {
+    if (row < 0 || row >= count) return 0;
+    const Row& r = rows[row];
+    return field == 0 ? r.item : field == 1 ? r.value : field == 2 ? r.flag : 0;
+}
+
 void clear_layer2() {
     s_menu.l2Count = 0;
     s_menu.l2Position = 0;
@@ -444,9 +451,7 @@ int32_t MENU_TMenu_Layer1_Update() {
 int32_t MENU_TMenu_Layer1_GetTabItemCount() { return s_menu.l1RowCount; }
 
 int32_t MENU_TMenu_Layer1_GetTabItem(int32_t row, int32_t field) {
-    if (row < 0 || row >= s_menu.l1RowCount) return 0;
-    const Row& r = s_menu.l1Rows[row];
-    return field == 0 ? r.item : field == 1 ? r.value : field == 2 ? r.flag : 0;
+    return row_field(s_menu.l1Rows, s_menu.l1RowCount, row, field);
 }
 
 int32_t MENU_TMenu_Layer1_GetSelectedTabItem(int32_t field) {
@@ -540,9 +545,7 @@ int32_t MENU_TMenu_Layer2_TabUpdate() {
 int32_t MENU_TMenu_Layer2_GetTabItemCount() { return s_menu.l2RowCount; }
 
 int32_t MENU_TMenu_Layer2_GetTabItem(int32_t row, int32_t field) {
-    if (row < 0 || row >= s_menu.l2RowCount) return 0;
-    const Row& r = s_menu.l2Rows[row];
-    return field == 0 ? r.item : field == 1 ? r.value : field == 2 ? r.flag : 0;
+    return row_field(s_menu.l2Rows, s_menu.l2RowCount, row, field);
 }
 
 int32_t menu_Layer2_UpdatePosition(int32_t step) {
