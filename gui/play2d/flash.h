@@ -146,6 +146,80 @@ private:
     ShapeRecord* lastRecord_ = nullptr;
 };
 
+// A font keeps what turns a static text back into characters: name, style flags and the
+// code of each glyph index.
+class FlashFontAsset : public FlashCharacterAsset {
+public:
+    FlashFontAsset(uint16_t id, SwfDataHolder* holder, uint32_t offset, uint32_t length, uint8_t tag);
+    ~FlashFontAsset() override;
+    int32_t Realize(Play2DPlayer* player, uint32_t length) override;
+
+    uint8_t tagCode;
+    uint8_t fontFlags = 0;  // 0x40 Shift-JIS, 0x20 small text, 0x10 ANSI, 0x04 wide codes, 0x02 italic, 0x01 bold
+    uint8_t language = 0;
+    uint8_t nameLength = 0;
+    char* name = nullptr;
+    uint16_t glyphCount = 0;
+    int32_t* glyphOffsets = nullptr;
+    int32_t codeTableOffset = 0;
+    uint16_t* codeTable = nullptr;
+    uint16_t encoding = 3;  // 3 undecided, 1000 16-bit units, 1001 bytes, 17 Shift-JIS
+
+private:
+    int32_t ReadInfo(SwfReader& r);
+    int32_t ReadFont2(SwfReader& r);
+    int32_t ReadCodes(SwfReader& r, uint32_t count, bool wide);
+};
+
+// A static text turned back into a string in its font's encoding, with the box, colour and
+// layout the text renderer needs. Per-object copies are built over the same tag data.
+class FlashTextAsset : public FlashCharacterAsset {
+public:
+    FlashTextAsset(uint16_t id, SwfDataHolder* holder, uint32_t offset, uint32_t length, uint8_t tag);
+    ~FlashTextAsset() override;
+    int32_t Realize(Play2DPlayer* player, uint32_t length) override;
+    const char* GetClassName() const override { return "FlashTextAsset"; }
+    int32_t AppendChar(uint16_t code);
+    void SetScale(int32_t sx, int32_t sy);
+    // Setters answer 1 when the value changed, 0 when not, or a failure.
+    int32_t SetText(const uint8_t* text, uint32_t length);
+    bool SetEncoding(uint16_t e);
+    bool SetSize(uint16_t width, uint16_t height);
+    bool SetColour(uint32_t argb);
+    bool SetLineSpacing(int32_t pixels);
+    bool SetFontHeight(uint16_t pixels);
+    bool SetAlign(int16_t* member, int16_t v);
+    int32_t SetFontName(const char* name);
+    void Changed();
+
+    uint8_t tagCode;
+    uint8_t optionByte = 0;
+    uint8_t decoded = 0;  // image state: 0 none, 1 ready
+    uint16_t sharedId = 0;  // a per-object copy: the shared character's id
+    SwfRect bounds{};         // current, 16.16 pixels
+    SwfRect definedBounds{};  // as realised
+    uint16_t fontId = 0;
+    uint16_t fontHeight = 0;
+    uint16_t definedFontHeight = 0;
+    uint8_t colour[4] = {0, 0, 0, 0};  // A, R, G, B
+    uint8_t* text = nullptr;
+    uint16_t textLength = 0;
+    uint16_t textCapacity = 0;
+    SwfMatrix* textMatrix = nullptr;
+    int32_t lineSpacing = 0;  // 16.16 pixels
+    int16_t hAlign = -1, vAlign = -1;
+    uint16_t encoding = 3;
+    uint16_t fontStyle = 0;
+    char* fontName = nullptr;
+    int32_t scaleX = 0x10000, scaleY = 0x10000;
+    uint16_t imageWidth = 0, imageHeight = 0, padColumns = 0, storedWidth = 0, storedHeight = 0;
+    uint32_t rowBytes = 0;
+
+private:
+    void SizeImage();
+    void FreeText();
+};
+
 struct LabelCacheEntry {
     const char* name;
     int32_t frame;
@@ -197,6 +271,10 @@ public:
     // The world transforms from the parent's and the local ones.
     void UpdateWorld();
     virtual void EmitEdges(FlashDisplayList* list, int32_t* order);
+    // Text properties of this object and of the siblings after it (a movie passes them to
+    // its first child); the first change gives the object its own copy of the text.
+    int32_t SetTextProperties(const Play2DTextProperties* list);
+    int32_t GetTextProperties(Play2DTextProperties* list);
 
     Play2DPlayer* player;
     FlashCharacterAsset* asset;
@@ -212,7 +290,14 @@ public:
     SwfColorTransform* localColor = nullptr;
     SwfColorTransform* worldColor = nullptr;
     void* ownerData = nullptr;
+    // Set through the object API, the local matrix or colour stays until reapplied; the
+    // timeline's own values are kept aside meanwhile.
+    uint8_t apiFlags = 0;  // OBJ_API_MATRIX, OBJ_API_COLOUR
+    SwfMatrix* timelineMatrix = nullptr;
+    SwfColorTransform* timelineColor = nullptr;
 };
+
+enum : uint8_t { OBJ_API_MATRIX = 0x01, OBJ_API_COLOUR = 0x02 };
 
 enum : uint8_t { MOVIE_PLAYED = 0x08, MOVIE_STOPPED = 0x10 };
 
@@ -285,6 +370,7 @@ public:
     ~FlashDisplayList();
     void SetStageSize(int32_t width, int32_t height);
     void MarkInvalid() { valid_ = false; }
+    bool IsValid() const { return valid_; }
     int32_t AddEdge(FlashDisplayListObj* owner, int32_t order, SwfPoint p0, SwfPoint p1, ShapeFillStyle* fill0,
                     ShapeFillStyle* fill1);
     int32_t RenderFull(uint16_t* target, int32_t pitch);
@@ -357,3 +443,6 @@ struct Play2DPlayer {
 void Play2D_Message(const char* text);
 // The movie that control operations address: the top of the target stack, else the root.
 FlashMovie* Play2D_CurrentTarget(Play2DPlayer* player);
+// A run-time character id not in the dictionary (counting down from 0xFFFE); 0 when none
+// is left.
+uint16_t Play2D_AllocDynamicId(Play2DPlayer* player);

@@ -76,6 +76,8 @@ FlashDisplayListObj::~FlashDisplayListObj() {
     FreeMatrixSlot(&worldMatrix);
     FreeColorTransformSlot(&localColor);
     FreeColorTransformSlot(&worldColor);
+    FreeMatrixSlot(&timelineMatrix);
+    FreeColorTransformSlot(&timelineColor);
     if (asset != nullptr && asset != player->rootAsset) asset->ReleaseUse();
 }
 
@@ -224,8 +226,11 @@ int32_t FlashMovie::Place(const uint8_t* body, uint32_t length, bool second) {
         target = made;
     }
     if (target == nullptr) return 0;
-    if (hasMatrix && SetMatrixSlot(&m, &target->localMatrix) != 0) return QV_ERR_MEMORY;
-    if (hasColour && SetColorTransformSlot(&cx, &target->localColor) != 0) return QV_ERR_MEMORY;
+    SwfMatrix** matrixSlot = (target->apiFlags & OBJ_API_MATRIX) != 0 ? &target->timelineMatrix : &target->localMatrix;
+    SwfColorTransform** colourSlot =
+        (target->apiFlags & OBJ_API_COLOUR) != 0 ? &target->timelineColor : &target->localColor;
+    if (hasMatrix && SetMatrixSlot(&m, matrixSlot) != 0) return QV_ERR_MEMORY;
+    if (hasColour && SetColorTransformSlot(&cx, colourSlot) != 0) return QV_ERR_MEMORY;
     if (second && (flags & 0x10) != 0) target->ratio = ratio;
     if (second && (flags & 0x20) != 0) {
         std::strncpy(target->name, instance, sizeof target->name - 1);
@@ -253,6 +258,16 @@ int32_t FlashMovie::Define(uint16_t code, const uint8_t* body, uint32_t length, 
     case 20: case 36:
         c = new FlashBitmapAsset(id, h, offset + 2, length - 2, static_cast<uint8_t>(code));
         break;
+    case 13: case 48:
+        c = new FlashFontAsset(id, h, offset + 2, length - 2, static_cast<uint8_t>(code));
+        break;
+    case 11: case 33: {
+        auto* t = new FlashTextAsset(id, h, offset + 2, length - 2, static_cast<uint8_t>(code));
+        if (t != nullptr && (player->loadScaleX != 0x10000 || player->loadScaleY != 0x10000))
+            t->SetScale(player->loadScaleX, player->loadScaleY);
+        c = t;
+        break;
+    }
     case 39: {
         if (length < 4) return PLAY2D_ERR_TRUNCATED;
         if (parent != nullptr) return 0;  // sprites are defined by the root timeline only
@@ -288,7 +303,7 @@ int32_t FlashMovie::ExecuteTag(uint16_t code, const uint8_t* body, uint32_t leng
             player->backgroundColour = 0xFFu | static_cast<uint32_t>(body[0]) << 8 | static_cast<uint32_t>(body[1]) << 16 |
                                        static_cast<uint32_t>(body[2]) << 24;
         return 0;
-    case 2: case 22: case 32: case 20: case 36: case 39: case 6: case 7: case 8: case 21: case 34: case 35:
+    case 2: case 22: case 32: case 20: case 36: case 39: case 13: case 48: case 11: case 33: case 6: case 7: case 8: case 21: case 34: case 35:
         return Define(code, body, length, static_cast<uint32_t>(body - player->data.bytes));
     case 1023: {
         // The engine's place reference: the PlaceObject record at an offset of the body.

@@ -113,6 +113,14 @@ int32_t Play2D_PlayCurrent(Play2DPlayer* player);
 int32_t Play2D_StopCurrent(Play2DPlayer* player);
 int32_t Play2D_GotoFrameCurrent(Play2DPlayer* player, uint32_t frame);  // 1-based
 int32_t Play2D_GotoLabelCurrent(Play2DPlayer* player, const char* label);
+int32_t Play2D_GotoLabelExactCurrent(Play2DPlayer* player, const char* label);
+int32_t Play2D_RewindCurrent(Play2DPlayer* player);
+// The target stack (10 clips): a path resolved from `from` is pushed; an empty or null path
+// pops. 0x80ff0010 when the path names no clip, 0x80000000 when the stack is full.
+int32_t Play2D_PushTarget(Play2DPlayer* player, FlashMovie* from, const char* path);
+int32_t Play2D_PushTargetFromRoot(Play2DPlayer* player, const char* path);
+// 1 when something changed since the last render.
+int32_t Play2D_NeedsRedraw(Play2DPlayer* player, int32_t* flag);
 // One engine frame: every playing movie of the tree advances one frame.
 int32_t Play2D_Step(Play2DPlayer* player);
 int32_t Play2D_SetUrlCallback(Play2DPlayer* player, void* user, Play2DUrlCallback fn);
@@ -127,3 +135,66 @@ int32_t Play2D_ObjPlay(FlashMovie* movie);
 int32_t Play2D_ObjStop(FlashMovie* movie);
 int32_t Play2D_ObjGetCurrentFrame(FlashMovie* movie);  // 0-based, -1 before the first
 int32_t Play2D_ObjIsPlaying(FlashMovie* movie);
+int32_t Play2D_ObjGotoLabelExact(FlashMovie* movie, const char* label);
+int32_t Play2D_ObjGetFrameCount(FlashMovie* movie);
+
+// Single display objects (shapes, texts, clips). Positions are 16.16 pixels in the parent's
+// space; colour multipliers 16.16 (1.0 = 0x10000), add terms 0-255. A position or colour set
+// here stays until reapplied or restored, whatever the timeline does meanwhile. 0x80000000
+// for an object without a character.
+int32_t Play2D_ObjGetDepth(FlashDisplayListObj* object);
+int32_t Play2D_ObjGetKind(FlashDisplayListObj* object);  // character kind
+int32_t Play2D_ObjSetOwnerData(FlashDisplayListObj* object, void* data);
+int32_t Play2D_ObjIsVisible(FlashDisplayListObj* object);
+int32_t Play2D_ObjShow(FlashDisplayListObj* object, int32_t show);
+int32_t Play2D_ObjSetPosition(FlashDisplayListObj* object, int32_t x, int32_t y);
+int32_t Play2D_ObjGetPosition(FlashDisplayListObj* object, int32_t* x, int32_t* y);
+int32_t Play2D_ObjGetWorldPosition(FlashDisplayListObj* object, int32_t* x, int32_t* y);
+int32_t Play2D_ObjGetScale(FlashDisplayListObj* object, int32_t* sx, int32_t* sy);
+int32_t Play2D_ObjReapplyTransform(FlashDisplayListObj* object);
+int32_t Play2D_ObjSetColor(FlashDisplayListObj* object, const int32_t mul[4], const int32_t add[4]);  // R, G, B, A
+int32_t Play2D_ObjGetColor(FlashDisplayListObj* object, int32_t mul[4], int32_t add[4]);
+int32_t Play2D_ObjRestoreColor(FlashDisplayListObj* object);
+
+// By target path from the root ("clip.inner.name"; the last part may name any object).
+// 0x80000000 when the path names nothing.
+FlashDisplayListObj* Play2D_FindObject(Play2DPlayer* player, const char* path);
+int32_t Play2D_ExistsByPath(Play2DPlayer* player, const char* path);
+int32_t Play2D_SetPositionByPath(Play2DPlayer* player, const char* path, int32_t x, int32_t y);
+int32_t Play2D_GetPositionByPath(Play2DPlayer* player, const char* path, int32_t* x, int32_t* y);
+int32_t Play2D_ShowByPath(Play2DPlayer* player, const char* path, int32_t show);
+// Tint: red << 16 | green << 8 | blue replaces the colour, opacity kept. Opacity 16.16.
+int32_t Play2D_SetTintByPath(Play2DPlayer* player, const char* path, uint32_t rgb);
+int32_t Play2D_SetOpacityByPath(Play2DPlayer* player, const char* path, int32_t opacity);
+
+// Text properties of a placed static text: `flags` selects the members present. A change
+// gives the object its own copy of the text; the other objects keep the shared one.
+enum : uint32_t {
+    PLAY2D_TEXT_REVERT = 0x01,
+    PLAY2D_TEXT_STRING = 0x02,
+    PLAY2D_TEXT_ENCODING = 0x04,
+    PLAY2D_TEXT_WIDTH = 0x08,
+    PLAY2D_TEXT_HEIGHT = 0x10,
+    PLAY2D_TEXT_COLOUR = 0x20,
+    PLAY2D_TEXT_LINE_SPACING = 0x40,
+    PLAY2D_TEXT_FONT_HEIGHT = 0x1000,
+    PLAY2D_TEXT_HALIGN = 0x2000,
+    PLAY2D_TEXT_VALIGN = 0x4000,
+    PLAY2D_TEXT_FONT_NAME = 0x20000,
+};
+struct Play2DTextProperties {
+    uint32_t flags;
+    uint16_t encoding;   // 3, 17, 1000 (16-bit units) or 1001
+    const void* text;    // ended by a zero unit of the encoding
+    uint16_t width, height;  // pixels
+    uint32_t colour;     // A R G B from the most significant byte
+    int32_t lineSpacing; // pixels
+    uint16_t fontHeight; // pixels
+    int16_t hAlign, vAlign;
+    const char* fontName;
+};
+int32_t Play2D_ObjSetTextProperties(FlashDisplayListObj* object, const Play2DTextProperties* list);
+int32_t Play2D_ObjGetTextProperties(FlashDisplayListObj* object, Play2DTextProperties* list);
+// The string of the object's text (its copy when it has one) and its length in bytes; null
+// for an object that shows no text.
+const uint8_t* Play2D_ObjGetText(FlashDisplayListObj* object, uint32_t* length);

@@ -1,4 +1,5 @@
 #include "tools/scenegen/scenegen.h"
+#include "tools/scenegen/swfgen.h"
 
 #include <zlib.h>
 
@@ -676,49 +677,13 @@ std::vector<uint8_t> deflate_raw(const std::vector<uint8_t>& data) {
 
 std::vector<uint8_t> write_swf(uint32_t frames, const std::vector<std::string>& labels, uint16_t width, uint16_t height,
                                uint16_t rate) {
-    Bytes b{'F', 'W', 'S', 3, 0, 0, 0, 0};
-    // RECT: 5 bits of field size, then xmin, xmax, ymin, ymax in twips.
-    uint32_t fields[4] = {0, static_cast<uint32_t>(width) * 20, 0, static_cast<uint32_t>(height) * 20};
-    uint32_t nbits = 1;
-    for (uint32_t f : fields)
-        while ((f >> (nbits - 1)) != 0) ++nbits;
-    uint64_t acc = 0;
-    int have = 0;
-    auto bits = [&](uint32_t v, int n) {
-        for (int i = n - 1; i >= 0; --i) {
-            acc = (acc << 1) | ((v >> i) & 1);
-            if (++have == 8) {
-                b.push_back(static_cast<uint8_t>(acc));
-                acc = 0;
-                have = 0;
-            }
-        }
-    };
-    bits(nbits, 5);
-    for (uint32_t f : fields) bits(f, static_cast<int>(nbits));
-    if (have != 0) bits(0, 8 - have);
-    put16(b, static_cast<uint32_t>(rate) << 8);
-    put16(b, frames);
-    auto tag = [&](uint32_t code, const Bytes& data) {
-        if (data.size() < 63) put16(b, (code << 6) | static_cast<uint32_t>(data.size()));
-        else {
-            put16(b, (code << 6) | 63);
-            put32(b, static_cast<uint32_t>(data.size()));
-        }
-        b.insert(b.end(), data.begin(), data.end());
-    };
-    tag(9, Bytes{0, 0, 0});  // SetBackgroundColor: black
+    SwfBuilder swf;
+    swf.background(0, 0, 0);
     for (uint32_t f = 0; f < frames; ++f) {
-        if (f < labels.size() && !labels[f].empty()) {
-            Bytes label(labels[f].begin(), labels[f].end());
-            label.push_back(0);
-            tag(43, label);
-        }
-        tag(1, {});
+        if (f < labels.size() && !labels[f].empty()) swf.label(labels[f]);
+        swf.show_frame();
     }
-    tag(0, {});
-    set32(b, 4, static_cast<uint32_t>(b.size()));
-    return b;
+    return swf.finish(width, height, static_cast<uint16_t>(frames), static_cast<uint16_t>(rate << 8), 3);
 }
 
 std::vector<uint8_t> write_qvf(const Scene& scene, std::string* error) { return Writer(scene, error).run(); }

@@ -159,6 +159,72 @@ void SwfBuilder::raw_tag(uint16_t code, const Bytes& body) {
     tags_.insert(tags_.end(), body.begin(), body.end());
 }
 
+void SwfBuilder::font_info(uint16_t id, const std::string& name, const std::vector<uint16_t>& codes, bool wide,
+                           uint8_t flags) {
+    Bytes b;
+    put16(b, id);
+    b.push_back(static_cast<uint8_t>(name.size()));
+    b.insert(b.end(), name.begin(), name.end());
+    b.push_back(static_cast<uint8_t>(flags | (wide ? 0x01 : 0x00)));
+    for (uint16_t c : codes) {
+        if (wide) put16(b, c);
+        else b.push_back(static_cast<uint8_t>(c));
+    }
+    raw_tag(13, b);
+}
+
+void SwfBuilder::font2(uint16_t id, const std::string& name, const std::vector<uint16_t>& codes, bool qws,
+                       uint8_t flags) {
+    Bytes b;
+    put16(b, id);
+    b.push_back(static_cast<uint8_t>(flags | 0x04));  // wide codes, 16-bit offsets
+    b.push_back(0);
+    b.push_back(static_cast<uint8_t>(name.size()));
+    b.insert(b.end(), name.begin(), name.end());
+    put16(b, static_cast<uint32_t>(codes.size()));
+    if (!qws) {
+        // Every glyph is an empty shape (one byte of zero style bits, one end record).
+        uint32_t table = 2u * static_cast<uint32_t>(codes.size() + 1);
+        for (size_t i = 0; i < codes.size(); ++i) put16(b, table + 2u * static_cast<uint32_t>(i));
+        put16(b, table + 2u * static_cast<uint32_t>(codes.size()));
+        for (size_t i = 0; i < codes.size(); ++i) put16(b, 0);
+    }
+    for (uint16_t c : codes) put16(b, c);
+    raw_tag(48, b);
+}
+
+void SwfBuilder::text(uint16_t id, uint16_t fontId, uint16_t heightPx, uint32_t rgba,
+                      const std::vector<TextLine>& lines) {
+    Bytes b;
+    put16(b, id);
+    rect(b, 0, 2000, 0, 400);
+    matrix(b, Matrix{});
+    b.push_back(8);   // glyph bits
+    b.push_back(12);  // advance bits
+    bool first = true;
+    for (const TextLine& l : lines) {
+        uint8_t flags = static_cast<uint8_t>(0x80 | (first ? 0x0C : 0x00) | (l.hasY ? 0x02 : 0x00));
+        b.push_back(flags);
+        if (first) {
+            put16(b, fontId);
+            colour(b, rgba, true);
+        }
+        if (l.hasY) put16(b, static_cast<uint32_t>(l.y * 20) & 0xFFFF);
+        if (first) put16(b, heightPx * 20u);
+        b.push_back(static_cast<uint8_t>(l.glyphs.size()));
+        {
+            Bits w(&b);
+            for (uint16_t g : l.glyphs) {
+                w.put(g, 8);
+                w.put(200, 12);
+            }
+        }
+        first = false;
+    }
+    b.push_back(0);
+    raw_tag(33, b);
+}
+
 void SwfBuilder::background(uint8_t r, uint8_t g, uint8_t b) { raw_tag(9, Bytes{r, g, b}); }
 
 void SwfBuilder::rect_shape(uint16_t id, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t rgba, bool fill0) {

@@ -48,6 +48,21 @@ public:
     void sprite(uint16_t id, uint16_t frames, const SwfBuilder& body);
     void raw_tag(uint16_t code, const Bytes& body);
 
+    // Fonts: DefineFontInfo (13) with 8- or 16-bit codes, or DefineFont2 (48) with 16-bit
+    // codes and no glyph shapes (`qws`: without the offset table, as a QWS movie has it).
+    void font_info(uint16_t id, const std::string& name, const std::vector<uint16_t>& codes, bool wide,
+                   uint8_t flags = 0);
+    void font2(uint16_t id, const std::string& name, const std::vector<uint16_t>& codes, bool qws,
+               uint8_t flags = 0x04);
+    // DefineText2 (33): one record a line, the first naming the font; glyphs are font
+    // indices, 10 pixels apart; `y` in pixels (a line without y keeps the first line's).
+    struct TextLine {
+        std::vector<uint16_t> glyphs;
+        int32_t y = 0;
+        bool hasY = false;
+    };
+    void text(uint16_t id, uint16_t fontId, uint16_t heightPx, uint32_t rgba, const std::vector<TextLine>& lines);
+
     // The whole movie: "FWS" with `version`, or "QWS" with extension version 1 or 2.
     Bytes finish(uint16_t width, uint16_t height, uint16_t frames, uint16_t rate = 0x0C00, uint8_t version = 5,
                  bool qws = false, uint8_t textOption = 0, uint32_t optionWord = 0) const;

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +27,29 @@ constexpr uint32_t kFrameBuffer = 0x10400000;
 constexpr uint32_t kFrameBufferSize = 0x00800000;
 constexpr uint32_t kUserRegion = 0x11000000;
 constexpr uint32_t kUserSize = 0x01000000;
+
+// Runs `swfparser -t` on a movie written to a temporary file (removed again); its exit
+// status, with its output in *out.
+inline int swfparser(const std::vector<uint8_t>& movie, std::string* out) {
+    static int serial = 0;
+    std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                 ("play2d-swf-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".swf");
+    {
+        std::ofstream f(file, std::ios::binary);
+        f.write(reinterpret_cast<const char*>(movie.data()), static_cast<std::streamsize>(movie.size()));
+    }
+    std::string command = "/usr/bin/swfparser -t " + file.string() + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        std::filesystem::remove(file);
+        return -1;
+    }
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) *out += buffer;
+    int status = ::pclose(pipe);
+    std::filesystem::remove(file);
+    return status;
+}
 
 inline std::vector<std::string>& messages() {
     static std::vector<std::string> m;

@@ -410,19 +410,8 @@ TEST_F(Player, GeneratedMoviesAreReadByAnIndependentSwfReader) {
     b.place(3, 6, {}, "spr");
     b.show_frame();
     Bytes movie = b.finish(40, 40, 2);
-    std::filesystem::path file = std::filesystem::temp_directory_path() / ("play2d-swf-" + std::to_string(::getpid()) + ".swf");
-    {
-        std::ofstream out(file, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(movie.data()), static_cast<std::streamsize>(movie.size()));
-    }
-    std::string command = "/usr/bin/swfparser -t " + file.string() + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
     std::string out;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-    int status = ::pclose(pipe);
-    std::filesystem::remove(file);
+    int status = playertest::swfparser(movie, &out);
     EXPECT_EQ(status, 0) << out;
     EXPECT_EQ(out.find("Traceback"), std::string::npos) << out;
     for (const char* tag : {"DefineShape3", "DefineBitsLossless2", "DefineSprite", "PlaceObject2", "DoAction", "ShowFrame"})

@@ -1,0 +1,477 @@
+// Fonts and static texts: a font keeps its glyph-to-code table; a text is turned back into
+// a string through it, with its box, colour and line layout. The per-object text properties
+// give a placed text its own copy before they change it.
+#include <cstring>
+
+#include "gui/play2d/flash.h"
+
+namespace {
+
+constexpr int32_t kErrGeneric = static_cast<int32_t>(0x80000000u);
+
+char* copy_name(const uint8_t* bytes, uint32_t n) {
+    auto* s = static_cast<char*>(qvMalloc(n + 1u));
+    if (s == nullptr) return nullptr;
+    if (n > 0) std::memcpy(s, bytes, n);
+    s[n] = '\0';
+    return s;
+}
+
+int32_t twips(int32_t v) { return static_cast<int32_t>(static_cast<int64_t>(v) * 65536 / 20); }
+int32_t round_pixels(int32_t v) { return static_cast<int32_t>((static_cast<int64_t>(v) + 0x8000) & ~0xFFFFll); }
+int32_t scale(int32_t v, int32_t s) { return static_cast<int32_t>(static_cast<int64_t>(v) * s >> 16); }
+
+}  // namespace
+
+// ---- fonts ---------------------------------------------------------------------------------------------
+
+FlashFontAsset::FlashFontAsset(uint16_t id, SwfDataHolder* h, uint32_t offset, uint32_t length, uint8_t tag)
+    : FlashCharacterAsset(id, FLASH_KIND_FONT, h, offset, length), tagCode(tag) {}
+
+FlashFontAsset::~FlashFontAsset() {
+    qvFree(name);
+    qvFree(glyphOffsets);
+    qvFree(codeTable);
+}
+
+int32_t FlashFontAsset::ReadCodes(SwfReader& r, uint32_t count, bool wide) {
+    glyphCount = static_cast<uint16_t>(count);
+    if (count == 0) return r.error;
+    codeTable = static_cast<uint16_t*>(qvCalloc(count, sizeof(uint16_t)));
+    if (codeTable == nullptr) {
+        glyphCount = 0;
+        return QV_ERR_MEMORY;
+    }
+    for (uint32_t i = 0; i < count; ++i) codeTable[i] = wide ? r.ReadU16() : r.ReadU8();
+    return r.error;
+}
+
+int32_t FlashFontAsset::ReadInfo(SwfReader& r) {
+    nameLength = r.ReadU8();
+    if (r.Remaining() < nameLength) return SWF_ERR_TRUNCATED;
+    name = copy_name(r.cursor, nameLength);
+    if (name == nullptr) return QV_ERR_MEMORY;
+    r.Skip(nameLength);
+    uint8_t f = r.ReadU8();
+    if (r.Failed()) return r.error;
+    static const uint8_t kMap[][2] = {{0x20, 0x20}, {0x10, 0x40}, {0x08, 0x10}, {0x04, 0x02}, {0x02, 0x01}, {0x01, 0x04}};
+    for (const auto& m : kMap)
+        if ((f & m[0]) != 0) fontFlags |= m[1];
+    bool wide = (fontFlags & 0x04) != 0;
+    uint32_t rest = static_cast<uint32_t>(r.Remaining());
+    return ReadCodes(r, wide ? rest / 2 : rest, wide);
+}
+
+int32_t FlashFontAsset::ReadFont2(SwfReader& r) {
+    fontFlags = r.ReadU8();
+    language = r.ReadU8();
+    nameLength = r.ReadU8();
+    if (r.Failed() || r.Remaining() < nameLength) return SWF_ERR_TRUNCATED;
+    name = copy_name(r.cursor, nameLength);
+    if (name == nullptr) return QV_ERR_MEMORY;
+    r.Skip(nameLength);
+    uint32_t count = r.ReadU16();
+    if (r.Failed()) return r.error;
+    bool wideOffsets = (fontFlags & 0x08) != 0;
+    if ((player->headerFlags & 0x01) == 0) {
+        // The offsets count from the start of the offset table; the glyph shapes between the
+        // table and the codes are not read.
+        size_t tableStart = r.Position();
+        size_t entryBytes = wideOffsets ? 4 : 2;
+        if (r.Remaining() / entryBytes < count + 1u) return SWF_ERR_TRUNCATED;
+        if (count > 0) {
+            glyphOffsets = static_cast<int32_t*>(qvCalloc(count, sizeof(int32_t)));
+            if (glyphOffsets == nullptr) return QV_ERR_MEMORY;
+        }
+        for (uint32_t i = 0; i < count; ++i)
+            glyphOffsets[i] = static_cast<int32_t>(wideOffsets ? r.ReadU32() : r.ReadU16());
+        uint32_t at = wideOffsets ? r.ReadU32() : r.ReadU16();
+        codeTableOffset = static_cast<int32_t>(at);
+        // An offset back into the table itself or past the tag names no code table.
+        if (at < (count + 1u) * entryBytes || at > r.Remaining() + (r.Position() - tableStart))
+            return SWF_ERR_TRUNCATED;
+        r.Seek(tableStart + at);
+    }
+    bool wide = (fontFlags & 0x04) != 0;
+    if (r.Remaining() < (wide ? 2u : 1u) * count) return SWF_ERR_TRUNCATED;
+    return ReadCodes(r, count, wide);
+}
+
+int32_t FlashFontAsset::Realize(Play2DPlayer* p, uint32_t) {
+    player = p;
+    assetFlags |= FLASH_ASSET_REALIZED;
+    SwfReader r(Data(), dataLength);
+    int32_t rc;
+    if (tagCode == 13) rc = ReadInfo(r);
+    else if (tagCode == 48) rc = ReadFont2(r);
+    else return kErrGeneric;
+    if ((fontFlags & 0x20) != 0) encoding = (fontFlags & 0x04) != 0 ? 1000 : 1001;
+    else if ((fontFlags & 0x44) != 0) encoding = 17;
+    return rc;
+}
+
+// ---- texts ---------------------------------------------------------------------------------------------
+
+FlashTextAsset::FlashTextAsset(uint16_t id, SwfDataHolder* h, uint32_t offset, uint32_t length, uint8_t tag)
+    : FlashCharacterAsset(id, FLASH_KIND_TEXT, h, offset, length), tagCode(tag) {}
+
+FlashTextAsset::~FlashTextAsset() {
+    FreeMatrixSlot(&textMatrix);
+    qvFree(fontName);
+    FreeText();
+}
+
+void FlashTextAsset::FreeText() {
+    qvFree(text);
+    text = nullptr;
+    textLength = textCapacity = 0;
+}
+
+int32_t FlashTextAsset::AppendChar(uint16_t code) {
+    if (static_cast<uint32_t>(textCapacity - textLength) < 3u) {
+        uint32_t grown = textLength + 32u;
+        if (grown > 0xFFFFu) return QV_ERR_MEMORY;
+        auto* t = static_cast<uint8_t*>(qvMalloc(grown));
+        if (t == nullptr) return QV_ERR_MEMORY;
+        if (text != nullptr) std::memcpy(t, text, textLength);
+        qvFree(text);
+        text = t;
+        textCapacity = static_cast<uint16_t>(grown);
+    }
+    if (encoding == 1000) {
+        text[textLength++] = static_cast<uint8_t>(code);
+        text[textLength++] = static_cast<uint8_t>(code >> 8);
+        text[textLength] = text[textLength + 1u] = 0;  // ended by two zero bytes
+        return 0;
+    }
+    if (encoding == 17 && code >= 256) text[textLength++] = static_cast<uint8_t>(code >> 8);
+    text[textLength++] = static_cast<uint8_t>(code);
+    text[textLength] = 0;
+    return 0;
+}
+
+void FlashTextAsset::SizeImage() {
+    imageWidth = static_cast<uint16_t>((static_cast<int64_t>(bounds.xmax) - bounds.xmin + 0x8000) >> 16);
+    imageHeight = static_cast<uint16_t>((static_cast<int64_t>(bounds.ymax) - bounds.ymin + 0x8000) >> 16);
+    padColumns = static_cast<uint16_t>((imageWidth & 3) != 0 ? 4 - (imageWidth & 3) : 0);
+    storedWidth = static_cast<uint16_t>(imageWidth + padColumns);
+    storedHeight = imageHeight;
+    rowBytes = storedWidth * 2u;
+}
+
+void FlashTextAsset::SetScale(int32_t sx, int32_t sy) {
+    scaleX = sx;
+    scaleY = sy;
+    if ((assetFlags & FLASH_ASSET_REALIZED) == 0) return;
+    bounds = {definedBounds.xmin, definedBounds.ymin, scale(definedBounds.xmax, sx), scale(definedBounds.ymax, sy)};
+    fontHeight = static_cast<uint16_t>(scale(definedFontHeight, sy));
+    SizeImage();
+}
+
+int32_t FlashTextAsset::Realize(Play2DPlayer* p, uint32_t) {
+    player = p;
+    assetFlags |= FLASH_ASSET_REALIZED;
+    SwfReader r(Data(), dataLength);
+    if ((player->headerFlags & 0x04) != 0) optionByte = r.ReadU8();
+    SwfRect tagBounds{};
+    r.ReadRectFixed(&tagBounds);
+    SwfMatrix m = swfIdentityMatrix;
+    r.ReadMatrix(&m);
+    FreeMatrixSlot(&textMatrix);
+    if (!MatrixEquals(&m, &swfIdentityMatrix) && SetMatrixSlot(&m, &textMatrix) != 0) return QV_ERR_MEMORY;
+    uint32_t glyphBits = r.ReadU8(), advanceBits = r.ReadU8();
+    FreeText();
+    if (r.Failed()) return r.error;
+
+    FlashFontAsset* font = nullptr;
+    bool firstRecord = true, gapMeasured = false;
+    int32_t firstY = 0, textHeight = 0, boxHeight = 0, gap = 0;
+    int64_t lineWidth = 0, widest = 0;
+    for (;;) {
+        uint8_t flags = r.ReadU8();
+        if (r.Failed()) return r.error;
+        if (flags == 0) break;
+        if ((flags & 0x08) != 0) {
+            uint16_t id = r.ReadU16();
+            if (font == nullptr) {
+                FlashCharacterAsset* c = player->dictionary->Find(id);
+                if (c == nullptr || c->characterKind != FLASH_KIND_FONT) return PLAY2D_ERR_HEADER;
+                font = static_cast<FlashFontAsset*>(c);
+                fontId = id;
+                if (encoding == 3) encoding = font->encoding;
+            }
+        } else if (font == nullptr) {
+            return PLAY2D_ERR_HEADER;
+        }
+        if ((flags & 0x04) != 0) {
+            colour[1] = r.ReadU8();
+            colour[2] = r.ReadU8();
+            colour[3] = r.ReadU8();
+            colour[0] = tagCode == 33 ? r.ReadU8() : 255;
+        }
+        if ((flags & 0x01) != 0) (void)r.ReadS16();
+        bool hasY = (flags & 0x02) != 0;
+        int32_t y = hasY ? twips(r.ReadS16()) : 0;
+        if ((flags & 0x08) != 0) {
+            textHeight = twips(r.ReadU16());
+            fontHeight = static_cast<uint16_t>(round_pixels(textHeight) >> 16);
+        }
+        if (firstRecord) {
+            firstY = y;
+        } else if (hasY) {
+            if (!gapMeasured) {
+                gap = y - firstY - textHeight;
+                gapMeasured = true;
+            }
+            if (y != 0 && y != firstY) {
+                int32_t rc = AppendChar(10);
+                if (rc != 0) return rc;
+                lineWidth = 0;
+            }
+        }
+        if (firstRecord) boxHeight = textHeight;
+        else if (hasY) boxHeight = y + textHeight - firstY;
+        firstRecord = false;
+        uint32_t count = r.ReadU8();
+        for (uint32_t i = 0; i < count && !r.Failed(); ++i) {
+            uint32_t index = r.ReadBits(glyphBits);
+            int32_t advance = r.ReadSignedBits(advanceBits);
+            int32_t rc = AppendChar(index < font->glyphCount ? font->codeTable[index] : 0);
+            if (rc != 0) return rc;
+            lineWidth += twips(advance);
+            if (lineWidth > widest) widest = lineWidth;
+        }
+        r.Align();
+        if (r.Failed()) return r.error;
+    }
+    if (gapMeasured) lineSpacing = gap;
+    definedFontHeight = fontHeight;
+    if ((optionByte & 0x80) == 0) {
+        int64_t w = widest > 0x7FFF0000 ? 0x7FFF0000 : widest;
+        tagBounds = {0, 0, round_pixels(static_cast<int32_t>(w)), round_pixels(boxHeight)};
+    }
+    bounds = definedBounds = tagBounds;
+    SizeImage();
+    fontStyle = static_cast<uint16_t>(font != nullptr ? font->fontFlags & 0x03 : 0);
+    if (scaleX != 0x10000 || scaleY != 0x10000) SetScale(scaleX, scaleY);
+    return 0;
+}
+
+void FlashTextAsset::Changed() {
+    decoded = 0;
+    if (player != nullptr && player->displayList != nullptr) player->displayList->MarkInvalid();
+}
+
+int32_t FlashTextAsset::SetText(const uint8_t* t, uint32_t length) {
+    uint32_t ending = encoding == 1000 ? 2u : 1u;
+    if (length + ending > 0xFFFFu) return QV_ERR_MEMORY;
+    if (text != nullptr && length == textLength && std::memcmp(text, t, length) == 0) return 0;
+    auto* copy = static_cast<uint8_t*>(qvMalloc(length + ending));
+    if (copy == nullptr) return QV_ERR_MEMORY;
+    if (length > 0) std::memcpy(copy, t, length);
+    std::memset(copy + length, 0, ending);
+    FreeText();
+    text = copy;
+    textLength = static_cast<uint16_t>(length);
+    textCapacity = static_cast<uint16_t>(length + ending);
+    return 1;
+}
+
+bool FlashTextAsset::SetEncoding(uint16_t e) {
+    if (encoding == e) return false;
+    encoding = e;
+    return true;
+}
+
+bool FlashTextAsset::SetSize(uint16_t width, uint16_t height) {
+    SwfRect b = {bounds.xmin, bounds.ymin, bounds.xmin + (static_cast<int32_t>(width) << 16),
+                 bounds.ymin + (static_cast<int32_t>(height) << 16)};
+    if (b.xmax == bounds.xmax && b.ymax == bounds.ymax) return false;
+    bounds = definedBounds = b;
+    SizeImage();
+    return true;
+}
+
+bool FlashTextAsset::SetColour(uint32_t argb) {
+    uint8_t c[4] = {static_cast<uint8_t>(argb >> 24), static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8),
+                    static_cast<uint8_t>(argb)};
+    if (std::memcmp(c, colour, 4) == 0) return false;
+    std::memcpy(colour, c, 4);
+    return true;
+}
+
+bool FlashTextAsset::SetLineSpacing(int32_t pixels) {
+    int32_t v = static_cast<int32_t>(static_cast<uint32_t>(pixels) << 16);
+    if (v == lineSpacing) return false;
+    lineSpacing = v;
+    return true;
+}
+
+bool FlashTextAsset::SetFontHeight(uint16_t pixels) {
+    if (pixels == fontHeight) return false;
+    fontHeight = pixels;
+    return true;
+}
+
+bool FlashTextAsset::SetAlign(int16_t* member, int16_t v) {
+    if (*member == v) return false;
+    *member = v;
+    return true;
+}
+
+int32_t FlashTextAsset::SetFontName(const char* n) {
+    if (n == nullptr) {
+        if (fontName == nullptr) return 0;
+        qvFree(fontName);
+        fontName = nullptr;
+        return 1;
+    }
+    if (fontName != nullptr && std::strcmp(fontName, n) == 0) return 0;
+    char* copy = copy_name(reinterpret_cast<const uint8_t*>(n), static_cast<uint32_t>(std::strlen(n)));
+    if (copy == nullptr) return QV_ERR_MEMORY;
+    qvFree(fontName);
+    fontName = copy;
+    return 1;
+}
+
+// ---- per-object text properties -----------------------------------------------------------------------
+
+namespace {
+
+uint32_t unit_length(const void* text, uint16_t encoding) {
+    if (text == nullptr) return 0;
+    if (encoding == 1000) {
+        const auto* u = static_cast<const uint8_t*>(text);
+        uint32_t n = 0;
+        while (n < 0xFFFCu && (u[n] != 0 || u[n + 1] != 0)) n += 2;
+        return n;
+    }
+    size_t n = std::strlen(static_cast<const char*>(text));
+    return n > 0xFFFEu ? 0xFFFEu : static_cast<uint32_t>(n);
+}
+
+// The object's own copy of its text, made on the first change.
+int32_t make_copy(FlashDisplayListObj* object, FlashTextAsset** out) {
+    auto* shared = static_cast<FlashTextAsset*>(object->asset);
+    Play2DPlayer* p = object->player;
+    uint16_t id = Play2D_AllocDynamicId(p);
+    if (id == 0) return QV_ERR_MEMORY;
+    auto* copy = new FlashTextAsset(id, shared->holder, shared->dataOffset, shared->dataLength, shared->tagCode);
+    if (copy == nullptr) return QV_ERR_MEMORY;
+    int32_t rc = copy->Realize(p, copy->dataLength);
+    if (rc != 0) {
+        delete copy;
+        return rc;
+    }
+    copy->assetFlags |= FLASH_ASSET_RUNTIME;
+    copy->sharedId = shared->characterId;
+    p->dictionary->Add(copy);
+    if (!p->dictionary->Contains(id)) {
+        delete copy;
+        return QV_ERR_MEMORY;
+    }
+    if (p->loadScaleX != 0x10000 || p->loadScaleY != 0x10000) copy->SetScale(p->loadScaleX, p->loadScaleY);
+    copy->AddUse();
+    object->asset = copy;
+    shared->ReleaseUse();
+    *out = copy;
+    return 0;
+}
+
+int32_t revert(FlashDisplayListObj* object, FlashTextAsset* copy) {
+    Play2DPlayer* p = object->player;
+    FlashCharacterAsset* shared = p->dictionary->Find(copy->sharedId);
+    if (shared == nullptr || shared->characterKind != FLASH_KIND_TEXT) return PLAY2D_ERR_TARGET;
+    shared->AddUse();
+    object->asset = shared;
+    copy->ReleaseUse();
+    if (p->displayList != nullptr) p->displayList->MarkInvalid();
+    return 0;
+}
+
+int32_t apply(FlashDisplayListObj* object, const Play2DTextProperties* list) {
+    if (object->asset == nullptr || object->asset->characterKind != FLASH_KIND_TEXT) return PLAY2D_ERR_TARGET;
+    auto* t = static_cast<FlashTextAsset*>(object->asset);
+    uint32_t f = list->flags;
+    bool isCopy = (t->assetFlags & FLASH_ASSET_RUNTIME) != 0;
+    if ((f & PLAY2D_TEXT_REVERT) != 0) return isCopy ? revert(object, t) : 0;
+    bool changed = false;
+    if (!isCopy) {
+        int32_t rc = make_copy(object, &t);
+        if (rc != 0) return rc;
+        changed = true;
+    }
+    if ((f & PLAY2D_TEXT_ENCODING) != 0) changed |= t->SetEncoding(list->encoding);
+    if ((f & PLAY2D_TEXT_STRING) != 0) {
+        const auto* s = static_cast<const uint8_t*>(list->text);
+        int32_t rc = t->SetText(s, unit_length(s, t->encoding));
+        if (rc < 0) return rc;
+        changed |= rc > 0;
+    }
+    if ((f & (PLAY2D_TEXT_WIDTH | PLAY2D_TEXT_HEIGHT)) == (PLAY2D_TEXT_WIDTH | PLAY2D_TEXT_HEIGHT))
+        changed |= t->SetSize(list->width, list->height);
+    if ((f & PLAY2D_TEXT_COLOUR) != 0) changed |= t->SetColour(list->colour);
+    if ((f & PLAY2D_TEXT_LINE_SPACING) != 0) changed |= t->SetLineSpacing(list->lineSpacing);
+    if ((f & PLAY2D_TEXT_FONT_HEIGHT) != 0) changed |= t->SetFontHeight(list->fontHeight);
+    if ((f & PLAY2D_TEXT_HALIGN) != 0) changed |= t->SetAlign(&t->hAlign, list->hAlign);
+    if ((f & PLAY2D_TEXT_VALIGN) != 0) changed |= t->SetAlign(&t->vAlign, list->vAlign);
+    if ((f & PLAY2D_TEXT_FONT_NAME) != 0) {
+        int32_t rc = t->SetFontName(list->fontName);
+        if (rc < 0) return rc;
+        changed |= rc > 0;
+    }
+    if (changed) t->Changed();
+    return 0;
+}
+
+}  // namespace
+
+int32_t FlashDisplayListObj::SetTextProperties(const Play2DTextProperties* list) {
+    if (list == nullptr) return PLAY2D_ERR_TARGET;
+    if (asset != nullptr && asset->characterKind == FLASH_KIND_MOVIE) {
+        FlashDisplayListObj* first = static_cast<FlashMovie*>(this)->children;
+        return first != nullptr ? first->SetTextProperties(list) : PLAY2D_ERR_TARGET;
+    }
+    int32_t rc = 0;
+    for (FlashDisplayListObj* o = this; o != nullptr; o = o->nextSibling) {
+        rc = apply(o, list);
+        if (rc == QV_ERR_MEMORY) return rc;
+    }
+    if (rc == 0 && player->displayList != nullptr) player->displayList->MarkInvalid();
+    return rc;
+}
+
+int32_t FlashDisplayListObj::GetTextProperties(Play2DTextProperties* list) {
+    if (list == nullptr || asset == nullptr || asset->characterKind != FLASH_KIND_TEXT) return PLAY2D_ERR_TARGET;
+    auto* t = static_cast<FlashTextAsset*>(asset);
+    if ((list->flags & PLAY2D_TEXT_WIDTH) != 0)
+        list->width = static_cast<uint16_t>((static_cast<int64_t>(t->bounds.xmax) - t->bounds.xmin) >> 16);
+    if ((list->flags & PLAY2D_TEXT_HEIGHT) != 0)
+        list->height = static_cast<uint16_t>((static_cast<int64_t>(t->bounds.ymax) - t->bounds.ymin) >> 16);
+    if ((list->flags & PLAY2D_TEXT_FONT_HEIGHT) != 0) list->fontHeight = t->definedFontHeight;
+    return 0;
+}
+
+int32_t Play2D_ObjSetTextProperties(FlashDisplayListObj* object, const Play2DTextProperties* list) {
+    return object != nullptr ? object->SetTextProperties(list) : PLAY2D_ERR_TARGET;
+}
+
+int32_t Play2D_ObjGetTextProperties(FlashDisplayListObj* object, Play2DTextProperties* list) {
+    return object != nullptr ? object->GetTextProperties(list) : PLAY2D_ERR_TARGET;
+}
+
+const uint8_t* Play2D_ObjGetText(FlashDisplayListObj* object, uint32_t* length) {
+    if (object == nullptr || object->asset == nullptr || object->asset->characterKind != FLASH_KIND_TEXT) return nullptr;
+    auto* t = static_cast<FlashTextAsset*>(object->asset);
+    if (length != nullptr) *length = t->textLength;
+    static const uint8_t kEmpty[2] = {0, 0};
+    return t->text != nullptr ? t->text : kEmpty;
+}
+
+uint16_t Play2D_AllocDynamicId(Play2DPlayer* p) {
+    while (p->nextDynamicId >= 60536) {
+        uint16_t id = p->nextDynamicId--;
+        if (!p->dictionary->Contains(id)) return id;
+    }
+    return 0;
+}
