@@ -1,0 +1,4 @@
+// Shared inside the menu module.
+#pragma once
+
+void menu_BuildItemTable();

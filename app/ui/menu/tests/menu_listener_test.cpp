@@ -1,0 +1,154 @@
+// The menu's layer handlers through its state table, as the menu screen's listener
+// dispatches scene events to them, on virtual time. The test stands in for the menu view.
+#include <gtest/gtest.h>
+
+#include "app/core/app/app_view.h"
+#include "app/core/app/tests/app_fixture.h"
+#include "app/stg/stg.h"
+#include "app/ui/menu/menu.h"
+#include "app/ui/menu/menu_listener.h"
+
+namespace {
+
+using apptest::SceneRecord;
+using apptest::settle;
+
+int32_t g_draws = 0;
+int32_t fake_view(void*) {
+    ++g_draws;
+    return 0;
+}
+
+class MenuKeys : public apptest::AppMachine {
+protected:
+    void SetUp() override {
+        AppMachine::SetUp();
+        boot();
+        MENU_TMenu_Initialize();
+        appTabMenu_ResetListener();
+        view_SetExecutor(MENU_VIEW_KIND, fake_view);
+        g_draws = 0;
+    }
+    void TearDown() override {
+        MENU_TMenu_Initialize();
+        AppMachine::TearDown();
+    }
+    static int32_t send(std::vector<uint32_t> params) {
+        SceneRecord record(params);
+        return evth_StateDispatch(nullptr, APP_GetCurrentContext(), record.params(), record.event(), nullptr,
+                                  appTabMenu_StateTbl, APP_TYPE_MENU, 0);
+    }
+    static int32_t state(uint32_t s) { return send({EVTH_EVENT_STATE_ENTRY, s}); }
+    static int32_t key(uint32_t k) { return send({k}); }
+    static int32_t index_of(int32_t item) {
+        for (int32_t i = 0; i < MENU_TMenu_Layer1_GetItemCount(); ++i)
+            if (MENU_TMenu_Layer1_GetItem(i) == item) return i;
+        return -1;
+    }
+    static uint8_t setting(int32_t id) {
+        uint8_t v = 0;
+        EXPECT_EQ(STG_GetValue(0, id, &v), 0);
+        return v;
+    }
+    // Layer 1 of a tab with the cursor on an item.
+    static void open_tab_at(int32_t tab, int32_t item) {
+        ASSERT_EQ(MENU_TMenu_Layer0_SetPosition(tab), 1);
+        ASSERT_EQ(state(556), 0);
+        ASSERT_EQ(key(3133), 0);
+        ASSERT_EQ(state(502), 0);
+        int32_t p = index_of(item);
+        ASSERT_GE(p, 0);
+        ASSERT_EQ(MENU_TMenu_Layer1_SetPosition(p), 1);
+    }
+};
+
+TEST_F(MenuKeys, SetOnTheCameraEntryOpensItsTab) {
+    ASSERT_EQ(MENU_TMenu_Layer0_SetPosition(0), 1);
+    ASSERT_EQ(state(556), 0);
+    EXPECT_EQ(g_draws, 1);
+    ASSERT_EQ(key(3130), 0);  // right
+    EXPECT_EQ(MENU_TMenu_Layer0_GetPosition(), 1);
+    ASSERT_EQ(key(3133), 0);
+    EXPECT_EQ(MENU_TMenu_GetLastExecuteMenuItemId(), MENU_ITEM_ID_LAYER0_CAMERA);
+    EXPECT_EQ(setting(STG_PARAM_ID_MENU_LAYER1_CURSOR), 2);
+    EXPECT_EQ(MENU_TMenu_Layer1_GetItem(0), 247);  // EX_DRIVE heads the camera tab
+    ASSERT_EQ(state(502), 0);
+    EXPECT_EQ(MENU_TMenu_Layer1_GetPosition(), 0);
+}
+
+TEST_F(MenuKeys, ASecondDialStepWithinAHundredMillisecondsIsIgnored) {
+    ASSERT_EQ(MENU_TMenu_Layer0_SetPosition(0), 1);
+    ASSERT_EQ(state(556), 0);
+    ASSERT_EQ(key(3401), 0);
+    EXPECT_EQ(MENU_TMenu_Layer0_GetPosition(), 1);
+    settle(50);
+    ASSERT_EQ(key(3401), 0);
+    EXPECT_EQ(MENU_TMenu_Layer0_GetPosition(), 1);
+    settle(60);
+    ASSERT_EQ(key(3401), 0);
+    EXPECT_EQ(MENU_TMenu_Layer0_GetPosition(), 2);
+    ASSERT_EQ(key(3402), 0);  // locked again by the step just taken
+    EXPECT_EQ(MENU_TMenu_Layer0_GetPosition(), 2);
+}
+
+TEST_F(MenuKeys, DownOnTheLastItemWrapsPastTheHeader) {
+    open_tab_at(2, 28);
+    int32_t last = MENU_TMenu_Layer1_GetItemCount() - 1;
+    ASSERT_EQ(MENU_TMenu_Layer1_SetPosition(last), 1);
+    ASSERT_EQ(key(3124), 0);
+    EXPECT_EQ(MENU_TMenu_Layer1_GetPosition(), 1);  // item 0 is the still header
+}
+
+TEST_F(MenuKeys, SetOnAGrayedItemShowsTheGuideAndStaysOnLayerOne) {
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_MOVIE_TYPE, 1), 0);  // AVCHD: its size item is grayed
+    open_tab_at(2, MENU_ITEM_ID_AVCHD_MOVIE_SIZE);
+    EXPECT_EQ(key(3133), 0);
+    EXPECT_EQ(MENU_TMenu_Layer2_GetItemCount(), 0);
+    EXPECT_NE(MENU_TMenu_GetLastExecuteMenuItemId(), MENU_ITEM_ID_AVCHD_MOVIE_SIZE);
+}
+
+TEST_F(MenuKeys, AValueChosenOnLayerTwoIsWritten) {
+    open_tab_at(5, MENU_ITEM_ID_REDEYE_REDUC);
+    ASSERT_EQ(MENU_TMenuItem_SetSettingValue(MENU_ITEM_ID_REDEYE_REDUC, 1), 1);
+    ASSERT_EQ(MENU_TMenu_SelectLayer1(MENU_TMenu_Layer1_GetPosition()), 1);
+    ASSERT_EQ(state(503), 0);
+    EXPECT_EQ(MENU_TMenu_Layer2_GetPosition(), 0);
+    ASSERT_EQ(key(3124), 0);
+    ASSERT_EQ(key(3124), 0);  // clamps on the last value
+    EXPECT_EQ(MENU_TMenu_Layer2_GetPosition(), 1);
+    ASSERT_EQ(key(3133), 0);
+    EXPECT_EQ(setting(STG_PARAM_ID_RED_EYE_REDUCE), 2);
+}
+
+TEST_F(MenuKeys, TheLayerOneCursorIsKeptInTheStoreAndForgottenWithTheLastMenu) {
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_MENU_START, 1), 0);
+    open_tab_at(5, 216);  // REMEMBERLASTMENU
+    key(3133);
+    EXPECT_EQ(setting(STG_PARAM_ID_MENU_LAYER2_5_CURSOR), index_of(216) + 1);
+    EXPECT_EQ(setting(STG_PARAM_ID_MENU_LAYER2_5_NUM), MENU_TMenu_Layer1_GetItemCount() + 1);
+    ASSERT_EQ(MENU_TMenu_SelectLayer1(MENU_TMenu_Layer1_GetPosition()), 1);
+    ASSERT_EQ(state(503), 0);
+    ASSERT_EQ(MENU_TMenu_Layer2_SetPosition(0), 1);  // REMEMBERLASTMENU_OFF
+    ASSERT_EQ(key(3133), 0);
+    for (int32_t id = STG_PARAM_ID_MENU_LAYER2_1_NUM; id <= STG_PARAM_ID_MENU_LAYER2_5_NUM; ++id)
+        EXPECT_EQ(setting(id), 255) << id;
+}
+
+TEST_F(MenuKeys, AnExecuteItemBranchesToItsModel) {
+    open_tab_at(5, MENU_ITEM_ID_RESET_DEFAULT);
+    ASSERT_EQ(key(3133), 0);
+    EXPECT_EQ(MENU_TMenu_GetLastExecuteMenuItemId(), MENU_ITEM_ID_RESET_DEFAULT);
+    EXPECT_EQ(state(505), 0);
+    MENU_TMenu_SetLastExecuteMenuItemId(5000);
+    EXPECT_EQ(state(505), 1);  // no item: refused, nothing else happens
+}
+
+TEST_F(MenuKeys, AKeyWithoutAHandlerIsRefused) {
+    ASSERT_EQ(state(556), 0);
+    EXPECT_EQ(key(3999), 1);
+    EXPECT_EQ(state(503), 0);  // an empty layer 2
+    EXPECT_EQ(key(3133), 1);
+    EXPECT_EQ(key(3124), 0);
+}
+
+}  // namespace

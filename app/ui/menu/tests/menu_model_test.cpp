@@ -1,0 +1,259 @@
+// The menu's item table and layers over the settings store of a booted application, on
+// virtual time.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "app/core/app/tests/app_fixture.h"
+#include "app/stg/stg.h"
+#include "app/ui/menu/menu.h"
+
+namespace {
+
+class MenuModel : public apptest::AppMachine {
+protected:
+    void SetUp() override {
+        AppMachine::SetUp();
+        boot();
+        MENU_TMenu_Initialize();
+    }
+    void TearDown() override {
+        MENU_TMenu_Initialize();
+        MENU_TMenuItem_DeleteAllDynamicItems();
+        AppMachine::TearDown();
+    }
+    static std::string name(int32_t id) {
+        const MenuItem* item = MENU_TMenuItem_GetMenuItem(id);
+        return item == nullptr ? "" : item->name;
+    }
+    static int32_t index_of(int32_t item) {
+        for (int32_t i = 0; i < MENU_TMenu_Layer1_GetItemCount(); ++i)
+            if (MENU_TMenu_Layer1_GetItem(i) == item) return i;
+        return -1;
+    }
+};
+
+TEST_F(MenuModel, EveryStaticIdHasItsRecordAndValueItemsFollowTheirSetting) {
+    for (int32_t id = 0; id < MENU_STATIC_ITEM_COUNT; ++id) ASSERT_EQ(MENU_TMenuItem_GetMenuItem(id)->id, id);
+    struct Case {
+        int32_t id;
+        const char* name;
+        int32_t children;
+        const char* first_child;
+    } cases[] = {
+        {1, "MENU_ITEM_ID_AFMODE", 2, "MENU_ITEM_ID_AFMODE_SINGLE"},
+        {143, "MENU_ITEM_ID_LANGUAGE", 25, "MENU_ITEM_ID_LANG_JAPANESE"},
+        {191, "MENU_ITEM_ID_SK2_CUSTOMFUNCTION", 10, "MENU_ITEM_ID_CUSTOMFUNCTION_EXPOSUREMODE"},
+        {215, "MENU_ITEM_ID_QUICKFUNCTION3", 8, "MENU_ITEM_ID_QUICKFUNCTION_AFAREA"},
+        {320, "MENU_ITEM_ID_AMOUNT", 41, "MENU_ITEM_ID_AMOUNT_P20"},
+        {78, "MENU_ITEM_ID_ASPECT", 2, "MENU_ITEM_ID_ASPECT__3_2"},
+        {367, "MENU_ITEM_ID_FORMAT", -1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(name(c.id), c.name);
+        EXPECT_EQ(MENU_TMenuItem_GetChildItemCount(c.id), c.children);
+        if (c.children > 0) {
+            EXPECT_EQ(name(MENU_TMenuItem_GetMenuItem(c.id)->child), c.first_child);
+        }
+    }
+    // The items after a value list start where the list ends.
+    EXPECT_EQ(name(216), "MENU_ITEM_ID_REMEMBERLASTMENU");
+    EXPECT_EQ(name(362), "MENU_ITEM_ID_NEW_FOLDER");
+    EXPECT_EQ(MENU_TMenuItem_GetMenuItem(2)->setting, STG_PARAM_ID_AF_MODE);
+    EXPECT_EQ(MENU_TMenuItem_GetMenuItem(1)->setting, STG_PARAM_ID_AF_MODE);
+}
+
+TEST_F(MenuModel, UnknownIdsGiveNoRecordAndLabelsSayWhy) {
+    EXPECT_EQ(MENU_TMenuItem_GetMenuItem(-1), nullptr);
+    EXPECT_EQ(MENU_TMenuItem_GetMenuItem(411), nullptr);
+    EXPECT_EQ(MENU_TMenuItem_GetMenuItem(MENU_DYNAMIC_ITEM_BASE), nullptr);
+    EXPECT_EQ(MENU_TMenuItem_GetSettingId(5000), MENU_NO_SETTING);
+    char text[64];
+    ASSERT_EQ(MENU_TMenuItem_GetLabel(5000, text, sizeof text), 1);
+    EXPECT_STREQ(text, "[!ITEMID]");
+    ASSERT_EQ(MENU_TMenuItem_GetLabel(367, text, sizeof text), 1);
+    EXPECT_STREQ(text, "@FORMAT");
+    ASSERT_EQ(MENU_TMenuItem_GetIconLabel(65, text, sizeof text), 1);  // UICOLOR_BLUE
+    EXPECT_STREQ(text, "UICOLOR_BROWN");
+    ASSERT_EQ(MENU_TMenuItem_GetIconLabel(206, text, sizeof text), 1);
+    EXPECT_STREQ(text, "TEXTONLY");
+}
+
+TEST_F(MenuModel, TheCurrentValueItemFollowsTheStore) {
+    for (uint8_t v : {uint8_t(1), uint8_t(2)}) {
+        ASSERT_EQ(MENU_TMenuItem_SetSettingValue(109, v), 1) << int(v);
+        const MenuItem* current = MENU_TMenuItem_GetCurrentSettingSubItem(109);
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(current->id, 109 + v);
+    }
+    EXPECT_EQ(MENU_TMenuItem_SetSettingValue(367, 1), 0);  // FORMAT has no setting
+    EXPECT_EQ(MENU_TMenuItem_GetCurrentSettingSubItem(367), nullptr);
+}
+
+TEST_F(MenuModel, LayerZeroCursorRunsRoundTheSixCells) {
+    ASSERT_EQ(MENU_TMenu_Layer0_SetPosition(0), 1);
+    int32_t seen[6] = {};
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_EQ(MENU_TMenu_Layer0_Move(1, 0), 1);
+        ASSERT_LT(MENU_TMenu_Layer0_GetPosition(), 6);
+        ++seen[MENU_TMenu_Layer0_GetPosition()];
+    }
+    for (int32_t n : seen) EXPECT_EQ(n, 1);
+    EXPECT_EQ(MENU_TMenu_Layer0_GetPosition(), 0);
+    MENU_TMenu_Layer0_Move(-1, 0);
+    EXPECT_EQ(MENU_TMenu_Layer0_GetPosition(), 5);
+    EXPECT_EQ(MENU_TMenu_Layer0_GetPrevPosition(), 0);
+    EXPECT_EQ(MENU_TMenu_Layer0_GetItem(1), MENU_ITEM_ID_LAYER0_CAMERA);
+    EXPECT_EQ(MENU_TMenu_Layer0_GetItem(9), 0);
+    EXPECT_EQ(MENU_TMenu_SelectLayer0(9), 0);
+    EXPECT_EQ(MENU_TMenu_Layer1_GetItemCount(), 0);
+}
+
+TEST_F(MenuModel, TheSetupTabLeavesOutTheWirelessCardItems) {
+    ASSERT_EQ(MENU_TMenu_SelectLayer0(5), 1);
+    EXPECT_EQ(index_of(MENU_ITEM_ID_EF), -1);
+    EXPECT_EQ(index_of(MENU_ITEM_ID_HEADER_EF), -1);
+    EXPECT_GE(index_of(MENU_ITEM_ID_FORMAT), 0);
+}
+
+TEST_F(MenuModel, TheSizeTabTakesTheImageSizeOfTheAspect) {
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_ASPECT_RATIO, 8), 0);
+    ASSERT_EQ(MENU_TMenu_SelectLayer0(2), 1);
+    EXPECT_EQ(MENU_TMenu_Layer1_GetItem(1), MENU_ITEM_ID_IMGSIZE_A_16_9);
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_ASPECT_RATIO, 4), 0);
+    ASSERT_EQ(MENU_TMenu_SelectLayer0(2), 1);
+    EXPECT_EQ(MENU_TMenu_Layer1_GetItem(1), MENU_ITEM_ID_IMGSIZE_A__3_2);
+}
+
+TEST_F(MenuModel, LayerOneWrapsPastTheHeadersAndTheWindowFollows) {
+    ASSERT_EQ(MENU_TMenu_SelectLayer0(2), 1);  // starts with a header
+    int32_t count = MENU_TMenu_Layer1_GetItemCount();
+    ASSERT_GT(count, MENU_WINDOW_ROWS);
+    ASSERT_EQ(MENU_TMenu_Layer1_SetPosition(count - 1), 1);
+    int32_t start = 0, end = 0;
+    MENU_TMenu_Layer1_GetWindow(&start, &end);
+    EXPECT_EQ(start, count - MENU_WINDOW_ROWS);
+    EXPECT_EQ(end, count - 1);
+    ASSERT_EQ(menu_Layer1_UpdatePosition(1, 0), 1);
+    EXPECT_EQ(MENU_TMenu_Layer1_GetPosition(), 1);  // past the header at 0
+    MENU_TMenu_Layer1_GetWindow(&start, &end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, MENU_WINDOW_ROWS - 1);
+    // Upwards from the first item wraps to the last; with bounce it stays and turns.
+    ASSERT_EQ(menu_Layer1_UpdatePosition(-1, 0), 1);
+    EXPECT_EQ(MENU_TMenu_Layer1_GetPosition(), count - 1);
+    ASSERT_EQ(MENU_TMenu_Layer1_SetPosition(1), 1);
+    ASSERT_EQ(menu_Layer1_UpdatePosition(-1, 1), 1);
+    EXPECT_EQ(MENU_TMenu_Layer1_GetPosition(), 1);
+    for (int i = 0; i < 3 * count; ++i) {
+        menu_Layer1_UpdatePosition(1, 0);
+        ASSERT_NE(MENU_TMenuItem_GetMenuItem(MENU_TMenu_Layer1_GetSelectedItem())->kind, MENU_KIND_HEADER);
+        MENU_TMenu_Layer1_GetWindow(&start, &end);
+        int32_t p = MENU_TMenu_Layer1_GetPosition();
+        ASSERT_TRUE(start <= p && p <= end && end - start == MENU_WINDOW_ROWS - 1 && end < count) << p;
+    }
+}
+
+TEST_F(MenuModel, AShortListDrawsAndMovesInsideItsOwnRows) {
+    const int32_t list[] = {405, 95, 109, 101, 0};  // a header and three items
+    ASSERT_EQ(MENU_TMenu_InitializeLayer1(list), 1);
+    int32_t start = -9, end = -9;
+    MENU_TMenu_Layer1_GetWindow(&start, &end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 3);
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_EQ(menu_Layer1_UpdatePosition(1, 0), 1);
+        MENU_TMenu_Layer1_GetWindow(&start, &end);
+        EXPECT_EQ(start, 0);
+        EXPECT_EQ(end, 3);
+        EXPECT_GE(MENU_TMenu_Layer1_GetPosition(), 1);
+    }
+    ASSERT_EQ(MENU_TMenu_Layer1_Update(), 1);
+    EXPECT_EQ(MENU_TMenu_Layer1_GetTabItemCount(), 4);
+    EXPECT_EQ(MENU_TMenu_Layer1_GetTabItem(4, 0), 0);
+    const int32_t headers[] = {401, 402, 0};
+    ASSERT_EQ(MENU_TMenu_InitializeLayer1(headers), 1);
+    EXPECT_EQ(menu_Layer1_UpdatePosition(1, 0), 0);  // nothing to select, and no hang
+}
+
+TEST_F(MenuModel, APageTakesAtMostSevenRows) {
+    for (int32_t i = 0; i < MENU_PAGE_ROWS; ++i) EXPECT_EQ(MENU_TMenu_Layer1_AddItem(95, 0, 1), 1);
+    EXPECT_EQ(MENU_TMenu_Layer1_AddItem(95, 0, 1), 0);
+    for (int32_t i = 0; i < MENU_PAGE_ROWS; ++i) EXPECT_EQ(MENU_TMenu_Layer2_AddItem(96, 0), 1);
+    EXPECT_EQ(MENU_TMenu_Layer2_AddItem(96, 0), 0);
+}
+
+TEST_F(MenuModel, LayerTwoStartsOnTheCurrentValueAndClamps) {
+    ASSERT_EQ(MENU_TMenu_SelectLayer0(5), 1);
+    int32_t p = index_of(101);  // AUTO_REVIEW: four values
+    ASSERT_GE(p, 0);
+    ASSERT_EQ(MENU_TMenuItem_SetSettingValue(101, 3), 1);
+    ASSERT_EQ(MENU_TMenu_Layer1_SetPosition(p), 1);
+    ASSERT_EQ(MENU_TMenu_SelectLayer1(p), 1);
+    EXPECT_EQ(MENU_TMenu_Layer2_GetItemCount(), 4);
+    EXPECT_EQ(MENU_TMenu_Layer2_GetPosition(), 2);
+    EXPECT_EQ(MENU_TMenu_Layer2_GetScrollMode(), 0);
+    ASSERT_EQ(MENU_TMenu_Layer2_TabUpdate(), 1);
+    EXPECT_EQ(MENU_TMenu_Layer2_GetTabItem(2, 2), 2);
+    EXPECT_EQ(MENU_TMenu_Layer2_GetTabItem(0, 2), 0);
+    for (int i = 0; i < 5; ++i) menu_Layer2_UpdatePosition(1);
+    EXPECT_EQ(MENU_TMenu_Layer2_GetPosition(), 3);
+    for (int i = 0; i < 5; ++i) menu_Layer2_UpdatePosition(-1);
+    EXPECT_EQ(MENU_TMenu_Layer2_GetPosition(), 0);
+    EXPECT_EQ(MENU_TMenu_Layer2_SetPosition(4), 0);
+    EXPECT_EQ(MENU_TMenu_SelectLayer1(MENU_TMenu_Layer1_GetItemCount()), 0);
+}
+
+TEST_F(MenuModel, ALongValueListScrollsSixRows) {
+    ASSERT_EQ(MENU_TMenu_SelectLayer0(5), 1);
+    int32_t p = index_of(320);  // AMOUNT: 41 values
+    ASSERT_GE(p, 0);
+    ASSERT_EQ(MENU_TMenu_SelectLayer1(p), 1);
+    ASSERT_EQ(MENU_TMenu_Layer2_GetScrollMode(), 1);
+    ASSERT_EQ(MENU_TMenu_Layer2_SetPosition(0), 1);
+    for (int i = 0; i < 50; ++i) {
+        menu_Layer2_UpdatePosition(1);
+        int32_t start = 0, end = 0;
+        MENU_TMenu_Layer2_GetWindow(&start, &end);
+        int32_t q = MENU_TMenu_Layer2_GetPosition();
+        ASSERT_TRUE(start <= q && q <= end && end - start == MENU_WINDOW_ROWS - 1) << q;
+    }
+    EXPECT_EQ(MENU_TMenu_Layer2_GetPosition(), 40);
+}
+
+TEST_F(MenuModel, CardItemsAreGrayedWithoutAMedium) {
+    struct Case {
+        uint8_t mount;
+        int32_t item;
+        int32_t grayed;
+    } cases[] = {
+        {0, MENU_ITEM_ID_NEW_FOLDER, 1},  {0, MENU_ITEM_ID_MEDIA_FREESPACE, 1}, {0, MENU_ITEM_ID_SELECT_FOLDER, 1},
+        {0, MENU_ITEM_ID_FILE_NUMBER, 0}, {3, MENU_ITEM_ID_FILE_NUMBER, 1},      {3, MENU_ITEM_ID_RESET_DEFAULT, 1},
+        {0, MENU_ITEM_ID_RESET_DEFAULT, 0}, {0, MENU_ITEM_ID_AVCHD_MOVIE_SIZE, 1}, {0, 364, 0},
+        {0, MENU_ITEM_ID_FORMAT, 1},
+    };
+    for (const Case& c : cases) {
+        APP_SetMountType(c.mount);
+        int32_t grayed = -1;
+        ASSERT_EQ(appTabMenu_CmnMdl_CheckItemGrayOut(c.item, &grayed), 0);
+        EXPECT_EQ(grayed, c.grayed) << "mount " << int(c.mount) << " item " << c.item;
+    }
+    APP_SetMountType(0);
+    int32_t grayed = 0;
+    EXPECT_EQ(appTabMenu_CmnMdl_CheckItemGrayOut(5000, &grayed), 1);
+}
+
+TEST_F(MenuModel, DynamicItemsGrowPastTheFirstHundred) {
+    MenuItem item{0, "MENU_ITEM_ID_SELECT_FOLDER", 0, 0, 0, MENU_KIND_DYNAMIC, 293, "", 0, "", 0, 0};
+    for (int32_t i = 0; i < 250; ++i) {
+        item.dynamicIndex = i;
+        ASSERT_EQ(MENU_TMenuItem_AddDynamicItem(&item), MENU_DYNAMIC_ITEM_BASE + i);
+    }
+    EXPECT_EQ(MENU_TMenuItem_GetMenuItem(MENU_DYNAMIC_ITEM_BASE + 249)->dynamicIndex, 249);
+    MENU_TMenuItem_DeleteAllDynamicItems();
+    EXPECT_EQ(MENU_TMenuItem_GetMenuItem(MENU_DYNAMIC_ITEM_BASE), nullptr);
+}
+
+}  // namespace
