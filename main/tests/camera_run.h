@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -72,6 +73,13 @@ protected:
 
     // Runs camera_main on virtual time with the scenario; returns its exit status.
     int run(const std::string& scenario, int seconds = 60) { return wait_for(spawn(scenario), seconds); }
+
+    // Whether a host tool the test needs (mtools, mkfs.fat, exiftool...) is installed.
+    static bool have(const char* tool) {
+        std::string command = std::string("command -v ") + tool + " >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0;
+    }
+    static int sh(const std::string& command) { return std::system(command.c_str()); }
 
     static std::string read_file(const std::filesystem::path& path) {
         std::ifstream in(path);

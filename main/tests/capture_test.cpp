@@ -17,10 +17,6 @@ namespace {
 
 class Capture : public CameraRun {
 protected:
-    static bool have(const char* tool) {
-        return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-    }
-    int sh(const std::string& command) { return std::system(command.c_str()); }
     std::string image() { return (root_ / "root/media/card.img").string(); }
     // A fresh FAT32 card image of `sectors` 512-byte sectors, sparse; 0 sectors per cluster:
     // the formatter's choice.

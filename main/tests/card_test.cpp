@@ -46,10 +46,8 @@ protected:
     }
 };
 
-bool have_mkfs() { return std::system("command -v mkfs.fat >/dev/null 2>&1") == 0; }
-
 TEST_F(CameraCards, AVxCardIsDetectedABounceIsIgnoredAndRemovalsAreCounted) {
-    if (!have_mkfs()) GTEST_SKIP() << "mkfs.fat is not installed (scripts/setup.sh)";
+    if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat is not installed (scripts/setup.sh)";
     ASSERT_TRUE(make_card("vx.img"));
     int status = run("wait mark \"tsk_file_mgr\" 10\n"
                      "wait 2\n"
@@ -72,7 +70,7 @@ TEST_F(CameraCards, AVxCardIsDetectedABounceIsIgnoredAndRemovalsAreCounted) {
 }
 
 TEST_F(CameraCards, WithFakeModeThreeSdCardsAreSeenAndASwapGivesTwoCallbacks) {
-    if (!have_mkfs()) GTEST_SKIP() << "mkfs.fat is not installed (scripts/setup.sh)";
+    if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat is not installed (scripts/setup.sh)";
     ASSERT_TRUE(make_card("vx.img"));
     ASSERT_TRUE(make_card("sd.img", "kind sd\n"));
     set_fake_mode(3);

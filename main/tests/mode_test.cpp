@@ -42,12 +42,6 @@ protected:
         return n;
     }
 
-    static bool have(const char* tool) {
-        std::string command = std::string("command -v ") + tool + " >/dev/null 2>&1";
-        return std::system(command.c_str()) == 0;
-    }
-    int sh(const std::string& command) { return std::system(command.c_str()); }
-
     // A FAT16 card image under the root's media folder with the lens update's two files.
     void make_lens_card() {
         std::filesystem::path media = root_ / "root/media";
