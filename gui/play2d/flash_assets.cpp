@@ -56,6 +56,10 @@ uint32_t row_bytes(uint8_t format, uint32_t w) {
 FlashBitmapAsset::FlashBitmapAsset(uint16_t id, SwfDataHolder* h, uint32_t offset, uint32_t length, uint8_t tag)
     : FlashCharacterAsset(id, FLASH_KIND_BITMAP, h, offset, length), tagCode(tag) {}
 
+FlashBitmapAsset::FlashBitmapAsset(uint16_t id, uint8_t kind, SwfDataHolder* h, uint32_t offset, uint32_t length,
+                                   uint8_t tag)
+    : FlashCharacterAsset(id, kind, h, offset, length), tagCode(tag) {}
+
 FlashBitmapAsset::~FlashBitmapAsset() {
     useCount = 0;
     ReleasePixels();

@@ -68,7 +68,8 @@ ShapeFillStyle* fill_of(const FlashEdge* e) { return e->fill1 != nullptr ? e->fi
 
 FlashBitmapAsset* bitmap_of(Play2DPlayer* p, const ShapeFillStyle* f) {
     FlashCharacterAsset* c = p->dictionary->Find(f->bitmapId);
-    if (c == nullptr || c->characterKind != FLASH_KIND_BITMAP) return nullptr;
+    // A text's image is its bitmap surface.
+    if (c == nullptr || (c->characterKind != FLASH_KIND_BITMAP && c->characterKind != FLASH_KIND_TEXT)) return nullptr;
     return static_cast<FlashBitmapAsset*>(c);
 }
 
