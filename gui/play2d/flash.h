@@ -69,6 +69,9 @@ public:
     // or the identity is asked for; null when it cannot be made.
     const uint16_t* Rotated(int32_t b);
     bool Is16Bit() const;
+    void ReleasePixelsUnlessKept();
+    // Replaces the pixels by a caller's RGBA4444 image (Play2DBitmapProperties).
+    int32_t SetPixels(const Play2DBitmapProperties* list);
 
     uint8_t tagCode;
     uint8_t bottomUp = 0;
@@ -79,7 +82,11 @@ public:
     uint8_t format = 0;
     uint8_t owned = 0;
     uint8_t smoothing = 0;
+    uint8_t opaqueCopy = 0;  // drawn without blending (set through the bitmap properties)
     const uint16_t* surface = nullptr;
+    // Pixels a caller lent the bitmap in place: handed back through this when let go.
+    void (*lentRelease)(void* user, void* pixels) = nullptr;
+    void* lentUser = nullptr;
     uint16_t* rotated = nullptr;
     int32_t rotatedB = 0;
 
@@ -139,7 +146,12 @@ public:
     const char* GetClassName() const override { return "FlashShapeAsset"; }
     int32_t Draw(FlashDisplayList* list, FlashDisplayListObj* object, int32_t order);
 
+    // The first clipped-bitmap fill naming a bitmap, or null.
+    ShapeFillStyle* ClippedBitmapFill();
+
     uint8_t tagCode;
+    uint16_t sharedId = 0;                  // a per-object copy: the shared shape's id
+    FlashBitmapAsset* bitmapCopy = nullptr;  // a per-object copy's own bitmap (one use held)
     SwfRect bounds{};
     ShapeFillStyle* fills = nullptr;
     ShapeLineStyle* lines = nullptr;
@@ -304,6 +316,10 @@ public:
     // its first child); the first change gives the object its own copy of the text.
     int32_t SetTextProperties(const Play2DTextProperties* list);
     int32_t GetTextProperties(Play2DTextProperties* list);
+    // The pixels and drawing of the bitmap a shape shows; a movie passes them to its first
+    // child. The first change gives the object its own copy of the shape and the bitmap.
+    int32_t SetBitmapProperties(const Play2DBitmapProperties* list);
+    int32_t GetBitmapFillInfo(uint32_t* width, uint32_t* height, int32_t* format);
 
     Play2DPlayer* player;
     FlashCharacterAsset* asset;

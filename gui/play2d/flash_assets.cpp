@@ -188,6 +188,9 @@ const uint16_t* FlashBitmapAsset::GetSurface() {
 }
 
 void FlashBitmapAsset::ReleasePixels() {
+    if (lentRelease != nullptr && surface != nullptr) lentRelease(lentUser, const_cast<uint16_t*>(surface));
+    lentRelease = nullptr;
+    lentUser = nullptr;
     if (owned != 0) qvFree(const_cast<uint16_t*>(surface));
     surface = nullptr;
     owned = 0;
@@ -223,6 +226,7 @@ FlashShapeAsset::FlashShapeAsset(uint16_t id, SwfDataHolder* h, uint32_t offset,
     : FlashCharacterAsset(id, FLASH_KIND_SHAPE, h, offset, length), tagCode(tag) {}
 
 FlashShapeAsset::~FlashShapeAsset() {
+    if (bitmapCopy != nullptr) bitmapCopy->ReleaseUse();
     for (ShapeFillStyle* f = fills; f != nullptr;) {
         ShapeFillStyle* n = f->next;
         qvFree(f);

@@ -17,6 +17,7 @@
 #include "gui/play2d/swf_stream.h"
 
 struct Play2DPlayer;
+struct Play2DBitmapProperties;
 class FlashDisplayListObj;
 class FlashMovie;
 
@@ -213,6 +214,42 @@ struct Play2DTextProperties {
 };
 int32_t Play2D_ObjSetTextProperties(FlashDisplayListObj* object, const Play2DTextProperties* list);
 int32_t Play2D_ObjGetTextProperties(FlashDisplayListObj* object, Play2DTextProperties* list);
+// Bitmap properties of a placed shape that shows a bitmap through a clipped-bitmap fill:
+// `flags` selects what changes. A change gives the object its own copy of the shape and of
+// a lossless bitmap; the other objects keep the shared ones.
+enum : uint8_t {
+    PLAY2D_BITMAP_PIXELS = 0x01,     // replace the pixels
+    PLAY2D_BITMAP_DROP = 0x02,       // drop the pixels: decoded from the movie again when next drawn
+    PLAY2D_BITMAP_SMOOTHING = 0x04,
+    PLAY2D_BITMAP_OPAQUE = 0x10,     // drawn without blending
+    PLAY2D_BITMAP_REVERT = 0x80,     // 0x80 and above: the shared shape again
+};
+struct Play2DBitmapProperties {
+    uint8_t flags;
+    uint32_t format;     // of `pixels`: 13 (RGBA4444)
+    uint16_t* pixels;    // `width` x `height`, rows `width` pixels apart
+    uint16_t width, height;
+    uint16_t x;          // first column in the bitmap's stored rows (x + width = stored width)
+    uint8_t bottomUp;    // rows from the bottom up
+    uint8_t wrap;        // 1: used in place until let go, else copied
+    // Called with the pixels once the player no longer needs them (at once for a copy).
+    void (*release)(void* user, void* pixels);
+    void* releaseUser;
+    int32_t smoothing;
+    uint8_t opaque;
+    int32_t reserved;    // must be 0
+};
+int32_t Play2D_ObjSetBitmapProperties(FlashDisplayListObj* object, const Play2DBitmapProperties* list);
+// The size and format class of the bitmap a shape (or a movie's first child) shows:
+// 0x80ff0010 when there is none.
+int32_t Play2D_ObjGetBitmapInfo(FlashDisplayListObj* object, uint32_t* width, uint32_t* height, int32_t* format);
+// By target path from the root. A text list for a path that names nothing counts as done;
+// a bitmap list for one fails with 0x80ff0010, one with new pixels not of format 13 with
+// 0x80f00001.
+int32_t Play2D_SetTextPropertiesByPath(Play2DPlayer* player, const char* path, const Play2DTextProperties* list);
+int32_t Play2D_GetTextPropertiesByPath(Play2DPlayer* player, const char* path, Play2DTextProperties* list);
+int32_t Play2D_SetBitmapPropertiesByPath(Play2DPlayer* player, const char* path, const Play2DBitmapProperties* list);
+
 // ---- text images --------------------------------------------------------------------------------------
 
 // What a text asks its renderer for: the box, the string and how it looks.
