@@ -78,6 +78,9 @@ FlashDisplayListObj::~FlashDisplayListObj() {
     FreeColorTransformSlot(&worldColor);
     FreeMatrixSlot(&timelineMatrix);
     FreeColorTransformSlot(&timelineColor);
+    Play2D_ForgetObject(player, this);
+    Play2D_RemoveTimerObject(player, this);
+    if (player->displayList != nullptr) player->displayList->MarkInvalid();
     if (asset != nullptr && asset != player->rootAsset) asset->ReleaseUse();
 }
 
@@ -104,6 +107,7 @@ FlashMovie::FlashMovie(Play2DPlayer* p, FlashMovieAsset* a, FlashMovie* par, uin
 
 FlashMovie::~FlashMovie() {
     RemoveAllChildren();
+    Play2D_CancelQueuedActions(player, this);
     for (uint8_t i = 0; i < player->targetCount; ++i)
         if (player->targetStack[i] == this) player->targetStack[i] = nullptr;
 }
@@ -392,7 +396,9 @@ int32_t FlashMovie::Step() {
     Running running(this);
     movieFlags = 0;
     int32_t rc = 0;
-    if (playing != 0 || currentFrame < 0) {
+    bool skip = skipNextStep != 0;
+    skipNextStep = 0;
+    if (!skip && (playing != 0 || currentFrame < 0)) {
         uint16_t frames = Asset()->frameCount;
         if (currentFrame >= 0 && currentFrame + 1 >= frames) {
             if (frames <= 1) {
