@@ -423,10 +423,13 @@ struct FlashEdge {
     ShapeFillStyle* fill0;  // left fill
     ShapeFillStyle* fill1;  // right fill
     uint8_t downward;
+    uint8_t clip;  // index of the clip rectangle that limits the edge's object, kNoClip none
     uint32_t sequence;
     int32_t slope, curX;
     FlashEdge* next;
 };
+
+constexpr uint8_t kNoClip = 255;
 
 // What one object drew at the last build: the area its edges cover and a digest of how it
 // was drawn, compared at the next build to find the areas that changed.
@@ -457,6 +460,13 @@ public:
 
     // The area the object (and, for a movie, everything in it) drew at the last build.
     bool DrawnBounds(const FlashDisplayListObj* object, FlashBox* box) const;
+    // Clip layers of the build: the rectangle a layer's own edges make, cut to the clip in
+    // effect (`outer`), as a clip index for the objects it masks; `outer` again when the
+    // layer is not a rectangle or no index is left.
+    uint8_t AddClipLayer(FlashDisplayListObj* layer, uint8_t outer);
+    uint8_t CurrentClip() const { return currentClip_; }
+    bool Masking() const { return masking_; }
+    void SetCurrentClip(uint8_t index) { currentClip_ = index; }
 
     int32_t stageWidth = 0, stageHeight = 0;
     // Where the turned stage lies in its target (set by a screen rotation).
@@ -488,6 +498,12 @@ private:
     int32_t pitch_ = 0;
     int32_t originX_ = 0, originY_ = 0;
     FlashBox clip_{};
+    bool ClipToLayer(const FlashEdge* e, FlashBox* box) const;
+    FlashBox clipBoxes_[kNoClip]{};
+    uint8_t clipCount_ = 0;
+    uint8_t currentClip_ = kNoClip;
+    bool masking_ = false;    // edges go to maskEdges_ while a clip layer is emitted
+    FlashEdge* maskEdges_ = nullptr;
     FlashDrawRecord* drawn_ = nullptr;
     uint32_t drawnCount_ = 0;
     uint32_t drawnBackground_ = 0;

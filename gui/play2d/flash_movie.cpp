@@ -129,7 +129,25 @@ void FlashMovie::Rewind() {
 void FlashMovie::EmitEdges(FlashDisplayList* list, int32_t* order) {
     if (visible == 0) return;
     UpdateWorld();
-    for (FlashDisplayListObj* c = children; c != nullptr; c = c->nextSibling) c->EmitEdges(list, order);
+    // A child with a clip depth is a clip layer: not drawn, it limits the siblings above it
+    // up to that depth to its rectangle.
+    uint8_t outer = list->CurrentClip();
+    uint16_t layerEnd = 0;
+    for (FlashDisplayListObj* c = children; c != nullptr; c = c->nextSibling) {
+        if (layerEnd != 0 && c->depth > layerEnd) {
+            layerEnd = 0;
+            list->SetCurrentClip(outer);
+        }
+        if (c->clipDepth != 0) {
+            if (list->Masking()) continue;  // a layer inside a layer adds nothing to its shape
+            uint8_t index = list->AddClipLayer(c, outer);
+            list->SetCurrentClip(index);
+            layerEnd = c->clipDepth;
+            continue;
+        }
+        c->EmitEdges(list, order);
+    }
+    list->SetCurrentClip(outer);
 }
 
 FlashDisplayListObj* FlashMovie::FindChild(const char* n) const {

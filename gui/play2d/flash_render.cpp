@@ -137,9 +137,13 @@ uint32_t mix_pointer(uint32_t h, const void* p) {
 }
 
 // How an object was drawn: what it shows, where, in which colours, at which change.
-uint32_t draw_digest(const FlashEdge* e) {
+uint32_t draw_digest(const FlashEdge* e, const FlashBox* clip) {
     const FlashDisplayListObj* o = e->owner;
     uint32_t h = 2166136261u;
+    if (clip != nullptr) {
+        const int32_t sides[4] = {clip->x0, clip->y0, clip->x1, clip->y1};
+        for (int32_t v : sides) h = mix(h, static_cast<uint32_t>(v));
+    }
     h = mix_pointer(h, o->asset);
     h = mix(h, o->revision);
     if (const SwfMatrix* m = o->worldMatrix) {
@@ -175,7 +179,7 @@ void FlashDisplayList::RecordDrawn() {
             FlashDrawRecord* r = count > 0 ? &records[count - 1] : nullptr;
             if (r == nullptr || r->object != e->owner) {
                 r = &records[count++];
-                *r = FlashDrawRecord{e->owner, FlashBox{x0, e->py0, x1, e->py1}, draw_digest(e)};
+                *r = FlashDrawRecord{e->owner, FlashBox{x0, e->py0, x1, e->py1}, draw_digest(e, e->clip != kNoClip ? &clipBoxes_[e->clip] : nullptr)};
                 continue;
             }
             if (x0 < r->box.x0) r->box.x0 = x0;
@@ -276,6 +280,12 @@ int32_t FlashDisplayList::AddEdge(FlashDisplayListObj* owner, int32_t order, Swf
     e->py0 = to_pixel(p0.y);
     e->px1 = to_pixel(p1.x);
     e->py1 = to_pixel(p1.y);
+    if (masking_) {
+        e->next = maskEdges_;
+        maskEdges_ = e;
+        return 0;
+    }
+    e->clip = currentClip_;
     e->sequence = edgeSequence_++;
     if (tail_ == nullptr) pending_ = e;
     else tail_->next = e;
@@ -283,9 +293,57 @@ int32_t FlashDisplayList::AddEdge(FlashDisplayListObj* owner, int32_t order, Swf
     return 0;
 }
 
+uint8_t FlashDisplayList::AddClipLayer(FlashDisplayListObj* layer, uint8_t outer) {
+    masking_ = true;
+    maskEdges_ = nullptr;
+    int32_t order = 0;  // a layer is not drawn: its edges take no drawing order
+    layer->EmitEdges(this, &order);
+    masking_ = false;
+    FlashEdge* a = maskEdges_;
+    FlashEdge* b = a != nullptr ? a->next : nullptr;
+    bool rect = b != nullptr && b->next == nullptr && a->px0 == a->px1 && b->px0 == b->px1 && a->py0 == b->py0 &&
+                a->py1 == b->py1 && a->px0 != b->px0;
+    FlashBox box{};
+    if (rect) {
+        box = FlashBox{a->px0 < b->px0 ? a->px0 : b->px0, a->py0, a->px0 < b->px0 ? b->px0 : a->px0, a->py1};
+        if (outer != kNoClip) {
+            const FlashBox& o = clipBoxes_[outer];
+            box = FlashBox{box.x0 > o.x0 ? box.x0 : o.x0, box.y0 > o.y0 ? box.y0 : o.y0, box.x1 < o.x1 ? box.x1 : o.x1,
+                           box.y1 < o.y1 ? box.y1 : o.y1};
+        }
+    } else if (maskEdges_ != nullptr) {
+        qvDebugLog("Not supported Flash mask rect. [%s]\n", layer->name);
+    }
+    while (maskEdges_ != nullptr) {
+        FlashEdge* n = maskEdges_->next;
+        maskEdges_->next = freeEdges_;
+        freeEdges_ = maskEdges_;
+        maskEdges_ = n;
+    }
+    // A layer that draws nothing shows nothing of what it masks; one that is no rectangle
+    // leaves it unclipped.
+    if (a == nullptr) box = FlashBox{0, 0, 0, 0};
+    else if (!rect) return outer;
+    if (clipCount_ >= kNoClip) return outer;
+    clipBoxes_[clipCount_] = box;
+    return clipCount_++;
+}
+
+bool FlashDisplayList::ClipToLayer(const FlashEdge* e, FlashBox* box) const {
+    if (e->clip == kNoClip) return true;
+    const FlashBox& c = clipBoxes_[e->clip];
+    if (c.x0 > box->x0) box->x0 = c.x0;
+    if (c.y0 > box->y0) box->y0 = c.y0;
+    if (c.x1 < box->x1) box->x1 = c.x1;
+    if (c.y1 < box->y1) box->y1 = c.y1;
+    return box->x0 < box->x1 && box->y0 < box->y1;
+}
+
 int32_t FlashDisplayList::Rebuild() {
     FreeEdges();
     edgeSequence_ = 0;
+    clipCount_ = 0;
+    currentClip_ = kNoClip;
     if (player_->rootMovie != nullptr) {
         int32_t order = 0;
         player_->rootMovie->EmitEdges(this, &order);
@@ -435,7 +493,7 @@ bool clip_box(const FlashBox& box, const FlashBox& clip, FlashBox* out) {
 
 void FlashDisplayList::FillRect(FlashEdge* batch, const FlashBox& box) {
     FlashBox b;
-    if (!clip_box(box, clip_, &b)) return;
+    if (!clip_box(box, clip_, &b) || !ClipToLayer(batch, &b)) return;
     uint8_t c[4];
     transformed(fill_of(batch)->colour, batch->owner->worldColor, c);
     if (c[3] == 0 || (fill_of(batch)->fillFlags & FILL_INVISIBLE) != 0) return;
@@ -461,7 +519,7 @@ void FlashDisplayList::FillRect(FlashEdge* batch, const FlashBox& box) {
 
 void FlashDisplayList::BlitBitmap(FlashEdge* batch, const FlashBox& box) {
     FlashBox b;
-    if (!clip_box(box, clip_, &b)) return;
+    if (!clip_box(box, clip_, &b) || !ClipToLayer(batch, &b)) return;
     ShapeFillStyle* f = fill_of(batch);
     FlashBitmapAsset* bm = bitmap_of(player_, f);
     if (bm == nullptr) return;
@@ -647,6 +705,12 @@ void FlashDisplayList::Rasterise(FlashEdge* first, FlashEdge* end, const FlashBo
             Span& sp = spans[s];
             if (sp.endX == -1) continue;
             int32_t x0 = sp.startX < b.x0 ? b.x0 : sp.startX, x1 = sp.endX > b.x1 ? b.x1 : sp.endX;
+            if (sp.opening->clip != kNoClip) {
+                const FlashBox& c = clipBoxes_[sp.opening->clip];
+                if (y < c.y0 || y >= c.y1) continue;
+                if (x0 < c.x0) x0 = c.x0;
+                if (x1 > c.x1) x1 = c.x1;
+            }
             if (x0 >= x1) continue;
             const SwfColorTransform* t = sp.opening->owner->worldColor;
             if (sp.fill->type == FILL_SOLID) {

@@ -366,6 +366,20 @@ void SwfBuilder::place(uint16_t depth, uint16_t id, Matrix m, const std::string&
     raw_tag(26, b);
 }
 
+void SwfBuilder::place_clip(uint16_t depth, uint16_t id, uint16_t clipDepth, Matrix m, const std::string& name) {
+    Bytes b;
+    b.push_back(static_cast<uint8_t>(0x02 | 0x04 | (name.empty() ? 0 : 0x20) | 0x40));
+    put16(b, depth);
+    put16(b, id);
+    matrix(b, m);
+    if (!name.empty()) {
+        b.insert(b.end(), name.begin(), name.end());
+        b.push_back(0);
+    }
+    put16(b, clipDepth);
+    raw_tag(26, b);
+}
+
 void SwfBuilder::move(uint16_t depth, Matrix m) {
     Bytes b{0x01 | 0x04};
     put16(b, depth);
