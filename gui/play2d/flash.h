@@ -574,6 +574,36 @@ FlashMovie* Play2D_CurrentTarget(Play2DPlayer* player);
 // A run-time character id not in the dictionary (counting down from 0xFFFE); 0 when none
 // is left.
 uint16_t Play2D_AllocDynamicId(Play2DPlayer* player);
+// After a timeline jump or step from the API: the movies removed meanwhile go and the
+// display list is built again. Answers rc.
+int32_t Play2D_TimelineChanged(Play2DPlayer* player, int32_t rc);
+
+// A run-time character over the tag data of `shared`, realised and in the dictionary (a
+// per-object copy); null with *rc the failure.
+template <typename Asset>
+Asset* Play2D_RuntimeCopy(Play2DPlayer* p, const FlashCharacterAsset* shared, uint8_t tag, int32_t* rc) {
+    uint16_t id = Play2D_AllocDynamicId(p);
+    auto* copy = id != 0 ? new Asset(id, shared->holder, shared->dataOffset, shared->dataLength, tag) : nullptr;
+    if (copy == nullptr) {
+        *rc = QV_ERR_MEMORY;
+        return nullptr;
+    }
+    *rc = copy->Realize(p, copy->dataLength);
+    if (*rc == 0) {
+        p->dictionary->Add(copy);
+        if (!p->dictionary->Contains(id)) *rc = QV_ERR_MEMORY;
+    }
+    if (*rc != 0) {
+        delete copy;
+        return nullptr;
+    }
+    copy->assetFlags |= FLASH_ASSET_RUNTIME;
+    return copy;
+}
+// The object shows its shared character (of `kind`, id `sharedId`) again instead of its
+// copy, which goes with its last use.
+int32_t Play2D_RevertCopy(FlashDisplayListObj* object, FlashCharacterAsset* copy, uint16_t sharedId, uint8_t kind);
+
 // Frees the queued actions and the timer links and forgets the pointer's objects (the
 // poll entries are the caller's and are only unlinked).
 void Play2D_ReleaseControlState(Play2DPlayer* player);

@@ -378,7 +378,10 @@ int32_t Play2D_GotoLabelCurrent(Play2DPlayer* p, const char* label) {
 int32_t Play2D_Step(Play2DPlayer* p) {
     if (p == nullptr) return QV_ERR_ARGUMENT;
     if (p->rootMovie == nullptr) return PLAY2D_ERR_UNREACHABLE;
-    int32_t rc = p->rootMovie->Step();
+    return Play2D_TimelineChanged(p, p->rootMovie->Step());
+}
+
+int32_t Play2D_TimelineChanged(Play2DPlayer* p, int32_t rc) {
     FlashMovie_DeleteReleased(p);
     p->displayList->MarkInvalid();
     return rc;
@@ -398,18 +401,12 @@ int32_t Play2D_InvalidateAll(Play2DPlayer* p) {
 int32_t Play2D_ObjGotoFrame(FlashMovie* m, uint32_t frame) {
     if (m == nullptr) return QV_ERR_FAILED;
     if (frame == 0 || frame > m->Asset()->frameCount) return PLAY2D_ERR_UNREACHABLE;
-    int32_t rc = m->GotoFrame(static_cast<int32_t>(frame) - 1);
-    FlashMovie_DeleteReleased(m->player);
-    m->player->displayList->MarkInvalid();
-    return rc;
+    return Play2D_TimelineChanged(m->player, m->GotoFrame(static_cast<int32_t>(frame) - 1));
 }
 
 int32_t Play2D_ObjGotoLabel(FlashMovie* m, const char* label) {
     if (m == nullptr || label == nullptr) return QV_ERR_FAILED;
-    int32_t rc = m->GotoLabel(label, false);
-    FlashMovie_DeleteReleased(m->player);
-    m->player->displayList->MarkInvalid();
-    return rc;
+    return Play2D_TimelineChanged(m->player, m->GotoLabel(label, false));
 }
 
 int32_t Play2D_ObjPlay(FlashMovie* m) {

@@ -257,9 +257,7 @@ int32_t Play2D_ExecuteQueuedAction(Play2DPlayer* p, Play2DQueuedAction* a, int32
     default: break;
     }
     if (noStep != 0 && a->actionKind >= 2 && a->actionKind <= 5) acting->skipNextStep = 1;
-    FlashMovie_DeleteReleased(p);
-    p->displayList->MarkInvalid();
-    return rc;
+    return Play2D_TimelineChanged(p, rc);
 }
 
 int32_t Play2D_RunQueuedActions(Play2DPlayer* p, int32_t noStep) {
@@ -501,18 +499,12 @@ int32_t Play2D_ObjGetBounds(FlashDisplayListObj* o, int32_t* x, int32_t* y, int3
 
 int32_t Play2D_ObjStepFrame(FlashMovie* m) {
     if (m == nullptr) return kErrGeneric;
-    int32_t rc = m->Step();
-    FlashMovie_DeleteReleased(m->player);
-    m->player->displayList->MarkInvalid();
-    return rc;
+    return Play2D_TimelineChanged(m->player, m->Step());
 }
 
 int32_t Play2D_ObjRestart(FlashMovie* m) {
     if (m == nullptr) return kErrGeneric;
     m->Rewind();
     m->Play();
-    int32_t rc = m->GotoFrame(0);
-    FlashMovie_DeleteReleased(m->player);
-    m->player->displayList->MarkInvalid();
-    return rc;
+    return Play2D_TimelineChanged(m->player, m->GotoFrame(0));
 }
