@@ -194,7 +194,7 @@ int32_t rec_af_HandleAdjustReset(const RecCamCmd* record) {
     set_adjust_num(REC_AF_TUNE_NEUTRAL);
     if (phase_af_present() && setting(STG_PARAM_ID_AF_ADJUST_SET) == kOn) send_adjust(REC_AF_TUNE_NEUTRAL);
     RecCamResultCallback done = nullptr;
-    std::memcpy(&done, record->param + 8, sizeof done);
+    std::memcpy(&done, record->param + REC_CAM_DONE_AT, sizeof done);
     if (done != nullptr) done(0);
     return 0;
 }
@@ -203,7 +203,7 @@ int32_t REC_CAM_ReqAfAdjustReset(RecCamResultCallback done) {
     RecCamCmd record{};
     rec_ctrl_ClearCmd(&record);
     record.id = RECCAM_CMD_AF_ADJ_RESET;
-    std::memcpy(record.param + 8, &done, sizeof done);
+    std::memcpy(record.param + REC_CAM_DONE_AT, &done, sizeof done);
     return REC_CAM_PostCmd(&record);
 }
 

@@ -9,6 +9,9 @@
 
 #include <cstdint>
 
+// A request's completion `done` sits at p4 of the command's area (a host pointer, 8 bytes).
+constexpr uint32_t REC_CAM_DONE_AT = 4;
+
 constexpr uint32_t REC_CAM_PARAM_RECORD_SIZE = 20;
 constexpr uint32_t REC_CAM_PARAM_KIND_AT = 4;
 constexpr uint32_t REC_CAM_PARAM_DATA_AT = 5;

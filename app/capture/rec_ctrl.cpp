@@ -11,6 +11,7 @@
 #include "app/extif/extif_conv.h"
 #include "app/extif/extif_ops.h"
 #include "app/capture/rec_af.h"
+#include "app/capture/rec_cam_dbg.h"
 #include "app/capture/rec_expo.h"
 #include "app/stg/stg.h"
 #include "app/sys/sys_rl.h"
@@ -615,6 +616,7 @@ void tsk_rec_cam() {
     s_cap.state = 1;
     REC_STRG_Init();
     rec_af_RegisterSettingCallbacks();
+    rec_cam_DbgInit();
     for (;;) {
         uint8_t buffer[256] = {};
         int32_t length = CMN_RcvMbf(REC_CAM_MBF, buffer);

@@ -224,9 +224,9 @@ int32_t rec_expo_HandleLensInfoExt(const RecCamCmd* record) {
 int32_t rec_expo_HandleSetExposure(const RecCamCmd* record) {
     uint32_t which = 0;
     RecCamResultFn done = nullptr;
-    std::memcpy(&which, record->param, sizeof which);
-    uint8_t value = record->param[4];
-    std::memcpy(&done, record->param + 8, sizeof done);
+    std::memcpy(&done, record->param + REC_CAM_DONE_AT, sizeof done);
+    std::memcpy(&which, record->param + REC_CAM_SET_EXPOSURE_WHICH_AT, sizeof which);
+    uint8_t value = record->param[REC_CAM_SET_EXPOSURE_VALUE_AT];
     if (which == 0) {
         s_expo.suppress_shutter = 1;
         set_if_different(STG_PARAM_ID_USER_SHUTTER_SPEED, value);
@@ -282,9 +282,9 @@ int32_t REC_CAM_ReqSetExposure(const RecCamSetExposureReq* request) {
     RecCamCmd record{};
     rec_ctrl_ClearCmd(&record);
     record.id = RECCAM_CMD_SET_EXPOSURE;
-    std::memcpy(record.param, &request->which, sizeof request->which);
-    record.param[4] = request->value;
-    std::memcpy(record.param + 8, &request->done, sizeof request->done);
+    std::memcpy(record.param + REC_CAM_DONE_AT, &request->done, sizeof request->done);
+    std::memcpy(record.param + REC_CAM_SET_EXPOSURE_WHICH_AT, &request->which, sizeof request->which);
+    record.param[REC_CAM_SET_EXPOSURE_VALUE_AT] = request->value;
     return REC_CAM_PostCmd(&record);
 }
 

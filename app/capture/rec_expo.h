@@ -64,6 +64,10 @@ int32_t rec_expo_ConvExtif(RecCamCmd* record);
 
 // ---- requests ------------------------------------------------------------------------------
 using RecCamResultFn = int32_t (*)(int32_t result);
+// Command 52's area: the completion at p4 (a host pointer, 8 bytes), `which` at p12, the
+// value at p16.
+constexpr uint32_t REC_CAM_SET_EXPOSURE_WHICH_AT = 12;
+constexpr uint32_t REC_CAM_SET_EXPOSURE_VALUE_AT = 16;
 struct RecCamSetExposureReq {
     RecCamResultFn done;
     uint32_t which;  // 0 shutter speed, 1 aperture
