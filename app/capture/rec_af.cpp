@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr uint8_t kNoSetting = 187;
 constexpr uint32_t kFocusBeep = 4;
 constexpr uint16_t kEventAfType = 0x8008;
 constexpr uint32_t kRlReasonFocusDrive6 = 7;
@@ -73,11 +72,7 @@ AfData s_af{};
 // The lamp timer's sequence number, read by the timer task's callback.
 std::atomic<uint8_t> s_lamp_seq{0};
 
-uint8_t setting(int32_t id) {
-    uint8_t value = kNoSetting;
-    if (STG_GetValue(0, id, &value) != 0) return kNoSetting;
-    return value;
-}
+uint8_t setting(int32_t id) { return rec_cam_GetSetting(id); }
 
 void set_if_different(int32_t mode, int32_t id, uint8_t value) {
     if (setting(id) != value) STG_SetValue(mode, id, value);
@@ -159,6 +154,12 @@ bool assist_wanted() {
 
 void indicator_bit() {
     s_af.status.af_indicator = s_af.indicator_type != 0 || s_af.lamp_allowed || s_af.mf_indicator ? 1 : 0;
+}
+
+void indicators_changed() {
+    indicator_bit();
+    lamp_recompute();
+    rec_cam_SetFlashAfAssist(assist_wanted() ? 1 : 0);
 }
 
 // ---- focus drive -------------------------------------------------------------------------------
@@ -445,18 +446,14 @@ void rec_cam_SetAfLampAllowed(uint8_t allowed) {
 void rec_cam_SetAfIndicator(uint8_t type) {
     if (type > 5 || type == s_af.indicator_type) return;
     s_af.indicator_type = type;
-    indicator_bit();
-    lamp_recompute();
-    rec_cam_SetFlashAfAssist(assist_wanted() ? 1 : 0);
+    indicators_changed();
 }
 
 void rec_cam_SetMfIndicator(uint8_t on) {
     uint8_t v = on != 0 && rec_cam_GetMfcMode() != 0 ? 1 : 0;
     if (v == s_af.mf_indicator) return;
     s_af.mf_indicator = v;
-    indicator_bit();
-    lamp_recompute();
-    rec_cam_SetFlashAfAssist(assist_wanted() ? 1 : 0);
+    indicators_changed();
 }
 
 void rec_cam_SetAeLock(uint8_t on) {

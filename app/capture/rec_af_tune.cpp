@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr uint8_t kNoSetting = 187;
 constexpr uint8_t kOn = 16;
 constexpr uint8_t kRegistryFull = 1;
 constexpr uint8_t kNoLenses = 128;
@@ -32,11 +31,7 @@ TuneData s_tune{};
 // afAdjustSetSyncFlg: written on tsk_rec_cam, read and set by the settings callbacks.
 std::atomic<uint8_t> s_sync{1};
 
-uint8_t setting(int32_t id) {
-    uint8_t value = kNoSetting;
-    if (STG_GetValue(0, id, &value) != 0) return kNoSetting;
-    return value;
-}
+uint8_t setting(int32_t id) { return rec_cam_GetSetting(id); }
 
 uint32_t code_item(uint32_t row, uint32_t byte) { return REC_AF_TUNE_CODE_ITEM + 0x400 * row + 0x100 * byte; }
 uint32_t value_item(uint32_t row) { return REC_AF_TUNE_VALUE_ITEM + 0x100 * row; }
@@ -76,7 +71,7 @@ void set_adjust_num(uint8_t value) {
 
 void set_lens_count(int32_t delta) {
     int32_t count = setting(STG_PARAM_ID_AF_ADJUST_REGIST_LENS_NUM);
-    if (count == kNoSetting) return;
+    if (count == STG_NO_VALUE) return;
     count += delta;
     if (count < kNoLenses || count > kAllLenses) return;
     STG_SetValue(STG_MODE_USER, STG_PARAM_ID_AF_ADJUST_REGIST_LENS_NUM, static_cast<uint8_t>(count));

@@ -6,6 +6,7 @@
 #include "app/core/cmn.h"
 #include "app/extif/extif_defs.h"
 #include "app/extif/extif_ipcm.h"
+#include "app/stg/stg.h"
 
 // The weak stand-ins: the shooting states, release lock and parameter records replace them.
 #define REC_CAM_STAND_IN __attribute__((weak))
@@ -39,4 +40,10 @@ int32_t rec_cam_SendParamByte(uint8_t kind, uint8_t byte5) {
     record[REC_CAM_PARAM_KIND_AT] = kind;
     record[REC_CAM_PARAM_DATA_AT] = byte5;
     return rec_cam_SendCamParam(record);
+}
+
+uint8_t rec_cam_GetSetting(int32_t id) {
+    uint8_t value = STG_NO_VALUE;
+    if (STG_GetValue(0, id, &value) != 0) return STG_NO_VALUE;
+    return value;
 }

@@ -50,5 +50,8 @@ int32_t REC_CAM_GetBokeMode();
 // The flash information block shown in the display record (5 bytes).
 void rec_cam_GetFlashInfo(uint8_t* out5);
 
+// A setting's current value (slot 0), 187 when it cannot be read.
+uint8_t rec_cam_GetSetting(int32_t id);
+
 // Builds a record of `kind` with data byte 5 and sends it.
 int32_t rec_cam_SendParamByte(uint8_t kind, uint8_t byte5);

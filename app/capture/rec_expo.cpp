@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr uint8_t kNoSetting = 187;
 constexpr uint32_t kHalfStepRows = 40;
 constexpr uint32_t kThirdStepRows = 58;
 constexpr uint8_t kShownNone = 255;
@@ -57,11 +56,7 @@ struct ExpoData {
 };
 ExpoData s_expo{};
 
-uint8_t setting(int32_t id) {
-    uint8_t value = kNoSetting;
-    if (STG_GetValue(0, id, &value) != 0) return kNoSetting;
-    return value;
-}
+uint8_t setting(int32_t id) { return rec_cam_GetSetting(id); }
 
 void set_if_different(int32_t id, uint8_t value) {
     if (setting(id) != value) STG_SetValue(STG_MODE_EFFECTIVE, id, value);
