@@ -143,4 +143,25 @@ TEST_F(Exposure, ControlDialStepsBecomeExposureRecordsByTheModeDial) {
     }
 }
 
+TEST_F(Exposure, ADialModifierKeySwapsTheDialsInManualExposure) {
+    REC_CAM_SetDialEnable(1);
+    set(STG_PARAM_ID_MODE_DIAL, 4, STG_MODE_EFFECTIVE);
+    set(STG_PARAM_ID_CTRL_DIAL_SETUP, 1, STG_MODE_EFFECTIVE);
+    auto dial_record = [&] {
+        size_t before = records(REC_CAM_PARAM_DIAL).size();
+        event(0x5000, {0, 1});
+        std::vector<uint8_t> sent = records(REC_CAM_PARAM_DIAL);
+        return sent.size() == before + 1 ? int(sent.back()) : -1;
+    };
+    EXPECT_EQ(dial_record(), (1 << 4) | 2);
+    event(0x6000, {4, 1, 0});
+    EXPECT_EQ(dial_record(), (1 << 4) | 1) << "the modifier held: the other value";
+    event(0x6000, {4, 1, 1});
+    EXPECT_EQ(dial_record(), (1 << 4) | 1) << "a repeat changes nothing";
+    event(0x6000, {4, 0, 0});
+    EXPECT_EQ(dial_record(), (1 << 4) | 2);
+    REC_CAM_SetDialEnable(0);
+    EXPECT_EQ(dial_record(), -1) << "dials disabled";
+}
+
 }  // namespace
