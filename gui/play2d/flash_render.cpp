@@ -647,6 +647,49 @@ uint16_t blend_texel(uint16_t d, uint16_t s, const SwfColorTransform* t) {
     return static_cast<uint16_t>(out | ((da >> 4) & 0xF));
 }
 
+// Moving a nibble p towards q by the fraction f (sixteenths): p + step[q - p + 15][f], with
+// step(d, f) = floor(f * (|d| + 1) / 16), negated for negative d. Built on first use; the
+// scene engine's task is the only caller.
+const int8_t* lerp_table() {
+    static int8_t table[31][16];
+    static bool built = false;
+    if (!built) {
+        for (int32_t d = -15; d <= 15; ++d)
+            for (int32_t f = 0; f < 16; ++f) {
+                int32_t m = d < 0 ? -d : d;
+                int32_t v = d == 0 ? 0 : (f * (m + 1)) / 16;
+                table[d + 15][f] = static_cast<int8_t>(d < 0 ? -v : v);
+            }
+        built = true;
+    }
+    return &table[0][0];
+}
+
+uint16_t lerp_texel(const int8_t* table, uint16_t p, uint16_t q, int32_t f) {
+    uint16_t out = 0;
+    for (int32_t shift = 0; shift < 16; shift += 4) {
+        int32_t a = (p >> shift) & 0xF, b = (q >> shift) & 0xF;
+        int32_t v = a + table[(b - a + 15) * 16 + f];
+        out = static_cast<uint16_t>(out | (v << shift));
+    }
+    return out;
+}
+
+// The bilinear sample of a clipped bitmap at (u, v), 16.16 texels: texels outside the
+// bitmap count as transparent black, so a smoothed edge fades out.
+uint16_t smoothed_texel(const uint16_t* px, int32_t w, int32_t h, int32_t stride, int32_t u, int32_t v) {
+    int32_t tu = u >> 16, tv = v >> 16;
+    int32_t fu = (u >> 12) & 0xF, fv = (v >> 12) & 0xF;
+    auto at = [&](int32_t x, int32_t y) -> uint16_t {
+        return x < 0 || y < 0 || x >= w || y >= h ? 0 : px[y * stride + x];
+    };
+    if (fu == 0 && fv == 0) return at(tu, tv);
+    const int8_t* table = lerp_table();
+    uint16_t left = lerp_texel(table, at(tu, tv), at(tu, tv + 1), fv);
+    uint16_t right = lerp_texel(table, at(tu + 1, tv), at(tu + 1, tv + 1), fv);
+    return lerp_texel(table, left, right, fu);
+}
+
 }  // namespace
 
 void FlashDisplayList::Rasterise(FlashEdge* first, FlashEdge* end, const FlashBox& box) {
@@ -755,6 +798,13 @@ void FlashDisplayList::Rasterise(FlashEdge* first, FlashEdge* end, const FlashBo
                 SwfPoint uv;
                 TransformPoint(&uv, &fm, &c);
                 int32_t u = uv.x - 0x8000, v = uv.y - 0x8000;
+                if (sp.fill->type == FILL_BITMAP_CLIP && bm->smoothing == 1) {
+                    for (int32_t x = x0; x < x1; ++x, u += fm.a, v += fm.b) {
+                        uint16_t texel = smoothed_texel(px, w, h, stride, u, v);
+                        row[x] = blend_texel(row[x], texel, t);
+                    }
+                    continue;
+                }
                 for (int32_t x = x0; x < x1; ++x, u += fm.a, v += fm.b) {
                     int32_t tu = (u + 0x8000) >> 16, tv = (v + 0x8000) >> 16;
                     if (sp.fill->type == FILL_BITMAP_REPEAT) {
