@@ -363,6 +363,8 @@ enum : uint8_t { OBJ_OVERRIDE_SCALE = 0x01, OBJ_OVERRIDE_ROTATION = 0x02 };
 enum : uint8_t { OBJ_API_MATRIX = 0x01, OBJ_API_COLOUR = 0x02 };
 
 enum : uint8_t { MOVIE_PLAYED = 0x08, MOVIE_STOPPED = 0x10 };
+// Every child movie reported stopped; this movie reported stopped upwards.
+enum : uint8_t { MOVIE_CHILDREN_STOPPED = 0x20, MOVIE_STOP_REPORTED = 0x40 };
 
 class FlashMovie : public FlashDisplayListObj {
 public:
@@ -376,8 +378,21 @@ public:
     // Frame index 0-based. Actions of the reached frame run.
     int32_t GotoFrame(int32_t frame);
     int32_t GotoLabel(const char* label, bool exact);
-    void Play() { playing = 1; }
-    void Stop() { playing = 0; }
+    // Play and Stop report a stopped subtree upwards (at the root, to the owner's
+    // movie-state callback) and a movie that plays again.
+    void Play();
+    void Stop();
+    // Whether every child movie (other than `ignore`) reported stopped: then this movie
+    // counts as stopped with them, and reports it when it is stopped itself.
+    void ReevaluateStopped(const FlashMovie* ignore);
+    void ReportStopped();
+    void ReportPlaying();
+    // The n-th (0-based) child movie of that name, counting in the player's matchCounter
+    // (reset by the caller) over every call; deep: child movies are searched too.
+    FlashMovie* FindChildNth(const char* name, bool deep, uint16_t n);
+    // As FindByPath, taking the n-th match of each element; "*" looks for the remainder
+    // anywhere below.
+    FlashMovie* FindByPathNth(const char* path, uint16_t n);
     void Rewind();
     FlashMovie* FindByPath(const char* path);
     FlashDisplayListObj* FindChild(const char* name) const;
@@ -389,6 +404,7 @@ public:
     uint8_t playing = 1;
     uint8_t skipNextStep = 0;  // a queued goto already moved the clip this frame
     uint8_t movieFlags = 0;
+    uint8_t stopState = MOVIE_CHILDREN_STOPPED;  // MOVIE_CHILDREN_STOPPED, MOVIE_STOP_REPORTED
     uint32_t cursor = 0;  // offset of the next frame's first tag in the asset's data
     FlashDisplayListObj* children = nullptr;  // by depth, ascending
 
@@ -571,6 +587,8 @@ struct Play2DPlayer {
     int32_t savedOriginX, savedOriginY;
     int32_t mirrorBase;
     uint32_t rendererParameters[2];
+    uint32_t palette[256];  // SetPalette's colours, bytes opacity, red, green, blue from least significant
+    uint16_t paletteCount;
 };
 
 struct Play2DTimerLink {

@@ -51,6 +51,19 @@ int32_t Play2D_PushTargetFromRoot(Play2DPlayer* p, const char* path) {
     return Play2D_PushTarget(p, p != nullptr ? p->rootMovie : nullptr, path);
 }
 
+int32_t Play2D_PushTargetNth(Play2DPlayer* p, const char* path, uint32_t n) {
+    if (n == 0) return Play2D_PushTargetFromRoot(p, path);
+    if (p == nullptr) return QV_ERR_ARGUMENT;
+    if (path == nullptr || *path == '\0') return Play2D_PushTarget(p, nullptr, nullptr);
+    if (n > 0xFFFE) return PLAY2D_ERR_TARGET;
+    p->matchCounter = 0;
+    FlashMovie* found = p->rootMovie != nullptr ? p->rootMovie->FindByPathNth(path, static_cast<uint16_t>(n)) : nullptr;
+    if (found == nullptr) return PLAY2D_ERR_TARGET;
+    if (p->targetCount >= 10) return QV_ERR_FAILED;
+    p->targetStack[p->targetCount++] = found;
+    return 0;
+}
+
 int32_t Play2D_RewindCurrent(Play2DPlayer* p) {
     FlashMovie* m = Play2D_CurrentTarget(p);
     if (m == nullptr) return QV_ERR_ARGUMENT;
