@@ -70,6 +70,12 @@ public:
     // or the identity is asked for; null when it cannot be made.
     const uint16_t* Rotated(int32_t b);
     bool Is16Bit() const;
+    // The pixels of `src` (its plain or turned pixels, `count` of them) with every colour
+    // replaced by `rgb` (red << 16 | green << 8 | blue), opacity kept: made once and kept
+    // until another tint or source is asked for or the pixels go; null when it cannot be
+    // made. Lets the copy engine draw a tinted bitmap.
+    const uint16_t* Tinted(const uint16_t* src, size_t count, uint32_t rgb);
+    void DropTint();
     void ReleasePixelsUnlessKept();
     // Replaces the pixels by a caller's RGBA4444 image (Play2DBitmapProperties).
     int32_t SetPixels(const Play2DBitmapProperties* list);
@@ -90,6 +96,11 @@ public:
     void* lentUser = nullptr;
     uint16_t* rotated = nullptr;
     int32_t rotatedB = 0;
+    uint16_t* tinted = nullptr;
+    const uint16_t* tintSource = nullptr;
+    size_t tintCount = 0;
+    uint32_t tintColour = 0;
+    uint32_t tintPasses = 0;  // tinted copies made, for the diagnostics
 
 protected:
     // A character that keeps its pixels in a bitmap's members (a text).

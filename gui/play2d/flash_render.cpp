@@ -42,6 +42,16 @@ void transformed(uint32_t colour, const SwfColorTransform* t, uint8_t out[4]) {
     out[3] = clamp8(t->addA + ((a * t->mulA) >> 8));
 }
 
+// A colour transform that replaces the colour and keeps the opacity: the copy engine draws
+// it from a tinted copy of the bitmap.
+bool is_tint(const SwfColorTransform* t) {
+    return t != nullptr && t->mulR == 0 && t->mulG == 0 && t->mulB == 0 && t->mulA == 256 && t->addA == 0;
+}
+
+uint32_t tint_rgb(const SwfColorTransform* t) {
+    return static_cast<uint32_t>(clamp8(t->addR)) << 16 | static_cast<uint32_t>(clamp8(t->addG)) << 8 | clamp8(t->addB);
+}
+
 bool invisible(const SwfColorTransform* t) { return t != nullptr && t->mulA == 0 && t->addA == 0; }
 
 bool vertical_pair(const FlashEdge* a, const FlashEdge* b) {
@@ -443,7 +453,7 @@ bool FlashDisplayList::CanBlit(FlashEdge* a, FlashEdge* b, FlashBitmapAsset** ou
     if (bm == nullptr || bm->GetSurface() == nullptr || !bm->Is16Bit() || (bm->rowBytes / 2) % 4 != 0) return false;
     const SwfColorTransform* t = a->owner->worldColor;
     if (t != nullptr && !(t->addR == 0 && t->addG == 0 && t->addB == 0 && t->mulR == 256 && t->mulG == 256 &&
-                          t->mulB == 256))
+                          t->mulB == 256) && !is_tint(t))
         return false;
     SwfMatrix m;
     SwfMultiply(&m, a->owner->worldMatrix, &f->bitmapMatrix);
@@ -561,6 +571,13 @@ void FlashDisplayList::BlitBitmap(FlashEdge* batch, const FlashBox& box) {
         std::swap(w, h);
     }
     if (src == nullptr) return;
+    const SwfColorTransform* tint = batch->owner->worldColor;
+    if (is_tint(tint)) {
+        bool turned = src != bm->GetSurface();
+        size_t count = turned ? static_cast<size_t>(stride) * h : static_cast<size_t>(bm->storedWidth) * bm->storedHeight;
+        src = bm->Tinted(src, count, tint_rgb(tint));
+        if (src == nullptr) return;
+    }
     // The image's top left corner on the stage.
     SwfRect image{0, 0, bm->imageWidth << 16, bm->imageHeight << 16};
     SwfRect placed;
