@@ -376,6 +376,7 @@ enum : uint8_t { OBJ_API_MATRIX = 0x01, OBJ_API_COLOUR = 0x02 };
 enum : uint8_t { MOVIE_PLAYED = 0x08, MOVIE_STOPPED = 0x10 };
 // Every child movie reported stopped; this movie reported stopped upwards.
 enum : uint8_t { MOVIE_CHILDREN_STOPPED = 0x20, MOVIE_STOP_REPORTED = 0x40 };
+enum : uint8_t { MIRROR_POSITION = 0x01, MIRROR_SET = 0x02 };
 
 class FlashMovie : public FlashDisplayListObj {
 public:
@@ -404,6 +405,12 @@ public:
     // As FindByPath, taking the n-th match of each element; "*" looks for the remainder
     // anywhere below.
     FlashMovie* FindByPathNth(const char* path, uint16_t n);
+    // Mirrors the clip about the vertical line at `position` (stage pixels; the horizontal
+    // one on a quarter-turned screen): the image itself (positionMode 0), or, positionMode
+    // 1, only where its content lies, keeping its orientation. Applied to the world matrix.
+    void SetMirror(int32_t position, bool positionMode);
+    void ClearMirror() { mirrorFlags = 0; }
+    void ApplyMirror();
     void Rewind();
     FlashMovie* FindByPath(const char* path);
     FlashDisplayListObj* FindChild(const char* name) const;
@@ -416,6 +423,8 @@ public:
     uint8_t skipNextStep = 0;  // a queued goto already moved the clip this frame
     uint8_t movieFlags = 0;
     uint8_t stopState = MOVIE_CHILDREN_STOPPED;  // MOVIE_CHILDREN_STOPPED, MOVIE_STOP_REPORTED
+    uint8_t mirrorFlags = 0;  // MIRROR_POSITION, MIRROR_SET
+    int32_t mirrorPosition = 0;  // pixels
     uint32_t cursor = 0;  // offset of the next frame's first tag in the asset's data
     FlashDisplayListObj* children = nullptr;  // by depth, ascending
 

@@ -1,6 +1,7 @@
 // Display objects and the movie timeline: placing, moving and removing children frame by
 // frame from the tag data, sprites, labels, the engine's place references, gotos, and the
 // frame actions with their target stack.
+#include <cstdint>
 #include <cstring>
 
 #include "gui/play2d/flash.h"
@@ -88,6 +89,75 @@ void FlashDisplayListObj::UpdateWorld() {
     const SwfMatrix* base = parent != nullptr ? parent->worldMatrix : &player->rootMatrix;
     ConcatMatrix(base, localMatrix, &worldMatrix);
     ConcatColorTransform(parent != nullptr ? parent->worldColor : nullptr, localColor, &worldColor);
+    if (asset != nullptr && asset->characterKind == FLASH_KIND_MOVIE) static_cast<FlashMovie*>(this)->ApplyMirror();
+}
+
+namespace {
+
+// The area (16.16 stage pixels) the shapes and texts of a movie cover under their world
+// matrices, widened into `u`.
+void content_bounds(FlashMovie* m, SwfRect* u) {
+    for (FlashDisplayListObj* c = m->children; c != nullptr; c = c->nextSibling) {
+        if (c->asset == nullptr || c->visible == 0 || c->clipDepth != 0) continue;
+        c->UpdateWorld();
+        const SwfRect* own = nullptr;
+        if (c->asset->characterKind == FLASH_KIND_MOVIE) {
+            content_bounds(static_cast<FlashMovie*>(c), u);
+            continue;
+        }
+        if (c->asset->characterKind == FLASH_KIND_SHAPE) own = &static_cast<FlashShapeAsset*>(c->asset)->bounds;
+        if (c->asset->characterKind == FLASH_KIND_TEXT) own = &static_cast<FlashTextAsset*>(c->asset)->bounds;
+        if (own == nullptr) continue;
+        SwfRect r;
+        TransformedBounds(own, c->worldMatrix != nullptr ? c->worldMatrix : &swfIdentityMatrix, &r, 0);
+        if (r.xmin < u->xmin) u->xmin = r.xmin;
+        if (r.ymin < u->ymin) u->ymin = r.ymin;
+        if (r.xmax > u->xmax) u->xmax = r.xmax;
+        if (r.ymax > u->ymax) u->ymax = r.ymax;
+    }
+}
+
+}  // namespace
+
+void FlashMovie::SetMirror(int32_t position, bool positionMode) {
+    mirrorPosition = position;
+    mirrorFlags = static_cast<uint8_t>(MIRROR_SET | (positionMode ? MIRROR_POSITION : 0));
+}
+
+void FlashMovie::ApplyMirror() {
+    if ((mirrorFlags & MIRROR_SET) == 0) return;
+    if (worldMatrix == nullptr && SetMatrixSlot(&swfIdentityMatrix, &worldMatrix) != 0) return;
+    SwfMatrix* w = worldMatrix;
+    const FlashDisplayList* list = player->displayList;
+    // All 16.16 pixels, in 64 bits: the mirror line, where the stage lies in its target,
+    // the stage offset.
+    const int64_t one = 65536;
+    int64_t line = mirrorPosition * one, ox = list->originX * one, oy = list->originY * one;
+    int64_t sx = player->stageOffsetX * one, sy = player->stageOffsetY * one;
+    auto fit = [](int64_t v) {
+        return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+    };
+    uint8_t o = player->rotation;
+    if ((mirrorFlags & MIRROR_POSITION) != 0) {
+        // The content keeps its orientation and moves to where its mirror image would lie.
+        SwfRect u{list->stageWidth * 65536, list->stageHeight * 65536, 0, 0};
+        content_bounds(this, &u);
+        int64_t xs = int64_t{u.xmin} + u.xmax, ys = int64_t{u.ymin} + u.ymax;
+        if (o == 0) w->tx = fit(w->tx + 2 * line - xs - 2 * ox);
+        if (o == 1) w->ty = fit(w->ty + 2 * line - ys - 2 * oy);
+        if (o == 2) w->ty = fit(w->ty + 2 * sy - 2 * line - ys - 2 * oy);
+        if (o == 3) w->tx = fit(w->tx + 2 * sx - 2 * line - xs - 2 * ox);
+        return;
+    }
+    if (o == 1 || o == 2) {
+        w->d = -w->d;
+        w->b = -w->b;
+        w->ty = fit((o == 1 ? 2 * line : 2 * sy - 2 * line) - 2 * oy - w->ty);
+    } else {
+        w->a = -w->a;
+        w->c = -w->c;
+        w->tx = fit((o == 0 ? 2 * line : 2 * sx - 2 * line) - 2 * ox - w->tx);
+    }
 }
 
 void FlashDisplayListObj::EmitEdges(FlashDisplayList* list, int32_t* order) {

@@ -14,7 +14,7 @@
 namespace {
 
 int16_t to_pixel(int32_t v) {
-    int32_t p = (v + 0x8000) >> 16;
+    int64_t p = (int64_t{v} + 0x8000) >> 16;
     return static_cast<int16_t>(p < -32768 ? -32768 : p > 32767 ? 32767 : p);
 }
 

@@ -242,6 +242,12 @@ int32_t Play2D_ObjGetScale(FlashDisplayListObj* object, int32_t* sx, int32_t* sy
 int32_t Play2D_ObjSetScale(FlashDisplayListObj* object, int32_t sx, int32_t sy);
 int32_t Play2D_ObjSetRotation(FlashDisplayListObj* object, int32_t degrees);
 int32_t Play2D_ObjGetRotation(FlashDisplayListObj* object, int32_t* degrees);
+// Mirrors a clip about the vertical line at stage column `position` (the horizontal line at
+// that row on a quarter-turned screen): the whole image, or with PLAY2D_MIRROR_POSITION only
+// its place (the content keeps its orientation). 0x80f00001 for an object that is no clip.
+enum : uint32_t { PLAY2D_MIRROR_POSITION = 0x01 };
+int32_t Play2D_ObjSetMirror(FlashDisplayListObj* object, int32_t position, uint32_t flags);
+int32_t Play2D_ObjClearMirror(FlashDisplayListObj* object);
 // The object's drawn area in whole stage pixels; 0x80000000 when it draws nothing.
 int32_t Play2D_ObjGetBounds(FlashDisplayListObj* object, int32_t* x, int32_t* y, int32_t* width, int32_t* height);
 int32_t Play2D_ObjStepFrame(FlashMovie* movie);

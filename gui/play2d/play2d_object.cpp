@@ -133,6 +133,29 @@ int32_t Play2D_ObjSetPosition(FlashDisplayListObj* o, int32_t x, int32_t y) {
     return 0;
 }
 
+int32_t Play2D_ObjSetMirror(FlashDisplayListObj* o, int32_t position, uint32_t flags) {
+    if (o == nullptr || o->asset == nullptr) return QV_ERR_FAILED;
+    if (o->asset->characterKind != FLASH_KIND_MOVIE) return QV_ERR_ARGUMENT;
+    auto* m = static_cast<FlashMovie*>(o);
+    bool positionMode = (flags & PLAY2D_MIRROR_POSITION) != 0;
+    if ((m->mirrorFlags & MIRROR_SET) != 0 && m->mirrorPosition == position &&
+        ((m->mirrorFlags & MIRROR_POSITION) != 0) == positionMode)
+        return 0;
+    m->SetMirror(position, positionMode);
+    changed(o);
+    return 0;
+}
+
+int32_t Play2D_ObjClearMirror(FlashDisplayListObj* o) {
+    if (o == nullptr || o->asset == nullptr) return QV_ERR_FAILED;
+    if (o->asset->characterKind != FLASH_KIND_MOVIE) return QV_ERR_ARGUMENT;
+    auto* m = static_cast<FlashMovie*>(o);
+    if ((m->mirrorFlags & MIRROR_SET) == 0) return 0;
+    m->ClearMirror();
+    changed(o);
+    return 0;
+}
+
 int32_t Play2D_ObjGetPosition(FlashDisplayListObj* o, int32_t* x, int32_t* y) {
     if (o == nullptr || o->asset == nullptr) return QV_ERR_FAILED;
     if (x == nullptr || y == nullptr) return QV_ERR_ARGUMENT;
