@@ -694,14 +694,14 @@ uint16_t lerp_texel(const int8_t* table, uint16_t p, uint16_t q, int32_t f) {
 
 // The bilinear sample of a clipped bitmap at (u, v), 16.16 texels: texels outside the
 // bitmap count as transparent black, so a smoothed edge fades out.
-uint16_t smoothed_texel(const uint16_t* px, int32_t w, int32_t h, int32_t stride, int32_t u, int32_t v) {
+uint16_t smoothed_texel(const int8_t* table, const uint16_t* px, int32_t w, int32_t h, int32_t stride, int32_t u,
+                        int32_t v) {
     int32_t tu = u >> 16, tv = v >> 16;
     int32_t fu = (u >> 12) & 0xF, fv = (v >> 12) & 0xF;
     auto at = [&](int32_t x, int32_t y) -> uint16_t {
         return x < 0 || y < 0 || x >= w || y >= h ? 0 : px[y * stride + x];
     };
     if (fu == 0 && fv == 0) return at(tu, tv);
-    const int8_t* table = lerp_table();
     uint16_t left = lerp_texel(table, at(tu, tv), at(tu, tv + 1), fv);
     uint16_t right = lerp_texel(table, at(tu + 1, tv), at(tu + 1, tv + 1), fv);
     return lerp_texel(table, left, right, fu);
@@ -816,8 +816,9 @@ void FlashDisplayList::Rasterise(FlashEdge* first, FlashEdge* end, const FlashBo
                 TransformPoint(&uv, &fm, &c);
                 int32_t u = uv.x - 0x8000, v = uv.y - 0x8000;
                 if (sp.fill->type == FILL_BITMAP_CLIP && bm->smoothing == 1) {
+                    const int8_t* table = lerp_table();
                     for (int32_t x = x0; x < x1; ++x, u += fm.a, v += fm.b) {
-                        uint16_t texel = smoothed_texel(px, w, h, stride, u, v);
+                        uint16_t texel = smoothed_texel(table, px, w, h, stride, u, v);
                         row[x] = blend_texel(row[x], texel, t);
                     }
                     continue;
