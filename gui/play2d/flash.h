@@ -356,6 +356,7 @@ public:
     SwfColorTransform* localColor = nullptr;
     SwfColorTransform* worldColor = nullptr;
     void* ownerData = nullptr;
+    uint8_t ownerTag = 0;  // 1: placed by a timeline
     // Set through the object API, the local matrix or colour stays until reapplied; the
     // timeline's own values are kept aside meanwhile.
     uint8_t apiFlags = 0;  // OBJ_API_MATRIX, OBJ_API_COLOUR

@@ -404,6 +404,7 @@ int32_t FlashMovie::Place(const uint8_t* body, uint32_t length, bool second) {
             made = new FlashDisplayListObj(player, a, this, d);
         }
         if (made == nullptr) return QV_ERR_MEMORY;
+        made->ownerTag = 1;
         if (move && existing != nullptr) {
             // The replacement keeps the transforms of the object it replaces.
             SetMatrixSlot(existing->localMatrix, &made->localMatrix);

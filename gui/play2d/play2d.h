@@ -228,6 +228,8 @@ int32_t Play2D_ObjIsStopReported(FlashMovie* movie);
 // for an object without a character.
 int32_t Play2D_ObjGetDepth(FlashDisplayListObj* object);
 int32_t Play2D_ObjGetKind(FlashDisplayListObj* object);  // character kind
+// 1 for an object a timeline placed, 0 for the root movie (and a null object).
+int32_t Play2D_ObjGetOwnerTag(FlashDisplayListObj* object);
 int32_t Play2D_ObjSetOwnerData(FlashDisplayListObj* object, void* data);
 int32_t Play2D_ObjIsVisible(FlashDisplayListObj* object);
 // Hiding the root movie draws nothing at all and lets its decoded images go at the next

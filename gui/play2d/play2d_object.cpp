@@ -99,6 +99,8 @@ int32_t Play2D_ObjGetKind(FlashDisplayListObj* o) {
     return o != nullptr && o->asset != nullptr ? o->asset->characterKind : 0;
 }
 
+int32_t Play2D_ObjGetOwnerTag(FlashDisplayListObj* o) { return o != nullptr ? o->ownerTag : 0; }
+
 int32_t Play2D_ObjSetOwnerData(FlashDisplayListObj* o, void* data) {
     if (o == nullptr) return QV_ERR_ARGUMENT;
     o->ownerData = data;
