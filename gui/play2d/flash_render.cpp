@@ -682,14 +682,14 @@ const int8_t* lerp_table() {
     return &table[0][0];
 }
 
-uint16_t lerp_texel(const int8_t* table, uint16_t p, uint16_t q, int32_t f) {
-    uint16_t out = 0;
-    for (int32_t shift = 0; shift < 16; shift += 4) {
-        int32_t a = (p >> shift) & 0xF, b = (q >> shift) & 0xF;
-        int32_t v = a + table[(b - a + 15) * 16 + f];
-        out = static_cast<uint16_t>(out | (v << shift));
-    }
-    return out;
+inline uint16_t lerp_texel(const int8_t* table, uint16_t p, uint16_t q, int32_t f) {
+    if (f == 0 || p == q) return p;
+    const int8_t* col = table + f;  // entry (d, f) at col[(d + 15) * 16]
+    int32_t r = (p >> 12) + col[(((q >> 12) - (p >> 12)) + 15) * 16];
+    int32_t g = ((p >> 8) & 0xF) + col[((((q >> 8) & 0xF) - ((p >> 8) & 0xF)) + 15) * 16];
+    int32_t bl = ((p >> 4) & 0xF) + col[((((q >> 4) & 0xF) - ((p >> 4) & 0xF)) + 15) * 16];
+    int32_t a = (p & 0xF) + col[(((q & 0xF) - (p & 0xF)) + 15) * 16];
+    return static_cast<uint16_t>(r << 12 | g << 8 | bl << 4 | a);
 }
 
 // The bilinear sample of a clipped bitmap at (u, v), 16.16 texels: texels outside the
@@ -698,12 +698,26 @@ uint16_t smoothed_texel(const int8_t* table, const uint16_t* px, int32_t w, int3
                         int32_t v) {
     int32_t tu = u >> 16, tv = v >> 16;
     int32_t fu = (u >> 12) & 0xF, fv = (v >> 12) & 0xF;
-    auto at = [&](int32_t x, int32_t y) -> uint16_t {
-        return x < 0 || y < 0 || x >= w || y >= h ? 0 : px[y * stride + x];
-    };
-    if (fu == 0 && fv == 0) return at(tu, tv);
-    uint16_t left = lerp_texel(table, at(tu, tv), at(tu, tv + 1), fv);
-    uint16_t right = lerp_texel(table, at(tu + 1, tv), at(tu + 1, tv + 1), fv);
+    uint16_t t00, t01, t10, t11;  // column, row
+    if (tu >= 0 && tv >= 0 && tu + 1 < w && tv + 1 < h) {
+        const uint16_t* at = px + tv * stride + tu;
+        t00 = at[0];
+        t10 = at[1];
+        t01 = at[stride];
+        t11 = at[stride + 1];
+    } else {
+        auto at = [&](int32_t x, int32_t y) -> uint16_t {
+            return x < 0 || y < 0 || x >= w || y >= h ? 0 : px[y * stride + x];
+        };
+        if (fu == 0 && fv == 0) return at(tu, tv);
+        t00 = at(tu, tv);
+        t10 = at(tu + 1, tv);
+        t01 = at(tu, tv + 1);
+        t11 = at(tu + 1, tv + 1);
+    }
+    if (fu == 0 && fv == 0) return t00;
+    uint16_t left = lerp_texel(table, t00, t01, fv);
+    uint16_t right = lerp_texel(table, t10, t11, fv);
     return lerp_texel(table, left, right, fu);
 }
 
