@@ -256,8 +256,9 @@ TEST_F(ImageRead, ACardPulledDuringAReadEndsItAndTheCachesGo) {
     // The card goes in the middle of the primary's transfer.
     sim::cardslot_remove_after(CardKind::Sd, 3);
     FileCtrlImageDone pulled = get(sd_object(2), FILE_IMG_PRI);
-    EXPECT_NE(pulled.result, 0u);
+    EXPECT_EQ(pulled.result, FILE_CTRL_RES_DRIVE1 | FILE_CTRL_ERR_NO_MEDIA);
     EXPECT_EQ(pulled.header, nullptr);
+    ASSERT_TRUE(wait_until_ms([] { return !file_img_IsMounted(1); }));
     ASSERT_TRUE(settled());
     // The failed part went back at once; the next request finds the old medium's caches
     // gone, whoever held them.
@@ -320,7 +321,20 @@ protected:
         FILE_CTRL_GetCurrentObjectID(1, &object);
         return object;
     }
+    // Makes file `file` of the folder the current object.
+    void play(uint32_t file) {
+        int32_t step = int32_t(file) - int32_t(current() & FILE_CTRL_OBJ_FILE_MASK);
+        if (step == 0) return;
+        int before = Done<FileCtrlObjectDone>::count.load();
+        FileCtrlStepReq req{step, Done<FileCtrlObjectDone>::callback};
+        uint32_t id = 0;
+        ASSERT_EQ(FILE_CTRL_AssignPlayObject(&req, &id), 0);
+        ASSERT_TRUE(wait_count(Done<FileCtrlObjectDone>::count, before + 1));
+        ASSERT_EQ(current(), sd_object(file));
+    }
+    // Read-ahead starts right after the answer that set it off: a moment for it to begin.
     bool ahead_over() {
+        sys::sleep_ns(100 * 1000000ll);
         return wait_until_ms([] { return file_ctrl_GetSubStatus() == FILE_SUB_IDLE && file_img_ReadAheadId() == 0; });
     }
 };
@@ -333,10 +347,12 @@ TEST_F(ReadAhead, TheObjectsAroundTheCurrentOneAreReadWithoutHolds) {
     EXPECT_EQ(ahead(FILE_CTRL_SetCacheAheadType, 3), uint32_t(FILE_CTRL_ERR_PARAM));
     EXPECT_EQ(ahead(FILE_CTRL_SetCacheAheadType, FILE_IMG_THM), 0u);
     EXPECT_EQ(ahead(FILE_CTRL_SetCacheAhead, 1), 0u);
+    play(3);
+    if (HasFatalFailure()) return;
     uint32_t cur = current();
-    ASSERT_NE(cur, 0u);
     ASSERT_EQ(get(cur, FILE_IMG_THM).result, 0u);
     ASSERT_TRUE(ahead_over());
+    // The five objects from two before the current one.
     for (uint32_t i = 1; i <= 5; ++i) {
         CacheEntry* e = file_img_FindCache(sd_object(i));
         ASSERT_NE(e, nullptr) << i;
