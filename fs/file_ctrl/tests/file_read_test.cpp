@@ -296,6 +296,36 @@ TEST_F(ImageRead, HeldPicturesStayAndTheIdleOneFarthestAwayGivesItsBlocks) {
     EXPECT_NE(file_img_FindCache(sd_object(3)), nullptr);
 }
 
+TEST_F(ImageRead, AStereoMpoGivesItsSecondImageAfterTheHeaderAndTheSecondThumbnail) {
+    FILE_REQUIRE_MTOOLS();
+    if (!tools()) GTEST_SKIP() << "cjpeg and exiftool are needed (scripts/setup.sh)";
+    Bytes left = stlfix::make_jpeg("left", 640, 480);
+    Bytes right = stlfix::make_jpeg("right", 640, 480, 80);
+    ASSERT_FALSE(left.empty());
+    ASSERT_FALSE(right.empty());
+    stlfix::Mpo mpo = stlfix::build_mpo(left, right, 0x20020002, 0x00020002);
+    boot("img-mpo", CardKind::Sd, {{"DCIM/100VXDCF/DSC00001.MPO", mpo.file}});
+    if (HasFatalFailure()) return;
+    start_cache();
+    if (HasFatalFailure()) return;
+    FileCtrlImageDone done = get(sd_object(1), FILE_IMG_THM | FILE_IMG_PRI_R);
+    ASSERT_EQ(done.result, 0u);
+    const CacheHeader& h = *done.header;
+    EXPECT_EQ(h.cache_type, FILE_IMG_THM | FILE_IMG_THM_R | FILE_IMG_PRI_R);
+    EXPECT_EQ(h.parse_data.pri_img_mp[0].offset, mpo.second);
+    EXPECT_EQ(h.parse_data.pri_img_mp[0].width, 640);
+    Bytes second(mpo.file.begin() + mpo.second, mpo.file.end());
+    EXPECT_EQ(area_bytes(h.primary_r.blk_list_host, h.primary_r.offset, h.primary_r.size), second);
+    // The second image's thumbnail read borrowed a block and gave it back.
+    EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_MEMORY), block_list_.size() - 1 - (second.size() + MiB - 1) / MiB) << "header and second primary only";
+    // The first image's primary is what is still missing: only it is read now.
+    FileCtrlImageDone first = get(sd_object(1), FILE_IMG_PRI);
+    ASSERT_EQ(first.result, 0u);
+    EXPECT_EQ(first.header, done.header);
+    EXPECT_EQ(area_bytes(h.primary.blk_list_host, 0, h.primary.size), Bytes(mpo.file.begin(), mpo.file.begin() + mpo.second));
+    EXPECT_EQ(use_count(sd_object(1)), 2);
+}
+
 class ReadAhead : public ImageRead {
 protected:
     void boot_five() {
