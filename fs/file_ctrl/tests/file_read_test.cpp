@@ -392,6 +392,33 @@ TEST_F(ReadAhead, TheObjectsAroundTheCurrentOneAreReadWithoutHolds) {
     }
 }
 
+TEST_F(ReadAhead, NearestFirstAndNothingNearerIsPushedOutForAFartherOne) {
+    FILE_REQUIRE_MTOOLS();
+    if (!tools()) GTEST_SKIP() << "cjpeg and exiftool are needed (scripts/setup.sh)";
+    std::vector<SeedFile> files;
+    for (uint32_t i = 1; i <= 5; ++i) {
+        Bytes p = camera_file("n" + std::to_string(i), 480, 320, false);
+        ASSERT_FALSE(p.empty());
+        files.push_back({dcf_path(i), p});
+    }
+    boot("img-ahead-near", CardKind::Sd, files);
+    if (HasFatalFailure()) return;
+    // Header blocks for three pictures.
+    start_cache(16, 3);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(ahead(FILE_CTRL_SetCacheAheadType, FILE_IMG_THM), 0u);
+    EXPECT_EQ(ahead(FILE_CTRL_SetCacheAhead, 1), 0u);
+    play(3);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(get(sd_object(3), FILE_IMG_THM).result, 0u);
+    ASSERT_TRUE(ahead_over());
+    // Both neighbours came first; the next ones, two away, found nothing farther to evict.
+    for (uint32_t i : {2u, 3u, 4u}) EXPECT_NE(file_img_FindCache(sd_object(i)), nullptr) << i;
+    for (uint32_t i : {1u, 5u}) EXPECT_EQ(file_img_FindCache(sd_object(i)), nullptr) << i;
+    EXPECT_EQ(use_count(sd_object(3)), 1);
+    EXPECT_EQ(use_count(sd_object(2)), 0);
+}
+
 TEST_F(ReadAhead, SwitchedOffNothingButTheAskedPictureIsRead) {
     FILE_REQUIRE_MTOOLS();
     if (!tools()) GTEST_SKIP() << "cjpeg and exiftool are needed (scripts/setup.sh)";
