@@ -218,21 +218,32 @@ TEST_F(ImageRead, ADamagedPictureAnswersItsErrorLeavesNothingAndTheNextOneReads)
             break;
         }
     }
+    Bytes huge = good;
+    huge.resize(good.size() + 29 * MiB, 0);  // a primary past the largest read
     boot("img-bad", CardKind::Sd,
-         {{dcf_path(1), no_soi}, {dcf_path(2), cut}, {dcf_path(3), empty_ifd}, {dcf_path(4), good}});
+         {{dcf_path(1), no_soi}, {dcf_path(2), cut}, {dcf_path(3), empty_ifd}, {dcf_path(4), good},
+          {dcf_path(5), 0u}, {dcf_path(6), huge}});
     if (HasFatalFailure()) return;
     start_cache();
     if (HasFatalFailure()) return;
     uint32_t blocks = file_img_CountEntries(FILE_IMG_LIST_MEMORY);
     uint32_t smalls = file_img_CountEntries(FILE_IMG_LIST_SMALL);
-    for (uint32_t file : {1u, 2u, 3u}) {
-        FileCtrlImageDone bad = get(sd_object(file), FILE_IMG_THM | FILE_IMG_PRI);
-        EXPECT_EQ(bad.result, uint32_t(FILE_IMG_ERR_PARSE)) << file;
-        EXPECT_EQ(bad.header, nullptr) << file;
-        EXPECT_EQ(file_img_FindCache(sd_object(file)), nullptr) << file;
-        EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_MEMORY), blocks) << file;
-        EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_SMALL), smalls) << file;
+    struct Case {
+        uint32_t file;
+        uint32_t result;
+    };
+    const Case cases[] = {{1, FILE_IMG_ERR_PARSE}, {2, FILE_IMG_ERR_PARSE}, {3, FILE_IMG_ERR_PARSE},
+                          {5, FILE_IMG_ERR_PARSE}, {6, FILE_IMG_ERR_TOO_LARGE}};
+    for (const Case& c : cases) {
+        FileCtrlImageDone bad = get(sd_object(c.file), FILE_IMG_THM | FILE_IMG_PRI);
+        EXPECT_EQ(bad.result, c.result) << c.file;
+        EXPECT_EQ(bad.header, nullptr) << c.file;
+        EXPECT_EQ(file_img_FindCache(sd_object(c.file)), nullptr) << c.file;
+        EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_MEMORY), blocks) << c.file;
+        EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_SMALL), smalls) << c.file;
     }
+    // The over-large picture still shows its thumbnail.
+    EXPECT_EQ(get(sd_object(6), FILE_IMG_THM).result, 0u);
     FileCtrlImageDone next = get(sd_object(4), FILE_IMG_THM | FILE_IMG_PRI);
     ASSERT_EQ(next.result, 0u);
     EXPECT_EQ(area_bytes(next.header->primary.blk_list_host, 0, next.header->primary.size), good);
