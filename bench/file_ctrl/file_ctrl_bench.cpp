@@ -19,16 +19,12 @@
 #include <vector>
 
 #include "app/core/cmn.h"
-#include "app/extif/extif.h"
-#include "app/extif/extif_defs.h"
-#include "app/stg/stg.h"
-#include "app/sys/sys_tasks.h"
 #include "fs/fmgr/fmgr.h"
 #include "fs/file_ctrl/file_ctrl.h"
 #include "fs/file_ctrl/file_ctrl_local.h"
 #include "fs/file_ctrl/file_img.h"
 #include "fs/file_ctrl/file_img_engine.h"
-#include "mprsrv/src/cmn/mprsrv.h"
+#include "fs/file_ctrl/tests/file_srv_boot.h"
 #include "platform/bkup/bkup.h"
 #include "platform/sys/sys.h"
 #include "sim/cardslot/cardslot.h"
@@ -44,7 +40,6 @@ std::string s_image;
 std::string s_mtools;
 std::string s_out;
 uint64_t s_bytes = 0;
-std::atomic<int> s_detects{0};
 std::atomic<int> s_done{0};
 std::atomic<uint32_t> s_result{0};
 std::vector<uint32_t> s_smalls;
@@ -78,31 +73,6 @@ uint32_t call(Post post) {
     if (post() != 0) std::abort();
     wait_until([&] { return s_done.load() > before; });
     return s_result.load();
-}
-
-int32_t on_detect(void* data, uint32_t, ExtifCmdDesc*) {
-    const uint8_t* b = static_cast<const uint8_t*>(data);
-    if (b != nullptr) {
-        uint8_t event[28] = {};
-        event[2] = 0x01;
-        event[3] = 0x70;
-        event[4] = b[0];
-        event[5] = b[1];
-        MPRSRV_SendEventNotifyCb(event);
-    }
-    s_detects.fetch_add(1);
-    return 0;
-}
-int32_t on_mount_media(void*, uint32_t, ExtifCmdDesc*) { return 0; }
-
-void thread(const char* name, void (*entry)()) {
-    sys::ThreadHandle h = nullptr;
-    sys::ThreadAttr attr;
-    attr.name = name;
-    sys::thread_create(&h, attr, [](void* e) -> void* {
-        reinterpret_cast<void (*)()>(e)();
-        return nullptr;
-    }, reinterpret_cast<void*>(entry));
 }
 
 // Ten pictures of noise (which compresses little), each just under 1 MiB.
@@ -152,23 +122,10 @@ void boot_camera() {
     static bool booted = false;
     if (booted) return;
     booted = true;
-    if (Bkup_init() != 0 || Bkup_start() != 0) std::abort();
-    CMN_Setconf_Param();
-    Bkup_write(0x01031000, 3u);  // media detection watches the SD line
-    STG_SetValue(0, STG_PARAM_ID_TIMEZONE, 5);
-    extif_SetCallback(EXTIF_CMD_ID_DETECT_MEDIA, on_detect);
-    extif_SetCallback(EXTIF_CMD_ID_MOUNT_MEDIA, on_mount_media);
-    MPRSRV_SetFileNotifyEntry(FILE_CTRL_SendEventNotifyCb);
-    thread("tsk_sys_rl", tsk_sys_rl);
-    thread("tsk_file_mgr", tsk_file_mgr);
-    thread("tsk_file_dfm", tsk_file_dfm);
-    thread("tsk_mprsrv", tsk_mprsrv);
-    thread("tsk_file", tsk_file);
-    sys::sleep_ns(200 * 1000000ll);
-    FILE_CTRL_SetMp4FormatType(0);
-    int before = s_detects.load();
+    if (Bkup_init() != 0 || Bkup_start() != 0 || !filetest::start_file_server(true)) std::abort();
+    int before = filetest::detections();
     if (!sim::cardslot_insert(sim::CardKind::Sd, "bench.img").empty()) std::abort();
-    wait_until([&] { return s_detects.load() > before; });
+    wait_until([&] { return filetest::detections() > before; });
     FileCtrlNotifyMediaReq media{{0, 1}};
     uint32_t id = 0;
     if (FILE_CTRL_NotifyMedia(&media, &id) != 0) std::abort();

@@ -137,26 +137,16 @@ uint32_t build_scatter(uint32_t size, uint32_t offset, uint32_t n, const uint32_
     return FILE_CTRL_OK;
 }
 
-void header_read_cb(const FmgrFileResult* r) {
-    file_log_TraceFmgrDone(0x8F000020, uint32_t(r->result));
+// The file manager's completion of a read, posted to the file server's task as `response`.
+void post_read_done(uint16_t response, uint32_t trace, const FmgrFileResult* r) {
+    file_log_TraceFmgrDone(trace, uint32_t(r->result));
     uint32_t data[2] = {uint32_t(r->result), r->total};
-    file_ctrl_SendComplete(FILE_RES_HEADER_READ, data, sizeof data, r->id);
+    file_ctrl_SendComplete(response, data, sizeof data, r->id);
 }
-void scn_read_cb(const FmgrFileResult* r) {
-    file_log_TraceFmgrDone(0x8F000021, uint32_t(r->result));
-    uint32_t data[2] = {uint32_t(r->result), r->total};
-    file_ctrl_SendComplete(FILE_RES_SCN_READ, data, sizeof data, r->id);
-}
-void pri_read_cb(const FmgrFileResult* r) {
-    file_log_TraceFmgrDone(0x8F000022, uint32_t(r->result));
-    uint32_t data[2] = {uint32_t(r->result), r->total};
-    file_ctrl_SendComplete(FILE_RES_PRI_READ, data, sizeof data, r->id);
-}
-void general_read_cb(const FmgrFileResult* r) {
-    file_log_TraceFmgrDone(0x8F000023, uint32_t(r->result));
-    uint32_t data[2] = {uint32_t(r->result), r->total};
-    file_ctrl_SendComplete(FILE_RES_GENERAL_READ, data, sizeof data, r->id);
-}
+void header_read_cb(const FmgrFileResult* r) { post_read_done(FILE_RES_HEADER_READ, 0x8F000020, r); }
+void scn_read_cb(const FmgrFileResult* r) { post_read_done(FILE_RES_SCN_READ, 0x8F000021, r); }
+void pri_read_cb(const FmgrFileResult* r) { post_read_done(FILE_RES_PRI_READ, 0x8F000022, r); }
+void general_read_cb(const FmgrFileResult* r) { post_read_done(FILE_RES_GENERAL_READ, 0x8F000023, r); }
 
 // Takes `param.blocks` blocks into `slots`, builds the scatter list and sends the read;
 // on failure the blocks go back.
