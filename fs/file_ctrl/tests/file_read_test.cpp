@@ -279,6 +279,45 @@ TEST_F(ImageRead, ACardPulledDuringAReadEndsItAndTheCachesGo) {
     EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_SMALL), small_list_.size());
 }
 
+TEST_F(ImageRead, ACancelledScreennailReadFreesTheScreennailAndKeepsTheThumbnail) {
+    FILE_REQUIRE_MTOOLS();
+    if (!tools()) GTEST_SKIP() << "cjpeg and exiftool are needed (scripts/setup.sh)";
+    Bytes cam = camera_file("cam", 1024, 768, true);
+    Bytes large = camera_file("large", 3000, 2000, false, 98);
+    ASSERT_FALSE(cam.empty());
+    ASSERT_FALSE(large.empty());
+    boot("img-cancel", CardKind::Sd, {{dcf_path(1), cam}, {dcf_path(2), large}});
+    if (HasFatalFailure()) return;
+    start_cache();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(get(sd_object(1), FILE_IMG_THM).result, 0u);
+    ASSERT_EQ(get(sd_object(2), FILE_IMG_THM).result, 0u);
+    uint32_t free_blocks = file_img_CountEntries(FILE_IMG_LIST_MEMORY);
+    // The screennail's read waits in the file manager behind the large primary's.
+    int before = Done<FileCtrlImageDone>::count.load();
+    FileCtrlGetImageReq primary{sd_object(2), FILE_IMG_PRI, Done<FileCtrlImageDone>::callback};
+    FileCtrlGetImageReq screennail{sd_object(1), FILE_IMG_SCN, Done<FileCtrlImageDone>::callback};
+    uint32_t first = 0, second = 0;
+    ASSERT_EQ(FILE_CTRL_GetImage(&primary, &first), 0);
+    ASSERT_EQ(FILE_CTRL_GetImage(&screennail, &second), 0);
+    ASSERT_EQ(FILE_CTRL_CancelOperate(second), 0);
+    ASSERT_TRUE(wait_count(Done<FileCtrlImageDone>::count, before + 2));
+    ASSERT_TRUE(wait_until_ms([] { return file_ctrl_UsedCount() == 0; }));
+    EXPECT_EQ(Done<FileCtrlImageDone>::record.id, second) << "the screennail's answer came last";
+    EXPECT_EQ(Done<FileCtrlImageDone>::record.result, uint32_t(FILE_CTRL_ERR_CANCEL));
+    CacheEntry* e = file_img_FindCache(sd_object(1));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->header->cache_type, FILE_IMG_THM);
+    EXPECT_EQ(e->header->screen.blk_list_host[0], 0u);
+    EXPECT_EQ(e->UseCount, 1) << "the thumbnail's hold only";
+    EXPECT_EQ(e->ReadUseCnt, 0);
+    uint32_t primary_blocks = (uint32_t(large.size()) + MiB - 1) / MiB;
+    EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_MEMORY), free_blocks - primary_blocks) << "the screennail's block went back";
+    // Asked again, the screennail reads.
+    FileCtrlImageDone again = get(sd_object(1), FILE_IMG_SCN);
+    EXPECT_EQ(again.result, 0u);
+}
+
 TEST_F(ImageRead, HeldPicturesStayAndTheIdleOneFarthestAwayGivesItsBlocks) {
     FILE_REQUIRE_MTOOLS();
     if (!tools()) GTEST_SKIP() << "cjpeg and exiftool are needed (scripts/setup.sh)";
