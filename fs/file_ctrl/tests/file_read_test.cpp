@@ -318,6 +318,43 @@ TEST_F(ImageRead, ACancelledScreennailReadFreesTheScreennailAndKeepsTheThumbnail
     EXPECT_EQ(again.result, 0u);
 }
 
+TEST_F(ImageRead, AReadThatOutlivesItsCacheTouchesNothingOfTheNextOne) {
+    FILE_REQUIRE_MTOOLS();
+    if (!tools()) GTEST_SKIP() << "cjpeg and exiftool are needed (scripts/setup.sh)";
+    Bytes large = camera_file("large", 3000, 2000, false, 98);
+    ASSERT_FALSE(large.empty());
+    boot("img-restart", CardKind::Sd, {{dcf_path(1), large}, {dcf_path(2), large}});
+    if (HasFatalFailure()) return;
+    start_cache();
+    if (HasFatalFailure()) return;
+    // The second picture's reads wait in the file manager behind the first one's primary.
+    int before = Done<FileCtrlImageDone>::count.load();
+    FileCtrlGetImageReq one{sd_object(1), FILE_IMG_THM | FILE_IMG_PRI, Done<FileCtrlImageDone>::callback};
+    FileCtrlGetImageReq two{sd_object(2), FILE_IMG_THM | FILE_IMG_PRI, Done<FileCtrlImageDone>::callback};
+    uint32_t id_one = 0, id_two = 0;
+    ASSERT_EQ(FILE_CTRL_GetImage(&one, &id_one), 0);
+    ASSERT_EQ(FILE_CTRL_GetImage(&two, &id_two), 0);
+    // The cache ends and starts again with the same memory while they run.
+    FileCtrlCallbackReq end{Done<FileCtrlDone>::callback};
+    uint32_t end_id = 0;
+    int ended = Done<FileCtrlDone>::count.load();
+    ASSERT_EQ(FILE_CTRL_EndCache(&end, &end_id), 0);
+    ASSERT_TRUE(wait_count(Done<FileCtrlDone>::count, ended + 1));
+    start_cache();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(wait_count(Done<FileCtrlImageDone>::count, before + 2));
+    EXPECT_EQ(Done<FileCtrlImageDone>::record.id, id_two);
+    EXPECT_EQ(Done<FileCtrlImageDone>::record.result, uint32_t(FILE_IMG_RES_NO_MEMORY));
+    EXPECT_EQ(Done<FileCtrlImageDone>::record.header, nullptr);
+    ASSERT_TRUE(wait_until_ms([] { return file_ctrl_UsedCount() == 0; }));
+    EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_CACHE), 0u);
+    EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_MEMORY), block_list_.size());
+    EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_SMALL), small_list_.size());
+    FileCtrlImageDone fresh = get(sd_object(2), FILE_IMG_PRI);
+    ASSERT_EQ(fresh.result, 0u);
+    EXPECT_EQ(area_bytes(fresh.header->primary.blk_list_host, 0, fresh.header->primary.size), large);
+}
+
 TEST_F(ImageRead, HeldPicturesStayAndTheIdleOneFarthestAwayGivesItsBlocks) {
     FILE_REQUIRE_MTOOLS();
     if (!tools()) GTEST_SKIP() << "cjpeg and exiftool are needed (scripts/setup.sh)";
