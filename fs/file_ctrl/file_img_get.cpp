@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr uint32_t kObjRaw29 = 0x20000000;  // objects whose cache goes at every free
+constexpr uint32_t kObjMovieOther = 0x20000000;  // the other movie objects (with bit 30: MP4)
 
 // What a read keeps in its node's record copy, past the request record.
 struct ReadState {
@@ -293,18 +293,18 @@ constexpr JobRow kJobTable[6] = {
     {FILE_IMG_THM, 0x03}, {FILE_IMG_SCN, 0x07}, {FILE_IMG_PRI, 0x0B},
     {FILE_IMG_THM_R, 0x11}, {FILE_IMG_SCN_R, 0x31}, {FILE_IMG_PRI_R, 0x51},
 };
-struct JobPart {
+struct JobBit {
     uint8_t job;
     uint8_t bit;
 };
-constexpr JobPart kJobParts[7] = {
+constexpr JobBit kJobBits[7] = {
     {FILE_IMG_JOB_HEADER, 0}, {FILE_IMG_JOB_THM, FILE_IMG_THM}, {FILE_IMG_JOB_SCN, FILE_IMG_SCN},
     {FILE_IMG_JOB_PRI, FILE_IMG_PRI}, {FILE_IMG_JOB_THM_R, FILE_IMG_THM_R}, {FILE_IMG_JOB_SCN_R, FILE_IMG_SCN_R},
     {FILE_IMG_JOB_PRI_R, FILE_IMG_PRI_R},
 };
 
 uint8_t bit_of_job(uint8_t job) {
-    for (const JobPart& p : kJobParts)
+    for (const JobBit& p : kJobBits)
         if (p.job == job) return p.bit;
     return 0;
 }
@@ -323,7 +323,7 @@ uint8_t jobs_for(uint8_t requested, const CacheHeader* h) {
     for (const JobRow& row : kJobTable)
         if ((requested & row.bit) != 0) jobs = static_cast<uint8_t>(jobs | row.jobs);
     if (h->cache_type != 0) jobs = static_cast<uint8_t>(jobs & ~FILE_IMG_JOB_HEADER);
-    for (const JobPart& p : kJobParts)
+    for (const JobBit& p : kJobBits)
         if (p.bit != 0 && (h->cache_type & p.bit) != 0) jobs = static_cast<uint8_t>(jobs & ~p.job);
     return jobs;
 }
@@ -522,8 +522,10 @@ namespace {
 
 void free_holds(const FileCtrlMsg* msg, uint32_t object, uint32_t count, FileCtrlCallback callback) {
     uint32_t r = file_img_UseCountDown(object, count);
-    // Objects of the no-medium kinds are not kept once given back.
-    if (r == FILE_CTRL_OK && (object & (kObjRaw29 | FILE_CTRL_OBJ_MOVIE)) != 0) r = file_img_FreeCacheOfObject(object);
+    // A movie's thumbnail is not kept once given back.
+    if (r == FILE_CTRL_OK && (object & (kObjMovieOther | FILE_CTRL_OBJ_MOVIE)) != 0) {
+        r = file_img_FreeCacheOfObject(object);
+    }
     file_ctrl_AnswerDone(callback, msg->id, r);
 }
 
@@ -560,7 +562,8 @@ void file_img_HeaderReadDone(const FileCtrlMsg* msg) {
         file_img_SetHeaderSize(h, bytes);
         r = file_img_HeaderParse(h, s.type, s.file_size);
         if (r != FILE_CTRL_OK && detail()) {
-            std::printf("## PARSE ERROR !! / func = %s, line = %d, objectType =0x%02x", "file_img_HeaderParse", __LINE__,
+            std::printf("## PARSE ERROR !! / func = %s, line = %d, objectType =0x%02x", "file_img_HeaderParse",
+                        __LINE__,
                         unsigned(s.type));
         }
     }
