@@ -182,6 +182,21 @@ TEST_F(ImageRead, ACameraPictureComesIntoTheCacheWithItsThumbnailScreennailAndPr
     EXPECT_EQ(release(sd_object(1)), 0u);
     EXPECT_EQ(use_count(sd_object(1)), 0);
     EXPECT_EQ(release(sd_object(2)), uint32_t(FILE_IMG_RES_ABSENT)) << "nothing cached for another object";
+
+    // Several holds back at once; a count of 0 or no part asked is refused at the entry.
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(get(sd_object(1), FILE_IMG_SCN).result, 0u);
+    EXPECT_EQ(use_count(sd_object(1)), 3);
+    uint32_t id = 0;
+    FileCtrlFreeImageMultiReq none{sd_object(1), 0, Done<FileCtrlDone>::callback};
+    EXPECT_EQ(FILE_CTRL_FreeImageMemoryMulti(&none, &id), int32_t(FILE_CTRL_ERR_PARAM));
+    FileCtrlGetImageReq nothing{sd_object(1), 0x40, Done<FileCtrlImageDone>::callback};
+    EXPECT_EQ(FILE_CTRL_GetImage(&nothing, &id), int32_t(FILE_CTRL_ERR_PARAM));
+    int before = Done<FileCtrlDone>::count.load();
+    FileCtrlFreeImageMultiReq three{sd_object(1), 3, Done<FileCtrlDone>::callback};
+    ASSERT_EQ(FILE_CTRL_FreeImageMemoryMulti(&three, &id), 0);
+    ASSERT_TRUE(wait_count(Done<FileCtrlDone>::count, before + 1));
+    EXPECT_EQ(Done<FileCtrlDone>::record.result, 0u);
+    EXPECT_EQ(use_count(sd_object(1)), 0);
 }
 
 TEST_F(ImageRead, APictureWithoutThumbnailOrScreennailStillGivesItsPrimary) {
