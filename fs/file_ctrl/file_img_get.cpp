@@ -551,13 +551,38 @@ void file_img_FreeImage_Error(const FileCtrlMsg* msg) {
 
 // ---- responses --------------------------------------------------------------------------------------
 
+namespace {
+
+// What a read's response brings: its node and state, the header, the bytes read and the
+// result (cancelled, or the failure named for the part `bit` was filling).
+struct ReadDone {
+    FileCtrlNode* node;
+    ReadState s;
+    CacheHeader* h;
+    uint32_t bytes;
+    uint32_t r;
+};
+
+bool read_done(const FileCtrlMsg* msg, uint8_t bit, ReadDone* d) {
+    uint32_t lower = 0;
+    d->node = node_of(msg, &lower, &d->bytes);
+    if (d->node == nullptr) return false;
+    d->s = state_of(d->node);
+    d->h = header_of(d->node);
+    d->r = d->node->cancel != 0 ? FILE_CTRL_ERR_CANCEL : read_result(lower, bit);
+    return true;
+}
+
+}  // namespace
+
 void file_img_HeaderReadDone(const FileCtrlMsg* msg) {
-    uint32_t lower = 0, bytes = 0;
-    FileCtrlNode* node = node_of(msg, &lower, &bytes);
-    if (node == nullptr) return;
-    ReadState s = state_of(node);
-    CacheHeader* h = header_of(node);
-    uint32_t r = node->cancel != 0 ? FILE_CTRL_ERR_CANCEL : read_result(lower, FILE_IMG_THM);
+    ReadDone d{};
+    if (!read_done(msg, FILE_IMG_THM, &d)) return;
+    FileCtrlNode* node = d.node;
+    ReadState s = d.s;
+    CacheHeader* h = d.h;
+    uint32_t bytes = d.bytes;
+    uint32_t r = d.r;
     if (r == FILE_CTRL_OK) {
         file_img_SetHeaderSize(h, bytes);
         r = file_img_HeaderParse(h, s.type, s.file_size);
@@ -583,36 +608,29 @@ void file_img_HeaderReadDone(const FileCtrlMsg* msg) {
 }
 
 void file_img_ScnReadDone(const FileCtrlMsg* msg) {
-    uint32_t lower = 0, bytes = 0;
-    FileCtrlNode* node = node_of(msg, &lower, &bytes);
-    if (node == nullptr) return;
-    ReadState s = state_of(node);
-    CacheHeader* h = header_of(node);
-    uint32_t r = node->cancel != 0 ? FILE_CTRL_ERR_CANCEL : read_result(lower, FILE_IMG_SCN);
-    if (r == FILE_CTRL_OK) {
-        file_img_SetScn(h, bytes, s.type);
-        r = file_img_ScnParse(h);
+    ReadDone d{};
+    if (!read_done(msg, FILE_IMG_SCN, &d)) return;
+    if (d.r == FILE_CTRL_OK) {
+        file_img_SetScn(d.h, d.bytes, d.s.type);
+        d.r = file_img_ScnParse(d.h);
     }
-    if (r != FILE_CTRL_OK) {
+    if (d.r != FILE_CTRL_OK) {
         // The screen area's blocks go back whether or not it was marked.
-        free_part(node, FILE_IMG_SCN);
-        return finish(node, r);
+        free_part(d.node, FILE_IMG_SCN);
+        return finish(d.node, d.r);
     }
-    continue_or_end(node, FILE_IMG_SCN);
+    continue_or_end(d.node, FILE_IMG_SCN);
 }
 
 void file_img_PriReadDone(const FileCtrlMsg* msg) {
-    uint32_t lower = 0, bytes = 0;
-    FileCtrlNode* node = node_of(msg, &lower, &bytes);
-    if (node == nullptr) return;
-    ReadState s = state_of(node);
-    uint32_t r = node->cancel != 0 ? FILE_CTRL_ERR_CANCEL : read_result(lower, FILE_IMG_PRI);
-    if (r != FILE_CTRL_OK) {
-        free_part(node, FILE_IMG_PRI);
-        return finish(node, r);
+    ReadDone d{};
+    if (!read_done(msg, FILE_IMG_PRI, &d)) return;
+    if (d.r != FILE_CTRL_OK) {
+        free_part(d.node, FILE_IMG_PRI);
+        return finish(d.node, d.r);
     }
-    file_img_SetPri(header_of(node), bytes, s.type);
-    finish(node, FILE_CTRL_OK);
+    file_img_SetPri(d.h, d.bytes, d.s.type);
+    finish(d.node, FILE_CTRL_OK);
 }
 
 void file_img_GeneralSeqStepDone(const FileCtrlMsg* msg) {
