@@ -56,12 +56,14 @@ constexpr ModelRow kModels[] = {
 int32_t enter_state(const EvthContext* ctx, int32_t state) {
     if (evth_StateRangeCheck(state, APP_TYPE_MENU) != 0) return 1;
     SetNowState(state, APP_TYPE_MENU);
+    const int32_t params[2] = {static_cast<int32_t>(EVTH_EVENT_STATE_ENTRY), state};
+    // The debug monitor's history shows the entry as if the scenario had made it.
+    APP_DbgEventHistoryAdd(2, params);
     for (const EvthStateRow* row = appTabMenu_MdlStateTbl; row->state != 0; ++row) {
         if (row->state != static_cast<uint32_t>(state)) continue;
         const EvthHandlerTable* t = row->table;
         for (uint32_t i = 0; i < t->count; ++i) {
             if (t->rows[i].event != EVTH_EVENT_STATE_ENTRY || t->rows[i].handler == nullptr) continue;
-            const int32_t params[2] = {static_cast<int32_t>(EVTH_EVENT_STATE_ENTRY), state};
             EvthContext entry{ctx != nullptr ? ctx->engine : nullptr, ctx != nullptr ? ctx->user : nullptr, params, 2,
                               ctx != nullptr ? ctx->event_data : nullptr};
             return t->rows[i].handler(&entry);
