@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <atomic>
 #include <vector>
 
@@ -221,6 +222,42 @@ TEST_F(MenuModels, AFolderAssignmentThatIsNeverAnsweredEndsAfterItsTimeOut) {
     EXPECT_LT(waited_ms, MENU_FOLDER_ASSIGN_TIMEOUT_MS + 100);
     EXPECT_EQ(menu_Layer2_SelectFolder(id + 1), 0);  // no such item: nothing is asked
     MENU_TMenuItem_DeleteAllDynamicItems();
+}
+
+}  // namespace
+
+namespace {
+
+// The value items stand for the store's own codes of their settings.
+TEST(MenuValues, ValueItemsCarryTheStoreValuesOfTheirSettings) {
+    struct Case {
+        const char* name;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"MENU_ITEM_ID_AUTO_REVIEW_10SEC", 10},       {"MENU_ITEM_ID_AUTO_REVIEW_OFF", 128},
+        {"MENU_ITEM_ID_QUALITY_FINE", 6},             {"MENU_ITEM_ID_ASPECT_16_9", 8},
+        {"MENU_ITEM_ID_IMGSIZE_A_16_9_S", 27},        {"MENU_ITEM_ID_EX_DRIVE_REMOTE", 192},
+        {"MENU_ITEM_ID_EX_ISO_AUTO", 0},              {"MENU_ITEM_ID_EX_ISO_12800", 104},
+        {"MENU_ITEM_ID_EX_WB_TEMP_FILTER", 240},      {"MENU_ITEM_ID_EX_EXPOSURE_LEVEL_OFF", 128},
+        {"MENU_ITEM_ID_EX_FLASH_LEVEL_M20", 80},      {"MENU_ITEM_ID_EX_FLASH_REAR", 19},
+        {"MENU_ITEM_ID_FOCUSMODE_DMF", 48},           {"MENU_ITEM_ID_AFMODE_CONTINUS", 18},
+        {"MENU_ITEM_ID_FOLDER_NAME_DATE", 2},         {"MENU_ITEM_ID_EX_DR_HDR", 32},
+    };
+    for (const Case& c : cases) {
+        const MenuItem* found = nullptr;
+        for (int32_t id = 0; id < MENU_STATIC_ITEM_COUNT && found == nullptr; ++id) {
+            const MenuItem* item = MENU_TMenuItem_GetMenuItem(id);
+            if (item != nullptr && std::string(item->name) == c.name) found = item;
+        }
+        ASSERT_NE(found, nullptr) << c.name;
+        EXPECT_EQ(found->kind, MENU_KIND_VALUE) << c.name;
+        EXPECT_EQ(static_cast<int8_t>(found->value), static_cast<int8_t>(c.value)) << c.name;
+    }
+    // A stored AUTO_REVIEW of 128 (off) is found as its value item.
+    const MenuItem* off = MENU_TMenuItem_GetSubItemBySettingValue(101, 128);
+    ASSERT_NE(off, nullptr);
+    EXPECT_STREQ(off->name, "MENU_ITEM_ID_AUTO_REVIEW_OFF");
 }
 
 }  // namespace
