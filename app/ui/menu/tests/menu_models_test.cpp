@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <string>
 #include <atomic>
+#include <cstring>
 #include <vector>
 
 #include "app/core/app/app_view.h"
 #include "app/core/app/tests/app_fixture.h"
 #include "app/stg/stg.h"
 #include "app/ui/dlg.h"
+#include "app/ui/draw_osd.h"
+#include "gui/engine/qv_internal.h"
 #include "app/ui/menu/menu.h"
 #include "app/ui/menu/menu_common.h"
 #include "app/ui/menu/menu_listener.h"
@@ -258,6 +261,50 @@ TEST(MenuValues, ValueItemsCarryTheStoreValuesOfTheirSettings) {
     const MenuItem* off = MENU_TMenuItem_GetSubItemBySettingValue(101, 128);
     ASSERT_NE(off, nullptr);
     EXPECT_STREQ(off->name, "MENU_ITEM_ID_AUTO_REVIEW_OFF");
+}
+
+}  // namespace
+
+namespace {
+
+using menutest::MenuModels;
+
+// Every dialog a menu model opens has its message text (the dialog view would otherwise show
+// the missing-text mark).
+TEST_F(MenuModels, TheMenuModelsDialogsHaveTheirMessages) {
+    const uint16_t dialogs[] = {1537, 1802, 1803, 2819, 3586, 3351, 1029, 1028,
+                                1797, 1798, 1799, 1800, 1801, 1794, 1795, 1796};
+    for (uint16_t id : dialogs) {
+        const DlgConvRow* row = dlg_GetConvRow(id);
+        ASSERT_NE(row, nullptr) << id;
+        ASSERT_NE(row->text, 0u) << id;
+        const uint16_t* text = DRAW_OSD_GetString(static_cast<uint16_t>(row->text), 1);
+        ASSERT_NE(text, nullptr) << id;
+        EXPECT_NE(text[0], 0) << id;
+    }
+}
+
+// The message text the dialog view gave the shown dialog's text object.
+std::u16string dialog_text(const char* path) {
+    QvEngineObject* root = view_PushScenario(23);
+    QvEngineObject* o = root != nullptr ? QvEngineMovie_findObject(root, path) : nullptr;
+    view_PopScenario();
+    QvPropertyEntry* e = o != nullptr ? QvPropertyList_find(o->properties, false, QV_PROP_TEXTS) : nullptr;
+    auto* head = e != nullptr ? reinterpret_cast<QvPropertyHead*>(e->value) : nullptr;
+    if (head == nullptr || head->first == nullptr) return u"";
+    auto* r = static_cast<const QvTextRecord*>(head->first->setting);
+    return r->text != nullptr ? std::u16string(static_cast<const char16_t*>(r->text)) : u"";
+}
+
+// The made folder's dialog shows the folder's name in its message.
+TEST_F(MenuModels, TheNewFolderDialogNamesTheFolder) {
+    DlgFolder folder{};
+    folder.folder_number = 101;
+    std::memcpy(folder.name, "101VXDCF", 8);
+    ASSERT_EQ(dlg_DrawReq_Folder(1028, &folder), 0);
+    run();
+    ASSERT_EQ(shown_dialog(), 1028);
+    EXPECT_EQ(dialog_text("_qvroot.dialog.MsgSk.Text"), u"Folder 101VXDCF created.");
 }
 
 }  // namespace
