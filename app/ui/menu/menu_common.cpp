@@ -276,7 +276,6 @@ int32_t tabMenu_InitMdl_InitStateEntry(const EvthContext*) {
         if (info == MENU_TRANS_REC || info == MENU_TRANS_PLAY) s_common.lastTrans = info;
         s_common.model = 0;
         MENU_TMenu_Initialize();
-        appTabMenu_ResetListener();
         menu_FolderModels_Clear();
         if (MENU_TMenu_ChangeType(cec ? 1 : 0) == 0) APP_LogErr(kLog, static_cast<uint16_t>(__LINE__), 0, 0);
         int32_t position = 0;

@@ -176,4 +176,71 @@ TEST_F(MenuFormatCard, ChoosingAFolderOnLayerTwoWaitsForTheFileServersAnswer) {
     EXPECT_TRUE(saw(4656));  // the completion also reaches the menu as its scene event
 }
 
+TEST_F(MenuFormatCard, ANewFolderIsMadeAndItsDialogNamesIt) {
+    FSYS_REQUIRE_TOOLS("mkfs.fat", "mcopy", "mdir");
+    insert_card();
+    open_setup_item(MENU_ITEM_ID_NEW_FOLDER);
+    ASSERT_EQ(dispatch({3133}), 0);
+    for (int i = 0; i < 500 && !saw(kEntry + 592); ++i) {
+        settle(10);
+        run();
+    }
+    EXPECT_TRUE(saw(kEntry + 525));
+    EXPECT_TRUE(saw(kEntry + 526));
+    EXPECT_TRUE(saw(4655));
+    EXPECT_TRUE(saw(kEntry + 527));
+    ASSERT_TRUE(saw(kEntry + 592));
+    EXPECT_EQ(shown_dialog(), 1028);
+    EXPECT_STREQ(menu_NewFolderItem_GetCreatedFolder()->name, "101VXDCF");
+    for (int i = 0; i < 300 && !server_idle(); ++i) settle(10);
+    sim::cardslot_remove(sim::CardKind::Vx);
+    std::string files;
+    EXPECT_EQ(fsystest::run(fsystest::mtools(image_) + "mdir -/ -b x:/DCIM", &files), 0) << files;
+    EXPECT_NE(files.find("101VXDCF"), std::string::npos) << files;
+}
+
+// Choosing the folder-name form that is already set changes nothing and ends the model.
+TEST_F(MenuFormatCard, TheFolderFormAlreadySetEndsTheModelUnchanged) {
+    FSYS_REQUIRE_TOOLS("mkfs.fat", "mcopy");
+    insert_card();
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_FOLDER_NAME, 1), 0);
+    open_setup_item(MENU_ITEM_ID_FOLDER_NAME);
+    ASSERT_EQ(dispatch({3133}), 0);  // layer 2 of the folder-name form
+    run();
+    ASSERT_TRUE(saw(kEntry + 503));
+    ASSERT_EQ(MENU_TMenu_Layer2_GetPosition(), 0);  // the standard form, as set
+    clear();
+    ASSERT_EQ(dispatch({3133}), 0);
+    run();
+    EXPECT_TRUE(saw(kEntry + 550));
+    EXPECT_TRUE(saw(kEntry + 551));
+    EXPECT_TRUE(saw(kEntry + 552));  // 9101 leads to the model's result state
+    EXPECT_TRUE(saw(kEntry + 502));  // and back to the list
+    uint8_t form = 0;
+    ASSERT_EQ(STG_GetValue(0, STG_PARAM_ID_FOLDER_NAME, &form), 0);
+    EXPECT_EQ(form, 1);
+}
+
+TEST_F(MenuFormatCard, TheDateFolderFormIsSetThroughTheFileServer) {
+    FSYS_REQUIRE_TOOLS("mkfs.fat", "mcopy");
+    insert_card();
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_FOLDER_NAME, 1), 0);
+    open_setup_item(MENU_ITEM_ID_FOLDER_NAME);
+    ASSERT_EQ(dispatch({3133}), 0);
+    run();
+    ASSERT_EQ(MENU_TMenu_Layer2_SetPosition(1), 1);  // DATE
+    clear();
+    ASSERT_EQ(dispatch({3133}), 0);
+    for (int i = 0; i < 300 && !saw(kEntry + 552); ++i) {
+        settle(10);
+        run();
+    }
+    EXPECT_TRUE(saw(4658));
+    EXPECT_TRUE(saw(4656));
+    EXPECT_TRUE(saw(kEntry + 552));
+    uint8_t form = 0;
+    ASSERT_EQ(STG_GetValue(0, STG_PARAM_ID_FOLDER_NAME, &form), 0);
+    EXPECT_EQ(form, 2);
+}
+
 }  // namespace
