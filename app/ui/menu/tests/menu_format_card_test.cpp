@@ -16,6 +16,7 @@
 #include "fs/dfm/dfm.h"
 #include "fs/file_ctrl/file_ctrl.h"
 #include "fs/file_ctrl/file_ctrl_local.h"
+#include "fs/file_ctrl/tests/file_srv_fixture.h"
 #include "fs/fmgr/fmgr.h"
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "platform/bkup/bkup.h"
@@ -26,24 +27,6 @@ namespace {
 
 using apptest::settle;
 using menutest::kEntry;
-
-std::atomic<int> g_detects{0};
-
-// The companion's side of a media detection: the card event comes back through the media
-// server's relay.
-int32_t on_detect(void* data, uint32_t, ExtifCmdDesc*) {
-    const uint8_t* b = static_cast<const uint8_t*>(data);
-    g_detects.fetch_add(1);
-    if (b == nullptr) return 0;
-    uint8_t event[28] = {};
-    event[2] = 0x01;
-    event[3] = 0x70;
-    event[4] = b[0];
-    event[5] = b[1];
-    MPRSRV_SendEventNotifyCb(event);
-    return 0;
-}
-int32_t on_mount_media(void*, uint32_t, ExtifCmdDesc*) { return 0; }
 
 // The media server's format entry as the program start installs it.
 std::atomic<MprsrvFormatDone> g_done{nullptr};
@@ -90,8 +73,8 @@ protected:
         MenuModels::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_EQ(Bkup_write(0x01031000, uint32_t(0)), 0);
-        extif_SetCallback(EXTIF_CMD_ID_DETECT_MEDIA, on_detect);
-        extif_SetCallback(EXTIF_CMD_ID_MOUNT_MEDIA, on_mount_media);
+        extif_SetCallback(EXTIF_CMD_ID_DETECT_MEDIA, filetest::companion_detect_media);
+        extif_SetCallback(EXTIF_CMD_ID_MOUNT_MEDIA, filetest::companion_mount_media);
         MPRSRV_SetFileNotifyEntry(FILE_CTRL_SendEventNotifyCb);
         MPRSRV_SetFormatEntry(format_medium);
         apptest::run_task(tsk_file_mgr);
@@ -113,9 +96,9 @@ protected:
         std::string out;
         ASSERT_EQ(fsystest::run(fsystest::mtools(image_) + "mcopy -s -Q " + testkit::root() + "/tree/* x:/", &out), 0)
             << out;
-        int before = g_detects.load();
+        int before = filetest::companion_detects();
         ASSERT_EQ(sim::cardslot_insert(sim::CardKind::Vx, "card.img"), "");
-        for (int i = 0; i < 200 && g_detects.load() <= before; ++i) settle(10);
+        for (int i = 0; i < 200 && filetest::companion_detects() <= before; ++i) settle(10);
         FileCtrlNotifyMediaReq req{{1, 0}};
         uint32_t id = 0;
         ASSERT_EQ(FILE_CTRL_NotifyMedia(&req, &id), 0);

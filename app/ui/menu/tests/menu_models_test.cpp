@@ -308,3 +308,35 @@ TEST_F(MenuModels, TheNewFolderDialogNamesTheFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+using menutest::MenuModels;
+
+// The language model spins over the languages the store offers and writes the chosen one.
+TEST_F(MenuModels, TheLanguageModelWritesTheChosenLanguage) {
+    ASSERT_EQ(STG_Init(), STG_OK);
+    ASSERT_EQ(STG_ClearValueList(STG_PARAM_ID_LANGUAGE), STG_OK);
+    for (uint8_t v : {2, 3}) ASSERT_EQ(STG_AddValueToList(STG_PARAM_ID_LANGUAGE, v), STG_OK);
+    int32_t count = STG_GetValueListCount(STG_PARAM_ID_LANGUAGE);
+    ASSERT_GE(count, 2);
+    uint8_t first = 0;
+    int32_t enabled = 0;
+    ASSERT_EQ(STG_GetValueListItem(STG_PARAM_ID_LANGUAGE, 0, &first, &enabled), 0);
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_LANGUAGE, first), 0);
+    ASSERT_EQ(enter(536), 0);
+    EXPECT_GE(appTabMenu_SpinMdl_GetItemStgData(0), 1);
+    ASSERT_EQ(dispatch({3121}), 0);  // up on the first: stays
+    ASSERT_EQ(dispatch({3124}), 0);  // down: the second language
+    clear();
+    ASSERT_EQ(dispatch({3133}), 0);
+    run();
+    uint8_t second = 0;
+    ASSERT_EQ(STG_GetValueListItem(STG_PARAM_ID_LANGUAGE, 1, &second, &enabled), 0);
+    uint8_t now = 0;
+    ASSERT_EQ(STG_GetValue(1, STG_PARAM_ID_LANGUAGE, &now), 0);
+    EXPECT_EQ(now, second);
+    EXPECT_TRUE(saw(kEntry + 502));
+}
+
+}  // namespace
