@@ -578,12 +578,32 @@ constexpr std::array<EvthHandlerRow, 6> kResetRunningRows = {{
 }};
 constexpr std::array<EvthHandlerRow, 1> kResetResultRows = {{entry(tabMenu_RstMdl_ResultStateEntry)}};
 
+constexpr std::array<EvthHandlerRow, 1> kCecReadyRows = {{entry(tabMenu_CecMdl_ReadyStateEntry)}};
+constexpr std::array<EvthHandlerRow, 4> kCecRunningRows = {{
+    entry(tabMenu_CecMdl_RunningStateEntry), {4661, tabMenu_CecMdl_Finish}, {3801, tabMenu_CecMdl_Finish},
+    {3302, appTabMenu_CmnMdl_PowerOff},
+}};
+constexpr std::array<EvthHandlerRow, 1> kSpinPlayRows = {{entry(tabMenu_SpinMdl_PlayStateEntry)}};
+constexpr std::array<EvthHandlerRow, 8> kSpinValueRows = {{
+    entry(tabMenu_SpinMdl_ValueStateEntry), {3121, tabMenu_SpinMdl_ValueUp}, {3123, tabMenu_SpinMdl_ValueUp},
+    {3124, tabMenu_SpinMdl_ValueDown}, {3126, tabMenu_SpinMdl_ValueDown}, {3133, tabMenu_SpinMdl_ValueSet},
+    {3127, back_to_list}, {3101, appTabMenu_CmnMdl_PushMenuKey},
+}};
+constexpr std::array<EvthHandlerRow, 7> kSpinPrintRows = {{
+    entry(tabMenu_SpinMdl_PrintStateEntry), {3121, tabMenu_SpinMdl_PrintUp}, {3123, tabMenu_SpinMdl_PrintUp},
+    {3124, tabMenu_SpinMdl_PrintDown}, {3126, tabMenu_SpinMdl_PrintDown}, {3133, tabMenu_SpinMdl_PrintSet},
+    {3127, back_to_list},
+}};
+constexpr std::array<EvthHandlerRow, 1> kSpinPlayMenuRows = {{entry(tabMenu_SpinMdl_PlayMenuStateEntry)}};
+constexpr std::array<EvthHandlerRow, 1> kSpinEmptyRows = {{entry(tabMenu_SpinMdl_EmptyStateEntry)}};
+
 #define T(rows) constexpr EvthHandlerTable k##rows = table_of(k##rows##Rows)
 T(Init); T(Colour); T(Dlg590); T(Dlg591); T(Dlg592); T(Dlg593); T(Dlg595); T(Dlg596);
 T(FmtReady); T(FmtRunning); T(FmtResult); T(FmtOther); T(NewFolderReady); T(NewFolderRunning);
 T(NewFolderResult); T(SelectFolder); T(FolderNameReady); T(FolderNameRunning); T(FolderNameResult);
 T(Language); T(CleanReady); T(CleanRunning); T(OneButton); T(PixReady); T(PixRunning); T(PixResult);
-T(ResetReady); T(ResetRunning); T(ResetResult);
+T(ResetReady); T(ResetRunning); T(ResetResult); T(CecReady); T(CecRunning); T(SpinPlay); T(SpinValue);
+T(SpinPrint); T(SpinPlayMenu); T(SpinEmpty);
 #undef T
 constexpr EvthHandlerTable kDlg594 = table_of(kDlg594Rows, &kDlg594ModeDial);
 
@@ -601,5 +621,8 @@ const EvthStateRow appTabMenu_MdlStateTbl[] = {
     {555, &kOneButton},
     {590, &kDlg590},         {591, &kDlg591},           {592, &kDlg592},          {593, &kDlg593},
     {594, &kDlg594},         {595, &kDlg595},           {596, &kDlg596},
+    {560, &kCecReady},       {561, &kCecRunning},
+    {680, &kSpinPlay},       {685, &kSpinValue},        {690, &kSpinPrint},
+    {695, &kSpinPlayMenu},   {696, &kSpinEmpty},        {697, &kSpinEmpty},
     {0, nullptr},
 };

@@ -38,8 +38,8 @@ constexpr int32_t MENU_TRANS_RETURN = 4;
 constexpr int32_t MENU_TRANS_MODE_DIAL = 16;
 
 extern const EvthHandlerTable appTabMenu_CmnMdl_EventTbl;
-// States 501, 557, 510-513, 515-517, 525-527, 531, 536, 540-541, 545-547, 550-552, 555 and
-// 590-596; zero-terminated.
+// States 501, 557, 510-513, 515-517, 525-527, 531, 536, 540-541, 545-547, 550-552, 555,
+// 560-561, 590-596, 680, 685, 690 and 695-697; zero-terminated.
 extern const EvthStateRow appTabMenu_MdlStateTbl[];
 
 // ---- common model --------------------------------------------------------------------------------
@@ -191,4 +191,20 @@ int32_t tabMenu_RstMdl_FinishReset(const EvthContext* ctx);
 int32_t tabMenu_RstMdl_FinishFolderForm(const EvthContext* ctx);
 int32_t tabMenu_RstMdl_RecFolderAssignFinish(const EvthContext* ctx);
 int32_t tabMenu_RstMdl_HoldUsb(const EvthContext* ctx);
+int32_t tabMenu_CecMdl_ReadyStateEntry(const EvthContext* ctx);
+int32_t tabMenu_CecMdl_RunningStateEntry(const EvthContext* ctx);
+int32_t tabMenu_CecMdl_Finish(const EvthContext* ctx);
+// Value spins: 680 to playback; 685 the layer-2 spin (answers 1, draws nothing); 690 the
+// print-paper spin; 695 the playback screens' menu request; 696 and 697 entry only.
+int32_t tabMenu_SpinMdl_PlayStateEntry(const EvthContext* ctx);
+int32_t tabMenu_SpinMdl_ValueStateEntry(const EvthContext* ctx);
+int32_t tabMenu_SpinMdl_ValueUp(const EvthContext* ctx);
+int32_t tabMenu_SpinMdl_ValueDown(const EvthContext* ctx);
+int32_t tabMenu_SpinMdl_ValueSet(const EvthContext* ctx);
+int32_t tabMenu_SpinMdl_PrintStateEntry(const EvthContext* ctx);
+int32_t tabMenu_SpinMdl_PrintUp(const EvthContext* ctx);
+int32_t tabMenu_SpinMdl_PrintDown(const EvthContext* ctx);
+int32_t tabMenu_SpinMdl_PrintSet(const EvthContext* ctx);
+int32_t tabMenu_SpinMdl_PlayMenuStateEntry(const EvthContext* ctx);
+int32_t tabMenu_SpinMdl_EmptyStateEntry(const EvthContext* ctx);
 int32_t tabMenu_RstMdl_ResultStateEntry(const EvthContext* ctx);

@@ -258,3 +258,103 @@ int32_t tabMenu_RstMdl_ResultStateEntry(const EvthContext* ctx) {
     }
     return answer;
 }
+
+// ---- the CEC confirmation (560-561) ----------------------------------------------------------------
+
+int32_t tabMenu_CecMdl_ReadyStateEntry(const EvthContext*) {
+    appTabMenu_CmnMdl_SetModel(560);
+    return appTabMenu_CmnMdl_StartDlg(1807, MENU_EVENT_DLG_TWO_BUTTON);
+}
+
+int32_t tabMenu_CecMdl_RunningStateEntry(const EvthContext*) {
+    appTabMenu_CmnMdl_SetModel(0);
+    // Capture control has no request 134 yet: refused, back to the list.
+    info("tabMenu_CecMdl_RunningStateEntry: capture request 134 refused");
+    appTabMenu_CmnMdl_Post(MENU_EVENT_LAYER1);
+    return 1;
+}
+
+int32_t tabMenu_CecMdl_Finish(const EvthContext*) { return appTabMenu_CmnMdl_Post(MENU_EVENT_LAYER1); }
+
+// ---- value spins (680-697) -------------------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t kSettingPrintPaper = 152;
+int32_t s_print_position = 0;
+
+int32_t print_value(int32_t index, uint8_t* value) {
+    int32_t enabled = 0;
+    return STG_GetValueListItem(kSettingPrintPaper, index, value, &enabled) == 0 ? 1 : 0;
+}
+
+void print_update() {
+    appTabMenu_SpinMdl_InitItemStgData();
+    int32_t count = STG_GetValueListCount(kSettingPrintPaper);
+    for (int32_t p = s_print_position - 1; p <= s_print_position + 1; ++p) {
+        uint8_t value = 0;
+        if (p >= 0 && p < count && print_value(p, &value) != 0) appTabMenu_SpinMdl_SetItemStgData(s_spin.count, value);
+    }
+}
+
+int32_t print_step(int32_t step) {
+    int32_t count = STG_GetValueListCount(kSettingPrintPaper);
+    int32_t p = s_print_position + step;
+    if (p > count - 1) p = count - 1;
+    if (p < 0) p = 0;
+    s_print_position = p;
+    print_update();
+    return appTabMenu_CmnMdl_DrawRequest();
+}
+
+}  // namespace
+
+int32_t tabMenu_SpinMdl_PlayStateEntry(const EvthContext*) {
+    APP_TransToPlay(24);
+    return 0;
+}
+
+int32_t tabMenu_SpinMdl_ValueStateEntry(const EvthContext*) {
+    appTabMenu_SpinMdl_Init();
+    return 1;
+}
+int32_t tabMenu_SpinMdl_ValueUp(const EvthContext*) {
+    menu_Layer2_UpdatePosition(-1);
+    return 1;
+}
+int32_t tabMenu_SpinMdl_ValueDown(const EvthContext*) {
+    menu_Layer2_UpdatePosition(1);
+    return 1;
+}
+int32_t tabMenu_SpinMdl_ValueSet(const EvthContext*) { return 1; }
+
+int32_t tabMenu_SpinMdl_PrintStateEntry(const EvthContext*) {
+    appTabMenu_SpinMdl_Init();
+    s_print_position = 0;
+    uint8_t current = 0;
+    if (STG_GetValue(0, kSettingPrintPaper, &current) == 0) {
+        int32_t count = STG_GetValueListCount(kSettingPrintPaper);
+        for (int32_t i = 0; i < count; ++i) {
+            uint8_t value = 0;
+            if (print_value(i, &value) != 0 && value == current) {
+                s_print_position = i;
+                break;
+            }
+        }
+    }
+    print_update();
+    return appTabMenu_CmnMdl_DrawRequest();
+}
+int32_t tabMenu_SpinMdl_PrintUp(const EvthContext*) { return print_step(-1); }
+int32_t tabMenu_SpinMdl_PrintDown(const EvthContext*) { return print_step(1); }
+// The choice is only read here; the print screen that opened the spin takes it.
+int32_t tabMenu_SpinMdl_PrintSet(const EvthContext*) { return 1; }
+
+int32_t tabMenu_SpinMdl_PlayMenuStateEntry(const EvthContext*) {
+    // The playback screens' menu request is not served yet: answered as refused.
+    info("tabMenu_SpinMdl_PlayMenuStateEntry: playback request refused");
+    appTabMenu_CmnMdl_Post(MENU_EVENT_LAYER1);
+    return 1;
+}
+
+int32_t tabMenu_SpinMdl_EmptyStateEntry(const EvthContext*) { return 0; }

@@ -340,3 +340,21 @@ TEST_F(MenuModels, TheLanguageModelWritesTheChosenLanguage) {
 }
 
 }  // namespace
+
+namespace {
+
+using menutest::MenuModels;
+
+TEST_F(MenuModels, TheSpinStatesGoToPlaybackOrStayQuiet) {
+    ASSERT_EQ(enter(680), 0);
+    EXPECT_EQ(APP_GetTransInfoPlay(), 24);
+    evth_SetListener(menutest::menu_listener);
+    EXPECT_EQ(enter(696), 0);
+    EXPECT_EQ(enter(697), 0);
+    EXPECT_EQ(enter(685), 1);  // the layer-2 spin answers 1 and draws nothing
+    int32_t draws = menutest::g_draws;
+    EXPECT_EQ(dispatch({3124}), 1);
+    EXPECT_EQ(menutest::g_draws, draws);
+}
+
+}  // namespace
