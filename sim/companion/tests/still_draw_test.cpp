@@ -134,6 +134,30 @@ TEST_F(StillDraw, ThePrimaryLandsInThePlaneAsDjpegDecodesIt) {
     }
 }
 
+// The zoom draw's magnified view: a window of the primary, from its middle, fills the panel.
+TEST_F(StillDraw, AMagnifiedWindowShowsThatPartOfThePicture) {
+    if (!have("cjpeg") || !have("djpeg")) GTEST_SKIP() << "cjpeg and djpeg are needed";
+    std::vector<uint8_t> file = make_jpeg(testkit::root(), 2560, 1920);
+    ASSERT_FALSE(file.empty());
+    hold_primary(file, 0);
+    panel(2560, 1920);
+    DecParamArea& p = header->dec_param;
+    p.mode = 1;
+    const uint16_t window[4] = {640, 480, 1280, 960};
+    std::memcpy(p.panel_crop, window, sizeof window);
+    ASSERT_EQ(sim::still_draw::decode_and_draw(kHeaderPhys), "");
+    // djpeg's whole picture at half size, and the window's quarter of it.
+    std::vector<uint32_t> half = reference(testkit::root(), 2560, 1920, 2);
+    ASSERT_EQ(half.size(), size_t(1280) * 960);
+    std::vector<uint32_t> ref(size_t(640) * 480);
+    for (uint32_t y = 0; y < 480; ++y)
+        for (uint32_t x = 0; x < 640; ++x) ref[size_t(y) * 640 + x] = half[size_t(y + 240) * 1280 + x + 320];
+    EXPECT_GE(psnr(display_plane(), ref), 30.0);
+    // The whole picture shown instead is far from it.
+    std::vector<uint32_t> whole = reference(testkit::root(), 2560, 1920, 4);
+    EXPECT_LT(psnr(display_plane(), whole), 25.0);
+}
+
 TEST_F(StillDraw, AQuarterTurnShowsThePictureUpright) {
     if (!have("cjpeg") || !have("djpeg")) GTEST_SKIP() << "cjpeg and djpeg are needed";
     // A camera held upright: the 1280 x 960 picture turned clockwise shows 360 x 480.
