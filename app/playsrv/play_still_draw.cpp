@@ -53,6 +53,21 @@ void post_read() { play_still_Post(cmds().read, nullptr, 0); }
 // during its draw step leaves the read stage to the posted read.
 uint32_t s_read_restarts = 0;
 
+// Trace records of the pipeline's steps (source 137): the draw, the zoom draw and the
+// histogram variant each have four codes from their base.
+constexpr uint16_t kBlogSource = 137;
+constexpr uint32_t kBlogBase[] = {0x87000002, 0x8700000a, 0x87000006};
+enum : uint32_t { TRACE_READ_START = 0, TRACE_READ_DONE = 1, TRACE_DECODE_SENT = 2, TRACE_DECODE_DONE = 3 };
+
+void trace(uint32_t step, uint32_t result, uint32_t index) {
+    uint32_t object = index < PLAY_STILL_SLOTS ? P.slots[index].object : 0;
+    const uint8_t data[7] = {static_cast<uint8_t>(result),      static_cast<uint8_t>(index),
+                             static_cast<uint8_t>(index < PLAY_STILL_SLOTS ? P.source[index] : 0),
+                             static_cast<uint8_t>(object >> 24), static_cast<uint8_t>(object >> 16),
+                             static_cast<uint8_t>(object >> 8),  static_cast<uint8_t>(object)};
+    CMN_BlogEventDataArgs(kBlogSource, kBlogBase[P.variant <= PLAY_VAR_ZOOM ? P.variant : 0] + step, data);
+}
+
 bool is_movie(uint32_t object) { return (object & (kMovieMp4 | kMovieAvchd)) != 0; }
 uint32_t last_index() { return P.req.count - 1; }
 
@@ -200,6 +215,7 @@ bool draw_step() {
             ExtifCacheReq send{block, decode_cb};
             P.draw_state = 4;
             P.draw_status[d] = PLAY_DR_DECODING;
+            trace(TRACE_DECODE_SENT, 0, d);
             if (EXTIF_PLAY_DecDrawYuv(&send) == 0) return false;
             P.draw_state = 3;
         } else if (source_retry()) {
@@ -368,6 +384,7 @@ void play_still_ReadStep() {
     uint32_t object = P.req.images[r].object;
     uint32_t failure = FILE_CTRL_ERR_STEP;
     if (zoom() && r == 0 && play_still_ZoomBeforeRead(r)) return;
+    trace(TRACE_READ_START, 0, r);
     P.read_status[r] = PLAY_RD_READING;
     P.read_state = 2;
     // The histogram variant asks the file server about every object alike.
@@ -408,6 +425,7 @@ void play_still_FileReadDone(const uint8_t* payload) {
     uint32_t r = P.read_index;
     int32_t code = play_still_MapFileResult(msg.result);
     bool movie = is_movie(P.slots[r].object);
+    trace(TRACE_READ_DONE, static_cast<uint32_t>(code), r);
     if (P.hold != 0) {
         if (code == 0) record_read(r, 0, msg.block);
         hold_release();
@@ -484,6 +502,7 @@ void play_still_FileReadDone(const uint8_t* payload) {
 void play_still_PictureDone(const uint8_t* payload) {
     PictureMsg msg{};
     std::memcpy(&msg, payload, sizeof msg);
+    trace(TRACE_READ_DONE, msg.result, P.read_index);
     if (P.hold != 0) {
         hold_release();
         return;
@@ -524,6 +543,7 @@ void play_still_DecodeDone(const uint8_t* payload) {
     uint8_t result = payload[0];
     P.draw_state = 3;
     bool failed = result != 0;
+    trace(TRACE_DECODE_DONE, result, P.draw_index);
     if (failed && source_retry()) return;
     if (histogram() && !failed) {
         if (P.cancel_pending != 0) {
