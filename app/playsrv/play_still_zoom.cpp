@@ -275,6 +275,18 @@ Dest fit_dest(const uint16_t* rect, uint32_t shown_w, uint32_t shown_h, bool asp
     d.h = up_even(f.h);
     d.x = down_even(rect[0] + (rect[2] > d.w ? (rect[2] - d.w) / 2 : 0));
     d.y = down_even(rect[1] + (rect[3] > d.h ? (rect[3] - d.h) / 2 : 0));
+    // Below full HD the external output's rectangles are given in a 640 x 480 space.
+    uint32_t plane_w = Z.req.ext_plane_width, plane_h = Z.req.ext_plane_height;
+    if (Z.req.output == PLAY_OUTPUT_EXTERNAL && plane_w < 1920) {
+        if (plane_w != 640) {
+            d.x = down_even(d.x * plane_w / 640);
+            d.w = down_even(d.w * plane_w / 640);
+        }
+        if (plane_h != 480) {
+            d.y = down_even(d.y * plane_h / 480);
+            d.h = down_even(d.h * plane_h / 480);
+        }
+    }
     return d;
 }
 

@@ -17,6 +17,11 @@
 
 namespace {
 
+// A window of a picture: x, y, width, height (width 0: the whole picture).
+struct Window {
+    uint32_t x, y, w, h;
+};
+
 class StillPlay : public CameraRun {
 protected:
     std::string image() { return (root_ / "root/media/card.img").string(); }
@@ -39,9 +44,10 @@ protected:
         }
         return out;
     }
-    // djpeg's decode of `jpeg`, box-filtered into `w` x `h` at (x, y) of a black 640 x 480
-    // picture: what the panel should show.
-    std::vector<uint32_t> reference(const std::string& jpeg, uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
+    // djpeg's decode of `jpeg` (or of its window `crop`), box-filtered into `w` x `h` at
+    // (x, y) of a black 640 x 480 picture: what the panel should show.
+    std::vector<uint32_t> reference(const std::string& jpeg, uint32_t x, uint32_t y, uint32_t w, uint32_t h,
+                                    Window crop = Window{0, 0, 0, 0}) {
         std::string ppm = (root_ / "ref.ppm").string();
         if (sh("djpeg -ppm " + jpeg + " >" + ppm) != 0) return {};
         std::ifstream in(ppm, std::ios::binary);
@@ -52,6 +58,12 @@ protected:
         if (magic != "P6" || pw == 0 || ph == 0 || max != 255) return {};
         std::vector<uint8_t> src(size_t(pw) * ph * 3);
         in.read(reinterpret_cast<char*>(src.data()), std::streamsize(src.size()));
+        uint32_t stride = pw;
+        if (crop.w != 0 && crop.x + crop.w <= pw && crop.y + crop.h <= ph) {
+            src.erase(src.begin(), src.begin() + (size_t(crop.y) * pw + crop.x) * 3);
+            pw = crop.w;
+            ph = crop.h;
+        }
         std::vector<uint32_t> out(size_t(640) * 480, 0);
         for (uint32_t dy = 0; dy < h && y + dy < 480; ++dy) {
             uint32_t sy0 = dy * ph / h, sy1 = std::max(sy0 + 1, (dy + 1) * ph / h);
@@ -60,7 +72,7 @@ protected:
                 uint64_t sum[3] = {0, 0, 0}, n = 0;
                 for (uint32_t sy = sy0; sy < sy1; ++sy) {
                     for (uint32_t sx = sx0; sx < sx1; ++sx) {
-                        for (int c = 0; c < 3; ++c) sum[c] += src[(size_t(sy) * pw + sx) * 3 + c];
+                        for (int c = 0; c < 3; ++c) sum[c] += src[(size_t(sy) * stride + sx) * 3 + c];
                         ++n;
                     }
                 }
@@ -89,6 +101,22 @@ protected:
         }
         err /= double(a.size()) * 3;
         return err == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / err);
+    }
+    // A cjpeg picture with detail in both directions and colour that tells its corners
+    // apart, at `base`.jpg.
+    void make_picture(const std::string& base, uint32_t width, uint32_t height) {
+        std::ofstream ppm(base + ".ppm", std::ios::binary);
+        ppm << "P6\n" << width << " " << height << "\n255\n";
+        for (uint32_t y = 0; y < height; ++y) {
+            for (uint32_t x = 0; x < width; ++x) {
+                unsigned char px[3] = {static_cast<unsigned char>(x * 255 / width),
+                                       static_cast<unsigned char>(y * 255 / height),
+                                       static_cast<unsigned char>(128 + 100 * std::sin(x / 37.0) * std::cos(y / 41.0))};
+                ppm.write(reinterpret_cast<char*>(px), 3);
+            }
+        }
+        ppm.close();
+        ASSERT_EQ(sh("cjpeg -quality 90 " + base + ".ppm >" + base + ".jpg"), 0);
     }
     static constexpr const char* kStart = "insert card vx card.img\n"
                                           "wait mark \"drawsrv\" 10\n"
@@ -154,19 +182,7 @@ TEST_F(StillPlay, FilesOtherProgramsMadePlayAndABrokenOneDoesNotStopTheNext) {
     std::vector<std::string> references;
     for (const Foreign& f : files) {
         std::string base = (root_ / f.name).string();
-        // A picture with detail in both directions, and colour that tells its corners apart.
-        std::ofstream ppm(base + ".ppm", std::ios::binary);
-        ppm << "P6\n" << f.width << " " << f.height << "\n255\n";
-        for (uint32_t y = 0; y < f.height; ++y) {
-            for (uint32_t x = 0; x < f.width; ++x) {
-                unsigned char px[3] = {static_cast<unsigned char>(x * 255 / f.width),
-                                       static_cast<unsigned char>(y * 255 / f.height),
-                                       static_cast<unsigned char>(128 + 100 * std::sin(x / 37.0) * std::cos(y / 41.0))};
-                ppm.write(reinterpret_cast<char*>(px), 3);
-            }
-        }
-        ppm.close();
-        ASSERT_EQ(sh("cjpeg -quality 90 " + base + ".ppm >" + base + ".jpg"), 0);
+        make_picture(base, f.width, f.height);
         std::string tags = "-Make=Other -Model=Maker -DateTimeOriginal='2026:12:01 10:00:00'";
         if (f.orientation != 0) tags += " -Orientation#=" + std::to_string(f.orientation);
         if (f.thumbnail) {
@@ -224,6 +240,40 @@ TEST_F(StillPlay, FilesOtherProgramsMadePlayAndABrokenOneDoesNotStopTheNext) {
             << f.name;
     }
     EXPECT_GE(psnr(snapshot("after-cut.png"), reference(references[0], 0, 0, 640, 480)), 30.0);
+}
+
+// The zoom draw on the panel: a new view shows the middle of a 2560 x 1920 picture about
+// one to one, a view moved to the corner stops at the picture's edges.
+TEST_F(StillPlay, AZoomedViewShowsItsWindowOfThePicture) {
+    for (const char* tool : {"mkfs.fat", "mcopy", "mmd", "djpeg", "cjpeg", "exiftool"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    fresh_card();
+    seed_limits();
+    std::string base = (root_ / "big").string();
+    make_picture(base, 2560, 1920);
+    ASSERT_EQ(sh("djpeg -scale 1/8 " + base + ".jpg | cjpeg >" + base + "-thumb.jpg"), 0);
+    ASSERT_EQ(sh("exiftool -q -overwrite_original -Make=Other '-ThumbnailImage<=" + base + "-thumb.jpg' " + base +
+                 ".jpg"),
+              0);
+    ASSERT_EQ(sh("mmd -i " + image() + " ::DCIM ::DCIM/100VXDCF && mcopy -i " + image() + " " + base +
+                 ".jpg ::DCIM/100VXDCF/DSC00001.JPG"),
+              0);
+    ASSERT_EQ(run(std::string(kStart) +
+                  "testcmd playsrv zoom,0x08190001\nwait 2\nsnapshot middle.png\n"
+                  "testcmd playsrv zoom,0x08190001,0,0,14\nwait 2\nsnapshot corner.png\nend\n"),
+              0)
+        << err();
+    std::vector<std::string> lines = play_lines();
+    ASSERT_EQ(lines.size(), 8u) << read_file(root_ / "stdout.txt");
+    // 2560 / 640 = 4, first reached by 4.124 (shown 4.2x): a window of 624 x 472.
+    EXPECT_EQ(lines[3], "[TESTCMD] zoom step=14 shown=42 edges=0 centre=4000,3000 box=0,0,0,0");
+    EXPECT_NE(lines[1].find("PLAY_EVENT_COMP_DRAW object=0x08190001 result=0"), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[7].substr(0, 40), "[TESTCMD] zoom step=14 shown=42 edges=5 ");
+    EXPECT_GE(psnr(snapshot("middle.png"), reference(base + ".jpg", 0, 0, 640, 480, {968, 724, 624, 472})), 30.0);
+    EXPECT_GE(psnr(snapshot("corner.png"), reference(base + ".jpg", 0, 0, 640, 480, {0, 0, 624, 472})), 30.0);
+    // The whole picture is not what a zoomed view shows.
+    EXPECT_LT(psnr(snapshot("middle.png"), reference(base + ".jpg", 0, 0, 640, 480)), 25.0);
 }
 
 }  // namespace

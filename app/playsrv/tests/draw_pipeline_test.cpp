@@ -377,6 +377,17 @@ TEST_F(DrawPipeline, PowerStepsAnswerAtOnce) {
     EXPECT_EQ(PLAY_STILL_ReqOff(nullptr), 0);
     const char* reqoff[] = {"reqoff"};
     EXPECT_EQ(PLAY_DbgMenu(1, reqoff), 0) << "the menu's pre-off commands answer through their callback";
+    // The test draw of the menu asks for the object's primary over the whole panel.
+    const char* decode[] = {"decode", "0x08190001"};
+    EXPECT_EQ(PLAY_DbgMenu(2, decode), 0);
+    EXPECT_EQ(PLAY_DbgMenu(2, decode), PLAY_ERR_BUSY);
+    pump();
+    ASSERT_EQ(s_partners.reads.size(), 1u);
+    EXPECT_EQ(s_partners.reads[0].object, kObject);
+    EXPECT_EQ(s_partners.reads[0].parts, FILE_IMG_PRI);
+    answer_read(0, block.get(), 0);
+    answer_decode(0);
+    EXPECT_EQ(play_still_pipe.read_state, 0u);
     const char* unknown[] = {"nosuch"};
     EXPECT_EQ(PLAY_DbgMenu(1, unknown), 0);
     EXPECT_EQ(PLAY_DbgMenu(0, nullptr), 0);
