@@ -44,6 +44,27 @@ protected:
         }
         return out;
     }
+    // In log order: the file server's cache requests (start 0x800E, add memory 0x8010) and
+    // the still-play server's pipeline steps (0x87000002 read start .. 0x87000005 decode
+    // done), as "F800E" and "P87000002".
+    std::vector<std::string> cache_and_play_steps() {
+        std::vector<std::string> out;
+        for (const posix::BlogRecord& r : blog("event")) {
+            const std::vector<uint8_t>& b = r.bytes;
+            if (b.size() < 7) continue;
+            uint16_t id = uint16_t(b[1] | b[2] << 8);
+            uint32_t code = uint32_t(b[3]) | uint32_t(b[4]) << 8 | uint32_t(b[5]) << 16 | uint32_t(b[6]) << 24;
+            char text[16];
+            if (b[0] == 1 && id == 0x91 && (code == 0x800E || code == 0x8010)) {
+                std::snprintf(text, sizeof text, "F%04X", code);
+                out.push_back(text);
+            } else if (id == 137 && code >= 0x87000002 && code <= 0x87000005) {
+                std::snprintf(text, sizeof text, "P%08X", code);
+                out.push_back(text);
+            }
+        }
+        return out;
+    }
     // djpeg's decode of `jpeg` (or of its window `crop`), box-filtered into `w` x `h` at
     // (x, y) of a black 640 x 480 picture: what the panel should show.
     std::vector<uint32_t> reference(const std::string& jpeg, uint32_t x, uint32_t y, uint32_t w, uint32_t h,
@@ -122,6 +143,8 @@ protected:
                                           "wait mark \"drawsrv\" 10\n"
                                           "wait 2\n"
                                           "avcapt ignore 0x08203801\n";
+    // The play key: the camera changes to playback, where the file server gets its cache.
+    static constexpr const char* kPlayMode = "press play\nwait 0.3\nrelease play\nwait 2\n";
 };
 
 TEST_F(StillPlay, AShotComesBackOnThePanelAsDjpegDecodesIt) {
@@ -133,6 +156,7 @@ TEST_F(StillPlay, AShotComesBackOnThePanelAsDjpegDecodesIt) {
     int status = run(std::string(kStart) +
                      "shoot 1\n"
                      "wait 2\n"
+                     "press play\nwait 0.3\nrelease play\nwait 2\n"
                      "testcmd playsrv decode,0x08190001\n"
                      "wait 2\n"
                      "snapshot play.png\n"
@@ -144,6 +168,16 @@ TEST_F(StillPlay, AShotComesBackOnThePanelAsDjpegDecodesIt) {
                                 "[TESTCMD] PLAY_EVENT_COMP",
                             }))
         << read_file(root_ / "stdout.txt");
+    // The file server had its cache memory before the picture was read, and the picture
+    // was read, then decoded.
+    std::vector<std::string> steps = cache_and_play_steps();
+    auto at = [&](const std::string& s) { return std::find(steps.begin(), steps.end(), s) - steps.begin(); };
+    ASSERT_LT(at("F800E"), std::ptrdiff_t(steps.size()));
+    ASSERT_LT(at("F8010"), std::ptrdiff_t(steps.size()));
+    EXPECT_LT(at("F800E"), at("P87000002"));
+    EXPECT_LT(at("F8010"), at("P87000002"));
+    EXPECT_EQ(std::vector<std::string>(steps.begin() + at("P87000002"), steps.end()),
+              (std::vector<std::string>{"P87000002", "P87000003", "P87000004", "P87000005"}));
     std::string jpeg = (root_ / "shot.jpg").string();
     ASSERT_EQ(sh("mcopy -o -i " + image() + " ::DCIM/100VXDCF/DSC00001.JPG " + jpeg), 0);
     // A 4:3 picture fills the 640 x 480 panel.
@@ -177,7 +211,7 @@ TEST_F(StillPlay, FilesOtherProgramsMadePlayAndABrokenOneDoesNotStopTheNext) {
     fresh_card();
     seed_limits();
     ASSERT_EQ(sh("mmd -i " + image() + " ::DCIM ::DCIM/100VXDCF"), 0);
-    std::string scenario = kStart;
+    std::string scenario = std::string(kStart) + kPlayMode;
     uint32_t number = 1;
     std::vector<std::string> references;
     for (const Foreign& f : files) {
@@ -259,7 +293,7 @@ TEST_F(StillPlay, AZoomedViewShowsItsWindowOfThePicture) {
     ASSERT_EQ(sh("mmd -i " + image() + " ::DCIM ::DCIM/100VXDCF && mcopy -i " + image() + " " + base +
                  ".jpg ::DCIM/100VXDCF/DSC00001.JPG"),
               0);
-    ASSERT_EQ(run(std::string(kStart) +
+    ASSERT_EQ(run(std::string(kStart) + kPlayMode +
                   "testcmd playsrv zoom,0x08190001\nwait 2\nsnapshot middle.png\n"
                   "testcmd playsrv zoom,0x08190001,0,0,14\nwait 2\nsnapshot corner.png\nend\n"),
               0)
