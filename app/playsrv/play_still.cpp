@@ -26,12 +26,8 @@ constexpr uint32_t kSizeItems[8] = {0x110e800, 0x110ea00, 0x110ec00, 0x110ee00,
 
 bool pipeline_busy() { return play_still_pipe.read_state != 0 || play_still_pipe.draw_state != 0; }
 
-int32_t post_request(uint32_t command, uint32_t variant, const PlayDrawImagesReq* req) {
-    if (pipeline_busy()) return PLAY_ERR_BUSY;
-    if (req == nullptr || req->client == nullptr || req->images == nullptr || req->count == 0) return PLAY_ERR_PARAM;
-    // The slots hold 25 images; a longer list is refused rather than overrun.
-    if (req->count > PLAY_STILL_SLOTS) return PLAY_ERR_PARAM;
-    play_still_pipe.req = *req;
+// The pipeline taken for `variant`, its start posted; undone when the post fails.
+int32_t start_pipeline(uint32_t command, uint32_t variant) {
     play_still_pipe.variant = variant;
     play_still_pipe.read_state = 1;
     if (play_still_Post(command, nullptr, 0) != 0) {
@@ -39,6 +35,15 @@ int32_t post_request(uint32_t command, uint32_t variant, const PlayDrawImagesReq
         return PLAY_ERR_NG;
     }
     return PLAY_OK;
+}
+
+int32_t post_request(uint32_t command, uint32_t variant, const PlayDrawImagesReq* req) {
+    if (pipeline_busy()) return PLAY_ERR_BUSY;
+    if (req == nullptr || req->client == nullptr || req->images == nullptr || req->count == 0) return PLAY_ERR_PARAM;
+    // The slots hold 25 images; a longer list is refused rather than overrun.
+    if (req->count > PLAY_STILL_SLOTS) return PLAY_ERR_PARAM;
+    play_still_pipe.req = *req;
+    return start_pipeline(command, variant);
 }
 
 int32_t mode_step(PlayModeFn fn) { return fn != nullptr ? fn(PLAY_STILL_MODULE_NO) : 0; }
@@ -108,13 +113,7 @@ int32_t PLAY_STILL_ReqZoomDecode(const PlayZoomReq* req) {
     copy = PlayDrawImagesReq{req->requester, req->kind, req->reserved, req->word16, req->rotate, req->client,
                              req->output, req->panel_plane_width, req->panel_plane_height, req->ext_plane_width,
                              req->ext_plane_height, req->images, req->count};
-    play_still_pipe.variant = PLAY_VAR_ZOOM;
-    play_still_pipe.read_state = 1;
-    if (play_still_Post(PLAY_CMD_ZOOM, nullptr, 0) != 0) {
-        play_still_pipe.read_state = 0;
-        return PLAY_ERR_NG;
-    }
-    return PLAY_OK;
+    return start_pipeline(PLAY_CMD_ZOOM, PLAY_VAR_ZOOM);
 }
 
 int32_t PLAY_STILL_ReqCancel(uint32_t kind) { return play_still_Post(PLAY_CMD_CANCEL, &kind, sizeof kind); }

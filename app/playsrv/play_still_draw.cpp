@@ -24,15 +24,11 @@ constexpr int32_t kDrawWaitMs = 100;
 constexpr uint32_t kThumbSkipWidth = 640;
 constexpr uint32_t kThumbSkipHeight = 480;
 
-struct FileReadMsg {
-    CacheHeader* block;
-    uint32_t result;
-};
 struct PictureMsg {
     uint16_t result;
     CacheHeader* block;
 };
-static_assert(sizeof(FileReadMsg) <= 28 && sizeof(PictureMsg) <= 28, "a still-play payload is 28 bytes");
+static_assert(sizeof(PictureMsg) <= 28, "a still-play payload is 28 bytes");
 
 // The commands each request posts to itself: read step, file read done, picture obtained,
 // decode done.
@@ -329,7 +325,7 @@ void play_still_FreeBlock(uint32_t object) {
 void play_still_FileReadCb(const void* completion) {
     if (completion == nullptr || P.read_state != 2) return;
     const auto* done = static_cast<const FileCtrlImageDone*>(completion);
-    FileReadMsg msg{done->header, done->result};
+    PlayFileReadMsg msg{done->header, done->result};
     uint32_t command = zoom() && play_still_zoom.size_read != 0 ? PLAY_CMD_ZOOM_SIZE_DONE : cmds().file_done;
     play_still_Post(command, &msg, sizeof msg);
 }
@@ -415,12 +411,12 @@ void play_still_ReadStep() {
         }
     }
     // The step could not be issued: complete it at once as a failed read.
-    FileReadMsg failed{nullptr, failure};
+    PlayFileReadMsg failed{nullptr, failure};
     play_still_FileReadDone(reinterpret_cast<const uint8_t*>(&failed));
 }
 
 void play_still_FileReadDone(const uint8_t* payload) {
-    FileReadMsg msg{};
+    PlayFileReadMsg msg{};
     std::memcpy(&msg, payload, sizeof msg);
     uint32_t r = P.read_index;
     int32_t code = play_still_MapFileResult(msg.result);

@@ -19,10 +19,7 @@ PlayMagCacheFn s_mag_client = nullptr;
 
 constexpr int32_t kBusyRetryMs = 50;
 
-struct FetchMsg {
-    CacheHeader* block;
-    uint32_t result;
-};
+using FetchMsg = PlayFileReadMsg;
 
 void file_cb(const void* completion) {
     if (completion == nullptr || F.state != 2) return;

@@ -100,6 +100,18 @@ struct PlayPipeline {
 };
 extern PlayPipeline play_still_pipe;
 
+// The payload of a file-server read completion, as the server posts it to itself.
+struct PlayFileReadMsg {
+    CacheHeader* block;
+    uint32_t result;
+};
+static_assert(sizeof(PlayFileReadMsg) <= 28, "a still-play payload is 28 bytes");
+
+// The panel's pixel aspect when backup item 0x1100c00 reads 2: a picture is fitted 4/3 wider
+// and its width drawn 3/4.
+constexpr float PLAY_PANEL_WIDE = 1.3333334f;
+constexpr float PLAY_PANEL_NARROW = 0.75f;
+
 // Posts {command, payload} to mailbox 9: 0 posted, 1 not.
 int32_t play_still_Post(uint32_t command, const void* payload, uint32_t length);
 void play_still_Init();

@@ -15,8 +15,6 @@ namespace {
 
 // Item 0x1100c00 reads 2 when the panel's pixels are not square (4:3 picture in a 16:9 panel).
 constexpr uint32_t kBkupPanelAspect = 0x1100c00;
-constexpr float kWide = 1.3333334f;
-constexpr float kNarrow = 0.75f;
 constexpr uint32_t kFullHdWidth = 1920;
 constexpr uint8_t kTone[10] = {128, 128, 0, 0, 128, 128, 0, 255, 128, 128};
 
@@ -114,8 +112,8 @@ int32_t play_still_BuildDecParam(const PlayDrawImagesReq* req, uint32_t index, u
         play_still_PutRect(p.ext_crop, 0, 0, width, height);
         play_still_PlaneSize(req->ext_plane_width, req->ext_plane_height, rotation, &p.ext_plane_width, &p.ext_plane_height);
         const uint16_t* rect = entry.ext;
-        float fit_w = avchd ? rect[2] * kNarrow : rect[2];
-        PlayFit f = play_still_Fit(rect, fit_w, avchd ? kWide : 1.0f, shown_w, shown_h);
+        float fit_w = avchd ? rect[2] * PLAY_PANEL_NARROW : rect[2];
+        PlayFit f = play_still_Fit(rect, fit_w, avchd ? PLAY_PANEL_WIDE : 1.0f, shown_w, shown_h);
         uint32_t w = up_even(f.w);
         uint32_t h = quarter_turn(rotation) ? up_even(f.h) : f.h;
         uint32_t x = down_even(rect[0] + (rect[2] > w ? (rect[2] - w) / 2 : 0));
@@ -140,8 +138,8 @@ int32_t play_still_BuildDecParam(const PlayDrawImagesReq* req, uint32_t index, u
                    &p.panel_plane_height);
         const uint16_t* rect = entry.panel;
         bool aspect = play_still_PanelAspect() && !avchd;
-        float fit_w = aspect ? rect[2] * kWide : rect[2];
-        PlayFit f = play_still_Fit(rect, fit_w, aspect ? kNarrow : 1.0f, shown_w, shown_h);
+        float fit_w = aspect ? rect[2] * PLAY_PANEL_WIDE : rect[2];
+        PlayFit f = play_still_Fit(rect, fit_w, aspect ? PLAY_PANEL_NARROW : 1.0f, shown_w, shown_h);
         uint32_t w = up_even(f.w), h = up_even(f.h);
         uint32_t x = down_even(rect[0] + (rect[2] > w ? (rect[2] - w) / 2 : 0));
         uint32_t y = down_even(rect[1] + (rect[3] > h ? (rect[3] - h) / 2 : 0));

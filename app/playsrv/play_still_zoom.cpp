@@ -34,19 +34,13 @@ constexpr uint32_t kBkupWideBand = 0x110d600;
 constexpr uint32_t kZoomMinWidth = 1920;
 constexpr uint32_t kZoomMinHeight = 1080;
 // A thumbnail wider than 1.75:1 marks a wide picture.
-constexpr uint32_t kWideRatio100 = 175;
+constexpr uint32_t PLAY_PANEL_WIDERatio100 = 175;
 constexpr float kSixteenNine = 1.7777778f;
-constexpr float kWide = 1.3333334f;
-constexpr float kNarrow = 0.75f;
 // Object information kinds (FileCtrlObjectInfo::kinds).
 constexpr uint16_t kInfoJpeg = 0x01;
 constexpr uint16_t kInfoMovieThumb = 0x02;
 constexpr uint16_t kInfoRaw = 0x04;
 
-struct FileReadMsg {
-    CacheHeader* block;
-    uint32_t result;
-};
 
 uint32_t up_to(uint32_t v, uint32_t m) { return (v + m - 1) / m * m; }
 uint32_t up_even(uint32_t v) { return (v + 1) & ~1u; }
@@ -268,8 +262,8 @@ struct Dest {
     uint32_t x, y, w, h;
 };
 Dest fit_dest(const uint16_t* rect, uint32_t shown_w, uint32_t shown_h, bool aspect) {
-    float fit_w = aspect ? rect[2] * kWide : rect[2];
-    PlayFit f = play_still_Fit(rect, fit_w, aspect ? kNarrow : 1.0f, shown_w, shown_h);
+    float fit_w = aspect ? rect[2] * PLAY_PANEL_WIDE : rect[2];
+    PlayFit f = play_still_Fit(rect, fit_w, aspect ? PLAY_PANEL_NARROW : 1.0f, shown_w, shown_h);
     Dest d{};
     d.w = up_even(f.w);
     d.h = up_even(f.h);
@@ -400,7 +394,7 @@ int32_t build_navigator(CacheHeader* block, uint8_t source, DecParamArea& p) {
         uint16_t half[4] = {uint16_t(rect[0] / 2), uint16_t(rect[1] / 2), uint16_t(rect[2] / 2),
                             uint16_t(rect[3] / 2)};
         bool aspect = play_still_PanelAspect();
-        PlayFit f = play_still_Fit(half, aspect ? half[2] * kWide : half[2], aspect ? kNarrow : 1.0f, shown_w, shown_h);
+        PlayFit f = play_still_Fit(half, aspect ? half[2] * PLAY_PANEL_WIDE : half[2], aspect ? PLAY_PANEL_NARROW : 1.0f, shown_w, shown_h);
         d.w = f.w;
         d.h = f.h;
         d.x = half[0] + (half[2] > d.w ? (half[2] - d.w) / 2 : 0);
@@ -498,7 +492,7 @@ bool play_still_ZoomBeforeRead(uint32_t r) {
 }
 
 void play_still_ZoomSizeDone(const uint8_t* payload) {
-    FileReadMsg msg{};
+    PlayFileReadMsg msg{};
     std::memcpy(&msg, payload, sizeof msg);
     Z.size_read = 0;
     Z.aspect = PLAY_ASPECT_NORMAL;
@@ -506,7 +500,7 @@ void play_still_ZoomSizeDone(const uint8_t* payload) {
         const STL_ImgInfo& t = msg.block->parse_data.thm_img;
         Z.thumb_width = t.width;
         Z.thumb_height = t.height;
-        if (t.width != 0 && t.height != 0 && t.width * 100 / t.height > kWideRatio100) Z.aspect = PLAY_ASPECT_WIDE;
+        if (t.width != 0 && t.height != 0 && t.width * 100 / t.height > PLAY_PANEL_WIDERatio100) Z.aspect = PLAY_ASPECT_WIDE;
         play_still_FreeBlock(P.req.images[P.read_index].object);
     }
     P.pending_id[P.read_index] = 0;
@@ -522,7 +516,7 @@ bool play_still_ZoomAspectFromBlock(const CacheHeader* block) {
     if (pri.width == 0 || pri.height == 0 || thm.width == 0 || thm.height == 0) return false;
     Z.thumb_width = thm.width;
     Z.thumb_height = thm.height;
-    if (pri.width * 100u / pri.height > kWideRatio100 || thm.width * 100u / thm.height > kWideRatio100)
+    if (pri.width * 100u / pri.height > PLAY_PANEL_WIDERatio100 || thm.width * 100u / thm.height > PLAY_PANEL_WIDERatio100)
         Z.aspect = PLAY_ASPECT_WIDE;
     return true;
 }
