@@ -12,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "app/core/cmn.h"
+#include "app/extif/extif_defs.h"
 #include "fs/file_ctrl/file_img_cache.h"
 #include "platform/hw/hw.h"
+#include "sim/boot/boot.h"
 #include "sim/companion/still_draw.h"
 #include "sim/display/display.h"
 #include "sim/testkit/testkit.h"
@@ -214,6 +217,46 @@ TEST_F(StillDraw, BadHeadersAndPicturesAreRefusedAndDrawNothing) {
         EXPECT_FALSE(sim::display_image_plane_shown());
     }
     EXPECT_NE(sim::still_draw::decode_and_draw(0x00002000), "") << "a header outside RAM";
+}
+
+}  // namespace
+
+namespace {
+
+// The memory lent for playback lies in the shared area behind the captures' spool: small
+// blocks for cache headers, then whole 1 MiB blocks, none overlapping.
+TEST(PlayMemory, TheLentBlocksLieBehindTheSpoolInTheSharedArea) {
+    testkit::fresh_machine("play-memory");
+    ASSERT_TRUE(hw::ram_init());
+    EXPECT_TRUE(sim::still_draw::lends_play_memory(2));
+    EXPECT_FALSE(sim::still_draw::lends_play_memory(6));
+    uint32_t info = sim::still_draw::lend_play_memory();
+    ASSERT_NE(info, 0u);
+    EXPECT_NE(info & kPhysFlag, 0u);
+    const sim::AreaLayout* area = sim::area_layout(CNF_AV_DATAFLOW);
+    ASSERT_NE(area, nullptr);
+    const auto* words = static_cast<const uint32_t*>(hw::ram_ptr(info & ~kPhysFlag, EXTIF_MEMINFO_WORDS * 4));
+    ASSERT_NE(words, nullptr);
+    EXPECT_EQ(words[0], 0x2000u);
+    EXPECT_EQ(words[EXTIF_MEMINFO_ARRAY_START[0]], 0u) << "no pictures of the companion's own";
+    uint32_t spool_end = area->start + (16u << 20);
+    uint32_t end = area->start + area->size;
+    uint32_t small = 0, big = 0, last = info & ~kPhysFlag;
+    for (uint32_t a = 1; a < EXTIF_MEMINFO_ARRAYS; ++a) {
+        for (uint32_t i = 0; i < EXTIF_MEMINFO_ENTRIES; ++i) {
+            uint32_t word = words[EXTIF_MEMINFO_ARRAY_START[a] + i];
+            if (word == 0) break;
+            uint32_t phys = word & ~kPhysFlag;
+            uint32_t size = a == 1 ? sizeof(CacheHeader) : FILE_IMG_BLOCK_SIZE;
+            EXPECT_GE(phys, spool_end);
+            EXPECT_LE(uint64_t(phys) + size, end);
+            EXPECT_GT(phys, last) << "in order, none overlapping";
+            last = phys + size - 1;
+            ++(a == 1 ? small : big);
+        }
+    }
+    EXPECT_GE(small, 16u);
+    EXPECT_GE(big, 16u) << "room for a large primary and the pictures around it";
 }
 
 }  // namespace
