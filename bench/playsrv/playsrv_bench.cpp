@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,49 @@ std::vector<uint8_t> screennail_of(const std::vector<uint8_t>& file) {
         if (end[0] == 0xFF && end[1] == 0xD9) return std::vector<uint8_t>(at, end + 2);
     }
     return {};
+}
+
+// A picture of `width` x `height` with enough noise for about half a byte a pixel, by cjpeg.
+std::vector<uint8_t> noisy_jpeg(const std::string& work, uint32_t width, uint32_t height, uint32_t seed) {
+    std::string ppm = work + "/noise.ppm", jpg = work + "/noise.jpg";
+    {
+        std::ofstream out(ppm, std::ios::binary);
+        out << "P6\n" << width << " " << height << "\n255\n";
+        std::vector<uint8_t> row(size_t(width) * 3);
+        uint32_t state = seed * 2654435761u + 1;
+        for (uint32_t y = 0; y < height; ++y) {
+            for (uint32_t x = 0; x < width; ++x) {
+                for (int c = 0; c < 3; ++c) {
+                    state = state * 1664525u + 1013904223u;
+                    int base = c == 0 ? int(x * 255 / width) : c == 1 ? int(y * 255 / height) : 128;
+                    int v = base + int(state >> 26) - 32;
+                    row[size_t(x) * 3 + c] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+                }
+            }
+            out.write(reinterpret_cast<const char*>(row.data()), std::streamsize(row.size()));
+        }
+    }
+    if (sh("cjpeg -quality 92 " + ppm + " >" + jpg) != 0) return {};
+    std::ifstream in(jpg, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    std::filesystem::remove(ppm);
+    std::filesystem::remove(jpg);
+    return bytes;
+}
+
+// The camera file's SOI and APP1, then `primary` from its first table on (its SOI and
+// JFIF segment left out).
+std::vector<uint8_t> splice(const std::vector<uint8_t>& camera, const std::vector<uint8_t>& primary) {
+    if (camera.size() < 6 || camera[2] != 0xFF || camera[3] != 0xE1) return {};
+    size_t app1_end = 4 + (size_t(camera[4]) << 8 | camera[5]);
+    size_t tables = 2;
+    while (tables + 4 <= primary.size() && primary[tables] == 0xFF && primary[tables + 1] >= 0xE0 &&
+           primary[tables + 1] <= 0xEF)
+        tables += 2 + (size_t(primary[tables + 2]) << 8 | primary[tables + 3]);
+    if (app1_end > camera.size() || tables >= primary.size()) return {};
+    std::vector<uint8_t> out(camera.begin(), camera.begin() + std::ptrdiff_t(app1_end));
+    out.insert(out.end(), primary.begin() + std::ptrdiff_t(tables), primary.end());
+    return out;
 }
 
 // Seconds one djpeg call takes, its output thrown away.
@@ -113,23 +157,32 @@ int main(int argc, char** argv) {
     // The largest picture still play draws (backup items of a real camera).
     std::ofstream(work + "/root/nv/bkup.txt") << "0110f000 401f0000\n0110d200 70170000\n";
 
-    // Pictures of about 6 MB as the camera writes them (thumbnail, screennail, primary).
+    // Pictures of about 6 MB laid out as the camera writes them: the camera's header block
+    // (Exif with thumbnail and screennail) in front of a primary that cjpeg made of a noisy
+    // picture (the camera's own test picture compresses far below 6 MB).
     sim::stillenc::StillInfo info;
     info.width = 4000;
     info.height = 3000;
-    info.quality = 97;
     info.make = "QIRU";
     info.model = "BENCH";
     std::vector<uint8_t> file, screennail;
     size_t bytes = 0;
     for (int i = 0; i < 2 * kFiles; ++i) {
         info.seed = uint32_t(i + 1);
-        file = sim::stillenc::encode_still(info);
-        if (file.empty()) return 1;
+        std::vector<uint8_t> camera = sim::stillenc::encode_still(info);
+        std::vector<uint8_t> primary = noisy_jpeg(work, info.width, info.height, uint32_t(i + 1));
+        file = splice(camera, primary);
+        if (file.empty()) {
+            std::fprintf(stderr, "playsrv_bench: no picture (cjpeg is needed)\n");
+            return 1;
+        }
         bytes = file.size();
         char name[64];
         std::snprintf(name, sizeof name, "%s/DSC%05d.JPG", work.c_str(), i + 1);
-        if (!write_file(name, file) || sh("mcopy -i " + card + " " + name + " ::DCIM/100VXDCF/") != 0) return 1;
+        if (!write_file(name, file) || sh("mcopy -i " + card + " " + name + " ::DCIM/100VXDCF/") != 0) {
+            std::fprintf(stderr, "playsrv_bench: %s could not be put on the card\n", name);
+            return 1;
+        }
         if (i == 0) screennail = screennail_of(file);
         fs::remove(name);
     }
@@ -138,6 +191,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "playsrv_bench: no screennail in the picture\n");
         return 1;
     }
+
+    std::printf("picture: %u x %u, %zu bytes; screennail %zu bytes\n", info.width, info.height, bytes,
+                screennail.size());
+    std::fflush(stdout);
 
     // The server: files 1-8 drawn from the thumbnail (draw kind 0), 9-16 from the primary
     // (kind 2), one request a second on real time.
@@ -171,8 +228,6 @@ int main(int argc, char** argv) {
     Stats thumb = stats(std::vector<double>(server.begin(), server.begin() + kFiles));
     Stats primary = stats(std::vector<double>(server.begin() + kFiles, server.end()));
     Stats ref = stats(djpeg);
-    std::printf("picture: %u x %u, %zu bytes; screennail %zu bytes\n", info.width, info.height, bytes,
-                screennail.size());
     std::printf("| case | median (best) | djpeg/case |\n|---|---|---|\n");
     std::printf("| request to decode sent, from the thumbnail | %.2f ms (%.2f ms) | %.2f |\n", thumb.median * 1e3,
                 thumb.best * 1e3, ref.median / thumb.median);
