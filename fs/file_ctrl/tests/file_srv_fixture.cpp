@@ -109,7 +109,8 @@ void FileSrvRig::boot(const std::string& name, CardKind kind, const std::vector<
             std::filesystem::path p = tree + "/" + f.path;
             std::filesystem::create_directories(p.parent_path());
             std::ofstream out(p, std::ios::binary);
-            out << std::string(f.size, 'x');
+            if (!f.bytes.empty()) out.write(reinterpret_cast<const char*>(f.bytes.data()), std::streamsize(f.bytes.size()));
+            else out << std::string(f.size, 'x');
         }
         std::string out;
         if (!files.empty() || !dirs.empty()) {
