@@ -42,10 +42,17 @@ void test_DrawReqCB(const PlayClientEvent* e) {
 PlayImageRect s_test_images[2];
 PlayZoomPos s_test_pos;
 
-// decode,OBJECT[,KIND]: the object over the whole 640 x 480 panel, upright (draw kind 2
-// starts from the primary, 0 from the thumbnail).
+// The object named by argument `i`, else (or for 0) the file server's current object.
+uint32_t object_arg(int32_t argc, const char* const* argv, int32_t i) {
+    uint32_t object = argc > i ? sys_dbg_ParseNumber(argv[i]) : 0;
+    if (object == 0 && FILE_CTRL_GetCurrentObjectID(1, &object) != 0) object = 0;
+    return object;
+}
+
+// decode[,OBJECT[,KIND]]: the object (the current one without) over the whole 640 x 480
+// panel, upright (draw kind 2 starts from the primary, 0 from the thumbnail).
 int32_t test_decode(int32_t argc, const char* const* argv) {
-    uint32_t object = argc >= 2 ? sys_dbg_ParseNumber(argv[1]) : 0;
+    uint32_t object = object_arg(argc, argv, 1);
     uint32_t kind = argc >= 3 ? sys_dbg_ParseNumber(argv[2]) : PLAY_DRAW_PRIMARY_FIRST;
     s_test_images[0] = PlayImageRect{{0, 0, 640, 480}, {0, 0, 640, 480}, object};
     PlayDrawImagesReq req{APP_VIEW, kind, 0, 0, 1, test_DrawReqCB, 0, 640, 480, 1920, 1080, s_test_images, 1};
@@ -55,10 +62,10 @@ int32_t test_decode(int32_t argc, const char* const* argv) {
     return r;
 }
 
-// zoom,OBJECT,X,Y,STEP: the magnified view of the object over the whole panel; X, Y and
-// STEP as the client gives them (no X: a new view).
+// zoom[,OBJECT[,X,Y,STEP]]: the magnified view of the object (0 or none: the current one)
+// over the whole panel; X, Y and STEP as the client gives them (no X: a new view).
 int32_t test_zoom(int32_t argc, const char* const* argv) {
-    uint32_t object = argc >= 2 ? sys_dbg_ParseNumber(argv[1]) : 0;
+    uint32_t object = object_arg(argc, argv, 1);
     s_test_images[0] = PlayImageRect{{0, 0, 640, 480}, {0, 0, 640, 480}, object};
     s_test_pos = PlayZoomPos{argc >= 3 ? sys_dbg_ParseNumber(argv[2]) : 0, argc >= 4 ? sys_dbg_ParseNumber(argv[3]) : 0,
                              argc >= 5 ? sys_dbg_ParseNumber(argv[4]) : 0};

@@ -201,7 +201,7 @@ int main(int argc, char** argv) {
     std::string scenario = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 2\n";
     for (int i = 0; i < 2 * kFiles; ++i) {
         char line[96];
-        std::snprintf(line, sizeof line, "testcmd playsrv decode,0x%08x,%d\nwait 1\n", 0x08190001 + i,
+        std::snprintf(line, sizeof line, "testcmd playsrv decode,0x%08x,%d\nwait 1\n", 0x04190001 + i,
                       i < kFiles ? 0 : 2);
         scenario += line;
     }

@@ -111,16 +111,26 @@ protected:
         EXPECT_EQ(height, 480u);
         return rgb;
     }
-    static double psnr(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
-        if (a.size() != b.size() || a.empty()) return 0;
+    // Over the picture's rectangle `r` of the panel (its whole by default) inside the top
+    // scene's frame of 12 pixels (the OSD over the picture). Outside the rectangle the plane
+    // keeps what was drawn before: clearing it is the playback screens' part.
+    static double psnr(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
+                       Window r = Window{0, 0, 640, 480}) {
+        constexpr uint32_t kFrame = 12;
+        if (a.size() != b.size() || a.size() != size_t(640) * 480) return 0;
         double err = 0;
-        for (size_t i = 0; i < a.size(); ++i) {
-            for (int s = 0; s < 24; s += 8) {
-                double d = double(a[i] >> s & 0xff) - double(b[i] >> s & 0xff);
-                err += d * d;
+        size_t n = 0;
+        for (uint32_t y = std::max(kFrame, r.y); y < std::min(480 - kFrame, r.y + r.h); ++y) {
+            for (uint32_t x = std::max(kFrame, r.x); x < std::min(640 - kFrame, r.x + r.w); ++x, ++n) {
+                size_t i = size_t(y) * 640 + x;
+                for (int s = 0; s < 24; s += 8) {
+                    double d = double(a[i] >> s & 0xff) - double(b[i] >> s & 0xff);
+                    err += d * d;
+                }
             }
         }
-        err /= double(a.size()) * 3;
+        if (n == 0) return 0;
+        err /= double(n) * 3;
         return err == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / err);
     }
     // A cjpeg picture with detail in both directions and colour that tells its corners
@@ -157,14 +167,15 @@ TEST_F(StillPlay, AShotComesBackOnThePanelAsDjpegDecodesIt) {
                      "shoot 1\n"
                      "wait 2\n"
                      "press play\nwait 0.3\nrelease play\nwait 2\n"
-                     "testcmd playsrv decode,0x08190001\n"
+                     "testcmd playsrv decode\n"
                      "wait 2\n"
                      "snapshot play.png\n"
                      "end\n");
     ASSERT_EQ(status, 0) << err();
+    // The shot is the current object: the first file of folder 100 on the Vexa card (drive 0).
     EXPECT_EQ(play_lines(), (std::vector<std::string>{
-                                "[TESTCMD] PLAY_EVENT_GET_CACHE object=0x08190001 result=0 own=1",
-                                "[TESTCMD] PLAY_EVENT_COMP_DRAW object=0x08190001 result=0 own=1",
+                                "[TESTCMD] PLAY_EVENT_GET_CACHE object=0x04190001 result=0 own=1",
+                                "[TESTCMD] PLAY_EVENT_COMP_DRAW object=0x04190001 result=0 own=1",
                                 "[TESTCMD] PLAY_EVENT_COMP",
                             }))
         << read_file(root_ / "stdout.txt");
@@ -238,7 +249,7 @@ TEST_F(StillPlay, FilesOtherProgramsMadePlayAndABrokenOneDoesNotStopTheNext) {
         references.push_back(upright);
         char command[96];
         std::snprintf(command, sizeof command, "testcmd playsrv decode,0x%08x,%u\nwait 2\nsnapshot %s.png\n",
-                      0x08190000u + number, f.kind, f.name);
+                      0x04190000u + number, f.kind, f.name);
         scenario += command;
         ++number;
     }
@@ -248,15 +259,15 @@ TEST_F(StillPlay, FilesOtherProgramsMadePlayAndABrokenOneDoesNotStopTheNext) {
     ASSERT_EQ(sh("mcopy -i " + image() + " " + cut + " ::DCIM/100VXDCF/DSC00006.JPG"), 0);
     ASSERT_EQ(sh("mcopy -i " + image() + " " + (root_ / "landscape.jpg").string() + " ::DCIM/100VXDCF/DSC00007.JPG"),
               0);
-    scenario += "testcmd playsrv decode,0x08190006,2\nwait 2\n"
-                "testcmd playsrv decode,0x08190007,2\nwait 2\nsnapshot after-cut.png\nend\n";
+    scenario += "testcmd playsrv decode,0x04190006,2\nwait 2\n"
+                "testcmd playsrv decode,0x04190007,2\nwait 2\nsnapshot after-cut.png\nend\n";
     ASSERT_EQ(run(scenario), 0) << err();
 
     std::vector<std::string> lines = play_lines();
     ASSERT_EQ(lines.size(), 3 * 7u) << read_file(root_ / "stdout.txt");
     for (uint32_t i = 0; i < 7; ++i) {
         char object[16];
-        std::snprintf(object, sizeof object, "0x%08x", 0x08190001u + i);
+        std::snprintf(object, sizeof object, "0x%08x", 0x04190001u + i);
         bool broken = i == 5;
         std::string expect = broken ? "result=1 own=0" : "result=0 own=0";
         EXPECT_NE(lines[3 * i].find(std::string("PLAY_EVENT_GET_CACHE object=") + object), std::string::npos) << lines[3 * i];
@@ -270,7 +281,9 @@ TEST_F(StillPlay, FilesOtherProgramsMadePlayAndABrokenOneDoesNotStopTheNext) {
     }
     for (size_t i = 0; i < std::size(files); ++i) {
         const Foreign& f = files[i];
-        EXPECT_GE(psnr(snapshot(std::string(f.name) + ".png"), reference(references[i], f.x, f.y, f.w, f.h)), 30.0)
+        EXPECT_GE(psnr(snapshot(std::string(f.name) + ".png"), reference(references[i], f.x, f.y, f.w, f.h),
+                       Window{f.x, f.y, f.w, f.h}),
+                  30.0)
             << f.name;
     }
     EXPECT_GE(psnr(snapshot("after-cut.png"), reference(references[0], 0, 0, 640, 480)), 30.0);
@@ -294,15 +307,15 @@ TEST_F(StillPlay, AZoomedViewShowsItsWindowOfThePicture) {
                  ".jpg ::DCIM/100VXDCF/DSC00001.JPG"),
               0);
     ASSERT_EQ(run(std::string(kStart) + kPlayMode +
-                  "testcmd playsrv zoom,0x08190001\nwait 2\nsnapshot middle.png\n"
-                  "testcmd playsrv zoom,0x08190001,0,0,14\nwait 2\nsnapshot corner.png\nend\n"),
+                  "testcmd playsrv zoom,0x04190001\nwait 2\nsnapshot middle.png\n"
+                  "testcmd playsrv zoom,0x04190001,0,0,14\nwait 2\nsnapshot corner.png\nend\n"),
               0)
         << err();
     std::vector<std::string> lines = play_lines();
     ASSERT_EQ(lines.size(), 8u) << read_file(root_ / "stdout.txt");
     // 2560 / 640 = 4, first reached by 4.124 (shown 4.2x): a window of 624 x 472.
     EXPECT_EQ(lines[3], "[TESTCMD] zoom step=14 shown=42 edges=0 centre=4000,3000 box=0,0,0,0");
-    EXPECT_NE(lines[1].find("PLAY_EVENT_COMP_DRAW object=0x08190001 result=0"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find("PLAY_EVENT_COMP_DRAW object=0x04190001 result=0"), std::string::npos) << lines[1];
     EXPECT_EQ(lines[7].substr(0, 40), "[TESTCMD] zoom step=14 shown=42 edges=5 ");
     EXPECT_GE(psnr(snapshot("middle.png"), reference(base + ".jpg", 0, 0, 640, 480, {968, 724, 624, 472})), 30.0);
     EXPECT_GE(psnr(snapshot("corner.png"), reference(base + ".jpg", 0, 0, 640, 480, {0, 0, 624, 472})), 30.0);
