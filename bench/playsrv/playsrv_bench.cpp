@@ -198,7 +198,9 @@ int main(int argc, char** argv) {
 
     // The server: files 1-8 drawn from the thumbnail (draw kind 0), 9-16 from the primary
     // (kind 2), one request a second on real time.
-    std::string scenario = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 2\n";
+    // In playback (the play key) the file server has its cache memory.
+    std::string scenario =
+        "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 2\npress play\nwait 0.3\nrelease play\nwait 2\n";
     for (int i = 0; i < 2 * kFiles; ++i) {
         char line[96];
         std::snprintf(line, sizeof line, "testcmd playsrv decode,0x%08x,%d\nwait 1\n", 0x04190001 + i,
