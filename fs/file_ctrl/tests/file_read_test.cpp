@@ -256,8 +256,9 @@ TEST_F(ImageRead, ACardPulledDuringAReadEndsItAndTheCachesGo) {
     // The card goes in the middle of the primary's transfer.
     sim::cardslot_remove_after(CardKind::Sd, 3);
     FileCtrlImageDone pulled = get(sd_object(2), FILE_IMG_PRI);
-    EXPECT_NE(pulled.result, 0u);
+    EXPECT_EQ(pulled.result, FILE_CTRL_RES_DRIVE1 | FILE_CTRL_ERR_NO_MEDIA);
     EXPECT_EQ(pulled.header, nullptr);
+    ASSERT_TRUE(wait_until_ms([] { return !file_img_IsMounted(1); }));
     ASSERT_TRUE(settled());
     // The failed part went back at once; the next request finds the old medium's caches
     // gone, whoever held them.
@@ -295,6 +296,36 @@ TEST_F(ImageRead, HeldPicturesStayAndTheIdleOneFarthestAwayGivesItsBlocks) {
     EXPECT_NE(file_img_FindCache(sd_object(3)), nullptr);
 }
 
+TEST_F(ImageRead, AStereoMpoGivesItsSecondImageAfterTheHeaderAndTheSecondThumbnail) {
+    FILE_REQUIRE_MTOOLS();
+    if (!tools()) GTEST_SKIP() << "cjpeg and exiftool are needed (scripts/setup.sh)";
+    Bytes left = stlfix::make_jpeg("left", 640, 480);
+    Bytes right = stlfix::make_jpeg("right", 640, 480, 80);
+    ASSERT_FALSE(left.empty());
+    ASSERT_FALSE(right.empty());
+    stlfix::Mpo mpo = stlfix::build_mpo(left, right, 0x20020002, 0x00020002);
+    boot("img-mpo", CardKind::Sd, {{"DCIM/100VXDCF/DSC00001.MPO", mpo.file}});
+    if (HasFatalFailure()) return;
+    start_cache();
+    if (HasFatalFailure()) return;
+    FileCtrlImageDone done = get(sd_object(1), FILE_IMG_THM | FILE_IMG_PRI_R);
+    ASSERT_EQ(done.result, 0u);
+    const CacheHeader& h = *done.header;
+    EXPECT_EQ(h.cache_type, FILE_IMG_THM | FILE_IMG_THM_R | FILE_IMG_PRI_R);
+    EXPECT_EQ(h.parse_data.pri_img_mp[0].offset, mpo.second);
+    EXPECT_EQ(h.parse_data.pri_img_mp[0].width, 640);
+    Bytes second(mpo.file.begin() + mpo.second, mpo.file.end());
+    EXPECT_EQ(area_bytes(h.primary_r.blk_list_host, h.primary_r.offset, h.primary_r.size), second);
+    // The second image's thumbnail read borrowed a block and gave it back.
+    EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_MEMORY), block_list_.size() - 1 - (second.size() + MiB - 1) / MiB) << "header and second primary only";
+    // The first image's primary is what is still missing: only it is read now.
+    FileCtrlImageDone first = get(sd_object(1), FILE_IMG_PRI);
+    ASSERT_EQ(first.result, 0u);
+    EXPECT_EQ(first.header, done.header);
+    EXPECT_EQ(area_bytes(h.primary.blk_list_host, 0, h.primary.size), Bytes(mpo.file.begin(), mpo.file.begin() + mpo.second));
+    EXPECT_EQ(use_count(sd_object(1)), 2);
+}
+
 class ReadAhead : public ImageRead {
 protected:
     void boot_five() {
@@ -320,7 +351,20 @@ protected:
         FILE_CTRL_GetCurrentObjectID(1, &object);
         return object;
     }
+    // Makes file `file` of the folder the current object.
+    void play(uint32_t file) {
+        int32_t step = int32_t(file) - int32_t(current() & FILE_CTRL_OBJ_FILE_MASK);
+        if (step == 0) return;
+        int before = Done<FileCtrlObjectDone>::count.load();
+        FileCtrlStepReq req{step, Done<FileCtrlObjectDone>::callback};
+        uint32_t id = 0;
+        ASSERT_EQ(FILE_CTRL_AssignPlayObject(&req, &id), 0);
+        ASSERT_TRUE(wait_count(Done<FileCtrlObjectDone>::count, before + 1));
+        ASSERT_EQ(current(), sd_object(file));
+    }
+    // Read-ahead starts right after the answer that set it off: a moment for it to begin.
     bool ahead_over() {
+        sys::sleep_ns(100 * 1000000ll);
         return wait_until_ms([] { return file_ctrl_GetSubStatus() == FILE_SUB_IDLE && file_img_ReadAheadId() == 0; });
     }
 };
@@ -333,10 +377,12 @@ TEST_F(ReadAhead, TheObjectsAroundTheCurrentOneAreReadWithoutHolds) {
     EXPECT_EQ(ahead(FILE_CTRL_SetCacheAheadType, 3), uint32_t(FILE_CTRL_ERR_PARAM));
     EXPECT_EQ(ahead(FILE_CTRL_SetCacheAheadType, FILE_IMG_THM), 0u);
     EXPECT_EQ(ahead(FILE_CTRL_SetCacheAhead, 1), 0u);
+    play(3);
+    if (HasFatalFailure()) return;
     uint32_t cur = current();
-    ASSERT_NE(cur, 0u);
     ASSERT_EQ(get(cur, FILE_IMG_THM).result, 0u);
     ASSERT_TRUE(ahead_over());
+    // The five objects from two before the current one.
     for (uint32_t i = 1; i <= 5; ++i) {
         CacheEntry* e = file_img_FindCache(sd_object(i));
         ASSERT_NE(e, nullptr) << i;
@@ -344,6 +390,33 @@ TEST_F(ReadAhead, TheObjectsAroundTheCurrentOneAreReadWithoutHolds) {
         EXPECT_EQ(e->UseCount, sd_object(i) == cur ? 1 : 0) << i;
         EXPECT_EQ(e->ReadUseCnt, 0) << i;
     }
+}
+
+TEST_F(ReadAhead, NearestFirstAndNothingNearerIsPushedOutForAFartherOne) {
+    FILE_REQUIRE_MTOOLS();
+    if (!tools()) GTEST_SKIP() << "cjpeg and exiftool are needed (scripts/setup.sh)";
+    std::vector<SeedFile> files;
+    for (uint32_t i = 1; i <= 5; ++i) {
+        Bytes p = camera_file("n" + std::to_string(i), 480, 320, false);
+        ASSERT_FALSE(p.empty());
+        files.push_back({dcf_path(i), p});
+    }
+    boot("img-ahead-near", CardKind::Sd, files);
+    if (HasFatalFailure()) return;
+    // Header blocks for three pictures.
+    start_cache(16, 3);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(ahead(FILE_CTRL_SetCacheAheadType, FILE_IMG_THM), 0u);
+    EXPECT_EQ(ahead(FILE_CTRL_SetCacheAhead, 1), 0u);
+    play(3);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(get(sd_object(3), FILE_IMG_THM).result, 0u);
+    ASSERT_TRUE(ahead_over());
+    // Both neighbours came first; the next ones, two away, found nothing farther to evict.
+    for (uint32_t i : {2u, 3u, 4u}) EXPECT_NE(file_img_FindCache(sd_object(i)), nullptr) << i;
+    for (uint32_t i : {1u, 5u}) EXPECT_EQ(file_img_FindCache(sd_object(i)), nullptr) << i;
+    EXPECT_EQ(use_count(sd_object(3)), 1);
+    EXPECT_EQ(use_count(sd_object(2)), 0);
 }
 
 TEST_F(ReadAhead, SwitchedOffNothingButTheAskedPictureIsRead) {
