@@ -383,6 +383,7 @@ void file_img_SetCacheAheadReq(const FileCtrlMsg* msg);
 void file_img_SetCacheAheadTypeReq(const FileCtrlMsg* msg);
 void file_img_CacheAhead_Error(const FileCtrlMsg* msg);
 void file_img_AheadListReq(const FileCtrlMsg* msg);
+void file_img_AheadList_Error(const FileCtrlMsg* msg);
 void file_img_AheadEndReq(const FileCtrlMsg* msg);
 void file_img_StartReadAhead();
 void file_img_EndReadAhead();

@@ -154,7 +154,7 @@ const RequestRow kRequests[] = {
      "----xx---S--"},
     {FILE_REQ_SET_CACHE_AHEAD_TYPE, file_img_SetCacheAheadTypeReq, nullptr, file_img_CacheAhead_Error, nullptr,
      "----xxxxxS--"},
-    {FILE_REQ_AHEAD_LIST, file_img_AheadListReq, nullptr, report_refusal, nullptr, "----x-------"},
+    {FILE_REQ_AHEAD_LIST, file_img_AheadListReq, nullptr, file_img_AheadList_Error, nullptr, "----x-------"},
     {FILE_REQ_AHEAD_RUN, file_img_GetImageAheadReq, nullptr, file_img_GetImage_Error, nullptr, "---------x--"},
     {FILE_REQ_AHEAD_END, file_img_AheadEndReq, nullptr, report_refusal, nullptr, "---------x--"},
     {FILE_REQ_GET_OBJECT_NO, file_img_GetObjectNoReq, nullptr, refuse_list, nullptr, "----x----S--"},

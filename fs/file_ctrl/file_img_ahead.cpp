@@ -116,6 +116,12 @@ void file_img_AheadListReq(const FileCtrlMsg* msg) {
     file_img_GetObjectNoReq(msg);
 }
 
+void file_img_AheadList_Error(const FileCtrlMsg* msg) {
+    // Refused (the media are being processed): no read-ahead runs under its id.
+    if (msg->id == s_ahead.id) file_img_ClearReadAhead();
+    file_log_ErrHook(FILE_CTRL_ERR_STATE, msg->number, 0, 100);
+}
+
 void file_img_AheadEndReq(const FileCtrlMsg*) {
     file_ctrl_SetSubStatus(FILE_SUB_IDLE);
     file_img_ClearReadAhead();

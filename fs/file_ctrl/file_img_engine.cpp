@@ -67,6 +67,7 @@ struct KeyList {
 
 struct Engine {
     bool active = false;
+    uint8_t generation = 0;
     bool restart_pending = false;
     KeyList<uint32_t, 511> memory;
     KeyList<uint32_t, 64> small;
@@ -199,6 +200,7 @@ uint32_t evictable(uint32_t reading, const Candidate& c, bool read_ahead, CacheE
 }  // namespace
 
 bool file_img_IsActive() { return s_engine.active; }
+uint8_t file_img_EngineGeneration() { return s_engine.generation; }
 bool file_img_IsRestartPending() { return s_engine.active && s_engine.restart_pending; }
 void file_img_SetRestartPending() {
     if (s_engine.active) s_engine.restart_pending = true;
@@ -208,6 +210,7 @@ uint32_t file_img_StartEngine() {
     if (s_engine.active) return FILE_IMG_RES_OK;
     s_engine.active = true;
     s_engine.restart_pending = false;
+    ++s_engine.generation;
     reset_lists(true);
     return FILE_IMG_RES_OK;
 }
@@ -216,6 +219,7 @@ uint32_t file_img_EndEngine() {
     if (!s_engine.active) return FILE_IMG_RES_OK;
     if (file_img_CheckCachesIdle() == 0 && file_img_IsRestartPending()) file_img_FlushCaches();
     s_engine.active = false;
+    ++s_engine.generation;
     reset_lists(false);
     return FILE_IMG_RES_OK;
 }

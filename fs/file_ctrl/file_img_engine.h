@@ -37,6 +37,9 @@ void file_img_SetRestartPending();
 uint32_t file_img_StartEngine();
 // End: flush when idle with a restart pending; inactive; lists cleared.
 uint32_t file_img_EndEngine();
+// Changes at every start and end: a read begun under another value belongs to memory the
+// engine has forgotten.
+uint8_t file_img_EngineGeneration();
 // 16 when the engine is inactive or any cache is busy.
 uint32_t file_img_CheckCachesIdle();
 

@@ -28,7 +28,8 @@ struct ReadState {
     uint8_t jobs;       // general sequence: jobs to do, done, running
     uint8_t done;
     uint8_t current;
-    uint8_t reserved[3];
+    uint8_t generation;  // the engine's when the request began
+    uint8_t reserved[2];
     uint32_t file_size;
     uint32_t temp;      // general sequence: the temporary block of a thumbnail read
 };
@@ -137,26 +138,16 @@ uint32_t build_scatter(uint32_t size, uint32_t offset, uint32_t n, const uint32_
     return FILE_CTRL_OK;
 }
 
-void header_read_cb(const FmgrFileResult* r) {
-    file_log_TraceFmgrDone(0x8F000020, uint32_t(r->result));
+// The file manager's completion of a read, posted to the file server's task as `response`.
+void post_read_done(uint16_t response, uint32_t trace, const FmgrFileResult* r) {
+    file_log_TraceFmgrDone(trace, uint32_t(r->result));
     uint32_t data[2] = {uint32_t(r->result), r->total};
-    file_ctrl_SendComplete(FILE_RES_HEADER_READ, data, sizeof data, r->id);
+    file_ctrl_SendComplete(response, data, sizeof data, r->id);
 }
-void scn_read_cb(const FmgrFileResult* r) {
-    file_log_TraceFmgrDone(0x8F000021, uint32_t(r->result));
-    uint32_t data[2] = {uint32_t(r->result), r->total};
-    file_ctrl_SendComplete(FILE_RES_SCN_READ, data, sizeof data, r->id);
-}
-void pri_read_cb(const FmgrFileResult* r) {
-    file_log_TraceFmgrDone(0x8F000022, uint32_t(r->result));
-    uint32_t data[2] = {uint32_t(r->result), r->total};
-    file_ctrl_SendComplete(FILE_RES_PRI_READ, data, sizeof data, r->id);
-}
-void general_read_cb(const FmgrFileResult* r) {
-    file_log_TraceFmgrDone(0x8F000023, uint32_t(r->result));
-    uint32_t data[2] = {uint32_t(r->result), r->total};
-    file_ctrl_SendComplete(FILE_RES_GENERAL_READ, data, sizeof data, r->id);
-}
+void header_read_cb(const FmgrFileResult* r) { post_read_done(FILE_RES_HEADER_READ, 0x8F000020, r); }
+void scn_read_cb(const FmgrFileResult* r) { post_read_done(FILE_RES_SCN_READ, 0x8F000021, r); }
+void pri_read_cb(const FmgrFileResult* r) { post_read_done(FILE_RES_PRI_READ, 0x8F000022, r); }
+void general_read_cb(const FmgrFileResult* r) { post_read_done(FILE_RES_GENERAL_READ, 0x8F000023, r); }
 
 // Takes `param.blocks` blocks into `slots`, builds the scatter list and sends the read;
 // on failure the blocks go back.
@@ -254,6 +245,9 @@ void register_fresh(FileCtrlNode* node, ReadState* s) {
     put_state(node, *s);
 }
 
+// The node of a read's response. A read begun before the cache was ended (or restarted)
+// went into memory the engine has forgotten and may have lent again: its header is not
+// touched, and the request ends without one.
 FileCtrlNode* node_of(const FileCtrlMsg* msg, uint32_t* lower, uint32_t* bytes) {
     FileCtrlNode* node = nullptr;
     if (file_ctrl_FindReq(FILE_KEY_HANDLE, msg->id, &node) != FILE_CTRL_OK) return nullptr;
@@ -261,7 +255,13 @@ FileCtrlNode* node_of(const FileCtrlMsg* msg, uint32_t* lower, uint32_t* bytes) 
     std::memcpy(data, msg->record, sizeof data);
     *lower = data[0];
     *bytes = data[1];
-    return node;
+    ReadState s = state_of(node);
+    if (s.generation == file_img_EngineGeneration()) return node;
+    s.held = 0;
+    put_state(node, s);
+    node->data = nullptr;
+    finish(node, FILE_IMG_RES_NO_MEMORY);
+    return nullptr;
 }
 
 // Frees `bits` of the node's header; a header that loses its last part is gone.
@@ -431,6 +431,7 @@ void get_image(const FileCtrlMsg* msg, bool ahead) {
     ReadState s{};
     s.ahead = ahead ? 1 : 0;
     s.wanted = static_cast<uint8_t>(req.parts & FILE_IMG_ALL);
+    s.generation = file_img_EngineGeneration();
     const char* who = "file_img_ReadEnd";
     if (s.wanted == 0) return answer_at_once(msg, FILE_CTRL_ERR_PARAM, nullptr, s, who);
     if (!file_img_IsActive()) return answer_at_once(msg, FILE_IMG_RES_NO_MEMORY, nullptr, s, who);

@@ -686,7 +686,8 @@ void file_setting_Init() {
     DFM_Initialize(&p);
 }
 
-uint8_t file_setting_GetCurDrive() { return file_setting[0]; }
+// Drive 0 or 1 whatever the stored byte says: it indexes the drive records.
+uint8_t file_setting_GetCurDrive() { return file_setting[0] <= 1 ? file_setting[0] : 0; }
 uint8_t file_setting_GetOtherDrive() { return file_setting[0] < 2 ? uint8_t(1 - file_setting[0]) : 0; }
 void file_setting_SetCurDrive(uint8_t drive) {
     if (drive <= 1) file_setting[0] = drive;

@@ -218,21 +218,32 @@ TEST_F(ImageRead, ADamagedPictureAnswersItsErrorLeavesNothingAndTheNextOneReads)
             break;
         }
     }
+    Bytes huge = good;
+    huge.resize(good.size() + 29 * MiB, 0);  // a primary past the largest read
     boot("img-bad", CardKind::Sd,
-         {{dcf_path(1), no_soi}, {dcf_path(2), cut}, {dcf_path(3), empty_ifd}, {dcf_path(4), good}});
+         {{dcf_path(1), no_soi}, {dcf_path(2), cut}, {dcf_path(3), empty_ifd}, {dcf_path(4), good},
+          {dcf_path(5), 0u}, {dcf_path(6), huge}});
     if (HasFatalFailure()) return;
     start_cache();
     if (HasFatalFailure()) return;
     uint32_t blocks = file_img_CountEntries(FILE_IMG_LIST_MEMORY);
     uint32_t smalls = file_img_CountEntries(FILE_IMG_LIST_SMALL);
-    for (uint32_t file : {1u, 2u, 3u}) {
-        FileCtrlImageDone bad = get(sd_object(file), FILE_IMG_THM | FILE_IMG_PRI);
-        EXPECT_EQ(bad.result, uint32_t(FILE_IMG_ERR_PARSE)) << file;
-        EXPECT_EQ(bad.header, nullptr) << file;
-        EXPECT_EQ(file_img_FindCache(sd_object(file)), nullptr) << file;
-        EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_MEMORY), blocks) << file;
-        EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_SMALL), smalls) << file;
+    struct Case {
+        uint32_t file;
+        uint32_t result;
+    };
+    const Case cases[] = {{1, FILE_IMG_ERR_PARSE}, {2, FILE_IMG_ERR_PARSE}, {3, FILE_IMG_ERR_PARSE},
+                          {5, FILE_IMG_ERR_PARSE}, {6, FILE_IMG_ERR_TOO_LARGE}};
+    for (const Case& c : cases) {
+        FileCtrlImageDone bad = get(sd_object(c.file), FILE_IMG_THM | FILE_IMG_PRI);
+        EXPECT_EQ(bad.result, c.result) << c.file;
+        EXPECT_EQ(bad.header, nullptr) << c.file;
+        EXPECT_EQ(file_img_FindCache(sd_object(c.file)), nullptr) << c.file;
+        EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_MEMORY), blocks) << c.file;
+        EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_SMALL), smalls) << c.file;
     }
+    // The over-large picture still shows its thumbnail.
+    EXPECT_EQ(get(sd_object(6), FILE_IMG_THM).result, 0u);
     FileCtrlImageDone next = get(sd_object(4), FILE_IMG_THM | FILE_IMG_PRI);
     ASSERT_EQ(next.result, 0u);
     EXPECT_EQ(area_bytes(next.header->primary.blk_list_host, 0, next.header->primary.size), good);
@@ -266,6 +277,82 @@ TEST_F(ImageRead, ACardPulledDuringAReadEndsItAndTheCachesGo) {
     EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_CACHE), 0u);
     EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_MEMORY), block_list_.size());
     EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_SMALL), small_list_.size());
+}
+
+TEST_F(ImageRead, ACancelledScreennailReadFreesTheScreennailAndKeepsTheThumbnail) {
+    FILE_REQUIRE_MTOOLS();
+    if (!tools()) GTEST_SKIP() << "cjpeg and exiftool are needed (scripts/setup.sh)";
+    Bytes cam = camera_file("cam", 1024, 768, true);
+    Bytes large = camera_file("large", 3000, 2000, false, 98);
+    ASSERT_FALSE(cam.empty());
+    ASSERT_FALSE(large.empty());
+    boot("img-cancel", CardKind::Sd, {{dcf_path(1), cam}, {dcf_path(2), large}});
+    if (HasFatalFailure()) return;
+    start_cache();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(get(sd_object(1), FILE_IMG_THM).result, 0u);
+    ASSERT_EQ(get(sd_object(2), FILE_IMG_THM).result, 0u);
+    uint32_t free_blocks = file_img_CountEntries(FILE_IMG_LIST_MEMORY);
+    // The screennail's read waits in the file manager behind the large primary's.
+    int before = Done<FileCtrlImageDone>::count.load();
+    FileCtrlGetImageReq primary{sd_object(2), FILE_IMG_PRI, Done<FileCtrlImageDone>::callback};
+    FileCtrlGetImageReq screennail{sd_object(1), FILE_IMG_SCN, Done<FileCtrlImageDone>::callback};
+    uint32_t first = 0, second = 0;
+    ASSERT_EQ(FILE_CTRL_GetImage(&primary, &first), 0);
+    ASSERT_EQ(FILE_CTRL_GetImage(&screennail, &second), 0);
+    ASSERT_EQ(FILE_CTRL_CancelOperate(second), 0);
+    ASSERT_TRUE(wait_count(Done<FileCtrlImageDone>::count, before + 2));
+    ASSERT_TRUE(wait_until_ms([] { return file_ctrl_UsedCount() == 0; }));
+    EXPECT_EQ(Done<FileCtrlImageDone>::record.id, second) << "the screennail's answer came last";
+    EXPECT_EQ(Done<FileCtrlImageDone>::record.result, uint32_t(FILE_CTRL_ERR_CANCEL));
+    CacheEntry* e = file_img_FindCache(sd_object(1));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->header->cache_type, FILE_IMG_THM);
+    EXPECT_EQ(e->header->screen.blk_list_host[0], 0u);
+    EXPECT_EQ(e->UseCount, 1) << "the thumbnail's hold only";
+    EXPECT_EQ(e->ReadUseCnt, 0);
+    uint32_t primary_blocks = (uint32_t(large.size()) + MiB - 1) / MiB;
+    EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_MEMORY), free_blocks - primary_blocks) << "the screennail's block went back";
+    // Asked again, the screennail reads.
+    FileCtrlImageDone again = get(sd_object(1), FILE_IMG_SCN);
+    EXPECT_EQ(again.result, 0u);
+}
+
+TEST_F(ImageRead, AReadThatOutlivesItsCacheTouchesNothingOfTheNextOne) {
+    FILE_REQUIRE_MTOOLS();
+    if (!tools()) GTEST_SKIP() << "cjpeg and exiftool are needed (scripts/setup.sh)";
+    Bytes large = camera_file("large", 3000, 2000, false, 98);
+    ASSERT_FALSE(large.empty());
+    boot("img-restart", CardKind::Sd, {{dcf_path(1), large}, {dcf_path(2), large}});
+    if (HasFatalFailure()) return;
+    start_cache();
+    if (HasFatalFailure()) return;
+    // The second picture's reads wait in the file manager behind the first one's primary.
+    int before = Done<FileCtrlImageDone>::count.load();
+    FileCtrlGetImageReq one{sd_object(1), FILE_IMG_THM | FILE_IMG_PRI, Done<FileCtrlImageDone>::callback};
+    FileCtrlGetImageReq two{sd_object(2), FILE_IMG_THM | FILE_IMG_PRI, Done<FileCtrlImageDone>::callback};
+    uint32_t id_one = 0, id_two = 0;
+    ASSERT_EQ(FILE_CTRL_GetImage(&one, &id_one), 0);
+    ASSERT_EQ(FILE_CTRL_GetImage(&two, &id_two), 0);
+    // The cache ends and starts again with the same memory while they run.
+    FileCtrlCallbackReq end{Done<FileCtrlDone>::callback};
+    uint32_t end_id = 0;
+    int ended = Done<FileCtrlDone>::count.load();
+    ASSERT_EQ(FILE_CTRL_EndCache(&end, &end_id), 0);
+    ASSERT_TRUE(wait_count(Done<FileCtrlDone>::count, ended + 1));
+    start_cache();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(wait_count(Done<FileCtrlImageDone>::count, before + 2));
+    EXPECT_EQ(Done<FileCtrlImageDone>::record.id, id_two);
+    EXPECT_EQ(Done<FileCtrlImageDone>::record.result, uint32_t(FILE_IMG_RES_NO_MEMORY));
+    EXPECT_EQ(Done<FileCtrlImageDone>::record.header, nullptr);
+    ASSERT_TRUE(wait_until_ms([] { return file_ctrl_UsedCount() == 0; }));
+    EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_CACHE), 0u);
+    EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_MEMORY), block_list_.size());
+    EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_SMALL), small_list_.size());
+    FileCtrlImageDone fresh = get(sd_object(2), FILE_IMG_PRI);
+    ASSERT_EQ(fresh.result, 0u);
+    EXPECT_EQ(area_bytes(fresh.header->primary.blk_list_host, 0, fresh.header->primary.size), large);
 }
 
 TEST_F(ImageRead, HeldPicturesStayAndTheIdleOneFarthestAwayGivesItsBlocks) {
