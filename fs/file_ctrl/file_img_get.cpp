@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr uint32_t kObjRaw29 = 0x20000000;  // objects whose cache goes at every free
+constexpr uint32_t kObjMovieOther = 0x20000000;  // the other movie objects (with bit 30: MP4)
 
 // What a read keeps in its node's record copy, past the request record.
 struct ReadState {
@@ -293,18 +293,18 @@ constexpr JobRow kJobTable[6] = {
     {FILE_IMG_THM, 0x03}, {FILE_IMG_SCN, 0x07}, {FILE_IMG_PRI, 0x0B},
     {FILE_IMG_THM_R, 0x11}, {FILE_IMG_SCN_R, 0x31}, {FILE_IMG_PRI_R, 0x51},
 };
-struct JobPart {
+struct JobBit {
     uint8_t job;
     uint8_t bit;
 };
-constexpr JobPart kJobParts[7] = {
+constexpr JobBit kJobBits[7] = {
     {FILE_IMG_JOB_HEADER, 0}, {FILE_IMG_JOB_THM, FILE_IMG_THM}, {FILE_IMG_JOB_SCN, FILE_IMG_SCN},
     {FILE_IMG_JOB_PRI, FILE_IMG_PRI}, {FILE_IMG_JOB_THM_R, FILE_IMG_THM_R}, {FILE_IMG_JOB_SCN_R, FILE_IMG_SCN_R},
     {FILE_IMG_JOB_PRI_R, FILE_IMG_PRI_R},
 };
 
 uint8_t bit_of_job(uint8_t job) {
-    for (const JobPart& p : kJobParts)
+    for (const JobBit& p : kJobBits)
         if (p.job == job) return p.bit;
     return 0;
 }
@@ -323,7 +323,7 @@ uint8_t jobs_for(uint8_t requested, const CacheHeader* h) {
     for (const JobRow& row : kJobTable)
         if ((requested & row.bit) != 0) jobs = static_cast<uint8_t>(jobs | row.jobs);
     if (h->cache_type != 0) jobs = static_cast<uint8_t>(jobs & ~FILE_IMG_JOB_HEADER);
-    for (const JobPart& p : kJobParts)
+    for (const JobBit& p : kJobBits)
         if (p.bit != 0 && (h->cache_type & p.bit) != 0) jobs = static_cast<uint8_t>(jobs & ~p.job);
     return jobs;
 }
@@ -522,8 +522,10 @@ namespace {
 
 void free_holds(const FileCtrlMsg* msg, uint32_t object, uint32_t count, FileCtrlCallback callback) {
     uint32_t r = file_img_UseCountDown(object, count);
-    // Objects of the no-medium kinds are not kept once given back.
-    if (r == FILE_CTRL_OK && (object & (kObjRaw29 | FILE_CTRL_OBJ_MOVIE)) != 0) r = file_img_FreeCacheOfObject(object);
+    // A movie's thumbnail is not kept once given back.
+    if (r == FILE_CTRL_OK && (object & (kObjMovieOther | FILE_CTRL_OBJ_MOVIE)) != 0) {
+        r = file_img_FreeCacheOfObject(object);
+    }
     file_ctrl_AnswerDone(callback, msg->id, r);
 }
 
@@ -549,18 +551,44 @@ void file_img_FreeImage_Error(const FileCtrlMsg* msg) {
 
 // ---- responses --------------------------------------------------------------------------------------
 
+namespace {
+
+// What a read's response brings: its node and state, the header, the bytes read and the
+// result (cancelled, or the failure named for the part `bit` was filling).
+struct ReadDone {
+    FileCtrlNode* node;
+    ReadState s;
+    CacheHeader* h;
+    uint32_t bytes;
+    uint32_t r;
+};
+
+bool read_done(const FileCtrlMsg* msg, uint8_t bit, ReadDone* d) {
+    uint32_t lower = 0;
+    d->node = node_of(msg, &lower, &d->bytes);
+    if (d->node == nullptr) return false;
+    d->s = state_of(d->node);
+    d->h = header_of(d->node);
+    d->r = d->node->cancel != 0 ? FILE_CTRL_ERR_CANCEL : read_result(lower, bit);
+    return true;
+}
+
+}  // namespace
+
 void file_img_HeaderReadDone(const FileCtrlMsg* msg) {
-    uint32_t lower = 0, bytes = 0;
-    FileCtrlNode* node = node_of(msg, &lower, &bytes);
-    if (node == nullptr) return;
-    ReadState s = state_of(node);
-    CacheHeader* h = header_of(node);
-    uint32_t r = node->cancel != 0 ? FILE_CTRL_ERR_CANCEL : read_result(lower, FILE_IMG_THM);
+    ReadDone d{};
+    if (!read_done(msg, FILE_IMG_THM, &d)) return;
+    FileCtrlNode* node = d.node;
+    ReadState s = d.s;
+    CacheHeader* h = d.h;
+    uint32_t bytes = d.bytes;
+    uint32_t r = d.r;
     if (r == FILE_CTRL_OK) {
         file_img_SetHeaderSize(h, bytes);
         r = file_img_HeaderParse(h, s.type, s.file_size);
         if (r != FILE_CTRL_OK && detail()) {
-            std::printf("## PARSE ERROR !! / func = %s, line = %d, objectType =0x%02x", "file_img_HeaderParse", __LINE__,
+            std::printf("## PARSE ERROR !! / func = %s, line = %d, objectType =0x%02x", "file_img_HeaderParse",
+                        __LINE__,
                         unsigned(s.type));
         }
     }
@@ -580,36 +608,29 @@ void file_img_HeaderReadDone(const FileCtrlMsg* msg) {
 }
 
 void file_img_ScnReadDone(const FileCtrlMsg* msg) {
-    uint32_t lower = 0, bytes = 0;
-    FileCtrlNode* node = node_of(msg, &lower, &bytes);
-    if (node == nullptr) return;
-    ReadState s = state_of(node);
-    CacheHeader* h = header_of(node);
-    uint32_t r = node->cancel != 0 ? FILE_CTRL_ERR_CANCEL : read_result(lower, FILE_IMG_SCN);
-    if (r == FILE_CTRL_OK) {
-        file_img_SetScn(h, bytes, s.type);
-        r = file_img_ScnParse(h);
+    ReadDone d{};
+    if (!read_done(msg, FILE_IMG_SCN, &d)) return;
+    if (d.r == FILE_CTRL_OK) {
+        file_img_SetScn(d.h, d.bytes, d.s.type);
+        d.r = file_img_ScnParse(d.h);
     }
-    if (r != FILE_CTRL_OK) {
+    if (d.r != FILE_CTRL_OK) {
         // The screen area's blocks go back whether or not it was marked.
-        free_part(node, FILE_IMG_SCN);
-        return finish(node, r);
+        free_part(d.node, FILE_IMG_SCN);
+        return finish(d.node, d.r);
     }
-    continue_or_end(node, FILE_IMG_SCN);
+    continue_or_end(d.node, FILE_IMG_SCN);
 }
 
 void file_img_PriReadDone(const FileCtrlMsg* msg) {
-    uint32_t lower = 0, bytes = 0;
-    FileCtrlNode* node = node_of(msg, &lower, &bytes);
-    if (node == nullptr) return;
-    ReadState s = state_of(node);
-    uint32_t r = node->cancel != 0 ? FILE_CTRL_ERR_CANCEL : read_result(lower, FILE_IMG_PRI);
-    if (r != FILE_CTRL_OK) {
-        free_part(node, FILE_IMG_PRI);
-        return finish(node, r);
+    ReadDone d{};
+    if (!read_done(msg, FILE_IMG_PRI, &d)) return;
+    if (d.r != FILE_CTRL_OK) {
+        free_part(d.node, FILE_IMG_PRI);
+        return finish(d.node, d.r);
     }
-    file_img_SetPri(header_of(node), bytes, s.type);
-    finish(node, FILE_CTRL_OK);
+    file_img_SetPri(d.h, d.bytes, d.s.type);
+    finish(d.node, FILE_CTRL_OK);
 }
 
 void file_img_GeneralSeqStepDone(const FileCtrlMsg* msg) {

@@ -161,8 +161,9 @@ TEST_F(ImageRead, ACameraPictureComesIntoTheCacheWithItsThumbnailScreennailAndPr
     const STL_ImgInfo& thm = h.parse_data.thm_img;
     ASSERT_GT(thm.size, 0u);
     ASSERT_LE(thm.offset + thm.size, h.header.size);
+    const uint8_t* held = file_img_HostPtr(h.header.addr_host);
     EXPECT_EQ(Bytes(file.begin() + thm.offset, file.begin() + thm.offset + thm.size),
-              Bytes(file_img_HostPtr(h.header.addr_host) + thm.offset, file_img_HostPtr(h.header.addr_host) + thm.offset + thm.size));
+              Bytes(held + thm.offset, held + thm.offset + thm.size));
     Bytes scn(file.begin() + h.parse_data.scn_img.offset, file.end());
     EXPECT_EQ(h.screen.size, scn.size());
     EXPECT_EQ(area_bytes(h.screen.blk_list_host, h.screen.offset, h.screen.size), scn);
@@ -181,6 +182,21 @@ TEST_F(ImageRead, ACameraPictureComesIntoTheCacheWithItsThumbnailScreennailAndPr
     EXPECT_EQ(release(sd_object(1)), 0u);
     EXPECT_EQ(use_count(sd_object(1)), 0);
     EXPECT_EQ(release(sd_object(2)), uint32_t(FILE_IMG_RES_ABSENT)) << "nothing cached for another object";
+
+    // Several holds back at once; a count of 0 or no part asked is refused at the entry.
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(get(sd_object(1), FILE_IMG_SCN).result, 0u);
+    EXPECT_EQ(use_count(sd_object(1)), 3);
+    uint32_t id = 0;
+    FileCtrlFreeImageMultiReq none{sd_object(1), 0, Done<FileCtrlDone>::callback};
+    EXPECT_EQ(FILE_CTRL_FreeImageMemoryMulti(&none, &id), int32_t(FILE_CTRL_ERR_PARAM));
+    FileCtrlGetImageReq nothing{sd_object(1), 0x40, Done<FileCtrlImageDone>::callback};
+    EXPECT_EQ(FILE_CTRL_GetImage(&nothing, &id), int32_t(FILE_CTRL_ERR_PARAM));
+    int before = Done<FileCtrlDone>::count.load();
+    FileCtrlFreeImageMultiReq three{sd_object(1), 3, Done<FileCtrlDone>::callback};
+    ASSERT_EQ(FILE_CTRL_FreeImageMemoryMulti(&three, &id), 0);
+    ASSERT_TRUE(wait_count(Done<FileCtrlDone>::count, before + 1));
+    EXPECT_EQ(Done<FileCtrlDone>::record.result, 0u);
+    EXPECT_EQ(use_count(sd_object(1)), 0);
 }
 
 TEST_F(ImageRead, APictureWithoutThumbnailOrScreennailStillGivesItsPrimary) {
@@ -404,7 +420,8 @@ TEST_F(ImageRead, AStereoMpoGivesItsSecondImageAfterTheHeaderAndTheSecondThumbna
     Bytes second(mpo.file.begin() + mpo.second, mpo.file.end());
     EXPECT_EQ(area_bytes(h.primary_r.blk_list_host, h.primary_r.offset, h.primary_r.size), second);
     // The second image's thumbnail read borrowed a block and gave it back.
-    EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_MEMORY), block_list_.size() - 1 - (second.size() + MiB - 1) / MiB) << "header and second primary only";
+    EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_MEMORY), block_list_.size() - 1 - (second.size() + MiB - 1) / MiB)
+        << "header and second primary only";
     // The first image's primary is what is still missing: only it is read now.
     FileCtrlImageDone first = get(sd_object(1), FILE_IMG_PRI);
     ASSERT_EQ(first.result, 0u);
