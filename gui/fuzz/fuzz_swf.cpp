@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Play2D_RenderAt(player, target.data(), 64 * 2, 64, 0, 0);
         Play2D_ObjIsAtEnd(root);
         Play2D_ObjIsStopReported(root);
-        Play2D_ObjClearMirror(spr);
+        Play2D_ObjClearMirror(Play2D_FindObject(player, "spr"));  // the step may have removed the old one
         Play2D_GotoFrameCurrent(player, 1);
         Play2D_GotoLabelCurrent(player, "a");
         Play2D_RenderAt(player, target.data(), 64 * 2, 64, -3, -2);
