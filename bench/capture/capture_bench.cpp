@@ -172,27 +172,22 @@ void shoot_once() {
     }
 }
 
-void BM_WriteRequestToClosedFile(benchmark::State& state) {
+// One iteration per single shot, its time taken from the run.
+void replay_shots(benchmark::State& state, const std::vector<double> Run::*times) {
     shoot_once();
     if (!s_run.failure.empty()) {
         state.SkipWithError(s_run.failure.c_str());
         return;
     }
+    const std::vector<double>& t = s_run.*times;
     size_t n = 0;
-    for (auto _ : state) state.SetIterationTime(s_run.writes[n++ % s_run.writes.size()]);
+    for (auto _ : state) state.SetIterationTime(t[n++ % t.size()]);
     state.counters["bytes"] = double(std::filesystem::file_size(s_run.jpeg));
 }
 
-void BM_ShotToClosedFile(benchmark::State& state) {
-    shoot_once();
-    if (!s_run.failure.empty()) {
-        state.SkipWithError(s_run.failure.c_str());
-        return;
-    }
-    size_t n = 0;
-    for (auto _ : state) state.SetIterationTime(s_run.shots[n++ % s_run.shots.size()]);
-    state.counters["bytes"] = double(std::filesystem::file_size(s_run.jpeg));
-}
+void BM_WriteRequestToClosedFile(benchmark::State& state) { replay_shots(state, &Run::writes); }
+
+void BM_ShotToClosedFile(benchmark::State& state) { replay_shots(state, &Run::shots); }
 
 void BM_McopyIntoTheImage(benchmark::State& state) {
     shoot_once();
