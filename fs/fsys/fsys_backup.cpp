@@ -135,7 +135,8 @@ int32_t fsysDepBackup_Write(int32_t set_number, void* buffer, uint32_t size) {
     for (uint32_t i = 0; i < n; ++i) {
         // The store rewrites its whole file at every item write; a byte it already holds
         // (an item never written reads as 0) is left alone. The boot information is
-        // stored after each change of a volume and is nearly always the same.
+        // stored after each change of a volume, and only its free counts' low bytes and
+        // its check word usually change.
         uint8_t stored = 0;
         if (Bkup_pread(set->items[i], &stored, 1) == 1 && stored == b[i]) {
             ++written;
