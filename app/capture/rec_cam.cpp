@@ -1,6 +1,7 @@
 #include "app/capture/rec_cam.h"
 
 #include "app/capture/rec_ctrl.h"
+#include "app/capture/rec_shoot.h"
 
 #include <cstring>
 
@@ -130,8 +131,8 @@ int32_t REC_CAM_ReqCapt46(const RecCamCapt46Req* record) {
     record->callback(&result);
     return 0;
 }
-int32_t REC_CAM_ReqCmd53() { return 0; }
-int32_t REC_CAM_ReqCmd118() { return 0; }
+int32_t REC_CAM_ReqCmd53() { return REC_CAM_ReqClearBootWait(); }
+int32_t REC_CAM_ReqCmd118() { return REC_CAM_ReqEnableCamParam(); }
 int32_t REC_CAM_ReqPreOff(RecCamDoneCallback completion) { return done(completion, kRecCamModule); }
 int32_t REC_CAM_ReqPreOffCancel(RecCamDoneCallback completion) { return done(completion, kRecCamModule); }
 int32_t REC_CAM_ReqOff(RecCamDoneCallback completion) { return done(completion, kRecCamModule); }
