@@ -48,8 +48,7 @@ bool continuous() {
 }
 
 // 1 when there was no callback to answer.
-int32_t answer(uint32_t result, uint8_t mode) {
-    RecCamCallback callback = s_req.callback;
+int32_t answer_to(RecCamCallback callback, uint32_t result, uint8_t mode) {
     if (callback == nullptr) return 1;
     MfcAnswer a{result, mode};
     uint8_t record[8] = {};
@@ -58,6 +57,9 @@ int32_t answer(uint32_t result, uint8_t mode) {
     callback(record);
     return 0;
 }
+
+// To the callback of the request being served.
+int32_t answer(uint32_t result, uint8_t mode) { return answer_to(s_req.callback, result, mode); }
 
 void mfc_event(uint8_t step) { rec_ctrl_SendEvent(0x8023, &step, 1); }
 
@@ -243,47 +245,40 @@ void rec_release_req_Init() {
 int32_t rec_req_CtrlMfc(const RecCamCmd* record) {
     uint8_t m = record->param[0];
     RecCamCallback callback = callback_of(record);
-    if (s_req.busy == 1) {
-        s_req.callback = callback;
-        return answer(1, kBusyAnswer);
-    }
+    // While the mirror moves, the request waiting for it keeps its callback.
+    if (s_req.busy == 1) return answer_to(callback, 1, kBusyAnswer);
     if (s_req.busy == 2) {
+        // The failed step is reported once; the next request finds the check idle.
         s_req.busy = 0;
         rec_cam_SetMfc(0);
         s_req.phase = 0;
-        s_req.callback = callback;
-        return answer(1, 0);
+        return answer_to(callback, 1, 0);
     }
-    s_req.callback = callback;
+    auto keep = [&](uint8_t in, uint8_t phase) {
+        s_req.callback = callback;
+        zoom(in);
+        s_req.phase = phase;
+        return 0;
+    };
     switch (m) {
         case 1:
-            if (s_req.phase != 0) return answer(1, 0);
+            if (s_req.phase != 0) return answer_to(callback, 1, 0);
             rec_cam_SetMfc(1);
-            zoom(1);
-            s_req.phase = 2;
-            return 0;
+            return keep(1, 2);
         case 2:
-            if (s_req.phase == 0) return answer(1, 0);
+            if (s_req.phase == 0) return answer_to(callback, 1, 0);
             if (s_req.phase == 1) {
                 rec_cam_SetMfc(0);
                 s_req.phase = 0;
-                return answer(0, rec_cam_GetModeWords().mfc);
+                return answer_to(callback, 0, rec_cam_GetModeWords().mfc);
             }
-            zoom(0);
-            s_req.phase = 0;
-            return 0;
+            return keep(0, 0);
         case 3:
-            if (s_req.phase != 2) return answer(1, 0);
-            zoom(0);
-            s_req.phase = 1;
-            return 0;
+            if (s_req.phase != 2) return answer_to(callback, 1, 0);
+            return keep(0, 1);
         case 4:
-            if (s_req.phase == 1) {
-                zoom(1);
-                s_req.phase = 2;
-                return 0;
-            }
-            if (s_req.phase == 0) return answer(1, 0);
+            if (s_req.phase == 1) return keep(1, 2);
+            if (s_req.phase == 0) return answer_to(callback, 1, 0);
             return 3;
         default: return 3;
     }

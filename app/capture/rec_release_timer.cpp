@@ -127,7 +127,8 @@ int32_t rec_ctrl_HandleEventInfoS2(const RecCamCmd*) {
     uint8_t seconds = 0;
     bool countdown = false;
     bool early = false;
-    if (s_gate == 1) {
+    uint8_t gate = s_gate;
+    if (gate == 1) {
         bool ok = false;
         uint8_t drive = setting(0, STG_PARAM_ID_DRIVE_MODE, &ok);
         if (!ok) return 1;
@@ -165,7 +166,8 @@ int32_t rec_ctrl_HandleEventInfoS2(const RecCamCmd*) {
     if (countdown) {
         countdown_start(seconds);
         s_gate = 0;
-    } else if (s_gate == 0 && !(rec_cam_GetTrigger() == 3 || rec_cam_GetTrigger() == 4)) {
+    } else if (gate == 0 && s_timer_id == 0) {
+        // Not while a countdown runs: a third request would start a second one over it.
         s_gate = 1;
     }
     return sent == EXTIF_OK ? 0 : 1;
@@ -292,11 +294,14 @@ void rec_cam_SelfTimerCaptureEnded() {
         s_focus_held = 0;
         rec_cam_SetRlReason(14, 0);
         rec_ctrl_SendEvent(0x800D, &stopped, 1);
+        // The countdown's shot is taken: the next full press counts down again.
+        if (s_timer_id == 0) s_gate = 1;
     } else if (drive == kDriveRemote && s_remote_self) {
         s_focus_held = 0;
         rec_cam_SetRlReason(14, 0);
         s_remote_self = 0;
         rec_ctrl_SendEvent(0x800D, &stopped, 1);
+        if (s_timer_id == 0) s_gate = 1;
     }
     rec_cam_RefreshIndicator();
     rec_cam_UpdateCamParam();
