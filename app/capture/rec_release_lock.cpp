@@ -111,13 +111,14 @@ bool capture_lock_shown() {
     return !s_lock.frozen && rec_cam_GetModeWords().e != 3 && state_ok;
 }
 
-// Sends the record when its data differ from the last of its kind; 1 when it went out.
-bool send_if_changed(uint8_t* record, uint8_t* last, uint8_t* sent) {
-    if (*sent && std::memcmp(record + 4, last, kRecordData) == 0) return false;
+// Sends the record when its data differ from the last of its kind that went out. Until
+// sending is allowed nothing counts as sent, so the first allowed update sends both kinds.
+void send_if_changed(uint8_t* record, uint8_t* last, uint8_t* sent) {
+    if (*sent && std::memcmp(record + 4, last, kRecordData) == 0) return;
+    bool allowed = s_lock.send_allowed != 0;
+    if (rec_cam_SendCamParam(record) != 0 || !allowed) return;
     std::memcpy(last, record + 4, kRecordData);
     *sent = 1;
-    rec_cam_SendCamParam(record);
-    return true;
 }
 
 void compose_a() {

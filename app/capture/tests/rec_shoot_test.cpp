@@ -161,6 +161,11 @@ TEST_F(Shooting, RecordsWaitForTheModeControllersPermissionAndAreLoggedMeanwhile
     size_t logged = 0;
     for (const systest::EventRecord& r : systest::event_records(REC_CTRL_BLOG_ID)) logged += r.code == 0x88000003 ? 1 : 0;
     EXPECT_GT(logged, 0u) << "each composed record is logged";
+    // What was composed meanwhile counts as not sent: the first allowed update sends both.
+    ASSERT_EQ(REC_CAM_ReqEnableCamParam(), 0);
+    post(126);
+    EXPECT_EQ(records(kStatusA).size(), 1u);
+    EXPECT_EQ(records(kStatusB).size(), 1u);
 }
 
 TEST_F(Shooting, EachRecordHoldsTheReleaseUntilTheCompanionAcknowledgesIt) {
