@@ -284,8 +284,7 @@ void rec_cam_RlMaskB(uint8_t on) { mask_slot(&s_lock.slot_b, kMaskB, on); }
 int32_t rec_cam_BootHalf(uint32_t half) {
     if (half > 1) return 3;
     if (half == 0) {
-        if (rec_cam_GetModeWords().mfc != 0 && rec_cam_NoOtherRlFactor() && rec_cam_GetReleaseState() == 0 &&
-            rec_cam_GetRlReason(8) != 0) {
+        if (rec_cam_GetModeWords().mfc != 0 && rec_cam_NoOtherRlFactor() && rec_cam_MfcReleasePending()) {
             rec_cam_KeyAction(17);
         }
         s_lock.boot_ready = 1;
@@ -300,6 +299,17 @@ int32_t rec_cam_BootHalf(uint32_t half) {
         s_lock.boot_ready = 0;
     }
     return 0;
+}
+
+void rec_cam_ReannounceFocus() {
+    if (!s_lock.sent_a || (s_lock.last_a[2] & 0x07) == 0) return;  // byte 6: a focus-area code
+    uint8_t r[RECCAM_CAM_PARAM_SIZE] = {};
+    std::memcpy(r + 4, s_lock.last_a, kRecordData);
+    r[5] = 0x80;
+    r[7] |= 0x01;
+    rec_cam_SendCamParam(r);
+    std::memcpy(r + 4, s_lock.last_a, kRecordData);
+    rec_cam_SendCamParam(r);
 }
 
 void rec_cam_BracketResetRequest() {

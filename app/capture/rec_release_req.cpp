@@ -31,6 +31,20 @@ struct ReqData {
 };
 ReqData s_req{};
 
+// The zoom requests' callbacks and the re-announce flag (semaphore 30): the UI layer's
+// request runs on its task, the completion on tsk_rec_cam.
+ExtifCallback s_move_callback = nullptr;
+ExtifCallback s_rate_callback = nullptr;
+uint8_t s_reannounce = 0;
+
+int32_t post_completion(uint32_t index, const void* data) {
+    if (data == nullptr) return 10;
+    uint8_t payload[REC_CAM_CMD_SIZE] = {};
+    std::memcpy(payload, data, RECCAM_PARAM_SIZE);
+    std::memcpy(payload + RECCAM_PARAM_SIZE, &index, sizeof index);
+    return REC_CAM_SendMsg(RECCAM_MSG_EXTIF, payload, sizeof payload) == 0 ? 0 : 10;
+}
+
 uint8_t setting(int32_t id) {
     uint8_t value = 187;
     if (STG_GetValue(0, id, &value) != 0) return 187;
@@ -238,7 +252,51 @@ uint8_t rec_cam_GetMfcZoom() { return s_req.zoom; }
 
 void rec_release_req_Init() {
     s_req = ReqData{};
+    CMN_WaiSem(kMfcSem);
+    s_move_callback = s_rate_callback = nullptr;
+    s_reannounce = 0;
+    CMN_SigSem(kMfcSem);
 }
+
+int32_t rec_ctrl_rcvMfcZoomWindowMove(void* data, uint32_t, ExtifCmdDesc*) { return post_completion(103, data); }
+int32_t rec_ctrl_rcvMfcZoomRateChange(void* data, uint32_t, ExtifCmdDesc*) { return post_completion(102, data); }
+
+int32_t REC_CAM_ReqMfcZoomWindowMove(ExtifBodyReq* record) {
+    if (record == nullptr) return 3;
+    CMN_WaiSem(kMfcSem);
+    s_move_callback = record->head.callback;
+    CMN_SigSem(kMfcSem);
+    record->head.callback = rec_ctrl_rcvMfcZoomWindowMove;
+    return EXTIF_DRAW_MfcZoomWindowMove(record);
+}
+
+int32_t REC_CAM_ReqMfcZoomRateChange(ExtifBodyReq* record, uint8_t reannounce) {
+    if (record == nullptr) return 3;
+    CMN_WaiSem(kMfcSem);
+    s_rate_callback = record->head.callback;
+    s_reannounce = reannounce;
+    CMN_SigSem(kMfcSem);
+    record->head.callback = rec_ctrl_rcvMfcZoomRateChange;
+    return EXTIF_DRAW_MfcZoomRateChange(record);
+}
+
+namespace {
+
+int32_t post_mfc(uint32_t id, const RecCamMfcReq* record) {
+    if (record == nullptr) return 1;
+    RecCamCmd cmd;
+    rec_ctrl_ClearCmd(&cmd);
+    cmd.id = id;
+    cmd.param[0] = record->value;
+    std::memcpy(cmd.param + 4, &record->done, sizeof record->done);
+    return REC_CAM_PostCmd(&cmd);
+}
+
+}  // namespace
+
+int32_t REC_CAM_ReqCtrlMfc(const RecCamMfcReq* record) { return post_mfc(46, record); }
+int32_t REC_CAM_ReqMfcRelease(const RecCamMfcReq* record) { return post_mfc(47, record); }
+int32_t REC_CAM_ReqMfcAf(const RecCamMfcReq* record) { return post_mfc(48, record); }
 
 // ---- handlers ---------------------------------------------------------------------------------
 
@@ -312,6 +370,24 @@ int32_t rec_req_MfcAf(const RecCamCmd* record) {
         callback(result);
     }
     return 0;
+}
+
+// The zoom completions (127 rate change, 128 window move): the 6 returned bytes to the
+// request's callback.
+int32_t rec_req_ZoomDone(const RecCamCmd* record) {
+    CMN_WaiSem(kMfcSem);
+    ExtifCallback callback = record->id == 127 ? s_rate_callback : s_move_callback;
+    uint8_t reannounce = record->id == 127 ? s_reannounce : 0;
+    CMN_SigSem(kMfcSem);
+    uint8_t bytes[8] = {};
+    std::memcpy(bytes, record->param, 6);
+    int32_t result = 1;
+    if (callback != nullptr) {
+        callback(bytes, 6, nullptr);
+        result = 0;
+    }
+    if (reannounce) rec_cam_ReannounceFocus();
+    return result;
 }
 
 // The companion's mirror completions (124 up, 125 down): posted on as 73 / 74.

@@ -40,6 +40,7 @@ int32_t rec_req_MfcRelease(const RecCamCmd* record);
 int32_t rec_req_MfcAf(const RecCamCmd* record);
 int32_t rec_req_MirrorComp(const RecCamCmd* record);
 int32_t rec_req_MirrorDone(const RecCamCmd* record);
+int32_t rec_req_ZoomDone(const RecCamCmd* record);
 
 namespace {
 
@@ -524,6 +525,8 @@ RecCamHandler rec_shoot_CommonHandler(uint32_t id) {
         case 124:
         case 125: return rec_req_MirrorComp;
         case 126: return cmd_refresh;
+        case 127:
+        case 128: return rec_req_ZoomDone;
         case 130: return rec_lock_S1Inhibit;
         default: return nullptr;
     }
@@ -694,6 +697,24 @@ void rec_cam_RefreshIndicator() {
     s_shoot.af_source = source;
     // An AF trigger or an AE lock asks for the flash as AF assist.
     rec_cam_FlashAssist(source != 0 || s_shoot.ae_lock ? 1 : 0);
+}
+
+// The four busy tests of the application forwarding. The extended lens bytes (command 26)
+// are not kept by these parts and count as 0.
+bool rec_cam_Busy(uint32_t kind) {
+    uint32_t st = rec_ctrl_GetState();
+    bool with_19 = kind == 1 || kind == 3;
+    if (!in(st, {1, 2, 3, 4, 5, 14}) && !(with_19 && st == 19)) return false;
+    const uint8_t* k = s_shoot.keys;
+    uint8_t rs = rec_cam_GetReleaseState();
+    bool keys = k[0] == 1 || k[1] == 1 || k[3] == 1 || k[8] == 1 || k[9] == 1 || k[4] != 0;
+    switch (kind) {
+        case 1: return keys || k[2] == 1 || k[6] == 1 || k[7] == 1 || (rs >= 3 && rs <= 5);
+        case 2: return keys || k[6] == 1 || k[7] == 1 || rs == 3 || rs == 5;
+        case 3: return keys || k[6] == 1 || k[7] == 1 || (rs >= 3 && rs <= 5);
+        case 4: return keys || k[2] == 1 || (rs >= 3 && rs <= 5);
+        default: return false;
+    }
 }
 
 uint8_t rec_cam_GetAfTriggerSource() { return s_shoot.af_source; }

@@ -12,6 +12,7 @@
 
 #include "app/capture/rec_ctrl.h"
 #include "app/extif/extif.h"
+#include "app/extif/extif_conv.h"
 
 using RecCamHandler = int32_t (*)(const RecCamCmd* record);
 
@@ -72,6 +73,8 @@ int32_t rec_cam_KeyAction(uint32_t n);  // 3 above 17
 void rec_cam_RefreshIndicator();
 // AF trigger source 0..6 as the indicator refresh left it.
 uint8_t rec_cam_GetAfTriggerSource();
+// The busy tests 1..4 of the application forwarding (shooting keys held, a release running).
+bool rec_cam_Busy(uint32_t kind);
 // Derived flags of the state: AF-lamp, AF-trigger, hold, AE-lock and lens bits allowed.
 struct RecCamAllowed {
     uint8_t af_lamp;
@@ -148,6 +151,8 @@ void rec_cam_BracketResetRequest();
 void rec_cam_FreezeParams();
 void rec_cam_SetSendAllowed(uint8_t allowed);
 void rec_cam_CleaningOff();  // entry into state 10
+// After a zoom change: the focus area announced again with the focus-changed pulse.
+void rec_cam_ReannounceFocus();
 uint16_t rec_cam_PendingParams();
 void rec_release_lock_Init();
 
@@ -210,4 +215,20 @@ uint8_t rec_cam_GetMfcKeyWord();
 void rec_cam_SetMfcKeyWord(uint8_t value);
 uint8_t rec_cam_GetMfcZoom();
 uint8_t rec_cam_MfcReleasePending();
+
+// Requests of the recording screens: {byte mode or step, done}; the answer record is
+// {u32 result, byte mode or step}. 0 posted, 1 failure.
+struct RecCamMfcReq {
+    uint8_t value;
+    RecCamCallback done;
+};
+int32_t REC_CAM_ReqCtrlMfc(const RecCamMfcReq* record);
+int32_t REC_CAM_ReqMfcRelease(const RecCamMfcReq* record);
+int32_t REC_CAM_ReqMfcAf(const RecCamMfcReq* record);
+// The zoom window and zoom rate of manual-focus check (UI layer): the record's callback gets
+// the companion's 6 returned bytes; a rate change with `reannounce` sends the focus area again.
+int32_t REC_CAM_ReqMfcZoomWindowMove(ExtifBodyReq* record);
+int32_t REC_CAM_ReqMfcZoomRateChange(ExtifBodyReq* record, uint8_t reannounce);
+int32_t rec_ctrl_rcvMfcZoomWindowMove(void* data, uint32_t reserved, ExtifCmdDesc* desc);
+int32_t rec_ctrl_rcvMfcZoomRateChange(void* data, uint32_t reserved, ExtifCmdDesc* desc);
 void rec_release_req_Init();

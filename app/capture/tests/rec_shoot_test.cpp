@@ -308,6 +308,37 @@ TEST_F(Shooting, ConvertersTurnKeysAndSwitchesIntoCommands) {
     }
 }
 
+TEST_F(Shooting, KeysTheApplicationAlsoHandlesWaitWhileAShootingKeyIsHeld) {
+    auto forwarded = [](uint16_t code, uint8_t d0) {
+        uint8_t event[28] = {};
+        std::memcpy(event + 2, &code, 2);
+        event[4] = d0;
+        return rec_ctrl_JudgeAppForward(event);
+    };
+    camera_mode(1);
+    EXPECT_EQ(forwarded(0x4000, 37), 1);
+    EXPECT_EQ(forwarded(0x9000, 1), 1);
+    EXPECT_EQ(REC_CAM_IsIdle(), 1);
+    post(0, {1});  // S1 held
+    EXPECT_EQ(forwarded(0x4000, 37), 0);
+    EXPECT_EQ(forwarded(0x4000, 41), 0);
+    EXPECT_EQ(forwarded(0x6000, 7), 0);
+    EXPECT_EQ(forwarded(0x8004, 7), 0);
+    EXPECT_EQ(forwarded(0x8004, 1), 1) << "other remote keys";
+    EXPECT_EQ(forwarded(0x9000, 1), 1) << "no key judge installed";
+    EXPECT_EQ(forwarded(0x7004, 0), 1) << "always forwarded";
+    EXPECT_EQ(REC_CAM_IsBusy(), 1);
+    EXPECT_EQ(REC_CAM_IsIdle(), 0);
+    camera_mode(14);
+    EXPECT_EQ(rec_ctrl_GetState(), 19u);
+    EXPECT_EQ(forwarded(0x4000, 41), 1) << "busy-4 does not hold in state 19";
+    EXPECT_EQ(forwarded(0x4000, 47), 0);
+    camera_mode(1);
+    post(0, {0});
+    EXPECT_EQ(forwarded(0x4000, 37), 1);
+    EXPECT_EQ(REC_CAM_IsBusy(), 0);
+}
+
 // ---- flash ---------------------------------------------------------------------------------------------
 
 TEST_F(Shooting, AChargeCompletionDuringContinuousChargingCompletesTheNextRequestAtOnce) {
