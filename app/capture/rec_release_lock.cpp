@@ -40,7 +40,12 @@ struct LockData {
     uint8_t sent_a;          // a status A went out since the reset
     uint8_t sent_b;
 };
-LockData s_lock{};
+constexpr LockData initial_lock() {
+    LockData d{};
+    d.slot_a = d.slot_b = kNoSlot;
+    return d;
+}
+LockData s_lock = initial_lock();
 RecCamParamBits s_bits{};
 uint16_t s_pending = 0;    // semaphore 28
 uint16_t s_indicator = 0;  // semaphore 31
@@ -331,10 +336,9 @@ void rec_release_lock_Init() {
     // The sending-allowed flag belongs to the mode controller's request (command 118) and
     // camera mode 6; a reset of the records does not take it back.
     uint8_t allowed = s_lock.send_allowed;
-    if (s_lock.slot_a != kNoSlot && s_lock.slot_a < SYS_RL_MASK_SLOTS && s_lock.reasons[11]) SYS_RL_ClearMask(s_lock.slot_a);
-    if (s_lock.slot_b != kNoSlot && s_lock.slot_b < SYS_RL_MASK_SLOTS && s_lock.sent_b) SYS_RL_ClearMask(s_lock.slot_b);
-    s_lock = LockData{};
-    s_lock.slot_a = s_lock.slot_b = kNoSlot;
+    mask_slot(&s_lock.slot_a, kMaskA, 0);
+    mask_slot(&s_lock.slot_b, kMaskB, 0);
+    s_lock = initial_lock();
     s_lock.send_allowed = allowed;
     s_bits = RecCamParamBits{};
     CMN_WaiSem(REC_CAM_PARAM_SEM);

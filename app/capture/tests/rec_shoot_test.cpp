@@ -339,6 +339,50 @@ TEST_F(Shooting, KeysTheApplicationAlsoHandlesWaitWhileAShootingKeyIsHeld) {
     EXPECT_EQ(REC_CAM_IsBusy(), 0);
 }
 
+TEST_F(Shooting, TheAeLockFollowsItsButtonModeAndTheModeWords) {
+    ASSERT_EQ(REC_CAM_ReqEnableCamParam(), 0);
+    camera_mode(1);
+    set(STG_PARAM_ID_AEL_BUTTON, 1);  // hold
+    post(14, {1});
+    EXPECT_EQ(rec_cam_GetAeLock(), 1);
+    EXPECT_EQ(value(STG_PARAM_ID_AE_LOCK), 1);
+    ASSERT_FALSE(records(kStatusA).empty());
+    EXPECT_EQ(records(kStatusA).back()[1] & 0x01, 0x01);
+    post(14, {0});
+    EXPECT_EQ(rec_cam_GetAeLock(), 0);
+    EXPECT_EQ(value(STG_PARAM_ID_AE_LOCK), 2);
+    EXPECT_EQ(records(kStatusA).back()[1], 0x80) << "nothing on: bit 7";
+
+    set(STG_PARAM_ID_AEL_BUTTON, 2);  // toggle
+    post(14, {1});
+    post(14, {0});
+    EXPECT_EQ(rec_cam_GetAeLock(), 1) << "a toggle keeps it after the release";
+    post(15, {1});
+    EXPECT_EQ(rec_cam_GetAeLock(), 0);
+    post(15, {0});
+
+    post(97, {1});  // mode word D: the AE-lock keys do not act
+    post(14, {1});
+    EXPECT_EQ(rec_cam_GetAeLock(), 0);
+    EXPECT_EQ(rec_cam_GetKeyFlag(RECCAM_KEY_AEL), 0);
+}
+
+TEST_F(Shooting, AFinderChangeDropsTheHeldKeysAndTheirLocks) {
+    ASSERT_EQ(REC_CAM_ReqEnableCamParam(), 0);
+    camera_mode(1);
+    post(0, {1});
+    ASSERT_EQ(rec_cam_GetRlReason(3), 1);
+    ASSERT_EQ(records(kStatusB).back()[2] & 0x80, 0x80);
+    EXPECT_EQ(rec_cam_GetAfTriggerSource(), 1) << "S1 in the optical finder";
+    post(30, {2});  // to live view
+    EXPECT_EQ(rec_cam_GetModeWords().finder, 2);
+    EXPECT_EQ(rec_cam_GetKeyFlag(RECCAM_KEY_S1), 0);
+    EXPECT_EQ(rec_cam_GetRlReason(3), 0);
+    EXPECT_EQ(records(kStatusB).back()[2] & 0x80, 0x00) << "capture-lock indicator off";
+    EXPECT_EQ(rec_cam_GetAfTriggerSource(), 0);
+    EXPECT_EQ(rec_cam_GetAllowed().af_lamp, 1) << "live view, no manual-focus check";
+}
+
 // ---- flash ---------------------------------------------------------------------------------------------
 
 TEST_F(Shooting, AChargeCompletionDuringContinuousChargingCompletesTheNextRequestAtOnce) {
