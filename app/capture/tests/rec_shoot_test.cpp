@@ -42,13 +42,7 @@ protected:
         sys_tc_map();
         ASSERT_EQ(Bkup_init(), 0);
         ASSERT_EQ(Bkup_start(), 0);
-        CmnCnfData area{};
-        CMN_GetConfData(CNF_HOST_VARSEL_RAM, &area);
-        ASSERT_GE(area.size, 768u);
-        std::memset(area.logical, 0, 768);
-        pRam_VarselAddr_L_0 = area.logical;
-        pRam_VarselAddr_L_1 = area.logical + 256;
-        pRam_VarselAddr_L_2 = area.logical + 512;
+        systest::take_varsel_windows();
         ipcm_Close();
         ipcm_printf = 0;
         dev_ = &ipcm_test::IpcmDouble::install();
