@@ -571,7 +571,33 @@ void rec_shoot_StateEntry(uint32_t old_state, uint32_t new_state) {
     recompute_allowed();
 }
 
+// The settings store tells capture control of the settings it receives (its rows of the
+// store's receiver table): the change becomes command 81.
+static int32_t on_setting_changed(const StgNotifyView* view) {
+    if (view == nullptr) return STG_OK;
+    uint8_t record[16] = {};
+    uint32_t id = static_cast<uint32_t>(view->id);
+    std::memcpy(record + 4, &id, sizeof id);
+    record[12] = view->new_value;
+    record[13] = view->old_value;
+    REC_CAM_NotifySettingChange(record);
+    return STG_OK;
+}
+
+int32_t REC_CAM_NotifySettingChange(const uint8_t* record) {
+    if (record == nullptr) return -1;
+    uint32_t id = 0;
+    std::memcpy(&id, record + 4, sizeof id);
+    if (id == 0x7FFF || record[12] == kNoSetting) return -1;
+    RecCamCmd cmd;
+    rec_ctrl_ClearCmd(&cmd);
+    cmd.id = 81;
+    std::memcpy(cmd.param, record, 16);
+    return REC_CAM_PostCmd(&cmd) == 0 ? 0 : -1;
+}
+
 void rec_shoot_Init() {
+    STG_SetNotifyCallback(STG_PARAM_ID_NO_LENS_RELEASE, REC_CTRL_EVENT_ROUTE, on_setting_changed);
     RecCamModeWords words = s_shoot.words;  // the task start sets them, not the reset
     s_shoot = ShootData{};
     s_shoot.words = words;

@@ -102,6 +102,9 @@ void rec_cam_CancelRunningCapture();
 
 // Direct requests of the recording screens: the words that let the cursor and AF keys
 // (commands 3..11) and the control dials (21, 22) act; 0.
+// A setting changed: record {u32, u32 setting id, u32, u32 value (new value byte, then the
+// previous)} posted as command 81; -1 for the id 0x7FFF, a value of 187 or a failed post.
+int32_t REC_CAM_NotifySettingChange(const uint8_t* record);
 int32_t REC_CAM_SetCursorKeyEnable(uint8_t value);
 int32_t REC_CAM_SetDialEnable(uint8_t value);
 uint8_t rec_cam_GetDialEnable();

@@ -269,6 +269,21 @@ TEST_F(Shooting, TheLensReleaseLockFollowsTheLensAndTheNoLensSetting) {
     EXPECT_FALSE(rl(SYS_RLH_NO_LENS));
 }
 
+TEST_F(Shooting, TheNoLensSettingReachesCaptureControlThroughTheSettingsStore) {
+    systest::run_task(tsk_stg);
+    camera_mode(1);
+    settle();
+    ASSERT_TRUE(rl(SYS_RLH_NO_LENS)) << "the default: no release without a lens";
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_NO_LENS_RELEASE, 1), STG_OK);
+    settle(1);
+    EXPECT_EQ(rec_cam_GetRlReason(2), 0);
+    EXPECT_FALSE(rl(SYS_RLH_NO_LENS));
+    uint8_t bad[16] = {};
+    bad[4] = 0xFF;
+    bad[5] = 0x7F;
+    EXPECT_EQ(REC_CAM_NotifySettingChange(bad), -1);
+}
+
 TEST_F(Shooting, ConvertersTurnKeysAndSwitchesIntoCommands) {
     struct Case {
         uint16_t event;
