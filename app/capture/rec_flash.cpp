@@ -250,6 +250,11 @@ uint8_t rec_cam_FlashKeyState() { return s_fl.key_state; }
 uint8_t rec_cam_ExtFlashState() { return s_fl.ext_state; }
 void rec_cam_SetStrobeLink(uint8_t linked) { s_fl.link = linked; }
 uint8_t REC_CAM_GetFlashChargeStatus() { return s_fl.status; }
+uint8_t rec_cam_GetExtChargeByte() { return s_fl.ext_charge; }
+void rec_cam_GetFlashInfo(uint8_t* out5) {
+    if (out5 != nullptr) rec_cam_FlashDispInfo(out5);
+}
+void rec_cam_SetFlashAfAssist(uint8_t on) { rec_cam_FlashAssist(on); }
 
 void rec_cam_FlashDispInfo(uint8_t out[5]) {
     uint8_t mode = setting(STG_PARAM_ID_FLASH_MODE);

@@ -453,4 +453,4 @@ int32_t REC_CAM_ReqBokeMode(uint8_t value) {
     return 0;
 }
 
-uint8_t REC_CAM_GetBokeMode() { return s_lock.boke; }
+int32_t REC_CAM_GetBokeMode() { return s_lock.boke; }

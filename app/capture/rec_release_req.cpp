@@ -77,6 +77,11 @@ int32_t answer(uint32_t result, uint8_t mode) { return answer_to(s_req.callback,
 
 void mfc_event(uint8_t step) { rec_ctrl_SendEvent(0x8023, &step, 1); }
 
+void mfc_indicator(uint8_t on) {
+    s_req.indicator = on;
+    rec_cam_SetMfIndicator(on);
+}
+
 // 2 busy waiting, 1 busy failed, 0 nothing to do or the move requested.
 int32_t zoom(uint8_t in) {
     if (s_req.zoom == in) return 0;
@@ -103,17 +108,17 @@ int32_t rec_cam_SetReleaseState(uint8_t state) {
     switch (state) {
         case 0:
             if (old == 2) {
-                s_req.indicator = 0;
+                mfc_indicator(0);
                 rec_cam_SetRlReason(5, 0);
             } else if (old == 3 || old == 4) {
-                if (mfc_on()) s_req.indicator = 0;
+                if (mfc_on()) mfc_indicator(0);
                 rec_cam_SetRlReason(6, 0);
             }
             rec_cam_SetTrigger(0, 1);
             break;
         case 1: rec_cam_SetTrigger(1, 0); break;
         case 2:
-            s_req.indicator = 1;
+            mfc_indicator(1);
             rec_cam_SetRlReason(5, 1);
             rec_cam_SetRlReason(11, 1);
             rec_cam_SetTrigger(2, 0);
@@ -121,7 +126,7 @@ int32_t rec_cam_SetReleaseState(uint8_t state) {
         case 3:
         case 4:
             rec_cam_SetRlReason(6, 1);
-            s_req.indicator = 1;
+            mfc_indicator(1);
             if (mfc_on()) {
                 rec_cam_SetRlReason(11, 1);
                 rec_cam_SetTrigger(state == 3 ? 4 : 6, 1);

@@ -34,7 +34,6 @@ constexpr uint32_t kCmdSelfTimerCapt = 98;
 
 uint8_t s_gate = 1;          // 1 while a new S2 may start a countdown
 uint8_t s_timer_id = 0;      // 0 when no countdown runs
-uint8_t s_focus_held = 0;    // the focus indicators held for the countdown
 uint8_t s_continuous = 0;    // a continuous capture holds reason 15
 uint8_t s_remote_self = 0;   // the remote commander's 2 s self-timer runs this shot
 // Written at the start on tsk_rec_cam, then only by the ticks on the timer task.
@@ -106,7 +105,7 @@ void self_timer_start() {
     SYS_RL_Set(SYS_RLH_SELF_TIMER, SYS_RL_MODE_SET);
     rec_cam_SetRlReason(14, 1);
     if (rec_cam_GetCapturePhase() == 0) {
-        s_focus_held = 1;
+        rec_cam_HoldIndicators();
         rec_cam_SetCapturePhase(1);
     }
     uint8_t running = 1;
@@ -211,7 +210,7 @@ int32_t rec_timer_CancelDone(const RecCamCmd* record) {
         rec_cam_RefreshIndicator();
         rec_cam_UpdateCamParam();
         SYS_RL_Set(SYS_RLH_SELF_TIMER, SYS_RL_MODE_CLEAR);
-        s_focus_held = 0;
+        rec_cam_ReleaseIndicators();
         if (rec_cam_GetCapturePhase() == 1) rec_cam_SetCapturePhase(0);
         uint8_t stopped = 0;
         rec_ctrl_SendEvent(0x800D, &stopped, 1);
@@ -291,13 +290,13 @@ void rec_cam_SelfTimerCaptureEnded() {
         rec_cam_SetRlReason(15, 0);
     } else if (drive == kDriveSelfTimer || drive == kDriveSelfCont) {
         if (drive == kDriveSelfCont) rec_cam_SelfTimerLampClose();
-        s_focus_held = 0;
+        rec_cam_ReleaseIndicators();
         rec_cam_SetRlReason(14, 0);
         rec_ctrl_SendEvent(0x800D, &stopped, 1);
         // The countdown's shot is taken: the next full press counts down again.
         if (s_timer_id == 0) s_gate = 1;
     } else if (drive == kDriveRemote && s_remote_self) {
-        s_focus_held = 0;
+        rec_cam_ReleaseIndicators();
         rec_cam_SetRlReason(14, 0);
         s_remote_self = 0;
         rec_ctrl_SendEvent(0x800D, &stopped, 1);

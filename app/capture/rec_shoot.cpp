@@ -56,8 +56,7 @@ struct ShootData {
     uint8_t af_source;
     uint8_t ae_lock;
     uint8_t cursor_enable;
-    uint8_t dial_enable;
-    uint8_t lens_present;
+    uint8_t focus_hold;
     uint8_t metering_skip;  // a METERING_MODE change in state 12 skips the next reaction outside it
     uint8_t mfc_capture_end;  // a capture ended during manual-focus check
 };
@@ -82,19 +81,21 @@ bool in(uint32_t state, std::initializer_list<uint32_t> states) {
 
 bool pressed(const RecCamCmd* r) { return r->param[0] != 0; }
 
-void af_lamp_off() {
-    if (rec_cam_ParamBits().af_lamp) {
-        rec_cam_ParamBits().af_lamp = 0;
-        rec_cam_UpdateCamParam();
-    }
-}
-
 void hold_update() {
     uint8_t on = s_shoot.allowed.hold && (s_shoot.keys[RECCAM_KEY_HOLD_A] || s_shoot.keys[RECCAM_KEY_HOLD_B]) ? 1 : 0;
-    if (rec_cam_ParamBits().focus_hold != on) {
-        rec_cam_ParamBits().focus_hold = on;
-        rec_cam_UpdateCamParam();
-    }
+    if (s_shoot.focus_hold == on) return;
+    s_shoot.focus_hold = on;
+    rec_cam_SetFocusHold(on);
+    rec_cam_UpdateCamParam();
+}
+
+void set_ae_lock(uint8_t on) {
+    if (on == s_shoot.ae_lock) return;
+    s_shoot.ae_lock = on;
+    STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_AE_LOCK, on ? 1 : 2);
+    rec_cam_SetAeLock(on);
+    rec_cam_RefreshIndicator();
+    rec_cam_UpdateCamParam();
 }
 
 // The AE-lock keys' rule for the button mode: hold follows the keys, toggle acts on a press.
@@ -102,9 +103,9 @@ void ae_lock_update(bool press) {
     uint8_t button = setting(STG_PARAM_ID_AEL_BUTTON);
     if (button == 1) {
         bool held = s_shoot.keys[RECCAM_KEY_AEL] || s_shoot.keys[RECCAM_KEY_AEL_SUB];
-        rec_cam_SetAeLock(s_shoot.allowed.ae_lock && held ? 1 : 0);
+        set_ae_lock(s_shoot.allowed.ae_lock && held ? 1 : 0);
     } else if (button == 2 && press) {
-        rec_cam_SetAeLock(s_shoot.allowed.ae_lock ? (s_shoot.ae_lock ? 0 : 1) : 0);
+        set_ae_lock(s_shoot.allowed.ae_lock ? (s_shoot.ae_lock ? 0 : 1) : 0);
     }
 }
 
@@ -121,14 +122,15 @@ void recompute_allowed() {
     RecCamAllowed old = s_shoot.allowed;
     s_shoot.allowed = now;
     if (old.af_lamp != now.af_lamp) {
-        if (!now.af_lamp) rec_cam_ParamBits().af_lamp = 0;
+        rec_cam_SetAfLampAllowed(now.af_lamp);
         rec_cam_UpdateCamParam();
     }
     if (old.af_trigger != now.af_trigger) rec_cam_RefreshIndicator();
     if (old.hold != now.hold) hold_update();
     if (old.ae_lock != now.ae_lock) ae_lock_update(false);
+    // Set by the extended lens information while allowed; cleared here when not.
     if (old.lens_bits != now.lens_bits && !now.lens_bits) {
-        rec_cam_ParamBits().lens_ext[0] = rec_cam_ParamBits().lens_ext[1] = 0;
+        rec_cam_SetLensBits(0, 0);
         rec_cam_UpdateCamParam();
     }
 }
@@ -228,8 +230,9 @@ int32_t cmd_mode_dial(const RecCamCmd* r) {
         rec_cam_BracketResetRequest();
         rec_cam_AeLockOff();
         set_setting(STG_PARAM_ID_GRIN_TRIGGER, kOff);
-        af_lamp_off();
+        rec_cam_AfLampOff();
         rec_cam_FlashAssistOff();
+        rec_cam_FocusDrive(7);
     }
     return 0;
 }
@@ -240,6 +243,7 @@ int32_t cmd_focus_switch(const RecCamCmd* r) {
     // body's backup store names no such flag, so the lens switch alone is written here.
     if (r->id == 38) set_setting(STG_PARAM_ID_LENS_SW, r->param[0] == 1 ? 32 : 16);
     set_setting(STG_PARAM_ID_GRIN_TRIGGER, kOff);
+    rec_cam_FocusDrive(9);
     RecCamCmd refresh;
     rec_ctrl_ClearCmd(&refresh);
     refresh.id = 126;
@@ -266,11 +270,11 @@ int32_t cmd_lens_detect(const RecCamCmd* r) {
         set_setting(STG_PARAM_ID_LENS_DETECT, 1);
         rec_cam_SetRlReason(0, 0);
         STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_AF_ADJUST_REGIST_ENABLE, kOn);
-        s_shoot.lens_present = 0;
+        rec_cam_SetLensPresent(0);
     } else if (v <= 2 && setting(STG_PARAM_ID_LENS_ERROR) == 1) {
         set_setting(STG_PARAM_ID_LENS_DETECT, v == 1 ? 16 : 17);
         rec_cam_SetRlReason(0, 1);
-        s_shoot.lens_present = 1;
+        rec_cam_SetLensPresent(1);
     }
     set_setting(STG_PARAM_ID_GRIN_TRIGGER, kOff);
     rec_cam_RefreshIndicator();
@@ -557,7 +561,9 @@ void rec_shoot_StateEntry(uint32_t old_state, uint32_t new_state) {
     } else if (old_state == 19 && grin) {
         rec_cam_RefreshIndicator();
     }
-    if (!in(new_state, {1, 2, 3, 4, 5, 14, 19})) af_lamp_off();
+    if (new_state == 1 || new_state == 19) rec_cam_SetAfLampInhibit(0, 0);
+    else if (in(new_state, {2, 3, 4, 5, 14})) rec_cam_SetAfLampInhibit(0, 1);
+    else rec_cam_AfLampOff();
     if (new_state == 1) REC_STRG_CheckCardCapacity();
     rec_cam_FlashCtrl(in(new_state, {1, 2, 3, 4, 5, 12, 14}) ? 1 : 0);
     if (new_state == 10) {
@@ -640,7 +646,7 @@ void rec_cam_KeyFlagChanged(uint32_t index, uint8_t value) {
         else if (s_shoot.keys[RECCAM_KEY_AF] != 1) key_state_event(3);
     }
     rec_cam_RefreshIndicator();
-    // The AF lock (focus logic) ends with the S1 key.
+    if (index == RECCAM_KEY_S1 && value == 0) rec_cam_ClearAfLock();
 }
 
 uint8_t rec_cam_GetKeyFlag(uint32_t index) { return index < RECCAM_KEY_FLAG_NUM ? s_shoot.keys[index] : 0; }
@@ -721,8 +727,11 @@ void rec_cam_RefreshIndicator() {
         source = 1;
     }
     s_shoot.af_source = source;
-    // An AF trigger or an AE lock asks for the flash as AF assist.
-    rec_cam_FlashAssist(source != 0 || s_shoot.ae_lock ? 1 : 0);
+    // The source as (focus input, AF indicator type).
+    static constexpr uint8_t kInput[7] = {0, 1, 3, 4, 5, 6, 8};
+    static constexpr uint8_t kIndicator[7] = {0, 1, 2, 3, 4, 0, 5};
+    rec_cam_FocusDrive(kInput[source]);
+    rec_cam_SetAfIndicator(kIndicator[source]);
 }
 
 // The four busy tests of the application forwarding. The extended lens bytes (command 26)
@@ -755,11 +764,12 @@ int32_t rec_cam_SetFinderMode(uint8_t mode) {
     rec_cam_RefreshIndicator();
     for (uint32_t reason : {3u, 4u, 5u, 6u}) rec_cam_SetRlReason(reason, 0);
     rec_cam_ReleaseKind(7);
+    rec_cam_ResetAfDisplay();
     recompute_allowed();
     hold_update();
     rec_cam_BracketResetRequest();
     rec_cam_AeLockOff();
-    af_lamp_off();
+    rec_cam_AfLampOff();
     rec_cam_FlashAssistOff();
     return 0;
 }
@@ -775,24 +785,16 @@ int32_t rec_cam_SetMfcMode(uint8_t mode) {
     if (s_shoot.mfc_capture_end) {
         s_shoot.mfc_capture_end = 0;
     } else {
-        af_lamp_off();
+        rec_cam_AfLampOff();
     }
     rec_cam_FlashAssistOff();
     return 0;
 }
 
-uint8_t rec_cam_GetAeLock() { return s_shoot.ae_lock; }
-
-void rec_cam_SetAeLock(uint8_t on) {
-    if (on == s_shoot.ae_lock) return;
-    s_shoot.ae_lock = on;
-    STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_AE_LOCK, on ? 1 : 2);
-    rec_cam_RefreshIndicator();
-    rec_cam_UpdateCamParam();
-}
+uint8_t rec_cam_GetShootAeLock() { return s_shoot.ae_lock; }
 
 void rec_cam_AeLockOff() {
-    if (s_shoot.ae_lock == 1) rec_cam_SetAeLock(0);
+    if (s_shoot.ae_lock == 1) set_ae_lock(0);
 }
 
 int32_t REC_CAM_SetCursorKeyEnable(uint8_t value) {
@@ -800,12 +802,20 @@ int32_t REC_CAM_SetCursorKeyEnable(uint8_t value) {
     return 0;
 }
 
-int32_t REC_CAM_SetDialEnable(uint8_t value) {
-    s_shoot.dial_enable = value;
-    return 0;
+uint8_t rec_cam_GetFinderMode() { return s_shoot.words.finder; }
+uint8_t rec_cam_GetMfcMode() { return s_shoot.words.mfc; }
+
+uint8_t rec_cam_GetModeWord(uint32_t word) {
+    switch (word) {
+        case 0: return s_shoot.words.c;
+        case 1: return s_shoot.words.d;
+        case 2: return s_shoot.words.e;
+        default: return 0;
+    }
 }
 
-uint8_t rec_cam_GetDialEnable() { return s_shoot.dial_enable; }
+uint8_t rec_cam_IsBusy1() { return rec_cam_Busy(1) ? 1 : 0; }
+uint8_t rec_cam_LensBitsAllowed() { return s_shoot.allowed.lens_bits; }
 
 // ---- converters of the key, switch and status events ------------------------------------------------
 

@@ -95,19 +95,43 @@ struct RecCamModeWords {
 RecCamModeWords rec_cam_GetModeWords();
 int32_t rec_cam_SetFinderMode(uint8_t mode);  // 3 above 2
 int32_t rec_cam_SetMfcMode(uint8_t mode);     // 3 above 2
-uint8_t rec_cam_GetAeLock();
-void rec_cam_SetAeLock(uint8_t on);
+// AE lock of the shooting states: AE_LOCK (1 on, 2 off) and the focus side's lock word.
 void rec_cam_AeLockOff();  // to 0 when it is 1
+uint8_t rec_cam_GetShootAeLock();
 void rec_cam_CancelRunningCapture();
 
-// Direct requests of the recording screens: the words that let the cursor and AF keys
-// (commands 3..11) and the control dials (21, 22) act; 0.
+// Direct request of the recording screens: the word that lets the cursor and AF keys
+// (commands 3..11) act; 0.
 // A setting changed: record {u32, u32 setting id, u32, u32 value (new value byte, then the
 // previous)} posted as command 81; -1 for the id 0x7FFF, a value of 187 or a failed post.
 int32_t REC_CAM_NotifySettingChange(const uint8_t* record);
 int32_t REC_CAM_SetCursorKeyEnable(uint8_t value);
-int32_t REC_CAM_SetDialEnable(uint8_t value);
-uint8_t rec_cam_GetDialEnable();
+
+// What the exposure and focus code reads of the shooting states.
+uint8_t rec_cam_GetFinderMode();
+uint8_t rec_cam_GetMfcMode();
+uint8_t rec_cam_GetModeWord(uint32_t word);  // C, D, E as 0..2
+uint8_t rec_cam_IsBusy1();
+uint8_t rec_cam_LensBitsAllowed();
+
+// ---- the focus side the shooting states drive (AF lamp, focus drive, AF indicator) -------------
+// Stand-ins in rec_shoot_focus.cpp keep only what status A shows of them until the focus
+// code is linked; its definitions replace them.
+void rec_cam_FocusDrive(uint8_t input);      // 7 marks the focus mode changed, 9 recalculates
+void rec_cam_SetAfIndicator(uint8_t type);   // 0..5
+void rec_cam_SetAfLampAllowed(uint8_t allowed);
+void rec_cam_SetAfLampInhibit(uint32_t word, uint8_t on);  // words A, B, C as 0..2
+void rec_cam_AfLampOff();
+void rec_cam_SetAeLock(uint8_t on);
+uint8_t rec_cam_GetAeLock();  // the lock word or its held copy
+void rec_cam_SetFocusHold(uint8_t on);
+void rec_cam_SetLensBits(uint8_t bit6, uint8_t bit7);
+void rec_cam_SetLensPresent(uint8_t present);
+void rec_cam_ResetAfDisplay();
+void rec_cam_HoldIndicators();
+void rec_cam_ReleaseIndicators();
+void rec_cam_ClearAfLock();
+void rec_cam_SetMfIndicator(uint8_t on);  // the manual-focus check's release indicator
 
 // ---- release lock and camera-parameter records (rec_release_lock.cpp) -------------------------
 
@@ -168,7 +192,7 @@ int32_t REC_CAM_UpdateCamParam();  // posts the update; 0 posted, 1 failure
 int32_t REC_CAM_ReqEnableCamParam();
 int32_t REC_CAM_ReqClearBootWait();
 int32_t REC_CAM_ReqBokeMode(uint8_t value);
-uint8_t REC_CAM_GetBokeMode();
+int32_t REC_CAM_GetBokeMode();
 int32_t REC_CAM_ReqCleaning(RecCamCallback done);
 int32_t REC_CAM_ReqCleaningB(RecCamCallback done);
 int32_t REC_CAM_ReqS1Inhibit(RecCamCallback done);
@@ -189,6 +213,10 @@ void rec_cam_FlashDispInfo(uint8_t out[5]);
 void rec_cam_FlashPopupKey(const RecCamCmd* record);
 void rec_flash_Init();
 uint8_t REC_CAM_GetFlashChargeStatus();
+// For the display record: the external charge byte, the 5 flash bytes; the AF assist.
+uint8_t rec_cam_GetExtChargeByte();
+void rec_cam_GetFlashInfo(uint8_t* out5);
+void rec_cam_SetFlashAfAssist(uint8_t on);
 extern uint8_t fl_printf;
 
 // ---- self-timer and S2 permission (rec_release_timer.cpp) --------------------------------------

@@ -353,26 +353,26 @@ TEST_F(Shooting, TheAeLockFollowsItsButtonModeAndTheModeWords) {
     camera_mode(1);
     set(STG_PARAM_ID_AEL_BUTTON, 1);  // hold
     post(14, {1});
-    EXPECT_EQ(rec_cam_GetAeLock(), 1);
+    EXPECT_EQ(rec_cam_GetShootAeLock(), 1);
     EXPECT_EQ(value(STG_PARAM_ID_AE_LOCK), 1);
     ASSERT_FALSE(records(kStatusA).empty());
     EXPECT_EQ(records(kStatusA).back()[1] & 0x01, 0x01);
     post(14, {0});
-    EXPECT_EQ(rec_cam_GetAeLock(), 0);
+    EXPECT_EQ(rec_cam_GetShootAeLock(), 0);
     EXPECT_EQ(value(STG_PARAM_ID_AE_LOCK), 2);
     EXPECT_EQ(records(kStatusA).back()[1], 0x80) << "nothing on: bit 7";
 
     set(STG_PARAM_ID_AEL_BUTTON, 2);  // toggle
     post(14, {1});
     post(14, {0});
-    EXPECT_EQ(rec_cam_GetAeLock(), 1) << "a toggle keeps it after the release";
+    EXPECT_EQ(rec_cam_GetShootAeLock(), 1) << "a toggle keeps it after the release";
     post(15, {1});
-    EXPECT_EQ(rec_cam_GetAeLock(), 0);
+    EXPECT_EQ(rec_cam_GetShootAeLock(), 0);
     post(15, {0});
 
     post(97, {1});  // mode word D: the AE-lock keys do not act
     post(14, {1});
-    EXPECT_EQ(rec_cam_GetAeLock(), 0);
+    EXPECT_EQ(rec_cam_GetShootAeLock(), 0);
     EXPECT_EQ(rec_cam_GetKeyFlag(RECCAM_KEY_AEL), 0);
 }
 
