@@ -130,21 +130,21 @@ void compose_a() {
     uint8_t r[RECCAM_CAM_PARAM_SIZE] = {};
     r[4] = RECCAM_PARAM_STATUS_A;
     if (!s_lock.frozen) {
+        RecAfStatus af{};
+        rec_cam_GetAfStatus(&af);
         bool zoomed = rec_cam_GetModeWords().mfc != 0 && rec_cam_GetMfcZoom() == 1;
-        if (s_bits.af_lamp && !zoomed) {
+        if (af.af_lamp && !zoomed) {
             r[5] = 0x02;
         } else {
             if (rec_cam_GetAeLock()) r[5] |= 0x01;
-            if (s_bits.af_indicator) r[5] |= 0x04;
+            if (af.af_indicator) r[5] |= 0x04;
         }
-        static constexpr uint8_t kArea[9] = {0, 0x10, 0x02, 0x03, 0x01, 0x04, 0x08, 0x40, 0x07};
-        r[6] = s_bits.focus_area_type < 9 ? kArea[s_bits.focus_area_type] : 0;
-        if (s_bits.continuous_af) r[6] |= 0x20;
-        if (s_bits.focus_pulse) r[7] |= 0x01;
-        if (s_bits.focus_hold) r[7] |= 0x02;
-        if (s_bits.lens_ext[0]) r[7] |= 0x40;
-        if (s_bits.lens_ext[1]) r[7] |= 0x80;
-        s_bits.focus_pulse = 0;
+        r[6] = rec_cam_FocusAreaCode(af.focus_area_type, af.continuous_af);
+        if (af.focus_changed) r[7] |= 0x01;
+        if (af.focus_hold) r[7] |= 0x02;
+        if (af.lens_bit6) r[7] |= 0x40;
+        if (af.lens_bit7) r[7] |= 0x80;
+        rec_cam_ClearFocusChanged();
     }
     if (r[5] == 0) r[5] = 0x80;
     if (s_lock.frozen) r[5] = 0x80;

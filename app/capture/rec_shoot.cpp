@@ -367,7 +367,7 @@ int32_t cmd_camera_mode(const RecCamCmd* r) {
         }
         case 14:
             rec_ctrl_SetState(19);
-            rec_cam_ParamBits().focus_area_type = 1;
+            rec_cam_FocusDrive(9);  // the focus side derives the area type of this mode
             rec_cam_UpdateCamParam();
             break;
         case 15: rec_ctrl_SetState(20); break;

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "app/capture/rec_af.h"
+#include "app/capture/rec_cam_shared.h"
 #include "app/capture/rec_ctrl.h"
 #include "app/extif/extif.h"
 #include "app/extif/extif_conv.h"
@@ -114,25 +116,6 @@ uint8_t rec_cam_GetModeWord(uint32_t word);  // C, D, E as 0..2
 uint8_t rec_cam_IsBusy1();
 uint8_t rec_cam_LensBitsAllowed();
 
-// ---- the focus side the shooting states drive (AF lamp, focus drive, AF indicator) -------------
-// Stand-ins in rec_shoot_focus.cpp keep only what status A shows of them until the focus
-// code is linked; its definitions replace them.
-void rec_cam_FocusDrive(uint8_t input);      // 7 marks the focus mode changed, 9 recalculates
-void rec_cam_SetAfIndicator(uint8_t type);   // 0..5
-void rec_cam_SetAfLampAllowed(uint8_t allowed);
-void rec_cam_SetAfLampInhibit(uint32_t word, uint8_t on);  // words A, B, C as 0..2
-void rec_cam_AfLampOff();
-void rec_cam_SetAeLock(uint8_t on);
-uint8_t rec_cam_GetAeLock();  // the lock word or its held copy
-void rec_cam_SetFocusHold(uint8_t on);
-void rec_cam_SetLensBits(uint8_t bit6, uint8_t bit7);
-void rec_cam_SetLensPresent(uint8_t present);
-void rec_cam_ResetAfDisplay();
-void rec_cam_HoldIndicators();
-void rec_cam_ReleaseIndicators();
-void rec_cam_ClearAfLock();
-void rec_cam_SetMfIndicator(uint8_t on);  // the manual-focus check's release indicator
-
 // ---- release lock and camera-parameter records (rec_release_lock.cpp) -------------------------
 
 constexpr uint32_t RECCAM_RL_REASON_NUM = 16;
@@ -142,17 +125,9 @@ constexpr uint8_t RECCAM_PARAM_STATUS_B = 49;
 constexpr int32_t REC_CAM_PARAM_SEM = 28;
 constexpr int32_t REC_CAM_INDICATOR_SEM = 31;
 
-// The bits other parts put into the two status records; composed by rec_cam_UpdateCamParam.
+// The status-B bits of the flash, cleaning, manual-focus check zoom and self-timer cancel;
+// status A is the focus side's (rec_cam_GetAfStatus). Composed by rec_cam_UpdateCamParam.
 struct RecCamParamBits {
-    // status A
-    uint8_t af_indicator;     // AF indicator active
-    uint8_t af_lamp;          // AF lamp on
-    uint8_t focus_area_type;  // 0..8
-    uint8_t continuous_af;
-    uint8_t focus_pulse;      // focus-changed pulse: sent in one record
-    uint8_t focus_hold;
-    uint8_t lens_ext[2];      // the two extended lens bits
-    // status B
     uint8_t charge_request;
     uint8_t popup_request;
     uint8_t flash_lock_pulse;  // sent in one record

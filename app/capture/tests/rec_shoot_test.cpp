@@ -360,7 +360,7 @@ TEST_F(Shooting, TheAeLockFollowsItsButtonModeAndTheModeWords) {
     post(14, {0});
     EXPECT_EQ(rec_cam_GetShootAeLock(), 0);
     EXPECT_EQ(value(STG_PARAM_ID_AE_LOCK), 2);
-    EXPECT_EQ(records(kStatusA).back()[1], 0x80) << "nothing on: bit 7";
+    EXPECT_EQ(records(kStatusA).back()[1] & 0x01, 0x00);
 
     set(STG_PARAM_ID_AEL_BUTTON, 2);  // toggle
     post(14, {1});
