@@ -1,7 +1,6 @@
-// Capture control's shooting states on a machine: tsk_rec_cam with the release-lock and timer
-// tasks, EXTIF over the "/dev/ipcm" double; the test plays the companion (it sees the
-// camera-parameter records, the S2 answers and the lamp, and acknowledges what it is asked
-// to) and reads the events capture control sends from the event manager's mailbox.
+// Capture control's shooting states on its machine (rec_cam_machine.h); the test plays the
+// companion (it sees the camera-parameter records, the S2 answers and the lamp, and
+// acknowledges what it is asked to) and reads the events capture control sends.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -17,6 +16,7 @@
 #include "app/sys/sys_rl.h"
 #include "app/sys/sys_tasks.h"
 #include "app/sys/sys_timer.h"
+#include "app/capture/tests/rec_cam_machine.h"
 #include "app/sys/tests/sys_task_fixture.h"
 #include "platform/bkup/bkup.h"
 
@@ -33,28 +33,17 @@ struct Event {
     uint8_t d[24];
 };
 
-class Shooting : public ::testing::Test {
+class Shooting : public rectest::RecCamMachine {
 protected:
+    // Capture control as it starts, before the mode controller's camera mode and its
+    // permission for the records; the companion's acknowledgements come through EXTIF.
     void SetUp() override {
-        testkit::fresh_machine("shoot-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        CMN_Setconf_Param();
-        CMN_SchedClockOpen();
-        sys_tc_map();
-        ASSERT_EQ(Bkup_init(), 0);
-        ASSERT_EQ(Bkup_start(), 0);
-        systest::take_varsel_windows();
-        ipcm_Close();
-        ipcm_printf = 0;
-        dev_ = &ipcm_test::IpcmDouble::install();
-        EXTIF_Init();
+        RecCamMachine::SetUp();
+        if (HasFatalFailure()) return;
         rec_cam_ExtifInit();
-        systest::run_task(tsk_sys_ipcm);
-        ASSERT_TRUE(ipcm_test::wait_until([&] { return dev_->bound_ids().size() == IPCM_PORT_NUM; }));
         uint8_t open = 1;
         ASSERT_EQ(extif_SendMsg(EXTIF_KIND_INF, EXTIF_LAYER_MODE, EXTIF_LAYER_IPCM, EXTIF_CMD_ID_NOTIFY_IPCM_TRAFFIC, &open),
                   0);
-        systest::run_task(tsk_sys_rl);
-        systest::run_task(tsk_sys_timer_mgr);
         systest::run_task(tsk_rec_cam);
         settle();
         SYS_RL_Set(SYS_RL_INITIAL_MASK, SYS_RL_MODE_CLEAR);
@@ -138,8 +127,6 @@ protected:
     }
     static bool rl(uint32_t factor) { return (SYS_RL_GetSharedStatus() & factor) != 0; }
 
-    sys::AttachThread attach_;
-    ipcm_test::IpcmDouble* dev_ = nullptr;
     std::vector<Event> events_;
 };
 
@@ -270,7 +257,6 @@ TEST_F(Shooting, TheLensReleaseLockFollowsTheLensAndTheNoLensSetting) {
 }
 
 TEST_F(Shooting, TheNoLensSettingReachesCaptureControlThroughTheSettingsStore) {
-    systest::run_task(tsk_stg);
     camera_mode(1);
     settle();
     ASSERT_TRUE(rl(SYS_RLH_NO_LENS)) << "the default: no release without a lens";
