@@ -101,18 +101,6 @@ int32_t ev_ctrl_change(const uint8_t* d, RecCamCmd* r) {
     r->param[1] = d[1];
     return 0;
 }
-// Key, cursor and remote keys: (state, repeat) (1, 0) pressed, (1, 1) repeat, (0, 0) released.
-int32_t press_rule(const uint8_t* d, RecCamCmd* r) {
-    if (d[1] == 1 && d[2] <= 1) {
-        r->param[0] = d[2] == 0 ? 1 : 3;
-        return 0;
-    }
-    if (d[1] == 0 && d[2] == 0) {
-        r->param[0] = 0;
-        return 0;
-    }
-    return 3;
-}
 int32_t ev_key_a(const uint8_t* d, RecCamCmd* r) {
     switch (d[0]) {
         case 4: r->id = RECCAM_CMD_KEY_DIAL_MOD_1; break;
@@ -120,7 +108,7 @@ int32_t ev_key_a(const uint8_t* d, RecCamCmd* r) {
         case 7: r->id = RECCAM_CMD_NONE; break;
         default: return 0;
     }
-    return press_rule(d, r);
+    return rec_shoot_PressRule(d, r);
 }
 int32_t ev_dial(const uint8_t* d, RecCamCmd* r) {
     if (d[0] > 1 || d[1] == 0) return 0;

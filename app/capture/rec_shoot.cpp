@@ -821,15 +821,6 @@ uint8_t rec_cam_LensBitsAllowed() { return s_shoot.allowed.lens_bits; }
 
 namespace {
 
-// (key state, repeat flag): (1, 0) pressed 1, (1, 1) repeat 3, (0, 0) released 0.
-int32_t press_rule(const uint8_t* d, RecCamCmd* r) {
-    if (d[1] == 1 && d[2] == 0) r->param[0] = 1;
-    else if (d[1] == 1 && d[2] == 1) r->param[0] = 3;
-    else if (d[1] == 0 && d[2] == 0) r->param[0] = 0;
-    else return 3;
-    return 0;
-}
-
 int32_t zero_or_one(const uint8_t* d, RecCamCmd* r) {
     if (d[0] > 1) return 3;
     r->param[0] = d[0];
@@ -838,12 +829,21 @@ int32_t zero_or_one(const uint8_t* d, RecCamCmd* r) {
 
 }  // namespace
 
+// (key state, repeat flag): (1, 0) pressed 1, (1, 1) repeat 3, (0, 0) released 0.
+int32_t rec_shoot_PressRule(const uint8_t* d, RecCamCmd* r) {
+    if (d[1] == 1 && d[2] == 0) r->param[0] = 1;
+    else if (d[1] == 1 && d[2] == 1) r->param[0] = 3;
+    else if (d[1] == 0 && d[2] == 0) r->param[0] = 0;
+    else return 3;
+    return 0;
+}
+
 int32_t rec_shoot_ConvCursor(const uint8_t* d, RecCamCmd* r) {
     static constexpr uint8_t kBits[8] = {1, 2, 8, 4, 9, 10, 5, 6};
     for (uint32_t i = 0; i < 8; ++i) {
         if (d[0] == kBits[i]) {
             r->id = 3 + i;
-            return press_rule(d, r);
+            return rec_shoot_PressRule(d, r);
         }
     }
     return 2;
@@ -895,7 +895,7 @@ int32_t rec_shoot_ConvCaptureKey(const uint8_t* d, RecCamCmd* r) {
             r->param[0] = d[1];
             return 0;
         }
-        return press_rule(d, r);
+        return rec_shoot_PressRule(d, r);
     }
     return 2;  // 37, 38, 41: no command; the forwarding rules still apply
 }
@@ -930,7 +930,7 @@ int32_t rec_shoot_ConvExtFlash(const uint8_t* d, RecCamCmd* r) {
 int32_t rec_shoot_ConvRemote(const uint8_t* d, RecCamCmd* r) {
     if (d[0] != 1 && d[0] != 2) return 2;
     r->id = d[0] == 1 ? 36 : 37;
-    return press_rule(d, r);
+    return rec_shoot_PressRule(d, r);
 }
 
 int32_t rec_shoot_ConvWordE(const uint8_t* d, RecCamCmd* r) {

@@ -53,6 +53,8 @@ void rec_shoot_CaptureEnded();
 
 // Converters of the key, switch and status events (rows of rec_ctrl_ConvEvent): 0 ready,
 // 2 no command for the code, 3 a value out of range.
+// The press rule of the key rows: p0 = 1 pressed, 3 repeated, 0 released.
+int32_t rec_shoot_PressRule(const uint8_t* d, RecCamCmd* r);
 int32_t rec_shoot_ConvCursor(const uint8_t* d, RecCamCmd* r);
 int32_t rec_shoot_ConvSwitch(const uint8_t* d, RecCamCmd* r);
 int32_t rec_shoot_ConvCaptureKey(const uint8_t* d, RecCamCmd* r);
