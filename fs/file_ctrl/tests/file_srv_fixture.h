@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fs/file_ctrl/file_ctrl.h"
@@ -36,8 +37,11 @@ bool wait_count(const std::atomic<int>& count, int at_least, int ms = 30000);
 
 // A file to seed on the card ("DCIM/100VXDCF/DSC09999.JPG").
 struct SeedFile {
+    SeedFile(std::string p, uint32_t s = 16) : path(std::move(p)), size(s) {}
+    SeedFile(std::string p, std::vector<uint8_t> content) : path(std::move(p)), bytes(std::move(content)) {}
     std::string path;
     uint32_t size = 16;
+    std::vector<uint8_t> bytes;  // the file's content when given (else `size` bytes 'x')
 };
 
 class FileSrvRig : public ::testing::Test {

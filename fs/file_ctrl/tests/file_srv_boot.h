@@ -1,0 +1,16 @@
+// The file server's rig without a test framework (the tests' fixture and the benchmark use
+// it): the companion's answers to the media detection, the file notification entry of the
+// media server and the tasks the file server needs, each on a thread of its own.
+#pragma once
+
+namespace filetest {
+
+// On a fresh machine with the backup store running: the configuration areas, the media
+// detection (watching the SD line too when `sd`), the detection answers and the tasks
+// tsk_sys_rl, tsk_file_mgr, tsk_file_dfm, tsk_mprsrv and tsk_file. False when a thread
+// cannot start.
+bool start_file_server(bool sd);
+// The detections the companion has answered so far.
+int detections();
+
+}  // namespace filetest
