@@ -178,7 +178,11 @@ std::string one_shot(Companion& c, bool first) {
     }
     uint8_t answer[16] = {};
     if (std::string e = request(c, EXTIF_CMD_ID_S2_PERMISSION, {}, kAnswerTimeoutNs, answer); !e.empty()) return e;
-    if (answer[1] != 0) sys::sleep_ns(static_cast<int64_t>(answer[1]) * 1'000'000'000);
+    // A countdown: the application lifts the self-timer's release lock when it ends.
+    if (answer[1] != 0 && !wait_lock_open(static_cast<int64_t>(answer[1]) * 1'000'000'000 + kLockWaitNs)) {
+        companion_log("self-timer of %u s never released: release-lock mask 0x%08x", answer[1], release_lock_mask());
+        return "release locked";
+    }
 
     const AreaLayout* spool = area_layout(CNF_AV_DATAFLOW);
     if (spool == nullptr || spool->size < kSlots * kSlotBytes) return "no spool area";
