@@ -166,6 +166,10 @@ void Companion::on_message(const pl320::Message& message) {
     const ExtifRoute* route = answers::find_application_route(r.message_id, r.code);
     r.cmd_id = route != nullptr ? route->cmd_id : EXTIF_CMD_ID_NONE;
     r.kind = route != nullptr ? route->kind : EXTIF_KIND_NONE;
+    if (r.message_id == IPCM_MID_CAM && r.code == 0) {
+        take_camera_parameter(r);
+        return;
+    }
     {
         std::lock_guard<std::mutex> guard(mutex_);
         record_locked(r);
@@ -190,6 +194,38 @@ void Companion::on_message(const pl320::Message& message) {
         }
     }
     wake_waiters();
+}
+
+// A camera-parameter record (MID_CAM, code 0, the record's kind in payload byte 0): kept,
+// and acknowledged at once with CAM_SET_PARAM_COMP, one for each record.
+void Companion::take_camera_parameter(const Received& r) {
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        record_locked(r);
+        CameraParameter p;
+        std::memcpy(p.bytes, r.payload, sizeof p.bytes);
+        if (camera_parameters_.size() >= kReceivedKept) camera_parameters_.erase(camera_parameters_.begin());
+        camera_parameters_.push_back(p);
+        camera_parameter_count_[r.payload[0]]++;
+        const ExtifRoute* ack = answers::find_companion_route(EXTIF_CMD_ID_CAM_SET_PARAM_COMP);
+        uint8_t payload[IPCM_PAYLOAD_SIZE] = {};
+        if (ack != nullptr) send_locked(ack->message_id, ack->code, payload, 0);
+    }
+    wake_waiters();
+}
+
+std::vector<Companion::CameraParameter> Companion::camera_parameters() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return camera_parameters_;
+}
+
+bool Companion::wait_camera_parameters(uint8_t kind, uint32_t count, int64_t timeout_ns) {
+    int64_t deadline = sys::monotonic_ns() + timeout_ns;
+    sys::KernelLock lock = sys::kernel_lock();
+    while (camera_parameter_count_[kind].load() < count) {
+        if (!changed_.wait(lock, deadline)) return false;
+    }
+    return true;
 }
 
 // Mutex held.
