@@ -1,5 +1,6 @@
 // Mirrored clips: the image turned about a stage column, or only its place mirrored with
 // the content the right way round; clearing the mirror puts the clip back.
+#include <filesystem>
 #include <vector>
 
 #include "gui/play2d/tests/player_fixture.h"
@@ -15,8 +16,7 @@ constexpr uint16_t kRed = 0xF00F, kGreen = 0x0F0F, kBlack = 0x000F;
 class Mirror : public Player {
 protected:
     // "clip": a red 4 x 4 box at (0, 0) and a green one at (4, 0); "box" a shape at the root.
-    void SetUp() override {
-        Player::SetUp();
+    static std::vector<uint8_t> movie() {
         SwfBuilder inner;
         inner.place(1, 1, {}, "red");
         inner.place(2, 2, {}, "green");
@@ -29,7 +29,11 @@ protected:
         b.place(1, 3, {}, "clip");
         b.place(2, 1, SwfBuilder::Matrix{0x10000, 0, 0, 0x10000, 0, 4}, "box");
         b.show_frame();
-        ASSERT_EQ(start(b.finish(kW, kH, 1)), 0);
+        return b.finish(kW, kH, 1);
+    }
+    void SetUp() override {
+        Player::SetUp();
+        ASSERT_EQ(start(movie()), 0);
         clip_ = Play2D_FindObject(player_, "clip");
         ASSERT_NE(clip_, nullptr);
     }
@@ -85,6 +89,13 @@ TEST_F(Mirror, OnlyClipsMirror) {
     // So does a position at the end of the 16.16 range.
     ASSERT_EQ(Play2D_ObjSetPosition(box, 0x7FFFFFF0, 0), 0);
     EXPECT_EQ(render(kW, kH)[5 * kW + 1], kBlack);
+}
+
+TEST_F(Mirror, TheGeneratedMovieReadsInAnotherParser) {
+    if (!std::filesystem::exists("/usr/bin/swfparser")) GTEST_SKIP() << "swfparser (python3-yaswfp) is not installed";
+    std::string out;
+    EXPECT_EQ(playertest::swfparser(movie(), &out), 0) << out;
+    EXPECT_NE(out.find("PlaceObject2"), std::string::npos) << out;
 }
 
 }  // namespace

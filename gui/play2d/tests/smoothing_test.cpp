@@ -1,6 +1,7 @@
 // Smoothed clipped bitmaps: a 2 x 2 bitmap drawn four times its size, sampled bilinearly
 // once smoothing is set on the object, against a reference computed here from the nibble
 // interpolation rule (texels outside the bitmap are transparent black).
+#include <filesystem>
 #include <vector>
 
 #include "gui/play2d/tests/player_fixture.h"
@@ -56,8 +57,7 @@ uint16_t over_black(uint16_t s) {
 class Smoothing : public Player {
 protected:
     // The bitmap at four times its size as "big" at (0, 0) and as "plain" at (8, 0).
-    void SetUp() override {
-        Player::SetUp();
+    static std::vector<uint8_t> movie() {
         SwfBuilder b;
         b.background(0, 0, 0);
         b.bitmap(2, 2, 2, kTexels, 0);
@@ -65,7 +65,11 @@ protected:
         b.place(1, 3, {}, "big");
         b.place(2, 3, SwfBuilder::Matrix{0x10000, 0, 0, 0x10000, 8, 0}, "plain");
         b.show_frame();
-        ASSERT_EQ(start(b.finish(kW, kH, 1)), 0);
+        return b.finish(kW, kH, 1);
+    }
+    void SetUp() override {
+        Player::SetUp();
+        ASSERT_EQ(start(movie()), 0);
     }
     int32_t smooth(const char* path, int32_t on) {
         Play2DBitmapProperties p{};
@@ -107,6 +111,13 @@ TEST_F(Smoothing, WithoutSmoothingEachPixelTakesTheNearestTexel) {
     EXPECT_NE(render(kW, kH), before);
     ASSERT_EQ(smooth("big", 0), 0);
     EXPECT_EQ(render(kW, kH), before);
+}
+
+TEST_F(Smoothing, TheGeneratedMovieReadsInAnotherParser) {
+    if (!std::filesystem::exists("/usr/bin/swfparser")) GTEST_SKIP() << "swfparser (python3-yaswfp) is not installed";
+    std::string out;
+    EXPECT_EQ(playertest::swfparser(movie(), &out), 0) << out;
+    EXPECT_NE(out.find("PlaceObject2"), std::string::npos) << out;
 }
 
 }  // namespace
