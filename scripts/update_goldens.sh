@@ -12,7 +12,8 @@ cmake --build "$build" --target gui_engine_tests camera_scenarios >/dev/null
 for case in Render.TheBootScreenShowsTheClearColourInsideTheBackgroundFrame Render.ColourBarsFillTheScreen \
             Render.ACheckerWithTransparentSquaresShowsTheClearColour \
             Render.ARecordingScreenOfCellsTextsAndBitmapsIsComposedInItsLayer \
-            Movie2D.AMovieOfAScenarioShowsItsRectangleWhereItIsPlaced; do
+            Movie2D.AMovieOfAScenarioShowsItsRectangleWhereItIsPlaced \
+            Movie2D.TextsAndBitmapsSetThroughTheObjectApiReachThePanel; do
   CAMERA_UPDATE_GOLDENS=1 "$build/tests/gui_engine_tests" --gtest_filter="$case" | grep '^wrote ' || {
     echo "update_goldens: $case wrote nothing" >&2
     exit 1

@@ -482,10 +482,7 @@ int32_t ob_setText(QvEngineObjectEntity* e, const char* name, const void* record
     (void)name;
     const auto* r = static_cast<const QvTextRecord*>(record);
     Play2DTextProperties p{};
-    constexpr uint32_t kHanded = PLAY2D_TEXT_REVERT | PLAY2D_TEXT_STRING | PLAY2D_TEXT_ENCODING | PLAY2D_TEXT_WIDTH |
-                                 PLAY2D_TEXT_HEIGHT | PLAY2D_TEXT_COLOUR | PLAY2D_TEXT_LINE_SPACING |
-                                 PLAY2D_TEXT_FONT_HEIGHT | PLAY2D_TEXT_HALIGN | PLAY2D_TEXT_VALIGN | PLAY2D_TEXT_FONT_NAME;
-    p.flags = r->presence & kHanded;
+    p.flags = r->presence;
     if ((p.flags & PLAY2D_TEXT_STRING) != 0 && r->text == nullptr) p.flags &= ~PLAY2D_TEXT_STRING;
     p.encoding = static_cast<uint16_t>(r->charset);
     p.text = r->text;
@@ -497,6 +494,16 @@ int32_t ob_setText(QvEngineObjectEntity* e, const char* name, const void* record
     p.hAlign = static_cast<int16_t>(r->hAlign);
     p.vAlign = static_cast<int16_t>(r->vAlign);
     p.fontName = r->fontName;
+    p.paramA = static_cast<int32_t>(r->paramA);
+    p.paramB = static_cast<int32_t>(r->paramB);
+    p.secondColour = r->color2;
+    p.layout = static_cast<uint8_t>(r->layout);
+    p.paramC = r->paramC;
+    p.paramD = static_cast<int32_t>(r->paramD);
+    p.paramE = static_cast<int32_t>(r->paramE);
+    p.paramF = static_cast<int32_t>(r->paramF);
+    p.fontStyle = static_cast<int32_t>(r->style);
+    p.paramBlock = r->block;
     if (p.flags == 0) return 0;
     int32_t rc = Play2D_ObjSetTextProperties(d, &p);
     if (rc >= 0) {
@@ -521,6 +528,55 @@ int32_t ob_getText(QvEngineObjectEntity* e, const char*, uint32_t* list) {
     return 0;
 }
 
+// The bitmap record as the player's bitmap properties of the single bitmap item: new pixels
+// (RGBA4444, top row first, copied), pixels dropped to be decoded again, smoothing and the
+// opaque copy.
+int32_t ob_setBitmap(QvEngineObjectEntity* e, const char*, const void* record) {
+    QvMovie2DEntity* m = as_m2d(e);
+    FlashDisplayListObj* d = display_of(m);
+    if (d == nullptr || record == nullptr) return 0;
+    const auto* r = static_cast<const QvBitmapRecord*>(record);
+    Play2DBitmapProperties p{};
+    if ((r->presence & QV_BITMAP_PIXELS) != 0) {
+        if (r->format != 13 || r->pixels == nullptr || r->width == 0 || r->height == 0) return QV_ERR_ARGUMENT;
+        uint32_t w = 0, h = 0;
+        int32_t format = 0;
+        if (r->sizeCheck == 0 && (Play2D_ObjGetBitmapInfo(d, &w, &h, &format) != 0 || w != r->width || h != r->height))
+            return QV_ERR_ARGUMENT;
+        p.flags |= PLAY2D_BITMAP_PIXELS;
+        p.format = 13;
+        p.pixels = static_cast<uint16_t*>(const_cast<void*>(r->pixels));
+        p.width = r->width;
+        p.height = r->height;
+    } else if ((r->presence & QV_BITMAP_RESOURCE) != 0) {
+        p.flags |= PLAY2D_BITMAP_DROP;
+    }
+    if ((r->presence & QV_BITMAP_SMOOTHING) != 0) {
+        p.flags |= PLAY2D_BITMAP_SMOOTHING;
+        p.smoothing = static_cast<int32_t>(r->smoothing);
+    }
+    if ((r->presence & QV_BITMAP_OPAQUE) != 0) {
+        p.flags |= PLAY2D_BITMAP_OPAQUE;
+        p.opaque = r->opaque;
+    }
+    if (p.flags == 0) return 0;
+    int32_t rc = Play2D_ObjSetBitmapProperties(d, &p);
+    if (rc >= 0) changed(m);
+    return rc;
+}
+
+int32_t ob_getContentSize(QvEngineObjectEntity* e, const char*, int32_t* w, int32_t* h) {
+    if (w == nullptr || h == nullptr) return QV_ERR_ARGUMENT;
+    FlashDisplayListObj* d = display_of(as_m2d(e));
+    if (d == nullptr) return QV_ERR_FAILED;
+    uint32_t width = 0, height = 0;
+    int32_t format = 0;
+    if (Play2D_ObjGetBitmapInfo(d, &width, &height, &format) != 0) return QV_ERR_CONTENT_SIZE;
+    *w = static_cast<int32_t>(width);
+    *h = static_cast<int32_t>(height);
+    return 0;
+}
+
 int32_t ob_update(QvEngineObjectEntity* e);
 int32_t ob_updateGraphics(QvEngineObjectEntity* e);
 int32_t ob_destroy(QvEngineObjectEntity* e);
@@ -540,7 +596,7 @@ const QvObjectVtable s_movie2D_objectVtable{
     ob_update,     ob_showSlot, ob_hideSlot,         nullptr,          nullptr,       nullptr,
     ob_setPosition, nullptr,    nullptr,             nullptr,          ob_getPosition, nullptr,
     ob_getScale,   ob_getGlobalPosition, ob_destroy, ob_setColorTransform, ob_getColorTransform, ob_setText,
-    ob_getText,    nullptr,     nullptr,             nullptr,          ob_resetTransform, ob_resetColorTransform,
+    ob_getText,    ob_setBitmap, ob_getContentSize,  nullptr,          ob_resetTransform, ob_resetColorTransform,
     nullptr,       nullptr,
 };
 const QvObjectVtable s_graphicsMovie2D_objectVtable{

@@ -704,11 +704,30 @@ std::vector<uint8_t> write_swf(uint32_t frames, const std::vector<std::string>& 
 std::vector<uint8_t> movie_swf(const Item& item, uint16_t rate) {
     if (!item.swf.empty()) return item.swf;
     uint16_t w = item.stageWidth != 0 ? item.stageWidth : 64, h = item.stageHeight != 0 ? item.stageHeight : 32;
-    if (!item.hasRect) return write_swf(item.frames, item.labels, w, h, rate);
+    if (!item.hasRect && !item.text && !item.bitmap) return write_swf(item.frames, item.labels, w, h, rate);
     SwfBuilder swf;
     swf.background(0, 0, 0);
-    swf.rect_shape(1, 0, 0, w, h, item.rectColour);
-    swf.place(1, 1);
+    uint16_t depth = 1;
+    if (item.hasRect) {
+        swf.rect_shape(1, 0, 0, w, h, item.rectColour);
+        swf.place(depth++, 1);
+    }
+    if (item.text) {
+        // A static text of spaces as wide as the stage (glyphs 10 pixels apart) and as high,
+        // white, in a font of the printable ASCII codes: what the drawing layer writes over.
+        std::vector<uint16_t> codes;
+        for (uint16_t c = 0x20; c < 0x7F; ++c) codes.push_back(c);
+        swf.font_info(2, "Sans", codes, false);
+        SwfBuilder::TextLine line;
+        line.glyphs.assign(std::max<size_t>(1, w / 10u), 0);
+        swf.text(3, 2, h, 0xFFFFFFFF, {line});
+        swf.place(depth++, 3);
+    } else if (item.bitmap) {
+        // A clear bitmap of the stage's size shown by a shape: what bitmap properties replace.
+        swf.bitmap(4, w, h, std::vector<uint16_t>(static_cast<size_t>(w) * h, 0), 0);
+        swf.bitmap_shape(5, 4, w, h, {});
+        swf.place(depth++, 5);
+    }
     for (uint32_t f = 0; f < item.frames; ++f) {
         if (f < item.labels.size() && !item.labels[f].empty()) swf.label(item.labels[f]);
         swf.show_frame();

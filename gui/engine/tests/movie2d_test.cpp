@@ -285,3 +285,45 @@ TEST_F(Movie2D, ADirectModeNodeLoadsWithoutStartingAndStartsWhenAskedForItsMovie
 
 }  // namespace
 }  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+TEST_F(Movie2D, TextsAndBitmapsSetThroughTheObjectApiReachThePanel) {
+    load_text("scenario m.qvf\nclear 0 0 64 255\nroot frames 1\n"
+              "  movie title frames 1 text stage 300 40 at 20 20\n"
+              "  movie bars frames 1 bitmap stage 64 32 at 20 100\n"
+              "end\n");
+    QvEngineObject* title = find("title");
+    QvEngineObject* bars = find("bars");
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(bars, nullptr);
+    const uintptr_t text[] = {200, reinterpret_cast<uintptr_t>("Cancel OK"), 202, 3, 201, 0xFFFFFF00u, 211, 32, 1, 0};
+    ASSERT_GE(QvEngineObjectEntity_setTextProperties(title, nullptr, text), 0);
+    std::vector<uint16_t> pixels(64 * 32, 0);
+    for (int32_t x = 0; x < 64; ++x)
+        for (int32_t y = 32 - x / 2; y < 32; ++y) pixels[static_cast<size_t>(y) * 64 + x] = 0xFFFF;
+    ASSERT_EQ(QvEngineObjectEntity_setBitmapPixels(bars, nullptr, pixels.data(), 64, 32, 13, 2), 0);
+    frames(3);
+    int32_t lit = 0;
+    for (int32_t y = 20; y < 60; ++y)
+        for (int32_t x = 20; x < 320; ++x) lit += panel(x, y) == 0xFF0F ? 1 : 0;
+    EXPECT_GT(lit, 50);                   // yellow text
+    EXPECT_EQ(panel(83, 131), 0xFFFF);    // the last bar, 31 rows high
+    EXPECT_EQ(panel(20, 131), 0x004F);    // the first is empty: the clear colour shows
+    expect_golden("movie_text");
+}
+
+TEST_F(Movie2D, ABitmapOfAnotherSizeThanTheContentIsRefused) {
+    load_text("scenario m.qvf\nroot frames 1\n  movie bars frames 1 bitmap stage 64 32\nend\n");
+    QvEngineObject* bars = find("bars");
+    std::vector<uint16_t> pixels(32 * 32, 0xFFFF);
+    EXPECT_EQ(QvEngineObjectEntity_setBitmapPixels(bars, nullptr, pixels.data(), 32, 32, 13, 2), QV_ERR_ARGUMENT);
+    int32_t w = 0, h = 0;
+    ASSERT_EQ(bars->entity->objectVtable->getContentSize(bars->entity, nullptr, &w, &h), 0);
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 32);
+}
+
+}  // namespace
+}  // namespace enginetest
