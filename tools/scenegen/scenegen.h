@@ -9,10 +9,12 @@
 //   clip NAME frames N [place A B] ... end          a movie clip child (placed on [A, B))
 //   bitmap NAME W H [compressed] [place A B]        a bitmap child (RGBA4444)
 //   movie NAME frames N [labels a,b] [text] [bitmap] [always] [resource I] [place A B]
-//         [stage W H] [rect 0xRRGGBBAA] [at X Y] [graphics]
+//         [stage W H] [rect 0xRRGGBBAA] [at X Y] [graphics] [glyphs]
 //                                                   a movie: its stage, a rectangle filling
 //                                                   it, its position in pixels; a graphics
-//                                                   movie follows its clip's frames
+//                                                   movie follows its clip's frames; a
+//                                                   glyphs movie is a digit cell (see
+//                                                   kGlyphFrames)
 //   on frame N[,N...] / on event ID / on key CODE ... end   an action program
 //   clear R G B A                                   the screen's clear colour (bytes)
 //   background frame|bars|checker [COLOUR [SIZE]] [compressed]
@@ -65,6 +67,7 @@ struct Item {
     uint32_t rectColour = 0;
     bool hasPosition = false;              // movies: placed at (x, y) of their parent
     bool graphics = false;                 // movies: follow the placing clip's timeline
+    bool glyphs = false;                   // movies: a digit cell, one labelled frame a glyph
     std::vector<uint8_t> swf;              // movies: these bytes instead of a made movie
     int32_t x = 0, y = 0;                  // buttons: the hit rectangle's top left corner
     std::vector<Item> children;
