@@ -73,10 +73,7 @@ int32_t Play2D_NeedsRedraw(Play2DPlayer* p, int32_t* flag) {
 
 int32_t Play2D_ObjGotoLabelExact(FlashMovie* m, const char* label) {
     if (m == nullptr || label == nullptr) return QV_ERR_FAILED;
-    int32_t rc = m->GotoLabel(label, true);
-    FlashMovie_DeleteReleased(m->player);
-    changed(m);
-    return rc;
+    return Play2D_TimelineChanged(m->player, m->GotoLabel(label, true));
 }
 
 int32_t Play2D_ObjGetFrameCount(FlashMovie* m) { return m != nullptr ? m->Asset()->frameCount : 0; }

@@ -16,6 +16,7 @@
 #include "app/sys/sys_rtc.h"
 #include "app/ui/dlg.h"
 #include "app/ui/draw_osd.h"
+#include "app/ui/menu/menu_listener.h"
 #include "app/ui/play/play.h"
 #include "app/ui/rec/rec.h"
 

@@ -13,6 +13,7 @@
 #include "app/sys/sys_timer.h"
 #include "app/ui/dlg.h"
 #include "app/ui/draw_osd.h"
+#include "app/ui/menu/menu_listener.h"
 #include "app/ui/play/play.h"
 
 namespace {
@@ -174,6 +175,7 @@ void view_Init() {
     std::memset(s_executors, 0, sizeof s_executors);
     s_executors[VIEW_KIND_DLG] = view_Dlg;
     s_executors[VIEW_KIND_UUD] = uud_DrawView;
+    s_executors[MENU_VIEW_KIND] = view_Menu;
     uint8_t language = 0;
     if (evth_Stg_GetValue(164, &language) == 0) DRAW_OSD_SetTextMode(language);
 }

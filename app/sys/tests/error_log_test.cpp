@@ -246,6 +246,10 @@ struct StallRun {
 
 StallRun ErrorLog::run_stalled(int64_t first_beat_ns) {
     configure(SYS_ERR_FLAG_SUPERVISE, 5, 0);
+    // This thread holds the clock until it waits for the task: otherwise the companion's
+    // first sleep could let the clock run on before the task has started, and the beats
+    // would fall elsewhere in the task's cycles.
+    sys::AttachThread attach;
     struct Beats {
         uint32_t* counter;
         int64_t first_ns;

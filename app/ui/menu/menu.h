@@ -129,6 +129,7 @@ int32_t MENU_TMenu_Layer2_GetPosition();
 int32_t MENU_TMenu_Layer2_SetPosition(int32_t index);
 int32_t MENU_TMenu_Layer2_GetParent();
 void MENU_TMenu_Layer2_GetWindow(int32_t* start, int32_t* end);
+void MENU_TMenu_Layer2_SetWindow(int32_t start, int32_t end);
 int32_t MENU_TMenu_Layer2_GetScrollMode();
 int32_t MENU_TMenu_Layer2_AddItem(int32_t item, int32_t mark);      // 0 for an eighth
 int32_t MENU_TMenu_Layer2_TabUpdate();

@@ -526,6 +526,11 @@ void MENU_TMenu_Layer2_GetWindow(int32_t* start, int32_t* end) {
     if (end != nullptr) *end = s_menu.l2End;
 }
 
+void MENU_TMenu_Layer2_SetWindow(int32_t start, int32_t end) {
+    s_menu.l2Start = start;
+    s_menu.l2End = end;
+}
+
 int32_t MENU_TMenu_Layer2_GetScrollMode() { return s_menu.l2Scroll; }
 
 int32_t MENU_TMenu_Layer2_AddItem(int32_t item, int32_t mark) {

@@ -10,7 +10,10 @@
 #include "app/stg/stg.h"
 #include "app/ui/dlg.h"
 #include "app/ui/menu/menu.h"
+#include "app/evnt/evnt_mgr.h"
+#include "app/ui/draw_osd.h"
 #include "app/ui/menu/menu_listener.h"
+#include "fs/file_ctrl/file_ctrl.h"
 #include "platform/sys/sys.h"
 
 namespace {
@@ -19,6 +22,11 @@ constexpr uint16_t kLog = APP_LOG_MODULE_MENU;
 constexpr int64_t kDialLockNs = 100 * 1000000LL;
 constexpr uint16_t kGuideInvalid = 3351;
 constexpr uint16_t kDialogRecording = 3586;
+constexpr int32_t kItemUiColor = 62;
+constexpr int32_t kItemColorSpace = 92;
+constexpr int32_t kItemPlayMagni = 376;
+constexpr int32_t kItemPlayS3d = 393;
+constexpr int32_t kItemCecPlayS3d = 394;
 
 const int32_t kCursorSettings[MENU_LAYER0_POSITIONS] = {MENU_NO_SETTING,
                                                         STG_PARAM_ID_MENU_LAYER2_1_CURSOR,
@@ -51,6 +59,10 @@ struct Remembered {
 struct ListenerState {
     Remembered tabs[MENU_LAYER0_POSITIONS];
     int64_t dialLockedUntil;  // monotonic ns; 0 unlocked
+    // Power-off (3302) and USB (3801) events no state could take: posted again on the next
+    // state entry.
+    bool pendingPowerOff;
+    bool pendingUsb;
 };
 
 ListenerState s_listener;
@@ -80,11 +92,6 @@ int32_t layer1_step(int32_t step) {
     return draw();
 }
 
-int32_t layer2_step(int32_t step) {
-    menu_Layer2_UpdatePosition(step);
-    return draw();
-}
-
 // The dial's direction on layer 1 and 2: 3401 is down unless the wheel is reversed.
 int32_t dial_step(uint32_t event) {
     int32_t step = event == 3401 ? 1 : -1;
@@ -96,6 +103,27 @@ uint32_t event_of(const EvthContext* ctx) {
 }
 
 int32_t nothing(const EvthContext*) { return 0; }
+
+// Erases the guide layers before the screen changes: erase type 1, then type 4.
+void hide_guides() {
+    dlg_EraseGuide();
+    dlg_EraseRequest(4);
+}
+
+void stop_help_timer() { APP_StopDlgTimer(); }
+
+// The refresh of a page whose screen was drawn over (HDMI redraw): the CEC menu goes back to
+// playback, the normal menu redraws once the output is ready.
+int32_t refresh_page(const EvthContext* ctx) {
+    hide_guides();
+    if (MENU_TMenu_GetType() == 1) {
+        APP_SetScreenStateBit(0x80000000u, 1);
+        APP_TransToPlay(2);
+        return 0;
+    }
+    APP_PostRedrawIfReady(ctx != nullptr ? ctx->engine : APP_GetCurrentContext());
+    return draw();
+}
 
 }  // namespace
 
@@ -115,6 +143,11 @@ void appTabMenu_ResetListener() { s_listener = ListenerState{}; }
 // ---- layer 0 ---------------------------------------------------------------------------------------
 
 int32_t menu_Layer0_HandleEntry(const EvthContext*) {
+    stop_help_timer();
+    int32_t stored = MENU_TMenu_Layer0_GetPosition();
+    int32_t column = stored % 3;
+    int32_t row = stored / 3;
+    MENU_TMenu_Layer0_SetPosition(row * 3 + column);
     s_listener.dialLockedUntil = 0;
     return draw();
 }
@@ -158,10 +191,18 @@ int32_t menu_Layer1_HandleEntry(const EvthContext*) {
     Remembered& r = s_listener.tabs[tab];
     int32_t remember = read(STG_PARAM_ID_MENU_START) == 1;
     bool restored = false;
-    if (remember && r.available != 0 && r.count == count) {
-        MENU_TMenu_Layer1_SetPosition(r.position);
-        restored = true;
+    stop_help_timer();
+    info("is_avaliable = %d, position = %d, draw_start = %d, draw_end = %d\n", static_cast<uint32_t>(r.available));
+    if (remember && r.available != 0) {
+        info("backup_data->is_avaliable && global_remember_menu\n");
+        if (r.count == count && MENU_TMenu_Layer1_SetPosition(r.position) == 1) {
+            MENU_TMenu_Layer1_SetWindow(r.start, r.end);
+            restored = true;
+        } else {
+            r.available = 0;
+        }
     } else {
+        info("!!! backup_data->is_avaliable && global_remember_menu\n");
         r.available = 0;
     }
     if (!restored && MENU_TMenu_Layer1_GetPosition() == 0) {
@@ -170,8 +211,17 @@ int32_t menu_Layer1_HandleEntry(const EvthContext*) {
         if (remember && stored == count && position >= 0 && position < count) {
             info("backup avaliable\n");
             MENU_TMenu_Layer1_SetPosition(position);
+            int32_t start = position - 2 < 0 ? 0 : position - 2;
+            int32_t end = start + MENU_WINDOW_ROWS - 1;
+            while (end >= count && start > 0) {
+                --start;
+                --end;
+            }
+            if (end >= count) end = count - 1;
+            MENU_TMenu_Layer1_SetWindow(start, end);
         } else {
             MENU_TMenu_Layer1_SetPosition(0);
+            MENU_TMenu_Layer1_SetWindow(0, (count < MENU_WINDOW_ROWS ? count : MENU_WINDOW_ROWS) - 1);
         }
     }
     const MenuItem* item = MENU_TMenuItem_GetMenuItem(MENU_TMenu_Layer1_GetSelectedItem());
@@ -200,6 +250,8 @@ int32_t menu_Layer1_HandleKeySet(const EvthContext*) {
     const MenuItem* item = MENU_TMenuItem_GetMenuItem(id);
     if (item == nullptr) return 1;
     if (MENU_TMenu_Layer1_GetItemFlag(position) != 0) return dlg_DrawReq_InvGuide(kGuideInvalid) == 0 ? 0 : 1;
+    bool needs_idle = id == MENU_ITEM_ID_SELECT_FOLDER || id == kItemPlayMagni || id == kItemPlayS3d || id == kItemCecPlayS3d;
+    if (needs_idle && (EVNT_STAT_GetAppActForRec() & 0x1u) != 0) return dlg_DrawRequest(kDialogRecording, 0) == 0 ? 0 : 1;
     MENU_TMenu_SetLastExecuteMenuItemId(id);
     switch (item->kind) {
         case MENU_KIND_SETTING:
@@ -217,13 +269,56 @@ int32_t menu_Layer1_HandleKeySet(const EvthContext*) {
 int32_t menu_Layer1_HandleSK1(const EvthContext*) { return post(MENU_EVENT_LAYER0); }
 int32_t menu_Layer1_HandleMountMedia(const EvthContext*) { return draw(); }
 int32_t menu_Layer1_HandleUnMountMedia(const EvthContext*) { return draw(); }
+int32_t menu_Layer1_HandleAsHwOK(const EvthContext*) { return draw(); }
+// The stabiliser's fault changes only the tab that holds SUPER_CALMFRAME.
+int32_t menu_Layer1_HandleAsHwCrush(const EvthContext*) {
+    for (int32_t i = 0; i < MENU_TMenu_Layer1_GetItemCount(); ++i)
+        if (MENU_TMenu_Layer1_GetItem(i) == MENU_ITEM_ID_SUPER_CALMFRAME) return draw();
+    return 0;
+}
+int32_t menu_Layer1_HdmiReqRedraw(const EvthContext* ctx) { return refresh_page(ctx); }
+int32_t menu_Layer0_RefreshPage(const EvthContext* ctx) { return refresh_page(ctx); }
 
 // ---- layer 2 ---------------------------------------------------------------------------------------
 
-int32_t menu_Layer2_HandleEntry(const EvthContext*) { return draw(); }
-int32_t menu_Layer2_HandleKeyUp(const EvthContext*) { return layer2_step(-1); }
-int32_t menu_Layer2_HandleKeyDown(const EvthContext*) { return layer2_step(1); }
-int32_t menu_Layer2_HandleDial(const EvthContext* ctx) { return layer2_step(dial_step(event_of(ctx))); }
+// The value list's window: with more than 6 values the cursor row lines up with the parent's
+// row on layer 1 as far as the list allows.
+int32_t menu_Layer2_InitCursor() {
+    int32_t count = MENU_TMenu_Layer2_GetItemCount();
+    int32_t position = MENU_TMenu_Layer2_GetPosition();
+    int32_t parent = MENU_TMenu_Layer1_GetPosition();
+    int32_t l1_start = 0, l1_end = -1;
+    MENU_TMenu_Layer1_GetWindow(&l1_start, &l1_end);
+    info("item_count = %d", static_cast<uint32_t>(count));
+    info("position = %d, parent_position = %d", static_cast<uint32_t>(position));
+    info("upper_space = %d, lower_space = %d", static_cast<uint32_t>(parent - l1_start));
+    info("parent_draw_start = %d, parent_draw_end = %d", static_cast<uint32_t>(l1_start));
+    if (l1_start < 0) {
+        info("menu_Layer2_InitCursor unexpected error 1");
+        return 1;
+    }
+    if (MENU_TMenu_Layer2_GetScrollMode() == 0) return 0;
+    int32_t start = l1_start + position - parent;
+    if (start > count - MENU_WINDOW_ROWS) start = count - MENU_WINDOW_ROWS;
+    if (start < 0) start = 0;
+    MENU_TMenu_Layer2_SetWindow(start, start + MENU_WINDOW_ROWS - 1);
+    return 0;
+}
+
+int32_t menu_Layer2_HandleEntry(const EvthContext*) {
+    stop_help_timer();
+    if (menu_Layer2_InitCursor() != 0) return 1;
+    return draw();
+}
+// A colour value under the cursor is previewed: the list below is drawn again with it.
+static int32_t layer2_move(int32_t step) {
+    menu_Layer2_UpdatePosition(step);
+    if (MENU_TMenu_Layer2_GetParent() == kItemUiColor) menu_View_SetLayer2Redraw();
+    return draw();
+}
+int32_t menu_Layer2_HandleKeyUp(const EvthContext*) { return layer2_move(-1); }
+int32_t menu_Layer2_HandleKeyDown(const EvthContext*) { return layer2_move(1); }
+int32_t menu_Layer2_HandleDial(const EvthContext* ctx) { return layer2_move(dial_step(event_of(ctx))); }
 int32_t menu_Layer2_HandleSK1(const EvthContext*) { return post(MENU_EVENT_LAYER1); }
 int32_t menu_Layer2_GotoLayer1(const EvthContext*) { return post(MENU_EVENT_LAYER1); }
 
@@ -238,7 +333,15 @@ int32_t menu_Layer2_HandleKeySet(const EvthContext*) {
         return post(MENU_EVENT_ITEM_BRANCH);
     }
     if (parent == MENU_ITEM_ID_SELECT_FOLDER) return 1;  // the folder model assigns it
-    if (MENU_TMenuItem_SetSettingValue(parent, static_cast<uint8_t>(value->value)) == 0) return 1;
+    uint8_t chosen = static_cast<uint8_t>(value->value);
+    if (parent == MENU_ITEM_ID_FILE_NUMBER || parent == kItemColorSpace) {
+        if (MENU_TMenuItem_SetSettingValue(parent, chosen) == 0) return 1;
+        if (parent == MENU_ITEM_ID_FILE_NUMBER && chosen == 2) FILE_CTRL_ResetFileNo();
+        if (parent == kItemColorSpace) FILE_CTRL_SetRgbMode(chosen == 1 ? 1 : 0);
+        return post(MENU_EVENT_LAYER1);
+    }
+    if (MENU_TMenuItem_SetSettingValue(parent, chosen) == 0) return 1;
+    if (parent == MENU_ITEM_ID_LANGUAGE) DRAW_OSD_SetTextMode(chosen);
     if (std::string_view(value->name) == "MENU_ITEM_ID_REMEMBERLASTMENU_OFF") {
         for (int32_t tab = 1; tab <= 5; ++tab) STG_SetValue(STG_MODE_USER, kCountSettings[tab], 255);
         for (Remembered& r : s_listener.tabs) r = Remembered{};
@@ -272,16 +375,180 @@ int32_t tabMenu_ItemBranchStateEntry(const EvthContext*) {
     return 1;
 }
 
+// ---- help guide ------------------------------------------------------------------------------------
+
+namespace {
+
+// The item under the cursor of the current page and whether it is grayed: 0 when none.
+int32_t item_under_cursor(int32_t* grayed) {
+    *grayed = 0;
+    switch (evth_GetNowState(APP_TYPE_MENU)) {
+        case 556: return MENU_TMenu_Layer0_GetItem(MENU_TMenu_Layer0_GetPosition());
+        case 502:
+        case 504: *grayed = MENU_TMenu_Layer1_GetItemFlag(MENU_TMenu_Layer1_GetPosition()); return MENU_TMenu_Layer1_GetSelectedItem();
+        case 503: {
+            int32_t position = MENU_TMenu_Layer2_GetPosition();
+            *grayed = MENU_TMenu_Layer2_GetItemFlag(position);
+            return MENU_TMenu_Layer2_GetItem(position);
+        }
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+// The cursor moved: the help timer starts again and the guide shown goes.
+int32_t menu_HelpGuide_CursorMoved(const EvthContext*) {
+    if (APP_ArmDlgTimer() != 0) return 1;
+    dlg_EraseGuide();
+    return 0;
+}
+
+// The help timer ran out: the guide of the item under the cursor, unless another timer was
+// armed since.
+int32_t menu_HelpGuide_TimeOut(const EvthContext* ctx) {
+    uint8_t sequence = ctx != nullptr && ctx->event_data != nullptr ? ctx->event_data[0] : 0;
+    if (APP_CheckDlgTimerType(sequence) == 1) return 0;
+    int32_t grayed = 0;
+    int32_t help = MENU_TMenuItem_GetHelpId(item_under_cursor(&grayed));
+    if (help <= 0) return 0;
+    uint16_t id = static_cast<uint16_t>(help);
+    return (grayed != 0 ? dlg_DrawReq_FnGuideEx(id) : dlg_DrawReq_FnGuide(id)) == 0 ? 0 : 1;
+}
+
+// ---- setting branch ----------------------------------------------------------------------------------
+
+int32_t tabMenu_StgBranchStateEntry(const EvthContext*) {
+    int32_t id = MENU_TMenu_GetLastExecuteMenuItemId();
+    const MenuItem* item = MENU_TMenuItem_GetMenuItem(id);
+    if (item == nullptr) return 1;
+    static constexpr struct {
+        const char* name;
+        int32_t kind;
+    } kScreens[] = {
+        {"EX_PLAY_MAGNI", 27},      {"EX_PLAY_PRINT", 22},        {"EX_VOLUME", 17},          {"EX_PLAY_ROTATE", 21},
+        {"EX_AREA", 39},            {"EX_PLAY_MODE", 34},         {"EX_PLAY_SLIDESHOW", 28},  {"EX_DATETIME", 13},
+        {"EX_PLAY_DATE", 25},       {"EX_CEC_PLAY_DATE", 25},     {"EX_PLAY_FOLDER", 26},     {"EX_CEC_PLAY_FOLDER", 26},
+        {"EX_CEC_PLAY_SINGLE", 23}, {"EX_CEC_PLAY_MODE", 35},     {"EX_CEC_PLAY_SLIDESHOW", 30},
+        {"EX_CEC_PLAY_INDEX", 36},  {"EX_CEC_PLAY_DELETE", 29},   {"EX_ISO", 8},              {"EX_WB", 3},
+        {"EX_MONITORBRIGHTNESS", 12}, {"EX_PLAY_DELETE", 19},     {"EX_PLAY_INDEX", 24},      {"EX_PLAY_PROTECT", 20},
+        {"EX_DRIVE", 7},            {"EX_EXPOSURE_LEVEL", 9},     {"EX_EXPOSURE_MODE", 4},    {"EX_FLASH", 1},
+        {"EX_FLASH_LEVEL", 11},     {"EX_AFAREA", 5},             {"PHASE_AFAREA", 5},        {"EX_CREATIVESTYLE", 10},
+        {"EX_DR", 6},
+    };
+    std::string_view name = item->name;
+    if (name.starts_with("MENU_ITEM_ID_")) name.remove_prefix(13);
+    for (const auto& s : kScreens) {
+        if (name != s.name) continue;
+        info("MENU_ITEM_ID = %d, BRANCH STATE = %s", static_cast<uint32_t>(id));
+        APP_TransToStgMenu(s.kind);
+        return 0;
+    }
+    info("MENU_ITEM_ID = %d, BRANCH STATE = %s", static_cast<uint32_t>(id));
+    if (name == "EX_PLAY_S3D") APP_TransToPlay(29);
+    else if (name == "EX_CEC_PLAY_S3D") APP_TransToPlay(30);
+    else if (name == "REPAIR") APP_TransToRepair(5);
+    else if (name == "EX_DIGITALZOOM") APP_TransToRec(2);
+    else if (name == "EX_HELPGUIDE") APP_TransToType10(25);
+    else {
+        info("BRANCH NOT FOUND: MENU_ITEM_ID = %d, BRANCH STATE = %s", static_cast<uint32_t>(id));
+        return 1;
+    }
+    return 0;
+}
+
+// ---- stand-ins until the menu's common model lands -------------------------------------------------
+//
+// The menu's start (state 501) and the keys that leave the menu belong to the common model.
+// Until it is built these take the least a user needs: the menu opens on its top page at the
+// remembered entry, the MENU key goes back to where the menu was entered from, PLAY goes to
+// playback and the power switch powers off.
+
+int32_t menu_StandIn_InitStateEntry(const EvthContext*) {
+    int32_t info_menu = APP_GetTransInfoMenu();
+    info("evth_GetTransInfo_Menu() = %d\n", static_cast<uint32_t>(info_menu));
+    if (info_menu != 4) {
+        MENU_TMenu_Initialize();
+        appTabMenu_ResetListener();
+        MENU_TMenu_ChangeType(0);
+        int32_t cursor = read(STG_PARAM_ID_MENU_LAYER1_CURSOR) - 1;
+        if (info_menu == 1) cursor = 4;        // LAYER0_PLAY
+        else if (info_menu == 16) cursor = 0;  // LAYER0_MODE
+        else if (cursor < 0 || cursor >= MENU_LAYER0_POSITIONS) cursor = 0;
+        MENU_TMenu_Layer0_SetPosition(cursor);
+        MENU_TMenu_Layer0_SetPosition(cursor);
+    }
+    return post(info_menu == 4 ? MENU_EVENT_LAYER1 : MENU_EVENT_LAYER0);
+}
+
+int32_t menu_StandIn_MenuKey(const EvthContext*) {
+    hide_guides();
+    if (APP_GetTransInfoMenu() == 1) APP_TransToPlay(2);
+    else APP_TransToRec(0);
+    return 0;
+}
+
+int32_t menu_StandIn_PlayKey(const EvthContext*) {
+    hide_guides();
+    APP_TransToPlay(2);
+    return 0;
+}
+
+int32_t menu_StandIn_PowerOff(const EvthContext*) {
+    hide_guides();
+    APP_SetTopNextAppType(4);
+    APP_TransToPowerOff();
+    return 0;
+}
+
+// ---- the listener ------------------------------------------------------------------------------------
+
+int32_t evth_MenuListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2) {
+    int32_t params[EVTH_PARAM_MAX] = {};
+    int32_t n = count < EVTH_PARAM_MAX ? count : EVTH_PARAM_MAX;
+    for (int32_t i = 0; i < n; ++i) {
+        if (QvEvent_getParam(event, i, &params[i]) != QV_OK) params[i] = 0;
+    }
+    APP_SetListenerKeyTable(2, n, params, engine);
+    uint32_t id = static_cast<uint32_t>(params[0]);
+    if (id == EVTH_EVENT_STATE_ENTRY) {
+        if (params[1] == 501) {
+            s_listener.pendingPowerOff = false;
+            s_listener.pendingUsb = false;
+        }
+        if (s_listener.pendingUsb) {
+            s_listener.pendingUsb = false;
+            evth_PostQvtEvent(engine, 3801);
+        }
+        if (s_listener.pendingPowerOff) {
+            s_listener.pendingPowerOff = false;
+            evth_PostQvtEvent(engine, 3302);
+        }
+    }
+    int32_t result = evth_StateDispatch(user, engine, count, event, user2, appTabMenu_StateTbl, APP_TYPE_MENU, 1);
+    if (result == 0) return 0;
+    if (id == 3801) s_listener.pendingUsb = true;
+    if (id == 3302) s_listener.pendingPowerOff = true;
+    return static_cast<int32_t>(id);
+}
+
 // ---- the state table -------------------------------------------------------------------------------
 
 namespace {
 
 template <size_t N>
-constexpr EvthHandlerTable table_of(const std::array<EvthHandlerRow, N>& rows) {
-    return EvthHandlerTable{rows.data(), static_cast<uint32_t>(N), nullptr};
+constexpr EvthHandlerTable table_of(const std::array<EvthHandlerRow, N>& rows, const EvthHandlerTable* parent) {
+    return EvthHandlerTable{rows.data(), static_cast<uint32_t>(N), parent};
 }
 
-constexpr std::array<EvthHandlerRow, 24> kLayer0Rows = {{
+// The events every page shares (the common model's, for now its stand-ins).
+constexpr std::array<EvthHandlerRow, 5> kSharedRows = {{
+    {3302, menu_StandIn_PowerOff}, {3104, menu_StandIn_PlayKey}, {3707, menu_StandIn_PlayKey},
+    {3713, menu_StandIn_MenuKey}, {4235, nothing},
+}};
+constexpr EvthHandlerTable kShared = {kSharedRows.data(), static_cast<uint32_t>(kSharedRows.size()), nullptr};
+
+constexpr std::array<EvthHandlerRow, 31> kLayer0Rows = {{
     {EVTH_EVENT_STATE_ENTRY, menu_Layer0_HandleEntry},
     {3121, menu_Layer0_HandleKeyUp}, {3123, menu_Layer0_HandleKeyUp},
     {3124, menu_Layer0_HandleKeyDown}, {3126, menu_Layer0_HandleKeyDown},
@@ -293,9 +560,12 @@ constexpr std::array<EvthHandlerRow, 24> kLayer0Rows = {{
     {3718, menu_Layer0_HandleKeyDown}, {3719, menu_Layer0_HandleKeyDown},
     {3720, menu_Layer0_HandleKeyLeft}, {3721, menu_Layer0_HandleKeyLeft},
     {3722, menu_Layer0_HandleKeyRight}, {3723, menu_Layer0_HandleKeyRight},
-    {4021, nothing}, {4023, nothing}, {4022, nothing},
+    {4021, nothing}, {4023, nothing}, {4022, nothing}, {4202, nothing}, {4201, nothing},
+    {4182, menu_Layer0_RefreshPage},
+    {4231, menu_HelpGuide_TimeOut}, {4230, menu_HelpGuide_CursorMoved}, {4235, nothing},
+    {3101, menu_StandIn_MenuKey},
 }};
-constexpr std::array<EvthHandlerRow, 17> kLayer1Rows = {{
+constexpr std::array<EvthHandlerRow, 25> kLayer1Rows = {{
     {EVTH_EVENT_STATE_ENTRY, menu_Layer1_HandleEntry},
     {3121, menu_Layer1_HandleKeyUp}, {3123, menu_Layer1_HandleKeyUp},
     {3124, menu_Layer1_HandleKeyDown}, {3126, menu_Layer1_HandleKeyDown},
@@ -306,8 +576,26 @@ constexpr std::array<EvthHandlerRow, 17> kLayer1Rows = {{
     {3718, menu_Layer1_HandleKeyDown}, {3719, menu_Layer1_HandleKeyDown},
     {4021, menu_Layer1_HandleMountMedia}, {4023, menu_Layer1_HandleMountMedia},
     {4022, menu_Layer1_HandleUnMountMedia},
+    {4202, menu_Layer1_HandleAsHwCrush}, {4201, menu_Layer1_HandleAsHwOK},
+    {4235, menu_Layer1_HandleMountMedia}, {4182, menu_Layer1_HdmiReqRedraw},
+    {4143, [](const EvthContext*) { return dlg_EraseGuide() == 0 ? 0 : 1; }},
+    {4231, menu_HelpGuide_TimeOut}, {4230, menu_HelpGuide_CursorMoved},
+    {3713, menu_StandIn_MenuKey},
 }};
-constexpr std::array<EvthHandlerRow, 18> kLayer2Rows = {{
+// The CEC list: layer 1 without SK1, with the remote's keys.
+constexpr std::array<EvthHandlerRow, 20> kCecRows = {{
+    {EVTH_EVENT_STATE_ENTRY, menu_Layer1_HandleEntry},
+    {3121, menu_Layer1_HandleKeyUp}, {3123, menu_Layer1_HandleKeyUp},
+    {3124, menu_Layer1_HandleKeyDown}, {3126, menu_Layer1_HandleKeyDown},
+    {3402, menu_Layer1_HandleDial}, {3401, menu_Layer1_HandleDial},
+    {3133, menu_Layer1_HandleKeySet}, {3752, menu_Layer1_HandleKeySet},
+    {3753, menu_Layer1_HandleKeyUp}, {3754, menu_Layer1_HandleKeyUp},
+    {3755, menu_Layer1_HandleKeyDown}, {3756, menu_Layer1_HandleKeyDown},
+    {4021, menu_Layer1_HandleMountMedia}, {4023, menu_Layer1_HandleMountMedia},
+    {4202, menu_Layer1_HandleAsHwCrush}, {4201, menu_Layer1_HandleAsHwOK},
+    {4235, menu_Layer1_HandleMountMedia}, {4231, menu_HelpGuide_TimeOut}, {4230, menu_HelpGuide_CursorMoved},
+}};
+constexpr std::array<EvthHandlerRow, 23> kLayer2Rows = {{
     {EVTH_EVENT_STATE_ENTRY, menu_Layer2_HandleEntry},
     {3121, menu_Layer2_HandleKeyUp}, {3123, menu_Layer2_HandleKeyUp},
     {3124, menu_Layer2_HandleKeyDown}, {3126, menu_Layer2_HandleKeyDown},
@@ -316,17 +604,25 @@ constexpr std::array<EvthHandlerRow, 18> kLayer2Rows = {{
     {3101, menu_Layer2_HandleSK1}, {3713, menu_Layer2_HandleSK1},
     {3716, menu_Layer2_HandleKeyUp}, {3717, menu_Layer2_HandleKeyUp},
     {3718, menu_Layer2_HandleKeyDown}, {3719, menu_Layer2_HandleKeyDown},
-    {4021, menu_Layer2_GotoLayer1}, {4022, menu_Layer2_GotoLayer1}, {4656, menu_Layer2_GotoLayer1},
+    {4021, menu_Layer2_GotoLayer1}, {4023, menu_Layer2_GotoLayer1}, {4022, menu_Layer2_GotoLayer1},
+    {4202, menu_Layer2_GotoLayer1}, {4656, menu_Layer2_GotoLayer1}, {4235, menu_Layer2_GotoLayer1},
+    {4231, menu_HelpGuide_TimeOut}, {4230, menu_HelpGuide_CursorMoved},
 }};
+constexpr std::array<EvthHandlerRow, 1> kInitRows = {{{EVTH_EVENT_STATE_ENTRY, menu_StandIn_InitStateEntry}}};
 constexpr std::array<EvthHandlerRow, 1> kItemBranchRows = {{{EVTH_EVENT_STATE_ENTRY, tabMenu_ItemBranchStateEntry}}};
+constexpr std::array<EvthHandlerRow, 1> kStgBranchRows = {{{EVTH_EVENT_STATE_ENTRY, tabMenu_StgBranchStateEntry}}};
 
-constexpr EvthHandlerTable kLayer0 = table_of(kLayer0Rows);
-constexpr EvthHandlerTable kLayer1 = table_of(kLayer1Rows);
-constexpr EvthHandlerTable kLayer2 = table_of(kLayer2Rows);
-constexpr EvthHandlerTable kItemBranch = table_of(kItemBranchRows);
+constexpr EvthHandlerTable kInit = table_of(kInitRows, &kShared);
+constexpr EvthHandlerTable kLayer0 = table_of(kLayer0Rows, &kShared);
+constexpr EvthHandlerTable kLayer1 = table_of(kLayer1Rows, &kShared);
+constexpr EvthHandlerTable kCec = table_of(kCecRows, &kShared);
+constexpr EvthHandlerTable kLayer2 = table_of(kLayer2Rows, &kShared);
+constexpr EvthHandlerTable kItemBranch = table_of(kItemBranchRows, &kShared);
+constexpr EvthHandlerTable kStgBranch = table_of(kStgBranchRows, &kShared);
 
 }  // namespace
 
 const EvthStateRow appTabMenu_StateTbl[] = {
-    {556, &kLayer0}, {502, &kLayer1}, {503, &kLayer2}, {505, &kItemBranch}, {0, nullptr},
+    {501, &kInit},        {556, &kLayer0},      {502, &kLayer1},   {504, &kCec},
+    {503, &kLayer2},      {505, &kItemBranch},  {506, &kStgBranch}, {0, nullptr},
 };

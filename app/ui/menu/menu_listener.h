@@ -17,8 +17,21 @@ constexpr uint32_t MENU_EVENT_LAYER0 = 9003;
 constexpr uint32_t MENU_EVENT_ITEM_BRANCH = 9005;
 constexpr uint32_t MENU_EVENT_SETTING_BRANCH = 9006;
 
-// States 556 (layer 0), 502 (layer 1), 503 (layer 2), 505 (item branch); zero-terminated.
+// States 501 (start), 556 (layer 0), 502 (layer 1), 504 (CEC list), 503 (layer 2), 505 (item
+// branch), 506 (setting branch); zero-terminated.
 extern const EvthStateRow appTabMenu_StateTbl[];
+
+// The menu screen's listener (the top module selects it when the menu starts): 0 when a
+// state took the event, else the event id. A power-off or USB event no state took is
+// posted again at the next state entry.
+int32_t evth_MenuListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2);
+
+// The view of view kind 20: 0 drawn, 1 a drawing step failed, 2 not a drawing event.
+int32_t view_Menu(void* data);
+// Draws the page of the current menu state under the menu scenario's root.
+int32_t menu_View_SetMenu(QvEngineObject* root);
+// The next layer-2 drawing redraws layer 1 first (a previewed colour changed it).
+void menu_View_SetLayer2Redraw();
 
 int32_t appTabMenu_CmnMdl_DrawRequest();
 // Forgets the remembered tab cursors and the dial lock (menu start).
@@ -40,6 +53,11 @@ int32_t menu_Layer1_HandleKeySet(const EvthContext* ctx);
 int32_t menu_Layer1_HandleSK1(const EvthContext* ctx);
 int32_t menu_Layer1_HandleMountMedia(const EvthContext* ctx);
 int32_t menu_Layer1_HandleUnMountMedia(const EvthContext* ctx);
+int32_t menu_Layer1_HandleAsHwCrush(const EvthContext* ctx);
+int32_t menu_Layer1_HandleAsHwOK(const EvthContext* ctx);
+int32_t menu_Layer1_HdmiReqRedraw(const EvthContext* ctx);
+int32_t menu_Layer0_RefreshPage(const EvthContext* ctx);
+int32_t menu_Layer2_InitCursor();
 int32_t menu_Layer2_HandleEntry(const EvthContext* ctx);
 int32_t menu_Layer2_HandleKeyUp(const EvthContext* ctx);
 int32_t menu_Layer2_HandleKeyDown(const EvthContext* ctx);
@@ -48,3 +66,12 @@ int32_t menu_Layer2_HandleKeySet(const EvthContext* ctx);
 int32_t menu_Layer2_HandleSK1(const EvthContext* ctx);
 int32_t menu_Layer2_GotoLayer1(const EvthContext* ctx);
 int32_t tabMenu_ItemBranchStateEntry(const EvthContext* ctx);
+int32_t tabMenu_StgBranchStateEntry(const EvthContext* ctx);
+// Help guide: 4230 (the cursor moved) and 4231 (the help timer ran out).
+int32_t menu_HelpGuide_CursorMoved(const EvthContext* ctx);
+int32_t menu_HelpGuide_TimeOut(const EvthContext* ctx);
+// Stand-ins for the common model: the menu's start (state 501) and the keys leaving the menu.
+int32_t menu_StandIn_InitStateEntry(const EvthContext* ctx);
+int32_t menu_StandIn_MenuKey(const EvthContext* ctx);
+int32_t menu_StandIn_PlayKey(const EvthContext* ctx);
+int32_t menu_StandIn_PowerOff(const EvthContext* ctx);

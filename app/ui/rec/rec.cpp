@@ -47,7 +47,7 @@ int32_t event_id(int32_t count, const QvEvent* event) {
 // Until the screens are built their listeners take only the exits that leave them, as the
 // screens' change of state does: from recording the PLAY key to playback, the MENU key to
 // the menu, the power switch and the auto power off (both 3302) to power-off with setting 186
-// back at 16; from the menu the MENU key back to recording. 0 when the event was taken.
+// back at 16. 0 when the event was taken.
 int32_t rec_exit(int32_t id) {
     switch (id) {
         case kKeyPlay:
@@ -55,16 +55,6 @@ int32_t rec_exit(int32_t id) {
         case kKeyMenu: APP_TransToMenu(0); return 0;
         case kSwitchPowerOff:
             evth_Stg_SetValue(kSettingLvOvfStatus, 16);
-            APP_SetTopNextAppType(0);
-            APP_TransToPowerOff();
-            return 0;
-        default: return 1;
-    }
-}
-int32_t menu_exit(int32_t id) {
-    switch (id) {
-        case kKeyMenu: APP_TransToRec(0); return 0;
-        case kSwitchPowerOff:
             APP_SetTopNextAppType(0);
             APP_TransToPowerOff();
             return 0;
@@ -132,10 +122,6 @@ int32_t evth_RecListener(void* user, QvEngineContext* engine, int32_t count, con
 }
 int32_t evth_MovieRecListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2) {
     return evth_StateDispatch(user, engine, count, event, user2, kNoStates, APP_TYPE_MOVIE, 1);
-}
-int32_t evth_MenuListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2) {
-    if (menu_exit(event_id(count, event)) == 0) return 0;
-    return evth_StateDispatch(user, engine, count, event, user2, kNoStates, APP_TYPE_MENU, 1);
 }
 int32_t evth_StgListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2) {
     return evth_StateDispatch(user, engine, count, event, user2, kNoStates, APP_TYPE_STG, 1);

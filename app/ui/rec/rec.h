@@ -3,7 +3,7 @@
 // judge rows, custom white balance) and their listeners.
 //
 // The screens themselves are not built yet: their listeners take the exits that leave the
-// recording screen and the menu (the PLAY and MENU keys, the power switch) and run the state
+// recording screen (the PLAY and MENU keys, the power switch) and run the state
 // dispatcher on module tables without states, so any other event reaches no handler.
 #pragma once
 
@@ -41,6 +41,5 @@ void app_Rec_SetExposureSelector(int32_t selector);
 // The listeners the top module selects.
 int32_t evth_RecListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2);
 int32_t evth_MovieRecListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2);
-int32_t evth_MenuListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2);
 int32_t evth_StgListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2);
 int32_t evth_CwbListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2);

@@ -315,6 +315,10 @@ TEST_F(FsysApi, WriteProtectedCardReadsButRefusesChanges) {
 }
 
 TEST_F(FsysApi, PulledCardAnswersReadFailureAndUnmountsCleanly) {
+    // The clock stands while this thread works, so the idle card is not put to sleep
+    // between the steps: pulled while asleep, its wake would fail first and the failed
+    // transfer that marks the medium gone would never happen.
+    sys::AttachThread attach;
     ASSERT_EQ(mount("/dev/vx"), 'A');
     ASSERT_EQ(write_file("A:\\OLD.TXT", pattern(4096, 4)), 0);
     FsysFileHandle h;
