@@ -423,7 +423,8 @@ private:
         case Node::Program: out->insert(out->end(), n.lines.begin(), n.lines.end()); return;
         case Node::Blank: return;
         case Node::Spare:
-            out->push_back("clip " + n.name);
+            // A placeholder holds an id and nothing else: it is never on stage.
+            out->push_back("clip " + n.name + " place 0 0");
             out->push_back("end");
             return;
         case Node::Item: break;
