@@ -15,7 +15,8 @@ for entry in gui_engine_tests:Render.TheBootScreenShowsTheClearColourInsideTheBa
              gui_engine_tests:Render.ARecordingScreenOfCellsTextsAndBitmapsIsComposedInItsLayer \
              gui_engine_tests:Movie2D.AMovieOfAScenarioShowsItsRectangleWhereItIsPlaced \
              gui_engine_tests:Movie2D.TextsAndBitmapsSetThroughTheObjectApiReachThePanel \
-             app_ui_tests:OsdGolden.TheRecordingScreenShowsItsValuesTimeRemainingShotsAndHistogram; do
+             app_ui_tests:OsdGolden.TheRecordingScreenShowsItsValuesTimeRemainingShotsAndHistogram \
+             app_ui_tests:OsdGolden.ADialogShowsItsMessageAndItsCancelAndOkKeys; do
   program=${entry%%:*}
   case=${entry#*:}
   CAMERA_UPDATE_GOLDENS=1 "$build/tests/$program" --gtest_filter="$case" | grep '^wrote ' || {
