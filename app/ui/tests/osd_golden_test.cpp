@@ -12,15 +12,6 @@ namespace {
 
 class OsdGolden : public osdtest::OsdScene {
 protected:
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            sys::sleep_ns(40 * 1000000);
-            if (QvEngine_update() == QV_UPDATE_RENDER) {
-                QvEngine_render();
-                QvEngine_afterRender();
-            }
-        }
-    }
     // A screen shows its display scenes by sending its root to the second frame.
     void show_displays(const char* scenario) {
         ASSERT_EQ(QvEngineObjectEntity_gotoFrame(root(scenario), 2), 0);

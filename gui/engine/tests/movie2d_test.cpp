@@ -15,16 +15,6 @@ using scenegen::SwfBuilder;
 
 class Movie2D : public Engine {
 protected:
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            sys::sleep_ns(40 * 1000000);
-            if (QvEngine_update() == QV_UPDATE_RENDER) {
-                QvEngine_render();
-                QvEngine_afterRender();
-            }
-        }
-    }
-
     void load(const scenegen::Scene& scene) {
         std::string error;
         image_ = scenegen::write_qvf(scene, &error);

@@ -19,17 +19,6 @@ void make_cell(Patch* c, QvRenderContext* context, int32_t x, int32_t y, int32_t
 
 class Render : public Engine {
 protected:
-    // Updates and renders as the application task does after each message.
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            sys::sleep_ns(40 * 1000000);
-            if (QvEngine_update() == QV_UPDATE_RENDER) {
-                QvEngine_render();
-                QvEngine_afterRender();
-            }
-        }
-    }
-
     void load_scene(const std::string& text) {
         static std::vector<uint8_t> image;
         image = scene_bytes(text);
