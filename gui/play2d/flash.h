@@ -466,6 +466,13 @@ public:
     uint8_t AddClipLayer(FlashDisplayListObj* layer, uint8_t outer);
     uint8_t CurrentClip() const { return currentClip_; }
     bool Masking() const { return masking_; }
+    // While the main movie is hidden nothing is drawn, and the decoded images go at the
+    // next render (at once when it has never rendered: there are none).
+    void HideMainMovie();
+    // Every decoded bitmap and text image of the movie goes (made again when next drawn).
+    void ReleaseImages();
+    void ShowMainMovie();
+    bool MainMovieHidden() const { return mainHidden_; }
     void SetCurrentClip(uint8_t index) { currentClip_ = index; }
 
     int32_t stageWidth = 0, stageHeight = 0;
@@ -503,6 +510,9 @@ private:
     uint8_t clipCount_ = 0;
     uint8_t currentClip_ = kNoClip;
     bool masking_ = false;    // edges go to maskEdges_ while a clip layer is emitted
+    bool mainHidden_ = false;
+    bool imagesReleased_ = false;  // while hidden: the decoded images are gone
+    bool everRendered_ = false;
     FlashEdge* maskEdges_ = nullptr;
     FlashDrawRecord* drawn_ = nullptr;
     uint32_t drawnCount_ = 0;

@@ -390,8 +390,35 @@ void FlashDisplayList::Background() {
     PORT_FillSurface(static_cast<uint32_t>(pitch_), at, w, h, nibbles);
 }
 
+void FlashDisplayList::ReleaseImages() {
+    player_->dictionary->ForEachRealized([](FlashCharacterAsset* c) {
+        if (c->characterKind == FLASH_KIND_BITMAP || c->characterKind == FLASH_KIND_TEXT)
+            static_cast<FlashBitmapAsset*>(c)->ReleasePixels();
+    });
+}
+
+void FlashDisplayList::HideMainMovie() {
+    mainHidden_ = true;
+    imagesReleased_ = !everRendered_;
+    valid_ = false;
+}
+
+void FlashDisplayList::ShowMainMovie() {
+    mainHidden_ = false;
+    imagesReleased_ = true;
+    valid_ = false;
+}
+
 int32_t FlashDisplayList::Render() {
     counts = Play2DRenderCounts{};
+    if (mainHidden_) {
+        if (!imagesReleased_) {
+            ReleaseImages();
+            imagesReleased_ = true;
+        }
+        return 0;
+    }
+    everRendered_ = true;
     int32_t rc = 0;
     if (!valid_) rc = Rebuild();
     Background();

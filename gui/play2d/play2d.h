@@ -219,6 +219,8 @@ int32_t Play2D_ObjGetDepth(FlashDisplayListObj* object);
 int32_t Play2D_ObjGetKind(FlashDisplayListObj* object);  // character kind
 int32_t Play2D_ObjSetOwnerData(FlashDisplayListObj* object, void* data);
 int32_t Play2D_ObjIsVisible(FlashDisplayListObj* object);
+// Hiding the root movie draws nothing at all and lets its decoded images go at the next
+// render; showing it again decodes them as they are drawn.
 int32_t Play2D_ObjShow(FlashDisplayListObj* object, int32_t show);
 int32_t Play2D_ObjSetPosition(FlashDisplayListObj* object, int32_t x, int32_t y);
 int32_t Play2D_ObjGetPosition(FlashDisplayListObj* object, int32_t* x, int32_t* y);
@@ -233,6 +235,8 @@ int32_t Play2D_ObjGetRotation(FlashDisplayListObj* object, int32_t* degrees);
 int32_t Play2D_ObjGetBounds(FlashDisplayListObj* object, int32_t* x, int32_t* y, int32_t* width, int32_t* height);
 int32_t Play2D_ObjStepFrame(FlashMovie* movie);
 int32_t Play2D_ObjRestart(FlashMovie* movie);
+// The label of the clip's current frame, or null.
+const char* Play2D_ObjGetCurrentLabel(FlashMovie* movie);
 int32_t Play2D_ObjReapplyTransform(FlashDisplayListObj* object);
 int32_t Play2D_ObjSetColor(FlashDisplayListObj* object, const int32_t mul[4], const int32_t add[4]);  // R, G, B, A
 int32_t Play2D_ObjGetColor(FlashDisplayListObj* object, int32_t mul[4], int32_t add[4]);

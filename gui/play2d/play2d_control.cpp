@@ -110,10 +110,7 @@ int32_t Play2D_CleanUpFrame(Play2DPlayer* p) {
 
 int32_t Play2D_ReleaseAllImages(Play2DPlayer* p) {
     if (p == nullptr) return QV_ERR_ARGUMENT;
-    p->dictionary->ForEachRealized([](FlashCharacterAsset* c) {
-        if (c->characterKind == FLASH_KIND_BITMAP || c->characterKind == FLASH_KIND_TEXT)
-            static_cast<FlashBitmapAsset*>(c)->ReleasePixels();
-    });
+    p->displayList->ReleaseImages();
     p->displayList->MarkInvalid();
     return 0;
 }
@@ -500,6 +497,13 @@ int32_t Play2D_ObjGetBounds(FlashDisplayListObj* o, int32_t* x, int32_t* y, int3
 int32_t Play2D_ObjStepFrame(FlashMovie* m) {
     if (m == nullptr) return kErrGeneric;
     return Play2D_TimelineChanged(m->player, m->Step());
+}
+
+const char* Play2D_ObjGetCurrentLabel(FlashMovie* m) {
+    if (m == nullptr) return nullptr;
+    for (const LabelCacheEntry* e = m->Asset()->labelCache; e != nullptr; e = e->next)
+        if (e->frame == m->currentFrame) return e->name;
+    return nullptr;
 }
 
 int32_t Play2D_ObjRestart(FlashMovie* m) {

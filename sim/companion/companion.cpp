@@ -14,6 +14,7 @@
 #include "platform/hw/hw.h"
 #include "sim/boot/boot.h"
 #include "sim/companion/answers.h"
+#include "sim/companion/still_draw.h"
 #include "sim/companion/keyscan.h"
 #include "sim/devices/devices.h"
 
@@ -211,6 +212,16 @@ void Companion::answer_request(const Received& request) {
             std::copy_n(custom->payload.begin(), std::min(custom->payload.size(), sizeof payload), payload);
         }
         send_locked(step.message_id, step.code, payload, 0);
+    }
+    // In playback the camera gets memory for its image caches.
+    if (request.cmd_id == EXTIF_CMD_ID_SWITCH_MODE && still_draw::lends_play_memory(request.payload[0])) {
+        const ExtifRoute* route = answers::find_companion_route(EXTIF_CMD_ID_MEMORY_INFO);
+        uint32_t info = still_draw::lend_play_memory();
+        if (route != nullptr && info != 0) {
+            uint8_t payload[IPCM_PAYLOAD_SIZE] = {};
+            answers::put32(payload, info);
+            send_locked(route->message_id, route->code, payload, 0);
+        }
     }
     // Key scanning starts, and the boot keys are reported, with a fresh map.
     if (request.cmd_id == EXTIF_CMD_ID_HAIF_START || request.cmd_id == EXTIF_CMD_ID_BOOT_KEY_STATUS) {

@@ -9,8 +9,10 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/extif/extif.h"
 #include "fs/file_ctrl/file_ctrl.h"
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "platform/sys/sys.h"
@@ -36,8 +38,11 @@ bool wait_count(const std::atomic<int>& count, int at_least, int ms = 30000);
 
 // A file to seed on the card ("DCIM/100VXDCF/DSC09999.JPG").
 struct SeedFile {
+    SeedFile(std::string p, uint32_t s = 16) : path(std::move(p)), size(s) {}
+    SeedFile(std::string p, std::vector<uint8_t> content) : path(std::move(p)), bytes(std::move(content)) {}
     std::string path;
     uint32_t size = 16;
+    std::vector<uint8_t> bytes;  // the file's content when given (else `size` bytes 'x')
 };
 
 class FileSrvRig : public ::testing::Test {

@@ -215,6 +215,20 @@ TEST_F(Control, GotoFrameZeroOfTheCurrentTargetGoesToTheLastFrame) {
     EXPECT_EQ(Play2D_GetRootMovie(player_)->currentFrame, 2);
 }
 
+TEST_F(Control, TheCurrentLabelIsThatOfTheCurrentFrame) {
+    SwfBuilder b;
+    b.show_frame();
+    b.label("second");
+    b.show_frame();
+    Play2D_Unload(player_);
+    ASSERT_EQ(start(b.finish(kW, kH, 2)), 0);
+    FlashMovie* root = Play2D_GetRootMovie(player_);
+    EXPECT_EQ(Play2D_ObjGetCurrentLabel(root), nullptr);
+    ASSERT_EQ(Play2D_ObjGotoLabel(root, "second"), 0);
+    ASSERT_NE(Play2D_ObjGetCurrentLabel(root), nullptr);
+    EXPECT_STREQ(Play2D_ObjGetCurrentLabel(root), "second");
+}
+
 TEST_F(Control, APolledObjectThatReportsAChangeIsRedrawn) {
     static int32_t answer = 0;
     Play2DPollEntry entry{obj("b"), [](Play2DPollEntry*) { return answer; }, nullptr};
