@@ -9,10 +9,13 @@ cd "$(dirname "$0")/.."
 build=build/test
 [ -x "$build/tests/gui_engine_tests" ] || { echo "update_goldens: build the tests first (scripts/test.sh)" >&2; exit 1; }
 cmake --build "$build" --target gui_engine_tests camera_scenarios >/dev/null
-for case in TheBootScreenShowsTheClearColourInsideTheBackgroundFrame ColourBarsFillTheScreen \
-            ACheckerWithTransparentSquaresShowsTheClearColour ARecordingScreenOfCellsTextsAndBitmapsIsComposedInItsLayer; do
-  CAMERA_UPDATE_GOLDENS=1 "$build/tests/gui_engine_tests" --gtest_filter="Render.$case" | grep '^wrote ' || {
-    echo "update_goldens: Render.$case wrote nothing" >&2
+for case in Render.TheBootScreenShowsTheClearColourInsideTheBackgroundFrame Render.ColourBarsFillTheScreen \
+            Render.ACheckerWithTransparentSquaresShowsTheClearColour \
+            Render.ARecordingScreenOfCellsTextsAndBitmapsIsComposedInItsLayer \
+            Movie2D.AMovieOfAScenarioShowsItsRectangleWhereItIsPlaced \
+            Movie2D.TextsAndBitmapsSetThroughTheObjectApiReachThePanel; do
+  CAMERA_UPDATE_GOLDENS=1 "$build/tests/gui_engine_tests" --gtest_filter="$case" | grep '^wrote ' || {
+    echo "update_goldens: $case wrote nothing" >&2
     exit 1
   }
 done

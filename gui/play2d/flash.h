@@ -62,12 +62,16 @@ public:
     int32_t Realize(Play2DPlayer* player, uint32_t length) override;
     const char* GetClassName() const override { return "FlashBitmapAsset"; }
     int32_t Decode();
-    const uint16_t* GetSurface();
-    void ReleasePixels();
+    // The pixels, decoded (or, for a text, rendered) on first use; null when there are none.
+    virtual const uint16_t* GetSurface();
+    virtual void ReleasePixels();
     // A copy turned by a quarter turn (b = +1: clockwise on screen), kept until another turn
     // or the identity is asked for; null when it cannot be made.
     const uint16_t* Rotated(int32_t b);
     bool Is16Bit() const;
+    void ReleasePixelsUnlessKept();
+    // Replaces the pixels by a caller's RGBA4444 image (Play2DBitmapProperties).
+    int32_t SetPixels(const Play2DBitmapProperties* list);
 
     uint8_t tagCode;
     uint8_t bottomUp = 0;
@@ -78,9 +82,17 @@ public:
     uint8_t format = 0;
     uint8_t owned = 0;
     uint8_t smoothing = 0;
+    uint8_t opaqueCopy = 0;  // drawn without blending (set through the bitmap properties)
     const uint16_t* surface = nullptr;
+    // Pixels a caller lent the bitmap in place: handed back through this when let go.
+    void (*lentRelease)(void* user, void* pixels) = nullptr;
+    void* lentUser = nullptr;
     uint16_t* rotated = nullptr;
     int32_t rotatedB = 0;
+
+protected:
+    // A character that keeps its pixels in a bitmap's members (a text).
+    FlashBitmapAsset(uint16_t id, uint8_t kind, SwfDataHolder* holder, uint32_t offset, uint32_t length, uint8_t tag);
 
 private:
     struct Header {
@@ -134,7 +146,12 @@ public:
     const char* GetClassName() const override { return "FlashShapeAsset"; }
     int32_t Draw(FlashDisplayList* list, FlashDisplayListObj* object, int32_t order);
 
+    // The first clipped-bitmap fill naming a bitmap, or null.
+    ShapeFillStyle* ClippedBitmapFill();
+
     uint8_t tagCode;
+    uint16_t sharedId = 0;                  // a per-object copy: the shared shape's id
+    FlashBitmapAsset* bitmapCopy = nullptr;  // a per-object copy's own bitmap (one use held)
     SwfRect bounds{};
     ShapeFillStyle* fills = nullptr;
     ShapeLineStyle* lines = nullptr;
@@ -172,29 +189,44 @@ private:
 };
 
 // A static text turned back into a string in its font's encoding, with the box, colour and
-// layout the text renderer needs. Per-object copies are built over the same tag data.
-class FlashTextAsset : public FlashCharacterAsset {
+// layout the text renderer needs. The rendered image is its bitmap surface, drawn as a
+// rectangle with a clipped image fill. Per-object copies are built over the same tag data.
+class FlashTextAsset : public FlashBitmapAsset {
 public:
     FlashTextAsset(uint16_t id, SwfDataHolder* holder, uint32_t offset, uint32_t length, uint8_t tag);
     ~FlashTextAsset() override;
     int32_t Realize(Play2DPlayer* player, uint32_t length) override;
     const char* GetClassName() const override { return "FlashTextAsset"; }
+    const uint16_t* GetSurface() override;
+    void ReleasePixels() override;
     int32_t AppendChar(uint16_t code);
     void SetScale(int32_t sx, int32_t sy);
+    // Renders the image unless it is there, requested or failed: 0 or the failure.
+    int32_t EnsureTextImage();
+    // A later delivery of the requested image (owned: the text frees it).
+    int32_t SetImage(uint8_t imageFormat, uint16_t* pixels, bool ownedPixels);
+    int32_t Draw(FlashDisplayList* list, FlashDisplayListObj* object, int32_t order);
     // Setters answer 1 when the value changed, 0 when not, or a failure.
     int32_t SetText(const uint8_t* text, uint32_t length);
     bool SetEncoding(uint16_t e);
     bool SetSize(uint16_t width, uint16_t height);
     bool SetColour(uint32_t argb);
+    bool SetSecondColour(uint32_t argb);
     bool SetLineSpacing(int32_t pixels);
     bool SetFontHeight(uint16_t pixels);
     bool SetAlign(int16_t* member, int16_t v);
+    bool SetWord(int32_t* member, int32_t v);
+    bool SetLayoutFlag(bool on);
+    bool SetParamC(uint8_t v);
     int32_t SetFontName(const char* name);
+    int32_t SetParamBlock(const uint8_t* block);
+    // The image goes and is rendered again when next drawn.
     void Changed();
 
-    uint8_t tagCode;
     uint8_t optionByte = 0;
-    uint8_t decoded = 0;  // image state: 0 none, 1 ready
+    uint8_t decoded = 0;  // image state: 0 none, 1 ready, 2 requested (delivered later), 3 failed
+    uint16_t requestSerial = 0;  // of the last render request
+    uint8_t decodedFormat = 0;   // the rendered image's bitmap format
     uint16_t sharedId = 0;  // a per-object copy: the shared character's id
     SwfRect bounds{};         // current, 16.16 pixels
     SwfRect definedBounds{};  // as realised
@@ -202,6 +234,7 @@ public:
     uint16_t fontHeight = 0;
     uint16_t definedFontHeight = 0;
     uint8_t colour[4] = {0, 0, 0, 0};  // A, R, G, B
+    uint8_t secondColour[4] = {0, 0, 0, 0};  // A, R, G, B
     uint8_t* text = nullptr;
     uint16_t textLength = 0;
     uint16_t textCapacity = 0;
@@ -210,14 +243,22 @@ public:
     int16_t hAlign = -1, vAlign = -1;
     uint16_t encoding = 3;
     uint16_t fontStyle = 0;
+    uint8_t layoutFlags = 0;  // bit 2 set by the properties; bit 3 (else 2) picks layout mode 2 (else 1)
+    uint8_t paramC = 0;
+    // Passed on to the text renderer unchanged.
+    int32_t paramA = 0, paramB = 0, paramD = 0, paramE = 0, paramF = 0;
+    uint8_t* paramBlock = nullptr;  // 16 bytes
     char* fontName = nullptr;
     int32_t scaleX = 0x10000, scaleY = 0x10000;
-    uint16_t imageWidth = 0, imageHeight = 0, padColumns = 0, storedWidth = 0, storedHeight = 0;
-    uint32_t rowBytes = 0;
+    // The rectangle's fills: the image, and while a requested image has not come, the
+    // player's default colour.
+    ShapeFillStyle imageFill{};
+    ShapeFillStyle pendingFill{};
 
 private:
     void SizeImage();
     void FreeText();
+    void DropImage();
 };
 
 struct LabelCacheEntry {
@@ -275,6 +316,10 @@ public:
     // its first child); the first change gives the object its own copy of the text.
     int32_t SetTextProperties(const Play2DTextProperties* list);
     int32_t GetTextProperties(Play2DTextProperties* list);
+    // The pixels and drawing of the bitmap a shape shows; a movie passes them to its first
+    // child. The first change gives the object its own copy of the shape and the bitmap.
+    int32_t SetBitmapProperties(const Play2DBitmapProperties* list);
+    int32_t GetBitmapFillInfo(uint32_t* width, uint32_t* height, int32_t* format);
 
     Play2DPlayer* player;
     FlashCharacterAsset* asset;
@@ -438,6 +483,8 @@ struct Play2DPlayer {
     FlashMovie* released;  // movies removed while they ran, deleted when the step is over
     uint8_t header[29];
     uint8_t headerBytes;
+    int32_t textImageSlot;  // the message slot of delivered text images, -1 none
+    Play2DPlayer* nextLive;  // the players that exist, for checking a delivery's player
 };
 
 void Play2D_Message(const char* text);
@@ -446,3 +493,5 @@ FlashMovie* Play2D_CurrentTarget(Play2DPlayer* player);
 // A run-time character id not in the dictionary (counting down from 0xFFFE); 0 when none
 // is left.
 uint16_t Play2D_AllocDynamicId(Play2DPlayer* player);
+// Whether the player exists (a delivered text image may name one destroyed meanwhile).
+bool Play2D_IsLive(const Play2DPlayer* player);

@@ -56,6 +56,10 @@ uint32_t row_bytes(uint8_t format, uint32_t w) {
 FlashBitmapAsset::FlashBitmapAsset(uint16_t id, SwfDataHolder* h, uint32_t offset, uint32_t length, uint8_t tag)
     : FlashCharacterAsset(id, FLASH_KIND_BITMAP, h, offset, length), tagCode(tag) {}
 
+FlashBitmapAsset::FlashBitmapAsset(uint16_t id, uint8_t kind, SwfDataHolder* h, uint32_t offset, uint32_t length,
+                                   uint8_t tag)
+    : FlashCharacterAsset(id, kind, h, offset, length), tagCode(tag) {}
+
 FlashBitmapAsset::~FlashBitmapAsset() {
     useCount = 0;
     ReleasePixels();
@@ -184,6 +188,9 @@ const uint16_t* FlashBitmapAsset::GetSurface() {
 }
 
 void FlashBitmapAsset::ReleasePixels() {
+    if (lentRelease != nullptr && surface != nullptr) lentRelease(lentUser, const_cast<uint16_t*>(surface));
+    lentRelease = nullptr;
+    lentUser = nullptr;
     if (owned != 0) qvFree(const_cast<uint16_t*>(surface));
     surface = nullptr;
     owned = 0;
@@ -219,6 +226,7 @@ FlashShapeAsset::FlashShapeAsset(uint16_t id, SwfDataHolder* h, uint32_t offset,
     : FlashCharacterAsset(id, FLASH_KIND_SHAPE, h, offset, length), tagCode(tag) {}
 
 FlashShapeAsset::~FlashShapeAsset() {
+    if (bitmapCopy != nullptr) bitmapCopy->ReleaseUse();
     for (ShapeFillStyle* f = fills; f != nullptr;) {
         ShapeFillStyle* n = f->next;
         qvFree(f);

@@ -88,9 +88,14 @@ void FlashDisplayListObj::UpdateWorld() {
 }
 
 void FlashDisplayListObj::EmitEdges(FlashDisplayList* list, int32_t* order) {
-    if (visible == 0 || asset == nullptr || asset->characterKind != FLASH_KIND_SHAPE) return;
-    UpdateWorld();
-    static_cast<FlashShapeAsset*>(asset)->Draw(list, this, ++*order);
+    if (visible == 0 || asset == nullptr) return;
+    if (asset->characterKind == FLASH_KIND_SHAPE) {
+        UpdateWorld();
+        static_cast<FlashShapeAsset*>(asset)->Draw(list, this, ++*order);
+    } else if (asset->characterKind == FLASH_KIND_TEXT) {
+        UpdateWorld();
+        static_cast<FlashTextAsset*>(asset)->Draw(list, this, ++*order);
+    }
 }
 
 // ---- movies --------------------------------------------------------------------------------------------

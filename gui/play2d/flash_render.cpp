@@ -68,7 +68,8 @@ ShapeFillStyle* fill_of(const FlashEdge* e) { return e->fill1 != nullptr ? e->fi
 
 FlashBitmapAsset* bitmap_of(Play2DPlayer* p, const ShapeFillStyle* f) {
     FlashCharacterAsset* c = p->dictionary->Find(f->bitmapId);
-    if (c == nullptr || c->characterKind != FLASH_KIND_BITMAP) return nullptr;
+    // A text's image is its bitmap surface.
+    if (c == nullptr || (c->characterKind != FLASH_KIND_BITMAP && c->characterKind != FLASH_KIND_TEXT)) return nullptr;
     return static_cast<FlashBitmapAsset*>(c);
 }
 
@@ -335,7 +336,7 @@ void FlashDisplayList::BlitBitmap(FlashEdge* batch, const FlashBox& box) {
     const uint16_t* from = src + (b.y0 - top) * stride + (b.x0 - left);
     uint16_t* to = target_ + (b.y0 + originY_) * (pitch_ / 2) + b.x0 + originX_;
     const SwfColorTransform* t = batch->owner->worldColor;
-    if (t == nullptr && (f->fillFlags & FILL_BLEND) == 0) {
+    if (t == nullptr && ((f->fillFlags & FILL_BLEND) == 0 || bm->opaqueCopy != 0)) {
         PORT_CopySurface(static_cast<uint32_t>(pitch_), to, static_cast<uint32_t>(stride * 2), from, b.x1 - b.x0,
                          b.y1 - b.y0, 1);
         ++counts.copies;
@@ -505,7 +506,7 @@ void FlashDisplayList::Rasterise(FlashEdge* first, FlashEdge* end, const FlashBo
                 if (px == nullptr || !bm->Is16Bit()) continue;
                 int32_t w = bm->imageWidth, h = bm->imageHeight, stride = bm->storedWidth;
                 if (w == 0 || h == 0) continue;
-                bool blend = !(t == nullptr && (sp.fill->fillFlags & FILL_BLEND) == 0);
+                bool blend = !(t == nullptr && ((sp.fill->fillFlags & FILL_BLEND) == 0 || bm->opaqueCopy != 0));
                 SwfPoint c{(x0 << 16) + 0x8000, yc};
                 SwfPoint uv;
                 TransformPoint(&uv, &fm, &c);

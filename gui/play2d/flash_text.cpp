@@ -3,7 +3,10 @@
 // give a placed text its own copy before they change it.
 #include <cstring>
 
+#include "gui/engine/qv_surface.h"
 #include "gui/play2d/flash.h"
+#include "gui/port/port.h"
+#include "gui/ugl/module/math/uglFixed.h"
 
 namespace {
 
@@ -113,11 +116,22 @@ int32_t FlashFontAsset::Realize(Play2DPlayer* p, uint32_t) {
 // ---- texts ---------------------------------------------------------------------------------------------
 
 FlashTextAsset::FlashTextAsset(uint16_t id, SwfDataHolder* h, uint32_t offset, uint32_t length, uint8_t tag)
-    : FlashCharacterAsset(id, FLASH_KIND_TEXT, h, offset, length), tagCode(tag) {}
+    : FlashBitmapAsset(id, FLASH_KIND_TEXT, h, offset, length, tag) {
+    format = 5;
+    imageFill.type = FILL_BITMAP_CLIP;
+    imageFill.fillFlags = FILL_BLEND;
+    imageFill.shapeId = id;
+    imageFill.bitmapId = id;
+    imageFill.bitmapMatrix = SwfMatrix{0x10000, 0, 0, 0x10000, 0, 0};
+    pendingFill.type = FILL_SOLID;
+    pendingFill.shapeId = id;
+}
 
 FlashTextAsset::~FlashTextAsset() {
+    DropImage();
     FreeMatrixSlot(&textMatrix);
     qvFree(fontName);
+    qvFree(paramBlock);
     FreeText();
 }
 
@@ -258,8 +272,129 @@ int32_t FlashTextAsset::Realize(Play2DPlayer* p, uint32_t) {
 }
 
 void FlashTextAsset::Changed() {
-    decoded = 0;
+    if (decoded == 2) Play2D_CancelTextRequest(characterId);
+    ReleasePixels();
     if (player != nullptr && player->displayList != nullptr) player->displayList->MarkInvalid();
+}
+
+void FlashTextAsset::ReleasePixels() {
+    DropImage();
+    FlashBitmapAsset::ReleasePixels();
+    decoded = 0;
+}
+
+// A text's own image comes from the image buffers, not the arena's blocks.
+void FlashTextAsset::DropImage() {
+    if (owned != 0 && surface != nullptr) qvImageBuffer_free(const_cast<uint16_t*>(surface));
+    surface = nullptr;
+    owned = 0;
+}
+
+const uint16_t* FlashTextAsset::GetSurface() {
+    if (decoded == 2 || decoded == 3) return nullptr;
+    if (decoded == 0 && EnsureTextImage() != 0) return nullptr;
+    return surface;
+}
+
+int32_t FlashTextAsset::EnsureTextImage() {
+    if (decoded == 1 || decoded == 2) return 0;
+    if (decoded == 3) return kErrGeneric;
+    FlashCharacterAsset* f = player != nullptr ? player->dictionary->Find(fontId) : nullptr;
+    if (f == nullptr || f->characterKind != FLASH_KIND_FONT) return PLAY2D_ERR_NO_FONT;
+    auto* font = static_cast<FlashFontAsset*>(f);
+    Play2DTextRequest q{};
+    q.width = imageWidth;
+    q.height = imageHeight;
+    q.bufferWidth = storedWidth;
+    q.bufferHeight = storedHeight;
+    q.text = text;
+    q.textLength = textLength;
+    const uint8_t rgba[4] = {colour[1], colour[2], colour[3], colour[0]};
+    const uint8_t second[4] = {secondColour[1], secondColour[2], secondColour[3], secondColour[0]};
+    std::memcpy(q.colour, rgba, 4);
+    std::memcpy(q.secondColour, second, 4);
+    q.encoding = encoding;
+    q.paramB = paramB;
+    q.fontName = fontName != nullptr ? fontName : font->name;
+    q.fontHeight = fontHeight;
+    q.fontFlags = static_cast<uint8_t>(font->fontFlags & 0x03);
+    q.hAlign = hAlign;
+    q.vAlign = vAlign;
+    q.lineSpacing = lineSpacing >> 16;
+    q.layoutMode = static_cast<uint8_t>((layoutFlags & 0x08) != 0 ? 2 : (layoutFlags & 0x04) != 0 ? 1 : 0);
+    q.paramC = paramC;
+    q.paramD = paramD;
+    q.paramE = paramE;
+    q.paramF = paramF;
+    q.fontStyle = fontStyle;
+    q.paramBlock = paramBlock;
+    q.characterId = characterId;
+    q.player = player;
+    q.slot = player->textImageSlot;
+    q.serial = ++requestSerial;
+    q.paramA = paramA;
+    Play2DTextImage image{};
+    int32_t rc = Play2D_RenderText(&q, &image);
+    if (rc == 0) {
+        DropImage();
+        surface = image.pixels;
+        owned = 1;
+        decodedFormat = qvTextImageFormat(image.format);
+        decoded = 1;
+        PORT_FlushCache(image.pixels, static_cast<size_t>(storedWidth) * storedHeight * 2);
+    } else if (rc == PLAY2D_TEXT_LATER) {
+        decoded = 2;
+        rc = 0;
+    } else {
+        decoded = 3;
+    }
+    return rc;
+}
+
+int32_t FlashTextAsset::SetImage(uint8_t imageFormat, uint16_t* pixels, bool ownedPixels) {
+    if (pixels == nullptr) {
+        decoded = 0;
+        return QV_ERR_ARGUMENT;
+    }
+    // The rectangle is drawn from 16-bit texels of the stored size; an image of another
+    // format would be read past its end or as the wrong pixels.
+    if (imageFormat != 16) return static_cast<int32_t>(0x80f00003u);
+    DropImage();
+    surface = pixels;
+    owned = ownedPixels ? 1 : 0;
+    decodedFormat = imageFormat;
+    decoded = 1;
+    if (player != nullptr && player->displayList != nullptr) player->displayList->MarkInvalid();
+    return 0;
+}
+
+int32_t FlashTextAsset::Draw(FlashDisplayList* list, FlashDisplayListObj* object, int32_t order) {
+    if (EnsureTextImage() != 0) return 0;
+    // Image pixels to text space: the box's top left corner, the render scale undone, then
+    // the text's own matrix.
+    SwfMatrix toBox{0x10000, 0, 0, 0x10000, bounds.xmin, bounds.ymin};
+    if (scaleX != 0x10000 && scaleX != 0) toBox.a = divx(0x10000, scaleX);
+    if (scaleY != 0x10000 && scaleY != 0) toBox.d = divx(0x10000, scaleY);
+    SwfMultiply(&imageFill.bitmapMatrix, textMatrix, &toBox);
+    ShapeFillStyle* fill = &imageFill;
+    if (decoded == 2) {
+        const uint8_t* c = player->defaultColour;
+        pendingFill.colour = static_cast<uint32_t>(c[0]) | static_cast<uint32_t>(c[1]) << 8 |
+                             static_cast<uint32_t>(c[2]) << 16 | static_cast<uint32_t>(c[3]) << 24;
+        pendingFill.fillFlags = c[0] == 255 ? FILL_OPAQUE : c[0] == 0 ? FILL_BLEND | FILL_INVISIBLE : FILL_BLEND;
+        fill = &pendingFill;
+    }
+    SwfMatrix t;
+    SwfMultiply(&t, object->worldMatrix, textMatrix);
+    int32_t w = definedBounds.xmax - definedBounds.xmin, h = definedBounds.ymax - definedBounds.ymin;
+    SwfPoint corner[4] = {{bounds.xmin, bounds.ymin}, {bounds.xmin, bounds.ymin + h}, {bounds.xmin + w, bounds.ymin},
+                          {bounds.xmin + w, bounds.ymin + h}};
+    SwfPoint p[4];
+    for (int32_t i = 0; i < 4; ++i) TransformPoint(&p[i], &t, &corner[i]);
+    static const int32_t kSides[4][2] = {{0, 1}, {2, 3}, {0, 2}, {1, 3}};
+    int32_t rc = 0;
+    for (const auto& side : kSides) rc = list->AddEdge(object, order, p[side[0]], p[side[1]], fill, nullptr);
+    return rc;
 }
 
 int32_t FlashTextAsset::SetText(const uint8_t* t, uint32_t length) {
@@ -298,6 +433,49 @@ bool FlashTextAsset::SetColour(uint32_t argb) {
     if (std::memcmp(c, colour, 4) == 0) return false;
     std::memcpy(colour, c, 4);
     return true;
+}
+
+bool FlashTextAsset::SetSecondColour(uint32_t argb) {
+    uint8_t c[4] = {static_cast<uint8_t>(argb >> 24), static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8),
+                    static_cast<uint8_t>(argb)};
+    if (std::memcmp(c, secondColour, 4) == 0) return false;
+    std::memcpy(secondColour, c, 4);
+    return true;
+}
+
+bool FlashTextAsset::SetWord(int32_t* member, int32_t v) {
+    if (*member == v) return false;
+    *member = v;
+    return true;
+}
+
+bool FlashTextAsset::SetLayoutFlag(bool on) {
+    auto v = static_cast<uint8_t>(on ? layoutFlags | 0x04 : layoutFlags & ~0x04);
+    if (v == layoutFlags) return false;
+    layoutFlags = v;
+    return true;
+}
+
+bool FlashTextAsset::SetParamC(uint8_t v) {
+    if (paramC == v) return false;
+    paramC = v;
+    return true;
+}
+
+int32_t FlashTextAsset::SetParamBlock(const uint8_t* block) {
+    if (block == nullptr) {
+        if (paramBlock == nullptr) return 0;
+        qvFree(paramBlock);
+        paramBlock = nullptr;
+        return 1;
+    }
+    if (paramBlock != nullptr && std::memcmp(paramBlock, block, 16) == 0) return 0;
+    if (paramBlock == nullptr) {
+        paramBlock = static_cast<uint8_t*>(qvMalloc(16));
+        if (paramBlock == nullptr) return QV_ERR_MEMORY;
+    }
+    std::memcpy(paramBlock, block, 16);
+    return 1;
 }
 
 bool FlashTextAsset::SetLineSpacing(int32_t pixels) {
@@ -412,11 +590,29 @@ int32_t apply(FlashDisplayListObj* object, const Play2DTextProperties* list) {
         changed |= t->SetSize(list->width, list->height);
     if ((f & PLAY2D_TEXT_COLOUR) != 0) changed |= t->SetColour(list->colour);
     if ((f & PLAY2D_TEXT_LINE_SPACING) != 0) changed |= t->SetLineSpacing(list->lineSpacing);
+    if ((f & PLAY2D_TEXT_PARAM_A) != 0) changed |= t->SetWord(&t->paramA, list->paramA);
     if ((f & PLAY2D_TEXT_FONT_HEIGHT) != 0) changed |= t->SetFontHeight(list->fontHeight);
     if ((f & PLAY2D_TEXT_HALIGN) != 0) changed |= t->SetAlign(&t->hAlign, list->hAlign);
     if ((f & PLAY2D_TEXT_VALIGN) != 0) changed |= t->SetAlign(&t->vAlign, list->vAlign);
+    if ((f & PLAY2D_TEXT_PARAM_B) != 0) changed |= t->SetWord(&t->paramB, list->paramB);
+    if ((f & PLAY2D_TEXT_SECOND_COLOUR) != 0) changed |= t->SetSecondColour(list->secondColour);
     if ((f & PLAY2D_TEXT_FONT_NAME) != 0) {
         int32_t rc = t->SetFontName(list->fontName);
+        if (rc < 0) return rc;
+        changed |= rc > 0;
+    }
+    if ((f & PLAY2D_TEXT_LAYOUT) != 0) changed |= t->SetLayoutFlag(list->layout != 0);
+    if ((f & PLAY2D_TEXT_PARAM_C) != 0) changed |= t->SetParamC(list->paramC);
+    if ((f & PLAY2D_TEXT_PARAM_D) != 0) changed |= t->SetWord(&t->paramD, list->paramD);
+    if ((f & PLAY2D_TEXT_PARAM_E) != 0) changed |= t->SetWord(&t->paramE, list->paramE);
+    if ((f & PLAY2D_TEXT_PARAM_F) != 0) changed |= t->SetWord(&t->paramF, list->paramF);
+    if ((f & PLAY2D_TEXT_FONT_STYLE) != 0) {
+        int32_t style = t->fontStyle;
+        changed |= t->SetWord(&style, list->fontStyle);
+        t->fontStyle = static_cast<uint16_t>(style);
+    }
+    if ((f & PLAY2D_TEXT_PARAM_BLOCK) != 0) {
+        int32_t rc = t->SetParamBlock(list->paramBlock);
         if (rc < 0) return rc;
         changed |= rc > 0;
     }

@@ -8,6 +8,8 @@
 namespace {
 
 int32_t s_globalCount = 0;
+int32_t s_textImageSlot = -1;
+Play2DPlayer* s_live = nullptr;  // every player, linked through nextLive
 int32_t s_copyEngineDisabled = 0;
 void* s_messageUser = nullptr;
 Play2DMessageCallback s_message = nullptr;
@@ -19,12 +21,30 @@ void Play2D_Message(const char* text) {
 }
 
 int32_t Play2D_GlobalInit() {
-    if (s_globalCount++ == 0) SwfInitIdentities();
+    if (s_globalCount++ == 0) {
+        SwfInitIdentities();
+        s_textImageSlot = QvMessage_register(0, 0);
+        if (s_textImageSlot >= 0) QvMessage_setCallback(s_textImageSlot, 2, qvPlay2DTextImageHandler);
+    }
     return 0;
 }
 
+// The row is shared by every player: only the last term gives it up, never a player's
+// destruction.
 void Play2D_GlobalTerm() {
-    if (s_globalCount > 0) --s_globalCount;
+    if (s_globalCount == 0) return;
+    if (--s_globalCount == 0) {
+        QvMessage_unregister(s_textImageSlot);
+        s_textImageSlot = -1;
+    }
+}
+
+int32_t Play2D_GetTextImageSlot() { return s_textImageSlot; }
+
+bool Play2D_IsLive(const Play2DPlayer* p) {
+    for (const Play2DPlayer* q = s_live; q != nullptr; q = q->nextLive)
+        if (q == p) return true;
+    return false;
 }
 
 void Play2D_SetMessageCallback(void* user, Play2DMessageCallback fn) {
@@ -78,6 +98,9 @@ int32_t Play2D_Create(Play2DPlayer** out) {
     p->loadScaleX = p->loadScaleY = 0x10000;
     p->rootMatrix = SwfMatrix{0x10000, 0, 0, 0x10000, 0, 0};
     p->backgroundColour = 0xFF;
+    p->textImageSlot = s_textImageSlot;
+    p->nextLive = s_live;
+    s_live = p;
     *out = p;
     return 0;
 }
@@ -99,6 +122,11 @@ void release_root(Play2DPlayer* p) {
 
 int32_t Play2D_Destroy(Play2DPlayer* p) {
     if (p == nullptr) return QV_ERR_ARGUMENT;
+    for (Play2DPlayer** link = &s_live; *link != nullptr; link = &(*link)->nextLive)
+        if (*link == p) {
+            *link = p->nextLive;
+            break;
+        }
     release_root(p);
     delete p->dictionary;
     delete p->displayList;

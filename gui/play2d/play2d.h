@@ -13,9 +13,11 @@
 #include <cstdint>
 
 #include "gui/base/qv_container.h"
+#include "gui/base/qv_diag.h"
 #include "gui/play2d/swf_stream.h"
 
 struct Play2DPlayer;
+struct Play2DBitmapProperties;
 class FlashDisplayListObj;
 class FlashMovie;
 
@@ -177,10 +179,20 @@ enum : uint32_t {
     PLAY2D_TEXT_HEIGHT = 0x10,
     PLAY2D_TEXT_COLOUR = 0x20,
     PLAY2D_TEXT_LINE_SPACING = 0x40,
+    PLAY2D_TEXT_PARAM_A = 0x80,
     PLAY2D_TEXT_FONT_HEIGHT = 0x1000,
     PLAY2D_TEXT_HALIGN = 0x2000,
     PLAY2D_TEXT_VALIGN = 0x4000,
+    PLAY2D_TEXT_PARAM_B = 0x8000,  // the renderer's weight
+    PLAY2D_TEXT_SECOND_COLOUR = 0x10000,
     PLAY2D_TEXT_FONT_NAME = 0x20000,
+    PLAY2D_TEXT_LAYOUT = 0x40000,
+    PLAY2D_TEXT_PARAM_C = 0x100000,  // the renderer's direction
+    PLAY2D_TEXT_PARAM_D = 0x200000,  // the renderer's font selector
+    PLAY2D_TEXT_PARAM_E = 0x400000,  // the renderer's style
+    PLAY2D_TEXT_PARAM_F = 0x800000,  // the renderer's effect
+    PLAY2D_TEXT_FONT_STYLE = 0x1000000,
+    PLAY2D_TEXT_PARAM_BLOCK = 0x2000000,  // the first two bytes: bold, large icons
 };
 struct Play2DTextProperties {
     uint32_t flags;
@@ -192,9 +204,104 @@ struct Play2DTextProperties {
     uint16_t fontHeight; // pixels
     int16_t hAlign, vAlign;
     const char* fontName;
+    int32_t paramA, paramB;
+    uint32_t secondColour;  // A R G B from the most significant byte: the edge colour
+    uint8_t layout;
+    uint8_t paramC;
+    int32_t paramD, paramE, paramF;
+    int32_t fontStyle;
+    const uint8_t* paramBlock;  // 16 bytes
 };
 int32_t Play2D_ObjSetTextProperties(FlashDisplayListObj* object, const Play2DTextProperties* list);
 int32_t Play2D_ObjGetTextProperties(FlashDisplayListObj* object, Play2DTextProperties* list);
+// Bitmap properties of a placed shape that shows a bitmap through a clipped-bitmap fill:
+// `flags` selects what changes. A change gives the object its own copy of the shape and of
+// a lossless bitmap; the other objects keep the shared ones.
+enum : uint8_t {
+    PLAY2D_BITMAP_PIXELS = 0x01,     // replace the pixels
+    PLAY2D_BITMAP_DROP = 0x02,       // drop the pixels: decoded from the movie again when next drawn
+    PLAY2D_BITMAP_SMOOTHING = 0x04,
+    PLAY2D_BITMAP_OPAQUE = 0x10,     // drawn without blending
+    PLAY2D_BITMAP_REVERT = 0x80,     // 0x80 and above: the shared shape again
+};
+struct Play2DBitmapProperties {
+    uint8_t flags;
+    uint32_t format;     // of `pixels`: 13 (RGBA4444)
+    uint16_t* pixels;    // `width` x `height`, rows `width` pixels apart
+    uint16_t width, height;
+    uint16_t x;          // first column in the bitmap's stored rows (x + width = stored width)
+    uint8_t bottomUp;    // rows from the bottom up
+    uint8_t wrap;        // 1: used in place until let go, else copied
+    // Called with the pixels once the player no longer needs them (at once for a copy).
+    void (*release)(void* user, void* pixels);
+    void* releaseUser;
+    int32_t smoothing;
+    uint8_t opaque;
+    int32_t reserved;    // must be 0
+};
+int32_t Play2D_ObjSetBitmapProperties(FlashDisplayListObj* object, const Play2DBitmapProperties* list);
+// The size and format class of the bitmap a shape (or a movie's first child) shows:
+// 0x80ff0010 when there is none.
+int32_t Play2D_ObjGetBitmapInfo(FlashDisplayListObj* object, uint32_t* width, uint32_t* height, int32_t* format);
+// By target path from the root. A text list for a path that names nothing counts as done;
+// a bitmap list for one fails with 0x80ff0010, one with new pixels not of format 13 with
+// 0x80f00001.
+int32_t Play2D_SetTextPropertiesByPath(Play2DPlayer* player, const char* path, const Play2DTextProperties* list);
+int32_t Play2D_GetTextPropertiesByPath(Play2DPlayer* player, const char* path, Play2DTextProperties* list);
+int32_t Play2D_SetBitmapPropertiesByPath(Play2DPlayer* player, const char* path, const Play2DBitmapProperties* list);
+
+// ---- text images --------------------------------------------------------------------------------------
+
+// What a text asks its renderer for: the box, the string and how it looks.
+struct Play2DTextRequest {
+    uint16_t width, height;              // the box, pixels
+    uint16_t bufferWidth, bufferHeight;  // the image, pixels (rows padded to 4 pixels)
+    const void* text;                    // in `encoding`; 1000: 16-bit units
+    uint32_t textLength;                 // bytes, without the ending zero
+    uint8_t colour[4];                   // R, G, B, A
+    uint16_t encoding;                   // 3 bytes, 1000 16-bit units (17 and 1001 cannot be drawn)
+    int32_t paramB;
+    uint8_t secondColour[4];  // R, G, B, A
+    const char* fontName;
+    uint16_t fontHeight;  // pixels
+    uint8_t fontFlags;    // the font's bold (0x01) and italic (0x02) bits
+    int16_t hAlign, vAlign;
+    int32_t lineSpacing;  // pixels
+    uint8_t layoutMode;   // 0, 1, 2
+    uint8_t paramC;
+    int32_t paramD, paramE, paramF;
+    int32_t fontStyle;
+    const uint8_t* paramBlock;  // 16 bytes or null
+    uint16_t characterId;
+    Play2DPlayer* player;
+    int32_t slot;  // the player's text-image message slot
+    uint16_t serial;
+    int32_t paramA;
+};
+
+// A rendered image: format 13 (RGBA4444), pixels from qvImageBuffer_alloc, the caller's.
+struct Play2DTextImage {
+    uint32_t format;
+    uint16_t* pixels;
+};
+
+// Composes the text into a new cleared image of the buffer size at once: 0 with the image,
+// or 0x80000000 (nothing left allocated).
+int32_t Play2D_RenderText(const Play2DTextRequest* request, Play2DTextImage* image);
+// A text that drops a request still waiting for its image; answers its argument.
+int32_t Play2D_CancelTextRequest(int32_t characterId);
+// Not supported (0x80f00003): texts measure with their font definition's advances.
+int32_t Play2D_GetGlyphAdvance(const void* font, uint32_t glyph);
+// A later image of the text `characterId` for its request `serial` (bitmap format 16, the
+// text then owns the pixels). 0x80000000 when the character is no text or the serial is not
+// that of its pending request.
+int32_t Play2D_DeliverTextImage(Play2DPlayer* player, uint16_t characterId, uint16_t serial, uint32_t format,
+                                void* image);
+// The handler of the text-image message slot (type 2: {player, id | serial << 16, result}).
+int32_t qvPlay2DTextImageHandler(int32_t slot, QvMessage* message);
+// The message slot the players' text images come through (-1 none).
+int32_t Play2D_GetTextImageSlot();
+
 // The string of the object's text (its copy when it has one) and its length in bytes; null
 // for an object that shows no text.
 const uint8_t* Play2D_ObjGetText(FlashDisplayListObj* object, uint32_t* length);
