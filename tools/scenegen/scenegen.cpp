@@ -843,9 +843,10 @@ private:
         for (uint32_t f = 1; f <= frames(it); ++f) {
             if (f == 1 && n.textId != 0) b.place(kOwnDepth, n.textId);
             uint16_t shape = n.frameShapes[f - 1];
+            uint16_t own = it.over ? static_cast<uint16_t>(kFirstChildDepth + n.children.size()) : kOwnDepth;
             if (shape != shown) {
-                if (shown != 0) b.remove(kOwnDepth);
-                if (shape != 0) b.place(kOwnDepth, shape);
+                if (shown != 0) b.remove(own);
+                if (shape != 0) b.place(own, shape);
                 shown = shape;
             }
             for (size_t i = 0; i < n.children.size(); ++i) {
@@ -1049,6 +1050,8 @@ bool item_options(const std::vector<std::string>& t, size_t from, Item* item, st
         } else if (t[i] == "movie" && item->kind == Item::Clip) {
             item->kind = Item::Movie;
             item->nested = true;
+        } else if (t[i] == "over") {
+            item->over = true;
         } else if (t[i] == "rects" && i + 1 < t.size()) {
             for (const std::string& c : split(t[++i], ',')) item->frameColours.push_back(to_u32(c, &ok));
         } else if (t[i] == "graphics") {

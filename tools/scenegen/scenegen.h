@@ -20,7 +20,8 @@
 //                                                   `at` offset on the frames of its
 //                                                   `place` range; `rects` gives a colour a
 //                                                   frame (0: none) for the stage-sized
-//                                                   rectangle, `text` makes a text sprite
+//                                                   rectangle (`over`: above the children),
+//                                                   `text` makes a text sprite
 //   on frame N[,N...] / on event ID / on key CODE ... end   an action program
 //   clear R G B A                                   the screen's clear colour (bytes)
 //   background frame|bars|checker [COLOUR [SIZE]] [compressed]
@@ -77,6 +78,7 @@ struct Item {
     // each frame (0 none; frames past the list keep the last), for the item and its sprites.
     bool nested = false;
     std::vector<uint32_t> frameColours;
+    bool over = false;  // the rectangle lies over the children (a veil), not under them
     std::vector<uint8_t> swf;              // movies: these bytes instead of a made movie
     int32_t x = 0, y = 0;                  // buttons: the hit rectangle's top left corner
     std::vector<Item> children;
