@@ -5,6 +5,7 @@
 #include "app/core/app/app_view.h"
 #include "app/core/app/tests/app_fixture.h"
 #include "app/stg/stg.h"
+#include "app/ui/dlg.h"
 #include "app/ui/menu/menu.h"
 #include "app/ui/menu/menu_listener.h"
 
@@ -103,6 +104,11 @@ TEST_F(MenuKeys, SetOnAGrayedItemShowsTheGuideAndStaysOnLayerOne) {
     ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_MOVIE_TYPE, 1), 0);  // AVCHD: its size item is grayed
     open_tab_at(2, MENU_ITEM_ID_AVCHD_MOVIE_SIZE);
     EXPECT_EQ(key(3133), 0);
+    settle();
+    const DlgReqData* guide = dlg_GetCurrentRequest();
+    ASSERT_NE(guide, nullptr);
+    EXPECT_EQ(guide->kind, DLGKIND_INVGUIDE);
+    EXPECT_EQ(guide->dlg_id, 3351);  // the invalid-operation guide
     EXPECT_EQ(MENU_TMenu_Layer2_GetItemCount(), 0);
     EXPECT_NE(MENU_TMenu_GetLastExecuteMenuItemId(), MENU_ITEM_ID_AVCHD_MOVIE_SIZE);
 }
