@@ -25,9 +25,21 @@ namespace {
 
 std::atomic<int> s_detects{0};
 
+void thread(const char* name, void (*entry)()) {
+    sys::ThreadHandle h = nullptr;
+    sys::ThreadAttr attr;
+    attr.name = name;
+    ASSERT_EQ(sys::thread_create(&h, attr, [](void* e) -> void* {
+        reinterpret_cast<void (*)()>(e)();
+        return nullptr;
+    }, reinterpret_cast<void*>(entry)), 0);
+}
+
+}  // namespace
+
 // The companion's side of a detection: the card event goes back through the event
 // manager's relay, the media server, as on the camera.
-int32_t on_detect(void* data, uint32_t, ExtifCmdDesc*) {
+int32_t companion_detect_media(void* data, uint32_t, ExtifCmdDesc*) {
     const uint8_t* b = static_cast<const uint8_t*>(data);
     s_detects.fetch_add(1);
     if (b == nullptr) return 0;
@@ -40,19 +52,9 @@ int32_t on_detect(void* data, uint32_t, ExtifCmdDesc*) {
     return 0;
 }
 
-int32_t on_mount_media(void*, uint32_t, ExtifCmdDesc*) { return 0; }
+int32_t companion_mount_media(void*, uint32_t, ExtifCmdDesc*) { return 0; }
 
-void thread(const char* name, void (*entry)()) {
-    sys::ThreadHandle h = nullptr;
-    sys::ThreadAttr attr;
-    attr.name = name;
-    ASSERT_EQ(sys::thread_create(&h, attr, [](void* e) -> void* {
-        reinterpret_cast<void (*)()>(e)();
-        return nullptr;
-    }, reinterpret_cast<void*>(entry)), 0);
-}
-
-}  // namespace
+int companion_detects() { return s_detects.load(); }
 
 bool wait_until_ms(bool (*done)(), int ms) {
     for (int waited = 0; waited < ms; waited += 10) {
@@ -80,8 +82,8 @@ void FileSrvRig::start_tasks(const std::string& name, CardKind kind) {
     // Media detection watches the SD line too in fake mode 3.
     ASSERT_EQ(Bkup_write(0x01031000, uint32_t(kind == CardKind::Sd ? 3 : 0)), 0);
     STG_SetValue(0, STG_PARAM_ID_TIMEZONE, 5);
-    extif_SetCallback(EXTIF_CMD_ID_DETECT_MEDIA, on_detect);
-    extif_SetCallback(EXTIF_CMD_ID_MOUNT_MEDIA, on_mount_media);
+    extif_SetCallback(EXTIF_CMD_ID_DETECT_MEDIA, companion_detect_media);
+    extif_SetCallback(EXTIF_CMD_ID_MOUNT_MEDIA, companion_mount_media);
     MPRSRV_SetFileNotifyEntry(FILE_CTRL_SendEventNotifyCb);
     if (std::getenv("FILE_SRV_TRACE") != nullptr) g_file_ctrl_statusPrint = 1;
     thread("tsk_sys_rl", tsk_sys_rl);

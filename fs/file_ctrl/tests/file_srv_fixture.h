@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/extif/extif.h"
 #include "fs/file_ctrl/file_ctrl.h"
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "platform/sys/sys.h"
@@ -21,6 +22,12 @@ namespace filetest {
 using sim::CardKind;
 
 bool wait_until_ms(bool (*done)(), int ms = 20000);
+
+// The companion's side of the media detection (the card event comes back through the media
+// server's relay) and of the mount command, and how many detections it has answered.
+int32_t companion_detect_media(void* data, uint32_t length, ExtifCmdDesc* desc);
+int32_t companion_mount_media(void* data, uint32_t length, ExtifCmdDesc* desc);
+int companion_detects();
 
 // The last completion of each kind and how many came.
 template <typename R>
