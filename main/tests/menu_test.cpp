@@ -119,7 +119,7 @@ struct Picture {
 // The walk of the README runs as written and keeps a picture of each page: the top page
 // with the cursor on its first entry, the Image Size list with the cursor on its first item
 // below the header, the item's three values beside it, and the top page again with the
-// cursor where ENTER left it.
+// cursor where ENTER left it; and no menu once it is left.
 TEST_F(Menu, TheMenuWalkScenarioRunsAndKeepsEachPage) {
     std::string walk = read_file(camera_test_built(CAMERA_MENU_WALK_PATH));
     ASSERT_FALSE(walk.empty());
@@ -149,9 +149,12 @@ TEST_F(Menu, TheMenuWalkScenarioRunsAndKeepsEachPage) {
         {"menu_size_values.png", 29, 201, kRow, "the list stays below"},
         {"menu_top_again.png", 425, 89, kOrange, "the cursor stays on the size entry"},
         {"menu_top_again.png", 45, 89, kEntry, "the first entry lost the cursor"},
+        {"menu_left.png", 0, 0, 0xFF8800, "the recording screen's frame, no menu over it"},
+        {"menu_left.png", 320, 240, 0x223344, "the recording screen's clear colour"},
     };
     std::map<std::string, Picture> pictures;
-    for (const char* page : {"menu_top.png", "menu_size_list.png", "menu_size_values.png", "menu_top_again.png"}) {
+    for (const char* page :
+         {"menu_top.png", "menu_size_list.png", "menu_size_values.png", "menu_top_again.png", "menu_left.png"}) {
         Picture& p = pictures[page];
         std::string error;
         ASSERT_TRUE(sim::display_read_png((root_ / "root" / page).string(), &p.rgb, &p.width, &p.height, &error))
