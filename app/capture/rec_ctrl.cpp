@@ -10,6 +10,9 @@
 #include "app/extif/extif.h"
 #include "app/extif/extif_conv.h"
 #include "app/extif/extif_ops.h"
+#include "app/capture/rec_af.h"
+#include "app/capture/rec_cam_dbg.h"
+#include "app/capture/rec_expo.h"
 #include "app/stg/stg.h"
 #include "app/sys/sys_rl.h"
 #include "recsrv/src/recstrg/rec_strg.h"
@@ -98,6 +101,40 @@ int32_t ev_ctrl_change(const uint8_t* d, RecCamCmd* r) {
     r->param[1] = d[1];
     return 0;
 }
+// Key, cursor and remote keys: (state, repeat) (1, 0) pressed, (1, 1) repeat, (0, 0) released.
+int32_t press_rule(const uint8_t* d, RecCamCmd* r) {
+    if (d[1] == 1 && d[2] <= 1) {
+        r->param[0] = d[2] == 0 ? 1 : 3;
+        return 0;
+    }
+    if (d[1] == 0 && d[2] == 0) {
+        r->param[0] = 0;
+        return 0;
+    }
+    return 3;
+}
+int32_t ev_key_a(const uint8_t* d, RecCamCmd* r) {
+    switch (d[0]) {
+        case 4: r->id = RECCAM_CMD_KEY_DIAL_MOD_1; break;
+        case 9: r->id = RECCAM_CMD_KEY_DIAL_MOD_2; break;
+        case 7: r->id = RECCAM_CMD_NONE; break;
+        default: return 0;
+    }
+    return press_rule(d, r);
+}
+int32_t ev_dial(const uint8_t* d, RecCamCmd* r) {
+    if (d[0] > 1 || d[1] == 0) return 0;
+    r->id = d[0] == 0 ? RECCAM_CMD_DIAL_0 : RECCAM_CMD_DIAL_1;
+    uint32_t steps = d[1];
+    std::memcpy(r->param + 4, &steps, sizeof steps);
+    return 0;
+}
+int32_t ev_lens_ext(const uint8_t* d, RecCamCmd* r) {
+    if (d[0] > 1 || d[1] > 1) return 3;
+    r->param[8] = d[0] == 1 ? 1 : 0;
+    r->param[9] = d[1];
+    return 0;
+}
 int32_t ev_cancel_control(const uint8_t* d, RecCamCmd* r) {
     r->param[0] = d[0];
     r->param[1] = d[1];
@@ -108,11 +145,15 @@ int32_t ev_cancel_control(const uint8_t* d, RecCamCmd* r) {
 // shooting states, which take their rows with them.
 const EventRow kEventRows[] = {
     {0x702B, 54, ev_plain},
+    {0x6000, RECCAM_CMD_NONE_ID, ev_key_a},
+    {0x5000, RECCAM_CMD_NONE_ID, ev_dial},
     {0x8002, RECCAM_CMD_WRITE_CAPT_FILE, ev_copy16},
     {0x7004, RECCAM_CMD_MEDIA_MOUNTED, ev_mounted},
     {0x7005, RECCAM_CMD_MEDIA_UNMOUNTED, ev_byte0},
     {0x0002, RECCAM_CMD_NONE_ID, ev_power_a},
+    {0x801A, RECCAM_CMD_LENS_INFO_EXT, ev_lens_ext},
     {0x703A, RECCAM_CMD_NONE_ID, ev_ctrl_change},
+    {0x7046, RECCAM_CMD_AF_LAMP_RESTART, ev_plain},
     {0x7049, RECCAM_CMD_CHECK_CAPACITY, ev_plain},
     {0x0000, RECCAM_CMD_NONE_ID, ev_power_d},
     {0x0003, RECCAM_CMD_POWER_DOWN_B, ev_plain},
@@ -140,9 +181,9 @@ constexpr ExtifRow kExtifRows[] = {
     {1, RECCAM_CMD_END_CAPT, 4},
     {29, 84, 1},   {6, RECCAM_CMD_FPNR_END, 0}, {59, RECCAM_CMD_AUTO_HDR_INFO, 2}, {25, 66, 1},
     {26, 67, 1},   {27, 68, 16},  {21, 64, 10},  {30, 60, 5},  {31, 59, 2},  {33, 65, 1},  {34, 61, 8},
-    {35, 62, 8},   {36, 76, 1},   {37, 77, 1},   {41, 69, 16}, {52, 79, 1},  {53, 78, 4},  {57, 82, 6},
+    {35, 62, 8},   {36, 76, 1},   {37, 77, 1},   {41, 69, REC_AF_FACE_RECORD_SIZE}, {52, 79, 1},  {53, 78, 4},  {57, 82, 6},
     {58, 83, 0},   {62, RECCAM_CMD_END_CAPT_HOST_COMM, 4},      {75, 99, 1},  {77, 101, 3},
-    {76, RECCAM_CMD_S2_PERMISSION, 9}, {80, 102, 1}, {79, 103, 1}, {81, 104, 4}, {82, 105, 4},
+    {76, RECCAM_CMD_S2_PERMISSION, 9}, {80, 102, 1}, {79, 103, 1}, {81, 104, REC_AF_CONTRAST_SIZE}, {82, 105, REC_AF_PHASE_SIZE},
     {83, 106, 1},  {84, 107, 1},  {87, 108, 1},  {86, 109, 1},  {89, 111, 1},
     {90, RECCAM_CMD_CAM_SET_PARAM_COMP, 1},     {24, 121, 1},  {98, 122, 4},  {99, 119, 2},
     {43, 124, 4},  {44, 125, 4},  {102, 127, 6}, {103, 128, 6}, {104, 131, 1}, {105, 132, 1},
@@ -150,8 +191,14 @@ constexpr ExtifRow kExtifRows[] = {
 };
 
 // Values the handlers rely on, checked once here.
-int32_t check_extif(const RecCamCmd* r) {
+int32_t check_extif(RecCamCmd* r) {
     switch (r->id) {
+        case RECCAM_CMD_AF_INFO: return u16_at(r->param) != 0 || u16_at(r->param + 2) != 0 ? 0 : 3;
+        case RECCAM_CMD_AVTV_SETTING_INFO:
+        case RECCAM_CMD_AVTV_CONTROL_INFO:
+        case RECCAM_CMD_AS_WARNING_INFO:
+        case RECCAM_CMD_AS_INDICATOR_INFO:
+        case RECCAM_CMD_AVTV_MINMAX_INFO: return rec_expo_ConvExtif(r);
         case 84: return r->param[0] <= 1 ? 0 : 3;
         case RECCAM_CMD_AUTO_HDR_INFO: return u16_at(r->param) <= 2 ? 0 : 3;
         default: return 0;
@@ -367,17 +414,54 @@ Handler common_handler(uint32_t id) {
         case RECCAM_CMD_END_CAPT: return end_capt;
         case RECCAM_CMD_WRITE_CAPT_FILE: return write_capt_file;
         case RECCAM_CMD_CTRL_CHANGE: return ctrl_change;
+        case RECCAM_CMD_SET_EXPOSURE: return rec_expo_HandleSetExposure;
         case RECCAM_CMD_MEDIA_MOUNTED: return media_mounted;
         case RECCAM_CMD_MEDIA_UNMOUNTED: return media_unmounted;
-        case RECCAM_CMD_POWER_DOWN_A:
+        case RECCAM_CMD_POWER_DOWN_A: return power_down;
+        case RECCAM_CMD_AVTV_SETTING_INFO:
+        case RECCAM_CMD_AVTV_CONTROL_INFO:
+        case RECCAM_CMD_NORMAL_INDICATOR_INFO:
+        case RECCAM_CMD_FL_INDICATOR_INFO: return rec_expo_HandleReport;
+        case RECCAM_CMD_AF_INFO: return rec_af_HandleAfInfo;
+        case RECCAM_CMD_FC_INFO: return rec_af_HandleFaces;
+        case RECCAM_CMD_AF_LAMP_TIMEOUT: return rec_af_HandleLampTimeout;
+        case RECCAM_CMD_AS_WARNING_INFO:
+        case RECCAM_CMD_AS_INDICATOR_INFO: return rec_expo_HandleStabiliser;
+        case RECCAM_CMD_AF_FINE_ADJ: return rec_af_HandleLensCode;
+        case RECCAM_CMD_AVTV_MINMAX_INFO: return rec_expo_HandleReport;
         case RECCAM_CMD_POWER_DOWN_B:
         case RECCAM_CMD_POWER_DOWN_C:
         case RECCAM_CMD_POWER_DOWN_D: return power_down;
         case RECCAM_CMD_FPNR_END: return fpnr_end;
         case RECCAM_CMD_AUTO_HDR_INFO: return auto_hdr_info;
         case RECCAM_CMD_END_CAPT_HOST_COMM: return end_capt_host_comm;
+        case RECCAM_CMD_AF_LAMP_RESTART: return rec_af_HandleLampRestart;
         case RECCAM_CMD_CHECK_CAPACITY: return check_capacity;
+        case RECCAM_CMD_SCENE_JUDGE: return rec_expo_HandleSceneJudge;
         case RECCAM_CMD_S2_PERMISSION: return s2_permission;
+        case RECCAM_CMD_CONTRAST_AF: return rec_af_HandleContrastAf;
+        case RECCAM_CMD_PHASE_AF: return rec_af_HandlePhaseAf;
+        case RECCAM_CMD_AF_ILLUMI:
+        case RECCAM_CMD_MFRING_INFO: return rec_expo_HandleByteStore;
+        case RECCAM_CMD_INFO_158: return rec_expo_HandleInfo158;
+        case RECCAM_CMD_PHASE_AF_SENSOR: return rec_af_HandlePhaseAfSensor;
+        case RECCAM_CMD_AF_ADJ_RESET: return rec_af_HandleAdjustReset;
+        case RECCAM_CMD_AF_ADJ_SET_CHANGED: return rec_af_HandleAdjustSet;
+        case RECCAM_CMD_AF_ADJ_NUM_CHANGED: return rec_af_HandleAdjustNum;
+        default: return no_op;
+    }
+}
+
+// Commands 0..38 by state: ignored in states 10 and 18 (the dials act only in 0, 1 and 9,
+// which their handler tests).
+Handler state_handler(uint32_t state, uint32_t id) {
+    if (state == 10 || state == 18) return no_op;
+    switch (id) {
+        case RECCAM_CMD_KEY_DIAL_MOD_1:
+        case RECCAM_CMD_KEY_DIAL_MOD_2: return rec_expo_HandleDialModifier;
+        case RECCAM_CMD_DIAL_0:
+        case RECCAM_CMD_DIAL_1: return rec_expo_HandleDial;
+        case RECCAM_CMD_LENS_INFO_EXT: return rec_expo_HandleLensInfoExt;
         default: return no_op;
     }
 }
@@ -451,7 +535,7 @@ int32_t rec_ctrl_Dispatch(const RecCamCmd* record) {
     CMN_WaiSem(REC_CTRL_SEM);
     uint32_t id = record->id;
     if (id != 54 && id != 60 && id != 61 && id != 77) blog(kBlogDispatch, state, id);
-    Handler handler = id >= RECCAM_CMD_START_CAPT ? common_handler(id) : no_op;
+    Handler handler = id >= RECCAM_CMD_START_CAPT ? common_handler(id) : state_handler(state, id);
     handler(record);
     CMN_SigSem(REC_CTRL_SEM);
     return 0;
@@ -509,6 +593,7 @@ int32_t rec_cam_SetCapturePhase(uint32_t phase) {
 }
 
 uint8_t rec_cam_HostAckPending() { return s_cap.host_ack_pending; }
+uint8_t rec_cam_EarlyStartPending() { return s_cap.early_start; }
 
 void rec_cam_Init() {
     uint32_t state = s_cap.state;
@@ -516,6 +601,8 @@ void rec_cam_Init() {
     s_cap.state = state;
     s_cap.not_cancelled = 1;
     s_cap.s2_gate = 1;
+    rec_af_Init();
+    rec_expo_Init();
 }
 
 // ---- the task -----------------------------------------------------------------------------
@@ -528,6 +615,8 @@ void tsk_rec_cam() {
     rec_cam_Init();
     s_cap.state = 1;
     REC_STRG_Init();
+    rec_af_RegisterSettingCallbacks();
+    rec_cam_DbgInit();
     for (;;) {
         uint8_t buffer[256] = {};
         int32_t length = CMN_RcvMbf(REC_CAM_MBF, buffer);

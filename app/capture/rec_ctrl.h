@@ -94,5 +94,8 @@ uint32_t rec_cam_GetCapturePhase();
 int32_t rec_cam_SetCapturePhase(uint32_t phase);
 // Whether an END_CAPT acknowledgement (command 87) is pending.
 uint8_t rec_cam_HostAckPending();
+// Whether the companion's S2 permission started the capture early (the AF result then
+// takes key action 11).
+uint8_t rec_cam_EarlyStartPending();
 // Module reset: clears the capture sequence's flags.
 void rec_cam_Init();

@@ -1,5 +1,6 @@
-// Loads a mutated SWF movie into a player, starts it, steps and renders a few frames and
-// jumps to its frames and a label: nothing may crash, hang or read past the data.
+// Loads a mutated SWF movie into a player, starts it, steps and renders a few frames (texts
+// composed, clip layers applied), jumps to its frames and a label, turns and rescales the
+// screen and collects the dirty areas: nothing may crash, hang or read past the data.
 #include <cstdint>
 #include <vector>
 
@@ -14,8 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         testkit::fresh_machine("swf-fuzz");
         klib::insmod(KLIB_MODULE(corehub2_drv), "debug_flag=0");
         qvHeap_setSize(32u << 20);
-        Play2D_GlobalInit();
-        return QvEngine_startup(640, 480) == 0;
+        bool ok = QvEngine_startup(640, 480) == 0;
+        Play2D_GlobalInit();  // after the engine: its message registry takes the text-image slot
+        return ok;
     }();
     if (!started || size > (1u << 18)) return 0;
     std::vector<uint8_t> movie(data, data + size);
@@ -33,6 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Play2D_GotoFrameCurrent(player, 1);
         Play2D_GotoLabelCurrent(player, "a");
         Play2D_RenderAt(player, target.data(), 64 * 2, 64, -3, -2);
+        int32_t origin[2] = {0, 0}, changed = 0;
+        Play2D_RotateScreen(player, 1, 64, 64, origin, &changed);
+        Play2D_SetLoadScale(player, 0x18000, 0x8000, 0);
+        Play2D_SetUpdateRect(player, 8, 8, 40, 40);
+        Play2D_RenderAt(player, target.data(), 64 * 2, 64, 0, 0);
+        Play2D_CollectDirtyRegion(player, nullptr, 1);
         Play2D_Unload(player);
     }
     Play2D_Destroy(player);

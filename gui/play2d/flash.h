@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "gui/base/qv_arena.h"
 #include "gui/play2d/play2d.h"
@@ -291,6 +292,15 @@ public:
     FlashCharacterAsset* Find(uint16_t id);
     bool Contains(uint16_t id) const;
     void Clear();
+    // fn(character) for every realised character, low ids first.
+    template <typename Fn>
+    void ForEachRealized(Fn fn) {
+        for (FlashCharacterAsset** table : {low_, high_}) {
+            uint16_t capacity = table == low_ ? lowCapacity_ : highCapacity_;
+            for (uint32_t i = 0; table != nullptr && i < capacity; ++i)
+                if (table[i] != nullptr && (table[i]->assetFlags & FLASH_ASSET_REALIZED) != 0) fn(table[i]);
+        }
+    }
 
 private:
     FlashCharacterAsset** Slot(uint16_t id) const;
@@ -340,7 +350,15 @@ public:
     uint8_t apiFlags = 0;  // OBJ_API_MATRIX, OBJ_API_COLOUR
     SwfMatrix* timelineMatrix = nullptr;
     SwfColorTransform* timelineColor = nullptr;
+    // Scale and rotation as last set through the API (16.16; degrees), kept so that reading
+    // and writing them again does not drift through the matrix.
+    uint8_t overrideFlags = 0;  // OBJ_OVERRIDE_SCALE, OBJ_OVERRIDE_ROTATION
+    int32_t overrideScaleX = 0, overrideScaleY = 0, overrideRotation = 0;
+    // Counts the changes made through the API: a drawn object whose count moved is redrawn.
+    uint32_t revision = 0;
 };
+
+enum : uint8_t { OBJ_OVERRIDE_SCALE = 0x01, OBJ_OVERRIDE_ROTATION = 0x02 };
 
 enum : uint8_t { OBJ_API_MATRIX = 0x01, OBJ_API_COLOUR = 0x02 };
 
@@ -369,6 +387,7 @@ public:
     uint8_t released = 0;  // taken off the list while its own tags or actions ran
     FlashMovie* nextReleased = nullptr;
     uint8_t playing = 1;
+    uint8_t skipNextStep = 0;  // a queued goto already moved the clip this frame
     uint8_t movieFlags = 0;
     uint32_t cursor = 0;  // offset of the next frame's first tag in the asset's data
     FlashDisplayListObj* children = nullptr;  // by depth, ascending
@@ -404,9 +423,20 @@ struct FlashEdge {
     ShapeFillStyle* fill0;  // left fill
     ShapeFillStyle* fill1;  // right fill
     uint8_t downward;
+    uint8_t clip;  // index of the clip rectangle that limits the edge's object, kNoClip none
     uint32_t sequence;
     int32_t slope, curX;
     FlashEdge* next;
+};
+
+constexpr uint8_t kNoClip = 255;
+
+// What one object drew at the last build: the area its edges cover and a digest of how it
+// was drawn, compared at the next build to find the areas that changed.
+struct FlashDrawRecord {
+    const FlashDisplayListObj* object;
+    FlashBox box;
+    uint32_t digest;
 };
 
 class FlashDisplayList : public FlashArenaObject {
@@ -414,6 +444,12 @@ public:
     explicit FlashDisplayList(Play2DPlayer* player) : player_(player) {}
     ~FlashDisplayList();
     void SetStageSize(int32_t width, int32_t height);
+    // The rectangle (target pixels) a render may touch; none: everything.
+    void SetUpdateRect(int32_t x, int32_t y, int32_t width, int32_t height);
+    void ResetUpdateRect();
+    // Builds the edges when they are out of date; the areas that changed go to the player's
+    // dirty region.
+    int32_t Update();
     void MarkInvalid() { valid_ = false; }
     bool IsValid() const { return valid_; }
     int32_t AddEdge(FlashDisplayListObj* owner, int32_t order, SwfPoint p0, SwfPoint p1, ShapeFillStyle* fill0,
@@ -422,11 +458,33 @@ public:
     int32_t RenderAt(uint16_t* target, int32_t pitch, int32_t height, int32_t x, int32_t y);
     void FreeEdges();
 
+    // The area the object (and, for a movie, everything in it) drew at the last build.
+    bool DrawnBounds(const FlashDisplayListObj* object, FlashBox* box) const;
+    // Clip layers of the build: the rectangle a layer's own edges make, cut to the clip in
+    // effect (`outer`), as a clip index for the objects it masks; `outer` again when the
+    // layer is not a rectangle or no index is left.
+    uint8_t AddClipLayer(FlashDisplayListObj* layer, uint8_t outer);
+    uint8_t CurrentClip() const { return currentClip_; }
+    bool Masking() const { return masking_; }
+    // While the main movie is hidden nothing is drawn, and the decoded images go at the
+    // next render (at once when it has never rendered: there are none).
+    void HideMainMovie();
+    // Every decoded bitmap and text image of the movie goes (made again when next drawn).
+    void ReleaseImages();
+    void ShowMainMovie();
+    bool MainMovieHidden() const { return mainHidden_; }
+    void SetCurrentClip(uint8_t index) { currentClip_ = index; }
+
     int32_t stageWidth = 0, stageHeight = 0;
+    // Where the turned stage lies in its target (set by a screen rotation).
+    int32_t originX = 0, originY = 0;
     Play2DRenderCounts counts{};
+    int32_t updateX = 0, updateY = 0, updateW = -1, updateH = -1;  // width -1: none
 
 private:
     int32_t Rebuild();
+    void RecordDrawn();
+    bool ClipToUpdateRect();
     int32_t Render();
     int32_t NextBatch(FlashEdge* first, FlashEdge** end, FlashBox* box);
     void FillRect(FlashEdge* batch, const FlashBox& box);
@@ -447,9 +505,24 @@ private:
     int32_t pitch_ = 0;
     int32_t originX_ = 0, originY_ = 0;
     FlashBox clip_{};
+    bool ClipToLayer(const FlashEdge* e, FlashBox* box) const;
+    FlashBox clipBoxes_[kNoClip]{};
+    uint8_t clipCount_ = 0;
+    uint8_t currentClip_ = kNoClip;
+    bool masking_ = false;    // edges go to maskEdges_ while a clip layer is emitted
+    bool mainHidden_ = false;
+    bool imagesReleased_ = false;  // while hidden: the decoded images are gone
+    bool everRendered_ = false;
+    FlashEdge* maskEdges_ = nullptr;
+    FlashDrawRecord* drawn_ = nullptr;
+    uint32_t drawnCount_ = 0;
+    uint32_t drawnBackground_ = 0;
+    bool everDrawn_ = false;
 };
 
 // ---- the player ------------------------------------------------------------------------------------
+
+struct Play2DTimerLink;
 
 struct Play2DPlayer {
     uint16_t loadState;
@@ -485,6 +558,24 @@ struct Play2DPlayer {
     uint8_t headerBytes;
     int32_t textImageSlot;  // the message slot of delivered text images, -1 none
     Play2DPlayer* nextLive;  // the players that exist, for checking a delivery's player
+    QvRegion dirty;          // stage pixels changed since the last render
+    Play2DQueuedAction* actionHead;
+    Play2DQueuedAction* actionTail;
+    uint16_t queuedActionCount;
+    uint16_t matchCounter;
+    Play2DPollEntry* pollList;
+    Play2DTimerLink* timerObjects;
+    FlashDisplayListObj* hoverObject;
+    FlashDisplayListObj* pressedObject;
+    uint8_t rotation;  // 0 none, 1 quarter turn, 2 the other way, 3 half turn
+    int32_t savedOriginX, savedOriginY;
+    int32_t mirrorBase;
+    uint32_t rendererParameters[2];
+};
+
+struct Play2DTimerLink {
+    FlashDisplayListObj* object;
+    Play2DTimerLink* next;
 };
 
 void Play2D_Message(const char* text);
@@ -493,5 +584,38 @@ FlashMovie* Play2D_CurrentTarget(Play2DPlayer* player);
 // A run-time character id not in the dictionary (counting down from 0xFFFE); 0 when none
 // is left.
 uint16_t Play2D_AllocDynamicId(Play2DPlayer* player);
+// After a timeline jump or step from the API: the movies removed meanwhile go and the
+// display list is built again. Answers rc.
+int32_t Play2D_TimelineChanged(Play2DPlayer* player, int32_t rc);
+
+// A run-time character over the tag data of `shared`, realised and in the dictionary (a
+// per-object copy); null with *rc the failure.
+template <typename Asset>
+Asset* Play2D_RuntimeCopy(Play2DPlayer* p, const FlashCharacterAsset* shared, uint8_t tag, int32_t* rc) {
+    uint16_t id = Play2D_AllocDynamicId(p);
+    auto* copy = id != 0 ? new Asset(id, shared->holder, shared->dataOffset, shared->dataLength, tag) : nullptr;
+    if (copy == nullptr) {
+        *rc = QV_ERR_MEMORY;
+        return nullptr;
+    }
+    *rc = copy->Realize(p, copy->dataLength);
+    if (*rc == 0) {
+        p->dictionary->Add(copy);
+        if (!p->dictionary->Contains(id)) *rc = QV_ERR_MEMORY;
+    }
+    if (*rc != 0) {
+        delete copy;
+        return nullptr;
+    }
+    copy->assetFlags |= FLASH_ASSET_RUNTIME;
+    return copy;
+}
+// The object shows its shared character (of `kind`, id `sharedId`) again instead of its
+// copy, which goes with its last use.
+int32_t Play2D_RevertCopy(FlashDisplayListObj* object, FlashCharacterAsset* copy, uint16_t sharedId, uint8_t kind);
+
+// Frees the queued actions and the timer links and forgets the pointer's objects (the
+// poll entries are the caller's and are only unlinked).
+void Play2D_ReleaseControlState(Play2DPlayer* player);
 // Whether the player exists (a delivered text image may name one destroyed meanwhile).
 bool Play2D_IsLive(const Play2DPlayer* player);

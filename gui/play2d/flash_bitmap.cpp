@@ -18,28 +18,6 @@ FlashBitmapAsset* bitmap_named(Play2DPlayer* p, uint16_t id) {
     return c != nullptr && c->characterKind == FLASH_KIND_BITMAP ? static_cast<FlashBitmapAsset*>(c) : nullptr;
 }
 
-// A run-time character over the tag data of `shared`, realised and in the dictionary.
-template <typename Asset>
-Asset* runtime_copy(Play2DPlayer* p, const FlashCharacterAsset* shared, uint8_t tag, int32_t* rc) {
-    uint16_t id = Play2D_AllocDynamicId(p);
-    auto* copy = id != 0 ? new Asset(id, shared->holder, shared->dataOffset, shared->dataLength, tag) : nullptr;
-    if (copy == nullptr) {
-        *rc = QV_ERR_MEMORY;
-        return nullptr;
-    }
-    *rc = copy->Realize(p, copy->dataLength);
-    if (*rc == 0) {
-        p->dictionary->Add(copy);
-        if (!p->dictionary->Contains(id)) *rc = QV_ERR_MEMORY;
-    }
-    if (*rc != 0) {
-        delete copy;
-        return nullptr;
-    }
-    copy->assetFlags |= FLASH_ASSET_RUNTIME;
-    return copy;
-}
-
 void discard(Play2DPlayer* p, FlashCharacterAsset* c) {
     p->dictionary->Remove(c);
     delete c;
@@ -52,9 +30,9 @@ int32_t make_copies(FlashDisplayListObj* object, FlashShapeAsset* shape, FlashBi
     // Only the lossless tags can be decoded again by a copy.
     if (shared->tagCode != 20 && shared->tagCode != 36) return QV_ERR_MEMORY;
     int32_t rc = 0;
-    auto* shapeCopy = runtime_copy<FlashShapeAsset>(p, shape, shape->tagCode, &rc);
+    auto* shapeCopy = Play2D_RuntimeCopy<FlashShapeAsset>(p, shape, shape->tagCode, &rc);
     if (shapeCopy == nullptr) return rc;
-    auto* bitmapCopy = runtime_copy<FlashBitmapAsset>(p, shared, shared->tagCode, &rc);
+    auto* bitmapCopy = Play2D_RuntimeCopy<FlashBitmapAsset>(p, shared, shared->tagCode, &rc);
     ShapeFillStyle* fill = shapeCopy->ClippedBitmapFill();
     if (bitmapCopy == nullptr || fill == nullptr) {
         if (bitmapCopy != nullptr) discard(p, bitmapCopy);
@@ -70,16 +48,6 @@ int32_t make_copies(FlashDisplayListObj* object, FlashShapeAsset* shape, FlashBi
     object->asset = shapeCopy;
     shape->ReleaseUse();
     *bitmap = bitmapCopy;
-    return 0;
-}
-
-int32_t revert(FlashDisplayListObj* object, FlashShapeAsset* copy) {
-    Play2DPlayer* p = object->player;
-    FlashCharacterAsset* shared = p->dictionary->Find(copy->sharedId);
-    if (shared == nullptr || shared->characterKind != FLASH_KIND_SHAPE) return PLAY2D_ERR_TARGET;
-    shared->AddUse();
-    object->asset = shared;
-    copy->ReleaseUse();  // the copy goes, and with it its bitmap
     return 0;
 }
 
@@ -166,7 +134,7 @@ int32_t FlashDisplayListObj::SetBitmapProperties(const Play2DBitmapProperties* l
     int32_t rc = 0;
     if (list->flags >= PLAY2D_BITMAP_REVERT) {
         if (!isCopy) return 0;
-        rc = revert(this, shape);
+        rc = Play2D_RevertCopy(this, shape, shape->sharedId, FLASH_KIND_SHAPE);  // its bitmap goes with it
         if (rc != 0) return rc;
         changed = true;
     } else {

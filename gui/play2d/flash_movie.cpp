@@ -78,6 +78,9 @@ FlashDisplayListObj::~FlashDisplayListObj() {
     FreeColorTransformSlot(&worldColor);
     FreeMatrixSlot(&timelineMatrix);
     FreeColorTransformSlot(&timelineColor);
+    Play2D_ForgetObject(player, this);
+    Play2D_RemoveTimerObject(player, this);
+    if (player->displayList != nullptr) player->displayList->MarkInvalid();
     if (asset != nullptr && asset != player->rootAsset) asset->ReleaseUse();
 }
 
@@ -104,6 +107,7 @@ FlashMovie::FlashMovie(Play2DPlayer* p, FlashMovieAsset* a, FlashMovie* par, uin
 
 FlashMovie::~FlashMovie() {
     RemoveAllChildren();
+    Play2D_CancelQueuedActions(player, this);
     for (uint8_t i = 0; i < player->targetCount; ++i)
         if (player->targetStack[i] == this) player->targetStack[i] = nullptr;
 }
@@ -125,7 +129,25 @@ void FlashMovie::Rewind() {
 void FlashMovie::EmitEdges(FlashDisplayList* list, int32_t* order) {
     if (visible == 0) return;
     UpdateWorld();
-    for (FlashDisplayListObj* c = children; c != nullptr; c = c->nextSibling) c->EmitEdges(list, order);
+    // A child with a clip depth is a clip layer: not drawn, it limits the siblings above it
+    // up to that depth to its rectangle.
+    uint8_t outer = list->CurrentClip();
+    uint16_t layerEnd = 0;
+    for (FlashDisplayListObj* c = children; c != nullptr; c = c->nextSibling) {
+        if (layerEnd != 0 && c->depth > layerEnd) {
+            layerEnd = 0;
+            list->SetCurrentClip(outer);
+        }
+        if (c->clipDepth != 0) {
+            if (list->Masking()) continue;  // a layer inside a layer adds nothing to its shape
+            uint8_t index = list->AddClipLayer(c, outer);
+            list->SetCurrentClip(index);
+            layerEnd = c->clipDepth;
+            continue;
+        }
+        c->EmitEdges(list, order);
+    }
+    list->SetCurrentClip(outer);
 }
 
 FlashDisplayListObj* FlashMovie::FindChild(const char* n) const {
@@ -392,7 +414,9 @@ int32_t FlashMovie::Step() {
     Running running(this);
     movieFlags = 0;
     int32_t rc = 0;
-    if (playing != 0 || currentFrame < 0) {
+    bool skip = skipNextStep != 0;
+    skipNextStep = 0;
+    if (!skip && (playing != 0 || currentFrame < 0)) {
         uint16_t frames = Asset()->frameCount;
         if (currentFrame >= 0 && currentFrame + 1 >= frames) {
             if (frames <= 1) {

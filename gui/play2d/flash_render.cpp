@@ -81,6 +81,7 @@ void software_report(const FlashEdge* e) {
 }  // namespace
 
 FlashDisplayList::~FlashDisplayList() {
+    qvFree(drawn_);
     FreeEdges();
     while (freeEdges_ != nullptr) {
         FlashEdge* n = freeEdges_->next;
@@ -93,6 +94,158 @@ void FlashDisplayList::SetStageSize(int32_t width, int32_t height) {
     stageWidth = width;
     stageHeight = height;
     valid_ = false;
+    QvRegion_setBounds(&player_->dirty, width, height);
+    QvRegion_setFull(&player_->dirty);
+}
+
+void FlashDisplayList::SetUpdateRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (x == updateX && y == updateY && width == updateW && height == updateH) return;
+    updateX = x;
+    updateY = y;
+    updateW = width;
+    updateH = height;
+    valid_ = false;
+}
+
+void FlashDisplayList::ResetUpdateRect() {
+    if (updateW == -1 && updateH == -1) return;
+    updateX = updateY = 0;
+    updateW = updateH = -1;
+    valid_ = false;
+}
+
+// The clip cut to the update rectangle (target pixels, moved to the stage by the origin);
+// false when nothing is left to draw.
+bool FlashDisplayList::ClipToUpdateRect() {
+    if (updateW == -1 && updateH == -1) return clip_.x0 < clip_.x1 && clip_.y0 < clip_.y1;
+    if (updateW <= 0 || updateH <= 0) return false;
+    int32_t x0 = updateX - originX_, y0 = updateY - originY_;
+    int32_t x1 = x0 + updateW, y1 = y0 + updateH;
+    if (x0 > clip_.x0) clip_.x0 = x0;
+    if (y0 > clip_.y0) clip_.y0 = y0;
+    if (x1 < clip_.x1) clip_.x1 = x1;
+    if (y1 < clip_.y1) clip_.y1 = y1;
+    return clip_.x0 < clip_.x1 && clip_.y0 < clip_.y1;
+}
+
+namespace {
+
+uint32_t mix(uint32_t h, uint32_t v) { return (h ^ v) * 16777619u; }
+uint32_t mix_pointer(uint32_t h, const void* p) {
+    auto v = reinterpret_cast<uintptr_t>(p);
+    return mix(mix(h, static_cast<uint32_t>(v)), static_cast<uint32_t>(static_cast<uint64_t>(v) >> 32));
+}
+
+// How an object was drawn: what it shows, where, in which colours, at which change.
+uint32_t draw_digest(const FlashEdge* e, const FlashBox* clip) {
+    const FlashDisplayListObj* o = e->owner;
+    uint32_t h = 2166136261u;
+    if (clip != nullptr) {
+        const int32_t sides[4] = {clip->x0, clip->y0, clip->x1, clip->y1};
+        for (int32_t v : sides) h = mix(h, static_cast<uint32_t>(v));
+    }
+    h = mix_pointer(h, o->asset);
+    h = mix(h, o->revision);
+    if (const SwfMatrix* m = o->worldMatrix) {
+        const int32_t terms[6] = {m->a, m->b, m->c, m->d, m->tx, m->ty};
+        for (int32_t t : terms) h = mix(h, static_cast<uint32_t>(t));
+    }
+    if (const SwfColorTransform* c = o->worldColor) {
+        const int16_t terms[8] = {c->addR, c->addG, c->addB, c->addA, c->mulR, c->mulG, c->mulB, c->mulA};
+        for (int16_t t : terms) h = mix(h, static_cast<uint16_t>(t));
+    }
+    if (o->asset != nullptr && o->asset->characterKind == FLASH_KIND_TEXT) {
+        const auto* t = static_cast<const FlashTextAsset*>(o->asset);
+        h = mix(h, static_cast<uint32_t>(t->requestSerial) << 8 | t->decoded);
+        h = mix_pointer(h, t->surface);
+    }
+    return h;
+}
+
+}  // namespace
+
+// Compares what each object drew with the last build: the areas of objects that appeared,
+// went, moved or changed join the player's dirty region.
+void FlashDisplayList::RecordDrawn() {
+    uint32_t n = 0;
+    for (FlashEdge* e = pending_; e != nullptr; e = e->next) ++n;  // at most one record an edge
+    auto* records = n != 0 ? static_cast<FlashDrawRecord*>(qvCalloc(n, sizeof(FlashDrawRecord))) : nullptr;
+    uint32_t count = 0;
+    QvRegion& dirty = player_->dirty;
+    bool full = !everDrawn_ || drawnBackground_ != player_->backgroundColour || (n != 0 && records == nullptr);
+    if (records != nullptr) {
+        for (FlashEdge* e = pending_; e != nullptr; e = e->next) {
+            int32_t x0 = e->px0 < e->px1 ? e->px0 : e->px1, x1 = e->px0 < e->px1 ? e->px1 : e->px0;
+            FlashDrawRecord* r = count > 0 ? &records[count - 1] : nullptr;
+            if (r == nullptr || r->object != e->owner) {
+                r = &records[count++];
+                *r = FlashDrawRecord{e->owner, FlashBox{x0, e->py0, x1, e->py1}, draw_digest(e, e->clip != kNoClip ? &clipBoxes_[e->clip] : nullptr)};
+                continue;
+            }
+            if (x0 < r->box.x0) r->box.x0 = x0;
+            if (x1 > r->box.x1) r->box.x1 = x1;
+            if (e->py0 < r->box.y0) r->box.y0 = e->py0;
+            if (e->py1 > r->box.y1) r->box.y1 = e->py1;
+        }
+    }
+    // One pixel around each area: edges are rounded to whole pixels on both sides.
+    auto add = [&](const FlashBox& b) {
+        QvRegion_addRectClipped(&dirty, b.x0 - 1, b.y0 - 1, b.x1 - b.x0 + 2, b.y1 - b.y0 + 2);
+    };
+    if (full) {
+        QvRegion_setBounds(&dirty, stageWidth, stageHeight);
+        QvRegion_setFull(&dirty);
+    } else {
+        auto* matched = drawnCount_ != 0 ? static_cast<uint8_t*>(qvCalloc(drawnCount_, 1)) : nullptr;
+        for (uint32_t i = 0; i < count; ++i) {
+            const FlashDrawRecord& r = records[i];
+            // Mostly the same objects in the same order: look at the same place first.
+            uint32_t found = drawnCount_;
+            if (i < drawnCount_ && drawn_[i].object == r.object) found = i;
+            for (uint32_t j = 0; j < drawnCount_ && found == drawnCount_; ++j)
+                if (drawn_[j].object == r.object && (matched == nullptr || matched[j] == 0)) found = j;
+            if (found == drawnCount_) {
+                add(r.box);
+                continue;
+            }
+            if (matched != nullptr) matched[found] = 1;
+            const FlashDrawRecord& old = drawn_[found];
+            if (old.digest != r.digest || std::memcmp(&old.box, &r.box, sizeof r.box) != 0) {
+                add(old.box);
+                add(r.box);
+            }
+        }
+        for (uint32_t j = 0; j < drawnCount_; ++j)
+            if (matched == nullptr || matched[j] == 0) add(drawn_[j].box);
+        qvFree(matched);
+    }
+    qvFree(drawn_);
+    drawn_ = records;
+    drawnCount_ = records != nullptr ? count : 0;
+    drawnBackground_ = player_->backgroundColour;
+    everDrawn_ = true;
+}
+
+bool FlashDisplayList::DrawnBounds(const FlashDisplayListObj* object, FlashBox* box) const {
+    bool any = false;
+    for (uint32_t i = 0; i < drawnCount_; ++i) {
+        const FlashDrawRecord& r = drawn_[i];
+        bool inside = false;
+        for (const FlashDisplayListObj* o = r.object; o != nullptr && !inside; o = o->parent) inside = o == object;
+        if (!inside) continue;
+        if (!any) *box = r.box;
+        if (r.box.x0 < box->x0) box->x0 = r.box.x0;
+        if (r.box.y0 < box->y0) box->y0 = r.box.y0;
+        if (r.box.x1 > box->x1) box->x1 = r.box.x1;
+        if (r.box.y1 > box->y1) box->y1 = r.box.y1;
+        any = true;
+    }
+    return any;
+}
+
+int32_t FlashDisplayList::Update() {
+    if (valid_) return 0;
+    return Rebuild();
 }
 
 void FlashDisplayList::FreeEdges() {
@@ -127,6 +280,12 @@ int32_t FlashDisplayList::AddEdge(FlashDisplayListObj* owner, int32_t order, Swf
     e->py0 = to_pixel(p0.y);
     e->px1 = to_pixel(p1.x);
     e->py1 = to_pixel(p1.y);
+    if (masking_) {
+        e->next = maskEdges_;
+        maskEdges_ = e;
+        return 0;
+    }
+    e->clip = currentClip_;
     e->sequence = edgeSequence_++;
     if (tail_ == nullptr) pending_ = e;
     else tail_->next = e;
@@ -134,12 +293,62 @@ int32_t FlashDisplayList::AddEdge(FlashDisplayListObj* owner, int32_t order, Swf
     return 0;
 }
 
+uint8_t FlashDisplayList::AddClipLayer(FlashDisplayListObj* layer, uint8_t outer) {
+    masking_ = true;
+    maskEdges_ = nullptr;
+    int32_t order = 0;  // a layer is not drawn: its edges take no drawing order
+    layer->EmitEdges(this, &order);
+    masking_ = false;
+    FlashEdge* a = maskEdges_;
+    FlashEdge* b = a != nullptr ? a->next : nullptr;
+    bool rect = b != nullptr && b->next == nullptr && a->px0 == a->px1 && b->px0 == b->px1 && a->py0 == b->py0 &&
+                a->py1 == b->py1 && a->px0 != b->px0;
+    FlashBox box{};
+    if (rect) {
+        box = FlashBox{a->px0 < b->px0 ? a->px0 : b->px0, a->py0, a->px0 < b->px0 ? b->px0 : a->px0, a->py1};
+        if (outer != kNoClip) {
+            const FlashBox& o = clipBoxes_[outer];
+            box = FlashBox{box.x0 > o.x0 ? box.x0 : o.x0, box.y0 > o.y0 ? box.y0 : o.y0, box.x1 < o.x1 ? box.x1 : o.x1,
+                           box.y1 < o.y1 ? box.y1 : o.y1};
+        }
+    } else if (maskEdges_ != nullptr) {
+        qvDebugLog("Not supported Flash mask rect. [%s]\n", layer->name);
+    }
+    while (maskEdges_ != nullptr) {
+        FlashEdge* n = maskEdges_->next;
+        maskEdges_->next = freeEdges_;
+        freeEdges_ = maskEdges_;
+        maskEdges_ = n;
+    }
+    // A layer that draws nothing shows nothing of what it masks; one that is no rectangle
+    // leaves it unclipped.
+    if (a == nullptr) box = FlashBox{0, 0, 0, 0};
+    else if (!rect) return outer;
+    if (clipCount_ >= kNoClip) return outer;
+    clipBoxes_[clipCount_] = box;
+    return clipCount_++;
+}
+
+bool FlashDisplayList::ClipToLayer(const FlashEdge* e, FlashBox* box) const {
+    if (e->clip == kNoClip) return true;
+    const FlashBox& c = clipBoxes_[e->clip];
+    if (c.x0 > box->x0) box->x0 = c.x0;
+    if (c.y0 > box->y0) box->y0 = c.y0;
+    if (c.x1 < box->x1) box->x1 = c.x1;
+    if (c.y1 < box->y1) box->y1 = c.y1;
+    return box->x0 < box->x1 && box->y0 < box->y1;
+}
+
 int32_t FlashDisplayList::Rebuild() {
     FreeEdges();
     edgeSequence_ = 0;
-    if (player_->rootMovie == nullptr) return 0;
-    int32_t order = 0;
-    player_->rootMovie->EmitEdges(this, &order);
+    clipCount_ = 0;
+    currentClip_ = kNoClip;
+    if (player_->rootMovie != nullptr) {
+        int32_t order = 0;
+        player_->rootMovie->EmitEdges(this, &order);
+    }
+    RecordDrawn();
     valid_ = true;
     return 0;
 }
@@ -149,6 +358,7 @@ int32_t FlashDisplayList::RenderFull(uint16_t* target, int32_t pitch) {
     pitch_ = pitch;
     originX_ = originY_ = 0;
     clip_ = FlashBox{0, 0, stageWidth, stageHeight};
+    if (!ClipToUpdateRect()) return Update();
     return Render();
 }
 
@@ -160,7 +370,7 @@ int32_t FlashDisplayList::RenderAt(uint16_t* target, int32_t pitch, int32_t heig
     int32_t columns = pitch / 2;
     clip_ = FlashBox{x < 0 ? -x : 0, y < 0 ? -y : 0, columns - x < stageWidth ? columns - x : stageWidth,
                      height - y < stageHeight ? height - y : stageHeight};
-    if (clip_.x0 >= clip_.x1 || clip_.y0 >= clip_.y1) return 0;
+    if (clip_.x0 >= clip_.x1 || clip_.y0 >= clip_.y1 || !ClipToUpdateRect()) return Update();
     return Render();
 }
 
@@ -180,8 +390,35 @@ void FlashDisplayList::Background() {
     PORT_FillSurface(static_cast<uint32_t>(pitch_), at, w, h, nibbles);
 }
 
+void FlashDisplayList::ReleaseImages() {
+    player_->dictionary->ForEachRealized([](FlashCharacterAsset* c) {
+        if (c->characterKind == FLASH_KIND_BITMAP || c->characterKind == FLASH_KIND_TEXT)
+            static_cast<FlashBitmapAsset*>(c)->ReleasePixels();
+    });
+}
+
+void FlashDisplayList::HideMainMovie() {
+    mainHidden_ = true;
+    imagesReleased_ = !everRendered_;
+    valid_ = false;
+}
+
+void FlashDisplayList::ShowMainMovie() {
+    mainHidden_ = false;
+    imagesReleased_ = true;
+    valid_ = false;
+}
+
 int32_t FlashDisplayList::Render() {
     counts = Play2DRenderCounts{};
+    if (mainHidden_) {
+        if (!imagesReleased_) {
+            ReleaseImages();
+            imagesReleased_ = true;
+        }
+        return 0;
+    }
+    everRendered_ = true;
     int32_t rc = 0;
     if (!valid_) rc = Rebuild();
     Background();
@@ -195,6 +432,7 @@ int32_t FlashDisplayList::Render() {
         else Rasterise(at, end, box);
         at = end;
     }
+    QvRegion_clear(&player_->dirty);
     return rc;
 }
 
@@ -282,7 +520,7 @@ bool clip_box(const FlashBox& box, const FlashBox& clip, FlashBox* out) {
 
 void FlashDisplayList::FillRect(FlashEdge* batch, const FlashBox& box) {
     FlashBox b;
-    if (!clip_box(box, clip_, &b)) return;
+    if (!clip_box(box, clip_, &b) || !ClipToLayer(batch, &b)) return;
     uint8_t c[4];
     transformed(fill_of(batch)->colour, batch->owner->worldColor, c);
     if (c[3] == 0 || (fill_of(batch)->fillFlags & FILL_INVISIBLE) != 0) return;
@@ -308,7 +546,7 @@ void FlashDisplayList::FillRect(FlashEdge* batch, const FlashBox& box) {
 
 void FlashDisplayList::BlitBitmap(FlashEdge* batch, const FlashBox& box) {
     FlashBox b;
-    if (!clip_box(box, clip_, &b)) return;
+    if (!clip_box(box, clip_, &b) || !ClipToLayer(batch, &b)) return;
     ShapeFillStyle* f = fill_of(batch);
     FlashBitmapAsset* bm = bitmap_of(player_, f);
     if (bm == nullptr) return;
@@ -494,6 +732,12 @@ void FlashDisplayList::Rasterise(FlashEdge* first, FlashEdge* end, const FlashBo
             Span& sp = spans[s];
             if (sp.endX == -1) continue;
             int32_t x0 = sp.startX < b.x0 ? b.x0 : sp.startX, x1 = sp.endX > b.x1 ? b.x1 : sp.endX;
+            if (sp.opening->clip != kNoClip) {
+                const FlashBox& c = clipBoxes_[sp.opening->clip];
+                if (y < c.y0 || y >= c.y1) continue;
+                if (x0 < c.x0) x0 = c.x0;
+                if (x1 > c.x1) x1 = c.x1;
+            }
             if (x0 >= x1) continue;
             const SwfColorTransform* t = sp.opening->owner->worldColor;
             if (sp.fill->type == FILL_SOLID) {

@@ -412,11 +412,19 @@ int32_t FlashTextAsset::SetText(const uint8_t* t, uint32_t length) {
     return 1;
 }
 
-bool FlashTextAsset::SetEncoding(uint16_t e) {
-    if (encoding == e) return false;
-    encoding = e;
+namespace {
+
+// The member takes v: whether that changed it.
+template <typename T>
+bool assign(T* member, T v) {
+    if (*member == v) return false;
+    *member = v;
     return true;
 }
+
+}  // namespace
+
+bool FlashTextAsset::SetEncoding(uint16_t e) { return assign(&encoding, e); }
 
 bool FlashTextAsset::SetSize(uint16_t width, uint16_t height) {
     SwfRect b = {bounds.xmin, bounds.ymin, bounds.xmin + (static_cast<int32_t>(width) << 16),
@@ -427,40 +435,30 @@ bool FlashTextAsset::SetSize(uint16_t width, uint16_t height) {
     return true;
 }
 
-bool FlashTextAsset::SetColour(uint32_t argb) {
+namespace {
+
+// Bytes A, R, G, B from a colour with A in the most significant byte.
+bool assign_argb(uint8_t member[4], uint32_t argb) {
     uint8_t c[4] = {static_cast<uint8_t>(argb >> 24), static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8),
                     static_cast<uint8_t>(argb)};
-    if (std::memcmp(c, colour, 4) == 0) return false;
-    std::memcpy(colour, c, 4);
+    if (std::memcmp(c, member, 4) == 0) return false;
+    std::memcpy(member, c, 4);
     return true;
 }
 
-bool FlashTextAsset::SetSecondColour(uint32_t argb) {
-    uint8_t c[4] = {static_cast<uint8_t>(argb >> 24), static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8),
-                    static_cast<uint8_t>(argb)};
-    if (std::memcmp(c, secondColour, 4) == 0) return false;
-    std::memcpy(secondColour, c, 4);
-    return true;
-}
+}  // namespace
 
-bool FlashTextAsset::SetWord(int32_t* member, int32_t v) {
-    if (*member == v) return false;
-    *member = v;
-    return true;
-}
+bool FlashTextAsset::SetColour(uint32_t argb) { return assign_argb(colour, argb); }
+
+bool FlashTextAsset::SetSecondColour(uint32_t argb) { return assign_argb(secondColour, argb); }
+
+bool FlashTextAsset::SetWord(int32_t* member, int32_t v) { return assign(member, v); }
 
 bool FlashTextAsset::SetLayoutFlag(bool on) {
-    auto v = static_cast<uint8_t>(on ? layoutFlags | 0x04 : layoutFlags & ~0x04);
-    if (v == layoutFlags) return false;
-    layoutFlags = v;
-    return true;
+    return assign(&layoutFlags, static_cast<uint8_t>(on ? layoutFlags | 0x04 : layoutFlags & ~0x04));
 }
 
-bool FlashTextAsset::SetParamC(uint8_t v) {
-    if (paramC == v) return false;
-    paramC = v;
-    return true;
-}
+bool FlashTextAsset::SetParamC(uint8_t v) { return assign(&paramC, v); }
 
 int32_t FlashTextAsset::SetParamBlock(const uint8_t* block) {
     if (block == nullptr) {
@@ -479,23 +477,12 @@ int32_t FlashTextAsset::SetParamBlock(const uint8_t* block) {
 }
 
 bool FlashTextAsset::SetLineSpacing(int32_t pixels) {
-    int32_t v = static_cast<int32_t>(static_cast<uint32_t>(pixels) << 16);
-    if (v == lineSpacing) return false;
-    lineSpacing = v;
-    return true;
+    return assign(&lineSpacing, static_cast<int32_t>(static_cast<uint32_t>(pixels) << 16));
 }
 
-bool FlashTextAsset::SetFontHeight(uint16_t pixels) {
-    if (pixels == fontHeight) return false;
-    fontHeight = pixels;
-    return true;
-}
+bool FlashTextAsset::SetFontHeight(uint16_t pixels) { return assign(&fontHeight, pixels); }
 
-bool FlashTextAsset::SetAlign(int16_t* member, int16_t v) {
-    if (*member == v) return false;
-    *member = v;
-    return true;
-}
+bool FlashTextAsset::SetAlign(int16_t* member, int16_t v) { return assign(member, v); }
 
 int32_t FlashTextAsset::SetFontName(const char* n) {
     if (n == nullptr) {
@@ -532,22 +519,10 @@ uint32_t unit_length(const void* text, uint16_t encoding) {
 int32_t make_copy(FlashDisplayListObj* object, FlashTextAsset** out) {
     auto* shared = static_cast<FlashTextAsset*>(object->asset);
     Play2DPlayer* p = object->player;
-    uint16_t id = Play2D_AllocDynamicId(p);
-    if (id == 0) return QV_ERR_MEMORY;
-    auto* copy = new FlashTextAsset(id, shared->holder, shared->dataOffset, shared->dataLength, shared->tagCode);
-    if (copy == nullptr) return QV_ERR_MEMORY;
-    int32_t rc = copy->Realize(p, copy->dataLength);
-    if (rc != 0) {
-        delete copy;
-        return rc;
-    }
-    copy->assetFlags |= FLASH_ASSET_RUNTIME;
+    int32_t rc = 0;
+    auto* copy = Play2D_RuntimeCopy<FlashTextAsset>(p, shared, shared->tagCode, &rc);
+    if (copy == nullptr) return rc;
     copy->sharedId = shared->characterId;
-    p->dictionary->Add(copy);
-    if (!p->dictionary->Contains(id)) {
-        delete copy;
-        return QV_ERR_MEMORY;
-    }
     if (p->loadScaleX != 0x10000 || p->loadScaleY != 0x10000) copy->SetScale(p->loadScaleX, p->loadScaleY);
     copy->AddUse();
     object->asset = copy;
@@ -556,23 +531,12 @@ int32_t make_copy(FlashDisplayListObj* object, FlashTextAsset** out) {
     return 0;
 }
 
-int32_t revert(FlashDisplayListObj* object, FlashTextAsset* copy) {
-    Play2DPlayer* p = object->player;
-    FlashCharacterAsset* shared = p->dictionary->Find(copy->sharedId);
-    if (shared == nullptr || shared->characterKind != FLASH_KIND_TEXT) return PLAY2D_ERR_TARGET;
-    shared->AddUse();
-    object->asset = shared;
-    copy->ReleaseUse();
-    if (p->displayList != nullptr) p->displayList->MarkInvalid();
-    return 0;
-}
-
 int32_t apply(FlashDisplayListObj* object, const Play2DTextProperties* list) {
     if (object->asset == nullptr || object->asset->characterKind != FLASH_KIND_TEXT) return PLAY2D_ERR_TARGET;
     auto* t = static_cast<FlashTextAsset*>(object->asset);
     uint32_t f = list->flags;
     bool isCopy = (t->assetFlags & FLASH_ASSET_RUNTIME) != 0;
-    if ((f & PLAY2D_TEXT_REVERT) != 0) return isCopy ? revert(object, t) : 0;
+    if ((f & PLAY2D_TEXT_REVERT) != 0) return isCopy ? Play2D_RevertCopy(object, t, t->sharedId, FLASH_KIND_TEXT) : 0;
     bool changed = false;
     if (!isCopy) {
         int32_t rc = make_copy(object, &t);
@@ -662,6 +626,18 @@ const uint8_t* Play2D_ObjGetText(FlashDisplayListObj* object, uint32_t* length) 
     if (length != nullptr) *length = t->textLength;
     static const uint8_t kEmpty[2] = {0, 0};
     return t->text != nullptr ? t->text : kEmpty;
+}
+
+int32_t Play2D_RevertCopy(FlashDisplayListObj* object, FlashCharacterAsset* copy, uint16_t sharedId, uint8_t kind) {
+    Play2DPlayer* p = object->player;
+    FlashCharacterAsset* shared = p->dictionary->Find(sharedId);
+    if (shared == nullptr || shared->characterKind != kind) return PLAY2D_ERR_TARGET;
+    shared->AddUse();
+    object->asset = shared;
+    copy->ReleaseUse();
+    ++object->revision;
+    p->displayList->MarkInvalid();
+    return 0;
 }
 
 uint16_t Play2D_AllocDynamicId(Play2DPlayer* p) {

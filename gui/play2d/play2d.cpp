@@ -99,6 +99,7 @@ int32_t Play2D_Create(Play2DPlayer** out) {
     p->rootMatrix = SwfMatrix{0x10000, 0, 0, 0x10000, 0, 0};
     p->backgroundColour = 0xFF;
     p->textImageSlot = s_textImageSlot;
+    QvRegion_init(&p->dirty);
     p->nextLive = s_live;
     s_live = p;
     *out = p;
@@ -127,9 +128,11 @@ int32_t Play2D_Destroy(Play2DPlayer* p) {
             *link = p->nextLive;
             break;
         }
+    Play2D_ReleaseControlState(p);
     release_root(p);
     delete p->dictionary;
     delete p->displayList;
+    QvRegion_clear(&p->dirty);
     p->data.Reset(0);
     qvFree(p);
     return 0;
@@ -300,6 +303,7 @@ FlashMovie* Play2D_GetRootMovie(Play2DPlayer* p) { return p != nullptr ? p->root
 
 int32_t Play2D_Unload(Play2DPlayer* p) {
     if (p == nullptr) return QV_ERR_ARGUMENT;
+    Play2D_ReleaseControlState(p);
     release_root(p);
     p->dictionary->Clear();
     p->displayList->FreeEdges();
@@ -362,7 +366,10 @@ int32_t Play2D_IsPlaying(Play2DPlayer* p, int32_t* flag) {
 int32_t Play2D_PlayCurrent(Play2DPlayer* p) { return Play2D_ObjPlay(Play2D_CurrentTarget(p)); }
 int32_t Play2D_StopCurrent(Play2DPlayer* p) { return Play2D_ObjStop(Play2D_CurrentTarget(p)); }
 int32_t Play2D_GotoFrameCurrent(Play2DPlayer* p, uint32_t frame) {
-    return Play2D_ObjGotoFrame(Play2D_CurrentTarget(p), frame);
+    FlashMovie* m = Play2D_CurrentTarget(p);
+    // Frame 0 counts as the last frame.
+    if (frame == 0 && m != nullptr) frame = m->Asset()->frameCount;
+    return Play2D_ObjGotoFrame(m, frame);
 }
 int32_t Play2D_GotoLabelCurrent(Play2DPlayer* p, const char* label) {
     return Play2D_ObjGotoLabel(Play2D_CurrentTarget(p), label);
@@ -371,7 +378,10 @@ int32_t Play2D_GotoLabelCurrent(Play2DPlayer* p, const char* label) {
 int32_t Play2D_Step(Play2DPlayer* p) {
     if (p == nullptr) return QV_ERR_ARGUMENT;
     if (p->rootMovie == nullptr) return PLAY2D_ERR_UNREACHABLE;
-    int32_t rc = p->rootMovie->Step();
+    return Play2D_TimelineChanged(p, p->rootMovie->Step());
+}
+
+int32_t Play2D_TimelineChanged(Play2DPlayer* p, int32_t rc) {
     FlashMovie_DeleteReleased(p);
     p->displayList->MarkInvalid();
     return rc;
@@ -391,18 +401,12 @@ int32_t Play2D_InvalidateAll(Play2DPlayer* p) {
 int32_t Play2D_ObjGotoFrame(FlashMovie* m, uint32_t frame) {
     if (m == nullptr) return QV_ERR_FAILED;
     if (frame == 0 || frame > m->Asset()->frameCount) return PLAY2D_ERR_UNREACHABLE;
-    int32_t rc = m->GotoFrame(static_cast<int32_t>(frame) - 1);
-    FlashMovie_DeleteReleased(m->player);
-    m->player->displayList->MarkInvalid();
-    return rc;
+    return Play2D_TimelineChanged(m->player, m->GotoFrame(static_cast<int32_t>(frame) - 1));
 }
 
 int32_t Play2D_ObjGotoLabel(FlashMovie* m, const char* label) {
     if (m == nullptr || label == nullptr) return QV_ERR_FAILED;
-    int32_t rc = m->GotoLabel(label, false);
-    FlashMovie_DeleteReleased(m->player);
-    m->player->displayList->MarkInvalid();
-    return rc;
+    return Play2D_TimelineChanged(m->player, m->GotoLabel(label, false));
 }
 
 int32_t Play2D_ObjPlay(FlashMovie* m) {

@@ -129,6 +129,77 @@ int32_t Play2D_SetUrlCallback(Play2DPlayer* player, void* user, Play2DUrlCallbac
 FlashMovie* Play2D_FindMovie(Play2DPlayer* player, const char* path);
 int32_t Play2D_InvalidateAll(Play2DPlayer* player);
 
+// ---- frames, dirty areas and the screen ---------------------------------------------------------------
+
+// The rectangle (target pixels) renders may touch, until reset.
+int32_t Play2D_SetUpdateRect(Play2DPlayer* player, int32_t x, int32_t y, int32_t width, int32_t height);
+int32_t Play2D_ResetUpdateRect(Play2DPlayer* player);
+// The stage areas (stage pixels) that changed since the last render move into `region`
+// (null: they stay). Mode 1 forces the transforms to be applied again first.
+int32_t Play2D_CollectDirtyRegion(Play2DPlayer* player, QvRegion* region, int32_t mode);
+int32_t Play2D_MarkAllDirty(Play2DPlayer* player);
+// After each engine frame: deletes the objects the timeline let go of.
+int32_t Play2D_CleanUpFrame(Play2DPlayer* player);
+// Every decoded bitmap and text image goes; they are made again when next drawn.
+int32_t Play2D_ReleaseAllImages(Play2DPlayer* player);
+// Load scale (16.16) of the whole movie: the root transform, every text and the stage size
+// follow; `mirror` is the mirror position (pixels) of mirrored clips.
+int32_t Play2D_SetLoadScale(Play2DPlayer* player, int32_t scaleX, int32_t scaleY, int32_t mirror);
+int32_t Play2D_SetMirrorBase(Play2DPlayer* player, int32_t mirror);
+// Screen rotation: kind 0 none, 1 quarter turn, 2 quarter turn the other way, 3 half turn,
+// inside a target of `width` x `height`. origin[2] in: where the unrotated stage lies
+// (kept from the first turn); out: where the turned stage lies. *changed 1 when it turned.
+int32_t Play2D_RotateScreen(Play2DPlayer* player, int32_t kind, int32_t width, int32_t height, int32_t origin[2],
+                            int32_t* changed);
+int32_t Play2D_GetRotation(Play2DPlayer* player);
+int32_t Play2D_SetRendererParameters(Play2DPlayer* player, uint32_t a, uint32_t b);
+
+// Actions queued for a later frame; kinds: 0 play, 1 stop, 2 go to frame and play, 3 go to
+// frame and stop, 4 go to label and play, 5 go to label and stop, 7 set target.
+struct Play2DQueuedAction {
+    FlashMovie* target;  // null: resolved from targetPath when run
+    int32_t actionKind;
+    uint32_t frame;      // 0-based
+    char* label;         // owned by the queue
+    char* targetPath;    // owned by the queue
+    Play2DQueuedAction* next;
+};
+int32_t Play2D_QueueAction(Play2DPlayer* player, FlashMovie* target, const char* targetPath, int32_t kind,
+                           uint32_t frame, const char* label);
+// With noStep a goto's clip does not step again in the same frame.
+int32_t Play2D_ExecuteQueuedAction(Play2DPlayer* player, Play2DQueuedAction* action, int32_t noStep);
+int32_t Play2D_RunQueuedActions(Play2DPlayer* player, int32_t noStep);
+int32_t Play2D_CancelQueuedActions(Play2DPlayer* player, FlashMovie* target);
+
+// Objects polled once a frame: when check(entry) answers 1 the object is redrawn.
+struct Play2DPollEntry {
+    FlashDisplayListObj* object;
+    int32_t (*check)(Play2DPollEntry* entry);
+    Play2DPollEntry* next;
+};
+int32_t Play2D_AddPollEntry(Play2DPlayer* player, Play2DPollEntry* entry);
+int32_t Play2D_RemovePollEntry(Play2DPlayer* player, Play2DPollEntry* entry);
+int32_t Play2D_PollObjects(Play2DPlayer* player, int32_t* changed);
+int32_t Play2D_AddTimerObject(Play2DPlayer* player, FlashDisplayListObj* object);
+int32_t Play2D_RemoveTimerObject(Play2DPlayer* player, FlashDisplayListObj* object);
+
+// Pointer: kind 1 press, any other release, at stage pixel (x, y). Buttons get their
+// conditions; the display list finds no object under a point, so none is hit.
+enum : uint8_t {
+    PLAY2D_POINTER_ENTER = 0x01,
+    PLAY2D_POINTER_LEAVE = 0x02,
+    PLAY2D_POINTER_PRESS = 0x04,
+    PLAY2D_POINTER_RELEASE_INSIDE = 0x08,
+    PLAY2D_POINTER_LEAVE_PRESSED = 0x10,
+    PLAY2D_POINTER_ENTER_PRESSED = 0x20,
+    PLAY2D_POINTER_RELEASE_OUTSIDE = 0x40,
+};
+int32_t Play2D_PointerEvent(Play2DPlayer* player, int32_t kind, int32_t x, int32_t y);
+FlashDisplayListObj* Play2D_HitTest(Play2DPlayer* player, int32_t x, int32_t y);
+int32_t Play2D_RefreshButtons(Play2DPlayer* player);
+// An object that goes: the pointer no longer tracks it.
+void Play2D_ForgetObject(Play2DPlayer* player, FlashDisplayListObj* object);
+
 // ---- display objects ---------------------------------------------------------------------------------
 
 int32_t Play2D_ObjGotoFrame(FlashMovie* movie, uint32_t frame);  // 1-based
@@ -148,11 +219,24 @@ int32_t Play2D_ObjGetDepth(FlashDisplayListObj* object);
 int32_t Play2D_ObjGetKind(FlashDisplayListObj* object);  // character kind
 int32_t Play2D_ObjSetOwnerData(FlashDisplayListObj* object, void* data);
 int32_t Play2D_ObjIsVisible(FlashDisplayListObj* object);
+// Hiding the root movie draws nothing at all and lets its decoded images go at the next
+// render; showing it again decodes them as they are drawn.
 int32_t Play2D_ObjShow(FlashDisplayListObj* object, int32_t show);
 int32_t Play2D_ObjSetPosition(FlashDisplayListObj* object, int32_t x, int32_t y);
 int32_t Play2D_ObjGetPosition(FlashDisplayListObj* object, int32_t* x, int32_t* y);
 int32_t Play2D_ObjGetWorldPosition(FlashDisplayListObj* object, int32_t* x, int32_t* y);
 int32_t Play2D_ObjGetScale(FlashDisplayListObj* object, int32_t* sx, int32_t* sy);
+// Scale (16.16) and rotation (degrees, 16.16) of the local matrix, the translation kept.
+// 0x80f00005 for a matrix whose terms exceed 256.0.
+int32_t Play2D_ObjSetScale(FlashDisplayListObj* object, int32_t sx, int32_t sy);
+int32_t Play2D_ObjSetRotation(FlashDisplayListObj* object, int32_t degrees);
+int32_t Play2D_ObjGetRotation(FlashDisplayListObj* object, int32_t* degrees);
+// The object's drawn area in whole stage pixels; 0x80000000 when it draws nothing.
+int32_t Play2D_ObjGetBounds(FlashDisplayListObj* object, int32_t* x, int32_t* y, int32_t* width, int32_t* height);
+int32_t Play2D_ObjStepFrame(FlashMovie* movie);
+int32_t Play2D_ObjRestart(FlashMovie* movie);
+// The label of the clip's current frame, or null.
+const char* Play2D_ObjGetCurrentLabel(FlashMovie* movie);
 int32_t Play2D_ObjReapplyTransform(FlashDisplayListObj* object);
 int32_t Play2D_ObjSetColor(FlashDisplayListObj* object, const int32_t mul[4], const int32_t add[4]);  // R, G, B, A
 int32_t Play2D_ObjGetColor(FlashDisplayListObj* object, int32_t mul[4], int32_t add[4]);

@@ -73,10 +73,7 @@ int32_t Play2D_NeedsRedraw(Play2DPlayer* p, int32_t* flag) {
 
 int32_t Play2D_ObjGotoLabelExact(FlashMovie* m, const char* label) {
     if (m == nullptr || label == nullptr) return QV_ERR_FAILED;
-    int32_t rc = m->GotoLabel(label, true);
-    FlashMovie_DeleteReleased(m->player);
-    changed(m);
-    return rc;
+    return Play2D_TimelineChanged(m->player, m->GotoLabel(label, true));
 }
 
 int32_t Play2D_ObjGetFrameCount(FlashMovie* m) { return m != nullptr ? m->Asset()->frameCount : 0; }
@@ -100,8 +97,13 @@ int32_t Play2D_ObjIsVisible(FlashDisplayListObj* o) { return o != nullptr && o->
 int32_t Play2D_ObjShow(FlashDisplayListObj* o, int32_t show) {
     if (o == nullptr || o->asset == nullptr) return QV_ERR_FAILED;
     uint8_t v = show != 0 ? 1 : 0;
+    if (o == o->player->rootMovie) {
+        if (v != 0) o->player->displayList->ShowMainMovie();
+        else o->player->displayList->HideMainMovie();
+    }
     if (o->visible == v) return 0;
     o->visible = v;
+    ++o->revision;
     changed(o);
     return 0;
 }

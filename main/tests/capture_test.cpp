@@ -3,8 +3,10 @@
 // on the test FIFO.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -264,6 +266,118 @@ TEST_F(Capture, TheCaptureMenusAnswerOnTheTestFifo) {
     EXPECT_NE(read_file(root_ / "stdout.txt").find("recstart\t:\tRec Start Capt."), std::string::npos) << read_file(root_ / "stdout.txt");
     EXPECT_NE(read_file(root_ / "stdout.txt").find(": Current Command Table = Rec Menu Table\n"), std::string::npos) << read_file(root_ / "stdout.txt");
     EXPECT_NE(read_file(root_ / "stdout.txt").find("-------\ntest_cb\n-------\n"), std::string::npos) << read_file(root_ / "stdout.txt");
+}
+
+// ---- date and time of a shot ---------------------------------------------------------------
+
+// Seconds since 1970 of a date and time read as UTC.
+int64_t utc_seconds(int year, int month, int day, int hour, int minute, int second) {
+    tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    return static_cast<int64_t>(timegm(&t));
+}
+
+// Both processors' clock is the scenario's wall clock (UTC); the time zone code 1 of a fresh
+// camera is UTC itself, so the local time of a shot is the clock set just before it.
+TEST_F(Capture, TheTimeOfAShotIsTheClockInItsExifAndOnTheCard) {
+    for (const char* tool : {"mkfs.fat", "mcopy", "exiftool"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    fresh_card(262144);
+    int status = run(std::string(kStart) + "clock 2026-12-15 12:00:00\nshoot 1\nwait 2\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    const int64_t clock = utc_seconds(2026, 12, 15, 12, 0, 0);
+    std::string jpeg = (root_ / "timed.jpg").string();
+    // mtools gives the copy the FAT entry's time; read both times as UTC so that neither
+    // tool shifts them by the host's zone.
+    ASSERT_EQ(sh("TZ=UTC mcopy -m -o -i " + image() + " ::DCIM/100VXDCF/DSC00001.JPG " + jpeg), 0);
+    std::string report = (root_ / "time.txt").string();
+    ASSERT_EQ(sh("TZ=UTC exiftool -s3 -d %s -DateTimeOriginal -CreateDate " + jpeg + " >" + report), 0);
+    std::istringstream in(read_file(report));
+    int64_t original = 0;
+    int64_t digitized = 0;
+    ASSERT_TRUE(in >> original >> digitized) << read_file(report);
+    EXPECT_GE(original, clock);
+    EXPECT_LE(original, clock + 2) << "the shot followed the clock at once";
+    EXPECT_EQ(digitized, original);
+    auto written = std::filesystem::last_write_time(jpeg);
+    int64_t fat_time = std::chrono::duration_cast<std::chrono::seconds>(
+                           std::chrono::file_clock::to_sys(written).time_since_epoch())
+                           .count();
+    EXPECT_LE(std::llabs(fat_time - original), 2) << "FAT time " << fat_time << ", DateTimeOriginal " << original;
+}
+
+// FOLDER_NAME is seeded in both of its slots: the settings server's start runs the mode
+// dial's restore, which takes every setting's effective value from its user slot.
+class DateFolders : public Capture {
+protected:
+    void SetUp() override {
+        Capture::SetUp();
+        std::filesystem::create_directories(root_ / "root/nv");
+        std::ofstream(root_ / "root/nv/bkup.txt") << "0210c500 02\n0211c500 02\n";  // folder names by date
+    }
+};
+
+TEST_F(DateFolders, TheNextDayOpensAFolderOfItsOwn) {
+    for (const char* tool : {"mkfs.fat", "mdir", "fsck.fat"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    fresh_card(262144);
+    int status = run(std::string(kStart) +
+                     "clock 2026-12-15 23:59:50\nshoot 1\nwait 2\n"
+                     "clock 2026-12-16 08:00:00\nshoot 1\nwait 2\n"
+                     "shoot 1\nwait 2\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    // File numbers run on across folders (the default serial numbering).
+    std::vector<std::string> expected = numbered("10061215", 1, 1);
+    for (const std::string& name : numbered("10161216", 2, 3)) expected.push_back(name);
+    EXPECT_EQ(stills(), expected);
+    EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
+}
+
+// The time zone lives in the settings (TIMEZONE, 224: code 1 UTC, 3 one hour east).
+TEST_F(DateFolders, AChangedTimeZoneOpensANewFolderTheSameDay) {
+    for (const char* tool : {"mkfs.fat", "mdir", "fsck.fat"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    fresh_card(262144);
+    int status = run(std::string(kStart) +
+                     "clock 2026-12-15 12:00:00\nshoot 1\nwait 2\n"
+                     "testcmd stgsrv setval,1,224,3\nwait 1\n"
+                     "shoot 1\nwait 2\nshoot 1\nwait 2\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    std::vector<std::string> expected = numbered("10061215", 1, 1);
+    for (const std::string& name : numbered("10161215", 2, 3)) expected.push_back(name);
+    EXPECT_EQ(stills(), expected);
+    EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
+}
+
+// ---- capture control's debug menu ---------------------------------------------------------
+
+TEST_F(Capture, TheRecCamMenuAnswersThroughTheRecMenu) {
+    int status = run("wait mark \"drawsrv\" 10\n"
+                     "wait 1\n"
+                     "testcmd recsrv cam\n"
+                     "testcmd recsrv cam,ver\n"
+                     "testcmd recsrv cam,setF56\n"
+                     "wait 1\n"
+                     "testcmd stgsrv getval,0,1\n"
+                     "testcmd recsrv cam,dispCtrl\n"
+                     "testcmd recsrv cam,ctrlMfc,0x1\n"
+                     "wait 1\n"
+                     "end\n");
+    ASSERT_EQ(status, 0) << err();
+    std::string out = read_file(root_ / "stdout.txt");
+    EXPECT_NE(out.find("Rec Cam Menu.\n\n*** Help ***\nver\t:\tDisplay current version.\t\t\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("exit\t:\tGo to Top Menu.\t\t\t\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(": Current Command Table = Rec Cam Menu Table \n"), std::string::npos) << out;
+    EXPECT_NE(out.find("ID =1 (USER_APERTURE), enabled =1\n  --> val = 48 0x30\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("testcmd error"), std::string::npos) << out;
 }
 
 }  // namespace

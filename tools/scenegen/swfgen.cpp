@@ -359,8 +359,13 @@ void SwfBuilder::bitmap_shape(uint16_t id, uint16_t bitmapId, int32_t w, int32_t
 }
 
 void SwfBuilder::place(uint16_t depth, uint16_t id, Matrix m, const std::string& name) {
+    place_clip(depth, id, 0, m, name);
+}
+
+// PlaceObject2 with a character and a matrix; a name and a clip depth when given.
+void SwfBuilder::place_clip(uint16_t depth, uint16_t id, uint16_t clipDepth, Matrix m, const std::string& name) {
     Bytes b;
-    b.push_back(static_cast<uint8_t>(0x02 | 0x04 | (name.empty() ? 0 : 0x20)));
+    b.push_back(static_cast<uint8_t>(0x02 | 0x04 | (name.empty() ? 0 : 0x20) | (clipDepth != 0 ? 0x40 : 0)));
     put16(b, depth);
     put16(b, id);
     matrix(b, m);
@@ -368,6 +373,7 @@ void SwfBuilder::place(uint16_t depth, uint16_t id, Matrix m, const std::string&
         b.insert(b.end(), name.begin(), name.end());
         b.push_back(0);
     }
+    if (clipDepth != 0) put16(b, clipDepth);
     raw_tag(26, b);
 }
 

@@ -33,6 +33,8 @@ public:
     // A w x h rectangle filled with a clipped bitmap under the matrix (bitmap pixels to shape).
     void bitmap_shape(uint16_t id, uint16_t bitmapId, int32_t w, int32_t h, Matrix m);
     void place(uint16_t depth, uint16_t id, Matrix m = {}, const std::string& name = "");
+    // A clip layer: the character masks the objects above it up to `clipDepth`.
+    void place_clip(uint16_t depth, uint16_t id, uint16_t clipDepth, Matrix m = {}, const std::string& name = "");
     void move(uint16_t depth, Matrix m);
     void remove(uint16_t depth);
     void label(const std::string& name);

@@ -197,4 +197,20 @@ TEST_F(BitmapProps, BitmapInfoOfAShapeAndOfAMoviesFirstChild) {
     EXPECT_TRUE(square_is(render(kW, kH), 0, 8, kRed));
 }
 
+TEST_F(BitmapProps, HidingTheMainMovieDrawsNothingAndLetsItsImagesGo) {
+    render(kW, kH);
+    auto* bitmap = static_cast<FlashBitmapAsset*>(player_->dictionary->Find(2));
+    ASSERT_NE(bitmap, nullptr);
+    ASSERT_NE(bitmap->surface, nullptr);
+    FlashDisplayListObj* root = Play2D_GetRootMovie(player_);
+    ASSERT_EQ(Play2D_ObjShow(root, 0), 0);
+    std::vector<uint16_t> untouched(static_cast<size_t>(kW) * kH, 0x1234);
+    ASSERT_EQ(Play2D_RenderFull(player_, untouched.data(), kW * 2), 0);
+    EXPECT_EQ(untouched[0], 0x1234) << "not even the background";
+    EXPECT_EQ(bitmap->surface, nullptr);
+    ASSERT_EQ(Play2D_ObjShow(root, 1), 0);
+    EXPECT_TRUE(square_is(render(kW, kH), 16, 0, kRed));
+    EXPECT_NE(bitmap->surface, nullptr);
+}
+
 }  // namespace

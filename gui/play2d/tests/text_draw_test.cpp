@@ -102,6 +102,25 @@ TEST_F(TextDraw, ThePlacedTextShowsTheComposedImage) {
     EXPECT_EQ(std::memcmp(want.data(), t->surface, want.size() * 2), 0);
 }
 
+TEST_F(TextDraw, UnderALoadScaleTheImageIsComposedAtTheScaledSizeAndDrawnPixelForPixel) {
+    SwfBuilder b;
+    b.background(0, 0, 255);
+    b.font_info(1, "Sans", codes_of("ABCD"), false);
+    b.text(2, 1, 14, 0xFF0000FFu, {Line{glyphs("ABCD"), 0, false}});  // 14 pixels: 28 at scale 2
+    b.place(1, 2, SwfBuilder::Matrix{0x10000, 0, 0, 0x10000, 10, 5}, "t0");
+    b.show_frame();
+    movie_ = b.finish(kW / 2, kH / 2, 1);
+    ASSERT_EQ(Play2D_Load(player_, movie_.data(), static_cast<uint32_t>(movie_.size()), 0x20000, 0x20000), 0);
+    Play2D_StartRootMovie(player_, 0x20000, 0x20000);
+    std::vector<uint16_t> frame = render(kW, kH);
+    FlashTextAsset* t = text_of("t0");
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->decoded, 1);
+    EXPECT_EQ(t->imageWidth, 80);
+    EXPECT_EQ(t->fontHeight, 28);
+    EXPECT_GT(expect_image_at(frame, t, 20, 10), 20);
+}
+
 TEST_F(TextDraw, TwoPlacementsOfOneTextBothShowIt) {
     start_text({{0, 0}, {100, 40}});
     std::vector<uint16_t> frame = render(kW, kH);

@@ -26,11 +26,13 @@ void REC_STRG_UpdateFirmVersion() {
 
 // ---- the capture debug menus ---------------------------------------------------------------------
 // The Rec menu and its Strg table, reached through the test FIFO's "recsrv". The Cam table
-// belongs with capture control's requests.
+// belongs with capture control's requests and is handed over by capture control.
 
 uint8_t fl_printf;
 
 namespace {
+
+RecStrgDbgTable s_cam_menu = nullptr;
 
 constexpr int32_t kRecCamMbf = 7;
 constexpr int32_t kRecCamMsgSize = 244;
@@ -71,13 +73,7 @@ int32_t post_cmd(uint32_t id, uint32_t word) {
 }
 
 void dashes() { std::printf(": ------------------------------------------------------------- \n"); }
-void banner(const char* table) {
-    std::printf("\n\n");
-    dashes();
-    std::printf(": RS-232C Serial Debug Monitor Ver 0.02  \n");
-    std::printf("%s", table);
-    dashes();
-}
+void banner(const char* table) { REC_STRG_DbgBanner(table); }
 
 int32_t test_cb1(uint32_t) {
     std::printf("-------\n");
@@ -133,6 +129,12 @@ int32_t rec_strg(int32_t, const char* const*) {
     std::printf("Rec Strg Menu.\n");
     return strg_help(0, nullptr);
 }
+int32_t rec_cam(int32_t, const char* const*) {
+    std::printf("Rec Cam Menu.\n");
+    if (s_cam_menu == nullptr) return 0;
+    const char* const help[] = {"help"};
+    return s_cam_menu(1, help);
+}
 int32_t rec_start(int32_t argc, const char* const*) { return argc == 1 ? post_extif(0) : 0; }
 int32_t rec_end(int32_t argc, const char* const*) { return argc == 1 ? post_extif(1) : 0; }
 int32_t rec_fl_on(int32_t, const char* const*) {
@@ -147,12 +149,11 @@ int32_t rec_nothing(int32_t, const char* const*) { return 0; }
 int32_t rec_bc(int32_t argc, const char* const*) { return argc == 1 ? post_cmd(92, 0) : 0; }
 int32_t rec_lens_error(int32_t argc, const char* const*) { return argc == 1 ? post_cmd(116, 1) : 0; }
 
-// cam, cl, gs, hostcom and getfl reach capture control's requests, which answer through its
-// own table; here they do nothing.
+// cl, gs, hostcom and getfl reach capture control's requests; here they do nothing.
 const MenuRow kRecTable[] = {
     {"ver", rec_ver, "Display current version.\t\t"},
     {"help", rec_help, "Show this help.\t\t\t"},
-    {"cam", rec_nothing, "Go to Rec Cam Menu.\t\t"},
+    {"cam", rec_cam, "Go to Rec Cam Menu.\t\t"},
     {"strg", rec_strg, "Go to Rec Strg Menu.\t\t"},
     {"exit", go_top, "Go to Top Menu.\t\t\t"},
     {"recstart", rec_start, "Rec Start Capt.\t\t\t"},
@@ -183,10 +184,24 @@ int32_t lookup(const MenuRow* rows, size_t count, int32_t argc, const char* cons
 
 }  // namespace
 
-// "recsrv strg NAME" reaches the Strg table; anything else the Rec table.
+void REC_STRG_DbgBanner(const char* table_line) {
+    std::printf("\n\n");
+    dashes();
+    std::printf(": RS-232C Serial Debug Monitor Ver 0.02  \n");
+    std::printf("%s", table_line);
+    dashes();
+}
+
+void REC_STRG_SetCamMenu(RecStrgDbgTable table) { s_cam_menu = table; }
+
+// "recsrv strg NAME" reaches the Strg table, "recsrv cam NAME" the Cam table; anything else
+// the Rec table.
 int32_t REC_STRG_DbgMenu(int32_t argc, const char* const* argv) {
     if (argc >= 2 && argv != nullptr && argv[0] != nullptr && std::strcmp(argv[0], "strg") == 0) {
         return lookup(kStrgTable, std::size(kStrgTable), argc - 1, argv + 1);
+    }
+    if (argc >= 2 && argv != nullptr && argv[0] != nullptr && std::strcmp(argv[0], "cam") == 0) {
+        return s_cam_menu != nullptr ? s_cam_menu(argc - 1, argv + 1) : 0;
     }
     return lookup(kRecTable, std::size(kRecTable), argc, argv);
 }

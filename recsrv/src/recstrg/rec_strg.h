@@ -7,6 +7,13 @@ void tsk_rec_strg();
 
 // The capture storage server's debug menu on the test FIFO: (argument count, arguments).
 int32_t REC_STRG_DbgMenu(int32_t argc, const char* const* argv);
+// The Rec table's "cam" hands over to capture control's "Rec Cam Menu Table": its lookup,
+// installed by capture control when it starts ("recsrv cam" alone shows it, "recsrv
+// cam,NAME,..." runs a row).
+using RecStrgDbgTable = int32_t (*)(int32_t argc, const char* const* argv);
+void REC_STRG_SetCamMenu(RecStrgDbgTable table);
+// The monitor's version banner with the table's line.
+void REC_STRG_DbgBanner(const char* table_line);
 
 // ---- what the mode task asks of it -------------------------------------------------------------
 // Until the server is built nothing is ever waiting to be written: its steps answer at once.

@@ -1,0 +1,262 @@
+// The player's frame-level control: the dirty areas a change leaves, the update rectangle,
+// scale and rotation of objects and of the whole screen, queued actions, polled objects and
+// the pointer.
+#include <array>
+#include <vector>
+
+#include "gui/play2d/tests/player_fixture.h"
+
+namespace {
+
+using playertest::Player;
+using scenegen::SwfBuilder;
+
+constexpr int32_t kW = 100, kH = 50;
+constexpr uint16_t kBlack = 0x000F, kRed = 0xF00F, kGreen = 0x0F0F;
+
+SwfBuilder::Matrix at(int32_t x, int32_t y) { return SwfBuilder::Matrix{0x10000, 0, 0, 0x10000, x, y}; }
+
+struct Area {
+    int32_t x0, y0, x1, y1;
+};
+
+class Control : public Player {
+protected:
+    // A black 100 x 50 stage: red 10 x 10 boxes "a" at (10, 10) and "b" at (60, 10); on the
+    // root's frame 2 "b" moves to (60, 30).
+    void SetUp() override {
+        Player::SetUp();
+        SwfBuilder b;
+        b.background(0, 0, 0);
+        b.rect_shape(1, 0, 0, 10, 10, 0xFF0000FFu);
+        b.place(1, 1, at(10, 10), "a");
+        b.place(2, 1, at(60, 10), "b");
+        b.show_frame();
+        b.move(2, at(60, 30));
+        b.show_frame();
+        b.show_frame();
+        ASSERT_EQ(start(b.finish(kW, kH, 3)), 0);
+        Play2D_ObjStop(Play2D_GetRootMovie(player_));
+        render(kW, kH);
+    }
+    FlashDisplayListObj* obj(const char* name) { return Play2D_FindObject(player_, name); }
+    // The dirty areas now, moved out of the player.
+    std::vector<Area> dirty() {
+        QvRegion region;
+        QvRegion_init(&region);
+        QvRegion_setBounds(&region, kW, kH);
+        EXPECT_EQ(Play2D_CollectDirtyRegion(player_, &region, 0), 0);
+        std::vector<Area> out;
+        for (QvRect* r = QvRegion_head(&region); r != nullptr; r = r->next)
+            out.push_back(Area{r->left, r->top, r->right, r->bottom});
+        QvRegion_clear(&region);
+        return out;
+    }
+    static bool covers(const std::vector<Area>& areas, int32_t x, int32_t y) {
+        for (const Area& a : areas)
+            if (x >= a.x0 && x < a.x1 && y >= a.y0 && y < a.y1) return true;
+        return false;
+    }
+};
+
+TEST_F(Control, AChangeLeavesItsOldAndNewAreaDirtyAndNothingElse) {
+    EXPECT_TRUE(dirty().empty()) << "nothing changed since the render";
+    ASSERT_EQ(Play2D_ObjSetPosition(obj("a"), 10 << 16, 30 << 16), 0);
+    std::vector<Area> d = dirty();
+    EXPECT_TRUE(covers(d, 10, 10) && covers(d, 19, 19)) << "where it was";
+    EXPECT_TRUE(covers(d, 10, 30) && covers(d, 19, 39)) << "where it is";
+    EXPECT_FALSE(covers(d, 65, 15)) << "the other box";
+    EXPECT_TRUE(dirty().empty()) << "collected once";
+
+    // A timeline move marks its areas as well; a render empties the region.
+    Play2D_ObjPlay(Play2D_GetRootMovie(player_));
+    ASSERT_EQ(Play2D_Step(player_), 0);
+    Play2D_ObjStop(Play2D_GetRootMovie(player_));
+    ASSERT_EQ(Play2D_CollectDirtyRegion(player_, nullptr, 0), 0);
+    render(kW, kH);
+    EXPECT_TRUE(dirty().empty());
+    ASSERT_EQ(Play2D_ObjSetColor(obj("b"), std::array<int32_t, 4>{0, 0x10000, 0, 0x10000}.data(),
+                                 std::array<int32_t, 4>{0, 0, 0, 0}.data()),
+              0);
+    d = dirty();
+    EXPECT_TRUE(covers(d, 65, 35));
+    EXPECT_FALSE(covers(d, 15, 35));
+
+    ASSERT_EQ(Play2D_MarkAllDirty(player_), 0);
+    d = dirty();
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].x1 - d[0].x0, kW);
+    EXPECT_EQ(d[0].y1 - d[0].y0, kH);
+}
+
+TEST_F(Control, TheUpdateRectangleLimitsWhatARenderTouches) {
+    const int32_t green[4] = {0, 0, 0, 0x10000}, add[4] = {0, 255, 0, 0};
+    ASSERT_EQ(Play2D_ObjSetColor(obj("a"), green, add), 0);
+    ASSERT_EQ(Play2D_ObjSetColor(obj("b"), green, add), 0);
+    std::vector<uint16_t> px(static_cast<size_t>(kW) * kH, 0x1234);
+    ASSERT_EQ(Play2D_SetUpdateRect(player_, 0, 0, 50, kH), 0);
+    ASSERT_EQ(Play2D_RenderFull(player_, px.data(), kW * 2), 0);
+    EXPECT_EQ(px[15 * kW + 15], kGreen);
+    EXPECT_EQ(px[15 * kW + 65], 0x1234) << "right of the update rectangle: untouched";
+    EXPECT_EQ(px[5 * kW + 5], kBlack);
+    // Wholly outside the stage: nothing drawn.
+    std::vector<uint16_t> untouched(static_cast<size_t>(kW) * kH, 0x1234);
+    ASSERT_EQ(Play2D_SetUpdateRect(player_, 200, 0, 10, 10), 0);
+    ASSERT_EQ(Play2D_RenderFull(player_, untouched.data(), kW * 2), 0);
+    EXPECT_EQ(untouched[5 * kW + 5], 0x1234);
+    ASSERT_EQ(Play2D_ResetUpdateRect(player_), 0);
+    ASSERT_EQ(Play2D_RenderFull(player_, px.data(), kW * 2), 0);
+    EXPECT_EQ(px[15 * kW + 65], kGreen);
+}
+
+TEST_F(Control, ScaleAndRotationOfAnObject) {
+    FlashDisplayListObj* a = obj("a");
+    ASSERT_EQ(Play2D_ObjSetScale(a, 2 << 16, 3 << 16), 0);
+    ASSERT_EQ(Play2D_ObjSetRotation(a, 90 << 16), 0);
+    const SwfMatrix& m = *a->localMatrix;
+    EXPECT_EQ(m.a, 0);
+    EXPECT_EQ(m.b, 2 << 16);
+    EXPECT_EQ(m.c, -(3 << 16));
+    EXPECT_EQ(m.d, 0);
+    EXPECT_EQ(m.tx, 10 << 16) << "the position is kept";
+    int32_t angle = 0;
+    ASSERT_EQ(Play2D_ObjGetRotation(a, &angle), 0);
+    EXPECT_EQ(angle, 90 << 16);
+    // The same values again change nothing and leave the display list as it was.
+    render(kW, kH);
+    ASSERT_EQ(Play2D_ObjSetRotation(a, 90 << 16), 0);
+    int32_t redraw = 1;
+    ASSERT_EQ(Play2D_NeedsRedraw(player_, &redraw), 0);
+    EXPECT_EQ(redraw, 0);
+
+    // Read from the matrix: a = 0 with c = -1.0 is 90 degrees, with c = +1.0 it is 270.
+    struct Case {
+        int32_t c;
+        int32_t degrees;
+    } cases[] = {{-0x10000, 90}, {0x10000, 270}};
+    for (const Case& k : cases) {
+        FlashDisplayListObj* b = obj("b");
+        b->overrideFlags = 0;
+        SetMatrixSlot(&swfIdentityMatrix, &b->localMatrix);
+        b->localMatrix->a = 0;
+        b->localMatrix->c = k.c;
+        ASSERT_EQ(Play2D_ObjGetRotation(b, &angle), 0);
+        EXPECT_NEAR(angle, k.degrees << 16, 0x100) << k.c;
+    }
+    obj("b")->localMatrix->a = 300 << 16;
+    EXPECT_EQ(Play2D_ObjGetRotation(obj("b"), &angle), PLAY2D_ERR_RANGE);
+    EXPECT_EQ(Play2D_ObjSetScale(obj("b"), 0x10000, 0x10000), PLAY2D_ERR_RANGE);
+
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    ASSERT_EQ(Play2D_ObjGetBounds(obj("a"), &x, &y, &w, &h), 0);
+    EXPECT_EQ(w, 30);  // the turned box: 3 x 10 wide, 2 x 10 high
+    EXPECT_EQ(h, 20);
+}
+
+TEST_F(Control, TheScreenTurnsAndTurnsBack) {
+    int32_t origin[2] = {0, 0}, changed = 0;
+    ASSERT_EQ(Play2D_RotateScreen(player_, 1, 640, 480, origin, &changed), 0);
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(player_->displayList->stageWidth, kH);
+    EXPECT_EQ(player_->displayList->stageHeight, kW);
+    EXPECT_EQ(origin[0], 640 - kH);
+    EXPECT_EQ(origin[1], 0);
+    EXPECT_EQ(player_->rootMatrix.tx, kH << 16);
+    // Box "a" (10..20, 10..20) turned a quarter: x' = 50 - y, y' = x.
+    std::vector<uint16_t> turned(static_cast<size_t>(kW) * kH);
+    ASSERT_EQ(Play2D_RenderFull(player_, turned.data(), kH * 2), 0);
+    EXPECT_EQ(turned[15 * kH + 35], kRed);
+    EXPECT_EQ(turned[15 * kH + 15], kBlack);
+    ASSERT_EQ(Play2D_RotateScreen(player_, 1, 640, 480, origin, &changed), 0);
+    EXPECT_EQ(changed, 0) << "already turned";
+    ASSERT_EQ(Play2D_RotateScreen(player_, 0, 640, 480, origin, &changed), 0);
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(origin[0], 0);
+    EXPECT_EQ(origin[1], 0);
+    EXPECT_EQ(player_->displayList->stageWidth, kW);
+    EXPECT_EQ(render(kW, kH)[15 * kW + 15], kRed);
+    EXPECT_EQ(Play2D_RotateScreen(player_, 4, 640, 480, origin, &changed), static_cast<int32_t>(0x80000000u));
+}
+
+TEST_F(Control, QueuedActionsRunInOrderAndCanBeCancelled) {
+    FlashMovie* root = Play2D_GetRootMovie(player_);
+    ASSERT_EQ(Play2D_QueueAction(player_, root, nullptr, 3, 1, nullptr), 0);  // frame 2, stop
+    ASSERT_EQ(Play2D_QueueAction(player_, nullptr, "nobody", 0, 0, nullptr), 0);
+    EXPECT_EQ(player_->queuedActionCount, 2);
+    ASSERT_EQ(Play2D_RunQueuedActions(player_, 1), 0);
+    EXPECT_EQ(player_->queuedActionCount, 0);
+    EXPECT_EQ(root->currentFrame, 1);
+    EXPECT_EQ(root->playing, 0);
+    // noStep: the clip does not step in the same frame; it was stopped anyway, so play it.
+    ASSERT_EQ(Play2D_QueueAction(player_, root, nullptr, 2, 0, nullptr), 0);  // frame 1, play
+    ASSERT_EQ(Play2D_RunQueuedActions(player_, 1), 0);
+    EXPECT_EQ(root->currentFrame, 0);
+    ASSERT_EQ(Play2D_Step(player_), 0);
+    EXPECT_EQ(root->currentFrame, 0) << "skipped once";
+    ASSERT_EQ(Play2D_Step(player_), 0);
+    EXPECT_EQ(root->currentFrame, 1);
+
+    Play2DQueuedAction unresolved{nullptr, 0, 0, nullptr, nullptr, nullptr};
+    char path[] = "nobody";
+    unresolved.targetPath = path;
+    EXPECT_EQ(Play2D_ExecuteQueuedAction(player_, &unresolved, 0), PLAY2D_ERR_TARGET);
+    ASSERT_EQ(Play2D_QueueAction(player_, root, nullptr, 1, 0, nullptr), 0);
+    ASSERT_EQ(Play2D_CancelQueuedActions(player_, root), 0);
+    EXPECT_EQ(player_->queuedActionCount, 0);
+    EXPECT_EQ(player_->actionHead, nullptr);
+    // Left in the queue at unload: freed.
+    ASSERT_EQ(Play2D_QueueAction(player_, root, nullptr, 1, 0, "x"), 0);
+    ASSERT_EQ(Play2D_Unload(player_), 0);
+    EXPECT_EQ(player_->queuedActionCount, 0);
+}
+
+TEST_F(Control, GotoFrameZeroOfTheCurrentTargetGoesToTheLastFrame) {
+    ASSERT_EQ(Play2D_GotoFrameCurrent(player_, 0), 0);
+    EXPECT_EQ(Play2D_GetRootMovie(player_)->currentFrame, 2);
+}
+
+TEST_F(Control, TheCurrentLabelIsThatOfTheCurrentFrame) {
+    SwfBuilder b;
+    b.show_frame();
+    b.label("second");
+    b.show_frame();
+    Play2D_Unload(player_);
+    ASSERT_EQ(start(b.finish(kW, kH, 2)), 0);
+    FlashMovie* root = Play2D_GetRootMovie(player_);
+    EXPECT_EQ(Play2D_ObjGetCurrentLabel(root), nullptr);
+    ASSERT_EQ(Play2D_ObjGotoLabel(root, "second"), 0);
+    ASSERT_NE(Play2D_ObjGetCurrentLabel(root), nullptr);
+    EXPECT_STREQ(Play2D_ObjGetCurrentLabel(root), "second");
+}
+
+TEST_F(Control, APolledObjectThatReportsAChangeIsRedrawn) {
+    static int32_t answer = 0;
+    Play2DPollEntry entry{obj("b"), [](Play2DPollEntry*) { return answer; }, nullptr};
+    ASSERT_EQ(Play2D_AddPollEntry(player_, &entry), 0);
+    ASSERT_EQ(Play2D_AddPollEntry(player_, &entry), 0);  // once only
+    int32_t changed = 1;
+    ASSERT_EQ(Play2D_PollObjects(player_, &changed), 0);
+    EXPECT_EQ(changed, 0);
+    answer = 1;
+    ASSERT_EQ(Play2D_PollObjects(player_, &changed), 0);
+    EXPECT_EQ(changed, 1);
+    std::vector<Area> d = dirty();
+    EXPECT_TRUE(covers(d, 65, 15));
+    EXPECT_FALSE(covers(d, 15, 15));
+    ASSERT_EQ(Play2D_RemovePollEntry(player_, &entry), 0);
+    EXPECT_EQ(player_->pollList, nullptr);
+    // A timer link goes with its object.
+    ASSERT_EQ(Play2D_AddTimerObject(player_, obj("a")), 0);
+    ASSERT_EQ(Play2D_RemoveTimerObject(player_, obj("a")), 0);
+    EXPECT_EQ(player_->timerObjects, nullptr);
+}
+
+TEST_F(Control, APressAndReleaseOnAnEmptySpotSendsNothing) {
+    ASSERT_EQ(Play2D_PointerEvent(player_, 1, 5, 5), 0);
+    ASSERT_EQ(Play2D_PointerEvent(player_, 2, 5, 5), 0);
+    EXPECT_EQ(player_->hoverObject, nullptr);
+    EXPECT_EQ(player_->pressedObject, nullptr);
+    EXPECT_EQ(Play2D_RefreshButtons(player_), 0);
+}
+
+}  // namespace
