@@ -431,6 +431,37 @@ int32_t ob_getScale(QvEngineObjectEntity* e, int32_t* x, int32_t* y) {
     return d != nullptr ? Play2D_ObjGetScale(d, x, y) : QV_ERR_FAILED;
 }
 
+int32_t ob_setScale(QvEngineObjectEntity* e, int32_t x, int32_t y) {
+    QvMovie2DEntity* m = as_m2d(e);
+    FlashDisplayListObj* d = display_of(m);
+    if (d == nullptr) return 0;
+    int32_t rc = Play2D_ObjSetScale(d, x, y);
+    if (rc >= 0) changed(m);
+    return rc;
+}
+
+int32_t ob_setRotation(QvEngineObjectEntity* e, int32_t angle) {
+    QvMovie2DEntity* m = as_m2d(e);
+    FlashDisplayListObj* d = display_of(m);
+    if (d == nullptr) return 0;
+    int32_t rc = Play2D_ObjSetRotation(d, angle);
+    if (rc >= 0) changed(m);
+    return rc;
+}
+
+int32_t ob_getRotation(QvEngineObjectEntity* e, int32_t* angle) {
+    if (angle == nullptr) return QV_ERR_ARGUMENT;
+    FlashDisplayListObj* d = display_of(as_m2d(e));
+    return d != nullptr ? Play2D_ObjGetRotation(d, angle) : QV_ERR_FAILED;
+}
+
+// {x, y, width, height} in whole pixels.
+int32_t ob_getBounds(QvEngineObjectEntity* e, int32_t* rect) {
+    if (rect == nullptr) return QV_ERR_ARGUMENT;
+    FlashDisplayListObj* d = display_of(as_m2d(e));
+    return d != nullptr ? Play2D_ObjGetBounds(d, &rect[0], &rect[1], &rect[2], &rect[3]) : QV_ERR_FAILED;
+}
+
 int32_t ob_getGlobalPosition(QvEngineObjectEntity* e, int32_t* x, int32_t* y) {
     if (x == nullptr || y == nullptr) return QV_ERR_ARGUMENT;
     FlashDisplayListObj* d = display_of(as_m2d(e));
@@ -606,20 +637,19 @@ const QvMovieVtable s_graphicsMovie2D_movieVtable{
     nullptr,    mv_totalFrames, nullptr, mv_isDone, mv_currentLabel, mv_isFinished, mv_rewind,
 };
 
-// Rotation and scale setters, bounds and display attributes are not offered by the player's
-// display objects: their slots stay empty.
+// Display attributes are not offered by the player's display objects: their slots stay empty.
 const QvObjectVtable s_movie2D_objectVtable{
-    ob_update,     ob_showSlot, ob_hideSlot,         nullptr,          nullptr,       nullptr,
-    ob_setPosition, nullptr,    nullptr,             nullptr,          ob_getPosition, nullptr,
-    ob_getScale,   ob_getGlobalPosition, ob_destroy, ob_setColorTransform, ob_getColorTransform, ob_setText,
-    ob_getText,    ob_setBitmap, ob_getContentSize,  nullptr,          ob_resetTransform, ob_resetColorTransform,
+    ob_update,     ob_showSlot,    ob_hideSlot,          nullptr,          nullptr,        nullptr,
+    ob_setPosition, ob_setRotation, ob_setScale,         nullptr,          ob_getPosition, ob_getRotation,
+    ob_getScale,   ob_getGlobalPosition, ob_destroy,     ob_setColorTransform, ob_getColorTransform, ob_setText,
+    ob_getText,    ob_setBitmap,   ob_getContentSize,    ob_getBounds,     ob_resetTransform, ob_resetColorTransform,
     nullptr,       nullptr,
 };
 const QvObjectVtable s_graphicsMovie2D_objectVtable{
-    ob_updateGraphics, ob_showSlot, ob_hideSlot,      nullptr,          nullptr,       nullptr,
-    ob_setPosition,    nullptr,     nullptr,          nullptr,          ob_getPosition, nullptr,
+    ob_updateGraphics, ob_showSlot, ob_hideSlot,          nullptr,          nullptr,        nullptr,
+    ob_setPosition,    ob_setRotation, ob_setScale,       nullptr,          ob_getPosition, ob_getRotation,
     ob_getScale,       ob_getGlobalPosition, ob_destroy, ob_setColorTransform, ob_getColorTransform, nullptr,
-    nullptr,           nullptr,     nullptr,          nullptr,          ob_resetTransform, ob_resetColorTransform,
+    nullptr,           nullptr,     nullptr,              ob_getBounds,     ob_resetTransform, ob_resetColorTransform,
     nullptr,           nullptr,
 };
 
@@ -843,8 +873,10 @@ int32_t hook_draw(void* user, void*, QvRenderNode*, const uint32_t*) {
 
 int32_t hook_object_event(void* user, void*, QvRenderNode*, const uint32_t*) {
     auto* m = static_cast<QvMovie2DEntity*>(user);
-    // The player has no buttons to refresh: an event only makes it check for a redraw.
-    if (m->node != nullptr && item_active(m)) QvMovie2DNode_redrawCheck(m->node);
+    if (m->node != nullptr && item_active(m)) {
+        Play2D_RefreshButtons(m->node->player);
+        QvMovie2DNode_redrawCheck(m->node);
+    }
     return 0;
 }
 

@@ -711,8 +711,92 @@ std::vector<uint8_t> write_swf(uint32_t frames, const std::vector<std::string>& 
     return swf.finish(width, height, static_cast<uint16_t>(frames), static_cast<uint16_t>(rate << 8), 3);
 }
 
+namespace {
+
+// The frames of a digit cell: its label and the glyph it shows (both label sets the drawing
+// layer uses, the "_" forms and the "num" forms). Frame 1 is blank.
+struct GlyphFrame {
+    const char* label;
+    const char* alias;
+    const char* glyph;
+};
+constexpr GlyphFrame kGlyphFrames[] = {
+    {"_space", "space", ""}, {"_0", "num0", "0"}, {"_1", "num1", "1"}, {"_2", "num2", "2"},  {"_3", "num3", "3"},
+    {"_4", "num4", "4"},     {"_5", "num5", "5"}, {"_6", "num6", "6"}, {"_7", "num7", "7"},  {"_8", "num8", "8"},
+    {"_9", "num9", "9"},     {"_slash", "slash", "/"}, {"_piliod", "piliod", "."}, {"_colon", "colon", ":"},
+    {"_minus", "minus", "-"}, {"_plus", "plus", "+"}, {"_f", "f", "F"}, {"_dquot", "double", "\""},
+    {"_percent", "per", "%"}, {"_k", "k", "K"}, {"_m", "m", "M"}, {"_g", "g", "G"}, {"_e", "e", "E"},
+    {"_empty", "none", ""},
+};
+
+// DefineText2 of one glyph whose advance is the whole cell, so that the text's box (its
+// advance by its height) is the cell.
+std::vector<uint8_t> cell_text(uint16_t id, uint16_t font, uint16_t glyph, uint16_t w, uint16_t h, uint32_t rgba) {
+    std::vector<uint8_t> b;
+    put16(b, id);
+    uint64_t bits = 0;
+    int n = 0;
+    auto put_bits = [&](uint32_t v, int count) {
+        for (int i = count - 1; i >= 0; --i) {
+            bits = bits << 1 | ((v >> i) & 1u);
+            if (++n == 8) {
+                b.push_back(static_cast<uint8_t>(bits));
+                bits = 0;
+                n = 0;
+            }
+        }
+    };
+    auto flush = [&]() {
+        if (n > 0) put_bits(0, 8 - n);
+    };
+    put_bits(16, 5);  // the bounds, 16 bits a value
+    for (uint32_t v : {0u, w * 20u, 0u, h * 20u}) put_bits(v, 16);
+    flush();
+    b.push_back(0);  // the identity matrix
+    b.push_back(8);  // glyph bits
+    b.push_back(16);  // advance bits
+    b.push_back(0x8C);  // font and colour
+    put16(b, font);
+    for (int shift : {24, 16, 8, 0}) b.push_back(static_cast<uint8_t>(rgba >> shift));
+    put16(b, h * 20u);
+    b.push_back(1);
+    put_bits(glyph, 8);
+    put_bits(w * 20u, 16);
+    flush();
+    b.push_back(0);
+    return b;
+}
+
+// A digit cell: a font of the printable codes, one static text a glyph, and one frame a
+// glyph that shows it, carrying both of its labels.
+std::vector<uint8_t> glyph_swf(uint16_t w, uint16_t h, uint16_t rate) {
+    SwfBuilder swf;
+    swf.background(0, 0, 0);
+    std::vector<uint16_t> codes;
+    for (uint16_t c = 0x20; c < 0x7F; ++c) codes.push_back(c);
+    swf.font_info(1, "Sans", codes, false);
+    uint16_t id = 2;
+    uint16_t frames = 0;
+    for (const GlyphFrame& g : kGlyphFrames) {
+        swf.label(g.label);
+        swf.label(g.alias);
+        if (frames > 0) swf.remove(1);
+        if (*g.glyph != 0) {
+            swf.raw_tag(33, cell_text(id, 1, static_cast<uint16_t>(static_cast<uint8_t>(*g.glyph) - 0x20), w, h, 0xFFFFFFFF));
+            swf.place(1, id++);
+        }
+        swf.actions(SwfBuilder::simple(0x07));  // a cell stays on the glyph it was sent to
+        swf.show_frame();
+        ++frames;
+    }
+    return swf.finish(w, h, frames, static_cast<uint16_t>(rate << 8), 5);
+}
+
+}  // namespace
+
 std::vector<uint8_t> movie_swf(const Item& item, uint16_t rate) {
     if (!item.swf.empty()) return item.swf;
+    if (item.glyphs) return glyph_swf(item.stageWidth != 0 ? item.stageWidth : 18, item.stageHeight != 0 ? item.stageHeight : 28, rate);
     uint16_t w = item.stageWidth != 0 ? item.stageWidth : 64, h = item.stageHeight != 0 ? item.stageHeight : 32;
     if (!item.hasRect && !item.text && !item.bitmap) return write_swf(item.frames, item.labels, w, h, rate);
     SwfBuilder swf;
@@ -1056,6 +1140,8 @@ bool item_options(const std::vector<std::string>& t, size_t from, Item* item, st
             for (const std::string& c : split(t[++i], ',')) item->frameColours.push_back(to_u32(c, &ok));
         } else if (t[i] == "graphics") {
             item->graphics = true;
+        } else if (t[i] == "glyphs") {
+            item->glyphs = true;
         } else if (t[i] == "stage" && i + 2 < t.size()) {
             item->stageWidth = static_cast<uint16_t>(to_u32(t[i + 1], &ok));
             item->stageHeight = static_cast<uint16_t>(to_u32(t[i + 2], &ok));

@@ -9,10 +9,12 @@
 //   clip NAME frames N [place A B] ... end          a movie clip child (placed on [A, B))
 //   bitmap NAME W H [compressed] [place A B]        a bitmap child (RGBA4444)
 //   movie NAME frames N [labels a,b] [text] [bitmap] [always] [resource I] [place A B]
-//         [stage W H] [rect 0xRRGGBBAA] [at X Y] [graphics]
+//         [stage W H] [rect 0xRRGGBBAA] [at X Y] [graphics] [glyphs]
 //                                                   a movie: its stage, a rectangle filling
 //                                                   it, its position in pixels; a graphics
-//                                                   movie follows its clip's frames
+//                                                   movie follows its clip's frames; a
+//                                                   glyphs movie is a digit cell (see
+//                                                   kGlyphFrames)
 //   clip NAME movie [frames N] [labels a,b] [stage W H] [rect C] [rects C1,C2..] [at X Y]
 //         ... end                                   a movie whose content is its children:
 //                                                   each child (clip or movie) is a named
@@ -79,6 +81,7 @@ struct Item {
     bool nested = false;
     std::vector<uint32_t> frameColours;
     bool over = false;  // the rectangle lies over the children (a veil), not under them
+    bool glyphs = false;                   // movies: a digit cell, one labelled frame a glyph
     std::vector<uint8_t> swf;              // movies: these bytes instead of a made movie
     int32_t x = 0, y = 0;                  // buttons: the hit rectangle's top left corner
     std::vector<Item> children;

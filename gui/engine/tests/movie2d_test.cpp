@@ -15,16 +15,6 @@ using scenegen::SwfBuilder;
 
 class Movie2D : public Engine {
 protected:
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            sys::sleep_ns(40 * 1000000);
-            if (QvEngine_update() == QV_UPDATE_RENDER) {
-                QvEngine_render();
-                QvEngine_afterRender();
-            }
-        }
-    }
-
     void load(const scenegen::Scene& scene) {
         std::string error;
         image_ = scenegen::write_qvf(scene, &error);
@@ -323,6 +313,32 @@ TEST_F(Movie2D, ABitmapOfAnotherSizeThanTheContentIsRefused) {
     ASSERT_EQ(bars->entity->objectVtable->getContentSize(bars->entity, nullptr, &w, &h), 0);
     EXPECT_EQ(w, 64);
     EXPECT_EQ(h, 32);
+}
+
+}  // namespace
+}  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+TEST_F(Movie2D, ADigitCellShowsTheGlyphOfItsLabelAndStaysOnIt) {
+    load_text("scenario m.qvf\nclear 0 0 0 255\nroot frames 1\n  movie cell frames 1 glyphs stage 18 28 at 100 100\nend\n");
+    QvEngineObject* cell = find("cell");
+    ASSERT_NE(cell, nullptr);
+    auto lit = [&]() {
+        int32_t n = 0;
+        for (int32_t y = 100; y < 128; ++y)
+            for (int32_t x = 100; x < 118; ++x) n += panel(x, y) == 0xFFFF ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(lit(), 0);  // blank until sent to a glyph
+    ASSERT_EQ(QvEngineObjectEntity_gotoLabel(cell, "_7"), 0);
+    frames(3);
+    EXPECT_STREQ(QvEngineObjectEntity_currentLabel(cell), "num7");
+    EXPECT_GT(lit(), 10);
+    uint32_t frame = QvEngineObjectEntity_currentFrame(cell);
+    frames(3);
+    EXPECT_EQ(QvEngineObjectEntity_currentFrame(cell), frame);
 }
 
 }  // namespace
