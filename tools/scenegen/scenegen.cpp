@@ -905,6 +905,8 @@ private:
             n->frameShapes.push_back(shape);
         }
         for (const Item& c : it.children) {
+            // A child placed on no frame (an id's placeholder) is no sprite and no object.
+            if (std::max<uint32_t>(1, c.first) >= c.end) continue;
             SpriteNode child;
             child.item = &c;
             if (!define(&child, false)) return false;
