@@ -865,6 +865,17 @@ public:
 
 private:
     static uint32_t frames(const Item& it) { return it.frames != 0 ? it.frames : 1; }
+    // The frames [first, end) a child is placed on. A child placed on no frame (an id's
+    // placeholder) is an empty sprite on every frame: its object must exist, and its name
+    // stands only in the tag that places it.
+    static void placed(const Item& c, uint32_t* first, uint32_t* end) {
+        *first = std::max<uint32_t>(1, c.first);
+        *end = c.end;
+        if (*first >= *end) {
+            *first = 1;
+            *end = 0xFFFFFFFFu;
+        }
+    }
 
     bool fail(const std::string& why) {
         *error_ = why;
@@ -905,8 +916,6 @@ private:
             n->frameShapes.push_back(shape);
         }
         for (const Item& c : it.children) {
-            // A child placed on no frame (an id's placeholder) is no sprite and no object.
-            if (std::max<uint32_t>(1, c.first) >= c.end) continue;
             SpriteNode child;
             child.item = &c;
             if (!define(&child, false)) return false;
@@ -937,10 +946,11 @@ private:
             }
             for (size_t i = 0; i < n.children.size(); ++i) {
                 const SpriteNode& c = n.children[i];
-                uint32_t first = std::max<uint32_t>(1, c.item->first);
+                uint32_t first = 0, end = 0;
+                placed(*c.item, &first, &end);
                 uint16_t depth = static_cast<uint16_t>(kFirstChildDepth + i);
-                if (f == c.item->end && first < c.item->end) b.remove(depth);
-                if (f == first && first < c.item->end) {
+                if (f == end) b.remove(depth);
+                if (f == first) {
                     SwfBuilder::Matrix m;
                     m.tx = c.item->x;
                     m.ty = c.item->y;
@@ -998,10 +1008,7 @@ private:
         for (size_t i = 0; i < entries.size(); ++i) {
             const Entry& e = entries[i];
             uint32_t first = 1, end = 0xFFFFFFFFu;
-            if (e.child != nullptr) {
-                first = std::max<uint32_t>(1, e.child->item->first);
-                end = e.child->item->end;
-            }
+            if (e.child != nullptr) placed(*e.child->item, &first, &end);
             put16(*list, static_cast<uint32_t>(i));
             put16(*list, e.character);
             put32(*list, first);
