@@ -5,6 +5,7 @@
 #include "app/sys/sys_rtc.h"
 #include "fs/dfm/dfm.h"
 #include "fs/file_ctrl/file_ctrl_local.h"
+#include "fs/file_ctrl/file_img.h"
 
 namespace {
 
@@ -89,6 +90,32 @@ int32_t FILE_CTRL_WriteImage(const FileCtrlWriteImageReq* req, uint32_t* id) {
     file_log_TraceReq(0x800C, req->object, word_of(req->record));
     if (req->record == nullptr) return FILE_CTRL_ERR_PARAM;
     return post(FILE_REQ_WRITE_IMAGE, req, sizeof *req, id);
+}
+
+int32_t FILE_CTRL_GetImage(const FileCtrlGetImageReq* req, uint32_t* id) {
+    if (req == nullptr) return request(0x800A, FILE_REQ_GET_IMAGE, req, id, 0, 0);
+    file_log_TraceReq(0x800A, req->object, req->parts);
+    if ((req->parts & FILE_IMG_ALL) == 0) return FILE_CTRL_ERR_PARAM;
+    return post(FILE_REQ_GET_IMAGE, req, sizeof *req, id);
+}
+
+int32_t FILE_CTRL_FreeImageMemory(const FileCtrlFreeImageReq* req, uint32_t* id) {
+    return request(0x800B, FILE_REQ_FREE_IMAGE, req, id, req ? req->object : 0, 0);
+}
+
+int32_t FILE_CTRL_FreeImageMemoryMulti(const FileCtrlFreeImageMultiReq* req, uint32_t* id) {
+    if (req == nullptr) return request(0x8037, FILE_REQ_FREE_IMAGE_MULTI, req, id, 0, 0);
+    file_log_TraceReq(0x8037, req->object, req->count);
+    if (req->count == 0) return FILE_CTRL_ERR_PARAM;
+    return post(FILE_REQ_FREE_IMAGE_MULTI, req, sizeof *req, id);
+}
+
+int32_t FILE_CTRL_SetCacheAhead(const FileCtrlCacheAheadReq* req, uint32_t* id) {
+    return request(0x8011, FILE_REQ_SET_CACHE_AHEAD, req, id, req ? req->value & 0xFF : 0, 0);
+}
+
+int32_t FILE_CTRL_SetCacheAheadType(const FileCtrlCacheAheadReq* req, uint32_t* id) {
+    return request(0x8012, FILE_REQ_SET_CACHE_AHEAD_TYPE, req, id, req ? req->value : 0, 0);
 }
 
 int32_t FILE_CTRL_GetObjectNo(const FileCtrlGetObjectNoReq* req, uint32_t* id) {

@@ -40,10 +40,14 @@ enum : uint16_t {
     FILE_REQ_NOTIFY_MSC = 5,
     FILE_REQ_UNMOUNT = 6,
     FILE_REQ_WRITE_IMAGE = 7,
+    FILE_REQ_GET_IMAGE = 8,
+    FILE_REQ_FREE_IMAGE = 9,
     FILE_REQ_GET_OBJECT_NO = 10,
     FILE_REQ_START_CACHE = 14,
     FILE_REQ_END_CACHE = 15,
     FILE_REQ_ADD_CACHE_MEMORY = 16,
+    FILE_REQ_SET_CACHE_AHEAD = 17,
+    FILE_REQ_SET_CACHE_AHEAD_TYPE = 18,
     FILE_REQ_ASSIGN_PLAY_OBJECT = 11,
     FILE_REQ_ASSIGN_REC_FOLDER = 12,
     FILE_REQ_ASSIGN_PLAY_FOLDER = 13,
@@ -51,7 +55,9 @@ enum : uint16_t {
     FILE_REQ_CANCEL = 25,
     FILE_REQ_OFF = 26,
     FILE_REQ_INIT_PLAY_FOLDER = 28,
+    FILE_REQ_AHEAD_LIST = 29,
     FILE_REQ_AHEAD_RUN = 30,
+    FILE_REQ_AHEAD_END = 38,
     FILE_REQ_SET_FOLDER_FORM = 31,
     FILE_REQ_SET_MEDIA = 32,
     FILE_REQ_UUD_VERSION = 33,
@@ -64,11 +70,15 @@ enum : uint16_t {
     FILE_REQ_RESUME = 49,
     FILE_REQ_PREPARE_CAPACITY = 52,
     FILE_REQ_CAPACITY_MOVIE = 53,
+    FILE_REQ_FREE_IMAGE_MULTI = 54,
 };
 
 enum : uint16_t {
     FILE_RES_MOUNT_DONE = 0x8000,
     FILE_RES_UNMOUNT_DONE = 0x8001,
+    FILE_RES_HEADER_READ = 0x8002,
+    FILE_RES_SCN_READ = 0x8003,
+    FILE_RES_PRI_READ = 0x8004,
     FILE_RES_WRITE_DONE = 0x8005,
     FILE_RES_DFM_START = 0x8006,
     FILE_RES_OBJECT_LIST = 0x8007,
@@ -89,6 +99,7 @@ enum : uint16_t {
     FILE_RES_EJECT_DONE = 0x8022,
     FILE_RES_MK_MP_ROOT = 0x8027,
     FILE_RES_MK_MOVIE = 0x8028,
+    FILE_RES_GENERAL_READ = 0x8029,
 };
 
 // ---- status ----------------------------------------------------------------------------------------
@@ -353,6 +364,33 @@ void file_img_StartCacheReq(const FileCtrlMsg* msg);
 void file_img_EndCacheReq(const FileCtrlMsg* msg);
 void file_img_AddCacheMemoryReq(const FileCtrlMsg* msg);
 void file_img_GetObjectNoRes(const FileCtrlMsg* msg);
+// The image reads (file_img_get.cpp): requests 8, 9, 54 and 30, and the read responses.
+void file_img_GetImageReq(const FileCtrlMsg* msg);
+void file_img_GetImageMedia(const FileCtrlMsg* msg);
+void file_img_GetImageAheadReq(const FileCtrlMsg* msg);
+void file_img_GetImage_Error(const FileCtrlMsg* msg);
+void file_img_GetImage_Cancel(const FileCtrlMsg* msg);
+void file_img_FreeImageReq(const FileCtrlMsg* msg);
+void file_img_FreeImageMultiReq(const FileCtrlMsg* msg);
+void file_img_FreeImage_Error(const FileCtrlMsg* msg);
+void file_img_HeaderReadDone(const FileCtrlMsg* msg);
+void file_img_ScnReadDone(const FileCtrlMsg* msg);
+void file_img_PriReadDone(const FileCtrlMsg* msg);
+void file_img_GeneralSeqStepDone(const FileCtrlMsg* msg);
+// Read-ahead (file_img_ahead.cpp): requests 17, 18, 29 and 38; the start after a client's
+// get-image, and the id of the running read-ahead (0 none).
+void file_img_SetCacheAheadReq(const FileCtrlMsg* msg);
+void file_img_SetCacheAheadTypeReq(const FileCtrlMsg* msg);
+void file_img_CacheAhead_Error(const FileCtrlMsg* msg);
+void file_img_AheadListReq(const FileCtrlMsg* msg);
+void file_img_AheadList_Error(const FileCtrlMsg* msg);
+void file_img_AheadEndReq(const FileCtrlMsg* msg);
+void file_img_StartReadAhead();
+void file_img_EndReadAhead();
+void file_img_ClearReadAhead();
+uint32_t file_img_ReadAheadId();
+void file_img_SetReadAheadEnabled(uint8_t value);
+void file_img_SetReadAheadType(uint8_t value);
 void file_img_AssignPlayObjectReq(const FileCtrlMsg* msg);
 void file_img_AssignPlayObjectMedia(const FileCtrlMsg* msg);
 void file_img_PlayObjectRes(const FileCtrlMsg* msg);

@@ -145,6 +145,18 @@ const RequestRow kRequests[] = {
     {FILE_REQ_UNMOUNT, file_media_UnmountReq, nullptr, nullptr, nullptr, "---x-x------"},
     {FILE_REQ_WRITE_IMAGE, file_img_WriteImageReq, file_img_WriteImageMedia, file_img_WriteImage_Error, nullptr,
      "----xM---S--"},
+    {FILE_REQ_GET_IMAGE, file_img_GetImageReq, file_img_GetImageMedia, file_img_GetImage_Error,
+     file_img_GetImage_Cancel, "----xM---S--"},
+    {FILE_REQ_FREE_IMAGE, file_img_FreeImageReq, nullptr, file_img_FreeImage_Error, nullptr, "----xxxxxx--"},
+    {FILE_REQ_FREE_IMAGE_MULTI, file_img_FreeImageMultiReq, nullptr, file_img_FreeImage_Error, nullptr,
+     "----xxxxxx--"},
+    {FILE_REQ_SET_CACHE_AHEAD, file_img_SetCacheAheadReq, nullptr, file_img_CacheAhead_Error, nullptr,
+     "----xx---S--"},
+    {FILE_REQ_SET_CACHE_AHEAD_TYPE, file_img_SetCacheAheadTypeReq, nullptr, file_img_CacheAhead_Error, nullptr,
+     "----xxxxxS--"},
+    {FILE_REQ_AHEAD_LIST, file_img_AheadListReq, nullptr, file_img_AheadList_Error, nullptr, "----x-------"},
+    {FILE_REQ_AHEAD_RUN, file_img_GetImageAheadReq, nullptr, file_img_GetImage_Error, nullptr, "---------x--"},
+    {FILE_REQ_AHEAD_END, file_img_AheadEndReq, nullptr, report_refusal, nullptr, "---------x--"},
     {FILE_REQ_GET_OBJECT_NO, file_img_GetObjectNoReq, nullptr, refuse_list, nullptr, "----x----S--"},
     {FILE_REQ_START_CACHE, file_img_StartCacheReq, nullptr, cache_refused<FileCtrlCallbackReq>, nullptr,
      "xxxxxxxxxxxx"},
@@ -186,6 +198,10 @@ struct ResponseRow {
 const ResponseRow kResponses[] = {
     {FILE_RES_MOUNT_DONE, file_media_MountDone},
     {FILE_RES_UNMOUNT_DONE, file_media_UnmountDone},
+    {FILE_RES_HEADER_READ, file_img_HeaderReadDone},
+    {FILE_RES_SCN_READ, file_img_ScnReadDone},
+    {FILE_RES_PRI_READ, file_img_PriReadDone},
+    {FILE_RES_GENERAL_READ, file_img_GeneralSeqStepDone},
     {FILE_RES_WRITE_DONE, file_img_WriteDone},
     {FILE_RES_DFM_START, file_media_InitDfmDone},
     {FILE_RES_OBJECT_LIST, file_img_GetObjectNoRes},
@@ -253,11 +269,14 @@ void cancel_running(FileCtrlNode* n) {
     DFM_CancelOperate(handle);
 }
 
+// Read-ahead runs one step after the other, with moments between them where none of its
+// requests is in progress: a request is parked for its end in every case (read-ahead
+// ends at its next step when a request waits), and the running step is cancelled.
 void park_behind_ahead(const FileCtrlMsg* msg) {
-    FileCtrlNode* ahead = file_ctrl_FindRunning(FILE_REQ_AHEAD_RUN);
-    if (ahead == nullptr) return;  // no read-ahead to wait for: dropped
     if (file_ctrl_ParkReq(msg, nullptr) != FILE_CTRL_OK) return;
-    cancel_running(ahead);
+    uint32_t id = file_img_ReadAheadId();
+    FileCtrlNode* ahead = nullptr;
+    if (id != 0 && file_ctrl_FindReq(FILE_KEY_ID, id, &ahead) == FILE_CTRL_OK) cancel_running(ahead);
 }
 
 void cancel_req(const FileCtrlMsg* msg) {

@@ -24,7 +24,22 @@ struct FileCtrlFreeImageReq {
     uint32_t object;
     FileCtrlCallback callback;  // may be null; gets {id, result}
 };
+// Gives back `count` holds of one object at once.
+struct FileCtrlFreeImageMultiReq {
+    uint32_t object;
+    uint32_t count;
+    FileCtrlCallback callback;  // may be null; gets {id, result}
+};
+// Read-ahead of the objects around the current one: on (1) or off (0), and which part it
+// reads (FILE_IMG_PRI, FILE_IMG_SCN or FILE_IMG_THM; the screennail at start).
+struct FileCtrlCacheAheadReq {
+    uint32_t value;  // its low byte
+    FileCtrlCallback callback;  // FileCtrlDone
+};
 
-// 0 posted, 2 not posted, 3 bad arguments (no part bit in 0x3f).
+// 0 posted, 2 not posted, 3 bad arguments (no part bit in 0x3f; a count of 0).
 int32_t FILE_CTRL_GetImage(const FileCtrlGetImageReq* req, uint32_t* id);
 int32_t FILE_CTRL_FreeImageMemory(const FileCtrlFreeImageReq* req, uint32_t* id);
+int32_t FILE_CTRL_FreeImageMemoryMulti(const FileCtrlFreeImageMultiReq* req, uint32_t* id);
+int32_t FILE_CTRL_SetCacheAhead(const FileCtrlCacheAheadReq* req, uint32_t* id);
+int32_t FILE_CTRL_SetCacheAheadType(const FileCtrlCacheAheadReq* req, uint32_t* id);

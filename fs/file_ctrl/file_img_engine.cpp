@@ -67,6 +67,7 @@ struct KeyList {
 
 struct Engine {
     bool active = false;
+    uint8_t generation = 0;
     bool restart_pending = false;
     KeyList<uint32_t, 511> memory;
     KeyList<uint32_t, 64> small;
@@ -136,16 +137,16 @@ uint32_t count_freeable(const CacheHeader* h) {
     return n;
 }
 
-// Every cached object, farthest from the current one first; at equal distance the one
+// The given objects, farthest from the current one first; at equal distance the one
 // behind before the one ahead.
-void build_candidates() {
+void build_candidates_of(const uint32_t* objects, uint32_t n_objects) {
     s_candidate_count = 0;
     s_engine.search.clear(true);
     uint32_t current = file_img_GetCurrentObjectRaw();
     uint32_t cur_pos = 0, total = 0;
     if (current == 0 || file_img_ObjectPosition(current, &cur_pos, &total) != 0 || total == 0) return;
-    for (uint32_t i = 0; i < s_engine.caches.count; ++i) {
-        uint32_t object = s_engine.caches.keys[i];
+    for (uint32_t i = 0; i < n_objects; ++i) {
+        uint32_t object = objects[i];
         uint32_t pos = 0, n = 0;
         if (file_img_ObjectPosition(object, &pos, &n) != 0) continue;
         bool behind = false;
@@ -166,6 +167,14 @@ void build_candidates() {
             if (object != 0 && s_candidate_count < 64) s_candidates[s_candidate_count++] = {object, distance};
         }
     }
+}
+
+// Every cached object as an eviction candidate.
+void build_candidates() {
+    uint32_t cached[64];
+    uint32_t n = s_engine.caches.count;
+    std::memcpy(cached, s_engine.caches.keys, n * sizeof cached[0]);
+    build_candidates_of(cached, n);
 }
 
 // 0 with the entry when the candidate may go, 2 to skip it, 16 to stop looking.
@@ -191,6 +200,7 @@ uint32_t evictable(uint32_t reading, const Candidate& c, bool read_ahead, CacheE
 }  // namespace
 
 bool file_img_IsActive() { return s_engine.active; }
+uint8_t file_img_EngineGeneration() { return s_engine.generation; }
 bool file_img_IsRestartPending() { return s_engine.active && s_engine.restart_pending; }
 void file_img_SetRestartPending() {
     if (s_engine.active) s_engine.restart_pending = true;
@@ -200,6 +210,7 @@ uint32_t file_img_StartEngine() {
     if (s_engine.active) return FILE_IMG_RES_OK;
     s_engine.active = true;
     s_engine.restart_pending = false;
+    ++s_engine.generation;
     reset_lists(true);
     return FILE_IMG_RES_OK;
 }
@@ -208,6 +219,7 @@ uint32_t file_img_EndEngine() {
     if (!s_engine.active) return FILE_IMG_RES_OK;
     if (file_img_CheckCachesIdle() == 0 && file_img_IsRestartPending()) file_img_FlushCaches();
     s_engine.active = false;
+    ++s_engine.generation;
     reset_lists(false);
     return FILE_IMG_RES_OK;
 }
@@ -459,4 +471,73 @@ uint32_t file_img_TakeBlocksForRead(uint32_t object, uint32_t* slots, uint32_t n
         if (r != FILE_IMG_RES_OK) return r;
     }
     return file_img_TakeBlocks(slots, n, FILE_IMG_LIST_MEMORY);
+}
+
+uint32_t file_img_OrderByDistance(const uint32_t* objects, uint32_t* out, uint32_t n) {
+    if (objects == nullptr || out == nullptr) return 0;
+    build_candidates_of(objects, n < 64 ? n : 64);
+    for (uint32_t i = 0; i < s_candidate_count; ++i) out[i] = s_candidates[s_candidate_count - 1 - i].object;
+    return s_candidate_count;
+}
+
+bool file_img_AnyReadInProgress() {
+    for (uint32_t i = 0; i < s_engine.caches.count; ++i) {
+        if (s_engine.caches.data[i].ReadUseCnt != 0) return true;
+    }
+    return false;
+}
+
+// ---- what a read leaves in a header ------------------------------------------------------------
+
+void file_img_SetHeaderSize(CacheHeader* h, uint32_t size) {
+    h->header.offset = 0;
+    h->header.size = size;
+}
+
+void file_img_MarkThm(CacheHeader* h) { h->cache_type = static_cast<uint8_t>(h->cache_type | FILE_IMG_THM); }
+void file_img_MarkThmR(CacheHeader* h) { h->cache_type = static_cast<uint8_t>(h->cache_type | FILE_IMG_THM_R); }
+
+void file_img_SetThm(CacheHeader* h, uint32_t size) {
+    file_img_SetHeaderSize(h, size);
+    file_img_MarkThm(h);
+}
+
+void file_img_SetScn(CacheHeader* h, uint32_t size, uint16_t type) {
+    h->screen.mem_type = FILE_IMG_MEM_BLOCK;
+    h->screen.img_fmt = FILE_IMG_FMT_JPEG;
+    if (type == 4) {
+        // A RAW file's screennail was read with everything in front of it.
+        h->screen.offset = h->parse_data.scn_img.offset;
+        h->screen.size = h->parse_data.scn_img.size;
+    } else {
+        h->screen.offset = 0;
+        h->screen.size = size;
+    }
+    h->cache_type = static_cast<uint8_t>(h->cache_type | FILE_IMG_SCN);
+}
+
+void file_img_SetScnR(CacheHeader* h, uint32_t size) {
+    h->screen_r.mem_type = FILE_IMG_MEM_BLOCK;
+    h->screen_r.img_fmt = FILE_IMG_FMT_JPEG;
+    h->screen_r.offset = 0;
+    h->screen_r.size = size;
+    h->cache_type = static_cast<uint8_t>(h->cache_type | FILE_IMG_SCN_R);
+}
+
+void file_img_SetPri(CacheHeader* h, uint32_t size, uint16_t type) {
+    h->primary.mem_type = FILE_IMG_MEM_BLOCK;
+    h->primary.offset = 0;
+    h->primary.size = size;
+    h->primary.img_fmt = type == 4 ? FILE_IMG_FMT_ADRC_RAW : FILE_IMG_FMT_JPEG;
+    h->primary.raw = type == 4 ? 1 : 0;
+    h->cache_type = static_cast<uint8_t>(h->cache_type | FILE_IMG_PRI);
+}
+
+void file_img_SetPriR(CacheHeader* h, uint32_t size) {
+    h->primary_r.mem_type = FILE_IMG_MEM_BLOCK;
+    h->primary_r.img_fmt = FILE_IMG_FMT_JPEG;
+    h->primary_r.raw = 0;
+    h->primary_r.offset = 0;
+    h->primary_r.size = size;
+    h->cache_type = static_cast<uint8_t>(h->cache_type | FILE_IMG_PRI_R);
 }

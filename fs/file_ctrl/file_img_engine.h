@@ -37,6 +37,9 @@ void file_img_SetRestartPending();
 uint32_t file_img_StartEngine();
 // End: flush when idle with a restart pending; inactive; lists cleared.
 uint32_t file_img_EndEngine();
+// Changes at every start and end: a read begun under another value belongs to memory the
+// engine has forgotten.
+uint8_t file_img_EngineGeneration();
 // 16 when the engine is inactive or any cache is busy.
 uint32_t file_img_CheckCachesIdle();
 
@@ -62,6 +65,20 @@ uint32_t file_img_FreeCache(CacheHeader* header, uint8_t bits);
 void file_img_DiscardHeader(CacheHeader* header);
 uint32_t file_img_FreeCacheOfObject(uint32_t object);
 void file_img_FlushCaches();
+// True while some engine operation works on a cached header (a read in progress).
+bool file_img_AnyReadInProgress();
+
+// ---- what a read leaves in a header ------------------------------------------------------------
+// Sizes in bytes read; `type` the object type (4 RAW, whose screennail lies at its offset
+// inside the blocks read).
+void file_img_SetHeaderSize(CacheHeader* header, uint32_t size);
+void file_img_MarkThm(CacheHeader* header);
+void file_img_MarkThmR(CacheHeader* header);
+void file_img_SetThm(CacheHeader* header, uint32_t size);
+void file_img_SetScn(CacheHeader* header, uint32_t size, uint16_t type);
+void file_img_SetScnR(CacheHeader* header, uint32_t size);
+void file_img_SetPri(CacheHeader* header, uint32_t size, uint16_t type);
+void file_img_SetPriR(CacheHeader* header, uint32_t size);
 
 // ---- eviction -------------------------------------------------------------------------------------
 // Ring distance of positions a and b among n objects; `behind` when a lies before b the short way.
@@ -71,3 +88,6 @@ uint32_t file_img_ObjectPosition(uint32_t object, uint32_t* position, uint32_t* 
 uint32_t file_img_EvictOneCache(uint32_t object, bool read_ahead);
 // Takes n memory blocks for a read of `object`, evicting idle caches farther away first.
 uint32_t file_img_TakeBlocksForRead(uint32_t object, uint32_t* slots, uint32_t n, bool read_ahead);
+// The objects ordered by their distance from the current object, nearest first (at equal
+// distance the one ahead first); the number written.
+uint32_t file_img_OrderByDistance(const uint32_t* objects, uint32_t* out, uint32_t n);

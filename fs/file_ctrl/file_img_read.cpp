@@ -1,6 +1,5 @@
-// The image requests of the playback side. The cache's start, end and memory are served;
-// the image file engine's reads (requests 8 and 9) are not yet: a get-image request is
-// refused at its entry, so that the still-play server fails the image and goes on.
+// The image cache's start, end and memory (requests 14, 15 and 16), and the object
+// positions the eviction measures distances with.
 #include <cstring>
 
 #include "app/core/cmn.h"
@@ -8,16 +7,6 @@
 #include "fs/file_ctrl/file_ctrl_local.h"
 #include "fs/file_ctrl/file_img.h"
 #include "fs/file_ctrl/file_img_engine.h"
-
-int32_t FILE_CTRL_GetImage(const FileCtrlGetImageReq* req, uint32_t* id) {
-    if (req == nullptr || id == nullptr || (req->parts & FILE_IMG_ALL) == 0) return FILE_CTRL_ERR_PARAM;
-    return FILE_CTRL_ERR_NG;
-}
-
-int32_t FILE_CTRL_FreeImageMemory(const FileCtrlFreeImageReq* req, uint32_t* id) {
-    if (req == nullptr || id == nullptr) return FILE_CTRL_ERR_PARAM;
-    return FILE_CTRL_ERR_NG;
-}
 
 uint32_t file_img_ObjectPosition(uint32_t object, uint32_t* position, uint32_t* total) {
     if (position == nullptr || total == nullptr) return FILE_CTRL_ERR_PARAM;

@@ -12,6 +12,7 @@
 #include "app/sys/sys_timer.h"
 #include "fs/file_ctrl/file_backup.h"
 #include "fs/file_ctrl/file_ctrl_local.h"
+#include "fs/file_ctrl/file_img_engine.h"
 
 uint8_t asuc_FileMediaDetect;
 
@@ -205,6 +206,8 @@ void notify_states() {
 }
 
 void media_change() {
+    // The cached pictures were the old medium's: they go at the next get-image.
+    file_img_SetRestartPending();
     file_log_TraceMediaChange(0x8F100007);
     EXTIF_FILE_CacheObjectFlush();
     file_img_SetContentWithoutMedium(0);
@@ -683,7 +686,8 @@ void file_setting_Init() {
     DFM_Initialize(&p);
 }
 
-uint8_t file_setting_GetCurDrive() { return file_setting[0]; }
+// Drive 0 or 1 whatever the stored byte says: it indexes the drive records.
+uint8_t file_setting_GetCurDrive() { return file_setting[0] <= 1 ? file_setting[0] : 0; }
 uint8_t file_setting_GetOtherDrive() { return file_setting[0] < 2 ? uint8_t(1 - file_setting[0]) : 0; }
 void file_setting_SetCurDrive(uint8_t drive) {
     if (drive <= 1) file_setting[0] = drive;

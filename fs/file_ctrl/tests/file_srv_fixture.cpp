@@ -1,4 +1,5 @@
 #include "fs/file_ctrl/tests/file_srv_fixture.h"
+#include "fs/file_ctrl/tests/file_srv_boot.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -21,41 +22,6 @@ using namespace fsystest;
 
 namespace filetest {
 
-namespace {
-
-std::atomic<int> s_detects{0};
-
-void thread(const char* name, void (*entry)()) {
-    sys::ThreadHandle h = nullptr;
-    sys::ThreadAttr attr;
-    attr.name = name;
-    ASSERT_EQ(sys::thread_create(&h, attr, [](void* e) -> void* {
-        reinterpret_cast<void (*)()>(e)();
-        return nullptr;
-    }, reinterpret_cast<void*>(entry)), 0);
-}
-
-}  // namespace
-
-// The companion's side of a detection: the card event goes back through the event
-// manager's relay, the media server, as on the camera.
-int32_t companion_detect_media(void* data, uint32_t, ExtifCmdDesc*) {
-    const uint8_t* b = static_cast<const uint8_t*>(data);
-    s_detects.fetch_add(1);
-    if (b == nullptr) return 0;
-    uint8_t event[28] = {};
-    event[2] = 0x01;
-    event[3] = 0x70;
-    event[4] = b[0];
-    event[5] = b[1];
-    MPRSRV_SendEventNotifyCb(event);
-    return 0;
-}
-
-int32_t companion_mount_media(void*, uint32_t, ExtifCmdDesc*) { return 0; }
-
-int companion_detects() { return s_detects.load(); }
-
 bool wait_until_ms(bool (*done)(), int ms) {
     for (int waited = 0; waited < ms; waited += 10) {
         if (done()) return true;
@@ -74,26 +40,11 @@ bool wait_count(const std::atomic<int>& count, int at_least, int ms) {
 
 void FileSrvRig::start_tasks(const std::string& name, CardKind kind) {
     machine(name);
-    CMN_Setconf_Param();
+    ASSERT_TRUE(start_file_server(kind == CardKind::Sd));
     CmnCnfData area{};
     CMN_GetConfData(CNF_AV_DATAFLOW, &area);
     ASSERT_NE(area.logical, nullptr);
     ASSERT_LE(reinterpret_cast<uintptr_t>(area.logical) + area.size, 0xFFFFFFFFu) << "area 3 lies below 4 GiB";
-    // Media detection watches the SD line too in fake mode 3.
-    ASSERT_EQ(Bkup_write(0x01031000, uint32_t(kind == CardKind::Sd ? 3 : 0)), 0);
-    STG_SetValue(0, STG_PARAM_ID_TIMEZONE, 5);
-    extif_SetCallback(EXTIF_CMD_ID_DETECT_MEDIA, companion_detect_media);
-    extif_SetCallback(EXTIF_CMD_ID_MOUNT_MEDIA, companion_mount_media);
-    MPRSRV_SetFileNotifyEntry(FILE_CTRL_SendEventNotifyCb);
-    if (std::getenv("FILE_SRV_TRACE") != nullptr) g_file_ctrl_statusPrint = 1;
-    thread("tsk_sys_rl", tsk_sys_rl);
-    thread("tsk_file_mgr", tsk_file_mgr);
-    thread("tsk_file_dfm", tsk_file_dfm);
-    thread("tsk_mprsrv", tsk_mprsrv);
-    thread("tsk_file", tsk_file);
-    sys::sleep_ns(200 * 1000000ll);
-    // The movie setting the mode control hands over at start: MPEG-4 folders.
-    FILE_CTRL_SetMp4FormatType(0);
 }
 
 void FileSrvRig::boot(const std::string& name, CardKind kind, const std::vector<SeedFile>& files,
@@ -111,15 +62,17 @@ void FileSrvRig::boot(const std::string& name, CardKind kind, const std::vector<
             std::filesystem::path p = tree + "/" + f.path;
             std::filesystem::create_directories(p.parent_path());
             std::ofstream out(p, std::ios::binary);
-            out << std::string(f.size, 'x');
+            if (!f.bytes.empty()) out.write(reinterpret_cast<const char*>(f.bytes.data()), std::streamsize(f.bytes.size()));
+            else out << std::string(f.size, 'x');
         }
         std::string out;
         if (!files.empty() || !dirs.empty()) {
             ASSERT_EQ(run(mtools(image_) + "mcopy -s -Q " + tree + "/* x:/", &out), 0) << out;
         }
-        int before = s_detects.load();
+        int before = detections();
         ASSERT_EQ(sim::cardslot_insert(kind, "card.img"), "");
-        ASSERT_TRUE(wait_count(s_detects, before + 1));
+        for (int waited = 0; detections() <= before && waited < 20000; waited += 10) sys::sleep_ns(10 * 1000000ll);
+        ASSERT_GT(detections(), before);
         present[kind == CardKind::Vx ? 0 : 1] = 1;
     }
     // The companion's start-up notice of the media present.

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/extif/extif.h"
@@ -22,12 +23,6 @@ namespace filetest {
 using sim::CardKind;
 
 bool wait_until_ms(bool (*done)(), int ms = 20000);
-
-// The companion's side of the media detection (the card event comes back through the media
-// server's relay) and of the mount command, and how many detections it has answered.
-int32_t companion_detect_media(void* data, uint32_t length, ExtifCmdDesc* desc);
-int32_t companion_mount_media(void* data, uint32_t length, ExtifCmdDesc* desc);
-int companion_detects();
 
 // The last completion of each kind and how many came.
 template <typename R>
@@ -43,8 +38,11 @@ bool wait_count(const std::atomic<int>& count, int at_least, int ms = 30000);
 
 // A file to seed on the card ("DCIM/100VXDCF/DSC09999.JPG").
 struct SeedFile {
+    SeedFile(std::string p, uint32_t s = 16) : path(std::move(p)), size(s) {}
+    SeedFile(std::string p, std::vector<uint8_t> content) : path(std::move(p)), bytes(std::move(content)) {}
     std::string path;
     uint32_t size = 16;
+    std::vector<uint8_t> bytes;  // the file's content when given (else `size` bytes 'x')
 };
 
 class FileSrvRig : public ::testing::Test {

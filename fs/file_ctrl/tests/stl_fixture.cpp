@@ -270,4 +270,50 @@ std::string json_value(const std::string& json, const std::string& key) {
     return json.substr(p, end - p);
 }
 
+Bytes mpf_payload(bool le, const std::vector<std::array<uint32_t, 5>>& entries) {
+    Bytes list;
+    for (const auto& e : entries) {
+        for (int k = 0; k < 3; ++k) {
+            uint32_t v = e[k];
+            for (int b = 0; b < 4; ++b) list.push_back(uint8_t(le ? v >> (8 * b) : v >> (8 * (3 - b))));
+        }
+        for (int k = 3; k < 5; ++k) {
+            uint32_t v = e[k];
+            if (le) list.insert(list.end(), {uint8_t(v), uint8_t(v >> 8)});
+            else list.insert(list.end(), {uint8_t(v >> 8), uint8_t(v)});
+        }
+    }
+    Ifd index;
+    index.tags = {undefined_tag(0xb000, {'0', '1', '0', '0'}), long_tag(0xb001, {uint32_t(entries.size())}),
+                  undefined_tag(0xb002, list)};
+    Bytes tiff = build_tiff(le, {index});
+    Bytes payload = {'M', 'P', 'F', 0};
+    payload.insert(payload.end(), tiff.begin(), tiff.end());
+    return payload;
+}
+
+// Views: JPEG bytes as cjpeg wrote them (SOI, APP0, ...). The MPF APP2 goes right after
+// the first view's APP0 and APP1.
+Mpo build_mpo(const Bytes& first, const Bytes& second, uint32_t first_attr, uint32_t second_attr) {
+    Mpo m;
+    // Insert after SOI and the JFIF APP0.
+    size_t insert_at = 2;
+    if (first[2] == 0xff && first[3] == 0xe0) insert_at = 4 + (size_t(first[4]) << 8 | first[5]);
+    for (int pass = 0; pass < 2; ++pass) {
+        uint32_t second_rel = m.second - m.mp_header;
+        Bytes app2 = segment(0xffe2, mpf_payload(false, {{first_attr, uint32_t(0), 0, 0, 0},
+                                                         {second_attr, uint32_t(second.size()), second_rel, 0, 0}}));
+        Bytes head(first.begin(), first.begin() + static_cast<long>(insert_at));
+        Bytes rest(first.begin() + static_cast<long>(insert_at), first.end());
+        m.file = cat({head, app2, rest});
+        m.mp_header = static_cast<uint32_t>(insert_at + 8);
+        m.second = static_cast<uint32_t>(m.file.size());
+        // Fix up the first view's size in the entry now that it is known.
+        Bytes app2b = segment(0xffe2, mpf_payload(false, {{first_attr, uint32_t(m.file.size()), 0, 0, 0},
+                                                          {second_attr, uint32_t(second.size()), second_rel, 0, 0}}));
+        m.file = cat({head, app2b, rest, second});
+    }
+    return m;
+}
+
 }  // namespace stlfix

@@ -2,6 +2,7 @@
 // data), JPEG assembly from segments, and helpers around cjpeg and exiftool.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -58,5 +59,16 @@ std::string exiftool_json(const std::string& path, const std::string& options = 
 // A top-level value of a one-object exiftool JSON text: a string without quotes, or a
 // number's text; empty when absent.
 std::string json_value(const std::string& json, const std::string& key);
+
+// A two-image MPO-style file: two JPEGs, the first with an MPF APP2 after its APP0 naming
+// both images with the given attributes (0x20020002/0x00020002 stereo views; 0x20030000/
+// 0x40010001 a primary and its large thumbnail, the screennail).
+struct Mpo {
+    Bytes file;
+    uint32_t mp_header = 0;   // position of the MP header in the file
+    uint32_t second = 0;      // position of the second image
+};
+Bytes mpf_payload(bool le, const std::vector<std::array<uint32_t, 5>>& entries);
+Mpo build_mpo(const Bytes& first, const Bytes& second, uint32_t first_attr, uint32_t second_attr);
 
 }  // namespace stlfix

@@ -52,8 +52,9 @@ TEST_F(Render, TheBootScreenShowsTheClearColourInsideTheBackgroundFrame) {
     EXPECT_EQ(panel(0, 0), 0xF80F);
     EXPECT_EQ(panel(11, 240), 0xF80F);
     EXPECT_EQ(panel(639, 479), 0xF80F);
-    EXPECT_EQ(panel(12, 12), clear_pixel(32, 48, 64, 255));
-    EXPECT_EQ(panel(320, 240), clear_pixel(32, 48, 64, 255));
+    // The clear colour is transparent: a picture on the image plane shows through it.
+    EXPECT_EQ(panel(12, 12), clear_pixel(32, 48, 64, 0));
+    EXPECT_EQ(panel(320, 240), clear_pixel(32, 48, 64, 0));
     expect_golden("boot");
 }
 

@@ -16,6 +16,7 @@
 #include "fs/dfm/dfm.h"
 #include "fs/file_ctrl/file_ctrl.h"
 #include "fs/file_ctrl/file_ctrl_local.h"
+#include "fs/file_ctrl/tests/file_srv_boot.h"
 #include "fs/file_ctrl/tests/file_srv_fixture.h"
 #include "fs/fmgr/fmgr.h"
 #include "fs/fsys/tests/fsys_fixture.h"
@@ -96,9 +97,9 @@ protected:
         std::string out;
         ASSERT_EQ(fsystest::run(fsystest::mtools(image_) + "mcopy -s -Q " + testkit::root() + "/tree/* x:/", &out), 0)
             << out;
-        int before = filetest::companion_detects();
+        int before = filetest::detections();
         ASSERT_EQ(sim::cardslot_insert(sim::CardKind::Vx, "card.img"), "");
-        for (int i = 0; i < 200 && filetest::companion_detects() <= before; ++i) settle(10);
+        for (int i = 0; i < 200 && filetest::detections() <= before; ++i) settle(10);
         FileCtrlNotifyMediaReq req{{1, 0}};
         uint32_t id = 0;
         ASSERT_EQ(FILE_CTRL_NotifyMedia(&req, &id), 0);

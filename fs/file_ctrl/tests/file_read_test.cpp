@@ -1,0 +1,557 @@
+// Image reads end to end: pictures made by cjpeg and exiftool on a card image, read by the
+// file server into the image cache's blocks through the get-image request, given back with
+// free image memory; damaged files, a card pulled during a read, eviction by use count and
+// the read-ahead of the objects around the current one.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "app/core/cmn.h"
+#include "fs/file_ctrl/file_ctrl_local.h"
+#include "fs/file_ctrl/file_img.h"
+#include "fs/file_ctrl/file_img_engine.h"
+#include "fs/file_ctrl/file_img_parse.h"
+#include "fs/file_ctrl/tests/file_srv_fixture.h"
+#include "fs/file_ctrl/tests/stl_fixture.h"
+
+using namespace filetest;
+using stlfix::Bytes;
+
+namespace {
+
+constexpr uint32_t MiB = 0x100000;
+constexpr uint32_t kSmallSize = 0x1000;
+
+uint32_t sd_object(uint32_t file) { return FILE_CTRL_OBJ_DRIVE1 | (100u << FILE_CTRL_OBJ_FOLDER_SHIFT) | file; }
+std::string dcf_path(uint32_t file) {
+    char name[40];
+    std::snprintf(name, sizeof name, "DCIM/100VXDCF/DSC%05u.JPG", file);
+    return name;
+}
+
+bool tools() { return stlfix::have_tool("cjpeg") && stlfix::have_tool("exiftool"); }
+
+// The first image followed by a screennail that an MPF APP2 (after the APP0 and APP1
+// segments) names as the primary's large thumbnail.
+Bytes with_screennail(const Bytes& first, const Bytes& screennail) {
+    size_t at = 2;
+    while (at + 4 <= first.size() && first[at] == 0xff && (first[at + 1] == 0xe0 || first[at + 1] == 0xe1)) {
+        at += 2 + (size_t(first[at + 2]) << 8 | first[at + 3]);
+    }
+    Bytes head(first.begin(), first.begin() + long(at));
+    Bytes rest(first.begin() + long(at), first.end());
+    uint32_t mp_header = uint32_t(at + 8);
+    uint32_t second = 0;
+    Bytes out;
+    for (int pass = 0; pass < 2; ++pass) {
+        Bytes app2 = stlfix::segment(
+            0xffe2, stlfix::mpf_payload(false, {{0x20030000, uint32_t(second), 0, 0, 0},
+                                                {0x40010001, uint32_t(screennail.size()), second - mp_header, 0, 0}}));
+        out = stlfix::cat({head, app2, rest});
+        second = uint32_t(out.size());
+    }
+    out.insert(out.end(), screennail.begin(), screennail.end());
+    return out;
+}
+
+// A picture as a camera leaves it: Exif with maker and model, a 160 x 120 thumbnail, and
+// (when asked) a 640 x 480 screennail.
+Bytes camera_file(const std::string& name, int width, int height, bool screennail, int quality = 90) {
+    Bytes main = stlfix::make_jpeg(name, width, height, quality);
+    if (main.empty()) return main;
+    std::string path = stlfix::temp_dir() + "/" + name + ".jpg";
+    stlfix::write_file(path, main);
+    if (stlfix::make_jpeg(name + "-thumb", 160, 120, 75).empty()) return {};
+    if (stlfix::run("exiftool -q -overwrite_original -Make=Maker -Model='Cam X1' '-ThumbnailImage<=" +
+                    stlfix::temp_dir() + "/" + name + "-thumb.jpg' '" + path + "'") != 0) {
+        return {};
+    }
+    Bytes file = stlfix::read_file(path);
+    if (!screennail) return file;
+    Bytes scn = stlfix::make_jpeg(name + "-scn", 640, 480, 80);
+    return scn.empty() ? Bytes{} : with_screennail(file, scn);
+}
+
+// The bytes of a BLOCK area: `size` bytes from `offset` in its first block on.
+Bytes area_bytes(const uint32_t* slots, uint32_t offset, uint32_t size) {
+    Bytes out;
+    uint32_t at = offset;
+    for (uint32_t i = 0; out.size() < size && slots[i] != 0; ++i, at = 0) {
+        uint32_t take = std::min<uint32_t>(MiB - at, size - uint32_t(out.size()));
+        const uint8_t* p = file_img_HostPtr(slots[i]) + at;
+        out.insert(out.end(), p, p + take);
+    }
+    return out;
+}
+
+class ImageRead : public FileSrvRig {
+protected:
+    // The cache started with `smalls` header blocks and `blocks` 1 MiB blocks of the shared
+    // area (its first MiB holds the header blocks).
+    void start_cache(uint32_t smalls = 16, uint32_t blocks = 15) {
+        CmnCnfData area{};
+        CMN_GetConfData(CNF_AV_DATAFLOW, &area);
+        ASSERT_GE(area.size, (blocks + 1) * MiB);
+        int before = Done<FileCtrlDone>::count.load();
+        FileCtrlCallbackReq start{Done<FileCtrlDone>::callback};
+        uint32_t id = 0;
+        ASSERT_EQ(FILE_CTRL_StartCache(&start, &id), 0);
+        ASSERT_TRUE(wait_count(Done<FileCtrlDone>::count, before + 1));
+        ASSERT_EQ(Done<FileCtrlDone>::record.result, 0u);
+        small_list_.clear();
+        block_list_.clear();
+        for (uint32_t i = 0; i < smalls; ++i) small_list_.push_back(file_img_HostWord(area.logical + i * kSmallSize));
+        for (uint32_t i = 0; i < blocks; ++i) block_list_.push_back(file_img_HostWord(area.logical + (i + 1) * MiB));
+        for (auto [list, kind] : {std::pair{&small_list_, uint8_t(1)}, std::pair{&block_list_, uint8_t(0)}}) {
+            FileCtrlCacheMemoryReq add{list->data(), uint8_t(list->size()), kind, Done<FileCtrlDone>::callback};
+            before = Done<FileCtrlDone>::count.load();
+            ASSERT_EQ(FILE_CTRL_AddCacheMemory(&add, &id), 0);
+            ASSERT_TRUE(wait_count(Done<FileCtrlDone>::count, before + 1));
+            ASSERT_EQ(Done<FileCtrlDone>::record.result, 0u);
+        }
+    }
+    FileCtrlImageDone get(uint32_t object, uint32_t parts) {
+        int before = Done<FileCtrlImageDone>::count.load();
+        FileCtrlGetImageReq req{object, parts, Done<FileCtrlImageDone>::callback};
+        uint32_t id = 0;
+        if (FILE_CTRL_GetImage(&req, &id) != 0 || !wait_count(Done<FileCtrlImageDone>::count, before + 1)) {
+            return FileCtrlImageDone{nullptr, 0, 0xDEAD};
+        }
+        return Done<FileCtrlImageDone>::record;
+    }
+    uint32_t release(uint32_t object) {
+        int before = Done<FileCtrlDone>::count.load();
+        FileCtrlFreeImageReq req{object, Done<FileCtrlDone>::callback};
+        uint32_t id = 0;
+        if (FILE_CTRL_FreeImageMemory(&req, &id) != 0 || !wait_count(Done<FileCtrlDone>::count, before + 1)) return 0xDEAD;
+        return Done<FileCtrlDone>::record.result;
+    }
+    // What the file server's task holds; read between requests only.
+    uint8_t use_count(uint32_t object) {
+        uint8_t n = 0xEE;
+        file_img_GetUseCount(object, &n);
+        return n;
+    }
+    std::vector<uint32_t> small_list_;
+    std::vector<uint32_t> block_list_;
+};
+
+TEST_F(ImageRead, ACameraPictureComesIntoTheCacheWithItsThumbnailScreennailAndPrimary) {
+    FILE_REQUIRE_MTOOLS();
+    if (!tools()) GTEST_SKIP() << "cjpeg and exiftool are needed (scripts/setup.sh)";
+    Bytes file = camera_file("cam", 1024, 768, true);
+    ASSERT_FALSE(file.empty());
+    boot("img-read", CardKind::Sd, {{dcf_path(1), file}});
+    if (HasFatalFailure()) return;
+    start_cache();
+    if (HasFatalFailure()) return;
+
+    FileCtrlImageDone done = get(sd_object(1), FILE_IMG_THM | FILE_IMG_SCN | FILE_IMG_PRI);
+    ASSERT_EQ(done.result, 0u);
+    ASSERT_NE(done.header, nullptr);
+    const CacheHeader& h = *done.header;
+    EXPECT_EQ(h.sblk_type, FILE_IMG_SBLK_IN_USE);
+    EXPECT_EQ(h.dcf_obj_no, sd_object(1));
+    EXPECT_EQ(h.cache_type, FILE_IMG_THM | FILE_IMG_SCN | FILE_IMG_PRI);
+    EXPECT_EQ(std::memcmp(h.parse_data.make, "Maker", 6), 0);
+    EXPECT_EQ(h.parse_data.pri_img.width, 1024);
+    EXPECT_EQ(h.parse_data.scn_img.width, 640);
+    EXPECT_EQ(h.parse_data.scn_img.height, 480);
+    // The thumbnail lies in the header block, the screennail and primary in their blocks.
+    const STL_ImgInfo& thm = h.parse_data.thm_img;
+    ASSERT_GT(thm.size, 0u);
+    ASSERT_LE(thm.offset + thm.size, h.header.size);
+    const uint8_t* held = file_img_HostPtr(h.header.addr_host);
+    EXPECT_EQ(Bytes(file.begin() + thm.offset, file.begin() + thm.offset + thm.size),
+              Bytes(held + thm.offset, held + thm.offset + thm.size));
+    Bytes scn(file.begin() + h.parse_data.scn_img.offset, file.end());
+    EXPECT_EQ(h.screen.size, scn.size());
+    EXPECT_EQ(area_bytes(h.screen.blk_list_host, h.screen.offset, h.screen.size), scn);
+    EXPECT_EQ(h.primary.size, file.size());
+    EXPECT_EQ(area_bytes(h.primary.blk_list_host, h.primary.offset, h.primary.size), file);
+    EXPECT_EQ(use_count(sd_object(1)), 1);
+
+    // A second ask is answered from the cache and adds a hold; two frees take both back.
+    uint32_t free_before = file_img_CountEntries(FILE_IMG_LIST_MEMORY);
+    FileCtrlImageDone again = get(sd_object(1), FILE_IMG_THM);
+    EXPECT_EQ(again.result, 0u);
+    EXPECT_EQ(again.header, done.header);
+    EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_MEMORY), free_before) << "nothing read again";
+    EXPECT_EQ(use_count(sd_object(1)), 2);
+    EXPECT_EQ(release(sd_object(1)), 0u);
+    EXPECT_EQ(release(sd_object(1)), 0u);
+    EXPECT_EQ(use_count(sd_object(1)), 0);
+    EXPECT_EQ(release(sd_object(2)), uint32_t(FILE_IMG_RES_ABSENT)) << "nothing cached for another object";
+
+    // Several holds back at once; a count of 0 or no part asked is refused at the entry.
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(get(sd_object(1), FILE_IMG_SCN).result, 0u);
+    EXPECT_EQ(use_count(sd_object(1)), 3);
+    uint32_t id = 0;
+    FileCtrlFreeImageMultiReq none{sd_object(1), 0, Done<FileCtrlDone>::callback};
+    EXPECT_EQ(FILE_CTRL_FreeImageMemoryMulti(&none, &id), int32_t(FILE_CTRL_ERR_PARAM));
+    FileCtrlGetImageReq nothing{sd_object(1), 0x40, Done<FileCtrlImageDone>::callback};
+    EXPECT_EQ(FILE_CTRL_GetImage(&nothing, &id), int32_t(FILE_CTRL_ERR_PARAM));
+    int before = Done<FileCtrlDone>::count.load();
+    FileCtrlFreeImageMultiReq three{sd_object(1), 3, Done<FileCtrlDone>::callback};
+    ASSERT_EQ(FILE_CTRL_FreeImageMemoryMulti(&three, &id), 0);
+    ASSERT_TRUE(wait_count(Done<FileCtrlDone>::count, before + 1));
+    EXPECT_EQ(Done<FileCtrlDone>::record.result, 0u);
+    EXPECT_EQ(use_count(sd_object(1)), 0);
+}
+
+TEST_F(ImageRead, APictureWithoutThumbnailOrScreennailStillGivesItsPrimary) {
+    FILE_REQUIRE_MTOOLS();
+    if (!tools()) GTEST_SKIP() << "cjpeg and exiftool are needed (scripts/setup.sh)";
+    Bytes plain = stlfix::make_jpeg("plain", 800, 600);
+    ASSERT_FALSE(plain.empty());
+    boot("img-plain", CardKind::Sd, {{dcf_path(1), plain}});
+    if (HasFatalFailure()) return;
+    start_cache();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(get(sd_object(1), FILE_IMG_SCN).result, uint32_t(FILE_IMG_ERR_NO_SCN));
+    FileCtrlImageDone done = get(sd_object(1), FILE_IMG_PRI);
+    ASSERT_EQ(done.result, 0u);
+    EXPECT_EQ(area_bytes(done.header->primary.blk_list_host, 0, done.header->primary.size), plain);
+    EXPECT_EQ(done.header->cache_type & FILE_IMG_SCN, 0);
+}
+
+TEST_F(ImageRead, ADamagedPictureAnswersItsErrorLeavesNothingAndTheNextOneReads) {
+    FILE_REQUIRE_MTOOLS();
+    if (!tools()) GTEST_SKIP() << "cjpeg and exiftool are needed (scripts/setup.sh)";
+    Bytes good = camera_file("good", 640, 480, false);
+    ASSERT_FALSE(good.empty());
+    Bytes no_soi = good;
+    no_soi[1] = 0x00;
+    Bytes cut(good.begin(), good.begin() + 40);  // inside the Exif segment
+    Bytes empty_ifd = good;
+    // The Exif TIFF header's IFD 0 offset pointed far past the file.
+    for (size_t i = 0; i + 8 < empty_ifd.size(); ++i) {
+        if (std::memcmp(&empty_ifd[i], "Exif\0\0", 6) == 0) {
+            size_t tiff = i + 6;
+            bool le = empty_ifd[tiff] == 'I';
+            uint32_t far = 0x7ffffff0;
+            for (int b = 0; b < 4; ++b) empty_ifd[tiff + 4 + size_t(b)] = uint8_t(le ? far >> (8 * b) : far >> (8 * (3 - b)));
+            break;
+        }
+    }
+    Bytes huge = good;
+    huge.resize(good.size() + 29 * MiB, 0);  // a primary past the largest read
+    boot("img-bad", CardKind::Sd,
+         {{dcf_path(1), no_soi}, {dcf_path(2), cut}, {dcf_path(3), empty_ifd}, {dcf_path(4), good},
+          {dcf_path(5), 0u}, {dcf_path(6), huge}});
+    if (HasFatalFailure()) return;
+    start_cache();
+    if (HasFatalFailure()) return;
+    uint32_t blocks = file_img_CountEntries(FILE_IMG_LIST_MEMORY);
+    uint32_t smalls = file_img_CountEntries(FILE_IMG_LIST_SMALL);
+    struct Case {
+        uint32_t file;
+        uint32_t result;
+    };
+    const Case cases[] = {{1, FILE_IMG_ERR_PARSE}, {2, FILE_IMG_ERR_PARSE}, {3, FILE_IMG_ERR_PARSE},
+                          {5, FILE_IMG_ERR_PARSE}, {6, FILE_IMG_ERR_TOO_LARGE}};
+    for (const Case& c : cases) {
+        FileCtrlImageDone bad = get(sd_object(c.file), FILE_IMG_THM | FILE_IMG_PRI);
+        EXPECT_EQ(bad.result, c.result) << c.file;
+        EXPECT_EQ(bad.header, nullptr) << c.file;
+        EXPECT_EQ(file_img_FindCache(sd_object(c.file)), nullptr) << c.file;
+        EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_MEMORY), blocks) << c.file;
+        EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_SMALL), smalls) << c.file;
+    }
+    // The over-large picture still shows its thumbnail.
+    EXPECT_EQ(get(sd_object(6), FILE_IMG_THM).result, 0u);
+    FileCtrlImageDone next = get(sd_object(4), FILE_IMG_THM | FILE_IMG_PRI);
+    ASSERT_EQ(next.result, 0u);
+    EXPECT_EQ(area_bytes(next.header->primary.blk_list_host, 0, next.header->primary.size), good);
+}
+
+TEST_F(ImageRead, ACardPulledDuringAReadEndsItAndTheCachesGo) {
+    FILE_REQUIRE_MTOOLS();
+    if (!tools()) GTEST_SKIP() << "cjpeg and exiftool are needed (scripts/setup.sh)";
+    Bytes small = camera_file("small", 320, 240, false);
+    Bytes large = camera_file("large", 3000, 2000, false, 98);
+    ASSERT_FALSE(small.empty());
+    ASSERT_FALSE(large.empty());
+    ASSERT_GT(large.size(), 2 * MiB);
+    boot("img-pull", CardKind::Sd, {{dcf_path(1), small}, {dcf_path(2), large}});
+    if (HasFatalFailure()) return;
+    start_cache();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(get(sd_object(1), FILE_IMG_PRI).result, 0u);
+    EXPECT_EQ(release(sd_object(1)), 0u);
+    ASSERT_EQ(get(sd_object(2), FILE_IMG_THM).result, 0u);
+    // The card goes in the middle of the primary's transfer.
+    sim::cardslot_remove_after(CardKind::Sd, 3);
+    FileCtrlImageDone pulled = get(sd_object(2), FILE_IMG_PRI);
+    EXPECT_EQ(pulled.result, FILE_CTRL_RES_DRIVE1 | FILE_CTRL_ERR_NO_MEDIA);
+    EXPECT_EQ(pulled.header, nullptr);
+    ASSERT_TRUE(wait_until_ms([] { return !file_img_IsMounted(1); }));
+    ASSERT_TRUE(settled());
+    // The failed part went back at once; the next request finds the old medium's caches
+    // gone, whoever held them.
+    EXPECT_EQ(get(sd_object(1), FILE_IMG_THM).result & 0xFFFF, uint32_t(FILE_CTRL_ERR_NO_MEDIA));
+    EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_CACHE), 0u);
+    EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_MEMORY), block_list_.size());
+    EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_SMALL), small_list_.size());
+}
+
+TEST_F(ImageRead, ACancelledScreennailReadFreesTheScreennailAndKeepsTheThumbnail) {
+    FILE_REQUIRE_MTOOLS();
+    if (!tools()) GTEST_SKIP() << "cjpeg and exiftool are needed (scripts/setup.sh)";
+    Bytes cam = camera_file("cam", 1024, 768, true);
+    Bytes large = camera_file("large", 3000, 2000, false, 98);
+    ASSERT_FALSE(cam.empty());
+    ASSERT_FALSE(large.empty());
+    boot("img-cancel", CardKind::Sd, {{dcf_path(1), cam}, {dcf_path(2), large}});
+    if (HasFatalFailure()) return;
+    start_cache();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(get(sd_object(1), FILE_IMG_THM).result, 0u);
+    ASSERT_EQ(get(sd_object(2), FILE_IMG_THM).result, 0u);
+    uint32_t free_blocks = file_img_CountEntries(FILE_IMG_LIST_MEMORY);
+    // The screennail's read waits in the file manager behind the large primary's.
+    int before = Done<FileCtrlImageDone>::count.load();
+    FileCtrlGetImageReq primary{sd_object(2), FILE_IMG_PRI, Done<FileCtrlImageDone>::callback};
+    FileCtrlGetImageReq screennail{sd_object(1), FILE_IMG_SCN, Done<FileCtrlImageDone>::callback};
+    uint32_t first = 0, second = 0;
+    ASSERT_EQ(FILE_CTRL_GetImage(&primary, &first), 0);
+    ASSERT_EQ(FILE_CTRL_GetImage(&screennail, &second), 0);
+    ASSERT_EQ(FILE_CTRL_CancelOperate(second), 0);
+    ASSERT_TRUE(wait_count(Done<FileCtrlImageDone>::count, before + 2));
+    ASSERT_TRUE(wait_until_ms([] { return file_ctrl_UsedCount() == 0; }));
+    EXPECT_EQ(Done<FileCtrlImageDone>::record.id, second) << "the screennail's answer came last";
+    EXPECT_EQ(Done<FileCtrlImageDone>::record.result, uint32_t(FILE_CTRL_ERR_CANCEL));
+    CacheEntry* e = file_img_FindCache(sd_object(1));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->header->cache_type, FILE_IMG_THM);
+    EXPECT_EQ(e->header->screen.blk_list_host[0], 0u);
+    EXPECT_EQ(e->UseCount, 1) << "the thumbnail's hold only";
+    EXPECT_EQ(e->ReadUseCnt, 0);
+    uint32_t primary_blocks = (uint32_t(large.size()) + MiB - 1) / MiB;
+    EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_MEMORY), free_blocks - primary_blocks) << "the screennail's block went back";
+    // Asked again, the screennail reads.
+    FileCtrlImageDone again = get(sd_object(1), FILE_IMG_SCN);
+    EXPECT_EQ(again.result, 0u);
+}
+
+TEST_F(ImageRead, AReadThatOutlivesItsCacheTouchesNothingOfTheNextOne) {
+    FILE_REQUIRE_MTOOLS();
+    if (!tools()) GTEST_SKIP() << "cjpeg and exiftool are needed (scripts/setup.sh)";
+    Bytes large = camera_file("large", 3000, 2000, false, 98);
+    ASSERT_FALSE(large.empty());
+    boot("img-restart", CardKind::Sd, {{dcf_path(1), large}, {dcf_path(2), large}});
+    if (HasFatalFailure()) return;
+    start_cache();
+    if (HasFatalFailure()) return;
+    // The second picture's reads wait in the file manager behind the first one's primary.
+    int before = Done<FileCtrlImageDone>::count.load();
+    FileCtrlGetImageReq one{sd_object(1), FILE_IMG_THM | FILE_IMG_PRI, Done<FileCtrlImageDone>::callback};
+    FileCtrlGetImageReq two{sd_object(2), FILE_IMG_THM | FILE_IMG_PRI, Done<FileCtrlImageDone>::callback};
+    uint32_t id_one = 0, id_two = 0;
+    ASSERT_EQ(FILE_CTRL_GetImage(&one, &id_one), 0);
+    ASSERT_EQ(FILE_CTRL_GetImage(&two, &id_two), 0);
+    // The cache ends and starts again with the same memory while they run.
+    FileCtrlCallbackReq end{Done<FileCtrlDone>::callback};
+    uint32_t end_id = 0;
+    int ended = Done<FileCtrlDone>::count.load();
+    ASSERT_EQ(FILE_CTRL_EndCache(&end, &end_id), 0);
+    ASSERT_TRUE(wait_count(Done<FileCtrlDone>::count, ended + 1));
+    start_cache();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(wait_count(Done<FileCtrlImageDone>::count, before + 2));
+    EXPECT_EQ(Done<FileCtrlImageDone>::record.id, id_two);
+    EXPECT_EQ(Done<FileCtrlImageDone>::record.result, uint32_t(FILE_IMG_RES_NO_MEMORY));
+    EXPECT_EQ(Done<FileCtrlImageDone>::record.header, nullptr);
+    ASSERT_TRUE(wait_until_ms([] { return file_ctrl_UsedCount() == 0; }));
+    EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_CACHE), 0u);
+    EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_MEMORY), block_list_.size());
+    EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_SMALL), small_list_.size());
+    FileCtrlImageDone fresh = get(sd_object(2), FILE_IMG_PRI);
+    ASSERT_EQ(fresh.result, 0u);
+    EXPECT_EQ(area_bytes(fresh.header->primary.blk_list_host, 0, fresh.header->primary.size), large);
+}
+
+TEST_F(ImageRead, HeldPicturesStayAndTheIdleOneFarthestAwayGivesItsBlocks) {
+    FILE_REQUIRE_MTOOLS();
+    if (!tools()) GTEST_SKIP() << "cjpeg and exiftool are needed (scripts/setup.sh)";
+    std::vector<SeedFile> files;
+    std::vector<Bytes> pictures;
+    for (uint32_t i = 1; i <= 4; ++i) {
+        pictures.push_back(camera_file("p" + std::to_string(i), 640, 480, false));
+        ASSERT_FALSE(pictures.back().empty());
+        files.push_back({dcf_path(i), pictures.back()});
+    }
+    boot("img-evict", CardKind::Sd, files);
+    if (HasFatalFailure()) return;
+    // Room for three pictures: each needs a header block and a primary block.
+    start_cache(16, 6);
+    if (HasFatalFailure()) return;
+    for (uint32_t i = 1; i <= 3; ++i) ASSERT_EQ(get(sd_object(i), FILE_IMG_PRI).result, 0u) << i;
+    EXPECT_EQ(get(sd_object(4), FILE_IMG_PRI).result, uint32_t(FILE_IMG_RES_NO_MEMORY)) << "every cache is held";
+    EXPECT_NE(file_img_FindCache(sd_object(1)), nullptr);
+    EXPECT_EQ(file_img_FindCache(sd_object(4)), nullptr);
+    EXPECT_EQ(release(sd_object(2)), 0u);
+    FileCtrlImageDone fourth = get(sd_object(4), FILE_IMG_PRI);
+    ASSERT_EQ(fourth.result, 0u);
+    EXPECT_EQ(area_bytes(fourth.header->primary.blk_list_host, 0, fourth.header->primary.size), pictures[3]);
+    EXPECT_EQ(file_img_FindCache(sd_object(2)), nullptr) << "the idle one gave its blocks";
+    EXPECT_NE(file_img_FindCache(sd_object(1)), nullptr);
+    EXPECT_NE(file_img_FindCache(sd_object(3)), nullptr);
+}
+
+TEST_F(ImageRead, AStereoMpoGivesItsSecondImageAfterTheHeaderAndTheSecondThumbnail) {
+    FILE_REQUIRE_MTOOLS();
+    if (!tools()) GTEST_SKIP() << "cjpeg and exiftool are needed (scripts/setup.sh)";
+    Bytes left = stlfix::make_jpeg("left", 640, 480);
+    Bytes right = stlfix::make_jpeg("right", 640, 480, 80);
+    ASSERT_FALSE(left.empty());
+    ASSERT_FALSE(right.empty());
+    stlfix::Mpo mpo = stlfix::build_mpo(left, right, 0x20020002, 0x00020002);
+    boot("img-mpo", CardKind::Sd, {{"DCIM/100VXDCF/DSC00001.MPO", mpo.file}});
+    if (HasFatalFailure()) return;
+    start_cache();
+    if (HasFatalFailure()) return;
+    FileCtrlImageDone done = get(sd_object(1), FILE_IMG_THM | FILE_IMG_PRI_R);
+    ASSERT_EQ(done.result, 0u);
+    const CacheHeader& h = *done.header;
+    EXPECT_EQ(h.cache_type, FILE_IMG_THM | FILE_IMG_THM_R | FILE_IMG_PRI_R);
+    EXPECT_EQ(h.parse_data.pri_img_mp[0].offset, mpo.second);
+    EXPECT_EQ(h.parse_data.pri_img_mp[0].width, 640);
+    Bytes second(mpo.file.begin() + mpo.second, mpo.file.end());
+    EXPECT_EQ(area_bytes(h.primary_r.blk_list_host, h.primary_r.offset, h.primary_r.size), second);
+    // The second image's thumbnail read borrowed a block and gave it back.
+    EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_MEMORY), block_list_.size() - 1 - (second.size() + MiB - 1) / MiB)
+        << "header and second primary only";
+    // The first image's primary is what is still missing: only it is read now.
+    FileCtrlImageDone first = get(sd_object(1), FILE_IMG_PRI);
+    ASSERT_EQ(first.result, 0u);
+    EXPECT_EQ(first.header, done.header);
+    EXPECT_EQ(area_bytes(h.primary.blk_list_host, 0, h.primary.size), Bytes(mpo.file.begin(), mpo.file.begin() + mpo.second));
+    EXPECT_EQ(use_count(sd_object(1)), 2);
+}
+
+class ReadAhead : public ImageRead {
+protected:
+    void boot_five() {
+        std::vector<SeedFile> files;
+        for (uint32_t i = 1; i <= 5; ++i) {
+            Bytes p = camera_file("a" + std::to_string(i), 480, 320, false);
+            ASSERT_FALSE(p.empty());
+            files.push_back({dcf_path(i), p});
+        }
+        boot("img-ahead", CardKind::Sd, files);
+        if (HasFatalFailure()) return;
+        start_cache();
+    }
+    uint32_t ahead(int32_t (*call)(const FileCtrlCacheAheadReq*, uint32_t*), uint32_t value) {
+        int before = Done<FileCtrlDone>::count.load();
+        FileCtrlCacheAheadReq req{value, Done<FileCtrlDone>::callback};
+        uint32_t id = 0;
+        if (call(&req, &id) != 0 || !wait_count(Done<FileCtrlDone>::count, before + 1)) return 0xDEAD;
+        return Done<FileCtrlDone>::record.result;
+    }
+    uint32_t current() {
+        uint32_t object = 0;
+        FILE_CTRL_GetCurrentObjectID(1, &object);
+        return object;
+    }
+    // Makes file `file` of the folder the current object.
+    void play(uint32_t file) {
+        int32_t step = int32_t(file) - int32_t(current() & FILE_CTRL_OBJ_FILE_MASK);
+        if (step == 0) return;
+        int before = Done<FileCtrlObjectDone>::count.load();
+        FileCtrlStepReq req{step, Done<FileCtrlObjectDone>::callback};
+        uint32_t id = 0;
+        ASSERT_EQ(FILE_CTRL_AssignPlayObject(&req, &id), 0);
+        ASSERT_TRUE(wait_count(Done<FileCtrlObjectDone>::count, before + 1));
+        ASSERT_EQ(current(), sd_object(file));
+    }
+    // Read-ahead starts right after the answer that set it off: a moment for it to begin.
+    bool ahead_over() {
+        sys::sleep_ns(100 * 1000000ll);
+        return wait_until_ms([] { return file_ctrl_GetSubStatus() == FILE_SUB_IDLE && file_img_ReadAheadId() == 0; });
+    }
+};
+
+TEST_F(ReadAhead, TheObjectsAroundTheCurrentOneAreReadWithoutHolds) {
+    FILE_REQUIRE_MTOOLS();
+    if (!tools()) GTEST_SKIP() << "cjpeg and exiftool are needed (scripts/setup.sh)";
+    boot_five();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(ahead(FILE_CTRL_SetCacheAheadType, 3), uint32_t(FILE_CTRL_ERR_PARAM));
+    EXPECT_EQ(ahead(FILE_CTRL_SetCacheAheadType, FILE_IMG_THM), 0u);
+    EXPECT_EQ(ahead(FILE_CTRL_SetCacheAhead, 1), 0u);
+    play(3);
+    if (HasFatalFailure()) return;
+    uint32_t cur = current();
+    ASSERT_EQ(get(cur, FILE_IMG_THM).result, 0u);
+    ASSERT_TRUE(ahead_over());
+    // The five objects from two before the current one.
+    for (uint32_t i = 1; i <= 5; ++i) {
+        CacheEntry* e = file_img_FindCache(sd_object(i));
+        ASSERT_NE(e, nullptr) << i;
+        EXPECT_EQ(e->header->cache_type & FILE_IMG_THM, FILE_IMG_THM) << i;
+        EXPECT_EQ(e->UseCount, sd_object(i) == cur ? 1 : 0) << i;
+        EXPECT_EQ(e->ReadUseCnt, 0) << i;
+    }
+}
+
+TEST_F(ReadAhead, NearestFirstAndNothingNearerIsPushedOutForAFartherOne) {
+    FILE_REQUIRE_MTOOLS();
+    if (!tools()) GTEST_SKIP() << "cjpeg and exiftool are needed (scripts/setup.sh)";
+    std::vector<SeedFile> files;
+    for (uint32_t i = 1; i <= 5; ++i) {
+        Bytes p = camera_file("n" + std::to_string(i), 480, 320, false);
+        ASSERT_FALSE(p.empty());
+        files.push_back({dcf_path(i), p});
+    }
+    boot("img-ahead-near", CardKind::Sd, files);
+    if (HasFatalFailure()) return;
+    // Header blocks for three pictures.
+    start_cache(16, 3);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(ahead(FILE_CTRL_SetCacheAheadType, FILE_IMG_THM), 0u);
+    EXPECT_EQ(ahead(FILE_CTRL_SetCacheAhead, 1), 0u);
+    play(3);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(get(sd_object(3), FILE_IMG_THM).result, 0u);
+    ASSERT_TRUE(ahead_over());
+    // Both neighbours came first; the next ones, two away, found nothing farther to evict.
+    for (uint32_t i : {2u, 3u, 4u}) EXPECT_NE(file_img_FindCache(sd_object(i)), nullptr) << i;
+    for (uint32_t i : {1u, 5u}) EXPECT_EQ(file_img_FindCache(sd_object(i)), nullptr) << i;
+    EXPECT_EQ(use_count(sd_object(3)), 1);
+    EXPECT_EQ(use_count(sd_object(2)), 0);
+}
+
+TEST_F(ReadAhead, SwitchedOffNothingButTheAskedPictureIsRead) {
+    FILE_REQUIRE_MTOOLS();
+    if (!tools()) GTEST_SKIP() << "cjpeg and exiftool are needed (scripts/setup.sh)";
+    boot_five();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(ahead(FILE_CTRL_SetCacheAhead, 0), 0u);
+    uint32_t cur = current();
+    ASSERT_EQ(get(cur, FILE_IMG_THM).result, 0u);
+    ASSERT_TRUE(ahead_over());
+    EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_CACHE), 1u);
+}
+
+TEST_F(ReadAhead, AClientRequestDuringReadAheadIsAnsweredAfterIt) {
+    FILE_REQUIRE_MTOOLS();
+    if (!tools()) GTEST_SKIP() << "cjpeg and exiftool are needed (scripts/setup.sh)";
+    boot_five();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(ahead(FILE_CTRL_SetCacheAhead, 1), 0u);
+    EXPECT_EQ(ahead(FILE_CTRL_SetCacheAheadType, FILE_IMG_PRI), 0u);
+    uint32_t cur = current();
+    ASSERT_EQ(get(cur, FILE_IMG_THM).result, 0u);
+    // At once, while read-ahead runs: every one of these is answered.
+    uint32_t other = cur == sd_object(1) ? sd_object(5) : sd_object(1);
+    FileCtrlImageDone done = get(other, FILE_IMG_THM | FILE_IMG_PRI);
+    EXPECT_EQ(done.result, 0u);
+    ASSERT_TRUE(ahead_over());
+    EXPECT_EQ(use_count(other), 1);
+    EXPECT_EQ(release(other), 0u);
+    EXPECT_EQ(release(cur), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+// The file server's rig without a test framework (the tests' fixture and the benchmark use
+// it): the companion's answers to the media detection, the file notification entry of the
+// media server and the tasks the file server needs, each on a thread of its own.
+#pragma once
+
+#include <cstdint>
+
+struct ExtifCmdDesc;
+
+namespace filetest {
+
+// The companion's side of the media detection (the card event comes back through the media
+// server's relay) and of the mount command, for rigs that start the tasks themselves.
+int32_t companion_detect_media(void* data, uint32_t length, ExtifCmdDesc* desc);
+int32_t companion_mount_media(void* data, uint32_t length, ExtifCmdDesc* desc);
+
+// On a fresh machine with the backup store running: the configuration areas, the media
+// detection (watching the SD line too when `sd`), the detection answers and the tasks
+// tsk_sys_rl, tsk_file_mgr, tsk_file_dfm, tsk_mprsrv and tsk_file. False when a thread
+// cannot start.
+bool start_file_server(bool sd);
+// The detections the companion has answered so far.
+int detections();
+
+}  // namespace filetest
