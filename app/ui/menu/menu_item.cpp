@@ -7,6 +7,7 @@
 
 #include "app/core/app_log.h"
 #include "app/stg/stg.h"
+#include "app/ui/draw_osd.h"
 #include "app/ui/menu/menu.h"
 #include "app/ui/menu/menu_internal.h"
 
@@ -17,150 +18,154 @@ constexpr uint16_t kLog = APP_LOG_MODULE_MENU;
 // One listed item: id, kind, name less "MENU_ITEM_ID_", setting less "STG_PARAM_ID_" (nullptr:
 // none), the value suffixes (space separated; a leading '=' takes the value name as it stands,
 // '*' shares the previous item's children; ":N" gives the store value a value stands for, which
-// is otherwise its place in the list counted from 1).
+// is otherwise its place in the list counted from 1), the UI string of the item's label and the
+// one of its first value (the values' strings follow it in listed order; lists of the same texts
+// share one run). The English texts are the menu scene's strings.
 struct ItemSpec {
     int16_t id;
     int8_t kind;
     const char* name;
     const char* setting;
     const char* values;
+    int16_t text;
+    int16_t valueText;
 };
 
 constexpr int8_t S = MENU_KIND_SETTING, X = MENU_KIND_EXTENDED, E = MENU_KIND_EXECUTE, H = MENU_KIND_HEADER;
 
 constexpr ItemSpec kItems[] = {
-    {1, S, "AFMODE", "AF_MODE", "SINGLE:17 CONTINUS:18"},
-    {4, S, "FACE_SENSITIVITY", "GRIN_DETECT", "PLUS NORMAL MINUS"},
-    {8, S, "FACEDETECTION", "FACE_MODE", "OFF AUTO CHILD ADULT"},
-    {13, S, "GRINTRIGGER", "GRIN_TRIGGER", "ON OFF"},
-    {16, S, "FOCUSMODE", "FOCUS_MODE", "AF:16 DMF:48 MF:32"},
-    {20, S, "HISTGRAM", "HISTGRAM", "ON OFF"},
-    {23, S, "MFASSIST", "MFASSIST", "UNLIMITED 5SEC 2SEC OFF"},
-    {28, S, "MOVIE_SIZE", "MOVIE_SIZE_MP4", "1440 VGA"},
-    {31, S, "AVCHD_MOVIE_SIZE", "MOVIE_SIZE_AVCHD", "1920"},
-    {33, S, "MP4MP4_MOVIE_SIZE", "MOVIE_SIZE_MP4_MP4", "720_FINE 720_STD VGA"},
-    {37, S, "MOVIE_TYPE", "MOVIE_TYPE", "AVCHD MP4"},
-    {40, S, "PANORAMA_DIRECTION", "PANORAMA_DIRECTION", "RIGHT LEFT UP DOWN"},
-    {45, S, "PANORAMA_SIZE", "PANORAMA_SIZE", "NORMAL WIDE"},
-    {48, S, "RECDISP", "RECDISP", "GRAPHIC ON OFF"},
-    {52, S, "WIDETONE", "WIDETONE", "ON OFF"},
-    {55, S, "MOVIESOUND", "MOVIE_SOUND", "ON OFF"},
-    {58, S, "PLAYDISP", "PLAYDISP", "ON HISTGRAM OFF"},
-    {62, S, "UICOLOR", "UICOLOR", "BLACK WHITE BLUE PINK"},
-    {67, S, "WIDEIMAGE", "WIDEIMAGE", "ON OFF"},
-    {70, S, "IMGSIZE_A__3_2", "IMAGE_SIZE", "L:21 M:22 S:23"},
-    {74, S, "IMGSIZE_A_16_9", "IMAGE_SIZE", "L:25 M:26 S:27"},
-    {78, S, "ASPECT", "ASPECT_RATIO", "_3_2:4 16_9:8"},
-    {81, S, "QUALITY", "IMAGE_QUALITY", "RAW:2 RAWJPEG:4 FINE:6 STANDARD:7"},
-    {86, S, "FILE_NUMBER", "FILE_NUMBER", "SERIES RESET"},
-    {89, S, "FOLDER_NAME", "FOLDER_NAME", "STD DATE"},
-    {92, S, "COLOR_SPACE", "COLOR_SPACE", "S_RGB ADOBE_RGB"},
-    {95, S, "AF_ILLUMI", "AF_ILLUMINATOR", "AUTO OFF"},
-    {98, S, "SUPER_CALMFRAME", "SUPER_CALMFRAME", "ON OFF"},
-    {101, S, "AUTO_REVIEW", "AUTO_REVIEW", "10SEC:10 _5SEC:5 _2SEC:2 OFF:128"},
-    {106, S, "GRIDLINE", "LV_GRID", "ON OFF"},
-    {109, S, "REDEYE_REDUC", "RED_EYE_REDUCE", "ON OFF"},
-    {112, S, "NOLENSRELEASE", "NO_LENS_RELEASE", "ON OFF"},
-    {115, S, "POWSAVE_LV_A", "POWER_SAVE_LV", "30MIN 10MIN _5MIN _1MIN"},
-    {120, S, "GUIDE", "GUIDANCE", "ON OFF"},
-    {123, S, "PLAYBACKDISP", "PLAY_ORIENT", "AUTO_ROTATE MANUAL_ROTATE"},
-    {126, S, "USB_CONNECT", "USB_CONNECTION", "MASS PTP"},
-    {129, S, "HDMI_CONTROL", "HDMI_CONTROL", "ON OFF"},
-    {132, S, "LONG_EXP_NR", "LONG_EXP_NR", "ON OFF"},
-    {135, S, "HIGH_ISO_NR", "HIGH_ISO_NR", "POW STD"},
-    {138, S, "AUDIO_SIGNALS", "AUDIO_SIGNALS", "AF MAX MIN OFF"},
+    {1, S, "AFMODE", "AF_MODE", "SINGLE:17 CONTINUS:18", 300, 301},
+    {4, S, "FACE_SENSITIVITY", "GRIN_DETECT", "PLUS NORMAL MINUS", 303, 304},
+    {8, S, "FACEDETECTION", "FACE_MODE", "OFF AUTO CHILD ADULT", 651, 307},
+    {13, S, "GRINTRIGGER", "GRIN_TRIGGER", "ON OFF", 652, 311},
+    {16, S, "FOCUSMODE", "FOCUS_MODE", "AF:16 DMF:48 MF:32", 313, 314},
+    {20, S, "HISTGRAM", "HISTGRAM", "ON OFF", 317, 311},
+    {23, S, "MFASSIST", "MFASSIST", "UNLIMITED 5SEC 2SEC OFF", 318, 319},
+    {28, S, "MOVIE_SIZE", "MOVIE_SIZE_MP4", "1440 VGA", 323, 324},
+    {31, S, "AVCHD_MOVIE_SIZE", "MOVIE_SIZE_AVCHD", "1920", 323, 326},
+    {33, S, "MP4MP4_MOVIE_SIZE", "MOVIE_SIZE_MP4_MP4", "720_FINE 720_STD VGA", 323, 327},
+    {37, S, "MOVIE_TYPE", "MOVIE_TYPE", "AVCHD MP4", 330, 331},
+    {40, S, "PANORAMA_DIRECTION", "PANORAMA_DIRECTION", "RIGHT LEFT UP DOWN", 333, 334},
+    {45, S, "PANORAMA_SIZE", "PANORAMA_SIZE", "NORMAL WIDE", 338, 339},
+    {48, S, "RECDISP", "RECDISP", "GRAPHIC ON OFF", 341, 342},
+    {52, S, "WIDETONE", "WIDETONE", "ON OFF", 345, 311},
+    {55, S, "MOVIESOUND", "MOVIE_SOUND", "ON OFF", 346, 311},
+    {58, S, "PLAYDISP", "PLAYDISP", "ON HISTGRAM OFF", 347, 348},
+    {62, S, "UICOLOR", "UICOLOR", "BLACK WHITE BLUE PINK", 351, 352},
+    {67, S, "WIDEIMAGE", "WIDEIMAGE", "ON OFF", 356, 311},
+    {70, S, "IMGSIZE_A__3_2", "IMAGE_SIZE", "L:21 M:22 S:23", 725, 357},
+    {74, S, "IMGSIZE_A_16_9", "IMAGE_SIZE", "L:25 M:26 S:27", 725, 357},
+    {78, S, "ASPECT", "ASPECT_RATIO", "_3_2:4 16_9:8", 360, 361},
+    {81, S, "QUALITY", "IMAGE_QUALITY", "RAW:2 RAWJPEG:4 FINE:6 STANDARD:7", 363, 364},
+    {86, S, "FILE_NUMBER", "FILE_NUMBER", "SERIES RESET", 368, 369},
+    {89, S, "FOLDER_NAME", "FOLDER_NAME", "STD DATE", 371, 372},
+    {92, S, "COLOR_SPACE", "COLOR_SPACE", "S_RGB ADOBE_RGB", 374, 375},
+    {95, S, "AF_ILLUMI", "AF_ILLUMINATOR", "AUTO OFF", 377, 378},
+    {98, S, "SUPER_CALMFRAME", "SUPER_CALMFRAME", "ON OFF", 380, 311},
+    {101, S, "AUTO_REVIEW", "AUTO_REVIEW", "10SEC:10 _5SEC:5 _2SEC:2 OFF:128", 381, 382},
+    {106, S, "GRIDLINE", "LV_GRID", "ON OFF", 386, 311},
+    {109, S, "REDEYE_REDUC", "RED_EYE_REDUCE", "ON OFF", 387, 311},
+    {112, S, "NOLENSRELEASE", "NO_LENS_RELEASE", "ON OFF", 388, 311},
+    {115, S, "POWSAVE_LV_A", "POWER_SAVE_LV", "30MIN 10MIN _5MIN _1MIN", 389, 390},
+    {120, S, "GUIDE", "GUIDANCE", "ON OFF", 394, 311},
+    {123, S, "PLAYBACKDISP", "PLAY_ORIENT", "AUTO_ROTATE MANUAL_ROTATE", 395, 396},
+    {126, S, "USB_CONNECT", "USB_CONNECTION", "MASS PTP", 398, 399},
+    {129, S, "HDMI_CONTROL", "HDMI_CONTROL", "ON OFF", 401, 311},
+    {132, S, "LONG_EXP_NR", "LONG_EXP_NR", "ON OFF", 402, 311},
+    {135, S, "HIGH_ISO_NR", "HIGH_ISO_NR", "POW STD", 403, 404},
+    {138, S, "AUDIO_SIGNALS", "AUDIO_SIGNALS", "AF MAX MIN OFF", 406, 407},
     {143, S, "LANGUAGE", "LANGUAGE",
      "=LANG_JAPANESE =LANG_ENGLISH =LANG_FRENCH =LANG_SPANISH =LANG_ITALIAN =LANG_CHINESE_KANTAI "
      "=LANG_CHINESE_HANTAI =LANG_GERMAN =LANG_PORTUGUESE =LANG_DUTCH =LANG_RUSSIANS =LANG_SWEDISH "
      "=LANG_DANISH =LANG_NORWEGIAN =LANG_FINLAND =LANG_POLAND =LANG_CZECH =LANG_HUNGARIAN =LANG_KOREAN "
-     "=LANG_ARABIC =LANG_PERSIAN =LANG_THAI =LANG_GREEK =LANG_TURK =LANG_MALAY"},
-    {169, S, "EF", "EF", "ON OFF"},
-    {172, S, "VOLUME", "VOLUME", "7 6 5 4 3 2 1 0"},
-    {181, S, "DEMOMODE", "DEMO_MODE", "ON OFF"},
-    {184, S, "S3D_DIRECTION", "S3_DIRECTION", "RIGHT LEFT"},
-    {187, S, "S3D_SIZE", "S3_SIZE", "169 NORMAL WIDE"},
+     "=LANG_ARABIC =LANG_PERSIAN =LANG_THAI =LANG_GREEK =LANG_TURK =LANG_MALAY", 411, 436},
+    {169, S, "EF", "EF", "ON OFF", 461, 311},
+    {172, S, "VOLUME", "VOLUME", "7 6 5 4 3 2 1 0", 462, 463},
+    {181, S, "DEMOMODE", "DEMO_MODE", "ON OFF", 471, 311},
+    {184, S, "S3D_DIRECTION", "S3_DIRECTION", "RIGHT LEFT", 472, 473},
+    {187, S, "S3D_SIZE", "S3_SIZE", "169 NORMAL WIDE", 475, 476},
     {191, S, "SK2_CUSTOMFUNCTION", "SK2_CUSTOMFUNCTION",
      "=CUSTOMFUNCTION_EXPOSUREMODE =CUSTOMFUNCTION_RECADVICE =CUSTOMFUNCTION_DIGITALZOOM =CUSTOMFUNCTION_ISO "
      "=CUSTOMFUNCTION_WB =CUSTOMFUNCTION_METERMODE =CUSTOMFUNCTION_FLASHLEVEL =CUSTOMFUNCTION_TLR "
-     "=CUSTOMFUNCTION_CREATIVE =CUSTOMFUNCTION_MFASSIST"},
-    {202, S, "SKCENTER_CUSTOMFUNCTION", "SKCENTER_CUSTOMFUNCTION", "EXPOSUREMODE QUICKFN"},
+     "=CUSTOMFUNCTION_CREATIVE =CUSTOMFUNCTION_MFASSIST", 479, 480},
+    {202, S, "SKCENTER_CUSTOMFUNCTION", "SKCENTER_CUSTOMFUNCTION", "EXPOSUREMODE QUICKFN", 490, 491},
     {205, S, "QUICKFUNCTION1", "QUICKFUNCTION1",
      "=QUICKFUNCTION_AFAREA =QUICKFUNCTION_ISO =QUICKFUNCTION_WB =QUICKFUNCTION_METERMODE "
-     "=QUICKFUNCTION_FLASHLEVEL =QUICKFUNCTION_TLR =QUICKFUNCTION_CREATIVE =QUICKFUNCTION_NA"},
-    {214, S, "QUICKFUNCTION2", "QUICKFUNCTION2", "*"},
-    {215, S, "QUICKFUNCTION3", "QUICKFUNCTION3", "*"},
-    {216, S, "REMEMBERLASTMENU", "MENU_START", "OFF ON"},
-    {219, S, "PEAKING_LEVEL", "PEAKING_MF_LEVEL", "HIGH MIDDLE LOW OFF"},
-    {224, S, "PEAKING_COLOR", "PEAKING_MF_COLOR", "WHITE RED YELLOW"},
-    {228, X, "EX_AFAREA", "AF_AREA", "MULTI:1 CENTER:2 LOCAL:4"},
-    {232, X, "PHASE_AFAREA", "PHASE_AF_AREA", "WIDE SPOT LOCAL"},
-    {236, X, "EX_CREATIVESTYLE", "HUEFORM", "STANDARD VIVID PORTRAIT LANDSCAPE SUNSET BW"},
-    {243, X, "EX_DR", "T_LIFT", "OFF:1 ON:16 HDR:32"},
+     "=QUICKFUNCTION_FLASHLEVEL =QUICKFUNCTION_TLR =QUICKFUNCTION_CREATIVE =QUICKFUNCTION_NA", 493, 494},
+    {214, S, "QUICKFUNCTION2", "QUICKFUNCTION2", "*", 502, 0},
+    {215, S, "QUICKFUNCTION3", "QUICKFUNCTION3", "*", 503, 0},
+    {216, S, "REMEMBERLASTMENU", "MENU_START", "OFF ON", 504, 505},
+    {219, S, "PEAKING_LEVEL", "PEAKING_MF_LEVEL", "HIGH MIDDLE LOW OFF", 507, 508},
+    {224, S, "PEAKING_COLOR", "PEAKING_MF_COLOR", "WHITE RED YELLOW", 512, 513},
+    {228, X, "EX_AFAREA", "AF_AREA", "MULTI:1 CENTER:2 LOCAL:4", 778, 516},
+    {232, X, "PHASE_AFAREA", "PHASE_AF_AREA", "WIDE SPOT LOCAL", 778, 519},
+    {236, X, "EX_CREATIVESTYLE", "HUEFORM", "STANDARD VIVID PORTRAIT LANDSCAPE SUNSET BW", 834, 522},
+    {243, X, "EX_DR", "T_LIFT", "OFF:1 ON:16 HDR:32", 824, 528},
     {247, X, "EX_DRIVE", "DRIVE_MODE",
-     "SINGLE:16 CONT:32 FAST_CONT:48 SELF:80 SELF_CONT:96 BRK_CONT:112 REMOTE:192"},
+     "SINGLE:16 CONT:32 FAST_CONT:48 SELF:80 SELF_CONT:96 BRK_CONT:112 REMOTE:192", 750, 531},
     {255, X, "EX_EXPOSURE_LEVEL", "EXPOSURE_COMP",
-     "P20:176 P17:168 P13:160 P10:152 P07:144 P03:136 OFF:128 M03:120 M07:112 M10:104 M13:96 M17:88 M20:80"},
-    {269, X, "EX_EXPOSURE_MODE", "METERING_MODE", "MULTI CENTER SPOT"},
-    {273, X, "EX_FLASH", "FLASH_SETTING", "OFF:1 AUTO:16 ON:17 SLOW:18 REAR:19"},
+     "P20:176 P17:168 P13:160 P10:152 P07:144 P03:136 OFF:128 M03:120 M07:112 M10:104 M13:96 M17:88 M20:80", 538, 539},
+    {269, X, "EX_EXPOSURE_MODE", "METERING_MODE", "MULTI CENTER SPOT", 827, 552},
+    {273, X, "EX_FLASH", "FLASH_SETTING", "OFF:1 AUTO:16 ON:17 SLOW:18 REAR:19", 765, 555},
     {279, X, "EX_FLASH_LEVEL", "FLASH_COMPENS",
-     "P20:176 P17:168 P13:160 P10:152 P07:144 P03:136 OFF:128 M03:120 M07:112 M10:104 M13:96 M17:88 M20:80"},
-    {293, X, "EX_ISO", "USER_ISO_NUMBER", "AUTO:0 200:56 400:64 800:72 1600:80 3200:88 6400:96 12800:104"},
+     "P20:176 P17:168 P13:160 P10:152 P07:144 P03:136 OFF:128 M03:120 M07:112 M10:104 M13:96 M17:88 M20:80", 870, 539},
+    {293, X, "EX_ISO", "USER_ISO_NUMBER", "AUTO:0 200:56 400:64 800:72 1600:80 3200:88 6400:96 12800:104", 830, 560},
     {302, X, "EX_WB", "WB_MODE",
-     "AUTO:16 DAYLIGHT:32 SHADE:48 CLOUDY:64 TUNGSTEN:80 FLUORESCENT:96 FLASH:112 TEMP_FILTER:240 CUSTOM:160 CUSTOMSET:160"},
-    {313, X, "EX_MONITORBRIGHTNESS", "LCD_BRIGHTNESS", "AUTO MANUAL SUN"},
-    {317, S, "AFMICROADJ", "AF_ADJUST_SET", "ON OFF"},
+     "AUTO:16 DAYLIGHT:32 SHADE:48 CLOUDY:64 TUNGSTEN:80 FLUORESCENT:96 FLASH:112 TEMP_FILTER:240 CUSTOM:160 CUSTOMSET:160", 812, 568},
+    {313, X, "EX_MONITORBRIGHTNESS", "LCD_BRIGHTNESS", "AUTO MANUAL SUN", 910, 578},
+    {317, S, "AFMICROADJ", "AF_ADJUST_SET", "ON OFF", 581, 311},
     {320, S, "AMOUNT", "AF_ADJUST_NUM",
      "P20 P19 P18 P17 P16 P15 P14 P13 P12 P11 P10 P9 P8 P7 P6 P5 P4 P3 P2 P1 0 "
-     "M1 M2 M3 M4 M5 M6 M7 M8 M9 M10 M11 M12 M13 M14 M15 M16 M17 M18 M19 M20"},
-    {362, E, "NEW_FOLDER", nullptr, ""},
-    {363, X, "REPAIR", nullptr, ""},
-    {364, E, "VERSION_DISP", nullptr, ""},
-    {365, E, "CLEANING_MODE", nullptr, ""},
-    {366, E, "RESET_DEFAULT", nullptr, ""},
-    {367, E, "FORMAT", nullptr, ""},
-    {368, E, "MEDIA_FREESPACE", nullptr, ""},
-    {369, E, "AFTUNE_MODE_CLEAR", nullptr, ""},
-    {370, S, "SELECT_FOLDER", nullptr, ""},
-    {371, X, "EX_DIGITALZOOM", "LV_ZOOM", ""},
-    {372, X, "EX_HELPGUIDE", nullptr, ""},
-    {373, X, "EX_PLAY_DELETE", nullptr, ""},
-    {374, X, "EX_PLAY_INDEX", nullptr, ""},
-    {375, X, "EX_PLAY_PROTECT", nullptr, ""},
-    {376, X, "EX_PLAY_MAGNI", nullptr, ""},
-    {377, X, "EX_PLAY_PRINT", nullptr, ""},
-    {378, X, "EX_VOLUME", "VOLUME", ""},
-    {379, X, "EX_PLAY_ROTATE", nullptr, ""},
-    {380, X, "EX_AREA", nullptr, ""},
-    {381, X, "EX_PLAY_MODE", nullptr, ""},
-    {382, X, "EX_PLAY_SLIDESHOW", nullptr, ""},
-    {383, X, "EX_DATETIME", nullptr, ""},
-    {384, X, "EX_PLAY_DATE", nullptr, ""},
-    {385, X, "EX_PLAY_FOLDER", nullptr, ""},
-    {386, X, "EX_CEC_PLAY_SINGLE", nullptr, ""},
-    {387, X, "EX_CEC_PLAY_MODE", nullptr, ""},
-    {388, X, "EX_CEC_PLAY_SLIDESHOW", nullptr, ""},
-    {389, X, "EX_CEC_PLAY_DATE", nullptr, ""},
-    {390, X, "EX_CEC_PLAY_FOLDER", nullptr, ""},
-    {391, X, "EX_CEC_PLAY_INDEX", nullptr, ""},
-    {392, X, "EX_CEC_PLAY_DELETE", nullptr, ""},
-    {393, X, "EX_PLAY_S3D", nullptr, ""},
-    {394, X, "EX_CEC_PLAY_S3D", nullptr, ""},
-    {395, E, "LAYER0_CAMERA", nullptr, ""},
-    {396, E, "LAYER0_SIZE", nullptr, ""},
-    {397, E, "LAYER0_COLOR", nullptr, ""},
-    {398, E, "LAYER0_MODE", nullptr, ""},
-    {399, E, "LAYER0_PLAY", nullptr, ""},
-    {400, E, "LAYER0_SETUP", nullptr, ""},
-    {401, H, "HEADER_STILL", nullptr, ""},
-    {402, H, "HEADER_PANORAMA", nullptr, ""},
-    {403, H, "HEADER_MOVIE", nullptr, ""},
-    {404, H, "HEADER_MEMORYCARDTOOL", nullptr, ""},
-    {405, H, "HEADER_RECSETTING", nullptr, ""},
-    {406, H, "HEADER_BODYSETTING", nullptr, ""},
-    {407, H, "HEADER_EF", nullptr, ""},
-    {408, H, "HEADER_S3D", nullptr, ""},
-    {409, H, "HEADER_CUSTOMIZE", nullptr, ""},
-    {410, H, "HEADER_AF_FINE_TUNING", nullptr, ""},
+     "M1 M2 M3 M4 M5 M6 M7 M8 M9 M10 M11 M12 M13 M14 M15 M16 M17 M18 M19 M20", 582, 583},
+    {362, E, "NEW_FOLDER", nullptr, "", 624, 0},
+    {363, X, "REPAIR", nullptr, "", 625, 0},
+    {364, E, "VERSION_DISP", nullptr, "", 626, 0},
+    {365, E, "CLEANING_MODE", nullptr, "", 627, 0},
+    {366, E, "RESET_DEFAULT", nullptr, "", 628, 0},
+    {367, E, "FORMAT", nullptr, "", 629, 0},
+    {368, E, "MEDIA_FREESPACE", nullptr, "", 630, 0},
+    {369, E, "AFTUNE_MODE_CLEAR", nullptr, "", 631, 0},
+    {370, S, "SELECT_FOLDER", nullptr, "", 632, 0},
+    {371, X, "EX_DIGITALZOOM", "LV_ZOOM", "", 633, 0},
+    {372, X, "EX_HELPGUIDE", nullptr, "", 634, 0},
+    {373, X, "EX_PLAY_DELETE", nullptr, "", 710, 0},
+    {374, X, "EX_PLAY_INDEX", nullptr, "", 872, 0},
+    {375, X, "EX_PLAY_PROTECT", nullptr, "", 884, 0},
+    {376, X, "EX_PLAY_MAGNI", nullptr, "", 635, 0},
+    {377, X, "EX_PLAY_PRINT", nullptr, "", 892, 0},
+    {378, X, "EX_VOLUME", "VOLUME", "", 462, 0},
+    {379, X, "EX_PLAY_ROTATE", nullptr, "", 636, 0},
+    {380, X, "EX_AREA", nullptr, "", 637, 0},
+    {381, X, "EX_PLAY_MODE", nullptr, "", 875, 0},
+    {382, X, "EX_PLAY_SLIDESHOW", nullptr, "", 876, 0},
+    {383, X, "EX_DATETIME", nullptr, "", 932, 0},
+    {384, X, "EX_PLAY_DATE", nullptr, "", 638, 0},
+    {385, X, "EX_PLAY_FOLDER", nullptr, "", 639, 0},
+    {386, X, "EX_CEC_PLAY_SINGLE", nullptr, "", 435, 0},
+    {387, X, "EX_CEC_PLAY_MODE", nullptr, "", 875, 0},
+    {388, X, "EX_CEC_PLAY_SLIDESHOW", nullptr, "", 876, 0},
+    {389, X, "EX_CEC_PLAY_DATE", nullptr, "", 638, 0},
+    {390, X, "EX_CEC_PLAY_FOLDER", nullptr, "", 639, 0},
+    {391, X, "EX_CEC_PLAY_INDEX", nullptr, "", 872, 0},
+    {392, X, "EX_CEC_PLAY_DELETE", nullptr, "", 710, 0},
+    {393, X, "EX_PLAY_S3D", nullptr, "", 640, 0},
+    {394, X, "EX_CEC_PLAY_S3D", nullptr, "", 640, 0},
+    {395, E, "LAYER0_CAMERA", nullptr, "", 724, 0},
+    {396, E, "LAYER0_SIZE", nullptr, "", 725, 0},
+    {397, E, "LAYER0_COLOR", nullptr, "", 726, 0},
+    {398, E, "LAYER0_MODE", nullptr, "", 727, 0},
+    {399, E, "LAYER0_PLAY", nullptr, "", 728, 0},
+    {400, E, "LAYER0_SETUP", nullptr, "", 729, 0},
+    {401, H, "HEADER_STILL", nullptr, "", 641, 0},
+    {402, H, "HEADER_PANORAMA", nullptr, "", 642, 0},
+    {403, H, "HEADER_MOVIE", nullptr, "", 643, 0},
+    {404, H, "HEADER_MEMORYCARDTOOL", nullptr, "", 644, 0},
+    {405, H, "HEADER_RECSETTING", nullptr, "", 645, 0},
+    {406, H, "HEADER_BODYSETTING", nullptr, "", 646, 0},
+    {407, H, "HEADER_EF", nullptr, "", 647, 0},
+    {408, H, "HEADER_S3D", nullptr, "", 648, 0},
+    {409, H, "HEADER_CUSTOMIZE", nullptr, "", 649, 0},
+    {410, H, "HEADER_AF_FINE_TUNING", nullptr, "", 650, 0},
 };
 
 constexpr const char* kItemPrefix = "MENU_ITEM_ID_";
@@ -194,6 +199,7 @@ void build() {
         MenuItem& item = s_items[spec.id];
         std::snprintf(s_names[spec.id], sizeof s_names[spec.id], "%s%s", kItemPrefix, spec.name);
         item.kind = spec.kind;
+        item.text = spec.text;
         item.setting = setting_id(spec.setting);
         if (spec.setting != nullptr) {
             std::snprintf(s_setting_names[spec.id], sizeof s_setting_names[spec.id], "STG_PARAM_ID_%s", spec.setting);
@@ -223,6 +229,7 @@ void build() {
                 std::snprintf(s_names[id], sizeof s_names[id], "%s%s_%.*s", kItemPrefix, spec.name, len, p);
             std::snprintf(s_value_names[id], sizeof s_value_names[id], "STG_VAL_%s", s_names[id] + kItemPrefixLen);
             value.kind = MENU_KIND_VALUE;
+            value.text = spec.valueText != 0 ? spec.valueText + n - 1 : 0;
             value.setting = item.setting;
             value.settingName = item.settingName;
             value.value = colon != nullptr ? static_cast<int32_t>(std::strtol(colon + 1, nullptr, 10)) : n;
@@ -303,12 +310,37 @@ int32_t MENU_TMenuItem_GetHelpId(int32_t id) {
     return item == nullptr ? 0 : item->help;
 }
 
+int32_t MENU_TMenuItem_GetLabelText(int32_t id, uint16_t* out, uint32_t units) {
+    if (out == nullptr || units == 0) return 0;
+    const MenuItem* item = MENU_TMenuItem_GetMenuItem(id);
+    char fallback[100];
+    const uint16_t* text = nullptr;
+    if (item == nullptr) {
+        std::snprintf(fallback, sizeof fallback, "[!ITEMID]");
+    } else if (item->text != 0) {
+        text = DRAW_OSD_GetString(static_cast<uint16_t>(item->text), 1);
+        if (text == nullptr) text = DRAW_OSD_NO_STRING;
+    } else {
+        std::snprintf(fallback, sizeof fallback, "@%s", item->name + kItemPrefixLen);
+    }
+    uint32_t i = 0;
+    if (text != nullptr) {
+        for (; text[i] != 0 && i < units - 1; ++i) out[i] = text[i];
+    } else {
+        for (; fallback[i] != 0 && i < units - 1; ++i) out[i] = static_cast<uint8_t>(fallback[i]);
+    }
+    out[i] = 0;
+    return 1;
+}
+
 int32_t MENU_TMenuItem_GetLabel(int32_t id, char* out, uint32_t size) {
     if (out == nullptr || size == 0) return 0;
-    const MenuItem* item = MENU_TMenuItem_GetMenuItem(id);
-    if (item == nullptr) return std::snprintf(out, size, "[!ITEMID]") > 0;
-    if (item->text != 0) return std::snprintf(out, size, "[!STRID]") > 0;  // no UI string table for menu texts
-    return std::snprintf(out, size, "@%s", item->name + kItemPrefixLen) > 0;
+    uint16_t text[128];
+    if (MENU_TMenuItem_GetLabelText(id, text, 128) == 0) return 0;
+    uint32_t i = 0;
+    for (; text[i] != 0 && i < size - 1; ++i) out[i] = text[i] < 0x80 ? static_cast<char>(text[i]) : '?';
+    out[i] = 0;
+    return 1;
 }
 
 int32_t MENU_TMenuItem_GetIconLabel(int32_t id, char* out, uint32_t size) {

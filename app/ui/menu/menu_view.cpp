@@ -50,12 +50,7 @@ const uint16_t* string_of(uint16_t id) {
 }
 
 // The item's label as a display text: 0 when the item has none.
-int32_t label_of(int32_t item, Text* out) {
-    char label[kTextUnits];
-    if (MENU_TMenuItem_GetLabel(item, label, sizeof label) == 0) return 0;
-    widen(out, label);
-    return 1;
-}
+int32_t label_of(int32_t item, Text* out) { return MENU_TMenuItem_GetLabelText(item, out->unit, kTextUnits); }
 
 int32_t read(int32_t setting) {
     uint8_t v = 0;

@@ -73,8 +73,8 @@ TEST_F(MenuModel, UnknownIdsGiveNoRecordAndLabelsSayWhy) {
     char text[64];
     ASSERT_EQ(MENU_TMenuItem_GetLabel(5000, text, sizeof text), 1);
     EXPECT_STREQ(text, "[!ITEMID]");
-    ASSERT_EQ(MENU_TMenuItem_GetLabel(367, text, sizeof text), 1);
-    EXPECT_STREQ(text, "@FORMAT");
+    ASSERT_EQ(MENU_TMenuItem_GetLabel(0, text, sizeof text), 1);  // the null item has no text id
+    EXPECT_STREQ(text, "@NULL");
     ASSERT_EQ(MENU_TMenuItem_GetIconLabel(65, text, sizeof text), 1);  // UICOLOR_BLUE
     EXPECT_STREQ(text, "UICOLOR_BROWN");
     ASSERT_EQ(MENU_TMenuItem_GetIconLabel(206, text, sizeof text), 1);
