@@ -602,6 +602,11 @@ int32_t FlashDisplayListObj::SetTextProperties(const Play2DTextProperties* list)
 }
 
 int32_t FlashDisplayListObj::GetTextProperties(Play2DTextProperties* list) {
+    // A text sprite answers for its text, as its setter does.
+    if (list != nullptr && asset != nullptr && asset->characterKind == FLASH_KIND_MOVIE) {
+        FlashDisplayListObj* first = static_cast<FlashMovie*>(this)->children;
+        return first != nullptr ? first->GetTextProperties(list) : PLAY2D_ERR_TARGET;
+    }
     if (list == nullptr || asset == nullptr || asset->characterKind != FLASH_KIND_TEXT) return PLAY2D_ERR_TARGET;
     auto* t = static_cast<FlashTextAsset*>(asset);
     if ((list->flags & PLAY2D_TEXT_WIDTH) != 0)

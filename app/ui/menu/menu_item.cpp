@@ -152,7 +152,7 @@ constexpr ItemSpec kItems[] = {
     {394, X, "EX_CEC_PLAY_S3D", nullptr, "", 640, 0},
     {395, E, "LAYER0_CAMERA", nullptr, "", 724, 0},
     {396, E, "LAYER0_SIZE", nullptr, "", 725, 0},
-    {397, E, "LAYER0_COLOR", nullptr, "", 726, 0},
+    {397, E, "LAYER0_COLOR", nullptr, "", 653, 0},
     {398, E, "LAYER0_MODE", nullptr, "", 727, 0},
     {399, E, "LAYER0_PLAY", nullptr, "", 728, 0},
     {400, E, "LAYER0_SETUP", nullptr, "", 729, 0},
