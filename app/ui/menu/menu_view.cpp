@@ -165,7 +165,9 @@ int32_t draw_layer1_row(QvEngineObject* root, int32_t row, int32_t focused) {
     uint32_t header = item->kind == MENU_KIND_HEADER ? 1 : 0;
     Text name{}, value{};
     char icon[64] = {};
-    const uint16_t* value_text = nullptr;
+    // A row without a value shows an empty value text (the drawer would show the missing-text
+    // mark for none).
+    const uint16_t* value_text = header == 0 ? value.unit : nullptr;
     const char* icon_label = nullptr;
     if (label_of(id, &name) == 0) return 1;
     if (id == MENU_ITEM_ID_SELECT_FOLDER) {

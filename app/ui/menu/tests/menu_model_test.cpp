@@ -256,4 +256,41 @@ TEST_F(MenuModel, DynamicItemsGrowPastTheFirstHundred) {
     EXPECT_EQ(MENU_TMenuItem_GetMenuItem(MENU_DYNAMIC_ITEM_BASE), nullptr);
 }
 
+// Every item, tab header and value of the table reads as a user's English text from the UI
+// strings; and a few by their texts.
+TEST_F(MenuModel, EveryItemHeaderAndValueHasAnEnglishLabel) {
+    auto label = [](int32_t id) {
+        uint16_t text[128];
+        EXPECT_EQ(MENU_TMenuItem_GetLabelText(id, text, 128), 1);
+        std::string out;
+        for (int i = 0; text[i] != 0; ++i) out.push_back(text[i] < 0x80 ? static_cast<char>(text[i]) : '?');
+        return out;
+    };
+    int32_t labelled = 0;
+    for (int32_t id = 1; id < MENU_STATIC_ITEM_COUNT; ++id) {
+        const MenuItem* item = MENU_TMenuItem_GetMenuItem(id);
+        if (item->kind == MENU_KIND_NULL) continue;
+        std::string text = label(id);
+        EXPECT_NE(item->text, 0) << item->name;
+        EXPECT_FALSE(text.empty()) << item->name;
+        EXPECT_EQ(text.find("[!"), std::string::npos) << item->name << ": " << text;
+        EXPECT_NE(text[0], '@') << item->name << ": " << text;
+        EXPECT_EQ(text.find('_'), std::string::npos) << item->name << ": " << text;
+        ++labelled;
+    }
+    EXPECT_GT(labelled, 350);
+    struct Case {
+        int32_t id;
+        const char* text;
+    } cases[] = {
+        {70, "Image Size"}, {71, "Large"}, {78, "Aspect Ratio"}, {79, "3:2"}, {80, "16:9"}, {81, "Quality"},
+        {84, "Fine"}, {85, "Standard"}, {395, "Camera"}, {401, "Still Images"}, {206, "Autofocus Area"},
+        {214, "Quick Function 2"}, {256, "+2.0"}, {262, "0.0"}, {144, "Japanese"}, {367, "Format"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(label(c.id), c.text) << c.id;
+    // The missing-text mark when the string id has no text in the display language.
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_LANGUAGE, 12), 0);
+    EXPECT_EQ(label(78), "[!STRID]");
+}
+
 }  // namespace

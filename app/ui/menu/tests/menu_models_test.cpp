@@ -358,3 +358,95 @@ TEST_F(MenuModels, TheSpinStatesGoToPlaybackOrStayQuiet) {
 }
 
 }  // namespace
+
+namespace {
+
+using menutest::MenuModels;
+
+// The text a menu text object was last given (empty when none).
+std::u16string menu_text(QvEngineObject* root, const std::string& path) {
+    QvEngineObject* o = root != nullptr ? QvEngineMovie_findObject(root, path.c_str()) : nullptr;
+    QvPropertyEntry* e = o != nullptr ? QvPropertyList_find(o->properties, false, QV_PROP_TEXTS) : nullptr;
+    auto* head = e != nullptr ? reinterpret_cast<QvPropertyHead*>(e->value) : nullptr;
+    if (head == nullptr || head->first == nullptr) return u"";
+    auto* r = static_cast<const QvTextRecord*>(head->first->setting);
+    return r->text != nullptr ? std::u16string(static_cast<const char16_t*>(r->text)) : u"";
+}
+
+std::string narrow(const std::u16string& s) {
+    std::string out;
+    for (char16_t c : s) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    return out;
+}
+
+// Every row the view draws on every tab, with the cursor walked down each list and the value
+// list of each row with values opened, reads as a user's text: no missing-string mark, no
+// item name ("@..."), no name with underscores.
+TEST_F(MenuModels, EveryPageOfEveryTabShowsReadableTexts) {
+    APP_SetTransInfoMenu(MENU_TRANS_REC);
+    std::vector<std::string> seen;
+    int32_t value_lists = 0;
+    auto collect = [&](int32_t state) {
+        if (state == 503) ++value_lists;
+        QvEngineObject* root = view_PushScenario(20);
+        ASSERT_NE(root, nullptr);
+        ASSERT_EQ(menu_View_SetMenu(root), 0) << "state " << state;
+        std::vector<std::string> paths;
+        if (state == 556) {
+            paths.push_back("_qvroot.new_menu.Layer0.TitleText");
+            for (const char* cell : {"00", "10", "20", "01", "11", "21"})
+                paths.push_back(std::string("_qvroot.new_menu.Layer0.Element") + cell + ".Text");
+        } else {
+            paths.push_back("_qvroot.new_menu.Layer1.RootText");
+            for (int32_t row = 0; row < MENU_TMenu_Layer1_GetTabItemCount(); ++row)
+                for (const char* variant : {"", "Focused"}) {
+                    std::string base = "_qvroot.new_menu.Layer1.Element" + std::to_string(row) + variant;
+                    paths.push_back(base + ".NameText.FrameSelector.Text");
+                    paths.push_back(base + ".ValueNormal.Text.FrameSelector.Text");
+                }
+            if (state == 503)
+                for (int32_t row = 0; row < MENU_WINDOW_ROWS; ++row)
+                    paths.push_back("_qvroot.new_menu.Layer2.Element" + std::to_string(row) + ".Value.Text.FrameSelector.Text");
+        }
+        for (const std::string& path : paths) {
+            std::string text = narrow(menu_text(root, path));
+            if (text.empty()) continue;
+            EXPECT_EQ(text.find("[!"), std::string::npos) << path << ": " << text;
+            EXPECT_NE(text[0], '@') << path << ": " << text;
+            EXPECT_EQ(text.find('_'), std::string::npos) << path << ": " << text;
+            seen.push_back(text);
+        }
+        view_PopScenario();
+    };
+    for (int32_t tab = 1; tab < 6; ++tab) {
+        open_menu();
+        ASSERT_EQ(MENU_TMenu_Layer0_SetPosition(tab), 1);
+        collect(556);
+        ASSERT_EQ(dispatch({3133}), 0);
+        run();
+        ASSERT_EQ(evth_GetNowState(APP_TYPE_MENU), 502) << "tab " << tab;
+        int32_t count = MENU_TMenu_Layer1_GetItemCount();
+        for (int32_t step = 0; step < count; ++step) {
+            collect(502);
+            int32_t item = MENU_TMenu_Layer1_GetSelectedItem();
+            const MenuItem* record = MENU_TMenuItem_GetMenuItem(item);
+            if (record != nullptr && record->kind == MENU_KIND_SETTING && record->child != 0 &&
+                MENU_TMenu_Layer1_GetItemFlag(MENU_TMenu_Layer1_GetPosition()) == 0) {
+                ASSERT_EQ(dispatch({3133}), 0);
+                run();
+                if (evth_GetNowState(APP_TYPE_MENU) == 503) {
+                    collect(503);
+                    ASSERT_EQ(dispatch({3101}), 0);  // back to the list, nothing chosen
+                    run();
+                }
+            }
+            ASSERT_EQ(dispatch({3124}), 0);  // down
+            run();
+        }
+    }
+    EXPECT_GT(value_lists, 10);
+    for (const char* text : {"Camera", "Image Size", "Aspect Ratio", "3:2", "16:9", "Quality", "Fine", "Still Images", "Setup"})
+        EXPECT_NE(std::find(seen.begin(), seen.end(), text), seen.end()) << text;
+}
+
+}  // namespace
