@@ -149,7 +149,12 @@ TEST_F(Menu, TheMenuWalkScenarioRunsAndKeepsEachPage) {
         {"menu_size_values.png", 29, 201, kRow, "the list stays below"},
         {"menu_top_again.png", 425, 89, kOrange, "the cursor stays on the size entry"},
         {"menu_top_again.png", 45, 89, kEntry, "the first entry lost the cursor"},
+        {"menu_top.png", 620, 404, kScreen, "the recording screen's shutter square stays under the menu"},
+        {"menu_size_list.png", 620, 404, kScreen, "the shutter square stays under the list"},
+        {"menu_size_values.png", 620, 404, kScreen, "the shutter square stays under the value list"},
+        {"menu_top_again.png", 620, 404, kScreen, "the shutter square stays under the top page"},
         {"menu_left.png", 0, 0, 0xFF8800, "the recording screen's frame, no menu over it"},
+        {"menu_left.png", 620, 404, kWhite, "the recording screen's shutter square once the menu is gone"},
         {"menu_left.png", 320, 240, 0x223344, "the recording screen's clear colour"},
     };
     std::map<std::string, Picture> pictures;
