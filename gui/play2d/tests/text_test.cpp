@@ -257,6 +257,27 @@ TEST_F(Text, SizeAndFontHeightAreReadBack) {
     EXPECT_EQ(Play2D_ObjGetTextProperties(child("box"), &q), PLAY2D_ERR_TARGET);
 }
 
+// A sprite that holds one text (the scenes' text movies) answers for its text, as it takes
+// the text's properties: the drawing layer sizes its font from the answer.
+TEST_F(Text, ASpriteOfOneTextAnswersItsTextsFontHeight) {
+    SwfBuilder inner;
+    inner.place(1, 2, {}, "");
+    inner.show_frame();
+    SwfBuilder b;
+    b.font_info(1, "Sans", codes_of("AB"), false);
+    b.text(2, 1, 28, 0xFF, {Line{glyphs("AB"), 0, false}});
+    b.sprite(3, 1, inner);
+    b.place(1, 3, {}, "label");
+    b.show_frame();
+    ASSERT_EQ(start(b.finish(100, 100, 1)), 0);
+    ASSERT_EQ(Play2D_Step(player_), 0);
+    ASSERT_NE(child("label"), nullptr);
+    Play2DTextProperties q{};
+    q.flags = PLAY2D_TEXT_FONT_HEIGHT;
+    ASSERT_EQ(Play2D_ObjGetTextProperties(child("label"), &q), 0);
+    EXPECT_EQ(q.fontHeight, 28);
+}
+
 TEST_F(Text, GeneratedTextMoviesAreReadByAnIndependentSwfReader) {
     if (!std::filesystem::exists("/usr/bin/swfparser")) GTEST_SKIP() << "swfparser (python3-yaswfp) is not installed";
     SwfBuilder b;
