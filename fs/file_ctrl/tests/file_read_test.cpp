@@ -591,14 +591,14 @@ TEST_F(DebugMenu, AheadChoosesTheKindAndTheCacheDumpsShowWhatIsHeld) {
     if (!tools()) GTEST_SKIP() << "cjpeg and exiftool are needed (scripts/setup.sh)";
     boot_five();
     if (HasFatalFailure()) return;
+    play(3);
+    if (HasFatalFailure()) return;
     serve();
     if (HasFatalFailure()) return;
     EXPECT_TRUE(has(send("zz"), "ahead               : Ahead\n"));
     // Read-ahead starts off and for screennails: the console switches it on for thumbnails.
     send("ahead,thm");
     send("ahead,enable");
-    play(3);
-    if (HasFatalFailure()) return;
     uint32_t cur = current();
     ASSERT_EQ(get(cur, FILE_IMG_THM).result, 0u);
     ASSERT_TRUE(ahead_over());
@@ -647,6 +647,69 @@ TEST_F(DebugMenu, AheadChoosesTheKindAndTheCacheDumpsShowWhatIsHeld) {
     EXPECT_EQ(release(cur), 0u);
     EXPECT_EQ(use_count(cur), 0);
     EXPECT_TRUE(has(send("cache,ls,9"), "no cache 9\r\n"));
+}
+
+}  // namespace
+
+namespace {
+
+// Answers of get-image in the order they come.
+struct MediaTimeAnswers {
+    static inline FileCtrlImageDone record[4]{};
+    static inline std::atomic<int> count{0};
+    static void callback(const void* r) {
+        int at = count.load();
+        if (at < 4) record[at] = *static_cast<const FileCtrlImageDone*>(r);
+        count.fetch_add(1);
+    }
+};
+
+TEST_F(ImageRead, WhileTheMediaAreProcessedOnlyWhatNoMediumHoldsIsServedAndOnlyFromTheCache) {
+    FILE_REQUIRE_MTOOLS();
+    if (!tools()) GTEST_SKIP() << "cjpeg and exiftool are needed (scripts/setup.sh)";
+    Bytes file = camera_file("media", 640, 480, false);
+    ASSERT_FALSE(file.empty());
+    boot("img-media", CardKind::Sd, {{dcf_path(1), file}});
+    if (HasFatalFailure()) return;
+    start_cache();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(get(sd_object(1), FILE_IMG_THM).result, 0u);
+    EXPECT_EQ(release(sd_object(1)), 0u);
+    // A cache of an object that lies on no medium, as the server's idle task could leave it.
+    constexpr uint32_t kNoMedium = (100u << FILE_CTRL_OBJ_FOLDER_SHIFT) | 9;
+    CacheHeader* held = nullptr;
+    ASSERT_EQ(file_img_NewCacheHeader(&held, kNoMedium, false), 0u);
+    file_img_MarkThm(held);
+    ASSERT_EQ(file_img_RegisterCache(kNoMedium, held), 0u);
+
+    // The card seen going and coming back; the reads come while the server remounts it.
+    FileCtrlDetectMediaReq gone{1, 0, 0};
+    FileCtrlDetectMediaReq back{1, 1, 0};
+    const FileCtrlGetImageReq asks[] = {
+        {kNoMedium, FILE_IMG_THM, MediaTimeAnswers::callback},   // held: served
+        {kNoMedium, FILE_IMG_PRI, MediaTimeAnswers::callback},   // not held: no read now
+        {sd_object(1), FILE_IMG_THM, MediaTimeAnswers::callback},  // on the card, though cached
+    };
+    uint32_t id = 0;
+    MediaTimeAnswers::count = 0;
+    ASSERT_EQ(FILE_CTRL_DetectMedia(&gone, &id), 0);
+    ASSERT_EQ(FILE_CTRL_DetectMedia(&back, &id), 0);
+    for (const FileCtrlGetImageReq& a : asks) ASSERT_EQ(FILE_CTRL_GetImage(&a, &id), 0);
+    ASSERT_TRUE(wait_count(MediaTimeAnswers::count, 3));
+    EXPECT_TRUE(settled());
+    EXPECT_EQ(MediaTimeAnswers::record[0].result, 0u);
+    EXPECT_EQ(MediaTimeAnswers::record[0].header, held);
+    EXPECT_EQ(MediaTimeAnswers::record[1].result, FILE_CTRL_ERR_UNSUPPORTED);
+    EXPECT_EQ(MediaTimeAnswers::record[1].header, nullptr);
+    EXPECT_EQ(MediaTimeAnswers::record[2].result, FILE_CTRL_ERR_UNSUPPORTED);
+    EXPECT_EQ(MediaTimeAnswers::record[2].header, nullptr);
+    // The one answer served holds the object; the refused ones leave no hold and no work.
+    EXPECT_EQ(use_count(kNoMedium), 1);
+    const CacheEntry* e = file_img_FindCache(kNoMedium);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->ReadUseCnt, 0);
+    EXPECT_EQ(held->cache_type, FILE_IMG_THM) << "nothing was read into it";
+    EXPECT_EQ(release(kNoMedium), 0u);
 }
 
 }  // namespace
