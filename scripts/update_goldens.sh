@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Rewrites the golden pictures of the generated screens (gui/engine/tests/golden/*.png) from
-# what the engine draws now. Run it only when a change of the pictures is intended (a scene
+# Rewrites the golden pictures of the generated screens (gui/engine/tests/golden/*.png and
+# app/ui/tests/golden/*.png) from what the engine draws now. Run it only when a change of the pictures is intended (a scene
 # description, the render pass or the copy engine changed on purpose); look at every picture
 # it wrote before committing them: the tests compare against them pixel by pixel.
 #   scripts/update_goldens.sh          uses the test build (scripts/test.sh makes it)
@@ -8,12 +8,20 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/test
 [ -x "$build/tests/gui_engine_tests" ] || { echo "update_goldens: build the tests first (scripts/test.sh)" >&2; exit 1; }
-cmake --build "$build" --target gui_engine_tests camera_scenarios >/dev/null
-for case in TheBootScreenShowsTheClearColourInsideTheBackgroundFrame ColourBarsFillTheScreen \
-            ACheckerWithTransparentSquaresShowsTheClearColour ARecordingScreenOfCellsTextsAndBitmapsIsComposedInItsLayer; do
-  CAMERA_UPDATE_GOLDENS=1 "$build/tests/gui_engine_tests" --gtest_filter="Render.$case" | grep '^wrote ' || {
-    echo "update_goldens: Render.$case wrote nothing" >&2
+cmake --build "$build" --target gui_engine_tests app_ui_tests camera_scenarios >/dev/null
+for entry in gui_engine_tests:Render.TheBootScreenShowsTheClearColourInsideTheBackgroundFrame \
+             gui_engine_tests:Render.ColourBarsFillTheScreen \
+             gui_engine_tests:Render.ACheckerWithTransparentSquaresShowsTheClearColour \
+             gui_engine_tests:Render.ARecordingScreenOfCellsTextsAndBitmapsIsComposedInItsLayer \
+             gui_engine_tests:Movie2D.AMovieOfAScenarioShowsItsRectangleWhereItIsPlaced \
+             gui_engine_tests:Movie2D.TextsAndBitmapsSetThroughTheObjectApiReachThePanel \
+             app_ui_tests:OsdGolden.TheRecordingScreenShowsItsValuesTimeRemainingShotsAndHistogram \
+             app_ui_tests:OsdGolden.ADialogShowsItsMessageAndItsCancelAndOkKeys; do
+  program=${entry%%:*}
+  case=${entry#*:}
+  CAMERA_UPDATE_GOLDENS=1 "$build/tests/$program" --gtest_filter="$case" | grep '^wrote ' || {
+    echo "update_goldens: $case wrote nothing" >&2
     exit 1
   }
 done
-echo "update_goldens: now look at gui/engine/tests/golden/*.png and commit them with the change"
+echo "update_goldens: now look at gui/engine/tests/golden/*.png and app/ui/tests/golden/*.png and commit them with the change"

@@ -1,6 +1,7 @@
 #include "app/capture/rec_cam.h"
 
 #include "app/capture/rec_ctrl.h"
+#include "app/capture/rec_shoot.h"
 
 #include <cstring>
 
@@ -17,6 +18,7 @@ constexpr uint32_t kMsgMax = 252;
 constexpr uint32_t kPayloadMax = REC_CAM_MSG_SIZE - 4;
 
 RecCtrlAppEntry s_app_entry = nullptr;
+RecCamKeyJudge s_key_judge = nullptr;
 
 int32_t accept_notification(void*, uint32_t, ExtifCmdDesc*) { return EXTIF_OK; }
 
@@ -61,21 +63,39 @@ int32_t REC_CTRL_SendEventNotifyCb(const uint8_t* event) {
 
 void REC_CTRL_SetAppEntry(RecCtrlAppEntry entry) { s_app_entry = entry; }
 
-// With no capture running and no key flag set none of the busy tests holds, so the rules come
-// down to the event ids.
+// Keys the application also handles reach it unless a shooting key is held or a release runs
+// (the busy tests); the recording screen's key judge may let some through all the same.
 int32_t rec_ctrl_JudgeAppForward(const uint8_t* event) {
     if (event == nullptr) return 0;
     uint16_t code = u16_at(event + 2);
     if (always_forwarded(code)) return 1;
+    uint8_t d0 = event[4];
+    auto judged = [&]() { return s_key_judge != nullptr && s_key_judge(event) == 1; };
+    auto cursor = [&]() -> int32_t {
+        if (rec_ctrl_GetState() == 14 && rec_cam_Busy(1)) return 0;
+        if (s_key_judge == nullptr) return 1;
+        return !rec_cam_Busy(1) || judged() ? 1 : 0;
+    };
     switch (code) {
         case 0x4000:
-        case 0x6000:
+            if (d0 == 37 || d0 == 38) return rec_cam_Busy(1) ? 0 : 1;
+            if (d0 == 41) return rec_cam_Busy(4) ? 0 : 1;
+            if (d0 == 46) return cursor();
+            if (d0 == 47) return rec_cam_Busy(3) ? 0 : 1;
+            return 1;
         case 0x7035:
-        case 0x8004:
-        case 0x9000: return 1;
+        case 0x8004: return (d0 == 7 || d0 == 8) && rec_cam_Busy(1) ? 0 : 1;
+        case 0x6000:
+            if (d0 == 7) return rec_cam_Busy(2) ? 0 : 1;
+            return !rec_cam_Busy(1) || judged() ? 1 : 0;
+        case 0x9000: return cursor();
         default: return 0;
     }
 }
+
+void REC_CAM_InstallKeyJudge(RecCamKeyJudge judge) { s_key_judge = judge; }
+int32_t REC_CAM_IsBusy() { return rec_cam_Busy(2) ? 1 : 0; }
+int32_t REC_CAM_IsIdle() { return rec_cam_Busy(1) ? 0 : 1; }
 
 void rec_cam_ExtifInit() {
     rec_ctrl_RegisterExtifCallbacks();
@@ -130,8 +150,8 @@ int32_t REC_CAM_ReqCapt46(const RecCamCapt46Req* record) {
     record->callback(&result);
     return 0;
 }
-int32_t REC_CAM_ReqCmd53() { return 0; }
-int32_t REC_CAM_ReqCmd118() { return 0; }
+int32_t REC_CAM_ReqCmd53() { return REC_CAM_ReqClearBootWait(); }
+int32_t REC_CAM_ReqCmd118() { return REC_CAM_ReqEnableCamParam(); }
 int32_t REC_CAM_ReqPreOff(RecCamDoneCallback completion) { return done(completion, kRecCamModule); }
 int32_t REC_CAM_ReqPreOffCancel(RecCamDoneCallback completion) { return done(completion, kRecCamModule); }
 int32_t REC_CAM_ReqOff(RecCamDoneCallback completion) { return done(completion, kRecCamModule); }

@@ -33,8 +33,14 @@ int32_t REC_CTRL_SendEventNotifyCb(const uint8_t* event);
 // notification entry, handed over by the program start (the application links above).
 using RecCtrlAppEntry = int32_t (*)(const uint8_t* event);
 void REC_CTRL_SetAppEntry(RecCtrlAppEntry entry);
-// 1 when capture control passes the event on to the application (every state idle).
+// 1 when capture control passes the event on to the application.
 int32_t rec_ctrl_JudgeAppForward(const uint8_t* event);
+// The recording screen's key judge (1: the application takes the key even while busy); the
+// recording screen installs it.
+using RecCamKeyJudge = int32_t (*)(const uint8_t* event);
+void REC_CAM_InstallKeyJudge(RecCamKeyJudge judge);
+int32_t REC_CAM_IsBusy();  // 1 while a shooting key is held or a release runs
+int32_t REC_CAM_IsIdle();  // 0 while a shooting key, the AE-lock keys included, is held
 
 // Capture control's EXTIF callbacks; then the notifications nobody has taken yet are
 // accepted (and dropped), so that no key-scan batch stops at them.

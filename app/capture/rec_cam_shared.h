@@ -1,10 +1,8 @@
 // What the AF, exposure and fine-adjustment code of capture control reads and calls of the
 // shooting states, the release lock and the camera-parameter records.
 //
-// Until those are linked, rec_cam_shared.cpp holds weak stand-ins that answer as a camera at
-// rest (no key held, finder mode 0, manual-focus check off, nothing busy) and send a
-// camera-parameter record straight out on MID_CAM. A strong definition elsewhere in the
-// program replaces each one.
+// The shooting states, release lock and records define them (rec_shoot.cpp,
+// rec_release_lock.cpp, rec_flash.cpp).
 #pragma once
 
 #include <cstdint>

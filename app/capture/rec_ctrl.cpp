@@ -5,6 +5,7 @@
 #include <iterator>
 #include <utility>
 
+#include "app/capture/rec_shoot.h"
 #include "app/core/cmn.h"
 #include "app/evnt/evnt_mgr.h"
 #include "app/extif/extif.h"
@@ -35,7 +36,6 @@ struct CaptureData {
     uint8_t not_cancelled;
     uint8_t host_ack_pending;
     uint8_t early_start;
-    uint8_t s2_gate;
     uint8_t auto_hdr;
     uint8_t hand_held_night;
     uint8_t panorama;
@@ -101,18 +101,6 @@ int32_t ev_ctrl_change(const uint8_t* d, RecCamCmd* r) {
     r->param[1] = d[1];
     return 0;
 }
-// Key, cursor and remote keys: (state, repeat) (1, 0) pressed, (1, 1) repeat, (0, 0) released.
-int32_t press_rule(const uint8_t* d, RecCamCmd* r) {
-    if (d[1] == 1 && d[2] <= 1) {
-        r->param[0] = d[2] == 0 ? 1 : 3;
-        return 0;
-    }
-    if (d[1] == 0 && d[2] == 0) {
-        r->param[0] = 0;
-        return 0;
-    }
-    return 3;
-}
 int32_t ev_key_a(const uint8_t* d, RecCamCmd* r) {
     switch (d[0]) {
         case 4: r->id = RECCAM_CMD_KEY_DIAL_MOD_1; break;
@@ -120,7 +108,7 @@ int32_t ev_key_a(const uint8_t* d, RecCamCmd* r) {
         case 7: r->id = RECCAM_CMD_NONE; break;
         default: return 0;
     }
-    return press_rule(d, r);
+    return rec_shoot_PressRule(d, r);
 }
 int32_t ev_dial(const uint8_t* d, RecCamCmd* r) {
     if (d[0] > 1 || d[1] == 0) return 0;
@@ -146,20 +134,41 @@ int32_t ev_cancel_control(const uint8_t* d, RecCamCmd* r) {
 const EventRow kEventRows[] = {
     {0x702B, 54, ev_plain},
     {0x6000, RECCAM_CMD_NONE_ID, ev_key_a},
+    {0x9000, RECCAM_CMD_NONE_ID, rec_shoot_ConvCursor},
+    {0x2000, RECCAM_CMD_NONE_ID, rec_shoot_ConvSwitch},
+    {0x4000, RECCAM_CMD_NONE_ID, rec_shoot_ConvCaptureKey},
     {0x5000, RECCAM_CMD_NONE_ID, ev_dial},
+    {0x3000, RECCAM_CMD_NONE_ID, rec_shoot_ConvEyeStartA},
     {0x8002, RECCAM_CMD_WRITE_CAPT_FILE, ev_copy16},
     {0x7004, RECCAM_CMD_MEDIA_MOUNTED, ev_mounted},
     {0x7005, RECCAM_CMD_MEDIA_UNMOUNTED, ev_byte0},
+    {0x8003, 23, rec_shoot_ConvEyeSensor},
+    {0x7012, 29, rec_shoot_ConvZeroOne},
+    {0x800E, 28, rec_shoot_ConvExtFlash},
+    {0x8017, 31, rec_shoot_ConvZeroOne},
+    {0x8018, 32, rec_shoot_ConvZeroOne},
+    {0x8019, 33, rec_shoot_ConvZeroOne},
+    {0x8004, RECCAM_CMD_NONE_ID, rec_shoot_ConvRemote},
+    {0x801E, 34, rec_shoot_ConvZeroOne},
+    {0x801F, 35, rec_shoot_ConvZeroOne},
     {0x0002, RECCAM_CMD_NONE_ID, ev_power_a},
     {0x801A, RECCAM_CMD_LENS_INFO_EXT, ev_lens_ext},
     {0x703A, RECCAM_CMD_NONE_ID, ev_ctrl_change},
     {0x7046, RECCAM_CMD_AF_LAMP_RESTART, ev_plain},
+    {0x7020, 89, rec_shoot_ConvZeroOne},
+    {0x703D, 90, rec_shoot_ConvZeroOne},
     {0x7049, RECCAM_CMD_CHECK_CAPACITY, ev_plain},
     {0x0000, RECCAM_CMD_NONE_ID, ev_power_d},
     {0x0003, RECCAM_CMD_POWER_DOWN_B, ev_plain},
     {0x0004, RECCAM_CMD_POWER_DOWN_C, ev_plain},
+    {0x7024, 95, rec_shoot_ConvZeroOne},
+    {0x704B, 96, rec_shoot_ConvWordE},
+    {0x7025, 97, rec_shoot_ConvZeroOne},
     {0x1000, 113, ev_plain},
+    {0x704E, 114, rec_shoot_ConvLink},
     {0x802A, 115, ev_cancel_control},
+    {0x7055, 116, rec_shoot_ConvLensError},
+    {0x802B, 117, rec_shoot_ConvFlagReset},
     {0x8007, RECCAM_CMD_NONE_ID, ev_plain},
     {0x705D, 120, ev_plain},
     {0x7033, RECCAM_CMD_NONE, ev_plain},
@@ -275,12 +284,14 @@ int32_t start_capt(const RecCamCmd* record) {
         rec_cam_SetCapturePhase(2);
         rec_ctrl_SendEvent(0x8000, nullptr, 0);
     }
+    rec_shoot_CaptureStarted();
     return sent == EXTIF_OK ? 0 : 1;
 }
 
 int32_t end_capt(const RecCamCmd* record) {
     uint32_t noise_reduction = 0;
     std::memcpy(&noise_reduction, record->param, sizeof noise_reduction);
+    rec_shoot_CaptureEnding();
     s_cap.capture_running = 0;
     uint8_t result[3] = {0, 0, 0};
     if (!s_cap.panorama) {
@@ -309,6 +320,7 @@ int32_t end_capt(const RecCamCmd* record) {
         EVNT_STAT_SetAppStatus(kStatusCapturing, 0, "rec_cam_capt_EndCapt", __LINE__);
         s_cap.not_cancelled = 1;
     }
+    rec_shoot_CaptureEnded();
     return sent == EXTIF_OK ? 0 : 1;
 }
 
@@ -322,18 +334,6 @@ int32_t end_capt_host_comm(const RecCamCmd*) {
 
 int32_t write_capt_file(const RecCamCmd* record) {
     return REC_STRG_WriteCaptureFile(record->param, sizeof(ExtifWriteCaptFileReq)) == 0 ? 0 : 1;
-}
-
-// The companion asks before a full press. Without a self-timer the answer is "release now"
-// (0 s). The converter of S2_PERMISSION carries only the first bytes of the request, so the
-// capture-follows-at-once flag always reads 0 and the early start is never taken.
-int32_t s2_permission(const RecCamCmd*) {
-    constexpr uint8_t kCaptureFollows = 0;
-    uint8_t answer[8] = {0, 0};
-    int32_t sent = EXTIF_REC_S2PermissionCmp(answer);
-    if (kCaptureFollows != 0) s_cap.early_start = 1;
-    s_cap.s2_gate = 1;
-    return sent == EXTIF_OK ? 0 : 1;
 }
 
 int32_t fpnr_end(const RecCamCmd*) {
@@ -360,21 +360,35 @@ int32_t auto_hdr_info(const RecCamCmd* record) {
     return EXTIF_REC_AutoHdrInfoCmp() == EXTIF_OK ? 0 : 1;
 }
 
-void cancel_running_capture() {
+}  // namespace
+
+void rec_cam_CancelRunningCapture() {
     if (s_cap.state != 3 || !s_cap.capture_running) return;
     // The companion's cancel comes with the capture sequence's cancel paths.
     s_cap.not_cancelled = 0;
 }
 
+// The early start of a capture the S2 permission announces (the companion captures at once).
+void rec_cam_EarlyStart() {
+    s_cap.early_start = 1;
+    if (s_cap.state == 12) s_cap.in_movie = 1;
+    EVNT_STAT_SetAppStatus(kStatusCapturing | kStatusProcessing, 1, "rec_ctrl_HandleEventInfoS2", __LINE__);
+    rec_cam_SetCapturePhase(2);
+    rec_ctrl_SendEvent(0x8000, nullptr, 0);
+    rec_cam_RlMaskB(1);
+}
+
+namespace {
+
 int32_t media_mounted(const RecCamCmd* record) {
-    cancel_running_capture();
+    rec_cam_CancelRunningCapture();
     REC_STRG_MountNotify(record->param[0], u16_at(record->param + 2));
     REC_STRG_CheckCardCapacity();
     return 0;
 }
 
 int32_t media_unmounted(const RecCamCmd*) {
-    cancel_running_capture();
+    rec_cam_CancelRunningCapture();
     REC_STRG_UnmountNotify();
     return 0;
 }
@@ -385,15 +399,15 @@ int32_t check_capacity(const RecCamCmd*) {
 }
 
 int32_t power_down(const RecCamCmd* record) {
-    if (record->id != RECCAM_CMD_POWER_DOWN_C) cancel_running_capture();
+    if (record->id != RECCAM_CMD_POWER_DOWN_C) rec_cam_CancelRunningCapture();
     rec_ctrl_SetState(18);
     return 0;
 }
 
-// The camera-mode change of a controller change: the shooting states have nothing to
-// change for it, so the answer 0x703B {0, camera mode, 0, 1} goes back at once; the event
-// manager routes it to the mode task.
+// The camera-mode change of a controller change, then its answer 0x703B {0, camera mode, 0,
+// 1}, which the event manager routes to the mode task.
 int32_t ctrl_change(const RecCamCmd* record) {
+    rec_shoot_CameraMode(record);
     EvntMsg answer{};
     answer.code = EVNT_CODE_CTRL_ANSWER;
     answer.param[1] = record->param[1];
@@ -406,8 +420,7 @@ int32_t no_op(const RecCamCmd*) { return 0; }
 
 using Handler = int32_t (*)(const RecCamCmd* record);
 
-// Commands 39..136 act alike in every state; 0..38 belong to the shooting states and do
-// nothing until those exist.
+// Commands 39..136 act alike in every state; 0..38 belong to the shooting states.
 Handler common_handler(uint32_t id) {
     switch (id) {
         case RECCAM_CMD_START_CAPT: return start_capt;
@@ -438,7 +451,6 @@ Handler common_handler(uint32_t id) {
         case RECCAM_CMD_AF_LAMP_RESTART: return rec_af_HandleLampRestart;
         case RECCAM_CMD_CHECK_CAPACITY: return check_capacity;
         case RECCAM_CMD_SCENE_JUDGE: return rec_expo_HandleSceneJudge;
-        case RECCAM_CMD_S2_PERMISSION: return s2_permission;
         case RECCAM_CMD_CONTRAST_AF: return rec_af_HandleContrastAf;
         case RECCAM_CMD_PHASE_AF: return rec_af_HandlePhaseAf;
         case RECCAM_CMD_AF_ILLUMI:
@@ -448,7 +460,10 @@ Handler common_handler(uint32_t id) {
         case RECCAM_CMD_AF_ADJ_RESET: return rec_af_HandleAdjustReset;
         case RECCAM_CMD_AF_ADJ_SET_CHANGED: return rec_af_HandleAdjustSet;
         case RECCAM_CMD_AF_ADJ_NUM_CHANGED: return rec_af_HandleAdjustNum;
-        default: return no_op;
+        default: {
+            Handler shooting = rec_shoot_CommonHandler(id);
+            return shooting != nullptr ? shooting : no_op;
+        }
     }
 }
 
@@ -462,7 +477,7 @@ Handler state_handler(uint32_t state, uint32_t id) {
         case RECCAM_CMD_DIAL_0:
         case RECCAM_CMD_DIAL_1: return rec_expo_HandleDial;
         case RECCAM_CMD_LENS_INFO_EXT: return rec_expo_HandleLensInfoExt;
-        default: return no_op;
+        default: return rec_shoot_StateHandler(state, id);
     }
 }
 
@@ -543,8 +558,15 @@ int32_t rec_ctrl_Dispatch(const RecCamCmd* record) {
 
 uint32_t rec_ctrl_GetState() { return s_cap.state; }
 
-void rec_ctrl_SetState(uint32_t state) {
-    if (state < RECCAM_STATE_NUM) s_cap.state = state;
+int32_t rec_ctrl_SetState(uint32_t state) {
+    if (state == 18) rec_cam_BracketResetRequest();
+    if (state >= RECCAM_STATE_NUM) return 3;
+    uint32_t old = s_cap.state;
+    // A power-down is left only by camera mode 6, so that key traffic cannot undo it.
+    if (state == old || (old == 18 && state != 10)) return 0;
+    s_cap.state = state;
+    rec_shoot_StateEntry(old, state);
+    return 0;
 }
 
 int32_t rec_ctrl_SendEvent(uint16_t id, const void* data, uint32_t length) {
@@ -579,15 +601,16 @@ int32_t rec_cam_SetCapturePhase(uint32_t phase) {
         s_cap.phase = phase;
         uint32_t st = s_cap.state;
         switch (phase) {
-            case 0: if (st >= 2 && st <= 5) s_cap.state = 1; break;
-            case 1: if (st == 1 || st == 12) s_cap.state = 2; break;
+            case 0: if (st >= 2 && st <= 5) rec_ctrl_SetState(1); break;
+            case 1: if (st == 1 || st == 12) rec_ctrl_SetState(2); break;
             case 2:
-                if (st == 1 || st == 2 || st == 12) s_cap.state = 3;
+                if (st == 1 || st == 2 || st == 12) rec_ctrl_SetState(3);
                 s_cap.capture_running = 1;
                 break;
-            case 3: if (st == 3) s_cap.state = 4; break;
-            case 4: if (st == 3 || st == 4) s_cap.state = 5; break;
+            case 3: if (st == 3) rec_ctrl_SetState(4); break;
+            case 4: if (st == 3 || st == 4) rec_ctrl_SetState(5); break;
         }
+        rec_cam_UpdateCamParam();
     }
     return 0;
 }
@@ -600,7 +623,7 @@ void rec_cam_Init() {
     s_cap = CaptureData{};
     s_cap.state = state;
     s_cap.not_cancelled = 1;
-    s_cap.s2_gate = 1;
+    rec_shoot_Init();
     rec_af_Init();
     rec_expo_Init();
 }
@@ -609,11 +632,11 @@ void rec_cam_Init() {
 
 void tsk_rec_cam() {
     CMN_SchedClockMark("tsk_rec_cam");
-    // From state 10 into the idle state 1 of shooting: with no shooting states yet the
-    // entry actions of state 0 have nothing to do.
+    // The entry actions of state 0 run with 10 as the state before; camera mode 1 of the
+    // mode controller then enters the idle state 1 of shooting.
     s_cap.state = 10;
+    rec_ctrl_SetState(0);
     rec_cam_Init();
-    s_cap.state = 1;
     REC_STRG_Init();
     rec_af_RegisterSettingCallbacks();
     rec_cam_DbgInit();

@@ -79,7 +79,8 @@ int32_t rec_ctrl_ConvExtif(const uint8_t* payload, RecCamCmd* record);
 // 1 when the id is above 136 or the state above 20, else runs the handler and gives 0.
 int32_t rec_ctrl_Dispatch(const RecCamCmd* record);
 uint32_t rec_ctrl_GetState();
-void rec_ctrl_SetState(uint32_t state);
+// 3 above 20; entering 18 first asks for the bracket reset.
+int32_t rec_ctrl_SetState(uint32_t state);
 
 // Capture control's EXTIF callbacks, one per host-command index; called once at start-up
 // after the event manager's, so that capture control owns START_CAPT and END_CAPT.
@@ -99,3 +100,5 @@ uint8_t rec_cam_HostAckPending();
 uint8_t rec_cam_EarlyStartPending();
 // Module reset: clears the capture sequence's flags.
 void rec_cam_Init();
+// The start of a capture announced by the S2 permission (phase 2 and 0x8000 at once).
+void rec_cam_EarlyStart();

@@ -124,6 +124,75 @@ int32_t PLAY_STILL_ReqGetImage(const PlayGetImageReq* req);
 
 // 6 busy, 2 bad record, 1 not posted, else 0.
 int32_t PLAY_STILL_ReqDecode(const PlayDrawImagesReq* req);
+// The same, and the companion's histogram of each drawn picture is read into its block
+// before PLAY_EVENT_COMP_DRAW.
+int32_t PLAY_STILL_ReqDecodeHistogram(const PlayDrawImagesReq* req);
+
+// ---- zoom draw -----------------------------------------------------------------------------------
+
+// Where the magnified view looks, in reference coordinates (play_still_ImageXMAX x YMAX).
+struct PlayZoomPos {
+    uint32_t x;
+    uint32_t y;
+    uint32_t step;  // index into the magnification table
+};
+// Position modes: below 2 the server opens a new view, from 2 on it uses the client's.
+constexpr uint32_t PLAY_ZOOM_POS_NEW = 0;
+constexpr uint32_t PLAY_ZOOM_POS_CLIENT = 2;
+
+struct PlayZoomReq {
+    uint32_t requester;  // APP_VIEW from the views
+    uint32_t kind;       // 2
+    uint32_t reserved;
+    uint32_t pos_mode;
+    uint32_t word16;     // 1 sets byte 40 of the decode parameters
+    uint32_t rotate;
+    PlayClientFn client;
+    uint32_t output;
+    uint16_t panel_plane_width;
+    uint16_t panel_plane_height;
+    uint16_t ext_plane_width;
+    uint16_t ext_plane_height;
+    const PlayImageRect* images;  // entry 0 the magnified view, entry 1 the navigator
+    const PlayZoomPos* pos;
+    uint32_t count;               // 1 or 2
+};
+
+// Edge flags of the view, in screen directions.
+constexpr uint32_t PLAY_ZOOM_EDGE_TOP = 1;
+constexpr uint32_t PLAY_ZOOM_EDGE_BOTTOM = 2;
+constexpr uint32_t PLAY_ZOOM_EDGE_LEFT = 4;
+constexpr uint32_t PLAY_ZOOM_EDGE_RIGHT = 8;
+
+// Handed to the client with the zoom draw's final event (PlayClientEvent::data).
+struct PlayZoomResult {
+    uint32_t step;
+    int32_t shown;   // the magnification in tenths as the screens show it; -1 beyond the table
+    uint32_t edges;  // PLAY_ZOOM_EDGE_*
+    uint32_t x;      // the view's centre, reference coordinates, even
+    uint32_t y;
+    uint32_t box[4];  // the navigator's box on the display: x, y, width, height
+};
+
+constexpr uint32_t PLAY_ZOOM_STEPS = 37;
+struct PlayZoomMag {
+    uint32_t shown;
+    float mag;
+};
+extern const PlayZoomMag magTableEY_WIDE[PLAY_ZOOM_STEPS];
+
+// 6 busy, 2 bad record (no client, no list, no position, count not 1 or 2), 1 not posted.
+int32_t PLAY_STILL_ReqZoomDecode(const PlayZoomReq* req);
+
+// ---- the panorama's header data ------------------------------------------------------------------
+
+using PlayMagCacheFn = void (*)(CacheHeader* block);
+// Reads the object's header data for the client, which keeps the block until
+// PLAY_PANORAMA_FreeMagCache: 0 started, 1 the object is nowhere (the client is not called),
+// 5 the status or the read failed (the client is called at once with null).
+int32_t PLAY_PANORAMA_GetMagCache(uint32_t object, PlayMagCacheFn client);
+// 0 for object 0 (nothing sent); else the file server's answer to giving the block back.
+int32_t PLAY_PANORAMA_FreeMagCache(uint32_t object);
 // Posts {11, kind}: the mailbox layer's result.
 int32_t PLAY_STILL_ReqCancel(uint32_t kind);
 

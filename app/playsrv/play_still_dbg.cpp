@@ -1,12 +1,98 @@
 // The still-play server's serial debug menu, "Player Menu Table" (top-level command
-// "playsrv"): the pre-off requests. Its banner and the pre-off texts go through the debug
-// print hook, which prints nothing in this build.
+// "playsrv"): the pre-off requests, the panorama's header data and test draws. Its banner
+// and the pre-off texts go through the debug print hook, which prints nothing in this
+// build; the test commands print to the standard output.
+#include <cstdio>
 #include <cstring>
 
 #include "app/playsrv/play_still.h"
 #include "app/sys/sys_dbg.h"
+#include "fs/file_ctrl/file_ctrl.h"
 
 namespace {
+
+const char* event_name(uint32_t event) {
+    switch (event) {
+    case PLAY_EVENT_COMP: return "PLAY_EVENT_COMP";
+    case PLAY_EVENT_CANCEL_END: return "PLAY_EVENT_CANCEL_END";
+    case PLAY_EVENT_GET_CACHE: return "PLAY_EVENT_GET_CACHE";
+    case PLAY_EVENT_COMP_DRAW: return "PLAY_EVENT_COMP_DRAW";
+    default: return "default(FATAL ERROR !!)";
+    }
+}
+
+// The test draws' client: each event with its slot's result and own-camera flag, and the
+// zoom result with the final event of a zoom draw.
+void test_DrawReqCB(const PlayClientEvent* e) {
+    if (e->slot != nullptr) {
+        std::printf("[TESTCMD] %s object=0x%08x result=%d own=%u\n", event_name(e->event), e->slot->object,
+                    e->slot->result, e->slot->own_camera);
+    } else {
+        std::printf("[TESTCMD] %s\n", event_name(e->event));
+    }
+    if (e->data != nullptr) {
+        const auto* z = static_cast<const PlayZoomResult*>(e->data);
+        std::printf("[TESTCMD] zoom step=%u shown=%d edges=%u centre=%u,%u box=%u,%u,%u,%u\n", z->step, z->shown,
+                    z->edges, z->x, z->y, z->box[0], z->box[1], z->box[2], z->box[3]);
+    }
+    std::fflush(stdout);
+}
+
+// The test draws show one image over the whole panel; the list must outlive the request.
+PlayImageRect s_test_images[2];
+PlayZoomPos s_test_pos;
+
+// The object named by argument `i`, else (or for 0) the file server's current object.
+uint32_t object_arg(int32_t argc, const char* const* argv, int32_t i) {
+    uint32_t object = argc > i ? sys_dbg_ParseNumber(argv[i]) : 0;
+    if (object == 0 && FILE_CTRL_GetCurrentObjectID(1, &object) != 0) object = 0;
+    return object;
+}
+
+// decode[,OBJECT[,KIND]]: the object (the current one without) over the whole 640 x 480
+// panel, upright (draw kind 2 starts from the primary, 0 from the thumbnail).
+int32_t test_decode(int32_t argc, const char* const* argv) {
+    uint32_t object = object_arg(argc, argv, 1);
+    uint32_t kind = argc >= 3 ? sys_dbg_ParseNumber(argv[2]) : PLAY_DRAW_PRIMARY_FIRST;
+    s_test_images[0] = PlayImageRect{{0, 0, 640, 480}, {0, 0, 640, 480}, object};
+    PlayDrawImagesReq req{APP_VIEW, kind, 0, 0, 1, test_DrawReqCB, 0, 640, 480, 1920, 1080, s_test_images, 1};
+    int32_t r = PLAY_STILL_ReqDecode(&req);
+    std::printf("[TESTCMD] PLAY_STILL_ReqDecode(0x%08x) = %d\n", object, r);
+    std::fflush(stdout);
+    return r;
+}
+
+// zoom[,OBJECT[,X,Y,STEP]]: the magnified view of the object (0 or none: the current one)
+// over the whole panel; X, Y and STEP as the client gives them (no X: a new view).
+int32_t test_zoom(int32_t argc, const char* const* argv) {
+    uint32_t object = object_arg(argc, argv, 1);
+    s_test_images[0] = PlayImageRect{{0, 0, 640, 480}, {0, 0, 640, 480}, object};
+    s_test_pos = PlayZoomPos{argc >= 3 ? sys_dbg_ParseNumber(argv[2]) : 0, argc >= 4 ? sys_dbg_ParseNumber(argv[3]) : 0,
+                             argc >= 5 ? sys_dbg_ParseNumber(argv[4]) : 0};
+    uint32_t mode = argc >= 3 ? PLAY_ZOOM_POS_CLIENT : PLAY_ZOOM_POS_NEW;
+    PlayZoomReq req{APP_VIEW, 2, 0, mode, 0, 1, test_DrawReqCB, 0, 640, 480, 1920, 1080, s_test_images, &s_test_pos, 1};
+    int32_t r = PLAY_STILL_ReqZoomDecode(&req);
+    std::printf("[TESTCMD] PLAY_STILL_ReqZoomDecode(0x%08x) = %d\n", object, r);
+    std::fflush(stdout);
+    return r;
+}
+
+void test_MagCacheCB(CacheHeader* block) {
+    std::printf("[TESTCMD] cacheAddr == 0x%08x\n", file_img_HostWord(block));
+    std::fflush(stdout);
+}
+
+int32_t scroll_stop(int32_t, const char* const*) {
+    std::printf("[PLAY] scroll_stop()\n");
+    uint32_t object = 0;
+    if (FILE_CTRL_GetCurrentObjectID(1, &object) != 0) {
+        std::printf("[TESTCMD] FILE_CTRL_GetCurrentObjectID() Error!! @ scroll_stop\n");
+    } else if (PLAY_PANORAMA_GetMagCache(object, test_MagCacheCB) != 0) {
+        std::printf("[TESTCMD] PLAY_PANORAMA_GetMagCache() ErrorReturn!! @ scroll_stop\n");
+    }
+    std::fflush(stdout);
+    return 0;
+}
 
 int32_t ver(int32_t, const char* const*) {
     SYS_DbgPrint("==============================================================\n");
@@ -43,13 +129,17 @@ int32_t exit_menu(int32_t, const char* const*) {
     return 0;
 }
 
-// The scroll and 3D test rows come with the panorama and 3D draws.
+// The scroll and 3D test rows (scroll, scrollstart, s3scroll, s3d) come with the panorama
+// scroll and 3D draws; decode and zoom drive the draws from the test FIFO.
 const SysDbgMenuRow kPlayerMenu[] = {
     {"ver", ver, "Display current version.\t\t"},
     {"help", help, "Show this help.\t\t\t"},
     {"reqpreoff", reqpreoff, "Req Pre Off.\t\t\t"},
     {"reqpreoffcancel", reqpreoffcancel, "Req Pre Off Cancel.\t\t"},
     {"reqoff", reqoff, "Req Off.\t\t\t"},
+    {"scrollstop", scroll_stop, "Panorama Scroll Play Stop.\t"},
+    {"decode", test_decode, "Still Decode Play.\t\t"},
+    {"zoom", test_zoom, "Still Zoom Play.\t\t"},
     {"exit", exit_menu, "Go to Top Menu.\t\t\t"},
 };
 

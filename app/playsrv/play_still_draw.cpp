@@ -24,15 +24,45 @@ constexpr int32_t kDrawWaitMs = 100;
 constexpr uint32_t kThumbSkipWidth = 640;
 constexpr uint32_t kThumbSkipHeight = 480;
 
-struct FileReadMsg {
-    CacheHeader* block;
-    uint32_t result;
-};
 struct PictureMsg {
     uint16_t result;
     CacheHeader* block;
 };
-static_assert(sizeof(FileReadMsg) <= 28 && sizeof(PictureMsg) <= 28, "a still-play payload is 28 bytes");
+static_assert(sizeof(PictureMsg) <= 28, "a still-play payload is 28 bytes");
+
+// The commands each request posts to itself: read step, file read done, picture obtained,
+// decode done.
+struct VariantCmds {
+    uint32_t read, file_done, picture_done, decode_done;
+};
+constexpr VariantCmds kCmds[] = {
+    {PLAY_CMD_READ, PLAY_CMD_FILE_READ_DONE, PLAY_CMD_PICTURE_DONE, PLAY_CMD_DECODE_DONE},
+    {PLAY_CMD_HIST_READ, PLAY_CMD_HIST_FILE_READ_DONE, PLAY_CMD_HIST_PICTURE_DONE, PLAY_CMD_HIST_DECODE_DONE},
+    {PLAY_CMD_ZOOM_READ, PLAY_CMD_ZOOM_FILE_READ_DONE, PLAY_CMD_ZOOM_PICTURE_DONE, PLAY_CMD_ZOOM_DECODE_DONE},
+};
+const VariantCmds& cmds() { return kCmds[P.variant <= PLAY_VAR_ZOOM ? P.variant : PLAY_VAR_DRAW]; }
+bool zoom() { return P.variant == PLAY_VAR_ZOOM; }
+bool histogram() { return P.variant == PLAY_VAR_HISTOGRAM; }
+void post_read() { play_still_Post(cmds().read, nullptr, 0); }
+
+// Counts the hold releases that moved the read stage back: a read's tail that sees one
+// during its draw step leaves the read stage to the posted read.
+uint32_t s_read_restarts = 0;
+
+// Trace records of the pipeline's steps (source 137): the draw, the zoom draw and the
+// histogram variant each have four codes from their base.
+constexpr uint16_t kBlogSource = 137;
+constexpr uint32_t kBlogBase[] = {0x87000002, 0x8700000a, 0x87000006};
+enum : uint32_t { TRACE_READ_START = 0, TRACE_READ_DONE = 1, TRACE_DECODE_SENT = 2, TRACE_DECODE_DONE = 3 };
+
+void trace(uint32_t step, uint32_t result, uint32_t index) {
+    uint32_t object = index < PLAY_STILL_SLOTS ? P.slots[index].object : 0;
+    const uint8_t data[7] = {static_cast<uint8_t>(result),      static_cast<uint8_t>(index),
+                             static_cast<uint8_t>(index < PLAY_STILL_SLOTS ? P.source[index] : 0),
+                             static_cast<uint8_t>(object >> 24), static_cast<uint8_t>(object >> 16),
+                             static_cast<uint8_t>(object >> 8),  static_cast<uint8_t>(object)};
+    CMN_BlogEventDataArgs(kBlogSource, kBlogBase[P.variant <= PLAY_VAR_ZOOM ? P.variant : 0] + step, data);
+}
 
 bool is_movie(uint32_t object) { return (object & (kMovieMp4 | kMovieAvchd)) != 0; }
 uint32_t last_index() { return P.req.count - 1; }
@@ -41,17 +71,14 @@ uint32_t read_flags(uint8_t source) {
     switch (source) {
     case PLAY_SRC_THUMBNAIL: return FILE_IMG_THM;
     case PLAY_SRC_PRIMARY: return FILE_IMG_PRI;
-    default: return FILE_IMG_SCN;
+    case PLAY_SRC_PREVIEW: return FILE_IMG_SCN;
+    default: return zoom() ? FILE_IMG_THM : FILE_IMG_SCN;
     }
 }
 
 bool size_in_limits(const STL_ImgInfo& img) { return play_still_InLimits(img.width, img.height); }
 
-void free_block(uint32_t object) {
-    FileCtrlFreeImageReq req{object, nullptr};
-    uint32_t id = 0;
-    FILE_CTRL_FreeImageMemory(&req, &id);
-}
+void free_block(uint32_t object) { play_still_FreeBlock(object); }
 
 // Gives the block of image i back to the file server when it came from there.
 void release_block(uint32_t i) {
@@ -67,24 +94,23 @@ void client(uint32_t event, PlayImageSlot* slot) {
 
 // ---- completions: in the file server's and the IPCM threads ------------------------------------
 
-void file_read_cb(const void* completion) {
-    if (completion == nullptr || P.read_state != 2) return;
-    const auto* done = static_cast<const FileCtrlImageDone*>(completion);
-    FileReadMsg msg{done->header, done->result};
-    play_still_Post(PLAY_CMD_FILE_READ_DONE, &msg, sizeof msg);
-}
-
 int32_t picture_cb(void* data, uint32_t, ExtifCmdDesc*) {
     if (data == nullptr || P.read_state != 2) return 10;
     const auto* done = static_cast<const ExtifPictureCmp*>(data);
     PictureMsg msg{done->errCode, reinterpret_cast<CacheHeader*>(done->cacheAddr)};
-    return play_still_Post(PLAY_CMD_PICTURE_DONE, &msg, sizeof msg) == 0 ? 0 : 10;
+    return play_still_Post(cmds().picture_done, &msg, sizeof msg) == 0 ? 0 : 10;
 }
 
 int32_t decode_cb(void* data, uint32_t, ExtifCmdDesc*) {
     if (data == nullptr || P.draw_state != 4) return 10;
     uint8_t result = *static_cast<const uint8_t*>(data);
-    return play_still_Post(PLAY_CMD_DECODE_DONE, &result, sizeof result) == 0 ? 0 : 10;
+    return play_still_Post(cmds().decode_done, &result, sizeof result) == 0 ? 0 : 10;
+}
+
+int32_t histogram_cb(void* data, uint32_t, ExtifCmdDesc*) {
+    if (data == nullptr || P.draw_state != 4) return 10;
+    uint8_t result = *static_cast<const uint8_t*>(data);
+    return play_still_Post(PLAY_CMD_HIST_DATA_DONE, &result, sizeof result) == 0 ? 0 : 10;
 }
 
 void finish_check();
@@ -116,7 +142,7 @@ void record_read(uint32_t r, int32_t code, CacheHeader* block) {
 void read_again(uint8_t source) {
     P.source[P.read_index] = source;
     P.read_state = 1;
-    play_still_Post(PLAY_CMD_READ, nullptr, 0);
+    post_read();
 }
 
 void hold_release() {
@@ -126,7 +152,8 @@ void hold_release() {
     P.read_index = P.draw_index;
     P.hold = 0;
     P.read_state = 1;
-    play_still_Post(PLAY_CMD_READ, nullptr, 0);
+    ++s_read_restarts;
+    post_read();
 }
 
 // The picture of image D could not be decoded: read it again from the next picture.
@@ -177,11 +204,14 @@ bool draw_step() {
     uint32_t d = P.draw_index;
     if (P.draw_status[d] == PLAY_DR_READY) {
         CacheHeader* block = P.slots[d].block;
-        if (play_still_BuildDecParam(&P.req, d, P.source[d], block) == 0) {
+        int32_t built = zoom() ? play_still_BuildZoomParam(d, P.source[d], block)
+                               : play_still_BuildDecParam(&P.req, d, P.source[d], block);
+        if (built == 0) {
             P.draw_status[d] = PLAY_DR_BUILT;
             ExtifCacheReq send{block, decode_cb};
             P.draw_state = 4;
             P.draw_status[d] = PLAY_DR_DECODING;
+            trace(TRACE_DECODE_SENT, 0, d);
             if (EXTIF_PLAY_DecDrawYuv(&send) == 0) return false;
             P.draw_state = 3;
         } else if (source_retry()) {
@@ -213,7 +243,9 @@ void read_tail(bool after_picture) {
         cancel_procedure();
         return;
     }
+    uint32_t restarts = s_read_restarts;
     run_draw();
+    if (restarts != s_read_restarts) return;
     if (P.read_index >= last_index()) {
         P.read_state = 5;
         finish_check();
@@ -221,7 +253,8 @@ void read_tail(bool after_picture) {
     }
     ++P.read_index;
     P.read_state = 1;
-    if (after_picture) play_still_Post(PLAY_CMD_WAIT_DRAW, nullptr, 0);
+    // The histogram variant reads the next picture at once.
+    if (after_picture && !histogram()) play_still_Post(PLAY_CMD_WAIT_DRAW, nullptr, 0);
     else play_still_ReadStep();
 }
 
@@ -238,8 +271,15 @@ void finish_check() {
     }
     uint32_t event = P.cancel_pending != 0 ? PLAY_EVENT_CANCEL_END : PLAY_EVENT_COMP;
     PlayClientFn fn = P.req.client;
+    // The zoom result outlives the pipeline's words: its copy is the client's to read.
+    static PlayZoomResult zoom_result;
+    const void* data = nullptr;
+    if (zoom()) {
+        zoom_result = play_still_zoom.result;
+        data = &zoom_result;
+    }
     play_still_ClearPipeline();
-    PlayClientEvent record{event, nullptr, nullptr};
+    PlayClientEvent record{event, nullptr, data};
     if (fn != nullptr) fn(&record);
 }
 
@@ -276,9 +316,24 @@ int32_t play_still_MapFileResult(uint32_t result) {
     return PLAY_ERR_NG;
 }
 
+void play_still_FreeBlock(uint32_t object) {
+    FileCtrlFreeImageReq req{object, nullptr};
+    uint32_t id = 0;
+    FILE_CTRL_FreeImageMemory(&req, &id);
+}
+
+void play_still_FileReadCb(const void* completion) {
+    if (completion == nullptr || P.read_state != 2) return;
+    const auto* done = static_cast<const FileCtrlImageDone*>(completion);
+    PlayFileReadMsg msg{done->header, done->result};
+    uint32_t command = zoom() && play_still_zoom.size_read != 0 ? PLAY_CMD_ZOOM_SIZE_DONE : cmds().file_done;
+    play_still_Post(command, &msg, sizeof msg);
+}
+
 void play_still_ClearPipeline() {
     PlayDrawImagesReq empty{};
     P.req = empty;
+    play_still_ZoomClear();
     P.read_index = 0;
     P.draw_index = 0;
     P.cancel_pending = 0;
@@ -293,11 +348,22 @@ void play_still_ClearPipeline() {
     }
     P.draw_state = 0;
     P.read_state = 0;
+    P.variant = PLAY_VAR_DRAW;
 }
 
-void play_still_StartDecode(bool) {
+void play_still_StartDecode(bool histogram_variant) {
     for (uint32_t i = 0; i < P.req.count; ++i) {
-        P.source[i] = P.req.draw_kind == PLAY_DRAW_PRIMARY_FIRST ? PLAY_SRC_PRIMARY : PLAY_SRC_THUMBNAIL;
+        bool primary = !histogram_variant && P.req.draw_kind == PLAY_DRAW_PRIMARY_FIRST;
+        P.source[i] = primary ? PLAY_SRC_PRIMARY : PLAY_SRC_THUMBNAIL;
+        P.slots[i].object = P.req.images[i].object;
+    }
+    P.draw_state = 3;
+    play_still_ReadStep();
+}
+
+void play_still_StartZoom() {
+    for (uint32_t i = 0; i < P.req.count; ++i) {
+        P.source[i] = PLAY_SRC_PRIMARY;
         P.slots[i].object = P.req.images[i].object;
     }
     P.draw_state = 3;
@@ -313,9 +379,12 @@ void play_still_ReadStep() {
     uint32_t r = P.read_index;
     uint32_t object = P.req.images[r].object;
     uint32_t failure = FILE_CTRL_ERR_STEP;
+    if (zoom() && r == 0 && play_still_ZoomBeforeRead(r)) return;
+    trace(TRACE_READ_START, 0, r);
     P.read_status[r] = PLAY_RD_READING;
     P.read_state = 2;
-    if (is_movie(object)) {
+    // The histogram variant asks the file server about every object alike.
+    if (is_movie(object) && !histogram()) {
         // Movie thumbnails come through the media server, which this server does not reach
         // yet: the image fails.
         P.source[r] = PLAY_SRC_PRIMARY;
@@ -331,7 +400,7 @@ void play_still_ReadStep() {
                 if (EXTIF_PLAY_GetPicture(&send) == 0) return;
             }
         } else if (status == 2) {
-            FileCtrlGetImageReq req{object, read_flags(P.source[r]), file_read_cb};
+            FileCtrlGetImageReq req{object, read_flags(P.source[r]), play_still_FileReadCb};
             uint32_t id = 0;
             int32_t result = FILE_CTRL_GetImage(&req, &id);
             if (result == 0) {
@@ -342,16 +411,17 @@ void play_still_ReadStep() {
         }
     }
     // The step could not be issued: complete it at once as a failed read.
-    FileReadMsg failed{nullptr, failure};
+    PlayFileReadMsg failed{nullptr, failure};
     play_still_FileReadDone(reinterpret_cast<const uint8_t*>(&failed));
 }
 
 void play_still_FileReadDone(const uint8_t* payload) {
-    FileReadMsg msg{};
+    PlayFileReadMsg msg{};
     std::memcpy(&msg, payload, sizeof msg);
     uint32_t r = P.read_index;
     int32_t code = play_still_MapFileResult(msg.result);
     bool movie = is_movie(P.slots[r].object);
+    trace(TRACE_READ_DONE, static_cast<uint32_t>(code), r);
     if (P.hold != 0) {
         if (code == 0) record_read(r, 0, msg.block);
         hold_release();
@@ -365,7 +435,7 @@ void play_still_FileReadDone(const uint8_t* payload) {
             bool skip = pd.thm_img.width == kThumbSkipWidth && pd.thm_img.height == kThumbSkipHeight;
             if (skip || !size_in_limits(pd.thm_img)) {
                 release_block(r);
-                read_again(size_in_limits(pd.pri_img) ? PLAY_SRC_PRIMARY : PLAY_SRC_PREVIEW);
+                read_again(zoom() || size_in_limits(pd.pri_img) ? PLAY_SRC_PRIMARY : PLAY_SRC_PREVIEW);
                 return;
             }
         } else if (source == PLAY_SRC_PRIMARY) {
@@ -406,7 +476,7 @@ void play_still_FileReadDone(const uint8_t* payload) {
     if (code == PLAY_ERR_FILE_BUSY) {
         CMN_DlyTsk(kBusyRetryMs);
         P.read_state = 1;
-        play_still_Post(PLAY_CMD_READ, nullptr, 0);
+        post_read();
         return;
     }
     P.pending_id[r] = 0;
@@ -417,7 +487,7 @@ void play_still_FileReadDone(const uint8_t* payload) {
             return;
         }
         break;
-    case PLAY_SRC_THUMBNAIL: read_again(PLAY_SRC_PREVIEW_SIZE); return;
+    case PLAY_SRC_THUMBNAIL: read_again(zoom() ? PLAY_SRC_PRIMARY : PLAY_SRC_PREVIEW_SIZE); return;
     case PLAY_SRC_PREVIEW_SIZE: read_again(PLAY_SRC_PRIMARY); return;
     default: break;
     }
@@ -428,11 +498,14 @@ void play_still_FileReadDone(const uint8_t* payload) {
 void play_still_PictureDone(const uint8_t* payload) {
     PictureMsg msg{};
     std::memcpy(&msg, payload, sizeof msg);
+    trace(TRACE_READ_DONE, msg.result, P.read_index);
     if (P.hold != 0) {
         hold_release();
         return;
     }
     bool failed = msg.result != 0 || msg.block == nullptr;
+    // The zoom draw needs the picture's aspect: a block that cannot tell it is not drawn.
+    if (!failed && zoom() && !play_still_ZoomAspectFromBlock(msg.block)) failed = true;
     record_read(P.read_index, failed ? PLAY_ERR_NG : PLAY_OK, failed ? nullptr : msg.block);
     read_tail(true);
 }
@@ -445,15 +518,13 @@ void play_still_WaitDraw() {
         play_still_Post(PLAY_CMD_WAIT_DRAW, nullptr, 0);
         return;
     }
-    play_still_Post(PLAY_CMD_READ, nullptr, 0);
+    post_read();
 }
 
-void play_still_DecodeDone(const uint8_t* payload) {
-    uint8_t result = payload[0];
-    P.draw_state = 3;
-    bool failed = result != 0;
-    if (failed && source_retry()) return;
-    finish_image(failed);
+namespace {
+
+// After an image is finished: the cancel, or the next image and the finish check.
+void after_image() {
     if (P.cancel_pending != 0) {
         cancel_procedure();
         return;
@@ -462,11 +533,48 @@ void play_still_DecodeDone(const uint8_t* payload) {
     finish_check();
 }
 
+}  // namespace
+
+void play_still_DecodeDone(const uint8_t* payload) {
+    uint8_t result = payload[0];
+    P.draw_state = 3;
+    bool failed = result != 0;
+    trace(TRACE_DECODE_DONE, result, P.draw_index);
+    if (failed && source_retry()) return;
+    if (histogram() && !failed) {
+        if (P.cancel_pending != 0) {
+            cancel_procedure();
+            return;
+        }
+        // The histogram of the drawn picture goes into its block before the client hears.
+        ExtifCacheReq send{P.slots[P.draw_index].block, histogram_cb};
+        P.draw_state = 4;
+        if (EXTIF_PLAY_GetHistogramData(&send) == 0) return;
+        P.draw_state = 3;
+        failed = true;  // no histogram comes: the image fails and the others go on
+    } else if (histogram()) {
+        // A picture of the histogram variant that cannot be drawn ends the draw stage.
+        finish_image(true);
+        P.draw_state = 9;
+        finish_check();
+        return;
+    }
+    finish_image(failed);
+    after_image();
+}
+
+void play_still_HistogramDone(const uint8_t*) {
+    P.draw_state = 3;
+    finish_image(false);
+    after_image();
+}
+
 void play_still_Cancel(uint32_t kind) {
-    if (kind == 0) {
+    // Kinds 0, 2 and 3 (the draw, its histogram variant and the zoom draw) run on the same
+    // pipeline words and share its cancel.
+    if (kind == 0 || kind == 2 || kind == 3) {
         if (P.cancel_pending == 0) cancel_procedure();
         return;
     }
-    // Kinds 2 and 3 (the histogram variant and the zoom draw) are not served yet.
-    if (kind != 2 && kind != 3) play_still_FetchCancel();
+    play_still_FetchCancel();
 }

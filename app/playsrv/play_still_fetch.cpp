@@ -14,13 +14,12 @@ PlayFetch play_still_fetch;
 namespace {
 
 PlayFetch& F = play_still_fetch;
+// The client of the panorama's header data; the block stays its own until it is freed.
+PlayMagCacheFn s_mag_client = nullptr;
 
 constexpr int32_t kBusyRetryMs = 50;
 
-struct FetchMsg {
-    CacheHeader* block;
-    uint32_t result;
-};
+using FetchMsg = PlayFileReadMsg;
 
 void file_cb(const void* completion) {
     if (completion == nullptr || F.state != 2) return;
@@ -131,4 +130,62 @@ void play_still_FetchCancel() {
         F.cancel = 1;
         if (F.pending_id == 0) FILE_CTRL_CancelOperate(0);
     }
+}
+
+namespace {
+
+void mag_file_cb(const void* completion) {
+    if (completion == nullptr) return;
+    const auto* done = static_cast<const FileCtrlImageDone*>(completion);
+    FetchMsg msg{done->result == FILE_CTRL_OK ? done->header : nullptr, done->result};
+    play_still_Post(PLAY_CMD_MAG_FILE_DONE, &msg, sizeof msg);
+}
+
+int32_t mag_picture_cb(void* data, uint32_t, ExtifCmdDesc*) {
+    if (data == nullptr) return 10;
+    const auto* done = static_cast<const ExtifPictureCmp*>(data);
+    FetchMsg msg{done->errCode == 0 ? reinterpret_cast<CacheHeader*>(done->cacheAddr) : nullptr, done->errCode};
+    return play_still_Post(PLAY_CMD_MAG_PICTURE_DONE, &msg, sizeof msg) == 0 ? 0 : 10;
+}
+
+void noop_cb(const void*) {}
+
+}  // namespace
+
+int32_t PLAY_PANORAMA_GetMagCache(uint32_t object, PlayMagCacheFn client) {
+    s_mag_client = client;
+    uint8_t status = 0;
+    if (FILE_CTRL_GetObjectStatus(object, &status) != 0) {
+        if (client != nullptr) client(nullptr);
+        return PLAY_ERR_FILE_BUSY;
+    }
+    if (status == 1) {
+        auto* header = static_cast<CacheHeader*>(EXTIF_PLAY_GetCacheHeader());
+        if (header == nullptr) return PLAY_OK;
+        header->dcf_obj_no = object;
+        ExtifCacheReq send{header, mag_picture_cb};
+        EXTIF_PLAY_GetPicture(&send);  // a picture command that cannot be sent is not reported
+        return PLAY_OK;
+    }
+    if (status != 2) return PLAY_ERR_NG;
+    FileCtrlGetImageReq req{object, FILE_IMG_SCN, mag_file_cb};
+    uint32_t id = 0;
+    if (FILE_CTRL_GetImage(&req, &id) != 0) {
+        if (client != nullptr) client(nullptr);
+        return PLAY_ERR_FILE_BUSY;
+    }
+    return PLAY_OK;
+}
+
+int32_t PLAY_PANORAMA_FreeMagCache(uint32_t object) {
+    if (object == 0) return PLAY_OK;
+    FileCtrlFreeImageReq req{object, noop_cb};
+    uint32_t id = 0;
+    return FILE_CTRL_FreeImageMemory(&req, &id);
+}
+
+void play_still_MagCacheDone(uint32_t, const uint8_t* payload) {
+    FetchMsg msg{};
+    std::memcpy(&msg, payload, sizeof msg);
+    if (s_mag_client != nullptr) s_mag_client(msg.block);
 }

@@ -16,7 +16,20 @@ enum PlayCmd : uint32_t {
     PLAY_CMD_FETCH_FILE_DONE = 9,
     PLAY_CMD_FETCH_PICTURE_DONE = 10,
     PLAY_CMD_CANCEL = 11,
+    PLAY_CMD_ZOOM = 12,
+    PLAY_CMD_ZOOM_READ = 13,
+    PLAY_CMD_ZOOM_FILE_READ_DONE = 14,
+    PLAY_CMD_ZOOM_PICTURE_DONE = 15,
+    PLAY_CMD_ZOOM_SIZE_DONE = 16,
+    PLAY_CMD_ZOOM_DECODE_DONE = 17,
     PLAY_CMD_HISTOGRAM = 18,
+    PLAY_CMD_HIST_READ = 19,
+    PLAY_CMD_HIST_FILE_READ_DONE = 20,
+    PLAY_CMD_HIST_PICTURE_DONE = 21,
+    PLAY_CMD_HIST_DECODE_DONE = 22,
+    PLAY_CMD_HIST_DATA_DONE = 23,
+    PLAY_CMD_MAG_FILE_DONE = 31,
+    PLAY_CMD_MAG_PICTURE_DONE = 32,
     PLAY_CMD_WAIT_DRAW = 33,
     PLAY_CMD_LAST = 45,
 };
@@ -35,9 +48,37 @@ enum : uint8_t {
     PLAY_DR_DONE = 9,
 };
 
+// Which request runs on the pipeline's words and slots.
+enum : uint32_t { PLAY_VAR_DRAW = 0, PLAY_VAR_HISTOGRAM = 1, PLAY_VAR_ZOOM = 2 };
+
+// Zoom modes and aspect classes of the zoom draw.
+enum : uint32_t { PLAY_ZOOM_ANY = 0, PLAY_ZOOM_OWN_ONLY = 2, PLAY_ZOOM_NONE = 3 };
+enum : uint32_t { PLAY_ASPECT_UNKNOWN = 0, PLAY_ASPECT_NORMAL = 1, PLAY_ASPECT_WIDE = 2 };
+
+// The zoom draw's own request copy and geometry; the pipeline's words serve it too.
+struct PlayZoom {
+    PlayZoomReq req;
+    PlayZoomPos pos;
+    PlayZoomResult result;
+    uint32_t mode;    // PLAY_ZOOM_*
+    uint32_t aspect;  // PLAY_ASPECT_*
+    uint32_t thumb_width;
+    uint32_t thumb_height;
+    uint32_t size_read;  // 1 while the thumbnail is read for its size only
+    // The magnified window of image 0, in picture coordinates, for the navigator's box.
+    uint32_t window[4];
+    uint32_t band;         // the picture's height (its 16:9 band for a wide picture)
+    uint32_t pic_width;
+    uint8_t rotation;
+    uint32_t wide_width;   // the camera's own wide size: width and 16:9 band height
+    uint32_t wide_band;
+};
+extern PlayZoom play_still_zoom;
+
 // The draw pipeline's words, slots and per-image arrays.
 struct PlayPipeline {
     PlayDrawImagesReq req;
+    volatile uint32_t variant;  // PLAY_VAR_*, set with the read state by the request
     // Busy states, read and set by the request functions in the client's thread.
     volatile uint32_t read_state;  // 0 idle, 1 ready to read, 2 reading, 5 no more to read
     volatile uint32_t draw_state;  // 0 idle, 3 waiting, 4 decoding, 9 no more to draw
@@ -59,6 +100,18 @@ struct PlayPipeline {
 };
 extern PlayPipeline play_still_pipe;
 
+// The payload of a file-server read completion, as the server posts it to itself.
+struct PlayFileReadMsg {
+    CacheHeader* block;
+    uint32_t result;
+};
+static_assert(sizeof(PlayFileReadMsg) <= 28, "a still-play payload is 28 bytes");
+
+// The panel's pixel aspect when backup item 0x1100c00 reads 2: a picture is fitted 4/3 wider
+// and its width drawn 3/4.
+constexpr float PLAY_PANEL_WIDE = 1.3333334f;
+constexpr float PLAY_PANEL_NARROW = 0.75f;
+
 // Posts {command, payload} to mailbox 9: 0 posted, 1 not.
 int32_t play_still_Post(uint32_t command, const void* payload, uint32_t length);
 void play_still_Init();
@@ -71,10 +124,17 @@ int32_t play_still_MapFileResult(uint32_t result);
 
 void play_still_ClearPipeline();
 void play_still_StartDecode(bool histogram);
+void play_still_StartZoom();
 void play_still_ReadStep();
 void play_still_FileReadDone(const uint8_t* payload);
 void play_still_PictureDone(const uint8_t* payload);
 void play_still_DecodeDone(const uint8_t* payload);
+void play_still_HistogramDone(const uint8_t* payload);
+void play_still_ZoomSizeDone(const uint8_t* payload);
+// Gives an image's block back to the file server, without completion.
+void play_still_FreeBlock(uint32_t object);
+// The file-read completion of the pipeline (posts the running variant's command).
+void play_still_FileReadCb(const void* completion);
 void play_still_WaitDraw();
 void play_still_Cancel(uint32_t kind);
 
@@ -92,3 +152,31 @@ void play_still_FetchStart();
 void play_still_FetchFileDone(const uint8_t* payload);
 void play_still_FetchPictureDone(const uint8_t* payload);
 void play_still_FetchCancel();
+// Commands 31 and 32: the panorama header data for its client.
+void play_still_MagCacheDone(uint32_t command, const uint8_t* payload);
+
+// The zoom draw (play_still_zoom.cpp).
+void play_still_ZoomInit();
+void play_still_ZoomClear();
+// Before image 0 is read: true when a read of the thumbnail for its size was issued (its
+// completion is command 16).
+bool play_still_ZoomBeforeRead(uint32_t r);
+// The aspect class from a block the companion handed over: false when it cannot be told.
+bool play_still_ZoomAspectFromBlock(const CacheHeader* block);
+// The zoom draw's decode parameters for image `index`: 0 built, 1 not drawn.
+int32_t play_still_BuildZoomParam(uint32_t index, uint8_t source, CacheHeader* block);
+
+// Shared by the parameter builders (play_still_param.cpp).
+struct PlayFit {
+    uint32_t w, h;
+};
+// The shown picture fitted into `rect` (x, y, w, h): `fit_w` is the width the ratio is taken
+// with, `scaled_factor` changes the scaled width back; both sizes limited to the rectangle.
+PlayFit play_still_Fit(const uint16_t rect[4], float fit_w, float scaled_factor, uint32_t shown_w, uint32_t shown_h);
+uint8_t play_still_Rotation(uint32_t rotate_flag, uint16_t orientation);
+void play_still_PlaneSize(uint16_t width, uint16_t height, uint8_t rotation, uint16_t* out_w, uint16_t* out_h);
+void play_still_PutRect(uint16_t out[4], uint32_t x, uint32_t y, uint32_t w, uint32_t h);
+void play_still_Tone(DecParamArea* p);
+bool play_still_IsAvchd(uint32_t object);
+// 1 when backup item 0x1100c00 says the panel's pixels are not square.
+bool play_still_PanelAspect();

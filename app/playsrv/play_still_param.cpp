@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/playsrv/play_still.h"
+#include "app/playsrv/play_still_local.h"
 #include "platform/bkup/bkup.h"
 
 uint32_t play_still_ImageXMAX = 0;
@@ -14,15 +15,11 @@ namespace {
 
 // Item 0x1100c00 reads 2 when the panel's pixels are not square (4:3 picture in a 16:9 panel).
 constexpr uint32_t kBkupPanelAspect = 0x1100c00;
-constexpr float kWide = 1.3333334f;
-constexpr float kNarrow = 0.75f;
 constexpr uint32_t kFullHdWidth = 1920;
 constexpr uint8_t kTone[10] = {128, 128, 0, 0, 128, 128, 0, 255, 128, 128};
 
 constexpr uint32_t kMovieMp4 = 0x40000000;
 constexpr uint32_t kMovieAvchd = 0x20000000;
-
-bool is_avchd(uint32_t object) { return (object & kMovieAvchd) != 0 && (object & kMovieMp4) == 0; }
 
 uint16_t up_to(uint32_t value, uint32_t multiple) {
     return static_cast<uint16_t>((value + multiple - 1) / multiple * multiple);
@@ -31,7 +28,14 @@ uint32_t up_even(uint32_t v) { return (v + 1) & ~1u; }
 uint32_t down_even(uint32_t v) { return v & ~1u; }
 bool quarter_turn(uint8_t rotation) { return rotation == DEC_ROT_90 || rotation == DEC_ROT_270; }
 
-uint8_t rotation_of(uint16_t orientation) {
+}  // namespace
+
+bool play_still_IsAvchd(uint32_t object) { return (object & kMovieAvchd) != 0 && (object & kMovieMp4) == 0; }
+
+bool play_still_PanelAspect() { return Bkup_read(kBkupPanelAspect) == 2; }
+
+uint8_t play_still_Rotation(uint32_t rotate_flag, uint16_t orientation) {
+    if (rotate_flag != 1) return DEC_ROT_NONE;
     switch (orientation) {
     case 3: return DEC_ROT_180;
     case 6: return DEC_ROT_90;
@@ -40,39 +44,34 @@ uint8_t rotation_of(uint16_t orientation) {
     }
 }
 
-void plane_size(uint16_t width, uint16_t height, uint8_t rotation, uint16_t* out_w, uint16_t* out_h) {
+void play_still_PlaneSize(uint16_t width, uint16_t height, uint8_t rotation, uint16_t* out_w, uint16_t* out_h) {
     bool quarter = quarter_turn(rotation);
     *out_w = up_to(width, quarter ? 16 : 4);
     *out_h = quarter ? up_to(height, 16) : height;
 }
 
-struct Fit {
-    uint32_t x, y, w, h;
-};
-
-// The displayed picture fitted into the rectangle: the side that limits decides the scale;
-// `fit_w` is the width the ratio is taken with, `scaled_factor` widens the scaled width back.
-Fit fit_into(const uint16_t rect[4], float fit_w, float scaled_factor, uint32_t shown_w, uint32_t shown_h) {
+PlayFit play_still_Fit(const uint16_t rect[4], float fit_w, float scaled_factor, uint32_t shown_w, uint32_t shown_h) {
+    PlayFit f{};
+    if (shown_w == 0 || shown_h == 0) return f;
     float rect_h = rect[3];
     float scale = (fit_w > 0 && rect_h / fit_w < static_cast<float>(shown_h) / static_cast<float>(shown_w))
                       ? rect_h / static_cast<float>(shown_h)
                       : fit_w / static_cast<float>(shown_w);
     auto scaled_w = static_cast<uint32_t>(static_cast<float>(shown_w) * scale * scaled_factor + 0.999f);
     auto scaled_h = static_cast<uint32_t>(static_cast<float>(shown_h) * scale + 0.999f);
-    Fit f{};
     f.w = scaled_w < rect[2] ? scaled_w : rect[2];
     f.h = scaled_h < rect[3] ? scaled_h : rect[3];
     return f;
 }
 
-void put_rect(uint16_t out[4], uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
+void play_still_PutRect(uint16_t out[4], uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
     out[0] = static_cast<uint16_t>(x);
     out[1] = static_cast<uint16_t>(y);
     out[2] = static_cast<uint16_t>(w);
     out[3] = static_cast<uint16_t>(h);
 }
 
-}  // namespace
+void play_still_Tone(DecParamArea* p) { std::memcpy(p->tone, kTone, sizeof kTone); }
 
 bool play_still_InLimits(uint32_t width, uint32_t height) {
     return width >= play_still_ImageXMIN && width <= play_still_ImageXMAX && height >= play_still_ImageYMIN &&
@@ -96,25 +95,25 @@ int32_t play_still_BuildDecParam(const PlayDrawImagesReq* req, uint32_t index, u
     uint32_t width = picture->width, height = picture->height;
     if (!play_still_InLimits(width, height)) return 1;
 
-    uint8_t rotation = req->rotate == 1 ? rotation_of(pd.pri_img.orien) : DEC_ROT_NONE;
+    uint8_t rotation = play_still_Rotation(req->rotate, pd.pri_img.orien);
     p.panel_rotation = rotation;
     p.ext_rotation = rotation;
     p.mode = 0;
     p.select = select;
     p.src_width = up_to(width, 16);
     p.src_height = up_to(height, 8);
-    put_rect(p.src_crop, 0, 0, width, height);
+    play_still_PutRect(p.src_crop, 0, 0, width, height);
     uint32_t shown_w = quarter_turn(rotation) ? height : width;
     uint32_t shown_h = quarter_turn(rotation) ? width : height;
 
     const PlayImageRect& entry = req->images[index];
-    bool avchd = is_avchd(entry.object);
+    bool avchd = play_still_IsAvchd(entry.object);
     if (req->output == PLAY_OUTPUT_EXTERNAL) {
-        put_rect(p.ext_crop, 0, 0, width, height);
-        plane_size(req->ext_plane_width, req->ext_plane_height, rotation, &p.ext_plane_width, &p.ext_plane_height);
+        play_still_PutRect(p.ext_crop, 0, 0, width, height);
+        play_still_PlaneSize(req->ext_plane_width, req->ext_plane_height, rotation, &p.ext_plane_width, &p.ext_plane_height);
         const uint16_t* rect = entry.ext;
-        float fit_w = avchd ? rect[2] * kNarrow : rect[2];
-        Fit f = fit_into(rect, fit_w, avchd ? kWide : 1.0f, shown_w, shown_h);
+        float fit_w = avchd ? rect[2] * PLAY_PANEL_NARROW : rect[2];
+        PlayFit f = play_still_Fit(rect, fit_w, avchd ? PLAY_PANEL_WIDE : 1.0f, shown_w, shown_h);
         uint32_t w = up_even(f.w);
         uint32_t h = quarter_turn(rotation) ? up_even(f.h) : f.h;
         uint32_t x = down_even(rect[0] + (rect[2] > w ? (rect[2] - w) / 2 : 0));
@@ -131,25 +130,25 @@ int32_t play_still_BuildDecParam(const PlayDrawImagesReq* req, uint32_t index, u
                 h = down_even(h * plane_h / 480);
             }
         }
-        put_rect(p.ext_dst, x, y, w, h);
+        play_still_PutRect(p.ext_dst, x, y, w, h);
         p.dest = DEC_DEST_EXTERNAL;
     } else {
-        put_rect(p.panel_crop, 0, 0, width, height);
-        plane_size(req->panel_plane_width, req->panel_plane_height, rotation, &p.panel_plane_width,
+        play_still_PutRect(p.panel_crop, 0, 0, width, height);
+        play_still_PlaneSize(req->panel_plane_width, req->panel_plane_height, rotation, &p.panel_plane_width,
                    &p.panel_plane_height);
         const uint16_t* rect = entry.panel;
-        bool aspect = Bkup_read(kBkupPanelAspect) == 2 && !avchd;
-        float fit_w = aspect ? rect[2] * kWide : rect[2];
-        Fit f = fit_into(rect, fit_w, aspect ? kNarrow : 1.0f, shown_w, shown_h);
+        bool aspect = play_still_PanelAspect() && !avchd;
+        float fit_w = aspect ? rect[2] * PLAY_PANEL_WIDE : rect[2];
+        PlayFit f = play_still_Fit(rect, fit_w, aspect ? PLAY_PANEL_NARROW : 1.0f, shown_w, shown_h);
         uint32_t w = up_even(f.w), h = up_even(f.h);
         uint32_t x = down_even(rect[0] + (rect[2] > w ? (rect[2] - w) / 2 : 0));
         uint32_t y = down_even(rect[1] + (rect[3] > h ? (rect[3] - h) / 2 : 0));
-        put_rect(p.panel_dst, x, y, w, h);
+        play_still_PutRect(p.panel_dst, x, y, w, h);
         p.dest = DEC_DEST_PANEL;
     }
     p.flag40 = req->word12 == 1 ? 1 : 0;
     p.byte108 = 0;
     p.byte109 = req->draw_kind == PLAY_DRAW_THUMB_FIRST_B109 ? 3 : 0;
-    std::memcpy(p.tone, kTone, sizeof kTone);
+    play_still_Tone(&p);
     return 0;
 }

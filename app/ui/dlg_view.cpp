@@ -77,7 +77,9 @@ void append_string(Text* t, uint32_t id) {
 // The string `id` with its placeholders filled by up to three 8-bit texts.
 void append_format(Text* t, uint32_t id, const char* a, const char* b = nullptr) {
     uint16_t out[kTextUnits] = {};
-    if (DRAW_OSD_FormatStringAscii(static_cast<uint16_t>(id), a, b, nullptr, kTextUnits, out) != 0) {
+    // The formatter refuses a null text even for a placeholder the template does not have.
+    if (DRAW_OSD_FormatStringAscii(static_cast<uint16_t>(id), a != nullptr ? a : "", b != nullptr ? b : "", "",
+                                   kTextUnits, out) != 0) {
         append_string(t, id);
         return;
     }

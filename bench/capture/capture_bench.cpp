@@ -1,13 +1,16 @@
-// A shot on camera_main, from the companion's S2 permission request reaching capture control
-// to the file closed on the card image, against `mcopy` writing the same file into the same
-// image (process start included); and a continuous burst of 10, every frame on the card.
+// The camera's share of a shot (from the companion's write request, the spool filled, to the
+// file closed on the card image) against `mcopy` writing the same file into the same image
+// (process start included); the whole shot, from the companion's S2 permission request
+// reaching capture control, which adds the simulated companion's own work (round trips,
+// exposure, JPEG encoding); and a continuous burst of 10, every frame on the card.
 //
 // camera_main runs once, on the host's clock, with a scenario of 20 single shots and the
-// burst on a fresh 4 GiB FAT32 image of 32 KiB clusters (as such cards come); the times come from its binary
-// event log (capture control's dispatch of S2 permission, the file server's record of the
-// closed JPEG, microseconds since the start). Each iteration of BM_ShotToClosedFile is one of
-// the single shots after the first (the first also makes /DCIM, its folder, /MP_ROOT and
-// /MISC).
+// burst on a fresh 4 GiB FAT32 image of 32 KiB clusters (as such cards come); the times come
+// from its binary event log (capture control's dispatch of S2 permission, the file server's
+// record of the closed JPEG) and its scheduler-clock marks (the companion's "companion: write
+// request"), both microseconds since the start. Each iteration of BM_WriteRequestToClosedFile
+// and BM_ShotToClosedFile is one of the single shots after the first (the first also makes
+// /DCIM, its folder, /MP_ROOT and /MISC).
 //   capture_bench [benchmark options]
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -39,7 +42,8 @@ constexpr uint32_t kJpegClosedCode = 0x8F000026;
 struct Run {
     bool done = false;
     std::string failure;
-    std::vector<double> shots;  // seconds, single shots after the first
+    std::vector<double> shots;   // seconds, single shots after the first
+    std::vector<double> writes;  // seconds, their write requests to the closed files
     double burst = 0;           // seconds from the burst's first permission to its last file
     int burst_files = 0;
     int files = 0;
@@ -64,6 +68,19 @@ uint32_t u32(const std::vector<uint8_t>& b, size_t at) {
 std::string camera_main_path() {
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
     return (self.parent_path().parent_path().parent_path() / "main" / "camera_main").string();
+}
+
+// The companion's write requests in the scheduler-clock trace, in order.
+std::vector<uint64_t> read_write_requests(const std::string& root) {
+    std::vector<uint64_t> times;
+    std::istringstream in(read_file(root + "/proc/sched_clock"));
+    for (std::string line; std::getline(in, line);) {
+        size_t space = line.find(' ');
+        if (space == std::string::npos || line.compare(space + 1, std::string::npos, "companion: write request") != 0)
+            continue;
+        times.push_back(std::stoull(line.substr(0, space)));
+    }
+    return times;
 }
 
 // The shots' start and end times in the log, in order.
@@ -120,7 +137,16 @@ void shoot_once() {
                         std::to_string(starts.size()) + " starts and " + std::to_string(ends.size()) + " files";
         return;
     }
-    for (int i = 1; i < kSingleShots; ++i) s_run.shots.push_back(double(ends[i] - starts[i]) * 1e-6);
+    std::vector<uint64_t> requests = read_write_requests(root);
+    if (requests.size() != ends.size()) {
+        s_run.failure = "the trace has " + std::to_string(requests.size()) + " write requests for " +
+                        std::to_string(ends.size()) + " files";
+        return;
+    }
+    for (int i = 1; i < kSingleShots; ++i) {
+        s_run.shots.push_back(double(ends[i] - starts[i]) * 1e-6);
+        s_run.writes.push_back(double(ends[i] - requests[i]) * 1e-6);
+    }
     s_run.burst = double(ends.back() - starts[kSingleShots]) * 1e-6;
 
     // Every frame on the card, numbered in shooting order.
@@ -146,16 +172,22 @@ void shoot_once() {
     }
 }
 
-void BM_ShotToClosedFile(benchmark::State& state) {
+// One iteration per single shot, its time taken from the run.
+void replay_shots(benchmark::State& state, const std::vector<double> Run::*times) {
     shoot_once();
     if (!s_run.failure.empty()) {
         state.SkipWithError(s_run.failure.c_str());
         return;
     }
+    const std::vector<double>& t = s_run.*times;
     size_t n = 0;
-    for (auto _ : state) state.SetIterationTime(s_run.shots[n++ % s_run.shots.size()]);
+    for (auto _ : state) state.SetIterationTime(t[n++ % t.size()]);
     state.counters["bytes"] = double(std::filesystem::file_size(s_run.jpeg));
 }
+
+void BM_WriteRequestToClosedFile(benchmark::State& state) { replay_shots(state, &Run::writes); }
+
+void BM_ShotToClosedFile(benchmark::State& state) { replay_shots(state, &Run::shots); }
 
 void BM_McopyIntoTheImage(benchmark::State& state) {
     shoot_once();
@@ -187,6 +219,10 @@ void BM_BurstFrame(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     testkit::fresh_machine("capture-bench");
+    benchmark::RegisterBenchmark("BM_WriteRequestToClosedFile", BM_WriteRequestToClosedFile)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(kSingleShots - 1);
     benchmark::RegisterBenchmark("BM_ShotToClosedFile", BM_ShotToClosedFile)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()

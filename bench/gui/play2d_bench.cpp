@@ -40,7 +40,9 @@ struct Movie {
     std::vector<uint16_t> target = std::vector<uint16_t>(640 * 480);
 };
 
-void run(benchmark::State& state, const SwfBuilder& b, double pixels, bool software) {
+// `prepare` (when given) sets the objects up once the movie has started.
+void run(benchmark::State& state, const SwfBuilder& b, double pixels, bool software,
+         void (*prepare)(Play2DPlayer*) = nullptr) {
     machine();
     Movie m;
     m.bytes = b.finish(640, 480, 1);
@@ -48,6 +50,7 @@ void run(benchmark::State& state, const SwfBuilder& b, double pixels, bool softw
     Play2D_SetClearBackground(m.player, 0);
     Play2D_Load(m.player, m.bytes.data(), static_cast<uint32_t>(m.bytes.size()), 0x10000, 0x10000);
     Play2D_StartRootMovie(m.player, 0x10000, 0x10000);
+    if (prepare != nullptr) prepare(m.player);
     Play2D_SetCopyEngineDisabled(software ? 1 : 0);
     for (auto _ : state) {
         Play2D_RenderFull(m.player, m.target.data(), 640 * 2);
@@ -106,13 +109,21 @@ SwfBuilder bitmap_movie(int32_t scale) {
     b.bitmap(1, 320, 240, px, 0);
     int32_t w = static_cast<int32_t>((320LL * scale) >> 16), h = static_cast<int32_t>((240LL * scale) >> 16);
     b.bitmap_shape(2, 1, w, h, SwfBuilder::Matrix{scale, 0, 0, scale, 0, 0});
-    b.place(1, 2);
+    b.place(1, 2, {}, "bitmap");
     b.show_frame();
     return b;
 }
 
 void BM_BitmapUnitScale(benchmark::State& state) { run(state, bitmap_movie(0x10000), 320.0 * 240, false); }
 void BM_BitmapScale1_5(benchmark::State& state) { run(state, bitmap_movie(0x18000), 480.0 * 360, false); }
+void BM_BitmapScale1_5Smoothed(benchmark::State& state) {
+    run(state, bitmap_movie(0x18000), 480.0 * 360, false, [](Play2DPlayer* p) {
+        Play2DBitmapProperties smooth{};
+        smooth.flags = PLAY2D_BITMAP_SMOOTHING;
+        smooth.smoothing = 1;
+        Play2D_SetBitmapPropertiesByPath(p, "bitmap", &smooth);
+    });
+}
 
 }  // namespace
 
@@ -122,4 +133,5 @@ BENCHMARK(BM_Circle200);
 BENCHMARK(BM_TranslucentOverOpaque);
 BENCHMARK(BM_BitmapUnitScale);
 BENCHMARK(BM_BitmapScale1_5);
+BENCHMARK(BM_BitmapScale1_5Smoothed);
 BENCHMARK_MAIN();

@@ -133,6 +133,15 @@ int32_t fsysDepBackup_Write(int32_t set_number, void* buffer, uint32_t size) {
     to_stored(b, size, n);
     int32_t written = 0;
     for (uint32_t i = 0; i < n; ++i) {
+        // The store rewrites its whole file at every item write; a byte it already holds
+        // (an item never written reads as 0) is left alone. The boot information is
+        // stored after each change of a volume, and only its free counts' low bytes and
+        // its check word usually change.
+        uint8_t stored = 0;
+        if (Bkup_pread(set->items[i], &stored, 1) == 1 && stored == b[i]) {
+            ++written;
+            continue;
+        }
         ec = Bkup_pwrite(set->items[i], b + i, 1);
         if (ec != 1) {
             std::printf("depend_backup:%d:Bkup_mwrite Err! Id = %ld, len = %ld, ec = %08ld\n", __LINE__,

@@ -628,9 +628,8 @@ uint32_t fsysDep_GetErrGen(uint32_t device_index, uint32_t sector, uint32_t coun
 
 // ---- boot information ----------------------------------------------------------------------------------
 
-int32_t fsysDep_GetBootInfo(FsysDrive* drive, uint32_t mount_value, FsysBootValues* out) {
-    std::memset(out, 0, sizeof *out);
-    uint8_t image[kBootImage] = {};
+// The stored boot image and its check word; false unless all 36 bytes were read.
+static bool read_boot_image(uint8_t image[kBootImage], uint8_t check[2]) {
     int32_t got = 0;
     for (int32_t set = 225; set <= 232; ++set) {
         int32_t n = fsysDepBackup_Read(set, image + 4 * (set - 225), 4);
@@ -640,14 +639,20 @@ int32_t fsysDep_GetBootInfo(FsysDrive* drive, uint32_t mount_value, FsysBootValu
     if (n > 0) got += n;
     n = fsysDepBackup_Read(235, image + 33, 1);
     if (n > 0) got += n;
+    return got == 34 && fsysDepBackup_Read(234, check, 2) == 2;
+}
+
+int32_t fsysDep_GetBootInfo(FsysDrive* drive, uint32_t mount_value, FsysBootValues* out) {
+    std::memset(out, 0, sizeof *out);
+    uint8_t image[kBootImage] = {};
     uint8_t check[2] = {};
-    bool check_read = fsysDepBackup_Read(234, check, 2) == 2;
+    bool complete = read_boot_image(image, check);
     uint32_t sum = 0;
     for (uint8_t b : image) sum += b;
     uint16_t expected = uint16_t(~sum);
     uint32_t w[6];
     std::memcpy(w, image, sizeof w);
-    bool valid = got == 34 && check_read && uint16_t(check[0] | check[1] << 8) == expected && w[1] != 0xFFFFFFFFu &&
+    bool valid = complete && uint16_t(check[0] | check[1] << 8) == expected && w[1] != 0xFFFFFFFFu &&
                  w[2] != 0xFFFFFFFFu && drive->row != nullptr && image[33] == drive->row->index;
     if (!valid) return (mount_value & FSYS_MOUNT_GREC) ? FSYS_ERR_NO_BOOTINFO : 0;
     std::memcpy(&out->geometry, image, 24);
@@ -672,6 +677,14 @@ int32_t fsysDep_SetBootInfo(FsysDrive* drive, const FsysBootValues* info) {
     uint32_t sum = 0;
     for (uint8_t b : image) sum += b;
     uint16_t check = uint16_t(~sum);
+    // Stored after every change of a volume; the store rewrites its file at each item
+    // written, so an image it already holds (a change that left the free counts as they
+    // were, a remount) writes nothing, not even the flush.
+    uint8_t stored[kBootImage] = {};
+    uint8_t stored_check[2] = {};
+    if (read_boot_image(stored, stored_check) && std::memcmp(stored, image, kBootImage) == 0 &&
+        uint16_t(stored_check[0] | stored_check[1] << 8) == check)
+        return 0;
     for (int32_t set = 225; set <= 232; ++set) fsysDepBackup_Write(set, image + 4 * (set - 225), 4);
     fsysDepBackup_Write(233, image + 32, 1);
     fsysDepBackup_Write(235, image + 33, 1);

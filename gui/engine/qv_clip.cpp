@@ -1,4 +1,5 @@
 #include "gui/engine/qv_internal.h"
+#include "gui/engine/qv_movie2d.h"
 
 // Movie clips play a timeline over the item slots of their kind-7 definition; buttons
 // show the children of their kind-6 definition by state.
@@ -415,7 +416,8 @@ QvEngineObjectEntity* QvEngine_createEntity(QvEngine* engine, uint16_t depth, co
         e = QvClipEntity_create(engine, depth, definition, timeline, root);
         break;
     }
-    default: return nullptr;  // Movie2D entities come with the SWF player; bitmaps and objects have none
+    case QV_KIND_MOVIE2D: e = QvMovie2DEntity_create(engine, depth, definition, nullptr); break;
+    default: return nullptr;  // bitmaps and objects have no entity
     }
     return e;
 }

@@ -373,6 +373,23 @@ struct QvTextRecord {
     uint32_t style;
     uint8_t block[16];
 };
+// Bitmap property record (the request codes 100-114).
+struct QvBitmapRecord {
+    uint32_t presence;
+    const void* pixels;
+    uint16_t width, height;
+    uint32_t format;
+    uint16_t option;
+    uint8_t on;
+    uint8_t layout;
+    uint32_t resource;
+    uint32_t smoothing;
+    uint32_t sizeCheck;
+    uintptr_t release, arg1, arg2;
+    uint8_t opaque;
+};
+constexpr uint32_t QV_BITMAP_PIXELS = 0x01, QV_BITMAP_RESOURCE = 0x02, QV_BITMAP_SMOOTHING = 0x08, QV_BITMAP_OPAQUE = 0x20;
+
 struct QvPropertyNode {
     QvPropertyNode* next;
     char* name;

@@ -48,13 +48,31 @@ void note_skipped(const char* walk, uint32_t skipped) {
         qvDebugLog("%s: render tree deeper than %d nodes, %u not visited\n", walk, QV_NODE_WALK_DEPTH, skipped);
 }
 
-// Pushes the children of `n`, counting those that find the stack full.
-template <typename Node>
-void push_children(Node* n, Node** stack, int* depth, uint32_t* skipped) {
-    for (Node* c = n->firstChild; c != nullptr; c = c->nextSibling) {
-        if (*depth < QV_NODE_WALK_DEPTH) stack[(*depth)++] = c;
-        else ++*skipped;
+// Visits `root` and its descendants depth first, in child order, keeping one node a level:
+// a tree as deep as the stack is walked whatever its width. `visit` answers false to end the
+// walk. The children of nodes at the deepest level are left out and counted.
+template <typename Node, typename Visit>
+uint32_t visit_tree(Node* root, Visit visit) {
+    Node* level[QV_NODE_WALK_DEPTH];
+    int depth = 0;
+    uint32_t skipped = 0;
+    level[0] = root;
+    while (depth >= 0) {
+        Node* n = level[depth];
+        if (!visit(n)) break;
+        if (n->firstChild != nullptr) {
+            if (depth + 1 < QV_NODE_WALK_DEPTH) {
+                level[++depth] = n->firstChild;
+                continue;
+            }
+            for (Node* c = n->firstChild; c != nullptr; c = c->nextSibling) ++skipped;
+        }
+        // On to the next sibling of this level or of the nearest level above that has one.
+        while (depth > 0 && level[depth]->nextSibling == nullptr) --depth;
+        if (depth == 0) break;
+        level[depth] = level[depth]->nextSibling;
     }
+    return skipped;
 }
 
 void draw_child(QvRenderNode* child, int depth);
@@ -297,17 +315,12 @@ void QvRenderNode_applyTransform(const QvRenderNode* node, QvMat4* m) {
 }
 
 int32_t QvRenderNode_updateSubtree(QvRenderNode* node) {
-    QvRenderNode* stack[QV_NODE_WALK_DEPTH];
-    int depth = 0;
-    uint32_t skipped = 0;
     int32_t changed = 0;
-    stack[depth++] = node;
-    while (depth > 0) {
-        QvRenderNode* n = stack[--depth];
+    uint32_t skipped = visit_tree(node, [&](QvRenderNode* n) {
         if (n->cls != nullptr) n->cls->update(n);
         if ((n->changeMark & 1) != 0) changed = 1;
-        push_children(n, stack, &depth, &skipped);
-    }
+        return true;
+    });
     note_skipped("update", skipped);
     return changed;
 }
@@ -346,30 +359,20 @@ int32_t QvRenderNode_drawSubtree(QvRenderNode* node, int32_t mode) {
 
 int32_t QvRenderNode_needsRedraw(const QvRenderNode* node) {
     if ((node->nodeFlags & QV_NODE_ATTACHABLE) == 0) return 0;
-    const QvRenderNode* stack[QV_NODE_WALK_DEPTH];
-    int depth = 0;
-    uint32_t skipped = 0;
-    stack[depth++] = node;
     int32_t answer = 0;
-    while (depth > 0 && answer == 0) {
-        const QvRenderNode* n = stack[--depth];
+    uint32_t skipped = visit_tree(node, [&](const QvRenderNode* n) {
         if ((n->changeMark & 3) != 0) answer = 1;
-        else push_children(n, stack, &depth, &skipped);
-    }
+        return answer == 0;
+    });
     note_skipped("redraw check", skipped);
     return answer;
 }
 
 void QvRenderNode_clearSubtreeMarks(QvRenderNode* node) {
-    QvRenderNode* stack[QV_NODE_WALK_DEPTH];
-    int depth = 0;
-    uint32_t skipped = 0;
-    stack[depth++] = node;
-    while (depth > 0) {
-        QvRenderNode* n = stack[--depth];
+    uint32_t skipped = visit_tree(node, [](QvRenderNode* n) {
         n->changeMark = 0;
-        push_children(n, stack, &depth, &skipped);
-    }
+        return true;
+    });
     note_skipped("mark clearing", skipped);
 }
 

@@ -1,4 +1,5 @@
 #include "gui/engine/qv_internal.h"
+#include "gui/engine/qv_movie2d.h"
 
 // ---- objects and the object tree -------------------------------------------------------------------
 
@@ -192,6 +193,13 @@ int32_t QvEngineObjectEntity_insertChildEntity(QvEngineObjectEntity* parent, QvE
             return rc;
         }
     }
+    if (child->kind == QV_KIND_MOVIE2D) {
+        int32_t rc = QvMovie2DEntity_connect(child);
+        if (rc != 0) {
+            QvEngineObjectEntity_removeChildEntity(parent, child);
+            return rc;
+        }
+    }
     if ((child->kind == QV_KIND_CLIP || child->kind == QV_KIND_MOVIE2D) && parent->kind == QV_KIND_CLIP) QvClip_clearDone(parent);
     return 0;
 }
@@ -222,6 +230,7 @@ void QvEntity_reset(QvEngineObjectEntity* e) {
     if (e->renderNode != nullptr) {
         if (e->renderContext != nullptr) QvRenderContext_detachFromLayer(e->renderContext, e->renderNode, e->layer);
         if (e->renderNode->kind == QV_NODE_GROUP) QvGroupNode_term(e->renderNode);
+        else if (e->renderNode->kind == QV_NODE_MOVIE2D) QvMovie2DNode_destroy(reinterpret_cast<QvMovie2DNode*>(e->renderNode));
         else if (e->renderNode->kind == QV_NODE_ENTITY) QvRenderNode_termEntity(e->renderNode);
         else QvRenderNode_term(e->renderNode);
         qvFree(e->renderNode);
@@ -795,7 +804,9 @@ int32_t QvEngineObjectEntity_prepare(QvEngineObject* o) {
     if (o->firstChild != nullptr) return 0;
     // A Movie2D object's content is built when its entity loads its movie; without an
     // entity there is nothing to build it from.
-    return QV_ERR_FAILED;
+    if (o->entity == nullptr || o->entity->kind != QV_KIND_MOVIE2D) return QV_ERR_FAILED;
+    if (QvMovie2DEntity_movie(o->entity) != nullptr) return 0;
+    return QvMovie2DEntity_realise(o->entity);
 }
 
 namespace {

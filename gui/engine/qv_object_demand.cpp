@@ -40,22 +40,6 @@ int32_t create_through_parent(QvEngineObject* o) {
     return o->entity != nullptr ? 0 : QV_ERR_MEMORY;
 }
 
-// Bitmap property record (the request codes 100-114).
-struct QvBitmapRecord {
-    uint32_t presence;
-    const void* pixels;
-    uint16_t width, height;
-    uint32_t format;
-    uint16_t option;
-    uint8_t on;
-    uint8_t layout;
-    uint32_t resource;
-    uint32_t smoothing;
-    uint32_t sizeCheck;
-    uintptr_t release, arg1, arg2;
-    uint8_t opaque;
-};
-constexpr uint32_t kBitmapPixels = 0x01, kBitmapResource = 0x02, kBitmapSmoothing = 0x08, kBitmapOpaque = 0x20;
 
 int32_t parse_bitmap_list(const uintptr_t* list, QvBitmapRecord* r) {
     std::memset(r, 0, sizeof *r);
@@ -64,10 +48,10 @@ int32_t parse_bitmap_list(const uintptr_t* list, QvBitmapRecord* r) {
         uint32_t code = static_cast<uint32_t>(list[i]);
         uintptr_t v = list[i + 1];
         switch (code) {
-        case 1: return r->pixels != nullptr && r->layout != 2 && (r->presence & kBitmapPixels) != 0 ? QV_ERR_BITMAP_LAYOUT : 0;
+        case 1: return r->pixels != nullptr && r->layout != 2 && (r->presence & QV_BITMAP_PIXELS) != 0 ? QV_ERR_BITMAP_LAYOUT : 0;
         case 100:
             r->pixels = reinterpret_cast<const void*>(v);
-            r->presence = (r->presence & ~kBitmapResource) | kBitmapPixels;
+            r->presence = (r->presence & ~QV_BITMAP_RESOURCE) | QV_BITMAP_PIXELS;
             break;
         case 101: r->width = static_cast<uint16_t>(v); break;
         case 102: r->height = static_cast<uint16_t>(v); break;
@@ -76,11 +60,11 @@ int32_t parse_bitmap_list(const uintptr_t* list, QvBitmapRecord* r) {
         case 105: r->on = v == 1 ? 1 : 0; break;
         case 106:
             r->resource = static_cast<uint32_t>(v);
-            r->presence = (r->presence & ~kBitmapPixels) | kBitmapResource;
+            r->presence = (r->presence & ~QV_BITMAP_PIXELS) | QV_BITMAP_RESOURCE;
             break;
         case 108:
             r->smoothing = static_cast<uint32_t>(v);
-            r->presence |= kBitmapSmoothing;
+            r->presence |= QV_BITMAP_SMOOTHING;
             break;
         case 109: r->sizeCheck = static_cast<uint32_t>(v); break;
         case 110: r->layout = static_cast<uint8_t>(v); break;
@@ -89,7 +73,7 @@ int32_t parse_bitmap_list(const uintptr_t* list, QvBitmapRecord* r) {
         case 113: r->arg2 = v; break;
         case 114:
             r->opaque = v == 1 ? 1 : 0;
-            r->presence |= kBitmapOpaque;
+            r->presence |= QV_BITMAP_OPAQUE;
             break;
         default: return QV_ERR_FAILED;
         }

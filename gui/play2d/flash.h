@@ -70,6 +70,12 @@ public:
     // or the identity is asked for; null when it cannot be made.
     const uint16_t* Rotated(int32_t b);
     bool Is16Bit() const;
+    // The pixels of `src` (its plain or turned pixels, `count` of them) with every colour
+    // replaced by `rgb` (red << 16 | green << 8 | blue), opacity kept: made once and kept
+    // until another tint or source is asked for or the pixels go; null when it cannot be
+    // made. Lets the copy engine draw a tinted bitmap.
+    const uint16_t* Tinted(const uint16_t* src, size_t count, uint32_t rgb);
+    void DropTint();
     void ReleasePixelsUnlessKept();
     // Replaces the pixels by a caller's RGBA4444 image (Play2DBitmapProperties).
     int32_t SetPixels(const Play2DBitmapProperties* list);
@@ -90,6 +96,11 @@ public:
     void* lentUser = nullptr;
     uint16_t* rotated = nullptr;
     int32_t rotatedB = 0;
+    uint16_t* tinted = nullptr;
+    const uint16_t* tintSource = nullptr;
+    size_t tintCount = 0;
+    uint32_t tintColour = 0;
+    uint32_t tintPasses = 0;  // tinted copies made, for the diagnostics
 
 protected:
     // A character that keeps its pixels in a bitmap's members (a text).
@@ -345,6 +356,7 @@ public:
     SwfColorTransform* localColor = nullptr;
     SwfColorTransform* worldColor = nullptr;
     void* ownerData = nullptr;
+    uint8_t ownerTag = 0;  // 1: placed by a timeline
     // Set through the object API, the local matrix or colour stays until reapplied; the
     // timeline's own values are kept aside meanwhile.
     uint8_t apiFlags = 0;  // OBJ_API_MATRIX, OBJ_API_COLOUR
@@ -363,6 +375,9 @@ enum : uint8_t { OBJ_OVERRIDE_SCALE = 0x01, OBJ_OVERRIDE_ROTATION = 0x02 };
 enum : uint8_t { OBJ_API_MATRIX = 0x01, OBJ_API_COLOUR = 0x02 };
 
 enum : uint8_t { MOVIE_PLAYED = 0x08, MOVIE_STOPPED = 0x10 };
+// Every child movie reported stopped; this movie reported stopped upwards.
+enum : uint8_t { MOVIE_CHILDREN_STOPPED = 0x20, MOVIE_STOP_REPORTED = 0x40 };
+enum : uint8_t { MIRROR_POSITION = 0x01, MIRROR_SET = 0x02 };
 
 class FlashMovie : public FlashDisplayListObj {
 public:
@@ -376,8 +391,27 @@ public:
     // Frame index 0-based. Actions of the reached frame run.
     int32_t GotoFrame(int32_t frame);
     int32_t GotoLabel(const char* label, bool exact);
-    void Play() { playing = 1; }
-    void Stop() { playing = 0; }
+    // Play and Stop report a stopped subtree upwards (at the root, to the owner's
+    // movie-state callback) and a movie that plays again.
+    void Play();
+    void Stop();
+    // Whether every child movie (other than `ignore`) reported stopped: then this movie
+    // counts as stopped with them, and reports it when it is stopped itself.
+    void ReevaluateStopped(const FlashMovie* ignore);
+    void ReportStopped();
+    void ReportPlaying();
+    // The n-th (0-based) child movie of that name, counting in the player's matchCounter
+    // (reset by the caller) over every call; deep: child movies are searched too.
+    FlashMovie* FindChildNth(const char* name, bool deep, uint16_t n);
+    // As FindByPath, taking the n-th match of each element; "*" looks for the remainder
+    // anywhere below.
+    FlashMovie* FindByPathNth(const char* path, uint16_t n);
+    // Mirrors the clip about the vertical line at `position` (stage pixels; the horizontal
+    // one on a quarter-turned screen): the image itself (positionMode 0), or, positionMode
+    // 1, only where its content lies, keeping its orientation. Applied to the world matrix.
+    void SetMirror(int32_t position, bool positionMode);
+    void ClearMirror() { mirrorFlags = 0; }
+    void ApplyMirror();
     void Rewind();
     FlashMovie* FindByPath(const char* path);
     FlashDisplayListObj* FindChild(const char* name) const;
@@ -389,6 +423,9 @@ public:
     uint8_t playing = 1;
     uint8_t skipNextStep = 0;  // a queued goto already moved the clip this frame
     uint8_t movieFlags = 0;
+    uint8_t stopState = MOVIE_CHILDREN_STOPPED;  // MOVIE_CHILDREN_STOPPED, MOVIE_STOP_REPORTED
+    uint8_t mirrorFlags = 0;  // MIRROR_POSITION, MIRROR_SET
+    int32_t mirrorPosition = 0;  // pixels
     uint32_t cursor = 0;  // offset of the next frame's first tag in the asset's data
     FlashDisplayListObj* children = nullptr;  // by depth, ascending
 
@@ -571,6 +608,8 @@ struct Play2DPlayer {
     int32_t savedOriginX, savedOriginY;
     int32_t mirrorBase;
     uint32_t rendererParameters[2];
+    uint32_t palette[256];  // SetPalette's colours, bytes opacity, red, green, blue from least significant
+    uint16_t paletteCount;
 };
 
 struct Play2DTimerLink {

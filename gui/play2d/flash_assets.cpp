@@ -197,12 +197,36 @@ void FlashBitmapAsset::ReleasePixels() {
     qvFree(rotated);
     rotated = nullptr;
     rotatedB = 0;
+    DropTint();
+}
+
+void FlashBitmapAsset::DropTint() {
+    qvFree(tinted);
+    tinted = nullptr;
+    tintSource = nullptr;
+    tintCount = 0;
+}
+
+const uint16_t* FlashBitmapAsset::Tinted(const uint16_t* src, size_t count, uint32_t rgb) {
+    if (src == nullptr || count == 0) return nullptr;
+    if (tinted != nullptr && tintSource == src && tintCount == count && tintColour == rgb) return tinted;
+    DropTint();
+    tinted = static_cast<uint16_t*>(qvCalloc(count, 2));
+    if (tinted == nullptr) return nullptr;
+    auto colour = static_cast<uint16_t>(((rgb >> 8) & 0xF000) | ((rgb >> 4) & 0x0F00) | (rgb & 0x00F0));
+    for (size_t i = 0; i < count; ++i) tinted[i] = static_cast<uint16_t>(colour | (src[i] & 0xF));
+    tintSource = src;
+    tintCount = count;
+    tintColour = rgb;
+    ++tintPasses;
+    return tinted;
 }
 
 const uint16_t* FlashBitmapAsset::Rotated(int32_t b) {
     const uint16_t* src = GetSurface();
     if (src == nullptr || !Is16Bit()) return nullptr;
     if (rotated != nullptr && rotatedB == b) return rotated;
+    if (tintSource == rotated) DropTint();
     qvFree(rotated);
     rotated = nullptr;
     uint32_t w = imageWidth, h = imageHeight;

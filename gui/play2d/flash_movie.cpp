@@ -1,6 +1,7 @@
 // Display objects and the movie timeline: placing, moving and removing children frame by
 // frame from the tag data, sprites, labels, the engine's place references, gotos, and the
 // frame actions with their target stack.
+#include <cstdint>
 #include <cstring>
 
 #include "gui/play2d/flash.h"
@@ -88,6 +89,75 @@ void FlashDisplayListObj::UpdateWorld() {
     const SwfMatrix* base = parent != nullptr ? parent->worldMatrix : &player->rootMatrix;
     ConcatMatrix(base, localMatrix, &worldMatrix);
     ConcatColorTransform(parent != nullptr ? parent->worldColor : nullptr, localColor, &worldColor);
+    if (asset != nullptr && asset->characterKind == FLASH_KIND_MOVIE) static_cast<FlashMovie*>(this)->ApplyMirror();
+}
+
+namespace {
+
+// The area (16.16 stage pixels) the shapes and texts of a movie cover under their world
+// matrices, widened into `u`.
+void content_bounds(FlashMovie* m, SwfRect* u) {
+    for (FlashDisplayListObj* c = m->children; c != nullptr; c = c->nextSibling) {
+        if (c->asset == nullptr || c->visible == 0 || c->clipDepth != 0) continue;
+        c->UpdateWorld();
+        const SwfRect* own = nullptr;
+        if (c->asset->characterKind == FLASH_KIND_MOVIE) {
+            content_bounds(static_cast<FlashMovie*>(c), u);
+            continue;
+        }
+        if (c->asset->characterKind == FLASH_KIND_SHAPE) own = &static_cast<FlashShapeAsset*>(c->asset)->bounds;
+        if (c->asset->characterKind == FLASH_KIND_TEXT) own = &static_cast<FlashTextAsset*>(c->asset)->bounds;
+        if (own == nullptr) continue;
+        SwfRect r;
+        TransformedBounds(own, c->worldMatrix != nullptr ? c->worldMatrix : &swfIdentityMatrix, &r, 0);
+        if (r.xmin < u->xmin) u->xmin = r.xmin;
+        if (r.ymin < u->ymin) u->ymin = r.ymin;
+        if (r.xmax > u->xmax) u->xmax = r.xmax;
+        if (r.ymax > u->ymax) u->ymax = r.ymax;
+    }
+}
+
+}  // namespace
+
+void FlashMovie::SetMirror(int32_t position, bool positionMode) {
+    mirrorPosition = position;
+    mirrorFlags = static_cast<uint8_t>(MIRROR_SET | (positionMode ? MIRROR_POSITION : 0));
+}
+
+void FlashMovie::ApplyMirror() {
+    if ((mirrorFlags & MIRROR_SET) == 0) return;
+    if (worldMatrix == nullptr && SetMatrixSlot(&swfIdentityMatrix, &worldMatrix) != 0) return;
+    SwfMatrix* w = worldMatrix;
+    const FlashDisplayList* list = player->displayList;
+    // All 16.16 pixels, in 64 bits: the mirror line, where the stage lies in its target,
+    // the stage offset.
+    const int64_t one = 65536;
+    int64_t line = mirrorPosition * one, ox = list->originX * one, oy = list->originY * one;
+    int64_t sx = player->stageOffsetX * one, sy = player->stageOffsetY * one;
+    auto fit = [](int64_t v) {
+        return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+    };
+    uint8_t o = player->rotation;
+    if ((mirrorFlags & MIRROR_POSITION) != 0) {
+        // The content keeps its orientation and moves to where its mirror image would lie.
+        SwfRect u{list->stageWidth * 65536, list->stageHeight * 65536, 0, 0};
+        content_bounds(this, &u);
+        int64_t xs = int64_t{u.xmin} + u.xmax, ys = int64_t{u.ymin} + u.ymax;
+        if (o == 0) w->tx = fit(w->tx + 2 * line - xs - 2 * ox);
+        if (o == 1) w->ty = fit(w->ty + 2 * line - ys - 2 * oy);
+        if (o == 2) w->ty = fit(w->ty + 2 * sy - 2 * line - ys - 2 * oy);
+        if (o == 3) w->tx = fit(w->tx + 2 * sx - 2 * line - xs - 2 * ox);
+        return;
+    }
+    if (o == 1 || o == 2) {
+        w->d = -w->d;
+        w->b = -w->b;
+        w->ty = fit((o == 1 ? 2 * line : 2 * sy - 2 * line) - 2 * oy - w->ty);
+    } else {
+        w->a = -w->a;
+        w->c = -w->c;
+        w->tx = fit((o == 0 ? 2 * line : 2 * sx - 2 * line) - 2 * ox - w->tx);
+    }
 }
 
 void FlashDisplayListObj::EmitEdges(FlashDisplayList* list, int32_t* order) {
@@ -121,9 +191,70 @@ void FlashMovie::RemoveAllChildren() {
 }
 
 void FlashMovie::Rewind() {
+    bool unreported = false;
+    for (FlashDisplayListObj* c = children; c != nullptr; c = c->nextSibling)
+        if (c->asset != nullptr && c->asset->characterKind == FLASH_KIND_MOVIE &&
+            (static_cast<FlashMovie*>(c)->stopState & MOVIE_STOP_REPORTED) == 0)
+            unreported = true;
     RemoveAllChildren();
     cursor = 0;
     currentFrame = -1;
+    if (unreported) ReevaluateStopped(nullptr);
+}
+
+// ---- the stopped state of a subtree ------------------------------------------------------------------
+
+void FlashMovie::Play() {
+    if (playing != 0) return;
+    playing = 1;
+    if ((stopState & MOVIE_STOP_REPORTED) != 0) {
+        stopState = static_cast<uint8_t>(stopState & ~MOVIE_STOP_REPORTED);
+        ReportPlaying();
+    }
+}
+
+void FlashMovie::Stop() {
+    playing = 0;
+    if ((stopState & MOVIE_CHILDREN_STOPPED) != 0) {
+        stopState |= MOVIE_STOP_REPORTED;
+        ReportStopped();  // again when it was reported already
+    }
+}
+
+void FlashMovie::ReevaluateStopped(const FlashMovie* ignore) {
+    if ((stopState & MOVIE_CHILDREN_STOPPED) != 0) return;
+    for (FlashDisplayListObj* c = children; c != nullptr; c = c->nextSibling)
+        if (c != ignore && c->asset != nullptr && c->asset->characterKind == FLASH_KIND_MOVIE &&
+            (static_cast<FlashMovie*>(c)->stopState & MOVIE_STOP_REPORTED) == 0)
+            return;
+    stopState |= MOVIE_CHILDREN_STOPPED;
+    if (playing == 0) {
+        stopState |= MOVIE_STOP_REPORTED;
+        ReportStopped();
+    }
+}
+
+void FlashMovie::ReportStopped() {
+    if (released != 0) return;  // off the tree: nobody above it to tell
+    if (parent != nullptr) {
+        parent->ReevaluateStopped(this);
+        return;
+    }
+    if (player->rootMovie == this && ownerData != nullptr && player->ownerCallbacks.movieState != nullptr)
+        player->ownerCallbacks.movieState(ownerData, this, 1);
+}
+
+void FlashMovie::ReportPlaying() {
+    if (released != 0 || visible == 0) return;
+    if (parent == nullptr) {
+        if (player->rootMovie == this && ownerData != nullptr && player->ownerCallbacks.movieState != nullptr)
+            player->ownerCallbacks.movieState(ownerData, this, 0);
+        return;
+    }
+    FlashMovie* up = parent;
+    bool reported = (up->stopState & MOVIE_STOP_REPORTED) != 0;
+    up->stopState = static_cast<uint8_t>(up->stopState & ~(MOVIE_CHILDREN_STOPPED | MOVIE_STOP_REPORTED));
+    if (reported) up->ReportPlaying();
 }
 
 void FlashMovie::EmitEdges(FlashDisplayList* list, int32_t* order) {
@@ -156,6 +287,38 @@ FlashDisplayListObj* FlashMovie::FindChild(const char* n) const {
     return nullptr;
 }
 
+FlashMovie* FlashMovie::FindChildNth(const char* n, bool deep, uint16_t nth) {
+    for (FlashDisplayListObj* c = children; c != nullptr; c = c->nextSibling)
+        if (c->asset != nullptr && c->asset->characterKind == FLASH_KIND_MOVIE && std::strcmp(c->name, n) == 0 &&
+            ++player->matchCounter == nth + 1)
+            return static_cast<FlashMovie*>(c);
+    if (!deep) return nullptr;
+    for (FlashDisplayListObj* c = children; c != nullptr; c = c->nextSibling)
+        if (c->asset != nullptr && c->asset->characterKind == FLASH_KIND_MOVIE) {
+            FlashMovie* found = static_cast<FlashMovie*>(c)->FindChildNth(n, true, nth);
+            if (found != nullptr) return found;
+        }
+    return nullptr;
+}
+
+FlashMovie* FlashMovie::FindByPathNth(const char* path, uint16_t nth) {
+    FlashMovie* at = this;
+    const char* p = path;
+    while (at != nullptr) {
+        const char* dot = std::strchr(p, '.');
+        size_t n = dot != nullptr ? static_cast<size_t>(dot - p) : std::strlen(p);
+        if (n == 1 && *p == '*') return p[1] == '.' ? at->FindChildNth(p + 2, true, nth) : nullptr;
+        char part[32];
+        if (n >= sizeof part) return nullptr;
+        std::memcpy(part, p, n);
+        part[n] = '\0';
+        at = at->FindChildNth(part, false, nth);
+        if (dot == nullptr) break;
+        p = dot + 1;
+    }
+    return at;
+}
+
 FlashMovie* FlashMovie::FindByPath(const char* path) {
     FlashMovie* at = this;
     const char* p = path;
@@ -186,7 +349,10 @@ void FlashMovie::RemoveAt(uint16_t d) {
         if ((*link)->depth == d) {
             FlashDisplayListObj* gone = *link;
             *link = gone->nextSibling;
+            bool unreported = gone->asset != nullptr && gone->asset->characterKind == FLASH_KIND_MOVIE &&
+                              (static_cast<FlashMovie*>(gone)->stopState & MOVIE_STOP_REPORTED) == 0;
             dispose(gone);
+            if (unreported) ReevaluateStopped(nullptr);
             return;
         }
 }
@@ -238,6 +404,7 @@ int32_t FlashMovie::Place(const uint8_t* body, uint32_t length, bool second) {
             made = new FlashDisplayListObj(player, a, this, d);
         }
         if (made == nullptr) return QV_ERR_MEMORY;
+        made->ownerTag = 1;
         if (move && existing != nullptr) {
             // The replacement keeps the transforms of the object it replaces.
             SetMatrixSlot(existing->localMatrix, &made->localMatrix);
@@ -251,6 +418,12 @@ int32_t FlashMovie::Place(const uint8_t* body, uint32_t length, bool second) {
         made->nextSibling = *link;
         *link = made;
         target = made;
+        if (a->characterKind == FLASH_KIND_MOVIE && visible != 0) {
+            // A new clip plays: this movie no longer counts as stopped.
+            bool reported = (stopState & MOVIE_STOP_REPORTED) != 0;
+            stopState = static_cast<uint8_t>(stopState & ~(MOVIE_CHILDREN_STOPPED | MOVIE_STOP_REPORTED));
+            if (reported) ReportPlaying();
+        }
     }
     if (target == nullptr) return 0;
     SwfMatrix** matrixSlot = (target->apiFlags & OBJ_API_MATRIX) != 0 ? &target->timelineMatrix : &target->localMatrix;
@@ -420,7 +593,7 @@ int32_t FlashMovie::Step() {
         uint16_t frames = Asset()->frameCount;
         if (currentFrame >= 0 && currentFrame + 1 >= frames) {
             if (frames <= 1) {
-                // A one-frame movie stays where it is.
+                // A one-frame movie stays where it is (stopped after it was built, below).
             } else {
                 Rewind();
                 rc = ReadFrame(true);
@@ -433,6 +606,8 @@ int32_t FlashMovie::Step() {
                 rc = 0;
             }
         }
+
+        if (rc == 0 && released == 0 && currentFrame >= 0 && Asset()->frameCount == 1 && playing != 0) Stop();
     }
     // Children step in depth order; actions may change the list, so each next child is
     // looked up again by depth.
@@ -457,11 +632,23 @@ int32_t FlashMovie::GotoFrame(int32_t frame) {
     Running running(this);
     // The frames on the way are read without their actions; the reached frame's actions
     // run once, even when they move this movie elsewhere.
+    uint8_t ownBefore = movieFlags & (MOVIE_PLAYED | MOVIE_STOPPED);
     while (currentFrame < frame && released == 0) {
         bool last = currentFrame + 1 == frame;
         int32_t rc = ReadFrame(last);
         if (rc != 0) return rc == PLAY2D_ERR_END ? PLAY2D_ERR_UNREACHABLE : rc;
         if (last) break;
+    }
+    // The rebuilt frame may have changed the subtree's stopped state; an own Play or Stop
+    // of the reached frame has reported it already.
+    if (released == 0 && (movieFlags & (MOVIE_PLAYED | MOVIE_STOPPED)) == ownBefore) {
+        if (playing == 0 && (stopState & MOVIE_CHILDREN_STOPPED) != 0) {
+            stopState |= MOVIE_STOP_REPORTED;
+            ReportStopped();
+        } else if (playing != 0 && (stopState & MOVIE_STOP_REPORTED) != 0) {
+            stopState = static_cast<uint8_t>(stopState & ~MOVIE_STOP_REPORTED);
+            ReportPlaying();
+        }
     }
     return 0;
 }

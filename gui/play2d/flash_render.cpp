@@ -14,7 +14,7 @@
 namespace {
 
 int16_t to_pixel(int32_t v) {
-    int32_t p = (v + 0x8000) >> 16;
+    int64_t p = (int64_t{v} + 0x8000) >> 16;
     return static_cast<int16_t>(p < -32768 ? -32768 : p > 32767 ? 32767 : p);
 }
 
@@ -40,6 +40,16 @@ void transformed(uint32_t colour, const SwfColorTransform* t, uint8_t out[4]) {
         out[2] = clamp8(t->addB + ((b * t->mulB) >> 8));
     }
     out[3] = clamp8(t->addA + ((a * t->mulA) >> 8));
+}
+
+// A colour transform that replaces the colour and keeps the opacity: the copy engine draws
+// it from a tinted copy of the bitmap.
+bool is_tint(const SwfColorTransform* t) {
+    return t != nullptr && t->mulR == 0 && t->mulG == 0 && t->mulB == 0 && t->mulA == 256 && t->addA == 0;
+}
+
+uint32_t tint_rgb(const SwfColorTransform* t) {
+    return static_cast<uint32_t>(clamp8(t->addR)) << 16 | static_cast<uint32_t>(clamp8(t->addG)) << 8 | clamp8(t->addB);
 }
 
 bool invisible(const SwfColorTransform* t) { return t != nullptr && t->mulA == 0 && t->addA == 0; }
@@ -443,7 +453,7 @@ bool FlashDisplayList::CanBlit(FlashEdge* a, FlashEdge* b, FlashBitmapAsset** ou
     if (bm == nullptr || bm->GetSurface() == nullptr || !bm->Is16Bit() || (bm->rowBytes / 2) % 4 != 0) return false;
     const SwfColorTransform* t = a->owner->worldColor;
     if (t != nullptr && !(t->addR == 0 && t->addG == 0 && t->addB == 0 && t->mulR == 256 && t->mulG == 256 &&
-                          t->mulB == 256))
+                          t->mulB == 256) && !is_tint(t))
         return false;
     SwfMatrix m;
     SwfMultiply(&m, a->owner->worldMatrix, &f->bitmapMatrix);
@@ -561,6 +571,13 @@ void FlashDisplayList::BlitBitmap(FlashEdge* batch, const FlashBox& box) {
         std::swap(w, h);
     }
     if (src == nullptr) return;
+    const SwfColorTransform* tint = batch->owner->worldColor;
+    if (is_tint(tint)) {
+        bool turned = src != bm->GetSurface();
+        size_t count = turned ? static_cast<size_t>(stride) * h : static_cast<size_t>(bm->storedWidth) * bm->storedHeight;
+        src = bm->Tinted(src, count, tint_rgb(tint));
+        if (src == nullptr) return;
+    }
     // The image's top left corner on the stage.
     SwfRect image{0, 0, bm->imageWidth << 16, bm->imageHeight << 16};
     SwfRect placed;
@@ -645,6 +662,63 @@ uint16_t blend_texel(uint16_t d, uint16_t s, const SwfColorTransform* t) {
     int32_t da = (d & 0xF) * 17;
     da += (opacity * (255 - da)) >> 8;
     return static_cast<uint16_t>(out | ((da >> 4) & 0xF));
+}
+
+// Moving a nibble p towards q by the fraction f (sixteenths): p + step[q - p + 15][f], with
+// step(d, f) = floor(f * (|d| + 1) / 16), negated for negative d. Built on first use; the
+// scene engine's task is the only caller.
+const int8_t* lerp_table() {
+    static int8_t table[31][16];
+    static bool built = false;
+    if (!built) {
+        for (int32_t d = -15; d <= 15; ++d)
+            for (int32_t f = 0; f < 16; ++f) {
+                int32_t m = d < 0 ? -d : d;
+                int32_t v = d == 0 ? 0 : (f * (m + 1)) / 16;
+                table[d + 15][f] = static_cast<int8_t>(d < 0 ? -v : v);
+            }
+        built = true;
+    }
+    return &table[0][0];
+}
+
+inline uint16_t lerp_texel(const int8_t* table, uint16_t p, uint16_t q, int32_t f) {
+    if (f == 0 || p == q) return p;
+    const int8_t* col = table + f;  // entry (d, f) at col[(d + 15) * 16]
+    int32_t r = (p >> 12) + col[(((q >> 12) - (p >> 12)) + 15) * 16];
+    int32_t g = ((p >> 8) & 0xF) + col[((((q >> 8) & 0xF) - ((p >> 8) & 0xF)) + 15) * 16];
+    int32_t bl = ((p >> 4) & 0xF) + col[((((q >> 4) & 0xF) - ((p >> 4) & 0xF)) + 15) * 16];
+    int32_t a = (p & 0xF) + col[(((q & 0xF) - (p & 0xF)) + 15) * 16];
+    return static_cast<uint16_t>(r << 12 | g << 8 | bl << 4 | a);
+}
+
+// The bilinear sample of a clipped bitmap at (u, v), 16.16 texels: texels outside the
+// bitmap count as transparent black, so a smoothed edge fades out.
+uint16_t smoothed_texel(const int8_t* table, const uint16_t* px, int32_t w, int32_t h, int32_t stride, int32_t u,
+                        int32_t v) {
+    int32_t tu = u >> 16, tv = v >> 16;
+    int32_t fu = (u >> 12) & 0xF, fv = (v >> 12) & 0xF;
+    uint16_t t00, t01, t10, t11;  // column, row
+    if (tu >= 0 && tv >= 0 && tu + 1 < w && tv + 1 < h) {
+        const uint16_t* at = px + tv * stride + tu;
+        t00 = at[0];
+        t10 = at[1];
+        t01 = at[stride];
+        t11 = at[stride + 1];
+    } else {
+        auto at = [&](int32_t x, int32_t y) -> uint16_t {
+            return x < 0 || y < 0 || x >= w || y >= h ? 0 : px[y * stride + x];
+        };
+        if (fu == 0 && fv == 0) return at(tu, tv);
+        t00 = at(tu, tv);
+        t10 = at(tu + 1, tv);
+        t01 = at(tu, tv + 1);
+        t11 = at(tu + 1, tv + 1);
+    }
+    if (fu == 0 && fv == 0) return t00;
+    uint16_t left = lerp_texel(table, t00, t01, fv);
+    uint16_t right = lerp_texel(table, t10, t11, fv);
+    return lerp_texel(table, left, right, fu);
 }
 
 }  // namespace
@@ -755,6 +829,14 @@ void FlashDisplayList::Rasterise(FlashEdge* first, FlashEdge* end, const FlashBo
                 SwfPoint uv;
                 TransformPoint(&uv, &fm, &c);
                 int32_t u = uv.x - 0x8000, v = uv.y - 0x8000;
+                if (sp.fill->type == FILL_BITMAP_CLIP && bm->smoothing == 1) {
+                    const int8_t* table = lerp_table();
+                    for (int32_t x = x0; x < x1; ++x, u += fm.a, v += fm.b) {
+                        uint16_t texel = smoothed_texel(table, px, w, h, stride, u, v);
+                        row[x] = blend_texel(row[x], texel, t);
+                    }
+                    continue;
+                }
                 for (int32_t x = x0; x < x1; ++x, u += fm.a, v += fm.b) {
                     int32_t tu = (u + 0x8000) >> 16, tv = (v + 0x8000) >> 16;
                     if (sp.fill->type == FILL_BITMAP_REPEAT) {

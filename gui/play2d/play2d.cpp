@@ -424,6 +424,16 @@ int32_t Play2D_ObjStop(FlashMovie* m) {
 int32_t Play2D_ObjGetCurrentFrame(FlashMovie* m) { return m != nullptr ? m->currentFrame : -1; }
 int32_t Play2D_ObjIsPlaying(FlashMovie* m) { return m != nullptr ? m->playing : 0; }
 
+int32_t Play2D_ObjIsAtEnd(FlashMovie* m) {
+    if (m == nullptr || m->asset == nullptr) return 0;
+    int32_t frames = m->Asset()->frameCount;
+    return m->currentFrame >= 0 && m->currentFrame + 1 >= frames ? 1 : 0;
+}
+
+int32_t Play2D_ObjIsStopReported(FlashMovie* m) {
+    return m != nullptr && (m->stopState & MOVIE_STOP_REPORTED) != 0 ? 1 : 0;
+}
+
 int32_t Play2D_RenderFull(Play2DPlayer* p, uint16_t* target, int32_t pitch) {
     if (p == nullptr || target == nullptr) return QV_ERR_ARGUMENT;
     return p->displayList->RenderFull(target, pitch);

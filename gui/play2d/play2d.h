@@ -121,6 +121,9 @@ int32_t Play2D_RewindCurrent(Play2DPlayer* player);
 // pops. 0x80ff0010 when the path names no clip, 0x80000000 when the stack is full.
 int32_t Play2D_PushTarget(Play2DPlayer* player, FlashMovie* from, const char* path);
 int32_t Play2D_PushTargetFromRoot(Play2DPlayer* player, const char* path);
+// As PushTargetFromRoot with the n-th (0-based) match of each path element instead of the
+// first; "*.name" names a clip anywhere below the root.
+int32_t Play2D_PushTargetNth(Play2DPlayer* player, const char* path, uint32_t n);
 // 1 when something changed since the last render.
 int32_t Play2D_NeedsRedraw(Play2DPlayer* player, int32_t* flag);
 // One engine frame: every playing movie of the tree advances one frame.
@@ -153,6 +156,9 @@ int32_t Play2D_RotateScreen(Play2DPlayer* player, int32_t kind, int32_t width, i
                             int32_t* changed);
 int32_t Play2D_GetRotation(Play2DPlayer* player);
 int32_t Play2D_SetRendererParameters(Play2DPlayer* player, uint32_t a, uint32_t b);
+// Up to 256 colours, A R G B from the most significant byte; kept by the player in its own
+// byte order, drawing does not use them. 0x80f00001 for more or a null list.
+int32_t Play2D_SetPalette(Play2DPlayer* player, uint32_t count, const uint32_t* colours);
 
 // Actions queued for a later frame; kinds: 0 play, 1 stop, 2 go to frame and play, 3 go to
 // frame and stop, 4 go to label and play, 5 go to label and stop, 7 set target.
@@ -210,6 +216,11 @@ int32_t Play2D_ObjGetCurrentFrame(FlashMovie* movie);  // 0-based, -1 before the
 int32_t Play2D_ObjIsPlaying(FlashMovie* movie);
 int32_t Play2D_ObjGotoLabelExact(FlashMovie* movie, const char* label);
 int32_t Play2D_ObjGetFrameCount(FlashMovie* movie);
+// 1 when the clip is on its last frame.
+int32_t Play2D_ObjIsAtEnd(FlashMovie* movie);
+// 1 when the clip and every clip in it are stopped and that was reported upwards (for the
+// root movie: to the owner's movieState callback).
+int32_t Play2D_ObjIsStopReported(FlashMovie* movie);
 
 // Single display objects (shapes, texts, clips). Positions are 16.16 pixels in the parent's
 // space; colour multipliers 16.16 (1.0 = 0x10000), add terms 0-255. A position or colour set
@@ -217,6 +228,8 @@ int32_t Play2D_ObjGetFrameCount(FlashMovie* movie);
 // for an object without a character.
 int32_t Play2D_ObjGetDepth(FlashDisplayListObj* object);
 int32_t Play2D_ObjGetKind(FlashDisplayListObj* object);  // character kind
+// 1 for an object a timeline placed, 0 for the root movie (and a null object).
+int32_t Play2D_ObjGetOwnerTag(FlashDisplayListObj* object);
 int32_t Play2D_ObjSetOwnerData(FlashDisplayListObj* object, void* data);
 int32_t Play2D_ObjIsVisible(FlashDisplayListObj* object);
 // Hiding the root movie draws nothing at all and lets its decoded images go at the next
@@ -231,6 +244,12 @@ int32_t Play2D_ObjGetScale(FlashDisplayListObj* object, int32_t* sx, int32_t* sy
 int32_t Play2D_ObjSetScale(FlashDisplayListObj* object, int32_t sx, int32_t sy);
 int32_t Play2D_ObjSetRotation(FlashDisplayListObj* object, int32_t degrees);
 int32_t Play2D_ObjGetRotation(FlashDisplayListObj* object, int32_t* degrees);
+// Mirrors a clip about the vertical line at stage column `position` (the horizontal line at
+// that row on a quarter-turned screen): the whole image, or with PLAY2D_MIRROR_POSITION only
+// its place (the content keeps its orientation). 0x80f00001 for an object that is no clip.
+enum : uint32_t { PLAY2D_MIRROR_POSITION = 0x01 };
+int32_t Play2D_ObjSetMirror(FlashDisplayListObj* object, int32_t position, uint32_t flags);
+int32_t Play2D_ObjClearMirror(FlashDisplayListObj* object);
 // The object's drawn area in whole stage pixels; 0x80000000 when it draws nothing.
 int32_t Play2D_ObjGetBounds(FlashDisplayListObj* object, int32_t* x, int32_t* y, int32_t* width, int32_t* height);
 int32_t Play2D_ObjStepFrame(FlashMovie* movie);

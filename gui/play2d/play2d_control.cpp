@@ -202,6 +202,17 @@ int32_t Play2D_SetRendererParameters(Play2DPlayer* p, uint32_t a, uint32_t b) {
     return 0;
 }
 
+int32_t Play2D_SetPalette(Play2DPlayer* p, uint32_t count, const uint32_t* colours) {
+    if (p == nullptr) return QV_ERR_ARGUMENT;
+    if (count > 256 || (count != 0 && colours == nullptr)) return QV_ERR_ARGUMENT;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t c = colours[i];
+        p->palette[i] = (c >> 24) | ((c >> 8) & 0xFF00u) | ((c << 8) & 0xFF0000u) | (c << 24);
+    }
+    p->paletteCount = static_cast<uint16_t>(count);
+    return 0;
+}
+
 // ---- queued actions -----------------------------------------------------------------------------------
 
 int32_t Play2D_QueueAction(Play2DPlayer* p, FlashMovie* target, const char* targetPath, int32_t kind, uint32_t frame,

@@ -51,6 +51,19 @@ int32_t Play2D_PushTargetFromRoot(Play2DPlayer* p, const char* path) {
     return Play2D_PushTarget(p, p != nullptr ? p->rootMovie : nullptr, path);
 }
 
+int32_t Play2D_PushTargetNth(Play2DPlayer* p, const char* path, uint32_t n) {
+    if (n == 0) return Play2D_PushTargetFromRoot(p, path);
+    if (p == nullptr) return QV_ERR_ARGUMENT;
+    if (path == nullptr || *path == '\0') return Play2D_PushTarget(p, nullptr, nullptr);
+    if (n > 0xFFFE) return PLAY2D_ERR_TARGET;
+    p->matchCounter = 0;
+    FlashMovie* found = p->rootMovie != nullptr ? p->rootMovie->FindByPathNth(path, static_cast<uint16_t>(n)) : nullptr;
+    if (found == nullptr) return PLAY2D_ERR_TARGET;
+    if (p->targetCount >= 10) return QV_ERR_FAILED;
+    p->targetStack[p->targetCount++] = found;
+    return 0;
+}
+
 int32_t Play2D_RewindCurrent(Play2DPlayer* p) {
     FlashMovie* m = Play2D_CurrentTarget(p);
     if (m == nullptr) return QV_ERR_ARGUMENT;
@@ -86,6 +99,8 @@ int32_t Play2D_ObjGetKind(FlashDisplayListObj* o) {
     return o != nullptr && o->asset != nullptr ? o->asset->characterKind : 0;
 }
 
+int32_t Play2D_ObjGetOwnerTag(FlashDisplayListObj* o) { return o != nullptr ? o->ownerTag : 0; }
+
 int32_t Play2D_ObjSetOwnerData(FlashDisplayListObj* o, void* data) {
     if (o == nullptr) return QV_ERR_ARGUMENT;
     o->ownerData = data;
@@ -116,6 +131,29 @@ int32_t Play2D_ObjSetPosition(FlashDisplayListObj* o, int32_t x, int32_t y) {
     if (rc != 0) return rc;
     o->localMatrix->tx = x;
     o->localMatrix->ty = y;
+    changed(o);
+    return 0;
+}
+
+int32_t Play2D_ObjSetMirror(FlashDisplayListObj* o, int32_t position, uint32_t flags) {
+    if (o == nullptr || o->asset == nullptr) return QV_ERR_FAILED;
+    if (o->asset->characterKind != FLASH_KIND_MOVIE) return QV_ERR_ARGUMENT;
+    auto* m = static_cast<FlashMovie*>(o);
+    bool positionMode = (flags & PLAY2D_MIRROR_POSITION) != 0;
+    if ((m->mirrorFlags & MIRROR_SET) != 0 && m->mirrorPosition == position &&
+        ((m->mirrorFlags & MIRROR_POSITION) != 0) == positionMode)
+        return 0;
+    m->SetMirror(position, positionMode);
+    changed(o);
+    return 0;
+}
+
+int32_t Play2D_ObjClearMirror(FlashDisplayListObj* o) {
+    if (o == nullptr || o->asset == nullptr) return QV_ERR_FAILED;
+    if (o->asset->characterKind != FLASH_KIND_MOVIE) return QV_ERR_ARGUMENT;
+    auto* m = static_cast<FlashMovie*>(o);
+    if ((m->mirrorFlags & MIRROR_SET) == 0) return 0;
+    m->ClearMirror();
     changed(o);
     return 0;
 }

@@ -328,10 +328,14 @@ void TransformPoint(SwfPoint* out, const SwfMatrix* m, const SwfPoint* p) {
         *out = *p;
         return;
     }
+    // In 64 bits, held to the 32-bit range: a point far off the stage stays far off.
     int64_t x = p->x, y = p->y;
+    auto fit = [](int64_t v) {
+        return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+    };
     SwfPoint r;
-    r.x = static_cast<int32_t>((m->a * x + m->c * y) >> 16) + m->tx;
-    r.y = static_cast<int32_t>((m->b * x + m->d * y) >> 16) + m->ty;
+    r.x = fit(((m->a * x + m->c * y) >> 16) + m->tx);
+    r.y = fit(((m->b * x + m->d * y) >> 16) + m->ty);
     *out = r;
 }
 

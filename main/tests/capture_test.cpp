@@ -77,6 +77,17 @@ protected:
         std::ofstream(root_ / "root/nv/bkup.txt") << "01104000 808d5b00\n01107d00 0c000000\n"
                                                       "01107c00 0a000000\n01107e00 00000000\n";
     }
+    // Byte settings in both slots of the backup store: {slot-0 item, value}; slot 1 is
+    // 0x10000 above.
+    void seed_settings(const std::vector<std::pair<uint32_t, uint8_t>>& items) {
+        std::filesystem::create_directories(root_ / "root/nv");
+        std::ofstream out(root_ / "root/nv/bkup.txt");
+        char line[64];
+        for (const auto& [item, value] : items) {
+            std::snprintf(line, sizeof line, "%08x %02x\n%08x %02x\n", item, value, item + 0x10000, value);
+            out << line;
+        }
+    }
     static constexpr const char* kStart = "insert card vx card.img\n"
                                           "wait mark \"drawsrv\" 10\n"
                                           "wait 2\n"
@@ -242,6 +253,34 @@ TEST_F(Capture, ADateFolderIsNamedByTheDayOfTheShot) {
     ASSERT_EQ(status, 0) << err();
     EXPECT_EQ(stills(), numbered("10061215", 1, 1));
     EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
+}
+
+// The status records arrive once the mode controller allows them, the companion
+// acknowledges each, and the release lock they hold meanwhile does not keep the shutter shut.
+TEST_F(Capture, TheCompanionAcknowledgesTheStatusRecordsAndTheShotIsTaken) {
+    for (const char* tool : {"mkfs.fat", "mdir"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    fresh_card(262144);
+    int status = run(std::string(kStart) + "avwait param 48 1 5\navwait param 49 1 5\nshoot 1\nwait 2\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_EQ(stills(), numbered("100VXDCF", 1, 1));
+    EXPECT_EQ(err().find("no command of the application"), std::string::npos) << err();
+}
+
+// Drive mode self-timer with its 2 s length: the companion's release waits for the countdown
+// (16 lamp ticks, then the lamp off), and the next shot counts down again.
+TEST_F(Capture, ASelfTimerShotWaitsForTheCountdownEachTime) {
+    for (const char* tool : {"mkfs.fat", "mdir"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    seed_settings({{0x02101B00, 80}, {0x02102000, 82}});  // DRIVE_MODE self-timer, DRIVE_MODE_SELF_TIMER 2 s
+    fresh_card(262144);
+    int status = run(std::string(kStart) +
+                     "shoot 1\navwait cmd 131 17 0\nwait 2\n"
+                     "shoot 1\navwait cmd 131 34 0\nwait 2\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_EQ(stills(), numbered("100VXDCF", 1, 2));
 }
 
 TEST_F(Capture, TheCompanionRefusesTheReleaseWhileAReleaseLockFactorIsSet) {

@@ -77,7 +77,7 @@ TEST_F(Menu, DownOnTheLastItemWrapsPastTheHeaderToTheFirstItem) {
               0)
         << err();
     EXPECT_EQ(states(kTypeMenu), (std::vector<int>{501, 556, 502, 503, 502}));
-    EXPECT_EQ(written(106), 2);  // IMAGE_SIZE: the second value
+    EXPECT_EQ(written(106), 22);  // IMAGE_SIZE: the second value, M of 3:2
 }
 
 TEST_F(Menu, EnterOnAGrayedItemShowsTheGuideAndOpensNothing) {

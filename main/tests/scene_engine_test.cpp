@@ -58,6 +58,21 @@ TEST_F(CameraScenes, TheBootSnapshotShowsTheClearColourInsideTheBackgroundFrame)
     EXPECT_TRUE(std::filesystem::exists(root_ / "also.png"));
 }
 
+TEST_F(CameraScenes, TheRecordingScreensShutterMovieShowsOnThePanel) {
+    int status = run("wait mark \"tsk_app\" 10\nwait 2\nsnapshot shot.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    std::vector<uint32_t> rgb;
+    uint32_t width = 0, height = 0;
+    std::string error;
+    ASSERT_TRUE(sim::display_read_png((root_ / "root/shot.png").string(), &rgb, &width, &height, &error)) << error;
+    ASSERT_EQ(rgb.size(), 640u * 480u);
+    // The white square of the shutter movie, 16 pixels at (612, 396), over the clear colour.
+    EXPECT_EQ(rgb[396 * 640 + 612], 0xFFFFFFu);
+    EXPECT_EQ(rgb[411 * 640 + 627], 0xFFFFFFu);
+    EXPECT_EQ(rgb[395 * 640 + 612], 0x223344u);
+    EXPECT_EQ(rgb[412 * 640 + 620], 0x223344u);
+}
+
 TEST_F(CameraScenes, ASnapshotNeedsAPngName) {
     EXPECT_EQ(run("snapshot boot.jpg\nend\n"), 2);
     EXPECT_NE(err().find("snapshot takes FILE.png"), std::string::npos) << err();

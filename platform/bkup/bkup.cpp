@@ -36,6 +36,10 @@ const Seed kSeeds[] = {
     {0x2130200, {0x00}},          // application debug level
     {0x1120400, {0x01}},          // key-bit layout of the body: variant 1 (the simulated companion's too)
     {0x1136400, {100}},           // host-communication keep-alive: a cycle each second of a quiet companion
+    // Still play's largest picture: as wide as the widest panorama this body takes (8,192),
+    // as high as its largest 3:2 picture (2,848); factory data on a real body.
+    {0x110f000, {0x00, 0x20}},
+    {0x110d200, {0x20, 0x0B}},
 };
 
 struct Forced {

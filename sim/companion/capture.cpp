@@ -1,5 +1,7 @@
 #include "sim/companion/capture.h"
 
+#include <fcntl.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +11,7 @@
 #include "app/extif/extif_defs.h"
 #include "app/extif/extif_spool.h"
 #include "platform/hw/hw.h"
+#include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
 #include "sim/boot/boot.h"
 #include "sim/stillenc/stillenc.h"
@@ -23,7 +26,10 @@ constexpr uint32_t kSlotBytes = 4u << 20;      // header page, then the encoded 
 constexpr uint32_t kDataOffset = 4096;
 constexpr int64_t kAnswerTimeoutNs = 5'000'000'000;
 constexpr int64_t kWriteTimeoutNs = 60'000'000'000;
-constexpr int64_t kLockPollNs = 10'000'000;
+// The release-lock word is re-read this often while a burst waits for it: the application
+// interrupts the companion only when the whole effective mask changes between zero and
+// non-zero, not when the factors a scenario ignores are all that is left.
+constexpr int64_t kLockPollNs = 1'000'000;
 constexpr int64_t kLockWaitNs = 5'000'000'000;
 // Header fields the capture storage server fills before the capture.
 constexpr size_t kHdrSettings = 944;
@@ -151,6 +157,15 @@ bool encode_into(uint8_t* header, uint32_t header_phys, uint32_t seed) {
 
 std::atomic<uint32_t> s_seed{0};
 
+// A scheduler-clock mark of the companion, on the clock of the application's marks and
+// binary log: where a shot's phases on this side begin (the capture benchmark reads them).
+void mark(const char* text) {
+    int fd = posix::open("/proc/sched_clock", O_WRONLY);
+    if (fd < 0) return;
+    posix::write(fd, text, std::strlen(text));
+    posix::close(fd);
+}
+
 std::string one_shot(Companion& c, bool first) {
     if (first) {
         if (uint32_t mask = release_lock_mask(); mask != 0) {
@@ -163,7 +178,11 @@ std::string one_shot(Companion& c, bool first) {
     }
     uint8_t answer[16] = {};
     if (std::string e = request(c, EXTIF_CMD_ID_S2_PERMISSION, {}, kAnswerTimeoutNs, answer); !e.empty()) return e;
-    if (answer[1] != 0) sys::sleep_ns(static_cast<int64_t>(answer[1]) * 1'000'000'000);
+    // A countdown: the application lifts the self-timer's release lock when it ends.
+    if (answer[1] != 0 && !wait_lock_open(static_cast<int64_t>(answer[1]) * 1'000'000'000 + kLockWaitNs)) {
+        companion_log("self-timer of %u s never released: release-lock mask 0x%08x", answer[1], release_lock_mask());
+        return "release locked";
+    }
 
     const AreaLayout* spool = area_layout(CNF_AV_DATAFLOW);
     if (spool == nullptr || spool->size < kSlots * kSlotBytes) return "no spool area";
@@ -205,6 +224,7 @@ std::string one_shot(Companion& c, bool first) {
     put32(write, phys | kPhysFlag);
     put32(write, static_cast<uint32_t>(slot));
     uint32_t before = c.received_count(EXTIF_CMD_ID_WRITE_CAPT_FILE);
+    mark("companion: write request");
     if (std::string e = c.send_command(EXTIF_CMD_ID_WRITE_CAPT_FILE, write); !e.empty()) {
         s_busy[slot] = 0;
         return e;

@@ -2,7 +2,8 @@
 // runs it against the application.
 //
 // Only while the release-lock mask (area 5 word 0) is 0; otherwise the mask is logged and
-// the shot refused. Per shot: S2_PERMISSION (waiting the countdown the answer gives),
+// the shot refused. Per shot: S2_PERMISSION (after a countdown answer, until the application
+// opens the release lock again),
 // START_CAPT (stopping when the answer's failed byte is 1), END_CAPT and its host
 // acknowledgement (a flag of the next key-scan map), the encoded Exif JPEG into a spool slot of area 3, WRITE_CAPT_FILE; the
 // slot is free again at that request's completion. A burst starts the next shot as soon as

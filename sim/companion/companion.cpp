@@ -14,6 +14,7 @@
 #include "platform/hw/hw.h"
 #include "sim/boot/boot.h"
 #include "sim/companion/answers.h"
+#include "sim/companion/still_draw.h"
 #include "sim/companion/keyscan.h"
 #include "sim/devices/devices.h"
 
@@ -165,6 +166,10 @@ void Companion::on_message(const pl320::Message& message) {
     const ExtifRoute* route = answers::find_application_route(r.message_id, r.code);
     r.cmd_id = route != nullptr ? route->cmd_id : EXTIF_CMD_ID_NONE;
     r.kind = route != nullptr ? route->kind : EXTIF_KIND_NONE;
+    if (r.message_id == IPCM_MID_CAM && r.code == 0) {
+        take_camera_parameter(r);
+        return;
+    }
     {
         std::lock_guard<std::mutex> guard(mutex_);
         record_locked(r);
@@ -191,6 +196,38 @@ void Companion::on_message(const pl320::Message& message) {
     wake_waiters();
 }
 
+// A camera-parameter record (MID_CAM, code 0, the record's kind in payload byte 0): kept,
+// and acknowledged at once with CAM_SET_PARAM_COMP, one for each record.
+void Companion::take_camera_parameter(const Received& r) {
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        record_locked(r);
+        CameraParameter p;
+        std::memcpy(p.bytes, r.payload, sizeof p.bytes);
+        if (camera_parameters_.size() >= kReceivedKept) camera_parameters_.erase(camera_parameters_.begin());
+        camera_parameters_.push_back(p);
+        camera_parameter_count_[r.payload[0]]++;
+        const ExtifRoute* ack = answers::find_companion_route(EXTIF_CMD_ID_CAM_SET_PARAM_COMP);
+        uint8_t payload[IPCM_PAYLOAD_SIZE] = {};
+        if (ack != nullptr) send_locked(ack->message_id, ack->code, payload, 0);
+    }
+    wake_waiters();
+}
+
+std::vector<Companion::CameraParameter> Companion::camera_parameters() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return camera_parameters_;
+}
+
+bool Companion::wait_camera_parameters(uint8_t kind, uint32_t count, int64_t timeout_ns) {
+    int64_t deadline = sys::monotonic_ns() + timeout_ns;
+    sys::KernelLock lock = sys::kernel_lock();
+    while (camera_parameter_count_[kind].load() < count) {
+        if (!changed_.wait(lock, deadline)) return false;
+    }
+    return true;
+}
+
 // Mutex held.
 void Companion::answer_request(const Received& request) {
     std::vector<answers::Step> steps = answers::answer_steps(request.cmd_id, request.message_id);
@@ -211,6 +248,16 @@ void Companion::answer_request(const Received& request) {
             std::copy_n(custom->payload.begin(), std::min(custom->payload.size(), sizeof payload), payload);
         }
         send_locked(step.message_id, step.code, payload, 0);
+    }
+    // In playback the camera gets memory for its image caches.
+    if (request.cmd_id == EXTIF_CMD_ID_SWITCH_MODE && still_draw::lends_play_memory(request.payload[0])) {
+        const ExtifRoute* route = answers::find_companion_route(EXTIF_CMD_ID_MEMORY_INFO);
+        uint32_t info = still_draw::lend_play_memory();
+        if (route != nullptr && info != 0) {
+            uint8_t payload[IPCM_PAYLOAD_SIZE] = {};
+            answers::put32(payload, info);
+            send_locked(route->message_id, route->code, payload, 0);
+        }
     }
     // Key scanning starts, and the boot keys are reported, with a fresh map.
     if (request.cmd_id == EXTIF_CMD_ID_HAIF_START || request.cmd_id == EXTIF_CMD_ID_BOOT_KEY_STATUS) {

@@ -124,6 +124,14 @@ public:
     uint32_t maps_posted();         // maps written with the new-data flag and signalled
     uint32_t maps_taken();          // handshakes completed: flag cleared, interrupt seen
     bool wait_maps_taken(uint32_t count, int64_t timeout_ns);
+    // Camera-parameter records (MID_CAM), each acknowledged with CAM_SET_PARAM_COMP: bytes
+    // 4..19 of each record (the kind first), oldest first (bounded); waits until `count`
+    // records of a kind have arrived since start.
+    struct CameraParameter {
+        uint8_t bytes[16] = {};
+    };
+    std::vector<CameraParameter> camera_parameters();
+    bool wait_camera_parameters(uint8_t kind, uint32_t count, int64_t timeout_ns);
     std::vector<uint32_t> release_lock_masks();  // effective masks seen, in order
     bool wait_release_lock_changes(uint32_t count, int64_t timeout_ns);
     std::vector<uint32_t> soft_interrupts();     // every software interrupt seen
@@ -147,6 +155,7 @@ private:
     int variant_locked();
     void record_locked(const Received& r);
     void take_settings_page_locked(const Received& r);
+    void take_camera_parameter(const Received& r);
     static void* heartbeat_main(void* self);
     void wake_waiters();
 
@@ -173,6 +182,8 @@ private:
     std::atomic<uint32_t> rl_changes_{0};
     std::atomic<uint8_t> settings_[kSettingsEntries];
     std::atomic<uint32_t> settings_pages_{0};
+    std::vector<CameraParameter> camera_parameters_;
+    std::atomic<uint32_t> camera_parameter_count_[256] = {};
 
     // Under the kernel lock.
     bool stopping_ = false;
@@ -197,6 +208,7 @@ private:
 //   hostram OFFSET BYTE...           a service host writes bytes of the Varsel RAM area
 //   shoot [COUNT]                    the capture sequence (sim/companion/capture.h); the
 //                                    line fails when a shot is refused or goes unanswered
+//   avwait param KIND COUNT SECONDS  until that many camera-parameter records of KIND arrived
 //   avcapt burst N | size BYTES | nowrite WORD | ignore FACTORS | picture WIDTH HEIGHT
 //                                    shots of a plain `shoot`, a forced JPEG total, the
 //                                    header's no-write word, release-lock factors a shot

@@ -154,6 +154,7 @@ void keyscan_init(uint8_t* map) {
     set_bit(map, 34, 3, false);
     map[kModeDialByte] = static_cast<uint8_t>(0xF0 | kModeDialPowerOn);
     map[120] = 0x04;  // lens AF/MF switch released, FH off
+    map[121] = 0x01;  // a lens of the first kind attached
     map[kBatteryStatus] = 0;                  // charge full, no grip
     map[kBattery1Info] = 0x80 | 0x40 | 0x08 | 3;  // attached, in use, level checked, level 3
     map[kBattery1Level] = 100;

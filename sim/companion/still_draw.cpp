@@ -7,8 +7,11 @@
 #include <cstring>
 #include <vector>
 
+#include "app/core/cmn.h"
+#include "app/extif/extif_defs.h"
 #include "fs/file_ctrl/file_img_cache.h"
 #include "platform/hw/hw.h"
+#include "sim/boot/boot.h"
 #include "sim/display/display.h"
 
 namespace sim::still_draw {
@@ -16,6 +19,16 @@ namespace sim::still_draw {
 namespace {
 
 constexpr uint32_t kPhysFlag = 0x80000000u;
+
+// Playback memory inside the shared area, behind the captures' spool (its first 16 MiB):
+// the information block, small blocks of 4 KiB for cache headers, then 1 MiB blocks.
+constexpr uint32_t kPlayMemoryOffset = 16u << 20;
+constexpr uint32_t kInfoBytes = 0x10000;
+constexpr uint32_t kSmallBlockBytes = 0x1000;
+constexpr uint32_t kSmallBlocks = 32;
+constexpr uint32_t kMemoryInfoMark = 0x2000;
+static_assert(sizeof(CacheHeader) <= kSmallBlockBytes, "a small block holds one cache header");
+static_assert(kInfoBytes + kSmallBlocks * kSmallBlockBytes <= FILE_IMG_BLOCK_SIZE, "the small blocks fit one block");
 
 // The bytes of one picture, gathered from its blocks: each block a flagged physical RAM
 // address of one 1 MiB block, the picture starting `offset` into the first.
@@ -178,6 +191,25 @@ std::string decode_and_draw(uint32_t header_phys) {
     draw(pic, crop, p.panel_rotation, dst);
     display_show_image_plane(true);
     return std::string();
+}
+
+bool lends_play_memory(uint8_t mode_kind) { return mode_kind == 2 || mode_kind == 19; }
+
+uint32_t lend_play_memory() {
+    const AreaLayout* area = area_layout(CNF_AV_DATAFLOW);
+    if (area == nullptr || area->size < kPlayMemoryOffset + 2 * FILE_IMG_BLOCK_SIZE) return 0;
+    uint32_t start = area->start + kPlayMemoryOffset;
+    auto* words = static_cast<uint32_t*>(hw::ram_ptr(start, EXTIF_MEMINFO_WORDS * 4));
+    if (words == nullptr) return 0;
+    std::memset(words, 0, EXTIF_MEMINFO_WORDS * 4);
+    words[0] = kMemoryInfoMark;
+    // No pictures of the companion's own cache: the first list stays empty.
+    for (uint32_t i = 0; i < kSmallBlocks && i < EXTIF_MEMINFO_ENTRIES; ++i)
+        words[EXTIF_MEMINFO_ARRAY_START[1] + i] = (start + kInfoBytes + i * kSmallBlockBytes) | kPhysFlag;
+    uint32_t blocks = (area->size - kPlayMemoryOffset) / FILE_IMG_BLOCK_SIZE - 1;
+    for (uint32_t i = 0; i < blocks && i < EXTIF_MEMINFO_ENTRIES; ++i)
+        words[EXTIF_MEMINFO_ARRAY_START[2] + i] = (start + (i + 1) * FILE_IMG_BLOCK_SIZE) | kPhysFlag;
+    return start | kPhysFlag;
 }
 
 }  // namespace sim::still_draw

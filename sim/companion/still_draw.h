@@ -13,4 +13,12 @@ namespace sim::still_draw {
 // draw to the external output is accepted and shows nothing (no external screen here).
 std::string decode_and_draw(uint32_t header_phys);
 
+// The memory the companion lends the camera for playback, behind the captures' spool in
+// the shared area: a memory-information block (EXTIF_CMD_ID_MEMORY_INFO's payload) naming
+// small blocks for image cache headers and 1 MiB blocks for image data, written afresh.
+// Its flagged physical address, or 0 when the shared area has no room for it.
+uint32_t lend_play_memory();
+// Switch-mode kinds after which the memory is lent: playback and the shot's review.
+bool lends_play_memory(uint8_t mode_kind);
+
 }  // namespace sim::still_draw

@@ -111,6 +111,14 @@ std::string verb_avwait_value(const std::vector<std::string>& args, bool run) {
     }
     if (!run) return std::string();
     auto timeout = static_cast<int64_t>(seconds * 1e9);
+    if (args[0] == "param") {
+        auto kind = static_cast<uint8_t>(key);
+        if (s_companion->wait_camera_parameters(kind, static_cast<uint32_t>(wanted), timeout)) return std::string();
+        uint32_t seen = 0;
+        for (const Companion::CameraParameter& p : s_companion->camera_parameters()) seen += p.bytes[0] == kind ? 1 : 0;
+        return "the companion received " + std::to_string(seen) + " camera-parameter records of kind " + args[1] +
+               ", not " + args[2];
+    }
     if (args[0] == "cmd") {
         auto id = static_cast<uint32_t>(key);
         if (s_companion->wait_received_count(id, static_cast<uint32_t>(wanted), timeout)) return std::string();
@@ -152,7 +160,9 @@ std::string verb_avwait_payload(const std::vector<std::string>& args, bool run) 
 // handshakes or release-lock signals, in machine time.
 std::string verb_avwait(const std::vector<std::string>& args, bool run) {
     if (std::string e = need_companion(); !e.empty()) return e;
-    if (args.size() == 4 && (args[0] == "cmd" || args[0] == "stg")) return verb_avwait_value(args, run);
+    if (args.size() == 4 && (args[0] == "cmd" || args[0] == "stg" || args[0] == "param")) {
+        return verb_avwait_value(args, run);
+    }
     if (args.size() > 4 && args[0] == "cmd") return verb_avwait_payload(args, run);
     unsigned long count = 0;
     char* end = nullptr;

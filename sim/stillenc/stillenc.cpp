@@ -16,20 +16,28 @@ constexpr uint8_t kSoi = 0xD8, kEoi = 0xD9, kSos = 0xDA, kDqt = 0xDB, kDht = 0xC
 
 // ---- pictures -----------------------------------------------------------------------------
 
-// A test card: colour ramps with a few bars, moved by the seed so that shots differ.
-std::vector<uint8_t> test_picture(uint32_t width, uint32_t height, uint32_t seed) {
-    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
-    for (uint32_t y = 0; y < height; ++y) {
+// A test card: colour ramps with a few bars, moved by the seed so that shots differ. Red
+// and blue depend on the column alone, green on the row alone, so the encoder is fed one
+// row, worked out once, with the green of each line put in.
+class TestCard {
+public:
+    TestCard(uint32_t width, uint32_t height, uint32_t seed) : height_(height), row_(static_cast<size_t>(width) * 3) {
         for (uint32_t x = 0; x < width; ++x) {
-            uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
             uint32_t bar = (x * 8 / width + seed) % 8;
-            p[0] = static_cast<uint8_t>((x * 255 / width + seed * 37) & 0xFF);
-            p[1] = static_cast<uint8_t>(y * 255 / height);
-            p[2] = static_cast<uint8_t>(bar * 32 + 16);
+            row_[x * 3] = static_cast<uint8_t>((x * 255 / width + seed * 37) & 0xFF);
+            row_[x * 3 + 2] = static_cast<uint8_t>(bar * 32 + 16);
         }
     }
-    return rgb;
-}
+    uint8_t* line(uint32_t y) {
+        auto green = static_cast<uint8_t>(y * 255 / height_);
+        for (size_t i = 1; i < row_.size(); i += 3) row_[i] = green;
+        return row_.data();
+    }
+
+private:
+    uint32_t height_;
+    std::vector<uint8_t> row_;
+};
 
 struct ErrorExit {
     jpeg_error_mgr manager;
@@ -47,7 +55,7 @@ void on_jpeg_error(j_common_ptr cinfo) {
 }
 
 std::vector<uint8_t> libjpeg_encode(uint32_t width, uint32_t height, uint32_t seed, int quality) {
-    std::vector<uint8_t> rgb = test_picture(width, height, seed);
+    TestCard card(width, height, seed);
     jpeg_compress_struct cinfo{};
     ErrorExit error;
     cinfo.err = jpeg_std_error(&error.manager);
@@ -66,7 +74,7 @@ std::vector<uint8_t> libjpeg_encode(uint32_t width, uint32_t height, uint32_t se
     cinfo.optimize_coding = FALSE;
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = &rgb[static_cast<size_t>(cinfo.next_scanline) * width * 3];
+        JSAMPROW row = card.line(cinfo.next_scanline);
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);

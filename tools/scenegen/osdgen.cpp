@@ -14,6 +14,15 @@ namespace {
 
 std::vector<std::string> words(const std::string& line) { return description_words(line); }
 
+bool to_signed(const std::string& s, int64_t* v) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    long long n = std::strtoll(s.c_str(), &end, 0);
+    if (*end != 0) return false;
+    *v = n;
+    return true;
+}
+
 bool to_number(const std::string& s, uint32_t* v) {
     if (s.empty()) return false;
     char* end = nullptr;
@@ -229,9 +238,28 @@ private:
             if (n.word == "clip" && w == "clip" && !block(&n)) return false;
             std::vector<std::string> names;
             if (!expand_name(n.name, &names)) return fail(number, "bad name " + n.name);
-            for (const std::string& name : names) {
+            // "at X Y step DX DY": the k-th item of a range stands k steps further on.
+            int64_t at_x = 0, at_y = 0, step_x = 0, step_y = 0;
+            size_t at = n.options.size(), step = n.options.size();
+            for (size_t i = 0; i + 2 < n.options.size(); ++i) {
+                if (n.options[i] == "at") at = i;
+                if (n.options[i] == "step") step = i;
+            }
+            if (step < n.options.size()) {
+                if (at == n.options.size() || !to_signed(n.options[at + 1], &at_x) || !to_signed(n.options[at + 2], &at_y) ||
+                    !to_signed(n.options[step + 1], &step_x) || !to_signed(n.options[step + 2], &step_y))
+                    return fail(number, "step DX DY needs at X Y");
+                n.options.erase(n.options.begin() + static_cast<std::ptrdiff_t>(step),
+                                n.options.begin() + static_cast<std::ptrdiff_t>(step) + 3);
+                if (at > step) at -= 3;
+            }
+            for (size_t k = 0; k < names.size(); ++k) {
                 Node copy = n;
-                copy.name = name;
+                copy.name = names[k];
+                if (step_x != 0 || step_y != 0) {
+                    copy.options[at + 1] = std::to_string(at_x + static_cast<int64_t>(k) * step_x);
+                    copy.options[at + 2] = std::to_string(at_y + static_cast<int64_t>(k) * step_y);
+                }
                 parent->children.push_back(copy);
             }
         }
@@ -395,7 +423,8 @@ private:
         case Node::Program: out->insert(out->end(), n.lines.begin(), n.lines.end()); return;
         case Node::Blank: return;
         case Node::Spare:
-            out->push_back("clip " + n.name);
+            // A placeholder holds an id and nothing else: it is never on stage.
+            out->push_back("clip " + n.name + " place 0 0");
             out->push_back("end");
             return;
         case Node::Item: break;

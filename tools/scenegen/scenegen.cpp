@@ -459,7 +459,7 @@ private:
         case Item::Button: return write_button(item, layer);
         case Item::Movie: {
             uint16_t movie = add(13);
-            Bytes swf = write_swf(item.frames, item.labels, 64, 32, scene_.rate);
+            Bytes swf = movie_swf(item, scene_.rate);
             Bytes& m = chunks_[movie - 1].body;
             if (item.resource >= 0) {
                 if (minor() < 14) fail("a movie in the resource file needs minor version 14");
@@ -493,7 +493,22 @@ private:
             put16(b, movie);
             put16(b, 0);
             put16(b, 0);
-            object_header(b, item.always ? 0x01 : 0, layer, item.first, item.end);
+            if (item.hasPosition) {
+                // A property block with the 2-D position (mask 0x01 with 0x08), in pixels.
+                put32(b, 0x09);
+                put16(b, 1);
+                put16(b, 0);
+                for (int i = 0; i < 12; ++i) put8(b, 0);
+                put32(b, static_cast<uint32_t>(item.x));
+                put32(b, static_cast<uint32_t>(item.y));
+                put32(b, (item.always ? 0x01u : 0u) | (item.graphics ? 0x02u : 0u));
+                put16(b, 1);
+                put16(b, layer);
+                put32(b, item.first);
+                put32(b, std::min(item.end, end_frame_));
+            } else {
+                object_header(b, (item.always ? 0x01u : 0u) | (item.graphics ? 0x02u : 0u), layer, item.first, item.end);
+            }
             return index;
         }
         }
@@ -686,6 +701,124 @@ std::vector<uint8_t> write_swf(uint32_t frames, const std::vector<std::string>& 
     return swf.finish(width, height, static_cast<uint16_t>(frames), static_cast<uint16_t>(rate << 8), 3);
 }
 
+namespace {
+
+// The frames of a digit cell: its label and the glyph it shows (both label sets the drawing
+// layer uses, the "_" forms and the "num" forms). Frame 1 is blank.
+struct GlyphFrame {
+    const char* label;
+    const char* alias;
+    const char* glyph;
+};
+constexpr GlyphFrame kGlyphFrames[] = {
+    {"_space", "space", ""}, {"_0", "num0", "0"}, {"_1", "num1", "1"}, {"_2", "num2", "2"},  {"_3", "num3", "3"},
+    {"_4", "num4", "4"},     {"_5", "num5", "5"}, {"_6", "num6", "6"}, {"_7", "num7", "7"},  {"_8", "num8", "8"},
+    {"_9", "num9", "9"},     {"_slash", "slash", "/"}, {"_piliod", "piliod", "."}, {"_colon", "colon", ":"},
+    {"_minus", "minus", "-"}, {"_plus", "plus", "+"}, {"_f", "f", "F"}, {"_dquot", "double", "\""},
+    {"_percent", "per", "%"}, {"_k", "k", "K"}, {"_m", "m", "M"}, {"_g", "g", "G"}, {"_e", "e", "E"},
+    {"_empty", "none", ""},
+};
+
+// DefineText2 of one glyph whose advance is the whole cell, so that the text's box (its
+// advance by its height) is the cell.
+std::vector<uint8_t> cell_text(uint16_t id, uint16_t font, uint16_t glyph, uint16_t w, uint16_t h, uint32_t rgba) {
+    std::vector<uint8_t> b;
+    put16(b, id);
+    uint64_t bits = 0;
+    int n = 0;
+    auto put_bits = [&](uint32_t v, int count) {
+        for (int i = count - 1; i >= 0; --i) {
+            bits = bits << 1 | ((v >> i) & 1u);
+            if (++n == 8) {
+                b.push_back(static_cast<uint8_t>(bits));
+                bits = 0;
+                n = 0;
+            }
+        }
+    };
+    auto flush = [&]() {
+        if (n > 0) put_bits(0, 8 - n);
+    };
+    put_bits(16, 5);  // the bounds, 16 bits a value
+    for (uint32_t v : {0u, w * 20u, 0u, h * 20u}) put_bits(v, 16);
+    flush();
+    b.push_back(0);  // the identity matrix
+    b.push_back(8);  // glyph bits
+    b.push_back(16);  // advance bits
+    b.push_back(0x8C);  // font and colour
+    put16(b, font);
+    for (int shift : {24, 16, 8, 0}) b.push_back(static_cast<uint8_t>(rgba >> shift));
+    put16(b, h * 20u);
+    b.push_back(1);
+    put_bits(glyph, 8);
+    put_bits(w * 20u, 16);
+    flush();
+    b.push_back(0);
+    return b;
+}
+
+// A digit cell: a font of the printable codes, one static text a glyph, and one frame a
+// glyph that shows it, carrying both of its labels.
+std::vector<uint8_t> glyph_swf(uint16_t w, uint16_t h, uint16_t rate) {
+    SwfBuilder swf;
+    swf.background(0, 0, 0);
+    std::vector<uint16_t> codes;
+    for (uint16_t c = 0x20; c < 0x7F; ++c) codes.push_back(c);
+    swf.font_info(1, "Sans", codes, false);
+    uint16_t id = 2;
+    uint16_t frames = 0;
+    for (const GlyphFrame& g : kGlyphFrames) {
+        swf.label(g.label);
+        swf.label(g.alias);
+        if (frames > 0) swf.remove(1);
+        if (*g.glyph != 0) {
+            swf.raw_tag(33, cell_text(id, 1, static_cast<uint16_t>(static_cast<uint8_t>(*g.glyph) - 0x20), w, h, 0xFFFFFFFF));
+            swf.place(1, id++);
+        }
+        swf.actions(SwfBuilder::simple(0x07));  // a cell stays on the glyph it was sent to
+        swf.show_frame();
+        ++frames;
+    }
+    return swf.finish(w, h, frames, static_cast<uint16_t>(rate << 8), 5);
+}
+
+}  // namespace
+
+std::vector<uint8_t> movie_swf(const Item& item, uint16_t rate) {
+    if (!item.swf.empty()) return item.swf;
+    if (item.glyphs) return glyph_swf(item.stageWidth != 0 ? item.stageWidth : 18, item.stageHeight != 0 ? item.stageHeight : 28, rate);
+    uint16_t w = item.stageWidth != 0 ? item.stageWidth : 64, h = item.stageHeight != 0 ? item.stageHeight : 32;
+    if (!item.hasRect && !item.text && !item.bitmap) return write_swf(item.frames, item.labels, w, h, rate);
+    SwfBuilder swf;
+    swf.background(0, 0, 0);
+    uint16_t depth = 1;
+    if (item.hasRect) {
+        swf.rect_shape(1, 0, 0, w, h, item.rectColour);
+        swf.place(depth++, 1);
+    }
+    if (item.text) {
+        // A static text of spaces as wide as the stage (glyphs 10 pixels apart) and as high,
+        // white, in a font of the printable ASCII codes: what the drawing layer writes over.
+        std::vector<uint16_t> codes;
+        for (uint16_t c = 0x20; c < 0x7F; ++c) codes.push_back(c);
+        swf.font_info(2, "Sans", codes, false);
+        SwfBuilder::TextLine line;
+        line.glyphs.assign(std::max<size_t>(1, w / 10u), 0);
+        swf.text(3, 2, h, 0xFFFFFFFF, {line});
+        swf.place(depth++, 3);
+    } else if (item.bitmap) {
+        // A clear bitmap of the stage's size shown by a shape: what bitmap properties replace.
+        swf.bitmap(4, w, h, std::vector<uint16_t>(static_cast<size_t>(w) * h, 0), 0);
+        swf.bitmap_shape(5, 4, w, h, {});
+        swf.place(depth++, 5);
+    }
+    for (uint32_t f = 0; f < item.frames; ++f) {
+        if (f < item.labels.size() && !item.labels[f].empty()) swf.label(item.labels[f]);
+        swf.show_frame();
+    }
+    return swf.finish(w, h, static_cast<uint16_t>(item.frames), static_cast<uint16_t>(rate << 8), 5);
+}
+
 std::vector<uint8_t> write_qvf(const Scene& scene, std::string* error) { return Writer(scene, error).run(); }
 
 std::vector<uint8_t> write_rsf(const ResourceFile& resources, std::string* error) {
@@ -786,6 +919,22 @@ bool item_options(const std::vector<std::string>& t, size_t from, Item* item, st
             item->bitmap = true;
         } else if (t[i] == "always") {
             item->always = true;
+        } else if (t[i] == "graphics") {
+            item->graphics = true;
+        } else if (t[i] == "glyphs") {
+            item->glyphs = true;
+        } else if (t[i] == "stage" && i + 2 < t.size()) {
+            item->stageWidth = static_cast<uint16_t>(to_u32(t[i + 1], &ok));
+            item->stageHeight = static_cast<uint16_t>(to_u32(t[i + 2], &ok));
+            i += 2;
+        } else if (t[i] == "rect" && i + 1 < t.size()) {
+            item->hasRect = true;
+            item->rectColour = to_u32(t[++i], &ok);
+        } else if (t[i] == "at" && i + 2 < t.size()) {
+            item->hasPosition = true;
+            item->x = static_cast<int32_t>(to_u32(t[i + 1], &ok));
+            item->y = static_cast<int32_t>(to_u32(t[i + 2], &ok));
+            i += 2;
         } else {
             *why = "unknown option " + t[i];
             return false;

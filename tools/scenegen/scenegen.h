@@ -9,6 +9,12 @@
 //   clip NAME frames N [place A B] ... end          a movie clip child (placed on [A, B))
 //   bitmap NAME W H [compressed] [place A B]        a bitmap child (RGBA4444)
 //   movie NAME frames N [labels a,b] [text] [bitmap] [always] [resource I] [place A B]
+//         [stage W H] [rect 0xRRGGBBAA] [at X Y] [graphics] [glyphs]
+//                                                   a movie: its stage, a rectangle filling
+//                                                   it, its position in pixels; a graphics
+//                                                   movie follows its clip's frames; a
+//                                                   glyphs movie is a digit cell (see
+//                                                   kGlyphFrames)
 //   on frame N[,N...] / on event ID / on key CODE ... end   an action program
 //   clear R G B A                                   the screen's clear colour (bytes)
 //   background frame|bars|checker [COLOUR [SIZE]] [compressed]
@@ -54,6 +60,15 @@ struct Item {
     bool text = false, always = false;     // movies
     bool bitmap = false;                   // movies: content of one bitmap item
     int32_t resource = -1;                 // movies: resource entry instead of inline data
+    // Movies: the stage (0 x 0: the default 64 x 32) and what it shows: a rectangle of
+    // rectColour (R G B A from the most significant byte) over the whole stage when set.
+    uint16_t stageWidth = 0, stageHeight = 0;
+    bool hasRect = false;
+    uint32_t rectColour = 0;
+    bool hasPosition = false;              // movies: placed at (x, y) of their parent
+    bool graphics = false;                 // movies: follow the placing clip's timeline
+    bool glyphs = false;                   // movies: a digit cell, one labelled frame a glyph
+    std::vector<uint8_t> swf;              // movies: these bytes instead of a made movie
     int32_t x = 0, y = 0;                  // buttons: the hit rectangle's top left corner
     std::vector<Item> children;
     std::vector<Program> programs;
@@ -99,6 +114,8 @@ std::vector<uint8_t> deflate_raw(const std::vector<uint8_t>& data);
 // (label i names frame i + 1), a stage of width x height pixels.
 std::vector<uint8_t> write_swf(uint32_t frames, const std::vector<std::string>& labels, uint16_t width,
                                uint16_t height, uint16_t rate);
+// A scene's movie item: write_swf's movie with the item's stage and content.
+std::vector<uint8_t> movie_swf(const Item& item, uint16_t rate);
 // The scenario file; empty with *error set when the scene cannot be written.
 std::vector<uint8_t> write_qvf(const Scene& scene, std::string* error);
 std::vector<uint8_t> write_rsf(const ResourceFile& resources, std::string* error);

@@ -39,13 +39,7 @@ protected:
         sys_tc_map();
         ASSERT_EQ(Bkup_init(), 0);
         ASSERT_EQ(Bkup_start(), 0);
-        CmnCnfData area{};
-        CMN_GetConfData(CNF_HOST_VARSEL_RAM, &area);
-        ASSERT_GE(area.size, 768u);
-        std::memset(area.logical, 0, 768);
-        pRam_VarselAddr_L_0 = area.logical;
-        pRam_VarselAddr_L_1 = area.logical + 256;
-        pRam_VarselAddr_L_2 = area.logical + 512;
+        systest::take_varsel_windows();
         ipcm_Close();
         ipcm_printf = 0;
         dev_ = &ipcm_test::IpcmDouble::install();
@@ -59,9 +53,13 @@ protected:
     }
 
     // Before starting capture control: settings and backup items it reads at start-up.
+    // As the mode controller starts it on the camera: records allowed, camera mode 1 (still
+    // shooting, state 1).
     void start_capture_control() {
         systest::run_task(tsk_rec_cam);
         settle();
+        command(118);
+        command(RECCAM_CMD_CTRL_CHANGE, {0, 1});
     }
 
     static void settle(double seconds = 0.2) { sys::sleep_ns(static_cast<int64_t>(seconds * sys::kNsPerSec)); }

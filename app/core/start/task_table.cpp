@@ -1,5 +1,7 @@
 #include "app/core/start/task_table.h"
 
+#include <atomic>
+
 #include "app/capture/rec_cam.h"
 #include "app/core/app/app.h"
 #include "app/core/cmn.h"
@@ -26,6 +28,23 @@
 #include "recsrv/src/recstrg/rec_strg.h"
 
 namespace {
+
+// The media server formats the current medium through the file server: mount type 2 is the
+// SD/MMC drive (1), any other the Vexa Card drive (0). The answer comes in tsk_file.
+std::atomic<MprsrvFormatDone> s_format_done{nullptr};
+void format_answered(const void* completion) {
+    const auto* done = static_cast<const FileCtrlDone*>(completion);
+    MprsrvFormatDone answer = s_format_done.exchange(nullptr);
+    if (answer != nullptr) answer(done != nullptr ? static_cast<int32_t>(done->result) : 1);
+}
+int32_t format_medium(uint8_t mount_type, MprsrvFormatDone done) {
+    s_format_done.store(done);
+    FileCtrlDriveReq request{mount_type == 2 ? 1u : 0u, format_answered};
+    uint32_t id = 0;
+    if (FILE_CTRL_FormatMedia(&request, &id) == FILE_CTRL_OK) return 0;
+    s_format_done.store(nullptr);
+    return 1;
+}
 
 const CmnTaskRow s_task_table[CMN_TASK_NUM] = {
     {tsk_sys_initial, 99, 0},
@@ -97,6 +116,7 @@ void CMN_InstallUpcalls() {
     EVNT_MGR_SetReceivers(receivers);
     // The media server relays the card events to the file server.
     MPRSRV_SetFileNotifyEntry(FILE_CTRL_SendEventNotifyCb);
+    MPRSRV_SetFormatEntry(format_medium);
     // Capture control passes on to the application what the application also needs.
     REC_CTRL_SetAppEntry(APP_SendEventNotifyCb);
 }

@@ -15,6 +15,7 @@
 #include "app/evnt/evnt_mgr.h"
 #include "app/mode/mode_local.h"
 #include "app/mode/tests/mode_fixture.h"
+#include "app/sys/tests/sys_task_fixture.h"
 #include "app/stg/stg.h"
 #include "app/sys/sys_timer.h"
 #include "platform/bkup/bkup.h"
@@ -33,13 +34,7 @@ protected:
         power_ctrl_Init();
         media_ctrl_Reset();
         thermal_ctrl_Init();
-        CmnCnfData area{};
-        CMN_GetConfData(CNF_HOST_VARSEL_RAM, &area);
-        ASSERT_GE(area.size, 768u);
-        std::memset(area.logical, 0, 768);
-        pRam_VarselAddr_L_0 = area.logical;
-        pRam_VarselAddr_L_1 = area.logical + 256;
-        pRam_VarselAddr_L_2 = area.logical + 512;
+        systest::take_varsel_windows();
         sys::ThreadHandle h;
         ASSERT_EQ(sys::thread_create(&h, {}, [](void*) -> void* {
             tsk_stg();

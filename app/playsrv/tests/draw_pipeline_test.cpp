@@ -29,6 +29,10 @@ struct Partners {
     std::vector<uint32_t> cancels;
     std::vector<CacheHeader*> decodes;
     ExtifCallback decode_callback = nullptr;
+    std::vector<CacheHeader*> histograms;
+    ExtifCallback histogram_callback = nullptr;
+    int32_t object_info_result = 0;
+    uint16_t object_kinds = 0x01;  // a JPEG
     uint32_t next_id = 100;
 };
 Partners s_partners;
@@ -74,6 +78,17 @@ int32_t __wrap__Z23FILE_CTRL_CancelOperatej(uint32_t id) {
 int32_t __wrap__Z21EXTIF_PLAY_DecDrawYuvP13ExtifCacheReq(ExtifCacheReq* record) {
     s_partners.decodes.push_back(static_cast<CacheHeader*>(record->cache_header));
     s_partners.decode_callback = record->callback;
+    return 0;
+}
+int32_t __wrap__Z27EXTIF_PLAY_GetHistogramDataP13ExtifCacheReq(ExtifCacheReq* record) {
+    s_partners.histograms.push_back(static_cast<CacheHeader*>(record->cache_header));
+    s_partners.histogram_callback = record->callback;
+    return 0;
+}
+int32_t __wrap__Z28FILE_CTRL_GetImageObjectInfojP18FileCtrlObjectInfo(uint32_t, FileCtrlObjectInfo* info) {
+    if (s_partners.object_info_result != 0) return s_partners.object_info_result;
+    *info = FileCtrlObjectInfo{};
+    info->kinds = s_partners.object_kinds;
     return 0;
 }
 }
@@ -282,6 +297,77 @@ TEST_F(DrawPipeline, AMessageOfAnotherLengthIsDropped) {
     EXPECT_EQ(s_partners.reads.size(), 1u);
 }
 
+TEST_F(DrawPipeline, TheHistogramVariantReadsEachHistogramBeforeTheClientHears) {
+    images[1] = PlayImageRect{{320, 0, 320, 240}, {}, kObject + 1};
+    req.count = 2;
+    req.draw_kind = PLAY_DRAW_PRIMARY_FIRST;  // the variant starts from the thumbnail all the same
+    ASSERT_EQ(PLAY_STILL_ReqDecodeHistogram(&req), PLAY_OK);
+    EXPECT_EQ(PLAY_STILL_ReqDecode(&req), PLAY_ERR_BUSY);
+    pump();
+    ASSERT_EQ(s_partners.reads.size(), 1u);
+    EXPECT_EQ(s_partners.reads[0].parts, FILE_IMG_THM);
+    answer_read(0, block.get(), 0);
+    answer_decode(0);
+    ASSERT_EQ(s_partners.histograms.size(), 1u) << "the histogram is asked after the decode";
+    EXPECT_EQ(s_partners.histograms[0], block.get());
+    EXPECT_EQ(event_ids(), (std::vector<uint32_t>{PLAY_EVENT_GET_CACHE})) << "no draw event before the histogram";
+    uint8_t ok = 0;
+    EXPECT_EQ(s_partners.histogram_callback(&ok, 0, nullptr), 0);
+    pump();
+    ASSERT_EQ(s_partners.reads.size(), 2u);
+    answer_read(1, block.get(), 0);
+    answer_decode(0);
+    EXPECT_EQ(s_partners.histogram_callback(&ok, 0, nullptr), 0);
+    pump();
+    EXPECT_EQ(event_ids(), (std::vector<uint32_t>{PLAY_EVENT_GET_CACHE, PLAY_EVENT_COMP_DRAW, PLAY_EVENT_GET_CACHE,
+                                                  PLAY_EVENT_COMP_DRAW, PLAY_EVENT_COMP}));
+    EXPECT_EQ(s_events[1].result, 0);
+    EXPECT_EQ(play_still_pipe.read_state, 0u);
+}
+
+// The preview is the last picture to try: its failed decode ends the draw stage of the
+// variant, and the images after it are not drawn.
+TEST_F(DrawPipeline, AFailedHistogramDecodeOfThePreviewEndsTheDrawing) {
+    picture(block->parse_data.thm_img, 640, 480);
+    picture(block->parse_data.pri_img, 9000, 6000);  // beyond the limits
+    picture(block->parse_data.scn_img, 1920, 1280);
+    images[1] = PlayImageRect{{320, 0, 320, 240}, {}, kObject + 1};
+    req.count = 2;
+    ASSERT_EQ(PLAY_STILL_ReqDecodeHistogram(&req), PLAY_OK);
+    pump();
+    answer_read(0, block.get(), 0);
+    ASSERT_EQ(s_partners.reads.size(), 2u);
+    EXPECT_EQ(s_partners.reads[1].parts, FILE_IMG_SCN);
+    answer_read(1, block.get(), 0);
+    ASSERT_EQ(s_partners.decodes.size(), 1u);
+    EXPECT_EQ(block->dec_param.select, DEC_SELECT_PREVIEW);
+    answer_decode(1);
+    EXPECT_TRUE(s_partners.histograms.empty());
+    // The next image is still read; its block goes back unused.
+    for (size_t i = 2; i < s_partners.reads.size(); ++i) answer_read(i, block.get(), 0);
+    std::vector<uint32_t> draws;
+    for (const Event& e : s_events) {
+        if (e.event == PLAY_EVENT_COMP_DRAW) draws.push_back(static_cast<uint32_t>(e.result));
+    }
+    EXPECT_EQ(draws, std::vector<uint32_t>{1});
+    EXPECT_EQ(s_partners.decodes.size(), 1u) << "nothing after the failed image is drawn";
+    EXPECT_EQ(s_events.back().event, PLAY_EVENT_COMP);
+    EXPECT_EQ(play_still_pipe.read_state, 0u);
+}
+
+TEST_F(DrawPipeline, CancelKindTwoEndsTheHistogramVariant) {
+    ASSERT_EQ(PLAY_STILL_ReqDecodeHistogram(&req), PLAY_OK);
+    pump();
+    answer_read(0, block.get(), 0);
+    ASSERT_EQ(PLAY_STILL_ReqCancel(2), 0);
+    pump();
+    answer_decode(0);
+    EXPECT_TRUE(s_partners.histograms.empty()) << "no histogram once cancelled";
+    EXPECT_EQ(s_events.back().event, PLAY_EVENT_CANCEL_END);
+    EXPECT_EQ(play_still_pipe.read_state, 0u);
+    EXPECT_EQ(play_still_pipe.draw_state, 0u);
+}
+
 int32_t mode_fn(int32_t module) { return module + 100; }
 
 TEST_F(DrawPipeline, PowerStepsAnswerAtOnce) {
@@ -291,6 +377,17 @@ TEST_F(DrawPipeline, PowerStepsAnswerAtOnce) {
     EXPECT_EQ(PLAY_STILL_ReqOff(nullptr), 0);
     const char* reqoff[] = {"reqoff"};
     EXPECT_EQ(PLAY_DbgMenu(1, reqoff), 0) << "the menu's pre-off commands answer through their callback";
+    // The test draw of the menu asks for the object's primary over the whole panel.
+    const char* decode[] = {"decode", "0x08190001"};
+    EXPECT_EQ(PLAY_DbgMenu(2, decode), 0);
+    EXPECT_EQ(PLAY_DbgMenu(2, decode), PLAY_ERR_BUSY);
+    pump();
+    ASSERT_EQ(s_partners.reads.size(), 1u);
+    EXPECT_EQ(s_partners.reads[0].object, kObject);
+    EXPECT_EQ(s_partners.reads[0].parts, FILE_IMG_PRI);
+    answer_read(0, block.get(), 0);
+    answer_decode(0);
+    EXPECT_EQ(play_still_pipe.read_state, 0u);
     const char* unknown[] = {"nosuch"};
     EXPECT_EQ(PLAY_DbgMenu(1, unknown), 0);
     EXPECT_EQ(PLAY_DbgMenu(0, nullptr), 0);
@@ -358,6 +455,237 @@ TEST_F(SingleFetch, AFailedReadReachesTheClientWithoutABlock) {
     EXPECT_EQ(s_fetched[0].result, PLAY_ERR_MEDIA1);
     EXPECT_EQ(s_fetched[0].block, nullptr);
     EXPECT_TRUE(s_partners.freed.empty());
+}
+
+}  // namespace
+
+// The zoom draw on the pipeline: the magnified window, the edges it reached, the navigator's
+// box, and the picture that is not zoomed.
+namespace {
+
+std::vector<PlayZoomResult> s_zoom_results;
+
+void zoom_client(const PlayClientEvent* e) {
+    client(e);
+    if ((e->event == PLAY_EVENT_COMP || e->event == PLAY_EVENT_CANCEL_END) && e->data != nullptr)
+        s_zoom_results.push_back(*static_cast<const PlayZoomResult*>(e->data));
+}
+
+class ZoomDraw : public DrawPipeline {
+protected:
+    void SetUp() override {
+        DrawPipeline::SetUp();
+        s_zoom_results.clear();
+        zreq = PlayZoomReq{APP_VIEW, 2, 0, PLAY_ZOOM_POS_NEW, 0, 0, zoom_client, 0, 640, 480, 1920, 1080,
+                           images, &pos, 1};
+    }
+    // One image read and decoded; the decode parameters stay in the block.
+    void run_one() {
+        ASSERT_EQ(PLAY_STILL_ReqZoomDecode(&zreq), PLAY_OK);
+        pump();
+        ASSERT_EQ(s_partners.reads.size(), 1u);
+        EXPECT_EQ(s_partners.reads[0].parts, FILE_IMG_PRI);
+        answer_read(0, block.get(), 0);
+        ASSERT_EQ(s_partners.decodes.size(), 1u);
+        answer_decode(0);
+        ASSERT_EQ(s_zoom_results.size(), 1u);
+    }
+    static std::vector<uint16_t> rect(const uint16_t r[4]) { return {r[0], r[1], r[2], r[3]}; }
+    PlayZoomPos pos{};
+    PlayZoomReq zreq{};
+};
+
+TEST_F(ZoomDraw, ANewViewShowsTheMiddleOfThePictureOneToOne) {
+    run_one();
+    const DecParamArea& p = block->dec_param;
+    EXPECT_EQ(p.mode, 1);
+    EXPECT_EQ(p.select, DEC_SELECT_PRIMARY);
+    EXPECT_EQ(p.dest, DEC_DEST_PANEL);
+    // 4000 / 640 = 6.25 first reached by 6.648: a window of 608 x 456 around the middle.
+    EXPECT_EQ(rect(p.panel_crop), (std::vector<uint16_t>{1696, 1272, 608, 456}));
+    EXPECT_EQ(rect(p.panel_dst), (std::vector<uint16_t>{0, 0, 640, 480}));
+    EXPECT_EQ(p.tone[2], 0);
+    const PlayZoomResult& r = s_zoom_results[0];
+    EXPECT_EQ(r.step, 19u);
+    EXPECT_EQ(r.shown, 67);
+    EXPECT_EQ(r.edges, 0u);
+    EXPECT_EQ(r.x, 3680u);
+    EXPECT_EQ(r.y, 2456u);
+    EXPECT_EQ(event_ids(), (std::vector<uint32_t>{PLAY_EVENT_GET_CACHE, PLAY_EVENT_COMP_DRAW, PLAY_EVENT_COMP}));
+    EXPECT_EQ(s_events[1].result, 0);
+    EXPECT_EQ(s_partners.freed, std::vector<uint32_t>{kObject});
+}
+
+struct EdgeCase {
+    const char* what;
+    uint16_t orientation;
+    uint32_t x, y, step;
+    uint32_t edges;
+    uint16_t crop_x, crop_y;
+};
+
+class ZoomEdges : public ZoomDraw, public ::testing::WithParamInterface<EdgeCase> {};
+
+TEST_P(ZoomEdges, TheViewStaysInsideThePictureAndTellsTheEdges) {
+    const EdgeCase& c = GetParam();
+    block->parse_data.pri_img.orien = c.orientation;
+    zreq.rotate = 1;
+    zreq.pos_mode = PLAY_ZOOM_POS_CLIENT;
+    pos = PlayZoomPos{c.x, c.y, c.step};
+    run_one();
+    EXPECT_EQ(s_zoom_results[0].edges, c.edges);
+    if (c.crop_x != 0xffff) {
+        EXPECT_EQ(block->dec_param.panel_crop[0], c.crop_x);
+    }
+    if (c.crop_y != 0xffff) {
+        EXPECT_EQ(block->dec_param.panel_crop[1], c.crop_y);
+    }
+    EXPECT_EQ(block->dec_param.panel_rotation, c.orientation == 6 ? DEC_ROT_90 : DEC_ROT_NONE);
+}
+
+constexpr uint16_t kAny = 0xffff;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZoomEdges,
+    ::testing::Values(EdgeCase{"TopLeft", 1, 0, 0, 19, PLAY_ZOOM_EDGE_TOP | PLAY_ZOOM_EDGE_LEFT, 0, 0},
+                      EdgeCase{"BottomRight", 1, 7360, 4912, 19, PLAY_ZOOM_EDGE_BOTTOM | PLAY_ZOOM_EDGE_RIGHT,
+                               4000 - 608, 3000 - 456},
+                      EdgeCase{"Middle", 1, 3680, 2456, 10, 0, kAny, kAny},
+                      // Turned 90 degrees clockwise, the picture's top is on the screen's right.
+                      EdgeCase{"TurnedTopIsRight", 6, 7360, 2456, 19, PLAY_ZOOM_EDGE_RIGHT, kAny, 0}),
+    [](const ::testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.what); });
+
+TEST_F(ZoomDraw, AStepBeyondTheTableIsTheLastStep) {
+    images[0] = PlayImageRect{{0, 0, 160, 120}, {}, kObject};
+    zreq.pos_mode = PLAY_ZOOM_POS_CLIENT;
+    pos = PlayZoomPos{3680, 2456, 40};
+    run_one();
+    EXPECT_EQ(s_zoom_results[0].step, 36u);
+    EXPECT_EQ(s_zoom_results[0].shown, 350);
+}
+
+TEST_F(ZoomDraw, TheMagnificationIsCappedAtTwiceThePictureOverTheTarget) {
+    zreq.pos_mode = PLAY_ZOOM_POS_CLIENT;
+    pos = PlayZoomPos{3680, 2456, 36};
+    run_one();
+    // 2 x 4000 / 640 = 12.5, first reached by 12.946.
+    EXPECT_EQ(s_zoom_results[0].step, 26u);
+    EXPECT_EQ(s_zoom_results[0].shown, 130);
+    EXPECT_EQ(block->dec_param.panel_crop[2], 320);  // 4000 / 12.946 = 308, up to 16
+}
+
+TEST_F(ZoomDraw, ASmallPictureIsNotZoomed) {
+    picture(block->parse_data.pri_img, 1600, 1200);
+    ASSERT_EQ(PLAY_STILL_ReqZoomDecode(&zreq), PLAY_OK);
+    pump();
+    // Not drawn from the primary: the preview is tried, which the zoom does not draw either.
+    for (size_t i = 0; i < s_partners.reads.size() && i < 4; ++i) answer_read(i, block.get(), 0);
+    EXPECT_TRUE(s_partners.decodes.empty());
+    ASSERT_FALSE(s_events.empty());
+    EXPECT_EQ(s_events.back().event, PLAY_EVENT_COMP);
+    bool failed_draw = false;
+    for (const Event& e : s_events) failed_draw |= e.event == PLAY_EVENT_COMP_DRAW && e.result == 1;
+    EXPECT_TRUE(failed_draw);
+    EXPECT_EQ(play_still_pipe.read_state, 0u);
+}
+
+TEST_F(ZoomDraw, TheNavigatorShowsTheWholePictureWithTheBox) {
+    images[1] = PlayImageRect{{480, 360, 160, 120}, {}, kObject};
+    zreq.count = 2;
+    ASSERT_EQ(PLAY_STILL_ReqZoomDecode(&zreq), PLAY_OK);
+    pump();
+    answer_read(0, block.get(), 0);
+    ASSERT_EQ(s_partners.decodes.size(), 1u);
+    ASSERT_EQ(s_partners.reads.size(), 2u);
+    answer_read(1, block.get(), 0);
+    answer_decode(0);
+    ASSERT_EQ(s_partners.decodes.size(), 2u);
+    const DecParamArea& p = block->dec_param;
+    EXPECT_EQ(p.mode, 0);
+    EXPECT_EQ(rect(p.panel_crop), (std::vector<uint16_t>{0, 0, 4000, 3000}));
+    EXPECT_EQ(rect(p.panel_dst), (std::vector<uint16_t>{480, 360, 160, 120}));
+    EXPECT_EQ(rect(p.panel_frame_outer), (std::vector<uint16_t>{476, 356, 168, 128}));
+    EXPECT_EQ(rect(p.panel_frame_inner), (std::vector<uint16_t>{478, 358, 164, 124}));
+    EXPECT_EQ(p.tone[2], 1);
+    EXPECT_EQ(p.tone[6], 1);
+    answer_decode(0);
+    ASSERT_EQ(s_zoom_results.size(), 1u);
+    // The window {1696, 1272, 608, 456} of 4000 x 3000 on 160 x 120 at (480, 360).
+    EXPECT_EQ(std::vector<uint32_t>(s_zoom_results[0].box, s_zoom_results[0].box + 4),
+              (std::vector<uint32_t>{480 + 67, 360 + 50, 24, 18}));
+}
+
+// Without the object's information the thumbnail is read first for its shape; a wide one
+// makes the view keep to the picture's 16:9 band.
+TEST_F(ZoomDraw, AWideThumbnailKeepsTheViewInsideTheBand) {
+    s_partners.object_info_result = 2;
+    picture(block->parse_data.thm_img, 320, 180);
+    zreq.pos_mode = PLAY_ZOOM_POS_CLIENT;
+    pos = PlayZoomPos{0, 0, 19};
+    ASSERT_EQ(PLAY_STILL_ReqZoomDecode(&zreq), PLAY_OK);
+    pump();
+    ASSERT_EQ(s_partners.reads.size(), 1u);
+    EXPECT_EQ(s_partners.reads[0].parts, FILE_IMG_THM) << "the thumbnail for its size";
+    answer_read(0, block.get(), 0);
+    EXPECT_EQ(s_partners.freed, std::vector<uint32_t>{kObject});
+    ASSERT_EQ(s_partners.reads.size(), 2u);
+    EXPECT_EQ(s_partners.reads[1].parts, FILE_IMG_PRI);
+    EXPECT_TRUE(s_events.empty()) << "the size read is not the client's";
+    answer_read(1, block.get(), 0);
+    answer_decode(0);
+    // Band 180 / 320 x 4000 = 2250 high, starting (3000 - 2250) / 2 = 375 down.
+    EXPECT_EQ(block->dec_param.panel_crop[1], 375);
+    EXPECT_EQ(s_zoom_results[0].edges, PLAY_ZOOM_EDGE_TOP | PLAY_ZOOM_EDGE_LEFT);
+}
+
+TEST_F(ZoomDraw, CancelKindThreeEndsTheZoomAfterItsDecode) {
+    ASSERT_EQ(PLAY_STILL_ReqZoomDecode(&zreq), PLAY_OK);
+    EXPECT_EQ(PLAY_STILL_ReqZoomDecode(&zreq), PLAY_ERR_BUSY);
+    pump();
+    answer_read(0, block.get(), 0);
+    ASSERT_EQ(PLAY_STILL_ReqCancel(3), 0);
+    pump();
+    answer_decode(0);
+    EXPECT_EQ(s_events.back().event, PLAY_EVENT_CANCEL_END);
+    EXPECT_EQ(s_zoom_results.size(), 1u) << "the result comes with the cancel's end too";
+    EXPECT_EQ(play_still_pipe.read_state, 0u);
+}
+
+TEST_F(ZoomDraw, ZoomRequestsAreChecked) {
+    PlayZoomReq bad = zreq;
+    bad.pos = nullptr;
+    EXPECT_EQ(PLAY_STILL_ReqZoomDecode(&bad), PLAY_ERR_PARAM);
+    bad = zreq;
+    bad.count = 3;
+    EXPECT_EQ(PLAY_STILL_ReqZoomDecode(&bad), PLAY_ERR_PARAM);
+    bad = zreq;
+    bad.client = nullptr;
+    EXPECT_EQ(PLAY_STILL_ReqZoomDecode(&bad), PLAY_ERR_PARAM);
+    EXPECT_EQ(PLAY_STILL_ReqZoomDecode(nullptr), PLAY_ERR_PARAM);
+    EXPECT_EQ(play_still_pipe.read_state, 0u);
+}
+
+// The panorama's header data stays the client's until it gives it back.
+std::vector<CacheHeader*> s_mag_blocks;
+void mag_client(CacheHeader* block) { s_mag_blocks.push_back(block); }
+
+TEST_F(DrawPipeline, ThePanoramaHeaderDataIsHeldUntilFreed) {
+    s_mag_blocks.clear();
+    EXPECT_EQ(PLAY_PANORAMA_FreeMagCache(0), 0);
+    EXPECT_TRUE(s_partners.freed.empty()) << "object 0 sends nothing";
+    ASSERT_EQ(PLAY_PANORAMA_GetMagCache(kObject, mag_client), 0);
+    ASSERT_EQ(s_partners.reads.size(), 1u);
+    EXPECT_EQ(s_partners.reads[0].parts, FILE_IMG_SCN);
+    answer_read(0, block.get(), 0);
+    EXPECT_EQ(s_mag_blocks, std::vector<CacheHeader*>{block.get()});
+    EXPECT_TRUE(s_partners.freed.empty());
+    EXPECT_EQ(PLAY_PANORAMA_FreeMagCache(kObject), 0);
+    EXPECT_EQ(s_partners.freed, std::vector<uint32_t>{kObject});
+    s_partners.status = 0;
+    EXPECT_EQ(PLAY_PANORAMA_GetMagCache(kObject, mag_client), 1);
+    s_partners.status = 2;
+    s_partners.get_image_result = 2;
+    EXPECT_EQ(PLAY_PANORAMA_GetMagCache(kObject, mag_client), 5);
+    EXPECT_EQ(s_mag_blocks.back(), nullptr) << "a failed read tells the client at once";
 }
 
 }  // namespace

@@ -21,16 +21,6 @@ constexpr uint16_t kSettingInfoReq = 0x0000;
 constexpr uint16_t kSettingInfoCmp = 0x8000;
 constexpr uint32_t kPhysFlag = 0x80000000u;
 
-void take_windows() {
-    CmnCnfData area{};
-    CMN_GetConfData(CNF_HOST_VARSEL_RAM, &area);
-    ASSERT_GE(area.size, 768u);
-    std::memset(area.logical, 0, 768);
-    pRam_VarselAddr_L_0 = area.logical;
-    pRam_VarselAddr_L_1 = area.logical + 256;
-    pRam_VarselAddr_L_2 = area.logical + 512;
-}
-
 uint32_t word_at(const std::vector<uint8_t>& bytes, size_t at) {
     return uint32_t{bytes[at]} | uint32_t{bytes[at + 1]} << 8 | uint32_t{bytes[at + 2]} << 16 |
            uint32_t{bytes[at + 3]} << 24;
@@ -54,7 +44,7 @@ void StgMachine::start(bool server) {
     sys_tc_map();
     ASSERT_EQ(Bkup_init(), 0);
     ASSERT_EQ(Bkup_start(), 0);
-    take_windows();
+    systest::take_varsel_windows();
     ipcm_Close();
     ipcm_printf = 0;
     dev_ = &ipcm_test::IpcmDouble::install();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -24,6 +25,18 @@ inline void start_machine(const std::string& name) {
     CMN_Setconf_Param();
     CMN_SchedClockOpen();
     sys_tc_map();
+}
+
+// The three 256-byte Varsel RAM windows of the host area, cleared (the settings store and the
+// services' status bytes live there).
+inline void take_varsel_windows() {
+    CmnCnfData area{};
+    CMN_GetConfData(CNF_HOST_VARSEL_RAM, &area);
+    ASSERT_GE(area.size, 768u);
+    std::memset(area.logical, 0, 768);
+    pRam_VarselAddr_L_0 = area.logical;
+    pRam_VarselAddr_L_1 = area.logical + 256;
+    pRam_VarselAddr_L_2 = area.logical + 512;
 }
 
 // Runs a task body in a tracked thread.

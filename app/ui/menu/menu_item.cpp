@@ -16,7 +16,8 @@ constexpr uint16_t kLog = APP_LOG_MODULE_MENU;
 
 // One listed item: id, kind, name less "MENU_ITEM_ID_", setting less "STG_PARAM_ID_" (nullptr:
 // none), the value suffixes (space separated; a leading '=' takes the value name as it stands,
-// '*' shares the previous item's children).
+// '*' shares the previous item's children; ":N" gives the store value a value stands for, which
+// is otherwise its place in the list counted from 1).
 struct ItemSpec {
     int16_t id;
     int8_t kind;
@@ -28,11 +29,11 @@ struct ItemSpec {
 constexpr int8_t S = MENU_KIND_SETTING, X = MENU_KIND_EXTENDED, E = MENU_KIND_EXECUTE, H = MENU_KIND_HEADER;
 
 constexpr ItemSpec kItems[] = {
-    {1, S, "AFMODE", "AF_MODE", "SINGLE CONTINUS"},
+    {1, S, "AFMODE", "AF_MODE", "SINGLE:17 CONTINUS:18"},
     {4, S, "FACE_SENSITIVITY", "GRIN_DETECT", "PLUS NORMAL MINUS"},
     {8, S, "FACEDETECTION", "FACE_MODE", "OFF AUTO CHILD ADULT"},
     {13, S, "GRINTRIGGER", "GRIN_TRIGGER", "ON OFF"},
-    {16, S, "FOCUSMODE", "FOCUS_MODE", "AF DMF MF"},
+    {16, S, "FOCUSMODE", "FOCUS_MODE", "AF:16 DMF:48 MF:32"},
     {20, S, "HISTGRAM", "HISTGRAM", "ON OFF"},
     {23, S, "MFASSIST", "MFASSIST", "UNLIMITED 5SEC 2SEC OFF"},
     {28, S, "MOVIE_SIZE", "MOVIE_SIZE_MP4", "1440 VGA"},
@@ -47,16 +48,16 @@ constexpr ItemSpec kItems[] = {
     {58, S, "PLAYDISP", "PLAYDISP", "ON HISTGRAM OFF"},
     {62, S, "UICOLOR", "UICOLOR", "BLACK WHITE BLUE PINK"},
     {67, S, "WIDEIMAGE", "WIDEIMAGE", "ON OFF"},
-    {70, S, "IMGSIZE_A__3_2", "IMAGE_SIZE", "L M S"},
-    {74, S, "IMGSIZE_A_16_9", "IMAGE_SIZE", "L M S"},
-    {78, S, "ASPECT", "ASPECT_RATIO", "_3_2 16_9"},
-    {81, S, "QUALITY", "IMAGE_QUALITY", "RAW RAWJPEG FINE STANDARD"},
+    {70, S, "IMGSIZE_A__3_2", "IMAGE_SIZE", "L:21 M:22 S:23"},
+    {74, S, "IMGSIZE_A_16_9", "IMAGE_SIZE", "L:25 M:26 S:27"},
+    {78, S, "ASPECT", "ASPECT_RATIO", "_3_2:4 16_9:8"},
+    {81, S, "QUALITY", "IMAGE_QUALITY", "RAW:2 RAWJPEG:4 FINE:6 STANDARD:7"},
     {86, S, "FILE_NUMBER", "FILE_NUMBER", "SERIES RESET"},
     {89, S, "FOLDER_NAME", "FOLDER_NAME", "STD DATE"},
     {92, S, "COLOR_SPACE", "COLOR_SPACE", "S_RGB ADOBE_RGB"},
     {95, S, "AF_ILLUMI", "AF_ILLUMINATOR", "AUTO OFF"},
     {98, S, "SUPER_CALMFRAME", "SUPER_CALMFRAME", "ON OFF"},
-    {101, S, "AUTO_REVIEW", "AUTO_REVIEW", "10SEC _5SEC _2SEC OFF"},
+    {101, S, "AUTO_REVIEW", "AUTO_REVIEW", "10SEC:10 _5SEC:5 _2SEC:2 OFF:128"},
     {106, S, "GRIDLINE", "LV_GRID", "ON OFF"},
     {109, S, "REDEYE_REDUC", "RED_EYE_REDUCE", "ON OFF"},
     {112, S, "NOLENSRELEASE", "NO_LENS_RELEASE", "ON OFF"},
@@ -91,17 +92,21 @@ constexpr ItemSpec kItems[] = {
     {216, S, "REMEMBERLASTMENU", "MENU_START", "OFF ON"},
     {219, S, "PEAKING_LEVEL", "PEAKING_MF_LEVEL", "HIGH MIDDLE LOW OFF"},
     {224, S, "PEAKING_COLOR", "PEAKING_MF_COLOR", "WHITE RED YELLOW"},
-    {228, X, "EX_AFAREA", "AF_AREA", "MULTI CENTER LOCAL"},
+    {228, X, "EX_AFAREA", "AF_AREA", "MULTI:1 CENTER:2 LOCAL:4"},
     {232, X, "PHASE_AFAREA", "PHASE_AF_AREA", "WIDE SPOT LOCAL"},
     {236, X, "EX_CREATIVESTYLE", "HUEFORM", "STANDARD VIVID PORTRAIT LANDSCAPE SUNSET BW"},
-    {243, X, "EX_DR", "T_LIFT", "OFF ON HDR"},
-    {247, X, "EX_DRIVE", "DRIVE_MODE", "SINGLE CONT FAST_CONT SELF SELF_CONT BRK_CONT REMOTE"},
-    {255, X, "EX_EXPOSURE_LEVEL", "EXPOSURE_COMP", "P20 P17 P13 P10 P07 P03 OFF M03 M07 M10 M13 M17 M20"},
+    {243, X, "EX_DR", "T_LIFT", "OFF:1 ON:16 HDR:32"},
+    {247, X, "EX_DRIVE", "DRIVE_MODE",
+     "SINGLE:16 CONT:32 FAST_CONT:48 SELF:80 SELF_CONT:96 BRK_CONT:112 REMOTE:192"},
+    {255, X, "EX_EXPOSURE_LEVEL", "EXPOSURE_COMP",
+     "P20:176 P17:168 P13:160 P10:152 P07:144 P03:136 OFF:128 M03:120 M07:112 M10:104 M13:96 M17:88 M20:80"},
     {269, X, "EX_EXPOSURE_MODE", "METERING_MODE", "MULTI CENTER SPOT"},
-    {273, X, "EX_FLASH", "FLASH_SETTING", "OFF AUTO ON SLOW REAR"},
-    {279, X, "EX_FLASH_LEVEL", "FLASH_COMPENS", "P20 P17 P13 P10 P07 P03 OFF M03 M07 M10 M13 M17 M20"},
-    {293, X, "EX_ISO", "USER_ISO_NUMBER", "AUTO 200 400 800 1600 3200 6400 12800"},
-    {302, X, "EX_WB", "WB_MODE", "AUTO DAYLIGHT SHADE CLOUDY TUNGSTEN FLUORESCENT FLASH TEMP_FILTER CUSTOM CUSTOMSET"},
+    {273, X, "EX_FLASH", "FLASH_SETTING", "OFF:1 AUTO:16 ON:17 SLOW:18 REAR:19"},
+    {279, X, "EX_FLASH_LEVEL", "FLASH_COMPENS",
+     "P20:176 P17:168 P13:160 P10:152 P07:144 P03:136 OFF:128 M03:120 M07:112 M10:104 M13:96 M17:88 M20:80"},
+    {293, X, "EX_ISO", "USER_ISO_NUMBER", "AUTO:0 200:56 400:64 800:72 1600:80 3200:88 6400:96 12800:104"},
+    {302, X, "EX_WB", "WB_MODE",
+     "AUTO:16 DAYLIGHT:32 SHADE:48 CLOUDY:64 TUNGSTEN:80 FLUORESCENT:96 FLASH:112 TEMP_FILTER:240 CUSTOM:160 CUSTOMSET:160"},
     {313, X, "EX_MONITORBRIGHTNESS", "LCD_BRIGHTNESS", "AUTO MANUAL SUN"},
     {317, S, "AFMICROADJ", "AF_ADJUST_SET", "ON OFF"},
     {320, S, "AMOUNT", "AF_ADJUST_NUM",
@@ -205,6 +210,9 @@ void build() {
             if (*p == '\0') break;
             const char* end = std::strchr(p, ' ');
             int32_t len = static_cast<int32_t>(end != nullptr ? end - p : static_cast<long>(std::strlen(p)));
+            int32_t token = len;
+            const char* colon = static_cast<const char*>(std::memchr(p, ':', static_cast<size_t>(len)));
+            if (colon != nullptr) len = static_cast<int32_t>(colon - p);
             bool whole = *p == '=';
             ++id;
             ++n;
@@ -217,14 +225,13 @@ void build() {
             value.kind = MENU_KIND_VALUE;
             value.setting = item.setting;
             value.settingName = item.settingName;
-            // Values count from 1 in the order the setting lists them.
-            value.value = n;
+            value.value = colon != nullptr ? static_cast<int32_t>(std::strtol(colon + 1, nullptr, 10)) : n;
             value.valueName = s_value_names[id];
             if (n == 1)
                 item.child = id;
             else
                 s_items[id - 1].next = id;
-            p += len;
+            p += token;
         }
         if (n > 0) last_child = item.child;
     }

@@ -12,6 +12,7 @@
 #include "app/ui/menu/menu.h"
 #include "app/evnt/evnt_mgr.h"
 #include "app/ui/draw_osd.h"
+#include "app/ui/menu/menu_common.h"
 #include "app/ui/menu/menu_listener.h"
 #include "fs/file_ctrl/file_ctrl.h"
 #include "platform/sys/sys.h"
@@ -332,7 +333,7 @@ int32_t menu_Layer2_HandleKeySet(const EvthContext*) {
         MENU_TMenu_SetLastExecuteMenuItemId(parent);
         return post(MENU_EVENT_ITEM_BRANCH);
     }
-    if (parent == MENU_ITEM_ID_SELECT_FOLDER) return 1;  // the folder model assigns it
+    if (parent == MENU_ITEM_ID_SELECT_FOLDER) return menu_Layer2_SelectFolder(value->id) == 1 ? 0 : 1;
     uint8_t chosen = static_cast<uint8_t>(value->value);
     if (parent == MENU_ITEM_ID_FILE_NUMBER || parent == kItemColorSpace) {
         if (MENU_TMenuItem_SetSettingValue(parent, chosen) == 0) return 1;
@@ -457,50 +458,6 @@ int32_t tabMenu_StgBranchStateEntry(const EvthContext*) {
     return 0;
 }
 
-// ---- stand-ins until the menu's common model lands -------------------------------------------------
-//
-// The menu's start (state 501) and the keys that leave the menu belong to the common model.
-// Until it is built these take the least a user needs: the menu opens on its top page at the
-// remembered entry, the MENU key goes back to where the menu was entered from, PLAY goes to
-// playback and the power switch powers off.
-
-int32_t menu_StandIn_InitStateEntry(const EvthContext*) {
-    int32_t info_menu = APP_GetTransInfoMenu();
-    info("evth_GetTransInfo_Menu() = %d\n", static_cast<uint32_t>(info_menu));
-    if (info_menu != 4) {
-        MENU_TMenu_Initialize();
-        appTabMenu_ResetListener();
-        MENU_TMenu_ChangeType(0);
-        int32_t cursor = read(STG_PARAM_ID_MENU_LAYER1_CURSOR) - 1;
-        if (info_menu == 1) cursor = 4;        // LAYER0_PLAY
-        else if (info_menu == 16) cursor = 0;  // LAYER0_MODE
-        else if (cursor < 0 || cursor >= MENU_LAYER0_POSITIONS) cursor = 0;
-        MENU_TMenu_Layer0_SetPosition(cursor);
-        MENU_TMenu_Layer0_SetPosition(cursor);
-    }
-    return post(info_menu == 4 ? MENU_EVENT_LAYER1 : MENU_EVENT_LAYER0);
-}
-
-int32_t menu_StandIn_MenuKey(const EvthContext*) {
-    hide_guides();
-    if (APP_GetTransInfoMenu() == 1) APP_TransToPlay(2);
-    else APP_TransToRec(0);
-    return 0;
-}
-
-int32_t menu_StandIn_PlayKey(const EvthContext*) {
-    hide_guides();
-    APP_TransToPlay(2);
-    return 0;
-}
-
-int32_t menu_StandIn_PowerOff(const EvthContext*) {
-    hide_guides();
-    APP_SetTopNextAppType(4);
-    APP_TransToPowerOff();
-    return 0;
-}
-
 // ---- the listener ------------------------------------------------------------------------------------
 
 int32_t evth_MenuListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2) {
@@ -525,7 +482,12 @@ int32_t evth_MenuListener(void* user, QvEngineContext* engine, int32_t count, co
             evth_PostQvtEvent(engine, 3302);
         }
     }
-    int32_t result = evth_StateDispatch(user, engine, count, event, user2, appTabMenu_StateTbl, APP_TYPE_MENU, 1);
+    // The layer states are this table's, the start, dialog and model states the common model's.
+    int32_t state = id == EVTH_EVENT_STATE_ENTRY ? params[1] : evth_GetNowState(APP_TYPE_MENU);
+    const EvthStateRow* table = appTabMenu_StateTbl;
+    for (const EvthStateRow* row = appTabMenu_MdlStateTbl; row->state != 0; ++row)
+        if (row->state == static_cast<uint32_t>(state)) table = appTabMenu_MdlStateTbl;
+    int32_t result = evth_StateDispatch(user, engine, count, event, user2, table, APP_TYPE_MENU, 1);
     if (result == 0) return 0;
     if (id == 3801) s_listener.pendingUsb = true;
     if (id == 3302) s_listener.pendingPowerOff = true;
@@ -541,12 +503,12 @@ constexpr EvthHandlerTable table_of(const std::array<EvthHandlerRow, N>& rows, c
     return EvthHandlerTable{rows.data(), static_cast<uint32_t>(N), parent};
 }
 
-// The events every page shares (the common model's, for now its stand-ins).
-constexpr std::array<EvthHandlerRow, 5> kSharedRows = {{
-    {3302, menu_StandIn_PowerOff}, {3104, menu_StandIn_PlayKey}, {3707, menu_StandIn_PlayKey},
-    {3713, menu_StandIn_MenuKey}, {4235, nothing},
+// The events every page shares: the common model's.
+constexpr std::array<EvthHandlerRow, 2> kSharedRows = {{
+    {3713, appTabMenu_CmnMdl_PushMenuKey}, {4235, nothing},
 }};
-constexpr EvthHandlerTable kShared = {kSharedRows.data(), static_cast<uint32_t>(kSharedRows.size()), nullptr};
+constexpr EvthHandlerTable kShared = {kSharedRows.data(), static_cast<uint32_t>(kSharedRows.size()),
+                                      &appTabMenu_CmnMdl_EventTbl};
 
 constexpr std::array<EvthHandlerRow, 31> kLayer0Rows = {{
     {EVTH_EVENT_STATE_ENTRY, menu_Layer0_HandleEntry},
@@ -563,7 +525,7 @@ constexpr std::array<EvthHandlerRow, 31> kLayer0Rows = {{
     {4021, nothing}, {4023, nothing}, {4022, nothing}, {4202, nothing}, {4201, nothing},
     {4182, menu_Layer0_RefreshPage},
     {4231, menu_HelpGuide_TimeOut}, {4230, menu_HelpGuide_CursorMoved}, {4235, nothing},
-    {3101, menu_StandIn_MenuKey},
+    {3101, appTabMenu_CmnMdl_PushMenuKey},
 }};
 constexpr std::array<EvthHandlerRow, 25> kLayer1Rows = {{
     {EVTH_EVENT_STATE_ENTRY, menu_Layer1_HandleEntry},
@@ -580,7 +542,7 @@ constexpr std::array<EvthHandlerRow, 25> kLayer1Rows = {{
     {4235, menu_Layer1_HandleMountMedia}, {4182, menu_Layer1_HdmiReqRedraw},
     {4143, [](const EvthContext*) { return dlg_EraseGuide() == 0 ? 0 : 1; }},
     {4231, menu_HelpGuide_TimeOut}, {4230, menu_HelpGuide_CursorMoved},
-    {3713, menu_StandIn_MenuKey},
+    {3713, appTabMenu_CmnMdl_PushMenuKey},
 }};
 // The CEC list: layer 1 without SK1, with the remote's keys.
 constexpr std::array<EvthHandlerRow, 20> kCecRows = {{
@@ -608,11 +570,9 @@ constexpr std::array<EvthHandlerRow, 23> kLayer2Rows = {{
     {4202, menu_Layer2_GotoLayer1}, {4656, menu_Layer2_GotoLayer1}, {4235, menu_Layer2_GotoLayer1},
     {4231, menu_HelpGuide_TimeOut}, {4230, menu_HelpGuide_CursorMoved},
 }};
-constexpr std::array<EvthHandlerRow, 1> kInitRows = {{{EVTH_EVENT_STATE_ENTRY, menu_StandIn_InitStateEntry}}};
 constexpr std::array<EvthHandlerRow, 1> kItemBranchRows = {{{EVTH_EVENT_STATE_ENTRY, tabMenu_ItemBranchStateEntry}}};
 constexpr std::array<EvthHandlerRow, 1> kStgBranchRows = {{{EVTH_EVENT_STATE_ENTRY, tabMenu_StgBranchStateEntry}}};
 
-constexpr EvthHandlerTable kInit = table_of(kInitRows, &kShared);
 constexpr EvthHandlerTable kLayer0 = table_of(kLayer0Rows, &kShared);
 constexpr EvthHandlerTable kLayer1 = table_of(kLayer1Rows, &kShared);
 constexpr EvthHandlerTable kCec = table_of(kCecRows, &kShared);
@@ -623,6 +583,6 @@ constexpr EvthHandlerTable kStgBranch = table_of(kStgBranchRows, &kShared);
 }  // namespace
 
 const EvthStateRow appTabMenu_StateTbl[] = {
-    {501, &kInit},        {556, &kLayer0},      {502, &kLayer1},   {504, &kCec},
+    {556, &kLayer0},      {502, &kLayer1},   {504, &kCec},
     {503, &kLayer2},      {505, &kItemBranch},  {506, &kStgBranch}, {0, nullptr},
 };

@@ -17,8 +17,9 @@ constexpr uint32_t MENU_EVENT_LAYER0 = 9003;
 constexpr uint32_t MENU_EVENT_ITEM_BRANCH = 9005;
 constexpr uint32_t MENU_EVENT_SETTING_BRANCH = 9006;
 
-// States 501 (start), 556 (layer 0), 502 (layer 1), 504 (CEC list), 503 (layer 2), 505 (item
-// branch), 506 (setting branch); zero-terminated.
+// States 556 (layer 0), 502 (layer 1), 504 (CEC list), 503 (layer 2), 505 (item branch), 506
+// (setting branch); zero-terminated. The start, dialog and model states are the common
+// model's (appTabMenu_MdlStateTbl); every state's table ends in its common events.
 extern const EvthStateRow appTabMenu_StateTbl[];
 
 // The menu screen's listener (the top module selects it when the menu starts): 0 when a
@@ -70,8 +71,3 @@ int32_t tabMenu_StgBranchStateEntry(const EvthContext* ctx);
 // Help guide: 4230 (the cursor moved) and 4231 (the help timer ran out).
 int32_t menu_HelpGuide_CursorMoved(const EvthContext* ctx);
 int32_t menu_HelpGuide_TimeOut(const EvthContext* ctx);
-// Stand-ins for the common model: the menu's start (state 501) and the keys leaving the menu.
-int32_t menu_StandIn_InitStateEntry(const EvthContext* ctx);
-int32_t menu_StandIn_MenuKey(const EvthContext* ctx);
-int32_t menu_StandIn_PlayKey(const EvthContext* ctx);
-int32_t menu_StandIn_PowerOff(const EvthContext* ctx);

@@ -22,9 +22,11 @@ namespace {
 
 std::atomic<int> s_detects{0};
 
-// The companion's side of a detection: the card event goes back through the event
-// manager's relay, the media server, as on the camera.
-int32_t on_detect(void* data, uint32_t, ExtifCmdDesc*) {
+}  // namespace
+
+// The card event goes back through the event manager's relay, the media server, as on the
+// camera.
+int32_t companion_detect_media(void* data, uint32_t, ExtifCmdDesc*) {
     const uint8_t* b = static_cast<const uint8_t*>(data);
     s_detects.fetch_add(1);
     if (b == nullptr) return 0;
@@ -37,7 +39,9 @@ int32_t on_detect(void* data, uint32_t, ExtifCmdDesc*) {
     return 0;
 }
 
-int32_t on_mount_media(void*, uint32_t, ExtifCmdDesc*) { return 0; }
+int32_t companion_mount_media(void*, uint32_t, ExtifCmdDesc*) { return 0; }
+
+namespace {
 
 bool thread(const char* name, void (*entry)()) {
     sys::ThreadHandle h = nullptr;
@@ -58,8 +62,8 @@ bool start_file_server(bool sd) {
     // Media detection watches the SD line too in fake mode 3.
     if (Bkup_write(0x01031000, uint32_t(sd ? 3 : 0)) != 0) return false;
     STG_SetValue(0, STG_PARAM_ID_TIMEZONE, 5);
-    extif_SetCallback(EXTIF_CMD_ID_DETECT_MEDIA, on_detect);
-    extif_SetCallback(EXTIF_CMD_ID_MOUNT_MEDIA, on_mount_media);
+    extif_SetCallback(EXTIF_CMD_ID_DETECT_MEDIA, companion_detect_media);
+    extif_SetCallback(EXTIF_CMD_ID_MOUNT_MEDIA, companion_mount_media);
     MPRSRV_SetFileNotifyEntry(FILE_CTRL_SendEventNotifyCb);
     if (std::getenv("FILE_SRV_TRACE") != nullptr) g_file_ctrl_statusPrint = 1;
     bool ok = thread("tsk_sys_rl", tsk_sys_rl) && thread("tsk_file_mgr", tsk_file_mgr) &&

@@ -3,7 +3,16 @@
 // media server and the tasks the file server needs, each on a thread of its own.
 #pragma once
 
+#include <cstdint>
+
+struct ExtifCmdDesc;
+
 namespace filetest {
+
+// The companion's side of the media detection (the card event comes back through the media
+// server's relay) and of the mount command, for rigs that start the tasks themselves.
+int32_t companion_detect_media(void* data, uint32_t length, ExtifCmdDesc* desc);
+int32_t companion_mount_media(void* data, uint32_t length, ExtifCmdDesc* desc);
 
 // On a fresh machine with the backup store running: the configuration areas, the media
 // detection (watching the SD line too when `sd`), the detection answers and the tasks

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/extif/extif.h"
 #include "fs/file_ctrl/file_ctrl.h"
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "platform/sys/sys.h"

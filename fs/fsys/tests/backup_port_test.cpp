@@ -1,9 +1,12 @@
 // The backup-store glue, the porting layer and the media-mount entry points.
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "fs/fsys/fsys_dep.h"
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "platform/bkup/bkup.h"
+#include "platform/sys/sys.h"
 
 using namespace fsystest;
 
@@ -27,6 +30,52 @@ TEST(BackupGlue, SetsAreBigEndianItemsInHostOrder) {
     uint8_t one = 0;
     EXPECT_EQ(fsysDepBackup_Write(38, &one, 1), -1);
     EXPECT_EQ(fsysDepBackup_Flush(225), 0);
+}
+
+ino_t store_file() {
+    struct stat st{};
+    return ::stat(sys::host_path("/nv/bkup.txt").c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// The boot information is stored after every change of a volume; the store replaces its
+// file at each item written, so storing the image it already holds must leave the file be.
+TEST(BackupGlue, BootInformationIsStoredOnlyWhenItChanges) {
+    machine("fsys-bootinfo");
+    FsysDepDevice row{};
+    row.index = 1;
+    FsysDrive drive{};
+    drive.row = &row;
+    FsysBootValues v{};
+    v.has_geometry = true;
+    v.geometry.total_clusters = 131037;
+    v.geometry.bytes_per_sector = 512;
+    v.geometry.sectors_per_cluster = 64;
+    v.block_size = 4u << 20;
+    v.block_start = 8192;
+    v.partition = 1;
+    ASSERT_EQ(fsysDep_SetBootInfo(&drive, &v), 0);
+    ino_t first = store_file();
+    ASSERT_NE(first, 0u);
+    ASSERT_EQ(fsysDep_SetBootInfo(&drive, &v), 0);
+    EXPECT_EQ(store_file(), first) << "the same image was written again";
+
+    FsysBootValues out{};
+    ASSERT_EQ(fsysDep_GetBootInfo(&drive, 0, &out), 1);
+    EXPECT_EQ(out.block_start, 8192u);
+    EXPECT_EQ(out.geometry.total_clusters, 131037u);
+
+    v.block_start = 16384;
+    ASSERT_EQ(fsysDep_SetBootInfo(&drive, &v), 0);
+    EXPECT_NE(store_file(), first) << "a changed image must be stored";
+    ASSERT_EQ(fsysDep_GetBootInfo(&drive, 0, &out), 1);
+    EXPECT_EQ(out.block_start, 16384u);
+
+    // Cleared (no geometry) and back: each change stored, the check word kept right.
+    ASSERT_EQ(fsysDep_SetBootInfo(&drive, nullptr), 0);
+    EXPECT_EQ(fsysDep_GetBootInfo(&drive, 0, &out), 0);
+    ASSERT_EQ(fsysDep_SetBootInfo(&drive, &v), 0);
+    ASSERT_EQ(fsysDep_GetBootInfo(&drive, 0, &out), 1);
+    EXPECT_EQ(out.block_start, 16384u);
 }
 
 uint32_t s_received = 0;

@@ -99,6 +99,17 @@ protected:
                                        std::filesystem::copy_options::overwrite_existing);
     }
 
+    // Updates and renders as the application task does after each message, 40 ms apart.
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            sys::sleep_ns(40 * 1000000);
+            if (QvEngine_update() == QV_UPDATE_RENDER) {
+                QvEngine_render();
+                QvEngine_afterRender();
+            }
+        }
+    }
+
     // Runs updates with `ms` of virtual time between them.
     void run(int updates, int64_t ms = 40) {
         for (int i = 0; i < updates; ++i) {

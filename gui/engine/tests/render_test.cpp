@@ -19,17 +19,6 @@ void make_cell(Patch* c, QvRenderContext* context, int32_t x, int32_t y, int32_t
 
 class Render : public Engine {
 protected:
-    // Updates and renders as the application task does after each message.
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            sys::sleep_ns(40 * 1000000);
-            if (QvEngine_update() == QV_UPDATE_RENDER) {
-                QvEngine_render();
-                QvEngine_afterRender();
-            }
-        }
-    }
-
     void load_scene(const std::string& text) {
         static std::vector<uint8_t> image;
         image = scene_bytes(text);
@@ -63,8 +52,9 @@ TEST_F(Render, TheBootScreenShowsTheClearColourInsideTheBackgroundFrame) {
     EXPECT_EQ(panel(0, 0), 0xF80F);
     EXPECT_EQ(panel(11, 240), 0xF80F);
     EXPECT_EQ(panel(639, 479), 0xF80F);
-    EXPECT_EQ(panel(12, 12), clear_pixel(32, 48, 64, 255));
-    EXPECT_EQ(panel(320, 240), clear_pixel(32, 48, 64, 255));
+    // The clear colour is transparent: a picture on the image plane shows through it.
+    EXPECT_EQ(panel(12, 12), clear_pixel(32, 48, 64, 0));
+    EXPECT_EQ(panel(320, 240), clear_pixel(32, 48, 64, 0));
     expect_golden("boot");
 }
 
@@ -263,14 +253,40 @@ TEST_F(Render, AHiddenNodeGetsNoDrawNotification) {
 TEST_F(Render, AWalkThatCannotReachTheBottomOfATreeSaysSo) {
     std::vector<QvRenderNode> chain(40);
     for (QvRenderNode& n : chain) ASSERT_EQ(QvRenderNode_initDefault(&n), 0);
-    // A root with 35 children: the stack of 30 holds 30 of them.
-    for (size_t i = 1; i <= 35; ++i) ASSERT_EQ(QvRenderNode_attach(&chain[0], &chain[i]), 0);
+    // A chain 35 levels deep: the stack of 30 levels leaves out the node below the 30th.
+    for (size_t i = 1; i <= 35; ++i) ASSERT_EQ(QvRenderNode_attach(&chain[i - 1], &chain[i]), 0);
+    for (QvRenderNode& n : chain) n.changeMark = 0;
+    chain[35].changeMark = 1;
     ::testing::internal::CaptureStdout();
-    QvRenderNode_updateSubtree(&chain[0]);
+    EXPECT_EQ(QvRenderNode_updateSubtree(&chain[0]), 0);
     std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("render tree deeper than 30 nodes, 5 not visited"), std::string::npos) << out;
+    EXPECT_NE(out.find("render tree deeper than 30 nodes, 1 not visited"), std::string::npos) << out;
     for (size_t i = 35; i >= 1; --i) QvRenderNode_detach(&chain[i]);
     for (QvRenderNode& n : chain) QvRenderNode_term(&n);
+}
+
+TEST_F(Render, AWideTreeIsWalkedWholeWhateverItsWidth) {
+    // A root with 35 children, the last with two of its own: every node is visited.
+    std::vector<QvRenderNode> nodes(38);
+    for (QvRenderNode& n : nodes) ASSERT_EQ(QvRenderNode_initDefault(&n), 0);
+    for (size_t i = 35; i >= 1; --i) ASSERT_EQ(QvRenderNode_attach(&nodes[0], &nodes[i]), 0);
+    ASSERT_EQ(QvRenderNode_attach(&nodes[35], &nodes[36]), 0);
+    ASSERT_EQ(QvRenderNode_attach(&nodes[35], &nodes[37]), 0);
+    QvRenderNode_clearSubtreeMarks(&nodes[0]);
+    EXPECT_EQ(QvRenderNode_needsRedraw(&nodes[0]), 0);
+    for (size_t changed : {34, 36, 37}) {
+        nodes[changed].changeMark = 1;
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(QvRenderNode_updateSubtree(&nodes[0]), 1) << changed;
+        EXPECT_EQ(QvRenderNode_needsRedraw(&nodes[0]), 1) << changed;
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << changed;
+        QvRenderNode_clearSubtreeMarks(&nodes[0]);
+        EXPECT_EQ(nodes[changed].changeMark, 0) << changed;
+    }
+    ASSERT_EQ(QvRenderNode_detach(&nodes[36]), 0);
+    ASSERT_EQ(QvRenderNode_detach(&nodes[37]), 0);
+    for (size_t i = 1; i <= 35; ++i) QvRenderNode_detach(&nodes[i]);
+    for (QvRenderNode& n : nodes) QvRenderNode_term(&n);
 }
 
 }  // namespace

@@ -213,4 +213,47 @@ TEST_F(BitmapProps, HidingTheMainMovieDrawsNothingAndLetsItsImagesGo) {
     EXPECT_NE(bitmap->surface, nullptr);
 }
 
+TEST_F(BitmapProps, ATintedBitmapIsCopiedFromOneTintedCopy) {
+    render(kW, kH);
+    uint32_t softwareBefore = Play2D_GetRenderCounts(player_).rasterised;
+    auto* bitmap = static_cast<FlashBitmapAsset*>(player_->dictionary->Find(2));
+    ASSERT_NE(bitmap, nullptr);
+    ASSERT_EQ(Play2D_SetTintByPath(player_, "a", 0x00FF00u), 0);
+    std::vector<uint16_t> frame = render(kW, kH);
+    EXPECT_TRUE(square_is(frame, 0, 0, kGreen));
+    EXPECT_TRUE(square_is(frame, 16, 0, kRed)) << "the other object keeps the plain pixels";
+    EXPECT_EQ(Play2D_GetRenderCounts(player_).rasterised, softwareBefore) << "still the copy engine";
+    EXPECT_EQ(bitmap->tintPasses, 1u);
+    ASSERT_EQ(Play2D_MarkAllDirty(player_), 0);
+    ASSERT_EQ(Play2D_InvalidateAll(player_), 0);
+    EXPECT_TRUE(square_is(render(kW, kH), 0, 0, kGreen));
+    EXPECT_EQ(bitmap->tintPasses, 1u) << "the same tint again reuses the copy";
+    ASSERT_EQ(Play2D_SetTintByPath(player_, "a", 0x0000FFu), 0);
+    EXPECT_TRUE(square_is(render(kW, kH), 0, 0, 0x00FF));
+    EXPECT_EQ(bitmap->tintPasses, 2u);
+    // The bitmap's own pixels were never touched.
+    ASSERT_EQ(Play2D_ObjRestoreColor(obj("a")), 0);
+    EXPECT_TRUE(square_is(render(kW, kH), 0, 0, kRed));
+    EXPECT_EQ(bitmap->surface[0], kRed);
+}
+
+TEST_F(BitmapProps, ATurnedBitmapIsTintedFromItsTurnedCopy) {
+    // "a" turned a quarter and moved to columns 24-31 (the shared bitmap is red throughout).
+    render(kW, kH);
+    FlashDisplayListObj* a = obj("a");
+    ASSERT_EQ(Play2D_ObjSetRotation(a, 90 << 16), 0);
+    ASSERT_EQ(Play2D_ObjSetPosition(a, 32 << 16, 0), 0);
+    ASSERT_EQ(Play2D_SetTintByPath(player_, "a", 0x00FF00u), 0);
+    uint32_t softwareBefore = Play2D_GetRenderCounts(player_).rasterised;
+    std::vector<uint16_t> frame = render(kW, kH);
+    EXPECT_TRUE(square_is(frame, 24, 0, kGreen));
+    EXPECT_TRUE(square_is(frame, 16, 0, kRed));
+    EXPECT_TRUE(square_is(frame, 0, 0, 0x000F)) << "the black stage where it was";
+    EXPECT_LE(Play2D_GetRenderCounts(player_).rasterised, softwareBefore) << "drawn by the copy engine";
+    auto* bitmap = static_cast<FlashBitmapAsset*>(player_->dictionary->Find(2));
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_NE(bitmap->rotated, nullptr);
+    EXPECT_EQ(bitmap->tintSource, bitmap->rotated);
+}
+
 }  // namespace

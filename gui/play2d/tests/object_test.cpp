@@ -130,4 +130,11 @@ TEST_F(Object, ExactLabelsMatchOnlyTheirOwnLetters) {
     EXPECT_EQ(Play2D_ObjGetFrameCount(root), 2);
 }
 
+TEST_F(Object, TimelineObjectsCarryTheirOwnerTag) {
+    EXPECT_EQ(Play2D_ObjGetOwnerTag(Play2D_FindObject(player_, "spr")), 1);
+    EXPECT_EQ(Play2D_ObjGetOwnerTag(Play2D_FindObject(player_, "spr.box")), 1);
+    EXPECT_EQ(Play2D_ObjGetOwnerTag(Play2D_GetRootMovie(player_)), 0);
+    EXPECT_EQ(Play2D_ObjGetOwnerTag(nullptr), 0);
+}
+
 }  // namespace

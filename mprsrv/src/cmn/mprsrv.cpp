@@ -60,6 +60,33 @@ void set_ready(uint32_t value) {
 
 }  // namespace
 
+namespace {
+
+constexpr uint32_t kRequestFormatStart = 0x07804003;
+constexpr uint32_t kRequestFormatEnd = 0x07804001;
+constexpr uint32_t kRequestOtherInfo = 0x0780400D;
+std::atomic<uint8_t> s_format_progress{0};
+std::atomic<MprsrvFormatEntry> s_format_entry{nullptr};
+// The running format's requester: one format at a time (the menu and the dialog start it
+// only from their progress states).
+std::atomic<MprsrvFormatCallback> s_format_callback{nullptr};
+
+void format_done(int32_t result) {
+    s_format_progress.store(100);
+    MprsrvFormatCallback callback = s_format_callback.exchange(nullptr);
+    if (callback != nullptr) callback(result);
+}
+
+void start_format(const Request& request) {
+    MprsrvFormatReq format{};
+    std::memcpy(&format, request.data, sizeof format);
+    s_format_callback.store(format.callback);
+    MprsrvFormatEntry entry = s_format_entry.load();
+    if (entry == nullptr || entry(format.mount_type, format_done) != 0) format_done(1);
+}
+
+}  // namespace
+
 // The service itself comes later; until then the task serves its mailbox so that senders
 // never block on it, and relays the media events between the event manager and the file
 // server: the media message goes to the file server's entry, the file server's events to
@@ -71,7 +98,13 @@ void tsk_mprsrv() {
         if (CMN_RcvMbf(MPRSRV_MBF, message) < 0) continue;
         uint16_t head[2];
         std::memcpy(head, message, sizeof head);
-        if (head[0] == kMediaRequest) {
+        uint32_t command = 0;
+        std::memcpy(&command, message, sizeof command);
+        if (command == kRequestFormatStart) {
+            Request request{};
+            std::memcpy(&request, message, sizeof request);
+            start_format(request);
+        } else if (head[0] == kMediaRequest) {
             // {request, code, data}: the event record {source, code, data} of the entry.
             uint8_t event[28] = {};
             std::memcpy(event + 2, &head[1], 2);
@@ -86,6 +119,7 @@ void tsk_mprsrv() {
 }
 
 void MPRSRV_SetFileNotifyEntry(MprsrvFileNotifyEntry entry) { s_file_entry = entry; }
+void MPRSRV_SetFormatEntry(MprsrvFormatEntry entry) { s_format_entry.store(entry); }
 
 int32_t MPRSRV_RequestSendEvent(const uint8_t* event) {
     if (event == nullptr) return 3;
@@ -189,12 +223,6 @@ int32_t MPRSRV_ReqOff(int32_t (*completion)(int32_t module, uint32_t flag)) {
     return 0;
 }
 
-namespace {
-constexpr uint32_t kRequestFormatStart = 0x07804003;
-constexpr uint32_t kRequestFormatEnd = 0x07804001;
-constexpr uint32_t kRequestOtherInfo = 0x0780400D;
-std::atomic<uint8_t> s_format_progress{0};
-}  // namespace
 
 int32_t MPRSRV_StartFormat(const MprsrvFormatReq* request) {
     if (request == nullptr) return 1;

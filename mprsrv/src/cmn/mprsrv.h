@@ -82,8 +82,14 @@ struct MprsrvFormatReq {
     MprsrvFormatCallback callback;
 };
 int32_t MPRSRV_StartFormat(const MprsrvFormatReq* request);
+// What formats the medium for the server: (mount type, completion with the result word);
+// 0 started, other values refused. Installed by the program start; without one a format
+// request is answered with result 1 at once.
+using MprsrvFormatDone = void (*)(int32_t result);
+using MprsrvFormatEntry = int32_t (*)(uint8_t mount_type, MprsrvFormatDone done);
+void MPRSRV_SetFormatEntry(MprsrvFormatEntry entry);
 void MPRSRV_EndFormat();  // 0x07804001
-// The running format's progress 0..100 (0 before the server reports any): 0.
+// The running format's progress 0..100 (0 until the format has ended, then 100): 0.
 int32_t MPRSRV_GetFormatProgress(uint8_t* out);
 // The other-information request of the media-capacity dialog (request 0x0D): 0 posted, 1 refused.
 int32_t mprsrv_SndOtherRequest0D();

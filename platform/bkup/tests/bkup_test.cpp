@@ -30,6 +30,9 @@ TEST_F(Backup, NotUsableBeforeStartThenSeeded) {
     ASSERT_EQ(Bkup_start(), 0);
     EXPECT_EQ(Bkup_read(0x1100000), 0);
     EXPECT_EQ(Bkup_read(0x1108A00), 10);
+    // Wider seeds read back least significant byte first: still play's picture limits.
+    EXPECT_EQ(Bkup_read(0x110f000), 8192);
+    EXPECT_EQ(Bkup_read(0x110d200), 2848);
 }
 
 // The body's key-bit layout has one default, the same before the store runs (what the

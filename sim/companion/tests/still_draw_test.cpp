@@ -12,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "app/core/cmn.h"
+#include "app/extif/extif_defs.h"
 #include "fs/file_ctrl/file_img_cache.h"
 #include "platform/hw/hw.h"
+#include "sim/boot/boot.h"
 #include "sim/companion/still_draw.h"
 #include "sim/display/display.h"
 #include "sim/testkit/testkit.h"
@@ -134,6 +137,30 @@ TEST_F(StillDraw, ThePrimaryLandsInThePlaneAsDjpegDecodesIt) {
     }
 }
 
+// The zoom draw's magnified view: a window of the primary, from its middle, fills the panel.
+TEST_F(StillDraw, AMagnifiedWindowShowsThatPartOfThePicture) {
+    if (!have("cjpeg") || !have("djpeg")) GTEST_SKIP() << "cjpeg and djpeg are needed";
+    std::vector<uint8_t> file = make_jpeg(testkit::root(), 2560, 1920);
+    ASSERT_FALSE(file.empty());
+    hold_primary(file, 0);
+    panel(2560, 1920);
+    DecParamArea& p = header->dec_param;
+    p.mode = 1;
+    const uint16_t window[4] = {640, 480, 1280, 960};
+    std::memcpy(p.panel_crop, window, sizeof window);
+    ASSERT_EQ(sim::still_draw::decode_and_draw(kHeaderPhys), "");
+    // djpeg's whole picture at half size, and the window's quarter of it.
+    std::vector<uint32_t> half = reference(testkit::root(), 2560, 1920, 2);
+    ASSERT_EQ(half.size(), size_t(1280) * 960);
+    std::vector<uint32_t> ref(size_t(640) * 480);
+    for (uint32_t y = 0; y < 480; ++y)
+        for (uint32_t x = 0; x < 640; ++x) ref[size_t(y) * 640 + x] = half[size_t(y + 240) * 1280 + x + 320];
+    EXPECT_GE(psnr(display_plane(), ref), 30.0);
+    // The whole picture shown instead is far from it.
+    std::vector<uint32_t> whole = reference(testkit::root(), 2560, 1920, 4);
+    EXPECT_LT(psnr(display_plane(), whole), 25.0);
+}
+
 TEST_F(StillDraw, AQuarterTurnShowsThePictureUpright) {
     if (!have("cjpeg") || !have("djpeg")) GTEST_SKIP() << "cjpeg and djpeg are needed";
     // A camera held upright: the 1280 x 960 picture turned clockwise shows 360 x 480.
@@ -190,6 +217,46 @@ TEST_F(StillDraw, BadHeadersAndPicturesAreRefusedAndDrawNothing) {
         EXPECT_FALSE(sim::display_image_plane_shown());
     }
     EXPECT_NE(sim::still_draw::decode_and_draw(0x00002000), "") << "a header outside RAM";
+}
+
+}  // namespace
+
+namespace {
+
+// The memory lent for playback lies in the shared area behind the captures' spool: small
+// blocks for cache headers, then whole 1 MiB blocks, none overlapping.
+TEST(PlayMemory, TheLentBlocksLieBehindTheSpoolInTheSharedArea) {
+    testkit::fresh_machine("play-memory");
+    ASSERT_TRUE(hw::ram_init());
+    EXPECT_TRUE(sim::still_draw::lends_play_memory(2));
+    EXPECT_FALSE(sim::still_draw::lends_play_memory(6));
+    uint32_t info = sim::still_draw::lend_play_memory();
+    ASSERT_NE(info, 0u);
+    EXPECT_NE(info & kPhysFlag, 0u);
+    const sim::AreaLayout* area = sim::area_layout(CNF_AV_DATAFLOW);
+    ASSERT_NE(area, nullptr);
+    const auto* words = static_cast<const uint32_t*>(hw::ram_ptr(info & ~kPhysFlag, EXTIF_MEMINFO_WORDS * 4));
+    ASSERT_NE(words, nullptr);
+    EXPECT_EQ(words[0], 0x2000u);
+    EXPECT_EQ(words[EXTIF_MEMINFO_ARRAY_START[0]], 0u) << "no pictures of the companion's own";
+    uint32_t spool_end = area->start + (16u << 20);
+    uint32_t end = area->start + area->size;
+    uint32_t small = 0, big = 0, last = info & ~kPhysFlag;
+    for (uint32_t a = 1; a < EXTIF_MEMINFO_ARRAYS; ++a) {
+        for (uint32_t i = 0; i < EXTIF_MEMINFO_ENTRIES; ++i) {
+            uint32_t word = words[EXTIF_MEMINFO_ARRAY_START[a] + i];
+            if (word == 0) break;
+            uint32_t phys = word & ~kPhysFlag;
+            uint32_t size = a == 1 ? sizeof(CacheHeader) : FILE_IMG_BLOCK_SIZE;
+            EXPECT_GE(phys, spool_end);
+            EXPECT_LE(uint64_t(phys) + size, end);
+            EXPECT_GT(phys, last) << "in order, none overlapping";
+            last = phys + size - 1;
+            ++(a == 1 ? small : big);
+        }
+    }
+    EXPECT_GE(small, 16u);
+    EXPECT_GE(big, 16u) << "room for a large primary and the pictures around it";
 }
 
 }  // namespace

@@ -189,7 +189,7 @@ TEST_F(MenuModel, LayerTwoStartsOnTheCurrentValueAndClamps) {
     ASSERT_EQ(MENU_TMenu_SelectLayer0(5), 1);
     int32_t p = index_of(101);  // AUTO_REVIEW: four values
     ASSERT_GE(p, 0);
-    ASSERT_EQ(MENU_TMenuItem_SetSettingValue(101, 3), 1);
+    ASSERT_EQ(MENU_TMenuItem_SetSettingValue(101, 2), 1);  // 2 seconds: the third value
     ASSERT_EQ(MENU_TMenu_Layer1_SetPosition(p), 1);
     ASSERT_EQ(MENU_TMenu_SelectLayer1(p), 1);
     EXPECT_EQ(MENU_TMenu_Layer2_GetItemCount(), 4);

@@ -1,0 +1,587 @@
+// Capture control's shooting states on its machine (rec_cam_machine.h); the test plays the
+// companion (it sees the camera-parameter records, the S2 answers and the lamp, and
+// acknowledges what it is asked to) and reads the events capture control sends.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "app/capture/rec_ctrl.h"
+#include "app/capture/rec_shoot.h"
+#include "app/core/cmn.h"
+#include "app/evnt/evnt_mgr.h"
+#include "app/extif/extif.h"
+#include "app/extif/tests/ipcm_double.h"
+#include "app/stg/stg.h"
+#include "app/sys/sys_rl.h"
+#include "app/sys/sys_tasks.h"
+#include "app/sys/sys_timer.h"
+#include "app/capture/tests/rec_cam_machine.h"
+#include "app/sys/tests/sys_task_fixture.h"
+#include "platform/bkup/bkup.h"
+
+namespace {
+
+constexpr uint32_t kMidCam = 0x0800;
+constexpr uint32_t kMidS2 = 0x4000;    // the S2 permission's answer: code 0x8008
+constexpr uint32_t kMidLamp = 0x1420;  // the self-timer lamp
+constexpr uint8_t kStatusA = 48;
+constexpr uint8_t kStatusB = 49;
+
+struct Event {
+    uint16_t code;
+    uint8_t d[24];
+};
+
+class Shooting : public rectest::RecCamMachine {
+protected:
+    // Capture control as it starts, before the mode controller's camera mode and its
+    // permission for the records; the companion's acknowledgements come through EXTIF.
+    void SetUp() override {
+        RecCamMachine::SetUp();
+        if (HasFatalFailure()) return;
+        rec_cam_ExtifInit();
+        uint8_t open = 1;
+        ASSERT_EQ(extif_SendMsg(EXTIF_KIND_INF, EXTIF_LAYER_MODE, EXTIF_LAYER_IPCM, EXTIF_CMD_ID_NOTIFY_IPCM_TRAFFIC, &open),
+                  0);
+        systest::run_task(tsk_rec_cam);
+        settle();
+        SYS_RL_Set(SYS_RL_INITIAL_MASK, SYS_RL_MODE_CLEAR);
+        settle();
+    }
+
+    // Lets every task run until it waits; drains the events capture control sent.
+    void settle(double seconds = 0.2) {
+        int64_t end = sys::monotonic_ns() + static_cast<int64_t>(seconds * sys::kNsPerSec);
+        do {
+            sys::sleep_ns(sys::kNsPerSec / 50);
+            drain();
+        } while (sys::monotonic_ns() < end);
+    }
+    void drain() {
+        uint8_t buffer[256];
+        while (CMN_RcvMbfTmo(EVNT_MGR_MBF, buffer, 0) == EVNT_MGR_MSG_SIZE) {
+            EvntMsg m;
+            std::memcpy(&m, buffer, sizeof m);
+            if (m.source != REC_CTRL_EVENT_ROUTE) continue;
+            Event e{m.code, {}};
+            std::memcpy(e.d, m.param, sizeof e.d);
+            events_.push_back(e);
+        }
+    }
+    std::vector<Event> events(uint16_t code) {
+        std::vector<Event> out;
+        for (const Event& e : events_) {
+            if (e.code == code) out.push_back(e);
+        }
+        return out;
+    }
+
+    void post(uint32_t id, std::initializer_list<uint8_t> param = {}, double seconds = 0.2) {
+        RecCamCmd record;
+        rec_ctrl_ClearCmd(&record);
+        record.id = id;
+        size_t i = 0;
+        for (uint8_t b : param) record.param[i++] = b;
+        ASSERT_EQ(REC_CAM_PostCmd(&record), 0);
+        settle(seconds);
+    }
+    void camera_mode(uint8_t mode) { post(RECCAM_CMD_CTRL_CHANGE, {0, mode}); }
+    static void set(int32_t id, uint8_t value) { ASSERT_EQ(STG_SetValue(STG_MODE_FORCE, id, value), STG_OK) << id; }
+    static uint8_t value(int32_t id, int32_t slot = 0) {
+        uint8_t v = 187;
+        STG_GetValue(slot, id, &v);
+        return v;
+    }
+
+    // The camera-parameter records written, bytes 4..19 (the kind first).
+    std::vector<std::vector<uint8_t>> records(uint8_t kind) {
+        std::vector<std::vector<uint8_t>> out;
+        for (const ipcm_test::SentMessage& m : dev_->sent()) {
+            if (m.message_id == kMidCam && m.code() == 0 && m.bytes.size() == 20 && m.bytes[4] == kind) {
+                out.emplace_back(m.bytes.begin() + 4, m.bytes.end());
+            }
+        }
+        return out;
+    }
+    // The companion acknowledges one camera-parameter record.
+    void acknowledge() {
+        ASSERT_EQ(dev_->inject(kMidCam, ipcm_test::message(0x8000)), 1);
+        settle();
+    }
+    // The seconds of each S2 permission answer.
+    std::vector<uint8_t> s2_answers() {
+        std::vector<uint8_t> out;
+        for (const ipcm_test::SentMessage& m : dev_->sent()) {
+            if (m.message_id == kMidS2 && m.code() == 0x8008) out.push_back(m.bytes[5]);
+        }
+        return out;
+    }
+    // The self-timer lamp, on (1) and off (0), in order.
+    std::vector<uint8_t> lamp() {
+        std::vector<uint8_t> out;
+        for (const ipcm_test::SentMessage& m : dev_->sent()) {
+            if (m.message_id == kMidLamp && m.code() == 0) out.push_back(m.bytes[4]);
+        }
+        return out;
+    }
+    static bool rl(uint32_t factor) { return (SYS_RL_GetSharedStatus() & factor) != 0; }
+
+    std::vector<Event> events_;
+};
+
+// ---- camera-parameter records --------------------------------------------------------------------
+
+TEST_F(Shooting, RecordsWaitForTheModeControllersPermissionAndAreLoggedMeanwhile) {
+    camera_mode(1);
+    EXPECT_EQ(rec_ctrl_GetState(), 1u);
+    post(126);
+    EXPECT_TRUE(records(kStatusB).empty()) << "not allowed yet";
+    EXPECT_EQ(rec_cam_PendingParams(), 0);
+    EXPECT_FALSE(rl(SYS_RLH_CAM_SET_PARAM));
+    size_t logged = 0;
+    for (const systest::EventRecord& r : systest::event_records(REC_CTRL_BLOG_ID)) logged += r.code == 0x88000003 ? 1 : 0;
+    EXPECT_GT(logged, 0u) << "each composed record is logged";
+    // What was composed meanwhile counts as not sent: the first allowed update sends both.
+    ASSERT_EQ(REC_CAM_ReqEnableCamParam(), 0);
+    post(126);
+    EXPECT_EQ(records(kStatusA).size(), 1u);
+    EXPECT_EQ(records(kStatusB).size(), 1u);
+}
+
+TEST_F(Shooting, EachRecordHoldsTheReleaseUntilTheCompanionAcknowledgesIt) {
+    ASSERT_EQ(REC_CAM_ReqEnableCamParam(), 0);
+    camera_mode(1);
+    post(117, {0, 3});  // S1 on through the flag reset's key action: the capture-lock bit
+    std::vector<std::vector<uint8_t>> b = records(kStatusB);
+    ASSERT_FALSE(b.empty());
+    EXPECT_EQ(b.back()[2] & 0x80, 0x80) << "capture-lock indicator";
+    uint16_t pending = rec_cam_PendingParams();
+    ASSERT_GT(pending, 0);
+    EXPECT_TRUE(rl(SYS_RLH_CAM_SET_PARAM));
+    for (uint16_t i = 1; i < pending; ++i) acknowledge();
+    EXPECT_TRUE(rl(SYS_RLH_CAM_SET_PARAM)) << "one record still unacknowledged";
+    acknowledge();
+    EXPECT_EQ(rec_cam_PendingParams(), 0);
+    EXPECT_FALSE(rl(SYS_RLH_CAM_SET_PARAM));
+    acknowledge();  // one too many: the count stays at 0 and the factor clear
+    EXPECT_EQ(rec_cam_PendingParams(), 0);
+    EXPECT_FALSE(rl(SYS_RLH_CAM_SET_PARAM));
+
+    size_t before = records(kStatusB).size() + records(kStatusA).size();
+    post(126);
+    post(126);
+    EXPECT_EQ(records(kStatusB).size() + records(kStatusA).size(), before) << "nothing changed: nothing sent";
+}
+
+TEST_F(Shooting, TheBracketResetPulseIsInExactlyOneStatusRecord) {
+    ASSERT_EQ(REC_CAM_ReqEnableCamParam(), 0);
+    set(STG_PARAM_ID_DRIVE_MODE, 112);
+    camera_mode(1);
+    size_t before = records(kStatusB).size();
+    post(110, {1});  // the drive-reset key
+    std::vector<std::vector<uint8_t>> b = records(kStatusB);
+    ASSERT_EQ(b.size(), before + 2) << "the pulse, then the record without it";
+    EXPECT_EQ(b[before][3] & 0x01, 0x01);
+    EXPECT_EQ(b[before + 1][3] & 0x01, 0x00);
+    post(126);
+    EXPECT_EQ(records(kStatusB).size(), before + 2);
+}
+
+// ---- shooting states ---------------------------------------------------------------------------------
+
+TEST_F(Shooting, APowerDownIsLeftOnlyForTheModeWithoutShooting) {
+    camera_mode(1);
+    post(RECCAM_CMD_POWER_DOWN_C);
+    EXPECT_EQ(rec_ctrl_GetState(), 18u);
+    camera_mode(5);
+    EXPECT_EQ(rec_ctrl_GetState(), 18u);
+    camera_mode(1);
+    EXPECT_EQ(rec_ctrl_GetState(), 18u);
+    post(0, {1});  // S1 in state 18: no effect
+    EXPECT_EQ(rec_cam_GetKeyFlag(RECCAM_KEY_S1), 0);
+    camera_mode(6);
+    EXPECT_EQ(rec_ctrl_GetState(), 10u);
+    camera_mode(1);
+    EXPECT_EQ(rec_ctrl_GetState(), 1u);
+}
+
+TEST_F(Shooting, TheMovieStateKeepsTheSpecialSettingUntilAnotherStateIsEntered) {
+    camera_mode(1);
+    EXPECT_EQ(value(STG_PARAM_ID_SPECIAL_SETTING), 1);
+    camera_mode(8);  // movie recording
+    EXPECT_EQ(rec_ctrl_GetState(), 12u);
+    EXPECT_EQ(value(STG_PARAM_ID_SPECIAL_SETTING), 16);
+    EXPECT_EQ(rec_cam_GetRlReason(9), 1);
+    rec_cam_SetCapturePhase(2);  // a still during the movie
+    EXPECT_EQ(rec_ctrl_GetState(), 3u);
+    EXPECT_EQ(value(STG_PARAM_ID_SPECIAL_SETTING), 16) << "12 -> 3 keeps it";
+    EXPECT_EQ(rec_cam_GetRlReason(9), 0);
+    rec_cam_SetCapturePhase(0);
+    EXPECT_EQ(rec_ctrl_GetState(), 1u);
+    EXPECT_EQ(value(STG_PARAM_ID_SPECIAL_SETTING), 1);
+    EXPECT_EQ(rec_ctrl_SetState(21), 3);
+}
+
+TEST_F(Shooting, CursorKeysActOnlyWhenEnabledAndTheAfPointIsSelectable) {
+    camera_mode(1);
+    set(STG_PARAM_ID_AF_AREA, 1);
+    post(5, {1});
+    EXPECT_EQ(rec_cam_GetKeyFlag(RECCAM_KEY_CURSOR), 0) << "not enabled";
+    REC_CAM_SetCursorKeyEnable(1);
+    post(5, {1});
+    EXPECT_EQ(rec_cam_GetKeyFlag(RECCAM_KEY_CURSOR), 0) << "AF area 1: the point is fixed";
+    set(STG_PARAM_ID_AF_AREA, 3);
+    post(6, {1});
+    EXPECT_EQ(rec_cam_GetKeyFlag(RECCAM_KEY_CURSOR), 4) << "right: direction 4";
+    EXPECT_EQ(rec_cam_GetAfTriggerSource(), 3);
+    set(STG_PARAM_ID_AF_AREA, 1);
+    post(6, {0});
+    EXPECT_EQ(rec_cam_GetKeyFlag(RECCAM_KEY_CURSOR), 0) << "a release always clears";
+    EXPECT_EQ(rec_cam_GetAfTriggerSource(), 0);
+}
+
+TEST_F(Shooting, TheLensReleaseLockFollowsTheLensAndTheNoLensSetting) {
+    camera_mode(1);
+    set(STG_PARAM_ID_NO_LENS_RELEASE, 2);
+    post(81, {0, 0, 0, 0, STG_PARAM_ID_NO_LENS_RELEASE, 0, 0, 0, 0, 0, 0, 0, 2, 1});
+    EXPECT_TRUE(rl(SYS_RLH_NO_LENS)) << "no lens, no release without one";
+    set(STG_PARAM_ID_LENS_ERROR, 1);
+    post(25, {1});
+    EXPECT_EQ(value(STG_PARAM_ID_LENS_DETECT), 16);
+    EXPECT_FALSE(rl(SYS_RLH_NO_LENS));
+    post(25, {0});
+    EXPECT_TRUE(rl(SYS_RLH_NO_LENS));
+    post(81, {0, 0, 0, 0, STG_PARAM_ID_NO_LENS_RELEASE, 0, 0, 0, 0, 0, 0, 0, 1, 2});
+    EXPECT_FALSE(rl(SYS_RLH_NO_LENS));
+}
+
+TEST_F(Shooting, TheNoLensSettingReachesCaptureControlThroughTheSettingsStore) {
+    camera_mode(1);
+    settle();
+    ASSERT_TRUE(rl(SYS_RLH_NO_LENS)) << "the default: no release without a lens";
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_NO_LENS_RELEASE, 1), STG_OK);
+    settle(1);
+    EXPECT_EQ(rec_cam_GetRlReason(2), 0);
+    EXPECT_FALSE(rl(SYS_RLH_NO_LENS));
+    uint8_t bad[16] = {};
+    bad[4] = 0xFF;
+    bad[5] = 0x7F;
+    EXPECT_EQ(REC_CAM_NotifySettingChange(bad), -1);
+}
+
+TEST_F(Shooting, ConvertersTurnKeysAndSwitchesIntoCommands) {
+    struct Case {
+        uint16_t event;
+        uint8_t d[3];
+        int32_t result;
+        uint32_t command;
+        uint8_t p0;
+    };
+    const Case kCases[] = {
+        {0x4000, {33, 1, 0}, 0, 0, 1},    {0x4000, {33, 1, 1}, 0, 0, 3},   {0x4000, {33, 0, 1}, 3, 0, 0},
+        {0x4000, {39, 1, 0}, 0, 24, 0},   {0x4000, {44, 2, 0}, 0, 25, 2},  {0x4000, {44, 3, 0}, 3, 25, 0},
+        {0x4000, {38, 1, 0}, 2, RECCAM_CMD_NONE_ID, 0},
+        {0x9000, {4, 1, 0}, 0, 6, 1},     {0x9000, {9, 0, 0}, 0, 7, 0},    {0x9000, {3, 1, 0}, 2, RECCAM_CMD_NONE_ID, 0},
+        {0x2000, {18, 15, 0}, 0, 19, 15}, {0x2000, {18, 16, 0}, 3, 19, 0}, {0x2000, {20, 1, 0}, 0, 38, 1},
+        {0x3000, {0, 0, 0}, 0, RECCAM_CMD_NONE, 0}, {0x3000, {1, 2, 0}, 0, 27, 2}, {0x3000, {2, 0, 0}, 0, RECCAM_CMD_NONE_ID, 0},
+        {0x800E, {3, 0, 0}, 0, 28, 2},    {0x800E, {4, 0, 0}, 3, 28, 0},   {0x8004, {2, 1, 0}, 0, 37, 1},
+        {0x704B, {3, 0, 0}, 0, 96, 3},    {0x704B, {4, 0, 0}, 3, 96, 0},   {0x802B, {45, 0, 0}, 0, 117, 1},
+    };
+    for (const Case& c : kCases) {
+        uint8_t event[28] = {};
+        std::memcpy(event + 2, &c.event, 2);
+        std::memcpy(event + 4, c.d, 3);
+        RecCamCmd record;
+        rec_ctrl_ClearCmd(&record);
+        SCOPED_TRACE(testing::Message() << std::hex << c.event << " " << int(c.d[0]) << " " << int(c.d[1]));
+        EXPECT_EQ(rec_ctrl_ConvEvent(event, &record), c.result);
+        EXPECT_EQ(record.id, c.command);
+        if (c.result == 0) {
+            EXPECT_EQ(record.param[0], c.p0);
+        }
+    }
+}
+
+TEST_F(Shooting, KeysTheApplicationAlsoHandlesWaitWhileAShootingKeyIsHeld) {
+    auto forwarded = [](uint16_t code, uint8_t d0) {
+        uint8_t event[28] = {};
+        std::memcpy(event + 2, &code, 2);
+        event[4] = d0;
+        return rec_ctrl_JudgeAppForward(event);
+    };
+    camera_mode(1);
+    EXPECT_EQ(forwarded(0x4000, 37), 1);
+    EXPECT_EQ(forwarded(0x9000, 1), 1);
+    EXPECT_EQ(REC_CAM_IsIdle(), 1);
+    post(0, {1});  // S1 held
+    EXPECT_EQ(forwarded(0x4000, 37), 0);
+    EXPECT_EQ(forwarded(0x4000, 41), 0);
+    EXPECT_EQ(forwarded(0x6000, 7), 0);
+    EXPECT_EQ(forwarded(0x8004, 7), 0);
+    EXPECT_EQ(forwarded(0x8004, 1), 1) << "other remote keys";
+    EXPECT_EQ(forwarded(0x9000, 1), 1) << "no key judge installed";
+    EXPECT_EQ(forwarded(0x7004, 0), 1) << "always forwarded";
+    EXPECT_EQ(REC_CAM_IsBusy(), 1);
+    EXPECT_EQ(REC_CAM_IsIdle(), 0);
+    camera_mode(14);
+    EXPECT_EQ(rec_ctrl_GetState(), 19u);
+    EXPECT_EQ(forwarded(0x4000, 41), 1) << "busy-4 does not hold in state 19";
+    EXPECT_EQ(forwarded(0x4000, 47), 0);
+    camera_mode(1);
+    post(0, {0});
+    EXPECT_EQ(forwarded(0x4000, 37), 1);
+    EXPECT_EQ(REC_CAM_IsBusy(), 0);
+}
+
+TEST_F(Shooting, TheAeLockFollowsItsButtonModeAndTheModeWords) {
+    ASSERT_EQ(REC_CAM_ReqEnableCamParam(), 0);
+    camera_mode(1);
+    set(STG_PARAM_ID_AEL_BUTTON, 1);  // hold
+    post(14, {1});
+    EXPECT_EQ(rec_cam_GetShootAeLock(), 1);
+    EXPECT_EQ(value(STG_PARAM_ID_AE_LOCK), 1);
+    ASSERT_FALSE(records(kStatusA).empty());
+    EXPECT_EQ(records(kStatusA).back()[1] & 0x01, 0x01);
+    post(14, {0});
+    EXPECT_EQ(rec_cam_GetShootAeLock(), 0);
+    EXPECT_EQ(value(STG_PARAM_ID_AE_LOCK), 2);
+    EXPECT_EQ(records(kStatusA).back()[1] & 0x01, 0x00);
+
+    set(STG_PARAM_ID_AEL_BUTTON, 2);  // toggle
+    post(14, {1});
+    post(14, {0});
+    EXPECT_EQ(rec_cam_GetShootAeLock(), 1) << "a toggle keeps it after the release";
+    post(15, {1});
+    EXPECT_EQ(rec_cam_GetShootAeLock(), 0);
+    post(15, {0});
+
+    post(97, {1});  // mode word D: the AE-lock keys do not act
+    post(14, {1});
+    EXPECT_EQ(rec_cam_GetShootAeLock(), 0);
+    EXPECT_EQ(rec_cam_GetKeyFlag(RECCAM_KEY_AEL), 0);
+}
+
+TEST_F(Shooting, AFinderChangeDropsTheHeldKeysAndTheirLocks) {
+    ASSERT_EQ(REC_CAM_ReqEnableCamParam(), 0);
+    camera_mode(1);
+    post(0, {1});
+    ASSERT_EQ(rec_cam_GetRlReason(3), 1);
+    ASSERT_EQ(records(kStatusB).back()[2] & 0x80, 0x80);
+    EXPECT_EQ(rec_cam_GetAfTriggerSource(), 1) << "S1 in the optical finder";
+    post(30, {2});  // to live view
+    EXPECT_EQ(rec_cam_GetModeWords().finder, 2);
+    EXPECT_EQ(rec_cam_GetKeyFlag(RECCAM_KEY_S1), 0);
+    EXPECT_EQ(rec_cam_GetRlReason(3), 0);
+    EXPECT_EQ(records(kStatusB).back()[2] & 0x80, 0x00) << "capture-lock indicator off";
+    EXPECT_EQ(rec_cam_GetAfTriggerSource(), 0);
+    EXPECT_EQ(rec_cam_GetAllowed().af_lamp, 1) << "live view, no manual-focus check";
+}
+
+// ---- flash ---------------------------------------------------------------------------------------------
+
+TEST_F(Shooting, AChargeCompletionDuringContinuousChargingCompletesTheNextRequestAtOnce) {
+    set(STG_PARAM_ID_FLASH_MODE, 16);
+    camera_mode(1);
+    EXPECT_EQ(REC_CAM_GetFlashChargeStatus(), 2) << "entering still shooting asks for a charge";
+    post(65, {1});  // fire status: the flash will fire
+    rec_cam_FlashAssist(1);
+    post(126);
+    EXPECT_EQ(REC_CAM_GetFlashChargeStatus(), 3) << "kept charging for the AF assist";
+    post(119, {0, 1});  // the companion: charge complete
+    EXPECT_EQ(REC_CAM_GetFlashChargeStatus(), 3) << "remembered while kept charging";
+    post(65, {0});  // fire status 0: back to an ordinary request, which completes at once
+    EXPECT_EQ(REC_CAM_GetFlashChargeStatus(), 1);
+    // Held charged for 120 s, then asked for again.
+    settle(121);
+    EXPECT_EQ(REC_CAM_GetFlashChargeStatus(), 2);
+}
+
+TEST_F(Shooting, AChargeHoldTimeoutOfAnEarlierTimerIsIgnored) {
+    camera_mode(1);
+    ASSERT_EQ(REC_CAM_GetFlashChargeStatus(), 2);
+    post(119, {0, 1});
+    ASSERT_EQ(REC_CAM_GetFlashChargeStatus(), 1);
+    post(71, {0});  // a time-out of no timer that runs now
+    EXPECT_EQ(REC_CAM_GetFlashChargeStatus(), 1);
+}
+
+TEST_F(Shooting, ThePopUpKeyOutsideTheCreativeModesAsksTheApplicationInstead) {
+    ASSERT_EQ(REC_CAM_ReqEnableCamParam(), 0);
+    camera_mode(1);
+    set(STG_PARAM_ID_MODE_DIAL, 5);
+    post(16, {1});
+    EXPECT_EQ(events(0x0001).size(), 1u);
+    EXPECT_EQ(rec_cam_ParamBits().popup_request, 0);
+    set(STG_PARAM_ID_MODE_DIAL, 2);
+    post(16, {1});
+    EXPECT_EQ(rec_cam_ParamBits().popup_request, 1);
+    ASSERT_FALSE(records(kStatusB).empty());
+    EXPECT_EQ(records(kStatusB).back()[1] & 0x04, 0x04);
+    post(121, {1});  // popped up
+    EXPECT_EQ(rec_cam_ParamBits().popup_request, 0);
+}
+
+TEST_F(Shooting, FlashModeOffNeverStartsKeptChargingButTheFireStatusCan) {
+    set(STG_PARAM_ID_FLASH_MODE, 1);
+    camera_mode(2);
+    post(65, {1});
+    rec_cam_FlashAssist(1);
+    post(126);
+    camera_mode(1);
+    EXPECT_EQ(REC_CAM_GetFlashChargeStatus(), 2) << "the start: an ordinary request with the flash off";
+    post(65, {0});
+    post(65, {2});
+    EXPECT_EQ(REC_CAM_GetFlashChargeStatus(), 3) << "the fire status may keep it charging";
+}
+
+// ---- self-timer -------------------------------------------------------------------------------------------
+
+TEST_F(Shooting, TheTenSecondCountdownBlinksThenLiftsTheSelfTimerLock) {
+    camera_mode(1);
+    set(STG_PARAM_ID_DRIVE_MODE, 80);
+    set(STG_PARAM_ID_DRIVE_MODE_SELF_TIMER, 81);
+    post(RECCAM_CMD_S2_PERMISSION);
+    ASSERT_EQ(s2_answers(), std::vector<uint8_t>{10});
+    EXPECT_EQ(rec_ctrl_GetState(), 2u);
+    EXPECT_TRUE(rl(SYS_RLH_SELF_TIMER));
+    ASSERT_EQ(events(0x800D).size(), 1u);
+    EXPECT_EQ(events(0x800D)[0].d[0], 1);
+    post(RECCAM_CMD_S2_PERMISSION, {}, 2);
+    EXPECT_EQ(s2_answers(), (std::vector<uint8_t>{10, 0})) << "a second S2 during the countdown";
+    settle(5);
+    EXPECT_TRUE(rl(SYS_RLH_SELF_TIMER)) << "still counting";
+    settle(4);
+    std::vector<uint8_t> l = lamp();
+    EXPECT_FALSE(rl(SYS_RLH_SELF_TIMER));
+    // 8 s of half-second blinks (on, off), then the last 2 s lit on every tick, then off.
+    std::vector<uint8_t> expected;
+    for (int i = 0; i < 16; ++i) expected.insert(expected.end(), {1, 0});
+    for (int i = 0; i < 16; ++i) expected.push_back(1);
+    expected.push_back(0);
+    EXPECT_EQ(l, expected);
+    EXPECT_EQ(SelfCancelBlockflag, 1);
+    post(RECCAM_CMD_CANCEL_SELFTIMER);
+    EXPECT_EQ(selfcountcancelflag, 0) << "too late to cancel";
+}
+
+int g_done_calls = 0;
+int32_t count_done(uint8_t*) {
+    ++g_done_calls;
+    return 0;
+}
+
+TEST_F(Shooting, ACancelledCountdownEndsWithTheCompanionsConfirmation) {
+    g_done_calls = 0;
+    camera_mode(1);
+    set(STG_PARAM_ID_DRIVE_MODE, 80);
+    set(STG_PARAM_ID_DRIVE_MODE_SELF_TIMER, 82);
+    post(RECCAM_CMD_S2_PERMISSION, {}, 0.5);
+    ASSERT_EQ(s2_answers(), std::vector<uint8_t>{2});
+    ASSERT_EQ(REC_CAM_ReqCancelSelfTimer(count_done), 0);
+    settle();
+    EXPECT_EQ(g_done_calls, 1);
+    EXPECT_EQ(selfcountcancelflag, 1);
+    EXPECT_EQ(rec_cam_ParamBits().selftimer_cancel, 1);
+    settle(3);
+    EXPECT_TRUE(rl(SYS_RLH_SELF_TIMER)) << "stopped: the lock waits for the confirmation";
+    post(84, {0});
+    EXPECT_FALSE(rl(SYS_RLH_SELF_TIMER));
+    EXPECT_EQ(rec_ctrl_GetState(), 1u);
+    EXPECT_EQ(rec_cam_ParamBits().selftimer_cancel, 0);
+    EXPECT_EQ(events(0x800D).back().d[0], 0);
+    post(RECCAM_CMD_S2_PERMISSION);
+    EXPECT_EQ(s2_answers().back(), 2) << "the gate is open again";
+}
+
+TEST_F(Shooting, ACancelWhileCapturingDoesNothing) {
+    g_done_calls = 0;
+    camera_mode(1);
+    rec_cam_SetCapturePhase(2);
+    ASSERT_EQ(rec_ctrl_GetState(), 3u);
+    ASSERT_EQ(REC_CAM_ReqCancelSelfTimer(count_done), 0);
+    settle();
+    EXPECT_EQ(g_done_calls, 0);
+    EXPECT_EQ(selfcountcancelflag, 0);
+}
+
+// ---- release requests and manual-focus check ----------------------------------------------------------------
+
+struct MfcAnswer {
+    int calls = 0;
+    uint32_t result = 0;
+    uint8_t mode = 0;
+};
+MfcAnswer g_mfc;
+int32_t hear_mfc(uint8_t* record) {
+    ++g_mfc.calls;
+    std::memcpy(&g_mfc.result, record, 4);
+    g_mfc.mode = record[4];
+    return 0;
+}
+
+void post_mfc(uint32_t id, uint8_t value) {
+    RecCamCmd record;
+    rec_ctrl_ClearCmd(&record);
+    record.id = id;
+    record.param[0] = value;
+    RecCamCallback callback = hear_mfc;
+    std::memcpy(record.param + 4, &callback, sizeof callback);
+    ASSERT_EQ(REC_CAM_PostCmd(&record), 0);
+}
+
+TEST_F(Shooting, ManualFocusCheckStartsWithTheMirrorAndRefusesWhileItMoves) {
+    g_mfc = {};
+    camera_mode(1);
+    post_mfc(46, 1);
+    settle();
+    EXPECT_EQ(g_mfc.calls, 0) << "waits for the mirror";
+    EXPECT_EQ(rec_cam_GetModeWords().mfc, 1);
+    post_mfc(46, 1);
+    settle();
+    EXPECT_EQ(g_mfc.calls, 1);
+    EXPECT_EQ(g_mfc.result, 1u);
+    EXPECT_EQ(g_mfc.mode, 255) << "busy";
+    post(124, {1, 0, 0, 0});  // mirror up, done
+    EXPECT_EQ(g_mfc.calls, 2);
+    EXPECT_EQ(g_mfc.result, 0u);
+    EXPECT_EQ(g_mfc.mode, 1);
+}
+
+TEST_F(Shooting, AFailedMirrorStepEndsManualFocusCheck) {
+    g_mfc = {};
+    camera_mode(1);
+    post_mfc(46, 1);
+    settle();
+    post(124, {0, 0, 0, 0});
+    EXPECT_EQ(g_mfc.calls, 1);
+    EXPECT_EQ(g_mfc.result, 1u);
+    EXPECT_EQ(g_mfc.mode, 0);
+    EXPECT_EQ(rec_cam_GetModeWords().mfc, 0);
+    post_mfc(46, 1);
+    settle();
+    EXPECT_EQ(rec_cam_GetModeWords().mfc, 1) << "a new start is taken";
+}
+
+TEST_F(Shooting, AManualFocusCheckReleaseWaitsWhileTheCardIsFull) {
+    camera_mode(1);
+    set(STG_PARAM_ID_LENS_ERROR, 1);
+    post(25, {1});  // a lens: no lens release lock
+    ASSERT_FALSE(rl(SYS_RLH_NO_LENS));
+    post_mfc(46, 1);
+    settle();
+    post(124, {1, 0, 0, 0});
+    SYS_RL_Set(SYS_RLH_MEDIA_FULL, SYS_RL_MODE_SET);
+    settle();
+    post(2, {1});  // S2 in manual-focus check: the release through the application
+    EXPECT_TRUE(events(0x8023).empty());
+    EXPECT_EQ(rec_cam_MfcReleasePending(), 1);
+    SYS_RL_Set(SYS_RLH_MEDIA_FULL, SYS_RL_MODE_CLEAR);
+    settle();
+    post(2, {0});
+    post(2, {1});
+    ASSERT_EQ(events(0x8023).size(), 1u);
+    EXPECT_EQ(events(0x8023)[0].d[0], 0);
+}
+
+}  // namespace

@@ -1,0 +1,360 @@
+// The menu's common model, start, dialog states and sub-models in the application, through
+// the real dialog and menu scenes, on virtual time. The test stands in for the menu's
+// listener (the menu's own state table and the models' rows) and for the menu view.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+#include "app/core/app/app_view.h"
+#include "app/core/app/tests/app_fixture.h"
+#include "app/stg/stg.h"
+#include "app/ui/dlg.h"
+#include "app/ui/draw_osd.h"
+#include "gui/engine/qv_internal.h"
+#include "app/ui/menu/menu.h"
+#include "app/ui/menu/menu_common.h"
+#include "app/ui/menu/menu_listener.h"
+#include "app/ui/menu/tests/menu_models_fixture.h"
+#include "fs/file_ctrl/file_ctrl.h"
+#include "mprsrv/src/cmn/mprsrv.h"
+
+namespace {
+
+using menutest::MenuModels;
+using menutest::kEntry;
+using apptest::settle;
+
+// The media server's format entry of these tests: answers at once with the result the test
+// sets (in the media server's task, as the file server would from its own).
+std::atomic<int32_t> g_format_result{0};
+std::atomic<int32_t> g_formats{0};
+int32_t answer_format(uint8_t, MprsrvFormatDone done) {
+    g_formats.fetch_add(1);
+    done(g_format_result.load());
+    return 0;
+}
+
+class MenuFormat : public MenuModels {
+protected:
+    void SetUp() override {
+        MenuModels::SetUp();
+        g_format_result = 0;
+        g_formats = 0;
+        MPRSRV_SetFormatEntry(answer_format);
+        APP_SetMountType(1);
+    }
+    void TearDown() override {
+        MPRSRV_SetFormatEntry(nullptr);
+        MenuModels::TearDown();
+    }
+};
+
+TEST_F(MenuModels, TheMenuKeyStartsAtLayerZeroOnTheRememberedEntry) {
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_MENU_LAYER1_CURSOR, 3), 0);  // position 2 + 1
+    APP_SetTransInfoMenu(MENU_TRANS_REC);
+    open_menu();
+    EXPECT_TRUE(saw(kEntry + 556));
+    EXPECT_EQ(MENU_TMenu_Layer0_GetPosition(), 2);
+    EXPECT_EQ(MENU_TMenu_Layer0_GetPrevPosition(), 2);
+    EXPECT_EQ(appTabMenu_CmnMdl_GetLastTransInfo(), MENU_TRANS_REC);
+}
+
+TEST_F(MenuModels, EnteredFromPlaybackTheMenuOpensOnThePlayEntryAndMenuGoesBack) {
+    APP_SetTransInfoMenu(MENU_TRANS_PLAY);
+    open_menu();
+    EXPECT_EQ(MENU_TMenu_Layer0_GetItem(MENU_TMenu_Layer0_GetPosition()), MENU_ITEM_ID_LAYER0_PLAY);
+    ASSERT_EQ(appTabMenu_CmnMdl_PushMenuKey(nullptr), 0);
+    EXPECT_EQ(APP_GetTransInfoPlay(), 2);
+    EXPECT_EQ(APP_GetTopNextAppType(), 1);  // playback
+}
+
+TEST_F(MenuModels, AReturnFromASubScreenGoesStraightToTheList) {
+    APP_SetTransInfoMenu(MENU_TRANS_REC);
+    open_menu();
+    ASSERT_EQ(MENU_TMenu_Layer0_SetPosition(5), 1);
+    ASSERT_EQ(MENU_TMenu_SelectLayer0(5), 1);
+    APP_SetTransInfoMenu(MENU_TRANS_RETURN);
+    clear();
+    ASSERT_EQ(enter(501), 0);
+    run();
+    EXPECT_TRUE(saw(kEntry + 502));
+    EXPECT_EQ(MENU_TMenu_Layer0_GetPosition(), 5);  // kept
+}
+
+// The format model end to end: confirmation, progress, the media server's answer from its own
+// task, the full bar, the result dialog.
+TEST_F(MenuFormat, FormatRunsFromConfirmationToTheResultDialog) {
+    open_setup_item(MENU_ITEM_ID_FORMAT);
+    ASSERT_EQ(dispatch({3133}), 0);  // set on FORMAT
+    run();
+    ASSERT_TRUE(saw(kEntry + 510));
+    ASSERT_TRUE(saw(kEntry + 593));
+    EXPECT_EQ(shown_dialog(), 1802);
+    clear();
+    accept_dialog();
+    settle(20);  // the media server's task answers
+    run();
+    EXPECT_TRUE(saw(kEntry + 511));
+    EXPECT_TRUE(saw(kEntry + 594));
+    EXPECT_EQ(g_formats.load(), 1);
+    EXPECT_TRUE(saw(4650));
+    settle(600);  // the full bar stays 500 ms
+    run();
+    EXPECT_TRUE(saw(4144));
+    EXPECT_TRUE(saw(kEntry + 512));
+    EXPECT_TRUE(saw(kEntry + 596));
+    EXPECT_EQ(shown_dialog(), 1803);
+    EXPECT_EQ(tabMenu_FmtMdl_GetResult(), 0);
+    std::vector<uint32_t> h = history();
+    auto at = [&](uint32_t e) { return std::find(h.begin(), h.end(), e) - h.begin(); };
+    EXPECT_LT(at(kEntry + 511), at(4650));
+    EXPECT_LT(at(4650), at(kEntry + 512));
+}
+
+TEST_F(MenuFormat, AFailedFormatShowsTheErrorDialog) {
+    g_format_result = 10;
+    open_setup_item(MENU_ITEM_ID_FORMAT);
+    ASSERT_EQ(dispatch({3133}), 0);
+    run();
+    clear();
+    accept_dialog();
+    settle(20);
+    run();
+    settle(600);
+    run();
+    EXPECT_TRUE(saw(kEntry + 512));
+    EXPECT_TRUE(saw(kEntry + 591));
+    EXPECT_EQ(shown_dialog(), 2819);
+}
+
+TEST_F(MenuFormat, WhileRecordingTheFormatShowsTheRecordingDialogInstead) {
+    EVNT_STAT_SetAppActForRec(0x1, 1);
+    open_setup_item(MENU_ITEM_ID_FORMAT);
+    ASSERT_EQ(dispatch({3133}), 0);
+    run();
+    EXPECT_TRUE(saw(kEntry + 590));
+    EXPECT_EQ(shown_dialog(), 3586);
+    EVNT_STAT_SetAppActForRec(0x1, 0);
+}
+
+// A power-off during the progress is held and acted on after the result dialog; a later USB
+// connection does not replace it.
+TEST_F(MenuFormat, APowerOffDuringTheProgressIsActedOnAfterTheResult) {
+    MPRSRV_SetFormatEntry([](uint8_t, MprsrvFormatDone) -> int32_t { return 0; });  // never answers
+    open_setup_item(MENU_ITEM_ID_FORMAT);
+    ASSERT_EQ(dispatch({3133}), 0);
+    run();
+    clear();
+    accept_dialog();
+    ASSERT_TRUE(saw(kEntry + 594));
+    ASSERT_EQ(dispatch({3302}), 0);
+    ASSERT_EQ(dispatch({3801}), 0);
+    EXPECT_EQ(appTabMenu_FmtMdl_GetCancelEpsEvtId(), 3302u);
+    EXPECT_NE(APP_GetTopNextAppType(), 7);  // held, not acted on
+    tabMenu_FmtMdl_FormatCB(0);  // the server answers now
+    run();
+    settle(600);
+    run();
+    EXPECT_TRUE(saw(kEntry + 512));
+    EXPECT_TRUE(saw(kEntry + 596));
+    EXPECT_TRUE(saw(kEntry + 513));
+    EXPECT_EQ(APP_GetTopNextAppType(), 7);  // the power-off transition
+    EXPECT_EQ(appTabMenu_FmtMdl_GetCancelEpsEvtId(), 0u);
+}
+
+TEST(MenuHeldEvent, AHeldEventIsReplacedOnlyByAHigherOne) {
+    struct Case {
+        uint32_t held;
+        uint32_t event;
+        int32_t replaces;
+    };
+    const Case cases[] = {
+        {0, 3124, 1},    {3124, 3392, 1}, {3392, 3801, 1}, {3801, 3302, 1},
+        {3302, 3801, 0}, {3801, 3392, 0}, {3392, 3124, 0}, {3302, 3302, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tabMenu_FmtMdl_CheckHighPriorityEvent(c.held, c.event), c.replaces) << c.held << " " << c.event;
+}
+
+TEST_F(MenuModels, AcceptingTheCecConfirmationOpensTheSecondOne) {
+    appTabMenu_CmnMdl_SetExeDlgId(1807);
+    ASSERT_EQ(enter(593), 0);
+    run();
+    clear();
+    ASSERT_EQ(dispatch({4141}), 0);
+    run();
+    EXPECT_TRUE(saw(kEntry + 593));
+    EXPECT_EQ(appTabMenu_CmnMdl_GetExeDlgId(), 1808);
+    EXPECT_FALSE(saw(MENU_EVENT_CONFIRMED));
+}
+
+TEST_F(MenuModels, TheResetModelRestoresTheDefaults) {
+    ASSERT_EQ(STG_Init(), STG_OK);
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_RED_EYE_REDUCE, 2), 0);  // its default is 1
+    open_setup_item(MENU_ITEM_ID_RESET_DEFAULT);
+    ASSERT_EQ(dispatch({3133}), 0);
+    run();
+    ASSERT_TRUE(saw(kEntry + 515));
+    EXPECT_EQ(shown_dialog(), 1800);
+    clear();
+    accept_dialog();
+    settle(50);  // the settings server resets in its task
+    run();
+    EXPECT_TRUE(saw(kEntry + 516));
+    EXPECT_TRUE(saw(4651));
+    uint8_t now = 0;
+    ASSERT_EQ(STG_GetValue(0, STG_PARAM_ID_RED_EYE_REDUCE, &now), 0);
+    EXPECT_EQ(now, 1);
+}
+
+// Layer 2 of SELECT_FOLDER waits for the file server's answer; one that never comes ends
+// the wait after its time-out instead of hanging the application task.
+TEST_F(MenuModels, AFolderAssignmentThatIsNeverAnsweredEndsAfterItsTimeOut) {
+    MenuItem folder{0, "MENU_ITEM_ID_SELECT_FOLDER", 0, 0, 0, MENU_KIND_DYNAMIC, 293, "", 0, "", 0, 1};
+    int32_t id = MENU_TMenuItem_AddDynamicItem(&folder);
+    ASSERT_GE(id, MENU_DYNAMIC_ITEM_BASE);
+    // The file server's task does not run: the request is taken and never answered.
+    int64_t before = sys::monotonic_ns();
+    EXPECT_EQ(menu_Layer2_SelectFolder(id), 0);
+    int64_t waited_ms = (sys::monotonic_ns() - before) / 1000000;
+    EXPECT_GE(waited_ms, MENU_FOLDER_ASSIGN_TIMEOUT_MS);
+    EXPECT_LT(waited_ms, MENU_FOLDER_ASSIGN_TIMEOUT_MS + 100);
+    EXPECT_EQ(menu_Layer2_SelectFolder(id + 1), 0);  // no such item: nothing is asked
+    MENU_TMenuItem_DeleteAllDynamicItems();
+}
+
+}  // namespace
+
+namespace {
+
+// The value items stand for the store's own codes of their settings.
+TEST(MenuValues, ValueItemsCarryTheStoreValuesOfTheirSettings) {
+    struct Case {
+        const char* name;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"MENU_ITEM_ID_AUTO_REVIEW_10SEC", 10},       {"MENU_ITEM_ID_AUTO_REVIEW_OFF", 128},
+        {"MENU_ITEM_ID_QUALITY_FINE", 6},             {"MENU_ITEM_ID_ASPECT_16_9", 8},
+        {"MENU_ITEM_ID_IMGSIZE_A_16_9_S", 27},        {"MENU_ITEM_ID_EX_DRIVE_REMOTE", 192},
+        {"MENU_ITEM_ID_EX_ISO_AUTO", 0},              {"MENU_ITEM_ID_EX_ISO_12800", 104},
+        {"MENU_ITEM_ID_EX_WB_TEMP_FILTER", 240},      {"MENU_ITEM_ID_EX_EXPOSURE_LEVEL_OFF", 128},
+        {"MENU_ITEM_ID_EX_FLASH_LEVEL_M20", 80},      {"MENU_ITEM_ID_EX_FLASH_REAR", 19},
+        {"MENU_ITEM_ID_FOCUSMODE_DMF", 48},           {"MENU_ITEM_ID_AFMODE_CONTINUS", 18},
+        {"MENU_ITEM_ID_FOLDER_NAME_DATE", 2},         {"MENU_ITEM_ID_EX_DR_HDR", 32},
+    };
+    for (const Case& c : cases) {
+        const MenuItem* found = nullptr;
+        for (int32_t id = 0; id < MENU_STATIC_ITEM_COUNT && found == nullptr; ++id) {
+            const MenuItem* item = MENU_TMenuItem_GetMenuItem(id);
+            if (item != nullptr && std::string(item->name) == c.name) found = item;
+        }
+        ASSERT_NE(found, nullptr) << c.name;
+        EXPECT_EQ(found->kind, MENU_KIND_VALUE) << c.name;
+        EXPECT_EQ(static_cast<int8_t>(found->value), static_cast<int8_t>(c.value)) << c.name;
+    }
+    // A stored AUTO_REVIEW of 128 (off) is found as its value item.
+    const MenuItem* off = MENU_TMenuItem_GetSubItemBySettingValue(101, 128);
+    ASSERT_NE(off, nullptr);
+    EXPECT_STREQ(off->name, "MENU_ITEM_ID_AUTO_REVIEW_OFF");
+}
+
+}  // namespace
+
+namespace {
+
+using menutest::MenuModels;
+
+// Every dialog a menu model opens has its message text (the dialog view would otherwise show
+// the missing-text mark).
+TEST_F(MenuModels, TheMenuModelsDialogsHaveTheirMessages) {
+    const uint16_t dialogs[] = {1537, 1802, 1803, 2819, 3586, 3351, 1029, 1028,
+                                1797, 1798, 1799, 1800, 1801, 1794, 1795, 1796};
+    for (uint16_t id : dialogs) {
+        const DlgConvRow* row = dlg_GetConvRow(id);
+        ASSERT_NE(row, nullptr) << id;
+        ASSERT_NE(row->text, 0u) << id;
+        const uint16_t* text = DRAW_OSD_GetString(static_cast<uint16_t>(row->text), 1);
+        ASSERT_NE(text, nullptr) << id;
+        EXPECT_NE(text[0], 0) << id;
+    }
+}
+
+// The message text the dialog view gave the shown dialog's text object.
+std::u16string dialog_text(const char* path) {
+    QvEngineObject* root = view_PushScenario(23);
+    QvEngineObject* o = root != nullptr ? QvEngineMovie_findObject(root, path) : nullptr;
+    view_PopScenario();
+    QvPropertyEntry* e = o != nullptr ? QvPropertyList_find(o->properties, false, QV_PROP_TEXTS) : nullptr;
+    auto* head = e != nullptr ? reinterpret_cast<QvPropertyHead*>(e->value) : nullptr;
+    if (head == nullptr || head->first == nullptr) return u"";
+    auto* r = static_cast<const QvTextRecord*>(head->first->setting);
+    return r->text != nullptr ? std::u16string(static_cast<const char16_t*>(r->text)) : u"";
+}
+
+// The made folder's dialog shows the folder's name in its message.
+TEST_F(MenuModels, TheNewFolderDialogNamesTheFolder) {
+    DlgFolder folder{};
+    folder.folder_number = 101;
+    std::memcpy(folder.name, "101VXDCF", 8);
+    ASSERT_EQ(dlg_DrawReq_Folder(1028, &folder), 0);
+    run();
+    ASSERT_EQ(shown_dialog(), 1028);
+    EXPECT_EQ(dialog_text("_qvroot.dialog.MsgSk.Text"), u"Folder 101VXDCF created.");
+}
+
+}  // namespace
+
+namespace {
+
+using menutest::MenuModels;
+
+// The language model spins over the languages the store offers and writes the chosen one.
+TEST_F(MenuModels, TheLanguageModelWritesTheChosenLanguage) {
+    ASSERT_EQ(STG_Init(), STG_OK);
+    ASSERT_EQ(STG_ClearValueList(STG_PARAM_ID_LANGUAGE), STG_OK);
+    for (uint8_t v : {2, 3}) ASSERT_EQ(STG_AddValueToList(STG_PARAM_ID_LANGUAGE, v), STG_OK);
+    int32_t count = STG_GetValueListCount(STG_PARAM_ID_LANGUAGE);
+    ASSERT_GE(count, 2);
+    uint8_t first = 0;
+    int32_t enabled = 0;
+    ASSERT_EQ(STG_GetValueListItem(STG_PARAM_ID_LANGUAGE, 0, &first, &enabled), 0);
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_LANGUAGE, first), 0);
+    ASSERT_EQ(enter(536), 0);
+    EXPECT_GE(appTabMenu_SpinMdl_GetItemStgData(0), 1);
+    ASSERT_EQ(dispatch({3121}), 0);  // up on the first: stays
+    ASSERT_EQ(dispatch({3124}), 0);  // down: the second language
+    clear();
+    ASSERT_EQ(dispatch({3133}), 0);
+    run();
+    uint8_t second = 0;
+    ASSERT_EQ(STG_GetValueListItem(STG_PARAM_ID_LANGUAGE, 1, &second, &enabled), 0);
+    uint8_t now = 0;
+    ASSERT_EQ(STG_GetValue(1, STG_PARAM_ID_LANGUAGE, &now), 0);
+    EXPECT_EQ(now, second);
+    EXPECT_TRUE(saw(kEntry + 502));
+}
+
+}  // namespace
+
+namespace {
+
+using menutest::MenuModels;
+
+TEST_F(MenuModels, TheSpinStatesGoToPlaybackOrStayQuiet) {
+    ASSERT_EQ(enter(680), 0);
+    EXPECT_EQ(APP_GetTransInfoPlay(), 24);
+    evth_SetListener(menutest::menu_listener);
+    EXPECT_EQ(enter(696), 0);
+    EXPECT_EQ(enter(697), 0);
+    EXPECT_EQ(enter(685), 1);  // the layer-2 spin answers 1 and draws nothing
+    int32_t draws = menutest::g_draws;
+    EXPECT_EQ(dispatch({3124}), 1);
+    EXPECT_EQ(menutest::g_draws, draws);
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// The generated screens on the panel with what the drawing layer puts on them: values in
+// their digit cells, texts and the histogram, compared with golden pictures.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/ui/draw_osd.h"
+#include "app/ui/tests/osd_fixture.h"
+#include "gui/engine/tests/golden.h"
+
+namespace {
+
+class OsdGolden : public osdtest::OsdScene {
+protected:
+    // A screen shows its display scenes by sending its root to the second frame.
+    void show_displays(const char* scenario) {
+        ASSERT_EQ(QvEngineObjectEntity_gotoFrame(root(scenario), 2), 0);
+        frames(2);
+    }
+    static uint16_t panel(int32_t x, int32_t y) { return MEM_OnScrAddr()[y * 640 + x]; }
+    // Pixels of a colour in a rectangle.
+    static int32_t count(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint16_t colour) {
+        int32_t n = 0;
+        for (int32_t y = y0; y < y1; ++y)
+            for (int32_t x = x0; x < x1; ++x) n += panel(x, y) == colour ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(OsdGolden, TheRecordingScreenShowsItsValuesTimeRemainingShotsAndHistogram) {
+    start_settings();
+    QvEngineObject* rec = root("rec");
+    ASSERT_NE(rec, nullptr);
+    show_displays("rec");
+    const std::string tv = "_qvroot.reclvn.SA_info.Text1.tv.Normal.figure";
+    const std::string av = "_qvroot.reclvn.SA_info.Text2.av.Normal.figure";
+    ASSERT_NE(QvEngineMovie_findObject(rec, (tv + "6").c_str())->entity, nullptr);
+    // Shutter 1/250 from its second cell, aperture f5.6 (in tenths), the recording time.
+    EXPECT_EQ(DRAW_OSD_DrawShutterCells(rec, id_of(tv + "5"), 250, 0, 0), 0);
+    EXPECT_EQ(DRAW_OSD_DrawApertureCells(rec, id_of(av + "4"), 56, 0, 0), 0);
+    std::vector<uint32_t> time;
+    for (int n = 1; n <= 8; ++n) time.push_back(id_of("_qvroot.reclvn.RecTime.figure" + std::to_string(n)));
+    EXPECT_EQ(DRAW_OSD_DrawTimeCells(rec, 3723, 0, time.data(), 8), 0);  // 1:02:03
+    // The remaining shots as a text, and the live view's histogram (green, a ramp).
+    static const uint16_t kRemain[] = {'[', '1', '2', '3', '4', ']', 0};
+    DrawOsdTextReq remain{};
+    remain.root = rec;
+    remain.object_id = id_of("_qvroot.recinfon.Remain");
+    ASSERT_NE(remain.object_id, 0u);
+    remain.text = kRemain;
+    remain.colour = 1;
+    remain.horizontal = 2;
+    EXPECT_EQ(DRAW_OSD_SetText(&remain), 0);
+    uint16_t bins[128] = {};
+    for (uint32_t i = 0; i < 128; ++i) bins[i] = static_cast<uint16_t>(i < 64 ? i * 4 : (127 - i) * 4);
+    DrawOsdHistReq histogram{rec, 17429, 0x0F0F, bins, 0x80, 0};
+    EXPECT_EQ(DRAW_OSD_DrawHistogram(&histogram), 0);
+    frames(3);
+    // Glyphs in the shutter, aperture and time cells; the histogram's peak column is full.
+    EXPECT_EQ(count(24, 428, 24 + 18, 456, 0xFFFF), 0);  // the first shutter cell is not used
+    EXPECT_GT(count(24 + 18, 428, 24 + 108, 456, 0xFFFF), 60);
+    EXPECT_GT(count(150, 428, 150 + 72, 456, 0xFFFF), 30);
+    EXPECT_GT(count(468, 428, 468 + 144, 456, 0xFFFF), 60);
+    EXPECT_GT(count(24, 20, 224, 52, 0xFFFF), 60);
+    EXPECT_EQ(panel(488 + 63, 24 + 89), 0x0F0F);
+    EXPECT_EQ(panel(488 + 63, 24 + 1), 0x0F0F);
+    EXPECT_NE(panel(488 + 1, 24 + 1), 0x0F0F);
+    enginetest::expect_golden("rec_values");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OsdGolden, ADialogShowsItsMessageAndItsCancelAndOkKeys) {
+    start_settings();
+    QvEngineObject* dlg = root("dlg");
+    ASSERT_NE(dlg, nullptr);
+    show_displays("dlg");
+    const uint16_t* ok = DRAW_OSD_GetString(1016, 1);
+    const uint16_t* cancel = DRAW_OSD_GetString(712, 1);
+    ASSERT_NE(ok, nullptr);
+    ASSERT_NE(cancel, nullptr);
+    static const uint16_t kMessage[] = {'E', 'r', 'a', 's', 'e', ' ', 't', 'h', 'i', 's', ' ', 'i', 'm', 'a', 'g', 'e', '?', 0};
+    struct Line {
+        const char* path;
+        const uint16_t* text;
+    } lines[] = {
+        {"_qvroot.dialog.MsgSk.Text", kMessage},
+        {"_qvroot.dialog.MsgSk.SoftKey.SkBackOn.Sk1Btn.Sk1BtnText", cancel},
+        {"_qvroot.dialog.MsgSk.SoftKey.SkBackOn.Sk2Btn.Sk2BtnText", ok},
+    };
+    for (const Line& l : lines) {
+        DrawOsdTextReq r{};
+        r.root = dlg;
+        r.object_id = id_of(l.path);
+        ASSERT_NE(r.object_id, 0u) << l.path;
+        r.text = l.text;
+        r.colour = 1;
+        r.horizontal = 2;
+        EXPECT_EQ(DRAW_OSD_SetText(&r), 0) << l.path;
+    }
+    frames(3);
+    EXPECT_EQ(panel(82, 142), 0x335F);                  // the box
+    EXPECT_GT(count(120, 200, 520, 236, 0xFFFF), 100);  // the message
+    EXPECT_GT(count(110, 316, 250, 348, 0xFFFF), 40);   // Cancel
+    EXPECT_GT(count(390, 316, 530, 348, 0xFFFF), 20);   // OK
+    EXPECT_EQ(count(250, 316, 390, 348, 0xFFFF), 0);    // no centre key
+    enginetest::expect_golden("dialog");
+}
+
+}  // namespace

@@ -1,0 +1,241 @@
+// Still play on camera_main against djpeg: how long the still-play server takes from a
+// draw request to the decode request it sends the companion, for a 6 MB picture on the card
+// image, against djpeg decoding the same file's screennail (a process a call, as a user
+// meets it). camera_main runs on real time; the server's own trace records (source 137)
+// give the two moments: the request's command received and the decode sent.
+//   playsrv_bench [WORK_DIR]    (default /tmp/playsrv-bench; about 300 MB of space)
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/posix/blog.h"
+#include "sim/stillenc/stillenc.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kFiles = 8;  // per draw kind: each file is read once, from the card
+constexpr int kDjpegRounds = 21;
+
+double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+int sh(const std::string& cmd) { return std::system(cmd.c_str()); }
+
+bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(out);
+}
+
+// The screennail behind the maker note's header: SOI to EOI.
+std::vector<uint8_t> screennail_of(const std::vector<uint8_t>& file) {
+    static const char kTag[] = "QIRU DSC ";
+    auto at = std::search(file.begin(), file.end(), kTag, kTag + sizeof kTag - 1);
+    for (; at + 1 < file.end(); ++at) {
+        if (at[0] == 0xFF && at[1] == 0xD8) break;
+    }
+    for (auto end = at + 2; end + 1 < file.end(); ++end) {
+        if (end[0] == 0xFF && end[1] == 0xD9) return std::vector<uint8_t>(at, end + 2);
+    }
+    return {};
+}
+
+// A picture of `width` x `height` with enough noise for about half a byte a pixel, by cjpeg.
+std::vector<uint8_t> noisy_jpeg(const std::string& work, uint32_t width, uint32_t height, uint32_t seed) {
+    std::string ppm = work + "/noise.ppm", jpg = work + "/noise.jpg";
+    {
+        std::ofstream out(ppm, std::ios::binary);
+        out << "P6\n" << width << " " << height << "\n255\n";
+        std::vector<uint8_t> row(size_t(width) * 3);
+        uint32_t state = seed * 2654435761u + 1;
+        for (uint32_t y = 0; y < height; ++y) {
+            for (uint32_t x = 0; x < width; ++x) {
+                for (int c = 0; c < 3; ++c) {
+                    state = state * 1664525u + 1013904223u;
+                    int base = c == 0 ? int(x * 255 / width) : c == 1 ? int(y * 255 / height) : 128;
+                    int v = base + int(state >> 26) - 32;
+                    row[size_t(x) * 3 + c] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+                }
+            }
+            out.write(reinterpret_cast<const char*>(row.data()), std::streamsize(row.size()));
+        }
+    }
+    if (sh("cjpeg -quality 92 " + ppm + " >" + jpg) != 0) return {};
+    std::ifstream in(jpg, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    std::filesystem::remove(ppm);
+    std::filesystem::remove(jpg);
+    return bytes;
+}
+
+// The camera file's SOI and APP1, then `primary` from its first table on (its SOI and
+// JFIF segment left out).
+std::vector<uint8_t> splice(const std::vector<uint8_t>& camera, const std::vector<uint8_t>& primary) {
+    if (camera.size() < 6 || camera[2] != 0xFF || camera[3] != 0xE1) return {};
+    size_t app1_end = 4 + (size_t(camera[4]) << 8 | camera[5]);
+    size_t tables = 2;
+    while (tables + 4 <= primary.size() && primary[tables] == 0xFF && primary[tables + 1] >= 0xE0 &&
+           primary[tables + 1] <= 0xEF)
+        tables += 2 + (size_t(primary[tables + 2]) << 8 | primary[tables + 3]);
+    if (app1_end > camera.size() || tables >= primary.size()) return {};
+    std::vector<uint8_t> out(camera.begin(), camera.begin() + std::ptrdiff_t(app1_end));
+    out.insert(out.end(), primary.begin() + std::ptrdiff_t(tables), primary.end());
+    return out;
+}
+
+// Seconds one djpeg call takes, its output thrown away.
+double djpeg_once(const std::string& jpeg) {
+    const char* argv[] = {"djpeg", jpeg.c_str(), nullptr};
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    double t0 = now();
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, "djpeg", &fa, nullptr, const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) return -1;
+    int st = 0;
+    waitpid(pid, &st, 0);
+    return WIFEXITED(st) && WEXITSTATUS(st) == 0 ? now() - t0 : -1;
+}
+
+struct Stats {
+    double median, best;
+};
+Stats stats(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? Stats{0, 0} : Stats{v[v.size() / 2], v.front()};
+}
+
+// From each draw request's command (0x87000001 carrying command 3) to its decode sent
+// (0x87000004), in seconds, in the order of the requests.
+std::vector<double> request_to_decode(const std::string& blog_path) {
+    std::vector<double> out;
+    uint64_t start = 0;
+    bool open = false;
+    for (const posix::BlogRecord& r : posix::blog_read_file(blog_path)) {
+        const std::vector<uint8_t>& b = r.bytes;
+        if (b.size() < 11 || (b[1] | b[2] << 8) != 137) continue;
+        uint32_t code = uint32_t(b[3]) | uint32_t(b[4]) << 8 | uint32_t(b[5]) << 16 | uint32_t(b[6]) << 24;
+        if (code == 0x87000001 && b[7] == 0 && b[8] == 0 && b[9] == 0 && b[10] == 3) {
+            start = r.microseconds;
+            open = true;
+        } else if (code == 0x87000004 && open) {
+            out.push_back(double(r.microseconds - start) / 1e6);
+            open = false;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    namespace fs = std::filesystem;
+    std::string work = argc > 1 ? argv[1] : "/tmp/playsrv-bench";
+    fs::remove_all(work);
+    fs::create_directories(work + "/root/media");
+    fs::create_directories(work + "/root/nv");
+    std::string card = work + "/root/media/card.img";
+    if (sh("mkfs.fat -C -F 32 " + card + " 524288 >/dev/null 2>&1") != 0 ||
+        sh("mmd -i " + card + " ::DCIM ::DCIM/100VXDCF") != 0) {
+        std::fprintf(stderr, "playsrv_bench: mkfs.fat and mtools are needed\n");
+        return 1;
+    }
+    // The largest picture still play draws (backup items of a real camera).
+    std::ofstream(work + "/root/nv/bkup.txt") << "0110f000 401f0000\n0110d200 70170000\n";
+
+    // Pictures of about 6 MB laid out as the camera writes them: the camera's header block
+    // (Exif with thumbnail and screennail) in front of a primary that cjpeg made of a noisy
+    // picture (the camera's own test picture compresses far below 6 MB).
+    sim::stillenc::StillInfo info;
+    info.width = 4000;
+    info.height = 3000;
+    info.make = "QIRU";
+    info.model = "BENCH";
+    std::vector<uint8_t> file, screennail;
+    size_t bytes = 0;
+    for (int i = 0; i < 2 * kFiles; ++i) {
+        info.seed = uint32_t(i + 1);
+        std::vector<uint8_t> camera = sim::stillenc::encode_still(info);
+        std::vector<uint8_t> primary = noisy_jpeg(work, info.width, info.height, uint32_t(i + 1));
+        file = splice(camera, primary);
+        if (file.empty()) {
+            std::fprintf(stderr, "playsrv_bench: no picture (cjpeg is needed)\n");
+            return 1;
+        }
+        bytes = file.size();
+        char name[64];
+        std::snprintf(name, sizeof name, "%s/DSC%05d.JPG", work.c_str(), i + 1);
+        if (!write_file(name, file) || sh("mcopy -i " + card + " " + name + " ::DCIM/100VXDCF/") != 0) {
+            std::fprintf(stderr, "playsrv_bench: %s could not be put on the card\n", name);
+            return 1;
+        }
+        if (i == 0) screennail = screennail_of(file);
+        fs::remove(name);
+    }
+    std::string scn = work + "/screennail.jpg";
+    if (screennail.empty() || !write_file(scn, screennail)) {
+        std::fprintf(stderr, "playsrv_bench: no screennail in the picture\n");
+        return 1;
+    }
+
+    std::printf("picture: %u x %u, %zu bytes; screennail %zu bytes\n", info.width, info.height, bytes,
+                screennail.size());
+    std::fflush(stdout);
+
+    // The server: files 1-8 drawn from the thumbnail (draw kind 0), 9-16 from the primary
+    // (kind 2), one request a second on real time.
+    // In playback (the play key) the file server has its cache memory.
+    std::string scenario =
+        "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 2\npress play\nwait 0.3\nrelease play\nwait 2\n";
+    for (int i = 0; i < 2 * kFiles; ++i) {
+        char line[96];
+        std::snprintf(line, sizeof line, "testcmd playsrv decode,0x%08x,%d\nwait 1\n", 0x04190001 + i,
+                      i < kFiles ? 0 : 2);
+        scenario += line;
+    }
+    scenario += "end\n";
+    std::ofstream(work + "/scenario.txt") << scenario;
+    std::string run = "CAMERA_ROOT=" + work + "/root CAMERA_TIME=real CAMERA_SCENARIO=" + work +
+                      "/scenario.txt " CAMERA_MAIN_PATH " >" + work + "/stdout.txt 2>" + work + "/stderr.txt";
+    if (sh(run) != 0) {
+        std::fprintf(stderr, "playsrv_bench: camera_main failed, see %s/stderr.txt\n", work.c_str());
+        return 1;
+    }
+    std::vector<double> server = request_to_decode(work + "/root/dev/blog_event");
+    if (server.size() != size_t(2 * kFiles)) {
+        std::fprintf(stderr, "playsrv_bench: %zu of %d decodes were sent, see %s/stdout.txt\n", server.size(),
+                     2 * kFiles, work.c_str());
+        return 1;
+    }
+    std::vector<double> djpeg;
+    for (int i = 0; i < kDjpegRounds; ++i) {
+        double t = djpeg_once(scn);
+        if (t < 0) return 1;
+        djpeg.push_back(t);
+    }
+    Stats thumb = stats(std::vector<double>(server.begin(), server.begin() + kFiles));
+    Stats primary = stats(std::vector<double>(server.begin() + kFiles, server.end()));
+    Stats ref = stats(djpeg);
+    std::printf("| case | median (best) | djpeg/case |\n|---|---|---|\n");
+    std::printf("| request to decode sent, from the thumbnail | %.2f ms (%.2f ms) | %.2f |\n", thumb.median * 1e3,
+                thumb.best * 1e3, ref.median / thumb.median);
+    std::printf("| request to decode sent, from the primary | %.2f ms (%.2f ms) | %.2f |\n", primary.median * 1e3,
+                primary.best * 1e3, ref.median / primary.median);
+    std::printf("| djpeg of the screennail | %.2f ms (%.2f ms) | 1.00 |\n", ref.median * 1e3, ref.best * 1e3);
+    fs::remove_all(work);
+    return 0;
+}
