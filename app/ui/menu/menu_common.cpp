@@ -556,9 +556,10 @@ constexpr std::array<EvthHandlerRow, 15> kLanguageRows = {{
 }};
 
 constexpr std::array<EvthHandlerRow, 1> kCleanReadyRows = {{entry(tabMenu_ClnMdl_ReadyStateEntry)}};
-constexpr std::array<EvthHandlerRow, 6> kCleanRunningRows = {{
+constexpr std::array<EvthHandlerRow, 8> kCleanRunningRows = {{
     entry(tabMenu_ClnMdl_RunningStateEntry), {4171, tabMenu_ClnMdl_StartCleaning}, {4163, tabMenu_ClnMdl_RunningBClockErr},
-    {4191, tabMenu_ClnMdl_RunningThermalErr}, {3302, tabMenu_ClnMdl_PowerOff}, {3801, tabMenu_ClnMdl_PowerOff},
+    {4191, tabMenu_ClnMdl_RunningThermalErr}, {3302, tabMenu_ClnMdl_PowerOff}, {3801, tabMenu_ClnMdl_UsbChange},
+    {3802, tabMenu_ClnMdl_UsbChange}, {3392, tabMenu_ClnMdl_ModeDial},
 }};
 constexpr std::array<EvthHandlerRow, 2> kOneButtonRows = {{
     entry(tabMenu_OneBtnDlgStateEntry), {4141, tabMenu_DlgMdl_OneBtnDlgExec},

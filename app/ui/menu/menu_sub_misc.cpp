@@ -213,6 +213,18 @@ int32_t tabMenu_ClnMdl_PowerOff(const EvthContext* ctx) {
     return appTabMenu_CmnMdl_PowerOff(ctx);
 }
 
+// A cable put in or taken out while the sensor is cleaned: the change is dropped, the
+// cleaning goes on. The mode dial likewise.
+int32_t tabMenu_ClnMdl_UsbChange(const EvthContext*) {
+    EVNT_MGR_SetAppChangeStatus(2, 0);
+    APP_SetJackFlag(0);
+    return 0;
+}
+int32_t tabMenu_ClnMdl_ModeDial(const EvthContext*) {
+    EVNT_MGR_SetAppChangeStatus(8, 0);
+    return 0;
+}
+
 int32_t tabMenu_OneBtnDlgStateEntry(const EvthContext*) {
     return appTabMenu_CmnMdl_StartDlg(MENU_TMenu_GetLastDialogId(), MENU_EVENT_DLG_ONE_BUTTON);
 }

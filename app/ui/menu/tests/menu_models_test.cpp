@@ -13,6 +13,7 @@
 #include "app/capture/rec_ctrl.h"
 #include "app/core/cmn.h"
 #include "app/capture/rec_shoot.h"
+#include "app/core/app/app_status.h"
 #include "app/core/app/app_view.h"
 #include "app/core/app/tests/app_fixture.h"
 #include "app/evnt/evnt_mgr.h"
@@ -449,6 +450,21 @@ TEST_F(MenuCapture, CleaningStartsWhenTheScreenIsQuietAndABatteryErrorStopsIt) {
     run();
     EXPECT_EQ(APP_GetStopCause(), 9);
     EXPECT_EQ(rec_cam_ParamBits().cleaning_b, 1);  // the stop went to capture control
+}
+
+TEST_F(MenuCapture, AUsbCableOrTheModeDialDuringCleaningIsDroppedAndTheCleaningGoesOn) {
+    ASSERT_EQ(enter(541), 0);
+    run();
+    EVNT_MGR_SetAppChangeStatus(2 | 8, 1);
+    APP_SetJackFlag(1);
+    ASSERT_EQ(dispatch({3801}), 0);
+    EXPECT_EQ(EVNT_MGR_GetAppChangeStatus() & 2, 0);
+    EXPECT_EQ(APP_GetJackFlag(), 0);
+    ASSERT_EQ(dispatch({3392}), 0);
+    EXPECT_EQ(EVNT_MGR_GetAppChangeStatus() & 8, 0);
+    run();
+    EXPECT_NE(APP_GetTopNextAppType(), 7) << "the cable switched the camera off";
+    EXPECT_FALSE(saw(kEntry + 502));
 }
 
 TEST_F(MenuCapture, TheCecConfirmationResetsTheAfFineAdjustmentAndReturnsToTheList) {
