@@ -2,12 +2,11 @@
 // and the render node (kind 51) that holds the player and draws its display list into the
 // surface of its render context.
 //
-// The player's display objects are reached through its private classes (flash.h): the
-// object API of a Movie2D entity acts on the root movie or a nested sprite as one display
-// object, and the character ids of placed sprites pick their item tables.
+// The object API of a Movie2D entity acts on the root movie or a nested sprite as one display
+// object of the player, and the character ids of placed sprites pick their item tables.
 #include "gui/engine/qv_movie2d.h"
 
-#include "gui/play2d/flash.h"
+#include <cstring>
 
 namespace {
 
@@ -233,7 +232,7 @@ QvMovie2DEntity* as_m2d(QvEngineObjectEntity* e) {
     return e != nullptr && e->kind == QV_KIND_MOVIE2D ? reinterpret_cast<QvMovie2DEntity*>(e) : nullptr;
 }
 
-FlashDisplayListObj* display_of(QvMovie2DEntity* m) { return m != nullptr ? m->movie : nullptr; }
+FlashDisplayListObj* display_of(QvMovie2DEntity* m) { return m != nullptr ? Play2D_MovieObject(m->movie) : nullptr; }
 
 bool host_kind(const QvEngineObjectEntity* p) {
     return p != nullptr && (p->kind == 2 || p->kind == 4 || p->kind == QV_KIND_BUTTON || p->kind == QV_KIND_CLIP);
@@ -348,9 +347,7 @@ int32_t mv_isDone(QvEngineObjectEntity* e) {
 const char* mv_currentLabel(QvEngineObjectEntity* e) {
     QvMovie2DEntity* m = as_m2d(e);
     if (m == nullptr || m->movie == nullptr) return nullptr;
-    for (const LabelCacheEntry* l = m->movie->Asset()->labelCache; l != nullptr; l = l->next)
-        if (l->frame == m->movie->currentFrame) return l->name;
-    return nullptr;
+    return Play2D_ObjGetCurrentLabel(m->movie);
 }
 
 int32_t mv_isFinished(QvEngineObjectEntity* e) {
@@ -362,8 +359,7 @@ int32_t mv_isFinished(QvEngineObjectEntity* e) {
 int32_t mv_rewind(QvEngineObjectEntity* e) {
     QvMovie2DEntity* m = as_m2d(e);
     if (m == nullptr || m->movie == nullptr) return 0;
-    m->movie->Rewind();
-    m->movie->player->displayList->MarkInvalid();
+    Play2D_ObjRewind(m->movie);
     changed(m);
     return 0;
 }
@@ -377,7 +373,7 @@ int32_t ob_show(QvEngineObjectEntity* e, bool show) {
     int32_t before = Play2D_ObjIsVisible(d);
     Play2D_ObjShow(d, show ? 1 : 0);
     if (before != Play2D_ObjIsVisible(d)) {
-        d->player->displayList->MarkInvalid();
+        Play2D_ObjInvalidate(d);
         changed(m);
     }
     return 0;
@@ -472,7 +468,7 @@ int32_t ob_setColorTransform(QvEngineObjectEntity* e, const int32_t* values) {
     if (d == nullptr || values == nullptr) return 0;
     int32_t rc = Play2D_ObjSetColor(d, values, values + 4);
     if (rc >= 0) {
-        d->player->displayList->MarkInvalid();
+        Play2D_ObjInvalidate(d);
         changed(m);
     }
     return rc;
@@ -489,7 +485,7 @@ int32_t ob_resetColorTransform(QvEngineObjectEntity* e) {
     FlashDisplayListObj* d = display_of(m);
     if (d == nullptr) return 0;
     int32_t rc = Play2D_ObjRestoreColor(d);
-    d->player->displayList->MarkInvalid();
+    Play2D_ObjInvalidate(d);
     changed(m);
     return rc;
 }
@@ -499,7 +495,7 @@ int32_t ob_resetTransform(QvEngineObjectEntity* e) {
     FlashDisplayListObj* d = display_of(m);
     if (d == nullptr) return 0;
     int32_t rc = Play2D_ObjReapplyTransform(d);
-    d->player->displayList->MarkInvalid();
+    Play2D_ObjInvalidate(d);
     changed(m);
     return rc;
 }
@@ -538,7 +534,7 @@ int32_t ob_setText(QvEngineObjectEntity* e, const char* name, const void* record
     if (p.flags == 0) return 0;
     int32_t rc = Play2D_ObjSetTextProperties(d, &p);
     if (rc >= 0) {
-        d->player->displayList->MarkInvalid();
+        Play2D_ObjInvalidate(d);
         changed(m);
     }
     return rc;
@@ -729,7 +725,7 @@ int32_t load_content(QvMovie2DEntity* m) {
     FlashMovie* root = QvMovie2DNode_rootMovie(m->node);
     if (root == nullptr) return QV_ERR_FAILED;
     m->movie = root;
-    Play2D_ObjSetOwnerData(root, &m->head.base);
+    Play2D_ObjSetOwnerData(Play2D_MovieObject(root), &m->head.base);
     m->contentDefinition = m->parameters;
     take_tables(m, m->parameters != nullptr ? m->parameters + 12 : nullptr);
     // The content's items become the object's children the first time.
@@ -880,7 +876,7 @@ void remove_hooks(QvMovie2DEntity* m) {
 int32_t ob_destroy(QvEngineObjectEntity* e) {
     QvMovie2DEntity* m = as_m2d(e);
     if (m == nullptr) return 0;
-    if (m->movie != nullptr) Play2D_ObjSetOwnerData(m->movie, nullptr);
+    if (m->movie != nullptr) Play2D_ObjSetOwnerData(display_of(m), nullptr);
     remove_hooks(m);
     if (m->node != nullptr) {
         unload_content(m);
@@ -935,7 +931,7 @@ QvEngineObjectEntity* QvMovie2DEntity_create(QvEngine* engine, uint16_t depth, c
     m->node = node;
     if (sprite != nullptr) {
         m->movie = sprite;
-        Play2D_ObjSetOwnerData(sprite, &m->head.base);
+        Play2D_ObjSetOwnerData(Play2D_MovieObject(sprite), &m->head.base);
     }
     return &m->head.base;
 }
@@ -1023,7 +1019,7 @@ void nested_tables(QvMovie2DEntity* child, QvMovie2DEntity* parent) {
 
 void QvEngineMovie2DEntity_childCreated(QvEngineObjectEntity* parent, FlashDisplayListObj* sprite, uint32_t frame) {
     QvMovie2DEntity* pm = as_m2d(parent);
-    if (pm == nullptr || sprite == nullptr || sprite->asset == nullptr) return;
+    if (pm == nullptr || sprite == nullptr) return;
     QvEngine* engine = parent->engine;
     if (pm->characterList == nullptr && pm->node == nullptr && parent->parent != nullptr)
         nested_tables(pm, as_m2d(parent->parent));
@@ -1031,7 +1027,7 @@ void QvEngineMovie2DEntity_childCreated(QvEngineObjectEntity* parent, FlashDispl
     uint16_t ranges = pm->characterList != nullptr ? rd16(pm->characterList + 2) : 0;
     for (uint16_t i = 0; i < ranges && pm->rangeTable != nullptr; ++i) {
         const uint8_t* r = pm->rangeTable + 12u * i;
-        if (rd16(r + 2) == sprite->asset->characterId && frame >= rd32(r + 4) && frame < rd32(r + 8)) {
+        if (rd16(r + 2) == Play2D_ObjGetCharacterId(sprite) && frame >= rd32(r + 4) && frame < rd32(r + 8)) {
             entry = r;
             break;
         }
@@ -1040,14 +1036,14 @@ void QvEngineMovie2DEntity_childCreated(QvEngineObjectEntity* parent, FlashDispl
         QvEngine_reportError(engine, QV_ERR_ARGUMENT);
         return;
     }
-    uint8_t kind = sprite->asset->characterKind;
-    if (kind == FLASH_KIND_MOVIE) {
+    int32_t kind = Play2D_ObjGetKind(sprite);
+    if (kind == PLAY2D_KIND_MOVIE) {
         uint16_t item = rd16(entry);
         QvEngineObject* o = parent->object;
         QvEngineObject* child = o != nullptr ? o->firstChild : nullptr;
         while (child != nullptr && child->index != item) child = child->next;
         QvEngineObjectEntity* e =
-            child != nullptr ? QvMovie2DEntity_create(engine, item, nullptr, static_cast<FlashMovie*>(sprite)) : nullptr;
+            child != nullptr ? QvMovie2DEntity_create(engine, item, nullptr, Play2D_ObjAsMovie(sprite)) : nullptr;
         if (e == nullptr) {
             QvEngine_reportError(engine, 0);
             return;
@@ -1065,7 +1061,7 @@ void QvEngineMovie2DEntity_childCreated(QvEngineObjectEntity* parent, FlashDispl
         }
         nested_tables(reinterpret_cast<QvMovie2DEntity*>(e), pm);
         QvEntity_applyProperties(e);
-    } else if (kind == 1 || kind == FLASH_KIND_SHAPE || kind == FLASH_KIND_TEXT) {
+    } else if (kind == 1 || kind == PLAY2D_KIND_SHAPE || kind == PLAY2D_KIND_TEXT) {
         QvEntity_applyProperties(parent);
     } else {
         QvEngine_reportError(engine, 0);
