@@ -101,6 +101,52 @@ int32_t QvMovie2DNode_attach(QvMovie2DNode* n, QvRenderContext* context) {
     return 0;
 }
 
+int32_t QvMovie2DNode_reattach(QvMovie2DNode* n, QvRenderContext* context) {
+    int32_t rc = QvMovie2DNode_attach(n, context);
+    if (rc != 0 || n->player == nullptr) return rc;
+    return Play2D_SetMirrorBase(n->player, n->surfaceHeight);
+}
+
+int32_t QvMovie2DNode_setScreenScale(QvMovie2DNode* n) {
+    if (n == nullptr || n->player == nullptr) return QV_ERR_ARGUMENT;
+    int32_t x = 0, y = 0;
+    load_scale(n->engine, true, &x, &y);
+    n->node.changeMark |= 1;
+    return Play2D_SetLoadScale(n->player, x, y, n->surfaceHeight);
+}
+
+int32_t QvMovie2DNode_rotate(QvMovie2DNode* n, int32_t rotation, int32_t* changed) {
+    if (n == nullptr || n->player == nullptr || changed == nullptr) return QV_ERR_ARGUMENT;
+    *changed = 0;
+    if (n->surface == nullptr) return QV_ERR_FAILED;
+    int32_t width = n->surface->width, height = n->surface->height;
+    int32_t origin[2] = {n->offsetX, n->offsetY};
+    int32_t rc = Play2D_RotateScreen(n->player, rotation, width, height, origin, changed);
+    if (rc != 0 || *changed == 0) return rc;
+    n->node.changeMark |= 1;
+    if (n->context != nullptr) QvRenderContext_setRegion(n->context, 0, 0, width, height, 2);
+    return 0;
+}
+
+int32_t QvMovie2DNode_pointer(QvMovie2DNode* n, const uint32_t* note) {
+    if (n == nullptr || n->player == nullptr || note == nullptr) return QV_ERR_ARGUMENT;
+    int32_t kind = 0, x = 0, y = 0;
+    if (note[0] == QV_NOTE_POINTER_BUTTON) {
+        const auto* b = reinterpret_cast<const QvPointerButtonNote*>(note);
+        kind = b->state == 0 ? 1 : 2;
+        x = b->x;
+        y = b->y;
+    } else {
+        const auto* m = reinterpret_cast<const QvPointerNote*>(note);
+        kind = note[0] == QV_NOTE_POINTER_MOVE ? 1 : 2;
+        x = m->x;
+        y = m->y;
+    }
+    int32_t rc = Play2D_PointerEvent(n->player, kind, x, y);
+    QvMovie2DNode_redrawCheck(n);
+    return rc;
+}
+
 int32_t QvMovie2DNode_load(QvMovie2DNode* n, const QvMovieHolder* holder, QvEngine* engine) {
     if (n == nullptr || holder == nullptr || holder->data == nullptr || n->player == nullptr) return QV_ERR_ARGUMENT;
     int32_t x = 0, y = 0;
@@ -856,6 +902,14 @@ int32_t hook_object_event(void* user, void*, QvRenderNode*, const uint32_t*) {
     return 0;
 }
 
+int32_t hook_pointer(void* user, void*, QvRenderNode*, const uint32_t* note) {
+    auto* m = static_cast<QvMovie2DEntity*>(user);
+    if (m->node != nullptr && item_active(m)) QvMovie2DNode_pointer(m->node, note);
+    return 0;
+}
+
+constexpr uint32_t kPointerNotes[] = {QV_NOTE_POINTER_BUTTON, QV_NOTE_POINTER_MOVE, QV_NOTE_POINTER_DRAG};
+
 void remove_hooks(QvMovie2DEntity* m) {
     if (m->hooked == 0 || m->node == nullptr) return;
     QvRenderContext* c = m->hookContext;
@@ -868,7 +922,10 @@ void remove_hooks(QvMovie2DEntity* m) {
     else {
         QvRenderNode_removeListener(&m->node->node, QV_NOTE_DRAW, hook_draw, m);
     }
-    if (c != nullptr) QvRenderNode_removeListener(&c->node, QV_NOTE_OBJECT_EVENT, hook_object_event, m);
+    if (c != nullptr) {
+        QvRenderNode_removeListener(&c->node, QV_NOTE_OBJECT_EVENT, hook_object_event, m);
+        for (uint32_t type : kPointerNotes) QvRenderNode_removeListener(&c->node, type, hook_pointer, m);
+    }
     m->hooked = 0;
     m->hookContext = nullptr;
 }
@@ -958,7 +1015,10 @@ int32_t QvMovie2DEntity_connect(QvEngineObjectEntity* e) {
         int32_t rc = QvRenderNode_addListener(&m->node->node, QV_NOTE_DRAW, hook_draw, m, nullptr);
         if (rc != 0) return rc;
     }
-    if (c != nullptr) QvRenderNode_addListener(&c->node, QV_NOTE_OBJECT_EVENT, hook_object_event, m, nullptr);
+    if (c != nullptr) {
+        QvRenderNode_addListener(&c->node, QV_NOTE_OBJECT_EVENT, hook_object_event, m, nullptr);
+        for (uint32_t type : kPointerNotes) QvRenderNode_addListener(&c->node, type, hook_pointer, m, nullptr);
+    }
     m->hooked = 1;
     m->hookContext = c;
     return 0;
