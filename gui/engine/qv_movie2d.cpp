@@ -334,9 +334,25 @@ uint32_t mv_totalFrames(QvEngineObjectEntity* e) {
     return m != nullptr && m->movie != nullptr ? static_cast<uint32_t>(Play2D_ObjGetFrameCount(m->movie)) : 0;
 }
 
+// The player places sprites without telling their owner: after a load, a step or a goto
+// the sprites that have no entity yet get theirs, level by level below the entity.
+void bind_sprites(QvEngineObjectEntity* e, int32_t nesting = 0) {
+    QvMovie2DEntity* m = as_m2d(e);
+    if (m == nullptr || m->movie == nullptr || nesting > 32) return;
+    uint32_t frame = static_cast<uint32_t>(m->movie->currentFrame + 1);
+    for (FlashDisplayListObj* c = m->movie->children; c != nullptr; c = c->nextSibling) {
+        if (c->asset == nullptr || c->asset->characterKind != FLASH_KIND_MOVIE) continue;
+        if (c->ownerData == nullptr) QvEngineMovie2DEntity_childCreated(e, c, frame);
+        if (c->ownerData != nullptr) bind_sprites(static_cast<QvEngineObjectEntity*>(c->ownerData), nesting + 1);
+    }
+}
+
 int32_t report(QvEngineObjectEntity* e, int32_t rc) {
     if (rc < 0) QvEngine_reportError(e->engine, rc);
-    else changed(as_m2d(e));
+    else {
+        bind_sprites(e);
+        changed(as_m2d(e));
+    }
     return rc;
 }
 
@@ -782,6 +798,7 @@ int32_t load_content(QvMovie2DEntity* m) {
         QvScenarioReader_realiseMovie(s, m->movieIndex, m->parameters, o);
         QvScenario_select(previous);
     }
+    bind_sprites(&m->head.base);
     changed(m);
     return 0;
 }
@@ -841,7 +858,10 @@ int32_t ob_update(QvEngineObjectEntity* e) {
     if (rc < 0) return rc;
     if (m->movie == nullptr) return 0;
     // A nested sprite moves with the player's step of its root movie.
-    if (m->node != nullptr) Play2D_Step(m->node->player);
+    if (m->node != nullptr) {
+        Play2D_Step(m->node->player);
+        bind_sprites(e);
+    }
     if (e->object != nullptr) QvMovie2DNode_redrawCheck(nearest_node(e));
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "gui/engine/qv.h"
 #include "gui/engine/qv_internal.h"
+#include "gui/engine/qv_movie2d.h"
 
 namespace {
 
@@ -27,13 +28,25 @@ int32_t create_through_parent(QvEngineObject* o) {
     }
     if (p->entity == nullptr) return kNoParentEntity;
     const uint8_t* d = o->definition;
-    uint16_t placements = d != nullptr ? static_cast<uint16_t>(d[4] | d[5] << 8) : 0;
-    if (placements == 0) return QV_ERR_ARGUMENT;
     uint32_t first = 0xFFFFFFFFu;
-    for (uint16_t i = 0; i < placements; ++i) {
-        const uint8_t* r = d + 8 + 8u * i;
-        uint32_t f = static_cast<uint32_t>(r[0] | r[1] << 8 | r[2] << 16) | static_cast<uint32_t>(r[3]) << 24;
-        if (f < first) first = f;
+    if (d == nullptr && p->kind == QV_KIND_MOVIE2D) {
+        // A sprite of the parent's content: its item's placements in the parent's table.
+        const QvMovie2DEntity* pm = reinterpret_cast<const QvMovie2DEntity*>(p->entity);
+        uint16_t ranges = pm->characterList != nullptr ? static_cast<uint16_t>(pm->characterList[2] | pm->characterList[3] << 8) : 0;
+        for (uint16_t i = 0; i < ranges && pm->rangeTable != nullptr; ++i) {
+            const uint8_t* r = pm->rangeTable + 12u * i;
+            uint32_t f = static_cast<uint32_t>(r[4] | r[5] << 8 | r[6] << 16) | static_cast<uint32_t>(r[7]) << 24;
+            if ((r[0] | r[1] << 8) == o->index && f < first) first = f;
+        }
+        if (first == 0xFFFFFFFFu) return QV_ERR_ARGUMENT;
+    } else {
+        uint16_t placements = d != nullptr ? static_cast<uint16_t>(d[4] | d[5] << 8) : 0;
+        if (placements == 0) return QV_ERR_ARGUMENT;
+        for (uint16_t i = 0; i < placements; ++i) {
+            const uint8_t* r = d + 8 + 8u * i;
+            uint32_t f = static_cast<uint32_t>(r[0] | r[1] << 8 | r[2] << 16) | static_cast<uint32_t>(r[3]) << 24;
+            if (f < first) first = f;
+        }
     }
     int32_t rc = QvEngineObjectEntity_gotoFrame(p, first == 0 ? 1 : first);
     if (rc < 0) return rc;

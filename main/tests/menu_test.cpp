@@ -1,9 +1,11 @@
 // The tabbed menu on camera_main, driven by the keys: the menu's states as the application
 // log records them and the settings the menu writes.
+#include <map>
 #include <string>
 #include <vector>
 
 #include "main/tests/camera_run.h"
+#include "sim/display/display.h"
 
 namespace {
 
@@ -91,14 +93,83 @@ TEST_F(Menu, EnterOnAGrayedItemShowsTheGuideAndOpensNothing) {
     EXPECT_FALSE(dialog.empty());  // the invalid-operation guide's dialog states
 }
 
-// The walk of the README runs as written and keeps a picture of each page.
+// Colours of the menu scene as the panel shows them (RGBA4444: each nibble x 17).
+constexpr uint32_t kOrange = 0xEE7711;      // the cursor, a focused entry, the tab's icon
+constexpr uint32_t kEntry = 0x334455;       // a top-page entry
+constexpr uint32_t kNoEntry = 0x112233;     // a top-page cell without an entry
+constexpr uint32_t kScreen = 0x111122;      // the menu's ground
+constexpr uint32_t kRow = 0x223344;         // a list row
+constexpr uint32_t kHeader = 0x112222;      // a list header
+constexpr uint32_t kValue = 0x334466;       // a row of the value list
+constexpr uint32_t kWhite = 0xFFFFFF;       // texts
+
+struct Picture {
+    std::vector<uint32_t> rgb;
+    uint32_t width = 0, height = 0;
+    uint32_t at(uint32_t x, uint32_t y) const { return rgb[y * width + x]; }
+    // Text pixels in [x0, x1) x [y0, y1).
+    int lit(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) const {
+        int n = 0;
+        for (uint32_t y = y0; y < y1; ++y)
+            for (uint32_t x = x0; x < x1; ++x) n += at(x, y) == kWhite ? 1 : 0;
+        return n;
+    }
+};
+
+// The walk of the README runs as written and keeps a picture of each page: the top page
+// with the cursor on its first entry, the Image Size list with the cursor on its first item
+// below the header, the item's three values beside it, and the top page again with the
+// cursor where ENTER left it; and no menu once it is left.
 TEST_F(Menu, TheMenuWalkScenarioRunsAndKeepsEachPage) {
     std::string walk = read_file(camera_test_built(CAMERA_MENU_WALK_PATH));
     ASSERT_FALSE(walk.empty());
     ASSERT_EQ(run(walk), 0) << err();
     EXPECT_EQ(states(kTypeMenu), (std::vector<int>{501, 556, 502, 503, 502, 556}));
-    for (const char* p : {"menu_top.png", "menu_size_list.png", "menu_size_values.png", "menu_top_again.png"})
-        EXPECT_TRUE(std::filesystem::exists(root_ / "root" / p)) << p;
+    struct Spot {
+        const char* page;
+        uint32_t x, y;
+        uint32_t rgb;
+        const char* what;
+    };
+    const Spot spots[] = {
+        {"menu_top.png", 45, 89, kOrange, "the first entry has the cursor"},
+        {"menu_top.png", 235, 89, kEntry, "the second entry"},
+        {"menu_top.png", 45, 319, kNoEntry, "the last row has no entries"},
+        {"menu_top.png", 5, 470, kScreen, "the ground"},
+        {"menu_size_list.png", 35, 27, kOrange, "the tab's icon"},
+        {"menu_size_list.png", 29, 89, kHeader, "the header row"},
+        {"menu_size_list.png", 21, 81, kScreen, "no cursor on the header"},
+        {"menu_size_list.png", 21, 137, kOrange, "the cursor on the first item"},
+        {"menu_size_list.png", 29, 201, kRow, "an item row"},
+        {"menu_size_list.png", 588, 146, kRow, "no value list yet"},
+        {"menu_size_values.png", 331, 137, kOrange, "the cursor on the first value"},
+        {"menu_size_values.png", 588, 146, kValue, "the first value beside its item"},
+        {"menu_size_values.png", 588, 258, kValue, "the third value"},
+        {"menu_size_values.png", 588, 314, kHeader, "no fourth value: the next header shows"},
+        {"menu_size_values.png", 29, 201, kRow, "the list stays below"},
+        {"menu_top_again.png", 425, 89, kOrange, "the cursor stays on the size entry"},
+        {"menu_top_again.png", 45, 89, kEntry, "the first entry lost the cursor"},
+        {"menu_left.png", 0, 0, 0xFF8800, "the recording screen's frame, no menu over it"},
+        {"menu_left.png", 320, 240, 0x223344, "the recording screen's clear colour"},
+    };
+    std::map<std::string, Picture> pictures;
+    for (const char* page :
+         {"menu_top.png", "menu_size_list.png", "menu_size_values.png", "menu_top_again.png", "menu_left.png"}) {
+        Picture& p = pictures[page];
+        std::string error;
+        ASSERT_TRUE(sim::display_read_png((root_ / "root" / page).string(), &p.rgb, &p.width, &p.height, &error))
+            << page << ": " << error;
+        ASSERT_EQ(p.width, 640u);
+        ASSERT_EQ(p.height, 480u);
+    }
+    for (const Spot& s : spots)
+        EXPECT_EQ(pictures[s.page].at(s.x, s.y), s.rgb) << s.page << " (" << s.x << ", " << s.y << "): " << s.what;
+    // The texts: the title, the entries' names, the tab's name, the rows and the values.
+    EXPECT_GT(pictures["menu_top.png"].lit(40, 24, 440, 60), 50) << "MENU";
+    EXPECT_GT(pictures["menu_top.png"].lit(40, 144, 220, 184), 30) << "the first entry's name";
+    EXPECT_GT(pictures["menu_size_list.png"].lit(80, 24, 480, 60), 50) << "Image Size";
+    EXPECT_GT(pictures["menu_size_list.png"].lit(36, 136, 320, 180), 10) << "the first item's name";
+    EXPECT_GT(pictures["menu_size_values.png"].lit(374, 136, 596, 180), 30) << "the first value";
 }
 
 }  // namespace

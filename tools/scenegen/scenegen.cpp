@@ -459,7 +459,13 @@ private:
         case Item::Button: return write_button(item, layer);
         case Item::Movie: {
             uint16_t movie = add(13);
-            Bytes swf = movie_swf(item, scene_.rate);
+            Bytes swf, nested;
+            if (item.nested) {
+                std::string why;
+                if (!nested_movie(item, scene_.rate, &swf, &nested, &why)) fail(why);
+            } else {
+                swf = movie_swf(item, scene_.rate);
+            }
             Bytes& m = chunks_[movie - 1].body;
             if (item.resource >= 0) {
                 if (minor() < 14) fail("a movie in the resource file needs minor version 14");
@@ -479,9 +485,13 @@ private:
             Bytes& p = chunks_[parameters - 1].body;
             put16(p, 0);
             put16(p, movie);
-            put16(p, item.text || item.bitmap ? 1 : 0);  // character list: entries
-            put16(p, 0);                                 // placement entries after the list
-            if (item.text || item.bitmap) {
+            if (item.nested) {
+                p.insert(p.end(), nested.begin(), nested.end());
+            } else {
+                put16(p, item.text || item.bitmap ? 1 : 0);  // character list: entries
+                put16(p, 0);                                 // placement entries after the list
+            }
+            if (!item.nested && (item.text || item.bitmap)) {
                 put16(p, item.text ? 4 : 3);  // a text or bitmap character
                 put8(p, 0);
                 put8(p, 0);
@@ -819,6 +829,217 @@ std::vector<uint8_t> movie_swf(const Item& item, uint16_t rate) {
     return swf.finish(w, h, static_cast<uint16_t>(item.frames), static_cast<uint16_t>(rate << 8), 5);
 }
 
+namespace {
+
+// One sprite level of a nested movie: the characters it shows itself (rectangles a frame
+// or one text) and its children, each a sprite of its own.
+struct SpriteNode {
+    const Item* item = nullptr;
+    uint16_t id = 0;                       // the sprite's character (0: the movie itself)
+    std::vector<uint16_t> frameShapes;     // the rectangle shown on each frame, 0 none
+    uint16_t textId = 0;
+    std::vector<SpriteNode> children;
+};
+
+constexpr uint16_t kNestedFont = 1;
+constexpr uint16_t kOwnDepth = 1;        // the level's rectangle or text
+constexpr uint16_t kFirstChildDepth = 3;  // child i at kFirstChildDepth + i
+
+class NestedWriter {
+public:
+    NestedWriter(uint16_t rate, std::string* error) : rate_(rate), error_(error) {}
+
+    bool run(const Item& item, Bytes* swf, Bytes* list) {
+        root_.item = &item;
+        std::vector<uint16_t> codes;
+        for (uint16_t c = 0x20; c < 0x7F; ++c) codes.push_back(c);
+        out_.background(0, 0, 0);
+        out_.font_info(kNestedFont, "Sans", codes, false);
+        if (!define(&root_, true)) return false;
+        write_body(root_, &out_);
+        uint16_t w = item.stageWidth != 0 ? item.stageWidth : 64, h = item.stageHeight != 0 ? item.stageHeight : 32;
+        *swf = out_.finish(w, h, static_cast<uint16_t>(frames(item)), static_cast<uint16_t>(rate_ << 8), 5);
+        list->clear();
+        return write_list(root_, *swf, list) == 0 && error_->empty();
+    }
+
+private:
+    static uint32_t frames(const Item& it) { return it.frames != 0 ? it.frames : 1; }
+    // The frames [first, end) a child is placed on. A child placed on no frame (an id's
+    // placeholder) is an empty sprite on every frame: its object must exist, and its name
+    // stands only in the tag that places it.
+    static void placed(const Item& c, uint32_t* first, uint32_t* end) {
+        *first = std::max<uint32_t>(1, c.first);
+        *end = c.end;
+        if (*first >= *end) {
+            *first = 1;
+            *end = 0xFFFFFFFFu;
+        }
+    }
+
+    bool fail(const std::string& why) {
+        *error_ = why;
+        return false;
+    }
+
+    // Defines the node's characters and its children's sprites (children first: a sprite
+    // may only place what is defined before it).
+    bool define(SpriteNode* n, bool top) {
+        const Item& it = *n->item;
+        if (it.kind == Item::Bitmap || it.kind == Item::Button) return fail("a nested movie holds no " + it.name);
+        if (!it.programs.empty()) return fail("a sprite has no programs: " + it.name);
+        if (it.bitmap) return fail("a nested movie has no bitmap sprites: " + it.name);
+        uint16_t w = it.stageWidth != 0 ? it.stageWidth : 64, h = it.stageHeight != 0 ? it.stageHeight : 32;
+        if (it.text) {
+            if (!it.children.empty() || it.hasRect || !it.frameColours.empty())
+                return fail("a text sprite shows only its text: " + it.name);
+            n->textId = next_++;
+            SwfBuilder::TextLine line;
+            line.glyphs.assign(std::max<size_t>(1, w / 10u), 0);
+            out_.text_box(n->textId, kNestedFont, h, 0xFFFFFFFF, {line}, w, h);
+        }
+        std::map<uint32_t, uint16_t> shapes;
+        for (uint32_t f = 0; f < frames(it); ++f) {
+            uint32_t colour = it.hasRect ? it.rectColour : 0;
+            if (!it.frameColours.empty()) colour = it.frameColours[std::min<size_t>(f, it.frameColours.size() - 1)];
+            uint16_t shape = 0;
+            if (colour != 0) {
+                auto found = shapes.find(colour);
+                if (found == shapes.end()) {
+                    shape = next_++;
+                    out_.rect_shape(shape, 0, 0, w, h, colour);
+                    shapes[colour] = shape;
+                } else {
+                    shape = found->second;
+                }
+            }
+            n->frameShapes.push_back(shape);
+        }
+        for (const Item& c : it.children) {
+            SpriteNode child;
+            child.item = &c;
+            if (!define(&child, false)) return false;
+            n->children.push_back(std::move(child));
+        }
+        if (!top) {
+            n->id = next_++;
+            SwfBuilder b;
+            write_body(*n, &b);
+            out_.sprite(n->id, static_cast<uint16_t>(frames(it)), b);
+        }
+        return true;
+    }
+
+    // The level's frames: its own characters, its children placed and removed, its labels.
+    static void write_body(const SpriteNode& n, SwfBuilder* out) {
+        const Item& it = *n.item;
+        SwfBuilder& b = *out;
+        uint16_t shown = 0;
+        for (uint32_t f = 1; f <= frames(it); ++f) {
+            if (f == 1 && n.textId != 0) b.place(kOwnDepth, n.textId);
+            uint16_t shape = n.frameShapes[f - 1];
+            uint16_t own = it.over ? static_cast<uint16_t>(kFirstChildDepth + n.children.size()) : kOwnDepth;
+            if (shape != shown) {
+                if (shown != 0) b.remove(own);
+                if (shape != 0) b.place(own, shape);
+                shown = shape;
+            }
+            for (size_t i = 0; i < n.children.size(); ++i) {
+                const SpriteNode& c = n.children[i];
+                uint32_t first = 0, end = 0;
+                placed(*c.item, &first, &end);
+                uint16_t depth = static_cast<uint16_t>(kFirstChildDepth + i);
+                if (f == end) b.remove(depth);
+                if (f == first) {
+                    SwfBuilder::Matrix m;
+                    m.tx = c.item->x;
+                    m.ty = c.item->y;
+                    b.place(depth, c.id, m, c.item->name);
+                }
+            }
+            if (f - 1 < it.labels.size() && !it.labels[f - 1].empty()) b.label(it.labels[f - 1]);
+            // A level of several frames is a set of states: it rests on each until sent to another.
+            if (frames(it) > 1) b.actions(SwfBuilder::simple(0x07));
+            b.show_frame();
+        }
+    }
+
+    // A level's character list: {u16 items, u16 placements, items, placements}; an item is
+    // {u16 type, u8 flags, u8 0, [u32 its own list], [u32 its name in the SWF]} with type 1 a
+    // sprite, 4 a text and 0 a shape; a placement {u16 item, u16 character, u32 first, u32
+    // end}. Offsets count from the parameter chunk's body, whose first four bytes precede
+    // `list`. Returns 0, or 1 when a name is not in the SWF.
+    int32_t write_list(const SpriteNode& n, const Bytes& swf, Bytes* list) {
+        struct Entry {
+            uint16_t type;
+            const SpriteNode* child;
+            uint16_t character;
+        };
+        std::vector<Entry> entries;
+        for (const SpriteNode& c : n.children) entries.push_back({1, &c, c.id});
+        if (n.textId != 0) entries.push_back({4, nullptr, n.textId});
+        std::vector<uint16_t> seen;
+        for (uint16_t s : n.frameShapes)
+            if (s != 0 && std::find(seen.begin(), seen.end(), s) == seen.end()) {
+                seen.push_back(s);
+                entries.push_back({0, nullptr, s});
+            }
+        put16(*list, static_cast<uint32_t>(entries.size()));
+        put16(*list, static_cast<uint32_t>(entries.size()));
+        std::vector<size_t> patches;
+        for (const Entry& e : entries) {
+            put16(*list, e.type);
+            put8(*list, e.child != nullptr ? 0x03 : 0x00);
+            put8(*list, 0);
+            if (e.child != nullptr) {
+                patches.push_back(list->size());
+                put32(*list, 0);
+                std::string name = e.child->item->name;
+                Bytes key(name.begin(), name.end());
+                key.push_back(0);
+                auto at = std::search(swf.begin(), swf.end(), key.begin(), key.end());
+                if (name.empty() || at == swf.end()) {
+                    *error_ = "no name in the movie for a sprite: " + name;
+                    return 1;
+                }
+                put32(*list, static_cast<uint32_t>(at - swf.begin()));
+            }
+        }
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const Entry& e = entries[i];
+            uint32_t first = 1, end = 0xFFFFFFFFu;
+            if (e.child != nullptr) placed(*e.child->item, &first, &end);
+            put16(*list, static_cast<uint32_t>(i));
+            put16(*list, e.character);
+            put32(*list, first);
+            put32(*list, end);
+        }
+        size_t k = 0;
+        for (const SpriteNode& c : n.children) {
+            set32(*list, patches[k++], static_cast<uint32_t>(list->size() + 4));
+            if (write_list(c, swf, list) != 0) return 1;
+        }
+        return 0;
+    }
+
+    uint16_t rate_;
+    std::string* error_;
+    SwfBuilder out_;
+    SpriteNode root_;
+    uint16_t next_ = 2;
+};
+
+}  // namespace
+
+bool nested_movie(const Item& item, uint16_t rate, std::vector<uint8_t>* swf, std::vector<uint8_t>* list,
+                  std::string* error) {
+    std::string why;
+    NestedWriter writer(rate, &why);
+    if (writer.run(item, swf, list)) return true;
+    if (error != nullptr) *error = why.empty() ? "nested movie" : why;
+    return false;
+}
+
 std::vector<uint8_t> write_qvf(const Scene& scene, std::string* error) { return Writer(scene, error).run(); }
 
 std::vector<uint8_t> write_rsf(const ResourceFile& resources, std::string* error) {
@@ -919,6 +1140,13 @@ bool item_options(const std::vector<std::string>& t, size_t from, Item* item, st
             item->bitmap = true;
         } else if (t[i] == "always") {
             item->always = true;
+        } else if (t[i] == "movie" && item->kind == Item::Clip) {
+            item->kind = Item::Movie;
+            item->nested = true;
+        } else if (t[i] == "over") {
+            item->over = true;
+        } else if (t[i] == "rects" && i + 1 < t.size()) {
+            for (const std::string& c : split(t[++i], ',')) item->frameColours.push_back(to_u32(c, &ok));
         } else if (t[i] == "graphics") {
             item->graphics = true;
         } else if (t[i] == "glyphs") {

@@ -15,6 +15,15 @@
 //                                                   movie follows its clip's frames; a
 //                                                   glyphs movie is a digit cell (see
 //                                                   kGlyphFrames)
+//   clip NAME movie [frames N] [labels a,b] [stage W H] [rect C] [rects C1,C2..] [at X Y]
+//         ... end                                   a movie whose content is its children:
+//                                                   each child (clip or movie) is a named
+//                                                   sprite of the one SWF, placed at its
+//                                                   `at` offset on the frames of its
+//                                                   `place` range; `rects` gives a colour a
+//                                                   frame (0: none) for the stage-sized
+//                                                   rectangle (`over`: above the children),
+//                                                   `text` makes a text sprite
 //   on frame N[,N...] / on event ID / on key CODE ... end   an action program
 //   clear R G B A                                   the screen's clear colour (bytes)
 //   background frame|bars|checker [COLOUR [SIZE]] [compressed]
@@ -67,6 +76,11 @@ struct Item {
     uint32_t rectColour = 0;
     bool hasPosition = false;              // movies: placed at (x, y) of their parent
     bool graphics = false;                 // movies: follow the placing clip's timeline
+    // Movies whose content is their children (`clip NAME movie`): the rectangle's colour on
+    // each frame (0 none; frames past the list keep the last), for the item and its sprites.
+    bool nested = false;
+    std::vector<uint32_t> frameColours;
+    bool over = false;  // the rectangle lies over the children (a veil), not under them
     bool glyphs = false;                   // movies: a digit cell, one labelled frame a glyph
     std::vector<uint8_t> swf;              // movies: these bytes instead of a made movie
     int32_t x = 0, y = 0;                  // buttons: the hit rectangle's top left corner
@@ -116,6 +130,12 @@ std::vector<uint8_t> write_swf(uint32_t frames, const std::vector<std::string>& 
                                uint16_t height, uint16_t rate);
 // A scene's movie item: write_swf's movie with the item's stage and content.
 std::vector<uint8_t> movie_swf(const Item& item, uint16_t rate);
+// A movie item whose content is its children: the SWF with one named sprite a child, and
+// the content's character list (body of the movie-parameter chunk after its first four
+// bytes) that makes the sprites the object's children. False with *error set when a child
+// cannot be a sprite.
+bool nested_movie(const Item& item, uint16_t rate, std::vector<uint8_t>* swf, std::vector<uint8_t>* list,
+                  std::string* error);
 // The scenario file; empty with *error set when the scene cannot be written.
 std::vector<uint8_t> write_qvf(const Scene& scene, std::string* error);
 std::vector<uint8_t> write_rsf(const ResourceFile& resources, std::string* error);

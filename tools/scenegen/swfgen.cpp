@@ -195,9 +195,14 @@ void SwfBuilder::font2(uint16_t id, const std::string& name, const std::vector<u
 
 void SwfBuilder::text(uint16_t id, uint16_t fontId, uint16_t heightPx, uint32_t rgba,
                       const std::vector<TextLine>& lines) {
+    text_box(id, fontId, heightPx, rgba, lines, 100, 20);
+}
+
+void SwfBuilder::text_box(uint16_t id, uint16_t fontId, uint16_t heightPx, uint32_t rgba,
+                          const std::vector<TextLine>& lines, uint16_t boxWidth, uint16_t boxHeight) {
     Bytes b;
     put16(b, id);
-    rect(b, 0, 2000, 0, 400);
+    rect(b, 0, boxWidth * 20, 0, boxHeight * 20);
     matrix(b, Matrix{});
     b.push_back(8);   // glyph bits
     b.push_back(12);  // advance bits

@@ -64,6 +64,9 @@ public:
         bool hasY = false;
     };
     void text(uint16_t id, uint16_t fontId, uint16_t heightPx, uint32_t rgba, const std::vector<TextLine>& lines);
+    // The same with bounds of boxWidth x boxHeight pixels (text() has 100 x 20).
+    void text_box(uint16_t id, uint16_t fontId, uint16_t heightPx, uint32_t rgba, const std::vector<TextLine>& lines,
+                  uint16_t boxWidth, uint16_t boxHeight);
 
     // The whole movie: "FWS" with `version`, or "QWS" with extension version 1 or 2.
     Bytes finish(uint16_t width, uint16_t height, uint16_t frames, uint16_t rate = 0x0C00, uint8_t version = 5,

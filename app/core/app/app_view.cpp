@@ -479,6 +479,11 @@ void APP_SetBeep(uint32_t screen_code, uint32_t kind) {
     if (bits != 0) APP_SetPendingBeep(bits);
 }
 
+uint32_t APP_SetDlgKeyMask(uint32_t sound_class, uint32_t kind) {
+    APP_SetBeep(sound_class, kind);
+    return kind == 27 ? 2 : sound_class;
+}
+
 int32_t APP_SetListenerKeyTable(int32_t row, int32_t count, const int32_t* params, QvEngineContext* engine) {
     uint8_t guide = 0;
     if (evth_Stg_GetValue(168, &guide) != 0 || count < 1 || params == nullptr || row < 0 || row > 2) return 1;

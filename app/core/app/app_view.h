@@ -80,4 +80,7 @@ int32_t APP_SetInvalidityDlgRetryTimer();
 // ---- beep --------------------------------------------------------------------------------------
 
 void APP_SetBeep(uint32_t screen_code, uint32_t kind);
+// The dialog and menu layers' name for the key feedback: APP_SetBeep for the sound class;
+// answers the class, or 2 for kind 27 (the keys held back).
+uint32_t APP_SetDlgKeyMask(uint32_t sound_class, uint32_t kind);
 int32_t APP_SetListenerKeyTable(int32_t row, int32_t count, const int32_t* params, QvEngineContext* engine);

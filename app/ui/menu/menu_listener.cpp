@@ -83,14 +83,27 @@ int32_t read(int32_t setting) {
 
 int32_t draw() { return appTabMenu_CmnMdl_DrawRequest(); }
 
+// Key feedback: sound class 1 on the top page, 3 on the lists; kinds 1 back, 3 set, 4-7 up,
+// down, left, right.
+constexpr uint32_t kSoundTop = 1;
+constexpr uint32_t kSoundList = 3;
+constexpr uint32_t kFeedbackBack = 1;
+constexpr uint32_t kFeedbackSet = 3;
+
+int32_t feedback(uint32_t sound_class, uint32_t kind, int32_t answer) {
+    APP_SetDlgKeyMask(sound_class, kind);
+    return answer;
+}
+
 int32_t layer0_step(int32_t column, int32_t row) {
     MENU_TMenu_Layer0_Move(column, row);
-    return draw();
+    uint32_t kind = row < 0 ? 4 : row > 0 ? 5 : column < 0 ? 6 : 7;
+    return feedback(kSoundTop, kind, draw());
 }
 
 int32_t layer1_step(int32_t step) {
     menu_Layer1_UpdatePosition(step, 0);
-    return draw();
+    return feedback(kSoundList, step < 0 ? 4 : 5, draw());
 }
 
 // The dial's direction on layer 1 and 2: 3401 is down unless the wheel is reversed.
@@ -166,7 +179,7 @@ static int32_t dial(int32_t column) {
 int32_t menu_Layer0_HandleDialLeft(const EvthContext*) { return dial(-1); }
 int32_t menu_Layer0_HandleDialRight(const EvthContext*) { return dial(1); }
 
-int32_t menu_Layer0_HandleKeySet(const EvthContext*) {
+static int32_t layer0_set() {
     int32_t position = MENU_TMenu_Layer0_GetPosition();
     STG_SetValue(STG_MODE_USER, STG_PARAM_ID_MENU_LAYER1_CURSOR, static_cast<uint8_t>(position + 1));
     int32_t item = MENU_TMenu_Layer0_GetItem(position);
@@ -179,6 +192,7 @@ int32_t menu_Layer0_HandleKeySet(const EvthContext*) {
     if (MENU_TMenu_SelectLayer0(position) == 0) return 1;
     return post(MENU_EVENT_LAYER1);
 }
+int32_t menu_Layer0_HandleKeySet(const EvthContext*) { return feedback(kSoundTop, kFeedbackSet, layer0_set()); }
 
 // ---- layer 1 ---------------------------------------------------------------------------------------
 
@@ -234,7 +248,7 @@ int32_t menu_Layer1_HandleKeyUp(const EvthContext*) { return layer1_step(-1); }
 int32_t menu_Layer1_HandleKeyDown(const EvthContext*) { return layer1_step(1); }
 int32_t menu_Layer1_HandleDial(const EvthContext* ctx) { return layer1_step(dial_step(event_of(ctx))); }
 
-int32_t menu_Layer1_HandleKeySet(const EvthContext*) {
+static int32_t layer1_set() {
     int32_t tab = MENU_TMenu_Layer0_GetPosition();
     int32_t position = MENU_TMenu_Layer1_GetPosition();
     int32_t count = MENU_TMenu_Layer1_GetItemCount();
@@ -266,8 +280,11 @@ int32_t menu_Layer1_HandleKeySet(const EvthContext*) {
         default: return 1;
     }
 }
+int32_t menu_Layer1_HandleKeySet(const EvthContext*) { return feedback(kSoundList, kFeedbackSet, layer1_set()); }
 
-int32_t menu_Layer1_HandleSK1(const EvthContext*) { return post(MENU_EVENT_LAYER0); }
+int32_t menu_Layer1_HandleSK1(const EvthContext*) {
+    return feedback(kSoundList, kFeedbackBack, post(MENU_EVENT_LAYER0));
+}
 int32_t menu_Layer1_HandleMountMedia(const EvthContext*) { return draw(); }
 int32_t menu_Layer1_HandleUnMountMedia(const EvthContext*) { return draw(); }
 int32_t menu_Layer1_HandleAsHwOK(const EvthContext*) { return draw(); }
@@ -315,15 +332,17 @@ int32_t menu_Layer2_HandleEntry(const EvthContext*) {
 static int32_t layer2_move(int32_t step) {
     menu_Layer2_UpdatePosition(step);
     if (MENU_TMenu_Layer2_GetParent() == kItemUiColor) menu_View_SetLayer2Redraw();
-    return draw();
+    return feedback(kSoundList, step < 0 ? 4 : 5, draw());
 }
 int32_t menu_Layer2_HandleKeyUp(const EvthContext*) { return layer2_move(-1); }
 int32_t menu_Layer2_HandleKeyDown(const EvthContext*) { return layer2_move(1); }
 int32_t menu_Layer2_HandleDial(const EvthContext* ctx) { return layer2_move(dial_step(event_of(ctx))); }
-int32_t menu_Layer2_HandleSK1(const EvthContext*) { return post(MENU_EVENT_LAYER1); }
+int32_t menu_Layer2_HandleSK1(const EvthContext*) {
+    return feedback(kSoundList, kFeedbackBack, post(MENU_EVENT_LAYER1));
+}
 int32_t menu_Layer2_GotoLayer1(const EvthContext*) { return post(MENU_EVENT_LAYER1); }
 
-int32_t menu_Layer2_HandleKeySet(const EvthContext*) {
+static int32_t layer2_set() {
     int32_t parent = MENU_TMenu_Layer2_GetParent();
     int32_t position = MENU_TMenu_Layer2_GetPosition();
     const MenuItem* value = MENU_TMenuItem_GetMenuItem(MENU_TMenu_Layer2_GetItem(position));
@@ -349,6 +368,7 @@ int32_t menu_Layer2_HandleKeySet(const EvthContext*) {
     }
     return post(MENU_EVENT_LAYER1);
 }
+int32_t menu_Layer2_HandleKeySet(const EvthContext*) { return feedback(kSoundList, kFeedbackSet, layer2_set()); }
 
 // ---- branch states ---------------------------------------------------------------------------------
 

@@ -2,9 +2,11 @@
 // dispatches scene events to them, on virtual time. The test stands in for the menu view.
 #include <gtest/gtest.h>
 
+#include "app/core/app/app.h"
 #include "app/core/app/app_view.h"
 #include "app/core/app/tests/app_fixture.h"
 #include "app/stg/stg.h"
+#include "app/ui/dlg.h"
 #include "app/ui/menu/menu.h"
 #include "app/ui/menu/menu_listener.h"
 
@@ -103,6 +105,11 @@ TEST_F(MenuKeys, SetOnAGrayedItemShowsTheGuideAndStaysOnLayerOne) {
     ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_MOVIE_TYPE, 1), 0);  // AVCHD: its size item is grayed
     open_tab_at(2, MENU_ITEM_ID_AVCHD_MOVIE_SIZE);
     EXPECT_EQ(key(3133), 0);
+    settle();
+    const DlgReqData* guide = dlg_GetCurrentRequest();
+    ASSERT_NE(guide, nullptr);
+    EXPECT_EQ(guide->kind, DLGKIND_INVGUIDE);
+    EXPECT_EQ(guide->dlg_id, 3351);  // the invalid-operation guide
     EXPECT_EQ(MENU_TMenu_Layer2_GetItemCount(), 0);
     EXPECT_NE(MENU_TMenu_GetLastExecuteMenuItemId(), MENU_ITEM_ID_AVCHD_MOVIE_SIZE);
 }
@@ -149,6 +156,35 @@ TEST_F(MenuKeys, AKeyWithoutAHandlerIsRefused) {
     EXPECT_EQ(state(503), 0);  // an empty layer 2
     EXPECT_EQ(key(3133), 1);
     EXPECT_EQ(key(3124), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Each key of the pages asks for its sound: class 1 on the top page, class 3 on the lists.
+TEST_F(MenuKeys, EachKeyAsksForTheSoundOfItsPageAndKind) {
+    struct Case {
+        uint32_t state;
+        uint32_t key;
+        uint32_t bits;  // the pending beep the key leaves
+    };
+    const Case cases[] = {
+        {556, 3121, 64}, {556, 3124, 32}, {556, 3127, 32}, {556, 3130, 64}, {556, 3133, 2048},
+        {502, 3121, 64}, {502, 3124, 32}, {502, 3101, 1},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(MENU_TMenu_Layer0_SetPosition(1), 1);
+        ASSERT_EQ(state(556), 0);
+        if (c.state == 502) {
+            ASSERT_EQ(key(3133), 0);
+            ASSERT_EQ(state(502), 0);
+        }
+        APP_SetPendingBeep(0);
+        key(c.key);
+        EXPECT_EQ(APP_GetPendingBeep(), c.bits) << c.state << " " << c.key;
+    }
+    APP_SetPendingBeep(0);
 }
 
 }  // namespace
