@@ -339,11 +339,11 @@ uint32_t mv_totalFrames(QvEngineObjectEntity* e) {
 void bind_sprites(QvEngineObjectEntity* e, int32_t nesting = 0) {
     QvMovie2DEntity* m = as_m2d(e);
     if (m == nullptr || m->movie == nullptr || nesting > 32) return;
-    uint32_t frame = static_cast<uint32_t>(m->movie->currentFrame + 1);
-    for (FlashDisplayListObj* c = m->movie->children; c != nullptr; c = c->nextSibling) {
-        if (c->asset == nullptr || c->asset->characterKind != FLASH_KIND_MOVIE) continue;
-        if (c->ownerData == nullptr) QvEngineMovie2DEntity_childCreated(e, c, frame);
-        if (c->ownerData != nullptr) bind_sprites(static_cast<QvEngineObjectEntity*>(c->ownerData), nesting + 1);
+    uint32_t frame = static_cast<uint32_t>(Play2D_ObjGetCurrentFrame(m->movie) + 1);
+    for (FlashDisplayListObj* c = Play2D_ObjFirstChild(m->movie); c != nullptr; c = Play2D_ObjNextSibling(c)) {
+        if (Play2D_ObjAsMovie(c) == nullptr) continue;
+        if (Play2D_ObjGetOwnerData(c) == nullptr) QvEngineMovie2DEntity_childCreated(e, c, frame);
+        if (void* owner = Play2D_ObjGetOwnerData(c)) bind_sprites(static_cast<QvEngineObjectEntity*>(owner), nesting + 1);
     }
 }
 

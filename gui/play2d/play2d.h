@@ -242,6 +242,11 @@ int32_t Play2D_ObjRewind(FlashMovie* movie);
 // 1 for an object a timeline placed, 0 for the root movie (and a null object).
 int32_t Play2D_ObjGetOwnerTag(FlashDisplayListObj* object);
 int32_t Play2D_ObjSetOwnerData(FlashDisplayListObj* object, void* data);
+void* Play2D_ObjGetOwnerData(FlashDisplayListObj* object);
+// The objects a clip shows, in depth order: its first child, then each one's next sibling
+// (null at the end).
+FlashDisplayListObj* Play2D_ObjFirstChild(FlashMovie* movie);
+FlashDisplayListObj* Play2D_ObjNextSibling(FlashDisplayListObj* object);
 int32_t Play2D_ObjIsVisible(FlashDisplayListObj* object);
 // Hiding the root movie draws nothing at all and lets its decoded images go at the next
 // render; showing it again decodes them as they are drawn.

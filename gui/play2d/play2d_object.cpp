@@ -106,6 +106,12 @@ int32_t Play2D_ObjGetCharacterId(FlashDisplayListObj* o) {
     return o != nullptr && o->asset != nullptr ? o->asset->characterId : 0;
 }
 
+void* Play2D_ObjGetOwnerData(FlashDisplayListObj* o) { return o != nullptr ? o->ownerData : nullptr; }
+
+FlashDisplayListObj* Play2D_ObjFirstChild(FlashMovie* m) { return m != nullptr ? m->children : nullptr; }
+
+FlashDisplayListObj* Play2D_ObjNextSibling(FlashDisplayListObj* o) { return o != nullptr ? o->nextSibling : nullptr; }
+
 FlashDisplayListObj* Play2D_MovieObject(FlashMovie* m) { return m; }
 
 FlashMovie* Play2D_ObjAsMovie(FlashDisplayListObj* o) {
