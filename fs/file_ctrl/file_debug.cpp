@@ -17,6 +17,8 @@
 #include "app/sys/sys_timer.h"
 #include "fs/file_ctrl/file_backup.h"
 #include "fs/file_ctrl/file_ctrl_local.h"
+#include "fs/file_ctrl/file_img.h"
+#include "fs/file_ctrl/file_img_engine.h"
 #include "platform/posix/posix.h"
 
 uint8_t gb_FsrvDbgDetailFlag = 0;
@@ -216,6 +218,89 @@ int32_t cmd_cancel_object(int32_t argc, const char* const* argv) {
     int32_t r = FILE_CTRL_CancelLastObjectID(1, object);
     std::printf("\n ## Cancel Object ID \n   mode = 0x%x\n   lastobj = 0x%08x\n   ret = 0x%08x\n", 1u, unsigned(object),
                 unsigned(r));
+    return 0;
+}
+
+// The images a console read asks for stay held; the console is for looking, not playing.
+void ahead_image_cb(const void*) {}
+
+int32_t cmd_ahead(int32_t argc, const char* const* argv) {
+    const char* v = arg(argc, argv, 1);
+    static const struct {
+        const char* name;
+        uint8_t type;
+    } kTypes[] = {{"scn", FILE_IMG_SCN}, {"pri", FILE_IMG_PRI}, {"thm", FILE_IMG_THM}};
+    if (is(v, "enable") || is(v, "disable")) {
+        file_img_SetReadAheadEnabled(is(v, "enable") ? 1 : 0);
+        std::printf("[FSRV] DebugAhead / %s\n", v);
+        return 0;
+    }
+    for (const auto& t : kTypes) {
+        if (!is(v, t.name)) continue;
+        file_img_SetReadAheadType(t.type);
+        std::printf("[FSRV] DebugAhead / type = %u\n", unsigned(t.type));
+        return 0;
+    }
+    if (is(v, "cancel")) {
+        // The second read comes while the first is under way: read-ahead, if it runs, gives way.
+        for (uint32_t i = 0; i < 3; ++i) {
+            FileCtrlGetImageReq req{kFixedObject + i, FILE_IMG_PRI, ahead_image_cb};
+            uint32_t id = 0;
+            int32_t r = FILE_CTRL_GetImage(&req, &id);
+            std::printf("[FSRV] DebugAhead / objectno = 0x%08x, operationID = 0x%08x, ret = 0x%08x\n",
+                        unsigned(req.object), unsigned(id), unsigned(r));
+            if (i == 0) CMN_DlyTsk(10);
+        }
+        return 0;
+    }
+    std::printf("[FSRV] DebugAhead / enable, disable, scn, pri, thm, cancel\n");
+    return 0;
+}
+
+void cache_done_cb(const void* completion) {
+    const auto* d = static_cast<const FileCtrlDone*>(completion);
+    std::printf("[FSRV] DebugCacheCB / operationID = 0x%08x, result = 0x%08x\n", unsigned(d->id), unsigned(d->result));
+    s_done = 1;
+}
+
+int32_t cmd_cache(int32_t argc, const char* const* argv) {
+    const char* v = arg(argc, argv, 1);
+    if (is(v, "sta") || is(v, "end")) {
+        s_done = 0;
+        FileCtrlCallbackReq req{cache_done_cb};
+        uint32_t id = 0;
+        int32_t r = is(v, "sta") ? FILE_CTRL_StartCache(&req, &id) : FILE_CTRL_EndCache(&req, &id);
+        std::printf("[FSRV] DebugCache / %s operationID = 0x%08x, ret = 0x%08x\n", v, unsigned(id), unsigned(r));
+        if (r == 0) wait_done();
+        return 0;
+    }
+    if (is(v, "chk")) {
+        file_img_DumpCounts();
+        return 0;
+    }
+    if (is(v, "ls")) {
+        const char* n = arg(argc, argv, 2);
+        file_img_DumpCaches(n == nullptr ? -1 : int32_t(number(n)));
+        return 0;
+    }
+    if (is(v, "key")) {
+        static const struct {
+            const char* name;
+            uint32_t selector;
+        } kKeys[] = {{"cache", 1}, {"mem", 2}, {"smem", 3}, {"serch", 4}};
+        const char* which = arg(argc, argv, 2);
+        for (const auto& k : kKeys) {
+            if (is(which, k.name)) {
+                file_img_DumpList(k.selector);
+                return 0;
+            }
+        }
+    }
+    if (is(v, "cachemem") || is(v, "cachesmem")) {
+        file_img_DumpCacheBlocks(is(v, "cachemem") ? 2 : 3);
+        return 0;
+    }
+    std::printf("[FSRV] DebugCache / sta, end, chk, ls [index], key cache|mem|smem|serch, cachemem, cachesmem\n");
     return 0;
 }
 
@@ -650,7 +735,9 @@ struct Command {
 const Command kCommands[] = {
     {"ver", cmd_ver, "Display current version."},
     {"help", cmd_off_help, "Show this help."},
+    {"ahead", cmd_ahead, "Ahead"},
     {"backup", cmd_backup, "Backup"},
+    {"cache", cmd_cache, "Cache control(sta/end/mem/free/chk/key/cachemem/cachesmem)"},
     {"CancelObjectID", cmd_cancel_object, "Cancel Last Object ID"},
     {"capacity", cmd_capacity, "Get Drive Capacity"},
     {"current", cmd_current, "Get current object no"},

@@ -277,6 +277,29 @@ uint32_t file_img_CountEntries(uint8_t kind) {
     }
 }
 
+namespace {
+
+template <typename D, uint32_t Cap>
+void keys_at(const KeyList<D, Cap>& list, uint32_t n, uint32_t position, uint32_t* keys, uint32_t* count) {
+    uint32_t got = 0;
+    for (uint32_t i = position; i < list.count && got < n; ++i) keys[got++] = list.keys[i];
+    *count = got;
+}
+
+}  // namespace
+
+uint32_t file_img_GetKeysAt(uint8_t kind, uint32_t n, uint32_t position, uint32_t* keys, uint32_t* count) {
+    if (keys == nullptr || count == nullptr) return FILE_IMG_RES_NG;
+    switch (kind) {
+    case FILE_IMG_LIST_MEMORY: keys_at(s_engine.memory, n, position, keys, count); break;
+    case FILE_IMG_LIST_SMALL: keys_at(s_engine.small, n, position, keys, count); break;
+    case FILE_IMG_LIST_CACHE: keys_at(s_engine.caches, n, position, keys, count); break;
+    case FILE_IMG_LIST_SEARCH: keys_at(s_engine.search, n, position, keys, count); break;
+    default: *count = 0; return FILE_IMG_RES_NG;
+    }
+    return FILE_IMG_RES_OK;
+}
+
 uint32_t file_img_TakeBlocks(uint32_t* slots, uint32_t count, uint8_t kind) {
     if (!s_engine.active) return FILE_IMG_RES_NO_MEMORY;
     if (slots == nullptr) return FILE_IMG_RES_NG;

@@ -48,6 +48,8 @@ uint32_t file_img_CheckCachesIdle();
 uint32_t file_img_AddMemory(const uint32_t* addresses, uint8_t count, uint8_t request_kind);
 uint32_t file_img_AddEntries(const uint32_t* values, uint32_t count, uint8_t kind);
 uint32_t file_img_CountEntries(uint8_t kind);
+// Keys of up to n entries of a list from `position` (0 the first entry); their number in *count.
+uint32_t file_img_GetKeysAt(uint8_t kind, uint32_t n, uint32_t position, uint32_t* keys, uint32_t* count);
 uint32_t file_img_TakeBlocks(uint32_t* slots, uint32_t count, uint8_t kind);
 void file_img_GiveBackBlocks(uint32_t* slots, uint32_t count);
 
@@ -91,3 +93,13 @@ uint32_t file_img_TakeBlocksForRead(uint32_t object, uint32_t* slots, uint32_t n
 // The objects ordered by their distance from the current object, nearest first (at equal
 // distance the one ahead first); the number written.
 uint32_t file_img_OrderByDistance(const uint32_t* objects, uint32_t* out, uint32_t n);
+
+// ---- debug dumps (the file server's debug console; read while the task may be working) -------
+void file_img_DumpCounts();
+// Selector 1 cache list, 2 memory list, 3 small memory list, other search list.
+void file_img_DumpList(uint32_t selector);
+// Selector 2 the blocks every cache holds, 3 every cache's header block.
+void file_img_DumpCacheBlocks(uint32_t selector);
+// n = -1 the table of caches; otherwise the header of cache n (0 the first).
+void file_img_DumpCaches(int32_t n);
+void file_img_DumpHeader(const char* title, const CacheHeader* header);

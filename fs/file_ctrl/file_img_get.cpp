@@ -590,6 +590,7 @@ void file_img_HeaderReadDone(const FileCtrlMsg* msg) {
             std::printf("## PARSE ERROR !! / func = %s, line = %d, objectType =0x%02x", "file_img_HeaderParse",
                         __LINE__,
                         unsigned(s.type));
+            file_img_DumpHeader("CacheHeader", h);
         }
     }
     if (r != FILE_CTRL_OK) {

@@ -543,7 +543,7 @@ private:
     int32_t originX_ = 0, originY_ = 0;
     FlashBox clip_{};
     bool ClipToLayer(const FlashEdge* e, FlashBox* box) const;
-    FlashBox clipBoxes_[kNoClip]{};
+    FlashBox* clipBoxes_ = nullptr;  // kNoClip entries, taken at the first clip layer (most movies have none)
     uint8_t clipCount_ = 0;
     uint8_t currentClip_ = kNoClip;
     bool masking_ = false;    // edges go to maskEdges_ while a clip layer is emitted

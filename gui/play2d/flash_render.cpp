@@ -92,6 +92,7 @@ void software_report(const FlashEdge* e) {
 
 FlashDisplayList::~FlashDisplayList() {
     qvFree(drawn_);
+    qvFree(clipBoxes_);
     FreeEdges();
     while (freeEdges_ != nullptr) {
         FlashEdge* n = freeEdges_->next;
@@ -335,6 +336,8 @@ uint8_t FlashDisplayList::AddClipLayer(FlashDisplayListObj* layer, uint8_t outer
     if (a == nullptr) box = FlashBox{0, 0, 0, 0};
     else if (!rect) return outer;
     if (clipCount_ >= kNoClip) return outer;
+    if (clipBoxes_ == nullptr) clipBoxes_ = static_cast<FlashBox*>(qvCalloc(kNoClip, sizeof(FlashBox)));
+    if (clipBoxes_ == nullptr) return outer;
     clipBoxes_[clipCount_] = box;
     return clipCount_++;
 }

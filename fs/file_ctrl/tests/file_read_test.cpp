@@ -4,15 +4,18 @@
 // the read-ahead of the objects around the current one.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "app/core/cmn.h"
+#include "app/core/drawsrv/drawsrv.h"
 #include "fs/file_ctrl/file_ctrl_local.h"
 #include "fs/file_ctrl/file_img.h"
 #include "fs/file_ctrl/file_img_engine.h"
 #include "fs/file_ctrl/file_img_parse.h"
 #include "fs/file_ctrl/tests/file_srv_fixture.h"
 #include "fs/file_ctrl/tests/stl_fixture.h"
+#include "sim/testcmd/testcmd.h"
 
 using namespace filetest;
 using stlfix::Bytes;
@@ -552,6 +555,161 @@ TEST_F(ReadAhead, AClientRequestDuringReadAheadIsAnsweredAfterIt) {
     EXPECT_EQ(use_count(other), 1);
     EXPECT_EQ(release(other), 0u);
     EXPECT_EQ(release(cur), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The console's answer to one "testcmd filesrv" line.
+class DebugMenu : public ReadAhead {
+protected:
+    void serve() {
+        sys::ThreadHandle h = nullptr;
+        ASSERT_EQ(sys::thread_create(&h, {}, [](void*) -> void* {
+            drawsrv();
+            return nullptr;
+        }, nullptr), 0);
+        sys::sleep_ns(10 * 1000000ll);
+    }
+    // What the command printed.
+    std::string send(const std::string& args) {
+        std::fflush(stdout);
+        ::testing::internal::CaptureStdout();
+        std::string answer = sim::testcmd_send(sys::host_path("/tmp/test_fifo"), "filesrv", args);
+        sys::sleep_ns(20 * 1000000ll);
+        std::fflush(stdout);
+        std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(answer, "") << args;
+        return out;
+    }
+    static bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+};
+
+TEST_F(DebugMenu, AheadChoosesTheKindAndTheCacheDumpsShowWhatIsHeld) {
+    FILE_REQUIRE_MTOOLS();
+    if (!tools()) GTEST_SKIP() << "cjpeg and exiftool are needed (scripts/setup.sh)";
+    boot_five();
+    if (HasFatalFailure()) return;
+    play(3);
+    if (HasFatalFailure()) return;
+    serve();
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(has(send("zz"), "ahead               : Ahead\n"));
+    // Read-ahead starts off and for screennails: the console switches it on for thumbnails.
+    send("ahead,thm");
+    send("ahead,enable");
+    uint32_t cur = current();
+    ASSERT_EQ(get(cur, FILE_IMG_THM).result, 0u);
+    ASSERT_TRUE(ahead_over());
+    for (uint32_t i = 1; i <= 5; ++i) {
+        CacheEntry* e = file_img_FindCache(sd_object(i));
+        ASSERT_NE(e, nullptr) << i;
+        EXPECT_EQ(e->header->cache_type, FILE_IMG_THM) << i;
+    }
+
+    std::string counts = send("cache,chk");
+    EXPECT_TRUE(has(counts, "small memory block = 11\n")) << counts;
+    EXPECT_TRUE(has(counts, "cache memory block = 5\n")) << counts;
+
+    std::string table = send("cache,ls");
+    EXPECT_TRUE(has(table, "No. Address     ObjectNo.   UseCount    ReadUseCnt  Cache Types\r\n")) << table;
+    const CacheEntry* first = file_img_FindCache(sd_object(1));
+    char line[96];
+    std::snprintf(line, sizeof line, "  0 0x%08X  100-0001    %-11u 0           THM\r\n",
+                  unsigned(file_img_HostWord(first->header)), unsigned(first->UseCount));
+    EXPECT_TRUE(has(table, line)) << table;
+
+    std::string one = send("cache,ls,0");
+    EXPECT_TRUE(has(one, "- Cache Header {\n")) << one;
+    EXPECT_TRUE(has(one, "( 100-0001 )\n")) << one;
+    EXPECT_TRUE(has(one, "- parse_data {\n")) << one;
+    std::snprintf(line, sizeof line, "  size           = 0x%08x", unsigned(first->header->header.size));
+    EXPECT_TRUE(has(one, line)) << one;
+
+    std::string keys = send("cache,key,cache");
+    EXPECT_TRUE(has(keys, "--cache list--\n0x08190001 / 1 100 0001 \n")) << keys;
+    EXPECT_TRUE(has(keys, "( ALL )\n5\n")) << keys;
+
+    // Thumbnails only: each cache holds its header block and nothing else.
+    std::string blocks = send("cache,cachemem");
+    std::snprintf(line, sizeof line, "--memory list--\n( HEADER )\n0x%08X\n( SCN )\n( PRI )\n",
+                  unsigned(first->header->header.addr_host));
+    EXPECT_TRUE(has(blocks, line)) << blocks;
+    EXPECT_TRUE(has(blocks, "( ALL )\n5\n")) << blocks;
+    std::string smalls = send("cache,cachesmem");
+    std::snprintf(line, sizeof line, "--small memory list--\n0x%08X\n", unsigned(file_img_HostWord(first->header)));
+    EXPECT_TRUE(has(smalls, line)) << smalls;
+    EXPECT_TRUE(has(smalls, "( ALL )\n0\n")) << smalls;
+
+    // Switched off again, a picture asked for is read alone.
+    send("ahead,disable");
+    EXPECT_EQ(release(cur), 0u);
+    EXPECT_EQ(use_count(cur), 0);
+    EXPECT_TRUE(has(send("cache,ls,9"), "no cache 9\r\n"));
+}
+
+}  // namespace
+
+namespace {
+
+// Answers of get-image in the order they come.
+struct MediaTimeAnswers {
+    static inline FileCtrlImageDone record[4]{};
+    static inline std::atomic<int> count{0};
+    static void callback(const void* r) {
+        int at = count.load();
+        if (at < 4) record[at] = *static_cast<const FileCtrlImageDone*>(r);
+        count.fetch_add(1);
+    }
+};
+
+TEST_F(ImageRead, WhileTheMediaAreProcessedOnlyWhatNoMediumHoldsIsServedAndOnlyFromTheCache) {
+    FILE_REQUIRE_MTOOLS();
+    if (!tools()) GTEST_SKIP() << "cjpeg and exiftool are needed (scripts/setup.sh)";
+    Bytes file = camera_file("media", 640, 480, false);
+    ASSERT_FALSE(file.empty());
+    boot("img-media", CardKind::Sd, {{dcf_path(1), file}});
+    if (HasFatalFailure()) return;
+    start_cache();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(get(sd_object(1), FILE_IMG_THM).result, 0u);
+    EXPECT_EQ(release(sd_object(1)), 0u);
+    // A cache of an object that lies on no medium, as the server's idle task could leave it.
+    constexpr uint32_t kNoMedium = (100u << FILE_CTRL_OBJ_FOLDER_SHIFT) | 9;
+    CacheHeader* held = nullptr;
+    ASSERT_EQ(file_img_NewCacheHeader(&held, kNoMedium, false), 0u);
+    file_img_MarkThm(held);
+    ASSERT_EQ(file_img_RegisterCache(kNoMedium, held), 0u);
+
+    // The card seen going and coming back; the reads come while the server remounts it.
+    FileCtrlDetectMediaReq gone{1, 0, 0};
+    FileCtrlDetectMediaReq back{1, 1, 0};
+    const FileCtrlGetImageReq asks[] = {
+        {kNoMedium, FILE_IMG_THM, MediaTimeAnswers::callback},   // held: served
+        {kNoMedium, FILE_IMG_PRI, MediaTimeAnswers::callback},   // not held: no read now
+        {sd_object(1), FILE_IMG_THM, MediaTimeAnswers::callback},  // on the card, though cached
+    };
+    uint32_t id = 0;
+    MediaTimeAnswers::count = 0;
+    ASSERT_EQ(FILE_CTRL_DetectMedia(&gone, &id), 0);
+    ASSERT_EQ(FILE_CTRL_DetectMedia(&back, &id), 0);
+    for (const FileCtrlGetImageReq& a : asks) ASSERT_EQ(FILE_CTRL_GetImage(&a, &id), 0);
+    ASSERT_TRUE(wait_count(MediaTimeAnswers::count, 3));
+    EXPECT_TRUE(settled());
+    EXPECT_EQ(MediaTimeAnswers::record[0].result, 0u);
+    EXPECT_EQ(MediaTimeAnswers::record[0].header, held);
+    EXPECT_EQ(MediaTimeAnswers::record[1].result, FILE_CTRL_ERR_UNSUPPORTED);
+    EXPECT_EQ(MediaTimeAnswers::record[1].header, nullptr);
+    EXPECT_EQ(MediaTimeAnswers::record[2].result, FILE_CTRL_ERR_UNSUPPORTED);
+    EXPECT_EQ(MediaTimeAnswers::record[2].header, nullptr);
+    // The one answer served holds the object; the refused ones leave no hold and no work.
+    EXPECT_EQ(use_count(kNoMedium), 1);
+    const CacheEntry* e = file_img_FindCache(kNoMedium);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->ReadUseCnt, 0);
+    EXPECT_EQ(held->cache_type, FILE_IMG_THM) << "nothing was read into it";
+    EXPECT_EQ(release(kNoMedium), 0u);
 }
 
 }  // namespace
