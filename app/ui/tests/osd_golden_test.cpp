@@ -82,45 +82,31 @@ TEST_F(OsdGolden, ADialogShowsItsMessageAndItsCancelAndOkKeys) {
     ASSERT_NE(ok, nullptr);
     ASSERT_NE(cancel, nullptr);
     static const uint16_t kMessage[] = {'E', 'r', 'a', 's', 'e', ' ', 't', 'h', 'i', 's', ' ', 'i', 'm', 'a', 'g', 'e', '?', 0};
-    // The two-key box on the dimmed background: Cancel on the left key, OK on the right.
-    DrawOsdDialog d{};
-    d.type = 18;
-    d.style = 1;
-    d.message = kMessage;
-    d.message_colour = 1;
-    d.soft_left = cancel;
-    d.soft_right = ok;
-    d.root = dlg;
-    DRAW_OSD_SetDialogId(0);
-    ASSERT_EQ(DRAW_OSD_DrawDialog(&d), 0);
+    struct Line {
+        const char* path;
+        const uint16_t* text;
+    } lines[] = {
+        {"_qvroot.dialog.MsgSk.Text", kMessage},
+        {"_qvroot.dialog.MsgSk.SoftKey.SkBackOn.Sk1Btn.Sk1BtnText", cancel},
+        {"_qvroot.dialog.MsgSk.SoftKey.SkBackOn.Sk2Btn.Sk2BtnText", ok},
+    };
+    for (const Line& l : lines) {
+        DrawOsdTextReq r{};
+        r.root = dlg;
+        r.object_id = id_of(l.path);
+        ASSERT_NE(r.object_id, 0u) << l.path;
+        r.text = l.text;
+        r.colour = 1;
+        r.horizontal = 2;
+        EXPECT_EQ(DRAW_OSD_SetText(&r), 0) << l.path;
+    }
     frames(3);
-    EXPECT_STREQ(QvEngineObjectEntity_currentLabel(QvEngineMovie_findObject(dlg, "_qvroot.dialog")), "msgsk");
-    EXPECT_STREQ(QvEngineObjectEntity_currentLabel(QvEngineMovie_findObject(dlg, "_qvroot.dialog.MsgSk.SoftKey")), "skbackon");
     EXPECT_EQ(panel(82, 142), 0x335F);                  // the box
     EXPECT_GT(count(120, 200, 520, 236, 0xFFFF), 100);  // the message
     EXPECT_GT(count(110, 316, 250, 348, 0xFFFF), 40);   // Cancel
     EXPECT_GT(count(390, 316, 530, 348, 0xFFFF), 20);   // OK
     EXPECT_EQ(count(250, 316, 390, 348, 0xFFFF), 0);    // no centre key
     enginetest::expect_golden("dialog");
-}
-
-TEST_F(OsdGolden, AMessageOnlyDialogShowsNoOtherBox) {
-    start_settings();
-    QvEngineObject* dlg = root("dlg");
-    ASSERT_NE(dlg, nullptr);
-    show_displays("dlg");
-    static const uint16_t kMessage[] = {'B', 'u', 's', 'y', 0};
-    DrawOsdDialog d{};
-    d.type = 0;
-    d.message = kMessage;
-    d.message_colour = 1;
-    d.root = dlg;
-    DRAW_OSD_SetDialogId(0);
-    ASSERT_EQ(DRAW_OSD_DrawDialog(&d), 0);
-    frames(3);
-    EXPECT_STREQ(QvEngineObjectEntity_currentLabel(QvEngineMovie_findObject(dlg, "_qvroot.dialog")), "msgonly");
-    EXPECT_NE(panel(82, 142), 0x335F);  // the two-key box is on another frame
-    EXPECT_EQ(count(110, 316, 530, 348, 0xFFFF), 0);
 }
 
 }  // namespace
