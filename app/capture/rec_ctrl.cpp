@@ -458,6 +458,8 @@ Handler common_handler(uint32_t id) {
         case RECCAM_CMD_INFO_158: return rec_expo_HandleInfo158;
         case RECCAM_CMD_PHASE_AF_SENSOR: return rec_af_HandlePhaseAfSensor;
         case RECCAM_CMD_AF_ADJ_RESET: return rec_af_HandleAdjustReset;
+        case RECCAM_CMD_PIXEL_MAPPING: return rec_map_Start;
+        case RECCAM_CMD_PIXEL_MAPPING_DONE: return rec_map_Done;
         case RECCAM_CMD_AF_ADJ_SET_CHANGED: return rec_af_HandleAdjustSet;
         case RECCAM_CMD_AF_ADJ_NUM_CHANGED: return rec_af_HandleAdjustNum;
         default: {

@@ -610,6 +610,7 @@ void rec_shoot_Init() {
     rec_release_lock_Init();
     rec_flash_Init();
     rec_release_req_Init();
+    rec_map_Init();
     if (setting(STG_PARAM_ID_NO_LENS_RELEASE) == 2) rec_cam_SetRlReason(2, 1);
     recompute_allowed();
 }

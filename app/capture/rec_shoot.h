@@ -172,7 +172,21 @@ int32_t REC_CAM_ReqBokeMode(uint8_t value);
 int32_t REC_CAM_GetBokeMode();
 int32_t REC_CAM_ReqCleaning(RecCamCallback done);
 int32_t REC_CAM_ReqCleaningB(RecCamCallback done);
+// The companion maps the sensor's defective pixels; `done` (may be null) is called on
+// tsk_rec_cam when it has finished or could not be asked.
+int32_t REC_CAM_ReqPixelMapping(RecCamCallback done);
 int32_t REC_CAM_ReqS1Inhibit(RecCamCallback done);
+
+// ---- pixel mapping (rec_pixel_map.cpp) -----------------------------------------------------
+
+enum : uint32_t {
+    RECCAM_CMD_PIXEL_MAPPING = 45,
+    RECCAM_CMD_PIXEL_MAPPING_DONE = 80,
+};
+int32_t rec_map_Start(const RecCamCmd* record);  // command 45; 1 when not started
+int32_t rec_map_Done(const RecCamCmd* record);   // command 80; 1 when none was running
+void rec_map_Init();
+int32_t rec_ctrl_rcvPixelMappingCb(void* data, uint32_t reserved, ExtifCmdDesc* desc);
 
 // ---- flash (rec_flash.cpp) ------------------------------------------------------------------
 

@@ -556,18 +556,25 @@ constexpr std::array<EvthHandlerRow, 15> kLanguageRows = {{
 }};
 
 constexpr std::array<EvthHandlerRow, 1> kCleanReadyRows = {{entry(tabMenu_ClnMdl_ReadyStateEntry)}};
-constexpr std::array<EvthHandlerRow, 5> kCleanRunningRows = {{
-    entry(tabMenu_ClnMdl_RunningStateEntry), {4163, tabMenu_ClnMdl_RunningBClockErr},
-    {4191, tabMenu_ClnMdl_RunningThermalErr}, {3302, tabMenu_ClnMdl_PowerOff}, {3801, tabMenu_ClnMdl_PowerOff},
+constexpr std::array<EvthHandlerRow, 8> kCleanRunningRows = {{
+    entry(tabMenu_ClnMdl_RunningStateEntry), {4171, tabMenu_ClnMdl_StartCleaning}, {4163, tabMenu_ClnMdl_RunningBClockErr},
+    {4191, tabMenu_ClnMdl_RunningThermalErr}, {3302, tabMenu_ClnMdl_PowerOff}, {3801, tabMenu_ClnMdl_UsbChange},
+    {3802, tabMenu_ClnMdl_UsbChange}, {3392, tabMenu_ClnMdl_ModeDial},
 }};
 constexpr std::array<EvthHandlerRow, 2> kOneButtonRows = {{
     entry(tabMenu_OneBtnDlgStateEntry), {4141, tabMenu_DlgMdl_OneBtnDlgExec},
 }};
 
 constexpr std::array<EvthHandlerRow, 1> kPixReadyRows = {{entry(tabMenu_PixMapMdl_ReadyStateEntry)}};
-constexpr std::array<EvthHandlerRow, 2> kPixRunningRows = {{
+// Events that arrive while the pixel mapping runs wait for its end (the model keeps the
+// highest one).
+#define HOLD(e) {e, tabMenu_PixMapMdl_HoldEvent}
+constexpr std::array<EvthHandlerRow, 18> kPixRunningRows = {{
     entry(tabMenu_PixMapMdl_RunningStateEntry), {4660, tabMenu_PixMapMdl_FinishPixcelMapping},
+    HOLD(3302), HOLD(3252), HOLD(3201), HOLD(3202), HOLD(3351), HOLD(3352), HOLD(3851), HOLD(3852),
+    HOLD(3853), HOLD(3854), HOLD(3855), HOLD(3381), HOLD(3382), HOLD(3801), HOLD(4181), HOLD(3392),
 }};
+#undef HOLD
 constexpr std::array<EvthHandlerRow, 1> kPixResultRows = {{entry(tabMenu_PixMapMdl_ResultStateEntry)}};
 
 constexpr std::array<EvthHandlerRow, 1> kResetReadyRows = {{entry(tabMenu_RstMdl_ReadyStateEntry)}};

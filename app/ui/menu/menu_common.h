@@ -177,12 +177,16 @@ int32_t tabMenu_LangMdl_KeyDown(const EvthContext* ctx);
 int32_t tabMenu_LangMdl_RunningStateKeySet(const EvthContext* ctx);
 int32_t tabMenu_ClnMdl_ReadyStateEntry(const EvthContext* ctx);
 int32_t tabMenu_ClnMdl_RunningStateEntry(const EvthContext* ctx);
+int32_t tabMenu_ClnMdl_StartCleaning(const EvthContext* ctx);
 int32_t tabMenu_ClnMdl_RunningBClockErr(const EvthContext* ctx);
 int32_t tabMenu_ClnMdl_RunningThermalErr(const EvthContext* ctx);
 int32_t tabMenu_ClnMdl_PowerOff(const EvthContext* ctx);
+int32_t tabMenu_ClnMdl_UsbChange(const EvthContext* ctx);  // 3801, 3802
+int32_t tabMenu_ClnMdl_ModeDial(const EvthContext* ctx);   // 3392
 int32_t tabMenu_OneBtnDlgStateEntry(const EvthContext* ctx);
 int32_t tabMenu_PixMapMdl_ReadyStateEntry(const EvthContext* ctx);
 int32_t tabMenu_PixMapMdl_RunningStateEntry(const EvthContext* ctx);
+int32_t tabMenu_PixMapMdl_HoldEvent(const EvthContext* ctx);
 int32_t tabMenu_PixMapMdl_FinishPixcelMapping(const EvthContext* ctx);
 int32_t tabMenu_PixMapMdl_ResultStateEntry(const EvthContext* ctx);
 int32_t tabMenu_RstMdl_ReadyStateEntry(const EvthContext* ctx);

@@ -1,8 +1,11 @@
 // The menu's smaller models: the value spin, language (state 536), cleaning (540-541),
-// pixel mapping (545-547), reset to defaults (515-517) and the one-button dialog of the
-// version and free-space items (555).
+// pixel mapping (545-547), reset to defaults (515-517), the CEC confirmation with the AF
+// fine-adjustment reset (560-561) and the one-button dialog of the version and free-space
+// items (555). Cleaning, pixel mapping and the AF reset are capture control's requests.
 #include <atomic>
 
+#include "app/capture/rec_af.h"
+#include "app/capture/rec_shoot.h"
 #include "app/core/app/app.h"
 #include "app/core/app/app_status.h"
 #include "app/core/app_log.h"
@@ -24,6 +27,10 @@ constexpr uint32_t kScreenCleaning = 16;
 constexpr uint16_t kSourceStg = 1537;
 constexpr uint16_t kEventResetDone = 9;
 constexpr int32_t kSettingFileNumberSeries = 146;
+// Capture control's answers to the menu, as application events of its source.
+constexpr uint16_t kEventPixelMappingDone = 27;  // 4660 in the menu
+constexpr uint16_t kEventAfAdjustResetDone = 28;  // 4661
+constexpr uint16_t kDialogPixelMapping = 1795;
 
 void info(const char* text, uint32_t value = 0) { APP_LogInf(kLog, 0, 0, value, text); }
 
@@ -46,7 +53,29 @@ struct Reset {
 };
 Reset s_reset;
 
+// The event that arrived while the pixel mapping ran, acted on when it has finished; a
+// later one replaces it only when it ranks higher.
 uint32_t pixmap_held = 0;
+
+// Highest first: power off, then the keys that leave for recording, then USB, playback and
+// last the mode dial's 3392.
+constexpr uint32_t kPixmapHeldRank[] = {3302, 3252, 3201, 3202, 3351, 3352, 3851, 3852, 3853,
+                                        3854, 3855, 3381, 3382, 3801, 4181, 3392};
+
+int32_t pixmap_rank(uint32_t event) {
+    constexpr int32_t count = static_cast<int32_t>(sizeof kPixmapHeldRank / sizeof kPixmapHeldRank[0]);
+    for (int32_t i = 0; i < count; ++i)
+        if (kPixmapHeldRank[i] == event) return count - i;
+    return 0;
+}
+
+// Capture control's callbacks, on its task.
+int32_t cleaning_answered(uint8_t*) {
+    info("tabMenu_ClnMdl: cleaning request answered");
+    return 0;
+}
+int32_t pixel_mapping_done(uint8_t*) { return APP_PostEvent(APP_SRC_REC, kEventPixelMappingDone, nullptr, 0); }
+int32_t af_adjust_reset_done(int32_t) { return APP_PostEvent(APP_SRC_REC, kEventAfAdjustResetDone, nullptr, 0); }
 
 int32_t language_value(int32_t index, uint8_t* value) {
     int32_t enabled = 0;
@@ -160,12 +189,17 @@ int32_t tabMenu_ClnMdl_RunningStateEntry(const EvthContext*) {
     return 0;
 }
 
+// 4171: the screen has gone quiet for the cleaning; capture control starts it.
+int32_t tabMenu_ClnMdl_StartCleaning(const EvthContext*) {
+    return REC_CAM_ReqCleaning(cleaning_answered) == 0 ? 0 : 1;
+}
+
 static int32_t cleaning_error(uint16_t dialog, uint8_t cause) {
     EVNT_STAT_SetAppStatus(kAppStatusCleaning, 0, "tabMenu_ClnMdl_RunningStateEntry", __LINE__);
     if (dlg_DrawRequest(dialog, 0) != 0) return 1;
     APP_SetScreenFlagEx(1, 1);
     APP_SetStopCause(cause);
-    return 0;
+    return REC_CAM_ReqCleaningB(cleaning_answered) == 0 ? 0 : 1;
 }
 int32_t tabMenu_ClnMdl_RunningBClockErr(const EvthContext*) { return cleaning_error(2, 9); }
 int32_t tabMenu_ClnMdl_RunningThermalErr(const EvthContext*) { return cleaning_error(2816, 10); }
@@ -177,6 +211,18 @@ int32_t tabMenu_ClnMdl_PowerOff(const EvthContext* ctx) {
     }
     EVNT_STAT_SetAppStatus(kAppStatusCleaning, 0, "tabMenu_ClnMdl_PowerOff", __LINE__);
     return appTabMenu_CmnMdl_PowerOff(ctx);
+}
+
+// A cable put in or taken out while the sensor is cleaned: the change is dropped, the
+// cleaning goes on. The mode dial likewise.
+int32_t tabMenu_ClnMdl_UsbChange(const EvthContext*) {
+    EVNT_MGR_SetAppChangeStatus(2, 0);
+    APP_SetJackFlag(0);
+    return 0;
+}
+int32_t tabMenu_ClnMdl_ModeDial(const EvthContext*) {
+    EVNT_MGR_SetAppChangeStatus(8, 0);
+    return 0;
 }
 
 int32_t tabMenu_OneBtnDlgStateEntry(const EvthContext*) {
@@ -194,20 +240,33 @@ int32_t tabMenu_PixMapMdl_ReadyStateEntry(const EvthContext*) {
 
 int32_t tabMenu_PixMapMdl_RunningStateEntry(const EvthContext*) {
     EVNT_STAT_SetAppStatus(kAppStatusServerOp, 1, "tabMenu_PixMapMdl_RunningStateEntry", __LINE__);
-    // Capture control has no pixel-mapping request yet: refused, back to the list.
-    info("tabMenu_PixMapMdl_RunningStateEntry: pixel mapping refused");
-    EVNT_STAT_SetAppStatus(kAppStatusServerOp, 0, "tabMenu_PixMapMdl_RunningStateEntry", __LINE__);
-    appTabMenu_CmnMdl_SetModel(0);
-    appTabMenu_CmnMdl_Post(MENU_EVENT_LAYER1);
-    return 1;
+    if (REC_CAM_ReqPixelMapping(pixel_mapping_done) != 0) {
+        // Nothing will answer: back to the list rather than wait on a dialog for ever.
+        info("tabMenu_PixMapMdl_RunningStateEntry: pixel mapping refused");
+        EVNT_STAT_SetAppStatus(kAppStatusServerOp, 0, "tabMenu_PixMapMdl_RunningStateEntry", __LINE__);
+        appTabMenu_CmnMdl_SetModel(0);
+        appTabMenu_CmnMdl_Post(MENU_EVENT_LAYER1);
+        return 1;
+    }
+    return dlg_DrawRequest(kDialogPixelMapping, 0) == 0 ? 0 : 1;
+}
+
+int32_t tabMenu_PixMapMdl_HoldEvent(const EvthContext* ctx) {
+    uint32_t event = ctx != nullptr && ctx->param_count > 0 ? static_cast<uint32_t>(ctx->params[0]) : 0;
+    if (pixmap_rank(event) > pixmap_rank(pixmap_held)) pixmap_held = event;
+    return 0;
 }
 
 int32_t tabMenu_PixMapMdl_FinishPixcelMapping(const EvthContext* ctx) {
     EVNT_STAT_SetAppStatus(kAppStatusServerOp, 0, "tabMenu_PixMapMdl_FinishPixcelMapping", __LINE__);
     uint32_t held = pixmap_held;
     pixmap_held = 0;
-    if (held == 0) return appTabMenu_CmnMdl_Post(MENU_EVENT_MODEL_DONE);
-    return appTabMenu_CmnMdl_ActOnEvent(ctx, held);
+    switch (held) {
+        case 3392: case 3351: case 3352: case 3201: case 3202: case 3252:
+        case 3851: case 3852: case 3853: case 3854: case 3855: return appTabMenu_CmnMdl_TransRecInfo(ctx);
+        case 3801: case 4181: case 3381: case 3382: case 3302: return appTabMenu_CmnMdl_ActOnEvent(ctx, held);
+        default: return appTabMenu_CmnMdl_Post(MENU_EVENT_MODEL_DONE);
+    }
 }
 
 int32_t tabMenu_PixMapMdl_ResultStateEntry(const EvthContext*) {
@@ -268,8 +327,8 @@ int32_t tabMenu_CecMdl_ReadyStateEntry(const EvthContext*) {
 
 int32_t tabMenu_CecMdl_RunningStateEntry(const EvthContext*) {
     appTabMenu_CmnMdl_SetModel(0);
-    // Capture control has no request 134 yet: refused, back to the list.
-    info("tabMenu_CecMdl_RunningStateEntry: capture request 134 refused");
+    if (REC_CAM_ReqAfAdjustReset(af_adjust_reset_done) == 0) return 0;
+    info("tabMenu_CecMdl_RunningStateEntry: AF fine-adjustment reset refused");
     appTabMenu_CmnMdl_Post(MENU_EVENT_LAYER1);
     return 1;
 }

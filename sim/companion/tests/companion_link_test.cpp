@@ -62,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"KeyInputLinkStart", 0x1440, 0x0000, {}, {{0x8000, {}}}},
         AnswerCase{"BootKeyStatus", 0x1440, 0x0004, {}, {{0x8002, {}}}},
         AnswerCase{"SettingInfoOutsideTheAreasGivesAnError", 0x4012, 0x0000, le32(0x80000010u), {{0x8000, {{0, 1}}}}},
-        AnswerCase{"BacklightHasNoCompletion", 0x0140, 0x0006, {1, 3, 0}, {}}),
+        AnswerCase{"BacklightHasNoCompletion", 0x0140, 0x0006, {1, 3, 0}, {}},
+        AnswerCase{"PixelMappingIsCompleted", 0x4000, 0x0007, {}, {{0x8004, {}}}}),
     [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
 
 TEST_P(Answers, AnswerEachRequestAsItsRoutesSay) {

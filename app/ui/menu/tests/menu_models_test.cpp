@@ -9,8 +9,14 @@
 #include <cstring>
 #include <vector>
 
+#include "app/capture/rec_cam.h"
+#include "app/capture/rec_ctrl.h"
+#include "app/core/cmn.h"
+#include "app/capture/rec_shoot.h"
+#include "app/core/app/app_status.h"
 #include "app/core/app/app_view.h"
 #include "app/core/app/tests/app_fixture.h"
+#include "app/evnt/evnt_mgr.h"
 #include "app/stg/stg.h"
 #include "app/ui/dlg.h"
 #include "app/ui/draw_osd.h"
@@ -355,6 +361,126 @@ TEST_F(MenuModels, TheSpinStatesGoToPlaybackOrStayQuiet) {
     int32_t draws = menutest::g_draws;
     EXPECT_EQ(dispatch({3124}), 1);
     EXPECT_EQ(menutest::g_draws, draws);
+}
+
+}  // namespace
+
+namespace {
+
+// The cleaning, pixel-mapping and AF fine-adjustment reset models with capture control
+// behind them. A test that looks at what happens before capture control's answer holds its
+// handlers' semaphore meanwhile. Without the companion's link the pixel mapping cannot be
+// asked for, and capture control answers at once.
+class MenuCapture : public MenuModels {
+protected:
+    void SetUp() override {
+        MenuModels::SetUp();
+        apptest::run_task(tsk_rec_cam);
+        settle(200);
+        run();
+    }
+    static void hold_capture_control() { CMN_WaiSem(REC_CTRL_SEM); }
+    static void release_capture_control() {
+        CMN_SigSem(REC_CTRL_SEM);
+        settle(200);
+        run();
+    }
+    // The events capture control sent to the event manager since the last call.
+    static std::vector<uint16_t> capture_events() {
+        std::vector<uint16_t> out;
+        EvntMsg m{};
+        while (CMN_RcvMbfTmo(EVNT_MGR_MBF, &m, 0) == static_cast<int32_t>(sizeof m))
+            if (m.source == APP_SRC_REC) out.push_back(m.code);
+        return out;
+    }
+    static bool has(const std::vector<uint16_t>& events, uint16_t code) {
+        return std::find(events.begin(), events.end(), code) != events.end();
+    }
+};
+
+TEST_F(MenuCapture, PixelMappingShowsItsDialogUntilCaptureControlAnswersThenTheResult) {
+    open_menu();
+    clear();
+    ASSERT_EQ(enter(545), 0);
+    run();
+    EXPECT_EQ(appTabMenu_CmnMdl_GetExeDlgId(), 1794);
+    hold_capture_control();
+    ASSERT_TRUE(saw(kEntry + 593));
+    clear();
+    ASSERT_EQ(dispatch({4141}), 0);  // the confirmation accepted
+    run();
+    ASSERT_TRUE(saw(kEntry + 546));
+    EXPECT_EQ(shown_dialog(), 1795);
+    settle(200);
+    run();
+    EXPECT_FALSE(saw(4660)) << "finished before capture control served the request";
+    release_capture_control();
+    EXPECT_TRUE(saw(4660));
+    EXPECT_TRUE(saw(kEntry + 547));
+    EXPECT_EQ(appTabMenu_CmnMdl_GetExeDlgId(), 1796);
+}
+
+TEST_F(MenuCapture, TheHighestEventHeldDuringPixelMappingIsActedOnAfterIt) {
+    open_menu();
+    ASSERT_EQ(enter(545), 0);
+    run();
+    hold_capture_control();
+    ASSERT_EQ(dispatch({4141}), 0);
+    run();
+    ASSERT_TRUE(saw(kEntry + 546));
+    for (uint32_t event : {3392u, 3302u, 3801u, 3392u}) ASSERT_EQ(dispatch({event}), 0) << event;
+    run();
+    EXPECT_NE(APP_GetTopNextAppType(), 7) << "the power key was acted on during the mapping";
+    release_capture_control();
+    EXPECT_TRUE(saw(4660));
+    EXPECT_FALSE(saw(kEntry + 547));
+    EXPECT_EQ(APP_GetTopNextAppType(), 7);  // the power-off transition
+}
+
+TEST_F(MenuCapture, CleaningStartsWhenTheScreenIsQuietAndABatteryErrorStopsIt) {
+    capture_events();
+    ASSERT_EQ(enter(541), 0);
+    run();
+    ASSERT_EQ(dispatch({4171}), 0);
+    settle(200);
+    EXPECT_TRUE(has(capture_events(), 0x702F));  // capture control's cleaning flag is set
+    EXPECT_EQ(rec_cam_ParamBits().cleaning_b, 0);
+    ASSERT_EQ(dispatch({4163}), 0);
+    settle(200);
+    run();
+    EXPECT_EQ(APP_GetStopCause(), 9);
+    EXPECT_EQ(rec_cam_ParamBits().cleaning_b, 1);  // the stop went to capture control
+}
+
+TEST_F(MenuCapture, AUsbCableOrTheModeDialDuringCleaningIsDroppedAndTheCleaningGoesOn) {
+    ASSERT_EQ(enter(541), 0);
+    run();
+    EVNT_MGR_SetAppChangeStatus(2 | 8, 1);
+    APP_SetJackFlag(1);
+    ASSERT_EQ(dispatch({3801}), 0);
+    EXPECT_EQ(EVNT_MGR_GetAppChangeStatus() & 2, 0);
+    EXPECT_EQ(APP_GetJackFlag(), 0);
+    ASSERT_EQ(dispatch({3392}), 0);
+    EXPECT_EQ(EVNT_MGR_GetAppChangeStatus() & 8, 0);
+    run();
+    EXPECT_NE(APP_GetTopNextAppType(), 7) << "the cable switched the camera off";
+    EXPECT_FALSE(saw(kEntry + 502));
+}
+
+TEST_F(MenuCapture, TheCecConfirmationResetsTheAfFineAdjustmentAndReturnsToTheList) {
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_AF_ADJUST_REGIST_LENS_NUM, 130), 0);
+    clear();
+    hold_capture_control();
+    ASSERT_EQ(enter(561), 0);
+    settle(200);
+    run();
+    EXPECT_FALSE(saw(4661));
+    release_capture_control();
+    EXPECT_TRUE(saw(4661));
+    EXPECT_TRUE(saw(kEntry + 502));  // back on the list
+    uint8_t lenses = 0;
+    ASSERT_EQ(STG_GetValue(0, STG_PARAM_ID_AF_ADJUST_REGIST_LENS_NUM, &lenses), 0);
+    EXPECT_EQ(lenses, 128);  // no lens registered
 }
 
 }  // namespace
