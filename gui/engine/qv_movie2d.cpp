@@ -2,12 +2,11 @@
 // and the render node (kind 51) that holds the player and draws its display list into the
 // surface of its render context.
 //
-// The player's display objects are reached through its private classes (flash.h): the
-// object API of a Movie2D entity acts on the root movie or a nested sprite as one display
-// object, and the character ids of placed sprites pick their item tables.
+// The object API of a Movie2D entity acts on the root movie or a nested sprite as one display
+// object of the player, and the character ids of placed sprites pick their item tables.
 #include "gui/engine/qv_movie2d.h"
 
-#include "gui/play2d/flash.h"
+#include <cstring>
 
 namespace {
 
@@ -100,6 +99,52 @@ int32_t QvMovie2DNode_attach(QvMovie2DNode* n, QvRenderContext* context) {
     n->surfaceWidth = context->surface.width;
     if (n->player != nullptr) Play2D_SetStageOffset(n->player, context->surface.x, context->surface.y);
     return 0;
+}
+
+int32_t QvMovie2DNode_reattach(QvMovie2DNode* n, QvRenderContext* context) {
+    int32_t rc = QvMovie2DNode_attach(n, context);
+    if (rc != 0 || n->player == nullptr) return rc;
+    return Play2D_SetMirrorBase(n->player, n->surfaceHeight);
+}
+
+int32_t QvMovie2DNode_setScreenScale(QvMovie2DNode* n) {
+    if (n == nullptr || n->player == nullptr) return QV_ERR_ARGUMENT;
+    int32_t x = 0, y = 0;
+    load_scale(n->engine, true, &x, &y);
+    n->node.changeMark |= 1;
+    return Play2D_SetLoadScale(n->player, x, y, n->surfaceHeight);
+}
+
+int32_t QvMovie2DNode_rotate(QvMovie2DNode* n, int32_t rotation, int32_t* changed) {
+    if (n == nullptr || n->player == nullptr || changed == nullptr) return QV_ERR_ARGUMENT;
+    *changed = 0;
+    if (n->surface == nullptr) return QV_ERR_FAILED;
+    int32_t width = n->surface->width, height = n->surface->height;
+    int32_t origin[2] = {n->offsetX, n->offsetY};
+    int32_t rc = Play2D_RotateScreen(n->player, rotation, width, height, origin, changed);
+    if (rc != 0 || *changed == 0) return rc;
+    n->node.changeMark |= 1;
+    if (n->context != nullptr) QvRenderContext_setRegion(n->context, 0, 0, width, height, 2);
+    return 0;
+}
+
+int32_t QvMovie2DNode_pointer(QvMovie2DNode* n, const uint32_t* note) {
+    if (n == nullptr || n->player == nullptr || note == nullptr) return QV_ERR_ARGUMENT;
+    int32_t kind = 0, x = 0, y = 0;
+    if (note[0] == QV_NOTE_POINTER_BUTTON) {
+        const auto* b = reinterpret_cast<const QvPointerButtonNote*>(note);
+        kind = b->state == 0 ? 1 : 2;
+        x = b->x;
+        y = b->y;
+    } else {
+        const auto* m = reinterpret_cast<const QvPointerNote*>(note);
+        kind = note[0] == QV_NOTE_POINTER_MOVE ? 1 : 2;
+        x = m->x;
+        y = m->y;
+    }
+    int32_t rc = Play2D_PointerEvent(n->player, kind, x, y);
+    QvMovie2DNode_redrawCheck(n);
+    return rc;
 }
 
 int32_t QvMovie2DNode_load(QvMovie2DNode* n, const QvMovieHolder* holder, QvEngine* engine) {
@@ -233,7 +278,7 @@ QvMovie2DEntity* as_m2d(QvEngineObjectEntity* e) {
     return e != nullptr && e->kind == QV_KIND_MOVIE2D ? reinterpret_cast<QvMovie2DEntity*>(e) : nullptr;
 }
 
-FlashDisplayListObj* display_of(QvMovie2DEntity* m) { return m != nullptr ? m->movie : nullptr; }
+FlashDisplayListObj* display_of(QvMovie2DEntity* m) { return m != nullptr ? Play2D_MovieObject(m->movie) : nullptr; }
 
 bool host_kind(const QvEngineObjectEntity* p) {
     return p != nullptr && (p->kind == 2 || p->kind == 4 || p->kind == QV_KIND_BUTTON || p->kind == QV_KIND_CLIP);
@@ -294,11 +339,11 @@ uint32_t mv_totalFrames(QvEngineObjectEntity* e) {
 void bind_sprites(QvEngineObjectEntity* e, int32_t nesting = 0) {
     QvMovie2DEntity* m = as_m2d(e);
     if (m == nullptr || m->movie == nullptr || nesting > 32) return;
-    uint32_t frame = static_cast<uint32_t>(m->movie->currentFrame + 1);
-    for (FlashDisplayListObj* c = m->movie->children; c != nullptr; c = c->nextSibling) {
-        if (c->asset == nullptr || c->asset->characterKind != FLASH_KIND_MOVIE) continue;
-        if (c->ownerData == nullptr) QvEngineMovie2DEntity_childCreated(e, c, frame);
-        if (c->ownerData != nullptr) bind_sprites(static_cast<QvEngineObjectEntity*>(c->ownerData), nesting + 1);
+    uint32_t frame = static_cast<uint32_t>(Play2D_ObjGetCurrentFrame(m->movie) + 1);
+    for (FlashDisplayListObj* c = Play2D_ObjFirstChild(m->movie); c != nullptr; c = Play2D_ObjNextSibling(c)) {
+        if (Play2D_ObjAsMovie(c) == nullptr) continue;
+        if (Play2D_ObjGetOwnerData(c) == nullptr) QvEngineMovie2DEntity_childCreated(e, c, frame);
+        if (void* owner = Play2D_ObjGetOwnerData(c)) bind_sprites(static_cast<QvEngineObjectEntity*>(owner), nesting + 1);
     }
 }
 
@@ -364,9 +409,7 @@ int32_t mv_isDone(QvEngineObjectEntity* e) {
 const char* mv_currentLabel(QvEngineObjectEntity* e) {
     QvMovie2DEntity* m = as_m2d(e);
     if (m == nullptr || m->movie == nullptr) return nullptr;
-    for (const LabelCacheEntry* l = m->movie->Asset()->labelCache; l != nullptr; l = l->next)
-        if (l->frame == m->movie->currentFrame) return l->name;
-    return nullptr;
+    return Play2D_ObjGetCurrentLabel(m->movie);
 }
 
 int32_t mv_isFinished(QvEngineObjectEntity* e) {
@@ -378,8 +421,7 @@ int32_t mv_isFinished(QvEngineObjectEntity* e) {
 int32_t mv_rewind(QvEngineObjectEntity* e) {
     QvMovie2DEntity* m = as_m2d(e);
     if (m == nullptr || m->movie == nullptr) return 0;
-    m->movie->Rewind();
-    m->movie->player->displayList->MarkInvalid();
+    Play2D_ObjRewind(m->movie);
     changed(m);
     return 0;
 }
@@ -393,7 +435,7 @@ int32_t ob_show(QvEngineObjectEntity* e, bool show) {
     int32_t before = Play2D_ObjIsVisible(d);
     Play2D_ObjShow(d, show ? 1 : 0);
     if (before != Play2D_ObjIsVisible(d)) {
-        d->player->displayList->MarkInvalid();
+        Play2D_ObjInvalidate(d);
         changed(m);
     }
     return 0;
@@ -488,7 +530,7 @@ int32_t ob_setColorTransform(QvEngineObjectEntity* e, const int32_t* values) {
     if (d == nullptr || values == nullptr) return 0;
     int32_t rc = Play2D_ObjSetColor(d, values, values + 4);
     if (rc >= 0) {
-        d->player->displayList->MarkInvalid();
+        Play2D_ObjInvalidate(d);
         changed(m);
     }
     return rc;
@@ -505,7 +547,7 @@ int32_t ob_resetColorTransform(QvEngineObjectEntity* e) {
     FlashDisplayListObj* d = display_of(m);
     if (d == nullptr) return 0;
     int32_t rc = Play2D_ObjRestoreColor(d);
-    d->player->displayList->MarkInvalid();
+    Play2D_ObjInvalidate(d);
     changed(m);
     return rc;
 }
@@ -515,7 +557,7 @@ int32_t ob_resetTransform(QvEngineObjectEntity* e) {
     FlashDisplayListObj* d = display_of(m);
     if (d == nullptr) return 0;
     int32_t rc = Play2D_ObjReapplyTransform(d);
-    d->player->displayList->MarkInvalid();
+    Play2D_ObjInvalidate(d);
     changed(m);
     return rc;
 }
@@ -554,7 +596,7 @@ int32_t ob_setText(QvEngineObjectEntity* e, const char* name, const void* record
     if (p.flags == 0) return 0;
     int32_t rc = Play2D_ObjSetTextProperties(d, &p);
     if (rc >= 0) {
-        d->player->displayList->MarkInvalid();
+        Play2D_ObjInvalidate(d);
         changed(m);
     }
     return rc;
@@ -745,7 +787,7 @@ int32_t load_content(QvMovie2DEntity* m) {
     FlashMovie* root = QvMovie2DNode_rootMovie(m->node);
     if (root == nullptr) return QV_ERR_FAILED;
     m->movie = root;
-    Play2D_ObjSetOwnerData(root, &m->head.base);
+    Play2D_ObjSetOwnerData(Play2D_MovieObject(root), &m->head.base);
     m->contentDefinition = m->parameters;
     take_tables(m, m->parameters != nullptr ? m->parameters + 12 : nullptr);
     // The content's items become the object's children the first time.
@@ -880,6 +922,14 @@ int32_t hook_object_event(void* user, void*, QvRenderNode*, const uint32_t*) {
     return 0;
 }
 
+int32_t hook_pointer(void* user, void*, QvRenderNode*, const uint32_t* note) {
+    auto* m = static_cast<QvMovie2DEntity*>(user);
+    if (m->node != nullptr && item_active(m)) QvMovie2DNode_pointer(m->node, note);
+    return 0;
+}
+
+constexpr uint32_t kPointerNotes[] = {QV_NOTE_POINTER_BUTTON, QV_NOTE_POINTER_MOVE, QV_NOTE_POINTER_DRAG};
+
 void remove_hooks(QvMovie2DEntity* m) {
     if (m->hooked == 0 || m->node == nullptr) return;
     QvRenderContext* c = m->hookContext;
@@ -892,7 +942,10 @@ void remove_hooks(QvMovie2DEntity* m) {
     else {
         QvRenderNode_removeListener(&m->node->node, QV_NOTE_DRAW, hook_draw, m);
     }
-    if (c != nullptr) QvRenderNode_removeListener(&c->node, QV_NOTE_OBJECT_EVENT, hook_object_event, m);
+    if (c != nullptr) {
+        QvRenderNode_removeListener(&c->node, QV_NOTE_OBJECT_EVENT, hook_object_event, m);
+        for (uint32_t type : kPointerNotes) QvRenderNode_removeListener(&c->node, type, hook_pointer, m);
+    }
     m->hooked = 0;
     m->hookContext = nullptr;
 }
@@ -900,7 +953,7 @@ void remove_hooks(QvMovie2DEntity* m) {
 int32_t ob_destroy(QvEngineObjectEntity* e) {
     QvMovie2DEntity* m = as_m2d(e);
     if (m == nullptr) return 0;
-    if (m->movie != nullptr) Play2D_ObjSetOwnerData(m->movie, nullptr);
+    if (m->movie != nullptr) Play2D_ObjSetOwnerData(display_of(m), nullptr);
     remove_hooks(m);
     if (m->node != nullptr) {
         unload_content(m);
@@ -955,7 +1008,7 @@ QvEngineObjectEntity* QvMovie2DEntity_create(QvEngine* engine, uint16_t depth, c
     m->node = node;
     if (sprite != nullptr) {
         m->movie = sprite;
-        Play2D_ObjSetOwnerData(sprite, &m->head.base);
+        Play2D_ObjSetOwnerData(Play2D_MovieObject(sprite), &m->head.base);
     }
     return &m->head.base;
 }
@@ -982,7 +1035,10 @@ int32_t QvMovie2DEntity_connect(QvEngineObjectEntity* e) {
         int32_t rc = QvRenderNode_addListener(&m->node->node, QV_NOTE_DRAW, hook_draw, m, nullptr);
         if (rc != 0) return rc;
     }
-    if (c != nullptr) QvRenderNode_addListener(&c->node, QV_NOTE_OBJECT_EVENT, hook_object_event, m, nullptr);
+    if (c != nullptr) {
+        QvRenderNode_addListener(&c->node, QV_NOTE_OBJECT_EVENT, hook_object_event, m, nullptr);
+        for (uint32_t type : kPointerNotes) QvRenderNode_addListener(&c->node, type, hook_pointer, m, nullptr);
+    }
     m->hooked = 1;
     m->hookContext = c;
     return 0;
@@ -1043,7 +1099,7 @@ void nested_tables(QvMovie2DEntity* child, QvMovie2DEntity* parent) {
 
 void QvEngineMovie2DEntity_childCreated(QvEngineObjectEntity* parent, FlashDisplayListObj* sprite, uint32_t frame) {
     QvMovie2DEntity* pm = as_m2d(parent);
-    if (pm == nullptr || sprite == nullptr || sprite->asset == nullptr) return;
+    if (pm == nullptr || sprite == nullptr) return;
     QvEngine* engine = parent->engine;
     if (pm->characterList == nullptr && pm->node == nullptr && parent->parent != nullptr)
         nested_tables(pm, as_m2d(parent->parent));
@@ -1051,7 +1107,7 @@ void QvEngineMovie2DEntity_childCreated(QvEngineObjectEntity* parent, FlashDispl
     uint16_t ranges = pm->characterList != nullptr ? rd16(pm->characterList + 2) : 0;
     for (uint16_t i = 0; i < ranges && pm->rangeTable != nullptr; ++i) {
         const uint8_t* r = pm->rangeTable + 12u * i;
-        if (rd16(r + 2) == sprite->asset->characterId && frame >= rd32(r + 4) && frame < rd32(r + 8)) {
+        if (rd16(r + 2) == Play2D_ObjGetCharacterId(sprite) && frame >= rd32(r + 4) && frame < rd32(r + 8)) {
             entry = r;
             break;
         }
@@ -1060,14 +1116,14 @@ void QvEngineMovie2DEntity_childCreated(QvEngineObjectEntity* parent, FlashDispl
         QvEngine_reportError(engine, QV_ERR_ARGUMENT);
         return;
     }
-    uint8_t kind = sprite->asset->characterKind;
-    if (kind == FLASH_KIND_MOVIE) {
+    int32_t kind = Play2D_ObjGetKind(sprite);
+    if (kind == PLAY2D_KIND_MOVIE) {
         uint16_t item = rd16(entry);
         QvEngineObject* o = parent->object;
         QvEngineObject* child = o != nullptr ? o->firstChild : nullptr;
         while (child != nullptr && child->index != item) child = child->next;
         QvEngineObjectEntity* e =
-            child != nullptr ? QvMovie2DEntity_create(engine, item, nullptr, static_cast<FlashMovie*>(sprite)) : nullptr;
+            child != nullptr ? QvMovie2DEntity_create(engine, item, nullptr, Play2D_ObjAsMovie(sprite)) : nullptr;
         if (e == nullptr) {
             QvEngine_reportError(engine, 0);
             return;
@@ -1085,7 +1141,7 @@ void QvEngineMovie2DEntity_childCreated(QvEngineObjectEntity* parent, FlashDispl
         }
         nested_tables(reinterpret_cast<QvMovie2DEntity*>(e), pm);
         QvEntity_applyProperties(e);
-    } else if (kind == 1 || kind == FLASH_KIND_SHAPE || kind == FLASH_KIND_TEXT) {
+    } else if (kind == 1 || kind == PLAY2D_KIND_SHAPE || kind == PLAY2D_KIND_TEXT) {
         QvEntity_applyProperties(parent);
     } else {
         QvEngine_reportError(engine, 0);

@@ -24,6 +24,14 @@ struct QvMovie2DNode {
 
 int32_t QvMovie2DNode_init(QvMovie2DNode* node, uint16_t mode, QvRenderContext* context, QvEngine* engine);
 int32_t QvMovie2DNode_attach(QvMovie2DNode* node, QvRenderContext* context);
+// Attach, then the node's surface height becomes the player's mirror base.
+int32_t QvMovie2DNode_reattach(QvMovie2DNode* node, QvRenderContext* context);
+// The engine/scenario size ratios (whatever the screen mode) as the player's load scale.
+int32_t QvMovie2DNode_setScreenScale(QvMovie2DNode* node);
+// Rotation 0-3 of the stage inside the context's surface; a turn redraws the whole surface.
+int32_t QvMovie2DNode_rotate(QvMovie2DNode* node, int32_t rotation, int32_t* changed);
+// Pointer input for the player (notifications 104, 109 and 110), then the redraw check.
+int32_t QvMovie2DNode_pointer(QvMovie2DNode* node, const uint32_t* notification);
 int32_t QvMovie2DNode_load(QvMovie2DNode* node, const QvMovieHolder* holder, QvEngine* engine);
 FlashMovie* QvMovie2DNode_rootMovie(QvMovie2DNode* node);
 int32_t QvMovie2DNode_unload(QvMovie2DNode* node);

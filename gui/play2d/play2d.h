@@ -228,9 +228,25 @@ int32_t Play2D_ObjIsStopReported(FlashMovie* movie);
 // for an object without a character.
 int32_t Play2D_ObjGetDepth(FlashDisplayListObj* object);
 int32_t Play2D_ObjGetKind(FlashDisplayListObj* object);  // character kind
+// Character kinds a display object can have.
+enum : int32_t { PLAY2D_KIND_MOVIE = 0, PLAY2D_KIND_SHAPE = 2, PLAY2D_KIND_TEXT = 3 };
+// The character id the object was placed with (0 for the root movie and a null object).
+int32_t Play2D_ObjGetCharacterId(FlashDisplayListObj* object);
+// A clip as a display object, and a display object as the clip it is (null for any other).
+FlashDisplayListObj* Play2D_MovieObject(FlashMovie* movie);
+FlashMovie* Play2D_ObjAsMovie(FlashDisplayListObj* object);
+// The whole display list of the object's player is drawn again at the next render.
+int32_t Play2D_ObjInvalidate(FlashDisplayListObj* object);
+// Back to the clip's first frame without playing it (Play2D_ObjRestart also plays).
+int32_t Play2D_ObjRewind(FlashMovie* movie);
 // 1 for an object a timeline placed, 0 for the root movie (and a null object).
 int32_t Play2D_ObjGetOwnerTag(FlashDisplayListObj* object);
 int32_t Play2D_ObjSetOwnerData(FlashDisplayListObj* object, void* data);
+void* Play2D_ObjGetOwnerData(FlashDisplayListObj* object);
+// The objects a clip shows, in depth order: its first child, then each one's next sibling
+// (null at the end).
+FlashDisplayListObj* Play2D_ObjFirstChild(FlashMovie* movie);
+FlashDisplayListObj* Play2D_ObjNextSibling(FlashDisplayListObj* object);
 int32_t Play2D_ObjIsVisible(FlashDisplayListObj* object);
 // Hiding the root movie draws nothing at all and lets its decoded images go at the next
 // render; showing it again decodes them as they are drawn.

@@ -99,6 +99,38 @@ int32_t Play2D_ObjGetKind(FlashDisplayListObj* o) {
     return o != nullptr && o->asset != nullptr ? o->asset->characterKind : 0;
 }
 
+static_assert(int32_t{PLAY2D_KIND_MOVIE} == int32_t{FLASH_KIND_MOVIE} && int32_t{PLAY2D_KIND_SHAPE} == int32_t{FLASH_KIND_SHAPE} &&
+              int32_t{PLAY2D_KIND_TEXT} == int32_t{FLASH_KIND_TEXT});
+
+int32_t Play2D_ObjGetCharacterId(FlashDisplayListObj* o) {
+    return o != nullptr && o->asset != nullptr ? o->asset->characterId : 0;
+}
+
+void* Play2D_ObjGetOwnerData(FlashDisplayListObj* o) { return o != nullptr ? o->ownerData : nullptr; }
+
+FlashDisplayListObj* Play2D_ObjFirstChild(FlashMovie* m) { return m != nullptr ? m->children : nullptr; }
+
+FlashDisplayListObj* Play2D_ObjNextSibling(FlashDisplayListObj* o) { return o != nullptr ? o->nextSibling : nullptr; }
+
+FlashDisplayListObj* Play2D_MovieObject(FlashMovie* m) { return m; }
+
+FlashMovie* Play2D_ObjAsMovie(FlashDisplayListObj* o) {
+    return o != nullptr && o->asset != nullptr && o->asset->characterKind == FLASH_KIND_MOVIE ? static_cast<FlashMovie*>(o)
+                                                                                              : nullptr;
+}
+
+int32_t Play2D_ObjInvalidate(FlashDisplayListObj* o) {
+    if (o == nullptr || o->player == nullptr) return QV_ERR_ARGUMENT;
+    o->player->displayList->MarkInvalid();
+    return 0;
+}
+
+int32_t Play2D_ObjRewind(FlashMovie* m) {
+    if (m == nullptr) return QV_ERR_ARGUMENT;
+    m->Rewind();
+    return Play2D_ObjInvalidate(m);
+}
+
 int32_t Play2D_ObjGetOwnerTag(FlashDisplayListObj* o) { return o != nullptr ? o->ownerTag : 0; }
 
 int32_t Play2D_ObjSetOwnerData(FlashDisplayListObj* o, void* data) {

@@ -262,6 +262,53 @@ TEST_F(Movie2D, TheLoadScaleOfScreenMode2FollowsTheSizesAndSurvivesAZeroScenario
     }
 }
 
+TEST_F(Movie2D, TheScreenScaleFollowsTheSizesInAnyScreenModeAndTheReattachSetsTheMirrorBase) {
+    load_text("scenario m.qvf\nclear 0 0 0 255\nroot frames 1\nend\n");
+    std::vector<uint8_t> swf = three_frames({});
+    QvMovieHolder holder{static_cast<uint32_t>(swf.size()), swf.data(), 0, nullptr, 0};
+    QvEngine engine{};
+    engine.screenMode = 0;
+    engine.screenWidth = 640;
+    engine.screenHeight = 480;
+    engine.scenarioWidth = 320;
+    engine.scenarioHeight = 480;
+    QvMovie2DNode node{};
+    ASSERT_EQ(QvMovie2DNode_init(&node, 0, nullptr, &engine), 0);
+    ASSERT_EQ(QvMovie2DNode_load(&node, &holder, &engine), 0);
+    EXPECT_EQ(node.player->loadScaleX, 0x10000);  // the load scales only in screen mode 2
+    ASSERT_EQ(QvMovie2DNode_setScreenScale(&node), 0);
+    EXPECT_EQ(node.player->loadScaleX, 0x20000);
+    EXPECT_EQ(node.player->loadScaleY, 0x10000);
+    ASSERT_EQ(QvMovie2DNode_reattach(&node, engine_.renderContext), 0);
+    EXPECT_EQ(node.surfaceHeight, engine_.renderContext->surface.height);
+    EXPECT_EQ(node.player->mirrorBase, node.surfaceHeight - node.player->displayList->stageHeight);
+    QvMovie2DNode_destroy(&node);
+}
+
+TEST_F(Movie2D, ATurnOfTheScreenRedrawsTheWholeSurfaceAndTheSameTurnAgainChangesNothing) {
+    load_text("scenario m.qvf\nclear 0 0 0 255\nroot frames 1\n  movie box frames 1 stage 80 40 rect 0x00FF00FF at 0 0\nend\n");
+    QvEngineObject* box = find("box");
+    ASSERT_NE(box, nullptr);
+    QvMovie2DNode* node = QvMovie2DEntity_node(box->entity);
+    ASSERT_NE(node, nullptr);
+    QvRenderContext* c = engine_.renderContext;
+    int32_t changed = -1;
+    ASSERT_EQ(QvMovie2DNode_rotate(node, 3, &changed), 0);
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(Play2D_GetRotation(node->player), 3);
+    EXPECT_EQ(c->regionMode, 2u);
+    QvRenderContext_clearRegion(c);
+    uint32_t mode = c->regionMode;
+    ASSERT_EQ(QvMovie2DNode_rotate(node, 3, &changed), 0);
+    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(c->regionMode, mode);  // an unchanged turn leaves the region alone
+    EXPECT_NE(QvMovie2DNode_rotate(node, 4, &changed), 0);
+    EXPECT_EQ(changed, 0);
+    // Pointer input reaches the player without a hit (the display list finds no object).
+    const uint32_t press[] = {QV_NOTE_POINTER_BUTTON, 0, 0, 0};
+    EXPECT_EQ(QvMovie2DNode_pointer(node, press), 0);
+}
+
 TEST_F(Movie2D, ADirectModeNodeLoadsWithoutStartingAndStartsWhenAskedForItsMovie) {
     std::vector<uint8_t> swf = three_frames({});
     QvMovieHolder holder{static_cast<uint32_t>(swf.size()), swf.data(), 0, nullptr, 0};
