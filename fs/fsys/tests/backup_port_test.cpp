@@ -1,4 +1,5 @@
 // The backup-store glue, the porting layer and the media-mount entry points.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -32,9 +33,17 @@ TEST(BackupGlue, SetsAreBigEndianItemsInHostOrder) {
     EXPECT_EQ(fsysDepBackup_Flush(225), 0);
 }
 
-ino_t store_file() {
+// Whether the store's file was written since the last call: each call dates the file back
+// to 1970, and any rewrite (a new file renamed over it, or the same file written) dates it
+// to now. Inode numbers would not do: a replaced file may get its predecessor's number.
+bool store_written() {
+    std::string path = sys::host_path("/nv/bkup.txt");
     struct stat st{};
-    return ::stat(sys::host_path("/nv/bkup.txt").c_str(), &st) == 0 ? st.st_ino : 0;
+    if (::stat(path.c_str(), &st) != 0) return false;
+    bool written = st.st_mtime > 86400;
+    timespec times[2] = {{86400, 0}, {86400, 0}};
+    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+    return written;
 }
 
 // The boot information is stored after every change of a volume; the store replaces its
@@ -54,10 +63,9 @@ TEST(BackupGlue, BootInformationIsStoredOnlyWhenItChanges) {
     v.block_start = 8192;
     v.partition = 1;
     ASSERT_EQ(fsysDep_SetBootInfo(&drive, &v), 0);
-    ino_t first = store_file();
-    ASSERT_NE(first, 0u);
+    ASSERT_TRUE(store_written());
     ASSERT_EQ(fsysDep_SetBootInfo(&drive, &v), 0);
-    EXPECT_EQ(store_file(), first) << "the same image was written again";
+    EXPECT_FALSE(store_written()) << "the same image was written again";
 
     FsysBootValues out{};
     ASSERT_EQ(fsysDep_GetBootInfo(&drive, 0, &out), 1);
@@ -66,7 +74,7 @@ TEST(BackupGlue, BootInformationIsStoredOnlyWhenItChanges) {
 
     v.block_start = 16384;
     ASSERT_EQ(fsysDep_SetBootInfo(&drive, &v), 0);
-    EXPECT_NE(store_file(), first) << "a changed image must be stored";
+    EXPECT_TRUE(store_written()) << "a changed image must be stored";
     ASSERT_EQ(fsysDep_GetBootInfo(&drive, 0, &out), 1);
     EXPECT_EQ(out.block_start, 16384u);
 
