@@ -505,7 +505,7 @@ TEST_F(OsdDrawers, TheWhiteBalancePreviewShowsTheSettingsValues) {
     EXPECT_EQ(label_at("stg", base + ".ArrowRight"), "off");
 }
 
-TEST_F(OsdDrawers, TheColourFrameFocusesOnePartAndShowsBothValues) {
+TEST_F(OsdDrawers, TheColourFrameFocusesTheChosenValueAndShowsBoth) {
     start_settings();
     QvEngineObject* stg = root("stg");
     const std::string frame = "_qvroot.stg.Wblv.ColorModifyFrame";

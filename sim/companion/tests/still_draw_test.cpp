@@ -138,7 +138,7 @@ TEST_F(StillDraw, ThePrimaryLandsInThePlaneAsDjpegDecodesIt) {
 }
 
 // The zoom draw's magnified view: a window of the primary, from its middle, fills the panel.
-TEST_F(StillDraw, AMagnifiedWindowShowsThatPartOfThePicture) {
+TEST_F(StillDraw, AMagnifiedWindowShowsThatRegionOfThePicture) {
     if (!have("cjpeg") || !have("djpeg")) GTEST_SKIP() << "cjpeg and djpeg are needed";
     std::vector<uint8_t> file = make_jpeg(testkit::root(), 2560, 1920);
     ASSERT_FALSE(file.empty());
