@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <cstring>
 
 #include "platform/posix/posix.h"
@@ -34,32 +37,68 @@ bool testcmd_record(const std::string& name, const std::string& args, std::array
     return true;
 }
 
+namespace {
+
+// Opens the FIFO for writing. Non-blocking: with no reader the open fails at once instead of
+// hanging. The camera reopens its FIFO for every command and makes it at start, so a missing
+// reader or FIFO is tried again until `give_up`, in the machine's time.
+int open_writer(const std::string& fifo_host_path, int64_t give_up) {
+    for (;;) {
+        int fd = ::open(fifo_host_path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0 || (errno != ENXIO && errno != ENOENT) || sys::monotonic_ns() >= give_up) return fd;
+        sys::sleep_ns(kReaderRetryNs);
+    }
+}
+
+// Holds SIGPIPE off this thread while it lives; one raised meanwhile is taken, not delivered.
+class PipeSignalHeld {
+public:
+    PipeSignalHeld() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+    }
+    ~PipeSignalHeld() {
+        timespec none{0, 0};
+        while (sigtimedwait(&pipe_, nullptr, &none) == SIGPIPE) {
+        }
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    PipeSignalHeld(const PipeSignalHeld&) = delete;
+    PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+
+private:
+    sigset_t pipe_{};
+    sigset_t old_{};
+};
+
+}  // namespace
+
 std::string testcmd_send(const std::string& fifo_host_path, const std::string& name, const std::string& args) {
     std::array<uint8_t, kTestCmdRecordSize> record;
     if (!testcmd_record(name, args, &record)) return "name or arguments too long";
-// How long, in real milliseconds, the camera may take to read a record.
-constexpr int kTakeWaitMs = 5000;
-    // Non-blocking: with no reader the open fails at once instead of hanging. The camera
-    // reopens its FIFO for every command and makes it at start, so a missing reader or
-    // FIFO is tried again for a short while, in the machine's time.
+    // The camera closes its end after each record, runs the command and opens it afresh. An
+    // open made while it still ran the last command finds its end about to close: the write
+    // then meets no reader (EPIPE) and is made again on a fresh open.
+    PipeSignalHeld held;
     int64_t give_up = sys::monotonic_ns() + kReaderWaitNs;
     int fd = -1;
     for (;;) {
-        fd = ::open(fifo_host_path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0 || (errno != ENXIO && errno != ENOENT) || sys::monotonic_ns() >= give_up) break;
-        sys::sleep_ns(kReaderRetryNs);
-    }
-    if (fd < 0) return errno == ENXIO ? "the camera is not reading its test FIFO" : std::strerror(errno);
-    // The record counts as work in flight until the camera has read it.
-    ssize_t n = posix::write_fifo(fd, record.data(), record.size());
-    int error = errno;
-    if (n != static_cast<ssize_t>(record.size())) {
+        fd = open_writer(fifo_host_path, give_up);
+        if (fd < 0) return errno == ENXIO ? "the camera is not reading its test FIFO" : std::strerror(errno);
+        // The record counts as work in flight until the camera has read it.
+        ssize_t n = posix::write_fifo(fd, record.data(), record.size());
+        int error = errno;
+        if (n == static_cast<ssize_t>(record.size())) break;
         ::close(fd);
+        if (n < 0 && error == EPIPE && sys::monotonic_ns() < give_up) {
+            sys::sleep_ns(kReaderRetryNs);
+            continue;
+        }
         return n < 0 ? std::strerror(error) : "short write";
     }
-    // The camera closes its end after each record and opens it afresh: a record still in the
-    // pipe when its end closes and no writer holds the pipe is gone. So this end stays open
-    // until the camera has read the record.
+    // A record still in the pipe when the camera's end closes survives only while a writer
+    // holds the pipe, so this end stays open until the camera has read the record.
     // The bytes in flight hold the machine's time while the camera waits for them; this end
     // waits outside it, so a camera busy with an earlier command can still finish it.
     bool taken = false;

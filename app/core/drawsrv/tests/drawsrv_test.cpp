@@ -159,6 +159,27 @@ TEST(TestFifoTask, ACommandWrittenToTheFifoRuns) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);  // only its owner may feed debug commands
 }
 
+// The task closes its end after each record and runs the command before it opens again, so
+// a record sent right after the last one may find the end it opened closing under it.
+TEST(TestFifoTask, CommandsSentBackToBackAllRun) {
+    sys::AttachThread attach;
+    ::testing::internal::CaptureStdout();
+    std::string fifo = start_fifo_task("drawsrv-burst");
+    constexpr int kCommands = 200;
+    for (int i = 0; i < kCommands; ++i) {
+        ASSERT_EQ(sim::testcmd_send(fifo, "drawsrv", i % 2 == 0 ? "list,1" : "list,0"), "") << i;
+    }
+    sys::sleep_ns(1000000);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    size_t shown = 0;
+    for (size_t at = out.find("show path & label lists\n"); at != std::string::npos;
+         at = out.find("show path & label lists\n", at + 1)) {
+        ++shown;
+    }
+    EXPECT_EQ(shown, size_t{kCommands});  // "not show ..." holds the same words
+    EXPECT_EQ(gDrawsrvPidLid, 0);
+}
+
 TEST(TestFifoTask, TheDfmRowRunsTheDcfFileManagersMenu) {
     sys::AttachThread attach;
     ::testing::internal::CaptureStdout();
