@@ -6,14 +6,6 @@
 
 namespace {
 
-uint32_t ld32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-void st32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-
 // Byte offset of a cluster's entry in the FAT.
 uint64_t entry_offset(const PF_VOLUME* vol, uint32_t cluster) {
     switch (vol->fs_type) {
@@ -86,8 +78,8 @@ int32_t pf_fat_get(PF_VOLUME* vol, uint32_t cluster, uint32_t* value) {
         return 0;
     }
     case PF_FMT_FAT16: *value = p[0] | p[1] << 8; return 0;
-    case PF_FMT_FAT32: *value = ld32(p) & 0x0FFFFFFF; return 0;
-    default: *value = ld32(p); return 0;
+    case PF_FMT_FAT32: *value = pf_ld32(p) & 0x0FFFFFFF; return 0;
+    default: *value = pf_ld32(p); return 0;
     }
 }
 
@@ -123,8 +115,8 @@ int32_t pf_fat_set(PF_VOLUME* vol, uint32_t cluster, uint32_t value) {
         p[0] = uint8_t(value);
         p[1] = uint8_t(value >> 8);
         break;
-    case PF_FMT_FAT32: st32(p, (ld32(p) & 0xF0000000) | (value & 0x0FFFFFFF)); break;
-    default: st32(p, value); break;
+    case PF_FMT_FAT32: pf_st32(p, (pf_ld32(p) & 0xF0000000) | (value & 0x0FFFFFFF)); break;
+    default: pf_st32(p, value); break;
     }
     pf_cache_mark_dirty(vol, p - off % PF_SECTOR_SIZE);
     return 0;
@@ -263,7 +255,7 @@ int32_t pf_count_free(PF_VOLUME* vol) {
             const uint8_t* p = page + off % PF_SECTOR_SIZE;
             switch (vol->fs_type) {
             case PF_FMT_FAT16: is_free = (p[0] | p[1]) == 0; break;
-            case PF_FMT_FAT32: is_free = (ld32(p) & 0x0FFFFFFF) == 0; break;
+            case PF_FMT_FAT32: is_free = (pf_ld32(p) & 0x0FFFFFFF) == 0; break;
             default: is_free = !((*p >> ((c - 2) % 8)) & 1); break;
             }
         }

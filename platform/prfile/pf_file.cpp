@@ -9,11 +9,6 @@ namespace {
 
 enum : uint32_t { kRead = 1, kWrite = 2, kAppend = 4, kContig = 8, kTrunc = 16, kCreate = 32 };
 
-int32_t fail(int32_t err) {
-    pf_set_error(err);
-    return PF_RET_ERR;
-}
-
 bool parse_mode(const char* mode, uint32_t* bits) {
     if (!mode) return false;
     uint32_t b = 0;
@@ -540,7 +535,7 @@ int32_t pf_fclose(PF_FILE* file) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
     if (!file || !g_pf.files || file < g_pf.files || file >= g_pf.files + g_pf.num_files ||
         !file->in_use)
-        return fail(PF_ERR_EINVAL);
+        return pf_fail(PF_ERR_EINVAL);
     int32_t rc = 0;
     PF_SFD* sfd = file->sfd;
     if (sfd && sfd->vol && sfd->vol->mounted) {
@@ -548,7 +543,7 @@ int32_t pf_fclose(PF_FILE* file) {
         if (pf_flush_sfd(sfd) != 0) rc = PF_ERR_EIO;
     }
     release(file);
-    return rc ? fail(rc) : 0;
+    return rc ? pf_fail(rc) : 0;
 }
 
 uint32_t pf_fread(void* buf, uint32_t size, uint32_t count, PF_FILE* file) {
@@ -648,38 +643,38 @@ uint32_t pf_fwrite(const void* buf, uint32_t size, uint32_t count, PF_FILE* file
 
 int32_t pf_fseek(PF_FILE* file, int64_t offset, int32_t origin) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
-    if (!file_ok(file)) return fail(PF_ERR_EINVAL);
+    if (!file_ok(file)) return pf_fail(PF_ERR_EINVAL);
     PF_SFD* sfd = file->sfd;
     int64_t base;
     switch (origin) {
     case PF_SEEK_SET: base = 0; break;
     case PF_SEEK_CUR: base = int64_t(file->pos); break;
     case PF_SEEK_END: base = int64_t(sfd->ent.size); break;
-    default: return fail(PF_ERR_EINVAL);
+    default: return pf_fail(PF_ERR_EINVAL);
     }
-    if ((offset > 0 && base > INT64_MAX - offset)) return fail(PF_ERR_EINVAL);
+    if ((offset > 0 && base > INT64_MAX - offset)) return pf_fail(PF_ERR_EINVAL);
     int64_t target = base + offset;
-    if (target < 0) return fail(PF_ERR_EINVAL);
+    if (target < 0) return pf_fail(PF_ERR_EINVAL);
     if (sfd->vol->fs_type != PF_FMT_EXFAT && uint64_t(target) > PF_FAT_FILE_SIZE_MAX)
-        return fail(PF_ERR_EFBIG);
-    if (uint64_t(target) > sfd->ent.size) return fail(PF_ERR_EINVAL);
+        return pf_fail(PF_ERR_EFBIG);
+    if (uint64_t(target) > sfd->ent.size) return pf_fail(PF_ERR_EINVAL);
     file->pos = uint64_t(target);
     return 0;
 }
 
 int32_t pf_fgetpos(PF_FILE* file, uint64_t* pos) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
-    if (!file_ok(file) || !pos) return fail(PF_ERR_EINVAL);
+    if (!file_ok(file) || !pos) return pf_fail(PF_ERR_EINVAL);
     *pos = file->pos;
     return 0;
 }
 
 int32_t pf_fsync(PF_FILE* file) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
-    if (!file_ok(file)) return fail(PF_ERR_EINVAL);
+    if (!file_ok(file)) return pf_fail(PF_ERR_EINVAL);
     if (pf_flush_sfd(file->sfd) != 0) {
         file->err = PF_ERR_EIO;
-        return fail(PF_ERR_EIO);
+        return pf_fail(PF_ERR_EIO);
     }
     return 0;
 }
@@ -696,7 +691,7 @@ PF_SFD* pf_file_sfd(PF_FILE* file) {
 
 int32_t pf2_fpstat(PF_FILE* file, PF_STAT* stat) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
-    if (!file_ok(file) || !stat) return fail(PF_ERR_EINVAL);
+    if (!file_ok(file) || !stat) return pf_fail(PF_ERR_EINVAL);
     const PF_DIR_ENT& e = file->sfd->ent;
     stat->fstfz = e.size;
     stat->fstat = e.attr;
@@ -706,10 +701,10 @@ int32_t pf2_fpstat(PF_FILE* file, PF_STAT* stat) {
 
 int32_t pf_fsetclstlink(PF_FILE* file, int32_t mode, const PF_CLST_FILE* list) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
-    if (!file_ok(file)) return fail(PF_ERR_EINVAL);
+    if (!file_ok(file)) return pf_fail(PF_ERR_EINVAL);
     PF_SFD* sfd = file->sfd;
     if (mode == PF_CLST_LINK_ENABLE) {
-        if (!list || !list->buffer || list->max_count == 0) return fail(PF_ERR_EINVAL);
+        if (!list || !list->buffer || list->max_count == 0) return pf_fail(PF_ERR_EINVAL);
         sfd->link = *list;
         sfd->link_filled = 0;
         return 0;
@@ -719,5 +714,5 @@ int32_t pf_fsetclstlink(PF_FILE* file, int32_t mode, const PF_CLST_FILE* list) {
         sfd->link_filled = 0;
         return 0;
     }
-    return fail(PF_ERR_EINVAL);
+    return pf_fail(PF_ERR_EINVAL);
 }

@@ -10,11 +10,6 @@ namespace {
 constexpr const char* kModes[] = {"r", "r+", "w+", "a+", "cr+", "cw+", "ca+"};
 constexpr int kMaxDepth = 64;
 
-int32_t fail(int32_t err) {
-    pf_set_error(err);
-    return PF_RET_ERR;
-}
-
 struct Target {
     PF_PATH path;
     PF_DIR_REF dir;   // the directory that holds the entry
@@ -250,10 +245,10 @@ int32_t pf_open_mode_code(const char* mode) {
 
 int32_t pf_fstat(const char* path, PF_STAT* stat) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
-    if (!stat) return fail(PF_ERR_EINVAL);
+    if (!stat) return pf_fail(PF_ERR_EINVAL);
     Target t;
     int32_t rc = resolve(path, &t, true);
-    if (rc != 0) return fail(rc);
+    if (rc != 0) return pf_fail(rc);
     memset(stat, 0, sizeof *stat);
     if (t.is_root) {
         stat->fstat = ATTR_DIR;
@@ -270,18 +265,18 @@ int32_t pf_fstat(const char* path, PF_STAT* stat) {
 
 int32_t pf_fsfirst(const char* pattern, uint8_t attr, PF_DTA* dta) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
-    if (!dta) return fail(PF_ERR_EINVAL);
+    if (!dta) return pf_fail(PF_ERR_EINVAL);
     memset(dta, 0, sizeof *dta);
     PF_PATH p;
     int32_t rc = pf_parse_path(pattern, &p);
-    if (rc != 0) return fail(rc);
+    if (rc != 0) return pf_fail(rc);
     PF_VOLUME* vol = p.vol;
     if (p.count == 0) {
         pf_root_ref(vol, &dta->dir);
         strcpy(dta->pattern, "*");
     } else {
         rc = pf_walk_parent(&p, &dta->dir);
-        if (rc != 0) return fail(rc);
+        if (rc != 0) return pf_fail(rc);
         memcpy(dta->pattern, p.comps[p.count - 1], p.lens[p.count - 1]);
         dta->pattern[p.lens[p.count - 1]] = 0;
     }
@@ -289,31 +284,31 @@ int32_t pf_fsfirst(const char* pattern, uint8_t attr, PF_DTA* dta) {
     dta->mount_count = vol->mount_count;
     dta->attr = attr;
     rc = search_next(dta);
-    if (rc != 0) return fail(rc);
+    if (rc != 0) return pf_fail(rc);
     return 0;
 }
 
 int32_t pf_fsnext(PF_DTA* dta) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
-    if (!dta_ok(dta)) return fail(dta && dta->vol ? PF_ERR_EIO : PF_ERR_EINVAL);
+    if (!dta_ok(dta)) return pf_fail(dta && dta->vol ? PF_ERR_EIO : PF_ERR_EINVAL);
     dta->vol->io_failed = 0;
     dta->found = 0;
     int32_t rc = search_next(dta);
-    return rc != 0 ? fail(rc) : 0;
+    return rc != 0 ? pf_fail(rc) : 0;
 }
 
 int32_t pf_fsexec(PF_DTA* dta, int32_t type, int32_t param) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
-    if (!dta_ok(dta)) return fail(dta && dta->vol ? PF_ERR_EIO : PF_ERR_EINVAL);
+    if (!dta_ok(dta)) return pf_fail(dta && dta->vol ? PF_ERR_EIO : PF_ERR_EINVAL);
     PF_VOLUME* vol = dta->vol;
     vol->io_failed = 0;
-    if (!dta->found || dta->ent.is_dot) return fail(PF_ERR_ENOENT);
+    if (!dta->found || dta->ent.is_dot) return pf_fail(PF_ERR_ENOENT);
     int32_t rc = still_there(vol, &dta->ent, &dta->dir);
-    if (rc != 0) return fail(rc);
+    if (rc != 0) return pf_fail(rc);
     switch (type) {
     case PF_FSEXEC_FOPEN: {
         if (param < 0 || param >= int32_t(sizeof kModes / sizeof kModes[0]))
-            return fail(PF_ERR_EINVAL);
+            return pf_fail(PF_ERR_EINVAL);
         PF_FILE* f = pf_open_entry(vol, &dta->ent, kModes[param]);
         if (!f) return PF_RET_ERR;
         dta->p_file = f;
@@ -328,7 +323,7 @@ int32_t pf_fsexec(PF_DTA* dta, int32_t type, int32_t param) {
         break;
     default: rc = PF_ERR_EINVAL; break;
     }
-    return rc != 0 ? fail(rc) : 0;
+    return rc != 0 ? pf_fail(rc) : 0;
 }
 
 int32_t pf_remove(const char* path) {
@@ -336,95 +331,95 @@ int32_t pf_remove(const char* path) {
     Target t;
     int32_t rc = resolve(path, &t);
     if (rc == 0) rc = remove_file(t.path.vol, &t.ent);
-    return rc != 0 ? fail(rc) : 0;
+    return rc != 0 ? pf_fail(rc) : 0;
 }
 
 int32_t pf_rename(const char* path, const char* new_name) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
-    if (!new_name) return fail(PF_ERR_EINVAL);
+    if (!new_name) return pf_fail(PF_ERR_EINVAL);
     Target t;
     int32_t rc = resolve(path, &t);
-    if (rc != 0) return fail(rc);
+    if (rc != 0) return pf_fail(rc);
     PF_VOLUME* vol = t.path.vol;
     uint32_t len = uint32_t(strlen(new_name));
     if (len == 0 || len > PF_LFN_MAX || strpbrk(new_name, "\\/:*?\"<>|") ||
         strcmp(new_name, ".") == 0 || strcmp(new_name, "..") == 0 ||
         !pf_new_name_ok(vol, new_name, len))
-        return fail(PF_ERR_EINVAL);
-    if (vol->write_protected) return fail(PF_ERR_EACCES);
-    if (pf_find_open(vol, &t.ent)) return fail(PF_ERR_EACCES);
+        return pf_fail(PF_ERR_EINVAL);
+    if (vol->write_protected) return pf_fail(PF_ERR_EACCES);
+    if (pf_find_open(vol, &t.ent)) return pf_fail(PF_ERR_EACCES);
     PF_DIR_ENT other;
     rc = pf_dir_lookup(vol, &t.dir, new_name, len, &other);
-    if (rc == 0 && other.index != t.ent.index) return fail(PF_ERR_EEXIST);
-    if (rc != 0 && rc != PF_ERR_ENOENT) return fail(rc);
+    if (rc == 0 && other.index != t.ent.index) return pf_fail(PF_ERR_EEXIST);
+    if (rc != 0 && rc != PF_ERR_ENOENT) return pf_fail(rc);
     rc = rename_entry(vol, &t.dir, &t.ent, new_name, len);
-    return rc != 0 ? fail(rc) : 0;
+    return rc != 0 ? pf_fail(rc) : 0;
 }
 
 int32_t pf_move(const char* path, const char* new_path) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
     Target src;
     int32_t rc = resolve(path, &src);
-    if (rc != 0) return fail(rc);
+    if (rc != 0) return pf_fail(rc);
     PF_VOLUME* vol = src.path.vol;
     PF_PATH dp;
     rc = pf_parse_path(new_path, &dp);
-    if (rc != 0) return fail(rc);
-    if (dp.vol != vol || dp.count == 0) return fail(PF_ERR_EINVAL);
+    if (rc != 0) return pf_fail(rc);
+    if (dp.vol != vol || dp.count == 0) return pf_fail(PF_ERR_EINVAL);
     const char* name = dp.comps[dp.count - 1];
     uint32_t len = dp.lens[dp.count - 1];
-    if (pf_has_wildcard(name, len)) return fail(PF_ERR_EINVAL);
+    if (pf_has_wildcard(name, len)) return pf_fail(PF_ERR_EINVAL);
     // A directory cannot move into itself or below itself.
     if ((src.ent.attr & ATTR_DIR) && same_path(src.path, dp, src.path.count) &&
         dp.count > src.path.count)
-        return fail(PF_ERR_EINVAL);
+        return pf_fail(PF_ERR_EINVAL);
     PF_DIR_REF ddir;
     rc = pf_walk_parent(&dp, &ddir);
-    if (rc != 0) return fail(rc);
-    if (vol->write_protected) return fail(PF_ERR_EACCES);
-    if (pf_find_open(vol, &src.ent)) return fail(PF_ERR_EACCES);
+    if (rc != 0) return pf_fail(rc);
+    if (vol->write_protected) return pf_fail(PF_ERR_EACCES);
+    if (pf_find_open(vol, &src.ent)) return pf_fail(PF_ERR_EACCES);
     PF_DIR_ENT other;
     rc = pf_dir_lookup(vol, &ddir, name, len, &other);
     bool same_dir = ddir.first_cluster == src.dir.first_cluster &&
                     ddir.fixed_root == src.dir.fixed_root;
-    if (rc == 0 && !(same_dir && other.index == src.ent.index)) return fail(PF_ERR_EEXIST);
-    if (rc != 0 && rc != PF_ERR_ENOENT) return fail(rc);
+    if (rc == 0 && !(same_dir && other.index == src.ent.index)) return pf_fail(PF_ERR_EEXIST);
+    if (rc != 0 && rc != PF_ERR_ENOENT) return pf_fail(rc);
     if (same_dir) {
         rc = rename_entry(vol, &src.dir, &src.ent, name, len);
-        return rc != 0 ? fail(rc) : 0;
+        return rc != 0 ? pf_fail(rc) : 0;
     }
     PF_DIR_ENT moved = src.ent;
     // Room in the target first (a full directory changes nothing), then the old entry goes
     // (a power cut then leaves lost clusters, never a cross-link).
     uint32_t index;
     rc = pf_dir_reserve(vol, &ddir, name, len, &index);
-    if (rc != 0) return fail(rc);
+    if (rc != 0) return pf_fail(rc);
     if (pf_dir_delete_entry(vol, &src.ent) != 0 || pf_cache_flush(vol) != 0)
-        return fail(PF_ERR_EIO);
+        return pf_fail(PF_ERR_EIO);
     rc = pf_dir_add_at(vol, &ddir, name, len, index, &moved);
     if (rc == 0 && (moved.attr & ATTR_DIR))
         rc = pf_fix_dotdot(vol, moved.first_cluster, ddir.fixed_root ? 0 : ddir.first_cluster);
     rc = namespace_done(vol, rc);
-    return rc != 0 ? fail(rc) : 0;
+    return rc != 0 ? pf_fail(rc) : 0;
 }
 
 int32_t pf_mkdir(const char* path) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
     Target t;
     int32_t rc = resolve(path, &t);
-    if (rc == 0) return fail(PF_ERR_EEXIST);
-    if (rc != PF_ERR_ENOENT || !t.parent_found) return fail(rc);
+    if (rc == 0) return pf_fail(PF_ERR_EEXIST);
+    if (rc != PF_ERR_ENOENT || !t.parent_found) return pf_fail(rc);
     PF_VOLUME* vol = t.path.vol;
-    if (vol->write_protected) return fail(PF_ERR_EACCES);
+    if (vol->write_protected) return pf_fail(PF_ERR_EACCES);
     const char* name = t.path.comps[t.path.count - 1];
     uint32_t len = t.path.lens[t.path.count - 1];
     // Room for the entry before the cluster: a full directory leaves no lost cluster.
     uint32_t index;
     rc = pf_dir_reserve(vol, &t.dir, name, len, &index);
-    if (rc != 0) return fail(rc);
+    if (rc != 0) return pf_fail(rc);
     uint32_t cluster, got;
     rc = pf_alloc_run(vol, 0, 1, false, &cluster, &got);
-    if (rc != 0) return fail(rc);
+    if (rc != 0) return pf_fail(rc);
     PF_DIR_ENT ent;
     memset(&ent, 0, sizeof ent);
     ent.attr = ATTR_DIR;
@@ -434,34 +429,34 @@ int32_t pf_mkdir(const char* path) {
     rc = pf_dir_init_cluster(vol, cluster, t.dir.fixed_root ? 0 : t.dir.first_cluster, &ent);
     if (rc == 0) rc = pf_dir_add_at(vol, &t.dir, name, len, index, &ent);
     rc = namespace_done(vol, rc);
-    return rc != 0 ? fail(rc) : 0;
+    return rc != 0 ? pf_fail(rc) : 0;
 }
 
 int32_t pf_rmdir(const char* path) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
     Target t;
     int32_t rc = resolve(path, &t);
-    if (rc != 0) return fail(rc);
+    if (rc != 0) return pf_fail(rc);
     PF_VOLUME* vol = t.path.vol;
-    if (!(t.ent.attr & ATTR_DIR)) return fail(PF_ERR_EINVAL);
-    if (vol->write_protected || (t.ent.attr & ATTR_RDONLY)) return fail(PF_ERR_EACCES);
+    if (!(t.ent.attr & ATTR_DIR)) return pf_fail(PF_ERR_EINVAL);
+    if (vol->write_protected || (t.ent.attr & ATTR_RDONLY)) return pf_fail(PF_ERR_EACCES);
     PF_DIR_REF dir;
     pf_dir_of_entry(vol, &t.ent, &dir);
     bool empty;
     rc = pf_dir_is_empty(vol, &dir, &empty);
     if (rc == 0 && !empty) rc = PF_ERR_EACCES;
     if (rc == 0) rc = remove_entry(vol, &t.ent);
-    return rc != 0 ? fail(rc) : 0;
+    return rc != 0 ? pf_fail(rc) : 0;
 }
 
 int32_t pf_deletedir(const char* path) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
     Target t;
     int32_t rc = resolve(path, &t);
-    if (rc != 0) return fail(rc);
+    if (rc != 0) return pf_fail(rc);
     PF_VOLUME* vol = t.path.vol;
-    if (!(t.ent.attr & ATTR_DIR)) return fail(PF_ERR_EINVAL);
-    if (vol->write_protected) return fail(PF_ERR_EACCES);
+    if (!(t.ent.attr & ATTR_DIR)) return pf_fail(PF_ERR_EINVAL);
+    if (vol->write_protected) return pf_fail(PF_ERR_EACCES);
     // Depth-first without recursion: the stack holds each directory and its own entry.
     struct Level {
         PF_DIR_REF dir;
@@ -479,24 +474,24 @@ int32_t pf_deletedir(const char* path) {
         for (;;) {
             rc = pf_dir_read(vol, &top.dir, &index, &e);
             if (rc == PF_ERR_ENOENT) break;
-            if (rc != 0) return fail(rc);
+            if (rc != 0) return pf_fail(rc);
             if (e.attr & ATTR_VOLUME) continue;
             if (vol->fs_type != PF_FMT_EXFAT && e.short_name[0] == '.') continue;
             if (e.attr & ATTR_DIR) {
-                if (depth == kMaxDepth) return fail(PF_ERR_EIO);
+                if (depth == kMaxDepth) return pf_fail(PF_ERR_EIO);
                 stack[depth].ent = e;
                 pf_dir_of_entry(vol, &e, &stack[depth].dir);
                 ++depth;
                 descended = true;
                 break;
             }
-            if (pf_find_open(vol, &e)) return fail(PF_ERR_EACCES);
+            if (pf_find_open(vol, &e)) return pf_fail(PF_ERR_EACCES);
             rc = remove_entry(vol, &e);
-            if (rc != 0) return fail(rc);
+            if (rc != 0) return pf_fail(rc);
         }
         if (descended) continue;
         rc = remove_entry(vol, &top.ent);
-        if (rc != 0) return fail(rc);
+        if (rc != 0) return pf_fail(rc);
         --depth;
     }
     return 0;
@@ -507,7 +502,7 @@ int32_t pf_chmod(const char* path, uint8_t attr) {
     Target t;
     int32_t rc = resolve(path, &t);
     if (rc == 0) rc = change_attr(t.path.vol, &t.ent, attr, false);
-    return rc != 0 ? fail(rc) : 0;
+    return rc != 0 ? pf_fail(rc) : 0;
 }
 
 int32_t pf_chdmod(const char* path, uint8_t attr) {
@@ -515,22 +510,22 @@ int32_t pf_chdmod(const char* path, uint8_t attr) {
     Target t;
     int32_t rc = resolve(path, &t);
     if (rc == 0) rc = change_attr(t.path.vol, &t.ent, attr, true);
-    return rc != 0 ? fail(rc) : 0;
+    return rc != 0 ? pf_fail(rc) : 0;
 }
 
 int32_t pf_getvol(char drive, PF_VOLTAB* out) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
     PF_VOLUME* vol = pf_mounted_vol(drive);
     if (!vol) return PF_RET_ERR;
-    if (!out) return fail(PF_ERR_EINVAL);
+    if (!out) return pf_fail(PF_ERR_EINVAL);
     PF_DIR_ENT ent;
     uint8_t raw[32];
     int32_t rc = pf_find_label(vol, &ent, raw);
-    if (rc != 0) return fail(rc);
+    if (rc != 0) return pf_fail(rc);
     memset(out, 0, sizeof *out);
     if (vol->fs_type == PF_FMT_EXFAT) {
         uint32_t n = raw[1] > 11 ? 11 : raw[1];
-        if (n == 0) return fail(PF_ERR_ENOENT);
+        if (n == 0) return pf_fail(PF_ERR_ENOENT);
         for (uint32_t i = 0; i < n; ++i) {
             uint16_t u = uint16_t(raw[2 + i * 2] | raw[3 + i * 2] << 8);
             char tmp[2];
@@ -548,19 +543,19 @@ int32_t pf_setvol(char drive, const char* label) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
     PF_VOLUME* vol = pf_mounted_vol(drive);
     if (!vol) return PF_RET_ERR;
-    if (!label) return fail(PF_ERR_EINVAL);
-    if (vol->write_protected) return fail(PF_ERR_EACCES);
+    if (!label) return pf_fail(PF_ERR_EINVAL);
+    if (vol->write_protected) return pf_fail(PF_ERR_EACCES);
     uint8_t raw[32];
     memset(raw, 0, sizeof raw);
     PF_DIR_ENT ent;
     uint8_t old[32];
     int32_t found = pf_find_label(vol, &ent, old);
-    if (found != 0 && found != PF_ERR_ENOENT) return fail(found);
+    if (found != 0 && found != PF_ERR_ENOENT) return pf_fail(found);
     if (vol->fs_type == PF_FMT_EXFAT) {
         size_t n = strlen(label);
         uint16_t units[PF_LFN_MAX + 1];
         if (n == 0 || n > 11 || !pf_name_utf16(label, uint32_t(n), units))
-            return fail(PF_ERR_EINVAL);
+            return pf_fail(PF_ERR_EINVAL);
         raw[0] = 0x83;
         raw[1] = uint8_t(n);
         for (size_t i = 0; i < n; ++i) {
@@ -569,7 +564,7 @@ int32_t pf_setvol(char drive, const char* label) {
         }
     } else {
         uint8_t name[11];
-        if (!fat_label(label, name)) return fail(PF_ERR_EINVAL);
+        if (!fat_label(label, name)) return pf_fail(PF_ERR_EINVAL);
         if (found == 0) memcpy(raw, old, 32);
         memcpy(raw, name, 11);
         raw[11] = ATTR_VOLUME;
@@ -579,128 +574,128 @@ int32_t pf_setvol(char drive, const char* label) {
         raw[23] = uint8_t(t >> 8);
         raw[24] = uint8_t(d);
         raw[25] = uint8_t(d >> 8);
-        if (write_boot_label(vol, name) != 0) return fail(PF_ERR_EIO);
+        if (write_boot_label(vol, name) != 0) return pf_fail(PF_ERR_EIO);
     }
     int32_t rc = found == 0 ? pf_label_write_raw(vol, &ent.loc, raw) : pf_label_add_raw(vol, raw);
     rc = namespace_done(vol, rc);
-    return rc != 0 ? fail(rc) : 0;
+    return rc != 0 ? pf_fail(rc) : 0;
 }
 
 int32_t pf_rmvvol(char drive) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
     PF_VOLUME* vol = pf_mounted_vol(drive);
     if (!vol) return PF_RET_ERR;
-    if (vol->write_protected) return fail(PF_ERR_EACCES);
+    if (vol->write_protected) return pf_fail(PF_ERR_EACCES);
     PF_DIR_ENT ent;
     uint8_t raw[32];
     int32_t rc = pf_find_label(vol, &ent, raw);
     if (rc == PF_ERR_ENOENT) return 0;
-    if (rc != 0) return fail(rc);
+    if (rc != 0) return pf_fail(rc);
     if (vol->fs_type == PF_FMT_EXFAT) {
         raw[0] = 0x03;
     } else {
         raw[0] = 0xE5;
         static const uint8_t kNoName[11] = {'N', 'O', ' ', 'N', 'A', 'M', 'E', ' ', ' ', ' ', ' '};
-        if (write_boot_label(vol, kNoName) != 0) return fail(PF_ERR_EIO);
+        if (write_boot_label(vol, kNoName) != 0) return pf_fail(PF_ERR_EIO);
     }
     rc = namespace_done(vol, pf_label_write_raw(vol, &ent.loc, raw));
-    return rc != 0 ? fail(rc) : 0;
+    return rc != 0 ? pf_fail(rc) : 0;
 }
 
 int32_t pf_dgetempent(char drive, uint32_t* count) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
     PF_VOLUME* vol = pf_mounted_vol(drive);
     if (!vol) return PF_RET_ERR;
-    if (!count) return fail(PF_ERR_EINVAL);
+    if (!count) return pf_fail(PF_ERR_EINVAL);
     int32_t rc = pf_root_free_entries(vol, count);
-    return rc != 0 ? fail(rc) : 0;
+    return rc != 0 ? pf_fail(rc) : 0;
 }
 
 int32_t pf_fdivide(const PF_FDIVIDE* req) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
     if (!req || !req->p_filename || !req->p_filename1 || !req->p_filename2)
-        return fail(PF_ERR_EINVAL);
+        return pf_fail(PF_ERR_EINVAL);
     Target src;
     int32_t rc = resolve(req->p_filename, &src);
-    if (rc != 0) return fail(rc);
+    if (rc != 0) return pf_fail(rc);
     PF_VOLUME* vol = src.path.vol;
     PF_DIR_ENT& e = src.ent;
-    if (e.attr & ATTR_DIR) return fail(PF_ERR_EISDIR);
-    if (vol->write_protected || (e.attr & ATTR_RDONLY)) return fail(PF_ERR_EACCES);
-    if (pf_find_open(vol, &e)) return fail(PF_ERR_EACCES);
+    if (e.attr & ATTR_DIR) return pf_fail(PF_ERR_EISDIR);
+    if (vol->write_protected || (e.attr & ATTR_RDONLY)) return pf_fail(PF_ERR_EACCES);
+    if (pf_find_open(vol, &e)) return pf_fail(PF_ERR_EACCES);
     uint64_t cs = pf_cluster_bytes(vol);
     uint64_t k = req->offset;
     uint64_t clusters = (e.size + cs - 1) / cs;
     if (k == 0 || k >= clusters || e.first_cluster == 0 || req->first_size > k * cs)
-        return fail(PF_ERR_EINVAL);
+        return pf_fail(PF_ERR_EINVAL);
     // Destination paths: part 2 must be new; part 1 may keep the source's name.
     PF_PATH p1, p2;
     if (pf_parse_path(req->p_filename1, &p1) != 0 || pf_parse_path(req->p_filename2, &p2) != 0 ||
         p1.vol != vol || p2.vol != vol || p1.count == 0 || p2.count == 0)
-        return fail(PF_ERR_EINVAL);
+        return pf_fail(PF_ERR_EINVAL);
     bool keep1 = same_path(p1, src.path, src.path.count) && p1.count == src.path.count;
     if (same_path(p2, src.path, src.path.count) && p2.count == src.path.count)
-        return fail(PF_ERR_EEXIST);
-    if (same_path(p1, p2, p1.count) && p1.count == p2.count) return fail(PF_ERR_EEXIST);
+        return pf_fail(PF_ERR_EEXIST);
+    if (same_path(p1, p2, p1.count) && p1.count == p2.count) return pf_fail(PF_ERR_EEXIST);
     PF_DIR_REF d2, d1;
-    if ((rc = pf_walk_parent(&p2, &d2)) != 0) return fail(rc);
+    if ((rc = pf_walk_parent(&p2, &d2)) != 0) return pf_fail(rc);
     const char* n2 = p2.comps[p2.count - 1];
     uint32_t l2 = p2.lens[p2.count - 1];
     PF_DIR_ENT probe;
     rc = pf_dir_lookup(vol, &d2, n2, l2, &probe);
-    if (rc == 0) return fail(PF_ERR_EEXIST);
-    if (rc != PF_ERR_ENOENT) return fail(rc);
-    if (!pf_new_name_ok(vol, n2, l2)) return fail(PF_ERR_EINVAL);
+    if (rc == 0) return pf_fail(PF_ERR_EEXIST);
+    if (rc != PF_ERR_ENOENT) return pf_fail(rc);
+    if (!pf_new_name_ok(vol, n2, l2)) return pf_fail(PF_ERR_EINVAL);
     if (!keep1) {
         if (!pf_new_name_ok(vol, p1.comps[p1.count - 1], p1.lens[p1.count - 1]))
-            return fail(PF_ERR_EINVAL);
-        if ((rc = pf_walk_parent(&p1, &d1)) != 0) return fail(rc);
+            return pf_fail(PF_ERR_EINVAL);
+        if ((rc = pf_walk_parent(&p1, &d1)) != 0) return pf_fail(rc);
         rc = pf_dir_lookup(vol, &d1, p1.comps[p1.count - 1], p1.lens[p1.count - 1], &probe);
-        if (rc == 0) return fail(PF_ERR_EEXIST);
-        if (rc != PF_ERR_ENOENT) return fail(rc);
+        if (rc == 0) return pf_fail(PF_ERR_EEXIST);
+        if (rc != PF_ERR_ENOENT) return pf_fail(rc);
     }
     // A chain that does not hold the size is not divided.
     uint32_t count, last;
     if (pf_chain_check(vol, e.first_cluster, e.no_fat_chain, e.size, &count, &last) != 0 ||
         count != clusters)
-        return fail(PF_ERR_EIO);
+        return pf_fail(PF_ERR_EIO);
     // Room for part 2's entry before the chain is touched.
     uint32_t slot;
     rc = pf_dir_reserve(vol, &d2, n2, l2, &slot);
-    if (rc != 0) return fail(rc);
+    if (rc != 0) return pf_fail(rc);
     // Cluster k - 1 and cluster k of the chain.
     if (e.no_fat_chain) {
         if (pf_write_contiguous_chain(vol, e.first_cluster, uint32_t(clusters)) != 0)
-            return fail(PF_ERR_EIO);
+            return pf_fail(PF_ERR_EIO);
         e.no_fat_chain = 0;
     }
     uint32_t prev = e.first_cluster;
     for (uint64_t i = 1; i < k; ++i) {
         uint32_t next;
         if (pf_next_cluster(vol, prev, &next) != 0 || next == PF_CLUSTER_EOC)
-            return fail(PF_ERR_EIO);
+            return pf_fail(PF_ERR_EIO);
         prev = next;
     }
     uint32_t second;
     if (pf_next_cluster(vol, prev, &second) != 0 || second == PF_CLUSTER_EOC)
-        return fail(PF_ERR_EIO);
+        return pf_fail(PF_ERR_EIO);
     uint64_t size = e.size;
     // 1. the source shrinks (its chain is then longer than its size), 2. the chain splits
     // (the tail is lost for a moment), 3. the tail gets its entry.
     e.size = e.valid_size = req->first_size;
-    if (pf_dir_write_entry(vol, &e) != 0 || pf_cache_flush(vol) != 0) return fail(PF_ERR_EIO);
+    if (pf_dir_write_entry(vol, &e) != 0 || pf_cache_flush(vol) != 0) return pf_fail(PF_ERR_EIO);
     if (pf_fat_set(vol, prev, PF_CLUSTER_EOC) != 0 || pf_cache_flush(vol) != 0)
-        return fail(PF_ERR_EIO);
+        return pf_fail(PF_ERR_EIO);
     PF_DIR_ENT tail = e;
     tail.first_cluster = second;
     tail.size = tail.valid_size = size - k * cs;
     rc = pf_dir_add_at(vol, &d2, n2, l2, slot, &tail);
     rc = namespace_done(vol, rc);
-    if (rc != 0) return fail(rc);
+    if (rc != 0) return pf_fail(rc);
     if (!keep1) {
         char text[PF_PATH_MAX + 1];
         size_t n = strlen(req->p_filename1);
-        if (n > PF_PATH_MAX) return fail(PF_ERR_EINVAL);
+        if (n > PF_PATH_MAX) return pf_fail(PF_ERR_EINVAL);
         memcpy(text, req->p_filename1, n + 1);
         if (pf_move(req->p_filename, text) != 0) return PF_RET_ERR;
     }

@@ -9,17 +9,6 @@ PF_KIT g_pf;
 
 namespace {
 
-uint16_t ld16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t ld32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-uint64_t ld64(const uint8_t* p) { return ld32(p) | uint64_t(ld32(p + 4)) << 32; }
-void st32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-
-bool power_of_two(uint32_t v) { return v && !(v & (v - 1)); }
 uint32_t log2u(uint32_t v) {
     uint32_t n = 0;
     while ((1u << n) < v) ++n;
@@ -60,28 +49,23 @@ uint32_t exfat_boot_checksum(const uint8_t* sectors, uint32_t count) {
     return sum;
 }
 
-int32_t fail(int32_t err) {
-    pf_set_error(err);
-    return PF_RET_ERR;
-}
-
 constexpr uint32_t kExfatBackupRegion = 12;   // first sector of the backup boot region
 
 int32_t mount_fat(PF_VOLUME* vol, const uint8_t* bs) {
     PF_BPB& b = vol->bpb;
     const uint32_t medium = vol->num_sectors;
     memcpy(b.oem_name, bs + 3, 8);
-    b.bytes_per_sector = ld16(bs + 11);
+    b.bytes_per_sector = pf_ld16(bs + 11);
     b.sectors_per_cluster = bs[13];
-    b.reserved_sectors = ld16(bs + 14);
+    b.reserved_sectors = pf_ld16(bs + 14);
     b.num_fats = bs[16];
-    b.root_entries = ld16(bs + 17);
-    b.total_sectors = ld16(bs + 19) ? ld16(bs + 19) : ld32(bs + 32);
+    b.root_entries = pf_ld16(bs + 17);
+    b.total_sectors = pf_ld16(bs + 19) ? pf_ld16(bs + 19) : pf_ld32(bs + 32);
     b.media = bs[21];
-    uint32_t fatsz16 = ld16(bs + 22);
-    b.fat_size = fatsz16 ? fatsz16 : ld32(bs + 36);
-    b.hidden_sectors = ld32(bs + 28);
-    if (b.bytes_per_sector != PF_SECTOR_SIZE || !power_of_two(b.sectors_per_cluster) ||
+    uint32_t fatsz16 = pf_ld16(bs + 22);
+    b.fat_size = fatsz16 ? fatsz16 : pf_ld32(bs + 36);
+    b.hidden_sectors = pf_ld32(bs + 28);
+    if (b.bytes_per_sector != PF_SECTOR_SIZE || !pf_power_of_two(b.sectors_per_cluster) ||
         b.reserved_sectors == 0 || b.num_fats == 0 || b.num_fats > 4 || b.fat_size == 0 ||
         b.total_sectors == 0)
         return PF_ERR_EIO;
@@ -116,10 +100,10 @@ int32_t mount_fat(PF_VOLUME* vol, const uint8_t* bs) {
     vol->num_clusters = clusters;
     if (vol->fs_type == PF_FMT_FAT32) {
         if (vol->root_sectors != 0) return PF_ERR_EIO;
-        b.root_cluster = ld32(bs + 44);
-        b.fsinfo_sector = ld16(bs + 48);
-        b.backup_boot_sector = ld16(bs + 50);
-        b.serial = ld32(bs + 67);
+        b.root_cluster = pf_ld32(bs + 44);
+        b.fsinfo_sector = pf_ld16(bs + 48);
+        b.backup_boot_sector = pf_ld16(bs + 50);
+        b.serial = pf_ld32(bs + 67);
         memcpy(b.label, bs + 71, 11);
         vol->root_cluster = b.root_cluster;
         if (!pf_valid_cluster(vol, vol->root_cluster)) return PF_ERR_EIO;
@@ -129,7 +113,7 @@ int32_t mount_fat(PF_VOLUME* vol, const uint8_t* bs) {
                          ? b.backup_boot_sector : 0;
     } else {
         if (vol->root_sectors == 0) return PF_ERR_EIO;
-        b.serial = ld32(bs + 39);
+        b.serial = pf_ld32(bs + 39);
         memcpy(b.label, bs + 43, 11);
         vol->root_cluster = 0;
     }
@@ -139,11 +123,11 @@ int32_t mount_fat(PF_VOLUME* vol, const uint8_t* bs) {
 // Mounts from the boot region at sector `region` (0: the main one, 12: its backup).
 int32_t mount_exfat(PF_VOLUME* vol, uint8_t* bs, uint32_t region) {
     PF_BPB& b = vol->bpb;
-    if (memcmp(bs + 3, "EXFAT   ", 8) != 0 || ld16(bs + 510) != 0xAA55) return PF_ERR_EIO;
+    if (memcmp(bs + 3, "EXFAT   ", 8) != 0 || pf_ld16(bs + 510) != 0xAA55) return PF_ERR_EIO;
     memcpy(b.oem_name, bs + 3, 8);
-    uint64_t length = ld64(bs + 72);
-    uint32_t fat_off = ld32(bs + 80), fat_len = ld32(bs + 84);
-    uint32_t heap = ld32(bs + 88), count = ld32(bs + 92), root = ld32(bs + 96);
+    uint64_t length = pf_ld64(bs + 72);
+    uint32_t fat_off = pf_ld32(bs + 80), fat_len = pf_ld32(bs + 84);
+    uint32_t heap = pf_ld32(bs + 88), count = pf_ld32(bs + 92), root = pf_ld32(bs + 96);
     uint8_t bps_shift = bs[108], spc_shift = bs[109], nfats = bs[110];
     if (bps_shift != 9 || spc_shift > 25 - 9 || nfats < 1 || nfats > 2 || fat_off < 24 ||
         fat_len == 0 || heap == 0 || count == 0 || length == 0)
@@ -154,7 +138,7 @@ int32_t mount_exfat(PF_VOLUME* vol, uint8_t* bs, uint32_t region) {
     if (pf_raw_read(vol, sectors + PF_SECTOR_SIZE, region + 1, 11) != 0) return PF_ERR_EIO;
     uint32_t sum = exfat_boot_checksum(sectors, 11);
     for (uint32_t i = 0; i < PF_SECTOR_SIZE; i += 4)
-        if (ld32(sectors + 11 * PF_SECTOR_SIZE + i) != sum) return PF_ERR_EIO;
+        if (pf_ld32(sectors + 11 * PF_SECTOR_SIZE + i) != sum) return PF_ERR_EIO;
     vol->exfat_boot_region = region;
     if (length < vol->num_sectors) vol->num_sectors = uint32_t(length);
     b.bytes_per_sector = 512;
@@ -164,8 +148,8 @@ int32_t mount_exfat(PF_VOLUME* vol, uint8_t* bs, uint32_t region) {
     b.total_sectors = uint32_t(length > 0xFFFFFFFF ? 0xFFFFFFFF : length);
     b.fat_size = fat_len;
     b.root_cluster = root;
-    b.serial = ld32(bs + 100);
-    b.ex_volume_flags = ld16(bs + 106);
+    b.serial = pf_ld32(bs + 100);
+    b.ex_volume_flags = pf_ld16(bs + 106);
     vol->fs_type = PF_FMT_EXFAT;
     vol->sectors_per_cluster = 1u << spc_shift;
     vol->cluster_shift = 9 + spc_shift;
@@ -193,12 +177,12 @@ int32_t mount_exfat(PF_VOLUME* vol, uint8_t* bs, uint32_t region) {
                 const uint8_t* e = page + off;
                 if (e[0] == 0x00) goto scanned;
                 if (e[0] == 0x81 && !(e[1] & 1) && !vol->bitmap_cluster) {
-                    vol->bitmap_cluster = ld32(e + 20);
-                    vol->bitmap_size = ld64(e + 24);
+                    vol->bitmap_cluster = pf_ld32(e + 20);
+                    vol->bitmap_size = pf_ld64(e + 24);
                 } else if (e[0] == 0x82 && !vol->upcase_cluster) {
-                    vol->upcase_checksum = ld32(e + 4);
-                    vol->upcase_cluster = ld32(e + 20);
-                    vol->upcase_size = ld64(e + 24);
+                    vol->upcase_checksum = pf_ld32(e + 4);
+                    vol->upcase_cluster = pf_ld32(e + 20);
+                    vol->upcase_size = pf_ld64(e + 24);
                 }
             }
         }
@@ -226,9 +210,9 @@ bool read_fsinfo(PF_VOLUME* vol) {
     if (vol->fs_type != PF_FMT_FAT32 || vol->fsinfo_sector == 0) return false;
     uint8_t s[PF_SECTOR_SIZE];
     if (pf_raw_read(vol, s, vol->fsinfo_sector, 1) != 0) return false;
-    if (ld32(s) != 0x41615252 || ld32(s + 484) != 0x61417272 || ld32(s + 508) != 0xAA550000)
+    if (pf_ld32(s) != 0x41615252 || pf_ld32(s + 484) != 0x61417272 || pf_ld32(s + 508) != 0xAA550000)
         return false;
-    uint32_t free = ld32(s + 488), next = ld32(s + 492);
+    uint32_t free = pf_ld32(s + 488), next = pf_ld32(s + 492);
     if (free > vol->num_clusters) return false;   // 0xFFFFFFFF: unknown
     vol->free = {free, free, 1};
     vol->free_from_fsinfo = 1;
@@ -260,7 +244,7 @@ void apply_grid(PF_VOLUME* vol, const PDM_DISK_INFO& info) {
             else ok = false;
             if (!ok) {
                 cfg |= PF_VOLCFG_GRID_WRONG | PF_VOLCFG_START_WRONG;
-            } else if (power_of_two(B / C) && B / C <= 128) {
+            } else if (pf_power_of_two(B / C) && B / C <= 128) {
                 cfg |= PF_VOLCFG_UNIT_ALLOC;
                 vol->clusters_per_block = B / C;
             }
@@ -309,7 +293,7 @@ PF_VOLUME* pf_volume(char drive) {
 int32_t pf_init_prfile2(PF_VOLUME_SET* area, PF_FILE* files, uint32_t num_files,
                         const PF_PORT* port) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
-    if (!area || !files || num_files == 0) return fail(PF_ERR_EINVAL);
+    if (!area || !files || num_files == 0) return pf_fail(PF_ERR_EINVAL);
     memset(area, 0, sizeof *area);
     memset(files, 0, sizeof(PF_FILE) * num_files);
     g_pf.area = area;
@@ -323,33 +307,33 @@ int32_t pf_init_prfile2(PF_VOLUME_SET* area, PF_FILE* files, uint32_t num_files,
 }
 
 int32_t pf_setcode(const PF_CHARCODE* code) {
-    if (!code || !code->oem2unicode || !code->unicode2oem) return fail(PF_ERR_EINVAL);
+    if (!code || !code->oem2unicode || !code->unicode2oem) return pf_fail(PF_ERR_EINVAL);
     g_pf.code = *code;
     return 0;
 }
 
 int32_t pf_attach(PF_DRV_TBL** drv_tbls) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
-    if (!g_pf.started || !drv_tbls) return fail(PF_ERR_EINVAL);
+    if (!g_pf.started || !drv_tbls) return pf_fail(PF_ERR_EINVAL);
     for (int i = 0; drv_tbls[i]; ++i) {
         PF_DRV_TBL* t = drv_tbls[i];
         PF_CACHE_SETTING* cs = t->cache;
         if (!t->p_part || !cs || !cs->pages || !cs->buffers || cs->num_fat_pages < 2 ||
             cs->num_data_pages < 2)
-            return fail(PF_ERR_EINVAL);
+            return pf_fail(PF_ERR_EINVAL);
         PF_VOLUME* slot = nullptr;
         for (PF_VOLUME& v : g_pf.area->volumes)
             if (!v.attached) {
                 slot = &v;
                 break;
             }
-        if (!slot) return fail(PF_ERR_EMFILE);
+        if (!slot) return pf_fail(PF_ERR_EMFILE);
         char letter = t->drive;
         if (letter >= 'a' && letter <= 'z') letter = char(letter - 32);
         if (letter == 0) {
             for (letter = 'A'; letter <= 'Z' && pf_vol_by_drive(letter); ++letter) {}
         }
-        if (letter < 'A' || letter > 'Z' || pf_vol_by_drive(letter)) return fail(PF_ERR_EEXIST);
+        if (letter < 'A' || letter > 'Z' || pf_vol_by_drive(letter)) return pf_fail(PF_ERR_EEXIST);
         memset(slot, 0, sizeof *slot);
         slot->attached = 1;
         slot->drive = letter;
@@ -366,7 +350,7 @@ int32_t pf_attach(PF_DRV_TBL** drv_tbls) {
 int32_t pf_detach(char drive) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
     PF_VOLUME* vol = pf_vol_by_drive(drive);
-    if (!vol) return fail(PF_ERR_EINVAL);
+    if (!vol) return pf_fail(PF_ERR_EINVAL);
     if (vol->mounted) pf_unmount(drive, PF_UNMOUNT_FORCE);
     vol->drv_tbl->stat = 0;
     vol->attached = 0;
@@ -376,8 +360,8 @@ int32_t pf_detach(char drive) {
 int32_t pf_mount(char drive) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
     PF_VOLUME* vol = pf_vol_by_drive(drive);
-    if (!vol) return fail(PF_ERR_EINVAL);
-    if (vol->mounted) return fail(PF_ERR_EEXIST);
+    if (!vol) return pf_fail(PF_ERR_EINVAL);
+    if (vol->mounted) return pf_fail(PF_ERR_EEXIST);
     PF_VOL_CFG cfg = vol->cfg;
     uint32_t generation = vol->mount_count;
     char letter = vol->drive;
@@ -398,15 +382,15 @@ int32_t pf_mount(char drive) {
     pf_cache_init(vol);
 
     uint8_t bs[PF_SECTOR_SIZE];
-    if (pdm_locate_partition(vol->part, bs) != 0) return fail(PF_ERR_EIO);
+    if (pdm_locate_partition(vol->part, bs) != 0) return pf_fail(PF_ERR_EIO);
     const PDM_DISK_INFO& info = vol->disk->info;
     vol->part_start = vol->part->start;
     vol->num_sectors = vol->part->sectors;
     vol->write_protected = (info.media_attr & PDM_MEDIA_ATTR_WRITE_PROTECT) ? 1 : 0;
-    if (pf_raw_read(vol, bs, 0, 1) != 0) return fail(PF_ERR_EIO);
+    if (pf_raw_read(vol, bs, 0, 1) != 0) return pf_fail(PF_ERR_EIO);
     int32_t rc;
     if (memcmp(bs + 3, "EXFAT   ", 8) == 0) rc = mount_exfat(vol, bs, 0);
-    else if (ld16(bs + 510) == 0xAA55 || bs[0] == 0xEB || bs[0] == 0xE9) rc = mount_fat(vol, bs);
+    else if (pf_ld16(bs + 510) == 0xAA55 || bs[0] == 0xEB || bs[0] == 0xE9) rc = mount_fat(vol, bs);
     else rc = PF_ERR_EIO;
     if (rc != 0) {
         // A damaged exFAT main boot region: its backup copy follows it.
@@ -418,7 +402,7 @@ int32_t pf_mount(char drive) {
     }
     if (rc != 0) {
         pf_cache_invalidate(vol);
-        return fail(rc);
+        return pf_fail(rc);
     }
     apply_grid(vol, info);
     vol->free = {PF_FREE_UNKNOWN, PF_FREE_UNKNOWN, 0};
@@ -428,7 +412,7 @@ int32_t pf_mount(char drive) {
     if (!unit_fat32 && !read_fsinfo(vol) && !(vol->cfg.volume_config & PF_VOLCFG_DEFER_FREE_COUNT)) {
         if (pf_count_free(vol) != 0) {
             pf_cache_invalidate(vol);
-            return fail(PF_ERR_EIO);
+            return pf_fail(PF_ERR_EIO);
         }
     }
     vol->mounted = 1;
@@ -441,12 +425,12 @@ int32_t pf_write_fsinfo(PF_VOLUME* vol, bool known) {
         return 0;
     uint8_t s[PF_SECTOR_SIZE];
     if (pf_raw_read(vol, s, vol->fsinfo_sector, 1) != 0) return PF_ERR_EIO;
-    if (ld32(s) != 0x41615252 || ld32(s + 484) != 0x61417272) return 0;
+    if (pf_ld32(s) != 0x41615252 || pf_ld32(s + 484) != 0x61417272) return 0;
     uint32_t free = known && vol->free.valid ? vol->free.free_clusters : 0xFFFFFFFF;
     uint32_t next = known ? vol->alloc_hint : 0xFFFFFFFF;
-    if (ld32(s + 488) == free && ld32(s + 492) == next) return 0;
-    st32(s + 488, free);
-    st32(s + 492, next);
+    if (pf_ld32(s + 488) == free && pf_ld32(s + 492) == next) return 0;
+    pf_st32(s + 488, free);
+    pf_st32(s + 492, next);
     return pf_raw_write(vol, s, vol->fsinfo_sector, 1);
 }
 
@@ -457,7 +441,7 @@ int32_t pf_set_exfat_dirty(PF_VOLUME* vol, bool dirty) {
         return 0;
     uint8_t s[PF_SECTOR_SIZE];
     if (pf_raw_read(vol, s, 0, 1) != 0) return PF_ERR_EIO;
-    uint16_t flags = ld16(s + 106);
+    uint16_t flags = pf_ld16(s + 106);
     uint16_t want = dirty ? uint16_t(flags | 2) : uint16_t(flags & ~2);
     if (!dirty && !vol->free.valid && pf_count_free(vol) != 0) return PF_ERR_EIO;
     if (!dirty && vol->free.valid && vol->num_clusters)
@@ -485,11 +469,11 @@ int32_t pf_sync_volume(PF_VOLUME* vol) {
 int32_t pf_unmount(char drive, int32_t mode) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
     PF_VOLUME* vol = pf_vol_by_drive(drive);
-    if (!vol) return fail(PF_ERR_EINVAL);
-    if (!vol->mounted) return mode == PF_UNMOUNT_FORCE ? 0 : fail(PF_ERR_EIO);
+    if (!vol) return pf_fail(PF_ERR_EINVAL);
+    if (!vol->mounted) return mode == PF_UNMOUNT_FORCE ? 0 : pf_fail(PF_ERR_EIO);
     if (mode != PF_UNMOUNT_FORCE) {
-        if (pf_sync_volume(vol) != 0) return fail(PF_ERR_EIO);
-        if (vol->exfat_dirty_set && pf_set_exfat_dirty(vol, false) != 0) return fail(PF_ERR_EIO);
+        if (pf_sync_volume(vol) != 0) return pf_fail(PF_ERR_EIO);
+        if (vol->exfat_dirty_set && pf_set_exfat_dirty(vol, false) != 0) return pf_fail(PF_ERR_EIO);
         vol->exfat_dirty_set = 0;
     }
     pf_close_all(vol, false);
@@ -503,14 +487,14 @@ int32_t pf_sync(char drive, int32_t mode) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
     PF_VOLUME* vol = pf_mounted_vol(drive);
     if (!vol) return PF_RET_ERR;
-    if (pf_sync_volume(vol) != 0) return fail(PF_ERR_EIO);
+    if (pf_sync_volume(vol) != 0) return pf_fail(PF_ERR_EIO);
     if (mode == PF_INVALIDATE) pf_cache_invalidate(vol);
     return 0;
 }
 
 int32_t pf_setvolcfg(int32_t volume, const PF_VOL_CFG* cfg) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
-    if (!cfg || !g_pf.started) return fail(PF_ERR_EINVAL);
+    if (!cfg || !g_pf.started) return pf_fail(PF_ERR_EINVAL);
     if (volume == int32_t(PF_VOLCFG_ALL_VOLUMES)) {
         g_pf.default_cfg = *cfg;
         for (PF_VOLUME& v : g_pf.area->volumes) v.cfg = *cfg;
@@ -518,21 +502,21 @@ int32_t pf_setvolcfg(int32_t volume, const PF_VOL_CFG* cfg) {
     }
     PF_VOLUME* vol = volume < PF_MAX_VOLUME ? &g_pf.area->volumes[volume]
                                             : pf_vol_by_drive(char(volume));
-    if (!vol) return fail(PF_ERR_EINVAL);
+    if (!vol) return pf_fail(PF_ERR_EINVAL);
     vol->cfg = *cfg;
     return 0;
 }
 
 int32_t pf_getvolcfg(int32_t volume, PF_VOL_CFG* cfg) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
-    if (!cfg || !g_pf.started) return fail(PF_ERR_EINVAL);
+    if (!cfg || !g_pf.started) return pf_fail(PF_ERR_EINVAL);
     if (volume == int32_t(PF_VOLCFG_ALL_VOLUMES)) {
         *cfg = g_pf.default_cfg;
         return 0;
     }
     PF_VOLUME* vol = volume >= 0 && volume < PF_MAX_VOLUME ? &g_pf.area->volumes[volume]
                                                            : pf_vol_by_drive(char(volume));
-    if (!vol) return fail(PF_ERR_EINVAL);
+    if (!vol) return pf_fail(PF_ERR_EINVAL);
     *cfg = vol->cfg;
     return 0;
 }
@@ -541,7 +525,7 @@ int32_t pf_buffering(char drive, int32_t mode) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
     PF_VOLUME* vol = pf_mounted_vol(drive);
     if (!vol) return PF_RET_ERR;
-    if (mode != PF_BUFFERING_NAMESPACE_SYNC) return fail(PF_ERR_EINVAL);
+    if (mode != PF_BUFFERING_NAMESPACE_SYNC) return pf_fail(PF_ERR_EINVAL);
     vol->buffering = uint8_t(mode);
     return 0;
 }
@@ -549,7 +533,7 @@ int32_t pf_buffering(char drive, int32_t mode) {
 int32_t pf_setupcasebuf(char drive, uint16_t* area, uint32_t size) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
     PF_VOLUME* vol = pf_vol_by_drive(drive);
-    if (!vol || !area || size < 2) return fail(PF_ERR_EINVAL);
+    if (!vol || !area || size < 2) return pf_fail(PF_ERR_EINVAL);
     vol->upcase_area = area;
     vol->upcase_area_size = size;
     vol->upcase_loaded = 0;
@@ -560,10 +544,10 @@ int32_t pf_getdev(char drive, PF_DEV_INF* info) {
     std::lock_guard<std::recursive_mutex> guard(pf_lock());
     PF_VOLUME* vol = pf_mounted_vol(drive);
     if (!vol) return PF_RET_ERR;
-    if (!info) return fail(PF_ERR_EINVAL);
+    if (!info) return pf_fail(PF_ERR_EINVAL);
     if ((!vol->free.valid || vol->free.free_clusters == PF_FREE_UNKNOWN ||
          vol->free.free_blocks == PF_FREE_UNKNOWN) && pf_count_free(vol) != 0)
-        return fail(PF_ERR_EIO);
+        return pf_fail(PF_ERR_EIO);
     info->cls = vol->num_clusters;
     info->ecl = vol->free.free_clusters;
     info->eblk = vol->free.free_blocks;
