@@ -17,6 +17,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/posix/errno_result.h"
 #include "platform/sys/sys.h"
 
 namespace posix {
@@ -201,11 +202,6 @@ Device* find_node(const std::string& path, bool* by_prefix = nullptr) {
     return nullptr;
 }
 
-int fail(int error) {
-    errno = error;
-    return -1;
-}
-
 template <typename T>
 T result(T value) {
     if (value < 0) {
@@ -285,13 +281,13 @@ File* device_file(int fd) { return lookup(fd).get(); }
 // ---- descriptors --------------------------------------------------------------------------------
 
 int open(const char* path, int flags, mode_t mode) {
-    if (path == nullptr) return fail(EFAULT);
+    if (path == nullptr) return fail_with_errno(EFAULT);
     bool by_prefix = false;
     if (Device* device = find_node(path, &by_prefix)) {
         std::unique_ptr<File> file;
         int rc = by_prefix ? device->open_path(path, flags, &file) : device->open(flags, &file);
-        if (rc < 0) return fail(-rc);
-        if (!file) return fail(ENODEV);
+        if (rc < 0) return fail_with_errno(-rc);
+        if (!file) return fail_with_errno(ENODEV);
         int efd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         if (efd < 0) {
             file->release();
@@ -309,10 +305,10 @@ int open(const char* path, int flags, mode_t mode) {
     }
     if (std::string(path).rfind("/proc/", 0) == 0 || std::string(path).rfind("/dev/", 0) == 0) {
         // Nodes that nothing registered do not exist, as on the target.
-        return fail(ENOENT);
+        return fail_with_errno(ENOENT);
     }
     std::string host = sandbox(path, (flags & O_CREAT) != 0);
-    if (host.empty()) return fail(EACCES);
+    if (host.empty()) return fail_with_errno(EACCES);
     return ::open(host.c_str(), flags | O_CLOEXEC, mode);
 }
 
@@ -377,7 +373,7 @@ off_t lseek(int fd, off_t offset, int whence) {
 }
 
 int poll(struct pollfd* fds, nfds_t count, int timeout_ms) {
-    if (fds == nullptr && count > 0) return fail(EFAULT);
+    if (fds == nullptr && count > 0) return fail_with_errno(EFAULT);
     std::vector<std::shared_ptr<File>> devs(count);
     bool any_host = false;
     for (nfds_t i = 0; i < count; ++i) {
@@ -439,50 +435,50 @@ void* mmap(void* address, size_t length, int prot, int flags, int fd, off_t offs
 
 int munmap(void* address, size_t length) {
     // Device mappings live in the simulated RAM or register windows; they stay valid.
-    if (address == nullptr) return fail(EINVAL);
+    if (address == nullptr) return fail_with_errno(EINVAL);
     (void)length;
     return 0;
 }
 
 int mkfifo(const char* path, mode_t mode) {
     std::string host = sandbox(path, true);
-    if (host.empty()) return fail(EACCES);
+    if (host.empty()) return fail_with_errno(EACCES);
     return ::mkfifo(host.c_str(), mode);
 }
 
 int stat(const char* path, struct stat* out) {
-    if (out == nullptr) return fail(EFAULT);
+    if (out == nullptr) return fail_with_errno(EFAULT);
     if (path != nullptr && has_node(path)) {
         *out = {};
         out->st_mode = S_IFCHR | 0600;
         return 0;
     }
     std::string host = sandbox(path, false);
-    if (host.empty()) return fail(EACCES);
+    if (host.empty()) return fail_with_errno(EACCES);
     return ::stat(host.c_str(), out);
 }
 
 int unlink(const char* path) {
     std::string host = sandbox(path, false);
-    if (host.empty()) return fail(EACCES);
+    if (host.empty()) return fail_with_errno(EACCES);
     return ::unlink(host.c_str());
 }
 
 int mkdir(const char* path, mode_t mode) {
     std::string host = sandbox(path, true);
-    if (host.empty()) return fail(EACCES);
+    if (host.empty()) return fail_with_errno(EACCES);
     return ::mkdir(host.c_str(), mode);
 }
 
 int rename(const char* from, const char* to) {
     std::string a = sandbox(from, false);
     std::string b = sandbox(to, true);
-    if (a.empty() || b.empty()) return fail(EACCES);
+    if (a.empty() || b.empty()) return fail_with_errno(EACCES);
     return ::rename(a.c_str(), b.c_str());
 }
 
 int system(const char* command) {
-    if (command == nullptr) return fail(EFAULT);
+    if (command == nullptr) return fail_with_errno(EFAULT);
     std::string root;
     for (char c : sys::root()) root += c == '\'' ? std::string("'\\''") : std::string(1, c);
     std::string line = "cd '" + root + "' && " + command;
@@ -493,7 +489,7 @@ int system(const char* command) {
 // ---- clocks ---------------------------------------------------------------------------------------
 
 int clock_gettime(clockid_t clock, timespec* out) {
-    if (out == nullptr) return fail(EFAULT);
+    if (out == nullptr) return fail_with_errno(EFAULT);
     switch (clock) {
     case CLOCK_MONOTONIC:
     case CLOCK_MONOTONIC_RAW:
@@ -504,7 +500,7 @@ int clock_gettime(clockid_t clock, timespec* out) {
         *out = sys::to_timespec(sys::realtime_ns());
         return 0;
     default:
-        return fail(EINVAL);
+        return fail_with_errno(EINVAL);
     }
 }
 
@@ -523,13 +519,13 @@ int clock_nanosleep(clockid_t clock, int flags, const timespec* request, timespe
 
 int nanosleep(const timespec* request, timespec* remain) {
     (void)remain;
-    if (request == nullptr) return fail(EFAULT);
+    if (request == nullptr) return fail_with_errno(EFAULT);
     sys::sleep_ns(sys::from_timespec(*request));
     return 0;
 }
 
 int gettimeofday(struct timeval* out) {
-    if (out == nullptr) return fail(EFAULT);
+    if (out == nullptr) return fail_with_errno(EFAULT);
     int64_t ns = sys::realtime_ns();
     out->tv_sec = static_cast<time_t>(ns / sys::kNsPerSec);
     out->tv_usec = static_cast<suseconds_t>((ns % sys::kNsPerSec) / 1000);
@@ -537,7 +533,7 @@ int gettimeofday(struct timeval* out) {
 }
 
 int settimeofday(const struct timeval* in) {
-    if (in == nullptr) return fail(EFAULT);
+    if (in == nullptr) return fail_with_errno(EFAULT);
     sys::set_realtime_ns(static_cast<int64_t>(in->tv_sec) * sys::kNsPerSec + int64_t(in->tv_usec) * 1000);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/posix/errno_result.h"
 #include "platform/sys/sys.h"
 
 namespace posix {
@@ -27,11 +28,6 @@ Sets& sets() {
     return *s;
 }
 
-int fail(int error) {
-    errno = error;
-    return -1;
-}
-
 bool applicable(const SemSet& set, const sembuf* ops, size_t count) {
     std::vector<int> values = set.values;
     for (size_t i = 0; i < count; ++i) {
@@ -50,8 +46,8 @@ bool applicable(const SemSet& set, const sembuf* ops, size_t count) {
 }  // namespace
 
 int semget(key_t key, int count, int flags) {
-    if (key != IPC_PRIVATE || (flags & IPC_CREAT) == 0) return fail(ENOENT);
-    if (count < 1 || count > 32) return fail(EINVAL);
+    if (key != IPC_PRIVATE || (flags & IPC_CREAT) == 0) return fail_with_errno(ENOENT);
+    if (count < 1 || count > 32) return fail_with_errno(EINVAL);
     Sets& s = sets();
     s.mutex.lock();
     int id = s.next_id++;
@@ -68,14 +64,14 @@ int semctl(int id, int number, int command, int value) {
     auto it = s.sets.find(id);
     int rc = 0;
     if (it == s.sets.end() || it->second->removed) {
-        rc = fail(EINVAL);
+        rc = fail_with_errno(EINVAL);
     } else if (command == IPC_RMID) {
         it->second->removed = true;
         it->second->changed.broadcast();
     } else if (number < 0 || static_cast<size_t>(number) >= it->second->values.size()) {
-        rc = fail(EINVAL);
+        rc = fail_with_errno(EINVAL);
     } else if (command == SETVAL) {
-        if (value < 0 || value > 32767) rc = fail(ERANGE);
+        if (value < 0 || value > 32767) rc = fail_with_errno(ERANGE);
         else {
             it->second->values[static_cast<size_t>(number)] = value;
             it->second->changed.broadcast();
@@ -83,43 +79,43 @@ int semctl(int id, int number, int command, int value) {
     } else if (command == GETVAL) {
         rc = it->second->values[static_cast<size_t>(number)];
     } else {
-        rc = fail(EINVAL);
+        rc = fail_with_errno(EINVAL);
     }
     s.mutex.unlock();
     return rc;
 }
 
 int semtimedop(int id, struct sembuf* ops, size_t count, const struct timespec* timeout) {
-    if (ops == nullptr || count == 0) return fail(EINVAL);
+    if (ops == nullptr || count == 0) return fail_with_errno(EINVAL);
     int64_t deadline = timeout != nullptr ? sys::monotonic_ns() + sys::from_timespec(*timeout) : -1;
     Sets& s = sets();
     s.mutex.lock();
     auto it = s.sets.find(id);
     if (it == s.sets.end() || it->second->removed) {
         s.mutex.unlock();
-        return fail(EINVAL);
+        return fail_with_errno(EINVAL);
     }
     SemSet* set = it->second;
     for (size_t i = 0; i < count; ++i)
         if (ops[i].sem_num >= set->values.size()) {
             s.mutex.unlock();
-            return fail(EFBIG);
+            return fail_with_errno(EFBIG);
         }
     while (!applicable(*set, ops, count)) {
         bool nowait = false;
         for (size_t i = 0; i < count; ++i) nowait = nowait || (ops[i].sem_flg & IPC_NOWAIT) != 0;
         if (nowait) {
             s.mutex.unlock();
-            return fail(EAGAIN);
+            return fail_with_errno(EAGAIN);
         }
         bool woke = deadline < 0 ? set->changed.wait(s.mutex) : set->changed.wait_until_monotonic(s.mutex, deadline);
         if (set->removed) {
             s.mutex.unlock();
-            return fail(EIDRM);
+            return fail_with_errno(EIDRM);
         }
         if (!woke && !applicable(*set, ops, count)) {
             s.mutex.unlock();
-            return fail(EAGAIN);
+            return fail_with_errno(EAGAIN);
         }
     }
     for (size_t i = 0; i < count; ++i) set->values[ops[i].sem_num] += ops[i].sem_op;
