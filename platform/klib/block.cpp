@@ -359,13 +359,13 @@ private:
 
 // ---- character regions -------------------------------------------------------------------------------
 
-struct Region {
+struct ChrdevRegion {
     dev_t from;
     unsigned int count;
     std::string name;
 };
-std::vector<Region>& regions() {
-    static auto* v = new std::vector<Region>();
+std::vector<ChrdevRegion>& chrdev_regions() {
+    static auto* v = new std::vector<ChrdevRegion>();
     return *v;
 }
 std::vector<cdev*>& cdevs() {
@@ -569,17 +569,18 @@ int blk_rq_map_sg(struct request_queue* q, struct request* rq, struct scatterlis
 
 int register_chrdev_region(dev_t from, unsigned int count, const char* name) {
     std::lock_guard<std::mutex> guard(g_block_mutex);
-    for (const Region& r : regions()) {
+    for (const ChrdevRegion& r : chrdev_regions()) {
         if (from < r.from + r.count && r.from < from + count) return -EBUSY;
     }
-    regions().push_back(Region{from, count, name != nullptr ? name : ""});
+    chrdev_regions().push_back(ChrdevRegion{from, count, name != nullptr ? name : ""});
     return 0;
 }
 
 void unregister_chrdev_region(dev_t from, unsigned int count) {
     std::lock_guard<std::mutex> guard(g_block_mutex);
-    auto& v = regions();
-    v.erase(std::remove_if(v.begin(), v.end(), [&](const Region& r) { return r.from == from && r.count == count; }),
+    auto& v = chrdev_regions();
+    v.erase(std::remove_if(v.begin(), v.end(),
+                           [&](const ChrdevRegion& r) { return r.from == from && r.count == count; }),
             v.end());
 }
 

@@ -36,7 +36,7 @@ int device(Pins& p) {
     return p.fd;
 }
 
-int request(Pins& p, unsigned long req, int port, u8 bit, s32* value) {
+int pin_ioctl(Pins& p, unsigned long req, int port, u8 bit, s32* value) {
     int fd = device(p);
     if (fd < 0) return -ENODEV;
     GpioPinValue record{{0, port, bit, 0}, value != nullptr ? *value : 0};
@@ -52,7 +52,7 @@ int gpio_register_bit(int port, u8 bit) {
     Pins& p = pins();
     std::lock_guard<std::mutex> guard(p.mutex);
     if (p.modes.count({port, bit}) != 0) return -EBUSY;
-    int rc = request(p, kGpioOpen, port, bit, nullptr);
+    int rc = pin_ioctl(p, kGpioOpen, port, bit, nullptr);
     if (rc != 0) return rc;
     p.modes[{port, bit}] = 0;
     return 0;
@@ -64,7 +64,7 @@ int gpio_unregister_bit(int port, u8 bit) {
     auto it = p.modes.find({port, bit});
     if (it == p.modes.end()) return -EINVAL;
     p.modes.erase(it);
-    return request(p, kGpioClose, port, bit, nullptr);
+    return pin_ioctl(p, kGpioClose, port, bit, nullptr);
 }
 
 int gpio_set_mode_bit(int port, u8 bit, int mode) {
@@ -73,7 +73,7 @@ int gpio_set_mode_bit(int port, u8 bit, int mode) {
     auto it = p.modes.find({port, bit});
     if (it == p.modes.end()) return -EINVAL;
     s32 value = mode;
-    int rc = request(p, kGpioSetMode, port, bit, &value);
+    int rc = pin_ioctl(p, kGpioSetMode, port, bit, &value);
     if (rc == 0) it->second = mode;
     return rc;
 }
@@ -98,7 +98,7 @@ int gpio_get_data_bit(int port, u8 bit, u8* level) {
     std::lock_guard<std::mutex> guard(p.mutex);
     if (p.modes.count({port, bit}) == 0) return -EINVAL;
     s32 value = 0;
-    int rc = request(p, kGpioRead, port, bit, &value);
+    int rc = pin_ioctl(p, kGpioRead, port, bit, &value);
     if (rc == 0) *level = value != 0 ? 1 : 0;
     return rc;
 }

@@ -259,7 +259,7 @@ void page_cache_release(struct page* page) {
 
 namespace {
 std::mutex g_regions_mutex;
-std::map<unsigned long, unsigned long>& regions() {  // start -> length
+std::map<unsigned long, unsigned long>& mem_regions() {  // start -> length
     static auto* m = new std::map<unsigned long, unsigned long>();
     return *m;
 }
@@ -270,17 +270,17 @@ struct resource* request_mem_region(unsigned long start, unsigned long n, const 
     (void)name;
     if (n == 0) return nullptr;
     std::lock_guard<std::mutex> guard(g_regions_mutex);
-    for (const auto& [s, len] : regions()) {
+    for (const auto& [s, len] : mem_regions()) {
         if (start < s + len && s < start + n) return nullptr;
     }
-    regions()[start] = n;
+    mem_regions()[start] = n;
     return &g_claimed;
 }
 
 void release_mem_region(unsigned long start, unsigned long n) {
     (void)n;
     std::lock_guard<std::mutex> guard(g_regions_mutex);
-    regions().erase(start);
+    mem_regions().erase(start);
 }
 
 // ---- decompression framework ---------------------------------------------------------------------------
