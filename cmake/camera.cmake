@@ -20,7 +20,13 @@ function(camera_library name)
   target_compile_options(${name} PRIVATE ${CAMERA_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   if(CAMERA_UNITY)
+    # GCC takes a source included into the unity file for a header and would warn of a
+    # struct there holding a type of the file's anonymous namespace; the unity file is one
+    # translation unit, so that is no fault here (the normal build still checks it).
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
 endfunction()
 
