@@ -34,6 +34,10 @@ inline constexpr UInt32 QMF_RDST_NOMEM = 0x40000000;
 inline constexpr UInt32 QMF_RDST_IO = 0x80000000;
 inline constexpr UInt32 QMF_RDST_FATAL = 0xE0000000;
 
+// The one format type the building and sample-description calls accept; any other answers
+// QMF_ERCD_FORMATTYPE.
+inline constexpr Int32 QMF_FORMAT_TYPE = 5;
+
 // The largest track count of a movie: the public track count is 16-bit.
 inline constexpr UInt32 QMF_MAX_TRACKS = 65535;
 // The handler value the MTSM reader and writer pass for its sample descriptions: no

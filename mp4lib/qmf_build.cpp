@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr Int32 kFormatType = 5;
 const UInt32 s_unityMatrix[9] = {0x00010000, 0, 0, 0, 0x00010000, 0, 0, 0, 0x40000000};
 
 void set_handler(qmf_Track* track, UInt32 type, const char* name) {
@@ -71,7 +70,7 @@ UInt32 mp4_ApRc_AddCompatibleBrand(qmf_Handle* handle, UInt32 brand) {
 UInt32 qmf_NewRecordingTrack(qmf_Movie* movie, UInt32 mediaTimeScale, UInt16 language, Int32 formatType,
                              UInt32 editList, qmf_Track** out) {
     if (mediaTimeScale == 0 || editList > 1) return QMF_ERCD_INVALID_PARAM;
-    if (formatType != kFormatType) return QMF_ERCD_FORMATTYPE;
+    if (formatType != QMF_FORMAT_TYPE) return QMF_ERCD_FORMATTYPE;
     if (movie->m_trackCount >= QMF_MAX_TRACKS) return QMF_ERCD_OVER_RANGE;
     auto* track = qmf_New<qmf_Track>();
     if (track == nullptr) return QMF_ERCD_MALLOC;
@@ -129,7 +128,7 @@ UInt32 mp4_ApRc_SetVideoTrack(qmf_Track* track, UInt32 width, UInt32 height, Int
     track->m_tkhd.m_height = height;
     track->m_vmhd = qmf_Vmhd{20, qmf_Fourcc("vmhd"), 0, 1, 0, {0, 0, 0}};
     track->m_smhd = qmf_Smhd{};
-    if (formatType != kFormatType) return QMF_ERCD_FORMATTYPE;
+    if (formatType != QMF_FORMAT_TYPE) return QMF_ERCD_FORMATTYPE;
     set_handler(track, qmf_Fourcc("vide"), "Video Media Handler");
     return 0;
 }
@@ -138,7 +137,7 @@ UInt32 mp4_ApRc_SetAudioTrack(qmf_Track* track, Int32 formatType) {
     if (track == nullptr) return QMF_ERCD_HANDLE;
     if (track->m_hdlr.m_handlerType != 0) return QMF_ERCD_HANDLE;
     set_handler(track, qmf_Fourcc("soun"), "Sound Media Handler");
-    if (formatType != kFormatType) return QMF_ERCD_FORMATTYPE;
+    if (formatType != QMF_FORMAT_TYPE) return QMF_ERCD_FORMATTYPE;
     track->m_smhd = qmf_Smhd{16, qmf_Fourcc("smhd"), 0, 0, 0, 0};
     track->m_vmhd = qmf_Vmhd{};
     track->m_tkhd.m_volume = 0x0100;

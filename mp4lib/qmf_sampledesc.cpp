@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr UInt32 kFormatType = 5;
-
 // The number of `entry` in the data reference list, or 0 when it is not there.
 UInt32 data_ref_number(const qmf_Dref* dref, const qmf_DataRefEntry* entry) {
     UInt32 n = 1;
@@ -126,7 +124,7 @@ UInt32 mp4_ApRc_AddVideoSampleDes(qmf_Track* track, const qmf_VideoSampleDesPara
     qmf_SampleEntry* created = nullptr;
     UInt32 r = new_track_entry(track, qmf_Fourcc("vide"), param->m_entryType, param->mp_dataRef, &created);
     if (r != 0) return r;
-    if (param->m_formatType != static_cast<Int32>(kFormatType)) {
+    if (param->m_formatType != QMF_FORMAT_TYPE) {
         qmf_ReleaseSampleEntry(created);
         return QMF_ERCD_FORMATTYPE;
     }
@@ -232,7 +230,7 @@ UInt32 mp4_ApRc_SetMpeg4ESDesByParam(qmf_SampleEntry* entry, UInt8 objectType, U
                                      const UInt8* decoderInfo, Int32 formatType) {
     if (entry == nullptr) return QMF_ERCD_HANDLE;
     if (!takes_esds(entry)) return QMF_ERCD_CODECTYPE;
-    if (entry->m_handler == qmf_Fourcc("soun") && formatType != static_cast<Int32>(kFormatType))
+    if (entry->m_handler == qmf_Fourcc("soun") && formatType != QMF_FORMAT_TYPE)
         return QMF_ERCD_INTERNAL;
     if (decoderInfoLength > 0 && decoderInfo == nullptr) return QMF_ERCD_INVALID_PARAM;
     qmf_EsDescriptor* holder = nullptr;
