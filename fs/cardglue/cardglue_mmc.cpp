@@ -28,9 +28,9 @@ constexpr unsigned long kMmcdUnmount = 2;
 constexpr unsigned long kMmcdErase = 257;
 constexpr unsigned long kMmcdInfo = 260;
 constexpr unsigned long kMmcdExtInfo = 270;
-constexpr uint32_t kInfoSize = 64;
+constexpr uint32_t kMmcInfoSize = 64;
 constexpr uint32_t kExtInfoSize = 112;
-constexpr int32_t kMountAttempts = 3;
+constexpr int32_t kMmcMountAttempts = 3;
 constexpr uint32_t kStatusFlags = 0x190000;   // self-formatting, geometry known, jump EB 00 90
 constexpr uint64_t kTwoGiB = 0x80000000ull;
 constexpr uint64_t kThirtyTwoGiB = 0x800000000ull;
@@ -112,9 +112,9 @@ uint32_t rate_of_speed_class(uint8_t code) {
     return code < 4 ? kRates[code] : 80;
 }
 
-int32_t close_block(FsysDrive* d) { return cardglue_CloseBlock(d, "\tclose error depend_mmcp(%d)\n", true); }
+int32_t mmc_close_block(FsysDrive* d) { return cardglue_CloseBlock(d, "\tclose error depend_mmcp(%d)\n", true); }
 
-int32_t open_block(FsysDrive* d) {
+int32_t mmc_open_block(FsysDrive* d) {
     FsysDepDeviceState* st = d->state;
     cardglue_TakeSnapshot(st);
     if (cardglue_MediaCheck(d) == 0) return FSYS_ERR_READ;
@@ -129,7 +129,7 @@ int32_t open_block(FsysDrive* d) {
         std::printf("fsys error - %s(%d):%X\n", kModule, __LINE__, unsigned(err));
         return FSYS_ERR_DEVICE;
     }
-    uint8_t info[kInfoSize], ext[kExtInfoSize];
+    uint8_t info[kMmcInfoSize], ext[kExtInfoSize];
     int32_t r = fsysDepMmcp_GetInfo(name, info, sizeof info);
     if (r == 0) r = fsysDepMmcp_GetMmcpInfo(name, ext, sizeof ext);
     if (r != 0) {
@@ -169,7 +169,7 @@ int32_t open_block(FsysDrive* d) {
     return 0;
 }
 
-int32_t media_status(FsysDrive* d) {
+int32_t mmc_media_status(FsysDrive* d) {
     if (errno == ENOMEDIUM) cardglue_ClearSnapshot(d->state);
     return fsysDepMmcp_SetMediaStatus(d);
 }
@@ -179,11 +179,11 @@ int32_t status_check(FsysDrive* d) {
     return 0;
 }
 
-int32_t power_cycle(FsysDrive* d) { return cardglue_PowerCycle(d, 500, "fsys error - depend_mmcp(%d)"); }
+int32_t mmc_power_cycle(FsysDrive* d) { return cardglue_PowerCycle(d, 500, "fsys error - depend_mmcp(%d)"); }
 
 int32_t remount(FsysDrive* d) {
     FsysDepDeviceState* st = d->state;
-    int32_t r = close_block(d);
+    int32_t r = mmc_close_block(d);
     if (r != 0) return r;
     int cfd = posix::open(st->char_device, O_RDWR);
     if (cfd < 0) {
@@ -197,8 +197,8 @@ int32_t remount(FsysDrive* d) {
         return FSYS_ERR_DEVICE;
     }
     r = FSYS_ERR_DEVICE;
-    for (int32_t attempt = 0; attempt < kMountAttempts; ++attempt) {
-        int32_t p = power_cycle(d);
+    for (int32_t attempt = 0; attempt < kMmcMountAttempts; ++attempt) {
+        int32_t p = mmc_power_cycle(d);
         if (p == FSYS_ERR_READ) {
             r = p;
             break;
@@ -291,7 +291,7 @@ const FsysTypeHandler g_fsysDepMmcpHandler = {0x0400, init_mmc, fsysDepMmcp_Dump
 
 int32_t fsysDepMmcp_GetInfo(const char* name, void* out, uint32_t size) {
     trace(" fsysDepMmcp_GetInfo - %s, %p, 0x%x, 0x\n", name ? name : "", out, unsigned(size));
-    int32_t r = info_request(name, kMmcdInfo, out, size, kInfoSize);
+    int32_t r = info_request(name, kMmcdInfo, out, size, kMmcInfoSize);
     const uint8_t* b = static_cast<const uint8_t*>(out);
     trace("*fsysDepMmcp_GetInfo - 0x%08lx, 0x%08lx\n", static_cast<unsigned long>(uint32_t(r)),
           static_cast<unsigned long>(b && size >= 4 ? cardglue_le32(b) : 0));
@@ -323,11 +323,11 @@ void fsysDepMmcp_Dump() {
 
 int32_t fsysDepMmcp_Open(const FsysDepDevice*, FsysDrive* d, uint32_t) {
     FsysDepDeviceState* st = d->state;
-    if (st->refcount > 0 && st->fd >= 0) close_block(d);
-    d->h_media_status = media_status;
+    if (st->refcount > 0 && st->fd >= 0) mmc_close_block(d);
+    d->h_media_status = mmc_media_status;
     d->h_status_check = status_check;
     if (st->fd < 0) {
-        int32_t r = open_block(d);
+        int32_t r = mmc_open_block(d);
         if (r != 0) return r;
     }
     d->h_close = fsysDep_CloseDevice;
@@ -342,7 +342,7 @@ int32_t fsysDepMmcp_Open(const FsysDepDevice*, FsysDrive* d, uint32_t) {
 }
 
 int32_t fsysDepMmcp_GetFormatTime(const FsysDepDevice* row, uint32_t out[3]) {
-    uint8_t info[kInfoSize], ext[kExtInfoSize];
+    uint8_t info[kMmcInfoSize], ext[kExtInfoSize];
     int32_t r = fsysDepMmcp_GetInfo(row->name, info, sizeof info);
     if (r == 0) r = fsysDepMmcp_GetMmcpInfo(row->name, ext, sizeof ext);
     if (r != 0) return r;
@@ -350,7 +350,7 @@ int32_t fsysDepMmcp_GetFormatTime(const FsysDepDevice* row, uint32_t out[3]) {
 }
 
 int32_t fsysDepMmcp_GetMediaInfo(const char* name, FsysMediaInfo* out) {
-    uint8_t info[kInfoSize];
+    uint8_t info[kMmcInfoSize];
     if (fsysDepMmcp_GetInfo(name, info, sizeof info) != 0) return -1;
     out->block_start = 0;
     out->total_sectors = cardglue_le32(info + 36) + 1;
@@ -359,7 +359,7 @@ int32_t fsysDepMmcp_GetMediaInfo(const char* name, FsysMediaInfo* out) {
 }
 
 int32_t fsysDepMmcp_GetPartitionRequest(const char* name, FsysPartRequest* out) {
-    uint8_t info[kInfoSize];
+    uint8_t info[kMmcInfoSize];
     if (fsysDepMmcp_GetInfo(name, info, sizeof info) != 0) return -1;
     std::memset(out, 0, sizeof *out);
     uint32_t total = cardglue_le32(info + 36) + 1;

@@ -53,10 +53,10 @@ constexpr uint32_t kDebugStatusBits = 0x87;   // wp, ro, bbo, fake
 constexpr int32_t kBadBlocksExhausted = -10;
 constexpr uint32_t kStatusReadFailure = 0x4D47FFFFu;
 constexpr int32_t kAdjBlockSize = 4;
-constexpr uint32_t kInfoSize = 120;
+constexpr uint32_t kVxInfoSize = 120;
 constexpr uint32_t kMountRecordSize = 72;
 constexpr int32_t kFormatAttempts = 3;
-constexpr int32_t kMountAttempts = 3;
+constexpr int32_t kVxMountAttempts = 3;
 constexpr uint32_t kFormatRetryMs = 1000;
 constexpr int64_t kProgressPollNs = 100 * 1000000ll;
 
@@ -120,8 +120,8 @@ uint32_t rate_class(uint16_t type, uint8_t capability) {
     return (capability & 7) < 3 ? 15 : 32;
 }
 
-int32_t read_info(FsysDrive* d, int fd, uint8_t info[kInfoSize]) {
-    std::memset(info, 0, kInfoSize);
+int32_t read_info(FsysDrive* d, int fd, uint8_t info[kVxInfoSize]) {
+    std::memset(info, 0, kVxInfoSize);
     if (posix::ioctl(fd, kVxdInfo, info) != 0) {
         if (d) request_failed(d, kVxdInfo, errno, 0);
         return FSYS_ERR_DEVICE;
@@ -143,7 +143,7 @@ uint16_t type_of(uint32_t flags) {
 
 // Fills the device status block from the card information; the descriptor is open.
 int32_t fill_status(FsysDrive* d, int fd) {
-    uint8_t info[kInfoSize];
+    uint8_t info[kVxInfoSize];
     int32_t r = read_info(d, fd, info);
     if (r != 0) return r;
     FsysDeviceStatus* st = d->status;
@@ -195,7 +195,7 @@ int32_t fill_status(FsysDrive* d, int fd) {
     return 0;
 }
 
-int32_t open_block(FsysDrive* d) {
+int32_t vx_open_block(FsysDrive* d) {
     FsysDepDeviceState* st = d->state;
     if (!(st->power_save & kKeepDevice)) cardglue_TakeSnapshot(st);
     if (cardglue_MediaCheck(d) == 0) return FSYS_ERR_READ;
@@ -221,11 +221,11 @@ int32_t open_block(FsysDrive* d) {
     return r;
 }
 
-int32_t close_block(FsysDrive* d) { return cardglue_CloseBlock(d, "fsys error - depend_vxcore(%d)\n", false); }
+int32_t vx_close_block(FsysDrive* d) { return cardglue_CloseBlock(d, "fsys error - depend_vxcore(%d)\n", false); }
 
 // The media-status hook. The device layer calls it after a failed transfer: a driver that
 // says the medium is gone counts as a removal even before detection has seen it.
-int32_t media_status(FsysDrive* d) {
+int32_t vx_media_status(FsysDrive* d) {
     if (errno == ENOMEDIUM) cardglue_ClearSnapshot(d->state);
     return cardglue_MediaCheck(d);
 }
@@ -288,7 +288,7 @@ int32_t close_vx(FsysDrive* d) {
     if (st->refcount != 0) return 0;
     fsysDep_TimerStop(&st->timer);
     wake(d);
-    return close_block(d);
+    return vx_close_block(d);
 }
 
 int32_t check_status_vx(FsysDrive* d) {
@@ -313,11 +313,11 @@ int32_t check_status_vx(FsysDrive* d) {
 
 // ---- format ----------------------------------------------------------------------------------
 
-int32_t power_cycle(FsysDrive* d) { return cardglue_PowerCycle(d, 0, "fsys error - depend_vxcore(%d)\n"); }
+int32_t vx_power_cycle(FsysDrive* d) { return cardglue_PowerCycle(d, 0, "fsys error - depend_vxcore(%d)\n"); }
 
 int32_t remount_vx(FsysDrive* d) {
     FsysDepDeviceState* st = d->state;
-    int32_t r = close_block(d);
+    int32_t r = vx_close_block(d);
     if (r != 0) return r;
     int cfd = posix::open(st->char_device, O_RDWR);
     if (cfd < 0) {
@@ -327,8 +327,8 @@ int32_t remount_vx(FsysDrive* d) {
     int32_t result = 0;
     if (posix::ioctl(cfd, kVxdUnmount, &result) != 0 && errno != EINVAL) request_failed(d, kVxdUnmount, errno, result);
     r = FSYS_ERR_READ;
-    for (int32_t attempt = 0; attempt < kMountAttempts; ++attempt) {
-        r = power_cycle(d);
+    for (int32_t attempt = 0; attempt < kVxMountAttempts; ++attempt) {
+        r = vx_power_cycle(d);
         if (r == FSYS_ERR_READ) break;   // the card went during a wait
         if (r != 0) continue;
         uint8_t record[kMountRecordSize] = {};
@@ -484,19 +484,19 @@ int32_t fsysDep_OpenVX(const FsysDepDevice*, FsysDrive* d, uint32_t mount_value)
     d->h_set_bootinfo = fsysDep_SetBootInfo;
     d->h_backup_mark = fsysDep_SetBackupMark;
     d->h_status_check = check_status_vx;
-    d->h_media_status = media_status;
+    d->h_media_status = vx_media_status;
     st->power_save |= kOpened;
     bool unreferenced = st->refcount == 0;
     int32_t r = 0;
     if (!unreferenced) {
         print_line("fsys warning - depend_vxcore(%d)\n", __LINE__);
         wake(d);
-        close_block(d);
-        r = open_block(d);
+        vx_close_block(d);
+        r = vx_open_block(d);
     } else if (st->fd >= 0) {
         if (cardglue_MediaCheck(d) == 0) r = FSYS_ERR_READ;
     } else {
-        r = open_block(d);
+        r = vx_open_block(d);
     }
     if (r != 0) return r;
     bool direct = g_fsys.direct_flag != 0;
@@ -520,7 +520,7 @@ int32_t fsysDep_GetFormatTimeVX(const FsysDepDevice* row, uint32_t out[3]) {
     bool own = fd < 0;
     if (own) fd = posix::open(row->name, O_RDONLY);
     if (fd < 0) return FSYS_ERR_DEVICE;
-    uint8_t info[kInfoSize];
+    uint8_t info[kVxInfoSize];
     int32_t r = read_info(nullptr, fd, info);
     if (own) posix::close(fd);
     if (r != 0) return r;
