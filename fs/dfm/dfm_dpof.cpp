@@ -13,8 +13,6 @@ DfmDpofInfo dfm_dpofInfo[2][DFM_DPOF_JOB_MAX];
 
 constexpr uint8_t kQuantityMax = 9;
 
-bool drive_ok(uint8_t drive) { return dfm_CheckDrive(drive); }
-
 DfmListHeader& jobs(uint8_t drive) { return dfm_dpofHeader[drive]; }
 
 uint32_t add_drive_job(uint8_t drive, uint32_t keyword, const DfmDpofInfo& job) {
@@ -38,7 +36,7 @@ void each(const DfmListHeader& h, F f) {
 }  // namespace
 
 void dfm_DpofInitDrive(uint8_t drive) {
-    if (!drive_ok(drive)) return;
+    if (!dfm_CheckDrive(drive)) return;
     DfmListParam param;
     dfm_KeyListSetup(&dfm_dpofHeader[drive], dfm_dpofListInfo[drive], DFM_DPOF_JOB_MAX, sizeof(DfmDpofInfo),
                      dfm_dpofInfo[drive], &param);
@@ -56,13 +54,13 @@ void DFM_SplitKeyWord(uint32_t keyword, uint16_t* folder, uint16_t* object) {
 }
 
 uint32_t DFM_DpofFileProtectInfo(uint8_t drive, uint8_t* protect) {
-    if (!drive_ok(drive) || protect == nullptr) return DFM_ERR_ARGUMENT;
+    if (!dfm_CheckDrive(drive) || protect == nullptr) return DFM_ERR_ARGUMENT;
     *protect = (dfm_mediaInfo[drive].dpofStatus & DFM_DPOF_READONLY) != 0 ? 1 : 0;
     return DFM_ERR_OK;
 }
 
 uint32_t DFM_DpofGetDpofCount(const DfmObjectId* object, uint8_t* count) {
-    if (object == nullptr || count == nullptr || !drive_ok(object->drive)) return DFM_ERR_ARGUMENT;
+    if (object == nullptr || count == nullptr || !dfm_CheckDrive(object->drive)) return DFM_ERR_ARGUMENT;
     DfmListHeader& h = jobs(object->drive);
     void* data = nullptr;
     uint16_t node = DFM_LIST_INITDATA;
@@ -83,7 +81,7 @@ uint32_t DFM_DpofGetDpofTotalCount(DfmListHeader* list, uint16_t* total) {
 }
 
 uint32_t DFM_DpofUpdate(uint8_t drive, DfmListHeader* list) {
-    if (!drive_ok(drive) || list == nullptr) return DFM_ERR_ARGUMENT;
+    if (!dfm_CheckDrive(drive) || list == nullptr) return DFM_ERR_ARGUMENT;
     if (list->capacity == 0) return DFM_ERR_NOTINIT_LIST;
     dfm_DpofInitDrive(drive);
     DfmMediaInfo& mi = dfm_mediaInfo[drive];
@@ -100,7 +98,7 @@ uint32_t DFM_DpofUpdate(uint8_t drive, DfmListHeader* list) {
 }
 
 uint32_t DFM_DpofListOperation(DfmDpofListOp* op) {
-    if (op == nullptr || op->list == nullptr || !drive_ok(op->drive) || !dfm_CheckFolderNo(op->folder, 0) ||
+    if (op == nullptr || op->list == nullptr || !dfm_CheckDrive(op->drive) || !dfm_CheckFolderNo(op->folder, 0) ||
         !dfm_CheckObjNo(op->object, 0)) {
         return DFM_ERR_ARGUMENT;
     }
@@ -143,7 +141,7 @@ uint32_t DFM_DpofListOperation(DfmDpofListOp* op) {
 }
 
 uint32_t DFM_DpofListCmp(uint8_t drive, DfmListHeader* list, uint32_t* equal) {
-    if (!drive_ok(drive) || list == nullptr || equal == nullptr) return DFM_ERR_ARGUMENT;
+    if (!dfm_CheckDrive(drive) || list == nullptr || equal == nullptr) return DFM_ERR_ARGUMENT;
     const DfmListHeader& mine = jobs(drive);
     if (list->capacity == 0 || mine.capacity == 0) return DFM_ERR_NOTINIT_LIST;
     *equal = 0;
@@ -163,7 +161,7 @@ uint32_t DFM_DpofListCmp(uint8_t drive, DfmListHeader* list, uint32_t* equal) {
 
 uint32_t dfm_DpofCopyToClient(uint8_t drive, DfmListHeader* list, DfmListNode* pool, DfmDpofClientJob* records,
                               uint16_t capacity, uint16_t* total) {
-    if (!drive_ok(drive) || list == nullptr || pool == nullptr || records == nullptr || total == nullptr) {
+    if (!dfm_CheckDrive(drive) || list == nullptr || pool == nullptr || records == nullptr || total == nullptr) {
         return DFM_ERR_ARGUMENT;
     }
     DfmListParam param;
@@ -186,7 +184,7 @@ uint32_t dfm_DpofCopyToClient(uint8_t drive, DfmListHeader* list, DfmListNode* p
 }
 
 void dfm_DpofAttachFolder(uint8_t drive, uint16_t folder, DfmDpofInfoWork* parsed, uint16_t count) {
-    if (!drive_ok(drive)) return;
+    if (!dfm_CheckDrive(drive)) return;
     DfmMediaInfo& mi = dfm_mediaInfo[drive];
     for (uint16_t i = 0; i < count; ++i) {
         DfmDpofInfoWork& p = parsed[i];
@@ -212,7 +210,7 @@ void dfm_DpofAttachFolder(uint8_t drive, uint16_t folder, DfmDpofInfoWork* parse
 
 uint32_t dfm_DpofComposeDrive(uint8_t drive, uint8_t date_form, const char* model_name, const SysRtcDateTime* now,
                               char* buffer) {
-    if (!drive_ok(drive) || buffer == nullptr || now == nullptr) return 0;
+    if (!dfm_CheckDrive(drive) || buffer == nullptr || now == nullptr) return 0;
     static DfmDpofJob list[DFM_DPOF_JOB_MAX];  // the task's own, one write at a time
     uint16_t count = 0;
     each(jobs(drive), [&](uint32_t key, void* d) {
@@ -228,14 +226,14 @@ uint32_t dfm_DpofComposeDrive(uint8_t drive, uint8_t date_form, const char* mode
 }
 
 uint32_t dfm_DpofAddJob(uint8_t drive, const DfmDpofInfoWork* p) {
-    if (!drive_ok(drive) || p == nullptr) return DFM_ERR_ARGUMENT;
+    if (!dfm_CheckDrive(drive) || p == nullptr) return DFM_ERR_ARGUMENT;
     DfmDpofInfo job{p->quantity, p->year, p->month, p->day, DFM_DPOF_FLAG_FMT_OK, 0, {}};
     std::memcpy(job.prefix, p->prefix, DFM_PREFIX_LEN);
     return add_drive_job(drive, p->keyword, job);
 }
 
 void dfm_DpofRemoveJob(uint8_t drive, uint32_t keyword) {
-    if (!drive_ok(drive)) return;
+    if (!dfm_CheckDrive(drive)) return;
     DfmListHeader& h = jobs(drive);
     uint16_t node = DFM_LIST_INITDATA;
     void* data = nullptr;
@@ -248,7 +246,7 @@ void dfm_DpofRemoveJob(uint8_t drive, uint32_t keyword) {
 }
 
 void dfm_DpofRemoveFolderJobs(uint8_t drive, uint16_t folder) {
-    if (!drive_ok(drive)) return;
+    if (!dfm_CheckDrive(drive)) return;
     uint32_t doomed[DFM_DPOF_JOB_MAX];
     uint16_t count = 0;
     each(jobs(drive), [&](uint32_t key, void*) {

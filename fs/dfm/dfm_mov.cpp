@@ -10,7 +10,7 @@ namespace {
 // The type of the movie folder being scanned (its files' prefixes are that type's).
 uint8_t s_scanType;
 
-DfmMovCurrentInfo& mov(uint8_t drive) { return *dfm_MovCurrentInfo[drive]; }
+DfmMovCurrentInfo& current_mov(uint8_t drive) { return *dfm_MovCurrentInfo[drive]; }
 
 // Tables cleared, with the bits beyond folder 999 and file 9,999 set (never counted).
 void clear_dir_table(uint8_t* table) {
@@ -37,7 +37,7 @@ void clear_play_tables(DfmMovFileInfo& f) {
 
 bool still_side_ready(uint8_t drive) {
     const DfmMediaInfo& mi = dfm_mediaInfo[drive];
-    return mov(drive).status == DFM_MOV_INFO_STATE_OK && mi.dcimStatus != 0 && mi.totalDirNum > 0;
+    return current_mov(drive).status == DFM_MOV_INFO_STATE_OK && mi.dcimStatus != 0 && mi.totalDirNum > 0;
 }
 
 bool in_table(const uint8_t* table, uint16_t folder) {
@@ -58,7 +58,7 @@ uint32_t DFM_SetMovRecFormat(uint8_t format) {
 
 void dfm_MovStartReset(uint8_t drive) {
     if (!dfm_CheckDrive(drive)) return;
-    DfmMovCurrentInfo& m = mov(drive);
+    DfmMovCurrentInfo& m = current_mov(drive);
     std::memset(&m, 0, sizeof(m));
     m.drive = drive;
     m.movRecType = dfm_movRecType;
@@ -72,7 +72,7 @@ void dfm_MovStartReset(uint8_t drive) {
 
 void dfm_MovScanRootEntry(uint8_t drive, const DfmDirEntry* entry) {
     if (!dfm_CheckDrive(drive) || entry == nullptr) return;
-    DfmMovCurrentInfo& m = mov(drive);
+    DfmMovCurrentInfo& m = current_mov(drive);
     uint16_t folder = 0;
     uint8_t cls = dfm_ParseMovieFolder(m.movRecType, entry, &folder);
     if (cls == DFM_MOV_CLASS_NONE || folder == 0) return;
@@ -85,14 +85,14 @@ void dfm_MovScanRootEntry(uint8_t drive, const DfmDirEntry* entry) {
 
 uint16_t dfm_MovSelectFolder(uint8_t drive, uint16_t requested) {
     if (!dfm_CheckDrive(drive)) return 0;
-    const DfmMovDirInfo& d = mov(drive).movDirInfo;
+    const DfmMovDirInfo& d = current_mov(drive).movDirInfo;
     if (in_table(d.movRecDirNoTbl, requested) || in_table(d.movRecBackDirNoTbl, requested)) return requested;
     return dfm_GetMaxMovieFolderNo(&d);
 }
 
 uint32_t dfm_MovFolderScanBegin(uint8_t drive, uint16_t folder, uint8_t kind) {
     if (!dfm_CheckDrive(drive) || folder < DFM_FOLDER_MIN || folder > DFM_FOLDER_MAX) return DFM_ERR_ARGUMENT;
-    DfmMovCurrentInfo& m = mov(drive);
+    DfmMovCurrentInfo& m = current_mov(drive);
     if (in_table(m.movDirInfo.movRecDirNoTbl, folder)) {
         s_scanType = m.movRecType;
     } else if (in_table(m.movDirInfo.movRecBackDirNoTbl, folder)) {
@@ -107,7 +107,7 @@ uint32_t dfm_MovFolderScanBegin(uint8_t drive, uint16_t folder, uint8_t kind) {
 
 void dfm_MovFolderScanEntry(uint8_t drive, uint16_t, uint8_t kind, const DfmDirEntry* entry) {
     if (!dfm_CheckDrive(drive) || entry == nullptr || !dfm_IsFileEntry(entry)) return;
-    DfmMovCurrentInfo& m = mov(drive);
+    DfmMovCurrentInfo& m = current_mov(drive);
     DfmMovFileInfo& f = m.movFileInfo;
     uint8_t size_code = 0;
     uint16_t number = 0;
@@ -134,7 +134,7 @@ void dfm_MovFolderScanEntry(uint8_t drive, uint16_t, uint8_t kind, const DfmDirE
 
 uint32_t dfm_MovFolderScanEnd(uint8_t drive, uint16_t folder, uint8_t kind) {
     if (!dfm_CheckDrive(drive)) return DFM_ERR_ARGUMENT;
-    DfmMovCurrentInfo& m = mov(drive);
+    DfmMovCurrentInfo& m = current_mov(drive);
     if (kind == 1 || kind == 2) m.movPlayCurrentDirNo = folder;
     if (kind == 0 || kind == 2) m.movRecCurrentDirNo = folder;
     return DFM_ERR_OK;
@@ -143,16 +143,16 @@ uint32_t dfm_MovFolderScanEnd(uint8_t drive, uint16_t folder, uint8_t kind) {
 void dfm_MovStartFinish(uint8_t drive, uint16_t folder) {
     if (!dfm_CheckDrive(drive)) return;
     if (folder > 99) {
-        mov(drive).movRecCurrentDirNo = folder;
-        mov(drive).movPlayCurrentDirNo = folder;
+        current_mov(drive).movRecCurrentDirNo = folder;
+        current_mov(drive).movPlayCurrentDirNo = folder;
     }
-    mov(drive).status = DFM_MOV_INFO_STATE_OK;
+    current_mov(drive).status = DFM_MOV_INFO_STATE_OK;
 }
 
 uint32_t DFM_MovAddDir(uint8_t drive, uint16_t folder) {
     if (!dfm_CheckDrive(drive) || !dfm_CheckFolderNo(folder, 0)) return DFM_ERR_ARGUMENT;
     if (!still_side_ready(drive)) return DFM_ERR_OK;
-    DfmMovCurrentInfo& m = mov(drive);
+    DfmMovCurrentInfo& m = current_mov(drive);
     m.mpRootStatus = DFM_DIRSTATE_MEDIA;
     uint32_t bit = folder - DFM_FOLDER_MIN;
     if (!dfm_TestBit(m.movDirInfo.movRecDirNoTbl, bit)) {
@@ -168,7 +168,7 @@ uint32_t DFM_MovAddDir(uint8_t drive, uint16_t folder) {
 
 uint32_t DFM_MovAddObject(uint8_t drive, uint16_t folder, uint16_t number) {
     if (!dfm_CheckDrive(drive) || !dfm_CheckObjNo(number, 0)) return DFM_ERR_ARGUMENT;
-    DfmMovCurrentInfo& m = mov(drive);
+    DfmMovCurrentInfo& m = current_mov(drive);
     if (!still_side_ready(drive) || folder != m.movRecCurrentDirNo) return DFM_ERR_OK;
     DfmMovFileInfo& f = m.movFileInfo;
     dfm_SetBit(f.movRecFielNoTbl, number - 1u);
@@ -184,7 +184,7 @@ uint32_t DFM_MovAddObject(uint8_t drive, uint16_t folder, uint16_t number) {
 
 uint32_t DFM_MovGetRecFileNo(uint8_t drive, uint16_t* count) {
     if (!dfm_CheckDrive(drive) || count == nullptr) return DFM_ERR_ARGUMENT;
-    *count = mov(drive).status == DFM_MOV_INFO_STATE_OK ? mov(drive).movFileInfo.movRecFielNo : 0;
+    *count = current_mov(drive).status == DFM_MOV_INFO_STATE_OK ? current_mov(drive).movFileInfo.movRecFielNo : 0;
     return DFM_ERR_OK;
 }
 
@@ -195,7 +195,7 @@ uint32_t DFM_MovGetNextObject(const DfmFolderId* folder, const DfmDate* date, Df
     STG_GetValue(0, STG_PARAM_ID_TIMEZONE, &tz);
     dfm_timeZone = tz;
     if (r != DFM_ERR_OK) return r;
-    if (out->folder != mov(folder->drive).movRecCurrentDirNo) {
+    if (out->folder != current_mov(folder->drive).movRecCurrentDirNo) {
         uint16_t made = 0;
         char path[32];
         r = DFM_DirGetDirNext(folder->drive, date, &made, path);
@@ -214,7 +214,7 @@ uint32_t DFM_MovGetRecordableCount(uint8_t drive, const DfmDate* date, uint32_t*
     DfmObjectId next{};
     uint32_t r = DFM_ObjPeekObjectNext(&which, date, &next);
     if (r != DFM_ERR_OK) return r;
-    const DfmMovCurrentInfo& m = mov(drive);
+    const DfmMovCurrentInfo& m = current_mov(drive);
     int32_t n = DFM_FOLDER_OBJ_MAX;
     if (next.folder == m.movRecCurrentDirNo) {
         const DfmDirInfo* f = dfm_DirEntry(drive, next.folder);
@@ -233,7 +233,7 @@ uint32_t DFM_DirGetMovieDirPath(const DfmFolderId* folder, char* path) {
         return DFM_ERR_ARGUMENT;
     }
     char suffix[DFM_SUFFIX_LEN];
-    dfm_MakeMovieSuffix(mov(folder->drive).movRecType == DFM_MP4_FORMAT_TYPE_AVC ? DFM_MP4_FORMAT_TYPE_AVC
+    dfm_MakeMovieSuffix(current_mov(folder->drive).movRecType == DFM_MP4_FORMAT_TYPE_AVC ? DFM_MP4_FORMAT_TYPE_AVC
                                                                                  : DFM_MP4_FORMAT_TYPE_MPEG4,
                         suffix);
     dfm_MakeMovieFolderPath(folder->drive, folder->folder, suffix, 0, path);
@@ -294,7 +294,7 @@ void print_rule() {
 
 void dfm_MovPrintInfo(uint8_t drive, bool always) {
     if (!dfm_CheckDrive(drive) || (!always && gb_DfmDbgDetailFlag != 1)) return;
-    const DfmMovCurrentInfo& m = mov(drive);
+    const DfmMovCurrentInfo& m = current_mov(drive);
     int d = drive;
     std::putchar('\n');
     print_rule();
@@ -333,7 +333,7 @@ void dfm_MovPrintInfo(uint8_t drive, bool always) {
 
 uint32_t DFM_MovSetCurrentDir(uint8_t drive, uint8_t kind, uint16_t folder) {
     if (!dfm_CheckDrive(drive) || kind > DFM_MOV_KIND_BOTH) return DFM_ERR_ARGUMENT;
-    DfmMovCurrentInfo& m = mov(drive);
+    DfmMovCurrentInfo& m = current_mov(drive);
     if (m.mpRootStatus != DFM_DIRSTATE_MEDIA) return DFM_ERR_NOT_DIR;
     bool is_rec = m.movRecCurrentDirNo == folder, is_play = m.movPlayCurrentDirNo == folder;
     bool already = kind == DFM_MOV_KIND_REC ? is_rec : kind == DFM_MOV_KIND_PLAY ? is_play : is_rec && is_play;
@@ -351,7 +351,7 @@ uint32_t DFM_MovSetCurrentDir(uint8_t drive, uint8_t kind, uint16_t folder) {
 
 uint32_t DFM_MovRefreshDir(const void* record, uint8_t drive) {
     if (record == nullptr || !dfm_CheckDrive(drive)) return DFM_ERR_ARGUMENT;
-    const DfmMovCurrentInfo& m = mov(drive);
+    const DfmMovCurrentInfo& m = current_mov(drive);
     uint16_t rec = m.movRecCurrentDirNo, play = m.movPlayCurrentDirNo;
     if (m.mpRootStatus != DFM_DIRSTATE_MEDIA || rec == 0 || play == 0) return DFM_ERR_ARGUMENT;
     uint32_t r;
@@ -381,7 +381,7 @@ uint32_t DFM_MovGetObjectPath(const DfmObjectId* object, uint16_t kind, uint8_t 
 
 uint32_t DFM_MovGetPlayObjectPath(uint8_t drive, uint8_t name_kind, uint16_t folder, uint16_t number, char* path) {
     if (!dfm_CheckDrive(drive) || path == nullptr || !dfm_CheckObjNo(number, 0)) return DFM_ERR_ARGUMENT;
-    const DfmMovCurrentInfo& m = mov(drive);
+    const DfmMovCurrentInfo& m = current_mov(drive);
     if (folder == 0 || folder != m.movPlayCurrentDirNo) return DFM_ERR_ARGUMENT;
     uint8_t type = 0;
     if (!folder_type(m, folder, &type)) return DFM_ERR_NOT_DIR;
@@ -398,14 +398,14 @@ uint32_t DFM_MovGetPlayObjectPath(uint8_t drive, uint8_t name_kind, uint16_t fol
 
 uint32_t DFM_MovIsObjectExist(uint8_t drive, uint16_t folder, uint16_t number) {
     if (!dfm_CheckDrive(drive) || !dfm_CheckObjNo(number, 0)) return 0;
-    const DfmMovCurrentInfo& m = mov(drive);
+    const DfmMovCurrentInfo& m = current_mov(drive);
     if (folder == 0 || folder != m.movPlayCurrentDirNo) return 0;
     return (m.movFileInfo.movPlayFileNoTbl[number - 1] & 1) != 0 ? 1 : 0;
 }
 
 uint32_t DFM_MovGetObjectProtect(uint8_t drive, uint16_t folder, uint16_t number, uint32_t* protect) {
     if (!dfm_CheckDrive(drive) || protect == nullptr || !dfm_CheckObjNo(number, 0)) return DFM_ERR_ARGUMENT;
-    const DfmMovCurrentInfo& m = mov(drive);
+    const DfmMovCurrentInfo& m = current_mov(drive);
     // The protect table holds the play folder's files only.
     if (folder == 0 || folder != m.movPlayCurrentDirNo) return DFM_ERR_ARGUMENT;
     *protect = dfm_TestBit(m.movFileInfo.movProtectPlayFileNoTbl, number - 1u) ? 1 : 0;

@@ -38,9 +38,8 @@ DfmObjInfo dfm_objInfo[DFM_OBJ_POOL_SIZE];
 // The scan table: one record per object number of the folder being scanned.
 DfmObjInfo s_scan[DFM_OBJECT_MAX];
 
-bool drive_ok(uint8_t drive) { return dfm_CheckDrive(drive); }
 DfmMediaInfo& media(uint8_t drive) { return dfm_mediaInfo[drive]; }
-DfmMovCurrentInfo& mov(uint8_t drive) { return s_movCurrentInfo[drive]; }
+DfmMovCurrentInfo& stored_mov(uint8_t drive) { return s_movCurrentInfo[drive]; }
 
 uint8_t time_zone_now() { return dfm_TimeZoneNow(); }
 
@@ -62,11 +61,11 @@ bool suffix_fits_today(const DfmDirInfo& d, const DfmDate* date) {
 
 bool movie_marked(uint16_t folder) { return dfm_TestBit(dfm_movDirMemFlagTbl, folder - DFM_FOLDER_MIN); }
 
-uint16_t movie_max(uint8_t drive) { return dfm_GetMaxMovieFolderNo(&mov(drive).movDirInfo); }
+uint16_t movie_max(uint8_t drive) { return dfm_GetMaxMovieFolderNo(&stored_mov(drive).movDirInfo); }
 
 // Objects of the movie recording folder that count against a still folder's room.
 uint16_t movie_files_in(uint8_t drive, uint16_t folder) {
-    const DfmMovCurrentInfo& m = mov(drive);
+    const DfmMovCurrentInfo& m = stored_mov(drive);
     if (movie_marked(folder) || m.movRecCurrentDirNo != folder) return 0;
     return m.movFileInfo.movRecFielNo;
 }
@@ -186,10 +185,10 @@ struct NextPlan {
 
 // Steps 1-9 of the reservation without changing anything.
 uint32_t plan_next(const DfmFolderId* in, const DfmDate* date, NextPlan* plan) {
-    if (in == nullptr || !drive_ok(in->drive) || !dfm_CheckFolderNo(in->folder, 1)) return DFM_ERR_ARGUMENT;
+    if (in == nullptr || !dfm_CheckDrive(in->drive) || !dfm_CheckFolderNo(in->folder, 1)) return DFM_ERR_ARGUMENT;
     uint8_t drive = in->drive;
     const DfmMediaInfo& mi = media(drive);
-    const DfmMovCurrentInfo& m = mov(drive);
+    const DfmMovCurrentInfo& m = stored_mov(drive);
     const DfmDirInfo empty{};
     uint16_t cand;
     bool fresh = false;
@@ -302,7 +301,7 @@ uint32_t dfm_DirStateResult(uint8_t status) {
 }
 
 DfmDirInfo* dfm_DirEntry(uint8_t drive, uint16_t folder) {
-    if (!drive_ok(drive) || !dfm_CheckFolderNo(folder, 0)) return nullptr;
+    if (!dfm_CheckDrive(drive) || !dfm_CheckFolderNo(folder, 0)) return nullptr;
     return &s_dirInfo[drive][folder - DFM_FOLDER_MIN];
 }
 
@@ -375,7 +374,7 @@ uint32_t DFM_ResetFileNo() {
 }
 
 uint32_t DFM_ClearEntryList(uint8_t drive) {
-    if (!drive_ok(drive)) return DFM_ERR_ARGUMENT;
+    if (!dfm_CheckDrive(drive)) return DFM_ERR_ARGUMENT;
     std::memset(s_dirInfo[drive], 0, sizeof(s_dirInfo[drive]));
     dfm_ResetDirEntries(s_dirInfo[drive], DFM_FOLDER_COUNT);
     dfm_recDirInfo = DfmDirInfo{};
@@ -394,7 +393,7 @@ uint32_t DFM_ClearEntryList(uint8_t drive) {
 
 void dfm_ScanDcimEntry(uint8_t drive, const DfmDirEntry* entry) {
     uint16_t folder = 0;
-    if (!drive_ok(drive) || !dfm_IsDcfFolderEntry(entry, &folder)) return;
+    if (!dfm_CheckDrive(drive) || !dfm_IsDcfFolderEntry(entry, &folder)) return;
     DfmMediaInfo& mi = media(drive);
     DfmDirInfo& d = *dfm_DirEntry(drive, folder);
     bool irregular = (d.status & DFM_DIRSTATE_IRREGULAR) != 0;
@@ -416,7 +415,7 @@ void dfm_ScanDcimEntry(uint8_t drive, const DfmDirEntry* entry) {
 }
 
 void dfm_ScanDcimEnd(uint8_t drive) {
-    if (drive_ok(drive)) recompute_folder_range(drive);
+    if (dfm_CheckDrive(drive)) recompute_folder_range(drive);
 }
 
 uint32_t dfm_FolderScanBegin(uint8_t drive, uint16_t folder) {
@@ -533,7 +532,7 @@ uint32_t DFM_ObjGetObjectNext(const DfmFolderId* folder, const DfmDate* date, Df
 }
 
 uint32_t DFM_DirGetDirNext(uint8_t drive, const DfmDate* date, uint16_t* folder, char* path) {
-    if (!drive_ok(drive) || date == nullptr || folder == nullptr || path == nullptr) return DFM_ERR_ARGUMENT;
+    if (!dfm_CheckDrive(drive) || date == nullptr || folder == nullptr || path == nullptr) return DFM_ERR_ARGUMENT;
     uint16_t number = next_folder_number(drive);
     if (number == 0) return DFM_ERR_FOLDERMAX;
     DfmMediaInfo& mi = media(drive);
@@ -593,7 +592,7 @@ uint32_t DFM_ObjDeleteObject(const DfmObjectId* object) {
 }
 
 uint32_t DFM_ObjCancelLastObject(const DfmObjectId* object) {
-    if (object == nullptr || !drive_ok(object->drive)) return DFM_ERR_ARGUMENT;
+    if (object == nullptr || !dfm_CheckDrive(object->drive)) return DFM_ERR_ARGUMENT;
     DfmMediaInfo& mi = media(object->drive);
     DfmLastObj& last = mi.lastObjData;
     uint32_t id = key_of(object->folder, object->object);
@@ -623,7 +622,7 @@ uint32_t DFM_ObjCancelLastObject(const DfmObjectId* object) {
 }
 
 uint32_t DFM_DirGetRecCurrent(uint8_t drive, const DfmDate* today, uint16_t* folder) {
-    if (!drive_ok(drive) || folder == nullptr) return DFM_ERR_ARGUMENT;
+    if (!dfm_CheckDrive(drive) || folder == nullptr) return DFM_ERR_ARGUMENT;
     const DfmMediaInfo& mi = media(drive);
     *folder = 0;
     const DfmDirInfo* d = dfm_DirEntry(drive, mi.maxFolderNo);
@@ -634,7 +633,7 @@ uint32_t DFM_DirGetRecCurrent(uint8_t drive, const DfmDate* today, uint16_t* fol
 }
 
 uint32_t DFM_MediaGetRecordableCount(const DfmFolderId* folder, const DfmDate* date, uint32_t* count) {
-    if (folder == nullptr || count == nullptr || !drive_ok(folder->drive)) return DFM_ERR_ARGUMENT;
+    if (folder == nullptr || count == nullptr || !dfm_CheckDrive(folder->drive)) return DFM_ERR_ARGUMENT;
     const DfmMediaInfo& mi = media(folder->drive);
     uint32_t base, here = 0;
     if (folder->folder == 0) {
@@ -667,25 +666,25 @@ uint32_t DFM_MediaGetRecordableCount(const DfmFolderId* folder, const DfmDate* d
 // ---- queries ---------------------------------------------------------------------------------------
 
 uint32_t DFM_GetDirCount(uint8_t drive, uint16_t* count) {
-    if (!drive_ok(drive) || count == nullptr) return DFM_ERR_ARGUMENT;
+    if (!dfm_CheckDrive(drive) || count == nullptr) return DFM_ERR_ARGUMENT;
     *count = media(drive).totalDirNum;
     return DFM_ERR_OK;
 }
 
 uint32_t DFM_GetObjCount(uint8_t drive, uint32_t* count) {
-    if (!drive_ok(drive) || count == nullptr) return DFM_ERR_ARGUMENT;
+    if (!dfm_CheckDrive(drive) || count == nullptr) return DFM_ERR_ARGUMENT;
     *count = media(drive).totalObjNum;
     return DFM_ERR_OK;
 }
 
 uint32_t DFM_GetExObjCount(uint8_t drive, uint32_t* count) {
-    if (!drive_ok(drive) || count == nullptr) return DFM_ERR_ARGUMENT;
+    if (!dfm_CheckDrive(drive) || count == nullptr) return DFM_ERR_ARGUMENT;
     *count = media(drive).exTotalObjNum;
     return DFM_ERR_OK;
 }
 
 uint32_t DFM_GetFolderMinMaxNumber(uint8_t drive, uint16_t* min, uint16_t* max) {
-    if (!drive_ok(drive) || min == nullptr || max == nullptr) return DFM_ERR_ARGUMENT;
+    if (!dfm_CheckDrive(drive) || min == nullptr || max == nullptr) return DFM_ERR_ARGUMENT;
     *min = media(drive).minFolderNo;
     *max = media(drive).maxFolderNo;
     return DFM_ERR_OK;
@@ -1009,59 +1008,61 @@ uint32_t DFM_DirDeleteExObjectCount(const DfmFolderId* folder, uint16_t count) {
 }
 
 uint32_t DFM_DirGetObjectMinMaxNumberForUSB(const DfmFolderId* folder, uint16_t* min, uint16_t* max) {
-    if (folder == nullptr || min == nullptr || max == nullptr || !drive_ok(folder->drive)) return DFM_ERR_ARGUMENT;
+    if (folder == nullptr || min == nullptr || max == nullptr || !dfm_CheckDrive(folder->drive)) {
+        return DFM_ERR_ARGUMENT;
+    }
     dfm_MakeCurrentEntry(folder->drive, dfm_NextOperationId());
     return DFM_DirGetObjectMinMaxNumber(folder, min, max);
 }
 
 uint32_t DFM_GetObjectNextCount(uint8_t drive, uint16_t* count) {
-    if (!drive_ok(drive) || count == nullptr) return DFM_ERR_ARGUMENT;
+    if (!dfm_CheckDrive(drive) || count == nullptr) return DFM_ERR_ARGUMENT;
     *count = dfm_totalnextCnt;
     return DFM_ERR_OK;
 }
 
 uint32_t DFM_SetDcimFolderStatus(uint8_t drive) {
-    if (!drive_ok(drive)) return DFM_ERR_ARGUMENT;
+    if (!dfm_CheckDrive(drive)) return DFM_ERR_ARGUMENT;
     media(drive).dcimStatus = 2;
     dfm_CardSetDriveInfo(drive, FMGR_DCF_DCIM, 2, 0, 0);
     return DFM_ERR_OK;
 }
 
 uint32_t DFM_SetMiscFolderStatus(uint8_t drive) {
-    if (!drive_ok(drive)) return DFM_ERR_ARGUMENT;
+    if (!dfm_CheckDrive(drive)) return DFM_ERR_ARGUMENT;
     media(drive).miscStatus = 2;
     dfm_CardSetDriveInfo(drive, FMGR_DCF_MISC, 0, 2, 0);
     return DFM_ERR_OK;
 }
 
 uint32_t DFM_GetDcimFolderStatus(uint8_t drive, uint8_t* status) {
-    if (!drive_ok(drive) || status == nullptr) return DFM_ERR_ARGUMENT;
+    if (!dfm_CheckDrive(drive) || status == nullptr) return DFM_ERR_ARGUMENT;
     *status = media(drive).dcimStatus;
     return DFM_ERR_OK;
 }
 
 uint32_t DFM_GetMiscFolderStatus(uint8_t drive, uint8_t* status) {
-    if (!drive_ok(drive) || status == nullptr) return DFM_ERR_ARGUMENT;
+    if (!dfm_CheckDrive(drive) || status == nullptr) return DFM_ERR_ARGUMENT;
     *status = media(drive).miscStatus;
     return DFM_ERR_OK;
 }
 
 uint32_t DFM_GetDcimFolderPath(uint8_t drive, char* path) {
-    if (!drive_ok(drive) || path == nullptr) return DFM_ERR_ARGUMENT;
+    if (!dfm_CheckDrive(drive) || path == nullptr) return DFM_ERR_ARGUMENT;
     std::memset(path, 0, 8);
     dfm_MakeDcimPath(drive, path);
     return DFM_ERR_OK;
 }
 
 uint32_t DFM_GetMiscFolderPath(uint8_t drive, char* path) {
-    if (!drive_ok(drive) || path == nullptr) return DFM_ERR_ARGUMENT;
+    if (!dfm_CheckDrive(drive) || path == nullptr) return DFM_ERR_ARGUMENT;
     std::memset(path, 0, 8);
     dfm_MakeMiscPath(drive, path);
     return DFM_ERR_OK;
 }
 
 uint32_t DFM_GetMpRootFolderPath(uint8_t drive, char* path) {
-    if (!drive_ok(drive) || path == nullptr) return DFM_ERR_ARGUMENT;
+    if (!dfm_CheckDrive(drive) || path == nullptr) return DFM_ERR_ARGUMENT;
     std::memset(path, 0, 11);
     dfm_MakeMovieRootPath(drive, path);
     return DFM_ERR_OK;
@@ -1111,10 +1112,10 @@ uint32_t DFM_ObjGetObjectCurrentNext(const DfmObjectId* object, uint8_t directio
 // ---- the state kept over a power-off --------------------------------------------------------------
 
 uint32_t DFM_SetBackUpData(const DfmBackUpParam* param) {
-    if (param == nullptr || !drive_ok(param->drive)) return DFM_ERR_ARGUMENT;
+    if (param == nullptr || !dfm_CheckDrive(param->drive)) return DFM_ERR_ARGUMENT;
     if (param->mode == 1 || param->mode == 3) {
         DFM_ClearEntryList(param->drive);
-        DfmMovCurrentInfo& m = mov(param->drive);
+        DfmMovCurrentInfo& m = stored_mov(param->drive);
         m.status = DFM_MOV_INFO_STATE_NG;
         m.mpRootStatus = DFM_DIRSTATE_NONE;
         m.movRecCurrentDirNo = m.movPlayCurrentDirNo = 0;
@@ -1130,7 +1131,7 @@ uint32_t DFM_SetBackUpData(const DfmBackUpParam* param) {
 }
 
 uint32_t DFM_FastStart(uint8_t drive, DfmObjectId* play, DfmFolderId* rec, uint8_t* restored) {
-    if (!drive_ok(drive) || play == nullptr || rec == nullptr || restored == nullptr) return DFM_ERR_ARGUMENT;
+    if (!dfm_CheckDrive(drive) || play == nullptr || rec == nullptr || restored == nullptr) return DFM_ERR_ARGUMENT;
     *play = {0, 0, drive};
     *rec = {0, drive};
     *restored = 0;
