@@ -328,6 +328,16 @@ bool file_img_SplitObjectNo(uint32_t object, uint8_t* drive_code, uint16_t* fold
 // The drive index of the media checks: 0, 1, 3 (medium 16), 4 (no drive bit), 255 invalid.
 uint8_t file_img_DriveIndex(uint32_t object);
 DfmObjectId file_img_DfmObject(uint32_t object);
+// The fields of an object number.
+inline uint16_t file_img_ObjectFolder(uint32_t object) {
+    return uint16_t((object >> FILE_CTRL_OBJ_FOLDER_SHIFT) & FILE_CTRL_OBJ_FOLDER_MASK);
+}
+inline uint16_t file_img_ObjectFile(uint32_t object) { return uint16_t(object & FILE_CTRL_OBJ_FILE_MASK); }
+inline uint8_t file_img_ObjectDriveCode(uint32_t object) {
+    uint8_t code = FILE_DRV_CODE_NONE;
+    file_img_SplitObjectNo(object, &code, nullptr, nullptr);
+    return code;
+}
 
 void file_img_SetCurrentObject(uint8_t drive_code, uint16_t folder, uint16_t file);
 uint32_t file_img_GetCurrentObjectRaw();

@@ -12,10 +12,6 @@ namespace {
 
 constexpr uint32_t kChunk = 16;  // keys fetched per step
 
-uint32_t folder_of(uint32_t object) {
-    return (object >> FILE_CTRL_OBJ_FOLDER_SHIFT) & FILE_CTRL_OBJ_FOLDER_MASK;
-}
-uint32_t file_of(uint32_t object) { return object & FILE_CTRL_OBJ_FILE_MASK; }
 uint32_t drive_of(uint32_t object) { return file_img_DriveIndex(object); }
 
 // The list a selector names and its heading.
@@ -137,8 +133,8 @@ void file_img_DumpList(uint32_t selector) {
             std::printf("0x%08X\n", unsigned(key));
             return;
         }
-        std::printf("0x%08X / %u %03u %04u \n", unsigned(key), unsigned(drive_of(key)), unsigned(folder_of(key)),
-                    unsigned(file_of(key)));
+        std::printf("0x%08X / %u %03u %04u \n", unsigned(key), unsigned(drive_of(key)),
+                    unsigned(file_img_ObjectFolder(key)), unsigned(file_img_ObjectFile(key)));
     });
     std::printf("( ALL )\n%u\n", unsigned(n));
 }
@@ -175,8 +171,8 @@ void file_img_DumpCaches(int32_t n) {
             const CacheEntry* e = file_img_FindCache(object);
             if (e == nullptr) return;
             std::printf("%3u 0x%08X  %03u-%04u    %-11u %-11u", unsigned(no++), unsigned(file_img_HostWord(e->header)),
-                        unsigned(folder_of(object)), unsigned(file_of(object)), unsigned(e->UseCount),
-                        unsigned(e->ReadUseCnt));
+                        unsigned(file_img_ObjectFolder(object)), unsigned(file_img_ObjectFile(object)),
+                        unsigned(e->UseCount), unsigned(e->ReadUseCnt));
             type_names(e->header != nullptr ? e->header->cache_type : 0);
             std::printf("\r\n");
         });
@@ -205,7 +201,7 @@ void file_img_DumpHeader(const char* title, const CacheHeader* h) {
     type_names(h->cache_type);
     std::printf(" )\n");
     std::printf("  %-14s = 0x%08x ( %03u-%04u )\n", "dcf_obj_no", unsigned(h->dcf_obj_no),
-                unsigned(folder_of(h->dcf_obj_no)), unsigned(file_of(h->dcf_obj_no)));
+                unsigned(file_img_ObjectFolder(h->dcf_obj_no)), unsigned(file_img_ObjectFile(h->dcf_obj_no)));
     open_block("header");
     field("offset", h->header.offset);
     field("addr", h->header.addr);

@@ -37,7 +37,7 @@ constexpr size_t kStateAt = 24;
 static_assert(sizeof(FileCtrlGetImageReq) <= kStateAt, "the state lies past the request record");
 static_assert(kStateAt + sizeof(ReadState) <= FILE_CTRL_RECORD_SIZE, "node record layout");
 
-ReadState state_of(const FileCtrlNode* n) {
+ReadState read_state_of(const FileCtrlNode* n) {
     ReadState s{};
     std::memcpy(&s, n->record + kStateAt, sizeof s);
     return s;
@@ -81,7 +81,7 @@ void end_read(const FileCtrlGetImageReq& req, uint32_t id, uint32_t result, Cach
 // answer posts finds it free.
 void finish(FileCtrlNode* node, uint32_t result) {
     FileCtrlGetImageReq req = request_of(node);
-    ReadState s = state_of(node);
+    ReadState s = read_state_of(node);
     CacheHeader* header = header_of(node);
     uint32_t id = node->id;
     file_ctrl_FinishReq(node);
@@ -152,7 +152,7 @@ void general_read_cb(const FmgrFileResult* r) { post_read_done(FILE_RES_GENERAL_
 // Takes `param.blocks` blocks into `slots`, builds the scatter list and sends the read;
 // on failure the blocks go back.
 uint32_t send_read(FileCtrlNode* node, const FileImgReadParam& param, uint32_t* slots, FmgrFileCallback cb) {
-    ReadState s = state_of(node);
+    ReadState s = read_state_of(node);
     uint32_t object = request_of(node).object;
     uint32_t r = file_img_TakeBlocksForRead(object, slots, param.blocks, s.ahead != 0);
     if (r != FILE_CTRL_OK) return r;
@@ -192,14 +192,14 @@ uint32_t open_node(const FileCtrlMsg* msg, CacheHeader* header, const ReadState&
 uint32_t read_header(FileCtrlNode* node) {
     CacheHeader* h = header_of(node);
     FileImgReadParam param{};
-    uint32_t r = file_img_ReadParams(FILE_IMG_PART_HEADER, state_of(node).type, &h->parse_data, 0, &param);
+    uint32_t r = file_img_ReadParams(FILE_IMG_PART_HEADER, read_state_of(node).type, &h->parse_data, 0, &param);
     if (r != FILE_CTRL_OK) return r;
     return send_read(node, param, &h->header.addr_host, header_read_cb);
 }
 
 uint32_t read_area(FileCtrlNode* node, uint8_t part) {
     CacheHeader* h = header_of(node);
-    ReadState s = state_of(node);
+    ReadState s = read_state_of(node);
     FileImgReadParam param{};
     uint32_t r = file_img_ReadParams(part, s.type, &h->parse_data, s.file_size, &param);
     if (r != FILE_CTRL_OK) return r;
@@ -255,7 +255,7 @@ FileCtrlNode* node_of(const FileCtrlMsg* msg, uint32_t* lower, uint32_t* bytes) 
     std::memcpy(data, msg->record, sizeof data);
     *lower = data[0];
     *bytes = data[1];
-    ReadState s = state_of(node);
+    ReadState s = read_state_of(node);
     if (s.generation == file_img_EngineGeneration()) return node;
     s.held = 0;
     put_state(node, s);
@@ -274,7 +274,7 @@ void free_part(FileCtrlNode* node, uint8_t bits) {
 
 // Goes on after a header or screennail: the next part, or the answer.
 void continue_or_end(FileCtrlNode* node, uint8_t freed_on_failure) {
-    ReadState s = state_of(node);
+    ReadState s = read_state_of(node);
     uint8_t next = static_cast<uint8_t>(missing(header_of(node), s.wanted) & (FILE_IMG_PRI | FILE_IMG_SCN));
     if (next == 0) return finish(node, FILE_CTRL_OK);
     uint32_t r = start_image_read(node, next);
@@ -567,7 +567,7 @@ bool read_done(const FileCtrlMsg* msg, uint8_t bit, ReadDone* d) {
     uint32_t lower = 0;
     d->node = node_of(msg, &lower, &d->bytes);
     if (d->node == nullptr) return false;
-    d->s = state_of(d->node);
+    d->s = read_state_of(d->node);
     d->h = header_of(d->node);
     d->r = d->node->cancel != 0 ? FILE_CTRL_ERR_CANCEL : read_result(lower, bit);
     return true;
@@ -638,7 +638,7 @@ void file_img_GeneralSeqStepDone(const FileCtrlMsg* msg) {
     uint32_t lower = 0, bytes = 0;
     FileCtrlNode* node = node_of(msg, &lower, &bytes);
     if (node == nullptr) return;
-    ReadState s = state_of(node);
+    ReadState s = read_state_of(node);
     uint8_t bit = lowest_pending_type(s.jobs, s.done);
     uint32_t r = node->cancel != 0 ? FILE_CTRL_ERR_CANCEL : read_result(lower, bit);
     if (r == FILE_CTRL_OK) r = general_step(node, &s, bytes);

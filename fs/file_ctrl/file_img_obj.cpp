@@ -48,13 +48,6 @@ uint32_t drive_bits(uint8_t code) {
     return code == 0 ? FILE_CTRL_OBJ_DRIVE0 : code == 1 ? FILE_CTRL_OBJ_DRIVE1 : code == 16 ? FILE_CTRL_OBJ_MEDIUM16 : 0;
 }
 
-uint16_t folder_of(uint32_t object) { return uint16_t((object >> FILE_CTRL_OBJ_FOLDER_SHIFT) & FILE_CTRL_OBJ_FOLDER_MASK); }
-uint16_t file_of(uint32_t object) { return uint16_t(object & FILE_CTRL_OBJ_FILE_MASK); }
-uint8_t code_of(uint32_t object) {
-    uint8_t code = FILE_DRV_CODE_NONE;
-    file_img_SplitObjectNo(object, &code, nullptr, nullptr);
-    return code;
-}
 
 bool folder_exists(uint8_t drive, uint16_t folder) {
     DfmFolderId f{folder, drive};
@@ -91,9 +84,9 @@ uint16_t next_existing(uint8_t drive, uint16_t from, bool up) {
 
 // The folder `step` folders away from a folder object, as the DCF file manager counts.
 uint32_t folder_away(uint32_t base, int32_t step, uint16_t* folder) {
-    uint8_t code = code_of(base);
+    uint8_t code = file_img_ObjectDriveCode(base);
     if (code > 1) return FILE_CTRL_ERR_PARAM;
-    DfmDirInfoParam p{folder_of(base), code, int16_t(step), 1};
+    DfmDirInfoParam p{file_img_ObjectFolder(base), code, int16_t(step), 1};
     DfmFolderId out{};
     uint16_t delivered = 0;
     uint32_t r = file_ctrl_ConvResult(DFM_DirGetDirInfo(&p, &out, &delivered), 16);
@@ -164,8 +157,8 @@ bool file_img_SplitObjectNo(uint32_t object, uint8_t* drive_code, uint16_t* fold
                    : m == FILE_CTRL_OBJ_MEDIUM16 ? FILE_DRV_CODE_MEDIUM16
                                                  : 0xFE;
     if (drive_code != nullptr) *drive_code = code;
-    if (folder != nullptr) *folder = folder_of(object);
-    if (file != nullptr) *file = file_of(object);
+    if (folder != nullptr) *folder = file_img_ObjectFolder(object);
+    if (file != nullptr) *file = file_img_ObjectFile(object);
     return code != 0xFE;
 }
 
@@ -176,8 +169,8 @@ uint8_t file_img_DriveIndex(uint32_t object) {
 }
 
 DfmObjectId file_img_DfmObject(uint32_t object) {
-    uint8_t code = code_of(object);
-    return DfmObjectId{folder_of(object), file_of(object), uint8_t(code <= 1 ? code : 2)};
+    uint8_t code = file_img_ObjectDriveCode(object);
+    return DfmObjectId{file_img_ObjectFolder(object), file_img_ObjectFile(object), uint8_t(code <= 1 ? code : 2)};
 }
 
 // ---- current values ---------------------------------------------------------------------------------
@@ -209,11 +202,11 @@ void file_img_ClearRecFolder() { s_rec_folder = 0; }
 uint32_t file_img_GetRecFolderObject(uint32_t* object) {
     if (object == nullptr) return FILE_CTRL_ERR_PARAM;
     uint32_t rec = s_rec_folder;
-    if (folder_of(rec) != 0) {
+    if (file_img_ObjectFolder(rec) != 0) {
         *object = rec;
         return FILE_CTRL_OK;
     }
-    uint8_t code = code_of(rec);
+    uint8_t code = file_img_ObjectDriveCode(rec);
     uint16_t low = 0, high = 0;
     if (code > 1 || DFM_GetFolderMinMaxNumber(code, &low, &high) != DFM_ERR_OK || low == 0) {
         return FILE_CTRL_ERR_UNSUPPORTED;
@@ -256,7 +249,8 @@ void file_img_DumpCurrent() {
     };
     for (const Row& r : rows) {
         uint32_t v = r.folder ? r.value << FILE_CTRL_OBJ_FOLDER_SHIFT : r.value;
-        std::printf("- %-30s: 0x%08x ( %04d-%04d )\n", r.name, unsigned(v), int(folder_of(v)), int(file_of(v)));
+        std::printf("- %-30s: 0x%08x ( %04d-%04d )\n", r.name, unsigned(v), int(file_img_ObjectFolder(v)),
+                    int(file_img_ObjectFile(v)));
     }
 }
 
@@ -308,9 +302,9 @@ void file_img_SetContentWithoutMedium(uint8_t flag) { s_content_without_medium =
 
 void file_img_RecheckRemain() {
     uint32_t rec = s_rec_folder;
-    uint8_t code = code_of(rec);
+    uint8_t code = file_img_ObjectDriveCode(rec);
     if (code > 1) return;
-    DfmFolderId f{folder_of(rec), code};
+    DfmFolderId f{file_img_ObjectFolder(rec), code};
     DfmDate today{};
     SysRtcDateTime now{};
     if (SYS_RTC_GetDateTime(&now) == 0) today = DfmDate{now.year, now.month, now.day};
@@ -333,15 +327,15 @@ uint32_t file_img_GetNewObjectNo(uint8_t kind, FileCtrlDateTime* date, uint32_t*
     int i = kept_index(kind);
     if (i >= 0) {
         uint32_t kept = s_kept[i];
-        s_kept[i] = file_of(kept) >= kFileMax ? (kept & ~FILE_CTRL_OBJ_FILE_MASK) | 1 : kept + 1;
+        s_kept[i] = file_img_ObjectFile(kept) >= kFileMax ? (kept & ~FILE_CTRL_OBJ_FILE_MASK) | 1 : kept + 1;
         if (kind != 4) s_kept_status[i] = 1;
         *out = s_kept[i];
         return FILE_CTRL_OK;
     }
     if (kind != 1) return FILE_CTRL_ERR_PARAM;
     uint32_t rec = s_rec_folder;
-    uint8_t code = code_of(rec);
-    DfmFolderId f{folder_of(rec), uint8_t(code <= 1 ? code : 2)};
+    uint8_t code = file_img_ObjectDriveCode(rec);
+    DfmFolderId f{file_img_ObjectFolder(rec), uint8_t(code <= 1 ? code : 2)};
     DfmDate d = date != nullptr ? DfmDate{date->year, date->month, date->day} : DfmDate{};
     DfmObjectId o{};
     uint32_t r = file_ctrl_ConvResult(DFM_ObjGetObjectNext(&f, &d, &o), 12);
@@ -388,7 +382,7 @@ void file_img_GetObjectNoReq(const FileCtrlMsg* msg) {
     if (s_list_busy) return answer(0, FILE_CTRL_ERR_NG);
     FileCtrlNode* node = nullptr;
     if (file_ctrl_AcceptReq(msg, &node) != FILE_CTRL_OK) return answer(0, FILE_CTRL_ERR_NG);
-    uint8_t code = code_of(rec.start);
+    uint8_t code = file_img_ObjectDriveCode(rec.start);
     uint32_t objects = 0;
     uint32_t r = code <= 1 ? file_ctrl_ConvResult(DFM_GetObjCount(code, &objects), 21) : FILE_CTRL_ERR_PARAM;
     uint32_t count = rec.count < objects ? rec.count : objects;
@@ -482,7 +476,7 @@ void rec_folder_config_done(const void* completion) {
     auto rec = file_ctrl_RecordOf<FileCtrlStepReq>(node->record);
     uint32_t object = done->result == FILE_CTRL_OK ? file_img_GetRecFolder() : 0;
     uint32_t result = done->result;
-    if (result == FILE_CTRL_OK && folder_of(object) == 0) result = FILE_CTRL_ERR_UNSUPPORTED;
+    if (result == FILE_CTRL_OK && file_img_ObjectFolder(object) == 0) result = FILE_CTRL_ERR_UNSUPPORTED;
     uint32_t id = node->id;
     file_ctrl_FinishReq(node);
     file_ctrl_AnswerObject(rec.callback, object, id, result);
@@ -501,7 +495,7 @@ void file_img_AssignRecFolderReq(const FileCtrlMsg* msg) {
     uint32_t r = file_img_GetRecFolderObject(&base);
     if (r == FILE_CTRL_OK) r = folder_away(base, rec.step, &folder);
     if (r == FILE_CTRL_OK) {
-        uint8_t code = code_of(base);
+        uint8_t code = file_img_ObjectDriveCode(base);
         file_img_SetRecFolder(code, folder);
         r = file_ctrl_SendForlderInitReq(code, folder, DFM_LOCK_KIND_REC, rec_folder_init_cb, msg->id);
         if (r == FILE_CTRL_OK) return;
@@ -518,7 +512,8 @@ void file_img_RecFolderInitRes(const FileCtrlMsg* msg) {
     uint32_t r = file_ctrl_ConvResult(lower, 23);
     uint32_t rec_folder = file_img_GetRecFolder();
     if (r == FILE_CTRL_OK) {
-        r = file_ctrl_WriteConfig(code_of(rec_folder), folder_of(rec_folder), node->id, rec_folder_config_done);
+        r = file_ctrl_WriteConfig(file_img_ObjectDriveCode(rec_folder), file_img_ObjectFolder(rec_folder), node->id,
+                                  rec_folder_config_done);
         return;  // the write's callback answers, also an immediate failure
     }
     auto rec = file_ctrl_RecordOf<FileCtrlStepReq>(node->record);
@@ -537,7 +532,7 @@ void file_img_AssignPlayFolderReq(const FileCtrlMsg* msg) {
     uint16_t folder = 0;
     uint32_t r = folder_away(base, rec.step, &folder);
     if (r == FILE_CTRL_OK) {
-        FileImgInitPlayFolderReq init{0, folder, code_of(base), 1, play_folder_assigned};
+        FileImgInitPlayFolderReq init{0, folder, file_img_ObjectDriveCode(base), 1, play_folder_assigned};
         uint32_t init_id = 0;
         s_play_folder_req = msg->id;
         r = file_img_SendInitPlayFolder(&init, &init_id);
@@ -653,7 +648,7 @@ uint32_t file_img_GetFolderInfo(uint8_t source, int16_t step, FileCtrlFolderInfo
     uint32_t base = 0;
     if (source == 1) {
         base = file_img_GetCurrentObjectRaw() & ~FILE_CTRL_OBJ_FILE_MASK;
-        if (folder_of(base) == 0) return FILE_CTRL_ERR_UNSUPPORTED;
+        if (file_img_ObjectFolder(base) == 0) return FILE_CTRL_ERR_UNSUPPORTED;
     } else {
         uint32_t r = file_img_GetRecFolderObject(&base);
         if (r != FILE_CTRL_OK) return r;
@@ -661,7 +656,7 @@ uint32_t file_img_GetFolderInfo(uint8_t source, int16_t step, FileCtrlFolderInfo
     uint16_t folder = 0;
     uint32_t r = folder_away(base, step, &folder);
     if (r != FILE_CTRL_OK) return r;
-    DfmFolderId f{folder, code_of(base)};
+    DfmFolderId f{folder, file_img_ObjectDriveCode(base)};
     DfmDateTime date{};
     info->folderNo = folder;
     r = file_ctrl_ConvResult(DFM_DirCreationDate(&f, &date), 39);

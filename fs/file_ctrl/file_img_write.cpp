@@ -24,13 +24,6 @@ static_assert(sizeof(FileCtrlWriteImageReq) <= kDateAt && sizeof(FileCtrlDriveRe
               "the chain's date lies past the request record");
 static_assert(kDateAt + sizeof(FmgrDateTime) <= kRetryAt && kRetryAt < FILE_CTRL_RECORD_SIZE, "node record layout");
 
-uint16_t folder_of(uint32_t object) { return uint16_t((object >> FILE_CTRL_OBJ_FOLDER_SHIFT) & FILE_CTRL_OBJ_FOLDER_MASK); }
-uint8_t code_of(uint32_t object) {
-    uint8_t code = FILE_DRV_CODE_NONE;
-    file_img_SplitObjectNo(object, &code, nullptr, nullptr);
-    return code;
-}
-
 FmgrDateTime* date_of(FileCtrlNode* node) { return reinterpret_cast<FmgrDateTime*>(node->record + kDateAt); }
 
 FileCtrlNode* node_by_handle(const FileCtrlMsg* msg) {
@@ -223,7 +216,7 @@ void after_misc(uint32_t result, uint32_t id) { write_first(result, id); }
 void after_movie(uint32_t result, uint32_t id) {
     FileCtrlNode* node = node_by_id(id);
     if (node == nullptr) return;
-    uint8_t drive = code_of(node->value);
+    uint8_t drive = file_img_ObjectDriveCode(node->value);
     if (result == FILE_CTRL_OK && file_img_NeedMiscFolder(drive)) return file_img_PrepareMiscFolder(drive, id, after_misc);
     write_first(result, id);
 }
@@ -232,7 +225,7 @@ void after_dcf(uint32_t result, uint32_t id) {
     FileCtrlNode* node = node_by_id(id);
     if (node == nullptr) return;
     if (result != FILE_CTRL_OK) return answer_write(node, result);
-    file_img_PrepareMovieFolders(code_of(node->value), id, after_movie);
+    file_img_PrepareMovieFolders(file_img_ObjectDriveCode(node->value), id, after_movie);
 }
 
 // ---- folders ---------------------------------------------------------------------------------------
@@ -270,7 +263,7 @@ uint32_t make_dcim(uint8_t drive, uint32_t id) {
 }
 
 uint32_t make_dcf(FileCtrlNode* node) {
-    DfmFolderId f{folder_of(node->value), code_of(node->value)};
+    DfmFolderId f{file_img_ObjectFolder(node->value), file_img_ObjectDriveCode(node->value)};
     char path[FILE_CTRL_PATH_SIZE] = {};
     uint32_t r = file_ctrl_ConvResult(DFM_DirGetDirPath(&f, path), 41);
     return r != FILE_CTRL_OK ? r : make_folder(f.drive, path, mk_dcf_cb, node->id);
@@ -289,7 +282,7 @@ void config_removed(const void* completion) {
     if (node == nullptr) return;
     uint32_t r = done->result;
     if (r == FILE_CTRL_OK) {
-        uint8_t drive = code_of(node->value);
+        uint8_t drive = file_img_ObjectDriveCode(node->value);
         if (file_img_NeedDcimFolder(drive)) {
             r = make_dcim(drive, node->id);
         } else if (file_img_NeedDcfFolder(node->value)) {
@@ -316,8 +309,8 @@ void folder_made_chain_movie(uint32_t result, uint32_t id) {
     FileCtrlNode* node = node_by_id(id);
     if (node == nullptr) return;
     if (result != FILE_CTRL_OK) return folder_made_chain_end(result, id);
-    file_img_SetRecFolder(code_of(node->value), folder_of(node->value));
-    file_img_PrepareMovieFolders(code_of(node->value), id, folder_made_chain_end);
+    file_img_SetRecFolder(file_img_ObjectDriveCode(node->value), file_img_ObjectFolder(node->value));
+    file_img_PrepareMovieFolders(file_img_ObjectDriveCode(node->value), id, folder_made_chain_end);
 }
 
 // Shared start of requests 21 and 41: the node, the medium and the drive.
@@ -531,7 +524,7 @@ bool file_img_NeedMiscFolder(uint8_t drive) {
 }
 
 bool file_img_NeedDcfFolder(uint32_t object) {
-    DfmFolderId f{folder_of(object), code_of(object)};
+    DfmFolderId f{file_img_ObjectFolder(object), file_img_ObjectDriveCode(object)};
     uint16_t status = 0;
     return DFM_DirGetDirStatus(&f, &status) == DFM_ERR_OK && status <= 1;
 }
@@ -548,7 +541,7 @@ void file_img_MkDcimRes(const FileCtrlMsg* msg) {
     if (node == nullptr) return;
     uint32_t r = mapped_of(msg, 81);
     if (r == FILE_CTRL_OK) {
-        DFM_SetDcimFolderStatus(file_ctrl_ToDfmDrive(code_of(node->value)));
+        DFM_SetDcimFolderStatus(file_ctrl_ToDfmDrive(file_img_ObjectDriveCode(node->value)));
         r = make_dcf(node);
         if (r == FILE_CTRL_OK) return;
     }
@@ -560,7 +553,7 @@ void file_img_MkDcfRes(const FileCtrlMsg* msg) {
     if (node == nullptr) return;
     uint32_t r = mapped_of(msg, 82);
     if (r == FILE_CTRL_OK) {
-        DfmFolderId f{folder_of(node->value), code_of(node->value)};
+        DfmFolderId f{file_img_ObjectFolder(node->value), file_img_ObjectDriveCode(node->value)};
         r = file_ctrl_ConvResult(DFM_DirAddDir(&f), 31);
     }
     run_cont(node, r);
@@ -581,7 +574,7 @@ void file_img_MkMpRootRes(const FileCtrlMsg* msg) {
     if (node == nullptr) return;
     uint32_t r = mapped_of(msg, 83);
     if (r == FILE_CTRL_OK) {
-        DfmFolderId f{folder_of(node->value), code_of(node->value)};
+        DfmFolderId f{file_img_ObjectFolder(node->value), file_img_ObjectDriveCode(node->value)};
         char path[FILE_CTRL_PATH_SIZE] = {};
         r = file_ctrl_ConvResult(DFM_DirGetMovieDirPath(&f, path), 41);
         if (r == FILE_CTRL_OK) r = make_folder(f.drive, path, mk_movie_cb, node->id);
@@ -594,7 +587,10 @@ void file_img_MkMovieRes(const FileCtrlMsg* msg) {
     FileCtrlNode* node = node_by_handle(msg);
     if (node == nullptr) return;
     uint32_t r = mapped_of(msg, 84);
-    if (r == FILE_CTRL_OK) r = file_ctrl_ConvResult(DFM_MovAddDir(code_of(node->value), folder_of(node->value)), 31);
+    if (r == FILE_CTRL_OK) {
+        r = file_ctrl_ConvResult(
+            DFM_MovAddDir(file_img_ObjectDriveCode(node->value), file_img_ObjectFolder(node->value)), 31);
+    }
     run_cont(node, r);
 }
 
@@ -612,7 +608,10 @@ void file_img_MkMiscRes(const FileCtrlMsg* msg) {
     FileCtrlNode* node = node_by_handle(msg);
     if (node == nullptr) return;
     uint32_t r = mapped_of(msg, 85);
-    if (r == FILE_CTRL_OK) r = file_ctrl_ConvResult(DFM_SetMiscFolderStatus(file_ctrl_ToDfmDrive(code_of(node->value))), 30);
+    if (r == FILE_CTRL_OK) {
+        r = file_ctrl_ConvResult(
+            DFM_SetMiscFolderStatus(file_ctrl_ToDfmDrive(file_img_ObjectDriveCode(node->value))), 30);
+    }
     run_cont(node, r);
 }
 

@@ -61,7 +61,7 @@ uint32_t drive_bit(uint8_t drive) { return drive == 0 ? FILE_CTRL_RES_DRIVE0 : d
 uint32_t fmgr_code(uint32_t code, uint8_t drive) { return code | uint32_t(file_ctrl_ToFmgrDrive(drive)) << 12; }
 
 void set_state(uint8_t drive, uint8_t state) { file_media_SetMediaState(&s_drive[drive], state); }
-uint8_t state_of(uint8_t drive) { return file_media_GetMediaState(&s_drive[drive]); }
+uint8_t media_state_of(uint8_t drive) { return file_media_GetMediaState(&s_drive[drive]); }
 
 // ---- the file manager's completions, one per drive (its task) ----------------------------------
 
@@ -201,7 +201,7 @@ void busy_out() {
 }
 
 void notify_states() {
-    FileCtrlMountRecord rec{{s_drive[0].result, s_drive[1].result}, {state_of(0), state_of(1)}};
+    FileCtrlMountRecord rec{{s_drive[0].result, s_drive[1].result}, {media_state_of(0), media_state_of(1)}};
     file_ctrl_SendNotifyMount(&rec);
 }
 
@@ -407,7 +407,7 @@ void start_sequence() {
         file_media_JudgeResult(kind, &action, d);
         s_drive[d].operation = action;
         if (action != FILE_ACT_NONE) {
-            uint8_t had = state_of(d);
+            uint8_t had = media_state_of(d);
             s_had_dcf[d] = had == FILE_MEDIA_NML || had == FILE_MEDIA_FAST ? 1 : 0;
             set_state(d, FILE_MEDIA_NONE);
         }
@@ -463,7 +463,7 @@ void end_sequence(bool notify) {
 void run_off() {
     busy_in();
     for (uint8_t d = 0; d < 2; ++d) {
-        if (state_of(d) == FILE_MEDIA_NML) save_dcf_state(d, 2);
+        if (media_state_of(d) == FILE_MEDIA_NML) save_dcf_state(d, 2);
     }
     busy_out();
     file_ctrl_SetMainStatusByReq(s_cur.number);
@@ -594,7 +594,7 @@ uint32_t file_img_CheckMedium(uint8_t drive) {
     return result | drive_bit(drive);
 }
 
-bool file_img_IsMounted(uint8_t drive) { return drive < 2 && state_of(drive) == FILE_MEDIA_NML; }
+bool file_img_IsMounted(uint8_t drive) { return drive < 2 && media_state_of(drive) == FILE_MEDIA_NML; }
 
 void file_img_SetPresence(uint8_t drive, uint8_t present, uint8_t edge) {
     if (drive > 1) return;
@@ -660,7 +660,7 @@ uint8_t file_media_JudgeResult(uint8_t kind, uint8_t* out, uint8_t drive) {
     if (drive > 1) return 0;
     uint8_t mode = mode_for_req();
     if (mode > 4) return 0;
-    uint8_t s = state_of(drive);
+    uint8_t s = media_state_of(drive);
     uint8_t a = 0;
     if (mode == 1) {
         if (kind == 0) a = s == 0 ? file_img_MountErrorClass(drive) : s <= 4 ? FILE_ACT_MARK : 0;
@@ -736,7 +736,7 @@ void file_media_NotifyMscReq(const FileCtrlMsg* msg) {
     if (file_ctrl_GetMainStatus() != FILE_MAIN_MSC) return;
     uint8_t drive = msg->record[0];
     if (drive > 1) return;
-    uint8_t s = state_of(drive);
+    uint8_t s = media_state_of(drive);
     if (s == FILE_MEDIA_NML || s == FILE_MEDIA_MSC) set_state(drive, FILE_MEDIA_MSCW);
 }
 
@@ -1015,7 +1015,7 @@ void file_setting_SetFolderFormRes(const FileCtrlMsg* msg) {
 }
 
 void file_media_RepeatMountEvent() {
-    FileCtrlMountRecord rec{{s_drive[0].result, s_drive[1].result}, {state_of(0), state_of(1)}};
+    FileCtrlMountRecord rec{{s_drive[0].result, s_drive[1].result}, {media_state_of(0), media_state_of(1)}};
     for (uint8_t d = 0; d < 2; ++d) {
         // The check carries the drive's bit: its low half is what names "no medium".
         if ((file_img_CheckMedium(d) & 0xFFFF) == FILE_CTRL_ERR_NO_MEDIA) rec.result[d] = kNoMedia;
