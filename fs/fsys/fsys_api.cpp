@@ -15,10 +15,6 @@ uint8_t s_last_call_code = 0xFF;
 
 uint8_t upper(char c) { return g_fsysCharConv[uint8_t(c)]; }
 
-void put_le32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 // The media class of a device type and status.
 uint16_t media_class_of(const FsysDeviceStatus* st) {
     switch (st->type) {
@@ -124,7 +120,7 @@ void fsys_CallLog(uint8_t code, uint8_t arg) {
 
 void fsys_ErrorLog(uint8_t code, int32_t result) {
     uint8_t rec[8] = {5, 0xFF, code, MediaMountLog_GetCount()};
-    put_le32(rec + 4, static_cast<uint32_t>(result));
+    fsys_PutLe32(rec + 4, static_cast<uint32_t>(result));
     MediaMountLog_Put(MML_AREA_FSYSLOG, rec, 8);
 }
 

@@ -93,10 +93,6 @@ bool name_matches_prefix(const char* path, const char* name) {
     return std::strncmp(path, name, n) == 0 && (path[n] == '\0' || path[n] == '/' || path[n] == '\\');
 }
 
-void put_le32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 uint32_t errgen_device(const FsysDrive* drive) { return drive->row ? drive->row->index : 0xFFFF; }
 
 bool seek_sector(FsysDrive* drive, uint32_t sector) {
@@ -153,7 +149,7 @@ void fsysDep_DeviceErrorRecord(FsysDrive* drive, uint8_t kind, const uint32_t* v
     }
     rec[len++] = kind;
     for (int i = 0; i < n && i < 3; ++i) {
-        put_le32(rec + len, values[i]);
+        fsys_PutLe32(rec + len, values[i]);
         len += 4;
     }
     rec[0] = static_cast<uint8_t>(((flags & FSYS_STAT_WP) ? 0x80 : 0) | ((flags & FSYS_STAT_BBO) ? 0x40 : 0) | ((len - 3) & 0x3F));
@@ -167,7 +163,7 @@ void fsysDep_KitErrorRecord(FsysDrive* drive, uint8_t statement, int32_t kit_err
     rec[1] = static_cast<uint8_t>(((type >> 8) & ~0x40u) | ((flags & FSYS_STAT_NOM) ? 0 : 0x40));
     rec[2] = drive->cur_op;
     rec[3] = statement;
-    put_le32(rec + 4, uint32_t(kit_error));
+    fsys_PutLe32(rec + 4, uint32_t(kit_error));
     uint32_t len = 8;
     rec[0] = static_cast<uint8_t>(((flags & FSYS_STAT_WP) ? 0x80 : 0) | ((flags & FSYS_STAT_BBO) ? 0x40 : 0) | (len - 3));
     MediaMountLog_Put(MML_AREA_FSYSLOG, rec, int32_t(len));

@@ -289,12 +289,26 @@ extern PF_CONTEXT* gp_fsys_ctx[5];
 // ---- logs and traces (fsys_api.cpp) --------------------------------------------------------------
 
 void fsys_Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The kit's traces (trace bit 0x10), tagged "[PF] " (fsys_kit.cpp).
+void fsys_KitTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void fsys_CallLog(uint8_t code, uint8_t arg);
 void fsys_ErrorLog(uint8_t code, int32_t result);
 uint8_t fsys_DriveNumberOf(const char* path);
 // A device-error record of the device layer (kind, values) and a kit-error record.
 void fsysDep_DeviceErrorRecord(FsysDrive* drive, uint8_t kind, const uint32_t* values, int n);
 void fsysDep_KitErrorRecord(FsysDrive* drive, uint8_t statement, int32_t kit_error);
+
+// Little-endian fields of the boot sectors, FSInfo and the records the layers write.
+inline void fsys_PutLe16(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+inline void fsys_PutLe32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+inline void fsys_PutLe64(uint8_t* p, uint64_t v) {
+    for (int i = 0; i < 8; ++i) p[i] = uint8_t(v >> (8 * i));
+}
 
 // ---- device layer (fsys_dep.cpp) -----------------------------------------------------------------
 

@@ -20,13 +20,6 @@ const GeometryRow kGeometry[] = {
     {16384, 16, 2},    {8192, 12, 8},     {4096, 12, 4},    {2048, 12, 2},    {0, 12, 1},
 };
 
-void put16(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-void put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
 
 // CHS bytes of a sector; false when it is not representable.
 bool chs(uint32_t sector, uint8_t out[3]) {
@@ -137,8 +130,8 @@ void fsys_MakePartitionEntry(uint32_t, const FsysPartition* p, uint8_t out[16]) 
         out[6] = 0xFF;
         out[7] = 0xFF;
     }
-    put32(out + 8, p->first);
-    put32(out + 12, p->size);
+    fsys_PutLe32(out + 8, p->first);
+    fsys_PutLe32(out + 12, p->size);
 }
 
 void fsys_MakeMbr(uint32_t status, const FsysPartition* parts, int n, uint8_t out[512]) {
@@ -151,30 +144,30 @@ void fsys_MakeMbr(uint32_t status, const FsysPartition* parts, int n, uint8_t ou
 void fsys_MakeBootSector(uint32_t status, const FsysPartition* p, uint8_t out[512]) {
     std::memset(out, 0, 512);
     out[0] = 0xE9;
-    put16(out + 11, 512);
+    fsys_PutLe16(out + 11, 512);
     out[13] = uint8_t(p->spc);
-    put16(out + 14, p->fat_type == 32 ? 32 : 1);
+    fsys_PutLe16(out + 14, p->fat_type == 32 ? 32 : 1);
     out[16] = 2;
-    put16(out + 17, p->fat_type == 32 ? 0 : 512);
-    if (p->size < 0x10000) put16(out + 19, p->size);
-    else put32(out + 32, p->size);
+    fsys_PutLe16(out + 17, p->fat_type == 32 ? 0 : 512);
+    if (p->size < 0x10000) fsys_PutLe16(out + 19, p->size);
+    else fsys_PutLe32(out + 32, p->size);
     out[21] = 0xF8;
-    put16(out + 24, 63);
-    put16(out + 26, 255);
-    put32(out + 28, (status & FSYS_DEV_PART_MBR) ? 1 : p->first);
+    fsys_PutLe16(out + 24, 63);
+    fsys_PutLe16(out + 26, 255);
+    fsys_PutLe32(out + 28, (status & FSYS_DEV_PART_MBR) ? 1 : p->first);
     fsys_BootSectorTail(out, p->fat_type, p->fat_size);
 }
 
 void fsys_BootSectorTail(uint8_t* out, uint8_t fat_type, uint32_t fat_size) {
     uint8_t* ext = out + 36;
     if (fat_type == 32) {
-        put32(out + 36, fat_size);
-        put32(out + 44, 2);
-        put16(out + 48, 1);
-        put16(out + 50, 6);
+        fsys_PutLe32(out + 36, fat_size);
+        fsys_PutLe32(out + 44, 2);
+        fsys_PutLe16(out + 48, 1);
+        fsys_PutLe16(out + 50, 6);
         ext = out + 64;
     } else {
-        put16(out + 22, fat_size);
+        fsys_PutLe16(out + 22, fat_size);
     }
     ext[0] = 0x80;
     ext[2] = 0x29;
@@ -188,8 +181,8 @@ void fsys_MakeFsInfo(uint8_t out[512]) {
     std::memset(out, 0, 512);
     std::memcpy(out, "RRaA", 4);
     std::memcpy(out + 484, "rrAa", 4);
-    put32(out + 488, 0xFFFFFFFF);
-    put32(out + 492, 2);
+    fsys_PutLe32(out + 488, 0xFFFFFFFF);
+    fsys_PutLe32(out + 492, 2);
     out[510] = 0x55;
     out[511] = 0xAA;
 }

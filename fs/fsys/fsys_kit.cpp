@@ -15,22 +15,11 @@ constexpr uint32_t kMaxBlock = 0x400000;
 constexpr uint16_t kFatBuff = 64;
 constexpr uint16_t kDataBuff = 32;
 
-void pf_trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void pf_trace(const char* format, ...) {
-    if (!(g_fsysTrace & 0x10)) return;
-    char line[200];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    fsys_TraceTag("[PF] ", "%s", line);
-}
-
 FsysDrive* drive_of(PDM_DISK* disk) { return reinterpret_cast<FsysDrive*>(pdm_disk_user_data(disk)); }
 
 int32_t drv_nop(PDM_DISK*) { return 0; }
 int32_t drv_format(PDM_DISK*, const uint8_t*) {
-    pf_trace("call dep_format.\n");
+    fsys_KitTrace("call dep_format.\n");
     return 0;
 }
 
@@ -104,10 +93,10 @@ int32_t free_count32(FsysDrive* d, PF_VOLUME* vol) {
     if (!scheme_a && !scheme_b) return 0;
     uint32_t cpb = B / C;
     if (cpb == 0 || (cpb & (cpb - 1)) != 0 || cpb > 128 || (scheme_b && cpb < 4)) {
-        pf_trace("fc32Info.cpb = %d\n", static_cast<int>(cpb));
+        fsys_KitTrace("fc32Info.cpb = %d\n", static_cast<int>(cpb));
         return 0;
     }
-    pf_trace(scheme_a ? "Start Fsys_PrFILE_SetFreeCluster32.\n" : "Start Fsys_PrFILE_SetFreeCluster32_C2.\n");
+    fsys_KitTrace(scheme_a ? "Start Fsys_PrFILE_SetFreeCluster32.\n" : "Start Fsys_PrFILE_SetFreeCluster32_C2.\n");
     uint32_t entries = vol->num_clusters + 2;
     uint32_t per_sector = FSYS_SECTOR / 4;
     uint32_t chunk_sectors = d->work_len / FSYS_SECTOR;
@@ -140,14 +129,15 @@ int32_t free_count32(FsysDrive* d, PF_VOLUME* vol) {
     vol->free.free_clusters = total_free;
     vol->free.free_blocks = block_free / cpb;
     vol->free.valid = 1;
-    pf_trace("totalFree   = 0x%.8lX\n", static_cast<unsigned long>(total_free));
-    pf_trace("blockFree   = 0x%.8lX\n", static_cast<unsigned long>(block_free));
-    pf_trace(scheme_a ? "End   Fsys_PrFILE_SetFreeCluster32.\n" : "End   Fsys_PrFILE_SetFreeCluster32_C2.\n");
+    fsys_KitTrace("totalFree   = 0x%.8lX\n", static_cast<unsigned long>(total_free));
+    fsys_KitTrace("blockFree   = 0x%.8lX\n", static_cast<unsigned long>(block_free));
+    fsys_KitTrace(scheme_a ? "End   Fsys_PrFILE_SetFreeCluster32.\n" : "End   Fsys_PrFILE_SetFreeCluster32_C2.\n");
     return 0;
 }
 
 int32_t volume_mount(FsysDrive* d, bool resume) {
-    pf_trace("#### pdm_disk_notify_media_insert(%.8X) ####\n", static_cast<unsigned>(reinterpret_cast<uintptr_t>(d->disk)));
+    fsys_KitTrace("#### pdm_disk_notify_media_insert(%.8X) ####\n",
+                  static_cast<unsigned>(reinterpret_cast<uintptr_t>(d->disk)));
     pdm_disk_notify_media_insert(d->disk);
     if (!resume) {
         uint32_t org = d->status->block_size;
@@ -159,9 +149,9 @@ int32_t volume_mount(FsysDrive* d, bool resume) {
         d->block_size = bs;
         d->block_start = d->status->block_start;
     }
-    pf_trace("blockSize  org:%08lX adj:%08lX\n", static_cast<unsigned long>(d->status->block_size),
+    fsys_KitTrace("blockSize  org:%08lX adj:%08lX\n", static_cast<unsigned long>(d->status->block_size),
              static_cast<unsigned long>(d->block_size));
-    pf_trace("blockStart org:%08lX adj:%08lX\n", static_cast<unsigned long>(d->status->block_start),
+    fsys_KitTrace("blockStart org:%08lX adj:%08lX\n", static_cast<unsigned long>(d->status->block_start),
              static_cast<unsigned long>(d->block_start));
     bool size_changed = false, start_changed = false, first_pass = true;
     int32_t result = 0;
@@ -169,7 +159,8 @@ int32_t volume_mount(FsysDrive* d, bool resume) {
     PF_VOLUME* vol = nullptr;
     for (;;) {
         fsysDep_SetLockContext(&d->ctx);
-        pf_trace("pf_mount start. drive=%c (0x%.2x)\n", d->kit_letter, static_cast<unsigned>(uint8_t(d->kit_letter)));
+        fsys_KitTrace("pf_mount start. drive=%c (0x%.2x)\n", d->kit_letter,
+                      static_cast<unsigned>(uint8_t(d->kit_letter)));
         if (pf_mount(d->kit_letter) != 0) {
             fail_print("pf_mount");
             result = d->pending_error != 0 ? d->pending_error : FSYS_ERR_MOUNT;
@@ -177,7 +168,7 @@ int32_t volume_mount(FsysDrive* d, bool resume) {
             fsysDep_KitErrorRecord(d, 150, errnum());
             break;
         }
-        pf_trace("pf_mount end\n");
+        fsys_KitTrace("pf_mount end\n");
         kit_mounted = true;
         vol = pf_volume(d->kit_letter);
         if (vol == nullptr || !vol->mounted) {
@@ -200,7 +191,7 @@ int32_t volume_mount(FsysDrive* d, bool resume) {
                 break;
             }
             uint32_t cluster = vol->sectors_per_cluster * FSYS_SECTOR;
-            pf_trace("Change Sec/Block   : %.8lX -> %.8lX\n", static_cast<unsigned long>(d->block_size),
+            fsys_KitTrace("Change Sec/Block   : %.8lX -> %.8lX\n", static_cast<unsigned long>(d->block_size),
                      static_cast<unsigned long>(cluster));
             d->block_size = cluster;
             size_changed = correct = true;
@@ -223,7 +214,7 @@ int32_t volume_mount(FsysDrive* d, bool resume) {
                 result = FSYS_ERR_GENERAL;
                 break;
             }
-            pf_trace("Change Block Start : %.8lX -> %.8lX\n", static_cast<unsigned long>(d->block_start),
+            fsys_KitTrace("Change Block Start : %.8lX -> %.8lX\n", static_cast<unsigned long>(d->block_start),
                      static_cast<unsigned long>(start));
             d->block_start = start;
             start_changed = correct = true;
@@ -278,6 +269,16 @@ int32_t volume_mount(FsysDrive* d, bool resume) {
 
 }  // namespace
 
+void fsys_KitTrace(const char* format, ...) {
+    if (!(g_fsysTrace & 0x10)) return;
+    char line[300];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    fsys_TraceTag("[PF] ", "%s", line);
+}
+
 uint8_t fsys_StoredFsType(const FsysDevInfo* dev) {
     if (dev->entry_size == 96) return PF_FMT_EXFAT;
     if (dev->total_clusters >= 65525) return PF_FMT_FAT32;
@@ -307,14 +308,14 @@ int32_t PrFILE_Init() {
     if (pf_setvolcfg(int32_t(PF_VOLCFG_ALL_VOLUMES), &cfg) != 0 && (g_fsysTrace & 0x10)) fail_print("pf_setvolcfg");
     PF_VOL_CFG back{};
     if (pf_getvolcfg(int32_t(PF_VOLCFG_ALL_VOLUMES), &back) == 0) {
-        pf_trace("volume_config  = %.8X\n", back.volume_config);
-        pf_trace("file_config    = %.8X\n", back.file_config);
-        pf_trace("fat_buff_size  = %.8X\n", back.fat_buff_size);
-        pf_trace("data_buff_size = %.8X\n", back.data_buff_size);
+        fsys_KitTrace("volume_config  = %.8X\n", back.volume_config);
+        fsys_KitTrace("file_config    = %.8X\n", back.file_config);
+        fsys_KitTrace("fat_buff_size  = %.8X\n", back.fat_buff_size);
+        fsys_KitTrace("data_buff_size = %.8X\n", back.data_buff_size);
     }
-    pf_trace("PF_MAX_VOLUME     = %d\n", PF_MAX_VOLUME);
-    pf_trace("MAX_FILE_USR_OPEN = %d\n", MAX_FILE_USR_OPEN);
-    pf_trace("MAX_DIR_SYS_OPEN  = %d\n", MAX_DIR_SYS_OPEN);
+    fsys_KitTrace("PF_MAX_VOLUME     = %d\n", PF_MAX_VOLUME);
+    fsys_KitTrace("MAX_FILE_USR_OPEN = %d\n", MAX_FILE_USR_OPEN);
+    fsys_KitTrace("MAX_DIR_SYS_OPEN  = %d\n", MAX_DIR_SYS_OPEN);
     return 0;
 }
 
@@ -326,11 +327,11 @@ int32_t PrFILE_Attach(FsysDrive** drives) {
         d->disk = nullptr;
         d->part = nullptr;
         if (pdm_open_disk(&d->binding, &d->disk) != 0) {
-            pf_trace("pdm_open_disk. errnum = %d\n", static_cast<int>(errnum()));
+            fsys_KitTrace("pdm_open_disk. errnum = %d\n", static_cast<int>(errnum()));
             break;
         }
         if (pdm_open_partition(d->disk, 0, &d->part) != 0) {
-            pf_trace("pdm_open_partition. errnum = %d\n", static_cast<int>(errnum()));
+            fsys_KitTrace("pdm_open_partition. errnum = %d\n", static_cast<int>(errnum()));
             pdm_close_disk(d->disk);
             d->disk = nullptr;
             break;
@@ -340,7 +341,7 @@ int32_t PrFILE_Attach(FsysDrive** drives) {
     }
     tbls[n] = nullptr;
     if (pf_attach(tbls) != 0) {
-        pf_trace("pf_attach. errnum = %d\n", static_cast<int>(errnum()));
+        fsys_KitTrace("pf_attach. errnum = %d\n", static_cast<int>(errnum()));
         return FSYS_ERR_GENERAL;
     }
     return 0;
@@ -360,13 +361,14 @@ int32_t PrFILE_Unmount(FsysDrive* d) {
     fsysDep_SetLockContext(&d->ctx);
     if (!(d->flags & FSYS_DRV_DEFERRED) && d->vol != nullptr) {
         if (pf_unmount(d->kit_letter, PF_UNMOUNT_NORMAL) != 0) {
-            pf_trace("pf_unmount(normal). errnum = %d\n", static_cast<int>(errnum()));
+            fsys_KitTrace("pf_unmount(normal). errnum = %d\n", static_cast<int>(errnum()));
             pf_unmount(d->kit_letter, PF_UNMOUNT_FORCE);
         }
     }
     d->pending_error = 0;
     d->vol = nullptr;
-    pf_trace("#### pdm_disk_notify_media_eject(%.8X) ####\n", static_cast<unsigned>(reinterpret_cast<uintptr_t>(d->disk)));
+    fsys_KitTrace("#### pdm_disk_notify_media_eject(%.8X) ####\n",
+                  static_cast<unsigned>(reinterpret_cast<uintptr_t>(d->disk)));
     pdm_disk_notify_media_eject(d->disk);
     return 0;
 }
@@ -391,9 +393,10 @@ int32_t PrFILE_getdev(FsysDrive* d, FsysDevInfo* out) {
     out->bytes_per_sector = inf.bps;
     out->sectors_per_cluster = inf.spc;
     out->entry_size = inf.fsttype <= 2 ? 32 : inf.fsttype == 3 ? 96 : 0x80000000u;
-    pf_trace("tc = %.8lX, fc = %.8lX, fbc= %.8lX\n", static_cast<unsigned long>(out->total_clusters),
+    fsys_KitTrace("tc = %.8lX, fc = %.8lX, fbc= %.8lX\n", static_cast<unsigned long>(out->total_clusters),
              static_cast<unsigned long>(out->free_clusters), static_cast<unsigned long>(out->free_block_clusters));
-    pf_trace("bps = %.8lX spc=%.8X\n", static_cast<unsigned long>(out->bytes_per_sector), out->sectors_per_cluster);
+    fsys_KitTrace("bps = %.8lX spc=%.8X\n", static_cast<unsigned long>(out->bytes_per_sector),
+                  out->sectors_per_cluster);
     return 0;
 }
 

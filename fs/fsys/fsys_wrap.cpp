@@ -43,17 +43,6 @@ const ErrRow kTblGetvol[] = {{2, FSYS_ERR_NOT_FOUND}, {8, FSYS_ERR_KIT_IO}, {0, 
 const ErrRow kTblDivide[] = {{2, FSYS_ERR_NOT_FOUND}, {8, FSYS_ERR_KIT_IO}, {13, FSYS_ERR_DENIED}, {17, FSYS_ERR_EXISTS},
                              {21, FSYS_ERR_PATH}, {22, FSYS_ERR_PARAM}, {28, FSYS_ERR_FULL}, {0, G}};
 
-void pf_trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void pf_trace(const char* format, ...) {
-    if (!(g_fsysTrace & 0x10)) return;
-    char line[300];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    fsys_TraceTag("[PF] ", "%s", line);
-}
-
 int32_t map_error(const ErrRow* t, int32_t e) {
     for (; t->kit != 0; ++t)
         if (t->kit == e) return t->result;
@@ -62,11 +51,11 @@ int32_t map_error(const ErrRow* t, int32_t e) {
 
 // Steps 1-4 of the frame before the kit call. Answers 0 to go on, else the result.
 int32_t begin(FsysDrive* d, const char* name) {
-    pf_trace("IN :PrFILE_%s\n", name);
+    fsys_KitTrace("IN :PrFILE_%s\n", name);
     if (d->flags & FSYS_DRV_DEFERRED) {
         int32_t r = PrFILE_MountResume(d);
         if (r != 0) {
-            pf_trace("OUT:PrFILE_%s grec result = %.8lX\n", name, static_cast<unsigned long>(uint32_t(r)));
+            fsys_KitTrace("OUT:PrFILE_%s grec result = %.8lX\n", name, static_cast<unsigned long>(uint32_t(r)));
             return r;
         }
         d->flags &= uint16_t(~FSYS_DRV_DEFERRED);
@@ -100,7 +89,7 @@ int32_t after(FsysDrive* d, bool failed, int32_t kit_error, const ErrRow* table,
 }
 
 int32_t out(const char* name, int32_t r) {
-    pf_trace("OUT:PrFILE_%s result = %.8lX\n", name, static_cast<unsigned long>(uint32_t(r)));
+    fsys_KitTrace("OUT:PrFILE_%s result = %.8lX\n", name, static_cast<unsigned long>(uint32_t(r)));
     return r;
 }
 
@@ -126,7 +115,7 @@ void fill_find(FsysFind* find) {
     find->size = e.size;
     find->attr = e.attr;
     stamps_to_times(e.stamps, &find->times, true);
-    pf_trace("attr = %.2x Short=\"%s\", LFN=\"%s\"\n", e.attr, e.short_name, find->dta.lfn);
+    fsys_KitTrace("attr = %.2x Short=\"%s\", LFN=\"%s\"\n", e.attr, e.short_name, find->dta.lfn);
 }
 
 // Entries whose names the path rules refuse are not handed out: a caller could not name
@@ -141,9 +130,9 @@ bool usable_entry(const FsysFind* find) {
 
 void trace_hint(const FsysDrive* d) {
     if (!(g_fsysTrace & 0x10) || d->vol == nullptr) return;
-    pf_trace("  # last_dir.hint.chain_index = %08X\n", d->vol->last_dir.hint.chain_index);
-    pf_trace("  # last_dir.hint.cluster     = %08X\n", d->vol->last_dir.hint.cluster);
-    pf_trace("  # last_dir.ppos             = %08X\n", d->vol->last_dir.ppos);
+    fsys_KitTrace("  # last_dir.hint.chain_index = %08X\n", d->vol->last_dir.hint.chain_index);
+    fsys_KitTrace("  # last_dir.hint.cluster     = %08X\n", d->vol->last_dir.hint.cluster);
+    fsys_KitTrace("  # last_dir.ppos             = %08X\n", d->vol->last_dir.ppos);
 }
 
 uint8_t kit_attr(uint8_t attr) {
@@ -163,7 +152,7 @@ int32_t PrFILE_fopen(FsysDrive* d, const char* path, const char* mode, FsysFileN
     PF_FILE* file = nullptr;
     int32_t e = 0;
     if (d->find_path[0] != '\0' && std::strcmp(d->find_path, path) == 0) {
-        pf_trace("### Use lastFindDTA ###\n");
+        fsys_KitTrace("### Use lastFindDTA ###\n");
         PF_DTA dta = d->find_dta;
         if (pf_fsexec(&dta, PF_FSEXEC_FOPEN, pf_open_mode_code(mode)) == 0) file = dta.p_file;
         else e = errnum();
@@ -231,11 +220,12 @@ int32_t PrFILE_fclose(FsysFileNode* node) {
             for (int i = 0; i < 11; ++i)
                 if (node->times.v[i] != 0xFFFF) *dst[i] = node->times.v[i];
             sfd->modified = 1;
-            pf_trace("create UTC:%.4x Data:%.4x Time:%.4x Time10ms:%.4x\n", node->times.v[5], node->times.v[0],
+            fsys_KitTrace("create UTC:%.4x Data:%.4x Time:%.4x Time10ms:%.4x\n", node->times.v[5], node->times.v[0],
                      node->times.v[1], node->times.v[6]);
-            pf_trace("update UTC:%.4x Data:%.4x Time:%.4x Time10ms:%.4x\n", node->times.v[7], node->times.v[2],
+            fsys_KitTrace("update UTC:%.4x Data:%.4x Time:%.4x Time10ms:%.4x\n", node->times.v[7], node->times.v[2],
                      node->times.v[3], node->times.v[8]);
-            pf_trace("access UTC:%.4x Data:%.4x Time:%.4x\n", node->times.v[9], node->times.v[4], node->times.v[10]);
+            fsys_KitTrace("access UTC:%.4x Data:%.4x Time:%.4x\n", node->times.v[9], node->times.v[4],
+                          node->times.v[10]);
         }
     }
     int32_t kr = node->file ? pf_fclose(node->file) : 0;
@@ -266,7 +256,8 @@ int32_t PrFILE_fread(FsysFileNode* node, void* buffer, uint32_t size) {
     if (!failed && !device_error) return out("fread", int32_t(n));
     r = after(d, failed, e, kTblIo, 132, nullptr);
     if (failed && (g_fsysTrace & 0x10))
-        pf_trace("fread error: offset=%016llX, readSize=%08X, ret=%08X\n", static_cast<unsigned long long>(pos), size, n);
+        fsys_KitTrace("fread error: offset=%016llX, readSize=%08X, ret=%08X\n", static_cast<unsigned long long>(pos),
+                      size, n);
     RecoverySeekPoint(node, int64_t(pos));
     return out("fread", r);
 }
@@ -280,9 +271,9 @@ int32_t PrFILE_fwrite(FsysFileNode* node, const void* data, uint32_t size, int f
     int32_t e = n != size ? pf_ferror(node->file) : 0;
     r = after(d, n != size, e, kTblWrite, 133, nullptr);
     if (r == 0 && flush) {
-        pf_trace("pf_fsync start\n");
+        fsys_KitTrace("pf_fsync start\n");
         int32_t fr = pf_fsync(node->file);
-        pf_trace("pf_fsync end\n");
+        fsys_KitTrace("pf_fsync end\n");
         r = after(d, fr != 0, fr != 0 ? errnum() : 0, kTblWrite, 165, "pf_fsync(pFileInfo->pFile)");
     }
     return out("fwrite", r == 0 ? int32_t(n) : r);
@@ -294,7 +285,7 @@ int32_t PrFILE_fseek(FsysDrive* d, FsysFileNode* node, int64_t offset, int32_t o
     int32_t kr = pf_fseek(node->file, offset, origin);
     r = after(d, kr != 0, kr != 0 ? errnum() : 0, kTblSeek, 134, "pf_fseek(pFileInfo->pFile, offset, origin)");
     if (r != 0)
-        pf_trace("fseek error: offset = %016llx, orgin = %d, fileSizeWhenOpen = %016llx\n",
+        fsys_KitTrace("fseek error: offset = %016llx, orgin = %d, fileSizeWhenOpen = %016llx\n",
                  static_cast<unsigned long long>(offset), int(origin), static_cast<unsigned long long>(node->size_at_open));
     return out("fseek", r);
 }
@@ -322,7 +313,7 @@ int32_t PrFILE_fsfirst(FsysDrive* d, const char* pattern, uint8_t attr, FsysFind
     int32_t r = begin(d, "fsfirst");
     if (r != 0) return out("fsfirst", r);
     if (d->find_path[0] != '\0' && d->find_attr == attr && std::strcmp(d->find_path, pattern) == 0) {
-        pf_trace("### Use lastFindDTA ###\n");
+        fsys_KitTrace("### Use lastFindDTA ###\n");
         find->dta = d->find_dta;
         fill_find(find);
         return out("fsfirst", 0);
@@ -331,7 +322,7 @@ int32_t PrFILE_fsfirst(FsysDrive* d, const char* pattern, uint8_t attr, FsysFind
     if (d->vol && d->vol->last_dir.ppos % FSYS_SECTOR != 0) {
         uint32_t was = d->vol->last_dir.ppos;
         d->vol->last_dir.ppos = was / FSYS_SECTOR * FSYS_SECTOR;
-        pf_trace("### last_dir.ppos             = %08X -> %08X\n", was, d->vol->last_dir.ppos);
+        fsys_KitTrace("### last_dir.ppos             = %08X -> %08X\n", was, d->vol->last_dir.ppos);
     }
     int32_t kr = pf_fsfirst(pattern, kit_attr(attr), &find->dta);
     while (kr == 0 && !usable_entry(find)) kr = pf_fsnext(&find->dta);
