@@ -48,7 +48,6 @@ constexpr uint32_t kGpioPhys = 0x7A400000;
 constexpr uint32_t kGpioInputOffset = 0x304;
 constexpr uint32_t kPinControl1 = 0x7A4102E8;
 constexpr uint32_t kPinControl2 = 0x7A4102F4;
-constexpr uint32_t kPage = 4096;
 constexpr uint32_t kLine0Bit = 0x400000;   // bit 22
 constexpr uint32_t kLine1Bit = 0x200000;   // bit 21
 constexpr uint32_t kLine2Bit = 0x100000;   // bit 20
@@ -626,7 +625,7 @@ void observe(MD_InOutDevice* dev, bool vx_only) {
         say("%s: open(/dev/mem) Error.(errno = %d)\n", name, errno);
         return;
     }
-    void* page = posix::mmap(nullptr, kPage, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(kGpioPhys));
+    void* page = posix::mmap(nullptr, MEDIAMOUNT_PAGE, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(kGpioPhys));
     if (page == MAP_FAILED || page == nullptr) {
         say("%s: mmap Error.(errno = %d)\n", name, errno);
         posix::close(fd);

@@ -3,12 +3,11 @@
 #include <sys/mman.h>
 
 #include "fs/mediamount/mediamount.h"
+#include "fs/mediamount/mediamount_slot.h"
 #include "platform/hw/hw.h"
 #include "platform/posix/posix.h"
 
 namespace {
-
-constexpr uint32_t kPage = 4096;
 
 int32_t request(int fd, unsigned long code, void* record) { return posix::ioctl(fd, code, record) == 0 ? 0 : -1; }
 
@@ -45,10 +44,11 @@ int32_t MediaGpio_SetPinMode(int fd, int32_t port, uint8_t pin, int32_t mode) {
 }
 
 bool MediaMount_Write32(int mem_fd, uint32_t phys, uint32_t value) {
-    uint32_t base = phys & ~(kPage - 1);
-    void* page = posix::mmap(nullptr, kPage, PROT_READ | PROT_WRITE, MAP_SHARED, mem_fd, static_cast<off_t>(base));
+    uint32_t base = phys & ~(MEDIAMOUNT_PAGE - 1);
+    void* page = posix::mmap(nullptr, MEDIAMOUNT_PAGE, PROT_READ | PROT_WRITE, MAP_SHARED, mem_fd,
+                             static_cast<off_t>(base));
     if (page == MAP_FAILED || page == nullptr) return false;
     hw::wr32(static_cast<volatile uint8_t*>(page) + (phys - base), value);
-    posix::munmap(page, kPage);
+    posix::munmap(page, MEDIAMOUNT_PAGE);
     return true;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fs/mediamount/mediamount.h"
+#include "fs/mediamount/mediamount_slot.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
 
@@ -17,7 +18,6 @@ uint8_t g_MediaMount_StartTestFlag = 0;
 
 namespace {
 
-constexpr uint32_t kPage = 4096;
 constexpr int32_t kSlotCount = 30;
 constexpr uint8_t kFlagMirror = 1;
 constexpr uint8_t kFlagRing = 2;
@@ -229,8 +229,8 @@ int32_t MediaMountLog_Init() {
     int32_t use_mapping = 0;
     uint32_t phys = 0, size = 0;
     MediaMountLog_GetMemoryConfig(&use_mapping, &phys, &size);
-    uint32_t start = (phys + kPage - 1) & ~(kPage - 1);
-    uint32_t end = (phys + size) & ~(kPage - 1);
+    uint32_t start = (phys + MEDIAMOUNT_PAGE - 1) & ~(MEDIAMOUNT_PAGE - 1);
+    uint32_t end = (phys + size) & ~(MEDIAMOUNT_PAGE - 1);
     if (end <= start) return static_cast<int32_t>(0x80000088u);
     uint32_t usable = end - start;
     if (use_mapping) {
@@ -248,12 +248,13 @@ int32_t MediaMountLog_Init() {
         s_log.base = static_cast<uint8_t*>(map);
         s_log.mapped = true;
     } else {
-        void* heap = std::malloc(usable + kPage - 1);
+        void* heap = std::malloc(usable + MEDIAMOUNT_PAGE - 1);
         if (heap == nullptr) {
             std::printf("fsys error - %s(%d): malloc\n", "mediamount_log", __LINE__);
             return static_cast<int32_t>(0x80000088u);
         }
-        s_log.base = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(heap) + kPage - 1) & ~uintptr_t(kPage - 1));
+        uintptr_t aligned = (reinterpret_cast<uintptr_t>(heap) + MEDIAMOUNT_PAGE - 1) & ~uintptr_t(MEDIAMOUNT_PAGE - 1);
+        s_log.base = reinterpret_cast<uint8_t*>(aligned);
     }
     s_log.base_phys = start;
     s_log.usable = usable;
@@ -308,7 +309,7 @@ int32_t MediaMountLog_GetAreaInfo(int32_t area_id, uint32_t* phys, uint8_t** dat
 }
 
 void MediaMountLog_GetFreeRegion(int32_t* mapped, uint8_t** address, uint32_t* size) {
-    uint32_t used = (2 * MML_REGION_SIZE + kPage - 1) & ~(kPage - 1);
+    uint32_t used = (2 * MML_REGION_SIZE + MEDIAMOUNT_PAGE - 1) & ~(MEDIAMOUNT_PAGE - 1);
     bool ready = s_log.base != nullptr && s_log.usable > used;
     if (mapped) *mapped = ready && s_log.mapped ? 1 : 0;
     if (address) *address = ready ? s_log.base + used : nullptr;

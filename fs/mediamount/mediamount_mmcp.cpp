@@ -24,7 +24,7 @@ constexpr unsigned long kMmcdUnmount = 2;
 constexpr unsigned long kMmcdSetErrLogArea = 4;
 constexpr unsigned long kMmcdMediaType = 5;
 constexpr unsigned long kMmcdSetParam = 246;
-constexpr int32_t kAttempts = 4;
+constexpr int32_t kMmcAttempts = 4;
 constexpr uint8_t kTypeAttempt = 240;       // a mount undone for its card type
 constexpr uint8_t kSupportedType = 3;
 constexpr uint16_t kHistoryOpen = 1;
@@ -39,10 +39,11 @@ struct MediaMountMMCP_DeviceInfo {
     std::atomic<int32_t>* media_exist;
 };
 
-std::atomic<int64_t> s_power_off_ns{0};
-std::atomic<int32_t> s_media_exist{1};
+std::atomic<int64_t> s_mmc_power_off_ns{0};
+std::atomic<int32_t> s_mmc_media_exist{1};
 const MediaMountMMCP_DeviceInfo kDevices[] = {
-    {MEDIA_MMCP_DEVICE_ID, "/dev/mmca-char", "/dev/mmca", {{{3, 2}, {-1, -1}}}, &s_power_off_ns, &s_media_exist},
+    {MEDIA_MMCP_DEVICE_ID, "/dev/mmca-char", "/dev/mmca", {{{3, 2}, {-1, -1}}}, &s_mmc_power_off_ns,
+     &s_mmc_media_exist},
     {0, nullptr, nullptr, {{{-1, -1}, {-1, -1}}}, nullptr, nullptr},
 };
 
@@ -290,7 +291,7 @@ int32_t MediaMountMMCP(int32_t id) {
         return MEDIA_MOUNT_FAILED;
     }
     int32_t result = MEDIA_MOUNT_FAILED;
-    for (int32_t attempt = 0; attempt < kAttempts; ++attempt) {
+    for (int32_t attempt = 0; attempt < kMmcAttempts; ++attempt) {
         MediaMount_SetPinFunction(id, 1);
         int32_t p = SequencePowerOnOffMMCP(id, 1, 0);
         if (p == -1) {

@@ -1,9 +1,13 @@
-// Private to the media-mount layer: the power sequence both card slots share.
+// Private to the media-mount layer: the power sequence both card slots share, its traces and
+// the page its register and log mappings are made of.
 #pragma once
 
 #include <atomic>
 #include <cstdarg>
 #include <cstdint>
+
+// The unit of a mapping of "/dev/mem", in bytes.
+constexpr uint32_t MEDIAMOUNT_PAGE = 4096;
 
 struct MediaSlotPin {
     int32_t port;   // -1: not in use

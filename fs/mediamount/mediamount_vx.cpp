@@ -32,7 +32,7 @@ constexpr unsigned long kVxdUnmount = 0x80047603;
 constexpr unsigned long kVxdSetErrLogArea = 0x80047667;
 constexpr int32_t kAdjDriveCurrent = 201;
 constexpr uint32_t kMountRecordSize = 72;
-constexpr int32_t kAttempts = 4;
+constexpr int32_t kVxAttempts = 4;
 
 // Drive-current table: mA -> two pin-control writes.
 struct DriveCurrentRow {
@@ -48,9 +48,9 @@ const DriveCurrentRow kDriveCurrent[] = {
 };
 
 MediaSlotPins s_pins = {{{0, 6}, {-1, -1}}};
-std::atomic<int32_t> s_media_exist{0};
+std::atomic<int32_t> s_vx_media_exist{0};
 std::atomic<int32_t> s_initialised{0};
-std::atomic<int64_t> s_power_off_ns{0};
+std::atomic<int64_t> s_vx_power_off_ns{0};
 std::atomic<uint8_t> s_drive_override{0};
 std::atomic<int32_t> s_keep_power{0};
 
@@ -71,8 +71,8 @@ void put_log(int32_t result, int32_t detail, int32_t last) {
 MediaSlotPower vx_power() {
     MediaSlotPower p;
     p.pins = &s_pins;
-    p.media_exist = &s_media_exist;
-    p.power_off_ns = &s_power_off_ns;
+    p.media_exist = &s_vx_media_exist;
+    p.power_off_ns = &s_vx_power_off_ns;
     p.on_wait_ms = MediaMountVX_GetPowerOnWait();
     p.off_wait_ms = MediaMountVX_GetPowerOffWait();
     p.name = "VX";
@@ -151,7 +151,7 @@ int32_t ioctl_mount(const char*, int32_t* detail) {
     int32_t result = 0;
     std::memcpy(&result, record, 4);
     *detail = result;
-    if (result != 0 && s_media_exist.load() == 0) return MEDIA_MOUNT_NO_MEDIA;
+    if (result != 0 && s_vx_media_exist.load() == 0) return MEDIA_MOUNT_NO_MEDIA;
     switch (result) {
     case 0:
     case 1:
@@ -212,8 +212,8 @@ int32_t MediaMountVX_GetDeviceType(const char* device) {
     return 0xFFFF;
 }
 
-void MediaMountVX_SetMediaExist(const char*, int32_t flag) { s_media_exist.store(flag); }
-int32_t MediaMountVX_GetMediaExist() { return s_media_exist.load(); }
+void MediaMountVX_SetMediaExist(const char*, int32_t flag) { s_vx_media_exist.store(flag); }
+int32_t MediaMountVX_GetMediaExist() { return s_vx_media_exist.load(); }
 void MediaMountVX_SetDrvCurrent(uint8_t milliamps) { s_drive_override.store(milliamps); }
 void MediaMountVX_SetKeepPower(int32_t on) {
     s_keep_power.store(on);
@@ -236,7 +236,7 @@ int32_t SequenceMediaMountVX(const char* device) {
     }
     int32_t type = MediaMountVX_GetDeviceType(device);
     int32_t result = MEDIA_MOUNT_FAILED;
-    for (int32_t attempt = 0; attempt < kAttempts; ++attempt) {
+    for (int32_t attempt = 0; attempt < kVxAttempts; ++attempt) {
         MediaMount_SetPinFunction(type, 1);
         if (SequencePowerOnOffVX(device, 1) == -2) {
             MediaMount_SetPinFunction(type, 0);
