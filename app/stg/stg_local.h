@@ -26,6 +26,12 @@ constexpr int32_t STG_REGION_ROWS = 15;
 constexpr uint32_t STG_RAM_ITEM_FIRST = 0x0A000000;
 constexpr uint32_t STG_RAM_ITEM_LAST = 0x0A000024;
 
+constexpr int32_t STG_MODULE = 82;  // the settings' module number in error reports
+// Backup items: the region kind (1 or 2: dial, focus and AF/MF status start at their defaults)
+// and the rule of the movie types.
+constexpr uint32_t STG_REGION_KIND_ITEM = 0x01120400;
+constexpr uint32_t STG_MOVIE_TYPE_RULE_ITEM = 0x01120600;
+
 // Row flag: 0 is one of the setting's values, so a stored 0 is kept once the store has been
 // formatted (a never-written item also reads 0).
 constexpr uint8_t STG_ROW_ZERO_IS_VALUE = 0x01;

@@ -8,11 +8,8 @@
 
 namespace {
 
-constexpr int32_t kStgModule = 82;
 constexpr uint16_t kAppModule = 0x101;
-constexpr uint32_t kRegionKindItem = 0x01120400;
 constexpr uint32_t kLcdProtectItem = 0x01139000;  // 0: the LCD brightness survives resets
-constexpr uint32_t kMovieTypeRuleItem = 0x01120600;
 constexpr uint8_t kHostPageRam = 0x26;
 constexpr uint16_t kHostResetAddress = 0x80FF;
 constexpr uint32_t kResetDoneByte = 0xFF;  // of the first Varsel RAM window
@@ -24,7 +21,7 @@ std::atomic<bool> s_reset_pending{false};
 std::atomic<StgResultCallback> s_reset_callback{nullptr};
 
 bool region_protected(int32_t id) {
-    int32_t kind = CMN_BkupRead(kRegionKindItem) & 0xFF;
+    int32_t kind = CMN_BkupRead(STG_REGION_KIND_ITEM) & 0xFF;
     return (kind == 1 || kind == 2) &&
            (id == STG_PARAM_ID_AF_MF_STATUS || id == STG_PARAM_ID_MODE_DIAL || id == STG_PARAM_ID_FOCUS_MODE);
 }
@@ -93,14 +90,14 @@ int32_t stg_PassUserExposure(int32_t id, uint8_t value) {
     if (id != STG_PARAM_ID_USER_SHUTTER_SPEED && id != STG_PARAM_ID_USER_APERTURE) return STG_OK;
     if (s_peers.user_exposure == nullptr) return STG_OK;
     if (s_peers.user_exposure(capture_done, id, value) != 0) {
-        SYS_ErrReport(kStgModule, 1, 3, id);
+        SYS_ErrReport(STG_MODULE, 1, 3, id);
         return STG_NG;
     }
     return STG_OK;
 }
 
 void stg_ApplyMovieTypeRule() {
-    if (CMN_BkupRead(kMovieTypeRuleItem) != 4) return;
+    if (CMN_BkupRead(STG_MOVIE_TYPE_RULE_ITEM) != 4) return;
     StgLock lock;
     if (lock.ok()) stg_Write(STG_MODE_USER, STG_PARAM_ID_MOVIE_TYPE, 3, 0);
 }
@@ -157,7 +154,7 @@ int32_t stg_RunReset(int32_t kind) {
         if (result == STG_OK && pRam_VarselAddr_L_0 != nullptr) pRam_VarselAddr_L_0[kResetDoneByte] = 0;
     }
     if (result != STG_OK) {
-        SYS_ErrReport(kStgModule, 1, 5, kind);
+        SYS_ErrReport(STG_MODULE, 1, 5, kind);
         result = STG_NG;
     }
     if (s_reset_pending) {

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr uint32_t kRegionKindItem = 0x01120400;
 constexpr uint32_t kIsoAutoMaxItem = 0x01112200;
 constexpr uint32_t kIsoAutoMinItem = 0x01112300;
 
@@ -44,7 +43,7 @@ bool bulb() { return V(STG_PARAM_ID_USER_SHUTTER_SPEED) == 0; }
 bool variant_a() { return CMN_IsModelVariantA(); }
 bool variant_b() { return CMN_IsModelVariantB(); }
 uint8_t prev_dial() { return stg_prevModeDial; }
-int32_t region_kind() { return CMN_BkupRead(kRegionKindItem); }
+int32_t region_kind() { return CMN_BkupRead(STG_REGION_KIND_ITEM); }
 bool dial_exposure_group(uint8_t d) { return in(d, 1, 5) || one_of(d, {57, 80, 96}); }
 
 // ---- rule state --------------------------------------------------------------------------------------

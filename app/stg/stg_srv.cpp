@@ -22,7 +22,6 @@ char stgsrvName[32];
 
 namespace {
 
-constexpr int32_t kStgModule = 82;
 constexpr int32_t kQueueSize = 2048;
 constexpr int32_t kRecordCount = 512;
 constexpr uint32_t kReleaseLockFactor = 0x10;
@@ -139,7 +138,7 @@ bool add_record(uint16_t module_id, uint32_t token, const StgChange& c, const St
 int32_t post(uint32_t type, uint32_t a, uint32_t b, uint32_t c) {
     StgSrvMsg msg{SRV_STG_PARAM, 0, type, a, b, c, 0};
     if (CMN_SndMbf(STG_MBF, &msg, sizeof msg) != 0) {
-        SYS_ErrReport(kStgModule, 1, 2, static_cast<int32_t>(type));
+        SYS_ErrReport(STG_MODULE, 1, 2, static_cast<int32_t>(type));
         return STG_NG;
     }
     return STG_OK;
@@ -167,7 +166,7 @@ void idle_check() {
         for (const StgRecord& r : s_records) {
             if (r.state == kFree) continue;
             busy = true;
-            SYS_ErrReport(kStgModule, 3, static_cast<int32_t>(r.view.token), r.module_id);
+            SYS_ErrReport(STG_MODULE, 3, static_cast<int32_t>(r.view.token), r.module_id);
         }
         if (busy) return;
     }
@@ -243,7 +242,7 @@ void stg_ClearReleaseLock() {
 int32_t stg_QueueChange(int32_t id, int32_t flag, uint8_t new_value, uint8_t old_value, const StgParamRow* row,
                         uint8_t* page) {
     if (s_queue_count >= kQueueSize) {
-        SYS_ErrLog(kStgModule, 1);
+        SYS_ErrLog(STG_MODULE, 1);
         return STG_ERR_AREA_FULL;
     }
     s_queue[s_queue_count++] = StgChange{id, flag, new_value, old_value, row, page};
@@ -279,7 +278,7 @@ int32_t stg_Dispatch() {
         }
         if (!ok) {
             // Keep what is not yet dispatched for the next set.
-            SYS_ErrLog(kStgModule, 2);
+            SYS_ErrLog(STG_MODULE, 2);
             std::memmove(s_queue, s_queue + i, sizeof(StgChange) * static_cast<size_t>(s_queue_count - i));
             s_queue_count -= i;
             return STG_ERR_AREA_FULL;
@@ -296,7 +295,7 @@ int32_t stg_Deliver() {
     while (!s_busy.compare_exchange_strong(expected, true)) {
         expected = false;
         CMN_DlyTsk(kSpinPauseMs);
-        if (sys_tc_elapsed(start) > kBusyWarnCounts) SYS_ErrLog(kStgModule, 6);
+        if (sys_tc_elapsed(start) > kBusyWarnCounts) SYS_ErrLog(STG_MODULE, 6);
     }
     bool page_outstanding = false;
     {
@@ -365,7 +364,7 @@ int32_t stg_SyncWholePage() {
         RecordsGuard guard;
         StgChange whole{STG_PARAM_ID_EVERYTHING, 2, STG_NO_VALUE, STG_NO_VALUE, nullptr, page};
         if (!add_record(MID_EXTIF, next_token(STG_PARAM_ID_EVERYTHING), whole, nullptr, page)) {
-            SYS_ErrLog(kStgModule, 2);
+            SYS_ErrLog(STG_MODULE, 2);
             return STG_ERR_AREA_FULL;
         }
     }
@@ -463,7 +462,7 @@ void tsk_stg() {
         StgSrvMsg msg{};
         int32_t n = CMN_RcvMbf(STG_MBF, &msg);
         if (n < 0) {
-            SYS_ErrReport(kStgModule, 1, 1, n);
+            SYS_ErrReport(STG_MODULE, 1, 1, n);
             continue;
         }
         uint32_t type = msg.type & 0xFF;

@@ -14,13 +14,10 @@ std::atomic<bool> stg_initialised{false};
 
 namespace {
 
-constexpr int32_t kStgModule = 82;          // the store's module number in error reports
 constexpr uint16_t kBlogId = 140;
 constexpr int32_t kStgSem = 20;
 constexpr int32_t kLanguageGroupAll = 136;
 constexpr uint32_t kAllLanguagesMaskItem = 0x121400;
-constexpr uint32_t kRegionKindItem = 0x01120400;   // 1 or 2: dial, focus and AF/MF status start at their defaults
-constexpr uint32_t kMovieTypeRuleItem = 0x01120600;
 // Written once the store has given its never-written items their defaults: from then on a
 // stored 0 of a setting whose values include 0 is the user's choice, not an empty item. The
 // slot-1 twin of SUMMERTIME's offset, which no setting uses.
@@ -122,12 +119,12 @@ void stg_Blog(uint32_t code, const uint8_t data[7]) { CMN_BlogEventParamArgs(kBl
 
 void stg_MarkEnter(int32_t call) {
     MEASURE_IncSyncCount(SRV_STG_PARAM, 0);
-    SYS_ErrReport(kStgModule, 3, 0, call);
+    SYS_ErrReport(STG_MODULE, 3, 0, call);
 }
 
 void stg_MarkLeave(int32_t call) {
     MEASURE_DecSyncCount(SRV_STG_PARAM, 0);
-    SYS_ErrReport(kStgModule, 3, 1, call);
+    SYS_ErrReport(STG_MODULE, 3, 1, call);
 }
 
 // ---- rows and items -------------------------------------------------------------------------------------
@@ -472,12 +469,12 @@ int32_t STG_Init() {
     stg_initialised = true;
     stg_ForgetResetCallback();
     if (stg_SelfCheck() != 0) {
-        SYS_ErrReport(kStgModule, 1, 4, 0);
+        SYS_ErrReport(STG_MODULE, 1, 4, 0);
         stg_MarkLeave(kCallInit);
         return STG_NG;
     }
     const bool formatted = CMN_BkupRead(kFormattedItem) == 1;
-    const int32_t region_kind = CMN_BkupRead(kRegionKindItem) & 0xFF;
+    const int32_t region_kind = CMN_BkupRead(STG_REGION_KIND_ITEM) & 0xFF;
     for (const StgParamRow& row : stg_ParamTable) {
         const int32_t id = row.id;
         *row.valueCount = 0;
@@ -522,7 +519,7 @@ int32_t STG_Init() {
         }
     }
     // The MOVIE_TYPE rule: once for the whole pass (it gives the same stored value every row).
-    if (CMN_BkupRead(kMovieTypeRuleItem) == 4) {
+    if (CMN_BkupRead(STG_MOVIE_TYPE_RULE_ITEM) == 4) {
         StgLock lock;
         if (lock.ok()) stg_Write(STG_MODE_USER, STG_PARAM_ID_MOVIE_TYPE, 3, 0);
     }
