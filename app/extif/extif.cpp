@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int32_t kExtifModule = 73;
 constexpr uint32_t kSetTimeRecordSize = 10;  // {u32 0; year - 2000, month, day, hour, minute, second}
 
 // Last write per port, for diagnosis: value, latch flag and whether it was written.
@@ -52,7 +51,7 @@ int32_t notify_hdmi(uint32_t cmd_id, void* data) { return EXTIF_NotifyLocal(EXTI
 
 }  // namespace
 
-void extif_family_Report(int32_t result, int32_t line) { SYS_ErrReport(kExtifModule, 1, 128, result | (line << 16)); }
+void extif_family_Report(int32_t result, int32_t line) { SYS_ErrReport(EXTIF_MODULE, 1, 128, result | (line << 16)); }
 
 void extif_family_Init() {
     for (PortLog& port : s_ports) {

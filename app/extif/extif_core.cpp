@@ -28,17 +28,15 @@ uint32_t gExtifLensInfo;
 
 namespace {
 
-constexpr int32_t kExtifModule = 73;
-
 // One callback per command id. Written by senders and registrations on their threads,
 // read by the receive task: each slot is one word, without a lock.
 std::atomic<ExtifCallback> s_callbacks[EXTIF_CMD_ID_NUM];
 
 void core_report(int32_t result, int32_t line) {
-    SYS_ErrReport(kExtifModule, 1, 128, result | (line << 16));
+    SYS_ErrReport(EXTIF_MODULE, 1, 128, result | (line << 16));
 }
 void core_trace(int32_t klass, uint32_t message_id) {
-    SYS_ErrReport(kExtifModule, 2, klass, static_cast<int32_t>(message_id));
+    SYS_ErrReport(EXTIF_MODULE, 2, klass, static_cast<int32_t>(message_id));
 }
 
 uint32_t traffic_open() { return std::atomic_ref<uint32_t>(extif_ipcmTraffic.open).load(); }
@@ -231,7 +229,7 @@ int32_t extif_sys_ipcm_SendMsg(ExtifCmdDesc* desc) {
     if (result != EXTIF_OK) core_report(result, __LINE__);  // the message goes out anyway
     // AF and face answers run continuously: they are not traced.
     bool traced = desc->cmd_id != EXTIF_CMD_ID_AF_INFO && desc->cmd_id != EXTIF_CMD_ID_FC_INFO;
-    if (traced) SYS_ErrReport(kExtifModule, 2, 4, static_cast<int32_t>(route->message_id));
+    if (traced) SYS_ErrReport(EXTIF_MODULE, 2, 4, static_cast<int32_t>(route->message_id));
     // A message that could not be written (port not open, write refused) never reaches the
     // companion: the sender hears of it instead of waiting for an answer that cannot come.
     if (ipcm_Send(0, 0, route->message_id, message, IPCM_MSG_SIZE) != 0) {

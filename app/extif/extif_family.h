@@ -6,6 +6,8 @@
 #include "app/extif/extif.h"
 #include "app/extif/extif_conv.h"
 
+constexpr int32_t EXTIF_MODULE = 73;  // the EXTIF module number in error reports
+
 // Initialises the operation families (drawing, mode, recording, settings, system, debug
 // ring) and registers their responders; called by EXTIF_Init after the callback table is
 // cleared.
