@@ -105,9 +105,6 @@ bool s_ul_ready = false;
 int32_t s_counter = 0;
 int32_t s_dial_retries = 0;
 
-uint32_t now() { return measure_Now(); }
-uint8_t setting(int32_t id) { return measure_Setting(id); }
-
 int32_t cipa_phase() {
     int32_t phase = CMN_BkupRead(kCipaPhaseItem);
     return phase == 1 || phase == 2 ? phase : 0;
@@ -186,7 +183,7 @@ void cipa_step() {
     int32_t phase = cipa_phase();
     if (phase == 2 && s_state != kStateHalfOut) {
         s_state = kStateHalfOut;
-        s_start_time = now();
+        s_start_time = measure_Now();
         s_focus_time = s_start_time;
         half_press(true);
         s_first_shot = 1;
@@ -194,13 +191,16 @@ void cipa_step() {
         s_state = kStateCycleStart;
         s_counter = 0;
         CMN_BkupWrite(kCipaCounterItem, 0);
-        s_start_time = now();
+        s_start_time = measure_Now();
         CMN_BkupWrite(kCipaPhaseItem, 2);
         s_af_time = static_cast<uint32_t>(CMN_BkupRead(kAfTimeItem) & 0xFF) * kAfTimeUnit;
         STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_POWER_SAVE_LV, 105);
         flash_for_shot(s_counter);
         int32_t wait = kCycleMs - static_cast<int32_t>(s_af_time / 1000);
-        if (setting(STG_PARAM_ID_LV_OVF_MODE) != 16 || wait < setting(STG_PARAM_ID_POWER_SAVE_OVF) * 1000) start_timer(wait);
+        if (measure_Setting(STG_PARAM_ID_LV_OVF_MODE) != 16 ||
+            wait < measure_Setting(STG_PARAM_ID_POWER_SAVE_OVF) * 1000) {
+            start_timer(wait);
+        }
         cam_cmd(kCamCmdCipa, 1);
         s_first_shot = 1;
     }
@@ -212,7 +212,7 @@ void cipa_standby() {
         EXTIF_SYS_SetCipaMode(kStandbyFirstMs);
         return;
     }
-    uint32_t elapsed = now() - s_start_time;
+    uint32_t elapsed = measure_Now() - s_start_time;
     if (CMN_BkupRead(kCipaCounterItem) == 0) {
         elapsed += s_af_time;
         s_af_measured = s_af_time;
@@ -235,10 +235,10 @@ void cipa_af_report() {
         return;
     }
     s_state = kStateFullOut;
-    s_af_measured = now() - s_focus_time;
+    s_af_measured = measure_Now() - s_focus_time;
     if (!s_measuring) {
         CMN_BkupWrite(kAfTimeItem, s_af_measured / kAfTimeUnit);
-        s_shot_time = now();
+        s_shot_time = measure_Now();
         full_press(true);
         return;
     }
@@ -247,7 +247,7 @@ void cipa_af_report() {
     s_af_sum += s_af_measured;
     if (++s_af_count < kAfSamples) {
         s_state = kStateHalfOut;
-        s_focus_time = now();
+        s_focus_time = measure_Now();
         half_press(true);
         return;
     }
@@ -265,12 +265,12 @@ void cipa_capture_end() {
     flash_for_shot(s_counter);
     if (s_counter < kShotsPerCycle) {
         CMN_BkupWrite(kCipaPhaseItem, 2);
-        auto elapsed = static_cast<int32_t>((now() - s_shot_time + s_af_measured) / 1000);
+        auto elapsed = static_cast<int32_t>((measure_Now() - s_shot_time + s_af_measured) / 1000);
         if (elapsed > kCycleMs) {
             post_command(kCmdCipaStep, nullptr);
-        } else if (setting(STG_PARAM_ID_LV_OVF_MODE) == 16) {
-            int32_t remaining = kCycleMs - elapsed - setting(STG_PARAM_ID_AUTO_REVIEW) * 1000;
-            if (remaining < setting(STG_PARAM_ID_POWER_SAVE_OVF) * 1000) start_timer(remaining);
+        } else if (measure_Setting(STG_PARAM_ID_LV_OVF_MODE) == 16) {
+            int32_t remaining = kCycleMs - elapsed - measure_Setting(STG_PARAM_ID_AUTO_REVIEW) * 1000;
+            if (remaining < measure_Setting(STG_PARAM_ID_POWER_SAVE_OVF) * 1000) start_timer(remaining);
         } else {
             start_timer(kCycleMs - elapsed);
         }
@@ -294,7 +294,7 @@ void af_timing_start() {
     s_af_sum = 0;
     s_af_count = 0;
     s_state = kStateHalfOut;
-    s_focus_time = now();
+    s_focus_time = measure_Now();
     half_press(true);
 }
 
@@ -336,7 +336,7 @@ void ul_setup(const UlSetup& s) {
 
 void ul_choose() {
     CMN_DlyTsk(500);
-    switch (setting(STG_PARAM_ID_MODE_DIAL)) {
+    switch (measure_Setting(STG_PARAM_ID_MODE_DIAL)) {
         case 53:
             s_ul_mode = 2;
             post_command(kCmdUl2Setup, nullptr);

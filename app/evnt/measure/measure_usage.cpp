@@ -28,10 +28,8 @@ constexpr uint32_t kFeatures[MEASURE_USAGE_ROWS] = {
 
 uint32_t usage_item(int32_t index) { return kUsageBase + static_cast<uint32_t>(index) * kUsageStep; }
 
-uint8_t setting(int32_t id) { return measure_Setting(id); }
-
 void count_quality_size() {
-    uint8_t quality = setting(STG_PARAM_ID_IMAGE_QUALITY);
+    uint8_t quality = measure_Setting(STG_PARAM_ID_IMAGE_QUALITY);
     if (quality == 1 || quality == 2) {
         MEASURE_CountUpUsage(104);
         return;
@@ -45,7 +43,7 @@ void count_quality_size() {
         uint32_t feature;
     };
     static constexpr Size kSizes[] = {{21, 112}, {22, 113}, {23, 114}, {25, 115}, {26, 116}, {27, 117}};
-    uint8_t size = setting(STG_PARAM_ID_IMAGE_SIZE);
+    uint8_t size = measure_Setting(STG_PARAM_ID_IMAGE_SIZE);
     for (const Size& s : kSizes) {
         if (s.size == size) MEASURE_CountUpUsage(s.feature);
     }
@@ -53,7 +51,7 @@ void count_quality_size() {
 
 // By scene number: {scene, feature} pairs ended by scene 0.
 void count_scene(const uint8_t (*pairs)[2], size_t count) {
-    uint8_t scene = setting(STG_PARAM_ID_ISCENE);
+    uint8_t scene = measure_Setting(STG_PARAM_ID_ISCENE);
     for (size_t i = 0; i < count; ++i) {
         if (pairs[i][0] == scene) MEASURE_CountUpUsage(pairs[i][1]);
     }
@@ -62,8 +60,6 @@ void count_scene(const uint8_t (*pairs)[2], size_t count) {
 MeasureMonitorRow s_monitor[MEASURE_MONITOR_SLOTS][2];
 
 MeasureMonitorRow* monitor_row(uint16_t from, int32_t kind) { return &s_monitor[MEASURE_MonitorSlot(from)][kind & 1]; }
-
-uint32_t now() { return measure_Now(); }
 
 // Diagnostic counts from any thread: each field is one atomic access.
 void add(int16_t* count, int16_t delta) { std::atomic_ref<int16_t>(*count).fetch_add(delta); }
@@ -106,14 +102,14 @@ int32_t MEASURE_GetUsage(int32_t index) {
 }
 
 void MEASURE_CountUpShotUsage() {
-    uint8_t overflow = setting(STG_PARAM_ID_LV_OVF_MODE);
+    uint8_t overflow = measure_Setting(STG_PARAM_ID_LV_OVF_MODE);
     if (overflow == 16) MEASURE_CountUpUsage(120);
     else if (overflow == 32) MEASURE_CountUpUsage(49);
 
     static constexpr uint8_t kAutoScenes[][2] = {{2, 89}, {3, 98}, {4, 96}, {5, 99}, {6, 100}, {7, 97}, {9, 87}, {10, 101}};
     static constexpr uint8_t kSceneScenes[][2] = {{2, 85}, {3, 82}, {4, 86}, {5, 80}, {6, 81}, {7, 83}, {8, 84}, {9, 87}};
     static constexpr uint32_t kSceneDials[8] = {67, 70, 69, 68, 71, 72, 73, 56};  // dials 49..56
-    uint8_t dial = setting(STG_PARAM_ID_MODE_DIAL);
+    uint8_t dial = measure_Setting(STG_PARAM_ID_MODE_DIAL);
     switch (dial) {
         case 1:
         case 2:
@@ -122,8 +118,8 @@ void MEASURE_CountUpShotUsage() {
             static constexpr uint32_t kManual[4] = {52, 118, 119, 53};
             MEASURE_CountUpUsage(kManual[dial - 1]);
             count_quality_size();
-            if (setting(STG_PARAM_ID_T_LIFT) == 32) MEASURE_CountUpUsage(65);
-            if (setting(STG_PARAM_ID_USER_ISO_NUMBER) == 254) MEASURE_CountUpUsage(102);
+            if (measure_Setting(STG_PARAM_ID_T_LIFT) == 32) MEASURE_CountUpUsage(65);
+            if (measure_Setting(STG_PARAM_ID_USER_ISO_NUMBER) == 254) MEASURE_CountUpUsage(102);
             break;
         }
         case 18:
@@ -150,7 +146,7 @@ void MEASURE_CountUpShotUsage() {
             }
             break;
     }
-    if (setting(STG_PARAM_ID_GPS_POWER) == 16) MEASURE_CountUpUsage(320);
+    if (measure_Setting(STG_PARAM_ID_GPS_POWER) == 16) MEASURE_CountUpUsage(320);
 }
 
 // ---- activity monitor ----------------------------------------------------------------------------
@@ -178,7 +174,7 @@ void MEASURE_IncAsyncCount(uint16_t from, uint16_t to, int32_t kind) {
     MeasureMonitorRow* row = monitor_row(from, kind);
     put16(&row->from, from);
     put16(&row->to, to);
-    put32(&row->async_time, now());
+    put32(&row->async_time, measure_Now());
     add(&row->async_count, 1);
 }
 
@@ -186,19 +182,19 @@ void MEASURE_DecAsyncCount(uint16_t from, uint16_t to, int32_t kind) {
     MeasureMonitorRow* row = monitor_row(from, kind);
     put16(&row->from, from);
     put16(&row->to, to);
-    put32(&row->async_time, now());
+    put32(&row->async_time, measure_Now());
     add(&row->async_count, -1);
 }
 
 void MEASURE_IncSyncCount(uint16_t from, int32_t kind) {
     MeasureMonitorRow* row = monitor_row(from, kind);
-    put32(&row->sync_time, now());
+    put32(&row->sync_time, measure_Now());
     add(&row->sync_count, 1);
 }
 
 void MEASURE_DecSyncCount(uint16_t from, int32_t kind) {
     MeasureMonitorRow* row = monitor_row(from, kind);
-    put32(&row->sync_time, now());
+    put32(&row->sync_time, measure_Now());
     add(&row->sync_count, -1);
 }
 
