@@ -15,7 +15,7 @@ constexpr int32_t kMaxMessage = 32;
 // Written and read by tsk_gps only.
 GpsDoneCallback s_callback = nullptr;
 
-int32_t done(GpsDoneCallback callback) { return callback != nullptr ? callback(GPS_MODULE) : 0; }
+int32_t report_gps_done(GpsDoneCallback callback) { return callback != nullptr ? callback(GPS_MODULE) : 0; }
 
 // The library reports from its own thread; its events become messages of the task.
 void on_library_event(uint32_t, uint32_t state) {
@@ -27,10 +27,10 @@ void on_library_event(uint32_t, uint32_t state) {
 
 }  // namespace
 
-int32_t GPS_ReqPreOff(GpsDoneCallback callback) { return done(callback); }
-int32_t GPS_ReqPreOffCancel(GpsDoneCallback callback) { return done(callback); }
-int32_t GPS_ReqOff(GpsDoneCallback callback) { return done(callback); }
-int32_t GPS_ReqResume(GpsDoneCallback callback) { return done(callback); }
+int32_t GPS_ReqPreOff(GpsDoneCallback callback) { return report_gps_done(callback); }
+int32_t GPS_ReqPreOffCancel(GpsDoneCallback callback) { return report_gps_done(callback); }
+int32_t GPS_ReqOff(GpsDoneCallback callback) { return report_gps_done(callback); }
+int32_t GPS_ReqResume(GpsDoneCallback callback) { return report_gps_done(callback); }
 int32_t GPS_StartStep(int32_t value) { return value; }
 
 int32_t GPS_ReqFinalize(GpsDoneCallback callback) {

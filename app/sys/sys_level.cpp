@@ -82,7 +82,7 @@ int32_t store_calibration(uint32_t base) {
     return ok ? 0 : -1;
 }
 
-int32_t done(LevelDoneCallback callback) { return callback != nullptr ? callback(LEVEL_MODULE) : 0; }
+int32_t report_level_done(LevelDoneCallback callback) { return callback != nullptr ? callback(LEVEL_MODULE) : 0; }
 
 }  // namespace
 
@@ -115,10 +115,10 @@ int32_t LEVEL_VarselCalib(uint8_t sect, uint8_t page, uint16_t addr, uint32_t, u
 int32_t LEVEL_StoreCalib1() { return store_calibration(kCalibSet1); }
 int32_t LEVEL_StoreCalib2() { return store_calibration(kCalibSet2); }
 
-int32_t LEVEL_ReqPreOff(LevelDoneCallback callback) { return done(callback); }
-int32_t LEVEL_ReqPreOffCancel(LevelDoneCallback callback) { return done(callback); }
-int32_t LEVEL_ReqOff(LevelDoneCallback callback) { return done(callback); }
-int32_t LEVEL_ReqResume(LevelDoneCallback callback) { return done(callback); }
+int32_t LEVEL_ReqPreOff(LevelDoneCallback callback) { return report_level_done(callback); }
+int32_t LEVEL_ReqPreOffCancel(LevelDoneCallback callback) { return report_level_done(callback); }
+int32_t LEVEL_ReqOff(LevelDoneCallback callback) { return report_level_done(callback); }
+int32_t LEVEL_ReqResume(LevelDoneCallback callback) { return report_level_done(callback); }
 
 LevelSettings LEVEL_GetSettings() { return LevelSettings{s_period_us, s_average, s_range}; }
 
