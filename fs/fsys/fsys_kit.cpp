@@ -150,9 +150,9 @@ int32_t volume_mount(FsysDrive* d, bool resume) {
         d->block_start = d->status->block_start;
     }
     fsys_KitTrace("blockSize  org:%08lX adj:%08lX\n", static_cast<unsigned long>(d->status->block_size),
-             static_cast<unsigned long>(d->block_size));
+                  static_cast<unsigned long>(d->block_size));
     fsys_KitTrace("blockStart org:%08lX adj:%08lX\n", static_cast<unsigned long>(d->status->block_start),
-             static_cast<unsigned long>(d->block_start));
+                  static_cast<unsigned long>(d->block_start));
     bool size_changed = false, start_changed = false, first_pass = true;
     int32_t result = 0;
     bool kit_mounted = false;
@@ -192,7 +192,7 @@ int32_t volume_mount(FsysDrive* d, bool resume) {
             }
             uint32_t cluster = vol->sectors_per_cluster * FSYS_SECTOR;
             fsys_KitTrace("Change Sec/Block   : %.8lX -> %.8lX\n", static_cast<unsigned long>(d->block_size),
-                     static_cast<unsigned long>(cluster));
+                          static_cast<unsigned long>(cluster));
             d->block_size = cluster;
             size_changed = correct = true;
         } else if ((v & PF_VOLCFG_START_WRONG) && (v & PF_VOLCFG_GRID_WRONG)) {
@@ -215,7 +215,7 @@ int32_t volume_mount(FsysDrive* d, bool resume) {
                 break;
             }
             fsys_KitTrace("Change Block Start : %.8lX -> %.8lX\n", static_cast<unsigned long>(d->block_start),
-                     static_cast<unsigned long>(start));
+                          static_cast<unsigned long>(start));
             d->block_start = start;
             start_changed = correct = true;
         }
@@ -394,7 +394,7 @@ int32_t PrFILE_getdev(FsysDrive* d, FsysDevInfo* out) {
     out->sectors_per_cluster = inf.spc;
     out->entry_size = inf.fsttype <= 2 ? 32 : inf.fsttype == 3 ? 96 : 0x80000000u;
     fsys_KitTrace("tc = %.8lX, fc = %.8lX, fbc= %.8lX\n", static_cast<unsigned long>(out->total_clusters),
-             static_cast<unsigned long>(out->free_clusters), static_cast<unsigned long>(out->free_block_clusters));
+                  static_cast<unsigned long>(out->free_clusters), static_cast<unsigned long>(out->free_block_clusters));
     fsys_KitTrace("bps = %.8lX spc=%.8X\n", static_cast<unsigned long>(out->bytes_per_sector),
                   out->sectors_per_cluster);
     return 0;

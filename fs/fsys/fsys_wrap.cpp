@@ -221,9 +221,9 @@ int32_t PrFILE_fclose(FsysFileNode* node) {
                 if (node->times.v[i] != 0xFFFF) *dst[i] = node->times.v[i];
             sfd->modified = 1;
             fsys_KitTrace("create UTC:%.4x Data:%.4x Time:%.4x Time10ms:%.4x\n", node->times.v[5], node->times.v[0],
-                     node->times.v[1], node->times.v[6]);
+                          node->times.v[1], node->times.v[6]);
             fsys_KitTrace("update UTC:%.4x Data:%.4x Time:%.4x Time10ms:%.4x\n", node->times.v[7], node->times.v[2],
-                     node->times.v[3], node->times.v[8]);
+                          node->times.v[3], node->times.v[8]);
             fsys_KitTrace("access UTC:%.4x Data:%.4x Time:%.4x\n", node->times.v[9], node->times.v[4],
                           node->times.v[10]);
         }
@@ -286,7 +286,8 @@ int32_t PrFILE_fseek(FsysDrive* d, FsysFileNode* node, int64_t offset, int32_t o
     r = after(d, kr != 0, kr != 0 ? errnum() : 0, kTblSeek, 134, "pf_fseek(pFileInfo->pFile, offset, origin)");
     if (r != 0)
         fsys_KitTrace("fseek error: offset = %016llx, orgin = %d, fileSizeWhenOpen = %016llx\n",
-                 static_cast<unsigned long long>(offset), int(origin), static_cast<unsigned long long>(node->size_at_open));
+                      static_cast<unsigned long long>(offset), int(origin),
+                      static_cast<unsigned long long>(node->size_at_open));
     return out("fseek", r);
 }
 
