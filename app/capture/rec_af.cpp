@@ -72,10 +72,8 @@ AfData s_af{};
 // The lamp timer's sequence number, read by the timer task's callback.
 std::atomic<uint8_t> s_lamp_seq{0};
 
-uint8_t setting(int32_t id) { return rec_cam_GetSetting(id); }
-
 void set_if_different(int32_t mode, int32_t id, uint8_t value) {
-    if (setting(id) != value) STG_SetValue(mode, id, value);
+    if (rec_cam_GetSetting(id) != value) STG_SetValue(mode, id, value);
 }
 
 uint32_t u32_at(const uint8_t* p) {
@@ -196,7 +194,7 @@ uint8_t area_type_for(uint8_t drive, uint8_t af_mf, uint8_t current) {
 }
 
 bool focus_frame_by_drive(uint8_t previous) {
-    if (setting(STG_PARAM_ID_AF_AREA) != 3) return false;
+    if (rec_cam_GetSetting(STG_PARAM_ID_AF_AREA) != 3) return false;
     uint8_t frame = 0;
     if (s_af.focus_drive == 2 && previous != 1) {
         static const uint8_t kByDirection[9] = {0, 2, 3, 8, 4, 9, 10, 5, 6};
@@ -205,7 +203,7 @@ bool focus_frame_by_drive(uint8_t previous) {
     } else if (s_af.focus_drive == 1) {
         frame = 1;
     }
-    if (frame == 0 || setting(STG_PARAM_ID_FOCUS_FRAME) == frame) return false;
+    if (frame == 0 || rec_cam_GetSetting(STG_PARAM_ID_FOCUS_FRAME) == frame) return false;
     STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_FOCUS_FRAME, frame);
     return true;
 }
@@ -215,7 +213,7 @@ bool continuous_af_mark(uint8_t drive, uint8_t af_mf) {
     if (finder == 1 || finder == 2 || af_mf == kAfMfManual) return false;
     if (drive >= 1 && drive <= 3) return true;
     if (s_af.switch_control) return false;
-    uint8_t area = setting(STG_PARAM_ID_AF_AREA);
+    uint8_t area = rec_cam_GetSetting(STG_PARAM_ID_AF_AREA);
     return drive == 4 && (area == 2 || area == 3);
 }
 
@@ -234,7 +232,7 @@ void recalculate(uint8_t input) {
         s_af.focus_drive = 0;
     }
     drive = s_af.focus_drive;
-    uint8_t af_mf = setting(STG_PARAM_ID_AF_MF_STATUS);
+    uint8_t af_mf = rec_cam_GetSetting(STG_PARAM_ID_AF_MF_STATUS);
     uint8_t temporary = af_mf == kAfMfManual ? 1 : (drive == 1 || drive == 2 ? 16 : 1);
     set_if_different(STG_MODE_EFFECTIVE, STG_PARAM_ID_TEMPORARY_AF_S, temporary);
     s_af.focus_area_type = area_type_for(drive, af_mf, s_af.focus_area_type);
@@ -280,7 +278,7 @@ void read_ids(AfResult* r, const uint8_t* count_at) {
 void after_result(bool type_changed) {
     uint8_t code = SYS_GetSysCode();
     if (code >= 5 && code <= 7) {
-        if (type_changed && s_af.result.type == 1 && setting(STG_PARAM_ID_AF_MF_STATUS) == kAfMfVariantBLock) {
+        if (type_changed && s_af.result.type == 1 && rec_cam_GetSetting(STG_PARAM_ID_AF_MF_STATUS) == kAfMfVariantBLock) {
             s_af.af_lock = 1;
         }
     } else if (rec_cam_EarlyStartPending() && s_af.result.type == 2) {
@@ -300,7 +298,7 @@ void reset_faces() {
 }
 
 bool grin_threshold(int32_t score) {
-    switch (setting(STG_PARAM_ID_GRIN_DETECT)) {
+    switch (rec_cam_GetSetting(STG_PARAM_ID_GRIN_DETECT)) {
         case 17: return score >= -3072;
         case 18: return score >= -1024;
         case 19: return score >= 1024 && score <= 32767;
@@ -336,7 +334,7 @@ int32_t rec_af_HandlePhaseAf(const RecCamCmd* record) {
     for (uint32_t i = 0; i < 7; ++i) next.points |= uint32_t((d[1] >> (7 - i)) & 1) << (8 + i);
     read_ids(&next, d + 3);
     uint8_t area = s_af.focus_area_type;
-    if (s_af.focus_sound_block == 0 && setting(STG_PARAM_ID_AF_MF_STATUS) != kAfMfManual &&
+    if (s_af.focus_sound_block == 0 && rec_cam_GetSetting(STG_PARAM_ID_AF_MF_STATUS) != kAfMfManual &&
         (area == 2 || area == 4 || area == 5) && s_af.last_phase_type != 1 && next.type == 1) {
         SOUND_CTRL_ReqBeep(kFocusBeep);
     }
@@ -386,7 +384,7 @@ int32_t rec_af_HandleFaces(const RecCamCmd* record) {
                                  static_cast<uint8_t>(s_af.best_face >> 8), 0, 0};
         blog(REC_AF_BLOG_FACES, data);
     }
-    if (state == 1 && count != 0 && setting(STG_PARAM_ID_GRIN_TRIGGER) == 16 && s_af.result.type == 1 &&
+    if (state == 1 && count != 0 && rec_cam_GetSetting(STG_PARAM_ID_GRIN_TRIGGER) == 16 && s_af.result.type == 1 &&
         rec_cam_GetExtChargeByte() == 0 && SYS_RL_GetStatus() == 0 && grin_threshold(s_af.best_score)) {
         rec_cam_KeyAction(kKeyActionGrinRelease);
         rec_cam_UpdateCamParam();

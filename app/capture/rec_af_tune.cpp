@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr uint8_t kOn = 16;
 constexpr uint8_t kRegistryFull = 1;
 constexpr uint8_t kNoLenses = 128;
 constexpr uint8_t kAllLenses = kNoLenses + REC_AF_TUNE_ROWS;
@@ -30,8 +29,6 @@ TuneData s_tune{};
 
 // afAdjustSetSyncFlg: written on tsk_rec_cam, read and set by the settings callbacks.
 std::atomic<uint8_t> s_sync{1};
-
-uint8_t setting(int32_t id) { return rec_cam_GetSetting(id); }
 
 uint32_t code_item(uint32_t row, uint32_t byte) { return REC_AF_TUNE_CODE_ITEM + 0x400 * row + 0x100 * byte; }
 uint32_t value_item(uint32_t row) { return REC_AF_TUNE_VALUE_ITEM + 0x100 * row; }
@@ -63,14 +60,14 @@ void empty_row(uint32_t row) {
 
 // Capture control's own change of the value: the callback it raises is not a user's.
 void set_adjust_num(uint8_t value) {
-    if (setting(STG_PARAM_ID_AF_ADJUST_NUM) == value) return;
+    if (rec_cam_GetSetting(STG_PARAM_ID_AF_ADJUST_NUM) == value) return;
     s_sync.store(0);
     // Nothing comes back to set the flag again when the store refused the value.
     if (STG_SetValue(STG_MODE_USER, STG_PARAM_ID_AF_ADJUST_NUM, value) != 0) s_sync.store(1);
 }
 
 void set_lens_count(int32_t delta) {
-    int32_t count = setting(STG_PARAM_ID_AF_ADJUST_REGIST_LENS_NUM);
+    int32_t count = rec_cam_GetSetting(STG_PARAM_ID_AF_ADJUST_REGIST_LENS_NUM);
     if (count == STG_NO_VALUE) return;
     count += delta;
     if (count < kNoLenses || count > kAllLenses) return;
@@ -79,7 +76,7 @@ void set_lens_count(int32_t delta) {
 
 void send_adjust(uint8_t value) { rec_cam_SendParamByte(REC_CAM_PARAM_AF_ADJUST, value); }
 
-bool phase_af_present() { return setting(STG_PARAM_ID_PHASE_AF_VARSEL_DETECT) == kOn; }
+bool phase_af_present() { return rec_cam_GetSetting(STG_PARAM_ID_PHASE_AF_VARSEL_DETECT) == REC_CAM_SETTING_ON; }
 
 int32_t post_change(uint32_t id, uint8_t new_value, uint8_t old_value) {
     RecCamCmd record{};
@@ -136,24 +133,24 @@ int32_t rec_af_HandleLensCode(const RecCamCmd* record) {
         s_tune.row = row;
         s_tune.row_held = 1;
         value = read_byte(value_item(row));
-        STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_AF_ADJUST_REGIST_ENABLE, kOn);
+        STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_AF_ADJUST_REGIST_ENABLE, REC_CAM_SETTING_ON);
     }
     if (!found) {
         s_tune.row_held = 0;
-        if (setting(STG_PARAM_ID_AF_ADJUST_REGIST_LENS_NUM) >= kAllLenses) {
+        if (rec_cam_GetSetting(STG_PARAM_ID_AF_ADJUST_REGIST_LENS_NUM) >= kAllLenses) {
             STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_AF_ADJUST_REGIST_ENABLE, kRegistryFull);
         } else {
             for (uint32_t row = 0; row < REC_AF_TUNE_ROWS; ++row) {
                 if (!row_empty(row)) continue;
                 s_tune.row = row;
                 s_tune.row_held = 1;
-                STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_AF_ADJUST_REGIST_ENABLE, kOn);
+                STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_AF_ADJUST_REGIST_ENABLE, REC_CAM_SETTING_ON);
                 break;
             }
         }
     }
     set_adjust_num(value);
-    send_adjust(setting(STG_PARAM_ID_AF_ADJUST_SET) == kOn ? value : REC_AF_TUNE_NEUTRAL);
+    send_adjust(rec_cam_GetSetting(STG_PARAM_ID_AF_ADJUST_SET) == REC_CAM_SETTING_ON ? value : REC_AF_TUNE_NEUTRAL);
     return 0;
 }
 
@@ -175,19 +172,21 @@ int32_t rec_af_HandleAdjustNum(const RecCamCmd* record) {
 }
 
 int32_t rec_af_HandleAdjustSet(const RecCamCmd* record) {
-    if (!phase_af_present() || setting(STG_PARAM_ID_AF_ADJUST_REGIST_ENABLE) != kOn) return 0;
-    send_adjust(record->param[0] == kOn ? setting(STG_PARAM_ID_AF_ADJUST_NUM) : REC_AF_TUNE_NEUTRAL);
+    if (!phase_af_present() || rec_cam_GetSetting(STG_PARAM_ID_AF_ADJUST_REGIST_ENABLE) != REC_CAM_SETTING_ON) return 0;
+    send_adjust(record->param[0] == REC_CAM_SETTING_ON ? rec_cam_GetSetting(STG_PARAM_ID_AF_ADJUST_NUM) : REC_AF_TUNE_NEUTRAL);
     return 0;
 }
 
 int32_t rec_af_HandleAdjustReset(const RecCamCmd* record) {
     for (uint32_t row = 0; row < REC_AF_TUNE_ROWS; ++row) empty_row(row);
     STG_SetValue(STG_MODE_USER, STG_PARAM_ID_AF_ADJUST_REGIST_LENS_NUM, kNoLenses);
-    STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_AF_ADJUST_REGIST_ENABLE, kOn);
+    STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_AF_ADJUST_REGIST_ENABLE, REC_CAM_SETTING_ON);
     s_tune.row = 0;
     s_tune.row_held = std::memcmp(s_tune.lens_code, kEmpty, kCodeBytes) != 0 ? 1 : 0;
     set_adjust_num(REC_AF_TUNE_NEUTRAL);
-    if (phase_af_present() && setting(STG_PARAM_ID_AF_ADJUST_SET) == kOn) send_adjust(REC_AF_TUNE_NEUTRAL);
+    if (phase_af_present() && rec_cam_GetSetting(STG_PARAM_ID_AF_ADJUST_SET) == REC_CAM_SETTING_ON) {
+        send_adjust(REC_AF_TUNE_NEUTRAL);
+    }
     RecCamResultCallback done = nullptr;
     std::memcpy(&done, record->param + REC_CAM_DONE_AT, sizeof done);
     if (done != nullptr) done(0);
@@ -202,4 +201,4 @@ int32_t REC_CAM_ReqAfAdjustReset(RecCamResultCallback done) {
     return REC_CAM_PostCmd(&record);
 }
 
-void rec_af_LensRemoved() { STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_AF_ADJUST_REGIST_ENABLE, kOn); }
+void rec_af_LensRemoved() { STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_AF_ADJUST_REGIST_ENABLE, REC_CAM_SETTING_ON); }

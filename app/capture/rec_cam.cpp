@@ -2,6 +2,7 @@
 
 #include "app/capture/rec_ctrl.h"
 #include "app/capture/rec_shoot.h"
+#include "app/capture/rec_cam_shared.h"
 
 #include <cstring>
 
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr uint32_t kEventSize = 28;
 constexpr uint32_t kMsgMax = 252;
 constexpr uint32_t kPayloadMax = REC_CAM_MSG_SIZE - 4;
 
@@ -21,8 +21,6 @@ RecCtrlAppEntry s_app_entry = nullptr;
 RecCamKeyJudge s_key_judge = nullptr;
 
 int32_t accept_notification(void*, uint32_t, ExtifCmdDesc*) { return EXTIF_OK; }
-
-uint16_t u16_at(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 bool always_forwarded(uint16_t code) {
     static const uint16_t kCodes[] = {0x7000, 0x7004, 0x7005, 0x7006, 0x7009, 0x7017, 0x7019, 0x701B, 0x7028,
@@ -58,7 +56,7 @@ int32_t REC_CAM_SendMsg(uint16_t kind, const void* data, uint32_t length) {
 
 int32_t REC_CTRL_SendEventNotifyCb(const uint8_t* event) {
     if (event == nullptr) return 1;
-    return REC_CAM_SendMsg(RECCAM_MSG_EVENT, event, kEventSize) == 0 ? 0 : 1;
+    return REC_CAM_SendMsg(RECCAM_MSG_EVENT, event, REC_CAM_EVENT_SIZE) == 0 ? 0 : 1;
 }
 
 void REC_CTRL_SetAppEntry(RecCtrlAppEntry entry) { s_app_entry = entry; }
@@ -67,7 +65,7 @@ void REC_CTRL_SetAppEntry(RecCtrlAppEntry entry) { s_app_entry = entry; }
 // (the busy tests); the recording screen's key judge may let some through all the same.
 int32_t rec_ctrl_JudgeAppForward(const uint8_t* event) {
     if (event == nullptr) return 0;
-    uint16_t code = u16_at(event + 2);
+    uint16_t code = rec_cam_U16At(event + 2);
     if (always_forwarded(code)) return 1;
     uint8_t d0 = event[4];
     auto judged = [&]() { return s_key_judge != nullptr && s_key_judge(event) == 1; };

@@ -17,6 +17,14 @@ constexpr uint8_t REC_CAM_PARAM_DIAL = 50;
 constexpr uint8_t REC_CAM_PARAM_AF_ADJUST = 54;
 constexpr uint32_t REC_CAM_BLOG_CAM_PARAM = 0x88000003;
 
+// An event record to the capture task, in bytes; its code is the 16-bit field at byte 2.
+constexpr uint32_t REC_CAM_EVENT_SIZE = 28;
+// The "on" value of the capture settings that are switched on and off.
+constexpr uint8_t REC_CAM_SETTING_ON = 16;
+
+// A 16-bit little-endian field of an event or command record.
+inline uint16_t rec_cam_U16At(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
 // A 20-byte camera-parameter record to the companion: 0 sent (or sending not allowed),
 // 1 write failure.
 int32_t rec_cam_SendCamParam(const uint8_t* record);

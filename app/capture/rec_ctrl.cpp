@@ -14,16 +14,15 @@
 #include "app/capture/rec_af.h"
 #include "app/capture/rec_cam_dbg.h"
 #include "app/capture/rec_expo.h"
+#include "app/capture/rec_cam_shared.h"
 #include "app/stg/stg.h"
 #include "app/sys/sys_rl.h"
 #include "recsrv/src/recstrg/rec_strg.h"
 
 namespace {
 
-constexpr uint32_t kEventSize = 28;
 constexpr uint32_t kBlogDispatch = 0x88000001;
 constexpr uint32_t kBlogEvent = 0x88000002;
-constexpr uint8_t kNoSetting = 187;
 constexpr uint32_t kStatusCapturing = 1;
 constexpr uint32_t kStatusProcessing = 16;
 
@@ -42,14 +41,6 @@ struct CaptureData {
     uint8_t in_movie;
 };
 CaptureData s_cap{};
-
-uint8_t setting(int32_t id) {
-    uint8_t value = kNoSetting;
-    if (STG_GetValue(0, id, &value) != 0) return kNoSetting;
-    return value;
-}
-
-uint16_t u16_at(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 void blog(uint32_t code, uint32_t a, uint32_t b) {
     uint8_t data[7] = {};
@@ -202,14 +193,14 @@ constexpr ExtifRow kExtifRows[] = {
 // Values the handlers rely on, checked once here.
 int32_t check_extif(RecCamCmd* r) {
     switch (r->id) {
-        case RECCAM_CMD_AF_INFO: return u16_at(r->param) != 0 || u16_at(r->param + 2) != 0 ? 0 : 3;
+        case RECCAM_CMD_AF_INFO: return rec_cam_U16At(r->param) != 0 || rec_cam_U16At(r->param + 2) != 0 ? 0 : 3;
         case RECCAM_CMD_AVTV_SETTING_INFO:
         case RECCAM_CMD_AVTV_CONTROL_INFO:
         case RECCAM_CMD_AS_WARNING_INFO:
         case RECCAM_CMD_AS_INDICATOR_INFO:
         case RECCAM_CMD_AVTV_MINMAX_INFO: return rec_expo_ConvExtif(r);
         case 84: return r->param[0] <= 1 ? 0 : 3;
-        case RECCAM_CMD_AUTO_HDR_INFO: return u16_at(r->param) <= 2 ? 0 : 3;
+        case RECCAM_CMD_AUTO_HDR_INFO: return rec_cam_U16At(r->param) <= 2 ? 0 : 3;
         default: return 0;
     }
 }
@@ -249,19 +240,19 @@ uint32_t classify(uint8_t auto_hdr, uint8_t mode_dial, uint8_t iso, uint8_t driv
 int32_t start_capt(const RecCamCmd* record) {
     ExtifStartCaptReq request{};
     std::memcpy(&request, record->param, sizeof request);
-    uint8_t auto_hdr = setting(STG_PARAM_ID_AUTO_HDR);
-    uint8_t mode_dial = setting(STG_PARAM_ID_MODE_DIAL);
-    uint8_t iso = setting(STG_PARAM_ID_USER_ISO_NUMBER);
-    uint8_t drive_detail = setting(STG_PARAM_ID_DRIVE_MODE_DETAIL);
+    uint8_t auto_hdr = rec_cam_GetSetting(STG_PARAM_ID_AUTO_HDR);
+    uint8_t mode_dial = rec_cam_GetSetting(STG_PARAM_ID_MODE_DIAL);
+    uint8_t iso = rec_cam_GetSetting(STG_PARAM_ID_USER_ISO_NUMBER);
+    uint8_t drive_detail = rec_cam_GetSetting(STG_PARAM_ID_DRIVE_MODE_DETAIL);
 
     uint8_t settings[128] = {};
-    settings[0] = setting(STG_PARAM_ID_USER_SHUTTER_SPEED);
+    settings[0] = rec_cam_GetSetting(STG_PARAM_ID_USER_SHUTTER_SPEED);
     settings[2] = iso;
-    settings[3] = setting(STG_PARAM_ID_EXPOSURE_COMP);
+    settings[3] = rec_cam_GetSetting(STG_PARAM_ID_EXPOSURE_COMP);
     settings[4] = drive_detail;
     settings[5] = mode_dial;
-    settings[9] = setting(STG_PARAM_ID_IMAGE_SIZE);
-    settings[11] = setting(STG_PARAM_ID_IMAGE_QUALITY);
+    settings[9] = rec_cam_GetSetting(STG_PARAM_ID_IMAGE_SIZE);
+    settings[11] = rec_cam_GetSetting(STG_PARAM_ID_IMAGE_QUALITY);
     settings[53] = iso == 254 ? 16 : 1;
 
     RecStrgStartCapt start{};
@@ -350,7 +341,7 @@ int32_t fpnr_end(const RecCamCmd*) {
 }
 
 int32_t auto_hdr_info(const RecCamCmd* record) {
-    uint16_t value = u16_at(record->param);
+    uint16_t value = rec_cam_U16At(record->param);
     if (value > 2) return 3;
     if (s_cap.phase == 4) {
         rec_cam_SetCapturePhase(0);
@@ -382,7 +373,7 @@ namespace {
 
 int32_t media_mounted(const RecCamCmd* record) {
     rec_cam_CancelRunningCapture();
-    REC_STRG_MountNotify(record->param[0], u16_at(record->param + 2));
+    REC_STRG_MountNotify(record->param[0], rec_cam_U16At(record->param + 2));
     REC_STRG_CheckCardCapacity();
     return 0;
 }
@@ -520,7 +511,7 @@ void rec_ctrl_ClearCmd(RecCamCmd* record) {
 }
 
 int32_t rec_ctrl_ConvEvent(const uint8_t* event, RecCamCmd* record) {
-    uint16_t code = u16_at(event + 2);
+    uint16_t code = rec_cam_U16At(event + 2);
     uint32_t row = 0;
     for (const EventRow& r : kEventRows) {
         if (r.event == code) {
@@ -646,7 +637,7 @@ void tsk_rec_cam() {
         uint8_t buffer[256] = {};
         int32_t length = CMN_RcvMbf(REC_CAM_MBF, buffer);
         if (length != REC_CAM_MSG_SIZE) continue;
-        uint16_t kind = u16_at(buffer);
+        uint16_t kind = rec_cam_U16At(buffer);
         const uint8_t* payload = buffer + 4;
         RecCamCmd record;
         rec_ctrl_ClearCmd(&record);

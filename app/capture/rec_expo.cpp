@@ -56,23 +56,21 @@ struct ExpoData {
 };
 ExpoData s_expo{};
 
-uint8_t setting(int32_t id) { return rec_cam_GetSetting(id); }
-
 void set_if_different(int32_t id, uint8_t value) {
-    if (setting(id) != value) STG_SetValue(STG_MODE_EFFECTIVE, id, value);
+    if (rec_cam_GetSetting(id) != value) STG_SetValue(STG_MODE_EFFECTIVE, id, value);
 }
 
 void put16(uint8_t* at, uint16_t v) { std::memcpy(at, &v, sizeof v); }
 
 uint16_t code_a(uint8_t v) {
-    const RecExpoCodeRow* row = rec_expo_FindCode(setting(STG_PARAM_ID_EXPOSUER_STEP), v);
+    const RecExpoCodeRow* row = rec_expo_FindCode(rec_cam_GetSetting(STG_PARAM_ID_EXPOSUER_STEP), v);
     if (row == nullptr) return REC_EXPO_NO_CODE;
     return row->code_a == 17 && s_expo.step_flag == 1 ? 18 : row->code_a;
 }
 
 // u16 code B then the extra byte.
 void put_code_b(uint8_t* at, uint8_t v) {
-    const RecExpoCodeRow* row = rec_expo_FindCode(setting(STG_PARAM_ID_EXPOSUER_STEP), v);
+    const RecExpoCodeRow* row = rec_expo_FindCode(rec_cam_GetSetting(STG_PARAM_ID_EXPOSUER_STEP), v);
     put16(at, row != nullptr ? row->code_b : REC_EXPO_NO_CODE);
     at[2] = row != nullptr ? row->extra : 0;
 }
@@ -84,7 +82,7 @@ int32_t dial_function(uint8_t mode_dial, uint32_t kind) {
         case 2: return 1;
         case 3: return 2;
         case 4:
-            switch (setting(STG_PARAM_ID_CTRL_DIAL_SETUP)) {
+            switch (rec_cam_GetSetting(STG_PARAM_ID_CTRL_DIAL_SETUP)) {
                 case 1: return kind == 1 ? 2 : 1;
                 case 2: return kind == 1 ? 1 : 2;
                 default: return -1;
@@ -184,7 +182,7 @@ int32_t rec_expo_HandleDial(const RecCamCmd* record) {
     if (state != 0 && state != 1 && state != 9) return 0;
     uint8_t word_e = rec_cam_GetModeWord(2);
     if (s_expo.dial_enable != 1 || rec_cam_GetModeWord(1) != 0 || (word_e != 0 && word_e != 3)) return 0;
-    uint8_t mode_dial = setting(STG_PARAM_ID_MODE_DIAL);
+    uint8_t mode_dial = rec_cam_GetSetting(STG_PARAM_ID_MODE_DIAL);
     uint32_t kind = mode_dial == 4 && s_expo.dial_modifiers != 0 ? 2 : 1;
     int32_t f = dial_function(mode_dial, kind);
     if (f <= 0) return 0;
@@ -195,7 +193,7 @@ int32_t rec_expo_HandleDial(const RecCamCmd* record) {
     // The step count is the dial event's signed byte.
     int32_t steps = static_cast<int8_t>(record->param[4]);
     if (steps == 0) return 0;
-    uint8_t shift = mode_dial == 4 && setting(STG_PARAM_ID_USER_SHUTTER_SPEED) != 0 &&
+    uint8_t shift = mode_dial == 4 && rec_cam_GetSetting(STG_PARAM_ID_USER_SHUTTER_SPEED) != 0 &&
                             (rec_cam_GetAeLock() != 0 || rec_cam_GetMfcMode() == 2)
                         ? 2
                         : 0;

@@ -5,12 +5,13 @@
 #include <cstring>
 
 #include "app/capture/rec_shoot.h"
+#include "app/capture/rec_cam_shared.h"
 #include "app/extif/extif_ops.h"
 #include "app/stg/stg.h"
 #include "app/sys/sys_sound.h"
 #include "app/sys/sys_timer.h"
 
-// fl_printf: the flash trace switch of the "Rec Menu Table" (capture storage defines it).
+// fl_printf: the flash flash_trace switch of the "Rec Menu Table" (capture storage defines it).
 
 namespace {
 
@@ -49,18 +50,12 @@ FlashData s_fl{};
 std::atomic<uint8_t> s_hold_sequence{0};
 std::atomic<uint8_t> s_assist_sequence{0};
 
-void trace(const char* format, int a = 0, int b = 0) {
+void flash_trace(const char* format, int a = 0, int b = 0) {
     if (fl_printf == 1) std::printf(format, a, b);
 }
 
-uint8_t setting(int32_t id) {
-    uint8_t value = 187;
-    if (STG_GetValue(0, id, &value) != 0) return 187;
-    return value;
-}
-
 void set_setting(int32_t id, uint8_t value) {
-    if (setting(id) != value) STG_SetValue(STG_MODE_EFFECTIVE, id, value);
+    if (rec_cam_GetSetting(id) != value) STG_SetValue(STG_MODE_EFFECTIVE, id, value);
 }
 
 bool assist_wanted() { return s_fl.fire != 0 && (s_fl.assist != 0 || s_fl.lingering == 1); }
@@ -98,7 +93,7 @@ void timer_start(Timer* t, uint32_t ms, SysTimerCallback callback, std::atomic<u
 }
 
 void start_charge() {
-    rec_cam_SetChargeStatus(setting(STG_PARAM_ID_FLASH_MODE) != 1 && assist_wanted() ? 3 : 2);
+    rec_cam_SetChargeStatus(rec_cam_GetSetting(STG_PARAM_ID_FLASH_MODE) != 1 && assist_wanted() ? 3 : 2);
 }
 
 void set_assist(uint8_t request) {
@@ -181,7 +176,7 @@ int32_t rec_cam_FlashCtrl(uint32_t event) {
             s_fl.lingering = 1;
             return rec_cam_FlashCtrl(6);
     }
-    trace("CTRL_CHG_STATUS[%d]\n", s_fl.status);
+    flash_trace("CTRL_CHG_STATUS[%d]\n", s_fl.status);
     return 0;
 }
 
@@ -190,16 +185,16 @@ int32_t rec_cam_SetChargeStatus(uint8_t status) {
     uint8_t old = s_fl.status;
     if (status == old) return 0;
     s_fl.status = status;
-    trace("CHG_STATUS[%d -> %d]\n", old, status);
+    flash_trace("CHG_STATUS[%d -> %d]\n", old, status);
     if (old == 1) timer_stop(&s_fl.hold);
     if (old == 3) {
-        trace("FLKEEP=%d\n", 0);
+        flash_trace("FLKEEP=%d\n", 0);
         set_charge_bit(0);
     }
     switch (status) {
         case 0:
             rec_cam_FlashAssistOff();
-            trace("FLCHG_STOP\n");
+            flash_trace("FLCHG_STOP\n");
             set_charge_bit(0);
             break;
         case 1: timer_start(&s_fl.hold, kChargeHoldMs, on_hold_timeout, &s_hold_sequence); break;
@@ -211,12 +206,12 @@ int32_t rec_cam_SetChargeStatus(uint8_t status) {
                 record.param[1] = 1;
                 REC_CAM_PostCmd(&record);
             } else {
-                trace("FLCHG_REQ\n");
+                flash_trace("FLCHG_REQ\n");
                 set_charge_bit(1);
             }
             break;
         case 3:
-            trace("FLKEEP=%d\n", 1);
+            flash_trace("FLKEEP=%d\n", 1);
             set_charge_bit(1);
             break;
     }
@@ -257,15 +252,15 @@ void rec_cam_GetFlashInfo(uint8_t* out5) {
 void rec_cam_SetFlashAfAssist(uint8_t on) { rec_cam_FlashAssist(on); }
 
 void rec_cam_FlashDispInfo(uint8_t out[5]) {
-    uint8_t mode = setting(STG_PARAM_ID_FLASH_MODE);
+    uint8_t mode = rec_cam_GetSetting(STG_PARAM_ID_FLASH_MODE);
     bool red_eye_mode = mode >= 16 && mode <= 18;
     out[0] = s_fl.fire != 0 && assist_wanted() ? 1 : 0;
     out[1] = s_fl.charge_info;
     out[2] = s_fl.ext_charge;
     out[3] = s_fl.fire == 2 ? 1 : 0;
-    bool red_eye = setting(STG_PARAM_ID_RED_EYE_REDUCE) == 16 &&
+    bool red_eye = rec_cam_GetSetting(STG_PARAM_ID_RED_EYE_REDUCE) == 16 &&
                    ((s_fl.owner == 1 && red_eye_mode) ||
-                    (s_fl.owner == 2 && (red_eye_mode || (mode == 20 && setting(STG_PARAM_ID_FLASH_INFO) == 2))));
+                    (s_fl.owner == 2 && (red_eye_mode || (mode == 20 && rec_cam_GetSetting(STG_PARAM_ID_FLASH_INFO) == 2))));
     out[4] = red_eye ? 1 : 0;
 }
 
@@ -279,16 +274,16 @@ void rec_cam_FlashPopupKey(const RecCamCmd* record) {
         RecCamModeWords w = rec_cam_GetModeWords();
         if (w.d != 0 || w.c != 0 || w.e == 1) return;
         if (s_fl.owner != 1) return;
-        uint8_t dial = setting(STG_PARAM_ID_MODE_DIAL);
+        uint8_t dial = rec_cam_GetSetting(STG_PARAM_ID_MODE_DIAL);
         if (dial >= 1 && dial <= 4) {
-            trace("FL_POPUP\n");
+            flash_trace("FL_POPUP\n");
             rec_cam_ParamBits().popup_request = 1;
             rec_cam_UpdateCamParam();
         } else {
             rec_ctrl_SendEvent(0x0001, nullptr, 0);
         }
     } else if (rec_cam_ParamBits().popup_request) {
-        trace("FL_POPUP_STOP\n");
+        flash_trace("FL_POPUP_STOP\n");
         rec_cam_ParamBits().popup_request = 0;
         rec_cam_UpdateCamParam();
     }
@@ -312,7 +307,7 @@ int32_t rec_flash_FireStatus(const RecCamCmd* r) {
     if (v > 2) return 3;
     uint8_t old = s_fl.fire;
     s_fl.fire = v;
-    if (old != v) trace("FIRE_STATUS[%d -> %d]\n", old, v);
+    if (old != v) flash_trace("FIRE_STATUS[%d -> %d]\n", old, v);
     if (old == 0 && v != 0) rec_cam_FlashCtrl(9);
     else if (old != 0 && v == 0) rec_cam_FlashCtrl(8);
     return 0;
@@ -349,7 +344,7 @@ int32_t rec_flash_ChargeComp(const RecCamCmd* r) {
         s_fl.comp_pending = 0;
         return 0;
     }
-    trace("FLCHG_COMP\n");
+    flash_trace("FLCHG_COMP\n");
     RecCamCmd done;
     rec_ctrl_ClearCmd(&done);
     done.id = kCmdChargeDone;
@@ -365,7 +360,7 @@ int32_t rec_flash_ChargeComp(const RecCamCmd* r) {
 
 int32_t rec_flash_PopupInfo(const RecCamCmd* r) {
     if (r->param[0] == 1 && rec_cam_ParamBits().popup_request) {
-        trace("FL_POPUP_COMP\n");
+        flash_trace("FL_POPUP_COMP\n");
         rec_cam_ParamBits().popup_request = 0;
         rec_cam_UpdateCamParam();
     }
@@ -375,10 +370,10 @@ int32_t rec_flash_PopupInfo(const RecCamCmd* r) {
 int32_t rec_flash_KeyState(const RecCamCmd* r) {
     uint8_t v = r->param[0];
     if (v > 1) return 3;
-    uint8_t mode_before = setting(STG_PARAM_ID_FLASH_MODE);
+    uint8_t mode_before = rec_cam_GetSetting(STG_PARAM_ID_FLASH_MODE);
     s_fl.key_state = v;
     set_setting(STG_PARAM_ID_FLASH_STATUS, v == 0 ? 1 : 2);
-    uint8_t mode_now = setting(STG_PARAM_ID_FLASH_MODE);
+    uint8_t mode_now = rec_cam_GetSetting(STG_PARAM_ID_FLASH_MODE);
     if (!(mode_before == 1 && mode_now == 1)) rec_cam_BracketResetRequest();
     if ((mode_before == 1) != (mode_now == 1)) rec_cam_AeLockOff();
     if (rec_cam_GetModeWords().mfc == 2) rec_cam_SetMfcMode(1);
@@ -388,7 +383,7 @@ int32_t rec_flash_KeyState(const RecCamCmd* r) {
 int32_t rec_flash_ExtDetect(const RecCamCmd* r) {
     uint8_t v = r->param[0];
     if (v > 2) return 3;
-    uint8_t mode_before = setting(STG_PARAM_ID_FLASH_MODE);
+    uint8_t mode_before = rec_cam_GetSetting(STG_PARAM_ID_FLASH_MODE);
     uint8_t old = s_fl.ext_state;
     s_fl.ext_state = v;
     uint8_t ext = 1;
@@ -402,7 +397,7 @@ int32_t rec_flash_ExtDetect(const RecCamCmd* r) {
         rec_cam_FlashCtrl(4);
         ext = 2;
     }
-    uint8_t mode_now = setting(STG_PARAM_ID_FLASH_MODE);
+    uint8_t mode_now = rec_cam_GetSetting(STG_PARAM_ID_FLASH_MODE);
     if (!(mode_before == 1 && mode_now == 1)) rec_cam_BracketResetRequest();
     if ((old == 2) != (v == 2) || (mode_before == 1) != (mode_now == 1)) rec_cam_AeLockOff();
     if (rec_cam_GetModeWords().mfc == 2) rec_cam_SetMfcMode(1);
@@ -414,7 +409,7 @@ int32_t rec_flash_Link(const RecCamCmd* r) {
     uint8_t d2 = r->param[2];
     uint8_t d3 = r->param[3];
     uint32_t state = rec_ctrl_GetState();
-    uint8_t ext = setting(STG_PARAM_ID_EXT_FLASH);
+    uint8_t ext = rec_cam_GetSetting(STG_PARAM_ID_EXT_FLASH);
     if (state != 10 && d2 == 5 && d3 == 5) {
         s_fl.link = 1;
         if (ext == 1) strobe(true);
@@ -441,7 +436,7 @@ int32_t rec_flash_Link(const RecCamCmd* r) {
 int32_t rec_flash_ExtType(const RecCamCmd* r) {
     const uint8_t* b = r->param;
     uint8_t info = (b[0] == 0 && b[1] == 0 && b[2] == 1 && b[3] == 0 && b[4] == 1 && b[5] == 1) ? 2 : 1;
-    if (setting(STG_PARAM_ID_FLASH_INFO) != info) {
+    if (rec_cam_GetSetting(STG_PARAM_ID_FLASH_INFO) != info) {
         STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_FLASH_INFO, info);
         rec_ctrl_SendEvent(0x704A, nullptr, 0);
     }

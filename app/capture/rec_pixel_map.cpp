@@ -18,7 +18,7 @@ struct PixelMapping {
 };
 PixelMapping s_map{};
 
-void trace(const char* text, uint32_t value = 0) { APP_LogInf(kLog, 0, 0, value, text); }
+void pixel_map_trace(const char* text, uint32_t value = 0) { APP_LogInf(kLog, 0, 0, value, text); }
 
 void finish() {
     RecCamCallback done = s_map.done;
@@ -41,7 +41,7 @@ int32_t rec_map_Start(const RecCamCmd* record) {
     std::memcpy(&done, record->param + REC_CAM_DONE_AT, sizeof done);
     if (s_map.running) {
         // One mapping at a time: a second request is answered at once, without a mapping.
-        trace("rec_map_Start: pixel mapping already running");
+        pixel_map_trace("rec_map_Start: pixel mapping already running");
         if (done != nullptr) done(nullptr);
         return 1;
     }
@@ -50,7 +50,7 @@ int32_t rec_map_Start(const RecCamCmd* record) {
     int32_t sent = EXTIF_REC_PixelMapping(&request);
     if (sent != EXTIF_OK) {
         // Nothing will complete: answer the requester so its screen does not wait forever.
-        trace("rec_map_Start: pixel mapping not sent", static_cast<uint32_t>(sent));
+        pixel_map_trace("rec_map_Start: pixel mapping not sent", static_cast<uint32_t>(sent));
         finish();
         return 1;
     }
@@ -59,7 +59,7 @@ int32_t rec_map_Start(const RecCamCmd* record) {
 
 int32_t rec_map_Done(const RecCamCmd*) {
     if (!s_map.running) {
-        trace("rec_map_Done: no pixel mapping running");
+        pixel_map_trace("rec_map_Done: no pixel mapping running");
         return 1;
     }
     finish();

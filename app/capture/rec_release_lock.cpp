@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/capture/rec_shoot.h"
+#include "app/capture/rec_cam_shared.h"
 #include "app/core/cmn.h"
 #include "app/extif/extif_defs.h"
 #include "app/extif/extif_ipcm.h"
@@ -49,12 +50,6 @@ LockData s_lock = initial_lock();
 RecCamParamBits s_bits{};
 uint16_t s_pending = 0;    // semaphore 28
 uint16_t s_indicator = 0;  // semaphore 31
-
-uint8_t setting(int32_t id) {
-    uint8_t value = 187;
-    if (STG_GetValue(0, id, &value) != 0) return 187;
-    return value;
-}
 
 void blog(uint32_t code, uint32_t value) {
     uint8_t data[7] = {};
@@ -318,7 +313,7 @@ void rec_cam_ReannounceFocus() {
 }
 
 void rec_cam_BracketResetRequest() {
-    uint8_t drive = setting(STG_PARAM_ID_DRIVE_MODE);
+    uint8_t drive = rec_cam_GetSetting(STG_PARAM_ID_DRIVE_MODE);
     if (drive == 112 || drive == 128) s_lock.bracket_pulse = 1;
 }
 

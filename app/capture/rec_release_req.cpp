@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/capture/rec_shoot.h"
+#include "app/capture/rec_cam_shared.h"
 #include "app/core/cmn.h"
 #include "app/extif/extif_ops.h"
 #include "app/stg/stg.h"
@@ -45,20 +46,14 @@ int32_t post_completion(uint32_t index, const void* data) {
     return REC_CAM_SendMsg(RECCAM_MSG_EXTIF, payload, sizeof payload) == 0 ? 0 : 10;
 }
 
-uint8_t setting(int32_t id) {
-    uint8_t value = 187;
-    if (STG_GetValue(0, id, &value) != 0) return 187;
-    return value;
-}
-
 bool mfc_on() { return rec_cam_GetModeWords().mfc != 0; }
 
 void end_state() { rec_cam_SetReleaseState(0); }
 
 bool continuous() {
-    uint8_t detail = setting(STG_PARAM_ID_DRIVE_MODE_DETAIL) >> 4;
-    return detail == 2 || detail == 3 || (detail == 7 && setting(STG_PARAM_ID_FLASH_MODE) == 1) ||
-           setting(STG_PARAM_ID_USER_SHUTTER_SPEED) == 0;
+    uint8_t detail = rec_cam_GetSetting(STG_PARAM_ID_DRIVE_MODE_DETAIL) >> 4;
+    return detail == 2 || detail == 3 || (detail == 7 && rec_cam_GetSetting(STG_PARAM_ID_FLASH_MODE) == 1) ||
+           rec_cam_GetSetting(STG_PARAM_ID_USER_SHUTTER_SPEED) == 0;
 }
 
 // 1 when there was no callback to answer.
@@ -149,7 +144,7 @@ int32_t rec_cam_ReleaseKind(uint32_t kind) {
     switch (kind) {
         case 0:
         case 1:
-            if (phase == 2 && setting(STG_PARAM_ID_USER_SHUTTER_SPEED) == 0 && (st == 3 || st == 4)) {
+            if (phase == 2 && rec_cam_GetSetting(STG_PARAM_ID_USER_SHUTTER_SPEED) == 0 && (st == 3 || st == 4)) {
                 end_state();
             } else if (idle && rec_cam_NoOtherRlFactor()) {
                 if (!mfc_on()) {
@@ -168,7 +163,7 @@ int32_t rec_cam_ReleaseKind(uint32_t kind) {
             }
             break;
         case 4:
-            if (phase == 2 && setting(STG_PARAM_ID_USER_SHUTTER_SPEED) != 0 && (st == 3 || st == 4)) end_state();
+            if (phase == 2 && rec_cam_GetSetting(STG_PARAM_ID_USER_SHUTTER_SPEED) != 0 && (st == 3 || st == 4)) end_state();
             break;
         case 7:
             if (mfc_on()) break;

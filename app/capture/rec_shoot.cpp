@@ -1,6 +1,7 @@
 // The shooting states of capture control: entry actions of each state change, the key flags
 // and key actions, the mode words, the lens status and the shooting-state commands 0..38.
 #include "app/capture/rec_shoot.h"
+#include "app/capture/rec_cam_shared.h"
 
 #include <cstring>
 
@@ -44,8 +45,6 @@ int32_t rec_req_ZoomDone(const RecCamCmd* record);
 
 namespace {
 
-constexpr uint8_t kNoSetting = 187;
-constexpr uint8_t kOn = 16;
 constexpr uint8_t kOff = 1;
 
 struct ShootData {
@@ -62,14 +61,8 @@ struct ShootData {
 };
 ShootData s_shoot{};
 
-uint8_t setting(int32_t id) {
-    uint8_t value = kNoSetting;
-    if (STG_GetValue(0, id, &value) != 0) return kNoSetting;
-    return value;
-}
-
 void set_setting(int32_t id, uint8_t value) {
-    if (setting(id) != value) STG_SetValue(STG_MODE_EFFECTIVE, id, value);
+    if (rec_cam_GetSetting(id) != value) STG_SetValue(STG_MODE_EFFECTIVE, id, value);
 }
 
 bool in(uint32_t state, std::initializer_list<uint32_t> states) {
@@ -100,7 +93,7 @@ void set_ae_lock(uint8_t on) {
 
 // The AE-lock keys' rule for the button mode: hold follows the keys, toggle acts on a press.
 void ae_lock_update(bool press) {
-    uint8_t button = setting(STG_PARAM_ID_AEL_BUTTON);
+    uint8_t button = rec_cam_GetSetting(STG_PARAM_ID_AEL_BUTTON);
     if (button == 1) {
         bool held = s_shoot.keys[RECCAM_KEY_AEL] || s_shoot.keys[RECCAM_KEY_AEL_SUB];
         set_ae_lock(s_shoot.allowed.ae_lock && held ? 1 : 0);
@@ -181,7 +174,7 @@ int32_t cmd_cursor(const RecCamCmd* r) {
     if (s_shoot.cursor_enable != 1) return 0;
     if (!pressed(r)) {
         key_flag(RECCAM_KEY_CURSOR, 0);
-    } else if (s_shoot.words.d == 0 && s_shoot.words.e == 0 && setting(STG_PARAM_ID_AF_AREA) == 3) {
+    } else if (s_shoot.words.d == 0 && s_shoot.words.e == 0 && rec_cam_GetSetting(STG_PARAM_ID_AF_AREA) == 3) {
         key_flag(RECCAM_KEY_CURSOR, static_cast<uint8_t>(r->id - 2));
     }
     return 0;
@@ -205,7 +198,7 @@ int32_t cmd_ael(const RecCamCmd* r) {
         if (w.d != 0 || (w.e != 0 && w.e != 3) || w.mfc != 0) return 0;
     }
     bool changed = rec_cam_SetKeyFlag(index, press ? 1 : 0) != 0;
-    if (press && setting(STG_PARAM_ID_FLASH_MODE) == 20) rec_cam_FlashLockRequest();
+    if (press && rec_cam_GetSetting(STG_PARAM_ID_FLASH_MODE) == 20) rec_cam_FlashLockRequest();
     if (changed) ae_lock_update(press);
     return 0;
 }
@@ -225,7 +218,7 @@ int32_t cmd_mode_dial(const RecCamCmd* r) {
     static constexpr uint8_t kDial[15] = {1, 2, 3, 4, 16, 17, 49, 52, 53, 54, 50, 51, 80, 18, 5};
     uint8_t position = r->param[0];
     if (position > 15) return 3;
-    set_setting(STG_PARAM_ID_MODE_DIAL, position == 15 ? setting(STG_PARAM_ID_SCENE_SELECT) : kDial[position]);
+    set_setting(STG_PARAM_ID_MODE_DIAL, position == 15 ? rec_cam_GetSetting(STG_PARAM_ID_SCENE_SELECT) : kDial[position]);
     if (rec_ctrl_GetState() != 0) {
         rec_cam_BracketResetRequest();
         rec_cam_AeLockOff();
@@ -269,9 +262,9 @@ int32_t cmd_lens_detect(const RecCamCmd* r) {
         set_setting(STG_PARAM_ID_LENS_ERROR, 1);
         set_setting(STG_PARAM_ID_LENS_DETECT, 1);
         rec_cam_SetRlReason(0, 0);
-        STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_AF_ADJUST_REGIST_ENABLE, kOn);
+        STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_AF_ADJUST_REGIST_ENABLE, REC_CAM_SETTING_ON);
         rec_cam_SetLensPresent(0);
-    } else if (v <= 2 && setting(STG_PARAM_ID_LENS_ERROR) == 1) {
+    } else if (v <= 2 && rec_cam_GetSetting(STG_PARAM_ID_LENS_ERROR) == 1) {
         set_setting(STG_PARAM_ID_LENS_DETECT, v == 1 ? 16 : 17);
         rec_cam_SetRlReason(0, 1);
         rec_cam_SetLensPresent(1);
@@ -293,7 +286,7 @@ int32_t ignored(const RecCamCmd*) { return 0; }
 
 // ---- commands 39..136 of the shooting states ----------------------------------------------------
 
-uint8_t lens_value(uint8_t v) { return v == 0 ? kOff : kOn; }
+uint8_t lens_value(uint8_t v) { return v == 0 ? kOff : REC_CAM_SETTING_ON; }
 
 int32_t cmd_lens_info(const RecCamCmd* r) {
     const uint8_t* p = r->param;
@@ -325,7 +318,7 @@ int32_t cmd_lens_error(const RecCamCmd* r) {
     if (p[0] == 0 && p[1] == 0 && p[2] == 0 && p[3] == 0) {
         set_setting(STG_PARAM_ID_LENS_ERROR, 1);
     } else {
-        set_setting(STG_PARAM_ID_LENS_ERROR, kOn);
+        set_setting(STG_PARAM_ID_LENS_ERROR, REC_CAM_SETTING_ON);
         rec_cam_SetRlReason(0, 0);
         rec_cam_BracketResetRequest();
     }
@@ -548,9 +541,9 @@ int32_t rec_ctrl_rcvAFAEControlCompCb(void* data, uint32_t, ExtifCmdDesc*) {
 }
 
 void rec_shoot_StateEntry(uint32_t old_state, uint32_t new_state) {
-    bool grin = setting(STG_PARAM_ID_GRIN_TRIGGER) == kOn;
+    bool grin = rec_cam_GetSetting(STG_PARAM_ID_GRIN_TRIGGER) == REC_CAM_SETTING_ON;
     if (new_state == 12) {
-        set_setting(STG_PARAM_ID_SPECIAL_SETTING, kOn);
+        set_setting(STG_PARAM_ID_SPECIAL_SETTING, REC_CAM_SETTING_ON);
         rec_cam_SetRlReason(9, 1);
         if (old_state == 19 && grin) rec_cam_RefreshIndicator();
     } else if (old_state == 12) {
@@ -594,7 +587,7 @@ int32_t REC_CAM_NotifySettingChange(const uint8_t* record) {
     if (record == nullptr) return -1;
     uint32_t id = 0;
     std::memcpy(&id, record + 4, sizeof id);
-    if (id == 0x7FFF || record[12] == kNoSetting) return -1;
+    if (id == 0x7FFF || record[12] == STG_NO_VALUE) return -1;
     RecCamCmd cmd;
     rec_ctrl_ClearCmd(&cmd);
     cmd.id = 81;
@@ -611,7 +604,7 @@ void rec_shoot_Init() {
     rec_flash_Init();
     rec_release_req_Init();
     rec_map_Init();
-    if (setting(STG_PARAM_ID_NO_LENS_RELEASE) == 2) rec_cam_SetRlReason(2, 1);
+    if (rec_cam_GetSetting(STG_PARAM_ID_NO_LENS_RELEASE) == 2) rec_cam_SetRlReason(2, 1);
     recompute_allowed();
 }
 
@@ -678,7 +671,7 @@ int32_t rec_cam_KeyAction(uint32_t n) {
             break;
         case 8:
         case 9:
-            if ((setting(STG_PARAM_ID_DRIVE_MODE_DETAIL) & 0xF0) == 0xC0) rec_cam_ReleaseKind(n - 8);
+            if ((rec_cam_GetSetting(STG_PARAM_ID_DRIVE_MODE_DETAIL) & 0xF0) == 0xC0) rec_cam_ReleaseKind(n - 8);
             break;
         case 10:
             if (rec_cam_GetCapturePhase() == 0 && rec_cam_GetRlReason(8) == 0 && rec_cam_GetReleaseState() == 0) {
@@ -717,8 +710,10 @@ void rec_cam_RefreshIndicator() {
         if (k[RECCAM_KEY_AF] == 1) source = 2;
         else if (k[RECCAM_KEY_CURSOR] != 0) source = 3;
         else if (k[0] == 1 || k[1] == 1 || k[2] == 1) source = 1;
-        else if (k[RECCAM_KEY_EYE_SENSOR] == 1) source = (setting(STG_PARAM_ID_EYE_START_AF) != kOn || s_shoot.eye_pair) ? 5 : 4;
-    } else if (setting(STG_PARAM_ID_GRIN_TRIGGER) == kOn && k[0] != 1 && k[1] != 1 && k[3] != 1 && k[2] != 1) {
+        else if (k[RECCAM_KEY_EYE_SENSOR] == 1)
+            source = (rec_cam_GetSetting(STG_PARAM_ID_EYE_START_AF) != REC_CAM_SETTING_ON || s_shoot.eye_pair) ? 5 : 4;
+    } else if (rec_cam_GetSetting(STG_PARAM_ID_GRIN_TRIGGER) == REC_CAM_SETTING_ON && k[0] != 1 && k[1] != 1 &&
+               k[3] != 1 && k[2] != 1) {
         source = 6;
     } else if (k[RECCAM_KEY_AF]) {
         source = 2;
