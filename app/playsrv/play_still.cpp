@@ -16,7 +16,6 @@ PlayPipeline play_still_pipe;
 
 namespace {
 
-constexpr uint16_t kBlogSource = 137;
 constexpr uint32_t kBlogCommand = 0x87000001;
 constexpr uint32_t kBkupHalfGrid = 0x113c000;
 constexpr uint32_t kBkupXMax = 0x110f000;
@@ -160,7 +159,7 @@ void play_still_Dispatch(const uint8_t* message, int32_t length) {
     if (length == PLAY_STILL_MSG_SIZE) std::memcpy(&command, message, sizeof command);
     const uint8_t data[7] = {static_cast<uint8_t>(command >> 24), static_cast<uint8_t>(command >> 16),
                              static_cast<uint8_t>(command >> 8), static_cast<uint8_t>(command), 0, 0, 0};
-    CMN_BlogEventDataArgs(kBlogSource, kBlogCommand, data);
+    CMN_BlogEventDataArgs(PLAY_BLOG_SOURCE, kBlogCommand, data);
     if (command < PLAY_CMD_FIRST || command > PLAY_CMD_LAST) return;
     run(command, message + 4);
 }

@@ -15,9 +15,6 @@ namespace {
 
 PlayPipeline& P = play_still_pipe;
 
-constexpr uint32_t kMovieMp4 = 0x40000000;
-constexpr uint32_t kMovieAvchd = 0x20000000;
-constexpr int32_t kBusyRetryMs = 50;
 constexpr uint32_t FILE_CTRL_ERR_STEP = 2;  // a step that could not be issued (maps to 1)
 constexpr int32_t kDrawWaitMs = 100;
 // The thumbnail of this size is the camera's own 4:3 preview format and is not drawn.
@@ -51,7 +48,6 @@ uint32_t s_read_restarts = 0;
 
 // Trace records of the pipeline's steps (source 137): the draw, the zoom draw and the
 // histogram variant each have four codes from their base.
-constexpr uint16_t kBlogSource = 137;
 constexpr uint32_t kBlogBase[] = {0x87000002, 0x8700000a, 0x87000006};
 enum : uint32_t { TRACE_READ_START = 0, TRACE_READ_DONE = 1, TRACE_DECODE_SENT = 2, TRACE_DECODE_DONE = 3 };
 
@@ -61,10 +57,10 @@ void trace(uint32_t step, uint32_t result, uint32_t index) {
                              static_cast<uint8_t>(index < PLAY_STILL_SLOTS ? P.source[index] : 0),
                              static_cast<uint8_t>(object >> 24), static_cast<uint8_t>(object >> 16),
                              static_cast<uint8_t>(object >> 8),  static_cast<uint8_t>(object)};
-    CMN_BlogEventDataArgs(kBlogSource, kBlogBase[P.variant <= PLAY_VAR_ZOOM ? P.variant : 0] + step, data);
+    CMN_BlogEventDataArgs(PLAY_BLOG_SOURCE, kBlogBase[P.variant <= PLAY_VAR_ZOOM ? P.variant : 0] + step, data);
 }
 
-bool is_movie(uint32_t object) { return (object & (kMovieMp4 | kMovieAvchd)) != 0; }
+bool is_movie(uint32_t object) { return (object & (PLAY_MOVIE_MP4 | PLAY_MOVIE_AVCHD)) != 0; }
 uint32_t last_index() { return P.req.count - 1; }
 
 uint32_t read_flags(uint8_t source) {
@@ -94,7 +90,7 @@ void client(uint32_t event, PlayImageSlot* slot) {
 
 // ---- completions: in the file server's and the IPCM threads ------------------------------------
 
-int32_t picture_cb(void* data, uint32_t, ExtifCmdDesc*) {
+int32_t draw_picture_cb(void* data, uint32_t, ExtifCmdDesc*) {
     if (data == nullptr || P.read_state != 2) return 10;
     const auto* done = static_cast<const ExtifPictureCmp*>(data);
     PictureMsg msg{done->errCode, reinterpret_cast<CacheHeader*>(done->cacheAddr)};
@@ -396,7 +392,7 @@ void play_still_ReadStep() {
             P.pending_id[r] = 0;
             if (header != nullptr) {
                 header->dcf_obj_no = object;
-                ExtifCacheReq send{header, picture_cb};
+                ExtifCacheReq send{header, draw_picture_cb};
                 if (EXTIF_PLAY_GetPicture(&send) == 0) return;
             }
         } else if (status == 2) {
@@ -474,7 +470,7 @@ void play_still_FileReadDone(const uint8_t* payload) {
         return;
     }
     if (code == PLAY_ERR_FILE_BUSY) {
-        CMN_DlyTsk(kBusyRetryMs);
+        CMN_DlyTsk(PLAY_BUSY_RETRY_MS);
         P.read_state = 1;
         post_read();
         return;

@@ -17,8 +17,6 @@ PlayFetch& F = play_still_fetch;
 // The client of the panorama's header data; the block stays its own until it is freed.
 PlayMagCacheFn s_mag_client = nullptr;
 
-constexpr int32_t kBusyRetryMs = 50;
-
 using FetchMsg = PlayFileReadMsg;
 
 void file_cb(const void* completion) {
@@ -28,7 +26,7 @@ void file_cb(const void* completion) {
     play_still_Post(PLAY_CMD_FETCH_FILE_DONE, &msg, sizeof msg);
 }
 
-int32_t picture_cb(void* data, uint32_t, ExtifCmdDesc*) {
+int32_t fetch_picture_cb(void* data, uint32_t, ExtifCmdDesc*) {
     if (data == nullptr || F.state != 2) return 10;
     const auto* done = static_cast<const ExtifPictureCmp*>(data);
     FetchMsg msg{reinterpret_cast<CacheHeader*>(done->cacheAddr), done->errCode};
@@ -85,7 +83,7 @@ void play_still_FetchStart() {
         F.pending_id = 0;
         if (header != nullptr) {
             header->dcf_obj_no = F.req.object;
-            ExtifCacheReq send{header, picture_cb};
+            ExtifCacheReq send{header, fetch_picture_cb};
             if (EXTIF_PLAY_GetPicture(&send) == 0) return;
         }
     } else if (status == 2) {
@@ -106,7 +104,7 @@ void play_still_FetchFileDone(const uint8_t* payload) {
     std::memcpy(&msg, payload, sizeof msg);
     int32_t code = play_still_MapFileResult(msg.result);
     if (code == PLAY_ERR_FILE_BUSY) {
-        CMN_DlyTsk(kBusyRetryMs);
+        CMN_DlyTsk(PLAY_BUSY_RETRY_MS);
         F.state = 1;
         play_still_Post(PLAY_CMD_FETCH, nullptr, 0);
         return;

@@ -112,6 +112,19 @@ static_assert(sizeof(PlayFileReadMsg) <= 28, "a still-play payload is 28 bytes")
 constexpr float PLAY_PANEL_WIDE = 1.3333334f;
 constexpr float PLAY_PANEL_NARROW = 0.75f;
 
+// The movie-kind flags of an image's type word.
+constexpr uint32_t PLAY_MOVIE_MP4 = 0x40000000;
+constexpr uint32_t PLAY_MOVIE_AVCHD = 0x20000000;
+constexpr uint16_t PLAY_BLOG_SOURCE = 137;  // the still player's binary-log source
+constexpr int32_t PLAY_BUSY_RETRY_MS = 50;  // before a refused companion request is sent again
+
+// Picture geometry: up to a multiple, and to even pixel counts.
+inline uint32_t play_still_RoundUp(uint32_t value, uint32_t multiple) {
+    return (value + multiple - 1) / multiple * multiple;
+}
+inline uint32_t play_still_UpEven(uint32_t v) { return (v + 1) & ~1u; }
+inline uint32_t play_still_DownEven(uint32_t v) { return v & ~1u; }
+
 // Posts {command, payload} to mailbox 9: 0 posted, 1 not.
 int32_t play_still_Post(uint32_t command, const void* payload, uint32_t length);
 void play_still_Init();

@@ -18,19 +18,11 @@ constexpr uint32_t kBkupPanelAspect = 0x1100c00;
 constexpr uint32_t kFullHdWidth = 1920;
 constexpr uint8_t kTone[10] = {128, 128, 0, 0, 128, 128, 0, 255, 128, 128};
 
-constexpr uint32_t kMovieMp4 = 0x40000000;
-constexpr uint32_t kMovieAvchd = 0x20000000;
-
-uint16_t up_to(uint32_t value, uint32_t multiple) {
-    return static_cast<uint16_t>((value + multiple - 1) / multiple * multiple);
-}
-uint32_t up_even(uint32_t v) { return (v + 1) & ~1u; }
-uint32_t down_even(uint32_t v) { return v & ~1u; }
 bool quarter_turn(uint8_t rotation) { return rotation == DEC_ROT_90 || rotation == DEC_ROT_270; }
 
 }  // namespace
 
-bool play_still_IsAvchd(uint32_t object) { return (object & kMovieAvchd) != 0 && (object & kMovieMp4) == 0; }
+bool play_still_IsAvchd(uint32_t object) { return (object & PLAY_MOVIE_AVCHD) != 0 && (object & PLAY_MOVIE_MP4) == 0; }
 
 bool play_still_PanelAspect() { return Bkup_read(kBkupPanelAspect) == 2; }
 
@@ -46,8 +38,8 @@ uint8_t play_still_Rotation(uint32_t rotate_flag, uint16_t orientation) {
 
 void play_still_PlaneSize(uint16_t width, uint16_t height, uint8_t rotation, uint16_t* out_w, uint16_t* out_h) {
     bool quarter = quarter_turn(rotation);
-    *out_w = up_to(width, quarter ? 16 : 4);
-    *out_h = quarter ? up_to(height, 16) : height;
+    *out_w = static_cast<uint16_t>(play_still_RoundUp(width, quarter ? 16 : 4));
+    *out_h = quarter ? static_cast<uint16_t>(play_still_RoundUp(height, 16)) : height;
 }
 
 PlayFit play_still_Fit(const uint16_t rect[4], float fit_w, float scaled_factor, uint32_t shown_w, uint32_t shown_h) {
@@ -100,8 +92,8 @@ int32_t play_still_BuildDecParam(const PlayDrawImagesReq* req, uint32_t index, u
     p.ext_rotation = rotation;
     p.mode = 0;
     p.select = select;
-    p.src_width = up_to(width, 16);
-    p.src_height = up_to(height, 8);
+    p.src_width = static_cast<uint16_t>(play_still_RoundUp(width, 16));
+    p.src_height = static_cast<uint16_t>(play_still_RoundUp(height, 8));
     play_still_PutRect(p.src_crop, 0, 0, width, height);
     uint32_t shown_w = quarter_turn(rotation) ? height : width;
     uint32_t shown_h = quarter_turn(rotation) ? width : height;
@@ -114,20 +106,20 @@ int32_t play_still_BuildDecParam(const PlayDrawImagesReq* req, uint32_t index, u
         const uint16_t* rect = entry.ext;
         float fit_w = avchd ? rect[2] * PLAY_PANEL_NARROW : rect[2];
         PlayFit f = play_still_Fit(rect, fit_w, avchd ? PLAY_PANEL_WIDE : 1.0f, shown_w, shown_h);
-        uint32_t w = up_even(f.w);
-        uint32_t h = quarter_turn(rotation) ? up_even(f.h) : f.h;
-        uint32_t x = down_even(rect[0] + (rect[2] > w ? (rect[2] - w) / 2 : 0));
+        uint32_t w = play_still_UpEven(f.w);
+        uint32_t h = quarter_turn(rotation) ? play_still_UpEven(f.h) : f.h;
+        uint32_t x = play_still_DownEven(rect[0] + (rect[2] > w ? (rect[2] - w) / 2 : 0));
         uint32_t y = rect[1] + (rect[3] > h ? (rect[3] - h) / 2 : 0);
         // Below full HD the rectangles are given in a 640 x 480 space.
         uint32_t plane_w = req->ext_plane_width, plane_h = req->ext_plane_height;
         if (plane_w < kFullHdWidth) {
             if (plane_w != 640) {
-                x = down_even(x * plane_w / 640);
-                w = down_even(w * plane_w / 640);
+                x = play_still_DownEven(x * plane_w / 640);
+                w = play_still_DownEven(w * plane_w / 640);
             }
             if (plane_h != 480) {
-                y = down_even(y * plane_h / 480);
-                h = down_even(h * plane_h / 480);
+                y = play_still_DownEven(y * plane_h / 480);
+                h = play_still_DownEven(h * plane_h / 480);
             }
         }
         play_still_PutRect(p.ext_dst, x, y, w, h);
@@ -140,9 +132,9 @@ int32_t play_still_BuildDecParam(const PlayDrawImagesReq* req, uint32_t index, u
         bool aspect = play_still_PanelAspect() && !avchd;
         float fit_w = aspect ? rect[2] * PLAY_PANEL_WIDE : rect[2];
         PlayFit f = play_still_Fit(rect, fit_w, aspect ? PLAY_PANEL_NARROW : 1.0f, shown_w, shown_h);
-        uint32_t w = up_even(f.w), h = up_even(f.h);
-        uint32_t x = down_even(rect[0] + (rect[2] > w ? (rect[2] - w) / 2 : 0));
-        uint32_t y = down_even(rect[1] + (rect[3] > h ? (rect[3] - h) / 2 : 0));
+        uint32_t w = play_still_UpEven(f.w), h = play_still_UpEven(f.h);
+        uint32_t x = play_still_DownEven(rect[0] + (rect[2] > w ? (rect[2] - w) / 2 : 0));
+        uint32_t y = play_still_DownEven(rect[1] + (rect[3] > h ? (rect[3] - h) / 2 : 0));
         play_still_PutRect(p.panel_dst, x, y, w, h);
         p.dest = DEC_DEST_PANEL;
     }

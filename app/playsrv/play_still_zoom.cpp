@@ -26,7 +26,6 @@ const PlayZoomMag magTableEY_WIDE[PLAY_ZOOM_STEPS] = {
 namespace {
 
 PlayZoom& Z = play_still_zoom;
-PlayPipeline& P = play_still_pipe;
 
 constexpr uint32_t kBkupWideWidth = 0x110d400;
 constexpr uint32_t kBkupWideBand = 0x110d600;
@@ -41,10 +40,6 @@ constexpr uint16_t kInfoJpeg = 0x01;
 constexpr uint16_t kInfoMovieThumb = 0x02;
 constexpr uint16_t kInfoRaw = 0x04;
 
-
-uint32_t up_to(uint32_t v, uint32_t m) { return (v + m - 1) / m * m; }
-uint32_t up_even(uint32_t v) { return (v + 1) & ~1u; }
-uint32_t down_even(uint32_t v) { return v & ~1u; }
 int32_t imax(int32_t a, int32_t b) { return a > b ? a : b; }
 uint32_t umin(uint32_t a, uint32_t b) { return a < b ? a : b; }
 bool quarter(uint8_t r) { return r == DEC_ROT_90 || r == DEC_ROT_270; }
@@ -61,7 +56,7 @@ uint32_t first_step_reaching(float m) {
 
 bool camera_size(uint32_t w, uint32_t h) {
     for (uint32_t i = 0; i < 4; ++i) {
-        if (P.sizes[2 * i] == w && P.sizes[2 * i + 1] == h) return true;
+        if (play_still_pipe.sizes[2 * i] == w && play_still_pipe.sizes[2 * i + 1] == h) return true;
     }
     return false;
 }
@@ -207,12 +202,12 @@ bool main_window(const Picture& pic, uint8_t rotation, const uint16_t* rect, uin
     }
 
     // The window on the picture.
-    uint32_t ww = up_to(static_cast<uint32_t>(static_cast<float>(pw) / m), 16);
-    uint32_t wh = up_to(turned ? ww * tw / th : ww * th / tw, 8);
+    uint32_t ww = play_still_RoundUp(static_cast<uint32_t>(static_cast<float>(pw) / m), 16);
+    uint32_t wh = play_still_RoundUp(turned ? ww * tw / th : ww * th / tw, 8);
     if (full_hd_target(tw) && rotation == DEC_ROT_NONE) {
         if (fit_by_height(pic.width, pic.band)) {
-            wh = up_to(static_cast<uint32_t>(static_cast<float>(ph) / m), 8);
-            ww = up_to(wh * tw / th, 16);
+            wh = play_still_RoundUp(static_cast<uint32_t>(static_cast<float>(ph) / m), 8);
+            ww = play_still_RoundUp(wh * tw / th, 16);
         }
         if (ww == tw || wh == th) {
             ww = tw;
@@ -252,8 +247,8 @@ bool main_window(const Picture& pic, uint8_t rotation, const uint16_t* rect, uin
     Z.result.step = step;
     Z.result.shown = step < PLAY_ZOOM_STEPS ? int32_t(magTableEY_WIDE[step].shown) : -1;
     Z.result.edges = screen_edges(top, bottom, left, right, rotation);
-    Z.result.x = up_even(static_cast<uint32_t>(x));
-    Z.result.y = up_even(static_cast<uint32_t>(y));
+    Z.result.x = play_still_UpEven(static_cast<uint32_t>(x));
+    Z.result.y = play_still_UpEven(static_cast<uint32_t>(y));
     return true;
 }
 
@@ -265,20 +260,20 @@ Dest fit_dest(const uint16_t* rect, uint32_t shown_w, uint32_t shown_h, bool asp
     float fit_w = aspect ? rect[2] * PLAY_PANEL_WIDE : rect[2];
     PlayFit f = play_still_Fit(rect, fit_w, aspect ? PLAY_PANEL_NARROW : 1.0f, shown_w, shown_h);
     Dest d{};
-    d.w = up_even(f.w);
-    d.h = up_even(f.h);
-    d.x = down_even(rect[0] + (rect[2] > d.w ? (rect[2] - d.w) / 2 : 0));
-    d.y = down_even(rect[1] + (rect[3] > d.h ? (rect[3] - d.h) / 2 : 0));
+    d.w = play_still_UpEven(f.w);
+    d.h = play_still_UpEven(f.h);
+    d.x = play_still_DownEven(rect[0] + (rect[2] > d.w ? (rect[2] - d.w) / 2 : 0));
+    d.y = play_still_DownEven(rect[1] + (rect[3] > d.h ? (rect[3] - d.h) / 2 : 0));
     // Below full HD the external output's rectangles are given in a 640 x 480 space.
     uint32_t plane_w = Z.req.ext_plane_width, plane_h = Z.req.ext_plane_height;
     if (Z.req.output == PLAY_OUTPUT_EXTERNAL && plane_w < 1920) {
         if (plane_w != 640) {
-            d.x = down_even(d.x * plane_w / 640);
-            d.w = down_even(d.w * plane_w / 640);
+            d.x = play_still_DownEven(d.x * plane_w / 640);
+            d.w = play_still_DownEven(d.w * plane_w / 640);
         }
         if (plane_h != 480) {
-            d.y = down_even(d.y * plane_h / 480);
-            d.h = down_even(d.h * plane_h / 480);
+            d.y = play_still_DownEven(d.y * plane_h / 480);
+            d.h = play_still_DownEven(d.h * plane_h / 480);
         }
     }
     return d;
@@ -383,13 +378,13 @@ int32_t build_navigator(CacheHeader* block, uint8_t source, DecParamArea& p) {
     uint8_t rotation = play_still_Rotation(Z.req.rotate, block->parse_data.pri_img.orien);
     p.mode = 0;
     bool external = Z.req.output == PLAY_OUTPUT_EXTERNAL;
-    play_still_PutRect(external ? p.ext_crop : p.panel_crop, 0, pic.band_offset, down_even(pic.width),
-                       down_even(pic.band));
+    play_still_PutRect(external ? p.ext_crop : p.panel_crop, 0, pic.band_offset, play_still_DownEven(pic.width),
+                       play_still_DownEven(pic.band));
     const uint16_t* rect = target_rect(1);
     uint32_t shown_w = quarter(rotation) ? pic.band : pic.width;
     uint32_t shown_h = quarter(rotation) ? pic.width : pic.band;
     Dest d{};
-    if (!external && P.half_grid != 0) {
+    if (!external && play_still_pipe.half_grid != 0) {
         // Laid out on a grid of two pixels: halved, placed, doubled.
         uint16_t half[4] = {uint16_t(rect[0] / 2), uint16_t(rect[1] / 2), uint16_t(rect[2] / 2),
                             uint16_t(rect[3] / 2)};
@@ -411,12 +406,13 @@ int32_t build_navigator(CacheHeader* block, uint8_t source, DecParamArea& p) {
         Dest s{};
         s.w = f.w / 8 * 8;
         s.h = f.h / 8 * 8;
-        s.x = up_to(small[0] + (small[2] > s.w ? (small[2] - s.w) / 2 : 0), 8);
-        s.y = up_to(small[1] + (small[3] > s.h ? (small[3] - s.h) / 2 : 0), 8);
+        s.x = play_still_RoundUp(small[0] + (small[2] > s.w ? (small[2] - s.w) / 2 : 0), 8);
+        s.y = play_still_RoundUp(small[1] + (small[3] > s.h ? (small[3] - s.h) / 2 : 0), 8);
         navigator_box(s);
-        Z.result.box[0] = down_even(Z.result.box[0] * 3 / 4);
-        Z.result.box[2] = down_even(Z.result.box[2] * 3 / 4);
-        d = Dest{down_even(s.x * 9 / 4), down_even(s.y * 9 / 4), down_even(s.w * 9 / 4), down_even(s.h * 9 / 4)};
+        Z.result.box[0] = play_still_DownEven(Z.result.box[0] * 3 / 4);
+        Z.result.box[2] = play_still_DownEven(Z.result.box[2] * 3 / 4);
+        d = Dest{play_still_DownEven(s.x * 9 / 4), play_still_DownEven(s.y * 9 / 4), play_still_DownEven(s.w * 9 / 4),
+                 play_still_DownEven(s.h * 9 / 4)};
     } else {
         bool aspect = !external && play_still_PanelAspect();
         d = fit_dest(rect, shown_w, shown_h, aspect);
@@ -462,7 +458,7 @@ void play_still_ZoomClear() {
 
 bool play_still_ZoomBeforeRead(uint32_t r) {
     FileCtrlObjectInfo info{};
-    uint32_t object = P.req.images[r].object;
+    uint32_t object = play_still_pipe.req.images[r].object;
     bool size_first = false;
     if (FILE_CTRL_GetImageObjectInfo(object, &info) != 0) {
         size_first = Z.aspect == PLAY_ASPECT_UNKNOWN;
@@ -479,14 +475,14 @@ bool play_still_ZoomBeforeRead(uint32_t r) {
     FileCtrlGetImageReq req{object, FILE_IMG_THM, play_still_FileReadCb};
     uint32_t id = 0;
     Z.size_read = 1;
-    P.read_state = 2;
+    play_still_pipe.read_state = 2;
     if (FILE_CTRL_GetImage(&req, &id) == 0) {
-        P.pending_id[r] = id;
+        play_still_pipe.pending_id[r] = id;
         return true;
     }
     // Without the thumbnail's size the picture counts as normal.
     Z.size_read = 0;
-    P.read_state = 1;
+    play_still_pipe.read_state = 1;
     Z.aspect = PLAY_ASPECT_NORMAL;
     return false;
 }
@@ -501,10 +497,10 @@ void play_still_ZoomSizeDone(const uint8_t* payload) {
         Z.thumb_width = t.width;
         Z.thumb_height = t.height;
         if (t.width != 0 && t.height != 0 && t.width * 100 / t.height > PLAY_PANEL_WIDERatio100) Z.aspect = PLAY_ASPECT_WIDE;
-        play_still_FreeBlock(P.req.images[P.read_index].object);
+        play_still_FreeBlock(play_still_pipe.req.images[play_still_pipe.read_index].object);
     }
-    P.pending_id[P.read_index] = 0;
-    P.read_state = 1;
+    play_still_pipe.pending_id[play_still_pipe.read_index] = 0;
+    play_still_pipe.read_state = 1;
     play_still_ReadStep();
 }
 
@@ -532,8 +528,8 @@ int32_t play_still_BuildZoomParam(uint32_t index, uint8_t source, CacheHeader* b
     const STL_ImgInfo& img = source == PLAY_SRC_THUMBNAIL ? block->parse_data.thm_img : block->parse_data.pri_img;
     uint8_t rotation = play_still_Rotation(Z.req.rotate, block->parse_data.pri_img.orien);
     p.select = source == PLAY_SRC_THUMBNAIL ? DEC_SELECT_THUMBNAIL : DEC_SELECT_PRIMARY;
-    p.src_width = static_cast<uint16_t>(up_to(img.width, 16));
-    p.src_height = static_cast<uint16_t>(up_to(img.height, 8));
+    p.src_width = static_cast<uint16_t>(play_still_RoundUp(img.width, 16));
+    p.src_height = static_cast<uint16_t>(play_still_RoundUp(img.height, 8));
     play_still_PutRect(p.src_crop, 0, 0, img.width, img.height);
     p.panel_rotation = rotation;
     p.ext_rotation = rotation;
