@@ -23,11 +23,9 @@ constexpr const char* kAccyImage = "ACCYFIRM.BIN";
 constexpr const char* kAccyVersion = "ACCYFIRM.DAT";
 constexpr uint32_t kVersionFileMax = 128;
 constexpr uint32_t kVersionBytes = 10;
-constexpr uint32_t kItemVersionChecks = 0x1134600;
 constexpr uint32_t kLensUpdateWord = 0x501;
 constexpr uint32_t kLedFactorLensUpdate = 32;
 constexpr uint16_t kEvntLensProgress = 0x705A;
-constexpr uint16_t kEvntLensEnd = 0x705B;
 
 // ---- the card's file operations ------------------------------------------------------------------
 
@@ -134,7 +132,7 @@ int32_t lens_update_end(void* data, uint32_t, ExtifCmdDesc*) {
     SYS_LED_AccessSet(kLedFactorLensUpdate, 0);
     if (result == 0) mode_ctrl_AccyRemoveFiles();
     const uint8_t flag = result != 0 ? 1 : 0;
-    return send_evnt(kEvntLensEnd, &flag, 1);
+    return send_evnt(MODE_EVNT_LENS_END, &flag, 1);
 }
 
 int32_t lens_update_progress(void* data, uint32_t, ExtifCmdDesc*) {
@@ -161,7 +159,7 @@ int32_t mode_ctrl_AccyFileExists() {
 }
 
 int32_t mode_ctrl_AccyCheckDat() {
-    if (CMN_BkupRead(kItemVersionChecks) != 1) return 0;
+    if (CMN_BkupRead(MODE_ITEM_VERSION_CHECKS) != 1) return 0;
     uint8_t bytes[kVersionFileMax] = {};
     // A record shorter than its ten bytes cannot be compared: the update does not apply.
     if (read_version_file(bytes) < kVersionBytes) return 1;

@@ -20,8 +20,6 @@ constexpr uint32_t kDeepStandbyExclusion = 0x012020A0;
 constexpr uint32_t kItemApoEnabled = 0x115000;
 constexpr uint32_t kItemApoOverride = 0x1134300;
 constexpr uint32_t kItemMfcOverride = 0x1134500;
-constexpr uint32_t kItemAging = 0x2122000;
-constexpr uint32_t kHostApoEnable = 0x40;
 constexpr uint32_t kGpioCaStamina = 0x80;
 
 constexpr uint32_t kLongMs = 1860000;
@@ -41,21 +39,21 @@ struct Power {
     uint8_t media_detect;
     uint8_t debug;
 };
-Power s;
+Power s_apo;
 
 // The counters of each timer-manager number when its timer was armed: written by the mode
 // task before the timer starts, read by the expiry callback in the timer task.
 uint8_t s_armed[SYS_TIMER_NUM + 1][kTimers];
 
 void say(const char* text) {
-    if (s.debug == 1) std::printf("%s", text);
+    if (s_apo.debug == 1) std::printf("%s", text);
 }
 void say_value(const char* head, uint32_t value) {
-    if (s.debug == 1) std::printf("%s%u ]\n", head, static_cast<unsigned>(value));
+    if (s_apo.debug == 1) std::printf("%s%u ]\n", head, static_cast<unsigned>(value));
 }
 
-bool has(uint32_t bits) { return (s.flags & bits) != 0; }
-void set(uint32_t bits, bool on) { s.flags = on ? s.flags | bits : s.flags & ~bits; }
+bool has(uint32_t bits) { return (s_apo.flags & bits) != 0; }
+void set(uint32_t bits, bool on) { s_apo.flags = on ? s_apo.flags | bits : s_apo.flags & ~bits; }
 
 // An item that cannot be read (the store stopped) counts as 0.
 uint32_t item(uint32_t id) {
@@ -63,7 +61,7 @@ uint32_t item(uint32_t id) {
     return v > 0 ? static_cast<uint32_t>(v) : 0;
 }
 
-bool host_enabled() { return pRam_VarselAddr_L_0 != nullptr && pRam_VarselAddr_L_0[kHostApoEnable] == 1; }
+bool host_enabled() { return pRam_VarselAddr_L_0 != nullptr && pRam_VarselAddr_L_0[MODE_HOST_APO_ENABLE] == 1; }
 bool item_enabled() { return item(kItemApoEnabled) == 1; }
 
 uint32_t power_save_seconds() {
@@ -100,24 +98,23 @@ int32_t expired(uint8_t number) {
 }
 
 void stop(Timer t) {
-    if (s.slot[t] == 0) return;
-    mode_ctrl_StopTimer(s.slot[t]);
-    s.slot[t] = 0;
+    if (s_apo.slot[t] == 0) return;
+    mode_ctrl_StopTimer(s_apo.slot[t]);
+    s_apo.slot[t] = 0;
 }
 
 void start(Timer t, uint32_t ms) {
-    s.counter[t]++;
-    s.duration[t] = ms;
+    s_apo.counter[t]++;
+    s_apo.duration[t] = ms;
     uint8_t number = mode_ctrl_StartOneShotTimer(ms, expired);
-    if (number != 0 && number <= SYS_TIMER_NUM) std::memcpy(s_armed[number], s.counter, kTimers);
-    s.slot[t] = number;
+    if (number != 0 && number <= SYS_TIMER_NUM) std::memcpy(s_armed[number], s_apo.counter, kTimers);
+    s_apo.slot[t] = number;
 }
-
 
 void evaluate() {
     uint32_t value = power_save_seconds();
 
-    if (s.slot[kApo] != 0) say("[APO] APO Timer STOP\n");
+    if (s_apo.slot[kApo] != 0) say("[APO] APO Timer STOP\n");
     stop(kApo);
     uint32_t apo = apo_duration(value);
     say_value("[APO] APO Timer Value[ ", apo);
@@ -127,7 +124,7 @@ void evaluate() {
         say("[APO] APO Timer START\n");
     }
 
-    if (s.slot[kMfc] != 0) say("[APO] MFC Timer STOP\n");
+    if (s_apo.slot[kMfc] != 0) say("[APO] MFC Timer STOP\n");
     stop(kMfc);
     uint32_t mfc = mfc_duration(apo, value);
     say_value("[APO] MFC Timer Value[ ", mfc);
@@ -137,7 +134,7 @@ void evaluate() {
         say("[APO] MFC Timer START\n");
     }
 
-    bool ca_was_running = s.slot[kCa] != 0;
+    bool ca_was_running = s_apo.slot[kCa] != 0;
     if (ca_was_running) say("[APO] CA Stamina STOP\n");
     stop(kCa);
     uint32_t ca = !has(kMfcCaBlock) && has(0x8000080) ? 5000 : 0;
@@ -147,7 +144,7 @@ void evaluate() {
         say("[APO] CA Stamina Timer START\n");
     }
 
-    if (s.slot[kDemo] != 0) say("[APO] Demo Timer STOP\n");
+    if (s_apo.slot[kDemo] != 0) say("[APO] Demo Timer STOP\n");
     stop(kDemo);
     uint32_t demo = has(0x10000000) && !has(kDemoBlock) ? 60000 : 0;
     if (demo != 0) {
@@ -165,9 +162,9 @@ void expiry(const uint8_t* p) {
     uint8_t id = p[0];
     const uint8_t* counters = p + 1;
     for (int t = 0; t < kTimers; ++t) {
-        if (s.slot[t] == 0 || s.slot[t] != id || counters[t] != s.counter[t]) continue;
-        mode_ctrl_StopTimer(s.slot[t]);
-        s.slot[t] = 0;
+        if (s_apo.slot[t] == 0 || s_apo.slot[t] != id || counters[t] != s_apo.counter[t]) continue;
+        mode_ctrl_StopTimer(s_apo.slot[t]);
+        s_apo.slot[t] = 0;
         switch (t) {
             case kApo: apo_timeout(); break;
             case kMfc:
@@ -175,7 +172,7 @@ void expiry(const uint8_t* p) {
                 break;
             case kCa: SYS_GPIO_Write(kGpioCaStamina, kGpioCaStamina); break;
             default:
-                if (!has(kDemoBlock) && s.media_detect == 1) mode_ctrl_SendEvnt(kEvntDemo);
+                if (!has(kDemoBlock) && s_apo.media_detect == 1) mode_ctrl_SendEvnt(kEvntDemo);
                 break;
         }
         return;
@@ -198,7 +195,7 @@ constexpr uint32_t kBit18[9] = {0, 0x80000, 0x10000, 0x800000, 0x40000, 0x100000
 }  // namespace
 
 void power_ctrl_Init() {
-    s = Power{};
+    s_apo = Power{};
     uint8_t v = 0;
     if (STG_GetValue(0, STG_PARAM_ID_DRIVE_MODE_DETAIL, &v) == 0 && v == 192) set(0x2000, true);
     uint8_t eye = 0;
@@ -209,12 +206,12 @@ void power_ctrl_Init() {
         bool vf16 = STG_GetValue(0, STG_PARAM_ID_AUTO_OFF_VF, &vf) == 0 && vf == 16;
         if (eye == 16 || vf16) set(0x4000, true);
     }
-    if (item(kItemAging) != 0) set(0x8000, true);
+    if (item(MODE_ITEM_AGING) != 0) set(0x8000, true);
     if (STG_GetValue(0, STG_PARAM_ID_DEMO_MODE, &v) == 0 && v == 16) set(0x10000000, true);
-    if (pRam_VarselAddr_L_0 != nullptr) pRam_VarselAddr_L_0[kHostApoEnable] = 1;
+    if (pRam_VarselAddr_L_0 != nullptr) pRam_VarselAddr_L_0[MODE_HOST_APO_ENABLE] = 1;
     evaluate();
     pmd_ctrl_Reset();
-    s.media_detect = 0;
+    s_apo.media_detect = 0;
 }
 
 int32_t power_ctrl_Dispatch(const ModeMsg* m) {
@@ -237,11 +234,11 @@ int32_t power_ctrl_Dispatch(const ModeMsg* m) {
         case 6:
             if (type == 0) {
                 set(0x40, false);
-                s.media_detect = 1;
+                s_apo.media_detect = 1;
             } else if (type == 1) {
                 set(0x40, true);
             } else if (type == 2) {
-                s.media_detect = 0;
+                s_apo.media_detect = 0;
             } else {
                 set(0x40, false);
             }
@@ -316,7 +313,7 @@ void power_ctrl_Reevaluate() { evaluate(); }
 
 void power_ctrl_ResumeHook() {
     evaluate();
-    s.media_detect = 0;
+    s_apo.media_detect = 0;
 }
 
 void power_ctrl_FireApoTimeout() {
@@ -324,20 +321,20 @@ void power_ctrl_FireApoTimeout() {
     apo_timeout();
 }
 
-uint32_t power_ctrl_GetFlags() { return s.flags; }
-void power_ctrl_SetFlags(uint32_t bits) { s.flags |= bits; }
-void power_ctrl_ClearFlags(uint32_t bits) { s.flags &= ~bits; }
-void power_ctrl_SetDebug(uint8_t on) { s.debug = on; }
+uint32_t power_ctrl_GetFlags() { return s_apo.flags; }
+void power_ctrl_SetFlags(uint32_t bits) { s_apo.flags |= bits; }
+void power_ctrl_ClearFlags(uint32_t bits) { s_apo.flags &= ~bits; }
+void power_ctrl_SetDebug(uint8_t on) { s_apo.debug = on; }
 
 PowerDebugInfo power_ctrl_GetDebugInfo() {
     PowerDebugInfo info{};
-    info.flags = s.flags;
-    info.apo_ms = s.slot[kApo] != 0 ? s.duration[kApo] : 0;
-    info.mfc_ms = s.slot[kMfc] != 0 ? s.duration[kMfc] : 0;
-    info.ca_ms = s.slot[kCa] != 0 ? s.duration[kCa] : 0;
-    info.demo_ms = s.slot[kDemo] != 0 ? s.duration[kDemo] : 0;
-    std::memcpy(info.timer_id, s.slot, kTimers);
-    std::memcpy(info.timer_count, s.counter, kTimers);
-    info.media_detect = s.media_detect;
+    info.flags = s_apo.flags;
+    info.apo_ms = s_apo.slot[kApo] != 0 ? s_apo.duration[kApo] : 0;
+    info.mfc_ms = s_apo.slot[kMfc] != 0 ? s_apo.duration[kMfc] : 0;
+    info.ca_ms = s_apo.slot[kCa] != 0 ? s_apo.duration[kCa] : 0;
+    info.demo_ms = s_apo.slot[kDemo] != 0 ? s_apo.duration[kDemo] : 0;
+    std::memcpy(info.timer_id, s_apo.slot, kTimers);
+    std::memcpy(info.timer_count, s_apo.counter, kTimers);
+    info.media_detect = s_apo.media_detect;
     return info;
 }

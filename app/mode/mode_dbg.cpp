@@ -19,7 +19,7 @@ namespace {
 char s_line[128];
 
 using Handler = int32_t (*)(int32_t argc, const char* const* argv);
-struct Row {
+struct DbgRow {
     char name[16];
     Handler handler;
     char help[128];
@@ -28,9 +28,9 @@ struct Row {
 int32_t dec(const char* text) { return static_cast<int32_t>(std::strtol(text, nullptr, 10)); }
 uint32_t hex(const char* text) { return static_cast<uint32_t>(std::strtoul(text, nullptr, 16)); }
 
-int32_t run(const Row* rows, int32_t argc, const char* const* argv) {
+int32_t run(const DbgRow* rows, int32_t argc, const char* const* argv) {
     if (argc < 1 || argv == nullptr || argv[0] == nullptr) return 0;
-    for (const Row* r = rows; r->handler != nullptr; ++r) {
+    for (const DbgRow* r = rows; r->handler != nullptr; ++r) {
         if (std::strncmp(r->name, argv[0], sizeof r->name) == 0) return r->handler(argc, argv);
     }
     return 0;
@@ -122,7 +122,7 @@ int32_t d_hdmi3d(int32_t argc, const char* const* argv) {
     return MODE_CTRL_SetHdmi3dMode(static_cast<uint8_t>(dec(argv[1])));
 }
 
-const Row kDisplayRows[] = {
+const DbgRow kDisplayRows[] = {
     {"help", nothing, ""},
     {"lvchg", d_lvchg, "CMD:LiveViewChange           [0=OVF/1=QAF/2=MFC,0\x81\x60" "5=MfcStat]."},
     {"cblv", d_cblv, "CB :LiveViewChange(LvChg)    [0=OK/1=ERROR]."},
@@ -154,14 +154,13 @@ int32_t m_mediachg(int32_t argc, const char* const* argv) {
     return MODE_CTRL_ReqMediaChange(&r);
 }
 
-const Row kMediaRows[] = {
+const DbgRow kMediaRows[] = {
     {"help", nothing, ""},
     {"mediachg", m_mediachg, "CMD:MediaChange  \t\t      [MediaID]"},
     {"", nullptr, ""},
 };
 
 // ---- mode ------------------------------------------------------------------------------------------------
-
 
 int32_t o_appchg(int32_t argc, const char* const* argv) {
     if (argc != 4) return 0;
@@ -199,7 +198,7 @@ int32_t o_uudcomp(int32_t argc, const char* const* argv) {
     return mode_ctrl_SendEvnt(0x705B, &r, 1);
 }
 
-const Row kModeRows[] = {
+const DbgRow kModeRows[] = {
     {"help", nothing, ""},
     {"appchg", o_appchg, "CMD:ApplicationChange        [AppID][EndFact][Timer]."},
     {"cbapp", nothing, "CB :ApplicationChange        [No Used]."},
@@ -260,7 +259,7 @@ int32_t p_apo(int32_t, const char* const*) {
     return 0;
 }
 
-const Row kPowerRows[] = {
+const DbgRow kPowerRows[] = {
     {"help", nothing, ""},
     {"SetApoFlag", p_setflag, "CMD:SetApoCtrlFlag           [flag]."},
     {"ClaerApoFlag", p_clearflag, "CMD:ClearApoCtrlFlag         [flag]."},
@@ -274,9 +273,9 @@ const Row kPowerRows[] = {
     {"", nullptr, ""},
 };
 
-const Row kHelpOnly[] = {{"help", nothing, ""}, {"", nullptr, ""}};
+const DbgRow kHelpOnly[] = {{"help", nothing, ""}, {"", nullptr, ""}};
 
-int32_t sub_table(const Row* rows, int32_t argc, const char* const* argv) {
+int32_t sub_table(const DbgRow* rows, int32_t argc, const char* const* argv) {
     return argc < 2 ? 0 : run(rows, argc - 1, argv + 1);
 }
 int32_t t_mode(int32_t c, const char* const* v) { return sub_table(kModeRows, c, v); }
@@ -342,7 +341,7 @@ const char* const kShutOffSubs[] = {"IN", "WAIT_MEDIA_STOP", "WAIT_USB_STOP", "W
                                     "WAIT_HOST_BACKUP_COMP"};
 const char* const kFirmUpSubs[] = {"IN", "WAIT_AVCON_MODE", "FIRMUP", "WAIT_EVNT_CTRL_START_COMP",
                                    "WAIT_EVNT_CTRL_END_COMP", "WAIT_GET_LENS_VERSION"};
-const char* const kMainNames[MODE_MAIN_NUM] = {"NONE", "OFF", "REC", "PLAY", "USB", "MENU", "PREOFF", "SHUTOFF",
+const char* const kDbgMainNames[MODE_MAIN_NUM] = {"NONE", "OFF", "REC", "PLAY", "USB", "MENU", "PREOFF", "SHUTOFF",
                                                "STG", "CWB_CAPT", "CWB_PLAY", "AUTOVIEW", "LV_EV_CTRL", "STG_PLAY",
                                                "RHG", "MOVIE_REC", "MOVIE_PLAY", "PANORAMA", "FIRMUP"};
 
@@ -368,9 +367,9 @@ void seq_names(uint16_t m, uint16_t s, const char** main_name, const char** sub_
         default: subs = kRecSubs; count = 10; break;
     }
     if (s >= count) return;
-    *main_name = kMainNames[m];
+    *main_name = kDbgMainNames[m];
     bool play = m == 3 || m == 10 || m == 11 || m == 13 || m == 17;
-    if ((s == 2 && subs == kRecSubs) || (s == 1 && subs == kMenuSubs)) *sub_name = kMainNames[m];
+    if ((s == 2 && subs == kRecSubs) || (s == 1 && subs == kMenuSubs)) *sub_name = kDbgMainNames[m];
     else if (s == 5 && play) *sub_name = "WAIT_CACHE_START";
     else if (m == MODE_MAIN_PANORAMA && s == 10) *sub_name = "WAIT_CACHE_STOP";
     else *sub_name = subs[s];
@@ -461,7 +460,7 @@ int32_t t_state(int32_t argc, const char* const* argv) {
     return 0;
 }
 
-const Row kTopRows[] = {
+const DbgRow kTopRows[] = {
     {"ver", nothing, "Display current version."},
     {"help", nothing, "Show this help."},
     {"mode", t_mode, "Mode Control Test Func."},

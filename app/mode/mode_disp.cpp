@@ -16,7 +16,7 @@ DispState g_disp;
 
 namespace {
 
-constexpr uint32_t kBlogSetState = 0x8600000e;
+constexpr uint32_t kDispBlogSetState = 0x8600000e;
 constexpr uint8_t kLevelDcJack = 8;
 constexpr uint8_t kLevelDefault = 6;
 constexpr uint32_t kSteadyItems[4] = {0, 0x1108000, 0x1108100, 0x1108200};
@@ -44,7 +44,7 @@ ModeCtrlCallback callback_at(const ModeMsg* m, size_t offset) {
     return cb;
 }
 
-void convert(const ModeMsg* m, DispEvent* e) {
+void disp_convert(const ModeMsg* m, DispEvent* e) {
     std::memset(e, 0, sizeof *e);
     e->number = DISP_EV_NONE;
     if (m->operation >= DISP_EV_NONE) return;  // reported to the error hook; no state acts on it
@@ -157,7 +157,7 @@ int32_t common(const DispEvent* e) {
 
 // ---- NONE and NORMAL -------------------------------------------------------------------------------------
 
-int32_t none_handler(const DispEvent* e) {
+int32_t disp_none_handler(const DispEvent* e) {
     g_disp.forced_current = 3;
     if (e->number != DISP_EV_START) return 1;
     steady_start(1);
@@ -231,12 +231,12 @@ int32_t idle_handler(const DispEvent* e) {
     }
 }
 
-constexpr DispStepRow kNoneRows[1] = {{nullptr, none_handler, nullptr}};
+constexpr DispStepRow kDispNoneRows[1] = {{nullptr, disp_none_handler, nullptr}};
 constexpr DispStepRow kNormalRows[2] = {{normal_ent_entry, nullptr, nullptr}, {nullptr, idle_handler, nullptr}};
 
 const DispStepRow* rows_of(uint16_t main_state, uint16_t* count) {
     switch (main_state) {
-        case DISP_MAIN_NONE: *count = 1; return kNoneRows;
+        case DISP_MAIN_NONE: *count = 1; return kDispNoneRows;
         case DISP_MAIN_NORMAL: *count = 2; return kNormalRows;
         case DISP_MAIN_LV_CHG: *count = 6; return disp_LvChgRows;
         case DISP_MAIN_MUTE: *count = 4; return disp_MuteRows;
@@ -248,7 +248,7 @@ const DispStepRow* rows_of(uint16_t main_state, uint16_t* count) {
     }
 }
 
-const DispStepRow* row_of(uint16_t main_state, uint16_t sub_state) {
+const DispStepRow* disp_row_of(uint16_t main_state, uint16_t sub_state) {
     uint16_t count = 0;
     const DispStepRow* rows = rows_of(main_state, &count);
     return rows != nullptr && sub_state < count ? &rows[sub_state] : nullptr;
@@ -256,7 +256,7 @@ const DispStepRow* row_of(uint16_t main_state, uint16_t sub_state) {
 
 // ---- names ---------------------------------------------------------------------------------------------------
 
-const char* const kMainNames[DISP_MAIN_NUM] = {"NONE", "NORMAL", "LV_CHG", "MUTE", "DEV", "FORCED_OUT",
+const char* const kDispMainNames[DISP_MAIN_NUM] = {"NONE", "NORMAL", "LV_CHG", "MUTE", "DEV", "FORCED_OUT",
                                                "DRAW_COL_BAR", "LV_CHG_MFC_15FPS"};
 const char* const kNormalSubs[] = {"ENT", "IDLE"};
 const char* const kLvSubs[] = {"ENT", "LVCHG_CTRL_COMP_WAIT", "QFC_CTRL_COMP_WAIT", "RT_HIST_START_COMP_WAIT",
@@ -299,15 +299,15 @@ void disp_Clear(DispEvent* e) {
 void disp_SetState(uint16_t main_state, uint16_t sub_state) {
     const uint8_t data[4] = {static_cast<uint8_t>(main_state), static_cast<uint8_t>(main_state >> 8),
                              static_cast<uint8_t>(sub_state), static_cast<uint8_t>(sub_state >> 8)};
-    mode_ctrl_BlogBytes(kBlogSetState, data, sizeof data);
+    mode_ctrl_BlogBytes(kDispBlogSetState, data, sizeof data);
     if (main_state == g_disp.main_state && sub_state == g_disp.sub_state) return;
     uint16_t old_main = g_disp.main_state;
     uint16_t old_sub = g_disp.sub_state;
     g_disp.main_state = main_state;
     g_disp.sub_state = sub_state;
-    const DispStepRow* old_row = row_of(old_main, old_sub);
+    const DispStepRow* old_row = disp_row_of(old_main, old_sub);
     if (old_row != nullptr && old_row->exit != nullptr) old_row->exit();
-    const DispStepRow* new_row = row_of(main_state, sub_state);
+    const DispStepRow* new_row = disp_row_of(main_state, sub_state);
     if (new_row != nullptr && new_row->entry != nullptr) new_row->entry();
 }
 
@@ -332,9 +332,9 @@ void display_ctrl_PartialReset() { reset_records(); }
 int32_t display_ctrl_Dispatch(const ModeMsg* message) {
     if (message == nullptr) return 1;
     DispEvent e;
-    convert(message, &e);
+    disp_convert(message, &e);
     if (e.number == DISP_EV_NONE) return 0;
-    const DispStepRow* row = row_of(g_disp.main_state, g_disp.sub_state);
+    const DispStepRow* row = disp_row_of(g_disp.main_state, g_disp.sub_state);
     int32_t declined = row != nullptr && row->handler != nullptr ? row->handler(&e) : 1;
     if (declined != 0) common(&e);
     return 0;
@@ -360,7 +360,7 @@ DispDebugInfo display_ctrl_GetDebugInfo() {
 
 const char* display_ctrl_StateName(uint16_t main_state, uint16_t sub_state, bool sub) {
     if (main_state >= DISP_MAIN_NUM) return "---";
-    if (!sub) return kMainNames[main_state];
+    if (!sub) return kDispMainNames[main_state];
     auto pick = [sub_state](const char* const* names, size_t count) { return sub_state < count ? names[sub_state] : "---"; };
     switch (main_state) {
         case DISP_MAIN_NONE: return sub_state == 0 ? "NONE" : "---";

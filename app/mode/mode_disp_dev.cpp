@@ -48,11 +48,7 @@ constexpr uint8_t kPanelLcd = 1;
 constexpr uint8_t kPanelEvf = 2;
 constexpr uint8_t kForcedPanel = 3;
 
-// Host RAM bytes of the forced output (first service RAM window).
-constexpr uint32_t kHostForcedRequest = 0x50;
-constexpr uint32_t kHostForcedBusy = 0x5F;
-
-void host_ram(uint32_t offset, uint8_t value) {
+void dev_host_ram(uint32_t offset, uint8_t value) {
     if (pRam_VarselAddr_L_0 != nullptr) pRam_VarselAddr_L_0[offset] = value;
 }
 
@@ -139,11 +135,11 @@ int32_t hdmi_mute(uint32_t value) {
 
 // ---- DEV -------------------------------------------------------------------------------------------------------
 
-void go(uint16_t sub) { disp_SetState(DISP_MAIN_DEV, sub); }
+void dev_go(uint16_t sub) { disp_SetState(DISP_MAIN_DEV, sub); }
 
 void failed() {
     g_disp.dev_result = DISP_RESULT_FAILED;
-    go(kDevQueCheck);
+    dev_go(kDevQueCheck);
 }
 
 void send_or_fail(int32_t rc) {
@@ -161,33 +157,33 @@ void next_device_step() {
     if (lv.now_lv_kind == 1 && lv.histo_ctrl_enable == 0 && d.now_dev_kind != 0) {
         lv.histo_addr_enable = 1;
         lv.histo_ctrl_enable = 1;
-        go(kHistStop);
+        dev_go(kHistStop);
         return;
     }
     if ((d.now_dev_kind & DISP_DEV_LCD) != 0) {
-        go(kLcdOff);
+        dev_go(kLcdOff);
         return;
     }
     if ((d.now_dev_kind & DISP_DEV_VIDEO) == 0 && (d.now_dev_kind & DISP_DEV_HDMI) != 0) {
-        go(kHdmiVideoOff);
+        dev_go(kHdmiVideoOff);
         return;
     }
     if ((d.now_dev_kind & DISP_DEV_EVF) != 0) {
-        go(kEvfOff);
+        dev_go(kEvfOff);
         return;
     }
     if (d.now_dev_kind != 0) return;
     uint8_t wanted = static_cast<uint8_t>(d.new_dev_kind & ~g_disp.handled);
-    if ((wanted & DISP_DEV_LCD) != 0) go(kLcdOn);
+    if ((wanted & DISP_DEV_LCD) != 0) dev_go(kLcdOn);
     else if ((wanted & DISP_DEV_VIDEO) != 0) return;
-    else if ((wanted & DISP_DEV_HDMI) != 0) go(kHdmiMuteOn);
-    else if ((wanted & DISP_DEV_EVF) != 0) go(kEvfOn);
+    else if ((wanted & DISP_DEV_HDMI) != 0) dev_go(kHdmiMuteOn);
+    else if ((wanted & DISP_DEV_EVF) != 0) dev_go(kEvfOn);
     else if (lv.now_lv_kind == 1 && lv.histo_ctrl_enable == 1) {
         lv.histo_ctrl_enable = 0;
-        go(kHistStart);
+        dev_go(kHistStart);
     } else {
         g_disp.dev_result = DISP_RESULT_OK;
-        go(kDevQueCheck);
+        dev_go(kDevQueCheck);
     }
 }
 
@@ -213,16 +209,16 @@ int32_t wait_for(const DispEvent* e, uint16_t expected) {
     return e->number == expected ? -1 : 1;
 }
 
-void hist_start_entry() { send_or_fail(disp_SendHistogramStart()); }
-int32_t hist_start_handler(const DispEvent* e) {
+void dev_hist_start_entry() { send_or_fail(disp_SendHistogramStart()); }
+int32_t dev_hist_start_handler(const DispEvent* e) {
     int32_t w = wait_for(e, DISP_EV_RT_HIST_START_COMP);
     if (w >= 0) return w;
     next_device_step();
     return 0;
 }
 
-void hist_stop_entry() { send_or_fail(disp_SendHistogramStop()); }
-int32_t hist_stop_handler(const DispEvent* e) {
+void dev_hist_stop_entry() { send_or_fail(disp_SendHistogramStop()); }
+int32_t dev_hist_stop_handler(const DispEvent* e) {
     int32_t w = wait_for(e, DISP_EV_RT_HIST_STOP_COMP);
     if (w >= 0) return w;
     next_device_step();
@@ -269,7 +265,7 @@ int32_t hdmi_mute_on_handler(const DispEvent* e) {
         default: g_disp.dev.signal_type = 0; break;
     }
     g_disp.dev.signal_aspect = f.aspect == 2 ? 1 : 0;
-    go(kHdmiClk);
+    dev_go(kHdmiClk);
     return 0;
 }
 
@@ -277,7 +273,7 @@ void hdmi_clk_entry() { send_or_fail(send_idck(1)); }
 int32_t hdmi_clk_handler(const DispEvent* e) {
     int32_t w = wait_for(e, DISP_EV_HDMI_IDCK_COMP);
     if (w >= 0) return w;
-    go(kHdmiVideoOn);
+    dev_go(kHdmiVideoOn);
     return 0;
 }
 
@@ -297,7 +293,7 @@ void hdmi_video_on_entry() { send_or_fail(send_video(video_kind_of_signal(g_disp
 int32_t hdmi_video_on_handler(const DispEvent* e) {
     int32_t w = wait_for(e, DISP_EV_VIDEO_OUT_SET_COMP);
     if (w >= 0) return w;
-    go(kHdmiAudioOn);
+    dev_go(kHdmiAudioOn);
     return 0;
 }
 
@@ -316,7 +312,7 @@ void hdmi_signal_entry() {
 int32_t hdmi_signal_handler(const DispEvent* e) {
     int32_t w = wait_for(e, DISP_EV_HDMI_SIGNAL_SET_COMP);
     if (w >= 0) return w;
-    go(kHdmiMuteOff);
+    dev_go(kHdmiMuteOff);
     return 0;
 }
 
@@ -333,7 +329,7 @@ void hdmi_video_off_entry() { send_or_fail(send_video(0, 1)); }
 int32_t hdmi_video_off_handler(const DispEvent* e) {
     int32_t w = wait_for(e, DISP_EV_VIDEO_OUT_SET_COMP);
     if (w >= 0) return w;
-    go(kHdmiAudioOff);
+    dev_go(kHdmiAudioOff);
     return 0;
 }
 
@@ -347,13 +343,13 @@ bool audio_change(uint8_t device_bit) {
 }
 
 void hdmi_audio_on_entry() {
-    if (!audio_change(DISP_DEV_HDMI)) go(kHdmiSignalSet);
+    if (!audio_change(DISP_DEV_HDMI)) dev_go(kHdmiSignalSet);
 }
 int32_t hdmi_audio_on_handler(const DispEvent* e) {
     int32_t w = wait_for(e, DISP_EV_AUDIO_OUT_SET_COMP);
     if (w >= 0) return w;
     if (e->value == 0) display_ctrl_CommitAudio();
-    go(kHdmiSignalSet);
+    dev_go(kHdmiSignalSet);
     return 0;
 }
 
@@ -397,7 +393,7 @@ void dev_que_check_entry() {
         }
         g_disp.cur_dev = g_disp.park_dev;
         disp_Clear(&g_disp.park_dev);
-        go(kDevEnt);
+        dev_go(kDevEnt);
         return;
     }
     disp_AnswerDevice(g_disp.dev_result);
@@ -430,8 +426,8 @@ void forced_mute_entry() {
 // Steps 1 to 4: an event carrying 1 (a failed completion) ends the forced output.
 bool forced_abort(const DispEvent* e) {
     if (e->value != 1) return false;
-    host_ram(kHostForcedRequest, 0);
-    host_ram(kHostForcedBusy, 0);
+    dev_host_ram(MODE_HOST_FORCED_REQUEST, 0);
+    dev_host_ram(MODE_HOST_FORCED_BUSY, 0);
     disp_SetState(DISP_MAIN_NORMAL, 0);
     return true;
 }
@@ -479,7 +475,7 @@ void hdmi_setdev_entry() {
 int32_t hdmi_setdev_handler(const DispEvent* e) { return forced_wait(e, DISP_EV_OUT_SET_COMP, kForcedComp, true); }
 
 void forced_comp_entry() {
-    host_ram(kHostForcedBusy, 0);
+    dev_host_ram(MODE_HOST_FORCED_BUSY, 0);
     disp_Clear(&g_disp.cur_forced);
     disp_SetState(DISP_MAIN_NORMAL, 0);
 }
@@ -570,7 +566,7 @@ int32_t colbar_wait_handler(const DispEvent* e) {
 }
 
 void colbar_comp_entry() {
-    host_ram(kHostForcedBusy, 0);
+    dev_host_ram(MODE_HOST_FORCED_BUSY, 0);
     disp_Clear(&g_disp.cur_colbar);
     disp_SetState(DISP_MAIN_NORMAL, 0);
 }
@@ -592,8 +588,8 @@ constexpr AudioRow kAudioTable[18] = {
 
 const DispStepRow disp_DevRows[16] = {
     {dev_ent_entry, nullptr, nullptr},                          // 0 ENT
-    {hist_start_entry, hist_start_handler, nullptr},            // 1 RT_HIST_START_COMP_WAIT
-    {hist_stop_entry, hist_stop_handler, nullptr},              // 2 RT_HIST_STOP_COMP_WAIT
+    {dev_hist_start_entry, dev_hist_start_handler, nullptr},    // 1 RT_HIST_START_COMP_WAIT
+    {dev_hist_stop_entry, dev_hist_stop_handler, nullptr},      // 2 RT_HIST_STOP_COMP_WAIT
     {lcd_on_entry, lcd_on_handler, nullptr},                    // 3 LCD_ON_COMP_WAIT
     {panel_off_entry, lcd_off_handler, nullptr},                // 4 LCD_OFF_COMP_WAIT
     {hdmi_mute_on_entry, hdmi_mute_on_handler, nullptr},        // 5 HDMI_MUTE_ON_COMP_WAIT

@@ -13,11 +13,11 @@ constexpr uint8_t kHistStarted = 0x04;
 uint8_t requested_kind() { return disp_byte(g_disp.cur_lv, 0); }
 uint8_t requested_mfc_state() { return disp_byte(g_disp.cur_lv, 1); }
 
-void go(uint16_t sub) { disp_SetState(DISP_MAIN_LV_CHG, sub); }
+void lv_go(uint16_t sub) { disp_SetState(DISP_MAIN_LV_CHG, sub); }
 
 void done(uint8_t result) {
     g_disp.lv_result = result;
-    go(5);
+    lv_go(5);
 }
 
 // ---- LV_CHG --------------------------------------------------------------------------------------------
@@ -31,21 +31,21 @@ void lv_ent_entry() {
     g_disp.lv.new_lv_kind = k;
     switch (g_disp.lv.now_lv_kind) {
         case 0:
-            if (k == 1) go(1);
+            if (k == 1) lv_go(1);
             else if (k == 2) {
                 SYS_RL_Set(DISP_RL_MFC_CHANGE, SYS_RL_MODE_SET);
-                go(2);
+                lv_go(2);
             } else done(DISP_RESULT_OK);
             return;
         case 1:
-            if (k == 0) go(4);
+            if (k == 0) lv_go(4);
             else if (k == 2) {
                 SYS_RL_Set(DISP_RL_MFC_CHANGE, SYS_RL_MODE_SET);
-                go(2);
+                lv_go(2);
             } else done(DISP_RESULT_OK);
             return;
         case 2:
-            if (k == 0 || k == 1) go(2);
+            if (k == 0 || k == 1) lv_go(2);
             else done(k == 2 ? DISP_RESULT_OK : DISP_RESULT_FAILED);
             return;
         default: done(DISP_RESULT_FAILED); return;
@@ -74,7 +74,7 @@ int32_t lv_ctrl_handler(const DispEvent* e) {
     if (e->number == DISP_EV_LV_CHG_COMP) {
         mode_ctrl_LeaveCrit(MODE_SECT_LIVEVIEW);
         if (k == 0) { done(DISP_RESULT_OK); return 0; }
-        if (k == 1) { go(3); return 0; }
+        if (k == 1) { lv_go(3); return 0; }
         if (k != 2) { done(DISP_RESULT_FAILED); return 0; }
         g_disp.lvchg_flag |= kLvModeSet;
     } else if (e->number == DISP_EV_MFC_CTRL_COMP) {
@@ -136,7 +136,7 @@ int32_t qfc_handler(const DispEvent* e) {
             if (g_disp.lvchg_flag == (kLvModeSet | kMfcDone | kHistStarted)) done(DISP_RESULT_OK);
             return 0;
         case DISP_EV_MFC_READY:
-            if (k == 2) go(4);
+            if (k == 2) lv_go(4);
             else done(DISP_RESULT_FAILED);
             return 0;
         case DISP_EV_MFC_CTRL_COMP:
@@ -155,21 +155,21 @@ int32_t qfc_handler(const DispEvent* e) {
     }
 }
 
-void hist_start_entry() {
+void lv_hist_start_entry() {
     g_disp.lv.histo_ctrl_enable = 0;
     if (disp_SendHistogramStart() != 0) done(DISP_RESULT_FAILED);
 }
 
-int32_t hist_start_handler(const DispEvent* e) {
+int32_t lv_hist_start_handler(const DispEvent* e) {
     if (disp_BusyRequest(e) == 0) return 0;
     if (e->number != DISP_EV_RT_HIST_START_COMP) return 1;
     done(requested_kind() == 1 ? DISP_RESULT_OK : DISP_RESULT_FAILED);
     return 0;
 }
 
-void hist_stop_entry() {
+void lv_hist_stop_entry() {
     if (g_disp.lv.now_lv_kind != 1) {
-        go(1);
+        lv_go(1);
         return;
     }
     g_disp.lv.histo_addr_enable = 1;
@@ -177,11 +177,11 @@ void hist_stop_entry() {
     if (disp_SendHistogramStop() != 0) done(DISP_RESULT_FAILED);
 }
 
-int32_t hist_stop_handler(const DispEvent* e) {
+int32_t lv_hist_stop_handler(const DispEvent* e) {
     if (disp_BusyRequest(e) == 0) return 0;
     if (e->number != DISP_EV_RT_HIST_STOP_COMP) return 1;
     uint8_t k = requested_kind();
-    if (k == 0 || k == 2) go(1);
+    if (k == 0 || k == 2) lv_go(1);
     else done(DISP_RESULT_FAILED);
     return 0;
 }
@@ -199,7 +199,7 @@ void lv_que_check_entry() {
         if (g_disp.mfc_refused == 0) {
             g_disp.cur_lv = g_disp.park_lv;
             disp_Clear(&g_disp.park_lv);
-            go(0);
+            lv_go(0);
             return;
         }
         disp_Clear(&g_disp.park_lv);  // refused MFC control: the parked change is dropped
@@ -273,7 +273,7 @@ bool plays_back(uint16_t main_state) {
     return main_state == 3 || main_state == 10 || main_state == 11 || main_state == 16 || main_state == 17;
 }
 
-// One mute step: false when it has nothing to send (or the command could not go out).
+// One mute step: false when it has nothing to send (or the command could not lv_go out).
 bool mute_step(bool panel) {
     const DispMute& m = g_disp.mute;
     uint8_t mask = panel ? 0x11 : 0x44;
@@ -298,7 +298,7 @@ bool mute_step(bool panel) {
                (g_disp.lv.now_lv_kind == 0 && !plays_back(main_state) && (!panel || g_disp.yuv_sp_mute_exec == 0))) {
         value |= 0x01;
     }
-    // A command that cannot go out brings no completion: the sequence goes on without it.
+    // A command that cannot lv_go out brings no completion: the sequence goes on without it.
     if (disp_SendMute(panel ? 0 : 1, bits, value) != 0) return false;
     if (panel && (g_disp.dev.now_dev_kind & (DISP_DEV_LCD | DISP_DEV_EVF)) != 0 && (bits & 0x11) == 0 &&
         disp_CurrentBacklight().ctrl == 0) {
@@ -360,12 +360,12 @@ void mute_comp_entry() {
 }  // namespace
 
 const DispStepRow disp_LvChgRows[6] = {
-    {lv_ent_entry, nullptr, nullptr},                // 0 ENT
-    {lv_ctrl_entry, lv_ctrl_handler, nullptr},       // 1 LVCHG_CTRL_COMP_WAIT
-    {qfc_entry, qfc_handler, nullptr},               // 2 QFC_CTRL_COMP_WAIT
-    {hist_start_entry, hist_start_handler, nullptr}, // 3 RT_HIST_START_COMP_WAIT
-    {hist_stop_entry, hist_stop_handler, nullptr},   // 4 RT_HIST_STOP_COMP_WAIT
-    {lv_que_check_entry, nullptr, nullptr},          // 5 QUE_CHECK
+    {lv_ent_entry, nullptr, nullptr},                       // 0 ENT
+    {lv_ctrl_entry, lv_ctrl_handler, nullptr},              // 1 LVCHG_CTRL_COMP_WAIT
+    {qfc_entry, qfc_handler, nullptr},                      // 2 QFC_CTRL_COMP_WAIT
+    {lv_hist_start_entry, lv_hist_start_handler, nullptr},  // 3 RT_HIST_START_COMP_WAIT
+    {lv_hist_stop_entry, lv_hist_stop_handler, nullptr},    // 4 RT_HIST_STOP_COMP_WAIT
+    {lv_que_check_entry, nullptr, nullptr},                 // 5 QUE_CHECK
 };
 
 const DispStepRow disp_Mfc15Rows[3] = {

@@ -220,3 +220,16 @@ constexpr uint8_t MODE_ACCY_ANSWER_NG = 0xF0;
 // The mode debug commands' report: each line goes to the console and is kept as the last line.
 const char* mode_ctrl_DbgLastLine();
 void mode_ctrl_DbgReport(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// ---- numbers several mode sources use ---------------------------------------------------------------
+
+// Backup items: the aging count and the firmware-version checks.
+constexpr uint32_t MODE_ITEM_AGING = 0x2122000;
+constexpr uint32_t MODE_ITEM_VERSION_CHECKS = 0x1134600;
+// Host RAM bytes (first service RAM window): auto power-off enabled, and the forced output's
+// request and busy marks.
+constexpr uint32_t MODE_HOST_APO_ENABLE = 0x40;
+constexpr uint32_t MODE_HOST_FORCED_REQUEST = 0x50;
+constexpr uint32_t MODE_HOST_FORCED_BUSY = 0x5F;
+constexpr uint16_t MODE_EVNT_LENS_END = 0x705B;  // the lens update's end, with its result byte
+constexpr uint32_t MODE_LED_FACTOR_MODE = 8;     // the LED the factory mode lights

@@ -8,11 +8,11 @@
 
 namespace {
 
-enum : uint16_t { kNone = 0, kSlotA = 1, kSlotB = 2 };
-enum : uint16_t { kIn = 0, kWaitCaptEnd = 1, kWaitChangeSlot = 2, kSteady = 3 };
+enum : uint16_t { kMediaNone = 0, kSlotA = 1, kSlotB = 2 };
+enum : uint16_t { kMediaIn = 0, kMediaWaitCaptEnd = 1, kWaitChangeSlot = 2, kMediaSteady = 3 };
 enum : uint16_t { kEvChangeReq = 0, kEvChangeDone = 1, kEvCaptEnd = 2, kEvNone = 3 };
 
-constexpr uint32_t kBlogSetState = 0x86000010;
+constexpr uint32_t kMediaBlogSetState = 0x86000010;
 
 struct MediaEvent {
     uint16_t number;
@@ -33,7 +33,7 @@ struct MediaState {
     MediaEvent replay;
     ModeCtrlCallback callback;
 };
-MediaState s;
+MediaState s_media;
 
 uint32_t s_request_counter = 0;  // shared with the sequences' requests
 
@@ -48,16 +48,16 @@ uint8_t slot_of(uint16_t main_state) { return main_state == kSlotB ? 1 : 0; }
 void set_state(uint16_t main_state, uint16_t sub_state);
 
 void answer() {
-    ModeCtrlCallback cb = s.callback;
-    s.callback = nullptr;
+    ModeCtrlCallback cb = s_media.callback;
+    s_media.callback = nullptr;
     mode_ctrl_LeaveWarn(MODE_SECT_MEDIA);
     if (cb == nullptr) return;
-    uint8_t record[3] = {1, slot_of(s.main_state), 0};
+    uint8_t record[3] = {1, slot_of(s_media.main_state), 0};
     cb(record);
 }
 
 // Completions: posted from the services' threads.
-int32_t capt_end(uint32_t id) { return mode_ctrl_Post(MODE_MSG_CLASS_MEDIA, kEvCaptEnd, &id, sizeof id); }
+int32_t media_capt_end(uint32_t id) { return mode_ctrl_Post(MODE_MSG_CLASS_MEDIA, kEvCaptEnd, &id, sizeof id); }
 
 void slot_changed(const void* done) {
     if (done == nullptr) return;
@@ -66,59 +66,59 @@ void slot_changed(const void* done) {
     mode_ctrl_Post(MODE_MSG_CLASS_MEDIA, kEvChangeDone, words, sizeof words);
 }
 
-void in_entry() { set_state(s.main_state, kWaitCaptEnd); }
+void media_in_entry() { set_state(s_media.main_state, kMediaWaitCaptEnd); }
 
-void capt_end_entry() {
-    s.capt_end_id = mode_ctrl_NewRequestId();
-    RecStrgNotifyReq r{capt_end, s.capt_end_id};
+void media_capt_end_entry() {
+    s_media.capt_end_id = mode_ctrl_NewRequestId();
+    RecStrgNotifyReq r{media_capt_end, s_media.capt_end_id};
     REC_STRG_ReqCaptEndNotify(&r);
 }
 
 void change_slot_entry() {
-    FileCtrlDriveReq r{slot_of(s.main_state), slot_changed};
+    FileCtrlDriveReq r{slot_of(s_media.main_state), slot_changed};
     mode_ctrl_EnterCrit(MODE_SECT_MEDIA);
-    FILE_CTRL_SetMedia(&r, &s.change_id);
+    FILE_CTRL_SetMedia(&r, &s_media.change_id);
 }
 
-void steady_entry() {
-    if (!empty(s.deferred)) {
-        s.replay = s.deferred;
-        clear(&s.deferred);
+void media_steady_entry() {
+    if (!empty(s_media.deferred)) {
+        s_media.replay = s_media.deferred;
+        clear(&s_media.deferred);
         return;
     }
     answer();
 }
 
 void handle(const MediaEvent& e) {
-    uint16_t m = s.main_state;
-    if (m == kNone) {
+    uint16_t m = s_media.main_state;
+    if (m == kMediaNone) {
         if (e.number != kEvChangeReq) return;
-        s.previous = kNone;
-        set_state(e.value == 0 ? kSlotA : kSlotB, kIn);
+        s_media.previous = kMediaNone;
+        set_state(e.value == 0 ? kSlotA : kSlotB, kMediaIn);
         return;
     }
-    switch (s.sub_state) {
-        case kWaitCaptEnd:
-            if (e.number == kEvChangeReq) s.deferred = e;
-            else if (e.number == kEvCaptEnd && e.value == s.capt_end_id) set_state(m, kWaitChangeSlot);
+    switch (s_media.sub_state) {
+        case kMediaWaitCaptEnd:
+            if (e.number == kEvChangeReq) s_media.deferred = e;
+            else if (e.number == kEvCaptEnd && e.value == s_media.capt_end_id) set_state(m, kWaitChangeSlot);
             break;
         case kWaitChangeSlot:
             if (e.number == kEvChangeReq) {
-                s.deferred = e;
+                s_media.deferred = e;
             } else if (e.number == kEvChangeDone) {
                 mode_ctrl_LeaveCrit(MODE_SECT_MEDIA);
-                if (e.value != s.change_id) break;  // a foreign completion: reported, ignored
+                if (e.value != s_media.change_id) break;  // a foreign completion: reported, ignored
                 // A failed change ends the request too: the slot stays, the requester hears of
                 // it, and the block no longer waits for a completion that will not come.
                 if (e.value2 == 0) {
-                    set_state(m, kSteady);
+                    set_state(m, kMediaSteady);
                 } else {
-                    ModeCtrlCallback cb = s.callback;
-                    s.callback = nullptr;
+                    ModeCtrlCallback cb = s_media.callback;
+                    s_media.callback = nullptr;
                     mode_ctrl_LeaveWarn(MODE_SECT_MEDIA);
-                    s.main_state = s.previous;
-                    s.sub_state = s.previous == kNone ? 0 : kSteady;
-                    clear(&s.deferred);
+                    s_media.main_state = s_media.previous;
+                    s_media.sub_state = s_media.previous == kMediaNone ? 0 : kMediaSteady;
+                    clear(&s_media.deferred);
                     if (cb != nullptr) {
                         uint8_t record[3] = {1, slot_of(m), 2};
                         cb(record);
@@ -126,26 +126,26 @@ void handle(const MediaEvent& e) {
                 }
             }
             break;
-        case kSteady:
+        case kMediaSteady:
             if (e.number != kEvChangeReq) break;
             if ((e.value == 0 ? kSlotA : kSlotB) == m) {
                 answer();
             } else {
-                s.previous = m;
-                set_state(e.value == 0 ? kSlotA : kSlotB, kIn);
+                s_media.previous = m;
+                set_state(e.value == 0 ? kSlotA : kSlotB, kMediaIn);
             }
             break;
         default: break;
     }
 }
 
-void convert(const ModeMsg* m, MediaEvent* e) {
+void media_convert(const ModeMsg* m, MediaEvent* e) {
     clear(e);
     switch (m->operation) {
         case kEvChangeReq:
             e->number = kEvChangeReq;
             e->value = m->payload[0];
-            std::memcpy(&s.callback, reinterpret_cast<const uint8_t*>(m) + 8, sizeof s.callback);
+            std::memcpy(&s_media.callback, reinterpret_cast<const uint8_t*>(m) + 8, sizeof s_media.callback);
             mode_ctrl_EnterWarn(MODE_SECT_MEDIA);
             break;
         case kEvChangeDone:
@@ -161,18 +161,18 @@ void convert(const ModeMsg* m, MediaEvent* e) {
     }
 }
 
-struct Row {
+struct MediaRow {
     void (*entry)();
 };
-constexpr Row kRows[4] = {{in_entry}, {capt_end_entry}, {change_slot_entry}, {steady_entry}};
+constexpr MediaRow kMediaRows[4] = {{media_in_entry}, {media_capt_end_entry}, {change_slot_entry}, {media_steady_entry}};
 
 void set_state(uint16_t main_state, uint16_t sub_state) {
     const uint8_t data[4] = {static_cast<uint8_t>(main_state), 0, static_cast<uint8_t>(sub_state), 0};
-    mode_ctrl_BlogBytes(kBlogSetState, data, sizeof data);
-    if (main_state == s.main_state && sub_state == s.sub_state) return;
-    s.main_state = main_state;
-    s.sub_state = sub_state;
-    if (main_state != kNone && sub_state < 4 && kRows[sub_state].entry != nullptr) kRows[sub_state].entry();
+    mode_ctrl_BlogBytes(kMediaBlogSetState, data, sizeof data);
+    if (main_state == s_media.main_state && sub_state == s_media.sub_state) return;
+    s_media.main_state = main_state;
+    s_media.sub_state = sub_state;
+    if (main_state != kMediaNone && sub_state < 4 && kMediaRows[sub_state].entry != nullptr) kMediaRows[sub_state].entry();
 }
 
 const char* const kSubNames[4] = {"IN", "WAIT_CAPT_END", "WAIT_CHANGE_SLOT", nullptr};
@@ -185,34 +185,34 @@ uint32_t mode_ctrl_NewRequestId() {
 }
 
 void media_ctrl_Reset() {
-    s = MediaState{};
-    clear(&s.deferred);
-    clear(&s.replay);
+    s_media = MediaState{};
+    clear(&s_media.deferred);
+    clear(&s_media.replay);
 }
 
 int32_t media_ctrl_Dispatch(const ModeMsg* message) {
     if (message == nullptr) return 1;
     MediaEvent e;
-    convert(message, &e);
+    media_convert(message, &e);
     handle(e);
-    if (!empty(s.replay)) {
-        MediaEvent replay = s.replay;
-        clear(&s.replay);
+    if (!empty(s_media.replay)) {
+        MediaEvent replay = s_media.replay;
+        clear(&s_media.replay);
         handle(replay);
     }
     return 0;
 }
 
 void media_ctrl_GetState(uint16_t* main_state, uint16_t* sub_state) {
-    if (main_state != nullptr) *main_state = s.main_state;
-    if (sub_state != nullptr) *sub_state = s.sub_state;
+    if (main_state != nullptr) *main_state = s_media.main_state;
+    if (sub_state != nullptr) *sub_state = s_media.sub_state;
 }
 
 const char* media_ctrl_StateName(uint16_t main_state, uint16_t sub_state, bool sub) {
     static const char* const kMain[3] = {"NONE", "MEDIA_SLOT_A", "MEDIA_SLOT_B"};
     if (main_state > kSlotB) return "---";
     if (!sub) return kMain[main_state];
-    if (main_state == kNone) return sub_state == 0 ? "NONE" : "---";
+    if (main_state == kMediaNone) return sub_state == 0 ? "NONE" : "---";
     if (sub_state >= 4) return "---";
-    return sub_state == kSteady ? kMain[main_state] : kSubNames[sub_state];
+    return sub_state == kMediaSteady ? kMain[main_state] : kSubNames[sub_state];
 }

@@ -20,8 +20,8 @@ struct Event {
     }
 };
 
-// Each translator posts at most one message; false when that post failed.
-bool post(uint16_t msg_class, uint16_t operation, const void* payload = nullptr, uint32_t length = 0) {
+// Each translator posts at most one message; false when that notify_post failed.
+bool notify_post(uint16_t msg_class, uint16_t operation, const void* payload = nullptr, uint32_t length = 0) {
     return mode_ctrl_Post(msg_class, operation, payload, length) == 0;
 }
 
@@ -34,24 +34,24 @@ bool sequence_translator(const Event& e) {
             if (d[0] != 1) return true;
             {
                 uint8_t flag = d[1] == 1 ? 1 : 0;
-                return post(MODE_MSG_CLASS_MODE, MODE_OP_POWER_SOURCE, &flag, 1);
+                return notify_post(MODE_MSG_CLASS_MODE, MODE_OP_POWER_SOURCE, &flag, 1);
             }
-        case 0x7004: return post(MODE_MSG_CLASS_MODE, MODE_OP_EVNT_7004);
-        case 0x700A: return post(MODE_MSG_CLASS_MODE, MODE_OP_CONNECTION_KIND, &d[0], 1);
+        case 0x7004: return notify_post(MODE_MSG_CLASS_MODE, MODE_OP_EVNT_7004);
+        case 0x700A: return notify_post(MODE_MSG_CLASS_MODE, MODE_OP_CONNECTION_KIND, &d[0], 1);
         case 0x7031: {
             uint8_t p[5] = {d[0], 0, d[2], 0, d[4]};
-            return post(MODE_MSG_CLASS_MODE, MODE_OP_BATTERY, p, sizeof p);
+            return notify_post(MODE_MSG_CLASS_MODE, MODE_OP_BATTERY, p, sizeof p);
         }
         case 0x703B:
-            if (d[2] == 1) return post(MODE_MSG_CLASS_MODE, MODE_OP_EVNT_CTRL_START_COMP, d, 4);
-            if (d[2] == 2) return post(MODE_MSG_CLASS_MODE, MODE_OP_EVNT_CTRL_END_COMP, d, 4);
+            if (d[2] == 1) return notify_post(MODE_MSG_CLASS_MODE, MODE_OP_EVNT_CTRL_START_COMP, d, 4);
+            if (d[2] == 2) return notify_post(MODE_MSG_CLASS_MODE, MODE_OP_EVNT_CTRL_END_COMP, d, 4);
             return true;
-        case 0x7057: return post(MODE_MSG_CLASS_MODE, MODE_OP_EVNT_7057);
+        case 0x7057: return notify_post(MODE_MSG_CLASS_MODE, MODE_OP_EVNT_7057);
         default: return true;
     }
 }
 
-bool power_byte(uint16_t operation, uint8_t byte) { return post(MODE_MSG_CLASS_POWER, operation, &byte, 1); }
+bool power_byte(uint16_t operation, uint8_t byte) { return notify_post(MODE_MSG_CLASS_POWER, operation, &byte, 1); }
 
 bool power_translator(const Event& e) {
     const uint8_t* d = e.d;
@@ -61,12 +61,12 @@ bool power_translator(const Event& e) {
             if (d[0] > 1) return true;
             {
                 uint8_t p[2] = {static_cast<uint8_t>(d[0] == 0 ? 1 : 0), static_cast<uint8_t>(d[1] == 1)};
-                return post(MODE_MSG_CLASS_POWER, 4, p, sizeof p);
+                return notify_post(MODE_MSG_CLASS_POWER, 4, p, sizeof p);
             }
         case 0x6001:
         case 0x702A:
         case 0x704E:
-        case 0x800E: return post(MODE_MSG_CLASS_POWER, 1);
+        case 0x800E: return notify_post(MODE_MSG_CLASS_POWER, 1);
         case 0x7004: return power_byte(6, 0);
         case 0x7005: return power_byte(6, 2);
         case 0x7017: return power_byte(10, 0);
@@ -76,7 +76,7 @@ bool power_translator(const Event& e) {
             uint8_t n = 0;
             while (kCodes[n] != e.code) ++n;
             uint8_t p[2] = {static_cast<uint8_t>(n + 1), static_cast<uint8_t>(d[0] == 1)};
-            bool ok = post(MODE_MSG_CLASS_POWER, 18, p, sizeof p);
+            bool ok = notify_post(MODE_MSG_CLASS_POWER, 18, p, sizeof p);
             if (e.code == 0x7020) REC_CAM_ReqCmd53();
             return ok;
         }
@@ -90,7 +90,7 @@ bool power_translator(const Event& e) {
         case 0x8000: return power_byte(9, 1);
         case 0x8001: {
             uint8_t p[3] = {0, static_cast<uint8_t>(d[0] == 1), static_cast<uint8_t>(d[1] == 1)};
-            return post(MODE_MSG_CLASS_POWER, 9, p, sizeof p);
+            return notify_post(MODE_MSG_CLASS_POWER, 9, p, sizeof p);
         }
         case 0x8003: return power_byte(2, d[0] != 0);
         case 0x800D: return power_byte(11, d[0] == 1);
@@ -104,7 +104,7 @@ bool power_translator(const Event& e) {
 bool memory_translator(const Event& e) {
     if (e.code != 0x700B) return true;
     uint32_t word = e.word();
-    return post(MODE_MSG_CLASS_LIST, 0, &word, sizeof word);
+    return notify_post(MODE_MSG_CLASS_LIST, 0, &word, sizeof word);
 }
 
 bool display_translator(const Event& e) {
@@ -118,18 +118,18 @@ bool display_translator(const Event& e) {
             }
         case kJack:
             if (d[0] != 1) return true;
-            return post(MODE_MSG_CLASS_DISPLAY, 24, &d[1], 1);
+            return notify_post(MODE_MSG_CLASS_DISPLAY, 24, &d[1], 1);
         case 0x7032:
             // The level is kept at once, in the event manager's thread; single bytes, no lock.
             display_ctrl_Backlight(0)->level_auto = d[0];
-            return display_ctrl_IsViewfinder() ? true : post(MODE_MSG_CLASS_DISPLAY, 14, &d[0], 1);
+            return display_ctrl_IsViewfinder() ? true : notify_post(MODE_MSG_CLASS_DISPLAY, 14, &d[0], 1);
         case 0x7060:
             display_ctrl_Backlight(1)->level_auto = d[0];
-            return display_ctrl_IsViewfinder() ? post(MODE_MSG_CLASS_DISPLAY, 14, &d[0], 1) : true;
-        case 0x8022: return post(MODE_MSG_CLASS_DISPLAY, 16);
+            return display_ctrl_IsViewfinder() ? notify_post(MODE_MSG_CLASS_DISPLAY, 14, &d[0], 1) : true;
+        case 0x8022: return notify_post(MODE_MSG_CLASS_DISPLAY, 16);
         case 0x8027: {
             uint32_t word = e.word();
-            return post(MODE_MSG_CLASS_DISPLAY, 25, &word, sizeof word);
+            return notify_post(MODE_MSG_CLASS_DISPLAY, 25, &word, sizeof word);
         }
         default: return true;
     }
@@ -138,26 +138,23 @@ bool display_translator(const Event& e) {
 // ---- host commands ------------------------------------------------------------------------------------
 
 constexpr uint32_t kCategory = 38;
-constexpr uint32_t kHostApoEnable = 0x40;
-constexpr uint32_t kHostForcedRequest = 0x50;
 constexpr uint32_t kHostCleared = 0x51;
-constexpr uint32_t kHostForcedBusy = 0x5F;
 
-uint8_t* host_ram() { return pRam_VarselAddr_L_0; }
+uint8_t* notify_host_ram() { return pRam_VarselAddr_L_0; }
 
 void host_set(uint32_t offset, uint8_t value) {
-    if (host_ram() != nullptr) host_ram()[offset] = value;
+    if (notify_host_ram() != nullptr) notify_host_ram()[offset] = value;
 }
 
 void hdmi_plug(uint8_t state) { mode_ctrl_SendEvnt(EVNT_CODE_HDMI, &state, 1); }
 
 void forced_output(uint32_t kind) {
-    if (host_ram() != nullptr && host_ram()[kHostForcedBusy] != 0) return;
+    if (notify_host_ram() != nullptr && notify_host_ram()[MODE_HOST_FORCED_BUSY] != 0) return;
     switch (kind) {
         case 0: {
             const uint8_t value = 0;
-            if (MODE_CTRL_ReqForcedOut(&value) != 0) host_set(kHostForcedRequest, 0);
-            else host_set(kHostForcedBusy, 255);
+            if (MODE_CTRL_ReqForcedOut(&value) != 0) host_set(MODE_HOST_FORCED_REQUEST, 0);
+            else host_set(MODE_HOST_FORCED_BUSY, 255);
             break;
         }
         case 3:
@@ -174,7 +171,7 @@ void forced_output(uint32_t kind) {
 
 using HostHandler = void (*)(uint32_t arg1, uint32_t arg2);
 
-void host_apo_enable(uint32_t arg1, uint32_t) { host_set(kHostApoEnable, static_cast<uint8_t>(arg1)); }
+void host_apo_enable(uint32_t arg1, uint32_t) { host_set(MODE_HOST_APO_ENABLE, static_cast<uint8_t>(arg1)); }
 void host_apo_fire(uint32_t arg1, uint32_t) {
     if (arg1 == 1) power_ctrl_FireApoTimeout();
 }

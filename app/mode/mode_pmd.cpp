@@ -77,7 +77,6 @@ int32_t state_change(uint32_t state) {
 
 // ---- thermal ----------------------------------------------------------------------------------------
 
-constexpr uint32_t kItemAging = 0x2122000;
 constexpr uint8_t kDialBulb = 54;
 constexpr uint8_t kDialUnread = 64;
 constexpr uint8_t kShutterUnread = 112;
@@ -112,7 +111,7 @@ int32_t pmd_ctrl_Suspend(uint32_t state, ModeCtrlWakeCallback callback) {
 
 void thermal_ctrl_Init() {
     s_thermal = ThermalInfo{};
-    s_thermal.aging = CMN_BkupRead(kItemAging) > 0 ? 1 : 0;
+    s_thermal.aging = CMN_BkupRead(MODE_ITEM_AGING) > 0 ? 1 : 0;
     uint8_t v = 0;
     s_thermal.dial = (STG_GetValue(0, STG_PARAM_ID_MODE_DIAL, &v) == 0 ? v : kDialUnread) == kDialBulb ? 1 : 0;
     s_thermal.iso = STG_GetValue(0, STG_PARAM_ID_USER_ISO_NUMBER, &v) == 0 ? v : 0;

@@ -36,21 +36,21 @@ bool s_backup_started = false;
 uint32_t s_media_request_id = 0;
 uint8_t s_shut_timer_count = 0;
 
-// Posts {class 1, operation, bytes}; 0, or 10 when the post failed.
-int32_t post(uint16_t operation, const void* bytes = nullptr, uint32_t length = 0) {
+// Posts {class 1, operation, bytes}; 0, or 10 when the req_post failed.
+int32_t req_post(uint16_t operation, const void* bytes = nullptr, uint32_t length = 0) {
     return mode_ctrl_Post(MODE_MSG_CLASS_MODE, operation, bytes, length);
 }
 
-int32_t post_word(uint16_t operation, uint32_t word) { return post(operation, &word, sizeof word); }
+int32_t post_word(uint16_t operation, uint32_t word) { return req_post(operation, &word, sizeof word); }
 
 int32_t post_two_words(uint16_t operation, uint32_t first, uint32_t second) {
     const uint32_t words[2] = {first, second};
-    return post(operation, words, sizeof words);
+    return req_post(operation, words, sizeof words);
 }
 
 int32_t post_module(uint16_t operation, int32_t module) {
     const auto id = static_cast<uint16_t>(module);
-    return post(operation, &id, sizeof id);
+    return req_post(operation, &id, sizeof id);
 }
 
 int32_t accepted(int32_t result) { return result == 0 ? 0 : 1; }
@@ -67,13 +67,13 @@ int32_t preoff_done(int32_t module) { return post_module(MODE_OP_PREOFF_COMP, mo
 
 int32_t off_done(int32_t module) {
     const uint8_t payload[3] = {static_cast<uint8_t>(module), static_cast<uint8_t>(module >> 8), 0};
-    return post(MODE_OP_OFF_COMP, payload, sizeof payload);
+    return req_post(MODE_OP_OFF_COMP, payload, sizeof payload);
 }
 
 int32_t mpr_off_done(int32_t module, uint32_t flag) {
     const uint8_t payload[3] = {static_cast<uint8_t>(module), static_cast<uint8_t>(module >> 8),
                                 static_cast<uint8_t>(flag)};
-    return post(MODE_OP_OFF_COMP, payload, sizeof payload);
+    return req_post(MODE_OP_OFF_COMP, payload, sizeof payload);
 }
 
 int32_t hdmi_off_done(const uint8_t*) { return off_done(MODE_MODULE_HDMI); }
@@ -111,18 +111,18 @@ void cache_stop_done(const void* done) {
 
 int32_t usb_started(uint32_t result) {
     const uint8_t failure = result != 0 ? 1 : 0;
-    return post(MODE_OP_USB_START_COMP, &failure, 1) == 0 ? 0 : 2;
+    return req_post(MODE_OP_USB_START_COMP, &failure, 1) == 0 ? 0 : 2;
 }
 int32_t usb_stopped(uint32_t result) {
     const uint8_t failure = result != 0 ? 1 : 0;
-    return post(MODE_OP_USB_STOP_COMP, &failure, 1) == 0 ? 0 : 2;
+    return req_post(MODE_OP_USB_STOP_COMP, &failure, 1) == 0 ? 0 : 2;
 }
 
-int32_t capt_end(uint32_t id) { return post_word(MODE_OP_CAPT_END, id); }
+int32_t req_capt_end(uint32_t id) { return post_word(MODE_OP_CAPT_END, id); }
 
 int32_t mute_done(uint8_t* record) {
     if (record == nullptr) return 1;
-    return post(MODE_OP_MUTE_CTRL_COMP, &record[3], 1) == 0 ? 0 : 2;
+    return req_post(MODE_OP_MUTE_CTRL_COMP, &record[3], 1) == 0 ? 0 : 2;
 }
 
 int32_t backup_done(int32_t error, uint32_t) {
@@ -131,11 +131,11 @@ int32_t backup_done(int32_t error, uint32_t) {
 
 int32_t shut_timer_done(uint8_t number) {
     const uint8_t payload[2] = {number, s_shut_timer_count};
-    return post(MODE_OP_SHUT_TIMER, payload, sizeof payload);
+    return req_post(MODE_OP_SHUT_TIMER, payload, sizeof payload);
 }
 
 // The pre-off, off and resume requests: a service's name for its marks and its call.
-struct PreOffRow {
+struct PreOffCallRow {
     const char* name;
     int32_t (*call)();
 };
@@ -161,7 +161,7 @@ int32_t preoff_file() {
 int32_t preoff_level() { return LEVEL_ReqPreOff(preoff_done); }
 int32_t preoff_gps() { return GPS_ReqPreOff(preoff_done); }
 
-const PreOffRow kPreOffRows[] = {
+const PreOffCallRow kPreOffRows[] = {
     {"evnt", preoff_evnt}, {"recC", preoff_rec_cam}, {"play", preoff_play}, {"stg", preoff_stg},
     {"mpr", preoff_mpr},   {"prt", preoff_prt},      {"file", preoff_file}, {"level", preoff_level},
     {"gps", preoff_gps},
@@ -181,7 +181,7 @@ int32_t off_hdmi() { return HDMI_BRG_ReqShutdown(hdmi_off_done); }
 int32_t off_level() { return LEVEL_ReqOff(off_done); }
 int32_t off_gps() { return GPS_ReqOff(off_done); }
 
-const PreOffRow kOffRows[] = {
+const PreOffCallRow kReqOffRows[] = {
     {"evnt", off_evnt}, {"recC", off_rec_cam},  {"play", off_play}, {"stg", off_stg},     {"mpr", off_mpr},
     {"prt", off_prt},   {"recS", off_rec_strg}, {"HDMI", off_hdmi}, {"level", off_level}, {"gps", off_gps},
 };
@@ -196,7 +196,7 @@ int32_t res_mpr() { return MPRSRV_ReqResume(resume_done); }
 int32_t res_level() { return LEVEL_ReqResume(resume_done); }
 int32_t res_gps() { return GPS_ReqResume(resume_done); }
 
-const PreOffRow kResumeRows[] = {
+const PreOffCallRow kResumeRows[] = {
     {"stg", res_stg}, {"evnt", res_evnt}, {"recC", res_rec_cam}, {"mpr", res_mpr}, {"level", res_level},
     {"gps", res_gps},
 };
@@ -215,7 +215,7 @@ int32_t mode_ctrl_CbIpcmOpenComp(void* data, uint32_t, ExtifCmdDesc*) {
     uint8_t flag = *static_cast<const uint8_t*>(data);
     if (flag > 1) return 1;  // neither open nor closed: not a link-check answer
     EXTIF_MODE_NotifyIpcmTraffic(flag);
-    return post(MODE_OP_IPCM_OPEN_COMP, &flag, 1);
+    return req_post(MODE_OP_IPCM_OPEN_COMP, &flag, 1);
 }
 
 int32_t mode_ctrl_ReqHaifOpen() {
@@ -230,7 +230,7 @@ int32_t mode_ctrl_ReqBootKey() {
     return accepted(EXTIF_MODE_BootKeyStatus(&request));
 }
 
-int32_t mode_ctrl_CbBootKeyComp(void*, uint32_t, ExtifCmdDesc*) { return post(MODE_OP_BOOT_KEY_COMP); }
+int32_t mode_ctrl_CbBootKeyComp(void*, uint32_t, ExtifCmdDesc*) { return req_post(MODE_OP_BOOT_KEY_COMP); }
 
 int32_t mode_ctrl_ReqMediaCheckStart(uint8_t parameter) {
     ExtifCb8Req request{};
@@ -240,7 +240,7 @@ int32_t mode_ctrl_ReqMediaCheckStart(uint8_t parameter) {
 }
 
 int32_t mode_ctrl_CbMediaCheckStartComp(void*, uint32_t, ExtifCmdDesc*) {
-    return post(MODE_OP_MEDIA_CHECK_START_COMP);
+    return req_post(MODE_OP_MEDIA_CHECK_START_COMP);
 }
 
 constexpr uint32_t kLensRequestWord = 0x501;
@@ -264,7 +264,7 @@ int32_t mode_ctrl_CbLensVersionComp(void* data, uint32_t, ExtifCmdDesc*) {
     std::memcpy(&region, r + 6, sizeof region);
     std::memcpy(payload + 4, &version, sizeof version);
     std::memcpy(payload + 8, &region, sizeof region);
-    return post(MODE_OP_LENS_VERSION, payload, sizeof payload);
+    return req_post(MODE_OP_LENS_VERSION, payload, sizeof payload);
 }
 
 int32_t mode_ctrl_AllowAuthentication(uint32_t value) { return accepted(EXTIF_MODE_AllowAuthentication(&value)); }
@@ -299,7 +299,7 @@ int32_t mode_ctrl_ReqUsbStart() { return accepted(USB_CTRL_ReqStart(usb_started)
 int32_t mode_ctrl_ReqUsbStop() { return accepted(USB_CTRL_ReqStop(usb_stopped)); }
 
 int32_t mode_ctrl_ReqCaptEnd(uint32_t id) {
-    RecStrgNotifyReq request{capt_end, id};
+    RecStrgNotifyReq request{req_capt_end, id};
     return accepted(REC_STRG_ReqCaptEndNotify(&request));
 }
 
@@ -331,7 +331,7 @@ int32_t mode_ctrl_ReqAudioOut(uint8_t switched_kind) {
 
 int32_t mode_ctrl_CbNotifyAudioOutSetComp(void* data, uint8_t*, uint32_t) {
     uint16_t failure = data != nullptr && *static_cast<const uint8_t*>(data) != 0 ? 1 : 0;
-    return post(MODE_OP_AUDIO_OUT_COMP, &failure, sizeof failure);
+    return req_post(MODE_OP_AUDIO_OUT_COMP, &failure, sizeof failure);
 }
 
 int32_t mode_ctrl_ReqEvntCtrl(uint8_t application, uint8_t end) {
@@ -344,7 +344,7 @@ int32_t mode_ctrl_ReqEvntCtrl(uint8_t application, uint8_t end) {
 }
 
 int32_t mode_ctrl_ReqPreOff() {
-    for (const PreOffRow& row : kPreOffRows) {
+    for (const PreOffCallRow& row : kPreOffRows) {
         mark(row.name, "PO Req.");
         row.call();
         mark(row.name, "PO called.");
@@ -354,7 +354,7 @@ int32_t mode_ctrl_ReqPreOff() {
 
 int32_t mode_ctrl_ReqShutOff() {
     int32_t refused = 0;
-    for (const PreOffRow& row : kOffRows) {
+    for (const PreOffCallRow& row : kReqOffRows) {
         mark(row.name, "OFF Req.");
         int32_t rc = row.call();
         if (row.call == off_hdmi) refused = rc;
@@ -374,7 +374,7 @@ int32_t mode_ctrl_ReqResume() {
     CMN_SchedClockMark("sysResReq.");
     SYS_Resume();
     CMN_SchedClockMark("sysResCalled.");
-    for (const PreOffRow& row : kResumeRows) {
+    for (const PreOffCallRow& row : kResumeRows) {
         mark(row.name, "Res Req.");
         row.call();
         mark(row.name, "Res called.");

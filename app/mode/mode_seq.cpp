@@ -159,7 +159,7 @@ const ModeStateHandler kStateHandlers[MODE_MAIN_NUM] = {
     state_app, state_app, state_app,
 };
 
-const ModeStepRow* row_of(uint16_t main_state, uint16_t sub_state) {
+const ModeStepRow* seq_row_of(uint16_t main_state, uint16_t sub_state) {
     if (main_state >= MODE_MAIN_NUM) return nullptr;
     const ModeStepTable* table = kStepTables[main_state];
     if (table == nullptr || sub_state >= table->count) return nullptr;
@@ -168,7 +168,7 @@ const ModeStepRow* row_of(uint16_t main_state, uint16_t sub_state) {
 
 // 1 when the current row has no handler or the handler declined.
 int32_t row_handler(const ModeSeqEvent* event) {
-    const ModeStepRow* row = row_of(s_main_state, s_sub_state);
+    const ModeStepRow* row = seq_row_of(s_main_state, s_sub_state);
     if (row == nullptr || row->handler == nullptr) return 1;
     return row->handler(event) != 0 ? 1 : 0;
 }
@@ -176,9 +176,9 @@ int32_t row_handler(const ModeSeqEvent* event) {
 int32_t state_app(const ModeSeqEvent* event) { return row_handler(event); }
 
 void mode_ctrl_Transit(uint16_t old_main, uint16_t old_sub, uint16_t new_main, uint16_t new_sub) {
-    const ModeStepRow* old_row = row_of(old_main, old_sub);
+    const ModeStepRow* old_row = seq_row_of(old_main, old_sub);
     if (old_row != nullptr && old_row->exit != nullptr) old_row->exit();
-    const ModeStepRow* new_row = row_of(new_main, new_sub);
+    const ModeStepRow* new_row = seq_row_of(new_main, new_sub);
     if (new_row != nullptr && new_row->entry != nullptr) new_row->entry();
 }
 

@@ -13,15 +13,15 @@ namespace {
 
 // Sub states of the full layout.
 enum : uint16_t {
-    kIn = 0,
-    kWaitAvconMode = 1,
-    kSteady = 2,
-    kWaitUsbStop = 3,
-    kWaitMediaStop = 4,
+    kAppIn = 0,
+    kAppWaitAvconMode = 1,
+    kAppSteady = 2,
+    kAppWaitUsbStop = 3,
+    kAppWaitMediaStop = 4,
     kWaitCache = 5,  // stop or start, by mode; PANORAMA: start
-    kWaitEvntCtrlStart = 6,
-    kWaitEvntCtrlEnd = 7,
-    kWaitMuteCtrl = 8,
+    kAppWaitEvntCtrlStart = 6,
+    kAppWaitEvntCtrlEnd = 7,
+    kAppWaitMuteCtrl = 8,
     kWaitAudioCtrl = 9,
     kMovieWaitCaptEnd = 10,     // MOVIE_REC, MOVIE_PLAY
     kPanoramaWaitCacheStop = 10,
@@ -73,7 +73,7 @@ constexpr AppModeParams kParams[MODE_MAIN_NUM] = {
 
 // Owned by the mode task: the ids of the current mode's requests.
 uint32_t s_cache_id = 0;
-uint32_t s_capt_end_id = 0;
+uint32_t s_app_capt_end_id = 0;
 uint16_t s_after_cache = kWaitAudioCtrl;  // PANORAMA's step after its cache start
 
 uint16_t main_state() {
@@ -83,7 +83,7 @@ uint16_t main_state() {
 }
 const AppModeParams& params() { return kParams[main_state() < MODE_MAIN_NUM ? main_state() : 0]; }
 uint8_t own_app() { return static_cast<uint8_t>(main_state() - 1); }
-void go(uint16_t sub) { mode_ctrl_SetState(main_state(), sub); }
+void app_go(uint16_t sub) { mode_ctrl_SetState(main_state(), sub); }
 bool is_movie_rec() { return main_state() == MODE_MAIN_MOVIE_REC; }
 
 // A target that a steady step can leave for: 1..5 and 7..16 (PANORAMA: up to 15).
@@ -101,8 +101,8 @@ struct LayoutSteps {
     uint16_t in, steady, usb_stop, media_stop, evnt_ctrl_start, evnt_ctrl_end, mute;
     uint16_t after_usb_stop;  // where a finished USB stop leads
 };
-constexpr LayoutSteps kFullSteps = {kIn, kSteady, kWaitUsbStop, kWaitMediaStop, kWaitEvntCtrlStart, kWaitEvntCtrlEnd,
-                                    kWaitMuteCtrl, kSteady};
+constexpr LayoutSteps kFullSteps = {kAppIn, kAppSteady, kAppWaitUsbStop, kAppWaitMediaStop, kAppWaitEvntCtrlStart,
+                                    kAppWaitEvntCtrlEnd, kAppWaitMuteCtrl, kAppSteady};
 constexpr LayoutSteps kShortSteps = {kShortIn, kShortSteady, kShortWaitUsbStop, kShortWaitMediaStop,
                                      kShortWaitEvntCtrlStart, kShortWaitEvntCtrlEnd, kShortWaitMuteCtrl,
                                      kShortWaitMuteCtrl};
@@ -110,18 +110,18 @@ const LayoutSteps& steps() { return params().layout == Layout::Short ? kShortSte
 
 // ---- full layout ------------------------------------------------------------------------------------
 
-void in_entry() {
+void app_in_entry() {
     switch (params().layout) {
-        case Layout::Movie: go(kMovieWaitCaptEnd); return;
-        case Layout::Panorama: go(kPanoramaWaitCaptEnd); return;
+        case Layout::Movie: app_go(kMovieWaitCaptEnd); return;
+        case Layout::Panorama: app_go(kPanoramaWaitCaptEnd); return;
         default: break;
     }
     if (mode_ctrl_ConnState == MODE_CONN_STOP_NEEDED) {
         mode_ctrl_ConnState = MODE_CONN_STOPPING;
-        go(kWaitUsbStop);
+        app_go(kAppWaitUsbStop);
         return;
     }
-    go(kWaitCache);
+    app_go(kWaitCache);
 }
 
 void cache_entry() {
@@ -135,13 +135,13 @@ int32_t cache_handler(const ModeSeqEvent* e) {
     if (e->code != expected) return 1;
     mode_ctrl_LeaveCrit(MODE_SECT_APP_CHANGE);
     if (e->val1 != s_cache_id || e->val2 != 0) return 1;
-    go(params().layout == Layout::Panorama ? s_after_cache : static_cast<uint16_t>(kWaitAudioCtrl));
+    app_go(params().layout == Layout::Panorama ? s_after_cache : static_cast<uint16_t>(kWaitAudioCtrl));
     return 0;
 }
 
 void to_avcon() {
     if (is_movie_rec()) mode_ctrl_ReselectMic();
-    go(kWaitAvconMode);
+    app_go(kAppWaitAvconMode);
 }
 
 void audio_entry() {
@@ -156,9 +156,9 @@ int32_t audio_handler(const ModeSeqEvent* e) {
     return 0;
 }
 
-void avcon_entry() { mode_ctrl_ReqModeSw(params().mode_sw_kind, 0); }
+void app_avcon_entry() { mode_ctrl_ReqModeSw(params().mode_sw_kind, 0); }
 
-int32_t avcon_handler(const ModeSeqEvent* e) {
+int32_t app_avcon_handler(const ModeSeqEvent* e) {
     if (park(e) == 0) return 0;
     if (e->code != MODE_EVT_MODE_SW_COMP) return 1;
     if (e->val1 != params().mode_sw_kind) {
@@ -166,29 +166,29 @@ int32_t avcon_handler(const ModeSeqEvent* e) {
         return 0;
     }
     mode_ctrl_LeaveCrit(MODE_SECT_APP_CHANGE);
-    go(kWaitMuteCtrl);
+    app_go(kAppWaitMuteCtrl);
     return 0;
 }
 
-void mute_entry() { mode_ctrl_ReqMuteCtrl(); }
+void app_mute_entry() { mode_ctrl_ReqMuteCtrl(); }
 
-int32_t mute_handler(const ModeSeqEvent* e) {
+int32_t app_mute_handler(const ModeSeqEvent* e) {
     if (park(e) == 0) return 0;
     if (e->code != MODE_EVT_MUTE_CTRL_COMP) return 1;
-    go(steps().evnt_ctrl_end);
+    app_go(steps().evnt_ctrl_end);
     return 0;
 }
 
-void evnt_ctrl_end_entry() { mode_ctrl_ReqEvntCtrl(own_app(), 1); }
+void app_evnt_ctrl_end_entry() { mode_ctrl_ReqEvntCtrl(own_app(), 1); }
 
-int32_t evnt_ctrl_end_handler(const ModeSeqEvent* e) {
+int32_t app_evnt_ctrl_end_handler(const ModeSeqEvent* e) {
     if (park(e) == 0) return 0;
     if (e->code != MODE_EVT_EVNT_CTRL_END_COMP) return 1;
-    go(steps().steady);
+    app_go(steps().steady);
     return 0;
 }
 
-void steady_entry() {
+void app_steady_entry() {
     if (is_movie_rec()) extif_thermal_Control(0);
     mode_ctrl_ReleaseParked(own_app(), 0);
     if (params().layout == Layout::Movie) mode_ctrl_HdmiPremium(2);
@@ -210,7 +210,7 @@ void steady_usb_stop(uint16_t usb_stop_step) {
         mode_ctrl_UsbServiceStart();
         return;
     }
-    go(usb_stop_step);
+    app_go(usb_stop_step);
 }
 
 int32_t steady_handler(const ModeSeqEvent* e) {
@@ -224,18 +224,18 @@ int32_t steady_handler(const ModeSeqEvent* e) {
     } else if (leaves_for(e->val1)) {
         mode_ctrl_ReqTarget = static_cast<uint8_t>(e->val1);
         if (params().layout == Layout::Panorama) {
-            s_after_cache = kWaitEvntCtrlStart;
-            go(kPanoramaWaitCacheStop);
+            s_after_cache = kAppWaitEvntCtrlStart;
+            app_go(kPanoramaWaitCacheStop);
         } else {
-            go(steps().evnt_ctrl_start);
+            app_go(steps().evnt_ctrl_start);
         }
     }
     return 0;  // targets 0, 6, 17 and above: no effect
 }
 
-void evnt_ctrl_start_entry() { mode_ctrl_ReqEvntCtrl(mode_ctrl_ReqTarget, 0); }
+void app_evnt_ctrl_start_entry() { mode_ctrl_ReqEvntCtrl(mode_ctrl_ReqTarget, 0); }
 
-int32_t evnt_ctrl_start_handler(const ModeSeqEvent* e) {
+int32_t app_evnt_ctrl_start_handler(const ModeSeqEvent* e) {
     if (park(e) == 0) return 0;
     if (e->code != MODE_EVT_EVNT_CTRL_START_COMP) return 1;
     uint8_t target = mode_ctrl_ReqTarget;
@@ -250,29 +250,29 @@ int32_t evnt_ctrl_start_handler(const ModeSeqEvent* e) {
         mode_ctrl_ReqTarget = 0;
         mode_ctrl_NotifyAppChanged(target, 2);
     }
-    go(steps().steady);
+    app_go(steps().steady);
     return 0;
 }
 
-void usb_stop_entry() { mode_ctrl_ReqUsbStop(); }
+void app_usb_stop_entry() { mode_ctrl_ReqUsbStop(); }
 
-int32_t usb_stop_handler(const ModeSeqEvent* e) {
+int32_t app_usb_stop_handler(const ModeSeqEvent* e) {
     if (park(e) == 0) return 0;
     if (e->code != MODE_EVT_USB_STOP_COMP) return 1;
     if (mode_ctrl_ConnState == MODE_CONN_STOPPING) {
         mode_ctrl_UsbServiceStop();
-        go(steps().media_stop);
+        app_go(steps().media_stop);
     } else {
         mode_ctrl_ConnState = MODE_CONN_NONE;
         mode_ctrl_NotifyUsbStop(own_app(), 0);
-        go(steps().after_usb_stop);
+        app_go(steps().after_usb_stop);
     }
     return 0;
 }
 
-void media_stop_entry() { mode_ctrl_ReqMediaStartStop(1); }
+void app_media_stop_entry() { mode_ctrl_ReqMediaStartStop(1); }
 
-int32_t media_stop_handler(const ModeSeqEvent* e) {
+int32_t app_media_stop_handler(const ModeSeqEvent* e) {
     if (park(e) == 0) return 0;
     if (e->code == MODE_EVT_MEDIA_STOP_COMP) {
         if (e->val1 != mode_ctrl_GetMediaRequestId()) return 1;
@@ -283,29 +283,29 @@ int32_t media_stop_handler(const ModeSeqEvent* e) {
     mode_ctrl_VarselOn();
     mode_ctrl_ConnState = MODE_CONN_VARSEL;
     switch (params().layout) {
-        case Layout::Movie: go(kWaitCache); break;
-        case Layout::Panorama: go(kPanoramaWaitCacheStop); break;
-        default: go(steps().in); break;
+        case Layout::Movie: app_go(kWaitCache); break;
+        case Layout::Panorama: app_go(kPanoramaWaitCacheStop); break;
+        default: app_go(steps().in); break;
     }
     return 0;
 }
 
-void capt_end_entry() {
-    s_capt_end_id = mode_ctrl_NewRequestId();
-    mode_ctrl_ReqCaptEnd(s_capt_end_id);
+void app_capt_end_entry() {
+    s_app_capt_end_id = mode_ctrl_NewRequestId();
+    mode_ctrl_ReqCaptEnd(s_app_capt_end_id);
 }
 
-int32_t capt_end_handler(const ModeSeqEvent* e) {
+int32_t app_capt_end_handler(const ModeSeqEvent* e) {
     if (park(e) == 0) return 0;
-    if (e->code != MODE_EVT_CAPT_END || e->val1 != s_capt_end_id) return 1;
+    if (e->code != MODE_EVT_CAPT_END || e->val1 != s_app_capt_end_id) return 1;
     if (mode_ctrl_ConnState == MODE_CONN_STOP_NEEDED) {
         mode_ctrl_ConnState = MODE_CONN_STOPPING;
-        go(kWaitUsbStop);
+        app_go(kAppWaitUsbStop);
     } else if (params().layout == Layout::Panorama) {
         s_after_cache = kWaitAudioCtrl;
-        go(kPanoramaWaitCacheStop);
+        app_go(kPanoramaWaitCacheStop);
     } else {
-        go(kWaitCache);
+        app_go(kWaitCache);
     }
     return 0;
 }
@@ -318,37 +318,37 @@ int32_t panorama_cache_stop_handler(const ModeSeqEvent* e) {
     if (e->code != MODE_EVT_CACHE_STOP_COMP) return 1;
     mode_ctrl_LeaveCrit(MODE_SECT_APP_CHANGE);
     if (e->val1 != s_cache_id || e->val2 != 0) return 1;
-    go(kWaitCache);
+    app_go(kWaitCache);
     return 0;
 }
 
 constexpr ModeStepRow kFullRows[] = {
-    {in_entry, nullptr, nullptr},                                // 0 IN
-    {avcon_entry, avcon_handler, nullptr},                       // 1 WAIT_AVCON_MODE
-    {steady_entry, steady_handler, steady_exit},                 // 2 steady
-    {usb_stop_entry, usb_stop_handler, nullptr},                 // 3 WAIT_USB_STOP
-    {media_stop_entry, media_stop_handler, nullptr},             // 4 WAIT_MEDIA_STOP
-    {cache_entry, cache_handler, nullptr},                       // 5 WAIT_CACHE_STOP / _START
-    {evnt_ctrl_start_entry, evnt_ctrl_start_handler, nullptr},   // 6 WAIT_EVNT_CTRL_START_COMP
-    {evnt_ctrl_end_entry, evnt_ctrl_end_handler, nullptr},       // 7 WAIT_EVNT_CTRL_END_COMP
-    {mute_entry, mute_handler, nullptr},                         // 8 WAIT_MUTE_CTRL_COMP
-    {audio_entry, audio_handler, nullptr},                       // 9 WAIT_AUDIO_CTRL_COMP
-    {capt_end_entry, capt_end_handler, nullptr},                 // 10 WAIT_CAPT_END (movie)
+    {app_in_entry, nullptr, nullptr},                                   // 0 IN
+    {app_avcon_entry, app_avcon_handler, nullptr},                      // 1 WAIT_AVCON_MODE
+    {app_steady_entry, steady_handler, steady_exit},                    // 2 steady
+    {app_usb_stop_entry, app_usb_stop_handler, nullptr},                // 3 WAIT_USB_STOP
+    {app_media_stop_entry, app_media_stop_handler, nullptr},            // 4 WAIT_MEDIA_STOP
+    {cache_entry, cache_handler, nullptr},                              // 5 WAIT_CACHE_STOP / _START
+    {app_evnt_ctrl_start_entry, app_evnt_ctrl_start_handler, nullptr},  // 6 WAIT_EVNT_CTRL_START_COMP
+    {app_evnt_ctrl_end_entry, app_evnt_ctrl_end_handler, nullptr},      // 7 WAIT_EVNT_CTRL_END_COMP
+    {app_mute_entry, app_mute_handler, nullptr},                        // 8 WAIT_MUTE_CTRL_COMP
+    {audio_entry, audio_handler, nullptr},                              // 9 WAIT_AUDIO_CTRL_COMP
+    {app_capt_end_entry, app_capt_end_handler, nullptr},                // 10 WAIT_CAPT_END (movie)
 };
 
 constexpr ModeStepRow kPanoramaRows[] = {
-    {in_entry, nullptr, nullptr},
-    {avcon_entry, avcon_handler, nullptr},
-    {steady_entry, steady_handler, steady_exit},
-    {usb_stop_entry, usb_stop_handler, nullptr},
-    {media_stop_entry, media_stop_handler, nullptr},
+    {app_in_entry, nullptr, nullptr},
+    {app_avcon_entry, app_avcon_handler, nullptr},
+    {app_steady_entry, steady_handler, steady_exit},
+    {app_usb_stop_entry, app_usb_stop_handler, nullptr},
+    {app_media_stop_entry, app_media_stop_handler, nullptr},
     {cache_entry, cache_handler, nullptr},                                  // 5 WAIT_CACHE_START
-    {evnt_ctrl_start_entry, evnt_ctrl_start_handler, nullptr},
-    {evnt_ctrl_end_entry, evnt_ctrl_end_handler, nullptr},
-    {mute_entry, mute_handler, nullptr},
+    {app_evnt_ctrl_start_entry, app_evnt_ctrl_start_handler, nullptr},
+    {app_evnt_ctrl_end_entry, app_evnt_ctrl_end_handler, nullptr},
+    {app_mute_entry, app_mute_handler, nullptr},
     {audio_entry, audio_handler, nullptr},
     {panorama_cache_stop_entry, panorama_cache_stop_handler, nullptr},      // 10 WAIT_CACHE_STOP
-    {capt_end_entry, capt_end_handler, nullptr},                            // 11 WAIT_CAPT_END
+    {app_capt_end_entry, app_capt_end_handler, nullptr},                    // 11 WAIT_CAPT_END
 };
 
 // ---- short layout -------------------------------------------------------------------------------------
@@ -356,20 +356,20 @@ constexpr ModeStepRow kPanoramaRows[] = {
 void short_in_entry() {
     if (mode_ctrl_ConnState == MODE_CONN_STOP_NEEDED) {
         mode_ctrl_ConnState = MODE_CONN_STOPPING;
-        go(kShortWaitUsbStop);
+        app_go(kShortWaitUsbStop);
         return;
     }
-    go(kShortWaitMuteCtrl);
+    app_go(kShortWaitMuteCtrl);
 }
 
 constexpr ModeStepRow kShortRows[] = {
-    {short_in_entry, nullptr, nullptr},                          // 0 IN
-    {steady_entry, steady_handler, steady_exit},                 // 1 steady
-    {usb_stop_entry, usb_stop_handler, nullptr},                 // 2 WAIT_USB_STOP
-    {media_stop_entry, media_stop_handler, nullptr},             // 3 WAIT_MEDIA_STOP
-    {evnt_ctrl_start_entry, evnt_ctrl_start_handler, nullptr},   // 4 WAIT_EVNT_CTRL_START_COMP
-    {evnt_ctrl_end_entry, evnt_ctrl_end_handler, nullptr},       // 5 WAIT_EVNT_CTRL_END_COMP
-    {mute_entry, mute_handler, nullptr},                         // 6 WAIT_MUTE_CTRL_COMP
+    {short_in_entry, nullptr, nullptr},                                 // 0 IN
+    {app_steady_entry, steady_handler, steady_exit},                    // 1 steady
+    {app_usb_stop_entry, app_usb_stop_handler, nullptr},                // 2 WAIT_USB_STOP
+    {app_media_stop_entry, app_media_stop_handler, nullptr},            // 3 WAIT_MEDIA_STOP
+    {app_evnt_ctrl_start_entry, app_evnt_ctrl_start_handler, nullptr},  // 4 WAIT_EVNT_CTRL_START_COMP
+    {app_evnt_ctrl_end_entry, app_evnt_ctrl_end_handler, nullptr},      // 5 WAIT_EVNT_CTRL_END_COMP
+    {app_mute_entry, app_mute_handler, nullptr},                        // 6 WAIT_MUTE_CTRL_COMP
 };
 
 }  // namespace

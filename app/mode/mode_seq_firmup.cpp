@@ -12,31 +12,30 @@
 namespace {
 
 enum : uint16_t {
-    kIn = 0,
-    kWaitAvconMode = 1,
+    kFirmupIn = 0,
+    kFirmupWaitAvconMode = 1,
     kFirmUp = 2,
-    kWaitEvntCtrlStart = 3,
-    kWaitEvntCtrlEnd = 4,
-    kWaitGetLensVersion = 5,
+    kFirmupWaitEvntCtrlStart = 3,
+    kFirmupWaitEvntCtrlEnd = 4,
+    kFirmupWaitGetLensVersion = 5,
 };
 
 constexpr uint8_t kModeSwRec = 6;
-constexpr uint16_t kEvntLensEnd = 0x705B;
 
-void go(uint16_t sub) { mode_ctrl_SetState(MODE_MAIN_FIRMUP, sub); }
+void firmup_go(uint16_t sub) { mode_ctrl_SetState(MODE_MAIN_FIRMUP, sub); }
 
 void lens_update_failed() {
     const uint8_t failed = 1;
-    mode_ctrl_SendEvnt(kEvntLensEnd, &failed, 1);
+    mode_ctrl_SendEvnt(MODE_EVNT_LENS_END, &failed, 1);
 }
 
 int32_t park_app(const ModeSeqEvent* e) { return e->code == MODE_EVT_APP_CHANGE_REQ ? mode_ctrl_Park(e) : 1; }
 
-void in_entry() { go(kWaitAvconMode); }
+void firmup_in_entry() { firmup_go(kFirmupWaitAvconMode); }
 
-void avcon_entry() { mode_ctrl_ReqModeSw(kModeSwRec, 0); }
+void firmup_avcon_entry() { mode_ctrl_ReqModeSw(kModeSwRec, 0); }
 
-int32_t avcon_handler(const ModeSeqEvent* e) {
+int32_t firmup_avcon_handler(const ModeSeqEvent* e) {
     if (park_app(e) == 0) return 0;
     if (e->code != MODE_EVT_MODE_SW_COMP) return 1;
     if (e->val1 != kModeSwRec) {
@@ -44,29 +43,29 @@ int32_t avcon_handler(const ModeSeqEvent* e) {
         return 0;
     }
     mode_ctrl_LeaveCrit(MODE_SECT_APP_CHANGE);
-    go(kWaitEvntCtrlEnd);
+    firmup_go(kFirmupWaitEvntCtrlEnd);
     return 0;
 }
 
 // The event-control end of application 17, which is the message of application 1.
-void evnt_ctrl_end_entry() { mode_ctrl_ReqEvntCtrl(MODE_APP_FIRMUP, 1); }
+void firmup_evnt_ctrl_end_entry() { mode_ctrl_ReqEvntCtrl(MODE_APP_FIRMUP, 1); }
 
-int32_t evnt_ctrl_end_handler(const ModeSeqEvent* e) {
+int32_t firmup_evnt_ctrl_end_handler(const ModeSeqEvent* e) {
     if (park_app(e) == 0) return 0;
     if (e->code != MODE_EVT_EVNT_CTRL_END_COMP) return 1;
-    go(kWaitGetLensVersion);
+    firmup_go(kFirmupWaitGetLensVersion);
     return 0;
 }
 
-void lens_version_entry() {
-    if (mode_ctrl_ReqLensVersion() != 0) go(kFirmUp);
+void firmup_lens_version_entry() {
+    if (mode_ctrl_ReqLensVersion() != 0) firmup_go(kFirmUp);
 }
 
-int32_t lens_version_handler(const ModeSeqEvent* e) {
+int32_t firmup_lens_version_handler(const ModeSeqEvent* e) {
     if (park_app(e) == 0) return 0;
     if (e->code != MODE_EVT_LENS_VERSION) return 1;
     mode_ctrl_StoreLensVersion(e);
-    go(kFirmUp);
+    firmup_go(kFirmUp);
     return 0;
 }
 
@@ -86,16 +85,16 @@ int32_t firmup_handler(const ModeSeqEvent* e) {
     if (e->code != MODE_EVT_APP_CHANGE_REQ) return 1;
     if (e->val1 == MODE_APP_PREOFF) {
         mode_ctrl_ReqTarget = MODE_APP_PREOFF;
-        go(kWaitEvntCtrlStart);
+        firmup_go(kFirmupWaitEvntCtrlStart);
     } else if (e->val1 == MODE_APP_FIRMUP) {
         mode_ctrl_NotifyAppChanged(MODE_APP_FIRMUP, 0);
     }
     return 0;
 }
 
-void evnt_ctrl_start_entry() { mode_ctrl_ReqEvntCtrl(mode_ctrl_ReqTarget, 0); }
+void firmup_evnt_ctrl_start_entry() { mode_ctrl_ReqEvntCtrl(mode_ctrl_ReqTarget, 0); }
 
-int32_t evnt_ctrl_start_handler(const ModeSeqEvent* e) {
+int32_t firmup_evnt_ctrl_start_handler(const ModeSeqEvent* e) {
     if (park_app(e) == 0) return 0;
     if (e->code != MODE_EVT_EVNT_CTRL_START_COMP) return 1;
     uint8_t target = mode_ctrl_ReqTarget;
@@ -105,19 +104,19 @@ int32_t evnt_ctrl_start_handler(const ModeSeqEvent* e) {
     }
     mode_ctrl_ReqTarget = 0;
     mode_ctrl_NotifyAppChanged(target, 2);
-    go(kFirmUp);
+    firmup_go(kFirmUp);
     return 0;
 }
 
-constexpr ModeStepRow kRows[] = {
-    {in_entry, nullptr, nullptr},                                // 0 IN
-    {avcon_entry, avcon_handler, nullptr},                       // 1 WAIT_AVCON_MODE
-    {firmup_entry, firmup_handler, nullptr},                     // 2 FIRMUP
-    {evnt_ctrl_start_entry, evnt_ctrl_start_handler, nullptr},   // 3 WAIT_EVNT_CTRL_START_COMP
-    {evnt_ctrl_end_entry, evnt_ctrl_end_handler, nullptr},       // 4 WAIT_EVNT_CTRL_END_COMP
-    {lens_version_entry, lens_version_handler, nullptr},         // 5 WAIT_GET_LENS_VERSION
+constexpr ModeStepRow kFirmupRows[] = {
+    {firmup_in_entry, nullptr, nullptr},                                      // 0 IN
+    {firmup_avcon_entry, firmup_avcon_handler, nullptr},                      // 1 WAIT_AVCON_MODE
+    {firmup_entry, firmup_handler, nullptr},                                  // 2 FIRMUP
+    {firmup_evnt_ctrl_start_entry, firmup_evnt_ctrl_start_handler, nullptr},  // 3 WAIT_EVNT_CTRL_START_COMP
+    {firmup_evnt_ctrl_end_entry, firmup_evnt_ctrl_end_handler, nullptr},      // 4 WAIT_EVNT_CTRL_END_COMP
+    {firmup_lens_version_entry, firmup_lens_version_handler, nullptr},        // 5 WAIT_GET_LENS_VERSION
 };
 
 }  // namespace
 
-const ModeStepTable mode_ctrl_FirmUpSteps = {kRows, 6};
+const ModeStepTable mode_ctrl_FirmUpSteps = {kFirmupRows, 6};

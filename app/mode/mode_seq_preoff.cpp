@@ -11,24 +11,23 @@
 namespace {
 
 enum : uint16_t {
-    kIn = 0,
-    kWaitCaptEnd = 1,
+    kPreoffIn = 0,
+    kPreoffWaitCaptEnd = 1,
     kWaitCaptCancelEnd = 2,
     kWaitPreOffComp = 3,
-    kWaitMediaStop = 5,
-    kWaitUsbStop = 6,
+    kPreoffWaitMediaStop = 5,
+    kPreoffWaitUsbStop = 6,
     kPreOff = 7,
     kWaitCacheStop = 8,
     kWaitShutTimer = 10,
     kWaitShutTimerForCancel = 11,
-    kWaitEvntCtrlStart = 12,
-    kWaitEvntCtrlEnd = 13,
+    kPreoffWaitEvntCtrlStart = 12,
+    kPreoffWaitEvntCtrlEnd = 13,
 };
 
 constexpr uint32_t kPreOffComplete = 0x100007DE;
 constexpr uint32_t kPreOffModeSwBit = 0x10000000;
 constexpr uint8_t kModeSwPreOff = 16;
-constexpr uint32_t kLedFactorMode = 8;
 
 // Off Factor, Err Factor and the companion's code.
 uint8_t s_off_factor = 0;
@@ -37,25 +36,25 @@ uint8_t s_off_factor_ca = 0;
 
 uint8_t s_cancel = 0;
 uint8_t s_steady = 0;
-uint32_t s_capt_end_id = 0;
+uint32_t s_preoff_capt_end_id = 0;
 uint32_t s_capt_cancel_id = 0;
 uint32_t s_cache_stop_id = 0;
 uint8_t s_shut_timer = 0;
-uint32_t s_response = 0;
+uint32_t s_preoff_response = 0;
 
-struct PreOffRow {
+struct PreOffModuleRow {
     uint32_t module;
     uint32_t bit;
     const char* mark;
 };
-constexpr PreOffRow kPreOffTable[] = {
+constexpr PreOffModuleRow kPreOffTable[] = {
     {9, 0x002, "evnt PO Comp."},  {10, 0x004, "recCam PO Comp."}, {25, 0x008, "play PO Comp."},
     {8, 0x010, "stg PO Comp."},   {13, 0x020, nullptr},           {14, 0x040, "prt PO Comp."},
     {11, 0x080, "file PO Comp."}, {39, 0x100, "mpr PO Comp."},    {43, 0x200, "level PO Comp."},
     {42, 0x400, "gps PO Comp."},  {26, 0x000, "App PO Comp."},
 };
 
-void go(uint16_t sub) { mode_ctrl_SetState(MODE_MAIN_PREOFF, sub); }
+void preoff_go(uint16_t sub) { mode_ctrl_SetState(MODE_MAIN_PREOFF, sub); }
 
 bool target_is(const ModeSeqEvent* e, uint32_t target) { return e->val1 == target; }
 
@@ -64,13 +63,13 @@ void report() {}
 
 // ---- steps ------------------------------------------------------------------------------------------
 
-void in_entry() {
+void preoff_in_entry() {
     s_steady = 0;
     uint8_t factor = 1;
     uint8_t delay = 0;
     mode_ctrl_GetPreOffInfo(&factor, &delay);
     mode_ctrl_SetOffFactor(factor);
-    go(factor >= 4 && factor <= 7 && delay != 0 ? kWaitShutTimer : kWaitCaptEnd);
+    preoff_go(factor >= 4 && factor <= 7 && delay != 0 ? kWaitShutTimer : kPreoffWaitCaptEnd);
 }
 
 void shut_timer_entry() {
@@ -78,7 +77,7 @@ void shut_timer_entry() {
     uint8_t delay = 0;
     mode_ctrl_GetPreOffInfo(nullptr, &delay);
     s_shut_timer = mode_ctrl_StartShutTimer(delay);
-    if (s_shut_timer == 0) go(kWaitCaptEnd);
+    if (s_shut_timer == 0) preoff_go(kPreoffWaitCaptEnd);
 }
 
 void shut_timer_exit() {
@@ -90,21 +89,21 @@ int32_t shut_timer_handler(const ModeSeqEvent* e) {
     switch (e->code) {
         case MODE_EVT_SHUT_TIMER:
             if (e->val1 != s_shut_timer || e->val2 != mode_ctrl_ShutTimerCount()) return 1;
-            go(kWaitCaptEnd);
+            preoff_go(kPreoffWaitCaptEnd);
             return 0;
         case MODE_EVT_APP_CHANGE_REQ:
             if (target_is(e, MODE_APP_PREOFF) && e->val2 == 1) {
                 mode_ctrl_SetOffFactor(1);
-                go(kWaitShutTimerForCancel);
+                preoff_go(kWaitShutTimerForCancel);
                 return 0;
             }
             if (target_is(e, MODE_APP_PREOFF) && e->val2 == 10 && (s_off_factor == 6 || s_off_factor == 7)) {
-                go(kWaitShutTimerForCancel);
+                preoff_go(kWaitShutTimerForCancel);
                 return 0;
             }
             if (target_is(e, MODE_APP_SHUTOFF)) {
                 mode_ctrl_Park(e);
-                go(kWaitShutTimerForCancel);
+                preoff_go(kWaitShutTimerForCancel);
                 return 0;
             }
             return 1;
@@ -113,14 +112,14 @@ int32_t shut_timer_handler(const ModeSeqEvent* e) {
     }
 }
 
-void shut_timer_cancel_entry() { go(kWaitCaptEnd); }
+void shut_timer_cancel_entry() { preoff_go(kPreoffWaitCaptEnd); }
 
-void capt_end_entry() {
-    s_capt_end_id = mode_ctrl_NewRequestId();
-    mode_ctrl_ReqCaptEnd(s_capt_end_id);
+void preoff_capt_end_entry() {
+    s_preoff_capt_end_id = mode_ctrl_NewRequestId();
+    mode_ctrl_ReqCaptEnd(s_preoff_capt_end_id);
 }
 
-int32_t capt_end_handler(const ModeSeqEvent* e) {
+int32_t preoff_capt_end_handler(const ModeSeqEvent* e) {
     switch (e->code) {
         case MODE_EVT_APP_CHANGE_REQ:
             if (target_is(e, MODE_APP_PREOFF)) {
@@ -131,16 +130,16 @@ int32_t capt_end_handler(const ModeSeqEvent* e) {
                 s_cancel = 1;
                 mode_ctrl_Park(e);
                 mode_ctrl_SetOffFactor(0);
-                go(kWaitCaptCancelEnd);
+                preoff_go(kWaitCaptCancelEnd);
             }
             return 0;
         case MODE_EVT_USB_STOP_REQ: return mode_ctrl_Park(e);
         case MODE_EVT_CAPT_END:
-            if (e->val1 != s_capt_end_id) {
+            if (e->val1 != s_preoff_capt_end_id) {
                 report();
                 return 0;
             }
-            go(kWaitCacheStop);
+            preoff_go(kWaitCacheStop);
             return 0;
         default: return 1;
     }
@@ -149,19 +148,19 @@ int32_t capt_end_handler(const ModeSeqEvent* e) {
 void capt_cancel_entry() {
     s_capt_cancel_id = mode_ctrl_NewRequestId();
     mode_ctrl_ReqCaptCancel(s_capt_cancel_id);
-    go(kWaitEvntCtrlEnd);
+    preoff_go(kPreoffWaitEvntCtrlEnd);
 }
 
 int32_t capt_cancel_handler(const ModeSeqEvent* e) {
     if (mode_ctrl_Park(e) == 0) return 0;
     if (e->code != MODE_EVT_CAPT_CANCEL_COMP) return 1;
-    go(kWaitEvntCtrlEnd);
+    preoff_go(kPreoffWaitEvntCtrlEnd);
     return 0;
 }
 
 void cache_stop_entry() {
     mode_ctrl_ReqCacheStop(&s_cache_stop_id);
-    SYS_LED_AccessSet(kLedFactorMode, 1);
+    SYS_LED_AccessSet(MODE_LED_FACTOR_MODE, 1);
 }
 
 int32_t cache_stop_handler(const ModeSeqEvent* e) {
@@ -169,7 +168,7 @@ int32_t cache_stop_handler(const ModeSeqEvent* e) {
         case MODE_EVT_CACHE_STOP_COMP:
             if (e->val1 != s_cache_stop_id || e->val2 != 0) return 1;
             mode_ctrl_LeaveCrit(MODE_SECT_APP_CHANGE);
-            go(kWaitPreOffComp);
+            preoff_go(kWaitPreOffComp);
             return 0;
         case MODE_EVT_APP_CHANGE_REQ: return target_is(e, MODE_APP_SHUTOFF) ? mode_ctrl_Park(e) : 1;
         case MODE_EVT_USB_STOP_REQ: return mode_ctrl_Park(e);
@@ -178,7 +177,7 @@ int32_t cache_stop_handler(const ModeSeqEvent* e) {
 }
 
 void preoff_comp_entry() {
-    s_response = 0;
+    s_preoff_response = 0;
     mode_ctrl_ReqCmd53();
     mode_ctrl_ReqPreOff();
 }
@@ -186,9 +185,9 @@ void preoff_comp_entry() {
 int32_t preoff_comp_handler(const ModeSeqEvent* e) {
     switch (e->code) {
         case MODE_EVT_PREOFF_COMP:
-            for (const PreOffRow& row : kPreOffTable) {
+            for (const PreOffModuleRow& row : kPreOffTable) {
                 if (row.module != e->val1) continue;
-                s_response |= row.bit;
+                s_preoff_response |= row.bit;
                 if (row.mark != nullptr) CMN_SchedClockMark(row.mark);
             }
             if (e->val1 == MODE_MODULE_GPS) mode_ctrl_ReqModeSw(kModeSwPreOff, mode_ctrl_GetOffFactorCA() == 1 ? 1 : 0);
@@ -197,7 +196,7 @@ int32_t preoff_comp_handler(const ModeSeqEvent* e) {
             if (mode_ctrl_FirstModeSwFlag == 0) mode_ctrl_FirstModeSwFlag = static_cast<uint8_t>(e->val2);
             if (e->val1 == kModeSwPreOff) {
                 mode_ctrl_LeaveCrit(MODE_SECT_APP_CHANGE);
-                s_response |= kPreOffModeSwBit;
+                s_preoff_response |= kPreOffModeSwBit;
             } else {
                 mode_ctrl_ReqModeSw(kModeSwPreOff, 0);
             }
@@ -206,23 +205,23 @@ int32_t preoff_comp_handler(const ModeSeqEvent* e) {
         case MODE_EVT_USB_STOP_REQ: return mode_ctrl_Park(e);
         default: return 1;
     }
-    if (s_response == kPreOffComplete) go(kWaitEvntCtrlEnd);
+    if (s_preoff_response == kPreOffComplete) preoff_go(kPreoffWaitEvntCtrlEnd);
     return 0;
 }
 
-void evnt_ctrl_end_entry() {
+void preoff_evnt_ctrl_end_entry() {
     if (s_steady == 1) {
-        go(kPreOff);
+        preoff_go(kPreOff);
         return;
     }
     mode_ctrl_ReqEvntCtrl(MODE_APP_PREOFF, 1);
 }
 
-int32_t evnt_ctrl_end_handler(const ModeSeqEvent* e) {
+int32_t preoff_evnt_ctrl_end_handler(const ModeSeqEvent* e) {
     switch (e->code) {
         case MODE_EVT_EVNT_CTRL_END_COMP:
             if (e->val4 != 1) report();
-            go(kPreOff);
+            preoff_go(kPreOff);
             return 0;
         case MODE_EVT_APP_CHANGE_REQ:
             if (s_cancel != 0) {
@@ -257,7 +256,7 @@ int32_t preoff_handler(const ModeSeqEvent* e) {
             mode_ctrl_NotifyUsbStop(MODE_APP_PREOFF, 0);
             mode_ctrl_UsbServiceStart();
         } else {
-            go(kWaitUsbStop);
+            preoff_go(kPreoffWaitUsbStop);
         }
         return 0;
     }
@@ -269,7 +268,7 @@ int32_t preoff_handler(const ModeSeqEvent* e) {
         if (s_cancel != 0) {
             s_cancel = 0;
             mode_ctrl_SetOffFactor(static_cast<uint8_t>(e->val2));
-            go(kWaitCaptEnd);
+            preoff_go(kPreoffWaitCaptEnd);
         } else {
             mode_ctrl_NotifyAppChanged(MODE_APP_PREOFF, 0);
             mode_ctrl_ReqTarget = 0;
@@ -280,12 +279,12 @@ int32_t preoff_handler(const ModeSeqEvent* e) {
             mode_ctrl_ReqTarget = 0;
         } else {
             mode_ctrl_ReqTarget = MODE_APP_SHUTOFF;
-            go(kWaitEvntCtrlStart);
+            preoff_go(kPreoffWaitEvntCtrlStart);
         }
     } else if (s_cancel != 0) {
         s_cancel = 0;
         mode_ctrl_ReqTarget = static_cast<uint8_t>(target);
-        go(kWaitEvntCtrlStart);
+        preoff_go(kPreoffWaitEvntCtrlStart);
     } else {
         mode_ctrl_NotifyAppChanged(MODE_APP_PREOFF, 2);
         mode_ctrl_ReqTarget = 0;
@@ -299,18 +298,18 @@ int32_t park_by_cancel(const ModeSeqEvent* e) {
     return 1;
 }
 
-void usb_stop_entry() { mode_ctrl_ReqUsbStop(); }
+void preoff_usb_stop_entry() { mode_ctrl_ReqUsbStop(); }
 
-int32_t usb_stop_handler(const ModeSeqEvent* e) {
+int32_t preoff_usb_stop_handler(const ModeSeqEvent* e) {
     switch (e->code) {
         case MODE_EVT_USB_STOP_COMP:
             if (mode_ctrl_ConnState == MODE_CONN_STOPPING) {
                 mode_ctrl_UsbServiceStop();
-                go(kWaitMediaStop);
+                preoff_go(kPreoffWaitMediaStop);
             } else {
                 mode_ctrl_ConnState = MODE_CONN_NONE;
                 mode_ctrl_NotifyUsbStop(MODE_APP_PREOFF, 0);
-                go(kWaitEvntCtrlEnd);
+                preoff_go(kPreoffWaitEvntCtrlEnd);
             }
             return 0;
         case MODE_EVT_APP_CHANGE_REQ: return park_by_cancel(e);
@@ -319,9 +318,9 @@ int32_t usb_stop_handler(const ModeSeqEvent* e) {
     }
 }
 
-void media_stop_entry() { mode_ctrl_ReqMediaStartStop(1); }
+void preoff_media_stop_entry() { mode_ctrl_ReqMediaStartStop(1); }
 
-int32_t media_stop_handler(const ModeSeqEvent* e) {
+int32_t preoff_media_stop_handler(const ModeSeqEvent* e) {
     switch (e->code) {
         case MODE_EVT_MEDIA_STOP_COMP:
             if (e->val1 != mode_ctrl_GetMediaRequestId()) return 1;
@@ -330,7 +329,7 @@ int32_t media_stop_handler(const ModeSeqEvent* e) {
         case MODE_EVT_MPR_STOP_COMP:
             mode_ctrl_VarselOn();
             mode_ctrl_ConnState = MODE_CONN_VARSEL;
-            go(kWaitEvntCtrlEnd);
+            preoff_go(kPreoffWaitEvntCtrlEnd);
             return 0;
         case MODE_EVT_APP_CHANGE_REQ: return park_by_cancel(e);
         case MODE_EVT_USB_STOP_REQ: return mode_ctrl_Park(e);
@@ -338,16 +337,16 @@ int32_t media_stop_handler(const ModeSeqEvent* e) {
     }
 }
 
-void evnt_ctrl_start_entry() {
+void preoff_evnt_ctrl_start_entry() {
     if (mode_ctrl_ReqEvntCtrl(mode_ctrl_ReqTarget, 0) != 0) report();
 }
 
-int32_t evnt_ctrl_start_handler(const ModeSeqEvent* e) {
+int32_t preoff_evnt_ctrl_start_handler(const ModeSeqEvent* e) {
     if (mode_ctrl_Park(e) == 0) return 0;
     if (e->code != MODE_EVT_EVNT_CTRL_START_COMP) return 1;
     if (e->val4 != 1) {
         report();
-        go(kPreOff);
+        preoff_go(kPreOff);
         return 0;
     }
     uint8_t target = mode_ctrl_ReqTarget;
@@ -355,26 +354,26 @@ int32_t evnt_ctrl_start_handler(const ModeSeqEvent* e) {
     return 0;
 }
 
-constexpr ModeStepRow kRows[] = {
-    {in_entry, nullptr, nullptr},                                   // 0 IN
-    {capt_end_entry, capt_end_handler, nullptr},                    // 1 WAIT_CAPT_END
-    {capt_cancel_entry, capt_cancel_handler, nullptr},              // 2 WAIT_CAPT_CANCEL_END
-    {preoff_comp_entry, preoff_comp_handler, nullptr},              // 3 WAIT_PREOFF_COMP
-    {nullptr, nullptr, nullptr},                                    // 4 WAIT_PREOFF_CANCEL_COMP
-    {media_stop_entry, media_stop_handler, nullptr},                // 5 WAIT_MEDIA_STOP
-    {usb_stop_entry, usb_stop_handler, nullptr},                    // 6 WAIT_USB_STOP
-    {preoff_entry, preoff_handler, nullptr},                        // 7 PREOFF
-    {cache_stop_entry, cache_stop_handler, nullptr},                // 8 WAIT_CACHE_STOP
-    {nullptr, nullptr, nullptr},                                    // 9 WAIT_CACHE_STOP_FOR_CANCEL
-    {shut_timer_entry, shut_timer_handler, shut_timer_exit},        // 10 WAIT_SHUTDOWN_SEQ_TIMER
-    {shut_timer_cancel_entry, nullptr, nullptr},                    // 11 ..._FOR_CANCEL
-    {evnt_ctrl_start_entry, evnt_ctrl_start_handler, nullptr},      // 12 WAIT_EVNT_CTRL_START_COMP
-    {evnt_ctrl_end_entry, evnt_ctrl_end_handler, nullptr},          // 13 WAIT_EVNT_CTRL_END_COMP
+constexpr ModeStepRow kPreoffRows[] = {
+    {preoff_in_entry, nullptr, nullptr},                                      // 0 IN
+    {preoff_capt_end_entry, preoff_capt_end_handler, nullptr},                // 1 WAIT_CAPT_END
+    {capt_cancel_entry, capt_cancel_handler, nullptr},                        // 2 WAIT_CAPT_CANCEL_END
+    {preoff_comp_entry, preoff_comp_handler, nullptr},                        // 3 WAIT_PREOFF_COMP
+    {nullptr, nullptr, nullptr},                                              // 4 WAIT_PREOFF_CANCEL_COMP
+    {preoff_media_stop_entry, preoff_media_stop_handler, nullptr},            // 5 WAIT_MEDIA_STOP
+    {preoff_usb_stop_entry, preoff_usb_stop_handler, nullptr},                // 6 WAIT_USB_STOP
+    {preoff_entry, preoff_handler, nullptr},                                  // 7 PREOFF
+    {cache_stop_entry, cache_stop_handler, nullptr},                          // 8 WAIT_CACHE_STOP
+    {nullptr, nullptr, nullptr},                                              // 9 WAIT_CACHE_STOP_FOR_CANCEL
+    {shut_timer_entry, shut_timer_handler, shut_timer_exit},                  // 10 WAIT_SHUTDOWN_SEQ_TIMER
+    {shut_timer_cancel_entry, nullptr, nullptr},                              // 11 ..._FOR_CANCEL
+    {preoff_evnt_ctrl_start_entry, preoff_evnt_ctrl_start_handler, nullptr},  // 12 WAIT_EVNT_CTRL_START_COMP
+    {preoff_evnt_ctrl_end_entry, preoff_evnt_ctrl_end_handler, nullptr},      // 13 WAIT_EVNT_CTRL_END_COMP
 };
 
 }  // namespace
 
-const ModeStepTable mode_ctrl_PreOffSteps = {kRows, 14};
+const ModeStepTable mode_ctrl_PreOffSteps = {kPreoffRows, 14};
 
 void mode_ctrl_OfferErrFactor(uint8_t factor) {
     if (factor >= 4 && factor <= 7 && s_err_factor == 0) s_err_factor = factor;
@@ -442,6 +441,6 @@ void mode_ctrl_ResetFactors() {
     s_cancel = 0;
 }
 
-uint32_t mode_ctrl_GetPreOffResponse() { return s_response; }
+uint32_t mode_ctrl_GetPreOffResponse() { return s_preoff_response; }
 
 ModeShutTimerInfo mode_ctrl_GetShutTimerInfo() { return ModeShutTimerInfo{s_shut_timer, mode_ctrl_ShutTimerCount(), 0, 0}; }

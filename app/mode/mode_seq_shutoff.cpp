@@ -18,16 +18,16 @@
 namespace {
 
 enum : uint16_t {
-    kIn = 0,
-    kWaitUsbStop = 2,
+    kShutoffIn = 0,
+    kShutoffWaitUsbStop = 2,
     kWaitOffComp = 3,
     kWaitBackupComp = 4,
     kShutOff = 5,
-    kWaitEvntCtrlEnd = 6,
+    kShutoffWaitEvntCtrlEnd = 6,
     kWaitMediaCheckStart = 7,
     kWaitFileOffComp = 8,
     kWaitUnregistLumo = 9,
-    kWaitAvconMode = 10,
+    kShutoffWaitAvconMode = 10,
     kWaitHostBackupComp = 11,
 };
 
@@ -35,10 +35,9 @@ constexpr uint32_t kServicesOff = 8030;  // every bit of the table but 0x0020 an
 constexpr int32_t kGroupHost = 2;
 constexpr int32_t kGroupCamera = 7;
 constexpr uint8_t kModeSwOff = 1;
-constexpr uint32_t kLedFactorMode = 8;
 constexpr uint32_t kBlogWakeUp = 0x8600000F;
 
-uint32_t s_response = 0;
+uint32_t s_shutoff_response = 0;
 uint8_t s_mpr_off_flag = 0;
 
 struct OffRow {
@@ -54,34 +53,34 @@ constexpr OffRow kOffTable[] = {
     {26, 0x0000, "App OFF Comp."},
 };
 
-void go(uint16_t sub) { mode_ctrl_SetState(MODE_MAIN_SHUTOFF, sub); }
+void shutoff_go(uint16_t sub) { mode_ctrl_SetState(MODE_MAIN_SHUTOFF, sub); }
 
 // Bytes 65 and 66 of the first service RAM window: the service host's link is busy.
 bool host_link_busy() {
     return pRam_VarselAddr_L_0 != nullptr && (pRam_VarselAddr_L_0[65] != 0 || pRam_VarselAddr_L_0[66] != 0);
 }
 
-void in_entry() {
+void shutoff_in_entry() {
     if (mode_ctrl_VarselGetStatus() == 1) {
         mode_ctrl_VarselOff();
         mode_ctrl_ConnState = MODE_CONN_NONE;
     }
     if (mode_ctrl_ConnState != MODE_CONN_NONE) {
-        go(kWaitUsbStop);
+        shutoff_go(kShutoffWaitUsbStop);
         return;
     }
     if (mode_ctrl_UsbServiceFlag != 0) mode_ctrl_UsbServiceStop();
-    go(kWaitMediaCheckStart);
+    shutoff_go(kWaitMediaCheckStart);
 }
 
-void usb_stop_entry() { mode_ctrl_ReqUsbStop(); }
+void shutoff_usb_stop_entry() { mode_ctrl_ReqUsbStop(); }
 
-int32_t usb_stop_handler(const ModeSeqEvent* e) {
+int32_t shutoff_usb_stop_handler(const ModeSeqEvent* e) {
     if (e->code != MODE_EVT_USB_STOP_COMP) return 1;
     mode_ctrl_UsbServiceStop();
     mode_ctrl_ConnState = MODE_CONN_NONE;
     mode_ctrl_NotifyUsbStop(MODE_APP_SHUTOFF, 0);
-    go(kIn);
+    shutoff_go(kShutoffIn);
     return 0;
 }
 
@@ -89,13 +88,13 @@ void media_check_entry() { mode_ctrl_ReqMediaCheckStart(MODE_MEDIA_CHECK_SHUT_OF
 
 int32_t media_check_handler(const ModeSeqEvent* e) {
     if (e->code != MODE_EVT_MEDIA_CHECK_START_COMP) return 1;
-    go(kWaitOffComp);
+    shutoff_go(kWaitOffComp);
     return 0;
 }
 
 void off_comp_entry() {
     Fmgr_StopDetect();
-    s_response = 0;
+    s_shutoff_response = 0;
     s_mpr_off_flag = 0;
     mode_ctrl_ReqShutOff();
 }
@@ -104,12 +103,12 @@ int32_t off_comp_handler(const ModeSeqEvent* e) {
     if (e->code != MODE_EVT_OFF_COMP) return 1;
     for (const OffRow& row : kOffTable) {
         if (row.module != e->val1) continue;
-        s_response |= row.bit;
+        s_shutoff_response |= row.bit;
         if (row.mark != nullptr) CMN_SchedClockMark(row.mark);
     }
     if (e->val1 == MODE_MODULE_HDMI) mode_ctrl_HdmiStop();
     if (e->val1 == MODE_MODULE_MPR && e->val2 == 1) s_mpr_off_flag = 1;
-    if (s_response == kServicesOff) go(kWaitFileOffComp);
+    if (s_shutoff_response == kServicesOff) shutoff_go(kWaitFileOffComp);
     return 0;
 }
 
@@ -119,7 +118,7 @@ int32_t file_off_handler(const ModeSeqEvent* e) {
     if (e->code != MODE_EVT_OFF_COMP) return 1;
     if (e->val1 == MODE_MODULE_FILE) {
         CMN_SchedClockMark("file OFF Comp.");
-        go(kWaitHostBackupComp);
+        shutoff_go(kWaitHostBackupComp);
     }
     return 0;
 }
@@ -131,19 +130,19 @@ void host_backup_entry() {
         CMN_SchedClockMark("HOST BackUp Req.");
         if (mode_ctrl_ReqBackupFlush(kGroupHost) == 0) return;
     }
-    go(kWaitAvconMode);
+    shutoff_go(kShutoffWaitAvconMode);
 }
 
 int32_t host_backup_handler(const ModeSeqEvent* e) {
     if (e->code != MODE_EVT_BACKUP_COMP) return 1;
     CMN_SchedClockMark("HOST BackUp Comp.");
-    go(kWaitAvconMode);
+    shutoff_go(kShutoffWaitAvconMode);
     return 0;
 }
 
-void avcon_entry() { mode_ctrl_ReqModeSw(kModeSwOff, 0); }
+void shutoff_avcon_entry() { mode_ctrl_ReqModeSw(kModeSwOff, 0); }
 
-int32_t avcon_handler(const ModeSeqEvent* e) {
+int32_t shutoff_avcon_handler(const ModeSeqEvent* e) {
     if (mode_ctrl_Park(e) == 0) return 0;
     if (e->code != MODE_EVT_MODE_SW_COMP) return 1;
     if (e->val1 != kModeSwOff) {
@@ -151,17 +150,17 @@ int32_t avcon_handler(const ModeSeqEvent* e) {
         return 0;
     }
     mode_ctrl_LeaveCrit(MODE_SECT_APP_CHANGE);
-    go(kWaitUnregistLumo);
+    shutoff_go(kWaitUnregistLumo);
     return 0;
 }
 
 void unregist_entry() {
-    if (mode_ctrl_UnregistSetInfo() != 0) go(kWaitBackupComp);
+    if (mode_ctrl_UnregistSetInfo() != 0) shutoff_go(kWaitBackupComp);
 }
 
 int32_t unregist_handler(const ModeSeqEvent* e) {
     if (e->code != MODE_EVT_SETINFO_UNREGIST) return 1;
-    go(kWaitBackupComp);
+    shutoff_go(kWaitBackupComp);
     return 0;
 }
 
@@ -169,22 +168,22 @@ int32_t unregist_handler(const ModeSeqEvent* e) {
 // them would lose the user's changes with the power.
 void backup_entry() {
     CMN_SchedClockMark("BackUp Req.");
-    if (mode_ctrl_ReqBackupFlush(kGroupCamera) != 0) go(kWaitEvntCtrlEnd);
+    if (mode_ctrl_ReqBackupFlush(kGroupCamera) != 0) shutoff_go(kShutoffWaitEvntCtrlEnd);
 }
 
 int32_t backup_handler(const ModeSeqEvent* e) {
     if (e->code != MODE_EVT_BACKUP_COMP) return 1;
     CMN_SchedClockMark("BackUp Comp.");
     mode_ctrl_BkupStop();
-    go(kWaitEvntCtrlEnd);
+    shutoff_go(kShutoffWaitEvntCtrlEnd);
     return 0;
 }
 
-void backup_exit() { SYS_LED_AccessSet(kLedFactorMode, 0); }
+void backup_exit() { SYS_LED_AccessSet(MODE_LED_FACTOR_MODE, 0); }
 
-void evnt_ctrl_end_entry() {
+void shutoff_evnt_ctrl_end_entry() {
     mode_ctrl_ReqEvntCtrl(MODE_APP_SHUTOFF, 1);
-    go(kShutOff);
+    shutoff_go(kShutOff);
 }
 
 void shutoff_entry() {
@@ -199,26 +198,26 @@ int32_t shutoff_handler(const ModeSeqEvent* e) {
     return 0;
 }
 
-constexpr ModeStepRow kRows[] = {
-    {in_entry, nullptr, nullptr},                                // 0 IN
-    {nullptr, nullptr, nullptr},                                 // 1 WAIT_MEDIA_STOP
-    {usb_stop_entry, usb_stop_handler, nullptr},                 // 2 WAIT_USB_STOP
-    {off_comp_entry, off_comp_handler, nullptr},                 // 3 WAIT_OFF_COMP
-    {backup_entry, backup_handler, backup_exit},                 // 4 WAIT_BACKUP_COMP
-    {shutoff_entry, shutoff_handler, nullptr},                   // 5 SHUTOFF
-    {evnt_ctrl_end_entry, nullptr, nullptr},                     // 6 WAIT_EVNT_CTRL_END_COMP
-    {media_check_entry, media_check_handler, nullptr},           // 7 WAIT_MEDIA_CHECK_START_COMP
-    {file_off_entry, file_off_handler, nullptr},                 // 8 WAIT_FILE_OFF_COMP
-    {unregist_entry, unregist_handler, nullptr},                 // 9 WAIT_UNREGIST_LUMOCB_COMP
-    {avcon_entry, avcon_handler, nullptr},                       // 10 WAIT_AVCON_MODE
-    {host_backup_entry, host_backup_handler, nullptr},           // 11 WAIT_HOST_BACKUP_COMP
+constexpr ModeStepRow kShutoffRows[] = {
+    {shutoff_in_entry, nullptr, nullptr},                         // 0 IN
+    {nullptr, nullptr, nullptr},                                  // 1 WAIT_MEDIA_STOP
+    {shutoff_usb_stop_entry, shutoff_usb_stop_handler, nullptr},  // 2 WAIT_USB_STOP
+    {off_comp_entry, off_comp_handler, nullptr},                  // 3 WAIT_OFF_COMP
+    {backup_entry, backup_handler, backup_exit},                  // 4 WAIT_BACKUP_COMP
+    {shutoff_entry, shutoff_handler, nullptr},                    // 5 SHUTOFF
+    {shutoff_evnt_ctrl_end_entry, nullptr, nullptr},              // 6 WAIT_EVNT_CTRL_END_COMP
+    {media_check_entry, media_check_handler, nullptr},            // 7 WAIT_MEDIA_CHECK_START_COMP
+    {file_off_entry, file_off_handler, nullptr},                  // 8 WAIT_FILE_OFF_COMP
+    {unregist_entry, unregist_handler, nullptr},                  // 9 WAIT_UNREGIST_LUMOCB_COMP
+    {shutoff_avcon_entry, shutoff_avcon_handler, nullptr},        // 10 WAIT_AVCON_MODE
+    {host_backup_entry, host_backup_handler, nullptr},            // 11 WAIT_HOST_BACKUP_COMP
 };
 
 }  // namespace
 
-const ModeStepTable mode_ctrl_ShutOffSteps = {kRows, 12};
+const ModeStepTable mode_ctrl_ShutOffSteps = {kShutoffRows, 12};
 
-uint32_t mode_ctrl_GetShutOffResponse() { return s_response; }
+uint32_t mode_ctrl_GetShutOffResponse() { return s_shutoff_response; }
 
 uint8_t mode_ctrl_GetShutOffParam() {
     if (s_mpr_off_flag == 1) return 2;

@@ -133,7 +133,7 @@ bool setinfo_skipped() {
 
 // ---- NONE ----------------------------------------------------------------------------------------
 
-int32_t none_handler(const ModeSeqEvent* event) {
+int32_t start_none_handler(const ModeSeqEvent* event) {
     if (event->code != MODE_EVT_START) return 1;
     mode_ctrl_BkupInit();
     mode_ctrl_HandOverConfig();
@@ -279,20 +279,20 @@ int32_t wait_evnt_ctrl_start_handler(const ModeSeqEvent* event) {
     return 0;
 }
 
-constexpr ModeStepRow kOffRows[] = {
+constexpr ModeStepRow kStartOffRows[] = {
     {wait_task_start_entry, nullptr, nullptr},                                  // WAIT_TASK_START
     {off_entry, off_handler, off_exit},                                         // OFF
     {wait_evnt_ctrl_start_entry, wait_evnt_ctrl_start_handler, nullptr},        // WAIT_EVNT_CTRL_START_COMP
     {wait_boot_comp_entry, wait_boot_comp_handler, nullptr},                    // WAIT_BOOT_COMP
 };
-constexpr ModeStepRow kNoneRows[] = {
-    {nullptr, none_handler, nullptr},  // NONE
+constexpr ModeStepRow kStartNoneRows[] = {
+    {nullptr, start_none_handler, nullptr},  // NONE
 };
 
 }  // namespace
 
-const ModeStepTable mode_ctrl_NoneSteps = {kNoneRows, 1};
-const ModeStepTable mode_ctrl_OffSteps = {kOffRows, 4};
+const ModeStepTable mode_ctrl_NoneSteps = {kStartNoneRows, 1};
+const ModeStepTable mode_ctrl_OffSteps = {kStartOffRows, 4};
 
 void mode_ctrl_InitStartUp() {
     mode_ctrl_StartTask = 0;

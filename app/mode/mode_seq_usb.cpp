@@ -18,20 +18,20 @@
 namespace {
 
 enum : uint16_t {
-    kIn = 0,
+    kUsbseqIn = 0,
     kWaitMediaStart = 1,
-    kWaitMediaStop = 2,
+    kUsbseqWaitMediaStop = 2,
     kWaitUsbStart = 3,
-    kWaitUsbStop = 4,
+    kUsbseqWaitUsbStop = 4,
     kUsb = 5,
-    kWaitCaptEnd = 6,
-    kWaitEvntCtrlStart = 7,
-    kWaitEvntCtrlEnd = 8,
-    kWaitMuteCtrl = 9,
+    kUsbseqWaitCaptEnd = 6,
+    kUsbseqWaitEvntCtrlStart = 7,
+    kUsbseqWaitEvntCtrlEnd = 8,
+    kUsbseqWaitMuteCtrl = 9,
     kUud = 10,
     kWaitUsbExtCancel = 11,
     kWaitUsbRestart = 12,
-    kWaitGetLensVersion = 13,
+    kUsbseqWaitGetLensVersion = 13,
 };
 
 constexpr int32_t kChannelNumber = 122;
@@ -41,7 +41,6 @@ constexpr uint32_t kPacketMin = 32;
 constexpr uint16_t kCmdHeader = 32;
 constexpr uint32_t kLensModelBits = 0x00FF0000;
 constexpr uint32_t kLensModel = 0x00A00000;
-constexpr uint32_t kItemVersionChecks = 0x1134600;
 constexpr uint32_t kItemChecksWaived = 0x120200;
 constexpr int32_t kChecksWaived = 136;
 constexpr uint16_t kEvntUpdaterStarted = 0x7053;
@@ -58,7 +57,7 @@ constexpr uint32_t kGuardMax = 10;
 uint8_t s_usb_result = 0;
 uint8_t s_lens_awaited = 0;
 uint8_t s_state1_pending = 0;
-uint32_t s_capt_end_id = 0;
+uint32_t s_usbseq_capt_end_id = 0;
 ModeLensVersion s_lens{};
 
 // The channel: the handle and the updater's buffers are set by the mode task while no
@@ -70,8 +69,7 @@ uint8_t* s_receive_buffer = nullptr;
 uint32_t s_buffer_size = 0;
 uint8_t s_send_buffer[kSendBufferSize];
 
-void go(uint16_t sub) { mode_ctrl_SetState(MODE_MAIN_USB, sub); }
-
+void usbseq_go(uint16_t sub) { mode_ctrl_SetState(MODE_MAIN_USB, sub); }
 
 uint16_t get16(const uint8_t* p) {
     uint16_t v;
@@ -156,30 +154,30 @@ void reopen() {
 
 // ---- steps ------------------------------------------------------------------------------------------------
 
-void in_entry() {
+void usbseq_in_entry() {
     mode_ctrl_FwUsbOpen();
     mode_ctrl_ClearUsbRestartSlot();
     s_usb_result = 0;
     uint8_t connection = 1;
     if (STG_GetValue(0, STG_PARAM_ID_USB_CONNECTION, &connection) != 0) connection = 1;
     if (connection >= 1 && connection <= 3) mode_ctrl_ConnState = connection;
-    go(kWaitCaptEnd);
+    usbseq_go(kUsbseqWaitCaptEnd);
 }
 
-void capt_end_entry() {
-    s_capt_end_id = mode_ctrl_NewRequestId();
-    mode_ctrl_ReqCaptEnd(s_capt_end_id);
+void usbseq_capt_end_entry() {
+    s_usbseq_capt_end_id = mode_ctrl_NewRequestId();
+    mode_ctrl_ReqCaptEnd(s_usbseq_capt_end_id);
 }
 
-int32_t capt_end_handler(const ModeSeqEvent* e) {
+int32_t usbseq_capt_end_handler(const ModeSeqEvent* e) {
     if (mode_ctrl_Park(e) == 0) return 0;
     if (e->code != MODE_EVT_CAPT_END) return 1;
-    if (e->val1 != s_capt_end_id) return 0;  // reported, the step keeps waiting
+    if (e->val1 != s_usbseq_capt_end_id) return 0;  // reported, the step keeps waiting
     if (mode_ctrl_ConnState == 1) {
-        go(kWaitMediaStart);
+        usbseq_go(kWaitMediaStart);
     } else if (mode_ctrl_ConnState == 2 || mode_ctrl_ConnState == 3) {
         FILE_CTRL_PrepareUsb();
-        go(kWaitUsbStart);
+        usbseq_go(kWaitUsbStart);
     }
     return 0;
 }
@@ -193,7 +191,7 @@ int32_t media_start_handler(const ModeSeqEvent* e) {
         return 0;
     }
     if (e->code != MODE_EVT_MEDIA_START_COMP || e->val1 != mode_ctrl_GetMediaRequestId()) return 1;
-    go(kWaitUsbStart);
+    usbseq_go(kWaitUsbStart);
     return 0;
 }
 
@@ -207,43 +205,45 @@ int32_t usb_start_handler(const ModeSeqEvent* e) {
     }
     if (e->code != MODE_EVT_USB_START_COMP) return 1;
     if (e->val1 == 0) {
-        go(kWaitMuteCtrl);
+        usbseq_go(kUsbseqWaitMuteCtrl);
         return 0;
     }
     s_usb_result = 2;
-    if (mode_ctrl_ConnState == 1) go(kWaitMediaStop);
-    else if (mode_ctrl_ConnState == 2 || mode_ctrl_ConnState == 3) go(kWaitMuteCtrl);
+    if (mode_ctrl_ConnState == 1) usbseq_go(kUsbseqWaitMediaStop);
+    else if (mode_ctrl_ConnState == 2 || mode_ctrl_ConnState == 3) usbseq_go(kUsbseqWaitMuteCtrl);
     return 0;
 }
 
-void mute_entry() { mode_ctrl_ReqMuteCtrl(); }
+void usbseq_mute_entry() { mode_ctrl_ReqMuteCtrl(); }
 
-int32_t mute_handler(const ModeSeqEvent* e) {
+int32_t usbseq_mute_handler(const ModeSeqEvent* e) {
     if (mode_ctrl_Park(e) == 0) return 0;
     if (e->code == MODE_EVT_EVNT_7004) {
         mode_ctrl_StoreUsbRestartSlot(e);
         return 0;
     }
     if (e->code != MODE_EVT_MUTE_CTRL_COMP) return 1;
-    go(kWaitEvntCtrlEnd);
+    usbseq_go(kUsbseqWaitEvntCtrlEnd);
     return 0;
 }
 
-void evnt_ctrl_end_entry() { mode_ctrl_ReqEvntCtrl(MODE_APP_USB, 1); }
+void usbseq_evnt_ctrl_end_entry() { mode_ctrl_ReqEvntCtrl(MODE_APP_USB, 1); }
 
-int32_t evnt_ctrl_end_handler(const ModeSeqEvent* e) {
+int32_t usbseq_evnt_ctrl_end_handler(const ModeSeqEvent* e) {
     if (mode_ctrl_Park(e) == 0) return 0;
     if (e->code == MODE_EVT_EVNT_7004) {
         mode_ctrl_StoreUsbRestartSlot(e);
         return 0;
     }
     if (e->code != MODE_EVT_EVNT_CTRL_END_COMP) return 1;
-    go(kUsb);
+    usbseq_go(kUsb);
     return 0;
 }
 
 void usb_entry() {
-    if (mode_ctrl_ReleaseParked(MODE_APP_USB, s_usb_result) == 0 && mode_ctrl_TakeUsbRestartSlot()) go(kWaitUsbRestart);
+    if (mode_ctrl_ReleaseParked(MODE_APP_USB, s_usb_result) == 0 && mode_ctrl_TakeUsbRestartSlot()) {
+        usbseq_go(kWaitUsbRestart);
+    }
 }
 
 int32_t usb_handler(const ModeSeqEvent* e) {
@@ -256,55 +256,55 @@ int32_t usb_handler(const ModeSeqEvent* e) {
                     mode_ctrl_NotifyAppChanged(MODE_APP_USB, s_usb_result);
                 } else {
                     mode_ctrl_ReqTarget = MODE_APP_USB;
-                    go(kWaitUsbExtCancel);
+                    usbseq_go(kWaitUsbExtCancel);
                 }
             } else if (mode_ctrl_ConnState == 1 || mode_ctrl_ConnState == 7) {
                 mode_ctrl_Park(e);
-                go(kWaitUsbStop);
+                usbseq_go(kUsbseqWaitUsbStop);
             } else {
                 mode_ctrl_ReqTarget = static_cast<uint8_t>(target);
-                go(kWaitUsbExtCancel);
+                usbseq_go(kWaitUsbExtCancel);
             }
             return 0;
         }
-        case MODE_EVT_USB_STOP_REQ: go(kWaitUsbStop); return 0;
+        case MODE_EVT_USB_STOP_REQ: usbseq_go(kUsbseqWaitUsbStop); return 0;
         case MODE_EVT_UPDATER_STATE:
             if (e->val1 == 1) {
                 s_lens_awaited = 1;
                 s_state1_pending = 1;
                 mode_ctrl_SendEvnt(kEvntUpdaterStarted);
                 mode_ctrl_ClearLensVersion();
-                go(kWaitGetLensVersion);
+                usbseq_go(kUsbseqWaitGetLensVersion);
             } else if (e->val1 == 2) {
                 s_state1_pending = 0;
             }
             return 0;
-        case MODE_EVT_EVNT_7004: go(kWaitUsbRestart); return 0;
+        case MODE_EVT_EVNT_7004: usbseq_go(kWaitUsbRestart); return 0;
         case MODE_EVT_USBCMD_FAILED: reopen(); return 0;
         default: return 1;
     }
 }
 
-void usb_stop_entry() { mode_ctrl_ReqUsbStop(); }
+void usbseq_usb_stop_entry() { mode_ctrl_ReqUsbStop(); }
 
-int32_t usb_stop_handler(const ModeSeqEvent* e) {
+int32_t usbseq_usb_stop_handler(const ModeSeqEvent* e) {
     if (e->code == MODE_EVT_APP_CHANGE_REQ) return mode_ctrl_Park(e);
     if (e->code != MODE_EVT_USB_STOP_COMP) return 1;
     if (mode_ctrl_ConnState == MODE_CONN_STOP_NEEDED) mode_ctrl_UsbServiceStop();
     uint8_t c = mode_ctrl_ConnState;
     if (c == 1 || c == 7) {
-        go(kWaitMediaStop);
+        usbseq_go(kUsbseqWaitMediaStop);
     } else if (c == 2 || c == 3 || (c >= 8 && c <= 11)) {
         mode_ctrl_ConnState = MODE_CONN_NONE;
         mode_ctrl_NotifyUsbStop(MODE_APP_USB, 0);
-        go(kUsb);
+        usbseq_go(kUsb);
     }
     return 0;
 }
 
-void media_stop_entry() { mode_ctrl_ReqMediaStartStop(1); }
+void usbseq_media_stop_entry() { mode_ctrl_ReqMediaStartStop(1); }
 
-int32_t media_stop_handler(const ModeSeqEvent* e) {
+int32_t usbseq_media_stop_handler(const ModeSeqEvent* e) {
     if (e->code == MODE_EVT_APP_CHANGE_REQ) return mode_ctrl_Park(e);
     if (e->code == MODE_EVT_MEDIA_STOP_COMP) {
         if (e->val1 != mode_ctrl_GetMediaRequestId()) return 1;
@@ -314,13 +314,13 @@ int32_t media_stop_handler(const ModeSeqEvent* e) {
     if (e->code != MODE_EVT_MPR_STOP_COMP) return 1;
     mode_ctrl_ConnState = MODE_CONN_NONE;
     mode_ctrl_NotifyUsbStop(MODE_APP_USB, 0);
-    go(kWaitMuteCtrl);
+    usbseq_go(kUsbseqWaitMuteCtrl);
     return 0;
 }
 
-void evnt_ctrl_start_entry() { mode_ctrl_ReqEvntCtrl(mode_ctrl_ReqTarget, 0); }
+void usbseq_evnt_ctrl_start_entry() { mode_ctrl_ReqEvntCtrl(mode_ctrl_ReqTarget, 0); }
 
-int32_t evnt_ctrl_start_handler(const ModeSeqEvent* e) {
+int32_t usbseq_evnt_ctrl_start_handler(const ModeSeqEvent* e) {
     if (mode_ctrl_Park(e) == 0) return 0;
     if (e->code != MODE_EVT_EVNT_CTRL_START_COMP) return 1;
     uint8_t target = mode_ctrl_ReqTarget;
@@ -331,7 +331,7 @@ int32_t evnt_ctrl_start_handler(const ModeSeqEvent* e) {
     }
     mode_ctrl_ReqTarget = 0;
     mode_ctrl_NotifyAppChanged(target, 2);
-    go(kUsb);
+    usbseq_go(kUsb);
     return 0;
 }
 
@@ -341,50 +341,50 @@ int32_t usbext_cancel_handler(const ModeSeqEvent* e) {
     if (mode_ctrl_Park(e) == 0) return 0;
     if (e->code != MODE_EVT_USBCMD_CANCELLED && e->code != MODE_EVT_USBCMD_FAILED) return 1;
     mode_ctrl_FwUsbClose();
-    go(kWaitEvntCtrlStart);
+    usbseq_go(kUsbseqWaitEvntCtrlStart);
     return 0;
 }
 
 void usb_restart_entry() {
     if (mode_ctrl_GetLastConnectionSubKind() == 10) mode_ctrl_ReqUsbStop();
-    else go(kUsb);
+    else usbseq_go(kUsb);
 }
 
 int32_t usb_restart_handler(const ModeSeqEvent* e) {
     if (mode_ctrl_Park(e) == 0) return 0;
     switch (e->code) {
         case MODE_EVT_USB_STOP_COMP: mode_ctrl_ReqUsbStart(); return 0;
-        case MODE_EVT_USB_START_COMP: go(kUsb); return 0;
+        case MODE_EVT_USB_START_COMP: usbseq_go(kUsb); return 0;
         case MODE_EVT_EVNT_7004: mode_ctrl_StoreUsbRestartSlot(e); return 0;
         default: return 1;
     }
 }
 
-void lens_version_entry() {
-    if (mode_ctrl_ReqLensVersion() != 0) go(kUud);
+void usbseq_lens_version_entry() {
+    if (mode_ctrl_ReqLensVersion() != 0) usbseq_go(kUud);
 }
 
-int32_t lens_version_handler(const ModeSeqEvent* e) {
+int32_t usbseq_lens_version_handler(const ModeSeqEvent* e) {
     switch (e->code) {
         case MODE_EVT_LENS_VERSION:
             mode_ctrl_StoreLensVersion(e);
             mode_ctrl_FwSetGuardResult();
             s_lens_awaited = 0;
-            if (s_state1_pending == 0) go(kUud);
+            if (s_state1_pending == 0) usbseq_go(kUud);
             return 0;
         case MODE_EVT_UPDATER_STATE:
             if (e->val1 == 1) {
                 if (s_lens_awaited == 0) mode_ctrl_FwSetGuardResult();
             } else if (e->val1 == 2) {
                 s_state1_pending = 0;
-                if (s_lens_awaited == 0) go(kUud);
+                if (s_lens_awaited == 0) usbseq_go(kUud);
             }
             return 0;
-        case MODE_EVT_USB_STOP_REQ: go(kWaitUsbStop); return 0;
-        case MODE_EVT_EVNT_7004: go(kWaitUsbRestart); return 0;
+        case MODE_EVT_USB_STOP_REQ: usbseq_go(kUsbseqWaitUsbStop); return 0;
+        case MODE_EVT_EVNT_7004: usbseq_go(kWaitUsbRestart); return 0;
         case MODE_EVT_USBCMD_FAILED:
             reopen();
-            go(kUsb);
+            usbseq_go(kUsb);
             return 0;
         case MODE_EVT_APP_CHANGE_REQ: return mode_ctrl_Park(e);
         default: return 1;
@@ -399,34 +399,34 @@ void uud_entry() {
 int32_t uud_handler(const ModeSeqEvent* e) {
     if (e->code == MODE_EVT_USBCMD_FAILED) {
         reopen();
-        go(kUsb);
+        usbseq_go(kUsb);
         return 0;
     }
     if (e->code != MODE_EVT_APP_CHANGE_REQ) return 1;
     if (e->val1 == MODE_APP_PREOFF) {
         mode_ctrl_Park(e);
-        go(kWaitUsbStop);
+        usbseq_go(kUsbseqWaitUsbStop);
     } else {
         mode_ctrl_NotifyAppChanged(static_cast<uint8_t>(e->val1), 2);
     }
     return 0;
 }
 
-constexpr ModeStepRow kRows[] = {
-    {in_entry, nullptr, nullptr},                                   // 0 IN
-    {media_start_entry, media_start_handler, nullptr},              // 1 WAIT_MEDIA_START
-    {media_stop_entry, media_stop_handler, nullptr},                // 2 WAIT_MEDIA_STOP
-    {usb_start_entry, usb_start_handler, nullptr},                  // 3 WAIT_USB_START
-    {usb_stop_entry, usb_stop_handler, nullptr},                    // 4 WAIT_USB_STOP
-    {usb_entry, usb_handler, nullptr},                              // 5 USB
-    {capt_end_entry, capt_end_handler, nullptr},                    // 6 WAIT_CAPT_END
-    {evnt_ctrl_start_entry, evnt_ctrl_start_handler, nullptr},      // 7 WAIT_EVNT_CTRL_START_COMP
-    {evnt_ctrl_end_entry, evnt_ctrl_end_handler, nullptr},          // 8 WAIT_EVNT_CTRL_END_COMP
-    {mute_entry, mute_handler, nullptr},                            // 9 WAIT_MUTE_CTRL_COMP
-    {uud_entry, uud_handler, nullptr},                              // 10 UUD
-    {usbext_cancel_entry, usbext_cancel_handler, nullptr},          // 11 WAIT_USBEXT_CANCEL_COMP
-    {usb_restart_entry, usb_restart_handler, nullptr},              // 12 WAIT_USB_RESTART
-    {lens_version_entry, lens_version_handler, nullptr},            // 13 WAIT_GET_LENS_VERSION
+constexpr ModeStepRow kUsbseqRows[] = {
+    {usbseq_in_entry, nullptr, nullptr},                                      // 0 IN
+    {media_start_entry, media_start_handler, nullptr},                        // 1 WAIT_MEDIA_START
+    {usbseq_media_stop_entry, usbseq_media_stop_handler, nullptr},            // 2 WAIT_MEDIA_STOP
+    {usb_start_entry, usb_start_handler, nullptr},                            // 3 WAIT_USB_START
+    {usbseq_usb_stop_entry, usbseq_usb_stop_handler, nullptr},                // 4 WAIT_USB_STOP
+    {usb_entry, usb_handler, nullptr},                                        // 5 USB
+    {usbseq_capt_end_entry, usbseq_capt_end_handler, nullptr},                // 6 WAIT_CAPT_END
+    {usbseq_evnt_ctrl_start_entry, usbseq_evnt_ctrl_start_handler, nullptr},  // 7 WAIT_EVNT_CTRL_START_COMP
+    {usbseq_evnt_ctrl_end_entry, usbseq_evnt_ctrl_end_handler, nullptr},      // 8 WAIT_EVNT_CTRL_END_COMP
+    {usbseq_mute_entry, usbseq_mute_handler, nullptr},                        // 9 WAIT_MUTE_CTRL_COMP
+    {uud_entry, uud_handler, nullptr},                                        // 10 UUD
+    {usbext_cancel_entry, usbext_cancel_handler, nullptr},                    // 11 WAIT_USBEXT_CANCEL_COMP
+    {usb_restart_entry, usb_restart_handler, nullptr},                        // 12 WAIT_USB_RESTART
+    {usbseq_lens_version_entry, usbseq_lens_version_handler, nullptr},        // 13 WAIT_GET_LENS_VERSION
 };
 
 bool lens_model(uint32_t model) { return (model & kLensModelBits) == kLensModel; }
@@ -439,7 +439,7 @@ bool battery_sufficient() {
 
 }  // namespace
 
-const ModeStepTable mode_ctrl_UsbSteps = {kRows, 14};
+const ModeStepTable mode_ctrl_UsbSteps = {kUsbseqRows, 14};
 
 void mode_ctrl_ClearLensVersion() { s_lens = ModeLensVersion{}; }
 
@@ -500,7 +500,7 @@ int32_t mode_ctrl_FwSetGuardResult() {
         if (count < kGuardMax) list[count++] = code;
     };
     if (!battery_sufficient()) add(kGuardBattery);
-    if (CMN_BkupRead(kItemVersionChecks) == 1) {
+    if (CMN_BkupRead(MODE_ITEM_VERSION_CHECKS) == 1) {
         const fwrenew::FirmwareInfo& cur = info.current;
         const fwrenew::FirmwareInfo& next = info.next;
         if (lens_model(next.model)) {
