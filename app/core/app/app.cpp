@@ -21,7 +21,7 @@ uint8_t APP_CurrentEventData[APP_PAYLOAD_SIZE];
 
 namespace {
 
-constexpr uint16_t kLog = APP_LOG_MODULE_MAIN;
+constexpr uint16_t kTaskLog = APP_LOG_MODULE_MAIN;
 constexpr uint16_t kLocMain = 160;
 constexpr uint32_t kTickMs = 67;
 constexpr uint32_t kRlFactorsAtStart = 8 | 0x80000;
@@ -75,7 +75,7 @@ int32_t post_event(uint16_t source, uint16_t event_id, const void* payload, uint
     int32_t rc = wait ? CMN_SndMbfTmo(APP_MBF, &msg, sizeof msg, -1) : CMN_SndMbfNoWait(APP_MBF, &msg, sizeof msg);
     int32_t result = 0;
     if (rc != 0) {
-        APP_LogErr(kLog, kLocMain, 16, event_id);
+        APP_LogErr(kTaskLog, kLocMain, 16, event_id);
         result = 1;
     }
     uint32_t pair = static_cast<uint32_t>(event_id) << 16 | source;
@@ -102,7 +102,7 @@ static void engine_error(void*, void*, int32_t code) {
 }
 
 QvEngineContext* qvt_Init() {
-    APP_LogIn(kLog, kLocMain, 0, nullptr, "qvt_Init");
+    APP_LogIn(kTaskLog, kLocMain, 0, nullptr, "qvt_Init");
     MemParams areas{};
     CMN_ReadMemMapWord(kMemMapBlock + kFrameBufferStartWord, &areas.fbPhysical);
     CMN_ReadMemMapWord(kMemMapBlock + kFrameBufferSizeWord, &areas.fbSize);
@@ -121,19 +121,19 @@ QvEngineContext* qvt_Init() {
     APP_SetCurrentContext(&s_context);
     QvEngineContext_SetListener(&s_context, evth_GodListener, nullptr, nullptr);
     if (QvEngineContext_LoadResource(&s_context, "/usr/data/scenarios/app_qvt_rsf.rsf") != QV_OK) {
-        APP_LogInf(kLog, kLocMain, 0, 0, "qvt_Init LoadResource err");
+        APP_LogInf(kTaskLog, kLocMain, 0, 0, "qvt_Init LoadResource err");
     }
     QvEngineContext_SetScenarioDir(&s_context, "/usr/data/scenarios/");
     QvEngineContext_SetScenarioList(&s_context, &s_scenario_list);
     if (QvEngineContext_LoadScenario(&s_context, "/usr/data/scenarios/app_top_snr.qvf") != QV_OK) {
-        APP_LogInf(kLog, kLocMain, 0, 0, "qvt_Init LoadScenario err");
+        APP_LogInf(kTaskLog, kLocMain, 0, 0, "qvt_Init LoadScenario err");
     }
     QvEngine_SetStartFlag(0);
     return &s_context;
 }
 
 void qvt_Update() {
-    APP_LogIn(kLog, kLocMain, 0, nullptr, "qvt_Update");
+    APP_LogIn(kTaskLog, kLocMain, 0, nullptr, "qvt_Update");
     int32_t result = QvEngine_update();
     uint8_t flags = view_GetFlags();
     bool wanted = flags != 0 && ((flags & VIEW_FLAG_FORCED) != 0 ||
@@ -165,8 +165,8 @@ void app_SetTimer(QvEngineContext* engine) {
     uint8_t rc = SYS_TIMER_Start(&setting, app_TimerUp_CB, &number);
     s_timer_flag = rc;
     if (rc != SYS_TIMER_OK) {
-        APP_LogInf(kLog, kLocMain, 0, rc, "app_SetTimer error");
-        APP_LogErr(kLog, kLocMain, 14, rc);
+        APP_LogInf(kTaskLog, kLocMain, 0, rc, "app_SetTimer error");
+        APP_LogErr(kTaskLog, kLocMain, 14, rc);
         return;
     }
     s_tick_timer.store(number);
@@ -217,13 +217,13 @@ void APP_SetPendingBeep(uint32_t bits) { s_pending_beep.store(bits); }
 // ---- the task -----------------------------------------------------------------------------------------
 
 void app_Init() {
-    APP_LogIn(kLog, kLocMain, 0, nullptr, "app_Init");
-    if (evth_Init() != 0) APP_LogErr(kLog, kLocMain, 4, 0);
+    APP_LogIn(kTaskLog, kLocMain, 0, nullptr, "app_Init");
+    if (evth_Init() != 0) APP_LogErr(kTaskLog, kLocMain, 4, 0);
     QvEngineContext* engine = qvt_Init();
     view_Init();
     APP_SetRlFactor(kRlFactorsAtStart, 0);
-    if (engine == nullptr) APP_LogErr(kLog, kLocMain, 2, 0);
-    if (MODE_CTRL_NotifyTaskStart(MODE_TASK_START_APP) != 0) APP_LogErr(kLog, kLocMain, 10, MODE_TASK_START_APP);
+    if (engine == nullptr) APP_LogErr(kTaskLog, kLocMain, 2, 0);
+    if (MODE_CTRL_NotifyTaskStart(MODE_TASK_START_APP) != 0) APP_LogErr(kTaskLog, kLocMain, 10, MODE_TASK_START_APP);
     MPRSRV_AppInit();
 }
 
@@ -237,7 +237,7 @@ void app_Step(const uint8_t* message, int32_t length) {
         } else if (type == APP_MSG_VIEW) {
             view_Dispatch(message + 4);
         } else {
-            APP_LogInf(kLog, kLocMain, 0, type, "app_DispatchEvent unexpected switch root");
+            APP_LogInf(kTaskLog, kLocMain, 0, type, "app_DispatchEvent unexpected switch root");
         }
     }
     qvt_Update();

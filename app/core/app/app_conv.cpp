@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr uint16_t kLog = APP_LOG_MODULE_MAIN;
+constexpr uint16_t kConvLog = APP_LOG_MODULE_MAIN;
 constexpr uint16_t kLocConv = 400;
 constexpr uint32_t kRlFactorDeferred = 0x80000000u;
 constexpr uint32_t kDeferMs = 100;
@@ -27,10 +27,8 @@ constexpr int32_t kNone = -1;
 
 QvEngineContext* s_engine = nullptr;
 
-void post(uint32_t event) { evth_PostQvtEvent(s_engine, event); }
-void line(const char* text, uint32_t value) { APP_LogInf(kLog, kLocConv, 0, value, text); }
-uint16_t u16_at(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t u32_at(const uint8_t* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24; }
+void conv_post(uint32_t event) { evth_PostQvtEvent(s_engine, event); }
+void conv_line(const char* text, uint32_t value) { APP_LogInf(kConvLog, kLocConv, 0, value, text); }
 bool capture_processing() { return (EVNT_STAT_GetAppStatus() & kAppStatusCaptProc) != 0; }
 
 // A scene event per id: {id, event}.
@@ -42,7 +40,7 @@ template <size_t N>
 bool post_from(const IdRow (&rows)[N], uint32_t id) {
     for (const IdRow& row : rows) {
         if (row.id == id) {
-            post(row.event);
+            conv_post(row.event);
             return true;
         }
     }
@@ -109,10 +107,10 @@ uint8_t jack_bit(uint8_t type) { return type == 0 ? APP_JACK_USB : type == 2 ? A
 
 void hdmi_screen(uint8_t state) {
     if (APP_IsHdmiScreenAllowed() != 0) {
-        post(state != 0 ? 3803 : 3804);
+        conv_post(state != 0 ? 3803 : 3804);
     } else {
         APP_SetHdmiOutState(APP_HDMI_ACTIVE);
-        post(13000);
+        conv_post(13000);
     }
 }
 
@@ -129,15 +127,15 @@ void conv_jack(const uint8_t* payload) {
     if (type == 0) {
         APP_ReleaseBusyIfLocked();
         if (state == 1) {
-            post(3801);
+            conv_post(3801);
         } else {
             EVNT_STAT_SetAppStatus(4096, 1, "evth_convQvtEvnt_Jack_Detect", 4343);
             view_SetFlags(VIEW_FLAG_USB_PULLED, 1);
             APP_SetJackFlag(1);
-            post(3802);
+            conv_post(3802);
         }
     } else if (type == 1) {
-        post(state == 1 ? 3805 : 3806);
+        conv_post(state == 1 ? 3805 : 3806);
     } else {
         hdmi_screen(state);
     }
@@ -160,8 +158,8 @@ void conv_complete_mount(const uint8_t* payload) {
     uint8_t media_sw = APP_GetSwitchState(APP_SW_MEDIA);
     if ((result == 0 && media_sw != 2) || (result == 1 && media_sw != 1)) return;
     APP_SetMountType(result == 1 ? 2 : 1);
-    APP_SetMountState(u16_at(payload + 2));
-    post(4021);
+    APP_SetMountState(app_LeU16(payload + 2));
+    conv_post(4021);
     evth_MountErrDlgDispReq();
     if ((APP_GetMountFlags() & 0x01) == 0) {
         dlg_SetFactor(2048, 1);
@@ -172,7 +170,7 @@ void conv_complete_mount(const uint8_t* payload) {
 void conv_complete_unmount() {
     APP_SetMountType(0);
     APP_SetMountState(0);
-    post(4022);
+    conv_post(4022);
     dlg_ResetPending();
     dlg_EraseRequest(2);
     if ((APP_GetBootFlags() & 0x4000) != 0) APP_SetBootFlags(0x4000, 0);
@@ -184,16 +182,16 @@ void key_sw(const uint8_t* payload) {
     switch (key) {
         case 16:
             APP_SetSwitchState(APP_SW_LV_OVF, state);
-            if ((EVNT_STAT_GetAppStatus() & 0x1000) == 0) post(state == 0 ? 3251 : 3252);
+            if ((EVNT_STAT_GetAppStatus() & 0x1000) == 0) conv_post(state == 0 ? 3251 : 3252);
             APP_ReleaseBusyIfLocked();
             return;
         case 17:
             APP_SetSwitchState(APP_SW_AF_MF, state);
-            post(state == 0 ? 3201 : 3202);
+            conv_post(state == 0 ? 3201 : 3202);
             return;
         case 18:
             APP_SetSwitchState(APP_SW_MODE_DIAL, state);
-            if (state <= 11) post(3451u + state);
+            if (state <= 11) conv_post(3451u + state);
             return;
         case 19:
             APP_SetSwitchState(APP_SW_MEDIA, state);
@@ -205,10 +203,10 @@ void key_sw(const uint8_t* payload) {
             } else {
                 APP_SetMountType(0);
                 APP_SetMountState(0);
-                post(3392);
+                conv_post(3392);
             }
             return;
-        case 20: post(3391); return;
+        case 20: conv_post(3391); return;
         default: return;
     }
 }
@@ -219,11 +217,11 @@ void key_dial(const uint8_t* payload) {
     if (step > 0) {
         s_dial_direction = 1;
         s_dial_pending = 1;
-        post(3401);
+        conv_post(3401);
     } else {
         s_dial_direction = 2;
         s_dial_pending = 1;
-        if (step < 0) post(3402);
+        if (step < 0) conv_post(3402);
     }
     dial_count_down();
 }
@@ -240,7 +238,7 @@ void key_table(const KeyRow (&rows)[N], const uint8_t* payload) {
     for (const KeyRow& row : rows) {
         if (row.key != payload[0]) continue;
         int32_t event = payload[2] == 1 ? row.repeated : row.normal;
-        if (event != kNone) post(static_cast<uint32_t>(event));
+        if (event != kNone) conv_post(static_cast<uint32_t>(event));
         return;
     }
 }
@@ -267,25 +265,25 @@ void key_capture(const uint8_t* payload) {
     uint8_t key = payload[0];
     uint8_t state = payload[1];
     switch (key) {
-        case 33: post(state == 0 ? 3052 : 3051); return;
+        case 33: conv_post(state == 0 ? 3052 : 3051); return;
         case 39:
             APP_SetSwitchState(APP_SW_KEY39, state);
-            post(state == 1 ? 3351 : 3352);
+            conv_post(state == 1 ? 3351 : 3352);
             return;
         case 41:
             APP_SetSwitchState(APP_SW_KEY41, state);
             if (state == 1) APP_ReleaseBusy();
-            post(state == 1 ? 3361 : 3362);
+            conv_post(state == 1 ? 3361 : 3362);
             return;
         case 49:
             APP_SetSwitchState(APP_SW_KEY49, state);
-            post(state == 1 ? 3383 : 3384);
+            conv_post(state == 1 ? 3383 : 3384);
             return;
         case 43: APP_SetSwitchState(APP_SW_KEY43, state); return;
         case 44:
             APP_SetSwitchState(APP_SW_KEY44, state);
-            if (state == 1) post(3381);
-            else if (state == 0) post(3382);
+            if (state == 1) conv_post(3381);
+            else if (state == 0) conv_post(3382);
             return;
         case 37:
             APP_ReleaseBusy();
@@ -300,7 +298,7 @@ void key_remocon(const uint8_t* payload) {
     if (key == 1 || key == 2 || key == 25) {
         uint8_t value = 0;
         if (evth_Stg_GetValue(3, &value) == 0 && (value & 0xF0) == 0xC0) {
-            post(key == 1 ? 3701 : key == 2 ? 3702 : 3725);
+            conv_post(key == 1 ? 3701 : key == 2 ? 3702 : 3725);
         }
         return;
     }
@@ -321,7 +319,7 @@ void key_cec(const uint8_t* payload) {
                                    {6, 3759, 3760}};
     uint8_t key = payload[0];
     if (key >= 7 && key <= 23) {
-        post(3761u + (key - 7));
+        conv_post(3761u + (key - 7));
         return;
     }
     key_table(kRows, payload);
@@ -331,12 +329,12 @@ void flash_change(const uint8_t* payload) {
     uint8_t type = payload[0];
     if (type > 3) return;
     uint8_t previous = APP_GetFlashType();
-    if (type == 0) post(3851);
-    else if (type == 3) post(3854);
-    else if (type == 1) post(previous == 2 ? 3855 : 3852);
-    else post(previous == 1 ? 3855 : 3853);
+    if (type == 0) conv_post(3851);
+    else if (type == 3) conv_post(3854);
+    else if (type == 1) conv_post(previous == 2 ? 3855 : 3852);
+    else conv_post(previous == 1 ? 3855 : 3853);
     bool mode_change = ((type == 1 || type == 2) && previous == 3) || (type == 3 && (previous == 1 || previous == 2));
-    if (mode_change) post(4103);
+    if (mode_change) conv_post(4103);
     APP_SetFlashType(type, previous);
 }
 
@@ -345,7 +343,7 @@ void media_switch_setting_change() {
     evth_Stg_SetValue(207, 2);
     evth_Stg_SetValue(150, 16);
     evth_Stg_SetValue(221, 1);
-    post(3708);
+    conv_post(3708);
 }
 
 void tail() {
@@ -355,58 +353,58 @@ void tail() {
 // ---- the event server ------------------------------------------------------------------------------
 
 void from_event_server(uint16_t code, const uint8_t* payload) {
-    line("evth_DispatchEvent_FromEventSrv eventid dmp", code);
+    conv_line("evth_DispatchEvent_FromEventSrv eventid dmp", code);
     switch (code) {
         case 0x6000: case 0x2000: case 0x1000: case 0x4000: case 0x7004: case 0x705E: evth_ResetDialState(); break;
         default: break;
     }
     switch (code) {
         case 0x0000: {
-            line("evth_DispatchEvent_FromEventSrv Thermal Err!!", 0);
-            APP_SetThermalErrState(static_cast<uint8_t>(u32_at(payload)));
+            conv_line("evth_DispatchEvent_FromEventSrv Thermal Err!!", 0);
+            APP_SetThermalErrState(static_cast<uint8_t>(app_LeU32(payload)));
             uint8_t state = APP_GetThermalErrState();
             if (state >= 1 && state <= 4) {
                 APP_SetStopCause(7);
-                post(4191);
-                post(3302);
+                conv_post(4191);
+                conv_post(3302);
             } else if (state == 5) {
-                post(4192);
+                conv_post(4192);
             } else if (state == 6) {
-                post(4196);
-                post(4194);
+                conv_post(4196);
+                conv_post(4194);
             } else if (state == 7) {
-                post(4193);
+                conv_post(4193);
             } else if (state == 8) {
-                post(4195);
+                conv_post(4195);
             }
             return;
         }
         case 0x0002:
             APP_SetCaErrorByte(payload[0]);
             APP_SetStopCause(4);
-            post(4402);
-            post(3302);
+            conv_post(4402);
+            conv_post(3302);
             return;
         case 0x0003:
             APP_SetStopCause(6);
-            post(4163);
-            post(3302);
+            conv_post(4163);
+            conv_post(3302);
             return;
         case 0x0004:
-            line("---Fake Battery Notify---", 0);
+            conv_line("---Fake Battery Notify---", 0);
             evth_SetFakeBatteryStatus(payload);
             APP_SetStopCause(6);
-            post(4162);
-            post(3302);
+            conv_post(4162);
+            conv_post(3302);
             return;
         case 0x1000:
             APP_SetSwitchState(APP_SW_MAIN, payload[1]);
             if (payload[0] != 48) return;
             if (payload[1] == 1) {
-                post(3301);
+                conv_post(3301);
             } else {
                 APP_SetStopCause(1);
-                post(3302);
+                conv_post(3302);
             }
             return;
         case 0x2000: key_sw(payload); return;
@@ -420,7 +418,7 @@ void from_event_server(uint16_t code, const uint8_t* payload) {
             app_PendingDialCursorDown();
             return;
         case 0x6000: key_normal(payload); return;
-        case 0x6001: post(3807); return;
+        case 0x6001: conv_post(3807); return;
         case 0x7004:
         case 0x705E:
             APP_SetMark7047(0);
@@ -431,34 +429,34 @@ void from_event_server(uint16_t code, const uint8_t* payload) {
             conv_complete_unmount();
             return;
         case 0x7009:
-            if (payload[0] <= 9) post(4111u + payload[0]);
+            if (payload[0] <= 9) conv_post(4111u + payload[0]);
             return;
         case 0x7011: {
             static const uint8_t kState[4] = {0, 2, 1, 3};
             static const uint32_t kEvent[4] = {4081, 4083, 4082, 4084};
             if (payload[0] > 3) return;
             APP_SetVhState(kState[payload[0]]);
-            post(kEvent[payload[0]]);
+            conv_post(kEvent[payload[0]]);
             return;
         }
-        case 0x7012: post(payload[0] == 1 ? 4091 : 4092); return;
+        case 0x7012: conv_post(payload[0] == 1 ? 4091 : 4092); return;
         case 0x7017:
-            post(4053);
+            conv_post(4053);
             tail();
             return;
         case 0x7028:
             if (defer_now(code, payload)) return;
             APP_SetStopCause(2);
-            post(3302);
+            conv_post(3302);
             return;
         case 0x702E:
-            APP_SetCaptRemain(u32_at(payload));
-            post(4062);
+            APP_SetCaptRemain(app_LeU32(payload));
+            conv_post(4062);
             return;
         case 0x7031: {
             APP_SetBatteryInfo(payload);
             bool fake = APP_GetBatteryInfo(0)->type == 4 || APP_GetBatteryInfo(1)->type == 4;
-            post(fake ? 4164 : 4165);
+            conv_post(fake ? 4164 : 4165);
             return;
         }
         case 0x7033:
@@ -471,28 +469,28 @@ void from_event_server(uint16_t code, const uint8_t* payload) {
                 return;
             }
             APP_SetStopCause(12);
-            post(3302);
+            conv_post(3302);
             return;
         case 0x7035: key_cec(payload); return;
-        case 0x7037: post(payload[0] == 0 ? 4245 : 4246); return;
+        case 0x7037: conv_post(payload[0] == 0 ? 4245 : 4246); return;
         case 0x703C:
             APP_SetMountState(3);
-            post(4023);
+            conv_post(4023);
             return;
         case 0x7042:
             if (payload[0] > 1) return;
             APP_SetAsHwStatus(payload[0]);
-            post(payload[0] == 0 ? 4201 : 4202);
+            conv_post(payload[0] == 0 ? 4201 : 4202);
             return;
         case 0x7047:
             APP_SetMark7047(1);
             app_Rec_OnMediaNotify();
             return;
         case 0x704F: {
-            uint16_t value = u16_at(payload);
+            uint16_t value = app_LeU16(payload);
             uint8_t g = static_cast<uint8_t>((value & 2) | ((value >> 2) & 1));
             APP_SetRlInfo(g);
-            post(g != 0 ? 4211 : 4212);
+            conv_post(g != 0 ? 4211 : 4212);
             return;
         }
         case 0x7055: APP_SetSwitchState(APP_SW_KEY44, payload[0] == 0 ? 3 : 2); return;
@@ -503,11 +501,11 @@ void from_event_server(uint16_t code, const uint8_t* payload) {
         case 0x8000: {
             evth_FlushDeferred();
             uint8_t mode = app_Rec_GetRecMode();
-            post(APP_GetCwbFlag() != 0 || (mode != 80 && mode != 57) ? 4051 : 4301);
+            conv_post(APP_GetCwbFlag() != 0 || (mode != 80 && mode != 57) ? 4051 : 4301);
             return;
         }
         case 0x8001:
-            post(4052);
+            conv_post(4052);
             tail();
             return;
         case 0x8003:
@@ -518,28 +516,28 @@ void from_event_server(uint16_t code, const uint8_t* payload) {
                 APP_SetEyeState(0);
                 APP_SetScreenStateBit(2, 0);
             }
-            post(payload[0] == 1 ? 4071 : 4072);
+            conv_post(payload[0] == 1 ? 4071 : 4072);
             return;
         case 0x8004: key_remocon(payload); return;
         case 0x800D:
             if (payload[0] != 1) {
-                post(4102);
+                conv_post(4102);
             } else if (APP_GetStopCause() != 0) {
                 APP_SelfTimerCancel();
             } else {
-                post(4101);
+                conv_post(4101);
             }
             return;
         case 0x800E: flash_change(payload); return;
         case 0x801A:
-            line("evth_DispatchEvent_3rdLens_Change", 0);
-            post(3860);
+            conv_line("evth_DispatchEvent_3rdLens_Change", 0);
+            conv_post(3860);
             return;
-        case 0x801D: app_Rec_SetConstRemain(u32_at(payload)); return;
+        case 0x801D: app_Rec_SetConstRemain(app_LeU32(payload)); return;
         case 0x8026:
         case 0x8028:
         case 0x8029:
-            post(code == 0x8026 ? 4054 : code == 0x8028 ? 4302 : 4303);
+            conv_post(code == 0x8026 ? 4054 : code == 0x8028 ? 4302 : 4303);
             tail();
             return;
         case 0x9000:
@@ -562,25 +560,25 @@ void from_event_server(uint16_t code, const uint8_t* payload) {
 // ---- the other sources --------------------------------------------------------------------------------
 
 void from_app(uint16_t source, uint16_t id, const uint8_t* payload) {
-    line("evth_DispatchEvent_FromApp eventid dmp", id);
+    conv_line("evth_DispatchEvent_FromApp eventid dmp", id);
     static const IdRow kRows[] = {{3, 8313},  {12, 6701}, {13, 6702}, {22, 4614}, {33, 4617}, {34, 4618},
                                   {35, 4213}, {36, 4214}, {37, 4220}, {38, 4230}, {39, 4231}, {40, 15000},
                                   {41, 8440}, {42, 8441}, {43, 7438}, {52, 12418}};
     switch (id) {
         case APP_EVT_DRAW_UPDATE_FIN:
-            post(4601);
+            conv_post(4601);
             if (s_dial_pending != 0) APP_PostEvent(APP_SRC_APP, APP_EVT_DIAL_CONTINUE, nullptr, 0);
             return;
         case APP_EVT_DIAL_CONTINUE:
             if (s_dial_pending != 0) {
-                post(s_dial_direction == 1 ? 3401 : 3402);
+                conv_post(s_dial_direction == 1 ? 3401 : 3402);
                 dial_count_down();
             }
             return;
         case APP_EVT_TICK:
             app_KillTimer();
             if (APP_GetAppFlag() == 0) view_SetFlags(VIEW_FLAG_TICK, 1);
-            post(EVTH_EVENT_TICK);
+            conv_post(EVTH_EVENT_TICK);
             return;
         case 18:
         case 19: {
@@ -595,45 +593,45 @@ void from_app(uint16_t source, uint16_t id, const uint8_t* payload) {
         case APP_EVT_DEFERRED: evth_DispatchDeferred(payload); return;
         case DLG_APP_EVENT_REQUEST: dlg_TakeForwardedRequest(payload); return;
         default:
-            if (!post_from(kRows, id)) line("evth_DispatchEvent_FromApp unexpected switch root", id);
+            if (!post_from(kRows, id)) conv_line("evth_DispatchEvent_FromApp unexpected switch root", id);
             return;
     }
 }
 
 void from_mode(uint16_t id) {
-    line("evth_DispatchEvent_FromModeSrv eventid dmp", id);
+    conv_line("evth_DispatchEvent_FromModeSrv eventid dmp", id);
     switch (id) {
         case 0:
-            line("evth_DispatchEvent_FromModeSrv APP Chg Fin", 0);
+            conv_line("evth_DispatchEvent_FromModeSrv APP Chg Fin", 0);
             view_SetFlags(VIEW_FLAG_MODE_CHANGE, 0);
             APP_SetAppFlag(APP_FLAG_APP_CHANGE, 0);
-            post(4011);
+            conv_post(4011);
             return;
-        case 1: line("evth_DispatchEvent_FromModeSrv Dev Chg Fin", 0); post(4018); return;
+        case 1: conv_line("evth_DispatchEvent_FromModeSrv Dev Chg Fin", 0); conv_post(4018); return;
         case 2:
-            line("evth_DispatchEvent_FromModeSrv USB Out Fin", 0);
+            conv_line("evth_DispatchEvent_FromModeSrv USB Out Fin", 0);
             view_SetFlags(VIEW_FLAG_MODE_CHANGE, 0);
             APP_SetAppFlag(APP_FLAG_USB_OUT, 0);
-            post(4013);
+            conv_post(4013);
             return;
-        case 3: line("evth_DispatchEvent_FromModeSrv Mute Ctrl Fin", 0); post(4014); return;
-        case 4: line("evth_DispatchEvent_FromModeSrv Dev Ctrl Fin", 0); post(4015); return;
+        case 3: conv_line("evth_DispatchEvent_FromModeSrv Mute Ctrl Fin", 0); conv_post(4014); return;
+        case 4: conv_line("evth_DispatchEvent_FromModeSrv Dev Ctrl Fin", 0); conv_post(4015); return;
         case 5:
-            line("evth_DispatchEvent_FromModeSrv OVF/LV Chg Fin", 0);
+            conv_line("evth_DispatchEvent_FromModeSrv OVF/LV Chg Fin", 0);
             view_SetFlags(VIEW_FLAG_MODE_CHANGE, 0);
             APP_SetAppFlag(APP_FLAG_LV_CHANGE, 0);
-            post(4016);
+            conv_post(4016);
             return;
-        case 7: line("evth_DispatchEvent_FromModeSrv Yuv_Mute Fin", 0); post(4020); return;
-        default: line("evth_DispatchEvent_FromModeSrv unexpected switch root", id); return;
+        case 7: conv_line("evth_DispatchEvent_FromModeSrv Yuv_Mute Fin", 0); conv_post(4020); return;
+        default: conv_line("evth_DispatchEvent_FromModeSrv unexpected switch root", id); return;
     }
 }
 
 void from_mpr(uint16_t id, const uint8_t* payload) {
-    line("evth_DispatchEvent_FromMprSrv eventid dmp", id);
+    conv_line("evth_DispatchEvent_FromMprSrv eventid dmp", id);
     if (id == 2) {
         static const IdRow kWord[] = {{0x8001, 16500}, {0x8002, 16501}, {0x8006, 16505}};
-        post_from(kWord, u32_at(payload + 4));
+        post_from(kWord, app_LeU32(payload + 4));
         return;
     }
     struct Range {
@@ -648,7 +646,7 @@ void from_mpr(uint16_t id, const uint8_t* payload) {
                                     {0x801B, 0x801B, 16701}};
     for (const Range& r : kRanges) {
         if (id >= r.first && id <= r.last) {
-            post(r.event + (id - r.first));
+            conv_post(r.event + (id - r.first));
             return;
         }
     }
@@ -665,13 +663,13 @@ void evth_DeferEvent(uint16_t code, const uint8_t* payload) {
     // A second notification within the delay keeps only its own value.
     stop_slot(slot);
     slot->code = code;
-    slot->value = code == 0x3000 || code == 0x7033 ? u16_at(payload) : 0;
+    slot->value = code == 0x3000 || code == 0x7033 ? app_LeU16(payload) : 0;
     SysTimerSetting setting{SYS_TIMER_MODE_ONCE, kDeferMs};
     uint8_t number = 0;
     if (SYS_TIMER_Start(&setting, deferred_expired, &number) == SYS_TIMER_OK) {
         slot->timer.store(number);
     } else {
-        APP_LogErr(kLog, kLocConv, 14, code);
+        APP_LogErr(kConvLog, kLocConv, 14, code);
         post_deferred(*slot);
     }
 }
@@ -686,8 +684,8 @@ void evth_FlushDeferred() {
 }
 
 void evth_DispatchDeferred(const uint8_t* record) {
-    uint16_t code = u16_at(record);
-    uint16_t value = u16_at(record + 2);
+    uint16_t code = app_LeU16(record);
+    uint16_t value = app_LeU16(record + 2);
     if (DeferSlot* slot = slot_of(code)) stop_slot(slot);
     uint8_t payload[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
     switch (code) {
@@ -696,7 +694,7 @@ void evth_DispatchDeferred(const uint8_t* record) {
             SYS_RL_Set(kRlFactorDeferred, SYS_RL_MODE_CLEAR);
             if (!capture_processing()) {
                 APP_SetStopCause(2);
-                post(3302);
+                conv_post(3302);
             }
             return;
         case 0x7033:
@@ -727,8 +725,8 @@ void evth_ResetDialState() {
 void evth_DispatchEvent(const uint8_t* message, QvEngineContext* engine) {
     if (message == nullptr) return;
     s_engine = engine;
-    uint16_t source = u16_at(message);
-    uint16_t id = u16_at(message + 2);
+    uint16_t source = app_LeU16(message);
+    uint16_t id = app_LeU16(message + 2);
     const uint8_t* payload = message + 4;
     if (!evth_IsBootComplete()) {
         evth_BootEventQueueing(source, id, payload);
@@ -740,13 +738,13 @@ void evth_DispatchEvent(const uint8_t* message, QvEngineContext* engine) {
         case APP_SRC_DDS: from_app(source, id, payload); return;
         case APP_SRC_EVNT: from_event_server(id, payload); return;
         case APP_SRC_REC: {
-            line("evth_DispatchEvent_FromRec eventid dmp", id);
+            conv_line("evth_DispatchEvent_FromRec eventid dmp", id);
             static const IdRow kRows[] = {{25, 4019}, {27, 4660}, {28, 4661}};
             post_from(kRows, id);
             return;
         }
         case APP_SRC_PLAY: {
-            line("evth_DispatchEvent_FromPlaySrv eventid dmp", id);
+            conv_line("evth_DispatchEvent_FromPlaySrv eventid dmp", id);
             static const IdRow kRows[] = {{44, 8358}, {45, 8359}, {46, 8360}, {47, 8362},
                                           {48, 8363}, {49, 8364}, {50, 8361}, {51, 8361}};
             post_from(kRows, id);
@@ -754,13 +752,13 @@ void evth_DispatchEvent(const uint8_t* message, QvEngineContext* engine) {
         }
         case APP_SRC_MODE: from_mode(id); return;
         case APP_SRC_STG: {
-            line("evth_DispatchEvent_FromStgSrv eventid dmp", id);
+            conv_line("evth_DispatchEvent_FromStgSrv eventid dmp", id);
             static const IdRow kRows[] = {{9, 4651}};
             post_from(kRows, id);
             return;
         }
         case APP_SRC_FILE: {
-            line("evth_DispatchEvent_FromFileSrv eventid dmp", id);
+            conv_line("evth_DispatchEvent_FromFileSrv eventid dmp", id);
             static const IdRow kRows[] = {{1, 4611},  {2, 4613},  {3, 8313},  {6, 4650},  {7, 4240},  {10, 4652},
                                           {14, 4653}, {15, 4654}, {20, 4655}, {21, 4656}, {23, 4657}, {24, 4658},
                                           {26, 4659}, {29, 4520}, {30, 4521}, {31, 4522}, {32, 4616}};
@@ -769,7 +767,7 @@ void evth_DispatchEvent(const uint8_t* message, QvEngineContext* engine) {
         }
         case APP_SRC_MPR: from_mpr(id, payload); return;
         case APP_SRC_EF: {
-            line("evth_DispatchEvent_FromEfSrv eventid dmp", id);
+            conv_line("evth_DispatchEvent_FromEfSrv eventid dmp", id);
             static const IdRow kRows[] = {{0x704D, 4024}};
             post_from(kRows, id);
             return;

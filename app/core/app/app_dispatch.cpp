@@ -12,17 +12,14 @@
 
 namespace {
 
-constexpr uint16_t kLog = APP_LOG_MODULE_MAIN;
+constexpr uint16_t kDispatchLog = APP_LOG_MODULE_MAIN;
 constexpr uint16_t kLocDispatch = 200;
-constexpr uint32_t kRlFactorMovie = 0x8000000;
 constexpr uint32_t kStateEntryBase = 10000000;
 
 EvthListener s_listener = nullptr;
 uint8_t s_one_shot = 0;
 
 // ---- the common handler table ------------------------------------------------------------------
-
-int32_t post(const EvthContext* ctx, uint32_t event) { return evth_PostQvtEvent(ctx->engine, event); }
 
 int32_t h_usb_out(const EvthContext*) { return APP_RequestUsbOutMode(); }
 int32_t h_ca_error(const EvthContext*) { return dlg_DrawRequest(2818, 3384); }
@@ -44,30 +41,30 @@ int32_t h_hdmi_out(const EvthContext* ctx) {
 }
 int32_t h_busy_down_post_3901(const EvthContext* ctx) {
     APP_ReleaseBusy();
-    return post(ctx, 3901);
+    return evth_Post(ctx, 3901);
 }
 int32_t h_post_3901(const EvthContext* ctx) {
     uint32_t event = static_cast<uint32_t>(ctx->params[0]);
     if (event >= 3851 && event <= 3855) s_one_shot = 1;
-    return post(ctx, 3901);
+    return evth_Post(ctx, 3901);
 }
-int32_t h_post_3903(const EvthContext* ctx) { return post(ctx, 3903); }
+int32_t h_post_3903(const EvthContext* ctx) { return evth_Post(ctx, 3903); }
 int32_t h_media_done(const EvthContext* ctx) {
     uint32_t event = static_cast<uint32_t>(ctx->params[0]);
     if (event == 16584) {
         uint32_t state = 0;
         uint32_t kind = 0;
         if (MPRSRV_MEDIA_DB_GetMediaState(&state, &kind) != 0) {
-            MPRSRV_ChangeReleaseLock(kRlFactorMovie, 0);
+            MPRSRV_ChangeReleaseLock(APP_RL_FACTOR_MOVIE, 0);
             return 0;
         }
     }
     if (dlg_IsBusy() != 0) return 0;
     APP_SetTransInfoRepair(APP_RepairTransitionOf(event));
-    return post(ctx, 4310);
+    return evth_Post(ctx, 4310);
 }
 int32_t h_movie_rl_off(const EvthContext*) {
-    MPRSRV_ChangeReleaseLock(kRlFactorMovie, 0);
+    MPRSRV_ChangeReleaseLock(APP_RL_FACTOR_MOVIE, 0);
     return 0;
 }
 int32_t h_busy_down(const EvthContext*) {
@@ -151,7 +148,7 @@ int32_t read_params(const QvEvent* event, int32_t count, int32_t* params) {
     if (n < 0) n = 0;
     for (int32_t i = 0; i < n; ++i) {
         if (QvEvent_getParam(event, i, &params[i]) != QV_OK) {
-            APP_LogErr(kLog, kLocDispatch, 6, static_cast<uint32_t>(i));
+            APP_LogErr(kDispatchLog, kLocDispatch, 6, static_cast<uint32_t>(i));
             params[i] = 0;
         }
     }
@@ -184,22 +181,22 @@ int32_t evth_PostQvtEvent(QvEngineContext* engine, uint32_t event_id) {
 
 int32_t evth_StateDispatch(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void*,
                            const EvthStateRow* table, int32_t app_type, int32_t common) {
-    APP_LogInf(kLog, kLocDispatch, 0, 0, "##### Start #####");
+    APP_LogInf(kDispatchLog, kLocDispatch, 0, 0, "##### Start #####");
     int32_t params[EVTH_PARAM_MAX] = {};
     int32_t n = read_params(event, count, params);
     if (params[0] == static_cast<int32_t>(EVTH_EVENT_STATE_ENTRY)) {
         int32_t range = evth_StateRangeCheck(params[1], app_type);
         if (range != 0) {
-            APP_LogInf(kLog, kLocDispatch, 0, static_cast<uint32_t>(params[1]), "evth_StateRangeCheck err");
+            APP_LogInf(kDispatchLog, kLocDispatch, 0, static_cast<uint32_t>(params[1]), "evth_StateRangeCheck err");
             return range;
         }
         SetNowState(params[1], app_type);
     }
     int32_t now = evth_GetNowState(app_type);
-    APP_LogInf(kLog, kLocDispatch, 0, static_cast<uint32_t>(app_type), "apptype");
-    APP_LogInf(kLog, kLocDispatch, 0, static_cast<uint32_t>(now), "NowState");
-    APP_LogInf(kLog, kLocDispatch, 0, static_cast<uint32_t>(params[0]), "param[0]");
-    APP_LogInf(kLog, kLocDispatch, 0, static_cast<uint32_t>(params[1]), "param[1]");
+    APP_LogInf(kDispatchLog, kLocDispatch, 0, static_cast<uint32_t>(app_type), "apptype");
+    APP_LogInf(kDispatchLog, kLocDispatch, 0, static_cast<uint32_t>(now), "NowState");
+    APP_LogInf(kDispatchLog, kLocDispatch, 0, static_cast<uint32_t>(params[0]), "param[0]");
+    APP_LogInf(kDispatchLog, kLocDispatch, 0, static_cast<uint32_t>(params[1]), "param[1]");
     const EvthHandlerTable* handlers = nullptr;
     for (const EvthStateRow* row = table; row != nullptr && row->state != 0; ++row) {
         if (row->state == static_cast<uint32_t>(now)) {
@@ -208,7 +205,7 @@ int32_t evth_StateDispatch(void* user, QvEngineContext* engine, int32_t count, c
         }
     }
     if (handlers == nullptr) {
-        APP_LogInf(kLog, kLocDispatch, 0, 0, "evth_GetfuncTbl notfind funcTbl");
+        APP_LogInf(kDispatchLog, kLocDispatch, 0, 0, "evth_GetfuncTbl notfind funcTbl");
         return 1;
     }
     uint32_t id = static_cast<uint32_t>(params[0]);
@@ -219,7 +216,7 @@ int32_t evth_StateDispatch(void* user, QvEngineContext* engine, int32_t count, c
         EvthContext ctx{engine, user, params, n, APP_CurrentEventData};
         result = handler(&ctx);
     }
-    APP_LogInf(kLog, kLocDispatch, 0, static_cast<uint32_t>(result), "##### End #####");
+    APP_LogInf(kDispatchLog, kLocDispatch, 0, static_cast<uint32_t>(result), "##### End #####");
     return result;
 }
 

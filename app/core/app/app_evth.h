@@ -4,6 +4,7 @@
 // update, USB, HDMI output, repair). Everything here runs in tsk_app.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "gui/qv_engine.h"
@@ -74,6 +75,24 @@ EvthListener evth_GetListener();
 // Posts a scene event to the engine's queue.
 int32_t evth_PostQvtEvent(QvEngineContext* engine, uint32_t event_id);
 extern const EvthStateRow evth_common_Tbl[2];
+
+// A handler table of `rows`, handing to `parent` the events it has no row for.
+template <size_t N>
+constexpr EvthHandlerTable evth_Table(const EvthHandlerRow (&rows)[N], const EvthHandlerTable* parent = nullptr) {
+    return {rows, N, parent};
+}
+// Handlers: one that posts `event` to the context's engine, one that takes the event and does
+// nothing more.
+inline int32_t evth_Post(const EvthContext* ctx, uint32_t event) { return evth_PostQvtEvent(ctx->engine, event); }
+inline int32_t evth_Nothing(const EvthContext*) { return 0; }
+
+constexpr uint32_t APP_RL_FACTOR_MOVIE = 0x8000000;  // the release-lock factor of a movie recording
+
+// Little-endian fields of the event payloads.
+inline uint16_t app_LeU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline uint32_t app_LeU32(const uint8_t* p) {
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
 
 // ---- the system screens -------------------------------------------------------------------------
 

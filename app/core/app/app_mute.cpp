@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr uint16_t kLog = APP_LOG_MODULE_MAIN;
+constexpr uint16_t kMuteLog = APP_LOG_MODULE_MAIN;
 constexpr uint16_t kLocMute = 600;
 constexpr uint32_t kBit31 = 0x80000000u;
 constexpr uint8_t kMute = 1;
@@ -45,19 +45,19 @@ int32_t mute_cb(uint8_t* record) {
     return app_PostEventNoWait(APP_SRC_MODE, record[0], payload, sizeof payload) == 0 ? 0 : 2;
 }
 
-void post(uint32_t event) { evth_PostQvtEvent(APP_GetCurrentContext(), event); }
+void mute_post(uint32_t event) { evth_PostQvtEvent(APP_GetCurrentContext(), event); }
 
 uint8_t direction() { return (s_mute.screen_code & s_mute.hide_bits) != 0 ? kMute : kUnmute; }
 
 void completion_events() {
-    if (s_mute.accumulated[1] != 0 || s_mute.accumulated[2] != 0) post(4171);
+    if (s_mute.accumulated[1] != 0 || s_mute.accumulated[2] != 0) mute_post(4171);
     if ((s_mute.accumulated[3] & 1) != 0) {
-        post(4172);
-        post(s_mute.bit_state[1] == 1 ? 4173 : 4174);
+        mute_post(4172);
+        mute_post(s_mute.bit_state[1] == 1 ? 4173 : 4174);
     }
     if ((s_mute.accumulated[3] & 2) != 0) {
-        post(4175);
-        post(s_mute.bit_state[2] == 1 ? 4176 : 4177);
+        mute_post(4175);
+        mute_post(s_mute.bit_state[2] == 1 ? 4176 : 4177);
     }
     s_mute.pending = 0;
     s_mute.bit_state[1] = s_mute.bit_state[2] = 0;
@@ -74,7 +74,7 @@ void send_mute(uint8_t d) {
         else if (signal <= 4) req.control_id = 19;
         else return;
     }
-    if (MODE_CTRL_ReqDispMute(&req) != 0) APP_LogErr(kLog, kLocMute, 10, req.control_id);
+    if (MODE_CTRL_ReqDispMute(&req) != 0) APP_LogErr(kMuteLog, kLocMute, 10, req.control_id);
 }
 
 void request_step(uint8_t d, uint32_t bits, int32_t kind) {
@@ -95,12 +95,12 @@ void request_step(uint8_t d, uint32_t bits, int32_t kind) {
 
 void second_step(uint8_t d) {
     if (s_mute.completed_second == d) {
-        post(4171);
+        mute_post(4171);
         return;
     }
     s_mute.pending_second = d;
     ModeMuteReq req{d == kMute ? 39u : 32u, mute_cb};
-    if (MODE_CTRL_ReqDispMute(&req) != 0) APP_LogErr(kLog, kLocMute, 10, req.control_id);
+    if (MODE_CTRL_ReqDispMute(&req) != 0) APP_LogErr(kMuteLog, kLocMute, 10, req.control_id);
 }
 
 bool app_status(uint32_t bit) { return (EVNT_STAT_GetAppStatus() & bit) != 0; }
@@ -194,7 +194,7 @@ int32_t APP_MuteCompletion(const uint8_t* payload) {
     if ((s_mute.pending_second == kMute && all_high) || (s_mute.pending_second == kUnmute && !all_high)) {
         s_mute.completed_second = s_mute.pending_second;
         s_mute.pending_second = 0;
-        post(4171);
+        mute_post(4171);
     }
     return 0;
 }
@@ -205,15 +205,15 @@ uint8_t APP_GetDialogShown() { return s_dialog_shown; }
 // ---- mount-error dialogs ----------------------------------------------------------------------
 
 void evth_MountErrDlgDispReq() {
-    APP_LogIn(kLog, kLocMute, 0, nullptr, "evth_MountErrDlgDispReq");
+    APP_LogIn(kMuteLog, kLocMute, 0, nullptr, "evth_MountErrDlgDispReq");
     uint8_t type = APP_GetMountType();
     if (type == 0) return;
     uint8_t drive = 0;
     if (evth_Stg_GetValue(186, &drive) != 0) return;
     if (app_status(0x100)) return;
     uint16_t state = APP_GetMountState();
-    APP_LogInf(kLog, kLocMute, type, state, "mnt_type =, mnt_state =");
-    APP_LogInf(kLog, kLocMute, drive, APP_GetSwitchState(APP_SW_LV_OVF), "drv_type =, lvOvfStatis =");
+    APP_LogInf(kMuteLog, kLocMute, type, state, "mnt_type =, mnt_state =");
+    APP_LogInf(kMuteLog, kLocMute, drive, APP_GetSwitchState(APP_SW_LV_OVF), "drv_type =, lvOvfStatis =");
     bool alt = app_status(0x40) && drive != 16;
     bool hidden = app_status(0x1000);
     bool second = type == 2;
@@ -243,14 +243,14 @@ void evth_MountErrDlgDispReq() {
 }
 
 void evth_BootMountErrDlgDispReq() {
-    APP_LogIn(kLog, kLocMute, 0, nullptr, "evth_BootMountErrDlgDispReq");
+    APP_LogIn(kMuteLog, kLocMute, 0, nullptr, "evth_BootMountErrDlgDispReq");
     uint8_t type = APP_GetMountType();
     uint16_t state = APP_GetMountState();
     uint8_t drive = 0;
     evth_Stg_GetValue(186, &drive);
     uint8_t lv_ovf = APP_GetSwitchState(APP_SW_LV_OVF);
-    APP_LogInf(kLog, kLocMute, type, state, "mnt_type =, mnt_state =");
-    APP_LogInf(kLog, kLocMute, drive, lv_ovf, "drv_type =, sw_lvOvf =");
+    APP_LogInf(kMuteLog, kLocMute, type, state, "mnt_type =, mnt_state =");
+    APP_LogInf(kMuteLog, kLocMute, drive, lv_ovf, "drv_type =, sw_lvOvf =");
     if (type == 0) return;
     if (state == 16 || (state == 2 && lv_ovf != 1)) {
         s_dialog_shown = 0;

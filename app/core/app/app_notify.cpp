@@ -23,9 +23,8 @@
 
 namespace {
 
-constexpr uint16_t kLog = APP_LOG_MODULE_OTHE;
+constexpr uint16_t kNotifyLog = APP_LOG_MODULE_OTHE;
 constexpr uint16_t kLocNotify = 300;
-constexpr uint32_t kRlFactorMovie = 0x8000000;
 constexpr uint32_t kDdsItem = 0x2130000;
 constexpr uint32_t kDdsItem2 = 0x2130100;
 constexpr uint32_t kUserUpdateItem = 0x110c000;
@@ -36,16 +35,13 @@ std::atomic<uint8_t> s_boot_host_update{0};
 // Key-dial and key-cursor notifications posted and not yet dispatched.
 std::atomic<uint8_t> s_pending_dial_cursor{0};
 
-uint16_t u16_at(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t u32_at(const uint8_t* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24; }
-
 // The conversion of one notification: the payload, and whether it is dropped.
 struct Conversion {
     uint8_t payload[APP_PAYLOAD_SIZE];
     bool drop;
 };
 
-void trace(const char* name) { APP_LogIn(kLog, kLocNotify, 0, nullptr, name); }
+void trace(const char* name) { APP_LogIn(kNotifyLog, kLocNotify, 0, nullptr, name); }
 
 // In transit: the event comes straight from the event manager while it also reaches the
 // application through capture control; dropped, and the change it starts is marked.
@@ -100,7 +96,7 @@ void convert_key_sw(Conversion* c, uint16_t code, const uint8_t* data) {
 
 // Usage counts of a mount: the medium's flag byte and its file-system code.
 void count_mount_usage(const uint8_t* data) {
-    uint16_t media_code = u16_at(data + 2);
+    uint16_t media_code = app_LeU16(data + 2);
     if ((data[1] & 0x04) != 0) MEASURE_CountUpUsage(290);
     else if ((media_code >= 0x8000 && media_code <= 0x8005) || media_code == 0x80FF) MEASURE_CountUpUsage(288);
     else if ((media_code >= 0x8400 && media_code <= 0x8402) || media_code == 0x84FF) MEASURE_CountUpUsage(289);
@@ -113,7 +109,7 @@ void convert(Conversion* c, uint16_t code, const uint8_t* data) {
             copy(c, data, 4);
             if (data[4] == 1) {
                 c->drop = true;
-                if (evth_IsBootComplete() && u32_at(data) < 4) EVNT_MGR_SetAppChangeStatus(32, 1);
+                if (evth_IsBootComplete() && app_LeU32(data) < 4) EVNT_MGR_SetAppChangeStatus(32, 1);
             }
             return;
         case 0x0002:
@@ -136,8 +132,8 @@ void convert(Conversion* c, uint16_t code, const uint8_t* data) {
         case 0x3000:
             trace("APP_SetNotifyEvent_JackDetect");
             copy(c, data, 2);
-            APP_LogInf(kLog, kLocNotify, 0, data[0], "Jack Type");
-            APP_LogInf(kLog, kLocNotify, 0, data[1], "Jack State");
+            APP_LogInf(kNotifyLog, kLocNotify, 0, data[0], "Jack Type");
+            APP_LogInf(kNotifyLog, kLocNotify, 0, data[1], "Jack State");
             if (data[0] == 0 && evth_IsBootComplete()) {
                 if (data[2] == 1) in_transit(c, 2);
                 else APP_AddBusy();
@@ -212,7 +208,7 @@ void boot_bits(uint16_t bits, uint8_t on) { APP_SetBootFlags(bits, on); }
 
 void judge_start(const char* line) {
     if (evth_IsBootComplete()) {
-        APP_LogInf(kLog, kLocNotify, 0, 0, line);
+        APP_LogInf(kNotifyLog, kLocNotify, 0, 0, line);
         evth_PostQvtEvent(APP_GetCurrentContext(), 4501);
     } else {
         EVNT_MGR_SetAppChangeStatus(0x4000, 0);
@@ -254,7 +250,7 @@ void boot_switch(const uint8_t* payload) {
             found = true;
         }
     }
-    if (!found) APP_LogInf(kLog, kLocNotify, 0, payload[0], "evth_BootEventQueueing_Key unexpected switch root");
+    if (!found) APP_LogInf(kNotifyLog, kLocNotify, 0, payload[0], "evth_BootEventQueueing_Key unexpected switch root");
     dlg_BootKeyMemory(payload[0]);
 }
 
@@ -303,20 +299,20 @@ void boot_from_event_server(uint16_t event_id, const uint8_t* payload) {
     switch (event_id) {
         case 0x7000:
             CMN_SchedClockMark("->  START_EVNT.");
-            APP_LogInf(kLog, kLocNotify, 0, 0, "evth_BootEventQueueing EVNT_MGR_EVNT_START_EVNT");
+            APP_LogInf(kNotifyLog, kLocNotify, 0, 0, "evth_BootEventQueueing EVNT_MGR_EVNT_START_EVNT");
             s_boot_start.store(1);
             if (view_OSD_Disp_Req() != 0) {
-                APP_LogInf(kLog, kLocNotify, 0, 0, "evth_BootEventQueueing view_OSD_Disp_Req err");
+                APP_LogInf(kNotifyLog, kLocNotify, 0, 0, "evth_BootEventQueueing view_OSD_Disp_Req err");
             }
             judge_start("AppJudgeStart EVNT_MGR_EVNT_START_EVNT");
             return;
         case 0x702C: {
             CMN_SchedClockMark("->  HOST_UPDATE_FIRST.");
-            APP_LogInf(kLog, kLocNotify, 0, 0, "evth_BootEventQueueing EVNT_MGR_EVNT_HOST_UPDATE_FIRST");
+            APP_LogInf(kNotifyLog, kLocNotify, 0, 0, "evth_BootEventQueueing EVNT_MGR_EVNT_HOST_UPDATE_FIRST");
             s_boot_host_update.store(1);
             SysRtcDateTime now{};
             if (SYS_RTC_GetDateTime(&now) != 0) {
-                APP_LogErr(kLog, kLocNotify, 7, 0);
+                APP_LogErr(kNotifyLog, kLocNotify, 7, 0);
             } else if (SYS_RTC_GetMode() == 1 && t < 2 && CMN_BkupRead(kUserUpdateItem) == 0) {
                 boot_bits(0x4000, 1);
             }
@@ -326,7 +322,7 @@ void boot_from_event_server(uint16_t event_id, const uint8_t* payload) {
             return;
         }
         case 0x0000: {
-            uint32_t level = u32_at(payload);
+            uint32_t level = app_LeU32(payload);
             if (level >= 1 && level <= 4 && t <= 2) boot_bits(0x02, 1);
             return;
         }
@@ -352,7 +348,7 @@ void boot_from_event_server(uint16_t event_id, const uint8_t* payload) {
         case 0x7004:
         case 0x705E: {
             uint8_t type = payload[0] == 1 ? 2 : 1;
-            uint16_t state = u16_at(payload + 2);
+            uint16_t state = app_LeU16(payload + 2);
             APP_SetMountType(type);
             APP_SetMountState(state);
             if (state != 0) {
@@ -379,11 +375,11 @@ void boot_from_event_server(uint16_t event_id, const uint8_t* payload) {
             s_boot_start.store(0);
             s_boot_host_update.store(0);
             APP_ReadStartFactor();
-            if (MODE_CTRL_NotifyTaskStart(MODE_TASK_START_APP) != 0) APP_LogErr(kLog, kLocNotify, 10, 26);
+            if (MODE_CTRL_NotifyTaskStart(MODE_TASK_START_APP) != 0) APP_LogErr(kNotifyLog, kLocNotify, 10, 26);
             return;
         case 0x7059: boot_bits(0x400, 1); return;
         case 0x8003: APP_SetEyeState(payload[0]); return;
-        default: APP_LogInf(kLog, kLocNotify, 0, event_id, "evth_BootEventQueueing unexpected switch root"); return;
+        default: APP_LogInf(kNotifyLog, kLocNotify, 0, event_id, "evth_BootEventQueueing unexpected switch root"); return;
     }
 }
 
@@ -435,7 +431,7 @@ void evth_BootEventQueueing(uint16_t source, uint16_t event_id, const uint8_t* p
             uint32_t state = 0;
             uint32_t kind = 0;
             if (MPRSRV_MEDIA_DB_GetMediaState(&state, &kind) != 0) {
-                MPRSRV_ChangeReleaseLock(kRlFactorMovie, 0);
+                MPRSRV_ChangeReleaseLock(APP_RL_FACTOR_MOVIE, 0);
                 return;
             }
         }
@@ -471,7 +467,7 @@ uint8_t app_PendingDialCursor() { return s_pending_dial_cursor.load(); }
 int32_t APP_SendEventNotifyCb(const uint8_t* event) {
     trace("APP_SendEventNotifyCb");
     if (event == nullptr) return 2;
-    uint16_t code = u16_at(event + 2);
+    uint16_t code = app_LeU16(event + 2);
     Conversion c{};
     convert(&c, code, event + 4);
     if (c.drop) return 0;
@@ -505,7 +501,7 @@ int32_t APP_DdsStateCallback(uint32_t, uint32_t, uint32_t) { return APP_sendMsgD
 
 int32_t APP_JudgeRecKeySend(const uint8_t* event) {
     if (event == nullptr) return 0;
-    uint16_t code = u16_at(event + 2);
+    uint16_t code = app_LeU16(event + 2);
     uint8_t key = event[4];
     auto row = [](int32_t r) { return app_Rec_JudgeKeyRow(r) == 1 ? 1 : 0; };
     switch (code) {

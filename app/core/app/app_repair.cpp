@@ -15,7 +15,6 @@
 namespace {
 
 constexpr uint32_t kRepairRequest = 0x7804000;
-constexpr uint32_t kRlFactorMovie = 0x8000000;
 constexpr uint32_t kAppStatusLongOp = 0x0020;
 constexpr uint8_t kKeepExit = 12;
 
@@ -32,13 +31,6 @@ struct Repair {
 };
 Repair s_repair;
 
-template <size_t N>
-constexpr EvthHandlerTable table(const EvthHandlerRow (&rows)[N], const EvthHandlerTable* parent = nullptr) {
-    return {rows, N, parent};
-}
-
-int32_t post(const EvthContext* ctx, uint32_t event) { return evth_PostQvtEvent(ctx->engine, event); }
-int32_t nothing(const EvthContext*) { return 0; }
 int32_t dialog(uint16_t id, uint32_t value) { return dlg_DrawRequest(id, value); }
 
 int32_t request(uint32_t n, uint32_t value) {
@@ -74,7 +66,7 @@ int32_t clear_usb(const EvthContext*) {
 
 int32_t erase_post(const EvthContext* ctx, uint32_t event) {
     dlg_EraseGuide();
-    return post(ctx, event);
+    return evth_Post(ctx, event);
 }
 
 int32_t exit_rule(const EvthContext* ctx) {
@@ -88,7 +80,7 @@ int32_t exit_rule(const EvthContext* ctx) {
         if (row[0] == event) kind = row[1];
     }
     if (kind != kKeepExit) s_repair.exit_kind = static_cast<uint8_t>(kind);
-    return post(ctx, 8308);
+    return evth_Post(ctx, 8308);
 }
 
 // ---- entry and exit ------------------------------------------------------------------------------
@@ -103,9 +95,9 @@ int32_t select_entry(const EvthContext* ctx) {
     s_repair.exit_kind = info == 5 ? 8 : 0;
     if (info >= 1 && info <= 5) {
         EVNT_STAT_SetAppStatus(kAppStatusLongOp, 1, "evth_repair_select_entry", 0);
-        return post(ctx, 17100u + static_cast<uint32_t>(info - 1));
+        return evth_Post(ctx, 17100u + static_cast<uint32_t>(info - 1));
     }
-    return post(ctx, 17105);
+    return evth_Post(ctx, 17105);
 }
 
 int32_t other_state_entry(const EvthContext* ctx) {
@@ -138,7 +130,7 @@ int32_t other_state_entry(const EvthContext* ctx) {
             APP_SetStopCause(14);
             APP_TransToPowerOff();
             break;
-        case 10: return post(ctx, 17102);
+        case 10: return evth_Post(ctx, 17102);
         default: APP_TransToRec(0); break;
     }
     return 0;
@@ -153,54 +145,54 @@ int32_t s1410_entry(const EvthContext*) {
 int32_t s1410_result(const EvthContext* ctx) {
     if (ctx->event_data[0] != 0) {
         s_repair.exit_kind = 10;
-        return post(ctx, 17150);
+        return evth_Post(ctx, 17150);
     }
-    return post(ctx, 17151);
+    return evth_Post(ctx, 17151);
 }
-int32_t post_17151(const EvthContext* ctx) { return post(ctx, 17151); }
+int32_t post_17151(const EvthContext* ctx) { return evth_Post(ctx, 17151); }
 int32_t s1411_16583(const EvthContext* ctx) {
     s_repair.exit_kind = 9;
-    return post(ctx, 17151);
+    return evth_Post(ctx, 17151);
 }
 int32_t req_1_27(const EvthContext*) { return request(1, 27); }
 int32_t req_1_28(const EvthContext*) { return request(1, 28); }
-int32_t post_17105(const EvthContext* ctx) { return post(ctx, 17105); }
+int32_t post_17105(const EvthContext* ctx) { return evth_Post(ctx, 17105); }
 int32_t s1420_entry(const EvthContext* ctx) {
     if (!power_ok()) {
         dialog(3077, 71);
-        return post(ctx, 17202);
+        return evth_Post(ctx, 17202);
     }
     uint32_t a = 0;
     if (MPRSRV_MEDIA_DB_GetCapabilityA(&a) == 0 && a == 1) {
         dialog(3085, 82);
         return request(11, 21);
     }
-    return post(ctx, 17105);
+    return evth_Post(ctx, 17105);
 }
-int32_t post_17201(const EvthContext* ctx) { return post(ctx, 17201); }
+int32_t post_17201(const EvthContext* ctx) { return evth_Post(ctx, 17201); }
 
 int32_t s1430_entry(const EvthContext*) {
     s_repair.cancel_byte = 0;
     return dialog(3074, 76);
 }
-int32_t post_17250(const EvthContext* ctx) { return post(ctx, 17250); }
-int32_t post_17251(const EvthContext* ctx) { return post(ctx, 17251); }
-int32_t post_17252(const EvthContext* ctx) { return post(ctx, 17252); }
-int32_t post_17253(const EvthContext* ctx) { return post(ctx, 17253); }
-int32_t post_17254(const EvthContext* ctx) { return post(ctx, 17254); }
-int32_t post_17256(const EvthContext* ctx) { return post(ctx, 17256); }
+int32_t post_17250(const EvthContext* ctx) { return evth_Post(ctx, 17250); }
+int32_t post_17251(const EvthContext* ctx) { return evth_Post(ctx, 17251); }
+int32_t post_17252(const EvthContext* ctx) { return evth_Post(ctx, 17252); }
+int32_t post_17253(const EvthContext* ctx) { return evth_Post(ctx, 17253); }
+int32_t post_17254(const EvthContext* ctx) { return evth_Post(ctx, 17254); }
+int32_t post_17256(const EvthContext* ctx) { return evth_Post(ctx, 17256); }
 int32_t s1431_entry(const EvthContext*) { return dialog(3075, 119); }
 int32_t s1432_entry(const EvthContext*) { return dialog(3076, 290); }
 
 int32_t s1433_entry(const EvthContext* ctx) {
     if (!power_ok()) {
         dialog(3077, 165);
-        return post(ctx, 17255);
+        return evth_Post(ctx, 17255);
     }
     uint32_t b = 0;
     if (MPRSRV_MEDIA_DB_GetCapabilityB(&b) != 0) {
         dialog(3078, 193);
-        return post(ctx, 17255);
+        return evth_Post(ctx, 17255);
     }
     if (b == 1) {
         dialog(3086, 177);
@@ -208,23 +200,23 @@ int32_t s1433_entry(const EvthContext* ctx) {
     }
     if (b == 2) {
         dialog(3078, 181);
-        return post(ctx, 17255);
+        return evth_Post(ctx, 17255);
     }
-    return post(ctx, 17254);
+    return evth_Post(ctx, 17254);
 }
 int32_t s1433_16202(const EvthContext* ctx) {
     s_repair.cancel_byte = ctx->event_data[0];
     return request(1, 29);
 }
-int32_t s1433_16209(const EvthContext* ctx) { return post(ctx, s_repair.cancel_byte != 0 ? 17257 : 17254); }
+int32_t s1433_16209(const EvthContext* ctx) { return evth_Post(ctx, s_repair.cancel_byte != 0 ? 17257 : 17254); }
 int32_t s1435_16582(const EvthContext* ctx) {
     dlg_EraseGuide();
     if (!power_ok()) return dialog(3077, 443);
     uint32_t b = 0;
     if (MPRSRV_MEDIA_DB_GetCapabilityB(&b) != 0) return dialog(3078, 469);
-    if (b == 1) return post(ctx, 17251);
+    if (b == 1) return evth_Post(ctx, 17251);
     if (b == 2) return dialog(3078, 458);
-    return post(ctx, 17254);
+    return evth_Post(ctx, 17254);
 }
 int32_t req_9_23(const EvthContext*) { return request(9, 23); }
 int32_t req_1_30(const EvthContext*) { return request(1, 30); }
@@ -293,8 +285,8 @@ int32_t s1440_entry(const EvthContext*) {
 }
 int32_t s1440_4141(const EvthContext* ctx) {
     dlg_EraseGuide();
-    if (!power_ok()) return post(ctx, 17504);
-    return s_repair.busy != 0 ? 0 : post(ctx, 17500);
+    if (!power_ok()) return evth_Post(ctx, 17504);
+    return s_repair.busy != 0 ? 0 : evth_Post(ctx, 17500);
 }
 int32_t s1446_entry(const EvthContext*) { return dialog(3103, 407); }
 int32_t erase_17503(const EvthContext* ctx) { return erase_post(ctx, 17503); }
@@ -318,7 +310,7 @@ int32_t s1441_16205(const EvthContext* ctx) {
 }
 int32_t s1441_16206(const EvthContext* ctx) {
     if (s_repair.cancelled != 0) return erase_post(ctx, 8308);
-    if (s_repair.phase == 7) return post(ctx, 17501);
+    if (s_repair.phase == 7) return evth_Post(ctx, 17501);
     return draw_progress(100);
 }
 int32_t erase_17502(const EvthContext* ctx) { return erase_post(ctx, 17502); }
@@ -333,9 +325,9 @@ int32_t s1443_entry(const EvthContext*) {
 }
 int32_t s1455_entry(const EvthContext*) { return dialog(3096, 1093); }
 int32_t s1444_entry(const EvthContext* ctx) {
-    MPRSRV_ChangeReleaseLock(kRlFactorMovie, 0);
+    MPRSRV_ChangeReleaseLock(APP_RL_FACTOR_MOVIE, 0);
     s_repair.kind = 4;
-    return post(ctx, 17105);
+    return evth_Post(ctx, 17105);
 }
 int32_t s1450_entry(const EvthContext*) {
     s_repair.kind = 5;
@@ -352,27 +344,27 @@ int32_t running_off(const EvthContext*) {
 }
 int32_t check_off(const EvthContext* ctx) {
     s_repair.exit_kind = 6;
-    return post(ctx, 17254);
+    return evth_Post(ctx, 17254);
 }
 
 // ---- tables -----------------------------------------------------------------------------------------
 
-const EvthHandlerRow kR12[] = {{3801, clear_usb}, {3802, clear_usb}, {4310, nothing}};
-const EvthHandlerRow kR3[] = {{3302, check_off}, {3801, clear_usb}, {3802, clear_usb}, {4310, nothing}};
-const EvthHandlerRow kR4[] = {{3302, running_off}, {3801, clear_usb}, {3802, clear_usb}, {4310, nothing}};
+const EvthHandlerRow kR12[] = {{3801, clear_usb}, {3802, clear_usb}, {4310, evth_Nothing}};
+const EvthHandlerRow kR3[] = {{3302, check_off}, {3801, clear_usb}, {3802, clear_usb}, {4310, evth_Nothing}};
+const EvthHandlerRow kR4[] = {{3302, running_off}, {3801, clear_usb}, {3802, clear_usb}, {4310, evth_Nothing}};
 const EvthHandlerRow kR5[] = {{3302, exit_rule}, {3051, exit_rule}, {3801, exit_rule}, {4181, exit_rule},
                               {3104, exit_rule}, {3901, exit_rule}, {3903, exit_rule}, {16700, exit_rule},
                               {4022, exit_rule}, {4310, exit_rule}, {3708, exit_rule}, {3707, exit_rule},
                               {3761, exit_rule}, {3762, exit_rule}};
-const EvthHandlerTable kTR12 = table(kR12), kTR3 = table(kR3), kTR4 = table(kR4), kTR5 = table(kR5);
+const EvthHandlerTable kTR12 = evth_Table(kR12), kTR3 = evth_Table(kR3), kTR4 = evth_Table(kR4), kTR5 = evth_Table(kR5);
 
 const EvthHandlerRow k1401[] = {{4001, select_entry}};
 const EvthHandlerRow k1402[] = {{4001, other_state_entry}};
-const EvthHandlerRow kEntryOnly[] = {{4001, nothing}};
+const EvthHandlerRow kEntryOnly[] = {{4001, evth_Nothing}};
 const EvthHandlerRow k1434[] = {{4001, post_17105}};
 const EvthHandlerRow k1444[] = {{4001, s1444_entry}};
 const EvthHandlerRow k1410[] = {{4001, s1410_entry}, {16200, s1410_result}};
-const EvthHandlerRow k1411[] = {{4001, nothing}, {16582, post_17151}, {16583, s1411_16583}};
+const EvthHandlerRow k1411[] = {{4001, evth_Nothing}, {16582, post_17151}, {16583, s1411_16583}};
 const EvthHandlerRow k1412[] = {{4001, req_1_27}, {16207, post_17105}};
 const EvthHandlerRow k1420[] = {{4001, s1420_entry}, {16201, post_17201}};
 const EvthHandlerRow k1421[] = {{4001, req_1_28}, {16208, post_17105}};
@@ -380,10 +372,10 @@ const EvthHandlerRow k1430[] = {{4001, s1430_entry}, {4141, post_17251}, {4142, 
 const EvthHandlerRow k1431[] = {{4001, s1431_entry}, {4141, post_17253}, {4142, post_17252}};
 const EvthHandlerRow k1432[] = {{4001, s1432_entry}, {4141, post_17256}, {4142, post_17250}};
 const EvthHandlerRow k1433[] = {{4001, s1433_entry}, {16202, s1433_16202}, {16209, s1433_16209},
-                                {3801, clear_usb},   {3802, clear_usb},     {4310, nothing}};
-const EvthHandlerRow k1435[] = {{4001, nothing}, {16582, s1435_16582}};
+                                {3801, clear_usb},   {3802, clear_usb},     {4310, evth_Nothing}};
+const EvthHandlerRow k1435[] = {{4001, evth_Nothing}, {16582, s1435_16582}};
 const EvthHandlerRow k1436[] = {{4001, req_9_23}, {16203, req_1_30}, {16210, post_17254},
-                                {3801, clear_usb}, {3802, clear_usb}, {4310, nothing}};
+                                {3801, clear_usb}, {3802, clear_usb}, {4310, evth_Nothing}};
 const EvthHandlerRow k1437[] = {{4001, s1437_entry}, {4143, post_17254}};
 const EvthHandlerRow k1440[] = {{4001, s1440_entry}, {4141, s1440_4141}, {4142, do_cancel},
                                 {16206, erase_8308}, {16700, cancel_unless_one}};
@@ -402,15 +394,15 @@ const EvthHandlerRow k1447[] = {{4001, s1447_entry}, {4141, do_cancel}, {16206, 
                                 {4142, do_cancel},   {16700, cancel_unless_one}};
 const EvthHandlerRow k1450[] = {{4001, s1450_entry}, {4141, erase_17507}, {4142, do_cancel}};
 
-const EvthHandlerTable kT1401 = table(k1401), kT1402 = table(k1402), kTEntry = table(kEntryOnly),
-                       kT1434 = table(k1434), kT1444 = table(k1444), kT1410 = table(k1410, &kTR12),
-                       kT1411 = table(k1411, &kTR12), kT1412 = table(k1412, &kTR12), kT1420 = table(k1420, &kTR12),
-                       kT1421 = table(k1421, &kTR12), kT1430 = table(k1430, &kTR3), kT1431 = table(k1431, &kTR3),
-                       kT1432 = table(k1432, &kTR3), kT1433 = table(k1433), kT1435 = table(k1435, &kTR3),
-                       kT1436 = table(k1436), kT1437 = table(k1437, &kTR3), kT1440 = table(k1440, &kTR4),
-                       kT1441 = table(k1441, &kTR4), kT1442 = table(k1442, &kTR4), kT1443 = table(k1443, &kTR4),
-                       kT1445 = table(k1445, &kTR4), kT1446 = table(k1446, &kTR4), kT1447 = table(k1447, &kTR4),
-                       kT1450 = table(k1450, &kTR5), kT1455 = table(k1455, &kTR4);
+const EvthHandlerTable kT1401 = evth_Table(k1401), kT1402 = evth_Table(k1402), kTEntry = evth_Table(kEntryOnly),
+                       kT1434 = evth_Table(k1434), kT1444 = evth_Table(k1444), kT1410 = evth_Table(k1410, &kTR12),
+                       kT1411 = evth_Table(k1411, &kTR12), kT1412 = evth_Table(k1412, &kTR12), kT1420 = evth_Table(k1420, &kTR12),
+                       kT1421 = evth_Table(k1421, &kTR12), kT1430 = evth_Table(k1430, &kTR3), kT1431 = evth_Table(k1431, &kTR3),
+                       kT1432 = evth_Table(k1432, &kTR3), kT1433 = evth_Table(k1433), kT1435 = evth_Table(k1435, &kTR3),
+                       kT1436 = evth_Table(k1436), kT1437 = evth_Table(k1437, &kTR3), kT1440 = evth_Table(k1440, &kTR4),
+                       kT1441 = evth_Table(k1441, &kTR4), kT1442 = evth_Table(k1442, &kTR4), kT1443 = evth_Table(k1443, &kTR4),
+                       kT1445 = evth_Table(k1445, &kTR4), kT1446 = evth_Table(k1446, &kTR4), kT1447 = evth_Table(k1447, &kTR4),
+                       kT1450 = evth_Table(k1450, &kTR5), kT1455 = evth_Table(k1455, &kTR4);
 
 const EvthStateRow kRepairStates[] = {
     {1401, &kT1401}, {1402, &kT1402}, {1410, &kT1410}, {1411, &kT1411}, {1412, &kT1412}, {1420, &kT1420},

@@ -1,5 +1,5 @@
 // The system screens: the top module that performs every application change, the lens-update
-// screen, the USB connection screen and the HDMI output layer. Each is a state table of the
+// screen, the USB connection screen and the HDMI output layer. Each is a state evth_Table of the
 // state dispatcher.
 #include <cstdio>
 #include <cstring>
@@ -22,17 +22,10 @@
 
 namespace {
 
-constexpr uint16_t kLog = APP_LOG_MODULE_OTHE;
+constexpr uint16_t kScreensLog = APP_LOG_MODULE_OTHE;
 constexpr uint16_t kLocScreens = 700;
 
-template <size_t N>
-constexpr EvthHandlerTable table(const EvthHandlerRow (&rows)[N], const EvthHandlerTable* parent = nullptr) {
-    return {rows, N, parent};
-}
-
-int32_t post(const EvthContext* ctx, uint32_t event) { return evth_PostQvtEvent(ctx->engine, event); }
-int32_t nothing(const EvthContext*) { return 0; }
-void line(const char* text) { APP_LogInf(kLog, kLocScreens, 0, 0, text); }
+void screens_line(const char* text) { APP_LogInf(kScreensLog, kLocScreens, 0, 0, text); }
 
 // ---- application change requests ---------------------------------------------------------------
 
@@ -51,7 +44,7 @@ int32_t request_app(int32_t application, const char* name, int32_t stop_cause = 
     if (result != 0 && name != nullptr) {
         char text[64];
         std::snprintf(text, sizeof text, "evth_Mode_ReqChangeApp %s err", name);
-        line(text);
+        screens_line(text);
     }
     return result;
 }
@@ -81,11 +74,11 @@ int32_t evth_AppChangeResult(const EvthContext* ctx) {
     }
     if (answered == requested) {
         if (result != 0) {
-            line("AppChange Err");
+            screens_line("AppChange Err");
             bool usb_gone = requested == 3 && (APP_GetJackState() & APP_JACK_USB) == 0;
-            return post(ctx, usb_gone ? 6102 : 4012);
+            return evth_Post(ctx, usb_gone ? 6102 : 4012);
         }
-        line("AppChange Success");
+        screens_line("AppChange Success");
         uint8_t capture = answered == 1 ? 255 : 0;
         EvntMsg msg{};
         msg.source = EVNT_MGR_MODULE_ID;
@@ -98,10 +91,10 @@ int32_t evth_AppChangeResult(const EvthContext* ctx) {
         int32_t next = APP_GetTopNextAppType();
         if (next == 7) {
             // The power-off's finish callback is not needed any more.
-            return post(ctx, 5501);
+            return evth_Post(ctx, 5501);
         }
         for (const auto& row : kSuccess) {
-            if (row[0] == next) post(ctx, static_cast<uint32_t>(row[1]));
+            if (row[0] == next) evth_Post(ctx, static_cast<uint32_t>(row[1]));
         }
         EVNT_MGR_SetLimitedRelease(0);
         EVNT_MGR_SetAppChangeStatus(32, 0);
@@ -112,7 +105,7 @@ int32_t evth_AppChangeResult(const EvthContext* ctx) {
         APP_TransToPowerOff();
         return 0;
     }
-    APP_LogErr(kLog, kLocScreens, 10, answered);
+    APP_LogErr(kScreensLog, kLocScreens, 10, answered);
     return 1;
 }
 
@@ -138,9 +131,9 @@ int32_t select_listener(const EvthContext*) {
 
 int32_t top_rec_entry(const EvthContext* ctx) {
     evth_SetListener(evth_RecListener);
-    return post(ctx, 7102);
+    return evth_Post(ctx, 7102);
 }
-int32_t top_rec_4002(const EvthContext* ctx) { return post(ctx, 7101); }
+int32_t top_rec_4002(const EvthContext* ctx) { return evth_Post(ctx, 7101); }
 
 int32_t change_request(const EvthContext*) {
     int32_t next = APP_GetTopNextAppType();
@@ -204,7 +197,7 @@ int32_t poweroff_entry(const EvthContext* ctx) {
     APP_SyncAppState();
     request_app(6, "Off");
     evth_BootReset();
-    return post(ctx, 20000);
+    return evth_Post(ctx, 20000);
 }
 
 int32_t request_rec_entry(const EvthContext*) { return request_rec(); }
@@ -228,7 +221,7 @@ int32_t request_stg_entry(const EvthContext*) {
 }
 int32_t request_stg(const EvthContext*) { return request_app(7, "StgMenu"); }
 
-const EvthHandlerRow kTop101[] = {{4001, nothing}, {4501, top_boot_finished}, {4181, top_play33}};
+const EvthHandlerRow kTop101[] = {{4001, evth_Nothing}, {4501, top_boot_finished}, {4181, top_play33}};
 const EvthHandlerRow kTop111[] = {{4001, select_listener<evth_MenuListener>}};
 const EvthHandlerRow kTop121[] = {{4001, select_listener<evth_PlayListener>}};
 const EvthHandlerRow kTop131[] = {{4001, top_rec_entry}, {4002, top_rec_4002}};
@@ -240,7 +233,7 @@ const EvthHandlerRow kTop183[] = {{4001, select_listener<evth_MovieRecListener>}
 const EvthHandlerRow kTop184[] = {{4001, select_listener<evth_RepairListener>}};
 const EvthHandlerRow kTop182[] = {{4001, poweroff_entry}, {4011, evth_AppChangeResult}, {4012, poweroff_entry}};
 const EvthHandlerRow kTop210[] = {{4001, preoff_entry}, {4011, evth_AppChangeResult}, {4012, preoff_entry},
-                                  {3302, preoff_entry}, {4162, nothing}, {4163, nothing}, {4191, nothing}};
+                                  {3302, preoff_entry}, {4162, evth_Nothing}, {4163, evth_Nothing}, {4191, evth_Nothing}};
 const EvthHandlerRow kTop212[] = {
     {4001, change_request},   {5503, change_request},       {4011, evth_AppChangeResult},
     {3801, change_usb_in},    {3802, change_usb_out},       {4181, change_play},
@@ -254,12 +247,12 @@ const EvthHandlerRow kTop222[] = {{4001, request_play_entry}, {4011, evth_AppCha
 const EvthHandlerRow kTop223[] = {{4001, request_menu_entry}, {4011, evth_AppChangeResult}, {4012, request_menu}};
 const EvthHandlerRow kTop224[] = {{4001, request_stg_entry}, {4011, evth_AppChangeResult}, {4012, request_stg}};
 
-const EvthHandlerTable kT101 = table(kTop101), kT111 = table(kTop111), kT121 = table(kTop121),
-                       kT131 = table(kTop131), kT141 = table(kTop141), kT151 = table(kTop151),
-                       kT171 = table(kTop171), kT181 = table(kTop181), kT182 = table(kTop182),
-                       kT183 = table(kTop183), kT184 = table(kTop184), kT210 = table(kTop210),
-                       kT212 = table(kTop212), kT221 = table(kTop221), kT222 = table(kTop222),
-                       kT223 = table(kTop223), kT224 = table(kTop224);
+const EvthHandlerTable kT101 = evth_Table(kTop101), kT111 = evth_Table(kTop111), kT121 = evth_Table(kTop121),
+                       kT131 = evth_Table(kTop131), kT141 = evth_Table(kTop141), kT151 = evth_Table(kTop151),
+                       kT171 = evth_Table(kTop171), kT181 = evth_Table(kTop181), kT182 = evth_Table(kTop182),
+                       kT183 = evth_Table(kTop183), kT184 = evth_Table(kTop184), kT210 = evth_Table(kTop210),
+                       kT212 = evth_Table(kTop212), kT221 = evth_Table(kTop221), kT222 = evth_Table(kTop222),
+                       kT223 = evth_Table(kTop223), kT224 = evth_Table(kTop224);
 
 const EvthStateRow kTopStates[] = {
     {101, &kT101}, {111, &kT111}, {121, &kT121}, {131, &kT131}, {141, &kT141}, {151, &kT151},
@@ -290,14 +283,14 @@ int32_t uud_check_entry(const EvthContext* ctx) {
         EVNT_MGR_SetAppChangeStatus(2, 0);
         APP_SetJackFlag(0);
     }
-    if (evth_Mode_ReqChangeApp(17, 0) != 0) return post(ctx, 4515);
+    if (evth_Mode_ReqChangeApp(17, 0) != 0) return evth_Post(ctx, 4515);
     return 0;
 }
-int32_t uud_battery(const EvthContext* ctx) { return post(ctx, 4001); }
+int32_t uud_battery(const EvthContext* ctx) { return evth_Post(ctx, 4001); }
 int32_t uud_answer(const EvthContext* ctx) {
     uint8_t third = ctx->event_data[1];
-    if (third == 4) return evth_Mode_ReqChangeApp(17, 0) != 0 ? post(ctx, 4515) : 0;
-    return post(ctx, third == 0 ? 4513 : 4515);
+    if (third == 4) return evth_Mode_ReqChangeApp(17, 0) != 0 ? evth_Post(ctx, 4515) : 0;
+    return evth_Post(ctx, third == 0 ? 4513 : 4515);
 }
 int32_t uud_progress_entry(const EvthContext*) {
     s_lens = {0, 100};
@@ -311,31 +304,31 @@ int32_t uud_progress(const EvthContext* ctx) {
     s_lens = {value, denominator};
     return uud_draw();
 }
-int32_t uud_result(const EvthContext* ctx) { return post(ctx, ctx->event_data[0] == 0 ? 4514 : 4515); }
+int32_t uud_result(const EvthContext* ctx) { return evth_Post(ctx, ctx->event_data[0] == 0 ? 4514 : 4515); }
 int32_t uud_draw_entry(const EvthContext*) { return uud_draw(); }
 
 // The events the lens update swallows while it runs.
 const EvthHandlerRow kUudShared[] = {
-    {3802, nothing},  {4402, nothing},  {4162, nothing},  {4163, nothing},  {4191, nothing},  {4194, nothing},
-    {4181, nothing},  {4182, nothing},  {3201, nothing},  {3202, nothing},  {3451, nothing},  {3452, nothing},
-    {3453, nothing},  {3454, nothing},  {3455, nothing},  {3456, nothing},  {3457, nothing},  {3458, nothing},
-    {3459, nothing},  {3460, nothing},  {3461, nothing},  {3462, nothing},  {3392, nothing},  {3053, nothing},
-    {3051, nothing},  {3061, nothing},  {3611, nothing},  {3147, nothing},  {3067, nothing},  {3351, nothing},
-    {3352, nothing},  {3146, nothing},  {3361, nothing},  {3148, nothing},  {3381, nothing},  {3382, nothing},
-    {3391, nothing},  {3601, nothing},  {3860, nothing},  {3701, nothing},  {3702, nothing},  {3149, nothing},
-    {3725, nothing},  {3903, nothing},  {16580, nothing}, {16581, nothing}, {16582, nothing}, {16583, nothing},
-    {16584, nothing}, {3851, nothing},  {3852, nothing},  {3853, nothing},  {3854, nothing},  {3855, nothing},
-    {3104, nothing},  {3101, nothing},  {3111, nothing},  {3116, nothing},  {3064, nothing},  {3065, nothing},
-    {3066, nothing},  {3707, nothing},  {3708, nothing},  {3713, nothing},  {4403, nothing},  {15000, nothing},
+    {3802, evth_Nothing},  {4402, evth_Nothing},  {4162, evth_Nothing},  {4163, evth_Nothing},  {4191, evth_Nothing},  {4194, evth_Nothing},
+    {4181, evth_Nothing},  {4182, evth_Nothing},  {3201, evth_Nothing},  {3202, evth_Nothing},  {3451, evth_Nothing},  {3452, evth_Nothing},
+    {3453, evth_Nothing},  {3454, evth_Nothing},  {3455, evth_Nothing},  {3456, evth_Nothing},  {3457, evth_Nothing},  {3458, evth_Nothing},
+    {3459, evth_Nothing},  {3460, evth_Nothing},  {3461, evth_Nothing},  {3462, evth_Nothing},  {3392, evth_Nothing},  {3053, evth_Nothing},
+    {3051, evth_Nothing},  {3061, evth_Nothing},  {3611, evth_Nothing},  {3147, evth_Nothing},  {3067, evth_Nothing},  {3351, evth_Nothing},
+    {3352, evth_Nothing},  {3146, evth_Nothing},  {3361, evth_Nothing},  {3148, evth_Nothing},  {3381, evth_Nothing},  {3382, evth_Nothing},
+    {3391, evth_Nothing},  {3601, evth_Nothing},  {3860, evth_Nothing},  {3701, evth_Nothing},  {3702, evth_Nothing},  {3149, evth_Nothing},
+    {3725, evth_Nothing},  {3903, evth_Nothing},  {16580, evth_Nothing}, {16581, evth_Nothing}, {16582, evth_Nothing}, {16583, evth_Nothing},
+    {16584, evth_Nothing}, {3851, evth_Nothing},  {3852, evth_Nothing},  {3853, evth_Nothing},  {3854, evth_Nothing},  {3855, evth_Nothing},
+    {3104, evth_Nothing},  {3101, evth_Nothing},  {3111, evth_Nothing},  {3116, evth_Nothing},  {3064, evth_Nothing},  {3065, evth_Nothing},
+    {3066, evth_Nothing},  {3707, evth_Nothing},  {3708, evth_Nothing},  {3713, evth_Nothing},  {4403, evth_Nothing},  {15000, evth_Nothing},
 };
-const EvthHandlerTable kUudSharedTable = table(kUudShared);
+const EvthHandlerTable kUudSharedTable = evth_Table(kUudShared);
 const EvthHandlerRow kUud1301[] = {{4001, uud_check_entry}, {4165, uud_battery}, {4011, uud_answer},
                                    {3801, uud_usb},         {3802, uud_usb}};
 const EvthHandlerRow kUud1303[] = {{4001, uud_progress_entry}, {4525, uud_progress}, {4526, uud_result},
                                    {3801, uud_usb},            {3802, uud_usb}};
 const EvthHandlerRow kUud1304[] = {{4001, uud_draw_entry}, {3801, uud_usb}, {3802, uud_usb}};
-const EvthHandlerTable kU1301 = table(kUud1301, &kUudSharedTable), kU1303 = table(kUud1303, &kUudSharedTable),
-                       kU1304 = table(kUud1304, &kUudSharedTable);
+const EvthHandlerTable kU1301 = evth_Table(kUud1301, &kUudSharedTable), kU1303 = evth_Table(kUud1303, &kUudSharedTable),
+                       kU1304 = evth_Table(kUud1304, &kUudSharedTable);
 const EvthStateRow kUudStates[] = {{1301, &kU1301}, {1303, &kU1303}, {1304, &kU1304}, {1305, &kU1304}, {0, nullptr}};
 
 struct OsdText {
@@ -345,7 +338,7 @@ struct OsdText {
     uint16_t background;
 };
 
-// A text of the UI string table, or the screen's own words when the table has none.
+// A text of the UI string evth_Table, or the screen's own words when the evth_Table has none.
 int32_t draw_text(QvEngineObject* root, const OsdText& t) {
     static uint16_t own[512];
     const uint16_t* text = DRAW_OSD_GetString(t.string, 1);
@@ -391,7 +384,7 @@ int32_t usb_draw(int32_t variant) {
 }
 
 int32_t usb_connect_entry(const EvthContext*) {
-    if (dlg_DrawRequest(2048, 78) != 0) line("dlg_DrawReq err");
+    if (dlg_DrawRequest(2048, 78) != 0) screens_line("dlg_DrawReq err");
     evth_Stg_SetGrinTriggerOff();
     APP_SyncAppState();
     APP_SetInvalidityType(0);
@@ -400,7 +393,7 @@ int32_t usb_connect_entry(const EvthContext*) {
 }
 int32_t usb_leave(const EvthContext* ctx, uint8_t kind) {
     s_usb_leave = kind;
-    return post(ctx, 10005);
+    return evth_Post(ctx, 10005);
 }
 int32_t usb_4118(const EvthContext* ctx) { return usb_leave(ctx, 1); }
 int32_t usb_4114(const EvthContext* ctx) { return usb_leave(ctx, 2); }
@@ -413,22 +406,22 @@ int32_t usb_media_chg(const EvthContext*) {
     EVNT_MGR_SetAppChangeStatus(8, 0);
     return 0;
 }
-int32_t usb_4111(const EvthContext* ctx) { return post(ctx, 10001); }
+int32_t usb_4111(const EvthContext* ctx) { return evth_Post(ctx, 10001); }
 int32_t usb_4112(const EvthContext*) {
     s_usb_connected = 0;
     return 0;
 }
-int32_t usb_4113(const EvthContext* ctx) { return s_usb_connected != 0 ? 0 : post(ctx, 10004); }
-int32_t usb_4119(const EvthContext* ctx) { return post(ctx, 10002); }
+int32_t usb_4113(const EvthContext* ctx) { return s_usb_connected != 0 ? 0 : evth_Post(ctx, 10004); }
+int32_t usb_4119(const EvthContext* ctx) { return evth_Post(ctx, 10002); }
 int32_t usb_702_entry(const EvthContext*) {
     APP_SetDisplayBit(8, 1);
     return 0;
 }
-int32_t usb_4523(const EvthContext* ctx) { return post(ctx, 10006); }
+int32_t usb_4523(const EvthContext* ctx) { return evth_Post(ctx, 10006); }
 int32_t usb_timeout_entry(const EvthContext*) { return dlg_DrawRequest(2049, 190); }
 int32_t usb_timeout_ptp_start(const EvthContext* ctx) {
-    post(ctx, 10003);
-    return post(ctx, static_cast<uint32_t>(ctx->params[0]));
+    evth_Post(ctx, 10003);
+    return evth_Post(ctx, static_cast<uint32_t>(ctx->params[0]));
 }
 int32_t usb_disc_pict_entry(const EvthContext*) {
     EVNT_STAT_SetAppStatus(0x1000, 1, "evth_usb_disc_pict_entry", 0);
@@ -460,7 +453,7 @@ int32_t usb_706_entry(const EvthContext*) {
     dlg_EraseRequest(6);
     return usb_draw(1);
 }
-int32_t usb_4524(const EvthContext* ctx) { return post(ctx, 10007); }
+int32_t usb_4524(const EvthContext* ctx) { return evth_Post(ctx, 10007); }
 int32_t usb_707_entry(const EvthContext*) { return usb_draw(2); }
 int32_t usb_reset_ok(const EvthContext*) {
     APP_SetStopCause(11);
@@ -482,9 +475,9 @@ const EvthHandlerRow kUsb704[] = {{4001, usb_disc_pict_entry}, {4114, usb_4114},
 const EvthHandlerRow kUsb705[] = {{4001, usb_leave_entry}};
 const EvthHandlerRow kUsb706[] = {{4001, usb_706_entry}, {4524, usb_4524}, {3302, usb_3302}, {3802, usb_3802}};
 const EvthHandlerRow kUsb707[] = {{4001, usb_707_entry}, {3133, usb_reset_ok}};
-const EvthHandlerTable kS701 = table(kUsb701), kS702 = table(kUsb702), kS703 = table(kUsb703),
-                       kS704 = table(kUsb704), kS705 = table(kUsb705), kS706 = table(kUsb706),
-                       kS707 = table(kUsb707);
+const EvthHandlerTable kS701 = evth_Table(kUsb701), kS702 = evth_Table(kUsb702), kS703 = evth_Table(kUsb703),
+                       kS704 = evth_Table(kUsb704), kS705 = evth_Table(kUsb705), kS706 = evth_Table(kUsb706),
+                       kS707 = evth_Table(kUsb707);
 const EvthStateRow kUsbStates[] = {{701, &kS701}, {702, &kS702}, {703, &kS703}, {704, &kS704},
                                    {705, &kS705}, {706, &kS706}, {707, &kS707}, {0, nullptr}};
 
@@ -504,16 +497,16 @@ int32_t request_device() {
     return MODE_CTRL_ReqDispDevice(&req);
 }
 
-int32_t hdmi_13006(const EvthContext* ctx) { return post(ctx, 13006); }
+int32_t hdmi_13006(const EvthContext* ctx) { return evth_Post(ctx, 13006); }
 int32_t hdmi_mute_on_entry(const EvthContext*) {
     MODE_CTRL_SetHdmiMuteFlag(1);
     s_hdmi_state = APP_HDMI_ACTIVE;
     APP_SetDisplayBit(1, 1);
     return 0;
 }
-int32_t hdmi_13003(const EvthContext* ctx) { return post(ctx, 13003); }
+int32_t hdmi_13003(const EvthContext* ctx) { return evth_Post(ctx, 13003); }
 int32_t hdmi_chg_dev_entry(const EvthContext* ctx) {
-    if (play_GetSlideshowState() == 2) return post(ctx, 13008);
+    if (play_GetSlideshowState() == 2) return evth_Post(ctx, 13008);
     return request_device();
 }
 int32_t hdmi_device_answer(const EvthContext* ctx) {
@@ -521,28 +514,28 @@ int32_t hdmi_device_answer(const EvthContext* ctx) {
     uint8_t signal = ctx->event_data[0];
     if (signal >= 3 && signal <= 7) APP_SetOutputSignalType(static_cast<uint8_t>(signal - 3));
     APP_SetAppFlag(APP_FLAG_DEVICE, 0);
-    post(ctx, 13004);
+    evth_Post(ctx, 13004);
     APP_DisplayCheck();
     return 0;
 }
 int32_t hdmi_redraw_entry(const EvthContext* ctx) {
     s_hdmi_state = APP_HDMI_REDRAW;
     const uint8_t* block = static_cast<const uint8_t*>(APP_GetStatusDescriptor().block);
-    return post(ctx, block[268] == 0 ? 4182 : 4181);
+    return evth_Post(ctx, block[268] == 0 ? 4182 : 4181);
 }
 int32_t hdmi_redraw_done(const EvthContext* ctx) {
     s_hdmi_state = APP_HDMI_ACTIVE;
-    return post(ctx, 13005);
+    return evth_Post(ctx, 13005);
 }
 int32_t hdmi_off_entry(const EvthContext*) {
     APP_SetDisplayBit(1, 0);
     return 0;
 }
-int32_t hdmi_13007(const EvthContext* ctx) { return post(ctx, 13007); }
-int32_t hdmi_13002(const EvthContext* ctx) { return post(ctx, 13002); }
+int32_t hdmi_13007(const EvthContext* ctx) { return evth_Post(ctx, 13007); }
+int32_t hdmi_13002(const EvthContext* ctx) { return evth_Post(ctx, 13002); }
 int32_t hdmi_end_entry(const EvthContext* ctx) {
     s_hdmi_state = APP_HDMI_NORMAL;
-    post(ctx, 13001);
+    evth_Post(ctx, 13001);
     EVNT_MGR_SetAppChangeStatus(4, 0);
     MODE_CTRL_SetHdmiMuteFlag(0);
     return 0;
@@ -552,12 +545,12 @@ const EvthHandlerRow kHdmi1202[] = {{4001, hdmi_mute_on_entry}, {4172, hdmi_1300
 const EvthHandlerRow kHdmi1203[] = {{4001, hdmi_chg_dev_entry}, {4015, hdmi_device_answer}, {13000, hdmi_13006}};
 const EvthHandlerRow kHdmi1204[] = {{4001, hdmi_redraw_entry}, {4183, hdmi_redraw_done}, {13000, hdmi_13006}};
 const EvthHandlerRow kHdmi1205[] = {{4001, hdmi_off_entry}, {4172, hdmi_13007}, {13000, hdmi_13006}};
-const EvthHandlerRow kHdmi1206[] = {{4001, nothing}, {4172, hdmi_13002}, {4015, hdmi_13002}, {4183, hdmi_13002}};
+const EvthHandlerRow kHdmi1206[] = {{4001, evth_Nothing}, {4172, hdmi_13002}, {4015, hdmi_13002}, {4183, hdmi_13002}};
 const EvthHandlerRow kHdmi1207[] = {{4001, hdmi_end_entry}};
-const EvthHandlerRow kHdmi1208[] = {{4001, nothing}, {8319, hdmi_13003}};
-const EvthHandlerTable kH1202 = table(kHdmi1202), kH1203 = table(kHdmi1203), kH1204 = table(kHdmi1204),
-                       kH1205 = table(kHdmi1205), kH1206 = table(kHdmi1206), kH1207 = table(kHdmi1207),
-                       kH1208 = table(kHdmi1208);
+const EvthHandlerRow kHdmi1208[] = {{4001, evth_Nothing}, {8319, hdmi_13003}};
+const EvthHandlerTable kH1202 = evth_Table(kHdmi1202), kH1203 = evth_Table(kHdmi1203), kH1204 = evth_Table(kHdmi1204),
+                       kH1205 = evth_Table(kHdmi1205), kH1206 = evth_Table(kHdmi1206), kH1207 = evth_Table(kHdmi1207),
+                       kH1208 = evth_Table(kHdmi1208);
 const EvthStateRow kHdmiStates[] = {{1202, &kH1202}, {1203, &kH1203}, {1204, &kH1204}, {1205, &kH1205},
                                     {1206, &kH1206}, {1207, &kH1207}, {1208, &kH1208}, {0, nullptr}};
 

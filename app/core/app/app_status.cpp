@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr uint16_t kLog = APP_LOG_MODULE_MAIN;
+constexpr uint16_t kStatusLog = APP_LOG_MODULE_MAIN;
 constexpr uint16_t kLocStatus = 170;
 constexpr int32_t kStatusBlockSize = 280;
 constexpr uint32_t kRlFactorBusy = 0x200000;
@@ -141,7 +141,7 @@ int32_t noop_capture_cb(uint8_t*) { return 0; }
 int32_t post_mode_answer(const uint8_t* record, uint32_t bytes) {
     uint8_t payload[3] = {record[1], record[2], bytes > 2 ? record[3] : uint8_t{0}};
     if (app_PostEventNoWait(APP_SRC_MODE, record[0], payload, bytes) != 0) {
-        APP_LogErr(kLog, kLocStatus, 10, record[0]);
+        APP_LogErr(kStatusLog, kLocStatus, 10, record[0]);
         return 2;
     }
     return 0;
@@ -217,13 +217,13 @@ void APP_StatusReset() {
 }
 
 int32_t evth_Init() {
-    APP_LogIn(kLog, kLocStatus, 0, nullptr, "evth_Init");
+    APP_LogIn(kStatusLog, kLocStatus, 0, nullptr, "evth_Init");
     APP_StatusInit();
     APP_ReadStartFactor();
     evth_SetListener(evth_TopListener);
     app_Rec_Init();
     evth_play_init();
-    APP_LogInf(kLog, kLocStatus, 0, 0, "evth_varsel_init");
+    APP_LogInf(kStatusLog, kLocStatus, 0, 0, "evth_varsel_init");
     if (pRam_VarselAddr_L_2 != nullptr) pRam_VarselAddr_L_2[1] = 0;
     MPRSRV_SetCallbackFunc(APP_SendMsgMprSrv);
     PLAY_SetAppEventCallback(APP_SendMsgPlaySrv);
@@ -252,7 +252,7 @@ void APP_ReadStartFactor() {
 // ---- the first screen ------------------------------------------------------------------------
 
 int32_t evth_GetBootApp() {
-    APP_LogIn(kLog, kLocStatus, 0, nullptr, "evth_GetBootApp");
+    APP_LogIn(kStatusLog, kLocStatus, 0, nullptr, "evth_GetBootApp");
     static const int32_t kEarly[16] = {26, 28, 30, 29, 32, 0, 0, 0, 0, 0, 23, 24, 31, 25, 22, 35};
     static const int32_t kLate[16] = {26, 28, 30, 29, 24, 35, 15, 15, 18, 15, 15, 10, 8, 21, 31, 15};
     uint16_t flags = st().boot_flags;
@@ -266,12 +266,12 @@ int32_t evth_GetBootApp() {
     if (CMN_GetOperatingMode() != 0 && (result == 8 || result == 10 || result == 15 || result == 21)) {
         MEASURE_ReqCipaStep();
     }
-    APP_LogInf(kLog, kLocStatus, 0, static_cast<uint32_t>(result), "--- BootApp Is ---");
+    APP_LogInf(kStatusLog, kLocStatus, 0, static_cast<uint32_t>(result), "--- BootApp Is ---");
     return result;
 }
 
 int32_t evth_BootChgState(int32_t type) {
-    auto go = [](const char* what) { APP_LogInf(kLog, kLocStatus, 0, 0, what); };
+    auto go = [](const char* what) { APP_LogInf(kStatusLog, kLocStatus, 0, 0, what); };
     int32_t result = 0;
     bool transition_result = true;
     switch (type) {
@@ -333,7 +333,7 @@ int32_t evth_BootChgState(int32_t type) {
             break;
         case 35: go("evth_BootChgState Go Repair"); APP_TransToRepair(st().trans_repair); break;
         default:
-            APP_LogErr(kLog, kLocStatus, 1, static_cast<uint32_t>(type));
+            APP_LogErr(kStatusLog, kLocStatus, 1, static_cast<uint32_t>(type));
             EVNT_MGR_SetAppChangeStatus(0x4000, 0);
             return 1;
     }
@@ -350,9 +350,9 @@ int32_t evth_BootChgState(int32_t type) {
 int32_t evth_StateRangeCheck(int32_t state, int32_t type) {
     int32_t i = range_index(type);
     if (i < 0) {
-        APP_LogInf(kLog, kLocStatus, 0, 0, "evth_StateRangeCheck Err RangeErr");
-        APP_LogInf(kLog, kLocStatus, 0, static_cast<uint32_t>(type), "apptype");
-        APP_LogInf(kLog, kLocStatus, 0, static_cast<uint32_t>(state), "state");
+        APP_LogInf(kStatusLog, kLocStatus, 0, 0, "evth_StateRangeCheck Err RangeErr");
+        APP_LogInf(kStatusLog, kLocStatus, 0, static_cast<uint32_t>(type), "apptype");
+        APP_LogInf(kStatusLog, kLocStatus, 0, static_cast<uint32_t>(state), "state");
         return 1;
     }
     return state >= kRanges[i].first && state <= kRanges[i].last ? 0 : 1;
@@ -366,15 +366,15 @@ void SetNowState(int32_t state, int32_t type) {
     }
     int32_t i = range_index(type);
     if (i < 0) {
-        APP_LogInf(kLog, kLocStatus, 0, 0, "SetNowState Err SetStateErr");
-        APP_LogInf(kLog, kLocStatus, 0, static_cast<uint32_t>(type), "apptype");
-        APP_LogInf(kLog, kLocStatus, 0, static_cast<uint32_t>(state), "state");
+        APP_LogInf(kStatusLog, kLocStatus, 0, 0, "SetNowState Err SetStateErr");
+        APP_LogInf(kStatusLog, kLocStatus, 0, static_cast<uint32_t>(type), "apptype");
+        APP_LogInf(kStatusLog, kLocStatus, 0, static_cast<uint32_t>(state), "state");
         return;
     }
     bool in_range = state >= kRanges[i].first && state <= kRanges[i].last;
     if (!in_range && !kRanges[i].stored_always) return;
     st().now_state[i] = state;
-    if (kRanges[i].line != nullptr) APP_LogInf(kLog, kLocStatus, 0, static_cast<uint32_t>(state), kRanges[i].line);
+    if (kRanges[i].line != nullptr) APP_LogInf(kStatusLog, kLocStatus, 0, static_cast<uint32_t>(state), kRanges[i].line);
 }
 
 int32_t evth_GetNowState(int32_t type) {
@@ -439,12 +439,12 @@ void APP_TransToError(int32_t stop_cause) {
 int32_t APP_JudgePlayType() {
     uint8_t mode = 0;
     if (STG_GetValue(0, 207, &mode) != STG_OK) {
-        APP_LogInf(kLog, kLocStatus, 0, 0, "evth_Stg_GetValue() w/STG_PARAM_ID_PLAYMODE err");
+        APP_LogInf(kStatusLog, kLocStatus, 0, 0, "evth_Stg_GetValue() w/STG_PARAM_ID_PLAYMODE err");
         return 1;
     }
     if (mode == 1) return 1;
     if (mode != 2) {
-        APP_LogInf(kLog, kLocStatus, 0, 0, "evth_Stg_GetValue() w/STG_PARAM_ID_PLAYMODE err");
+        APP_LogInf(kStatusLog, kLocStatus, 0, 0, "evth_Stg_GetValue() w/STG_PARAM_ID_PLAYMODE err");
         return 1;
     }
     switch (st().trans_play) {
@@ -481,7 +481,7 @@ int32_t evth_Mode_ReqChangeApp(int32_t application, int32_t end_factor) {
     req.timer = timeout_of(end_factor);
     req.callback = app_change_cb;
     if (MODE_CTRL_ReqAppChange(&req) != 0) {
-        APP_LogErr(kLog, kLocStatus, 10, static_cast<uint32_t>(application));
+        APP_LogErr(kStatusLog, kLocStatus, 10, static_cast<uint32_t>(application));
         return 1;
     }
     return 0;
@@ -499,7 +499,7 @@ int32_t APP_RequestUsbOutMode() {
     APP_SetAppFlag(APP_FLAG_USB_OUT, 1);
     ModeUsbStopReq req{0, APP_ModeCtrlCallback};
     if (MODE_CTRL_ReqUsbStop(&req) != 0) {
-        APP_LogErr(kLog, kLocStatus, 10, 0);
+        APP_LogErr(kStatusLog, kLocStatus, 10, 0);
         return 1;
     }
     return 0;
@@ -512,7 +512,7 @@ int32_t APP_ReqLiveViewChange(uint8_t kind, uint8_t mfc_state) {
     APP_SetAppFlag(APP_FLAG_LV_CHANGE, 1);
     ModeLiveViewReq req{kind, mfc_state, live_view_cb};
     if (MODE_CTRL_ReqLiveViewChange(&req) != 0) {
-        APP_LogErr(kLog, kLocStatus, 10, kind);
+        APP_LogErr(kStatusLog, kLocStatus, 10, kind);
         return 1;
     }
     return 0;
@@ -600,10 +600,10 @@ void evth_SetFakeBatteryStatus(const uint8_t* data) {
     if (data[1] == 0) status = 0;
     else if (data[1] == 1) status = data[0] == 1 ? 1 : data[0] == 2 ? 2 : 3;
     st().fake_battery = status;
-    APP_LogInf(kLog, kLocStatus, 0, status, "evth_SetFakeBatteryStatus SetStatus");
+    APP_LogInf(kStatusLog, kLocStatus, 0, status, "evth_SetFakeBatteryStatus SetStatus");
 }
 uint8_t evth_GetFakeBatteryStatus() {
-    APP_LogInf(kLog, kLocStatus, 0, st().fake_battery, "evth_GetFakeBatteryStatus GetStatus");
+    APP_LogInf(kStatusLog, kLocStatus, 0, st().fake_battery, "evth_GetFakeBatteryStatus GetStatus");
     return st().fake_battery;
 }
 
@@ -694,7 +694,7 @@ uint8_t APP_GetWbRlMaskSlot() { return st().wb_slot; }
 
 int32_t evth_Stg_GetValue(uint32_t id, uint8_t* out) {
     if (STG_GetValue(0, id, out) != STG_OK) {
-        APP_LogErr(kLog, kLocStatus, 12, id);
+        APP_LogErr(kStatusLog, kLocStatus, 12, id);
         return 1;
     }
     return 0;
@@ -702,7 +702,7 @@ int32_t evth_Stg_GetValue(uint32_t id, uint8_t* out) {
 
 int32_t evth_Stg_SetValue(uint32_t id, uint8_t value) {
     if (STG_SetValue(0, id, value) != STG_OK) {
-        APP_LogErr(kLog, kLocStatus, 12, id);
+        APP_LogErr(kStatusLog, kLocStatus, 12, id);
         return 1;
     }
     return 0;

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr uint16_t kLog = APP_LOG_MODULE_MAIN;
+constexpr uint16_t kViewLog = APP_LOG_MODULE_MAIN;
 constexpr uint16_t kLocView = 500;
 constexpr uint32_t kDlgTimerItem = 0x1130500;  // dialog timer, 100 ms units (0: 500 ms)
 constexpr uint32_t kInvTimerItem = 0x1130400;  // invalid-operation dialog timer, 200 ms units
@@ -167,7 +167,7 @@ bool guide_on_screen() {
 // ---- requests ---------------------------------------------------------------------------------------
 
 void view_Init() {
-    APP_LogIn(kLog, kLocView, 0, nullptr, "view_Init");
+    APP_LogIn(kViewLog, kLocView, 0, nullptr, "view_Init");
     DRAW_OSD_Init(0);
     s_current = nullptr;
     s_callback = nullptr;
@@ -189,27 +189,27 @@ bool view_IsExecuting() { return s_executing.load() != 0; }
 int32_t view_OSD_Disp_Req() {
     DrawOsdDispReq request{1, 1};
     if (DRAW_OSD_DispRequest(&request) != 0) {
-        APP_LogErr(kLog, kLocView, 8, 0);
+        APP_LogErr(kViewLog, kLocView, 8, 0);
         return 1;
     }
     return 0;
 }
 
 int32_t view_SendRequest(const ViewRequest* request) {
-    APP_LogIn(kLog, kLocView, 0, nullptr, "view_SendRequest");
+    APP_LogIn(kViewLog, kLocView, 0, nullptr, "view_SendRequest");
     if (request == nullptr) {
-        APP_LogErr(kLog, kLocView, 2, 0);
+        APP_LogErr(kViewLog, kLocView, 2, 0);
         return 1;
     }
     if (PreRequest pre = request->kind < VIEW_KIND_NUM ? pre_request_of(request->kind) : nullptr) pre(request->data);
     ViewExecutor executor = request->kind < VIEW_KIND_NUM ? s_executors[request->kind] : nullptr;
     if (executor == nullptr) {
-        APP_LogErr(kLog, kLocView, 5, request->kind);
+        APP_LogErr(kViewLog, kLocView, 5, request->kind);
         return 1;
     }
     if (s_executing.load() != 0 && executor == s_current && request->mode != 1 && request->mode != 2) {
-        APP_LogErr(kLog, kLocView, 5, request->kind);
-        APP_LogInf(kLog, kLocView, 0, request->kind, "view_SendRequest ohter exec err");
+        APP_LogErr(kViewLog, kLocView, 5, request->kind);
+        APP_LogInf(kViewLog, kLocView, 0, request->kind, "view_SendRequest ohter exec err");
         return 1;
     }
     APP_SetAppFlag(APP_FLAG_DRAW_SUSPENDED, 1);
@@ -220,9 +220,9 @@ int32_t view_SendRequest(const ViewRequest* request) {
 }
 
 int32_t view_Execute(void* data) {
-    APP_LogIn(kLog, kLocView, 0, nullptr, "view_Execute");
+    APP_LogIn(kViewLog, kLocView, 0, nullptr, "view_Execute");
     if (s_current == nullptr) {
-        APP_LogErr(kLog, kLocView, 5, 0);
+        APP_LogErr(kViewLog, kLocView, 5, 0);
         return 1;
     }
     s_executing.store(1);
@@ -232,32 +232,32 @@ int32_t view_Execute(void* data) {
 }
 
 void view_Dispatch(const uint8_t* response) {
-    APP_LogIn(kLog, kLocView, 0, nullptr, "view_Dispatch");
+    APP_LogIn(kViewLog, kLocView, 0, nullptr, "view_Dispatch");
     int32_t result = view_Execute(const_cast<uint8_t*>(response));
     if (result > 1) return;
-    APP_LogInf(kLog, kLocView, 0, static_cast<uint32_t>(result), "view_CallBack");
+    APP_LogInf(kViewLog, kLocView, 0, static_cast<uint32_t>(result), "view_CallBack");
     ViewCallback callback = s_callback;
     // The executor's request ends with its completion.
     s_current = nullptr;
     s_callback = nullptr;
     if (callback == nullptr) {
-        APP_LogErr(kLog, kLocView, 15, 0);
+        APP_LogErr(kViewLog, kLocView, 15, 0);
         return;
     }
-    if (callback(result) == 1) APP_LogInf(kLog, kLocView, 0, 0, "view_CallBack  callback exec err");
+    if (callback(result) == 1) APP_LogInf(kViewLog, kLocView, 0, 0, "view_CallBack  callback exec err");
 }
 
 int32_t view_SendResponse(const uint8_t* response) {
-    APP_LogIn(kLog, kLocView, 0, nullptr, "view_SendResponse");
+    APP_LogIn(kViewLog, kLocView, 0, nullptr, "view_SendResponse");
     if (response == nullptr) return 1;
-    if (s_executing.load() == 0) APP_LogInf(kLog, kLocView, 0, 0, "view_SendResponse no executor");
+    if (s_executing.load() == 0) APP_LogInf(kViewLog, kLocView, 0, 0, "view_SendResponse no executor");
     uint8_t message[APP_MSG_SIZE] = {};
     const uint16_t type = APP_MSG_VIEW;
     std::memcpy(message, &type, sizeof type);
     std::memcpy(message + 4, response, VIEW_RESPONSE_SIZE);
     int32_t result = 2;
     if (CMN_SndMbfNoWait(APP_MBF, message, APP_MSG_SIZE) != 0) {
-        APP_LogErr(kLog, kLocView, 16, response[0]);
+        APP_LogErr(kViewLog, kLocView, 16, response[0]);
         result = 1;
     }
     if (s_last_response.exchange(response[0]) != response[0]) {
@@ -299,7 +299,7 @@ int32_t view_GetScenarioDepth() { return s_depth; }
 int32_t APP_SetIconRequest(uint32_t object, uint32_t, uint16_t kind) {
     DrawOsdCommandReq command{QvEngineContext_GetRoot(APP_GetCurrentContext()), object, kind};
     if (DRAW_OSD_ObjectCommand(&command) != 0) {
-        APP_LogErr(kLog, kLocView, 8, object);
+        APP_LogErr(kViewLog, kLocView, 8, object);
         return 1;
     }
     return 0;
@@ -356,7 +356,7 @@ int32_t APP_AdjustInvalidityType() {
 }
 
 uint16_t APP_GetInvalidityDlgID() {
-    APP_LogIn(kLog, kLocView, 0, nullptr, "APP_GetInvalidityDlgID");
+    APP_LogIn(kViewLog, kLocView, 0, nullptr, "APP_GetInvalidityDlgID");
     bool two = APP_IsSetting169Two();
     switch (s_inv_type) {
         case 1: case 2: case 3: case 4: return 3328;
@@ -387,13 +387,13 @@ uint16_t APP_GetInvalidityDlgID() {
 }
 
 int32_t APP_SetInvalidityDlgTimer() {
-    APP_LogIn(kLog, kLocView, 0, nullptr, "APP_SetInvalidityDlgTimer");
+    APP_LogIn(kViewLog, kLocView, 0, nullptr, "APP_SetInvalidityDlgTimer");
     s_inv_sequence.fetch_add(1);
     int32_t fifths = CMN_BkupRead(kInvTimerItem);
     uint32_t ms = (fifths > 0 ? static_cast<uint32_t>(fifths) : 0) * 200;
     uint8_t number = start_timer(SYS_TIMER_MODE_ONCE, ms, APP_InvalidityDlgTimerUp_CB);
     if (number == 0) {
-        APP_LogErr(kLog, kLocView, 14, 0);
+        APP_LogErr(kViewLog, kLocView, 14, 0);
         return 1;
     }
     s_inv_timer.store(number);
@@ -401,10 +401,10 @@ int32_t APP_SetInvalidityDlgTimer() {
 }
 
 int32_t APP_KillInvalidityDlgTimer() {
-    APP_LogIn(kLog, kLocView, 0, nullptr, "APP_KillInvalidityDlgTimer");
+    APP_LogIn(kViewLog, kLocView, 0, nullptr, "APP_KillInvalidityDlgTimer");
     uint8_t timer = s_inv_timer.exchange(0);
     if (timer != 0 && SYS_TIMER_Stop(timer) != SYS_TIMER_OK) {
-        APP_LogErr(kLog, kLocView, 14, timer);
+        APP_LogErr(kViewLog, kLocView, 14, timer);
         return 1;
     }
     return 0;
@@ -413,17 +413,17 @@ int32_t APP_KillInvalidityDlgTimer() {
 uint8_t APP_GetInvalidityDlgTimerSeq() { return s_inv_sequence.load(); }
 
 int32_t APP_TentativeDispInvalidityDlg() {
-    APP_LogIn(kLog, kLocView, 0, nullptr, "APP_TentativeDispInvalidityDlg");
+    APP_LogIn(kViewLog, kLocView, 0, nullptr, "APP_TentativeDispInvalidityDlg");
     return dlg_DrawReq_Debug("InvalidOperation");
 }
 
 // Runs in the timer task: only posts; a failed post keeps the sequence for the retry timer.
 int32_t APP_InvalidityDlgTimerUp_CB(uint8_t number) {
-    APP_LogIn(kLog, kLocView, 0, nullptr, "APP_InvalidityDlgTimerUp_CB");
+    APP_LogIn(kViewLog, kLocView, 0, nullptr, "APP_InvalidityDlgTimerUp_CB");
     if (number == 0 || number != s_inv_timer.load()) return 0;
     uint8_t sequence = s_inv_sequence.load();
     if (app_PostEventNoWait(APP_SRC_APP, APP_EVT_INV_DLG_TIMEOUT, &sequence, 1) != 0) {
-        APP_LogErr(kLog, kLocView, 16, sequence);
+        APP_LogErr(kViewLog, kLocView, 16, sequence);
         s_inv_retry_sequence.store(sequence);
         APP_SetInvalidityDlgRetryTimer();
     }
@@ -431,18 +431,18 @@ int32_t APP_InvalidityDlgTimerUp_CB(uint8_t number) {
 }
 
 int32_t APP_InvalidityDlgRetryTimerUp_CB(uint8_t) {
-    APP_LogIn(kLog, kLocView, 0, nullptr, "APP_InvalidityDlgRetryTimerUp_CB");
+    APP_LogIn(kViewLog, kLocView, 0, nullptr, "APP_InvalidityDlgRetryTimerUp_CB");
     s_inv_retry_timer.store(0);
     uint8_t sequence = s_inv_retry_sequence.load();
     if (app_PostEventNoWait(APP_SRC_APP, APP_EVT_INV_DLG_TIMEOUT, &sequence, 1) != 0) {
-        APP_LogErr(kLog, kLocView, 16, sequence);
+        APP_LogErr(kViewLog, kLocView, 16, sequence);
         APP_SetInvalidityDlgRetryTimer();
     }
     return 0;
 }
 
 int32_t APP_SetInvalidityDlgRetryTimer() {
-    APP_LogIn(kLog, kLocView, 0, nullptr, "APP_SetInvalidityDlgRetryTimer");
+    APP_LogIn(kViewLog, kLocView, 0, nullptr, "APP_SetInvalidityDlgRetryTimer");
     uint8_t number = start_timer(1, kRetryMs, APP_InvalidityDlgRetryTimerUp_CB);
     if (number == 0) return 1;
     s_inv_retry_timer.store(number);
