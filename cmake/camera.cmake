@@ -10,23 +10,77 @@ if(CAMERA_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Unity builds (-DCAMERA_UNITY=ON): each library compiles its sources in batches of
+# CAMERA_UNITY_BATCH, one translation unit a batch, so the headers they share are read once.
+# The batch files include the sources by their path from the checkout, so their text, and the
+# compiler cache's entries for them, are the same in every clone.
+set(CAMERA_UNITY_BATCH 8 CACHE STRING "Sources per translation unit of a unity build")
+# Libraries whose sources still share file-private names: they compile file by file in a
+# unity build until those names are their files' own.
+set(CAMERA_UNITY_EXCLUDED gui_engine gui_play2d app_ui app_ui_menu)
+
+# _camera_unity_sources(NAME OUT_VAR SOURCES...): the batch files that stand for the C++
+# sources in the checkout, and the other sources as they are.
+function(_camera_unity_sources name out)
+  set(result)
+  set(batch)
+  set(index 0)
+  set(sources ${ARGN})
+  list(LENGTH sources count)
+  set(last_source "")
+  if(count GREATER 0)
+    list(GET sources -1 last_source)
+  endif()
+  foreach(source ${sources})
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${path})
+    string(FIND "${path}" "${PROJECT_BINARY_DIR}/" in_build)
+    if(source MATCHES "\\.cpp$" AND NOT relative MATCHES "^\\.\\." AND NOT in_build EQUAL 0)
+      list(APPEND batch ${relative})
+    else()
+      list(APPEND result ${source})
+    endif()
+    list(LENGTH batch size)
+    if(batch AND (size EQUAL CAMERA_UNITY_BATCH OR source STREQUAL last_source))
+      if(size EQUAL 1)
+        list(APPEND result ${PROJECT_SOURCE_DIR}/${batch})
+      else()
+        set(text "/* ${name}: sources compiled as one translation unit (CAMERA_UNITY) */\n")
+        foreach(file ${batch})
+          string(APPEND text "#include \"${file}\"\n")
+        endforeach()
+        set(unity_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_unity_${index}.cpp)
+        # Written only when it changes, so a new configure step recompiles nothing.
+        file(CONFIGURE OUTPUT ${unity_file} CONTENT "${text}" @ONLY)
+        list(APPEND result ${unity_file})
+        math(EXPR index "${index} + 1")
+      endif()
+      set(batch)
+    endif()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
 # camera_library(NAME SOURCES a.cpp b.cpp DEPS other_lib ...)
 # One static library per module folder; headers are included from the repository root
 # ("platform/sys/sys.h").
 function(camera_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
+  set(sources ${ARG_SOURCES})
+  set(unity OFF)
+  if(CAMERA_UNITY AND NOT name IN_LIST CAMERA_UNITY_EXCLUDED)
+    set(unity ON)
+    _camera_unity_sources(${name} sources ${ARG_SOURCES})
+  endif()
+  add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${CAMERA_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  if(CAMERA_UNITY)
-    # GCC takes a source included into the unity file for a header and would warn of a
-    # struct there holding a type of the file's anonymous namespace; the unity file is one
-    # translation unit, so that is no fault here (the normal build still checks it).
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
-    endif()
+  if(unity AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC takes a source included into a batch file for a header and would warn of a struct
+    # there holding a type of the file's anonymous namespace; a batch is one translation unit,
+    # so that is no fault here (the normal build still checks it).
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()
 
