@@ -14,6 +14,15 @@
 
 constexpr int32_t PLAY2D_ERR_END = SWF_ERR_END;
 constexpr int32_t PLAY2D_ERR_TRUNCATED = SWF_ERR_TRUNCATED;
+constexpr int32_t PLAY2D_ERR_GENERIC = static_cast<int32_t>(0x80000000u);  // any other failure
+
+// Pixels (whole) to 16.16 twentieths: the unit of the movie's coordinates.
+inline int32_t play2d_Twips(int32_t v) { return static_cast<int32_t>(static_cast<int64_t>(v) * 65536 / 20); }
+// `v` scaled by the 16.16 factor `scale`, rounded.
+inline int32_t play2d_Scaled(int32_t scale, int32_t v) {
+    if (scale == 0x10000) return v;
+    return static_cast<int32_t>((static_cast<int64_t>(scale) * v + 0x8000) >> 16);
+}
 
 // Everything of the player lives in the engine arena; a failed allocation gives null.
 struct FlashArenaObject {

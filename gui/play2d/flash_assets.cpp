@@ -270,8 +270,6 @@ FlashShapeAsset::~FlashShapeAsset() {
 
 namespace {
 
-int32_t twips(int32_t v) { return static_cast<int32_t>(static_cast<int64_t>(v) * 65536 / 20); }
-
 uint32_t rgba(SwfReader& r, bool alpha) {
     uint32_t red = r.ReadU8(), green = r.ReadU8(), blue = r.ReadU8();
     uint32_t a = alpha ? r.ReadU8() : 255u;
@@ -396,11 +394,11 @@ int32_t FlashShapeAsset::Realize(Play2DPlayer* p, uint32_t) {
                 rec->type = 3;
                 if (r.ReadBits(1) != 0) rec->flags = 0x03;
                 else rec->flags = r.ReadBits(1) != 0 ? 0x01 : 0x02;
-                if ((rec->flags & 0x02) != 0) rec->v[0] = twips(r.ReadSignedBits(n));
-                if ((rec->flags & 0x01) != 0) rec->v[1] = twips(r.ReadSignedBits(n));
+                if ((rec->flags & 0x02) != 0) rec->v[0] = play2d_Twips(r.ReadSignedBits(n));
+                if ((rec->flags & 0x01) != 0) rec->v[1] = play2d_Twips(r.ReadSignedBits(n));
             } else {
                 rec->type = 4;
-                for (int32_t& v : rec->v) v = twips(r.ReadSignedBits(n));
+                for (int32_t& v : rec->v) v = play2d_Twips(r.ReadSignedBits(n));
             }
             Append(rec);
             continue;
@@ -410,8 +408,8 @@ int32_t FlashShapeAsset::Realize(Play2DPlayer* p, uint32_t) {
             auto* m = static_cast<ShapeRecord*>(qvCalloc(1, sizeof(ShapeRecord)));
             if (m == nullptr) return QV_ERR_MEMORY;
             uint32_t moveBits = r.ReadBits(5);
-            m->v[0] = twips(r.ReadSignedBits(moveBits));
-            m->v[1] = twips(r.ReadSignedBits(moveBits));
+            m->v[0] = play2d_Twips(r.ReadSignedBits(moveBits));
+            m->v[1] = play2d_Twips(r.ReadSignedBits(moveBits));
             Append(m);
         }
         if ((bits & 0x06) != 0) {

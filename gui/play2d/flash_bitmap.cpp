@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int32_t kErrGeneric = static_cast<int32_t>(0x80000000u);
 constexpr int32_t kErrUnsupported = static_cast<int32_t>(0x80f00003u);
 constexpr uint32_t kImageFormat4444 = 13;  // the engine's RGBA4444 images
 constexpr uint8_t kBitmapFormat4444 = 16;  // the same pixels as a bitmap format
@@ -62,7 +61,7 @@ int32_t format_class(uint8_t format) {
     case 14: case 142: return 9;
     case 16: case 144: return 8;
     case 21: return 10;
-    default: return kErrGeneric;
+    default: return PLAY2D_ERR_GENERIC;
     }
 }
 
@@ -79,10 +78,10 @@ int32_t FlashBitmapAsset::SetPixels(const Play2DBitmapProperties* list) {
         PORT_FlushCache(list->pixels, bytes);
         return 0;
     }
-    if (static_cast<uint32_t>(list->x) + list->width != storedWidth || storedHeight == 0) return kErrGeneric;
+    if (static_cast<uint32_t>(list->x) + list->width != storedWidth || storedHeight == 0) return PLAY2D_ERR_GENERIC;
     // In place the image must be the whole stored image, top row first.
     bool inPlace = list->wrap == 1;
-    if (inPlace && (list->x != 0 || list->bottomUp != 0 || list->height < storedHeight)) return kErrGeneric;
+    if (inPlace && (list->x != 0 || list->bottomUp != 0 || list->height < storedHeight)) return PLAY2D_ERR_GENERIC;
     uint16_t* copy = nullptr;
     if (!inPlace) {
         copy = static_cast<uint16_t*>(qvCalloc(1, bytes));
@@ -170,10 +169,10 @@ int32_t FlashDisplayListObj::SetBitmapProperties(const Play2DBitmapProperties* l
 }
 
 int32_t FlashDisplayListObj::GetBitmapFillInfo(uint32_t* width, uint32_t* height, int32_t* format) {
-    if (asset == nullptr || asset->characterKind != FLASH_KIND_SHAPE) return kErrGeneric;
+    if (asset == nullptr || asset->characterKind != FLASH_KIND_SHAPE) return PLAY2D_ERR_GENERIC;
     ShapeFillStyle* fill = static_cast<FlashShapeAsset*>(asset)->ClippedBitmapFill();
     FlashBitmapAsset* bitmap = fill != nullptr ? bitmap_named(player, fill->bitmapId) : nullptr;
-    if (bitmap == nullptr) return kErrGeneric;
+    if (bitmap == nullptr) return PLAY2D_ERR_GENERIC;
     if (width != nullptr) *width = bitmap->imageWidth;
     if (height != nullptr) *height = bitmap->imageHeight;
     if (format != nullptr) *format = format_class(bitmap->format);

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int32_t kErrGeneric = static_cast<int32_t>(0x80000000u);
-
 char* copy_name(const uint8_t* bytes, uint32_t n) {
     auto* s = static_cast<char*>(qvMalloc(n + 1u));
     if (s == nullptr) return nullptr;
@@ -20,7 +18,6 @@ char* copy_name(const uint8_t* bytes, uint32_t n) {
     return s;
 }
 
-int32_t twips(int32_t v) { return static_cast<int32_t>(static_cast<int64_t>(v) * 65536 / 20); }
 int32_t round_pixels(int32_t v) { return static_cast<int32_t>((static_cast<int64_t>(v) + 0x8000) & ~0xFFFFll); }
 int32_t scale(int32_t v, int32_t s) { return static_cast<int32_t>(static_cast<int64_t>(v) * s >> 16); }
 
@@ -107,7 +104,7 @@ int32_t FlashFontAsset::Realize(Play2DPlayer* p, uint32_t) {
     int32_t rc;
     if (tagCode == 13) rc = ReadInfo(r);
     else if (tagCode == 48) rc = ReadFont2(r);
-    else return kErrGeneric;
+    else return PLAY2D_ERR_GENERIC;
     if ((fontFlags & 0x20) != 0) encoding = (fontFlags & 0x04) != 0 ? 1000 : 1001;
     else if ((fontFlags & 0x44) != 0) encoding = 17;
     return rc;
@@ -225,9 +222,9 @@ int32_t FlashTextAsset::Realize(Play2DPlayer* p, uint32_t) {
         }
         if ((flags & 0x01) != 0) (void)r.ReadS16();
         bool hasY = (flags & 0x02) != 0;
-        int32_t y = hasY ? twips(r.ReadS16()) : 0;
+        int32_t y = hasY ? play2d_Twips(r.ReadS16()) : 0;
         if ((flags & 0x08) != 0) {
-            textHeight = twips(r.ReadU16());
+            textHeight = play2d_Twips(r.ReadU16());
             fontHeight = static_cast<uint16_t>(round_pixels(textHeight) >> 16);
         }
         if (firstRecord) {
@@ -252,7 +249,7 @@ int32_t FlashTextAsset::Realize(Play2DPlayer* p, uint32_t) {
             int32_t advance = r.ReadSignedBits(advanceBits);
             int32_t rc = AppendChar(index < font->glyphCount ? font->codeTable[index] : 0);
             if (rc != 0) return rc;
-            lineWidth += twips(advance);
+            lineWidth += play2d_Twips(advance);
             if (lineWidth > widest) widest = lineWidth;
         }
         r.Align();
@@ -298,7 +295,7 @@ const uint16_t* FlashTextAsset::GetSurface() {
 
 int32_t FlashTextAsset::EnsureTextImage() {
     if (decoded == 1 || decoded == 2) return 0;
-    if (decoded == 3) return kErrGeneric;
+    if (decoded == 3) return PLAY2D_ERR_GENERIC;
     FlashCharacterAsset* f = player != nullptr ? player->dictionary->Find(fontId) : nullptr;
     if (f == nullptr || f->characterKind != FLASH_KIND_FONT) return PLAY2D_ERR_NO_FONT;
     auto* font = static_cast<FlashFontAsset*>(f);

@@ -187,11 +187,6 @@ int32_t Play2D_SetUrlCallback(Play2DPlayer* p, void* user, Play2DUrlCallback fn)
 
 namespace {
 
-int32_t scaled(int32_t scale, int32_t v) {
-    if (scale == 0x10000) return v;
-    return static_cast<int32_t>((static_cast<int64_t>(scale) * v + 0x8000) >> 16);
-}
-
 // Steps 5-12 of a load over the gathered header bytes; 0 or the failure (0 for one that has
 // no code of its own, reported by the caller as a bad header).
 int32_t read_header(Play2DPlayer* p, const uint8_t* data, uint32_t length) {
@@ -244,8 +239,8 @@ int32_t read_header(Play2DPlayer* p, const uint8_t* data, uint32_t length) {
     p->bodyLength = fileLength - headerSize;
     p->loadState = 2;
     p->movieState = 1;
-    p->displayList->SetStageSize(scaled(p->loadScaleX, p->stageRect.xmax - p->stageRect.xmin),
-                                 scaled(p->loadScaleY, p->stageRect.ymax - p->stageRect.ymin));
+    p->displayList->SetStageSize(play2d_Scaled(p->loadScaleX, p->stageRect.xmax - p->stageRect.xmin),
+                                 play2d_Scaled(p->loadScaleY, p->stageRect.ymax - p->stageRect.ymin));
     return 0;
 }
 

@@ -8,13 +8,7 @@
 
 namespace {
 
-constexpr int32_t kErrGeneric = static_cast<int32_t>(0x80000000u);
 constexpr int32_t kMaxTerm = 256 << 16;  // scale and rotation read matrices up to 256.0
-
-int32_t scaled(int32_t scale, int32_t v) {
-    if (scale == 0x10000) return v;
-    return static_cast<int32_t>((static_cast<int64_t>(scale) * v + 0x8000) >> 16);
-}
 
 char* copy_string(const char* s) {
     if (s == nullptr) return nullptr;
@@ -132,8 +126,8 @@ int32_t Play2D_SetLoadScale(Play2DPlayer* p, int32_t scaleX, int32_t scaleY, int
         t->Changed();
         t->SetScale(t->player->loadScaleX, t->player->loadScaleY);
     });
-    int32_t h = scaled(scaleY, p->stageRect.ymax - p->stageRect.ymin);
-    p->displayList->SetStageSize(scaled(scaleX, p->stageRect.xmax - p->stageRect.xmin), h);
+    int32_t h = play2d_Scaled(scaleY, p->stageRect.ymax - p->stageRect.ymin);
+    p->displayList->SetStageSize(play2d_Scaled(scaleX, p->stageRect.xmax - p->stageRect.xmin), h);
     p->mirrorBase = mirror - h;
     return 0;
 }
@@ -148,7 +142,7 @@ int32_t Play2D_RotateScreen(Play2DPlayer* p, int32_t kind, int32_t width, int32_
                             int32_t* changed) {
     if (p == nullptr || origin == nullptr || changed == nullptr) return QV_ERR_ARGUMENT;
     *changed = 0;
-    if (p->rootMovie == nullptr || kind < 0 || kind > 3) return kErrGeneric;
+    if (p->rootMovie == nullptr || kind < 0 || kind > 3) return PLAY2D_ERR_GENERIC;
     if (kind == p->rotation) return 0;
     *changed = 1;
     if (p->rotation == 0) {
@@ -416,7 +410,7 @@ int32_t Play2D_RefreshButtons(Play2DPlayer* p) {
 // ---- scale and rotation of single objects -------------------------------------------------------------
 
 int32_t Play2D_ObjSetScale(FlashDisplayListObj* o, int32_t sx, int32_t sy) {
-    if (o == nullptr || o->asset == nullptr) return kErrGeneric;
+    if (o == nullptr || o->asset == nullptr) return PLAY2D_ERR_GENERIC;
     const SwfMatrix& m = local_of(o);
     int32_t cosv = 0x10000, sinv = 0;
     if ((o->overrideFlags & OBJ_OVERRIDE_ROTATION) != 0) {
@@ -452,7 +446,7 @@ int32_t Play2D_ObjSetScale(FlashDisplayListObj* o, int32_t sx, int32_t sy) {
 }
 
 int32_t Play2D_ObjSetRotation(FlashDisplayListObj* o, int32_t degrees) {
-    if (o == nullptr || o->asset == nullptr) return kErrGeneric;
+    if (o == nullptr || o->asset == nullptr) return PLAY2D_ERR_GENERIC;
     const SwfMatrix& m = local_of(o);
     int32_t ux, uy;
     if ((o->overrideFlags & OBJ_OVERRIDE_SCALE) != 0) {
@@ -476,7 +470,7 @@ int32_t Play2D_ObjSetRotation(FlashDisplayListObj* o, int32_t degrees) {
 }
 
 int32_t Play2D_ObjGetRotation(FlashDisplayListObj* o, int32_t* degrees) {
-    if (o == nullptr || o->asset == nullptr) return kErrGeneric;
+    if (o == nullptr || o->asset == nullptr) return PLAY2D_ERR_GENERIC;
     if (degrees == nullptr) return QV_ERR_ARGUMENT;
     if ((o->overrideFlags & OBJ_OVERRIDE_ROTATION) != 0) {
         *degrees = o->overrideRotation;
@@ -493,11 +487,11 @@ int32_t Play2D_ObjGetRotation(FlashDisplayListObj* o, int32_t* degrees) {
 }
 
 int32_t Play2D_ObjGetBounds(FlashDisplayListObj* o, int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
-    if (o == nullptr || o->asset == nullptr) return kErrGeneric;
+    if (o == nullptr || o->asset == nullptr) return PLAY2D_ERR_GENERIC;
     if (x == nullptr || y == nullptr || width == nullptr || height == nullptr) return QV_ERR_ARGUMENT;
     FlashBox box{};
     o->player->displayList->Update();
-    if (!o->player->displayList->DrawnBounds(o, &box)) return kErrGeneric;
+    if (!o->player->displayList->DrawnBounds(o, &box)) return PLAY2D_ERR_GENERIC;
     *x = box.x0;
     *y = box.y0;
     *width = box.x1 - box.x0;
@@ -506,7 +500,7 @@ int32_t Play2D_ObjGetBounds(FlashDisplayListObj* o, int32_t* x, int32_t* y, int3
 }
 
 int32_t Play2D_ObjStepFrame(FlashMovie* m) {
-    if (m == nullptr) return kErrGeneric;
+    if (m == nullptr) return PLAY2D_ERR_GENERIC;
     return Play2D_TimelineChanged(m->player, m->Step());
 }
 
@@ -518,7 +512,7 @@ const char* Play2D_ObjGetCurrentLabel(FlashMovie* m) {
 }
 
 int32_t Play2D_ObjRestart(FlashMovie* m) {
-    if (m == nullptr) return kErrGeneric;
+    if (m == nullptr) return PLAY2D_ERR_GENERIC;
     m->Rewind();
     m->Play();
     return Play2D_TimelineChanged(m->player, m->GotoFrame(0));

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int32_t kErrGeneric = static_cast<int32_t>(0x80000000u);
 constexpr uint32_t kImageFormat = 13;  // the renderer's RGBA4444
 
 uint32_t argb(const uint8_t rgba[4]) {
@@ -23,11 +22,11 @@ int8_t alignment(int16_t v) { return static_cast<int8_t>(v == 1 || v == 2 ? v : 
 }  // namespace
 
 int32_t Play2D_RenderText(const Play2DTextRequest* q, Play2DTextImage* image) {
-    if (q == nullptr || image == nullptr) return kErrGeneric;
-    if (q->encoding != 3 && q->encoding != 1000) return kErrGeneric;
-    if (q->bufferWidth == 0 || q->bufferHeight == 0) return kErrGeneric;
+    if (q == nullptr || image == nullptr) return PLAY2D_ERR_GENERIC;
+    if (q->encoding != 3 && q->encoding != 1000) return PLAY2D_ERR_GENERIC;
+    if (q->bufferWidth == 0 || q->bufferHeight == 0) return PLAY2D_ERR_GENERIC;
     auto* pixels = static_cast<uint16_t*>(qvImageBuffer_alloc(q->bufferWidth, q->bufferHeight, 2));
-    if (pixels == nullptr) return kErrGeneric;
+    if (pixels == nullptr) return PLAY2D_ERR_GENERIC;
     std::memset(pixels, 0, static_cast<size_t>(q->bufferWidth) * q->bufferHeight * 2);
     QvTextRequest r{};
     r.fontSelector = q->paramD == 1 ? 1 : 0;
@@ -61,7 +60,7 @@ int32_t Play2D_RenderText(const Play2DTextRequest* q, Play2DTextImage* image) {
     r.spare[0] = q->colour[3];
     if (qvText_render(&r) != 0) {
         qvImageBuffer_free(pixels);
-        return kErrGeneric;
+        return PLAY2D_ERR_GENERIC;
     }
     image->format = kImageFormat;
     image->pixels = pixels;
@@ -73,16 +72,16 @@ int32_t Play2D_CancelTextRequest(int32_t characterId) { return characterId; }
 int32_t Play2D_GetGlyphAdvance(const void*, uint32_t) { return static_cast<int32_t>(0x80f00003u); }
 
 int32_t Play2D_DeliverTextImage(Play2DPlayer* p, uint16_t id, uint16_t serial, uint32_t format, void* image) {
-    if (p == nullptr || !Play2D_IsLive(p)) return kErrGeneric;
+    if (p == nullptr || !Play2D_IsLive(p)) return PLAY2D_ERR_GENERIC;
     FlashCharacterAsset* c = p->dictionary->Find(id);
-    if (c == nullptr || c->characterKind != FLASH_KIND_TEXT) return kErrGeneric;
+    if (c == nullptr || c->characterKind != FLASH_KIND_TEXT) return PLAY2D_ERR_GENERIC;
     auto* t = static_cast<FlashTextAsset*>(c);
-    if (t->decoded != 2 || t->requestSerial != serial) return kErrGeneric;
+    if (t->decoded != 2 || t->requestSerial != serial) return PLAY2D_ERR_GENERIC;
     return t->SetImage(static_cast<uint8_t>(format), static_cast<uint16_t*>(image), true);
 }
 
 int32_t qvPlay2DTextImageHandler(int32_t, QvMessage* m) {
-    if (m == nullptr || m->param[2] == 0) return kErrGeneric;
+    if (m == nullptr || m->param[2] == 0) return PLAY2D_ERR_GENERIC;
     auto* result = reinterpret_cast<QvTextImageResult*>(m->param[2]);
     auto* player = reinterpret_cast<Play2DPlayer*>(m->param[0]);
     auto id = static_cast<uint16_t>(m->param[1] & 0xFFFF);
