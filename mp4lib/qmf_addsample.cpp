@@ -12,7 +12,7 @@ bool fragmented_recording(const qmf_Track* track) {
     return mode != nullptr && mode->m_currentMode == kFragmentedRecordingMode;
 }
 
-UInt32 append_row(qmf_TableRecord* table, UInt32 width, const UInt32* cells) {
+UInt32 addsample_append_row(qmf_TableRecord* table, UInt32 width, const UInt32* cells) {
     if (qmf_RowTable_AppendRow(&table->mp_rows, width, cells, QMF_ROWS_PER_BLOCK) != 0) return QMF_ERCD_MALLOC;
     ++table->m_rowCount;
     return 0;
@@ -35,7 +35,7 @@ UInt32 create_sync_table(qmf_Track* track, UInt32 firstSample, UInt32 held) {
     stss->m_type = qmf_Fourcc("stss");
     for (UInt32 i = 1; i <= held; ++i) {
         UInt32 number = firstSample + i;
-        if (append_row(stss, 1, &number) != 0) return QMF_ERCD_MALLOC;
+        if (addsample_append_row(stss, 1, &number) != 0) return QMF_ERCD_MALLOC;
     }
     return 0;
 }
@@ -61,11 +61,11 @@ UInt32 qmf_AddSamplesToTables(qmf_Track* track, UInt32 count, UInt32 duration, U
     if (syncMarking == 2 && count > 1) {
         if (t.m_stss.m_size == 0 && create_sync_table(track, firstSample, held) != 0) return QMF_ERCD_MALLOC;
         UInt32 number = firstSample + held + 1;
-        if (append_row(&t.m_stss, 1, &number) != 0) return QMF_ERCD_MALLOC;
+        if (addsample_append_row(&t.m_stss, 1, &number) != 0) return QMF_ERCD_MALLOC;
     } else if (syncMarking == 0 || syncMarking == 2) {
         for (UInt32 i = 1; t.m_stss.m_size != 0 && i <= count; ++i) {
             UInt32 number = firstSample + held + i;
-            if (append_row(&t.m_stss, 1, &number) != 0) return QMF_ERCD_MALLOC;
+            if (addsample_append_row(&t.m_stss, 1, &number) != 0) return QMF_ERCD_MALLOC;
         }
     } else if (t.m_stss.m_size == 0 && create_sync_table(track, firstSample, held) != 0) {
         return QMF_ERCD_MALLOC;
@@ -86,11 +86,11 @@ UInt32 qmf_AddSamplesToTables(qmf_Track* track, UInt32 count, UInt32 duration, U
         grow_last(&t.m_stts, 2, 0, count);
     } else {
         UInt32 row[2] = {count, duration};
-        if (append_row(&t.m_stts, 2, row) != 0) return QMF_ERCD_MALLOC;
+        if (addsample_append_row(&t.m_stts, 2, row) != 0) return QMF_ERCD_MALLOC;
     }
     if (newChunk) {
         UInt32 row[3] = {state->m_firstChunk + t.m_stco.m_rowCount, count, descriptionIndex};
-        if (append_row(&t.m_stsc, 3, row) != 0) return QMF_ERCD_MALLOC;
+        if (addsample_append_row(&t.m_stsc, 3, row) != 0) return QMF_ERCD_MALLOC;
     } else {
         grow_last(&t.m_stsc, 3, 1, count);
     }
@@ -99,13 +99,13 @@ UInt32 qmf_AddSamplesToTables(qmf_Track* track, UInt32 count, UInt32 duration, U
             t.m_ctts.m_size = 16;
             t.m_ctts.m_type = qmf_Fourcc("ctts");
             UInt32 before[2] = {held, 0};
-            if (held > 0 && append_row(&t.m_ctts, 2, before) != 0) return QMF_ERCD_MALLOC;
+            if (held > 0 && addsample_append_row(&t.m_ctts, 2, before) != 0) return QMF_ERCD_MALLOC;
         }
         if (!freshRow && t.m_ctts.m_rowCount > 0 && last_cell(t.m_ctts, 1) == compositionOffset) {
             grow_last(&t.m_ctts, 2, 0, count);
         } else {
             UInt32 row[2] = {count, compositionOffset};
-            if (append_row(&t.m_ctts, 2, row) != 0) return QMF_ERCD_MALLOC;
+            if (addsample_append_row(&t.m_ctts, 2, row) != 0) return QMF_ERCD_MALLOC;
         }
     }
     t.m_newChunkPending = 0;

@@ -43,7 +43,7 @@ UInt64* cells_of<UInt64>(qmf_RowBlock* block) {
 }
 
 template <class Cell>
-UInt32 append_row(qmf_RowTable* table, UInt32 cellCount, const Cell* cells, UInt32 rowCapacity) {
+UInt32 rowtable_append_row(qmf_RowTable* table, UInt32 cellCount, const Cell* cells, UInt32 rowCapacity) {
     constexpr bool wide = sizeof(Cell) == 8;
     bool madeFirst = false;
     if (*table == nullptr) {
@@ -160,11 +160,11 @@ UInt32 qmf_RowTable_SetCell64(qmf_RowTable table, UInt32 row, UInt32 expectedWid
 }
 
 UInt32 qmf_RowTable_AppendRow(qmf_RowTable* table, UInt32 cellCount, const UInt32* cells, UInt32 rowCapacity) {
-    return append_row<UInt32>(table, cellCount, cells, rowCapacity);
+    return rowtable_append_row<UInt32>(table, cellCount, cells, rowCapacity);
 }
 
 UInt32 qmf_RowTable_AppendRow64(qmf_RowTable* table, UInt32 cellCount, const UInt64* cells, UInt32 rowCapacity) {
-    return append_row<UInt64>(table, cellCount, cells, rowCapacity);
+    return rowtable_append_row<UInt64>(table, cellCount, cells, rowCapacity);
 }
 
 UInt32 qmf_RowTable_AppendBlock(qmf_RowTable* table, UInt32 width, UInt32 rows, bool wide, qmf_RowBlock** block) {

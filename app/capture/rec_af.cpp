@@ -72,7 +72,7 @@ AfData s_af{};
 // The lamp timer's sequence number, read by the timer task's callback.
 std::atomic<uint8_t> s_lamp_seq{0};
 
-void set_if_different(int32_t mode, int32_t id, uint8_t value) {
+void af_set_if_different(int32_t mode, int32_t id, uint8_t value) {
     if (rec_cam_GetSetting(id) != value) STG_SetValue(mode, id, value);
 }
 
@@ -82,7 +82,7 @@ uint32_t u32_at(const uint8_t* p) {
     return v;
 }
 
-void blog(uint32_t code, const uint8_t (&data)[7]) { CMN_BlogEventDataArgs(REC_CTRL_BLOG_ID, code, data); }
+void af_blog(uint32_t code, const uint8_t (&data)[7]) { CMN_BlogEventDataArgs(REC_CTRL_BLOG_ID, code, data); }
 
 // ---- AF lamp ----------------------------------------------------------------------------------
 
@@ -143,7 +143,7 @@ void lamp_recompute() {
     }
 }
 
-bool assist_wanted() {
+bool af_assist_wanted() {
     uint8_t t = s_af.indicator_type;
     uint8_t h = s_af.held ? s_af.held_indicator : 0;
     if (rec_cam_GetMfcMode() != 0) return t == 2 || t == 3 || h == 2 || h == 3 || s_af.mf_indicator;
@@ -157,7 +157,7 @@ void indicator_bit() {
 void indicators_changed() {
     indicator_bit();
     lamp_recompute();
-    rec_cam_SetFlashAfAssist(assist_wanted() ? 1 : 0);
+    rec_cam_SetFlashAfAssist(af_assist_wanted() ? 1 : 0);
 }
 
 // ---- focus drive -------------------------------------------------------------------------------
@@ -234,7 +234,7 @@ void recalculate(uint8_t input) {
     drive = s_af.focus_drive;
     uint8_t af_mf = rec_cam_GetSetting(STG_PARAM_ID_AF_MF_STATUS);
     uint8_t temporary = af_mf == kAfMfManual ? 1 : (drive == 1 || drive == 2 ? 16 : 1);
-    set_if_different(STG_MODE_EFFECTIVE, STG_PARAM_ID_TEMPORARY_AF_S, temporary);
+    af_set_if_different(STG_MODE_EFFECTIVE, STG_PARAM_ID_TEMPORARY_AF_S, temporary);
     s_af.focus_area_type = area_type_for(drive, af_mf, s_af.focus_area_type);
     s_af.status.focus_area_type = s_af.focus_area_type;
     s_af.status.continuous_af = continuous_af_mark(drive, af_mf) ? 1 : 0;
@@ -258,7 +258,7 @@ bool store_result(const AfResult& next) {
                                  static_cast<uint8_t>(next.points >> 16),
                                  static_cast<uint8_t>(next.points >> 24),
                                  static_cast<uint8_t>(next.count)};
-        blog(REC_AF_BLOG_RESULT, data);
+        af_blog(REC_AF_BLOG_RESULT, data);
     }
     cur = next;
     if (type_changed) {
@@ -382,7 +382,7 @@ int32_t rec_af_HandleFaces(const RecCamCmd* record) {
         const uint8_t data[7] = {static_cast<uint8_t>(count), static_cast<uint8_t>(s_af.main_face),
                                  static_cast<uint8_t>(s_af.main_face >> 8), static_cast<uint8_t>(s_af.best_face),
                                  static_cast<uint8_t>(s_af.best_face >> 8), 0, 0};
-        blog(REC_AF_BLOG_FACES, data);
+        af_blog(REC_AF_BLOG_FACES, data);
     }
     if (state == 1 && count != 0 && rec_cam_GetSetting(STG_PARAM_ID_GRIN_TRIGGER) == 16 && s_af.result.type == 1 &&
         rec_cam_GetExtChargeByte() == 0 && SYS_RL_GetStatus() == 0 && grin_threshold(s_af.best_score)) {
@@ -458,7 +458,7 @@ void rec_cam_SetAeLock(uint8_t on) {
     s_af.ae_lock = on != 0 ? 1 : 0;
     s_af.status.ae_lock = s_af.ae_lock;
     lamp_recompute();
-    rec_cam_SetFlashAfAssist(assist_wanted() ? 1 : 0);
+    rec_cam_SetFlashAfAssist(af_assist_wanted() ? 1 : 0);
 }
 
 uint8_t rec_cam_GetAeLock() { return s_af.ae_lock || s_af.held_ae_lock ? 1 : 0; }
@@ -510,7 +510,7 @@ void rec_cam_ReleaseIndicators() {
     s_af.held_ae_lock = 0;
     s_af.held_indicator = 0;
     s_af.status.ae_lock = s_af.ae_lock;
-    rec_cam_SetFlashAfAssist(assist_wanted() ? 1 : 0);
+    rec_cam_SetFlashAfAssist(af_assist_wanted() ? 1 : 0);
 }
 
 void rec_cam_ClearAfLock() { s_af.af_lock = 0; }

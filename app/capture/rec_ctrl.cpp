@@ -23,8 +23,8 @@ namespace {
 
 constexpr uint32_t kBlogDispatch = 0x88000001;
 constexpr uint32_t kBlogEvent = 0x88000002;
-constexpr uint32_t kStatusCapturing = 1;
-constexpr uint32_t kStatusProcessing = 16;
+constexpr uint32_t kCtrlStatusCapturing = 1;
+constexpr uint32_t kCtrlStatusProcessing = 16;
 
 // ---- capture-control data (tsk_rec_cam, semaphore 19) --------------------------------------
 
@@ -42,7 +42,7 @@ struct CaptureData {
 };
 CaptureData s_cap{};
 
-void blog(uint32_t code, uint32_t a, uint32_t b) {
+void ctrl_blog(uint32_t code, uint32_t a, uint32_t b) {
     uint8_t data[7] = {};
     std::memcpy(data, &a, 3);
     std::memcpy(data + 3, &b, 4);
@@ -265,7 +265,7 @@ int32_t start_capt(const RecCamCmd* record) {
     start.step = request.option;
 
     uint8_t failed = REC_STRG_StartCapture(&start) != 0 ? 1 : 0;
-    if (failed == 0) EVNT_STAT_SetAppStatus(kStatusCapturing | kStatusProcessing, 1, "rec_cam_capt_StartCapt", __LINE__);
+    if (failed == 0) EVNT_STAT_SetAppStatus(kCtrlStatusCapturing | kCtrlStatusProcessing, 1, "rec_cam_capt_StartCapt", __LINE__);
 
     ExtifStartCaptCmp answer{reinterpret_cast<void*>(request.spoolAddr), request.smallMemoryBlockSize, failed};
     int32_t sent = extif_rec_SetHostDbgData(&answer);
@@ -302,13 +302,13 @@ int32_t end_capt(const RecCamCmd* record) {
             result[2] = 1;
         } else {
             rec_cam_SetCapturePhase(0);
-            EVNT_STAT_SetAppStatus(kStatusProcessing, 0, "rec_cam_capt_EndCapt", __LINE__);
+            EVNT_STAT_SetAppStatus(kCtrlStatusProcessing, 0, "rec_cam_capt_EndCapt", __LINE__);
         }
     }
     int32_t sent = EXTIF_REC_EndCaptCmp();
     if (!s_cap.panorama) {
         send_event_bytes(0x8001, {result[0], result[1], result[2], s_cap.not_cancelled});
-        EVNT_STAT_SetAppStatus(kStatusCapturing, 0, "rec_cam_capt_EndCapt", __LINE__);
+        EVNT_STAT_SetAppStatus(kCtrlStatusCapturing, 0, "rec_cam_capt_EndCapt", __LINE__);
         s_cap.not_cancelled = 1;
     }
     rec_shoot_CaptureEnded();
@@ -333,7 +333,7 @@ int32_t fpnr_end(const RecCamCmd*) {
             rec_cam_SetCapturePhase(4);
         } else {
             rec_cam_SetCapturePhase(0);
-            EVNT_STAT_SetAppStatus(kStatusProcessing, 0, "rec_cam_capt_NotifyFpnrComp", __LINE__);
+            EVNT_STAT_SetAppStatus(kCtrlStatusProcessing, 0, "rec_cam_capt_NotifyFpnrComp", __LINE__);
         }
         rec_ctrl_SendEvent(0x7017, nullptr, 0);
     }
@@ -345,7 +345,7 @@ int32_t auto_hdr_info(const RecCamCmd* record) {
     if (value > 2) return 3;
     if (s_cap.phase == 4) {
         rec_cam_SetCapturePhase(0);
-        EVNT_STAT_SetAppStatus(kStatusProcessing, 0, "rec_cam_capt_NotifyAutoHdrComp", __LINE__);
+        EVNT_STAT_SetAppStatus(kCtrlStatusProcessing, 0, "rec_cam_capt_NotifyAutoHdrComp", __LINE__);
         send_event_bytes(0x8026, {static_cast<uint8_t>(value), 0});
     }
     return EXTIF_REC_AutoHdrInfoCmp() == EXTIF_OK ? 0 : 1;
@@ -363,7 +363,7 @@ void rec_cam_CancelRunningCapture() {
 void rec_cam_EarlyStart() {
     s_cap.early_start = 1;
     if (s_cap.state == 12) s_cap.in_movie = 1;
-    EVNT_STAT_SetAppStatus(kStatusCapturing | kStatusProcessing, 1, "rec_ctrl_HandleEventInfoS2", __LINE__);
+    EVNT_STAT_SetAppStatus(kCtrlStatusCapturing | kCtrlStatusProcessing, 1, "rec_ctrl_HandleEventInfoS2", __LINE__);
     rec_cam_SetCapturePhase(2);
     rec_ctrl_SendEvent(0x8000, nullptr, 0);
     rec_cam_RlMaskB(1);
@@ -515,7 +515,7 @@ int32_t rec_ctrl_ConvEvent(const uint8_t* event, RecCamCmd* record) {
     uint32_t row = 0;
     for (const EventRow& r : kEventRows) {
         if (r.event == code) {
-            if (code != 0x702B) blog(kBlogEvent, row, 0);
+            if (code != 0x702B) ctrl_blog(kBlogEvent, row, 0);
             record->id = r.command;
             return r.conv(event + 4, record);
         }
@@ -542,7 +542,7 @@ int32_t rec_ctrl_Dispatch(const RecCamCmd* record) {
     if (state >= RECCAM_STATE_NUM) return 1;
     CMN_WaiSem(REC_CTRL_SEM);
     uint32_t id = record->id;
-    if (id != 54 && id != 60 && id != 61 && id != 77) blog(kBlogDispatch, state, id);
+    if (id != 54 && id != 60 && id != 61 && id != 77) ctrl_blog(kBlogDispatch, state, id);
     Handler handler = id >= RECCAM_CMD_START_CAPT ? common_handler(id) : state_handler(state, id);
     handler(record);
     CMN_SigSem(REC_CTRL_SEM);

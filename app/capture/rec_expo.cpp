@@ -56,7 +56,7 @@ struct ExpoData {
 };
 ExpoData s_expo{};
 
-void set_if_different(int32_t id, uint8_t value) {
+void expo_set_if_different(int32_t id, uint8_t value) {
     if (rec_cam_GetSetting(id) != value) STG_SetValue(STG_MODE_EFFECTIVE, id, value);
 }
 
@@ -144,12 +144,12 @@ int32_t rec_expo_HandleReport(const RecCamCmd* record) {
             if (s_expo.suppress_aperture) {
                 s_expo.suppress_aperture = 0;
             } else {
-                set_if_different(STG_PARAM_ID_USER_APERTURE, p[0]);
+                expo_set_if_different(STG_PARAM_ID_USER_APERTURE, p[0]);
             }
             if (s_expo.suppress_shutter) {
                 s_expo.suppress_shutter = 0;
             } else {
-                set_if_different(STG_PARAM_ID_USER_SHUTTER_SPEED, p[1]);
+                expo_set_if_different(STG_PARAM_ID_USER_SHUTTER_SPEED, p[1]);
             }
             return 0;
         case RECCAM_CMD_AVTV_CONTROL_INFO:
@@ -222,10 +222,10 @@ int32_t rec_expo_HandleSetExposure(const RecCamCmd* record) {
     uint8_t value = record->param[REC_CAM_SET_EXPOSURE_VALUE_AT];
     if (which == 0) {
         s_expo.suppress_shutter = 1;
-        set_if_different(STG_PARAM_ID_USER_SHUTTER_SPEED, value);
+        expo_set_if_different(STG_PARAM_ID_USER_SHUTTER_SPEED, value);
     } else if (which == 1) {
         s_expo.suppress_aperture = 1;
-        set_if_different(STG_PARAM_ID_USER_APERTURE, value);
+        expo_set_if_different(STG_PARAM_ID_USER_APERTURE, value);
     }
     if (done != nullptr) done(0);
     return 0;

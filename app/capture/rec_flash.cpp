@@ -54,11 +54,11 @@ void flash_trace(const char* format, int a = 0, int b = 0) {
     if (fl_printf == 1) std::printf(format, a, b);
 }
 
-void set_setting(int32_t id, uint8_t value) {
+void flash_set_setting(int32_t id, uint8_t value) {
     if (rec_cam_GetSetting(id) != value) STG_SetValue(STG_MODE_EFFECTIVE, id, value);
 }
 
-bool assist_wanted() { return s_fl.fire != 0 && (s_fl.assist != 0 || s_fl.lingering == 1); }
+bool flash_assist_wanted() { return s_fl.fire != 0 && (s_fl.assist != 0 || s_fl.lingering == 1); }
 
 void set_charge_bit(uint8_t on) {
     if (rec_cam_ParamBits().charge_request == on) return;
@@ -93,7 +93,7 @@ void timer_start(Timer* t, uint32_t ms, SysTimerCallback callback, std::atomic<u
 }
 
 void start_charge() {
-    rec_cam_SetChargeStatus(rec_cam_GetSetting(STG_PARAM_ID_FLASH_MODE) != 1 && assist_wanted() ? 3 : 2);
+    rec_cam_SetChargeStatus(rec_cam_GetSetting(STG_PARAM_ID_FLASH_MODE) != 1 && flash_assist_wanted() ? 3 : 2);
 }
 
 void set_assist(uint8_t request) {
@@ -117,7 +117,7 @@ void strobe(bool in) {
 }
 
 void ext_flash_setting(uint8_t value) {
-    set_setting(STG_PARAM_ID_EXT_FLASH, value);
+    flash_set_setting(STG_PARAM_ID_EXT_FLASH, value);
     if (value == 1) {
         if (s_fl.link) {
             strobe(true);
@@ -154,14 +154,14 @@ int32_t rec_cam_FlashCtrl(uint32_t event) {
             break;
         case 3:
         case 9:
-            if (st == 1 || st == 2) rec_cam_SetChargeStatus(assist_wanted() ? 3 : 2);
+            if (st == 1 || st == 2) rec_cam_SetChargeStatus(flash_assist_wanted() ? 3 : 2);
             break;
         case 6:
-            if ((st == 1 || st == 2) && assist_wanted()) rec_cam_SetChargeStatus(3);
+            if ((st == 1 || st == 2) && flash_assist_wanted()) rec_cam_SetChargeStatus(3);
             break;
         case 7:
         case 10:
-            if (st == 3 && !assist_wanted()) rec_cam_SetChargeStatus(2);
+            if (st == 3 && !flash_assist_wanted()) rec_cam_SetChargeStatus(2);
             break;
         case 11:
             if (st == 1) rec_cam_SetChargeStatus(2);
@@ -237,7 +237,7 @@ void rec_cam_ExtFlashReset() {
     s_fl.ext_state = 0;
     s_fl.owner = 1;
     rec_cam_FlashCtrl(5);
-    set_setting(STG_PARAM_ID_EXT_FLASH, 1);
+    flash_set_setting(STG_PARAM_ID_EXT_FLASH, 1);
 }
 
 uint8_t rec_cam_FlashOwner() { return s_fl.owner; }
@@ -254,7 +254,7 @@ void rec_cam_SetFlashAfAssist(uint8_t on) { rec_cam_FlashAssist(on); }
 void rec_cam_FlashDispInfo(uint8_t out[5]) {
     uint8_t mode = rec_cam_GetSetting(STG_PARAM_ID_FLASH_MODE);
     bool red_eye_mode = mode >= 16 && mode <= 18;
-    out[0] = s_fl.fire != 0 && assist_wanted() ? 1 : 0;
+    out[0] = s_fl.fire != 0 && flash_assist_wanted() ? 1 : 0;
     out[1] = s_fl.charge_info;
     out[2] = s_fl.ext_charge;
     out[3] = s_fl.fire == 2 ? 1 : 0;
@@ -372,7 +372,7 @@ int32_t rec_flash_KeyState(const RecCamCmd* r) {
     if (v > 1) return 3;
     uint8_t mode_before = rec_cam_GetSetting(STG_PARAM_ID_FLASH_MODE);
     s_fl.key_state = v;
-    set_setting(STG_PARAM_ID_FLASH_STATUS, v == 0 ? 1 : 2);
+    flash_set_setting(STG_PARAM_ID_FLASH_STATUS, v == 0 ? 1 : 2);
     uint8_t mode_now = rec_cam_GetSetting(STG_PARAM_ID_FLASH_MODE);
     if (!(mode_before == 1 && mode_now == 1)) rec_cam_BracketResetRequest();
     if ((mode_before == 1) != (mode_now == 1)) rec_cam_AeLockOff();

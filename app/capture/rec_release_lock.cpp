@@ -51,7 +51,7 @@ RecCamParamBits s_bits{};
 uint16_t s_pending = 0;    // semaphore 28
 uint16_t s_indicator = 0;  // semaphore 31
 
-void blog(uint32_t code, uint32_t value) {
+void lock_blog(uint32_t code, uint32_t value) {
     uint8_t data[7] = {};
     std::memcpy(data, &value, sizeof value);
     CMN_BlogEventDataArgs(REC_CTRL_BLOG_ID, code, data);
@@ -227,7 +227,7 @@ bool rec_cam_NoOtherRlFactor() { return (SYS_RL_GetStatus() & kOwnFactors) == 0;
 
 int32_t rec_cam_SendCamParam(const uint8_t* record) {
     if (record == nullptr) return 1;
-    blog(kBlogParam, record[4]);
+    lock_blog(kBlogParam, record[4]);
     if (!s_lock.send_allowed) return 0;
     CMN_WaiSem(REC_CAM_PARAM_SEM);
     bool first = s_pending == 0;
@@ -390,7 +390,7 @@ int32_t rec_lock_S1Inhibit(const RecCamCmd* record) {
         rec_cam_KeyAction(2);
         rec_cam_UpdateCamParam();
     }
-    blog(kBlogS1Inhibit, s_lock.sent_b ? locked : 0);
+    lock_blog(kBlogS1Inhibit, s_lock.sent_b ? locked : 0);
     if (RecCamCallback done = done_of(record)) done(nullptr);
     return 0;
 }

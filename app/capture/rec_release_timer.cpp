@@ -28,8 +28,8 @@ constexpr uint32_t kBeepFast = 0x2000;
 constexpr uint8_t kDriveSelfTimer = 80;
 constexpr uint8_t kDriveSelfCont = 96;
 constexpr uint8_t kDriveRemote = 192;
-constexpr uint32_t kStatusCapturing = 1;
-constexpr uint32_t kStatusProcessing = 16;
+constexpr uint32_t kTimerStatusCapturing = 1;
+constexpr uint32_t kTimerStatusProcessing = 16;
 constexpr uint32_t kCmdSelfTimerCapt = 98;
 
 uint8_t s_gate = 1;          // 1 while a new S2 may start a countdown
@@ -174,7 +174,7 @@ int32_t rec_ctrl_HandleEventInfoS2(const RecCamCmd*) {
 
 int32_t rec_ctrl_HandleEventSelfTimerCapt(const RecCamCmd*) {
     if (countdown_stop() == 0) {
-        EVNT_STAT_SetAppStatus(kStatusCapturing | kStatusProcessing, 1, "rec_ctrl_HandleEventSelfTimerCapt", __LINE__);
+        EVNT_STAT_SetAppStatus(kTimerStatusCapturing | kTimerStatusProcessing, 1, "rec_ctrl_HandleEventSelfTimerCapt", __LINE__);
         SYS_RL_Set(SYS_RLH_SELF_TIMER, SYS_RL_MODE_CLEAR);
         uint8_t kind = rec_cam_GetTrigger();
         if (kind != 5 && kind != 6) rec_cam_SetTrigger(8, 0);

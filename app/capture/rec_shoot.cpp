@@ -61,7 +61,7 @@ struct ShootData {
 };
 ShootData s_shoot{};
 
-void set_setting(int32_t id, uint8_t value) {
+void shoot_set_setting(int32_t id, uint8_t value) {
     if (rec_cam_GetSetting(id) != value) STG_SetValue(STG_MODE_EFFECTIVE, id, value);
 }
 
@@ -218,11 +218,11 @@ int32_t cmd_mode_dial(const RecCamCmd* r) {
     static constexpr uint8_t kDial[15] = {1, 2, 3, 4, 16, 17, 49, 52, 53, 54, 50, 51, 80, 18, 5};
     uint8_t position = r->param[0];
     if (position > 15) return 3;
-    set_setting(STG_PARAM_ID_MODE_DIAL, position == 15 ? rec_cam_GetSetting(STG_PARAM_ID_SCENE_SELECT) : kDial[position]);
+    shoot_set_setting(STG_PARAM_ID_MODE_DIAL, position == 15 ? rec_cam_GetSetting(STG_PARAM_ID_SCENE_SELECT) : kDial[position]);
     if (rec_ctrl_GetState() != 0) {
         rec_cam_BracketResetRequest();
         rec_cam_AeLockOff();
-        set_setting(STG_PARAM_ID_GRIN_TRIGGER, kOff);
+        shoot_set_setting(STG_PARAM_ID_GRIN_TRIGGER, kOff);
         rec_cam_AfLampOff();
         rec_cam_FlashAssistOff();
         rec_cam_FocusDrive(7);
@@ -234,8 +234,8 @@ int32_t cmd_focus_switch(const RecCamCmd* r) {
     rec_cam_CancelRunningCapture();
     // The focus-mode switch writes FOCUS_MODE only on bodies whose switch controls it; this
     // body's backup store names no such flag, so the lens switch alone is written here.
-    if (r->id == 38) set_setting(STG_PARAM_ID_LENS_SW, r->param[0] == 1 ? 32 : 16);
-    set_setting(STG_PARAM_ID_GRIN_TRIGGER, kOff);
+    if (r->id == 38) shoot_set_setting(STG_PARAM_ID_LENS_SW, r->param[0] == 1 ? 32 : 16);
+    shoot_set_setting(STG_PARAM_ID_GRIN_TRIGGER, kOff);
     rec_cam_FocusDrive(9);
     RecCamCmd refresh;
     rec_ctrl_ClearCmd(&refresh);
@@ -259,17 +259,17 @@ int32_t cmd_eye_start(const RecCamCmd* r) {
 int32_t cmd_lens_detect(const RecCamCmd* r) {
     uint8_t v = r->param[0];
     if (v == 0) {
-        set_setting(STG_PARAM_ID_LENS_ERROR, 1);
-        set_setting(STG_PARAM_ID_LENS_DETECT, 1);
+        shoot_set_setting(STG_PARAM_ID_LENS_ERROR, 1);
+        shoot_set_setting(STG_PARAM_ID_LENS_DETECT, 1);
         rec_cam_SetRlReason(0, 0);
         STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_AF_ADJUST_REGIST_ENABLE, REC_CAM_SETTING_ON);
         rec_cam_SetLensPresent(0);
     } else if (v <= 2 && rec_cam_GetSetting(STG_PARAM_ID_LENS_ERROR) == 1) {
-        set_setting(STG_PARAM_ID_LENS_DETECT, v == 1 ? 16 : 17);
+        shoot_set_setting(STG_PARAM_ID_LENS_DETECT, v == 1 ? 16 : 17);
         rec_cam_SetRlReason(0, 1);
         rec_cam_SetLensPresent(1);
     }
-    set_setting(STG_PARAM_ID_GRIN_TRIGGER, kOff);
+    shoot_set_setting(STG_PARAM_ID_GRIN_TRIGGER, kOff);
     rec_cam_RefreshIndicator();
     rec_cam_BracketResetRequest();
     rec_cam_AeLockOff();
@@ -296,7 +296,7 @@ int32_t cmd_lens_info(const RecCamCmd* r) {
             result = 3;
             return;
         }
-        set_setting(id, lens_value(v));
+        shoot_set_setting(id, lens_value(v));
     };
     put(STG_PARAM_ID_MF_LENS, p[0]);
     put(STG_PARAM_ID_AF_SPOT_LENS, p[1]);
@@ -305,7 +305,7 @@ int32_t cmd_lens_info(const RecCamCmd* r) {
     put(STG_PARAM_ID_AFC_COMPLIANT, p[6]);
     put(STG_PARAM_ID_AF_MF_SW_SUPPORT, p[7]);
     if (p[4] == 1 || p[4] == 2) {
-        set_setting(STG_PARAM_ID_LENS_KIND, p[4]);
+        shoot_set_setting(STG_PARAM_ID_LENS_KIND, p[4]);
     } else {
         result = 3;
     }
@@ -316,9 +316,9 @@ int32_t cmd_lens_error(const RecCamCmd* r) {
     rec_cam_CancelRunningCapture();
     const uint8_t* p = r->param;
     if (p[0] == 0 && p[1] == 0 && p[2] == 0 && p[3] == 0) {
-        set_setting(STG_PARAM_ID_LENS_ERROR, 1);
+        shoot_set_setting(STG_PARAM_ID_LENS_ERROR, 1);
     } else {
-        set_setting(STG_PARAM_ID_LENS_ERROR, REC_CAM_SETTING_ON);
+        shoot_set_setting(STG_PARAM_ID_LENS_ERROR, REC_CAM_SETTING_ON);
         rec_cam_SetRlReason(0, 0);
         rec_cam_BracketResetRequest();
     }
@@ -543,14 +543,14 @@ int32_t rec_ctrl_rcvAFAEControlCompCb(void* data, uint32_t, ExtifCmdDesc*) {
 void rec_shoot_StateEntry(uint32_t old_state, uint32_t new_state) {
     bool grin = rec_cam_GetSetting(STG_PARAM_ID_GRIN_TRIGGER) == REC_CAM_SETTING_ON;
     if (new_state == 12) {
-        set_setting(STG_PARAM_ID_SPECIAL_SETTING, REC_CAM_SETTING_ON);
+        shoot_set_setting(STG_PARAM_ID_SPECIAL_SETTING, REC_CAM_SETTING_ON);
         rec_cam_SetRlReason(9, 1);
         if (old_state == 19 && grin) rec_cam_RefreshIndicator();
     } else if (old_state == 12) {
         rec_cam_SetRlReason(9, 0);
-        if (new_state != 3) set_setting(STG_PARAM_ID_SPECIAL_SETTING, kOff);
+        if (new_state != 3) shoot_set_setting(STG_PARAM_ID_SPECIAL_SETTING, kOff);
     } else if (old_state == 3) {
-        set_setting(STG_PARAM_ID_SPECIAL_SETTING, kOff);
+        shoot_set_setting(STG_PARAM_ID_SPECIAL_SETTING, kOff);
     } else if (old_state == 19 && grin) {
         rec_cam_RefreshIndicator();
     }

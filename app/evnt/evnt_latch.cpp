@@ -17,7 +17,7 @@ constexpr int32_t kWaitSlots = 16;
 constexpr int32_t kWaitLimit = 15;  // the list takes an event while fewer than this are held
 constexpr uint32_t kBlogWaitLost = 0x82000004;
 constexpr uint8_t kLatchHeld = 64;  // a latch below this holds nothing
-constexpr uint16_t kAppChangeLow7 = 0x7F;
+constexpr uint16_t kLatchAppChangeLow7 = 0x7F;
 
 // stMonkeyEvent: the early events.
 struct Monkey {
@@ -226,7 +226,7 @@ void status_change_event(EvntMsg* msg) {
             g_first_flag = static_cast<uint8_t>(g_first_flag + kFirstFlagOpened);
         } else if (code == 0x7019) {
             rescan_sw_keys();
-            if ((EVNT_MGR_GetAppChangeStatus() & kAppChangeLow7) == 0) release_latches();
+            if ((EVNT_MGR_GetAppChangeStatus() & kLatchAppChangeLow7) == 0) release_latches();
         } else if (code == 0x701C) {
             send_save_event(code);
         }

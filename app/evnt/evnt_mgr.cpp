@@ -22,7 +22,7 @@ constexpr uint32_t kBlogRoute = 0x82000003;
 constexpr uint16_t kSlotReceived = 0xFFFF;  // the router's record of a received message
 constexpr int32_t kResultLength = 2;        // a received message of another length
 constexpr uint8_t kCtrlStatusMax = 2;
-constexpr uint16_t kAppChangeLow7 = 0x7F;
+constexpr uint16_t kMgrAppChangeLow7 = 0x7F;
 constexpr uint8_t kKeyS1 = 0x21;
 constexpr uint8_t kKeySpecial = 0x2D;
 constexpr uint16_t kRecOnly = 0x0002;
@@ -284,7 +284,7 @@ int32_t internal_command(EvntMsg* msg) {
         case EVNT_CMD_APP_CHANGE_END: evnt::release_latches(); return 0;
         case EVNT_CMD_HOST_COMM_START:
             evnt::send_monkey();
-            if ((EVNT_MGR_GetAppChangeStatus() & kAppChangeLow7) == 0) evnt::release_latches();
+            if ((EVNT_MGR_GetAppChangeStatus() & kMgrAppChangeLow7) == 0) evnt::release_latches();
             evnt::check_all_keys(EVNT_CMD_HOST_COMM_START);
             return 0;
         case EVNT_CMD_LIMITED_RELEASE: evnt::set_limited_release(msg->param[0]); return 0;

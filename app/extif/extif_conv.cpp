@@ -36,10 +36,10 @@ void put32be(uint8_t* p, size_t at, uint32_t v) {
 }
 
 // Words of a shared record, by index.
-uint32_t word(const void* base, uint32_t index) { return get32(static_cast<const uint8_t*>(base), 4 * index); }
+uint32_t conv_word(const void* base, uint32_t index) { return get32(static_cast<const uint8_t*>(base), 4 * index); }
 void set_word(void* base, uint32_t index, uint32_t v) { put32(static_cast<uint8_t*>(base), 4 * index, v); }
 
-// A logical address as its 32-bit twin word (the shared areas lie below 4 GiB).
+// A logical address as its 32-bit twin conv_word (the shared areas lie below 4 GiB).
 uint32_t twin32(uintptr_t logical) { return logical <= 0xffffffffu ? static_cast<uint32_t>(logical) : 0; }
 
 // The logical address of [physical, physical + length) in an area, or 0 when the range is
@@ -66,7 +66,7 @@ int32_t area_of_logical(const void* p) { return CMN_GetConfIdByLogical(reinterpr
 // outside the area: the client must not be handed a wild pointer). Send: the reverse.
 // Kept pairs leave the target as it was when the source is 0.
 void pair_to_logical(void* rec, uint32_t phys_word, uint32_t logical_word, bool kept) {
-    uint32_t physical = word(rec, phys_word);
+    uint32_t physical = conv_word(rec, phys_word);
     if (physical == 0) {
         if (!kept) set_word(rec, logical_word, 0);
         return;
@@ -75,7 +75,7 @@ void pair_to_logical(void* rec, uint32_t phys_word, uint32_t logical_word, bool 
 }
 
 void pair_to_physical(void* rec, uint32_t phys_word, uint32_t logical_word, bool kept) {
-    uint32_t logical = word(rec, logical_word);
+    uint32_t logical = conv_word(rec, logical_word);
     if (logical == 0) {
         if (!kept) set_word(rec, phys_word, 0);
         return;
@@ -387,14 +387,14 @@ SLAVE(s_switch_mode) {
     sys_tc_boottime_mark(7);
     return 0;
 }
-// Word 0 the header's physical address after its send conversion, word 4 the request
+// Word 0 the header's physical address after its send conversion, conv_word 4 the request
 // size, bytes 12-15 the header's identification, big-endian.
 int32_t put_cache_header(uint8_t* p, void* header) {
     uint32_t physical = extif_sys_ipcm_convCacheHeaderLogicalToPhysicalTemp(header);
     put32(p, 0, physical);
     put32(p, 4, EXTIF_CACHE_REQUEST_SIZE);
     if (physical == 0) return EXTIF_ERR_NOT_SUPPORTED;
-    put32be(p, 12, word(header, EXTIF_CACHE_HEADER_ID_WORD));
+    put32be(p, 12, conv_word(header, EXTIF_CACHE_HEADER_ID_WORD));
     return 0;
 }
 SLAVE(extif_sys_ipcm_convSlaveDataReqCacheHeader) {
@@ -430,7 +430,7 @@ SLAVE(extif_sys_ipcm_convSlaveDataCmpStartCapt) {
     put32(p, 4, in->word1);
     p[8] = in->byte8;
     if (physical == 0) return EXTIF_ERR_NOT_SUPPORTED;
-    put32be(p, 12, word(in->spool_header, EXTIF_SPOOL_HEADER_ID_WORD));
+    put32be(p, 12, conv_word(in->spool_header, EXTIF_SPOOL_HEADER_ID_WORD));
     return 0;
 }
 SLAVE(extif_sys_ipcm_convSlaveDataCmpWriteCaptFile) {
@@ -439,7 +439,7 @@ SLAVE(extif_sys_ipcm_convSlaveDataCmpWriteCaptFile) {
     put32(p, 0, physical);
     put32(p, 4, in->word1);
     if (physical == 0) return EXTIF_ERR_NOT_SUPPORTED;
-    put32be(p, 12, word(in->spool_header, EXTIF_SPOOL_HEADER_ID_WORD));
+    put32be(p, 12, conv_word(in->spool_header, EXTIF_SPOOL_HEADER_ID_WORD));
     return 0;
 }
 SLAVE(extif_sys_ipcm_convSlaveDataReqSettingInfo) {
@@ -763,7 +763,7 @@ uintptr_t extif_sys_ipcm_convMemoryInfoPhysicalToLogical(uint32_t physical) {
     auto* block = reinterpret_cast<void*>(logical);
     uint32_t first = EXTIF_MEMINFO_ARRAY_START[0];
     for (uint32_t i = 0; i < EXTIF_MEMINFO_ENTRIES; ++i) {
-        uint32_t header = word(block, first + i);
+        uint32_t header = conv_word(block, first + i);
         uintptr_t header_logical = header != 0 ? extif_sys_ipcm_convCacheHeaderPhysicalToLogicalTemp(header) : 0;
         set_word(block, first + EXTIF_MEMINFO_ENTRIES + i, twin32(header_logical));
     }

@@ -484,7 +484,7 @@ uint8_t classify(const ClassItems& items, uint8_t raw, uint8_t current) {
 
 // ---- thermal ---------------------------------------------------------------------------------------
 
-uint16_t word(const uint8_t* map, uint32_t low_byte) {
+uint16_t haif_word(const uint8_t* map, uint32_t low_byte) {
     return static_cast<uint16_t>(at(map, low_byte) | (at(map, low_byte + 1) << 8));
 }
 uint16_t item_word(uint32_t low_item, uint32_t high_item) {
@@ -531,7 +531,7 @@ bool estimate_step(uint16_t imager) {
 int32_t thermal_classify(const uint8_t* map) {
     Thermal& t = s.thermal;
     int32_t report = 0;
-    uint16_t motor = word(map, 361);
+    uint16_t motor = haif_word(map, 361);
     uint16_t limit_a = item_word(0x111b500, 0x111b400);
     uint16_t warn_b = item_word(0x111bc00, 0x111bb00);
     if (motor < limit_a) {
@@ -548,7 +548,7 @@ int32_t thermal_classify(const uint8_t* map) {
     } else {
         t.flags[3] = 0;
     }
-    uint16_t imager = word(map, 359);
+    uint16_t imager = haif_word(map, 359);
     uint8_t level = 0;
     uint8_t limit_set = 0;
     STG_GetValue(0, kSettingImagerLimit, &level);
@@ -729,7 +729,7 @@ void second_map(const uint8_t* map, Bits& bits) {
     for (uint32_t b : kSecondMapBits) bits.add(b);
     bits.add_if(48, at(map, 45) != 0);
     thermal_record(0x83100002, at(map, 360), at(map, 359), at(map, 362), at(map, 361));
-    s.thermal.start = extif_haif_Thermistor(word(map, 359));
+    s.thermal.start = extif_haif_Thermistor(haif_word(map, 359));
     // The brightness classes are first classified here, and the change from "not
     // classified" is reported with this batch; a later map equal to this one then
     // reports no class change.
@@ -879,7 +879,7 @@ int32_t extif_thermal_Control(uint32_t request) {
         CMN_WaiSem(EXTIF_HAIF_SEM);
         t.stopped = 0;
         t.running = 0;
-        t.start = extif_haif_Thermistor(word(s.snapshot, 359));
+        t.start = extif_haif_Thermistor(haif_word(s.snapshot, 359));
         t.minimum = kNoMinimum;
         CMN_SigSem(EXTIF_HAIF_SEM);
         if (t.timer != 0) return EXTIF_OK;  // already polling: the measurement restarts
@@ -921,8 +921,8 @@ uint32_t extif_haif_GetNotifyIds(uint32_t* ids, uint32_t max) {
 
 int32_t extif_haif_GetTemps(uint16_t out[2]) {
     if (out == nullptr) return EXTIF_ERR_NOT_SUPPORTED;
-    out[0] = word(s.snapshot, 359);
-    out[1] = word(s.snapshot, 361);
+    out[0] = haif_word(s.snapshot, 359);
+    out[1] = haif_word(s.snapshot, 361);
     return EXTIF_OK;
 }
 
@@ -1100,8 +1100,8 @@ void extif_haif_PrintFaceData() {
 void extif_haif_PrintThermalData() {
     const Thermal& t = s.thermal;
     std::printf("Thermal Data\n");
-    std::printf("  chg_mtr_tmp             = %u\n", word(s.snapshot, 361));
-    std::printf("  img_tmp                 = %u\n", word(s.snapshot, 359));
+    std::printf("  chg_mtr_tmp             = %u\n", haif_word(s.snapshot, 361));
+    std::printf("  img_tmp                 = %u\n", haif_word(s.snapshot, 359));
     std::printf("  recFlag                 = %u\n", t.stopped != 0 ? 1u : 0u);
     std::printf("  wakeUpImgTemp           = %f\n", t.minimum == kNoMinimum ? 0.0 : t.minimum);
     std::printf("  recStartTemp            = %f\n", t.start);

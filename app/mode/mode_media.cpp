@@ -8,7 +8,7 @@
 
 namespace {
 
-enum : uint16_t { kMediaNone = 0, kSlotA = 1, kSlotB = 2 };
+enum : uint16_t { kSlotNone = 0, kSlotA = 1, kSlotB = 2 };
 enum : uint16_t { kMediaIn = 0, kMediaWaitCaptEnd = 1, kWaitChangeSlot = 2, kMediaSteady = 3 };
 enum : uint16_t { kEvChangeReq = 0, kEvChangeDone = 1, kEvCaptEnd = 2, kEvNone = 3 };
 
@@ -91,9 +91,9 @@ void media_steady_entry() {
 
 void handle(const MediaEvent& e) {
     uint16_t m = s_media.main_state;
-    if (m == kMediaNone) {
+    if (m == kSlotNone) {
         if (e.number != kEvChangeReq) return;
-        s_media.previous = kMediaNone;
+        s_media.previous = kSlotNone;
         set_state(e.value == 0 ? kSlotA : kSlotB, kMediaIn);
         return;
     }
@@ -117,7 +117,7 @@ void handle(const MediaEvent& e) {
                     s_media.callback = nullptr;
                     mode_ctrl_LeaveWarn(MODE_SECT_MEDIA);
                     s_media.main_state = s_media.previous;
-                    s_media.sub_state = s_media.previous == kMediaNone ? 0 : kMediaSteady;
+                    s_media.sub_state = s_media.previous == kSlotNone ? 0 : kMediaSteady;
                     clear(&s_media.deferred);
                     if (cb != nullptr) {
                         uint8_t record[3] = {1, slot_of(m), 2};
@@ -164,7 +164,7 @@ void media_convert(const ModeMsg* m, MediaEvent* e) {
 struct MediaRow {
     void (*entry)();
 };
-constexpr MediaRow kMediaRows[4] = {{media_in_entry}, {media_capt_end_entry}, {change_slot_entry}, {media_steady_entry}};
+constexpr MediaRow kMediaStepRows[4] = {{media_in_entry}, {media_capt_end_entry}, {change_slot_entry}, {media_steady_entry}};
 
 void set_state(uint16_t main_state, uint16_t sub_state) {
     const uint8_t data[4] = {static_cast<uint8_t>(main_state), 0, static_cast<uint8_t>(sub_state), 0};
@@ -172,7 +172,7 @@ void set_state(uint16_t main_state, uint16_t sub_state) {
     if (main_state == s_media.main_state && sub_state == s_media.sub_state) return;
     s_media.main_state = main_state;
     s_media.sub_state = sub_state;
-    if (main_state != kMediaNone && sub_state < 4 && kMediaRows[sub_state].entry != nullptr) kMediaRows[sub_state].entry();
+    if (main_state != kSlotNone && sub_state < 4 && kMediaStepRows[sub_state].entry != nullptr) kMediaStepRows[sub_state].entry();
 }
 
 const char* const kSubNames[4] = {"IN", "WAIT_CAPT_END", "WAIT_CHANGE_SLOT", nullptr};
@@ -212,7 +212,7 @@ const char* media_ctrl_StateName(uint16_t main_state, uint16_t sub_state, bool s
     static const char* const kMain[3] = {"NONE", "MEDIA_SLOT_A", "MEDIA_SLOT_B"};
     if (main_state > kSlotB) return "---";
     if (!sub) return kMain[main_state];
-    if (main_state == kMediaNone) return sub_state == 0 ? "NONE" : "---";
+    if (main_state == kSlotNone) return sub_state == 0 ? "NONE" : "---";
     if (sub_state >= 4) return "---";
     return sub_state == kMediaSteady ? kMain[main_state] : kSubNames[sub_state];
 }

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr uint32_t kPage = 4096;
+constexpr uint32_t kErrorPage = 4096;
 constexpr int kCycleTimeoutMs = 1000;
 constexpr long kSleepSeconds = 60;  // a step of the idle loop without supervision
 constexpr double kMaxCycleSeconds = 255.0;
@@ -28,7 +28,7 @@ constexpr char kCaCurName[] = "CACUR.BIN";
 
 // Maps [address, address + size) read-only from its page start; null when it cannot.
 const uint8_t* map_area(int mem_fd, uint32_t address, uint32_t size, uint32_t* offset) {
-    *offset = address & (kPage - 1);
+    *offset = address & (kErrorPage - 1);
     size_t length = size_t(size) + *offset;
     void* mapped = posix::mmap(nullptr, length, PROT_READ, MAP_SHARED, mem_fd, static_cast<off_t>(address - *offset));
     if (mapped == MAP_FAILED || mapped == nullptr) return nullptr;
@@ -158,7 +158,7 @@ void sys_err_DumpLog(const SysErrLogArea* row) {
     bool have_words = SYS_ReadPhysWord(mem_fd, row->addr_word, &address) && SYS_ReadPhysWord(mem_fd, row->size_word, &size);
     const uint8_t* area = have_words ? map_area(mem_fd, address, size, &offset) : nullptr;
     if (area == nullptr) {
-        offset = address & (kPage - 1);
+        offset = address & (kErrorPage - 1);
         std::printf("failed to mmap for log %s, addr = 0x%X, size = 0x%X, offset = 0x%X\n", row->name, address, size,
                     offset);
         posix::close(mem_fd);

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr uint16_t kBlogId = 150;
+constexpr uint16_t kHaifBlogId = 150;
 constexpr uint32_t kBlogUnbalancedRelease = 0x94000003;
 constexpr long kReopenNs = 1000000000L;  // a missing device is tried again once a second
 
@@ -108,7 +108,7 @@ void SYS_HAIF_Hold(int32_t take) {
             release_factor();
         } else if (s_hold_count < 0) {
             uint8_t data[7] = {};
-            CMN_BlogEventDataArgs(kBlogId, kBlogUnbalancedRelease, data);
+            CMN_BlogEventDataArgs(kHaifBlogId, kBlogUnbalancedRelease, data);
             s_hold_count = 0;
             release_factor();
         }

@@ -20,7 +20,7 @@ constexpr uint32_t kLensAreaAddrWord = 0x100000C8;
 constexpr uint32_t kLensAreaSizeWord = 0x100000CC;
 constexpr uint32_t kLensInfoOffset = 128;  // 16 bytes of lens and mount information
 constexpr uint32_t kLensInfoSize = 16;
-constexpr uint32_t kPage = 4096;
+constexpr uint32_t kInfoPage = 4096;
 
 // Start information bytes of configuration area 8.
 constexpr int32_t kStartByteBoot = 0;
@@ -53,7 +53,7 @@ const uint8_t* map_lens_area() {
     // The words come from the companion processor: the area must hold the information.
     if (SYS_ReadPhysWord(fd, kLensAreaAddrWord, &address) && SYS_ReadPhysWord(fd, kLensAreaSizeWord, &size) &&
         size >= kLensInfoOffset + kLensInfoSize) {
-        uint32_t offset = address & (kPage - 1);
+        uint32_t offset = address & (kInfoPage - 1);
         void* mapped = posix::mmap(nullptr, size_t(size) + offset, PROT_READ, MAP_SHARED, fd,
                                    static_cast<off_t>(address - offset));
         if (mapped != MAP_FAILED && mapped != nullptr) info = static_cast<const uint8_t*>(mapped) + offset;
@@ -140,10 +140,10 @@ int32_t SYS_CheckHook1() { return 0; }
 int32_t SYS_CheckHook2() { return 0; }
 
 bool SYS_ReadPhysWord(int mem_fd, uint32_t phys, uint32_t* out) {
-    uint32_t page = phys & ~(kPage - 1);
-    void* mapped = posix::mmap(nullptr, kPage, PROT_READ, MAP_SHARED, mem_fd, static_cast<off_t>(page));
+    uint32_t page = phys & ~(kInfoPage - 1);
+    void* mapped = posix::mmap(nullptr, kInfoPage, PROT_READ, MAP_SHARED, mem_fd, static_cast<off_t>(page));
     if (mapped == MAP_FAILED || mapped == nullptr) return false;
     std::memcpy(out, static_cast<const uint8_t*>(mapped) + (phys - page), sizeof *out);
-    posix::munmap(mapped, kPage);
+    posix::munmap(mapped, kInfoPage);
     return true;
 }

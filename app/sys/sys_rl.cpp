@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr uint16_t kBlogId = 143;
+constexpr uint16_t kRlBlogId = 143;
 constexpr uint32_t kBlogCode = 0x8D000001;
 constexpr int32_t kBootMarkRlClear = 12;
 // The companion processor gets this long (hardware timer counts, microseconds) to take
@@ -65,7 +65,7 @@ void blog_change(uint32_t effective, bool signalled, int32_t result) {
     uint8_t data[7] = {static_cast<uint8_t>(effective >> 24), static_cast<uint8_t>(effective >> 16),
                        static_cast<uint8_t>(effective >> 8),  static_cast<uint8_t>(effective),
                        static_cast<uint8_t>(signalled ? 1 : 0), static_cast<uint8_t>(result), 0};
-    CMN_BlogEventDataArgs(kBlogId, kBlogCode, data);
+    CMN_BlogEventDataArgs(kRlBlogId, kBlogCode, data);
 }
 
 void sys_rl_Init() {

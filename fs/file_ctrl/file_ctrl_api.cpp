@@ -1,5 +1,5 @@
 // The file server's public entry points: the asynchronous requests (trace, argument checks,
-// a request id, the post to tsk_file) and the synchronous calls, in the callers' tasks.
+// a request id, the api_post to tsk_file) and the synchronous calls, in the callers' tasks.
 #include <cstring>
 
 #include "app/sys/sys_rtc.h"
@@ -13,9 +13,9 @@ constexpr uint32_t kNone = 0xFFFFFFFFu;
 
 uint32_t word_of(const void* p) { return uint32_t(reinterpret_cast<uintptr_t>(p)); }
 
-// The common end of an asynchronous request: the id (consumed even when the post fails)
-// and the post.
-int32_t post(uint16_t number, const void* record, size_t size, uint32_t* id) {
+// The common end of an asynchronous request: the id (consumed even when the api_post fails)
+// and the api_post.
+int32_t api_post(uint16_t number, const void* record, size_t size, uint32_t* id) {
     uint32_t new_id = file_ctrl_NextRequestId();
     if (id != nullptr) *id = new_id;
     return file_ctrl_SendRequest(number, record, uint32_t(size), new_id);
@@ -28,7 +28,7 @@ int32_t request(uint16_t trace, uint16_t number, const R* req, uint32_t* id, uin
         return FILE_CTRL_ERR_PARAM;
     }
     file_log_TraceReq(trace, w1, w2);
-    return post(number, req, sizeof *req, id);
+    return api_post(number, req, sizeof *req, id);
 }
 
 bool drive_ok(uint32_t drive) { return drive < 2; }
@@ -59,7 +59,7 @@ int32_t FILE_CTRL_DetectMedia(const FileCtrlDetectMediaReq* req, uint32_t* id) {
     if (req == nullptr) return request(0x8001, FILE_REQ_DETECT_MEDIA, req, id, 0, 0);
     file_log_TraceReq(0x8001, req->drive, req->detect);
     if (!drive_ok(req->drive)) return FILE_CTRL_ERR_PARAM;
-    return post(FILE_REQ_DETECT_MEDIA, req, sizeof *req, id);
+    return api_post(FILE_REQ_DETECT_MEDIA, req, sizeof *req, id);
 }
 
 int32_t FILE_CTRL_FormatMedia(const FileCtrlDriveReq* req, uint32_t* id) {
@@ -70,33 +70,33 @@ int32_t FILE_CTRL_MassStorageMedia(const FileCtrlMassStorageReq* req, uint32_t* 
     if (req == nullptr) return request(0x801C, FILE_REQ_MSC_START, req, id, 0, 0);
     file_log_TraceReq(0x801C, req->mode, 0);
     if (req->mode > 1) return FILE_CTRL_ERR_PARAM;
-    return post(req->mode == 1 ? FILE_REQ_MSC_START : FILE_REQ_MSC_END, req, sizeof *req, id);
+    return api_post(req->mode == 1 ? FILE_REQ_MSC_START : FILE_REQ_MSC_END, req, sizeof *req, id);
 }
 
 int32_t FILE_CTRL_NotifyMSCMedia(uint8_t drive) {
     file_log_TraceReq(0x8022, drive, 0);
     if (!drive_ok(drive)) return FILE_CTRL_ERR_PARAM;
-    return post(FILE_REQ_NOTIFY_MSC, &drive, 1, nullptr);
+    return api_post(FILE_REQ_NOTIFY_MSC, &drive, 1, nullptr);
 }
 
 int32_t FILE_CTRL_UnmountMedia(uint8_t drive) {
     file_log_TraceReq(0x8021, drive, 0);
     if (!drive_ok(drive)) return FILE_CTRL_ERR_PARAM;
-    return post(FILE_REQ_UNMOUNT, &drive, 1, nullptr);
+    return api_post(FILE_REQ_UNMOUNT, &drive, 1, nullptr);
 }
 
 int32_t FILE_CTRL_WriteImage(const FileCtrlWriteImageReq* req, uint32_t* id) {
     if (req == nullptr) return request(0x800C, FILE_REQ_WRITE_IMAGE, req, id, 0, 0);
     file_log_TraceReq(0x800C, req->object, word_of(req->record));
     if (req->record == nullptr) return FILE_CTRL_ERR_PARAM;
-    return post(FILE_REQ_WRITE_IMAGE, req, sizeof *req, id);
+    return api_post(FILE_REQ_WRITE_IMAGE, req, sizeof *req, id);
 }
 
 int32_t FILE_CTRL_GetImage(const FileCtrlGetImageReq* req, uint32_t* id) {
     if (req == nullptr) return request(0x800A, FILE_REQ_GET_IMAGE, req, id, 0, 0);
     file_log_TraceReq(0x800A, req->object, req->parts);
     if ((req->parts & FILE_IMG_ALL) == 0) return FILE_CTRL_ERR_PARAM;
-    return post(FILE_REQ_GET_IMAGE, req, sizeof *req, id);
+    return api_post(FILE_REQ_GET_IMAGE, req, sizeof *req, id);
 }
 
 int32_t FILE_CTRL_FreeImageMemory(const FileCtrlFreeImageReq* req, uint32_t* id) {
@@ -107,7 +107,7 @@ int32_t FILE_CTRL_FreeImageMemoryMulti(const FileCtrlFreeImageMultiReq* req, uin
     if (req == nullptr) return request(0x8037, FILE_REQ_FREE_IMAGE_MULTI, req, id, 0, 0);
     file_log_TraceReq(0x8037, req->object, req->count);
     if (req->count == 0) return FILE_CTRL_ERR_PARAM;
-    return post(FILE_REQ_FREE_IMAGE_MULTI, req, sizeof *req, id);
+    return api_post(FILE_REQ_FREE_IMAGE_MULTI, req, sizeof *req, id);
 }
 
 int32_t FILE_CTRL_SetCacheAhead(const FileCtrlCacheAheadReq* req, uint32_t* id) {
@@ -145,14 +145,14 @@ int32_t FILE_CTRL_MakeFolders(const FileCtrlDriveReq* req, uint32_t* id) {
 
 int32_t FILE_CTRL_CancelOperate(uint32_t id) {
     file_log_TraceReq(0x801D, id, 0);
-    if (post(FILE_REQ_CANCEL, &id, sizeof id, nullptr) == FILE_CTRL_OK) return 0;
+    if (api_post(FILE_REQ_CANCEL, &id, sizeof id, nullptr) == FILE_CTRL_OK) return 0;
     file_log_ErrHook(FILE_CTRL_ERR_NG, 0, 0, 90);
     return 1;
 }
 
 int32_t FILE_CTRL_Off(FileCtrlModeCallback callback) {
     file_log_TraceReq(0x8023, word_of(reinterpret_cast<const void*>(callback)), 0);
-    return post(FILE_REQ_OFF, &callback, sizeof callback, nullptr);
+    return api_post(FILE_REQ_OFF, &callback, sizeof callback, nullptr);
 }
 
 int32_t FILE_CTRL_SetFolderForm(const FileCtrlFolderFormReq* req, uint32_t* id) {
@@ -174,24 +174,24 @@ int32_t FILE_CTRL_ConfirmUUDFile(const FileCtrlCallbackReq* req, uint32_t* id) {
 int32_t FILE_CTRL_NotifyRemainLockOff() {
     file_log_TraceReq(0x8027, 0, 0);
     uint8_t zero[FILE_CTRL_RECORD_SIZE] = {};
-    return post(FILE_REQ_REMAIN_LOCK_OFF, zero, sizeof zero, nullptr);
+    return api_post(FILE_REQ_REMAIN_LOCK_OFF, zero, sizeof zero, nullptr);
 }
 
 int32_t FILE_CTRL_BCLock(FileCtrlModeCallback callback) {
     file_log_TraceReq(0x8028, word_of(reinterpret_cast<const void*>(callback)), 0);
-    return post(FILE_REQ_BC_LOCK, &callback, sizeof callback, nullptr);
+    return api_post(FILE_REQ_BC_LOCK, &callback, sizeof callback, nullptr);
 }
 
 int32_t FILE_CTRL_NotifyBCLock() {
     file_log_TraceReq(0x8029, 0, 0);
     uint8_t zero[FILE_CTRL_RECORD_SIZE] = {};
-    return post(FILE_REQ_NOTIFY_BC_LOCK, zero, sizeof zero, nullptr);
+    return api_post(FILE_REQ_NOTIFY_BC_LOCK, zero, sizeof zero, nullptr);
 }
 
 int32_t FILE_CTRL_ReqResume(FileCtrlModeCallback callback) {
     file_log_TraceReq(0x8034, word_of(reinterpret_cast<const void*>(callback)), 0);
     if (callback == nullptr) return FILE_CTRL_ERR_PARAM;
-    return post(FILE_REQ_RESUME, &callback, sizeof callback, nullptr);
+    return api_post(FILE_REQ_RESUME, &callback, sizeof callback, nullptr);
 }
 
 int32_t FILE_CTRL_StartCache(const FileCtrlCallbackReq* req, uint32_t* id) {
@@ -215,7 +215,7 @@ int32_t FILE_CTRL_PrepareGetCapacity(const FileCtrlDriveReq* req, uint32_t* id) 
 
 int32_t FILE_CTRLGetCapacityForMovie(const FileCtrlDriveReq* req, uint32_t* id) {
     if (req == nullptr) return FILE_CTRL_ERR_PARAM;
-    return post(FILE_REQ_CAPACITY_MOVIE, req, sizeof *req, id);
+    return api_post(FILE_REQ_CAPACITY_MOVIE, req, sizeof *req, id);
 }
 
 // ---- power-off steps of the mode control ---------------------------------------------------------------

@@ -14,7 +14,7 @@ constexpr uint16_t kVersion = 0x0101;
 constexpr uint16_t kKind = 2;
 
 // One operation of each kind at a time: its caller, drive and record.
-struct ReadState {
+struct ConfigReadState {
     FileCtrlCallback callback;
     uint8_t drive;
     uint32_t handle;
@@ -33,12 +33,12 @@ struct RemoveState {
     uint8_t drive;
     uint32_t id;
 };
-ReadState s_read;
+ConfigReadState s_read;
 WriteState s_write;
 RemoveState s_remove;
 
-uint16_t get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-void put16(uint8_t* p, uint16_t v) {
+uint16_t config_get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+void config_put16(uint8_t* p, uint16_t v) {
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
 }
@@ -64,7 +64,7 @@ void private_path(uint8_t drive, bool qiru, char* out) {
     std::strcat(out, qiru ? "PRIVATE/QIRU" : "PRIVATE");
 }
 
-uint32_t base_of(int32_t result) { return uint32_t(FMGR_BASE_CODE(result)); }
+uint32_t config_base_of(int32_t result) { return uint32_t(FMGR_BASE_CODE(result)); }
 
 // Completions in the file manager's task: only the response is posted.
 void read_cb(const FmgrFileResult* r) {
@@ -72,7 +72,7 @@ void read_cb(const FmgrFileResult* r) {
     uint32_t data[2] = {r->total, uint32_t(r->result)};
     file_ctrl_SendComplete(FILE_RES_READ_CONFIG, data, sizeof data, r->id);
 }
-void write_cb(const FmgrFileResult* r) {
+void config_write_cb(const FmgrFileResult* r) {
     file_log_TraceFmgrDone(0x8F000023, uint32_t(r->result));
     uint32_t data[2] = {r->total, uint32_t(r->result)};
     file_ctrl_SendComplete(FILE_RES_WRITE_CONFIG, data, sizeof data, r->id);
@@ -106,7 +106,7 @@ uint32_t send_write() {
     }
     std::memcpy(block->path, s_write.path, sizeof block->path);
     block->desc[0] = FmgrBlock{s_write.record, FILE_CONFIG_SIZE, 0};
-    FmgrFileReq req{block->path, block->desc, 1, 1, 0, nullptr, 30, write_cb};
+    FmgrFileReq req{block->path, block->desc, 1, 1, 0, nullptr, 30, config_write_cb};
     return file_ctrl_SendWriteReq(&req, s_write.id);
 }
 
@@ -121,20 +121,20 @@ bool response_for_node(const FileCtrlMsg* msg) {
 
 void file_ctrl_BuildConfig(uint16_t value, uint8_t* out) {
     std::memcpy(out, kSignature, 4);
-    put16(out + 4, kOrderMark);
-    put16(out + 6, kVersion);
-    put16(out + 8, kKind);
-    put16(out + 10, value);
+    config_put16(out + 4, kOrderMark);
+    config_put16(out + 6, kVersion);
+    config_put16(out + 8, kKind);
+    config_put16(out + 10, value);
     std::memcpy(out + 12, kEndMark, 4);
 }
 
 uint32_t file_ctrl_ParseConfig(const uint8_t* record, uint16_t* value) {
     *value = 0;
     if (std::memcmp(record, kSignature, 4) != 0) return FILE_CTRL_ERR_PARAM;
-    uint16_t mark = get16(record + 4);
+    uint16_t mark = config_get16(record + 4);
     if (mark != kOrderMark && mark != 0) return FILE_CTRL_ERR_PARAM;
     // Mark 0: written by a processor of the other byte order.
-    auto field = [&](int at) { return mark == 0 ? swap16(get16(record + at)) : get16(record + at); };
+    auto field = [&](int at) { return mark == 0 ? swap16(config_get16(record + at)) : config_get16(record + at); };
     if (field(6) != kVersion || field(8) != kKind) return FILE_CTRL_ERR_PARAM;
     *value = field(10);
     return FILE_CTRL_OK;
@@ -146,7 +146,7 @@ void file_ctrl_ReadConfig(uint8_t drive, FileCtrlCallback callback, FileCtrlBloc
     FileCtrlBlock* block = nullptr;
     if (file_ctrl_TakeBlock(&block) != FILE_CTRL_OK) return answer(callback, drive, 0, 0, FILE_CTRL_ERR_NG);
     *holder = block;
-    s_read = ReadState{callback, drive, 0, {}};
+    s_read = ConfigReadState{callback, drive, 0, {}};
     config_path(drive, block->path);
     block->desc[0] = FmgrBlock{s_read.record, FILE_CONFIG_SIZE, 0};
     FmgrFileReq req{block->path, block->desc, 1, 1, 0, nullptr, 1, read_cb};
@@ -163,7 +163,7 @@ void file_ctrl_ReadConfigRes(const FileCtrlMsg* msg) {
     uint32_t data[2];
     std::memcpy(data, msg->record, sizeof data);
     uint32_t bytes = data[0];
-    uint32_t base = base_of(int32_t(data[1]));
+    uint32_t base = config_base_of(int32_t(data[1]));
     uint16_t value = 0;
     uint32_t result = FILE_CTRL_OK;
     if (base == uint32_t(FMGR_OK)) {
@@ -219,7 +219,7 @@ void file_ctrl_WriteConfigRes(const FileCtrlMsg* msg) {
     if (!response_for_node(msg)) return;  // the request is gone (cancelled): ignored
     uint32_t data[2];
     std::memcpy(data, msg->record, sizeof data);
-    uint32_t base = base_of(int32_t(data[1]));
+    uint32_t base = config_base_of(int32_t(data[1]));
     uint32_t result;
     if (base == uint32_t(FMGR_OK)) {
         result = data[0] == FILE_CONFIG_SIZE ? FILE_CTRL_OK : FILE_CTRL_ERR_NG;
@@ -245,7 +245,7 @@ void file_ctrl_RemoveConfigRes(const FileCtrlMsg* msg) {
     if (!response_for_node(msg)) return;
     uint32_t lower = 0;
     std::memcpy(&lower, msg->record, 4);
-    uint32_t base = base_of(int32_t(lower));
+    uint32_t base = config_base_of(int32_t(lower));
     bool gone = base == uint32_t(FMGR_OK) || base == uint32_t(FMGR_ERR_PARAM) || base == uint32_t(FMGR_ERR_STATUS_263) ||
                 base == uint32_t(FMGR_ERR_WRITE_PROTECT) || base == uint32_t(FMGR_ERR_READ_ONLY) ||
                 base == uint32_t(FMGR_ERR_PATH) || base == uint32_t(FMGR_ERR_DENIED);

@@ -301,7 +301,7 @@ void cancel_req(const FileCtrlMsg* msg) {
     }
 }
 
-int32_t post(const FileCtrlMsg& msg, bool wait) {
+int32_t task_post(const FileCtrlMsg& msg, bool wait) {
     for (int32_t attempt = 0; attempt < kSendAttempts; ++attempt) {
         int32_t r = wait ? CMN_SndMbfTmo(FILE_CTRL_MBF, &msg, sizeof msg, kSendTimeout)
                          : CMN_SndMbfNoWait(FILE_CTRL_MBF, &msg, sizeof msg);
@@ -336,7 +336,7 @@ int32_t file_ctrl_SendRequest(uint16_t number, const void* record, uint32_t size
     msg.id = id;
     msg.number = number;
     if (record != nullptr) std::memcpy(msg.record, record, size < FILE_CTRL_RECORD_SIZE ? size : FILE_CTRL_RECORD_SIZE);
-    if (post(msg, true) == 0) return FILE_CTRL_OK;
+    if (task_post(msg, true) == 0) return FILE_CTRL_OK;
     std::printf("[FileSrv]ERROR!! / file_ctrl_SendRequest() / mailbox %d refused request %u\r\n", FILE_CTRL_MBF,
                 unsigned(number));
     CMN_ErrReportHook(0, __FILE__, __LINE__);
@@ -351,7 +351,7 @@ int32_t file_ctrl_SendComplete(uint16_t number, const void* data, uint32_t size,
     std::memcpy(msg.record, data, size < FILE_CTRL_DATA_SIZE ? size : FILE_CTRL_DATA_SIZE);
     // The media timer's request comes from the timer task, which must never wait here.
     bool wait = number >= FILE_CTRL_RES_FIRST;
-    if (post(msg, wait) == 0) return FILE_CTRL_OK;
+    if (task_post(msg, wait) == 0) return FILE_CTRL_OK;
     std::printf("[FileSrv]ERROR!! / file_ctrl_SendComplete() / mailbox %d refused 0x%04x\r\n", FILE_CTRL_MBF,
                 unsigned(number));
     CMN_ErrReportHook(0, __FILE__, __LINE__);

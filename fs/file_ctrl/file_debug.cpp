@@ -158,7 +158,7 @@ void rec_folder_cb(const void* completion) {
     s_done = 1;
 }
 
-void folder_form_cb(const void* completion) {
+void debug_folder_form_cb(const void* completion) {
     const auto* d = static_cast<const FileCtrlDone*>(completion);
     std::printf("\n Start FolderFormCB");
     std::printf("\n   ret = 0x%08x, operationID = 0x%08x", unsigned(d->result), unsigned(d->id));
@@ -170,7 +170,7 @@ void folder_form_cb(const void* completion) {
     s_done = 1;
 }
 
-void format_cb(const void* completion) {
+void debug_format_cb(const void* completion) {
     const auto* d = static_cast<const FileCtrlDone*>(completion);
     std::printf("Start FormatCB\n");
     std::printf("   result = 0x%08x\n   operationID = 0x%08x\n", unsigned(d->result), unsigned(d->id));
@@ -393,14 +393,14 @@ int32_t cmd_entry(int32_t argc, const char* const* argv) {
 
 int32_t cmd_folderform(int32_t argc, const char* const* argv) {
     s_done = 0;
-    FileCtrlFolderFormReq req{number(arg(argc, argv, 1)) == 1 ? 1u : 0u, folder_form_cb};
+    FileCtrlFolderFormReq req{number(arg(argc, argv, 1)) == 1 ? 1u : 0u, debug_folder_form_cb};
     if (FILE_CTRL_SetFolderForm(&req, &s_last_id) == FILE_CTRL_OK) wait_done();
     return 0;
 }
 
 int32_t cmd_format(int32_t argc, const char* const* argv) {
     s_done = 0;
-    FileCtrlDriveReq req{number(arg(argc, argv, 1)) == 1 ? 1u : 0u, format_cb};
+    FileCtrlDriveReq req{number(arg(argc, argv, 1)) == 1 ? 1u : 0u, debug_format_cb};
     print_date(" Format");
     if (FILE_CTRL_FormatMedia(&req, &s_last_id) != FILE_CTRL_OK) return 0;
     SysTimerSetting setting{100, 127};

@@ -19,7 +19,7 @@ namespace {
 constexpr uint32_t kObjMovieOther = 0x20000000;  // the other movie objects (with bit 30: MP4)
 
 // What a read keeps in its node's record copy, past the request record.
-struct ReadState {
+struct ImgReadState {
     uint8_t ahead;      // 1: a read-ahead request (no hold, no further read-ahead)
     uint8_t held;       // 1: the request holds a reference on the header (ReadUseCnt)
     uint8_t fresh;      // 1: the header is new and not yet in the cache list
@@ -35,14 +35,14 @@ struct ReadState {
 };
 constexpr size_t kStateAt = 24;
 static_assert(sizeof(FileCtrlGetImageReq) <= kStateAt, "the state lies past the request record");
-static_assert(kStateAt + sizeof(ReadState) <= FILE_CTRL_RECORD_SIZE, "node record layout");
+static_assert(kStateAt + sizeof(ImgReadState) <= FILE_CTRL_RECORD_SIZE, "node record layout");
 
-ReadState read_state_of(const FileCtrlNode* n) {
-    ReadState s{};
+ImgReadState read_state_of(const FileCtrlNode* n) {
+    ImgReadState s{};
     std::memcpy(&s, n->record + kStateAt, sizeof s);
     return s;
 }
-void put_state(FileCtrlNode* n, const ReadState& s) { std::memcpy(n->record + kStateAt, &s, sizeof s); }
+void put_state(FileCtrlNode* n, const ImgReadState& s) { std::memcpy(n->record + kStateAt, &s, sizeof s); }
 
 FileCtrlGetImageReq request_of(const FileCtrlNode* n) { return file_ctrl_RecordOf<FileCtrlGetImageReq>(n->record); }
 CacheHeader* header_of(const FileCtrlNode* n) { return static_cast<CacheHeader*>(n->data); }
@@ -68,7 +68,7 @@ void read_end(FileCtrlCallback callback, uint32_t result, uint32_t id, CacheHead
 
 // The answer of a request: the reference it holds goes, a successful client answer leaves
 // the client's hold, and read-ahead follows a client's success.
-void end_read(const FileCtrlGetImageReq& req, uint32_t id, uint32_t result, CacheHeader* header, const ReadState& s,
+void end_read(const FileCtrlGetImageReq& req, uint32_t id, uint32_t result, CacheHeader* header, const ImgReadState& s,
               const char* who) {
     if (s.held != 0) file_img_UnrefCacheHeader(req.object);
     if (result == FILE_CTRL_OK && header == nullptr) result = FILE_CTRL_ERR_NG;
@@ -81,7 +81,7 @@ void end_read(const FileCtrlGetImageReq& req, uint32_t id, uint32_t result, Cach
 // answer posts finds it free.
 void finish(FileCtrlNode* node, uint32_t result) {
     FileCtrlGetImageReq req = request_of(node);
-    ReadState s = read_state_of(node);
+    ImgReadState s = read_state_of(node);
     CacheHeader* header = header_of(node);
     uint32_t id = node->id;
     file_ctrl_FinishReq(node);
@@ -152,7 +152,7 @@ void general_read_cb(const FmgrFileResult* r) { post_read_done(FILE_RES_GENERAL_
 // Takes `param.blocks` blocks into `slots`, builds the scatter list and sends the read;
 // on failure the blocks go back.
 uint32_t send_read(FileCtrlNode* node, const FileImgReadParam& param, uint32_t* slots, FmgrFileCallback cb) {
-    ReadState s = read_state_of(node);
+    ImgReadState s = read_state_of(node);
     uint32_t object = request_of(node).object;
     uint32_t r = file_img_TakeBlocksForRead(object, slots, param.blocks, s.ahead != 0);
     if (r != FILE_CTRL_OK) return r;
@@ -168,7 +168,7 @@ uint32_t send_read(FileCtrlNode* node, const FileImgReadParam& param, uint32_t* 
 }
 
 // A node for the request with its transfer block and the object's path.
-uint32_t open_node(const FileCtrlMsg* msg, CacheHeader* header, const ReadState& s, FileCtrlNode** out) {
+uint32_t open_node(const FileCtrlMsg* msg, CacheHeader* header, const ImgReadState& s, FileCtrlNode** out) {
     FileCtrlNode* node = nullptr;
     if (file_ctrl_AcceptReq(msg, &node) != FILE_CTRL_OK) return FILE_CTRL_ERR_NG;
     node->data = header;
@@ -199,7 +199,7 @@ uint32_t read_header(FileCtrlNode* node) {
 
 uint32_t read_area(FileCtrlNode* node, uint8_t part) {
     CacheHeader* h = header_of(node);
-    ReadState s = read_state_of(node);
+    ImgReadState s = read_state_of(node);
     FileImgReadParam param{};
     uint32_t r = file_img_ReadParams(part, s.type, &h->parse_data, s.file_size, &param);
     if (r != FILE_CTRL_OK) return r;
@@ -223,7 +223,7 @@ uint8_t missing(const CacheHeader* h, uint8_t wanted) { return static_cast<uint8
 
 // A new header's object was cached by another request meanwhile: the new header goes and
 // the request goes on with the cached one.
-bool adopt_cached(FileCtrlNode* node, ReadState* s) {
+bool adopt_cached(FileCtrlNode* node, ImgReadState* s) {
     uint32_t object = request_of(node).object;
     CacheEntry* e = file_img_FindCache(object);
     if (e == nullptr || e->header == header_of(node)) return false;
@@ -236,7 +236,7 @@ bool adopt_cached(FileCtrlNode* node, ReadState* s) {
 }
 
 // Registers a new header and takes the request's reference on it.
-void register_fresh(FileCtrlNode* node, ReadState* s) {
+void register_fresh(FileCtrlNode* node, ImgReadState* s) {
     if (s->fresh == 0) return;
     uint32_t object = request_of(node).object;
     file_img_RegisterCache(object, header_of(node));
@@ -248,14 +248,14 @@ void register_fresh(FileCtrlNode* node, ReadState* s) {
 // The node of a read's response. A read begun before the cache was ended (or restarted)
 // went into memory the engine has forgotten and may have lent again: its header is not
 // touched, and the request ends without one.
-FileCtrlNode* node_of(const FileCtrlMsg* msg, uint32_t* lower, uint32_t* bytes) {
+FileCtrlNode* img_node_of(const FileCtrlMsg* msg, uint32_t* lower, uint32_t* bytes) {
     FileCtrlNode* node = nullptr;
     if (file_ctrl_FindReq(FILE_KEY_HANDLE, msg->id, &node) != FILE_CTRL_OK) return nullptr;
     uint32_t data[2];
     std::memcpy(data, msg->record, sizeof data);
     *lower = data[0];
     *bytes = data[1];
-    ReadState s = read_state_of(node);
+    ImgReadState s = read_state_of(node);
     if (s.generation == file_img_EngineGeneration()) return node;
     s.held = 0;
     put_state(node, s);
@@ -274,7 +274,7 @@ void free_part(FileCtrlNode* node, uint8_t bits) {
 
 // Goes on after a header or screennail: the next part, or the answer.
 void continue_or_end(FileCtrlNode* node, uint8_t freed_on_failure) {
-    ReadState s = read_state_of(node);
+    ImgReadState s = read_state_of(node);
     uint8_t next = static_cast<uint8_t>(missing(header_of(node), s.wanted) & (FILE_IMG_PRI | FILE_IMG_SCN));
     if (next == 0) return finish(node, FILE_CTRL_OK);
     uint32_t r = start_image_read(node, next);
@@ -329,7 +329,7 @@ uint8_t jobs_for(uint8_t requested, const CacheHeader* h) {
 }
 
 // One finished job's read: what it leaves in the header.
-uint32_t general_step(FileCtrlNode* node, ReadState* s, uint32_t bytes) {
+uint32_t general_step(FileCtrlNode* node, ImgReadState* s, uint32_t bytes) {
     CacheHeader* h = header_of(node);
     uint32_t r = FILE_CTRL_OK;
     switch (s->current) {
@@ -381,7 +381,7 @@ uint32_t general_step(FileCtrlNode* node, ReadState* s, uint32_t bytes) {
 }
 
 // Sends the next job's read; `finished` when none is left.
-uint32_t general_next(FileCtrlNode* node, ReadState* s, bool* finished) {
+uint32_t general_next(FileCtrlNode* node, ImgReadState* s, bool* finished) {
     uint8_t left = static_cast<uint8_t>(s->jobs & ~s->done & 0x7F);
     *finished = left == 0;
     if (left == 0) return FILE_CTRL_OK;
@@ -407,7 +407,7 @@ uint32_t general_next(FileCtrlNode* node, ReadState* s, bool* finished) {
     return r;
 }
 
-void general_fail(FileCtrlNode* node, ReadState* s, uint32_t result) {
+void general_fail(FileCtrlNode* node, ImgReadState* s, uint32_t result) {
     if (s->temp != 0) file_img_GiveBackBlocks(&s->temp, 1);
     uint8_t bit = lowest_pending_type(s->jobs, s->done);
     put_state(node, *s);
@@ -421,14 +421,14 @@ void general_fail(FileCtrlNode* node, ReadState* s, uint32_t result) {
 
 // ---- the get-image handler --------------------------------------------------------------------
 
-void answer_at_once(const FileCtrlMsg* msg, uint32_t result, CacheHeader* header, const ReadState& s,
+void answer_at_once(const FileCtrlMsg* msg, uint32_t result, CacheHeader* header, const ImgReadState& s,
                     const char* who) {
     end_read(file_ctrl_RecordOf<FileCtrlGetImageReq>(msg), msg->id, result, header, s, who);
 }
 
 void get_image(const FileCtrlMsg* msg, bool ahead) {
     auto req = file_ctrl_RecordOf<FileCtrlGetImageReq>(msg);
-    ReadState s{};
+    ImgReadState s{};
     s.ahead = ahead ? 1 : 0;
     s.wanted = static_cast<uint8_t>(req.parts & FILE_IMG_ALL);
     s.generation = file_img_EngineGeneration();
@@ -495,7 +495,7 @@ void file_img_GetImageAheadReq(const FileCtrlMsg* msg) { get_image(msg, true); }
 
 void file_img_GetImageMedia(const FileCtrlMsg* msg) {
     auto req = file_ctrl_RecordOf<FileCtrlGetImageReq>(msg);
-    ReadState s{};
+    ImgReadState s{};
     uint8_t wanted = static_cast<uint8_t>(req.parts & FILE_IMG_ALL);
     CacheHeader* h = nullptr;
     // While the media are processed only what no medium holds is served, and only from the cache.
@@ -557,7 +557,7 @@ namespace {
 // result (cancelled, or the failure named for the part `bit` was filling).
 struct ReadDone {
     FileCtrlNode* node;
-    ReadState s;
+    ImgReadState s;
     CacheHeader* h;
     uint32_t bytes;
     uint32_t r;
@@ -565,7 +565,7 @@ struct ReadDone {
 
 bool read_done(const FileCtrlMsg* msg, uint8_t bit, ReadDone* d) {
     uint32_t lower = 0;
-    d->node = node_of(msg, &lower, &d->bytes);
+    d->node = img_node_of(msg, &lower, &d->bytes);
     if (d->node == nullptr) return false;
     d->s = read_state_of(d->node);
     d->h = header_of(d->node);
@@ -579,7 +579,7 @@ void file_img_HeaderReadDone(const FileCtrlMsg* msg) {
     ReadDone d{};
     if (!read_done(msg, FILE_IMG_THM, &d)) return;
     FileCtrlNode* node = d.node;
-    ReadState s = d.s;
+    ImgReadState s = d.s;
     CacheHeader* h = d.h;
     uint32_t bytes = d.bytes;
     uint32_t r = d.r;
@@ -636,9 +636,9 @@ void file_img_PriReadDone(const FileCtrlMsg* msg) {
 
 void file_img_GeneralSeqStepDone(const FileCtrlMsg* msg) {
     uint32_t lower = 0, bytes = 0;
-    FileCtrlNode* node = node_of(msg, &lower, &bytes);
+    FileCtrlNode* node = img_node_of(msg, &lower, &bytes);
     if (node == nullptr) return;
-    ReadState s = read_state_of(node);
+    ImgReadState s = read_state_of(node);
     uint8_t bit = lowest_pending_type(s.jobs, s.done);
     uint32_t r = node->cancel != 0 ? FILE_CTRL_ERR_CANCEL : read_result(lower, bit);
     if (r == FILE_CTRL_OK) r = general_step(node, &s, bytes);

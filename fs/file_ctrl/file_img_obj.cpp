@@ -115,7 +115,7 @@ void rec_folder_init_cb(void* result) { folder_init_cb(FILE_RES_REC_FOLDER_INIT,
 void play_folder_init_cb(void* result) { folder_init_cb(FILE_RES_PLAY_FOLDER_RANGE, result); }
 
 // The response of a list or folder step: its node and the mapped result.
-FileCtrlNode* node_of(const FileCtrlMsg* msg) {
+FileCtrlNode* obj_node_of(const FileCtrlMsg* msg) {
     FileCtrlNode* node = nullptr;
     if (file_ctrl_FindReq(FILE_KEY_HANDLE, msg->id, &node) != FILE_CTRL_OK) return nullptr;
     return node;
@@ -400,7 +400,7 @@ void file_img_GetObjectNoReq(const FileCtrlMsg* msg) {
 }
 
 void file_img_GetObjectNoRes(const FileCtrlMsg* msg) {
-    FileCtrlNode* node = node_of(msg);
+    FileCtrlNode* node = obj_node_of(msg);
     if (node == nullptr) return;
     uint32_t data[2];
     std::memcpy(data, msg->record, sizeof data);
@@ -444,7 +444,7 @@ void file_img_AssignPlayObjectMedia(const FileCtrlMsg* msg) {
 }
 
 void file_img_PlayObjectRes(const FileCtrlMsg* msg) {
-    FileCtrlNode* node = node_of(msg);
+    FileCtrlNode* node = obj_node_of(msg);
     if (node == nullptr) return;
     uint32_t data[2];
     std::memcpy(data, msg->record, sizeof data);
@@ -505,7 +505,7 @@ void file_img_AssignRecFolderReq(const FileCtrlMsg* msg) {
 }
 
 void file_img_RecFolderInitRes(const FileCtrlMsg* msg) {
-    FileCtrlNode* node = node_of(msg);
+    FileCtrlNode* node = obj_node_of(msg);
     if (node == nullptr) return;
     uint32_t lower = 0;
     std::memcpy(&lower, msg->record, 4);
@@ -619,7 +619,7 @@ void file_img_InitPlayFolderReq(const FileCtrlMsg* msg) {
 }
 
 void file_img_PlayFolderRangeRes(const FileCtrlMsg* msg) {
-    FileCtrlNode* node = node_of(msg);
+    FileCtrlNode* node = obj_node_of(msg);
     if (node == nullptr) return;
     uint32_t lower = 0;
     std::memcpy(&lower, msg->record, 4);

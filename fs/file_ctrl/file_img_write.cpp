@@ -26,7 +26,7 @@ static_assert(kDateAt + sizeof(FmgrDateTime) <= kRetryAt && kRetryAt < FILE_CTRL
 
 FmgrDateTime* date_of(FileCtrlNode* node) { return reinterpret_cast<FmgrDateTime*>(node->record + kDateAt); }
 
-FileCtrlNode* node_by_handle(const FileCtrlMsg* msg) {
+FileCtrlNode* write_node_by_handle(const FileCtrlMsg* msg) {
     FileCtrlNode* node = nullptr;
     if (file_ctrl_FindReq(FILE_KEY_HANDLE, msg->id, &node) != FILE_CTRL_OK) return nullptr;
     return node;
@@ -108,14 +108,14 @@ uint32_t fill_pad_buffer(uint32_t length) {
 
 // ---- the write chain ------------------------------------------------------------------------------
 
-void write_cb(uint8_t kind, uint32_t trace, const FmgrFileResult* r) {
+void img_write_cb(uint8_t kind, uint32_t trace, const FmgrFileResult* r) {
     file_log_TraceFmgrDone(trace, uint32_t(r->result));
     uint32_t data[3] = {kind, r->total, uint32_t(r->result)};
     file_ctrl_SendComplete(FILE_RES_WRITE_DONE, data, sizeof data, r->id);
 }
-void jpeg_write_cb(const FmgrFileResult* r) { write_cb(FILE_KIND_JPG, 0x8F000026, r); }
-void raw_write_cb(const FmgrFileResult* r) { write_cb(FILE_KIND_QRW, 0x8F000027, r); }
-void mpo_write_cb(const FmgrFileResult* r) { write_cb(FILE_KIND_MPO, 0x8F00003F, r); }
+void jpeg_write_cb(const FmgrFileResult* r) { img_write_cb(FILE_KIND_JPG, 0x8F000026, r); }
+void raw_write_cb(const FmgrFileResult* r) { img_write_cb(FILE_KIND_QRW, 0x8F000027, r); }
+void mpo_write_cb(const FmgrFileResult* r) { img_write_cb(FILE_KIND_MPO, 0x8F00003F, r); }
 
 void answer_write(FileCtrlNode* node, uint32_t result) {
     auto rec = file_ctrl_RecordOf<FileCtrlWriteImageReq>(node->record);
@@ -488,7 +488,7 @@ void file_img_WriteImage_Error(const FileCtrlMsg* msg) {
 }
 
 void file_img_WriteDone(const FileCtrlMsg* msg) {
-    FileCtrlNode* node = node_by_handle(msg);
+    FileCtrlNode* node = write_node_by_handle(msg);
     if (node == nullptr) return;
     uint32_t data[3];
     std::memcpy(data, msg->record, sizeof data);
@@ -537,7 +537,7 @@ void file_img_PrepareFolders(uint8_t drive, uint32_t id, FileCtrlCont cont, cons
 }
 
 void file_img_MkDcimRes(const FileCtrlMsg* msg) {
-    FileCtrlNode* node = node_by_handle(msg);
+    FileCtrlNode* node = write_node_by_handle(msg);
     if (node == nullptr) return;
     uint32_t r = mapped_of(msg, 81);
     if (r == FILE_CTRL_OK) {
@@ -549,7 +549,7 @@ void file_img_MkDcimRes(const FileCtrlMsg* msg) {
 }
 
 void file_img_MkDcfRes(const FileCtrlMsg* msg) {
-    FileCtrlNode* node = node_by_handle(msg);
+    FileCtrlNode* node = write_node_by_handle(msg);
     if (node == nullptr) return;
     uint32_t r = mapped_of(msg, 82);
     if (r == FILE_CTRL_OK) {
@@ -570,7 +570,7 @@ void file_img_PrepareMovieFolders(uint8_t drive, uint32_t id, FileCtrlCont cont)
 }
 
 void file_img_MkMpRootRes(const FileCtrlMsg* msg) {
-    FileCtrlNode* node = node_by_handle(msg);
+    FileCtrlNode* node = write_node_by_handle(msg);
     if (node == nullptr) return;
     uint32_t r = mapped_of(msg, 83);
     if (r == FILE_CTRL_OK) {
@@ -584,7 +584,7 @@ void file_img_MkMpRootRes(const FileCtrlMsg* msg) {
 }
 
 void file_img_MkMovieRes(const FileCtrlMsg* msg) {
-    FileCtrlNode* node = node_by_handle(msg);
+    FileCtrlNode* node = write_node_by_handle(msg);
     if (node == nullptr) return;
     uint32_t r = mapped_of(msg, 84);
     if (r == FILE_CTRL_OK) {
@@ -605,7 +605,7 @@ void file_img_PrepareMiscFolder(uint8_t drive, uint32_t id, FileCtrlCont cont) {
 }
 
 void file_img_MkMiscRes(const FileCtrlMsg* msg) {
-    FileCtrlNode* node = node_by_handle(msg);
+    FileCtrlNode* node = write_node_by_handle(msg);
     if (node == nullptr) return;
     uint32_t r = mapped_of(msg, 85);
     if (r == FILE_CTRL_OK) {

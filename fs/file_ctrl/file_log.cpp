@@ -128,11 +128,11 @@ const char* const kQueueNames[] = {
 };
 
 uint32_t get32(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24); }
-uint16_t get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint16_t log_get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 void put32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
 }
-void put16(uint8_t* p, uint16_t v) {
+void log_put16(uint8_t* p, uint16_t v) {
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
 }
@@ -144,14 +144,14 @@ void emit(FileLogCategory c, const uint8_t* record) {
     if (wants_out(c)) {
         if (record[0] == 0) {
             CmnBlogEventParamArg arg{};
-            arg.id = get16(record + 1);
+            arg.id = log_get16(record + 1);
             arg.code = get32(record + 3);
-            arg.param = get16(record + 7);
+            arg.param = log_get16(record + 7);
             std::memcpy(arg.data, record + 9, 7);
             CMN_BlogEventParam(&arg);
         } else {
             CmnBlogEventDataArg arg{};
-            arg.id = get16(record + 1);
+            arg.id = log_get16(record + 1);
             arg.code = get32(record + 3);
             std::memcpy(arg.data, record + 7, 9);
             CMN_BlogEventData(&arg);
@@ -165,9 +165,9 @@ void trace0(FileLogCategory c, uint16_t id, uint32_t code, uint16_t param, uint3
     if (!wants_out(c) && !wants_print(c)) return;
     uint8_t r[kRecordSize] = {};
     r[0] = 0;
-    put16(r + 1, id);
+    log_put16(r + 1, id);
     put32(r + 3, code);
-    put16(r + 7, param);
+    log_put16(r + 7, param);
     put32(r + 9, value);
     emit(c, r);
 }
@@ -177,7 +177,7 @@ void trace1(FileLogCategory cat, uint32_t code, uint32_t a, uint32_t b, uint8_t 
     if (!wants_out(cat) && !wants_print(cat)) return;
     uint8_t r[kRecordSize] = {};
     r[0] = 1;
-    put16(r + 1, FILE_LOG_ID_FSRV);
+    log_put16(r + 1, FILE_LOG_ID_FSRV);
     put32(r + 3, code);
     put32(r + 7, a);
     put32(r + 11, b);
@@ -291,10 +291,10 @@ const char* file_log_CodeName(uint32_t code) {
 
 void file_log_PrintRecord(const uint8_t* r) {
     if (r == nullptr) return;
-    uint16_t id = get16(r + 1);
+    uint16_t id = log_get16(r + 1);
     uint32_t code = get32(r + 3);
     if (r[0] == 0) {
-        uint16_t param = get16(r + 7);
+        uint16_t param = log_get16(r + 7);
         uint32_t value = get32(r + 9);
         if ((code & 0xFFFFFF00u) == 0x8F000000u) {
             if (callback_pair(id, param)) {

@@ -56,7 +56,7 @@ struct DriveLock {
     DriveLock& operator=(const DriveLock&) = delete;
 };
 
-uint32_t base_of(uint32_t result) { return uint32_t(FMGR_BASE_CODE(int32_t(result))); }
+uint32_t media_base_of(uint32_t result) { return uint32_t(FMGR_BASE_CODE(int32_t(result))); }
 uint32_t drive_bit(uint8_t drive) { return drive == 0 ? FILE_CTRL_RES_DRIVE0 : drive == 1 ? FILE_CTRL_RES_DRIVE1 : 0; }
 uint32_t fmgr_code(uint32_t code, uint8_t drive) { return code | uint32_t(file_ctrl_ToFmgrDrive(drive)) << 12; }
 
@@ -86,13 +86,13 @@ void dfm_start_cb(uint16_t response, uint32_t trace, void* result) {
 void init_dfm_cb(void* result) { dfm_start_cb(FILE_RES_DFM_START, 0x8F00000C, result); }
 void restart_dfm_cb(void* result) { dfm_start_cb(FILE_RES_RESTART_DFM, 0x8F000009, result); }
 
-void format_cb(const FmgrResult* r) {
+void media_format_cb(const FmgrResult* r) {
     file_log_TraceFmgrDone(0x8F000019, uint32_t(r->result));
     uint32_t data[1] = {uint32_t(r->result)};
     file_ctrl_SendComplete(FILE_RES_FORMAT_DONE, data, sizeof data, r->id);
 }
 
-void folder_form_cb(void* result) {
+void media_folder_form_cb(void* result) {
     const auto* r = static_cast<const DfmFolderFormResult*>(result);
     file_log_TraceDfmDone(0x8F00000B, r->result);
     uint32_t data[3] = {r->folder, r->drive, r->result};
@@ -489,7 +489,7 @@ void answer_format(FileCtrlNode* node, uint32_t result) {
     file_ctrl_ReplayParked();
 }
 
-FileCtrlNode* node_by_handle(const FileCtrlMsg* msg) {
+FileCtrlNode* media_node_by_handle(const FileCtrlMsg* msg) {
     FileCtrlNode* node = nullptr;
     if (file_ctrl_FindReq(FILE_KEY_HANDLE, msg->id, &node) != FILE_CTRL_OK) return nullptr;
     return node;
@@ -618,7 +618,7 @@ uint8_t file_img_UpdateInvalidLock(uint8_t keep) {
 
 uint8_t file_img_MountErrorClass(uint8_t drive) {
     if (drive != file_setting_GetCurDrive()) return 0;
-    uint32_t base = base_of(s_drive[drive].result);
+    uint32_t base = media_base_of(s_drive[drive].result);
     bool fine = base == uint32_t(FMGR_OK) || base == kNoMedia || base == uint32_t(FMGR_ERR_WRITE_PROTECT) ||
                 base == uint32_t(FMGR_ERR_READ_ONLY) || base == uint32_t(FMGR_ERR_FAKE) ||
                 base == uint32_t(FMGR_ERR_BAD_BLOCKS);
@@ -848,7 +848,7 @@ void file_media_FormatReq(const FileCtrlMsg* msg) {
     uint32_t low = r & 0xFFFF;
     if (low == FILE_CTRL_OK || low == FILE_CTRL_ERR_FORMAT) {
         node->value = drive;
-        r = file_ctrl_SendFormatReq(drive, file_setting_GetQuickFormat(), format_cb, msg->id);
+        r = file_ctrl_SendFormatReq(drive, file_setting_GetQuickFormat(), media_format_cb, msg->id);
         if (r == FILE_CTRL_OK) return;
     }
     answer_format(node, r);
@@ -881,7 +881,7 @@ void file_media_MountDone(const FileCtrlMsg* msg) {
     }
     d.operation = FILE_ACT_NONE;
     file_ctrl_SendCompleteMount(drive, d.result);
-    if (base_of(d.result) == kNoMedia) {
+    if (media_base_of(d.result) == kNoMedia) {
         file_ctrl_SendNotifyUnmount(drive);
         file_ctrl_SendCompleteFMGRUnmount();
     }
@@ -942,7 +942,7 @@ void file_media_EjectDone(const FileCtrlMsg* msg) {
 }
 
 void file_media_FormatDone(const FileCtrlMsg* msg) {
-    FileCtrlNode* node = node_by_handle(msg);
+    FileCtrlNode* node = media_node_by_handle(msg);
     if (node == nullptr) return;
     uint32_t lower = 0;
     std::memcpy(&lower, msg->record, 4);
@@ -959,7 +959,7 @@ void file_media_FormatDone(const FileCtrlMsg* msg) {
 }
 
 void file_media_RestartDfmDone(const FileCtrlMsg* msg) {
-    FileCtrlNode* node = node_by_handle(msg);
+    FileCtrlNode* node = media_node_by_handle(msg);
     if (node == nullptr) return;
     DfmStartResult res{};
     std::memcpy(&res, msg->record, sizeof res);
@@ -990,7 +990,7 @@ void file_setting_SetFolderFormReq(const FileCtrlMsg* msg) {
     }
     if (r == FILE_CTRL_OK) {
         node->value = drive;
-        r = file_ctrl_SetFolderType(drive, rec.form, folder_form_cb, msg->id);
+        r = file_ctrl_SetFolderType(drive, rec.form, media_folder_form_cb, msg->id);
         if (r == FILE_CTRL_OK) return;
     }
     file_ctrl_FinishReq(node);
@@ -1002,7 +1002,7 @@ void file_setting_SetFolderFormReq_Error(const FileCtrlMsg* msg) {
 }
 
 void file_setting_SetFolderFormRes(const FileCtrlMsg* msg) {
-    FileCtrlNode* node = node_by_handle(msg);
+    FileCtrlNode* node = media_node_by_handle(msg);
     if (node == nullptr) return;
     uint32_t data[3];
     std::memcpy(data, msg->record, sizeof data);

@@ -269,7 +269,7 @@ int32_t Fsys_GetFormatTime(const char* device_path, uint16_t* quick, uint16_t* f
 
 namespace {
 
-int32_t not_supported(uint8_t code) {
+int32_t area_not_supported(uint8_t code) {
     fsys_CallLog(code, 0);
     fsys_ErrorLog(code, FSYS_ERR_NOT_SUPPORTED);
     fsys_CallLog(uint8_t(code + 0x80), 0);
@@ -280,22 +280,22 @@ int32_t not_supported(uint8_t code) {
 
 int32_t Fsys_RemainSet(uint32_t, uint32_t) {
     if (!(g_fsysStatus & 1)) return FSYS_ERR_NOT_INIT;
-    return not_supported(FSYS_C_REMAINSET);
+    return area_not_supported(FSYS_C_REMAINSET);
 }
 
 int32_t Fsys_RemainGet(uint32_t, uint32_t) {
     if (!(g_fsysStatus & 1)) return FSYS_ERR_NOT_INIT;
-    return not_supported(FSYS_C_REMAINGET);
+    return area_not_supported(FSYS_C_REMAINGET);
 }
 
 int32_t Fsys_SetFormatBuffer(uint32_t a, uint32_t b) {
     trace_entry(" Fsys_SetFormatBuffer - 0x%08lx, 0x%08lx", static_cast<unsigned long>(a), static_cast<unsigned long>(b));
-    return not_supported(FSYS_C_SETFORMATBUFFER);
+    return area_not_supported(FSYS_C_SETFORMATBUFFER);
 }
 
 int32_t Fsys_ClearFormatBuffer() {
     trace_entry(" Fsys_ClearFormatBuffer - ");
-    return not_supported(FSYS_C_CLEARFORMATBUFFER);
+    return area_not_supported(FSYS_C_CLEARFORMATBUFFER);
 }
 
 // ---- timer list ----------------------------------------------------------------------------------

@@ -42,7 +42,7 @@ int32_t exit_trace(uint16_t bit, const char* name, int32_t r) {
     return r;
 }
 
-int32_t not_supported(const char* name, uint8_t code) {
+int32_t file_not_supported(const char* name, uint8_t code) {
     fsys_TraceIf(0x01, " %s", name);
     if (!ready()) return FSYS_ERR_NOT_INIT;
     FsysFrame f;
@@ -493,11 +493,11 @@ int32_t Fsys_Mkdir(const char* path) { return dir_op(path, FSYS_C_MKDIR, "Fsys_M
 int32_t Fsys_Rmdir(const char* path) { return dir_op(path, FSYS_C_RMDIR, "Fsys_Rmdir"); }
 int32_t Fsys_RmdirRecursive(const char* path) { return dir_op(path, FSYS_C_RMDIRRECURSIVE, "Fsys_RmdirRecursive"); }
 
-int32_t Fsys_Chdir(const char*) { return not_supported("Fsys_Chdir", FSYS_C_CHDIR); }
-int32_t Fsys_SetCancelFlag() { return not_supported("Fsys_SetCancelFlag", FSYS_C_SETCANCEL); }
-int32_t Fsys_ClearCancelFlag() { return not_supported("Fsys_ClearCancelFlag", FSYS_C_CLEARCANCEL); }
-int32_t Fsys_GetWriteDataInfo() { return not_supported("Fsys_GetWriteDataInfo", FSYS_C_GETWRITEDATAINFO); }
-int32_t Fsys_MovieRecReady() { return not_supported("Fsys_MovieRecReady", FSYS_C_MOVIERECREADY); }
+int32_t Fsys_Chdir(const char*) { return file_not_supported("Fsys_Chdir", FSYS_C_CHDIR); }
+int32_t Fsys_SetCancelFlag() { return file_not_supported("Fsys_SetCancelFlag", FSYS_C_SETCANCEL); }
+int32_t Fsys_ClearCancelFlag() { return file_not_supported("Fsys_ClearCancelFlag", FSYS_C_CLEARCANCEL); }
+int32_t Fsys_GetWriteDataInfo() { return file_not_supported("Fsys_GetWriteDataInfo", FSYS_C_GETWRITEDATAINFO); }
+int32_t Fsys_MovieRecReady() { return file_not_supported("Fsys_MovieRecReady", FSYS_C_MOVIERECREADY); }
 
 int32_t Fsys_Getwd(char letter, char* buffer) {
     fsys_TraceIf(0x01, " Fsys_Getwd - %c, %p", letter, static_cast<void*>(buffer));

@@ -253,7 +253,7 @@ const ExtRow s_ext_table[] = {{{0, 1, 0}, 2}, {{0, 1, 1}, 2}, {{1, 0, 1}, 1}, {{
 
 // ---- log ----------------------------------------------------------------------------------------------
 
-void put_log(MD_MediaInfo* m, uint8_t event, int32_t status, int32_t detail) {
+void detect_put_log(MD_MediaInfo* m, uint8_t event, int32_t status, int32_t detail) {
     uint8_t rec[5] = {uint8_t((event & 0x0F) | (m->log_id << 4)), uint8_t(detail), uint8_t(detail >> 8), uint8_t(status),
                       uint8_t(status >> 8)};
     m->last_log_event.store(event);
@@ -436,7 +436,7 @@ void start_inout(MediaDetectState* st) {
     int32_t status = m->current.load();
     st->status.store(status);
     st->last_callback_status.store(status);
-    put_log(m, kEvStart, status, 0);
+    detect_put_log(m, kEvStart, status, 0);
     m->run_state.store(1);
 }
 
@@ -454,14 +454,14 @@ void stop_inout(MediaDetectState* st) {
     if (pok && (status & 1)) {
         if (dev->set_pok(dev) == -1) say("stopInOut: Error SetPOK(%s)\n", st->device);
         st->status.store(status);
-        put_log(m, kEvStop, status, 0);
-        put_log(m, kEvStopDone, status, 0);
+        detect_put_log(m, kEvStop, status, 0);
+        detect_put_log(m, kEvStopDone, status, 0);
     } else if (pok) {
-        put_log(m, kEvStop, status, 0);
-        put_log(m, kEvStopDone, status, 0);
+        detect_put_log(m, kEvStop, status, 0);
+        detect_put_log(m, kEvStopDone, status, 0);
     } else {
-        put_log(m, kEvStop, status, 0);
-        put_log(m, kEvStopDone, status, 2);
+        detect_put_log(m, kEvStop, status, 0);
+        detect_put_log(m, kEvStopDone, status, 2);
     }
     m->run_state.store(2);
 }
@@ -515,14 +515,14 @@ void completion_inout(MediaDetectState* st) {
         if (r->started.load() != 1 || !((a | b) & 1) || a == b) continue;
         if ((a & 1) && (b & 1)) {
             int32_t gone = a & ~1;
-            put_log(m, kEvBeforeCallback, gone, 0);
+            detect_put_log(m, kEvBeforeCallback, gone, 0);
             deliver(r, gone);
-            put_log(m, kEvAfterCallback, gone, 0);
+            detect_put_log(m, kEvAfterCallback, gone, 0);
             r->last_callback_status.store(gone);
         }
-        put_log(m, kEvBeforeCallback, a, 0);
+        detect_put_log(m, kEvBeforeCallback, a, 0);
         deliver(r, a);
-        put_log(m, kEvAfterCallback, a, 0);
+        detect_put_log(m, kEvAfterCallback, a, 0);
         r->last_callback_status.store(a);
     }
 }

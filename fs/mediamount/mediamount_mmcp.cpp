@@ -85,14 +85,14 @@ const MediaMountMMCP_DeviceInfo* find_id(int32_t id) {
 }
 
 // Log area 20: {low byte of the id, result, detail, attempt}.
-void put_log(int32_t id, int32_t result, int32_t detail, int32_t attempt) {
+void mmc_put_log(int32_t id, int32_t result, int32_t detail, int32_t attempt) {
     uint8_t rec[6] = {uint8_t(id), uint8_t(result), uint8_t(result >> 8), uint8_t(detail), uint8_t(detail >> 8),
                       uint8_t(attempt)};
     MediaMountLog_Put(MML_AREA_MMCMOUNT, rec, sizeof rec);
 }
 
 int32_t s_log_id = MEDIA_MMCP_DEVICE_ID;
-void power_log(int32_t klass, int32_t line, int32_t err) { put_log(s_log_id, klass, line, err); }
+void power_log(int32_t klass, int32_t line, int32_t err) { mmc_put_log(s_log_id, klass, line, err); }
 
 void history(const char* device, uint16_t kind, int err, uint32_t code, int32_t result) {
     fsysDep_DeviceErrorLog(device, kind, uint16_t(err), code, uint32_t(result));
@@ -141,7 +141,7 @@ MediaSlotPower mmc_power(const MediaMountMMCP_DeviceInfo* d) {
     return p;
 }
 
-void slot_off(int32_t id) {
+void mmc_slot_off(int32_t id) {
     MediaMount_SetGpio(id, 0);
     SequencePowerOnOffMMCP(id, 0, 0);
     MediaMount_SetPinFunction(id, 0);
@@ -282,12 +282,12 @@ int32_t MediaMountMMCP(int32_t id) {
     uint8_t test = g_MediaMount_StartTestFlag;
     if (test != 0) {
         std::printf("g_MediaMount_StartTestFlag != 0\n");
-        put_log(id, test | 0x100, 0, 0);
+        mmc_put_log(id, test | 0x100, 0, 0);
         return test | 0x100;
     }
     if (find_id(id) == nullptr) {
         std::printf("\terror:DeviceInfo not found(id = 0x%04x).\n", unsigned(id));
-        put_log(id, MEDIA_MOUNT_FAILED, MEDIA_DETAIL_UNKNOWN_ID, 0);
+        mmc_put_log(id, MEDIA_MOUNT_FAILED, MEDIA_DETAIL_UNKNOWN_ID, 0);
         return MEDIA_MOUNT_FAILED;
     }
     int32_t result = MEDIA_MOUNT_FAILED;
@@ -296,31 +296,31 @@ int32_t MediaMountMMCP(int32_t id) {
         int32_t p = SequencePowerOnOffMMCP(id, 1, 0);
         if (p == -1) {
             MediaMount_SetPinFunction(id, 0);
-            put_log(id, MEDIA_MOUNT_FAILED, MEDIA_DETAIL_OPEN, 0);
+            mmc_put_log(id, MEDIA_MOUNT_FAILED, MEDIA_DETAIL_OPEN, 0);
             return MEDIA_MOUNT_FAILED;
         }
         if (p == -2) {
             MediaMount_SetPinFunction(id, 0);
-            put_log(id, MEDIA_MOUNT_NO_MEDIA, MEDIA_DETAIL_REMOVED, attempt);
+            mmc_put_log(id, MEDIA_MOUNT_NO_MEDIA, MEDIA_DETAIL_REMOVED, attempt);
             return MEDIA_MOUNT_NO_MEDIA;
         }
         if (attempt > 0) mmc_trace(0x80, "\tMountRetry(%d)\n", int(attempt));
         MediaMount_SetGpio(id, 1);
         result = MmcdIoctlMount(id);
-        put_log(id, result, s_last_detail.load(), attempt);
+        mmc_put_log(id, result, s_last_detail.load(), attempt);
         if (result == MEDIA_MOUNT_OK) {
             uint8_t type = 0;
             int32_t q = MmcdIoctlGetMediaType(id, &type);
             if (q == MEDIA_MOUNT_OK && type == kSupportedType) return MEDIA_MOUNT_OK;
             mmc_trace(0x80, "Result = %d, MediaType = %d, Run Unmount Sequence.\n", int(q), int(type));
             MmcdIoctlUnmount(id);
-            slot_off(id);
+            mmc_slot_off(id);
             int32_t code = q == MEDIA_MOUNT_OK ? MEDIA_MOUNT_CARD_ERR1 : q;
-            put_log(id, code, s_last_detail.load(), kTypeAttempt);
+            mmc_put_log(id, code, s_last_detail.load(), kTypeAttempt);
             return code;
         }
         if (result == MEDIA_MOUNT_ALREADY) return result;
-        slot_off(id);
+        mmc_slot_off(id);
         if (result == MEDIA_MOUNT_NO_MEDIA || result == MEDIA_MOUNT_CARD_ERR2 || result == MEDIA_MOUNT_CARD_ERR1) return result;
     }
     return result;
@@ -328,8 +328,8 @@ int32_t MediaMountMMCP(int32_t id) {
 
 int32_t MediaUnMountMMCP(int32_t id) {
     int32_t result = MmcdIoctlUnmount(id);
-    if (result == MEDIA_UNMOUNT_OK) slot_off(id);
-    put_log(id, result, s_last_detail.load(), 0);
+    if (result == MEDIA_UNMOUNT_OK) mmc_slot_off(id);
+    mmc_put_log(id, result, s_last_detail.load(), 0);
     return result;
 }
 

@@ -63,7 +63,7 @@ void vx_trace(uint32_t bit, const char* format, ...) {
 }
 
 // Log area 3: {kind 0, result or error class, detail or source line, attempt or errno}.
-void put_log(int32_t result, int32_t detail, int32_t last) {
+void vx_put_log(int32_t result, int32_t detail, int32_t last) {
     uint8_t rec[6] = {0, uint8_t(result), uint8_t(result >> 8), uint8_t(detail), uint8_t(detail >> 8), uint8_t(last)};
     MediaMountLog_Put(MML_AREA_VXMOUNT, rec, sizeof rec);
 }
@@ -79,7 +79,7 @@ MediaSlotPower vx_power() {
     p.tag = "[MediaMountVX]";
     p.trace_bit = 0x8;
     p.off_after_failure = false;
-    p.log = [](int32_t klass, int32_t line, int32_t err) { put_log(klass, line, err); };
+    p.log = [](int32_t klass, int32_t line, int32_t err) { vx_put_log(klass, line, err); };
     return p;
 }
 
@@ -87,11 +87,11 @@ int32_t init_vx() {
     if (s_initialised.exchange(1) != 0) return 0;
     int fd = posix::open("/dev/gpio", O_RDWR);
     if (fd < 0) {
-        put_log(MEDIA_DETAIL_OPEN, __LINE__, errno);
+        vx_put_log(MEDIA_DETAIL_OPEN, __LINE__, errno);
         return -1;
     }
     if (MediaGpio_SetPinMode(fd, s_pins.pin[0].port, uint8_t(s_pins.pin[0].pin), MEDIA_GPIO_MODE_LOW) != 0)
-        put_log(MEDIA_DETAIL_REQUEST, __LINE__, errno);
+        vx_put_log(MEDIA_DETAIL_REQUEST, __LINE__, errno);
     sys::sleep_ns(20 * 1000000ll);
     posix::close(fd);
     vx_trace(0x8, "InitVX Complete\n");
@@ -130,7 +130,7 @@ int32_t ioctl_mount(const char*, int32_t* detail) {
     if (fd < 0) {
         std::printf("MediaMount vx char Open error!\n");
         *detail = MEDIA_DETAIL_OPEN;
-        put_log(MEDIA_DETAIL_OPEN, __LINE__, errno);
+        vx_put_log(MEDIA_DETAIL_OPEN, __LINE__, errno);
         return MEDIA_MOUNT_FAILED;
     }
     uint8_t record[kMountRecordSize] = {};
@@ -145,7 +145,7 @@ int32_t ioctl_mount(const char*, int32_t* detail) {
         }
         std::printf("MediaMount ioctl error!\n");
         *detail = MEDIA_DETAIL_REQUEST;
-        put_log(MEDIA_DETAIL_REQUEST, __LINE__, err);
+        vx_put_log(MEDIA_DETAIL_REQUEST, __LINE__, err);
         return MEDIA_MOUNT_FAILED;
     }
     int32_t result = 0;
@@ -195,7 +195,7 @@ int32_t ioctl_unmount(int32_t* detail) {
 }
 
 // GPIO, power and pin function off after a failed attempt or an unmount.
-void slot_off(const char* device) {
+void vx_slot_off(const char* device) {
     int32_t type = MediaMountVX_GetDeviceType(device);
     MediaMount_SetGpio(type, 0);
     SequencePowerOnOffVX(device, 0);
@@ -231,7 +231,7 @@ int32_t SequenceMediaMountVX(const char* device) {
     vx_trace(0x4, "SequenceMediaMountVX(%s) in\n", device ? device : "");
     if (init_vx() == -1) {
         std::printf("MediaMount VX IP Init NG\n");
-        put_log(MEDIA_MOUNT_FAILED, MEDIA_DETAIL_INIT, 0);
+        vx_put_log(MEDIA_MOUNT_FAILED, MEDIA_DETAIL_INIT, 0);
         return MEDIA_MOUNT_FAILED;
     }
     int32_t type = MediaMountVX_GetDeviceType(device);
@@ -240,20 +240,20 @@ int32_t SequenceMediaMountVX(const char* device) {
         MediaMount_SetPinFunction(type, 1);
         if (SequencePowerOnOffVX(device, 1) == -2) {
             MediaMount_SetPinFunction(type, 0);
-            put_log(MEDIA_MOUNT_NO_MEDIA, MEDIA_DETAIL_REMOVED, attempt);
+            vx_put_log(MEDIA_MOUNT_NO_MEDIA, MEDIA_DETAIL_REMOVED, attempt);
             return MEDIA_MOUNT_NO_MEDIA;
         }
         if (attempt > 0) vx_trace(0x8, "MediaMountRetry (%d)\n", int(attempt));
         MediaMount_SetGpio(type, 1);
         int32_t detail = 0;
         result = ioctl_mount(device, &detail);
-        put_log(result, detail, attempt);
+        vx_put_log(result, detail, attempt);
         if (result == MEDIA_MOUNT_OK || result == MEDIA_MOUNT_ALREADY) break;
         if (result == MEDIA_MOUNT_NO_MEDIA) {
-            slot_off(device);
+            vx_slot_off(device);
             break;
         }
-        if (s_keep_power.load() == 0) slot_off(device);
+        if (s_keep_power.load() == 0) vx_slot_off(device);
     }
     vx_trace(0x4, "SequenceMediaMountVX out 0x%x\n", unsigned(result));
     return result;
@@ -262,8 +262,8 @@ int32_t SequenceMediaMountVX(const char* device) {
 int32_t SequenceMediaUnMountVX(const char* device) {
     int32_t detail = 0;
     int32_t result = ioctl_unmount(&detail);
-    if (result == MEDIA_UNMOUNT_OK) slot_off(device);
-    put_log(result, detail, 0);
+    if (result == MEDIA_UNMOUNT_OK) vx_slot_off(device);
+    vx_put_log(result, detail, 0);
     return result;
 }
 
