@@ -28,7 +28,7 @@ void machine() {
         MEM_Initialize(&regions);
         qvHeap_setRegion(hw::ram_ptr(0x11000000, 0x01000000), 0x01000000);
         QvEngine_startup(640, 480);
-        Play2D_GlobalInit();
+        QvEngine_startPlayer();
         return true;
     }();
     (void)started;

@@ -209,6 +209,9 @@ struct QvEngine {
 
 int32_t QvEngine_startup(uint32_t width, uint32_t height);
 int32_t QvEngine_shutdown();
+// Starts the movie player library (counted like Play2D_GlobalInit; Play2D_GlobalTerm ends
+// it) with the engine's handler in the players' text-image message slot.
+int32_t QvEngine_startPlayer();
 uint32_t QvEngine_getScreenWidth();
 uint32_t QvEngine_getScreenHeight();
 int32_t QvEngine_update();

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "gui/base/qv_diag.h"
-#include "gui/engine/qv.h"
+#include "gui/base/qv_arena.h"
 #include "gui/play2d/flash.h"
 #include "gui/port/port.h"
 #include "gui/ugl/module/math/uglFixed.h"
@@ -84,7 +84,7 @@ FlashBitmapAsset* bitmap_of(Play2DPlayer* p, const ShapeFillStyle* f) {
 }
 
 void software_report(const FlashEdge* e) {
-    if (QvEngine_getSoftwareReport() == 1)
+    if (Play2D_GetSoftwareReport() == 1)
         qvDebugLog("Copy engine selected render type Software Rasterize. [%s]\n", e->owner->name);
 }
 
