@@ -642,8 +642,9 @@ int32_t ob_getText(QvEngineObjectEntity* e, const char*, uint32_t* list) {
 }
 
 // The bitmap record as the player's bitmap properties of the single bitmap item: new pixels
-// (RGBA4444, top row first, copied), pixels dropped to be decoded again, smoothing and the
-// opaque copy.
+// (RGBA4444, top row first, copied: the stored record, not the player, holds the caller's
+// buffer and hands it back), pixels dropped to be decoded again, smoothing and the opaque
+// copy.
 int32_t ob_setBitmap(QvEngineObjectEntity* e, const char*, const void* record) {
     QvMovie2DEntity* m = as_m2d(e);
     FlashDisplayListObj* d = display_of(m);
