@@ -679,16 +679,25 @@ inline uint16_t pack(uint32_t x) {
     return static_cast<uint16_t>(x | x >> 8);
 }
 
-// Each channel p of a spread texel moved towards q by the fraction f (sixteenths, 0-15):
-// p + floor(f * (|q - p| + 1) / 16) in the direction of q. No byte carries into the next:
-// |q - p| + 1 is at most 16 and its product with f at most 240.
-inline uint32_t lerp_spread(uint32_t p, uint32_t q, uint32_t f) {
-    uint32_t e = (q + 0x10101010u) - p;                                        // q - p + 16: 1-31
-    uint32_t down = (~e >> 4) & 0x01010101u;                                   // 1 where q < p
-    uint32_t m = ((e & 0x0F0F0F0Fu) ^ (down * 0x0Fu)) + 0x01010101u + down;    // |q - p| + 1
-    uint32_t step = ((m * f) >> 4) & 0x0F0F0F0Fu;
-    uint32_t less = step & (down * 0xFFu);
+// Each channel p of a spread texel (or of two side by side) moved towards q by the fraction
+// f (sixteenths, 0-15): p + floor(f * (|q - p| + 1) / 16) in the direction of q. No byte
+// carries into the next: |q - p| + 1 is at most 16 and its product with f at most 240.
+template <typename Word>
+inline Word lerp_spread(Word p, Word q, uint32_t f) {
+    constexpr Word ones = static_cast<Word>(0x0101010101010101ull);
+    Word e = (q + ones * 0x10) - p;                                  // q - p + 16: 1-31
+    Word down = (~e >> 4) & ones;                                    // 1 where q < p
+    Word m = ((e & ones * 0x0F) ^ (down * 0x0F)) + ones + down;      // |q - p| + 1
+    Word step = ((m * f) >> 4) & ones * 0x0F;
+    Word less = step & (down * 0xFF);
     return p + (step ^ less) - less;
+}
+
+// Two texels side by side (the first in the low half) spread into one word each.
+inline uint64_t spread_pair(uint32_t pair) {
+    uint64_t x = (pair & 0xFFFFu) | static_cast<uint64_t>(pair >> 16) << 32;
+    x = (x | x << 8) & 0x00FF00FF00FF00FFull;
+    return (x | x << 4) & 0x0F0F0F0F0F0F0F0Full;
 }
 
 inline void put_texel(uint16_t* at, uint16_t s, const SwfColorTransform* t) {
@@ -713,6 +722,25 @@ void FlashSmoothedRun(uint16_t* row, int32_t count, const uint16_t* px, int32_t 
             if (c < 0 || c >= w) return 0;
             return lerp_spread(r0 != nullptr ? spread(r0[c]) : 0, r1 != nullptr ? spread(r1[c]) : 0, fv);
         };
+        // A magnified run (at most a texel a pixel) takes its columns in blocks: a block of
+        // n pixels reads at most n + 1 columns.
+        constexpr int32_t kBlock = 256;
+        int64_t end = static_cast<int64_t>(u) + static_cast<int64_t>(count - 1) * du;
+        if (du >= -0x10000 && du <= 0x10000 && end >= INT32_MIN && end <= INT32_MAX) {
+            uint32_t columns[kBlock + 1];
+            for (int32_t done = 0; done < count; done += kBlock) {
+                int32_t n = count - done < kBlock ? count - done : kBlock;
+                int32_t first = u >> 16, last = (u + (n - 1) * du) >> 16;
+                int32_t c0 = first < last ? first : last, c1 = (first < last ? last : first) + 1;
+                for (int32_t c = c0; c <= c1; ++c) columns[c - c0] = column(c);
+                uint16_t* at = row + done;
+                for (int32_t i = 0; i < n; ++i, u = advance(u, du)) {
+                    const uint32_t* pair = columns + ((u >> 16) - c0);
+                    put_texel(at + i, pack(lerp_spread(pair[0], pair[1], static_cast<uint32_t>(u >> 12) & 0xF)), t);
+                }
+            }
+            return;
+        }
         bool held = false;
         int32_t at = 0;  // the column of `left`
         uint32_t left = 0, right = 0;
@@ -738,24 +766,21 @@ void FlashSmoothedRun(uint16_t* row, int32_t count, const uint16_t* px, int32_t 
     }
     for (int32_t i = 0; i < count; ++i, u = advance(u, du), v = advance(v, dv)) {
         int32_t tu = u >> 16, tv = v >> 16;
-        uint32_t t00, t10, t01, t11;  // column, row
-        if (tu >= 0 && tv >= 0 && tu + 1 < w && tv + 1 < h) {
-            const uint16_t* at = px + static_cast<ptrdiff_t>(tv) * stride + tu;
-            t00 = spread(at[0]);
-            t10 = spread(at[1]);
-            t01 = spread(at[stride]);
-            t11 = spread(at[stride + 1]);
-        } else {
-            auto at = [&](int32_t x, int32_t y) -> uint32_t {
-                return x < 0 || y < 0 || x >= w || y >= h ? 0 : spread(px[static_cast<ptrdiff_t>(y) * stride + x]);
-            };
-            t00 = at(tu, tv);
-            t10 = at(tu + 1, tv);
-            t01 = at(tu, tv + 1);
-            t11 = at(tu + 1, tv + 1);
-        }
         uint32_t fu = static_cast<uint32_t>(u >> 12) & 0xF, fv = static_cast<uint32_t>(v >> 12) & 0xF;
-        put_texel(row + i, pack(lerp_spread(lerp_spread(t00, t01, fv), lerp_spread(t10, t11, fv), fu)), t);
+        if (tu >= 0 && tv >= 0 && tu + 1 < w && tv + 1 < h) {
+            // Inside: both columns blended down at once.
+            const uint16_t* at = px + static_cast<ptrdiff_t>(tv) * stride + tu;
+            uint64_t both = lerp_spread(spread_pair(at[0] | static_cast<uint32_t>(at[1]) << 16),
+                                        spread_pair(at[stride] | static_cast<uint32_t>(at[stride + 1]) << 16), fv);
+            put_texel(row + i, pack(lerp_spread(static_cast<uint32_t>(both), static_cast<uint32_t>(both >> 32), fu)), t);
+            continue;
+        }
+        auto at = [&](int32_t x, int32_t y) -> uint32_t {
+            return x < 0 || y < 0 || x >= w || y >= h ? 0 : spread(px[static_cast<ptrdiff_t>(y) * stride + x]);
+        };
+        uint32_t left = lerp_spread(at(tu, tv), at(tu, tv + 1), fv);
+        uint32_t right = lerp_spread(at(tu + 1, tv), at(tu + 1, tv + 1), fv);
+        put_texel(row + i, pack(lerp_spread(left, right, fu)), t);
     }
 }
 

@@ -148,19 +148,23 @@ uint16_t over(uint16_t d, uint16_t s) {
     return static_cast<uint16_t>(out | ((da >> 4) & 0xF));
 }
 
-// Runs along and across the bitmap, forwards and backwards, starting outside it and
-// leaving it, over a row of mixed pixels: every pixel as the rule gives it.
+// Runs along and across the bitmap, forwards and backwards, short and longer than a block
+// of columns, starting outside it and leaving it, over a row of mixed pixels: every pixel
+// as the rule gives it.
 TEST(SmoothedRun, EveryStepAndDirectionFollowsTheSamplingRule) {
     std::mt19937 random(20261215);
-    constexpr int32_t w = 23, h = 17, count = 96;
+    constexpr int32_t w = 23, h = 17;
     for (int32_t trial = 0; trial < 400; ++trial) {
+        int32_t count = trial % 5 == 4 ? 700 : 96;
         std::vector<uint16_t> px(w * h);
         for (uint16_t& p : px) {
             p = static_cast<uint16_t>(random());
             if (trial % 3 == 0) p |= 0xF;  // opaque bitmaps too
         }
         auto coordinate = [&](int32_t extent) { return static_cast<int32_t>(random() % ((extent + 8) << 16)) - (4 << 16); };
-        auto step = [&]() { return static_cast<int32_t>(random() % 0x30000) - 0x18000; };
+        // Longer runs step less, so that they stay near the bitmap.
+        int32_t most = count > 96 ? 0x2000 : 0x18000;
+        auto step = [&]() { return static_cast<int32_t>(random() % (2 * most)) - most; };
         int32_t u = coordinate(w), v = coordinate(h);
         int32_t du = step(), dv = trial % 2 == 0 ? 0 : step();
         if (trial % 7 == 0) du = 0;
