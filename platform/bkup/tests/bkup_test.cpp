@@ -229,10 +229,12 @@ std::atomic<int> g_flush_calls{0};
 std::atomic<uint32_t> g_flush_id{0};
 
 TEST_F(Backup, FlushCompletesOnTheWorker) {
+    g_flush_calls = 0;
+    g_flush_id = 0;
     ASSERT_EQ(Bkup_init(), 0);
     int32_t id = Bkup_flush(1, [](int32_t error, uint32_t unique) -> int32_t {
+        g_flush_id = unique;  // before the count the test thread waits on
         if (error == 0) g_flush_calls++;
-        g_flush_id = unique;
         return 0;
     });
     ASSERT_GT(id, 0);
