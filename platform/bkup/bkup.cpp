@@ -8,10 +8,12 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -55,6 +57,7 @@ struct Forced {
 
 struct Store {
     std::mutex mutex;
+    std::condition_variable fold_done;
     bool loaded = false;
     bool initialised = false;
     bool started = false;
@@ -68,6 +71,13 @@ struct Store {
     bool appendable = false;
     off_t file_size = 0;
     off_t log_size = 0;
+    // Each load or whole rewrite of the file starts a new epoch; a fold that began in an
+    // older one is dropped.
+    uint64_t epoch = 0;
+    // A fold on its worker: the records appended to the old file since the image was taken,
+    // to follow the new file's header before it replaces the old file.
+    bool folding = false;
+    std::string since_fold;
 };
 
 Store& store() {
@@ -83,7 +93,10 @@ std::string nv_path() { return sys::host_path("/nv/bkup.txt", true); }
 // record; a record counts only when it is whole (its newline and its check read right),
 // and replay stops at the first that is not, so a write cut anywhere, or a tail the medium
 // filled with zeros, reads back as the image before that write. Once the log is as long
-// as the image, the whole file is written anew (a new file renamed over the old one).
+// as the image, a worker folds it in: the image written to a new file and put on the medium,
+// then the records appended meanwhile, then the rename over the old file. Writers append to
+// the old file all the while, so no write waits for the medium (a sync may take a second
+// on a busy host).
 constexpr const char* kLogHeader = "-- changes since the image above";
 constexpr off_t kLogMin = 8192;  // the log may always grow this far before a rewrite
 
@@ -160,7 +173,12 @@ bool apply_log_record(Store& s, const std::string& line) {
     return true;
 }
 
+void wait_fold_locked(Store& s, std::unique_lock<std::mutex>& lock) {
+    s.fold_done.wait(lock, [&s] { return !s.folding; });
+}
+
 void load_locked(Store& s) {
+    s.epoch++;
     s.items.clear();
     for (const Seed& seed : kSeeds) s.items[seed.id] = seed.value;
     s.appendable = false;
@@ -213,9 +231,8 @@ bool write_all(int fd, const std::string& text) {
     return true;
 }
 
-// Writes the whole image and an empty log to a new file, on the medium before it is
-// renamed over the old one, so a crash leaves either file whole.
-bool rewrite_locked(Store& s) {
+// The whole image and the log's header.
+std::string image_text(const Store& s) {
     std::string text;
     text.reserve(s.items.size() * 16 + 40);
     for (const auto& [id, value] : s.items) {
@@ -224,14 +241,29 @@ bool rewrite_locked(Store& s) {
     }
     text += kLogHeader;
     text += '\n';
-    std::string path = nv_path();
+    return text;
+}
+
+// A new file beside `path` holding `text`, on the medium when this returns true.
+bool write_new_file(const std::string& path, const std::string& text) {
     std::string tmp = path + ".new";
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     bool ok = write_all(fd, text);
     ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
-    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
+    if (!ok) ::unlink(tmp.c_str());
+    return ok;
+}
+
+// Writes the whole image and an empty log to a new file, on the medium before it is
+// renamed over the old one, so a crash leaves either file whole. For a file that cannot
+// take records (none yet, seeded by hand, torn): the writer waits for it.
+bool rewrite_locked(Store& s) {
+    s.epoch++;  // a fold under way is dropped: this file holds all it would
+    std::string text = image_text(s);
+    std::string path = nv_path();
+    if (!write_new_file(path, text) || std::rename((path + ".new").c_str(), path.c_str()) != 0) {
         s.appendable = false;
         return false;
     }
@@ -239,6 +271,52 @@ bool rewrite_locked(Store& s) {
     s.file_size = static_cast<off_t>(text.size());
     s.log_size = 0;
     return true;
+}
+
+struct Fold {
+    uint64_t epoch;
+    std::string path;
+    std::string text;
+};
+
+void* fold_worker(void* arg) {
+    std::unique_ptr<Fold> fold(static_cast<Fold*>(arg));
+    bool written = write_new_file(fold->path, fold->text);
+    Store& s = store();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    std::string tmp = fold->path + ".new";
+    bool current = written && fold->epoch == s.epoch && s.appendable;
+    if (current) {
+        // The records since the image follow it; like every record they need not be on the
+        // medium before the rename: cut, they read back as an older image.
+        int fd = ::open(tmp.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        current = fd >= 0 && write_all(fd, s.since_fold);
+        if (fd >= 0) current = ::close(fd) == 0 && current;
+        current = current && std::rename(tmp.c_str(), fold->path.c_str()) == 0;
+        if (current) {
+            s.file_size = static_cast<off_t>(fold->text.size() + s.since_fold.size());
+            s.log_size = static_cast<off_t>(s.since_fold.size());
+        }
+    }
+    if (written && !current) ::unlink(tmp.c_str());
+    s.folding = false;
+    s.since_fold.clear();
+    s.fold_done.notify_all();
+    return nullptr;
+}
+
+// Hands the fold to a worker; without one the log just grows until the next change tries.
+void start_fold_locked(Store& s) {
+    auto* fold = new Fold{s.epoch, nv_path(), image_text(s)};
+    s.folding = true;
+    s.since_fold.clear();
+    sys::ThreadAttr attr;
+    attr.name = "bkup_fold";
+    sys::ThreadHandle h;
+    if (sys::thread_create(&h, attr, fold_worker, fold) != 0) {
+        delete fold;
+        s.folding = false;
+    }
 }
 
 // Keeps a change of one item: a record appended to the file's log while the file is the
@@ -249,8 +327,7 @@ bool save_item_locked(Store& s, uint32_t id) {
     char check[12];
     std::snprintf(check, sizeof check, " %08" PRIx32 "\n", crc32(record.data(), record.size()));
     record += check;
-    off_t limit = std::max<off_t>(kLogMin, s.file_size - s.log_size);
-    if (!s.appendable || s.log_size + static_cast<off_t>(record.size()) > limit) return rewrite_locked(s);
+    if (!s.appendable) return rewrite_locked(s);
     int fd = ::open(nv_path().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0) return rewrite_locked(s);
     struct stat st{};
@@ -268,6 +345,8 @@ bool save_item_locked(Store& s, uint32_t id) {
     }
     s.file_size += static_cast<off_t>(record.size());
     s.log_size += static_cast<off_t>(record.size());
+    if (s.folding) s.since_fold += record;
+    else if (s.log_size > std::max<off_t>(kLogMin, s.file_size - s.log_size)) start_fold_locked(s);
     return true;
 }
 
@@ -337,7 +416,8 @@ int32_t Bkup_stop() {
 
 int32_t Bkup_final() {
     Store& s = store();
-    std::lock_guard<std::mutex> guard(s.mutex);
+    std::unique_lock<std::mutex> lock(s.mutex);
+    wait_fold_locked(s, lock);  // the file is whole and final when the store ends
     s.started = false;
     s.initialised = false;
     return 0;
@@ -445,7 +525,8 @@ int32_t Bkup_flush(int32_t group, BkupCallback callback) {
 
 void bkup_host_reload() {
     Store& s = store();
-    std::lock_guard<std::mutex> guard(s.mutex);
+    std::unique_lock<std::mutex> lock(s.mutex);
+    wait_fold_locked(s, lock);
     s.started = false;
     s.initialised = false;
     s.forced.clear();
@@ -460,4 +541,10 @@ void bkup_host_force_read(uint32_t id, int32_t value, int32_t reads) {
         return;
     }
     s.forced[id] = Forced{value, reads};
+}
+
+void bkup_host_settle() {
+    Store& s = store();
+    std::unique_lock<std::mutex> lock(s.mutex);
+    wait_fold_locked(s, lock);
 }

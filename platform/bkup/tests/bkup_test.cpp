@@ -24,7 +24,10 @@ protected:
         sys::set_root(root.string());
         bkup_host_reload();
     }
-    void TearDown() override { std::filesystem::remove_all(root); }
+    void TearDown() override {
+        bkup_host_settle();
+        std::filesystem::remove_all(root);
+    }
     std::filesystem::path root;
 };
 
@@ -183,24 +186,35 @@ TEST_F(Backup, APartialRewriteIsNotRead) {
     std::filesystem::remove(nv_file() + ".new");
 }
 
-// Many changes: the file stays within a bound (the log is folded into the image), every
-// item reads back its last value, and unchanged values write nothing.
+// Many changes: the log is folded into the image on the store's worker while the writes
+// go on, so the file stays within a bound (its log no longer than the image or 8 KiB);
+// every item reads back its last value, those written during a fold too, and an unchanged
+// value writes nothing.
 TEST_F(Backup, ManyChangesKeepTheFileSmallAndTheLastValues) {
     start_store();
-    size_t largest = 0;
-    for (uint32_t i = 0; i < 3000; ++i) {
-        ASSERT_EQ(Bkup_write(0x0500000 + (i % 40) * 0x100, i & 0xFF), 0);
-        largest = std::max<size_t>(largest, std::filesystem::file_size(nv_file()));
-    }
-    EXPECT_LT(largest, 16384u) << "the log was never folded into the image";
+    constexpr uint32_t kCycled = 3000;  // 40 items again and again: 72 KB of records unfolded
+    constexpr uint32_t kNew = 2000;     // each its own item
+    for (uint32_t i = 0; i < kCycled; ++i) ASSERT_EQ(Bkup_write(0x0500000 + (i % 40) * 0x100, i & 0xFF), 0);
+    for (uint32_t i = 0; i < kNew; ++i) ASSERT_EQ(Bkup_write(0x0600000 + i * 0x100, (i * 7) & 0xFF), 0);
+    bkup_host_settle();
+    ASSERT_EQ(Bkup_write(0x0400100, 1), 0);  // folds what the last fold left, if it is long
+    bkup_host_settle();
     std::string written = file_bytes(nv_file());
-    ASSERT_EQ(Bkup_write(0x0500000 + (2999 % 40) * 0x100, 2999 & 0xFF), 0);
+    size_t image = written.find("\n--");
+    ASSERT_NE(image, std::string::npos);
+    EXPECT_LT(written.size(), 2 * image + 8192 + 64) << "the log was never folded into the image";
+    ASSERT_EQ(Bkup_write(0x0500000 + ((kCycled - 1) % 40) * 0x100, (kCycled - 1) & 0xFF), 0);
     EXPECT_EQ(file_bytes(nv_file()), written) << "an unchanged value was written again";
     start_store();
     for (uint32_t k = 0; k < 40; ++k) {
-        uint32_t last = 2960 + k;
+        uint32_t last = kCycled - 40 + k;
         EXPECT_EQ(Bkup_read(0x0500000 + k * 0x100), static_cast<int32_t>(last & 0xFF)) << k;
     }
+    uint32_t lost = 0;
+    for (uint32_t i = 0; i < kNew; ++i) lost += Bkup_read(0x0600000 + i * 0x100) != static_cast<int32_t>((i * 7) & 0xFF);
+    EXPECT_EQ(lost, 0u);
+    EXPECT_EQ(Bkup_read(0x0400100), 1);
+    EXPECT_FALSE(std::filesystem::exists(nv_file() + ".new"));
 }
 
 // Files written by hand or by tools (the image's lines only, perhaps without the last
