@@ -244,9 +244,8 @@ std::string image_text(const Store& s) {
     return text;
 }
 
-// A new file beside `path` holding `text`, on the medium when this returns true.
-bool write_new_file(const std::string& path, const std::string& text) {
-    std::string tmp = path + ".new";
+// A new file `tmp` holding `text`, on the medium when this returns true.
+bool write_new_file(const std::string& tmp, const std::string& text) {
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     bool ok = write_all(fd, text);
@@ -263,7 +262,8 @@ bool rewrite_locked(Store& s) {
     s.epoch++;  // a fold under way is dropped: this file holds all it would
     std::string text = image_text(s);
     std::string path = nv_path();
-    if (!write_new_file(path, text) || std::rename((path + ".new").c_str(), path.c_str()) != 0) {
+    std::string tmp = path + ".new";
+    if (!write_new_file(tmp, text) || std::rename(tmp.c_str(), path.c_str()) != 0) {
         s.appendable = false;
         return false;
     }
@@ -281,10 +281,11 @@ struct Fold {
 
 void* fold_worker(void* arg) {
     std::unique_ptr<Fold> fold(static_cast<Fold*>(arg));
-    bool written = write_new_file(fold->path, fold->text);
+    // Its own new file: a whole rewrite by a writer meanwhile uses ".new".
+    std::string tmp = fold->path + ".fold";
+    bool written = write_new_file(tmp, fold->text);
     Store& s = store();
     std::lock_guard<std::mutex> guard(s.mutex);
-    std::string tmp = fold->path + ".new";
     bool current = written && fold->epoch == s.epoch && s.appendable;
     if (current) {
         // The records since the image follow it; like every record they need not be on the

@@ -175,15 +175,18 @@ TEST_F(Backup, AChangeCutAtAnyByteReadsBackTheImageBeforeIt) {
 }
 
 // The whole file is written as a new file renamed over the old one: one cut before the
-// rename leaves the old file and a partial new one, which is not read.
+// rename leaves the old file and a partial new one (a writer's or the fold's), which is not
+// read.
 TEST_F(Backup, APartialRewriteIsNotRead) {
     start_store();
     ASSERT_EQ(Bkup_write(0x2130200, 7), 0);
-    put_file(nv_file() + ".new", "02130200 09\n0212e000 ff");
-    start_store();
-    EXPECT_EQ(Bkup_read(0x2130200), 7);
-    EXPECT_EQ(Bkup_read(0x0212E000), 0);
-    std::filesystem::remove(nv_file() + ".new");
+    for (const char* left : {".new", ".fold"}) {
+        put_file(nv_file() + left, "02130200 09\n0212e000 ff");
+        start_store();
+        EXPECT_EQ(Bkup_read(0x2130200), 7) << left;
+        EXPECT_EQ(Bkup_read(0x0212E000), 0) << left;
+        std::filesystem::remove(nv_file() + left);
+    }
 }
 
 // Many changes: the log is folded into the image on the store's worker while the writes
@@ -215,6 +218,7 @@ TEST_F(Backup, ManyChangesKeepTheFileSmallAndTheLastValues) {
     EXPECT_EQ(lost, 0u);
     EXPECT_EQ(Bkup_read(0x0400100), 1);
     EXPECT_FALSE(std::filesystem::exists(nv_file() + ".new"));
+    EXPECT_FALSE(std::filesystem::exists(nv_file() + ".fold"));
 }
 
 // Files written by hand or by tools (the image's lines only, perhaps without the last
