@@ -76,31 +76,28 @@ TEST_F(OsdGolden, ADialogShowsItsMessageAndItsCancelAndOkKeys) {
     start_settings();
     QvEngineObject* dlg = root("dlg");
     ASSERT_NE(dlg, nullptr);
-    show_displays("dlg");
     const uint16_t* ok = DRAW_OSD_GetString(1016, 1);
     const uint16_t* cancel = DRAW_OSD_GetString(712, 1);
     ASSERT_NE(ok, nullptr);
     ASSERT_NE(cancel, nullptr);
     static const uint16_t kMessage[] = {'E', 'r', 'a', 's', 'e', ' ', 't', 'h', 'i', 's', ' ', 'i', 'm', 'a', 'g', 'e', '?', 0};
-    struct Line {
-        const char* path;
-        const uint16_t* text;
-    } lines[] = {
-        {"_qvroot.dialog.MsgSk.Text", kMessage},
-        {"_qvroot.dialog.MsgSk.SoftKey.SkBackOn.Sk1Btn.Sk1BtnText", cancel},
-        {"_qvroot.dialog.MsgSk.SoftKey.SkBackOn.Sk2Btn.Sk2BtnText", ok},
-    };
-    for (const Line& l : lines) {
-        DrawOsdTextReq r{};
-        r.root = dlg;
-        r.object_id = id_of(l.path);
-        ASSERT_NE(r.object_id, 0u) << l.path;
-        r.text = l.text;
-        r.colour = 1;
-        r.horizontal = 2;
-        EXPECT_EQ(DRAW_OSD_SetText(&r), 0) << l.path;
-    }
+    // The box with its left and right keys on the lit key background.
+    DrawOsdDialog d{};
+    d.type = 18;
+    d.root = dlg;
+    d.message = kMessage;
+    d.message_colour = 18;
+    d.style = 1;
+    d.soft_left = cancel;
+    d.soft_right = ok;
+    DRAW_OSD_SetDialogId(0);
+    ASSERT_EQ(DRAW_OSD_DrawDialog(&d), 0);
     frames(3);
+    QvEngineObject* dialog = QvEngineMovie_findObject(dlg, "_qvroot.dialog");
+    ASSERT_NE(dialog->entity, nullptr);
+    EXPECT_EQ(label_of(dialog), "msgsk");
+    EXPECT_EQ(label_of(QvEngineMovie_findObject(dlg, "_qvroot.dialog.MsgSk.SoftKey")), "skbackon");
+    EXPECT_EQ(label_of(QvEngineMovie_findObject(dlg, "_qvroot.dialog.MsgSk.BackGround")), "on");
     EXPECT_EQ(panel(82, 142), 0x335F);                  // the box
     EXPECT_GT(count(120, 200, 520, 236, 0xFFFF), 100);  // the message
     EXPECT_GT(count(110, 316, 250, 348, 0xFFFF), 40);   // Cancel
