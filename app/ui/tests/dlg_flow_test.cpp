@@ -3,7 +3,10 @@
 // sees the scene events the module posts and enters the states the scene would.
 #include <gtest/gtest.h>
 
+#include "app/core/app/app_view.h"
 #include "app/core/app/tests/app_fixture.h"
+#include "app/ui/draw_osd.h"
+#include "gui/engine/qv_internal.h"
 #include "app/ui/dlg.h"
 #include "app/sys/sys_timer.h"
 
@@ -55,6 +58,26 @@ protected:
         ASSERT_TRUE(saw(kEntry + 911));
         ASSERT_TRUE(saw(kEntry + key_state));
         APP_DbgEventHistoryClear();
+    }
+    // An object of the dialog scene, with what the view gave it.
+    static QvEngineObject* object(const char* path) {
+        QvEngineObject* root = view_PushScenario(23);
+        QvEngineObject* o = root != nullptr ? QvEngineMovie_findObject(root, path) : nullptr;
+        view_PopScenario();
+        return o;
+    }
+    static std::string label(const char* path) {
+        QvEngineObject* o = object(path);
+        const char* l = o != nullptr ? QvEngineObjectEntity_currentLabel(o) : nullptr;
+        return l != nullptr ? l : "";
+    }
+    static std::u16string text(const char* path) {
+        QvEngineObject* o = object(path);
+        QvPropertyEntry* e = o != nullptr ? QvPropertyList_find(o->properties, false, QV_PROP_TEXTS) : nullptr;
+        auto* head = e != nullptr ? reinterpret_cast<QvPropertyHead*>(e->value) : nullptr;
+        if (head == nullptr || head->first == nullptr) return u"";
+        auto* r = static_cast<const QvTextRecord*>(head->first->setting);
+        return r->text != nullptr ? std::u16string(static_cast<const char16_t*>(r->text)) : u"";
     }
     // After 11202 the scene enters the hide state.
     void hide() {
@@ -155,6 +178,45 @@ TEST_F(DlgFlow, TwoChoiceCursorStopsAtTheFirstChoiceAndSetAnswersByTheChoice) {
     EXPECT_EQ(answer(3133), 2);
     run();
     EXPECT_TRUE(saw(4141));
+}
+
+// The view draws on the dialog box's movie itself: the class's frame, its texts and keys,
+// the progress gauge's frame and the icon of an icon dialog, and the scene then takes keys.
+TEST_F(DlgFlow, TheEraseConfirmationIsDrawnOnTheBoxAndTakesKeys) {
+    ASSERT_EQ(dlg_DrawRequest(DLG_ID_ONE_DELL, 0), 0);
+    draw_and_wait_for_keys();
+    ASSERT_NE(object("_qvroot.dialog")->entity, nullptr);
+    EXPECT_EQ(label("_qvroot.dialog"), "tonedownsk");
+    ASSERT_NE(object("_qvroot.dialog.TonedownSk.Text")->entity, nullptr);
+    EXPECT_EQ(text("_qvroot.dialog.TonedownSk.Text"), u"Erase this image?");
+    EXPECT_EQ(text("_qvroot.dialog.TonedownSk.Sk1.Text"), u"Cancel");
+    EXPECT_EQ(text("_qvroot.dialog.TonedownSk.Center.Text"), u"Enter");
+}
+
+TEST_F(DlgFlow, TheProgressGaugeShowsTheProgressOnTheObjectTheViewNamesById) {
+    EXPECT_STREQ(DRAW_OSD_GetPath(55), "_qvroot.dialog.ProgBar.Bar");
+    EXPECT_STREQ(DRAW_OSD_GetPath(56), "_qvroot.dialog.ProgBar.Bar.Gauge");
+    EXPECT_STREQ(DRAW_OSD_GetPath(62), "_qvroot.dialog.ProgBarSk.Bar");
+    EXPECT_STREQ(DRAW_OSD_GetPath(63), "_qvroot.dialog.ProgBarSk.Bar.Gauge");
+    EXPECT_STREQ(DRAW_OSD_GetPath(131), "_qvroot.dialog.MsgSkIcon.Icon");
+    EXPECT_STREQ(DRAW_OSD_GetPath(156), "_qvroot.dialog.MediaCapacity.MovieIcon");
+    EXPECT_STREQ(DRAW_OSD_GetPath(159), "_qvroot.dialog.MediaCapacity.QualityIcon");
+    EXPECT_STREQ(DRAW_OSD_GetPath(160), "_qvroot.dialog.MediaCapacity.SizeIcon");
+    ASSERT_EQ(dlg_DrawReq_ProgBar(1537, 40), 0);  // formatting, 40 %
+    draw_and_wait_for_keys();
+    EXPECT_EQ(label("_qvroot.dialog"), "progbar");
+    QvEngineObject* gauge = object("_qvroot.dialog.ProgBar.Bar.Gauge");
+    ASSERT_NE(gauge->entity, nullptr);
+    EXPECT_EQ(DRAW_OSD_CurrentFrameOfObject(gauge), 41u);
+    EXPECT_EQ(text("_qvroot.dialog.ProgBar.Text"), u"Formatting...");
+}
+
+TEST_F(DlgFlow, AnIconDialogShowsItsIconByTheIconsLabel) {
+    ASSERT_EQ(dlg_DrawRequest(3335, 0), 0);  // an icon dialog: icon value 10
+    draw_and_wait_for_keys();
+    EXPECT_EQ(label("_qvroot.dialog"), "msgskicon");
+    ASSERT_NE(object("_qvroot.dialog.MsgSkIcon.Icon")->entity, nullptr);
+    EXPECT_EQ(label("_qvroot.dialog.MsgSkIcon.Icon"), "icon10");
 }
 
 }  // namespace
