@@ -7,6 +7,7 @@
 #include "app/core/app/tests/app_fixture.h"
 #include "app/ui/draw_osd.h"
 #include "gui/engine/qv_internal.h"
+#include "app/stg/stg.h"
 #include "app/ui/dlg.h"
 #include "app/sys/sys_timer.h"
 
@@ -217,6 +218,17 @@ TEST_F(DlgFlow, AnIconDialogShowsItsIconByTheIconsLabel) {
     EXPECT_EQ(label("_qvroot.dialog"), "msgskicon");
     ASSERT_NE(object("_qvroot.dialog.MsgSkIcon.Icon")->entity, nullptr);
     EXPECT_EQ(label("_qvroot.dialog.MsgSkIcon.Icon"), "icon10");
+}
+
+TEST_F(DlgFlow, TheMediaCapacityDialogShowsTheRecordingModesIcons) {
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_IMAGE_SIZE, 22), 0);
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_MOVIE_SIZE, 3), 0);
+    ASSERT_EQ(dlg_DrawRequest(282, 0), 0);
+    draw_and_wait_for_keys();
+    EXPECT_EQ(label("_qvroot.dialog"), "mediaCapacity");
+    ASSERT_NE(object("_qvroot.dialog.MediaCapacity.SizeIcon")->entity, nullptr);
+    EXPECT_EQ(label("_qvroot.dialog.MediaCapacity.SizeIcon"), "icon25");
+    EXPECT_EQ(label("_qvroot.dialog.MediaCapacity.MovieIcon"), "icon19");
 }
 
 }  // namespace
