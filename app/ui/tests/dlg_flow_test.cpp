@@ -6,7 +6,7 @@
 #include "app/core/app/app_view.h"
 #include "app/core/app/tests/app_fixture.h"
 #include "app/ui/draw_osd.h"
-#include "gui/engine/qv_internal.h"
+#include "app/ui/tests/osd_fixture.h"
 #include "app/stg/stg.h"
 #include "app/ui/dlg.h"
 #include "app/sys/sys_timer.h"
@@ -72,14 +72,7 @@ protected:
         const char* l = o != nullptr ? QvEngineObjectEntity_currentLabel(o) : nullptr;
         return l != nullptr ? l : "";
     }
-    static std::u16string text(const char* path) {
-        QvEngineObject* o = object(path);
-        QvPropertyEntry* e = o != nullptr ? QvPropertyList_find(o->properties, false, QV_PROP_TEXTS) : nullptr;
-        auto* head = e != nullptr ? reinterpret_cast<QvPropertyHead*>(e->value) : nullptr;
-        if (head == nullptr || head->first == nullptr) return u"";
-        auto* r = static_cast<const QvTextRecord*>(head->first->setting);
-        return r->text != nullptr ? std::u16string(static_cast<const char16_t*>(r->text)) : u"";
-    }
+    static std::u16string text(const char* path) { return osdtest::recorded_text(object(path)); }
     // After 11202 the scene enters the hide state.
     void hide() {
         run();
@@ -195,14 +188,14 @@ TEST_F(DlgFlow, TheEraseConfirmationIsDrawnOnTheBoxAndTakesKeys) {
 }
 
 TEST_F(DlgFlow, TheProgressGaugeShowsTheProgressOnTheObjectTheViewNamesById) {
-    EXPECT_STREQ(DRAW_OSD_GetPath(55), "_qvroot.dialog.ProgBar.Bar");
-    EXPECT_STREQ(DRAW_OSD_GetPath(56), "_qvroot.dialog.ProgBar.Bar.Gauge");
-    EXPECT_STREQ(DRAW_OSD_GetPath(62), "_qvroot.dialog.ProgBarSk.Bar");
-    EXPECT_STREQ(DRAW_OSD_GetPath(63), "_qvroot.dialog.ProgBarSk.Bar.Gauge");
-    EXPECT_STREQ(DRAW_OSD_GetPath(131), "_qvroot.dialog.MsgSkIcon.Icon");
-    EXPECT_STREQ(DRAW_OSD_GetPath(156), "_qvroot.dialog.MediaCapacity.MovieIcon");
-    EXPECT_STREQ(DRAW_OSD_GetPath(159), "_qvroot.dialog.MediaCapacity.QualityIcon");
-    EXPECT_STREQ(DRAW_OSD_GetPath(160), "_qvroot.dialog.MediaCapacity.SizeIcon");
+    // The ids the view names by number, on the objects they mean.
+    static const struct {
+        uint32_t id;
+        const char* path;
+    } kNamed[] = {{55, "ProgBar.Bar"},       {56, "ProgBar.Bar.Gauge"},       {62, "ProgBarSk.Bar"},
+                  {63, "ProgBarSk.Bar.Gauge"}, {131, "MsgSkIcon.Icon"},         {156, "MediaCapacity.MovieIcon"},
+                  {159, "MediaCapacity.QualityIcon"}, {160, "MediaCapacity.SizeIcon"}};
+    for (const auto& n : kNamed) EXPECT_EQ(std::string(DRAW_OSD_GetPath(n.id)), std::string("_qvroot.dialog.") + n.path);
     ASSERT_EQ(dlg_DrawReq_ProgBar(1537, 40), 0);  // formatting, 40 %
     draw_and_wait_for_keys();
     EXPECT_EQ(label("_qvroot.dialog"), "progbar");
