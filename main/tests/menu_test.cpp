@@ -181,7 +181,7 @@ TEST_F(Menu, TheMenuWalkScenarioRunsAndKeepsEachPage) {
 // message and only the centre key, OK, on the lit key background.
 TEST_F(Menu, TheInvalidOperationDialogShowsItsBoxMessageAndOkKeyOverTheMenu) {
     ASSERT_EQ(run(std::string(kOpenMenu) + key("right") + key("right") + key("right") + key("right") + key("ENTER") +
-                  key("ENTER") + "wait 0.5\nsnapshot menu_dialog.png\nend\n"),
+                  key("ENTER") + "wait 0.5\nsnapshot menu_dialog.png\n" + key("ENTER") + "wait 0.5\nsnapshot menu_dialog_closed.png\nend\n"),
               0)
         << err();
     Picture p;
@@ -199,6 +199,13 @@ TEST_F(Menu, TheInvalidOperationDialogShowsItsBoxMessageAndOkKeyOverTheMenu) {
     EXPECT_GT(p.lit(254, 314, 386, 350), 20) << "OK";
     EXPECT_EQ(p.lit(114, 314, 246, 350), 0) << "no left key";
     EXPECT_EQ(p.lit(394, 314, 526, 350), 0) << "no right key";
+    // OK closes it: the list shows again where the box was.
+    Picture closed;
+    ASSERT_TRUE(sim::display_read_png((root_ / "root" / "menu_dialog_closed.png").string(), &closed.rgb, &closed.width,
+                                      &closed.height, &error))
+        << error;
+    EXPECT_EQ(closed.at(82, 142), p.at(30, 390)) << "a list row where the box was";
+    EXPECT_EQ(closed.lit(254, 314, 386, 350), 0) << "no OK key";
 }
 
 }  // namespace
