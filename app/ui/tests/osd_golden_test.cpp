@@ -106,4 +106,31 @@ TEST_F(OsdGolden, ADialogShowsItsMessageAndItsCancelAndOkKeys) {
     enginetest::expect_golden("dialog");
 }
 
+// The progress box's gauge grows with the progress: 40 % fills 128 of its 320 pixels.
+TEST_F(OsdGolden, TheProgressGaugeFillsToTheProgress) {
+    start_settings();
+    QvEngineObject* dlg = root("dlg");
+    ASSERT_NE(dlg, nullptr);
+    static const uint16_t kMessage[] = {'F', 'o', 'r', 'm', 'a', 't', 't', 'i', 'n', 'g', 0};
+    DrawOsdDialog d{};
+    d.type = 9;
+    d.root = dlg;
+    d.message = kMessage;
+    d.message_colour = 18;
+    DRAW_OSD_SetDialogId(0);
+    ASSERT_EQ(DRAW_OSD_DrawDialog(&d), 0);
+    constexpr uint16_t kGauge = 0x4D6F;
+    struct Step {
+        uint16_t done;
+        int32_t filled;  // pixels of the 320-pixel gauge
+    } steps[] = {{40, 128}, {100, 320}, {0, 0}};
+    for (const Step& s : steps) {
+        DrawOsdProgressReq bar{dlg, 56, 100, s.done};
+        ASSERT_EQ(DRAW_OSD_DrawProgress(&bar), 0);
+        frames(3);
+        EXPECT_EQ(count(160, 272, 160 + s.filled, 288, kGauge), s.filled * 16) << s.done;
+        EXPECT_EQ(count(160 + s.filled, 272, 480, 288, kGauge), 0) << s.done;
+    }
+}
+
 }  // namespace
