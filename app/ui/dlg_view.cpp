@@ -252,11 +252,13 @@ struct IconValue {
     uint16_t icon;
 };
 
-uint16_t icon_of(int32_t setting, const IconValue* rows, size_t count) {
+// The icon of a setting's current value; 0 for a value without a row.
+template <size_t N>
+uint16_t capacity_icon(int32_t setting, const IconValue (&rows)[N]) {
     uint8_t value = 0;
     if (STG_GetValue(0, setting, &value) != STG_OK) return 0;
-    for (size_t i = 0; i < count; ++i)
-        if (rows[i].setting == value) return rows[i].icon;
+    for (const IconValue& r : rows)
+        if (r.setting == value) return r.icon;
     return 0;
 }
 
@@ -272,16 +274,16 @@ int32_t draw_capacity_icons(QvEngineObject* root) {
     STG_GetValue(0, STG_PARAM_ID_MODE_DIAL, &mode);
     uint16_t quality = 0, size = 0;
     if (mode == kModeDialS3) {
-        uint16_t s3 = icon_of(STG_PARAM_ID_S3_SIZE, kS3Size, 2);
+        uint16_t s3 = capacity_icon(STG_PARAM_ID_S3_SIZE, kS3Size);
         size = s3 != 0 ? s3 : 62;
     } else if (mode == kModeDialPanorama) {
         quality = 50;
-        size = icon_of(STG_PARAM_ID_PANORAMA_SIZE, kPanoramaSize, 2);
+        size = capacity_icon(STG_PARAM_ID_PANORAMA_SIZE, kPanoramaSize);
     } else {
-        quality = icon_of(STG_PARAM_ID_IMAGE_QUALITY, kQuality, 4);
-        size = icon_of(STG_PARAM_ID_IMAGE_SIZE, kImageSize, 6);
+        quality = capacity_icon(STG_PARAM_ID_IMAGE_QUALITY, kQuality);
+        size = capacity_icon(STG_PARAM_ID_IMAGE_SIZE, kImageSize);
     }
-    uint16_t movie = icon_of(STG_PARAM_ID_MOVIE_SIZE, kMovieSize, 5);
+    uint16_t movie = capacity_icon(STG_PARAM_ID_MOVIE_SIZE, kMovieSize);
     const DrawOsdItemReq icons[] = {{root, kObjectQualityIcon, quality, 0, 2},
                                     {root, kObjectSizeIcon, size, 0, 2},
                                     {root, kObjectMovieIcon, movie, 0, 2}};
