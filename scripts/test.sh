@@ -14,8 +14,8 @@ export CCACHE_STATSLOG="$PWD/$build/ccache-stats.log"
 rm -f "$CCACHE_STATSLOG"
 
 # -O0 -g0 alone: the Debug type's own -g would otherwise follow and undo the -g0. Unity
-# builds: each library compiles in batches of its sources, a quarter less compile work for a
-# cold build (README "Adding a module" says what that asks of file-private names).
+# builds: each library compiles in batches of its sources, which takes a third off a cold
+# build's time (README "CI times"; "Adding a module" says what it asks of file-private names).
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_FLAGS="-O0 -g0" -DCMAKE_CXX_FLAGS="-O0 -g0" -DCMAKE_C_FLAGS_DEBUG="" -DCMAKE_CXX_FLAGS_DEBUG="" \
   -DCAMERA_SANITIZE=ON -DCAMERA_WERROR=ON -DCAMERA_TESTS=ON -DCAMERA_UNITY=ON >/dev/null
