@@ -252,6 +252,10 @@ TEST(MenuValues, ValueItemsCarryTheStoreValuesOfTheirSettings) {
         {"MENU_ITEM_ID_EX_FLASH_LEVEL_M20", 80},      {"MENU_ITEM_ID_EX_FLASH_REAR", 19},
         {"MENU_ITEM_ID_FOCUSMODE_DMF", 48},           {"MENU_ITEM_ID_AFMODE_CONTINUS", 18},
         {"MENU_ITEM_ID_FOLDER_NAME_DATE", 2},         {"MENU_ITEM_ID_EX_DR_HDR", 32},
+        {"MENU_ITEM_ID_FACE_SENSITIVITY_PLUS", 17},   {"MENU_ITEM_ID_FACE_SENSITIVITY_MINUS", 19},
+        {"MENU_ITEM_ID_GRINTRIGGER_ON", 16},          {"MENU_ITEM_ID_GRINTRIGGER_OFF", 1},
+        {"MENU_ITEM_ID_RECDISP_GRAPHIC", 17},         {"MENU_ITEM_ID_RECDISP_OFF", 1},
+        {"MENU_ITEM_ID_FACEDETECTION_OFF", 1},        {"MENU_ITEM_ID_FACEDETECTION_AUTO", 16},
     };
     for (const Case& c : cases) {
         const MenuItem* found = nullptr;
@@ -387,8 +391,10 @@ std::string narrow(const std::u16string& s) {
 
 // Every row the view draws on every tab, with the cursor walked down each list and the value
 // list of each row with values opened, reads as a user's text: no missing-string mark, no
-// item name ("@..."), no name with underscores.
+// item name ("@..."), no name with underscores, no row whose stored value has no value item.
 TEST_F(MenuModels, EveryPageOfEveryTabShowsReadableTexts) {
+    ASSERT_EQ(STG_Init(), 0);  // the store's defaults, as the camera starts with them
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_LANGUAGE, 2), 0);  // English
     APP_SetTransInfoMenu(MENU_TRANS_REC);
     std::vector<std::string> seen;
     int32_t value_lists = 0;
@@ -420,6 +426,7 @@ TEST_F(MenuModels, EveryPageOfEveryTabShowsReadableTexts) {
             EXPECT_EQ(text.find("[!"), std::string::npos) << path << ": " << text;
             EXPECT_NE(text[0], '@') << path << ": " << text;
             EXPECT_EQ(text.find('_'), std::string::npos) << path << ": " << text;
+            EXPECT_EQ(text.find("[Unknown Value]"), std::string::npos) << path;
             seen.push_back(text);
         }
         view_PopScenario();
