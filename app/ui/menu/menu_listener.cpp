@@ -14,6 +14,7 @@
 #include "app/ui/draw_osd.h"
 #include "app/ui/menu/menu_common.h"
 #include "app/ui/menu/menu_listener.h"
+#include "app/ui/rec/rec.h"
 #include "fs/file_ctrl/file_ctrl.h"
 #include "platform/sys/sys.h"
 
@@ -25,6 +26,9 @@ constexpr uint16_t kGuideInvalid = 3351;
 constexpr uint16_t kDialogRecording = 3586;
 constexpr int32_t kItemUiColor = 62;
 constexpr int32_t kItemColorSpace = 92;
+constexpr int32_t kItemQuickFunction1 = 205;
+constexpr int32_t kItemQuickFunction2 = 214;
+constexpr int32_t kItemQuickFunction3 = 215;
 constexpr int32_t kItemPlayMagni = 376;
 constexpr int32_t kItemPlayS3d = 393;
 constexpr int32_t kItemCecPlayS3d = 394;
@@ -362,6 +366,9 @@ static int32_t layer2_set() {
     }
     if (MENU_TMenuItem_SetSettingValue(parent, chosen) == 0) return 1;
     if (parent == MENU_ITEM_ID_LANGUAGE) DRAW_OSD_SetTextMode(chosen);
+    if (parent == kItemQuickFunction1 || parent == kItemQuickFunction2 || parent == kItemQuickFunction3 ||
+        std::string_view(value->name) == "MENU_ITEM_ID_SKCENTER_CUSTOMFUNCTION_QUICKFN")
+        appStg_ClearQuickFuncState();
     if (std::string_view(value->name) == "MENU_ITEM_ID_REMEMBERLASTMENU_OFF") {
         for (int32_t tab = 1; tab <= 5; ++tab) STG_SetValue(STG_MODE_USER, kCountSettings[tab], 255);
         for (Remembered& r : s_listener.tabs) r = Remembered{};
