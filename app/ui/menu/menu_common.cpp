@@ -12,6 +12,7 @@
 #include "app/stg/stg.h"
 #include "app/ui/dlg.h"
 #include "app/ui/menu/menu.h"
+#include "app/ui/menu/menu_internal.h"
 #include "app/ui/menu/menu_listener.h"
 
 namespace {
@@ -28,7 +29,6 @@ struct Common {
 };
 Common s_common;
 
-void info(const char* text, uint32_t value = 0) { APP_LogInf(kLog, 0, 0, value, text); }
 
 int32_t id_of(const EvthContext* ctx) {
     return ctx != nullptr && ctx->params != nullptr && ctx->param_count > 0 ? ctx->params[0] : 0;
@@ -269,7 +269,7 @@ int32_t appTabMenu_CmnMdl_ActOnEvent(const EvthContext* ctx, uint32_t event) {
 
 int32_t tabMenu_InitMdl_InitStateEntry(const EvthContext*) {
     int32_t info = APP_GetTransInfoMenu();
-    APP_LogInf(kLog, 0, 0, static_cast<uint32_t>(info), "evth_GetTransInfo_Menu() = %d\n");
+    MENU_TRACE("evth_GetTransInfo_Menu() = %d\n", static_cast<uint32_t>(info));
     bool cec = is_cec(info);
     if (info != MENU_TRANS_RETURN) {
         EVNT_STAT_SetAppStatus(kAppStatusMenu, 0, "tabMenu_InitMdl_InitMenu", __LINE__);
@@ -374,14 +374,14 @@ int32_t tabMenu_DlgMdl_ProgExeDlgUpdate(const EvthContext* ctx) {
 
 int32_t tabMenu_DlgMdl_ProgExeDlgCancel(const EvthContext* ctx) {
     int32_t event = id_of(ctx);
-    APP_LogInf(kLog, 0, 0, static_cast<uint32_t>(event), "tabMenu_DlgMdl_ProgExeDlgCancel() = %d\n");
+    MENU_TRACE("tabMenu_DlgMdl_ProgExeDlgCancel() = %d\n", static_cast<uint32_t>(event));
     if (s_common.exeDialog == 1537 || s_common.exeDialog == 1803)
         appTabMenu_FmtMdl_SetCancelEpsEvtId(static_cast<uint32_t>(event));
     return 0;
 }
 
 int32_t tabMenu_DlgMdl_ProgCancelWaitDlgStateEntry(const EvthContext*) {
-    info("tabMenu_DlgMdl_ProgCancelWaitDlgStateEntry");
+    MENU_TRACE("tabMenu_DlgMdl_ProgCancelWaitDlgStateEntry");
     return 0;
 }
 

@@ -252,6 +252,7 @@ void menu_BuildItemTable() {
 }
 
 const MenuItem* MENU_TMenuItem_GetMenuItem(int32_t id) {
+    MENU_TRACE_SCOPE();
     menu_BuildItemTable();
     if (id >= 0 && id < MENU_STATIC_ITEM_COUNT) return &s_items[id];
     if (id >= MENU_DYNAMIC_ITEM_BASE && id < MENU_DYNAMIC_ITEM_BASE + s_dynamic_count)
@@ -261,17 +262,20 @@ const MenuItem* MENU_TMenuItem_GetMenuItem(int32_t id) {
 }
 
 const MenuItem* MENU_TMenuItem_GetNextItem(const MenuItem* item) {
+    MENU_TRACE_SCOPE();
     if (item == nullptr || item->next == 0) return nullptr;
     return MENU_TMenuItem_GetMenuItem(item->next);
 }
 
 int32_t MENU_TMenuItem_GetSettingValue(int32_t id, uint8_t* out) {
+    MENU_TRACE_SCOPE();
     const MenuItem* item = MENU_TMenuItem_GetMenuItem(id);
     if (item == nullptr || out == nullptr || item->setting == MENU_NO_SETTING) return 0;
     return STG_GetValue(0, item->setting, out) == 0 ? 1 : 0;
 }
 
 int32_t MENU_TMenuItem_SetSettingValue(int32_t id, uint8_t value) {
+    MENU_TRACE_SCOPE();
     const MenuItem* item = MENU_TMenuItem_GetMenuItem(id);
     if (item == nullptr || item->setting == MENU_NO_SETTING) return 0;
     int32_t r = STG_SetValue(STG_MODE_USER, item->setting, value);
@@ -279,6 +283,7 @@ int32_t MENU_TMenuItem_SetSettingValue(int32_t id, uint8_t value) {
 }
 
 const MenuItem* MENU_TMenuItem_GetSubItemBySettingValue(int32_t id, uint8_t value) {
+    MENU_TRACE_SCOPE();
     const MenuItem* item = MENU_TMenuItem_GetMenuItem(id);
     if (item == nullptr || item->child == 0) return nullptr;
     for (const MenuItem* c = MENU_TMenuItem_GetMenuItem(item->child); c != nullptr; c = MENU_TMenuItem_GetNextItem(c))
@@ -287,12 +292,14 @@ const MenuItem* MENU_TMenuItem_GetSubItemBySettingValue(int32_t id, uint8_t valu
 }
 
 const MenuItem* MENU_TMenuItem_GetCurrentSettingSubItem(int32_t id) {
+    MENU_TRACE_SCOPE();
     uint8_t value = 0;
     if (MENU_TMenuItem_GetSettingValue(id, &value) == 0) return nullptr;
     return MENU_TMenuItem_GetSubItemBySettingValue(id, value);
 }
 
 int32_t MENU_TMenuItem_GetChildItemCount(int32_t id) {
+    MENU_TRACE_SCOPE();
     const MenuItem* item = MENU_TMenuItem_GetMenuItem(id);
     if (item == nullptr || item->child == 0) return -1;
     int32_t n = 0;
@@ -301,16 +308,19 @@ int32_t MENU_TMenuItem_GetChildItemCount(int32_t id) {
 }
 
 int32_t MENU_TMenuItem_GetSettingId(int32_t id) {
+    MENU_TRACE_SCOPE();
     const MenuItem* item = MENU_TMenuItem_GetMenuItem(id);
     return item == nullptr ? MENU_NO_SETTING : item->setting;
 }
 
 int32_t MENU_TMenuItem_GetHelpId(int32_t id) {
+    MENU_TRACE_SCOPE();
     const MenuItem* item = MENU_TMenuItem_GetMenuItem(id);
     return item == nullptr ? 0 : item->help;
 }
 
 int32_t MENU_TMenuItem_GetLabelText(int32_t id, uint16_t* out, uint32_t units) {
+    MENU_TRACE_SCOPE();
     if (out == nullptr || units == 0) return 0;
     const MenuItem* item = MENU_TMenuItem_GetMenuItem(id);
     char fallback[100];
@@ -334,6 +344,7 @@ int32_t MENU_TMenuItem_GetLabelText(int32_t id, uint16_t* out, uint32_t units) {
 }
 
 int32_t MENU_TMenuItem_GetLabel(int32_t id, char* out, uint32_t size) {
+    MENU_TRACE_SCOPE();
     if (out == nullptr || size == 0) return 0;
     uint16_t text[128];
     if (MENU_TMenuItem_GetLabelText(id, text, 128) == 0) return 0;
@@ -344,6 +355,7 @@ int32_t MENU_TMenuItem_GetLabel(int32_t id, char* out, uint32_t size) {
 }
 
 int32_t MENU_TMenuItem_GetIconLabel(int32_t id, char* out, uint32_t size) {
+    MENU_TRACE_SCOPE();
     if (out == nullptr || size == 0) return 0;
     const MenuItem* item = MENU_TMenuItem_GetMenuItem(id);
     if (item == nullptr) return 0;
@@ -375,6 +387,7 @@ int32_t MENU_TMenuItem_GetIconLabel(int32_t id, char* out, uint32_t size) {
 }
 
 int32_t MENU_TMenuItem_AddDynamicItem(const MenuItem* item) {
+    MENU_TRACE_SCOPE();
     if (item == nullptr) return -1;
     if (s_dynamic_count == s_dynamic_capacity) {
         int32_t capacity = s_dynamic_capacity == 0 ? 100 : s_dynamic_capacity * 2;
@@ -392,6 +405,7 @@ int32_t MENU_TMenuItem_AddDynamicItem(const MenuItem* item) {
 }
 
 void MENU_TMenuItem_DeleteAllDynamicItems() {
+    MENU_TRACE_SCOPE();
     for (int32_t i = 0; i < s_dynamic_count; ++i) std::free(s_dynamic[i]);
     std::free(s_dynamic);
     s_dynamic = nullptr;
@@ -399,4 +413,7 @@ void MENU_TMenuItem_DeleteAllDynamicItems() {
     s_dynamic_capacity = 0;
 }
 
-int32_t MENU_TMenuItem_GetDynamicItemCount() { return s_dynamic_count; }
+int32_t MENU_TMenuItem_GetDynamicItemCount() {
+    MENU_TRACE_SCOPE();
+    return s_dynamic_count;
+}

@@ -10,6 +10,7 @@
 #include "app/stg/stg.h"
 #include "app/ui/dlg.h"
 #include "app/ui/menu/menu.h"
+#include "app/ui/menu/menu_internal.h"
 #include "app/evnt/evnt_mgr.h"
 #include "app/ui/draw_osd.h"
 #include "app/ui/menu/menu_common.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr uint16_t kLog = APP_LOG_MODULE_MENU;
 constexpr int64_t kDialLockNs = 100 * 1000000LL;
 constexpr uint16_t kGuideInvalid = 3351;
 constexpr uint16_t kDialogRecording = 3586;
@@ -72,7 +72,6 @@ struct ListenerState {
 
 ListenerState s_listener;
 
-void info(const char* text, uint32_t value = 0) { APP_LogInf(kLog, 0, 0, value, text); }
 
 int32_t post(uint32_t event) {
     QvEngineContext* context = APP_GetCurrentContext();
@@ -150,7 +149,7 @@ int32_t refresh_page(const EvthContext* ctx) {
 int32_t appTabMenu_CmnMdl_DrawRequest() {
     ViewRequest request{0, MENU_VIEW_KIND, nullptr, nullptr};
     if (view_SendRequest(&request) != 0) {
-        info("appTabMenu_CmnMdl_DrawRequest: refused");
+        MENU_TRACE("appTabMenu_CmnMdl_DrawRequest: refused");
         return 1;
     }
     return 0;
@@ -203,7 +202,7 @@ int32_t menu_Layer0_HandleKeySet(const EvthContext*) { return feedback(kSoundTop
 int32_t menu_Layer1_HandleEntry(const EvthContext*) {
     int32_t tab = MENU_TMenu_Layer0_GetPosition();
     if (tab < 0 || tab > 5) {
-        info("illigal condition");
+        MENU_TRACE("illigal condition");
         return 1;
     }
     int32_t count = MENU_TMenu_Layer1_GetItemCount();
@@ -211,9 +210,9 @@ int32_t menu_Layer1_HandleEntry(const EvthContext*) {
     int32_t remember = read(STG_PARAM_ID_MENU_START) == 1;
     bool restored = false;
     stop_help_timer();
-    info("is_avaliable = %d, position = %d, draw_start = %d, draw_end = %d\n", static_cast<uint32_t>(r.available));
+    MENU_TRACE("is_avaliable = %d, position = %d, draw_start = %d, draw_end = %d\n", static_cast<uint32_t>(r.available));
     if (remember && r.available != 0) {
-        info("backup_data->is_avaliable && global_remember_menu\n");
+        MENU_TRACE("backup_data->is_avaliable && global_remember_menu\n");
         if (r.count == count && MENU_TMenu_Layer1_SetPosition(r.position) == 1) {
             MENU_TMenu_Layer1_SetWindow(r.start, r.end);
             restored = true;
@@ -221,14 +220,14 @@ int32_t menu_Layer1_HandleEntry(const EvthContext*) {
             r.available = 0;
         }
     } else {
-        info("!!! backup_data->is_avaliable && global_remember_menu\n");
+        MENU_TRACE("!!! backup_data->is_avaliable && global_remember_menu\n");
         r.available = 0;
     }
     if (!restored && MENU_TMenu_Layer1_GetPosition() == 0) {
         int32_t position = read(kCursorSettings[tab]) - 1;
         int32_t stored = read(kCountSettings[tab]) - 1;
         if (remember && stored == count && position >= 0 && position < count) {
-            info("backup avaliable\n");
+            MENU_TRACE("backup avaliable\n");
             MENU_TMenu_Layer1_SetPosition(position);
             int32_t start = position - 2 < 0 ? 0 : position - 2;
             int32_t end = start + MENU_WINDOW_ROWS - 1;
@@ -311,12 +310,12 @@ int32_t menu_Layer2_InitCursor() {
     int32_t parent = MENU_TMenu_Layer1_GetPosition();
     int32_t l1_start = 0, l1_end = -1;
     MENU_TMenu_Layer1_GetWindow(&l1_start, &l1_end);
-    info("item_count = %d", static_cast<uint32_t>(count));
-    info("position = %d, parent_position = %d", static_cast<uint32_t>(position));
-    info("upper_space = %d, lower_space = %d", static_cast<uint32_t>(parent - l1_start));
-    info("parent_draw_start = %d, parent_draw_end = %d", static_cast<uint32_t>(l1_start));
+    MENU_TRACE("item_count = %d", static_cast<uint32_t>(count));
+    MENU_TRACE("position = %d, parent_position = %d", static_cast<uint32_t>(position));
+    MENU_TRACE("upper_space = %d, lower_space = %d", static_cast<uint32_t>(parent - l1_start));
+    MENU_TRACE("parent_draw_start = %d, parent_draw_end = %d", static_cast<uint32_t>(l1_start));
     if (l1_start < 0) {
-        info("menu_Layer2_InitCursor unexpected error 1");
+        MENU_TRACE("menu_Layer2_InitCursor unexpected error 1");
         return 1;
     }
     if (MENU_TMenu_Layer2_GetScrollMode() == 0) return 0;
@@ -399,7 +398,7 @@ int32_t tabMenu_ItemBranchStateEntry(const EvthContext*) {
         if (b.dialog != 0) MENU_TMenu_SetLastDialogId(b.dialog);
         return post(b.event);
     }
-    info("BRANCH NOT FOUND: MENU_ITEM_ID = %d, BRANCH STATE = %s", static_cast<uint32_t>(id));
+    MENU_TRACE("BRANCH NOT FOUND: MENU_ITEM_ID = %d, BRANCH STATE = %s", static_cast<uint32_t>(id));
     return 1;
 }
 
@@ -468,18 +467,18 @@ int32_t tabMenu_StgBranchStateEntry(const EvthContext*) {
     if (name.starts_with("MENU_ITEM_ID_")) name.remove_prefix(13);
     for (const auto& s : kScreens) {
         if (name != s.name) continue;
-        info("MENU_ITEM_ID = %d, BRANCH STATE = %s", static_cast<uint32_t>(id));
+        MENU_TRACE("MENU_ITEM_ID = %d, BRANCH STATE = %s", static_cast<uint32_t>(id));
         APP_TransToStgMenu(s.kind);
         return 0;
     }
-    info("MENU_ITEM_ID = %d, BRANCH STATE = %s", static_cast<uint32_t>(id));
+    MENU_TRACE("MENU_ITEM_ID = %d, BRANCH STATE = %s", static_cast<uint32_t>(id));
     if (name == "EX_PLAY_S3D") APP_TransToPlay(29);
     else if (name == "EX_CEC_PLAY_S3D") APP_TransToPlay(30);
     else if (name == "REPAIR") APP_TransToRepair(5);
     else if (name == "EX_DIGITALZOOM") APP_TransToRec(2);
     else if (name == "EX_HELPGUIDE") APP_TransToType10(25);
     else {
-        info("BRANCH NOT FOUND: MENU_ITEM_ID = %d, BRANCH STATE = %s", static_cast<uint32_t>(id));
+        MENU_TRACE("BRANCH NOT FOUND: MENU_ITEM_ID = %d, BRANCH STATE = %s", static_cast<uint32_t>(id));
         return 1;
     }
     return 0;
