@@ -141,11 +141,13 @@ int32_t appTabMenu_CmnMdl_ApoTimeOut(const EvthContext* ctx) { return appTabMenu
 static int32_t to_rec(int32_t kind) {
     menu_HideDialog();
     APP_TransToRec(kind);
+    menu_ApplyColourSetting();
     return 0;
 }
 static int32_t to_stg(int32_t kind) {
     menu_HideDialog();
     APP_TransToStgMenu(kind);
+    menu_ApplyColourSetting();
     return 0;
 }
 
@@ -162,6 +164,7 @@ int32_t appTabMenu_CmnMdl_TransMovieRecInfo(const EvthContext*) { return to_rec(
 int32_t appTabMenu_CmnMdl_TransRepairInfo(const EvthContext*) {
     menu_HideDialog();
     APP_TransToRepair(APP_GetTransInfoRepair());
+    menu_ApplyColourSetting();
     return 0;
 }
 int32_t appTabMenu_CmnMdl_PushDriveKey(const EvthContext*) { return to_stg(7); }
@@ -174,6 +177,7 @@ int32_t appTabMenu_CmnMdl_PushPlayKey(const EvthContext*) {
     menu_HideDialog();
     if (hdmi_active()) APP_SetScreenStateBit(kScreenHdmiPlay, 1);
     APP_TransToPlay(APP_GetTransInfoMenu() == MENU_TRANS_PLAY_MENU ? 22 : 2);
+    menu_ApplyColourSetting();
     return 0;
 }
 
@@ -187,12 +191,14 @@ int32_t appTabMenu_CmnMdl_PushMenuKey(const EvthContext*) {
         if (hdmi_active()) APP_SetScreenStateBit(kScreenHdmiPlay, 1);
         APP_TransToPlay(2);
     }
+    menu_ApplyColourSetting();
     return 0;
 }
 
 int32_t appTabMenu_CmnMdl_UsbIn(const EvthContext*) {
     menu_HideDialog();
     APP_TransToUsb();
+    menu_ApplyColourSetting();
     return 0;
 }
 
@@ -208,6 +214,7 @@ int32_t appTabMenu_CmnMdl_BackToPlay(const EvthContext*) {
     view_SuspendDraw();
     APP_SetScreenStateBit(kScreenHdmiPlay, 1);
     APP_TransToPlay(27);
+    menu_ApplyColourSetting();
     return 0;
 }
 
@@ -306,7 +313,16 @@ int32_t tabMenu_InitMdl_InitStateEntry(const EvthContext*) {
     return result;
 }
 
-int32_t tabMenu_ColorStateEntry(const EvthContext*) { return appTabMenu_CmnMdl_Post(MENU_EVENT_COLOUR); }
+// 557, entered by 9210 (the CEC keys change the menu into the CEC menu, whose colours follow
+// the UI colour again): the scheme is linked and the menu starts afresh from 501, which opens
+// the list the transition information asks for. Posting 9210 again, as the scene's map would
+// have it, would only lead back into 557.
+int32_t tabMenu_ColorStateEntry(const EvthContext* ctx) {
+    uint8_t colour = 0;
+    STG_GetValue(0, STG_PARAM_ID_UICOLOR, &colour);
+    menu_LinkColour(colour);
+    return enter_state(ctx, 501);
+}
 
 // ---- menu dialogs --------------------------------------------------------------------------------
 

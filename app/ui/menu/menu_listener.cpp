@@ -1,6 +1,7 @@
 // The menu's layer handlers and its state table: keys move the model's cursors and the
 // handlers post the scene events that take the menu scenario to its next state.
 #include <array>
+#include <cstdio>
 #include <string_view>
 
 #include "app/core/app/app_evth.h"
@@ -68,6 +69,7 @@ struct ListenerState {
     // state entry.
     bool pendingPowerOff;
     bool pendingUsb;
+    uint8_t colour;  // the UI colour the scene is linked for; 0 none yet
 };
 
 ListenerState s_listener;
@@ -155,7 +157,36 @@ int32_t appTabMenu_CmnMdl_DrawRequest() {
     return 0;
 }
 
-void appTabMenu_ResetListener() { s_listener = ListenerState{}; }
+void appTabMenu_ResetListener() {
+    uint8_t colour = s_listener.colour;
+    s_listener = ListenerState{};
+    s_listener.colour = colour;  // the scene keeps its link
+}
+
+// ---- colour scheme -----------------------------------------------------------------------------------
+
+int32_t menu_LinkColour(uint8_t colour) {
+    const char* scheme = colour == 1 ? "black" : colour == 3 || colour == 5 ? "blue" : colour == 4 ? "pink" : "white";
+    QvEngineObject* root = view_PushScenario(MENU_VIEW_KIND);
+    if (root != nullptr) {
+        char path[48];
+        std::snprintf(path, sizeof path, "_qvroot.new_menu_%s", scheme);
+        // A scene without colour variants keeps its one look.
+        if (QvEngineObject* target = QvEngineMovie_findObject(root, path)) QvEngineObjectEntity_bindObject(root, "new_menu", target);
+    }
+    view_PopScenario();
+    s_listener.colour = colour;
+    MENU_TRACE("menu colour = %d", colour);
+    return 0;
+}
+
+int32_t menu_ApplyColourSetting() {
+    int32_t colour = read(STG_PARAM_ID_UICOLOR);
+    if (colour < 0 || static_cast<uint8_t>(colour) == s_listener.colour) return 0;
+    return menu_LinkColour(static_cast<uint8_t>(colour));
+}
+
+uint8_t menu_GetColour() { return s_listener.colour; }
 
 // ---- layer 0 ---------------------------------------------------------------------------------------
 
@@ -210,6 +241,7 @@ int32_t menu_Layer1_HandleEntry(const EvthContext*) {
     int32_t remember = read(STG_PARAM_ID_MENU_START) == 1;
     bool restored = false;
     stop_help_timer();
+    menu_ApplyColourSetting();
     MENU_TRACE("is_avaliable = %d, position = %d, draw_start = %d, draw_end = %d\n", static_cast<uint32_t>(r.available));
     if (remember && r.available != 0) {
         MENU_TRACE("backup_data->is_avaliable && global_remember_menu\n");
@@ -334,7 +366,11 @@ int32_t menu_Layer2_HandleEntry(const EvthContext*) {
 // A colour value under the cursor is previewed: the list below is drawn again with it.
 static int32_t layer2_move(int32_t step) {
     menu_Layer2_UpdatePosition(step);
-    if (MENU_TMenu_Layer2_GetParent() == kItemUiColor) menu_View_SetLayer2Redraw();
+    if (MENU_TMenu_Layer2_GetParent() == kItemUiColor) {
+        const MenuItem* value = MENU_TMenuItem_GetMenuItem(MENU_TMenu_Layer2_GetItem(MENU_TMenu_Layer2_GetPosition()));
+        if (value != nullptr) menu_LinkColour(static_cast<uint8_t>(value->value));
+        menu_View_SetLayer2Redraw();
+    }
     return feedback(kSoundList, step < 0 ? 4 : 5, draw());
 }
 int32_t menu_Layer2_HandleKeyUp(const EvthContext*) { return layer2_move(-1); }

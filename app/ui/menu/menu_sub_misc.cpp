@@ -332,7 +332,10 @@ int32_t tabMenu_CecMdl_RunningStateEntry(const EvthContext*) {
     return 1;
 }
 
-int32_t tabMenu_CecMdl_Finish(const EvthContext*) { return appTabMenu_CmnMdl_Post(MENU_EVENT_LAYER1); }
+int32_t tabMenu_CecMdl_Finish(const EvthContext*) {
+    menu_ApplyColourSetting();
+    return appTabMenu_CmnMdl_Post(MENU_EVENT_LAYER1);
+}
 
 // ---- value spins (680-697) -------------------------------------------------------------------------
 

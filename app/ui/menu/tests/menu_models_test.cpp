@@ -583,3 +583,62 @@ TEST_F(MenuCapture, TheCecConfirmationResetsTheAfFineAdjustmentAndReturnsToTheLi
 }
 
 }  // namespace
+
+namespace {
+
+using menutest::MenuModels;
+using menutest::kEntry;
+
+int32_t entries_of(const std::vector<uint32_t>& history, uint32_t state) {
+    return static_cast<int32_t>(std::count(history.begin(), history.end(), kEntry + state));
+}
+
+// The TV remote's menu key turns the menu into the CEC menu: the colour state links the
+// scheme of the UI colour once and the menu starts again as the CEC menu.
+TEST_F(MenuModels, TheCecMenuKeyLinksTheColoursOnceAndStartsTheCecMenu) {
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_UICOLOR, 4), 0);  // pink
+    APP_SetTransInfoMenu(MENU_TRANS_REC);
+    open_menu();
+    clear();
+    ASSERT_EQ(dispatch({3761}), 0);
+    run();
+    std::vector<uint32_t> h = history();
+    EXPECT_EQ(entries_of(h, 557), 1);
+    EXPECT_EQ(entries_of(h, 501), 1);
+    EXPECT_TRUE(saw(kEntry + 504));
+    EXPECT_EQ(MENU_TMenu_GetType(), 1);
+    EXPECT_EQ(menu_GetColour(), 4);
+}
+
+// A colour under the layer-2 cursor is shown at once; leaving without choosing it brings the
+// chosen colour back, choosing it keeps it.
+TEST_F(MenuModels, APreviewedColourLastsUntilTheListIsLeftUnlessItIsChosen) {
+    ASSERT_EQ(STG_Init(), 0);
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_UICOLOR, 2), 0);  // white
+    open_setup_item(95);  // the first item, with the window at the top
+    for (int32_t step = 0; step < 80 && MENU_TMenu_Layer1_GetSelectedItem() != 62; ++step) dispatch({3124});
+    ASSERT_EQ(MENU_TMenu_Layer1_GetSelectedItem(), 62);  // UICOLOR, its row in the window
+    ASSERT_EQ(dispatch({3133}), 0);
+    run();
+    ASSERT_EQ(evth_GetNowState(APP_TYPE_MENU), 503);
+    EXPECT_EQ(menu_GetColour(), 2);
+    ASSERT_EQ(dispatch({3124}), 0);  // down: blue
+    EXPECT_EQ(menu_GetColour(), 3);
+    ASSERT_EQ(dispatch({3101}), 0);  // back without choosing
+    run();
+    ASSERT_EQ(evth_GetNowState(APP_TYPE_MENU), 502);
+    EXPECT_EQ(menu_GetColour(), 2);
+    ASSERT_EQ(dispatch({3133}), 0);
+    run();
+    ASSERT_EQ(dispatch({3124}), 0);
+    ASSERT_EQ(dispatch({3124}), 0);  // pink
+    ASSERT_EQ(dispatch({3133}), 0);  // chosen
+    run();
+    ASSERT_EQ(evth_GetNowState(APP_TYPE_MENU), 502);
+    uint8_t stored = 0;
+    ASSERT_EQ(STG_GetValue(0, STG_PARAM_ID_UICOLOR, &stored), 0);
+    EXPECT_EQ(stored, 4);
+    EXPECT_EQ(menu_GetColour(), 4);
+}
+
+}  // namespace
