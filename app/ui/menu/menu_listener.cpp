@@ -18,6 +18,7 @@
 #include "app/ui/menu/menu_listener.h"
 #include "app/ui/rec/rec.h"
 #include "fs/file_ctrl/file_ctrl.h"
+#include "mprsrv/src/cmn/mprsrv.h"
 #include "platform/sys/sys.h"
 
 namespace {
@@ -26,6 +27,7 @@ constexpr int64_t kDialLockNs = 100 * 1000000LL;
 constexpr uint16_t kGuideInvalid = 3351;
 constexpr uint16_t kDialogRecording = 3586;
 constexpr int32_t kItemUiColor = 62;
+constexpr uint8_t kDrive = 0;  // the current medium
 constexpr int32_t kItemColorSpace = 92;
 constexpr int32_t kItemQuickFunction1 = 205;
 constexpr int32_t kItemQuickFunction2 = 214;
@@ -142,6 +144,41 @@ int32_t refresh_page(const EvthContext* ctx) {
     }
     APP_PostRedrawIfReady(ctx != nullptr ? ctx->engine : APP_GetCurrentContext());
     return draw();
+}
+
+// The media server's count of movies on the medium (AVCHD, AVC MP4, MPEG-4 MP4): 0 when it
+// cannot say.
+uint32_t movie_contents() {
+    uint32_t total = 0;
+    for (uint32_t codec : {1u, 2u, 4u}) {
+        uint32_t count = 0;
+        if (MPRSRV_GetContentsCountByCodecType(codec, &count) == 0) total += count;
+    }
+    return total;
+}
+
+// The CEC list plays the medium's contents: it opens only on a usable medium with contents;
+// otherwise playback shows the invalid-operation dialog of the reason (11 no medium, 12 no
+// contents, 13 a medium in error or unreadable).
+int32_t cec_list_or_playback() {
+    constexpr uint32_t kUnreadable = 32;
+    constexpr uint32_t kUnusable = 0xFDF1;
+    FileCtrlDriveInfo drive{};
+    uint32_t status = FILE_CTRL_GetDriveInfo(kDrive, &drive) == FILE_CTRL_OK ? drive.status : kUnreadable;
+    uint8_t mount = APP_GetMountType();
+    int32_t type;
+    if (((APP_GetMountState() | status) & kUnusable) != 0) {
+        type = 13;
+    } else if (mount != 0 && mount != 3) {
+        if (drive.totalFileNum != 0 || movie_contents() != 0) return draw();
+        type = 12;
+    } else {
+        type = 11;
+    }
+    MENU_TRACE("cec invalidity type = %d", static_cast<uint32_t>(type));
+    APP_SetInvalidityType(type);
+    APP_TransToPlay(2);
+    return 0;
 }
 
 }  // namespace
@@ -276,6 +313,7 @@ int32_t menu_Layer1_HandleEntry(const EvthContext*) {
     }
     const MenuItem* item = MENU_TMenuItem_GetMenuItem(MENU_TMenu_Layer1_GetSelectedItem());
     if (item != nullptr && item->kind == MENU_KIND_HEADER) menu_Layer1_UpdatePosition(1, 0);
+    if (MENU_TMenu_GetType() == 1) return cec_list_or_playback();
     return draw();
 }
 
