@@ -29,7 +29,6 @@ struct Common {
 };
 Common s_common;
 
-
 int32_t id_of(const EvthContext* ctx) {
     return ctx != nullptr && ctx->params != nullptr && ctx->param_count > 0 ? ctx->params[0] : 0;
 }

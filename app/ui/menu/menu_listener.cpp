@@ -76,7 +76,6 @@ struct ListenerState {
 
 ListenerState s_listener;
 
-
 int32_t post(uint32_t event) {
     QvEngineContext* context = APP_GetCurrentContext();
     if (context == nullptr) return 1;

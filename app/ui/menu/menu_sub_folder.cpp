@@ -49,7 +49,6 @@ sys::Mutex s_assign_lock;
 sys::CondVar s_assign_cond;
 bool s_assign_done = false;
 
-
 int32_t folder_count() {
     FileCtrlDriveInfo drive{};
     if (FILE_CTRL_GetDriveInfo(kDrive, &drive) != FILE_CTRL_OK || drive.mount == 0) return 0;

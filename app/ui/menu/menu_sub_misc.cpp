@@ -32,7 +32,6 @@ constexpr uint16_t kEventPixelMappingDone = 27;  // 4660 in the menu
 constexpr uint16_t kEventAfAdjustResetDone = 28;  // 4661
 constexpr uint16_t kDialogPixelMapping = 1795;
 
-
 // The spin: up to three layer-2 rows (previous, current, next).
 struct Spin {
     int32_t rows[3];

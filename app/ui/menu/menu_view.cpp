@@ -33,7 +33,6 @@ constexpr uint16_t kStrCecTitle = 947;
 
 bool s_layer2_redraw = false;
 
-
 struct Text {
     uint16_t unit[kTextUnits];
 };

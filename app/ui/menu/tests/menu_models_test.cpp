@@ -395,9 +395,24 @@ std::string narrow(const std::u16string& s) {
 TEST_F(MenuModels, EveryPageOfEveryTabShowsReadableTexts) {
     ASSERT_EQ(STG_Init(), 0);  // the store's defaults, as the camera starts with them
     ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_LANGUAGE, 2), 0);  // English
+    settle(200);  // the store's tasks finish what the changes set off
+    run();
     APP_SetTransInfoMenu(MENU_TRANS_REC);
     std::vector<std::string> seen;
     int32_t value_lists = 0;
+    // The rows of the page with their items' stored values, for a failure's message.
+    auto rows_now = [] {
+        std::string out;
+        for (int32_t row = 0; row < MENU_TMenu_Layer1_GetTabItemCount(); ++row) {
+            int32_t item = MENU_TMenu_Layer1_GetTabItem(row, 0);
+            uint8_t value = 0;
+            int32_t read = MENU_TMenuItem_GetSettingValue(item, &value);
+            const MenuItem* record = MENU_TMenuItem_GetMenuItem(item);
+            out += "\n  " + std::string(record != nullptr ? record->name : "?") + " = " +
+                   (read != 0 ? std::to_string(value) : "unread");
+        }
+        return out;
+    };
     auto collect = [&](int32_t state) {
         if (state == 503) ++value_lists;
         QvEngineObject* root = view_PushScenario(20);
@@ -426,7 +441,7 @@ TEST_F(MenuModels, EveryPageOfEveryTabShowsReadableTexts) {
             EXPECT_EQ(text.find("[!"), std::string::npos) << path << ": " << text;
             EXPECT_NE(text[0], '@') << path << ": " << text;
             EXPECT_EQ(text.find('_'), std::string::npos) << path << ": " << text;
-            EXPECT_EQ(text.find("[Unknown Value]"), std::string::npos) << path;
+            EXPECT_EQ(text.find("[Unknown Value]"), std::string::npos) << path << rows_now();
             seen.push_back(text);
         }
         view_PopScenario();
