@@ -446,9 +446,16 @@ TEST_F(MenuModels, EveryPageOfEveryTabShowsReadableTexts) {
         }
         view_PopScenario();
     };
-    for (int32_t tab = 1; tab < 6; ++tab) {
+    // In the automatic mode the camera starts in, and in a manual mode, where more items are
+    // offered and the store gives some settings other values.
+    for (int32_t tab = 1; tab < 11; ++tab) {
+        if (tab == 1 || tab == 6) {
+            ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_MODE_DIAL, tab == 1 ? 64 : 1), 0);
+            settle(200);
+            run();
+        }
         open_menu();
-        ASSERT_EQ(MENU_TMenu_Layer0_SetPosition(tab), 1);
+        ASSERT_EQ(MENU_TMenu_Layer0_SetPosition(tab > 5 ? tab - 5 : tab), 1);
         collect(556);
         ASSERT_EQ(dispatch({3133}), 0);
         run();
