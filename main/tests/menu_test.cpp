@@ -93,6 +93,22 @@ TEST_F(Menu, EnterOnAGrayedItemShowsTheGuideAndOpensNothing) {
     EXPECT_FALSE(dialog.empty());  // the invalid-operation guide's dialog states
 }
 
+// In a manual mode the centre soft key is given the quick function, which makes the quick-
+// function slots choosable; the first slot is given white balance. The store gets the codes
+// the recording screens read (18 quick function; 22 white balance).
+TEST_F(Menu, TheCentreKeyAndAQuickFunctionSlotAreChosenInTheSetupList) {
+    std::string downs;
+    for (int i = 0; i < 18; ++i) downs += key("down");  // from the first item to the centre key's
+    ASSERT_EQ(run(std::string("dial mode 3\n") + kOpenMenu + key("right") + key("right") + key("right") + key("right") + key("right") + key("ENTER") + downs +
+                  key("ENTER") + key("down") + key("ENTER") +  // the centre key: quick function
+                  key("down") + key("ENTER") + key("down") + key("ENTER") + "end\n"),  // slot 1: white balance
+              0)
+        << err();
+    EXPECT_EQ(states(kTypeMenu), (std::vector<int>{501, 556, 502, 503, 502, 503, 502}));
+    EXPECT_EQ(written(267), 18);  // SKCENTER_CUSTOMFUNCTION
+    EXPECT_EQ(written(263), 22);  // QUICKFUNCTION1
+}
+
 // The menu's trace in the event log (kind 10): each item operation's entry has its exit under
 // the same name, and entering a list leaves its messages (the remembered cursor's checks).
 TEST_F(Menu, TheMenuTraceInTheEventLogPairsEveryEntryWithItsExit) {
