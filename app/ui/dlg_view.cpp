@@ -28,6 +28,12 @@ constexpr uint32_t kObjectGuide = 214;
 constexpr uint32_t kObjectInvalidGuide = 225;
 constexpr uint32_t kObjectTextLines = 18;
 constexpr uint32_t kObjectDialogIcon = 131;
+// The media-capacity dialog's icons: the movie size, the still quality and the image size.
+constexpr uint32_t kObjectMovieIcon = 156;
+constexpr uint32_t kObjectQualityIcon = 159;
+constexpr uint32_t kObjectSizeIcon = 160;
+constexpr uint8_t kModeDialS3 = 57;
+constexpr uint8_t kModeDialPanorama = 80;
 constexpr uint32_t kMessageStyle = 18;
 constexpr uint32_t kSettingGuide = 168;
 constexpr uint8_t kGuideOn = 16;
@@ -241,6 +247,52 @@ int32_t draw_media_capacity(QvEngineObject* root) {
     return failed != 0 ? 1 : 0;
 }
 
+struct IconValue {
+    uint8_t setting;
+    uint16_t icon;
+};
+
+// The icon of a setting's current value; 0 for a value without a row.
+template <size_t N>
+uint16_t capacity_icon(int32_t setting, const IconValue (&rows)[N]) {
+    uint8_t value = 0;
+    if (STG_GetValue(0, setting, &value) != STG_OK) return 0;
+    for (const IconValue& r : rows)
+        if (r.setting == value) return r.icon;
+    return 0;
+}
+
+// The icons of the media-capacity dialog by the recording mode's settings (icon value 0:
+// the icon shown as it stands).
+int32_t draw_capacity_icons(QvEngineObject* root) {
+    static const IconValue kQuality[] = {{2, 55}, {4, 56}, {6, 13}, {7, 70}};
+    static const IconValue kS3Size[] = {{2, 63}, {3, 58}};
+    static const IconValue kPanoramaSize[] = {{1, 70}, {2, 74}};
+    static const IconValue kImageSize[] = {{21, 23}, {22, 25}, {23, 59}, {25, 22}, {26, 24}, {27, 57}};
+    static const IconValue kMovieSize[] = {{1, 17}, {2, 18}, {3, 19}, {4, 21}, {5, 20}};
+    uint8_t mode = 0;
+    STG_GetValue(0, STG_PARAM_ID_MODE_DIAL, &mode);
+    uint16_t quality = 0, size = 0;
+    if (mode == kModeDialS3) {
+        uint16_t s3 = capacity_icon(STG_PARAM_ID_S3_SIZE, kS3Size);
+        size = s3 != 0 ? s3 : 62;
+    } else if (mode == kModeDialPanorama) {
+        quality = 50;
+        size = capacity_icon(STG_PARAM_ID_PANORAMA_SIZE, kPanoramaSize);
+    } else {
+        quality = capacity_icon(STG_PARAM_ID_IMAGE_QUALITY, kQuality);
+        size = capacity_icon(STG_PARAM_ID_IMAGE_SIZE, kImageSize);
+    }
+    uint16_t movie = capacity_icon(STG_PARAM_ID_MOVIE_SIZE, kMovieSize);
+    const DrawOsdItemReq icons[] = {{root, kObjectQualityIcon, quality, 0, 2},
+                                    {root, kObjectSizeIcon, size, 0, 2},
+                                    {root, kObjectMovieIcon, movie, 0, 2}};
+    int32_t failed = 0;
+    for (const DrawOsdItemReq& icon : icons) failed |= DRAW_OSD_DrawObject(&icon) != 0 ? 1 : 0;
+    if (failed != 0) APP_LogInf(kLog, kLocView, 0, 0, "view_Dlg_DrawMediaCapacity");
+    return failed;
+}
+
 int32_t draw_version(QvEngineObject* root, const DlgReqData* r) {
     Text line;
     char text[32];
@@ -365,6 +417,7 @@ int32_t draw_dialog(const DlgReqData* r) {
     if (failed == 0 && row->type == 13) failed = draw_version(root, r);
     if (failed == 0 && (row->type == 20 || row->type == 23)) failed = draw_capacity_line(root, id);
     if (failed == 0) failed = draw_cursor(root, r, row);
+    if (failed == 0 && row->type == 11) failed = draw_capacity_icons(root);
     if (failed == 0 && row->type == 12) {
         DrawOsdItemReq icon{root, kObjectDialogIcon, static_cast<uint16_t>(dlg_DialogIconValue(id)), 0, 2};
         failed = DRAW_OSD_DrawObject(&icon) != 0 ? 1 : 0;

@@ -224,4 +224,35 @@ TEST_F(Menu, TheMenuWalkScenarioRunsAndKeepsEachPage) {
     EXPECT_GT(pictures["menu_size_values.png"].lit(374, 136, 596, 180), 30) << "the first value";
 }
 
+// The invalid-operation dialog of a grayed item on the panel: the box over the menu with its
+// message and only the centre key, OK, on the lit key background.
+TEST_F(Menu, TheInvalidOperationDialogShowsItsBoxMessageAndOkKeyOverTheMenu) {
+    ASSERT_EQ(run(std::string(kOpenMenu) + key("right") + key("right") + key("right") + key("right") + key("ENTER") +
+                  key("ENTER") + "wait 0.5\nsnapshot menu_dialog.png\n" + key("ENTER") + "wait 0.5\nsnapshot menu_dialog_closed.png\nend\n"),
+              0)
+        << err();
+    Picture p;
+    std::string error;
+    ASSERT_TRUE(sim::display_read_png((root_ / "root" / "menu_dialog.png").string(), &p.rgb, &p.width, &p.height, &error))
+        << error;
+    ASSERT_EQ(p.width, 640u);
+    ASSERT_EQ(p.height, 480u);
+    constexpr uint32_t kBox = 0x333355;  // the box's lit background
+    EXPECT_EQ(p.at(82, 142), kBox);
+    EXPECT_EQ(p.at(557, 357), kBox);
+    EXPECT_EQ(p.at(5, 470), kScreen) << "the menu's ground around the box";
+    EXPECT_EQ(p.at(30, 390), kRow) << "the list's last row below the box";
+    EXPECT_GT(p.lit(120, 200, 520, 236), 100) << "Invalid operation.";
+    EXPECT_GT(p.lit(254, 314, 386, 350), 20) << "OK";
+    EXPECT_EQ(p.lit(114, 314, 246, 350), 0) << "no left key";
+    EXPECT_EQ(p.lit(394, 314, 526, 350), 0) << "no right key";
+    // OK closes it: the list shows again where the box was.
+    Picture closed;
+    ASSERT_TRUE(sim::display_read_png((root_ / "root" / "menu_dialog_closed.png").string(), &closed.rgb, &closed.width,
+                                      &closed.height, &error))
+        << error;
+    EXPECT_EQ(closed.at(82, 142), p.at(30, 390)) << "a list row where the box was";
+    EXPECT_EQ(closed.lit(254, 314, 386, 350), 0) << "no OK key";
+}
+
 }  // namespace

@@ -898,17 +898,21 @@ private:
             line.glyphs.assign(std::max<size_t>(1, w / 10u), 0);
             out_.text_box(n->textId, kNestedFont, h, 0xFFFFFFFF, {line}, w, h);
         }
-        std::map<uint32_t, uint16_t> shapes;
+        if (it.bar && (!it.hasRect || frames(it) < 2 || !it.frameColours.empty()))
+            return fail("a bar is one rectangle over two frames or more: " + it.name);
+        // Shapes by colour and width.
+        std::map<std::pair<uint32_t, uint32_t>, uint16_t> shapes;
         for (uint32_t f = 0; f < frames(it); ++f) {
             uint32_t colour = it.hasRect ? it.rectColour : 0;
             if (!it.frameColours.empty()) colour = it.frameColours[std::min<size_t>(f, it.frameColours.size() - 1)];
+            uint32_t width = it.bar ? f * w / (frames(it) - 1) : w;
             uint16_t shape = 0;
-            if (colour != 0) {
-                auto found = shapes.find(colour);
+            if (colour != 0 && width != 0) {
+                auto found = shapes.find({colour, width});
                 if (found == shapes.end()) {
                     shape = next_++;
-                    out_.rect_shape(shape, 0, 0, w, h, colour);
-                    shapes[colour] = shape;
+                    out_.rect_shape(shape, 0, 0, static_cast<int32_t>(width), h, colour);
+                    shapes[{colour, width}] = shape;
                 } else {
                     shape = found->second;
                 }
@@ -1145,6 +1149,8 @@ bool item_options(const std::vector<std::string>& t, size_t from, Item* item, st
             item->nested = true;
         } else if (t[i] == "over") {
             item->over = true;
+        } else if (t[i] == "bar") {
+            item->bar = true;
         } else if (t[i] == "rects" && i + 1 < t.size()) {
             for (const std::string& c : split(t[++i], ',')) item->frameColours.push_back(to_u32(c, &ok));
         } else if (t[i] == "graphics") {

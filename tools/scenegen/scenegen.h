@@ -23,7 +23,10 @@
 //                                                   `place` range; `rects` gives a colour a
 //                                                   frame (0: none) for the stage-sized
 //                                                   rectangle (`over`: above the children),
-//                                                   `text` makes a text sprite
+//                                                   `text` makes a text sprite; `bar`
+//                                                   grows the rectangle from the left
+//                                                   with the frames (none on the first,
+//                                                   the whole stage on the last)
 //   on frame N[,N...] / on event ID / on key CODE ... end   an action program
 //   clear R G B A                                   the screen's clear colour (bytes)
 //   background frame|bars|checker [COLOUR [SIZE]] [compressed]
@@ -81,6 +84,9 @@ struct Item {
     bool nested = false;
     std::vector<uint32_t> frameColours;
     bool over = false;  // the rectangle lies over the children (a veil), not under them
+    // The rectangle grows from the left with the frames: none on the first frame, the whole
+    // stage on the last (a progress gauge whose frame k + 1 shows k of frames - 1 steps).
+    bool bar = false;
     bool glyphs = false;                   // movies: a digit cell, one labelled frame a glyph
     std::vector<uint8_t> swf;              // movies: these bytes instead of a made movie
     int32_t x = 0, y = 0;                  // buttons: the hit rectangle's top left corner

@@ -3,7 +3,11 @@
 // sees the scene events the module posts and enters the states the scene would.
 #include <gtest/gtest.h>
 
+#include "app/core/app/app_view.h"
 #include "app/core/app/tests/app_fixture.h"
+#include "app/ui/draw_osd.h"
+#include "app/ui/tests/osd_fixture.h"
+#include "app/stg/stg.h"
 #include "app/ui/dlg.h"
 #include "app/sys/sys_timer.h"
 
@@ -56,6 +60,19 @@ protected:
         ASSERT_TRUE(saw(kEntry + key_state));
         APP_DbgEventHistoryClear();
     }
+    // An object of the dialog scene, with what the view gave it.
+    static QvEngineObject* object(const char* path) {
+        QvEngineObject* root = view_PushScenario(23);
+        QvEngineObject* o = root != nullptr ? QvEngineMovie_findObject(root, path) : nullptr;
+        view_PopScenario();
+        return o;
+    }
+    static std::string label(const char* path) {
+        QvEngineObject* o = object(path);
+        const char* l = o != nullptr ? QvEngineObjectEntity_currentLabel(o) : nullptr;
+        return l != nullptr ? l : "";
+    }
+    static std::u16string text(const char* path) { return osdtest::recorded_text(object(path)); }
     // After 11202 the scene enters the hide state.
     void hide() {
         run();
@@ -155,6 +172,56 @@ TEST_F(DlgFlow, TwoChoiceCursorStopsAtTheFirstChoiceAndSetAnswersByTheChoice) {
     EXPECT_EQ(answer(3133), 2);
     run();
     EXPECT_TRUE(saw(4141));
+}
+
+// The view draws on the dialog box's movie itself: the class's frame, its texts and keys,
+// the progress gauge's frame and the icon of an icon dialog, and the scene then takes keys.
+TEST_F(DlgFlow, TheEraseConfirmationIsDrawnOnTheBoxAndTakesKeys) {
+    ASSERT_EQ(dlg_DrawRequest(DLG_ID_ONE_DELL, 0), 0);
+    draw_and_wait_for_keys();
+    ASSERT_NE(object("_qvroot.dialog")->entity, nullptr);
+    EXPECT_EQ(label("_qvroot.dialog"), "tonedownsk");
+    ASSERT_NE(object("_qvroot.dialog.TonedownSk.Text")->entity, nullptr);
+    EXPECT_EQ(text("_qvroot.dialog.TonedownSk.Text"), u"Erase this image?");
+    EXPECT_EQ(text("_qvroot.dialog.TonedownSk.Sk1.Text"), u"Cancel");
+    EXPECT_EQ(text("_qvroot.dialog.TonedownSk.Center.Text"), u"Enter");
+}
+
+TEST_F(DlgFlow, TheProgressGaugeShowsTheProgressOnTheObjectTheViewNamesById) {
+    // The ids the view names by number, on the objects they mean.
+    static const struct {
+        uint32_t id;
+        const char* path;
+    } kNamed[] = {{55, "ProgBar.Bar"},       {56, "ProgBar.Bar.Gauge"},       {62, "ProgBarSk.Bar"},
+                  {63, "ProgBarSk.Bar.Gauge"}, {131, "MsgSkIcon.Icon"},         {156, "MediaCapacity.MovieIcon"},
+                  {159, "MediaCapacity.QualityIcon"}, {160, "MediaCapacity.SizeIcon"}};
+    for (const auto& n : kNamed) EXPECT_EQ(std::string(DRAW_OSD_GetPath(n.id)), std::string("_qvroot.dialog.") + n.path);
+    ASSERT_EQ(dlg_DrawReq_ProgBar(1537, 40), 0);  // formatting, 40 %
+    draw_and_wait_for_keys();
+    EXPECT_EQ(label("_qvroot.dialog"), "progbar");
+    QvEngineObject* gauge = object("_qvroot.dialog.ProgBar.Bar.Gauge");
+    ASSERT_NE(gauge->entity, nullptr);
+    EXPECT_EQ(DRAW_OSD_CurrentFrameOfObject(gauge), 41u);
+    EXPECT_EQ(text("_qvroot.dialog.ProgBar.Text"), u"Formatting...");
+}
+
+TEST_F(DlgFlow, AnIconDialogShowsItsIconByTheIconsLabel) {
+    ASSERT_EQ(dlg_DrawRequest(3335, 0), 0);  // an icon dialog: icon value 10
+    draw_and_wait_for_keys();
+    EXPECT_EQ(label("_qvroot.dialog"), "msgskicon");
+    ASSERT_NE(object("_qvroot.dialog.MsgSkIcon.Icon")->entity, nullptr);
+    EXPECT_EQ(label("_qvroot.dialog.MsgSkIcon.Icon"), "icon10");
+}
+
+TEST_F(DlgFlow, TheMediaCapacityDialogShowsTheRecordingModesIcons) {
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_IMAGE_SIZE, 22), 0);
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_MOVIE_SIZE, 3), 0);
+    ASSERT_EQ(dlg_DrawRequest(282, 0), 0);
+    draw_and_wait_for_keys();
+    EXPECT_EQ(label("_qvroot.dialog"), "mediaCapacity");
+    ASSERT_NE(object("_qvroot.dialog.MediaCapacity.SizeIcon")->entity, nullptr);
+    EXPECT_EQ(label("_qvroot.dialog.MediaCapacity.SizeIcon"), "icon25");
+    EXPECT_EQ(label("_qvroot.dialog.MediaCapacity.MovieIcon"), "icon19");
 }
 
 }  // namespace

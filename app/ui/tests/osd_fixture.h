@@ -24,6 +24,16 @@ inline QvScenarioRow s_rows[] = {
 };
 inline QvScenarioList s_table{0, 13, s_rows};
 
+// The UTF-16 text the drawing layer last gave an object ("" for none or an 8-bit text).
+inline std::u16string recorded_text(QvEngineObject* o) {
+    QvPropertyEntry* e = o != nullptr ? QvPropertyList_find(o->properties, false, QV_PROP_TEXTS) : nullptr;
+    auto* head = e != nullptr ? reinterpret_cast<QvPropertyHead*>(e->value) : nullptr;
+    if (head == nullptr || head->first == nullptr) return u"";
+    auto* r = static_cast<const QvTextRecord*>(head->first->setting);
+    if (r->text == nullptr || r->charset != 1000) return u"";
+    return std::u16string(static_cast<const char16_t*>(r->text));
+}
+
 class OsdScene : public enginetest::Engine {
 protected:
     void SetUp() override {
@@ -62,15 +72,7 @@ protected:
         QvEngineObjectEntity_isShown(o, &answer);
         return answer == 1;
     }
-    // The text the drawing layer gave an object (recorded until its movie plays).
-    static std::u16string text_of(QvEngineObject* o) {
-        QvPropertyEntry* e = o != nullptr ? QvPropertyList_find(o->properties, false, QV_PROP_TEXTS) : nullptr;
-        auto* head = e != nullptr ? reinterpret_cast<QvPropertyHead*>(e->value) : nullptr;
-        if (head == nullptr || head->first == nullptr) return u"";
-        auto* r = static_cast<const QvTextRecord*>(head->first->setting);
-        if (r->text == nullptr || r->charset != 1000) return u"";
-        return std::u16string(static_cast<const char16_t*>(r->text));
-    }
+    static std::u16string text_of(QvEngineObject* o) { return recorded_text(o); }
     // The static id of a path (0 when no row names it).
     static uint32_t id_of(const std::string& path) {
         for (uint32_t id = 1; id < DRAW_OSD_STATIC_IDS; ++id)

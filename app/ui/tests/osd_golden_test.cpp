@@ -76,37 +76,61 @@ TEST_F(OsdGolden, ADialogShowsItsMessageAndItsCancelAndOkKeys) {
     start_settings();
     QvEngineObject* dlg = root("dlg");
     ASSERT_NE(dlg, nullptr);
-    show_displays("dlg");
     const uint16_t* ok = DRAW_OSD_GetString(1016, 1);
     const uint16_t* cancel = DRAW_OSD_GetString(712, 1);
     ASSERT_NE(ok, nullptr);
     ASSERT_NE(cancel, nullptr);
     static const uint16_t kMessage[] = {'E', 'r', 'a', 's', 'e', ' ', 't', 'h', 'i', 's', ' ', 'i', 'm', 'a', 'g', 'e', '?', 0};
-    struct Line {
-        const char* path;
-        const uint16_t* text;
-    } lines[] = {
-        {"_qvroot.dialog.MsgSk.Text", kMessage},
-        {"_qvroot.dialog.MsgSk.SoftKey.SkBackOn.Sk1Btn.Sk1BtnText", cancel},
-        {"_qvroot.dialog.MsgSk.SoftKey.SkBackOn.Sk2Btn.Sk2BtnText", ok},
-    };
-    for (const Line& l : lines) {
-        DrawOsdTextReq r{};
-        r.root = dlg;
-        r.object_id = id_of(l.path);
-        ASSERT_NE(r.object_id, 0u) << l.path;
-        r.text = l.text;
-        r.colour = 1;
-        r.horizontal = 2;
-        EXPECT_EQ(DRAW_OSD_SetText(&r), 0) << l.path;
-    }
+    // The box with its left and right keys on the lit key background.
+    DrawOsdDialog d{};
+    d.type = 18;
+    d.root = dlg;
+    d.message = kMessage;
+    d.message_colour = 18;
+    d.style = 1;
+    d.soft_left = cancel;
+    d.soft_right = ok;
+    DRAW_OSD_SetDialogId(0);
+    ASSERT_EQ(DRAW_OSD_DrawDialog(&d), 0);
     frames(3);
+    QvEngineObject* dialog = QvEngineMovie_findObject(dlg, "_qvroot.dialog");
+    ASSERT_NE(dialog->entity, nullptr);
+    EXPECT_EQ(label_of(dialog), "msgsk");
+    EXPECT_EQ(label_of(QvEngineMovie_findObject(dlg, "_qvroot.dialog.MsgSk.SoftKey")), "skbackon");
+    EXPECT_EQ(label_of(QvEngineMovie_findObject(dlg, "_qvroot.dialog.MsgSk.BackGround")), "on");
     EXPECT_EQ(panel(82, 142), 0x335F);                  // the box
     EXPECT_GT(count(120, 200, 520, 236, 0xFFFF), 100);  // the message
     EXPECT_GT(count(110, 316, 250, 348, 0xFFFF), 40);   // Cancel
     EXPECT_GT(count(390, 316, 530, 348, 0xFFFF), 20);   // OK
     EXPECT_EQ(count(250, 316, 390, 348, 0xFFFF), 0);    // no centre key
     enginetest::expect_golden("dialog");
+}
+
+// The progress box's gauge grows with the progress: 40 % fills 128 of its 320 pixels.
+TEST_F(OsdGolden, TheProgressGaugeFillsToTheProgress) {
+    start_settings();
+    QvEngineObject* dlg = root("dlg");
+    ASSERT_NE(dlg, nullptr);
+    static const uint16_t kMessage[] = {'F', 'o', 'r', 'm', 'a', 't', 't', 'i', 'n', 'g', 0};
+    DrawOsdDialog d{};
+    d.type = 9;
+    d.root = dlg;
+    d.message = kMessage;
+    d.message_colour = 18;
+    DRAW_OSD_SetDialogId(0);
+    ASSERT_EQ(DRAW_OSD_DrawDialog(&d), 0);
+    constexpr uint16_t kGauge = 0x4D6F;
+    struct Step {
+        uint16_t done;
+        int32_t filled;  // pixels of the 320-pixel gauge
+    } steps[] = {{40, 128}, {100, 320}, {0, 0}};
+    for (const Step& s : steps) {
+        DrawOsdProgressReq bar{dlg, 56, 100, s.done};
+        ASSERT_EQ(DRAW_OSD_DrawProgress(&bar), 0);
+        frames(3);
+        EXPECT_EQ(count(160, 272, 160 + s.filled, 288, kGauge), s.filled * 16) << s.done;
+        EXPECT_EQ(count(160 + s.filled, 272, 480, 288, kGauge), 0) << s.done;
+    }
 }
 
 }  // namespace
