@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -183,6 +184,11 @@ void replay_shots(benchmark::State& state, const std::vector<double> Run::*times
     size_t n = 0;
     for (auto _ : state) state.SetIterationTime(t[n++ % t.size()]);
     state.counters["bytes"] = double(std::filesystem::file_size(s_run.jpeg));
+    // On a shared host one shot that waits for a processor moves the mean: the median too.
+    std::vector<double> sorted = t;
+    std::sort(sorted.begin(), sorted.end());
+    state.counters["median_ms"] = sorted[sorted.size() / 2] * 1e3;
+    state.counters["max_ms"] = sorted.back() * 1e3;
 }
 
 void BM_WriteRequestToClosedFile(benchmark::State& state) { replay_shots(state, &Run::writes); }
@@ -196,11 +202,17 @@ void BM_McopyIntoTheImage(benchmark::State& state) {
         return;
     }
     std::string cmd = "mcopy -o -i " + s_run.image + " " + s_run.jpeg + " ::DCIM/100VXDCF/MCOPY.JPG";
+    std::vector<double> t;
     for (auto _ : state) {
         auto from = std::chrono::steady_clock::now();
         if (sh(cmd) != 0) state.SkipWithError("mcopy failed");
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count());
+        t.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count());
+        state.SetIterationTime(t.back());
     }
+    if (t.empty()) return;
+    std::sort(t.begin(), t.end());
+    state.counters["median_ms"] = t[t.size() / 2] * 1e3;
+    state.counters["max_ms"] = t.back() * 1e3;
 }
 
 void BM_BurstFrame(benchmark::State& state) {

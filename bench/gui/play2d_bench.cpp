@@ -28,7 +28,7 @@ void machine() {
         MEM_Initialize(&regions);
         qvHeap_setRegion(hw::ram_ptr(0x11000000, 0x01000000), 0x01000000);
         QvEngine_startup(640, 480);
-        Play2D_GlobalInit();
+        QvEngine_startPlayer();
         return true;
     }();
     (void)started;
@@ -102,27 +102,33 @@ void BM_TranslucentOverOpaque(benchmark::State& state) {
     run(state, b, 640.0 * 480 * 2, true);
 }
 
-SwfBuilder bitmap_movie(int32_t scale) {
+// The 320 x 240 bitmap at `scale`, placed through `place` (by default where it stands).
+SwfBuilder bitmap_movie(int32_t scale, SwfBuilder::Matrix place = {}) {
     std::vector<uint16_t> px(320 * 240);
     for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<uint16_t>(i * 2654435761u >> 16) | 0xF;
     SwfBuilder b;
     b.bitmap(1, 320, 240, px, 0);
     int32_t w = static_cast<int32_t>((320LL * scale) >> 16), h = static_cast<int32_t>((240LL * scale) >> 16);
     b.bitmap_shape(2, 1, w, h, SwfBuilder::Matrix{scale, 0, 0, scale, 0, 0});
-    b.place(1, 2, {}, "bitmap");
+    b.place(1, 2, place, "bitmap");
     b.show_frame();
     return b;
 }
 
 void BM_BitmapUnitScale(benchmark::State& state) { run(state, bitmap_movie(0x10000), 320.0 * 240, false); }
 void BM_BitmapScale1_5(benchmark::State& state) { run(state, bitmap_movie(0x18000), 480.0 * 360, false); }
-void BM_BitmapScale1_5Smoothed(benchmark::State& state) {
-    run(state, bitmap_movie(0x18000), 480.0 * 360, false, [](Play2DPlayer* p) {
-        Play2DBitmapProperties smooth{};
-        smooth.flags = PLAY2D_BITMAP_SMOOTHING;
-        smooth.smoothing = 1;
-        Play2D_SetBitmapPropertiesByPath(p, "bitmap", &smooth);
-    });
+void smooth(Play2DPlayer* p) {
+    Play2DBitmapProperties smooth{};
+    smooth.flags = PLAY2D_BITMAP_SMOOTHING;
+    smooth.smoothing = 1;
+    Play2D_SetBitmapPropertiesByPath(p, "bitmap", &smooth);
+}
+void BM_BitmapScale1_5Smoothed(benchmark::State& state) { run(state, bitmap_movie(0x18000), 480.0 * 360, false, smooth); }
+// Scale 1.2 turned by 30 degrees (384 x 288 pixels, the whole of it on the stage): every
+// sample of a row lies on other bitmap rows.
+void BM_BitmapTurnedSmoothed(benchmark::State& state) {
+    const SwfBuilder::Matrix turn{56756, 32768, -32768, 56756, 150, 10};  // cos 30, sin 30 in 16.16
+    run(state, bitmap_movie(0x13333, turn), 384.0 * 288, false, smooth);
 }
 
 }  // namespace
@@ -134,4 +140,5 @@ BENCHMARK(BM_TranslucentOverOpaque);
 BENCHMARK(BM_BitmapUnitScale);
 BENCHMARK(BM_BitmapScale1_5);
 BENCHMARK(BM_BitmapScale1_5Smoothed);
+BENCHMARK(BM_BitmapTurnedSmoothed);
 BENCHMARK_MAIN();

@@ -133,8 +133,8 @@ int32_t fsysDepBackup_Write(int32_t set_number, void* buffer, uint32_t size) {
     to_stored(b, size, n);
     int32_t written = 0;
     for (uint32_t i = 0; i < n; ++i) {
-        // The store rewrites its whole file at every item write; a byte it already holds
-        // (an item never written reads as 0) is left alone. The boot information is
+        // Every item write is a write to the store's file; a byte it already holds (an
+        // item never written reads as 0) is left alone. The boot information is
         // stored after each change of a volume, and only its free counts' low bytes and
         // its check word usually change.
         uint8_t stored = 0;

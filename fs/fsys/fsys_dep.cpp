@@ -677,9 +677,9 @@ int32_t fsysDep_SetBootInfo(FsysDrive* drive, const FsysBootValues* info) {
     uint32_t sum = 0;
     for (uint8_t b : image) sum += b;
     uint16_t check = uint16_t(~sum);
-    // Stored after every change of a volume; the store rewrites its file at each item
-    // written, so an image it already holds (a change that left the free counts as they
-    // were, a remount) writes nothing, not even the flush.
+    // Stored after every change of a volume; each item written is a write to the store's
+    // file, so an image it already holds (a change that left the free counts as they were,
+    // a remount) writes nothing, not even the flush.
     uint8_t stored[kBootImage] = {};
     uint8_t stored_check[2] = {};
     if (read_boot_image(stored, stored_check) && std::memcmp(stored, image, kBootImage) == 0 &&

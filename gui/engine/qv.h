@@ -209,6 +209,9 @@ struct QvEngine {
 
 int32_t QvEngine_startup(uint32_t width, uint32_t height);
 int32_t QvEngine_shutdown();
+// Starts the movie player library (counted like Play2D_GlobalInit; Play2D_GlobalTerm ends
+// it) with the engine's handler in the players' text-image message slot.
+int32_t QvEngine_startPlayer();
 uint32_t QvEngine_getScreenWidth();
 uint32_t QvEngine_getScreenHeight();
 int32_t QvEngine_update();
@@ -614,6 +617,11 @@ int32_t QvEngineObjectEntity_gotoLabelOnDemand(QvEngineObject* object, const cha
 int32_t QvEngineObjectEntity_getBounds(QvEngineObject* object, int32_t* rect);
 int32_t QvEngineObjectEntity_getTextProperties(QvEngineObject* object, const char* name, uint32_t* list);
 int32_t QvEngineObjectEntity_setBitmapProperties(QvEngineObject* object, const char* name, const uintptr_t* list);
+// Code 111 of a bitmap list: called with the values of codes 112 and 113 once the engine no
+// longer reads the pixels of code 100. They stay stored with the object (and are shown again
+// whenever its content is made again) until a later list of the same name names other pixels
+// or none, or the object goes.
+using QvBitmapReleaseFn = void (*)(uintptr_t arg1, uintptr_t arg2);
 int32_t QvEngineObjectEntity_setBitmapPixels(QvEngineObject* object, const char* name, const void* pixels, uint32_t width,
                                              uint32_t height, uint32_t format, uint32_t layout);
 int32_t QvEngineObjectEntity_setScreenRotation(QvEngineObject* object, uint32_t rotation);

@@ -64,6 +64,9 @@ int32_t QvPropertyList_copyVariable(QvVariable* destination, const QvVariable* s
 void qvReleaseBlock(void* value);
 void deleteQvEngineTextPropertyList(void* head);
 void deleteQvEngineBitmapPropertyList(void* head);
+// Hands a stored bitmap record's pixels back to their owner (its release callback, once).
+struct QvBitmapRecord;
+void qvBitmapRecord_releasePixels(QvBitmapRecord* record);
 
 // ---- scenario records -------------------------------------------------------------------------------
 

@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+#include "gui/engine/qv_surface.h"
+
 namespace {
 
 // ---- the node ---------------------------------------------------------------------------------------
@@ -72,7 +74,7 @@ int32_t QvMovie2DNode_init(QvMovie2DNode* n, uint16_t mode, QvRenderContext* con
     n->surface = nullptr;
     n->drawn = QvRect{0, 0, 0, 0, nullptr};
     n->started = 0;
-    Play2D_GlobalInit();
+    QvEngine_startPlayer();
     n->started = 1;
     int32_t rc = Play2D_Create(&n->player);
     if (rc != 0) return rc;
@@ -265,6 +267,28 @@ void QvMovie2DNode_destroy(QvMovie2DNode* n) {
     if (n->started != 0) Play2D_GlobalTerm();
     n->started = 0;
     QvRenderNode_term(&n->node);
+}
+
+// ---- the player library --------------------------------------------------------------------------
+
+int32_t qvPlay2DTextImageHandler(int32_t, QvMessage* m) {
+    if (m == nullptr || m->param[2] == 0) return QV_ERR_FAILED;
+    auto* result = reinterpret_cast<QvTextImageResult*>(m->param[2]);
+    auto* player = reinterpret_cast<Play2DPlayer*>(m->param[0]);
+    auto id = static_cast<uint16_t>(m->param[1] & 0xFFFF);
+    auto serial = static_cast<uint16_t>((m->param[1] >> 16) & 0xFFFF);
+    int32_t rc = Play2D_DeliverTextImage(player, id, serial, qvTextImageFormat(result->format), result->image);
+    if (rc != 0 && result->image != nullptr) qvImageBuffer_free(result->image);
+    qvTextResult_free(result);
+    return rc;
+}
+
+int32_t QvEngine_startPlayer() {
+    int32_t rc = Play2D_GlobalInit();
+    int32_t slot = Play2D_GetTextImageSlot();
+    if (slot >= 0) QvMessage_setCallback(slot, 2, qvPlay2DTextImageHandler);
+    Play2D_SetSoftwareReportQuery(QvEngine_getSoftwareReport);
+    return rc;
 }
 
 // ---- the entity -------------------------------------------------------------------------------------
@@ -618,8 +642,9 @@ int32_t ob_getText(QvEngineObjectEntity* e, const char*, uint32_t* list) {
 }
 
 // The bitmap record as the player's bitmap properties of the single bitmap item: new pixels
-// (RGBA4444, top row first, copied), pixels dropped to be decoded again, smoothing and the
-// opaque copy.
+// (RGBA4444, top row first, copied: the stored record, not the player, holds the caller's
+// buffer and hands it back), pixels dropped to be decoded again, smoothing and the opaque
+// copy.
 int32_t ob_setBitmap(QvEngineObjectEntity* e, const char*, const void* record) {
     QvMovie2DEntity* m = as_m2d(e);
     FlashDisplayListObj* d = display_of(m);

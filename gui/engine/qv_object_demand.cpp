@@ -100,6 +100,12 @@ int32_t store_bitmap(QvEngineObject* o, const char* name, const QvBitmapRecord* 
     int32_t answer = QvPropertyList_namedSetting(o->properties, QV_PROP_BITMAPS, name, sizeof(QvBitmapRecord),
                                                  deleteQvEngineBitmapPropertyList, &node);
     if (answer < 0) return answer;
+    // The stored pixels are shown again whenever the content is made again: their owner has
+    // them back only when the new record names other pixels (or none). One that names the
+    // same buffer again takes the duty over with its own callback.
+    auto* stored = static_cast<QvBitmapRecord*>(node->setting);
+    bool same = (request->presence & QV_BITMAP_PIXELS) != 0 && request->pixels == stored->pixels;
+    if (answer == QV_REPLACED && !same) qvBitmapRecord_releasePixels(stored);
     std::memcpy(node->setting, request, sizeof *request);
     return answer;
 }

@@ -355,11 +355,19 @@ void deleteQvEngineTextPropertyList(void* head) {
     qvFree(h);
 }
 
+void qvBitmapRecord_releasePixels(QvBitmapRecord* r) {
+    if (r == nullptr || r->release == 0) return;
+    auto release = reinterpret_cast<QvBitmapReleaseFn>(r->release);
+    r->release = 0;
+    release(r->arg1, r->arg2);
+}
+
 void deleteQvEngineBitmapPropertyList(void* head) {
     auto* h = static_cast<QvPropertyHead*>(head);
     if (h == nullptr) return;
     for (QvPropertyNode* n = h->first; n != nullptr;) {
         QvPropertyNode* next = n->next;
+        qvBitmapRecord_releasePixels(static_cast<QvBitmapRecord*>(n->setting));
         qvFree(n->setting);
         qvFree(n->name);
         qvFree(n);

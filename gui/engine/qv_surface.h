@@ -286,3 +286,8 @@ bool qvTextRequest_hasSlot(const QvTextImageRequest* request);
 int32_t qvTextRequest_post(const QvTextImageRequest* request, QvTextImageResult* result);
 QvTextImageResult* qvTextResult_copy(const QvTextImageResult* result);
 void qvTextResult_free(QvTextImageResult* result);
+struct QvMessage;
+// The handler of the players' text-image message slot (type 2: {player, id | serial << 16,
+// result}): delivers the image to the player, freeing it when the player refuses it, and
+// frees the result record.
+int32_t qvPlay2DTextImageHandler(int32_t slot, QvMessage* message);

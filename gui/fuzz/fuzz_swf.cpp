@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         klib::insmod(KLIB_MODULE(corehub2_drv), "debug_flag=0");
         qvHeap_setSize(32u << 20);
         bool ok = QvEngine_startup(640, 480) == 0;
-        Play2D_GlobalInit();  // after the engine: its message registry takes the text-image slot
+        QvEngine_startPlayer();  // after the engine: its message registry takes the text-image slot
         return ok;
     }();
     if (!started || size > (1u << 18)) return 0;

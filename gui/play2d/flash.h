@@ -476,6 +476,13 @@ struct FlashDrawRecord {
     uint32_t digest;
 };
 
+// `count` pixels of a smoothed (bilinearly sampled) clipped bitmap from `row` on: the first
+// sampled at (u, v), 16.16 texels less half a texel, each next one (du, dv) further; texels
+// outside the w x h bitmap (rows `stride` texels apart) are transparent black. Each sample
+// is blended over its pixel through the colour transform `t` (null: none).
+void FlashSmoothedRun(uint16_t* row, int32_t count, const uint16_t* px, int32_t w, int32_t h, int32_t stride, int32_t u,
+                      int32_t v, int32_t du, int32_t dv, const SwfColorTransform* t);
+
 class FlashDisplayList : public FlashArenaObject {
 public:
     explicit FlashDisplayList(Play2DPlayer* player) : player_(player) {}

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "gui/base/qv_diag.h"
-#include "gui/engine/qv.h"
+#include "gui/base/qv_arena.h"
 #include "gui/play2d/flash.h"
 #include "gui/port/port.h"
 #include "gui/ugl/module/math/uglFixed.h"
@@ -84,7 +84,7 @@ FlashBitmapAsset* bitmap_of(Play2DPlayer* p, const ShapeFillStyle* f) {
 }
 
 void software_report(const FlashEdge* e) {
-    if (QvEngine_getSoftwareReport() == 1)
+    if (Play2D_GetSoftwareReport() == 1)
         qvDebugLog("Copy engine selected render type Software Rasterize. [%s]\n", e->owner->name);
 }
 
@@ -667,64 +667,122 @@ uint16_t blend_texel(uint16_t d, uint16_t s, const SwfColorTransform* t) {
     return static_cast<uint16_t>(out | ((da >> 4) & 0xF));
 }
 
-// Moving a nibble p towards q by the fraction f (sixteenths): p + step[q - p + 15][f], with
-// step(d, f) = floor(f * (|d| + 1) / 16), negated for negative d. Built on first use; the
-// scene engine's task is the only caller.
-const int8_t* lerp_table() {
-    static int8_t table[31][16];
-    static bool built = false;
-    if (!built) {
-        for (int32_t d = -15; d <= 15; ++d)
-            for (int32_t f = 0; f < 16; ++f) {
-                int32_t m = d < 0 ? -d : d;
-                int32_t v = d == 0 ? 0 : (f * (m + 1)) / 16;
-                table[d + 15][f] = static_cast<int8_t>(d < 0 ? -v : v);
-            }
-        built = true;
-    }
-    return &table[0][0];
+// Texels held one channel a byte (0x0R0G0B0A), so that the four channels move together.
+inline uint32_t spread(uint16_t p) {
+    uint32_t x = p;
+    x = (x | x << 8) & 0x00FF00FFu;
+    return (x | x << 4) & 0x0F0F0F0Fu;
 }
 
-inline uint16_t lerp_texel(const int8_t* table, uint16_t p, uint16_t q, int32_t f) {
-    if (f == 0 || p == q) return p;
-    const int8_t* col = table + f;  // entry (d, f) at col[(d + 15) * 16]
-    int32_t r = (p >> 12) + col[(((q >> 12) - (p >> 12)) + 15) * 16];
-    int32_t g = ((p >> 8) & 0xF) + col[((((q >> 8) & 0xF) - ((p >> 8) & 0xF)) + 15) * 16];
-    int32_t bl = ((p >> 4) & 0xF) + col[((((q >> 4) & 0xF) - ((p >> 4) & 0xF)) + 15) * 16];
-    int32_t a = (p & 0xF) + col[(((q & 0xF) - (p & 0xF)) + 15) * 16];
-    return static_cast<uint16_t>(r << 12 | g << 8 | bl << 4 | a);
+inline uint16_t pack(uint32_t x) {
+    x = (x | x >> 4) & 0x00FF00FFu;
+    return static_cast<uint16_t>(x | x >> 8);
 }
 
-// The bilinear sample of a clipped bitmap at (u, v), 16.16 texels: texels outside the
-// bitmap count as transparent black, so a smoothed edge fades out.
-uint16_t smoothed_texel(const int8_t* table, const uint16_t* px, int32_t w, int32_t h, int32_t stride, int32_t u,
-                        int32_t v) {
-    int32_t tu = u >> 16, tv = v >> 16;
-    int32_t fu = (u >> 12) & 0xF, fv = (v >> 12) & 0xF;
-    uint16_t t00, t01, t10, t11;  // column, row
-    if (tu >= 0 && tv >= 0 && tu + 1 < w && tv + 1 < h) {
-        const uint16_t* at = px + tv * stride + tu;
-        t00 = at[0];
-        t10 = at[1];
-        t01 = at[stride];
-        t11 = at[stride + 1];
-    } else {
-        auto at = [&](int32_t x, int32_t y) -> uint16_t {
-            return x < 0 || y < 0 || x >= w || y >= h ? 0 : px[y * stride + x];
-        };
-        if (fu == 0 && fv == 0) return at(tu, tv);
-        t00 = at(tu, tv);
-        t10 = at(tu + 1, tv);
-        t01 = at(tu, tv + 1);
-        t11 = at(tu + 1, tv + 1);
-    }
-    if (fu == 0 && fv == 0) return t00;
-    uint16_t left = lerp_texel(table, t00, t01, fv);
-    uint16_t right = lerp_texel(table, t10, t11, fv);
-    return lerp_texel(table, left, right, fu);
+// Each channel p of a spread texel (or of two side by side) moved towards q by the fraction
+// f (sixteenths, 0-15): p + floor(f * (|q - p| + 1) / 16) in the direction of q. No byte
+// carries into the next: |q - p| + 1 is at most 16 and its product with f at most 240.
+template <typename Word>
+inline Word lerp_spread(Word p, Word q, uint32_t f) {
+    constexpr Word ones = static_cast<Word>(0x0101010101010101ull);
+    Word e = (q + ones * 0x10) - p;                                  // q - p + 16: 1-31
+    Word down = (~e >> 4) & ones;                                    // 1 where q < p
+    Word m = ((e & ones * 0x0F) ^ (down * 0x0F)) + ones + down;      // |q - p| + 1
+    Word step = ((m * f) >> 4) & ones * 0x0F;
+    Word less = step & (down * 0xFF);
+    return p + (step ^ less) - less;
 }
+
+// Two texels side by side (the first in the low half) spread into one word each.
+inline uint64_t spread_pair(uint32_t pair) {
+    uint64_t x = (pair & 0xFFFFu) | static_cast<uint64_t>(pair >> 16) << 32;
+    x = (x | x << 8) & 0x00FF00FF00FF00FFull;
+    return (x | x << 4) & 0x0F0F0F0F0F0F0F0Full;
+}
+
+inline void put_texel(uint16_t* at, uint16_t s, const SwfColorTransform* t) {
+    *at = t == nullptr && (s & 0xF) == 0xF ? s : blend_texel(*at, s, t);
+}
+
+inline int32_t advance(int32_t a, int32_t d) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(d)); }
 
 }  // namespace
+
+void FlashSmoothedRun(uint16_t* row, int32_t count, const uint16_t* px, int32_t w, int32_t h, int32_t stride, int32_t u,
+                      int32_t v, int32_t du, int32_t dv, const SwfColorTransform* t) {
+    if (dv == 0) {
+        // Along one row of the bitmap: the same two texel rows and vertical fraction for the
+        // whole run, so each column's vertical blend is made once and reused while the
+        // samples stay between it and the next.
+        int32_t tv = v >> 16;
+        uint32_t fv = static_cast<uint32_t>(v >> 12) & 0xF;
+        const uint16_t* r0 = tv >= 0 && tv < h ? px + static_cast<ptrdiff_t>(tv) * stride : nullptr;
+        const uint16_t* r1 = tv + 1 >= 0 && tv + 1 < h ? px + static_cast<ptrdiff_t>(tv + 1) * stride : nullptr;
+        auto column = [&](int32_t c) -> uint32_t {
+            if (c < 0 || c >= w) return 0;
+            return lerp_spread(r0 != nullptr ? spread(r0[c]) : 0, r1 != nullptr ? spread(r1[c]) : 0, fv);
+        };
+        // A magnified run (at most a texel a pixel) takes its columns in blocks: a block of
+        // n pixels reads at most n + 1 columns.
+        constexpr int32_t kBlock = 256;
+        int64_t end = static_cast<int64_t>(u) + static_cast<int64_t>(count - 1) * du;
+        if (du >= -0x10000 && du <= 0x10000 && end >= INT32_MIN && end <= INT32_MAX) {
+            uint32_t columns[kBlock + 1];
+            for (int32_t done = 0; done < count; done += kBlock) {
+                int32_t n = count - done < kBlock ? count - done : kBlock;
+                int32_t first = u >> 16, last = (u + (n - 1) * du) >> 16;
+                int32_t c0 = first < last ? first : last, c1 = (first < last ? last : first) + 1;
+                for (int32_t c = c0; c <= c1; ++c) columns[c - c0] = column(c);
+                uint16_t* at = row + done;
+                for (int32_t i = 0; i < n; ++i, u = advance(u, du)) {
+                    const uint32_t* pair = columns + ((u >> 16) - c0);
+                    put_texel(at + i, pack(lerp_spread(pair[0], pair[1], static_cast<uint32_t>(u >> 12) & 0xF)), t);
+                }
+            }
+            return;
+        }
+        bool held = false;
+        int32_t at = 0;  // the column of `left`
+        uint32_t left = 0, right = 0;
+        for (int32_t i = 0; i < count; ++i, u = advance(u, du)) {
+            int32_t tu = u >> 16;
+            if (!held || tu != at) {
+                if (held && tu == at + 1) {
+                    left = right;
+                    right = column(tu + 1);
+                } else if (held && tu == at - 1) {
+                    right = left;
+                    left = column(tu);
+                } else {
+                    left = column(tu);
+                    right = column(tu + 1);
+                }
+                at = tu;
+                held = true;
+            }
+            put_texel(row + i, pack(lerp_spread(left, right, static_cast<uint32_t>(u >> 12) & 0xF)), t);
+        }
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i, u = advance(u, du), v = advance(v, dv)) {
+        int32_t tu = u >> 16, tv = v >> 16;
+        uint32_t fu = static_cast<uint32_t>(u >> 12) & 0xF, fv = static_cast<uint32_t>(v >> 12) & 0xF;
+        if (tu >= 0 && tv >= 0 && tu + 1 < w && tv + 1 < h) {
+            // Inside: both columns blended down at once.
+            const uint16_t* at = px + static_cast<ptrdiff_t>(tv) * stride + tu;
+            uint64_t both = lerp_spread(spread_pair(at[0] | static_cast<uint32_t>(at[1]) << 16),
+                                        spread_pair(at[stride] | static_cast<uint32_t>(at[stride + 1]) << 16), fv);
+            put_texel(row + i, pack(lerp_spread(static_cast<uint32_t>(both), static_cast<uint32_t>(both >> 32), fu)), t);
+            continue;
+        }
+        auto at = [&](int32_t x, int32_t y) -> uint32_t {
+            return x < 0 || y < 0 || x >= w || y >= h ? 0 : spread(px[static_cast<ptrdiff_t>(y) * stride + x]);
+        };
+        uint32_t left = lerp_spread(at(tu, tv), at(tu, tv + 1), fv);
+        uint32_t right = lerp_spread(at(tu + 1, tv), at(tu + 1, tv + 1), fv);
+        put_texel(row + i, pack(lerp_spread(left, right, fu)), t);
+    }
+}
 
 void FlashDisplayList::Rasterise(FlashEdge* first, FlashEdge* end, const FlashBox& box) {
     FlashBox b;
@@ -833,11 +891,7 @@ void FlashDisplayList::Rasterise(FlashEdge* first, FlashEdge* end, const FlashBo
                 TransformPoint(&uv, &fm, &c);
                 int32_t u = uv.x - 0x8000, v = uv.y - 0x8000;
                 if (sp.fill->type == FILL_BITMAP_CLIP && bm->smoothing == 1) {
-                    const int8_t* table = lerp_table();
-                    for (int32_t x = x0; x < x1; ++x, u += fm.a, v += fm.b) {
-                        uint16_t texel = smoothed_texel(table, px, w, h, stride, u, v);
-                        row[x] = blend_texel(row[x], texel, t);
-                    }
+                    FlashSmoothedRun(row + x0, x1 - x0, px, w, h, stride, u, v, fm.a, fm.b, t);
                     continue;
                 }
                 for (int32_t x = x0; x < x1; ++x, u += fm.a, v += fm.b) {

@@ -3,7 +3,6 @@
 // give a placed text its own copy before they change it.
 #include <cstring>
 
-#include "gui/engine/qv_surface.h"
 #include "gui/play2d/flash.h"
 #include "gui/port/port.h"
 #include "gui/ugl/module/math/uglFixed.h"
@@ -11,6 +10,8 @@
 namespace {
 
 constexpr int32_t kErrGeneric = static_cast<int32_t>(0x80000000u);
+// A text's image is drawn as 16-bit RGBA4444 texels: bitmap format 16.
+constexpr uint8_t kTextBitmapFormat = 16;
 
 char* copy_name(const uint8_t* bytes, uint32_t n) {
     auto* s = static_cast<char*>(qvMalloc(n + 1u));
@@ -339,7 +340,7 @@ int32_t FlashTextAsset::EnsureTextImage() {
         DropImage();
         surface = image.pixels;
         owned = 1;
-        decodedFormat = qvTextImageFormat(image.format);
+        decodedFormat = kTextBitmapFormat;  // the composition's RGBA4444 (format 13)
         decoded = 1;
         PORT_FlushCache(image.pixels, static_cast<size_t>(storedWidth) * storedHeight * 2);
     } else if (rc == PLAY2D_TEXT_LATER) {
@@ -358,7 +359,7 @@ int32_t FlashTextAsset::SetImage(uint8_t imageFormat, uint16_t* pixels, bool own
     }
     // The rectangle is drawn from 16-bit texels of the stored size; an image of another
     // format would be read past its end or as the wrong pixels.
-    if (imageFormat != 16) return static_cast<int32_t>(0x80f00003u);
+    if (imageFormat != kTextBitmapFormat) return static_cast<int32_t>(0x80f00003u);
     DropImage();
     surface = pixels;
     owned = ownedPixels ? 1 : 0;

@@ -11,6 +11,7 @@ int32_t s_globalCount = 0;
 int32_t s_textImageSlot = -1;
 Play2DPlayer* s_live = nullptr;  // every player, linked through nextLive
 int32_t s_copyEngineDisabled = 0;
+Play2DFlagQuery s_softwareReport = nullptr;
 void* s_messageUser = nullptr;
 Play2DMessageCallback s_message = nullptr;
 
@@ -23,8 +24,9 @@ void Play2D_Message(const char* text) {
 int32_t Play2D_GlobalInit() {
     if (s_globalCount++ == 0) {
         SwfInitIdentities();
+        // The slot's type-2 handler is the engine's (it owns the result records), set by
+        // QvEngine_startPlayer.
         s_textImageSlot = QvMessage_register(0, 0);
-        if (s_textImageSlot >= 0) QvMessage_setCallback(s_textImageSlot, 2, qvPlay2DTextImageHandler);
     }
     return 0;
 }
@@ -54,6 +56,9 @@ void Play2D_SetMessageCallback(void* user, Play2DMessageCallback fn) {
 
 void Play2D_SetCopyEngineDisabled(int32_t flag) { s_copyEngineDisabled = flag; }
 int32_t Play2D_GetCopyEngineDisabled() { return s_copyEngineDisabled; }
+
+void Play2D_SetSoftwareReportQuery(Play2DFlagQuery query) { s_softwareReport = query; }
+int32_t Play2D_GetSoftwareReport() { return s_softwareReport != nullptr ? s_softwareReport() : 0; }
 
 // ---- the data holder ----------------------------------------------------------------------------------
 

@@ -70,6 +70,11 @@ void Play2D_SetMessageCallback(void* user, Play2DMessageCallback fn);
 // Every group is rasterised in software and the background filled row by row when set.
 void Play2D_SetCopyEngineDisabled(int32_t flag);
 int32_t Play2D_GetCopyEngineDisabled();
+// Asked whenever a group falls back to software rasterising: 1 logs "Copy engine selected
+// render type Software Rasterize. [%s]\n". The engine hands its report flag over; none, no log.
+using Play2DFlagQuery = int32_t (*)();
+void Play2D_SetSoftwareReportQuery(Play2DFlagQuery query);
+int32_t Play2D_GetSoftwareReport();
 
 // ---- the player ---------------------------------------------------------------------------------------
 
@@ -416,8 +421,6 @@ int32_t Play2D_GetGlyphAdvance(const void* font, uint32_t glyph);
 // that of its pending request.
 int32_t Play2D_DeliverTextImage(Play2DPlayer* player, uint16_t characterId, uint16_t serial, uint32_t format,
                                 void* image);
-// The handler of the text-image message slot (type 2: {player, id | serial << 16, result}).
-int32_t qvPlay2DTextImageHandler(int32_t slot, QvMessage* message);
 // The message slot the players' text images come through (-1 none).
 int32_t Play2D_GetTextImageSlot();
 

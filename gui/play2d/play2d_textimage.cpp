@@ -1,10 +1,9 @@
 // Text images: a text's request composed by the text layer into a fresh RGBA4444 image, and
-// the later delivery of an image through the engine's message registry, checked against
-// the text's pending request.
+// the later delivery of an image (by the handler of the player's message slot, which the
+// engine fills), checked against the text's pending request.
 #include <cstring>
 
 #include "gui/base/qv_arena.h"
-#include "gui/engine/qv_surface.h"
 #include "gui/play2d/flash.h"
 #include "gui/text/qv_text.h"
 
@@ -79,16 +78,4 @@ int32_t Play2D_DeliverTextImage(Play2DPlayer* p, uint16_t id, uint16_t serial, u
     auto* t = static_cast<FlashTextAsset*>(c);
     if (t->decoded != 2 || t->requestSerial != serial) return kErrGeneric;
     return t->SetImage(static_cast<uint8_t>(format), static_cast<uint16_t*>(image), true);
-}
-
-int32_t qvPlay2DTextImageHandler(int32_t, QvMessage* m) {
-    if (m == nullptr || m->param[2] == 0) return kErrGeneric;
-    auto* result = reinterpret_cast<QvTextImageResult*>(m->param[2]);
-    auto* player = reinterpret_cast<Play2DPlayer*>(m->param[0]);
-    auto id = static_cast<uint16_t>(m->param[1] & 0xFFFF);
-    auto serial = static_cast<uint16_t>((m->param[1] >> 16) & 0xFFFF);
-    int32_t rc = Play2D_DeliverTextImage(player, id, serial, qvTextImageFormat(result->format), result->image);
-    if (rc != 0 && result->image != nullptr) qvImageBuffer_free(result->image);
-    qvTextResult_free(result);
-    return rc;
 }

@@ -1,11 +1,19 @@
 #include "platform/bkup/bkup.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -49,12 +57,27 @@ struct Forced {
 
 struct Store {
     std::mutex mutex;
+    std::condition_variable fold_done;
     bool loaded = false;
     bool initialised = false;
     bool started = false;
     std::map<uint32_t, Bytes> items;
     std::map<uint32_t, Forced> forced;
     uint32_t next_request = 1;
+    // What the store last left in its file: the file's length, and the length of its log
+    // of changes (0 for a file without the log's header). `appendable` is false until the
+    // file is known to end where a record may follow (a fresh store, a seeded file, a torn
+    // last record): the next change then rewrites the whole file.
+    bool appendable = false;
+    off_t file_size = 0;
+    off_t log_size = 0;
+    // Each load or whole rewrite of the file starts a new epoch; a fold that began in an
+    // older one is dropped.
+    uint64_t epoch = 0;
+    // A fold on its worker: the records appended to the old file since the image was taken,
+    // to follow the new file's header before it replaces the old file.
+    bool folding = false;
+    std::string since_fold;
 };
 
 Store& store() {
@@ -64,46 +87,268 @@ Store& store() {
 
 std::string nv_path() { return sys::host_path("/nv/bkup.txt", true); }
 
+// The file: the whole image, one item a line ("%08x " and its bytes in hex, as tools and
+// seeded files write it), then the log of changes since the image was written: a header
+// line, then one record a change, each with the CRC-32 of its text. A change appends one
+// record; a record counts only when it is whole (its newline and its check read right),
+// and replay stops at the first that is not, so a write cut anywhere, or a tail the medium
+// filled with zeros, reads back as the image before that write. Once the log is as long
+// as the image, a worker folds it in: the image written to a new file and put on the medium,
+// then the records appended meanwhile, then the rename over the old file. Writers append to
+// the old file all the while, so no write waits for the medium (a sync may take a second
+// on a busy host).
+constexpr const char* kLogHeader = "-- changes since the image above";
+constexpr off_t kLogMin = 8192;  // the log may always grow this far before a rewrite
+
+uint32_t crc32(const char* text, size_t n) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+        crc ^= static_cast<uint8_t>(text[i]);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// "%08x HEX" for an item.
+std::string item_text(uint32_t id, const Bytes& value) {
+    std::string text(9 + 2 * value.size(), ' ');
+    std::snprintf(text.data(), 10, "%08" PRIx32 " ", id);
+    static const char kHex[] = "0123456789abcdef";
+    for (size_t i = 0; i < value.size(); ++i) {
+        text[9 + 2 * i] = kHex[value[i] >> 4];
+        text[10 + 2 * i] = kHex[value[i] & 15];
+    }
+    return text;
+}
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool parse_hex(const std::string& hex, Bytes* value) {
+    if (hex.empty() || hex.size() % 2 != 0) return false;
+    value->clear();
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        int hi = hex_digit(hex[i]);
+        int lo = hex_digit(hex[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        value->push_back(static_cast<uint8_t>(hi * 16 + lo));
+    }
+    return true;
+}
+
+// A line of the image, as seeded files have always been read: an id and hex bytes,
+// anything else skipped.
+void apply_image_line(Store& s, const std::string& line) {
+    std::istringstream fields(line);
+    std::string id_text, hex;
+    if (!(fields >> id_text >> hex)) return;
+    if (hex.size() % 2 != 0 || hex.empty()) return;
+    uint32_t id = static_cast<uint32_t>(std::strtoul(id_text.c_str(), nullptr, 16));
+    Bytes value;
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        value.push_back(static_cast<uint8_t>(std::strtoul(hex.substr(i, 2).c_str(), nullptr, 16)));
+    }
+    s.items[id] = value;
+}
+
+// A record of the log, exactly as append_locked writes it: "%08x HEX %08x" (the last the
+// CRC-32 of the text before its space).
+bool apply_log_record(Store& s, const std::string& line) {
+    if (line.size() < 9 + 2 + 9 || line[8] != ' ' || line[line.size() - 9] != ' ') return false;
+    size_t text_len = line.size() - 9;
+    char* end = nullptr;
+    std::string check_text = line.substr(text_len + 1);
+    uint32_t check = static_cast<uint32_t>(std::strtoul(check_text.c_str(), &end, 16));
+    if (end != check_text.c_str() + 8 || check != crc32(line.data(), text_len)) return false;
+    std::string id_text = line.substr(0, 8);
+    uint32_t id = static_cast<uint32_t>(std::strtoul(id_text.c_str(), &end, 16));
+    if (end != id_text.c_str() + 8) return false;
+    Bytes value;
+    if (!parse_hex(line.substr(9, text_len - 9), &value)) return false;
+    s.items[id] = value;
+    return true;
+}
+
+void wait_fold_locked(Store& s, std::unique_lock<std::mutex>& lock) {
+    s.fold_done.wait(lock, [&s] { return !s.folding; });
+}
+
 void load_locked(Store& s) {
+    s.epoch++;
     s.items.clear();
     for (const Seed& seed : kSeeds) s.items[seed.id] = seed.value;
-    std::ifstream in(nv_path());
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string id_text, hex;
-        if (!(fields >> id_text >> hex)) continue;
-        uint32_t id = static_cast<uint32_t>(std::strtoul(id_text.c_str(), nullptr, 16));
-        if (hex.size() % 2 != 0 || hex.empty()) continue;
-        Bytes value;
-        for (size_t i = 0; i < hex.size(); i += 2) {
-            value.push_back(static_cast<uint8_t>(std::strtoul(hex.substr(i, 2).c_str(), nullptr, 16)));
-        }
-        s.items[id] = value;
-    }
+    s.appendable = false;
+    s.file_size = 0;
+    s.log_size = 0;
     s.loaded = true;
+    std::ifstream in(nv_path(), std::ios::binary);
+    if (!in) return;
+    std::stringstream whole;
+    whole << in.rdbuf();
+    const std::string text = whole.str();
+    bool in_log = false;
+    bool torn = false;
+    size_t log_start = 0;
+    size_t pos = 0;
+    while (pos < text.size() && !torn) {
+        size_t nl = text.find('\n', pos);
+        bool whole_line = nl != std::string::npos;
+        std::string line = text.substr(pos, whole_line ? nl - pos : std::string::npos);
+        size_t next = whole_line ? nl + 1 : text.size();
+        if (in_log) {
+            torn = !whole_line || !apply_log_record(s, line);
+        } else if (whole_line && line == kLogHeader) {
+            in_log = true;
+            log_start = next;
+        } else {
+            apply_image_line(s, line);
+            if (!whole_line) torn = true;  // a seeded file without its last newline
+        }
+        pos = next;
+    }
+    // Records may follow only a log that reads whole to the file's end.
+    s.appendable = in_log && !torn;
+    s.file_size = static_cast<off_t>(text.size());
+    s.log_size = in_log ? static_cast<off_t>(text.size() - log_start) : 0;
 }
 
 void ensure_loaded(Store& s) {
     if (!s.loaded) load_locked(s);
 }
 
-// Writes the whole image to a new file, then renames it over the old one, so a crash
-// leaves either image whole.
-bool save_locked(Store& s) {
+bool write_all(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The whole image and the log's header.
+std::string image_text(const Store& s) {
+    std::string text;
+    text.reserve(s.items.size() * 16 + 40);
+    for (const auto& [id, value] : s.items) {
+        text += item_text(id, value);
+        text += '\n';
+    }
+    text += kLogHeader;
+    text += '\n';
+    return text;
+}
+
+// A new file `tmp` holding `text`, on the medium when this returns true.
+bool write_new_file(const std::string& tmp, const std::string& text) {
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = write_all(fd, text);
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) ::unlink(tmp.c_str());
+    return ok;
+}
+
+// Writes the whole image and an empty log to a new file, on the medium before it is
+// renamed over the old one, so a crash leaves either file whole. For a file that cannot
+// take records (none yet, seeded by hand, torn): the writer waits for it.
+bool rewrite_locked(Store& s) {
+    s.epoch++;  // a fold under way is dropped: this file holds all it would
+    std::string text = image_text(s);
     std::string path = nv_path();
     std::string tmp = path + ".new";
-    FILE* f = std::fopen(tmp.c_str(), "w");
-    if (f == nullptr) return false;
-    for (const auto& [id, value] : s.items) {
-        std::fprintf(f, "%08" PRIx32 " ", id);
-        for (uint8_t b : value) std::fprintf(f, "%02x", b);
-        std::fputc('\n', f);
+    if (!write_new_file(tmp, text) || std::rename(tmp.c_str(), path.c_str()) != 0) {
+        s.appendable = false;
+        return false;
     }
-    bool ok = std::fflush(f) == 0;
-    ok = (std::fclose(f) == 0) && ok;
-    if (!ok) return false;
-    return std::rename(tmp.c_str(), path.c_str()) == 0;
+    s.appendable = true;
+    s.file_size = static_cast<off_t>(text.size());
+    s.log_size = 0;
+    return true;
+}
+
+struct Fold {
+    uint64_t epoch;
+    std::string path;
+    std::string text;
+};
+
+void* fold_worker(void* arg) {
+    std::unique_ptr<Fold> fold(static_cast<Fold*>(arg));
+    // Its own new file: a whole rewrite by a writer meanwhile uses ".new".
+    std::string tmp = fold->path + ".fold";
+    bool written = write_new_file(tmp, fold->text);
+    Store& s = store();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    bool current = written && fold->epoch == s.epoch && s.appendable;
+    if (current) {
+        // The records since the image follow it; like every record they need not be on the
+        // medium before the rename: cut, they read back as an older image.
+        int fd = ::open(tmp.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        current = fd >= 0 && write_all(fd, s.since_fold);
+        if (fd >= 0) current = ::close(fd) == 0 && current;
+        current = current && std::rename(tmp.c_str(), fold->path.c_str()) == 0;
+        if (current) {
+            s.file_size = static_cast<off_t>(fold->text.size() + s.since_fold.size());
+            s.log_size = static_cast<off_t>(s.since_fold.size());
+        }
+    }
+    if (written && !current) ::unlink(tmp.c_str());
+    s.folding = false;
+    s.since_fold.clear();
+    s.fold_done.notify_all();
+    return nullptr;
+}
+
+// Hands the fold to a worker; without one the log just grows until the next change tries.
+void start_fold_locked(Store& s) {
+    auto* fold = new Fold{s.epoch, nv_path(), image_text(s)};
+    s.folding = true;
+    s.since_fold.clear();
+    sys::ThreadAttr attr;
+    attr.name = "bkup_fold";
+    sys::ThreadHandle h;
+    if (sys::thread_create(&h, attr, fold_worker, fold) != 0) {
+        delete fold;
+        s.folding = false;
+    }
+}
+
+// Keeps a change of one item: a record appended to the file's log while the file is the
+// one this store last wrote and the log is short, else the whole file anew.
+bool save_item_locked(Store& s, uint32_t id) {
+    const Bytes& value = s.items[id];
+    std::string record = item_text(id, value);
+    char check[12];
+    std::snprintf(check, sizeof check, " %08" PRIx32 "\n", crc32(record.data(), record.size()));
+    record += check;
+    if (!s.appendable) return rewrite_locked(s);
+    int fd = ::open(nv_path().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) return rewrite_locked(s);
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || st.st_size != s.file_size) {
+        // Not the file this store left (replaced or cut from outside): write it whole.
+        ::close(fd);
+        return rewrite_locked(s);
+    }
+    bool ok = write_all(fd, record);
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        // What part of the record reached the file reads as torn; the next change rewrites.
+        s.appendable = false;
+        return rewrite_locked(s);
+    }
+    s.file_size += static_cast<off_t>(record.size());
+    s.log_size += static_cast<off_t>(record.size());
+    if (s.folding) s.since_fold += record;
+    else if (s.log_size > std::max<off_t>(kLogMin, s.file_size - s.log_size)) start_fold_locked(s);
+    return true;
 }
 
 struct Completion {
@@ -172,7 +417,8 @@ int32_t Bkup_stop() {
 
 int32_t Bkup_final() {
     Store& s = store();
-    std::lock_guard<std::mutex> guard(s.mutex);
+    std::unique_lock<std::mutex> lock(s.mutex);
+    wait_fold_locked(s, lock);  // the file is whole and final when the store ends
     s.started = false;
     s.initialised = false;
     return 0;
@@ -209,12 +455,14 @@ int32_t Bkup_write(uint32_t id, uint32_t value) {
     Store& s = store();
     std::lock_guard<std::mutex> guard(s.mutex);
     if (!s.started) return BKUP_E_NOTREADY;
-    Bytes& item = s.items[id];
-    size_t width = item.empty() ? 1 : item.size();
+    auto it = s.items.find(id);
+    size_t width = (it == s.items.end() || it->second.empty()) ? 1 : it->second.size();
     while (width < 4 && (value >> (8 * width)) != 0) width++;
-    item.assign(width, 0);
-    for (size_t i = 0; i < width; ++i) item[i] = static_cast<uint8_t>(value >> (8 * i));
-    return save_locked(s) ? 0 : BKUP_E_IO;
+    Bytes bytes(width, 0);
+    for (size_t i = 0; i < width; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+    if (it != s.items.end() && it->second == bytes) return 0;  // the file holds it already
+    s.items[id] = bytes;
+    return save_item_locked(s, id) ? 0 : BKUP_E_IO;
 }
 
 int32_t Bkup_pread(uint32_t id, void* buffer, uint32_t size) {
@@ -238,8 +486,11 @@ int32_t Bkup_pwrite(uint32_t id, const void* buffer, uint32_t size) {
     std::lock_guard<std::mutex> guard(s.mutex);
     if (!s.started) return BKUP_E_NOTREADY;
     const auto* p = static_cast<const uint8_t*>(buffer);
-    s.items[id] = Bytes(p, p + size);
-    return save_locked(s) ? static_cast<int32_t>(size) : BKUP_E_IO;
+    Bytes bytes(p, p + size);
+    auto it = s.items.find(id);
+    if (it != s.items.end() && it->second == bytes) return static_cast<int32_t>(size);
+    s.items[id] = bytes;
+    return save_item_locked(s, id) ? static_cast<int32_t>(size) : BKUP_E_IO;
 }
 
 int32_t Bkup_mread(uint32_t id, void* buffer, uint32_t size) {
@@ -263,7 +514,10 @@ int32_t Bkup_flush(int32_t group, BkupCallback callback) {
         Store& s = store();
         std::lock_guard<std::mutex> guard(s.mutex);
         if (!s.initialised) return BKUP_E_NOTREADY;
-        error = save_locked(s) ? 0 : BKUP_E_IO;
+        // Every change is in the file when its write returns; the file is written here only
+        // when the last change could not be (or was never) kept there.
+        if (!s.appendable && !rewrite_locked(s)) error = BKUP_E_IO;
+        else error = 0;
         id = s.next_request++;
     }
     complete_on_worker(callback, error, id);
@@ -272,7 +526,8 @@ int32_t Bkup_flush(int32_t group, BkupCallback callback) {
 
 void bkup_host_reload() {
     Store& s = store();
-    std::lock_guard<std::mutex> guard(s.mutex);
+    std::unique_lock<std::mutex> lock(s.mutex);
+    wait_fold_locked(s, lock);
     s.started = false;
     s.initialised = false;
     s.forced.clear();
@@ -287,4 +542,10 @@ void bkup_host_force_read(uint32_t id, int32_t value, int32_t reads) {
         return;
     }
     s.forced[id] = Forced{value, reads};
+}
+
+void bkup_host_settle() {
+    Store& s = store();
+    std::unique_lock<std::mutex> lock(s.mutex);
+    wait_fold_locked(s, lock);
 }

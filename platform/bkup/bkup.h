@@ -3,7 +3,8 @@
 // An id's top byte is its category (0 REG, 1 SYS, 2 USR), the next 16 bits the item's
 // offset, the low byte an index. Items are little-endian byte strings (most are one byte).
 // The store is usable between Bkup_start and Bkup_stop; every write is kept at once in
-// $CAMERA_ROOT/nv/bkup.txt, so items survive a restart. Results: 0 or more on success,
+// $CAMERA_ROOT/nv/bkup.txt (appended to the file's log of changes), so items survive a
+// restart, and a write cut by a crash or a power loss reads back as the item's old value. Results: 0 or more on success,
 // negative on failure.
 #pragma once
 
@@ -44,5 +45,8 @@ int32_t Bkup_flush(int32_t group, BkupCallback callback);
 // ---- host tools (tests and the simulator) --------------------------------------------------
 // Forgets the memory image and the started state, then reloads it from $CAMERA_ROOT/nv.
 void bkup_host_reload();
+// Waits until no folding of the file's log runs on its worker (before the file's folder is
+// removed, so that nothing is written into it afterwards).
+void bkup_host_settle();
 // Makes the next `reads` Bkup_read calls of `id` give `value`, whatever the item holds.
 void bkup_host_force_read(uint32_t id, int32_t value, int32_t reads);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/bkup/bkup.h"
 #include "platform/sys/sys.h"
 #include "sim/boot/boot.h"
 
@@ -18,6 +19,7 @@ std::string s_root;
 // ends (or when the process builds the next one), unless CAMERA_KEEP_ROOTS is set.
 void remove_root() {
     if (s_root.empty() || std::getenv("CAMERA_KEEP_ROOTS") != nullptr) return;
+    bkup_host_settle();  // the backup store's worker writes nothing into the folder after this
     std::error_code ignored;
     std::filesystem::remove_all(s_root, ignored);
 }

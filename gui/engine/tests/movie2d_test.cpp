@@ -351,6 +351,86 @@ TEST_F(Movie2D, TextsAndBitmapsSetThroughTheObjectApiReachThePanel) {
     expect_golden("movie_text");
 }
 
+// Lent pixels on the heap, freed by their release callback: a read after it is a fault
+// that the address sanitizer reports.
+struct LentPixels {
+    static std::vector<uintptr_t>& released() {
+        static std::vector<uintptr_t> r;
+        return r;
+    }
+    static void release(uintptr_t pixels, uintptr_t tag) {
+        released().push_back(tag);
+        delete[] reinterpret_cast<uint16_t*>(pixels);
+    }
+    // 64 x 32 texels of `texel`; the list hands the buffer itself as the callback's first
+    // argument and `tag` as its second.
+    static std::vector<uintptr_t> list(uint16_t texel, uintptr_t tag, uint16_t** out) {
+        auto* px = new uint16_t[64 * 32];
+        for (int i = 0; i < 64 * 32; ++i) px[i] = texel;
+        *out = px;
+        auto p = reinterpret_cast<uintptr_t>(px);
+        return {100, p, 101, 64, 102, 32, 103, 13, 110, 2, 111, reinterpret_cast<uintptr_t>(&release), 112, p, 113, tag, 1, 0};
+    }
+};
+
+TEST_F(Movie2D, LentPixelsGoBackWhenTheStoredSettingNoLongerNamesThem) {
+    LentPixels::released().clear();
+    // The movie is on the root's first frame only: leaving it and coming back makes its
+    // entity again, which applies the stored setting again.
+    load_text("scenario m.qvf\nclear 0 0 64 255\nroot frames 2\n"
+              "  movie bars frames 1 bitmap stage 64 32 at 20 100 place 1 2\n  on frame 1\n    stop\n  end\nend\n");
+    QvEngineObject* bars = find("bars");
+    ASSERT_NE(bars, nullptr);
+    ASSERT_NE(bars->entity, nullptr);
+    uint16_t* first = nullptr;
+    std::vector<uintptr_t> a = LentPixels::list(0xF00F, 1, &first);
+    ASSERT_GE(QvEngineObjectEntity_setBitmapProperties(bars, nullptr, a.data()), 0);
+    frames(2);
+    EXPECT_EQ(panel(40, 110), 0xF00F);
+    EXPECT_TRUE(LentPixels::released().empty());  // the player took a copy, the setting keeps them
+
+    ASSERT_EQ(QvEngineObjectEntity_gotoFrame(engine_.scenarios->root, 2), 0);
+    frames(2);
+    ASSERT_EQ(bars->entity, nullptr);
+    ASSERT_EQ(QvEngineObjectEntity_gotoFrame(engine_.scenarios->root, 1), 0);
+    frames(2);
+    ASSERT_NE(bars->entity, nullptr);
+    EXPECT_EQ(panel(40, 110), 0xF00F);  // shown again from the same buffer
+    EXPECT_TRUE(LentPixels::released().empty());
+
+    // The same buffer named again stays lent; other pixels give the first back.
+    a[15] = 2;
+    ASSERT_GE(QvEngineObjectEntity_setBitmapProperties(bars, nullptr, a.data()), 0);
+    EXPECT_TRUE(LentPixels::released().empty());
+    uint16_t* second = nullptr;
+    std::vector<uintptr_t> b = LentPixels::list(0x0F0F, 3, &second);
+    ASSERT_GE(QvEngineObjectEntity_setBitmapProperties(bars, nullptr, b.data()), 0);
+    ASSERT_EQ(LentPixels::released(), (std::vector<uintptr_t>{2}));
+    frames(2);
+    EXPECT_EQ(panel(40, 110), 0x0F0F);
+
+    // A setting without pixels gives the second back; its copy stays on the panel.
+    const uintptr_t smooth[] = {108, 1, 1, 0};
+    ASSERT_GE(QvEngineObjectEntity_setBitmapProperties(bars, nullptr, smooth), 0);
+    EXPECT_EQ(LentPixels::released(), (std::vector<uintptr_t>{2, 3}));
+    frames(2);
+    EXPECT_EQ(panel(40, 110), 0x0F0F);
+}
+
+TEST_F(Movie2D, LentPixelsGoBackWithTheObject) {
+    LentPixels::released().clear();
+    load_text("scenario m.qvf\nroot frames 1\n  movie bars frames 1 bitmap stage 64 32\nend\n");
+    QvEngineObject* bars = find("bars");
+    ASSERT_NE(bars, nullptr);
+    uint16_t* px = nullptr;
+    std::vector<uintptr_t> a = LentPixels::list(0xFFFF, 5, &px);
+    ASSERT_GE(QvEngineObjectEntity_setBitmapProperties(bars, nullptr, a.data()), 0);
+    frames(1);
+    EXPECT_TRUE(LentPixels::released().empty());
+    QvEngine_reset(&engine_);
+    EXPECT_EQ(LentPixels::released(), (std::vector<uintptr_t>{5}));
+}
+
 TEST_F(Movie2D, ABitmapOfAnotherSizeThanTheContentIsRefused) {
     load_text("scenario m.qvf\nroot frames 1\n  movie bars frames 1 bitmap stage 64 32\nend\n");
     QvEngineObject* bars = find("bars");

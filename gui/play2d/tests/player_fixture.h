@@ -66,7 +66,7 @@ protected:
         ASSERT_EQ(MEM_Initialize(&regions), 0);
         qvHeap_setRegion(hw::ram_ptr(kUserRegion, kUserSize), kUserSize);
         ASSERT_EQ(QvEngine_startup(640, 480), 0);
-        Play2D_GlobalInit();
+        QvEngine_startPlayer();
         messages().clear();
         Play2D_SetMessageCallback(nullptr, [](void*, const char* text) { messages().emplace_back(text); });
         ASSERT_EQ(Play2D_Create(&player_), 0);

@@ -2,6 +2,7 @@
 // once smoothing is set on the object, against a reference computed here from the nibble
 // interpolation rule (texels outside the bitmap are transparent black).
 #include <filesystem>
+#include <random>
 #include <vector>
 
 #include "gui/play2d/tests/player_fixture.h"
@@ -118,6 +119,62 @@ TEST_F(Smoothing, TheGeneratedMovieReadsInAnotherParser) {
     std::string out;
     EXPECT_EQ(playertest::swfparser(movie(), &out), 0) << out;
     EXPECT_NE(out.find("PlaceObject2"), std::string::npos) << out;
+}
+
+// The rule once more for any bitmap: the sample at (u, v), 16.16 texels, of a w x h bitmap.
+uint16_t sample_of(const std::vector<uint16_t>& px, int32_t w, int32_t h, int32_t u, int32_t v) {
+    auto at = [&](int32_t x, int32_t y) -> uint16_t {
+        return x < 0 || y < 0 || x >= w || y >= h ? 0 : px[static_cast<size_t>(y) * w + x];
+    };
+    int32_t tu = u >> 16, tv = v >> 16, fu = (u >> 12) & 0xF, fv = (v >> 12) & 0xF;
+    uint16_t left = towards(at(tu, tv), at(tu, tv + 1), fv);
+    uint16_t right = towards(at(tu + 1, tv), at(tu + 1, tv + 1), fv);
+    return towards(left, right, fu);
+}
+
+// A sample laid over a pixel without a colour transform: opaque ones replace it.
+uint16_t over(uint16_t d, uint16_t s) {
+    if ((s & 0xF) == 0xF) return s;
+    int32_t a = (s & 0xF) * 17;
+    if (a == 0) return d;
+    uint16_t out = 0;
+    for (int32_t ch = 1; ch < 4; ++ch) {
+        int32_t c = ((s >> (4 * ch)) & 0xF) * 16, p = ((d >> (4 * ch)) & 0xF) * 16;
+        p += ((c - p) * a) >> 8;
+        out = static_cast<uint16_t>(out | ((p >> 4) & 0xF) << (4 * ch));
+    }
+    int32_t da = (d & 0xF) * 17;
+    da += (a * (255 - da)) >> 8;
+    return static_cast<uint16_t>(out | ((da >> 4) & 0xF));
+}
+
+// Runs along and across the bitmap, forwards and backwards, short and longer than a block
+// of columns, starting outside it and leaving it, over a row of mixed pixels: every pixel
+// as the rule gives it.
+TEST(SmoothedRun, EveryStepAndDirectionFollowsTheSamplingRule) {
+    std::mt19937 random(20261215);
+    constexpr int32_t w = 23, h = 17;
+    for (int32_t trial = 0; trial < 400; ++trial) {
+        int32_t count = trial % 5 == 4 ? 700 : 96;
+        std::vector<uint16_t> px(w * h);
+        for (uint16_t& p : px) {
+            p = static_cast<uint16_t>(random());
+            if (trial % 3 == 0) p |= 0xF;  // opaque bitmaps too
+        }
+        auto coordinate = [&](int32_t extent) { return static_cast<int32_t>(random() % ((extent + 8) << 16)) - (4 << 16); };
+        // Longer runs step less, so that they stay near the bitmap.
+        int32_t most = count > 96 ? 0x2000 : 0x18000;
+        auto step = [&]() { return static_cast<int32_t>(random() % (2 * most)) - most; };
+        int32_t u = coordinate(w), v = coordinate(h);
+        int32_t du = step(), dv = trial % 2 == 0 ? 0 : step();
+        if (trial % 7 == 0) du = 0;
+        std::vector<uint16_t> row(count);
+        for (uint16_t& p : row) p = static_cast<uint16_t>(random());
+        std::vector<uint16_t> want = row;
+        for (int32_t i = 0; i < count; ++i) want[i] = over(row[i], sample_of(px, w, h, u + i * du, v + i * dv));
+        FlashSmoothedRun(row.data(), count, px.data(), w, h, w, u, v, du, dv, nullptr);
+        ASSERT_EQ(row, want) << "trial " << trial << ": u " << u << " v " << v << " du " << du << " dv " << dv;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,11 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/bkup/bkup.h"
 #include "platform/sys/sys.h"
@@ -19,7 +24,10 @@ protected:
         sys::set_root(root.string());
         bkup_host_reload();
     }
-    void TearDown() override { std::filesystem::remove_all(root); }
+    void TearDown() override {
+        bkup_host_settle();
+        std::filesystem::remove_all(root);
+    }
     std::filesystem::path root;
 };
 
@@ -77,14 +85,174 @@ TEST_F(Backup, ForcedReadsRunOutThenTheItemShows) {
     EXPECT_EQ(Bkup_read(0x1100000), 0);
 }
 
+std::string nv_file() { return sys::host_path("/nv/bkup.txt"); }
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void put_file(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+void start_store() {
+    bkup_host_reload();
+    ASSERT_EQ(Bkup_init(), 0);
+    ASSERT_EQ(Bkup_start(), 0);
+}
+
+// An item's bytes and length as the store gives them ("" for an item it does not hold).
+std::string item_of(uint32_t id) {
+    uint8_t buf[16] = {};
+    int32_t n = Bkup_pread(id, buf, sizeof buf);
+    return n < 0 ? "error" : std::to_string(n) + ":" + std::string(reinterpret_cast<char*>(buf), static_cast<size_t>(n));
+}
+
+const uint32_t kWatched[] = {0x2130200, 0x0212E000, 0x0300000, 0x1108A00, 0x0400100};
+
+std::vector<std::string> watched_items() {
+    std::vector<std::string> out;
+    for (uint32_t id : kWatched) out.push_back(item_of(id));
+    return out;
+}
+
+// A crash or power loss at any point of a change: the file cut after any byte of what the
+// change wrote, its tail left as zeros by the medium, or one byte of it read back wrong. The store must read back either
+// the image before the change or, with the change whole, the image after it; and a store
+// started on such a file must keep its next changes.
+TEST_F(Backup, AChangeCutAtAnyByteReadsBackTheImageBeforeIt) {
+    start_store();
+    ASSERT_EQ(Bkup_write(0x2130200, 1), 0);  // the first change writes the whole file
+    const std::vector<std::function<void()>> changes = {
+        [] { EXPECT_EQ(Bkup_write(0x2130200, 0x04), 0); },
+        [] { EXPECT_EQ(Bkup_write(0x0212E000, 0xFFFF), 0); },  // a new, wider item
+        [] { EXPECT_EQ(Bkup_write(0x0212E000, 0x12), 0); },    // keeps its two bytes
+        [] {
+            const uint8_t block[3] = {1, 2, 0x0A};  // a byte that is a newline
+            EXPECT_EQ(Bkup_pwrite(0x0300000, block, 3), 3);
+        },
+        [] { EXPECT_EQ(Bkup_write(0x1108A00, 0), 0); },  // a seeded item changed
+    };
+    for (size_t c = 0; c < changes.size(); ++c) {
+        SCOPED_TRACE("change " + std::to_string(c));
+        start_store();
+        std::string before = file_bytes(nv_file());
+        std::vector<std::string> items_before = watched_items();
+        changes[c]();
+        std::string after = file_bytes(nv_file());
+        std::vector<std::string> items_after = watched_items();
+        ASSERT_GT(after.size(), before.size());
+        ASSERT_EQ(after.compare(0, before.size(), before), 0) << "a change only appends";
+        for (size_t cut = before.size(); cut <= after.size(); ++cut) {
+            for (int kind : {0, 1, 2}) {
+                static const char* const kKinds[] = {"", ", zeros after", ", the byte there changed"};
+                SCOPED_TRACE("cut at " + std::to_string(cut) + kKinds[kind]);
+                bool whole = cut == after.size();
+                if (whole && kind != 0) continue;
+                std::string left = after.substr(0, cut);
+                if (kind == 1) left.resize(after.size(), '\0');
+                if (kind == 2) {
+                    left = after;
+                    left[cut] = left[cut] == '0' ? '1' : '0';
+                }
+                put_file(nv_file(), left);
+                start_store();
+                EXPECT_EQ(watched_items(), whole ? items_after : items_before);
+                // The next change is kept, and nothing torn spoils it.
+                ASSERT_EQ(Bkup_write(0x0400100, 0x5A), 0);
+                start_store();
+                std::vector<std::string> expected = whole ? items_after : items_before;
+                expected.back() = item_of(0x0400100);
+                EXPECT_EQ(item_of(0x0400100), "1:Z");
+                EXPECT_EQ(watched_items(), expected);
+            }
+        }
+        put_file(nv_file(), after);
+    }
+}
+
+// The whole file is written as a new file renamed over the old one: one cut before the
+// rename leaves the old file and a partial new one (a writer's or the fold's), which is not
+// read.
+TEST_F(Backup, APartialRewriteIsNotRead) {
+    start_store();
+    ASSERT_EQ(Bkup_write(0x2130200, 7), 0);
+    for (const char* left : {".new", ".fold"}) {
+        put_file(nv_file() + left, "02130200 09\n0212e000 ff");
+        start_store();
+        EXPECT_EQ(Bkup_read(0x2130200), 7) << left;
+        EXPECT_EQ(Bkup_read(0x0212E000), 0) << left;
+        std::filesystem::remove(nv_file() + left);
+    }
+}
+
+// Many changes: the log is folded into the image on the store's worker while the writes
+// go on, so the file stays within a bound (its log no longer than the image or 8 KiB);
+// every item reads back its last value, those written during a fold too, and an unchanged
+// value writes nothing.
+TEST_F(Backup, ManyChangesKeepTheFileSmallAndTheLastValues) {
+    start_store();
+    constexpr uint32_t kCycled = 3000;  // 40 items again and again: 72 KB of records unfolded
+    constexpr uint32_t kNew = 2000;     // each its own item
+    for (uint32_t i = 0; i < kCycled; ++i) ASSERT_EQ(Bkup_write(0x0500000 + (i % 40) * 0x100, i & 0xFF), 0);
+    for (uint32_t i = 0; i < kNew; ++i) ASSERT_EQ(Bkup_write(0x0600000 + i * 0x100, (i * 7) & 0xFF), 0);
+    bkup_host_settle();
+    ASSERT_EQ(Bkup_write(0x0400100, 1), 0);  // folds what the last fold left, if it is long
+    bkup_host_settle();
+    std::string written = file_bytes(nv_file());
+    size_t image = written.find("\n--");
+    ASSERT_NE(image, std::string::npos);
+    EXPECT_LT(written.size(), 2 * image + 8192 + 64) << "the log was never folded into the image";
+    ASSERT_EQ(Bkup_write(0x0500000 + ((kCycled - 1) % 40) * 0x100, (kCycled - 1) & 0xFF), 0);
+    EXPECT_EQ(file_bytes(nv_file()), written) << "an unchanged value was written again";
+    start_store();
+    for (uint32_t k = 0; k < 40; ++k) {
+        uint32_t last = kCycled - 40 + k;
+        EXPECT_EQ(Bkup_read(0x0500000 + k * 0x100), static_cast<int32_t>(last & 0xFF)) << k;
+    }
+    uint32_t lost = 0;
+    for (uint32_t i = 0; i < kNew; ++i) lost += Bkup_read(0x0600000 + i * 0x100) != static_cast<int32_t>((i * 7) & 0xFF);
+    EXPECT_EQ(lost, 0u);
+    EXPECT_EQ(Bkup_read(0x0400100), 1);
+    EXPECT_FALSE(std::filesystem::exists(nv_file() + ".new"));
+    EXPECT_FALSE(std::filesystem::exists(nv_file() + ".fold"));
+}
+
+// Files written by hand or by tools (the image's lines only, perhaps without the last
+// newline, perhaps changed while the store runs) read as always, and the store's next
+// change does not run into their last line.
+TEST_F(Backup, AFileWrittenByHandReadsAndTakesChanges) {
+    std::filesystem::create_directories(std::filesystem::path(nv_file()).parent_path());
+    put_file(nv_file(), "02130200 04\n1120400 01\n0212e000 ffff");
+    start_store();
+    EXPECT_EQ(Bkup_read(0x2130200), 4);
+    EXPECT_EQ(Bkup_read(0x1120400), 1);
+    EXPECT_EQ(Bkup_read(0x0212E000), 0xFFFF);
+    ASSERT_EQ(Bkup_write(0x0400100, 3), 0);
+    ASSERT_EQ(Bkup_write(0x0400200, 4), 0);
+    put_file(nv_file(), file_bytes(nv_file()).substr(0, 20));  // cut from outside
+    ASSERT_EQ(Bkup_write(0x0400300, 5), 0);
+    start_store();
+    EXPECT_EQ(Bkup_read(0x2130200), 4);
+    EXPECT_EQ(Bkup_read(0x0212E000), 0xFFFF);
+    EXPECT_EQ(Bkup_read(0x0400100), 3);
+    EXPECT_EQ(Bkup_read(0x0400200), 4);
+    EXPECT_EQ(Bkup_read(0x0400300), 5);
+}
+
 std::atomic<int> g_flush_calls{0};
 std::atomic<uint32_t> g_flush_id{0};
 
 TEST_F(Backup, FlushCompletesOnTheWorker) {
+    g_flush_calls = 0;
+    g_flush_id = 0;
     ASSERT_EQ(Bkup_init(), 0);
     int32_t id = Bkup_flush(1, [](int32_t error, uint32_t unique) -> int32_t {
+        g_flush_id = unique;  // before the count the test thread waits on
         if (error == 0) g_flush_calls++;
-        g_flush_id = unique;
         return 0;
     });
     ASSERT_GT(id, 0);
