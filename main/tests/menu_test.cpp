@@ -93,6 +93,53 @@ TEST_F(Menu, EnterOnAGrayedItemShowsTheGuideAndOpensNothing) {
     EXPECT_FALSE(dialog.empty());  // the invalid-operation guide's dialog states
 }
 
+// In a manual mode the centre soft key is given the quick function, which makes the quick-
+// function slots choosable; the first slot is given white balance. The store gets the codes
+// the recording screens read (18 quick function; 22 white balance).
+TEST_F(Menu, TheCentreKeyAndAQuickFunctionSlotAreChosenInTheSetupList) {
+    std::string downs;
+    for (int i = 0; i < 18; ++i) downs += key("down");  // from the first item to the centre key's
+    ASSERT_EQ(run(std::string("dial mode 3\n") + kOpenMenu + key("right") + key("right") + key("right") + key("right") + key("right") + key("ENTER") + downs +
+                  key("ENTER") + key("down") + key("ENTER") +  // the centre key: quick function
+                  key("down") + key("ENTER") + key("down") + key("ENTER") + "end\n"),  // slot 1: white balance
+              0)
+        << err();
+    EXPECT_EQ(states(kTypeMenu), (std::vector<int>{501, 556, 502, 503, 502, 503, 502}));
+    EXPECT_EQ(written(267), 18);  // SKCENTER_CUSTOMFUNCTION
+    EXPECT_EQ(written(263), 22);  // QUICKFUNCTION1
+}
+
+// The menu's trace in the event log (kind 10): each item operation's entry has its exit under
+// the same name, and entering a list leaves its messages (the remembered cursor's checks).
+TEST_F(Menu, TheMenuTraceInTheEventLogPairsEveryEntryWithItsExit) {
+    ASSERT_EQ(run(std::string(kOpenMenu) + key("right") + key("ENTER") + "end\n"), 0) << err();
+    ASSERT_EQ(states(kTypeMenu), (std::vector<int>{501, 556, 502}));
+    auto word = [](const std::vector<uint8_t>& b, size_t at) {
+        return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
+    };
+    std::vector<uint32_t> open;  // the names of the operations not yet left
+    int entries = 0, messages = 0;
+    for (const posix::BlogRecord& r : blog("event")) {
+        const std::vector<uint8_t>& b = r.bytes;
+        if (b.size() < 15 || b[0] != 1 || (b[1] | b[2] << 8) != 10) continue;
+        uint32_t code = word(b, 3), name = word(b, 7);
+        if (code == 0x10000) {
+            open.push_back(name);
+            ++entries;
+        } else if (code == 0x20000) {
+            ASSERT_FALSE(open.empty()) << "an exit without its entry";
+            EXPECT_EQ(open.back(), name) << "exits in the reverse order of the entries";
+            open.pop_back();
+        } else {
+            EXPECT_LT(code, 0x10000u) << "a message's source line";
+            ++messages;
+        }
+    }
+    EXPECT_TRUE(open.empty());
+    EXPECT_GT(entries, 10);
+    EXPECT_GE(messages, 2);  // at least the layer-1 entry's
+}
+
 // Colours of the menu scene as the panel shows them (RGBA4444: each nibble x 17).
 constexpr uint32_t kOrange = 0xEE7711;      // the cursor, a focused entry, the tab's icon
 constexpr uint32_t kEntry = 0x334455;       // a top-page entry

@@ -342,6 +342,10 @@ ssize_t read(int fd, void* buffer, size_t length) {
         if (n > 0) fifo_take(key, static_cast<size_t>(n), false);
         return n;
     }
+    // A regular file or a block device never blocks: reading it is the thread's own work,
+    // during which virtual time must stand still as it does for any other.
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode))) return ::read(fd, buffer, length);
     sys::OutsideWait outside;  // a host FIFO or pipe may block
     return ::read(fd, buffer, length);
 }

@@ -82,13 +82,24 @@ std::string request(Companion& c, uint32_t cmd_id, const std::vector<uint8_t>& p
     return std::string();
 }
 
-bool wait_lock_open(int64_t timeout) {
+// Waits until the release-lock word is non-zero (`closed`) or zero.
+bool wait_lock(bool closed, int64_t timeout) {
     int64_t deadline = sys::monotonic_ns() + timeout;
-    while (release_lock_mask() != 0) {
+    while ((release_lock_mask() != 0) != closed) {
         if (sys::monotonic_ns() >= deadline) return false;
         sys::sleep_ns(kLockPollNs);
     }
     return true;
+}
+
+bool wait_lock_open(int64_t timeout) { return wait_lock(false, timeout); }
+
+// A countdown of `seconds`: the application sets its self-timer lock before it answers, but
+// through its release-lock task, which may publish the lock only after the answer has come.
+// The release waits for the lock to close first and then for the countdown's end to lift it.
+bool wait_countdown(uint8_t seconds) {
+    return wait_lock(true, kLockWaitNs) &&
+           wait_lock_open(static_cast<int64_t>(seconds) * 1'000'000'000 + kLockWaitNs);
 }
 
 // Waits for the oldest outstanding write and frees its slot; false when it never came.
@@ -179,7 +190,7 @@ std::string one_shot(Companion& c, bool first) {
     uint8_t answer[16] = {};
     if (std::string e = request(c, EXTIF_CMD_ID_S2_PERMISSION, {}, kAnswerTimeoutNs, answer); !e.empty()) return e;
     // A countdown: the application lifts the self-timer's release lock when it ends.
-    if (answer[1] != 0 && !wait_lock_open(static_cast<int64_t>(answer[1]) * 1'000'000'000 + kLockWaitNs)) {
+    if (answer[1] != 0 && !wait_countdown(answer[1])) {
         companion_log("self-timer of %u s never released: release-lock mask 0x%08x", answer[1], release_lock_mask());
         return "release locked";
     }

@@ -12,6 +12,7 @@
 #include "app/stg/stg.h"
 #include "app/ui/dlg.h"
 #include "app/ui/menu/menu.h"
+#include "app/ui/menu/menu_internal.h"
 #include "app/ui/menu/menu_listener.h"
 
 namespace {
@@ -27,8 +28,6 @@ struct Common {
     int32_t model;       // the running model's ready state; 0 none
 };
 Common s_common;
-
-void info(const char* text, uint32_t value = 0) { APP_LogInf(kLog, 0, 0, value, text); }
 
 int32_t id_of(const EvthContext* ctx) {
     return ctx != nullptr && ctx->params != nullptr && ctx->param_count > 0 ? ctx->params[0] : 0;
@@ -141,11 +140,13 @@ int32_t appTabMenu_CmnMdl_ApoTimeOut(const EvthContext* ctx) { return appTabMenu
 static int32_t to_rec(int32_t kind) {
     menu_HideDialog();
     APP_TransToRec(kind);
+    menu_ApplyColourSetting();
     return 0;
 }
 static int32_t to_stg(int32_t kind) {
     menu_HideDialog();
     APP_TransToStgMenu(kind);
+    menu_ApplyColourSetting();
     return 0;
 }
 
@@ -162,6 +163,7 @@ int32_t appTabMenu_CmnMdl_TransMovieRecInfo(const EvthContext*) { return to_rec(
 int32_t appTabMenu_CmnMdl_TransRepairInfo(const EvthContext*) {
     menu_HideDialog();
     APP_TransToRepair(APP_GetTransInfoRepair());
+    menu_ApplyColourSetting();
     return 0;
 }
 int32_t appTabMenu_CmnMdl_PushDriveKey(const EvthContext*) { return to_stg(7); }
@@ -174,6 +176,7 @@ int32_t appTabMenu_CmnMdl_PushPlayKey(const EvthContext*) {
     menu_HideDialog();
     if (hdmi_active()) APP_SetScreenStateBit(kScreenHdmiPlay, 1);
     APP_TransToPlay(APP_GetTransInfoMenu() == MENU_TRANS_PLAY_MENU ? 22 : 2);
+    menu_ApplyColourSetting();
     return 0;
 }
 
@@ -187,12 +190,14 @@ int32_t appTabMenu_CmnMdl_PushMenuKey(const EvthContext*) {
         if (hdmi_active()) APP_SetScreenStateBit(kScreenHdmiPlay, 1);
         APP_TransToPlay(2);
     }
+    menu_ApplyColourSetting();
     return 0;
 }
 
 int32_t appTabMenu_CmnMdl_UsbIn(const EvthContext*) {
     menu_HideDialog();
     APP_TransToUsb();
+    menu_ApplyColourSetting();
     return 0;
 }
 
@@ -208,6 +213,7 @@ int32_t appTabMenu_CmnMdl_BackToPlay(const EvthContext*) {
     view_SuspendDraw();
     APP_SetScreenStateBit(kScreenHdmiPlay, 1);
     APP_TransToPlay(27);
+    menu_ApplyColourSetting();
     return 0;
 }
 
@@ -269,7 +275,7 @@ int32_t appTabMenu_CmnMdl_ActOnEvent(const EvthContext* ctx, uint32_t event) {
 
 int32_t tabMenu_InitMdl_InitStateEntry(const EvthContext*) {
     int32_t info = APP_GetTransInfoMenu();
-    APP_LogInf(kLog, 0, 0, static_cast<uint32_t>(info), "evth_GetTransInfo_Menu() = %d\n");
+    MENU_TRACE("evth_GetTransInfo_Menu() = %d\n", static_cast<uint32_t>(info));
     bool cec = is_cec(info);
     if (info != MENU_TRANS_RETURN) {
         EVNT_STAT_SetAppStatus(kAppStatusMenu, 0, "tabMenu_InitMdl_InitMenu", __LINE__);
@@ -306,7 +312,16 @@ int32_t tabMenu_InitMdl_InitStateEntry(const EvthContext*) {
     return result;
 }
 
-int32_t tabMenu_ColorStateEntry(const EvthContext*) { return appTabMenu_CmnMdl_Post(MENU_EVENT_COLOUR); }
+// 557, entered by 9210 (the CEC keys change the menu into the CEC menu, whose colours follow
+// the UI colour again): the scheme is linked and the menu starts afresh from 501, which opens
+// the list the transition information asks for. Posting 9210 again, as the scene's map would
+// have it, would only lead back into 557.
+int32_t tabMenu_ColorStateEntry(const EvthContext* ctx) {
+    uint8_t colour = 0;
+    STG_GetValue(0, STG_PARAM_ID_UICOLOR, &colour);
+    menu_LinkColour(colour);
+    return enter_state(ctx, 501);
+}
 
 // ---- menu dialogs --------------------------------------------------------------------------------
 
@@ -374,14 +389,14 @@ int32_t tabMenu_DlgMdl_ProgExeDlgUpdate(const EvthContext* ctx) {
 
 int32_t tabMenu_DlgMdl_ProgExeDlgCancel(const EvthContext* ctx) {
     int32_t event = id_of(ctx);
-    APP_LogInf(kLog, 0, 0, static_cast<uint32_t>(event), "tabMenu_DlgMdl_ProgExeDlgCancel() = %d\n");
+    MENU_TRACE("tabMenu_DlgMdl_ProgExeDlgCancel() = %d\n", static_cast<uint32_t>(event));
     if (s_common.exeDialog == 1537 || s_common.exeDialog == 1803)
         appTabMenu_FmtMdl_SetCancelEpsEvtId(static_cast<uint32_t>(event));
     return 0;
 }
 
 int32_t tabMenu_DlgMdl_ProgCancelWaitDlgStateEntry(const EvthContext*) {
-    info("tabMenu_DlgMdl_ProgCancelWaitDlgStateEntry");
+    MENU_TRACE("tabMenu_DlgMdl_ProgCancelWaitDlgStateEntry");
     return 0;
 }
 

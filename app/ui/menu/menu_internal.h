@@ -1,4 +1,35 @@
 // Shared inside the menu module.
 #pragma once
 
+#include <cstdint>
+
 void menu_BuildItemTable();
+
+// The menu trace in the application's binary event log (records of kind 10): entry and exit
+// records {code MENU_TRACE_ENTRY or MENU_TRACE_EXIT, function name, source line} and message
+// records {source line, function name, message}. A name or message is recorded as the low 32
+// bits of its text's address, which only the process that wrote the log can read back. Message
+// traces also go to the application log with their value.
+constexpr uint16_t MENU_TRACE_KIND = 10;
+constexpr uint32_t MENU_TRACE_ENTRY = 0x10000;
+constexpr uint32_t MENU_TRACE_EXIT = 0x20000;
+void menu_TraceIn(const char* function, int32_t line);
+void menu_TraceOut(const char* function, int32_t line);
+void menu_TraceMessage(const char* function, int32_t line, const char* message, uint32_t value = 0);
+#define MENU_TRACE(...) menu_TraceMessage(__func__, __LINE__, __VA_ARGS__)
+
+// Entry on construction, exit when the scope ends (every return of an operation).
+class MenuTraceScope {
+public:
+    MenuTraceScope(const char* function, int32_t line) : m_function(function), m_line(line) {
+        menu_TraceIn(function, line);
+    }
+    ~MenuTraceScope() { menu_TraceOut(m_function, m_line); }
+    MenuTraceScope(const MenuTraceScope&) = delete;
+    MenuTraceScope& operator=(const MenuTraceScope&) = delete;
+
+private:
+    const char* m_function;
+    int32_t m_line;
+};
+#define MENU_TRACE_SCOPE() MenuTraceScope menu_trace_scope(__func__, __LINE__)

@@ -35,21 +35,21 @@ constexpr int8_t S = MENU_KIND_SETTING, X = MENU_KIND_EXTENDED, E = MENU_KIND_EX
 
 constexpr ItemSpec kItems[] = {
     {1, S, "AFMODE", "AF_MODE", "SINGLE:17 CONTINUS:18", 300, 301},
-    {4, S, "FACE_SENSITIVITY", "GRIN_DETECT", "PLUS NORMAL MINUS", 303, 304},
-    {8, S, "FACEDETECTION", "FACE_MODE", "OFF AUTO CHILD ADULT", 651, 307},
-    {13, S, "GRINTRIGGER", "GRIN_TRIGGER", "ON OFF", 652, 311},
+    {4, S, "FACE_SENSITIVITY", "GRIN_DETECT", "PLUS:17 NORMAL:18 MINUS:19", 303, 304},
+    {8, S, "FACEDETECTION", "FACE_MODE", "OFF:1 AUTO:16 CHILD ADULT", 651, 307},
+    {13, S, "GRINTRIGGER", "GRIN_TRIGGER", "ON:16 OFF:1", 652, 311},
     {16, S, "FOCUSMODE", "FOCUS_MODE", "AF:16 DMF:48 MF:32", 313, 314},
     {20, S, "HISTGRAM", "HISTGRAM", "ON OFF", 317, 311},
-    {23, S, "MFASSIST", "MFASSIST", "UNLIMITED 5SEC 2SEC OFF", 318, 319},
+    {23, S, "MFASSIST", "MFASSIST", "UNLIMITED:16 5SEC:17 2SEC:18 OFF:1", 318, 319},
     {28, S, "MOVIE_SIZE", "MOVIE_SIZE_MP4", "1440 VGA", 323, 324},
     {31, S, "AVCHD_MOVIE_SIZE", "MOVIE_SIZE_AVCHD", "1920", 323, 326},
     {33, S, "MP4MP4_MOVIE_SIZE", "MOVIE_SIZE_MP4_MP4", "720_FINE 720_STD VGA", 323, 327},
     {37, S, "MOVIE_TYPE", "MOVIE_TYPE", "AVCHD MP4", 330, 331},
     {40, S, "PANORAMA_DIRECTION", "PANORAMA_DIRECTION", "RIGHT LEFT UP DOWN", 333, 334},
     {45, S, "PANORAMA_SIZE", "PANORAMA_SIZE", "NORMAL WIDE", 338, 339},
-    {48, S, "RECDISP", "RECDISP", "GRAPHIC ON OFF", 341, 342},
+    {48, S, "RECDISP", "RECDISP", "GRAPHIC:17 ON:16 OFF:1", 341, 342},
     {52, S, "WIDETONE", "WIDETONE", "ON OFF", 345, 311},
-    {55, S, "MOVIESOUND", "MOVIE_SOUND", "ON OFF", 346, 311},
+    {55, S, "MOVIESOUND", "MOVIE_SOUND", "ON:16 OFF:1", 346, 311},
     {58, S, "PLAYDISP", "PLAYDISP", "ON HISTGRAM OFF", 347, 348},
     {62, S, "UICOLOR", "UICOLOR", "BLACK WHITE BLUE PINK", 351, 352},
     {67, S, "WIDEIMAGE", "WIDEIMAGE", "ON OFF", 356, 311},
@@ -60,20 +60,20 @@ constexpr ItemSpec kItems[] = {
     {86, S, "FILE_NUMBER", "FILE_NUMBER", "SERIES RESET", 368, 369},
     {89, S, "FOLDER_NAME", "FOLDER_NAME", "STD DATE", 371, 372},
     {92, S, "COLOR_SPACE", "COLOR_SPACE", "S_RGB ADOBE_RGB", 374, 375},
-    {95, S, "AF_ILLUMI", "AF_ILLUMINATOR", "AUTO OFF", 377, 378},
-    {98, S, "SUPER_CALMFRAME", "SUPER_CALMFRAME", "ON OFF", 380, 311},
+    {95, S, "AF_ILLUMI", "AF_ILLUMINATOR", "AUTO:16 OFF:1", 377, 378},
+    {98, S, "SUPER_CALMFRAME", "SUPER_CALMFRAME", "ON:16 OFF:1", 380, 311},
     {101, S, "AUTO_REVIEW", "AUTO_REVIEW", "10SEC:10 _5SEC:5 _2SEC:2 OFF:128", 381, 382},
     {106, S, "GRIDLINE", "LV_GRID", "ON OFF", 386, 311},
     {109, S, "REDEYE_REDUC", "RED_EYE_REDUCE", "ON OFF", 387, 311},
     {112, S, "NOLENSRELEASE", "NO_LENS_RELEASE", "ON OFF", 388, 311},
-    {115, S, "POWSAVE_LV_A", "POWER_SAVE_LV", "30MIN 10MIN _5MIN _1MIN", 389, 390},
-    {120, S, "GUIDE", "GUIDANCE", "ON OFF", 394, 311},
-    {123, S, "PLAYBACKDISP", "PLAY_ORIENT", "AUTO_ROTATE MANUAL_ROTATE", 395, 396},
+    {115, S, "POWSAVE_LV_A", "POWER_SAVE_LV", "30MIN:130 10MIN:110 _5MIN:105 _1MIN:101", 389, 390},
+    {120, S, "GUIDE", "GUIDANCE", "ON:16 OFF:1", 394, 311},
+    {123, S, "PLAYBACKDISP", "IMAGE_ORIENTATION", "AUTO_ROTATE:16 MANUAL_ROTATE:1", 395, 396},
     {126, S, "USB_CONNECT", "USB_CONNECTION", "MASS PTP", 398, 399},
-    {129, S, "HDMI_CONTROL", "HDMI_CONTROL", "ON OFF", 401, 311},
-    {132, S, "LONG_EXP_NR", "LONG_EXP_NR", "ON OFF", 402, 311},
-    {135, S, "HIGH_ISO_NR", "HIGH_ISO_NR", "POW STD", 403, 404},
-    {138, S, "AUDIO_SIGNALS", "AUDIO_SIGNALS", "AF MAX MIN OFF", 406, 407},
+    {129, S, "HDMI_CONTROL", "HDMI_CONTROL", "ON:16 OFF:1", 401, 311},
+    {132, S, "LONG_EXP_NR", "LONG_EXP_NR", "ON:16 OFF:1", 402, 311},
+    {135, S, "HIGH_ISO_NR", "HIGH_ISO_NR", "POW:19 STD:16", 403, 404},
+    {138, S, "AUDIO_SIGNALS", "AUDIO_SIGNALS", "AF:16 MAX:17 MIN:18 OFF:1", 406, 407},
     {143, S, "LANGUAGE", "LANGUAGE",
      "=LANG_JAPANESE =LANG_ENGLISH =LANG_FRENCH =LANG_SPANISH =LANG_ITALIAN =LANG_CHINESE_KANTAI "
      "=LANG_CHINESE_HANTAI =LANG_GERMAN =LANG_PORTUGUESE =LANG_DUTCH =LANG_RUSSIANS =LANG_SWEDISH "
@@ -85,13 +85,13 @@ constexpr ItemSpec kItems[] = {
     {184, S, "S3D_DIRECTION", "S3_DIRECTION", "RIGHT LEFT", 472, 473},
     {187, S, "S3D_SIZE", "S3_SIZE", "169 NORMAL WIDE", 475, 476},
     {191, S, "SK2_CUSTOMFUNCTION", "SK2_CUSTOMFUNCTION",
-     "=CUSTOMFUNCTION_EXPOSUREMODE =CUSTOMFUNCTION_RECADVICE =CUSTOMFUNCTION_DIGITALZOOM =CUSTOMFUNCTION_ISO "
-     "=CUSTOMFUNCTION_WB =CUSTOMFUNCTION_METERMODE =CUSTOMFUNCTION_FLASHLEVEL =CUSTOMFUNCTION_TLR "
-     "=CUSTOMFUNCTION_CREATIVE =CUSTOMFUNCTION_MFASSIST", 479, 480},
-    {202, S, "SKCENTER_CUSTOMFUNCTION", "SKCENTER_CUSTOMFUNCTION", "EXPOSUREMODE QUICKFN", 490, 491},
+     "=CUSTOMFUNCTION_EXPOSUREMODE:16 =CUSTOMFUNCTION_RECADVICE:17 =CUSTOMFUNCTION_DIGITALZOOM:20 "
+     "=CUSTOMFUNCTION_ISO:21 =CUSTOMFUNCTION_WB:22 =CUSTOMFUNCTION_METERMODE:25 =CUSTOMFUNCTION_FLASHLEVEL:26 "
+     "=CUSTOMFUNCTION_TLR:23 =CUSTOMFUNCTION_CREATIVE:28 =CUSTOMFUNCTION_MFASSIST:19", 479, 480},
+    {202, S, "SKCENTER_CUSTOMFUNCTION", "SKCENTER_CUSTOMFUNCTION", "EXPOSUREMODE:16 QUICKFN:18", 490, 491},
     {205, S, "QUICKFUNCTION1", "QUICKFUNCTION1",
-     "=QUICKFUNCTION_AFAREA =QUICKFUNCTION_ISO =QUICKFUNCTION_WB =QUICKFUNCTION_METERMODE "
-     "=QUICKFUNCTION_FLASHLEVEL =QUICKFUNCTION_TLR =QUICKFUNCTION_CREATIVE =QUICKFUNCTION_NA", 493, 494},
+     "=QUICKFUNCTION_AFAREA:24 =QUICKFUNCTION_ISO:21 =QUICKFUNCTION_WB:22 =QUICKFUNCTION_METERMODE:25 "
+     "=QUICKFUNCTION_FLASHLEVEL:26 =QUICKFUNCTION_TLR:23 =QUICKFUNCTION_CREATIVE:28 =QUICKFUNCTION_NA:35", 493, 494},
     {214, S, "QUICKFUNCTION2", "QUICKFUNCTION2", "*", 502, 0},
     {215, S, "QUICKFUNCTION3", "QUICKFUNCTION3", "*", 503, 0},
     {216, S, "REMEMBERLASTMENU", "MENU_START", "OFF ON", 504, 505},
@@ -99,7 +99,7 @@ constexpr ItemSpec kItems[] = {
     {224, S, "PEAKING_COLOR", "PEAKING_MF_COLOR", "WHITE RED YELLOW", 512, 513},
     {228, X, "EX_AFAREA", "AF_AREA", "MULTI:1 CENTER:2 LOCAL:4", 778, 516},
     {232, X, "PHASE_AFAREA", "PHASE_AF_AREA", "WIDE SPOT LOCAL", 778, 519},
-    {236, X, "EX_CREATIVESTYLE", "HUEFORM", "STANDARD VIVID PORTRAIT LANDSCAPE SUNSET BW", 834, 522},
+    {236, X, "EX_CREATIVESTYLE", "HUEFORM", "STANDARD:16 VIVID:32 PORTRAIT:64 LANDSCAPE:80 SUNSET:160 BW:96", 834, 522},
     {243, X, "EX_DR", "T_LIFT", "OFF:1 ON:16 HDR:32", 824, 528},
     {247, X, "EX_DRIVE", "DRIVE_MODE",
      "SINGLE:16 CONT:32 FAST_CONT:48 SELF:80 SELF_CONT:96 BRK_CONT:112 REMOTE:192", 750, 531},
@@ -252,6 +252,7 @@ void menu_BuildItemTable() {
 }
 
 const MenuItem* MENU_TMenuItem_GetMenuItem(int32_t id) {
+    MENU_TRACE_SCOPE();
     menu_BuildItemTable();
     if (id >= 0 && id < MENU_STATIC_ITEM_COUNT) return &s_items[id];
     if (id >= MENU_DYNAMIC_ITEM_BASE && id < MENU_DYNAMIC_ITEM_BASE + s_dynamic_count)
@@ -261,17 +262,20 @@ const MenuItem* MENU_TMenuItem_GetMenuItem(int32_t id) {
 }
 
 const MenuItem* MENU_TMenuItem_GetNextItem(const MenuItem* item) {
+    MENU_TRACE_SCOPE();
     if (item == nullptr || item->next == 0) return nullptr;
     return MENU_TMenuItem_GetMenuItem(item->next);
 }
 
 int32_t MENU_TMenuItem_GetSettingValue(int32_t id, uint8_t* out) {
+    MENU_TRACE_SCOPE();
     const MenuItem* item = MENU_TMenuItem_GetMenuItem(id);
     if (item == nullptr || out == nullptr || item->setting == MENU_NO_SETTING) return 0;
     return STG_GetValue(0, item->setting, out) == 0 ? 1 : 0;
 }
 
 int32_t MENU_TMenuItem_SetSettingValue(int32_t id, uint8_t value) {
+    MENU_TRACE_SCOPE();
     const MenuItem* item = MENU_TMenuItem_GetMenuItem(id);
     if (item == nullptr || item->setting == MENU_NO_SETTING) return 0;
     int32_t r = STG_SetValue(STG_MODE_USER, item->setting, value);
@@ -279,6 +283,7 @@ int32_t MENU_TMenuItem_SetSettingValue(int32_t id, uint8_t value) {
 }
 
 const MenuItem* MENU_TMenuItem_GetSubItemBySettingValue(int32_t id, uint8_t value) {
+    MENU_TRACE_SCOPE();
     const MenuItem* item = MENU_TMenuItem_GetMenuItem(id);
     if (item == nullptr || item->child == 0) return nullptr;
     for (const MenuItem* c = MENU_TMenuItem_GetMenuItem(item->child); c != nullptr; c = MENU_TMenuItem_GetNextItem(c))
@@ -287,12 +292,14 @@ const MenuItem* MENU_TMenuItem_GetSubItemBySettingValue(int32_t id, uint8_t valu
 }
 
 const MenuItem* MENU_TMenuItem_GetCurrentSettingSubItem(int32_t id) {
+    MENU_TRACE_SCOPE();
     uint8_t value = 0;
     if (MENU_TMenuItem_GetSettingValue(id, &value) == 0) return nullptr;
     return MENU_TMenuItem_GetSubItemBySettingValue(id, value);
 }
 
 int32_t MENU_TMenuItem_GetChildItemCount(int32_t id) {
+    MENU_TRACE_SCOPE();
     const MenuItem* item = MENU_TMenuItem_GetMenuItem(id);
     if (item == nullptr || item->child == 0) return -1;
     int32_t n = 0;
@@ -301,16 +308,19 @@ int32_t MENU_TMenuItem_GetChildItemCount(int32_t id) {
 }
 
 int32_t MENU_TMenuItem_GetSettingId(int32_t id) {
+    MENU_TRACE_SCOPE();
     const MenuItem* item = MENU_TMenuItem_GetMenuItem(id);
     return item == nullptr ? MENU_NO_SETTING : item->setting;
 }
 
 int32_t MENU_TMenuItem_GetHelpId(int32_t id) {
+    MENU_TRACE_SCOPE();
     const MenuItem* item = MENU_TMenuItem_GetMenuItem(id);
     return item == nullptr ? 0 : item->help;
 }
 
 int32_t MENU_TMenuItem_GetLabelText(int32_t id, uint16_t* out, uint32_t units) {
+    MENU_TRACE_SCOPE();
     if (out == nullptr || units == 0) return 0;
     const MenuItem* item = MENU_TMenuItem_GetMenuItem(id);
     char fallback[100];
@@ -334,6 +344,7 @@ int32_t MENU_TMenuItem_GetLabelText(int32_t id, uint16_t* out, uint32_t units) {
 }
 
 int32_t MENU_TMenuItem_GetLabel(int32_t id, char* out, uint32_t size) {
+    MENU_TRACE_SCOPE();
     if (out == nullptr || size == 0) return 0;
     uint16_t text[128];
     if (MENU_TMenuItem_GetLabelText(id, text, 128) == 0) return 0;
@@ -344,6 +355,7 @@ int32_t MENU_TMenuItem_GetLabel(int32_t id, char* out, uint32_t size) {
 }
 
 int32_t MENU_TMenuItem_GetIconLabel(int32_t id, char* out, uint32_t size) {
+    MENU_TRACE_SCOPE();
     if (out == nullptr || size == 0) return 0;
     const MenuItem* item = MENU_TMenuItem_GetMenuItem(id);
     if (item == nullptr) return 0;
@@ -375,6 +387,7 @@ int32_t MENU_TMenuItem_GetIconLabel(int32_t id, char* out, uint32_t size) {
 }
 
 int32_t MENU_TMenuItem_AddDynamicItem(const MenuItem* item) {
+    MENU_TRACE_SCOPE();
     if (item == nullptr) return -1;
     if (s_dynamic_count == s_dynamic_capacity) {
         int32_t capacity = s_dynamic_capacity == 0 ? 100 : s_dynamic_capacity * 2;
@@ -392,6 +405,7 @@ int32_t MENU_TMenuItem_AddDynamicItem(const MenuItem* item) {
 }
 
 void MENU_TMenuItem_DeleteAllDynamicItems() {
+    MENU_TRACE_SCOPE();
     for (int32_t i = 0; i < s_dynamic_count; ++i) std::free(s_dynamic[i]);
     std::free(s_dynamic);
     s_dynamic = nullptr;
@@ -399,4 +413,7 @@ void MENU_TMenuItem_DeleteAllDynamicItems() {
     s_dynamic_capacity = 0;
 }
 
-int32_t MENU_TMenuItem_GetDynamicItemCount() { return s_dynamic_count; }
+int32_t MENU_TMenuItem_GetDynamicItemCount() {
+    MENU_TRACE_SCOPE();
+    return s_dynamic_count;
+}

@@ -18,9 +18,14 @@ constexpr uint8_t kDrive = 0;  // the current medium
 // The setting word the folder list's dynamic items carry (no setting of the store).
 constexpr int32_t kFolderItemSetting = 293;
 
-void info(const char* text, uint32_t value = 0) { APP_LogInf(kLog, 0, 0, value, text); }
-void in(const char* name) { APP_LogIn(kLog, 0, 0, nullptr, name); }
-void out(const char* name, int32_t result) { APP_LogOut(kLog, 0, 0, static_cast<uint32_t>(result), name); }
+void in(const char* name, int32_t line) {
+    menu_TraceIn(name, line);
+    APP_LogIn(kLog, 0, 0, nullptr, name);
+}
+void out(const char* name, int32_t line, int32_t result) {
+    menu_TraceOut(name, line);
+    APP_LogOut(kLog, 0, 0, static_cast<uint32_t>(result), name);
+}
 
 // The tab lists by layer-0 position; tab 1 has two sets chosen by the AF method.
 constexpr int32_t kTabCameraContrast[] = {247, 273, 16, 228, 1, 371, 8, 13, 4, 184, 40, 372, 48, 0};
@@ -168,7 +173,7 @@ int32_t medium_rule(int32_t item) {
 // The play items: grayed without a medium (but the play display), by the medium's status and
 // by the play mode.
 int32_t play_rule(int32_t item) {
-    info("ENTER");
+    MENU_TRACE("ENTER");
     switch (item) {
         case 386:
         case 388: item = 382; break;
@@ -184,21 +189,21 @@ int32_t play_rule(int32_t item) {
     int32_t mode = read(STG_PARAM_ID_PLAYMODE);
     uint8_t type = APP_GetMountType();
     if (type == 0 || type == 3) {
-        info("MOUNTING or NO MOUNT");
+        MENU_TRACE("MOUNTING or NO MOUNT");
         return 1;  // the file server's content-without-medium query is not built: none
     }
-    info("MOUNTED");
+    MENU_TRACE("MOUNTED");
     uint16_t state = APP_GetMountState();
     if (state != 0 && (state & 0x2) == 0 && item != MENU_ITEM_ID_PLAYDISP) {
-        info("MEDIA STATUS ERROR");
+        MENU_TRACE("MEDIA STATUS ERROR");
         if ((state & 0x10) != 0 && item == MENU_ITEM_ID_FORMAT) {
-            info("MEDIA NTFS & FORMAT");
+            MENU_TRACE("MEDIA NTFS & FORMAT");
         } else if ((state & 0x208) != 0) {
             if (item != 382 && item != MENU_ITEM_ID_VOLUME && item != 376 && item != 384 && item != 385 &&
                 item != 381 && item != 374)
                 return 1;
         } else if ((state & 0x4) != 0) {
-            info("MEDIA OVER BAD BLOCK");
+            MENU_TRACE("MEDIA OVER BAD BLOCK");
             if (item != MENU_ITEM_ID_VOLUME && item != 376 && item != 381 && item != 374) return 1;
         } else {
             return 1;
@@ -215,18 +220,18 @@ int32_t play_rule(int32_t item) {
 // ---- set-up ---------------------------------------------------------------------------------------
 
 void MENU_TMenu_Initialize() {
-    in("MENU_TMenu_Initialize");
+    in("MENU_TMenu_Initialize", __LINE__);
     menu_BuildItemTable();
     std::free(s_menu.l1Items);
     std::memset(&s_menu, 0, sizeof s_menu);
     s_menu.l1End = -1;
     s_menu.l2End = -1;
-    out("MENU_TMenu_Initialize", 0);
+    out("MENU_TMenu_Initialize", __LINE__, 0);
 }
 
 int32_t MENU_TMenu_ChangeType(int32_t type) {
     if (type == 1) {
-        info("CEC Menu Initialized\n");
+        MENU_TRACE("CEC Menu Initialized\n");
         MENU_TMenu_InitializeLayer1(kTabCec);
     }
     s_menu.type = type;
@@ -236,8 +241,8 @@ int32_t MENU_TMenu_ChangeType(int32_t type) {
 int32_t MENU_TMenu_GetType() { return s_menu.type; }
 
 int32_t MENU_TMenu_SetLocaleRestriction() {
-    in("MENU_TMenu_SetLocaleRestriction");
-    out("MENU_TMenu_SetLocaleRestriction", 1);
+    in("MENU_TMenu_SetLocaleRestriction", __LINE__);
+    out("MENU_TMenu_SetLocaleRestriction", __LINE__, 1);
     return 1;
 }
 
@@ -258,7 +263,7 @@ int32_t MENU_TMenu_SelectLayer0(int32_t position) {
 int32_t MENU_TMenu_InitializeLayer1(const int32_t* list) {
     int32_t count = 0;
     while (list != nullptr && list[count] != 0) ++count;
-    info("initial menu count = %d\n", static_cast<uint32_t>(count));
+    MENU_TRACE("initial menu count = %d\n", static_cast<uint32_t>(count));
     std::free(s_menu.l1Items);
     s_menu.l1Items = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * static_cast<size_t>(count + 1)));
     s_menu.l1Count = 0;
@@ -272,12 +277,12 @@ int32_t MENU_TMenu_InitializeLayer1(const int32_t* list) {
         bool skip = id == MENU_ITEM_ID_EF || id == MENU_ITEM_ID_HEADER_EF;
         if (id == MENU_ITEM_ID_LANGUAGE && STG_IsEnabled(STG_PARAM_ID_LANGUAGE) == 0) skip = true;
         if (skip) {
-            info("\tskip menu(%d)\n", static_cast<uint32_t>(id));
+            MENU_TRACE("\tskip menu(%d)\n", static_cast<uint32_t>(id));
             continue;
         }
         s_menu.l1Items[s_menu.l1Count++] = id;
     }
-    info("final menu count = %d\n", static_cast<uint32_t>(s_menu.l1Count));
+    MENU_TRACE("final menu count = %d\n", static_cast<uint32_t>(s_menu.l1Count));
     follow_window(0, s_menu.l1Count, &s_menu.l1Start, &s_menu.l1End);
     return 1;
 }
@@ -295,21 +300,21 @@ int32_t MENU_TMenu_SelectLayer1(int32_t position) {
          c != nullptr && s_menu.l2Count < MENU_LAYER2_ARRAY_MAX; c = MENU_TMenuItem_GetNextItem(c))
         s_menu.l2Items[s_menu.l2Count++] = c->id;
     if (item->setting != MENU_NO_SETTING && s_menu.l2Count > 0) {
-        info("item_setting_param_id is %d", static_cast<uint32_t>(item->setting));
+        MENU_TRACE("item_setting_param_id is %d", static_cast<uint32_t>(item->setting));
         int32_t user = read(item->setting, 1);
         int32_t system = read(item->setting, 0);
-        info("param_value: user: %d, system: %d", static_cast<uint32_t>(user));
+        MENU_TRACE("param_value: user: %d, system: %d", static_cast<uint32_t>(user));
         int32_t target = system;
         if (user >= 0 && STG_IsValueEnabled(item->setting, static_cast<uint8_t>(user)) != 0) {
-            info("TARGET = user value");
+            MENU_TRACE("TARGET = user value");
             target = user;
         } else {
-            info("TARGET = system value");
+            MENU_TRACE("TARGET = system value");
         }
         if (MENU_TMenuItem_GetSubItemBySettingValue(parent, static_cast<uint8_t>(target)) == nullptr) target = system;
         for (int32_t i = 0; i < s_menu.l2Count; ++i) {
             const MenuItem* c = MENU_TMenuItem_GetMenuItem(s_menu.l2Items[i]);
-            info("[NOW]%d <> [ITEM]%d", static_cast<uint32_t>(target));
+            MENU_TRACE("[NOW]%d <> [ITEM]%d", static_cast<uint32_t>(target));
             if (c != nullptr && static_cast<int8_t>(c->value) == static_cast<int8_t>(target)) {
                 s_menu.l2Position = i;
                 break;
@@ -338,7 +343,7 @@ int32_t MENU_TMenu_Layer2_InitializeSpecialItem(int32_t item) {
     if (item == MENU_ITEM_ID_SELECT_FOLDER) {
         int32_t folders = folder_count();
         if (folders < 0) folders = 0;
-        info("folder count = %d\n", static_cast<uint32_t>(folders));
+        MENU_TRACE("folder count = %d\n", static_cast<uint32_t>(folders));
         MENU_TMenuItem_DeleteAllDynamicItems();
         for (int32_t i = 0; i < folders && s_menu.l2Count < MENU_LAYER2_ARRAY_MAX; ++i) {
             FileCtrlFolderInfo folder{};
@@ -352,7 +357,7 @@ int32_t MENU_TMenu_Layer2_InitializeSpecialItem(int32_t item) {
         layer2_window();
         return 1;
     }
-    info("MENU_TMenu_Layer2_InitializeSpecialItem: not a special item", static_cast<uint32_t>(item));
+    MENU_TRACE("MENU_TMenu_Layer2_InitializeSpecialItem: not a special item", static_cast<uint32_t>(item));
     return 0;
 }
 
@@ -360,7 +365,7 @@ int32_t MENU_TMenu_Layer2_InitializeSpecialItem(int32_t item) {
 
 int32_t MENU_TMenu_Layer0_GetItem(int32_t position) {
     if (position < 0 || position >= MENU_LAYER0_POSITIONS) {
-        info("MENU_TMenu_Layer0_GetItem: position out of range", static_cast<uint32_t>(position));
+        MENU_TRACE("MENU_TMenu_Layer0_GetItem: position out of range", static_cast<uint32_t>(position));
         return 0;
     }
     return kLayer0Items[position];

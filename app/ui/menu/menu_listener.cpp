@@ -1,6 +1,7 @@
 // The menu's layer handlers and its state table: keys move the model's cursors and the
 // handlers post the scene events that take the menu scenario to its next state.
 #include <array>
+#include <cstdio>
 #include <string_view>
 
 #include "app/core/app/app_evth.h"
@@ -10,21 +11,27 @@
 #include "app/stg/stg.h"
 #include "app/ui/dlg.h"
 #include "app/ui/menu/menu.h"
+#include "app/ui/menu/menu_internal.h"
 #include "app/evnt/evnt_mgr.h"
 #include "app/ui/draw_osd.h"
 #include "app/ui/menu/menu_common.h"
 #include "app/ui/menu/menu_listener.h"
+#include "app/ui/rec/rec.h"
 #include "fs/file_ctrl/file_ctrl.h"
+#include "mprsrv/src/cmn/mprsrv.h"
 #include "platform/sys/sys.h"
 
 namespace {
 
-constexpr uint16_t kLog = APP_LOG_MODULE_MENU;
 constexpr int64_t kDialLockNs = 100 * 1000000LL;
 constexpr uint16_t kGuideInvalid = 3351;
 constexpr uint16_t kDialogRecording = 3586;
 constexpr int32_t kItemUiColor = 62;
+constexpr uint8_t kDrive = 0;  // the current medium
 constexpr int32_t kItemColorSpace = 92;
+constexpr int32_t kItemQuickFunction1 = 205;
+constexpr int32_t kItemQuickFunction2 = 214;
+constexpr int32_t kItemQuickFunction3 = 215;
 constexpr int32_t kItemPlayMagni = 376;
 constexpr int32_t kItemPlayS3d = 393;
 constexpr int32_t kItemCecPlayS3d = 394;
@@ -64,11 +71,10 @@ struct ListenerState {
     // state entry.
     bool pendingPowerOff;
     bool pendingUsb;
+    uint8_t colour;  // the UI colour the scene is linked for; 0 none yet
 };
 
 ListenerState s_listener;
-
-void info(const char* text, uint32_t value = 0) { APP_LogInf(kLog, 0, 0, value, text); }
 
 int32_t post(uint32_t event) {
     QvEngineContext* context = APP_GetCurrentContext();
@@ -139,6 +145,41 @@ int32_t refresh_page(const EvthContext* ctx) {
     return draw();
 }
 
+// The media server's count of movies on the medium (AVCHD, AVC MP4, MPEG-4 MP4): 0 when it
+// cannot say.
+uint32_t movie_contents() {
+    uint32_t total = 0;
+    for (uint32_t codec : {1u, 2u, 4u}) {
+        uint32_t count = 0;
+        if (MPRSRV_GetContentsCountByCodecType(codec, &count) == 0) total += count;
+    }
+    return total;
+}
+
+// The CEC list plays the medium's contents: it opens only on a usable medium with contents;
+// otherwise playback shows the invalid-operation dialog of the reason (11 no medium, 12 no
+// contents, 13 a medium in error or unreadable).
+int32_t cec_list_or_playback() {
+    constexpr uint32_t kUnreadable = 32;
+    constexpr uint32_t kUnusable = 0xFDF1;
+    FileCtrlDriveInfo drive{};
+    uint32_t status = FILE_CTRL_GetDriveInfo(kDrive, &drive) == FILE_CTRL_OK ? drive.status : kUnreadable;
+    uint8_t mount = APP_GetMountType();
+    int32_t type;
+    if (((APP_GetMountState() | status) & kUnusable) != 0) {
+        type = 13;
+    } else if (mount != 0 && mount != 3) {
+        if (drive.totalFileNum != 0 || movie_contents() != 0) return draw();
+        type = 12;
+    } else {
+        type = 11;
+    }
+    MENU_TRACE("cec invalidity type = %d", static_cast<uint32_t>(type));
+    APP_SetInvalidityType(type);
+    APP_TransToPlay(2);
+    return 0;
+}
+
 }  // namespace
 
 // ---- drawing ---------------------------------------------------------------------------------------
@@ -146,13 +187,42 @@ int32_t refresh_page(const EvthContext* ctx) {
 int32_t appTabMenu_CmnMdl_DrawRequest() {
     ViewRequest request{0, MENU_VIEW_KIND, nullptr, nullptr};
     if (view_SendRequest(&request) != 0) {
-        info("appTabMenu_CmnMdl_DrawRequest: refused");
+        MENU_TRACE("appTabMenu_CmnMdl_DrawRequest: refused");
         return 1;
     }
     return 0;
 }
 
-void appTabMenu_ResetListener() { s_listener = ListenerState{}; }
+void appTabMenu_ResetListener() {
+    uint8_t colour = s_listener.colour;
+    s_listener = ListenerState{};
+    s_listener.colour = colour;  // the scene keeps its link
+}
+
+// ---- colour scheme -----------------------------------------------------------------------------------
+
+int32_t menu_LinkColour(uint8_t colour) {
+    const char* scheme = colour == 1 ? "black" : colour == 3 || colour == 5 ? "blue" : colour == 4 ? "pink" : "white";
+    QvEngineObject* root = view_PushScenario(MENU_VIEW_KIND);
+    if (root != nullptr) {
+        char path[48];
+        std::snprintf(path, sizeof path, "_qvroot.new_menu_%s", scheme);
+        // A scene without colour variants keeps its one look.
+        if (QvEngineObject* target = QvEngineMovie_findObject(root, path)) QvEngineObjectEntity_bindObject(root, "new_menu", target);
+    }
+    view_PopScenario();
+    s_listener.colour = colour;
+    MENU_TRACE("menu colour = %d", colour);
+    return 0;
+}
+
+int32_t menu_ApplyColourSetting() {
+    int32_t colour = read(STG_PARAM_ID_UICOLOR);
+    if (colour < 0 || static_cast<uint8_t>(colour) == s_listener.colour) return 0;
+    return menu_LinkColour(static_cast<uint8_t>(colour));
+}
+
+uint8_t menu_GetColour() { return s_listener.colour; }
 
 // ---- layer 0 ---------------------------------------------------------------------------------------
 
@@ -199,7 +269,7 @@ int32_t menu_Layer0_HandleKeySet(const EvthContext*) { return feedback(kSoundTop
 int32_t menu_Layer1_HandleEntry(const EvthContext*) {
     int32_t tab = MENU_TMenu_Layer0_GetPosition();
     if (tab < 0 || tab > 5) {
-        info("illigal condition");
+        MENU_TRACE("illigal condition");
         return 1;
     }
     int32_t count = MENU_TMenu_Layer1_GetItemCount();
@@ -207,9 +277,10 @@ int32_t menu_Layer1_HandleEntry(const EvthContext*) {
     int32_t remember = read(STG_PARAM_ID_MENU_START) == 1;
     bool restored = false;
     stop_help_timer();
-    info("is_avaliable = %d, position = %d, draw_start = %d, draw_end = %d\n", static_cast<uint32_t>(r.available));
+    menu_ApplyColourSetting();
+    MENU_TRACE("is_avaliable = %d, position = %d, draw_start = %d, draw_end = %d\n", static_cast<uint32_t>(r.available));
     if (remember && r.available != 0) {
-        info("backup_data->is_avaliable && global_remember_menu\n");
+        MENU_TRACE("backup_data->is_avaliable && global_remember_menu\n");
         if (r.count == count && MENU_TMenu_Layer1_SetPosition(r.position) == 1) {
             MENU_TMenu_Layer1_SetWindow(r.start, r.end);
             restored = true;
@@ -217,14 +288,14 @@ int32_t menu_Layer1_HandleEntry(const EvthContext*) {
             r.available = 0;
         }
     } else {
-        info("!!! backup_data->is_avaliable && global_remember_menu\n");
+        MENU_TRACE("!!! backup_data->is_avaliable && global_remember_menu\n");
         r.available = 0;
     }
     if (!restored && MENU_TMenu_Layer1_GetPosition() == 0) {
         int32_t position = read(kCursorSettings[tab]) - 1;
         int32_t stored = read(kCountSettings[tab]) - 1;
         if (remember && stored == count && position >= 0 && position < count) {
-            info("backup avaliable\n");
+            MENU_TRACE("backup avaliable\n");
             MENU_TMenu_Layer1_SetPosition(position);
             int32_t start = position - 2 < 0 ? 0 : position - 2;
             int32_t end = start + MENU_WINDOW_ROWS - 1;
@@ -241,6 +312,7 @@ int32_t menu_Layer1_HandleEntry(const EvthContext*) {
     }
     const MenuItem* item = MENU_TMenuItem_GetMenuItem(MENU_TMenu_Layer1_GetSelectedItem());
     if (item != nullptr && item->kind == MENU_KIND_HEADER) menu_Layer1_UpdatePosition(1, 0);
+    if (MENU_TMenu_GetType() == 1) return cec_list_or_playback();
     return draw();
 }
 
@@ -307,12 +379,12 @@ int32_t menu_Layer2_InitCursor() {
     int32_t parent = MENU_TMenu_Layer1_GetPosition();
     int32_t l1_start = 0, l1_end = -1;
     MENU_TMenu_Layer1_GetWindow(&l1_start, &l1_end);
-    info("item_count = %d", static_cast<uint32_t>(count));
-    info("position = %d, parent_position = %d", static_cast<uint32_t>(position));
-    info("upper_space = %d, lower_space = %d", static_cast<uint32_t>(parent - l1_start));
-    info("parent_draw_start = %d, parent_draw_end = %d", static_cast<uint32_t>(l1_start));
+    MENU_TRACE("item_count = %d", static_cast<uint32_t>(count));
+    MENU_TRACE("position = %d, parent_position = %d", static_cast<uint32_t>(position));
+    MENU_TRACE("upper_space = %d, lower_space = %d", static_cast<uint32_t>(parent - l1_start));
+    MENU_TRACE("parent_draw_start = %d, parent_draw_end = %d", static_cast<uint32_t>(l1_start));
     if (l1_start < 0) {
-        info("menu_Layer2_InitCursor unexpected error 1");
+        MENU_TRACE("menu_Layer2_InitCursor unexpected error 1");
         return 1;
     }
     if (MENU_TMenu_Layer2_GetScrollMode() == 0) return 0;
@@ -331,7 +403,11 @@ int32_t menu_Layer2_HandleEntry(const EvthContext*) {
 // A colour value under the cursor is previewed: the list below is drawn again with it.
 static int32_t layer2_move(int32_t step) {
     menu_Layer2_UpdatePosition(step);
-    if (MENU_TMenu_Layer2_GetParent() == kItemUiColor) menu_View_SetLayer2Redraw();
+    if (MENU_TMenu_Layer2_GetParent() == kItemUiColor) {
+        const MenuItem* value = MENU_TMenuItem_GetMenuItem(MENU_TMenu_Layer2_GetItem(MENU_TMenu_Layer2_GetPosition()));
+        if (value != nullptr) menu_LinkColour(static_cast<uint8_t>(value->value));
+        menu_View_SetLayer2Redraw();
+    }
     return feedback(kSoundList, step < 0 ? 4 : 5, draw());
 }
 int32_t menu_Layer2_HandleKeyUp(const EvthContext*) { return layer2_move(-1); }
@@ -362,6 +438,9 @@ static int32_t layer2_set() {
     }
     if (MENU_TMenuItem_SetSettingValue(parent, chosen) == 0) return 1;
     if (parent == MENU_ITEM_ID_LANGUAGE) DRAW_OSD_SetTextMode(chosen);
+    if (parent == kItemQuickFunction1 || parent == kItemQuickFunction2 || parent == kItemQuickFunction3 ||
+        std::string_view(value->name) == "MENU_ITEM_ID_SKCENTER_CUSTOMFUNCTION_QUICKFN")
+        appStg_ClearQuickFuncState();
     if (std::string_view(value->name) == "MENU_ITEM_ID_REMEMBERLASTMENU_OFF") {
         for (int32_t tab = 1; tab <= 5; ++tab) STG_SetValue(STG_MODE_USER, kCountSettings[tab], 255);
         for (Remembered& r : s_listener.tabs) r = Remembered{};
@@ -392,7 +471,7 @@ int32_t tabMenu_ItemBranchStateEntry(const EvthContext*) {
         if (b.dialog != 0) MENU_TMenu_SetLastDialogId(b.dialog);
         return post(b.event);
     }
-    info("BRANCH NOT FOUND: MENU_ITEM_ID = %d, BRANCH STATE = %s", static_cast<uint32_t>(id));
+    MENU_TRACE("BRANCH NOT FOUND: MENU_ITEM_ID = %d, BRANCH STATE = %s", static_cast<uint32_t>(id));
     return 1;
 }
 
@@ -461,18 +540,18 @@ int32_t tabMenu_StgBranchStateEntry(const EvthContext*) {
     if (name.starts_with("MENU_ITEM_ID_")) name.remove_prefix(13);
     for (const auto& s : kScreens) {
         if (name != s.name) continue;
-        info("MENU_ITEM_ID = %d, BRANCH STATE = %s", static_cast<uint32_t>(id));
+        MENU_TRACE("MENU_ITEM_ID = %d, BRANCH STATE = %s", static_cast<uint32_t>(id));
         APP_TransToStgMenu(s.kind);
         return 0;
     }
-    info("MENU_ITEM_ID = %d, BRANCH STATE = %s", static_cast<uint32_t>(id));
+    MENU_TRACE("MENU_ITEM_ID = %d, BRANCH STATE = %s", static_cast<uint32_t>(id));
     if (name == "EX_PLAY_S3D") APP_TransToPlay(29);
     else if (name == "EX_CEC_PLAY_S3D") APP_TransToPlay(30);
     else if (name == "REPAIR") APP_TransToRepair(5);
     else if (name == "EX_DIGITALZOOM") APP_TransToRec(2);
     else if (name == "EX_HELPGUIDE") APP_TransToType10(25);
     else {
-        info("BRANCH NOT FOUND: MENU_ITEM_ID = %d, BRANCH STATE = %s", static_cast<uint32_t>(id));
+        MENU_TRACE("BRANCH NOT FOUND: MENU_ITEM_ID = %d, BRANCH STATE = %s", static_cast<uint32_t>(id));
         return 1;
     }
     return 0;

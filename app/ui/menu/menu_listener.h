@@ -35,6 +35,15 @@ int32_t menu_View_SetMenu(QvEngineObject* root);
 void menu_View_SetLayer2Redraw();
 
 int32_t appTabMenu_CmnMdl_DrawRequest();
+
+// The colour scheme: by the UI colour code (1 black, 3 and 5 blue, 4 pink, others white) the
+// menu scene's `new_menu` is linked to its variant of that scheme, where the scene has one,
+// and the colour is kept as the menu's current one.
+int32_t menu_LinkColour(uint8_t colour);
+// Links the colour of the UICOLOR setting when it differs from the current one (a previewed
+// colour that was not chosen, or a change made elsewhere).
+int32_t menu_ApplyColourSetting();
+uint8_t menu_GetColour();
 // Forgets the remembered tab cursors and the dial lock (menu start).
 void appTabMenu_ResetListener();
 

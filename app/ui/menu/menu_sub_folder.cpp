@@ -12,6 +12,7 @@
 #include "app/stg/stg.h"
 #include "app/ui/dlg.h"
 #include "app/ui/menu/menu.h"
+#include "app/ui/menu/menu_internal.h"
 #include "app/ui/menu/menu_common.h"
 #include "app/ui/menu/menu_listener.h"
 #include "fs/file_ctrl/file_ctrl.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr uint16_t kLog = APP_LOG_MODULE_MENU;
 constexpr uint32_t kAppStatusServerOp = 32;
 constexpr uint16_t kSourceFile = 2049;
 constexpr uint16_t kEventFolderMade = 20;
@@ -48,8 +48,6 @@ Folders s_folders;
 sys::Mutex s_assign_lock;
 sys::CondVar s_assign_cond;
 bool s_assign_done = false;
-
-void info(const char* text, uint32_t value = 0) { APP_LogInf(kLog, 0, 0, value, text); }
 
 int32_t folder_count() {
     FileCtrlDriveInfo drive{};
@@ -233,7 +231,7 @@ int32_t menu_Layer2_SelectFolder(int32_t dynamic_item) {
     FileCtrlStepReq request{item->dynamicIndex, assign_done};
     uint32_t id = 0;
     if (FILE_CTRL_AssignRecFolder(&request, &id) != FILE_CTRL_OK) {
-        info("FILE_CTRL_AssignRecFolder Failed");
+        MENU_TRACE("FILE_CTRL_AssignRecFolder Failed");
         return 0;
     }
     // The file server answers in its own task; a server that never answers must not hang
@@ -242,11 +240,11 @@ int32_t menu_Layer2_SelectFolder(int32_t dynamic_item) {
     std::lock_guard<sys::Mutex> hold(s_assign_lock);
     while (!s_assign_done) {
         if (!s_assign_cond.wait_until_monotonic(s_assign_lock, deadline) && !s_assign_done) {
-            info("FILE_CTRL_AssignRecFolder Failed");
+            MENU_TRACE("FILE_CTRL_AssignRecFolder Failed");
             return 0;
         }
     }
-    info("menu_Layer2_SelectFolder Finished");
+    MENU_TRACE("menu_Layer2_SelectFolder Finished");
     return 1;
 }
 

@@ -14,13 +14,13 @@
 #include "app/ui/dlg.h"
 #include "app/ui/draw_osd.h"
 #include "app/ui/menu/menu.h"
+#include "app/ui/menu/menu_internal.h"
 #include "app/ui/menu/menu_common.h"
 #include "app/ui/menu/menu_listener.h"
 #include "fs/file_ctrl/file_ctrl.h"
 
 namespace {
 
-constexpr uint16_t kLog = APP_LOG_MODULE_MENU;
 constexpr uint32_t kAppStatusServerOp = 32;
 constexpr uint32_t kAppStatusCleaning = 4;
 constexpr uint32_t kScreenCleaning = 16;
@@ -31,8 +31,6 @@ constexpr int32_t kSettingFileNumberSeries = 146;
 constexpr uint16_t kEventPixelMappingDone = 27;  // 4660 in the menu
 constexpr uint16_t kEventAfAdjustResetDone = 28;  // 4661
 constexpr uint16_t kDialogPixelMapping = 1795;
-
-void info(const char* text, uint32_t value = 0) { APP_LogInf(kLog, 0, 0, value, text); }
 
 // The spin: up to three layer-2 rows (previous, current, next).
 struct Spin {
@@ -71,7 +69,7 @@ int32_t pixmap_rank(uint32_t event) {
 
 // Capture control's callbacks, on its task.
 int32_t cleaning_answered(uint8_t*) {
-    info("tabMenu_ClnMdl: cleaning request answered");
+    MENU_TRACE("tabMenu_ClnMdl: cleaning request answered");
     return 0;
 }
 int32_t pixel_mapping_done(uint8_t*) { return APP_PostEvent(APP_SRC_REC, kEventPixelMappingDone, nullptr, 0); }
@@ -242,7 +240,7 @@ int32_t tabMenu_PixMapMdl_RunningStateEntry(const EvthContext*) {
     EVNT_STAT_SetAppStatus(kAppStatusServerOp, 1, "tabMenu_PixMapMdl_RunningStateEntry", __LINE__);
     if (REC_CAM_ReqPixelMapping(pixel_mapping_done) != 0) {
         // Nothing will answer: back to the list rather than wait on a dialog for ever.
-        info("tabMenu_PixMapMdl_RunningStateEntry: pixel mapping refused");
+        MENU_TRACE("tabMenu_PixMapMdl_RunningStateEntry: pixel mapping refused");
         EVNT_STAT_SetAppStatus(kAppStatusServerOp, 0, "tabMenu_PixMapMdl_RunningStateEntry", __LINE__);
         appTabMenu_CmnMdl_SetModel(0);
         appTabMenu_CmnMdl_Post(MENU_EVENT_LAYER1);
@@ -328,12 +326,15 @@ int32_t tabMenu_CecMdl_ReadyStateEntry(const EvthContext*) {
 int32_t tabMenu_CecMdl_RunningStateEntry(const EvthContext*) {
     appTabMenu_CmnMdl_SetModel(0);
     if (REC_CAM_ReqAfAdjustReset(af_adjust_reset_done) == 0) return 0;
-    info("tabMenu_CecMdl_RunningStateEntry: AF fine-adjustment reset refused");
+    MENU_TRACE("tabMenu_CecMdl_RunningStateEntry: AF fine-adjustment reset refused");
     appTabMenu_CmnMdl_Post(MENU_EVENT_LAYER1);
     return 1;
 }
 
-int32_t tabMenu_CecMdl_Finish(const EvthContext*) { return appTabMenu_CmnMdl_Post(MENU_EVENT_LAYER1); }
+int32_t tabMenu_CecMdl_Finish(const EvthContext*) {
+    menu_ApplyColourSetting();
+    return appTabMenu_CmnMdl_Post(MENU_EVENT_LAYER1);
+}
 
 // ---- value spins (680-697) -------------------------------------------------------------------------
 
@@ -411,7 +412,7 @@ int32_t tabMenu_SpinMdl_PrintSet(const EvthContext*) { return 1; }
 
 int32_t tabMenu_SpinMdl_PlayMenuStateEntry(const EvthContext*) {
     // The playback screens' menu request is not served yet: answered as refused.
-    info("tabMenu_SpinMdl_PlayMenuStateEntry: playback request refused");
+    MENU_TRACE("tabMenu_SpinMdl_PlayMenuStateEntry: playback request refused");
     appTabMenu_CmnMdl_Post(MENU_EVENT_LAYER1);
     return 1;
 }

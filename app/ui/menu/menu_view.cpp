@@ -13,6 +13,7 @@
 #include "app/ui/dlg.h"
 #include "app/ui/draw_osd.h"
 #include "app/ui/menu/menu.h"
+#include "app/ui/menu/menu_internal.h"
 #include "app/ui/menu/menu_listener.h"
 #include "fs/file_ctrl/file_ctrl.h"
 
@@ -31,8 +32,6 @@ constexpr uint16_t kStrCancel = 712;
 constexpr uint16_t kStrCecTitle = 947;
 
 bool s_layer2_redraw = false;
-
-void info(const char* text, uint32_t value = 0) { APP_LogInf(kLog, 0, 0, value, text); }
 
 struct Text {
     uint16_t unit[kTextUnits];
@@ -342,7 +341,7 @@ int32_t view_Menu(void* data) {
     view_ResumeDraw(false);
     if (failed != 0) {
         APP_LogErr(kLog, 0, 1, static_cast<uint32_t>(evth_GetNowState(APP_TYPE_MENU)));
-        info("view_Menu: drawing failed");
+        MENU_TRACE("view_Menu: drawing failed");
     }
     APP_LogOut(kLog, 0, 0, failed != 0 ? 1 : 0, "view_Menu");
     return failed != 0 ? 1 : 0;

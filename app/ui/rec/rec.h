@@ -38,6 +38,24 @@ void APP_CopyRecInfoTail(uint8_t* destination);
 int32_t APP_GetExposureSelector();
 void app_Rec_SetExposureSelector(int32_t selector);
 
+// The quick function (settings kind 41): three slots, QUICKFUNCTION1-3, each holding a function
+// code 21-28 or 35 for an empty slot, and the cursor on the slot it opens on.
+// The setting a function code edits (0 for an unknown code, traced "param error").
+int32_t appstg_GetQuickFunctionSettingId(uint8_t code);
+int32_t evth_stgcmn_GetQuickFunctionTarget(uint8_t code);
+// Moves the cursor in the direction (1 or -1) until it rests on an enabled slot: 1, or 0 when
+// no slot is enabled (the cursor then ends one step further).
+int32_t appstg_AdjustQuickFunctionCursor(int32_t direction);
+int32_t appstg_MoveQuickFunctionCursor(int32_t steps);
+int32_t appstg_AdjustQuickFunctionCursorFwd();
+int32_t appstg_GetQuickFunctionCursor();  // 0..2
+void appstg_ResetQuickFunctionCursor();
+int32_t appstg_QuickFunctionCode();
+// The settings kind of the slot under the cursor; 7 (drive) when the slot names none.
+int32_t appstg_GetCurrentQuickFunctionTransInfo();
+// The menu changed the slots or the centre soft key's function: the remembered cursor goes. 0.
+int32_t appStg_ClearQuickFuncState();
+
 // The listeners the top module selects.
 int32_t evth_RecListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2);
 int32_t evth_MovieRecListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2);

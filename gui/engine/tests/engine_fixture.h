@@ -79,6 +79,9 @@ protected:
         ASSERT_EQ(klib::insmod(KLIB_MODULE(corehub2_drv), "debug_flag=0"), 0);
         // The render contexts draw into the frame buffer's off-screen buffer.
         MemParams regions{kFrameBuffer, kFrameBufferSize, kUserRegion, kUserSize};
+        // An application started by an earlier case of the program keeps its regions mapped
+        // (over that case's machine): this machine's are mapped afresh.
+        if (MEM_IsMapped()) MEM_Terminate();
         ASSERT_EQ(MEM_Initialize(&regions), 0);
         qvHeap_setRegion(hw::ram_ptr(kUserRegion, kUserSize), kUserSize);
         ASSERT_EQ(QvEngine_startup(640, 480), 0);
@@ -89,6 +92,7 @@ protected:
     void TearDown() override {
         QvEngine_term(&engine_);
         QvEngine_shutdown();
+        if (MEM_IsMapped()) MEM_Terminate();
         klib::rmmod("corehub2_drv");
     }
 

@@ -77,6 +77,7 @@ protected:
         Play2D_SetCopyEngineDisabled(0);
         Play2D_GlobalTerm();
         QvEngine_shutdown();
+        if (MEM_IsMapped()) MEM_Terminate();
         klib::rmmod("corehub2_drv");
     }
     // Loads and starts a movie kept in movie_.

@@ -89,11 +89,11 @@ protected:
         MenuModels::TearDown();
     }
     // A FAT16 card of 64 MiB with one folder and file in the Vexa Card slot, mounted.
-    void insert_card() {
+    void insert_card(bool with_file = true) {
         image_ = fsystest::fat_image("card.img", 16, 64);
         std::string tree = testkit::root() + "/tree/DCIM/100VXDCF";
         std::filesystem::create_directories(tree);
-        std::ofstream(tree + "/DSC00001.JPG") << "not a picture";
+        if (with_file) std::ofstream(tree + "/DSC00001.JPG") << "not a picture";
         std::string out;
         ASSERT_EQ(fsystest::run(fsystest::mtools(image_) + "mcopy -s -Q " + testkit::root() + "/tree/* x:/", &out), 0)
             << out;
@@ -225,6 +225,60 @@ TEST_F(MenuFormatCard, TheDateFolderFormIsSetThroughTheFileServer) {
     uint8_t form = 0;
     ASSERT_EQ(STG_GetValue(0, STG_PARAM_ID_FOLDER_NAME, &form), 0);
     EXPECT_EQ(form, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The CEC list opens on a card with contents; otherwise the menu hands over to playback with
+// the reason its invalid-operation dialog shows (11 no medium, 12 no contents, 13 unusable).
+class MenuCecList : public MenuFormatCard {
+protected:
+    static bool mounted() {
+        FileCtrlDriveInfo drive{};
+        return FILE_CTRL_GetDriveInfo(0, &drive) == FILE_CTRL_OK && drive.mount == 1;
+    }
+    // card: 0 none, 1 empty, 2 with a file. The invalid-operation type the menu left, 0 when the
+    // list opened.
+    int32_t open_cec_menu(int card, uint16_t mount_state) {
+        if (card != 0) insert_card(card == 2);
+        APP_SetMountType(card != 0 ? 1 : 0);
+        APP_SetMountState(mount_state);
+        APP_SetInvalidityType(0);
+        for (int i = 0; i < 300 && card != 0 && !mounted(); ++i) settle(10);
+        APP_SetTransInfoMenu(MENU_TRANS_CEC);
+        clear();
+        enter(501);
+        run();
+        EXPECT_TRUE(saw(kEntry + 504));
+        EXPECT_EQ(MENU_TMenu_GetType(), 1);
+        int32_t type = APP_AdjustInvalidityType();
+        EXPECT_EQ(APP_GetTopNextAppType() == 1, type != 0) << "playback shows why";
+        return type;
+    }
+};
+
+TEST_F(MenuCecList, WithoutACardPlaybackSaysThereIsNoMedium) { EXPECT_EQ(open_cec_menu(0, 0), 11); }
+
+TEST_F(MenuCecList, OnAnEmptyCardPlaybackSaysThereIsNothingToPlay) {
+    FSYS_REQUIRE_TOOLS("mkfs.fat", "mcopy");
+    EXPECT_EQ(open_cec_menu(1, 0), 12);
+}
+
+TEST_F(MenuCecList, OnACardWithAFileTheListOpens) {
+    FSYS_REQUIRE_TOOLS("mkfs.fat", "mcopy");
+    EXPECT_EQ(open_cec_menu(2, 0), 0);
+}
+
+TEST_F(MenuCecList, OnACardItCannotUsePlaybackSaysSo) {
+    FSYS_REQUIRE_TOOLS("mkfs.fat", "mcopy");
+    EXPECT_EQ(open_cec_menu(2, 0x10), 13);  // another file system
+}
+
+TEST_F(MenuCecList, OnAReadOnlyCardWithAFileTheListOpens) {
+    FSYS_REQUIRE_TOOLS("mkfs.fat", "mcopy");
+    EXPECT_EQ(open_cec_menu(2, 0x8), 0);
 }
 
 }  // namespace

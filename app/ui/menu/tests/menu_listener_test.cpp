@@ -2,6 +2,8 @@
 // dispatches scene events to them, on virtual time. The test stands in for the menu view.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "app/core/app/app.h"
 #include "app/core/app/app_view.h"
 #include "app/core/app/tests/app_fixture.h"
@@ -9,6 +11,7 @@
 #include "app/ui/dlg.h"
 #include "app/ui/menu/menu.h"
 #include "app/ui/menu/menu_listener.h"
+#include "app/ui/rec/rec.h"
 
 namespace {
 
@@ -39,6 +42,12 @@ protected:
         SceneRecord record(params);
         return evth_StateDispatch(nullptr, APP_GetCurrentContext(), record.params(), record.event(), nullptr,
                                   appTabMenu_StateTbl, APP_TYPE_MENU, 0);
+    }
+    // The settings server with the store's defaults, for the settings whose changes chain on.
+    static void start_store() {
+        apptest::run_task(tsk_stg);
+        settle(200);
+        ASSERT_EQ(STG_Init(), 0);
     }
     static int32_t state(uint32_t s) { return send({EVTH_EVENT_STATE_ENTRY, s}); }
     static int32_t key(uint32_t k) { return send({k}); }
@@ -185,6 +194,74 @@ TEST_F(MenuKeys, EachKeyAsksForTheSoundOfItsPageAndKind) {
         EXPECT_EQ(APP_GetPendingBeep(), c.bits) << c.state << " " << c.key;
     }
     APP_SetPendingBeep(0);
+}
+
+}  // namespace
+
+namespace {
+
+// A quick-function slot or the centre soft key's function chosen on layer 2 puts the quick
+// function's cursor back on its first slot; any other choice leaves it where it was.
+TEST_F(MenuKeys, ChangingTheQuickFunctionsPutsTheirCursorBackOnTheFirstSlot) {
+    start_store();
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_MODE_DIAL, 1), 0);  // a manual mode: the items are enabled
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_SKCENTER_CUSTOMFUNCTION, 18), 0);
+    struct Case {
+        int32_t item;
+        const char* value;
+        uint8_t stored;
+        bool forgets;
+    };
+    const Case cases[] = {
+        {205, "MENU_ITEM_ID_QUICKFUNCTION_WB", 22, true},
+        {214, "MENU_ITEM_ID_QUICKFUNCTION_TLR", 23, true},
+        {215, "MENU_ITEM_ID_QUICKFUNCTION_NA", 35, true},
+        {202, "MENU_ITEM_ID_SKCENTER_CUSTOMFUNCTION_QUICKFN", 18, true},
+        {202, "MENU_ITEM_ID_SKCENTER_CUSTOMFUNCTION_EXPOSUREMODE", 16, false},
+        {MENU_ITEM_ID_REDEYE_REDUC, "MENU_ITEM_ID_REDEYE_REDUC_ON", 1, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_SKCENTER_CUSTOMFUNCTION, 18), 0);
+        // Every slot empty: the cursor steps on past the slots it finds disabled.
+        for (int32_t slot : {STG_PARAM_ID_QUICKFUNCTION1, STG_PARAM_ID_QUICKFUNCTION2, STG_PARAM_ID_QUICKFUNCTION3})
+            ASSERT_EQ(STG_SetValue(STG_MODE_USER, slot, 35), 0);
+        appstg_ResetQuickFunctionCursor();
+        EXPECT_EQ(appstg_MoveQuickFunctionCursor(1), 0);
+        ASSERT_EQ(appstg_GetQuickFunctionCursor(), 2);
+        open_tab_at(5, c.item);
+        ASSERT_EQ(MENU_TMenu_SelectLayer1(MENU_TMenu_Layer1_GetPosition()), 1);
+        ASSERT_EQ(state(503), 0);
+        int32_t row = -1;
+        for (int32_t i = 0; i < MENU_TMenu_Layer2_GetItemCount(); ++i)
+            if (std::string(MENU_TMenuItem_GetMenuItem(MENU_TMenu_Layer2_GetItem(i))->name) == c.value) row = i;
+        ASSERT_GE(row, 0) << c.value;
+        ASSERT_EQ(MENU_TMenu_Layer2_SetPosition(row), 1);
+        ASSERT_EQ(key(3133), 0) << c.value;
+        EXPECT_EQ(setting(MENU_TMenuItem_GetSettingId(c.item)), c.stored) << c.value;
+        EXPECT_EQ(appstg_GetQuickFunctionCursor(), c.forgets ? 0 : 2) << c.value;
+    }
+}
+
+// The quick function's cursor over its slots: empty slots are passed over, and with none
+// enabled the drive screen opens ("param error").
+TEST_F(MenuKeys, TheQuickFunctionOpensOnItsFirstEnabledSlot) {
+    start_store();
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_MODE_DIAL, 1), 0);
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_SKCENTER_CUSTOMFUNCTION, 18), 0);
+    const int32_t slots[] = {STG_PARAM_ID_QUICKFUNCTION1, STG_PARAM_ID_QUICKFUNCTION2, STG_PARAM_ID_QUICKFUNCTION3};
+    for (int32_t slot : slots) ASSERT_EQ(STG_SetValue(STG_MODE_USER, slot, 35), 0);
+    appstg_ResetQuickFunctionCursor();
+    EXPECT_EQ(appstg_GetCurrentQuickFunctionTransInfo(), 7);
+    EXPECT_EQ(appstg_GetQuickFunctionCursor(), 1);  // one step past where it started
+    // Slot 3 holds the metering mode, an enabled setting in a manual mode.
+    ASSERT_EQ(STG_IsEnabled(STG_PARAM_ID_METERING_MODE), 1);
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, slots[2], 25), 0);
+    appstg_ResetQuickFunctionCursor();
+    EXPECT_EQ(appstg_GetCurrentQuickFunctionTransInfo(), 4);  // the metering screen
+    EXPECT_EQ(appstg_GetQuickFunctionCursor(), 2);
+    EXPECT_EQ(appstg_QuickFunctionCode(), 44);
+    EXPECT_EQ(appstg_GetQuickFunctionSettingId(99), 0);
+    EXPECT_EQ(appstg_AdjustQuickFunctionCursor(2), 0);  // not a direction
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "app/core/app/tests/app_fixture.h"
 #include "app/stg/stg.h"
 #include "app/ui/menu/menu.h"
+#include "app/ui/menu/menu_listener.h"
+#include "sim/testkit/testkit.h"
 
 namespace {
 
@@ -291,6 +293,84 @@ TEST_F(MenuModel, EveryItemHeaderAndValueHasAnEnglishLabel) {
     // The missing-text mark when the string id has no text in the display language.
     ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_LANGUAGE, 12), 0);
     EXPECT_EQ(label(78), "[!STRID]");
+}
+
+}  // namespace
+
+namespace {
+
+// A record of the menu trace as the event log holds it: {form 1, kind, code, name, line or
+// message}.
+struct Trace {
+    uint32_t code;
+    uint32_t name;
+    uint32_t detail;
+};
+
+uint32_t word(const std::vector<uint8_t>& b, size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+std::vector<Trace> menu_traces() {
+    std::vector<Trace> out;
+    for (const posix::BlogRecord& r : testkit::blog("/dev/blog_event")) {
+        const std::vector<uint8_t>& b = r.bytes;
+        if (b.size() < 15 || b[0] != 1 || (b[1] | b[2] << 8) != 10) continue;
+        out.push_back({word(b, 3), word(b, 7), word(b, 11)});
+    }
+    return out;
+}
+
+constexpr uint32_t kEntry = 0x10000;
+constexpr uint32_t kExit = 0x20000;
+
+// Every item operation writes an entry and an exit record under its own name; an operation
+// that calls another encloses the other's pair.
+TEST_F(MenuModel, ItemOperationsWriteTheirEntryAndExitToTheEventLog) {
+    MENU_TMenuItem_GetMenuItem(1);  // the table is built
+    size_t before = menu_traces().size();
+    EXPECT_EQ(MENU_TMenuItem_GetHelpId(1), MENU_TMenuItem_GetHelpId(1));
+    std::vector<Trace> all = menu_traces();
+    std::vector<Trace> t(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    // Twice: GetHelpId { GetMenuItem { } }.
+    ASSERT_EQ(t.size(), 8u);
+    for (size_t i = 0; i < 8; i += 4) {
+        EXPECT_EQ(t[i].code, kEntry);
+        EXPECT_EQ(t[i + 1].code, kEntry);
+        EXPECT_EQ(t[i + 2].code, kExit);
+        EXPECT_EQ(t[i + 3].code, kExit);
+        EXPECT_EQ(t[i + 1].name, t[i + 2].name) << "the inner pair";
+        EXPECT_EQ(t[i].name, t[i + 3].name) << "the outer pair";
+        EXPECT_NE(t[i].name, t[i + 1].name);
+        EXPECT_GT(t[i].detail, 0u) << "the source line";
+    }
+    EXPECT_EQ(t[0].name, t[4].name);
+    EXPECT_EQ(t[0].detail, t[4].detail);
+    // The locale restriction restricts nothing but says so.
+    before = menu_traces().size();
+    EXPECT_EQ(MENU_TMenu_SetLocaleRestriction(), 1);
+    all = menu_traces();
+    ASSERT_EQ(all.size(), before + 2);
+    EXPECT_EQ(all[before].code, kEntry);
+    EXPECT_EQ(all[before + 1].code, kExit);
+    EXPECT_EQ(all[before].name, all[before + 1].name);
+}
+
+// A message of the layer handlers is a record whose code is its source line.
+TEST_F(MenuModel, AMessageIsRecordedWithItsSourceLine) {
+    size_t before = menu_traces().size();
+    MENU_TMenu_Layer0_SetPosition(5);
+    ASSERT_EQ(menu_Layer2_InitCursor(), 0);  // traces the list's count, position and window
+    std::vector<Trace> all = menu_traces();
+    std::vector<Trace> messages;
+    for (size_t i = before; i < all.size(); ++i)
+        if (all[i].code < kEntry) messages.push_back(all[i]);
+    ASSERT_EQ(messages.size(), 4u);
+    for (size_t i = 1; i < messages.size(); ++i) {
+        EXPECT_EQ(messages[i].name, messages[0].name) << "one function";
+        EXPECT_GT(messages[i].code, messages[i - 1].code) << "lines in order";
+        EXPECT_NE(messages[i].detail, messages[i - 1].detail) << "four texts";
+    }
 }
 
 }  // namespace

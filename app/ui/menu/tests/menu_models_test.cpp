@@ -252,6 +252,10 @@ TEST(MenuValues, ValueItemsCarryTheStoreValuesOfTheirSettings) {
         {"MENU_ITEM_ID_EX_FLASH_LEVEL_M20", 80},      {"MENU_ITEM_ID_EX_FLASH_REAR", 19},
         {"MENU_ITEM_ID_FOCUSMODE_DMF", 48},           {"MENU_ITEM_ID_AFMODE_CONTINUS", 18},
         {"MENU_ITEM_ID_FOLDER_NAME_DATE", 2},         {"MENU_ITEM_ID_EX_DR_HDR", 32},
+        {"MENU_ITEM_ID_FACE_SENSITIVITY_PLUS", 17},   {"MENU_ITEM_ID_FACE_SENSITIVITY_MINUS", 19},
+        {"MENU_ITEM_ID_GRINTRIGGER_ON", 16},          {"MENU_ITEM_ID_GRINTRIGGER_OFF", 1},
+        {"MENU_ITEM_ID_RECDISP_GRAPHIC", 17},         {"MENU_ITEM_ID_RECDISP_OFF", 1},
+        {"MENU_ITEM_ID_FACEDETECTION_OFF", 1},        {"MENU_ITEM_ID_FACEDETECTION_AUTO", 16},
     };
     for (const Case& c : cases) {
         const MenuItem* found = nullptr;
@@ -387,11 +391,28 @@ std::string narrow(const std::u16string& s) {
 
 // Every row the view draws on every tab, with the cursor walked down each list and the value
 // list of each row with values opened, reads as a user's text: no missing-string mark, no
-// item name ("@..."), no name with underscores.
+// item name ("@..."), no name with underscores, no row whose stored value has no value item.
 TEST_F(MenuModels, EveryPageOfEveryTabShowsReadableTexts) {
+    ASSERT_EQ(STG_Init(), 0);  // the store's defaults, as the camera starts with them
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_LANGUAGE, 2), 0);  // English
+    settle(200);  // the store's tasks finish what the changes set off
+    run();
     APP_SetTransInfoMenu(MENU_TRANS_REC);
     std::vector<std::string> seen;
     int32_t value_lists = 0;
+    // The rows of the page with their items' stored values, for a failure's message.
+    auto rows_now = [] {
+        std::string out;
+        for (int32_t row = 0; row < MENU_TMenu_Layer1_GetTabItemCount(); ++row) {
+            int32_t item = MENU_TMenu_Layer1_GetTabItem(row, 0);
+            uint8_t value = 0;
+            int32_t read = MENU_TMenuItem_GetSettingValue(item, &value);
+            const MenuItem* record = MENU_TMenuItem_GetMenuItem(item);
+            out += "\n  " + std::string(record != nullptr ? record->name : "?") + " = " +
+                   (read != 0 ? std::to_string(value) : "unread");
+        }
+        return out;
+    };
     auto collect = [&](int32_t state) {
         if (state == 503) ++value_lists;
         QvEngineObject* root = view_PushScenario(20);
@@ -420,13 +441,21 @@ TEST_F(MenuModels, EveryPageOfEveryTabShowsReadableTexts) {
             EXPECT_EQ(text.find("[!"), std::string::npos) << path << ": " << text;
             EXPECT_NE(text[0], '@') << path << ": " << text;
             EXPECT_EQ(text.find('_'), std::string::npos) << path << ": " << text;
+            EXPECT_EQ(text.find("[Unknown Value]"), std::string::npos) << path << rows_now();
             seen.push_back(text);
         }
         view_PopScenario();
     };
-    for (int32_t tab = 1; tab < 6; ++tab) {
+    // In the automatic mode the camera starts in, and in a manual mode, where more items are
+    // offered and the store gives some settings other values.
+    for (int32_t tab = 1; tab < 11; ++tab) {
+        if (tab == 1 || tab == 6) {
+            ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_MODE_DIAL, tab == 1 ? 64 : 1), 0);
+            settle(200);
+            run();
+        }
         open_menu();
-        ASSERT_EQ(MENU_TMenu_Layer0_SetPosition(tab), 1);
+        ASSERT_EQ(MENU_TMenu_Layer0_SetPosition(tab > 5 ? tab - 5 : tab), 1);
         collect(556);
         ASSERT_EQ(dispatch({3133}), 0);
         run();
@@ -573,6 +602,65 @@ TEST_F(MenuCapture, TheCecConfirmationResetsTheAfFineAdjustmentAndReturnsToTheLi
     uint8_t lenses = 0;
     ASSERT_EQ(STG_GetValue(0, STG_PARAM_ID_AF_ADJUST_REGIST_LENS_NUM, &lenses), 0);
     EXPECT_EQ(lenses, 128);  // no lens registered
+}
+
+}  // namespace
+
+namespace {
+
+using menutest::MenuModels;
+using menutest::kEntry;
+
+int32_t entries_of(const std::vector<uint32_t>& history, uint32_t state) {
+    return static_cast<int32_t>(std::count(history.begin(), history.end(), kEntry + state));
+}
+
+// The TV remote's menu key turns the menu into the CEC menu: the colour state links the
+// scheme of the UI colour once and the menu starts again as the CEC menu.
+TEST_F(MenuModels, TheCecMenuKeyLinksTheColoursOnceAndStartsTheCecMenu) {
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_UICOLOR, 4), 0);  // pink
+    APP_SetTransInfoMenu(MENU_TRANS_REC);
+    open_menu();
+    clear();
+    ASSERT_EQ(dispatch({3761}), 0);
+    run();
+    std::vector<uint32_t> h = history();
+    EXPECT_EQ(entries_of(h, 557), 1);
+    EXPECT_EQ(entries_of(h, 501), 1);
+    EXPECT_TRUE(saw(kEntry + 504));
+    EXPECT_EQ(MENU_TMenu_GetType(), 1);
+    EXPECT_EQ(menu_GetColour(), 4);
+}
+
+// A colour under the layer-2 cursor is shown at once; leaving without choosing it brings the
+// chosen colour back, choosing it keeps it.
+TEST_F(MenuModels, APreviewedColourLastsUntilTheListIsLeftUnlessItIsChosen) {
+    ASSERT_EQ(STG_Init(), 0);
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_UICOLOR, 2), 0);  // white
+    open_setup_item(95);  // the first item, with the window at the top
+    for (int32_t step = 0; step < 80 && MENU_TMenu_Layer1_GetSelectedItem() != 62; ++step) dispatch({3124});
+    ASSERT_EQ(MENU_TMenu_Layer1_GetSelectedItem(), 62);  // UICOLOR, its row in the window
+    ASSERT_EQ(dispatch({3133}), 0);
+    run();
+    ASSERT_EQ(evth_GetNowState(APP_TYPE_MENU), 503);
+    EXPECT_EQ(menu_GetColour(), 2);
+    ASSERT_EQ(dispatch({3124}), 0);  // down: blue
+    EXPECT_EQ(menu_GetColour(), 3);
+    ASSERT_EQ(dispatch({3101}), 0);  // back without choosing
+    run();
+    ASSERT_EQ(evth_GetNowState(APP_TYPE_MENU), 502);
+    EXPECT_EQ(menu_GetColour(), 2);
+    ASSERT_EQ(dispatch({3133}), 0);
+    run();
+    ASSERT_EQ(dispatch({3124}), 0);
+    ASSERT_EQ(dispatch({3124}), 0);  // pink
+    ASSERT_EQ(dispatch({3133}), 0);  // chosen
+    run();
+    ASSERT_EQ(evth_GetNowState(APP_TYPE_MENU), 502);
+    uint8_t stored = 0;
+    ASSERT_EQ(STG_GetValue(0, STG_PARAM_ID_UICOLOR, &stored), 0);
+    EXPECT_EQ(stored, 4);
+    EXPECT_EQ(menu_GetColour(), 4);
 }
 
 }  // namespace

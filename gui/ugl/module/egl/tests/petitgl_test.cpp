@@ -24,6 +24,7 @@ protected:
         if (surface_ != nullptr) ueglDestroySurface(display_, surface_);
         if (context_ != nullptr) ueglDestroyContext(display_, context_);
         ueglTerminate(display_);
+        if (MEM_IsMapped()) MEM_Terminate();
     }
 
     // A context and a window surface of that size.

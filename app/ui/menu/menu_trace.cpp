@@ -1,0 +1,38 @@
+// The menu trace: records of kind 10 in the application's binary event log.
+#include <cstring>
+
+#include "app/core/app_log.h"
+#include "app/core/cmn.h"
+#include "app/ui/menu/menu_internal.h"
+
+namespace {
+
+uint32_t address_word(const void* text) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(text)); }
+
+void put32(uint8_t* out, uint32_t value) {
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+void write_record(uint32_t code, uint32_t first, uint32_t second) {
+    CmnBlogEventDataArg record{};
+    record.id = MENU_TRACE_KIND;
+    record.code = code;
+    put32(record.data, first);
+    put32(record.data + 4, second);
+    CMN_BlogEventData(&record);
+}
+
+}  // namespace
+
+void menu_TraceIn(const char* function, int32_t line) {
+    write_record(MENU_TRACE_ENTRY, address_word(function), static_cast<uint32_t>(line));
+}
+
+void menu_TraceOut(const char* function, int32_t line) {
+    write_record(MENU_TRACE_EXIT, address_word(function), static_cast<uint32_t>(line));
+}
+
+void menu_TraceMessage(const char* function, int32_t line, const char* message, uint32_t value) {
+    write_record(static_cast<uint32_t>(line), address_word(function), address_word(message));
+    APP_LogInf(APP_LOG_MODULE_MENU, 0, 0, value, message);
+}
