@@ -21,7 +21,7 @@ struct Context {
     int32_t error;
 };
 
-constexpr int32_t kFail = QV_ERR_FAILED;
+constexpr int32_t kActionFail = QV_ERR_FAILED;
 
 void note(Context& c, int32_t rc) {
     if (rc < 0 && c.error == 0) c.error = rc;
@@ -40,7 +40,7 @@ int32_t number_of(const QvVariable& v) {
 }
 bool is_string(uint32_t t) { return t == QV_VALUE_STRING || t == QV_VALUE_OWNED_STRING; }
 
-const uint8_t* align4(const Context& c, const uint8_t* p) {
+const uint8_t* action_align4(const Context& c, const uint8_t* p) {
     size_t offset = static_cast<size_t>(p - c.align_base);
     return c.align_base + ((offset + 3) & ~size_t(3));
 }
@@ -60,7 +60,7 @@ const char* string_at(Context& c, const uint8_t* p, const uint8_t** next) {
     if (p >= c.end) return nullptr;
     const uint8_t* nul = static_cast<const uint8_t*>(std::memchr(p, 0, static_cast<size_t>(c.end - p)));
     if (nul == nullptr) return nullptr;
-    *next = align4(c, nul + 1);
+    *next = action_align4(c, nul + 1);
     return reinterpret_cast<const char*>(p);
 }
 
@@ -81,12 +81,12 @@ bool strings2(Context& c, const uint8_t* p, const char** first, const char** sec
     if (nul2 == nullptr) return false;
     *first = reinterpret_cast<const char*>(p);
     *second = reinterpret_cast<const char*>(q);
-    *next = align4(c, nul2 + 1);
+    *next = action_align4(c, nul2 + 1);
     return true;
 }
 
 // An immediate {type, data}: the value and the next instruction.
-bool immediate(Context& c, const uint8_t* p, QvVariable* out, const uint8_t** next) {
+bool read_immediate(Context& c, const uint8_t* p, QvVariable* out, const uint8_t** next) {
     if (p >= c.end) return false;
     uint8_t type = *p++;
     auto room = [&](QvPackedKind k) { return p < c.end && qvPackedLength(k, *p) <= c.end - p; };
@@ -127,7 +127,7 @@ bool immediate(Context& c, const uint8_t* p, QvVariable* out, const uint8_t** ne
         break;
     }
     case 7: {
-        const uint8_t* word = align4(c, p);
+        const uint8_t* word = action_align4(c, p);
         if (word + 4 > c.end) return false;
         *out = QvVariable{QV_VALUE_OBJECT, rd32(word)};
         p = word + 4;
@@ -135,13 +135,13 @@ bool immediate(Context& c, const uint8_t* p, QvVariable* out, const uint8_t** ne
     }
     default: *out = QvVariable{0, 0}; break;
     }
-    *next = align4(c, p);
+    *next = action_align4(c, p);
     return *next <= c.end;
 }
 
 const char* indexed(Context& c, uint32_t index) {
     if (c.scenario->strings == nullptr || index >= c.scenario->stringCount) {
-        note(c, kFail);
+        note(c, kActionFail);
         return nullptr;
     }
     return c.scenario->strings[index];
@@ -218,7 +218,7 @@ void goto_frame(Context& c, QvEngineObject* t, uint32_t frame, int mode) {
     if (rc >= 0 && mode == 2 && QvEngineObjectEntity_isPlaying(t)) note(c, QvEngineObjectEntity_stop(t));
 }
 
-void goto_label(Context& c, QvEngineObject* t, const char* label, int mode) {
+void action_goto_label(Context& c, QvEngineObject* t, const char* label, int mode) {
     if (t == nullptr || label == nullptr) return;
     int32_t rc = QvEngineObjectEntity_gotoLabel(t, label);
     note(c, rc);
@@ -247,7 +247,7 @@ void append_param(Context& c, const QvVariable& v) {
     QvEvent* grown = QvRecord_append(s, s->openRecord, type, value);
     if (grown == nullptr) {
         if (type == QV_VALUE_OWNED_STRING) qvFree(reinterpret_cast<void*>(value));
-        note(c, kFail);
+        note(c, kActionFail);
         return;
     }
     s->openRecord = grown;
@@ -263,7 +263,7 @@ void load_entry(Context& c, uint32_t index, int32_t code, const char* name) {
 bool step(Context& c) {
     const uint8_t* p = c.ip;
     if (c.end - p < 4) {
-        note(c, kFail);
+        note(c, kActionFail);
         return false;
     }
     uint32_t word = rd32(p);
@@ -278,7 +278,7 @@ bool step(Context& c) {
         return true;
     };
     auto bad = [&]() {
-        note(c, kFail);
+        note(c, kActionFail);
         return false;
     };
     uint32_t v = 0;
@@ -323,7 +323,7 @@ bool step(Context& c) {
     case 9: case 10: case 11: {
         const char* label = string_at(c, data, &next);
         if (label == nullptr) return bad();
-        goto_label(c, target(c, c.a), label, c.op - 9);
+        action_goto_label(c, target(c, c.a), label, c.op - 9);
         break;
     }
     case 12: if (QvEngineObject* t = target(c, c.a)) note(c, QvEngineObjectEntity_show(t)); break;
@@ -349,7 +349,7 @@ bool step(Context& c) {
     }
     case 18: {
         QvVariable imm{};
-        if (!immediate(c, data, &imm, &next)) return bad();
+        if (!read_immediate(c, data, &imm, &next)) return bad();
         clear_reg(c);
         note(c, assign(&c.reg, imm));
         break;
@@ -359,13 +359,13 @@ bool step(Context& c) {
         break;
     case 20: {
         QvVariable imm{};
-        if (!immediate(c, data, &imm, &next)) return bad();
+        if (!read_immediate(c, data, &imm, &next)) return bad();
         if (QvVariable* var = variable(c, c.a, true)) note(c, assign(var, imm));
         break;
     }
     case 21: {
         QvVariable imm{};
-        if (!immediate(c, data, &imm, &next)) return bad();
+        if (!read_immediate(c, data, &imm, &next)) return bad();
         QvVariable* var = variable(c, c.a, false);
         if (var == nullptr) break;
         if (is_number(var->type) && is_number(imm.type)) {
@@ -392,7 +392,7 @@ bool step(Context& c) {
     }
     case 22: {
         QvVariable imm{};
-        if (!immediate(c, data, &imm, &next)) return bad();
+        if (!read_immediate(c, data, &imm, &next)) return bad();
         QvVariable left = c.reg;
         if (c.a != 0) {
             QvVariable* var = variable(c, c.a, false);
@@ -412,7 +412,7 @@ bool step(Context& c) {
         bool jump = true;
         if (c.op != 29) {
             if (!is_number(c.reg.type)) {
-                note(c, kFail);
+                note(c, kActionFail);
                 break;
             }
             int32_t r = number_of(c.reg);
@@ -448,7 +448,7 @@ bool step(Context& c) {
         QvEngineObject* t = target(c, c.a);
         QvVariable* var = variable(c, v & 0xFFFF, false);
         if (var == nullptr || !is_string(var->type)) {
-            note(c, kFail);
+            note(c, kActionFail);
             break;
         }
         if (t != nullptr) note(c, QvEngineObjectEntity_setTextString(t, nullptr, reinterpret_cast<const char*>(var->value), 1001));
@@ -467,7 +467,7 @@ bool step(Context& c) {
     }
     case 36: {
         QvVariable imm{};
-        if (!immediate(c, data, &imm, &next)) return bad();
+        if (!read_immediate(c, data, &imm, &next)) return bad();
         append_param(c, imm);
         break;
     }
@@ -522,7 +522,7 @@ bool step(Context& c) {
     case 42:
         if (!u32(&v)) return bad();
         // Screen rotation turns Movie2D content, which comes with the SWF player.
-        if (c.a != 0) note(c, kFail);
+        if (c.a != 0) note(c, kActionFail);
         break;
     case 43: {
         if (c.end - data < 4) return bad();

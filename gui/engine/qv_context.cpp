@@ -9,16 +9,16 @@
 
 namespace {
 
-constexpr int32_t kFailed = static_cast<int32_t>(0x80000000u);
-constexpr int32_t kArgument = static_cast<int32_t>(0x80f00001u);
-constexpr int32_t kState = static_cast<int32_t>(0x80f00004u);
+constexpr int32_t kContextFailed = static_cast<int32_t>(0x80000000u);
+constexpr int32_t kContextArgument = static_cast<int32_t>(0x80f00001u);
+constexpr int32_t kContextState = static_cast<int32_t>(0x80f00004u);
 
 const QvNodeClass s_context_class{QV_NODE_BASIC_TAG, [](QvRenderNode*) { return 0; }, [](QvRenderNode*) { return 0; },
                                   nullptr, nullptr};
 
 // The engine-wide registry (application task only).
 QvRenderContext* s_registry = nullptr;
-QvRenderContext* s_current = nullptr;
+QvRenderContext* s_current_context = nullptr;
 
 void notify(QvRenderNode* node, uint32_t type) {
     uint32_t note[1] = {type};
@@ -68,10 +68,10 @@ int32_t init_context(QvRenderContext* c) {
     c->flags = QV_CONTEXT_CLEAR;
     c->background = nullptr;
     c->clipNode = nullptr;
-    s_current = c;
+    s_current_context = c;
     c->regionA = QvRegion_create();
     c->regionB = QvRegion_create();
-    if (c->regionA == nullptr || c->regionB == nullptr) return kFailed;
+    if (c->regionA == nullptr || c->regionB == nullptr) return kContextFailed;
     set_whole(c->regionA, c->surface.width, c->surface.height);
     set_whole(c->regionB, c->surface.width, c->surface.height);
     c->currentRect = nullptr;
@@ -110,7 +110,7 @@ uint8_t priority(uint16_t id) { return static_cast<uint8_t>(id >> 8); }
 }  // namespace
 
 int32_t QvRenderContext_createWindow(QvRenderContext* c, int32_t width, int32_t height, void* window, void* display) {
-    if (c == nullptr) return kArgument;
+    if (c == nullptr) return kContextArgument;
     std::memset(static_cast<void*>(c), 0, sizeof *c);
     int32_t rc = QvSurface_createWindow(&c->surface, width, height, window, display);
     if (rc != 0) return rc;
@@ -119,7 +119,7 @@ int32_t QvRenderContext_createWindow(QvRenderContext* c, int32_t width, int32_t 
         free_listeners(&c->node);
         drop_regions(c);
         QvSurface_destroy(&c->surface);
-        if (s_current == c) s_current = nullptr;
+        if (s_current_context == c) s_current_context = nullptr;
         return rc;
     }
     return 0;
@@ -127,7 +127,7 @@ int32_t QvRenderContext_createWindow(QvRenderContext* c, int32_t width, int32_t 
 
 int32_t QvRenderContext_createPixmap(QvRenderContext* c, int32_t width, int32_t height, void* window, void* display,
                                      int32_t mode, void* buffer) {
-    if (c == nullptr) return kArgument;
+    if (c == nullptr) return kContextArgument;
     std::memset(static_cast<void*>(c), 0, sizeof *c);
     int32_t rc = QvSurface_createPixmap(&c->surface, width, height, window, display, mode, buffer);
     if (rc != 0) return rc;
@@ -147,20 +147,20 @@ void QvRenderContext_destroy(QvRenderContext* c) {
     drop_regions(c);
     QvCamera_unbind(&c->camera);
     QvSurface_destroy(&c->surface);
-    if (s_current == c) s_current = nullptr;
+    if (s_current_context == c) s_current_context = nullptr;
     free_listeners(&c->node);
     c->node.cls = nullptr;
 }
 
 int32_t QvRenderContext_resizeWindow(QvRenderContext* c, int32_t width, int32_t height) {
-    if (c == nullptr) return kArgument;
+    if (c == nullptr) return kContextArgument;
     int32_t rc = QvSurface_recreateWindow(&c->surface, width, height);
     if (rc != 0) return rc;
     return rebind(c);
 }
 
 int32_t QvRenderContext_resizePixmap(QvRenderContext* c, int32_t width, int32_t height, int32_t mode, void* buffer) {
-    if (c == nullptr) return kArgument;
+    if (c == nullptr) return kContextArgument;
     int32_t rc = QvSurface_recreatePixmap(&c->surface, width, height, mode, buffer);
     if (rc != 0) return rc;
     return rebind(c);
@@ -183,10 +183,10 @@ QvLayer* QvRenderContext_findLayer(QvRenderContext* c, uint16_t id) {
 }
 
 int32_t QvRenderContext_addLayer(QvRenderContext* c, uint16_t id, uint32_t type) {
-    if (c == nullptr || type >= 255) return kArgument;
-    if (QvRenderContext_findLayer(c, id) != nullptr) return kFailed;
+    if (c == nullptr || type >= 255) return kContextArgument;
+    if (QvRenderContext_findLayer(c, id) != nullptr) return kContextFailed;
     auto* layer = static_cast<QvLayer*>(qvCalloc(1, sizeof(QvLayer)));
-    if (layer == nullptr) return kFailed;
+    if (layer == nullptr) return kContextFailed;
     layer->id = id;
     layer->type = type;
     layer->visible = 1;
@@ -205,7 +205,7 @@ int32_t QvRenderContext_addLayer(QvRenderContext* c, uint16_t id, uint32_t type)
 }
 
 int32_t QvRenderContext_removeLayer(QvRenderContext* c, uint16_t id) {
-    if (c == nullptr) return kFailed;
+    if (c == nullptr) return kContextFailed;
     for (QvLayer** link = &c->layers; *link != nullptr; link = &(*link)->next) {
         QvLayer* l = *link;
         if (l->id != id) continue;
@@ -219,11 +219,11 @@ int32_t QvRenderContext_removeLayer(QvRenderContext* c, uint16_t id) {
         QvRenderContext_markChanged(c);
         return 0;
     }
-    return kFailed;
+    return kContextFailed;
 }
 
 int32_t QvRenderContext_removeLevelLayers(QvRenderContext* c, uint8_t level) {
-    if (c == nullptr) return kFailed;
+    if (c == nullptr) return kContextFailed;
     bool any = false;
     for (QvLayer* l = c->layers; l != nullptr;) {
         QvLayer* next = l->next;
@@ -233,14 +233,14 @@ int32_t QvRenderContext_removeLevelLayers(QvRenderContext* c, uint8_t level) {
         }
         l = next;
     }
-    if (!any) return kFailed;
+    if (!any) return kContextFailed;
     set_whole(c->regionA, c->surface.width, c->surface.height);
     return 0;
 }
 
 int32_t QvRenderContext_setLayerVisible(QvRenderContext* c, uint16_t id, int32_t on) {
     QvLayer* layer = QvRenderContext_findLayer(c, id);
-    if (layer == nullptr) return kFailed;
+    if (layer == nullptr) return kContextFailed;
     layer->visible = on != 0 ? 1 : 0;
     QvRenderContext_markChanged(c);
     return 0;
@@ -248,19 +248,19 @@ int32_t QvRenderContext_setLayerVisible(QvRenderContext* c, uint16_t id, int32_t
 
 int32_t QvRenderContext_getLayerType(QvRenderContext* c, uint16_t id, uint32_t* type) {
     QvLayer* layer = QvRenderContext_findLayer(c, id);
-    if (layer == nullptr || type == nullptr) return kFailed;
+    if (layer == nullptr || type == nullptr) return kContextFailed;
     *type = layer->type;
     return 0;
 }
 
 int32_t QvRenderContext_attachToLayer(QvRenderContext* c, QvRenderNode* node, uint16_t id) {
-    if (node == nullptr) return kArgument;
-    if (c == nullptr) return kFailed;
+    if (node == nullptr) return kContextArgument;
+    if (c == nullptr) return kContextFailed;
     for (QvLayer* l = c->layers; l != nullptr; l = l->next)
         for (QvLayerMember* m = l->nodes; m != nullptr; m = m->next)
-            if (m->node == node) return kFailed;
+            if (m->node == node) return kContextFailed;
     QvLayer* layer = QvRenderContext_findLayer(c, id);
-    if (layer == nullptr) return kFailed;
+    if (layer == nullptr) return kContextFailed;
     auto* m = static_cast<QvLayerMember*>(qvMalloc(sizeof(QvLayerMember)));
     if (m == nullptr) return QV_ERR_MEMORY;
     m->node = node;
@@ -280,7 +280,7 @@ int32_t QvRenderContext_attach(QvRenderContext* c, QvRenderNode* node) {
 
 int32_t QvRenderContext_detachFromLayer(QvRenderContext* c, QvRenderNode* node, uint16_t id) {
     QvLayer* layer = QvRenderContext_findLayer(c, id);
-    if (layer == nullptr) return kFailed;
+    if (layer == nullptr) return kContextFailed;
     for (QvLayerMember** link = &layer->nodes; *link != nullptr; link = &(*link)->next)
         if ((*link)->node == node) {
             // What the node covered must be drawn again.
@@ -291,7 +291,7 @@ int32_t QvRenderContext_detachFromLayer(QvRenderContext* c, QvRenderNode* node, 
             QvRenderContext_markChanged(c);
             return 0;
         }
-    return kFailed;
+    return kContextFailed;
 }
 
 int32_t QvRenderContext_detach(QvRenderContext* c, QvRenderNode* node) { return QvRenderContext_detachFromLayer(c, node, 0); }
@@ -313,7 +313,7 @@ void QvRenderContext_setClearEnabled(QvRenderContext* c, int32_t on) {
 }
 
 int32_t QvRenderContext_setPresent(QvRenderContext* c, int32_t on) {
-    if (c == nullptr) return kArgument;
+    if (c == nullptr) return kContextArgument;
     int32_t rc = QvSurface_setPresent(&c->surface, on);
     QvRenderContext_markChanged(c);
     return rc;
@@ -324,14 +324,14 @@ void QvRenderContext_setClipNode(QvRenderContext* c, QvRenderNode* node) {
 }
 
 int32_t QvRenderContext_setBackgroundTexture(QvRenderContext* c, QvTextureSurface* t) {
-    if (c == nullptr) return kArgument;
+    if (c == nullptr) return kContextArgument;
     if (t != nullptr) {
         bool format_ok = QvEngine_isPetitGL() != 0
                              ? t->format == c->surface.format
                              : (t->format == 2 || t->format == 3 || t->format == 4 || (t->format >= 8 && t->format <= 12));
         if (!format_ok) return QV_ERR_FORMAT;
         if (static_cast<int32_t>(t->width) != c->surface.width || static_cast<int32_t>(t->height) != c->surface.height)
-            return kArgument;
+            return kContextArgument;
     }
     c->background = t;
     if (c->regionMode != QV_REGION_MODE_FIXED) set_whole(c->regionA, c->surface.width, c->surface.height);
@@ -340,9 +340,9 @@ int32_t QvRenderContext_setBackgroundTexture(QvRenderContext* c, QvTextureSurfac
 }
 
 int32_t QvRenderContext_setRegion(QvRenderContext* c, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t mode) {
-    if (c == nullptr || width <= 0 || height <= 0) return kArgument;
+    if (c == nullptr || width <= 0 || height <= 0) return kContextArgument;
     if (c->regionMode == QV_REGION_MODE_FIXED && mode == QV_REGION_MODE_TRACKING) return 0;
-    if (c->currentRect != nullptr) return kState;
+    if (c->currentRect != nullptr) return kContextState;
     set_rect(c->regionA, x, y, width, height);
     set_rect(c->regionB, x, y, width, height);
     c->regionMode = mode;
@@ -351,8 +351,8 @@ int32_t QvRenderContext_setRegion(QvRenderContext* c, int32_t x, int32_t y, int3
 }
 
 int32_t QvRenderContext_clearRegion(QvRenderContext* c) {
-    if (c == nullptr) return kArgument;
-    if (c->currentRect != nullptr) return kState;
+    if (c == nullptr) return kContextArgument;
+    if (c->currentRect != nullptr) return kContextState;
     set_whole(c->regionA, c->surface.width, c->surface.height);
     set_whole(c->regionB, c->surface.width, c->surface.height);
     c->regionMode = QV_REGION_MODE_NONE;
@@ -360,22 +360,22 @@ int32_t QvRenderContext_clearRegion(QvRenderContext* c) {
 }
 
 int32_t QvRenderContext_setDepthRange(QvRenderContext* c, int32_t nearZ, int32_t farZ) {
-    if (c == nullptr) return kArgument;
+    if (c == nullptr) return kContextArgument;
     int32_t rc = QvCamera_setDepthRange(&c->camera, nearZ, farZ);
     QvRenderContext_markChanged(c);
     return rc;
 }
 
 int32_t QvRenderContext_setCameraMatrix(QvRenderContext* c, const int32_t m[16]) {
-    return c != nullptr ? QvCamera_setMatrix(&c->camera, m) : kArgument;
+    return c != nullptr ? QvCamera_setMatrix(&c->camera, m) : kContextArgument;
 }
 
 int32_t QvRenderContext_setCameraTable(QvRenderContext* c, const void* table) {
-    return c != nullptr ? QvCamera_setTable(&c->camera, table) : kArgument;
+    return c != nullptr ? QvCamera_setTable(&c->camera, table) : kContextArgument;
 }
 
 int32_t QvRenderContext_toCentered(QvRenderContext* c, int32_t x, int32_t y, int32_t* cx, int32_t* cy) {
-    if (c == nullptr || cx == nullptr || cy == nullptr) return kArgument;
+    if (c == nullptr || cx == nullptr || cy == nullptr) return kContextArgument;
     // Pixels (16.16) from the centre, in the world units of the default camera, in which the
     // surface's height spans height / 16 units.
     *cx = (x - ((c->surface.width / 2) << 16)) / 16;
@@ -384,7 +384,7 @@ int32_t QvRenderContext_toCentered(QvRenderContext* c, int32_t x, int32_t y, int
 }
 
 int32_t QvRenderContext_placeNode(QvRenderContext* c, QvRenderNode* node, int32_t x, int32_t y) {
-    if (node == nullptr) return kArgument;
+    if (node == nullptr) return kContextArgument;
     int32_t cx = 0, cy = 0;
     int32_t rc = QvRenderContext_toCentered(c, x, y, &cx, &cy);
     if (rc != 0) return rc;
@@ -394,7 +394,7 @@ int32_t QvRenderContext_placeNode(QvRenderContext* c, QvRenderNode* node, int32_
 }
 
 int32_t QvRenderContext_readPixels(QvRenderContext* c, uint8_t* buffer, uint32_t size) {
-    if (c == nullptr || buffer == nullptr) return kArgument;
+    if (c == nullptr || buffer == nullptr) return kContextArgument;
     for (int pass = 0; pass < 2; ++pass) {
         c->flags |= QV_CONTEXT_FORCED;
         QvRenderContext_markChanged(c);
@@ -403,9 +403,9 @@ int32_t QvRenderContext_readPixels(QvRenderContext* c, uint8_t* buffer, uint32_t
         c->flags &= static_cast<uint8_t>(~QV_CONTEXT_FORCED);
     }
     uint64_t need = static_cast<uint64_t>(c->surface.width) * static_cast<uint64_t>(c->surface.height) * 4;
-    if (size < need) return kArgument;
+    if (size < need) return kContextArgument;
     const uint16_t* pixels = g_uglContext.pixels;
-    if (pixels == nullptr) return kFailed;
+    if (pixels == nullptr) return kContextFailed;
     size_t n = static_cast<size_t>(c->surface.width) * static_cast<size_t>(c->surface.height);
     for (size_t i = 0; i < n; ++i) {
         uint16_t p = pixels[i];
@@ -426,7 +426,7 @@ void QvRenderContext_disableUpdates(QvRenderContext* c) {
 }
 
 int32_t QvRenderContext_getSize(QvRenderContext* c, int32_t* width, int32_t* height) {
-    if (c == nullptr) return kState;
+    if (c == nullptr) return kContextState;
     if (width != nullptr) *width = c->surface.width;
     if (height != nullptr) *height = c->surface.height;
     return 0;
@@ -455,7 +455,7 @@ int32_t QvRenderContext_hasPendingChange(QvRenderContext* c) {
 }
 
 int32_t QvRenderContext_render(QvRenderContext* c, int32_t forced) {
-    if (c == nullptr) return kArgument;
+    if (c == nullptr) return kContextArgument;
     int32_t w = c->surface.width, h = c->surface.height;
     if ((c->node.changeMark & 1) == 0) {
         if ((c->flags & QV_CONTEXT_FORCED) != 0) notify(&c->node, QV_NOTE_FORCED_END);
@@ -555,7 +555,7 @@ int32_t QvRenderContext_render(QvRenderContext* c, int32_t forced) {
 // ---- registry ----------------------------------------------------------------------------------------
 
 int32_t QvEngine_registerContext(QvRenderContext* c) {
-    if (c == nullptr) return kArgument;
+    if (c == nullptr) return kContextArgument;
     if (c->registered) return 0;
     c->nextRegistered = s_registry;
     s_registry = c;
@@ -572,15 +572,15 @@ int32_t QvEngine_unregisterContext(QvRenderContext* c) {
             c->registered = 0;
             c->nextRegistered = nullptr;
             QvSurface_setPresent(&c->surface, 0);
-            if (s_current == c) s_current = nullptr;
+            if (s_current_context == c) s_current_context = nullptr;
             return 0;
         }
-    return kFailed;
+    return kContextFailed;
 }
 
 QvRenderContext* QvEngine_firstContext() { return s_registry; }
-QvRenderContext* QvEngine_currentRenderContext() { return s_current; }
-void QvEngine_setCurrentRenderContext(QvRenderContext* c) { s_current = c; }
+QvRenderContext* QvEngine_currentRenderContext() { return s_current_context; }
+void QvEngine_setCurrentRenderContext(QvRenderContext* c) { s_current_context = c; }
 
 int32_t QvEngine_findRenderContextAt(int32_t x, int32_t y, QvRenderContext** context, int32_t* lx, int32_t* ly) {
     if (context != nullptr) *context = nullptr;
@@ -594,7 +594,7 @@ int32_t QvEngine_findRenderContextAt(int32_t x, int32_t y, QvRenderContext** con
             return 0;
         }
     }
-    return kFailed;
+    return kContextFailed;
 }
 
 // ---- input -------------------------------------------------------------------------------------------
@@ -623,15 +623,15 @@ int32_t QvEngine_pointerMove(int32_t x, int32_t y) { return pointer(QV_NOTE_POIN
 int32_t QvEngine_pointerDrag(int32_t x, int32_t y) { return pointer(QV_NOTE_POINTER_DRAG, x, y); }
 
 int32_t QvEngine_keyPress(uint8_t key) {
-    if (s_current == nullptr) return 0;
+    if (s_current_context == nullptr) return 0;
     QvKeyNote note{QV_NOTE_KEY, key};
-    return QvRenderNode_notify(&s_current->node, reinterpret_cast<const uint32_t*>(&note));
+    return QvRenderNode_notify(&s_current_context->node, reinterpret_cast<const uint32_t*>(&note));
 }
 
 int32_t QvEngine_objectEvent(uint32_t value) {
-    if (s_current == nullptr) return 0;
+    if (s_current_context == nullptr) return 0;
     QvObjectEventNote note{QV_NOTE_OBJECT_EVENT, value};
-    return QvRenderNode_notify(&s_current->node, reinterpret_cast<const uint32_t*>(&note));
+    return QvRenderNode_notify(&s_current_context->node, reinterpret_cast<const uint32_t*>(&note));
 }
 
 // ---- the instance's render context ------------------------------------------------------------------
@@ -644,7 +644,7 @@ constexpr uint32_t kSurfaceWaiting = 0x20000;
 }  // namespace
 
 int32_t QvEngine_setFixedRegion(QvEngine* e, int32_t x, int32_t y, int32_t width, int32_t height) {
-    if (e == nullptr || width <= 0 || height <= 0) return kArgument;
+    if (e == nullptr || width <= 0 || height <= 0) return kContextArgument;
     int32_t rc = 0;
     if (e->renderContext != nullptr) rc = QvRenderContext_setRegion(e->renderContext, x, y, width, height, QV_REGION_MODE_FIXED);
     e->viewport[0] = x, e->viewport[1] = y, e->viewport[2] = width, e->viewport[3] = height;
@@ -652,7 +652,7 @@ int32_t QvEngine_setFixedRegion(QvEngine* e, int32_t x, int32_t y, int32_t width
 }
 
 int32_t QvEngine_clearFixedRegion(QvEngine* e) {
-    if (e == nullptr) return kArgument;
+    if (e == nullptr) return kContextArgument;
     int32_t rc = e->renderContext != nullptr ? QvRenderContext_clearRegion(e->renderContext) : 0;
     e->viewport[0] = e->viewport[1] = 0;
     e->viewport[2] = e->viewport[3] = -1;
@@ -678,13 +678,13 @@ int32_t QvEngine_getUpdateRect(QvEngine* e, int32_t* x, int32_t* y, int32_t* wid
 }
 
 int32_t QvEngine_getPresentRegion(QvEngine* e, QvRegion** region) {
-    if (e == nullptr || e->renderContext == nullptr) return kState;
+    if (e == nullptr || e->renderContext == nullptr) return kContextState;
     if (region != nullptr) *region = e->renderContext->regionB;
     return 0;
 }
 
 int32_t QvEngine_setBackgroundImage(QvEngine* e, uint8_t format, uint32_t rows, uint32_t width, const void* pixels) {
-    if (e == nullptr || pixels == nullptr || rows == 0 || width == 0) return kArgument;
+    if (e == nullptr || pixels == nullptr || rows == 0 || width == 0) return kContextArgument;
     auto* t = static_cast<QvTextureSurface*>(qvCalloc(1, sizeof(QvTextureSurface)));
     if (t == nullptr) return QV_ERR_MEMORY;
     int32_t rc = QvTextureSurface_create(t, width, rows, format);
@@ -725,7 +725,7 @@ void QvEngine_freeBackgroundImage(QvEngine* e) {
 }
 
 int32_t QvEngine_setSurfaceParams(QvEngine* e, void* window, void* display) {
-    if (e == nullptr) return kArgument;
+    if (e == nullptr) return kContextArgument;
     e->surfaceParams[0] = window;
     e->surfaceParams[1] = display;
     if (e->renderContext == nullptr) {
@@ -749,17 +749,17 @@ void QvEngine_applyWaitingToContext(QvEngine* e) {
 }
 
 int32_t QvEngine_freeze(QvEngine* e) {
-    if (e == nullptr) return kArgument;
+    if (e == nullptr) return kContextArgument;
     e->flags |= QV_ENGINE_NO_TICK;
-    if (e->renderContext == nullptr) return kFailed;
+    if (e->renderContext == nullptr) return kContextFailed;
     QvRenderContext_disableUpdates(e->renderContext);
     return 0;
 }
 
 int32_t QvEngine_thaw(QvEngine* e) {
-    if (e == nullptr) return kArgument;
+    if (e == nullptr) return kContextArgument;
     e->flags &= ~QV_ENGINE_NO_TICK;
-    if (e->renderContext == nullptr) return kFailed;
+    if (e->renderContext == nullptr) return kContextFailed;
     QvRenderContext_enableUpdates(e->renderContext);
     return 0;
 }
@@ -769,7 +769,7 @@ int32_t QvEngine_isChanged(QvEngine* e) {
 }
 
 int32_t QvEngine_createTexture(QvEngine* e, int32_t width, int32_t height, uint8_t format, uint32_t, uint32_t* texture) {
-    if (e == nullptr || e->renderContext == nullptr || texture == nullptr) return kState;
+    if (e == nullptr || e->renderContext == nullptr || texture == nullptr) return kContextState;
     QvCamera* camera = &e->renderContext->camera;
     int32_t rc = QvCamera_begin(camera);
     if (rc != 0) return rc;
@@ -781,7 +781,7 @@ int32_t QvEngine_createTexture(QvEngine* e, int32_t width, int32_t height, uint8
 }
 
 int32_t QvEngine_deleteTexture(QvEngine* e, uint32_t texture) {
-    if (e == nullptr || e->renderContext == nullptr) return kState;
+    if (e == nullptr || e->renderContext == nullptr) return kContextState;
     QvCamera* camera = &e->renderContext->camera;
     int32_t rc = QvCamera_begin(camera);
     if (rc != 0) return rc;
@@ -795,13 +795,13 @@ int32_t QvEngine_resizeContext(QvEngine* e, int32_t width, int32_t height) {
     int32_t rc;
     if (e->factoryResize != nullptr) rc = e->factoryResize(e->factoryUser, e->factoryArg, c, width, height);
     else if ((c->surface.flags & QV_SURFACE_WINDOW_DISPLAY) != 0) rc = QvRenderContext_resizeWindow(c, width, height);
-    else rc = kFailed;
+    else rc = kContextFailed;
     if (rc == 0) QvSurface_setWindow(&c->surface, e->surfaceParams[0], e->surfaceParams[1]);
     return rc;
 }
 
 int32_t QvEngine_setScreenMode(QvEngine* e, uint32_t mode, int32_t width, int32_t height, uint32_t) {
-    if (e == nullptr || (mode != 1 && mode != 2)) return kArgument;
+    if (e == nullptr || (mode != 1 && mode != 2)) return kContextArgument;
     int32_t rc = QvEngine_checkSurfaceSize(width, height, QV_FORMAT_RGBA4444);
     if (rc != 0) return rc;
     QvRenderContext* c = e->renderContext;
@@ -816,11 +816,11 @@ int32_t QvEngine_setScreenMode(QvEngine* e, uint32_t mode, int32_t width, int32_
 }
 
 int32_t QvEngine_getSize(QvEngine* e, int32_t* width, int32_t* height) {
-    if (e == nullptr || e->renderContext == nullptr) return kState;
+    if (e == nullptr || e->renderContext == nullptr) return kContextState;
     return QvRenderContext_getSize(e->renderContext, width, height);
 }
 
 int32_t QvEngine_readPixels(QvEngine* e, uint8_t* buffer, uint32_t size) {
-    if (e == nullptr || e->renderContext == nullptr) return kState;
+    if (e == nullptr || e->renderContext == nullptr) return kContextState;
     return QvRenderContext_readPixels(e->renderContext, buffer, size);
 }

@@ -14,7 +14,6 @@ struct Walk {
     uint32_t value;  // key code or object event
 };
 
-bool is_movie_kind(uint8_t k) { return k == QV_KIND_CLIP || k == QV_KIND_MOVIE2D || k == QV_KIND_MOVIE_CONTAINER; }
 bool is_button_kind(uint8_t k) { return k == QV_KIND_BUTTON || k == QV_KIND_CONTAINER; }
 bool is_nested_movie_host(const QvEngineObjectEntity* e) {
     return e->kind == QV_KIND_MOVIE2D || e->kind == QV_KIND_CONTAINER || e->kind == 97 || e->kind == 98;

@@ -25,6 +25,13 @@ inline void wr32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
+// ---- object kinds ------------------------------------------------------------------------------------
+
+// Kinds that run a timeline of their own (frames, labels, play and stop).
+inline bool is_movie_kind(uint8_t k) {
+    return k == QV_KIND_CLIP || k == QV_KIND_MOVIE2D || k == QV_KIND_MOVIE_CONTAINER;
+}
+
 // ---- property lists ---------------------------------------------------------------------------------
 
 using QvReleaseFn = void (*)(void* value);

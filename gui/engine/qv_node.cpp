@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int32_t kFailed = static_cast<int32_t>(0x80000000u);
+constexpr int32_t kNodeFailed = static_cast<int32_t>(0x80000000u);
 
 int32_t no_op(QvRenderNode*) { return 0; }
 int32_t apply_chain_op(QvRenderNode* node) {
@@ -25,7 +25,7 @@ const QvNodeClass s_group_class{QV_NODE_CUSTOM_TAG, no_op, no_op, nullptr, group
 
 int32_t s_renderer_starts = 0;
 
-bool class_ok(const QvNodeClass* cls) {
+bool node_class_ok(const QvNodeClass* cls) {
     if (cls == nullptr || cls->update == nullptr || cls->draw == nullptr) return false;
     switch (cls->tag) {
     case QV_NODE_BASIC_TAG: return true;
@@ -115,7 +115,7 @@ int32_t draw_group(void*, void*, QvRenderNode* node, const uint32_t*) {
 }  // namespace
 
 int32_t QvRenderNode_init(QvRenderNode* node, uint16_t kind, const QvNodeClass* cls) {
-    if (node == nullptr || !class_ok(cls)) return kFailed;
+    if (node == nullptr || !node_class_ok(cls)) return kNodeFailed;
     std::memset(node, 0, sizeof *node);
     node->kind = kind;
     node->cls = cls;
@@ -165,7 +165,7 @@ void QvRenderNode_termEntity(QvRenderNode* node) {
 }
 
 int32_t QvRenderNode_addListener(QvRenderNode* node, uint32_t type, QvRenderNotifyFn fn, void* user, void* extra) {
-    if (node == nullptr || fn == nullptr) return kFailed;
+    if (node == nullptr || fn == nullptr) return kNodeFailed;
     for (QvRenderListener* l = node->listeners; l != nullptr; l = l->next)
         if (l->type == type && l->callback == fn && l->user == user) {
             l->extra = extra;
@@ -182,7 +182,7 @@ int32_t QvRenderNode_addListener(QvRenderNode* node, uint32_t type, QvRenderNoti
 }
 
 int32_t QvRenderNode_removeListener(QvRenderNode* node, uint32_t type, QvRenderNotifyFn fn, void* user) {
-    if (node == nullptr) return kFailed;
+    if (node == nullptr) return kNodeFailed;
     for (QvRenderListener** link = &node->listeners; *link != nullptr; link = &(*link)->next) {
         QvRenderListener* l = *link;
         if (l->type == type && l->callback == fn && l->user == user) {
@@ -191,11 +191,11 @@ int32_t QvRenderNode_removeListener(QvRenderNode* node, uint32_t type, QvRenderN
             return 0;
         }
     }
-    return kFailed;
+    return kNodeFailed;
 }
 
 int32_t QvRenderNode_notify(QvRenderNode* node, const uint32_t* notification) {
-    if (node == nullptr || notification == nullptr) return kFailed;
+    if (node == nullptr || notification == nullptr) return kNodeFailed;
     for (QvRenderListener* l = node->listeners; l != nullptr;) {
         QvRenderListener* next = l->next;  // a listener may remove itself
         if (l->type == notification[0]) l->callback(l->user, l->extra, node, notification);
@@ -205,7 +205,7 @@ int32_t QvRenderNode_notify(QvRenderNode* node, const uint32_t* notification) {
 }
 
 int32_t QvRenderNode_attach(QvRenderNode* parent, QvRenderNode* child) {
-    if (parent == nullptr || child == nullptr) return kFailed;
+    if (parent == nullptr || child == nullptr) return kNodeFailed;
     if ((child->nodeFlags & QV_NODE_ATTACHABLE) == 0) return static_cast<int32_t>(0x80f80003u);
     for (QvRenderNode* p = parent; p != nullptr; p = p->parent)
         if (p == child) return static_cast<int32_t>(0x80f80000u);
@@ -272,7 +272,7 @@ int32_t QvRenderNode_setRotation(QvRenderNode* node, int32_t x, int32_t y, int32
 int32_t QvRenderNode_setRotationAxis(QvRenderNode* node, int32_t angle, int32_t x, int32_t y, int32_t z) {
     QvVec3 axis{x, y, z};
     QvQuat q{};
-    if (qvQuatFromAxisAngle(&q, &axis, angle) == nullptr) return kFailed;
+    if (qvQuatFromAxisAngle(&q, &axis, angle) == nullptr) return kNodeFailed;
     return QvRenderNode_setRotation(node, q.x, q.y, q.z, q.w);
 }
 
@@ -326,7 +326,7 @@ int32_t QvRenderNode_updateSubtree(QvRenderNode* node) {
 }
 
 int32_t QvRenderNode_drawSubtree(QvRenderNode* node, int32_t mode) {
-    if (node == nullptr) return kFailed;
+    if (node == nullptr) return kNodeFailed;
     // Entries are nodes to draw; a null entry pops the matrix of the node drawn before it.
     QvRenderNode* stack[2 * QV_NODE_WALK_DEPTH];
     int depth = 0;
@@ -377,7 +377,7 @@ void QvRenderNode_clearSubtreeMarks(QvRenderNode* node) {
 }
 
 int32_t QvRenderNode_collectRegion(QvRenderNode* node, QvRegion* region, int32_t full) {
-    if (node == nullptr || region == nullptr) return kFailed;
+    if (node == nullptr || region == nullptr) return kNodeFailed;
     if (node->cls != nullptr && node->cls->tag == QV_NODE_CUSTOM_TAG)
         return node->cls->collectRegion != nullptr ? node->cls->collectRegion(node, region, full) : 0;
     QvRegion_addRect(region, 0, 0, region->width, region->height);
@@ -391,7 +391,7 @@ int32_t QvRenderNode_collectChildRegions(QvRenderNode* node, QvRegion* region, i
 }
 
 int32_t QvRenderNode_setChain(QvRenderNode* node, QvRenderNode* const* list, uint32_t count) {
-    if (node == nullptr) return kFailed;
+    if (node == nullptr) return kNodeFailed;
     auto* copy = static_cast<QvRenderNode**>(qvMalloc(sizeof(QvRenderNode*) * (count != 0 ? count : 1)));
     if (copy == nullptr) return QV_ERR_MEMORY;
     for (uint32_t i = 0; i < count; ++i) copy[i] = list[i];
@@ -414,9 +414,9 @@ int32_t QvRenderNode_isChainChanged(QvRenderNode* const* list, uint32_t count) {
 }
 
 int32_t QvRenderNode_projectOrigin(QvRenderNode* node, const QvCamera* camera, int32_t* x, int32_t* y, int32_t* depth) {
-    if (node == nullptr) return kFailed;
+    if (node == nullptr) return kNodeFailed;
     if (camera == nullptr) camera = QvCamera_getActive();
-    if (camera == nullptr || camera->surface == nullptr) return kFailed;
+    if (camera == nullptr || camera->surface == nullptr) return kNodeFailed;
     QvMat4 chain;
     if (node->chain != nullptr) QvRenderNode_applyChain(node->chain, node->chainCount, &chain);
     else QvRenderNode_applyChain(&node, 1, &chain);
@@ -448,7 +448,7 @@ void QvRenderNode_updateProjection(QvRenderNode* node, const QvCamera* camera) {
 }
 
 int32_t QvGroupNode_init(QvRenderNode* node) {
-    if (QvRenderNode_initTransformable(node, QV_NODE_GROUP, &s_group_class) != 0) return kFailed;
+    if (QvRenderNode_initTransformable(node, QV_NODE_GROUP, &s_group_class) != 0) return kNodeFailed;
     return QvRenderNode_addListener(node, QV_NOTE_DRAW, draw_group, node, nullptr);
 }
 

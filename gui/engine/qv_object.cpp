@@ -5,7 +5,6 @@
 
 namespace {
 
-bool is_movie_kind(uint8_t k) { return k == QV_KIND_CLIP || k == QV_KIND_MOVIE2D || k == QV_KIND_MOVIE_CONTAINER; }
 bool is_container_kind(uint8_t k) { return k == QV_KIND_BUTTON || k == QV_KIND_CONTAINER || k == QV_KIND_MOVIE_CONTAINER; }
 bool is_leaf_kind(uint8_t k) { return k == 2 || k == 4 || k == 97 || k == 98; }
 
@@ -649,7 +648,7 @@ int32_t frame_entry_walk(QvEngineObject* o, void* user) {
 
 // After a forward while the engine delivers events inside a frame, the subtree is
 // brought up to date at once.
-int32_t immediate(QvEngineObject* o, int32_t rc) {
+int32_t object_immediate(QvEngineObject* o, int32_t rc) {
     QvEngine* engine = QvEngineObject_engine(o);
     if (rc < 0 || engine == nullptr || (engine->flags & QV_ENGINE_IN_EVENT_PASS) == 0) return rc;
     return QvEngine_walk(engine, o, frame_entry_walk, engine);
@@ -685,11 +684,11 @@ int32_t QvEngineObjectEntity_gotoFrame(QvEngineObject* o, uint32_t frame) {
     Scope scope(o);
     touch(o);
     if (o->entity == nullptr) return record_goto(o, QV_PROP_GOTO_FRAME, frame, nullptr);
-    return immediate(o, QvEntity_movieGotoFrame(o->entity, frame));
+    return object_immediate(o, QvEntity_movieGotoFrame(o->entity, frame));
 }
 
 namespace {
-int32_t goto_label(QvEngineObject* o, const char* label, bool seek) {
+int32_t object_goto_label(QvEngineObject* o, const char* label, bool seek) {
     if (o == nullptr || label == nullptr) return QV_ERR_ARGUMENT;
     Scope scope(o);
     touch(o);
@@ -700,12 +699,12 @@ int32_t goto_label(QvEngineObject* o, const char* label, bool seek) {
         if (rc < 0) qvFree(copy);
         return rc;
     }
-    return immediate(o, QvDispatch_gotoLabel(o->entity, label, seek));
+    return object_immediate(o, QvDispatch_gotoLabel(o->entity, label, seek));
 }
 }  // namespace
 
-int32_t QvEngineObjectEntity_gotoLabel(QvEngineObject* o, const char* label) { return goto_label(o, label, false); }
-int32_t QvEngineObjectEntity_gotoLabelSeek(QvEngineObject* o, const char* label) { return goto_label(o, label, true); }
+int32_t QvEngineObjectEntity_gotoLabel(QvEngineObject* o, const char* label) { return object_goto_label(o, label, false); }
+int32_t QvEngineObjectEntity_gotoLabelSeek(QvEngineObject* o, const char* label) { return object_goto_label(o, label, true); }
 
 uint32_t QvEngineObjectEntity_currentFrame(QvEngineObject* o) {
     if (o == nullptr) return 0;
@@ -779,7 +778,7 @@ int32_t QvEngineObjectEntity_show(QvEngineObject* o) {
     int32_t rc = 0;
     if (o->entity != nullptr) {
         rc = QvDispatch_show(o->entity);
-        if (is_movie_kind(o->kind)) rc = immediate(o, rc);
+        if (is_movie_kind(o->kind)) rc = object_immediate(o, rc);
     }
     return rc;
 }

@@ -45,7 +45,7 @@ struct Reader {
     const uint8_t** movieParameters;  // by movie chunk number: its first parameters record
 };
 
-constexpr int32_t kFail = QV_ERR_FAILED;
+constexpr int32_t kReaderFail = QV_ERR_FAILED;
 
 // A bounded cursor over one chunk.
 struct Cursor {
@@ -103,7 +103,7 @@ int32_t record_of(Reader& r, int32_t index, uint16_t kind, QvChunkEntry** out) {
 }
 
 // The distance to the next 4-byte boundary of the image.
-const uint8_t* align4(const Reader& r, const uint8_t* p) {
+const uint8_t* reader_align4(const Reader& r, const uint8_t* p) {
     size_t offset = static_cast<size_t>(p - r.image);
     return r.image + ((offset + 3) & ~size_t(3));
 }
@@ -118,21 +118,21 @@ bool zeros(const uint8_t* from, const uint8_t* to) {
 
 int32_t skip_string(const Reader& r, const uint8_t*& p, const uint8_t* end) {
     const uint8_t* nul = static_cast<const uint8_t*>(std::memchr(p, 0, static_cast<size_t>(end - p)));
-    if (nul == nullptr) return kFail;
+    if (nul == nullptr) return kReaderFail;
     p = nul + 1;
     (void)r;
     return 0;
 }
 
 int32_t pad_to4(const Reader& r, const uint8_t*& p, const uint8_t* end) {
-    const uint8_t* next = align4(r, p);
-    if (next > end || !zeros(p, next)) return kFail;
+    const uint8_t* next = reader_align4(r, p);
+    if (next > end || !zeros(p, next)) return kReaderFail;
     p = next;
     return 0;
 }
 
 int32_t skip_typed(const Reader& r, const uint8_t*& p, const uint8_t* end) {
-    if (p >= end) return kFail;
+    if (p >= end) return kReaderFail;
     uint8_t type = *p++;
     Cursor c{p, end};
     switch (type) {
@@ -141,18 +141,18 @@ int32_t skip_typed(const Reader& r, const uint8_t*& p, const uint8_t* end) {
     case 3: case 8: c.packed(QV_PACKED_S32); break;
     case 4: case 5: c.packed(QV_PACKED_U32); break;
     case 6:
-        if (skip_string(r, c.p, end) != 0) return kFail;
+        if (skip_string(r, c.p, end) != 0) return kReaderFail;
         break;
     case 7: {
         // The word sits at the first 4-byte boundary after the type byte.
-        const uint8_t* word = align4(r, c.p);
-        if (word + 4 > end) return kFail;
+        const uint8_t* word = reader_align4(r, c.p);
+        if (word + 4 > end) return kReaderFail;
         c.p = word + 4;
         break;
     }
     default: break;
     }
-    if (!c.ok) return kFail;
+    if (!c.ok) return kReaderFail;
     p = c.p;
     return pad_to4(r, p, end);
 }
@@ -160,7 +160,7 @@ int32_t skip_typed(const Reader& r, const uint8_t*& p, const uint8_t* end) {
 int32_t check_action_code(const Reader& r, const uint8_t* body, const uint8_t* end) {
     const uint8_t* p = body;
     while (p < end) {
-        if (end - p < 4) return kFail;
+        if (end - p < 4) return kReaderFail;
         uint16_t op = rd16(p);
         p += 4;
         auto u16pair_zero = [&]() {
@@ -172,47 +172,47 @@ int32_t check_action_code(const Reader& r, const uint8_t* body, const uint8_t* e
         case 0: case 1: case 2: case 12: case 13: case 16: case 17: case 19: case 31: case 32: case 35: case 37:
         case 38: case 46: case 47: break;
         case 3: case 7: case 8: case 23: case 24: case 25: case 26: case 27: case 28: case 29:
-            if (end - p < 4) return kFail;
+            if (end - p < 4) return kReaderFail;
             p += 4;
             break;
         case 4:
-            if (skip_string(r, p, end) != 0 || skip_string(r, p, end) != 0 || pad_to4(r, p, end) != 0) return kFail;
+            if (skip_string(r, p, end) != 0 || skip_string(r, p, end) != 0 || pad_to4(r, p, end) != 0) return kReaderFail;
             break;
         case 9: case 10: case 11: case 34: case 40:
-            if (skip_string(r, p, end) != 0 || pad_to4(r, p, end) != 0) return kFail;
+            if (skip_string(r, p, end) != 0 || pad_to4(r, p, end) != 0) return kReaderFail;
             break;
         case 5: case 6: case 14: case 15: case 30: case 33: case 41: case 42: case 45:
-            if (!u16pair_zero()) return kFail;
+            if (!u16pair_zero()) return kReaderFail;
             break;
         case 44:
-            if (end - p < 4) return kFail;
+            if (end - p < 4) return kReaderFail;
             p += 4;
             break;
         case 39:
-            if (end - p < 2) return kFail;
+            if (end - p < 2) return kReaderFail;
             p += 2;
-            if (skip_string(r, p, end) != 0 || pad_to4(r, p, end) != 0) return kFail;
+            if (skip_string(r, p, end) != 0 || pad_to4(r, p, end) != 0) return kReaderFail;
             break;
         case 43:
-            if (end - p < 4) return kFail;
+            if (end - p < 4) return kReaderFail;
             p += 4;
-            if (skip_string(r, p, end) != 0 || pad_to4(r, p, end) != 0) return kFail;
+            if (skip_string(r, p, end) != 0 || pad_to4(r, p, end) != 0) return kReaderFail;
             break;
         case 18: case 20: case 21: case 22: case 36:
-            if (skip_typed(r, p, end) != 0) return kFail;
+            if (skip_typed(r, p, end) != 0) return kReaderFail;
             break;
-        default: return kFail;
+        default: return kReaderFail;
         }
     }
     return 0;
 }
 
 int32_t unpack_actions(Reader& r, QvChunkEntry* e) {
-    if (e->length < 7) return kFail;
+    if (e->length < 7) return kReaderFail;
     Cursor c = chunk_cursor(e, 8);
     uint32_t size = c.packed(QV_PACKED_U32);
     uint32_t n = c.packed(QV_PACKED_U15);
-    if (!c.ok || size < 8 || size > kMaxUnpacked) return kFail;
+    if (!c.ok || size < 8 || size > kMaxUnpacked) return kReaderFail;
     auto* record = static_cast<uint8_t*>(qvDataBuffer_alloc(size));
     auto* offsets = static_cast<uint32_t*>(qvCalloc(n != 0 ? n : 1, sizeof(uint32_t)));
     if (record == nullptr || offsets == nullptr) {
@@ -228,20 +228,20 @@ int32_t unpack_actions(Reader& r, QvChunkEntry* e) {
     int32_t rc = 0;
     uint8_t last = 0xFF;
     auto put32 = [&](uint32_t v) {
-        if (at + 4 > size) rc = kFail;
+        if (at + 4 > size) rc = kReaderFail;
         else wr32(record + at, v);
         at += 4;
     };
     for (uint32_t i = 0; i < n && rc == 0; ++i) {
         uint8_t b = c.u8();
         if (!c.ok) {
-            rc = kFail;
+            rc = kReaderFail;
             break;
         }
         last = b;
         uint16_t op = b & 0x7F;
         if (op > 13) {
-            rc = kFail;
+            rc = kReaderFail;
             break;
         }
         uint32_t arg = (b & 0x80) != 0 ? c.packed(QV_PACKED_U15) : 0;
@@ -256,9 +256,9 @@ int32_t unpack_actions(Reader& r, QvChunkEntry* e) {
         case 5: case 6: put32(c.packed(QV_PACKED_U15) & 0xFFFF); break;
         default: break;
         }
-        if (!c.ok) rc = kFail;
+        if (!c.ok) rc = kReaderFail;
     }
-    if (rc == 0 && n > 0 && last != 0) rc = kFail;
+    if (rc == 0 && n > 0 && last != 0) rc = kReaderFail;
     if (rc != 0) {
         qvDataBuffer_free(record);
         qvFree(offsets);
@@ -280,24 +280,24 @@ int32_t unpack_actions(Reader& r, QvChunkEntry* e) {
 int32_t check_handlers(Reader& r, const uint8_t* p, const uint8_t* end, bool clip, uint32_t* bytes) {
     Cursor c{p, end};
     uint16_t m = c.u16();
-    if (c.u16() != 0 || !c.ok) return kFail;
-    if (clip && m > 1) return kFail;
-    if (m > 0 && r.actionRecord == nullptr) return kFail;
+    if (c.u16() != 0 || !c.ok) return kReaderFail;
+    if (clip && m > 1) return kReaderFail;
+    if (m > 0 && r.actionRecord == nullptr) return kReaderFail;
     for (uint16_t h = 0; h < m; ++h) {
         uint8_t kind = c.u8();
         uint8_t zero = c.u8();
         c.u16();
         uint16_t ranges = c.u16();
         uint16_t zero2 = c.u16();
-        if (!c.ok || zero != 0 || zero2 != 0 || ranges == 0) return kFail;
-        if (clip ? kind != 1 : (kind < 1 || kind > 5)) return kFail;
+        if (!c.ok || zero != 0 || zero2 != 0 || ranges == 0) return kReaderFail;
+        if (clip ? kind != 1 : (kind < 1 || kind > 5)) return kReaderFail;
         for (uint16_t k = 0; k < ranges; ++k) {
             c.u32();
             c.u32();
             uint32_t offset = c.u32();
-            if (!c.ok) return kFail;
-            if (r.minor <= 9 && (offset >> 16) != 0) return kFail;
-            if (offset >= r.actionLength) return kFail;
+            if (!c.ok) return kReaderFail;
+            if (r.minor <= 9 && (offset >> 16) != 0) return kReaderFail;
+            if (offset >= r.actionLength) return kReaderFail;
         }
     }
     *bytes = static_cast<uint32_t>(c.p - p);
@@ -310,8 +310,8 @@ int32_t build_handlers(Reader& r, const uint8_t* p, const uint8_t* end, bool cli
     Cursor c{p, end};
     uint32_t size = c.packed(QV_PACKED_U15);
     uint32_t m = c.packed(QV_PACKED_U15);
-    if (!c.ok || (clip && m > 1) || size < 4) return kFail;
-    if (m > 0 && r.actionRecord == nullptr) return kFail;
+    if (!c.ok || (clip && m > 1) || size < 4) return kReaderFail;
+    if (m > 0 && r.actionRecord == nullptr) return kReaderFail;
     auto* block = static_cast<uint8_t*>(qvCalloc(1, size));
     if (block == nullptr) return QV_ERR_MEMORY;
     uint32_t at = 4;
@@ -323,7 +323,7 @@ int32_t build_handlers(Reader& r, const uint8_t* p, const uint8_t* end, bool cli
         uint32_t ranges = c.packed(QV_PACKED_U32);
         if (!c.ok || ranges == 0 || (clip ? kind != 1 : (kind < 1 || kind > 5)) || ranges > 0xFFFF ||
             at + 8 + 12ull * ranges > size) {
-            rc = kFail;
+            rc = kReaderFail;
             break;
         }
         block[at] = kind;
@@ -335,13 +335,13 @@ int32_t build_handlers(Reader& r, const uint8_t* p, const uint8_t* end, bool cli
             uint32_t stop = c.packed(QV_PACKED_U32);
             uint32_t index = c.packed(QV_PACKED_U32);
             if (!c.ok || index >= r.instructionCount) {
-                rc = kFail;
+                rc = kReaderFail;
                 break;
             }
             uint32_t offset = r.instructions[index];
             if (r.minor <= 9) offset &= 0xFFFF;
             if (offset >= r.actionLength) {
-                rc = kFail;
+                rc = kReaderFail;
                 break;
             }
             wr32(block + at, first);
@@ -387,18 +387,18 @@ int32_t read_properties(Reader& r, const uint8_t* p, const uint8_t* end, uint32_
     uint32_t mask = c.u32();
     uint16_t type = c.u16();
     uint16_t zero = c.u16();
-    if (!c.ok || zero != 0) return kFail;
+    if (!c.ok || zero != 0) return kReaderFail;
     *out = nullptr;
     if (type == 0) {
         *after = c.p;
         return 0;
     }
-    if (type != 1) return kFail;
-    if (!c.need(12) || !zeros(c.p, c.p + 12)) return kFail;
+    if (type != 1) return kReaderFail;
+    if (!c.need(12) || !zeros(c.p, c.p + 12)) return kReaderFail;
     c.p += 12;
     uint32_t refused = r.oldFormat ? 0xFFA07C60u : 0xFF807C60u;
-    if ((mask & refused) != 0) return kFail;
-    if ((mask & 0x200000) != 0 && (mask & 0x180000) != 0) return kFail;
+    if ((mask & refused) != 0) return kReaderFail;
+    if ((mask & 0x200000) != 0 && (mask & 0x180000) != 0) return kReaderFail;
     bool screen = listType == 0;
     bool colour_a = (r.flags & 0x1C) != 0;
     QvPropertyList* list = QvPropertyList_create(listType);
@@ -412,7 +412,7 @@ int32_t read_properties(Reader& r, const uint8_t* p, const uint8_t* end, uint32_
     };
     auto copy = [&](uint32_t key, size_t n) {
         if (!c.need(n)) {
-            rc = kFail;
+            rc = kReaderFail;
             return;
         }
         set(key, reinterpret_cast<uintptr_t>(c.p), nullptr);
@@ -421,7 +421,7 @@ int32_t read_properties(Reader& r, const uint8_t* p, const uint8_t* end, uint32_
     bool two_d = (mask & 0x08) != 0;
     if (rc == 0 && (mask & 0x01) != 0) {
         if (two_d) {
-            if (!c.need(8)) rc = kFail;
+            if (!c.need(8)) rc = kReaderFail;
             else {
                 auto* block = static_cast<int32_t*>(qvMalloc(8));
                 if (block == nullptr) rc = QV_ERR_MEMORY;
@@ -440,29 +440,29 @@ int32_t read_properties(Reader& r, const uint8_t* p, const uint8_t* end, uint32_
     if (rc == 0 && (mask & 0x02) != 0) {
         if (two_d) {
             uint32_t v = c.u32();
-            if (!c.ok) rc = kFail;
+            if (!c.ok) rc = kReaderFail;
             else set(QV_PROP_ROTATION, v, nullptr);
         } else {
             copy(QV_PROP_ROTATION3D, 16);
         }
     }
     if (rc == 0 && (mask & 0x04) != 0) copy(two_d ? QV_PROP_SCALE : QV_PROP_SCALE3D, two_d ? 8 : 12);
-    if (rc == 0 && (mask & 0x10) != 0 && (c.u32() != 0 || !c.ok)) rc = kFail;
+    if (rc == 0 && (mask & 0x10) != 0 && (c.u32() != 0 || !c.ok)) rc = kReaderFail;
     if (rc == 0 && (mask & 0x80) != 0) {
         uint32_t v = c.u32();
-        if (!c.ok) rc = kFail;
+        if (!c.ok) rc = kReaderFail;
         else set(0x400, v, nullptr);
     }
     if (rc == 0 && (mask & 0x100) != 0) {
         uint32_t v = c.u32();
         const uint8_t* unused = nullptr;
-        if (!c.ok) rc = kFail;
+        if (!c.ok) rc = kReaderFail;
         else if (int32_t k = QvChunkTable_getRecord(r.chunks, static_cast<int32_t>(v), 3, &unused); k != 0) rc = k;
         else set(0x800, v, nullptr);
     }
     if (rc == 0 && (mask & 0x200) != 0) {
         uint32_t v = c.u32();
-        if (!c.ok || (recordKind != 4 && recordKind != 12)) rc = kFail;
+        if (!c.ok || (recordKind != 4 && recordKind != 12)) rc = kReaderFail;
         else set(0x1000, v, nullptr);
     }
     if (rc == 0 && (mask & 0x8000) != 0) {
@@ -472,7 +472,7 @@ int32_t read_properties(Reader& r, const uint8_t* p, const uint8_t* end, uint32_
         } else if (recordKind == QV_KIND_CLIP) {
             uint32_t index = c.u32();
             const uint8_t* ext = nullptr;
-            if (!c.ok) rc = kFail;
+            if (!c.ok) rc = kReaderFail;
             else if (int32_t k = QvChunkTable_getRecord(r.chunks, static_cast<int32_t>(index), 22, &ext); k != 0) rc = k;
             else set(QV_PROP_CLIP_EXTENSION, reinterpret_cast<uintptr_t>(ext), nullptr);
         } else {
@@ -484,22 +484,22 @@ int32_t read_properties(Reader& r, const uint8_t* p, const uint8_t* end, uint32_
         else copy(0x400, 4);
     }
     uint32_t screen_only = mask & 0x3E0000;
-    if (rc == 0 && screen_only != 0 && !screen) rc = kFail;
+    if (rc == 0 && screen_only != 0 && !screen) rc = kReaderFail;
     if (rc == 0 && (mask & 0x20000) != 0) {
         int32_t index = static_cast<int32_t>(c.u32());
         void* image = nullptr;
-        if (!c.ok) rc = kFail;
+        if (!c.ok) rc = kReaderFail;
         else if (index < 0) rc = QV_ERR_RESERVED;
         else if (int32_t k = QvChunkTable_getObject(r.chunks, index, 1, &image); k != 0) rc = k;
         else set(0x1000, reinterpret_cast<uintptr_t>(image), nullptr);
     }
     if (rc == 0 && (mask & 0x40000) != 0) copy(0x2000, 8);
     if (rc == 0 && (mask & 0x80000) != 0) {
-        if (r.minor < 5) rc = kFail;
+        if (r.minor < 5) rc = kReaderFail;
         else copy(0x4000, 36);
     }
     if (rc == 0 && (mask & 0x100000) != 0) {
-        if (r.minor < 5) rc = kFail;
+        if (r.minor < 5) rc = kReaderFail;
         else copy(0x8000, 8);
     }
     if (rc == 0 && (mask & 0x200000) != 0) copy(0x10000, 4);
@@ -517,14 +517,14 @@ int32_t read_properties(Reader& r, const uint8_t* p, const uint8_t* end, uint32_
 int32_t read_object_header(Reader& r, const QvChunkEntry* e, const uint8_t* h, uint32_t listType, uint16_t kind,
                            QvPropertyList** list, const uint8_t** definition) {
     const uint8_t* end = e->record + e->length;
-    if (h + 8 > end) return kFail;
+    if (h + 8 > end) return kReaderFail;
     const uint8_t* after = nullptr;
     int32_t rc = read_properties(r, h, end, listType, kind, list, &after);
     if (rc != 0) return rc;
     const uint8_t* def = rd16(h + 4) == 0 ? h : after;
-    if (def + 8 > end) rc = kFail;
-    else if ((rd32(def) & 0x200) != 0 && kind != 4 && kind != 12) rc = kFail;
-    else if (def + 8 + 8ull * rd16(def + 4) > end) rc = kFail;  // the placement records
+    if (def + 8 > end) rc = kReaderFail;
+    else if ((rd32(def) & 0x200) != 0 && kind != 4 && kind != 12) rc = kReaderFail;
+    else if (def + 8 + 8ull * rd16(def + 4) > end) rc = kReaderFail;  // the placement records
     if (rc != 0) {
         QvPropertyList_destroy(*list);
         *list = nullptr;
@@ -541,26 +541,26 @@ int32_t check_names(Reader& r, uint16_t index, uint16_t children) {
     QvChunkEntry* e = nullptr;
     int32_t rc = record_of(r, index, 11, &e);
     if (rc != 0) return rc;
-    if (e->length < 10) return kFail;
+    if (e->length < 10) return kReaderFail;
     Cursor c = chunk_cursor(e, 8);
     uint16_t count = c.u16();
-    if (count == 0) return kFail;
+    if (count == 0) return kReaderFail;
     int32_t previous = -1;
     for (uint16_t i = 0; i < count; ++i) {
         const uint8_t* start = c.p;
         uint8_t length = c.u8();
-        if (!c.ok || length == 0 || !c.need(length)) return kFail;
+        if (!c.ok || length == 0 || !c.need(length)) return kReaderFail;
         c.p += length;
         size_t padded = (1u + length + 3u) & ~3u;
         const uint8_t* pad_end = start + padded;
-        if (pad_end > c.end || !zeros(c.p, pad_end)) return kFail;
+        if (pad_end > c.end || !zeros(c.p, pad_end)) return kReaderFail;
         c.p = pad_end;
         uint16_t position = c.u16();
-        if (!c.ok || position >= children || static_cast<int32_t>(position) <= previous) return kFail;
+        if (!c.ok || position >= children || static_cast<int32_t>(position) <= previous) return kReaderFail;
         previous = position;
     }
-    const uint8_t* tail = align4(r, c.p);
-    if (tail > c.end || !zeros(c.p, tail)) return kFail;
+    const uint8_t* tail = reader_align4(r, c.p);
+    if (tail > c.end || !zeros(c.p, tail)) return kReaderFail;
     return 0;
 }
 
@@ -621,18 +621,18 @@ int32_t build_child(Reader& r, QvEngineObject* parent, uint16_t position, uint16
     case 2:
     case 4:
     case 12: {
-        if (e->length < 24) return kFail;
+        if (e->length < 24) return kReaderFail;
         uint16_t ref = rd16(e->record + 10);
         uint16_t mode = rd16(e->record + 12);
         rc = record_of(r, ref, kind == 2 ? 1 : kind == 4 ? 3 : 13, &def);
         if (rc != 0) return rc;
-        if (kind != 4 && mode > 3) return kFail;
-        if (kind == 12 && !named_by_parameters(r, rd16(def->record + 2))) return kFail;
+        if (kind != 4 && mode > 3) return kReaderFail;
+        if (kind == 12 && !named_by_parameters(r, rd16(def->record + 2))) return kReaderFail;
         rc = read_object_header(r, e, e->record + 16, kind, kind, &list, &definition);
         break;
     }
     case 5: {
-        if (e->length < 12) return kFail;
+        if (e->length < 12) return kReaderFail;
         rc = record_of(r, rd16(e->record + 10), 6, &def);
         if (rc != 0) return rc;
         uint32_t bytes = 0;
@@ -642,13 +642,13 @@ int32_t build_child(Reader& r, QvEngineObject* parent, uint16_t position, uint16
         break;
     }
     case 8: {
-        if (e->length < 20) return kFail;
+        if (e->length < 20) return kReaderFail;
         rc = record_of(r, rd16(e->record + 10), 7, &def);
         if (rc != 0) return rc;
         rc = read_object_header(r, e, e->record + 12, 8, 8, &list, &definition);
         break;
     }
-    default: return kFail;
+    default: return kReaderFail;
     }
     if (rc != 0) {
         if (owned) qvFree(const_cast<uint8_t*>(handlers));
@@ -679,19 +679,19 @@ int32_t build_child(Reader& r, QvEngineObject* parent, uint16_t position, uint16
     QvEngineObject_appendChild(parent, o);
     if (kind == 5) {
         const uint8_t* d = def->record;
-        if (def->length < 20) return kFail;
+        if (def->length < 20) return kReaderFail;
         uint16_t n = rd16(d + 18);
         size_t need = 20u + n + (n & 1u) + 2u * n;
-        if (need > def->length) return kFail;
+        if (need > def->length) return kReaderFail;
         rc = check_names(r, rd16(d + 16), n);
         if (rc == 0) rc = build_children(r, o, rd16(d + 16), n, d + 20 + n + (n & 1u), depth + 1);
     } else if (kind == 8) {
         const uint8_t* d = def->record;
-        if (def->length < 14) return kFail;
+        if (def->length < 14) return kReaderFail;
         uint16_t n = rd16(d + 12);
         size_t table = 14u + 2u * n + ((n & 1u) == 0 ? 2u : 0u);
-        if (table > def->length) return kFail;
-        if ((n & 1u) == 0 && rd16(d + 14 + 2 * n) != 0) return kFail;
+        if (table > def->length) return kReaderFail;
+        if ((n & 1u) == 0 && rd16(d + 14 + 2 * n) != 0) return kReaderFail;
         uint32_t bytes = 0;
         rc = read_handlers(r, d + table, d + def->length, true, &handlers, &owned, &bytes);
         if (rc != 0) return rc;
@@ -705,7 +705,7 @@ int32_t build_child(Reader& r, QvEngineObject* parent, uint16_t position, uint16
 
 int32_t build_children(Reader& r, QvEngineObject* parent, uint16_t nameTable, uint16_t count, const uint8_t* indices,
                        uint32_t depth) {
-    if (depth > kMaxDepth) return kFail;
+    if (depth > kMaxDepth) return kReaderFail;
     for (uint16_t i = 0; i < count; ++i) {
         int32_t rc = build_child(r, parent, i, rd16(indices + 2 * i), name_at(r, nameTable, i), depth);
         if (rc != 0) {
@@ -736,7 +736,7 @@ void drop_screen(QvEngine* engine, QvRenderContext* context) {
 }
 
 int32_t make_screen(Reader& r, QvChunkEntry* e) {
-    if (e->length < 24) return kFail;
+    if (e->length < 24) return kReaderFail;
     uint16_t w = rd16(e->record + 8), h = rd16(e->record + 10);
     int16_t x = static_cast<int16_t>(rd16(e->record + 12)), y = static_cast<int16_t>(rd16(e->record + 14));
     QvPropertyList* list = nullptr;
@@ -770,13 +770,13 @@ int32_t make_screen(Reader& r, QvChunkEntry* e) {
     }
     if (context == nullptr) {
         QvPropertyList_destroy(list);
-        return kFail;
+        return kReaderFail;
     }
     QvEngine_registerContext(context);
     if (list != nullptr && QvPropertyList_find(list, true, 0x400) != nullptr && QvPropertyList_find(list, true, 0x800) != nullptr) {
         QvPropertyList_destroy(list);
         drop_screen(r.engine, context);
-        return kFail;
+        return kReaderFail;
     }
     if (r.engine->viewport[2] > 0 && r.engine->viewport[3] > 0) {
         int32_t* v = r.engine->viewport;
@@ -820,33 +820,33 @@ uint32_t bits_of(uint8_t format) {
 }
 
 int32_t make_bitmap(Reader&, QvChunkEntry* e) {
-    if (e->length < 20) return kFail;
+    if (e->length < 20) return kReaderFail;
     const uint8_t* rec = e->record;
     uint16_t w = rd16(rec + 8), h = rd16(rec + 10);
     uint8_t storage = rec[12], format = rec[13];
     uint32_t stored = rd32(rec + 16);
     if ((storage & 0x80) != 0) return QV_ERR_RESERVED;
-    if ((storage & 0x7C) != 0) return kFail;
+    if ((storage & 0x7C) != 0) return kReaderFail;
     uint32_t bits = bits_of(format);
-    if (bits == 0 || (format == 6 && (w % 4) != 0)) return kFail;
+    if (bits == 0 || (format == 6 && (w % 4) != 0)) return kReaderFail;
     uint64_t unpacked = format == 6 ? static_cast<uint64_t>(w) * h / 2 : static_cast<uint64_t>(w) * h * bits / 8;
-    if (unpacked == 0 || unpacked > kMaxUnpacked) return kFail;
-    if (stored > e->length - 20) return kFail;
+    if (unpacked == 0 || unpacked > kMaxUnpacked) return kReaderFail;
+    if (stored > e->length - 20) return kReaderFail;
     const uint8_t* pixels = rec + 20;
     uint8_t* buffer = nullptr;
     if ((storage & 0x03) != 0) {
-        if ((storage & 0x01) != 0) return kFail;  // method 1 is not supported
+        if ((storage & 0x01) != 0) return kReaderFail;  // method 1 is not supported
         buffer = static_cast<uint8_t*>(qvDataBuffer_alloc(static_cast<size_t>(unpacked)));
         if (buffer == nullptr) return QV_ERR_MEMORY;
         PORT_FlushRange(pixels, stored);
         PORT_FlushRange(buffer, static_cast<size_t>(unpacked));
         if (PORT_Decompress(pixels, static_cast<int32_t>(stored), buffer, static_cast<int32_t>(unpacked)) != 0) {
             qvDataBuffer_free(buffer);
-            return kFail;
+            return kReaderFail;
         }
         pixels = buffer;
     } else if (stored < unpacked) {
-        return kFail;
+        return kReaderFail;
     }
     auto* image = static_cast<QvTextureSurface*>(qvCalloc(1, sizeof(QvTextureSurface)));
     int32_t rc = image != nullptr ? QvTextureSurface_create(image, w, h, format) : QV_ERR_MEMORY;
@@ -855,7 +855,7 @@ int32_t make_bitmap(Reader&, QvChunkEntry* e) {
         if (image != nullptr) QvTextureSurface_release(image);
         qvFree(image);
         qvDataBuffer_free(buffer);
-        return rc == QV_ERR_MEMORY ? QV_ERR_MEMORY : kFail;
+        return rc == QV_ERR_MEMORY ? QV_ERR_MEMORY : kReaderFail;
     }
     // Rows are stored bottom-up: the last row of the image comes first, so the copy walks
     // the source upwards from its last row.
@@ -868,25 +868,25 @@ int32_t make_bitmap(Reader&, QvChunkEntry* e) {
 }
 
 int32_t make_movie(Reader& r, QvChunkEntry* e) {
-    if (!named_by_parameters(r, rd16(e->record + 2))) return kFail;
+    if (!named_by_parameters(r, rd16(e->record + 2))) return kReaderFail;
     auto* holder = static_cast<QvMovieHolder*>(qvCalloc(1, sizeof(QvMovieHolder)));
     if (holder == nullptr) return QV_ERR_MEMORY;
     Cursor c = chunk_cursor(e, 8);
     int32_t rc = 0;
     if (r.minor < 14) {
         uint32_t length = c.u32();
-        if (!c.ok || length > e->length - 12) rc = kFail;
+        if (!c.ok || length > e->length - 12) rc = kReaderFail;
         else *holder = QvMovieHolder{length, e->record + 12, 0, nullptr, 0};
     } else {
         uint16_t source = c.u16();
         c.u16();
         uint32_t word = c.u32();
-        if (!c.ok) rc = kFail;
+        if (!c.ok) rc = kReaderFail;
         else if ((source & 1) == 0) {
-            if (word > e->length - 16) rc = kFail;
+            if (word > e->length - 16) rc = kReaderFail;
             else *holder = QvMovieHolder{word, e->record + 16, 0, nullptr, 0};
         } else if (r.engine->resourceSet == nullptr || word >= QvResourceSet_count(r.engine->resourceSet)) {
-            rc = kFail;
+            rc = kReaderFail;
         } else {
             *holder = QvMovieHolder{0, nullptr, 1, r.engine->resourceSet, word};
         }
@@ -905,7 +905,7 @@ struct LayerObject {
 };
 
 int32_t make_layer(Reader& r, QvChunkEntry* e) {
-    if (e->length < 16) return kFail;
+    if (e->length < 16) return kReaderFail;
     uint16_t screen = rd16(e->record + 8);
     uint16_t number = rd16(e->record + 10);
     uint8_t option = e->record[12];
@@ -931,7 +931,7 @@ int32_t make_strings(Reader& r, QvChunkEntry* e) {
     if (r.strings != nullptr) return 0;  // the first string table serves the scenario
     Cursor c = chunk_cursor(e, 8);
     uint32_t count = c.u32();
-    if (!c.ok || count > e->length - 12) return kFail;
+    if (!c.ok || count > e->length - 12) return kReaderFail;
     auto** table = static_cast<const char**>(qvCalloc(count != 0 ? count : 1, sizeof(const char*)));
     if (table == nullptr) return QV_ERR_MEMORY;
     const uint8_t* p = e->record + 12;
@@ -940,7 +940,7 @@ int32_t make_strings(Reader& r, QvChunkEntry* e) {
         const uint8_t* nul = static_cast<const uint8_t*>(std::memchr(p, 0, static_cast<size_t>(end - p)));
         if (nul == nullptr) {
             qvFree(table);
-            return kFail;
+            return kReaderFail;
         }
         table[i] = reinterpret_cast<const char*>(p);
         p = nul + 1;
@@ -955,9 +955,9 @@ int32_t make_strings(Reader& r, QvChunkEntry* e) {
 int32_t load_file(const char* path, uint8_t** image, uint32_t* size) {
     if (path == nullptr) return QV_ERR_ARGUMENT;
     struct stat st {};
-    if (posix::stat(path, &st) != 0 || st.st_size <= 0 || st.st_size > static_cast<off_t>(QV_ARENA_MAX_REQUEST)) return kFail;
+    if (posix::stat(path, &st) != 0 || st.st_size <= 0 || st.st_size > static_cast<off_t>(QV_ARENA_MAX_REQUEST)) return kReaderFail;
     int fd = posix::open(path, O_RDONLY);
-    if (fd < 0) return kFail;
+    if (fd < 0) return kReaderFail;
     auto n = static_cast<uint32_t>(st.st_size);
     auto* buffer = static_cast<uint8_t*>(qvDataBuffer_alloc(n));
     if (buffer == nullptr) {
@@ -968,14 +968,14 @@ int32_t load_file(const char* path, uint8_t** image, uint32_t* size) {
     posix::close(fd);
     if (got != static_cast<ssize_t>(n)) {
         qvDataBuffer_free(buffer);
-        return kFail;
+        return kReaderFail;
     }
     *image = buffer;
     *size = n;
     return 0;
 }
 
-int32_t check_header(Reader& r) {
+int32_t reader_check_header(Reader& r) {
     const uint8_t* h = r.image;
     if (r.size < 4 || h[0] != 'Q' || h[1] != 'V' || h[2] != 'F') return QV_ERR_NOT_A_SCENARIO;
     if (h[3] == 'F') return QV_ERR_BIG_ENDIAN;
@@ -986,7 +986,7 @@ int32_t check_header(Reader& r) {
     if (major != 1 || r.minor >= 15) return QV_ERR_VERSION;
     if (rd32(h + 12) != r.size) return QV_ERR_SIZE;
     r.flags = rd32(h + 8);
-    if ((r.flags & ~0x1FEu) != 0) return kFail;
+    if ((r.flags & ~0x1FEu) != 0) return kReaderFail;
     if ((r.flags & 0x02) != 0) return QV_ERR_FLAG;
     r.oldFormat = r.minor <= 5;
     r.longHeader = r.minor >= 12;
@@ -999,7 +999,7 @@ int32_t unpack_body(Reader& r) {
     if (r.size < 36) return QV_ERR_SIZE;
     uint16_t method = rd16(r.image + 28);
     uint32_t unpacked = rd32(r.image + 32);
-    if (method != 2 || unpacked == 0 || unpacked > kMaxUnpacked) return kFail;  // method 1 and others: not supported
+    if (method != 2 || unpacked == 0 || unpacked > kMaxUnpacked) return kReaderFail;  // method 1 and others: not supported
     auto* image = static_cast<uint8_t*>(qvDataBuffer_alloc(28 + unpacked));
     if (image == nullptr) return QV_ERR_MEMORY;
     std::memcpy(image, r.image, 28);
@@ -1008,7 +1008,7 @@ int32_t unpack_body(Reader& r) {
     PORT_FlushRange(image + 28, unpacked);
     if (PORT_Decompress(r.image + 36, static_cast<int32_t>(r.size - 36), image + 28, static_cast<int32_t>(unpacked)) != 0) {
         qvDataBuffer_free(image);
-        return kFail;
+        return kReaderFail;
     }
     if (r.ownsImage) qvDataBuffer_free(r.image);
     r.image = image;
@@ -1018,8 +1018,8 @@ int32_t unpack_body(Reader& r) {
     return 0;
 }
 
-int32_t parse(Reader& r) {
-    int32_t rc = check_header(r);
+int32_t reader_parse(Reader& r) {
+    int32_t rc = reader_check_header(r);
     if (rc != 0) return rc;
     if (r.minor == 14 && (r.flags & 0x40) != 0) {
         rc = unpack_body(r);
@@ -1041,7 +1041,7 @@ int32_t parse(Reader& r) {
         switch (rd16(rec)) {
         case 10:
             if (r.packed) return QV_ERR_VERSION;
-            if (r.actionRecord != nullptr) return kFail;
+            if (r.actionRecord != nullptr) return kReaderFail;
             r.actionRecord = rec;
             r.actionLength = length - 8;
             r.actionIndex = rd16(rec + 2);
@@ -1050,14 +1050,14 @@ int32_t parse(Reader& r) {
             break;
         case 20:
             if (!r.packed) return QV_ERR_VERSION;
-            if (r.actionRecord != nullptr) return kFail;
+            if (r.actionRecord != nullptr) return kReaderFail;
             r.actionIndex = rd16(rec + 2);
             rc = unpack_actions(r, &e);
             if (rc != 0) return rc;
             break;
         case 21:
             if (!r.packed) return QV_ERR_VERSION;
-            if (r.pool != nullptr) return kFail;
+            if (r.pool != nullptr) return kReaderFail;
             r.pool = rec;
             r.poolLength = length - 8;
             break;
@@ -1074,8 +1074,8 @@ int32_t parse(Reader& r) {
         case 13: rc = make_movie(r, e); break;
         case 16: rc = make_layer(r, e); break;
         case 17: rc = make_strings(r, e); break;
-        case 22: rc = e->length >= 10 ? 0 : kFail; break;
-        case 24: rc = kFail; break;
+        case 22: rc = e->length >= 10 ? 0 : kReaderFail; break;
+        case 24: rc = kReaderFail; break;
         default: rc = 0; break;
         }
         if (rc != 0) return rc;
@@ -1085,15 +1085,15 @@ int32_t parse(Reader& r) {
         QvChunkEntry* last = entry_of(r, static_cast<int32_t>(count));
         return last == nullptr ? QV_ERR_ARGUMENT : QV_ERR_CHUNK;
     }
-    if (r.chunks->entry[count - 1].length < 16) return kFail;
+    if (r.chunks->entry[count - 1].length < 16) return kReaderFail;
     QvChunkEntry* def = nullptr;
     rc = record_of(r, rd16(scene + 14), 7, &def);
     if (rc != 0) return rc;
-    if (def->length < 14) return kFail;
+    if (def->length < 14) return kReaderFail;
     const uint8_t* d = def->record;
     uint16_t n = rd16(d + 12);
     size_t table = 14u + 2u * n + ((n & 1u) == 0 ? 2u : 0u);
-    if (table > def->length || ((n & 1u) == 0 && rd16(d + 14 + 2 * n) != 0)) return kFail;
+    if (table > def->length || ((n & 1u) == 0 && rd16(d + 14 + 2 * n) != 0)) return kReaderFail;
     const uint8_t* handlers = nullptr;
     bool owned = false;
     uint32_t bytes = 0;
@@ -1149,7 +1149,7 @@ int32_t QvScenarioReader_run(QvEngine* engine, QvScenario* scenario, const char*
         r.size = length;
     }
     QvScenario* previous = QvScenario_select(scenario);
-    rc = parse(r);
+    rc = reader_parse(r);
     QvScenario_select(previous);
     if (rc != 0) {
         QvEngine_reportError(engine, rc);
@@ -1303,35 +1303,35 @@ namespace {
 
 int32_t realise_list(QvScenario* s, const QvMovieHolder* holder, const uint8_t* base, const uint8_t* list,
                      const uint8_t* end, QvEngineObject* owner, uint32_t depth) {
-    if (depth > kMaxDepth) return kFail;
-    if (list < base || list + 4 > end) return kFail;
+    if (depth > kMaxDepth) return kReaderFail;
+    if (list < base || list + 4 > end) return kReaderFail;
     uint16_t count = rd16(list);
     const uint8_t* p = list + 4;
     for (uint16_t i = 0; i < count; ++i) {
-        if (p + 4 > end) return kFail;
+        if (p + 4 > end) return kReaderFail;
         uint16_t type = rd16(p);
         uint8_t flags = p[2];
-        if (p[3] != 0) return kFail;
+        if (p[3] != 0) return kReaderFail;
         p += 4;
         uint32_t childList = 0, nameOffset = 0;
         if ((flags & 1) != 0) {
-            if (p + 4 > end) return kFail;
+            if (p + 4 > end) return kReaderFail;
             childList = rd32(p);
             p += 4;
         }
         if ((flags & 2) != 0) {
-            if (p + 4 > end) return kFail;
+            if (p + 4 > end) return kReaderFail;
             nameOffset = rd32(p);
             p += 4;
         }
         const uint8_t* name = nullptr;
         if ((flags & 2) != 0) {
-            if (holder->data == nullptr || nameOffset >= holder->length) return kFail;
+            if (holder->data == nullptr || nameOffset >= holder->length) return kReaderFail;
             const uint8_t* text = holder->data + nameOffset;
             size_t room = holder->length - nameOffset;
             const uint8_t* nul = static_cast<const uint8_t*>(std::memchr(text, 0, room < 256 ? room : 256));
             size_t n = nul != nullptr ? static_cast<size_t>(nul - text) : 256;
-            if (n == 0 || n > 255) return kFail;
+            if (n == 0 || n > 255) return kReaderFail;
             auto* copy = static_cast<uint8_t*>(QvScenario_ownerString(owner, static_cast<uint32_t>(n + 1)));
             if (copy == nullptr) return QV_ERR_MEMORY;
             copy[0] = static_cast<uint8_t>(n);
@@ -1366,7 +1366,7 @@ int32_t QvScenarioReader_realiseMovie(QvScenario* scenario, uint16_t movieIndex,
     const QvChunkEntry* e = nullptr;
     for (uint16_t i = 0; i < scenario->chunks->count; ++i)
         if (scenario->chunks->entry[i].record == parameters) e = &scenario->chunks->entry[i];
-    if (e == nullptr || e->length < 16) return kFail;
+    if (e == nullptr || e->length < 16) return kReaderFail;
     auto* holder = static_cast<QvMovieHolder*>(object);
     return realise_list(scenario, holder, parameters + 8, parameters + 12, parameters + e->length, owner, 0);
 }

@@ -29,7 +29,7 @@ struct QvResourceSet {
 
 namespace {
 
-int32_t check_header(const uint8_t* h, uint32_t size) {
+int32_t resource_check_header(const uint8_t* h, uint32_t size) {
     if (h[0] != 0x52 || h[1] != 0x53 || h[2] != 0x46) return QV_ERR_NOT_A_SCENARIO;
     if (h[3] != 0x66) return QV_ERR_BIG_ENDIAN;
     uint16_t major = rd16(h + 4), minor = rd16(h + 6);
@@ -44,7 +44,7 @@ int32_t check_header(const uint8_t* h, uint32_t size) {
 }
 
 QvResourceSet* make_set(const uint8_t* base, uint32_t size, int32_t* result) {
-    int32_t rc = check_header(base, size);
+    int32_t rc = resource_check_header(base, size);
     if (rc != 0) {
         *result = rc;
         return nullptr;
@@ -66,7 +66,7 @@ QvResourceSet* make_set(const uint8_t* base, uint32_t size, int32_t* result) {
     return set;
 }
 
-void unload(QvResourceSet* set, uint32_t index) {
+void unload_resource(QvResourceSet* set, uint32_t index) {
     QvResourceSlot* slot = set->slots[index];
     if (slot == nullptr) return;
     if ((slot->flags & 1) != 0) qvDataBuffer_free(const_cast<uint8_t*>(slot->data));
@@ -196,7 +196,7 @@ int32_t QvResourceSet_get(QvResourceSet* set, uint32_t index, uint32_t type, con
     }
     QvResourceSlot* slot = set->slots[index];
     if (slot->type != type) {
-        if (slot->references == 0) unload(set, index);
+        if (slot->references == 0) unload_resource(set, index);
         return QV_ERR_ARGUMENT;
     }
     ++slot->references;
@@ -210,13 +210,13 @@ int32_t QvResourceSet_release(QvResourceSet* set, uint32_t index, const void* da
         return QV_ERR_ARGUMENT;
     QvResourceSlot* slot = set->slots[index];
     if (slot->references > 0) --slot->references;
-    if (slot->references == 0) unload(set, index);
+    if (slot->references == 0) unload_resource(set, index);
     return 0;
 }
 
 void QvResourceSet_destroy(QvResourceSet* set) {
     if (set == nullptr) return;
-    for (uint32_t i = 0; i < set->count; ++i) unload(set, i);
+    for (uint32_t i = 0; i < set->count; ++i) unload_resource(set, i);
     qvFree(set->slots);
     qvFree(set->offsets);
     if (set->map != nullptr) {

@@ -2,7 +2,7 @@
 
 namespace {
 
-QvScenario* s_current = nullptr;
+QvScenario* s_current_scenario = nullptr;
 
 // Records carry their size in the word before them.
 constexpr size_t kRecordHead = 16;
@@ -10,12 +10,12 @@ constexpr size_t kRecordHead = 16;
 }  // namespace
 
 QvScenario* QvScenario_select(QvScenario* scenario) {
-    QvScenario* previous = s_current;
-    s_current = scenario;
+    QvScenario* previous = s_current_scenario;
+    s_current_scenario = scenario;
     return previous;
 }
 
-QvScenario* QvScenario_current() { return s_current; }
+QvScenario* QvScenario_current() { return s_current_scenario; }
 
 // Object records come from the arena one by one rather than from per-scenario pools: a
 // record freed while another scenario is selected then cannot land in a pool that is
@@ -35,7 +35,7 @@ void QvScenario_initPools(QvScenario* scenario) {
     QvBlockPool_init(&scenario->leafPool, offsetof(QvEngineObject, firstChild), 100);
     QvBlockPool_init(&scenario->fullPool, sizeof(QvEngineObject), 100);
     scenario->ownerPools = nullptr;
-    s_current = nullptr;
+    s_current_scenario = nullptr;
 }
 
 void QvScenario_freePools(QvScenario* scenario) {
@@ -50,7 +50,7 @@ void QvScenario_freePools(QvScenario* scenario) {
 }
 
 void* QvScenario_ownerString(QvEngineObject* owner, uint32_t n) {
-    QvScenario* s = s_current;
+    QvScenario* s = s_current_scenario;
     if (s == nullptr) return nullptr;
     QvOwnerPool* pool = s->ownerPools;
     while (pool != nullptr && pool->owner != owner) pool = pool->next;
@@ -66,7 +66,7 @@ void* QvScenario_ownerString(QvEngineObject* owner, uint32_t n) {
 }
 
 void QvScenario_dropOwnerStrings(QvEngineObject* owner) {
-    QvScenario* s = s_current;
+    QvScenario* s = s_current_scenario;
     if (s == nullptr) return;
     for (QvOwnerPool** link = &s->ownerPools; *link != nullptr; link = &(*link)->next)
         if ((*link)->owner == owner) {
@@ -222,7 +222,7 @@ void QvScenario_freeChanged(QvScenario* scenario) {
 }
 
 void QvScenario_markChanged(QvEngineObjectEntity* entity, uint16_t bit) {
-    QvScenario* s = s_current;
+    QvScenario* s = s_current_scenario;
     if ((entity->state & (QV_ENT_PROCESSED | QV_ENT_CHANGED)) == 0 && entity->object != nullptr && s != nullptr &&
         s->touched != nullptr && s->touchedCount < QV_TOUCHED_MAX)
         s->touched[s->touchedCount++] = entity->object;

@@ -390,7 +390,7 @@ bool on_stack(QvEngine* e, QvScenario* s) {
     return false;
 }
 
-int32_t unload(QvEngine* e, QvScenario* s) {
+int32_t unload_scenario(QvEngine* e, QvScenario* s) {
     for (QvScenario** link = &e->scenarios; *link != nullptr; link = &(*link)->next)
         if (*link == s) {
             *link = s->next;
@@ -414,14 +414,14 @@ int32_t QvEngine_unloadLevel(QvEngine* e, int32_t code) {
     if (e == nullptr || code == 0) return QV_ERR_ARGUMENT;
     int32_t level = 127 - code;
     for (QvScenario* s = e->scenarios; s != nullptr; s = s->next)
-        if (s->level == level) return unload(e, s);
+        if (s->level == level) return unload_scenario(e, s);
     return QV_ERR_FAILED;
 }
 
 int32_t QvEngine_unloadNamed(QvEngine* e, const char* name) {
     if (e == nullptr || name == nullptr) return QV_ERR_ARGUMENT;
     for (QvScenario* s = e->scenarios; s != nullptr; s = s->next)
-        if (s->name != nullptr && std::strcmp(s->name, name) == 0) return unload(e, s);
+        if (s->name != nullptr && std::strcmp(s->name, name) == 0) return unload_scenario(e, s);
     return QV_ERR_ARGUMENT;
 }
 

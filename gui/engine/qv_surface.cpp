@@ -12,10 +12,10 @@
 
 namespace {
 
-constexpr int32_t kFailed = static_cast<int32_t>(0x80000000u);
-constexpr int32_t kArgument = static_cast<int32_t>(0x80f00001u);
+constexpr int32_t kSurfaceFailed = static_cast<int32_t>(0x80000000u);
+constexpr int32_t kSurfaceArgument = static_cast<int32_t>(0x80f00001u);
 constexpr int32_t kMemory = static_cast<int32_t>(0x80f00002u);
-constexpr int32_t kState = static_cast<int32_t>(0x80f00004u);
+constexpr int32_t kSurfaceState = static_cast<int32_t>(0x80f00004u);
 
 // Engine-wide surface state: the application task only.
 struct SurfaceState {
@@ -44,12 +44,12 @@ int32_t window_lock(QvSurface* s) {
 
 int32_t always_one(QvSurface*) { return 1; }
 int32_t zero(QvSurface*) { return 0; }
-int32_t failure(QvSurface*) { return kFailed; }
+int32_t failure(QvSurface*) { return kSurfaceFailed; }
 
 int32_t window_make_current(QvSurface* s) {
     if (s->state != QV_SURFACE_FREE) return QV_ERR_SURFACE_BUSY;
     if (ueglMakeCurrent(s->rendererDisplay, s->rendererSurface, s->rendererSurface, s->rendererContext) == UEGL_FALSE)
-        return kFailed;
+        return kSurfaceFailed;
     if (!s_surface.defaultStateApplied) {
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_CULL_FACE);
@@ -64,7 +64,7 @@ int32_t window_make_current(QvSurface* s) {
 }
 
 int32_t window_release_current(QvSurface* s) {
-    if (s->state != QV_SURFACE_CURRENT) return kFailed;
+    if (s->state != QV_SURFACE_CURRENT) return kSurfaceFailed;
     QvEngine_closeTextureWindow();
     ueglMakeCurrent(s->rendererDisplay, nullptr, nullptr, nullptr);
     s->state = QV_SURFACE_FREE;
@@ -77,7 +77,7 @@ const QvSurfaceClass s_window_class = {
     QvSurface_getBytesPerRow_DEFAULT, QvSurface_getGapSize_DEFAULT,
 };
 
-bool class_ok(const QvSurfaceClass* c) {
+bool surface_class_ok(const QvSurfaceClass* c) {
     return c != nullptr && c->tag == QV_SURFACE_TAG && c->isFree != nullptr && c->lock != nullptr && c->unlock != nullptr &&
            c->query != nullptr && c->makeCurrent != nullptr && c->releaseCurrent != nullptr && c->spare != nullptr &&
            c->bind != nullptr && c->unbind != nullptr;
@@ -94,7 +94,7 @@ void* query_pointer(QvSurface* s, UEGLint what) {
 // ---- surface base ---------------------------------------------------------------------------------
 
 int32_t QvSurface_bindOps(QvSurface* s, const QvSurfaceClass* cls, UEGLDisplay display, UEGLSurface renderer) {
-    if (s == nullptr || !class_ok(cls)) return kFailed;
+    if (s == nullptr || !surface_class_ok(cls)) return kSurfaceFailed;
     s->cls = cls;
     s->rendererDisplay = display;
     s->rendererSurface = renderer;
@@ -113,17 +113,17 @@ void QvSurface_detach(QvSurface** target) {
 }
 
 int32_t QvSurface_lockBits(QvSurface* s) {
-    if (s == nullptr || s->cls == nullptr) return kArgument;
+    if (s == nullptr || s->cls == nullptr) return kSurfaceArgument;
     return s->cls->lock(s);
 }
 
 int32_t QvSurface_unlockBits(QvSurface* s) {
-    if (s == nullptr || s->cls == nullptr) return kArgument;
+    if (s == nullptr || s->cls == nullptr) return kSurfaceArgument;
     return s->cls->unlock(s);
 }
 
 int32_t QvSurface_unlockBits_DEFAULT(QvSurface* s) {
-    if (s->state != QV_SURFACE_LOCKED) return kFailed;
+    if (s->state != QV_SURFACE_LOCKED) return kSurfaceFailed;
     s->state = s->lockedFrom;
     return 0;
 }
@@ -144,16 +144,16 @@ int32_t QvSurface_getBytesPerRow_DEFAULT(QvSurface* s) {
 int32_t QvSurface_getGapSize_DEFAULT(QvSurface*) { return 0; }
 
 int32_t QvSurface_destroyRenderer(QvSurface* s) {
-    if (s == nullptr) return kFailed;
+    if (s == nullptr) return kSurfaceFailed;
     if (s->state == QV_SURFACE_CURRENT && s->cls != nullptr) s->cls->releaseCurrent(s);
     if (s->rendererSurface == nullptr) return 0;
     UEGLBoolean ok = ueglDestroySurface(s->rendererDisplay, s->rendererSurface);
     s->rendererSurface = nullptr;
-    return ok == UEGL_TRUE ? 0 : kFailed;
+    return ok == UEGL_TRUE ? 0 : kSurfaceFailed;
 }
 
 int32_t QvSurface_setRendererSurface(QvSurface* s, UEGLSurface handle) {
-    if (s == nullptr || handle == nullptr) return kFailed;
+    if (s == nullptr || handle == nullptr) return kSurfaceFailed;
     s->rendererSurface = handle;
     return 0;
 }
@@ -170,11 +170,11 @@ void QvSurface_startup() {
 
 int32_t QvSurface_createWindow(QvSurface* s, int32_t width, int32_t height, void* window, void* display) {
     if (s == nullptr || width <= 0 || height <= 0 || QvEngine_checkSurfaceSize(width, height, QV_FORMAT_RGBA4444) != 0)
-        return kArgument;
-    if (s_surface.surfaces > 0) return kFailed;
+        return kSurfaceArgument;
+    if (s_surface.surfaces > 0) return kSurfaceFailed;
     std::memset(s, 0, sizeof *s);
     UEGLDisplay d = ueglGetDisplay(UEGL_DEFAULT_DISPLAY);
-    if (d == nullptr || ueglInitialize(d, nullptr, nullptr) == UEGL_FALSE) return kFailed;
+    if (d == nullptr || ueglInitialize(d, nullptr, nullptr) == UEGL_FALSE) return kSurfaceFailed;
     const UEGLint wanted[] = {UEGL_BUFFER_SIZE, 16, 0x501, 4, 0x502, 4, 0x503, 4, 0x504, 4, UEGL_SURFACE_TYPE, 1, UEGL_NONE};
     UEGLConfig config = nullptr;
     UEGLint count = 0;
@@ -183,7 +183,7 @@ int32_t QvSurface_createWindow(QvSurface* s, int32_t width, int32_t height, void
     if (ueglChooseConfig(d, wanted, &config, 1, &count) == UEGL_FALSE || count != 1 ||
         (context = ueglCreateContext(d, config, nullptr, nullptr)) == nullptr) {
         ueglTerminate(d);
-        return kFailed;
+        return kSurfaceFailed;
     }
     const UEGLint size[] = {UEGL_WIDTH, width, UEGL_HEIGHT, height, UEGL_NONE};
     // A target without pixels (no frame buffer mapped, or a size that does not fit a screen
@@ -192,7 +192,7 @@ int32_t QvSurface_createWindow(QvSurface* s, int32_t width, int32_t height, void
     if (renderer == nullptr) {
         ueglDestroyContext(d, context);
         ueglTerminate(d);
-        return kFailed;
+        return kSurfaceFailed;
     }
     QvSurface_bindOps(s, &s_window_class, d, renderer);
     s->flags = QV_SURFACE_FRAME_OPEN | QV_SURFACE_PRESENT | QV_SURFACE_WINDOW_DISPLAY;
@@ -208,13 +208,13 @@ int32_t QvSurface_createWindow(QvSurface* s, int32_t width, int32_t height, void
 }
 
 int32_t QvSurface_createPixmap(QvSurface* s, int32_t width, int32_t height, void*, void*, int32_t mode, void* buffer) {
-    if (s == nullptr) return kArgument;
-    if (mode == 0 && buffer == nullptr) return kArgument;
-    if (mode == 1 && buffer == nullptr) return kArgument;
+    if (s == nullptr) return kSurfaceArgument;
+    if (mode == 0 && buffer == nullptr) return kSurfaceArgument;
+    if (mode == 1 && buffer == nullptr) return kSurfaceArgument;
     (void)width;
     (void)height;
     // The display layer has no surfaces over caller memory.
-    return kFailed;
+    return kSurfaceFailed;
 }
 
 void QvSurface_destroy(QvSurface* s) {
@@ -231,7 +231,7 @@ void QvSurface_destroy(QvSurface* s) {
 }
 
 int32_t QvSurface_recreateWindow(QvSurface* s, int32_t width, int32_t height) {
-    if (s == nullptr) return kArgument;
+    if (s == nullptr) return kSurfaceArgument;
     if (s_surface.sizeHook != nullptr) s_surface.sizeHook(width, height);
     void* window = s->window;
     void* display = s->display;
@@ -244,7 +244,7 @@ int32_t QvSurface_recreateWindow(QvSurface* s, int32_t width, int32_t height) {
 }
 
 int32_t QvSurface_recreatePixmap(QvSurface* s, int32_t width, int32_t height, int32_t mode, void* buffer) {
-    if (s == nullptr) return kArgument;
+    if (s == nullptr) return kSurfaceArgument;
     if (s_surface.sizeHook != nullptr) s_surface.sizeHook(width, height);
     void* window = s->window;
     void* display = s->display;
@@ -253,27 +253,27 @@ int32_t QvSurface_recreatePixmap(QvSurface* s, int32_t width, int32_t height, in
 }
 
 int32_t QvSurface_makeCurrent(QvSurface* s) {
-    if (s == nullptr || s->cls == nullptr) return kArgument;
+    if (s == nullptr || s->cls == nullptr) return kSurfaceArgument;
     return s->cls->makeCurrent(s);
 }
 
 int32_t QvSurface_releaseCurrent(QvSurface* s) {
-    if (s == nullptr || s->cls == nullptr) return kArgument;
+    if (s == nullptr || s->cls == nullptr) return kSurfaceArgument;
     return s->cls->releaseCurrent(s);
 }
 
 int32_t QvSurface_endFrame(QvSurface* s) {
-    if (s == nullptr) return kArgument;
+    if (s == nullptr) return kSurfaceArgument;
     int32_t rc = 0;
     if ((s->flags & QV_SURFACE_FRAME_OPEN) != 0 && (s->flags & QV_SURFACE_PRESENT) != 0 &&
         ueglSwapBuffers(s->rendererDisplay, s->rendererSurface) == UEGL_FALSE)
-        rc = kFailed;
+        rc = kSurfaceFailed;
     s->flags &= static_cast<uint8_t>(~QV_SURFACE_FRAME_OPEN);
     return rc;
 }
 
 int32_t QvSurface_setPresent(QvSurface* s, int32_t on) {
-    if (s == nullptr) return kArgument;
+    if (s == nullptr) return kSurfaceArgument;
     if (s->state != QV_SURFACE_FREE) return QV_ERR_SURFACE_BUSY;
     if (on != 0) s->flags |= QV_SURFACE_PRESENT | QV_SURFACE_FRAME_OPEN;
     else s->flags &= static_cast<uint8_t>(~QV_SURFACE_PRESENT);
@@ -281,7 +281,7 @@ int32_t QvSurface_setPresent(QvSurface* s, int32_t on) {
 }
 
 int32_t QvSurface_setWindow(QvSurface* s, void* window, void* display) {
-    if (s == nullptr) return kArgument;
+    if (s == nullptr) return kSurfaceArgument;
     s->window = window;
     s->display = display;
     s->flags |= QV_SURFACE_PRESENT | QV_SURFACE_FRAME_OPEN;
@@ -289,7 +289,7 @@ int32_t QvSurface_setWindow(QvSurface* s, void* window, void* display) {
 }
 
 int32_t QvSurface_getWindow(QvSurface* s, void** window, void** display) {
-    if (s == nullptr || window == nullptr || display == nullptr) return kArgument;
+    if (s == nullptr || window == nullptr || display == nullptr) return kSurfaceArgument;
     *window = s->window;
     *display = s->display;
     return 0;
@@ -303,7 +303,7 @@ int32_t QvSurface_beginDrawing(QvSurface* s) {
 }
 
 int32_t QvSurface_endDrawing(QvSurface* s) {
-    if (s == nullptr || s->state != QV_SURFACE_LOCKED || s->lockedFrom != QV_SURFACE_CURRENT) return kFailed;
+    if (s == nullptr || s->state != QV_SURFACE_LOCKED || s->lockedFrom != QV_SURFACE_CURRENT) return kSurfaceFailed;
     s->state = QV_SURFACE_CURRENT;
     return 0;
 }
@@ -338,8 +338,8 @@ void run_deletion(Deletion* d) {
 
 int32_t QvEngine_uploadTexture(uint32_t* name, int32_t width, int32_t height, uint8_t format, const void* data,
                                void** owner) {
-    if (!s_surface.textureWindowOpen) return kState;
-    if (name == nullptr) return kArgument;
+    if (!s_surface.textureWindowOpen) return kSurfaceState;
+    if (name == nullptr) return kSurfaceArgument;
     int32_t internal = 0, pixelFormat = 0, pixelType = 0, opaque = 0;
     if (QvEngine_getPixelFormat(format, &internal, &pixelFormat, &pixelType, &opaque) != 0) return QV_ERR_FORMAT;
     GLuint generated = static_cast<GLuint>(s_surface.nextTextureName++);
@@ -354,8 +354,8 @@ int32_t QvEngine_uploadTexture(uint32_t* name, int32_t width, int32_t height, ui
 
 int32_t QvEngine_updateTexture(uint32_t* name, int32_t x, int32_t y, int32_t width, int32_t height, uint8_t format,
                                const void* data, void** owner) {
-    if (!s_surface.textureWindowOpen) return kState;
-    if (name == nullptr) return kArgument;
+    if (!s_surface.textureWindowOpen) return kSurfaceState;
+    if (name == nullptr) return kSurfaceArgument;
     int32_t internal = 0, pixelFormat = 0, pixelType = 0, opaque = 0;
     if (QvEngine_getPixelFormat(format, &internal, &pixelFormat, &pixelType, &opaque) != 0) return QV_ERR_FORMAT;
     glBindTexture(GL_TEXTURE_2D, *name);
@@ -367,7 +367,7 @@ int32_t QvEngine_updateTexture(uint32_t* name, int32_t x, int32_t y, int32_t wid
 
 int32_t QvEngine_releaseTexture(uint32_t* name, int32_t value, void* owner, QvTextureCallback callback, void* user,
                                 void* argument) {
-    if (owner == nullptr || name == nullptr) return kFailed;
+    if (owner == nullptr || name == nullptr) return kSurfaceFailed;
     Deletion d{nullptr, nullptr, nullptr, *name, value, owner, callback, user, argument};
     if (s_surface.textureWindowOpen && owner == s_surface.textureWindow) {
         run_deletion(&d);
@@ -382,7 +382,7 @@ int32_t QvEngine_releaseTexture(uint32_t* name, int32_t value, void* owner, QvTe
 }
 
 int32_t QvEngine_openTextureWindow(void* context) {
-    if (s_surface.textureWindowOpen) return kState;
+    if (s_surface.textureWindowOpen) return kSurfaceState;
     s_surface.textureWindowOpen = true;
     s_surface.textureWindow = context;
     for (Deletion** link = &s_deletions; *link != nullptr;) {
@@ -399,7 +399,7 @@ int32_t QvEngine_openTextureWindow(void* context) {
 }
 
 int32_t QvEngine_closeTextureWindow() {
-    if (!s_surface.textureWindowOpen) return kState;
+    if (!s_surface.textureWindowOpen) return kSurfaceState;
     s_surface.textureWindowOpen = false;
     s_surface.textureWindow = nullptr;
     return 0;
@@ -438,9 +438,9 @@ QvTextureSurface* as_texture(QvSurface* s) { return reinterpret_cast<QvTextureSu
 
 int32_t image_lock(QvTextureSurface* t) {
     QvTextureImage* image = t->image;
-    if (image == nullptr || image->pixelLocked) return kFailed;
+    if (image == nullptr || image->pixelLocked) return kSurfaceFailed;
     if (image->format != t->format) return QV_ERR_FORMAT;
-    if (t->width > image->storageWidth || t->height > image->storageHeight) return kFailed;
+    if (t->width > image->storageWidth || t->height > image->storageHeight) return kSurfaceFailed;
     QvTextureSurface_getTexCoords(t, t->origin, t->extent);
     t->rowBytes = image->stride;
     t->pixels = image->pixels;
@@ -458,7 +458,7 @@ int32_t texture_lock(QvSurface* s) {
     return 0;
 }
 int32_t texture_unlock(QvSurface* s) {
-    if (s->state != QV_SURFACE_LOCKED) return kFailed;
+    if (s->state != QV_SURFACE_LOCKED) return kSurfaceFailed;
     QvTextureSurface* t = as_texture(s);
     // What the renderer holds is stale now.
     if (t->image->textureName != -1) QvTexture_discard(t->image);
@@ -469,7 +469,7 @@ int32_t texture_unlock(QvSurface* s) {
 }
 int32_t texture_bind(QvSurface* s) {
     if (s->state != QV_SURFACE_FREE) return QV_ERR_SURFACE_BUSY;
-    if (QvTexture_upload(as_texture(s)->image) != 0) return kFailed;
+    if (QvTexture_upload(as_texture(s)->image) != 0) return kSurfaceFailed;
     s->state = QV_SURFACE_BOUND;
     return 0;
 }
@@ -489,7 +489,7 @@ const QvSurfaceClass s_texture_class = {
 }  // namespace
 
 int32_t QvTextureSurface_create(QvTextureSurface* t, uint32_t width, uint32_t height, uint8_t format) {
-    if (t == nullptr || width == 0 || height == 0 || width > 0x8000 || height > 0x8000) return kArgument;
+    if (t == nullptr || width == 0 || height == 0 || width > 0x8000 || height > 0x8000) return kSurfaceArgument;
     uint32_t bits = qvBitsPerPixel(format);
     if (bits == 0) return QV_ERR_FORMAT;
     std::memset(t, 0, sizeof *t);
@@ -515,10 +515,10 @@ int32_t QvTextureSurface_create(QvTextureSurface* t, uint32_t width, uint32_t he
 
 int32_t QvTextureSurface_createOver(QvTextureSurface* t, void* pixels, int32_t stride, uint32_t storageWidth,
                                     uint32_t storageHeight, uint32_t width, int32_t height, uint8_t format) {
-    if (t == nullptr || pixels == nullptr) return kArgument;
+    if (t == nullptr || pixels == nullptr) return kSurfaceArgument;
     if (storageWidth < 2 || storageHeight < 2 || !qvIsPowerOfTwo(storageWidth) || !qvIsPowerOfTwo(storageHeight))
-        return kArgument;
-    if (height < 0) return kFailed;
+        return kSurfaceArgument;
+    if (height < 0) return kSurfaceFailed;
     if (qvBitsPerPixel(format) == 0) return QV_ERR_FORMAT;
     std::memset(t, 0, sizeof *t);
     auto* image = static_cast<QvTextureImage*>(qvCalloc(1, sizeof(QvTextureImage)));
@@ -552,7 +552,7 @@ void QvTextureSurface_release(QvTextureSurface* t) {
 }
 
 int32_t QvTextureSurface_getTexCoords(const QvTextureSurface* t, int32_t origin[2], int32_t extent[2]) {
-    if (t == nullptr || t->image == nullptr) return kArgument;
+    if (t == nullptr || t->image == nullptr) return kSurfaceArgument;
     if (origin != nullptr) origin[0] = origin[1] = 0;
     if (extent != nullptr) {
         extent[0] = static_cast<int32_t>(static_cast<uint64_t>(t->width) * 65536 / t->image->storageWidth);
@@ -563,10 +563,10 @@ int32_t QvTextureSurface_getTexCoords(const QvTextureSurface* t, int32_t origin[
 
 int32_t QvTextureSurface_writePixels(QvTextureSurface* t, int32_t x, int32_t y, int32_t srcStride, uint8_t format,
                                      const void* src, int32_t width, int32_t height) {
-    if (t == nullptr || src == nullptr) return kArgument;
+    if (t == nullptr || src == nullptr) return kSurfaceArgument;
     if (t->base.state != QV_SURFACE_LOCKED) return QV_ERR_NOT_LOCKED;
     if (format != t->format) return QV_ERR_FORMAT;
-    if (format == 6 && ((x % 4) != 0 || (srcStride % 2) != 0)) return kFailed;
+    if (format == 6 && ((x % 4) != 0 || (srcStride % 2) != 0)) return kSurfaceFailed;
     width >>= 4;  // 28.4 to pixels
     height >>= 4;
     int32_t x0 = std::max(x, 0), y0 = std::max(y, 0);
@@ -600,13 +600,13 @@ const uint16_t* QvTextureSurface_rows(const QvTextureSurface* t, int32_t* stride
 }
 
 int32_t QvTexture_upload(QvTextureImage* image) {
-    if (image == nullptr) return kFailed;
+    if (image == nullptr) return kSurfaceFailed;
     if (image->textureName != -1) {
         glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(image->textureName));
         return 0;
     }
     int32_t internal = 0, pixelFormat = 0, pixelType = 0, opaque = 0;
-    if (QvEngine_getPixelFormat(image->format, &internal, &pixelFormat, &pixelType, &opaque) != 0) return kFailed;
+    if (QvEngine_getPixelFormat(image->format, &internal, &pixelFormat, &pixelType, &opaque) != 0) return kSurfaceFailed;
     GLuint name = static_cast<GLuint>(s_surface.nextTextureName++);
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
@@ -645,32 +645,32 @@ int32_t QvCamera_computeMatrices(QvCamera* c) {
     int32_t aspect = c->aspect;
     if (aspect == 0 && c->surface != nullptr && c->surface->height != 0)
         aspect = divx(c->surface->width << 16, c->surface->height << 16);
-    if (qvMat4Perspective(&c->projection, c->fov, aspect, c->nearZ, c->farZ) == nullptr) return kFailed;
-    if (qvMat4LookAt(&c->view, &c->eye, &c->centre, &c->up) == nullptr) return kFailed;
+    if (qvMat4Perspective(&c->projection, c->fov, aspect, c->nearZ, c->farZ) == nullptr) return kSurfaceFailed;
+    if (qvMat4LookAt(&c->view, &c->eye, &c->centre, &c->up) == nullptr) return kSurfaceFailed;
     qvMat4Multiply(&c->matrix, &c->projection, &c->view);
     c->frameFlags &= static_cast<uint8_t>(~QV_CAMERA_RECOMPUTE);
     return 0;
 }
 
 int32_t QvCamera_bind(QvCamera* c, QvSurface* s) {
-    if (c == nullptr || s == nullptr) return kArgument;
+    if (c == nullptr || s == nullptr) return kSurfaceArgument;
     if (s->state != QV_SURFACE_FREE) return QV_ERR_SURFACE_NOT_FREE;
     std::memset(c, 0, sizeof *c);
     c->surface = s;
     QvCamera_setDefaults(c);
-    return QvCamera_computeMatrices(c) < 0 ? kFailed : 0;
+    return QvCamera_computeMatrices(c) < 0 ? kSurfaceFailed : 0;
 }
 
 int32_t QvCamera_unbind(QvCamera* c) {
-    if (c == nullptr || c == s_surface.activeCamera) return kFailed;
+    if (c == nullptr || c == s_surface.activeCamera) return kSurfaceFailed;
     c->surface = nullptr;
     return 0;
 }
 
 int32_t QvCamera_begin(QvCamera* c) {
-    if (c == nullptr) return kArgument;
+    if (c == nullptr) return kSurfaceArgument;
     if (s_surface.activeCamera != nullptr) return QV_ERR_CAMERA_ACTIVE;
-    if (c->surface == nullptr || QvSurface_makeCurrent(c->surface) != 0) return kFailed;
+    if (c->surface == nullptr || QvSurface_makeCurrent(c->surface) != 0) return kSurfaceFailed;
     if (!c->external) QvCamera_computeMatrices(c);
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixx(c->matrix.m);
@@ -680,13 +680,13 @@ int32_t QvCamera_begin(QvCamera* c) {
 }
 
 int32_t QvCamera_end(QvCamera* c) {
-    if (c == nullptr || c != s_surface.activeCamera || QvSurface_releaseCurrent(c->surface) != 0) return kFailed;
+    if (c == nullptr || c != s_surface.activeCamera || QvSurface_releaseCurrent(c->surface) != 0) return kSurfaceFailed;
     s_surface.activeCamera = nullptr;
     return 0;
 }
 
 int32_t QvCamera_setPerspective(QvCamera* c, int32_t fov, int32_t aspect, int32_t nearZ, int32_t farZ) {
-    if (c == nullptr || fov > 0xB3FFFF || aspect < 0 || nearZ >= farZ) return kArgument;
+    if (c == nullptr || fov > 0xB3FFFF || aspect < 0 || nearZ >= farZ) return kSurfaceArgument;
     if (fov != c->fov || aspect != c->aspect) c->frameFlags |= QV_CAMERA_RECOMPUTE;
     c->fov = fov;
     c->aspect = aspect;
@@ -696,9 +696,9 @@ int32_t QvCamera_setPerspective(QvCamera* c, int32_t fov, int32_t aspect, int32_
 }
 
 int32_t QvCamera_lookAt(QvCamera* c, const QvVec3* eye, const QvVec3* centre, const QvVec3* up) {
-    if (c == nullptr) return kArgument;
+    if (c == nullptr) return kSurfaceArgument;
     QvVec3 e = eye != nullptr ? *eye : c->eye, ct = centre != nullptr ? *centre : c->centre, u = up != nullptr ? *up : c->up;
-    if ((e.x == ct.x && e.y == ct.y && e.z == ct.z) || (u.x == 0 && u.y == 0 && u.z == 0)) return kArgument;
+    if ((e.x == ct.x && e.y == ct.y && e.z == ct.z) || (u.x == 0 && u.y == 0 && u.z == 0)) return kSurfaceArgument;
     if (std::memcmp(&e, &c->eye, sizeof e) != 0 || std::memcmp(&ct, &c->centre, sizeof ct) != 0 ||
         std::memcmp(&u, &c->up, sizeof u) != 0)
         c->frameFlags |= QV_CAMERA_RECOMPUTE;
@@ -709,7 +709,7 @@ int32_t QvCamera_lookAt(QvCamera* c, const QvVec3* eye, const QvVec3* centre, co
 }
 
 int32_t QvCamera_setDepthRange(QvCamera* c, int32_t nearZ, int32_t farZ) {
-    if (c == nullptr || nearZ >= farZ) return kArgument;
+    if (c == nullptr || nearZ >= farZ) return kSurfaceArgument;
     c->nearZ = nearZ;
     c->farZ = farZ;
     c->frameFlags |= QV_CAMERA_RECOMPUTE;
@@ -720,23 +720,23 @@ const QvMat4* QvCamera_getMatrix(const QvCamera* c) { return c != nullptr ? &c->
 QvCamera* QvCamera_getActive() { return s_surface.activeCamera; }
 
 int32_t QvCamera_loadViewMatrix(QvCamera* c) {
-    if (c == nullptr) return kArgument;
-    if (qvMat4LookAt(&c->view, &c->eye, &c->centre, &c->up) == nullptr) return kFailed;
+    if (c == nullptr) return kSurfaceArgument;
+    if (qvMat4LookAt(&c->view, &c->eye, &c->centre, &c->up) == nullptr) return kSurfaceFailed;
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixx(c->view.m);
     return 0;
 }
 
 int32_t QvCamera_setMatrix(QvCamera* c, const int32_t m[16]) {
-    if (c == nullptr || m == nullptr) return kArgument;
+    if (c == nullptr || m == nullptr) return kSurfaceArgument;
     std::memcpy(c->matrix.m, m, sizeof c->matrix.m);
     c->frameFlags |= QV_CAMERA_MATRIX;
     return 0;
 }
 
 int32_t QvCamera_setTable(QvCamera* c, const void* table) {
-    if (c == nullptr) return kArgument;
-    if (table != nullptr && *static_cast<const uint16_t*>(table) != 12) return kFailed;
+    if (c == nullptr) return kSurfaceArgument;
+    if (table != nullptr && *static_cast<const uint16_t*>(table) != 12) return kSurfaceFailed;
     c->table = table;
     c->frameFlags &= static_cast<uint8_t>(~(QV_CAMERA_TABLE | QV_CAMERA_MATRIX));
     return 0;
@@ -744,7 +744,7 @@ int32_t QvCamera_setTable(QvCamera* c, const void* table) {
 
 int32_t QvCamera_drawBackground(QvCamera* c, QvTextureSurface* texture, uint32_t) {
     if (c == nullptr || c != s_surface.activeCamera) return QV_ERR_CAMERA_INACTIVE;
-    if (texture == nullptr || texture->base.cls == nullptr || texture->base.cls->bind(&texture->base) != 0) return kFailed;
+    if (texture == nullptr || texture->base.cls == nullptr || texture->base.cls->bind(&texture->base) != 0) return kSurfaceFailed;
     // The quad the fixed-function pipeline draws over the surface.
     static const GLfixed kQuad[12] = {-UGL_ONE, -UGL_ONE, 0, UGL_ONE, -UGL_ONE, 0, UGL_ONE, UGL_ONE, 0, -UGL_ONE, UGL_ONE, 0};
     static const GLfixed kCoords[8] = {0, 0, UGL_ONE, 0, UGL_ONE, UGL_ONE, 0, UGL_ONE};
@@ -970,7 +970,7 @@ int32_t qvUnitsFromPixels(int32_t p) { return p * 16; }
 int32_t qvPixelsFromUnits(int32_t u) { return u / 16; }
 
 int32_t qvConvertBitmap(const uint8_t* pixels, const QvBitmapDescriptor* d, void** buffer, uint8_t* format) {
-    if (pixels == nullptr || d == nullptr || buffer == nullptr) return kArgument;
+    if (pixels == nullptr || d == nullptr || buffer == nullptr) return kSurfaceArgument;
     size_t count = static_cast<size_t>(d->width) * d->height;
     bool palette_copy = d->paletteFlag != 0 && d->type != 146;
     if (*buffer == nullptr) {
@@ -1014,7 +1014,7 @@ int32_t qvConvertBitmap(const uint8_t* pixels, const QvBitmapDescriptor* d, void
 namespace {
 
 int32_t convert_words(const uint32_t* pixels, uint32_t width, uint32_t height, void** buffer, int kind) {
-    if (pixels == nullptr || buffer == nullptr) return kArgument;
+    if (pixels == nullptr || buffer == nullptr) return kSurfaceArgument;
     size_t n = static_cast<size_t>(width) * height;
     *buffer = qvImageBuffer_alloc(width, height, kind == 0 ? 4 : 2);
     if (*buffer == nullptr) return kMemory;
@@ -1045,7 +1045,7 @@ int32_t qvConvertAbgrTo4444(const uint32_t* pixels, uint32_t width, uint32_t hei
 
 int32_t qvCopyRowsPadded(const uint8_t* src, uint32_t srcRows, uint32_t srcRowBytes, uint8_t* dst, uint32_t dstRows,
                          uint32_t dstRowBytes) {
-    if (src == nullptr || dst == nullptr || dstRows < srcRows || dstRowBytes < srcRowBytes) return kArgument;
+    if (src == nullptr || dst == nullptr || dstRows < srcRows || dstRowBytes < srcRowBytes) return kSurfaceArgument;
     for (uint32_t r = 0; r < srcRows; ++r) {
         std::memcpy(dst + static_cast<size_t>(r) * dstRowBytes, src + static_cast<size_t>(r) * srcRowBytes, srcRowBytes);
         std::memset(dst + static_cast<size_t>(r) * dstRowBytes + srcRowBytes, 0, dstRowBytes - srcRowBytes);
@@ -1054,8 +1054,8 @@ int32_t qvCopyRowsPadded(const uint8_t* src, uint32_t srcRows, uint32_t srcRowBy
     return 0;
 }
 
-int32_t QvEngine_renderText(const QvTextRequest* request) { return qvText_render(request) == 0 ? 0 : kFailed; }
-int32_t QvEngine_renderTextUnsupported(const QvTextRequest*) { return kFailed; }
+int32_t QvEngine_renderText(const QvTextRequest* request) { return qvText_render(request) == 0 ? 0 : kSurfaceFailed; }
+int32_t QvEngine_renderTextUnsupported(const QvTextRequest*) { return kSurfaceFailed; }
 
 // ---- text-image requests ----------------------------------------------------------------------------
 
@@ -1107,7 +1107,7 @@ void qvTextRequest_free(QvTextImageRequest* r) {
 bool qvTextRequest_hasSlot(const QvTextImageRequest* r) { return r != nullptr && r->slot != -1; }
 
 int32_t qvTextRequest_post(const QvTextImageRequest* r, QvTextImageResult* result) {
-    if (!qvTextRequest_hasSlot(r)) return kFailed;
+    if (!qvTextRequest_hasSlot(r)) return kSurfaceFailed;
     QvMessage m{};
     m.target = static_cast<uint32_t>(r->slot);
     m.type = 2;

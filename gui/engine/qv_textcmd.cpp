@@ -23,7 +23,7 @@ bool number_arg(const char* p, long* value) {
 
 bool empty_arg(const char* p) { return p[0] == '(' && p[1] == ')' && tail_ok(p + 2); }
 
-Command parse(const char* c, long* n) {
+Command parse_command(const char* c, long* n) {
     if (std::strncmp(c, "goto", 4) == 0) return number_arg(c + 4, n) ? CMD_GOTO : CMD_NONE;
     if (std::strncmp(c, "play", 4) == 0) return empty_arg(c + 4) ? CMD_PLAY : CMD_NONE;
     if (std::strncmp(c, "stop", 4) == 0) return empty_arg(c + 4) ? CMD_STOP : CMD_NONE;
@@ -39,7 +39,7 @@ int32_t QvEngine_textCommand(QvEngine* engine, const char* text, QvEngineObject*
     if (text == nullptr) return QV_ERR_FAILED;
     const char* dot = std::strrchr(text, '.');
     long n = 0;
-    Command cmd = parse(dot != nullptr ? dot + 1 : text, &n);
+    Command cmd = parse_command(dot != nullptr ? dot + 1 : text, &n);
     if (cmd == CMD_NONE) return QV_ERR_FAILED;
     QvEngineObject* target = object;
     bool hasPath = dot != nullptr;
