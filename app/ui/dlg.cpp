@@ -17,15 +17,12 @@
 
 namespace {
 
-constexpr uint16_t kLog = APP_LOG_MODULE_DLG;
 constexpr uint16_t kLocReq = 10;
 constexpr uint16_t kLocRlook = 32;
 constexpr uint16_t kLocHide = 40;
 constexpr int32_t kStartFactorNoBootKeys = 2;
 constexpr uint32_t kBootKeyA = 3;   // remembered as bit 1
 constexpr uint32_t kBootKeyB = 33;  // remembered as bit 2
-constexpr uint32_t kSceneDrawRequest = 11201;
-constexpr uint32_t kSceneRedraw = 11202;
 constexpr uint32_t kSceneProgressDone = 4144;
 constexpr uint16_t kDialogPowerOff = 3587;
 constexpr uint32_t kMountKeepsCardErr = 0x01;  // mount flag: a card error stays on erase
@@ -35,7 +32,7 @@ constexpr uint32_t kProgressTypeSk = 10;
 
 DlgModule s_dlg;
 
-void info(const char* text, uint32_t value = 0) { APP_LogInf(kLog, kLocReq, 0, value, text); }
+void info(const char* text, uint32_t value = 0) { APP_LogInf(kDlgLog, kLocReq, 0, value, text); }
 
 // ---- requests of other tasks -------------------------------------------------------------------
 
@@ -60,10 +57,10 @@ bool in_other_task() {
     return row != nullptr && row->mbfid != APP_MBF;
 }
 
-int32_t forward(const Forward& f) {
+int32_t forward_request(const Forward& f) {
     // No waiting: a server's completion or the timer task must not stall on a full mailbox.
     if (app_PostEventNoWait(APP_SRC_APP, DLG_APP_EVENT_REQUEST, &f, sizeof f) != 0) {
-        APP_LogErr(kLog, kLocReq, 16, f.request.dlg_id);
+        APP_LogErr(kDlgLog, kLocReq, 16, f.request.dlg_id);
         return 1;
     }
     return 0;
@@ -79,7 +76,7 @@ int32_t send_built(DlgReqData* r, const char* text, size_t length) {
             f.has_text = 1;
             std::memcpy(f.text, text, length < sizeof f.text ? length : sizeof f.text - 1);
         }
-        return forward(f);
+        return forward_request(f);
     }
     if (text != nullptr) {
         char* buffer = r->dlg_id == DLG_ID_DEBUG ? s_dlg.debug_text : s_dlg.folder_name;
@@ -246,7 +243,7 @@ int32_t dlg_SendReq(const DlgReqData* request, int32_t redraw) {
         f.op = kForwardRequest;
         f.redraw = static_cast<uint8_t>(redraw != 0 ? 1 : 0);
         f.request = *request;
-        return forward(f);
+        return forward_request(f);
     }
     info("pstDlgReqData->kind", request->kind);
     info("pstDlgReqData->dlg_id", request->dlg_id);
@@ -312,20 +309,20 @@ int32_t dlg_SendReq(const DlgReqData* request, int32_t redraw) {
     dlg_SetCurrent(request);
     s_dlg.state.store(DLG_LAYER_TAKES_EVENTS);
     if (request->kind != DLGKIND_FNGUIDE && redraw == 0 && !same_shown) APP_DlgBeep(request->dlg_id);
-    dlg_Post(kSceneDrawRequest);
+    dlg_Post(kDlgSceneDrawRequest);
     return 0;
 }
 
 // ---- builders -------------------------------------------------------------------------------------------
 
 int32_t dlg_DrawRequest(uint16_t dialog_id, uint32_t from) {
-    APP_LogIn(kLog, kLocReq, 0, nullptr, "dlg_DrawRequest");
+    APP_LogIn(kDlgLog, kLocReq, 0, nullptr, "dlg_DrawRequest");
     if (in_other_task()) {
         Forward f{};
         f.op = kForwardDrawRequest;
         f.value = from;
         f.request = make(DLGKIND_DIALOG, dialog_id);
-        return forward(f);
+        return forward_request(f);
     }
     s_dlg.last_id = dialog_id;
     s_dlg.last_from = from;
@@ -334,14 +331,14 @@ int32_t dlg_DrawRequest(uint16_t dialog_id, uint32_t from) {
 }
 
 int32_t dlg_DrawReq_OneDell(uint32_t value) {
-    APP_LogIn(kLog, kLocReq, 0, nullptr, "dlg_DrawReq_OneDell");
+    APP_LogIn(kDlgLog, kLocReq, 0, nullptr, "dlg_DrawReq_OneDell");
     DlgReqData r = make(DLGKIND_DIALOG, DLG_ID_ONE_DELL);
     dlg_Put32(&r, 8, value);
     return send_built(&r, nullptr, 0);
 }
 
 int32_t dlg_DrawReq_ProgBar(uint16_t dialog_id, uint32_t percent) {
-    APP_LogIn(kLog, kLocReq, 0, nullptr, "dlg_DrawReq_ProgBar");
+    APP_LogIn(kDlgLog, kLocReq, 0, nullptr, "dlg_DrawReq_ProgBar");
     if (percent > DLG_PERCENT_MAX) return 1;
     DlgReqData r = make(DLGKIND_DIALOG, dialog_id);
     dlg_Put8(&r, 8, static_cast<uint8_t>(percent));
@@ -349,21 +346,21 @@ int32_t dlg_DrawReq_ProgBar(uint16_t dialog_id, uint32_t percent) {
 }
 
 int32_t dlg_DrawReq_Folder(uint16_t dialog_id, const DlgFolder* folder) {
-    APP_LogIn(kLog, kLocReq, 0, nullptr, "dlg_DrawReq_Folder");
+    APP_LogIn(kDlgLog, kLocReq, 0, nullptr, "dlg_DrawReq_Folder");
     if (folder == nullptr) return 1;
     DlgReqData r = make(DLGKIND_DIALOG, dialog_id);
     return send_built(&r, folder->name, strnlen(folder->name, sizeof folder->name));
 }
 
 int32_t dlg_DrawReq_FolderName(uint16_t dialog_id, const char* name16) {
-    APP_LogIn(kLog, kLocReq, 0, nullptr, "dlg_DrawReq_Folder");
+    APP_LogIn(kDlgLog, kLocReq, 0, nullptr, "dlg_DrawReq_Folder");
     if (name16 == nullptr) return 1;
     DlgReqData r = make(DLGKIND_DIALOG, dialog_id);
     return send_built(&r, name16, strnlen(name16, DLG_FOLDER_NAME_SIZE));
 }
 
 int32_t dlg_DrawReq_specifiedDate(uint16_t dialog_id, const DlgDate* date) {
-    APP_LogIn(kLog, kLocReq, 0, nullptr, "dlg_DrawReq_specifiedDate");
+    APP_LogIn(kDlgLog, kLocReq, 0, nullptr, "dlg_DrawReq_specifiedDate");
     if (date == nullptr) return 1;
     DlgReqData r = make(DLGKIND_DIALOG, dialog_id);
     put_date(&r, date->year, date->month, date->day, 0, 0, 0);
@@ -372,7 +369,7 @@ int32_t dlg_DrawReq_specifiedDate(uint16_t dialog_id, const DlgDate* date) {
 }
 
 int32_t dlg_DrawReq_timeSec(uint16_t dialog_id, const DlgTimeSec* time) {
-    APP_LogIn(kLog, kLocReq, 0, nullptr, "dlg_DrawReq_timeSec");
+    APP_LogIn(kDlgLog, kLocReq, 0, nullptr, "dlg_DrawReq_timeSec");
     if (time == nullptr) return 1;
     DlgReqData r = make(DLGKIND_DIALOG, dialog_id);
     put_date(&r, time->years, static_cast<uint8_t>(time->months), static_cast<uint8_t>(time->days),
@@ -382,7 +379,7 @@ int32_t dlg_DrawReq_timeSec(uint16_t dialog_id, const DlgTimeSec* time) {
 }
 
 int32_t dlg_DrawReq_MediaRemain(uint16_t dialog_id, const uint16_t counts[2]) {
-    APP_LogIn(kLog, kLocReq, 0, nullptr, "dlg_DrawReq_MediaRemain");
+    APP_LogIn(kDlgLog, kLocReq, 0, nullptr, "dlg_DrawReq_MediaRemain");
     if (counts == nullptr) return 1;
     DlgReqData r = make(DLGKIND_DIALOG, dialog_id);
     dlg_Put16(&r, 8, counts[0]);
@@ -391,7 +388,7 @@ int32_t dlg_DrawReq_MediaRemain(uint16_t dialog_id, const uint16_t counts[2]) {
 }
 
 int32_t dlg_DrawReq_timeArea(uint16_t dialog_id, uint16_t area_text, uint8_t flag) {
-    APP_LogIn(kLog, kLocReq, 0, nullptr, "dlg_DrawReq_timeArea");
+    APP_LogIn(kDlgLog, kLocReq, 0, nullptr, "dlg_DrawReq_timeArea");
     DlgReqData r = make(DLGKIND_DIALOG, dialog_id);
     dlg_Put16(&r, 16, area_text);
     dlg_Put8(&r, 18, flag);
@@ -399,7 +396,7 @@ int32_t dlg_DrawReq_timeArea(uint16_t dialog_id, uint16_t area_text, uint8_t fla
 }
 
 int32_t dlg_DrawReq_SelectVal(uint16_t dialog_id, uint32_t value) {
-    APP_LogIn(kLog, kLocReq, 0, nullptr, "dlg_DrawReq_SelectVal");
+    APP_LogIn(kDlgLog, kLocReq, 0, nullptr, "dlg_DrawReq_SelectVal");
     DlgReqData r = make(DLGKIND_DIALOG, dialog_id);
     dlg_Put16(&r, 8, static_cast<uint16_t>(value));
     return send_built(&r, nullptr, 0);
@@ -415,17 +412,17 @@ static int32_t draw_clock(uint16_t dialog_id, const SysRtcDateTime* date_time) {
 }
 
 int32_t dlg_DrawReq_Time(const SysRtcDateTime* date_time) {
-    APP_LogIn(kLog, kLocReq, 0, nullptr, "dlg_DrawReq_Time");
+    APP_LogIn(kDlgLog, kLocReq, 0, nullptr, "dlg_DrawReq_Time");
     return draw_clock(DLG_ID_TIME, date_time);
 }
 
 int32_t dlg_DrawReq_TimeFirst(const SysRtcDateTime* date_time) {
-    APP_LogIn(kLog, kLocReq, 0, nullptr, "dlg_DrawReq_TimeFirst");
+    APP_LogIn(kDlgLog, kLocReq, 0, nullptr, "dlg_DrawReq_TimeFirst");
     return draw_clock(DLG_ID_TIME_FIRST, date_time);
 }
 
 int32_t dlg_DrawReq_VersionMenu(uint16_t dialog_id) {
-    APP_LogIn(kLog, kLocReq, 0, nullptr, "dlg_DrawReq_VersionMenu");
+    APP_LogIn(kDlgLog, kLocReq, 0, nullptr, "dlg_DrawReq_VersionMenu");
     uint8_t major = 0, minor = 0;
     if (SYS_GetFirmVersion(&major, &minor) != 0) return 1;
     DlgReqData r = make(DLGKIND_DIALOG, dialog_id);
@@ -437,7 +434,7 @@ int32_t dlg_DrawReq_VersionMenu(uint16_t dialog_id) {
 }
 
 int32_t dlg_DrawReq_Version(uint16_t dialog_id, const DlgVersion* version) {
-    APP_LogIn(kLog, kLocReq, 0, nullptr, "dlg_DrawReq_Version");
+    APP_LogIn(kDlgLog, kLocReq, 0, nullptr, "dlg_DrawReq_Version");
     if (version == nullptr) return 1;
     DlgReqData r = make(DLGKIND_DIALOG, dialog_id);
     for (uint32_t i = 0; i < 4; ++i) dlg_Put32(&r, 8 + 4 * i, version->value[i]);
@@ -445,27 +442,27 @@ int32_t dlg_DrawReq_Version(uint16_t dialog_id, const DlgVersion* version) {
 }
 
 int32_t dlg_DrawReq_Debug(const char* text) {
-    APP_LogIn(kLog, kLocReq, 0, nullptr, "dlg_DrawReq_Debug");
+    APP_LogIn(kDlgLog, kLocReq, 0, nullptr, "dlg_DrawReq_Debug");
     if (text == nullptr) return 1;
     DlgReqData r = make(DLGKIND_DIALOG, DLG_ID_DEBUG);
     return send_built(&r, text, strnlen(text, DLG_DEBUG_TEXT_MAX));
 }
 
 int32_t dlg_DrawReq_FnGuide(uint16_t guide_id) {
-    APP_LogIn(kLog, kLocReq, 0, nullptr, "dlg_DrawReq_FnGuide");
+    APP_LogIn(kDlgLog, kLocReq, 0, nullptr, "dlg_DrawReq_FnGuide");
     DlgReqData r = make(DLGKIND_FNGUIDE, guide_id);
     return send_built(&r, nullptr, 0);
 }
 
 int32_t dlg_DrawReq_FnGuideEx(uint16_t guide_id) {
-    APP_LogIn(kLog, kLocReq, 0, nullptr, "dlg_DrawReq_FnGuideEx");
+    APP_LogIn(kDlgLog, kLocReq, 0, nullptr, "dlg_DrawReq_FnGuideEx");
     DlgReqData r = make(DLGKIND_FNGUIDE, guide_id);
     dlg_Put8(&r, 8, 1);
     return send_built(&r, nullptr, 0);
 }
 
 int32_t dlg_DrawReq_InvGuide(uint16_t guide_id) {
-    APP_LogIn(kLog, kLocReq, 0, nullptr, "dlg_DrawReq_InvGuide");
+    APP_LogIn(kDlgLog, kLocReq, 0, nullptr, "dlg_DrawReq_InvGuide");
     DlgReqData r = make(DLGKIND_INVGUIDE, guide_id);
     return send_built(&r, nullptr, 0);
 }
@@ -479,17 +476,17 @@ int32_t dlg_fmt_draw_req(const DlgReqData* request) {
 // ---- erase and factors ----------------------------------------------------------------------------------
 
 int32_t dlg_EraseRequest(uint32_t erase_type) {
-    APP_LogIn(kLog, kLocReq, 0, nullptr, "dlg_EraseRequest");
+    APP_LogIn(kDlgLog, kLocReq, 0, nullptr, "dlg_EraseRequest");
     if (in_other_task()) {
         Forward f{};
         f.op = kForwardErase;
         f.value = erase_type;
-        forward(f);
+        forward_request(f);
         return 0;
     }
     erase_factors(erase_type);
     s_dlg.last_erase = erase_type;
-    dlg_Post(kSceneRedraw);
+    dlg_Post(kDlgSceneRedraw);
     return 0;
 }
 
@@ -507,7 +504,7 @@ uint32_t dlg_GetDispFactor() { return s_dlg.factor; }
 int32_t dlg_Setrlook(uint32_t flags, uint32_t off) {
     if ((flags & DLG_FACTOR_RLOOK) == 0 || off > 1) return 0;
     s_dlg.rlook = off == 0 ? 1 : 0;
-    APP_LogInf(kLog, kLocRlook, flags, off, off == 0 ? "dlg_Setrlook DLG_FACTOR_ON = " : "dlg_Setrlook DLG_FACTOR_OFF = ");
+    APP_LogInf(kDlgLog, kLocRlook, flags, off, off == 0 ? "dlg_Setrlook DLG_FACTOR_ON = " : "dlg_Setrlook DLG_FACTOR_OFF = ");
     return 0;
 }
 
@@ -516,7 +513,7 @@ uint32_t dlg_GetRlook() { return s_dlg.rlook; }
 // ---- hide judgement and capture phase --------------------------------------------------------------------
 
 int32_t evth_dlg_JudgeHide() {
-    APP_LogInf(kLog, kLocHide, 0, s_dlg.factor, "evth_dlg_JudgeHide Factor");
+    APP_LogInf(kDlgLog, kLocHide, 0, s_dlg.factor, "evth_dlg_JudgeHide Factor");
     if ((s_dlg.factor & DLG_FACTOR_MEDIAWARNING) == 0) s_dlg.dial_cursor = DlgCursor{};
     if (s_dlg.factor == 0) return 0;
     for (int bit = 0; bit < 32; ++bit) {
@@ -524,14 +521,14 @@ int32_t evth_dlg_JudgeHide() {
         if ((s_dlg.factor & b) == 0) continue;
         int32_t slot = dlg_SlotOfFactor(b);
         if (slot < 0) {
-            APP_LogInf(kLog, kLocHide, 0, b, "evth_dlg_JudgeHide unexpected switch root");
+            APP_LogInf(kDlgLog, kLocHide, 0, b, "evth_dlg_JudgeHide unexpected switch root");
             return -1;
         }
         char line[64];
         std::snprintf(line, sizeof line, "dlg_SetReqData(&pTmpData->%s)", dlg_SlotName(static_cast<uint32_t>(slot)));
-        APP_LogInf(kLog, kLocHide, 0, 0, line);
+        APP_LogInf(kDlgLog, kLocHide, 0, 0, line);
         dlg_SetCurrent(&s_dlg.slots.slot[slot]);
-        dlg_Post(kSceneDrawRequest);
+        dlg_Post(kDlgSceneDrawRequest);
         return 1;
     }
     return 0;
@@ -564,13 +561,13 @@ int32_t dlg_CaptEnd_ReDraw() {
         if ((combined & b) == 0) continue;
         int32_t slot = dlg_SlotOfFactor(b);
         if (slot < 0) {
-            APP_LogInf(kLog, kLocHide, 0, b, "evth_dlg_JudgeHide unexpected switch root");
+            APP_LogInf(kDlgLog, kLocHide, 0, b, "evth_dlg_JudgeHide unexpected switch root");
             result = 1;
             break;
         }
         char line[64];
         std::snprintf(line, sizeof line, "dlg_CaptEnd_ReDraw(&pTmpData->%s)", dlg_SlotName(static_cast<uint32_t>(slot)));
-        APP_LogInf(kLog, kLocHide, 0, 0, line);
+        APP_LogInf(kDlgLog, kLocHide, 0, 0, line);
         const DlgReqData& r = s_dlg.slots.slot[slot];
         if (slot == DLG_SLOT_MEDIAWARNING && (r.dlg_id == 267 || r.dlg_id == 523)) {
             dlg_SwitchFactor(DLG_FACTOR_MEDIAWARNING, 1);

@@ -6,7 +6,17 @@
 #include <cstdint>
 #include <cstring>
 
+#include "app/core/app_log.h"
 #include "app/ui/dlg.h"
+
+// The dialog module's log name.
+constexpr uint16_t kDlgLog = APP_LOG_MODULE_DLG;
+// Scene events the dialog screens answer: draw the request, redraw the shown one.
+constexpr uint32_t kDlgSceneDrawRequest = 11201;
+constexpr uint32_t kDlgSceneRedraw = 11202;
+// The guide setting and its value while the guides show.
+constexpr uint32_t kDlgSettingGuide = 168;
+constexpr uint8_t kDlgGuideOn = 16;
 
 // Factor bits in the order every priority walk scans them.
 constexpr uint32_t kDlgFactorOrder[] = {0x1,    0x2,    0x4,    0x8,    0x10,    0x100,   0x200,   0x400,

@@ -21,11 +21,8 @@
 
 namespace {
 
-constexpr uint16_t kLog = APP_LOG_MODULE_DLG;
 constexpr uint16_t kLocListener = 60;
 constexpr uint16_t kLocTimer = 70;
-constexpr uint32_t kSceneDrawRequest = 11201;
-constexpr uint32_t kSceneRedraw = 11202;
 constexpr uint32_t kSceneHidden = 11203;
 constexpr uint32_t kSceneDialSet = 11221;
 constexpr uint32_t kSceneFormatError = 11222;
@@ -46,8 +43,6 @@ constexpr uint16_t kSrcFile = 0x801;
 constexpr uint16_t kFileEventFormatResult = 7;
 constexpr uint32_t kApoHold1 = 512;
 constexpr uint32_t kApoHold3 = 1024;
-constexpr uint32_t kSettingGuide = 168;
-constexpr uint8_t kGuideOn = 16;
 constexpr uint32_t kSettingUiColour = 206;
 constexpr uint32_t kSettingLvOvf = 186;
 constexpr uint32_t kRlFactorMovie = 0x08000000;
@@ -58,7 +53,7 @@ constexpr uint16_t kDialogFormatDone = 1803;
 constexpr uint16_t kDialogCardError = 2819;
 
 DlgModule& m() { return dlg_Module(); }
-void line(const char* text, uint32_t value = 0) { APP_LogInf(kLog, kLocListener, 0, value, text); }
+void line(const char* text, uint32_t value = 0) { APP_LogInf(kDlgLog, kLocListener, 0, value, text); }
 void answer(uint32_t value) { m().answer = value; }
 int32_t done(uint32_t value) {
     answer(value);
@@ -85,7 +80,7 @@ void erase_guide() { dlg_EraseRequest(1); }
 // The erase rule of the key states: mediawarning, mediaerr and carderr off, then 11202.
 void erase_media() {
     dlg_SwitchFactor(DLG_FACTOR_MEDIAWARNING | DLG_FACTOR_MEDIAERR | DLG_FACTOR_CARDERR, 1);
-    post(kSceneRedraw);
+    post(kDlgSceneRedraw);
 }
 
 // The auto-close timer's end: the media factors as above and the factor of the dialog whose
@@ -98,7 +93,7 @@ void erase_timed_out() {
         own = cur().kind == DLGKIND_FNGUIDE ? DLG_FACTOR_FNGUIDE : DLG_FACTOR_INVGUIDE;
     }
     dlg_SwitchFactor(DLG_FACTOR_MEDIAWARNING | DLG_FACTOR_MEDIAERR | DLG_FACTOR_CARDERR | own, 1);
-    post(kSceneRedraw);
+    post(kDlgSceneRedraw);
 }
 
 bool one_of(uint16_t id, std::initializer_list<uint16_t> ids) {
@@ -116,7 +111,7 @@ int32_t push_set(const EvthContext*) {
         if (type == 2 || type == 12 || type == 22) {
             dlg_EraseRequest(4);
             uint8_t guide = 0;
-            if (r.dlg_id != 3351 && STG_GetValue(0, kSettingGuide, &guide) == STG_OK && guide == kGuideOn)
+            if (r.dlg_id != 3351 && STG_GetValue(0, kDlgSettingGuide, &guide) == STG_OK && guide == kDlgGuideOn)
                 app_PostEventNoWait(APP_SRC_APP, DLG_APP_EVENT_GUIDE_SET, nullptr, 0);
         } else {
             line("evth_dlg_idle_set unexpected switch root", type);
@@ -177,7 +172,7 @@ int32_t cursor_key(bool up, bool dial) {
     }
     if (type == 6 || type == 12 || type == 21 || type == 23) {
         c.draw_mode = 2;
-        post(kSceneDrawRequest);
+        post(kDlgSceneDrawRequest);
         return done(1);
     }
     return done(2);
@@ -226,7 +221,7 @@ int32_t key_sk1(const EvthContext*) {
                 erase_guide();
             } else if (r.dlg_id == 256) {
                 dlg_SwitchFactor(DLG_FACTOR_MEDIAWARNING, 1);
-                post(kSceneRedraw);
+                post(kDlgSceneRedraw);
                 post(kSceneSk1Dial);
             } else {
                 as_type4();
@@ -391,7 +386,7 @@ int32_t toggle_922(const EvthContext*) {
         cursor_of(r.dlg_id).draw_mode = 2;
         DlgReqData again = r;
         dlg_SetCurrent(&again);
-        post(kSceneDrawRequest);
+        post(kDlgSceneDrawRequest);
     }
     return done(1);
 }
@@ -403,7 +398,7 @@ int32_t set_922(const EvthContext*) {
         if (one_of(r.dlg_id, {258, 270, 278, 279})) {
             dlg_SwitchFactor(DLG_FACTOR_MEDIAWARNING, 1);
             post(kSceneAnswerYes);
-            post(kSceneRedraw);
+            post(kDlgSceneRedraw);
         } else if (r.dlg_id == 256) {
             post(kSceneDialSet);
             dlg_SwitchFactor(DLG_FACTOR_MEDIAWARNING, 1);
@@ -588,7 +583,7 @@ DLG_RULE_ROWS(kRowsE926, kErase926);
 #undef DLG_RULE_ROWS
 
 template <size_t N>
-constexpr EvthHandlerTable table_of(const std::array<EvthHandlerRow, N>& rows, const EvthHandlerTable* parent = nullptr) {
+constexpr EvthHandlerTable handler_table_of(const std::array<EvthHandlerRow, N>& rows, const EvthHandlerTable* parent = nullptr) {
     return EvthHandlerTable{rows.data(), static_cast<uint32_t>(N), parent};
 }
 
@@ -618,7 +613,7 @@ int32_t colour_entry(const EvthContext*) {
 int32_t init_entry(const EvthContext*) {
     m().cursor = DlgCursor{};
     m().dial_cursor = DlgCursor{};
-    post(cur().dlg_id == kDialogMediaInfo ? kSceneMediaInfo : kSceneDrawRequest);
+    post(cur().dlg_id == kDialogMediaInfo ? kSceneMediaInfo : kDlgSceneDrawRequest);
     return done(1);
 }
 
@@ -629,7 +624,7 @@ int32_t media_info_entry(const EvthContext*) {
         m().mpr_requested.store(1);
         mprsrv_SndOtherRequest0D();
     } else {
-        post(kSceneDrawRequest);
+        post(kDlgSceneDrawRequest);
     }
     return done(1);
 }
@@ -652,15 +647,15 @@ int32_t hold(const EvthContext* ctx) {
 
 int32_t media_info_answer(const EvthContext*) {
     if (m().pending_event != 0 || cur().dlg_id != kDialogMediaInfo) {
-        post(kSceneDrawRequest);
+        post(kDlgSceneDrawRequest);
     } else if (REC_STRG_ReqRemainCount() != 0) {
-        post(kSceneDrawRequest);
+        post(kDlgSceneDrawRequest);
     }
     return done(1);
 }
 
 int32_t remain_answer(const EvthContext*) {
-    post(kSceneDrawRequest);
+    post(kDlgSceneDrawRequest);
     return done(1);
 }
 
@@ -850,27 +845,27 @@ const EvthHandlerRow kEntry[] = {{4001, answer_entry}};
 const EvthHandlerRow k931[] = {{4001, format_entry}, {4143, format_tick}, {4240, format_result}, {4144, format_shown}};
 const EvthHandlerRow k932[] = {{4001, format_done_entry}, {4143, format_close}};
 
-const EvthHandlerTable kFormatKeysTable = table_of(kRowsFormatKeys);
-const EvthHandlerTable kFormatHoldTable = table_of(kRowsFormatHold, &kFormatKeysTable);
-const EvthHandlerTable kFormatDoneHoldTable = table_of(kRowsFormatDoneHold, &kFormatKeysTable);
+const EvthHandlerTable kFormatKeysTable = handler_table_of(kRowsFormatKeys);
+const EvthHandlerTable kFormatHoldTable = handler_table_of(kRowsFormatHold, &kFormatKeysTable);
+const EvthHandlerTable kFormatDoneHoldTable = handler_table_of(kRowsFormatDoneHold, &kFormatKeysTable);
 
-const EvthHandlerTable kT921Keys = table_of(kRows921);
-const EvthHandlerTable kT922E = table_of(kRowsE922);
-const EvthHandlerTable kT922C = table_of(kRowsC922, &kT922E);
-const EvthHandlerTable kT922S = table_of(kRowsS922, &kT922C);
-const EvthHandlerTable kT923E = table_of(kRowsE923);
-const EvthHandlerTable kT923P = table_of(kRowsP923, &kT923E);
-const EvthHandlerTable kT923C = table_of(kRowsC923, &kT923P);
-const EvthHandlerTable kT923S = table_of(kRowsS923, &kT923C);
-const EvthHandlerTable kT924E = table_of(kRowsE924);
-const EvthHandlerTable kT924P = table_of(kRowsP924, &kT924E);
-const EvthHandlerTable kT924C = table_of(kRowsC924, &kT924P);
-const EvthHandlerTable kT924S = table_of(kRowsS924, &kT924C);
-const EvthHandlerTable kT925S = table_of(kRowsS925, &kT923C);  // otherwise as 923, without release lock
-const EvthHandlerTable kT926E = table_of(kRowsE926);
-const EvthHandlerTable kT926P = table_of(kRowsP926, &kT926E);
-const EvthHandlerTable kT926C = table_of(kRowsC926, &kT926P);
-const EvthHandlerTable kT926S = table_of(kRowsS926, &kT926C);
+const EvthHandlerTable kT921Keys = handler_table_of(kRows921);
+const EvthHandlerTable kT922E = handler_table_of(kRowsE922);
+const EvthHandlerTable kT922C = handler_table_of(kRowsC922, &kT922E);
+const EvthHandlerTable kT922S = handler_table_of(kRowsS922, &kT922C);
+const EvthHandlerTable kT923E = handler_table_of(kRowsE923);
+const EvthHandlerTable kT923P = handler_table_of(kRowsP923, &kT923E);
+const EvthHandlerTable kT923C = handler_table_of(kRowsC923, &kT923P);
+const EvthHandlerTable kT923S = handler_table_of(kRowsS923, &kT923C);
+const EvthHandlerTable kT924E = handler_table_of(kRowsE924);
+const EvthHandlerTable kT924P = handler_table_of(kRowsP924, &kT924E);
+const EvthHandlerTable kT924C = handler_table_of(kRowsC924, &kT924P);
+const EvthHandlerTable kT924S = handler_table_of(kRowsS924, &kT924C);
+const EvthHandlerTable kT925S = handler_table_of(kRowsS925, &kT923C);  // otherwise as 923, without release lock
+const EvthHandlerTable kT926E = handler_table_of(kRowsE926);
+const EvthHandlerTable kT926P = handler_table_of(kRowsP926, &kT926E);
+const EvthHandlerTable kT926C = handler_table_of(kRowsC926, &kT926P);
+const EvthHandlerTable kT926S = handler_table_of(kRowsS926, &kT926C);
 
 template <size_t N>
 constexpr EvthHandlerTable rows(const EvthHandlerRow (&r)[N], const EvthHandlerTable* parent = nullptr) {
@@ -899,7 +894,7 @@ int32_t evth_DlgListener(void* user, QvEngineContext* context, int32_t count, co
 // ---- timers --------------------------------------------------------------------------------------------
 
 int32_t dlg_SetTimer(uint32_t ms, DlgTimerCallback callback) {
-    APP_LogIn(kLog, kLocTimer, 0, nullptr, "dlg_SetTimer");
+    APP_LogIn(kDlgLog, kLocTimer, 0, nullptr, "dlg_SetTimer");
     dlg_StopTimer();
     uint8_t sequence = static_cast<uint8_t>(m().timer_sequence.load() + 1);
     m().timer_sequence.store(sequence);
@@ -907,7 +902,7 @@ int32_t dlg_SetTimer(uint32_t ms, DlgTimerCallback callback) {
     uint8_t number = 0;
     uint8_t rc = SYS_TIMER_Start(&setting, callback, &number);
     if (rc != SYS_TIMER_OK) {
-        APP_LogErr(kLog, kLocTimer, 14, rc);
+        APP_LogErr(kDlgLog, kLocTimer, 14, rc);
         return rc;
     }
     m().timer_number.store(number);
@@ -919,7 +914,7 @@ int32_t dlg_StopTimer() {
     if (number == 0) return 0;
     uint8_t rc = SYS_TIMER_Stop(number);
     if (rc != SYS_TIMER_OK) {
-        APP_LogErr(kLog, kLocTimer, 14, rc);
+        APP_LogErr(kDlgLog, kLocTimer, 14, rc);
         return 1;
     }
     return 0;
@@ -929,7 +924,7 @@ int32_t dlg_StopTimer() {
 static int32_t dlg_timer_post(uint8_t number, uint16_t event) {
     if (number == 0 || number != m().timer_number.load()) return 0;
     uint32_t sequence = m().timer_sequence.load();
-    if (app_PostEventNoWait(APP_SRC_APP, event, &sequence, sizeof sequence) != 0) APP_LogErr(kLog, 38, 16, event);
+    if (app_PostEventNoWait(APP_SRC_APP, event, &sequence, sizeof sequence) != 0) APP_LogErr(kDlgLog, 38, 16, event);
     return 0;
 }
 
@@ -954,7 +949,7 @@ void dlg_StartRowTimer() {
     if (row == nullptr || row->timeout == 0) return;
     bool progress = row->type == 9 || row->type == 10;
     if (progress && dlg_Get8(&r, 8) == DLG_PERCENT_MAX) {
-        APP_LogInf(kLog, kLocTimer, 0, 0, "view_Dlg progbar comp");
+        APP_LogInf(kDlgLog, kLocTimer, 0, 0, "view_Dlg progbar comp");
         dlg_SetTimer(kProgressDoneMs, dlg_TimerCB_ProgFin);
     } else {
         dlg_SetTimer(row->timeout, dlg_TimerCB);
@@ -996,7 +991,7 @@ int32_t dlg_ViewRequest(uint32_t view_event) {
     s_event = view_event;
     ViewRequest request{0, VIEW_KIND_DLG, nullptr, &s_event};
     if (view_SendRequest(&request) != 0) {
-        APP_LogInf(kLog, kLocListener, 0, view_event, "view_SendRequest err");
+        APP_LogInf(kDlgLog, kLocListener, 0, view_event, "view_SendRequest err");
         return 1;
     }
     return 0;

@@ -127,7 +127,7 @@ constexpr uint32_t class_of(uint16_t id) {
     return 0;
 }
 
-constexpr uint32_t cursor_of(uint16_t id) {
+constexpr uint32_t initial_cursor_of(uint16_t id) {
     if (id >= 1301 && id <= 1303) return 2;
     if (id == 1312 || id == 1313) return 1;
     return 0;
@@ -200,7 +200,7 @@ constexpr uint32_t text_of(uint16_t id) {
 }
 
 constexpr DlgConvRow row_of(uint16_t id) {
-    return DlgConvRow{type_of(id), text_of(id), buttons_of(id), title_of(id), icon_of(id), 0, cursor_of(id),
+    return DlgConvRow{type_of(id), text_of(id), buttons_of(id), title_of(id), icon_of(id), 0, initial_cursor_of(id),
                       timeout_of(id), class_of(id), factor_of(id)};
 }
 

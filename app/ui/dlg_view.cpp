@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr uint16_t kLog = APP_LOG_MODULE_DLG;
 constexpr uint16_t kLocView = 80;
 constexpr uint32_t kTextUnits = 512;  // UTF-16 units of a text buffer, terminator included
 constexpr uint32_t kTitleUnits = 128;
@@ -35,8 +34,6 @@ constexpr uint32_t kObjectSizeIcon = 160;
 constexpr uint8_t kModeDialS3 = 57;
 constexpr uint8_t kModeDialPanorama = 80;
 constexpr uint32_t kMessageStyle = 18;
-constexpr uint32_t kSettingGuide = 168;
-constexpr uint8_t kGuideOn = 16;
 constexpr uint32_t kBackupErrorHistory = 0x1100300;  // the error-history item of dialog 2818
 
 // A bounded UTF-16 text: appends cut at kTextUnits - 1 units.
@@ -243,7 +240,7 @@ int32_t draw_media_capacity(QvEngineObject* root) {
     append_ascii(&line, number);
     append(&line, string_of(1906));
     failed |= DRAW_OSD_DrawDialogCapacityLines(3, line.unit, kMessageStyle, root);
-    if (failed != 0) APP_LogInf(kLog, kLocView, 0, 0, "view_Dlg_DrawMediaCapacity");
+    if (failed != 0) APP_LogInf(kDlgLog, kLocView, 0, 0, "view_Dlg_DrawMediaCapacity");
     return failed != 0 ? 1 : 0;
 }
 
@@ -289,7 +286,7 @@ int32_t draw_capacity_icons(QvEngineObject* root) {
                                     {root, kObjectMovieIcon, movie, 0, 2}};
     int32_t failed = 0;
     for (const DrawOsdItemReq& icon : icons) failed |= DRAW_OSD_DrawObject(&icon) != 0 ? 1 : 0;
-    if (failed != 0) APP_LogInf(kLog, kLocView, 0, 0, "view_Dlg_DrawMediaCapacity");
+    if (failed != 0) APP_LogInf(kDlgLog, kLocView, 0, 0, "view_Dlg_DrawMediaCapacity");
     return failed;
 }
 
@@ -315,14 +312,14 @@ int32_t draw_version(QvEngineObject* root, const DlgReqData* r) {
     std::snprintf(text, sizeof text, "Ver. %02x", dlg_Get8(r, 20));
     append_ascii(&line, text);
     failed |= DRAW_OSD_DrawDialogVersionLines(3, line.unit, kMessageStyle, root);
-    if (failed != 0) APP_LogInf(kLog, kLocView, 0, 0, "view_Dlg_DrawVersion");
+    if (failed != 0) APP_LogInf(kDlgLog, kLocView, 0, 0, "view_Dlg_DrawVersion");
     return failed != 0 ? 1 : 0;
 }
 
 int32_t draw_capacity_line(QvEngineObject* root, uint16_t id) {
     uint16_t string = id == 1310 || id == 1312 ? 2086 : id == 1311 || id == 1313 ? 876 : 0;
     if (string == 0) {
-        APP_LogInf(kLog, kLocView, 0, id, "view_Dlg_DrawMediaCapacity");
+        APP_LogInf(kDlgLog, kLocView, 0, id, "view_Dlg_DrawMediaCapacity");
         return 1;
     }
     return DRAW_OSD_DrawDialogFirstLine(id == 1311 || id == 1313 ? 1 : 0, string, kMessageStyle, root) != 0 ? 1 : 0;
@@ -348,11 +345,11 @@ int32_t draw_cursor(QvEngineObject* root, const DlgReqData* r, const DlgConvRow*
 
 int32_t draw_progress(QvEngineObject* root, const DlgReqData* r, uint32_t type) {
     if (type != 9 && type != 10) return 0;
-    APP_LogInf(kLog, kLocView, 0, dlg_Get8(r, 8), "view_Dlg_DrawProgBarVal");
+    APP_LogInf(kDlgLog, kLocView, 0, dlg_Get8(r, 8), "view_Dlg_DrawProgBarVal");
     DrawOsdCommandReq show{root, type == 9 ? 55u : 62u, 1};
     DrawOsdProgressReq bar{root, type == 9 ? 56u : 63u, 100, dlg_Get8(r, 8)};
     if (DRAW_OSD_ObjectCommand(&show) != 0 || DRAW_OSD_DrawProgress(&bar) != 0) {
-        APP_LogInf(kLog, kLocView, 0, 0, "DRAW_OSD_SetProgBar err");
+        APP_LogInf(kDlgLog, kLocView, 0, 0, "DRAW_OSD_SetProgBar err");
         return 1;
     }
     return 0;
@@ -431,7 +428,7 @@ int32_t draw_dialog(const DlgReqData* r) {
 
 int32_t draw_guide(const DlgReqData* r) {
     uint8_t guide = 0;
-    if (STG_GetValue(0, kSettingGuide, &guide) != STG_OK || guide != kGuideOn) return 0;
+    if (STG_GetValue(0, kDlgSettingGuide, &guide) != STG_OK || guide != kDlgGuideOn) return 0;
     const DlgGuideRow* row = dlg_GetGuideRow(r->dlg_id);
     if (row == nullptr) return 1;
     static const char* const kIsoTitles[9] = {nullptr,    "ISO AUTO", "ISO 200",  "ISO 400",  "ISO 800",
@@ -481,7 +478,7 @@ int32_t view_Dlg(void* data) {
     uint32_t event = data != nullptr ? *static_cast<const uint32_t*>(data) : VIEW_EVENT_DISPUPDATE;
     DlgModule& m = dlg_Module();
     if (event == VIEW_EVENT_DRAW_OSD_CLEAR) {
-        APP_LogInf(kLog, kLocView, 0, 0, "view_Dlg VIEW_EVENT_DRAW_OSD_CLEAR");
+        APP_LogInf(kDlgLog, kLocView, 0, 0, "view_Dlg VIEW_EVENT_DRAW_OSD_CLEAR");
         dlg_StopTimer();
         hide_all();
         dlg_NoticeOnClear();
@@ -489,10 +486,10 @@ int32_t view_Dlg(void* data) {
         return 0;
     }
     if (event != VIEW_EVENT_DISPUPDATE) {
-        APP_LogErr(kLog, kLocView, 2, event);
+        APP_LogErr(kDlgLog, kLocView, 2, event);
         return 2;
     }
-    APP_LogInf(kLog, kLocView, 0, 0, "view_Dlg VIEW_EVENT_DISPUPDATE");
+    APP_LogInf(kDlgLog, kLocView, 0, 0, "view_Dlg VIEW_EVENT_DISPUPDATE");
     if (hide_all() != 0) return 1;
     const DlgReqData& r = m.current;
     uint32_t type = 0;
@@ -504,8 +501,8 @@ int32_t view_Dlg(void* data) {
     m.shown = DlgShown{r.kind, r.dlg_id, type};
     static const char* const kKinds[3] = {"DLGKIND_DIALOG", "DLGKIND_FNGUIDE", "DLGKIND_INVGUIDE"};
     if (r.kind > DLGKIND_INVGUIDE) return 1;
-    APP_LogInf(kLog, kLocView, 0, r.kind, kKinds[r.kind]);
-    APP_LogInf(kLog, kLocView, 0, r.dlg_id, "ID == ");
+    APP_LogInf(kDlgLog, kLocView, 0, r.kind, kKinds[r.kind]);
+    APP_LogInf(kDlgLog, kLocView, 0, r.dlg_id, "ID == ");
     int32_t failed = r.kind == DLGKIND_FNGUIDE ? draw_guide(&r) : draw_dialog(&r);
     if (failed != 0) return 1;
     dlg_NoticeOnDraw();

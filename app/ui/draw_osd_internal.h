@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "app/ui/draw_osd.h"
 #include "gui/qv_engine.h"
@@ -31,6 +32,19 @@ int32_t text_at(QvEngineObject* root, const char* path, const uint16_t* text, ui
 uint32_t id_of(const char* path);
 // The object at a full path below the root; null for a null root or path.
 QvEngineObject* at(QvEngineObject* root, const char* path);
+
+// The label id of the glyph "_0"; "_1" .. "_9" follow it.
+constexpr uint16_t kGlyphDigits = 2375;
+
+inline bool ends_with(std::string_view s, std::string_view end) {
+    return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
+}
+
+// The id of a full path, looked up on the first call and kept in the caller's slot.
+inline uint32_t cached_id(uint32_t* slot, const char* path) {
+    if (*slot == 0) *slot = id_of(path);
+    return *slot;
+}
 
 // A cached place of a moving part (a scroll-bar thumb): its position (16.16) and bounds
 // as first read. Nothing is kept until both reads succeed, so that a part asked before

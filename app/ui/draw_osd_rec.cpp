@@ -18,7 +18,6 @@ constexpr uint32_t kSmileFrame = 14740;  // "_qvroot.reclvn.Face.Smile"
 constexpr uint32_t kBokehLevel = 17533;  // "_qvroot.reclvn.Bokeh.Level"
 constexpr uint16_t kTimeDigits = 2900;   // "_0" .. "_9" of the time cells
 constexpr uint16_t kTimeColon = 2910;
-constexpr uint16_t kGlyphDigits = 2375;  // "_0" .. "_9" of the glyph labels
 constexpr uint16_t kGlyphColon = 2389;
 constexpr uint16_t kStepPointerFirst = 2895;
 constexpr int32_t kFocusKind = 19;  // setting: 32 while focusing manually
@@ -27,9 +26,6 @@ constexpr uint32_t kShutterBlink = 12;  // blink flag of the shutter line in the
 constexpr uint32_t kApertureBlink = 7;
 
 bool starts_with(std::string_view s, std::string_view start) { return s.substr(0, start.size()) == start; }
-bool ends_with(std::string_view s, std::string_view end) {
-    return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
-}
 
 // A copy of an id's path (the lookup's buffer is overwritten by the next one).
 std::string path_of(uint32_t object_id) {
@@ -52,7 +48,7 @@ int32_t draw_item(QvEngineObject* root, uint32_t object_id, uint16_t label, uint
 }
 
 // The digit labels "_0" - "_9" of the glyph group.
-uint16_t digit_label(uint32_t d) { return static_cast<uint16_t>(kGlyphDigits + d % 10); }
+uint16_t digit_label(uint32_t d) { return static_cast<uint16_t>(osd::kGlyphDigits + d % 10); }
 
 // Moves a cell request to `start` cells into its run, from the run's first cell.
 bool move_in_run(uint32_t* first_cell, int32_t start) {
@@ -150,7 +146,7 @@ int32_t DRAW_OSD_DrawIndexScrollBar(QvEngineObject* root, uint32_t bar_id, uint3
     static osd::PlaceCache s_inner;
     std::string path = path_of(bar_id);
     std::string_view scene = scene_of(path);
-    if (!starts_with(scene, "_qvroot.play_index_") || !ends_with(path, ".ScrollBar.BarOut")) return 1;
+    if (!starts_with(scene, "_qvroot.play_index_") || !osd::ends_with(path, ".ScrollBar.BarOut")) return 1;
     QvEngineObject* outer = DRAW_OSD_FindObject(root, bar_id);
     QvEngineObject* inner = osd::at(root, (std::string(scene) + ".ScrollBar.BarIn").c_str());
     if (outer == nullptr || inner == nullptr) return 1;
@@ -283,8 +279,8 @@ int32_t DRAW_OSD_DrawTimeCells(QvEngineObject* root, uint32_t seconds, uint32_t 
 int32_t DRAW_OSD_DrawMappedLabel(const DrawOsdItemReq* request) {
     if (request == nullptr) return 1;
     DrawOsdItemReq mapped = *request;
-    if (request->label_id >= kGlyphDigits && request->label_id < kGlyphDigits + 10)
-        mapped.label_id = static_cast<uint16_t>(kTimeDigits + (request->label_id - kGlyphDigits));
+    if (request->label_id >= osd::kGlyphDigits && request->label_id < osd::kGlyphDigits + 10)
+        mapped.label_id = static_cast<uint16_t>(kTimeDigits + (request->label_id - osd::kGlyphDigits));
     else if (request->label_id == kGlyphColon)
         mapped.label_id = kTimeColon;
     else
@@ -303,11 +299,6 @@ struct Drawn {
         if (rc == 0) any = 1;
     }
 };
-
-uint32_t cached_id(uint32_t* slot, const char* path) {
-    if (*slot == 0) *slot = osd::id_of(path);
-    return *slot;
-}
 
 // "level<n>" on a pointer object, by label id.
 int32_t level_pointer(QvEngineObject* root, uint32_t object_id, uint32_t n) {
@@ -332,12 +323,12 @@ int32_t DRAW_OSD_DrawShutterScale(const DrawOsdShutterScaleReq* q) {
     static const char* const kMarks[] = {"Ss30", "Ss1", "Ss130", "Ss1250", "Ss14000"};
     for (int i = 0; i < 5; ++i) state(std::string("SsNum.") + kMarks[i], limited && i >= 3);
     uint32_t p = DRAW_OSD_ShutterPosition(q->value.denominator, q->value.tenths);
-    uint32_t level = cached_id(&s_level, "_qvroot.reclvn.GR.SsLevel");
+    uint32_t level = osd::cached_id(&s_level, "_qvroot.reclvn.GR.SsLevel");
     if (p >= 1 && p <= 52) drawn.note(level_pointer(q->root, level, p));
     uint8_t head[APP_REC_INFO_PART_SIZE] = {};
     APP_CopyRecInfoHead(head);
     const char* line = p == 0 ? "off" : APP_GetExposureSelector() == 1 ? "focused" : "normal";
-    drawn.note(draw_item(q->root, cached_id(&s_line, "_qvroot.reclvn.GR.SsLevel.Line"), DRAW_OSD_FindLabel(line),
+    drawn.note(draw_item(q->root, osd::cached_id(&s_line, "_qvroot.reclvn.GR.SsLevel.Line"), DRAW_OSD_FindLabel(line),
                          head[kShutterBlink] == 1 ? 1 : 0));
     return drawn.any != 0 ? 0 : 1;
 }
@@ -352,7 +343,7 @@ int32_t DRAW_OSD_DrawApertureScale(const DrawOsdApertureScaleReq* q) {
     };
     static const char* const kMarks[] = {"F14", "F28", "F56", "F110", "F220"};
     static const int32_t kThresholds[] = {0, 6, 12, 18, 24};
-    uint32_t line_id = cached_id(&s_line, "_qvroot.reclvn.GR.FLevel.Line");
+    uint32_t line_id = osd::cached_id(&s_line, "_qvroot.reclvn.GR.FLevel.Line");
     if (q->no_value == 255 || q->value == 0xFFFF) {
         for (const char* mark : kMarks) state(std::string("FNum.") + mark, true);
         for (int k = 1; k <= 33; ++k) state("FRange.Range" + std::to_string(k), true);
@@ -364,7 +355,7 @@ int32_t DRAW_OSD_DrawApertureScale(const DrawOsdApertureScaleReq* q) {
     for (int i = 0; i < 5; ++i) state(std::string("FNum.") + kMarks[i], kThresholds[i] < lo || kThresholds[i] > hi);
     for (int k = 1; k <= 33; ++k) state("FRange.Range" + std::to_string(k), k - 1 < lo || k - 1 >= hi);
     uint32_t a = DRAW_OSD_AperturePosition(q->value);
-    drawn.note(level_pointer(q->root, cached_id(&s_level, "_qvroot.reclvn.GR.FLevel"), a + 1));
+    drawn.note(level_pointer(q->root, osd::cached_id(&s_level, "_qvroot.reclvn.GR.FLevel"), a + 1));
     uint8_t tail[APP_REC_INFO_PART_SIZE] = {};
     APP_CopyRecInfoTail(tail);
     const char* line = APP_GetExposureSelector() == 2 ? "focused" : "normal";
@@ -477,7 +468,7 @@ int32_t DRAW_OSD_FnDrawItem(const DrawOsdFnItem* item) {
     case 23: {
         uint8_t focus = 0;
         if (STG_GetValue(0, kFocusKind, &focus) == 0 && focus == kManualFocus)
-            return show_label(item_object(item, cached_id(&s_manual_focus, "_qvroot.reclvn.Icon.L1.Af.mf")), "_disable");
+            return show_label(item_object(item, osd::cached_id(&s_manual_focus, "_qvroot.reclvn.Icon.L1.Af.mf")), "_disable");
         return show_label(icon, plain);
     }
     case 60:
@@ -529,13 +520,13 @@ int32_t DRAW_OSD_FnFlashLevel(const DrawOsdFnItem* item) {
     for (uint32_t i = 0; i < 4; ++i) {
         char path[80];
         std::snprintf(path, sizeof path, "_qvroot.reclvn.Fn.Dial.FlashLight.figure%u.Focus", 4 - i);
-        rc |= show_label(item_object(item, cached_id(&s_cells[i], path)), DRAW_OSD_GetLabel(osd::glyph_c_label(text[i])));
+        rc |= show_label(item_object(item, osd::cached_id(&s_cells[i], path)), DRAW_OSD_GetLabel(osd::glyph_c_label(text[i])));
     }
-    QvEngineObject* left = item_object(item, cached_id(&s_left, "_qvroot.reclvn.Fn.Dial.FlashLight.ArrowLeft"));
-    QvEngineObject* right = item_object(item, cached_id(&s_right, "_qvroot.reclvn.Fn.Dial.FlashLight.ArrowRight"));
+    QvEngineObject* left = item_object(item, osd::cached_id(&s_left, "_qvroot.reclvn.Fn.Dial.FlashLight.ArrowLeft"));
+    QvEngineObject* right = item_object(item, osd::cached_id(&s_right, "_qvroot.reclvn.Fn.Dial.FlashLight.ArrowRight"));
     rc |= code == 80 ? osd::hide(left) : show_label(left, nullptr);
     rc |= code == 176 ? osd::hide(right) : show_label(right, nullptr);
-    QvEngineObject* position = item_object(item, cached_id(&s_position, "_qvroot.reclvn.Fn.Dial.FlashLight.EV_positon_al2"));
+    QvEngineObject* position = item_object(item, osd::cached_id(&s_position, "_qvroot.reclvn.Fn.Dial.FlashLight.EV_positon_al2"));
     rc |= show_label(position, DRAW_OSD_GetLabel(kPositions[row]));
     return rc != 0 ? 1 : 0;
 }

@@ -98,8 +98,6 @@ std::string_view tail_of(const char* path) {
     return second == std::string_view::npos ? std::string_view() : p.substr(second + 1);
 }
 
-bool ends_with(std::string_view s, std::string_view end) { return s.size() >= end.size() && s.substr(s.size() - end.size()) == end; }
-
 int32_t digits_of(QvEngineObject* root, uint32_t object_id, const char* text, uint32_t cells, uint32_t colour) {
     const char* path = DRAW_OSD_GetPath(object_id);
     if (path == nullptr) return 1;
@@ -221,7 +219,7 @@ int32_t DRAW_OSD_DrawTotal(QvEngineObject* root, uint32_t object_id, uint32_t cu
 
 int32_t DRAW_OSD_DrawFileNumber(QvEngineObject* root, uint32_t object_id, uint32_t folder, uint32_t file) {
     const char* full = DRAW_OSD_GetPath(object_id);
-    if (root == nullptr || full == nullptr || !ends_with(full, ".FileNum")) return 1;
+    if (root == nullptr || full == nullptr || !osd::ends_with(full, ".FileNum")) return 1;
     std::string path = full;
     char fo[8], fi[8];
     std::snprintf(fo, sizeof fo, "%03u", folder % 1000);
@@ -236,7 +234,7 @@ int32_t DRAW_OSD_DrawFileNumber(QvEngineObject* root, uint32_t object_id, uint32
 
 int32_t DRAW_OSD_DrawBattery(QvEngineObject* root, uint32_t object_id, uint32_t percent, uint32_t colour) {
     const char* full = DRAW_OSD_GetPath(object_id);
-    if (root == nullptr || full == nullptr || !ends_with(full, ".Battery1.normal") || percent > 999) return 1;
+    if (root == nullptr || full == nullptr || !osd::ends_with(full, ".Battery1.normal") || percent > 999) return 1;
     std::string path = full;
     path.resize(path.size() - std::strlen(".normal"));
     char text[8];
@@ -311,7 +309,7 @@ int32_t DRAW_OSD_DrawDate(QvEngineObject* root, const char* date_path, const cha
 
 int32_t DRAW_OSD_DrawIndexCursor(QvEngineObject* root, uint32_t cursor_base, uint32_t position) {
     QvEngineObject* base = DRAW_OSD_FindObject(root, cursor_base);
-    if (base == nullptr || !ends_with(DRAW_OSD_GetPath(cursor_base), ".CursorBase")) return 1;
+    if (base == nullptr || !osd::ends_with(DRAW_OSD_GetPath(cursor_base), ".CursorBase")) return 1;
     uint32_t count = 0;
     for (QvEngineObject* c = QvEngineObjectEntity_firstChild(base); c != nullptr; c = c->next)
         if (std::strncmp(QvEngineObject_nameText(c) != nullptr ? QvEngineObject_nameText(c) : "", "Cursor", 6) == 0) ++count;

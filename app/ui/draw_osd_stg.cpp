@@ -18,7 +18,6 @@ constexpr int32_t kFlashStep = 26;
 constexpr int32_t kKelvin = 37, kFilter = 38, kCustomKelvin = 40, kCustomFilter = 41;
 constexpr uint16_t kCancel = 712, kOk = 1016, kColourTemp = 820, kColourFilter = 821, kCwbTitle = 1897,
                    kCwbError = 999, kSummerText = 1888, kFormatText = 1889, kDateGuide = 1891, kSoftKeyGuide = 2135;
-constexpr uint16_t kGlyphDigits = 2375;  // "_0" .. "_9"
 
 int32_t show(QvEngineObject* root, const std::string& path, const char* label = nullptr) {
     return osd::show_named(osd::at(root, path.c_str()), label, 0);
@@ -60,11 +59,6 @@ std::string preview(uint32_t live) { return live != 0 ? "_qvroot.stg.Wblv.Previe
 int32_t pick(QvEngineObject* root, const std::string& shown, const std::string& hidden) {
     hide(root, hidden);
     return show(root, shown);
-}
-
-uint32_t cached_id(uint32_t* slot, const char* path) {
-    if (*slot == 0) *slot = osd::id_of(path);
-    return *slot;
 }
 
 // Hides the subtrees of one soft key's text and icon on the position's screen.
@@ -176,8 +170,8 @@ int32_t DRAW_OSD_CwbDrawLive(QvEngineObject* root, const DrawOsdShutterReq* shut
     if (shutter != nullptr && shutter->a != 0xFFFF && shutter->b != 0xFFFF) {
         DrawOsdShutterReq cells = *shutter;
         cells.root = root;
-        if (cells.first_cell == 0) cells.first_cell = cached_id(&s_tv_cell, "_qvroot.stg.Cwb.SA_info.Text1.tv.Normal.figure6");
-        uint32_t group = cached_id(&s_tv, "_qvroot.stg.Cwb.SA_info.Text1.tv");
+        if (cells.first_cell == 0) cells.first_cell = osd::cached_id(&s_tv_cell, "_qvroot.stg.Cwb.SA_info.Text1.tv.Normal.figure6");
+        uint32_t group = osd::cached_id(&s_tv, "_qvroot.stg.Cwb.SA_info.Text1.tv");
         rc |= DRAW_OSD_SetShutterLayout(group, DRAW_OSD_ShutterLayoutOf(cells.a, cells.b), &cells);
         rc |= DRAW_OSD_DrawShutterCells(root, cells.first_cell, cells.a, cells.b, cells.colour);
     }
@@ -185,13 +179,13 @@ int32_t DRAW_OSD_CwbDrawLive(QvEngineObject* root, const DrawOsdShutterReq* shut
         DrawOsdApertureReq cells = *aperture;
         cells.root = root;
         uint32_t dash = cells.dash == 255 ? 1 : 0;
-        if (cells.first_cell == 0) cells.first_cell = cached_id(&s_av_cell, "_qvroot.stg.Cwb.SA_info.Text2.av.Normal.figure4");
-        uint32_t group = cached_id(&s_av, "_qvroot.stg.Cwb.SA_info.Text2.av");
+        if (cells.first_cell == 0) cells.first_cell = osd::cached_id(&s_av_cell, "_qvroot.stg.Cwb.SA_info.Text2.av.Normal.figure4");
+        uint32_t group = osd::cached_id(&s_av, "_qvroot.stg.Cwb.SA_info.Text2.av");
         rc |= DRAW_OSD_SetApertureLayout(group, DRAW_OSD_ApertureLayoutOf(cells.tenths, dash), &cells);
         rc |= DRAW_OSD_DrawApertureCells(root, cells.first_cell, cells.tenths, dash, cells.colour);
     }
     if (icon1 != nullptr) rc |= DRAW_OSD_DrawObject(icon1);
-    if (icon2 != nullptr && icon2->object_id != cached_id(&s_title, "_qvroot.stg.Cwb.Title_text")) rc |= DRAW_OSD_DrawObject(icon2);
+    if (icon2 != nullptr && icon2->object_id != osd::cached_id(&s_title, "_qvroot.stg.Cwb.Title_text")) rc |= DRAW_OSD_DrawObject(icon2);
     return rc != 0 ? 1 : 0;
 }
 
@@ -355,7 +349,7 @@ int32_t date_field(QvEngineObject* root, const std::string& field, uint32_t valu
             hide(root, cell);
             continue;
         }
-        rc |= show(root, cell, DRAW_OSD_GetLabel(static_cast<uint16_t>(kGlyphDigits + (t[i] - '0'))));
+        rc |= show(root, cell, DRAW_OSD_GetLabel(static_cast<uint16_t>(osd::kGlyphDigits + (t[i] - '0'))));
     }
     return rc;
 }

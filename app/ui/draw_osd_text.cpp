@@ -24,7 +24,7 @@ bool right_to_left(uint8_t lang) { return lang == 13 || lang == 14; }
 
 // The table of a display language: the English table serves languages 0-9; the tables of
 // the others carry no texts in this build.
-const uint16_t* const* table_of(uint8_t lang) {
+const uint16_t* const* strings_of(uint8_t lang) {
     if (lang < 10) return kOsdStringsEnglish;
     return nullptr;
 }
@@ -166,14 +166,14 @@ int32_t DRAW_OSD_SetTextExAlign128(QvEngineObject* root, uint32_t id, const uint
 
 const uint16_t* DRAW_OSD_GetString(uint16_t string_id, uint32_t kind) {
     if (kind < 1 || kind > 3 || (string_id & 0x8000) != 0) return nullptr;
-    const uint16_t* const* table = table_of(language(1));
+    const uint16_t* const* table = strings_of(language(1));
     uint32_t index = string_id & 0x0FFF;
     if (table == nullptr || index >= OSD_STRING_ROWS) return nullptr;
     return table[index];
 }
 
 const uint16_t* DRAW_OSD_GetStringByIndex(uint32_t index) {
-    const uint16_t* const* table = table_of(language(1));
+    const uint16_t* const* table = strings_of(language(1));
     return table != nullptr && index < OSD_STRING_ROWS ? table[index] : nullptr;
 }
 

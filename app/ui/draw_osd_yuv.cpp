@@ -43,16 +43,16 @@ uint32_t answer_of(void* data) {
     return first;
 }
 
-int32_t forward(Slot slot, uint32_t answer, uint32_t a, uint32_t b) {
+int32_t forward_answer(Slot slot, uint32_t answer, uint32_t a, uint32_t b) {
     DrawOsdYuvCallback cb = s_slots[slot].load();
     uint32_t status = answer != 0 ? 1 : 0;
     if (cb == nullptr || cb(&status, 0, a, b) != 0) return 10;
     return 0;
 }
 
-int32_t paint_done(void* data, uint32_t, ExtifCmdDesc*) { return forward(kPaint, answer_of(data), 0, 0); }
-int32_t disp_done(void* data, uint32_t, ExtifCmdDesc*) { return forward(kDisp, answer_of(data), 0, 0); }
-int32_t caution_done(void* data, uint32_t, ExtifCmdDesc*) { return forward(kCaution, answer_of(data), 0, 0); }
+int32_t paint_done(void* data, uint32_t, ExtifCmdDesc*) { return forward_answer(kPaint, answer_of(data), 0, 0); }
+int32_t disp_done(void* data, uint32_t, ExtifCmdDesc*) { return forward_answer(kDisp, answer_of(data), 0, 0); }
+int32_t caution_done(void* data, uint32_t, ExtifCmdDesc*) { return forward_answer(kCaution, answer_of(data), 0, 0); }
 int32_t mfc_done(void* data, uint32_t, ExtifCmdDesc*) {
     ExtifMfcZoomCmp r{};
     if (data != nullptr) std::memcpy(&r, data, sizeof r);
@@ -283,7 +283,7 @@ int32_t DRAW_OSD_SetPeaking(const DrawOsdPeaking* setting) {
 }
 
 int32_t draw_yuv_SetPeaking_cb(uint32_t answer, uint32_t, uint32_t a, uint32_t b) {
-    int32_t result = forward(kPeaking, answer, a, b);
+    int32_t result = forward_answer(kPeaking, answer, a, b);
     CMN_WaiSem(kPeakingSem);
     s_current = s_current == kReset ? 0 : advance(s_current);
     if (pending(s_current, s_next) != 0) send_peaking(s_queue[s_next]);
