@@ -17,7 +17,7 @@ endif()
 set(CAMERA_UNITY_BATCH 8 CACHE STRING "Sources per translation unit of a unity build")
 # Libraries whose sources still share file-private names: they compile file by file in a
 # unity build until those names are their files' own.
-set(CAMERA_UNITY_EXCLUDED app_ui_menu)
+set(CAMERA_UNITY_EXCLUDED)
 
 # _camera_unity_sources(NAME OUT_VAR SOURCES...): the batch files that stand for the C++
 # sources in the checkout, and the other sources as they are.

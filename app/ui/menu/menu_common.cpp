@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr uint16_t kLog = APP_LOG_MODULE_MENU;
 constexpr uint32_t kAppStatusMenu = 64;
 constexpr uint32_t kScreenHdmiPlay = 0x80000000u;
 constexpr int32_t kSettingCecState = 188;
@@ -283,7 +282,7 @@ int32_t tabMenu_InitMdl_InitStateEntry(const EvthContext*) {
         s_common.model = 0;
         MENU_TMenu_Initialize();
         menu_FolderModels_Clear();
-        if (MENU_TMenu_ChangeType(cec ? 1 : 0) == 0) APP_LogErr(kLog, static_cast<uint16_t>(__LINE__), 0, 0);
+        if (MENU_TMenu_ChangeType(cec ? 1 : 0) == 0) APP_LogErr(kMenuLog, static_cast<uint16_t>(__LINE__), 0, 0);
         int32_t position = 0;
         if (info == MENU_TRANS_PLAY) {
             position = 4;  // LAYER0_PLAY
@@ -297,7 +296,7 @@ int32_t tabMenu_InitMdl_InitStateEntry(const EvthContext*) {
         if (MENU_TMenu_Layer0_GetItem(position) == 0) position = 0;
         // Both the current and the previous position.
         if (MENU_TMenu_Layer0_SetPosition(position) == 0 || MENU_TMenu_Layer0_SetPosition(position) == 0) {
-            APP_LogErr(kLog, static_cast<uint16_t>(__LINE__), 1, static_cast<uint32_t>(position));
+            APP_LogErr(kMenuLog, static_cast<uint16_t>(__LINE__), 1, static_cast<uint32_t>(position));
             return 1;
         }
     }
@@ -417,7 +416,7 @@ static int32_t dialog_redraw(const EvthContext* ctx) {
 namespace {
 
 template <size_t N>
-constexpr EvthHandlerTable table_of(const std::array<EvthHandlerRow, N>& rows,
+constexpr EvthHandlerTable common_table_of(const std::array<EvthHandlerRow, N>& rows,
                                     const EvthHandlerTable* parent = &appTabMenu_CmnMdl_EventTbl) {
     return EvthHandlerTable{rows.data(), static_cast<uint32_t>(N), parent};
 }
@@ -459,7 +458,7 @@ constexpr std::array<EvthHandlerRow, 5> kCommonRows2 = {{
     {3460, appTabMenu_CmnMdl_TransRecInfo_Expmode}, {3461, appTabMenu_CmnMdl_TransRecInfo_Expmode},
     {3462, appTabMenu_CmnMdl_TransRecInfo_Expmode},
 }};
-constexpr EvthHandlerTable kCommon2 = table_of(kCommonRows2, nullptr);
+constexpr EvthHandlerTable kCommon2 = common_table_of(kCommonRows2, nullptr);
 
 }  // namespace
 
@@ -515,7 +514,7 @@ constexpr std::array<EvthHandlerRow, 9> kDlg594ModeDialRows = {{
     HOLD(3454), HOLD(3455), HOLD(3456), HOLD(3457), HOLD(3458), HOLD(3459), HOLD(3460), HOLD(3461), HOLD(3462),
 }};
 #undef HOLD
-constexpr EvthHandlerTable kDlg594ModeDial = table_of(kDlg594ModeDialRows);
+constexpr EvthHandlerTable kDlg594ModeDial = common_table_of(kDlg594ModeDialRows);
 constexpr std::array<EvthHandlerRow, 4> kDlg595Rows = {{
     entry(tabMenu_DlgMdl_ProgCancelWaitDlgStateEntry), {4143, tabMenu_DlgMdl_ProgExeDlgUpdate},
     {4650, appTabMenu_FmtMdl_FinishFormat}, {4144, appTabMenu_FmtMdl_ProgressUpdateFin},
@@ -619,7 +618,7 @@ constexpr std::array<EvthHandlerRow, 7> kSpinPrintRows = {{
 constexpr std::array<EvthHandlerRow, 1> kSpinPlayMenuRows = {{entry(tabMenu_SpinMdl_PlayMenuStateEntry)}};
 constexpr std::array<EvthHandlerRow, 1> kSpinEmptyRows = {{entry(tabMenu_SpinMdl_EmptyStateEntry)}};
 
-#define T(rows) constexpr EvthHandlerTable k##rows = table_of(k##rows##Rows)
+#define T(rows) constexpr EvthHandlerTable k##rows = common_table_of(k##rows##Rows)
 T(Init); T(Colour); T(Dlg590); T(Dlg591); T(Dlg592); T(Dlg593); T(Dlg595); T(Dlg596);
 T(FmtReady); T(FmtRunning); T(FmtResult); T(FmtOther); T(NewFolderReady); T(NewFolderRunning);
 T(NewFolderResult); T(SelectFolder); T(FolderNameReady); T(FolderNameRunning); T(FolderNameResult);
@@ -627,7 +626,7 @@ T(Language); T(CleanReady); T(CleanRunning); T(OneButton); T(PixReady); T(PixRun
 T(ResetReady); T(ResetRunning); T(ResetResult); T(CecReady); T(CecRunning); T(SpinPlay); T(SpinValue);
 T(SpinPrint); T(SpinPlayMenu); T(SpinEmpty);
 #undef T
-constexpr EvthHandlerTable kDlg594 = table_of(kDlg594Rows, &kDlg594ModeDial);
+constexpr EvthHandlerTable kDlg594 = common_table_of(kDlg594Rows, &kDlg594ModeDial);
 
 }  // namespace
 

@@ -3,7 +3,28 @@
 
 #include <cstdint>
 
+#include "app/core/app_log.h"
+#include "app/stg/stg.h"
+
 void menu_BuildItemTable();
+
+// The menu module's log name.
+constexpr uint16_t kMenuLog = APP_LOG_MODULE_MENU;
+// The drive the card items ask about: the current medium.
+constexpr uint8_t kMenuDrive = 0;
+// The application status held while a server operation (a format, a new folder) runs.
+constexpr uint32_t kMenuAppStatusServerOp = 32;
+// The event source of the file events the menu posts.
+constexpr uint16_t kMenuSourceFile = 2049;
+// The setting of the folder-selection item.
+constexpr int32_t kMenuFolderItemSetting = 293;
+
+// A setting's value in a slot (0 the current one); -1 when it cannot be read.
+inline int32_t menu_setting_value(int32_t setting, int32_t slot = 0) {
+    uint8_t v = 0;
+    return STG_GetValue(slot, setting, &v) == 0 ? v : -1;
+}
+
 
 // The menu trace in the application's binary event log (records of kind 10): entry and exit
 // records {code MENU_TRACE_ENTRY or MENU_TRACE_EXIT, function name, source line} and message

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr uint16_t kLog = APP_LOG_MODULE_MENU;
 
 // One listed item: id, kind, name less "MENU_ITEM_ID_", setting less "STG_PARAM_ID_" (nullptr:
 // none), the value suffixes (space separated; a leading '=' takes the value name as it stands,
@@ -257,7 +256,7 @@ const MenuItem* MENU_TMenuItem_GetMenuItem(int32_t id) {
     if (id >= 0 && id < MENU_STATIC_ITEM_COUNT) return &s_items[id];
     if (id >= MENU_DYNAMIC_ITEM_BASE && id < MENU_DYNAMIC_ITEM_BASE + s_dynamic_count)
         return s_dynamic[id - MENU_DYNAMIC_ITEM_BASE];
-    APP_LogErr(kLog, static_cast<uint16_t>(__LINE__), 0, static_cast<uint32_t>(id));
+    APP_LogErr(kMenuLog, static_cast<uint16_t>(__LINE__), 0, static_cast<uint32_t>(id));
     return nullptr;
 }
 

@@ -13,18 +13,15 @@
 
 namespace {
 
-constexpr uint16_t kLog = APP_LOG_MODULE_MENU;
-constexpr uint8_t kDrive = 0;  // the current medium
 // The setting word the folder list's dynamic items carry (no setting of the store).
-constexpr int32_t kFolderItemSetting = 293;
 
 void in(const char* name, int32_t line) {
     menu_TraceIn(name, line);
-    APP_LogIn(kLog, 0, 0, nullptr, name);
+    APP_LogIn(kMenuLog, 0, 0, nullptr, name);
 }
 void out(const char* name, int32_t line, int32_t result) {
     menu_TraceOut(name, line);
-    APP_LogOut(kLog, 0, 0, static_cast<uint32_t>(result), name);
+    APP_LogOut(kMenuLog, 0, 0, static_cast<uint32_t>(result), name);
 }
 
 // The tab lists by layer-0 position; tab 1 has two sets chosen by the AF method.
@@ -81,11 +78,6 @@ struct MenuState {
 
 MenuState s_menu;
 
-int32_t read(int32_t setting, int32_t slot = 0) {
-    uint8_t v = 0;
-    return STG_GetValue(slot, setting, &v) == 0 ? v : -1;
-}
-
 // The window of a list of count rows that shows position: at most 6 rows, never past the list.
 void follow_window(int32_t position, int32_t count, int32_t* start, int32_t* end) {
     if (count <= 0) {
@@ -107,8 +99,8 @@ void follow_window(int32_t position, int32_t count, int32_t* start, int32_t* end
 }
 
 void apply_replace_rules() {
-    int32_t aspect = read(STG_PARAM_ID_ASPECT_RATIO);
-    int32_t movie = read(STG_PARAM_ID_MOVIE_TYPE);
+    int32_t aspect = menu_setting_value(STG_PARAM_ID_ASPECT_RATIO);
+    int32_t movie = menu_setting_value(STG_PARAM_ID_MOVIE_TYPE);
     for (int32_t i = 0; i < s_menu.l1Count; ++i) {
         int32_t& id = s_menu.l1Items[i];
         if (id == MENU_ITEM_ID_IMGSIZE_A__3_2 || id == MENU_ITEM_ID_IMGSIZE_A_16_9) {
@@ -147,9 +139,9 @@ void layer2_window() {
     }
 }
 
-int32_t folder_count() {
+int32_t mounted_folder_count() {
     FileCtrlDriveInfo drive{};
-    if (FILE_CTRL_GetDriveInfo(kDrive, &drive) != FILE_CTRL_OK || drive.mount == 0) return -1;
+    if (FILE_CTRL_GetDriveInfo(kMenuDrive, &drive) != FILE_CTRL_OK || drive.mount == 0) return -1;
     return drive.totalFolderNum;
 }
 
@@ -164,8 +156,8 @@ int32_t medium_rule(int32_t item) {
         case MENU_ITEM_ID_MEDIA_FREESPACE:
         case MENU_ITEM_ID_NEW_FOLDER: return type == 0 ? 1 : 0;
         case MENU_ITEM_ID_SELECT_FOLDER:
-            if (type == 0 || folder_count() <= 0) return 1;
-            return read(STG_PARAM_ID_FOLDER_NAME) == 2 ? 1 : 0;
+            if (type == 0 || mounted_folder_count() <= 0) return 1;
+            return menu_setting_value(STG_PARAM_ID_FOLDER_NAME) == 2 ? 1 : 0;
         default: return 0;
     }
 }
@@ -186,7 +178,7 @@ int32_t play_rule(int32_t item) {
         case 394: item = 376; break;
         default: break;
     }
-    int32_t mode = read(STG_PARAM_ID_PLAYMODE);
+    int32_t mode = menu_setting_value(STG_PARAM_ID_PLAYMODE);
     uint8_t type = APP_GetMountType();
     if (type == 0 || type == 3) {
         MENU_TRACE("MOUNTING or NO MOUNT");
@@ -254,7 +246,7 @@ int32_t MENU_TMenu_SelectLayer0(int32_t position) {
         s_menu.l1Position = 0;
         return 0;
     }
-    const int32_t* const* tabs = read(STG_PARAM_ID_AF_METHOD) == 2 ? kTabsContrast : kTabsPhase;
+    const int32_t* const* tabs = menu_setting_value(STG_PARAM_ID_AF_METHOD) == 2 ? kTabsContrast : kTabsPhase;
     MENU_TMenu_InitializeLayer1(tabs[position]);
     apply_replace_rules();
     return 1;
@@ -301,8 +293,8 @@ int32_t MENU_TMenu_SelectLayer1(int32_t position) {
         s_menu.l2Items[s_menu.l2Count++] = c->id;
     if (item->setting != MENU_NO_SETTING && s_menu.l2Count > 0) {
         MENU_TRACE("item_setting_param_id is %d", static_cast<uint32_t>(item->setting));
-        int32_t user = read(item->setting, 1);
-        int32_t system = read(item->setting, 0);
+        int32_t user = menu_setting_value(item->setting, 1);
+        int32_t system = menu_setting_value(item->setting, 0);
         MENU_TRACE("param_value: user: %d, system: %d", static_cast<uint32_t>(user));
         int32_t target = system;
         if (user >= 0 && STG_IsValueEnabled(item->setting, static_cast<uint8_t>(user)) != 0) {
@@ -330,7 +322,7 @@ int32_t MENU_TMenu_Layer2_InitializeSpecialItem(int32_t item) {
     s_menu.l2Parent = item;
     if (item == MENU_ITEM_ID_LANGUAGE) {
         const MenuItem* parent = MENU_TMenuItem_GetMenuItem(item);
-        int32_t current = read(STG_PARAM_ID_LANGUAGE);
+        int32_t current = menu_setting_value(STG_PARAM_ID_LANGUAGE);
         for (const MenuItem* c = MENU_TMenuItem_GetMenuItem(parent->child);
              c != nullptr && s_menu.l2Count < MENU_LAYER2_ARRAY_MAX; c = MENU_TMenuItem_GetNextItem(c)) {
             if (STG_IsValueEnabled(STG_PARAM_ID_LANGUAGE, static_cast<uint8_t>(c->value)) == 0) continue;
@@ -341,14 +333,14 @@ int32_t MENU_TMenu_Layer2_InitializeSpecialItem(int32_t item) {
         return 1;
     }
     if (item == MENU_ITEM_ID_SELECT_FOLDER) {
-        int32_t folders = folder_count();
+        int32_t folders = mounted_folder_count();
         if (folders < 0) folders = 0;
         MENU_TRACE("folder count = %d\n", static_cast<uint32_t>(folders));
         MENU_TMenuItem_DeleteAllDynamicItems();
         for (int32_t i = 0; i < folders && s_menu.l2Count < MENU_LAYER2_ARRAY_MAX; ++i) {
             FileCtrlFolderInfo folder{};
             if (FILE_CTRL_GetImageFolderInfo(0, static_cast<int16_t>(i), &folder) != FILE_CTRL_OK) continue;
-            MenuItem dynamic{0, "MENU_ITEM_ID_SELECT_FOLDER", 0, 0, 0, MENU_KIND_DYNAMIC, kFolderItemSetting,
+            MenuItem dynamic{0, "MENU_ITEM_ID_SELECT_FOLDER", 0, 0, 0, MENU_KIND_DYNAMIC, kMenuFolderItemSetting,
                              "", 0, "", 0, i};
             int32_t id = MENU_TMenuItem_AddDynamicItem(&dynamic);
             if (id < 0) break;

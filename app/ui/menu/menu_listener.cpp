@@ -27,7 +27,6 @@ constexpr int64_t kDialLockNs = 100 * 1000000LL;
 constexpr uint16_t kGuideInvalid = 3351;
 constexpr uint16_t kDialogRecording = 3586;
 constexpr int32_t kItemUiColor = 62;
-constexpr uint8_t kDrive = 0;  // the current medium
 constexpr int32_t kItemColorSpace = 92;
 constexpr int32_t kItemQuickFunction1 = 205;
 constexpr int32_t kItemQuickFunction2 = 214;
@@ -82,11 +81,6 @@ int32_t post(uint32_t event) {
     return evth_PostQvtEvent(context, event) == QV_OK ? 0 : 1;
 }
 
-int32_t read(int32_t setting) {
-    uint8_t v = 0;
-    return STG_GetValue(0, setting, &v) == 0 ? v : -1;
-}
-
 int32_t draw() { return appTabMenu_CmnMdl_DrawRequest(); }
 
 // Key feedback: sound class 1 on the top page, 3 on the lists; kinds 1 back, 3 set, 4-7 up,
@@ -115,7 +109,7 @@ int32_t layer1_step(int32_t step) {
 // The dial's direction on layer 1 and 2: 3401 is down unless the wheel is reversed.
 int32_t dial_step(uint32_t event) {
     int32_t step = event == 3401 ? 1 : -1;
-    return read(STG_PARAM_ID_WHEEL_REVERSE) == 16 ? -step : step;
+    return menu_setting_value(STG_PARAM_ID_WHEEL_REVERSE) == 16 ? -step : step;
 }
 
 uint32_t event_of(const EvthContext* ctx) {
@@ -163,7 +157,7 @@ int32_t cec_list_or_playback() {
     constexpr uint32_t kUnreadable = 32;
     constexpr uint32_t kUnusable = 0xFDF1;
     FileCtrlDriveInfo drive{};
-    uint32_t status = FILE_CTRL_GetDriveInfo(kDrive, &drive) == FILE_CTRL_OK ? drive.status : kUnreadable;
+    uint32_t status = FILE_CTRL_GetDriveInfo(kMenuDrive, &drive) == FILE_CTRL_OK ? drive.status : kUnreadable;
     uint8_t mount = APP_GetMountType();
     int32_t type;
     if (((APP_GetMountState() | status) & kUnusable) != 0) {
@@ -217,7 +211,7 @@ int32_t menu_LinkColour(uint8_t colour) {
 }
 
 int32_t menu_ApplyColourSetting() {
-    int32_t colour = read(STG_PARAM_ID_UICOLOR);
+    int32_t colour = menu_setting_value(STG_PARAM_ID_UICOLOR);
     if (colour < 0 || static_cast<uint8_t>(colour) == s_listener.colour) return 0;
     return menu_LinkColour(static_cast<uint8_t>(colour));
 }
@@ -274,7 +268,7 @@ int32_t menu_Layer1_HandleEntry(const EvthContext*) {
     }
     int32_t count = MENU_TMenu_Layer1_GetItemCount();
     Remembered& r = s_listener.tabs[tab];
-    int32_t remember = read(STG_PARAM_ID_MENU_START) == 1;
+    int32_t remember = menu_setting_value(STG_PARAM_ID_MENU_START) == 1;
     bool restored = false;
     stop_help_timer();
     menu_ApplyColourSetting();
@@ -292,8 +286,8 @@ int32_t menu_Layer1_HandleEntry(const EvthContext*) {
         r.available = 0;
     }
     if (!restored && MENU_TMenu_Layer1_GetPosition() == 0) {
-        int32_t position = read(kCursorSettings[tab]) - 1;
-        int32_t stored = read(kCountSettings[tab]) - 1;
+        int32_t position = menu_setting_value(kCursorSettings[tab]) - 1;
+        int32_t stored = menu_setting_value(kCountSettings[tab]) - 1;
         if (remember && stored == count && position >= 0 && position < count) {
             MENU_TRACE("backup avaliable\n");
             MENU_TMenu_Layer1_SetPosition(position);
@@ -324,7 +318,7 @@ static int32_t layer1_set() {
     int32_t tab = MENU_TMenu_Layer0_GetPosition();
     int32_t position = MENU_TMenu_Layer1_GetPosition();
     int32_t count = MENU_TMenu_Layer1_GetItemCount();
-    if (read(STG_PARAM_ID_MENU_START) == 1 && tab >= 1 && tab <= 5) {
+    if (menu_setting_value(STG_PARAM_ID_MENU_START) == 1 && tab >= 1 && tab <= 5) {
         Remembered& r = s_listener.tabs[tab];
         r.available = 1;
         r.position = position;

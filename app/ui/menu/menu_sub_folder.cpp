@@ -20,12 +20,9 @@
 
 namespace {
 
-constexpr uint32_t kAppStatusServerOp = 32;
-constexpr uint16_t kSourceFile = 2049;
 constexpr uint16_t kEventFolderMade = 20;
 constexpr uint16_t kEventFolderAssigned = 21;
 constexpr uint16_t kEventFolderForm = 24;
-constexpr uint8_t kDrive = 0;
 constexpr int32_t kSpinIds[3] = {10001, 10002, 10003};
 
 struct SpinRow {
@@ -51,7 +48,7 @@ bool s_assign_done = false;
 
 int32_t folder_count() {
     FileCtrlDriveInfo drive{};
-    if (FILE_CTRL_GetDriveInfo(kDrive, &drive) != FILE_CTRL_OK || drive.mount == 0) return 0;
+    if (FILE_CTRL_GetDriveInfo(kMenuDrive, &drive) != FILE_CTRL_OK || drive.mount == 0) return 0;
     return drive.totalFolderNum;
 }
 
@@ -64,13 +61,13 @@ void make_folder_done(const void* completion) {
     const auto* done = static_cast<const FileCtrlObjectDone*>(completion);
     s_folders.result.store(done != nullptr ? done->result : FILE_CTRL_ERR_NG);
     if (done != nullptr && done->result == FILE_CTRL_OK) s_folders.available = 1;
-    APP_PostEvent(kSourceFile, kEventFolderMade, nullptr, 0);
+    APP_PostEvent(kMenuSourceFile, kEventFolderMade, nullptr, 0);
 }
 
 void assign_done(const void* completion) {
     const auto* done = static_cast<const FileCtrlObjectDone*>(completion);
     s_folders.result.store(done != nullptr ? done->result : FILE_CTRL_ERR_NG);
-    APP_PostEvent(kSourceFile, kEventFolderAssigned, nullptr, 0);
+    APP_PostEvent(kMenuSourceFile, kEventFolderAssigned, nullptr, 0);
     std::lock_guard<sys::Mutex> hold(s_assign_lock);
     s_assign_done = true;
     s_assign_cond.broadcast();
@@ -79,7 +76,7 @@ void assign_done(const void* completion) {
 void folder_form_done(const void* completion) {
     const auto* done = static_cast<const FileCtrlDone*>(completion);
     s_folders.result.store(done != nullptr ? done->result : FILE_CTRL_ERR_NG);
-    APP_PostEvent(kSourceFile, kEventFolderForm, nullptr, 0);
+    APP_PostEvent(kMenuSourceFile, kEventFolderForm, nullptr, 0);
 }
 
 int32_t recording_dialog() { return appTabMenu_CmnMdl_StartDlg(3586, MENU_EVENT_DLG_TIMEOUT); }
@@ -99,7 +96,7 @@ void spin_update() {
     }
 }
 
-int32_t widen(const char* name, uint16_t* out, uint32_t units) {
+int32_t widen_jis(const char* name, uint16_t* out, uint32_t units) {
     return appTabMenu_CmnMdl_StringConvJisToUni(name, out, units);
 }
 
@@ -131,19 +128,19 @@ int32_t menu_NewFolderItem_ReadyStateEntry(const EvthContext*) {
 }
 
 int32_t menu_NewFolderItem_RunningStateEntry(const EvthContext*) {
-    EVNT_STAT_SetAppStatus(kAppStatusServerOp, 1, "menu_NewFolderItem_StartMakeImageFolder", __LINE__);
-    FileCtrlDriveReq request{kDrive, make_folder_done};
+    EVNT_STAT_SetAppStatus(kMenuAppStatusServerOp, 1, "menu_NewFolderItem_StartMakeImageFolder", __LINE__);
+    FileCtrlDriveReq request{kMenuDrive, make_folder_done};
     uint32_t id = 0;
     if (FILE_CTRL_MakeImageFolder(&request, &id) != FILE_CTRL_OK) {
         s_folders.result.store(FILE_CTRL_ERR_MEDIA);
-        APP_PostEvent(kSourceFile, kEventFolderMade, nullptr, 0);
+        APP_PostEvent(kMenuSourceFile, kEventFolderMade, nullptr, 0);
         return 1;
     }
     return 0;
 }
 
 int32_t menu_NewFolderItem_FinishMakeImageFolder(const EvthContext*) {
-    EVNT_STAT_SetAppStatus(kAppStatusServerOp, 0, "menu_NewFolderItem_FinishMakeImageFolder", __LINE__);
+    EVNT_STAT_SetAppStatus(kMenuAppStatusServerOp, 0, "menu_NewFolderItem_FinishMakeImageFolder", __LINE__);
     uint32_t result = s_folders.result.load();
     switch (result) {
         case FILE_CTRL_ERR_FULL:
@@ -285,7 +282,7 @@ int32_t menu_FolderNameItem_RunningStateEntry(const EvthContext*) {
 int32_t menu_FolderNameItem_FinishFolderForm(const EvthContext*) {
     if (s_folders.result.load() != 0) return appTabMenu_CmnMdl_StartDlg(2819, MENU_EVENT_DLG_ERROR);
     menu_SelectFolderItem_RefreshFolderState();
-    return APP_PostEvent(kSourceFile, kEventFolderAssigned, nullptr, 0) == 0 ? 0 : 1;
+    return APP_PostEvent(kMenuSourceFile, kEventFolderAssigned, nullptr, 0) == 0 ? 0 : 1;
 }
 
 int32_t menu_FolderNameItem_RecFolderAssignFinish(const EvthContext*) {
@@ -299,8 +296,8 @@ int32_t menu_FolderNameItem_ResultStateEntry(const EvthContext*) {
 
 int32_t menu_FolderNameItem_GetCurrentRecFolderNameTxt(uint16_t* out, uint32_t units) {
     FileCtrlFolderInfo folder{};
-    if (!folder_at(0, &folder)) return widen("", out, units);
-    return widen(folder.name, out, units);
+    if (!folder_at(0, &folder)) return widen_jis("", out, units);
+    return widen_jis(folder.name, out, units);
 }
 
 int32_t menu_FolderNameItem_GetFolderSelectSpinItemTxt(int32_t spin_id, uint16_t* out, uint32_t units) {
@@ -308,7 +305,7 @@ int32_t menu_FolderNameItem_GetFolderSelectSpinItemTxt(int32_t spin_id, uint16_t
         if (kSpinIds[row] != spin_id) continue;
         char name[17] = {};
         std::memcpy(name, s_folders.spin[row].name, sizeof s_folders.spin[row].name);
-        return widen(name, out, units);
+        return widen_jis(name, out, units);
     }
-    return widen("", out, units);
+    return widen_jis("", out, units);
 }

@@ -10,14 +10,12 @@
 #include "app/evnt/evnt_mgr.h"
 #include "app/ui/dlg.h"
 #include "app/ui/menu/menu_common.h"
+#include "app/ui/menu/menu_internal.h"
 #include "app/ui/menu/menu_listener.h"
 #include "mprsrv/src/cmn/mprsrv.h"
 
 namespace {
 
-constexpr uint16_t kLog = APP_LOG_MODULE_MENU;
-constexpr uint32_t kAppStatusServerOp = 32;
-constexpr uint16_t kSourceFile = 2049;
 constexpr uint16_t kEventFormatDone = 6;
 constexpr uint16_t kDialogProgress = 1537;
 // Held events in ascending priority.
@@ -84,19 +82,19 @@ int32_t tabMenu_FmtMdl_FormatCB(int32_t result) {
     s_format.result.store(result);
     s_format.running.store(0);
     MPRSRV_EndFormat();
-    return APP_PostEvent(kSourceFile, kEventFormatDone, nullptr, 0);
+    return APP_PostEvent(kMenuSourceFile, kEventFormatDone, nullptr, 0);
 }
 
 int32_t tabMenu_FmtMdl_RunningStateEntry(const EvthContext*) {
-    EVNT_STAT_SetAppStatus(kAppStatusServerOp, 1, "tabMenu_FmtMdl_StartFormat", __LINE__);
+    EVNT_STAT_SetAppStatus(kMenuAppStatusServerOp, 1, "tabMenu_FmtMdl_StartFormat", __LINE__);
     s_format.running.store(1);
     MprsrvFormatReq request{APP_GetMountType(), tabMenu_FmtMdl_FormatCB};
     if (MPRSRV_StartFormat(&request) != 0) {
         // Not even started: reported as a failed format (the result dialog shows the error).
-        APP_LogErr(kLog, static_cast<uint16_t>(__LINE__), 0, 0);
+        APP_LogErr(kMenuLog, static_cast<uint16_t>(__LINE__), 0, 0);
         s_format.result.store(1);
         s_format.running.store(0);
-        APP_PostEvent(kSourceFile, kEventFormatDone, nullptr, 0);
+        APP_PostEvent(kMenuSourceFile, kEventFormatDone, nullptr, 0);
     }
     s_format.remembered = 0;
     return appTabMenu_CmnMdl_StartDlg(kDialogProgress, MENU_EVENT_DLG_PROGRESS);
@@ -119,7 +117,7 @@ int32_t appTabMenu_FmtMdl_ProgressUpdate(const EvthContext*) {
 }
 
 int32_t appTabMenu_FmtMdl_FinishFormat(const EvthContext*) {
-    EVNT_STAT_SetAppStatus(kAppStatusServerOp, 0, "appTabMenu_FmtMdl_FinishFormat", __LINE__);
+    EVNT_STAT_SetAppStatus(kMenuAppStatusServerOp, 0, "appTabMenu_FmtMdl_FinishFormat", __LINE__);
     dlg_EraseRequest(8);
     if (s_format.progress == 100) return appTabMenu_CmnMdl_Post(MENU_EVENT_MODEL_DONE);
     // The bar is shown full first; the dialog module answers 4144 after 500 ms.

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr uint32_t kAppStatusServerOp = 32;
 constexpr uint32_t kAppStatusCleaning = 4;
 constexpr uint32_t kScreenCleaning = 16;
 constexpr uint16_t kSourceStg = 1537;
@@ -237,11 +236,11 @@ int32_t tabMenu_PixMapMdl_ReadyStateEntry(const EvthContext*) {
 }
 
 int32_t tabMenu_PixMapMdl_RunningStateEntry(const EvthContext*) {
-    EVNT_STAT_SetAppStatus(kAppStatusServerOp, 1, "tabMenu_PixMapMdl_RunningStateEntry", __LINE__);
+    EVNT_STAT_SetAppStatus(kMenuAppStatusServerOp, 1, "tabMenu_PixMapMdl_RunningStateEntry", __LINE__);
     if (REC_CAM_ReqPixelMapping(pixel_mapping_done) != 0) {
         // Nothing will answer: back to the list rather than wait on a dialog for ever.
         MENU_TRACE("tabMenu_PixMapMdl_RunningStateEntry: pixel mapping refused");
-        EVNT_STAT_SetAppStatus(kAppStatusServerOp, 0, "tabMenu_PixMapMdl_RunningStateEntry", __LINE__);
+        EVNT_STAT_SetAppStatus(kMenuAppStatusServerOp, 0, "tabMenu_PixMapMdl_RunningStateEntry", __LINE__);
         appTabMenu_CmnMdl_SetModel(0);
         appTabMenu_CmnMdl_Post(MENU_EVENT_LAYER1);
         return 1;
@@ -256,7 +255,7 @@ int32_t tabMenu_PixMapMdl_HoldEvent(const EvthContext* ctx) {
 }
 
 int32_t tabMenu_PixMapMdl_FinishPixcelMapping(const EvthContext* ctx) {
-    EVNT_STAT_SetAppStatus(kAppStatusServerOp, 0, "tabMenu_PixMapMdl_FinishPixcelMapping", __LINE__);
+    EVNT_STAT_SetAppStatus(kMenuAppStatusServerOp, 0, "tabMenu_PixMapMdl_FinishPixcelMapping", __LINE__);
     uint32_t held = pixmap_held;
     pixmap_held = 0;
     switch (held) {

@@ -19,11 +19,9 @@
 
 namespace {
 
-constexpr uint16_t kLog = APP_LOG_MODULE_MENU;
 constexpr int32_t kScenarioMenu = 20;
 constexpr uint32_t kObjectOldMenu = 520;
 constexpr uint32_t kTextUnits = 128;  // UTF-16 units of a row text, terminator included
-constexpr int32_t kFolderItemSetting = 293;
 
 // UI strings of the pages.
 constexpr uint16_t kStrTopTitle = 717;
@@ -37,7 +35,7 @@ struct Text {
     uint16_t unit[kTextUnits];
 };
 
-void widen(Text* t, const char* s) {
+void widen_text(Text* t, const char* s) {
     size_t i = 0;
     for (; s != nullptr && s[i] != 0 && i < kTextUnits - 1; ++i) t->unit[i] = static_cast<uint8_t>(s[i]);
     t->unit[i] = 0;
@@ -50,11 +48,6 @@ const uint16_t* string_of(uint16_t id) {
 
 // The item's label as a display text: 0 when the item has none.
 int32_t label_of(int32_t item, Text* out) { return MENU_TMenuItem_GetLabelText(item, out->unit, kTextUnits); }
-
-int32_t read(int32_t setting) {
-    uint8_t v = 0;
-    return STG_GetValue(0, setting, &v) == 0 ? v : -1;
-}
 
 // ---- layer 0 ------------------------------------------------------------------------------------
 
@@ -92,8 +85,8 @@ uint16_t layer1_title() {
 // Whether a grayed row shows no value: the value would mislead while the mode or another
 // setting overrides it.
 bool no_value(int32_t item) {
-    auto is = [](int32_t setting, int32_t value) { return read(setting) == value; };
-    int32_t recmode = read(180);
+    auto is = [](int32_t setting, int32_t value) { return menu_setting_value(setting) == value; };
+    int32_t recmode = menu_setting_value(180);
     switch (item) {
         case 273:
         case MENU_ITEM_ID_REDEYE_REDUC:
@@ -113,7 +106,7 @@ bool no_value(int32_t item) {
             if (recmode == 56 || recmode == 80 || is(190, 1)) return true;
             break;
         case 135: {
-            int32_t v = read(108);
+            int32_t v = menu_setting_value(108);
             if ((v >= 1 && v <= 4) || recmode == 80 || recmode == 57) return true;
             break;
         }
@@ -128,7 +121,7 @@ bool no_value(int32_t item) {
             break;
         case MENU_ITEM_ID_IMGSIZE_A__3_2:
         case MENU_ITEM_ID_IMGSIZE_A_16_9: {
-            int32_t v = read(108);
+            int32_t v = menu_setting_value(108);
             if (v != 3 && v != 4) return true;
             break;
         }
@@ -152,7 +145,7 @@ int32_t current_folder(Text* out) {
     if (FILE_CTRL_GetImageFolderInfo(0, 0, &folder) != FILE_CTRL_OK) return 0;
     char name[sizeof folder.name + 1] = {};
     std::memcpy(name, folder.name, sizeof folder.name);
-    widen(out, name);
+    widen_text(out, name);
     return 1;
 }
 
@@ -181,7 +174,7 @@ int32_t draw_layer1_row(QvEngineObject* root, int32_t row, int32_t focused) {
         if (grayed != 0 && no_value(id)) {
             icon_label = "NONE";
         } else if (current == 0 || label_of(current, &value) == 0) {
-            widen(&value, "[Unknown Value]");
+            widen_text(&value, "[Unknown Value]");
             icon_label = "INVALID";
         } else {
             MENU_TMenuItem_GetIconLabel(current, icon, sizeof icon);
@@ -202,7 +195,7 @@ int32_t menu_Layer1View_Draw(QvEngineObject* root) {
     if (count <= 0 || end < start) return 1;
     uint16_t title_id = layer1_title();
     Text unassigned{};
-    widen(&unassigned, "[!!Unassigned]");
+    widen_text(&unassigned, "[!!Unassigned]");
     DrawOsdMenuLayer layer{};
     layer.root = root;
     layer.parent = MENU_TMenu_GetType() == 1 ? -1 : MENU_TMenu_Layer0_GetPosition();
@@ -227,7 +220,7 @@ int32_t folder_name(int32_t index, Text* out) {
     if (FILE_CTRL_GetImageFolderInfo(0, static_cast<int16_t>(index), &folder) != FILE_CTRL_OK) return 0;
     char name[sizeof folder.name + 1] = {};
     std::memcpy(name, folder.name, sizeof folder.name);
-    widen(out, name);
+    widen_text(out, name);
     return 1;
 }
 
@@ -240,11 +233,11 @@ int32_t menu_Layer2View_DrawElement(QvEngineObject* root, uint32_t row, int32_t 
     const char* icon_label = nullptr;
     uint32_t checked = 0;
     if (value->kind == MENU_KIND_DYNAMIC) {
-        if (value->setting == kFolderItemSetting) {
-            if (folder_name(value->dynamicIndex, &text) == 0) widen(&text, "[Folder Error]");
+        if (value->setting == kMenuFolderItemSetting) {
+            if (folder_name(value->dynamicIndex, &text) == 0) widen_text(&text, "[Folder Error]");
             checked = value->dynamicIndex == 0 && current != 0 ? 1 : 0;
         } else {
-            widen(&text, "[UNDC Error]");
+            widen_text(&text, "[UNDC Error]");
         }
     } else {
         if (label_of(value->id, &text) == 0) return 1;
@@ -329,10 +322,10 @@ int32_t menu_View_SetMenu(QvEngineObject* root) {
 }
 
 int32_t view_Menu(void* data) {
-    APP_LogIn(kLog, 0, 0, nullptr, "view_Menu");
+    APP_LogIn(kMenuLog, 0, 0, nullptr, "view_Menu");
     uint32_t event = data != nullptr ? *static_cast<const uint32_t*>(data) : VIEW_EVENT_DISPUPDATE;
     if (event != VIEW_EVENT_DISPUPDATE) {
-        APP_LogOut(kLog, 0, 0, 2, "view_Menu");
+        APP_LogOut(kMenuLog, 0, 0, 2, "view_Menu");
         return 2;
     }
     QvEngineObject* root = view_PushScenario(kScenarioMenu);
@@ -340,9 +333,9 @@ int32_t view_Menu(void* data) {
     view_PopScenario();
     view_ResumeDraw(false);
     if (failed != 0) {
-        APP_LogErr(kLog, 0, 1, static_cast<uint32_t>(evth_GetNowState(APP_TYPE_MENU)));
+        APP_LogErr(kMenuLog, 0, 1, static_cast<uint32_t>(evth_GetNowState(APP_TYPE_MENU)));
         MENU_TRACE("view_Menu: drawing failed");
     }
-    APP_LogOut(kLog, 0, 0, failed != 0 ? 1 : 0, "view_Menu");
+    APP_LogOut(kMenuLog, 0, 0, failed != 0 ? 1 : 0, "view_Menu");
     return failed != 0 ? 1 : 0;
 }
