@@ -334,18 +334,19 @@ int close(int fd) {
 
 ssize_t read(int fd, void* buffer, size_t length) {
     if (auto file = lookup(fd)) return result(file->read(buffer, length));
-    FifoKey key{};
-    if (g_fifo_in_flight.load() && fifo_key(fd, &key) && fifo_pending(key)) {
+    struct stat st {};
+    const bool known = ::fstat(fd, &st) == 0;
+    // A regular file or a block device never blocks: reading it is the thread's own work,
+    // during which virtual time must stand still as it does for any other.
+    if (known && (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode))) return ::read(fd, buffer, length);
+    const FifoKey key{st.st_dev, st.st_ino};
+    if (known && S_ISFIFO(st.st_mode) && g_fifo_in_flight.load() && fifo_pending(key)) {
         // Bytes written from inside the machine are there: the read does not block, and
         // the reader stays runnable until it has them.
         ssize_t n = ::read(fd, buffer, length);
         if (n > 0) fifo_take(key, static_cast<size_t>(n), false);
         return n;
     }
-    // A regular file or a block device never blocks: reading it is the thread's own work,
-    // during which virtual time must stand still as it does for any other.
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode))) return ::read(fd, buffer, length);
     sys::OutsideWait outside;  // a host FIFO or pipe may block
     return ::read(fd, buffer, length);
 }

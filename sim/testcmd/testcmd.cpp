@@ -26,18 +26,6 @@ constexpr size_t kArgsSize = 64;
 constexpr int kTakeWaitMs = 5000;
 constexpr int64_t kReaderWaitNs = 1000000000;  // 1 s
 constexpr int64_t kReaderRetryNs = 1000000;    // 1 ms
-}  // namespace
-
-bool testcmd_record(const std::string& name, const std::string& args, std::array<uint8_t, kTestCmdRecordSize>* out) {
-    if (name.size() >= kNameSize || args.size() >= kArgsSize || name.empty()) return false;
-    out->fill(0);
-    std::memcpy(out->data(), "TEST", 4);
-    std::memcpy(out->data() + kNameOffset, name.data(), name.size());
-    std::memcpy(out->data() + kArgsOffset, args.data(), args.size());
-    return true;
-}
-
-namespace {
 
 // Opens the FIFO for writing. Non-blocking: with no reader the open fails at once instead of
 // hanging. The camera reopens its FIFO for every command and makes it at start, so a missing
@@ -73,6 +61,15 @@ private:
 };
 
 }  // namespace
+
+bool testcmd_record(const std::string& name, const std::string& args, std::array<uint8_t, kTestCmdRecordSize>* out) {
+    if (name.size() >= kNameSize || args.size() >= kArgsSize || name.empty()) return false;
+    out->fill(0);
+    std::memcpy(out->data(), "TEST", 4);
+    std::memcpy(out->data() + kNameOffset, name.data(), name.size());
+    std::memcpy(out->data() + kArgsOffset, args.data(), args.size());
+    return true;
+}
 
 std::string testcmd_send(const std::string& fifo_host_path, const std::string& name, const std::string& args) {
     std::array<uint8_t, kTestCmdRecordSize> record;
