@@ -171,6 +171,9 @@ public:
     qmf_RowBlock* mp_next;
     UInt32* mp_cells32;
     UInt64* mp_cells64;
+    // Kept in the first block only: the chain's last block, so that an append does not walk
+    // the chain (an hour's recording has thousands of blocks per table).
+    qmf_RowBlock* mp_last;
 };
 using qmf_RowTable = qmf_RowBlock*;  // the first block; null = empty
 

@@ -14,8 +14,12 @@ void release_block(qmf_RowBlock* block) {
     qmf_Free(block);
 }
 
-qmf_RowBlock* last_block(qmf_RowBlock* block) {
+// The first block's tail link; a block made by another path than this file's (none today)
+// would leave it empty, so the walk from the head stays the fallback.
+qmf_RowBlock* last_block(qmf_RowBlock* first) {
+    qmf_RowBlock* block = first->mp_last != nullptr ? first->mp_last : first;
     while (block->mp_next != nullptr) block = block->mp_next;
+    first->mp_last = block;
     return block;
 }
 
@@ -71,6 +75,7 @@ UInt32 rowtable_append_row(qmf_RowTable* table, UInt32 cellCount, const Cell* ce
             return QMF_ERCD_MALLOC;
         }
         block->mp_next = next;
+        first->mp_last = next;
         block = next;
     }
     Cell* row = cells_of<Cell>(block) + size_t{block->m_rowCount} * block->m_width;
@@ -174,8 +179,12 @@ UInt32 qmf_RowTable_AppendBlock(qmf_RowTable* table, UInt32 width, UInt32 rows, 
         qmf_Free(created);
         return QMF_ERCD_MALLOC;
     }
-    if (*table == nullptr) *table = created;
-    else last_block(*table)->mp_next = created;
+    if (*table == nullptr) {
+        *table = created;
+    } else {
+        last_block(*table)->mp_next = created;
+        (*table)->mp_last = created;
+    }
     *block = created;
     return 0;
 }
@@ -263,6 +272,7 @@ qmf_RowBlock* qmf_RowTable_Compact(qmf_RowBlock* first) {
             keep = next;
         }
     }
+    first->mp_last = keep;
     return first;
 }
 

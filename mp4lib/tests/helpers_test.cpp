@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "mp4lib/testfile/mp4_test_util.h"
 
@@ -123,6 +124,43 @@ TEST(RowTable, ChainsBlocksDeletesAcrossThemAndSumsWithoutWrapping) {
     EXPECT_EQ(qmf_RowTable_SumColumn(table, 0, 0, 0, &sum), 0u);
     EXPECT_EQ(sum, half);
     qmf_RowTable_Release(table);
+}
+
+// Appends go to the chain's end however deletions and bulk blocks changed it before; each
+// case ends with rows 0..n-1 reading back in order.
+TEST(RowTable, AppendsFollowTheChainsEndAfterDeletionsAndBulkBlocks) {
+    struct Case {
+        const char* what;
+        UInt32 first, last;  // rows deleted after 3,000 appends in blocks of 1,000
+    };
+    for (const Case& c : {Case{"the last block", 2000, 2999}, Case{"the middle block", 1000, 1999},
+                          Case{"across the last two blocks", 1500, 2999}, Case{"all but one row", 1, 2999}}) {
+        SCOPED_TRACE(c.what);
+        qmf_RowTable table = nullptr;
+        for (UInt32 i = 0; i < 3000; ++i) ASSERT_EQ(qmf_RowTable_AppendRow(&table, 1, &i, 1000), 0u);
+        ASSERT_EQ(qmf_RowTable_DeleteRows(&table, c.first, c.last, 1), 0u);
+        std::vector<UInt32> expect;
+        for (UInt32 i = 0; i < 3000; ++i)
+            if (i < c.first || i > c.last) expect.push_back(i);
+        for (UInt32 i = 5000; i < 6500; ++i) {
+            ASSERT_EQ(qmf_RowTable_AppendRow(&table, 1, &i, 1000), 0u);
+            expect.push_back(i);
+        }
+        qmf_RowBlock* bulk = nullptr;
+        ASSERT_EQ(qmf_RowTable_AppendBlock(&table, 1, 2, false, &bulk), 0u);
+        bulk->mp_cells32[0] = 7000;
+        bulk->mp_cells32[1] = 7001;
+        bulk->m_rowCount = 2;
+        UInt32 after = 7002;
+        ASSERT_EQ(qmf_RowTable_AppendRow(&table, 1, &after, 1000), 0u);
+        for (UInt32 v : {7000u, 7001u, 7002u}) expect.push_back(v);
+        for (size_t row = 0; row < expect.size(); ++row) {
+            UInt32 value = 0;
+            ASSERT_EQ(qmf_RowTable_GetCell(table, static_cast<UInt32>(row), 0, &value), 0u);
+            ASSERT_EQ(value, expect[row]) << "row " << row;
+        }
+        qmf_RowTable_Release(table);
+    }
 }
 
 TEST(SizeList, StaysConstantUntilADifferentSize) {
