@@ -221,6 +221,10 @@ UInt32 mp4_ApRc_AddSample(qmf_Track* track, UInt32 sampleCount, UInt32 duration,
 UInt32 mp4_ApRc_AddSampleEx(qmf_Track* track, UInt32 sampleCount, UInt32 duration, UInt64 dataOffset,
                             UInt32 sampleSize, UInt32 flags, UInt32 compositionOffset);
 UInt32 mp4_ApRc_CloseChunk(qmf_Track* track);
+// Appends {segmentDuration (movie time scale), mediaTime (media time scale, -1 an empty edit),
+// mediaRate (16.16)} to the track's edit list, made on first use; the track and movie
+// durations follow. 11 for a zero segment or, unless empty, one longer than the media.
+UInt32 mp4_ApRc_AddEdit(qmf_Track* track, UInt32 segmentDuration, Int32 mediaTime, UInt32 mediaRate);
 UInt32 mp4_ApRc_CloseFragmentChunk(qmf_Track* track, UInt32 endFragment);
 // Either a handle (every track) or a track; chunk number 0 = every chunk.
 UInt32 mp4_ApRc_ShiftChunkOffset(qmf_Handle* handle, qmf_Track* track, Int32 amount, UInt32 chunk);

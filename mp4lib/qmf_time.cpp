@@ -95,6 +95,27 @@ UInt32 qmf_MovieTimeToMediaTime(qmf_Track* track, UInt32 time, UInt32 edge, UInt
     return 0;
 }
 
+UInt32 mp4_ApRc_AddEdit(qmf_Track* track, UInt32 segmentDuration, Int32 mediaTime, UInt32 mediaRate) {
+    if (track == nullptr || track->mp_movie == nullptr) return QMF_ERCD_HANDLE;
+    if (segmentDuration == 0) return QMF_ERCD_EDIT_RANGE;
+    if (track->m_mdhd.m_timeScale == 0) return QMF_ERCD_FORMAT;
+    if (mediaTime != -1) {
+        UInt64 media = UInt64{track->m_mdhd.m_duration} * track->mp_movie->m_mvhd.m_timeScale / track->m_mdhd.m_timeScale;
+        if (media < segmentDuration) return QMF_ERCD_EDIT_RANGE;
+    }
+    qmf_Elst& list = track->m_edts.m_elst;
+    const UInt32 entry[kEditWidth] = {segmentDuration, static_cast<UInt32>(mediaTime), mediaRate};
+    UInt32 r = qmf_SetEditEntry(&track->m_edts, list.m_entryCount, entry, 1);
+    if (r == QMF_ERCD_MALLOC) return QMF_ERCD_MALLOC;
+    if (r != 0) return QMF_ERCD_FORMAT;
+    UInt32 sum = 0;
+    if (qmf_RowTable_SumColumn(list.mp_rows, 0, list.m_entryCount - 1, 0, &sum) != 0) return QMF_ERCD_FORMAT;
+    track->m_tkhd.m_duration = sum;
+    if (qmf_UpdateMovieDuration(track->mp_movie) != 0) return QMF_ERCD_FORMAT;
+    track->mp_movie->m_timeUpdateFlags |= 1;
+    return 0;
+}
+
 UInt32 qmf_UpdateMovieDuration(qmf_Movie* movie) {
     if (movie == nullptr) return QMF_ICD_NULL_OBJECT;
     if (movie->m_mvhd.m_size == 0) return QMF_ERCD_FORMAT;

@@ -68,6 +68,40 @@ TEST_F(Recording, ThirtyRunsInChunksOfTenMergeIntoOneRowEach) {
     EXPECT_EQ(qmf_GetCttsCell(mp_track, 1, 1), 1001u);
 }
 
+// Edits are added after the samples: each is checked against the media, appended, and the
+// track and movie durations follow their sum; a refused edit changes nothing.
+TEST_F(Recording, EditsAreCheckedAgainstTheMediaAndTheDurationsFollowThem) {
+    one_track();
+    ASSERT_EQ(mp4_ApRc_AddSampleEx(mp_track, 30, 3000, 1000, 100, 0, 0), 0u);  // one second
+    struct Step {
+        UInt32 m_duration;
+        Int32 m_mediaTime;
+        UInt32 m_result;
+        UInt32 m_entries;        // after the step
+        UInt32 m_trackDuration;  // after the step
+    };
+    const Step steps[] = {
+        {0, 0, QMF_ERCD_EDIT_RANGE, 0, 90000},      // a zero segment
+        {90001, 0, QMF_ERCD_EDIT_RANGE, 0, 90000},  // longer than the media
+        {45000, -1, 0, 1, 45000},                   // an empty edit of any length
+        {90000, 3000, 0, 2, 135000},                // the whole media, from its second frame
+        {1, 0, 0, 3, 135001},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.m_duration << " at " << step.m_mediaTime);
+        EXPECT_EQ(mp4_ApRc_AddEdit(mp_track, step.m_duration, step.m_mediaTime, 0x00010000), step.m_result);
+        EXPECT_EQ(mp_track->m_edts.m_elst.m_entryCount, step.m_entries);
+        EXPECT_EQ(mp_track->m_tkhd.m_duration, step.m_trackDuration);
+    }
+    EXPECT_EQ(mp_handle->mp_movie->m_mvhd.m_duration, 135001u);
+    UInt32 mediaTime = 0;
+    ASSERT_EQ(qmf_GetEditEntryValue(&mp_track->m_edts.m_elst, 0, 1, &mediaTime), 0u);
+    EXPECT_EQ(mediaTime, 0xFFFFFFFFu);
+    // With edits of the caller's own the track takes no more samples.
+    EXPECT_EQ(mp4_ApRc_AddSampleEx(mp_track, 1, 3000, 4000, 100, 0, 0), QMF_ERCD_NOTSUPPORT);
+    EXPECT_EQ(mp4_ApRc_AddEdit(nullptr, 1, 0, 0x00010000), QMF_ERCD_HANDLE);
+}
+
 TEST_F(Recording, OffsetsAndDurationsThatOverflowAreRefusedBeforeAnyChange) {
     one_track();
     EXPECT_EQ(mp4_ApRc_AddSampleEx(mp_track, 2, 3003, 0xFFFFFFFFFFFFFF00ull, 0x100, 0, 0), QMF_ERCD_OVER_DATAOFFSET);

@@ -37,15 +37,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mp4remux: cannot open %s\n", argv[1]);
         return 1;
     }
-    if (!out.Open(argv[2], "w")) {
-        std::fprintf(stderr, "mp4remux: cannot create %s\n", argv[2]);
+    // The camera file is made beside OUT and takes its name only when it is whole, so a
+    // refused input leaves OUT as it was (absent, or the file that was there).
+    std::string partial = std::string(argv[2]) + ".mp4remux-partial";
+    if (!out.Open(partial.c_str(), "w")) {
+        std::fprintf(stderr, "mp4remux: cannot create %s\n", partial.c_str());
         return 1;
     }
     std::string error;
     UInt32 r = Mp4Remux(&in, &out, layout, 0, &error);
     bool closed = out.Close();
-    if (r != 0 || !closed) {
-        std::fprintf(stderr, "mp4remux: %s\n", r != 0 ? error.c_str() : "write failed");
+    if (r != 0 || !closed || std::rename(partial.c_str(), argv[2]) != 0) {
+        std::fprintf(stderr, "mp4remux: %s\n", r != 0 ? error.c_str() : closed ? "cannot name the output" : "write failed");
+        std::remove(partial.c_str());
         return 1;
     }
     return 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cinttypes>
+#include <cstring>
 #include <vector>
 
 #include "mp4lib/qmf.h"
@@ -32,12 +33,66 @@ struct Chunk {
     UInt32 m_count;
 };
 
+struct Edit {
+    UInt32 m_duration;  // in the input's movie time scale
+    Int32 m_mediaTime;  // -1: an empty edit
+    UInt32 m_rate;
+};
+
 struct KeptTrack {
     qmf_Track* mp_in;
     qmf_Track* mp_out;
     std::vector<Mp4Sample> m_samples;
     std::vector<qmf_SampleEntry*> m_entries;  // output descriptions by input number - 1
+    std::vector<Edit> m_edits;
+    // The camera file's composition offsets are unsigned: negative ones are raised by this
+    // much, and the edits start that much later in the media, so every sample keeps its time.
+    UInt32 m_compositionShift = 0;
 };
+
+// The input's edit list, read through the library's accessors.
+std::vector<Edit> input_edits(const qmf_Track* track) {
+    std::vector<Edit> edits;
+    const qmf_Elst& list = track->m_edts.m_elst;
+    for (UInt32 i = 0; i < list.m_entryCount; ++i) {
+        UInt32 duration = 0, media = 0, rate = 0;
+        if (qmf_GetEditEntryValue(&list, i, 0, &duration) != 0 || qmf_GetEditEntryValue(&list, i, 1, &media) != 0 ||
+            qmf_GetEditEntryValue(&list, i, 2, &rate) != 0)
+            break;
+        edits.push_back(Edit{duration, static_cast<Int32>(media), rate});
+    }
+    return edits;
+}
+
+// The box of `type` among the boxes of bytes[0, length), or null; *size its payload's length.
+const UInt8* find_child_box(const UInt8* bytes, UInt32 length, UInt32 type, UInt32* size) {
+    for (UInt32 at = 0; length - at >= 8;) {
+        UInt32 boxSize = (UInt32{bytes[at]} << 24) | (UInt32{bytes[at + 1]} << 16) | (UInt32{bytes[at + 2]} << 8) | bytes[at + 3];
+        UInt32 boxType = (UInt32{bytes[at + 4]} << 24) | (UInt32{bytes[at + 5]} << 16) | (UInt32{bytes[at + 6]} << 8) | bytes[at + 7];
+        if (boxSize < 8 || boxSize > length - at) return nullptr;
+        if (boxType == type) {
+            *size = boxSize - 8;
+            return bytes + at + 8;
+        }
+        at += boxSize;
+    }
+    return nullptr;
+}
+
+// A sound entry in the older layout keeps its 'esds' inside a 'wave' box, which the library
+// holds as raw bytes: the descriptor's bytes from there (after its version and flags).
+const UInt8* esds_in_wave(const qmf_SampleEntry* entry, UInt32* length) {
+    for (const qmf_RawBox* raw : entry->mp_extra) {
+        if (raw == nullptr || raw->m_type != qmf_Fourcc("wave") || raw->m_size < 8) continue;
+        UInt32 size = 0;
+        const UInt8* esds = find_child_box(raw->mp_payload, raw->m_size - 8, qmf_Fourcc("esds"), &size);
+        if (esds != nullptr && size > 4) {
+            *length = size - 4;
+            return esds + 4;
+        }
+    }
+    return nullptr;
+}
 
 UInt32 fail(std::string* error, const char* step, UInt32 result) {
     if (error != nullptr) {
@@ -68,6 +123,18 @@ UInt32 copy_entry(KeptTrack* kept, qmf_SampleEntry* from, qmf_DataRefEntry* ref)
                                          : mp4_ApRc_AddAVCPicParamSet(to, set.m_length, set.mp_bytes);
                 }
             }
+            // The High-profile extension (chroma format, bit depths, extended sets) goes along
+            // unchanged; the movie owns it from here (freed with the configuration).
+            if (r == 0 && c.m_extensionLength > 0 && to->mp_avcC != nullptr && to->mp_avcC->mp_extension == nullptr) {
+                auto* extension = static_cast<UInt8*>(qmf_Malloc(c.m_extensionLength));
+                if (extension == nullptr) {
+                    r = QMF_ERCD_MALLOC;
+                } else {
+                    std::memcpy(extension, c.mp_extension, c.m_extensionLength);
+                    to->mp_avcC->mp_extension = extension;
+                    to->mp_avcC->m_extensionLength = c.m_extensionLength;
+                }
+            }
         }
     } else {
         qmf_AudioSampleDesParam param{from->m_type, ref, from->m_audio.m_channelCount, from->m_audio.m_sampleRate};
@@ -75,9 +142,40 @@ UInt32 copy_entry(KeptTrack* kept, qmf_SampleEntry* from, qmf_DataRefEntry* ref)
     }
     if (r == 0 && from->mp_esds != nullptr && from->mp_esds->m_length > 0) {
         r = mp4_ApRc_SetMpeg4ESDes(to, from->mp_esds->m_length, from->mp_esds->mp_bytes);
+    } else if (r == 0 && from->m_part != QMF_PART_VISUAL) {
+        UInt32 length = 0;
+        const UInt8* descriptor = esds_in_wave(from, &length);
+        if (descriptor != nullptr) r = mp4_ApRc_SetMpeg4ESDes(to, length, descriptor);
     }
     if (r == 0) kept->m_entries.push_back(to);
     return r;
+}
+
+// The input's edits in the camera's movie time scale (a segment cut to the media it maps; the
+// library refuses longer ones), each non-empty one moved by the composition shift; a shifted
+// track without edits gets one that shows its whole media from the shifted start.
+UInt32 write_edits(const KeptTrack& k, UInt32 inputScale) {
+    if (k.m_edits.empty() && k.m_compositionShift == 0) return 0;
+    qmf_Track* out = k.mp_out;
+    UInt64 media = out->m_mdhd.m_timeScale == 0
+                       ? 0
+                       : UInt64{out->m_mdhd.m_duration} * kCameraMovieScale / out->m_mdhd.m_timeScale;
+    std::vector<Edit> edits = k.m_edits;
+    if (edits.empty()) edits.push_back(Edit{0, 0, 0x00010000});
+    for (const Edit& e : edits) {
+        UInt64 duration = e.m_duration == 0 || inputScale == 0 ? media : UInt64{e.m_duration} * kCameraMovieScale / inputScale;
+        if (k.m_edits.empty()) duration = media;
+        Int32 mediaTime = e.m_mediaTime;
+        if (mediaTime != -1) {
+            mediaTime = static_cast<Int32>(std::min<Int64>(Int64{mediaTime} + k.m_compositionShift, 0x7FFFFFFF));
+            if (duration > media) duration = media;
+        }
+        if (duration > 0xFFFFFFFFu) duration = 0xFFFFFFFFu;
+        if (duration == 0) continue;  // nothing left of it at this time scale
+        UInt32 r = mp4_ApRc_AddEdit(out, static_cast<UInt32>(duration), mediaTime, e.m_rate);
+        if (r != 0) return r;
+    }
+    return 0;
 }
 
 UInt32 copy_bytes(Mp4FileIf* in, Mp4FileIf* out, UInt64 from, UInt64 to, UInt32 count, std::vector<UInt8>* buffer) {
@@ -103,7 +201,12 @@ UInt32 Mp4Remux(Mp4FileIf* in, Mp4FileIf* out, UInt32 layout, UInt32 reserve, st
     for (qmf_Track* t = source->mp_firstTrack; t != nullptr; t = t->mp_next) {
         UInt32 handler = t->m_hdlr.m_handlerType;
         if (handler != qmf_Fourcc("vide") && handler != qmf_Fourcc("soun")) continue;
-        kept.push_back(KeptTrack{t, nullptr, Mp4ExpandSamples(t), {}});
+        KeptTrack k{t, nullptr, Mp4ExpandSamples(t), {}, input_edits(t)};
+        Int64 lowest = 0;
+        for (const Mp4Sample& sample : k.m_samples) lowest = std::min(lowest, sample.m_compositionOffset);
+        if (-lowest > 0x7FFFFFFF) return fail(error, "composition offsets", QMF_ERCD_OVER_RANGE);
+        k.m_compositionShift = static_cast<UInt32>(-lowest);
+        kept.push_back(std::move(k));
         for (qmf_SampleEntry* e = t->m_stsd.mp_first; e != nullptr; e = e->mp_next) avc |= e->m_type == qmf_Fourcc("avc1");
     }
 
@@ -121,8 +224,11 @@ UInt32 Mp4Remux(Mp4FileIf* in, Mp4FileIf* out, UInt32 layout, UInt32 reserve, st
     UInt32 videoEntries = 0, audioEntries = 0;
     for (KeptTrack& k : kept) {
         bool sound = k.mp_in->m_hdlr.m_handlerType == qmf_Fourcc("soun");
-        r = mp4_ApRc_AddTrack(h.mp_out, k.mp_in->m_mdhd.m_timeScale, 0, 0, kCameraLanguage, kFormatType, sound ? 1 : 0,
-                              &k.mp_out);
+        // A sound track without edits of its own gets the camera's one automatic edit; the
+        // input's edits, or a shift of its composition offsets, are written after the samples.
+        bool ownEdits = !k.m_edits.empty() || k.m_compositionShift != 0;
+        r = mp4_ApRc_AddTrack(h.mp_out, k.mp_in->m_mdhd.m_timeScale, 0, 0, kCameraLanguage, kFormatType,
+                              sound && !ownEdits ? 1 : 0, &k.mp_out);
         if (r == 0) {
             r = sound ? mp4_ApRc_SetAudioTrack(k.mp_out, kFormatType)
                       : mp4_ApRc_SetVideoTrack(k.mp_out, k.mp_in->m_tkhd.m_width, k.mp_in->m_tkhd.m_height, kFormatType);
@@ -170,13 +276,18 @@ UInt32 Mp4Remux(Mp4FileIf* in, Mp4FileIf* out, UInt32 layout, UInt32 reserve, st
                 r = mp4_ApRc_SelectSampleDes(k.m_entries[s.m_description - 1]);
                 if (r != 0) return fail(error, "description", r);
             }
-            UInt32 offset = s.m_compositionOffset > 0 ? static_cast<UInt32>(s.m_compositionOffset) : 0;
+            UInt32 offset = static_cast<UInt32>(s.m_compositionOffset + k.m_compositionShift);
             r = mp4_ApRc_AddSampleEx(k.mp_out, 1, s.m_duration, mediaSize, s.m_size, s.m_sync ? 0 : 1, offset);
             if (r != 0) return fail(error, "sample", r);
             mediaSize += s.m_size;
         }
         r = mp4_ApRc_CloseChunk(k.mp_out);
         if (r != 0) return fail(error, "chunk", r);
+    }
+
+    for (KeptTrack& k : kept) {
+        r = write_edits(k, source->m_mvhd.m_timeScale);
+        if (r != 0) return fail(error, "edits", r);
     }
 
     if (layout == 2) r = mp4_ApRc_SetReserveSize(h.mp_out, static_cast<UInt32>(mediaSize));

@@ -159,6 +159,61 @@ TEST(CameraFileLayout, SamplesReadBackAsTheInputs) {
     }
 }
 
+// ffprobe's view of a file: per stream its codec, start time and duration, then the video's
+// first presentation times in decode order.
+std::string probe_times(const std::string& path) {
+    std::string streams =
+        mp4test::run("ffprobe -v error -show_entries stream=codec_name,start_time,duration -of csv=p=0 " + path).m_text;
+    std::string pts =
+        mp4test::run("ffprobe -v error -select_streams v -show_entries packet=pts_time -of csv=p=0 " + path + " | head -8")
+            .m_text;
+    return streams + pts;
+}
+
+// The inputs a camera file is made from keep their timing: the encoder's frame delay and the
+// sound's priming (the edit lists of an ordinary ffmpeg file), a track that starts late (an
+// empty edit), the older sound entry whose decoder configuration sits in a 'wave' box, and
+// composition offsets stored below zero.
+TEST(CameraFileTiming, StartTimesAndPresentationOrderMatchTheInputs) {
+    if (!mp4test::have("ffmpeg") || !mp4test::have("ffprobe")) GTEST_SKIP() << "ffmpeg/ffprobe not installed";
+    std::string plain = mp4test::ffmpeg_file("");
+    ASSERT_FALSE(plain.empty());
+    const std::string dir = mp4test::scratch();
+    ASSERT_EQ(mp4test::run("ffmpeg -v error -y -itsoffset 0.5 -i " + plain + " -i " + plain +
+                           " -map 0:v -map 1:a -c copy " + dir + "/late.mp4")
+                  .m_status,
+              0);
+    ASSERT_EQ(mp4test::run("ffmpeg -v error -y -i " + plain + " -c copy " + dir + "/older.mov").m_status, 0);
+    // Offsets below zero in a version-0 table: ffmpeg writes them as version 1, which the
+    // library's reader skips; the same table marked version 0 holds them as 32-bit values.
+    ASSERT_EQ(mp4test::run("ffmpeg -v error -y -i " + plain + " -c copy -movflags +negative_cts_offsets " + dir +
+                           "/negative.mp4")
+                  .m_status,
+              0);
+    {
+        Mp4TestFile file;
+        ASSERT_TRUE(file.Load(dir + "/negative.mp4"));
+        std::vector<UInt8> all = file.Bytes(0, file.Size());
+        std::string text(all.begin(), all.end());
+        size_t at = text.find("ctts");
+        ASSERT_NE(at, std::string::npos);
+        const UInt8 version0 = 0;
+        file.Put(at + 4, &version0, 1);
+        ASSERT_TRUE(file.Save(dir + "/negative0.mp4"));
+    }
+    for (const std::string& input : {plain, dir + "/late.mp4", dir + "/older.mov", dir + "/negative0.mp4"}) {
+        SCOPED_TRACE(input);
+        std::string path = remux_to_file(input, 1, 0, "timing.mp4");
+        EXPECT_EQ(probe_times(path), probe_times(input));
+        mp4test::Output decode = mp4test::run("ffmpeg -v error -i " + path + " -f null -", true);
+        EXPECT_EQ(decode.m_status, 0);
+        EXPECT_EQ(decode.m_text, "");
+        // The High-profile configuration keeps its extension bytes.
+        EXPECT_NE(mp4test::run(std::string(MP4REMUX_PATH) + " --dump " + path).m_text.find("extension 4"),
+                  std::string::npos);
+    }
+}
+
 TEST(Mp4RemuxTool, RemuxesAndDumps) {
     if (!mp4test::have("ffmpeg") || !mp4test::have("ffprobe")) GTEST_SKIP() << "ffmpeg/ffprobe not installed";
     std::string input = mp4test::ffmpeg_file("");
@@ -174,6 +229,16 @@ TEST(Mp4RemuxTool, RemuxesAndDumps) {
     std::string junk = mp4test::scratch() + "/junk.mp4";
     EXPECT_EQ(mp4test::run("printf '\\000\\000\\000\\020ftypVXNV' > " + junk).m_status, 0);
     EXPECT_EQ(mp4test::run(std::string(MP4REMUX_PATH) + " " + junk + " " + out).m_status, 1);
+    // A refused input leaves the output as it was: the earlier file, or none, and no partial file.
+    Mp4TestFile before;
+    ASSERT_TRUE(before.Load(out));
+    std::string fresh = mp4test::scratch() + "/never.mp4";
+    EXPECT_EQ(mp4test::run(std::string(MP4REMUX_PATH) + " " + junk + " " + fresh).m_status, 1);
+    EXPECT_NE(mp4test::run("test -e " + fresh).m_status, 0);
+    Mp4TestFile after;
+    ASSERT_TRUE(after.Load(out));
+    EXPECT_EQ(after.Bytes(0, after.Size()), before.Bytes(0, before.Size()));
+    EXPECT_EQ(mp4test::run("ls " + mp4test::scratch() + " | grep -c partial").m_text, "0\n");
     EXPECT_EQ(mp4test::run(std::string(MP4REMUX_PATH) + " " + input + " " + out + " 3").m_status, 2);
 }
 
