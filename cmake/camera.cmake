@@ -5,7 +5,9 @@ if(CAMERA_WERROR)
   list(APPEND CAMERA_WARNINGS -Werror)
 endif()
 
-if(CAMERA_SANITIZE)
+# A fuzzing build instruments every library too, so that a fault inside the code under test
+# is caught where it happens, not only where the target's own code touches memory.
+if(CAMERA_SANITIZE OR CAMERA_FUZZ)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
