@@ -10,14 +10,22 @@
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: mp4remux IN OUT [0|1|2]   IN's samples as a camera file (layout 0 moov first, 1 moov last, 2 moov only)\n"
+    "       mp4remux --dump FILE      the records the MP4 library reads from FILE\n";
+
 int usage() {
-    std::fprintf(stderr, "usage: mp4remux IN OUT [0|1|2]\n       mp4remux --dump FILE\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc == 3 && std::strcmp(argv[1], "--dump") == 0) {
         Mp4HostFile in;
         if (!in.Open(argv[2], "r")) {

@@ -240,6 +240,9 @@ TEST(Mp4RemuxTool, RemuxesAndDumps) {
     EXPECT_EQ(after.Bytes(0, after.Size()), before.Bytes(0, before.Size()));
     EXPECT_EQ(mp4test::run("ls " + mp4test::scratch() + " | grep -c partial").m_text, "0\n");
     EXPECT_EQ(mp4test::run(std::string(MP4REMUX_PATH) + " " + input + " " + out + " 3").m_status, 2);
+    mp4test::Output help = mp4test::run(std::string(MP4REMUX_PATH) + " --help");
+    EXPECT_EQ(help.m_status, 0);
+    EXPECT_NE(help.m_text.find("usage: mp4remux"), std::string::npos);
 }
 
 }  // namespace
