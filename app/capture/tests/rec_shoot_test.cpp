@@ -465,6 +465,32 @@ TEST_F(Shooting, TheTenSecondCountdownBlinksThenLiftsTheSelfTimerLock) {
     EXPECT_EQ(selfcountcancelflag, 0) << "too late to cancel";
 }
 
+// The countdown keeps its nominal length on the timer manager's 10 ms steps: the lock lifts
+// 10 s (2 s) after the permission's answer, not a 130 ms step later per tick.
+TEST_F(Shooting, TheCountdownLiftsTheSelfTimerLockAfterItsNominalLength) {
+    struct Case {
+        uint8_t length;  // DRIVE_MODE_SELF_TIMER
+        double seconds;
+    };
+    for (Case c : {Case{81, 10.0}, Case{82, 2.0}}) {
+        SCOPED_TRACE(int(c.length));
+        camera_mode(1);
+        set(STG_PARAM_ID_DRIVE_MODE, 80);
+        set(STG_PARAM_ID_DRIVE_MODE_SELF_TIMER, c.length);
+        int64_t start = sys::monotonic_ns();
+        post(RECCAM_CMD_S2_PERMISSION, {}, 0);
+        ASSERT_TRUE(rl(SYS_RLH_SELF_TIMER));
+        while (rl(SYS_RLH_SELF_TIMER) && sys::monotonic_ns() - start < 12 * sys::kNsPerSec) settle(0);
+        double lifted = double(sys::monotonic_ns() - start) / double(sys::kNsPerSec);
+        EXPECT_GE(lifted, c.seconds - 0.01);
+        EXPECT_LE(lifted, c.seconds + 0.06);
+        // The shot of the countdown ends, and the next S2 counts down again.
+        rec_cam_SetCapturePhase(2);
+        post(RECCAM_CMD_END_CAPT);
+        post(RECCAM_CMD_END_CAPT_HOST_COMM);
+    }
+}
+
 int g_done_calls = 0;
 int32_t count_done(uint8_t*) {
     ++g_done_calls;
