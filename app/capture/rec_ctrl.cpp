@@ -282,6 +282,10 @@ int32_t start_capt(const RecCamCmd* record) {
 int32_t end_capt(const RecCamCmd* record) {
     uint32_t noise_reduction = 0;
     std::memcpy(&noise_reduction, record->param, sizeof noise_reduction);
+    // An end with no capture running (the debug menu's "recend", a repeated end) gets its
+    // answer and nothing else: no capture follows whose acknowledgement would lift the
+    // end-of-capture lock, so setting it would refuse every later shot.
+    if (!s_cap.capture_running) return EXTIF_REC_EndCaptCmp() == EXTIF_OK ? 0 : 1;
     rec_shoot_CaptureEnding();
     s_cap.capture_running = 0;
     uint8_t result[3] = {0, 0, 0};

@@ -283,6 +283,19 @@ TEST_F(Capture, ASelfTimerShotWaitsForTheCountdownEachTime) {
     EXPECT_EQ(stills(), numbered("100VXDCF", 1, 2));
 }
 
+// The debug menu's end of capture with no capture running locks nothing: the next release
+// is taken and written.
+TEST_F(Capture, TheDebugEndOfCaptureLeavesTheShutterFree) {
+    for (const char* tool : {"mkfs.fat", "mdir"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    fresh_card(262144);
+    int status = run(std::string(kStart) + "testcmd recsrv recend\nwait 1\nshoot 1\nwait 2\n"
+                                           "testcmd recsrv recstart\ntestcmd recsrv recend\nwait 1\nshoot 1\nwait 2\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_EQ(stills(), numbered("100VXDCF", 1, 2));
+}
+
 TEST_F(Capture, TheCompanionRefusesTheReleaseWhileAReleaseLockFactorIsSet) {
     int status = run("wait mark \"drawsrv\" 10\n"
                      "wait 1\n"
