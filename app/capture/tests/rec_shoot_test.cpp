@@ -491,6 +491,58 @@ TEST_F(Shooting, TheCountdownLiftsTheSelfTimerLockAfterItsNominalLength) {
     }
 }
 
+// ---- the capture sequence's requests ---------------------------------------------------------------
+
+// A cancel while the capture runs reaches the companion, and the end of that capture
+// reports it cancelled (d3 0); the next capture ends uncancelled.
+TEST_F(Shooting, ACancelWhileCapturingIsReportedAtTheEndOfTheCapture) {
+    camera_mode(1);
+    rec_cam_SetCapturePhase(2);
+    ASSERT_EQ(rec_ctrl_GetState(), 3u);
+    EXPECT_EQ(REC_CAM_CancelIfCapturing(), 0);
+    post(RECCAM_CMD_END_CAPT);
+    ASSERT_EQ(events(0x8001).size(), 1u);
+    EXPECT_EQ(events(0x8001)[0].d[3], 0) << "cancelled";
+    post(RECCAM_CMD_END_CAPT_HOST_COMM);
+    rec_cam_SetCapturePhase(2);
+    post(RECCAM_CMD_END_CAPT);
+    ASSERT_EQ(events(0x8001).size(), 2u);
+    EXPECT_EQ(events(0x8001)[1].d[3], 1);
+    EXPECT_EQ(REC_CAM_CancelIfCapturing(), 0) << "outside a capture: nothing";
+}
+
+// The companion's multi-shot progress lands in the main or the sub pair.
+TEST_F(Shooting, TheProgressOfAMultiShotCaptureIsKeptPerPair) {
+    camera_mode(1);
+    post(RECCAM_CMD_PROGRESS_NOTIFY, {2, 0, 0, 0, 5, 0, 0, 0, 0});
+    post(RECCAM_CMD_PROGRESS_NOTIFY, {1, 0, 0, 0, 3, 0, 0, 0, 1});
+    RecCamProgress main{}, sub{};
+    ASSERT_EQ(REC_CAM_GetProgressMain(&main), 0);
+    ASSERT_EQ(REC_CAM_GetProgressSub(&sub), 0);
+    EXPECT_EQ(main.done, 2u);
+    EXPECT_EQ(main.total, 5u);
+    EXPECT_EQ(sub.done, 1u);
+    EXPECT_EQ(sub.total, 3u);
+    EXPECT_EQ(REC_CAM_GetProgressMain(nullptr), 3);
+}
+
+int g_module_done = -1;
+int32_t hear_module(int32_t module) {
+    g_module_done = module;
+    return 0;
+}
+
+// The mode controller's reset and preparation steps answer with capture control's id 10.
+TEST_F(Shooting, TheResetAndPreparationStepsAnswerWithCaptureControlsId) {
+    camera_mode(1);
+    for (auto step : {REC_CAM_PrepareA, REC_CAM_PrepareB, REC_CAM_PrepareC, REC_CAM_Reset}) {
+        g_module_done = -1;
+        EXPECT_EQ(step(hear_module), 0);
+        EXPECT_EQ(g_module_done, 10);
+    }
+    EXPECT_EQ(rec_ctrl_GetState(), 0u) << "the reset's state";
+}
+
 int g_done_calls = 0;
 int32_t count_done(uint8_t*) {
     ++g_done_calls;
