@@ -18,6 +18,7 @@
 #include "app/stg/stg.h"
 #include "app/sys/sys_info.h"
 #include "app/sys/sys_rl.h"
+#include "fs/file_ctrl/file_ctrl.h"
 #include "recsrv/src/recstrg/rec_strg.h"
 
 namespace {
@@ -310,6 +311,8 @@ int32_t start_capt(const RecCamCmd* record) {
         s_cap.cancel_pending = 0;
         send_capture_cancel(s_cap.cancel_reason);
     }
+    // Self-timer continuous drive on a full card: the frames after this one have no room.
+    if (MediaFullFlag != 0 && rec_cam_GetSetting(STG_PARAM_ID_DRIVE_MODE) == 96) rec_cam_CancelRunningCapture();
     return sent == EXTIF_OK ? 0 : 1;
 }
 
@@ -342,6 +345,13 @@ int32_t end_capt(const RecCamCmd* record) {
             rec_cam_SetCapturePhase(0);
             EVNT_STAT_SetAppStatus(kCtrlStatusProcessing, 0, "rec_cam_capt_EndCapt", __LINE__);
         }
+    }
+    // The first image of a hand-held night or panorama capture may have taken the last
+    // room: the shutter stays locked once the sequence is over.
+    FileCtrlDriveInfo drive{};
+    if ((s_cap.hand_held_night || s_cap.panorama) && FILE_CTRL_GetDriveInfo(0, &drive) == 0 && drive.mount == 1 &&
+        REC_STRG_GetRemainDisp() == 0) {
+        SYS_RL_Set(SYS_RLH_MEDIA_FULL, SYS_RL_MODE_SET);
     }
     int32_t sent = EXTIF_REC_EndCaptCmp();
     if (!s_cap.panorama) {
