@@ -188,6 +188,7 @@ std::string one_shot(Companion& c, bool first) {
         return "release locked";
     }
     uint8_t answer[16] = {};
+    mark("companion: S2 permission");
     if (std::string e = request(c, EXTIF_CMD_ID_S2_PERMISSION, {}, kAnswerTimeoutNs, answer); !e.empty()) return e;
     // A countdown: the application lifts the self-timer's release lock when it ends.
     if (answer[1] != 0 && !wait_countdown(answer[1])) {
@@ -209,6 +210,7 @@ std::string one_shot(Companion& c, bool first) {
     put32(start, phys | kPhysFlag);
     put32(start, 0);
     start.insert(start.end(), {0, 0, 0, 0});
+    mark("companion: start of capture");
     if (std::string e = request(c, EXTIF_CMD_ID_START_CAPT, start, kAnswerTimeoutNs, answer); !e.empty()) {
         s_busy[slot] = 0;
         return e;
