@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/capture/rec_cam.h"
+#include "app/capture/rec_ctrl.h"
 #include "app/capture/rec_cam_shared.h"
 #include "app/capture/rec_expo.h"
 #include "app/sys/sys_dbg.h"
@@ -21,7 +22,6 @@ enum : uint32_t {
     kCtrlMfc = 46,
     kMfcRelease = 47,
     kMfcAf = 48,
-    kAbortFpnr = 49,
     kClearBootWait = 53,
 };
 
@@ -72,7 +72,7 @@ int32_t cam_disp_ctrl(int32_t argc, const char* const*) {
     uint8_t record[REC_CAM_DISP_INFO_SIZE] = {};
     return REC_CAM_GetDispCtrlInfo(record);
 }
-int32_t cam_abort_fpnr(int32_t argc, const char* const*) { return argc == 1 ? post_request(kAbortFpnr, 0) : 0; }
+int32_t cam_abort_fpnr(int32_t argc, const char* const*) { return argc == 1 ? sent(REC_CAM_ReqAbortFpnr(ignore_record)) : 0; }
 int32_t cam_cancel_self(int32_t argc, const char* const*) { return argc == 1 ? sent(REC_CAM_ReqCmd50(ignore_record)) : 0; }
 int32_t cam_reset_brk(int32_t argc, const char* const*) { return argc == 1 ? sent(REC_CAM_ReqCmd51(ignore_record)) : 0; }
 int32_t set_exposure(uint32_t which, uint8_t value) {

@@ -16,7 +16,9 @@
 #include "app/capture/rec_expo.h"
 #include "app/capture/rec_cam_shared.h"
 #include "app/stg/stg.h"
+#include "app/sys/sys_info.h"
 #include "app/sys/sys_rl.h"
+#include "fs/file_ctrl/file_ctrl.h"
 #include "recsrv/src/recstrg/rec_strg.h"
 
 namespace {
@@ -39,8 +41,36 @@ struct CaptureData {
     uint8_t hand_held_night;
     uint8_t panorama;
     uint8_t in_movie;
+    // A cancel that came while the S2 permission had started the capture early: sent when
+    // the start of the capture has been answered.
+    uint8_t cancel_pending;
+    uint8_t cancel_reason;
+    RecCamProgress progress_main;
+    RecCamProgress progress_sub;
 };
 CaptureData s_cap{};
+
+// The capture-settings block: byte i is the value of the setting of row i; byte 53 is
+// computed (rec_cam_MakeCaptSettings).
+constexpr int32_t kCaptSettingIds[] = {
+    STG_PARAM_ID_USER_SHUTTER_SPEED, STG_PARAM_ID_USER_APERTURE, STG_PARAM_ID_USER_ISO_NUMBER,
+    STG_PARAM_ID_EXPOSURE_COMP, STG_PARAM_ID_DRIVE_MODE_DETAIL, STG_PARAM_ID_MODE_DIAL, STG_PARAM_ID_AF_MF_STATUS,
+    STG_PARAM_ID_METERING_MODE, STG_PARAM_ID_LV_ZOOM, STG_PARAM_ID_IMAGE_SIZE, STG_PARAM_ID_ASPECT_RATIO,
+    STG_PARAM_ID_IMAGE_QUALITY, STG_PARAM_ID_TLR, STG_PARAM_ID_TLR_LEVEL, STG_PARAM_ID_COLOR_SPACE,
+    STG_PARAM_ID_HUEFORM, STG_PARAM_ID_HUEFORM_CONTRAST, STG_PARAM_ID_HUEFORM_SATURATION,
+    STG_PARAM_ID_HUEFORM_SHARPNESS, STG_PARAM_ID_HUEFORM_BRIGHTNESS, STG_PARAM_ID_HUEFORM_ZONE,
+    STG_PARAM_ID_BLACKWHITE_COLOR_FILTER, STG_PARAM_ID_WB_VALUE, STG_PARAM_ID_WB_CURR_TEMP, STG_PARAM_ID_WB_CURR_FILTER,
+    STG_PARAM_ID_WB_CUSTOM_1_R_GAIN_H, STG_PARAM_ID_WB_CUSTOM_1_R_GAIN_L, STG_PARAM_ID_WB_CUSTOM_1_G_GAIN_H,
+    STG_PARAM_ID_WB_CUSTOM_1_G_GAIN_L, STG_PARAM_ID_WB_CUSTOM_1_B_GAIN_H, STG_PARAM_ID_WB_CUSTOM_1_B_GAIN_L,
+    STG_PARAM_ID_EXPOSUER_STEP, STG_PARAM_ID_FLASH_MODE, STG_PARAM_ID_FLASH_CONTROL, STG_PARAM_ID_FLASH_POWER_RATIO,
+    STG_PARAM_ID_FLASH_COMPENS, STG_PARAM_ID_AF_AREA, STG_PARAM_ID_LONG_EXP_NR, STG_PARAM_ID_HIGH_ISO_NR,
+    STG_PARAM_ID_GRIN_DETECT, STG_PARAM_ID_RED_EYE_REDUCE, STG_PARAM_ID_EXP_COMP_SET, STG_PARAM_ID_BRACKET_ORDER,
+    STG_PARAM_ID_FOCUSING_SCREEN, STG_PARAM_ID_APS_C_SIZE_CAPT, STG_PARAM_ID_AUTO_HDR, STG_PARAM_ID_AUTO_HDR_LEVEL,
+    STG_PARAM_ID_LV_OVF_STATUS, STG_PARAM_ID_FACE_MODE, STG_PARAM_ID_GRIN_TRIGGER, STG_PARAM_ID_PANORAMA_SIZE,
+    STG_PARAM_ID_PANORAMA_DIRECTION, STG_PARAM_ID_DRIVE_MODE_CA, -1, STG_PARAM_ID_S3_SIZE, STG_PARAM_ID_S3_DIRECTION,
+};
+constexpr uint32_t kCaptSettingsComputed = 53;
+static_assert(sizeof kCaptSettingIds / sizeof kCaptSettingIds[0] == 56, "the block's first 56 bytes");
 
 void ctrl_blog(uint32_t code, uint32_t a, uint32_t b) {
     uint8_t data[7] = {};
@@ -182,8 +212,8 @@ constexpr ExtifRow kExtifRows[] = {
     {29, 84, 1},   {6, RECCAM_CMD_FPNR_END, 0}, {59, RECCAM_CMD_AUTO_HDR_INFO, 2}, {25, 66, 1},
     {26, 67, 1},   {27, 68, 16},  {21, 64, 10},  {30, 60, 5},  {31, 59, 2},  {33, 65, 1},  {34, 61, 8},
     {35, 62, 8},   {36, 76, 1},   {37, 77, 1},   {41, 69, REC_AF_FACE_RECORD_SIZE}, {52, 79, 1},  {53, 78, 4},  {57, 82, 6},
-    {58, 83, 0},   {62, RECCAM_CMD_END_CAPT_HOST_COMM, 4},      {75, 99, 1},  {77, 101, 3},
-    {76, RECCAM_CMD_S2_PERMISSION, 9}, {80, 102, 1}, {79, 103, 1}, {81, 104, REC_AF_CONTRAST_SIZE}, {82, 105, REC_AF_PHASE_SIZE},
+    {58, 83, 0},   {62, RECCAM_CMD_END_CAPT_HOST_COMM, 4},      {75, 99, 1},  {77, RECCAM_CMD_PROGRESS_NOTIFY, sizeof(ExtifProgressNotify)},
+    {76, RECCAM_CMD_S2_PERMISSION, 9}, {80, RECCAM_CMD_ARC_STITCH, 1}, {79, RECCAM_CMD_STITCH_DONE, 4}, {81, 104, REC_AF_CONTRAST_SIZE}, {82, 105, REC_AF_PHASE_SIZE},
     {83, 106, 1},  {84, 107, 1},  {87, 108, 1},  {86, 109, 1},  {89, 111, 1},
     {90, RECCAM_CMD_CAM_SET_PARAM_COMP, 1},     {24, 121, 1},  {98, 122, 4},  {99, 119, 2},
     {43, 124, 4},  {44, 125, 4},  {102, 127, 6}, {103, 128, 6}, {104, 131, 1}, {105, 132, 1},
@@ -237,6 +267,12 @@ uint32_t classify(uint8_t auto_hdr, uint8_t mode_dial, uint8_t iso, uint8_t driv
     return (drive_detail & 0xF0) == 0x90 ? REC_STRG_CAPT_WB_BRACKET : REC_STRG_CAPT_NORMAL;
 }
 
+void send_capture_cancel(uint8_t reason) {
+    s_cap.not_cancelled = 0;
+    ExtifReqHead cancel{reason, rec_ctrl_rcvCaptureCansel};
+    EXTIF_REC_CaptureCancel(&cancel);
+}
+
 int32_t start_capt(const RecCamCmd* record) {
     ExtifStartCaptReq request{};
     std::memcpy(&request, record->param, sizeof request);
@@ -245,15 +281,10 @@ int32_t start_capt(const RecCamCmd* record) {
     uint8_t iso = rec_cam_GetSetting(STG_PARAM_ID_USER_ISO_NUMBER);
     uint8_t drive_detail = rec_cam_GetSetting(STG_PARAM_ID_DRIVE_MODE_DETAIL);
 
-    uint8_t settings[128] = {};
-    settings[0] = rec_cam_GetSetting(STG_PARAM_ID_USER_SHUTTER_SPEED);
-    settings[2] = iso;
-    settings[3] = rec_cam_GetSetting(STG_PARAM_ID_EXPOSURE_COMP);
-    settings[4] = drive_detail;
-    settings[5] = mode_dial;
-    settings[9] = rec_cam_GetSetting(STG_PARAM_ID_IMAGE_SIZE);
-    settings[11] = rec_cam_GetSetting(STG_PARAM_ID_IMAGE_QUALITY);
-    settings[53] = iso == 254 ? 16 : 1;
+    uint8_t settings[REC_CAM_CAPT_SETTINGS_SIZE] = {};
+    rec_cam_MakeCaptSettings(settings, sizeof settings);
+    std::memset(&s_cap.progress_main, 0, sizeof s_cap.progress_main);
+    std::memset(&s_cap.progress_sub, 0xFF, sizeof s_cap.progress_sub);
 
     RecStrgStartCapt start{};
     start.header = request.spoolAddr;
@@ -276,12 +307,22 @@ int32_t start_capt(const RecCamCmd* record) {
         rec_ctrl_SendEvent(0x8000, nullptr, 0);
     }
     rec_shoot_CaptureStarted();
+    if (s_cap.cancel_pending) {
+        s_cap.cancel_pending = 0;
+        send_capture_cancel(s_cap.cancel_reason);
+    }
+    // Self-timer continuous drive on a full card: the frames after this one have no room.
+    if (MediaFullFlag != 0 && rec_cam_GetSetting(STG_PARAM_ID_DRIVE_MODE) == 96) rec_cam_CancelRunningCapture();
     return sent == EXTIF_OK ? 0 : 1;
 }
 
 int32_t end_capt(const RecCamCmd* record) {
     uint32_t noise_reduction = 0;
     std::memcpy(&noise_reduction, record->param, sizeof noise_reduction);
+    // An end with no capture running (the debug menu's "recend", a repeated end) gets its
+    // answer and nothing else: no capture follows whose acknowledgement would lift the
+    // end-of-capture lock, so setting it would refuse every later shot.
+    if (!s_cap.capture_running) return EXTIF_REC_EndCaptCmp() == EXTIF_OK ? 0 : 1;
     rec_shoot_CaptureEnding();
     s_cap.capture_running = 0;
     uint8_t result[3] = {0, 0, 0};
@@ -304,6 +345,13 @@ int32_t end_capt(const RecCamCmd* record) {
             rec_cam_SetCapturePhase(0);
             EVNT_STAT_SetAppStatus(kCtrlStatusProcessing, 0, "rec_cam_capt_EndCapt", __LINE__);
         }
+    }
+    // The first image of a hand-held night or panorama capture may have taken the last
+    // room: the shutter stays locked once the sequence is over.
+    FileCtrlDriveInfo drive{};
+    if ((s_cap.hand_held_night || s_cap.panorama) && FILE_CTRL_GetDriveInfo(0, &drive) == 0 && drive.mount == 1 &&
+        REC_STRG_GetRemainDisp() == 0) {
+        SYS_RL_Set(SYS_RLH_MEDIA_FULL, SYS_RL_MODE_SET);
     }
     int32_t sent = EXTIF_REC_EndCaptCmp();
     if (!s_cap.panorama) {
@@ -351,12 +399,99 @@ int32_t auto_hdr_info(const RecCamCmd* record) {
     return EXTIF_REC_AutoHdrInfoCmp() == EXTIF_OK ? 0 : 1;
 }
 
+void processing_done(const char* name, int line) {
+    rec_cam_SetCapturePhase(0);
+    EVNT_STAT_SetAppStatus(kCtrlStatusProcessing, 0, name, line);
+}
+
+// Command 101: the companion's count of the frames of a multi-shot capture.
+int32_t progress_notify(const RecCamCmd* record) {
+    ExtifProgressNotify n{};
+    std::memcpy(&n, record->param, sizeof n);
+    RecCamProgress& pair = n.byte8 == 0 ? s_cap.progress_main : s_cap.progress_sub;
+    pair = RecCamProgress{n.word0, n.word1};
+    if (s_cap.hand_held_night && n.word0 == n.word1) {
+        processing_done("rec_cam_capt_NotifyProgress", __LINE__);
+        send_event_bytes(0x8026, {0, 0});
+    }
+    return 0;
+}
+
+// Command 102: the sweep of an Arc Stitch panorama is over; the stitching follows.
+int32_t arc_stitch(const RecCamCmd* record) {
+    uint32_t result = record->param[0];
+    s_cap.capture_running = 0;
+    SYS_RL_Set(SYS_RLH_PANORAMA_CAPT, SYS_RL_MODE_SET);
+    s_cap.host_ack_pending = 1;
+    rec_ctrl_SendEvent(0x8028, &result, sizeof result);
+    EVNT_STAT_SetAppStatus(kCtrlStatusCapturing, 0, "rec_cam_capt_ArcStitchComp", __LINE__);
+    s_cap.not_cancelled = 1;
+    if (result != 0) {
+        // The capture failed: what its start promised is given back.
+        REC_STRG_ReleasePanoramaObjectNo();
+        rec_cam_SetCapturePhase(0);
+        REC_STRG_LedCountDec();
+        rec_strg_setRsrvCountDec();
+        rec_strg_setCaptCountDec();
+        rec_strg_setCaptBusy(0);
+        REC_STRG_CheckCardCapacity();
+        EVNT_STAT_SetAppStatus(kCtrlStatusProcessing, 0, "rec_ctrl_HandleEventInfoArcStitchComp", __LINE__);
+    }
+    REC_STRG_ClearPanoramaInfo();
+    return 0;
+}
+
+// Command 103: the panorama is stitched.
+int32_t stitch_done(const RecCamCmd* record) {
+    uint32_t result = 0;
+    std::memcpy(&result, record->param, sizeof result);
+    if (s_cap.panorama) {
+        processing_done("rec_cam_capt_NotifyPanoramaStitchComp", __LINE__);
+        rec_ctrl_SendEvent(0x8029, &result, sizeof result);
+    }
+    return 0;
+}
+
+// Command 49: the noise reduction after a long exposure is cancelled.
+int32_t abort_fpnr(const RecCamCmd* record) {
+    RecCamCallback done = nullptr;
+    std::memcpy(&done, record->param + REC_CAM_DONE_AT, sizeof done);
+    if (s_cap.phase == 3 && !s_cap.auto_hdr) EXTIF_REC_FpnrCancel();
+    if (done != nullptr) done(nullptr);
+    return 0;
+}
+
+// Command 115: d0 0 cancels a running capture, any other value drops a deferred cancel.
+int32_t cancel_control(const RecCamCmd* record) {
+    if (record->param[0] == 0) rec_cam_CancelRunningCapture();
+    else rec_cam_CancelDeferred();
+    return 0;
+}
+
 }  // namespace
 
 void rec_cam_CancelRunningCapture() {
-    if (s_cap.state != 3 || !s_cap.capture_running) return;
-    // The companion's cancel comes with the capture sequence's cancel paths.
-    s_cap.not_cancelled = 0;
+    if (s_cap.state == 3) rec_cam_CaptureCancel(1);
+}
+
+// The companion is asked to stop the capture it runs; a capture the S2 permission started
+// early has not been answered yet, so its cancel waits for the start to be answered.
+void rec_cam_CaptureCancel(uint8_t reason) {
+    if (!s_cap.capture_running) return;
+    if (s_cap.early_start) {
+        s_cap.cancel_pending = 1;
+        s_cap.cancel_reason = reason;
+        return;
+    }
+    if (rec_cam_GetSetting(STG_PARAM_ID_DRIVE_MODE) == 96) {
+        rec_cam_ReleaseIndicators();
+        rec_cam_SetRlReason(14, 0);
+    }
+    send_capture_cancel(reason);
+}
+
+void rec_cam_CancelDeferred() {
+    if (s_cap.early_start) s_cap.cancel_pending = 0;
 }
 
 // The early start of a capture the S2 permission announces (the companion captures at once).
@@ -373,7 +508,7 @@ namespace {
 
 int32_t media_mounted(const RecCamCmd* record) {
     rec_cam_CancelRunningCapture();
-    REC_STRG_MountNotify(record->param[0], rec_cam_U16At(record->param + 2));
+    REC_STRG_SetDrive(record->param[0], rec_cam_U16At(record->param + 2));
     REC_STRG_CheckCardCapacity();
     return 0;
 }
@@ -439,6 +574,11 @@ Handler common_handler(uint32_t id) {
         case RECCAM_CMD_FPNR_END: return fpnr_end;
         case RECCAM_CMD_AUTO_HDR_INFO: return auto_hdr_info;
         case RECCAM_CMD_END_CAPT_HOST_COMM: return end_capt_host_comm;
+        case RECCAM_CMD_PROGRESS_NOTIFY: return progress_notify;
+        case RECCAM_CMD_ARC_STITCH: return arc_stitch;
+        case RECCAM_CMD_STITCH_DONE: return stitch_done;
+        case RECCAM_CMD_ABORT_FPNR: return abort_fpnr;
+        case RECCAM_CMD_CANCEL_CONTROL: return cancel_control;
         case RECCAM_CMD_AF_LAMP_RESTART: return rec_af_HandleLampRestart;
         case RECCAM_CMD_CHECK_CAPACITY: return check_capacity;
         case RECCAM_CMD_SCENE_JUDGE: return rec_expo_HandleSceneJudge;
@@ -621,6 +761,78 @@ void rec_cam_Init() {
     rec_expo_Init();
 }
 
+// ---- direct requests ----------------------------------------------------------------------
+
+void rec_cam_MakeCaptSettings(uint8_t* block, uint32_t size) {
+    if (block == nullptr || size < REC_CAM_CAPT_SETTINGS_SIZE) return;
+    std::memset(block, 0, REC_CAM_CAPT_SETTINGS_SIZE);
+    for (uint32_t i = 0; i < std::size(kCaptSettingIds); ++i) {
+        if (i != kCaptSettingsComputed) block[i] = rec_cam_GetSetting(kCaptSettingIds[i]);
+    }
+    uint8_t code = SYS_GetSysCode();
+    block[kCaptSettingsComputed] = code >= 5 && code <= 7 ? 255 : block[2] == 254 ? 16 : 1;
+}
+
+int32_t REC_CAM_GetProgressMain(RecCamProgress* out) {
+    if (out == nullptr) return 3;
+    *out = s_cap.progress_main;
+    return 0;
+}
+
+int32_t REC_CAM_GetProgressSub(RecCamProgress* out) {
+    if (out == nullptr) return 3;
+    *out = s_cap.progress_sub;
+    return 0;
+}
+
+int32_t REC_CAM_ReqStartStitch() {
+    ExtifCbReq request{rec_ctrl_rcvPanoramaStitchCb};
+    EXTIF_REC_StartStitch(&request);
+    return 0;
+}
+
+int32_t REC_CAM_CancelIfCapturing() {
+    rec_cam_CancelRunningCapture();
+    return 0;
+}
+
+int32_t REC_CAM_ReqAbortFpnr(RecCamCallback done) {
+    RecCamCmd record;
+    rec_ctrl_ClearCmd(&record);
+    record.id = RECCAM_CMD_ABORT_FPNR;
+    std::memcpy(record.param + REC_CAM_DONE_AT, &done, sizeof done);
+    return REC_CAM_PostCmd(&record);
+}
+
+// Capture control's state and data as at its start, the self-timer's and capture storage's
+// too; the caller hears 10 (capture control) when it is done.
+int32_t REC_CAM_Reset(RecCamDoneCallback done) {
+    CMN_WaiSem(REC_CTRL_SEM);
+    rec_ctrl_SetState(0);
+    rec_cam_Init();
+    rec_cam_SelfTimerReset();
+    REC_STRG_Init();
+    REC_STRG_ClearPanoramaInfo();
+    CMN_SigSem(REC_CTRL_SEM);
+    if (done != nullptr) done(10);
+    return 0;
+}
+
+int32_t REC_CAM_PrepareA(RecCamDoneCallback done) { return done != nullptr ? done(10) : 0; }
+int32_t REC_CAM_PrepareB(RecCamDoneCallback done) { return done != nullptr ? done(10) : 0; }
+int32_t REC_CAM_PrepareC(RecCamDoneCallback done) { return done != nullptr ? done(10) : 0; }
+
+void REC_CAM_RegisterExtif() { rec_ctrl_RegisterExtifCallbacks(); }
+
+int32_t rec_ctrl_rcvPanoramaStitchCb(void* data, uint32_t, ExtifCmdDesc*) { return rcv_extif(79, data); }
+int32_t rec_ctrl_rcvCaptureCansel(void* data, uint32_t, ExtifCmdDesc*) { return rcv_extif(89, data); }
+
+namespace {
+
+uint8_t multi_frame_capture() { return s_cap.hand_held_night || s_cap.panorama ? 1 : 0; }
+
+}  // namespace
+
 // ---- the task -----------------------------------------------------------------------------
 
 void tsk_rec_cam() {
@@ -630,7 +842,10 @@ void tsk_rec_cam() {
     s_cap.state = 10;
     rec_ctrl_SetState(0);
     rec_cam_Init();
+    RecStrgCamHooks hooks{rec_ctrl_GetState, multi_frame_capture, REC_CAM_CancelIfCapturing};
+    REC_STRG_SetCamHooks(&hooks);
     REC_STRG_Init();
+    REC_STRG_ClearPanoramaInfo();
     rec_af_RegisterSettingCallbacks();
     rec_cam_DbgInit();
     for (;;) {

@@ -35,7 +35,12 @@ enum : uint32_t {
     RECCAM_CMD_POWER_DOWN_B = 92,
     RECCAM_CMD_POWER_DOWN_C = 93,
     RECCAM_CMD_POWER_DOWN_D = 94,
+    RECCAM_CMD_ABORT_FPNR = 49,
     RECCAM_CMD_S2_PERMISSION = 100,
+    RECCAM_CMD_PROGRESS_NOTIFY = 101,
+    RECCAM_CMD_ARC_STITCH = 102,
+    RECCAM_CMD_STITCH_DONE = 103,
+    RECCAM_CMD_CANCEL_CONTROL = 115,
     RECCAM_CMD_CAM_SET_PARAM_COMP = 112,
     RECCAM_CMD_NONE = 123,
 };
@@ -102,3 +107,43 @@ uint8_t rec_cam_EarlyStartPending();
 void rec_cam_Init();
 // The start of a capture announced by the S2 permission (phase 2 and 0x8000 at once).
 void rec_cam_EarlyStart();
+
+// ---- the capture sequence's requests ---------------------------------------------------------
+
+constexpr uint32_t REC_CAM_CAPT_SETTINGS_SIZE = 128;
+// The capture-settings block of the current settings (zero-filled, the first 56 bytes
+// used); a block shorter than 128 bytes is left alone.
+void rec_cam_MakeCaptSettings(uint8_t* block, uint32_t size);
+// The cancel of the capture the companion runs (reason byte to the companion); nothing
+// outside a capture.
+void rec_cam_CaptureCancel(uint8_t reason);
+void rec_cam_CancelDeferred();
+
+// A multi-shot capture's progress {frames done, frames in all}; the sub pair reads
+// 0xFFFFFFFF until the companion reports one. 3 for a null record.
+struct RecCamProgress {
+    uint32_t done;
+    uint32_t total;
+};
+int32_t REC_CAM_GetProgressMain(RecCamProgress* out);
+int32_t REC_CAM_GetProgressSub(RecCamProgress* out);
+// The recording screen asks the companion to stitch the panorama; its end comes back as
+// command 103.
+int32_t REC_CAM_ReqStartStitch();
+// In state 3 the running capture is cancelled (reason 1); 0.
+int32_t REC_CAM_CancelIfCapturing();
+// Cancels the noise reduction after a long exposure (command 49); `done` (may be null) is
+// called on tsk_rec_cam. 0 posted, 1 failure.
+int32_t REC_CAM_ReqAbortFpnr(RecCamCallback done);
+// The mode controller's reset and preparation steps: each calls `done` with 10.
+int32_t REC_CAM_Reset(RecCamDoneCallback done);
+int32_t REC_CAM_PrepareA(RecCamDoneCallback done);
+int32_t REC_CAM_PrepareB(RecCamDoneCallback done);
+int32_t REC_CAM_PrepareC(RecCamDoneCallback done);
+// The EXTIF start-up's registration of capture control's callbacks.
+void REC_CAM_RegisterExtif();
+// Completions of the commands capture control sends: posted as host-command index 79 (the
+// stitch) and 89 (the capture cancel).
+struct ExtifCmdDesc;
+int32_t rec_ctrl_rcvPanoramaStitchCb(void* data, uint32_t reserved, ExtifCmdDesc* desc);
+int32_t rec_ctrl_rcvCaptureCansel(void* data, uint32_t reserved, ExtifCmdDesc* desc);

@@ -19,6 +19,12 @@ uint8_t LED_flag = 0;
 namespace {
 
 constexpr uint32_t kTickMs = 125;
+// The timer manager counts in 10 ms steps and expires an interval on the step that reaches
+// or passes it, so a 125 ms period would tick every 130 ms (10.4 s for the 10 s countdown).
+// The countdown runs the timer at its resolution and takes a tick whenever another 125 ms
+// have passed since the start: tick n falls on the first step at or after n x 125 ms, and
+// the last one on 10 s (2 s) exactly.
+constexpr uint32_t kStepMs = 10;
 constexpr uint32_t kLampCloseMs = 50;
 constexpr uint32_t kTicks2s = 16;
 constexpr uint32_t kTicks10s = 80;
@@ -38,6 +44,7 @@ uint8_t s_continuous = 0;    // a continuous capture holds reason 15
 uint8_t s_remote_self = 0;   // the remote commander's 2 s self-timer runs this shot
 // Written at the start on tsk_rec_cam, then only by the ticks on the timer task.
 std::atomic<uint32_t> s_ticks{0};
+std::atomic<uint32_t> s_steps{0};  // timer steps since the countdown started
 std::atomic<uint8_t> s_audio_on{0};
 
 uint8_t setting(int32_t slot, int32_t id, bool* ok) {
@@ -56,7 +63,14 @@ void countdown_end() {
     REC_CAM_PostCmd(&record);
 }
 
+// True on the timer step that completes the next 125 ms tick.
+bool tick_due() {
+    uint32_t elapsed = (s_steps.fetch_add(1) + 1) * kStepMs;
+    return elapsed >= (s_ticks.load() + 1) * kTickMs;
+}
+
 int32_t tick_2s(uint8_t) {
+    if (!tick_due()) return 0;
     uint32_t c = s_ticks.fetch_add(1);
     if (c >= kTicks2s) return 0;  // the end is posted; the stop follows
     if (s_audio_on) SOUND_CTRL_ReqBeep(kBeepFast);
@@ -68,6 +82,7 @@ int32_t tick_2s(uint8_t) {
 // Four ticks a half second: lamp and slow beep on the first, lamp off on the second; the
 // last two seconds blink and beep fast on every tick.
 int32_t tick_10s(uint8_t) {
+    if (!tick_due()) return 0;
     uint32_t c = s_ticks.fetch_add(1);
     if (c >= kTicks10s) return 0;
     uint32_t r = c % 4;
@@ -88,7 +103,8 @@ void countdown_start(uint8_t seconds) {
     uint8_t audio = setting(0, STG_PARAM_ID_AUDIO_SIGNALS, &ok);
     s_audio_on = ok && audio >= 16 && audio <= 18 ? 1 : 0;
     s_ticks = 0;
-    SysTimerSetting s{SYS_TIMER_MODE_PERIODIC, kTickMs};
+    s_steps = 0;
+    SysTimerSetting s{SYS_TIMER_MODE_PERIODIC, kStepMs};
     uint8_t number = 0;
     if (SYS_TIMER_Start(&s, seconds == 10 ? tick_10s : tick_2s, &number) == SYS_TIMER_OK) s_timer_id = number;
 }

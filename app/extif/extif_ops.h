@@ -13,6 +13,7 @@
 
 #include "app/extif/extif.h"
 #include "app/extif/extif_conv.h"
+#include "app/extif/extif_spool.h"
 
 struct ExtifCbReq {
     ExtifCallback callback;
@@ -133,8 +134,9 @@ void* EXTIF_PLAY_GetCacheHeader();
 
 // ---- recording family (layer 4) --------------------------------------------------------------
 
-constexpr uint32_t EXTIF_HOST_DBG_DATA_SIZE = 80;
-constexpr uint32_t EXTIF_HOST_DBG_DATA_AT = 1072;  // where it lands in the capture's spool header
+// Where it lands in the capture's spool header.
+constexpr uint32_t EXTIF_HOST_DBG_DATA_SIZE = sizeof(SpoolHeader::hostDbgData);
+constexpr uint32_t EXTIF_HOST_DBG_DATA_AT = offsetof(SpoolHeader, hostDbgData);
 
 int32_t extif_rec_SetHostDbgData(ExtifStartCaptCmp* record);
 int32_t EXTIF_REC_EndCaptCmp();

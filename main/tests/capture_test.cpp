@@ -283,6 +283,70 @@ TEST_F(Capture, ASelfTimerShotWaitsForTheCountdownEachTime) {
     EXPECT_EQ(stills(), numbered("100VXDCF", 1, 2));
 }
 
+// The debug menu's end of capture with no capture running locks nothing: the next release
+// is taken and written.
+TEST_F(Capture, TheDebugEndOfCaptureLeavesTheShutterFree) {
+    for (const char* tool : {"mkfs.fat", "mdir"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    fresh_card(262144);
+    int status = run(std::string(kStart) + "testcmd recsrv recend\nwait 1\nshoot 1\nwait 2\n"
+                                           "testcmd recsrv recstart\ntestcmd recsrv recend\nwait 1\nshoot 1\nwait 2\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_EQ(stills(), numbered("100VXDCF", 1, 2));
+}
+
+// A fresh camera names itself in every still, and the exposure compensation recorded is the
+// setting's: 0 EV by default, +1/3 EV for the setting one step above it.
+TEST_F(Capture, AStillNamesTheCameraAndItsExposureCompensation) {
+    for (const char* tool : {"mkfs.fat", "mcopy", "exiftool"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    struct Case {
+        uint8_t setting;  // EXPOSURE_COMP, 0x80 is 0 EV and 8 a third of a stop
+        const char* recorded;
+    };
+    for (Case c : {Case{0x80, "0"}, Case{0x88, "+1/3"}, Case{0x70, "-2/3"}}) {
+        SCOPED_TRACE(c.recorded);
+        std::filesystem::remove_all(root_ / "root");
+        // The mode dial on a position whose exposure compensation is the user's.
+        seed_settings({{0x02101800, c.setting}, {0x02102800, 1}});
+        fresh_card(262144);
+        ASSERT_EQ(run(std::string(kStart) + "shoot 1\nwait 2\nend\n"), 0) << err();
+        std::string jpeg = (root_ / "named.jpg").string();
+        ASSERT_EQ(sh("mcopy -o -i " + image() + " ::DCIM/100VXDCF/DSC00001.JPG " + jpeg), 0);
+        std::string report = (root_ / "named.txt").string();
+        ASSERT_EQ(sh("exiftool -s3 -Make -Model -ExposureCompensation " + jpeg + " >" + report), 0);
+        EXPECT_EQ(read_file(report), std::string("Qiru\nQD-1\n") + c.recorded + "\n");
+    }
+}
+
+// The JPEG limit of a shot is the whole file's, the size with its margin: a file of exactly
+// that many bytes is written, one byte more is refused without a card error, and so is a
+// file larger than the companion's spool slot; the shot after each is written.
+TEST_F(Capture, AJpegIsCutAtItsLimitAndAnOversizedOneLeavesTheNextShotFree) {
+    for (const char* tool : {"mkfs.fat", "mdir", "mcopy", "fsck.fat"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    // Fine large 1,000,000 bytes, margin 12/10: the limit is 65,626 + 934,374 x 12 / 10.
+    std::filesystem::create_directories(root_ / "root/nv");
+    std::ofstream(root_ / "root/nv/bkup.txt") << "01104000 40420f00\n01107d00 0c000000\n"
+                                                  "01107c00 0a000000\n01107e00 00000000\n";
+    const uint32_t limit = 65626 + 934374u * 12 / 10;
+    fresh_card(262144);
+    int status = run(std::string(kStart) + "avcapt size " + std::to_string(limit + 1) + "\nshoot 1\nwait 2\n" +
+                     "avcapt size 4190209\nshoot 1\nwait 2\n" +
+                     "avcapt size " + std::to_string(limit) + "\nshoot 1\nwait 2\n" +
+                     "avcapt size 0\nshoot 1\nwait 2\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_EQ(stills(), numbered("100VXDCF", 1, 2));
+    EXPECT_TRUE(card_errors().empty());
+    std::string full = (root_ / "full.jpg").string();
+    ASSERT_EQ(sh("mcopy -o -i " + image() + " ::DCIM/100VXDCF/DSC00001.JPG " + full), 0);
+    EXPECT_GE(std::filesystem::file_size(full), limit) << "the file of the limit's size, padded";
+    EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
+}
+
 TEST_F(Capture, TheCompanionRefusesTheReleaseWhileAReleaseLockFactorIsSet) {
     int status = run("wait mark \"drawsrv\" 10\n"
                      "wait 1\n"

@@ -48,6 +48,13 @@ const Seed kSeeds[] = {
     // as high as its largest 3:2 picture (2,848); factory data on a real body.
     {0x110f000, {0x00, 0x20}},
     {0x110d200, {0x20, 0x0B}},
+    // The model name, 16 one-byte items from 0x116000 (offsets step by 0x100): "QD-1" and
+    // zeros, as the factory writes it; it goes into every still's Exif data and the
+    // print-order file's creator line.
+    {0x116000, {'Q'}},
+    {0x116100, {'D'}},
+    {0x116200, {'-'}},
+    {0x116300, {'1'}},
 };
 
 struct Forced {

@@ -31,11 +31,11 @@ constexpr int64_t kWriteTimeoutNs = 60'000'000'000;
 // non-zero, not when the factors a scenario ignores are all that is left.
 constexpr int64_t kLockPollNs = 1'000'000;
 constexpr int64_t kLockWaitNs = 5'000'000'000;
-// Header fields the capture storage server fills before the capture.
-constexpr size_t kHdrSettings = 944;
-constexpr size_t kHdrModel = 2772;
-constexpr size_t kHdrMaker = 2788;
-constexpr size_t kHdrNoWrite = 3512;
+// Exposure compensation in the settings block: the setting's own value, 0x80 for 0 EV and
+// steps of 8 a third of a stop (0x50 -2 EV .. 0xB0 +2 EV).
+constexpr uint8_t kExposureZero = 0x80;
+constexpr uint8_t kExposureStep = 8;
+constexpr uint8_t kSettingExposureComp = 3;  // byte of the settings block
 
 Controls s_controls;
 std::atomic<uint32_t> s_busy[kSlots];  // 1 while a slot's image waits for its write
@@ -124,12 +124,15 @@ int take_slot(Companion& c) {
     }
 }
 
-// Settings block bytes to the Exif exposure fields: steps of thirds from the base values.
+// Settings block bytes to the Exif exposure fields: the companion reads the settings' own
+// values and turns them into what it records. A compensation outside its 13 codes counts 0.
 void exposure_from_settings(const uint8_t* settings, stillenc::StillInfo* info) {
     uint8_t iso = settings[2];
     info->iso = (iso == 0 || iso >= 187) ? 100 : static_cast<uint16_t>(100u << ((iso % 48) / 8));
-    int8_t bias = static_cast<int8_t>(settings[3]);
-    info->bias_thirds = settings[3] >= 187 ? 0 : bias;
+    uint8_t comp = settings[kSettingExposureComp];
+    bool valid = comp >= kExposureZero - 6 * kExposureStep && comp <= kExposureZero + 6 * kExposureStep &&
+                 comp % kExposureStep == 0;
+    info->bias_thirds = valid ? static_cast<int8_t>((comp - kExposureZero) / kExposureStep) : 0;
     uint8_t shutter = settings[0];
     info->exposure_den = (shutter == 0 || shutter >= 187) ? 125 : 1u << (shutter % 13);
 }
@@ -142,27 +145,24 @@ std::string fixed_text(const uint8_t* p, size_t n) {
 
 // The encoded file into the slot, and the header's data fields.
 bool encode_into(uint8_t* header, uint32_t header_phys, uint32_t seed) {
+    auto* h = reinterpret_cast<SpoolHeader*>(header);
     stillenc::StillInfo info;
     info.width = s_controls.width;
     info.height = s_controls.height;
-    info.make = fixed_text(header + kHdrMaker, 8);
-    info.model = fixed_text(header + kHdrModel, 16);
+    info.make = fixed_text(reinterpret_cast<const uint8_t*>(h->maker), sizeof h->maker);
+    info.model = fixed_text(reinterpret_cast<const uint8_t*>(h->model), sizeof h->model);
     info.software = "1.00";
-    SpoolDateTime date{};
-    std::memcpy(&date, header + offsetof(SpoolHeader, date), sizeof date);
+    const SpoolDateTime& date = h->date;
     info.date = {date.year, date.month, date.day, date.hour, date.minute, date.second};
-    exposure_from_settings(header + kHdrSettings, &info);
+    exposure_from_settings(h->settings, &info);
     info.seed = seed;
     std::vector<uint8_t> file = stillenc::encode_still(info);
     if (file.empty() || file.size() > kSlotBytes - kDataOffset) return false;
     std::memcpy(header + kDataOffset, file.data(), file.size());
-    SpoolArea area{(header_phys + kDataOffset) | kPhysFlag, 0, static_cast<uint32_t>(kSlotBytes - kDataOffset)};
-    std::memcpy(header + offsetof(SpoolHeader, jpegArea), &area, sizeof area);
-    uint32_t offset = 0;
-    std::memcpy(header + offsetof(SpoolHeader, jpegOffset), &offset, sizeof offset);
-    uint32_t total = s_controls.forced_size != 0 ? s_controls.forced_size : static_cast<uint32_t>(file.size());
-    std::memcpy(header + offsetof(SpoolHeader, jpegTotal), &total, sizeof total);
-    std::memcpy(header + kHdrNoWrite, &s_controls.forced_nowrite, sizeof s_controls.forced_nowrite);
+    h->jpegArea[0] = SpoolArea{(header_phys + kDataOffset) | kPhysFlag, 0, static_cast<uint32_t>(kSlotBytes - kDataOffset)};
+    h->jpegOffset = 0;
+    h->jpegTotal = s_controls.forced_size != 0 ? s_controls.forced_size : static_cast<uint32_t>(file.size());
+    h->noWrite = s_controls.forced_nowrite;
     return true;
 }
 
@@ -188,6 +188,7 @@ std::string one_shot(Companion& c, bool first) {
         return "release locked";
     }
     uint8_t answer[16] = {};
+    mark("companion: S2 permission");
     if (std::string e = request(c, EXTIF_CMD_ID_S2_PERMISSION, {}, kAnswerTimeoutNs, answer); !e.empty()) return e;
     // A countdown: the application lifts the self-timer's release lock when it ends.
     if (answer[1] != 0 && !wait_countdown(answer[1])) {
@@ -209,6 +210,7 @@ std::string one_shot(Companion& c, bool first) {
     put32(start, phys | kPhysFlag);
     put32(start, 0);
     start.insert(start.end(), {0, 0, 0, 0});
+    mark("companion: start of capture");
     if (std::string e = request(c, EXTIF_CMD_ID_START_CAPT, start, kAnswerTimeoutNs, answer); !e.empty()) {
         s_busy[slot] = 0;
         return e;

@@ -9,6 +9,9 @@
 // slot is free again at that request's completion. A burst starts the next shot as soon as
 // the release lock is open again, so several images may wait for their writes.
 //
+// Scheduler-clock marks "companion: S2 permission", "companion: start of capture" and
+// "companion: write request" tell when each phase of a shot begins on this side.
+//
 // Runs on the calling (scenario) thread; waits are on machine time.
 #pragma once
 

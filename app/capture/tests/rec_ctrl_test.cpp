@@ -65,10 +65,16 @@ TEST(CaptureSequence, TheEndOfCaptureLockHoldsUntilTheCompanionAcknowledges) {
     settle();
     SYS_RL_Set(SYS_RL_INITIAL_MASK, SYS_RL_MODE_CLEAR);
     settle();
+    RecCamCmd end{};
+    rec_ctrl_ClearCmd(&end);
+    end.id = RECCAM_CMD_END_CAPT;
+    // An end outside a capture (the debug menu's "recend") is answered and locks nothing.
+    ASSERT_EQ(rec_ctrl_Dispatch(&end), 0);
+    settle();
+    EXPECT_EQ(SYS_RL_GetSharedStatus() & SYS_RLH_END_CAPT, 0u) << "an end with no capture";
+    EXPECT_EQ(rec_cam_HostAckPending(), 0);
     for (int shot = 0; shot < 2; ++shot) {
-        RecCamCmd end{};
-        rec_ctrl_ClearCmd(&end);
-        end.id = RECCAM_CMD_END_CAPT;
+        rec_cam_SetCapturePhase(2);  // as the start of the capture leaves it
         ASSERT_EQ(rec_ctrl_Dispatch(&end), 0);
         settle();
         EXPECT_NE(SYS_RL_GetSharedStatus() & SYS_RLH_END_CAPT, 0u) << "shot " << shot;

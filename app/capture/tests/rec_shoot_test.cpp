@@ -465,6 +465,84 @@ TEST_F(Shooting, TheTenSecondCountdownBlinksThenLiftsTheSelfTimerLock) {
     EXPECT_EQ(selfcountcancelflag, 0) << "too late to cancel";
 }
 
+// The countdown keeps its nominal length on the timer manager's 10 ms steps: the lock lifts
+// 10 s (2 s) after the permission's answer, not a 130 ms step later per tick.
+TEST_F(Shooting, TheCountdownLiftsTheSelfTimerLockAfterItsNominalLength) {
+    struct Case {
+        uint8_t length;  // DRIVE_MODE_SELF_TIMER
+        double seconds;
+    };
+    for (Case c : {Case{81, 10.0}, Case{82, 2.0}}) {
+        SCOPED_TRACE(int(c.length));
+        camera_mode(1);
+        set(STG_PARAM_ID_DRIVE_MODE, 80);
+        set(STG_PARAM_ID_DRIVE_MODE_SELF_TIMER, c.length);
+        int64_t start = sys::monotonic_ns();
+        post(RECCAM_CMD_S2_PERMISSION, {}, 0);
+        ASSERT_TRUE(rl(SYS_RLH_SELF_TIMER));
+        while (rl(SYS_RLH_SELF_TIMER) && sys::monotonic_ns() - start < 12 * sys::kNsPerSec) settle(0);
+        double lifted = double(sys::monotonic_ns() - start) / double(sys::kNsPerSec);
+        EXPECT_GE(lifted, c.seconds - 0.01);
+        EXPECT_LE(lifted, c.seconds + 0.06);
+        // The shot of the countdown ends, and the next S2 counts down again.
+        rec_cam_SetCapturePhase(2);
+        post(RECCAM_CMD_END_CAPT);
+        post(RECCAM_CMD_END_CAPT_HOST_COMM);
+    }
+}
+
+// ---- the capture sequence's requests ---------------------------------------------------------------
+
+// A cancel while the capture runs reaches the companion, and the end of that capture
+// reports it cancelled (d3 0); the next capture ends uncancelled.
+TEST_F(Shooting, ACancelWhileCapturingIsReportedAtTheEndOfTheCapture) {
+    camera_mode(1);
+    rec_cam_SetCapturePhase(2);
+    ASSERT_EQ(rec_ctrl_GetState(), 3u);
+    EXPECT_EQ(REC_CAM_CancelIfCapturing(), 0);
+    post(RECCAM_CMD_END_CAPT);
+    ASSERT_EQ(events(0x8001).size(), 1u);
+    EXPECT_EQ(events(0x8001)[0].d[3], 0) << "cancelled";
+    post(RECCAM_CMD_END_CAPT_HOST_COMM);
+    rec_cam_SetCapturePhase(2);
+    post(RECCAM_CMD_END_CAPT);
+    ASSERT_EQ(events(0x8001).size(), 2u);
+    EXPECT_EQ(events(0x8001)[1].d[3], 1);
+    EXPECT_EQ(REC_CAM_CancelIfCapturing(), 0) << "outside a capture: nothing";
+}
+
+// The companion's multi-shot progress lands in the main or the sub pair.
+TEST_F(Shooting, TheProgressOfAMultiShotCaptureIsKeptPerPair) {
+    camera_mode(1);
+    post(RECCAM_CMD_PROGRESS_NOTIFY, {2, 0, 0, 0, 5, 0, 0, 0, 0});
+    post(RECCAM_CMD_PROGRESS_NOTIFY, {1, 0, 0, 0, 3, 0, 0, 0, 1});
+    RecCamProgress main{}, sub{};
+    ASSERT_EQ(REC_CAM_GetProgressMain(&main), 0);
+    ASSERT_EQ(REC_CAM_GetProgressSub(&sub), 0);
+    EXPECT_EQ(main.done, 2u);
+    EXPECT_EQ(main.total, 5u);
+    EXPECT_EQ(sub.done, 1u);
+    EXPECT_EQ(sub.total, 3u);
+    EXPECT_EQ(REC_CAM_GetProgressMain(nullptr), 3);
+}
+
+int g_module_done = -1;
+int32_t hear_module(int32_t module) {
+    g_module_done = module;
+    return 0;
+}
+
+// The mode controller's reset and preparation steps answer with capture control's id 10.
+TEST_F(Shooting, TheResetAndPreparationStepsAnswerWithCaptureControlsId) {
+    camera_mode(1);
+    for (auto step : {REC_CAM_PrepareA, REC_CAM_PrepareB, REC_CAM_PrepareC, REC_CAM_Reset}) {
+        g_module_done = -1;
+        EXPECT_EQ(step(hear_module), 0);
+        EXPECT_EQ(g_module_done, 10);
+    }
+    EXPECT_EQ(rec_ctrl_GetState(), 0u) << "the reset's state";
+}
+
 int g_done_calls = 0;
 int32_t count_done(uint8_t*) {
     ++g_done_calls;

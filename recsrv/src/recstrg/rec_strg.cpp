@@ -97,7 +97,10 @@ int32_t strg_req_preoff(int32_t, const char* const*) {
     RecStrgNotifyReq req{test_cb1, 0};
     return REC_STRG_ReqCaptEndNotify(&req);
 }
-int32_t strg_cancel_preoff(int32_t, const char* const*) { return test_cb1(0); }
+int32_t strg_cancel_preoff(int32_t, const char* const*) {
+    RecStrgNotifyReq req{test_cb1, 0};
+    return REC_STRG_CancelPreOff(&req);
+}
 int32_t strg_req_off(int32_t, const char* const*) { return REC_STRG_ReqOff(test_cb); }
 int32_t go_top(int32_t, const char* const*) { return 0; }
 

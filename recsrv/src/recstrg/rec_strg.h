@@ -16,7 +16,6 @@ void REC_STRG_SetCamMenu(RecStrgDbgTable table);
 void REC_STRG_DbgBanner(const char* table_line);
 
 // ---- what the mode task asks of it -------------------------------------------------------------
-// Until the server is built nothing is ever waiting to be written: its steps answer at once.
 
 using RecStrgUserCallback = int32_t (*)(uint32_t user_data);
 struct RecStrgNotifyReq {
@@ -26,6 +25,9 @@ struct RecStrgNotifyReq {
 // Calls back with the user data once no captured image is waiting; 2 for a null record,
 // 1 when the request cannot be posted.
 int32_t REC_STRG_ReqCaptEndNotify(const RecStrgNotifyReq* record);
+// Calls the callback with the user data at once (a pre-off request withdrawn); 2 for a null
+// record.
+int32_t REC_STRG_CancelPreOff(const RecStrgNotifyReq* record);
 // The off request; the completion gets module id 24.
 int32_t REC_STRG_ReqOff(int32_t (*completion)(int32_t module));
 // Takes the firmware version recorded by the system layer (minor low byte, major above).
@@ -64,7 +66,8 @@ int32_t REC_STRG_StartCapture(const RecStrgStartCapt* record);
 // The companion's write request: {header address (host width), request word}.
 int32_t REC_STRG_WriteCaptureFile(const void* data, uint32_t length);
 int32_t REC_STRG_UnmountNotify();
-int32_t REC_STRG_MountNotify(uint8_t drive, uint16_t word);
+// The drive of the mounted medium: selector 1 drive 1, any other value drive 0.
+int32_t REC_STRG_SetDrive(uint8_t selector, uint16_t word);
 int32_t REC_STRG_CheckCardCapacity();
 uint32_t REC_STRG_GetRemainDisp();
 // 1 while images wait in the capture queue or a write is outstanding.
@@ -76,3 +79,33 @@ int32_t REC_STRG_ReqRemainCount();
 // captures reserved on it); 1 after a failed write until the next unmount.
 extern uint32_t rec_strg_noWriteFlag;
 extern uint32_t rec_strg_errorWriteFlag;
+
+// Record mode 1..8 (2 for a still during a movie, else 1); 2 for another value.
+int32_t REC_STRG_SetRecMode(uint8_t mode);
+// The file server's object kind of the next number: 2 outside record mode 1, else 1, or 8
+// while the drive has no medium; 1 when the drive's information is refused, 2 for null.
+int32_t REC_STRG_GetRecMode(uint8_t* kind);
+// The panorama's number and time stamp kept from its first step: forgotten, or its number
+// given back to the file server (a panorama that failed).
+void REC_STRG_ClearPanoramaInfo();
+void REC_STRG_ReleasePanoramaObjectNo();
+void rec_strg_releaseObjectNo(uint32_t object);
+// The counts of a capture capture control abandons: 0 lowered, 1 already 0.
+void rec_strg_setCaptBusy(uint8_t busy);
+int32_t rec_strg_setCaptCountDec();
+int32_t rec_strg_setRsrvCountDec();
+void REC_STRG_LedCountDec();
+// Posts the remaining-shot check with the current settings (kind 6).
+int32_t REC_STRG_ReqReChkRemain();
+
+// What capture storage asks of capture control (which links above it): its state, whether a
+// hand-held night or panorama capture runs, and the cancel of a running capture. Installed
+// by capture control at its start; a null entry is not called.
+struct RecStrgCamHooks {
+    uint32_t (*get_state)();
+    uint8_t (*multi_frame_capture)();
+    int32_t (*cancel_if_capturing)();
+};
+void REC_STRG_SetCamHooks(const RecStrgCamHooks* hooks);
+// Capture control's media-full flag, kept here where the estimate sets it.
+extern uint8_t MediaFullFlag;

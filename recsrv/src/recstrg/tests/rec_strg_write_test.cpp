@@ -6,99 +6,11 @@
 #include <cstring>
 #include <fstream>
 
-#include "app/core/cmn.h"
-#include "app/evnt/evnt_mgr.h"
-#include "app/extif/extif_spool.h"
-#include "app/sys/sys_tasks.h"
-#include "app/sys/sys_timer.h"
-#include "app/capture/rec_ctrl.h"
-#include "app/sys/sys_rl.h"
-#include "platform/bkup/bkup.h"
-#include "sim/cardslot/cardslot.h"
-#include "fs/file_ctrl/stl_parse.h"
-#include "fs/file_ctrl/tests/file_srv_fixture.h"
-#include "recsrv/src/recstrg/rec_strg.h"
-#include "sim/stillenc/stillenc.h"
-#include "sim/testkit/testkit.h"
+#include "recsrv/src/recstrg/tests/rec_strg_rig.h"
 
-using namespace filetest;
+using namespace strgtest;
 
 namespace {
-
-constexpr uint32_t kDataAt = 0x10000;
-
-void start_thread(const char* name, void (*entry)()) {
-    sys::ThreadHandle h = nullptr;
-    sys::ThreadAttr attr;
-    attr.name = name;
-    sys::thread_create(&h, attr, [](void* e) -> void* {
-        reinterpret_cast<void (*)()>(e)();
-        return nullptr;
-    }, reinterpret_cast<void*>(entry));
-}
-
-bool have_tool(const char* name) { return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0; }
-
-class CaptureStorage : public FileSrvRig {
-protected:
-    void boot_storage(const std::string& name) {
-        boot(name, CardKind::Vx);
-        if (HasFatalFailure()) return;
-        start_thread("tsk_sys_timer_mgr", tsk_sys_timer_mgr);
-        start_thread("tsk_evnt_mgr", tsk_evnt_mgr);
-        start_thread("tsk_rec_strg", tsk_rec_strg);
-        sys::sleep_ns(100 * 1000000ll);
-        // The size tables: 6,000,000 bytes a fine large JPEG, a margin of 12/10.
-        Bkup_write(0x1104000, 6000000);
-        Bkup_write(0x1107d00, 12);
-        Bkup_write(0x1107c00, 10);
-        Bkup_write(0x1107e00, 0);
-        REC_STRG_Init();
-    }
-
-    // The companion's side of one shot: header in area 3, capture started, the encoded file
-    // beside the header, then the write request. Returns the start's result.
-    int32_t shot(uint32_t seed, uint32_t forced_total = 0) {
-        CmnCnfData area{};
-        CMN_GetConfData(CNF_AV_DATAFLOW, &area);
-        std::memset(area.logical, 0, SPOOL_HEADER_SIZE);
-        auto* header = reinterpret_cast<SpoolHeader*>(area.logical);
-        header->type = SPOOL_RECORD_TYPE_STILL;
-        RecStrgStartCapt start{reinterpret_cast<uintptr_t>(header), 0, nullptr, 0, 0, REC_STRG_CAPT_NORMAL, 0};
-        int32_t started = REC_STRG_StartCapture(&start);
-        if (started != 0) return started;
-        sim::stillenc::StillInfo info;
-        info.width = 320;
-        info.height = 240;
-        const uint8_t* bytes = area.logical;
-        info.model = std::string(reinterpret_cast<const char*>(bytes + 2772), strnlen(reinterpret_cast<const char*>(bytes + 2772), 16));
-        info.make = std::string(reinterpret_cast<const char*>(bytes + 2788), strnlen(reinterpret_cast<const char*>(bytes + 2788), 8));
-        info.date = {header->date.year, header->date.month, header->date.day, header->date.hour, header->date.minute,
-                     header->date.second};
-        info.seed = seed;
-        file_ = sim::stillenc::encode_still(info);
-        std::memcpy(area.logical + kDataAt, file_.data(), file_.size());
-        header->jpegArea[0].physical = (area.physical + kDataAt) | CMN_PHYS_FLAG;
-        header->jpegArea[0].logical = uint32_t(reinterpret_cast<uintptr_t>(area.logical) + kDataAt);
-        header->jpegArea[0].size = 0x200000;
-        header->jpegOffset = 0;
-        header->jpegTotal = forced_total != 0 ? forced_total : uint32_t(file_.size());
-        struct {
-            uintptr_t header;
-            uint32_t word;
-        } request{reinterpret_cast<uintptr_t>(header), 0};
-        return REC_STRG_WriteCaptureFile(&request, sizeof request);
-    }
-
-    // The write is over once the server has gone idle; then the card is read.
-    bool wait_listed(const std::string& name) {
-        for (int i = 0; i < 100 && REC_STRG_IsWriting(); ++i) sys::sleep_ns(50 * 1000000ll);
-        sys::sleep_ns(200 * 1000000ll);
-        return listing().find(name) != std::string::npos;
-    }
-
-    std::vector<uint8_t> file_;
-};
 
 TEST_F(CaptureStorage, AShotIsWrittenAsTheFirstDcfFileThatOutsideReadersAndTheParserAccept) {
     FILE_REQUIRE_MTOOLS();
@@ -161,6 +73,132 @@ TEST_F(CaptureStorage, AFailedWriteLocksTheShutterUntilTheCardIsUnmountedAndLate
     ASSERT_EQ(REC_STRG_UnmountNotify(), 0);
     sys::sleep_ns(3000 * 1000000ll);
     EXPECT_EQ(rec_strg_noWriteFlag, 0u) << "no reservation left and the hold time over";
+    EXPECT_EQ(SYS_RL_GetSharedStatus() & SYS_RLH_NO_WRITE, 0u);
+}
+
+// Every part of a still the companion may hand over reaches the card whole: a JPEG from a
+// start offset inside its area, a JPEG across its two areas, a RAW in two areas and its
+// second part, an MPO beside its JPEG.
+TEST_F(CaptureStorage, EveryPartOfAStillIsWrittenWholeFromWhereverItsAreasHoldIt) {
+    FILE_REQUIRE_MTOOLS();
+    boot_storage("strg-parts");
+    if (HasFatalFailure()) return;
+    auto pattern = [](uint32_t size, uint32_t seed) {
+        std::vector<uint8_t> b(size);
+        for (uint32_t i = 0; i < size; ++i) b[i] = uint8_t((i * 131 + seed * 7) >> 3);
+        return b;
+    };
+    auto prefix_equal = [](const std::vector<uint8_t>& stored, const std::vector<uint8_t>& data) {
+        return stored.size() >= data.size() && std::equal(data.begin(), data.end(), stored.begin());
+    };
+    int number = 0;
+    auto name = [&](const char* ext) {
+        char text[64];
+        std::snprintf(text, sizeof text, "DCIM/100VXDCF/DSC%05d.%s", number, ext);
+        return std::string(text);
+    };
+
+    {   // a JPEG 0x123 bytes into its area
+        SCOPED_TRACE("offset");
+        SpoolHeader* h = fresh_header();
+        ASSERT_EQ(start(h, REC_STRG_CAPT_NORMAL), 0);
+        std::vector<uint8_t> jpeg = encode(h, 11);
+        std::vector<uint8_t> room(0x123, 0xAA);
+        room.insert(room.end(), jpeg.begin(), jpeg.end());
+        h->jpegArea[0] = place(kDataAt, room, 0x100000);
+        h->jpegOffset = 0x123;
+        h->jpegTotal = uint32_t(jpeg.size());
+        ASSERT_EQ(write(h), 0);
+        ++number;
+        ASSERT_TRUE(wait_listed("X:/" + name("JPG"))) << listing();
+        EXPECT_TRUE(prefix_equal(card_file(name("JPG")), jpeg));
+    }
+    {   // a JPEG whose first area holds 5,000 bytes after its offset, the rest in the second
+        SCOPED_TRACE("two areas");
+        SpoolHeader* h = fresh_header();
+        ASSERT_EQ(start(h, REC_STRG_CAPT_NORMAL), 0);
+        std::vector<uint8_t> jpeg = encode(h, 12);
+        ASSERT_GT(jpeg.size(), 5000u);
+        std::vector<uint8_t> first(16, 0x55);
+        first.insert(first.end(), jpeg.begin(), jpeg.begin() + 5000);
+        std::vector<uint8_t> second(jpeg.begin() + 5000, jpeg.end());
+        h->jpegArea[0] = place(kDataAt, first, uint32_t(first.size()));
+        h->jpegArea[1] = place(0x300000, second, 0x100000);
+        h->jpegOffset = 16;
+        h->jpegTotal = uint32_t(jpeg.size());
+        ASSERT_EQ(write(h), 0);
+        ++number;
+        ASSERT_TRUE(wait_listed("X:/" + name("JPG"))) << listing();
+        EXPECT_TRUE(prefix_equal(card_file(name("JPG")), jpeg));
+    }
+    {   // a RAW: 40,000 bytes over its two areas from an offset, then 30,000 of its second part
+        SCOPED_TRACE("raw");
+        SpoolHeader* h = fresh_header();
+        ASSERT_EQ(start(h, REC_STRG_CAPT_NORMAL), 0);
+        std::vector<uint8_t> raw = pattern(70000, 3);
+        std::vector<uint8_t> first(8, 0);
+        first.insert(first.end(), raw.begin(), raw.begin() + 25000);
+        std::vector<uint8_t> second(raw.begin() + 25000, raw.begin() + 40000);
+        std::vector<uint8_t> tail(raw.begin() + 40000, raw.end());
+        h->rawArea[0] = place(kDataAt, first, uint32_t(first.size()));
+        h->rawArea[1] = place(0x300000, second, 0x100000);
+        h->rawOffset = 8;
+        h->rawFirstSize = 40000;
+        h->rawSecond = place(0x500000, tail, uint32_t(tail.size()));
+        ASSERT_EQ(write(h), 0);
+        ++number;
+        ASSERT_TRUE(wait_listed("X:/" + name("QRW"))) << listing();
+        EXPECT_TRUE(prefix_equal(card_file(name("QRW")), raw));
+    }
+    {   // an MPO and the JPEG of the same shot: two files of one number
+        SCOPED_TRACE("mpo");
+        SpoolHeader* h = fresh_header();
+        ASSERT_EQ(start(h, REC_STRG_CAPT_NORMAL), 0);
+        std::vector<uint8_t> jpeg = encode(h, 13);
+        std::vector<uint8_t> mpo = encode(h, 14);
+        h->jpegArea[0] = place(kDataAt, jpeg, 0x100000);
+        h->jpegTotal = uint32_t(jpeg.size());
+        h->mpoArea[0] = place(0x300000, mpo, 0x100000);
+        h->mpoTotal = uint32_t(mpo.size());
+        ASSERT_EQ(write(h), 0);
+        ++number;
+        ASSERT_TRUE(wait_listed("X:/" + name("JPG"))) << listing();
+        EXPECT_TRUE(prefix_equal(card_file(name("MPO")), mpo)) << listing();
+        EXPECT_TRUE(prefix_equal(card_file(name("JPG")), jpeg));
+    }
+    std::string out;
+    EXPECT_EQ(fsck(&out), 0) << out;
+    EXPECT_EQ(rec_strg_noWriteFlag, 0u);
+}
+
+// A JPEG longer than the areas its header names, or than slot 0's primary limit, is
+// answered without a write and without the card-error state: the next shot is written
+// under the same number.
+TEST_F(CaptureStorage, AnOversizedJpegIsRefusedWithoutLockingTheNextShot) {
+    FILE_REQUIRE_MTOOLS();
+    boot_storage("strg-oversize");
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(shot(20, 0x200001), 0) << "one byte past the area";
+    sys::sleep_ns(1000 * 1000000ll);
+    EXPECT_EQ(listing().find("DSC0000"), std::string::npos) << listing();
+    EXPECT_EQ(rec_strg_noWriteFlag, 0u);
+    EXPECT_EQ(SYS_RL_GetSharedStatus() & SYS_RLH_NO_WRITE, 0u);
+
+    SpoolHeader* h = fresh_header();
+    ASSERT_EQ(start(h, REC_STRG_CAPT_NORMAL), 0);
+    const uint32_t limit = h->primaryLimit[0];
+    EXPECT_EQ(limit, 65626u + (6000000u - 65626u) * 12 / 10) << "the whole file's limit: the JPEG with its margin";
+    EXPECT_EQ(h->thumbSize[0], 10831u);
+    std::vector<uint8_t> big(limit + 1, 0x11);
+    h->jpegArea[0] = place(kDataAt, big, uint32_t(big.size()));
+    h->jpegTotal = limit + 1;  // within its area, one byte past the limit
+    ASSERT_EQ(write(h), 0);
+    sys::sleep_ns(1000 * 1000000ll);
+    EXPECT_EQ(listing().find("DSC0000"), std::string::npos) << listing();
+    EXPECT_EQ(rec_strg_noWriteFlag, 0u);
+    ASSERT_EQ(shot(21), 0);
+    EXPECT_TRUE(wait_listed("X:/DCIM/100VXDCF/DSC00001.JPG")) << listing();
+    EXPECT_EQ(rec_strg_noWriteFlag, 0u);
     EXPECT_EQ(SYS_RL_GetSharedStatus() & SYS_RLH_NO_WRITE, 0u);
 }
 
