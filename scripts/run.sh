@@ -21,8 +21,7 @@ if [ -n "${CAMERA_SCENARIO:-}" ]; then
 fi
 
 build=build/release
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCAMERA_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target camera_main blogdump testcmd cardimg >&2
+bash scripts/release_build.sh >&2
 
 tools=$repo/$build/tools
 cat >&2 <<BANNER
