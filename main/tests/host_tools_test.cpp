@@ -57,6 +57,19 @@ TEST_F(HostTools, ARefusedScenarioLeavesTheRootAsItWas) {
     EXPECT_EQ(std::filesystem::file_size(log("event")), blog_before);
 }
 
+// The README's table of keys is the simulator's: its row of the default body lists the keys
+// an unknown key's error names.
+TEST_F(HostTools, TheReadmeListsTheKeysOfTheDefaultBody) {
+    std::string readme = read_file(camera_test_built(CAMERA_README_PATH));
+    const std::string head = "| 1 (default) | ";
+    size_t row = readme.find(head);
+    ASSERT_NE(row, std::string::npos) << "no key table in the README";
+    size_t from = row + head.size();
+    std::string keys = readme.substr(from, readme.find(" |", from) - from);
+    EXPECT_EQ(run("press no-such-key\n"), 2);
+    EXPECT_NE(err().find("(the keys of body variant 1: " + keys + ")"), std::string::npos) << keys << "\n" << err();
+}
+
 // Each run marks its start in every log it writes, before its first record: the reader
 // gives the records alone, blogdump shows the runs apart.
 TEST_F(HostTools, EachRunMarksItsStartInTheBinaryLogs) {
