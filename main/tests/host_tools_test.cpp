@@ -115,6 +115,12 @@ TEST_F(HostTools, BlogdumpGivesItsUsageAndRefusesWhatIsNoLog) {
     std::filesystem::create_directories(root_ / "files");
     std::ofstream(root_ / "files/notes.txt") << "# these are notes, not records of a binary log\n";
     std::ofstream(root_ / "files/empty");
+    {
+        // One record {5 us, 2 bytes "ab"}, then 3 bytes of a record cut short.
+        std::ofstream cut(root_ / "files/cut", std::ios::binary);
+        const char whole[] = {5, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 'a', 'b', 9, 0, 0};
+        cut.write(whole, sizeof whole);
+    }
     struct Case {
         std::string args;
         int status;
@@ -127,6 +133,8 @@ TEST_F(HostTools, BlogdumpGivesItsUsageAndRefusesWhatIsNoLog) {
         {(root_ / "files").string(), 1, "files: Is a directory"},
         {(root_ / "files/notes.txt").string(), 1, "notes.txt: not a binary log"},
         {(root_ / "files/empty").string(), 0, ""},
+        {(root_ / "files/cut").string(), 1, "5 2: 61 62\n"},
+        {(root_ / "files/cut").string(), 1, "cut: the last 3 of 17 bytes hold no whole record"},
     };
     for (const Case& c : cases) {
         std::string out;
