@@ -19,6 +19,7 @@
 #include "mpr/utils/mpr_util_thread.h"
 #include "platform/klib/host.h"
 #include "platform/sys/console.h"
+#include "platform/sys/process_end.h"
 #include "platform/sys/sys.h"
 #include "sim/boot/boot.h"
 #include "sim/cardslot/cardslot.h"
@@ -46,8 +47,7 @@ void watch_signals() {
         sigwait(&set, &signal_number);
         std::fflush(stdout);
         std::fprintf(stderr, "camera_main: %s, stopping\n", signal_number == SIGINT ? "SIGINT" : "SIGTERM");
-        std::fflush(stderr);
-        ::_exit(0);
+        sys::end_process(0);
     }).detach();
 }
 
@@ -66,6 +66,8 @@ std::string module_path(const char* name, const char* built) {
 constexpr int kBadSetting = 2;
 constexpr int kNoRoot = 1;
 
+// Unset: real time. Any other value than the two, an empty one too, is refused (the run
+// script checks the same before it builds).
 bool time_setting_ok() {
     const char* time_env = std::getenv("CAMERA_TIME");
     if (time_env == nullptr) return true;
@@ -146,6 +148,17 @@ bool install_scenarios() {
     return !error;
 }
 
+// The scenario verbs of every device. A verb's check needs no device, so a scenario is
+// checked before the machine is made.
+void register_scenario_verbs() {
+    sim::companion_register_verbs();
+    sim::testcmd_register_verb();
+    sim::cardslot_register_verbs();
+    sim::gps_register_verb();
+    sim::power_register_verbs();
+    sim::display_register_verbs();
+}
+
 }  // namespace
 
 int main() {
@@ -153,15 +166,21 @@ int main() {
     if (!time_setting_ok()) return kBadSetting;
     sys::init_from_env();
 
-    std::string scenario_path;
+    // The scenario is read and every line checked before anything is made or printed: a
+    // refused scenario leaves the root, and the previous run's marks and logs, as they were.
     std::string scenario_text;
     bool have_scenario = false;
+    register_scenario_verbs();
     if (const char* scenario = std::getenv("CAMERA_SCENARIO"); scenario != nullptr && *scenario != '\0') {
-        scenario_path = scenario;
         std::string error;
-        if (!sim::scenario_read_file(scenario_path, &scenario_text, &error)) {
+        if (!sim::scenario_read_file(scenario, &scenario_text, &error)) {
             std::fprintf(stderr, "camera_main: cannot read scenario %s: %s\n", scenario, error.c_str());
             return kBadSetting;
+        }
+        sim::ScenarioResult checked = sim::scenario_check_text(scenario_text);
+        if (checked.ended) {
+            std::fprintf(stderr, "camera_main: %s: %s\n", scenario, checked.message.c_str());
+            return checked.status;
         }
         have_scenario = true;
     }
@@ -185,7 +204,7 @@ int main() {
     // a suspend, and devices suspend in the reverse order of their registration).
     if (int rc = klib::insmod_file(module_path("corehub2_drv.so", COREHUB2_DRV_MODULE)); rc != 0) {
         std::fprintf(stderr, "camera_main: cannot load corehub2_drv (%d)\n", rc);
-        return 1;
+        sys::end_process(1);
     }
     // The companion processor's end of the link, then the inter-processor messaging
     // module, as the target's start-up loads it before the application runs. Both live
@@ -194,32 +213,16 @@ int main() {
     mailbox->attach();
     if (int rc = klib::insmod_file(module_path("corehub_drv.so", COREHUB_DRV_MODULE)); rc != 0) {
         std::fprintf(stderr, "camera_main: cannot load corehub_drv (%d)\n", rc);
-        return 1;
+        sys::end_process(1);
     }
     sim::companion_install(*mailbox);
-    sim::companion_register_verbs();
     start_media_core();
 
-    sim::testcmd_register_verb();
-    sim::cardslot_register_verbs();
-    sim::gps_register_verb();
     sim::power_install();
-    sim::power_register_verbs();
-    sim::display_register_verbs();
-    if (have_scenario) {
-        // Every line is checked before the first one drives the camera.
-        sim::ScenarioResult checked = sim::scenario_check_text(scenario_text);
-        if (checked.ended) {
-            std::fprintf(stderr, "camera_main: %s: %s\n", scenario_path.c_str(), checked.message.c_str());
-            return checked.status;
-        }
-        if (!sim::scenario_start_text(scenario_text)) {
-            std::fprintf(stderr, "camera_main: cannot start the scenario\n");
-            return 1;
-        }
+    if (have_scenario && !sim::scenario_start_text(scenario_text)) {
+        std::fprintf(stderr, "camera_main: cannot start the scenario\n");
+        sys::end_process(1);
     }
 
-    int rc = CMN_Main();
-    std::fflush(stdout);
-    return rc;
+    sys::end_process(CMN_Main());
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds every test with warnings as errors under AddressSanitizer and
-# UndefinedBehaviorSanitizer, runs them all, and ends with the compiler cache's hit rate
-# for this run. The exit status is the tests'.
+# UndefinedBehaviorSanitizer, builds what scripts/run.sh builds with its flags (the release
+# build, scripts/release_build.sh: no run), runs the tests, and ends with the compiler
+# cache's hit rate for this run. The exit status is the tests', or 1 when the release build
+# failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -20,6 +22,9 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_FLAGS="-O0 -g0" -DCMAKE_CXX_FLAGS="-O0 -g0" -DCMAKE_C_FLAGS_DEBUG="" -DCMAKE_CXX_FLAGS_DEBUG="" \
   -DCAMERA_SANITIZE=ON -DCAMERA_WERROR=ON -DCAMERA_TESTS=ON -DCAMERA_UNITY=ON >/dev/null
 cmake --build "$build" -j "$jobs"
+# The README's run command builds at -O2, where the compiler sees warnings that -O0 hides.
+release_status=0
+JOBS=$jobs bash scripts/release_build.sh || release_status=$?
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 status=0
@@ -36,5 +41,9 @@ elif [ -f "$CCACHE_STATSLOG" ]; then
   fi
 else
   echo "ccache: nothing was compiled"
+fi
+if [ "$release_status" -ne 0 ]; then
+  echo "the release build of scripts/run.sh failed (status $release_status)"
+  [ "$status" -ne 0 ] || status=1
 fi
 exit "$status"

@@ -1,6 +1,7 @@
 #include "app/ui/draw_osd.h"
 
 #include <atomic>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -201,8 +202,19 @@ QvEngineObject* child(QvEngineObject* root, uint32_t object_id, const char* belo
     const char* path = DRAW_OSD_GetPath(object_id);
     if (path == nullptr || root == nullptr) return nullptr;
     char full[256];
-    std::snprintf(full, sizeof full, "%s.%s", path, below);
+    if (!path_format(full, sizeof full, "%s.%s", path, below)) return nullptr;
     return QvEngineMovie_findObject(root, full);
+}
+
+bool path_format(char* out, size_t size, const char* format, ...) {
+    if (size == 0) return false;
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(out, size, format, args);
+    va_end(args);
+    if (n >= 0 && static_cast<size_t>(n) < size) return true;
+    out[0] = '\0';
+    return false;
 }
 
 int32_t goto_named(QvEngineObject* object, const char* label) {

@@ -55,19 +55,19 @@ constexpr uint32_t kDialog = 22;  // "_qvroot.dialog"
 int32_t dialog_text(QvEngineObject* root, const char* path, const uint16_t* text, uint32_t colour, uint32_t horizontal,
                     uint32_t vertical) {
     char full[160];
-    std::snprintf(full, sizeof full, "_qvroot.dialog.%s", path);
+    if (!osd::path_format(full, sizeof full, "_qvroot.dialog.%s", path)) return 1;
     return osd::text_at(root, full, text, colour, horizontal, vertical, 1);
 }
 
 QvEngineObject* dialog_object(QvEngineObject* root, const char* path) {
     char full[160];
-    std::snprintf(full, sizeof full, "_qvroot.dialog.%s", path);
-    return root != nullptr ? QvEngineMovie_findObject(root, full) : nullptr;
+    if (root == nullptr || !osd::path_format(full, sizeof full, "_qvroot.dialog.%s", path)) return nullptr;
+    return QvEngineMovie_findObject(root, full);
 }
 
 int32_t hide_button(QvEngineObject* root, const char* group, const char* style, const char* button) {
     char path[128];
-    std::snprintf(path, sizeof path, "%s.SoftKey.%s.%s", group, style, button);
+    osd::path_format(path, sizeof path, "%s.SoftKey.%s.%s", group, style, button);
     return osd::hide(dialog_object(root, path));
 }
 
@@ -93,13 +93,13 @@ void hide_icon_buttons(QvEngineObject* root, const char* style) {
 
 QvEngineObject* menu_object(QvEngineObject* root, const char* path) {
     char full[160];
-    std::snprintf(full, sizeof full, "_qvroot.new_menu.%s", path);
-    return root != nullptr ? QvEngineMovie_findObject(root, full) : nullptr;
+    if (root == nullptr || !osd::path_format(full, sizeof full, "_qvroot.new_menu.%s", path)) return nullptr;
+    return QvEngineMovie_findObject(root, full);
 }
 
 int32_t menu_text(QvEngineObject* root, const char* path, const uint16_t* text, uint32_t horizontal) {
     char full[160];
-    std::snprintf(full, sizeof full, "_qvroot.new_menu.%s", path);
+    if (!osd::path_format(full, sizeof full, "_qvroot.new_menu.%s", path)) return 1;
     return osd::text_at(root, full, text != nullptr ? text : DRAW_OSD_NO_STRING, DRAW_OSD_KEEP_COLOUR, horizontal, 16, 1);
 }
 
@@ -157,10 +157,12 @@ int32_t DRAW_OSD_DrawDialog(const DrawOsdDialog* d) {
     int32_t failed = 0;
     if (s_dialog_id != 3587) {
         char path[96];
+        bool whole = false;
         if (t.message == nullptr) failed = 1;
-        else if (t.message[0] == '_') std::snprintf(path, sizeof path, "%s", t.message + 1);
-        else std::snprintf(path, sizeof path, "%s.%s", t.group, t.message);
-        if (t.message != nullptr)
+        else if (t.message[0] == '_') whole = osd::path_format(path, sizeof path, "%s", t.message + 1);
+        else whole = osd::path_format(path, sizeof path, "%s.%s", t.group, t.message);
+        if (t.message != nullptr && !whole) failed = 1;
+        else if (t.message != nullptr)
             failed = dialog_text(d->root, path, d->message != nullptr ? d->message : DRAW_OSD_NO_STRING, d->message_colour,
                                  t.placement, 16);
     }
@@ -185,7 +187,7 @@ int32_t DRAW_OSD_DrawDialog(const DrawOsdDialog* d) {
         const char* style = d->style == 1 ? "SkBackOn" : "SkBackOff";
         if (t.soft_frame) {
             char frame[64];
-            std::snprintf(frame, sizeof frame, "%s.SoftKey", t.group);
+            osd::path_format(frame, sizeof frame, "%s.SoftKey", t.group);
             osd::show_named(dialog_object(d->root, frame), d->style == 1 ? "skbackon" : "skbackoff", 0);
             const char* all[3] = {"Sk1Btn", "CenterBtn", "Sk2Btn"};
             if (type == 12) hide_icon_buttons(d->root, style);
@@ -197,9 +199,9 @@ int32_t DRAW_OSD_DrawDialog(const DrawOsdDialog* d) {
         for (int i = 0; i < 3; ++i) {
             if (t.soft[i] == nullptr || texts[i] == nullptr) continue;
             char path[128];
-            if (t.soft[i][0] == '!') std::snprintf(path, sizeof path, "%s.%s", t.group, t.soft[i] + 1);
-            else if (type == 10 && d->style != 1) std::snprintf(path, sizeof path, "ProgBarSk.SoftKey.SkBackOn.Sk1Btn");
-            else std::snprintf(path, sizeof path, "%s.SoftKey.%s.%s.%sText", t.group, style, t.soft[i], t.soft[i]);
+            if (t.soft[i][0] == '!') osd::path_format(path, sizeof path, "%s.%s", t.group, t.soft[i] + 1);
+            else if (type == 10 && d->style != 1) osd::path_format(path, sizeof path, "ProgBarSk.SoftKey.SkBackOn.Sk1Btn");
+            else osd::path_format(path, sizeof path, "%s.SoftKey.%s.%s.%sText", t.group, style, t.soft[i], t.soft[i]);
             dialog_text(d->root, path, texts[i], 18, 4, 16);
         }
         if (type == 8) return 0;
@@ -207,7 +209,7 @@ int32_t DRAW_OSD_DrawDialog(const DrawOsdDialog* d) {
     if (type != 21 && t.background != nullptr) {
         const char* label = d->style == 1 ? "on" : d->style == 2 ? "Black" : d->style == 3 ? "poweroff" : "off";
         char path[64];
-        std::snprintf(path, sizeof path, "%s.%s", type == 5 ? "MsgCEC" : t.group, t.background);
+        osd::path_format(path, sizeof path, "%s.%s", type == 5 ? "MsgCEC" : t.group, t.background);
         if (osd::show_named(dialog_object(d->root, path), label, 0) != 0) return 1;
     }
     return 0;
@@ -222,7 +224,7 @@ int32_t DRAW_OSD_DrawDialogCursor(uint32_t type, uint32_t row, QvEngineObject* r
 int32_t DRAW_OSD_DrawDialogCapacityLines(uint32_t line, const uint16_t* text, uint32_t colour, QvEngineObject* root) {
     if (line > 3) return 1;
     char path[40];
-    std::snprintf(path, sizeof path, "MediaCapacity.Text%u", static_cast<unsigned>(line + 2));
+    osd::path_format(path, sizeof path, "MediaCapacity.Text%u", static_cast<unsigned>(line + 2));
     return dialog_text(root, path, text != nullptr ? text : DRAW_OSD_NO_STRING, colour, 64, 16);
 }
 
@@ -255,7 +257,7 @@ int32_t DRAW_OSD_DrawGuide(const DrawOsdGuide* g) {
     if (guide == nullptr || osd::show_named(guide, kKinds[g->kind].label, 0) != 0) return 1;
     auto text = [&](const char* below, const uint16_t* t) {
         char path[96];
-        std::snprintf(path, sizeof path, "_qvroot.functionguide.%s", below);
+        osd::path_format(path, sizeof path, "_qvroot.functionguide.%s", below);
         if (t == nullptr) return 1;
         return osd::text_at(g->root, path, t, 18, 1, 8, 1);
     };
@@ -263,7 +265,7 @@ int32_t DRAW_OSD_DrawGuide(const DrawOsdGuide* g) {
     if (kKinds[g->kind].title != nullptr) failed |= text(kKinds[g->kind].title, g->title);
     failed |= text(kKinds[g->kind].body, g->body);
     char group[64];
-    std::snprintf(group, sizeof group, "_qvroot.functionguide.%s", kKinds[g->kind].group);
+    osd::path_format(group, sizeof group, "_qvroot.functionguide.%s", kKinds[g->kind].group);
     failed |= osd::show_named(QvEngineMovie_findObject(g->root, group), nullptr, 0);
     return failed != 0 ? 1 : 0;
 }
@@ -310,7 +312,7 @@ int32_t old_menu_tab(QvEngineObject* root, const char* part, uint32_t tab, uint3
                      uint16_t label_id) {
     if (tab > 5) return 1;
     char path[64];
-    std::snprintf(path, sizeof path, "_qvroot.menu.Tab.%s%u", part, tab + 1);
+    osd::path_format(path, sizeof path, "_qvroot.menu.Tab.%s%u", part, tab + 1);
     return old_menu_object(root, path, subtree, colour, label_id);
 }
 
@@ -362,8 +364,8 @@ int32_t DRAW_OSD_DrawMenuTopItem(QvEngineObject* root, uint32_t position, uint32
         return 0;
     }
     char icon[48], label_text[48];
-    std::snprintf(icon, sizeof icon, "Layer0.Element%s.Icon", kCells[position]);
-    std::snprintf(label_text, sizeof label_text, "Layer0.Element%s.Text", kCells[position]);
+    osd::path_format(icon, sizeof icon, "Layer0.Element%s.Icon", kCells[position]);
+    osd::path_format(label_text, sizeof label_text, "Layer0.Element%s.Text", kCells[position]);
     QvEngineObject* o = menu_object(root, icon);
     if (o == nullptr) {
         std::printf("QvEngineMovie_findObject error\n");
@@ -404,7 +406,7 @@ int32_t DRAW_OSD_DrawMenuLayer1(const DrawOsdMenuLayer* layer) {
         return 0;
     }
     char focused[16];
-    std::snprintf(focused, sizeof focused, "focused%u", static_cast<unsigned>(layer->cursor));
+    osd::path_format(focused, sizeof focused, "focused%u", static_cast<unsigned>(layer->cursor));
     return menu_label(root, "Layer1", focused);
 }
 
@@ -415,10 +417,10 @@ int32_t DRAW_OSD_DrawMenuLayer1Row(QvEngineObject* root, uint32_t row, uint32_t 
         return 0;
     }
     char base[40];
-    std::snprintf(base, sizeof base, "Layer1.Element%u%s", static_cast<unsigned>(row), focused != 0 ? "Focused" : "");
+    osd::path_format(base, sizeof base, "Layer1.Element%u%s", static_cast<unsigned>(row), focused != 0 ? "Focused" : "");
     auto part = [&](const char* p) {
         static char path[96];
-        std::snprintf(path, sizeof path, "%s.%s", base, p);
+        osd::path_format(path, sizeof path, "%s.%s", base, p);
         return static_cast<const char*>(path);
     };
     if (header != 0) {
@@ -431,21 +433,21 @@ int32_t DRAW_OSD_DrawMenuLayer1Row(QvEngineObject* root, uint32_t row, uint32_t 
         const char* on = grayed != 0 ? "Disabled" : "Normal";
         const char* off = grayed != 0 ? "Normal" : "Disabled";
         char path[64];
-        std::snprintf(path, sizeof path, "Value%s", off);
+        osd::path_format(path, sizeof path, "Value%s", off);
         osd::hide(menu_object(root, part(path)));
-        std::snprintf(path, sizeof path, "Value%s", on);
+        osd::path_format(path, sizeof path, "Value%s", on);
         if (icon != nullptr) menu_again(root, part(path), icon);
         if (grayed == 0) menu_label(root, part("NameText.FrameSelector.Text"), nullptr);
         menu_label(root, part("NameText"), grayed != 0 ? "disabled" : "normal");
         menu_text(root, part("NameText.FrameSelector.Text"), name, 64);
-        std::snprintf(path, sizeof path, "Icon%s", off);
+        osd::path_format(path, sizeof path, "Icon%s", off);
         osd::hide(menu_object(root, part(path)));
-        std::snprintf(path, sizeof path, "Icon%s", on);
+        osd::path_format(path, sizeof path, "Icon%s", on);
         menu_label(root, part(path), nullptr);
         if (icon != nullptr) menu_again(root, part(path), icon);
-        std::snprintf(path, sizeof path, "Value%s.Text", on);
+        osd::path_format(path, sizeof path, "Value%s.Text", on);
         menu_label(root, part(path), grayed != 0 ? "disabled" : "normal");
-        std::snprintf(path, sizeof path, "Value%s.Text.FrameSelector.Text", on);
+        osd::path_format(path, sizeof path, "Value%s.Text.FrameSelector.Text", on);
         menu_text(root, part(path), value, 4);
     }
     menu_label(root, part("Cursor"), focused != 0 ? "on" : "off");
@@ -457,8 +459,8 @@ int32_t DRAW_OSD_DrawMenuLayer2(QvEngineObject* root, const uint16_t* return_tex
     if (osd::goto_named(root != nullptr ? QvEngineMovie_findObject(root, "_qvroot.new_menu") : nullptr, "sub") != 0) return 0;
     for (unsigned i = 0; i < 6; ++i) {
         char path[32], label[16];
-        std::snprintf(path, sizeof path, "Layer2.Element%u", i);
-        std::snprintf(label, sizeof label, "position%u", i);
+        osd::path_format(path, sizeof path, "Layer2.Element%u", i);
+        osd::path_format(label, sizeof label, "position%u", i);
         menu_label(root, path, label);
     }
     menu_text(root, "Layer1.ReturnText", return_text, 4);
@@ -476,7 +478,7 @@ int32_t DRAW_OSD_DrawMenuLayer2Range(QvEngineObject* root, uint32_t count, uint3
         return 0;
     }
     char label[16];
-    std::snprintf(label, sizeof label, "range%u%u", static_cast<unsigned>(count), static_cast<unsigned>(first));
+    osd::path_format(label, sizeof label, "range%u%u", static_cast<unsigned>(count), static_cast<unsigned>(first));
     return menu_label(root, "Layer2.Background", label);
 }
 
@@ -498,23 +500,23 @@ int32_t DRAW_OSD_DrawMenuLayer2Row(QvEngineObject* root, uint32_t row, uint32_t 
         return 0;
     }
     char base[32];
-    std::snprintf(base, sizeof base, "Layer2.Element%u", static_cast<unsigned>(row));
+    osd::path_format(base, sizeof base, "Layer2.Element%u", static_cast<unsigned>(row));
     if (shown == 0) {
         if (QvEngineObject* o = menu_object(root, base)) QvEngineObjectEntity_hideTree(o);
         return 1;
     }
     char path[96];
-    std::snprintf(path, sizeof path, "%s.Value", base);
+    osd::path_format(path, sizeof path, "%s.Value", base);
     if (icon != nullptr) menu_again(root, path, icon);
-    std::snprintf(path, sizeof path, "%s.Cursor", base);
+    osd::path_format(path, sizeof path, "%s.Cursor", base);
     menu_label(root, path, focused != 0 ? "on" : "off");
-    std::snprintf(path, sizeof path, "%s.Value.State", base);
+    osd::path_format(path, sizeof path, "%s.Value.State", base);
     menu_label(root, path, checked != 0 ? "on" : "off");
-    std::snprintf(path, sizeof path, "%s.Background", base);
+    osd::path_format(path, sizeof path, "%s.Background", base);
     menu_label(root, path, grayed != 0 ? "disabled" : "normal");
-    std::snprintf(path, sizeof path, "%s.Value.Text", base);
+    osd::path_format(path, sizeof path, "%s.Value.Text", base);
     menu_label(root, path, grayed != 0 ? "disabled" : "normal");
-    std::snprintf(path, sizeof path, "_qvroot.new_menu.%s.Value.Text.FrameSelector.Text", base);
+    osd::path_format(path, sizeof path, "_qvroot.new_menu.%s.Value.Text.FrameSelector.Text", base);
     const uint16_t* text = value != nullptr ? value : DRAW_OSD_NO_STRING;
     // A language name is drawn in its own script: without the property-220 flag.
     if (language != 0) osd::text_at(root, path, text, 18, 1, 16, 0);

@@ -27,6 +27,11 @@ int32_t text_to(QvEngineObject* object, const DrawOsdTextReq* request);
 int32_t text_at(QvEngineObject* root, const char* path, const uint16_t* text, uint32_t colour, uint32_t horizontal,
                 uint32_t vertical, uint32_t prop220);
 
+// An object path from a format into `out`: true when it fits. A path that does not fit is
+// not cut (a cut path can name another object): `out` is left empty, which names no
+// object, and the answer is false.
+bool path_format(char* out, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
 // The static object id of a full path: 0 when no row names it. The rows are constant, so
 // callers keep the answer.
 uint32_t id_of(const char* path);

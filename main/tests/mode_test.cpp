@@ -201,14 +201,18 @@ TEST_F(Mode, TheDisplayRequestsReachTheCompanionWithTheirPayloads) {
 
 TEST_F(Mode, ALensUpdateOnTheCardIsCheckedTransferredAndItsFilesRemoved) {
     if (!have("mkfs.fat") || !have("mmd") || !have("mcopy") || !have("mdir")) GTEST_SKIP() << "mtools or mkfs.fat missing";
-    // The start actions look for the update on the card; the card is mounted from the file
-    // server's task through the file manager's task, which starts after them.
-    GTEST_SKIP() << "the card is not mounted yet when the start actions look for the update";
+    // The start actions look for the update as soon as the boot's links are up, which does
+    // not wait for the file manager's task to mount the card. A companion that answers the
+    // boot-key status (command 132) only once the card is in, as one still busy with its own
+    // boot would, holds the start-up until then: the start actions find the update.
     make_lens_card();
     std::filesystem::create_directories(root_ / "root/nv");
     std::ofstream(root_ / "root/nv/bkup.txt") << "01130600 01\n";  // an update is pending
-    int status = run("insert card vx card.img\n"
-                     "wait mark \"drawsrv\" 10\n"
+    int status = run("answer 132 none\n"
+                     "insert card vx card.img\n"
+                     "wait mark \"vx not removed\" 10\n"
+                     "wait 2\n"
+                     "avsend 132\n"
                      "avwait cmd 156 1 10 2 1 3 4 6 5 10 9 8 7\n"
                      "avwait cmd 122 1 10\n"
                      "wait 2\n"

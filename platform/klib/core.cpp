@@ -24,6 +24,7 @@
 #include "platform/klib/spinlock.h"
 #include "platform/klib/timer.h"
 #include "platform/klib/wait.h"
+#include "platform/sys/process_end.h"
 #include "platform/sys/sys.h"
 
 namespace {
@@ -654,8 +655,7 @@ void panic(const char* format, ...) {
     printk(KERN_EMERG "Kernel panic - not syncing: %s\n", text);
     std::fflush(stdout);
     std::fprintf(stderr, "klib: kernel panic (%s); the machine stops\n", text);
-    std::fflush(stderr);
-    std::_Exit(KLIB_PANIC_EXIT_STATUS);
+    sys::end_process(KLIB_PANIC_EXIT_STATUS);
 }
 
 void klib_warn_at(const char* file, int line, const char* function) {

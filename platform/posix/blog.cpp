@@ -1,11 +1,16 @@
 #include "platform/posix/blog.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
+#include <mutex>
+#include <set>
 
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
@@ -39,6 +44,20 @@ private:
     int host_fd_;
 };
 
+// The text of this run's marks: the process and its start on the host's wall clock, so
+// that runs appended to one file can be told apart (virtual time restarts at 0 each run).
+const std::string& blog_run_text() {
+    static const std::string text = [] {
+        time_t now = ::time(nullptr);
+        tm utc{};
+        gmtime_r(&now, &utc);
+        char when[32];
+        std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &utc);
+        return "run of process " + std::to_string(::getpid()) + ", started " + when + " UTC";
+    }();
+    return text;
+}
+
 class BlogDevice : public Device {
 public:
     int open(int, std::unique_ptr<File>*) override { return -ENOENT; }
@@ -47,9 +66,31 @@ public:
         if (host.empty()) return -EACCES;
         int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
         if (fd < 0) return -errno;
+        mark_run(fd, host);
         *out = std::make_unique<BlogFile>(fd);
         return 0;
     }
+
+private:
+    // The first open of a file in this process writes the run mark, before any record of
+    // the run can reach it (other opens wait on the lock until it is written).
+    void mark_run(int fd, const std::string& host) {
+        std::lock_guard<std::mutex> guard(marked_mutex_);
+        if (!marked_.insert(host).second) return;
+        const std::string& text = blog_run_text();
+        uint8_t header[kBlogHeaderSize];
+        uint64_t us = static_cast<uint64_t>(sys::sched_clock_us());
+        uint32_t word = kBlogRunMark | static_cast<uint32_t>(text.size());
+        std::memcpy(header, &us, 8);
+        std::memcpy(header + 8, &word, 4);
+        std::string record(reinterpret_cast<const char*>(header), kBlogHeaderSize);
+        record += text;
+        if (::write(fd, record.data(), record.size()) != static_cast<ssize_t>(record.size()))
+            std::fprintf(stderr, "camera_main: cannot mark the run in %s: %s\n", host.c_str(), std::strerror(errno));
+    }
+
+    std::mutex marked_mutex_;
+    std::set<std::string> marked_;  // host paths opened in this process
 };
 
 }  // namespace
@@ -60,21 +101,41 @@ void blog_install() {
     register_prefix("/dev/blog_", device);
 }
 
-std::vector<BlogRecord> blog_read_file(const std::string& host_path) {
-    std::vector<BlogRecord> records;
+BlogFileRead blog_read_whole(const std::string& host_path) {
+    BlogFileRead result;
+    struct stat st {};
+    if (::stat(host_path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
+        result.error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        return result;
+    }
     std::ifstream in(host_path, std::ios::binary);
+    if (!in) {
+        result.error = errno != 0 ? errno : EACCES;
+        return result;
+    }
+    result.opened = true;
+    result.size = static_cast<uint64_t>(st.st_size);
     for (;;) {
         uint8_t header[kBlogHeaderSize];
         if (!in.read(reinterpret_cast<char*>(header), kBlogHeaderSize)) break;
         BlogRecord r;
-        uint32_t len;
+        uint32_t word;
         std::memcpy(&r.microseconds, header, 8);
-        std::memcpy(&len, header + 8, 4);
-        if (len > (1u << 20)) break;  // not a record this system writes
+        std::memcpy(&word, header + 8, 4);
+        r.run_mark = (word & kBlogRunMark) != 0;
+        uint32_t len = word & ~kBlogRunMark;
+        if (len > kBlogMaxRecord) break;  // not a record this system writes
         r.bytes.resize(len);
         if (len > 0 && !in.read(reinterpret_cast<char*>(r.bytes.data()), len)) break;
-        records.push_back(std::move(r));
+        result.read += kBlogHeaderSize + len;
+        result.records.push_back(std::move(r));
     }
+    return result;
+}
+
+std::vector<BlogRecord> blog_read_file(const std::string& host_path) {
+    std::vector<BlogRecord> records = blog_read_whole(host_path).records;
+    std::erase_if(records, [](const BlogRecord& r) { return r.run_mark; });
     return records;
 }
 

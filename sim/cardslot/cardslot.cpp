@@ -13,6 +13,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/bkup/bkup.h"
 #include "platform/hw/hw.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
@@ -784,6 +785,60 @@ bool cardslot_present(CardKind kind) {
     Slot& s = slot_of(kind);
     std::lock_guard<std::mutex> guard(s.lock);
     return s.present;
+}
+
+namespace {
+
+constexpr uint32_t kFakeModeItem = 0x1031000;  // adjustment item 195: media detection's fake mode
+
+bool boot_sector_at(int fd, uint64_t sector, uint8_t* out) {
+    return ::pread(fd, out, kSector, static_cast<off_t>(sector * kSector)) == static_cast<ssize_t>(kSector);
+}
+
+bool is_volume(const uint8_t* b) {
+    if (b[510] != 0x55 || b[511] != 0xAA || (b[0] != 0xEB && b[0] != 0xE9)) return false;
+    return std::memcmp(b + 3, "EXFAT   ", 8) == 0 || std::memcmp(b + 54, "FAT", 3) == 0 || std::memcmp(b + 82, "FAT", 3) == 0;
+}
+
+// Mutex held. A FAT or exFAT volume at the start of the card or of its first partition.
+bool has_volume_locked(const Slot& s) {
+    uint8_t b[kSector];
+    if (s.fd < 0 || !boot_sector_at(s.fd, 0, b)) return false;
+    if (is_volume(b)) return true;
+    if (b[510] != 0x55 || b[511] != 0xAA || b[446 + 4] == 0) return false;
+    uint32_t start = 0;
+    std::memcpy(&start, b + 446 + 8, 4);
+    return start != 0 && boot_sector_at(s.fd, start, b) && is_volume(b);
+}
+
+// What a slot offers for recording; empty when it is usable.
+std::string slot_problem(Slot& s, const char* name) {
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (!s.present) return std::string("no card in the ") + name + " slot";
+    if (!has_volume_locked(s)) return std::string("the card in the ") + name + " slot is not formatted (no FAT or exFAT volume)";
+    if (s.profile.write_protect) return std::string("the card in the ") + name + " slot is write-protected";
+    return std::string();
+}
+
+}  // namespace
+
+std::string cardslot_recording_problem() {
+    int32_t mode = Bkup_read(kFakeModeItem);
+    bool sd_watched = mode > 1;
+    std::string vx = slot_problem(s_vx, "Vexa Card");
+    if (vx.empty()) return vx;
+    bool vx_present = cardslot_present(CardKind::Vx);
+    bool sd_present = cardslot_present(CardKind::Sd);
+    if (!sd_watched) {
+        if (!vx_present && sd_present)
+            return "the SD slot is disabled: media detection watches only the Vexa Card's line (adjustment item 195, "
+                   "backup item 0x1031000, is " + std::to_string(mode < 0 ? 0 : mode) + "; 3 watches both slots)";
+        return vx;
+    }
+    std::string sd = slot_problem(s_sd, "SD");
+    if (sd.empty()) return sd;
+    if (vx_present || !sd_present) return vx + "; " + sd;
+    return sd;
 }
 
 bool cardslot_driver_mounted(CardKind kind) {

@@ -14,6 +14,7 @@
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
 #include "sim/boot/boot.h"
+#include "sim/cardslot/cardslot.h"
 #include "sim/stillenc/stillenc.h"
 
 namespace sim::capture {
@@ -216,9 +217,12 @@ std::string one_shot(Companion& c, bool first) {
         return e;
     }
     if (answer[8] == 1) {
-        companion_log("capture refused by the application");
+        // The application answers a refusal without its reason; the usual ones are the card's.
+        std::string why = cardslot_recording_problem();
+        if (why.empty()) why = "the card looks usable: the camera's output may say why";
+        companion_log("capture refused by the application: %s", why.c_str());
         s_busy[slot] = 0;
-        return "capture refused";
+        return "capture refused: " + why;
     }
     std::vector<uint8_t> end;
     put32(end, 0);

@@ -279,7 +279,7 @@ void Companion::send_locked(uint32_t message_id, uint16_t code, const uint8_t* p
     mailbox_.send(m);
 }
 
-std::string Companion::check_answer(uint32_t cmd_id, bool needs_answer, size_t payload_size) const {
+std::string Companion::check_answer(uint32_t cmd_id, bool needs_answer, size_t payload_size) {
     if (needs_answer && (cmd_id >= EXTIF_CMD_ID_NUM || !answers::is_answered(cmd_id))) {
         return "command " + std::to_string(cmd_id) + " is no request the companion answers";
     }
@@ -288,7 +288,7 @@ std::string Companion::check_answer(uint32_t cmd_id, bool needs_answer, size_t p
     return std::string();
 }
 
-std::string Companion::check_send(uint32_t cmd_id, size_t payload_size) const {
+std::string Companion::check_send(uint32_t cmd_id, size_t payload_size) {
     if (answers::find_companion_route(cmd_id) == nullptr) {
         return "command " + std::to_string(cmd_id) + " has no route from the companion";
     }
@@ -296,14 +296,25 @@ std::string Companion::check_send(uint32_t cmd_id, size_t payload_size) const {
     return std::string();
 }
 
+std::string Companion::check_map_on(const uint8_t* map, int variant, bool is_dial, const std::string& name,
+                                    const std::string& value) {
+    uint8_t scratch[kKeyScanMapSize];
+    std::memcpy(scratch, map, sizeof scratch);
+    std::string error;
+    bool ok = is_dial ? keyscan::keyscan_set_dial(scratch, variant, name, value, &error)
+                      : keyscan::keyscan_set_key(scratch, variant, name, value, &error);
+    return ok ? std::string() : (is_dial ? "dial: " : value == "on" ? "press: " : "release: ") + error;
+}
+
 std::string Companion::check_map(bool is_dial, const std::string& name, const std::string& value) {
     std::lock_guard<std::mutex> guard(mutex_);
-    uint8_t scratch[kKeyScanMapSize];
-    std::memcpy(scratch, map_, sizeof scratch);
-    std::string error;
-    bool ok = is_dial ? keyscan::keyscan_set_dial(scratch, variant_locked(), name, value, &error)
-                      : keyscan::keyscan_set_key(scratch, variant_locked(), name, value, &error);
-    return ok ? std::string() : (is_dial ? "dial: " : value == "on" ? "press: " : "release: ") + error;
+    return check_map_on(map_, variant_locked(), is_dial, name, value);
+}
+
+std::string Companion::check_default_map(bool is_dial, const std::string& name, const std::string& value) {
+    uint8_t map[kKeyScanMapSize];
+    keyscan::keyscan_init(map);
+    return check_map_on(map, stored_variant(), is_dial, name, value);
 }
 
 std::string Companion::set_answer(uint32_t cmd_id, const std::vector<uint8_t>& payload) {
@@ -352,6 +363,10 @@ void Companion::send_wire(uint32_t message_id, uint16_t code, const std::vector<
 // the item's seed, the same value the application reads from a fresh store.
 int Companion::variant_locked() {
     if (options_.variant >= 0) return options_.variant;
+    return stored_variant();
+}
+
+int Companion::stored_variant() {
     int32_t item = Bkup_read(kVariantItem);
     if (item < 0) item = Bkup_default(kVariantItem);
     return item >= 0 && item < keyscan::kVariants ? item : Bkup_default(kVariantItem);

@@ -96,9 +96,13 @@ public:
     // The error text the call above would give, without doing anything; empty when it would
     // be taken. check_answer: `needs_answer` for set_answer and set_no_answer, not for
     // reset_answer. check_map: `is_dial` for dial, else press or release.
-    std::string check_answer(uint32_t cmd_id, bool needs_answer, size_t payload_size) const;
-    std::string check_send(uint32_t cmd_id, size_t payload_size) const;
+    // The static ones need no companion: a scenario is checked before the machine exists.
+    // check_default_map: check_map for a companion with the default options, before one is
+    // made (the body variant of the backup item's seed, the map at power-on).
+    static std::string check_answer(uint32_t cmd_id, bool needs_answer, size_t payload_size);
+    static std::string check_send(uint32_t cmd_id, size_t payload_size);
     std::string check_map(bool is_dial, const std::string& name, const std::string& value);
+    static std::string check_default_map(bool is_dial, const std::string& name, const std::string& value);
 
     // ---- observation -------------------------------------------------------------------------
     std::vector<Received> received();  // the latest messages, oldest first (bounded)
@@ -153,6 +157,9 @@ private:
                            const std::string& name, const std::string& value);
     void post_map_locked();
     int variant_locked();
+    static int stored_variant();
+    static std::string check_map_on(const uint8_t* map, int variant, bool is_dial, const std::string& name,
+                                    const std::string& value);
     void record_locked(const Received& r);
     void take_settings_page_locked(const Received& r);
     void take_camera_parameter(const Received& r);

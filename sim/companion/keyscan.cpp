@@ -188,14 +188,27 @@ bool keyscan_find_key(const std::string& name, int variant, KeyBit* out, std::st
             continue;
         }
         if (row.by_variant[variant].byte < 0) {
-            *error = "key " + name + " is not on body variant " + std::to_string(variant);
+            *error = "key " + name + " is not on body variant " + std::to_string(variant) + " (its keys: " +
+                     keyscan_key_names(variant) + ")";
             return false;
         }
         *out = row.by_variant[variant];
         return true;
     }
-    *error = "unknown key " + name;
+    *error = "unknown key " + name + " (the keys of body variant " + std::to_string(variant) + ": " +
+             keyscan_key_names(variant) + ")";
     return false;
+}
+
+std::string keyscan_key_names(int variant) {
+    std::string names;
+    if (variant < 0 || variant >= kVariants) return names;
+    for (const KeyRow& row : kKeys) {
+        if (row.by_variant[variant].byte < 0) continue;
+        if (!names.empty()) names += ' ';
+        names += row.name;
+    }
+    return names;
 }
 
 bool keyscan_set_key(uint8_t* map, int variant, const std::string& name, const std::string& state,
@@ -267,7 +280,10 @@ bool keyscan_set_dial(uint8_t* map, int variant, const std::string& name, const 
     KeyBit key{};
     std::string key_error;
     if (keyscan_find_key(name, variant, &key, &key_error)) return keyscan_set_key(map, variant, name, position, error);
-    *error = key_error.rfind("unknown", 0) == 0 ? "unknown dial or switch " + name : key_error;
+    *error = key_error.rfind("unknown", 0) == 0
+                 ? "unknown dial or switch " + name + " (dials: mode command direction; switches: main dc" +
+                       (variant == 1 ? " eye" : "") + ", or a key: " + keyscan_key_names(variant) + ")"
+                 : key_error;
     return false;
 }
 

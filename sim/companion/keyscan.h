@@ -26,6 +26,9 @@ void keyscan_stamp_clock(uint8_t* map, int64_t realtime_ns);
 // The key's bit for the variant; false with a reason for an unknown name or a key the
 // variant does not have.
 bool keyscan_find_key(const std::string& name, int variant, KeyBit* out, std::string* error);
+// The key names of a variant, blank-separated in table order ("AF(ENTER)" also answers
+// to "ENTER" and "AF"), for an error text.
+std::string keyscan_key_names(int variant);
 bool keyscan_set_key(uint8_t* map, int variant, const std::string& name, const std::string& state,
                      std::string* error);
 bool keyscan_set_dial(uint8_t* map, int variant, const std::string& name, const std::string& position,

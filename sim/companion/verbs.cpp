@@ -43,40 +43,46 @@ std::string parse_bytes(const std::vector<std::string>& args, size_t first, std:
 std::string need_companion() { return s_companion == nullptr ? "no companion processor on this machine" : ""; }
 
 // Each verb either checks its words (`run` false: nothing happens, the text is what the run
-// would refuse) or runs.
+// would refuse) or runs. A check needs no companion: camera_main checks a scenario before
+// it makes the machine.
+
+std::string check_map(bool is_dial, const std::string& name, const std::string& value) {
+    return s_companion != nullptr ? s_companion->check_map(is_dial, name, value)
+                                  : Companion::check_default_map(is_dial, name, value);
+}
 
 std::string verb_key(const std::vector<std::string>& args, bool down, bool run) {
-    if (std::string e = need_companion(); !e.empty()) return e;
     if (args.size() != 1) return down ? "press takes one key" : "release takes one key";
-    if (!run) return s_companion->check_map(false, args[0], down ? "on" : "off");
+    if (!run) return check_map(false, args[0], down ? "on" : "off");
+    if (std::string e = need_companion(); !e.empty()) return e;
     return down ? s_companion->press(args[0]) : s_companion->release(args[0]);
 }
 
 std::string verb_dial(const std::vector<std::string>& args, bool run) {
-    if (std::string e = need_companion(); !e.empty()) return e;
     if (args.size() != 2) return "dial takes a name and a position";
-    if (!run) return s_companion->check_map(true, args[0], args[1]);
+    if (!run) return check_map(true, args[0], args[1]);
+    if (std::string e = need_companion(); !e.empty()) return e;
     return s_companion->dial(args[0], args[1]);
 }
 
 std::string verb_answer(const std::vector<std::string>& args, bool run) {
-    if (std::string e = need_companion(); !e.empty()) return e;
+    if (run && s_companion == nullptr) return need_companion();
     unsigned long id = 0;
     if (args.size() < 2 || !parse_number(args[0], 255, &id)) return "answer takes a command id and bytes, none or default";
     auto cmd_id = static_cast<uint32_t>(id);
     if (args.size() == 2 && args[1] == "none") {
-        return run ? s_companion->set_no_answer(cmd_id) : s_companion->check_answer(cmd_id, true, 0);
+        return run ? s_companion->set_no_answer(cmd_id) : Companion::check_answer(cmd_id, true, 0);
     }
     if (args.size() == 2 && args[1] == "default") {
-        return run ? s_companion->reset_answer(cmd_id) : s_companion->check_answer(cmd_id, false, 0);
+        return run ? s_companion->reset_answer(cmd_id) : Companion::check_answer(cmd_id, false, 0);
     }
     std::vector<uint8_t> bytes;
     if (std::string e = parse_bytes(args, 1, &bytes); !e.empty()) return e;
-    return run ? s_companion->set_answer(cmd_id, bytes) : s_companion->check_answer(cmd_id, true, bytes.size());
+    return run ? s_companion->set_answer(cmd_id, bytes) : Companion::check_answer(cmd_id, true, bytes.size());
 }
 
 std::string verb_avsend(const std::vector<std::string>& args, bool run) {
-    if (std::string e = need_companion(); !e.empty()) return e;
+    if (run && s_companion == nullptr) return need_companion();
     if (!args.empty() && args[0] == "raw") {
         unsigned long mid = 0;
         unsigned long code = 0;
@@ -93,7 +99,7 @@ std::string verb_avsend(const std::vector<std::string>& args, bool run) {
     std::vector<uint8_t> bytes;
     if (std::string e = parse_bytes(args, 1, &bytes); !e.empty()) return e;
     auto cmd_id = static_cast<uint32_t>(id);
-    return run ? s_companion->send_command(cmd_id, bytes) : s_companion->check_send(cmd_id, bytes.size());
+    return run ? s_companion->send_command(cmd_id, bytes) : Companion::check_send(cmd_id, bytes.size());
 }
 
 // avwait cmd ID COUNT SECONDS and avwait stg INDEX VALUE SECONDS.
@@ -159,7 +165,7 @@ std::string verb_avwait_payload(const std::vector<std::string>& args, bool run) 
 // avwait taken|rl COUNT SECONDS: until the companion has seen that many key-scan
 // handshakes or release-lock signals, in machine time.
 std::string verb_avwait(const std::vector<std::string>& args, bool run) {
-    if (std::string e = need_companion(); !e.empty()) return e;
+    if (run && s_companion == nullptr) return need_companion();
     if (args.size() == 4 && (args[0] == "cmd" || args[0] == "stg" || args[0] == "param")) {
         return verb_avwait_value(args, run);
     }
@@ -209,7 +215,7 @@ std::string verb_hostram(const std::vector<std::string>& args, bool run) {
 
 // shoot [COUNT]: the companion's capture sequence, COUNT shots (default: the burst length).
 std::string verb_shoot(const std::vector<std::string>& args, bool run) {
-    if (std::string e = need_companion(); !e.empty()) return e;
+    if (run && s_companion == nullptr) return need_companion();
     unsigned long count = 0;
     if (args.size() > 1 || (args.size() == 1 && (!parse_number(args[0], 9999, &count) || count == 0))) {
         return "shoot takes a count of shots from 1 to 9999, or none";

@@ -12,6 +12,7 @@
 
 #include "platform/hw/hw.h"
 #include "platform/posix/posix.h"
+#include "platform/sys/process_end.h"
 #include "platform/sys/sys.h"
 
 namespace sim {
@@ -95,8 +96,7 @@ void default_reset(uint32_t value) {
     std::fflush(stdout);
     std::fprintf(stderr, "sim: the camera reset itself (reset register written with 0x%X); the machine stops\n",
                  value);
-    std::fflush(stderr);
-    std::_Exit(kResetExitStatus);
+    sys::end_process(kResetExitStatus);
 }
 
 class ResetBlock : public PlainPage {

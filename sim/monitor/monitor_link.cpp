@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "platform/hw/hw.h"
+#include "platform/sys/process_end.h"
 #include "platform/sys/sys.h"
 
 namespace sim {
@@ -143,6 +144,15 @@ std::string monitor_pty_start() {
     std::error_code ignored;
     std::filesystem::remove(link, ignored);
     std::filesystem::create_symlink(path, link, ignored);
+    // The terminal closes with the process: the link goes with it, however the run ends.
+    static std::string s_link;
+    s_link = link;
+    static const bool s_removal = (sys::at_end([] {
+                                       std::error_code error;
+                                       std::filesystem::remove(s_link, error);
+                                   }),
+                                   true);
+    (void)s_removal;
 
     auto* bridge = new Bridge{master, slave, MonitorLink()};  // lives as long as the process
     sys::ThreadAttr attr;

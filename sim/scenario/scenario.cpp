@@ -14,6 +14,7 @@
 
 #include "platform/posix/sched_clock.h"
 #include "platform/sys/console.h"
+#include "platform/sys/process_end.h"
 #include "platform/sys/sys.h"
 
 namespace sim {
@@ -60,9 +61,7 @@ Power& power() {
 
 [[noreturn]] void end_suspended() {
     std::fprintf(stderr, "camera_main: suspended with no scenario line to come, stopping\n");
-    std::fflush(stdout);
-    std::fflush(stderr);
-    ::_exit(0);
+    sys::end_process(0);
 }
 
 ScenarioResult failed(int status, int line, const std::string& what) {
@@ -230,9 +229,7 @@ bool scenario_start_text(const std::string& text) {
         }
         if (r.ended) {
             if (!r.message.empty()) std::fprintf(stderr, "%s\n", r.message.c_str());
-            std::fflush(stdout);
-            std::fflush(stderr);
-            ::_exit(r.status);
+            sys::end_process(r.status);
         }
         return nullptr;
     }, script);

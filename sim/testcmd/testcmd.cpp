@@ -11,6 +11,7 @@
 #include <ctime>
 #include <cstring>
 
+#include "app/core/drawsrv/test_commands.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
 #include "sim/scenario/scenario.h"
@@ -71,6 +72,26 @@ bool testcmd_record(const std::string& name, const std::string& args, std::array
     return true;
 }
 
+bool testcmd_known_module(const std::string& name) {
+    for (const char* known : DRAWSRV_TEST_COMMAND_NAMES)
+        if (name == known) return true;
+    return false;
+}
+
+std::string testcmd_modules() {
+    std::string list;
+    for (const char* known : DRAWSRV_TEST_COMMAND_NAMES) list += (list.empty() ? "" : " ") + std::string(known);
+    return list;
+}
+
+std::string testcmd_check(const std::string& name, const std::string& args) {
+    if (!testcmd_known_module(name)) return "unknown module \"" + name + "\" (the camera's modules: " + testcmd_modules() + ")";
+    if (name.size() >= kNameSize) return "the module name is longer than " + std::to_string(kNameSize - 1) + " characters";
+    if (args.size() >= kArgsSize)
+        return "the arguments are longer than " + std::to_string(kArgsSize - 1) + " characters";
+    return std::string();
+}
+
 std::string testcmd_send(const std::string& fifo_host_path, const std::string& name, const std::string& args) {
     std::array<uint8_t, kTestCmdRecordSize> record;
     if (!testcmd_record(name, args, &record)) return "name or arguments too long";
@@ -115,8 +136,7 @@ std::string testcmd_send(const std::string& fifo_host_path, const std::string& n
 void testcmd_register_verb() {
     auto check = [](const std::vector<std::string>& args) -> std::string {
         if (args.empty() || args.size() > 2) return "testcmd takes NAME [ARGS]";
-        std::array<uint8_t, kTestCmdRecordSize> record;
-        if (!testcmd_record(args[0], args.size() == 2 ? args[1] : "", &record)) return "name or arguments too long";
+        if (std::string e = testcmd_check(args[0], args.size() == 2 ? args[1] : ""); !e.empty()) return "testcmd: " + e;
         return std::string();
     };
     scenario_register_verb(

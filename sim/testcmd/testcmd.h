@@ -14,6 +14,14 @@ constexpr size_t kTestCmdRecordSize = 104;
 // Builds the record; false when the name or the argument text does not fit its field.
 bool testcmd_record(const std::string& name, const std::string& args, std::array<uint8_t, kTestCmdRecordSize>* out);
 
+// True for a module the camera's test FIFO knows; `testcmd_modules` lists them,
+// blank-separated, for an error or a usage text.
+bool testcmd_known_module(const std::string& name);
+std::string testcmd_modules();
+// Why a command cannot be sent as given (an unknown module, a name or argument text too
+// long for its field), or an empty string.
+std::string testcmd_check(const std::string& name, const std::string& args);
+
 // Writes one record to the FIFO at a host path without blocking on the open, and returns
 // when the camera has read it: an empty string, or why it could not ("no reader", "name too
 // long", ...).

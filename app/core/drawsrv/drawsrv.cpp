@@ -12,6 +12,7 @@
 #include "app/capture/rec_cam.h"
 #include "app/playsrv/play_still.h"
 #include "app/core/cmn.h"
+#include "app/core/drawsrv/test_commands.h"
 #include "app/core/drawsrv/varsel_cmd.h"
 #include "app/debug/app_dbg.h"
 #include "app/evnt/evnt_mgr.h"
@@ -52,26 +53,12 @@ struct TestCommand {
     const char* help;
 };
 
+#define DRAWSRV_TEST_COMMAND_ROW(name, handler, help) {name, handler, help},
 const TestCommand s_test_commands[] = {
-    {"drawsrv", DRAWSRV_DrawSrvMenu, "DrawSrv Test Call"},
-    {"playsrv", PLAY_DbgMenu, "PlaySrv Test Call"},
-    {"stgsrv", STG_DbgMenu, "StgSrv Test Call"},
-    {"evntsrv", EVNT_DbgMenu, "EvntSrv Test Call"},
-    {"modesrv", MODE_DbgMenu, "ModeSrv Test Call"},
-    {"extif", extif_dbg_Dispatch, "Extif Test Call"},
-    {"mprsrv", MPRSRV_DbgMenu, "MprSrv Test Call"},
-    {"efsrv", EFSrv_DbgMenu, "EfSrv Test Call"},
-    {"soundsrv", sys_dbg_PlayerDispatch, "SoundSrv Test Call"},
-    {"test", test_cmd, "Test "},
-    {"recsrv", REC_STRG_DbgMenu, "RecSrv Test Call"},
-    {"filesrv", FILE_CTRL_DbgMenu, "FileSrv Test Call"},
-    {"dfm", DFM_DbgMenu, "DFM Test Call"},
-    {"system", sys_dbg_Dispatch, "System Test Call"},
-    {"app", APP_DbgMenu, "App Test Call"},
-    {"apprec", APP_DbgMenuRec, "AppRec Test Call"},
-    {"cmnsrv", DRAWSRV_CmnSrvMenu, "CmnSrv Test Call"},
+    DRAWSRV_TEST_COMMANDS(DRAWSRV_TEST_COMMAND_ROW)
     {"end", nullptr, ""},
 };
+#undef DRAWSRV_TEST_COMMAND_ROW
 
 bool has_terminator(const uint8_t* field, size_t size) {
     return std::memchr(field, '\0', size) != nullptr;

@@ -251,7 +251,10 @@ TEST_F(CompanionMachine, ACompanionVerbIsCheckedBeforeTheFirstLineRuns) {
         const char* said;
     } cases[] = {
         {"dial mode 99", "dial: the mode dial of body variant 1 has no position 99"},
-        {"release shutter", "release: unknown key shutter"},
+        {"release shutter",
+         "release: unknown key shutter (the keys of body variant 1: play menu del exp_bias func evf up down right "
+         "left AF_MF_Change Lens_AF_MF_CHANGE GPS S2 S1 AEL FH T_LIFT FLASH_DOWN FLASH_POPUP LENS_LOCK AF(ENTER) "
+         "MOVIE PV LENS_PORT)"},
         {"answer 63 none", "command 63 is no request the companion answers"},
         {"avsend 200 1", "command 200 has no route from the companion"},
         {"avwait maps 1 1", "avwait takes taken or rl, a count and seconds"},
