@@ -10,6 +10,15 @@
 
 namespace {
 
+// The path form of the entries that take a name or a path: from a movie, a name resolves to
+// the object it names, which is then addressed without a name. False when it names none.
+bool resolve_path(QvEngineObject** o, const char** name) {
+    if (QvEngineObject_getMovie(*o) == nullptr || *name == nullptr) return true;
+    *o = QvEngineMovie_findObject(*o, *name);
+    *name = nullptr;
+    return *o != nullptr;
+}
+
 // The parent has no entity: nothing can place the object now, and the goto is recorded
 // like any operation on an object without an entity.
 constexpr int32_t kNoParentEntity = 1;
@@ -141,11 +150,7 @@ int32_t QvEngineObjectEntity_getBounds(QvEngineObject* o, int32_t* rect) {
 
 int32_t QvEngineObjectEntity_getTextProperties(QvEngineObject* o, const char* name, uint32_t* list) {
     if (o == nullptr || list == nullptr) return QV_ERR_ARGUMENT;
-    if (QvEngineObject_getMovie(o) != nullptr && name != nullptr) {
-        o = QvEngineMovie_findObject(o, name);
-        if (o == nullptr) return QV_ERR_FAILED;
-        name = nullptr;
-    }
+    if (!resolve_path(&o, &name)) return QV_ERR_FAILED;
     bring_up_to_date(o);
     for (int i = 0; i < 64 && list[i] != 1; i += 2)
         if (list[i] != 203 && list[i] != 204 && list[i] != 211) return QV_ERR_ARGUMENT;
@@ -161,11 +166,7 @@ int32_t QvEngineObjectEntity_setBitmapProperties(QvEngineObject* o, const char* 
     QvBitmapRecord request;
     int32_t rc = parse_bitmap_list(list, &request);
     if (rc < 0) return rc;
-    if (QvEngineObject_getMovie(o) != nullptr && name != nullptr) {
-        o = QvEngineMovie_findObject(o, name);
-        if (o == nullptr) return QV_ERR_FAILED;
-        name = nullptr;
-    }
+    if (!resolve_path(&o, &name)) return QV_ERR_FAILED;
     bring_up_to_date(o);
     bool accepts = (o->flags & QV_OBJ_BITMAP) != 0;
     if (o->kind == QV_KIND_MOVIE2D && !accepts) return QV_ERR_NOT_SUPPORTED;
@@ -184,15 +185,6 @@ bool pixels_refused(const QvEngineObject* o, const void* pixels, uint32_t format
     if (pixels == nullptr) return true;
     bool checked = o->kind == QV_KIND_MOVIE2D || (o->kind >= QV_KIND_CONTAINER && o->kind <= 98);
     return checked && (format == 0 || format > 15);
-}
-
-// The path form of the entries that take a name or a path: from a movie, a name resolves to
-// the object it names, which is then addressed without a name. False when it names none.
-bool resolve_path(QvEngineObject** o, const char** name) {
-    if (QvEngineObject_getMovie(*o) == nullptr || *name == nullptr) return true;
-    *o = QvEngineMovie_findObject(*o, *name);
-    *name = nullptr;
-    return *o != nullptr;
 }
 
 // The node of a Movie2D object whose entity plays its own movie under a clip, else null.
