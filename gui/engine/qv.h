@@ -198,7 +198,7 @@ struct QvEngine {
     const QvScenarioList* scenarioTable = nullptr;
     uint32_t screenMode = 0, screenWidth = 0, screenHeight = 0;
     uint32_t cleared[3] = {0, 0, 0};
-    uint32_t movieValue = 0;
+    uint32_t movieValue = 0;  // the players' keep-decoded-images value
     uint32_t immediateEvents = 0;
     uint32_t guardNesting = 0;     // nested guarded gotoFrame and event sends
     uint32_t actionSteps = 0;      // instructions run by the action programs of this tick
@@ -252,6 +252,10 @@ int32_t QvEngine_getActivity(QvEngine* engine);
 int32_t QvEngine_setUpdatePolicy(QvEngine* engine, int32_t activity);
 int32_t QvEngine_getUpdatePolicy();
 void QvEngine_setDefaultColor(QvEngine* engine, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+// The keep-decoded-images value of the movie players: every Movie2D object's player gets it
+// now, and every player made later starts with it (1: decoded bitmaps stay when their last
+// user lets go of them).
+int32_t QvEngine_setMovieValue(QvEngine* engine, uint32_t value);
 QvEngine* QvEngine_allocate();
 void QvEngine_free(QvEngine* engine);
 void QvEngine_play(QvEngine* engine);
@@ -593,7 +597,14 @@ int32_t QvEngineObjectEntity_setOpacity(QvEngineObject* object, int32_t multipli
 int32_t QvEngineObjectEntity_setTextProperties(QvEngineObject* object, const char* name, const uintptr_t* list);
 int32_t QvEngineObjectEntity_setTextColor(QvEngineObject* object, const char* name, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
 int32_t QvEngineObjectEntity_setTextString(QvEngineObject* object, const char* name, const void* text, uint32_t charset);
+// setTextString with the text box's width and height (codes 203 and 204).
+int32_t QvEngineObjectEntity_setTextStringSized(QvEngineObject* object, const char* name, const void* text, uint32_t charset,
+                                               uint32_t width, uint32_t height);
 int32_t QvEngineObjectEntity_resetText(QvEngineObject* object, const char* name);
+// Every Movie2D object of the subtree drops its recorded colour transform and its entity's
+// goes back to the content's. Below the start the walk enters only Movie2D objects and
+// objects without a parent: the Movie2D objects inside other clips are not reached.
+int32_t QvEngineObjectEntity_resetColorTransforms(QvEngineObject* object);
 int32_t QvEngineObjectEntity_getType(const QvEngineObject* object);
 int32_t QvEngineObjectEntity_hasEntity(QvEngineObject* object);
 QvRenderNode* QvEngineObjectEntity_renderNode(QvEngineObject* object);
@@ -624,7 +635,27 @@ int32_t QvEngineObjectEntity_setBitmapProperties(QvEngineObject* object, const c
 using QvBitmapReleaseFn = void (*)(uintptr_t arg1, uintptr_t arg2);
 int32_t QvEngineObjectEntity_setBitmapPixels(QvEngineObject* object, const char* name, const void* pixels, uint32_t width,
                                              uint32_t height, uint32_t format, uint32_t layout);
+// Pixels with the release callback (code 111) and its two arguments (112, 113).
+int32_t QvEngineObjectEntity_setBitmapRegion(QvEngineObject* object, const char* name, const void* pixels, uint32_t width,
+                                             uint32_t height, uint32_t format, uintptr_t release, uintptr_t arg1,
+                                             uintptr_t arg2);
+// Pixels with a layout and an option list of {105|111|112|113, value} pairs ended by 1 (null:
+// none); 105 defaults to -1 (off), the others to 0.
+int32_t QvEngineObjectEntity_setBitmapPixelsEx(QvEngineObject* object, const char* name, const void* pixels, uint32_t width,
+                                               uint32_t height, uint32_t format, uint32_t layout, const uintptr_t* options);
+// The pixels are let go and decoded again from the content when next drawn (code 106).
+int32_t QvEngineObjectEntity_setBitmapResource(QvEngineObject* object, const char* name, uint32_t resource);
+// Drops the stored bitmap setting of that name and shows the content's own bitmap again.
+int32_t QvEngineObjectEntity_resetBitmap(QvEngineObject* object, const char* name);
+// The size in pixels of the bitmap a Movie2D object's content shows.
+int32_t QvEngineObjectEntity_getContentSize(QvEngineObject* object, const char* name, int32_t* width, int32_t* height);
+// Rotation, keeping decoded images and discarding the content act on a Movie2D object that
+// plays its own movie under a clip.
 int32_t QvEngineObjectEntity_setScreenRotation(QvEngineObject* object, uint32_t rotation);
+int32_t QvEngineObjectEntity_setKeepDecodedImages(QvEngineObject* object, int32_t flag);
+// Unloads the movie of a Movie2D object under a clip, button or leaf and deletes the objects
+// built from it (the inverse of realising it); they are built again when it is next realised.
+int32_t QvEngineObjectEntity_discardContent(QvEngineObject* object);
 
 // Object variables.
 struct QvVariable {

@@ -35,6 +35,11 @@ inline bool is_movie_kind(uint8_t k) {
 // ---- property lists ---------------------------------------------------------------------------------
 
 using QvReleaseFn = void (*)(void* value);
+// The most that the scenario reader and the resource set unpack from one scenario body,
+// action chunk, bitmap chunk or resource entry (8 MiB; gui/FORMAT.md): the reader refuses a
+// larger one with 0x80000000, the resource set with 0x80f00002.
+constexpr uint32_t QV_MAX_UNPACKED = 0x800000;
+
 struct QvPropertyEntry {
     QvPropertyEntry* next;
     uint32_t key;
@@ -209,6 +214,9 @@ void QvScenario_markChanged(QvEngineObjectEntity* entity, uint16_t bit);
 int32_t QvScenario_changedRoom(QvScenario* scenario);
 void QvScenario_clearChanged(QvScenario* scenario);
 void QvScenario_resetChanged(QvScenario* scenario);
+// The objects of the subtree at `object` leave the touched lists of the scenarios (they are
+// about to be deleted, and the end of the tick would read their entities).
+void QvEngine_forgetSubtree(QvEngine* engine, const QvEngineObject* object);
 
 // Event-record builder (blocks of 812 bytes in the target's 32-bit layout; here sized for
 // the same 101 entries).
@@ -398,7 +406,11 @@ struct QvBitmapRecord {
     uintptr_t release, arg1, arg2;
     uint8_t opaque;
 };
-constexpr uint32_t QV_BITMAP_PIXELS = 0x01, QV_BITMAP_RESOURCE = 0x02, QV_BITMAP_SMOOTHING = 0x08, QV_BITMAP_OPAQUE = 0x20;
+// Presence bits of the record: 0x01 back to the content's own bitmap (resetBitmap), the
+// smoothing word and the opaque switch; the two source bits say which source the list named
+// last (its pixels, code 100, or a resource number, code 106).
+constexpr uint32_t QV_BITMAP_RESET = 0x01, QV_BITMAP_SMOOTHING = 0x08, QV_BITMAP_OPAQUE = 0x20, QV_BITMAP_PIXELS = 0x40,
+                   QV_BITMAP_RESOURCE = 0x80;
 
 struct QvPropertyNode {
     QvPropertyNode* next;
@@ -414,6 +426,9 @@ struct QvPropertyHead {
 // a new one, or the failure; *node is set on success.
 int32_t QvPropertyList_namedSetting(QvPropertyList* list, uint32_t key, const char* name, size_t bytes,
                                     void (*release)(void*), QvPropertyNode** node);
+// Removes the setting of `name` from that list (a bitmap setting gives its lent pixels back
+// first): 0, or 0x80000000 when there is none.
+int32_t QvPropertyList_removeNamedSetting(QvPropertyList* list, uint32_t key, const char* name);
 int32_t QvButtonEntity_setState(QvEngineObjectEntity* e, uint8_t state);
 void QvEntity_takeRenderTarget(QvEngineObjectEntity* e);
 void QvEngine_noteFrameInterval(uint32_t rate);

@@ -84,7 +84,7 @@ int32_t QvMovie2DNode_init(QvMovie2DNode* n, uint16_t mode, QvRenderContext* con
         Play2DResourceProvider provider{engine->resourceSet, resource_get, resource_release};
         Play2D_SetResourceProvider(n->player, &provider);
     }
-    Play2D_SetKeepDecodedImages(n->player, 0);
+    Play2D_SetKeepDecodedImages(n->player, engine != nullptr ? static_cast<int32_t>(engine->movieValue) : 0);
     // A movie drawn over the other layers of its context shows them through its stage; one
     // that owns the whole surface (direct mode) lays its background under its drawing.
     Play2D_SetClearBackground(n->player, (mode & QV_MOVIE2D_DIRECT) != 0 ? 1 : 0);
@@ -289,6 +289,22 @@ int32_t QvEngine_startPlayer() {
     if (slot >= 0) QvMessage_setCallback(slot, 2, qvPlay2DTextImageHandler);
     Play2D_SetSoftwareReportQuery(QvEngine_getSoftwareReport);
     return rc;
+}
+
+namespace {
+int32_t movie_value_visit(QvEngineObject* o, void* engine) {
+    if (QvMovie2DNode* n = o->entity != nullptr ? QvMovie2DEntity_node(o->entity) : nullptr)
+        QvMovie2DNode_setKeepDecodedImages(n, static_cast<int32_t>(static_cast<QvEngine*>(engine)->movieValue));
+    return 0;
+}
+}  // namespace
+
+int32_t QvEngine_setMovieValue(QvEngine* engine, uint32_t value) {
+    if (engine == nullptr) return QV_ERR_ARGUMENT;
+    engine->movieValue = value;
+    for (QvScenario* s = engine->scenarios; s != nullptr; s = s->next)
+        if (s->root != nullptr) QvEngine_walk(engine, s->root, movie_value_visit, engine);
+    return 0;
 }
 
 // ---- the entity -------------------------------------------------------------------------------------
@@ -651,6 +667,13 @@ int32_t ob_setBitmap(QvEngineObjectEntity* e, const char*, const void* record) {
     if (d == nullptr || record == nullptr) return 0;
     const auto* r = static_cast<const QvBitmapRecord*>(record);
     Play2DBitmapProperties p{};
+    if ((r->presence & QV_BITMAP_RESET) != 0) {
+        // Back to the content's shared shape and bitmap.
+        p.flags = PLAY2D_BITMAP_REVERT;
+        int32_t rc = Play2D_ObjSetBitmapProperties(d, &p);
+        if (rc >= 0) changed(m);
+        return rc;
+    }
     if ((r->presence & QV_BITMAP_PIXELS) != 0) {
         if (r->format != 13 || r->pixels == nullptr || r->width == 0 || r->height == 0) return QV_ERR_ARGUMENT;
         uint32_t w = 0, h = 0;
@@ -828,10 +851,17 @@ int32_t load_content(QvMovie2DEntity* m) {
     return 0;
 }
 
+// A hidden object whose content was discarded keeps it unloaded through its updates.
+bool kept_discarded(const QvMovie2DEntity* m) {
+    const QvEngineObject* o = m->head.base.object;
+    return m->movie == nullptr && m->discarded != 0 && o != nullptr && (o->flags & QV_OBJ_HIDDEN) != 0;
+}
+
 int32_t realise(QvMovie2DEntity* m) {
     if (m->movie == nullptr) {
         int32_t rc = load_content(m);
         if (rc != 0) return rc;
+        m->discarded = 0;
     }
     QvEngineObject* o = m->head.base.object;
     if (o != nullptr && (o->properties != nullptr || (o->flags & (QV_OBJ_SHOWN | QV_OBJ_HIDDEN)) != 0))
@@ -879,6 +909,7 @@ int32_t ob_update(QvEngineObjectEntity* e) {
             return 0;
         }
     }
+    if (kept_discarded(m)) return 0;
     int32_t rc = realise(m);
     if (rc < 0) return rc;
     if (m->movie == nullptr) return 0;
@@ -895,7 +926,7 @@ int32_t ob_updateGraphics(QvEngineObjectEntity* e) {
     QvMovie2DEntity* m = as_m2d(e);
     if (m == nullptr) return 0;
     QvEngineObjectEntity* parent = e->parent;
-    if (parent != nullptr && parent->kind == QV_KIND_CLIP) {
+    if (parent != nullptr && parent->kind == QV_KIND_CLIP && !kept_discarded(m)) {
         int32_t rc = realise(m);
         if (rc < 0) return rc;
     }
@@ -1084,8 +1115,16 @@ int32_t QvMovie2DEntity_realise(QvEngineObjectEntity* e) {
     return m != nullptr ? realise(m) : QV_ERR_ARGUMENT;
 }
 
-void QvMovie2DEntity_unload(QvEngineObjectEntity* e) {
-    if (QvMovie2DEntity* m = as_m2d(e)) unload_content(m);
+void QvMovie2DEntity_releaseContent(QvEngineObjectEntity* e) {
+    QvMovie2DEntity* m = as_m2d(e);
+    if (m == nullptr || m->node == nullptr) return;
+    // The root movie goes without taking the entity with it; the sprites' entities go with
+    // the player's objects as the unload deletes them.
+    if (m->movie != nullptr) Play2D_ObjSetOwnerData(display_of(m), nullptr);
+    unload_content(m);
+    while (e->firstChild != nullptr) QvEngineObjectEntity_removeChildEntity(e, e->firstChild);
+    m->movieFlags = 0;
+    m->discarded = 1;
 }
 
 void QvEngineObjectEntity_flashObjectDeleted(QvEngineObjectEntity* e) {

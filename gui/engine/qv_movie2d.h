@@ -60,6 +60,9 @@ struct QvMovie2DEntity {
     const uint8_t* parameters;
     uint8_t hooked;
     QvRenderContext* hookContext;
+    // The content was discarded: while the object stays hidden, its updates do not load it
+    // again (a show, or a path looked up through it, does).
+    uint8_t discarded;
 };
 
 // Exactly one of a definition (a kind-12 chunk record) and a sprite is given.
@@ -71,7 +74,9 @@ QvMovie2DNode* QvMovie2DEntity_node(QvEngineObjectEntity* entity);
 FlashMovie* QvMovie2DEntity_movie(QvEngineObjectEntity* entity);
 // Loads the content when it is not loaded yet and applies the object's pending properties.
 int32_t QvMovie2DEntity_realise(QvEngineObjectEntity* entity);
-void QvMovie2DEntity_unload(QvEngineObjectEntity* entity);
+// Unloads the movie of an entity that plays its own (its sprites' entities go with it) and
+// returns its bytes; the entity stays and loads the content again when next realised.
+void QvMovie2DEntity_releaseContent(QvEngineObjectEntity* entity);
 
 void QvEngineMovie2DEntity_childCreated(QvEngineObjectEntity* parent, FlashDisplayListObj* sprite, uint32_t frame);
 void QvEngineObjectEntity_flashObjectDeleted(QvEngineObjectEntity* entity);

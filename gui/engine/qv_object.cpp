@@ -1064,6 +1064,29 @@ int32_t QvEngineObjectEntity_setOpacity(QvEngineObject* o, int32_t multiplier) {
     return QvEngineObjectEntity_setColorTransform(o, next);
 }
 
+namespace {
+int32_t reset_colour_visit(QvEngineObject* o, void* start) {
+    if (o->kind == QV_KIND_MOVIE2D) {
+        if (o->properties != nullptr) QvPropertyList_remove(o->properties, QV_PROP_COLOR);
+        auto fn = o->entity != nullptr ? o->entity->objectVtable->resetColorTransform : nullptr;
+        if (fn != nullptr) {
+            QvEntity_markRedraw(o->entity);
+            fn(o->entity);
+        }
+        return 0;
+    }
+    return o != start && o->parent != nullptr ? QV_WALK_SKIP : 0;
+}
+}  // namespace
+
+int32_t QvEngineObjectEntity_resetColorTransforms(QvEngineObject* o) {
+    if (o == nullptr) return QV_ERR_ARGUMENT;
+    QvEngine* engine = QvEngineObject_engine(o);
+    if (engine == nullptr) return QV_ERR_FAILED;
+    int32_t rc = QvEngine_walk(engine, o, reset_colour_visit, o);
+    return rc < 0 ? rc : 0;
+}
+
 // ---- texts -------------------------------------------------------------------------------------------
 
 namespace {
@@ -1209,6 +1232,12 @@ int32_t QvEngineObjectEntity_setTextString(QvEngineObject* o, const char* name, 
     return QvEngineObjectEntity_setTextProperties(o, name, list);
 }
 
+int32_t QvEngineObjectEntity_setTextStringSized(QvEngineObject* o, const char* name, const void* text, uint32_t charset,
+                                               uint32_t width, uint32_t height) {
+    const uintptr_t list[] = {200, reinterpret_cast<uintptr_t>(text), 202, charset, 203, width, 204, height, 1, 0};
+    return QvEngineObjectEntity_setTextProperties(o, name, list);
+}
+
 int32_t QvEngineObjectEntity_resetText(QvEngineObject* o, const char* name) {
     if (o == nullptr) return QV_ERR_ARGUMENT;
     touch(o);
@@ -1218,22 +1247,7 @@ int32_t QvEngineObjectEntity_resetText(QvEngineObject* o, const char* name) {
         name = nullptr;
     }
     if (o->kind != QV_KIND_MOVIE2D || (o->flags & QV_OBJ_TEXT) == 0) return QV_ERR_NO_PROPERTIES;
-    if (QvPropertyEntry* e = QvPropertyList_find(o->properties, false, QV_PROP_TEXTS)) {
-        auto* head = reinterpret_cast<QvPropertyHead*>(e->value);
-        for (QvPropertyNode** link = &head->first; *link != nullptr; link = &(*link)->next)
-            if (qvStrEqual((*link)->name, name)) {
-                QvPropertyNode* n = *link;
-                *link = n->next;
-                n->next = nullptr;
-                QvPropertyHead single{n};
-                auto* h = static_cast<QvPropertyHead*>(qvMalloc(sizeof(QvPropertyHead)));
-                if (h != nullptr) {
-                    *h = single;
-                    deleteQvEngineTextPropertyList(h);
-                }
-                break;
-            }
-    }
+    QvPropertyList_removeNamedSetting(o->properties, QV_PROP_TEXTS, name);
     if (o->entity == nullptr) return 0;
     QvTextRecord reset{};
     reset.presence = 0x1;
@@ -1455,6 +1469,7 @@ int32_t QvEngineObjectEntity_removeDuplicate(QvEngineObject* o) {
     if (o == nullptr || (o->flags & QV_OBJ_DUPLICATED) == 0 || engine == nullptr || engine->currentScenario == nullptr)
         return QV_ERR_FAILED;
     QvScenario* previous = QvScenario_select(engine->currentScenario);
+    QvEngine_forgetSubtree(engine, o);
     if (o->entity != nullptr) QvEngineObjectEntity_destroy(o->entity);
     if (o->parent != nullptr) QvEngineObject_removeChild(o->parent, o);
     if (o->name != nullptr) QvScenario_removeString(engine->currentScenario, o->name);
@@ -1476,7 +1491,7 @@ int32_t QvEngineObjectEntity_bindObject(QvEngineObject* o, const char* name, QvE
     if (!under_roots) return QV_ERR_FAILED;
     QvEngineObjectEntity_hide(old);
     v->value = reinterpret_cast<uintptr_t>(target);
-    return 0;
+    return QvEngineObjectEntity_discardContent(old);
 }
 
 // ---- state records ------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The object API entries the display layer needs beyond the movie-clip core: the on-demand
-// gotos of Movie2D objects, bounds, text property queries, bitmap properties and screen
-// rotation.
+// gotos of Movie2D objects, bounds, text property queries, bitmap properties and content
+// sizes, and what acts on a Movie2D object's own movie: screen rotation, keeping decoded
+// images and discarding the content.
 #include <cstring>
 
 #include "gui/engine/qv.h"
@@ -8,6 +9,15 @@
 #include "gui/engine/qv_movie2d.h"
 
 namespace {
+
+// The path form of the entries that take a name or a path: from a movie, a name resolves to
+// the object it names, which is then addressed without a name. False when it names none.
+bool resolve_path(QvEngineObject** o, const char** name) {
+    if (QvEngineObject_getMovie(*o) == nullptr || *name == nullptr) return true;
+    *o = QvEngineMovie_findObject(*o, *name);
+    *name = nullptr;
+    return *o != nullptr;
+}
 
 // The parent has no entity: nothing can place the object now, and the goto is recorded
 // like any operation on an object without an entity.
@@ -140,11 +150,7 @@ int32_t QvEngineObjectEntity_getBounds(QvEngineObject* o, int32_t* rect) {
 
 int32_t QvEngineObjectEntity_getTextProperties(QvEngineObject* o, const char* name, uint32_t* list) {
     if (o == nullptr || list == nullptr) return QV_ERR_ARGUMENT;
-    if (QvEngineObject_getMovie(o) != nullptr && name != nullptr) {
-        o = QvEngineMovie_findObject(o, name);
-        if (o == nullptr) return QV_ERR_FAILED;
-        name = nullptr;
-    }
+    if (!resolve_path(&o, &name)) return QV_ERR_FAILED;
     bring_up_to_date(o);
     for (int i = 0; i < 64 && list[i] != 1; i += 2)
         if (list[i] != 203 && list[i] != 204 && list[i] != 211) return QV_ERR_ARGUMENT;
@@ -160,11 +166,7 @@ int32_t QvEngineObjectEntity_setBitmapProperties(QvEngineObject* o, const char* 
     QvBitmapRecord request;
     int32_t rc = parse_bitmap_list(list, &request);
     if (rc < 0) return rc;
-    if (QvEngineObject_getMovie(o) != nullptr && name != nullptr) {
-        o = QvEngineMovie_findObject(o, name);
-        if (o == nullptr) return QV_ERR_FAILED;
-        name = nullptr;
-    }
+    if (!resolve_path(&o, &name)) return QV_ERR_FAILED;
     bring_up_to_date(o);
     bool accepts = (o->flags & QV_OBJ_BITMAP) != 0;
     if (o->kind == QV_KIND_MOVIE2D && !accepts) return QV_ERR_NOT_SUPPORTED;
@@ -175,21 +177,135 @@ int32_t QvEngineObjectEntity_setBitmapProperties(QvEngineObject* o, const char* 
     return QvDispatch_setBitmap(o->entity, name, &request);
 }
 
+namespace {
+
+// The pixel entries' checks: pixels must be given, and Movie2D objects and the leaves of SWF
+// content take only the pixel formats of the surface layer (1-15).
+bool pixels_refused(const QvEngineObject* o, const void* pixels, uint32_t format) {
+    if (pixels == nullptr) return true;
+    bool checked = o->kind == QV_KIND_MOVIE2D || (o->kind >= QV_KIND_CONTAINER && o->kind <= 98);
+    return checked && (format == 0 || format > 15);
+}
+
+// The node of a Movie2D object whose entity plays its own movie under a clip, else null.
+QvMovie2DNode* played_node(QvEngineObject* o) {
+    if (o->kind != QV_KIND_MOVIE2D || o->entity == nullptr || o->entity->kind != QV_KIND_MOVIE2D || o->parent == nullptr ||
+        o->parent->kind != QV_KIND_CLIP)
+        return nullptr;
+    return QvMovie2DEntity_node(o->entity);
+}
+
+}  // namespace
+
 int32_t QvEngineObjectEntity_setBitmapPixels(QvEngineObject* o, const char* name, const void* pixels, uint32_t width,
                                              uint32_t height, uint32_t format, uint32_t layout) {
-    if (o == nullptr || pixels == nullptr) return QV_ERR_ARGUMENT;
-    // The pixel formats of the surface layer: 1-15.
-    if (o->kind == QV_KIND_MOVIE2D && (format == 0 || format > 15)) return QV_ERR_ARGUMENT;
+    if (o == nullptr || pixels_refused(o, pixels, format)) return QV_ERR_ARGUMENT;
     const uintptr_t list[] = {100, reinterpret_cast<uintptr_t>(pixels), 101, width, 102, height, 103, format,
                               110, layout, 1, 0};
     return QvEngineObjectEntity_setBitmapProperties(o, name, list);
 }
 
+int32_t QvEngineObjectEntity_setBitmapRegion(QvEngineObject* o, const char* name, const void* pixels, uint32_t width,
+                                             uint32_t height, uint32_t format, uintptr_t release, uintptr_t arg1,
+                                             uintptr_t arg2) {
+    if (o == nullptr || pixels_refused(o, pixels, format)) return QV_ERR_ARGUMENT;
+    const uintptr_t list[] = {100, reinterpret_cast<uintptr_t>(pixels), 101, width, 102, height, 103, format,
+                              111, release, 112, arg1, 113, arg2, 1, 0};
+    return QvEngineObjectEntity_setBitmapProperties(o, name, list);
+}
+
+int32_t QvEngineObjectEntity_setBitmapPixelsEx(QvEngineObject* o, const char* name, const void* pixels, uint32_t width,
+                                               uint32_t height, uint32_t format, uint32_t layout, const uintptr_t* options) {
+    if (o == nullptr || pixels_refused(o, pixels, format)) return QV_ERR_ARGUMENT;
+    uintptr_t on = static_cast<uintptr_t>(-1), release = 0, arg1 = 0, arg2 = 0;
+    for (int i = 0; options != nullptr; i += 2) {
+        if (i >= 64) return QV_ERR_FAILED;  // no end code within 32 pairs
+        uint32_t code = static_cast<uint32_t>(options[i]);
+        if (code == 1) break;
+        switch (code) {
+        case 105: on = options[i + 1]; break;
+        case 111: release = options[i + 1]; break;
+        case 112: arg1 = options[i + 1]; break;
+        case 113: arg2 = options[i + 1]; break;
+        default: return QV_ERR_FAILED;
+        }
+    }
+    const uintptr_t list[] = {100, reinterpret_cast<uintptr_t>(pixels), 101, width, 102, height, 103, format, 105, on,
+                              110, layout, 111, release, 112, arg1, 113, arg2, 1, 0};
+    return QvEngineObjectEntity_setBitmapProperties(o, name, list);
+}
+
+int32_t QvEngineObjectEntity_setBitmapResource(QvEngineObject* o, const char* name, uint32_t resource) {
+    const uintptr_t list[] = {106, resource, 1, 0};
+    return QvEngineObjectEntity_setBitmapProperties(o, name, list);
+}
+
+int32_t QvEngineObjectEntity_resetBitmap(QvEngineObject* o, const char* name) {
+    if (o == nullptr) return QV_ERR_ARGUMENT;
+    bring_up_to_date(o);
+    if (!resolve_path(&o, &name)) return QV_ERR_FAILED;
+    if ((o->flags & QV_OBJ_BITMAP) == 0) return QV_ERR_FAILED;
+    if (o->kind != QV_KIND_MOVIE2D && o->kind != QV_KIND_OBJECT) return QV_ERR_NOT_SUPPORTED;
+    QvPropertyList_removeNamedSetting(o->properties, QV_PROP_BITMAPS, name);
+    if (o->entity == nullptr) return 0;
+    QvBitmapRecord reset{};
+    reset.presence = QV_BITMAP_RESET;
+    return QvDispatch_setBitmap(o->entity, name, &reset);
+}
+
+int32_t QvEngineObjectEntity_getContentSize(QvEngineObject* o, const char* name, int32_t* width, int32_t* height) {
+    if (o == nullptr || width == nullptr || height == nullptr) return QV_ERR_ARGUMENT;
+    bring_up_to_date(o);
+    if (!resolve_path(&o, &name)) return QV_ERR_FAILED;
+    bring_up_to_date(o);
+    if (o->kind != QV_KIND_MOVIE2D || (o->flags & QV_OBJ_BITMAP) == 0 || o->entity == nullptr) return QV_ERR_FAILED;
+    auto fn = o->entity->objectVtable->getContentSize;
+    return fn != nullptr ? fn(o->entity, name, width, height) : QV_ERR_NOT_SUPPORTED;
+}
+
 int32_t QvEngineObjectEntity_setScreenRotation(QvEngineObject* o, uint32_t rotation) {
     if (o == nullptr || rotation > 3) return QV_ERR_ARGUMENT;
-    // A Movie2D object's rotation turns its movie's node, which its entity holds.
-    if (o->kind != QV_KIND_MOVIE2D || o->entity == nullptr || o->entity->kind != QV_KIND_MOVIE2D ||
-        o->parent == nullptr || o->parent->kind != QV_KIND_CLIP)
-        return QV_ERR_FAILED;
-    return QV_ERR_NOT_SUPPORTED;
+    QvMovie2DNode* node = played_node(o);
+    if (node == nullptr) return QV_ERR_FAILED;
+    int32_t changed = 0;
+    int32_t rc = QvMovie2DNode_rotate(node, static_cast<int32_t>(rotation), &changed);
+    if (rc == 0 && changed != 0) {
+        o->entity->renderNode->changeMark |= 1;
+        QvEntity_markRedraw(o->entity);
+    }
+    return rc;
+}
+
+int32_t QvEngineObjectEntity_setKeepDecodedImages(QvEngineObject* o, int32_t flag) {
+    if (o == nullptr || (flag != 0 && flag != 1)) return QV_ERR_ARGUMENT;
+    QvMovie2DNode* node = played_node(o);
+    if (node == nullptr) return QV_ERR_FAILED;
+    return QvMovie2DNode_setKeepDecodedImages(node, flag);
+}
+
+int32_t QvEngineObjectEntity_discardContent(QvEngineObject* o) {
+    if (o == nullptr) return QV_ERR_ARGUMENT;
+    bool content_kind = o->kind == QV_KIND_MOVIE2D || (o->kind >= QV_KIND_CONTAINER && o->kind <= 98);
+    uint8_t pk = o->parent != nullptr ? o->parent->kind : 0;
+    bool under_host = pk == QV_KIND_CLIP || pk == QV_KIND_BUTTON || pk == QV_KIND_OBJECT || pk == QV_KIND_BITMAP;
+    if (!content_kind || !under_host || o->firstChild == nullptr) return 0;  // nothing realised here
+    // The child objects and the owner strings of their names are the realising scenario's.
+    QvEngine* engine = QvEngineObject_engine(o);
+    QvScenario* owner = engine != nullptr ? QvEngine_scenarioOfRoot(engine, QvEngineObject_root(o)) : nullptr;
+    QvScenario* previous = QvScenario_select(owner != nullptr ? owner : QvScenario_current());
+    // The movie goes first, and with it the entities of its sprites; then the objects built
+    // from the content.
+    if (o->entity != nullptr) QvMovie2DEntity_releaseContent(o->entity);
+    for (QvEngineObject* c = o->firstChild; c != nullptr;) {
+        QvEngineObject* next = c->next;
+        QvEngine_forgetSubtree(engine, c);
+        c->parent = nullptr;
+        c->next = nullptr;
+        QvEngineObject_delete(c);
+        c = next;
+    }
+    o->firstChild = nullptr;
+    QvScenario_dropOwnerStrings(o);
+    QvScenario_select(previous);
+    return 0;
 }

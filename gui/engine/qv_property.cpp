@@ -337,23 +337,40 @@ int32_t QvPropertyList_namedSetting(QvPropertyList* list, uint32_t key, const ch
     return 0;
 }
 
-void deleteQvEngineTextPropertyList(void* head) {
+namespace {
+
+void free_text_node(QvPropertyNode* n) {
+    auto* r = static_cast<QvTextRecord*>(n->setting);
+    if (r != nullptr) {
+        qvFree(const_cast<void*>(r->text));
+        qvFree(r->fontName);
+        qvFree(r);
+    }
+    qvFree(n->name);
+    qvFree(n);
+}
+
+void free_bitmap_node(QvPropertyNode* n) {
+    qvBitmapRecord_releasePixels(static_cast<QvBitmapRecord*>(n->setting));
+    qvFree(n->setting);
+    qvFree(n->name);
+    qvFree(n);
+}
+
+void free_named_list(void* head, void (*free_node)(QvPropertyNode*)) {
     auto* h = static_cast<QvPropertyHead*>(head);
     if (h == nullptr) return;
     for (QvPropertyNode* n = h->first; n != nullptr;) {
         QvPropertyNode* next = n->next;
-        auto* r = static_cast<QvTextRecord*>(n->setting);
-        if (r != nullptr) {
-            qvFree(const_cast<void*>(r->text));
-            qvFree(r->fontName);
-            qvFree(r);
-        }
-        qvFree(n->name);
-        qvFree(n);
+        free_node(n);
         n = next;
     }
     qvFree(h);
 }
+
+}  // namespace
+
+void deleteQvEngineTextPropertyList(void* head) { free_named_list(head, free_text_node); }
 
 void qvBitmapRecord_releasePixels(QvBitmapRecord* r) {
     if (r == nullptr || r->release == 0) return;
@@ -362,16 +379,19 @@ void qvBitmapRecord_releasePixels(QvBitmapRecord* r) {
     release(r->arg1, r->arg2);
 }
 
-void deleteQvEngineBitmapPropertyList(void* head) {
-    auto* h = static_cast<QvPropertyHead*>(head);
-    if (h == nullptr) return;
-    for (QvPropertyNode* n = h->first; n != nullptr;) {
-        QvPropertyNode* next = n->next;
-        qvBitmapRecord_releasePixels(static_cast<QvBitmapRecord*>(n->setting));
-        qvFree(n->setting);
-        qvFree(n->name);
-        qvFree(n);
-        n = next;
-    }
-    qvFree(h);
+void deleteQvEngineBitmapPropertyList(void* head) { free_named_list(head, free_bitmap_node); }
+
+int32_t QvPropertyList_removeNamedSetting(QvPropertyList* list, uint32_t key, const char* name) {
+    if (key != QV_PROP_TEXTS && key != QV_PROP_BITMAPS) return QV_ERR_ARGUMENT;
+    QvPropertyEntry* entry = QvPropertyList_find(list, false, key);
+    auto* head = entry != nullptr ? reinterpret_cast<QvPropertyHead*>(entry->value) : nullptr;
+    if (head == nullptr) return QV_ERR_FAILED;
+    for (QvPropertyNode** link = &head->first; *link != nullptr; link = &(*link)->next)
+        if (qvStrEqual((*link)->name, name)) {
+            QvPropertyNode* n = *link;
+            *link = n->next;
+            (key == QV_PROP_TEXTS ? free_text_node : free_bitmap_node)(n);
+            return 0;
+        }
+    return QV_ERR_FAILED;
 }

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr uint32_t kMaxDepth = 64;         // nesting of definitions (a list naming itself ends here)
-constexpr uint32_t kMaxUnpacked = 0x800000;  // largest body or record the reader unpacks
 
 struct Reader {
     QvEngine* engine;
@@ -212,7 +211,7 @@ int32_t unpack_actions(Reader& r, QvChunkEntry* e) {
     Cursor c = chunk_cursor(e, 8);
     uint32_t size = c.packed(QV_PACKED_U32);
     uint32_t n = c.packed(QV_PACKED_U15);
-    if (!c.ok || size < 8 || size > kMaxUnpacked) return kReaderFail;
+    if (!c.ok || size < 8 || size > QV_MAX_UNPACKED) return kReaderFail;
     auto* record = static_cast<uint8_t*>(qvDataBuffer_alloc(size));
     auto* offsets = static_cast<uint32_t*>(qvCalloc(n != 0 ? n : 1, sizeof(uint32_t)));
     if (record == nullptr || offsets == nullptr) {
@@ -830,7 +829,7 @@ int32_t make_bitmap(Reader&, QvChunkEntry* e) {
     uint32_t bits = bits_of(format);
     if (bits == 0 || (format == 6 && (w % 4) != 0)) return kReaderFail;
     uint64_t unpacked = format == 6 ? static_cast<uint64_t>(w) * h / 2 : static_cast<uint64_t>(w) * h * bits / 8;
-    if (unpacked == 0 || unpacked > kMaxUnpacked) return kReaderFail;
+    if (unpacked == 0 || unpacked > QV_MAX_UNPACKED) return kReaderFail;
     if (stored > e->length - 20) return kReaderFail;
     const uint8_t* pixels = rec + 20;
     uint8_t* buffer = nullptr;
@@ -999,7 +998,7 @@ int32_t unpack_body(Reader& r) {
     if (r.size < 36) return QV_ERR_SIZE;
     uint16_t method = rd16(r.image + 28);
     uint32_t unpacked = rd32(r.image + 32);
-    if (method != 2 || unpacked == 0 || unpacked > kMaxUnpacked) return kReaderFail;  // method 1 and others: not supported
+    if (method != 2 || unpacked == 0 || unpacked > QV_MAX_UNPACKED) return kReaderFail;  // method 1 and others: not supported
     auto* image = static_cast<uint8_t*>(qvDataBuffer_alloc(28 + unpacked));
     if (image == nullptr) return QV_ERR_MEMORY;
     std::memcpy(image, r.image, 28);

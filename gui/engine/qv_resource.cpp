@@ -122,7 +122,7 @@ int32_t load(QvResourceSet* set, uint32_t index) {
         slot->length = stored;
     } else {
         // Method 2 only; method 1 and unknown methods hand out nothing.
-        auto* block = method == 2 && unpacked != 0 && unpacked <= 0x800000
+        auto* block = method == 2 && unpacked != 0 && unpacked <= QV_MAX_UNPACKED
                           ? static_cast<uint8_t*>(qvDataBuffer_alloc(unpacked))
                           : nullptr;
         if (block == nullptr) {

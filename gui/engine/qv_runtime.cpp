@@ -243,6 +243,21 @@ void QvScenario_clearChanged(QvScenario* scenario) {
 
 void QvScenario_resetChanged(QvScenario* scenario) { scenario->touchedCount = 0; }
 
+void QvEngine_forgetSubtree(QvEngine* engine, const QvEngineObject* object) {
+    if (engine == nullptr || object == nullptr) return;
+    for (QvScenario* s = engine->scenarios; s != nullptr; s = s->next) {
+        if (s->touched == nullptr) continue;
+        uint16_t kept = 0;
+        for (uint16_t i = 0; i < s->touchedCount; ++i) {
+            QvEngineObject* o = s->touched[i];
+            const QvEngineObject* p = o;
+            while (p != nullptr && p != object) p = p->parent;
+            if (p == nullptr) s->touched[kept++] = o;
+        }
+        s->touchedCount = kept;
+    }
+}
+
 // ---- event records --------------------------------------------------------------------------------
 
 namespace {

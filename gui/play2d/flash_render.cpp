@@ -2,6 +2,7 @@
 // fills the background, then draws the edges batch by batch, a solid axis-aligned
 // rectangle or a unit-scale bitmap by the copy engine in one operation, everything else by
 // the scanline rasteriser into the RGBA4444 target.
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -700,6 +701,41 @@ inline uint64_t spread_pair(uint32_t pair) {
     return (x | x << 4) & 0x0F0F0F0F0F0F0F0Full;
 }
 
+// Four spread texels at once (GCC's and Clang's generic vectors: SSE2 on the host, NEON on
+// the target): 32-bit lanes a texel, and the same texels as 16-bit lanes, two channels a
+// lane, for the one product that needs 16 bits.
+using SpreadLanes = uint32_t __attribute__((vector_size(16)));
+using ChannelLanes = uint16_t __attribute__((vector_size(16)));
+
+inline SpreadLanes spread4(SpreadLanes x) {
+    x = (x | x << 8) & 0x00FF00FFu;
+    return (x | x << 4) & 0x0F0F0F0Fu;
+}
+
+// pack() of each lane, in its low 16 bits.
+inline SpreadLanes pack4(SpreadLanes x) {
+    x = (x | x >> 4) & 0x00FF00FFu;
+    return x | x >> 8;
+}
+
+// lerp_spread() of four texels with a fraction each; f holds a lane's fraction in both of
+// its 16-bit halves. The same arithmetic a byte: no byte carries into the next, and the
+// product of |q - p| + 1 (at most 16) with f (at most 15) fits its byte.
+inline SpreadLanes lerp_spread4(SpreadLanes p32, SpreadLanes q32, SpreadLanes f32) {
+    const ChannelLanes ones = ChannelLanes{} + static_cast<uint16_t>(0x0101);
+    const ChannelLanes low = ones * static_cast<uint16_t>(0x0F);
+    auto p = std::bit_cast<ChannelLanes>(p32);
+    auto q = std::bit_cast<ChannelLanes>(q32);
+    auto f = std::bit_cast<ChannelLanes>(f32);
+    ChannelLanes e = (q + (ones << 4)) - p;
+    ChannelLanes down = (~e >> 4) & ones;
+    ChannelLanes m = ((e & low) ^ (down * static_cast<uint16_t>(0x0F))) + ones + down;
+    ChannelLanes step = ((m * f) >> 4) & low;
+    ChannelLanes less = step & (down * static_cast<uint16_t>(0xFF));
+    ChannelLanes r = p + (step ^ less) - less;
+    return std::bit_cast<SpreadLanes>(r);
+}
+
 inline void put_texel(uint16_t* at, uint16_t s, const SwfColorTransform* t) {
     *at = t == nullptr && (s & 0xF) == 0xF ? s : blend_texel(*at, s, t);
 }
@@ -727,14 +763,49 @@ void FlashSmoothedRun(uint16_t* row, int32_t count, const uint16_t* px, int32_t 
         constexpr int32_t kBlock = 256;
         int64_t end = static_cast<int64_t>(u) + static_cast<int64_t>(count - 1) * du;
         if (du >= -0x10000 && du <= 0x10000 && end >= INT32_MIN && end <= INT32_MAX) {
-            uint32_t columns[kBlock + 1];
+            uint32_t columns[kBlock + 4];
+            const SpreadLanes fvLanes = SpreadLanes{} + fv * 0x10001u;
             for (int32_t done = 0; done < count; done += kBlock) {
                 int32_t n = count - done < kBlock ? count - done : kBlock;
                 int32_t first = u >> 16, last = (u + (n - 1) * du) >> 16;
                 int32_t c0 = first < last ? first : last, c1 = (first < last ? last : first) + 1;
-                for (int32_t c = c0; c <= c1; ++c) columns[c - c0] = column(c);
+                // Inside the bitmap four columns are blended down at once.
+                for (int32_t c = c0; c <= c1;) {
+                    if (r0 != nullptr && r1 != nullptr && c >= 0 && c + 4 <= w) {
+                        SpreadLanes a = {r0[c], r0[c + 1], r0[c + 2], r0[c + 3]};
+                        SpreadLanes b = {r1[c], r1[c + 1], r1[c + 2], r1[c + 3]};
+                        SpreadLanes blended = lerp_spread4(spread4(a), spread4(b), fvLanes);
+                        std::memcpy(columns + (c - c0), &blended, sizeof blended);
+                        c += 4;
+                    } else {
+                        columns[c - c0] = column(c);
+                        ++c;
+                    }
+                }
                 uint16_t* at = row + done;
-                for (int32_t i = 0; i < n; ++i, u = advance(u, du)) {
+                int32_t i = 0;
+                for (; i + 4 <= n; i += 4) {
+                    int32_t u1 = advance(u, du), u2 = advance(u1, du), u3 = advance(u2, du);
+                    const uint32_t* p0 = columns + ((u >> 16) - c0);
+                    const uint32_t* p1 = columns + ((u1 >> 16) - c0);
+                    const uint32_t* p2 = columns + ((u2 >> 16) - c0);
+                    const uint32_t* p3 = columns + ((u3 >> 16) - c0);
+                    SpreadLanes left = {p0[0], p1[0], p2[0], p3[0]};
+                    SpreadLanes right = {p0[1], p1[1], p2[1], p3[1]};
+                    SpreadLanes f = {static_cast<uint32_t>(u >> 12) & 0xF, static_cast<uint32_t>(u1 >> 12) & 0xF,
+                                     static_cast<uint32_t>(u2 >> 12) & 0xF, static_cast<uint32_t>(u3 >> 12) & 0xF};
+                    SpreadLanes out = pack4(lerp_spread4(left, right, f * 0x10001u));
+                    u = advance(u3, du);
+                    if (t == nullptr && (out[0] & out[1] & out[2] & out[3] & 0xF) == 0xF) {
+                        at[i] = static_cast<uint16_t>(out[0]);
+                        at[i + 1] = static_cast<uint16_t>(out[1]);
+                        at[i + 2] = static_cast<uint16_t>(out[2]);
+                        at[i + 3] = static_cast<uint16_t>(out[3]);
+                    } else {
+                        for (int32_t k = 0; k < 4; ++k) put_texel(at + i + k, static_cast<uint16_t>(out[k]), t);
+                    }
+                }
+                for (; i < n; ++i, u = advance(u, du)) {
                     const uint32_t* pair = columns + ((u >> 16) - c0);
                     put_texel(at + i, pack(lerp_spread(pair[0], pair[1], static_cast<uint32_t>(u >> 12) & 0xF)), t);
                 }
@@ -764,24 +835,57 @@ void FlashSmoothedRun(uint16_t* row, int32_t count, const uint16_t* px, int32_t 
         }
         return;
     }
-    for (int32_t i = 0; i < count; ++i, u = advance(u, du), v = advance(v, dv)) {
-        int32_t tu = u >> 16, tv = v >> 16;
-        uint32_t fu = static_cast<uint32_t>(u >> 12) & 0xF, fv = static_cast<uint32_t>(v >> 12) & 0xF;
+    // Across the bitmap rows. One sample: inside, both columns blended down at once; at the
+    // edges, texels beyond the bitmap are transparent.
+    auto sample = [&](int32_t su, int32_t sv) -> uint16_t {
+        int32_t tu = su >> 16, tv = sv >> 16;
+        uint32_t fu = static_cast<uint32_t>(su >> 12) & 0xF, fv = static_cast<uint32_t>(sv >> 12) & 0xF;
         if (tu >= 0 && tv >= 0 && tu + 1 < w && tv + 1 < h) {
-            // Inside: both columns blended down at once.
             const uint16_t* at = px + static_cast<ptrdiff_t>(tv) * stride + tu;
             uint64_t both = lerp_spread(spread_pair(at[0] | static_cast<uint32_t>(at[1]) << 16),
                                         spread_pair(at[stride] | static_cast<uint32_t>(at[stride + 1]) << 16), fv);
-            put_texel(row + i, pack(lerp_spread(static_cast<uint32_t>(both), static_cast<uint32_t>(both >> 32), fu)), t);
-            continue;
+            return pack(lerp_spread(static_cast<uint32_t>(both), static_cast<uint32_t>(both >> 32), fu));
         }
         auto at = [&](int32_t x, int32_t y) -> uint32_t {
             return x < 0 || y < 0 || x >= w || y >= h ? 0 : spread(px[static_cast<ptrdiff_t>(y) * stride + x]);
         };
         uint32_t left = lerp_spread(at(tu, tv), at(tu, tv + 1), fv);
         uint32_t right = lerp_spread(at(tu + 1, tv), at(tu + 1, tv + 1), fv);
-        put_texel(row + i, pack(lerp_spread(left, right, fu)), t);
+        return pack(lerp_spread(left, right, fu));
+    };
+    // Four samples at once where all four lie inside.
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        int32_t us[4], vs[4];
+        bool inside = true;
+        for (int32_t k = 0; k < 4; ++k) {
+            us[k] = u;
+            vs[k] = v;
+            int32_t tu = u >> 16, tv = v >> 16;
+            inside = inside && tu >= 0 && tv >= 0 && tu + 1 < w && tv + 1 < h;
+            u = advance(u, du);
+            v = advance(v, dv);
+        }
+        if (!inside) {
+            for (int32_t k = 0; k < 4; ++k) put_texel(row + i + k, sample(us[k], vs[k]), t);
+            continue;
+        }
+        const uint16_t* at[4];
+        for (int32_t k = 0; k < 4; ++k) at[k] = px + static_cast<ptrdiff_t>(vs[k] >> 16) * stride + (us[k] >> 16);
+        SpreadLanes tl = {at[0][0], at[1][0], at[2][0], at[3][0]};
+        SpreadLanes tr = {at[0][1], at[1][1], at[2][1], at[3][1]};
+        SpreadLanes bl = {at[0][stride], at[1][stride], at[2][stride], at[3][stride]};
+        SpreadLanes br = {at[0][stride + 1], at[1][stride + 1], at[2][stride + 1], at[3][stride + 1]};
+        SpreadLanes fu = {static_cast<uint32_t>(us[0] >> 12) & 0xF, static_cast<uint32_t>(us[1] >> 12) & 0xF,
+                          static_cast<uint32_t>(us[2] >> 12) & 0xF, static_cast<uint32_t>(us[3] >> 12) & 0xF};
+        SpreadLanes fv = {static_cast<uint32_t>(vs[0] >> 12) & 0xF, static_cast<uint32_t>(vs[1] >> 12) & 0xF,
+                          static_cast<uint32_t>(vs[2] >> 12) & 0xF, static_cast<uint32_t>(vs[3] >> 12) & 0xF};
+        SpreadLanes left = lerp_spread4(spread4(tl), spread4(bl), fv * 0x10001u);
+        SpreadLanes right = lerp_spread4(spread4(tr), spread4(br), fv * 0x10001u);
+        SpreadLanes out = pack4(lerp_spread4(left, right, fu * 0x10001u));
+        for (int32_t k = 0; k < 4; ++k) put_texel(row + i + k, static_cast<uint16_t>(out[k]), t);
     }
+    for (; i < count; ++i, u = advance(u, du), v = advance(v, dv)) put_texel(row + i, sample(u, v), t);
 }
 
 void FlashDisplayList::Rasterise(FlashEdge* first, FlashEdge* end, const FlashBox& box) {

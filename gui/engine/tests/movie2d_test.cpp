@@ -470,3 +470,302 @@ TEST_F(Movie2D, ADigitCellShowsTheGlyphOfItsLabelAndStaysOnIt) {
 
 }  // namespace
 }  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+// The stored bitmap setting of an object (its first, unnamed one).
+const QvBitmapRecord* stored_bitmap(QvEngineObject* o) {
+    const QvPropertyEntry* e = o->properties != nullptr ? QvPropertyList_find(o->properties, false, QV_PROP_BITMAPS) : nullptr;
+    auto* head = e != nullptr ? reinterpret_cast<QvPropertyHead*>(e->value) : nullptr;
+    return head != nullptr && head->first != nullptr ? static_cast<const QvBitmapRecord*>(head->first->setting) : nullptr;
+}
+
+struct Released {
+    static std::vector<uintptr_t>& tags() {
+        static std::vector<uintptr_t> t;
+        return t;
+    }
+    static void release(uintptr_t, uintptr_t tag) { tags().push_back(tag); }
+};
+
+const char* const kBitmapScene =
+    "scenario m.qvf\nclear 0 0 64 255\nroot frames 1\n"
+    "  movie title frames 1 text stage 300 40 at 20 20\n"
+    "  movie bars frames 1 bitmap stage 64 32 at 20 100\n"
+    "end\n";
+
+TEST_F(Movie2D, TheBitmapEntriesFillTheirListsAndAResetShowsTheContentsOwnBitmap) {
+    Released::tags().clear();
+    load_text(kBitmapScene);
+    QvEngineObject* bars = find("bars");
+    QvEngineObject* title = find("title");
+    ASSERT_NE(bars, nullptr);
+    std::vector<uint16_t> red(64 * 32, 0xF00F), green(64 * 32, 0x0F0F);
+    const auto release = reinterpret_cast<uintptr_t>(&Released::release);
+
+    // The size of the content's bitmap, by the object or by its path from the root.
+    int32_t w = 0, h = 0;
+    EXPECT_EQ(QvEngineObjectEntity_getContentSize(bars, nullptr, &w, &h), 0);
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 32);
+    w = h = 0;
+    EXPECT_EQ(QvEngineObjectEntity_getContentSize(engine_.scenarios->root, "bars", &w, &h), 0);
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(QvEngineObjectEntity_getContentSize(engine_.scenarios->root, "nothing", &w, &h), QV_ERR_FAILED);
+    EXPECT_EQ(QvEngineObjectEntity_getContentSize(title, nullptr, &w, &h), QV_ERR_FAILED);  // a text movie
+    EXPECT_EQ(QvEngineObjectEntity_getContentSize(bars, nullptr, nullptr, &h), QV_ERR_ARGUMENT);
+
+    // Bad pixels and formats, and option codes the optioned entry does not take.
+    EXPECT_EQ(QvEngineObjectEntity_setBitmapRegion(bars, nullptr, nullptr, 64, 32, 13, 0, 0, 0), QV_ERR_ARGUMENT);
+    EXPECT_EQ(QvEngineObjectEntity_setBitmapRegion(bars, nullptr, red.data(), 64, 32, 0, 0, 0, 0), QV_ERR_ARGUMENT);
+    EXPECT_EQ(QvEngineObjectEntity_setBitmapPixelsEx(bars, nullptr, red.data(), 64, 32, 16, 2, nullptr), QV_ERR_ARGUMENT);
+    const uintptr_t option104[] = {104, 1, 1, 0};
+    EXPECT_EQ(QvEngineObjectEntity_setBitmapPixelsEx(bars, nullptr, red.data(), 64, 32, 13, 2, option104), QV_ERR_FAILED);
+    EXPECT_EQ(stored_bitmap(bars), nullptr);  // nothing was stored
+
+    // Pixels with their release callback: shown, and handed back once the setting goes.
+    ASSERT_EQ(QvEngineObjectEntity_setBitmapRegion(bars, nullptr, red.data(), 64, 32, 13, release, 0, 11), 0);
+    const QvBitmapRecord* r = stored_bitmap(bars);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->release, release);
+    EXPECT_EQ(r->arg2, 11u);
+    frames(2);
+    EXPECT_EQ(panel(40, 110), 0xF00F);
+    EXPECT_EQ(QvEngineObjectEntity_resetBitmap(title, nullptr), QV_ERR_FAILED);  // takes no bitmaps
+    EXPECT_EQ(QvEngineObjectEntity_resetBitmap(engine_.scenarios->root, "nothing"), QV_ERR_FAILED);
+    ASSERT_EQ(QvEngineObjectEntity_resetBitmap(engine_.scenarios->root, "bars"), 0);
+    EXPECT_EQ(stored_bitmap(bars), nullptr);
+    EXPECT_EQ(Released::tags(), (std::vector<uintptr_t>{11}));
+    frames(2);
+    EXPECT_EQ(panel(40, 110), 0x004F);  // the content's clear bitmap over the clear colour
+
+    // The optioned entry: 105 is off unless given as 1; its callback is kept like the other's.
+    ASSERT_EQ(QvEngineObjectEntity_setBitmapPixelsEx(bars, nullptr, green.data(), 64, 32, 13, 2, nullptr), 0);
+    EXPECT_EQ(stored_bitmap(bars)->on, 0);
+    const uintptr_t options[] = {105, 1, 111, release, 113, 12, 1, 0};
+    ASSERT_GE(QvEngineObjectEntity_setBitmapPixelsEx(bars, nullptr, green.data(), 64, 32, 13, 2, options), 0);
+    EXPECT_EQ(stored_bitmap(bars)->on, 1);
+    EXPECT_EQ(stored_bitmap(bars)->arg2, 12u);
+    frames(2);
+    EXPECT_EQ(panel(40, 110), 0x0F0F);
+
+    // A resource number drops the pixels: the content's own are decoded again.
+    ASSERT_GE(QvEngineObjectEntity_setBitmapResource(bars, nullptr, 7), 0);
+    EXPECT_NE(stored_bitmap(bars)->presence & QV_BITMAP_RESOURCE, 0u);
+    EXPECT_EQ(stored_bitmap(bars)->presence & QV_BITMAP_PIXELS, 0u);
+    EXPECT_EQ(stored_bitmap(bars)->resource, 7u);
+    EXPECT_EQ(Released::tags(), (std::vector<uintptr_t>{11, 12}));  // no longer named
+    frames(2);
+    EXPECT_EQ(panel(40, 110), 0x004F);
+}
+
+TEST_F(Movie2D, ASizedTextStringSetsTheBoxWithTheText) {
+    load_text(kBitmapScene);
+    QvEngineObject* title = find("title");
+    ASSERT_NE(title, nullptr);
+    ASSERT_GE(QvEngineObjectEntity_setTextStringSized(title, nullptr, "Sized", 3, 200, 24), 0);
+    const QvPropertyEntry* e = QvPropertyList_find(title->properties, false, QV_PROP_TEXTS);
+    ASSERT_NE(e, nullptr);
+    const auto* r = static_cast<const QvTextRecord*>(reinterpret_cast<QvPropertyHead*>(e->value)->first->setting);
+    EXPECT_EQ(r->presence & 0x1E, 0x1Eu);  // text, character set, width and height
+    EXPECT_STREQ(static_cast<const char*>(r->text), "Sized");
+    EXPECT_EQ(r->width, 200);
+    EXPECT_EQ(r->height, 24);
+    uint32_t query[] = {203, 0, 204, 0, 1, 0};
+    ASSERT_EQ(QvEngineObjectEntity_getTextProperties(title, nullptr, query), 0);
+    EXPECT_EQ(query[1], 200u);
+    EXPECT_EQ(query[3], 24u);
+    // The bitmap movie takes no texts.
+    EXPECT_EQ(QvEngineObjectEntity_setTextStringSized(find("bars"), nullptr, "x", 3, 10, 10), QV_ERR_NO_PROPERTIES);
+}
+
+TEST_F(Movie2D, ColourResetsReachTheMovie2DObjectsOfTheRootAndNotThoseInsideClips) {
+    load_text("scenario m.qvf\nclear 0 0 0 255\nroot frames 2\n"
+              "  movie a frames 1 stage 20 20 rect 0xFFFFFFFF at 0 0\n"
+              "  movie later frames 1 stage 20 20 rect 0xFFFFFFFF at 40 0 place 2 3\n"
+              "  clip host frames 1\n    movie b frames 1 stage 20 20 rect 0xFFFFFFFF at 100 0\n  end\n"
+              "  on frame 1\n    stop\n  end\nend\n");
+    QvEngineObject* a = find("a");
+    QvEngineObject* b = find("host.b");
+    QvEngineObject* later = find("later");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(later->entity, nullptr);
+    ASSERT_EQ(QvEngineObjectEntity_setColor(a, 0xFF0000), 0);
+    ASSERT_EQ(QvEngineObjectEntity_setColor(b, 0x00FF00), 0);
+    ASSERT_EQ(QvEngineObjectEntity_setColor(later, 0x0000FF), 0);
+    frames(2);
+    EXPECT_EQ(panel(5, 5), 0xF00F);
+    EXPECT_EQ(panel(105, 5), 0x0F0F);
+    EXPECT_EQ(QvEngineObjectEntity_resetColorTransforms(nullptr), QV_ERR_ARGUMENT);
+    ASSERT_EQ(QvEngineObjectEntity_resetColorTransforms(engine_.scenarios->root), 0);
+    EXPECT_EQ(QvPropertyList_find(a->properties, false, QV_PROP_COLOR), nullptr);
+    EXPECT_EQ(QvPropertyList_find(later->properties, false, QV_PROP_COLOR), nullptr);
+    EXPECT_NE(QvPropertyList_find(b->properties, false, QV_PROP_COLOR), nullptr);
+    frames(2);
+    EXPECT_EQ(panel(5, 5), 0xFFFF);
+    EXPECT_EQ(panel(105, 5), 0x0F0F);  // inside a clip: not reached
+    // The movie placed afterwards shows its own colours: nothing recorded is replayed.
+    ASSERT_EQ(QvEngineObjectEntity_gotoFrame(engine_.scenarios->root, 2), 0);
+    frames(2);
+    ASSERT_NE(later->entity, nullptr);
+    EXPECT_EQ(panel(45, 5), 0xFFFF);
+    // Started from the clip, the walk reaches the clip's movie.
+    ASSERT_EQ(QvEngineObjectEntity_resetColorTransforms(find("host")), 0);
+    frames(2);
+    EXPECT_EQ(panel(105, 5), 0xFFFF);
+}
+
+TEST_F(Movie2D, TurnsAndKeptImagesActOnAMovieThatPlaysItsOwnContentUnderAClip) {
+    load_text(kBitmapScene);
+    QvEngineObject* bars = find("bars");
+    QvEngineObject* root = engine_.scenarios->root;
+    QvMovie2DNode* node = QvMovie2DEntity_node(bars->entity);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(QvEngineObjectEntity_setScreenRotation(bars, 4), QV_ERR_ARGUMENT);
+    EXPECT_EQ(QvEngineObjectEntity_setScreenRotation(root, 1), QV_ERR_FAILED);
+    EXPECT_EQ(QvEngineObjectEntity_setKeepDecodedImages(bars, 2), QV_ERR_ARGUMENT);
+    EXPECT_EQ(QvEngineObjectEntity_setKeepDecodedImages(root, 1), QV_ERR_FAILED);
+    frames(1);
+    node->node.changeMark = 0;
+    engine_.renderContext->node.changeMark = 0;
+    ASSERT_EQ(QvEngineObjectEntity_setScreenRotation(bars, 3), 0);
+    EXPECT_EQ(Play2D_GetRotation(node->player), 3);
+    EXPECT_NE(node->node.changeMark & 1, 0);
+    EXPECT_EQ(QvEngine_isChanged(&engine_), 1);
+
+    ASSERT_EQ(QvEngineObjectEntity_setKeepDecodedImages(bars, 1), 0);
+    EXPECT_EQ(node->player->keepDecodedImages, 1);
+    ASSERT_EQ(QvEngineObjectEntity_setKeepDecodedImages(bars, 0), 0);
+    EXPECT_EQ(node->player->keepDecodedImages, 0);
+}
+
+// The content's shared bitmap of a bitmap movie, and whether it holds decoded pixels.
+bool shared_pixels_held(QvMovie2DNode* node) {
+    bool held = false;
+    node->player->dictionary->ForEachRealized([&](FlashCharacterAsset* c) {
+        if (c->characterKind == FLASH_KIND_BITMAP && (c->assetFlags & FLASH_ASSET_RUNTIME) == 0)
+            held = static_cast<FlashBitmapAsset*>(c)->surface != nullptr;
+    });
+    return held;
+}
+
+TEST_F(Movie2D, TheMovieValueIsEveryPlayersKeepDecodedImagesAndTheirsFromTheStart) {
+    EXPECT_EQ(QvEngine_setMovieValue(nullptr, 1), QV_ERR_ARGUMENT);
+    load_text("scenario m.qvf\nclear 0 0 64 255\nroot frames 2\n"
+              "  movie bars frames 1 bitmap stage 64 32 at 20 100\n"
+              "  movie title frames 1 text stage 300 40 at 20 20\n"
+              "  movie later frames 1 bitmap stage 64 32 at 200 100 place 2 3\n"
+              "  on frame 1\n    stop\n  end\nend\n");
+    QvEngineObject* bars = find("bars");
+    QvEngineObject* later = find("later");
+    QvMovie2DNode* barsNode = QvMovie2DEntity_node(bars->entity);
+    QvMovie2DNode* titleNode = QvMovie2DEntity_node(find("title")->entity);
+    EXPECT_EQ(barsNode->player->keepDecodedImages, 0);
+    ASSERT_EQ(QvEngine_setMovieValue(&engine_, 1), 0);
+    EXPECT_EQ(engine_.movieValue, 1u);
+    EXPECT_EQ(barsNode->player->keepDecodedImages, 1);
+    EXPECT_EQ(titleNode->player->keepDecodedImages, 1);
+    ASSERT_EQ(QvEngineObjectEntity_gotoFrame(engine_.scenarios->root, 2), 0);
+    frames(2);
+    ASSERT_NE(later->entity, nullptr);
+    EXPECT_EQ(QvMovie2DEntity_node(later->entity)->player->keepDecodedImages, 1);
+
+    // An object's own bitmap lets the shared one's decoded pixels go unless they are kept.
+    const uintptr_t smooth[] = {108, 1, 1, 0};
+    ASSERT_TRUE(shared_pixels_held(barsNode));
+    ASSERT_GE(QvEngineObjectEntity_setBitmapProperties(bars, nullptr, smooth), 0);
+    EXPECT_TRUE(shared_pixels_held(barsNode));
+    QvMovie2DNode* laterNode = QvMovie2DEntity_node(later->entity);
+    ASSERT_EQ(QvEngineObjectEntity_setKeepDecodedImages(later, 0), 0);
+    ASSERT_TRUE(shared_pixels_held(laterNode));
+    ASSERT_GE(QvEngineObjectEntity_setBitmapProperties(later, nullptr, smooth), 0);
+    EXPECT_FALSE(shared_pixels_held(laterNode));
+}
+
+}  // namespace
+}  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+// Two movies made of their children (sprites), side by side under the root.
+const char* const kNestedScene =
+    "scenario m.qvf\nclear 0 0 0 255\nroot frames 1\n"
+    "  clip panel movie stage 200 100 rect 0x0000FFFF at 100 100\n"
+    "    movie badge frames 1 stage 40 40 rect 0xFF0000FF at 120 50\n"
+    "  end\n"
+    "  clip other movie stage 100 50 rect 0x00FF00FF at 400 300\n"
+    "    movie spot frames 1 stage 20 20 rect 0xFFFFFFFF at 10 10\n"
+    "  end\n"
+    "end\n";
+
+TEST_F(Movie2D, DiscardedContentIsUnloadedWithItsObjectsAndMadeAgainWhenNextRealised) {
+    load_text(kNestedScene);
+    QvEngineObject* panel_object = find("panel");
+    ASSERT_NE(panel_object, nullptr);
+    QvEngineObject* badge = find("panel.badge");
+    ASSERT_NE(badge, nullptr);
+    ASSERT_NE(badge->entity, nullptr);
+    frames(2);
+    EXPECT_EQ(panel(100 + 130, 100 + 60), 0xF00F);  // the badge over the panel's blue
+    EXPECT_EQ(panel(105, 105), 0x00FF);
+
+    // Objects that hold no realised content are left alone.
+    EXPECT_EQ(QvEngineObjectEntity_discardContent(nullptr), QV_ERR_ARGUMENT);
+    EXPECT_EQ(QvEngineObjectEntity_discardContent(engine_.scenarios->root), 0);
+    EXPECT_NE(engine_.scenarios->root->firstChild, nullptr);
+    EXPECT_EQ(QvEngineObjectEntity_discardContent(badge), 0);  // its parent is a movie
+
+    ASSERT_EQ(QvEngineObjectEntity_discardContent(panel_object), 0);
+    EXPECT_EQ(QvEngineObjectEntity_firstChild(panel_object), nullptr);
+    ASSERT_NE(panel_object->entity, nullptr);  // the entity stays, without its movie
+    EXPECT_EQ(QvMovie2DEntity_movie(panel_object->entity), nullptr);
+    EXPECT_EQ(panel_object->entity->firstChild, nullptr);
+    for (uint16_t i = 0; i < engine_.scenarios->touchedCount; ++i) EXPECT_NE(engine_.scenarios->touched[i], badge);
+    EXPECT_NE(QvMovie2DEntity_movie(find("other")->entity), nullptr);  // the other movie keeps its own
+
+    // The next update realises it again: a new badge object with an entity, drawn again.
+    frames(2);
+    QvEngineObject* again = find("panel.badge");
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again->entity, nullptr);
+    EXPECT_NE(QvMovie2DEntity_movie(panel_object->entity), nullptr);
+    EXPECT_EQ(panel(100 + 130, 100 + 60), 0xF00F);
+}
+
+TEST_F(Movie2D, RebindingAnObjectVariableHidesTheOldMovieAndDiscardsItsContent) {
+    load_text(kNestedScene);
+    QvEngineObject* root = engine_.scenarios->root;
+    QvEngineObject* first = find("panel");
+    QvEngineObject* second = find("other");
+    ASSERT_NE(find("panel.badge"), nullptr);
+    ASSERT_NE(find("other.spot"), nullptr);
+    EXPECT_EQ(QvEngineObjectEntity_bindObject(root, nullptr, first), QV_ERR_ARGUMENT);
+    ASSERT_EQ(QvEngineObjectEntity_bindObject(root, "shown", first), 0);
+    ASSERT_EQ(QvEngineObjectEntity_bindObject(root, "shown", first), 0);  // the same target: nothing changes
+    EXPECT_NE(QvEngineObjectEntity_firstChild(first), nullptr);
+    EXPECT_EQ(first->flags & QV_OBJ_HIDDEN, 0);
+    ASSERT_EQ(QvEngineObjectEntity_bindObject(root, "shown", second), 0);
+    QvEngineObject* bound = nullptr;
+    ASSERT_EQ(QvEngineObjectEntity_getVariableObject(root, "shown", &bound), 0);
+    EXPECT_EQ(bound, second);
+    EXPECT_NE(first->flags & QV_OBJ_HIDDEN, 0);
+    EXPECT_EQ(QvEngineObjectEntity_firstChild(first), nullptr);
+    EXPECT_EQ(QvMovie2DEntity_movie(first->entity), nullptr);
+    EXPECT_NE(QvEngineObjectEntity_firstChild(second), nullptr);
+    frames(2);
+    EXPECT_EQ(panel(105, 105), 0x000F);  // the hidden movie is not drawn (nor loaded again)
+    EXPECT_EQ(QvMovie2DEntity_movie(first->entity), nullptr);
+    EXPECT_EQ(panel(400 + 15, 300 + 15), 0xFFFF);
+    // Shown again, it plays its content again.
+    ASSERT_EQ(QvEngineObjectEntity_show(first), 0);
+    frames(2);
+    EXPECT_NE(QvMovie2DEntity_movie(first->entity), nullptr);
+    EXPECT_EQ(panel(105, 105), 0x00FF);
+    EXPECT_EQ(panel(100 + 130, 100 + 60), 0xF00F);
+}
+
+}  // namespace
+}  // namespace enginetest

@@ -171,9 +171,19 @@ TEST_F(Objects, DuplicatesGoRightAfterTheirSourceAndCanBeRemoved) {
     EXPECT_NE(QvEngineMovie_findObject(copy, "leaf"), nullptr);
     EXPECT_NE(copy->entity, nullptr);
     EXPECT_EQ(QvEngineObjectEntity_removeDuplicate(item), QV_ERR_FAILED);
+    // Bound this tick, the copy is among the objects the tick touched; removed, it is not
+    // (the end of the tick reads the touched objects' entities).
+    auto touched = [&](const QvEngineObject* o) {
+        for (uint16_t i = 0; i < engine_.scenarios->touchedCount; ++i)
+            if (engine_.scenarios->touched[i] == o) return true;
+        return false;
+    };
+    EXPECT_TRUE(touched(copy));
     EXPECT_EQ(QvEngineObjectEntity_removeDuplicate(copy), 0);
+    EXPECT_FALSE(touched(copy));
     EXPECT_EQ(QvEngineMovie_findObject(menu_, "item2"), nullptr);
     QvEngine_popScenario(&engine_);
+    run(2);
 }
 
 TEST_F(Objects, TheStateDumpBeginsWithItsMark) {

@@ -77,6 +77,11 @@ TEST_F(Reader, EachMalformedHeaderOrChunkGivesItsCode) {
     mutate("second action chunk", QV_ERR_FAILED, [](auto& f) { wr16(&f[chunk_offset(f, 16)], 10); }, good);
     mutate("compression method 1", QV_ERR_FAILED, [](auto& f) { wr16(&f[28], 1); }, compressed);
     mutate("unknown compression method", QV_ERR_FAILED, [](auto& f) { wr16(&f[28], 7); }, compressed);
+    // The 8 MiB ceiling on what is unpacked: a body or a bitmap stated larger.
+    mutate("compressed body above 8 MiB", QV_ERR_FAILED, [](auto& f) { wr32(&f[32], QV_MAX_UNPACKED + 1); }, compressed);
+    mutate("bitmap above 8 MiB", QV_ERR_FAILED, [](auto& f) {
+        wr16(&f[chunk_offset(f, 1) + 8], 2048), wr16(&f[chunk_offset(f, 1) + 10], 2049);
+    }, good);
     mutate("compressed body cut short", QV_ERR_FAILED, [](auto& f) {
         f.resize(f.size() - 12);
         wr32(&f[12], static_cast<uint32_t>(f.size()));
@@ -220,6 +225,27 @@ TEST_F(Reader, ResourceHeadersAndEntriesGiveTheirCodes) {
     size_t second = 28 + rd32(&good[24]);
     EXPECT_EQ(entry_case([second](auto& f) { f[second + 8] = 9; }, 1), QV_ERR_MEMORY);
     EXPECT_EQ(entry_case([second](auto& f) { f[second + 8] = 1; }, 1), QV_ERR_MEMORY);
+}
+
+TEST_F(Reader, ACompressedResourceEntryUnpacksToAtMost8MiB) {
+    struct Case {
+        uint16_t height;  // of a 2048-pixel-wide RGBA4444 bitmap: 4,096 bytes a row
+        int32_t code;
+    };
+    for (const Case& c : {Case{2048, 0}, Case{2049, QV_ERR_MEMORY}}) {
+        std::vector<uint8_t> image = rsf("resource r.rsf\nbitmap 2048 " + std::to_string(c.height) + " compressed\n");
+        int32_t rc = 0;
+        QvResourceSet* set = QvResourceSet_openMemory(image.data(), static_cast<uint32_t>(image.size()), &rc);
+        ASSERT_NE(set, nullptr) << rc;
+        const void* data = nullptr;
+        uint32_t length = 0;
+        EXPECT_EQ(QvResourceSet_get(set, 0, 0, &data, &length), c.code) << c.height;
+        if (c.code == 0) {
+            EXPECT_EQ(length, QV_MAX_UNPACKED);
+            EXPECT_EQ(QvResourceSet_release(set, 0, data), 0);
+        }
+        QvResourceSet_destroy(set);
+    }
 }
 
 TEST_F(Reader, AMappedResourceFileCopiesMoviesAndPointsIntoTheMappingForBitmaps) {
