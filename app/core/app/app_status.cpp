@@ -545,7 +545,10 @@ void APP_SetSwitchState(int32_t kind, uint8_t state) {
             break;
         case APP_SW_AF_MF: value = state == 0 ? 1 : 2; break;
         case APP_SW_MODE_DIAL: value = state <= 11 ? static_cast<uint8_t>(state + 1) : 0; break;
-        case APP_SW_MEDIA:
+        // The media switch is kept as the keys are (1 for state 1, 2 for state 0), the values
+        // the mount completion compares with its drive: drive 0 mounts while the switch reads
+        // 0, drive 1 while it reads 1; 0 until the switch is first reported.
+        case APP_SW_MEDIA: value = state == 1 ? 1 : 2; break;
         case APP_SW_KEY32: value = state; break;
         case APP_SW_KEY44:
             if (state == 3) {
