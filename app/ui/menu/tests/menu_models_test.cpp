@@ -393,8 +393,7 @@ std::string narrow(const std::u16string& s) {
 // list of each row with values opened, reads as a user's text: no missing-string mark, no
 // item name ("@..."), no name with underscores, no row whose stored value has no value item.
 TEST_F(MenuModels, EveryPageOfEveryTabShowsReadableTexts) {
-    ASSERT_EQ(STG_Init(), 0);  // the store's defaults, as the camera starts with them
-    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_LANGUAGE, 2), 0);  // English
+    ASSERT_EQ(STG_Init(), 0);  // the store's defaults, as the camera starts with them: English
     settle(200);  // the store's tasks finish what the changes set off
     run();
     APP_SetTransInfoMenu(MENU_TRANS_REC);
@@ -480,7 +479,8 @@ TEST_F(MenuModels, EveryPageOfEveryTabShowsReadableTexts) {
         }
     }
     EXPECT_GT(value_lists, 10);
-    for (const char* text : {"Camera", "Image Size", "Aspect Ratio", "3:2", "16:9", "Quality", "Fine", "Still Images", "Setup"})
+    for (const char* text :
+         {"Camera", "Image Size", "Aspect Ratio", "3:2", "16:9", "Quality", "Fine", "Still Images", "Setup", "English"})
         EXPECT_NE(std::find(seen.begin(), seen.end(), text), seen.end()) << text;
 }
 
