@@ -217,6 +217,33 @@ TEST_F(DlgFlow, EveryDialogByIdShowsItsTexts) {
     EXPECT_EQ(drawn, 251);
 }
 
+// The capture phase is the application's: while its capture-end status (the capture hide flag)
+// reads 1 a media dialog only waits; the capture-end redraw clears the status and shows it.
+TEST_F(DlgFlow, AMediaDialogWaitsForTheApplicationsCaptureEnd) {
+    APP_SetMountType(1);  // a medium: its dialogs outlive the capture
+    APP_SetCaptHideFlag(1);
+    EXPECT_EQ(dlg_GetCaptStatus(), 1u);
+    ASSERT_EQ(dlg_DrawRequest(257, 0), 0);  // mediaerr
+    run();
+    EXPECT_EQ(dlg_GetShownDialog()->dlg_id, DLG_ID_NONE);
+    EXPECT_EQ(dlg_CaptEnd_ReDraw(), 0);
+    EXPECT_EQ(APP_GetCaptHideFlag(), 0);
+    run();
+    EXPECT_EQ(dlg_GetShownDialog()->dlg_id, 257);
+}
+
+// An error dialog keeps the view suspended behind it: the drawing is let through once (view
+// flag 2) while the application's draw-suspended flag and the view's suspended flag go.
+TEST_F(DlgFlow, AnErrorDialogKeepsTheViewSuspendedBehindIt) {
+    view_SuspendDraw();
+    ASSERT_EQ(dlg_DrawRequest(2816, 0), 0);
+    run();
+    EXPECT_EQ(dlg_GetShownDialog()->dlg_id, 2816);
+    EXPECT_EQ(APP_GetAppFlag() & APP_FLAG_DRAW_SUSPENDED, 0u);
+    EXPECT_EQ(view_GetFlags() & VIEW_FLAG_SUSPENDED, 0);
+    EXPECT_NE(view_GetFlags() & VIEW_FLAG_FORCED, 0);
+}
+
 TEST_F(DlgFlow, TheEraseConfirmationIsDrawnOnTheBoxAndTakesKeys) {
     ASSERT_EQ(dlg_DrawRequest(DLG_ID_ONE_DELL, 0), 0);
     draw_and_wait_for_keys();

@@ -294,6 +294,19 @@ TEST_F(MenuModels, TheMenuModelsDialogsHaveTheirMessages) {
     }
 }
 
+// The cleaning asks for its confirmation only with enough battery, unless status bit 0x4 of
+// the application skips the check: without a battery it then asks all the same.
+TEST_F(MenuModels, TheCleaningSkipsItsBatteryCheckOnTheApplicationsStatusBit) {
+    ASSERT_EQ(enter(540), 0);
+    run();
+    EXPECT_EQ(shown_dialog(), 1799) << "no battery";
+    APP_SetStat92(0x4);
+    ASSERT_EQ(enter(540), 0);
+    run();
+    EXPECT_EQ(shown_dialog(), 1797);
+    APP_SetStat92(0);
+}
+
 // The message text the dialog view gave the shown dialog's text object.
 std::u16string dialog_text(const char* path) {
     QvEngineObject* root = view_PushScenario(23);
