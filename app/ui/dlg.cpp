@@ -276,7 +276,7 @@ int32_t dlg_SendReq(const DlgReqData* request, int32_t redraw) {
             int32_t slot = dlg_SlotOfFactor(factor);
             if (slot < 0) return 1;
             if (row->type != kProgressType) s_dlg.slots.slot[slot] = *request;
-            if (s_dlg.capt_status == 1) {
+            if (APP_GetCaptHideFlag() == 1) {
                 if (request->dlg_id == 267 || request->dlg_id == 523) {
                     s_dlg.capt_slots.slot[slot] = *request;
                 } else if (factor == DLG_FACTOR_MEDIAERR || factor == DLG_FACTOR_MEDIAWARNING) {
@@ -534,11 +534,12 @@ int32_t evth_dlg_JudgeHide() {
     return 0;
 }
 
-void dlg_CaptBegin() { s_dlg.capt_status = 1; }
-uint32_t dlg_GetCaptStatus() { return s_dlg.capt_status; }
+// The capture phase is the application's capture-end status (its capture hide flag).
+void dlg_CaptBegin() { APP_SetCaptHideFlag(1); }
+uint32_t dlg_GetCaptStatus() { return APP_GetCaptHideFlag(); }
 
 int32_t dlg_CaptEnd_ReDraw() {
-    s_dlg.capt_status = 0;
+    APP_SetCaptHideFlag(0);
     constexpr uint32_t kMedia = DLG_FACTOR_MEDIAERR | DLG_FACTOR_MEDIAWARNING | DLG_FACTOR_PRINTNORMAL;
     if (APP_GetMountType() == 0) {
         dlg_SwitchFactor(kMedia, 1);

@@ -49,7 +49,6 @@ struct DlgModule {
     DlgSlots slots{};
     DlgSlots capt_slots{};
     uint32_t capt_pending = 0;
-    uint32_t capt_status = 0;
     DlgReqData current{DLGKIND_DIALOG, DLG_ID_NONE, 0, {}};
     DlgShown shown{0, DLG_ID_NONE, 0};
     std::atomic<uint32_t> state{DLG_STATE_IDLE};

@@ -694,7 +694,7 @@ int32_t hide_entry(const EvthContext*) {
     if (d.shown.kind == DLGKIND_DIALOG && dlg_SetsNotice(d.shown.dlg_id)) dlg_ResetNoticeRestore();
     dlg_ReleaseApoSemaphore();
     uint32_t zero = 0;
-    app_PostEventNoWait(APP_SRC_EVNT, kAppOpApoNotice, &zero, sizeof zero);
+    APP_SendMsgToApp(kAppOpApoNotice, &zero, sizeof zero);
     d.slots = DlgSlots{};
     d.cursor = DlgCursor{};
     d.dial_cursor = DlgCursor{};
@@ -714,7 +714,7 @@ int32_t hide_entry(const EvthContext*) {
 int32_t format_done_cb(int32_t result) {
     m().format_result.store(result);
     uint32_t word = static_cast<uint32_t>(result);
-    app_PostEventNoWait(APP_SRC_EVNT, kAppOpFormatStart, &word, sizeof word);
+    APP_SendMsgToApp(kAppOpFormatStart, &word, sizeof word);
     MPRSRV_EndFormat();
     app_PostEventNoWait(kSrcFile, kFileEventFormatResult, &word, sizeof word);
     return 0;
@@ -983,7 +983,7 @@ void dlg_SendApoNotice() {
         value = 3;
     }
     // The event manager's application notices travel as its events.
-    app_PostEventNoWait(APP_SRC_EVNT, kAppOpApoNotice, &value, sizeof value);
+    APP_SendMsgToApp(kAppOpApoNotice, &value, sizeof value);
 }
 
 int32_t dlg_ViewRequest(uint32_t view_event) {

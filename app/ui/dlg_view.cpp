@@ -466,12 +466,6 @@ int32_t hide_all() {
     return failed;
 }
 
-// Dialogs 0-2 and 2816-2818 leave the view suspended behind them.
-void keep_suspended() {
-    view_SetFlags(VIEW_FLAG_FORCED, 1);
-    view_SetFlags(VIEW_FLAG_SUSPENDED, 0);
-}
-
 }  // namespace
 
 int32_t view_Dlg(void* data) {
@@ -507,7 +501,7 @@ int32_t view_Dlg(void* data) {
     if (failed != 0) return 1;
     dlg_NoticeOnDraw();
     if (r.kind == DLGKIND_DIALOG && (r.dlg_id <= 2 || between(r.dlg_id, 2816, 2818))) {
-        keep_suspended();
+        view_KeepSuspended();  // dialogs 0-2 and 2816-2818 leave the view suspended behind them
         return 0;
     }
     view_ResumeDraw(false);

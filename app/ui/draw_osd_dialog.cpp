@@ -178,9 +178,17 @@ int32_t DRAW_OSD_DrawDialog(const DrawOsdDialog* d) {
         if (b1 != nullptr && d->button1 != nullptr) failed |= dialog_text(d->root, b1, d->button1, 18, 2, 16);
         if (b2 != nullptr && d->button2 != nullptr) failed |= dialog_text(d->root, b2, d->button2, 18, 2, 16);
     }
-    if (d->title_flag == 1 && failed != 0) {
-        std::printf("DRAW_RESULT_ERR %d \n", 691);
-        return 1;
+    if (d->title_flag == 1) {
+        // No box has a title object: the title goes to object 0, and with it the box stands
+        // or falls with its message and buttons.
+        DrawOsdTextReq title{};
+        title.root = d->root;
+        title.object_id = 0;
+        title.text = d->title != nullptr ? d->title : DRAW_OSD_NO_STRING;
+        title.colour = DRAW_OSD_KEEP_COLOUR;
+        title.horizontal = 1;
+        if (DRAW_OSD_SetText(&title) != 0) std::printf("DRAW_RESULT_ERR %d \n", 691);
+        if (failed != 0) return 1;
     }
     bool soft = type == 0 || (type >= 2 && type <= 4) || type == 8 || (type >= 10 && type <= 15) || (type >= 18 && type <= 20);
     if (soft) {
@@ -419,7 +427,7 @@ int32_t DRAW_OSD_DrawMenuLayer1Row(QvEngineObject* root, uint32_t row, uint32_t 
     char base[40];
     osd::path_format(base, sizeof base, "Layer1.Element%u%s", static_cast<unsigned>(row), focused != 0 ? "Focused" : "");
     auto part = [&](const char* p) {
-        static char path[96];
+        static char path[128];  // the row base (under 40) and a part name
         osd::path_format(path, sizeof path, "%s.%s", base, p);
         return static_cast<const char*>(path);
     };

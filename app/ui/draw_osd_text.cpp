@@ -1,7 +1,7 @@
 // Texts of the display layer (text property lists for the engine) and the UI strings.
 #include <cstring>
 
-#include "app/core/app/app_evth.h"
+#include "app/core/app/app_status.h"
 #include "app/stg/stg.h"
 #include "app/ui/draw_osd.h"
 #include "app/ui/draw_osd_internal.h"
@@ -86,7 +86,7 @@ int32_t osd::text_to(QvEngineObject* object, const DrawOsdTextReq* request) {
     }
     int32_t vertical = request->vertical == 8 ? -1 : request->vertical == 32 ? 2 : 1;
     uint8_t block[16] = {};
-    block[0] = APP_GetHdmiOutState() != 0 ? 1 : 0;
+    block[0] = APP_GetOutputSignalType() != 0 ? 1 : 0;  // an HDMI output is active
     uintptr_t list[40];
     size_t n = 0;
     auto put = [&](uint32_t key, uintptr_t value) {

@@ -1,5 +1,7 @@
 // The tabbed menu on camera_main, driven by the keys: the menu's states as the application
 // log records them and the settings the menu writes.
+#include <algorithm>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -253,6 +255,66 @@ TEST_F(Menu, TheInvalidOperationDialogShowsItsBoxMessageAndOkKeyOverTheMenu) {
         << error;
     EXPECT_EQ(closed.at(82, 142), p.at(30, 390)) << "a list row where the box was";
     EXPECT_EQ(closed.lit(254, 314, 386, 350), 0) << "no OK key";
+}
+
+// A mounted card is formatted from the setup list: its Format entry is offered, ENTER asks the
+// two-line question, SK2 (the delete key) starts the format with its progress box, the result
+// box says "Format complete." and the card is an empty volume that fsck and mtools accept.
+TEST_F(Menu, AMountedCardIsFormattedFromTheSetupList) {
+    for (const char* tool : {"mkfs.fat", "mcopy", "mdir", "fsck.fat", "dd"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    std::filesystem::create_directories(root_ / "root/media");
+    std::string image = (root_ / "root/media/card.img").string();
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image + " 262144 >/dev/null 2>&1"), 0);
+    std::string junk = (root_ / "junk.txt").string();
+    std::ofstream(junk) << "an old picture";
+    ASSERT_EQ(sh("mcopy -i " + image + " " + junk + " ::/OLD.TXT"), 0);
+    std::string walk = std::string("insert card vx card.img\n") + kOpenMenu + key("right") + key("right") + key("right") +
+                       key("right") + key("right") + key("ENTER");
+    // Up from the first item wraps to the list's end; seven steps up reach Format.
+    for (int i = 0; i < 7; ++i) walk += key("up");
+    walk += "snapshot format_row.png\n" + key("ENTER") + "wait 0.5\nsnapshot format_confirm.png\n" +
+            "press del\nwait 0.2\nrelease del\nwait 0.1\nsnapshot format_progress.png\nwait 3\n"
+            "snapshot format_done.png\nwait 3\nend\n";
+    ASSERT_EQ(run(walk), 0) << err();
+    std::vector<int> menu = states(kTypeMenu);
+    for (int state : {510, 593, 511, 594, 512, 596, 513})
+        EXPECT_NE(std::find(menu.begin(), menu.end(), state), menu.end()) << state;
+    EXPECT_EQ(menu.back(), 502) << "back on the list";
+    std::map<std::string, Picture> pictures;
+    for (const char* page : {"format_row.png", "format_confirm.png", "format_progress.png", "format_done.png"}) {
+        Picture& p = pictures[page];
+        std::string error;
+        ASSERT_TRUE(sim::display_read_png((root_ / "root" / page).string(), &p.rgb, &p.width, &p.height, &error))
+            << page << ": " << error;
+    }
+    constexpr uint32_t kBox = 0x333355;  // the lit box
+    EXPECT_EQ(pictures["format_row.png"].at(21, 137), kOrange) << "the cursor on the Format row";
+    EXPECT_GT(pictures["format_row.png"].lit(36, 146, 200, 176), 30) << "Format, not grayed";
+    const Picture& confirm = pictures["format_confirm.png"];
+    EXPECT_EQ(confirm.at(82, 142), kBox);
+    EXPECT_GT(confirm.lit(150, 178, 554, 214), 100) << "the question's first line";
+    EXPECT_GT(confirm.lit(150, 220, 554, 256), 100) << "its second line";
+    EXPECT_GT(confirm.lit(114, 314, 246, 350), 20) << "Cancel";
+    EXPECT_GT(confirm.lit(394, 314, 526, 350), 20) << "Enter";
+    EXPECT_GT(pictures["format_progress.png"].lit(120, 180, 520, 240), 100) << "Formatting...";
+    EXPECT_EQ(pictures["format_progress.png"].at(160, 280), 0x111122) << "the bar's frame";
+    EXPECT_GT(pictures["format_done.png"].lit(120, 210, 520, 290), 100) << "Format complete.";
+    // The card: an MBR whose first partition holds the new volume.
+    std::ifstream card(image, std::ios::binary);
+    uint8_t mbr[512] = {};
+    card.read(reinterpret_cast<char*>(mbr), sizeof mbr);
+    ASSERT_EQ(mbr[510] | mbr[511] << 8, 0xAA55);
+    uint32_t first = mbr[454] | mbr[455] << 8 | mbr[456] << 16 | uint32_t(mbr[457]) << 24;
+    ASSERT_GT(first, 0u);
+    std::string volume = (root_ / "volume.img").string();
+    ASSERT_EQ(sh("dd if=" + image + " of=" + volume + " bs=512 skip=" + std::to_string(first) + " status=none"), 0);
+    EXPECT_EQ(sh("fsck.fat -n " + volume + " >/dev/null 2>&1"), 0);
+    std::string listing = (root_ / "listing.txt").string();
+    ASSERT_EQ(sh("mdir -a -i " + image + "@@" + std::to_string(uint64_t(first) * 512) + " :: >" + listing + " 2>&1"), 0)
+        << read_file(listing);
+    EXPECT_EQ(read_file(listing).find("OLD"), std::string::npos) << read_file(listing);
 }
 
 }  // namespace

@@ -792,6 +792,24 @@ std::vector<uint8_t> glyph_swf(uint16_t w, uint16_t h, uint16_t rate) {
     return swf.finish(w, h, frames, static_cast<uint16_t>(rate << 8), 5);
 }
 
+// The placeholder lines of a text movie w x h: one line of spaces (glyphs 10 pixels apart)
+// in the font's height; a font lower than the stage gets a second line at the stage's foot,
+// so that the text's box, which the player takes from its lines, is the whole stage and holds
+// as many lines of the font as fit.
+std::vector<SwfBuilder::TextLine> placeholder_lines(const Item& item, uint16_t w, uint16_t h) {
+    SwfBuilder::TextLine line;
+    line.glyphs.assign(std::max<size_t>(1, w / 10u), 0);
+    std::vector<SwfBuilder::TextLine> lines{line};
+    if (item.fontHeight != 0 && item.fontHeight < h) {
+        line.hasY = true;
+        line.y = h - item.fontHeight;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+uint16_t font_height(const Item& item, uint16_t h) { return item.fontHeight != 0 ? item.fontHeight : h; }
+
 }  // namespace
 
 std::vector<uint8_t> movie_swf(const Item& item, uint16_t rate) {
@@ -812,9 +830,8 @@ std::vector<uint8_t> movie_swf(const Item& item, uint16_t rate) {
         std::vector<uint16_t> codes;
         for (uint16_t c = 0x20; c < 0x7F; ++c) codes.push_back(c);
         swf.font_info(2, "Sans", codes, false);
-        SwfBuilder::TextLine line;
-        line.glyphs.assign(std::max<size_t>(1, w / 10u), 0);
-        swf.text(3, 2, h, 0xFFFFFFFF, {line});
+        swf.text_box(3, 2, font_height(item, h), 0xFFFFFFFF, placeholder_lines(item, w, h), 100,
+                     item.fontHeight != 0 ? h : 20);
         swf.place(depth++, 3);
     } else if (item.bitmap) {
         // A clear bitmap of the stage's size shown by a shape: what bitmap properties replace.
@@ -894,9 +911,7 @@ private:
             if (!it.children.empty() || it.hasRect || !it.frameColours.empty())
                 return fail("a text sprite shows only its text: " + it.name);
             n->textId = next_++;
-            SwfBuilder::TextLine line;
-            line.glyphs.assign(std::max<size_t>(1, w / 10u), 0);
-            out_.text_box(n->textId, kNestedFont, h, 0xFFFFFFFF, {line}, w, h);
+            out_.text_box(n->textId, kNestedFont, font_height(it, h), 0xFFFFFFFF, placeholder_lines(it, w, h), w, h);
         }
         if (it.bar && (!it.hasRect || frames(it) < 2 || !it.frameColours.empty()))
             return fail("a bar is one rectangle over two frames or more: " + it.name);
@@ -1157,6 +1172,8 @@ bool item_options(const std::vector<std::string>& t, size_t from, Item* item, st
             item->graphics = true;
         } else if (t[i] == "glyphs") {
             item->glyphs = true;
+        } else if (t[i] == "font" && i + 1 < t.size()) {
+            item->fontHeight = static_cast<uint16_t>(to_u32(t[++i], &ok));
         } else if (t[i] == "stage" && i + 2 < t.size()) {
             item->stageWidth = static_cast<uint16_t>(to_u32(t[i + 1], &ok));
             item->stageHeight = static_cast<uint16_t>(to_u32(t[i + 2], &ok));

@@ -9,12 +9,14 @@
 //   clip NAME frames N [place A B] ... end          a movie clip child (placed on [A, B))
 //   bitmap NAME W H [compressed] [place A B]        a bitmap child (RGBA4444)
 //   movie NAME frames N [labels a,b] [text] [bitmap] [always] [resource I] [place A B]
-//         [stage W H] [rect 0xRRGGBBAA] [at X Y] [graphics] [glyphs]
+//         [stage W H] [rect 0xRRGGBBAA] [at X Y] [graphics] [glyphs] [font H]
 //                                                   a movie: its stage, a rectangle filling
 //                                                   it, its position in pixels; a graphics
 //                                                   movie follows its clip's frames; a
 //                                                   glyphs movie is a digit cell (see
-//                                                   kGlyphFrames)
+//                                                   kGlyphFrames); a text movie's font is
+//                                                   as high as its stage unless `font`
+//                                                   gives its height (a box of lines)
 //   clip NAME movie [frames N] [labels a,b] [stage W H] [rect C] [rects C1,C2..] [at X Y]
 //         ... end                                   a movie whose content is its children:
 //                                                   each child (clip or movie) is a named
@@ -88,6 +90,7 @@ struct Item {
     // stage on the last (a progress gauge whose frame k + 1 shows k of frames - 1 steps).
     bool bar = false;
     bool glyphs = false;                   // movies: a digit cell, one labelled frame a glyph
+    uint16_t fontHeight = 0;               // text movies: the font's height (0: the stage's)
     std::vector<uint8_t> swf;              // movies: these bytes instead of a made movie
     int32_t x = 0, y = 0;                  // buttons: the hit rectangle's top left corner
     std::vector<Item> children;

@@ -95,6 +95,10 @@ int32_t app_PostEventNoWait(uint16_t source, uint16_t event_id, const void* payl
     return post_event(source, event_id, payload, length, false);
 }
 
+int32_t APP_SendMsgToApp(uint16_t operation, const void* payload, uint32_t length) {
+    return app_PostEventNoWait(APP_SRC_EVNT, operation, payload, length) == 0 ? 0 : 1;
+}
+
 // ---- the scene engine ------------------------------------------------------------------------------
 
 static void engine_error(void*, void*, int32_t code) {

@@ -70,6 +70,10 @@ int32_t APP_PostEvent(uint16_t source, uint16_t event_id, const void* payload, u
 // The same without waiting: for timer callbacks and notification entries, which must not
 // block their thread on a full mailbox (the event is then lost and 1 returned).
 int32_t app_PostEventNoWait(uint16_t source, uint16_t event_id, const void* payload, uint32_t length);
+// A screen's operation message to the application (an application event of the event source):
+// 0 sent, 1 on failure. Sent without waiting: the screens run in the application task, which
+// must not wait for room in its own mailbox.
+int32_t APP_SendMsgToApp(uint16_t operation, const void* payload, uint32_t length);
 
 // The payload of the event being dispatched.
 extern uint8_t APP_CurrentEventData[APP_PAYLOAD_SIZE];

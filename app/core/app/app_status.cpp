@@ -92,6 +92,8 @@ struct Fields {
     uint8_t as_hw;
     uint8_t capt_hide;
     uint8_t vh, eye, rl_info, flash_type, prev_flash_type, ca_error, new_menu, mark7047, user_update;
+    uint8_t stat92;
+    uint32_t stat200;
     uint8_t lv_kind, mfc_state;
     int32_t last_requested_app;
     uint8_t spin[10][8];
@@ -425,7 +427,7 @@ void APP_TransToPlayInfo(int32_t info) {
     transition(2);
 }
 void APP_TransToType6() { transition(6); }
-void APP_TransToType10(int32_t extra) {
+void APP_TransToPlayApp(int32_t extra) {
     st().trans_extra[0] = extra;
     transition(10);
 }
@@ -545,7 +547,10 @@ void APP_SetSwitchState(int32_t kind, uint8_t state) {
             break;
         case APP_SW_AF_MF: value = state == 0 ? 1 : 2; break;
         case APP_SW_MODE_DIAL: value = state <= 11 ? static_cast<uint8_t>(state + 1) : 0; break;
-        case APP_SW_MEDIA:
+        // The media switch is kept as the keys are (1 for state 1, 2 for state 0), the values
+        // the mount completion compares with its drive: drive 0 mounts while the switch reads
+        // 0, drive 1 while it reads 1; 0 until the switch is first reported.
+        case APP_SW_MEDIA: value = state == 1 ? 1 : 2; break;
         case APP_SW_KEY32: value = state; break;
         case APP_SW_KEY44:
             if (state == 3) {
@@ -645,6 +650,11 @@ uint8_t APP_GetCaptHideFlag() { return st().capt_hide; }
 void APP_SetCwbFlag(uint8_t value) { st().cwb_flag = value; }
 uint8_t APP_GetCwbFlag() { return st().cwb_flag; }
 uint8_t APP_GetNewMenuFlag() { return st().new_menu; }
+void APP_SetMenuColor(uint8_t colour) { st().new_menu = colour; }
+void APP_SetStat92(uint8_t value) { st().stat92 = value; }
+uint8_t APP_GetStat92() { return st().stat92; }
+void APP_SetStat200(uint32_t value) { st().stat200 = value; }
+uint32_t APP_GetStat200() { return st().stat200; }
 void APP_SetUserUpdateMark(uint8_t value) { st().user_update = value; }
 uint8_t APP_GetUserUpdateMark() { return st().user_update; }
 bool APP_IsSetting169Two() { return st().setting169_is2 != 0; }

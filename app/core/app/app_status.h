@@ -49,11 +49,14 @@ void APP_TransToPlay(int32_t info);
 void APP_TransToStgMenu(int32_t info);
 void APP_TransToMenu(int32_t info);
 void APP_TransToUsb();
+// The same transition by its second name, as the menu calls it.
+inline void APP_TransToUsbWrap() { APP_TransToUsb(); }
 void APP_TransToRepair(int32_t info);
 void APP_TransToPlayMenu(int32_t info);
 void APP_TransToPlayInfo(int32_t info);  // next type 2
 void APP_TransToType6();
-void APP_TransToType10(int32_t extra);
+// The playback application (type 10), with the extra parameter word.
+void APP_TransToPlayApp(int32_t extra);
 void APP_TransToPowerOff();
 // The error-screen transition with a stop cause (a boot into an error).
 void APP_TransToError(int32_t stop_cause);
@@ -164,6 +167,14 @@ uint8_t APP_GetCaptHideFlag();
 void APP_SetCwbFlag(uint8_t value);
 uint8_t APP_GetCwbFlag();
 uint8_t APP_GetNewMenuFlag();
+// The menu's UI colour code, kept for the other screens; APP_GetNewMenuFlag reads it back.
+void APP_SetMenuColor(uint8_t colour);
+// Status byte 92 (bit 0x4: the cleaning skips its battery check) and status word 200 (1: the
+// stabiliser setting is forced on and grayed in the menu); 0 until a service sets them.
+void APP_SetStat92(uint8_t value);
+uint8_t APP_GetStat92();
+void APP_SetStat200(uint32_t value);
+uint32_t APP_GetStat200();
 void APP_SetUserUpdateMark(uint8_t value);
 uint8_t APP_GetUserUpdateMark();
 bool APP_IsSetting169Two();

@@ -277,6 +277,12 @@ void view_ResumeDraw(bool forced) {
     view_SetFlags(forced ? VIEW_FLAG_FORCED : VIEW_FLAG_REDRAW, 1);
 }
 
+void view_KeepSuspended() {
+    APP_SetAppFlag(APP_FLAG_DRAW_SUSPENDED, 0);
+    view_SetFlags(VIEW_FLAG_FORCED, 1);
+    view_SetFlags(VIEW_FLAG_SUSPENDED, 0);
+}
+
 void view_SetFlags(uint8_t bits, uint8_t on) {
     if (on != 0) s_flags.fetch_or(bits);
     else s_flags.fetch_and(static_cast<uint8_t>(~bits));

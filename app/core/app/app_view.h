@@ -40,6 +40,9 @@ void view_Dispatch(const uint8_t* response);
 int32_t view_SendResponse(const uint8_t* response);
 void view_SuspendDraw();
 void view_ResumeDraw(bool forced);
+// Keeps the view layer suspended behind a drawn dialog (dialogs 0-2 and 2816-2818): clears
+// application flag 64 and view flag 32, sets view flag 2.
+void view_KeepSuspended();
 void view_SetFlags(uint8_t bits, uint8_t on);
 uint8_t view_GetFlags();
 void view_ClearFlags();

@@ -195,7 +195,7 @@ int32_t appTabMenu_CmnMdl_PushMenuKey(const EvthContext*) {
 
 int32_t appTabMenu_CmnMdl_UsbIn(const EvthContext*) {
     menu_HideDialog();
-    APP_TransToUsb();
+    APP_TransToUsbWrap();
     menu_ApplyColourSetting();
     return 0;
 }

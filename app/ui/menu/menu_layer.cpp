@@ -588,8 +588,18 @@ int32_t appTabMenu_CmnMdl_CheckItemGrayOut(int32_t item, int32_t* grayed) {
         case 384: case 385: case 386: case 387: case 388: case 389: case 390: case 391:
         case 392: case 393: case 394: g = play_rule(item); break;
         case MENU_ITEM_ID_SUPER_CALMFRAME:
+            // While the application's status word 200 reads 1 the setting is written to 1
+            // instead, and the item is grayed once that write is taken.
+            if (APP_GetStat200() == 1) {
+                int32_t written = STG_SetValue(STG_MODE_USER, record->setting, 1);
+                g = written == 0 || written == 1 ? 1 : 0;
+            } else {
+                g = STG_IsEnabled(record->setting) == 0 ? 1 : 0;
+            }
+            break;
         case MENU_ITEM_ID_REDEYE_REDUC: g = STG_IsEnabled(record->setting) == 0 ? 1 : 0; break;
-        case MENU_ITEM_ID_EX_MONITORBRIGHTNESS: g = 0; break;  // no HDMI output state yet
+        // Grayed while an HDMI output is active (a non-zero output signal type).
+        case MENU_ITEM_ID_EX_MONITORBRIGHTNESS: g = APP_GetOutputSignalType() != 0 ? 1 : 0; break;
         case MENU_ITEM_ID_NEW_FOLDER:
         case MENU_ITEM_ID_REPAIR:
         case MENU_ITEM_ID_MEDIA_FREESPACE:

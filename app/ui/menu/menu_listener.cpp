@@ -206,6 +206,7 @@ int32_t menu_LinkColour(uint8_t colour) {
     }
     view_PopScenario();
     s_listener.colour = colour;
+    APP_SetMenuColor(colour);
     MENU_TRACE("menu colour = %d", colour);
     return 0;
 }
@@ -543,7 +544,7 @@ int32_t tabMenu_StgBranchStateEntry(const EvthContext*) {
     else if (name == "EX_CEC_PLAY_S3D") APP_TransToPlay(30);
     else if (name == "REPAIR") APP_TransToRepair(5);
     else if (name == "EX_DIGITALZOOM") APP_TransToRec(2);
-    else if (name == "EX_HELPGUIDE") APP_TransToType10(25);
+    else if (name == "EX_HELPGUIDE") APP_TransToPlayApp(25);
     else {
         MENU_TRACE("BRANCH NOT FOUND: MENU_ITEM_ID = %d, BRANCH STATE = %s", static_cast<uint32_t>(id));
         return 1;

@@ -167,6 +167,8 @@ int32_t tabMenu_LangMdl_RunningStateKeySet(const EvthContext*) {
 
 int32_t tabMenu_ClnMdl_ReadyStateEntry(const EvthContext*) {
     appTabMenu_CmnMdl_SetModel(540);
+    // Status bit 0x4 skips the battery check.
+    if ((APP_GetStat92() & 0x4) != 0) return appTabMenu_CmnMdl_StartDlg(1797, MENU_EVENT_DLG_TWO_BUTTON);
     int32_t present = 0;
     int32_t total = 0;
     for (int32_t slot = 0; slot < 2; ++slot) {

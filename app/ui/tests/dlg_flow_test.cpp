@@ -9,6 +9,7 @@
 #include "app/ui/tests/osd_fixture.h"
 #include "app/stg/stg.h"
 #include "app/ui/dlg.h"
+#include "app/ui/dlg_internal.h"
 #include "app/sys/sys_timer.h"
 
 namespace {
@@ -176,6 +177,73 @@ TEST_F(DlgFlow, TwoChoiceCursorStopsAtTheFirstChoiceAndSetAnswersByTheChoice) {
 
 // The view draws on the dialog box's movie itself: the class's frame, its texts and keys,
 // the progress gauge's frame and the icon of an icon dialog, and the scene then takes keys.
+// Every dialog of the table, drawn by its id through the view as the listener draws it, shows
+// a text on each text object it fills: its message, keys and buttons all have English texts
+// (no missing-string mark), and every box with a message object shows a message.
+TEST_F(DlgFlow, EveryDialogByIdShowsItsTexts) {
+    static const uint16_t kGroups[][2] = {{0, 3},     {256, 27},  {512, 14},  {768, 18},  {1024, 18}, {1280, 34},
+                                          {1536, 9},  {1792, 17}, {2048, 2},  {2304, 23}, {2560, 7},  {2816, 8},
+                                          {3072, 32}, {3328, 35}, {3584, 4},  {3840, 1}};
+    constexpr uint32_t kDialogFirst = 22, kDialogLast = 213;  // the dialog box's object ids
+    const std::u16string kMissing = u"[!STRID]";
+    int32_t drawn = 0;
+    for (const auto& g : kGroups) {
+        for (uint16_t id = g[0]; id < g[0] + g[1]; ++id) {
+            const DlgConvRow* row = dlg_GetConvRow(id);
+            ASSERT_NE(row, nullptr) << id;
+            EXPECT_NE(row->text, 0u) << "dialog " << id << " has no message";
+            if (row->text != 0) {
+                EXPECT_NE(DRAW_OSD_GetString(static_cast<uint16_t>(row->text), 1), nullptr) << id;
+            }
+            // What the view draws: the battery dialog names the batteries of the status it reads.
+            if (id == 1) continue;
+            DlgReqData request{};
+            request.kind = DLGKIND_DIALOG;
+            request.dlg_id = id;
+            if (id == 1805 || id == 1806) dlg_Put16(&request, 16, 1612);  // the zone's name
+            dlg_Module().current = request;
+            uint32_t event = VIEW_EVENT_DISPUPDATE;
+            ASSERT_EQ(view_Dlg(&event), 0) << id;
+            ++drawn;
+            QvEngineObject* root = view_PushScenario(23);
+            for (uint32_t o = kDialogFirst; o <= kDialogLast; ++o) {
+                QvEngineObject* object = QvEngineMovie_findObject(root, DRAW_OSD_GetPath(o));
+                std::u16string shown = osdtest::recorded_text(object);
+                EXPECT_EQ(shown.find(kMissing), std::u16string::npos) << "dialog " << id << ": " << DRAW_OSD_GetPath(o);
+            }
+            view_PopScenario();
+        }
+    }
+    EXPECT_EQ(drawn, 251);
+}
+
+// The capture phase is the application's: while its capture-end status (the capture hide flag)
+// reads 1 a media dialog only waits; the capture-end redraw clears the status and shows it.
+TEST_F(DlgFlow, AMediaDialogWaitsForTheApplicationsCaptureEnd) {
+    APP_SetMountType(1);  // a medium: its dialogs outlive the capture
+    APP_SetCaptHideFlag(1);
+    EXPECT_EQ(dlg_GetCaptStatus(), 1u);
+    ASSERT_EQ(dlg_DrawRequest(257, 0), 0);  // mediaerr
+    run();
+    EXPECT_EQ(dlg_GetShownDialog()->dlg_id, DLG_ID_NONE);
+    EXPECT_EQ(dlg_CaptEnd_ReDraw(), 0);
+    EXPECT_EQ(APP_GetCaptHideFlag(), 0);
+    run();
+    EXPECT_EQ(dlg_GetShownDialog()->dlg_id, 257);
+}
+
+// An error dialog keeps the view suspended behind it: the drawing is let through once (view
+// flag 2) while the application's draw-suspended flag and the view's suspended flag go.
+TEST_F(DlgFlow, AnErrorDialogKeepsTheViewSuspendedBehindIt) {
+    view_SuspendDraw();
+    ASSERT_EQ(dlg_DrawRequest(2816, 0), 0);
+    run();
+    EXPECT_EQ(dlg_GetShownDialog()->dlg_id, 2816);
+    EXPECT_EQ(APP_GetAppFlag() & APP_FLAG_DRAW_SUSPENDED, 0u);
+    EXPECT_EQ(view_GetFlags() & VIEW_FLAG_SUSPENDED, 0);
+    EXPECT_NE(view_GetFlags() & VIEW_FLAG_FORCED, 0);
+}
+
 TEST_F(DlgFlow, TheEraseConfirmationIsDrawnOnTheBoxAndTakesKeys) {
     ASSERT_EQ(dlg_DrawRequest(DLG_ID_ONE_DELL, 0), 0);
     draw_and_wait_for_keys();

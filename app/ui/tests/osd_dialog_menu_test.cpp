@@ -233,6 +233,39 @@ TEST_F(OsdDialogMenu, SoftKeysOfTheToneDownDialogEndItWithoutABackground) {
     EXPECT_EQ(label_at("dlg", "_qvroot.dialog.MsgSk.BackGround"), "off");
 }
 
+// A box with the title flag: no box has a title object, so the title draw fails and says so
+// on the console; the box then fails only when its message or buttons failed too.
+TEST_F(OsdDialogMenu, ATitledBoxReportsItsTitleAndFailsOnlyWithItsMessage) {
+    QvEngineObject* dlg = root("dlg");
+    struct Case {
+        uint32_t type;
+        uint32_t title_flag;
+        int32_t result;
+        const char* console;
+    };
+    const Case cases[] = {
+        {2, 1, 0, "DRAW_RESULT_ERR 691 \n"},  // the message drawn: the box stands
+        {5, 1, 1, "DRAW_RESULT_ERR 691 \n"},  // a type without a message object
+        {5, 0, 0, ""},                        // without the flag the box goes on
+        {2, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        DrawOsdDialog d{};
+        d.type = c.type;
+        d.message = u"Format?"_t;
+        d.message_colour = 1;
+        d.title_flag = c.title_flag;
+        d.title = u"Title"_t;
+        d.soft_centre = u"OK"_t;
+        d.root = dlg;
+        DRAW_OSD_SetDialogId(0);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(DRAW_OSD_DrawDialog(&d), c.result) << c.type << "/" << c.title_flag;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.console) << c.type << "/" << c.title_flag;
+    }
+    EXPECT_EQ(text_at("dlg", "_qvroot.dialog.MsgSk.Text"), u"Format?");
+}
+
 TEST_F(OsdDialogMenu, CursorsAndTheExtraLinesOfTheCapacityVersionAndMenuDialogs) {
     QvEngineObject* dlg = root("dlg");
     struct Cursor {

@@ -351,6 +351,31 @@ TEST_F(Movie2D, TextsAndBitmapsSetThroughTheObjectApiReachThePanel) {
     expect_golden("movie_text");
 }
 
+// A text box whose font is lower than its stage holds lines of that font: both lines of a
+// two-line text show inside it, and the box answers its font and its height.
+TEST_F(Movie2D, ATextBoxWithALowerFontHoldsTwoLines) {
+    load_text("scenario m.qvf\nclear 0 0 64 255\nroot frames 1\n"
+              "  movie message frames 1 text stage 300 100 font 32 at 20 20\n"
+              "end\n");
+    QvEngineObject* message = find("message");
+    ASSERT_NE(message, nullptr);
+    uint32_t query[] = {211, 0, 204, 0, 1, 0};
+    ASSERT_EQ(QvEngineObjectEntity_getTextProperties(message, nullptr, query), 0);
+    EXPECT_EQ(query[1], 32u);
+    EXPECT_EQ(query[3], 100u);
+    const uintptr_t text[] = {200, reinterpret_cast<uintptr_t>("Format?\nAll data goes"), 202, 3, 201, 0xFFFFFF00u, 211, 32, 213, 1, 1, 0};
+    ASSERT_GE(QvEngineObjectEntity_setTextProperties(message, nullptr, text), 0);
+    frames(3);
+    auto lit = [&](int32_t y0, int32_t y1) {
+        int32_t n = 0;
+        for (int32_t y = y0; y < y1; ++y)
+            for (int32_t x = 20; x < 320; ++x) n += panel(x, y) == 0xFF0F ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(lit(20, 70), 50);   // the first line
+    EXPECT_GT(lit(70, 120), 50);  // the second line
+}
+
 // Lent pixels on the heap, freed by their release callback: a read after it is a fault
 // that the address sanitizer reports.
 struct LentPixels {

@@ -247,6 +247,32 @@ TEST_F(MenuModel, CardItemsAreGrayedWithoutAMedium) {
     EXPECT_EQ(appTabMenu_CmnMdl_CheckItemGrayOut(5000, &grayed), 1);
 }
 
+// The items the application's state grays: the monitor brightness while an HDMI output is
+// active (a non-zero output signal type), the stabiliser while status word 200 reads 1.
+TEST_F(MenuModel, TheApplicationsOutputAndStatusWordGrayTheirItems) {
+    struct Case {
+        uint8_t output;
+        uint32_t stat200;
+        int32_t item;
+        int32_t grayed;
+    } cases[] = {
+        {0, 0, MENU_ITEM_ID_EX_MONITORBRIGHTNESS, 0}, {2, 0, MENU_ITEM_ID_EX_MONITORBRIGHTNESS, 1},
+        {0, 1, MENU_ITEM_ID_SUPER_CALMFRAME, 1},
+    };
+    for (const Case& c : cases) {
+        APP_SetOutputSignalType(c.output);
+        APP_SetStat200(c.stat200);
+        int32_t grayed = -1;
+        ASSERT_EQ(appTabMenu_CmnMdl_CheckItemGrayOut(c.item, &grayed), 0);
+        EXPECT_EQ(grayed, c.grayed) << "output " << int(c.output) << " item " << c.item;
+    }
+    uint8_t value = 0;
+    ASSERT_EQ(STG_GetValue(1, STG_PARAM_ID_SUPER_CALMFRAME, &value), 0);
+    EXPECT_EQ(value, 1) << "status word 200 writes the stabiliser setting";
+    APP_SetOutputSignalType(0);
+    APP_SetStat200(0);
+}
+
 TEST_F(MenuModel, DynamicItemsGrowPastTheFirstHundred) {
     MenuItem item{0, "MENU_ITEM_ID_SELECT_FOLDER", 0, 0, 0, MENU_KIND_DYNAMIC, 293, "", 0, "", 0, 0};
     for (int32_t i = 0; i < 250; ++i) {

@@ -100,7 +100,8 @@ protected:
         load.frames = {1};
         load.actions = {{"load", {"11", "dlg"}}, {"load", {"5", "menu"}}, {"stop", {}}};
         apptest::install_echo_scenario({load}, [](uint32_t id) {
-            return id == 4143 || id == 4144 || (id >= 11201 && id <= 11231) || (id >= 9000 && id <= 9299);
+            return id == 4141 || id == 4142 || id == 4143 || id == 4144 || id == 4650 || (id >= 11201 && id <= 11231) ||
+                   (id >= 9000 && id <= 9299);
         });
         copy_scenario("app_dlg_snr.qvf");
         copy_scenario("app_qvt_rsf.rsf");

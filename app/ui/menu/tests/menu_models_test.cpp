@@ -294,6 +294,19 @@ TEST_F(MenuModels, TheMenuModelsDialogsHaveTheirMessages) {
     }
 }
 
+// The cleaning asks for its confirmation only with enough battery, unless status bit 0x4 of
+// the application skips the check: without a battery it then asks all the same.
+TEST_F(MenuModels, TheCleaningSkipsItsBatteryCheckOnTheApplicationsStatusBit) {
+    ASSERT_EQ(enter(540), 0);
+    run();
+    EXPECT_EQ(shown_dialog(), 1799) << "no battery";
+    APP_SetStat92(0x4);
+    ASSERT_EQ(enter(540), 0);
+    run();
+    EXPECT_EQ(shown_dialog(), 1797);
+    APP_SetStat92(0);
+}
+
 // The message text the dialog view gave the shown dialog's text object.
 std::u16string dialog_text(const char* path) {
     QvEngineObject* root = view_PushScenario(23);
@@ -393,8 +406,7 @@ std::string narrow(const std::u16string& s) {
 // list of each row with values opened, reads as a user's text: no missing-string mark, no
 // item name ("@..."), no name with underscores, no row whose stored value has no value item.
 TEST_F(MenuModels, EveryPageOfEveryTabShowsReadableTexts) {
-    ASSERT_EQ(STG_Init(), 0);  // the store's defaults, as the camera starts with them
-    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_LANGUAGE, 2), 0);  // English
+    ASSERT_EQ(STG_Init(), 0);  // the store's defaults, as the camera starts with them: English
     settle(200);  // the store's tasks finish what the changes set off
     run();
     APP_SetTransInfoMenu(MENU_TRANS_REC);
@@ -480,7 +492,8 @@ TEST_F(MenuModels, EveryPageOfEveryTabShowsReadableTexts) {
         }
     }
     EXPECT_GT(value_lists, 10);
-    for (const char* text : {"Camera", "Image Size", "Aspect Ratio", "3:2", "16:9", "Quality", "Fine", "Still Images", "Setup"})
+    for (const char* text :
+         {"Camera", "Image Size", "Aspect Ratio", "3:2", "16:9", "Quality", "Fine", "Still Images", "Setup", "English"})
         EXPECT_NE(std::find(seen.begin(), seen.end(), text), seen.end()) << text;
 }
 
