@@ -29,6 +29,7 @@ constexpr uint16_t kStatusLog = APP_LOG_MODULE_MAIN;
 constexpr uint16_t kLocStatus = 170;
 constexpr int32_t kStatusBlockSize = 280;
 constexpr uint32_t kRlFactorBusy = 0x200000;
+constexpr uint32_t kQueuedBeeps = 0x2;  // the sounds that may wait for the player: sound 1
 constexpr uint32_t kWbMask = 0xfffef;
 constexpr uint8_t kNoSlot = 255;
 constexpr uint8_t kNoValue = 187;
@@ -228,8 +229,9 @@ int32_t evth_Init() {
     MPRSRV_SetCallbackFunc(APP_SendMsgMprSrv);
     PLAY_SetAppEventCallback(APP_SendMsgPlaySrv);
     PLAY_SetAppEventCallback2(APP_SendMsgPlaySrv);
-    // Every sound allowed; the queue mask of sound control comes with its service.
+    // Every sound allowed; only the sound of bit 1 may wait while another one plays.
     SOUND_CTRL_SetMasks(0xFFFFFFFFu);
+    SOUND_CTRL_SetQueueMask(kQueuedBeeps);
     APP_SetPendingBeep(0);
     play_ResetDisplay();
     return 0;
