@@ -417,7 +417,7 @@ int32_t DRAW_OSD_DrawMenuLayer1Row(QvEngineObject* root, uint32_t row, uint32_t 
     char base[40];
     std::snprintf(base, sizeof base, "Layer1.Element%u%s", static_cast<unsigned>(row), focused != 0 ? "Focused" : "");
     auto part = [&](const char* p) {
-        static char path[96];
+        static char path[128];  // the base (39) and a part name (up to 63) with their dot
         std::snprintf(path, sizeof path, "%s.%s", base, p);
         return static_cast<const char*>(path);
     };
