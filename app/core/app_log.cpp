@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/core/cmn.h"
+#include "platform/sys/sys.h"
 
 namespace {
 
@@ -129,3 +130,42 @@ void APP_LogOut(uint16_t module, uint16_t location, int32_t number, uint32_t, co
 
 const char* APP_LogLastLine() { return t_last_line; }
 AppLogRecord APP_LogLastRecord() { return t_last_record; }
+
+// ---- texts of the trace records ------------------------------------------------------------------
+
+namespace {
+// Texts that outlive the process (literals, static names); written under the lock, by any task.
+struct AppLogTexts {
+    sys::Mutex lock;
+    const char* texts[APP_LOG_TEXT_MAX] = {};
+    uint32_t count = 0;
+};
+AppLogTexts& app_log_texts() {
+    static auto* t = new AppLogTexts();  // used by tasks until the process ends
+    return *t;
+}
+}  // namespace
+
+uint32_t APP_LogTextToken(const char* text) {
+    if (text == nullptr) return 0;
+    AppLogTexts& t = app_log_texts();
+    t.lock.lock();
+    uint32_t token = 0;
+    for (uint32_t i = 0; i < t.count && token == 0; ++i) {
+        if (t.texts[i] == text) token = i + 1;
+    }
+    if (token == 0 && t.count < APP_LOG_TEXT_MAX) {
+        t.texts[t.count++] = text;
+        token = t.count;
+    }
+    t.lock.unlock();
+    return token;
+}
+
+const char* APP_LogTextOf(uint32_t token) {
+    AppLogTexts& t = app_log_texts();
+    t.lock.lock();
+    const char* text = token >= 1 && token <= t.count ? t.texts[token - 1] : nullptr;
+    t.lock.unlock();
+    return text;
+}

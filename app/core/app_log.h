@@ -49,3 +49,14 @@ struct AppLogRecord {
     int32_t code;
 };
 AppLogRecord APP_LogLastRecord();
+
+// Texts of the menu and settings trace records of the event log (kinds 10 and 14): a record
+// carries each text (a function name, a message) as a 32-bit token, which the event-log
+// decoder turns back into the text in the process that wrote the log; a token read from
+// another process's log is unknown. Tokens start at 1; the same text pointer always gives
+// the same token.
+constexpr uint32_t APP_LOG_TEXT_MAX = 512;
+// 0 for a null text and when the table is full.
+uint32_t APP_LogTextToken(const char* text);
+// The text of a token this process gave out, else null.
+const char* APP_LogTextOf(uint32_t token);

@@ -16,12 +16,15 @@
 #include "app/core/app/app_view.h"
 #include "app/core/app_log.h"
 #include "app/evnt/evnt_mgr.h"
+#include "app/extif/extif_ops.h"
 #include "app/sys/sys_dbg.h"
 #include "app/sys/sys_rl.h"
 #include "app/sys/sys_rtc.h"
 #include "app/ui/dlg.h"
 #include "app/ui/draw_osd.h"
+#include "app/ui/play/play.h"
 #include "app/ui/rec/rec.h"
+#include "fs/file_ctrl/file_ctrl.h"
 #include "platform/posix/posix.h"
 
 namespace {
@@ -426,11 +429,32 @@ int32_t sub_menu(const Row (&rows)[N], const char* banner_text, int32_t argc, co
 
 int32_t play_zoom(int32_t argc, const char* const* argv) { return sub_menu(kZoomRows, "APP Play Zoom Menu.\n", argc, argv); }
 
+// The selection screens' modes by their debug words, with the texts that confirm them.
+struct SelModeWord {
+    const char* word;
+    uint32_t mode;
+    const char* text;
+};
+const SelModeWord kSelModes[] = {
+    {"del", PLAY_SEL_DELETE, "Change select mode Delete!\n"},
+    {"pro", PLAY_SEL_PROTECT, "Change select mode Protect!\n"},
+    {"dpof", PLAY_SEL_DPOF, "Change select mode Dpof!\n"},
+    {"pict", PLAY_SEL_PRINT, "Change select mode Pict!\n"},
+};
+
 int32_t play_selmode(int32_t argc, const char* const* argv) {
     if (argc < 2) return 0;
-    // Without a current object of the playback screens there is nothing to select.
-    if (same(argv[1], "del") || same(argv[1], "pro") || same(argv[1], "dpof") || same(argv[1], "pict")) {
-        std::printf("Please change CURRENT-OBJECT.\n");
+    for (const SelModeWord& m : kSelModes) {
+        if (!same(argv[1], m.word)) continue;
+        // A selection marks images from the current one: without a current object of the
+        // file server there is nothing to select.
+        uint32_t object = 0;
+        if (FILE_CTRL_GetCurrentObjectID(1, &object) != 0 || object == 0 || evth_play_select_SetMode(m.mode) != 0) {
+            std::printf("Please change CURRENT-OBJECT.\n");
+            return 0;
+        }
+        std::printf("%s", m.text);
+        return 0;
     }
     return 0;
 }
@@ -525,11 +549,17 @@ int32_t app_dds(int32_t argc, const char* const* argv) {
     }
     uint32_t words[2] = {};
     for (int32_t i = 0; i < 8; ++i) {
-        uint32_t byte = static_cast<uint32_t>(std::strtoul(argv[1 + i], nullptr, 16)) & 0xFF;
-        words[i / 4] |= byte << (8 * (3 - i % 4));
+        char* end = nullptr;
+        unsigned long byte = std::strtoul(argv[1 + i], &end, 16);
+        if (argv[1 + i][0] == '\0' || *end != '\0' || byte > 0xFF) {
+            std::printf("error cmd: usage dds xx xx xx xx xx xx xx xx\n");
+            return 0;
+        }
+        words[i / 4] |= static_cast<uint32_t>(byte) << (8 * (3 - i % 4));
     }
-    // The draw server's direct-print data path takes them with the display layer's DDS state.
-    DRAW_OSD_SetDdsState(words[0] & 0xFF, words[1]);
+    // Both words go the way DDS data from the companion goes, to the callback the DDS state
+    // selects.
+    EXTIF_DRAW_DdsData(words[0], words[1]);
     return 0;
 }
 
@@ -573,19 +603,34 @@ uint32_t swap32(uint32_t v) {
     return ((v & 0xFF) << 24) | ((v & 0xFF00) << 8) | ((v >> 8) & 0xFF00) | ((v >> 24) & 0xFF);
 }
 
+// A text token of a trace record as its text; a token of another process's log shows as
+// its number.
+const char* log_text(uint32_t token, char (&unknown)[16]) {
+    if (const char* text = APP_LogTextOf(token)) return text;
+    std::snprintf(unknown, sizeof unknown, "<%08x>", token);
+    return unknown;
+}
+
 void decode_line(const char* text) {
     unsigned long f[7] = {};
     if (std::sscanf(text, "%8lx%8lx%2lx%4lx%8lx%8lx%8lx", &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6]) != 7) return;
     uint32_t kind = swap16(static_cast<uint32_t>(f[3]));
     uint32_t mark = swap32(static_cast<uint32_t>(f[4]));
-    uint32_t number = swap32(static_cast<uint32_t>(f[5]));
-    uint32_t name = swap32(static_cast<uint32_t>(f[6]));
+    auto number = static_cast<int>(swap32(static_cast<uint32_t>(f[5])));
+    uint32_t name_token = swap32(static_cast<uint32_t>(f[6]));
     const char* tag = kind == 10 ? "[MENU]" : kind == 14 ? "[STG]" : nullptr;
     if (tag == nullptr) return;
-    // The names are addresses in the process that wrote the log; they are shown, never read.
-    if (mark == 0x10000) std::printf("%s >>0x%08x(): %d\n", tag, name, static_cast<int>(number));
-    else if (mark == 0x20000) std::printf("%s <<0x%08x(): %d\n", tag, name, static_cast<int>(number));
-    else std::printf("%s 0x%08x(): %d: 0x%08x\n", tag, name, static_cast<int>(number), mark);
+    char unknown_name[16], unknown_text[16];
+    const char* name = log_text(name_token, unknown_name);
+    if (mark == 0x10000) {
+        std::printf("%s >>%s(): %d\n", tag, name, number);
+    } else if (mark == 0x20000) {
+        std::printf("%s <<%s(): %d\n", tag, name, number);
+    } else {
+        const char* message = log_text(mark, unknown_text);
+        size_t length = std::strlen(message);
+        std::printf("%s %s(): %d: %s%s", tag, name, number, message, length > 0 && message[length - 1] == '\n' ? "" : "\n");
+    }
 }
 
 int32_t app_decodelog(int32_t, const char* const*) {

@@ -134,11 +134,14 @@ void key_repeat_control(const EvntMsg* e) {
     }
 }
 
-// Routes an event built here, then its key repeat.
-int32_t route_key(uint16_t code, uint8_t key, uint8_t state) {
+// Routes an event built here, then its key repeat. The key scans repeat only a key its
+// receiver took (result 0): a refusal ends their scan, so a refused key never repeats.
+enum class KeyRefusal { kRepeats, kStops };
+int32_t route_key(uint16_t code, uint8_t key, uint8_t state, KeyRefusal refusal = KeyRefusal::kRepeats) {
     uint8_t p[2] = {key, state};
     EvntMsg e = make_msg(code, p, 2);
     int32_t result = route(&e);
+    if (result != 0 && refusal == KeyRefusal::kStops) return result;
     EvntMsg plain = make_msg(code, p, 2);
     key_repeat_control(&plain);
     return result;
@@ -149,14 +152,14 @@ int32_t route_key(uint16_t code, uint8_t key, uint8_t state) {
 void scan_normal(const uint8_t* prev, const uint8_t* cur) {
     for (uint8_t pos : evnt_mgr_SCAN_PRIORITY_NORMAL_KEY) {
         if (prev[pos] == cur[pos]) continue;
-        if (route_key(EVNT_CODE_NORMAL_KEY, evnt_mgr_KEY_EXTIF2EVNTMGR[pos], cur[pos]) != 0) return;
+        if (route_key(EVNT_CODE_NORMAL_KEY, evnt_mgr_KEY_EXTIF2EVNTMGR[pos], cur[pos], KeyRefusal::kStops) != 0) return;
     }
 }
 
 void scan_capt(const uint8_t* prev, const uint8_t* cur) {
     for (uint8_t pos : evnt_mgr_SCAN_PRIORITY_CAPT_KEY) {
         if (prev[pos] == cur[pos]) continue;
-        if (route_key(EVNT_CODE_CAPT_KEY, evnt_mgr_CAPT_EXTIF2EVNTMGR[pos], cur[pos]) != 0) return;
+        if (route_key(EVNT_CODE_CAPT_KEY, evnt_mgr_CAPT_EXTIF2EVNTMGR[pos], cur[pos], KeyRefusal::kStops) != 0) return;
     }
 }
 

@@ -137,6 +137,14 @@ int32_t EXTIF_DRAW_DdsSetCallback(uint32_t type, ExtifDdsCallback callback) {
     return 0;
 }
 
+int32_t EXTIF_DRAW_DdsData(uint32_t word0, uint32_t word1) {
+    // The count the companion would send in the current DDS state: 1 while it shows a
+    // state of the 0x2x group, 2 in state 0x10.
+    uint8_t state = s_dds_state;
+    ExtifDdsDataInfo info{word0, word1, state == 0x10 ? 2u : 1u};
+    return on_dds_data(&info, sizeof info, nullptr);
+}
+
 int32_t EXTIF_DRAW_DdsSetState(uint32_t state) {
     uint8_t stored = s_dds_state;
     int32_t result;

@@ -65,6 +65,9 @@ void* EXTIF_DRAW_GetCacheHeader();
 void* EXTIF_DRAW_InitCacheHeader(void* header, const uint8_t* source);
 int32_t EXTIF_DRAW_GetAfIslandShift(ExtifAfIslandShift* out);
 int32_t EXTIF_DRAW_DdsSetCallback(uint32_t type, ExtifDdsCallback callback);
+// Hands two data words to the DDS data callback the DDS state selects, as DDS data from the
+// companion would arrive; 0.
+int32_t EXTIF_DRAW_DdsData(uint32_t word0, uint32_t word1);
 int32_t EXTIF_DRAW_DdsSetState(uint32_t state);
 uint8_t extif_draw_GetDdsState();
 int32_t EXTIF_DRAW_DispCtrl1();

@@ -22,6 +22,14 @@ constexpr uint32_t kItemApoOverride = 0x1134300;
 constexpr uint32_t kItemMfcOverride = 0x1134500;
 constexpr uint32_t kGpioCaStamina = 0x80;
 
+constexpr uint32_t kAppStatusRecScreen = 0x40;  // application status: recording screen state
+
+// Op 10's marks to the error-report hook: level 3 (trace), entry 0 and exit 1.
+constexpr int32_t kTraceLevel = 3;
+constexpr int32_t kTraceEntry = 0;
+constexpr int32_t kTraceExit = 1;
+constexpr int32_t kCodeOp10 = 1547;
+
 constexpr uint32_t kLongMs = 1860000;
 constexpr uint32_t kLongApoMs = 1800000;
 constexpr uint16_t kEvntApo = 0x7028;
@@ -207,6 +215,7 @@ void power_ctrl_Init() {
         if (eye == 16 || vf16) set(0x4000, true);
     }
     if (item(MODE_ITEM_AGING) != 0) set(0x8000, true);
+    if ((EVNT_STAT_GetAppStatus() & kAppStatusRecScreen) != 0) set(0x800000, true);
     if (STG_GetValue(0, STG_PARAM_ID_DEMO_MODE, &v) == 0 && v == 16) set(0x10000000, true);
     if (pRam_VarselAddr_L_0 != nullptr) pRam_VarselAddr_L_0[MODE_HOST_APO_ENABLE] = 1;
     evaluate();
@@ -264,6 +273,8 @@ int32_t power_ctrl_Dispatch(const ModeMsg* m) {
             }
             break;
         case 10:
+            // Bracketed by the hook's entry and exit marks, as the request functions are.
+            mode_ctrl_ErrReport(kTraceLevel, kTraceEntry, kCodeOp10);
             if (type == 1) {
                 set(0x400, true);
             } else {
@@ -271,7 +282,9 @@ int32_t power_ctrl_Dispatch(const ModeMsg* m) {
                 mode_ctrl_LeaveWarn(MODE_SECT_POWER);
                 mode_ctrl_LeaveCrit(MODE_SECT_POWER);
             }
-            break;
+            evaluate();
+            mode_ctrl_ErrReport(kTraceLevel, kTraceExit, kCodeOp10);
+            return 0;
         case 11: set(0x800, type == 1); break;
         case 12: set(0x1000, type == 1); break;
         case 13: break;

@@ -87,14 +87,13 @@ int32_t send(const ModeMsg& m) { return MODE_CTRL_SendMsg(&m, 0) == 0 ? 0 : 2; }
 
 // ---- sections --------------------------------------------------------------------------------
 
-constexpr int32_t kSectionModule = 78;
 constexpr int32_t kWarnCode = 161;
 constexpr int32_t kCritCode = 162;
 
 ModeSection s_warn{};
 ModeSection s_crit{};
 
-void report_section(int32_t code) { SYS_ErrReport(kSectionModule, 0, 0, code); }
+void report_section(int32_t code) { mode_ctrl_ErrReport(0, 0, code); }
 
 void enter(ModeSection* s, uint16_t bit, int32_t code) {
     if (((s->current | s->pending) & bit) != 0) return;
@@ -232,6 +231,10 @@ uint8_t mode_ctrl_StartOneShotTimer(uint32_t interval_ms, SysTimerCallback callb
 int32_t mode_ctrl_StopTimer(uint8_t number) {
     uint8_t rc = SYS_TIMER_Stop(number);
     return rc == SYS_TIMER_OK || rc == SYS_TIMER_NOT_IN_USE ? 0 : 1;
+}
+
+void mode_ctrl_ErrReport(int32_t level, int32_t klass, int32_t code) {
+    if (auto report = CMN_Upcalls().err_report) report(MODE_ERR_MODULE, level, klass, code);
 }
 
 void mode_ctrl_EnterWarn(uint16_t bit) { enter(&s_warn, bit, kWarnCode); }

@@ -44,6 +44,11 @@ struct ModeSection {
     uint16_t current;
     uint16_t pending;
 };
+// The mode module's error-report hook (module 78): the system's hook that the program start
+// installs in the runtime's upcalls (it does nothing in this system; a test may watch it).
+constexpr int32_t MODE_ERR_MODULE = 78;
+void mode_ctrl_ErrReport(int32_t level, int32_t klass, int32_t code);
+
 void mode_ctrl_EnterWarn(uint16_t bit);
 void mode_ctrl_LeaveWarn(uint16_t bit);
 void mode_ctrl_EnterCrit(uint16_t bit);

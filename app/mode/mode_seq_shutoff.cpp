@@ -93,6 +93,12 @@ int32_t media_check_handler(const ModeSeqEvent* e) {
 }
 
 void off_comp_entry() {
+    // The file manager only stops watching the slots here. Its full initialisation
+    // (Fmgr_Init, the start-up entry) would forget the mounted drives and their open
+    // handles, run the start-up detection again (dropping each present card's file-system
+    // backup) and announce the slots to the file server, which would start its media
+    // sequence while it is being turned off; WAIT_FILE_OFF_COMP still needs the mounted
+    // drives, since the file server's off saves each one's DCF state.
     Fmgr_StopDetect();
     s_shutoff_response = 0;
     s_mpr_off_flag = 0;

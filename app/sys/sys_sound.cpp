@@ -149,7 +149,9 @@ constexpr int32_t kReadMode = 1;
 
 // A whole small card file; false when it cannot be opened or read, or holds more than `limit`
 // bytes.
-bool read_file(const char* path, size_t limit, std::vector<uint8_t>* out) {
+// The whole file, at most `limit` bytes; with `truncate` a longer file gives its first
+// `limit` bytes, else it fails.
+bool read_file(const char* path, size_t limit, std::vector<uint8_t>* out, bool truncate = false) {
     if (s_file_ops.open == nullptr || s_file_ops.read == nullptr || s_file_ops.close == nullptr) return false;
     int32_t handle = 0;
     if (s_file_ops.open(path, &handle, kReadMode) != 0) return false;
@@ -164,7 +166,8 @@ bool read_file(const char* path, size_t limit, std::vector<uint8_t>* out) {
         }
         if (n == 0) break;
         if (out->size() + static_cast<size_t>(n) > limit) {
-            ok = false;
+            if (truncate) out->insert(out->end(), block, block + (limit - out->size()));
+            else ok = false;
             break;
         }
         out->insert(out->end(), block, block + n);
@@ -173,9 +176,24 @@ bool read_file(const char* path, size_t limit, std::vector<uint8_t>* out) {
     return ok;
 }
 
-// Up to 32 rows: after two tab characters in a row, four fields of exactly eight decimal
-// digits, each followed by one separator: first offset, second offset, first length, second
-// length.
+// One field of exactly eight characters: a decimal number, padded with blanks on either
+// side as spreadsheets write it ("     128", "128     "). False for anything else.
+bool parse_csv_field(const char* field, uint32_t* out) {
+    size_t i = 0;
+    while (i < kCsvField && field[i] == ' ') ++i;
+    size_t digits = 0;
+    uint32_t value = 0;
+    for (; i < kCsvField && field[i] >= '0' && field[i] <= '9'; ++i, ++digits) {
+        value = value * 10 + static_cast<uint32_t>(field[i] - '0');
+    }
+    while (i < kCsvField && field[i] == ' ') ++i;
+    if (digits == 0 || i != kCsvField) return false;
+    *out = value;
+    return true;
+}
+
+// Up to 32 rows: after two tab characters in a row, four fields of exactly eight characters,
+// each followed by one separator: first offset, second offset, first length, second length.
 int32_t parse_table(const char* text, size_t length) {
     std::memset(s_loaded, 0, sizeof s_loaded);
     size_t at = 0;
@@ -187,13 +205,7 @@ int32_t parse_table(const char* text, size_t length) {
         uint32_t fields[4];
         bool ok = at + 4 * (kCsvField + 1) <= length;
         for (int32_t f = 0; ok && f < 4; ++f) {
-            uint32_t value = 0;
-            for (size_t i = 0; i < kCsvField; ++i) {
-                char c = text[at + i];
-                if (c < '0' || c > '9') ok = false;
-                value = value * 10 + static_cast<uint32_t>(c - '0');
-            }
-            fields[f] = value;
+            ok = parse_csv_field(text + at, &fields[f]);
             at += kCsvField + 1;
         }
         if (!ok) break;
@@ -388,8 +400,10 @@ int32_t SOUND_CTRL_LoadBeepData() {
     // that cannot be read, is empty or is larger than the area changes nothing.
     std::vector<uint8_t> samples;
     if (!read_file(kSamplePath, SOUND_CTRL_SAMPLE_MAX, &samples) || samples.empty()) return 255;
+    // A table file that is missing or cannot be read gives a table of zeros (no sound
+    // sounds until a table is loaded again); one longer than 4,000 bytes is read that far.
     std::vector<uint8_t> table;
-    if (!read_file(kTablePath, kCsvSize, &table)) return 255;
+    if (!read_file(kTablePath, kCsvSize, &table, true)) table.clear();
 
     int fd = posix::open("/dev/mem", O_RDWR);
     if (fd < 0) return 255;

@@ -55,9 +55,10 @@ int32_t SOUND_CTRL_SelectMic(const uint8_t* selection);  // 2 bytes; sends the a
 // Bit 0..6 of the sound status byte the service host reads (Varsel RAM window 1, byte 0x20).
 void SOUND_CTRL_SetHostBit(uint32_t bit, uint8_t on);
 
-// Loads "/dev/vx/BEEPDATA.BIN" into the sample area and the table from "/dev/vx/BEEPDATA.csv".
-// 0 when loaded; 255 when the sample file cannot be read whole or does not fit the area, and
-// then nothing is copied and the current table stays.
+// Loads "/dev/vx/BEEPDATA.BIN" into the sample area and the table from "/dev/vx/BEEPDATA.csv"
+// (its first 4,000 bytes; fields may be padded with blanks). 0 when loaded; a table file
+// that is missing or unreadable loads a table of zeros. 255 when the sample file cannot be
+// read whole or does not fit the area, and then nothing is copied and the current table stays.
 int32_t SOUND_CTRL_LoadBeepData();
 
 // The file system API the card files are read through (Fsys_Open with mode 1, Fsys_Read,

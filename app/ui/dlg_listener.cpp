@@ -430,7 +430,7 @@ int32_t capture_922(const EvthContext*) {
         erase_guide();
         return done(2);
     }
-    // The Part leaves the other cases without an answer: the event passes on.
+    // Every other case has no answer of its own: the event passes on.
     return done(2);
 }
 

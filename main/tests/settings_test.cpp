@@ -1,8 +1,12 @@
 // The settings store in camera_main: settings survive a restart on the same CAMERA_ROOT, the
-// settings page reaches the companion processor, and a beep is asked of it.
+// settings page reaches the companion processor, and a beep is asked of it, waits for the
+// player, and comes from beep data on the card.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "main/tests/camera_run.h"
 
@@ -77,6 +81,80 @@ TEST_F(Settings, ABeepIsPlayedByTheCompanion) {
                      "avwait cmd 107 1 5\n"
                      "end\n");
     EXPECT_EQ(status, 0) << err();
+}
+
+// The player stays busy while the companion keeps the end of the first beep back: the
+// second request for sound 1 waits and plays when the end is reported.
+TEST_F(Settings, ABeepWaitsWhileAnotherPlays) {
+    int status = run("wait mark \"drawsrv\" 5\n"
+                     "wait 1\n"
+                     "testcmd soundsrv init\n"
+                     "wait 1\n"
+                     "answer 107 none\n"
+                     "testcmd soundsrv play,1\n"
+                     "avwait cmd 107 1 5\n"
+                     "wait 1\n"
+                     "testcmd soundsrv play,1\n"
+                     "wait 1\n"
+                     "avsend raw 0x120 0x8004\n"
+                     "avwait cmd 107 2 5\n"
+                     "end\n");
+    EXPECT_EQ(status, 0) << err();
+}
+
+// "vx" reads the beep files from the card in the vx slot: the samples land in the sample
+// area at 0x12C91E00, and a missing table file still loads (a table of zeros, so no sound).
+TEST_F(Settings, BeepDataComesFromTheCard) {
+    for (const char* tool : {"mkfs.fat", "mcopy"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    std::filesystem::create_directories(root_ / "root/media");
+    std::string image = (root_ / "root/media/card.img").string();
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image + " 262144 >/dev/null 2>&1"), 0);
+    std::vector<char> samples(3000);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<char>(i * 7 + 1);
+    std::string bin = (root_ / "BEEPDATA.BIN").string();
+    std::ofstream(bin, std::ios::binary).write(samples.data(), static_cast<std::streamsize>(samples.size()));
+    std::string csv = (root_ / "BEEPDATA.csv").string();
+    std::ofstream(csv, std::ios::binary) << "beep\t\t     256,       0,      64,       0,\n";
+    ASSERT_EQ(sh("mcopy -i " + image + " " + bin + " ::BEEPDATA.BIN"), 0);
+    ASSERT_EQ(sh("mcopy -i " + image + " " + csv + " ::BEEPDATA.csv"), 0);
+    const char* scenario = "insert card vx card.img\n"
+                           "wait mark \"drawsrv\" 10\n"
+                           "wait 2\n"
+                           "testcmd soundsrv init\n"
+                           "wait 1\n"
+                           "testcmd soundsrv vx\n"
+                           "wait 1\n"
+                           "testcmd soundsrv play,0\n"
+                           "avwait cmd 107 1 5\n"
+                           "end\n";
+    ASSERT_EQ(run(scenario), 0) << err();
+    // The samples, as the simulated RAM holds them.
+    std::ifstream ram(root_ / "root/sim/ram.bin", std::ios::binary);
+    ram.seekg(0x12C91E00 - 0x10000000);
+    std::vector<char> held(samples.size());
+    ram.read(held.data(), static_cast<std::streamsize>(held.size()));
+    EXPECT_EQ(held, samples);
+
+    // Without the table file every sound of the loaded table is empty: sound 0 does not play.
+    ASSERT_EQ(sh("mdel -i " + image + " ::BEEPDATA.csv"), 0);
+    int status = run("insert card vx card.img\n"
+                     "wait mark \"drawsrv\" 10\n"
+                     "wait 2\n"
+                     "testcmd soundsrv init\n"
+                     "wait 1\n"
+                     "testcmd soundsrv play,0\n"
+                     "avwait cmd 107 1 5\n"
+                     "testcmd soundsrv vx\n"
+                     "wait 1\n"
+                     "testcmd soundsrv play,0\n"
+                     "avwait cmd 107 2 3\n"
+                     "end\n");
+    EXPECT_NE(status, 0);
+    EXPECT_NE(err().find("line 11: the companion received 1 messages of command 107, not 2"), std::string::npos)
+        << "sound 0 played from a table without rows\n"
+        << err();
 }
 
 }  // namespace

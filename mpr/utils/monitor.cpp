@@ -417,9 +417,12 @@ int cmd_fil(long argc, char** argv) {
             MonLib::PutCrLf();
             return 0;
         }
-        UInt32 width = MprUtil_HexToInt(argv[2]);
-        if (width == 0x10) width = 16;
-        if (width == 0x20) width = 32;
+        // The width is given in bits, in decimal as the help shows it; 10 and 20 are its
+        // hexadecimal spellings of 16 and 32, which the memory commands' users type by habit.
+        UInt32 width = 0;
+        if (!parse_dec(argv[2], &width)) width = 0;
+        if (width == 10) width = 16;
+        if (width == 20) width = 32;
         if (width != 8 && width != 16 && width != 32) {
             MonLib::PutStr(" : Illegal argument\r\n");
             return 0;
@@ -617,7 +620,6 @@ int cmd_mmap(long argc, char** argv) {
         mp_mmapAddr = nullptr;
         m_mmapFd = -1;
         m_mmapPhys = m_mmapSize = 0;
-        MonLib::PutStr("MMAP OFF\r\n");
         return 0;
     }
     if (is_word(argv[1], "INFO")) {

@@ -559,8 +559,38 @@ void from_event_server(uint16_t code, const uint8_t* payload) {
 
 // ---- the other sources --------------------------------------------------------------------------------
 
+// The application's own events by name, as its information line gives them.
+struct AppEventName {
+    uint16_t id;
+    const char* line;
+};
+const AppEventName kAppEventNames[] = {
+    {0, "evth_DispatchEvent_FromApp Draw Update Finish"},
+    {3, "evth_DispatchEvent_FromApp Image Ctrl Finish"},
+    {5, "evth_DispatchEvent_FromApp Dial Continue"},
+    {12, "evth_DispatchEvent_FromApp DDS Start"},
+    {13, "evth_DispatchEvent_FromApp DDS Finish"},
+    {18, "evth_DispatchEvent_FromApp Dlg Timeout or Dlg ProgUpdateFin"},
+    {19, "evth_DispatchEvent_FromApp Dlg Timeout or Dlg ProgUpdateFin"},
+    {22, "evth_DispatchEvent_FromApp Arev Timeout"},
+    {33, "evth_DispatchEvent_FromApp Slideshow Timeout"},
+    {34, "evth_DispatchEvent_FromApp Play Dlg Timeout"},
+    {35, "evth_DispatchEvent_FromApp Draw Zoom Rate Finish"},
+    {36, "evth_DispatchEvent_FromApp Draw Zoom Window Finish"},
+    {37, "evth_DispatchEvent_FromApp InvDlg Timeout"},
+    {38, "evth_DispatchEvent_FromApp HelpGuide Start"},
+    {39, "evth_DispatchEvent_FromApp HelpGuide Timeout"},
+    {40, "evth_DispatchEvent_FromApp Debug Dlg Draw Req"},
+    {41, "evth_DispatchEvent_FromApp Debug Movie Play Pause Timeout"},
+    {42, "evth_DispatchEvent_FromApp Debug Movie Play Dec Err Timeout"},
+};
+
 void from_app(uint16_t source, uint16_t id, const uint8_t* payload) {
+    // The id first, as every source's line gives it, then the event's name where it has one.
     conv_line("evth_DispatchEvent_FromApp eventid dmp", id);
+    for (const AppEventName& n : kAppEventNames) {
+        if (n.id == id) conv_line(n.line, 0);
+    }
     static const IdRow kRows[] = {{3, 8313},  {12, 6701}, {13, 6702}, {22, 4614}, {33, 4617}, {34, 4618},
                                   {35, 4213}, {36, 4214}, {37, 4220}, {38, 4230}, {39, 4231}, {40, 15000},
                                   {41, 8440}, {42, 8441}, {43, 7438}, {52, 12418}};

@@ -1,6 +1,7 @@
 // The media repair screen (states 1401-1459): the choice of the repair, its checks, the
 // progress and the exit towards the next screen. Requests go to the media play/record server
 // as commands of class 0x78 with one 4-byte value.
+#include <cstdio>
 #include <cstring>
 
 #include "app/core/app/app.h"
@@ -335,8 +336,15 @@ int32_t s1450_entry(const EvthContext*) {
 }
 int32_t erase_17507(const EvthContext* ctx) { return erase_post(ctx, 17507); }
 
-// The 3302 of a running repair: cancelled, and the camera goes off afterwards.
-int32_t running_off(const EvthContext*) {
+// The 3302 of a running repair: cancelled, and the camera goes off afterwards. The row
+// serves only 3302; anything else that reaches it is a fault of the tables, said once and
+// treated as a cancel.
+int32_t running_off(const EvthContext* ctx) {
+    if (ctx->params[0] != 3302) {
+        std::printf("[REPAIR_DEBUG]ERROR!\n");
+        cancel();
+        return 0;
+    }
     s_repair.cancelled = 1;
     s_repair.exit_kind = 6;
     cancel();

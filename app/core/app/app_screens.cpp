@@ -436,13 +436,16 @@ int32_t usb_leave_entry(const EvthContext*) {
     }
     dlg_EraseRequest(6);
     switch (s_usb_leave) {
-        case 1: APP_TransToRec(0); break;
-        case 2: APP_TransToPlay(23); break;
+        case 2:
+            if (APP_TransToPlay(23) != 0) screens_line("evth_app_chg_play err");
+            break;
         case 3:
             APP_SetTopNextAppType(3);
-            APP_TransToPowerOff();
+            if (APP_TransToPowerOff() != 0) screens_line("evth_app_chg_preoff err");
             break;
-        default: APP_TransToRec(0); break;
+        default:  // 1, and a kind that was never set
+            if (APP_TransToRec(0) != 0) screens_line("evth_app_chg_rec err");
+            break;
     }
     return 0;
 }

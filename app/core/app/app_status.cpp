@@ -29,6 +29,7 @@ constexpr uint16_t kStatusLog = APP_LOG_MODULE_MAIN;
 constexpr uint16_t kLocStatus = 170;
 constexpr int32_t kStatusBlockSize = 280;
 constexpr uint32_t kRlFactorBusy = 0x200000;
+constexpr uint32_t kQueuedBeeps = 0x2;  // the sounds that may wait for the player: sound 1
 constexpr uint32_t kWbMask = 0xfffef;
 constexpr uint8_t kNoSlot = 255;
 constexpr uint8_t kNoValue = 187;
@@ -117,15 +118,15 @@ int32_t range_index(int32_t type) {
     return -1;
 }
 
-void post_scene(uint32_t event) { evth_PostQvtEvent(st().context, event); }
+int32_t post_scene(uint32_t event) { return evth_PostQvtEvent(st().context, event); }
 
 // Every transition: the screen code (unless told), the top listener, the next type and the
-// change event.
-void transition(int32_t next_type, bool screen_code = true, uint32_t event = 5503) {
+// change event; the post's result (0 when the scene engine took the event).
+int32_t transition(int32_t next_type, bool screen_code = true, uint32_t event = 5503) {
     if (screen_code) APP_SetScreenCode(APP_SCREEN_CODE_TRANS);
     evth_SetListener(evth_TopListener);
     st().top_next_type = next_type;
-    post_scene(event);
+    return post_scene(event);
 }
 
 uint8_t level_class(uint8_t level) {
@@ -230,8 +231,9 @@ int32_t evth_Init() {
     MPRSRV_SetCallbackFunc(APP_SendMsgMprSrv);
     PLAY_SetAppEventCallback(APP_SendMsgPlaySrv);
     PLAY_SetAppEventCallback2(APP_SendMsgPlaySrv);
-    // Every sound allowed; the queue mask of sound control comes with its service.
+    // Every sound allowed; only the sound of bit 1 may wait while another one plays.
     SOUND_CTRL_SetMasks(0xFFFFFFFFu);
+    SOUND_CTRL_SetQueueMask(kQueuedBeeps);
     APP_SetPendingBeep(0);
     play_ResetDisplay();
     return 0;
@@ -392,15 +394,15 @@ int32_t APP_GetLastState() { return st().last_state; }
 void APP_SetTopNextAppType(int32_t type) { st().top_next_type = type; }
 int32_t APP_GetTopNextAppType() { return st().top_next_type; }
 
-void APP_TransToRec(int32_t info) {
+int32_t APP_TransToRec(int32_t info) {
     st().trans_rec = info;
-    transition(0);
+    return transition(0);
 }
 void APP_TransToRecLv7() { APP_TransToRec(7); }
 // Preparing the media play/record server for playback comes with that server's request.
-void APP_TransToPlay(int32_t info) {
+int32_t APP_TransToPlay(int32_t info) {
     st().trans_play = info;
-    transition(APP_JudgePlayType() == 9 ? 9 : 1);
+    return transition(APP_JudgePlayType() == 9 ? 9 : 1);
 }
 void APP_TransToStgMenu(int32_t info) {
     st().trans_stg_menu = info;
@@ -431,7 +433,7 @@ void APP_TransToPlayApp(int32_t extra) {
     st().trans_extra[0] = extra;
     transition(10);
 }
-void APP_TransToPowerOff() { transition(7, false, 6113); }
+int32_t APP_TransToPowerOff() { return transition(7, false, 6113); }
 // A boot into an error: the camera shows the error's dialog and goes off with its cause.
 void APP_TransToError(int32_t stop_cause) {
     st().stop_cause = static_cast<uint8_t>(stop_cause);

@@ -43,9 +43,10 @@ void APP_SetTopNextAppType(int32_t type);
 int32_t APP_GetTopNextAppType();
 constexpr uint32_t APP_SCREEN_CODE_TRANS = 0x80000039;
 
-void APP_TransToRec(int32_t info);
+// The changes to recording, playback and power-off give the post's result (0 taken).
+int32_t APP_TransToRec(int32_t info);
 void APP_TransToRecLv7();
-void APP_TransToPlay(int32_t info);
+int32_t APP_TransToPlay(int32_t info);
 void APP_TransToStgMenu(int32_t info);
 void APP_TransToMenu(int32_t info);
 void APP_TransToUsb();
@@ -57,7 +58,7 @@ void APP_TransToPlayInfo(int32_t info);  // next type 2
 void APP_TransToType6();
 // The playback application (type 10), with the extra parameter word.
 void APP_TransToPlayApp(int32_t extra);
-void APP_TransToPowerOff();
+int32_t APP_TransToPowerOff();
 // The error-screen transition with a stop cause (a boot into an error).
 void APP_TransToError(int32_t stop_cause);
 int32_t APP_JudgePlayType();

@@ -24,6 +24,7 @@
 #include "fs/dfm/dfm.h"
 #include "fs/file_ctrl/file_ctrl.h"
 #include "fs/fmgr/fmgr.h"
+#include "fs/fsys/fsys.h"
 #include "mprsrv/src/cmn/mprsrv.h"
 #include "recsrv/src/recstrg/rec_strg.h"
 
@@ -84,6 +85,18 @@ const char* const s_thread_names[CMN_TASK_NUM] = {
     "tsk_level", "tsk_gps", "drawsrv",
 };
 
+// Sound control reads the beep files of the card through the file system API.
+int32_t sound_card_open(const char* path, int32_t* handle, int32_t mode) {
+    FsysFileHandle h = 0;
+    int32_t r = Fsys_Open(path, &h, static_cast<uint32_t>(mode));
+    if (r == FSYS_OK) *handle = static_cast<int32_t>(h);
+    return r;
+}
+int32_t sound_card_read(int32_t handle, void* buffer, uint32_t length) {
+    return Fsys_Read(static_cast<FsysFileHandle>(handle), buffer, static_cast<int32_t>(length));
+}
+int32_t sound_card_close(int32_t handle) { return Fsys_Close(static_cast<FsysFileHandle>(handle)); }
+
 void* task_trampoline(void* arg) {
     auto entry = reinterpret_cast<CmnTaskEntry>(arg);
     entry();
@@ -119,6 +132,7 @@ void CMN_InstallUpcalls() {
     MPRSRV_SetFormatEntry(format_medium);
     // Capture control passes on to the application what the application also needs.
     REC_CTRL_SetAppEntry(APP_SendEventNotifyCb);
+    SOUND_CTRL_SetFileOps(SoundFileOps{sound_card_open, sound_card_read, sound_card_close});
 }
 
 int32_t CMN_ClampPriority(int32_t priority) {

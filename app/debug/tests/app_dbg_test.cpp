@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/core/app/app.h"
+#include "app/core/app_log.h"
 #include "app/core/cmn.h"
 #include "app/debug/app_dbg.h"
+#include "app/extif/extif_ops.h"
+#include "app/ui/play/play.h"
 #include "platform/sys/sys.h"
 #include "sim/testkit/testkit.h"
 
@@ -83,6 +87,98 @@ TEST_F(Monitor, CommandsWithoutTheirArgumentsSayHowTheyAreUsed) {
     EXPECT_EQ(run(APP_DbgMenu, {"cmn", "timer"}), "s_TIMER_RESULT_FLG = 0\ns_TIMER_FLG = 0\n");
     std::string check = run(APP_DbgMenu, {"cmn", "checkTimer"});
     EXPECT_EQ(check, "GetTimer result = 255\ntimerID         = 0\nremain          = 0\n");
+}
+
+uint32_t g_dds_words[2];
+int32_t g_dds_calls = 0;
+int32_t keep_dds(uint32_t word0, uint32_t word1) {
+    g_dds_words[0] = word0;
+    g_dds_words[1] = word1;
+    ++g_dds_calls;
+    return 0;
+}
+
+TEST_F(Monitor, DdsHandsBothWordsToTheDdsDataPath) {
+    ASSERT_EQ(EXTIF_DRAW_DdsSetCallback(1, keep_dds), 0);
+    EXTIF_DRAW_DdsSetState(0x20);  // a state of the 0x2x group: DDS data goes to type 1
+    EXPECT_EQ(run(APP_DbgMenu, {"dds", "12", "34", "56", "78", "9a", "bc", "de", "f0"}), "");
+    ASSERT_EQ(g_dds_calls, 1);
+    EXPECT_EQ(g_dds_words[0], 0x12345678u);
+    EXPECT_EQ(g_dds_words[1], 0x9ABCDEF0u);
+    // A word that is not one hexadecimal byte: the usage, nothing handed on.
+    for (const char* bad : {"100", "zz", "1g", ""}) {
+        EXPECT_EQ(run(APP_DbgMenu, {"dds", "1", "2", "3", "4", "5", "6", "7", bad}),
+                  "error cmd: usage dds xx xx xx xx xx xx xx xx\n")
+            << bad;
+    }
+    EXPECT_EQ(g_dds_calls, 1);
+    EXTIF_DRAW_DdsSetCallback(1, nullptr);
+}
+
+TEST_F(Monitor, SelmodeNeedsACurrentObject) {
+    ASSERT_EQ(evth_play_select_SetMode(PLAY_SEL_NONE), 0);
+    for (const char* word : {"del", "pro", "dpof", "pict"}) {
+        EXPECT_EQ(run(APP_DbgMenu, {"play", "selmode", word}), "Please change CURRENT-OBJECT.\n") << word;
+    }
+    EXPECT_EQ(evth_play_select_GetMode(), PLAY_SEL_NONE);
+    EXPECT_EQ(run(APP_DbgMenu, {"play", "selmode", "other"}), "");
+}
+
+TEST_F(Monitor, TheSelectionModeStore) {
+    struct Case {
+        uint32_t mode;
+        int32_t result, mark, print;
+    };
+    for (const Case& c : {Case{0, 0, 0, 0}, Case{1, 0, 1, 0}, Case{2, 0, 1, 0}, Case{3, 0, 1, 0}, Case{4, 0, 0, 1}}) {
+        EXPECT_EQ(evth_play_select_SetMode(c.mode), c.result);
+        EXPECT_EQ(evth_play_select_GetMode(), c.mode);
+        EXPECT_EQ(evth_play_select_IsMarkMode(), c.mark) << c.mode;
+        EXPECT_EQ(evth_play_select_IsPrintMode(), c.print) << c.mode;
+    }
+    EXPECT_EQ(evth_play_select_SetMode(5), 2);
+    EXPECT_EQ(evth_play_select_GetMode(), PLAY_SEL_PRINT) << "a refused mode changes nothing";
+    evth_play_select_Reset();
+    EXPECT_EQ(evth_play_select_GetMode(), PLAY_SEL_NONE);
+}
+
+// One trace record line as the event log holds it: the fields in hexadecimal, the kind as
+// 16 bits and the last three as 32 bits in the processor's byte order.
+std::string log_line(uint16_t kind, uint32_t mark, uint32_t number, uint32_t name) {
+    auto le32 = [](uint32_t v) {
+        char t[9];
+        std::snprintf(t, sizeof t, "%02x%02x%02x%02x", v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF, v >> 24);
+        return std::string(t);
+    };
+    char head[24];
+    std::snprintf(head, sizeof head, "%08x%08x%02x%02x%02x", 0x11u, 0x22u, 0x33u, kind & 0xFF, kind >> 8);
+    return std::string(head) + le32(mark) + le32(number) + le32(name) + "\n";
+}
+
+TEST_F(Monitor, DecodelogPrintsTheTextsOfTheRecords) {
+    static const char kName[] = "menu_ItemEnter";
+    static const char kMessage[] = "value out of range";
+    static const char kLine[] = "kept line\n";
+    uint32_t name = APP_LogTextToken(kName);
+    uint32_t message = APP_LogTextToken(kMessage);
+    uint32_t line = APP_LogTextToken(kLine);
+    ASSERT_NE(name, 0u);
+    EXPECT_EQ(APP_LogTextToken(kName), name) << "one token a text";
+    std::ofstream(sys::host_path("/eventlog.dat"))
+        << log_line(10, 0x10000, 3, name) << log_line(14, 0x20000, 7, name) << log_line(10, message, 5, name)
+        << log_line(14, line, 9, name) << log_line(12, 0x10000, 1, name) << log_line(10, 0x10000, 4, 0x7777)
+        << "not a record\n";
+    std::string out = run(APP_DbgMenu, {"decodelog"});
+    EXPECT_EQ(out,
+              "[MENU] >>menu_ItemEnter(): 3\n"
+              "[STG] <<menu_ItemEnter(): 7\n"
+              "[MENU] menu_ItemEnter(): 5: value out of range\n"
+              "[STG] menu_ItemEnter(): 9: kept line\n"
+              "[MENU] >><00007777>(): 4\n");
+}
+
+TEST_F(Monitor, DecodelogFallsBackToTheBinaryLogDevice) {
+    std::string out = run(APP_DbgMenu, {"decodelog"});
+    EXPECT_EQ(out.rfind("OPEN ERROR: eventlog.dat\n", 0), 0u) << out;
 }
 
 }  // namespace

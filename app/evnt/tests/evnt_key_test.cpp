@@ -137,6 +137,58 @@ TEST_F(KeyEvents, WithKeyInputDisabledKeysAreDroppedButCursorAndDialAreNot) {
     EXPECT_EQ(keys(got, EVNT_CODE_DIAL, 0).size(), 1u);
 }
 
+// A repeatable key is repeated only when its receiver took it; a refusal also ends the scan,
+// so a key later in the scan order waits for the next report.
+struct RepeatCase {
+    const char* what;
+    uint32_t command;
+    uint16_t code;
+    size_t size;      // bytes of the snapshot
+    uint8_t pos;      // the repeatable key's position
+    uint8_t later;    // a position after it in the scan order
+    uint8_t id, later_id;
+};
+const RepeatCase kRepeatCases[] = {
+    {"normal key 4", kNormal, EVNT_CODE_NORMAL_KEY, 11, 4, 8, 4, 8},
+    {"normal key 9", kNormal, EVNT_CODE_NORMAL_KEY, 11, 9, 1, 9, 1},
+    {"capture key 0x22", kCapt, EVNT_CODE_CAPT_KEY, 18, 2, 14, 0x22, 0x2E},
+    {"capture key 0x23", kCapt, EVNT_CODE_CAPT_KEY, 18, 3, 4, 0x23, 0x24},
+};
+
+TEST_F(KeyEvents, ARefusedRepeatableKeyDoesNotRepeatAndEndsTheScan) {
+    open_events();
+    for (const RepeatCase& c : kRepeatCases) {
+        SCOPED_TRACE(c.what);
+        for (int32_t result : {2, 0}) {
+            g_results[EVNT_SLOT_REC] = result;
+            take();
+            std::vector<uint8_t> snapshot(c.size, 0);
+            snapshot[c.pos] = 1;
+            snapshot[c.later] = 1;
+            ASSERT_EQ(report(c.command, snapshot), 0);
+            settle(1000);  // past the first repeat at 700 ms
+            g_results[EVNT_SLOT_REC] = 0;
+            report(c.command, std::vector<uint8_t>(c.size, 0));
+            settle(300);
+            std::vector<Key> got = keys(take(), c.code, 0);
+            size_t repeats = 0, later_presses = 0;
+            for (const Key& k : got) {
+                if (k.id == c.id && k.repeat == 1) ++repeats;
+                if (k.id == c.later_id && k.state == 1) ++later_presses;
+            }
+            ASSERT_FALSE(got.empty());
+            EXPECT_EQ(got[0], (Key{c.id, 1, 0, 0})) << "result " << result;
+            if (result != 0) {
+                EXPECT_EQ(repeats, 0u) << "a refused key repeats";
+                EXPECT_EQ(later_presses, 0u) << "the scan went on after a refusal";
+            } else {
+                EXPECT_GE(repeats, 2u) << "a taken key does not repeat";
+                EXPECT_EQ(later_presses, 1u);
+            }
+        }
+    }
+}
+
 TEST_F(KeyEvents, ARemoteKeyRepeatsOnlyWithItsHoldBit) {
     open_events();
     report(EXTIF_CMD_ID_REMOCON_INFO, {58});  // key 20

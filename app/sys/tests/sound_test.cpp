@@ -240,4 +240,70 @@ TEST_F(Sound, BeepDataFromTheCardReplacesTheTable) {
     EXPECT_EQ(table[2].bit, 0u) << "rows the file does not give stay empty";
 }
 
+TEST_F(Sound, WithoutTheTableFileTheSamplesLoadAndTheTableIsEmpty) {
+    std::vector<uint8_t> bin(200, 0x5A);
+    write_card_file("BEEPDATA.BIN", bin);
+    ASSERT_EQ(SOUND_CTRL_LoadBeepData(), 0);
+    EXPECT_EQ(samples()[0], 0x5A);
+    EXPECT_EQ(samples()[199], 0x5A);
+    const SoundBeepEntry* table = SOUND_CTRL_GetTable();
+    for (int row = 0; row < SOUND_CTRL_SOUNDS; ++row) {
+        EXPECT_EQ(table[row].bit, 0u) << row;
+        EXPECT_EQ(table[row].first_address, 0u) << row;
+    }
+    // No row sounds: a request frees the player at once.
+    size_t before = plays();
+    EXPECT_EQ(SOUND_CTRL_ReqBeep(0x1), 1);
+    settle();
+    EXPECT_EQ(plays(), before);
+    EXPECT_TRUE(SOUND_CTRL_PlayerFree());
+}
+
+struct CsvCase {
+    const char* what;
+    const char* fields;  // the four fields with their separators, after the two tabs
+    bool parsed;
+    uint32_t first_offset, second_offset, first_length, second_length;
+};
+const CsvCase kCsvCases[] = {
+    {"zero-padded", "00000256,00001024,00000064,00000032,", true, 256, 1024, 64, 32},
+    {"blank-padded on the left", "     256,    1024,      64,      32,", true, 256, 1024, 64, 32},
+    {"blank-padded on the right", "256     ,1024    ,64      ,32      ,", true, 256, 1024, 64, 32},
+    {"blanks on both sides", "  256   ,       0,   64   ,       0,", true, 256, 0, 64, 0},
+    {"a field of blanks", "     256,        ,      64,      32,", false, 0, 0, 0, 0},
+    {"a blank inside the number", "   2 56 ,    1024,      64,      32,", false, 0, 0, 0, 0},
+    {"a letter", "     25x,    1024,      64,      32,", false, 0, 0, 0, 0},
+    {"a field too short", "256,1024,64,32,", false, 0, 0, 0, 0},
+};
+
+TEST_F(Sound, TableFieldsAreEightCharactersOfADecimalNumber) {
+    write_card_file("BEEPDATA.BIN", std::vector<uint8_t>(2000, 1));
+    for (const CsvCase& c : kCsvCases) {
+        SCOPED_TRACE(c.what);
+        std::string csv = std::string("beep\t\t") + c.fields + "\n";
+        write_card_file("BEEPDATA.csv", std::vector<uint8_t>(csv.begin(), csv.end()));
+        ASSERT_EQ(SOUND_CTRL_LoadBeepData(), 0);
+        const SoundBeepEntry& row = SOUND_CTRL_GetTable()[0];
+        if (!c.parsed) {
+            EXPECT_EQ(row.bit, 0u);
+            continue;
+        }
+        EXPECT_EQ(row.bit, 1u);
+        EXPECT_EQ(row.first_address, SOUND_CTRL_SAMPLE_BASE + c.first_offset);
+        EXPECT_EQ(row.second_address, c.second_offset == 0 ? 0u : SOUND_CTRL_SAMPLE_BASE + c.second_offset);
+        EXPECT_EQ(row.first_length, c.first_length);
+        EXPECT_EQ(uint32_t(row.second_length[0]) << 16 | uint32_t(row.second_length[1]) << 8 | row.second_length[2],
+                  c.second_length);
+    }
+}
+
+TEST_F(Sound, ATableFileOverItsSizeIsReadAsFarAsItGoes) {
+    write_card_file("BEEPDATA.BIN", std::vector<uint8_t>(2000, 1));
+    std::string csv = "beep\t\t00000016,00000000,00000008,00000000,\n";
+    csv += std::string(5000, '#');
+    write_card_file("BEEPDATA.csv", std::vector<uint8_t>(csv.begin(), csv.end()));
+    ASSERT_EQ(SOUND_CTRL_LoadBeepData(), 0);
+    EXPECT_EQ(SOUND_CTRL_GetTable()[0].first_address, SOUND_CTRL_SAMPLE_BASE + 16);
+}
+
 }  // namespace

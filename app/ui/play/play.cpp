@@ -5,6 +5,7 @@
 #include "app/core/app/app_evth.h"
 #include "app/core/app/app_status.h"
 #include "app/core/cmn.h"
+#include "app/ui/dlg.h"
 
 namespace {
 
@@ -19,6 +20,8 @@ struct PlayManager {
     PlayMediaInfo media;
 };
 PlayManager s_play;
+uint32_t s_selMode = PLAY_SEL_NONE;  // written by the application task (and the debug monitor)
+constexpr uint32_t kEraseGuides = 6;  // dlg_EraseRequest: the print guide dialogs
 
 static_assert(offsetof(PlayMediaInfo, no_card) == 6 && offsetof(PlayMediaInfo, mounted) == 8,
               "the medium record's fields sit where the core reads them");
@@ -84,7 +87,20 @@ uint32_t play_GetSlideShowDispType() { return s_play.slideshow; }
 void play_SetPlayState(uint32_t value) { s_play.play_state = value; }
 uint32_t play_GetPlayState() { return s_play.play_state; }
 uint32_t app_PlayMng_GetDispState() { return s_play.disp_state; }
-void play_ResetSelection() {}
+void play_ResetSelection() { evth_play_select_Reset(); }
+
+int32_t evth_play_select_SetMode(uint32_t mode) {
+    if (mode > PLAY_SEL_PRINT) return 2;
+    s_selMode = mode;
+    return 0;
+}
+uint32_t evth_play_select_GetMode() { return s_selMode; }
+int32_t evth_play_select_IsMarkMode() { return s_selMode >= PLAY_SEL_DELETE && s_selMode <= PLAY_SEL_DPOF ? 1 : 0; }
+int32_t evth_play_select_IsPrintMode() { return s_selMode == PLAY_SEL_PRINT ? 1 : 0; }
+void evth_play_select_Reset() {
+    if (s_selMode == PLAY_SEL_PRINT) dlg_EraseRequest(kEraseGuides);
+    s_selMode = PLAY_SEL_NONE;
+}
 const PlayMediaInfo* play_GetMediaInfo() { return &s_play.media; }
 uint32_t play_GetSlideshowState() { return s_play.slideshow_state; }
 int32_t play_ResetDisplay() { return 0; }

@@ -24,7 +24,23 @@ uint32_t play_GetSlideShowDispType();
 void play_SetPlayState(uint32_t value);
 uint32_t play_GetPlayState();
 uint32_t app_PlayMng_GetDispState();
+// Ends any selection of the selection screens (evth_play_select_Reset).
 void play_ResetSelection();
+
+// The playback selection mode: 0 none, 1 delete, 2 protect, 3 print order, 4 print (direct
+// printing). Selecting means modes 1 to 3, print selecting mode 4.
+constexpr uint32_t PLAY_SEL_NONE = 0;
+constexpr uint32_t PLAY_SEL_DELETE = 1;
+constexpr uint32_t PLAY_SEL_PROTECT = 2;
+constexpr uint32_t PLAY_SEL_DPOF = 3;
+constexpr uint32_t PLAY_SEL_PRINT = 4;
+// Stores 0 to 4: 0; a larger mode is refused with 2.
+int32_t evth_play_select_SetMode(uint32_t mode);
+uint32_t evth_play_select_GetMode();
+int32_t evth_play_select_IsMarkMode();   // 1 in modes 1 to 3
+int32_t evth_play_select_IsPrintMode();  // 1 in mode 4
+// Mode 4 first erases the print guide dialogs; then mode 0.
+void evth_play_select_Reset();
 
 // The medium information: byte 6 non-zero when there is no card, the word at byte 8 1 when
 // mounted.

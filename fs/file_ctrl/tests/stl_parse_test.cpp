@@ -335,7 +335,7 @@ TEST(StlRaw, AMakerNoteWithoutHeaderIsWalkedInARawButNotInAJpeg) {
     EXPECT_EQ(pd.mn_0102, 3u);
 }
 
-// ---- the Part's edge cases ------------------------------------------------------------------------
+// ---- edge cases: a second APP1, short data, GPS limits, odd lengths and sizes --------------------
 
 TEST(StlEdges, ASecondApp1FailsTheParseWithTheExifFieldsKept) {
     Ifd ifd0;

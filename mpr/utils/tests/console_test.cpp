@@ -8,6 +8,7 @@
 #include "mpr/memlib/mem_base.h"
 #include "mpr/memlib/mem_info.h"
 #include "mpr/utils/mon_lib.h"
+#include "mpr/utils/mpr_log.h"
 #include "mpr/utils/onew.h"
 
 using mprtest::ConsoleTest;
@@ -70,6 +71,110 @@ TEST_F(ConsoleTest, SetThenDumpInTheWorkArea) {
     cmp = Run("FIL CMP 10 " + at + " 8");
     EXPECT_NE(cmp.find("    12 >> 00 at "), std::string::npos) << cmp;
     EXPECT_NE(cmp.find("Total : 00000001"), std::string::npos);
+}
+
+TEST_F(ConsoleTest, FillWidthsInEveryWrittenForm) {
+    UInt32 physical = 0, size = 0;
+    void* logical = nullptr;
+    ASSERT_GT(MemInfo::GetArea(4, &physical, &logical, &size), 0u);
+    std::string at = hex8(logical);
+    struct Case {
+        const char* width;
+        const char* answer;  // empty: refused
+        const char* bytes;   // FIL 10 at 8 bytes with repeat 0 and step 1, as memory holds them
+    };
+    const Case cases[] = {
+        {"8", "  FIL SET 8BIT 00000000 00000001", "\x10\x11\x12\x13\x14\x15\x16\x17"},
+        {"16", "  FIL SET 16BIT 00000000 00000001", "\x11\x10\x13\x12\x15\x14\x17\x16"},
+        {"10", "  FIL SET 16BIT 00000000 00000001", "\x11\x10\x13\x12\x15\x14\x17\x16"},
+        {"32", "  FIL SET 32BIT 00000000 00000001", "\x13\x12\x11\x10\x17\x16\x15\x14"},
+        {"20", "  FIL SET 32BIT 00000000 00000001", "\x13\x12\x11\x10\x17\x16\x15\x14"},
+        {"24", "", nullptr},
+        {"64", "", nullptr},
+        {"0", "", nullptr},
+        {"x8", "", nullptr},
+    };
+    for (const Case& c : cases) {
+        Run("FIL SET 8 0 1");  // a known width before each case
+        std::string answer = Run(std::string("FIL SET ") + c.width + " 0 1");
+        if (c.bytes == nullptr) {
+            EXPECT_NE(answer.find(" : Illegal argument\r\n"), std::string::npos) << c.width << answer;
+            continue;
+        }
+        EXPECT_NE(answer.find(c.answer), std::string::npos) << c.width << answer;
+        std::memset(logical, 0, 8);
+        Run("FIL 10 " + at + " 8");
+        EXPECT_EQ(std::memcmp(logical, c.bytes, 8), 0) << c.width;
+        EXPECT_NE(Run("FIL CMP 10 " + at + " 8").find("Total : 00000000"), std::string::npos) << c.width;
+    }
+    // A refused width keeps the one set before; a negative step counts down.
+    Run("FIL SET 8 0 1");
+    Run("FIL SET 24 0 1");
+    EXPECT_NE(Run("FIL SET 8 1 -1").find("  FIL SET 8BIT 00000001 FFFFFFFF"), std::string::npos);
+    Run("FIL 10 " + at + " 4");
+    EXPECT_EQ(std::memcmp(logical, "\x10\x10\x0F\x0F", 4), 0);
+    Run("FIL SET 8 0 1");
+}
+
+TEST_F(ConsoleTest, FullOutputRingGetsTheOverflowMarkerAndDropsTheRest) {
+    m_link.read();
+    // Nobody reads while this is written: the ring holds 19,439 bytes; with 64 free the
+    // marker goes in and whatever follows is dropped.
+    std::string flood(20000, 'x');
+    MonLib::PutStr(flood.c_str());
+    MonLib::PutStr("LOST");
+    std::string got = m_link.read();
+    const std::string marker = "\r\n\r\n##############\r\n###OVERFLOW###\r\n##############\r\n\r\n";
+    ASSERT_EQ(got.size(), 19439u - 64u + marker.size());
+    EXPECT_EQ(got.substr(0, 19439 - 64), std::string(19439 - 64, 'x'));
+    EXPECT_EQ(got.substr(19439 - 64), marker);
+    // Once read, the ring takes text again.
+    EXPECT_NE(Run("GETHOME").find("[HOME DIR] "), std::string::npos);
+}
+
+TEST_F(ConsoleTest, ThrottleWaitsForTheReaderAfterItsCount) {
+    Run("GIRI HALF");
+    static std::atomic<bool> s_done{false};
+    s_done = false;
+    auto writer = [](void*) -> int {
+        std::string text(8000, 'y');
+        MonLib::PutStr(text.c_str());
+        s_done = true;
+        return 0;
+    };
+    MprUtil_Thread thread(writer, nullptr, 31);
+    ASSERT_EQ(thread.Start(), 0);
+    // Unread, the writer stops once the count is passed (the prompt before it counted
+    // too), however long the reader takes.
+    sys::sleep_ns(30LL * 1000 * 1000 * 1000);
+    EXPECT_FALSE(s_done.load());
+    std::string first = m_link.read();
+    EXPECT_GT(first.size(), 1900u);
+    EXPECT_LE(first.size(), 2049u);
+    // From an emptied ring the count starts at 0: 2,048 characters pass, the 2,049th is
+    // stored and then waits.
+    sys::sleep_ns(30LL * 1000 * 1000 * 1000);
+    EXPECT_FALSE(s_done.load());
+    std::string second = m_link.read();
+    EXPECT_EQ(second.size(), 2049u);
+    first += second;
+    // A reader that stalls for a minute (600 tests) is logged.
+    UInt32 before = log_template::m_pLogMngInfo->index;
+    sys::sleep_ns(70LL * 1000 * 1000 * 1000);
+    bool stalled = false;
+    for (UInt32 i = before; i != log_template::m_pLogMngInfo->index; i = (i + 1) % log::GetTableNum()) {
+        const UInt8* r = reinterpret_cast<const UInt8*>(log_template::m_pBuffer) + i * 16;
+        if (r[5] == 253 && (r[6] | r[7] << 8) == 4096) stalled = true;
+    }
+    EXPECT_TRUE(stalled);
+    // Read as it comes: everything arrives and the writer ends.
+    std::string all = first + m_link.read_until(std::string(1, 'y'), kTimeout);
+    for (int i = 0; i < 100 && all.size() < 8000; ++i) all += m_link.read_until("y", kTimeout);
+    EXPECT_EQ(all.find_first_not_of('y'), std::string::npos);
+    EXPECT_EQ(all.size(), 8000u);
+    thread.Join();
+    EXPECT_TRUE(s_done.load());
+    Run("GIRI OFF");
 }
 
 TEST_F(ConsoleTest, OnewShowsTheCounters) {
@@ -145,7 +250,13 @@ TEST_F(ConsoleTest, SmallStandardCommands) {
     std::string mapped = Run("MMAP ON 10F0F000 1000");
     EXPECT_NE(mapped.find("PHYSICAL ADDR : 10F0F000"), std::string::npos) << mapped;
     EXPECT_NE(Run("MMAP ON 10F0F000 1000").find("[Already Mapped]"), std::string::npos);
-    EXPECT_NE(Run("MMAP OFF").find("MMAP OFF"), std::string::npos);
+    // OFF unmaps without a word of its own: the window is gone and may be mapped again.
+    std::string off = Run("MMAP OFF");
+    EXPECT_EQ(off.find("NOT ALLOCATED"), std::string::npos) << off;
+    EXPECT_EQ(off.find("MMAP"), std::string::npos) << off;
+    EXPECT_NE(Run("MMAP INFO").find("NOT ALLOCATED"), std::string::npos);
+    EXPECT_NE(Run("MMAP ON 10F0F000 1000").find("PHYSICAL ADDR : 10F0F000"), std::string::npos);
+    Run("MMAP OFF");
     // EMC runs detached, so its answer may follow the prompt. No such register page here.
     std::string emc = Run("EMC INIT");
     emc += m_link.read_until("MAP FAILED", kTimeout);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/core/app/app_view.h"
+#include "app/core/app_log.h"
 #include "app/core/app/tests/app_fixture.h"
 #include "app/ui/dlg.h"
 
@@ -132,6 +133,39 @@ TEST_F(Dispatch, AFailedChangeEntersTheChangeStateAgain) {
     pump();
     EXPECT_TRUE(saw(4012));
     EXPECT_FALSE(saw(6108));
+}
+
+}  // namespace
+
+namespace {
+
+// The application's own events write their names after the id line; an id without a name
+// leaves the id line last.
+using InfoLine = apptest::AppMachine;
+
+TEST_F(InfoLine, TheApplicationsEventsAreNamedInTheInformationLine) {
+    boot();
+    ASSERT_EQ(APP_LogSetLevel(0xFF), 0);
+    struct Case {
+        uint16_t id;
+        const char* line;
+    } cases[] = {
+        {22, "evth_DispatchEvent_FromApp Arev Timeout"},
+        {3, "evth_DispatchEvent_FromApp Image Ctrl Finish"},
+        {39, "evth_DispatchEvent_FromApp HelpGuide Timeout"},
+        {42, "evth_DispatchEvent_FromApp Debug Movie Play Dec Err Timeout"},
+        {43, "evth_DispatchEvent_FromApp eventid dmp"},
+        {99, "evth_DispatchEvent_FromApp unexpected switch root"},
+    };
+    for (const Case& c : cases) {
+        uint8_t message[APP_MSG_SIZE] = {};
+        message[0] = static_cast<uint8_t>(APP_SRC_APP);
+        message[1] = static_cast<uint8_t>(APP_SRC_APP >> 8);
+        message[2] = static_cast<uint8_t>(c.id);
+        evth_DispatchEvent(message, APP_GetCurrentContext());
+        EXPECT_NE(std::string(APP_LogLastLine()).find(c.line), std::string::npos) << c.id << ": " << APP_LogLastLine();
+    }
+    APP_LogSetLevel(0);
 }
 
 }  // namespace
