@@ -305,6 +305,8 @@ uint32_t file_ctrl_SendForceUnmountReq(uint8_t drive, FmgrCallback callback, uin
 uint32_t file_ctrl_GetFreeInfo(FmgrFreeSpace* out);
 uint32_t file_ctrl_GetDriveFree(uint8_t drive, FmgrFreeSpace* out);
 uint32_t file_ctrl_GetFreeInfoUpdated(uint8_t drive, FmgrFreeSpace* out);
+// Power-off: every mounted drive writes its buffers and free-space summary back.
+uint32_t file_ctrl_SyncDrives();
 // The current medium's state bits (converted), type, rate and extra flags; 0s on failure.
 uint32_t file_ctrl_GetMediaInfo(uint8_t drive, uint32_t* state, uint32_t* type, uint32_t* rate, uint8_t* extra);
 bool file_ctrl_MountedDriveIsSd();

@@ -465,6 +465,10 @@ void run_off() {
     for (uint8_t d = 0; d < 2; ++d) {
         if (media_state_of(d) == FILE_MEDIA_NML) save_dcf_state(d, 2);
     }
+    // The drives stay mounted over the power-off, but a card may leave the slot while the
+    // camera is off: its volume is left as a clean unmount leaves it.
+    uint32_t synced = file_ctrl_SyncDrives();
+    if (synced != FILE_CTRL_OK) std::printf("[FileSrv] file_media: drives not written back (%u)\r\n", unsigned(synced));
     busy_out();
     file_ctrl_SetMainStatusByReq(s_cur.number);
     answer_request(s_cur);
