@@ -490,6 +490,9 @@ bool file_media_IsMountReqBusy(uint32_t id);
 void file_media_SetExtLock(uint8_t flag);
 uint32_t file_img_CheckMedium(uint8_t drive);
 bool file_img_IsMounted(uint8_t drive);
+// The numbered data file ("A:/DSC0nnnn.DAT", the first mounted drive) read into `buffer`
+// of `capacity` bytes: 0, 14 (no drive, no file) or the converted lower error.
+uint32_t file_media_ReadDat(void* buffer, uint32_t capacity, int32_t* size_out);
 void file_img_SetPresence(uint8_t drive, uint8_t present, uint8_t edge);
 uint8_t file_img_UpdateInvalidLock(uint8_t keep);
 uint8_t file_img_MountErrorClass(uint8_t drive);

@@ -437,6 +437,12 @@ int32_t cmd_no_media_content(int32_t argc, const char* const*) {
     return 0;
 }
 
+int32_t cmd_restart_cache(int32_t, const char* const*) {
+    std::printf("## start..\n");
+    std::printf("## end. ret = 0x%x\n", unsigned(FILE_CTRL_RestartCache()));
+    return 0;
+}
+
 int32_t cmd_info(int32_t argc, const char* const* argv) {
     const char* what = arg(argc, argv, 1);
     if (is(what, "drv") || is(what, "drv2")) {
@@ -760,6 +766,7 @@ const Command kCommands[] = {
     {"remain", cmd_remain, "Get Drive Remain"},
     {"ResetFileNo", cmd_reset_file_no, "Reset FileNo"},
     {"resetStdout", cmd_reset_stdout, "Reset stdout"},
+    {"restartcache", cmd_restart_cache, "RestartCache"},
     {"Resume", cmd_resume, "Resume REQ."},
     {"sendnotifymount", cmd_send_notify_mount, "RequestNotifyMountEvent"},
     {"setchg", cmd_setchg, "Setting Change"},

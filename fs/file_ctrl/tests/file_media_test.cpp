@@ -294,6 +294,31 @@ uint32_t add_memory(const uint32_t* list, uint8_t count, uint8_t kind) {
     return Done<FileCtrlDone>::record.result;
 }
 
+// The numbered data files of the card's root: each call reads the next one while it
+// exists and otherwise the highest one below it again; an empty file is passed over, a
+// file larger than the caller's buffer is refused, and without a medium there is none.
+TEST_F(FileMedia, NumberedDataFilesAreReadInTurnAndTheLastAgain) {
+    FILE_REQUIRE_MTOOLS();
+    std::vector<uint8_t> one(3000, 0x11), three(5000, 0x33);
+    boot("fm-dat", CardKind::Sd, {{"DSC00001.DAT", one}, {"DSC00002.DAT", 0}, {"DSC00003.DAT", three}});
+    if (HasFatalFailure()) return;
+    std::vector<uint8_t> buffer(8192, 0);
+    int32_t size = -1;
+    EXPECT_EQ(FILE_CTRL_ReadDat(nullptr, &size, 8192), FILE_CTRL_ERR_PARAM);
+    EXPECT_EQ(FILE_CTRL_ReadDat(buffer.data(), nullptr, 8192), FILE_CTRL_ERR_PARAM);
+    // 1, then 2 is empty: 1 again (the counter stays), and so on.
+    for (int call = 0; call < 3; ++call) {
+        size = -1;
+        ASSERT_EQ(FILE_CTRL_ReadDat(buffer.data(), &size, uint32_t(buffer.size())), FILE_CTRL_OK) << call;
+        ASSERT_EQ(size, 3000) << call;
+        EXPECT_TRUE(std::equal(one.begin(), one.end(), buffer.begin())) << call;
+    }
+    // A buffer too small for the only file found: refused, nothing read.
+    std::vector<uint8_t> small(1000, 0);
+    EXPECT_EQ(FILE_CTRL_ReadDat(small.data(), &size, uint32_t(small.size())), FILE_CTRL_ERR_NG);
+    EXPECT_EQ(small, std::vector<uint8_t>(1000, 0));
+}
+
 }  // namespace
 
 TEST_F(FileMedia, TheImageCacheTakesOnlyLentMemoryInsideTheSharedAreasBetweenItsStartAndEnd) {
