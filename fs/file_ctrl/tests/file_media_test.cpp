@@ -232,7 +232,17 @@ TEST_F(FileMedia, TheTraceRecordsTheRequestsAndTheMenuAnswersOnTheTestFifo) {
     sys::sleep_ns(10 * 1000000ll);
     ASSERT_EQ(sim::testcmd_send(fifo, "filesrv", "zz"), "");
     sys::sleep_ns(10 * 1000000ll);
+    for (const char* line : {"read,scn,99,1", "read,pri,100", "read,pri,100,1", "restartcache"}) {
+        ASSERT_EQ(sim::testcmd_send(fifo, "filesrv", line), "");
+        sys::sleep_ns(10 * 1000000ll);
+    }
+    sys::sleep_ns(200 * 1000000ll);
     std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(contains(out, "## Bad Arg Range!!\n\n")) << out;
+    EXPECT_TRUE(contains(out, "## BadArg!! testcmd filesrv read,[scn/pri/thm/scnr/prir/thmr/free/free2/freeall],[dirno],[fileno]\n\n")) << out;
+    EXPECT_TRUE(contains(out, "   objectno = 0x04190001\n## Read PRI!!\n\n")) << out;
+    EXPECT_TRUE(contains(out, "[FSRV] DebugReadCB / address = ")) << out;
+    EXPECT_TRUE(contains(out, "## start..\n## end. ret = 0x0\n")) << out;
     EXPECT_TRUE(contains(out, "\n Start DebugGetRemain \n   ret = 0x00000000\n   remain = ")) << out;
     EXPECT_TRUE(contains(out, "*** Help ***")) << out;
 }

@@ -35,6 +35,13 @@ int32_t char_request(const char* node, unsigned long request, void* arg) {
     return r;
 }
 
+// The SD card mounted in its driver and its block node opened; -1 when either fails.
+int open_sd() {
+    int32_t result = 0;
+    if (char_request("/dev/mmca-char", sim::kSdMount, &result) != 0 || result != 0) return -1;
+    return posix::open("/dev/mmca", O_RDWR);
+}
+
 TEST(CardSlot, BlockNodesExistOnlyWhileTheDriverHasTheCard) {
     testkit::fresh_machine("cardslot-nodes");
     make_image("vx.img", 4 << 20);
@@ -81,10 +88,7 @@ TEST(CardSlot, ScenarioVerbsDriveTheSlots) {
         "insert card sd sd.img\ncard sd wp on\ncard sd fail read 10 2 once\ncard sd crash-after 1\n");
     EXPECT_FALSE(r.ended) << r.message;
     EXPECT_TRUE(sim::cardslot_present(CardKind::Sd));
-    int32_t result = 0;
-    ASSERT_EQ(char_request("/dev/mmca-char", sim::kSdMount, &result), 0);
-    ASSERT_EQ(result, 0);
-    int fd = posix::open("/dev/mmca", O_RDWR);
+    int fd = open_sd();
     ASSERT_GE(fd, 0);
     uint8_t info[64] = {};
     ASSERT_EQ(posix::ioctl(fd, sim::kSdInfo, info), 0);
@@ -114,10 +118,7 @@ TEST(CardSlot, SettingsGivenWhileTheSlotIsEmptyHoldForTheNextCard) {
     sim::ScenarioResult r = sim::scenario_run_text(
         "card sd wp on\ncard vx badblocks-after 0\ninsert card sd sd.img\ninsert card vx vx.img\n");
     ASSERT_FALSE(r.ended) << r.message;
-    int32_t result = 0;
-    ASSERT_EQ(char_request("/dev/mmca-char", sim::kSdMount, &result), 0);
-    ASSERT_EQ(result, 0);
-    int fd = posix::open("/dev/mmca", O_RDWR);
+    int fd = open_sd();
     ASSERT_GE(fd, 0);
     uint8_t info[64] = {};
     ASSERT_EQ(posix::ioctl(fd, sim::kSdInfo, info), 0);
@@ -140,9 +141,9 @@ TEST(CardSlot, SettingsGivenWhileTheSlotIsEmptyHoldForTheNextCard) {
     r = sim::scenario_run_text("remove card sd\ncard sd wp off\ninsert card sd sd.img\n"
                                "remove card vx\ninsert card vx vx.img\n");
     ASSERT_FALSE(r.ended) << r.message;
+    int32_t result = 0;
     ASSERT_EQ(char_request("/dev/mmca-char", sim::kSdUnmount, &result), 0);
-    ASSERT_EQ(char_request("/dev/mmca-char", sim::kSdMount, &result), 0);
-    fd = posix::open("/dev/mmca", O_RDWR);
+    fd = open_sd();
     ASSERT_GE(fd, 0);
     ASSERT_EQ(posix::ioctl(fd, sim::kSdInfo, info), 0);
     EXPECT_EQ(info[59], 0);
