@@ -20,6 +20,45 @@ constexpr uint8_t kTone[10] = {128, 128, 0, 0, 128, 128, 0, 255, 128, 128};
 
 bool quarter_turn(uint8_t rotation) { return rotation == DEC_ROT_90 || rotation == DEC_ROT_270; }
 
+// The Exif thumbnail's own frame size, from the first frame header (SOF0-SOF2) of its
+// JPEG data in the header block: the parse record gives every thumbnail as 160 x 120, and
+// another camera's thumbnail of another size is then decoded whole and fitted, not cut to
+// its top-left 160 x 120. The walk reads no byte past the thumbnail; without a readable
+// frame header the record's size stands. (The parser's size probe takes each table marker
+// once only, as this camera writes them; other encoders write one marker per table.)
+void thumbnail_frame(const CacheHeader* block, uint32_t* width, uint32_t* height) {
+    const STL_ImgInfo& t = block->parse_data.thm_img;
+    const CacheHeaderBlock& hb = block->header;
+    const uint8_t* base = file_img_HostPtr(hb.addr_host);
+    if (base == nullptr || t.size < 4 || hb.size > FILE_IMG_BLOCK_SIZE || hb.offset > hb.size ||
+        uint64_t(t.offset) + t.size > uint64_t(hb.size) - hb.offset)
+        return;
+    const uint8_t* j = base + hb.offset + t.offset;
+    if (j[0] != 0xFF || j[1] != 0xD8) return;
+    for (uint32_t pos = 2; pos + 4 <= t.size;) {
+        if (j[pos] != 0xFF) return;
+        uint8_t marker = j[pos + 1];
+        if (marker == 0xFF) {   // fill byte
+            ++pos;
+            continue;
+        }
+        if (marker == 0xD9 || marker == 0xDA) return;   // no frame header before the scan
+        uint32_t length = uint32_t(j[pos + 2]) << 8 | j[pos + 3];
+        if (length < 2) return;
+        if (marker >= 0xC0 && marker <= 0xC2) {
+            if (length < 8 || pos + 9 > t.size) return;
+            uint32_t h = uint32_t(j[pos + 5]) << 8 | j[pos + 6];
+            uint32_t w = uint32_t(j[pos + 7]) << 8 | j[pos + 8];
+            if (w != 0 && h != 0) {
+                *width = w;
+                *height = h;
+            }
+            return;
+        }
+        pos += 2 + length;
+    }
+}
+
 }  // namespace
 
 bool play_still_IsAvchd(uint32_t object) { return (object & PLAY_MOVIE_AVCHD) != 0 && (object & PLAY_MOVIE_MP4) == 0; }
@@ -85,6 +124,7 @@ int32_t play_still_BuildDecParam(const PlayDrawImagesReq* req, uint32_t index, u
     default: return 1;
     }
     uint32_t width = picture->width, height = picture->height;
+    if (source == PLAY_SRC_THUMBNAIL) thumbnail_frame(block, &width, &height);
     if (!play_still_InLimits(width, height)) return 1;
 
     uint8_t rotation = play_still_Rotation(req->rotate, pd.pri_img.orien);

@@ -140,12 +140,15 @@ bool parse_source_path(const char* path, size_t length, DfmDpofInfoWork* job, ch
     const char* name = path + slash;
     const char* folder = path;
     size_t folder_length = slash;  // up to and including the slash
-    if (name_length != 8 || ext_length != 3 || std::strncmp(path + dot + 1, "JPG", 3) != 0) return false;
+    // A name of at most eight characters: four of prefix, then the object number's digits.
+    if (name_length <= DFM_PREFIX_LEN || name_length > 8 || ext_length != 3 ||
+        std::strncmp(path + dot + 1, "JPG", 3) != 0)
+        return false;
     if (folder_length < 15 || std::strncmp(folder, "/DCIM/", 6) != 0) return false;
     size_t used = 0;
     uint32_t folder_no = read_decimal(folder + 6, 3, &used);
     if (used != 3 || !dfm_CheckFolderNo(folder_no, 0)) return false;
-    uint32_t object_no = read_decimal(name + 4, 4);
+    uint32_t object_no = read_decimal(name + DFM_PREFIX_LEN, name_length - DFM_PREFIX_LEN);
     if (!dfm_CheckObjNo(object_no, 0)) return false;
     std::memcpy(suffix, folder + 9, DFM_SUFFIX_LEN);
     std::memcpy(job->prefix, name, DFM_PREFIX_LEN);
@@ -319,9 +322,10 @@ bool dfm_DpofParseHeader(const char* text) {
     return v != nullptr && std::strncmp(v, "\"QIRU DSC/", 10) == 0;
 }
 
+// A section begins a line: "[" as its first character, no blanks before it.
 const char* dfm_DpofNextSection(const char* p) {
     while (*p != '\0') {
-        if (*skip_space(p) == '[') return skip_space(p);
+        if (*p == '[') return p;
         p = next_line(p);
     }
     return p;

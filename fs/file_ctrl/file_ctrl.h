@@ -244,6 +244,14 @@ void FILE_CTRL_RequestNotifyMountEvent();
 // mass-storage request itself.
 void FILE_CTRL_PrepareUsb();
 uint8_t FILE_CTRL_IsExistContentForNoMedia();
+// A prepared data file read instead of a capture (capture storage): the next numbered
+// "DSC0nnnn.DAT" of the first mounted drive's root, or again the highest one below it,
+// into `data` of `capacity` bytes (a larger file is refused); 3 without data or out, 14
+// without a mounted drive or a file.
+uint32_t FILE_CTRL_ReadDat(void* data, int32_t* out, uint32_t capacity);
+// The image cache engine starts again empty: its memory lists too (the client adds its
+// memory again).
+uint32_t FILE_CTRL_RestartCache();
 
 // ---- notifications, settings and the mode control's hooks ------------------------------------------
 

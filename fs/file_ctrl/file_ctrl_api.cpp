@@ -5,6 +5,7 @@
 #include "app/sys/sys_rtc.h"
 #include "fs/dfm/dfm.h"
 #include "fs/file_ctrl/file_ctrl_local.h"
+#include "fs/file_ctrl/file_img_engine.h"
 #include "fs/file_ctrl/file_img.h"
 
 namespace {
@@ -414,6 +415,17 @@ void FILE_CTRL_RequestNotifyMountEvent() {
         file_media_RepeatMountEvent();
         return FILE_CTRL_OK;
     });
+}
+
+uint32_t FILE_CTRL_ReadDat(void* data, int32_t* out, uint32_t capacity) {
+    return uint32_t(traced(0x16, word_of(data), word_of(out), [&]() -> int32_t {
+        if (data == nullptr || out == nullptr) return int32_t(FILE_CTRL_ERR_PARAM);
+        return int32_t(file_media_ReadDat(data, capacity, out));
+    }));
+}
+
+uint32_t FILE_CTRL_RestartCache() {
+    return uint32_t(traced(0x23, 0, 0, []() -> int32_t { return int32_t(file_img_RestartEngine(1)); }));
 }
 
 uint8_t FILE_CTRL_IsExistContentForNoMedia() {

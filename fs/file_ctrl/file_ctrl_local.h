@@ -305,6 +305,8 @@ uint32_t file_ctrl_SendForceUnmountReq(uint8_t drive, FmgrCallback callback, uin
 uint32_t file_ctrl_GetFreeInfo(FmgrFreeSpace* out);
 uint32_t file_ctrl_GetDriveFree(uint8_t drive, FmgrFreeSpace* out);
 uint32_t file_ctrl_GetFreeInfoUpdated(uint8_t drive, FmgrFreeSpace* out);
+// Power-off: every mounted drive writes its buffers and free-space summary back.
+uint32_t file_ctrl_SyncDrives();
 // The current medium's state bits (converted), type, rate and extra flags; 0s on failure.
 uint32_t file_ctrl_GetMediaInfo(uint8_t drive, uint32_t* state, uint32_t* type, uint32_t* rate, uint8_t* extra);
 bool file_ctrl_MountedDriveIsSd();
@@ -488,6 +490,9 @@ bool file_media_IsMountReqBusy(uint32_t id);
 void file_media_SetExtLock(uint8_t flag);
 uint32_t file_img_CheckMedium(uint8_t drive);
 bool file_img_IsMounted(uint8_t drive);
+// The numbered data file ("A:/DSC0nnnn.DAT", the first mounted drive) read into `buffer`
+// of `capacity` bytes: 0, 14 (no drive, no file) or the converted lower error.
+uint32_t file_media_ReadDat(void* buffer, uint32_t capacity, int32_t* size_out);
 void file_img_SetPresence(uint8_t drive, uint8_t present, uint8_t edge);
 uint8_t file_img_UpdateInvalidLock(uint8_t keep);
 uint8_t file_img_MountErrorClass(uint8_t drive);

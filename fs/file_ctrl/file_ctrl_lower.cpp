@@ -125,6 +125,8 @@ uint32_t file_ctrl_GetFreeInfoUpdated(uint8_t drive, FmgrFreeSpace* out) {
     return file_ctrl_ConvResult(uint32_t(Fmgr_GetFreeInfoUpdated(file_ctrl_ToFmgrDrive(drive), out)), 241);
 }
 
+uint32_t file_ctrl_SyncDrives() { return file_ctrl_ConvResult(uint32_t(Fmgr_SyncDrives()), 91); }
+
 uint32_t file_ctrl_GetMediaInfo(uint8_t drive, uint32_t* state, uint32_t* type, uint32_t* rate, uint8_t* extra) {
     FmgrMediaInfo info{};
     int32_t lower = Fmgr_GetMediaInfo(file_ctrl_ToFmgrDrive(drive), &info);

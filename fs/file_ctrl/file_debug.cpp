@@ -437,6 +437,90 @@ int32_t cmd_no_media_content(int32_t argc, const char* const*) {
     return 0;
 }
 
+void read_image_cb(const void* completion) {
+    const auto* d = static_cast<const FileCtrlImageDone*>(completion);
+    std::printf("[FSRV] DebugReadCB / address = 0x%08x, operationID = 0x%08x, result = 0x%08x\n",
+                unsigned(reinterpret_cast<uintptr_t>(d->header)), unsigned(d->id), unsigned(d->result));
+}
+
+void free_image_cb(const void* completion) {
+    const auto* d = static_cast<const FileCtrlDone*>(completion);
+    std::printf("[FSRV] DebugReadCB / free, operationID = 0x%08x, result = 0x%08x\n", unsigned(d->id),
+                unsigned(d->result));
+}
+
+// read,KIND,FOLDER,FILE: the image of the object (drive 0) by kind, or its memory given back.
+int32_t cmd_read(int32_t argc, const char* const* argv) {
+    if (argc != 4) {
+        std::printf("## BadArg!! testcmd filesrv read,[scn/pri/thm/scnr/prir/thmr/free/free2/freeall],[dirno],[fileno]\n\n");
+        return 0;
+    }
+    uint32_t folder = number(argv[2]), file = number(argv[3]);
+    if (folder < 100 || folder > 999 || file < 1 || file > 9999) {
+        std::printf("## Bad Arg Range!!\n\n");
+        return 0;
+    }
+    uint32_t object = 0x4000000u | folder * 0x4000u | file;
+    std::printf("   objectno = 0x%08x\n", unsigned(object));
+    static const struct {
+        const char* name;
+        uint8_t parts;
+        const char* text;
+    } kKinds[] = {{"scn", FILE_IMG_SCN, "SCN"},    {"thm", FILE_IMG_THM, "THM"},    {"pri", FILE_IMG_PRI, "PRI"},
+                  {"scnr", FILE_IMG_SCN_R, "SCN"}, {"thmr", FILE_IMG_THM_R, "THM"}, {"prir", FILE_IMG_PRI_R, "PRI"}};
+    uint32_t id = 0;
+    for (const auto& k : kKinds) {
+        if (!is(argv[1], k.name)) continue;
+        std::printf("## Read %s!!\n\n", k.text);
+        FileCtrlGetImageReq req{object, k.parts, read_image_cb};
+        int32_t r = FILE_CTRL_GetImage(&req, &id);
+        std::printf("   operationID = 0x%08x, ret = 0x%08x\n", unsigned(id), unsigned(r));
+        return 0;
+    }
+    int32_t r;
+    if (is(argv[1], "free")) {
+        FileCtrlFreeImageReq req{object, free_image_cb};
+        r = FILE_CTRL_FreeImageMemory(&req, &id);
+    } else if (is(argv[1], "free2") || is(argv[1], "freeall")) {
+        FileCtrlFreeImageMultiReq req{object, is(argv[1], "free2") ? 2u : 0xFFFFFFFFu, free_image_cb};
+        r = FILE_CTRL_FreeImageMemoryMulti(&req, &id);
+    } else {
+        std::printf("## BadArg!! testcmd filesrv read,[scn/pri/thm/scnr/prir/thmr/free/free2/freeall],[dirno],[fileno]\n\n");
+        return 0;
+    }
+    std::printf("   operationID = 0x%08x, ret = 0x%08x\n", unsigned(id), unsigned(r));
+    return 0;
+}
+
+int32_t cmd_read_twice(int32_t argc, const char* const* argv) {
+    cmd_read(argc, argv);
+    return cmd_read(argc, argv);
+}
+
+// readc,FILE,FOLDER: the primary image read and at once cancelled.
+int32_t cmd_read_cancel(int32_t argc, const char* const* argv) {
+    uint32_t file = number(arg(argc, argv, 1)), folder = number(arg(argc, argv, 2));
+    if (file < 2 || file > 9998) {
+        file = 1;
+        folder = 100;
+    }
+    if (folder < 100 || folder > 999) folder = 100;
+    FileCtrlGetImageReq req{0x4000000u | folder * 0x4000u | file, FILE_IMG_PRI, read_image_cb};
+    uint32_t id = 0;
+    int32_t r = FILE_CTRL_GetImage(&req, &id);
+    std::printf("   objectno = 0x%08x, operationID = 0x%08x, ret = 0x%08x\n", unsigned(req.object), unsigned(id),
+                unsigned(r));
+    FILE_CTRL_CancelOperate(id);
+    std::printf("cancel\n");
+    return 0;
+}
+
+int32_t cmd_restart_cache(int32_t, const char* const*) {
+    std::printf("## start..\n");
+    std::printf("## end. ret = 0x%x\n", unsigned(FILE_CTRL_RestartCache()));
+    return 0;
+}
+
 int32_t cmd_info(int32_t argc, const char* const* argv) {
     const char* what = arg(argc, argv, 1);
     if (is(what, "drv") || is(what, "drv2")) {
@@ -756,10 +840,14 @@ const Command kCommands[] = {
     {"object", cmd_object, "Get object(dir obj cnt offset)"},
     {"off", cmd_off, "OFF REQ"},
     {"playfolder", cmd_play_folder, "Assign Play Folder(assign)"},
+    {"read", cmd_read, "Read image(pri/scn/thm)"},
+    {"readc", cmd_read_cancel, "Read image & Cancel"},
+    {"readx2", cmd_read_twice, "Read image x2"},
     {"recfolder", cmd_rec_folder, "Assign Rec Folder(assign)"},
     {"remain", cmd_remain, "Get Drive Remain"},
     {"ResetFileNo", cmd_reset_file_no, "Reset FileNo"},
     {"resetStdout", cmd_reset_stdout, "Reset stdout"},
+    {"restartcache", cmd_restart_cache, "RestartCache"},
     {"Resume", cmd_resume, "Resume REQ."},
     {"sendnotifymount", cmd_send_notify_mount, "RequestNotifyMountEvent"},
     {"setchg", cmd_setchg, "Setting Change"},

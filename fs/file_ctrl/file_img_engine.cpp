@@ -224,6 +224,16 @@ uint32_t file_img_EndEngine() {
     return FILE_IMG_RES_OK;
 }
 
+uint32_t file_img_RestartEngine(uint8_t force) {
+    if (!s_engine.active || (force != 1 && file_img_GetContentWithoutMedium() != 1)) return FILE_IMG_RES_OK;
+    if (file_img_CheckCachesIdle() == 0 && file_img_IsRestartPending()) file_img_FlushCaches();
+    reset_lists(false);
+    s_engine.restart_pending = false;
+    ++s_engine.generation;
+    reset_lists(true);
+    return FILE_IMG_RES_OK;
+}
+
 uint32_t file_img_CheckCachesIdle() {
     if (!s_engine.active) return FILE_IMG_RES_NO_MEMORY;
     for (uint32_t i = 0; i < s_engine.caches.count; ++i) {

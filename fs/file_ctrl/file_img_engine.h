@@ -37,6 +37,10 @@ void file_img_SetRestartPending();
 uint32_t file_img_StartEngine();
 // End: flush when idle with a restart pending; inactive; lists cleared.
 uint32_t file_img_EndEngine();
+// Restart of an active engine, with force 1 or while content without a medium exists:
+// flush when idle with a restart pending, then the four lists start again empty (the
+// client adds its memory again) and no restart is pending.
+uint32_t file_img_RestartEngine(uint8_t force);
 // Changes at every start and end: a read begun under another value belongs to memory the
 // engine has forgotten.
 uint8_t file_img_EngineGeneration();

@@ -155,10 +155,7 @@ uint32_t write_kind(FileCtrlNode* node, uint8_t kind) {
         uint64_t at = count > 0 ? block->desc[count - 1].offset + block->desc[count - 1].size : 0;
         uint8_t* p = logical_of(h->rawSecond.logical);
         while (r == FILE_CTRL_OK && left > 0) {
-            if (count >= FMGR_MAX_BLOCKS) {
-                r = FILE_CTRL_ERR_PARAM;  // more than the block list can carry: not cut short
-                break;
-            }
+            if (count >= FMGR_MAX_BLOCKS) break;   // cut at the block list's limit
             uint32_t piece = left < kPieceMax ? left : kPieceMax;
             block->desc[count++] = FmgrBlock{p, piece, at};
             p += piece;
@@ -172,6 +169,14 @@ uint32_t write_kind(FileCtrlNode* node, uint8_t kind) {
     }
     if (r != FILE_CTRL_OK) return r;
     if (count == 0) return FILE_CTRL_ERR_PARAM;
+    uint64_t data_bytes = 0, wanted = kind == FILE_KIND_JPG   ? h->jpegTotal
+                                    : kind == FILE_KIND_MPO ? h->mpoTotal
+                                                            : uint64_t(h->rawFirstSize) + h->rawSecond.size;
+    for (uint32_t i = 0; i < count; ++i) data_bytes += block->desc[i].size;
+    if (data_bytes < wanted)
+        std::printf("[FileSrv] file_img: %s cut at %u blocks: %llu of %llu bytes written\r\n", block->path,
+                    unsigned(FMGR_MAX_BLOCKS), static_cast<unsigned long long>(data_bytes),
+                    static_cast<unsigned long long>(wanted));
     // The area that holds the last descriptor: the RAW's second part, else the part's
     // second area when the data reached it, else its first.
     const SpoolArea* areas = kind == FILE_KIND_JPG ? h->jpegArea : kind == FILE_KIND_MPO ? h->mpoArea : h->rawArea;
@@ -369,7 +374,8 @@ uint32_t file_img_BuildWriteList(const SpoolArea* areas, uint32_t total, uint32_
     uint32_t n = 0;
     uint64_t at = 0;
     uint32_t left = total;
-    for (int a = 0; a < 2 && left > 0; ++a) {
+    bool cut = false;
+    for (int a = 0; a < 2 && left > 0 && !cut; ++a) {
         const SpoolArea& area = areas[a];
         if (area.logical == 0) break;
         uint32_t skip = a == 0 ? offset : 0;
@@ -378,7 +384,10 @@ uint32_t file_img_BuildWriteList(const SpoolArea* areas, uint32_t total, uint32_
         uint8_t* p = logical_of(area.logical) + skip;
         uint32_t first = kPieceMax - (skip % kPieceMax);
         while (take > 0) {
-            if (n >= FMGR_MAX_BLOCKS) return FILE_CTRL_ERR_PARAM;  // not cut short: refused
+            if (n >= FMGR_MAX_BLOCKS) {
+                cut = true;   // the block list's limit: the file ends with the 32nd block
+                break;
+            }
             uint32_t limit = first != 0 ? first : kPieceMax;
             first = 0;
             uint32_t piece = take < limit ? take : limit;
@@ -390,7 +399,7 @@ uint32_t file_img_BuildWriteList(const SpoolArea* areas, uint32_t total, uint32_
         }
     }
     *count = n;
-    return left == 0 ? FILE_CTRL_OK : FILE_CTRL_ERR_PARAM;
+    return left == 0 || cut ? FILE_CTRL_OK : FILE_CTRL_ERR_PARAM;
 }
 
 uint32_t file_img_Padding(FmgrBlock* desc, uint32_t* count, const SpoolArea* last_area) {
@@ -407,10 +416,13 @@ uint32_t file_img_Padding(FmgrBlock* desc, uint32_t* count, const SpoolArea* las
             last.size += pad;
         } else {
             // No room after the data in its buffer: the padding comes from the pad buffer,
-            // and nothing outside the companion's area is written.
-            if (n >= FMGR_MAX_BLOCKS || fill_pad_buffer(pad) != FILE_CTRL_OK) {
-                return n >= FMGR_MAX_BLOCKS ? FILE_CTRL_ERR_PARAM : FILE_CTRL_ERR_NG;
+            // and nothing outside the companion's area is written. With no block left for
+            // it the file keeps its data unpadded.
+            if (n >= FMGR_MAX_BLOCKS) {
+                *count = n;
+                return FILE_CTRL_OK;
             }
+            if (fill_pad_buffer(pad) != FILE_CTRL_OK) return FILE_CTRL_ERR_NG;
             desc[n++] = FmgrBlock{dfm_DmaWorkArea(), pad, end};
         }
         end += pad;

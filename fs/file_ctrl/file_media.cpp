@@ -61,6 +61,8 @@ uint32_t drive_bit(uint8_t drive) { return drive == 0 ? FILE_CTRL_RES_DRIVE0 : d
 uint32_t fmgr_code(uint32_t code, uint8_t drive) { return code | uint32_t(file_ctrl_ToFmgrDrive(drive)) << 12; }
 
 void set_state(uint8_t drive, uint8_t state) { file_media_SetMediaState(&s_drive[drive], state); }
+uint16_t s_dat_counter = 0;   // the numbered data file read last (file task start: 0)
+
 uint8_t media_state_of(uint8_t drive) { return file_media_GetMediaState(&s_drive[drive]); }
 
 // ---- the file manager's completions, one per drive (its task) ----------------------------------
@@ -210,6 +212,7 @@ void media_change() {
     file_img_SetRestartPending();
     file_log_TraceMediaChange(0x8F100007);
     EXTIF_FILE_CacheObjectFlush();
+    file_img_RestartEngine(0);   // only while content without a medium existed
     file_img_SetContentWithoutMedium(0);
 }
 
@@ -465,6 +468,10 @@ void run_off() {
     for (uint8_t d = 0; d < 2; ++d) {
         if (media_state_of(d) == FILE_MEDIA_NML) save_dcf_state(d, 2);
     }
+    // The drives stay mounted over the power-off, but a card may leave the slot while the
+    // camera is off: its volume is left as a clean unmount leaves it.
+    uint32_t synced = file_ctrl_SyncDrives();
+    if (synced != FILE_CTRL_OK) std::printf("[FileSrv] file_media: drives not written back (%u)\r\n", unsigned(synced));
     busy_out();
     file_ctrl_SetMainStatusByReq(s_cur.number);
     answer_request(s_cur);
@@ -547,7 +554,51 @@ void file_media_Init(const int32_t* drive_values) {
     s_timer = kNoTimer;
     s_ext_lock = 0;
     s_config_block = nullptr;
+    s_dat_counter = 0;
     file_ctrl_SetRelLock(FILE_RL_MSC_LOCK | FILE_RL_MOUNTED | FILE_RL_INVALID_MEDIA, 0);
+}
+
+// ---- the numbered data files ----------------------------------------------------------------------
+
+uint32_t file_media_ReadDat(void* buffer, uint32_t capacity, int32_t* size_out) {
+    uint8_t drive = 2;
+    for (uint8_t d = 0; d < 2 && drive == 2; ++d)
+        if (file_img_IsMounted(d)) drive = d;
+    if (drive == 2) return FILE_CTRL_ERR_UNSUPPORTED;
+    uint32_t last_error = FILE_CTRL_ERR_UNSUPPORTED;
+    // c + 1 first (the next file), then back down to 1.
+    for (uint32_t n = uint32_t(s_dat_counter) + 1; n >= 1; --n) {
+        char path[24];
+        std::snprintf(path, sizeof path, "%c:/DSC0%04u.DAT", drive == 0 ? 'A' : 'B', unsigned(n));
+        FmgrStatus st{};
+        FmgrStatParam stat{path, &st, nullptr};
+        if (Fmgr_Stat(&stat, nullptr) != FMGR_OK || st.size == 0) continue;
+        if (st.size > capacity) {
+            // Larger than the caller's buffer: refused, the buffer untouched.
+            last_error = FILE_CTRL_ERR_NG;
+            continue;
+        }
+        FmgrOpenParam open{path, 1, nullptr, nullptr};
+        uint32_t handle = 0;
+        int32_t r = Fmgr_Open(&open, &handle, nullptr);
+        if (r != FMGR_OK) {
+            last_error = file_ctrl_ConvResult(uint32_t(r), 252);
+            continue;
+        }
+        uint32_t got = 0;
+        FmgrReadParam read{st.size, handle, buffer, nullptr};
+        r = Fmgr_Read(&read, &got, nullptr);
+        FmgrCloseParam close{handle, nullptr};
+        Fmgr_Close(&close, nullptr);
+        if (r != FMGR_OK) {
+            last_error = file_ctrl_ConvResult(uint32_t(r), 253);
+            continue;
+        }
+        *size_out = int32_t(got);
+        if (n == uint32_t(s_dat_counter) + 1 && s_dat_counter < 9999) ++s_dat_counter;
+        return FILE_CTRL_OK;
+    }
+    return last_error;
 }
 
 FileMediaDrive* file_media_GetDriveInfo(uint8_t drive) { return drive < 2 ? &s_drive[drive] : nullptr; }

@@ -332,6 +332,9 @@ void Fmgr_SetSpaceReserve(const FmgrSpaceReserve* reserve);                     
 int32_t Fmgr_GetFreeInfoUpdated(uint8_t drive, FmgrFreeSpace* out);                  // 35, direct
 void Fmgr_SetStreamArea(void* address, uint32_t size);                               // direct
 int32_t Fmgr_GetLastResult();                                                        // direct
+// Writes back the buffers and free-space summary of every mounted drive (power-off: the
+// card may leave the slot while the camera is off); the first failure is the result.
+int32_t Fmgr_SyncDrives();                                                           // direct
 // The DCF state of drive 1 or 2.
 int32_t Fmgr_SetDriveInfo(uint8_t drive, const FmgrDcfInfo* info);                   // direct
 int32_t Fmgr_GetDcfInfo(uint8_t drive, FmgrDcfInfo* out);                            // direct

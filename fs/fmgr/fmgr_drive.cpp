@@ -1076,6 +1076,18 @@ int32_t free_info(uint8_t entry, uint8_t drive, FmgrFreeSpace* out, bool usable)
 
 }  // namespace
 
+int32_t Fmgr_SyncDrives() {
+    int32_t result = FMGR_OK;
+    for (int32_t number : {int32_t(FMGR_DRIVE_VX), int32_t(FMGR_DRIVE_SD)}) {
+        Drive& d = s_drives[number];
+        char letter = d.letter.load();
+        if (d.state.load() != 1 || letter == 0) continue;
+        int32_t r = Fsys_SyncVolume(letter);
+        if (r != 0 && result == FMGR_OK) result = map_medium(r, number);
+    }
+    return result;
+}
+
 int32_t Fmgr_GetFreeInfo(uint8_t drive, FmgrFreeSpace* out) {
     fmgr_LogEntry(8);
     int32_t r = free_info(8, asked_drive(drive), out, true);

@@ -145,6 +145,11 @@ int32_t Fsys_Seek3(FsysFileHandle handle, int64_t offset, int32_t origin, int64_
 int32_t Fsys_SetFileTime(FsysFileHandle handle, const FsysFileTimes* times);
 int32_t Fsys_SetFileTime2(FsysFileHandle handle, const FsysFileTimes* times);
 int32_t Fsys_Flush(FsysFileHandle handle);
+// Writes the volume's buffers and its free-space summary (FAT32 FSInfo) back while it
+// stays mounted, so that a card taken out after a power-off is clean; the next change
+// marks the summary unknown again. A drive that is not in use, is protected or is gone
+// answers 0 and writes nothing.
+int32_t Fsys_SyncVolume(char letter);
 int32_t Fsys_FindFirst(const char* pattern, uint8_t attr, FsysFind* find);
 int32_t Fsys_FindFirst2(const char* pattern, uint8_t attr, FsysFind* find);
 int32_t Fsys_FindNext(FsysFind* find);

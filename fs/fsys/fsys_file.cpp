@@ -394,6 +394,21 @@ int32_t Fsys_Flush(FsysFileHandle handle) {
     return exit_trace(0x04, "Fsys_Flush", r);
 }
 
+int32_t Fsys_SyncVolume(char letter) {
+    fsys_TraceIf(0x01, " Fsys_SyncVolume - %c", letter);
+    if (!ready()) return FSYS_ERR_NOT_INIT;
+    FsysFrame f;
+    fsys_FrameBegin(&f, FSYS_C_FLUSH, letter_arg(letter));
+    int32_t r = fsys_LockByLetter(&f, letter);
+    // A deferred drive has no kit state to write; mounting it here would only cost time.
+    if (r == 0 && !(f.drive->flags & FSYS_DRV_DEFERRED) && fsys_RefuseChange(f.drive, true) == 0) {
+        r = PrFILE_fsexec_flash(f.drive);
+        if (r == 0) r = fsys_AfterChange(f.drive);
+    }
+    fsys_FrameEnd(&f, r);
+    return exit_trace(0x04, "Fsys_SyncVolume", r);
+}
+
 int32_t Fsys_FindFirst(const char* pattern, uint8_t attr, FsysFind* find) {
     char path[FSYS_PATH_COPY + 1];
     fsys_TraceIf(0x01, " Fsys_FindFirst - %s, 0x%02x, %p", safe(pattern), attr, static_cast<void*>(find));

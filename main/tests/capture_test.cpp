@@ -137,6 +137,59 @@ TEST_F(Capture, EachShotAfterTheFirstTakesTheNextNumber) {
     EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
 }
 
+// A power-off after a shot leaves a FAT32 card as a clean unmount would: fsck finds the
+// free-cluster summary (FSInfo) filled in, not left unknown.
+TEST_F(Capture, APowerOffLeavesTheCardsFreeSummaryWritten) {
+    for (const char* tool : {"mkfs.fat", "mdir", "fsck.fat"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    fresh_card(262144);
+    ASSERT_EQ(run(std::string(kStart) + "shoot 1\nwait 2\npoweroff\n"), 0) << err();
+    EXPECT_EQ(stills(), numbered("100VXDCF", 1, 1));
+    std::string report = (root_ / "fsck.txt").string();
+    EXPECT_EQ(sh("fsck.fat -n " + image() + " >" + report + " 2>&1"), 0);
+    EXPECT_EQ(read_file(report).find("Free cluster summary"), std::string::npos) << read_file(report);
+}
+
+// The card's power goes at each of the first write calls of a second shot: the first
+// shot reads back whole, and fsck finds no more than a cut may leave (the cut shot's
+// clusters lost, FAT copies that differ, a stale free summary); the cut shot is absent,
+// an empty entry or whole.
+TEST_F(Capture, APowerCutDuringAShotLeavesTheEarlierShotAndASoundCard) {
+    for (const char* tool : {"mkfs.fat", "mdir", "mcopy", "fsck.fat", "djpeg"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    for (int cut = 1; cut <= 5; ++cut) {
+        SCOPED_TRACE("cut after " + std::to_string(cut) + " writes");
+        std::filesystem::remove_all(root_ / "root");
+        fresh_card(262144);
+        ASSERT_EQ(run(std::string(kStart) + "shoot 1\nwait 2\ncard vx crash-after " + std::to_string(cut) +
+                      "\nshoot 1\nwait 3\nend\n"),
+                  0)
+            << err();
+        std::string report = (root_ / "fsck.txt").string();
+        EXPECT_LE(sh("fsck.fat -n " + image() + " >" + report + " 2>&1"), 1 << 8);
+        std::istringstream lines(read_file(report));
+        for (std::string line; std::getline(lines, line);) {
+            bool tolerated = line.empty() || line.rfind("fsck.fat ", 0) == 0 || line.find(" files, ") != std::string::npos ||
+                             line.find("FATs differ but appear to be intact") != std::string::npos ||
+                             line.find("Using first FAT") != std::string::npos ||
+                             line.find("Reclaimed ") != std::string::npos ||
+                             line.find("Free cluster summary") != std::string::npos ||
+                             line.find("Leaving filesystem unchanged") != std::string::npos;
+            EXPECT_TRUE(tolerated) << line << "\n" << read_file(report);
+        }
+        std::string first = (root_ / "first.jpg").string(), second = (root_ / "second.jpg").string();
+        ASSERT_EQ(sh("mcopy -o -i " + image() + " ::DCIM/100VXDCF/DSC00001.JPG " + first), 0);
+        EXPECT_EQ(sh("djpeg " + first + " >/dev/null"), 0);
+        std::filesystem::remove(second);
+        if (sh("mcopy -o -i " + image() + " ::DCIM/100VXDCF/DSC00002.JPG " + second + " 2>/dev/null") == 0 &&
+            std::filesystem::file_size(second) > 0) {
+            EXPECT_EQ(std::filesystem::file_size(second), std::filesystem::file_size(first));
+        }
+    }
+}
+
 TEST_F(Capture, AContinuousBurstIsWrittenInShootingOrder) {
     for (const char* tool : {"mkfs.fat", "mdir", "fsck.fat"}) {
         if (!have(tool)) GTEST_SKIP() << tool << " missing";

@@ -323,4 +323,32 @@ TEST_F(StillPlay, AZoomedViewShowsItsWindowOfThePicture) {
     EXPECT_LT(psnr(snapshot("middle.png"), reference(base + ".jpg", 0, 0, 640, 480)), 25.0);
 }
 
+// Another camera's thumbnail of 320 x 240 (the parse record gives every thumbnail as
+// 160 x 120): drawn from the thumbnail it fills the panel whole, not its top-left quarter.
+TEST_F(StillPlay, AForeignThumbnailOfAnotherSizeIsDrawnWhole) {
+    for (const char* tool : {"mkfs.fat", "mcopy", "mmd", "djpeg", "cjpeg", "exiftool"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    fresh_card();
+    seed_limits();
+    std::string base = (root_ / "other").string();
+    make_picture(base, 1600, 1200);
+    std::string thumb = base + "-thumb.jpg";
+    ASSERT_EQ(sh("djpeg -scale 1/5 " + base + ".jpg | cjpeg >" + thumb), 0);
+    ASSERT_EQ(sh("exiftool -q -overwrite_original -Make=Other '-ThumbnailImage<=" + thumb + "' " + base + ".jpg"), 0);
+    ASSERT_EQ(sh("mmd -i " + image() + " ::DCIM ::DCIM/100VXDCF && mcopy -i " + image() + " " + base +
+                 ".jpg ::DCIM/100VXDCF/DSC00001.JPG"),
+              0);
+    ASSERT_EQ(run(std::string(kStart) + kPlayMode +
+                  "testcmd playsrv decode,0x04190001,0\nwait 2\nsnapshot thumb.png\nend\n"),
+              0)
+        << err();
+    std::vector<std::string> lines = play_lines();
+    ASSERT_GE(lines.size(), 2u) << read_file(root_ / "stdout.txt");
+    EXPECT_NE(lines[1].find("PLAY_EVENT_COMP_DRAW object=0x04190001 result=0"), std::string::npos) << lines[1];
+    std::vector<uint32_t> shown = snapshot("thumb.png");
+    EXPECT_GE(psnr(shown, reference(thumb, 0, 0, 640, 480)), 30.0);
+    EXPECT_LT(psnr(shown, reference(thumb, 0, 0, 640, 480, {0, 0, 160, 120})), 25.0);
+}
+
 }  // namespace

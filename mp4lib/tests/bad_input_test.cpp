@@ -127,6 +127,7 @@ struct Case {
     const char* mp_name;
     std::function<void(Bytes*)> m_change;
     UInt32 m_result;
+    UInt32 m_statusBit = 0;   // a read-status bit the reader must report
 };
 
 TEST(BadInput, EachCorruptionGetsItsResult) {
@@ -174,13 +175,13 @@ TEST(BadInput, EachCorruptionGetsItsResult) {
          QMF_ERCD_BOXSIZE},
         {"an esds larger than its entry", [&](Bytes* b) { put32(b, esds, 0x7FFFFFFF); }, QMF_ERCD_FORMAT},
         {"a track child of size 0", [&](Bytes* b) { put32(b, tkhd, 0); }, QMF_ERCD_FORMAT},
-        {"a version 1 track header (skipped)", [&](Bytes* b) { (*b)[tkhd + 8] = 1; }, 0},
+        {"a version 1 track header (skipped)", [&](Bytes* b) { (*b)[tkhd + 8] = 1; }, 0, QMF_RDST_SKIPPED},
         {"a truncated movie box", [&](Bytes* b) { b->resize(moov + get32(*b, moov) / 2); }, QMF_ERCD_FORMAT},
         {"an MDST count whose entry bytes wrap", [&](Bytes* b) { put32(b, mdst + 12, 0x0CCCCCCD); },
          QMF_ERCD_BOXSIZE},
         {"a structured item whose entry bytes wrap", [&](Bytes* b) { put32(b, mtdt + 10 + 10 + 8, 0x15555556); },
          QMF_ERCD_FORMAT},
-        {"a foreign uuid in moov (skipped)", [&](Bytes* b) { (*b)[usmt + 8 + 4] ^= 0xFF; }, 0},
+        {"a foreign uuid in moov (skipped)", [&](Bytes* b) { (*b)[usmt + 8 + 4] ^= 0xFF; }, 0, QMF_RDST_SKIPPED},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mp_name);
@@ -189,6 +190,9 @@ TEST(BadInput, EachCorruptionGetsItsResult) {
         Outcome out = read_bytes(bytes, false);
         EXPECT_EQ(out.m_result, c.m_result) << std::hex << out.m_status;
         EXPECT_EQ(out.m_movieKept, c.m_result == 0);
+        if (c.m_statusBit != 0) {
+            EXPECT_NE(out.m_status & c.m_statusBit, 0u) << std::hex << out.m_status;
+        }
     }
     Bytes zeroScale = camera;
     put32(&zeroScale, mvhd + 20, 0);

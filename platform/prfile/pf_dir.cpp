@@ -1068,35 +1068,38 @@ int32_t pf_dir_drop_lfn(PF_VOLUME* vol, PF_DIR_ENT* ent) {
     return 0;
 }
 
+// The new directory's cluster reaches the medium here, before any entry that publishes
+// it is written (its parent's entry waits in the cache): a power cut never leaves a listed
+// directory without its "." and ".." entries.
 int32_t pf_dir_init_cluster(PF_VOLUME* vol, uint32_t cluster, uint32_t parent_cluster,
                             const PF_DIR_ENT* self) {
     uint32_t sector = pf_cluster_sector(vol, cluster);
-    for (uint32_t s = 0; s < vol->sectors_per_cluster; s += 32) {
+    uint32_t first = 0;
+    if (vol->fs_type != PF_FMT_EXFAT) {
+        uint8_t page[PF_SECTOR_SIZE] = {};
+        PF_DIR_ENT dot = *self;
+        strcpy(dot.short_name, ".");
+        dot.first_cluster = cluster;
+        dot.attr = ATTR_DIR;
+        uint8_t e[32] = {};
+        encode_short(vol, &dot, e);
+        memset(e, ' ', 11);
+        e[0] = '.';
+        memcpy(page, e, 32);
+        dot.first_cluster = parent_cluster == vol->root_cluster && vol->fs_type == PF_FMT_FAT32
+                          ? 0 : parent_cluster;
+        encode_short(vol, &dot, e);
+        memset(e, ' ', 11);
+        e[0] = '.';
+        e[1] = '.';
+        memcpy(page + 32, e, 32);
+        if (pf_write_sectors(vol, page, sector, 1) != 0) return PF_ERR_EIO;
+        first = 1;
+    }
+    for (uint32_t s = first; s < vol->sectors_per_cluster; s += 32) {
         uint32_t n = vol->sectors_per_cluster - s < 32 ? vol->sectors_per_cluster - s : 32;
         if (pf_write_sectors(vol, kZeroSectors, sector + s, n) != 0) return PF_ERR_EIO;
     }
-    if (vol->fs_type == PF_FMT_EXFAT) return 0;
-    uint8_t* page = pf_cache_get(vol, sector, PF_PAGE_DATA, false);
-    if (!page) return PF_ERR_EIO;
-    PF_DIR_ENT dot = *self;
-    strcpy(dot.short_name, ".");
-    dot.first_cluster = cluster;
-    dot.attr = ATTR_DIR;
-    uint8_t e[32] = {};
-    memset(e, ' ', 11);
-    e[0] = '.';
-    encode_short(vol, &dot, e);
-    memset(e, ' ', 11);
-    e[0] = '.';
-    memcpy(page, e, 32);
-    dot.first_cluster = parent_cluster == vol->root_cluster && vol->fs_type == PF_FMT_FAT32
-                      ? 0 : parent_cluster;
-    encode_short(vol, &dot, e);
-    memset(e, ' ', 11);
-    e[0] = '.';
-    e[1] = '.';
-    memcpy(page + 32, e, 32);
-    pf_cache_mark_dirty(vol, page);
     return 0;
 }
 

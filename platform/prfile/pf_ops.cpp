@@ -396,9 +396,12 @@ int32_t pf_move(const char* path, const char* new_path) {
     if (rc != 0) return pf_fail(rc);
     if (pf_dir_delete_entry(vol, &src.ent) != 0 || pf_cache_flush(vol) != 0)
         return pf_fail(PF_ERR_EIO);
+    // A moved directory's ".." names its new parent before the entry there lists it.
+    if ((moved.attr & ATTR_DIR) &&
+        (pf_fix_dotdot(vol, moved.first_cluster, ddir.fixed_root ? 0 : ddir.first_cluster) != 0 ||
+         pf_cache_flush(vol) != 0))
+        return pf_fail(PF_ERR_EIO);
     rc = pf_dir_add_at(vol, &ddir, name, len, index, &moved);
-    if (rc == 0 && (moved.attr & ATTR_DIR))
-        rc = pf_fix_dotdot(vol, moved.first_cluster, ddir.fixed_root ? 0 : ddir.first_cluster);
     rc = namespace_done(vol, rc);
     return rc != 0 ? pf_fail(rc) : 0;
 }

@@ -462,6 +462,12 @@ int32_t pf_sync_volume(PF_VOLUME* vol) {
         if (pf_write_fsinfo(vol, true) != 0) return PF_ERR_EIO;
         vol->fsinfo_unknown_written = 0;
     }
+    // Written back whole: the volume is as clean as an unmount leaves it, and the next
+    // change marks it in use again (pf_note_change).
+    if (vol->exfat_dirty_set) {
+        if (pf_set_exfat_dirty(vol, false) != 0) return PF_ERR_EIO;
+        vol->exfat_dirty_set = 0;
+    }
     vol->changed = 0;
     return 0;
 }

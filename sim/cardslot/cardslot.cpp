@@ -52,6 +52,10 @@ struct Slot {
     int64_t remove_after = -1;
     int64_t badblocks_after = -1;
     bool badblocks = false;
+    // Settings of the card given while the slot was empty: the next card inserted takes
+    // them (over its profile's "wp"), as the switch and the worn blocks are the card's.
+    int8_t pending_write_protect = -1;   // -1 none, else 0 or 1
+    bool pending_badblocks = false;
     uint32_t errlog_phys = 0, errlog_size = 0;
     int32_t mount_fail_result = 0;
     int32_t mount_fail_times = 0;
@@ -728,6 +732,8 @@ void cardslot_install() {
         s->read_fault = s->write_fault = Fault{};
         s->crash_after = s->remove_after = s->badblocks_after = -1;
         s->badblocks = false;
+        s->pending_write_protect = -1;
+        s->pending_badblocks = false;
         s->mount_fail_result = s->mount_fail_times = 0;
         s->format_ms = s->format_total = s->format_done = 0;
         s->formatting = s->glitch = false;
@@ -768,9 +774,12 @@ std::string cardslot_insert(CardKind kind, const std::string& image, const CardP
     s.bytes = uint64_t(st.st_size) / kSector * kSector;
     s.image = path;
     s.profile = profile;
+    if (s.pending_write_protect >= 0) s.profile.write_protect = s.pending_write_protect != 0;
     s.present = true;
     s.gone = s.mounted;
-    s.badblocks = false;
+    s.badblocks = s.pending_badblocks;
+    s.pending_write_protect = -1;
+    s.pending_badblocks = false;
     show_detect(s, !s.glitch);
     return "";
 }
@@ -851,6 +860,7 @@ void cardslot_set_write_protect(CardKind kind, bool on) {
     Slot& s = slot_of(kind);
     std::lock_guard<std::mutex> guard(s.lock);
     s.profile.write_protect = on;
+    if (!s.present) s.pending_write_protect = on ? 1 : 0;
 }
 
 void cardslot_fail(CardKind kind, bool write, uint32_t first, uint32_t count, bool once, bool short_transfer) {
@@ -876,6 +886,7 @@ void cardslot_badblocks_after(CardKind kind, int64_t writes) {
     std::lock_guard<std::mutex> guard(s.lock);
     s.badblocks_after = writes;
     s.badblocks = writes == 0;
+    if (!s.present) s.pending_badblocks = writes == 0;
 }
 
 void cardslot_mount_fails(CardKind kind, int32_t result, int32_t times) {
@@ -914,6 +925,7 @@ void cardslot_clear_faults(CardKind kind) {
     s.read_fault = s.write_fault = Fault{};
     s.crash_after = s.remove_after = s.badblocks_after = -1;
     s.badblocks = false;
+    s.pending_badblocks = false;
     s.mount_fail_times = 0;
 }
 

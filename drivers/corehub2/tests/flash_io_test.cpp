@@ -125,3 +125,87 @@ TEST_F(FlashNodes, ANewUserAreaThroughTheDiskRevalidatesItAtOnce) {
 
 }  // namespace
 }  // namespace flash_test
+
+namespace flash_test {
+namespace {
+
+// SDM_IOC_ISDIRTY: the word given is a sector of the partition, the word answered whether
+// that sector has been written with the marking strategy (0) in its block (1), is still
+// erased (0), lies in the block's header sectors (-1) or in a block with no physical block
+// behind it (-EINVAL); a sector beyond the partition is refused.
+TEST_F(FlashNodes, IsDirtyTellsWrittenSectorsFromErasedOnes) {
+    int fd = open_node("/dev/cnflasha0");
+    const uint32_t per_block = 128 * 1024 / 512;
+    const uint32_t written = 3 * per_block + 40;
+    uint32_t strategy = 0;
+    ASSERT_EQ(posix::ioctl(fd, SDM_IOC_SETSTRATEGY, &strategy), 0);
+    std::vector<uint8_t> sector(512, 0x5A);
+    ASSERT_EQ(posix::lseek(fd, off_t(written) * 512, SEEK_SET), off_t(written) * 512);
+    ASSERT_EQ(posix::write(fd, sector.data(), 512), 512);
+    off_t size = posix::lseek(fd, 0, SEEK_END);
+    struct Case {
+        uint32_t sector;
+        int32_t answer;
+    };
+    const Case cases[] = {
+        {written, 1},
+        {written + 100, 0},          // same block, never written
+        {3 * per_block + 1, -1},     // a header sector of the block
+        {200 * per_block + 40, -EINVAL},   // a block never mapped
+    };
+    for (const Case& c : cases) {
+        uint32_t word = c.sector;
+        ASSERT_EQ(posix::ioctl(fd, SDM_IOC_ISDIRTY, &word), 0) << c.sector;
+        EXPECT_EQ(int32_t(word), c.answer) << c.sector;
+    }
+    uint32_t beyond = uint32_t(size / 512);
+    errno = 0;
+    EXPECT_EQ(posix::ioctl(fd, SDM_IOC_ISDIRTY, &beyond), -1);
+    EXPECT_EQ(errno, EINVAL);
+    posix::close(fd);
+}
+
+// MMS_IOC_RESET resets the chip and answers its result; MMS_IOC_POLLING 1 makes the
+// physical requests wait by polling (no command interrupt), 0 by the interrupt again; the
+// data stays readable through every change.
+TEST_F(FlashNodes, ResetAndPollingKeepThePhysicalRequestsWorking) {
+    int fd = open_node("/dev/cnflasha0");
+    int32_t result = -5;
+    ASSERT_EQ(posix::ioctl(fd, MMS_IOC_RESET, &result), 0);
+    EXPECT_EQ(result, 0);
+    const char text[] = "polled sector";
+    mms_phys_record w{};
+    w.address = (505u << 8) | 12;
+    w.data_length = sizeof text;
+    w.data = const_cast<char*>(text);
+    ASSERT_EQ(posix::ioctl(fd, MMS_IOC_PWRITE, &w), 0);
+    ASSERT_EQ(w.result, 0);
+    auto read_back = [&](const char* when) {
+        uint8_t data[512] = {};
+        mms_phys_record r{};
+        r.address = w.address;
+        r.data_length = 512;
+        r.data = data;
+        ASSERT_EQ(posix::ioctl(fd, MMS_IOC_PREAD, &r), 0) << when;
+        EXPECT_EQ(r.result, 0) << when;
+        EXPECT_EQ(std::memcmp(data, text, sizeof text), 0) << when;
+    };
+    for (uint32_t mode : {1u, 0u}) {
+        ASSERT_EQ(posix::ioctl(fd, MMS_IOC_POLLING, &mode), 0);
+        unsigned long before = klib::irq_count(sim::onenand::kIrqLine);
+        read_back(mode ? "polling" : "interrupts");
+        unsigned long raised = klib::irq_count(sim::onenand::kIrqLine) - before;
+        if (mode == 1) {
+            EXPECT_EQ(raised, 0u) << "polled: no command interrupt";
+        } else {
+            EXPECT_GT(raised, 0u);
+        }
+    }
+    ASSERT_EQ(posix::ioctl(fd, MMS_IOC_RESET, &result), 0);
+    EXPECT_EQ(result, 0);
+    read_back("after the second reset");
+    posix::close(fd);
+}
+
+}  // namespace
+}  // namespace flash_test

@@ -207,6 +207,14 @@ TEST(DpofFile, JobRulesAsOneTable) {
          "IMG FMT = EXIF2 -J\r\n<IMG SRC = \"" + ok_src + "\">\r\n",
          true, 1},
         {"another section", "\r\n[ABC]\r\nPRT PID = 001\r\n", false, 0},
+        // A section begins its line; a name is at most eight characters, its number the
+        // digits after the four of the prefix.
+        {"blank before the section", "\r\n  [JOB]\r\nPRT PID = 001\r\nPRT TYP = STD\r\nIMG FMT = EXIF2 -J\r\n"
+         "<IMG SRC = \"" + ok_src + "\">\r\n", false, 0},
+        {"name of seven", job_text("", "EXIF2 -J", "../DCIM/100VXDCF/DSC0001.JPG"), true, 1},
+        {"name of five", job_text("", "EXIF2 -J", "../DCIM/100VXDCF/DSC01.JPG"), true, 1},
+        {"name of four", job_text("", "EXIF2 -J", "../DCIM/100VXDCF/DSC0.JPG"), false, 0},
+        {"name of nine", job_text("", "EXIF2 -J", "../DCIM/100VXDCF/DSC000001.JPG"), false, 0},
         // A path of 32 characters, and one whose closing quote never comes.
         {"path of 32", job_text("", "EXIF2 -J", "../DCIM/100VXDCF/WXYZ/DSC00001.JPG"), false, 0},
         {"path of 31", job_text("", "EXIF2 -J", "../DCIM/100VXDCF/XYZ/DSC00001.JPG"), true, 1},

@@ -232,7 +232,17 @@ TEST_F(FileMedia, TheTraceRecordsTheRequestsAndTheMenuAnswersOnTheTestFifo) {
     sys::sleep_ns(10 * 1000000ll);
     ASSERT_EQ(sim::testcmd_send(fifo, "filesrv", "zz"), "");
     sys::sleep_ns(10 * 1000000ll);
+    for (const char* line : {"read,scn,99,1", "read,pri,100", "read,pri,100,1", "restartcache"}) {
+        ASSERT_EQ(sim::testcmd_send(fifo, "filesrv", line), "");
+        sys::sleep_ns(10 * 1000000ll);
+    }
+    sys::sleep_ns(200 * 1000000ll);
     std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(contains(out, "## Bad Arg Range!!\n\n")) << out;
+    EXPECT_TRUE(contains(out, "## BadArg!! testcmd filesrv read,[scn/pri/thm/scnr/prir/thmr/free/free2/freeall],[dirno],[fileno]\n\n")) << out;
+    EXPECT_TRUE(contains(out, "   objectno = 0x04190001\n## Read PRI!!\n\n")) << out;
+    EXPECT_TRUE(contains(out, "[FSRV] DebugReadCB / address = ")) << out;
+    EXPECT_TRUE(contains(out, "## start..\n## end. ret = 0x0\n")) << out;
     EXPECT_TRUE(contains(out, "\n Start DebugGetRemain \n   ret = 0x00000000\n   remain = ")) << out;
     EXPECT_TRUE(contains(out, "*** Help ***")) << out;
 }
@@ -292,6 +302,31 @@ uint32_t add_memory(const uint32_t* list, uint8_t count, uint8_t kind) {
     int before = Done<FileCtrlDone>::count.load();
     if (FILE_CTRL_AddCacheMemory(&req, &id) != 0 || !wait_count(Done<FileCtrlDone>::count, before + 1)) return 0xffff;
     return Done<FileCtrlDone>::record.result;
+}
+
+// The numbered data files of the card's root: each call reads the next one while it
+// exists and otherwise the highest one below it again; an empty file is passed over, a
+// file larger than the caller's buffer is refused, and without a medium there is none.
+TEST_F(FileMedia, NumberedDataFilesAreReadInTurnAndTheLastAgain) {
+    FILE_REQUIRE_MTOOLS();
+    std::vector<uint8_t> one(3000, 0x11), three(5000, 0x33);
+    boot("fm-dat", CardKind::Sd, {{"DSC00001.DAT", one}, {"DSC00002.DAT", 0}, {"DSC00003.DAT", three}});
+    if (HasFatalFailure()) return;
+    std::vector<uint8_t> buffer(8192, 0);
+    int32_t size = -1;
+    EXPECT_EQ(FILE_CTRL_ReadDat(nullptr, &size, 8192), FILE_CTRL_ERR_PARAM);
+    EXPECT_EQ(FILE_CTRL_ReadDat(buffer.data(), nullptr, 8192), FILE_CTRL_ERR_PARAM);
+    // 1, then 2 is empty: 1 again (the counter stays), and so on.
+    for (int call = 0; call < 3; ++call) {
+        size = -1;
+        ASSERT_EQ(FILE_CTRL_ReadDat(buffer.data(), &size, uint32_t(buffer.size())), FILE_CTRL_OK) << call;
+        ASSERT_EQ(size, 3000) << call;
+        EXPECT_TRUE(std::equal(one.begin(), one.end(), buffer.begin())) << call;
+    }
+    // A buffer too small for the only file found: refused, nothing read.
+    std::vector<uint8_t> small(1000, 0);
+    EXPECT_EQ(FILE_CTRL_ReadDat(small.data(), &size, uint32_t(small.size())), FILE_CTRL_ERR_NG);
+    EXPECT_EQ(small, std::vector<uint8_t>(1000, 0));
 }
 
 }  // namespace

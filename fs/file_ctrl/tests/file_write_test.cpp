@@ -145,4 +145,65 @@ TEST_F(FileWrite, AHeaderThatPointsOutsideItsAreaIsRefusedAndWritesNothing) {
     EXPECT_TRUE(contains(listing(), "X:/DCIM/100VXDCF/DSC00001.JPG")) << listing();
 }
 
+// A picture larger than 32 blocks of 1 MiB can describe is cut at the block list's
+// limit: the file holds the first 32 MiB of the data, unpadded as it ends on a block.
+TEST_F(FileWrite, DataBeyondThirtyTwoBlocksIsCutAtTheThirtySecond) {
+    FILE_REQUIRE_MTOOLS();
+    boot("fw-cut", CardKind::Sd);
+    if (HasFatalFailure()) return;
+    constexpr uint32_t kSize = 32 * 0x100000 + 0x1000;
+    WriteRecord rec = make_jpeg_record(kSize, 5);
+    WriteOutcome w = write_new(rec.header);
+    EXPECT_EQ(w.done.result, 0u);
+    std::vector<uint8_t> file = card_file("DCIM/100VXDCF/DSC00001.JPG");
+    ASSERT_EQ(file.size(), 32u * 0x100000) << listing();
+    EXPECT_TRUE(std::equal(file.begin(), file.end(), rec.jpeg.begin()));
+    std::string out;
+    EXPECT_EQ(fsck(&out), 0) << out;
+}
+
+// An object whose files are written (state 2) takes no second file of a kind it has:
+// the write answers 0 and the card keeps the first file; a kind it lacks is written
+// beside it.
+TEST_F(FileWrite, AnObjectAlreadyWrittenTakesOnlyAKindItLacks) {
+    FILE_REQUIRE_MTOOLS();
+    boot("fw-again", CardKind::Sd);
+    if (HasFatalFailure()) return;
+    WriteRecord rec = make_jpeg_record(5000, 3);
+    WriteOutcome first = write_new(rec.header);
+    ASSERT_EQ(first.done.result, 0u);
+    std::vector<uint8_t> before = card_file("DCIM/100VXDCF/DSC00001.JPG");
+
+    auto write_again = [&](const SpoolHeader* header) {
+        const_cast<SpoolHeader*>(header)->object = first.object;
+        int count = Done<FileCtrlObjectDone>::count.load();
+        FileCtrlWriteImageReq req{first.object, header, Done<FileCtrlObjectDone>::callback};
+        uint32_t id = 0;
+        EXPECT_EQ(FILE_CTRL_WriteImage(&req, &id), 0);
+        EXPECT_TRUE(wait_count(Done<FileCtrlObjectDone>::count, count + 1));
+        return Done<FileCtrlObjectDone>::record;
+    };
+    WriteRecord other = make_jpeg_record(9000, 4);
+    FileCtrlObjectDone again = write_again(other.header);
+    EXPECT_EQ(again.result, 0u);
+    EXPECT_EQ(card_file("DCIM/100VXDCF/DSC00001.JPG"), before) << "the JPEG is kept";
+
+    // The same data as a RAW file only: the object has no RAW yet.
+    WriteRecord raw = make_jpeg_record(7000, 6);
+    SpoolHeader* h = raw.header;
+    h->rawArea[0] = h->jpegArea[0];
+    h->rawOffset = 0;
+    h->rawFirstSize = h->jpegTotal;
+    h->jpegArea[0] = SpoolArea{};
+    h->jpegTotal = 0;
+    FileCtrlObjectDone with_raw = write_again(h);
+    EXPECT_EQ(with_raw.result, 0u);
+    std::vector<uint8_t> qrw = card_file("DCIM/100VXDCF/DSC00001.QRW");
+    ASSERT_EQ(qrw.size(), 0x8000u) << listing();
+    EXPECT_TRUE(std::equal(raw.jpeg.begin(), raw.jpeg.end(), qrw.begin()));
+    EXPECT_EQ(card_file("DCIM/100VXDCF/DSC00001.JPG"), before);
+    std::string out;
+    EXPECT_EQ(fsck(&out), 0) << out;
+}
+
 }  // namespace

@@ -1,10 +1,13 @@
 // The Fsys API end to end on the simulated slots: start-up, mounts of both card kinds,
 // file and directory operations with their result codes, and the call and error logs.
+#include <fcntl.h>
+
 #include <cstring>
 
 #include "fs/fsys/fsys_dep.h"
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "fs/mediamount/mediamount.h"
+#include "platform/posix/posix.h"
 
 using namespace fsystest;
 using sim::CardKind;
@@ -332,6 +335,48 @@ TEST_F(FsysApi, PulledCardAnswersReadFailureAndUnmountsCleanly) {
     std::string copy = media("old.txt");
     ASSERT_EQ(run(mtools(vx_image) + "mcopy -n x:/OLD.TXT " + copy, &out), 0) << out;
     EXPECT_EQ(host_file(copy), pattern(4096, 4));
+}
+
+}  // namespace
+
+namespace {
+
+// A FAT32 card: a write marks the FSInfo free count and next-free hint unknown while the
+// volume is in use; a clean unmount (by either type) leaves both as the FAT has them, so
+// fsck and the next mount find a sound summary.
+TEST(FsysFsinfo, ACleanUnmountLeavesTheFreeCountAndHintInFsinfo) {
+    FSYS_REQUIRE_TOOLS("mkfs.fat", "fsck.fat");
+    machine("fsys-fsinfo");
+    for (int32_t type : {0, 1}) {
+        std::string image = fat_image("fat32.img", 32, 64);
+        insert(CardKind::Sd, "fat32.img");
+        if (type == 0) init_fsys();
+        ASSERT_EQ(mount("/dev/mmca"), 'A');
+        ASSERT_EQ(Fsys_Mkdir("A:\\DCIM"), 0);
+        ASSERT_EQ(write_file("A:\\DCIM\\DSC00001.JPG", pattern(300000, 3)), 0);
+        std::vector<uint8_t> during = host_file(image);
+        uint32_t free_during, next_during;
+        std::memcpy(&free_during, &during[512 + 488], 4);
+        std::memcpy(&next_during, &during[512 + 492], 4);
+        EXPECT_EQ(free_during, 0xFFFFFFFFu) << "in use: unknown";
+        EXPECT_EQ(next_during, 0xFFFFFFFFu);
+        ASSERT_EQ(Fsys_Unmount('A', type), 0);
+        std::vector<uint8_t> after = host_file(image);
+        uint32_t free_after, next_after;
+        std::memcpy(&free_after, &after[512 + 488], 4);
+        std::memcpy(&next_after, &after[512 + 492], 4);
+        EXPECT_NE(free_after, 0xFFFFFFFFu) << "type " << type;
+        EXPECT_NE(next_after, 0xFFFFFFFFu) << "type " << type;
+        std::string out;
+        EXPECT_EQ(fsck(image, false, &out), 0) << "type " << type << "\n" << out;
+        EXPECT_EQ(out.find("Free cluster summary"), std::string::npos) << out;
+        int fd = posix::open("/dev/mmca-char", O_RDWR);
+        ASSERT_GE(fd, 0);
+        int32_t result = 0;
+        posix::ioctl(fd, sim::kSdUnmount, &result);
+        posix::close(fd);
+        sim::cardslot_remove(CardKind::Sd);
+    }
 }
 
 }  // namespace

@@ -149,25 +149,59 @@ std::vector<std::vector<uint8_t>> area_records(int32_t area) {
     const uint8_t* h = data - 16;
     uint32_t rs = uint32_t(h[8] << 8 | h[9]);
     uint32_t head = uint32_t(h[10] << 8 | h[11]), tail = uint32_t(h[12] << 8 | h[13]);
+    auto zero = [](const uint8_t* p, uint32_t n) {
+        for (uint32_t i = 0; i < n; ++i)
+            if (p[i] != 0) return false;
+        return true;
+    };
     if (rs & 0x8000) {
+        // Fixed slots: the records lie from head to tail (the writer wraps before a slot
+        // that would not fit); every slot there holds a record (sequence not 0) or a marker
+        // (sequence 0, the byte 0x80), every slot outside is still zero. A zero-filled slot
+        // inside, or a written one outside, is a fault of the writer.
         uint32_t slot = (rs & 0x3FFF) + 2;
-        std::vector<std::pair<uint16_t, std::vector<uint8_t>>> recs;
-        for (uint32_t off = 0; off + slot <= size; off += slot) {
-            uint16_t seq = uint16_t(data[off] << 8 | data[off + 1]);
-            if (seq == 0) continue;
-            recs.push_back({seq, std::vector<uint8_t>(data + off + 2, data + off + slot)});
+        uint32_t slots = size / slot;
+        if (slots == 0 || head % slot != 0 || tail % slot != 0) {
+            ADD_FAILURE() << "area " << area << ": head " << head << " or tail " << tail << " off the slots";
+            return out;
         }
-        std::sort(recs.begin(), recs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (auto& r : recs) out.push_back(r.second);
+        std::vector<bool> inside(slots, false);
+        bool any = !zero(data, slots * slot);
+        for (uint32_t i = head / slot, n = 0; n < slots && any; ++n) {
+            if (i == tail / slot && (n > 0 || head != tail || zero(data + i * slot, slot))) break;
+            inside[i] = true;
+            i = (i + 1) % slots;
+        }
+        for (uint32_t i = head / slot, n = 0; n < slots; ++n, i = (i + 1) % slots) {
+            const uint8_t* p = data + i * slot;
+            if (!inside[i]) {
+                EXPECT_TRUE(zero(p, slot)) << "area " << area << ": slot " << i << " written outside head..tail";
+                continue;
+            }
+            uint16_t seq = uint16_t(p[0] << 8 | p[1]);
+            if (seq == 0) {
+                EXPECT_TRUE(p[2] == 0x80 && zero(p + 3, slot - 3))
+                    << "area " << area << ": slot " << i << " inside head..tail holds no record";
+                continue;
+            }
+            out.push_back(std::vector<uint8_t>(p + 2, p + slot));
+        }
     } else if (rs & 0x4000) {
         uint32_t pos = head % size, end = tail % size;
         for (int guard = 0; pos != end && guard < 4096; ++guard) {
             uint32_t len = data[pos];
-            if (len < 2) break;
+            if (len < 2) {
+                ADD_FAILURE() << "area " << area << ": a record of length " << len << " at " << pos;
+                break;
+            }
             uint16_t seq = uint16_t(data[(pos + 1) % size] << 8 | data[(pos + 2) % size]);
             std::vector<uint8_t> rec;
             for (uint32_t i = 0; i < len - 2; ++i) rec.push_back(data[(pos + 3 + i) % size]);
-            if (seq != 0) out.push_back(rec);
+            if (seq != 0) {
+                out.push_back(rec);
+            } else {
+                EXPECT_TRUE(rec == std::vector<uint8_t>{0x80}) << "area " << area << ": a record of sequence 0 at " << pos;
+            }
             pos = (pos + len + 1) % size;
         }
     }

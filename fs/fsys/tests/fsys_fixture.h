@@ -45,7 +45,9 @@ int fsck(const std::string& image, bool exfat, std::string* out = nullptr);
 // mtools configuration naming the image as drive X: (offset in bytes).
 std::string mtools(const std::string& image, uint64_t offset = 0);
 
-// Records of a media-mount log area, oldest first (marker records left out).
+// Records of a media-mount log area, oldest first, read from head to tail (marker records
+// left out); a slot inside that range that holds no record, or one written outside it,
+// fails the test.
 std::vector<std::vector<uint8_t>> area_records(int32_t area);
 // The mirror records of "/dev/blog_fs": {area id, data} per record.
 struct Mirror {

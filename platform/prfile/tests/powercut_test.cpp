@@ -95,7 +95,7 @@ bool tolerated_fat(const std::string& report, std::string* bad) {
         }
         for (const char* forbidden : {"cross-linked", "shares", "free cluster", "rphan", "Bad ",
                                       "has a large number", "Start does point", "Directory",
-                                      "dot", "loop", "beyond"}) {
+                                      "dot", "Expected a valid", "loop", "beyond"}) {
             if (line.find(forbidden) != std::string::npos) {
                 *bad = line;
                 return false;

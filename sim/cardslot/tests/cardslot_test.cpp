@@ -35,6 +35,13 @@ int32_t char_request(const char* node, unsigned long request, void* arg) {
     return r;
 }
 
+// The SD card mounted in its driver and its block node opened; -1 when either fails.
+int open_sd() {
+    int32_t result = 0;
+    if (char_request("/dev/mmca-char", sim::kSdMount, &result) != 0 || result != 0) return -1;
+    return posix::open("/dev/mmca", O_RDWR);
+}
+
 TEST(CardSlot, BlockNodesExistOnlyWhileTheDriverHasTheCard) {
     testkit::fresh_machine("cardslot-nodes");
     make_image("vx.img", 4 << 20);
@@ -81,10 +88,7 @@ TEST(CardSlot, ScenarioVerbsDriveTheSlots) {
         "insert card sd sd.img\ncard sd wp on\ncard sd fail read 10 2 once\ncard sd crash-after 1\n");
     EXPECT_FALSE(r.ended) << r.message;
     EXPECT_TRUE(sim::cardslot_present(CardKind::Sd));
-    int32_t result = 0;
-    ASSERT_EQ(char_request("/dev/mmca-char", sim::kSdMount, &result), 0);
-    ASSERT_EQ(result, 0);
-    int fd = posix::open("/dev/mmca", O_RDWR);
+    int fd = open_sd();
     ASSERT_GE(fd, 0);
     uint8_t info[64] = {};
     ASSERT_EQ(posix::ioctl(fd, sim::kSdInfo, info), 0);
@@ -102,6 +106,56 @@ TEST(CardSlot, ScenarioVerbsDriveTheSlots) {
     r = sim::scenario_run_text("card xd wp on\n");
     EXPECT_TRUE(r.ended);
     EXPECT_EQ(r.status, sim::kScenarioBadLine);
+}
+
+// The write-protect switch and worn-out blocks belong to the card: set while the slot is
+// empty, they hold for the card inserted next (over its profile), and for that card only.
+TEST(CardSlot, SettingsGivenWhileTheSlotIsEmptyHoldForTheNextCard) {
+    testkit::fresh_machine("cardslot-pending");
+    make_image("sd.img", 8 << 20);
+    make_image("vx.img", 1 << 20);
+    sim::cardslot_register_verbs();
+    sim::ScenarioResult r = sim::scenario_run_text(
+        "card sd wp on\ncard vx badblocks-after 0\ninsert card sd sd.img\ninsert card vx vx.img\n");
+    ASSERT_FALSE(r.ended) << r.message;
+    int fd = open_sd();
+    ASSERT_GE(fd, 0);
+    uint8_t info[64] = {};
+    ASSERT_EQ(posix::ioctl(fd, sim::kSdInfo, info), 0);
+    EXPECT_EQ(info[59], 1) << "write-protect switch set before the insertion";
+    uint8_t ones[512];
+    std::memset(ones, 1, sizeof ones);
+    EXPECT_EQ(posix::write(fd, ones, 512), -1);
+    posix::close(fd);
+    uint8_t rec[72] = {};
+    ASSERT_EQ(char_request("/dev/vx-char", sim::kVxMount, rec), 0);
+    fd = posix::open("/dev/vx", O_RDWR);
+    ASSERT_GE(fd, 0);
+    int32_t st = 0;
+    EXPECT_EQ(posix::ioctl(fd, sim::kVxWriteStatus, &st), 0);
+    EXPECT_EQ(st, -10) << "spare blocks ran out before the insertion";
+    posix::close(fd);
+
+    // For that card only: the next one after an "off" given while empty is writable, and
+    // a fresh card has its spare blocks.
+    r = sim::scenario_run_text("remove card sd\ncard sd wp off\ninsert card sd sd.img\n"
+                               "remove card vx\ninsert card vx vx.img\n");
+    ASSERT_FALSE(r.ended) << r.message;
+    int32_t result = 0;
+    ASSERT_EQ(char_request("/dev/mmca-char", sim::kSdUnmount, &result), 0);
+    fd = open_sd();
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(posix::ioctl(fd, sim::kSdInfo, info), 0);
+    EXPECT_EQ(info[59], 0);
+    EXPECT_EQ(posix::write(fd, ones, 512), 512);
+    posix::close(fd);
+    ASSERT_EQ(char_request("/dev/vx-char", sim::kVxUnmount, &result), 0);
+    ASSERT_EQ(char_request("/dev/vx-char", sim::kVxMount, rec), 0);
+    fd = posix::open("/dev/vx", O_RDWR);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(posix::ioctl(fd, sim::kVxWriteStatus, &st), 0);
+    EXPECT_EQ(st, 0);
+    posix::close(fd);
 }
 
 TEST(CardSlot, CrashAfterStoresNothingMoreAndShortReadsStopAtTheFault) {
