@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds every test with warnings as errors under AddressSanitizer and
-# UndefinedBehaviorSanitizer, runs them all, and ends with the compiler cache's hit rate
-# for this run. The exit status is the tests'.
+# UndefinedBehaviorSanitizer, says the compiler cache's hit rate for this run, and runs the
+# tests. The output ends with CTest's summary; the exit status is the tests'.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -20,11 +20,6 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_FLAGS="-O0 -g0" -DCMAKE_CXX_FLAGS="-O0 -g0" -DCMAKE_C_FLAGS_DEBUG="" -DCMAKE_CXX_FLAGS_DEBUG="" \
   -DCAMERA_SANITIZE=ON -DCAMERA_WERROR=ON -DCAMERA_TESTS=ON -DCAMERA_UNITY=ON >/dev/null
 cmake --build "$build" -j "$jobs"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-status=0
-ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 || status=$?
-
 if ! command -v ccache >/dev/null; then
   echo "ccache: not installed (scripts/setup.sh installs it)"
 elif [ -f "$CCACHE_STATSLOG" ]; then
@@ -37,4 +32,9 @@ elif [ -f "$CCACHE_STATSLOG" ]; then
 else
   echo "ccache: nothing was compiled"
 fi
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+status=0
+ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 || status=$?
 exit "$status"
