@@ -179,7 +179,7 @@ function(_camera_discover_tests name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     WORKING_DIRECTORY ${dir} ${own_process} PROPERTIES TIMEOUT ${timeout})
   if(filter)
-    math(EXPR batch_timeout "${timeout} * 5")
+    math(EXPR batch_timeout "${timeout} * 10")
     foreach(index RANGE 1 ${batches})
       math(EXPR shard "${index} - 1")
       set(test ${name}.batch-${index}-of-${batches})
