@@ -86,19 +86,28 @@ function(camera_library name)
   endif()
 endfunction()
 
-# camera_test(PROGRAM SOURCES t.cpp ... DEPS lib ... [TIMEOUT seconds])
+# camera_test(PROGRAM SOURCES t.cpp ... DEPS lib ... [TIMEOUT seconds]
+#             [SHARE_PROCESS Suite ...] [BATCHES n])
 # Adds test sources to the GoogleTest program PROGRAM, made on its first mention; later
 # calls from other module folders add their sources and DEPS to the same program, so the
 # modules of one group share one link (see the README's "Adding a module"). Each case is
-# found at test time and runs as a CTest test of its own, in a process of its own. The
-# per-case time-out is the largest any call gives (default 120 s).
+# found at test time and runs as a CTest test of its own, in a process of its own, as the
+# cases that start the camera's tasks need. The suites named by SHARE_PROCESS (the names in
+# their TEST lines) keep no process-wide state from case to case: their cases run together,
+# GoogleTest's own runner going through them in one process, as BATCHES CTest tests
+# (default 1; the largest any call gives) that divide the program's shared cases between
+# them. The time-out, the largest any call gives (default 120 s), holds for each case,
+# in a batch too (CAMERA_TEST_CASE_TIMEOUT, cmake/test_main.cpp).
 function(camera_test name)
   if(NOT CAMERA_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;BATCHES" "SOURCES;DEPS;SHARE_PROCESS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
+  endif()
+  if(NOT ARG_BATCHES)
+    set(ARG_BATCHES 1)
   endif()
   if(NOT TARGET camera_test_main)
     add_library(camera_test_main STATIC ${PROJECT_SOURCE_DIR}/cmake/test_main.cpp)
@@ -115,6 +124,7 @@ function(camera_test name)
     target_compile_options(${name} PRIVATE ${CAMERA_WARNINGS})
     target_link_libraries(${name} PRIVATE camera_test_main GTest::gtest)
     set_property(TARGET ${name} PROPERTY CAMERA_TEST_TIMEOUT ${ARG_TIMEOUT})
+    set_property(TARGET ${name} PROPERTY CAMERA_TEST_BATCHES ${ARG_BATCHES})
     set_property(TARGET ${name} PROPERTY CAMERA_TEST_DIR ${CMAKE_CURRENT_BINARY_DIR})
     # The cases are registered once every module has added its part.
     # (The deferred call's arguments would be read only when it runs: EVAL puts the name in now.)
@@ -126,7 +136,12 @@ function(camera_test name)
     if(ARG_TIMEOUT GREATER timeout)
       set_property(TARGET ${name} PROPERTY CAMERA_TEST_TIMEOUT ${ARG_TIMEOUT})
     endif()
+    get_property(batches TARGET ${name} PROPERTY CAMERA_TEST_BATCHES)
+    if(ARG_BATCHES GREATER batches)
+      set_property(TARGET ${name} PROPERTY CAMERA_TEST_BATCHES ${ARG_BATCHES})
+    endif()
   endif()
+  set_property(TARGET ${name} APPEND PROPERTY CAMERA_TEST_SHARED_SUITES ${ARG_SHARE_PROCESS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
 endfunction()
 
@@ -140,11 +155,41 @@ endfunction()
 
 # Parameterised cases keep the names their INSTANTIATE line gives them (NO_PRETTY_VALUES):
 # the printed parameter, which may hold addresses, stays out of the CTest name.
+# The cases of the shared suites run as the CTest tests PROGRAM.batch-<i>-of-<n>: GoogleTest's
+# sharding gives each every n-th of them, in the program's order. A batch's own time-out
+# only stops a batch whose cases all stay within theirs and that still does not end; the
+# batches are started first (COST), as the longest tests of a run.
 function(_camera_discover_tests name)
   get_property(timeout TARGET ${name} PROPERTY CAMERA_TEST_TIMEOUT)
   get_property(dir TARGET ${name} PROPERTY CAMERA_TEST_DIR)
+  get_property(batches TARGET ${name} PROPERTY CAMERA_TEST_BATCHES)
+  get_property(shared TARGET ${name} PROPERTY CAMERA_TEST_SHARED_SUITES)
+  set(filter)
+  if(shared)
+    list(REMOVE_DUPLICATES shared)
+    set(patterns)
+    foreach(suite ${shared})
+      # Suite.Case, Instance/Suite.Case/n (value-parameterised), Suite/n.Case (typed).
+      list(APPEND patterns "${suite}.*" "*/${suite}.*" "${suite}/*")
+    endforeach()
+    list(JOIN patterns ":" filter)
+  endif()
+  set(own_process)
+  if(filter)
+    set(own_process TEST_FILTER "-${filter}")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-    WORKING_DIRECTORY ${dir} PROPERTIES TIMEOUT ${timeout})
+    WORKING_DIRECTORY ${dir} ${own_process} PROPERTIES TIMEOUT ${timeout})
+  if(filter)
+    math(EXPR batch_timeout "${timeout} * 10")
+    foreach(index RANGE 1 ${batches})
+      math(EXPR shard "${index} - 1")
+      set(test ${name}.batch-${index}-of-${batches})
+      add_test(NAME ${test} COMMAND ${name} --gtest_filter=${filter} WORKING_DIRECTORY ${dir})
+      set_tests_properties(${test} PROPERTIES TIMEOUT ${batch_timeout} COST 1000
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${batches};GTEST_SHARD_INDEX=${shard};CAMERA_TEST_CASE_TIMEOUT=${timeout}")
+    endforeach()
+  endif()
 endfunction()
 
 # Adds every immediate subfolder that has a CMakeLists.txt.

@@ -6,6 +6,12 @@
 // its time-out. Death-test children and the programs a test starts inherit the folder
 // through TMPDIR. CAMERA_KEEP_ROOTS=1 keeps it for a look.
 //
+// Cases that share a process (CTest runs a batch of them, README "Adding a module"): each
+// case still has its own time limit. CAMERA_TEST_CASE_TIMEOUT=<seconds> arms a real-time
+// alarm as a case starts; a case that outlasts it is named on standard error
+// ("[  TIMEOUT ] Suite.Case") and the program ends with status 1, as CTest would end a
+// case of its own at its time-out.
+//
 // The end: the camera's tasks are detached threads that may still use the platform's
 // state while a test program ends, so the program ends without running static
 // destructors: the leak check runs first, then the quick-exit handlers (the test kit's
@@ -15,12 +21,16 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -98,6 +108,52 @@ void use_own_temporary_folder() {
     if (keep) std::fprintf(stderr, "test files kept in %s\n", folder.c_str());
 }
 
+// The case the alarm names, written before the alarm is armed (the handler reads it only
+// while no case starts or ends).
+char g_case_timeout_message[512];
+size_t g_case_timeout_length = 0;
+
+void case_timed_out(int) {
+    ssize_t ignored = ::write(2, g_case_timeout_message, g_case_timeout_length);
+    (void)ignored;
+    ::_exit(1);
+}
+
+class CaseTimeLimit : public testing::EmptyTestEventListener {
+public:
+    explicit CaseTimeLimit(long seconds) : m_seconds(seconds) {}
+
+    void OnTestStart(const testing::TestInfo& test) override {
+        int n = std::snprintf(g_case_timeout_message, sizeof g_case_timeout_message,
+                              "\n[  TIMEOUT ] %s.%s did not end within %ld s\n", test.test_suite_name(),
+                              test.name(), m_seconds);
+        g_case_timeout_length = n < 0 ? 0 : std::min(static_cast<size_t>(n), sizeof g_case_timeout_message - 1);
+        arm(m_seconds);
+    }
+    void OnTestEnd(const testing::TestInfo&) override { arm(0); }
+
+private:
+    static void arm(long seconds) {
+        itimerval limit{};
+        limit.it_value.tv_sec = seconds;
+        ::setitimer(ITIMER_REAL, &limit, nullptr);
+    }
+    long m_seconds;
+};
+
+void limit_each_case() {
+    const char* text = std::getenv("CAMERA_TEST_CASE_TIMEOUT");
+    if (text == nullptr) return;
+    long seconds = std::strtol(text, nullptr, 10);
+    if (seconds <= 0) return;
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = case_timed_out;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGALRM, &action, nullptr);
+    testing::UnitTest::GetInstance()->listeners().Append(new CaseTimeLimit(seconds));
+}
+
 }  // namespace
 
 std::string camera_test_built(const char* relative) {
@@ -109,6 +165,7 @@ std::string camera_test_built(const char* relative) {
 int main(int argc, char** argv) {
     use_own_temporary_folder();
     testing::InitGoogleTest(&argc, argv);
+    limit_each_case();
     int result = RUN_ALL_TESTS();
 #ifdef CAMERA_LEAK_CHECK
     if (__lsan_do_recoverable_leak_check() != 0 && result == 0) result = 1;

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds every test with warnings as errors under AddressSanitizer and
 # UndefinedBehaviorSanitizer, builds what scripts/run.sh builds with its flags (the release
-# build, scripts/release_build.sh: no run), runs the tests, and ends with the compiler
-# cache's hit rate for this run. The exit status is the tests', or 1 when the release build
-# failed.
+# build, scripts/release_build.sh: no run), says the compiler cache's hit rate for this run,
+# and runs the tests. The output ends with CTest's summary; the exit status is the tests',
+# or 1 when the release build failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -25,10 +25,9 @@ cmake --build "$build" -j "$jobs"
 # The README's run command builds at -O2, where the compiler sees warnings that -O0 hides.
 release_status=0
 JOBS=$jobs bash scripts/release_build.sh || release_status=$?
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-status=0
-ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 || status=$?
+if [ "$release_status" -ne 0 ]; then
+  echo "the release build of scripts/run.sh failed (status $release_status)"
+fi
 
 if ! command -v ccache >/dev/null; then
   echo "ccache: not installed (scripts/setup.sh installs it)"
@@ -42,8 +41,12 @@ elif [ -f "$CCACHE_STATSLOG" ]; then
 else
   echo "ccache: nothing was compiled"
 fi
-if [ "$release_status" -ne 0 ]; then
-  echo "the release build of scripts/run.sh failed (status $release_status)"
-  [ "$status" -ne 0 ] || status=1
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+status=0
+ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 || status=$?
+if [ "$status" -eq 0 ] && [ "$release_status" -ne 0 ]; then
+  status=1
 fi
 exit "$status"
