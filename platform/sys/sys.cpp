@@ -492,8 +492,14 @@ void machine_suspend_begin() {
 
 void machine_suspend_end() {
     KernelLock lock = kernel_lock();
-    kernel().suspended = false;
+    Kernel& k = kernel();
+    k.suspended = false;
     wake_due(lock);
+    // On the host's clock a wait begun in the suspend waits without its deadline: each still
+    // pending looks at its deadline again.
+    if (k.mode.load() == TimeMode::Real) {
+        for (auto& pending : k.timed) pending.second->cv.notify_one();
+    }
     advance_locked(lock);
 }
 
