@@ -377,6 +377,10 @@ public:
     int32_t overrideScaleX = 0, overrideScaleY = 0, overrideRotation = 0;
     // Counts the changes made through the API: a drawn object whose count moved is redrawn.
     uint32_t revision = 0;
+    // The render types (a bit per class) its groups took in the render that last drew it and
+    // in the one that drew it before: the software fallback is reported when it is newly taken.
+    uint32_t renderPass = 0;
+    uint8_t renderTypes = 0, renderTypesBefore = 0;
 };
 
 enum : uint8_t { OBJ_OVERRIDE_SCALE = 0x01, OBJ_OVERRIDE_ROTATION = 0x02 };
@@ -566,6 +570,7 @@ private:
     bool mainHidden_ = false;
     bool imagesReleased_ = false;  // while hidden: the decoded images are gone
     bool everRendered_ = false;
+    uint32_t renderPass_ = 0;  // counts the renders that drew
     FlashEdge* maskEdges_ = nullptr;
     FlashDrawRecord* drawn_ = nullptr;
     uint32_t drawnCount_ = 0;

@@ -84,9 +84,20 @@ FlashBitmapAsset* bitmap_of(Play2DPlayer* p, const ShapeFillStyle* f) {
     return static_cast<FlashBitmapAsset*>(c);
 }
 
-void software_report(const FlashEdge* e) {
-    if (Play2D_GetSoftwareReport() == 1)
-        qvDebugLog("Copy engine selected render type Software Rasterize. [%s]\n", e->owner->name);
+// Notes the render type a group of `e`'s owner took in render `pass`. The fall-back to the
+// rasteriser is logged once when the owner takes it anew (it took none in the render that
+// drew it before), not on every draw of a scene that stays as it is.
+void note_render_type(const FlashEdge* e, int32_t groupClass, uint32_t pass) {
+    FlashDisplayListObj* o = e->owner;
+    if (o->renderPass != pass) {
+        o->renderTypesBefore = o->renderTypes;
+        o->renderTypes = 0;
+        o->renderPass = pass;
+    }
+    uint8_t bit = static_cast<uint8_t>(1u << groupClass);
+    if (groupClass == 1 && ((o->renderTypes | o->renderTypesBefore) & bit) == 0 && Play2D_GetSoftwareReport() == 1)
+        qvDebugLog("Copy engine selected render type Software Rasterize. [%s]\n", o->name);
+    o->renderTypes |= bit;
 }
 
 }  // namespace
@@ -436,6 +447,7 @@ int32_t FlashDisplayList::Render() {
     int32_t rc = 0;
     if (!valid_) rc = Rebuild();
     Background();
+    ++renderPass_;
     FlashEdge* at = pending_;
     while (at != nullptr) {
         FlashEdge* end = nullptr;
@@ -503,7 +515,7 @@ int32_t FlashDisplayList::NextBatch(FlashEdge* first, FlashEdge** end, FlashBox*
             else if ((f->type == FILL_BITMAP_REPEAT || f->type == FILL_BITMAP_CLIP) && CanBlit(g, second, &bm))
                 groupClass = 2;
         }
-        if (groupClass == 1) software_report(g);
+        note_render_type(g, groupClass, renderPass_);
         if (cls != 0 && (groupClass != cls || cls != 1)) break;
         cls = groupClass;
         for (FlashEdge* e = g; e != after; e = e->next) {

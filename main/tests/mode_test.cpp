@@ -168,6 +168,29 @@ TEST_F(Mode, TheCameraPowersItselfOffAfterAMinuteWithoutUse) {
     EXPECT_GE(stamp, 60000000LL) << text;
 }
 
+// Suspended by the auto power off while a line still waits, the machine stands still: the
+// hour passes in one step of the clock (it used to spin a processor through every tick of
+// the machine's timers), and the wake-up resumes it an hour later.
+TEST_F(Mode, ASuspendWhileALineWaitsSleepsUntilTheScenarioMovesOn) {
+    int status = run("wait mark \"drawsrv\" 10\n"
+                     "wait mark \"PMD ST CHG Req.\" 80\n"
+                     "wait 3600\n"
+                     "wake\n"
+                     "wait mark \"App Resume Req.\" 10\n"
+                     "end\n");
+    ASSERT_EQ(status, 0) << err();
+    auto stamp_of = [&](const char* mark) {
+        std::string text = marks();
+        size_t at = text.find(mark);
+        if (at == std::string::npos) return -1LL;
+        size_t line = text.rfind('\n', at);
+        return std::atoll(text.substr(line == std::string::npos ? 0 : line + 1).c_str());
+    };
+    long long off = stamp_of(" PMD ST CHG Req."), on = stamp_of(" App Resume Req.");
+    ASSERT_GE(off, 0) << marks();
+    EXPECT_GE(on - off, 3600000000LL) << marks();
+}
+
 // Live view, display mute and backlight in recording; in playback the HDMI output with its
 // audio setting; each with its payload.
 TEST_F(Mode, TheDisplayRequestsReachTheCompanionWithTheirPayloads) {

@@ -122,6 +122,25 @@ void* ram_ptr(uint32_t phys, size_t length) {
     return ram + off;
 }
 
+bool ram_zero(uint32_t phys, size_t length) {
+    auto* p = static_cast<uint8_t*>(ram_ptr(phys, length));
+    if (p == nullptr) return false;
+    // The mapping starts on a page, so page offsets in RAM are page offsets in the file.
+    const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
+    uintptr_t begin = uintptr_t(p), end = begin + length;
+    uintptr_t first = (begin + page - 1) & ~(page - 1), last = end & ~(page - 1);
+    if (first >= last) {
+        std::memset(p, 0, length);
+        return true;
+    }
+    std::memset(p, 0, first - begin);
+    std::memset(reinterpret_cast<void*>(last), 0, end - last);
+    // A file system that cannot punch holes gets the pages written.
+    if (::madvise(reinterpret_cast<void*>(first), last - first, MADV_REMOVE) != 0)
+        std::memset(reinterpret_cast<void*>(first), 0, last - first);
+    return true;
+}
+
 uint32_t ram_phys(const void* logical) {
     if (!in_ram(logical)) return 0;
     return kRamBase + static_cast<uint32_t>(static_cast<const uint8_t*>(logical) - space().ram);

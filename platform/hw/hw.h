@@ -26,6 +26,10 @@ bool ram_ready();
 void* ram_ptr(uint32_t phys, size_t length = 1);
 // Physical address of a logical RAM address; 0 when it is not in RAM.
 uint32_t ram_phys(const void* logical);
+// Sets a physical RAM range to zero; false when it is not wholly RAM. Whole pages go back
+// to the host as holes of the RAM file (a range that was never written costs nothing and
+// stays unresident); only the partial pages at its ends are written.
+bool ram_zero(uint32_t phys, size_t length);
 
 // A device model behind a register range. Called in the accessing thread.
 class RegisterModel {

@@ -33,6 +33,7 @@ struct Kernel {
     std::atomic<int64_t> virtual_now{0};    // ns since start, virtual mode
     std::multimap<int64_t, Waiter*> timed;  // pending deadlines
     std::atomic<int64_t> wall_offset{0};    // set by set_realtime_ns
+    bool suspended = false;                 // the machine is suspended (machine_suspend_begin)
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 };
 
@@ -44,6 +45,7 @@ Kernel& kernel() {
 thread_local bool t_tracked = false;
 thread_local ThreadRec* t_self = nullptr;
 thread_local int t_rt_priority = 0;  // 0: not a real-time thread
+thread_local bool t_outside = false;  // outside the machine: its waits end while it is suspended
 
 // The priority a real-time thread is scheduled by (1..99), 0 for the default policy.
 int rt_priority_of(const ThreadAttr& attr) {
@@ -71,6 +73,7 @@ struct Waiter {
     bool woken = false;
     bool timed_out = false;
     bool tracked = false;
+    bool outside = false;
     int rt_priority = 0;
     bool has_deadline = false;
     std::multimap<int64_t, Waiter*>::iterator timed_it;
@@ -134,22 +137,38 @@ bool higher_runnable(int priority) {
     return false;
 }
 
-void advance_locked(KernelLock& lock) {
-    (void)lock;
-    Kernel& k = kernel();
-    if (k.mode.load() != TimeMode::Virtual) return;
-    while (k.runnable == 0 && !k.timed.empty()) {
-        int64_t deadline = k.timed.begin()->first;
-        if (deadline > k.virtual_now.load()) k.virtual_now.store(deadline);
-        while (!k.timed.empty() && k.timed.begin()->first <= k.virtual_now.load()) {
-            k.timed.begin()->second->wake(lock, true);
-        }
-    }
-}
-
 int64_t real_monotonic_ns() {
     auto d = std::chrono::steady_clock::now() - kernel().start;
     return std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
+}
+
+// The earliest deadline that may end now: any, or while the machine is suspended only
+// those of threads outside it. Kernel lock held.
+std::multimap<int64_t, Waiter*>::iterator next_due() {
+    Kernel& k = kernel();
+    auto it = k.timed.begin();
+    if (k.suspended) {
+        while (it != k.timed.end() && !it->second->outside) ++it;
+    }
+    return it;
+}
+
+// Ends the waits whose deadlines have passed and may end. Kernel lock held.
+void wake_due(KernelLock& lock) {
+    Kernel& k = kernel();
+    int64_t now = k.mode.load() == TimeMode::Virtual ? k.virtual_now.load() : real_monotonic_ns();
+    for (auto it = next_due(); it != k.timed.end() && it->first <= now; it = next_due()) it->second->wake(lock, true);
+}
+
+void advance_locked(KernelLock& lock) {
+    Kernel& k = kernel();
+    if (k.mode.load() != TimeMode::Virtual) return;
+    while (k.runnable == 0) {
+        auto it = next_due();
+        if (it == k.timed.end()) break;
+        if (it->first > k.virtual_now.load()) k.virtual_now.store(it->first);
+        wake_due(lock);
+    }
 }
 
 }  // namespace
@@ -268,6 +287,7 @@ bool WaitQueue::wait(KernelLock& lock, int64_t deadline_ns) {
     if (tail_ != nullptr) tail_->next = &w; else head_ = &w;
     tail_ = &w;
     w.tracked = t_tracked;
+    w.outside = t_outside;
     w.rt_priority = t_rt_priority;
     if (deadline_ns >= 0) {
         w.timed_it = k.timed.emplace(deadline_ns, &w);
@@ -277,9 +297,12 @@ bool WaitQueue::wait(KernelLock& lock, int64_t deadline_ns) {
     advance_locked(lock);
 
     while (!w.woken) {
-        if (k.mode.load() == TimeMode::Real && deadline_ns >= 0) {
+        // A machine thread's deadline that passes while the machine is suspended is kept
+        // for the resume (machine_suspend_end ends the wait).
+        if (k.mode.load() == TimeMode::Real && deadline_ns >= 0 && (!k.suspended || w.outside)) {
             auto until = k.start + std::chrono::nanoseconds(deadline_ns);
-            if (w.cv.wait_until(lock, until) == std::cv_status::timeout && !w.woken) {
+            if (w.cv.wait_until(lock, until) == std::cv_status::timeout && !w.woken &&
+                (!k.suspended || w.outside)) {
                 w.wake(lock, true);
             }
         } else {
@@ -461,6 +484,31 @@ int suspend_to_ram() {
     SuspendHandler handler = g_suspend_handler;
     return handler != nullptr ? handler() : 0;
 }
+
+void machine_suspend_begin() {
+    KernelLock lock = kernel_lock();
+    kernel().suspended = true;
+}
+
+void machine_suspend_end() {
+    KernelLock lock = kernel_lock();
+    Kernel& k = kernel();
+    k.suspended = false;
+    wake_due(lock);
+    // On the host's clock a wait begun in the suspend waits without its deadline: each still
+    // pending looks at its deadline again.
+    if (k.mode.load() == TimeMode::Real) {
+        for (auto& pending : k.timed) pending.second->cv.notify_one();
+    }
+    advance_locked(lock);
+}
+
+bool machine_suspended() {
+    KernelLock lock = kernel_lock();
+    return kernel().suspended;
+}
+
+void outside_machine() { t_outside = true; }
 
 void say_once(const std::string& key, const std::string& text) {
     static std::mutex m;

@@ -189,6 +189,19 @@ using SuspendHandler = int (*)();
 void set_suspend_handler(SuspendHandler handler);
 int suspend_to_ram();
 
+// While the machine is suspended (between machine_suspend_begin and machine_suspend_end,
+// which the suspend handler calls) nothing in it runs until something outside it moves:
+// a timed wait of the machine's threads does not end on time, and under virtual time the
+// clock moves only to the deadlines of threads outside the machine (outside_machine). The
+// clock itself goes on, as one that counts the suspend: the waits whose deadlines passed
+// end at the resume.
+void machine_suspend_begin();
+void machine_suspend_end();
+bool machine_suspended();
+// Marks the calling thread as outside the simulated machine (the scenario runner): its
+// timed waits end on time while the machine is suspended.
+void outside_machine();
+
 // Says a line once per key on standard error ("sys: ..."): host adaptations.
 void say_once(const std::string& key, const std::string& text);
 

@@ -102,14 +102,14 @@ bool boot_fill_memory_map() {
         if (area == nullptr) continue;
         hw::phys_wr32(row.start_word_phys, area->start);
         hw::phys_wr32(row.size_word_phys, area->size);
-        if (void* p = hw::ram_ptr(area->start, area->size)) std::memset(p, 0, area->size);
+        hw::ram_zero(area->start, area->size);
     }
     for (const FixedBlock& b : s_fixed_blocks)
-        if (void* p = hw::ram_ptr(b.start, b.size)) std::memset(p, 0, b.size);
+        hw::ram_zero(b.start, b.size);
     for (const MappedArea& area : s_mapped) {
         hw::phys_wr32(area.start_word, area.start);
         hw::phys_wr32(area.start_word + 4, area.size);
-        if (void* p = hw::ram_ptr(area.start, area.size)) std::memset(p, 0, area.size);
+        hw::ram_zero(area.start, area.size);
     }
     hw::phys_wr32(kGuiUserStartWord, kGuiUserStart);
     hw::phys_wr32(kGuiUserSizeWord, kGuiUserSize);

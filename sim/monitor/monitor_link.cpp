@@ -102,10 +102,12 @@ void* bridge_main(void* arg) {
             done += static_cast<size_t>(n);
         }
         {
-            // A host wait: the bridge does not hold the machine's time while it polls.
+            // A host wait: the bridge does not hold the machine's time while it polls. A
+            // suspended machine writes nothing, so the bridge then looks once a second only.
+            int interval_ms = sys::machine_suspended() ? 1000 : 20;
             sys::OutsideWait outside;
             pollfd p{bridge->master, POLLIN, 0};
-            if (::poll(&p, 1, 20) > 0 && (p.revents & POLLIN) != 0) {
+            if (::poll(&p, 1, interval_ms) > 0 && (p.revents & POLLIN) != 0) {
                 char buffer[256];
                 ssize_t n = ::read(bridge->master, buffer, sizeof buffer);
                 if (n > 0) pending_input.append(buffer, static_cast<size_t>(n));

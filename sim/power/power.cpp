@@ -19,7 +19,10 @@ int suspend() {
         std::fprintf(stderr, "camera_main: a device refused the suspend (%d)\n", rc);
         return rc;
     }
+    // Asleep, the machine's timers stand still: only the scenario, outside it, moves on.
+    sys::machine_suspend_begin();
     scenario_suspend_wait();
+    sys::machine_suspend_end();
     return klib::resume_devices();
 }
 

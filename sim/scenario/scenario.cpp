@@ -219,6 +219,7 @@ bool scenario_start_text(const std::string& text) {
     }
     int rc = sys::thread_create(&handle, attr, [](void* p) -> void* {
         auto* script = static_cast<std::string*>(p);
+        sys::outside_machine();  // its waits go on while the machine is suspended
         ScenarioResult r = walk(*script, true);
         delete script;
         {

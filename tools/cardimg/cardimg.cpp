@@ -3,9 +3,11 @@
 //   cardimg rm IMAGE PATH          cardimg mkdir IMAGE PATH
 // Paths are card paths such as \DCIM\100TEST\A.JPG ('/' works too). An MBR partition is
 // found by itself. New entries get the host's local time. Any failure prints a message and
-// exits with status 1 (2 for bad usage).
-#include <sys/mman.h>
+// exits with status 1 (2 for bad usage); a put that does not fit is refused before anything
+// is written, and one that fails on the way leaves no file behind.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -21,10 +23,10 @@
 
 namespace {
 
-// Bytes a read or write of a host file: a chunk small enough to stay in the processor's cache
-// between the two copies it passes through; a mapped window of a file put on the card.
+// Bytes a read of a card file: a chunk small enough to stay in the processor's cache between
+// the two copies it passes through. Bytes a read of a host file put on the card.
 constexpr uint32_t kChunk = 64u << 10;
-constexpr uint64_t kMapWindow = 64u << 20;
+constexpr size_t kPutBuffer = 1u << 20;
 
 const char* kit_message(int32_t err) {
     switch (err) {
@@ -122,54 +124,77 @@ int list(const std::string& path) {
     return 0;
 }
 
-// Copies a host file into an open kit file. A regular file is mapped, a window at a time,
-// so that its bytes go from the host's page cache to the image in one copy; the rest of a
-// file that cannot be mapped, and a pipe, are read in chunks. 0, or 1 with the message
-// of the failing side printed.
-int copy_in(FILE* in, const char* host, PF_FILE* f, const std::string& card_path) {
-    struct stat st;
-    int fd = fileno(in);
-    bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    uint64_t size = regular ? uint64_t(st.st_size) : 0, off = 0;
-    while (off < size) {
-        size_t n = size_t(std::min<uint64_t>(kMapWindow, size - off));
-        void* map = mmap(nullptr, n, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, off_t(off));
-        if (map == MAP_FAILED) break;
-        uint32_t put = pf_fwrite(map, 1, uint32_t(n), f);
-        munmap(map, n);
-        if (put != n) return fail("put", card_path, pf_ferror(f));
-        off += n;
+// Copies a host file (or a pipe) into an open kit file through one buffer: a plain read and
+// a write of the image a buffer at a time, which the host's page cache serves faster than a
+// mapped window of the source (whose page faults cost more than the copy they save) and in
+// a megabyte of memory. 0, or 1 with the message of the failing side printed.
+int copy_in(int fd, const char* host, PF_FILE* f, const std::string& card_path) {
+    std::unique_ptr<uint8_t[]> buf(new uint8_t[kPutBuffer]);
+    for (;;) {
+        size_t got = 0;
+        while (got < kPutBuffer) {
+            ssize_t n = read(fd, buf.get() + got, kPutBuffer - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                fprintf(stderr, "cardimg put: %s: %s\n", host, strerror(errno));
+                return 1;
+            }
+            if (n == 0) break;
+            got += size_t(n);
+        }
+        if (got && pf_fwrite(buf.get(), 1, uint32_t(got), f) != got) return fail("put", card_path, pf_ferror(f));
+        if (got < kPutBuffer) return 0;
     }
-    if (regular && off == size) return 0;
-    if (off && fseeko(in, off_t(off), SEEK_SET) != 0) {
-        fprintf(stderr, "cardimg put: %s: %s\n", host, strerror(errno));
-        return 1;
-    }
-    std::unique_ptr<uint8_t[]> buf(new uint8_t[kChunk]);
-    size_t n;
-    while ((n = fread(buf.get(), 1, kChunk, in)) > 0)
-        if (pf_fwrite(buf.get(), 1, uint32_t(n), f) != n) return fail("put", card_path, pf_ferror(f));
-    if (ferror(in)) {
-        fprintf(stderr, "cardimg put: %s: read error\n", host);
-        return 1;
-    }
-    return 0;
 }
 
+// Whether a file of `size` bytes fits at `path`: the free clusters, with those of a file it
+// would replace, must hold it, and a FAT file must stay below 4 GiB. 0, or 1 with the reason
+// printed; nothing is written either way.
+int put_fits(uint64_t size, const std::string& path) {
+    PF_DEV_INF dev;
+    if (pf_getdev('A', &dev) != 0) return fail("put", path.substr(2), errnum());
+    if (dev.fsttype != PF_FMT_EXFAT && size > PF_FAT_FILE_SIZE_MAX) return fail("put", path.substr(2), PF_ERR_EFBIG);
+    uint64_t cluster = uint64_t(dev.bps) * dev.spc;
+    uint64_t free_bytes = uint64_t(dev.ecl) * cluster;
+    PF_STAT old;
+    if (pf_fstat(path.c_str(), &old) == 0 && !(old.fstat & ATTR_DIR))
+        free_bytes += (old.fstfz + cluster - 1) / cluster * cluster;
+    uint64_t need = (size + cluster - 1) / cluster * cluster;
+    if (need <= free_bytes) return 0;
+    fprintf(stderr, "cardimg put: %s: no space left on the volume: %llu bytes to write, %llu free (error %d)\n",
+            path.substr(2).c_str(), static_cast<unsigned long long>(size),
+            static_cast<unsigned long long>(free_bytes), PF_ERR_ENOSPC);
+    return 1;
+}
+
+// A put checks first that a regular file fits; one that fails on the way (a pipe longer than
+// the free space, a read or write error) removes what it wrote, so that a failed put leaves
+// no partial file behind.
 int put(const char* host, const std::string& path) {
-    FILE* in = fopen(host, "rb");
-    if (!in) {
+    int fd = open(host, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         fprintf(stderr, "cardimg put: %s: %s\n", host, strerror(errno));
         return 1;
     }
-    PF_FILE* f = pf_fopen(path.c_str(), "w+");
-    if (!f) {
-        fclose(in);
-        return fail("put", path.substr(2), errnum());
+    struct stat st;
+    int rc = 0;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        rc = put_fits(uint64_t(st.st_size), path);
+        if (rc == 0) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     }
-    int rc = copy_in(in, host, f, path.substr(2));
-    fclose(in);
-    if (pf_fclose(f) != 0 && rc == 0) rc = fail("put", path.substr(2), errnum());
+    PF_FILE* f = nullptr;
+    if (rc == 0) {
+        f = pf_fopen(path.c_str(), "w+");
+        if (!f) rc = fail("put", path.substr(2), errnum());
+    }
+    if (f) {
+        rc = copy_in(fd, host, f, path.substr(2));
+        if (pf_fclose(f) != 0 && rc == 0) rc = fail("put", path.substr(2), errnum());
+        if (rc != 0 && pf_remove(path.c_str()) != 0)
+            fprintf(stderr, "cardimg put: %s: the partial file could not be removed (error %d)\n",
+                    path.substr(2).c_str(), errnum());
+    }
+    close(fd);
     return rc;
 }
 

@@ -131,6 +131,42 @@ TEST_F(Player, ARectangleOfFillStyleOneIsOneFillAndOfStyleZeroIsRasterisedAlike)
     EXPECT_NE(out.find("Copy engine selected render type Software Rasterize. [box]\n"), std::string::npos) << out;
 }
 
+// The fall-back to the rasteriser is reported when an object takes it anew, not on every
+// draw that keeps it: a scene redrawn a thousand times says it once.
+TEST_F(Player, TheSoftwareFallbackIsReportedOncePerChangeOfRenderType) {
+    SwfBuilder b;
+    b.background(0, 0, 0);
+    b.rect_shape(1, 4, 3, 10, 6, 0xFF8000FFu);
+    b.place(1, 1, {}, "box");
+    b.show_frame();
+    ASSERT_EQ(start(b.finish(20, 12, 1)), 0);
+    const std::string line = "Copy engine selected render type Software Rasterize. [box]\n";
+    auto reports = [&](int32_t copyEngineDisabled, int renders) {
+        Play2D_SetCopyEngineDisabled(copyEngineDisabled);
+        testing::internal::CaptureStdout();
+        for (int i = 0; i < renders; ++i) render(20, 12);
+        std::string out = testing::internal::GetCapturedStdout();
+        size_t n = 0;
+        for (size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1)) ++n;
+        return n;
+    };
+    struct {
+        int32_t copyEngineDisabled;
+        int renders;
+        size_t reports;
+    } steps[] = {
+        {0, 3, 0},  // one fill by the copy engine
+        {1, 5, 1},  // rasterised from now on: said once
+        {1, 5, 0},
+        {0, 2, 0},  // the copy engine again
+        {1, 2, 1},  // and the fall-back once more
+    };
+    for (const auto& step : steps)
+        EXPECT_EQ(reports(step.copyEngineDisabled, step.renders), step.reports)
+            << "disabled " << step.copyEngineDisabled << ", " << step.renders << " renders";
+    Play2D_SetCopyEngineDisabled(0);
+}
+
 TEST_F(Player, TranslucentFillsBlendWithRoundingAndTheUpperOpaqueOneWins) {
     SwfBuilder b;
     b.background(0, 0, 0);

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "platform/hw/hw.h"
 #include "platform/sys/sys.h"
@@ -33,6 +36,43 @@ TEST(Hw, RamIsBelowFourGiBAndConvertsBothWays) {
     EXPECT_EQ(hw::ram_ptr(0x0fffffff), nullptr);
     hw::phys_wr32(hw::kRamBase + 0x100, 0xdeadbeef);
     EXPECT_EQ(hw::rd32(p), 0xdeadbeefu);
+    std::filesystem::remove_all(sys::root());
+}
+
+// Clearing RAM zeroes exactly the range; its whole pages go back to the host as holes of
+// the RAM file, so a cleared area costs neither memory nor disk.
+TEST(Hw, ZeroedRamReadsZeroAndItsWholePagesBecomeHoles) {
+    sys::set_root((std::filesystem::temp_directory_path() / ("hw-zero-" + std::to_string(::getpid()))).string());
+    ASSERT_TRUE(hw::ram_init());
+    constexpr uint32_t kStart = hw::kRamBase + 0x200000, kBytes = 8u << 20;
+    auto* p = static_cast<uint8_t*>(hw::ram_ptr(kStart - 16, kBytes + 32));
+    ASSERT_NE(p, nullptr);
+    std::memset(p, 0xA5, kBytes + 32);
+    // The RAM file of this root (one a process: an earlier case may have mapped another).
+    struct stat st{};
+    std::string file = sys::host_path("/sim/ram.bin");
+    const bool own_file = ::stat(file.c_str(), &st) == 0;
+    const long long written_blocks = st.st_blocks;
+    struct {
+        uint32_t start, bytes;
+    } ranges[] = {
+        {kStart + 3, 100},            // within one page
+        {kStart + 4093, 10},          // across a page boundary
+        {kStart + 0x10008, kBytes - 0x10010},  // whole pages with partial ends
+    };
+    for (const auto& r : ranges) {
+        ASSERT_TRUE(hw::ram_zero(r.start, r.bytes));
+        auto* at = static_cast<uint8_t*>(hw::ram_ptr(r.start - 1, r.bytes + 2));
+        EXPECT_EQ(at[0], 0xA5) << r.start;
+        for (uint32_t i = 1; i <= r.bytes; ++i) ASSERT_EQ(at[i], 0) << r.start << " + " << i - 1;
+        EXPECT_EQ(at[r.bytes + 1], 0xA5) << r.start;
+    }
+    if (own_file) {
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_LT(st.st_blocks, written_blocks - (7 << 20) / 512) << "the cleared pages still take space";
+    }
+    EXPECT_FALSE(hw::ram_zero(hw::kRamBase + hw::kRamSize - 8, 16));  // runs off the end
+    EXPECT_FALSE(hw::ram_zero(hw::kRamBase - 8, 16));
     std::filesystem::remove_all(sys::root());
 }
 

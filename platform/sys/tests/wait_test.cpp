@@ -104,6 +104,63 @@ TEST_F(VirtualTime, CondVarRealtimeDeadlineFollowsTheSetClock) {
     EXPECT_LT(sys::monotonic_ns() - t0, 3 * sys::kNsPerSec);
 }
 
+struct Ticker {
+    std::atomic<int> ticks{0};
+    std::atomic<bool> stop{false};
+};
+
+void* ticker(void* p) {
+    auto* t = static_cast<Ticker*>(p);
+    while (!t->stop) {
+        sys::sleep_ns(10 * 1000000);
+        ++t->ticks;
+    }
+    return nullptr;
+}
+
+struct OutsideSleep {
+    int64_t ns;
+    int64_t woke_at;
+};
+
+void* outside_sleeper(void* p) {
+    auto* a = static_cast<OutsideSleep*>(p);
+    sys::outside_machine();
+    sys::sleep_ns(a->ns);
+    a->woke_at = sys::monotonic_ns();
+    return nullptr;
+}
+
+// A suspended machine's timers stand still: an hour's wait outside it passes in one step of
+// the clock, without one tick of the machine's 10 ms timer, which ticks again at the resume.
+TEST_F(VirtualTime, ASuspendedMachineSleepsUntilSomethingOutsideItMoves) {
+    sys::AttachThread attach;
+    Ticker t;
+    sys::ThreadHandle th;
+    ASSERT_EQ(sys::thread_create(&th, {}, ticker, &t), 0);
+    sys::sleep_ns(100 * 1000000);
+    EXPECT_GE(t.ticks.load(), 9);
+
+    sys::machine_suspend_begin();
+    EXPECT_TRUE(sys::machine_suspended());
+    int before = t.ticks.load();
+    int64_t t0 = sys::monotonic_ns();
+    OutsideSleep hour{3600 * sys::kNsPerSec, 0};
+    sys::ThreadHandle outside;
+    ASSERT_EQ(sys::thread_create(&outside, {}, outside_sleeper, &hour), 0);
+    ASSERT_EQ(sys::thread_join(outside), 0);
+    EXPECT_EQ(hour.woke_at - t0, 3600 * sys::kNsPerSec);
+    EXPECT_LE(t.ticks.load() - before, 1);  // one may have been on its way when the suspend began
+    int asleep = t.ticks.load();
+
+    sys::machine_suspend_end();
+    EXPECT_FALSE(sys::machine_suspended());
+    sys::sleep_ns(100 * 1000000);
+    EXPECT_GE(t.ticks.load() - asleep, 9);
+    t.stop = true;
+    ASSERT_EQ(sys::thread_join(th), 0);
+}
+
 TEST(Threads, IntendedPolicyAndPriorityStayQueryable) {
     sys::ThreadAttr attr;
     attr.policy = sys::Policy::Fifo;

@@ -1,5 +1,5 @@
 // cardimg round trips files through an image, fails with a message and a non-zero status
-// on every error, stamps new entries with the local date and shows names that reach the
+// on every error, leaves nothing of a put that fails, stamps new entries with the local date and shows names that reach the
 // files they list.
 #include <gtest/gtest.h>
 
@@ -82,6 +82,48 @@ TEST(Cardimg, PutGetListRemoveAndErrors) {
     }
     EXPECT_EQ(run(c + "rm " + img + " '\\DCIM\\100TEST\\A.JPG'", &out), 0) << out;
     EXPECT_EQ(run(c + "rm " + img + " '\\DCIM\\100TEST'", &out), 0) << out;
+    if (run("test -x /usr/sbin/fsck.fat || test -x /sbin/fsck.fat") == 0) {
+        EXPECT_EQ(run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n " + img, &out), 0) << out;
+    }
+}
+
+// A put that cannot fit is refused before it writes, one that runs out of space on the way
+// (a pipe) removes what it wrote; both leave the card as it was, and a file it would replace
+// lends its space to the put.
+TEST(Cardimg, APutThatDoesNotFitLeavesNothing) {
+    if (run("command -v mkfs.fat || test -x /usr/sbin/mkfs.fat || test -x /sbin/mkfs.fat") != 0)
+        GTEST_SKIP() << "mkfs.fat is not installed (scripts/setup.sh)";
+    Scratch scratch("full");
+    const std::string& dir = scratch.dir;
+    std::string img = dir + "/card.img", c = camera_test_built(CARDIMG_PATH) + " ", out;
+    ASSERT_EQ(run("truncate -s 8M " + img + " && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 16 -s 1 " + img +
+                  " && head -c 5M /dev/urandom > " + dir + "/half && head -c 2M /dev/urandom > " + dir + "/rest"),
+              0);
+    EXPECT_EQ(run(c + "put " + img + " " + dir + "/half '\\A.BIN'", &out), 0) << out;
+    struct {
+        std::string command;
+        const char* name;
+    } refused[] = {
+        {c + "put " + img + " " + dir + "/half '\\B.BIN'", "B.BIN"},
+        {"cat " + dir + "/half | " + c + "put " + img + " /dev/stdin '\\C.BIN'", "C.BIN"},
+    };
+    for (const auto& r : refused) {
+        EXPECT_EQ(run(r.command, &out), 1) << r.command;
+        EXPECT_NE(out.find("no space left"), std::string::npos) << r.command << ": " << out;
+        EXPECT_EQ(run(c + "ls " + img, &out), 0) << out;
+        EXPECT_EQ(out.find(r.name), std::string::npos) << r.command << ": " << out;
+        if (run("test -x /usr/sbin/fsck.fat || test -x /sbin/fsck.fat") == 0) {
+            EXPECT_EQ(run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n " + img, &out), 0) << r.command << ": " << out;
+        }
+    }
+    // The clusters of the failed pipe came back: the rest of the card still takes 2 MiB.
+    EXPECT_EQ(run(c + "put " + img + " " + dir + "/rest '\\D.BIN'", &out), 0) << out;
+    EXPECT_EQ(run(c + "rm " + img + " '\\D.BIN'", &out), 0) << out;
+    // Replacing A.BIN by a file of its size fits in A.BIN's own clusters.
+    EXPECT_EQ(run(c + "put " + img + " " + dir + "/rest '\\A.BIN' && " + c + "put " + img + " " + dir +
+                  "/half '\\A.BIN'", &out), 0) << out;
+    EXPECT_EQ(run(c + "get " + img + " '\\A.BIN' " + dir + "/got && cmp " + dir + "/half " + dir + "/got", &out), 0)
+        << out;
     if (run("test -x /usr/sbin/fsck.fat || test -x /sbin/fsck.fat") == 0) {
         EXPECT_EQ(run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n " + img, &out), 0) << out;
     }
