@@ -410,21 +410,19 @@ TEST_F(Capture, TheCompanionRefusesTheReleaseWhileAReleaseLockFactorIsSet) {
     EXPECT_NE(err().find("line 3: release locked"), std::string::npos) << err();
 }
 
-// A shot the application refuses is refused with what the slots show: no card, a card
-// without a volume, an SD card in the slot media detection does not watch.
-TEST_F(Capture, ARefusedShotSaysWhyOnStandardError) {
+// Without a usable medium (no card, a card without a volume, an SD card in the slot media
+// detection does not watch) capture storage numbers a shot as the no-medium object: the shot
+// is taken, nothing reaches a card and nothing is refused.
+TEST_F(Capture, AShotWithoutAUsableMediumIsTakenAndStoresNothing) {
     if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat missing";
     struct Case {
         const char* name;
         const char* insert;  // the scenario's first line
         bool format;
-        const char* said;
     } cases[] = {
-        {"no card", "# no card", false, "no card in the Vexa Card slot"},
-        {"unformatted", "insert card vx card.img", false,
-         "the card in the Vexa Card slot is not formatted (no FAT or exFAT volume)"},
-        {"SD slot off", "insert card sd card.img", true,
-         "the SD slot is disabled: media detection watches only the Vexa Card's line (adjustment item 195"},
+        {"no card", "# no card", false},
+        {"unformatted", "insert card vx card.img", false},
+        {"SD slot off", "insert card sd card.img", true},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(root_ / "root");
@@ -436,10 +434,11 @@ TEST_F(Capture, ARefusedShotSaysWhyOnStandardError) {
             std::filesystem::resize_file(image(), 64u << 20);
         }
         int status = run(std::string(c.insert) + "\nwait mark \"drawsrv\" 10\nwait 2\navcapt ignore 0x08203801\nshoot 1\nend\n");
-        EXPECT_EQ(status, 2) << c.name;
-        EXPECT_NE(err().find(std::string("companion: capture refused by the application: ") + c.said), std::string::npos)
-            << c.name << "\n" << err();
-        EXPECT_NE(err().find(std::string("line 5: capture refused: ") + c.said), std::string::npos) << c.name << "\n" << err();
+        EXPECT_EQ(status, 0) << c.name << "\n" << err();
+        EXPECT_EQ(err().find("capture refused"), std::string::npos) << c.name << "\n" << err();
+        if (c.format) {
+            EXPECT_NE(sh("mdir -i " + image() + " ::DCIM/100VXDCF >/dev/null 2>&1"), 0) << c.name;
+        }
     }
 }
 
