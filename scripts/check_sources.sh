@@ -29,8 +29,9 @@ report "product code waits or locks outside the platform" \
 # line: "real time:" in its comment.
 report "a test sleeps on real time" \
   "$(git grep -nE 'std::this_thread::sleep|\busleep\(' -- '*/tests/*.cpp' '*/tests/*.h' 2>/dev/null | grep -v 'real time:')"
-# "Part" as a noun for the documents ("the Part", "the Part's", "Parts", "Part 2.108"), never
-# the word in a name ("struct Part"): every text file the repository keeps, this one aside.
+# The design documents named as such (the section word as a noun, with an article, in the
+# plural or possessive, or numbered), never the word inside a name (a type called so): every
+# text file the repository keeps, this one aside.
 documents='Parts\b|\bPart'"'"'s\b|\bPart [0-9]+\.[0-9]+|\b([Tt]he|[Aa]|[Tt]his|[Tt]hat|[Ee]ach|[Ee]very|[Ii]ts|[Tt]heir|[Ii]n|[Bb]y|[Ff]rom|[Pp]er|[Ss]ee|[Oo]ne|[Aa]nother|[Oo]ther|[Ww]hose|[Ss]ame) Parts?\b|piece-[0-9]+|[Ss]pecification|\bthe spec\b'
 report "a source names the documents it was built from" \
   "$(git grep -nIE "$documents" -- . ':!scripts/check_sources.sh' 2>/dev/null)"
