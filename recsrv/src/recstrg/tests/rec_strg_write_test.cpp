@@ -79,7 +79,7 @@ TEST_F(CaptureStorage, AFailedWriteLocksTheShutterUntilTheCardIsUnmountedAndLate
 // Every part of a still the companion may hand over reaches the card whole: a JPEG from a
 // start offset inside its area, a JPEG across its two areas, a RAW in two areas and its
 // second part, an MPO beside its JPEG.
-TEST_F(CaptureStorage, EveryPartOfAStillIsWrittenWholeFromWhereverItsAreasHoldIt) {
+TEST_F(CaptureStorage, AStillIsWrittenWholeFromWhereverItsAreasHoldIt) {
     FILE_REQUIRE_MTOOLS();
     boot_storage("strg-parts");
     if (HasFatalFailure()) return;
