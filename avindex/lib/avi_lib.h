@@ -1,0 +1,353 @@
+// The AV index media database library: the interface every user of the library calls.
+//
+// The library keeps the AV index of one medium in files its caller opens and hands in. It
+// works on the caller's thread only; one index object, and everything reached from it, is
+// used by one thread at a time. Every function returns a 32-bit result, 0 for success, and
+// hands outputs through pointer arguments. Everything stored is big-endian; the typed
+// accessors give values in host order.
+//
+// This header holds, bottom up:
+//   - result codes;
+//   - the memory port, the comparison and the API error hook;
+//   - the stdio port (files handed in by the caller) and positioned I/O;
+//   - date, time and wide-number utilities;
+//   - the paged element array and its stack;
+//   - the block file (an area's equal-sized blocks over one or more files);
+//   - the link-cache set (the entries' block chains);
+//   - the allocation bitmap;
+//   - the index object's flat API, the record container and the block-chain cache, so far
+//     the functions their first callers need;
+//   - a marked block of the names callers use that the library offers under no other
+//     name.
+// avindex/README.md lists the names older callers use and the names here they map onto.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// ---- result codes ------------------------------------------------------------------------
+
+constexpr uint32_t QMF_AVI_OK = 0;
+constexpr uint32_t QMF_AVI_ERR_NO_MEMORY = 1;
+constexpr uint32_t QMF_AVI_ERR_IO = 2;
+constexpr uint32_t QMF_AVI_ERR_NULL_OBJECT = 4;
+constexpr uint32_t QMF_AVI_ERR_BAD_ARGUMENT = 6;
+constexpr uint32_t QMF_AVI_ERR_ABSENT = 9;
+constexpr uint32_t QMF_AVI_ERR_INTERNAL = 10;
+constexpr uint32_t QMF_AVI_ERR_RANGE = 12;
+constexpr uint32_t QMF_AVI_ERR_NOT_USABLE = 13;
+constexpr uint32_t QMF_AVI_ERR_STATE = 17;
+constexpr uint32_t QMF_AVI_ERR_MISSING = 16385;
+constexpr uint32_t QMF_AVI_ERR_RECORD_NUMBER = 16386;
+constexpr uint32_t QMF_AVI_ERR_PARENT_KIND = 16388;
+constexpr uint32_t QMF_AVI_ERR_ENTRY_TYPE = 16389;
+constexpr uint32_t QMF_AVI_ERR_IDS_EXHAUSTED = 16392;
+constexpr uint32_t QMF_AVI_ERR_VERSION_MAJOR = 20225;
+constexpr uint32_t QMF_AVI_ERR_VERSION_MINOR = 20226;
+
+// The stdio port's own codes (file-interface codes pass through unchanged).
+constexpr uint32_t QMF_AVI_IO_ERR_NO_REGISTRATION = 6;
+constexpr uint32_t QMF_AVI_IO_ERR_ARGUMENT = 4114;
+constexpr uint32_t QMF_AVI_IO_ERR_SIZE_BEYOND_32 = 4124;
+constexpr uint32_t QMF_AVI_IO_ERR_NOT_FOUND = 8457;  // the file interface's "no such path"
+
+// An entry id: the number (from 1) of the entry's head block in the entry area; 0 is none.
+typedef uint32_t qmf_AviEntryId;
+
+struct qmf_AviIndex;  // the index object, first argument of every qmf_AviApi_ function
+
+// ---- memory port, comparison, error hook --------------------------------------------------
+
+// A block from the heap registered for the calling thread; null when the thread has none
+// or the heap cannot give it. Callers report null as result 1.
+void* qmf_avi_Malloc(uint32_t size);
+void* qmf_avi_Calloc(uint32_t size);
+// Returns a block to the calling thread's heap; null, or a thread without a heap, does
+// nothing.
+void qmf_avi_Free(void* block);
+// 0 when the two ranges hold the same bytes.
+int32_t qmf_avi_MemCmp(const void* a, const void* b, uint32_t length);
+// When status is not 0, records one error event of module 204 with the function number,
+// the status and the call-site number. Returns status unchanged, so an API function can
+// pass every result through it.
+uint32_t qmf_avi_TraceError(uint32_t functionNumber, uint32_t status, uint32_t callSite);
+
+// ---- stdio port ---------------------------------------------------------------------------
+
+// The stream record of a file the caller opened and handed in. It lives in the caller's
+// file object; the library never opens or closes a file it is handed.
+struct qmf_AviFile {
+    void* handle = nullptr;      // the open file; null while closed
+    uint32_t ioError = 0;        // pending I/O error of this stream, 0 = none
+    uint8_t backupSwitch = 0;    // 1: writes are also registered in the backup cache
+    uint8_t savedBackupSwitch = 0;
+    void* backupCache = nullptr;
+    void* accessCache = nullptr;  // the file's access cache, null for an uncached file
+};
+
+// Open modes, passed on to the file interface unchanged.
+constexpr uint32_t QMF_AVI_OPEN_READ = 0;          // an existing file, read only
+constexpr uint32_t QMF_AVI_OPEN_UPDATE = 2;        // an existing file, read and write
+constexpr uint32_t QMF_AVI_OPEN_CREATE = 3;        // a new empty file (an old one is emptied), read and write
+constexpr uint32_t QMF_AVI_OPEN_UPDATE_CREATE = 4; // read and write, created when missing
+
+constexpr uint32_t QMF_AVI_SEEK_SET = 0;
+constexpr uint32_t QMF_AVI_SEEK_CUR = 1;
+constexpr uint32_t QMF_AVI_SEEK_END = 2;
+constexpr uint32_t kQmfAviNoFileSize = 0xFFFFFFFFu;
+
+// Every stream and path operation both returns its failure and leaves it pending: on the
+// stream, or (without one) on the calling thread's registration. A pending error stays
+// until it is popped; a later failure does not replace it.
+uint32_t qmf_avi_FOpen(const char* path, qmf_AviFile* stream, uint32_t mode);
+uint32_t qmf_avi_FClose(qmf_AviFile* stream);
+// Bytes moved; 0 after an error.
+uint32_t qmf_avi_FRead(void* buffer, uint32_t length, qmf_AviFile* stream);
+uint32_t qmf_avi_FWrite(const void* data, uint32_t length, qmf_AviFile* stream);
+// The offset is sign-extended; whence 0 start, 1 current position, 2 end.
+uint32_t qmf_avi_FSeek(qmf_AviFile* stream, int32_t offset, uint32_t whence);
+// The position's low 32 bits; 0xFFFFFFFF on failure.
+uint32_t qmf_avi_FTell(qmf_AviFile* stream);
+// The size; 0xFFFFFFFF when the file is not open, the file interface fails, or (4124
+// pending) the size needs more than 32 bits.
+uint32_t qmf_avi_FGetFileSize(qmf_AviFile* stream);
+uint32_t qmf_avi_FRead16(uint16_t* value, qmf_AviFile* stream);
+uint32_t qmf_avi_FRead32(uint32_t* value, qmf_AviFile* stream);
+uint32_t qmf_avi_FWrite16(uint16_t value, qmf_AviFile* stream);
+uint32_t qmf_avi_FWrite32(uint32_t value, qmf_AviFile* stream);
+
+// Pending I/O error: stream, or null for the calling thread's registration.
+void qmf_avi_InitAviIOError();
+// Returns the pending error and clears it; without a stream and without a registration of
+// the calling thread: 6, nothing changed.
+uint32_t qmf_avi_PopAviIOError(qmf_AviFile* stream);
+uint32_t qmf_avi_GetAviIOError(qmf_AviFile* stream);
+// Stores the code unconditionally.
+void qmf_avi_SetAviIOError(qmf_AviFile* stream, uint32_t code);
+// Stores the code only when none is pending: the first error since the last pop wins.
+// 1 when stored.
+uint32_t qmf_avi_PushAviIOError(qmf_AviFile* stream, uint32_t code);
+
+// Positioned transfer: a position of 2^31 or more is reached by two seeks (to 2^31 - 1
+// from the start, then the rest from there). A length of 0 does nothing. 2 when a seek
+// fails or fewer bytes than asked for move.
+uint32_t qmf_avi_ReadAt(qmf_AviFile* file, uint64_t position, uint32_t length, void* buffer);
+uint32_t qmf_avi_WriteAt(qmf_AviFile* file, uint64_t position, uint32_t length, const void* buffer);
+
+// ---- date, time and wide numbers ----------------------------------------------------------
+
+// A calendar record. The library counts time as unsigned 32-bit seconds since
+// 1972-01-01 00:00:00.
+struct qmf_AviDateTime {
+    uint16_t year;
+    uint8_t month;   // 1-12
+    uint8_t day;     // 1-31
+    uint8_t hour;    // 0-23
+    uint8_t minute;  // 0-59
+    uint8_t second;  // 0-59
+};
+
+// Flag -1 (seconds 0) before 1972; flag 1 when the count would pass 2^32 - 1 (seconds hold
+// the partial sum); else 0. Result 6 for a month, day, hour, minute or second out of range
+// (February has 29 days in a leap year: divisible by 4, except years whose remainder
+// modulo 400 is 100, 200 or 300); else 0.
+uint32_t qmf_avi_DateToSeconds(const qmf_AviDateTime* date, int32_t* flag, uint32_t* seconds);
+// 6 for a year before 1972, for an overflow of the years (seconds 0xFFFFFFFF) and for a
+// field out of range; else 0.
+uint32_t qmf_avi_DateToSecondsStrict(const qmf_AviDateTime* date, uint32_t* seconds);
+uint32_t qmf_avi_SecondsToDate(uint32_t seconds, qmf_AviDateTime* date);
+// out 1 when a > b, -1 when a < b, 0 when equal.
+uint32_t qmf_avi_Compare64(uint32_t aHigh, uint32_t aLow, uint32_t bHigh, uint32_t bLow, int32_t* out);
+// 1 with both words all ones when the sum needs more than 64 bits.
+uint32_t qmf_avi_Add64(uint32_t aHigh, uint32_t aLow, uint32_t bHigh, uint32_t bLow, uint32_t* high,
+                       uint32_t* low);
+// 1 with both words 0 when b > a.
+uint32_t qmf_avi_Sub64(uint32_t aHigh, uint32_t aLow, uint32_t bHigh, uint32_t bLow, uint32_t* high,
+                       uint32_t* low);
+// A 40-bit number stored in 5 bytes: byte 0 bits 32-39, bytes 1-4 bits 31-0.
+uint32_t qmf_avi_Read40(const uint8_t* bytes, uint32_t* high, uint32_t* low);
+uint32_t qmf_avi_Write40(uint32_t high, uint32_t low, uint8_t* bytes);
+
+// ---- paged element array ------------------------------------------------------------------
+
+// A growable array of fixed-size elements in equal pages; results 0, 1 no memory, 6 a zero
+// size at creation, 10 a range that does not fit its page, 12 an index out of range.
+struct qmf_AviPagedArray;
+uint32_t qmf_AviPagedArray_New(uint32_t elemSize, uint32_t perPage, qmf_AviPagedArray** out);
+uint32_t qmf_AviPagedArray_Delete(qmf_AviPagedArray* array);
+uint32_t qmf_AviPagedArray_GetCount(const qmf_AviPagedArray* array, uint32_t* count);
+uint32_t qmf_AviPagedArray_Get(const qmf_AviPagedArray* array, uint32_t index, void* destination);
+uint32_t qmf_AviPagedArray_Set(qmf_AviPagedArray* array, uint32_t index, const void* source);
+uint32_t qmf_AviPagedArray_Append(qmf_AviPagedArray* array, const void* source);
+// index = count appends; 12 above it.
+uint32_t qmf_AviPagedArray_Insert(qmf_AviPagedArray* array, uint32_t index, const void* source);
+uint32_t qmf_AviPagedArray_Remove(qmf_AviPagedArray* array, uint32_t index);
+
+// A last-in-first-out stack over a paged array; Peek and Pop of an empty stack give 13.
+struct qmf_AviStack;
+uint32_t qmf_AviStack_New(uint32_t elemSize, uint32_t perPage, qmf_AviStack** out);
+uint32_t qmf_AviStack_Delete(qmf_AviStack* stack);
+uint32_t qmf_AviStack_IsEmpty(const qmf_AviStack* stack, uint32_t* empty);
+uint32_t qmf_AviStack_Push(qmf_AviStack* stack, const void* element);
+uint32_t qmf_AviStack_Peek(const qmf_AviStack* stack, void* element);
+uint32_t qmf_AviStack_Pop(qmf_AviStack* stack, void* element);
+uint32_t qmf_AviStack_Clear(qmf_AviStack* stack);
+
+// ---- block file ---------------------------------------------------------------------------
+
+// An area's equal-sized blocks ("records"), numbered from 1, mapped onto regions
+// (extents) of one or more files of the stdio port. Created inactive the blocks are only
+// mapped: reads and writes give 13 and growing does no I/O. Results: 1 no memory, 2 file
+// I/O, 6 bad argument, 10 a zero-sized buffer where data must move, 12 a byte range
+// outside the block or an extent index out of range, 13 not active or no file attached,
+// 16386 block 0 or beyond the block count.
+struct qmf_AviBlockFile;
+struct qmf_AviBlockExtent {
+    qmf_AviFile* file;
+    uint32_t offset;  // byte position of the extent's first block in the file
+    uint32_t first;   // number of its first block
+    uint32_t count;   // blocks in the extent
+};
+// 6 for a block size of 0, or when active with an incomplete cache shape
+// (blocksPerLine or lineCount 0) and a transfer size of 0.
+uint32_t qmf_AviBlockFile_New(uint32_t blockSize, uint32_t active, uint32_t blocksPerLine,
+                              uint32_t lineCount, uint32_t transferSize, qmf_AviBlockFile** out);
+// Frees everything; dirty blocks are not written back (flush first); the files stay open.
+uint32_t qmf_AviBlockFile_Delete(qmf_AviBlockFile* blocks);
+// Maps n blocks that exist in file from offset on. When active the file's size is checked
+// first: unknown 2, too short 6.
+uint32_t qmf_AviBlockFile_AttachRegion(qmf_AviBlockFile* blocks, qmf_AviFile* file, uint32_t offset,
+                                       uint32_t n);
+// As AttachRegion for a new region, which (when active) is first filled with zeros.
+uint32_t qmf_AviBlockFile_AddZeroRegion(qmf_AviBlockFile* blocks, qmf_AviFile* file, uint32_t offset,
+                                        uint32_t n);
+// Adds n zero blocks behind the last extent.
+uint32_t qmf_AviBlockFile_AppendZeroRecords(qmf_AviBlockFile* blocks, uint32_t n);
+// Moves an extent's bytes inside its file to newOffset (overlapping ranges move intact).
+uint32_t qmf_AviBlockFile_MoveExtent(qmf_AviBlockFile* blocks, uint32_t index, uint32_t newOffset);
+uint32_t qmf_AviBlockFile_GetExtentCount(const qmf_AviBlockFile* blocks, uint32_t* count);
+uint32_t qmf_AviBlockFile_GetExtent(const qmf_AviBlockFile* blocks, uint32_t index, qmf_AviBlockExtent* out);
+uint32_t qmf_AviBlockFile_GetRecordCount(const qmf_AviBlockFile* blocks, uint32_t* count);
+uint32_t qmf_AviBlockFile_Read(qmf_AviBlockFile* blocks, uint32_t block, uint32_t byteOffset, uint32_t length,
+                               void* destination);
+uint32_t qmf_AviBlockFile_Write(qmf_AviBlockFile* blocks, uint32_t block, uint32_t byteOffset, uint32_t length,
+                                const void* source);
+uint32_t qmf_AviBlockFile_ReadU16(qmf_AviBlockFile* blocks, uint32_t block, uint32_t byteOffset, uint16_t* value);
+uint32_t qmf_AviBlockFile_ReadU32(qmf_AviBlockFile* blocks, uint32_t block, uint32_t byteOffset, uint32_t* value);
+uint32_t qmf_AviBlockFile_WriteU16(qmf_AviBlockFile* blocks, uint32_t block, uint32_t byteOffset, uint16_t value);
+uint32_t qmf_AviBlockFile_WriteU32(qmf_AviBlockFile* blocks, uint32_t block, uint32_t byteOffset, uint32_t value);
+uint32_t qmf_AviBlockFile_Flush(qmf_AviBlockFile* blocks);
+
+// ---- link-cache set -----------------------------------------------------------------------
+
+// The block chains of entries: block n of a chain follows block n - 1 through the
+// next-block field (the u32 at kQmfAviNextBlockOffset of each block). One link cache per
+// recently used chain head; the least recently used one is reused.
+constexpr uint32_t kQmfAviNextBlockOffset = 10;
+struct qmf_AviLinkCacheSet;
+// 6 for a null block file, a count of 0 or a share (totalBytes / count) of 3 bytes or
+// less; 1 without memory.
+uint32_t qmf_AviLinkCacheSet_New(qmf_AviBlockFile* blocks, uint32_t totalBytes, uint32_t count,
+                                 qmf_AviLinkCacheSet** out);
+uint32_t qmf_AviLinkCacheSet_Delete(qmf_AviLinkCacheSet* set);
+// Records block as the successor of the chain's block at position (nothing is written).
+uint32_t qmf_AviLinkCacheSet_SetLink(qmf_AviLinkCacheSet* set, uint32_t head, uint32_t position, uint32_t block);
+// Block n (0 = the head) of the chain; 0 when the chain is shorter.
+uint32_t qmf_AviLinkCacheSet_GetNth(qmf_AviLinkCacheSet* set, uint32_t head, uint32_t n, uint32_t* out);
+// The block that follows block n (whose number the caller knows); 0 at the chain's end.
+uint32_t qmf_AviLinkCacheSet_GetNthOrNext(qmf_AviLinkCacheSet* set, uint32_t head, uint32_t n,
+                                          uint32_t blockAtN, uint32_t* out);
+// Forgets what is cached for the chain.
+uint32_t qmf_AviLinkCacheSet_Drop(qmf_AviLinkCacheSet* set, uint32_t head);
+// The entry index holding the head, or -1.
+uint32_t qmf_AviLinkCacheSet_Find(const qmf_AviLinkCacheSet* set, uint32_t head, int32_t* out);
+
+// ---- allocation bitmap --------------------------------------------------------------------
+
+// One bit per record of a table, bit n (from 1) being bit 7 - ((n - 1) mod 8) of byte
+// (n - 1) / 8, stored in attribute 308 of one index entry. A set bit: the record is taken.
+struct qmf_AviBitmap;
+uint32_t qmf_AviBitmap_New(qmf_AviIndex* index, uint32_t windowSize, qmf_AviBitmap** out);
+uint32_t qmf_AviBitmap_Delete(qmf_AviBitmap* bitmap);
+uint32_t qmf_AviBitmap_Create(qmf_AviBitmap* bitmap, qmf_AviEntryId entry);
+uint32_t qmf_AviBitmap_Attach(qmf_AviBitmap* bitmap, qmf_AviEntryId entry, uint32_t highest);
+uint32_t qmf_AviBitmap_GetEntry(const qmf_AviBitmap* bitmap, qmf_AviEntryId* out);
+uint32_t qmf_AviBitmap_AddLimit(qmf_AviBitmap* bitmap, uint32_t n);
+uint32_t qmf_AviBitmap_Extend(qmf_AviBitmap* bitmap, uint32_t bytes);
+uint32_t qmf_AviBitmap_FindFree(qmf_AviBitmap* bitmap, uint32_t from, uint32_t* out);
+uint32_t qmf_AviBitmap_FindRun(qmf_AviBitmap* bitmap, uint32_t from, uint32_t length, uint32_t* start,
+                               uint32_t* needsGrow);
+uint32_t qmf_AviBitmap_SetRange(qmf_AviBitmap* bitmap, uint32_t a, uint32_t b, uint32_t* changed,
+                                uint32_t* newHighest);
+uint32_t qmf_AviBitmap_ClearRange(qmf_AviBitmap* bitmap, uint32_t a, uint32_t b, uint32_t* changed,
+                                  uint32_t* newHighest);
+uint32_t qmf_AviBitmap_Flush(qmf_AviBitmap* bitmap);
+
+// ---- the index object's flat API ----------------------------------------------------------
+
+// Creation parameters of a new index, in this order.
+struct qmf_AviCreateParams {
+    uint32_t sectionCapacity;
+    uint16_t formatVersion;  // must be 2
+    uint16_t minorVersion;   // at most 266
+    uint16_t ownerId;
+    uint32_t time;
+    uint32_t areaCapacity;
+    uint32_t word20;
+};
+// The record section grows in steps of entry-area block size x growthMultiplier bytes.
+struct qmf_AviSectionConfig {
+    uint32_t bufferCapacity;  // at least 12
+    uint32_t growthMultiplier;
+};
+struct qmf_AviAreaConfig {
+    uint32_t memoryBudget;  // bytes
+    uint32_t cacheLineCount;
+    uint32_t growthUnit;  // blocks, not 0
+};
+constexpr uint32_t kQmfAviFileIdLength = 12;
+constexpr uint32_t kQmfAviNoIndexCode = 0x7FFF;
+
+uint32_t qmf_AviApi_NewAVIndex(qmf_AviIndex** out);
+uint32_t qmf_AviApi_DeleteAVIndex(qmf_AviIndex* index);
+uint32_t qmf_AviApi_SetThumbPictFileAccessFlag(qmf_AviIndex* index, uint32_t flag);
+uint32_t qmf_AviApi_CreatePropFile(qmf_AviIndex* index, qmf_AviFile* propFile, const uint8_t* fileId,
+                                   const qmf_AviCreateParams* params, uint32_t indexCode,
+                                   uint32_t blockSize, uint32_t firstFileBlocks,
+                                   const qmf_AviSectionConfig* section, const qmf_AviAreaConfig* area,
+                                   uint32_t rootBlocks, uint32_t mapBlocks);
+uint32_t qmf_AviApi_ReadPropFile(qmf_AviIndex* index, qmf_AviFile* propFile, const qmf_AviSectionConfig* section,
+                                 const qmf_AviAreaConfig* area);
+uint32_t qmf_AviApi_ReadNextPropFile(qmf_AviIndex* index, qmf_AviFile* file);
+uint32_t qmf_AviApi_Flush(qmf_AviIndex* index);
+
+// ---- record container ---------------------------------------------------------------------
+
+// The record section of the property file: variable-length records by id, in id order.
+struct qmf_AviRecordFile;
+// 6 for a capacity below 12.
+uint32_t qmf_AviRecordFile_New(uint32_t capacity, qmf_AviRecordFile** out);
+uint32_t qmf_AviRecordFile_Delete(qmf_AviRecordFile* container);
+
+// ---- block-chain cache --------------------------------------------------------------------
+
+struct qmf_AviChainCache;
+// 6 for a null block file or a size below 4.
+uint32_t qmf_AviChainCache_New(qmf_AviBlockFile* blocks, uint32_t size, qmf_AviChainCache** out);
+uint32_t qmf_AviChainCache_Delete(qmf_AviChainCache* cache);
+
+// ---- names callers use that the library offers under no other name ------------------------
+// Attribute 308 of an entry (the allocation bitmap's bytes), reached through the entry's
+// byte-array sub-record of that tag.
+
+// Creates the empty attribute on the entry.
+uint32_t qmf_AviIndex_CreateBitmapAttr(qmf_AviIndex* index, qmf_AviEntryId entry);
+// 9 when the entry has none.
+uint32_t qmf_AviIndex_GetBitmapAttrSize(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* bytes);
+// 12 when offset >= the length or offset + length exceeds it; 9 when absent.
+uint32_t qmf_AviIndex_ReadBitmapAttr(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t offset, uint32_t length,
+                                     void* buffer);
+uint32_t qmf_AviIndex_WriteBitmapAttr(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t offset, uint32_t length,
+                                      const void* buffer);
+uint32_t qmf_AviIndex_AppendBitmapAttr(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t length,
+                                       const void* source);

@@ -1,0 +1,355 @@
+// The memory port, the error hook and the stdio port of the library on the host: a heap
+// per thread, and streams over sandbox files through the platform's file calls.
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <new>
+
+#include "avindex/lib/avi_host_port.h"
+#include "avindex/lib/avi_lib.h"
+#include "platform/posix/posix.h"
+#include "platform/sys/sys.h"
+
+namespace {
+
+// The calling thread's registration: its heap and its pending I/O error.
+struct AviHostHeap {
+    uint32_t limitBytes = 0;
+    uint64_t liveBytes = 0;
+    uint32_t liveBlocks = 0;
+    uint32_t allocations = 0;
+    uint32_t failAt = 0;  // allocation number that fails, 0 = none
+    uint32_t ioError = 0;
+};
+thread_local AviHostHeap* t_aviHeap = nullptr;
+
+// Every block carries its size in front, so Free can count the bytes it gives back.
+constexpr size_t kAviBlockHeader = 16;
+
+void* avi_heap_take(uint32_t size, bool zero) {
+    AviHostHeap* heap = t_aviHeap;
+    if (heap == nullptr) return nullptr;
+    ++heap->allocations;
+    if (heap->failAt != 0 && heap->allocations == heap->failAt) return nullptr;
+    if (heap->limitBytes != 0 && heap->liveBytes + size > heap->limitBytes) return nullptr;
+    unsigned char* raw = static_cast<unsigned char*>(zero ? std::calloc(1, size + kAviBlockHeader)
+                                                          : std::malloc(size + kAviBlockHeader));
+    if (raw == nullptr) return nullptr;
+    std::memcpy(raw, &size, sizeof size);
+    heap->liveBytes += size;
+    ++heap->liveBlocks;
+    return raw + kAviBlockHeader;
+}
+
+struct AviTraceRing {
+    sys::Mutex lock;
+    std::deque<qmf_AviTraceEvent> events;
+};
+AviTraceRing& avi_trace_ring() {
+    static AviTraceRing* ring = new AviTraceRing;
+    return *ring;
+}
+constexpr size_t kAviTraceKeep = 256;
+
+// The open host file behind a stream.
+struct AviHostFile {
+    int fd;
+};
+
+uint32_t avi_stream_fail(qmf_AviFile* stream, uint32_t code) {
+    qmf_avi_PushAviIOError(stream, code);
+    return code;
+}
+
+int avi_fd(const qmf_AviFile* stream) {
+    return static_cast<const AviHostFile*>(stream->handle)->fd;
+}
+
+// A failed platform call (-1 and errno) as a file-interface code: "no such path" as the
+// file interface reports it, any other errno in the 0x2000 range of its own failures.
+uint32_t avi_errno_code(long) {
+    long e = errno != 0 ? errno : EIO;
+    if (e == ENOENT) return QMF_AVI_IO_ERR_NOT_FOUND;
+    return 0x2000u + static_cast<uint32_t>(e & 0xFF);
+}
+
+}  // namespace
+
+// ---- memory port ------------------------------------------------------------------------
+
+void* qmf_avi_Malloc(uint32_t size) { return avi_heap_take(size, false); }
+void* qmf_avi_Calloc(uint32_t size) { return avi_heap_take(size, true); }
+
+void qmf_avi_Free(void* block) {
+    AviHostHeap* heap = t_aviHeap;
+    if (block == nullptr || heap == nullptr) return;
+    unsigned char* raw = static_cast<unsigned char*>(block) - kAviBlockHeader;
+    uint32_t size = 0;
+    std::memcpy(&size, raw, sizeof size);
+    heap->liveBytes -= size;
+    --heap->liveBlocks;
+    std::free(raw);
+}
+
+int32_t qmf_avi_MemCmp(const void* a, const void* b, uint32_t length) {
+    return length == 0 ? 0 : std::memcmp(a, b, length);
+}
+
+void qmf_avi_HostHeap_Attach(uint32_t limitBytes) {
+    if (t_aviHeap != nullptr) return;
+    t_aviHeap = new AviHostHeap;
+    t_aviHeap->limitBytes = limitBytes;
+}
+
+void qmf_avi_HostHeap_Detach() {
+    delete t_aviHeap;
+    t_aviHeap = nullptr;
+}
+
+void qmf_avi_HostHeap_FailNth(uint32_t n) {
+    if (t_aviHeap == nullptr) return;
+    t_aviHeap->failAt = n == 0 ? 0 : t_aviHeap->allocations + n;
+}
+
+uint32_t qmf_avi_HostHeap_AllocationCount() { return t_aviHeap ? t_aviHeap->allocations : 0; }
+uint32_t qmf_avi_HostHeap_LiveBlocks() { return t_aviHeap ? t_aviHeap->liveBlocks : 0; }
+
+// ---- error hook -------------------------------------------------------------------------
+
+uint32_t qmf_avi_TraceError(uint32_t functionNumber, uint32_t status, uint32_t callSite) {
+    if (status == 0) return status;
+    AviTraceRing& ring = avi_trace_ring();
+    ring.lock.lock();
+    if (ring.events.size() == kAviTraceKeep) ring.events.pop_front();
+    ring.events.push_back({204, functionNumber, status, callSite});
+    ring.lock.unlock();
+    return status;
+}
+
+uint32_t qmf_avi_TraceLog_Count() {
+    AviTraceRing& ring = avi_trace_ring();
+    ring.lock.lock();
+    uint32_t n = static_cast<uint32_t>(ring.events.size());
+    ring.lock.unlock();
+    return n;
+}
+
+bool qmf_avi_TraceLog_Get(uint32_t index, qmf_AviTraceEvent* out) {
+    AviTraceRing& ring = avi_trace_ring();
+    ring.lock.lock();
+    bool ok = index < ring.events.size() && out != nullptr;
+    if (ok) *out = ring.events[index];
+    ring.lock.unlock();
+    return ok;
+}
+
+void qmf_avi_TraceLog_Clear() {
+    AviTraceRing& ring = avi_trace_ring();
+    ring.lock.lock();
+    ring.events.clear();
+    ring.lock.unlock();
+}
+
+// ---- pending I/O error ------------------------------------------------------------------
+
+void qmf_avi_InitAviIOError() {
+    if (t_aviHeap != nullptr) t_aviHeap->ioError = 0;
+}
+
+uint32_t qmf_avi_GetAviIOError(qmf_AviFile* stream) {
+    if (stream != nullptr) return stream->ioError;
+    return t_aviHeap ? t_aviHeap->ioError : QMF_AVI_IO_ERR_NO_REGISTRATION;
+}
+
+uint32_t qmf_avi_PopAviIOError(qmf_AviFile* stream) {
+    if (stream != nullptr) {
+        uint32_t code = stream->ioError;
+        stream->ioError = 0;
+        return code;
+    }
+    if (t_aviHeap == nullptr) return QMF_AVI_IO_ERR_NO_REGISTRATION;
+    uint32_t code = t_aviHeap->ioError;
+    t_aviHeap->ioError = 0;
+    return code;
+}
+
+void qmf_avi_SetAviIOError(qmf_AviFile* stream, uint32_t code) {
+    if (stream != nullptr)
+        stream->ioError = code;
+    else if (t_aviHeap != nullptr)
+        t_aviHeap->ioError = code;
+}
+
+uint32_t qmf_avi_PushAviIOError(qmf_AviFile* stream, uint32_t code) {
+    if (stream == nullptr && t_aviHeap == nullptr) return 0;
+    if (qmf_avi_GetAviIOError(stream) != 0) return 0;
+    qmf_avi_SetAviIOError(stream, code);
+    return 1;
+}
+
+// ---- streams ----------------------------------------------------------------------------
+
+uint32_t qmf_avi_FOpen(const char* path, qmf_AviFile* stream, uint32_t mode) {
+    if (stream == nullptr) return QMF_AVI_IO_ERR_ARGUMENT;
+    if (path == nullptr) return avi_stream_fail(stream, QMF_AVI_IO_ERR_ARGUMENT);
+    int flags;
+    switch (mode) {
+    case QMF_AVI_OPEN_READ: flags = O_RDONLY; break;
+    case QMF_AVI_OPEN_UPDATE: flags = O_RDWR; break;
+    case QMF_AVI_OPEN_CREATE: flags = O_RDWR | O_CREAT | O_TRUNC; break;
+    case QMF_AVI_OPEN_UPDATE_CREATE: flags = O_RDWR | O_CREAT; break;
+    default: stream->handle = nullptr; return avi_stream_fail(stream, 0x1017);
+    }
+    int fd = posix::open(path, flags, 0644);
+    if (fd < 0) {
+        stream->handle = nullptr;
+        return avi_stream_fail(stream, avi_errno_code(fd));
+    }
+    stream->handle = new AviHostFile{fd};
+    return 0;
+}
+
+uint32_t qmf_avi_FClose(qmf_AviFile* stream) {
+    if (stream == nullptr || stream->handle == nullptr) return QMF_AVI_IO_ERR_ARGUMENT;
+    AviHostFile* file = static_cast<AviHostFile*>(stream->handle);
+    int r = posix::close(file->fd);
+    delete file;
+    stream->handle = nullptr;
+    return r < 0 ? avi_stream_fail(stream, avi_errno_code(r)) : 0;
+}
+
+uint32_t qmf_avi_FRead(void* buffer, uint32_t length, qmf_AviFile* stream) {
+    if (stream == nullptr) return 0;
+    if (buffer == nullptr || stream->handle == nullptr || length == 0) {
+        avi_stream_fail(stream, QMF_AVI_IO_ERR_ARGUMENT);
+        return 0;
+    }
+    uint32_t done = 0;
+    while (done < length) {
+        ssize_t n = posix::read(avi_fd(stream), static_cast<char*>(buffer) + done, length - done);
+        if (n < 0) {
+            avi_stream_fail(stream, avi_errno_code(n));
+            return 0;
+        }
+        if (n == 0) break;  // end of file: a short count, no error
+        done += static_cast<uint32_t>(n);
+    }
+    return done;
+}
+
+uint32_t qmf_avi_FWrite(const void* data, uint32_t length, qmf_AviFile* stream) {
+    if (stream == nullptr) return 0;
+    if (data == nullptr || stream->handle == nullptr || length == 0) {
+        avi_stream_fail(stream, QMF_AVI_IO_ERR_ARGUMENT);
+        return 0;
+    }
+    uint32_t done = 0;
+    while (done < length) {
+        ssize_t n = posix::write(avi_fd(stream), static_cast<const char*>(data) + done, length - done);
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            avi_stream_fail(stream, avi_errno_code(n));
+            return 0;
+        }
+        done += static_cast<uint32_t>(n);
+    }
+    return done;
+}
+
+uint32_t qmf_avi_FSeek(qmf_AviFile* stream, int32_t offset, uint32_t whence) {
+    if (stream == nullptr || stream->handle == nullptr || whence > 2)
+        return stream ? avi_stream_fail(stream, QMF_AVI_IO_ERR_ARGUMENT) : QMF_AVI_IO_ERR_ARGUMENT;
+    static const int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+    off_t r = posix::lseek(avi_fd(stream), static_cast<off_t>(offset), kWhence[whence]);
+    return r < 0 ? avi_stream_fail(stream, avi_errno_code(static_cast<long>(r))) : 0;
+}
+
+uint32_t qmf_avi_FTell(qmf_AviFile* stream) {
+    if (stream == nullptr || stream->handle == nullptr) return kQmfAviNoFileSize;
+    off_t r = posix::lseek(avi_fd(stream), 0, SEEK_CUR);
+    if (r < 0) {
+        avi_stream_fail(stream, avi_errno_code(static_cast<long>(r)));
+        return kQmfAviNoFileSize;
+    }
+    return static_cast<uint32_t>(static_cast<uint64_t>(r));
+}
+
+uint32_t qmf_avi_FGetFileSize(qmf_AviFile* stream) {
+    if (stream == nullptr) return kQmfAviNoFileSize;
+    if (stream->handle == nullptr) {
+        avi_stream_fail(stream, QMF_AVI_IO_ERR_ARGUMENT);
+        return kQmfAviNoFileSize;
+    }
+    int fd = avi_fd(stream);
+    off_t here = posix::lseek(fd, 0, SEEK_CUR);
+    off_t end = here < 0 ? here : posix::lseek(fd, 0, SEEK_END);
+    if (here < 0 || end < 0) {
+        avi_stream_fail(stream, avi_errno_code(static_cast<long>(here < 0 ? here : end)));
+        return kQmfAviNoFileSize;
+    }
+    posix::lseek(fd, here, SEEK_SET);
+    if (static_cast<uint64_t>(end) >= 0xFFFFFFFFull) {
+        avi_stream_fail(stream, QMF_AVI_IO_ERR_SIZE_BEYOND_32);
+        return kQmfAviNoFileSize;
+    }
+    return static_cast<uint32_t>(end);
+}
+
+uint32_t qmf_avi_FRead16(uint16_t* value, qmf_AviFile* stream) {
+    uint8_t b[2] = {0, 0};
+    uint32_t n = qmf_avi_FRead(b, 2, stream);
+    if (value != nullptr) *value = static_cast<uint16_t>(b[0] << 8 | b[1]);
+    return n;
+}
+
+uint32_t qmf_avi_FRead32(uint32_t* value, qmf_AviFile* stream) {
+    uint8_t b[4] = {0, 0, 0, 0};
+    uint32_t n = qmf_avi_FRead(b, 4, stream);
+    if (value != nullptr) *value = uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+    return n;
+}
+
+uint32_t qmf_avi_FWrite16(uint16_t value, qmf_AviFile* stream) {
+    uint8_t b[2] = {static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+    return qmf_avi_FWrite(b, 2, stream);
+}
+
+uint32_t qmf_avi_FWrite32(uint32_t value, qmf_AviFile* stream) {
+    uint8_t b[4] = {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
+                    static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+    return qmf_avi_FWrite(b, 4, stream);
+}
+
+// ---- positioned transfer ----------------------------------------------------------------
+
+namespace {
+
+uint32_t avi_seek_to(qmf_AviFile* file, uint64_t position) {
+    constexpr uint64_t kFirstStep = 2147483647u;
+    if (position < (1ull << 31)) return qmf_avi_FSeek(file, static_cast<int32_t>(position), QMF_AVI_SEEK_SET);
+    if (qmf_avi_FSeek(file, static_cast<int32_t>(kFirstStep), QMF_AVI_SEEK_SET) != 0) return 2;
+    uint64_t rest = position - kFirstStep;
+    while (rest > 0) {  // a rest past 2^31 - 1 takes further steps
+        uint64_t step = rest < kFirstStep ? rest : kFirstStep;
+        if (qmf_avi_FSeek(file, static_cast<int32_t>(step), QMF_AVI_SEEK_CUR) != 0) return 2;
+        rest -= step;
+    }
+    return 0;
+}
+
+}  // namespace
+
+uint32_t qmf_avi_ReadAt(qmf_AviFile* file, uint64_t position, uint32_t length, void* buffer) {
+    if (length == 0) return 0;
+    if (avi_seek_to(file, position) != 0) return QMF_AVI_ERR_IO;
+    return qmf_avi_FRead(buffer, length, file) == length ? 0 : QMF_AVI_ERR_IO;
+}
+
+uint32_t qmf_avi_WriteAt(qmf_AviFile* file, uint64_t position, uint32_t length, const void* buffer) {
+    if (length == 0) return 0;
+    if (avi_seek_to(file, position) != 0) return QMF_AVI_ERR_IO;
+    return qmf_avi_FWrite(buffer, length, file) == length ? 0 : QMF_AVI_ERR_IO;
+}
