@@ -1,0 +1,195 @@
+// The file interface's find over the medium's folders (folders of the sandbox on the
+// host), the counted allocation, and the file operations not yet built.
+#include <fnmatch.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "avindex/acsr/avi_acsr.h"
+#include "platform/posix/posix.h"
+#include "platform/sys/sys.h"
+
+namespace {
+
+// What a search keeps in the find record's context: where it is and what it matches.
+struct AviFindContext {
+    uint32_t magic;
+    uint32_t next;  // index of the next entry, in name order
+    char pattern[kCsAviNameSize];
+    char folder[kCsAviFindContextSize - 8 - kCsAviNameSize];
+};
+static_assert(sizeof(AviFindContext) == kCsAviFindContextSize);
+constexpr uint32_t kAviFindMagic = 0x41564946;  // "AVIF"
+
+sys::Mutex& avi_find_lock() {
+    static sys::Mutex* lock = new sys::Mutex;
+    return *lock;
+}
+
+void avi_date_from_host(time_t t, CS_AviDateTime* out) {
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    out->timeZone = 0;
+    out->year = static_cast<uint16_t>(tm.tm_year + 1900);
+    out->month = static_cast<uint8_t>(tm.tm_mon + 1);
+    out->day = static_cast<uint8_t>(tm.tm_mday);
+    out->hour = static_cast<uint8_t>(tm.tm_hour);
+    out->minute = static_cast<uint8_t>(tm.tm_min);
+    out->second = static_cast<uint8_t>(tm.tm_sec);
+}
+
+// The names in the folder that match, in name order ("." and ".." never).
+std::vector<std::string> avi_matches(const AviFindContext& c) {
+    std::vector<std::string> names;
+    std::string host = sys::host_path(c.folder);
+    std::error_code ec;
+    if (host.empty()) return names;
+    for (std::filesystem::directory_iterator it(host, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (name.size() < kCsAviNameSize && fnmatch(c.pattern, name.c_str(), FNM_CASEFOLD) == 0)
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Fills the record with entry c.next of the search and steps on; the context stays.
+uint32_t avi_find_step(AviFindContext& c, CS_AviFindInfo* info) {
+    std::vector<std::string> names = avi_matches(c);
+    while (c.next < names.size()) {
+        const std::string& name = names[c.next++];
+        std::string path = std::string(c.folder) + "/" + name;
+        struct stat st {};
+        if (posix::stat(path.c_str(), &st) != 0) continue;  // gone since the listing
+        if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
+        std::memset(info->name, 0, sizeof info->name);
+        std::memcpy(info->name, name.c_str(), name.size());
+        info->kind = S_ISDIR(st.st_mode) ? CS_AVI_ENTRY_FOLDER : CS_AVI_ENTRY_FILE;
+        std::memset(info->attributes, 0, sizeof info->attributes);
+        info->attributes[0] = (st.st_mode & 0200) == 0 ? 1 : 0;  // read-only
+        info->moreAttributes = 0;
+        info->size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+        // The host keeps no creation time: both times are the modification time.
+        avi_date_from_host(st.st_mtime, &info->dateTime[kCsAviModified]);
+        info->dateTime[kCsAviCreated] = info->dateTime[kCsAviModified];
+        avi_date_from_host(st.st_atime, &info->dateTime[kCsAviAccessed]);
+        return 0;
+    }
+    return CS_AVI_FILE_ERR_NO_MORE_FILES;
+}
+
+std::atomic<uint32_t> s_aviReqMemSize{0};
+std::atomic<uint32_t> s_aviMemRequests{0};
+std::atomic<uint32_t> s_aviMemFailAt{0};
+
+bool avi_mem_request(size_t size) {
+    s_aviReqMemSize += static_cast<uint32_t>(size);
+    uint32_t n = ++s_aviMemRequests;
+    return s_aviMemFailAt == 0 || n != s_aviMemFailAt;
+}
+
+}  // namespace
+
+uint32_t CS_AviFileIf::FindFirst(const char* pattern, CS_AviFindInfo* info) {
+    if (pattern == nullptr || info == nullptr) return CS_AVI_FILE_ERR_PARAM;
+    std::string path(pattern);
+    size_t slash = path.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "" : path.substr(0, slash);
+    std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+    AviFindContext c{};
+    if (folder.size() >= sizeof c.folder || last.size() >= sizeof c.pattern || last.empty())
+        return CS_AVI_FILE_ERR_PARAM;
+    c.magic = kAviFindMagic;
+    std::memcpy(c.folder, folder.c_str(), folder.size());
+    std::memcpy(c.pattern, last.c_str(), last.size());
+    avi_find_lock().lock();
+    uint32_t r = avi_find_step(c, info);
+    std::memcpy(info->context, &c, sizeof c);
+    avi_find_lock().unlock();
+    return r;
+}
+
+uint32_t CS_AviFileIf::FindNext(CS_AviFindInfo* info) {
+    if (info == nullptr) return CS_AVI_FILE_ERR_PARAM;
+    AviFindContext c;
+    std::memcpy(&c, info->context, sizeof c);
+    // A record no FindFirst filled, or a damaged one, ends the search.
+    if (c.magic != kAviFindMagic) return CS_AVI_FILE_ERR_NO_MORE_FILES;
+    c.folder[sizeof c.folder - 1] = 0;
+    c.pattern[sizeof c.pattern - 1] = 0;
+    avi_find_lock().lock();
+    uint32_t r = avi_find_step(c, info);
+    std::memcpy(info->context, &c, sizeof c);
+    avi_find_lock().unlock();
+    return r;
+}
+
+uint32_t CS_AviFileIf::CalendarTimeToDateTime(int64_t secondsSince1970, CS_AviDateTime* out) {
+    if (out == nullptr) return CS_AVI_FILE_ERR_PARAM;
+    avi_date_from_host(static_cast<time_t>(secondsSince1970), out);
+    return 0;
+}
+
+// ---- not yet built: internal failure ----------------------------------------------------
+
+uint32_t CS_AviFileIf::Init() { return 0; }
+uint32_t CS_AviFileIf::Fin() { return 0; }
+uint32_t CS_AviFileIf::Open(const char*, uint32_t mode, void** handle) {
+    if (handle != nullptr) *handle = nullptr;
+    return mode == 0 || (mode >= 2 && mode <= 4) ? INT_ERCD_INTERNAL : CS_AVI_FILE_ERR_PARAM;
+}
+uint32_t CS_AviFileIf::Close(void*, uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviFileIf::CloseNoForce(void*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviFileIf::Read(void*, void*, uint32_t, uint32_t* count) {
+    if (count != nullptr) *count = 0;
+    return INT_ERCD_INTERNAL;
+}
+uint32_t CS_AviFileIf::Write(void*, const void*, uint32_t, uint32_t* count) {
+    if (count != nullptr) *count = 0;
+    return INT_ERCD_INTERNAL;
+}
+uint32_t CS_AviFileIf::Seek(void*, int64_t, uint32_t origin, uint64_t*) {
+    return origin <= 2 ? INT_ERCD_INTERNAL : CS_AVI_FILE_ERR_PARAM;
+}
+uint32_t CS_AviFileIf::GetFileSize(void*, uint64_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviFileIf::Stat(const char*, CS_AviFileStat*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviFileIf::Remove(const char*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviFileIf::Mkdir(const char*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviFileIf::Chmod(const char*, uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviFileIf::GetMediaRemainRaw(const char*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviFileIf::GetMediaRemainInfo(const char*, uint64_t*) { return INT_ERCD_INTERNAL; }
+
+// ---- counted allocation -----------------------------------------------------------------
+
+void* CS_AviMem::New(size_t size, const char*) {
+    return avi_mem_request(size) ? ::operator new(size, std::nothrow) : nullptr;
+}
+
+void* CS_AviMem::NewArray(size_t size, const char*) {
+    return avi_mem_request(size) ? ::operator new[](size, std::nothrow) : nullptr;
+}
+
+uint32_t CS_AviMem::GetReqMemSize() { return s_aviReqMemSize; }
+
+void CS_AviMem::FailNth(uint32_t n) { s_aviMemFailAt = n == 0 ? 0 : s_aviMemRequests + n; }
+
+// ---- the accessor -----------------------------------------------------------------------
+
+CS_AviAcsr::CS_AviAcsr() = default;
+CS_AviAcsr::~CS_AviAcsr() = default;
+uint32_t CS_AviAcsr::Init(const CS_AviAcsrInitParam*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::FormatAVIndex(const uint8_t*, uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::AddBurstShotGroup(const CS_AviDateTime*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::BreakupBurstShotGroup(uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::GetGroupState(uint32_t, uint8_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::CheckGroupMember(uint32_t, uint32_t, uint8_t*, uint8_t*) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::AddGroupMember(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::RemoveGroupMember(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::UpdateGroupEntry(uint32_t) { return INT_ERCD_INTERNAL; }

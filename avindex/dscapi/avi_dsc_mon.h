@@ -1,0 +1,72 @@
+// AviDscMon: the debug monitor and trace printer of the still-camera AV-index interface
+// and of the AV-index layers below it (the library, the accessor, the flash-info
+// accessor), and the console command "AVI" of the media core's "MON>" console.
+//
+// So far the trace printer with its level mask and the command with its rows "SetLevel",
+// "AllLog" and "FLASH"; the flash-info accessor hands in its own commands and log print
+// (SetFlashMon), since it sits above this monitor.
+#pragma once
+
+#include <cstdint>
+
+#include "mpr/utils/mon_lib.h"
+
+class MonCtrl;
+
+class AviDscMon {
+public:
+    // Level bits: 0x01 error reports (error channel), 0x02 results and mode changes, 0x04
+    // finer traces, 0x08 the recording-content controller, 0x10 internal values.
+    static constexpr uint32_t kLevelError = 0x01;
+    static constexpr uint32_t kLevelResult = 0x02;
+    static constexpr uint32_t kLevelTrace = 0x04;
+    static constexpr uint32_t kLevelRecCnt = 0x08;
+    static constexpr uint32_t kLevelValues = 0x10;
+    // Prefix kinds: 0 "[DSC IF] " (the public operations), 1 none, others 9 blanks.
+    static constexpr int kPrefixDscIf = 0;
+    static constexpr int kPrefixNone = 1;
+
+    // Once per process: the two channels (error on, message off), level 1, the filter
+    // group "AVI" and the console command "AVI".
+    static void Init();
+    // Runs Init when it has not run; always 1.
+    static int CheckInit();
+    static uint32_t GetMonLevel();
+    static void SetMonLevel(uint32_t mask);
+
+    // One trace on the error channel (errorFlag non-zero) or the message channel, after
+    // "[AVI]" and the prefix. The format: "%%", "%c", "%s", "%d" (unsigned decimal), "%x"
+    // (8 hex digits); "%" with a digit 1-8 or "l" before "d" (decimal) or "x"/"X" (that
+    // many hex digits, "l" 8); a backslash and "n" print CR LF. Values of "%d" and "%x"
+    // are unsigned int, with "l" unsigned long. Nothing is appended.
+    static void Print(int prefixKind, int errorFlag, const char* format, ...);
+    static void PrintStart(int prefixKind, const char* name);
+    static void PrintEnd(int prefixKind, const char* name);
+    // The text and CR LF on the message channel.
+    static void PrintLine(const char* text);
+
+    // The handler of the console command "AVI".
+    static int SetCmd(long argc, char** argv);
+
+    // The flash-info accessor's console commands (the "FLASH" row) and its log print (the
+    // second half of "AllLog"); null takes them away.
+    typedef int (*AllLogFunc)(long count, long dataFlag);
+    static void SetFlashMon(const MonCmdTbl* flashCmdTable, AllLogFunc allLog);
+
+private:
+    static int SetLevelCmd(long argc, char** argv);
+    static int AllLogCmd(long argc, char** argv);
+    static int FlashCmd(long argc, char** argv);
+    static void ShowUsage(const char* name);
+
+    static const char s_cmdName[4];
+    static const char s_cmdHelpMsg[];
+    static const MonCmdTbl s_subCmdTable[];
+    static uint32_t s_monlevel;
+    static uint32_t s_state;
+    static MonCtrl* s_monErrId;
+    static MonCtrl* s_monMsgId;
+    static MonFltTbl s_monFilter[3];
+    static const MonCmdTbl* s_flashCmdTable;
+    static AllLogFunc s_allLog;
+};
