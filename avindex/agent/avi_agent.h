@@ -59,15 +59,15 @@ struct avi_AviFileManager;
 // The original property file, the backup property file and the thumbnail file must each
 // exist as a file: 4113 for a folder of that name, 4103 for the first one missing.
 uint32_t avi_man_CheckAviFiles(CS_AviAcsr* lib, avi_AviFileManager* manager);
-// The stream of each file; null for a null manager.
-qmf_AviFile* avi_man_GetOrigPropFileHandle(avi_AviFileManager* manager);
-qmf_AviFile* avi_man_GetBkupPropFileHandle(avi_AviFileManager* manager);
-qmf_AviFile* avi_man_GetThumPictFileHandle(avi_AviFileManager* manager);
+// The file-handle record (the stream) of each file; null for a null manager.
+qmf_AviFile* avi_man_GetOrigPropHandle(avi_AviFileManager* manager);
+qmf_AviFile* avi_man_GetBkupPropHandle(avi_AviFileManager* manager);
+qmf_AviFile* avi_man_GetThumPictHandle(avi_AviFileManager* manager);
 
 // ---- agent --------------------------------------------------------------------------------
 
 uint32_t avi_agent_GetState(avi_AVIndexAgent* agent);
-uint32_t avi_agent_PrintStatus(avi_AVIndexAgent* agent);
+uint32_t avi_agent_Dump(avi_AVIndexAgent* agent);
 // Agent operation 13: the modification times of the original and backup property files
 // and of the thumbnail file.
 uint32_t avi_agent_GetModTimes(avi_AVIndexAgent* agent, avi_DateTime* orig, avi_DateTime* bkup,
@@ -76,7 +76,7 @@ uint32_t avi_agent_GetModTimes(avi_AVIndexAgent* agent, avi_DateTime* orig, avi_
 // ---- editor -------------------------------------------------------------------------------
 
 uint32_t avi_edit_GetState(avi_AVIndexEditor* editor);
-uint32_t avi_edit_PrintStatus(avi_AVIndexEditor* editor);
+uint32_t avi_edit_DumpAVIndexEditor(avi_AVIndexEditor* editor);
 
 // ---- backup cache of the property file ----------------------------------------------------
 

@@ -3,15 +3,15 @@
 #include "avindex/agent/avi_agent.h"
 
 uint32_t avi_man_CheckAviFiles(CS_AviAcsr*, avi_AviFileManager*) { return AVI_ERR_INTERNAL; }
-qmf_AviFile* avi_man_GetOrigPropFileHandle(avi_AviFileManager*) { return nullptr; }
-qmf_AviFile* avi_man_GetBkupPropFileHandle(avi_AviFileManager*) { return nullptr; }
-qmf_AviFile* avi_man_GetThumPictFileHandle(avi_AviFileManager*) { return nullptr; }
+qmf_AviFile* avi_man_GetOrigPropHandle(avi_AviFileManager*) { return nullptr; }
+qmf_AviFile* avi_man_GetBkupPropHandle(avi_AviFileManager*) { return nullptr; }
+qmf_AviFile* avi_man_GetThumPictHandle(avi_AviFileManager*) { return nullptr; }
 uint32_t avi_agent_GetState(avi_AVIndexAgent*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_PrintStatus(avi_AVIndexAgent*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_Dump(avi_AVIndexAgent*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_GetModTimes(avi_AVIndexAgent*, avi_DateTime*, avi_DateTime*, avi_DateTime*) {
     return AVI_ERR_INTERNAL;
 }
 uint32_t avi_edit_GetState(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_PrintStatus(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_DumpAVIndexEditor(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_bkcache_NewBackupCache(qmf_AviFile*, void*, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_bkcache_DeleteBackupCache(qmf_AviFile*) { return AVI_ERR_INTERNAL; }

@@ -1,12 +1,12 @@
-// The allocation bitmap on the host: the attribute's bytes are held whole in memory
+// The allocation bitmap on the host: the byte array's bytes are held whole in memory
 // (the camera keeps one window of them) and every change is written through to the
-// attribute at once.
+// byte array at once.
 #include <cstring>
 
 #include "avindex/lib/avi_lib.h"
 
 struct qmf_AviBitmap {
-    qmf_AviIndex* index;
+    qmf_AviDb* db;
     qmf_AviEntryId entry;
     uint32_t bound;
     uint32_t limit;        // bits that may be handed out (1 .. limit)
@@ -37,7 +37,7 @@ uint32_t avi_load_bytes(qmf_AviBitmap* bm) {
     if (bm->storedBytes == 0) return 0;
     bm->bytes = static_cast<unsigned char*>(qmf_avi_Calloc(bm->storedBytes));
     if (bm->bytes == nullptr) return QMF_AVI_ERR_NO_MEMORY;
-    return qmf_AviIndex_ReadBitmapAttr(bm->index, bm->entry, 0, bm->storedBytes, bm->bytes);
+    return qmf_AviPeda_ReadBytes(bm->db, bm->entry, 0, bm->storedBytes, bm->bytes);
 }
 
 uint32_t avi_change_range(qmf_AviBitmap* bm, uint32_t a, uint32_t b, bool on) {
@@ -45,16 +45,16 @@ uint32_t avi_change_range(qmf_AviBitmap* bm, uint32_t a, uint32_t b, bool on) {
     if (a < 1 || a > b || b > bm->bitCapacity) return QMF_AVI_ERR_RANGE;
     for (uint32_t n = a; n <= b; ++n) avi_set_bit(bm, n, on);
     uint32_t first = (a - 1) / 8, last = (b - 1) / 8;
-    return qmf_AviIndex_WriteBitmapAttr(bm->index, bm->entry, first, last - first + 1, bm->bytes + first);
+    return qmf_AviPeda_WriteBytes(bm->db, bm->entry, first, last - first + 1, bm->bytes + first);
 }
 
 }  // namespace
 
-uint32_t qmf_AviBitmap_New(qmf_AviIndex* index, uint32_t windowSize, qmf_AviBitmap** out) {
-    if (out == nullptr || index == nullptr || windowSize == 0) return QMF_AVI_ERR_BAD_ARGUMENT;
+uint32_t qmf_AviBitmap_New(qmf_AviDb* db, uint32_t windowSize, qmf_AviBitmap** out) {
+    if (out == nullptr || db == nullptr || windowSize == 0) return QMF_AVI_ERR_BAD_ARGUMENT;
     qmf_AviBitmap* bm = static_cast<qmf_AviBitmap*>(qmf_avi_Calloc(sizeof(qmf_AviBitmap)));
     if (bm == nullptr) return QMF_AVI_ERR_NO_MEMORY;
-    bm->index = index;
+    bm->db = db;
     bm->windowSize = windowSize;
     *out = bm;
     return 0;
@@ -69,7 +69,7 @@ uint32_t qmf_AviBitmap_Delete(qmf_AviBitmap* bitmap) {
 
 uint32_t qmf_AviBitmap_Create(qmf_AviBitmap* bitmap, qmf_AviEntryId entry) {
     if (bitmap == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
-    uint32_t r = qmf_AviIndex_CreateBitmapAttr(bitmap->index, entry);
+    uint32_t r = qmf_AviPeda_AddByteArray(bitmap->db, entry);
     if (r != 0) return r;
     qmf_avi_Free(bitmap->bytes);
     bitmap->bytes = nullptr;
@@ -82,7 +82,7 @@ uint32_t qmf_AviBitmap_Create(qmf_AviBitmap* bitmap, qmf_AviEntryId entry) {
 uint32_t qmf_AviBitmap_Attach(qmf_AviBitmap* bitmap, qmf_AviEntryId entry, uint32_t highest) {
     if (bitmap == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
     uint32_t stored = 0;
-    uint32_t r = qmf_AviIndex_GetBitmapAttrSize(bitmap->index, entry, &stored);
+    uint32_t r = qmf_AviPeda_GetByteArraySize(bitmap->db, entry, &stored);
     if (r != 0) return r;
     if (stored > 0x1FFFFFFFu || highest > stored * 8) return QMF_AVI_ERR_MISSING;  // a damaged map entry
     bitmap->entry = entry;
@@ -123,7 +123,7 @@ uint32_t qmf_AviBitmap_Extend(qmf_AviBitmap* bitmap, uint32_t bytes) {
     uint32_t r = 0;
     for (uint32_t left = bytes; left > 0 && r == 0;) {
         uint32_t piece = left < chunk ? left : chunk;
-        r = qmf_AviIndex_AppendBitmapAttr(bitmap->index, bitmap->entry, piece, zeros);
+        r = qmf_AviPeda_AppendBytes(bitmap->db, bitmap->entry, piece, zeros);
         left -= piece;
     }
     qmf_avi_Free(zeros);

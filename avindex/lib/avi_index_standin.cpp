@@ -1,5 +1,6 @@
 // What the rest of the library offers the lower layer, until the index object and its
-// entries are built: attribute 308 is held per index object and entry in host memory,
+// entries are built: the byte array (tag 308) is held per database core and entry in
+// host memory,
 // and the index object's API, the record container and the block-chain cache answer
 // the internal-failure result 10.
 #include <map>
@@ -13,7 +14,7 @@ namespace {
 
 struct AviAttrStore {
     sys::Mutex lock;
-    std::map<std::pair<const qmf_AviIndex*, qmf_AviEntryId>, std::vector<unsigned char>> attrs;
+    std::map<std::pair<const qmf_AviDb*, qmf_AviEntryId>, std::vector<unsigned char>> attrs;
 };
 AviAttrStore& avi_attr_store() {
     static AviAttrStore* store = new AviAttrStore;
@@ -21,7 +22,7 @@ AviAttrStore& avi_attr_store() {
 }
 
 template <typename F>
-uint32_t avi_with_attr(qmf_AviIndex* index, qmf_AviEntryId entry, F f) {
+uint32_t avi_with_attr(qmf_AviDb* index, qmf_AviEntryId entry, F f) {
     if (index == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
     AviAttrStore& store = avi_attr_store();
     store.lock.lock();
@@ -37,7 +38,7 @@ bool avi_attr_range(const std::vector<unsigned char>& a, uint32_t offset, uint32
 
 }  // namespace
 
-uint32_t qmf_AviIndex_CreateBitmapAttr(qmf_AviIndex* index, qmf_AviEntryId entry) {
+uint32_t qmf_AviPeda_AddByteArray(qmf_AviDb* index, qmf_AviEntryId entry) {
     if (index == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
     if (entry == 0) return QMF_AVI_ERR_MISSING;
     AviAttrStore& store = avi_attr_store();
@@ -47,7 +48,7 @@ uint32_t qmf_AviIndex_CreateBitmapAttr(qmf_AviIndex* index, qmf_AviEntryId entry
     return 0;
 }
 
-uint32_t qmf_AviIndex_GetBitmapAttrSize(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* bytes) {
+uint32_t qmf_AviPeda_GetByteArraySize(qmf_AviDb* index, qmf_AviEntryId entry, uint32_t* bytes) {
     if (bytes == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
     return avi_with_attr(index, entry, [&](std::vector<unsigned char>& a) {
         *bytes = static_cast<uint32_t>(a.size());
@@ -55,8 +56,8 @@ uint32_t qmf_AviIndex_GetBitmapAttrSize(qmf_AviIndex* index, qmf_AviEntryId entr
     });
 }
 
-uint32_t qmf_AviIndex_ReadBitmapAttr(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t offset, uint32_t length,
-                                     void* buffer) {
+uint32_t qmf_AviPeda_ReadBytes(qmf_AviDb* index, qmf_AviEntryId entry, uint32_t offset, uint32_t length,
+                               void* buffer) {
     if (buffer == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
     return avi_with_attr(index, entry, [&](std::vector<unsigned char>& a) {
         if (!avi_attr_range(a, offset, length)) return uint32_t(QMF_AVI_ERR_RANGE);
@@ -65,8 +66,8 @@ uint32_t qmf_AviIndex_ReadBitmapAttr(qmf_AviIndex* index, qmf_AviEntryId entry, 
     });
 }
 
-uint32_t qmf_AviIndex_WriteBitmapAttr(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t offset, uint32_t length,
-                                      const void* buffer) {
+uint32_t qmf_AviPeda_WriteBytes(qmf_AviDb* index, qmf_AviEntryId entry, uint32_t offset, uint32_t length,
+                                const void* buffer) {
     if (buffer == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
     return avi_with_attr(index, entry, [&](std::vector<unsigned char>& a) {
         if (!avi_attr_range(a, offset, length)) return uint32_t(QMF_AVI_ERR_RANGE);
@@ -76,8 +77,7 @@ uint32_t qmf_AviIndex_WriteBitmapAttr(qmf_AviIndex* index, qmf_AviEntryId entry,
     });
 }
 
-uint32_t qmf_AviIndex_AppendBitmapAttr(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t length,
-                                       const void* source) {
+uint32_t qmf_AviPeda_AppendBytes(qmf_AviDb* index, qmf_AviEntryId entry, uint32_t length, const void* source) {
     if (source == nullptr && length != 0) return QMF_AVI_ERR_BAD_ARGUMENT;
     return avi_with_attr(index, entry, [&](std::vector<unsigned char>& a) {
         const unsigned char* b = static_cast<const unsigned char*>(source);

@@ -17,8 +17,7 @@
 //   - the allocation bitmap;
 //   - the index object's flat API, the record container and the block-chain cache, so far
 //     the functions their first callers need;
-//   - a marked block of the names callers use that the library offers under no other
-//     name.
+//   - the entries' byte-array sub-records, which hold the bitmaps.
 // avindex/README.md lists the names older callers use and the names here they map onto.
 #pragma once
 
@@ -55,6 +54,7 @@ constexpr uint32_t QMF_AVI_IO_ERR_NOT_FOUND = 8457;  // the file interface's "no
 typedef uint32_t qmf_AviEntryId;
 
 struct qmf_AviIndex;  // the index object, first argument of every qmf_AviApi_ function
+struct qmf_AviDb;     // the database core under the index object: records, areas, entries
 
 // ---- memory port, comparison, error hook --------------------------------------------------
 
@@ -265,9 +265,10 @@ uint32_t qmf_AviLinkCacheSet_Find(const qmf_AviLinkCacheSet* set, uint32_t head,
 // ---- allocation bitmap --------------------------------------------------------------------
 
 // One bit per record of a table, bit n (from 1) being bit 7 - ((n - 1) mod 8) of byte
-// (n - 1) / 8, stored in attribute 308 of one index entry. A set bit: the record is taken.
+// (n - 1) / 8, stored in the byte array (tag 308) of one entry of the database core. A set
+// bit: the record is taken.
 struct qmf_AviBitmap;
-uint32_t qmf_AviBitmap_New(qmf_AviIndex* index, uint32_t windowSize, qmf_AviBitmap** out);
+uint32_t qmf_AviBitmap_New(qmf_AviDb* db, uint32_t windowSize, qmf_AviBitmap** out);
 uint32_t qmf_AviBitmap_Delete(qmf_AviBitmap* bitmap);
 uint32_t qmf_AviBitmap_Create(qmf_AviBitmap* bitmap, qmf_AviEntryId entry);
 uint32_t qmf_AviBitmap_Attach(qmf_AviBitmap* bitmap, qmf_AviEntryId entry, uint32_t highest);
@@ -336,18 +337,14 @@ struct qmf_AviChainCache;
 uint32_t qmf_AviChainCache_New(qmf_AviBlockFile* blocks, uint32_t size, qmf_AviChainCache** out);
 uint32_t qmf_AviChainCache_Delete(qmf_AviChainCache* cache);
 
-// ---- names callers use that the library offers under no other name ------------------------
-// Attribute 308 of an entry (the allocation bitmap's bytes), reached through the entry's
-// byte-array sub-record of that tag.
+// ---- entry sub-records: the byte array (tag 308) ---------------------------------------------
+// The allocation bitmap's bytes. Each takes the database core and an entry id; 9 when the
+// entry has no byte array; reads and writes need position < size and position + count <=
+// size (12 otherwise).
 
-// Creates the empty attribute on the entry.
-uint32_t qmf_AviIndex_CreateBitmapAttr(qmf_AviIndex* index, qmf_AviEntryId entry);
-// 9 when the entry has none.
-uint32_t qmf_AviIndex_GetBitmapAttrSize(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* bytes);
-// 12 when offset >= the length or offset + length exceeds it; 9 when absent.
-uint32_t qmf_AviIndex_ReadBitmapAttr(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t offset, uint32_t length,
-                                     void* buffer);
-uint32_t qmf_AviIndex_WriteBitmapAttr(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t offset, uint32_t length,
-                                      const void* buffer);
-uint32_t qmf_AviIndex_AppendBitmapAttr(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t length,
-                                       const void* source);
+uint32_t qmf_AviPeda_AddByteArray(qmf_AviDb* db, qmf_AviEntryId entry);
+uint32_t qmf_AviPeda_GetByteArraySize(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* size);
+uint32_t qmf_AviPeda_AppendBytes(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t count, const void* bytes);
+uint32_t qmf_AviPeda_ReadBytes(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t position, uint32_t count, void* out);
+uint32_t qmf_AviPeda_WriteBytes(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t position, uint32_t count,
+                                const void* bytes);

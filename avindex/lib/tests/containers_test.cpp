@@ -180,13 +180,13 @@ TEST_F(AviLinkCacheSet, ANinthHeadTakesTheLeastRecentlyUsedEntry) {
 
 namespace {
 
-qmf_AviIndex* avi_fake_index(int& storage) { return reinterpret_cast<qmf_AviIndex*>(&storage); }
+qmf_AviDb* avi_fake_db(int& storage) { return reinterpret_cast<qmf_AviDb*>(&storage); }
 
 }  // namespace
 
 TEST_F(AviBitmap, SetsBitsMostSignificantFirstAndWritesThemThrough) {
     int storage = 0;
-    qmf_AviIndex* index = avi_fake_index(storage);
+    qmf_AviDb* index = avi_fake_db(storage);
     qmf_AviBitmap* bm = nullptr;
     EXPECT_EQ(qmf_AviBitmap_New(nullptr, 4096, &bm), 6u);
     EXPECT_EQ(qmf_AviBitmap_New(index, 0, &bm), 6u);
@@ -200,7 +200,7 @@ TEST_F(AviBitmap, SetsBitsMostSignificantFirstAndWritesThemThrough) {
     EXPECT_EQ(changed, 1u);
     EXPECT_EQ(high, 3u);
     uint8_t stored[2] = {};
-    ASSERT_EQ(qmf_AviIndex_ReadBitmapAttr(index, 40, 0, 2, stored), 0u);
+    ASSERT_EQ(qmf_AviPeda_ReadBytes(index, 40, 0, 2, stored), 0u);
     EXPECT_EQ(stored[0], 224);
     EXPECT_EQ(qmf_AviBitmap_SetRange(bm, 0, 3, &changed, &high), 12u);
     EXPECT_EQ(qmf_AviBitmap_SetRange(bm, 3, 17, &changed, &high), 12u);  // past the 16 stored bits
@@ -224,7 +224,7 @@ TEST_F(AviBitmap, SetsBitsMostSignificantFirstAndWritesThemThrough) {
 
 TEST_F(AviBitmap, FindsRunsAndSaysWhenTheAttributeMustGrow) {
     int storage = 0;
-    qmf_AviIndex* index = avi_fake_index(storage);
+    qmf_AviDb* index = avi_fake_db(storage);
     qmf_AviBitmap* bm = nullptr;
     ASSERT_EQ(qmf_AviBitmap_New(index, 4096, &bm), 0u);
     ASSERT_EQ(qmf_AviBitmap_Create(bm, 7), 0u);

@@ -35,3 +35,38 @@ TEST_F(AviInterface, WhatIsNotBuiltAnswersInternalFailure) {
     qmf_AviChainCache* cc = nullptr;
     EXPECT_EQ(qmf_AviChainCache_New(nullptr, 64, &cc), 6u);
 }
+
+TEST_F(AviInterface, NullObjectsAreRefusedNotFollowed) {
+    uint32_t u = 0;
+    int32_t i = 0;
+    uint8_t b[4] = {};
+    qmf_AviBlockExtent e{};
+    const uint32_t results[] = {
+        qmf_AviPagedArray_GetCount(nullptr, &u),
+        qmf_AviPagedArray_Get(nullptr, 0, b),
+        qmf_AviPagedArray_Insert(nullptr, 0, b),
+        qmf_AviPagedArray_Remove(nullptr, 0),
+        qmf_AviStack_Push(nullptr, b),
+        qmf_AviStack_Pop(nullptr, b),
+        qmf_AviBlockFile_AttachRegion(nullptr, nullptr, 0, 1),
+        qmf_AviBlockFile_AppendZeroRecords(nullptr, 1),
+        qmf_AviBlockFile_MoveExtent(nullptr, 0, 0),
+        qmf_AviBlockFile_GetExtent(nullptr, 0, &e),
+        qmf_AviBlockFile_ReadU32(nullptr, 1, 0, &u),
+        qmf_AviBlockFile_Flush(nullptr),
+        qmf_AviLinkCacheSet_GetNth(nullptr, 1, 0, &u),
+        qmf_AviLinkCacheSet_Find(nullptr, 1, &i),
+        qmf_AviBitmap_Create(nullptr, 1),
+        qmf_AviBitmap_FindFree(nullptr, 1, &u),
+        qmf_AviBitmap_Extend(nullptr, 1),
+        qmf_AviPeda_GetByteArraySize(nullptr, 1, &u),
+        qmf_AviPeda_ReadBytes(nullptr, 1, 0, 1, b),
+        qmf_AviApi_ReadPropFile(nullptr, nullptr, nullptr, nullptr),
+    };
+    for (size_t k = 0; k < sizeof results / sizeof results[0]; ++k) EXPECT_EQ(results[k], 4u) << "call " << k;
+    EXPECT_EQ(qmf_AviPagedArray_Delete(nullptr), 0u);
+    EXPECT_EQ(qmf_AviBlockFile_Delete(nullptr), 0u);
+    EXPECT_EQ(qmf_avi_FRead(b, 1, nullptr), 0u);
+    EXPECT_EQ(qmf_avi_FSeek(nullptr, 0, 0), 4114u);
+    EXPECT_EQ(qmf_avi_DateToSeconds(nullptr, &i, &u), 6u);
+}
