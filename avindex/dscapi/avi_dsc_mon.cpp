@@ -125,21 +125,15 @@ void AviDscMon::Print(int prefixKind, int errorFlag, const char* format, ...) {
     va_end(values);
 }
 
-void AviDscMon::PrintStart(int prefixKind, const char* name) {
-    CheckInit();
-    s_monMsgId->PutTag();
-    s_monMsgId->PutStr(avi_prefix(prefixKind));
-    s_monMsgId->PutStr(name != nullptr ? name : "");
-    s_monMsgId->PutStr(" : START");
-    s_monMsgId->PutCrLf();
-}
+void AviDscMon::PrintStart(int prefixKind, const char* name) { PrintStartEnd(prefixKind, name, " : START"); }
+void AviDscMon::PrintEnd(int prefixKind, const char* name) { PrintStartEnd(prefixKind, name, " : END"); }
 
-void AviDscMon::PrintEnd(int prefixKind, const char* name) {
+void AviDscMon::PrintStartEnd(int prefixKind, const char* name, const char* what) {
     CheckInit();
     s_monMsgId->PutTag();
     s_monMsgId->PutStr(avi_prefix(prefixKind));
     s_monMsgId->PutStr(name != nullptr ? name : "");
-    s_monMsgId->PutStr(" : END");
+    s_monMsgId->PutStr(what);
     s_monMsgId->PutCrLf();
 }
 

@@ -58,6 +58,7 @@ private:
     static int AllLogCmd(long argc, char** argv);
     static int FlashCmd(long argc, char** argv);
     static void ShowUsage(const char* name);
+    static void PrintStartEnd(int prefixKind, const char* name, const char* what);
 
     static const char s_cmdName[4];
     static const char s_cmdHelpMsg[];
