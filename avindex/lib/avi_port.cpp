@@ -291,7 +291,7 @@ uint32_t qmf_avi_FGetFileSize(qmf_AviFile* stream) {
         return kQmfAviNoFileSize;
     }
     posix::lseek(fd, here, SEEK_SET);
-    if (static_cast<uint64_t>(end) >= 0xFFFFFFFFull) {
+    if (static_cast<uint64_t>(end) >= (1ull << 32)) {
         avi_stream_fail(stream, QMF_AVI_IO_ERR_SIZE_BEYOND_32);
         return kQmfAviNoFileSize;
     }
