@@ -1,5 +1,9 @@
-// The library's interface: each name its users call is one function, and what is not
-// built yet answers the internal-failure result, never success.
+// The library's interface: it compiles alone (included first here), each name its users
+// call is one function, and what is not built yet answers the internal-failure result,
+// never success.
+#include "avindex/lib/avi_lib.h"
+#include "avindex/lib/avi_host_port.h"
+
 #include <gtest/gtest.h>
 
 #include "avindex/lib/tests/avi_test_files.h"
