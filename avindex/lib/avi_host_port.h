@@ -1,7 +1,8 @@
-// Controls of the library's memory port and error hook on the host: what the accessor's
+// Controls of the library's memory port, stdio port and error hook on the host: what the accessor's
 // registration gives a thread on the camera (a managed heap), a thread gets here from
 // qmf_avi_HostHeap_Attach. Tests use the counters and the failure hook to check that
-// every allocation is given back and that each failing allocation is reported.
+// every allocation is given back and that each failing allocation or transfer is
+// reported.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,15 @@ void qmf_avi_HostHeap_FailNth(uint32_t n);
 uint32_t qmf_avi_HostHeap_AllocationCount();
 // Blocks of the calling thread's heap not yet freed.
 uint32_t qmf_avi_HostHeap_LiveBlocks();
+
+// Makes the n-th write (qmf_avi_FWrite, and so every write of the port) or read of the
+// calling thread from now fail (1 = the next) as a refused transfer of the file
+// interface: 0 bytes and an I/O error left pending. 0 turns the hook off.
+void qmf_avi_HostFile_FailNthWrite(uint32_t n);
+void qmf_avi_HostFile_FailNthRead(uint32_t n);
+// Writes and reads the calling thread's streams have made so far.
+uint32_t qmf_avi_HostFile_WriteCount();
+uint32_t qmf_avi_HostFile_ReadCount();
 
 // The error events qmf_avi_TraceError recorded, oldest first (at most the last 256).
 struct qmf_AviTraceEvent {

@@ -26,6 +26,14 @@ struct AviHostHeap {
 };
 thread_local AviHostHeap* t_aviHeap = nullptr;
 
+// Transfers of the calling thread's streams, and the one to refuse (0 = none).
+struct AviHostTransfers {
+    uint32_t writes = 0, reads = 0;
+    uint32_t failWriteAt = 0, failReadAt = 0;
+};
+thread_local AviHostTransfers t_aviTransfers;
+constexpr uint32_t kAviRefusedTransfer = 0x2000u + EIO;
+
 // Every block carries its size in front, so Free can count the bytes it gives back.
 constexpr size_t kAviBlockHeader = 16;
 
@@ -116,6 +124,15 @@ void qmf_avi_HostHeap_FailNth(uint32_t n) {
 
 uint32_t qmf_avi_HostHeap_AllocationCount() { return t_aviHeap ? t_aviHeap->allocations : 0; }
 uint32_t qmf_avi_HostHeap_LiveBlocks() { return t_aviHeap ? t_aviHeap->liveBlocks : 0; }
+
+void qmf_avi_HostFile_FailNthWrite(uint32_t n) {
+    t_aviTransfers.failWriteAt = n == 0 ? 0 : t_aviTransfers.writes + n;
+}
+void qmf_avi_HostFile_FailNthRead(uint32_t n) {
+    t_aviTransfers.failReadAt = n == 0 ? 0 : t_aviTransfers.reads + n;
+}
+uint32_t qmf_avi_HostFile_WriteCount() { return t_aviTransfers.writes; }
+uint32_t qmf_avi_HostFile_ReadCount() { return t_aviTransfers.reads; }
 
 // ---- error hook -------------------------------------------------------------------------
 
@@ -227,6 +244,10 @@ uint32_t qmf_avi_FRead(void* buffer, uint32_t length, qmf_AviFile* stream) {
         avi_stream_fail(stream, QMF_AVI_IO_ERR_ARGUMENT);
         return 0;
     }
+    if (++t_aviTransfers.reads == t_aviTransfers.failReadAt) {
+        avi_stream_fail(stream, kAviRefusedTransfer);
+        return 0;
+    }
     uint32_t done = 0;
     while (done < length) {
         ssize_t n = posix::read(avi_fd(stream), static_cast<char*>(buffer) + done, length - done);
@@ -244,6 +265,10 @@ uint32_t qmf_avi_FWrite(const void* data, uint32_t length, qmf_AviFile* stream) 
     if (stream == nullptr) return 0;
     if (data == nullptr || stream->handle == nullptr || length == 0) {
         avi_stream_fail(stream, QMF_AVI_IO_ERR_ARGUMENT);
+        return 0;
+    }
+    if (++t_aviTransfers.writes == t_aviTransfers.failWriteAt) {
+        avi_stream_fail(stream, kAviRefusedTransfer);
         return 0;
     }
     uint32_t done = 0;

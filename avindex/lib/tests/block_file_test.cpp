@@ -123,3 +123,26 @@ TEST_F(AviBlockFile, EachFailedAllocationIsReportedAndLeaksNothing) {
         EXPECT_EQ(qmf_avi_HostHeap_LiveBlocks(), 0u) << n;
     }
 }
+
+TEST_F(AviBlockFile, EachRefusedWriteIsReportedAsAnIoFailure) {
+    qmf_AviFile* f = open_new("refused");
+    qmf_AviBlockFile* bf = nullptr;
+    ASSERT_EQ(qmf_AviBlockFile_New(16, 1, 0, 0, 16, &bf), 0u);
+    // Four zero-filled blocks take four writes of the 16-byte buffer; refuse each in turn.
+    for (uint32_t n = 1; n <= 4; ++n) {
+        qmf_avi_HostFile_FailNthWrite(n);
+        EXPECT_EQ(qmf_AviBlockFile_AddZeroRegion(bf, f, 0, 4), 2u) << n;
+        qmf_avi_HostFile_FailNthWrite(0);
+        EXPECT_NE(qmf_avi_PopAviIOError(f), 0u);
+        uint32_t count = 0;
+        qmf_AviBlockFile_GetRecordCount(bf, &count);
+        EXPECT_EQ(count, 0u);  // nothing mapped after a failed fill
+    }
+    ASSERT_EQ(qmf_AviBlockFile_AddZeroRegion(bf, f, 0, 4), 0u);
+    qmf_avi_HostFile_FailNthRead(1);
+    uint32_t v = 0;
+    EXPECT_EQ(qmf_AviBlockFile_ReadU32(bf, 2, 0, &v), 2u);
+    qmf_avi_HostFile_FailNthRead(0);
+    EXPECT_EQ(qmf_AviBlockFile_ReadU32(bf, 2, 0, &v), 0u);
+    qmf_AviBlockFile_Delete(bf);
+}
