@@ -67,3 +67,510 @@ uint32_t avi_sdk_GetPropFileHeader(CS_AviAcsr* owner, uint32_t* a, uint32_t* b, 
                                    uint16_t* d);                                     // 0x8018
 uint32_t avi_sdk_GetFormatSupport(CS_AviAcsr* owner, int32_t* majorSupported,
                                   int32_t* minorSupported);                          // 0x8019
+
+// ---- the other wrappers, by group ---------------------------------------------------------
+// Argument lists as the wrappers' own tables describe them (after the owner); a value
+// whose width they do not give is 32-bit, an entry is its entry id, a record the caller's
+// record. Wrappers over the index object, the reconstructor and the registrar layer come
+// first, then the index-wide values, the entry tree, entry attributes, play lists and
+// collections, special entries and extension data, and the file and growth services.
+
+// 0x81A8
+uint32_t avi_sdk_SetEntryItem9(CS_AviAcsr* owner, qmf_AviEntryId entryId, uint32_t value, const void* itemRecord);
+uint32_t avi_sdk_GetEntryItem9(CS_AviAcsr* owner, qmf_AviEntryId entryId, uint32_t* existsFlag, uint32_t* value,
+                               void* itemRecord);  // 0x81A7
+uint32_t avi_sdk_DeleteEntryItem8(CS_AviAcsr* owner, qmf_AviEntryId entryId);  // 0x817C
+uint32_t avi_sdk_SetEntryItem8(CS_AviAcsr* owner, qmf_AviEntryId entryId, uint32_t value);  // 0x817B
+// 0x817A
+uint32_t avi_sdk_GetEntryItem8(CS_AviAcsr* owner, qmf_AviEntryId entryId, uint32_t* existsFlag, uint32_t* value);
+uint32_t avi_sdk_DeleteEntryItem7(CS_AviAcsr* owner, qmf_AviEntryId entryId);  // 0x8179
+uint32_t avi_sdk_SetEntryItem7(CS_AviAcsr* owner, qmf_AviEntryId entryId, uint32_t value);  // 0x8178
+// 0x8177
+uint32_t avi_sdk_GetEntryItem7(CS_AviAcsr* owner, qmf_AviEntryId entryId, uint32_t* existsFlag, uint32_t* value);
+uint32_t avi_sdk_DeleteEntryItem6(CS_AviAcsr* owner, qmf_AviEntryId entryId);  // 0x8176
+uint32_t avi_sdk_GetEntryItem6(CS_AviAcsr* owner, qmf_AviEntryId entryId, uint32_t* existsFlag, uint8_t* firstByte,
+                               uint8_t* secondByte);  // 0x8174
+uint32_t avi_sdk_DeleteEntryItem4(CS_AviAcsr* owner, qmf_AviEntryId entryId);  // 0x816E
+uint32_t avi_sdk_SetEntryItem4(CS_AviAcsr* owner, qmf_AviEntryId entryId, uint16_t value);  // 0x816D
+// 0x816C
+uint32_t avi_sdk_GetEntryItem4(CS_AviAcsr* owner, qmf_AviEntryId entryId, uint32_t* existsFlag, uint16_t* value);
+uint32_t avi_sdk_DeleteEntryItem5(CS_AviAcsr* owner, qmf_AviEntryId entryId);  // 0x816B
+uint32_t avi_sdk_SetEntryItem5(CS_AviAcsr* owner, qmf_AviEntryId entryId, uint32_t flag, uint32_t value);  // 0x816A
+uint32_t avi_sdk_GetEntryItem5(CS_AviAcsr* owner, qmf_AviEntryId entryId, uint32_t* existsFlag, uint32_t* flag,
+                               uint32_t* value);  // 0x8169
+uint32_t avi_sdk_GetSubEntryTableAInfo(CS_AviAcsr* owner, qmf_AviEntryId subEntryId, uint32_t* existsFlag,
+                                       void* tableInformationRecord);  // 0x819A
+uint32_t avi_sdk_SetSubEntryTableAInfo(CS_AviAcsr* owner, qmf_AviEntryId subEntryId,
+                                       const void* sevenFieldsTableInformation);  // 0x8199
+// 0x8190
+uint32_t avi_sdk_AppendSubEntryTableC(CS_AviAcsr* owner, qmf_AviEntryId subEntryId, const uint32_t* elementArray);
+uint32_t avi_sdk_ReadSubEntryTableB(CS_AviAcsr* owner, qmf_AviEntryId subEntryId, uint32_t startIndex, uint32_t count,
+                                    uint32_t* elementArray);  // 0x818D
+uint32_t avi_sdk_WriteSubEntryTableB(CS_AviAcsr* owner, qmf_AviEntryId subEntryId, uint32_t count,
+                                     const uint32_t* elementArray);  // 0x818C
+uint32_t avi_sdk_GetSubEntryTableBInfo(CS_AviAcsr* owner, qmf_AviEntryId subEntryId, uint32_t* existsFlag,
+                                       void* tableBInformationRecord);  // 0x818A
+uint32_t avi_sdk_ReadSubEntryTableC(CS_AviAcsr* owner, qmf_AviEntryId subEntryId, uint32_t startIndex, uint32_t count,
+                                    uint32_t* elementArray);  // 0x8189
+uint32_t avi_sdk_WriteSubEntryTableC(CS_AviAcsr* owner, qmf_AviEntryId subEntryId, uint32_t count,
+                                     const uint32_t* elementArray);  // 0x8188
+// 0x8187
+uint32_t avi_sdk_SetSubEntryTableCInfo(CS_AviAcsr* owner, qmf_AviEntryId subEntryId, const void* tenFieldsTableC);
+uint32_t avi_sdk_GetSubEntryTableCInfo(CS_AviAcsr* owner, qmf_AviEntryId subEntryId, uint32_t* existsFlag,
+                                       void* tableCInformationRecord);  // 0x8186
+uint32_t avi_sdk_ReadSubEntryTableD(CS_AviAcsr* owner, qmf_AviEntryId subEntryId, uint32_t startIndex, uint32_t count,
+                                    uint32_t* elementArray);  // 0x813D
+uint32_t avi_sdk_WriteSubEntryTableD(CS_AviAcsr* owner, qmf_AviEntryId subEntryId, uint32_t count,
+                                     const uint32_t* elementArray);  // 0x813C
+uint32_t avi_sdk_GetSubEntryTableDInfo(CS_AviAcsr* owner, qmf_AviEntryId subEntryId, uint32_t* existsFlag,
+                                       void* tableDInformationRecord);  // 0x813B
+// 0x813A
+uint32_t avi_sdk_SetSubEntryTableDInfo(CS_AviAcsr* owner, qmf_AviEntryId subEntryId, const void* fiveFieldsTableD);
+uint32_t avi_sdk_GetSubEntryList(CS_AviAcsr* owner, qmf_AviEntryId entryId, uint32_t startIndex, uint32_t count,
+                                 uint32_t* idArray);  // 0x8139
+uint32_t avi_sdk_GetSubEntryCount(CS_AviAcsr* owner, qmf_AviEntryId entryId, uint32_t* count);  // 0x8138
+uint32_t avi_sdk_DeleteSubEntry(CS_AviAcsr* owner, qmf_AviEntryId subEntryId);  // 0x8137
+uint32_t avi_sdk_NewSubEntry(CS_AviAcsr* owner, qmf_AviEntryId parentEntryId, void* object, uint32_t value,
+                             uint32_t kind, qmf_AviEntryId* newSubEntryId);  // 0x8136
+uint32_t avi_sdk_SetTopEntryValue(CS_AviAcsr* owner, qmf_AviEntryId entryId, uint32_t value);  // 0x8184
+// 0x8183
+uint32_t avi_sdk_GetTopEntryValue(CS_AviAcsr* owner, qmf_AviEntryId entryId, uint32_t* flag, uint32_t* value);
+// 0x8173
+uint32_t avi_sdk_RegisterContentEntry(CS_AviAcsr* owner, uint32_t registrationValues, qmf_AviEntryId* newEntryId);
+uint32_t avi_sdk_MoveEntry(CS_AviAcsr* owner, qmf_AviEntryId entryId, qmf_AviEntryId targetEntryId, uint32_t position,
+                           void* object);  // 0x8171
+uint32_t avi_sdk_LinkEntry(CS_AviAcsr* owner, qmf_AviEntryId entryId, uint32_t value, void* object,
+                           qmf_AviEntryId entryIdToLink);  // 0x8168
+// 0x8167
+uint32_t avi_sdk_NewChildEntry(CS_AviAcsr* owner, qmf_AviEntryId parentEntryId, uint32_t value, void* object,
+                               uint32_t type, uint32_t value2, const void* name, qmf_AviEntryId* newEntryId);
+
+uint32_t avi_sdk_DeleteReconstructor(CS_AviAcsr* owner);
+uint32_t avi_sdk_EndInconsistencyRegister(CS_AviAcsr* owner);  // 0x8161
+// 0x8160
+uint32_t avi_sdk_RunInconsistencyDcfRegister(CS_AviAcsr* owner, const char* path, uint32_t timeZoneFieldDate,
+                                             uint32_t creationTime, uint32_t modificationTime,
+                                             const void* profileRecord, uint8_t value, uint32_t value2,
+                                             void* pointerValue, uint32_t gpsFlag, const void* gpsRecordLibraryS);
+uint32_t avi_sdk_GetNextInconsistencyRegFilePath(CS_AviAcsr* owner, void* bufferLength, void* pathBuffer);  // 0x815D
+uint32_t avi_sdk_GetNextInconsistencyRegAvcHdContentId(CS_AviAcsr* owner, uint32_t* valueA, uint32_t* valueB,
+                                                       uint32_t* valueC);  // 0x815C
+uint32_t avi_sdk_BeginInconsistencyRegister(CS_AviAcsr* owner, uint32_t contentKind, uint32_t* count);  // 0x815B
+uint32_t avi_sdk_GetInconsistencyRegRemoveList(CS_AviAcsr* owner, uint32_t startIndex, uint32_t count,
+                                               uint32_t* valueArray);  // 0x815A
+uint32_t avi_sdk_EndInconsistencyRegRemove(CS_AviAcsr* owner);  // 0x8159
+uint32_t avi_sdk_RunInconsistencyRegRemove(CS_AviAcsr* owner, uint32_t maximumCount, uint32_t* doneCount);  // 0x8158
+uint32_t avi_sdk_BeginInconsistencyRegRemove(CS_AviAcsr* owner, uint32_t contentKind, uint32_t* count);  // 0x8157
+uint32_t avi_sdk_EndInconsistencyRealContentInfoLoad(CS_AviAcsr* owner);  // 0x8156
+uint32_t avi_sdk_RunInconsistencyRealContentInfoLoad(CS_AviAcsr* owner, uint32_t registerFlag, uint32_t timeZoneField,
+                                                     uint32_t timeSeconds);  // 0x8155
+// 0x8154
+uint32_t avi_sdk_BeginInconsistencyRealContentInfoLoad(CS_AviAcsr* owner, uint32_t contentKind, uint32_t* count);
+uint32_t avi_sdk_GetInconsistencyContentInfo(CS_AviAcsr* owner, uint32_t contentKind, uint32_t* listPointer,
+                                             uint32_t* count);  // 0x8153
+uint32_t avi_sdk_GetInconsistencyRealContentCount(CS_AviAcsr* owner, uint32_t contentKind, uint32_t* value,
+                                                  uint32_t* count);  // 0x8152
+uint32_t avi_sdk_EndInconsistencyRealAvcHdContentInfoLoad(CS_AviAcsr* owner);  // 0x8151
+uint32_t avi_sdk_BeginInconsistencyRealAvcHdContentInfoLoad(CS_AviAcsr* owner, uint32_t* count);  // 0x814F
+uint32_t avi_sdk_EndInconsistencyAviAvcHdContentInfoLoad(CS_AviAcsr* owner);  // 0x814E
+uint32_t avi_sdk_RunInconsistencyAviAvcHdContentInfoLoad(CS_AviAcsr* owner, uint32_t maximumCount,
+                                                         uint32_t* position);  // 0x814D
+uint32_t avi_sdk_BeginInconsistencyAviAvcHdContentInfoLoad(CS_AviAcsr* owner, uint32_t* count);  // 0x814C
+uint32_t avi_sdk_GetInconsistencyMplsFileInfo(CS_AviAcsr* owner, void* pointer, void* pointerB);  // 0x814B
+uint32_t avi_sdk_EndRealMplsFileInfoLoad(CS_AviAcsr* owner);  // 0x8149
+uint32_t avi_sdk_RunRealMplsFileInfoLoad(CS_AviAcsr* owner, uint32_t maximumCount, uint32_t* position);  // 0x8148
+uint32_t avi_sdk_BeginRealMplsFileInfoLoad(CS_AviAcsr* owner, void* buffer, void* pointer);  // 0x8147
+uint32_t avi_sdk_EndRealContentInfoLoad(CS_AviAcsr* owner);  // 0x8146
+uint32_t avi_sdk_RunRealContentInfoLoad(CS_AviAcsr* owner, uint32_t argument, uint32_t* count);  // 0x8145
+uint32_t avi_sdk_BeginRealContentInfoLoad(CS_AviAcsr* owner, uint32_t contentKind);  // 0x8144
+uint32_t avi_sdk_EndAviContentInfoLoad(CS_AviAcsr* owner);  // 0x8143
+uint32_t avi_sdk_RunAviContentInfoLoad(CS_AviAcsr* owner, uint32_t maximumCount, uint32_t* position);  // 0x8142
+uint32_t avi_sdk_BeginAviContentInfoLoad(CS_AviAcsr* owner, uint32_t contentKind, uint32_t* list);  // 0x8141
+uint32_t avi_sdk_TransitToConsistencyMode(CS_AviAcsr* owner);  // 0x8140
+uint32_t avi_sdk_TransitToCheckMode(CS_AviAcsr* owner);  // 0x813F
+
+uint32_t avi_sdk_RemoveContentFromPlayLists(CS_AviAcsr* owner, qmf_AviEntryId contentEntryId, void* object);  // 0x81A6
+uint32_t avi_sdk_UpdateMplsItems(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, void* object, uint32_t value,
+                                 uint32_t valueB);  // 0x81A5
+uint32_t avi_sdk_FindMplsMark(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, uint32_t markNumber,
+                              uint32_t* position);  // 0x81A4
+uint32_t avi_sdk_GetMplsTotalMarkCount(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, uint32_t* count);  // 0x81A3
+uint32_t avi_sdk_UpdateMplsRange(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, uint32_t value, uint32_t valueB,
+                                 const void* rangeRecord, void* rangeRecord2);  // 0x81A2
+// 0x81A1
+uint32_t avi_sdk_GetMplsListB(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, uint32_t listIndex, void* record);
+uint32_t avi_sdk_GetMplsFlags(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, uint32_t* flag, uint32_t* flag2,
+                              uint32_t* flag3, void* record);  // 0x81A0
+uint32_t avi_sdk_SetMplsValueA(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, const void* valueRecord,
+                               uint32_t* result);  // 0x819F
+uint32_t avi_sdk_AddMplsItem(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, uint32_t value, void* object,
+                             const void* itemRecord, uint32_t* result);  // 0x819E
+uint32_t avi_sdk_SetMplsRecord(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, const void* typedRecord,
+                               uint32_t* result);  // 0x819D
+// 0x819C
+uint32_t avi_sdk_SetMplsInfoB(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, const void* informationRecord);
+uint32_t avi_sdk_SetContentExtData(CS_AviAcsr* owner, qmf_AviEntryId contentEntryId, void* object, uint32_t value,
+                                   const void* extensionRecord);  // 0x818F
+uint32_t avi_sdk_GetContentPositionA(CS_AviAcsr* owner, qmf_AviEntryId entryId, void* object, uint32_t value,
+                                     uint32_t* position);  // 0x8182
+uint32_t avi_sdk_GetContentPositionB(CS_AviAcsr* owner, qmf_AviEntryId entryId, void* object, uint32_t value,
+                                     uint32_t* position);  // 0x8181
+uint32_t avi_sdk_GetDateContentList(CS_AviAcsr* owner, uint32_t dateValue, uint32_t count,
+                                    const uint32_t* recordArray, const uint32_t* arrayLength, uint32_t* valueA,
+                                    uint32_t* valueB);  // 0x817F
+uint32_t avi_sdk_FindDateEntry(CS_AviAcsr* owner, const void* dateRecord, uint32_t value, uint32_t* flag);  // 0x817E
+uint32_t avi_sdk_FindDateEntryEx(CS_AviAcsr* owner, uint32_t flag, const void* dateRecord, uint32_t value,
+                                 uint32_t* flag2);  // 0x817D
+uint32_t avi_sdk_GetIndexSpecTable(CS_AviAcsr* owner, uint32_t selector, void* tablePointer);  // 0x816F
+
+uint32_t avi_sdk_GetHeaderWord4(CS_AviAcsr* owner, uint32_t* value);  // 0x801A
+uint32_t avi_sdk_SetHeaderWord4(CS_AviAcsr* owner, uint32_t value);  // 0x801B
+uint32_t avi_sdk_GetIndexHeaderValue(CS_AviAcsr* owner, uint32_t* time);  // 0x801C
+uint32_t avi_sdk_SetIndexHeaderValue(CS_AviAcsr* owner, uint32_t time);  // 0x801D
+uint32_t avi_sdk_GetHeaderFlags(CS_AviAcsr* owner, uint32_t* word);  // 0x801E
+uint32_t avi_sdk_GetHeaderFlag30(CS_AviAcsr* owner, uint32_t* flag);  // 0x801F
+uint32_t avi_sdk_GetHeaderFlag31(CS_AviAcsr* owner, uint32_t* flag);  // 0x8020
+uint32_t avi_sdk_GetHeaderWord16(CS_AviAcsr* owner, uint32_t* value);  // 0x8021
+uint32_t avi_sdk_GetHeaderWord20(CS_AviAcsr* owner, uint32_t* value);  // 0x8022
+uint32_t avi_sdk_GetLastMovieFileName(CS_AviAcsr* owner, void* name);  // 0x8023
+uint32_t avi_sdk_SetLastMovieFileName(CS_AviAcsr* owner, const void* name);  // 0x8024
+uint32_t avi_sdk_GetRootEntry(CS_AviAcsr* owner, qmf_AviEntryId* id);  // 0x8025
+uint32_t avi_sdk_GetNextContentId(CS_AviAcsr* owner, uint32_t* highWord, uint32_t* lowWord);  // 0x8026
+uint32_t avi_sdk_GetNamedValueCount(CS_AviAcsr* owner, uint16_t* count);  // 0x8027
+uint32_t avi_sdk_GetNamedValueList(CS_AviAcsr* owner, uint32_t count, uint32_t startIndex, void* buffer);  // 0x8028
+uint32_t avi_sdk_GetNamedValueSize(CS_AviAcsr* owner, uint32_t key, uint32_t* size);  // 0x8029
+uint32_t avi_sdk_GetNamedValueByKey(CS_AviAcsr* owner, uint32_t key, void* name);  // 0x802A
+uint32_t avi_sdk_GetUnusedNamedValueKey(CS_AviAcsr* owner, uint32_t* key);  // 0x802B
+uint32_t avi_sdk_AddNamedValue(CS_AviAcsr* owner, uint32_t key, const void* name);  // 0x802C
+uint32_t avi_sdk_GetProfileInfoEntry(CS_AviAcsr* owner, qmf_AviEntryId* id);  // 0x802E
+uint32_t avi_sdk_GetPropBlockSize(CS_AviAcsr* owner, uint32_t* size);  // 0x802F
+uint32_t avi_sdk_GetPropBlockTableCount(CS_AviAcsr* owner, uint16_t* count);  // 0x8030
+uint32_t avi_sdk_GetPropBlockTable(CS_AviAcsr* owner, uint32_t startIndex, uint32_t count, uint32_t* items);  // 0x8031
+uint32_t avi_sdk_GetGroupSetEntry(CS_AviAcsr* owner, qmf_AviEntryId* id);  // 0x8032
+uint32_t avi_sdk_GetDefaultTimeZone(CS_AviAcsr* owner, int16_t* offset);  // 0x8033
+uint32_t avi_sdk_SetDefaultTimeZone(CS_AviAcsr* owner, int16_t offset);  // 0x8034
+uint32_t avi_sdk_HasThumbnailTable(CS_AviAcsr* owner, uint32_t* flag);  // 0x8035
+uint32_t avi_sdk_GetThumbnailSlotSize(CS_AviAcsr* owner, uint32_t thumbnailFileIndex, uint32_t* size);  // 0x8036
+// 0x8037
+uint32_t avi_sdk_GetThumbnailTableItemCount(CS_AviAcsr* owner, uint32_t thumbnailFileIndex, uint16_t* count);
+uint32_t avi_sdk_GetThumbnailTableList(CS_AviAcsr* owner, uint32_t thumbnailFileIndex, uint32_t startIndex,
+                                       uint32_t count, uint32_t* items);  // 0x8038
+uint32_t avi_sdk_HasExtDataTable(CS_AviAcsr* owner, uint32_t* flag);  // 0x8039
+uint32_t avi_sdk_GetExtDataTableWord0(CS_AviAcsr* owner, uint32_t* value);  // 0x803A
+uint32_t avi_sdk_GetExtDataTableCount(CS_AviAcsr* owner, uint16_t* count);  // 0x803B
+// 0x803C
+uint32_t avi_sdk_GetExtDataTableList(CS_AviAcsr* owner, uint32_t startIndex, uint32_t count, uint32_t* items);
+uint32_t avi_sdk_GetHeaderValues(CS_AviAcsr* owner, uint32_t values);  // 0x80AD
+uint32_t avi_sdk_GetHeaderWord0(CS_AviAcsr* owner, uint16_t* value);  // 0x80AE
+uint32_t avi_sdk_GetHeaderWord2(CS_AviAcsr* owner, uint16_t* value);  // 0x80AF
+uint32_t avi_sdk_SetHeaderWord2(CS_AviAcsr* owner, uint16_t value);  // 0x80B0
+uint32_t avi_sdk_GetHeaderFlag17(CS_AviAcsr* owner, uint32_t* flag);  // 0x80B1
+uint32_t avi_sdk_SetHeaderFlag17(CS_AviAcsr* owner, uint32_t flag);  // 0x80B2
+uint32_t avi_sdk_GetHeaderFlag16(CS_AviAcsr* owner, uint32_t* flag);  // 0x80B3
+uint32_t avi_sdk_SetHeaderFlag16(CS_AviAcsr* owner, uint32_t flag);  // 0x80B4
+uint32_t avi_sdk_GetModificationTimeZone(CS_AviAcsr* owner, int16_t* offset);  // 0x80B5
+uint32_t avi_sdk_SetModificationTimeZone(CS_AviAcsr* owner, uint32_t offset);  // 0x80B6
+uint32_t avi_sdk_GetPropBlockWord4(CS_AviAcsr* owner, uint32_t* value);  // 0x80B7
+uint32_t avi_sdk_GetPropBlockWord8(CS_AviAcsr* owner, uint32_t* value);  // 0x80B8
+uint32_t avi_sdk_GetIndexInfoName(CS_AviAcsr* owner, uint16_t* code, void* name);  // 0x80B9
+uint32_t avi_sdk_SetIndexInfoName(CS_AviAcsr* owner, uint16_t code, const void* name);  // 0x80BA
+uint32_t avi_sdk_GetIndexInfoFlags(CS_AviAcsr* owner, uint32_t* word);  // 0x80BB
+uint32_t avi_sdk_GetIndexInfoMode(CS_AviAcsr* owner, uint32_t* value);  // 0x80BC
+uint32_t avi_sdk_SetIndexInfoMode(CS_AviAcsr* owner, uint32_t value);  // 0x80BD
+uint32_t avi_sdk_GetIndexInfoFlag0(CS_AviAcsr* owner, uint32_t* flag);  // 0x80BE
+uint32_t avi_sdk_SetIndexInfoFlag0(CS_AviAcsr* owner, uint32_t flag);  // 0x80BF
+uint32_t avi_sdk_GetBytePairCount(CS_AviAcsr* owner, uint16_t* count);  // 0x80C0
+uint32_t avi_sdk_DeleteBytePair(CS_AviAcsr* owner, uint32_t index);  // 0x80C3
+uint32_t avi_sdk_GetThumbnailFileCount(CS_AviAcsr* owner, uint16_t* count);  // 0x80C4
+uint32_t avi_sdk_GetThumbnailFileRecord(CS_AviAcsr* owner, uint32_t thumbnailFileIndex, void* record);  // 0x80C5
+uint32_t avi_sdk_GetThumbnailFileWord10(CS_AviAcsr* owner, uint32_t thumbnailFileIndex, uint32_t* value);  // 0x80C6
+uint32_t avi_sdk_GetThumbnailFileWord14(CS_AviAcsr* owner, uint32_t thumbnailFileIndex, uint32_t* value);  // 0x80C7
+uint32_t avi_sdk_GetExtDataTableWord4(CS_AviAcsr* owner, uint32_t* value);  // 0x80C8
+uint32_t avi_sdk_GetExtDataTableWord8(CS_AviAcsr* owner, uint32_t* value);  // 0x80C9
+uint32_t avi_sdk_GetBytePairValue(CS_AviAcsr* owner, uint8_t keyByte, uint8_t* valueByte);  // 0x8111
+uint32_t avi_sdk_GetPropBlockCount(CS_AviAcsr* owner, uint32_t* count);  // 0x811D
+uint32_t avi_sdk_SetManagedContCateFlags(CS_AviAcsr* owner, uint32_t flags);  // 0x8165
+uint32_t avi_sdk_GetManagedContCateFlags(CS_AviAcsr* owner, uint32_t* flags);  // 0x8166
+
+uint32_t avi_sdk_GetEntryTypeWord(CS_AviAcsr* owner, qmf_AviEntryId entry, uint16_t* word);  // 0x803D
+uint32_t avi_sdk_GetEntryType(CS_AviAcsr* owner, qmf_AviEntryId entry, uint8_t* typeByte);  // 0x803E
+uint32_t avi_sdk_GetParentEntry(CS_AviAcsr* owner, qmf_AviEntryId entry, qmf_AviEntryId* id);  // 0x803F
+uint32_t avi_sdk_GetEntryBlockCount(CS_AviAcsr* owner, qmf_AviEntryId entry, uint32_t* count);  // 0x8045
+uint32_t avi_sdk_GetEntryBlockIdList(CS_AviAcsr* owner, qmf_AviEntryId entry, uint32_t startIndex, uint32_t count,
+                                     uint32_t* blockIds);  // 0x8046
+uint32_t avi_sdk_TrimEntryBlocks(CS_AviAcsr* owner, qmf_AviEntryId entry, uint32_t minimumBlockCount);  // 0x8047
+uint32_t avi_sdk_CreateFolderEntry(CS_AviAcsr* owner, uint32_t parent, uint32_t time, qmf_AviEntryId folderKind,
+                                   uint32_t category, uint32_t timeZoneOffset, const void* initialData,
+                                   qmf_AviEntryId* entry);  // 0x8049
+uint32_t avi_sdk_DeleteFolderEntry(CS_AviAcsr* owner, qmf_AviEntryId folder, uint32_t modificationTime);  // 0x804A
+uint32_t avi_sdk_GetFolderEntryCount(CS_AviAcsr* owner, qmf_AviEntryId rootFolder, uint32_t* count);  // 0x804C
+uint32_t avi_sdk_GetFolderEntryList(CS_AviAcsr* owner, qmf_AviEntryId rootFolder, uint32_t startIndex, uint32_t count,
+                                    uint32_t* ids);  // 0x804D
+uint32_t avi_sdk_GetType11EntryCount(CS_AviAcsr* owner, qmf_AviEntryId folderContentEntry, uint32_t* count);  // 0x804E
+uint32_t avi_sdk_GetType11EntryList(CS_AviAcsr* owner, qmf_AviEntryId folderContentEntry, uint32_t startIndex,
+                                    uint32_t count, uint32_t* ids);  // 0x804F
+// 0x8050
+uint32_t avi_sdk_AppendType11Entry(CS_AviAcsr* owner, uint32_t parent, qmf_AviEntryId folderModificationTime,
+                                   uint32_t attributeValues, const void* initialData, qmf_AviEntryId* entry);
+// 0x8051
+uint32_t avi_sdk_DeleteType11Entry(CS_AviAcsr* owner, qmf_AviEntryId contentEntryType0x11, uint32_t modificationTime);
+uint32_t avi_sdk_GetLinkHolderEntry(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, qmf_AviEntryId* id);  // 0x806B
+uint32_t avi_sdk_GetLinkedEntryCount(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t* count);  // 0x806C
+uint32_t avi_sdk_GetLinkedEntryList(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t startIndex,
+                                    uint32_t count, uint32_t* ids);  // 0x806D
+uint32_t avi_sdk_AttachLinkedEntry(CS_AviAcsr* owner, qmf_AviEntryId holderContentEntry,
+                                   qmf_AviEntryId linkedContentEntry);  // 0x806E
+uint32_t avi_sdk_DetachLinkedEntry(CS_AviAcsr* owner, qmf_AviEntryId holderContentEntry,
+                                   qmf_AviEntryId linkedContentEntry);  // 0x806F
+uint32_t avi_sdk_GetEntrySubType(CS_AviAcsr* owner, qmf_AviEntryId entry, uint16_t* value);  // 0x80CA
+uint32_t avi_sdk_GetChildParentEntry(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, qmf_AviEntryId* id);  // 0x80E2
+uint32_t avi_sdk_GetChildEntryCount(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t* count);  // 0x80E3
+uint32_t avi_sdk_GetChildEntryList(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t startIndex,
+                                   uint32_t count, uint32_t* ids);  // 0x80E4
+uint32_t avi_sdk_AttachChildEntry(CS_AviAcsr* owner, qmf_AviEntryId parentContentEntry,
+                                  qmf_AviEntryId childContentEntry);  // 0x80E5
+uint32_t avi_sdk_DetachChildEntry(CS_AviAcsr* owner, qmf_AviEntryId parentContentEntry,
+                                  qmf_AviEntryId childContentEntry);  // 0x80E6
+uint32_t avi_sdk_AppendType12Entry(CS_AviAcsr* owner, uint32_t parent, qmf_AviEntryId folderModificationTime,
+                                   uint32_t flagNibble, uint32_t creationTime, uint32_t modificationTime,
+                                   uint32_t duration, uint32_t profileIndex, uint32_t timeZoneOffset,
+                                   const void* initialData, qmf_AviEntryId* entry);  // 0x810C
+// 0x810E
+uint32_t avi_sdk_DeleteType12Entry(CS_AviAcsr* owner, qmf_AviEntryId contentEntryType0x12, uint32_t modificationTime);
+uint32_t avi_sdk_GetType12EntryCount(CS_AviAcsr* owner, qmf_AviEntryId folderContentEntry, uint32_t* count);  // 0x810F
+uint32_t avi_sdk_GetType12EntryList(CS_AviAcsr* owner, qmf_AviEntryId folderContentEntry, uint32_t startIndex,
+                                    uint32_t count, uint32_t* ids);  // 0x8110
+// 0x8185
+uint32_t avi_sdk_GetEntryInfo(CS_AviAcsr* owner, qmf_AviEntryId entry, uint32_t* validFlag, uint8_t* typeByte);
+
+// 0x8040
+uint32_t avi_sdk_GetContentId(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t* highWord, uint32_t* lowWord);
+uint32_t avi_sdk_HasEntryTimeZone(CS_AviAcsr* owner, qmf_AviEntryId entry, uint32_t* flag);  // 0x8041
+uint32_t avi_sdk_GetEntryTimeZone(CS_AviAcsr* owner, qmf_AviEntryId entry, int16_t* offset);  // 0x8042
+uint32_t avi_sdk_SetEntryTimeZone(CS_AviAcsr* owner, qmf_AviEntryId entry, int16_t offset);  // 0x8043
+uint32_t avi_sdk_DeleteEntryTimeZone(CS_AviAcsr* owner, qmf_AviEntryId entry);  // 0x8044
+uint32_t avi_sdk_GetContentFlagBit14(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t* flag);  // 0x8053
+uint32_t avi_sdk_SetContentFlagBit14(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t flag);  // 0x8054
+uint32_t avi_sdk_GetContentFlagNibble(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t* value);  // 0x8055
+uint32_t avi_sdk_SetContentFlagNibble(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t value);  // 0x8056
+uint32_t avi_sdk_GetContentTime46(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t* time);  // 0x8057
+uint32_t avi_sdk_SetContentTime46(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t time);  // 0x8058
+uint32_t avi_sdk_GetContentTime50(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t* time);  // 0x8059
+uint32_t avi_sdk_SetContentTime50(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t time);  // 0x805A
+uint32_t avi_sdk_GetContentCreationTime(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t* time);  // 0x805B
+uint32_t avi_sdk_SetContentCreationTime(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t time);  // 0x805C
+uint32_t avi_sdk_GetContentModificationTime(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t* time);  // 0x805D
+uint32_t avi_sdk_SetContentModificationTime(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t time);  // 0x805E
+uint32_t avi_sdk_GetContentProfileIndex(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint16_t* index);  // 0x805F
+// 0x8060
+uint32_t avi_sdk_SetContentProfileIndex(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint16_t profileIndex);
+uint32_t avi_sdk_GetContentDuration(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t* duration);  // 0x8061
+uint32_t avi_sdk_SetContentDuration(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t duration);  // 0x8062
+uint32_t avi_sdk_GetContentNamedValueKeys(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, void* record,
+                                          void* record2);  // 0x8063
+uint32_t avi_sdk_SetContentNamedValueKey(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t key,
+                                         const void* data);  // 0x8064
+uint32_t avi_sdk_GetContentValuePair24(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t* highWord,
+                                       uint32_t* lowWord);  // 0x8065
+uint32_t avi_sdk_SetContentValuePair24(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t highWord,
+                                       uint32_t lowWord);  // 0x8066
+uint32_t avi_sdk_GetContentTextCount(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t* count);  // 0x8067
+uint32_t avi_sdk_GetContentText(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, void* text);  // 0x8068
+uint32_t avi_sdk_SetContentText(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, const void* text);  // 0x8069
+uint32_t avi_sdk_DeleteContentText(CS_AviAcsr* owner, qmf_AviEntryId contentEntry);  // 0x806A
+uint32_t avi_sdk_GetEntryTag124Data(CS_AviAcsr* owner, qmf_AviEntryId entry, uint32_t* existsFlag, uint32_t* code,
+                                    uint16_t* value, void* dataLength);  // 0x80CC
+uint32_t avi_sdk_GetEntryTag124Body(CS_AviAcsr* owner, qmf_AviEntryId entry, void* data);  // 0x80CD
+uint32_t avi_sdk_SetEntryTag124(CS_AviAcsr* owner, qmf_AviEntryId entry, uint32_t codeFlagValue, uint32_t length,
+                                const void* data);  // 0x80CE
+uint32_t avi_sdk_DeleteEntryTag124(CS_AviAcsr* owner, qmf_AviEntryId entry);  // 0x80CF
+uint32_t avi_sdk_GetEntryTag141Head(CS_AviAcsr* owner, qmf_AviEntryId entry, uint32_t* existsFlag, uint16_t* code,
+                                    void* dataLength);  // 0x80D0
+uint32_t avi_sdk_SetEntryTag141(CS_AviAcsr* owner, qmf_AviEntryId entry, uint16_t code, uint32_t length,
+                                const void* data);  // 0x80D2
+uint32_t avi_sdk_DeleteEntryTag141(CS_AviAcsr* owner, qmf_AviEntryId entry);  // 0x80D3
+uint32_t avi_sdk_GetFolderWord(CS_AviAcsr* owner, qmf_AviEntryId entry, uint16_t* word);  // 0x80D4
+uint32_t avi_sdk_GetFolderCategory(CS_AviAcsr* owner, qmf_AviEntryId entry, uint32_t* value);  // 0x80D5
+uint32_t avi_sdk_SetFolderCategory(CS_AviAcsr* owner, qmf_AviEntryId entry, uint32_t value);  // 0x80D6
+uint32_t avi_sdk_GetFolderCreationTime(CS_AviAcsr* owner, qmf_AviEntryId entry, uint32_t* time);  // 0x80D7
+uint32_t avi_sdk_SetFolderCreationTime(CS_AviAcsr* owner, qmf_AviEntryId entry, uint32_t time);  // 0x80D8
+uint32_t avi_sdk_GetFolderModificationTime(CS_AviAcsr* owner, qmf_AviEntryId entry, uint32_t* time);  // 0x80D9
+uint32_t avi_sdk_SetFolderModificationTime(CS_AviAcsr* owner, qmf_AviEntryId entry, uint32_t time);  // 0x80DA
+uint32_t avi_sdk_GetContentFlagWord(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint16_t* word);  // 0x80DD
+uint32_t avi_sdk_GetContentFlagBit15(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t* flag);  // 0x80DE
+uint32_t avi_sdk_SetContentFlagBit15(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t flag);  // 0x80DF
+uint32_t avi_sdk_GetContentFlagBit4(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t* flag);  // 0x80E0
+uint32_t avi_sdk_SetContentFlagBit4(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t flag);  // 0x80E1
+uint32_t avi_sdk_GetBookmarkWord(CS_AviAcsr* owner, qmf_AviEntryId bookmarkEntry, uint16_t* value);  // 0x80E9
+uint32_t avi_sdk_GetBookmarkCreationTime(CS_AviAcsr* owner, qmf_AviEntryId bookmarkEntry, uint32_t* time);  // 0x80EA
+uint32_t avi_sdk_SetBookmarkCreationTime(CS_AviAcsr* owner, qmf_AviEntryId bookmarkEntry, uint32_t time);  // 0x80EB
+// 0x80EC
+uint32_t avi_sdk_GetBookmarkModificationTime(CS_AviAcsr* owner, qmf_AviEntryId bookmarkEntry, uint32_t* time);
+// 0x80ED
+uint32_t avi_sdk_SetBookmarkModificationTime(CS_AviAcsr* owner, qmf_AviEntryId bookmarkEntry, uint32_t time);
+uint32_t avi_sdk_GetClass2EntryWord(CS_AviAcsr* owner, qmf_AviEntryId entry, uint16_t* value);  // 0x80FE
+uint32_t avi_sdk_GetContentFlagBits6(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t* value);  // 0x810A
+uint32_t avi_sdk_SetContentFlagBits6(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t value);  // 0x810B
+
+uint32_t avi_sdk_CreateGroupEntry(CS_AviAcsr* owner, qmf_AviEntryId groupSetEntry, uint32_t time,
+                                  uint32_t timeZoneOffset, const void* initialData, qmf_AviEntryId* entry);  // 0x8070
+uint32_t avi_sdk_DeleteGroupEntry(CS_AviAcsr* owner, qmf_AviEntryId groupEntry);  // 0x8071
+uint32_t avi_sdk_GetGroupMemberCount(CS_AviAcsr* owner, qmf_AviEntryId groupEntry, uint32_t* count);  // 0x8072
+uint32_t avi_sdk_GetGroupMemberList(CS_AviAcsr* owner, qmf_AviEntryId groupEntry, uint32_t startIndex, uint32_t count,
+                                    uint32_t* ids);  // 0x8073
+uint32_t avi_sdk_AddGroupMember(CS_AviAcsr* owner, qmf_AviEntryId groupEntry, uint32_t modificationTime,
+                                qmf_AviEntryId contentEntry);  // 0x8074
+uint32_t avi_sdk_RemoveGroupMember(CS_AviAcsr* owner, qmf_AviEntryId groupEntry, uint32_t modificationTime,
+                                   qmf_AviEntryId contentEntry);  // 0x8075
+uint32_t avi_sdk_GetReferenceDstEntryCount(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t* count);  // 0x8076
+uint32_t avi_sdk_GetReferenceDstEntryList(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t startIndex,
+                                          uint32_t count, uint32_t* ids);  // 0x8077
+uint32_t avi_sdk_GetReferenceSrcEntryCount(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t* count);  // 0x8078
+uint32_t avi_sdk_GetReferenceSrcEntryList(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t startIndex,
+                                          uint32_t count, uint32_t* ids);  // 0x8079
+// 0x807A
+uint32_t avi_sdk_AddReference(CS_AviAcsr* owner, qmf_AviEntryId sourceContentEntry, void* destinationContentEntry);
+// 0x807B
+uint32_t avi_sdk_RemoveReference(CS_AviAcsr* owner, qmf_AviEntryId sourceContentEntry, void* destinationContentEntry);
+// 0x807C
+uint32_t avi_sdk_CreateCollectionFolder(CS_AviAcsr* owner, uint32_t parent, uint32_t time, qmf_AviEntryId folderKind,
+                                        uint32_t timeZoneOffset, const void* initialData, qmf_AviEntryId* entry);
+uint32_t avi_sdk_DeleteCollectionFolder(CS_AviAcsr* owner, qmf_AviEntryId collectionFolder,
+                                        uint32_t modificationTime);  // 0x807D
+// 0x807F
+uint32_t avi_sdk_GetCollectionFolderCount(CS_AviAcsr* owner, qmf_AviEntryId rootCollectionFolder, uint32_t* count);
+uint32_t avi_sdk_GetCollectionFolderList(CS_AviAcsr* owner, qmf_AviEntryId rootCollectionFolder, uint32_t startIndex,
+                                         uint32_t count, uint32_t* ids);  // 0x8080
+// 0x8081
+uint32_t avi_sdk_GetCollectionItemEntryCount(CS_AviAcsr* owner, qmf_AviEntryId collectionFolder, uint32_t* count);
+uint32_t avi_sdk_GetCollectionItemEntryList(CS_AviAcsr* owner, qmf_AviEntryId collectionFolder, uint32_t startIndex,
+                                            uint32_t count, uint32_t* ids);  // 0x8082
+uint32_t avi_sdk_AppendCollectionItemEntry(CS_AviAcsr* owner, qmf_AviEntryId collectionFolder,
+                                           uint32_t modificationTime, qmf_AviEntryId contentEntry);  // 0x8083
+uint32_t avi_sdk_InsertCollectionItemEntry(CS_AviAcsr* owner, qmf_AviEntryId collectionFolder, uint32_t itemIndex,
+                                           uint32_t modificationTime, qmf_AviEntryId contentEntry);  // 0x8084
+uint32_t avi_sdk_RemoveCollectionItemEntry(CS_AviAcsr* owner, qmf_AviEntryId collectionFolder,
+                                           uint32_t modificationTime, qmf_AviEntryId contentEntry);  // 0x8085
+// 0x8087
+uint32_t avi_sdk_GetCollectionFolderEntryCount(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t* count);
+uint32_t avi_sdk_GetCollectionFolderEntryList(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t startIndex,
+                                              uint32_t count, uint32_t* ids);  // 0x8088
+// 0x8089
+uint32_t avi_sdk_GetPlayListFolderDataFlag(CS_AviAcsr* owner, qmf_AviEntryId playListFolder, uint32_t* flag);
+uint32_t avi_sdk_GetPlayListFolderData(CS_AviAcsr* owner, qmf_AviEntryId playListFolder, void* record);  // 0x808A
+uint32_t avi_sdk_SetPlayListFolderData(CS_AviAcsr* owner, qmf_AviEntryId playListFolder, uint32_t modificationTime,
+                                       const void* record);  // 0x808B
+uint32_t avi_sdk_DeletePlayListFolderData(CS_AviAcsr* owner, qmf_AviEntryId playListFolder,
+                                          uint32_t modificationTime);  // 0x808C
+uint32_t avi_sdk_GetBookmarkCount(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t* count);  // 0x80DB
+uint32_t avi_sdk_GetBookmarkList(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t startIndex, uint32_t count,
+                                 uint32_t* ids);  // 0x80DC
+uint32_t avi_sdk_GetMemberGroupCount(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t* count);  // 0x80E7
+uint32_t avi_sdk_GetMemberGroupList(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t startIndex,
+                                    uint32_t count, uint32_t* ids);  // 0x80E8
+uint32_t avi_sdk_CreateBookmarkEntry(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t time,
+                                     uint32_t timeOffset, uint32_t timeZoneOffset, const void* initialData,
+                                     qmf_AviEntryId* entry);  // 0x80EE
+uint32_t avi_sdk_DeleteBookmarkEntry(CS_AviAcsr* owner, qmf_AviEntryId bookmarkEntry);  // 0x80EF
+uint32_t avi_sdk_GetBookmarkTimeOffset(CS_AviAcsr* owner, qmf_AviEntryId bookmarkEntry, uint32_t* offset);  // 0x80F0
+// 0x80F1
+uint32_t avi_sdk_CreatePlayListFolder(CS_AviAcsr* owner, uint32_t parent, uint32_t time, qmf_AviEntryId folderKind,
+                                      uint32_t timeZoneOffset, const void* initialData, qmf_AviEntryId* entry);
+// 0x80F2
+uint32_t avi_sdk_DeletePlayListFolder(CS_AviAcsr* owner, qmf_AviEntryId playListFolder, uint32_t modificationTime);
+// 0x80F4
+uint32_t avi_sdk_GetPlayListFolderCount(CS_AviAcsr* owner, qmf_AviEntryId rootPlayListFolder, uint32_t* count);
+uint32_t avi_sdk_GetPlayListFolderList(CS_AviAcsr* owner, qmf_AviEntryId rootPlayListFolder, uint32_t startIndex,
+                                       uint32_t count, uint32_t* ids);  // 0x80F5
+// 0x80F6
+uint32_t avi_sdk_GetPlayListItemEntryCount(CS_AviAcsr* owner, qmf_AviEntryId playListFolder, uint32_t* count);
+uint32_t avi_sdk_GetPlayListItemEntryList(CS_AviAcsr* owner, qmf_AviEntryId playListFolder, uint32_t startIndex,
+                                          uint32_t count, uint32_t* ids);  // 0x80F7
+uint32_t avi_sdk_AppendPlayListItemEntry(CS_AviAcsr* owner, qmf_AviEntryId playListFolder, uint32_t modificationTime,
+                                         qmf_AviEntryId contentEntry);  // 0x80F8
+uint32_t avi_sdk_InsertPlayListItemEntry(CS_AviAcsr* owner, qmf_AviEntryId playListFolder, uint32_t modificationTime,
+                                         uint32_t itemIndex, qmf_AviEntryId contentEntry);  // 0x80F9
+uint32_t avi_sdk_RemovePlayListItemEntryAt(CS_AviAcsr* owner, qmf_AviEntryId playListFolder,
+                                           uint32_t modificationTime, uint32_t itemIndex);  // 0x80FA
+uint32_t avi_sdk_RemovePlayListItemEntry(CS_AviAcsr* owner, qmf_AviEntryId playListFolder, uint32_t modificationTime,
+                                         qmf_AviEntryId contentEntry);  // 0x80FB
+// 0x80FC
+uint32_t avi_sdk_GetPlayListFolderEntryCount(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t* count);
+uint32_t avi_sdk_GetPlayListFolderEntryList(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t startIndex,
+                                            uint32_t count, uint32_t* ids);  // 0x80FD
+uint32_t avi_sdk_SetPairedEntries(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, qmf_AviEntryId previousEntry,
+                                  qmf_AviEntryId nextEntry, uint32_t alsoLinkFlag);  // 0x8108
+uint32_t avi_sdk_DetachPairedEntry(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t alsoUnlinkFlag);  // 0x8109
+uint32_t avi_sdk_GetEntryByteCount(CS_AviAcsr* owner, qmf_AviEntryId entry, uint32_t* count);  // 0x8191
+uint32_t avi_sdk_AddEntryByte(CS_AviAcsr* owner, qmf_AviEntryId entry, uint8_t byteValue);  // 0x8193
+uint32_t avi_sdk_RemoveEntryByte(CS_AviAcsr* owner, qmf_AviEntryId entry, uint8_t byteValue);  // 0x8194
+uint32_t avi_sdk_GetFolderValueCount(CS_AviAcsr* owner, qmf_AviEntryId entry, uint32_t* count);  // 0x8195
+uint32_t avi_sdk_GetFolderValueList(CS_AviAcsr* owner, qmf_AviEntryId entry, uint32_t startIndex, uint32_t count,
+                                    uint32_t* values);  // 0x8196
+uint32_t avi_sdk_AddFolderValue(CS_AviAcsr* owner, qmf_AviEntryId entry, uint32_t value);  // 0x8197
+uint32_t avi_sdk_RemoveFolderValue(CS_AviAcsr* owner, qmf_AviEntryId entry, uint32_t value);  // 0x8198
+
+// 0x808D
+uint32_t avi_sdk_GetProfileDataCount(CS_AviAcsr* owner, qmf_AviEntryId profileInformationEntry, uint16_t* count);
+uint32_t avi_sdk_GetProfileDataList(CS_AviAcsr* owner, qmf_AviEntryId profileInformationEntry, uint32_t startIndex,
+                                    uint32_t count, void* records);  // 0x808E
+// 0x808F
+uint32_t avi_sdk_AddProfileData(CS_AviAcsr* owner, qmf_AviEntryId profileInformationEntry, const void* profileRecord);
+uint32_t avi_sdk_GetEntryTag1Value(CS_AviAcsr* owner, qmf_AviEntryId entry, uint32_t* value);  // 0x8090
+uint32_t avi_sdk_GetEntryTag5Value(CS_AviAcsr* owner, qmf_AviEntryId entry, uint32_t* value);  // 0x8092
+uint32_t avi_sdk_GetAuxiliaryItemCount(CS_AviAcsr* owner, qmf_AviEntryId auxiliaryEntry, uint16_t* count);  // 0x8093
+uint32_t avi_sdk_GetAuxiliaryItemList(CS_AviAcsr* owner, qmf_AviEntryId auxiliaryEntry, uint32_t startIndex,
+                                      uint32_t count, uint32_t* array);  // 0x8094
+uint32_t avi_sdk_GetAuxiliaryItem(CS_AviAcsr* owner, qmf_AviEntryId auxiliaryEntry, const void* keyRecord,
+                                  void* dataRecord);  // 0x8095
+uint32_t avi_sdk_SetAuxiliaryItem(CS_AviAcsr* owner, qmf_AviEntryId auxiliaryEntry, const void* keyRecord,
+                                  const void* dataRecord);  // 0x8096
+uint32_t avi_sdk_SetAuxiliaryRecord(CS_AviAcsr* owner, qmf_AviEntryId auxiliaryEntry, const void* record);  // 0x8097
+uint32_t avi_sdk_SetAuxiliaryValue(CS_AviAcsr* owner, qmf_AviEntryId auxiliaryEntry, uint32_t value);  // 0x8098
+uint32_t avi_sdk_AllocThumbnailSlots(CS_AviAcsr* owner, qmf_AviEntryId entry, uint32_t thumbnailFileIndex,
+                                     uint32_t slotCount, uint32_t* slotNumbers);  // 0x8099
+uint32_t avi_sdk_GetEntryUsedBlockCount(CS_AviAcsr* owner, qmf_AviEntryId entry, uint32_t* count);  // 0x809A
+uint32_t avi_sdk_GetEntryFilledBlockCount(CS_AviAcsr* owner, qmf_AviEntryId entry, uint32_t* count);  // 0x809B
+uint32_t avi_sdk_GetEntryBlockList(CS_AviAcsr* owner, qmf_AviEntryId entry, uint32_t startIndex, uint32_t count,
+                                   uint32_t* blockIds);  // 0x809C
+uint32_t avi_sdk_GetThumbnailDataSize(CS_AviAcsr* owner, qmf_AviEntryId entry, uint32_t* size);  // 0x809D
+uint32_t avi_sdk_ReadThumbnailData(CS_AviAcsr* owner, qmf_AviEntryId entry, uint32_t offset, uint32_t length,
+                                   void* destinationBuffer);  // 0x809E
+uint32_t avi_sdk_SetThumbnailData(CS_AviAcsr* owner, qmf_AviEntryId entry, uint32_t thumbnailFileIndex,
+                                  uint32_t length, const void* data);  // 0x809F
+uint32_t avi_sdk_WriteThumbnailData(CS_AviAcsr* owner, qmf_AviEntryId entry, uint32_t offset, uint32_t length,
+                                    const void* sourceBuffer);  // 0x80A0
+// 0x80A1
+uint32_t avi_sdk_DeleteThumbnailDataRange(CS_AviAcsr* owner, qmf_AviEntryId entry, uint32_t offset, uint32_t length);
+uint32_t avi_sdk_ClearEntryThumbnailData(CS_AviAcsr* owner, qmf_AviEntryId entry);  // 0x80A2
+uint32_t avi_sdk_GetExtDataKeyCount(CS_AviAcsr* owner, qmf_AviEntryId entry, uint16_t* count);  // 0x80A3
+uint32_t avi_sdk_GetExtDataKeyList(CS_AviAcsr* owner, qmf_AviEntryId entry, uint32_t startIndex, uint32_t count,
+                                   uint32_t* arrayKeyRecords);  // 0x80A4
+uint32_t avi_sdk_ReadExtData(CS_AviAcsr* owner, qmf_AviEntryId entry, const void* keyRecord, uint32_t offset,
+                             uint32_t length, void* destinationBuffer);  // 0x80A5
+// 0x80A6
+uint32_t avi_sdk_SetExtData(CS_AviAcsr* owner, qmf_AviEntryId entry, const void* keyRecord, const void* sourceBuffer);
+uint32_t avi_sdk_DeleteExtData(CS_AviAcsr* owner, qmf_AviEntryId entry, const void* keyRecord);  // 0x80A7
+// 0x80A8
+uint32_t avi_sdk_GetExtDataLock(CS_AviAcsr* owner, qmf_AviEntryId entry, const void* keyRecord, uint32_t* flag);
+// 0x80A9
+uint32_t avi_sdk_SetExtDataLock(CS_AviAcsr* owner, qmf_AviEntryId entry, const void* keyRecord, uint32_t lockFlag);
+uint32_t avi_sdk_WriteExtData(CS_AviAcsr* owner, qmf_AviEntryId entry, const void* keyRecord, uint16_t offset,
+                              uint16_t length, const void* sourceBuffer);  // 0x80AA
+uint32_t avi_sdk_DeleteExtDataRange(CS_AviAcsr* owner, qmf_AviEntryId entry, const void* keyRecord, uint32_t offset,
+                                    uint32_t length);  // 0x80AB
+uint32_t avi_sdk_ClearEntryExtData(CS_AviAcsr* owner, qmf_AviEntryId entry);  // 0x80AC
+uint32_t avi_sdk_CreateProfileInfoEntry(CS_AviAcsr* owner, const void* initialData, qmf_AviEntryId* entry);  // 0x80FF
+uint32_t avi_sdk_DeleteProfileInfoEntry(CS_AviAcsr* owner, qmf_AviEntryId profileInformationEntry);  // 0x8100
+uint32_t avi_sdk_CreateGroupSetEntry(CS_AviAcsr* owner, const void* initialData, qmf_AviEntryId* entry);  // 0x8101
+uint32_t avi_sdk_DeleteGroupSetEntry(CS_AviAcsr* owner, qmf_AviEntryId groupSetEntry);  // 0x8102
+uint32_t avi_sdk_GetGroupSetCount(CS_AviAcsr* owner, qmf_AviEntryId groupSetEntry, uint32_t* count);  // 0x8103
+uint32_t avi_sdk_GetGroupSetList(CS_AviAcsr* owner, qmf_AviEntryId groupSetEntry, uint32_t startIndex, uint32_t count,
+                                 uint32_t* ids);  // 0x8104
+uint32_t avi_sdk_CreateAuxiliaryEntry(CS_AviAcsr* owner, const void* initialData, qmf_AviEntryId* entry);  // 0x8105
+uint32_t avi_sdk_DeleteAuxiliaryEntry(CS_AviAcsr* owner, qmf_AviEntryId auxiliaryEntry);  // 0x8106
+
+uint32_t avi_sdk_GetThumbnailExtendCount(CS_AviAcsr* owner, uint32_t thumbnailFileIndex, uint32_t pairCount,
+                                         const void* pairTable, uint32_t* slotsToAdd);  // 0x811B
+uint32_t avi_sdk_ExtendThumbnailTable(CS_AviAcsr* owner, uint32_t thumbnailFileIndex, uint32_t slotsToAdd,
+                                      uint32_t* slotsAdded);  // 0x811C

@@ -27,4 +27,8 @@ TEST(AviSdkInterface, WhatIsNotBuiltAnswersInternalFailure) {
     int32_t major = 0, minor = 0;
     EXPECT_EQ(avi_sdk_GetFormatSupport(nullptr, &major, &minor), AVI_SDK_ERR_INTERNAL);
     EXPECT_EQ(avi_sdk_DeleteAVIndex(nullptr), 0u);  // the wrapper always answers 0
+    qmf_AviEntryId root = 0;
+    EXPECT_EQ(avi_sdk_GetRootEntry(nullptr, &root), AVI_SDK_ERR_INTERNAL);
+    uint32_t count = 0;
+    EXPECT_EQ(avi_sdk_GetFolderEntryCount(nullptr, 1, &count), AVI_SDK_ERR_INTERNAL);
 }
