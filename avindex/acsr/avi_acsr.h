@@ -38,9 +38,9 @@ constexpr uint32_t INT_ERCD_ALL_CONTENT_UNCONFORM = 0x608;
 constexpr uint32_t INT_ERCD_AVI_MEDIUM_FULL = 0x609;
 
 // File-interface results that callers test by value.
-constexpr uint32_t CS_AVI_FILE_ERR_NO_MORE_FILES = 0x2109;  // a find matched nothing more
-constexpr uint32_t CS_AVI_FILE_ERR_NO_ENTRY = 0x210F;       // also "nothing more" for a find
-constexpr uint32_t CS_AVI_FILE_ERR_NOT_IMPLEMENTED = 0x210B;
+constexpr uint32_t INT_ERCD_NO_MORE_FILES = 0x2109;    // a find matched nothing (more)
+constexpr uint32_t CS_AVI_FILE_ERR_NO_ENTRY = 0x210F;  // also "nothing (more)" for a find
+constexpr uint32_t INT_ERCD_NOT_IMPLEMENTED = 0x210B;  // a file operation without implementation
 constexpr uint32_t CS_AVI_FILE_ERR_PARAM = 0x1017;  // an open mode or seek origin out of range
 
 // ---- records ------------------------------------------------------------------------------
@@ -114,10 +114,10 @@ public:
     static uint32_t GetMediaRemainRaw(const char* path, uint32_t values[4]);
     static uint32_t GetMediaRemainInfo(const char* path, uint64_t values[4]);
     // The first entry matching the pattern ("FOLDER/*", "FOLDER/NAME.EXT", "*" and "?"
-    // in the last part), into the record; 0, CS_AVI_FILE_ERR_NO_MORE_FILES when nothing
+    // in the last part), into the record; 0, INT_ERCD_NO_MORE_FILES when nothing
     // matches or the folder does not exist, or another file code.
     static uint32_t FindFirst(const char* pattern, CS_AviFindInfo* info);
-    // The next entry of the search the record carries; CS_AVI_FILE_ERR_NO_MORE_FILES at
+    // The next entry of the search the record carries; INT_ERCD_NO_MORE_FILES at
     // its end.
     static uint32_t FindNext(CS_AviFindInfo* info);
     static uint32_t CalendarTimeToDateTime(int64_t secondsSince1970, CS_AviDateTime* out);

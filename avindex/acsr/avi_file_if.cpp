@@ -82,7 +82,7 @@ uint32_t avi_find_step(AviFindContext& c, CS_AviFindInfo* info) {
         avi_date_from_host(st.st_atime, &info->dateTime[kCsAviAccessed]);
         return 0;
     }
-    return CS_AVI_FILE_ERR_NO_MORE_FILES;
+    return INT_ERCD_NO_MORE_FILES;
 }
 
 std::atomic<uint32_t> s_aviReqMemSize{0};
@@ -121,7 +121,7 @@ uint32_t CS_AviFileIf::FindNext(CS_AviFindInfo* info) {
     AviFindContext c;
     std::memcpy(&c, info->context, sizeof c);
     // A record no FindFirst filled, or a damaged one, ends the search.
-    if (c.magic != kAviFindMagic) return CS_AVI_FILE_ERR_NO_MORE_FILES;
+    if (c.magic != kAviFindMagic) return INT_ERCD_NO_MORE_FILES;
     c.folder[sizeof c.folder - 1] = 0;
     c.pattern[sizeof c.pattern - 1] = 0;
     avi_find_lock().lock();

@@ -75,7 +75,7 @@ TEST(AviAcsrInterface, FindListsFilesAndFoldersOfAFolder) {
     avi_put_file(folder, "NOTES.TXT", 1, "2010-01-01 00:00:00");
     uint32_t last = 0;
     std::vector<AviFound> all = avi_find_all(folder + "/*", &last);
-    EXPECT_EQ(last, CS_AVI_FILE_ERR_NO_MORE_FILES);
+    EXPECT_EQ(last, INT_ERCD_NO_MORE_FILES);
     ASSERT_EQ(all.size(), 4u);
     EXPECT_EQ(all[0].name, "100TEST");
     EXPECT_EQ(all[0].kind, CS_AVI_ENTRY_FOLDER);
@@ -97,20 +97,20 @@ TEST(AviAcsrInterface, FindListsFilesAndFoldersOfAFolder) {
     EXPECT_EQ(jpegs[1].modified.year, 1971);
 
     EXPECT_TRUE(avi_find_all(folder + "/*.MP4", &last).empty());
-    EXPECT_EQ(last, CS_AVI_FILE_ERR_NO_MORE_FILES);
+    EXPECT_EQ(last, INT_ERCD_NO_MORE_FILES);
     EXPECT_TRUE(avi_find_all("/card/NOSUCH/*", &last).empty());
-    EXPECT_EQ(last, CS_AVI_FILE_ERR_NO_MORE_FILES);
+    EXPECT_EQ(last, INT_ERCD_NO_MORE_FILES);
     EXPECT_TRUE(avi_find_all("/card/../../etc/*", &last).empty());  // outside the medium
 
     // A record no find filled ends at once; two searches alternate on their own records.
     CS_AviFindInfo* zero = new CS_AviFindInfo{};
-    EXPECT_EQ(CS_AviFileIf::FindNext(zero), CS_AVI_FILE_ERR_NO_MORE_FILES);
+    EXPECT_EQ(CS_AviFileIf::FindNext(zero), INT_ERCD_NO_MORE_FILES);
     CS_AviFindInfo* other = new CS_AviFindInfo{};
     ASSERT_EQ(CS_AviFileIf::FindFirst((folder + "/*").c_str(), zero), 0u);
     ASSERT_EQ(CS_AviFileIf::FindFirst((folder + "/*.TXT").c_str(), other), 0u);
     ASSERT_EQ(CS_AviFileIf::FindNext(zero), 0u);
     EXPECT_STREQ(zero->name, "DSC00002.JPG");
-    EXPECT_EQ(CS_AviFileIf::FindNext(other), CS_AVI_FILE_ERR_NO_MORE_FILES);
+    EXPECT_EQ(CS_AviFileIf::FindNext(other), INT_ERCD_NO_MORE_FILES);
     EXPECT_EQ(CS_AviFileIf::FindFirst(nullptr, other), CS_AVI_FILE_ERR_PARAM);
     EXPECT_EQ(CS_AviFileIf::FindNext(nullptr), CS_AVI_FILE_ERR_PARAM);
     delete zero;
