@@ -68,8 +68,16 @@ bool FeaCoreBase::CheckApiAcceptable(UInt32 cmd) {
     return false;
 }
 
+// The core is not ready from the post on, not only once its thread takes the command: the
+// parameter area is one buffer, and a second command accepted in between would overwrite
+// the first one's record before it was read.
 UInt32 FeaCoreBase::PostApiCommand(UInt32 cmd, const void* data, UInt32 size) {
-    if (mp_queue == nullptr || mp_queue->Send(kMsgApiCommand, cmd, data, size, 0) != MprUtil_MsgQueue::kOk) return 0;
+    if (mp_queue == nullptr) return 0;
+    mb_ready = false;
+    if (mp_queue->Send(kMsgApiCommand, cmd, data, size, 0) != MprUtil_MsgQueue::kOk) {
+        mb_ready = true;
+        return 0;
+    }
     m_currentApi = cmd;
     mp_event->Set(1);
     return 1;

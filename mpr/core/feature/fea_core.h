@@ -63,7 +63,7 @@ protected:
     UInt32 PostEvent(UInt32 id, const void* data, UInt32 size);
 
     CallbackTriple m_callback = {};
-    bool mb_ready = true;
+    std::atomic<bool> mb_ready{true};  // cleared by a post, set again when its answer is reported
     UInt32 m_currentApi = 0x40000000;
     UInt32 m_msgSize = 0;
     MprUtil_Event* mp_event = nullptr;

@@ -204,6 +204,8 @@ MPR::ErrCd FeaIf::ExitMoviePb() { return PostCommand(MprId::kExitMoviePb, MprId:
 
 MPR::ErrCd FeaIf::PlayMp4Movie(const char* path, const MPR::PlayCtrl* ctrl, bool seek) {
     MPR::FeaCmdPlayMp4Movie record = {};
+    // The record holds 32 bytes: a longer path would reach the core cut and unterminated.
+    if (path != nullptr && strnlen(path, sizeof record.path) >= sizeof record.path) return MPR::ER_INVALID_PARAM;
     record.pathValid = path != nullptr ? 1 : 0;
     if (path != nullptr) std::strncpy(record.path, path, sizeof record.path);
     record.ctrlValid = ctrl != nullptr ? 1 : 0;

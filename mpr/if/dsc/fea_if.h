@@ -44,6 +44,7 @@ public:
     MPR::ErrCd RecStop();
     MPR::ErrCd EnterMoviePb(UInt32 mmgrId, const UInt8* options);
     MPR::ErrCd ExitMoviePb();
+    // 5 for a path of 32 characters or more (the record holds 32 bytes with its end).
     MPR::ErrCd PlayMp4Movie(const char* path, const MPR::PlayCtrl* ctrl, bool seek);
     MPR::ErrCd PlayAvcHdMovie(const MPR::EntryId& entryId, const MPR::PlayCtrl* ctrl, bool seek);
     MPR::ErrCd PbStop();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "mpr/mprif/mpr_core.h"
+#include "mpr/utils/mpr_util_thread.h"
 #include "platform/sys/sys.h"
 #include "sim/monitor/monitor_link.h"
 #include "sim/testkit/testkit.h"

@@ -1,0 +1,113 @@
+// The media core library's state: its start, the work area, the self-check codes and the
+// prefetch and physical-memory reads.
+#include "mprif_fixture.h"
+
+#include "ifo/hdavc/CMN/hdavc_ifo_if.h"
+#include "mpr/mprif/mpr_if_object.h"
+#include "platform/hw/hw.h"
+
+using mpriftest::Event;
+using mpriftest::EventLog;
+using mpriftest::MprIfTest;
+
+class MprCoreStart : public MprIfTest {
+    const char* MachineName() const override { return "mpr-core"; }
+};
+
+TEST_F(MprCoreStart, WorkAreaIsPageAlignedAndRefusedOnceStarted) {
+    EXPECT_EQ(MprCore::SetWorkArea(0, 0x1000), 5u);
+    EXPECT_EQ(MprCore::SetWorkArea(0x1000, 0), 5u);
+    EXPECT_EQ(MprCore::SetWorkArea(0x1001, 0x1000), 5u) << "nothing would be left after the rounding";
+    ASSERT_EQ(MprCore::SetWorkArea(0x1001, 0x10000), 0u);
+    EXPECT_EQ(MprCore::m_workArea.valid, 1u);
+    EXPECT_EQ(MprCore::m_workArea.start, 0x2000u);
+    EXPECT_EQ(MprCore::m_workArea.size, 0xF000u);
+    ASSERT_EQ(MprCore::SetWorkArea(0x3000, 0x8000), 0u);
+    EXPECT_EQ(MprCore::m_workArea.start, 0x3000u);
+    EXPECT_EQ(MprCore::m_workArea.size, 0x8000u) << "an aligned start keeps its size";
+
+    ASSERT_EQ(MprCore::SetWorkArea(sim::kMediaWorkAreaPhys, sim::kMediaWorkAreaSize), 0u);
+    MprCoreCreateParam param = {"DSC-CAMERA", "VENDOR", 1, '/'};
+    ASSERT_EQ(MprCore::Init(&param, 0), 0u);
+    EXPECT_TRUE(MprCore::mb_isInit);
+    EXPECT_EQ(MprCore::SetWorkArea(0x2000, 0x1000), 10u);
+    EXPECT_EQ(MprCore::SetSupportContents(1), 10u);
+    EXPECT_EQ(MprCore::SetGpsModuleExist(true), 10u);
+}
+
+TEST_F(MprCoreStart, CreationRecordIsCheckedBeforeAnythingChanges) {
+    ASSERT_EQ(MprCore::SetWorkArea(sim::kMediaWorkAreaPhys, sim::kMediaWorkAreaSize), 0u);
+    MprCoreCreateParam thirteen = {"ABCDEFGHIJKLM", "VENDOR", 0, '/'};
+    MprCoreCreateParam longVendor = {"DSC", "ABCDEFGHIJKLMNOPQRSTUVWXY", 0, '/'};
+    MprCoreCreateParam badTv = {"DSC", "VENDOR", 2, '/'};
+    MprCoreCreateParam noName = {nullptr, "VENDOR", 0, '/'};
+    for (const MprCoreCreateParam* bad : {&thirteen, &longVendor, &badTv, &noName}) {
+        EXPECT_EQ(MprCore::Init(bad, 0), 5u);
+    }
+    EXPECT_EQ(MprCore::Init(nullptr, 0), 5u);
+    EXPECT_FALSE(MprCore::mb_isInit);
+    EXPECT_STREQ(MprCore::m_initData.productName, "");
+
+    UInt32 inits = hdAvcIfo_If::GetInitCount();
+    UInt32 mark = LogMark();
+    MprCoreCreateParam twelve = {"ABCDEFGHIJKL", "ABCDEFGHIJKLMNOPQRSTUVWX", 1, '/'};
+    ASSERT_EQ(MprCore::Init(&twelve, 0), 0u);
+    EXPECT_STREQ(MprCore::m_initData.productName, "ABCDEFGHIJKL");
+    EXPECT_EQ(MprCore::m_initData.tvSystem, 1u);
+    EXPECT_EQ(MprCore::m_initData.word, static_cast<UInt32>('/'));
+    EXPECT_EQ(hdAvcIfo_If::GetInitCount(), inits + 1);
+    auto records = LogSince(mark);
+    auto tv = FindRecord(records, 243, 0);
+    ASSERT_TRUE(tv.has_value()) << "the TV system's start-up record";
+    EXPECT_EQ(tv->d1, 1u);
+    auto area = FindRecord(records, 243, 48);
+    ASSERT_TRUE(area.has_value());
+    EXPECT_EQ(area->d1, sim::kMediaWorkAreaPhys >> 16);
+    EXPECT_EQ(area->d3, sim::kMediaWorkAreaSize >> 10);
+    EXPECT_TRUE(HasRecord(records, 243, 64)) << "no supported media";
+    EXPECT_TRUE(HasRecord(records, 243, 255)) << "start-up complete";
+}
+
+TEST_F(MprCoreStart, SelfCheckCodesAreStickyAndReportedOnce) {
+    auto events = [] { return EventLog::Get().Take(); };
+    EXPECT_EQ(MprCore::IssueSelfCheckCode(0), 0u);
+    EXPECT_EQ(MprCore::IssueSelfCheckCode(5), 5u);
+    EXPECT_EQ(MprCore::IssueSelfCheckCode(3), 3u) << "other kinds are returned unchanged";
+    EXPECT_FALSE(MprCore::IsSelfCheckIssued(3));
+    EXPECT_TRUE(events().empty()) << "no callback yet";
+
+    UInt32 mark = LogMark();
+    ASSERT_EQ(MprCore::RegisterCallback(EventLog::Callback, 3, &m_owner), 0u);
+    auto late = events();
+    ASSERT_EQ(late.size(), 2u) << "the codes issued before the registration";
+    EXPECT_EQ(late[0].id, 0x40008001u);
+    EXPECT_EQ(mpriftest::Word(late[0], 0), 0u);
+    EXPECT_EQ(mpriftest::Word(late[1], 0), 5u);
+    EXPECT_EQ(late[0].tgtId, 3u);
+    EXPECT_EQ(late[0].p_this, &m_owner);
+    auto records = LogSince(mark);
+    EXPECT_TRUE(HasRecord(records, 243, 0x200));
+    EXPECT_TRUE(HasRecord(records, 243, 0x205));
+
+    MprCore::IssueSelfCheckCode(4);
+    MprCore::IssueSelfCheckCode(4);
+    auto issued = events();
+    ASSERT_EQ(issued.size(), 1u);
+    EXPECT_EQ(issued[0].id, 0x40008001u);
+    EXPECT_EQ(mpriftest::Word(issued[0], 0), 4u);
+    MprCore::ClearSelfCheckCode(4);
+    MprCore::ClearSelfCheckCode(4);
+    auto cleared = events();
+    ASSERT_EQ(cleared.size(), 1u);
+    EXPECT_EQ(cleared[0].id, 0x40008002u);
+    EXPECT_EQ(MprCore::RegisterCallback(nullptr, 0, nullptr), 5u);
+}
+
+TEST_F(MprCoreStart, PhysicalWordAndAbsentLibraryFile) {
+    const UInt32 phys = sim::kMediaStreamAreaPhys + 0x1234;
+    UInt32 value = 0xCAFEF00D;
+    std::memcpy(hw::ram_ptr(phys, 4), &value, 4);
+    EXPECT_EQ(MprCore::ReadPhysWord(phys), 0xCAFEF00Du);
+    EXPECT_EQ(MprCore::ReadPhysWord(phys + 2), 0xCAFEF00Du) << "the word that holds the address";
+    EXPECT_EQ(MprCore::PrefetchLibrary(), 8u) << "/usr/dsc/rez/libmpr.so is not on this machine";
+}
