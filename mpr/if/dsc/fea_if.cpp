@@ -393,8 +393,9 @@ MPR::ErrCd FeaIf::SetPbCodecType(UInt32 mmgrId, MPR::CodecType type) { FEAIF_WIT
 
 #undef FEAIF_WITH_MMGR
 
-// The path of an MP4 request goes to the manager in its internal form.
-MPR::ErrCd FeaIf::GetMp4ContentInfo(UInt32 mmgrId, const char* path) {
+// The path of an MP4 request goes to the manager in its internal form; a path that does
+// not convert is reported under the request's own function text.
+MPR::ErrCd FeaIf::Mp4Request(UInt32 mmgrId, const char* path, bool detail) {
     MMgrIf* mmgr = GetMMgr(mmgrId);
     if (mmgr == nullptr || path == nullptr) return MPR::ER_INVALID_PARAM;
     if (FeaMediaAcsr::mp_mediaAcsr == nullptr) return MPR::ER_INTERNAL;
@@ -402,20 +403,13 @@ MPR::ErrCd FeaIf::GetMp4ContentInfo(UInt32 mmgrId, const char* path) {
     UInt32 code = FeaMediaAcsr::mp_mediaAcsr->ConvertPath(mmgrId, path, sizeof internal, internal);
     if (code != 0) {
         return MprIf::CheckError(code, kFeaIfSource,
-                                 "MPR::ErrCd FeaIf::GetMp4ContentInfo(long unsigned int, const char*)", __LINE__);
+                                 detail ? "MPR::ErrCd FeaIf::GetMp4ContentDetailInfo(long unsigned int, const char*)"
+                                        : "MPR::ErrCd FeaIf::GetMp4ContentInfo(long unsigned int, const char*)",
+                                 __LINE__);
     }
-    return mmgr->GetMp4ContentInfo(internal);
+    return detail ? mmgr->GetMp4ContentDetailInfo(internal) : mmgr->GetMp4ContentInfo(internal);
 }
 
-MPR::ErrCd FeaIf::GetMp4ContentDetailInfo(UInt32 mmgrId, const char* path) {
-    MMgrIf* mmgr = GetMMgr(mmgrId);
-    if (mmgr == nullptr || path == nullptr) return MPR::ER_INVALID_PARAM;
-    if (FeaMediaAcsr::mp_mediaAcsr == nullptr) return MPR::ER_INTERNAL;
-    char internal[MMgrIf::kPathMax] = {};
-    UInt32 code = FeaMediaAcsr::mp_mediaAcsr->ConvertPath(mmgrId, path, sizeof internal, internal);
-    if (code != 0) {
-        return MprIf::CheckError(code, kFeaIfSource,
-                                 "MPR::ErrCd FeaIf::GetMp4ContentDetailInfo(long unsigned int, const char*)", __LINE__);
-    }
-    return mmgr->GetMp4ContentDetailInfo(internal);
-}
+MPR::ErrCd FeaIf::GetMp4ContentInfo(UInt32 mmgrId, const char* path) { return Mp4Request(mmgrId, path, false); }
+
+MPR::ErrCd FeaIf::GetMp4ContentDetailInfo(UInt32 mmgrId, const char* path) { return Mp4Request(mmgrId, path, true); }

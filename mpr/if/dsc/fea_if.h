@@ -126,6 +126,7 @@ private:
     // refusal is logged under (a seek's own id).
     MPR::ErrCd PostCommand(UInt32 cmd, UInt32 logId, const void* record, UInt32 size);
     static void TraceEvent(UInt32 eventId, const void* data, UInt32 size);
+    MPR::ErrCd Mp4Request(UInt32 mmgrId, const char* path, bool detail);
 
     FeaCore* mp_feaCore;
     const MonCtrl* mp_dbg = nullptr;

@@ -4,6 +4,7 @@
 
 #include "ifo/hdavc/CMN/hdavc_ifo_if.h"
 #include "mpr/mprif/mpr_if_object.h"
+#include "mpr/mprif/mpr_log_rec.h"
 #include "platform/hw/hw.h"
 
 using mpriftest::Event;
@@ -110,4 +111,47 @@ TEST_F(MprCoreStart, PhysicalWordAndAbsentLibraryFile) {
     EXPECT_EQ(MprCore::ReadPhysWord(phys), 0xCAFEF00Du);
     EXPECT_EQ(MprCore::ReadPhysWord(phys + 2), 0xCAFEF00Du) << "the word that holds the address";
     EXPECT_EQ(MprCore::PrefetchLibrary(), 8u) << "/usr/dsc/rez/libmpr.so is not on this machine";
+}
+
+TEST_F(MprCoreStart, RecordBandsAndParameterBlocks) {
+    EXPECT_EQ(mprlog::ApiBand(0x40000018), 243u);
+    EXPECT_EQ(mprlog::ApiBand(0x40000019), 244u);
+    EXPECT_EQ(mprlog::ApiBand(0x41000013), 244u);
+    EXPECT_EQ(mprlog::ApiBand(0x41000014), 245u);
+    EXPECT_EQ(mprlog::CmdBand(0x1000001D), 243u);
+    EXPECT_EQ(mprlog::CmdBand(0x1000001E), 244u);
+    EXPECT_EQ(mprlog::CmdBand(0x2000000C), 245u);
+    EXPECT_EQ(mprlog::FeaBand(0x40008014), 243u);
+    EXPECT_EQ(mprlog::FeaBand(0x41008004), 245u);
+
+    UInt32 mark = LogMark();
+    mprlog::ApiParamBlock(0x4000000E, nullptr);
+    auto records = LogSince(mark);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].sub, 0x110Eu);
+
+    MPR::PlayCtrl ctrl = {0x12, 0x00051234, 1, 0, 1, 0, {4, 5, 6}};
+    mark = LogMark();
+    MprIf::TracePlayControl(0x4000000E, &ctrl);
+    records = LogSince(mark);
+    ASSERT_EQ(records.size(), 7u);
+    EXPECT_EQ(records[0].sub, 0x110Eu);
+    EXPECT_EQ(records[0].d1, 0u);
+    EXPECT_EQ(records[0].d2, 0x12u);
+    EXPECT_EQ(records[1].d1, 0x1234u) << "the 16-bit word 1";
+    EXPECT_EQ(records[2].sub, 0x130Eu);
+    EXPECT_EQ(records[2].d1, 1u);
+    EXPECT_EQ(records[4].d1, 1u);
+    EXPECT_EQ(records[6].sub, 0x170Eu);
+    EXPECT_EQ(records[6].d1, 4u);
+    EXPECT_EQ(records[6].d3, 6u);
+
+    mark = LogMark();
+    mprlog::StartWorkArea(5, 0x12340000, 0x8000);
+    mprlog::StartSupportMedia(6);
+    records = LogSince(mark);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].sub, 0u) << "only types 32 and 48 keep their sub id";
+    EXPECT_EQ(records[0].d3, 0x20u);
+    EXPECT_EQ(records[1].sub, 66u) << "the first set bit of the mask";
 }
