@@ -3,8 +3,11 @@
 // scriptable feature core and media managers.
 #include "mprif_fixture.h"
 
+#include "mpr/codec/clock_lib.h"
+#include "mpr/if/dsc/fea_if.h"
 #include "mpr/mprif/cwrap_trace.h"
 #include "mpr/mprif/mpr_if_object.h"
+#include "mpr/mprif/mprif_mcmd.h"
 #include "mpr/utils/mon_lib.h"
 
 using mpriftest::Event;
@@ -505,4 +508,38 @@ TEST_F(MprIfFunctions, SuspendAndResumeCompleteThroughTheStaticPoint) {
     EXPECT_EQ(events[1].id, 0x40000005u);
     EXPECT_EQ(events[0].tgtId, 7u) << "the application's core callback";
     EXPECT_EQ(MprMov_CancelSuspend(), 0u);
+}
+
+TEST_F(MprIfFunctions, SystemSettingsReachTheirOwners) {
+    Create();
+    EXPECT_EQ(MprMov_SetShareArea(0x16001001, 0x20000), 0u);
+    EXPECT_EQ(Core().GetStreamStart(), 0x16002000u);
+    EXPECT_EQ(Core().GetStreamSize(), 0x1F000u);
+    EXPECT_EQ(MprMov_SetShareArea(0, 0x20000), 5u);
+    EXPECT_EQ(MprMov_ClearShareArea(), 0u);
+    EXPECT_EQ(Core().GetStreamSize(), 0u);
+    EXPECT_EQ(MprMov_SetTimeZone(540, 7), 0u);
+    EXPECT_EQ(ClockLib::GetTimeDifference(), 540u);
+    EXPECT_TRUE(ClockLib::GetSummerTime());
+    EXPECT_EQ(MprMov_PreFetch(), 8u) << "no library file to read ahead: MPR::ER_INTERNAL";
+    EXPECT_EQ(MprMov_SetRecQuality(3), 10u) << "recording settings wait for the recording mode";
+}
+
+TEST_F(MprIfFunctions, FeaIfStaysWhileTheCoreRecords) {
+    Create();
+    UInt32 mmgrId = NewCardManager();
+    ASSERT_EQ(MprMov_EnterMovieRec(mmgrId), 0u);
+    ASSERT_TRUE(WaitCore());
+    FeaIf* feaIf = MprIfMcmd::mp_mprIf->GetFeaIf();
+    ASSERT_NE(feaIf, nullptr);
+    EXPECT_EQ(FeaIf::DeleteInstance(feaIf), 10u);
+    EXPECT_TRUE(FeaIf::mb_available);
+    EXPECT_EQ(FeaIf::DeleteInstance(nullptr), 5u);
+    EXPECT_EQ(MprMov_SetRecAudioType(3), 5u);
+    MprIfMcmd::mb_isRecParamDisableOn = true;
+    EXPECT_EQ(MprMov_SetRecAudioType(5), 0u);
+    EXPECT_EQ(Core().GetRecSettings().audioType, 0u) << "the console switch keeps the setter from storing";
+    MprIfMcmd::mb_isRecParamDisableOn = false;
+    EXPECT_EQ(MprMov_SetRecAudioType(5), 0u);
+    EXPECT_EQ(Core().GetRecSettings().audioType, 5u);
 }
