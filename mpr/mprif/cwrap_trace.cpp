@@ -1,5 +1,6 @@
 #include "mpr/mprif/cwrap_trace.h"
 
+#include <cstddef>
 #include <mutex>
 
 #include "mpr/mprif/mpr_if_state.h"

@@ -135,8 +135,8 @@ UInt32 MprCore::Init(const MprCoreCreateParam* param, UInt32 threadListArg) {
     if (!valid(&data)) return kBadInitData;
 
     InitRecord record = {};
-    std::strncpy(record.productName, param->productName, kProductNameMax);
-    std::strncpy(record.vendorId, param->vendorId, kVendorIdMax);
+    std::memcpy(record.productName, param->productName, std::strlen(param->productName));  // checked to fit
+    std::memcpy(record.vendorId, param->vendorId, std::strlen(param->vendorId));
     record.tvSystem = param->tvSystem;
     record.word = param->pathSeparator;
     m_initData = record;

@@ -2,6 +2,7 @@
 // event's converter turns the core's record into the application's, traces it, and the
 // router writes the event's record and calls the application's registered callback. Every
 // record is built in local storage on the calling (core) thread; nothing is queued.
+#include <cstddef>
 #include <cstring>
 
 #include "mpr/mprif/mpr_if.h"

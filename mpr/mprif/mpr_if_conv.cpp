@@ -1,5 +1,7 @@
 #include "mpr/mprif/mpr_if_conv.h"
 
+#include <cstddef>
+
 #include "mpr/mprif/cwrap_trace.h"
 
 namespace {

@@ -1,5 +1,7 @@
 #include "mpr/mprif/mpr_if_object.h"
 
+#include <cstddef>
+
 #include "mpr/codec/clock_lib.h"
 #include "mpr/if/dsc/fea_if.h"
 #include "mpr/mmgrif/mmgr_if.h"

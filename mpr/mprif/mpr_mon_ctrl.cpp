@@ -1,5 +1,7 @@
 #include "mpr/mprif/mpr_mon_ctrl.h"
 
+#include <cstddef>
+
 namespace {
 
 struct MprNameRow {

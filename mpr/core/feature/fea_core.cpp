@@ -316,7 +316,8 @@ MPR::ErrCd FeaCore::SetRecAriMnfiHiData(const UInt8* data) {
 MPR::ErrCd FeaCore::SetRecAccessPath(const char* path) {
     if (m_state != MprFeaStat::kMRecStby) return MPR::ER_SEQUENCE;
     if (path == nullptr) return MPR::ER_INVALID_PARAM;
-    std::strncpy(m_rec.accessPath, path, sizeof m_rec.accessPath - 1);
+    std::memset(m_rec.accessPath, 0, sizeof m_rec.accessPath);
+    std::memcpy(m_rec.accessPath, path, strnlen(path, sizeof m_rec.accessPath - 1));
     return MPR::ER_OK;
 }
 

@@ -207,7 +207,7 @@ MPR::ErrCd FeaIf::PlayMp4Movie(const char* path, const MPR::PlayCtrl* ctrl, bool
     // The record holds 32 bytes: a longer path would reach the core cut and unterminated.
     if (path != nullptr && strnlen(path, sizeof record.path) >= sizeof record.path) return MPR::ER_INVALID_PARAM;
     record.pathValid = path != nullptr ? 1 : 0;
-    if (path != nullptr) std::strncpy(record.path, path, sizeof record.path);
+    if (path != nullptr) std::memcpy(record.path, path, strnlen(path, sizeof record.path));
     record.ctrlValid = ctrl != nullptr ? 1 : 0;
     if (ctrl != nullptr) record.ctrl = *ctrl;
     record.seek = seek ? 1 : 0;
