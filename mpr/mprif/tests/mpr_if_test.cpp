@@ -543,3 +543,98 @@ TEST_F(MprIfFunctions, FeaIfStaysWhileTheCoreRecords) {
     EXPECT_EQ(MprMov_SetRecAudioType(5), 0u);
     EXPECT_EQ(Core().GetRecSettings().audioType, 5u);
 }
+
+TEST_F(MprIfDispatch, CompletionsAreTracedByTheirResult) {
+    Create();
+    UInt32 mmgrId = NewCardManager();
+    Run("FLT CWRAP DBG ON");
+    Console();
+    MPR::ErrCd full = 0x1F;  // MPR::ER_MEDIA_FULL
+    Core().SetCompletion(MprId::kFormat, &full, sizeof full);
+    ASSERT_EQ(MprMov_Format(mmgrId, "B:"), 0u);
+    ASSERT_TRUE(WaitCore());
+    auto events = EventLog::Get().Take();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(Word(events[0], 0), 18u) << "MPR_MOV_ER_MEDIA_FULL";
+    std::string printed = Console();
+    EXPECT_NE(printed.find(cwrap("Callback Format") + cwrap("### Error ### errCd = MPR_MOV_ER_MEDIA_FULL")),
+              std::string::npos)
+        << printed;
+    auto posted = Core().TakePosted();
+    ASSERT_EQ(posted.size(), 1u);
+    MPR::FeaCmdFormat format;
+    std::memcpy(&format, posted[0].param.data(), sizeof format);
+    EXPECT_EQ(format.mmgrId, mmgrId);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(format.driveLetter), 4), std::string("B:\0\0", 4));
+
+    ASSERT_EQ(MprMov_Format(mmgrId, "ABCDEF"), 0u);
+    ASSERT_TRUE(WaitCore());
+    posted = Core().TakePosted();
+    ASSERT_EQ(posted.size(), 1u);
+    std::memcpy(&format, posted[0].param.data(), sizeof format);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(format.driveLetter), 4), "ABCD") << "four characters, no end";
+    EventLog::Get().Take();
+
+    MprMovMountParam mount = {"B:"};
+    Console();
+    ASSERT_EQ(MprMov_Mount(mmgrId, &mount), 0u);
+    EXPECT_EQ(MMgrIf::FromHandle(mmgrId)->Requests().back().text, "B:");
+    printed = Console();
+    EXPECT_NE(printed.find(cwrap("Callback Mount")), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("### Error ###"), std::string::npos) << "a zero result is traced on the debug channel";
+    Run("FLT CWRAP DBG OFF");
+}
+
+TEST_F(MprIfDispatch, ContentEventsKeepTheirLayouts) {
+    Create();
+    UInt32 created[6] = {};
+    MPR::ContentTime times[2] = {{0x24, 2026, 12, 16, 3, 4, 5}, {0x24, 2026, 12, 16, 3, 9, 59}};
+    std::memcpy(created, times, sizeof times);
+    created[5] = 0xABCD;
+    Core().RaiseEvent(MprId::kEvtRecCreateContent, created, sizeof created);
+    MPR::EvtXvyccInfoRec xvycc = {3, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}};
+    Core().RaiseEvent(MprId::kEvtXvyccInfo, &xvycc, sizeof xvycc);
+    UInt32 progress[2] = {55, 4};
+    Core().RaiseEvent(MprId::kEvtRepairAviProgress, progress, sizeof progress);
+    ASSERT_TRUE(WaitCore());
+    auto events = EventLog::Get().Take();
+    ASSERT_EQ(events.size(), 3u);
+    ASSERT_EQ(events[0].size, 24u);
+    EXPECT_EQ(std::memcmp(events[0].data.data(), created, 24), 0) << "passed on whole, the third word too";
+    ASSERT_EQ(events[1].size, 16u);
+    EXPECT_EQ(Word(events[1], 0), 1u);
+    EXPECT_EQ(events[1].data[4], 1);
+    EXPECT_EQ(events[1].data[13], 10);
+    ASSERT_EQ(events[2].size, 8u);
+    EXPECT_EQ(Word(events[2], 0), 55u);
+    EXPECT_EQ(Word(events[2], 1), 4u);
+
+    UInt32 mmgrId = NewCardManager();
+    MMgrIf* mmgr = MMgrIf::FromHandle(mmgrId);
+    MPR::AvcHdContentDetailInfoRec detail = {};
+    detail.bIsContentInfoValid = 5;
+    detail.mainSizeX = 1920;
+    detail.durationOfContent = 600;
+    detail.bIsGpsDataValid = 1;
+    detail.gpsInfo.bAltitudeValid = 1;
+    detail.gpsInfo.altitude = {120, 1};
+    mmgr->SetCompletion(MprId::kGetAvcHdContentDetailInfo, &detail, sizeof detail);
+    ASSERT_EQ(MprMov_GetAvcHdContentDetailInfo(mmgrId, 16, 1, 2), 0u);
+    events = EventLog::Get().Take();
+    ASSERT_EQ(events.size(), 1u);
+    ASSERT_EQ(events[0].size, 224u);
+    MprEvtAvcHdContentDetailInfo app;
+    std::memcpy(&app, events[0].data.data(), sizeof app);
+    EXPECT_EQ(app.bIsContentInfoValid, 1u);
+    EXPECT_EQ(app.mainSizeX, 1920u);
+    EXPECT_EQ(app.durationOfContent, 600u);
+    EXPECT_EQ(app.bIsGpsDataValid, 1u);
+    EXPECT_EQ(app.gpsInfo.bAltitudeValid, 1u);
+    EXPECT_EQ(app.gpsInfo.altitude.numer, 120);
+
+    UInt32 shortRecord = 0;
+    mmgr->SetCompletion(MprId::kGetMediaInfo, &shortRecord, sizeof shortRecord);
+    ASSERT_EQ(MprMov_GetMediaInfo(mmgrId), 0u);
+    EXPECT_TRUE(EventLog::Get().Take().empty()) << "a record shorter than its converter reads is dropped";
+    EXPECT_NE(Console().find("MMgrIf Callback Unknown"), std::string::npos);
+}
