@@ -94,3 +94,11 @@ const char* MprMonCtrl::GetFeaStatName(UInt32 status) {
 void MprMonCtrl::PutFeaStat(UInt32 status, const MonCtrl* channel) {
     if (channel != nullptr) channel->PutStr(GetFeaStatName(status));
 }
+
+void MprMonCtrl::PutErrCd(MPR::ErrCd code) const {
+    if (code == 0) return;
+    PutTag();
+    PutStr("### Error ### ");
+    PutStr(GetErrCdName(code));
+    PutCrLf();
+}

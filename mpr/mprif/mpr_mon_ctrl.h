@@ -15,4 +15,6 @@ public:
     static const char* GetCommandName(UInt32 id);
     static const char* GetFeaStatName(UInt32 status);  // "STAT_UNKNOWN" for others
     static void PutFeaStat(UInt32 status, const MonCtrl* channel);
+    // Nothing for 0; else the tag, "### Error ### ", the code's name and a line end.
+    void PutErrCd(MPR::ErrCd code) const;
 };

@@ -5,6 +5,7 @@
 #include "ifo/hdavc/CMN/hdavc_ifo_if.h"
 #include "mpr/mprif/mpr_if_object.h"
 #include "mpr/mprif/mpr_log_rec.h"
+#include "mpr/mprif/mprif_mcmd.h"
 #include "platform/hw/hw.h"
 
 using mpriftest::Event;
@@ -154,4 +155,19 @@ TEST_F(MprCoreStart, RecordBandsAndParameterBlocks) {
     EXPECT_EQ(records[0].sub, 0u) << "only types 32 and 48 keep their sub id";
     EXPECT_EQ(records[0].d3, 0x20u);
     EXPECT_EQ(records[1].sub, 66u) << "the first set bit of the mask";
+}
+
+TEST_F(MprCoreStart, ResultCodesPrintByName) {
+    Console();
+    MprIfMcmd::PutAviErrCd(0);
+    MprIfMcmd::PutMovErrCd(0);
+    MprIfMcmd::m_err.PutErrCd(0);
+    EXPECT_EQ(Console(), "") << "success prints nothing";
+    MprIfMcmd::PutAviErrCd(20);
+    MprIfMcmd::PutMovErrCd(10);
+    MprIfMcmd::m_err.PutErrCd(4115);
+    EXPECT_EQ(Console(), "[MPR]### Error ### \r\n[MPR]### Error ### MPR_MOV_ER_SEQUENCE\r\n"
+                         "[MprIf]### Error ### MPR::ER_DISC_ACCESS\r\n");
+    MprMonCtrl::PutFeaStat(0, &MprIfMcmd::m_err);
+    EXPECT_EQ(Console(), "STAT_UNKNOWN");
 }
