@@ -16,7 +16,6 @@
 #include "app/core/cmn.h"
 #include "app/core/start/task_table.h"
 #include "mpr/mprif/mpr_core.h"
-#include "mpr/utils/mpr_util_thread.h"
 #include "platform/klib/host.h"
 #include "platform/sys/console.h"
 #include "platform/sys/process_end.h"
@@ -115,8 +114,8 @@ bool hold_root() {
     return true;  // the descriptor stays open, and the lock with it, until the process ends
 }
 
-// The media core's runtime with its "MON>" console on a thread of its own, and the
-// companion's end of the console rings as a terminal ($CAMERA_ROOT/dev/monitor).
+// The media core's runtime, whose start runs the "MON>" console on the core thread, and
+// the companion's end of the console rings as a terminal ($CAMERA_ROOT/dev/monitor).
 void start_media_core() {
     MprCoreInitData data{};
     data.workAreaPhysical = sim::kMediaWorkAreaPhys;
@@ -127,8 +126,6 @@ void start_media_core() {
         std::fprintf(stderr, "camera_main: the media core did not start\n");
         return;
     }
-    static MprUtil_Thread console([](void*) { MprCore::pfunc_table[0](); return 0; }, nullptr, 31);
-    console.Start();
     if (sim::monitor_pty_start().empty()) std::fprintf(stderr, "camera_main: no terminal for the MON> console\n");
 }
 

@@ -78,3 +78,12 @@ int ClockLib::GetTimeOfDay(UInt32* hour, UInt32* minute, UInt32* second, UInt32*
     *millisecond = static_cast<UInt32>(now.tv_usec / 1000);
     return 0;
 }
+
+UInt32 ClockLib::s_timeDifference = 0;
+bool ClockLib::s_summerTime = false;
+
+int ClockLib::SetTimeZone(UInt32 timeDifference, bool summerTime) {
+    s_timeDifference = timeDifference;
+    s_summerTime = summerTime;
+    return 0;
+}

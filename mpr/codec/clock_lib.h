@@ -27,4 +27,14 @@ public:
     static int GetLogTimeInfo(LogTimeInfo* out);
     // The local time of day from the system clock.
     static int GetTimeOfDay(UInt32* hour, UInt32* minute, UInt32* second, UInt32* millisecond);
+
+    // The time zone of content times (a time difference as the application gives it) and
+    // the daylight-saving flag; 0.
+    static int SetTimeZone(UInt32 timeDifference, bool summerTime);
+    static UInt32 GetTimeDifference() { return s_timeDifference; }
+    static bool GetSummerTime() { return s_summerTime; }
+
+private:
+    static UInt32 s_timeDifference;
+    static bool s_summerTime;
 };

@@ -1,19 +1,49 @@
 #include "mpr/mprif/mpr_core.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <mutex>
+
+#include "ifo/hdavc/CMN/hdavc_ifo_if.h"
 #include "mpr/codec/clock_lib.h"
 #include "mpr/memlib/mem_base.h"
 #include "mpr/memlib/mem_info.h"
 #include "mpr/memlib/mem_noncache.h"
+#include "mpr/mmgrif/mmgr_if.h"
+#include "mpr/mprif/mpr_log_rec.h"
+#include "mpr/mprif/mprif_mcmd.h"
 #include "mpr/utils/monitor.h"
 #include "mpr/utils/mpr_log.h"
+#include "mpr/utils/mpr_util_thread.h"
 #include "mpr/utils/onew.h"
+#include "platform/posix/posix.h"
+#include "platform/sys/sys.h"
 
 namespace {
 
 MprCoreInitData s_initData;
 bool s_haveInitData = false;
 
+// Guards the callback triple and the self-check bytes: the core's threads issue codes and
+// send events while the application registers.
+sys::Mutex s_coreStateLock;
+
+constexpr UInt32 kSelfCheckKinds[3] = {MprCore::kSelfCheckCard, MprCore::kSelfCheckFlashBackup,
+                                       MprCore::kSelfCheckFlashMedium};
+constexpr UInt32 kPage = 4096;
+constexpr off_t kPrefetchFirst = 0x190000;
+constexpr off_t kPrefetchEnd = 0x390000;
+constexpr UInt32 kErInternal = 8;
+
 void default_func() {}
+
+int core_thread_entry(void*) {
+    MprCore::pfunc_table[0]();
+    return 0;
+}
 
 bool valid(const MprCoreInitData* data) {
     if (data == nullptr || data->workAreaPhysical == 0 || data->workAreaSize == 0 ||
@@ -30,7 +60,30 @@ bool valid(const MprCoreInitData* data) {
     return true;
 }
 
+// Index of a self-check kind in m_selfCheck, or -1.
+int self_check_slot(UInt32 kind) {
+    for (int i = 0; i < 3; ++i) {
+        if (kSelfCheckKinds[i] == kind) return i;
+    }
+    return -1;
+}
+
+bool text_fits(const char* text, UInt32 limit) { return text != nullptr && std::strlen(text) <= limit; }
+
 }  // namespace
+
+bool MprCore::mb_isInit = false;
+MprCore::InitRecord MprCore::m_initData = {};
+MprCallbackFunc MprCore::mp_callback = nullptr;
+UInt32 MprCore::m_tgtID = 0;
+void* MprCore::mp_callto = nullptr;
+UInt8 MprCore::m_selfCheck[3] = {};
+UInt32 MprCore::m_supportContents = 0;
+UInt32 MprCore::m_supportMedia = 0;
+UInt32 MprCore::m_supportDefinition = 0;
+bool MprCore::mb_isGpsModuleExist = false;
+MprCore::WorkArea MprCore::m_workArea = {};
+MprUtil_Thread* MprCore::m_thread_info = nullptr;
 
 MprCore::Func MprCore::pfunc_table[kFuncNum] = {
     Monitor::Run, default_func, default_func, default_func, default_func,
@@ -57,7 +110,197 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     MonLib::AddCmd("LOG", log_Mcmd::Log, "LOG: ");
     MemInfo_Mcmd::Register();
     Mem_Base::RegisterFilterGroup();
+    MMgrCtrl::Init();
+    MprIfMcmd::Init();
+    StartThread();
     return kOk;
 }
 
 const MprCoreInitData* MprCore::GetInitData() { return s_haveInitData ? &s_initData : nullptr; }
+
+UInt32 MprCore::Init(const MprCoreCreateParam* param, UInt32 threadListArg) {
+    (void)threadListArg;  // the thread list keeps its records across starts here
+    if (param == nullptr || !text_fits(param->productName, kProductNameMax) ||
+        !text_fits(param->vendorId, kVendorIdMax) || param->tvSystem > 1) {
+        return kBadInitData;
+    }
+    // The runtime start over the work area set before (or the application's own memory
+    // configuration when the work area came with it).
+    MprCoreInitData data = s_haveInitData ? s_initData : MprCoreInitData{};
+    if (m_workArea.valid != 0) {
+        data.workAreaPhysical = m_workArea.start;
+        data.workAreaSize = m_workArea.size;
+    }
+    data.videoSystemPal = param->tvSystem == 1 ? 1 : 0;
+    if (!valid(&data)) return kBadInitData;
+
+    InitRecord record = {};
+    std::memcpy(record.productName, param->productName, std::strlen(param->productName));  // checked to fit
+    std::memcpy(record.vendorId, param->vendorId, std::strlen(param->vendorId));
+    record.tvSystem = param->tvSystem;
+    record.word = param->pathSeparator;
+    m_initData = record;
+
+    ClearAllSelfCheckCodes();
+    UInt32 result = Init(&data);
+    if (result != kOk) return result;
+    mprlog::StartTvSystem(m_initData.tvSystem);
+    mprlog::StartSupportDefinition(m_supportDefinition);
+    mprlog::StartWorkArea(48, data.workAreaPhysical, data.workAreaSize);
+    mprlog::StartSupportMedia(m_supportMedia);
+    hdAvcIfo_If::Init();
+    mb_isInit = true;
+    mprlog::StartComplete();
+    return kOk;
+}
+
+UInt32 MprCore::SetSupportContents(UInt32 contents) {
+    if (mb_isInit) return MPR::ER_SEQUENCE;
+    m_supportContents = contents;
+    return kOk;
+}
+
+UInt32 MprCore::SetGpsModuleExist(bool exists) {
+    if (mb_isInit) return MPR::ER_SEQUENCE;
+    mb_isGpsModuleExist = exists;
+    return kOk;
+}
+
+UInt32 MprCore::SetWorkArea(UInt32 address, UInt32 size) {
+    if (mb_isInit) return MPR::ER_SEQUENCE;
+    if (address == 0 || size == 0) return MPR::ER_INVALID_PARAM;
+    UInt32 start = (address + (kPage - 1)) & ~(kPage - 1);
+    if (start != address) {
+        if (size <= kPage) return MPR::ER_INVALID_PARAM;  // nothing would be left of it
+        size -= kPage;
+    }
+    m_workArea = {1, start, size};
+    MemConfig::SetArea(MemConfig::kWork, start, size);
+    return kOk;
+}
+
+UInt32 MprCore::RegisterCallback(MprCallbackFunc callback, UInt32 tgtId, void* callto) {
+    if (callback == nullptr) return MPR::ER_INVALID_PARAM;
+    UInt8 issued[3];
+    {
+        std::lock_guard<sys::Mutex> hold(s_coreStateLock);
+        mp_callback = callback;
+        m_tgtID = tgtId;
+        mp_callto = callto;
+        std::memcpy(issued, m_selfCheck, sizeof issued);
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (issued[i] == 0) continue;
+        UInt32 kind = kSelfCheckKinds[i];
+        mprlog::SelfCheckIssued(kind);
+        callback(tgtId, MprId::kEvtIssueSelfCheckCode, &kind, sizeof kind, callto);
+    }
+    return kOk;
+}
+
+UInt32 MprCore::SendEvent(UInt32 eventId, void* data, UInt32 size) {
+    MprCallbackFunc callback;
+    UInt32 tgtId;
+    void* callto;
+    {
+        std::lock_guard<sys::Mutex> hold(s_coreStateLock);
+        callback = mp_callback;
+        tgtId = m_tgtID;
+        callto = mp_callto;
+    }
+    if (callback == nullptr) return 0;
+    return callback(tgtId, eventId, data, size, callto);
+}
+
+UInt32 MprCore::IssueSelfCheckCode(UInt32 kind) {
+    int slot = self_check_slot(kind);
+    if (slot < 0) return kind;
+    bool first;
+    bool haveCallback;
+    {
+        std::lock_guard<sys::Mutex> hold(s_coreStateLock);
+        first = m_selfCheck[slot] == 0;
+        m_selfCheck[slot] = 1;
+        haveCallback = mp_callback != nullptr;
+    }
+    if (first && haveCallback) {
+        mprlog::SelfCheckIssued(kind);
+        UInt32 data = kind;
+        SendEvent(MprId::kEvtIssueSelfCheckCode, &data, sizeof data);
+    }
+    return kind;
+}
+
+UInt32 MprCore::ClearSelfCheckCode(UInt32 kind) {
+    int slot = self_check_slot(kind);
+    if (slot < 0) return kind;
+    bool wasSet;
+    bool haveCallback;
+    {
+        std::lock_guard<sys::Mutex> hold(s_coreStateLock);
+        wasSet = m_selfCheck[slot] != 0;
+        m_selfCheck[slot] = 0;
+        haveCallback = mp_callback != nullptr;
+    }
+    if (wasSet && haveCallback) {
+        mprlog::SelfCheckCleared(kind);
+        UInt32 data = kind;
+        SendEvent(MprId::kEvtClearSelfCheckCode, &data, sizeof data);
+    }
+    return kind;
+}
+
+void MprCore::ClearAllSelfCheckCodes() {
+    std::lock_guard<sys::Mutex> hold(s_coreStateLock);
+    std::memset(m_selfCheck, 0, sizeof m_selfCheck);
+}
+
+bool MprCore::IsSelfCheckIssued(UInt32 kind) {
+    int slot = self_check_slot(kind);
+    std::lock_guard<sys::Mutex> hold(s_coreStateLock);
+    return slot >= 0 && m_selfCheck[slot] != 0;
+}
+
+void MprCore::StartThread() {
+    if (m_thread_info != nullptr) return;
+    m_thread_info = new MprUtil_Thread(core_thread_entry, nullptr, kCoreThreadTid);
+    m_thread_info->Start();
+}
+
+UInt32 MprCore::ReadPhysWord(UInt32 physical) {
+    int fd = posix::open("/dev/mem", O_RDONLY);
+    if (fd < 0) return 0;
+    off_t page = static_cast<off_t>(physical & ~(kPage - 1));
+    void* map = posix::mmap(nullptr, kPage, PROT_READ, MAP_SHARED, fd, page);
+    UInt32 word = 0;
+    if (map != MAP_FAILED && map != nullptr) {
+        std::memcpy(&word, static_cast<const UInt8*>(map) + (physical & (kPage - 1) & ~3u), sizeof word);
+        posix::munmap(map, kPage);
+    }
+    posix::close(fd);
+    return word;
+}
+
+MPR::ErrCd MprCore::PrefetchLibrary() {
+    int fd = posix::open("/usr/dsc/rez/libmpr.so", O_RDONLY);
+    if (fd < 0) return kErInternal;
+    off_t length = posix::lseek(fd, 0, SEEK_END);
+    if (length <= 0) {
+        posix::close(fd);
+        return kErInternal;
+    }
+    size_t mapped = (static_cast<size_t>(length) + (kPage - 1)) & ~static_cast<size_t>(kPage - 1);
+    void* map = posix::mmap(nullptr, mapped, PROT_READ, MAP_SHARED, fd, 0);
+    if (map == MAP_FAILED || map == nullptr) {
+        posix::close(fd);
+        return kErInternal;
+    }
+    // One byte a page, and never past the file's end: a short file has no pages there.
+    volatile UInt8 sink = 0;
+    for (off_t offset = kPrefetchFirst; offset < kPrefetchEnd && offset < length; offset += kPage) {
+        sink = static_cast<UInt8>(sink + static_cast<const volatile UInt8*>(map)[offset]);
+    }
+    posix::munmap(map, mapped);
+    posix::close(fd);
+    return MPR::ER_OK;
+}

@@ -1,4 +1,4 @@
-// A started media core on a fresh simulated machine, with its console loop running and
+// A started media core on a fresh simulated machine (its start runs the console loop) and
 // the companion's end of the console rings to type into and read from.
 #pragma once
 
@@ -23,28 +23,12 @@ inline MprCoreInitData machine_init_data() {
     return data;
 }
 
-inline int console_entry(void*) {
-    MprCore::pfunc_table[0]();
-    return 0;
-}
-
-// The console loop runs once per process, whatever the number of tests.
-inline void start_console_once() {
-    static MprUtil_Thread* s_console = [] {
-        auto* thread = new MprUtil_Thread(console_entry, nullptr, 31);
-        EXPECT_EQ(thread->Start(), 0);
-        return thread;
-    }();
-    (void)s_console;
-}
-
 class ConsoleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testkit::fresh_machine(MachineName());
         MprCoreInitData data = machine_init_data();
         ASSERT_EQ(MprCore::Init(&data), 0u);
-        start_console_once();
         m_banner = m_link.read_until("MON>", kTimeout);
     }
     virtual const char* MachineName() const { return "mpr-console"; }

@@ -1,0 +1,104 @@
+#include "mpr/mprif/mpr_mon_ctrl.h"
+
+#include <cstddef>
+
+namespace {
+
+struct MprNameRow {
+    UInt32 value;
+    const char* name;
+};
+
+const MprNameRow kMprErrCdNames[] = {
+    {0, "MPR::ER_OK"}, {1, "MPR::ER_KERNEL"}, {2, "MPR::ER_DRIVER"}, {3, "MPR::ER_MALLOC"},
+    {4, "MPR::ER_AVCON"}, {5, "MPR::ER_INVALID_PARAM"}, {6, "MPR::ER_NOT_SUPPORT"}, {7, "MPR::ER_ID_FULL"},
+    {8, "MPR::ER_INTERNAL"}, {9, "MPR::ER_CANNOT_ACCEPT"}, {10, "MPR::ER_SEQUENCE"}, {11, "MPR::ER_CANCELED"},
+    {12, "MPR::ER_PLAY_FAILED"}, {13, "MPR::ER_PLAY_STILL_ALT"},
+    {26, "MPR::ER_FAILED"}, {27, "MPR::ER_DRIVE"}, {28, "MPR::ER_MEDIUM"}, {29, "MPR::ER_NO_MEDIUM"},
+    {30, "MPR::ER_DISC_FULL"}, {31, "MPR::ER_MEDIA_FULL"}, {32, "MPR::ER_QUEUE_FULL"}, {33, "MPR::ER_FILE_FULL"},
+    {34, "MPR::ER_STREAM_END"}, {35, "MPR::ER_STREAM_TOP"}, {36, "MPR::ER_HWDEC_FAILED"}, {37, "MPR::ER_SWDEC"},
+    {38, "MPR::ER_TOO_SMALL_SIZE"}, {39, "MPR::ER_UNRECOGNIZED"}, {40, "MPR::ER_WRITE_PROTECTED"},
+    {41, "MPR::ER_ENTRY_INDEX"}, {42, "MPR::ER_NO_EXIST"}, {43, "MPR::ER_DELETE_FAILED"}, {44, "MPR::ER_DISABLED"},
+    {45, "MPR::ER_LIST_NOT_FOUND"}, {46, "MPR::ER_NEXT_NOT_FOUND"}, {47, "MPR::ER_APP_FORMAT"}, {48, "MPR::ER_BUSY"},
+    {49, "MPR::ER_OVER_MAX"}, {50, "MPR::ER_UNSUPPORTED_MEDIUM"}, {51, "MPR::ER_UNIDENTIFIED_DATA_MEDIUM"},
+    {53, "MPR::ER_TIMEOUT"}, {54, "MPR::ER_ACCESS"}, {55, "MPR::ER_HARDWARE"}, {56, "MPR::ER_TIME_MAX"},
+    {58, "MPR::ER_DECODE_FAILED"}, {59, "MPR::ER_NEED_STOP"}, {60, "MPR::ER_DEVICE_NOT_ACCESSIBLE"},
+    {61, "MPR::ER_OBSERVE_FORMAT"}, {62, "MPR::ER_NEED_CONTINUE"}, {63, "MPR::ER_NEED_SALVAGE"},
+    {64, "MPR::ER_WRITE_STILL_FAILED"}, {70, "MPR::ER_NOTSAME_MEDIA_ID"},
+    {0x100, "MPR::ER_UNCONFORM"}, {0x101, "MPR::ER_NO_AVI_THUMBNAIL"}, {0x102, "MPR::ER_AVI_FORMAT"},
+    {0x103, "MPR::ER_ALL_CONTENT_UNCONFORM"}, {0x104, "MPR::ER_AVI_MEDIUM_FULL"},
+    {0x1000, "MPR::ER_ACCESS_DENIED"}, {0x1001, "MPR::ER_DEVICE_BUSY"}, {0x1002, "MPR::ER_DISC_CORRUPT"},
+    {0x1003, "MPR::ER_FUNCTION_BUSY"}, {0x1004, "MPR::ER_END_OF_FILE"}, {0x1005, "MPR::ER_INVALID_HANDLE"},
+    {0x1006, "MPR::ER_MEDIA_WRITE_PROTECTED"}, {0x1007, "MPR::ER_MEMORY_INSUFFICIENT"},
+    {0x1008, "MPR::ER_NO_MORE_FILES"}, {0x1009, "MPR::ER_NO_SUCH_FILE"}, {0x100A, "MPR::ER_NOT_IMPLEMENTED"},
+    {0x100B, "MPR::ER_NOT_MOUNTED"}, {0x100C, "MPR::ER_NOT_OPENED"}, {0x100D, "MPR::ER_OBJECT_NAME_NOT_FOUND"},
+    {0x100E, "MPR::ER_OS_ERR"}, {0x100F, "MPR::ER_TOO_MANY_OPEN_FILES"}, {0x1010, "MPR::ER_UNSUCCESSFUL"},
+    {0x1011, "MPR::ER_WRITE_VERIFY_ERROR"}, {0x1012, "MPR::ER_OBJECT_NAME_COLLISION"},
+    {0x1013, "MPR::ER_DISC_ACCESS"},
+};
+
+const char* const kMprFeaCommandNames[] = {
+    "none", "Salvage", "Restore", "Format", "Suspend", "Resume", "EnterMovieRec", "ExitMovieRec",
+    "RecStart", "RecStop", "EnterMoviePb", "ExitMoviePb", "PlayMp4Movie", "SeekPlayMp4Movie",
+    "PlayAvcHdMovie", "SeekPlayAvcHdMovie", "PbStop", "ChangePbSpeed", "Delete", "Protect",
+    "BeginAviRepeir", "EndAviRepeir", "RepeirAvi", "ExecMprUtility",
+};
+const char* const kMprFeaEventNames[] = {
+    "EventNull", "Evt_IssueSelfCheckCode", "Evt_ClearSelfCheckCode", "Evt_FormatProgress",
+    "Evt_InternalRecStop", "Evt_RecTime", "Evt_MovieRecRemain", "Evt_RecCreateContent",
+    "Evt_StreamWriteComplete", "Evt_PbPresentationStart", "Evt_PbTime", "Evt_ChgEntryId",
+    "Evt_ChgStreamAttr", "Evt_InternalPbStop", "Evt_AriDataSet", "Evt_XvyccInfo", "Evt_GpsInfo",
+    "Evt_ContentDeleted", "Evt_ContentProtected", "Evt_RepairAviProgress",
+};
+const char* const kMprMMgrCommandNames[] = {
+    "Mount", "Unmount", "Load", "Unload", "NotifyPullOutMedia", "GetRestoreStatus",
+    "DisposeRestoreStatus", "GetMp4ContentInfo", "GetFormatTime", "GetMovieRemain", "GetInhInfo",
+    "GetMovieInhInfo", "GetMediaInfo", "GetMovieMediaInfo", "GetMovieAttributeInfo", "GetRepeirInfo",
+    "GetMp4ContentDetailInfo", "GetAvcHdContentDetailInfo",
+};
+const char* const kMprFeaStatNames[] = {
+    "STAT_INIT", "STAT_IDLE", "STAT_MREC_STBY", "STAT_MREC_RUN", "STAT_MPLAY_STBY", "STAT_MPLAY_RUN",
+    "STAT_FORMAT", "STAT_EDIT", "STAT_RECOVERY", "STAT_SALVAGE", "STAT_REPAIR",
+};
+
+template <typename T, size_t N>
+constexpr UInt32 mpr_count_of(const T (&)[N]) {
+    return static_cast<UInt32>(N);
+}
+
+}  // namespace
+
+MprMonCtrl::~MprMonCtrl() = default;
+
+const char* MprMonCtrl::GetErrCdName(MPR::ErrCd code) {
+    for (const MprNameRow& row : kMprErrCdNames) {
+        if (row.value == code) return row.name;
+    }
+    return "";
+}
+
+const char* MprMonCtrl::GetCommandName(UInt32 id) {
+    if (id >= MprId::kCmdNone && id <= MprId::kCmdLast) return kMprFeaCommandNames[id - MprId::kCmdNone];
+    if (id >= MprId::kEventNull && id <= MprId::kEvtLast) return kMprFeaEventNames[id - MprId::kEventNull];
+    if (id >= MprId::kMount && id <= MprId::kMMgrCmdLast) return kMprMMgrCommandNames[id - MprId::kMount];
+    if (id == MprId::kEvtRecoveryStart) return "Evt_RecoveryStart";
+    if (id == MprId::kEvtRecoveryComplete) return "Evt_RecoveryComplete";
+    return "";
+}
+
+const char* MprMonCtrl::GetFeaStatName(UInt32 status) {
+    if (status >= 1 && status <= mpr_count_of(kMprFeaStatNames)) return kMprFeaStatNames[status - 1];
+    return "STAT_UNKNOWN";
+}
+
+void MprMonCtrl::PutFeaStat(UInt32 status, const MonCtrl* channel) {
+    if (channel != nullptr) channel->PutStr(GetFeaStatName(status));
+}
+
+void MprMonCtrl::PutErrCd(MPR::ErrCd code) const {
+    if (code == 0) return;
+    PutTag();
+    PutStr("### Error ### ");
+    PutStr(GetErrCdName(code));
+    PutCrLf();
+}

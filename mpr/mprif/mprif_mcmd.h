@@ -1,0 +1,41 @@
+// The console side of the media core interface, as far as the interface itself needs it:
+// its three print channels (debug, error, frequent events), the objects the console works
+// on, the switch that disables the recording setters, the result-code printers and the
+// "MPR" command with its "debug DispList" sub-command (the list switches of the call
+// trace). The rest of the "MPR" console comes with the consoles.
+#pragma once
+
+#include "mpr/mprif/mpr_def.h"
+#include "mpr/mprif/mpr_mon_ctrl.h"
+
+class MprIf;
+class FeaCore;
+
+class MprIfMcmd {
+public:
+    static MprMonCtrl m_dbg;  // "MprIf", off
+    static MprMonCtrl m_err;  // "MprIf", on
+    static MprMonCtrl m_frq;  // "MprIf", off: the frequent events
+    static MprMonCtrl m_msg;  // "MPR", on: the console's messages
+
+    static MprIf* mp_mprIf;
+    static FeaCore* mp_feaCore;
+    static void* mp_owner;
+    static MprCallbackFunc mp_callback;
+    static bool mb_isRecParamDisableOn;
+
+    // The first MprIf registers; the others are not the console's.
+    static void RegisterMprIf(MprIf* mprIf);
+    static void UnregisterMprIf(MprIf* mprIf);
+    static void RegisterFeaCore(FeaCore* core);
+    static void UnregisterFeaCore(FeaCore* core);
+    static void SetCallback(void* owner, MprCallbackFunc callback);
+
+    // Nothing for 0; else the message channel's tag, "### Error ### ", the result's name.
+    static void PutMovErrCd(UInt32 result);
+    static void PutAviErrCd(UInt32 result);
+
+    // The "MPR" command (once a process) and the "MPRIF" filter group (every start).
+    static void Init();
+    static int Mpr(long argc, char** argv);
+};
