@@ -7,6 +7,7 @@
 #include "app/core/app/app_status.h"
 #include "app/stg/stg.h"
 #include "app/sys/sys_info.h"
+#include "app/ui/rec/rec_local.h"
 
 namespace {
 
@@ -26,46 +27,22 @@ struct RecState {
 };
 RecState s_rec;
 
-// The screens' module tables: no state yet.
-const EvthStateRow kNoStates[] = {{0, nullptr}};
-
 int32_t noop_cb(uint8_t*) { return 0; }
 
-// Scene events of the keys and the power switch that leave a screen.
-constexpr int32_t kKeyMenu = 3101;
-constexpr int32_t kKeyPlay = 3104;
-constexpr int32_t kKeyRemotePlay = 3707;
-constexpr int32_t kSwitchPowerOff = 3302;
-constexpr uint32_t kSettingLvOvfStatus = 186;
+RecModel s_model;
 
-int32_t event_id(int32_t count, const QvEvent* event) {
-    int32_t id = 0;
-    if (count < 1 || QvEvent_getParam(event, 0, &id) != QV_OK) return 0;
-    return id;
-}
-
-// Until the screens are built their listeners take only the exits that leave them, as the
-// screens' change of state does: from recording the PLAY key to playback, the MENU key to
-// the menu, the power switch and the auto power off (both 3302) to power-off with setting 186
-// back at 16. 0 when the event was taken.
-int32_t rec_exit(int32_t id) {
-    switch (id) {
-        case kKeyPlay:
-        case kKeyRemotePlay: APP_TransToPlay(0); return 0;
-        case kKeyMenu: APP_TransToMenu(0); return 0;
-        case kSwitchPowerOff:
-            evth_Stg_SetValue(kSettingLvOvfStatus, 16);
-            APP_SetTopNextAppType(0);
-            APP_TransToPowerOff();
-            return 0;
-        default: return 1;
-    }
-}
+// The module tables of the screens not built yet: no state.
+const EvthStateRow kNoStates[] = {{0, nullptr}};
 
 }  // namespace
 
+RecModel& rec_model() { return s_model; }
+
 void app_Rec_Init() {
     s_rec = RecState{};
+    s_model = RecModel{};
+    s_model.exit_reason = REC_EXIT_NONE;
+    s_model.dialog_id = REC_DIALOG_NONE;
     s_rec.start_factor = static_cast<uint8_t>(SYS_GetStartFactor());
     s_rec.rec_mode = app_Rec_GetRecMode();
 }
@@ -117,8 +94,7 @@ int32_t APP_GetExposureSelector() { return s_rec.exposure_selector; }
 void app_Rec_SetExposureSelector(int32_t selector) { s_rec.exposure_selector = selector; }
 
 int32_t evth_RecListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2) {
-    if (rec_exit(event_id(count, event)) == 0) return 0;
-    return evth_StateDispatch(user, engine, count, event, user2, kNoStates, APP_TYPE_REC, 1);
+    return evth_StateDispatch(user, engine, count, event, user2, kRecStateTable, APP_TYPE_REC, 1);
 }
 int32_t evth_MovieRecListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2) {
     return evth_StateDispatch(user, engine, count, event, user2, kNoStates, APP_TYPE_MOVIE, 1);
