@@ -67,7 +67,10 @@ constexpr uint32_t QVT_SELFTIMER_STATUS_COUNTDOWN = 4101;
 constexpr uint32_t QVT_SELFTIMER_STATUS_COUNTDOWN_NONE = 4102;
 constexpr uint32_t QVT_RELEASE_LOCK_ON = 4211;
 constexpr uint32_t QVT_RELEASE_LOCK_OFF = 4212;
-constexpr uint32_t QVT_LV_OVF_CHG_FIN = 4231;
+constexpr uint32_t QVT_LV_OVF_CHG_FIN = 4016;
+constexpr uint32_t QVT_DISP_CTL_OVFLV_FIN = 4175;
+constexpr uint32_t QVT_DISP_CTL_OFF_OVFLV_FIN = 4176;
+constexpr uint32_t QVT_DISP_CTL_ON_OVFLV_FIN = 4177;
 
 // ---- the recording model ----------------------------------------------------------------------------
 
