@@ -156,6 +156,62 @@ int32_t evth_rec_change_state(const EvthContext* ctx) {
     return result;
 }
 
+// The finder / live-view switch's completion in state 301, payload {path, -, result}: the path
+// names the family to start and the value setting 186 takes. A path outside 0-2 starts no
+// family and leaves setting 186 as it was.
+constexpr uint16_t kAppMsgLvOvfState = 32789;
+int32_t lv_ovf_change_fin(const EvthContext* ctx) {
+    RecModel& m = rec_model();
+    uint8_t path = ctx->event_data[0];
+    uint8_t result = ctx->event_data[2];
+    if (result == 5) {
+        APP_ReleaseBusy();
+        m.wait_reason = REC_WAIT_POWER_OFF_HDMI;
+        return post(ctx, QVT_REC_WAIT_PROC_END);
+    }
+    if (result == 4) {
+        // The switch asks for the display request again: it goes with the display's next
+        // completion, as the first one did.
+        m.disp_pending = 1;
+        return 0;
+    }
+    if (result != 0) return 0;
+    uint8_t v = 0;
+    uint8_t message = 1;
+    switch (path) {
+        case 0:
+            m.start_request = QVT_REC_RECINFO_START;
+            v = kLvOvfFinder;
+            message = 0;
+            break;
+        case 1:
+            m.start_request = QVT_REC_RECLV_START;
+            v = kLvOvfLive;
+            break;
+        case 2:
+            m.start_request = QVT_REC_RECLV_DIRECT_START;
+            v = kLvOvfDirect;
+            break;
+        default: rec_line("lv_ovf_change_fin path", path); return 1;
+    }
+    APP_SendMsgToApp(kAppMsgLvOvfState, &message, 1);
+    evth_Stg_SetValue(kSettingLvOvf, v);
+    m.direct_change = 0;
+    m.disp_pending = 0;
+    APP_SetDisplayBit(2, 0);
+    CMN_SchedClockMark("-> App Start Comp.");
+    return 0;
+}
+
+// The display is on again after the switch: the stored family starts. The live-view families
+// are not built yet: the finder information stands in for them.
+int32_t disp_ctl_on_fin(const EvthContext* ctx) {
+    RecModel& m = rec_model();
+    uint32_t request = m.start_request != 0 ? m.start_request : QVT_REC_RECINFO_START;
+    if (request != QVT_REC_RECINFO_START) request = QVT_REC_RECINFO_START;
+    return start_family(ctx, request);
+}
+
 // ---- 311-315: the information screen's display types -------------------------------------------
 
 int32_t recinfo_top(const EvthContext* ctx) {
@@ -577,7 +633,10 @@ constexpr EvthHandlerRow kLeaveKeys[] = {
 };
 constexpr EvthHandlerTable kLeaveTable = evth_Table(kLeaveKeys);
 
-constexpr EvthHandlerRow k301[] = {{QVT_ENTRY, evth_rec_change_state}, {QVT_REC_CHG_MODE_RESTART, evth_rec_change_state}};
+constexpr EvthHandlerRow k301[] = {{QVT_ENTRY, evth_rec_change_state},
+                                   {QVT_REC_CHG_MODE_RESTART, evth_rec_change_state},
+                                   {QVT_LV_OVF_CHG_FIN, lv_ovf_change_fin},
+                                   {QVT_DISP_CTL_ON_OVFLV_FIN, disp_ctl_on_fin}};
 constexpr EvthHandlerRow k311[] = {{QVT_ENTRY, recinfo_top}};
 constexpr EvthHandlerRow k313[] = {{QVT_ENTRY, disp_info}};
 constexpr EvthHandlerRow k312[] = {{QVT_ENTRY, disp_graphic}};

@@ -4,6 +4,8 @@
 // steps.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "app/core/app/tests/app_fixture.h"
 #include "app/stg/stg.h"
 #include "app/ui/rec/rec.h"
@@ -139,6 +141,27 @@ TEST_F(RecStates, PowerOffLeavesWithTheFinderSettingBack) {
     rec_model().exit_reason = 11;
     entering(484);
     EXPECT_EQ(value(186), 16);
+}
+
+// The finder / live-view switch's completion in state 301: path 1 makes setting 186 the live
+// view and writes the start mark; a path outside 0-2 leaves setting 186 as it was.
+TEST_F(RecStates, TheSwitchCompletionNamesTheFamilyByItsPath) {
+    set(186, 16);
+    entering(301);
+    std::memset(APP_CurrentEventData, 0, sizeof APP_CurrentEventData);
+    APP_CurrentEventData[0] = 1;
+    on(QVT_LV_OVF_CHG_FIN);
+    EXPECT_EQ(value(186), 34);
+    EXPECT_EQ(rec_model().start_request, QVT_REC_RECLV_START);
+    EXPECT_EQ(systest::count_marks("-> App Start Comp."), 1u);
+    APP_CurrentEventData[0] = 3;
+    on(QVT_LV_OVF_CHG_FIN);
+    EXPECT_EQ(value(186), 34);
+    APP_CurrentEventData[0] = 2;
+    on(QVT_LV_OVF_CHG_FIN);
+    EXPECT_EQ(value(186), 33);
+    // The display is on again: a family starts.
+    EXPECT_EQ(on(QVT_DISP_CTL_ON_OVFLV_FIN), Requests{QVT_REC_RECINFO_START});
 }
 
 // A stored display type the screen does not know is taken as the information display.
