@@ -205,12 +205,7 @@ int32_t lv_ovf_change_fin(const EvthContext* ctx) {
 
 // The display is on again after the switch: the stored family starts. The live-view families
 // are not built yet: the finder information stands in for them.
-int32_t disp_ctl_on_fin(const EvthContext* ctx) {
-    RecModel& m = rec_model();
-    uint32_t request = m.start_request != 0 ? m.start_request : QVT_REC_RECINFO_START;
-    if (request != QVT_REC_RECINFO_START) request = QVT_REC_RECINFO_START;
-    return start_family(ctx, request);
-}
+int32_t disp_ctl_on_fin(const EvthContext* ctx) { return start_family(ctx, QVT_REC_RECINFO_START); }
 
 // ---- 311-315: the information screen's display types -------------------------------------------
 
