@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -32,6 +35,25 @@ struct Picture {
 
 class RecScreen : public CameraRun {
 protected:
+    // A snapshot compared pixel by pixel with main/tests/golden/NAME.png; with
+    // CAMERA_UPDATE_GOLDENS=1 (scripts/update_goldens.sh) it becomes the golden picture.
+    void expect_golden(const char* snapshot, const std::string& name) {
+        std::filesystem::path golden = camera_test_built(CAMERA_GOLDEN_DIR) + "/" + name + ".png";
+        const char* update = std::getenv("CAMERA_UPDATE_GOLDENS");
+        if (update != nullptr && std::string(update) == "1") {
+            std::filesystem::copy_file(root_ / "root" / snapshot, golden, std::filesystem::copy_options::overwrite_existing);
+            std::printf("wrote %s\n", golden.string().c_str());
+            return;
+        }
+        Picture want = picture_at(golden);
+        Picture got = picture_at(root_ / "root" / snapshot);
+        size_t differing = 0, first = 0;
+        for (size_t i = 0; i < want.rgb.size() && i < got.rgb.size(); ++i) {
+            if (want.rgb[i] != got.rgb[i] && differing++ == 0) first = i;
+        }
+        EXPECT_EQ(differing, 0u) << name << ": first difference at (" << first % 640 << ", " << first / 640
+                                 << ") (scripts/update_goldens.sh writes the golden pictures)";
+    }
     std::string image() { return (root_ / "root/media/card.img").string(); }
     std::vector<int> states() {
         std::vector<int> out;
@@ -39,11 +61,11 @@ protected:
             if (r.bytes.size() >= 3 && r.bytes[0] == kTypeRec) out.push_back(r.bytes[1] | r.bytes[2] << 8);
         return out;
     }
-    Picture picture(const char* name) {
+    Picture picture(const char* name) { return picture_at(root_ / "root" / name); }
+    static Picture picture_at(const std::filesystem::path& path) {
         Picture p;
         std::string error;
-        EXPECT_TRUE(sim::display_read_png((root_ / "root" / name).string(), &p.rgb, &p.width, &p.height, &error))
-            << name << ": " << error;
+        EXPECT_TRUE(sim::display_read_png(path.string(), &p.rgb, &p.width, &p.height, &error)) << path << ": " << error;
         if (p.width != 640 || p.height != 480) p.rgb.assign(640 * 480, 0), p.width = 640, p.height = 480;
         return p;
     }
@@ -89,6 +111,7 @@ TEST_F(RecScreen, TheShutterKeysTakeAPictureAndTheScreenShowsTheShootingInformat
         EXPECT_EQ(p.count(24, 360, 616, 424, kRed), 0) << page << ": no warning";
         EXPECT_EQ(p.at(320, 440), kGround) << page;
     }
+    expect_golden("rec_info.png", "rec_finder_info");
 }
 
 // No card: the shutter still fires (the shot has nowhere to go), and the screen says so in
@@ -100,6 +123,7 @@ TEST_F(RecScreen, WithoutACardTheScreenWarnsThatNoPictureIsSaved) {
     EXPECT_GT(p.count(24, 360, 616, 424, kRed), 200) << "the warning's two lines";
     EXPECT_GT(p.count(24, 20, 224, 52, kWhite), 10) << "the dashes";
     EXPECT_EQ(states().back(), 322);
+    expect_golden("rec_nocard.png", "rec_finder_nocard");
 }
 
 }  // namespace
