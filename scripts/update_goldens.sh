@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Rewrites the golden pictures of the generated screens (gui/engine/tests/golden/*.png and
-# app/ui/tests/golden/*.png) from what the engine draws now. Run it only when a change of the pictures is intended (a scene
+# Rewrites the golden pictures of the generated screens (gui/engine/tests/golden/*.png,
+# app/ui/tests/golden/*.png and main/tests/golden/*.png) from what the engine draws now. Run it only when a change of the pictures is intended (a scene
 # description, the render pass or the copy engine changed on purpose); look at every picture
 # it wrote before committing them: the tests compare against them pixel by pixel.
 #   scripts/update_goldens.sh          uses the test build (scripts/test.sh makes it)
@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/test
 [ -x "$build/tests/gui_engine_tests" ] || { echo "update_goldens: build the tests first (scripts/test.sh)" >&2; exit 1; }
-cmake --build "$build" --target gui_engine_tests app_ui_tests camera_scenarios >/dev/null
+cmake --build "$build" --target gui_engine_tests app_ui_tests camera_main_tests camera_scenarios >/dev/null
 for entry in gui_engine_tests:Render.TheBootScreenShowsTheClearColourInsideTheBackgroundFrame \
              gui_engine_tests:Render.ColourBarsFillTheScreen \
              gui_engine_tests:Render.ACheckerWithTransparentSquaresShowsTheClearColour \
@@ -16,7 +16,9 @@ for entry in gui_engine_tests:Render.TheBootScreenShowsTheClearColourInsideTheBa
              gui_engine_tests:Movie2D.AMovieOfAScenarioShowsItsRectangleWhereItIsPlaced \
              gui_engine_tests:Movie2D.TextsAndBitmapsSetThroughTheObjectApiReachThePanel \
              app_ui_tests:OsdGolden.TheRecordingScreenShowsItsValuesTimeRemainingShotsAndHistogram \
-             app_ui_tests:OsdGolden.ADialogShowsItsMessageAndItsCancelAndOkKeys; do
+             app_ui_tests:OsdGolden.ADialogShowsItsMessageAndItsCancelAndOkKeys \
+             camera_main_tests:RecScreen.TheShutterKeysTakeAPictureAndTheScreenShowsTheShootingInformation \
+             camera_main_tests:RecScreen.WithoutACardTheScreenWarnsThatNoPictureIsSaved; do
   program=${entry%%:*}
   case=${entry#*:}
   CAMERA_UPDATE_GOLDENS=1 "$build/tests/$program" --gtest_filter="$case" | grep '^wrote ' || {
@@ -24,4 +26,4 @@ for entry in gui_engine_tests:Render.TheBootScreenShowsTheClearColourInsideTheBa
     exit 1
   }
 done
-echo "update_goldens: now look at gui/engine/tests/golden/*.png and app/ui/tests/golden/*.png and commit them with the change"
+echo "update_goldens: now look at gui/engine/tests/golden/*.png, app/ui/tests/golden/*.png and main/tests/golden/*.png and commit them with the change"

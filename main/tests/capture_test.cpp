@@ -90,12 +90,11 @@ protected:
     }
     static constexpr const char* kStart = "insert card vx card.img\n"
                                           "wait mark \"drawsrv\" 10\n"
-                                          "wait 2\n"
-                                          "avcapt ignore 0x08203801\n";
+                                          "wait 2\n";
 };
 
-// A shot on camera_main: the recording screens that clear the start-up release-lock factors
-// are not built yet, so the companion is told to look past them.
+// A shot on camera_main once the recording screen has cleared its start-up release-lock
+// factors: the companion looks past none of them.
 TEST_F(Capture, AShotBecomesADcfFileThatOtherProgramsRead) {
     for (const char* tool : {"mkfs.fat", "mcopy", "mdir", "fsck.fat", "exiftool", "djpeg"}) {
         if (!have(tool)) GTEST_SKIP() << tool << " missing";
@@ -105,7 +104,6 @@ TEST_F(Capture, AShotBecomesADcfFileThatOtherProgramsRead) {
     int status = run("insert card vx card.img\n"
                      "wait mark \"drawsrv\" 10\n"
                      "wait 2\n"
-                     "avcapt ignore 0x08203801\n"
                      "shoot 1\n"
                      "wait 2\n"
                      "end\n");
@@ -260,7 +258,8 @@ TEST_F(Capture, AFailedWriteLocksTheShutterUntilTheCardIsChanged) {
                                     "shoot 1\nwait 3\n";
     fresh_card(262144);
     EXPECT_EQ(run(failed_shot + "shoot 1\nend\n"), 2);
-    EXPECT_NE(err().find("companion: release refused: release-lock mask 0x00040000"), std::string::npos) << err();
+    // The no-write factor, with the card-error dialog's own factor (8) beside it.
+    EXPECT_NE(err().find("companion: release refused: release-lock mask 0x0004000"), std::string::npos) << err();
     EXPECT_EQ(card_errors(), std::vector<uint32_t>{0});
     EXPECT_EQ(stills(), numbered("100VXDCF", 1, 1));
     EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
@@ -401,28 +400,31 @@ TEST_F(Capture, AJpegIsCutAtItsLimitAndAnOversizedOneLeavesTheNextShotFree) {
 }
 
 TEST_F(Capture, TheCompanionRefusesTheReleaseWhileAReleaseLockFactorIsSet) {
+    // At the boot's end the start-up factors are still set: the recording screen has not
+    // started yet.
     int status = run("wait mark \"drawsrv\" 10\n"
-                     "wait 1\n"
                      "shoot\n"
                      "end\n");
     EXPECT_EQ(status, 2) << "the shot's line fails the run";
     EXPECT_NE(err().find("companion: release refused: release-lock mask 0x"), std::string::npos) << err();
-    EXPECT_NE(err().find("line 3: release locked"), std::string::npos) << err();
+    EXPECT_NE(err().find("line 2: release locked"), std::string::npos) << err();
 }
 
-// Without a usable medium (no card, a card without a volume, an SD card in the slot media
-// detection does not watch) capture storage numbers a shot as the no-medium object: the shot
-// is taken, nothing reaches a card and nothing is refused.
-TEST_F(Capture, AShotWithoutAUsableMediumIsTakenAndStoresNothing) {
+// Without a usable medium capture storage numbers a shot as the no-medium object: with no card,
+// or an SD card in the slot media detection does not watch, the shot is taken and nothing
+// reaches a card; a card without a volume is a media error, whose release-lock factor the file
+// server keeps set, so the shutter is not released at all.
+TEST_F(Capture, AShotWithoutAUsableMediumStoresNothing) {
     if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat missing";
     struct Case {
         const char* name;
         const char* insert;  // the scenario's first line
         bool format;
+        bool locked;  // the media error holds the shutter
     } cases[] = {
-        {"no card", "# no card", false},
-        {"unformatted", "insert card vx card.img", false},
-        {"SD slot off", "insert card sd card.img", true},
+        {"no card", "# no card", false, false},
+        {"unformatted", "insert card vx card.img", false, true},
+        {"SD slot off", "insert card sd card.img", true, false},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(root_ / "root");
@@ -433,9 +435,12 @@ TEST_F(Capture, AShotWithoutAUsableMediumIsTakenAndStoresNothing) {
             std::ofstream(image()).close();
             std::filesystem::resize_file(image(), 64u << 20);
         }
-        int status = run(std::string(c.insert) + "\nwait mark \"drawsrv\" 10\nwait 2\navcapt ignore 0x08203801\nshoot 1\nend\n");
-        EXPECT_EQ(status, 0) << c.name << "\n" << err();
+        int status = run(std::string(c.insert) + "\nwait mark \"drawsrv\" 10\nwait 2\nshoot 1\nend\n");
+        EXPECT_EQ(status, c.locked ? 2 : 0) << c.name << "\n" << err();
         EXPECT_EQ(err().find("capture refused"), std::string::npos) << c.name << "\n" << err();
+        if (c.locked) {
+            EXPECT_NE(err().find("release-lock mask 0x00001000"), std::string::npos) << c.name << "\n" << err();
+        }
         if (c.format) {
             EXPECT_NE(sh("mdir -i " + image() + " ::DCIM/100VXDCF >/dev/null 2>&1"), 0) << c.name;
         }

@@ -32,6 +32,9 @@ constexpr int64_t kWriteTimeoutNs = 60'000'000'000;
 // non-zero, not when the factors a scenario ignores are all that is left.
 constexpr int64_t kLockPollNs = 1'000'000;
 constexpr int64_t kLockWaitNs = 5'000'000'000;
+// A full press of the shutter waits this long for a passing lock (a camera-parameter record
+// being acknowledged) before it counts as locked.
+constexpr int64_t kPressLockWaitNs = 1'000'000'000;
 // Exposure compensation in the settings block: the setting's own value, 0x80 for 0 EV and
 // steps of 8 a third of a stop (0x50 -2 EV .. 0xB0 +2 EV).
 constexpr uint8_t kExposureZero = 0x80;
@@ -254,12 +257,34 @@ std::string one_shot(Companion& c, bool first) {
 
 Controls& controls() { return s_controls; }
 
-std::string shoot(Companion& companion, uint32_t shots) {
-    uint32_t count = shots != 0 ? shots : s_controls.burst;
+namespace {
+
+// `count` shots, then every write settled; a first shot that finds the lock set is refused
+// when `refuse_locked`, else it waits for the lock like the later shots of a burst.
+std::string run_shots(Companion& companion, uint32_t count, bool refuse_locked) {
     std::string problem;
-    for (uint32_t n = 0; n < count && problem.empty(); ++n) problem = one_shot(companion, n == 0);
+    for (uint32_t n = 0; n < count && problem.empty(); ++n) problem = one_shot(companion, n == 0 && refuse_locked);
     while (!s_pending.empty()) {
         if (!settle_oldest(companion) && problem.empty()) problem = "a write was never answered";
+    }
+    return problem;
+}
+
+}  // namespace
+
+std::string shoot(Companion& companion, uint32_t shots) {
+    return run_shots(companion, shots != 0 ? shots : s_controls.burst, true);
+}
+
+std::string full_press(Companion& companion) {
+    if (!wait_lock_open(kPressLockWaitNs)) {
+        companion_log("shutter not released: release-lock mask 0x%08x", release_lock_mask());
+        return std::string();
+    }
+    std::string problem = run_shots(companion, s_controls.burst, false);
+    if (problem.rfind("capture refused", 0) == 0 || problem == "release locked") {
+        companion_log("shutter press: %s", problem.c_str());
+        return std::string();
     }
     return problem;
 }

@@ -39,6 +39,11 @@ Controls& controls();
 // sequence allows); else what stopped it.
 std::string shoot(Companion& companion, uint32_t shots);
 
+// The shutter key pressed fully (`press S2`): the same sequence for the burst length, once the
+// release lock opens (a second at most). A lock that stays set or a capture the application
+// refuses fires nothing, as on the camera: the reason is logged and the press succeeds.
+std::string full_press(Companion& companion);
+
 // Spool slots still waiting for their write's completion.
 uint32_t slots_in_use();
 

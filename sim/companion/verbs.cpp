@@ -1,4 +1,5 @@
 // camera_main's companion and the scenario verbs that drive it.
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -55,7 +56,13 @@ std::string verb_key(const std::vector<std::string>& args, bool down, bool run) 
     if (args.size() != 1) return down ? "press takes one key" : "release takes one key";
     if (!run) return check_map(false, args[0], down ? "on" : "off");
     if (std::string e = need_companion(); !e.empty()) return e;
-    return down ? s_companion->press(args[0]) : s_companion->release(args[0]);
+    if (!down) return s_companion->release(args[0]);
+    if (std::string e = s_companion->press(args[0]); !e.empty()) return e;
+    // The full press of the shutter: the companion fires when the release lock lets it.
+    std::string key = args[0];
+    for (char& ch : key) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (key == "s2") return capture::full_press(*s_companion);
+    return std::string();
 }
 
 std::string verb_dial(const std::vector<std::string>& args, bool run) {

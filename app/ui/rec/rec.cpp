@@ -1,12 +1,16 @@
 #include "app/ui/rec/rec.h"
 
+#include <atomic>
 #include <cstring>
 
+#include "app/capture/rec_af.h"
 #include "app/capture/rec_cam.h"
+#include "app/core/app/app.h"
 #include "app/core/app/app_evth.h"
 #include "app/core/app/app_status.h"
 #include "app/stg/stg.h"
 #include "app/sys/sys_info.h"
+#include "app/ui/rec/rec_local.h"
 
 namespace {
 
@@ -26,46 +30,25 @@ struct RecState {
 };
 RecState s_rec;
 
-// The screens' module tables: no state yet.
-const EvthStateRow kNoStates[] = {{0, nullptr}};
-
 int32_t noop_cb(uint8_t*) { return 0; }
 
-// Scene events of the keys and the power switch that leave a screen.
-constexpr int32_t kKeyMenu = 3101;
-constexpr int32_t kKeyPlay = 3104;
-constexpr int32_t kKeyRemotePlay = 3707;
-constexpr int32_t kSwitchPowerOff = 3302;
-constexpr uint32_t kSettingLvOvfStatus = 186;
+RecModel s_model;
 
-int32_t event_id(int32_t count, const QvEvent* event) {
-    int32_t id = 0;
-    if (count < 1 || QvEvent_getParam(event, 0, &id) != QV_OK) return 0;
-    return id;
-}
-
-// Until the screens are built their listeners take only the exits that leave them, as the
-// screens' change of state does: from recording the PLAY key to playback, the MENU key to
-// the menu, the power switch and the auto power off (both 3302) to power-off with setting 186
-// back at 16. 0 when the event was taken.
-int32_t rec_exit(int32_t id) {
-    switch (id) {
-        case kKeyPlay:
-        case kKeyRemotePlay: APP_TransToPlay(0); return 0;
-        case kKeyMenu: APP_TransToMenu(0); return 0;
-        case kSwitchPowerOff:
-            evth_Stg_SetValue(kSettingLvOvfStatus, 16);
-            APP_SetTopNextAppType(0);
-            APP_TransToPowerOff();
-            return 0;
-        default: return 1;
-    }
-}
+// The module tables of the screens not built yet: no state.
+const EvthStateRow kNoStates[] = {{0, nullptr}};
 
 }  // namespace
 
+RecModel& rec_model() { return s_model; }
+
 void app_Rec_Init() {
     s_rec = RecState{};
+    s_model = RecModel{};
+    s_model.exit_reason = REC_EXIT_NONE;
+    s_model.dialog_id = REC_DIALOG_NONE;
+    app_Rec_ZoomPosReset();
+    app_Rec_PublishJudgeState(0, 0, 0);
+    REC_CAM_InstallKeyJudge(APP_JudgeRecKeySend);
     s_rec.start_factor = static_cast<uint8_t>(SYS_GetStartFactor());
     s_rec.rec_mode = app_Rec_GetRecMode();
 }
@@ -94,8 +77,69 @@ void app_Rec_ResetMode() {
 uint8_t app_Rec_GetIAutoStatus() { return s_rec.iauto; }
 void app_Rec_SetIAutoStatus(uint8_t value) { s_rec.iauto = value; }
 
-// Without recording screens no row holds a key back.
-int32_t app_Rec_JudgeKeyRow(int32_t row) { return row >= 0 && row < kKeyRows ? 1 : 255; }
+namespace {
+
+// What the judge reads of the application task's screen, published after every event the
+// recording listener handled: capture control's task reads them without the model.
+std::atomic<int32_t> s_judge_state{0};
+std::atomic<uint8_t> s_judge_zoom{0};
+std::atomic<uint8_t> s_judge_dial_guide{0};
+
+constexpr int32_t kStateLvDraw = 371, kStateLvIdle = 372, kStateDirectIdle = 422;
+constexpr uint8_t kJudgeTable[kKeyRows][7] = {
+    {0, 0, 0, 0, 0, 1, 1}, {0, 0, 0, 0, 1, 1, 1}, {0, 0, 0, 0, 0, 1, 1}, {0, 0, 0, 0, 0, 1, 1},
+    {0, 0, 0, 0, 0, 1, 1}, {0, 0, 0, 0, 0, 1, 1}, {0, 0, 0, 0, 0, 1, 1},
+};
+
+uint8_t judge_setting(uint32_t id) {
+    uint8_t value = 0;
+    return STG_GetValue(0, id, &value) == STG_OK ? value : 0;
+}
+
+// The MF-assist situation: the magnified manual-focus view may take the cursor keys.
+bool mf_assist_on(uint8_t dial) {
+    if (judge_setting(217) == 1) return false;
+    uint8_t disp = judge_setting(19);
+    if (judge_setting(266) != 19 || dial < 1 || dial > 4) return false;
+    return disp == 32 || (disp == 48 && REC_CAM_GetAfLockFlag() == 1 && REC_CAM_IsIdle() != 1);
+}
+
+uint32_t situation_bits() {
+    int32_t state = s_judge_state.load();
+    uint8_t zoom = s_judge_zoom.load();
+    if (state == kStateLvIdle || (state == kStateLvDraw && zoom == 0)) {
+        uint8_t dial = app_Rec_GetRecMode();
+        uint32_t bits = dial == 4 ? 8 : dial == 64 ? 4 : 0;
+        if (mf_assist_on(dial)) bits |= 0x10;
+        if (dial != 64 && s_judge_dial_guide.load() != 0) bits |= 2;
+        return bits == 0 ? 1 : bits;
+    }
+    if (state == kStateDirectIdle || state == kStateLvDraw) return 0x20;
+    return 0;
+}
+
+}  // namespace
+
+void app_Rec_PublishJudgeState(int32_t state, uint8_t zoom_level, uint8_t dial_guide) {
+    s_judge_state.store(state);
+    s_judge_zoom.store(zoom_level);
+    s_judge_dial_guide.store(dial_guide);
+}
+
+// Keys go on to capture control only where the live-view screens let them: the first
+// situation whose answer is 1 passes the key; a row without an answer gives 255.
+int32_t app_Rec_JudgeKeyRow(int32_t row) {
+    uint32_t bits = situation_bits();
+    if (bits == 0) return 0;
+    if (row < 0 || row >= kKeyRows) return 255;
+    int32_t last = 255;
+    for (uint32_t j = 0; j < 7; ++j) {
+        if ((bits & (1u << j)) == 0) continue;
+        last = kJudgeTable[row][j];
+        if (last == 1) return 1;
+    }
+    return last;
+}
 
 void app_Cwb_SetFlag(uint8_t value) { s_rec.cwb_flag = value; }
 uint8_t app_Cwb_GetFlag() { return s_rec.cwb_flag; }
@@ -117,8 +161,11 @@ int32_t APP_GetExposureSelector() { return s_rec.exposure_selector; }
 void app_Rec_SetExposureSelector(int32_t selector) { s_rec.exposure_selector = selector; }
 
 int32_t evth_RecListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2) {
-    if (rec_exit(event_id(count, event)) == 0) return 0;
-    return evth_StateDispatch(user, engine, count, event, user2, kNoStates, APP_TYPE_REC, 1);
+    int32_t result = evth_StateDispatch(user, engine, count, event, user2, kRecStateTable, APP_TYPE_REC, 1);
+    uint8_t level = 0;
+    app_Rec_GetZoomPos(nullptr, nullptr, &level);
+    app_Rec_PublishJudgeState(evth_GetNowState(APP_TYPE_REC), level, 0);
+    return result;
 }
 int32_t evth_MovieRecListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2) {
     return evth_StateDispatch(user, engine, count, event, user2, kNoStates, APP_TYPE_MOVIE, 1);

@@ -2,9 +2,9 @@
 // initialisation, the values they keep for the core (recording mode, remaining shots, key
 // judge rows, custom white balance) and their listeners.
 //
-// The screens themselves are not built yet: their listeners take the exits that leave the
-// recording screen (the PLAY and MENU keys, the power switch) and run the state
-// dispatcher on module tables without states, so any other event reaches no handler.
+// The still recording screen runs its state table (the common states and the optical-finder
+// information family); the movie, settings and custom white-balance listeners run the state
+// dispatcher on module tables without states yet, so their events reach no handler.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +22,48 @@ uint8_t app_Rec_GetRecMode();
 void app_Rec_ResetMode();
 uint8_t app_Rec_GetIAutoStatus();
 void app_Rec_SetIAutoStatus(uint8_t value);
-// 1 when a key of that row may go to capture control, 0 when not, 255 for an unknown row.
+// The key judge's step (capture control's task calls it): 1 when a key of that row may go to
+// capture control, 0 when not, 255 for an unknown row. Its inputs, the recording state, the
+// magnified-view level and the dial-guide mode, are published by the application task.
 int32_t app_Rec_JudgeKeyRow(int32_t row);
+void app_Rec_PublishJudgeState(int32_t state, uint8_t zoom_level, uint8_t dial_guide);
+
+// ---- direct adjustments (live view) ----------------------------------------------------------------
+// Exposure compensation (setting 2) one third of a stop up or down between 0x50 and 0xB0: 1
+// when written, 0 at a bound or for a value outside the 13 codes.
+int32_t app_Rec_ExpCompStepUp();
+int32_t app_Rec_ExpCompStepDown();
+// The AF point (setting 27) one step: 0 up, 1 down, 2 right, 3 left, 4 dial plus, 5 dial minus.
+// An invalid point becomes 1; a step with no neighbour leaves it. 1 for an unreadable setting
+// or a direction outside 0-5.
+int32_t app_Rec_MoveFocusFrame(int32_t direction);
+// The flexible spot (setting 219, 1-187 on 17 columns x 11 rows) one step, then its position
+// sent to capture control (camera-parameter record 75): 0, or 1 when the request failed.
+int32_t app_Rec_FlexSpotUp();
+int32_t app_Rec_FlexSpotDown();
+int32_t app_Rec_FlexSpotLeft();
+int32_t app_Rec_FlexSpotRight();
+int32_t app_Rec_SendFlexSpotPosition();
+// The sensor coordinates of a grid index: 1 for an index outside 1-187.
+int32_t app_Rec_FlexSpotPosition(uint8_t index, uint16_t* x, uint16_t* y);
+int32_t app_Rec_IsFlexSpotAdjustable();
+// The magnified view: position {x 0-32, y 0-20}, level 0-3 and the timer that ends it.
+constexpr uint8_t REC_ZOOM_EDGE_LEFT = 1, REC_ZOOM_EDGE_RIGHT = 2, REC_ZOOM_EDGE_TOP = 4, REC_ZOOM_EDGE_BOTTOM = 8;
+void app_Rec_ZoomPosReset();
+void app_Rec_ZoomPosInit();
+void app_Rec_ZoomPosUp();
+void app_Rec_ZoomPosDown();
+void app_Rec_ZoomPosLeft();
+void app_Rec_ZoomPosRight();
+uint8_t app_Rec_ZoomEdgeFlags();
+void app_Rec_GetZoomPos(uint8_t* x, uint8_t* y, uint8_t* level);
+void app_Rec_SetZoomPos(uint8_t x, uint8_t y);
+void app_Rec_SetZoomLevel(uint8_t level);
+uint8_t app_Rec_ZoomLevelCycle();     // the magnifier key: 0 and 3 give 2, 2 gives 3, 1 stays
+uint8_t app_Rec_ZoomLevelCycleAll();  // 0, 1, 2, 3, 0 ...
+int32_t app_Rec_ZoomTimerPeriod();    // milliseconds; 0 when setting 217 asks for no timer
+// Starts (or restarts) the one-shot timer that posts application event 43: 0, 1 when none.
+int32_t app_Rec_StartZoomTimer();
 void app_Cwb_SetFlag(uint8_t value);
 uint8_t app_Cwb_GetFlag();
 int32_t app_Rec_ResetDispDefaults();

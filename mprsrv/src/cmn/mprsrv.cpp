@@ -33,6 +33,7 @@ int32_t unanswered(uint32_t* out) {
 namespace {
 
 constexpr int32_t kMprsrvMbf = 14;
+constexpr uint32_t kMovieRlFactor = 0x8000000;  // the release-lock factor of a movie recording
 constexpr int32_t kAudioSem = 155;
 constexpr int32_t kMessageSize = 120;
 constexpr uint32_t kAudioInReadyRequest = 0x0E01;
@@ -93,6 +94,10 @@ void start_format(const Request& request) {
 // the event manager. Everything else is dropped.
 void tsk_mprsrv() {
     CMN_SchedClockMark("tsk_mprsrv");
+    // No movie is recorded and no media database is kept yet, so the server never holds the
+    // shutter for one: its start-up release-lock factor goes at once, as the application
+    // clears it when the server's readiness check fails.
+    SYS_RL_Set(kMovieRlFactor, SYS_RL_MODE_CLEAR);
     for (;;) {
         uint8_t message[kSlotSize] = {};
         if (CMN_RcvMbf(MPRSRV_MBF, message) < 0) continue;

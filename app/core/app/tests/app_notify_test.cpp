@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/core/app/tests/app_fixture.h"
+#include "app/ui/rec/rec.h"
 #include "platform/posix/sched_clock.h"
 
 namespace {
@@ -116,10 +117,16 @@ TEST_F(Notifications, CaptureControlsKeyJudgeAsksTheRecordingScreensRows) {
         {EVNT_CODE_NORMAL_KEY, 3, 1},   {EVNT_CODE_NORMAL_KEY, 4, 0},  {EVNT_CODE_CURSOR_KEY, 8, 1},
         {EVNT_CODE_CURSOR_KEY, 5, 1},   {0x7000, 0, 0},
     };
+    // The direct live view's idle state, where every row passes.
+    app_Rec_PublishJudgeState(422, 0, 0);
     for (const Case& c : cases) {
         std::vector<uint8_t> e = event(c.code, {c.key, 1});
         EXPECT_EQ(APP_JudgeRecKeySend(e.data()), c.judged) << std::hex << c.code << " " << int(c.key);
     }
+    // The finder information screen holds the row keys back; the shutter keys still pass.
+    app_Rec_PublishJudgeState(322, 0, 0);
+    EXPECT_EQ(APP_JudgeRecKeySend(event(EVNT_CODE_NORMAL_KEY, {1, 1}).data()), 0);
+    EXPECT_EQ(APP_JudgeRecKeySend(event(EVNT_CODE_CAPT_KEY, {33, 1}).data()), 1);
 }
 
 }  // namespace

@@ -1,0 +1,129 @@
+// What the recording screen's files share: the recording model's variables, the request
+// events and states of the listener, and the view's drawing entries. Everything here runs in
+// tsk_app, except the key judge's inputs, which capture control's task reads (rec.cpp keeps
+// them atomic).
+#pragma once
+
+#include <cstdint>
+
+#include "app/core/app/app_evth.h"
+
+// ---- request events the scenario answers with a state entry -----------------------------------
+
+constexpr uint32_t QVT_REC_STANDBY = 7101;
+constexpr uint32_t QVT_REC_START = 7102;  // the top module's start of the recording screen
+constexpr uint32_t QVT_REC_RECINFO_START = 7103;
+constexpr uint32_t QVT_REC_RECLV_START = 7104;
+constexpr uint32_t QVT_REC_RECLV_DIRECT_START = 7105;
+constexpr uint32_t QVT_REC_CHG_MODE = 7106;
+constexpr uint32_t QVT_REC_CHG_MODE_RESTART = 7107;
+constexpr uint32_t QVT_REC_NORMAL_START = 7201;
+constexpr uint32_t QVT_REC_EXPANSION_START = 7202;
+constexpr uint32_t QVT_REC_INFO_START = 7301;
+constexpr uint32_t QVT_REC_GRAPHIC_START = 7302;
+constexpr uint32_t QVT_REC_NOINFO_START = 7303;
+constexpr uint32_t QVT_REC_IDLE = 7401;
+constexpr uint32_t QVT_REC_UPDATE = 7402;
+constexpr uint32_t QVT_REC_SELFTIMER = 7403;
+constexpr uint32_t QVT_REC_MUTE = 7404;
+constexpr uint32_t QVT_REC_CAPTURE = 7405;
+constexpr uint32_t QVT_REC_NR = 7406;
+constexpr uint32_t QVT_REC_START_HDR = 7407;
+constexpr uint32_t QVT_REC_HDR = 7408;
+constexpr uint32_t QVT_REC_AUTOREVIEW = 7409;
+constexpr uint32_t QVT_REC_WAIT_CANCEL_MUTE = 7410;
+constexpr uint32_t QVT_REC_OTHERSTATE = 7411;
+constexpr uint32_t QVT_REC_DLG = 7412;
+constexpr uint32_t QVT_REC_RECEND = 7421;
+constexpr uint32_t QVT_REC_START_NR = 7422;
+constexpr uint32_t QVT_REC_HDR_WARNING = 7423;
+constexpr uint32_t QVT_REC_CHG_MODE_OVFLV_START = 7424;
+constexpr uint32_t QVT_REC_WAIT_PROC_END = 7427;
+constexpr uint32_t QVT_REC_WAIT_PROC_NR_END = 7429;
+
+// ---- events the handlers take ----------------------------------------------------------------------
+
+constexpr uint32_t QVT_KEY_S1_ON = 3051;
+constexpr uint32_t QVT_KEY_S2_ON = 3053;
+constexpr uint32_t QVT_KEY_MENU = 3101;
+constexpr uint32_t QVT_KEY_DEL = 3103;
+constexpr uint32_t QVT_KEY_PLAY = 3104;
+constexpr uint32_t QVT_KEY_SET = 3133;
+constexpr uint32_t QVT_SW_LV_OVF_CHANGE_LV = 3251;
+constexpr uint32_t QVT_SW_LV_OVF_CHANGE_OVF = 3252;
+constexpr uint32_t QVT_SW_PWER_OFF = 3302;
+constexpr uint32_t QVT_KEY_MODE_MEDIA = 3392;
+constexpr uint32_t QVT_KEY_RMCN_PLAY = 3707;
+constexpr uint32_t QVT_USB_IN = 3801;
+constexpr uint32_t QVT_USB_OUT = 3802;
+constexpr uint32_t QVT_ENTRY = 4001;
+constexpr uint32_t QVT_COMPLETE_MOUNT = 4021;
+constexpr uint32_t QVT_COMPLETE_UNMOUNT = 4022;
+constexpr uint32_t QVT_CAPT_START = 4051;
+constexpr uint32_t QVT_CAPT_END = 4052;
+constexpr uint32_t QVT_NR_END = 4053;
+constexpr uint32_t QVT_AUTO_HDR_INFO = 4054;
+constexpr uint32_t QVT_SELFTIMER_STATUS_COUNTDOWN = 4101;
+constexpr uint32_t QVT_SELFTIMER_STATUS_COUNTDOWN_NONE = 4102;
+constexpr uint32_t QVT_RELEASE_LOCK_ON = 4211;
+constexpr uint32_t QVT_RELEASE_LOCK_OFF = 4212;
+constexpr uint32_t QVT_LV_OVF_CHG_FIN = 4016;
+constexpr uint32_t QVT_DISP_CTL_OVFLV_FIN = 4175;
+constexpr uint32_t QVT_DISP_CTL_OFF_OVFLV_FIN = 4176;
+constexpr uint32_t QVT_DISP_CTL_ON_OVFLV_FIN = 4177;
+
+// ---- the recording model ----------------------------------------------------------------------------
+
+constexpr uint8_t REC_EXIT_NONE = 31;
+constexpr uint16_t REC_DIALOG_NONE = 4096;
+
+// Wait reasons: what a waiting state carries out when the running processing ends.
+constexpr uint8_t REC_WAIT_IDLE = 1;
+constexpr uint8_t REC_WAIT_USB = 2;
+constexpr uint8_t REC_WAIT_POWER_OFF = 3;
+constexpr uint8_t REC_WAIT_RESTART = 4;
+constexpr uint8_t REC_WAIT_POWER_OFF_HDMI = 5;
+constexpr uint8_t REC_WAIT_REPAIR = 6;
+
+// Bits of the optical-finder pending-event byte.
+constexpr uint8_t REC_PENDING_MEDIA = 0x01;
+constexpr uint8_t REC_PENDING_LV = 0x02;
+constexpr uint8_t REC_PENDING_POWER_OFF = 0x04;
+constexpr uint8_t REC_PENDING_USB = 0x08;
+constexpr uint8_t REC_PENDING_REVIEW = 0x80;
+
+struct RecModel {
+    uint8_t exit_reason;
+    uint8_t wait_reason;
+    uint8_t restart_kind;
+    uint8_t selftimer_action;
+    uint8_t selftimer_flag;
+    uint8_t nr_flag;
+    uint8_t hdr_flag;
+    uint8_t pending;
+    uint16_t dialog_id;
+    uint8_t remembered_dial;
+    uint8_t before_ovf_lv_sw;  // 1 finder, 2 live view, 0 after the application start
+    uint8_t start_factors_cleared;
+    uint32_t start_request;  // the family start stored by state 301
+    uint8_t disp_target;     // the pending display-control request {target, sub-kind}
+    uint8_t disp_sub;
+    uint8_t disp_pending;
+    uint8_t direct_change;  // s_eRec_direct_change_f_flg
+};
+RecModel& rec_model();
+
+// The state dispatcher's table of the recording module.
+extern const EvthStateRow kRecStateTable[];
+
+// The view: the information screen's texts and the medium warning ("set the view").
+int32_t rec_view_SetView();
+// The warning line the view shows for the current medium: a string id, 0 when the medium is
+// usable.
+uint16_t rec_view_MediumWarning();
+// Clears the recording screen's texts (leaving the screen).
+int32_t rec_view_OsdClear();
+
+// The start-up release-lock factors of the recording screen and the application busy factor,
+// cleared at the screen's first start.
+constexpr uint32_t REC_RL_START_FACTORS = 0x1 | 0x1000 | 0x2000;

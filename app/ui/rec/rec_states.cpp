@@ -1,0 +1,697 @@
+// The recording screen's states: the common states (family choice, waiting, leaving) and the
+// optical-finder information family, with the capture sequence a shot runs through (mute,
+// capture, NR, HDR, auto review). A handler never sets the next state itself: it posts the
+// request event that the recording scenario answers with the state's entry.
+#include <cstdio>
+
+#include "app/capture/rec_ctrl.h"
+#include "app/capture/rec_expo.h"
+#include "app/core/app/app.h"
+#include "app/core/app/app_evth.h"
+#include "app/core/app/app_status.h"
+#include "app/core/app/app_view.h"
+#include "app/core/app_log.h"
+#include "app/core/cmn.h"
+#include "app/evnt/evnt_mgr.h"
+#include "app/stg/stg.h"
+#include "app/ui/dlg.h"
+#include "app/ui/rec/rec.h"
+#include "app/ui/rec/rec_local.h"
+
+namespace {
+
+constexpr uint16_t kRecLog = APP_LOG_MODULE_OTHE;
+constexpr uint16_t kLocRec = 144;
+
+constexpr uint32_t kSettingAutoReview = 140;
+constexpr uint8_t kAutoReviewOff = 128;
+constexpr uint32_t kSettingCtrlDialSetup = 132;
+constexpr uint32_t kSettingLvOvf = 186;
+constexpr uint32_t kSettingGrinTrigger = 22;
+constexpr uint8_t kLvOvfFinder = 16;
+constexpr uint8_t kLvOvfLive = 34;
+constexpr uint8_t kLvOvfDirect = 33;
+// The display-type store of the optical-finder screen (kind 0).
+constexpr uint32_t kBkupFinderDispType = 0x2120400;
+constexpr uint8_t kDispNoInfo = 1;
+constexpr uint8_t kDispInfo = 16;
+constexpr uint8_t kDispGraphic = 17;
+constexpr uint32_t kAppStatusRecScreen = 0x40;
+constexpr uint32_t kAppStatusGrinOff = 0x800;
+constexpr uint32_t kAppStatusMediaCheck = 0x3;
+constexpr uint16_t kDialogNr = 770, kDialogHdr = 771, kDialogHdrWarning = 772;
+constexpr uint16_t kDialogNoCard = 768, kDialogMedium = 774, kDialogMediumOther = 776;
+constexpr uint16_t kAppMsgHdrWarningDone = 28741;
+constexpr uint32_t kTopChangeApp = 5503;
+
+void rec_line(const char* text, uint32_t value = 0) { APP_LogInf(kRecLog, kLocRec, 0, value, text); }
+
+uint8_t setting(uint32_t id, uint8_t fallback = 0) {
+    uint8_t value = fallback;
+    if (evth_Stg_GetValue(id, &value) != 0) return fallback;
+    return value;
+}
+uint8_t lv_ovf() { return setting(kSettingLvOvf, kLvOvfFinder); }
+// The LV/OVF switch: 1 finder, 2 live view; a switch not reported yet reads as the finder.
+uint8_t lv_ovf_switch() { return APP_GetSwitchState(APP_SW_LV_OVF) == 2 ? 2 : 1; }
+
+int32_t post(const EvthContext* ctx, uint32_t event) { return evth_Post(ctx, event); }
+
+void erase_guides() { dlg_EraseGuide(); }
+
+// The view-clearing step before a screen is left; a failure is logged and the leave goes on.
+void osd_clear(const char* failure) {
+    if (rec_view_OsdClear() != 0) rec_line(failure);
+}
+
+// Exit reason n: the reason is stored and QVT_MCR_REC_OTHER leaves by it.
+int32_t leave(const EvthContext* ctx, uint8_t reason, const char* failure = "osdclear_error") {
+    erase_guides();
+    osd_clear(failure);
+    rec_model().exit_reason = reason;
+    return post(ctx, QVT_REC_OTHERSTATE);
+}
+
+// Leaving for USB (9), power off (11) or repair (24) from a family: through the closing
+// animation in the finder family, straight to QVT_MCR_REC_OTHER in the live-view families.
+int32_t leave_for(const EvthContext* ctx, uint8_t reason) {
+    uint8_t v = lv_ovf();
+    if (reason == 9) {
+        dlg_EraseGuide();
+        APP_SetScreenStateBit(1, 0);
+    }
+    erase_guides();
+    rec_model().exit_reason = reason;
+    osd_clear("leave_osdclear_error");
+    if (v == kLvOvfFinder) return post(ctx, QVT_REC_RECEND);
+    if (v == kLvOvfDirect || v == kLvOvfLive) return post(ctx, QVT_REC_OTHERSTATE);
+    return 1;
+}
+
+void clear_start_factors() {
+    RecModel& m = rec_model();
+    if (m.start_factors_cleared != 0) return;
+    m.start_factors_cleared = 1;
+    APP_SetRlFactor(REC_RL_START_FACTORS, 0);
+}
+
+// The busy display off and the busy counter back to 0 (the counter's factor with it).
+void clear_busy() {
+    do {
+        APP_ReleaseBusy();
+    } while (APP_GetBusyCount() > 0);
+}
+
+// ---- 301: the family choice -----------------------------------------------------------------------
+
+int32_t start_family(const EvthContext* ctx, uint32_t request) {
+    rec_model().start_request = request;
+    return post(ctx, request);
+}
+
+void request_display(uint8_t target, uint8_t sub) {
+    RecModel& m = rec_model();
+    m.disp_target = target;
+    m.disp_sub = sub;
+    m.disp_pending = 1;
+    APP_SetDisplayBit(2, 1);
+}
+
+int32_t evth_rec_change_state(const EvthContext* ctx) {
+    RecModel& m = rec_model();
+    clear_start_factors();
+    m.disp_pending = 0;
+    m.start_request = 0;
+    m.exit_reason = REC_EXIT_NONE;
+    EVNT_STAT_SetAppStatus(kAppStatusRecScreen, 1, "evth_rec_change_state", __LINE__);
+    uint8_t dial = app_Rec_GetRecMode();
+    if (dial != m.remembered_dial) {
+        evth_Stg_SetValue(kSettingCtrlDialSetup, 1);
+        m.remembered_dial = dial;
+    }
+    uint8_t s = lv_ovf_switch();
+    uint8_t v = lv_ovf();
+    int32_t result = 0;
+    switch (v) {
+        case kLvOvfLive:
+            // The live-view family is not built yet: the finder information stands in for it
+            // until the display is switched.
+            if (s == 1) request_display(0, 0);
+            result = start_family(ctx, QVT_REC_RECINFO_START);
+            break;
+        case kLvOvfDirect:
+            if (m.direct_change != 0 || m.before_ovf_lv_sw != s) request_display(s == 1 ? 0 : 1, 3);
+            m.direct_change = 0;
+            result = start_family(ctx, QVT_REC_RECINFO_START);
+            break;
+        default:
+            if (s == 2) request_display(1, 0);
+            result = start_family(ctx, QVT_REC_RECINFO_START);
+            break;
+    }
+    clear_busy();
+    if (setting(kSettingGrinTrigger) == 16) {
+        EVNT_STAT_SetAppStatus(kAppStatusGrinOff, 1, "evth_rec_change_state", __LINE__);
+    }
+    return result;
+}
+
+// The finder / live-view switch's completion in state 301, payload {path, -, result}: the path
+// names the family to start and the value setting 186 takes. A path outside 0-2 starts no
+// family and leaves setting 186 as it was.
+constexpr uint16_t kAppMsgLvOvfState = 32789;
+int32_t lv_ovf_change_fin(const EvthContext* ctx) {
+    RecModel& m = rec_model();
+    uint8_t path = ctx->event_data[0];
+    uint8_t result = ctx->event_data[2];
+    if (result == 5) {
+        APP_ReleaseBusy();
+        m.wait_reason = REC_WAIT_POWER_OFF_HDMI;
+        return post(ctx, QVT_REC_WAIT_PROC_END);
+    }
+    if (result == 4) {
+        // The switch asks for the display request again: it goes with the display's next
+        // completion, as the first one did.
+        m.disp_pending = 1;
+        return 0;
+    }
+    if (result != 0) return 0;
+    uint8_t v = 0;
+    uint8_t message = 1;
+    switch (path) {
+        case 0:
+            m.start_request = QVT_REC_RECINFO_START;
+            v = kLvOvfFinder;
+            message = 0;
+            break;
+        case 1:
+            m.start_request = QVT_REC_RECLV_START;
+            v = kLvOvfLive;
+            break;
+        case 2:
+            m.start_request = QVT_REC_RECLV_DIRECT_START;
+            v = kLvOvfDirect;
+            break;
+        default: rec_line("lv_ovf_change_fin path", path); return 1;
+    }
+    APP_SendMsgToApp(kAppMsgLvOvfState, &message, 1);
+    evth_Stg_SetValue(kSettingLvOvf, v);
+    m.direct_change = 0;
+    m.disp_pending = 0;
+    APP_SetDisplayBit(2, 0);
+    CMN_SchedClockMark("-> App Start Comp.");
+    return 0;
+}
+
+// The display is on again after the switch: the stored family starts. The live-view families
+// are not built yet: the finder information stands in for them.
+int32_t disp_ctl_on_fin(const EvthContext* ctx) { return start_family(ctx, QVT_REC_RECINFO_START); }
+
+// ---- 311-315: the information screen's display types -------------------------------------------
+
+int32_t recinfo_top(const EvthContext* ctx) {
+    evth_Stg_SetGrinTriggerOff();
+    APP_SyncAppState();
+    APP_PostRedrawIfReady(ctx->engine);
+    int32_t type = CMN_BkupRead(kBkupFinderDispType);
+    // A stored type outside the three the screen knows is taken as the information display.
+    uint32_t request = type == kDispNoInfo ? QVT_REC_NOINFO_START : type == kDispGraphic ? QVT_REC_GRAPHIC_START
+                                                                                         : QVT_REC_INFO_START;
+    if (type != kDispNoInfo && type != kDispInfo && type != kDispGraphic) rec_line("recinfo_top disp type", type);
+    int32_t result = post(ctx, request);
+    APP_RefreshMountDialog();
+    return result;
+}
+
+int32_t store_disp_type(uint8_t type) {
+    CMN_BkupWrite(kBkupFinderDispType, type);
+    APP_SetScreenStateBit(4, type == kDispNoInfo ? 1 : 0);
+    return 0;
+}
+int32_t disp_info(const EvthContext*) { return store_disp_type(kDispInfo); }
+int32_t disp_graphic(const EvthContext*) { return store_disp_type(kDispGraphic); }
+int32_t disp_noinfo(const EvthContext*) { return store_disp_type(kDispNoInfo); }
+
+// ---- 321, 322: draw and idle ---------------------------------------------------------------------------
+
+int32_t recinfo_draw(const EvthContext* ctx) {
+    rec_model().selftimer_flag = 0;
+    if (rec_view_SetView() != 0) rec_line("setview_error");
+    return post(ctx, QVT_REC_IDLE);
+}
+
+int32_t recinfo_idle(const EvthContext* ctx) {
+    RecModel& m = rec_model();
+    m.wait_reason = REC_WAIT_IDLE;
+    uint32_t check = EVNT_STAT_GetAppStatus() & kAppStatusMediaCheck;
+    if (check != 0) {
+        erase_guides();
+        m.dialog_id = (check & 1) != 0 ? kDialogNoCard : setting(169) == 2 ? kDialogMediumOther : kDialogMedium;
+        APP_SetInvalidityType(0);
+        m.restart_kind = 0;
+        return post(ctx, QVT_REC_DLG);
+    }
+    if (APP_AdjustInvalidityType() != 0) {
+        APP_KillInvalidityDlgTimer();
+        dlg_DrawReq_InvGuide(APP_GetInvalidityDlgID());
+        APP_SetInvalidityDlgTimer();
+        APP_SetInvalidityType(0);
+    }
+    m.restart_kind = 0;
+    return 0;
+}
+
+int32_t redraw(const EvthContext* ctx) { return post(ctx, QVT_REC_UPDATE); }
+int32_t busy_redraw(const EvthContext* ctx) {
+    APP_ReleaseBusy();
+    return post(ctx, QVT_REC_UPDATE);
+}
+
+// A key whose setting is disabled shows the invalid-operation guide at the next idle entry.
+int32_t key_leave_or_refuse(const EvthContext* ctx, uint32_t setting_id, int32_t invalid_type, uint8_t reason) {
+    if (!STG_IsEnabled(setting_id)) {
+        APP_ReleaseBusy();
+        APP_SetInvalidityType(invalid_type);
+        return post(ctx, QVT_REC_UPDATE);
+    }
+    return leave(ctx, reason);
+}
+int32_t key_play(const EvthContext* ctx) { return leave(ctx, 1, "key_play_osdclear_error"); }
+int32_t key_slideshow(const EvthContext* ctx) { return leave(ctx, 2, "key_play_osdclear_error"); }
+int32_t key_menu(const EvthContext* ctx) { return leave(ctx, 3, "key_menu_osdclear_error"); }
+int32_t key_drive(const EvthContext* ctx) { return key_leave_or_refuse(ctx, 3, 5, 4); }
+int32_t key_fn(const EvthContext* ctx) { return leave(ctx, 5, "key_fn_osdclear_error"); }
+int32_t key_ev(const EvthContext* ctx) {
+    if (app_Rec_GetRecMode() == 4) return 0;  // no compensation in manual exposure
+    return key_leave_or_refuse(ctx, 2, 1, 6);
+}
+int32_t key_iso(const EvthContext* ctx) { return key_leave_or_refuse(ctx, 24, 2, 7); }
+int32_t key_tone_lifter(const EvthContext* ctx) { return key_leave_or_refuse(ctx, 50, 4, 8); }
+int32_t key_other(const EvthContext*) {
+    APP_ReleaseBusy();
+    erase_guides();
+    return 0;
+}
+int32_t mode_dial(const EvthContext* ctx) {
+    erase_guides();
+    return post(ctx, QVT_REC_UPDATE);
+}
+int32_t usb_in(const EvthContext* ctx) { return leave_for(ctx, 9); }
+int32_t power_off(const EvthContext* ctx) { return leave_for(ctx, 11); }
+int32_t apo_timeout(const EvthContext* ctx) { return leave_for(ctx, 12); }
+int32_t switch_to_lv(const EvthContext* ctx) {
+    osd_clear("change_lv_osdclear_error");
+    rec_model().exit_reason = 0;
+    return post(ctx, QVT_REC_RECEND);
+}
+int32_t mount_done(const EvthContext* ctx) {
+    APP_ReleaseBusy();
+    return post(ctx, QVT_REC_UPDATE);
+}
+int32_t capt_start(const EvthContext* ctx) {
+    RecModel& m = rec_model();
+    m.nr_flag = 0;
+    m.hdr_flag = 0;
+    erase_guides();
+    return post(ctx, QVT_REC_MUTE);
+}
+int32_t selftimer_start(const EvthContext* ctx) {
+    RecModel& m = rec_model();
+    erase_guides();
+    m.selftimer_flag = 1;
+    m.selftimer_action = 0;
+    int32_t result = post(ctx, QVT_REC_SELFTIMER);
+    if (rec_view_SetView() != 0) rec_line("selftimer_start_error");
+    return result;
+}
+
+// ---- 323: self-timer -------------------------------------------------------------------------------------
+
+// An interruption of the countdown: the countdown is cancelled and the action remembered;
+// power off outranks USB and repair, which outrank an HDMI play request.
+void selftimer_note(uint8_t action) {
+    RecModel& m = rec_model();
+    REC_CAM_ReqCmd50(nullptr);
+    uint8_t& pending = m.selftimer_action;
+    if (pending == 8) return;
+    if ((pending == 6 || pending == 9) && action != 8) return;
+    if (pending == 5 && action != 6 && action != 8) return;
+    pending = action;
+}
+int32_t self_usb(const EvthContext*) {
+    selftimer_note(6);
+    return 0;
+}
+int32_t self_power(const EvthContext*) {
+    selftimer_note(8);
+    return 0;
+}
+int32_t self_stay(const EvthContext*) {
+    selftimer_note(1);
+    return 0;
+}
+int32_t self_lv(const EvthContext*) {
+    selftimer_note(4);
+    return 0;
+}
+int32_t self_none(const EvthContext* ctx) {
+    RecModel& m = rec_model();
+    static const uint8_t kReasons[10] = {0, 0, 0, 4, 0, 16, 9, 0, 11, 24};
+    uint8_t action = m.selftimer_action;
+    m.exit_reason = action < 10 ? kReasons[action] : 0;
+    m.selftimer_action = 0;
+    m.selftimer_flag = 0;
+    return post(ctx, QVT_REC_RECEND);
+}
+int32_t self_capt_start(const EvthContext* ctx) {
+    RecModel& m = rec_model();
+    m.selftimer_flag = 0;
+    uint8_t action = m.selftimer_action;
+    m.selftimer_action = 0;
+    static const uint8_t kWaits[10] = {0, 0, 0, 0, REC_WAIT_RESTART, 0, REC_WAIT_USB, 0, REC_WAIT_POWER_OFF, REC_WAIT_REPAIR};
+    uint8_t wait = action < 10 ? kWaits[action] : 0;
+    if (action == 5) APP_ReleaseBusy();
+    if (wait != 0) {
+        m.wait_reason = wait;
+        APP_SetScreenStateBit(1, 1);
+        return post(ctx, QVT_REC_WAIT_PROC_END);
+    }
+    m.nr_flag = 0;
+    m.hdr_flag = 0;
+    return post(ctx, QVT_REC_MUTE);
+}
+
+// ---- 324-338: the capture sequence ------------------------------------------------------------------------
+
+int32_t mute_entry(const EvthContext* ctx) {
+    APP_SetScreenStateBit(1, 1);
+    dlg_CaptBegin();
+    rec_model().pending = setting(kSettingAutoReview) == kAutoReviewOff ? 0 : REC_PENDING_REVIEW;
+    return post(ctx, QVT_REC_CAPTURE);
+}
+
+int32_t capt_end(const EvthContext* ctx) {
+    RecModel& m = rec_model();
+    m.nr_flag = ctx->event_data[0] == 1 ? 1 : 0;
+    m.hdr_flag = ctx->event_data[1] == 1 ? 1 : 0;
+    return post(ctx, QVT_REC_START_NR);
+}
+int32_t pend_media(const EvthContext*) {
+    rec_model().pending |= REC_PENDING_MEDIA;
+    return 0;
+}
+int32_t pend_lv(const EvthContext*) {
+    rec_model().pending |= REC_PENDING_LV;
+    return 0;
+}
+int32_t wait_usb(const EvthContext* ctx) {
+    APP_ReleaseBusy();
+    rec_model().wait_reason = REC_WAIT_USB;
+    return post(ctx, QVT_REC_WAIT_PROC_END);
+}
+int32_t wait_power_off(const EvthContext* ctx) {
+    APP_ReleaseBusy();
+    rec_model().wait_reason = REC_WAIT_POWER_OFF;
+    return post(ctx, QVT_REC_WAIT_PROC_END);
+}
+
+int32_t start_nr(const EvthContext* ctx) {
+    const RecModel& m = rec_model();
+    return post(ctx, m.nr_flag != 0 ? QVT_REC_NR : m.hdr_flag != 0 ? QVT_REC_START_HDR : QVT_REC_AUTOREVIEW);
+}
+int32_t nr_entry(const EvthContext*) { return dlg_DrawRequest(kDialogNr, 1214) == 0 ? 0 : 1; }
+int32_t nr_end(const EvthContext* ctx) {
+    dlg_EraseGuide();
+    return post(ctx, QVT_REC_START_HDR);
+}
+int32_t review_cancel_usb(const EvthContext*) {
+    rec_model().pending |= REC_PENDING_USB;
+    return 0;
+}
+// Power off during NR: the review is dropped; NR is cancelled unless the stop cause is 12.
+int32_t review_cancel_power_off(const EvthContext*) {
+    rec_model().pending |= REC_PENDING_POWER_OFF;
+    if (APP_GetStopCause() != 12) REC_CAM_ReqAbortFpnr(nullptr);
+    return 0;
+}
+int32_t review_cancel_power_off_hdr(const EvthContext*) {
+    rec_model().pending |= REC_PENDING_POWER_OFF;
+    return 0;
+}
+int32_t start_hdr(const EvthContext* ctx) {
+    return post(ctx, rec_model().hdr_flag != 0 ? QVT_REC_HDR : QVT_REC_AUTOREVIEW);
+}
+int32_t hdr_entry(const EvthContext*) { return dlg_DrawRequest(kDialogHdr, 1323) == 0 ? 0 : 1; }
+int32_t hdr_warning_entry(const EvthContext*) { return dlg_DrawRequest(kDialogHdrWarning, 1381) == 0 ? 0 : 1; }
+int32_t hdr_end(const EvthContext* ctx) {
+    dlg_EraseGuide();
+    return post(ctx, QVT_REC_AUTOREVIEW);
+}
+int32_t hdr_warning_set(const EvthContext* ctx) {
+    dlg_EraseGuide();
+    APP_SendMsgToApp(kAppMsgHdrWarningDone, nullptr, 0);
+    return post(ctx, QVT_REC_AUTOREVIEW);
+}
+
+int32_t autoreview_entry(const EvthContext* ctx) {
+    RecModel& m = rec_model();
+    uint8_t pending = m.pending;
+    m.pending = 0;
+    APP_SetScreenStateBit(31, 1);
+    APP_SetScreenStateBit(1, 0);
+    int32_t result = 0;
+    if (pending == REC_PENDING_REVIEW) {
+        m.exit_reason = 10;
+        result = post(ctx, QVT_REC_WAIT_CANCEL_MUTE);
+    } else if ((pending & REC_PENDING_POWER_OFF) != 0) {
+        result = leave_for(ctx, 11);
+    } else if ((pending & REC_PENDING_USB) != 0) {
+        result = leave_for(ctx, 9);
+    } else if ((pending & REC_PENDING_LV) != 0) {
+        m.exit_reason = 0;
+        result = post(ctx, QVT_REC_RECEND);
+    } else {
+        result = post(ctx, QVT_REC_UPDATE);
+    }
+    dlg_CaptEnd_ReDraw();
+    return result;
+}
+
+int32_t wait_cancel_mute(const EvthContext* ctx) {
+    osd_clear("cancelmute_osdclear_error");
+    return post(ctx, QVT_REC_RECEND);
+}
+
+// ---- 331: the dialog state ------------------------------------------------------------------------------
+
+int32_t dialog_entry(const EvthContext*) {
+    uint16_t id = rec_model().dialog_id;
+    if (id == REC_DIALOG_NONE) return 0;
+    return dlg_DrawRequest(id, 2310) == 0 ? 0 : 1;
+}
+int32_t dialog_finish(const EvthContext* ctx) {
+    if (dlg_EraseRequest(7) != 0) rec_line("dlg_fin");
+    rec_model().dialog_id = REC_DIALOG_NONE;
+    return post(ctx, QVT_REC_UPDATE);
+}
+int32_t dialog_usb(const EvthContext* ctx) {
+    if (dlg_EraseRequest(7) != 0) rec_line("dlg_fin");
+    rec_model().dialog_id = REC_DIALOG_NONE;
+    return leave_for(ctx, 9);
+}
+int32_t dialog_power_off(const EvthContext* ctx) {
+    if (dlg_EraseRequest(7) != 0) rec_line("dlg_fin");
+    rec_model().dialog_id = REC_DIALOG_NONE;
+    return leave_for(ctx, 11);
+}
+
+// ---- 480, 481: waiting for the processing's end -------------------------------------------------------
+
+int32_t carry_out_wait(const EvthContext* ctx) {
+    switch (rec_model().wait_reason) {
+        case REC_WAIT_USB: return leave_for(ctx, 9);
+        case REC_WAIT_POWER_OFF: return leave_for(ctx, 11);
+        case REC_WAIT_REPAIR: return leave_for(ctx, 24);
+        case REC_WAIT_RESTART:
+            rec_model().exit_reason = 0;
+            return post(ctx, lv_ovf() == kLvOvfFinder ? QVT_REC_RECEND : QVT_REC_OTHERSTATE);
+        default: return 1;
+    }
+}
+int32_t wait_capt_end(const EvthContext* ctx) {
+    if (lv_ovf() == kLvOvfFinder) {
+        APP_SetScreenStateBit(31, 1);
+        APP_SetScreenStateBit(1, 0);
+    }
+    return carry_out_wait(ctx);
+}
+int32_t wait_nr_end(const EvthContext* ctx) {
+    uint8_t reason = rec_model().wait_reason;
+    if (reason != REC_WAIT_USB && reason != REC_WAIT_POWER_OFF && reason != REC_WAIT_REPAIR) return 1;
+    return carry_out_wait(ctx);
+}
+int32_t wait_power_switch(const EvthContext* ctx) {
+    if (rec_model().wait_reason != REC_WAIT_POWER_OFF_HDMI) return 0;
+    return leave_for(ctx, 11);
+}
+
+// ---- 484: leaving by the exit reason ----------------------------------------------------------------------
+
+void to_settings(int32_t kind) { APP_TransToStgMenu(kind); }
+void to_power_off() {
+    APP_SetTopNextAppType(0);
+    APP_TransToPowerOff();
+}
+// The auto review after a capture: the top module takes over with next application type 2.
+void to_auto_review(const EvthContext* ctx) {
+    rec_view_OsdClear();
+    APP_SetTopNextAppType(2);
+    APP_SetTransInfoPlay(1);
+    evth_SetListener(evth_TopListener);
+    post(ctx, kTopChangeApp);
+}
+
+int32_t evth_rec_chg_state(const EvthContext* ctx) {
+    RecModel& m = rec_model();
+    uint8_t reason = m.exit_reason;
+    uint8_t v = lv_ovf();
+    if (v == kLvOvfFinder && reason != 0) clear_busy();
+    uint32_t request = QVT_REC_STANDBY;
+    switch (reason) {
+        case 0: request = QVT_REC_CHG_MODE; break;
+        case 1: APP_TransToPlay(0); break;
+        case 2:
+            view_SuspendDraw();
+            APP_SetScreenStateBit(31, 1);
+            APP_TransToPlay(27);
+            break;
+        case 3: APP_TransToMenu(0); break;
+        case 4: to_settings(32); break;
+        case 5: to_settings(0); break;
+        case 6: to_settings(9); break;
+        case 7: to_settings(8); break;
+        case 8: to_settings(6); break;
+        case 9: APP_TransToUsb(); break;
+        case 10: to_auto_review(ctx); break;
+        case 11:
+        case 12:
+            evth_Stg_SetValue(kSettingLvOvf, kLvOvfFinder);
+            to_power_off();
+            break;
+        case 13: request = QVT_REC_NORMAL_START; break;
+        case 14:
+        case 15: request = QVT_REC_EXPANSION_START; break;
+        case 16: APP_TransToPlay(0); break;
+        case 17: to_power_off(); break;
+        case 18: APP_TransToMenu(3); break;
+        case 19: APP_TransToPlayMenu(0); break;
+        case 20: to_settings(33); break;
+        case 21:
+            APP_SetTopNextAppType(10);
+            evth_SetListener(evth_TopListener);
+            post(ctx, kTopChangeApp);
+            break;
+        case 22: APP_TransToMenu(4); break;
+        case 23: to_settings(38); break;
+        case 24: APP_TransToRepair(APP_GetTransInfoRepair()); break;
+        case 25: to_settings(5); break;
+        case 26: to_settings(4); break;
+        case 27: to_settings(11); break;
+        case 28: to_settings(3); break;
+        case 29: to_settings(10); break;
+        case 30: to_settings(41); break;
+        default:
+            // A reason without a row restarts the family rather than leave the screen stuck.
+            rec_line("evth_rec_chg_state reason", reason);
+            request = QVT_REC_CHG_MODE;
+            break;
+    }
+    m.before_ovf_lv_sw = lv_ovf_switch();
+    REC_CAM_SetDialEnable(1);
+    if (reason != 10) app_Rec_ResetMode();
+    if (request == QVT_REC_STANDBY) {
+        EVNT_STAT_SetAppStatus(kAppStatusGrinOff, 0, "evth_rec_chg_state", __LINE__);
+    }
+    return post(ctx, request);
+}
+
+// ---- the tables --------------------------------------------------------------------------------------------
+
+// The keys and switches that leave the screen from the finder family's idle, dialog and
+// waiting states alike.
+constexpr EvthHandlerRow kLeaveKeys[] = {
+    {QVT_KEY_PLAY, key_play},     {QVT_KEY_RMCN_PLAY, key_play}, {3708, key_slideshow},
+    {QVT_KEY_MENU, key_menu},     {3064, key_drive},             {3116, key_fn},
+    {3111, key_ev},               {3621, key_ev},                {3065, key_iso},
+    {3066, key_tone_lifter},      {QVT_USB_IN, usb_in},          {QVT_SW_PWER_OFF, power_off},
+    {4041, apo_timeout},
+};
+constexpr EvthHandlerTable kLeaveTable = evth_Table(kLeaveKeys);
+
+constexpr EvthHandlerRow k301[] = {{QVT_ENTRY, evth_rec_change_state},
+                                   {QVT_REC_CHG_MODE_RESTART, evth_rec_change_state},
+                                   {QVT_LV_OVF_CHG_FIN, lv_ovf_change_fin},
+                                   {QVT_DISP_CTL_ON_OVFLV_FIN, disp_ctl_on_fin}};
+constexpr EvthHandlerRow k311[] = {{QVT_ENTRY, recinfo_top}};
+constexpr EvthHandlerRow k313[] = {{QVT_ENTRY, disp_info}};
+constexpr EvthHandlerRow k312[] = {{QVT_ENTRY, disp_graphic}};
+constexpr EvthHandlerRow k315[] = {{QVT_ENTRY, disp_noinfo}};
+constexpr EvthHandlerRow k321[] = {{QVT_ENTRY, recinfo_draw}};
+constexpr EvthHandlerRow k322[] = {
+    {QVT_ENTRY, recinfo_idle},          {4042, redraw},
+    {QVT_SW_LV_OVF_CHANGE_LV, switch_to_lv}, {QVT_COMPLETE_MOUNT, mount_done},
+    {QVT_COMPLETE_UNMOUNT, busy_redraw}, {QVT_KEY_MODE_MEDIA, redraw},
+    {QVT_KEY_DEL, key_other},           {QVT_KEY_SET, key_other},
+    {3121, key_other},                  {3124, key_other},
+    {3127, key_other},                  {3130, key_other},
+    {QVT_CAPT_START, capt_start},       {QVT_SELFTIMER_STATUS_COUNTDOWN, selftimer_start},
+    {QVT_RELEASE_LOCK_ON, redraw},      {QVT_RELEASE_LOCK_OFF, redraw},
+    {3451, mode_dial}, {3452, mode_dial}, {3453, mode_dial}, {3454, mode_dial}, {3455, mode_dial}, {3456, mode_dial},
+    {3457, mode_dial}, {3458, mode_dial}, {3459, mode_dial}, {3460, mode_dial}, {3461, mode_dial}, {3462, mode_dial},
+};
+constexpr EvthHandlerRow k323[] = {
+    {QVT_ENTRY, evth_Nothing}, {QVT_CAPT_START, self_capt_start}, {QVT_SELFTIMER_STATUS_COUNTDOWN_NONE, self_none},
+    {QVT_USB_IN, self_usb},    {QVT_SW_PWER_OFF, self_power},      {QVT_SW_LV_OVF_CHANGE_LV, self_lv},
+    {QVT_COMPLETE_MOUNT, self_stay}, {QVT_COMPLETE_UNMOUNT, self_stay},
+};
+constexpr EvthHandlerRow k324[] = {{QVT_ENTRY, mute_entry}};
+constexpr EvthHandlerRow k325[] = {
+    {QVT_ENTRY, evth_Nothing},  {QVT_CAPT_END, capt_end},         {QVT_COMPLETE_MOUNT, pend_media},
+    {QVT_COMPLETE_UNMOUNT, pend_media}, {QVT_KEY_MODE_MEDIA, pend_media}, {QVT_SW_LV_OVF_CHANGE_LV, pend_lv},
+    {QVT_USB_IN, wait_usb},     {QVT_SW_PWER_OFF, wait_power_off},
+};
+constexpr EvthHandlerRow k337[] = {{QVT_ENTRY, start_nr}};
+constexpr EvthHandlerRow k326[] = {{QVT_ENTRY, nr_entry}, {QVT_NR_END, nr_end}, {QVT_USB_IN, review_cancel_usb},
+                                   {QVT_SW_PWER_OFF, review_cancel_power_off}};
+constexpr EvthHandlerRow k327[] = {{QVT_ENTRY, start_hdr}};
+constexpr EvthHandlerRow k328[] = {{QVT_ENTRY, hdr_entry}, {QVT_AUTO_HDR_INFO, hdr_end}, {QVT_USB_IN, review_cancel_usb},
+                                   {QVT_SW_PWER_OFF, review_cancel_power_off_hdr}};
+constexpr EvthHandlerRow k338[] = {{QVT_ENTRY, hdr_warning_entry}, {QVT_KEY_SET, hdr_warning_set},
+                                   {QVT_USB_IN, review_cancel_usb}, {QVT_SW_PWER_OFF, review_cancel_power_off_hdr}};
+constexpr EvthHandlerRow k329[] = {{QVT_ENTRY, autoreview_entry}};
+constexpr EvthHandlerRow k330[] = {{QVT_ENTRY, wait_cancel_mute}};
+constexpr EvthHandlerRow k331[] = {{QVT_ENTRY, dialog_entry}, {QVT_RELEASE_LOCK_ON, dialog_finish},
+                                   {QVT_RELEASE_LOCK_OFF, dialog_finish}, {QVT_KEY_MODE_MEDIA, dialog_finish},
+                                   {QVT_COMPLETE_MOUNT, dialog_finish}, {QVT_USB_IN, dialog_usb},
+                                   {QVT_SW_PWER_OFF, dialog_power_off}};
+constexpr EvthHandlerRow k480[] = {{QVT_ENTRY, evth_Nothing}, {QVT_NR_END, wait_nr_end}};
+constexpr EvthHandlerRow k481[] = {{QVT_ENTRY, evth_Nothing}, {QVT_CAPT_END, wait_capt_end}, {4302, wait_capt_end},
+                                   {QVT_LV_OVF_CHG_FIN, carry_out_wait}, {QVT_SW_PWER_OFF, wait_power_switch}};
+constexpr EvthHandlerRow k484[] = {{QVT_ENTRY, evth_rec_chg_state}};
+
+constexpr EvthHandlerTable kT301 = evth_Table(k301), kT311 = evth_Table(k311), kT313 = evth_Table(k313),
+                           kT312 = evth_Table(k312), kT315 = evth_Table(k315), kT321 = evth_Table(k321),
+                           kT322 = evth_Table(k322, &kLeaveTable), kT323 = evth_Table(k323), kT324 = evth_Table(k324),
+                           kT325 = evth_Table(k325), kT337 = evth_Table(k337), kT326 = evth_Table(k326),
+                           kT327 = evth_Table(k327), kT328 = evth_Table(k328), kT338 = evth_Table(k338),
+                           kT329 = evth_Table(k329), kT330 = evth_Table(k330), kT331 = evth_Table(k331, &kLeaveTable),
+                           kT480 = evth_Table(k480), kT481 = evth_Table(k481), kT484 = evth_Table(k484);
+
+}  // namespace
+
+const EvthStateRow kRecStateTable[] = {
+    {301, &kT301}, {311, &kT311}, {313, &kT313}, {312, &kT312}, {315, &kT315}, {321, &kT321}, {322, &kT322},
+    {323, &kT323}, {324, &kT324}, {325, &kT325}, {337, &kT337}, {326, &kT326}, {327, &kT327}, {328, &kT328},
+    {338, &kT338}, {329, &kT329}, {330, &kT330}, {331, &kT331}, {480, &kT480}, {481, &kT481}, {484, &kT484},
+    {0, nullptr},
+};

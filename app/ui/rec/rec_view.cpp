@@ -1,0 +1,176 @@
+// The optical-finder information screen as the recording scene shows it: the shots left,
+// the battery, the shooting mode with its name, quality, image size, flash, focus and drive,
+// and a warning line when no usable medium would take the picture. Each text is a string of
+// the recording scene's table, with the values put in.
+#include <cstdio>
+
+#include "app/core/app/app_status.h"
+#include "app/core/app/app_view.h"
+#include "app/stg/stg.h"
+#include "app/ui/draw_osd.h"
+#include "app/ui/rec/rec.h"
+#include "app/ui/rec/rec_local.h"
+#include "fs/file_ctrl/file_ctrl.h"
+#include "recsrv/src/recstrg/rec_strg.h"
+
+namespace {
+
+constexpr int32_t kRecViewKind = 0;
+constexpr uint32_t kWhite = 1, kYellow = 6, kRed = 12;
+
+// The recording scene's strings (gui/scenes/app_rec_snr.scene).
+constexpr uint16_t kStrRemain = 1400, kStrBattery = 1401, kStrQuality = 1402, kStrSize = 1403, kStrFlash = 1404,
+                   kStrFocus = 1405, kStrDrive = 1406, kStrBatteryNone = 1407;
+constexpr uint16_t kStrNoCard = 1410, kStrCardUnusable = 1411, kStrCardFull = 1412;
+constexpr uint16_t kStrUnknown = 1419;
+
+struct ValueName {
+    uint8_t value;
+    uint16_t string;
+};
+// The shooting modes of setting 180: the large letter and the name.
+struct ModeName {
+    uint8_t value;
+    uint16_t letter;
+    uint16_t name;
+};
+constexpr ModeName kModes[] = {{1, 1420, 1430}, {2, 1421, 1431}, {3, 1422, 1432}, {4, 1423, 1433},
+                               {16, 1424, 1434}, {17, 1424, 1435}, {64, 1424, 1436}};
+constexpr uint16_t kModeSceneLetter = 1425, kModeSceneName = 1437;
+constexpr ValueName kQualities[] = {{2, 1440}, {4, 1441}, {6, 1442}, {7, 1443}};
+constexpr ValueName kSizes[] = {{21, 1444}, {22, 1445}, {23, 1446}, {25, 1447}, {26, 1448}, {27, 1449}};
+constexpr ValueName kFlashes[] = {{1, 1450}, {16, 1451}, {17, 1452}, {18, 1453}, {19, 1454}};
+constexpr ValueName kAfModes[] = {{17, 1455}, {18, 1456}};
+constexpr uint16_t kStrManualFocus = 1457;
+constexpr ValueName kDrives[] = {{16, 1460}, {32, 1461}, {48, 1462}, {80, 1463}, {96, 1464}, {112, 1465}, {192, 1466}};
+
+template <size_t N>
+uint16_t name_of(const ValueName (&rows)[N], uint8_t value) {
+    for (const ValueName& r : rows)
+        if (r.value == value) return r.string;
+    return kStrUnknown;
+}
+
+uint8_t stg(int32_t id) {
+    uint8_t value = 0;
+    if (STG_GetValue(0, static_cast<uint32_t>(id), &value) != STG_OK) return 0;
+    return value;
+}
+
+// The path ids of the information screen's texts, registered once.
+struct InfoIds {
+    uint32_t remain, battery, mode, mode_name, quality, size, flash, focus, drive, warning;
+};
+const InfoIds& info_ids() {
+    static const InfoIds ids = {
+        DRAW_OSD_RegisterPath("_qvroot.recinfon.Remain"),   DRAW_OSD_RegisterPath("_qvroot.recinfon.Battery"),
+        DRAW_OSD_RegisterPath("_qvroot.recinfon.Mode"),     DRAW_OSD_RegisterPath("_qvroot.recinfon.ModeName"),
+        DRAW_OSD_RegisterPath("_qvroot.recinfon.Quality"),  DRAW_OSD_RegisterPath("_qvroot.recinfon.Size"),
+        DRAW_OSD_RegisterPath("_qvroot.recinfon.Flash"),    DRAW_OSD_RegisterPath("_qvroot.recinfon.Focus"),
+        DRAW_OSD_RegisterPath("_qvroot.recinfon.Drive"),    DRAW_OSD_RegisterPath("_qvroot.recinfon.Warning"),
+    };
+    return ids;
+}
+
+int32_t put_text(QvEngineObject* root, uint32_t id, const uint16_t* text, uint32_t colour, uint32_t align = 1) {
+    static const uint16_t kEmpty[] = {' ', 0};
+    DrawOsdTextReq request{};
+    request.root = root;
+    request.object_id = id;
+    request.text = text != nullptr ? text : kEmpty;
+    request.colour = colour;
+    request.horizontal = align;
+    return DRAW_OSD_SetText(&request);
+}
+
+// A string with its value put in: the value's own string, or a number.
+int32_t put_format(QvEngineObject* root, uint32_t id, uint16_t format, const char* value, uint32_t colour,
+                   uint32_t align = 1) {
+    uint16_t text[96] = {};
+    if (DRAW_OSD_FormatStringAscii(format, value, "", "", sizeof text, text) != 0) return 1;
+    return put_text(root, id, text, colour, align);
+}
+int32_t put_named(QvEngineObject* root, uint32_t id, uint16_t format, uint16_t value_string) {
+    const uint16_t* value = DRAW_OSD_GetString(value_string, 1);
+    char ascii[48] = {};
+    for (size_t i = 0; value != nullptr && value[i] != 0 && i + 1 < sizeof ascii; ++i) {
+        ascii[i] = value[i] < 0x80 ? static_cast<char>(value[i]) : '?';
+    }
+    return put_format(root, id, format, ascii, kWhite);
+}
+
+// The shots left as the screen shows them: the capture storage's display count, 9999 at most.
+uint32_t shots_left() {
+    uint32_t remain = REC_STRG_GetRemainDisp();
+    return remain > 9999 ? 9999 : remain;
+}
+
+int32_t draw_info(QvEngineObject* root) {
+    const InfoIds& ids = info_ids();
+    int32_t rc = 0;
+    uint16_t warning = rec_view_MediumWarning();
+    char number[16];
+    if (warning == 0) {
+        std::snprintf(number, sizeof number, "%u", shots_left());
+    } else {
+        std::snprintf(number, sizeof number, "----");
+    }
+    rc |= put_format(root, ids.remain, kStrRemain, number, kWhite);
+    const AppBatteryInfo* battery = APP_GetBatteryInfo(0);
+    if (battery != nullptr && battery->presence == 1) {
+        std::snprintf(number, sizeof number, "%u", battery->level > 100 ? 100u : battery->level);
+        rc |= put_format(root, ids.battery, kStrBattery, number, battery->level_class >= 3 ? kRed : kWhite, 4);
+    } else {
+        rc |= put_text(root, ids.battery, DRAW_OSD_GetString(kStrBatteryNone, 1), kWhite, 4);
+    }
+    uint8_t mode = app_Rec_GetRecMode();
+    uint16_t letter = kModeSceneLetter, name = kModeSceneName;
+    for (const ModeName& m : kModes) {
+        if (m.value == mode) {
+            letter = m.letter;
+            name = m.name;
+        }
+    }
+    rc |= put_text(root, ids.mode, DRAW_OSD_GetString(letter, 1), kYellow);
+    rc |= put_text(root, ids.mode_name, DRAW_OSD_GetString(name, 1), kWhite);
+    rc |= put_named(root, ids.quality, kStrQuality, name_of(kQualities, stg(STG_PARAM_ID_IMAGE_QUALITY)));
+    rc |= put_named(root, ids.size, kStrSize, name_of(kSizes, stg(STG_PARAM_ID_IMAGE_SIZE)));
+    rc |= put_named(root, ids.flash, kStrFlash, name_of(kFlashes, stg(STG_PARAM_ID_FLASH_MODE)));
+    uint16_t focus = APP_GetSwitchState(APP_SW_AF_MF) == 2 ? kStrManualFocus : name_of(kAfModes, stg(STG_PARAM_ID_AF_MODE));
+    rc |= put_named(root, ids.focus, kStrFocus, focus);
+    rc |= put_named(root, ids.drive, kStrDrive, name_of(kDrives, stg(STG_PARAM_ID_DRIVE_MODE)));
+    rc |= put_text(root, ids.warning, warning != 0 ? DRAW_OSD_GetString(warning, 1) : nullptr, kRed);
+    return rc != 0 ? 1 : 0;
+}
+
+}  // namespace
+
+uint16_t rec_view_MediumWarning() {
+    FileCtrlDriveInfo drive{};
+    if (FILE_CTRL_GetDriveInfo(0, &drive) != 0 || drive.mount != 1) {
+        // Mounted or not, a medium the play side knows is absent is the missing card.
+        return APP_IsNoMediaInfo() && drive.mount == 0 ? kStrNoCard : kStrCardUnusable;
+    }
+    if (REC_STRG_GetRemainDisp() == 0) return kStrCardFull;
+    return 0;
+}
+
+int32_t rec_view_SetView() {
+    QvEngineObject* root = view_PushScenario(kRecViewKind);
+    int32_t rc = 1;
+    if (root != nullptr) {
+        // The display scenes stand on the root's second frame.
+        QvEngineObjectEntity_gotoFrame(root, 2);
+        rc = draw_info(root);
+    }
+    view_PopScenario();
+    APP_SetBusyOn();
+    return rc;
+}
+
+int32_t rec_view_OsdClear() {
+    QvEngineObject* root = view_PushScenario(kRecViewKind);
+    int32_t rc = root != nullptr && QvEngineObjectEntity_gotoFrame(root, 1) == 0 ? 0 : 1;
+    view_PopScenario();
+    return rc;
+}

@@ -1,0 +1,301 @@
+// The recording screen's states and adjustments on the application task: the requests each
+// state posts (the scene stand-in hands every posted event back, so a test enters the next
+// state itself), the exit reasons, and the exposure, AF-point, flexible-spot and magnified-view
+// steps.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "app/core/app/tests/app_fixture.h"
+#include "app/stg/stg.h"
+#include "app/ui/rec/rec.h"
+#include "app/ui/rec/rec_local.h"
+
+namespace {
+
+class RecStates : public apptest::AppMachine {
+protected:
+    void SetUp() override {
+        AppMachine::SetUp();
+        boot();
+        // No media check pending: the idle state shows the screen, not a media dialog.
+        EVNT_STAT_SetAppStatus(0x3, 0, "rec_test", __LINE__);
+        evth_SetListener(evth_RecListener);
+        APP_DbgEventHistoryClear();
+    }
+    static uint8_t value(uint32_t id) {
+        uint8_t v = 0;
+        EXPECT_EQ(STG_GetValue(0, id, &v), STG_OK) << id;
+        return v;
+    }
+    static void set(uint32_t id, uint8_t v) { ASSERT_EQ(evth_Stg_SetValue(id, v), 0) << id; }
+    // Enters a state and gives the requests it posted, in order (the echoes of the stand-in).
+    std::vector<uint32_t> entering(uint32_t state) {
+        APP_DbgEventHistoryClear();
+        enter(state);
+        pump();
+        return requests();
+    }
+    std::vector<uint32_t> on(uint32_t event) {
+        APP_DbgEventHistoryClear();
+        scene({event});
+        pump();
+        return requests();
+    }
+    static std::vector<uint32_t> requests() {
+        std::vector<uint32_t> out;
+        for (uint32_t e : history())
+            if (e >= 7100 && e < 7600) out.push_back(e);
+        return out;
+    }
+};
+
+using Requests = std::vector<uint32_t>;
+
+// The start in the finder family and a shot with auto review off: each state posts the request
+// whose answer is the next state of the cycle.
+TEST_F(RecStates, AStartAndAShotWalkTheFinderFamily) {
+    set(186, 16);
+    EXPECT_EQ(entering(301), Requests{QVT_REC_RECINFO_START});
+    EXPECT_EQ(entering(311), Requests{QVT_REC_INFO_START});
+    EXPECT_EQ(entering(313), Requests{});
+    EXPECT_EQ(entering(321), Requests{QVT_REC_IDLE});
+    EXPECT_EQ(entering(322), Requests{});
+    EXPECT_EQ(on(QVT_CAPT_START), Requests{QVT_REC_MUTE});
+    set(140, 128);
+    EXPECT_EQ(entering(324), Requests{QVT_REC_CAPTURE});
+    EXPECT_EQ(entering(325), Requests{});
+    EXPECT_EQ(on(QVT_CAPT_END), Requests{QVT_REC_START_NR});
+    EXPECT_EQ(entering(337), Requests{QVT_REC_AUTOREVIEW});
+    EXPECT_EQ(entering(329), Requests{QVT_REC_UPDATE});
+    // The restart event reruns the family choice in state 301.
+    entering(301);
+    EXPECT_EQ(on(QVT_REC_CHG_MODE_RESTART), (Requests{QVT_REC_CHG_MODE_RESTART, QVT_REC_RECINFO_START}));
+}
+
+// Auto review on, power off asked during NR: no review; the HDR step still runs and the
+// review's entry powers off instead.
+TEST_F(RecStates, PowerOffDuringNoiseReductionSkipsTheReview) {
+    set(186, 16);
+    set(140, 16);
+    entering(322);
+    entering(324);
+    rec_model().nr_flag = 1;
+    EXPECT_EQ(entering(337), Requests{QVT_REC_NR});
+    entering(326);
+    EXPECT_EQ(on(QVT_SW_PWER_OFF), Requests{});
+    EXPECT_EQ(on(QVT_NR_END), Requests{QVT_REC_START_HDR});
+    EXPECT_EQ(entering(327), Requests{QVT_REC_AUTOREVIEW});
+    EXPECT_EQ(entering(329), Requests{QVT_REC_RECEND});
+    EXPECT_EQ(rec_model().exit_reason, 11);
+}
+
+// USB in during the capture waits for the capture's end; in the idle state it leaves at once.
+TEST_F(RecStates, UsbDuringACaptureWaitsForItsEnd) {
+    set(186, 16);
+    entering(325);
+    EXPECT_EQ(on(QVT_USB_IN), Requests{QVT_REC_WAIT_PROC_END});
+    entering(481);
+    EXPECT_EQ(on(QVT_CAPT_END), Requests{QVT_REC_RECEND});
+    EXPECT_EQ(rec_model().exit_reason, 9);
+    entering(322);
+    EXPECT_EQ(on(QVT_USB_IN), Requests{QVT_REC_RECEND});
+}
+
+// A self-timer interrupted by USB and then by power off: power off wins.
+TEST_F(RecStates, PowerOffOutranksUsbDuringTheSelfTimer) {
+    set(186, 16);
+    entering(323);
+    on(QVT_USB_IN);
+    on(QVT_SW_PWER_OFF);
+    on(QVT_USB_IN);
+    EXPECT_EQ(rec_model().selftimer_action, 8);
+    EXPECT_EQ(on(QVT_CAPT_START), Requests{QVT_REC_WAIT_PROC_END});
+    EXPECT_EQ(rec_model().wait_reason, REC_WAIT_POWER_OFF);
+}
+
+// The exit reasons: the restarts restart the family, the returns from the exposure display
+// start the normal or expanded display, a reason without a row restarts rather than leave the
+// screen stuck, and the others leave it (the application change takes over, no restart);
+// power off writes setting 186 back to 16 first.
+TEST_F(RecStates, TheExitReasonsLeaveOrRestart) {
+    struct Case {
+        uint8_t reason;
+        uint32_t request;  // 0: the screen is left, no request of its own comes back
+    } cases[] = {{0, QVT_REC_CHG_MODE}, {13, QVT_REC_NORMAL_START}, {14, QVT_REC_EXPANSION_START},
+                 {31, QVT_REC_CHG_MODE}, {77, QVT_REC_CHG_MODE}, {1, 0}};
+    for (const Case& c : cases) {
+        rec_model().exit_reason = c.reason;
+        Requests got = entering(484);
+        if (c.request != 0) {
+            EXPECT_EQ(got, Requests{c.request}) << int(c.reason);
+        } else {
+            EXPECT_EQ(std::count(got.begin(), got.end(), QVT_REC_CHG_MODE), 0) << int(c.reason);
+            break;  // the application change now under way holds the screen's events back
+        }
+    }
+}
+
+TEST_F(RecStates, PowerOffLeavesWithTheFinderSettingBack) {
+    set(186, 34);
+    rec_model().exit_reason = 11;
+    entering(484);
+    EXPECT_EQ(value(186), 16);
+}
+
+// The finder / live-view switch's completion in state 301: path 1 makes setting 186 the live
+// view and writes the start mark; a path outside 0-2 leaves setting 186 as it was.
+TEST_F(RecStates, TheSwitchCompletionNamesTheFamilyByItsPath) {
+    set(186, 16);
+    entering(301);
+    std::memset(APP_CurrentEventData, 0, sizeof APP_CurrentEventData);
+    APP_CurrentEventData[0] = 1;
+    on(QVT_LV_OVF_CHG_FIN);
+    EXPECT_EQ(value(186), 34);
+    EXPECT_EQ(rec_model().start_request, QVT_REC_RECLV_START);
+    EXPECT_EQ(systest::count_marks("-> App Start Comp."), 1u);
+    APP_CurrentEventData[0] = 3;
+    on(QVT_LV_OVF_CHG_FIN);
+    EXPECT_EQ(value(186), 34);
+    APP_CurrentEventData[0] = 2;
+    on(QVT_LV_OVF_CHG_FIN);
+    EXPECT_EQ(value(186), 33);
+    // The display is on again: a family starts.
+    EXPECT_EQ(on(QVT_DISP_CTL_ON_OVFLV_FIN), Requests{QVT_REC_RECINFO_START});
+}
+
+// A stored display type the screen does not know is taken as the information display.
+TEST_F(RecStates, AnUnknownDisplayTypeStartsTheInformationDisplay) {
+    for (uint32_t type : {1u, 16u, 17u, 0u, 99u}) {
+        CMN_BkupWrite(0x2120400, type);
+        uint32_t expected = type == 1 ? QVT_REC_NOINFO_START : type == 17 ? QVT_REC_GRAPHIC_START : QVT_REC_INFO_START;
+        EXPECT_EQ(entering(311), Requests{expected}) << type;
+    }
+}
+
+// A state outside 301-498 is refused and the current state stays; an unknown event changes
+// nothing.
+TEST_F(RecStates, ABadStateOrEventLeavesTheScreenAsItWas) {
+    entering(322);
+    entering(700);
+    EXPECT_EQ(evth_GetNowState(APP_TYPE_REC), 322);
+    EXPECT_EQ(on(9999), Requests{});
+    EXPECT_EQ(on(QVT_CAPT_START), Requests{QVT_REC_MUTE});
+}
+
+// The key judge: nothing goes to capture control in the finder family; in the live-view idle
+// the rows answer by the situation, in the direct live view every row passes.
+TEST_F(RecStates, TheKeyJudgeAnswersByTheScreenState) {
+    app_Rec_PublishJudgeState(322, 0, 0);
+    for (int32_t row = 0; row < 7; ++row) EXPECT_EQ(app_Rec_JudgeKeyRow(row), 0) << row;
+    app_Rec_PublishJudgeState(422, 0, 0);
+    for (int32_t row = 0; row < 7; ++row) EXPECT_EQ(app_Rec_JudgeKeyRow(row), 1) << row;
+    EXPECT_EQ(app_Rec_JudgeKeyRow(7), 255);
+    // The live-view idle in no special situation: no row passes.
+    app_Rec_PublishJudgeState(372, 0, 0);
+    if (app_Rec_GetRecMode() != 4 && app_Rec_GetRecMode() != 64) {
+        for (int32_t row = 0; row < 7; ++row) EXPECT_EQ(app_Rec_JudgeKeyRow(row), 0) << row;
+    }
+    // Magnified (the draw state with a level): as the direct live view.
+    app_Rec_PublishJudgeState(371, 2, 0);
+    EXPECT_EQ(app_Rec_JudgeKeyRow(0), 1);
+}
+
+// ---- the adjustments ----------------------------------------------------------------------------------
+
+TEST_F(RecStates, ExposureCompensationStepsInThirdsWithinTwoStops) {
+    set(2, 0x80);
+    EXPECT_EQ(app_Rec_ExpCompStepUp(), 1);
+    EXPECT_EQ(value(2), 0x88);
+    set(2, 0xB0);
+    EXPECT_EQ(app_Rec_ExpCompStepUp(), 0);
+    EXPECT_EQ(value(2), 0xB0);
+    set(2, 0x50);
+    EXPECT_EQ(app_Rec_ExpCompStepDown(), 0);
+    EXPECT_EQ(value(2), 0x50);
+    EXPECT_EQ(app_Rec_ExpCompStepUp(), 1);
+    EXPECT_EQ(value(2), 0x58);
+}
+
+TEST_F(RecStates, TheFlexibleSpotMovesOnItsGridAndConvertsToSensorCoordinates) {
+    struct Point {
+        uint8_t index;
+        uint16_t x, y;
+    } points[] = {{94, 639, 639}, {1, 127, 183}, {187, 1151, 1095}};
+    for (const Point& p : points) {
+        uint16_t x = 0, y = 0;
+        ASSERT_EQ(app_Rec_FlexSpotPosition(p.index, &x, &y), 0);
+        EXPECT_EQ(x, p.x) << int(p.index);
+        EXPECT_EQ(y, p.y) << int(p.index);
+    }
+    uint16_t x = 0, y = 0;
+    EXPECT_EQ(app_Rec_FlexSpotPosition(0, &x, &y), 1);
+    EXPECT_EQ(app_Rec_FlexSpotPosition(188, &x, &y), 1);
+    set(219, 187);
+    app_Rec_FlexSpotRight();
+    app_Rec_FlexSpotDown();
+    EXPECT_EQ(value(219), 187);
+    set(219, 1);
+    app_Rec_FlexSpotUp();
+    app_Rec_FlexSpotLeft();
+    EXPECT_EQ(value(219), 1);
+    app_Rec_FlexSpotRight();
+    EXPECT_EQ(value(219), 2);
+    app_Rec_FlexSpotDown();
+    EXPECT_EQ(value(219), 19);
+}
+
+TEST_F(RecStates, AnAfPointWithoutANeighbourStaysAndAnInvalidOneBecomesTheCentre) {
+    struct Move {
+        uint8_t from;
+        int32_t direction;
+        uint8_t to;
+    } moves[] = {{2, 0, 2}, {3, 1, 3}, {7, 2, 7}, {11, 3, 11}, {1, 0, 12}, {1, 4, 14}, {6, 5, 3}, {15, 3, 8}};
+    for (const Move& m : moves) {
+        set(27, m.from);
+        EXPECT_EQ(app_Rec_MoveFocusFrame(m.direction), 0);
+        EXPECT_EQ(value(27), m.to) << int(m.from) << " " << m.direction;
+    }
+    set(27, 0);
+    app_Rec_MoveFocusFrame(0);
+    EXPECT_EQ(value(27), 1);
+    EXPECT_EQ(app_Rec_MoveFocusFrame(6), 1);
+}
+
+TEST_F(RecStates, TheMagnifiedViewKeepsInsideItsWindow) {
+    app_Rec_ZoomPosReset();
+    uint8_t x = 0, y = 0, level = 9;
+    app_Rec_GetZoomPos(&x, &y, &level);
+    EXPECT_EQ(x, 16);
+    EXPECT_EQ(y, 10);
+    EXPECT_EQ(level, 0);
+    set(107, 8);
+    set(19, 17);
+    app_Rec_SetZoomPos(0, 0);
+    app_Rec_ZoomPosInit();
+    app_Rec_GetZoomPos(&x, &y, nullptr);
+    EXPECT_EQ(y, 1);
+    app_Rec_ZoomPosUp();
+    app_Rec_ZoomPosLeft();
+    app_Rec_GetZoomPos(&x, &y, nullptr);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 1);
+    EXPECT_EQ(app_Rec_ZoomEdgeFlags(), REC_ZOOM_EDGE_LEFT | REC_ZOOM_EDGE_TOP);
+    app_Rec_SetZoomPos(32, 20);
+    app_Rec_ZoomPosInit();
+    app_Rec_ZoomPosRight();
+    app_Rec_GetZoomPos(&x, &y, nullptr);
+    EXPECT_EQ(x, 32);
+    EXPECT_EQ(y, 19);
+    // The magnifier key: 0 gives 2, then 3, then 2 again.
+    app_Rec_SetZoomLevel(0);
+    EXPECT_EQ(app_Rec_ZoomLevelCycle(), 2);
+    EXPECT_EQ(app_Rec_ZoomLevelCycle(), 3);
+    EXPECT_EQ(app_Rec_ZoomLevelCycle(), 2);
+    set(217, 17);
+    EXPECT_EQ(app_Rec_ZoomTimerPeriod(), 5000);
+    set(217, 16);
+    EXPECT_EQ(app_Rec_ZoomTimerPeriod(), 2000);
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// The recording screen on camera_main: the shutter keys take a picture through the screen's
+// capture states, the finder information screen shows the shooting information, and a
+// camera without a usable medium warns on the screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include <string>
+#include <vector>
+
+#include "main/tests/camera_run.h"
+#include "sim/display/display.h"
+
+namespace {
+
+constexpr uint8_t kTypeRec = 15;
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kRed = 0xFF0000;
+constexpr uint32_t kGround = 0x223344;
+
+struct Picture {
+    std::vector<uint32_t> rgb;
+    uint32_t width = 0, height = 0;
+    uint32_t at(uint32_t x, uint32_t y) const { return rgb[y * width + x]; }
+    int count(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, uint32_t colour) const {
+        int n = 0;
+        for (uint32_t y = y0; y < y1; ++y)
+            for (uint32_t x = x0; x < x1; ++x) n += at(x, y) == colour ? 1 : 0;
+        return n;
+    }
+};
+
+class RecScreen : public CameraRun {
+protected:
+    // A snapshot compared pixel by pixel with main/tests/golden/NAME.png; with
+    // CAMERA_UPDATE_GOLDENS=1 (scripts/update_goldens.sh) it becomes the golden picture.
+    void expect_golden(const char* snapshot, const std::string& name) {
+        std::filesystem::path golden = camera_test_built(CAMERA_GOLDEN_DIR) + "/" + name + ".png";
+        const char* update = std::getenv("CAMERA_UPDATE_GOLDENS");
+        if (update != nullptr && std::string(update) == "1") {
+            std::filesystem::copy_file(root_ / "root" / snapshot, golden, std::filesystem::copy_options::overwrite_existing);
+            std::printf("wrote %s\n", golden.string().c_str());
+            return;
+        }
+        Picture want = picture_at(golden);
+        Picture got = picture_at(root_ / "root" / snapshot);
+        size_t differing = 0, first = 0;
+        for (size_t i = 0; i < want.rgb.size() && i < got.rgb.size(); ++i) {
+            if (want.rgb[i] != got.rgb[i] && differing++ == 0) first = i;
+        }
+        EXPECT_EQ(differing, 0u) << name << ": first difference at (" << first % 640 << ", " << first / 640
+                                 << ") (scripts/update_goldens.sh writes the golden pictures)";
+    }
+    std::string image() { return (root_ / "root/media/card.img").string(); }
+    std::vector<int> states() {
+        std::vector<int> out;
+        for (const posix::BlogRecord& r : blog("app"))
+            if (r.bytes.size() >= 3 && r.bytes[0] == kTypeRec) out.push_back(r.bytes[1] | r.bytes[2] << 8);
+        return out;
+    }
+    Picture picture(const char* name) { return picture_at(root_ / "root" / name); }
+    static Picture picture_at(const std::filesystem::path& path) {
+        Picture p;
+        std::string error;
+        EXPECT_TRUE(sim::display_read_png(path.string(), &p.rgb, &p.width, &p.height, &error)) << path << ": " << error;
+        if (p.width != 640 || p.height != 480) p.rgb.assign(640 * 480, 0), p.width = 640, p.height = 480;
+        return p;
+    }
+    static constexpr const char* kShutter = "press S1\nwait 0.3\npress S2\nwait 0.3\nrelease S2\nrelease S1\nwait 2\n";
+};
+
+// The README's run with a card and the four key lines: a picture in the first DCF folder
+// that exiftool validates, with no release-lock factor looked past; the screen shows the
+// shots left, the battery, the mode and one line a setting, and no warning.
+TEST_F(RecScreen, TheShutterKeysTakeAPictureAndTheScreenShowsTheShootingInformation) {
+    for (const char* tool : {"mkfs.fat", "mcopy", "exiftool"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    std::filesystem::create_directories(root_ / "root/media");
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " 262144 >/dev/null 2>&1"), 0);
+    ASSERT_EQ(run(std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\nsnapshot rec_info.png\n") +
+                  kShutter + "snapshot rec_after.png\nend\n"),
+              0)
+        << err();
+    EXPECT_NE(marks().find("App RL CLR."), std::string::npos);
+    std::string jpeg = (root_ / "first.jpg").string();
+    ASSERT_EQ(sh("mcopy -o -i " + image() + " ::DCIM/100VXDCF/DSC00001.JPG " + jpeg), 0) << err();
+    std::string report = (root_ / "exif.txt").string();
+    ASSERT_EQ(sh("exiftool -validate -warning -a " + jpeg + " >" + report), 0);
+    EXPECT_NE(read_file(report).find("Validate                        : OK"), std::string::npos) << read_file(report);
+
+    // Start, then the shot: mute, capture, start of NR, review (off: straight back to draw).
+    std::vector<int> s = states();
+    ASSERT_GE(s.size(), 5u);
+    EXPECT_EQ(std::vector<int>(s.begin(), s.begin() + 5), (std::vector<int>{301, 311, 313, 321, 322}));
+    const std::vector<int> shot = {324, 325, 337, 329, 321, 322};
+    EXPECT_NE(std::search(s.begin(), s.end(), shot.begin(), shot.end()), s.end());
+    EXPECT_EQ(s.back(), 322);
+
+    for (const char* page : {"rec_info.png", "rec_after.png"}) {
+        Picture p = picture(page);
+        EXPECT_GT(p.count(24, 20, 224, 52, kWhite), 40) << page << ": the shots left";
+        EXPECT_GT(p.count(416, 20, 616, 52, kWhite), 40) << page << ": the battery";
+        EXPECT_GT(p.count(24, 60, 164, 124, 0xFFFF00), 40) << page << ": the mode letter";
+        for (uint32_t row = 0; row < 5; ++row) {
+            EXPECT_GT(p.count(24, 152 + 40 * row, 400, 184 + 40 * row, kWhite), 40) << page << ": setting row " << row;
+        }
+        EXPECT_EQ(p.count(24, 360, 616, 424, kRed), 0) << page << ": no warning";
+        EXPECT_EQ(p.at(320, 440), kGround) << page;
+    }
+    expect_golden("rec_info.png", "rec_finder_info");
+}
+
+// No card: the shutter still fires (the shot has nowhere to go), and the screen says so in
+// its warning line, with no count of shots left.
+TEST_F(RecScreen, WithoutACardTheScreenWarnsThatNoPictureIsSaved) {
+    ASSERT_EQ(run(std::string("wait mark \"drawsrv\" 10\nwait 3\n") + kShutter + "snapshot rec_nocard.png\nend\n"), 0)
+        << err();
+    Picture p = picture("rec_nocard.png");
+    EXPECT_GT(p.count(24, 360, 616, 424, kRed), 200) << "the warning's two lines";
+    EXPECT_GT(p.count(24, 20, 224, 52, kWhite), 10) << "the dashes";
+    EXPECT_EQ(states().back(), 322);
+    expect_golden("rec_nocard.png", "rec_finder_nocard");
+}
+
+}  // namespace
