@@ -114,6 +114,19 @@ FatHandle* fat_new_handle(FatContext* c, const char* name, UInt32 mode, UInt32 k
 
 void fat_list(FatContext* c, FatHandle* h) { c->handles.AddTail(&h->link); }
 
+// Gives a file handle its heap copy of the Fsys path; false (and the handle freed) without
+// memory.
+bool fat_keep_path(FatHandle* h, const char* path) {
+    size_t n = std::strlen(path) + 1;
+    h->path = static_cast<char*>(dfs_MemManager::Alloc(static_cast<UInt32>(n)));
+    if (h->path == nullptr) {
+        dfs_MemManager::Free(h);
+        return false;
+    }
+    std::memcpy(h->path, path, n);
+    return true;
+}
+
 void fat_free_handle(FatHandle* h) {
     if (h == nullptr) return;
     dfs_MemManager::Free(h->path);
@@ -427,14 +440,7 @@ UInt32 fatLookup(void* ctx, UInt32 dirId, const char* name, UInt32 mode, UInt32*
         return 0;
     }
     FatHandle* h = fat_new_handle(c, stored, mode, kFatKindFile, dir);
-    if (h == nullptr) return dfs::ER_MEMORY_INSUFFICIENT;
-    size_t n = std::strlen(path) + 1;
-    h->path = static_cast<char*>(dfs_MemManager::Alloc(static_cast<UInt32>(n)));
-    if (h->path == nullptr) {
-        fat_free_handle(h);
-        return dfs::ER_MEMORY_INSUFFICIENT;
-    }
-    std::memcpy(h->path, path, n);
+    if (h == nullptr || !fat_keep_path(h, path)) return dfs::ER_MEMORY_INSUFFICIENT;
     if ((mode & dfs::omWrite) != 0 && c->writeProtect != 0) {
         fat_free_handle(h);
         return dfs::ER_WRITE_PROTECTED;
@@ -476,13 +482,7 @@ UInt32 fatCreate(void* ctx, UInt32 dirId, const char* name, UInt32 kind, UInt32 
     if (directory) {
         r = dfs_FsysLog::Mkdir(c->code, path);
     } else {
-        size_t n = std::strlen(path) + 1;
-        h->path = static_cast<char*>(dfs_MemManager::Alloc(static_cast<UInt32>(n)));
-        if (h->path == nullptr) {
-            fat_free_handle(h);
-            return dfs::ER_MEMORY_INSUFFICIENT;
-        }
-        std::memcpy(h->path, path, n);
+        if (!fat_keep_path(h, path)) return dfs::ER_MEMORY_INSUFFICIENT;
         r = dfs_FsysLog::Open(c->code, h->path, &h->fsys, fat_open_flags(mode | 0x4));
         h->synced = 1;
     }

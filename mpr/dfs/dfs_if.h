@@ -165,6 +165,7 @@ private:
     UInt32 WriteWorker(UInt32 handle, const void* buffer, UInt32 length, UInt32* done, int mode);
     UInt32 RestructureSteps(uintptr_t argument);
     void ResetDeviceState();
+    void AdoptMount(UInt8 index, void* backEnd, UInt32 root);
     UInt32 SetStatusFallback(const char* name, UInt8 attributes);
     UInt32 UseTempMemory(UInt8 index, Mem_Allocator** made);
     void DropTempMemory(Mem_Allocator* made);

@@ -369,15 +369,6 @@ UInt32 dfs_If::RemoveAll(const char* pattern, dfs_FilterProc filter, void* user,
     });
 }
 
-UInt32 dfs_If::FstatWorker(UInt32 handle, dfs_Global::Status* status) {
-    dfs_Global::DirEntry* e = dfs_NewDirEntry(1);
-    if (e == nullptr) return dfs::ER_MEMORY_INSUFFICIENT;
-    UInt32 rc = mp_core->mp_fTable->fpGetEntry(mp_core->mp_backEnd, handle, e);
-    if (rc == 0 && status != nullptr) *status = e->status;
-    dfs_FreeDirEntry(e);
-    return rc;
-}
-
 UInt32 dfs_If::SetStatusFallback(const char* name, UInt8 attributes) {
     dfs_Core& c = *mp_core;
     const dfs_FTableRow& t = *c.mp_fTable;

@@ -285,18 +285,36 @@ UInt32 dfs_If::Fstat(UInt32 handle, dfs_Global::Status* status) {
     return Run(dfs::kFstat, [&](dfs_Core&) { return FstatWorker(handle, status); });
 }
 
+namespace {
+// Stat's work, shared with Access: the status of a name looked up read-only.
+UInt32 file_stat_name(dfs_Core& c, const char* name, dfs_Global::Status* status,
+                      UInt32 (*fstat)(dfs_Core&, UInt32, dfs_Global::Status*)) {
+    UInt32 handle = 0, kind = 0;
+    UInt32 rc = c.mp_fTable->fpLookup(c.mp_backEnd, c.m_dirStack[c.m_dirDepth], name, 1, &handle, &kind);
+    if (rc != 0) return rc;
+    rc = fstat(c, handle, status);
+    c.mp_fTable->fpClose(c.mp_backEnd, handle, 1);
+    return rc;
+}
+
+UInt32 file_fstat(dfs_Core& c, UInt32 handle, dfs_Global::Status* status) {
+    dfs_Global::DirEntry* e = dfs_NewDirEntry(1);
+    if (e == nullptr) return dfs::ER_MEMORY_INSUFFICIENT;
+    UInt32 rc = c.mp_fTable->fpGetEntry(c.mp_backEnd, handle, e);
+    if (rc == 0 && status != nullptr) *status = e->status;
+    dfs_FreeDirEntry(e);
+    return rc;
+}
+}  // namespace
+
+UInt32 dfs_If::FstatWorker(UInt32 handle, dfs_Global::Status* status) { return file_fstat(*mp_core, handle, status); }
+
 UInt32 dfs_If::Stat(const char* path, dfs_Global::Status* status) {
     return Run(dfs::kStat, [&](dfs_Core& c) -> UInt32 {
         char nameBuffer[256];
         const char* name = nullptr;
         UInt32 rc = ResolvePath(path, &name, nameBuffer);
-        if (rc != 0) return rc;
-        UInt32 handle = 0, kind = 0;
-        rc = c.mp_fTable->fpLookup(c.mp_backEnd, c.m_dirStack[c.m_dirDepth], name, 1, &handle, &kind);
-        if (rc != 0) return rc;
-        rc = FstatWorker(handle, status);
-        c.mp_fTable->fpClose(c.mp_backEnd, handle, 1);
-        return rc;
+        return rc != 0 ? rc : file_stat_name(c, name, status, file_fstat);
     });
 }
 
@@ -305,13 +323,8 @@ UInt32 dfs_If::Access(const char* path, UInt32 kind) {
         char nameBuffer[256];
         const char* name = nullptr;
         UInt32 rc = ResolvePath(path, &name, nameBuffer);
-        if (rc != 0) return rc;
-        UInt32 handle = 0, entryKind = 0;
-        rc = c.mp_fTable->fpLookup(c.mp_backEnd, c.m_dirStack[c.m_dirDepth], name, 1, &handle, &entryKind);
-        if (rc != 0) return rc;
         dfs_Global::Status s{};
-        rc = FstatWorker(handle, &s);
-        c.mp_fTable->fpClose(c.mp_backEnd, handle, 1);
+        if (rc == 0) rc = file_stat_name(c, name, &s, file_fstat);
         if (rc == 0 && (kind == 2 || kind == 6) && s.readOnly) rc = dfs::ER_ACCESS_DENIED;
         return rc;
     });

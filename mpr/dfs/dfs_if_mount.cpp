@@ -72,6 +72,29 @@ UInt32 dfs_If::ReadVolumeInfo(dfs_Global::VolumeInfo* info) {
     return 0;
 }
 
+// The core takes a back end that mounted: its row, context and root; the volume
+// information sets the sector sizes and, for a volume that needs salvage, access mode 2.
+void dfs_If::AdoptMount(UInt8 index, void* backEnd, UInt32 root) {
+    dfs_Core& c = *mp_core;
+    c.m_ftIndex = index;
+    c.m_mountState = 1;
+    for (UInt32& h : c.m_dirStack) h = 0;
+    c.m_dirStack[0] = root;
+    c.m_dirDepth = 0;
+    c.mp_backEnd = backEnd;
+    c.mp_fTable = &dfs_Core::FTable[index];
+    c.m_accessMode = 0;
+    c.m_dubbingStatus = 0;
+    c.m_openCount = 0;
+    c.ResetFullPath(root);
+    dfs_Global::VolumeInfo info;
+    if (ReadVolumeInfo(&info) == 0) {
+        if (info.volumeStatus == 1 || info.volumeStatus == 2) c.m_accessMode = 2;
+        c.m_sectorSize = info.sectorSize;
+        c.m_eccSectors = info.eccSectors;
+    }
+}
+
 UInt32 dfs_If::Mount(UInt8 index, void* parameter) {
     return Run(dfs::kMount, [&](dfs_Core& c) -> UInt32 {
         UInt32 last = dfs::ER_UNSUCCESSFUL;
@@ -97,23 +120,7 @@ UInt32 dfs_If::Mount(UInt8 index, void* parameter) {
                                  &backEnd, &root};
             rc = row.fpMount(&block);
             if (rc == 0) {
-                c.m_ftIndex = static_cast<UInt8>(i);
-                c.m_mountState = 1;
-                for (UInt32& h : c.m_dirStack) h = 0;
-                c.m_dirStack[0] = root;
-                c.m_dirDepth = 0;
-                c.mp_backEnd = backEnd;
-                c.mp_fTable = &row;
-                c.m_accessMode = 0;
-                c.m_dubbingStatus = 0;
-                c.m_openCount = 0;
-                c.ResetFullPath(root);
-                dfs_Global::VolumeInfo info;
-                if (ReadVolumeInfo(&info) == 0) {
-                    if (info.volumeStatus == 1 || info.volumeStatus == 2) c.m_accessMode = 2;
-                    c.m_sectorSize = info.sectorSize;
-                    c.m_eccSectors = info.eccSectors;
-                }
+                AdoptMount(static_cast<UInt8>(i), backEnd, root);
                 return 0;
             }
             mount_drop_instance(c.mp_memManager);
@@ -145,23 +152,7 @@ UInt32 dfs_If::GRecMount() {
                                  &backEnd, &root};
             rc = row.fpGRecMount(&block);
             if (rc == 0) {
-                c.m_ftIndex = static_cast<UInt8>(i);
-                c.m_mountState = 1;
-                for (UInt32& h : c.m_dirStack) h = 0;
-                c.m_dirStack[0] = root;
-                c.m_dirDepth = 0;
-                c.mp_backEnd = backEnd;
-                c.mp_fTable = &row;
-                c.m_accessMode = 0;
-                c.m_dubbingStatus = 0;
-                c.m_openCount = 0;
-                c.ResetFullPath(root);
-                dfs_Global::VolumeInfo info;
-                if (ReadVolumeInfo(&info) == 0) {
-                    if (info.volumeStatus == 1 || info.volumeStatus == 2) c.m_accessMode = 2;
-                    c.m_sectorSize = info.sectorSize;
-                    c.m_eccSectors = info.eccSectors;
-                }
+                AdoptMount(static_cast<UInt8>(i), backEnd, root);
                 return 0;
             }
             mount_drop_instance(c.mp_memManager);

@@ -298,3 +298,23 @@ TEST_F(DfsExfat, BigFileReadsBackAndTheVolumeStaysClean) {
     std::string out;
     EXPECT_EQ(fsystest::fsck(m_image, true, &out), 0) << out;
 }
+
+TEST_F(DfsFiles, RepairOnlyModeAdmitsOnlyTheRepairUntilSalvage) {
+    ASSERT_EQ(PutFile(dfs, "\\R.TXT", "r"), 0u);
+    // What a mount of a volume whose status asks for salvage leaves behind.
+    dfs->GetCore()->m_accessMode = 2;
+    UInt32 h = 0;
+    char cwd[256];
+    dfs_Global::VolumeInfo info;
+    EXPECT_EQ(dfs->Open("\\R.TXT", 1, &h), 0xE100006u);
+    EXPECT_EQ(dfs->Mkdir("\\D"), 0xE100006u);
+    EXPECT_EQ(dfs->Getwd(cwd), 0u);
+    EXPECT_EQ(dfs->GetVolumeInfo(&info), 0u);
+    EXPECT_EQ(dfs->Chdir("\\", false), 0u) << "the root needs no arbitration";
+    EXPECT_EQ(dfs->Salvage(nullptr), 0u);
+    EXPECT_EQ(dfs->GetCore()->m_accessMode, 0u);
+    ASSERT_EQ(dfs->Open("\\R.TXT", 1, &h), 0u);
+    EXPECT_EQ(dfs->Close(h, 0), 0u);
+    UInt32 times[3] = {9, 9, 9};
+    EXPECT_EQ(dfs->GetFormatTime(8, 0, 0, times), 1u);
+}
