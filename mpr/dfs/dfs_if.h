@@ -166,6 +166,7 @@ private:
     UInt32 RestructureSteps(uintptr_t argument);
     void ResetDeviceState();
     void AdoptMount(UInt8 index, void* backEnd, UInt32 root);
+    UInt32 TryMount(UInt32 index, void* parameter, bool recovery);
     UInt32 SetStatusFallback(const char* name, UInt8 attributes);
     UInt32 UseTempMemory(UInt8 index, Mem_Allocator** made);
     void DropTempMemory(Mem_Allocator* made);

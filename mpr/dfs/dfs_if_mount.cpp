@@ -95,6 +95,28 @@ void dfs_If::AdoptMount(UInt8 index, void* backEnd, UInt32 root) {
     }
 }
 
+// One candidate back end: its own memory instance, the mount block, and the core takes
+// it on success; a failed candidate's instance goes before the next is tried.
+UInt32 dfs_If::TryMount(UInt32 index, void* parameter, bool recovery) {
+    dfs_Core& c = *mp_core;
+    const dfs_FTableRow& row = dfs_Core::FTable[index];
+    UInt32 rc = 0;
+    c.mp_memManager = mount_instance(row, &rc);
+    if (c.mp_memManager == nullptr) return rc;
+    void* backEnd = nullptr;
+    UInt32 root = 0;
+    dfs_MountBlock block{c.mp_deviceName != nullptr ? c.mp_deviceName : "", c.m_deviceKind, &c.m_cancelFlag,
+                         parameter, c.mp_callback, c.mp_callbackUser, &backEnd, &root};
+    rc = recovery ? row.fpGRecMount(&block) : row.fpMount(&block);
+    if (rc == 0) {
+        AdoptMount(static_cast<UInt8>(index), backEnd, root);
+        return 0;
+    }
+    mount_drop_instance(c.mp_memManager);
+    c.mp_memManager = nullptr;
+    return rc;
+}
+
 UInt32 dfs_If::Mount(UInt8 index, void* parameter) {
     return Run(dfs::kMount, [&](dfs_Core& c) -> UInt32 {
         UInt32 last = dfs::ER_UNSUCCESSFUL;
@@ -107,26 +129,11 @@ UInt32 dfs_If::Mount(UInt8 index, void* parameter) {
             }
             if (c.m_cancelFlag != 0) return dfs::ER_CANCELED;
             if ((row.kindMask & static_cast<UInt32>(c.m_deviceKind)) == 0) continue;
-            UInt32 rc = 0;
-            c.mp_memManager = mount_instance(row, &rc);
-            if (c.mp_memManager == nullptr) {
-                last = rc;
-                break;
-            }
-            void* backEnd = nullptr;
-            UInt32 root = 0;
-            dfs_MountBlock block{c.mp_deviceName != nullptr ? c.mp_deviceName : "",
-                                 c.m_deviceKind, &c.m_cancelFlag, parameter, c.mp_callback, c.mp_callbackUser,
-                                 &backEnd, &root};
-            rc = row.fpMount(&block);
-            if (rc == 0) {
-                AdoptMount(static_cast<UInt8>(i), backEnd, root);
-                return 0;
-            }
-            mount_drop_instance(c.mp_memManager);
-            c.mp_memManager = nullptr;
+            UInt32 rc = TryMount(i, parameter, false);
+            if (rc == 0) return 0;
             if (rc >= 0x0C000000 && rc <= 0x0CFFFFFF && firstDrive == 0) firstDrive = rc;
             last = rc;
+            if (c.mp_memManager == nullptr && rc == dfs::ER_MEMORY_INSUFFICIENT) break;
         }
         if (mount_reported_as_is(last)) return last;
         return firstDrive != 0 ? firstDrive : dfs::ER_UNRECOGNIZED_VOLUME;
@@ -137,27 +144,9 @@ UInt32 dfs_If::GRecMount() {
     return Run(dfs::kGRecMount, [&](dfs_Core& c) -> UInt32 {
         UInt32 last = dfs::ER_UNSUCCESSFUL;
         for (UInt32 i = 0; i < dfs_Core::kFTableNum; ++i) {
-            const dfs_FTableRow& row = dfs_Core::FTable[i];
-            if ((row.kindMask & static_cast<UInt32>(c.m_deviceKind)) == 0) continue;
-            UInt32 rc = 0;
-            c.mp_memManager = mount_instance(row, &rc);
-            if (c.mp_memManager == nullptr) {
-                last = rc;
-                break;
-            }
-            void* backEnd = nullptr;
-            UInt32 root = 0;
-            dfs_MountBlock block{c.mp_deviceName != nullptr ? c.mp_deviceName : "",
-                                 c.m_deviceKind, &c.m_cancelFlag, nullptr, c.mp_callback, c.mp_callbackUser,
-                                 &backEnd, &root};
-            rc = row.fpGRecMount(&block);
-            if (rc == 0) {
-                AdoptMount(static_cast<UInt8>(i), backEnd, root);
-                return 0;
-            }
-            mount_drop_instance(c.mp_memManager);
-            c.mp_memManager = nullptr;
-            last = rc;
+            if ((dfs_Core::FTable[i].kindMask & static_cast<UInt32>(c.m_deviceKind)) == 0) continue;
+            last = TryMount(i, nullptr, true);
+            if (last == 0) return 0;
         }
         ResetDeviceState();
         return last;

@@ -39,7 +39,7 @@ UInt32 CardTest::PutFile(dfs_If* dfs, const char* path, const std::string& conte
     return rc != 0 ? rc : closed;
 }
 
-std::string CardTest::GetFile(dfs_If* dfs, const char* path) {
+std::string ReadCardFile(dfs_If* dfs, const char* path) {
     UInt32 h = 0;
     if (dfs->Open(path, 1, &h) != 0) return "<missing>";
     std::string out;

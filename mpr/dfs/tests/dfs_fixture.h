@@ -12,6 +12,9 @@
 
 namespace dfstest {
 
+// A whole file read through the client, or "<missing>".
+std::string ReadCardFile(dfs_If* dfs, const char* path);
+
 class CardTest : public ::testing::Test {
 protected:
     // FAT type (12, 16, 32) or 0 for exFAT; size in MiB.
@@ -21,7 +24,6 @@ protected:
     dfs_If* MountedClient();
     // Writes a whole file through the client; 0 or the first error.
     UInt32 PutFile(dfs_If* dfs, const char* path, const std::string& content);
-    std::string GetFile(dfs_If* dfs, const char* path);
     // mtools' view of the image: "mdir"-like listing of a directory, or a file's bytes.
     std::string Mtools(const std::string& command);
 

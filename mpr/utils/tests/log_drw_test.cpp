@@ -6,6 +6,7 @@
 
 #include "console_fixture.h"
 #include "fs/fsys/tests/fsys_fixture.h"
+#include "mpr/dfs/tests/dfs_fixture.h"
 #include "mpr/dfs/dfs_debug.h"
 #include "mpr/dfs/dfs_if.h"
 #include "platform/bkup/bkup.h"
@@ -119,18 +120,6 @@ TEST_F(LogTest, CommandsOfTheLog) {
 
 namespace {
 
-// The card's file as the card client reads it back, or "<missing>".
-std::string card_file(dfs_If* dfs, const char* path) {
-    UInt32 h = 0;
-    if (dfs->Open(path, 1, &h) != 0) return "<missing>";
-    std::string out;
-    char buffer[4096];
-    UInt32 done = 0;
-    while (dfs->Read(h, buffer, sizeof buffer, &done) == 0 && done > 0) out.append(buffer, done);
-    dfs->Close(h, 0);
-    return out;
-}
-
 // The inter-processor device as the codec driver's answers see it: each connect and write.
 struct Answers {
     std::vector<std::vector<UInt8>> messages;
@@ -208,7 +197,7 @@ TEST_F(DrwTest, RefusesWhatIsNotOpenOrNotAligned) {
     EXPECT_EQ(m_answers.ids[0], 0x520u);
     EXPECT_EQ(m_answers.messages[0], answer(2, 0xEEEEEE01));
     EXPECT_EQ(m_answers.messages[1], answer(0, 0xEEEEEE02));
-    EXPECT_EQ(card_file(mp_dfs, "\\FILE0012.DAT"), "<missing>") << "nothing opened";
+    EXPECT_EQ(dfstest::ReadCardFile(mp_dfs, "\\FILE0012.DAT"), "<missing>") << "nothing opened";
 }
 
 TEST_F(DrwTest, WritesAWindowToACardFileAndReadsItBack) {
@@ -220,7 +209,7 @@ TEST_F(DrwTest, WritesAWindowToACardFileAndReadsItBack) {
     EXPECT_NE(Run("DRW WRITE 0 400").find("IPCM::Write( 00000000, 00000400 )"), std::string::npos);
     EXPECT_NE(Run("DRW WRITE E00 400").find("ERROR : Illegal parameter"), std::string::npos) << "one sector past";
     EXPECT_NE(Run("DRW CLOSE").find("IPCM::Close()"), std::string::npos);
-    std::string written = card_file(mp_dfs, "\\FILE0012.DAT");
+    std::string written = dfstest::ReadCardFile(mp_dfs, "\\FILE0012.DAT");
     ASSERT_EQ(written.size(), 0x400u) << "created when missing";
     EXPECT_EQ(std::memcmp(written.data(), window, 0x400), 0);
 
