@@ -22,8 +22,9 @@ void dmsg::SetMessage(UInt32 entry, UInt32 value, const char* label) {
     if (entries == nullptr || entry >= kEntryNum) return;
     entries[entry].value = value;
     if (label != nullptr) {
-        std::strncpy(entries[entry].label, label, kLabelSize - 1);
-        entries[entry].label[kLabelSize - 1] = '\0';
+        size_t n = strnlen(label, kLabelSize - 1);
+        std::memcpy(entries[entry].label, label, n);
+        entries[entry].label[n] = '\0';
     }
 }
 

@@ -104,8 +104,10 @@ bool dfs_simulate_without_name(UInt32 funcId) {
 }
 
 void dfs_copy_name12(char* to, const char* from) {
-    std::strncpy(to, from != nullptr ? from : "", 12);
-    to[12] = '\0';
+    const char* text = from != nullptr ? from : "";
+    size_t n = strnlen(text, 12);
+    std::memcpy(to, text, n);
+    to[n] = '\0';
 }
 
 }  // namespace

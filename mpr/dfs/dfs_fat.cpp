@@ -104,7 +104,7 @@ FatHandle* fat_new_handle(FatContext* c, const char* name, UInt32 mode, UInt32 k
     auto* h = static_cast<FatHandle*>(dfs_MemManager::Alloc(sizeof(FatHandle)));
     if (h == nullptr) return nullptr;
     std::memset(static_cast<void*>(h), 0, sizeof *h);
-    std::strncpy(h->name, name, 12);
+    std::memcpy(h->name, name, strnlen(name, 12));
     h->mode = mode;
     h->kind = kind;
     h->parent = parent;
@@ -270,8 +270,8 @@ UInt32 fat_read_label(FatContext* c) {
     char label[16] = {};
     Int32 r = dfs_FsysLog::GetVolumeLabel(c->code, c->drive[0], label);
     if (r < 0) return fat_map(c, r, __LINE__);
-    std::strncpy(c->label, label, 11);
-    c->label[11] = '\0';
+    std::memcpy(c->label, label, strnlen(label, 11));
+    c->label[strnlen(label, 11)] = '\0';
     return 0;
 }
 
@@ -810,7 +810,7 @@ UInt32 fatGetEntry(void* ctx, UInt32 id, dfs_Global::DirEntry* entry) {
     std::memset(static_cast<void*>(entry), 0, sizeof *entry);
     entry->detail = detail;
     entry->kind = h->kind;
-    std::strncpy(entry->name, h->name, 12);
+    std::memcpy(entry->name, h->name, strnlen(h->name, 12));
     if (detail == 0) return 0;
     const char* path = h->kind == kFatKindFile ? h->path : fat_build_path(c, h, "");
     if (path == nullptr) return dfs::ER_MEMORY_INSUFFICIENT;

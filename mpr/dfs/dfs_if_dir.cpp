@@ -450,7 +450,7 @@ UInt32 dfs_If::FindFirst(const char* pattern, dfs_Global::FindRecord* record) {
         if (e == nullptr) return dfs::ER_MEMORY_INSUFFICIENT;
         rc = c.mp_fTable->fpGetDirEntry(c.mp_backEnd, c.m_dirStack[c.m_dirDepth], 0, e);
         if (rc == 0) {
-            std::strncpy(record->name, e->name, sizeof record->name - 1);
+            std::memcpy(record->name, e->name, strnlen(e->name, sizeof record->name - 1));
             record->status = e->status;
             record->nextIndex = 1;
         }
@@ -468,7 +468,7 @@ UInt32 dfs_If::FindNext(dfs_Global::FindRecord* record) {
         if (e == nullptr) return dfs::ER_MEMORY_INSUFFICIENT;
         rc = c.mp_fTable->fpGetDirEntry(c.mp_backEnd, c.m_dirStack[c.m_dirDepth], record->nextIndex, e);
         if (rc == 0) {
-            std::strncpy(record->name, e->name, sizeof record->name - 1);
+            std::memcpy(record->name, e->name, strnlen(e->name, sizeof record->name - 1));
             record->status = e->status;
             ++record->nextIndex;
         }

@@ -34,7 +34,7 @@ UInt32 dfs_If::Open(const char* path, UInt32 mode, UInt32* handle) {
         }
         *handle = 0;
         std::memset(c.m_curFile, 0, sizeof c.m_curFile);
-        std::strncpy(c.m_curFile, path, sizeof c.m_curFile);
+        std::memcpy(c.m_curFile, path, strnlen(path, sizeof c.m_curFile));
         if (fullPath) return dfs::ER_NOT_SUPPORTED;  // only an optical-disc back end opens by full path
         char nameBuffer[256];
         const char* name = path;
