@@ -80,6 +80,26 @@ void BM_DfsWriteAndReadBack(benchmark::State& state) {
 }
 BENCHMARK(BM_DfsWriteAndReadBack)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The same transfers straight through Fsys on the mounted drive: what the library adds.
+void BM_FsysWriteAndReadBack(benchmark::State& state) {
+    client();
+    char letter = Fsys_GetDriveLetter("/dev/vx");
+    std::string path = std::string(1, letter) + ":\\FSYS.BIN";
+    std::vector<UInt8> back(kPiece);
+    for (auto _ : state) {
+        Fsys_Remove(path.c_str());
+        FsysFileHandle h = 0;
+        if (Fsys_Open(path.c_str(), &h, 0x0F) != 0) std::abort();
+        for (UInt32 i = 0; i < kPieces; ++i) Fsys_Write(h, s_piece.data(), kPiece);
+        Fsys_Close(h);
+        if (Fsys_Open(path.c_str(), &h, 1) != 0) std::abort();
+        for (UInt32 i = 0; i < kPieces; ++i) Fsys_Read(h, back.data(), kPiece);
+        Fsys_Close(h);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * 2 * kPiece * kPieces);
+}
+BENCHMARK(BM_FsysWriteAndReadBack)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 void BM_McopyInAndOut(benchmark::State& state) {
     start_machine();
     static std::string image = make_image("mtools.img");
