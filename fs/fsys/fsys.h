@@ -221,3 +221,7 @@ int32_t fsys_UnmountDispatch(const char* device);
 // 0x08 transfer exit, 0x10 kit wrapper lines.
 extern uint16_t g_fsysTrace;
 extern uint16_t g_fsysStatus;
+
+// The file engine's debug entry of the DFS console command "FSYS": takes the console's
+// words as they are. Answers 1 (no debug switch is served yet).
+int32_t Fsys_SetDebug(int32_t argc, char** argv);

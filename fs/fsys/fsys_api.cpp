@@ -659,3 +659,5 @@ char Fsys_GetDriveLetter(const char* device_path) {
     fsys_TraceIf(0x04, "*Fsys_GetDriveLetter - 0x%02x", static_cast<unsigned>(uint8_t(letter)));
     return letter;
 }
+
+int32_t Fsys_SetDebug(int32_t, char**) { return 1; }

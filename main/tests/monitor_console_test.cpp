@@ -65,6 +65,16 @@ TEST_F(MonitorConsole, AnswersCommandsThroughItsTerminal) {
     std::string info = read_until(fd, "magic number2", 20);
     EXPECT_NE(info.find("table num              2238"), std::string::npos) << info;
     EXPECT_NE(info.find("reset count            1\r\n"), std::string::npos);
+
+    ASSERT_EQ(write(fd, "DFS MKDRV /dev/vx 4 60000\r", 26), 26);
+    std::string drives = read_until(fd, "/dev/vx\r\n", 20);
+    EXPECT_NE(drives.find("       FSM    P DevType DeviceName       CurDir\r\n>>> A: ------ o VX      /dev/vx"),
+              std::string::npos)
+        << drives;
+    ASSERT_EQ(write(fd, "DFS DEBUG FAT\r", 14), 14);
+    std::string fat = read_until(fd, "dfs_Fat::Init() Called !!", 20);
+    EXPECT_NE(fat.find("- entryCount   : 0x000002A7"), std::string::npos) << fat;
+    EXPECT_NE(fat.find("dfs_Fat::Init() Called !!"), std::string::npos) << fat;
     close(fd);
 
     kill(pid, SIGTERM);

@@ -1,10 +1,14 @@
 #include "mpr/filter/thread_info.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+
+#include "mpr/utils/mon_lib.h"
+#include "mpr/utils/mpr_util_lock.h"
 
 #include "platform/posix/posix.h"
 
@@ -54,9 +58,10 @@ const ThreadInfo::Row ThreadInfo::m_tbl[kTidNum] = {
 };
 // clang-format on
 
-void ThreadInfo::GetSchedule(Tid tid, UInt32* policy, UInt32* priority) {
+ThreadInfo::Tid ThreadInfo::GetSchedParam(Tid tid, UInt32* policy, UInt32* priority) {
     *policy = tid < kTidNum ? m_tbl[tid].policy : 0;
     *priority = tid < kTidNum ? m_tbl[tid].priority : 0;
+    return tid;
 }
 
 const char* ThreadInfo::GetName(Tid tid) { return m_tbl[tid < kTidNum ? tid : kUndeclared].name; }
@@ -64,90 +69,226 @@ UInt32 ThreadInfo::GetId(Tid tid) { return m_tbl[tid < kTidNum ? tid : kUndeclar
 
 // ---- ThreadList -------------------------------------------------------------------------------
 
+ThreadList::Record ThreadList::m_list[ThreadList::kMaxRecords];
 int ThreadList::m_cnt = 0;
 bool ThreadList::mb_isPidOutputOn = false;
 
 namespace {
-sys::Mutex& list_mutex() {
-    static auto* m = new sys::Mutex();  // threads register until the process ends
-    return *m;
+// Guards ThreadList::m_list and m_cnt; threads register until the process ends.
+MprUtil_Lock& thread_list_lock() {
+    static auto* lock = new MprUtil_Lock();
+    return *lock;
 }
-ThreadList::Record s_records[ThreadList::kMaxRecords];
+
+// The first slot that is free or already holds the Tid; null when all 32 hold others.
+ThreadList::Record* thread_list_slot(ThreadInfo::Tid tid) {
+    for (ThreadList::Record& r : ThreadList::m_list) {
+        if (r.used == 0 || r.tid == tid) return &r;
+    }
+    return nullptr;
+}
 }  // namespace
 
-void ThreadList::Add(ThreadInfo::Tid tid, sys::ThreadHandle thread) {
-    list_mutex().lock();
-    ThreadList::Record* slot = nullptr;
-    for (Record& r : s_records) {
-        if (r.used != 0 && r.tid == tid && (r.thread == nullptr || r.thread == thread)) {
-            slot = &r;
-            break;
-        }
-    }
-    for (Record& r : s_records) {
-        if (slot == nullptr && r.used == 0) slot = &r;
-    }
+void ThreadList::Reset(bool pidOutputOn) {
+    thread_list_lock().m_mutex.lock();
+    for (Record& r : m_list) r = Record{};
+    m_cnt = 0;
+    mb_isPidOutputOn = pidOutputOn;
+    thread_list_lock().m_mutex.unlock();
+}
+
+void ThreadList::Register(ThreadInfo::Tid tid, sys::ThreadHandle thread) {
+    thread_list_lock().m_mutex.lock();
+    Record* slot = thread_list_slot(tid);
     if (slot != nullptr) {
         if (slot->used == 0) ++m_cnt;
         slot->used = 1;
         slot->tid = tid;
         slot->thread = thread;
     }
-    list_mutex().unlock();
+    thread_list_lock().m_mutex.unlock();
 }
 
-void ThreadList::SetRunning(ThreadInfo::Tid tid, UInt32 policy, UInt32 priority) {
-    sys::ThreadHandle self = sys::thread_self();
-    UInt32 id = ThreadInfo::GetId(tid);
-    auto pid = static_cast<Int32>(::getpid());
-    list_mutex().lock();
-    // The creator may not have added the record yet: take the Tid's record, or a new one.
-    Record* slot = nullptr;
-    for (Record& r : s_records) {
-        if (r.used != 0 && r.tid == tid && (r.thread == self || r.thread == nullptr)) slot = &r;
-    }
-    for (Record& r : s_records) {
-        if (slot == nullptr && r.used == 0) {
-            slot = &r;
-            ++m_cnt;
-        }
-    }
+void ThreadList::RegisterSelf(ThreadInfo::Tid tid, UInt32 policy, UInt32 priority) {
+    thread_list_lock().m_mutex.lock();
+    Record* slot = thread_list_slot(tid);
     if (slot != nullptr) {
-        *slot = Record{1, tid, id, pid, self, policy, priority};
+        UInt32 id = ThreadInfo::GetId(tid);
+        OutputPid(id);
+        if (slot->used == 0) {
+            ++m_cnt;
+            slot->thread = sys::thread_self();
+        }
+        slot->used = 1;
+        slot->tid = tid;
+        slot->id = id;
+        slot->pid = static_cast<Int32>(::getpid());
+        slot->policy = policy;
+        slot->priority = priority;
     }
-    list_mutex().unlock();
-    if (!mb_isPidOutputOn) return;
-    char text[32];
-    std::snprintf(text, sizeof text, "0x%08X %d", id, pid);
-    int fd = posix::open("/proc/sched_clock", O_WRONLY);
-    if (fd >= 0) {
-        std::printf("%s\n", text);
-        posix::write(fd, text, std::strlen(text));
-        posix::close(fd);
-    } else {
-        std::printf("[0x%08X]pid=%d\n", id, pid);
-    }
+    thread_list_lock().m_mutex.unlock();
 }
 
-void ThreadList::Remove(sys::ThreadHandle thread) {
-    if (thread == nullptr) return;
-    list_mutex().lock();
-    for (Record& r : s_records) {
+int ThreadList::Unregister(sys::ThreadHandle thread) {
+    if (thread == nullptr) return 1;
+    thread_list_lock().m_mutex.lock();
+    for (Record& r : m_list) {
         if (r.used != 0 && r.thread == thread) {
             r = Record{};
             --m_cnt;
+            break;
         }
     }
-    list_mutex().unlock();
+    thread_list_lock().m_mutex.unlock();
+    return 1;
+}
+
+void ThreadList::OutputPid(UInt32 id) {
+    if (!mb_isPidOutputOn) return;
+    auto pid = static_cast<int>(::getpid());
+    int fd = posix::open("/proc/sched_clock", O_WRONLY);
+    if (fd < 0) {
+        std::printf("[0x%08X]pid=%d\n", id, pid);
+        return;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%08X %d", id, pid);
+    std::printf("%s\n", text);
+    posix::write(fd, text, std::strlen(text));
+    posix::close(fd);
+}
+
+void ThreadList::Print() {
+    MonLib::PutStr("[ThreadInfo] +++++ Thread List +++++");
+    MonLib::PutCrLf();
+    MonLib::PutCrLf();
+    MonLib::PutStr("No   PID     TID      pthread_t    Poli  Pri   Name");
+    MonLib::PutCrLf();
+    int shown = 0;
+    for (int i = 0; i < kMaxRecords; ++i) {
+        const Record& r = m_list[i];
+        char line[160];
+        if (r.used != 0) {
+            const char* policy = r.policy == 1 ? "F   " : r.policy == 2 ? "R   " : "O   ";
+            UInt32 priority = (r.policy == 1 || r.policy == 2) ? r.priority : 0;
+            std::snprintf(line, sizeof line, "%-4d %-7d %08Xh %-12lu %s  %-5u %s", i, r.pid, r.id,
+                          static_cast<unsigned long>(reinterpret_cast<uintptr_t>(r.thread)), policy, priority,
+                          ThreadInfo::GetName(r.tid));
+            ++shown;
+        } else {
+            std::snprintf(line, sizeof line, "%-4d e m p t y", i);
+        }
+        MonLib::PutStr(line);
+        MonLib::PutCrLf();
+        if (shown >= m_cnt) break;
+    }
 }
 
 int ThreadList::Snapshot(Record out[kMaxRecords]) {
-    list_mutex().lock();
-    int used = 0;
-    for (int i = 0; i < kMaxRecords; ++i) {
-        out[i] = s_records[i];
-        if (s_records[i].used != 0) ++used;
-    }
-    list_mutex().unlock();
+    thread_list_lock().m_mutex.lock();
+    for (int i = 0; i < kMaxRecords; ++i) out[i] = m_list[i];
+    int used = m_cnt;
+    thread_list_lock().m_mutex.unlock();
     return used;
+}
+
+// ---- ThreadProtMcmd ---------------------------------------------------------------------------
+
+int ThreadProtMcmd::m_fd = -1;
+
+namespace {
+constexpr const char* kThreadPlotNode = "/dev/threadplot";
+constexpr UInt32 kThreadPlotArea = 0x200000;
+constexpr off_t kThreadPlotOffset = 0x319AE000;
+constexpr unsigned long kThreadPlotStart = 0xC0047401;
+constexpr unsigned long kThreadPlotStop = 0xC0047402;
+
+int thread_plot_list(long, char**) {
+    ThreadList::Print();
+    return 1;
+}
+
+void* thread_plot_map(int fd) {
+    void* area = posix::mmap(nullptr, kThreadPlotArea, PROT_READ | PROT_WRITE, MAP_SHARED, fd, kThreadPlotOffset);
+    return area == MAP_FAILED ? nullptr : area;
+}
+
+void thread_plot_open_error() {
+    MonLib::PutStr("[ThreadProt] ThreadProt Driver Open Error");
+    MonLib::PutCrLf();
+}
+}  // namespace
+
+const MonCmdTbl ThreadProtMcmd::m_cmdSubTableThreadProt[] = {
+    {"Start", ThreadProtMcmd::CmdStart, "ThreadPlot : Plot Start.\r\n"},
+    {"Stop", ThreadProtMcmd::CmdStop, "ThreadPlot : Plot Stop.\r\n"},
+    {"VIEW", ThreadProtMcmd::CmdView, "ThreadPlot : View.\r\n"},
+    {"list", thread_plot_list, ""},
+    {nullptr, nullptr, nullptr},
+};
+
+void ThreadProtMcmd::Init() { MonLib::AddCmd("PLOT", ThreadProtMcmd::Prot, "Plot Test Command"); }
+
+int ThreadProtMcmd::Prot(long argc, char** argv) {
+    return MonLib::ExecSubCmd(m_cmdSubTableThreadProt, argc - 1, argv + 1);
+}
+
+int ThreadProtMcmd::CmdStart(long, char**) {
+    m_fd = posix::open(kThreadPlotNode, O_RDWR);
+    if (m_fd < 0) {
+        thread_plot_open_error();
+        return 0;
+    }
+    void* area = thread_plot_map(m_fd);
+    if (area != nullptr) {
+        std::memset(area, 0xFF, kThreadPlotArea);
+        posix::munmap(area, kThreadPlotArea);
+    }
+    if (posix::ioctl(m_fd, kThreadPlotStart, nullptr) != 0) {
+        MonLib::PutStr("ThreadProt] IOCTL ERROR");
+        MonLib::PutCrLf();
+    }
+    return 1;
+}
+
+int ThreadProtMcmd::CmdStop(long, char**) {
+    if (posix::ioctl(m_fd, kThreadPlotStop, nullptr) != 0) {
+        MonLib::PutStr("ThreadProt] IOCTL ERROR");
+        MonLib::PutCrLf();
+    }
+    if (m_fd >= 0) posix::close(m_fd);
+    m_fd = -1;
+    return 1;
+}
+
+int ThreadProtMcmd::CmdView(long, char**) {
+    int fd = posix::open(kThreadPlotNode, O_RDWR);
+    if (fd < 0) {
+        thread_plot_open_error();
+        return 0;
+    }
+    auto* area = static_cast<const UInt32*>(thread_plot_map(fd));
+    const UInt32 records = kThreadPlotArea / 8;
+    for (UInt32 i = 0; area != nullptr && i < records; ++i) {
+        UInt32 thread = area[2 * i];
+        if (thread == 0xFFFFFFFF) break;
+        auto timer = static_cast<UInt32>(static_cast<double>(area[2 * i + 1]) * 0.7813);
+        // The last record of a full area has no next one: it names the trace's end instead.
+        UInt32 next = i + 1 < records ? area[2 * (i + 1)] : 0xFFFFFFFF;
+        MonLib::PutStr("ThreadProt : Prev Thread ID = ");
+        MonLib::PutDec(thread);
+        MonLib::PutStr(" Timer = ");
+        MonLib::PutDec(timer);
+        MonLib::PutStr(" us ");
+        MonLib::PutCrLf();
+        MonLib::PutStr("ThreadProt : Next Thread ID = ");
+        MonLib::PutDec(next);
+        MonLib::PutStr(" Timer = ");
+        MonLib::PutDec(timer);
+        MonLib::PutStr(" us ");
+        MonLib::PutCrLf();
+    }
+    if (area != nullptr) posix::munmap(const_cast<UInt32*>(area), kThreadPlotArea);
+    posix::close(fd);
+    return 1;
 }

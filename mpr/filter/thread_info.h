@@ -4,6 +4,7 @@
 #pragma once
 
 #include "mpr/utils/mpr_types.h"
+#include "mpr/utils/mon_lib.h"
 #include "platform/sys/sys.h"
 
 class ThreadInfo {
@@ -23,8 +24,8 @@ public:
     };
     static const Row m_tbl[kTidNum];
 
-    // Policy and priority of the row; 0 and 0 above 81.
-    static void GetSchedule(Tid tid, UInt32* policy, UInt32* priority);
+    // Policy and priority of the row; 0 and 0 above 81. Returns the Tid.
+    static Tid GetSchedParam(Tid tid, UInt32* policy, UInt32* priority);
     // The row's name; that of row 81 above 81.
     static const char* GetName(Tid tid);
     // The row's id word; that of row 81 above 81.
@@ -45,17 +46,39 @@ public:
         UInt32 priority;
     };
 
-    // The record with that Tid, or the first free one, takes Tid and thread; nothing when
-    // all are used by others.
-    static void Add(ThreadInfo::Tid tid, sys::ThreadHandle thread);
-    // Called on the new thread: stores its id word, process id, policy and priority, and
-    // with the pid output on says "0x<id> <pid>" on standard output and in
-    // "/proc/sched_clock".
-    static void SetRunning(ThreadInfo::Tid tid, UInt32 policy, UInt32 priority);
-    static void Remove(sys::ThreadHandle thread);
-    // A copy of the records; returns the count of used ones.
+    // Marks every slot free and stores the pid-output switch (media-core start-up, once).
+    static void Reset(bool pidOutputOn);
+    // In the creating thread: the first slot that is free or holds the Tid takes Tid and
+    // handle; nothing when all 32 hold other identities.
+    static void Register(ThreadInfo::Tid tid, sys::ThreadHandle thread);
+    // In the new thread: the same slot takes the id word, process id, policy and priority,
+    // after the pid announcement (OutputPid).
+    static void RegisterSelf(ThreadInfo::Tid tid, UInt32 policy, UInt32 priority);
+    // Clears the slot of that handle; 1.
+    static int Unregister(sys::ThreadHandle thread);
+    // With the pid output on: "0x<id> <pid>" on standard output and in "/proc/sched_clock",
+    // or "[0x<id>]pid=<pid>" when that file cannot be opened.
+    static void OutputPid(UInt32 id);
+    // The console listing ("PLOT list"); reads the slots without the lock.
+    static void Print();
+    // A copy of the records under the lock; returns the count of used ones.
     static int Snapshot(Record out[kMaxRecords]);
 
+    static Record m_list[kMaxRecords];
     static int m_cnt;
     static bool mb_isPidOutputOn;
+};
+
+// The console command "PLOT": the kernel's thread-plot recorder ("/dev/threadplot") and
+// the thread list.
+class ThreadProtMcmd {
+public:
+    static void Init();
+    static int Prot(long argc, char** argv);
+    static int CmdStart(long argc, char** argv);
+    static int CmdStop(long argc, char** argv);
+    static int CmdView(long argc, char** argv);
+
+    static int m_fd;
+    static const struct MonCmdTbl m_cmdSubTableThreadProt[];
 };

@@ -9,6 +9,8 @@
 
 #include "ifo/hdavc/CMN/hdavc_ifo_if.h"
 #include "mpr/codec/clock_lib.h"
+#include "mpr/dfs/dfs_if.h"
+#include "mpr/filter/thread_info.h"
 #include "mpr/memlib/mem_base.h"
 #include "mpr/memlib/mem_info.h"
 #include "mpr/memlib/mem_noncache.h"
@@ -110,6 +112,12 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     MonLib::AddCmd("LOG", log_Mcmd::Log, "LOG: ");
     MemInfo_Mcmd::Register();
     Mem_Base::RegisterFilterGroup();
+    // The thread list and the DFS package. The application's file task owns Fsys_Init:
+    // the zero byte tells the FAT back end to set up only its access log.
+    ThreadList::Reset(false);
+    ThreadProtMcmd::Init();
+    static const char kDfsNoFsysInit[] = "";
+    dfs_If::InitPackage(const_cast<char*>(kDfsNoFsysInit));
     MMgrCtrl::Init();
     MprIfMcmd::Init();
     StartThread();

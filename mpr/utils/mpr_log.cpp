@@ -307,3 +307,13 @@ int log_Mcmd::Log(long argc, char** argv) {
     MonLib::PutStr("LOG ");
     return MonLib::ExecSubCmd(g_cmdSubTabLog, argc - 1, argv + 1);
 }
+
+void log::PrintTimeBase() {
+    ClockLib::LogTimeInfo time{};
+    ClockLib::GetLogTimeInfo(&time);
+    MonLib::PutStr(time.fieldRateFlag != 0 ? "      1       " : "      0       ");
+    MonLib::PutHex(8, time.ticksPerField);
+    MonLib::PutStr("       ");
+    MonLib::PutHex(8, time.frequency);
+    MonLib::PutCrLf();
+}

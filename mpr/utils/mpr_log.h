@@ -31,6 +31,8 @@ public:
     static UInt32 GetTableNum();
     static bool IsValid();
     static void PutTimeMark();
+    // The log time base on the console: valid flag, tick multiplier, counter frequency.
+    static void PrintTimeBase();
 
     static UInt8 m_mask;
     static UInt8 m_exclusion;  // nesting of writers and readers

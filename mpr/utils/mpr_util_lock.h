@@ -23,6 +23,8 @@ int MprUtil_CondTimedWait(int timeout, sys::CondVar* cond, sys::Mutex* mutex);
 // MprUtil_GetAbsTime). 0, or MPRUTIL_ETIMEDOUT.
 int MprUtil_CondWaitUntil(sys::CondVar* cond, sys::Mutex* mutex, int timeout, const timespec& deadline);
 void MprUtil_SleepMilli(int milliseconds);
+// The same, under the name the DFS library and the filters use.
+inline void MprUtil_SleepMs(int milliseconds) { MprUtil_SleepMilli(milliseconds); }
 void MprUtil_SleepSec(int seconds);
 
 class MprUtil_Base {

@@ -11,7 +11,7 @@
 MprUtil_Thread::MprUtil_Thread(MprUtil_ThreadEntry entry, void* argument, ThreadInfo::Tid tid)
     : m_tid(tid), m_thread(nullptr), m_priority(0), m_policy(0), mp_entry(entry), mp_argument(argument),
       mb_started(0) {
-    ThreadInfo::GetSchedule(tid, &m_policy, &m_priority);
+    ThreadInfo::GetSchedParam(tid, &m_policy, &m_priority);
 }
 
 MprUtil_Thread::MprUtil_Thread(MprUtil_ThreadEntry entry, void* argument)
@@ -19,7 +19,7 @@ MprUtil_Thread::MprUtil_Thread(MprUtil_ThreadEntry entry, void* argument)
       mp_entry(entry), mp_argument(argument), mb_started(0) {}
 
 MprUtil_Thread::~MprUtil_Thread() {
-    ThreadList::Remove(m_thread);
+    ThreadList::Unregister(m_thread);
     onew::RemoveThread(m_thread);
 }
 
@@ -46,6 +46,7 @@ int MprUtil_Thread::Start() {
                      std::strerror(rc));
         return rc;
     }
+    ThreadList::Register(m_tid, m_thread);
     return 0;
 }
 
@@ -54,9 +55,9 @@ int MprUtil_Thread::Start() {
 // starting it.
 void* MprUtil_Thread::ThreadInit(void* self) {
     auto* thread = static_cast<MprUtil_Thread*>(self);
-    ThreadList::Add(thread->m_tid, sys::thread_self());
+    ThreadList::Register(thread->m_tid, sys::thread_self());
     onew::AddThread(sys::thread_self(), static_cast<Int32>(thread->m_tid));
-    ThreadList::SetRunning(thread->m_tid, thread->m_policy, thread->m_priority);
+    ThreadList::RegisterSelf(thread->m_tid, thread->m_policy, thread->m_priority);
     thread->mp_entry(thread->mp_argument);
     return nullptr;
 }

@@ -5,7 +5,12 @@
 #include <vector>
 
 #include "console_fixture.h"
+#include "fs/fsys/tests/fsys_fixture.h"
+#include "mpr/dfs/tests/dfs_fixture.h"
+#include "mpr/dfs/dfs_debug.h"
 #include "mpr/dfs/dfs_if.h"
+#include "platform/bkup/bkup.h"
+#include "sim/cardslot/cardslot.h"
 #include "mpr/utils/mon_debug_rw.h"
 #include "mpr/utils/mpr_log.h"
 #include "platform/hw/hw.h"
@@ -115,47 +120,6 @@ TEST_F(LogTest, CommandsOfTheLog) {
 
 namespace {
 
-// A card client in memory: files by name, one handle each.
-class MemoryDfs : public dfs_If {
-public:
-    MemoryDfs() : dfs_If("/dev/vx") {}
-    UInt32 Open(const char* path, UInt32 flags, UInt32* handle) override {
-        opens.push_back({path, flags});
-        if (files.count(path) == 0 && (flags & 4) == 0) return kNoFile;
-        files[path];
-        current = path;
-        position = 0;
-        *handle = 7;
-        return 0;
-    }
-    UInt32 Read(UInt32, void* buffer, UInt32 length, UInt32* done) override {
-        std::string& f = files[current];
-        UInt32 n = position < f.size() ? static_cast<UInt32>(std::min<size_t>(length, f.size() - position)) : 0;
-        std::memcpy(buffer, f.data() + position, n);
-        position += n;
-        *done = n;
-        return 0;
-    }
-    UInt32 Write(UInt32, const void* buffer, UInt32 length, UInt32* done) override {
-        std::string& f = files[current];
-        f.resize(std::max<size_t>(f.size(), position + length));
-        std::memcpy(f.data() + position, buffer, length);
-        position += length;
-        *done = length;
-        return 0;
-    }
-    UInt32 Close(UInt32, UInt32 mode) override {
-        closes.push_back(mode);
-        return failClose ? 1 : 0;
-    }
-    std::map<std::string, std::string> files;
-    std::vector<std::pair<std::string, UInt32>> opens;
-    std::vector<UInt32> closes;
-    std::string current;
-    size_t position = 0;
-    bool failClose = false;
-};
-
 // The inter-processor device as the codec driver's answers see it: each connect and write.
 struct Answers {
     std::vector<std::vector<UInt8>> messages;
@@ -197,8 +161,19 @@ protected:
         ConsoleTest::SetUp();
         s_answers = &m_answers;
         posix::register_node("/dev/ipcm", &m_device);
+        // A FAT card in the VX slot and its client, which the transfer finds by device.
+        FSYS_REQUIRE_TOOLS("mkfs.fat");
+        ASSERT_EQ(Bkup_init(), 0);
+        ASSERT_EQ(Bkup_start(), 0);
+        fsystest::fat_image("vx.img", 16, 32);
+        fsystest::insert(sim::CardKind::Vx, "vx.img");
+        fsystest::init_fsys();
+        mp_dfs = new dfs_If("/dev/vx", 4, 100);
+        ASSERT_EQ(mp_dfs->Mount(8, nullptr), 0u);
     }
     void TearDown() override {
+        delete mp_dfs;
+        dfs_Debug::ResetSimulateError();
         posix::unregister_node("/dev/ipcm");
         s_answers = nullptr;
     }
@@ -207,7 +182,7 @@ protected:
     static constexpr UInt32 kWindowPhys = 0x10F0F000;  // the last page of the work area
     Answers m_answers;
     AnswerDevice m_device;
-    MemoryDfs m_dfs;
+    dfs_If* mp_dfs = nullptr;
 };
 
 TEST_F(DrwTest, RefusesWhatIsNotOpenOrNotAligned) {
@@ -222,7 +197,7 @@ TEST_F(DrwTest, RefusesWhatIsNotOpenOrNotAligned) {
     EXPECT_EQ(m_answers.ids[0], 0x520u);
     EXPECT_EQ(m_answers.messages[0], answer(2, 0xEEEEEE01));
     EXPECT_EQ(m_answers.messages[1], answer(0, 0xEEEEEE02));
-    EXPECT_TRUE(m_dfs.opens.empty()) << "nothing opened";
+    EXPECT_EQ(dfstest::ReadCardFile(mp_dfs, "\\FILE0012.DAT"), "<missing>") << "nothing opened";
 }
 
 TEST_F(DrwTest, WritesAWindowToACardFileAndReadsItBack) {
@@ -230,37 +205,42 @@ TEST_F(DrwTest, WritesAWindowToACardFileAndReadsItBack) {
     for (int i = 0; i < 0x400; ++i) window[i] = static_cast<UInt8>(i * 7);
     std::string open = Run("DRW OPEN 10F0F000 1000 12 A0");
     EXPECT_NE(open.find("IPCM::Open( 10F0F000, 00001000, 0012, A0 )"), std::string::npos) << open;
-    ASSERT_EQ(m_dfs.opens.size(), 2u);
-    EXPECT_EQ(m_dfs.opens[0], (std::pair<std::string, UInt32>{"\\FILE0012.DAT", 66}));
-    EXPECT_EQ(m_dfs.opens[1].second, 6u) << "created when missing";
     EXPECT_NE(Run("DRW OPEN 10F0F000 1000 12 0").find("ERROR : Already opened"), std::string::npos);
     EXPECT_NE(Run("DRW WRITE 0 400").find("IPCM::Write( 00000000, 00000400 )"), std::string::npos);
     EXPECT_NE(Run("DRW WRITE E00 400").find("ERROR : Illegal parameter"), std::string::npos) << "one sector past";
     EXPECT_NE(Run("DRW CLOSE").find("IPCM::Close()"), std::string::npos);
-    ASSERT_EQ(m_dfs.files["\\FILE0012.DAT"].size(), 0x400u);
-    EXPECT_EQ(std::memcmp(m_dfs.files["\\FILE0012.DAT"].data(), window, 0x400), 0);
+    std::string written = dfstest::ReadCardFile(mp_dfs, "\\FILE0012.DAT");
+    ASSERT_EQ(written.size(), 0x400u) << "created when missing";
+    EXPECT_EQ(std::memcmp(written.data(), window, 0x400), 0);
 
     std::memset(window, 0, 0x1000);
     ASSERT_EQ(MonDebugRW::SendOpen(kWindowPhys, 0x1000, 0x12, 0), 1);
     m_link.read_until("MON>", kTimeout);
-    EXPECT_EQ(m_dfs.opens.back().second, 1u) << "mode bit 7 clear: read only";
     ASSERT_EQ(MonDebugRW::SendRead(0x200, 0x400), 1);
     m_link.read_until("MON>", kTimeout);
     ASSERT_EQ(MonDebugRW::SendClose(), 1);
     m_link.read_until("IPCM::Close()", kTimeout);
     m_link.read_until("MON>", kTimeout);
-    EXPECT_EQ(std::memcmp(m_dfs.files["\\FILE0012.DAT"].data(), window + 0x200, 0x400), 0);
+    EXPECT_EQ(std::memcmp(written.data(), window + 0x200, 0x400), 0);
     std::vector<UInt8> last = m_answers.messages.back();
     EXPECT_EQ(last, answer(1, 0));
 }
 
 TEST_F(DrwTest, AFailedCloseClosesAgainAndSaysSo) {
     Run("DRW OPEN 10F0F000 1000 1 0");
-    m_dfs.files["\\FILE0001.DAT"];
-    m_dfs.failClose = true;
+    // The card client refuses the first, normal close of the file once.
+    dfs_Debug::ResetSimulateError();
+    dfs_Debug::SetSimulateDevice("/dev/vx");
+    dfs_Debug::SimulateError refuse{};
+    refuse.active = 1;
+    refuse.funcId = 5;
+    refuse.result = 0xE800002;
+    std::strcpy(refuse.fileName, "FILE0001.DAT");
+    ASSERT_EQ(dfs_Debug::SetSimulateError(0, refuse), 0u);
+    dfs_Debug::EnableSimulateError(true);
     std::string closed = Run("DRW CLOSE");
     EXPECT_NE(closed.find("ERROR : Failed to close file"), std::string::npos) << closed;
-    EXPECT_EQ(m_dfs.closes, (std::vector<UInt32>{0, 1}));
+    EXPECT_EQ(mp_dfs->GetCore()->GetOpenCount(), 0u) << "the forced close closed it";
     EXPECT_NE(Run("DRW CLOSE").find("ERROR : Not opened"), std::string::npos) << "closed whatever the result";
 }
 

@@ -167,9 +167,9 @@ int record_tid(void*) {
 
 TEST_F(MprQueues, ThreadsTakeTheirTidsScheduleAndRegister) {
     UInt32 policy = 9, priority = 9;
-    ThreadInfo::GetSchedule(81, &policy, &priority);
+    ThreadInfo::GetSchedParam(81, &policy, &priority);
     EXPECT_EQ(policy, 0u);
-    ThreadInfo::GetSchedule(200, &policy, &priority);
+    ThreadInfo::GetSchedParam(200, &policy, &priority);
     EXPECT_EQ(priority, 0u);
     EXPECT_STREQ(ThreadInfo::GetName(200), "undecleared");
     EXPECT_EQ(ThreadInfo::GetId(0), 0x06000000u);

@@ -1,0 +1,299 @@
+#include "mpr/dfs/dfs_mcmd.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "fs/fsys/fsys.h"
+#include "mpr/codec/dmsg.h"
+#include "mpr/dfs/dfs_debug.h"
+#include "mpr/dfs/dfs_fat_log.h"
+#include "mpr/dfs/dfs_if.h"
+#include "mpr/dfs/dfs_mem.h"
+#include "mpr/utils/monitor.h"
+#include "mpr/utils/mpr_util_str.h"
+
+UInt32 dfs_Mcmd::m_dataForFileSubCmd[2] = {};
+UInt32 dfs_Mcmd::m_vxxHandle = 0;
+UInt32 dfs_Mcmd::m_vxxItemHandle = 0;
+UInt32 dfs_Mcmd::m_vxxKind = 0;
+
+namespace {
+
+constexpr UInt32 kMcmdDefaultTimeout = 100;
+
+const char* mcmd_kind_text(Int32 kind, char* buffer, size_t size) {
+    switch (kind) {
+    case dfs::kDVD: return "DVD     ";
+    case dfs::kHDD: return "HDD     ";
+    case dfs::kVX: return "VX      ";
+    case dfs::kFLASH: return "FLASH   ";
+    case dfs::kCF: return "CF      ";
+    case dfs::kVFS: return "VFS     ";
+    case dfs::kUnknownKind: return "UNKNOWN ";
+    default:
+        std::snprintf(buffer, size, "%08X", static_cast<UInt32>(kind));
+        return buffer;
+    }
+}
+
+void mcmd_list_one(dfs_If* client, bool current, void*) {
+    char line[400];
+    char kind[16];
+    dfs_Core* core = client->GetCore();
+    bool mounted = core != nullptr && core->m_mountState == 1 && core->mp_fTable != nullptr;
+    const char* drive = client->GetDriveText();
+    const char* device = client->GetDeviceName();
+    int n = std::snprintf(line, sizeof line, "%s%s %-6s %s%s", current ? ">>> " : "    ", drive != nullptr ? drive : "--",
+                          mounted ? core->mp_fTable->name : "------", core != nullptr ? "o " : "x ",
+                          mcmd_kind_text(core != nullptr ? core->m_deviceKind : dfs::kUnknownKind, kind, sizeof kind));
+    if (mounted) {
+        char cwd[256];
+        if (client->Getwd(cwd) != 0) cwd[0] = '\0';
+        std::snprintf(line + n, sizeof line - static_cast<size_t>(n), "%-16s %s", device != nullptr ? device : "", cwd);
+    } else {
+        std::snprintf(line + n, sizeof line - static_cast<size_t>(n), "%s", device != nullptr ? device : "");
+    }
+    MonLib::PutStr(line);
+    MonLib::PutCrLf();
+}
+
+int mcmd_few_args() {
+    MonLib::PutFewArgs();
+    MonLib::PutCrLf();
+    dfs_Mcmd::PrintDriveList();
+    return 0;
+}
+
+int mcmd_chdrv(long argc, char** argv) {
+    if (argc < 2) return mcmd_few_args();
+    dfs_If* client = dfs_If::FindByDriveLetter(argv[1]);
+    if (client != nullptr) dfs_If::SetCurrent(client);
+    else MonLib::PutStr("### Not exist drive letter ###\r\n");
+    dfs_Mcmd::PrintDriveList();
+    return 1;
+}
+
+int mcmd_mkdrv(long argc, char** argv) {
+    if (argc < 2) return mcmd_few_args();
+    Int32 kind = argc >= 3 ? static_cast<Int32>(MprUtil_HexToInt(argv[2])) : dfs::kUnknownKind;
+    UInt32 timeout = argc >= 4 ? MprUtil_DecToInt(argv[3]) : kMcmdDefaultTimeout;
+    MonLib::PutStr("DeviceName = ");
+    MonLib::PutStr(argv[1]);
+    MonLib::PutStr(", DeviceType = 0x");
+    MonLib::PutHex(8, static_cast<UInt32>(kind));
+    MonLib::PutStr(", Timeout = ");
+    MonLib::PutDec(timeout);
+    MonLib::PutCrLf();
+    dfs_If* client = dfs_If::Create(argv[1], kind, timeout);
+    if (client != nullptr) dfs_If::SetCurrent(client);
+    dfs_Mcmd::PrintDriveList();
+    return 1;
+}
+
+int mcmd_rmdrv(long argc, char** argv) {
+    if (argc < 2) return mcmd_few_args();
+    dfs_If* client = dfs_If::FindByDriveLetter(argv[1]);
+    if (client == nullptr) MonLib::PutStr("### not exist drive letter ###\r\n");
+    else if (dfs_If::RemoveDrive(client) == 0) MonLib::PutStr("### can not remove the drive letter ###\r\n");
+    dfs_Mcmd::PrintDriveList();
+    return 1;
+}
+
+int mcmd_sub(const MonCmdTbl* table, long argc, char** argv) {
+    MonLib::PutStr(argv[0]);
+    MonLib::PutSpace();
+    return MonLib::ExecSubCmd(table, argc - 1, argv + 1);
+}
+
+int mcmd_debug(long argc, char** argv) { return mcmd_sub(dfs_Mcmd::m_cmdSubTableDfsDebug, argc, argv); }
+int mcmd_file(long argc, char** argv) { return mcmd_sub(dfs_Mcmd::m_cmdSubTableDfsFile, argc, argv); }
+int mcmd_se(long argc, char** argv) { return mcmd_sub(dfs_Mcmd::m_cmdSubTableDfsSe, argc, argv); }
+int mcmd_vf(long argc, char** argv) { return mcmd_sub(dfs_Mcmd::m_cmdSubTableDfsVf, argc, argv); }
+int mcmd_vxx(long argc, char** argv) { return mcmd_sub(dfs_Mcmd::m_cmdSubTableDfsVxx, argc, argv); }
+
+// "0x" prefixed or plain hexadecimal.
+UInt32 mcmd_hex(const char* text) {
+    if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text += 2;
+    return MprUtil_HexToInt(text);
+}
+
+bool mcmd_is_decimal(const char* text) {
+    if (*text == '\0') return false;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9') return false;
+    }
+    return true;
+}
+
+int mcmd_fat(long argc, char** argv) {
+    if (argc < 2) {
+        dfs_FatLog::PrintInfo();
+        dfs_FatLog::Dump(0, true);
+        return 1;
+    }
+    const char* word = argv[1];
+    if (MprUtil_StrCaseCmp(word, "SetArea") == 0) {
+        if (argc < 4) return mcmd_few_args();
+        UInt32 address = mcmd_hex(argv[2]);
+        UInt32 size = mcmd_hex(argv[3]);
+        // The area is given by its logical address; only the media core's own mapped
+        // memory is taken, so a typing slip cannot point the writers anywhere else.
+        void* logical = reinterpret_cast<void*>(uintptr_t{address});
+        if (address == 0 || size == 0 || !Monitor::IsAccessible(address, size)) {
+            MonLib::PutIllegalAddress();
+            MonLib::PutCrLf();
+            return 0;
+        }
+        dfs_FatLog::Init(logical, size);
+        dfs_FatLog::PrintInfo();
+        return 1;
+    }
+    if (MprUtil_StrCaseCmp(word, "Clear") == 0) {
+        MonLib::PutStr("\r\n\r\n");
+        dfs_FatLog::Clear();
+        MonLib::PutStr("FAT LOG Cleared !!\r\n");
+        return 1;
+    }
+    if (MprUtil_StrCaseCmp(word, "DfsIf") == 0) {
+        if (argc >= 3) dfs_Param::m_dfsIfLog = dfs_Mcmd::ParseOnOff(argv[2]) == 0 ? 1 : 0;
+        dfs_Debug::PutSwitch(1, "dfs_If Log", dfs_Param::m_dfsIfLog != 0);
+        MonLib::PutCrLf();
+        return 1;
+    }
+    if (!mcmd_is_decimal(word)) {
+        MonLib::PutStr("???\r\n");
+        return 0;
+    }
+    UInt32 count = MprUtil_DecToInt(word);
+    bool decoded = argc < 3 || dfs_Mcmd::ParseOnOff(argv[2]) == 0;
+    dfs_FatLog::PrintInfo();
+    dfs_FatLog::Dump(count, decoded);
+    return 1;
+}
+
+int mcmd_fsys(long argc, char** argv) {
+    for (long i = 1; i < argc; ++i) {
+        MonLib::PutStr(argv[i]);
+        MonLib::PutSpace();
+    }
+    MonLib::PutCrLf();
+    Int32 rc = Fsys_SetDebug(static_cast<Int32>(argc - 1), argv + 1);
+    dfs_Debug::PutHex(1, "Fsys_SetDebug = 0x", static_cast<UInt32>(rc));
+    MonLib::PutCrLf();
+    return 1;
+}
+
+int mcmd_dmsg(long argc, char** argv) {
+    dmsg::Print(argc >= 2 && MprUtil_StrCaseCmp(argv[1], "name") == 0);
+    return 1;
+}
+
+const MonCmdTbl kMcmdDfsTable[] = {
+    {"CHDRV", mcmd_chdrv, "Change Drive : CHDRV <DriveLetter>"},
+    {"MKDRV", mcmd_mkdrv, "Make Drive : MKDRV <DeviceName> [deviceType(hex)] [timeout(dec)]"},
+    {"RMDRV", mcmd_rmdrv, "Remove Drive : RMDRV <DriveLetter>"},
+    {"DEBUG", mcmd_debug, "Debug Commands"},
+    {"FILE", mcmd_file, "File Commands"},
+    {"SE", mcmd_se, "Simulate Error : SE"},
+    {"VF", mcmd_vf, "VF : VF"},
+    {"VXX", mcmd_vxx, "Vxx Commands"},
+    {nullptr, nullptr, nullptr},
+};
+
+}  // namespace
+
+const MonCmdTbl dfs_Mcmd::m_cmdSubTableDfsDebug[] = {
+    {"FAT", mcmd_fat, "FAT [<count 0=all>] [<conv OM/OFF>]"},
+    {"FSYS", mcmd_fsys, "Fsys"},
+    {"DMSG", mcmd_dmsg, "Debug/Dying Message"},
+    {nullptr, nullptr, nullptr},
+};
+const MonCmdTbl dfs_Mcmd::m_cmdSubTableDfsFile[] = {{nullptr, nullptr, nullptr}};
+const MonCmdTbl dfs_Mcmd::m_cmdSubTableDfsSe[] = {{nullptr, nullptr, nullptr}};
+const MonCmdTbl dfs_Mcmd::m_cmdSubTableDfsVf[] = {{nullptr, nullptr, nullptr}};
+const MonCmdTbl dfs_Mcmd::m_cmdSubTableDfsVxx[] = {{nullptr, nullptr, nullptr}};
+
+void dfs_Mcmd::Register() {
+    MonLib::AddCmd("DFS", dfs_Mcmd::Dfs, "DFS Monitor Command");
+    m_dataForFileSubCmd[0] = m_dataForFileSubCmd[1] = 0;
+}
+
+int dfs_Mcmd::Dfs(long argc, char** argv) { return MonLib::ExecSubCmd(kMcmdDfsTable, argc - 1, argv + 1); }
+
+void dfs_Mcmd::PrintDriveList() {
+    MonLib::PutStr("       FSM    P DevType DeviceName       CurDir\r\n");
+    if (dfs_ClientCount() == 0) {
+        MonLib::PutStr("no dfs_If instance\r\n");
+        return;
+    }
+    dfs_ForEachClient(mcmd_list_one, nullptr);
+}
+
+int dfs_Mcmd::ParseOnOff(const char* text) {
+    if (text == nullptr) return 2;
+    if (MprUtil_StrCaseCmp(text, "ON") == 0) return 0;
+    if (MprUtil_StrCaseCmp(text, "OFF") == 0) return 1;
+    return 2;
+}
+
+void dfs_Mcmd::GetPrompt(char* out, UInt32 size) {
+    if (out == nullptr || size == 0) return;
+    out[0] = '\0';
+    dfs_If* client = dfs_If::GetCurrent();
+    if (client == nullptr) return;
+    const char* drive = client->GetDriveText();
+    char cwd[256] = {};
+    if (client->GetCore() == nullptr || client->Getwd(cwd) != 0) cwd[0] = '\0';
+    std::snprintf(out, size, "%s%s>", drive != nullptr ? drive : "", cwd);
+}
+
+void dfs_Mcmd::HexDump(const void* data, UInt32 size, UInt32 address, bool repeatHeader) {
+    const auto* bytes = static_cast<const UInt8*>(data);
+    UInt32 start = address & ~0xFu;
+    UInt32 end = address + size;
+    UInt32 line = 0;
+    for (UInt32 row = start; row < end; row += 16, ++line) {
+        if (line == 0 || (repeatHeader && line % 16 == 0)) {
+            if (line != 0) MonLib::PutCrLf();
+            MonLib::WaitOutput();
+            MonLib::PutStr(" Address  | +0 +1 +2 +3 +4 +5 +6 +7 +8 +9 +A +B +C +D +E +F | 0123456789ABCDEF\r\n");
+            MonLib::PutStr("----------+-------------------------------------------------+-----------------\r\n");
+        }
+        char text[100];
+        int n = std::snprintf(text, sizeof text, " %08X | ", row);
+        char chars[17] = {};
+        for (UInt32 i = 0; i < 16; ++i) {
+            UInt32 a = row + i;
+            if (a < address || a >= end) {
+                n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "   ");
+                chars[i] = ' ';
+            } else {
+                UInt8 b = bytes[a - address];
+                n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "%02X ", b);
+                chars[i] = b < 0x20 || b > 0x7E ? '.' : static_cast<char>(b);
+            }
+        }
+        std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "| %s\r\n", chars);
+        MonLib::PutStr(text);
+    }
+}
+
+UInt32 dfs_Mcmd::FindBackEnd(const char* name) {
+    if (name == nullptr) return dfs::ER_INVALID_PARAMETER;
+    for (UInt32 i = 0; i < dfs_Core::kFTableNum; ++i) {
+        if (MprUtil_StrCaseCmp(dfs_Core::FTable[i].name, name) == 0) return i;
+    }
+    return dfs::ER_INVALID_PARAMETER;
+}
+
+UInt32 dfs_Mcmd::ChmodProc(const char*, UInt8 attributes, void* user) {
+    const auto* select = static_cast<const UInt32*>(user);
+    if (select == nullptr) return attributes;
+    const UInt8 bits[4] = {dfs::kAttrReadOnly, dfs::kAttrArchive, dfs::kAttrSystem, dfs::kAttrHidden};
+    UInt8 out = attributes;
+    for (int i = 0; i < 4; ++i) {
+        if (select[i] == 0) out = static_cast<UInt8>(out & ~bits[i]);
+        else if (select[i] == 1) out = static_cast<UInt8>(out | bits[i]);
+    }
+    return out;
+}

@@ -1,0 +1,40 @@
+// The DFS library's console command "DFS": drives (list, make, remove, change), the debug
+// rows over the FAT access log, the file engine and the debug/dying message, and the
+// nested sub-command tables.
+#pragma once
+
+#include "mpr/utils/mon_lib.h"
+#include "mpr/utils/mpr_types.h"
+
+class dfs_If;
+
+class dfs_Mcmd {
+public:
+    // Registers "DFS" and clears the file sub-commands' words.
+    static void Register();
+    static int Dfs(long argc, char** argv);
+
+    // Console services.
+    static void PrintDriveList();
+    // 0 "ON", 1 "OFF", 2 anything else.
+    static int ParseOnOff(const char* text);
+    static void GetPrompt(char* out, UInt32 size);
+    static void HexDump(const void* data, UInt32 size, UInt32 address, bool repeatHeader);
+    // The index of a back end by its table name, or 0xE810001.
+    static UInt32 FindBackEnd(const char* name);
+    // The console's attribute filter for ChmodAll: user data are four selectors (read-only,
+    // archive, system, hidden; 0 clear, 1 set, 2 keep).
+    static UInt32 ChmodProc(const char* name, UInt8 attributes, void* user);
+
+    static UInt32 m_dataForFileSubCmd[2];
+    static UInt32 m_vxxHandle, m_vxxItemHandle, m_vxxKind;
+    static const MonCmdTbl m_cmdSubTableDfsDebug[];
+    static const MonCmdTbl m_cmdSubTableDfsFile[];
+    static const MonCmdTbl m_cmdSubTableDfsSe[];
+    static const MonCmdTbl m_cmdSubTableDfsVf[];
+    static const MonCmdTbl m_cmdSubTableDfsVxx[];
+};
+
+// The registry as the console walks it, under the registry's shared lock.
+void dfs_ForEachClient(void (*visit)(dfs_If* client, bool current, void* user), void* user);
+UInt32 dfs_ClientCount();

@@ -1,0 +1,105 @@
+// The filter bases: event reports to the owner, and the thread filter's command queue.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "mpr/filter/base_filter.h"
+#include "sim/testkit/testkit.h"
+
+namespace {
+
+class PassiveFilter : public BaseFilter {
+public:
+    UInt32 Control(UInt32) override { return E_INTERNAL; }
+};
+
+Int32 refuse(unsigned long, unsigned long, void*, unsigned long, bool, void*) { return 0; }
+
+struct Seen {
+    unsigned long id = 0, event = 0;
+    void* context = nullptr;
+};
+Int32 record(unsigned long id, unsigned long event, void*, unsigned long, bool, void* context) {
+    auto* seen = static_cast<Seen*>(context);
+    seen->id = id;
+    seen->event = event;
+    seen->context = context;
+    return 1;
+}
+
+}  // namespace
+
+TEST(BaseFilterCallback, DefaultAcceptsRefusalsCountOnlyWhenSynchronous) {
+    PassiveFilter filter;
+    EXPECT_EQ(filter.Callback(1, nullptr, 0, true), 0u) << "the dummy accepts";
+    EXPECT_EQ(filter.SetCallback(3, nullptr, nullptr), 0x50000001u);
+    EXPECT_EQ(filter.Callback(1, nullptr, 0, true), 0u) << "a refused null keeps the dummy";
+    ASSERT_EQ(filter.SetCallback(3, refuse, nullptr), 0u);
+    EXPECT_EQ(filter.Callback(1, nullptr, 0, false), 0u);
+    EXPECT_EQ(filter.Callback(1, nullptr, 0, true), 0x50000005u);
+    Seen seen;
+    ASSERT_EQ(filter.SetCallback(2, record, &seen), 0u);
+    EXPECT_EQ(filter.Callback(0x77, nullptr, 0, true), 0u);
+    EXPECT_EQ(seen.id, 2u);
+    EXPECT_EQ(seen.event, 0x77u);
+    EXPECT_EQ(seen.context, &seen);
+}
+
+namespace {
+
+// Takes commands until 99, each under the given timeout, and keeps every answer.
+class RecordingFilter : public BaseThreadFilter {
+public:
+    RecordingFilter(UInt32 count, bool start) : BaseThreadFilter(44, count, 4) {
+        if (start) StartThread();
+    }
+    UInt32 Control(UInt32 command) override { return SetCommand(command, -1) ? 0u : static_cast<UInt32>(E_INTERNAL); }
+    UInt32 Main() override {
+        for (;;) {
+            UInt32 command = 0;
+            if (GetCommand(-1, &command) != 0) continue;
+            if (command == 99) return 0;
+            m_commands.push_back(command);
+        }
+    }
+    using BaseThreadFilter::GetCommand;
+    using BaseThreadFilter::SetCommand;
+    std::vector<UInt32> m_commands;
+};
+
+class ThreadFilterCommands : public ::testing::Test {
+protected:
+    void SetUp() override { testkit::fresh_machine("thread-filter"); }
+    sys::AttachThread m_attached;
+};
+
+}  // namespace
+
+TEST_F(ThreadFilterCommands, PollAndTimedWaitOnAnEmptyQueue) {
+    RecordingFilter filter(1, false);
+    UInt32 command = 0xAAAA;
+    EXPECT_EQ(filter.GetCommand(0, &command), 0x50000007u);
+    int64_t start = sys::monotonic_ns();
+    EXPECT_EQ(filter.GetCommand(250, &command), 0x50000006u);
+    EXPECT_GE(sys::monotonic_ns() - start, 249LL * 1000 * 1000);
+    EXPECT_EQ(command, 0xAAAAu) << "neither failure changes the out command";
+    EXPECT_TRUE(filter.SetCommand(5, 0));
+    EXPECT_FALSE(filter.SetCommand(6, 0)) << "a full queue refuses a post without wait";
+    EXPECT_EQ(filter.GetCommand(0, &command), 0u);
+    EXPECT_EQ(command, 5u);
+    filter.JoinThread();  // never started: returns at once
+}
+
+TEST_F(ThreadFilterCommands, CommandsReachTheFilterThreadInOrder) {
+    auto* filter = new RecordingFilter(30, true);
+    for (UInt32 c : {1u, 2u, 3u, 99u}) EXPECT_EQ(filter->Control(c), 0u);
+    filter->JoinThread();
+    EXPECT_EQ(filter->m_commands, (std::vector<UInt32>{1, 2, 3}));
+    delete filter;
+    // A one-message queue: each unlimited post waits until the thread took the one before.
+    auto* single = new RecordingFilter(1, true);
+    for (UInt32 c : {7u, 8u, 9u, 99u}) EXPECT_EQ(single->Control(c), 0u);
+    single->JoinThread();
+    EXPECT_EQ(single->m_commands, (std::vector<UInt32>{7, 8, 9}));
+    delete single;
+}
