@@ -12,6 +12,14 @@ if(CAMERA_SANITIZE OR CAMERA_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The test build's programs start once a case: linked as position-dependent executables,
+# they start without the loader's relocation pass over their data (679,000 relocations and
+# 4,000 written pages for app_mode_tests), which took a sixth of a short case's time. The
+# release build keeps the toolchain's default (position-independent) executables.
+if(CAMERA_SANITIZE)
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
+endif()
+
 # Unity builds (-DCAMERA_UNITY=ON): each library compiles its sources in batches of
 # CAMERA_UNITY_BATCH, one translation unit a batch, so the headers they share are read once.
 # The batch files include the sources by their path from the checkout, so their text, and the
