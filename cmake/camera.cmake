@@ -122,6 +122,13 @@ function(camera_test name)
     target_include_directories(camera_test_main PUBLIC ${PROJECT_SOURCE_DIR})
     target_compile_options(camera_test_main PRIVATE ${CAMERA_WARNINGS})
     target_link_libraries(camera_test_main PUBLIC GTest::gtest)
+    # GoogleTest and the standard headers the tests use most, parsed once for every test
+    # program: parsing them was most of a test source's compile time (two thirds of a
+    # typical one's). The programs compile with the same flags as this library, so they
+    # take its precompiled header as it is (-Winvalid-pch with the warnings as errors says
+    # so if one does not).
+    target_precompile_headers(camera_test_main PRIVATE <gtest/gtest.h> <algorithm> <atomic> <cstring>
+      <filesystem> <fstream> <map> <sstream> <string> <vector>)
   endif()
   list(TRANSFORM ARG_SOURCES PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
   if(NOT TARGET ${name})
@@ -131,6 +138,7 @@ function(camera_test name)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_compile_options(${name} PRIVATE ${CAMERA_WARNINGS})
     target_link_libraries(${name} PRIVATE camera_test_main GTest::gtest)
+    target_precompile_headers(${name} REUSE_FROM camera_test_main)
     set_property(TARGET ${name} PROPERTY CAMERA_TEST_TIMEOUT ${ARG_TIMEOUT})
     set_property(TARGET ${name} PROPERTY CAMERA_TEST_BATCHES ${ARG_BATCHES})
     set_property(TARGET ${name} PROPERTY CAMERA_TEST_DIR ${CMAKE_CURRENT_BINARY_DIR})
