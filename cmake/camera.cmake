@@ -12,6 +12,14 @@ if(CAMERA_SANITIZE OR CAMERA_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The test build's programs start once a case: linked as position-dependent executables,
+# they start without the loader's relocation pass over their data (679,000 relocations and
+# 4,000 written pages for app_mode_tests), which took a sixth of a short case's time. The
+# release build keeps the toolchain's default (position-independent) executables.
+if(CAMERA_SANITIZE)
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
+endif()
+
 # Unity builds (-DCAMERA_UNITY=ON): each library compiles its sources in batches of
 # CAMERA_UNITY_BATCH, one translation unit a batch, so the headers they share are read once.
 # The batch files include the sources by their path from the checkout, so their text, and the
@@ -114,6 +122,13 @@ function(camera_test name)
     target_include_directories(camera_test_main PUBLIC ${PROJECT_SOURCE_DIR})
     target_compile_options(camera_test_main PRIVATE ${CAMERA_WARNINGS})
     target_link_libraries(camera_test_main PUBLIC GTest::gtest)
+    # GoogleTest and the standard headers the tests use most, parsed once for every test
+    # program: parsing them was most of a test source's compile time (two thirds of a
+    # typical one's). The programs compile with the same flags as this library, so they
+    # take its precompiled header as it is (-Winvalid-pch with the warnings as errors says
+    # so if one does not).
+    target_precompile_headers(camera_test_main PRIVATE <gtest/gtest.h> <algorithm> <atomic> <cstring>
+      <filesystem> <fstream> <map> <sstream> <string> <vector>)
   endif()
   list(TRANSFORM ARG_SOURCES PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
   if(NOT TARGET ${name})
@@ -123,6 +138,7 @@ function(camera_test name)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_compile_options(${name} PRIVATE ${CAMERA_WARNINGS})
     target_link_libraries(${name} PRIVATE camera_test_main GTest::gtest)
+    target_precompile_headers(${name} REUSE_FROM camera_test_main)
     set_property(TARGET ${name} PROPERTY CAMERA_TEST_TIMEOUT ${ARG_TIMEOUT})
     set_property(TARGET ${name} PROPERTY CAMERA_TEST_BATCHES ${ARG_BATCHES})
     set_property(TARGET ${name} PROPERTY CAMERA_TEST_DIR ${CMAKE_CURRENT_BINARY_DIR})

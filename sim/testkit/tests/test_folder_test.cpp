@@ -1,0 +1,88 @@
+// The temporary folder every test program works in: its own, and gone when the program has
+// ended, however it ended.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kHoldVariable = "CAMERA_TEST_FOLDER_HOLD";
+constexpr const char* kFolderLine = "test folder: ";
+
+// The program's folder is a new one of its own; with the hold variable set (by the case
+// below, in a program it starts), the case also says where the folder is and waits to be
+// killed.
+TEST(TestFolder, IsTheProgramsOwn) {
+    const char* folder = std::getenv("TMPDIR");
+    ASSERT_NE(folder, nullptr);
+    fs::path path(folder);
+    EXPECT_EQ(path.filename().string().rfind("camera-tests-", 0), 0u) << folder;
+    EXPECT_TRUE(fs::is_directory(path));
+    if (std::getenv(kHoldVariable) == nullptr) return;
+    std::ofstream(path / "left-behind") << "a file the program leaves\n";
+    std::printf("%s%s\n", kFolderLine, folder);
+    std::fflush(stdout);
+    for (;;) ::pause();
+}
+
+// A program killed in the middle of a case (as CTest kills one at its time-out) leaves no
+// folder behind.
+TEST(TestFolder, GoesWhenItsProgramIsKilled) {
+    const char* own = std::getenv("TMPDIR");
+    ASSERT_NE(own, nullptr);
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::dup2(out[1], 1);
+        ::close(out[0]);
+        ::close(out[1]);
+        ::setenv(kHoldVariable, "1", 1);
+        ::unsetenv("CAMERA_TEST_TMPDIR");  // a program of its own, not a child of this one
+        ::unsetenv("CAMERA_TEST_CASE_TIMEOUT");
+        ::execl("/proc/self/exe", "test_folder_child", "--gtest_filter=TestFolder.IsTheProgramsOwn",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    // GoogleTest's own lines come first.
+    std::string line;
+    for (;;) {
+        std::string next;
+        char c;
+        while (::read(out[0], &c, 1) == 1 && c != '\n') next += c;
+        if (next.empty() || next.rfind(kFolderLine, 0) == 0) {
+            if (!next.empty()) line = next.substr(std::string(kFolderLine).size());
+            break;
+        }
+    }
+    ::close(out[0]);
+    fs::path folder(line);
+    bool existed = !line.empty() && fs::exists(folder / "left-behind");
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(existed) << "the program said its folder is \"" << line << "\"";
+    EXPECT_EQ(folder.parent_path(), fs::path(own));
+    EXPECT_TRUE(WIFSIGNALED(status));
+    // The watcher removes it as soon as the pipe ends: on a quiet host in a few milliseconds.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (fs::exists(folder) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(fs::exists(folder)) << folder;
+}
+
+}  // namespace
