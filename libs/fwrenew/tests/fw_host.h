@@ -23,6 +23,7 @@ public:
 
     // Sends the first `prefix` bytes of the stream (all when 0) as ChkGuard data, then polls
     // until the guard check completes; the guard statuses, or empty on a refusal (error()).
+    // A prefix ends on a record's boundary.
     std::vector<uint16_t> guard_check(const std::vector<uint8_t>& stream, size_t prefix = 0) {
         std::vector<uint16_t> items;
         if (!transfer(0x0010, stream, prefix == 0 ? stream.size() : prefix, &items)) return {};
@@ -70,7 +71,8 @@ private:
         uint32_t number = 1;
         size_t sent = 0;
         uint32_t free_size = 65496;
-        uint32_t remain = static_cast<uint32_t>(length);
+        // remainSize counts what is left of the whole image, also when only its start is sent.
+        uint32_t remain = static_cast<uint32_t>(stream.size());
         bool first = true;
         for (int idle_polls = 0; idle_polls < 100000;) {
             uint32_t n = 0;
