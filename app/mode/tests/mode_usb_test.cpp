@@ -10,7 +10,7 @@
 #include "app/mode/tests/mode_fixture.h"
 #include "app/stg/stg.h"
 #include "libs/fwrenew/fwrenew.h"
-#include "libs/fwrenew/tests/fw_image.h"
+#include "libs/fwrenew/host/fw_image.h"
 #include "platform/bkup/bkup.h"
 #include "platform/usbcmd/usbcmd.h"
 

@@ -13,8 +13,8 @@
 
 #include "cmake/test_main.h"
 #include "libs/fwrenew/fwrenew.h"
-#include "libs/fwrenew/tests/fw_host.h"
-#include "libs/fwrenew/tests/fw_image.h"
+#include "libs/fwrenew/host/fw_host.h"
+#include "libs/fwrenew/host/fw_image.h"
 #include "platform/sys/sys.h"
 #include "platform/updsup/updsup.h"
 #include "sim/testkit/testkit.h"

@@ -1,6 +1,6 @@
 // Update packets and firmware streams as an update host makes them: the 512-byte firmware
 // header, the stream cut into scrambled records with the library's keystream, and the
-// protocol's request packets. Used by the updater's tests, the camera's and tools/fwhost.
+// protocol's request packets. Used by tools/fwhost and the tests of the updater and the camera.
 #pragma once
 
 #include <cstdint>

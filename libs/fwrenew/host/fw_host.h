@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "libs/fwrenew/tests/fw_image.h"
+#include "libs/fwrenew/host/fw_image.h"
 
 namespace fwimage {
 
