@@ -44,11 +44,6 @@ uint32_t crc32_ieee(const uint8_t* bytes, uint32_t length) {
     return ~crc;
 }
 
-struct HeaderLock {
-    explicit HeaderLock(sys::Mutex& m) : mutex(m) { mutex.lock(); }
-    ~HeaderLock() { mutex.unlock(); }
-    sys::Mutex& mutex;
-};
 
 }  // namespace
 
@@ -60,20 +55,20 @@ BaseBodyLoaderModule::FirmwareHeader::FirmwareHeader(bool updater_kind) : update
 
 void BaseBodyLoaderModule::FirmwareHeader::SetHeader(const uint8_t* bytes, uint32_t size) {
     if (bytes == nullptr || size != kFirmwareHeaderSize) UPD_THROW(UpdaterAPI::ERROR_INTERNAL, kLoaderUnit);
-    HeaderLock lock(mutex_);
+    ScopedLock lock(mutex_);
     std::memcpy(data_, bytes, kFirmwareHeaderSize);
     set_ = true;
 }
 
 bool BaseBodyLoaderModule::FirmwareHeader::Check() {
-    HeaderLock lock(mutex_);
+    ScopedLock lock(mutex_);
     return std::memcmp(data_, "UDTRFIRM", 8) == 0 && std::memcmp(data_ + 12, "0100", 4) == 0 &&
            crc32_ieee(data_ + 12, kFirmwareHeaderSize - 12) == get_le32(data_ + 8);
 }
 
 void BaseBodyLoaderModule::FirmwareHeader::GetFirmwareInformation(Information* info) {
     if (info == nullptr) UPD_THROW(UpdaterAPI::ERROR_INTERNAL, kLoaderUnit);
-    HeaderLock lock(mutex_);
+    ScopedLock lock(mutex_);
     if (!set_ || (data_[16] == 'P' && data_[20] != 'N')) {
         info->valid = false;
         return;
@@ -89,7 +84,7 @@ void BaseBodyLoaderModule::FirmwareHeader::GetFirmwareInformation(Information* i
 
 bool BaseBodyLoaderModule::FirmwareHeader::GetFileSystemInformation(uint32_t* offset, uint32_t* size) {
     if (offset == nullptr || size == nullptr) UPD_THROW(UpdaterAPI::ERROR_INTERNAL, kLoaderUnit);
-    HeaderLock lock(mutex_);
+    ScopedLock lock(mutex_);
     uint32_t count = get_le32(data_ + 56);
     uint8_t kind = updater_kind_ ? 'U' : 'P';
     for (uint32_t i = 0; i < count && kEntryTableOffset + kEntrySize * (i + 1) <= kFirmwareHeaderSize; ++i) {
@@ -103,22 +98,22 @@ bool BaseBodyLoaderModule::FirmwareHeader::GetFileSystemInformation(uint32_t* of
 }
 
 uint32_t BaseBodyLoaderModule::FirmwareHeader::GetFirmwareOffset() {
-    HeaderLock lock(mutex_);
+    ScopedLock lock(mutex_);
     return get_le32(data_ + 48);
 }
 
 uint8_t BaseBodyLoaderModule::FirmwareHeader::GetModeType() {
-    HeaderLock lock(mutex_);
+    ScopedLock lock(mutex_);
     return data_[16];
 }
 
 uint8_t BaseBodyLoaderModule::FirmwareHeader::GetLUWFlag() {
-    HeaderLock lock(mutex_);
+    ScopedLock lock(mutex_);
     return data_[20];
 }
 
 void BaseBodyLoaderModule::FirmwareHeader::Reset() {
-    HeaderLock lock(mutex_);
+    ScopedLock lock(mutex_);
     set_ = false;
     std::memset(data_, 0, sizeof data_);
 }

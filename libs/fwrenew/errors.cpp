@@ -49,33 +49,25 @@ int Reboot::Execute() {
 
 // ---- protocol state ----------------------------------------------------------------------------------
 
-namespace {
-struct StateLock {
-    explicit StateLock(sys::Mutex& m) : mutex(m) { mutex.lock(); }
-    ~StateLock() { mutex.unlock(); }
-    sys::Mutex& mutex;
-};
-}  // namespace
-
 UpdateCommandState::UpdateCommandState(bool updater_mode) : updater_mode_(updater_mode) {}
 
 void UpdateCommandState::SetState(STATE state) {
-    StateLock lock(mutex_);
+    ScopedLock lock(mutex_);
     state_ = state;
 }
 
 UpdateCommandState::STATE UpdateCommandState::GetState() {
-    StateLock lock(mutex_);
+    ScopedLock lock(mutex_);
     return state_;
 }
 
 void UpdateCommandState::SetCanSetResult() {
-    StateLock lock(mutex_);
+    ScopedLock lock(mutex_);
     guard_.can_set_result = true;
 }
 
 void UpdateCommandState::SetChkGuardResult(const UpdaterAPI::GUARD_STATUS_ID* list, uint32_t count) {
-    StateLock lock(mutex_);
+    ScopedLock lock(mutex_);
     if (!guard_.can_set_result) return;
     if (count > kGuardStatusMax) {
         UpdaterLogPrint(1, ",%d,%s:%d,\"%lu:%lu\"\n", static_cast<int>(UpdaterAPI::ERROR_INVALID_PARAMETER),
@@ -93,17 +85,17 @@ void UpdateCommandState::SetChkGuardResult(const UpdaterAPI::GUARD_STATUS_ID* li
 }
 
 void UpdateCommandState::SetFirmwareError() {
-    StateLock lock(mutex_);
+    ScopedLock lock(mutex_);
     guard_.firmware_error = true;
 }
 
 bool UpdateCommandState::HasFirmwareError() {
-    StateLock lock(mutex_);
+    ScopedLock lock(mutex_);
     return guard_.firmware_error;
 }
 
 void UpdateCommandState::SetOccurredError(const ApiException& e) {
-    StateLock lock(mutex_);
+    ScopedLock lock(mutex_);
     occurred_ = e;
     if (!updater_mode_) return;
     static const char* const kArgv[] = {"/root/fatal_error.sh", nullptr};
@@ -114,17 +106,17 @@ void UpdateCommandState::SetOccurredError(const ApiException& e) {
 }
 
 bool UpdateCommandState::HasOccurredError() {
-    StateLock lock(mutex_);
+    ScopedLock lock(mutex_);
     return occurred_.GetErrorCode() != UpdaterAPI::ERROR_NONE;
 }
 
 ApiException UpdateCommandState::GetOccurredError() {
-    StateLock lock(mutex_);
+    ScopedLock lock(mutex_);
     return occurred_;
 }
 
 void UpdateCommandState::Reset() {
-    StateLock lock(mutex_);
+    ScopedLock lock(mutex_);
     state_ = STATE_IDLE;
     data_number_ = 0;
     remain_size_ = 0;
@@ -134,29 +126,29 @@ void UpdateCommandState::Reset() {
 }
 
 bool UpdateCommandState::IsGuardPassed() {
-    StateLock lock(mutex_);
+    ScopedLock lock(mutex_);
     return guard_.count == 1 && guard_.statuses[0] == UpdaterAPI::GUARD_STATUS_OK;
 }
 
 uint32_t UpdateCommandState::FirstGuardStatus() {
-    StateLock lock(mutex_);
+    ScopedLock lock(mutex_);
     return guard_.count > 0 ? guard_.statuses[0] : 0;
 }
 
 void UpdateCommandState::GetChkGuardResult(UpdaterAPI::GUARD_STATUS_ID* list_out, uint32_t* count_out) {
     if (list_out == nullptr || count_out == nullptr) UPD_THROW(UpdaterAPI::ERROR_INTERNAL, "UpdateCommandState");
-    StateLock lock(mutex_);
+    ScopedLock lock(mutex_);
     for (uint32_t i = 0; i < guard_.count; ++i) list_out[i] = guard_.statuses[i];
     *count_out = guard_.count;
 }
 
 void UpdateCommandState::SetGuardFirmwareInformation(const Information& info) {
-    StateLock lock(mutex_);
+    ScopedLock lock(mutex_);
     guard_info_ = info;
 }
 
 Information UpdateCommandState::GetGuardFirmwareInformation() {
-    StateLock lock(mutex_);
+    ScopedLock lock(mutex_);
     return guard_info_;
 }
 

@@ -11,11 +11,6 @@ namespace {
 constexpr const char* kModuleUnit = "BaseModule";
 constexpr const char* kDecUnit = "DecryptorModule";
 
-struct ControlLock {
-    explicit ControlLock(sys::Mutex& m) : mutex(m) { mutex.lock(); }
-    ~ControlLock() { mutex.unlock(); }
-    sys::Mutex& mutex;
-};
 }  // namespace
 
 void BaseModule::ThreadStatus::Run() {
@@ -65,7 +60,7 @@ void BaseModule::Finalize() {
 }
 
 void BaseModule::Start(COMMAND_PROCESS_MODE mode) {
-    ControlLock lock(control_);
+    ScopedLock lock(control_);
     if (ring_ == nullptr) UPD_THROW(UpdaterAPI::ERROR_INTERNAL, kModuleUnit);
     if (thread_started_) UPD_THROW(UpdaterAPI::ERROR_INTERNAL, kModuleUnit);  // the last transfer was not stopped
     Reset();
@@ -83,7 +78,7 @@ void BaseModule::Start(COMMAND_PROCESS_MODE mode) {
 }
 
 void BaseModule::Stop() {
-    ControlLock lock(control_);
+    ScopedLock lock(control_);
     if (next_ != nullptr) next_->Stop();
     status_.Stop();
     stopModule();

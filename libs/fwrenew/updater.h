@@ -24,6 +24,18 @@ using Information = UpdaterAPI::firmware_information_t::information;
 using UpdaterAPI::kCommandBufferSize;
 using UpdaterAPI::kResponseBufferSize;
 
+// Holds a mutex for a scope, released on every way out (exceptions too).
+class ScopedLock {
+public:
+    explicit ScopedLock(sys::Mutex& mutex) : mutex_(mutex) { mutex_.lock(); }
+    ~ScopedLock() { mutex_.unlock(); }
+    ScopedLock(const ScopedLock&) = delete;
+    ScopedLock& operator=(const ScopedLock&) = delete;
+
+private:
+    sys::Mutex& mutex_;
+};
+
 // ---- errors -------------------------------------------------------------------------------------
 
 class ApiException {

@@ -50,7 +50,9 @@ TEST(Fwhost, AWholeUpdateOfA20MiBImage) {
     std::string dir = tmp() + "/fwhost";
     std::filesystem::create_directories(dir + "/body/bodylib");
     std::filesystem::create_directories(dir + "/body/config");
-    std::filesystem::copy_file(camera_test_built(FWHOST_TEST_BODY), dir + "/body/bodylib/libupdaterbody.so");
+    std::filesystem::remove_all(dir + "/root");
+    std::filesystem::copy_file(camera_test_built(FWHOST_TEST_BODY), dir + "/body/bodylib/libupdaterbody.so",
+                               std::filesystem::copy_options::overwrite_existing);
     std::ofstream(dir + "/body/config/chassis") << "CHASSIS-A1";
     random_file(dir + "/body/data.bin", 4 << 20, 1);
     ASSERT_EQ(run("mkfs.cramfs '" + dir + "/body' '" + dir + "/body.cramfs'"), 0);
