@@ -29,28 +29,49 @@ inline uint32_t be32(const uint8_t* p) {
     return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
 }
 
+// One 64-byte block, the 80 rounds written out: each round names the five words in their
+// turn instead of moving them, and the schedule lives in a ring of 16.
+#define TALK_F1(b, c, d) (d ^ (b & (c ^ d)))
+#define TALK_F2(b, c, d) (b ^ c ^ d)
+#define TALK_F3(b, c, d) ((b & c) | (d & (b | c)))
+#define TALK_W(i) (w[(i) & 15] = rol(w[((i) + 13) & 15] ^ w[((i) + 8) & 15] ^ w[((i) + 2) & 15] ^ w[(i) & 15], 1))
+#define TALK_R(a, b, c, d, e, f, k, wi) \
+    do {                                \
+        e += rol(a, 5) + f(b, c, d) + k + (wi); \
+        b = rol(b, 30);                 \
+    } while (0)
+#define TALK_R5(i, f, k, W)                        \
+    TALK_R(a, b, c, d, e, f, k, W(i));             \
+    TALK_R(e, a, b, c, d, f, k, W((i) + 1));       \
+    TALK_R(d, e, a, b, c, f, k, W((i) + 2));       \
+    TALK_R(c, d, e, a, b, f, k, W((i) + 3));       \
+    TALK_R(b, c, d, e, a, f, k, W((i) + 4))
+#define TALK_W0(i) w[i]
+
 void sha1_block(uint32_t state[5], const uint8_t* block) {
     uint32_t w[16];
     for (int i = 0; i < 16; ++i) w[i] = be32(block + 4 * i);
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
-    auto expand = [&w](int i) {
-        uint32_t v = rol(w[(i + 13) & 15] ^ w[(i + 8) & 15] ^ w[(i + 2) & 15] ^ w[i & 15], 1);
-        w[i & 15] = v;
-        return v;
-    };
-    auto step = [&](uint32_t f, uint32_t k, uint32_t wi) {
-        uint32_t t = rol(a, 5) + f + e + k + wi;
-        e = d;
-        d = c;
-        c = rol(b, 30);
-        b = a;
-        a = t;
-    };
-    for (int i = 0; i < 16; ++i) step((b & c) | (~b & d), 0x5A827999u, w[i]);
-    for (int i = 16; i < 20; ++i) step((b & c) | (~b & d), 0x5A827999u, expand(i));
-    for (int i = 20; i < 40; ++i) step(b ^ c ^ d, 0x6ED9EBA1u, expand(i));
-    for (int i = 40; i < 60; ++i) step((b & c) | (b & d) | (c & d), 0x8F1BBCDCu, expand(i));
-    for (int i = 60; i < 80; ++i) step(b ^ c ^ d, 0xCA62C1D6u, expand(i));
+    TALK_R5(0, TALK_F1, 0x5A827999u, TALK_W0);
+    TALK_R5(5, TALK_F1, 0x5A827999u, TALK_W0);
+    TALK_R5(10, TALK_F1, 0x5A827999u, TALK_W0);
+    TALK_R(a, b, c, d, e, TALK_F1, 0x5A827999u, w[15]);
+    TALK_R(e, a, b, c, d, TALK_F1, 0x5A827999u, TALK_W(16));
+    TALK_R(d, e, a, b, c, TALK_F1, 0x5A827999u, TALK_W(17));
+    TALK_R(c, d, e, a, b, TALK_F1, 0x5A827999u, TALK_W(18));
+    TALK_R(b, c, d, e, a, TALK_F1, 0x5A827999u, TALK_W(19));
+    TALK_R5(20, TALK_F2, 0x6ED9EBA1u, TALK_W);
+    TALK_R5(25, TALK_F2, 0x6ED9EBA1u, TALK_W);
+    TALK_R5(30, TALK_F2, 0x6ED9EBA1u, TALK_W);
+    TALK_R5(35, TALK_F2, 0x6ED9EBA1u, TALK_W);
+    TALK_R5(40, TALK_F3, 0x8F1BBCDCu, TALK_W);
+    TALK_R5(45, TALK_F3, 0x8F1BBCDCu, TALK_W);
+    TALK_R5(50, TALK_F3, 0x8F1BBCDCu, TALK_W);
+    TALK_R5(55, TALK_F3, 0x8F1BBCDCu, TALK_W);
+    TALK_R5(60, TALK_F2, 0xCA62C1D6u, TALK_W);
+    TALK_R5(65, TALK_F2, 0xCA62C1D6u, TALK_W);
+    TALK_R5(70, TALK_F2, 0xCA62C1D6u, TALK_W);
+    TALK_R5(75, TALK_F2, 0xCA62C1D6u, TALK_W);
     state[0] += a;
     state[1] += b;
     state[2] += c;
