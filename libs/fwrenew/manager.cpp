@@ -151,8 +151,9 @@ int UpdaterManager::Finalize() {
 }
 
 int UpdaterManager::GetCommandBuffer(uint8_t** buffer_out, uint32_t* size_out) {
+    // The size's address: what it points to is the caller's and may not be set yet.
     UpdaterLogPrint(5, "IN UpdaterInterface::GetCommandBuffer(%p, %lu)\n", static_cast<void*>(buffer_out),
-                    static_cast<unsigned long>(size_out != nullptr ? *size_out : 0));
+                    static_cast<unsigned long>(reinterpret_cast<uintptr_t>(size_out)));
     return run("GetCommandBuffer", 5, true, [&] {
         require_initialised();
         if (buffer_out == nullptr || size_out == nullptr) refuse(UpdaterAPI::ERROR_INVALID_PARAMETER);
