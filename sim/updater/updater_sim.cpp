@@ -35,6 +35,7 @@ std::mutex s_mutex;
 LoopState s_loops[kLoopCount];
 std::vector<std::string> s_power_requests;
 bool s_reset_ends_run = true;
+int s_fatal_error_runs = 0;
 
 std::string loop_folder(int n) { return sys::root() + "/sim/loop/loop" + std::to_string(n); }
 
@@ -200,6 +201,15 @@ int power_program(const char* const* argv) {
     return 0;
 }
 
+int fatal_error_program(const char* const*) {
+    {
+        std::lock_guard<std::mutex> guard(s_mutex);
+        ++s_fatal_error_runs;
+    }
+    std::fprintf(stderr, "sim: the updater reports a fatal error (/root/fatal_error.sh)\n");
+    return 0;
+}
+
 void write_text(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::trunc);
     out << text;
@@ -240,6 +250,11 @@ std::vector<std::string> power_requests() {
     return s_power_requests;
 }
 
+int fatal_error_runs() {
+    std::lock_guard<std::mutex> guard(s_mutex);
+    return s_fatal_error_runs;
+}
+
 void set_reset_ends_run(bool ends) {
     std::lock_guard<std::mutex> guard(s_mutex);
     s_reset_ends_run = ends;
@@ -255,6 +270,7 @@ void install() {
         for (LoopState& l : s_loops) l = LoopState{};
         s_power_requests.clear();
         s_reset_ends_run = true;
+        s_fatal_error_runs = 0;
     }
     for (int n = 0; n < kLoopCount; ++n) {
         if (devices[n] == nullptr) devices[n] = new LoopDevice(n);
@@ -264,6 +280,7 @@ void install() {
     updsup::register_mount_source("/dev/nflasha", flash);
     updsup::register_program("reboot", power_program);
     updsup::register_program("/root/uc_cascmd", power_program);
+    updsup::register_program("/root/fatal_error.sh", fatal_error_program);
 
     std::error_code ec;
     std::string a1 = partition_folder("/dev/nflasha1");

@@ -46,6 +46,10 @@ std::vector<std::string> power_requests();
 // By default a power request ends the run with status 4; tests record it only.
 void set_reset_ends_run(bool ends);
 
+// Runs of the updater's fatal-error script "/root/fatal_error.sh" since install (it only
+// says so on standard error).
+int fatal_error_runs();
+
 // Reads a cramfs image (host path) and writes its tree below `folder` (host path, created).
 // False, with the reason in *error, for an image that is not a sound cramfs.
 bool cramfs_extract(const std::string& image, const std::string& folder, std::string* error);

@@ -185,6 +185,18 @@ TEST_F(Protocol, ABrokenHeaderIsAnErrorEveryLaterPacketRepeats) {
     EXPECT_EQ(status(packet(0x0020)), kHeaderError);
     EXPECT_EQ(s_callbacks[UpdaterAPI::CALLBACK_CHK_GUARD], 0);
     EXPECT_NE(fwtest::Machine::log().find(",196609,BaseBodyLoaderModule:"), std::string::npos);
+    EXPECT_EQ(sim::updater::fatal_error_runs(), 0) << "only the updater runs the fatal-error script";
+}
+
+TEST_F(Protocol, InUpdaterModeAnErrorRunsTheFatalErrorScriptOnce) {
+    open(true);
+    ASSERT_EQ(status(packet(0x0001)), 1);
+    fwimage::Header h;
+    h.mode_type = 'P';  // the updater takes only 'U' headers
+    std::vector<uint8_t> stream = header_stream(h);
+    ASSERT_EQ(status(fwimage::data_packet(0x0010, 1, 0, stream.data(), static_cast<uint32_t>(stream.size()))), 1);
+    ASSERT_TRUE(fwtest::wait_until([&] { return status(packet(0x0200)) == (0x1000 | '1'); }));
+    EXPECT_EQ(sim::updater::fatal_error_runs(), 1);
 }
 
 TEST_F(Protocol, ABrokenRecordIsAFirmwareErrorUntilInit) {
