@@ -18,7 +18,7 @@ report() {  # what, then grep output
   fi
 }
 
-product=(app fs recsrv mprsrv connect gui drivers mpr ifo mp4lib avindex flashbackup)
+product=(app fs recsrv mprsrv connect gui drivers mpr ifo mp4lib avindex flashbackup libs)
 existing=()
 for d in "${product[@]}"; do [ -d "$d" ] && existing+=("$d"); done
 

@@ -38,7 +38,8 @@ constexpr int32_t kChannelNumber = 122;
 constexpr uint32_t kSendBufferSize = 2048;
 constexpr uint32_t kAnswerSent = 512;
 constexpr uint32_t kPacketMin = 32;
-constexpr uint16_t kCmdHeader = 32;
+constexpr uint16_t kCmdQueryVersion = 0x0020;
+constexpr uint16_t kStatusOk = 1;
 constexpr uint32_t kLensModelBits = 0x00FF0000;
 constexpr uint32_t kLensModel = 0x00A00000;
 constexpr uint32_t kItemChecksWaived = 0x120200;
@@ -93,12 +94,13 @@ int32_t post_receive() {
 bool take_answer(const uint8_t* packet, const uint8_t* answer, uint32_t answer_length) {
     if (answer == nullptr || answer_length > kSendBufferSize) return false;
     std::memcpy(s_send_buffer, answer, answer_length);
-    if (get16(packet + 6) == kCmdHeader && answer_length >= 10 && get16(s_send_buffer + 8) == 1) {
-        fwrenew::FirmwareInformation info{};
+    if (get16(packet + 6) == kCmdQueryVersion && answer_length >= 36 && get16(s_send_buffer + 8) == kStatusOk) {
+        UpdaterAPI::firmware_information_t info;
         ModeLensVersion lens = s_lens;
-        // The lens's own version goes into the answer's fields at bytes 32 and 34.
-        if (fwrenew::GetFirmwareInformation(&info) == 0 && (info.next.model & kLensModelBits) == kLensModel &&
-            lens.kind == 0 && answer_length >= 36) {
+        // For a lens's firmware the lens's own version goes into the reply's current minor
+        // and major (bytes 32 and 34).
+        if (GetFirmwareInformation(&info) == 0 && (info.update.model & kLensModelBits) == kLensModel &&
+            lens.kind == 0) {
             put16(s_send_buffer + 32, lens.minor);
             put16(s_send_buffer + 34, lens.major);
         }
@@ -124,8 +126,8 @@ void on_receive(UsbcmdChannel*, void* data, uint32_t length, int32_t status) {
     const auto* packet = static_cast<const uint8_t*>(data);
     const uint8_t* answer = nullptr;
     uint32_t answer_length = 0;
-    if (fwrenew::SetData(packet, length, &answer, &answer_length) == 0 && take_answer(packet, answer, answer_length)) {
-        fwrenew::GetCommandBuffer(&s_receive_buffer, &s_buffer_size);
+    if (SetData(packet, length, &answer, &answer_length) == 0 && take_answer(packet, answer, answer_length)) {
+        GetCommandBuffer(&s_receive_buffer, &s_buffer_size);
     }
     UsbcmdDataParam param{s_send_buffer, kAnswerSent, {0, 0, 0}};
     if (usbcmd_send(s_channel, &param, on_send) != 0) mode_ctrl_Post(MODE_MSG_CLASS_MODE, MODE_OP_USBCMD_FAILED);
@@ -135,16 +137,11 @@ void on_send(UsbcmdChannel*, int32_t status) {
     if (status != 0 || post_receive() != 0) mode_ctrl_Post(MODE_MSG_CLASS_MODE, MODE_OP_USBCMD_FAILED);
 }
 
-// The updater's state callback, in the updater's context.
-int32_t updater_state(int32_t state, void*) {
-    uint32_t value;
-    switch (state) {
-        case 1: value = 1; break;
-        case 2: value = 2; break;
-        case 3: value = 0; break;
-        default: return 1;
-    }
-    return mode_ctrl_Post(MODE_MSG_CLASS_MODE, MODE_OP_UPDATER_STATE, &value, sizeof value);
+// The updater's callback, on its module thread or inside SetData with its lock held: the id
+// goes to the mode task (1 guard check, 2 switch request, 3 exchange started).
+void updater_state(UpdaterAPI::CALLBACK_ID id, void*) {
+    auto value = static_cast<uint32_t>(id);
+    mode_ctrl_Post(MODE_MSG_CLASS_MODE, MODE_OP_UPDATER_STATE, &value, sizeof value);
 }
 
 void reopen() {
@@ -469,16 +466,16 @@ int32_t mode_ctrl_FwUsbOpen() {
     if (s_channel == nullptr || result != 0) return 1;
     s_param = usbcmd_allocDataParam(s_channel, 0);
     if (s_param == nullptr) return 1;
-    if (fwrenew::OpenUpdater(0) != 0) return 1;
-    if (fwrenew::Initialize(updater_state, nullptr) != 0) return 1;
-    if (fwrenew::GetCommandBuffer(&s_receive_buffer, &s_buffer_size) != 0) return 1;
+    if (OpenUpdater(nullptr) != 0) return 1;
+    if (Initialize(updater_state, nullptr) != 0) return 1;
+    if (GetCommandBuffer(&s_receive_buffer, &s_buffer_size) != 0) return 1;
     *s_param = UsbcmdDataParam{s_receive_buffer, s_buffer_size, {0, 0, 0}};
     return post_receive() != 0 ? 1 : 0;
 }
 
 int32_t mode_ctrl_FwUsbClose() {
-    fwrenew::Finalize();
-    fwrenew::CloseUpdater();
+    Finalize();
+    CloseUpdater();
     int32_t rc = usbcmd_destroy(s_channel);
     s_channel = nullptr;
     s_param = nullptr;
@@ -486,23 +483,24 @@ int32_t mode_ctrl_FwUsbClose() {
 }
 
 int32_t mode_ctrl_FwSwitchToUpdater() {
-    int32_t rc = fwrenew::ReadyToSwitchMode();
+    int32_t rc = ReadyToSwitchMode();
     if (rc != 0) return rc;
-    return fwrenew::SwitchMode(CMN_BkupRead(kItemChecksWaived) == kChecksWaived ? 1 : 0);
+    return SwitchMode(CMN_BkupRead(kItemChecksWaived) == kChecksWaived ? UpdaterAPI::MODE_OPTION_VERSION_SKIP
+                                                                      : UpdaterAPI::MODE_OPTION_UPDATER);
 }
 
 int32_t mode_ctrl_FwSetGuardResult() {
     uint32_t list[kGuardMax] = {kGuardPass};
     uint32_t count = 1;
-    fwrenew::FirmwareInformation info{};
-    if (fwrenew::GetFirmwareInformation(&info) != 0) return 1;
+    UpdaterAPI::firmware_information_t info;
+    if (GetFirmwareInformation(&info) != 0) return 1;
     auto add = [&](uint32_t code) {
         if (count < kGuardMax) list[count++] = code;
     };
     if (!battery_sufficient()) add(kGuardBattery);
     if (CMN_BkupRead(MODE_ITEM_VERSION_CHECKS) == 1) {
-        const fwrenew::FirmwareInfo& cur = info.current;
-        const fwrenew::FirmwareInfo& next = info.next;
+        const UpdaterAPI::firmware_information_t::information& cur = info.current;
+        const UpdaterAPI::firmware_information_t::information& next = info.update;
         if (lens_model(next.model)) {
             switch (mode_ctrl_FwCheckVersion(next.model, next.region, static_cast<uint8_t>(next.major),
                                              static_cast<uint8_t>(next.minor))) {
@@ -526,18 +524,18 @@ int32_t mode_ctrl_FwSetGuardResult() {
             }
         }
     }
-    return fwrenew::SetChkGuardResult(list, count);
+    return SetChkGuardResult(list, count);
 }
 
 void mode_ctrl_FwCheckAtBoot() {
-    if (fwrenew::OpenUpdater(0) != 0) return;
-    if (fwrenew::Initialize(updater_state, nullptr) == 0) {
-        fwrenew::FirmwareInformation info{};
-        if (fwrenew::GetFirmwareInformation(&info) == 0 && info.current.valid != 0) {
+    if (OpenUpdater(nullptr) != 0) return;
+    if (Initialize(updater_state, nullptr) == 0) {
+        UpdaterAPI::firmware_information_t info;
+        if (GetFirmwareInformation(&info) == 0 && info.current.valid) {
             SYS_SetFirmVersion(static_cast<uint8_t>(info.current.major), static_cast<uint8_t>(info.current.minor));
             REC_STRG_UpdateFirmVersion();
         }
     }
-    fwrenew::Finalize();
-    fwrenew::CloseUpdater();
+    Finalize();
+    CloseUpdater();
 }

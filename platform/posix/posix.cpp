@@ -453,9 +453,9 @@ int mkfifo(const char* path, mode_t mode) {
 
 int stat(const char* path, struct stat* out) {
     if (out == nullptr) return fail_with_errno(EFAULT);
-    if (path != nullptr && has_node(path)) {
+    if (Device* device = path != nullptr ? find_node(path) : nullptr) {
         *out = {};
-        out->st_mode = S_IFCHR | 0600;
+        out->st_mode = device->node_type() | 0600;
         return 0;
     }
     std::string host = sandbox(path, false);

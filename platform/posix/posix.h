@@ -57,6 +57,8 @@ public:
     virtual int open(int flags, std::unique_ptr<File>* out) = 0;
     // For a device registered under a prefix: the path that was opened.
     virtual int open_path(const std::string& path, int flags, std::unique_ptr<File>* out);
+    // The file type stat reports for the node (a character device unless it says otherwise).
+    virtual mode_t node_type() const { return S_IFCHR; }
 };
 
 // Registers a node ("/dev/ipcm", "/proc/sched_clock"). A later registration of the same

@@ -17,6 +17,7 @@
 #include "sim/ldec/ldec.h"
 #include "sim/onenand/onenand.h"
 #include "sim/timer/timer.h"
+#include "sim/updater/updater_sim.h"
 
 namespace sim {
 
@@ -130,6 +131,7 @@ bool machine_install() {
     dmac::install();
     onenand::install();
     ldec::install();
+    updater::install();
     osal_reset();
     CMN_CreateOsalObjects();
     bkup_host_reload();

@@ -10,6 +10,7 @@
 #include "app/mode/tests/mode_fixture.h"
 #include "app/stg/stg.h"
 #include "libs/fwrenew/fwrenew.h"
+#include "libs/fwrenew/host/fw_image.h"
 #include "platform/bkup/bkup.h"
 #include "platform/usbcmd/usbcmd.h"
 
@@ -18,31 +19,15 @@ namespace {
 constexpr int32_t kChannel = 122;
 constexpr int64_t kSecond = 1000000000;
 
-void put16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-void put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
-std::vector<uint8_t> packet(uint16_t sequence, uint16_t command) {
-    std::vector<uint8_t> p(fwrenew::kPacketHead, 0);
-    std::memcpy(p.data(), "FWUP", 4);
-    put16(p.data() + 4, sequence);
-    put16(p.data() + 6, command);
-    return p;
-}
-// The header of a new firmware: valid, major, minor, model, region.
-std::vector<uint8_t> header(uint16_t sequence, uint32_t major, uint32_t minor, uint32_t model, uint32_t region) {
-    std::vector<uint8_t> p = packet(sequence, fwrenew::kCmdHeader);
-    p[8] = 1;
-    put32(p.data() + 12, major);
-    put32(p.data() + 16, minor);
-    put32(p.data() + 20, model);
-    put32(p.data() + 24, region);
-    return p;
+// The firmware header of a new image (valid, as the host sends it first), as one scrambled
+// record.
+std::vector<uint8_t> image_start(uint8_t major, uint8_t minor, uint32_t model, uint32_t region) {
+    fwimage::Header h;
+    h.major = major;
+    h.minor = minor;
+    h.model = model;
+    h.region = region;
+    return fwimage::scrambled_stream(fwimage::firmware_header(h));
 }
 
 class UsbUpdate : public ModeMachine {
@@ -60,6 +45,15 @@ protected:
     static bool receives_reach(uint32_t n) {
         return ipcm_test::wait_until([n] { return usbcmd_host_receives(kChannel) >= n; });
     }
+    // One packet to the camera and its answer (empty when none came); the next receive is
+    // posted before it returns.
+    static std::vector<uint8_t> exchange(const std::vector<uint8_t>& packet) {
+        uint32_t before = usbcmd_host_receives(kChannel);
+        std::vector<uint8_t> answer;
+        if (!usbcmd_host_send(kChannel, packet) || !usbcmd_host_receive(kChannel, &answer, kSecond)) return {};
+        if (!receives_reach(before + 1)) return {};
+        return answer;
+    }
     // The updater state posted to the mode task, -1 when none came.
     static int updater_state() {
         ModeMsg m{};
@@ -76,30 +70,28 @@ TEST_F(UsbUpdate, AShortPacketIsDroppedAndTheChannelListensOn) {
     ModeMsg m{};
     EXPECT_FALSE(next_mode_msg(&m)) << "the channel is not reported failed";
 
-    // The channel still works: a header packet is answered and the updater's state follows.
-    ASSERT_TRUE(usbcmd_host_send(kChannel, header(7, 1, 3, 0x00310000, 1)));
-    ASSERT_TRUE(usbcmd_host_receive(kChannel, &answer, kSecond));
+    // The channel still works: Init is answered with its sizes and the exchange's start is
+    // posted to the mode task.
+    answer = exchange(fwimage::packet(0x0001, {}, 0xBEEF));
     ASSERT_EQ(answer.size(), 512u);
-    EXPECT_EQ(std::memcmp(answer.data(), "FWUP", 4), 0);
-    EXPECT_EQ(get16(answer.data() + 4), 7);
-    EXPECT_EQ(get16(answer.data() + 6), fwrenew::kCmdHeader);
-    EXPECT_EQ(get16(answer.data() + 8), 1) << "accepted";
-    EXPECT_EQ(updater_state(), 1);
+    EXPECT_EQ(fwimage::command_of(answer.data()), 0x0001);
+    EXPECT_EQ(fwimage::status_of(answer.data()), 1) << "accepted";
+    EXPECT_EQ(fwimage::get16(answer.data() + 10), 0xBEEF);
+    EXPECT_EQ(fwimage::get32(answer.data() + 32), 65536u);
+    EXPECT_EQ(fwimage::get32(answer.data() + 36), 512u);
+    EXPECT_EQ(updater_state(), UpdaterAPI::CALLBACK_INIT);
 
-    ASSERT_TRUE(receives_reach(3));
-    ASSERT_TRUE(usbcmd_host_send(kChannel, packet(8, fwrenew::kCmdTransferEnd)));
-    ASSERT_TRUE(usbcmd_host_receive(kChannel, &answer, kSecond));
-    EXPECT_EQ(get16(answer.data() + 8), 1);
-    EXPECT_EQ(updater_state(), 2);
+    // QueryVersion: the installed firmware 1.2.
+    answer = exchange(fwimage::packet(0x0020));
+    ASSERT_EQ(answer.size(), 512u);
+    EXPECT_EQ(fwimage::status_of(answer.data()), 1);
+    EXPECT_EQ(fwimage::get16(answer.data() + 32), 2);
+    EXPECT_EQ(fwimage::get16(answer.data() + 34), 1);
 }
 
-TEST_F(UsbUpdate, APacketThatIsNoCommandIsAnsweredWithTheClearedBuffer) {
-    std::vector<uint8_t> junk(64, 0x5A);
-    ASSERT_TRUE(usbcmd_host_send(kChannel, junk));
-    std::vector<uint8_t> answer;
-    ASSERT_TRUE(usbcmd_host_receive(kChannel, &answer, kSecond));
+TEST_F(UsbUpdate, AnUnknownCommandIsAnsweredWithTheClearedBuffer) {
+    std::vector<uint8_t> answer = exchange(fwimage::packet(0x1234, std::vector<uint8_t>(32, 0x5A)));
     EXPECT_EQ(answer, std::vector<uint8_t>(512, 0));
-    EXPECT_TRUE(receives_reach(2));
 }
 
 TEST_F(UsbUpdate, AFailedTransferIsReportedToTheModeTask) {
@@ -109,14 +101,15 @@ TEST_F(UsbUpdate, AFailedTransferIsReportedToTheModeTask) {
     EXPECT_EQ(m.operation, MODE_OP_USBCMD_FAILED);
 }
 
-// The guard results the updater gets once the header is known: the pass code, then one code
-// per check that fails.
+// The guard results the updater gets once the image's header is known: the pass code, then
+// one code per check that fails; the host reads them in the guard check's completion reply.
 TEST_F(UsbUpdate, TheGuardResultsFollowTheBatteryTheModelTheRegionAndTheVersion) {
     struct Case {
-        uint32_t major, minor, model, region;
+        uint8_t major, minor;
+        uint32_t model, region;
         uint8_t battery_level;
         bool checks;
-        std::vector<uint32_t> codes;
+        std::vector<uint16_t> codes;
     } cases[] = {
         {1, 3, 0x00310000, 1, 3, true, {1}},
         {1, 3, 0x00310000, 1, 0, true, {1, 256}},
@@ -126,7 +119,6 @@ TEST_F(UsbUpdate, TheGuardResultsFollowTheBatteryTheModelTheRegionAndTheVersion)
         {0, 9, 0x00320000, 2, 3, true, {1, 320, 321, 322}},
         {0, 9, 0x00320000, 2, 3, false, {1}},
     };
-    uint16_t sequence = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
         ASSERT_EQ(CMN_BkupWrite(0x1134600, c.checks ? 1 : 0), 0);
@@ -134,16 +126,22 @@ TEST_F(UsbUpdate, TheGuardResultsFollowTheBatteryTheModelTheRegionAndTheVersion)
         mode_ctrl_BattStatus[0] = c.battery_level;
         mode_ctrl_BattStatus[2] = 0;
         mode_ctrl_BattStatus[4] = 0;
-        uint32_t before = usbcmd_host_receives(kChannel);
-        ASSERT_TRUE(usbcmd_host_send(kChannel, header(sequence++, c.major, c.minor, c.model, c.region)));
-        std::vector<uint8_t> answer;
-        ASSERT_TRUE(usbcmd_host_receive(kChannel, &answer, kSecond));
-        ASSERT_EQ(updater_state(), 1);
-        ASSERT_TRUE(receives_reach(before + 1));
+        std::vector<uint8_t> answer = exchange(fwimage::packet(0x0001));
+        ASSERT_EQ(answer.size(), 512u);
+        ASSERT_EQ(fwimage::status_of(answer.data()), 1);
+        int state = updater_state();
+        if (state == UpdaterAPI::CALLBACK_INIT) state = updater_state();  // the first exchange's start
+        std::vector<uint8_t> stream = image_start(c.major, c.minor, c.model, c.region);
+        answer = exchange(fwimage::data_packet(0x0010, 1, 0, stream.data(), static_cast<uint32_t>(stream.size())));
+        ASSERT_EQ(answer.size(), 512u);
+        ASSERT_EQ(fwimage::status_of(answer.data()), 1);
+        ASSERT_EQ(fwimage::items_of(answer.data()), std::vector<uint16_t>{2});
+        ASSERT_EQ(updater_state(), UpdaterAPI::CALLBACK_CHK_GUARD);
         ASSERT_EQ(mode_ctrl_FwSetGuardResult(), 0);
-        uint32_t got[16] = {};
-        uint32_t n = fwrenew::LastGuardResults(got, 16);
-        EXPECT_EQ(std::vector<uint32_t>(got, got + n), c.codes);
+        answer = exchange(fwimage::data_packet(0x0010, 2, 0, nullptr, 0));
+        ASSERT_EQ(answer.size(), 512u);
+        ASSERT_EQ(fwimage::status_of(answer.data()), 1);
+        EXPECT_EQ(fwimage::items_of(answer.data()), c.codes);
     }
 }
 

@@ -1,0 +1,404 @@
+// The firmware body loader: the firmware header, the body image copied out of the stream and
+// loop-mounted, the chassis check, and the image's firmware body library run on the rest of
+// the stream.
+#include <fcntl.h>
+#include <linux/loop.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "libs/fwrenew/updater.h"
+#include "platform/posix/posix.h"
+
+namespace Updater {
+
+namespace {
+
+constexpr const char* kLoaderUnit = "BaseBodyLoaderModule";
+constexpr const char* kLoopUnit = "LoopMountPoint";
+constexpr const char* kUpdaterDir = "/var/updater";
+constexpr const char* kBodyImagePath = "/var/updater/bodyimg";
+constexpr const char* kBodyFsDir = "/var/updater/bodyfs";
+constexpr const char* kImageChassisPath = "/var/updater/bodyfs/config/chassis";
+constexpr const char* kDeviceChassisPath = "/root/chassis";
+constexpr const char* kBodyLibraryPath = "/var/updater/bodyfs/bodylib/libupdaterbody.so";
+constexpr unsigned long kBodyMountFlags = 0x401;  // read-only, no access times
+constexpr uint32_t kEntryTableOffset = 64;
+constexpr uint32_t kEntrySize = 16;
+constexpr uint32_t kLoopDevices = 8;
+
+uint32_t crc32_ieee(const uint8_t* bytes, uint32_t length) {
+    static uint32_t table[256];
+    static const bool ready = [] {
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            table[i] = c;
+        }
+        return true;
+    }();
+    (void)ready;
+    uint32_t crc = 0xFFFFFFFFu;
+    for (uint32_t i = 0; i < length; ++i) crc = table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+
+}  // namespace
+
+// ---- the firmware header ---------------------------------------------------------------------------
+
+BaseBodyLoaderModule::FirmwareHeader::FirmwareHeader(bool updater_kind) : updater_kind_(updater_kind) {
+    std::memset(data_, 0, sizeof data_);
+}
+
+void BaseBodyLoaderModule::FirmwareHeader::SetHeader(const uint8_t* bytes, uint32_t size) {
+    if (bytes == nullptr || size != kFirmwareHeaderSize) UPD_THROW(UpdaterAPI::ERROR_INTERNAL, kLoaderUnit);
+    ScopedLock lock(mutex_);
+    std::memcpy(data_, bytes, kFirmwareHeaderSize);
+    set_ = true;
+}
+
+bool BaseBodyLoaderModule::FirmwareHeader::Check() {
+    ScopedLock lock(mutex_);
+    return std::memcmp(data_, "UDTRFIRM", 8) == 0 && std::memcmp(data_ + 12, "0100", 4) == 0 &&
+           crc32_ieee(data_ + 12, kFirmwareHeaderSize - 12) == get_le32(data_ + 8);
+}
+
+void BaseBodyLoaderModule::FirmwareHeader::GetFirmwareInformation(Information* info) {
+    if (info == nullptr) UPD_THROW(UpdaterAPI::ERROR_INTERNAL, kLoaderUnit);
+    ScopedLock lock(mutex_);
+    if (!set_ || (data_[16] == 'P' && data_[20] != 'N')) {
+        info->valid = false;
+        return;
+    }
+    auto version = [](uint8_t b) { return b == 0xFF ? 0xFFFFFFFFu : uint32_t{b}; };
+    info->major = version(data_[33]);
+    info->minor = version(data_[32]);
+    info->model = get_le32(data_ + 36);
+    info->region = get_le32(data_ + 40);
+    info->valid = info->major != 0xFFFFFFFFu && info->minor != 0xFFFFFFFFu && info->model != 0xFFFFFFFFu &&
+                  info->region != 0xFFFFFFFFu;
+}
+
+bool BaseBodyLoaderModule::FirmwareHeader::GetFileSystemInformation(uint32_t* offset, uint32_t* size) {
+    if (offset == nullptr || size == nullptr) UPD_THROW(UpdaterAPI::ERROR_INTERNAL, kLoaderUnit);
+    ScopedLock lock(mutex_);
+    uint32_t count = get_le32(data_ + 56);
+    uint8_t kind = updater_kind_ ? 'U' : 'P';
+    for (uint32_t i = 0; i < count && kEntryTableOffset + kEntrySize * (i + 1) <= kFirmwareHeaderSize; ++i) {
+        const uint8_t* entry = data_ + kEntryTableOffset + kEntrySize * i;
+        if (entry[0] != kind) continue;
+        *offset = get_le32(entry + 4);
+        *size = get_le32(entry + 8);
+        return true;
+    }
+    return false;
+}
+
+uint32_t BaseBodyLoaderModule::FirmwareHeader::GetFirmwareOffset() {
+    ScopedLock lock(mutex_);
+    return get_le32(data_ + 48);
+}
+
+uint8_t BaseBodyLoaderModule::FirmwareHeader::GetModeType() {
+    ScopedLock lock(mutex_);
+    return data_[16];
+}
+
+uint8_t BaseBodyLoaderModule::FirmwareHeader::GetLUWFlag() {
+    ScopedLock lock(mutex_);
+    return data_[20];
+}
+
+void BaseBodyLoaderModule::FirmwareHeader::Reset() {
+    ScopedLock lock(mutex_);
+    set_ = false;
+    std::memset(data_, 0, sizeof data_);
+}
+
+// ---- the module -------------------------------------------------------------------------------------------
+
+BaseBodyLoaderModule::BaseBodyLoaderModule(UPDATER_ACTION_MODE action_mode, bool updater_mode)
+    : action_mode_(action_mode), updater_mode_(updater_mode), header_(updater_mode) {}
+
+void BaseBodyLoaderModule::GetInformation(Information* info) { header_.GetFirmwareInformation(info); }
+
+void BaseBodyLoaderModule::stopModule() {
+    body_mutex_.lock();
+    if (body_ != nullptr) body_->Stop();
+    body_mutex_.unlock();
+}
+
+int32_t BaseBodyLoaderModule::getActionMode() {
+    if (action_mode_ == 1) return header_.GetLUWFlag() == 'L' ? 2 : 1;
+    return action_mode_;
+}
+
+void BaseBodyLoaderModule::releaseBodyWithoutException(ReleaseBodyFunction release) {
+    body_mutex_.lock();
+    if (body_ != nullptr && release != nullptr) {
+        try {
+            release(body_);
+        } catch (...) {
+        }
+    }
+    body_ = nullptr;
+    body_mutex_.unlock();
+}
+
+void BaseBodyLoaderModule::execute() {
+    const uint8_t* bytes = nullptr;
+    uint32_t got = ring()->Peek(&bytes, kFirmwareHeaderSize);
+    if (got < kFirmwareHeaderSize) {
+        if (!running()) return;
+        UPD_LOG_ERROR_D(UpdaterAPI::ERROR_FIRMWARE, kLoaderUnit, got);
+        throw ApiException(UpdaterAPI::ERROR_FIRMWARE, 0);
+    }
+    header_.SetHeader(bytes, kFirmwareHeaderSize);
+    uint32_t skipped = ring()->Skip(kFirmwareHeaderSize);
+    if (!running()) return;
+    if (skipped != kFirmwareHeaderSize) UPD_THROW(UpdaterAPI::ERROR_INTERNAL, kLoaderUnit);
+    if (!checkFirmware()) UPD_THROW(UpdaterAPI::ERROR_HEADER, kLoaderUnit);
+    Information info;
+    header_.GetFirmwareInformation(&info);
+    bool stop = false;
+    report(LOCAL_FIRMWARE_INFORMATION, &info, &stop);
+    if (stop) return;
+    if (bodyExecute()) report(LOCAL_WRITE_COMPLETE, nullptr, nullptr);
+}
+
+void BaseBodyLoaderModule::createBodyImage() {
+    DirectoryHandler::Create(StringHandler(kUpdaterDir));
+    FileHandler file;
+    if (!file.Open(kBodyImagePath, O_WRONLY | O_CREAT | O_TRUNC, 0644)) UPD_THROW(UpdaterAPI::ERROR_FILE, kLoaderUnit);
+    uint32_t offset = 0, size = 0;
+    if (!header_.GetFileSystemInformation(&offset, &size)) UPD_THROW(UpdaterAPI::ERROR_FIRMWARE, kLoaderUnit);
+    if (offset < kFirmwareHeaderSize) {
+        UPD_LOG_ERROR_D(UpdaterAPI::ERROR_FIRMWARE, kLoaderUnit, offset);
+        throw ApiException(UpdaterAPI::ERROR_FIRMWARE, 0);
+    }
+    // A firmware offset inside the body image would hand the body bytes of the image: refused.
+    uint64_t image_end = uint64_t{offset} + size;
+    uint32_t firmware_offset = header_.GetFirmwareOffset();
+    if (size == 0 || firmware_offset < image_end) {
+        UPD_LOG_ERROR_D(UpdaterAPI::ERROR_FIRMWARE, kLoaderUnit, firmware_offset);
+        throw ApiException(UpdaterAPI::ERROR_FIRMWARE, 0);
+    }
+    auto remove_image = [&file]() {
+        bool closed = file.Close();
+        bool removed = posix::unlink(kBodyImagePath) == 0;
+        return closed && removed;
+    };
+    uint32_t before = offset - kFirmwareHeaderSize;
+    if (ring()->Skip(before) != before) {
+        if (!running()) {
+            remove_image();
+            return;
+        }
+        remove_image();
+        UPD_THROW(UpdaterAPI::ERROR_FILE, kLoaderUnit);
+    }
+    uint32_t remaining = size;
+    while (remaining > 0) {
+        const uint8_t* bytes = nullptr;
+        uint32_t got = ring()->Peek(&bytes, remaining);
+        if (got == 0) {
+            if (running()) {
+                remove_image();
+                UPD_THROW(UpdaterAPI::ERROR_FILE, kLoaderUnit);
+            }
+            if (!remove_image()) UPD_THROW(UpdaterAPI::ERROR_FILE, kLoaderUnit);
+            return;
+        }
+        uint32_t written = 0;
+        if (!file.WriteAll(bytes, got, &written)) {
+            remove_image();
+            UPD_THROW(UpdaterAPI::ERROR_FILE, kLoaderUnit);
+        }
+        if (ring()->Skip(got) != got) UPD_THROW(UpdaterAPI::ERROR_INTERNAL, kLoaderUnit);
+        remaining -= got;
+    }
+    if (!file.Close()) UPD_THROW(UpdaterAPI::ERROR_FILE, kLoaderUnit);
+    uint64_t after = firmware_offset - image_end;
+    if (ring()->Skip(static_cast<uint32_t>(after)) != after && running()) {
+        UPD_THROW(UpdaterAPI::ERROR_FIRMWARE, kLoaderUnit);  // the stream ended before the firmware data
+    }
+}
+
+bool BaseBodyLoaderModule::checkChassis() {
+    FileHandler image;
+    if (!image.Open(kImageChassisPath, O_RDONLY)) return true;
+    FileHandler device;
+    if (!device.Open(kDeviceChassisPath, O_RDONLY)) UPD_THROW(UpdaterAPI::ERROR_FILE, kLoaderUnit);
+    uint8_t a[16] = {}, b[16] = {};
+    uint32_t na = 0, nb = 0;
+    if (!image.ReadAll(a, sizeof a, &na) || !device.ReadAll(b, sizeof b, &nb)) UPD_THROW(UpdaterAPI::ERROR_FILE, kLoaderUnit);
+    return na == nb && std::memcmp(a, b, na) == 0;
+}
+
+bool BaseBodyLoaderModule::bodyExecute() {
+    createBodyImage();
+    if (!running()) return false;
+    LoopMountPoint mount;
+    mount.Initialize(kBodyFsDir);
+    if (!mount.Mount(kBodyImagePath, kBodyMountFlags)) throw ApiException(UpdaterAPI::ERROR_LOOP_MOUNT, 0);
+    if (!checkChassis()) UPD_THROW(UpdaterAPI::ERROR_FIRMWARE, kLoaderUnit);
+    DllHandler library;
+    if (!library.Open(kBodyLibraryPath, 0x202)) UPD_THROW(UpdaterAPI::ERROR_FIRMWARE, kLoaderUnit);
+    auto get_body = reinterpret_cast<GetBodyFunction>(library.GetSymbol("GetBody"));
+    auto release_body = reinterpret_cast<ReleaseBodyFunction>(library.GetSymbol("ReleaseBody"));
+    if (get_body == nullptr || release_body == nullptr) UPD_THROW(UpdaterAPI::ERROR_FIRMWARE, kLoaderUnit);
+    bool result = false;
+    try {
+        Information info;
+        header_.GetFirmwareInformation(&info);
+        body_mutex_.lock();
+        try {
+            body_ = get_body(updater_mode_, getActionMode(), &info);
+        } catch (...) {
+            body_mutex_.unlock();
+            throw;
+        }
+        UpdaterBody* body = body_;
+        body_mutex_.unlock();
+        if (body == nullptr) UPD_THROW(UpdaterAPI::ERROR_FIRMWARE, kLoaderUnit);
+        if (running()) result = body->Run(ring(), callback());
+    } catch (ApiException&) {
+        releaseBodyWithoutException(release_body);
+        library.Close();
+        mount.Umount();
+        throw;
+    } catch (...) {
+        releaseBodyWithoutException(release_body);
+        library.Close();
+        mount.Umount();
+        UPD_THROW(UpdaterAPI::ERROR_UNEXPECTED, kLoaderUnit);
+    }
+    try {
+        body_mutex_.lock();
+        UpdaterBody* body = body_;
+        body_ = nullptr;
+        body_mutex_.unlock();
+        release_body(body);
+    } catch (...) {
+        library.Close();
+        mount.Umount();
+        throw;
+    }
+    library.Close();
+    if (!mount.Umount()) throw ApiException(UpdaterAPI::ERROR_LOOP_UMOUNT, 0);
+    return result;
+}
+
+bool BodyLoaderModule::checkFirmware() {
+    if (action_mode_ == ACTION_MODE_UPDATER && header().GetModeType() != 0x55) return false;
+    return header().Check();
+}
+
+// ---- the loop mount ------------------------------------------------------------------------------------------
+
+LoopMountPoint::~LoopMountPoint() {
+    if (mounted_) Umount();
+}
+
+void LoopMountPoint::Initialize(const char* directory) {
+    directory_.SetString(directory);
+    DirectoryHandler::Create(directory_);
+}
+
+bool LoopMountPoint::Mount(const char* image, unsigned long flags) {
+    if (!setupLoop(image)) return false;
+    if (updsup::mount(loop_.GetCharString(), directory_.GetCharString(), "cramfs", flags) != 0) {
+        UPD_LOG_ERROR_D(UpdaterAPI::ERROR_LOOP_MOUNT, kLoopUnit, errno);
+        int fd = posix::open(loop_.GetCharString(), O_RDONLY);
+        if (fd >= 0) {
+            posix::ioctl(fd, LOOP_CLR_FD, nullptr);
+            posix::close(fd);
+        }
+        return false;
+    }
+    mounted_ = true;
+    return true;
+}
+
+bool LoopMountPoint::Umount() {
+    if (updsup::umount(directory_.GetCharString()) != 0) {
+        UPD_LOG_ERROR_D(UpdaterAPI::ERROR_LOOP_UMOUNT, kLoopUnit, errno);
+        return false;
+    }
+    int fd = posix::open(loop_.GetCharString(), O_RDONLY);
+    if (fd < 0) {
+        UPD_LOG_ERROR_D(UpdaterAPI::ERROR_LOOP_UMOUNT, kLoopUnit, errno);
+        return false;
+    }
+    bool ok = posix::ioctl(fd, LOOP_CLR_FD, nullptr) == 0;
+    if (!ok) UPD_LOG_ERROR_D(UpdaterAPI::ERROR_LOOP_UMOUNT, kLoopUnit, errno);
+    posix::close(fd);
+    if (!ok) return false;
+    mounted_ = false;
+    return true;
+}
+
+bool LoopMountPoint::setupLoop(const char* image) {
+    if (image == nullptr || !searchFreeLoop()) return false;
+    int loop = posix::open(loop_.GetCharString(), O_RDONLY);
+    if (loop < 0) {
+        UPD_LOG_ERROR_S(UpdaterAPI::ERROR_LOOP_MOUNT, kLoopUnit, loop_.GetCharString());
+        return false;
+    }
+    int file = posix::open(image, O_RDWR);
+    if (file < 0) {
+        UPD_LOG_ERROR_S(UpdaterAPI::ERROR_LOOP_MOUNT, kLoopUnit, image);
+        posix::close(loop);
+        return false;
+    }
+    if (posix::ioctl(loop, LOOP_SET_FD, reinterpret_cast<void*>(static_cast<intptr_t>(file))) != 0) {
+        UPD_LOG_ERROR_D(UpdaterAPI::ERROR_LOOP_MOUNT, kLoopUnit, errno);
+        posix::close(file);
+        posix::close(loop);
+        return false;
+    }
+    posix::close(file);
+    loop_info64 status{};
+    std::strncpy(reinterpret_cast<char*>(status.lo_file_name), image, LO_NAME_SIZE - 1);
+    if (posix::ioctl(loop, LOOP_SET_STATUS64, &status) != 0) {
+        UPD_LOG_ERROR_D(UpdaterAPI::ERROR_LOOP_MOUNT, kLoopUnit, errno);
+        posix::ioctl(loop, LOOP_CLR_FD, nullptr);
+        posix::close(loop);
+        return false;
+    }
+    if (posix::close(loop) != 0) {
+        UPD_LOG_ERROR_D(UpdaterAPI::ERROR_LOOP_MOUNT, kLoopUnit, errno);
+        int again = posix::open(loop_.GetCharString(), O_RDONLY);
+        if (again >= 0) {
+            posix::ioctl(again, LOOP_CLR_FD, nullptr);
+            posix::close(again);
+        }
+        return false;
+    }
+    return true;
+}
+
+bool LoopMountPoint::searchFreeLoop() {
+    char path[] = "/dev/loop0";
+    for (uint32_t n = 0; n < kLoopDevices; ++n) {
+        path[sizeof path - 2] = static_cast<char>('0' + n);
+        struct stat st {};
+        if (posix::stat(path, &st) != 0 || !S_ISBLK(st.st_mode)) continue;
+        int fd = posix::open(path, O_RDONLY);
+        if (fd < 0) continue;
+        loop_info64 status{};
+        bool free = posix::ioctl(fd, LOOP_GET_STATUS64, &status) != 0 && errno == ENXIO;
+        posix::close(fd);
+        if (free) {
+            loop_.SetString(path);
+            return true;
+        }
+    }
+    UPD_LOG_ERROR(UpdaterAPI::ERROR_LOOP_MOUNT, kLoopUnit);
+    return false;
+}
+
+}  // namespace Updater

@@ -1,0 +1,217 @@
+// SHA-1, HMAC-SHA1 over the process-wide key buffer, the firmware keystream (output
+// feedback over SHA-1) and the debug-key check.
+#include <fcntl.h>
+
+#include <cstring>
+
+#include "libs/fwrenew/fwrenew.h"
+#include "platform/posix/posix.h"
+
+namespace {
+
+// The key of the firmware keystream; the images this camera accepts are scrambled with it.
+constexpr uint8_t kKeyBlock[64] = {
+    0x3a, 0x91, 0x5c, 0x07, 0xe4, 0x2b, 0x68, 0xd1, 0x4f, 0xb6, 0x13, 0x8e, 0x75, 0xc2, 0x09, 0xfa,
+    0x61, 0x2d, 0x9e, 0x43, 0xb8, 0x17, 0xcc, 0x50, 0x86, 0xe9, 0x34, 0x7b, 0x0f, 0xa2, 0xd5, 0x6c,
+    0x1e, 0x83, 0x47, 0xf0, 0xba, 0x29, 0x95, 0x6e, 0xc3, 0x08, 0x5d, 0xa7, 0x72, 0x14, 0xeb, 0x3f,
+    0x98, 0x51, 0x26, 0xdd, 0x0a, 0x7f, 0xc4, 0x33, 0xe8, 0x65, 0xb1, 0x1c, 0x4a, 0xf7, 0x80, 0x2e,
+};
+
+// The access code of the debug commands is provisioned with the device, never built in: a
+// machine without this file accepts no debug command.
+constexpr const char* kDebugKeyPath = "/root/updater/debugkey";
+constexpr uint32_t kDebugKeySize = 512;
+
+uint8_t s_key_buffer[64];
+
+inline uint32_t rol(uint32_t v, int n) { return (v << n) | (v >> (32 - n)); }
+inline uint32_t be32(const uint8_t* p) {
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
+}
+
+// One 64-byte block, the 80 rounds written out: each round names the five words in their
+// turn instead of moving them, and the schedule lives in a ring of 16.
+#define TALK_F1(b, c, d) (d ^ (b & (c ^ d)))
+#define TALK_F2(b, c, d) (b ^ c ^ d)
+#define TALK_F3(b, c, d) ((b & c) | (d & (b | c)))
+#define TALK_W(i) (w[(i) & 15] = rol(w[((i) + 13) & 15] ^ w[((i) + 8) & 15] ^ w[((i) + 2) & 15] ^ w[(i) & 15], 1))
+#define TALK_R(a, b, c, d, e, f, k, wi) \
+    do {                                \
+        e += rol(a, 5) + f(b, c, d) + k + (wi); \
+        b = rol(b, 30);                 \
+    } while (0)
+#define TALK_R5(i, f, k, W)                        \
+    TALK_R(a, b, c, d, e, f, k, W(i));             \
+    TALK_R(e, a, b, c, d, f, k, W((i) + 1));       \
+    TALK_R(d, e, a, b, c, f, k, W((i) + 2));       \
+    TALK_R(c, d, e, a, b, f, k, W((i) + 3));       \
+    TALK_R(b, c, d, e, a, f, k, W((i) + 4))
+#define TALK_W0(i) w[i]
+
+void sha1_block(uint32_t state[5], const uint8_t* block) {
+    uint32_t w[16];
+    for (int i = 0; i < 16; ++i) w[i] = be32(block + 4 * i);
+    uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
+    TALK_R5(0, TALK_F1, 0x5A827999u, TALK_W0);
+    TALK_R5(5, TALK_F1, 0x5A827999u, TALK_W0);
+    TALK_R5(10, TALK_F1, 0x5A827999u, TALK_W0);
+    TALK_R(a, b, c, d, e, TALK_F1, 0x5A827999u, w[15]);
+    TALK_R(e, a, b, c, d, TALK_F1, 0x5A827999u, TALK_W(16));
+    TALK_R(d, e, a, b, c, TALK_F1, 0x5A827999u, TALK_W(17));
+    TALK_R(c, d, e, a, b, TALK_F1, 0x5A827999u, TALK_W(18));
+    TALK_R(b, c, d, e, a, TALK_F1, 0x5A827999u, TALK_W(19));
+    TALK_R5(20, TALK_F2, 0x6ED9EBA1u, TALK_W);
+    TALK_R5(25, TALK_F2, 0x6ED9EBA1u, TALK_W);
+    TALK_R5(30, TALK_F2, 0x6ED9EBA1u, TALK_W);
+    TALK_R5(35, TALK_F2, 0x6ED9EBA1u, TALK_W);
+    TALK_R5(40, TALK_F3, 0x8F1BBCDCu, TALK_W);
+    TALK_R5(45, TALK_F3, 0x8F1BBCDCu, TALK_W);
+    TALK_R5(50, TALK_F3, 0x8F1BBCDCu, TALK_W);
+    TALK_R5(55, TALK_F3, 0x8F1BBCDCu, TALK_W);
+    TALK_R5(60, TALK_F2, 0xCA62C1D6u, TALK_W);
+    TALK_R5(65, TALK_F2, 0xCA62C1D6u, TALK_W);
+    TALK_R5(70, TALK_F2, 0xCA62C1D6u, TALK_W);
+    TALK_R5(75, TALK_F2, 0xCA62C1D6u, TALK_W);
+    state[0] += a;
+    state[1] += b;
+    state[2] += c;
+    state[3] += d;
+    state[4] += e;
+}
+
+}  // namespace
+
+extern "C" {
+
+void TALK_create(TALK_CTX* context) {
+    context->state[0] = 0x67452301u;
+    context->state[1] = 0xEFCDAB89u;
+    context->state[2] = 0x98BADCFEu;
+    context->state[3] = 0x10325476u;
+    context->state[4] = 0xC3D2E1F0u;
+    context->count[0] = context->count[1] = 0;
+}
+
+void TALK_Update(TALK_CTX* context, const uint8_t* bytes, uint32_t length) {
+    uint32_t used = (context->count[0] >> 3) & 63;
+    uint32_t low = context->count[0] + (length << 3);
+    if (low < context->count[0]) ++context->count[1];
+    context->count[1] += length >> 29;
+    context->count[0] = low;
+    if (used != 0) {
+        uint32_t take = 64 - used;
+        if (take > length) take = length;
+        std::memcpy(context->buffer + used, bytes, take);
+        used += take;
+        bytes += take;
+        length -= take;
+        if (used < 64) return;
+        sha1_block(context->state, context->buffer);
+    }
+    for (; length >= 64; bytes += 64, length -= 64) sha1_block(context->state, bytes);
+    if (length > 0) std::memcpy(context->buffer, bytes, length);
+}
+
+void TALK_Final(TALK_CTX* context, uint8_t digest[20]) {
+    uint8_t count[8];
+    for (int i = 0; i < 4; ++i) {
+        count[i] = static_cast<uint8_t>(context->count[1] >> (24 - 8 * i));
+        count[4 + i] = static_cast<uint8_t>(context->count[0] >> (24 - 8 * i));
+    }
+    static const uint8_t kPad[64] = {0x80};
+    uint32_t used = (context->count[0] >> 3) & 63;
+    TALK_Update(context, kPad, used < 56 ? 56 - used : 120 - used);
+    TALK_Update(context, count, 8);
+    for (int i = 0; i < 20; ++i) digest[i] = static_cast<uint8_t>(context->state[i / 4] >> (24 - 8 * (i % 4)));
+    std::memset(context, 0, sizeof *context);
+}
+
+void KeyedHashCreate(TALK_CTX* context) {
+    uint8_t pad[64];
+    for (int i = 0; i < 64; ++i) pad[i] = static_cast<uint8_t>(s_key_buffer[i] ^ 0x36);
+    TALK_create(context);
+    TALK_Update(context, pad, 64);
+}
+
+void KeyedHashUpdate(TALK_CTX* context, const uint8_t* bytes, uint32_t length) { TALK_Update(context, bytes, length); }
+
+void KeyedHashFinal(TALK_CTX* context, uint8_t digest[20]) {
+    uint8_t inner[20];
+    TALK_Final(context, inner);
+    uint8_t pad[64];
+    for (int i = 0; i < 64; ++i) pad[i] = static_cast<uint8_t>(s_key_buffer[i] ^ 0x5C);
+    TALK_create(context);
+    TALK_Update(context, pad, 64);
+    TALK_Update(context, inner, 20);
+    TALK_Final(context, digest);
+}
+
+uint32_t store_key_data(const uint8_t key[64]) {
+    std::memset(s_key_buffer, 0, sizeof s_key_buffer);
+    std::memcpy(s_key_buffer, key, sizeof s_key_buffer);
+    return 64;
+}
+
+void ScrambleInit(TALK_CTX* context) {
+    store_key_data(kKeyBlock);
+    TALK_create(context);
+    TALK_Update(context, s_key_buffer, 40);
+}
+
+uint32_t Scramble20B(TALK_CTX* context, uint8_t block[20]) {
+    uint8_t stream[20];
+    TALK_Final(context, stream);
+    TALK_create(context);
+    TALK_Update(context, stream, 20);
+    TALK_Update(context, s_key_buffer + 20, 20);
+    for (int i = 0; i < 20; ++i) block[i] ^= stream[i];
+    return 20;
+}
+
+uint32_t ScrambleFinal(TALK_CTX* context, uint8_t* bytes, uint32_t n) {
+    uint8_t stream[20];
+    TALK_Final(context, stream);
+    if (n > 20) n = 20;
+    for (uint32_t i = 0; i < n; ++i) bytes[i] ^= stream[i];
+    return n;
+}
+
+uint32_t ScrambleTALK(uint8_t* bytes, uint32_t length) {
+    TALK_CTX context;
+    ScrambleInit(&context);
+    uint32_t whole = length / 20 * 20;
+    for (uint32_t offset = 0; offset < whole; offset += 20) Scramble20B(&context, bytes + offset);
+    return ScrambleFinal(&context, bytes + whole, length % 20);
+}
+
+int hashcheck(const uint8_t* bytes, uint32_t length, const uint8_t expected[20]) {
+    TALK_CTX context;
+    uint8_t digest[20];
+    KeyedHashCreate(&context);
+    KeyedHashUpdate(&context, bytes, length);
+    KeyedHashFinal(&context, digest);
+    for (int i = 0; i < 20; ++i)
+        if (digest[i] != expected[i]) return 0;
+    return 1;
+}
+
+int DebugKeyIsValid(const uint8_t* block, uint32_t length) {
+    if (block == nullptr || length != kDebugKeySize) return 0;
+    uint8_t key[kDebugKeySize + 1];
+    int fd = posix::open(kDebugKeyPath, O_RDONLY);
+    if (fd < 0) return 0;
+    uint32_t got = 0;
+    while (got < sizeof key) {
+        ssize_t n = posix::read(fd, key + got, sizeof key - got);
+        if (n <= 0) break;
+        got += static_cast<uint32_t>(n);
+    }
+    posix::close(fd);
+    if (got != kDebugKeySize) return 0;  // a key file of another size is no key
+    // Every byte is compared, so the time taken does not tell where a guess goes wrong.
+    uint8_t difference = 0;
+    for (uint32_t i = 0; i < kDebugKeySize; ++i) difference |= static_cast<uint8_t>(key[i] ^ block[i]);
+    return difference == 0 ? 1 : 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,117 @@
+// Whole updates in the updater's mode: the guard check, the firmware write through the body
+// image (copied, loop-mounted, its body library run on the rest of the stream), the chassis
+// check, and a write whose firmware is not the one that passed the guard check.
+#include <atomic>
+#include <filesystem>
+
+#include "libs/fwrenew/tests/updater_fixture.h"
+
+namespace {
+
+std::atomic<int> s_guard_calls{0};
+void on_callback(UpdaterAPI::CALLBACK_ID id, void*) {
+    if (id == UpdaterAPI::CALLBACK_CHK_GUARD) ++s_guard_calls;
+}
+
+class Update : public fwtest::Machine {
+protected:
+    void SetUp() override {
+        Machine::SetUp();
+        s_guard_calls = 0;
+        u_ = GetUpdater(true);
+        ASSERT_EQ(u_->Initialize(on_callback, nullptr), 0);
+    }
+    void TearDown() override {
+        ReleaseUpdater(u_);
+        Machine::TearDown();
+    }
+    // The host over this instance; between polls the application answers the guard
+    // callback with GUARD_STATUS_OK, as the updater program does.
+    fwimage::UpdateHost update_host() {
+        return fwimage::UpdateHost([this](const std::vector<uint8_t>& p) { return send(u_, p); },
+                                   [this] {
+                                       if (s_guard_calls > answered_) {
+                                           answered_ = s_guard_calls;
+                                           UpdaterAPI::GUARD_STATUS_ID ok = UpdaterAPI::GUARD_STATUS_OK;
+                                           u_->SetChkGuardResult(&ok, 1);
+                                       }
+                                       sys::sleep_ns(1000000);
+                                   });
+    }
+    // Init, the guard check and the write; the host's error when one fails ("" on success).
+    std::string update(const std::vector<uint8_t>& stream) {
+        fwimage::UpdateHost h = update_host();
+        std::vector<uint8_t> init = h.request(0x0001);
+        if (init.size() != 512 || fwimage::status_of(init.data()) != 1) return "Init refused";
+        if (h.guard_check(stream, 2000) != std::vector<uint16_t>{1}) return "guard: " + h.error();
+        if (!h.write_firmware(stream)) return "write: " + h.error();
+        return "";
+    }
+    UpdaterAPI::UpdaterInterface* u_ = nullptr;
+    int answered_ = 0;
+};
+
+TEST_F(Update, TheBodyImageIsMountedAndItsLibraryWritesTheFirmware) {
+    std::vector<uint8_t> image = fwtest::body_image(sim::updater::kSeedChassis, std::string(100000, 'e'));
+    ASSERT_FALSE(image.empty());
+    std::vector<uint8_t> firmware = fwtest::pattern(300000, 1);
+    std::vector<uint8_t> stream = fwimage::scrambled_stream(fwtest::plain_stream({}, image, firmware));
+    ASSERT_EQ(update(stream), "");
+    EXPECT_EQ(fwtest::read_file(host("/var/updater/bodyimg")), std::string(image.begin(), image.end()));
+    EXPECT_EQ(std::system(("fsck.cramfs '" + host("/var/updater/bodyimg") + "' >/dev/null 2>&1").c_str()), 0);
+    EXPECT_EQ(fwtest::read_file(host("/var/updater/firmware.bin")), std::string(firmware.begin(), firmware.end()));
+    EXPECT_EQ(updsup::mounted_count(), 0) << "nothing stays mounted";
+    EXPECT_TRUE(sim::updater::loop_image(0).empty());
+
+    // Init after the write starts afresh.
+    fwimage::UpdateHost h = update_host();
+    std::vector<uint8_t> reply = h.request(0x0001);
+    EXPECT_EQ(fwimage::status_of(reply.data()), 1);
+    reply = h.request(0x0200);
+    EXPECT_EQ(fwimage::get16(reply.data() + 32), 0x0100);
+}
+
+TEST_F(Update, AChassisOfAnotherLengthIsRefused) {
+    std::vector<uint8_t> image = fwtest::body_image("CHASSIS-A");
+    ASSERT_FALSE(image.empty());
+    std::vector<uint8_t> stream = fwimage::scrambled_stream(fwtest::plain_stream({}, image, fwtest::pattern(5000, 2)));
+    EXPECT_EQ(update(stream), "write: the camera reported a firmware error");
+    EXPECT_FALSE(std::filesystem::exists(host("/var/updater/firmware.bin")));
+    EXPECT_EQ(updsup::mounted_count(), 0);
+}
+
+TEST_F(Update, ABodyImageWithoutChassisFitsAnyDevice) {
+    std::vector<uint8_t> image = fwtest::body_image();
+    ASSERT_FALSE(image.empty());
+    std::vector<uint8_t> firmware = fwtest::pattern(2000, 3);
+    ASSERT_EQ(update(fwimage::scrambled_stream(fwtest::plain_stream({}, image, firmware))), "");
+    EXPECT_EQ(fwtest::read_file(host("/var/updater/firmware.bin")), std::string(firmware.begin(), firmware.end()));
+}
+
+TEST_F(Update, AFirmwareOtherThanTheCheckedOneIsNotWritten) {
+    std::vector<uint8_t> image = fwtest::body_image();
+    ASSERT_FALSE(image.empty());
+    fwimage::Header checked;
+    fwimage::Header other = checked;
+    other.region = 2;
+    std::vector<uint8_t> firmware = fwtest::pattern(2000, 4);
+    std::vector<uint8_t> guard_stream = fwimage::scrambled_stream(fwtest::plain_stream(checked, image, firmware));
+    std::vector<uint8_t> write_stream = fwimage::scrambled_stream(fwtest::plain_stream(other, image, firmware));
+    fwimage::UpdateHost h = update_host();
+    ASSERT_EQ(fwimage::status_of(h.request(0x0001).data()), 1);
+    ASSERT_EQ(h.guard_check(guard_stream, 2000), std::vector<uint16_t>{1});
+    EXPECT_FALSE(h.write_firmware(write_stream));
+    EXPECT_EQ(h.error(), "refused with status 0x1076") << "ERROR_UNEXPECTED, and so every packet after";
+    EXPECT_FALSE(std::filesystem::exists(host("/var/updater/bodyimg")));
+}
+
+TEST_F(Update, AStreamCutShortEndsInAnError) {
+    std::vector<uint8_t> image = fwtest::body_image();
+    ASSERT_FALSE(image.empty());
+    std::vector<uint8_t> stream = fwimage::scrambled_stream(fwtest::plain_stream({}, image, fwtest::pattern(9000, 5)));
+    stream.resize(stream.size() - 3000);  // whole records, the last without its end flag
+    EXPECT_EQ(update(stream), "write: the camera reported a firmware error");
+    EXPECT_EQ(updsup::mounted_count(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+// fwhost: the update host. `fwhost IMAGE` runs a whole firmware update of a scrambled image
+// through the updater's C API in its own process, on a simulated machine of its own
+// (CAMERA_ROOT, default ./camera-root): Init, QueryVersion, the guard check with the
+// application's answer, the switch request; then, as the updater program, Init, the guard
+// check, the firmware write and Complete. `fwhost pack` makes such an image.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "libs/fwrenew/fwrenew.h"
+#include "libs/fwrenew/host/fw_host.h"
+#include "libs/fwrenew/host/fw_image.h"
+#include "platform/sys/sys.h"
+#include "sim/boot/boot.h"
+#include "sim/updater/updater_sim.h"
+
+namespace {
+
+constexpr int kRefused = 1;
+constexpr int kUsageError = 2;
+
+void usage(FILE* to) {
+    std::fprintf(to,
+                 "usage: fwhost IMAGE [--port PORT]\n"
+                 "       fwhost pack BODY FIRMWARE OUT [--major N] [--minor N] [--model N] [--region N] [--mode P|U]\n"
+                 "  IMAGE      a scrambled firmware stream (as `fwhost pack` writes it)\n"
+                 "  --port     the camera_main to update over its USB command channel (not offered yet)\n"
+                 "  pack       header + BODY (a cramfs image) + FIRMWARE, cut into records and scrambled\n"
+                 "The machine is $CAMERA_ROOT (default ./camera-root); the body image the update wrote is\n"
+                 "var/updater/bodyimg in it.\n");
+}
+
+bool read_all(const char* path, std::vector<uint8_t>* out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+bool number(const char* text, uint32_t* out) {
+    char* end = nullptr;
+    unsigned long v = std::strtoul(text, &end, 0);
+    if (end == text || *end != '\0' || v > 0xFFFFFFFFul) return false;
+    *out = static_cast<uint32_t>(v);
+    return true;
+}
+
+int pack(int argc, char** argv) {
+    if (argc < 5) {
+        usage(stderr);
+        return kUsageError;
+    }
+    fwimage::Header h;
+    for (int i = 5; i < argc; i += 2) {
+        uint32_t v = 0;
+        if (i + 1 >= argc) {
+            usage(stderr);
+            return kUsageError;
+        }
+        std::string option = argv[i];
+        if (option == "--mode") {
+            if (std::strlen(argv[i + 1]) != 1) return kUsageError;
+            h.mode_type = static_cast<uint8_t>(argv[i + 1][0]);
+            continue;
+        }
+        if (!number(argv[i + 1], &v)) {
+            std::fprintf(stderr, "fwhost: %s: not a number: %s\n", argv[i], argv[i + 1]);
+            return kUsageError;
+        }
+        if (option == "--major" && v <= 0xFF) h.major = static_cast<uint8_t>(v);
+        else if (option == "--minor" && v <= 0xFF) h.minor = static_cast<uint8_t>(v);
+        else if (option == "--model") h.model = v;
+        else if (option == "--region") h.region = v;
+        else {
+            usage(stderr);
+            return kUsageError;
+        }
+    }
+    std::vector<uint8_t> body, firmware;
+    if (!read_all(argv[2], &body) || body.empty()) {
+        std::fprintf(stderr, "fwhost: cannot read the body image %s\n", argv[2]);
+        return kRefused;
+    }
+    if (!read_all(argv[3], &firmware)) {
+        std::fprintf(stderr, "fwhost: cannot read the firmware %s\n", argv[3]);
+        return kRefused;
+    }
+    h.entries = {{h.mode_type == 'P' ? uint8_t{'P'} : uint8_t{'U'}, 512, static_cast<uint32_t>(body.size())}};
+    h.firmware_offset = 512 + static_cast<uint32_t>(body.size());
+    std::vector<uint8_t> plain = fwimage::firmware_header(h);
+    plain.insert(plain.end(), body.begin(), body.end());
+    plain.insert(plain.end(), firmware.begin(), firmware.end());
+    std::vector<uint8_t> stream = fwimage::scrambled_stream(plain);
+    std::ofstream out(argv[4], std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(stream.data()), static_cast<std::streamsize>(stream.size()));
+    if (!out) {
+        std::fprintf(stderr, "fwhost: cannot write %s\n", argv[4]);
+        return kRefused;
+    }
+    std::printf("%s: %zu bytes of stream in %zu records\n", argv[4], stream.size(), stream.size() / 1000);
+    return 0;
+}
+
+int s_guard_calls = 0;
+int s_switch_calls = 0;
+void on_callback(UpdaterAPI::CALLBACK_ID id, void*) {
+    // Counted here, answered by the main thread between polls (never inside the callback).
+    if (id == UpdaterAPI::CALLBACK_CHK_GUARD) __atomic_add_fetch(&s_guard_calls, 1, __ATOMIC_SEQ_CST);
+    if (id == UpdaterAPI::CALLBACK_SWITCH_MODE) __atomic_add_fetch(&s_switch_calls, 1, __ATOMIC_SEQ_CST);
+}
+
+std::vector<uint8_t> send(const std::vector<uint8_t>& p) {
+    uint8_t* buffer = nullptr;
+    uint32_t size = 0;
+    if (GetCommandBuffer(&buffer, &size) != 0 || p.size() > size) return {};
+    std::memcpy(buffer, p.data(), p.size());
+    const uint8_t* reply = nullptr;
+    uint32_t reply_size = 0;
+    if (SetData(buffer, static_cast<uint32_t>(p.size()), &reply, &reply_size) != 0) return {};
+    return std::vector<uint8_t>(reply, reply + reply_size);
+}
+
+// The application's part between polls: the guard passes, the switch is granted.
+void answer_callbacks() {
+    static int guard_answered = 0, switch_answered = 0;
+    int guard = __atomic_load_n(&s_guard_calls, __ATOMIC_SEQ_CST);
+    if (guard > guard_answered) {
+        guard_answered = guard;
+        UpdaterAPI::GUARD_STATUS_ID ok = UpdaterAPI::GUARD_STATUS_OK;
+        SetChkGuardResult(&ok, 1);
+        std::printf("guard callback: the application passes the image\n");
+    }
+    int switches = __atomic_load_n(&s_switch_calls, __ATOMIC_SEQ_CST);
+    if (switches > switch_answered) {
+        switch_answered = switches;
+        int ready = ReadyToSwitchMode();
+        int switched = ready == 0 ? SwitchMode(UpdaterAPI::MODE_OPTION_UPDATER) : ready;
+        std::printf("switch callback: ReadyToSwitchMode %d, SwitchMode %d\n", ready, switched);
+    }
+    sys::sleep_ns(1000000);
+}
+
+bool phase(bool updater_mode, const std::vector<uint8_t>& stream) {
+    if (OpenUpdater(updater_mode ? &stream : nullptr) != 0 || Initialize(on_callback, nullptr) != 0) {
+        std::fprintf(stderr, "fwhost: the updater does not start (is the machine's reserved area there?)\n");
+        return false;
+    }
+    fwimage::UpdateHost host(send, answer_callbacks);
+    std::vector<uint8_t> reply = host.request(0x0001);
+    if (reply.size() != 512 || fwimage::status_of(reply.data()) != 1) {
+        std::fprintf(stderr, "fwhost: Init refused\n");
+        return false;
+    }
+    std::printf("%s: Init\n", updater_mode ? "updater" : "camera");
+    reply = host.request(0x0020);
+    if (reply.size() == 512 && fwimage::status_of(reply.data()) == 1) {
+        std::printf("QueryVersion: installed %u.%u\n", fwimage::get16(reply.data() + 34), fwimage::get16(reply.data() + 32));
+    }
+    std::vector<uint16_t> statuses = host.guard_check(stream, stream.size() < 2000 ? stream.size() : 2000);
+    std::printf("ChkGuard:");
+    for (uint16_t s : statuses) std::printf(" 0x%04X", s);
+    std::printf("%s\n", statuses.empty() ? (" " + host.error()).c_str() : "");
+    if (statuses != std::vector<uint16_t>{1}) return false;
+    if (!updater_mode) {
+        if (!host.switch_mode()) {
+            std::fprintf(stderr, "fwhost: SwitchMode: %s\n", host.error().c_str());
+            return false;
+        }
+        std::printf("SwitchMode: the camera starts into the updater next\n");
+        Finalize();
+        CloseUpdater();
+        return true;
+    }
+    if (!host.write_firmware(stream)) {
+        std::fprintf(stderr, "fwhost: WriteFirm: %s\n", host.error().c_str());
+        return false;
+    }
+    std::printf("WriteFirm: %zu bytes in %u packets\n", stream.size(), host.packets());
+    std::printf("Complete\n");
+    std::fflush(stdout);
+    host.request(0x0100);  // the updater ends the process
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        usage(stdout);
+        return 0;
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "pack") == 0) return pack(argc, argv);
+    if (argc != 2 && !(argc == 4 && std::strcmp(argv[2], "--port") == 0)) {
+        usage(stderr);
+        return kUsageError;
+    }
+    if (argc == 4) {
+        std::fprintf(stderr, "fwhost: --port: camera_main offers no update connection over the command channel yet\n");
+        return kRefused;
+    }
+    std::vector<uint8_t> stream;
+    if (!read_all(argv[1], &stream) || stream.empty() || stream.size() % 1000 != 0) {
+        std::fprintf(stderr, "fwhost: %s: no scrambled firmware stream (whole 1000-byte records)\n", argv[1]);
+        return kRefused;
+    }
+    sys::init_from_env();
+    sys::set_time_mode(sys::TimeMode::Virtual);
+    sys::AttachThread main_thread;
+    if (!sim::machine_install()) {
+        std::fprintf(stderr, "fwhost: the simulated machine does not start in %s\n", sys::root().c_str());
+        return kRefused;
+    }
+    // The update host's run ends with the updater's: no reset of the machine after Complete.
+    std::string notreboot = sys::host_path("/ramdsk/notreboot", true);
+    std::ofstream(notreboot).flush();
+    if (!phase(false, stream)) return kRefused;
+    phase(true, stream);
+    return kRefused;  // Complete ends the process with 0; here the update failed
+}

@@ -1,0 +1,92 @@
+// fwhost end to end: a 20 MiB image made from a mkfs.cramfs body and packed by the tool runs
+// a whole update on the tool's own machine; the body written is the script's, byte for byte,
+// and fsck.cramfs accepts it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+
+#include "cmake/test_main.h"
+
+namespace {
+
+std::string tmp() {
+    const char* base = std::getenv("TMPDIR");
+    return base != nullptr ? base : "/tmp";
+}
+
+int run(const std::string& command, std::string* output = nullptr) {
+    std::string line = command + " 2>&1";
+    FILE* pipe = ::popen(line.c_str(), "r");
+    if (pipe == nullptr) return -1;
+    char buffer[4096];
+    std::string out;
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    int status = ::pclose(pipe);
+    if (output != nullptr) *output = out;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void random_file(const std::string& path, size_t size, uint32_t seed) {
+    std::mt19937 gen(seed);
+    std::string bytes(size, 0);
+    for (char& c : bytes) c = static_cast<char>(gen());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+    std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
+    return x && y &&
+           std::string(std::istreambuf_iterator<char>(x), {}) == std::string(std::istreambuf_iterator<char>(y), {});
+}
+
+TEST(Fwhost, AWholeUpdateOfA20MiBImage) {
+    std::string dir = tmp() + "/fwhost";
+    std::filesystem::create_directories(dir + "/body/bodylib");
+    std::filesystem::create_directories(dir + "/body/config");
+    std::filesystem::remove_all(dir + "/root");
+    std::filesystem::copy_file(camera_test_built(FWHOST_TEST_BODY), dir + "/body/bodylib/libupdaterbody.so",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(dir + "/body/config/chassis") << "CHASSIS-A1";
+    random_file(dir + "/body/data.bin", 4 << 20, 1);
+    ASSERT_EQ(run("mkfs.cramfs '" + dir + "/body' '" + dir + "/body.cramfs'"), 0);
+    random_file(dir + "/firmware.bin", 16 << 20, 2);
+    std::string tool = camera_test_built(FWHOST_PATH), out;
+    ASSERT_EQ(run(tool + " pack '" + dir + "/body.cramfs' '" + dir + "/firmware.bin' '" + dir + "/image.bin' --major 1 --minor 4", &out), 0) << out;
+    ASSERT_GE(std::filesystem::file_size(dir + "/image.bin"), 20u << 20);
+    int status = run("CAMERA_ROOT='" + dir + "/root' " + tool + " '" + dir + "/image.bin'", &out);
+    EXPECT_EQ(status, 0) << out;
+    for (const char* step : {"camera: Init", "QueryVersion: installed 1.2", "ChkGuard: 0x0001", "SwitchMode 0",
+                             "updater: Init", "WriteFirm: ", "Complete"}) {
+        EXPECT_NE(out.find(step), std::string::npos) << step << "\n" << out;
+    }
+    EXPECT_TRUE(same_file(dir + "/body.cramfs", dir + "/root/var/updater/bodyimg"));
+    EXPECT_EQ(run("fsck.cramfs '" + dir + "/root/var/updater/bodyimg'"), 0);
+    EXPECT_TRUE(same_file(dir + "/firmware.bin", dir + "/root/var/updater/firmware.bin"));
+    EXPECT_TRUE(std::filesystem::exists(dir + "/root/media/nflasha2/updater/complete"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/root/media/nflasha2/updater/mode")) << "the updater's start cleared it";
+}
+
+TEST(Fwhost, RefusalsAndUsage) {
+    std::string tool = camera_test_built(FWHOST_PATH), out;
+    EXPECT_EQ(run(tool + " --help", &out), 0);
+    EXPECT_NE(out.find("usage: fwhost IMAGE"), std::string::npos);
+    EXPECT_EQ(run(tool), 2);
+    std::string junk = tmp() + "/junk.bin";
+    std::ofstream(junk) << std::string(999, 'x');
+    EXPECT_EQ(run("CAMERA_ROOT='" + tmp() + "/r2' " + tool + " '" + junk + "'", &out), 1);
+    EXPECT_NE(out.find("no scrambled firmware stream"), std::string::npos) << out;
+    // Whole records that are no firmware: the guard check fails, nothing is switched.
+    std::ofstream(junk, std::ios::trunc) << std::string(5000, 'x');
+    EXPECT_EQ(run("CAMERA_ROOT='" + tmp() + "/r2' " + tool + " '" + junk + "'", &out), 1);
+    EXPECT_FALSE(std::filesystem::exists(tmp() + "/r2/media/nflasha2/updater/mode")) << out;
+    EXPECT_EQ(run(tool + " x --port 5000", &out), 1);
+}
+
+}  // namespace
