@@ -30,3 +30,14 @@ void klib_might_sleep(const char* file, int line);
 void schedule(void);
 signed long schedule_timeout(signed long timeout);  // uninterruptible, in jiffies
 void msleep(unsigned int ms);
+
+// ---- kernel threads -------------------------------------------------------------------------
+
+#define CLONE_FS 0x00000200
+#define CLONE_FILES 0x00000400
+#define CLONE_SIGHAND 0x00000800
+// Runs fn(arg) on a new kernel thread; its pid, or a negative errno. The flags say what it
+// shares with the caller (here always everything: one process).
+int kernel_thread(int (*fn)(void*), void* arg, unsigned long flags);
+// Names the calling kernel thread (its comm).
+void daemonize(const char* name, ...) __attribute__((format(printf, 1, 2)));
