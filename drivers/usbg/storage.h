@@ -2,7 +2,9 @@
 #pragma once
 
 #include "drivers/usbg/usb_extcmd.h"
+#include "drivers/usbg/platform_disk.h"
 #include "drivers/usbg/usbdisk_gadget.h"
+#include "platform/klib/cdrom.h"
 #include "platform/klib/fs.h"
 #include "platform/klib/timer.h"
 #include "platform/klib/wait.h"
@@ -174,54 +176,9 @@ int atapi_dvd_synchronize_cache(struct storage_unit* unit);
 void execPacketCmd_dvd(struct storage_cmd* cmd);
 void storage_dvd_passthrough(struct storage_cmd* cmd);
 
-// Platform disk ioctls and records.
-#define HARD_IOC_READ 0x225u
-#define HARD_IOC_WRITE 0x235u
-#define HARD_IOC_STANDBY 0x2E0u
-#define HARD_IOC_IDLE 0x2E1u
-#define HARD_IOC_FLUSH 0x2EAu
-#define HARD_IOC_OPEN_CHECK 0x6801u
-#define HARD_IOC_CAPACITY 0x20Bu
-#define HARD_TIMEOUT 20000u
-struct storage_hard_xfer {
-    u32 driver[2];
-    u32 sector_low;
-    u32 sector_high;
-    void* buffer;
-    u32 sectors;
-    u32 timeout;
-};
-struct storage_hard_result {
-    u32* result;
-    u32 timeout;
-};
-// ATA and ATAPI ioctls of the kernel's IDE layer.
-#define HDIO_DRIVE_RESET 0x031Cu
-#define HDIO_DRIVE_CMD 0x031Fu
-#define HDIO_SET_DMA 0x0326u
-#define CDROM_SEND_PACKET 0x5393u
 #define ATA_CMD_FLUSH_CACHE 0xE7
 #define ATA_CMD_IDLE_IMMEDIATE 0xE1
 #define ATA_CMD_STANDBY_IMMEDIATE 0xE0
-struct cdrom_generic_command {
-    u8 cmd[12];
-    u8* buffer;
-    u32 buflen;
-    int stat;
-    u8* sense;
-    u8 data_direction;
-    int quiet;
-    int timeout;
-    void* reserved;
-};
-#define CGC_DATA_WRITE 1
-#define CGC_DATA_READ 2
-#define CGC_DATA_NONE 3
-// Card information ioctls of the card slot and SD host drivers.
-#define CARD_IOC_INFO 0x8004760Au
-#define CARD_INFO_SIZE 120
-#define SD_IOC_CARD_INFO 0x104u
-#define SD_CARD_INFO_SIZE 64
 
 // Medium reads and writes: bytes moved, or a value that is not `bytes`.
 int storage_read_cmn(struct storage_unit* unit, struct file* file, void* buffer, u32 bytes, u64 offset);
