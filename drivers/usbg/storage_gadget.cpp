@@ -133,6 +133,15 @@ int storage_class(struct usb_gadgetcore_driver* drv, const u8* setup, struct usb
         local_irq_save(flags);
         bool recovering = recovery_in_progress();
         if (recovering) storage_wait_reset = 0;
+        if (!recovering) {
+            // The transfers queued before the reset end now, so that a CBW the host sends
+            // once the reset is done never lands in a request the main controller drops.
+            for (u32 slot = 0; slot < 2; ++slot) {
+                struct usb_ep* ep = storage_maincnt_getEp(slot);
+                auto* ctx = ep != nullptr ? static_cast<storage_ep_ctx*>(ep->driver_data) : nullptr;
+                if (ctx != nullptr && ctx->req != nullptr) (void)usb_ep_dequeue(ep, ctx->req);
+            }
+        }
         local_irq_restore(flags);
         if (!recovering) storage_maincnt_compMassStorageReset();
         return 0;

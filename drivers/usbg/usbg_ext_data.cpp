@@ -122,7 +122,12 @@ long ext_server_data(extcmd_file* rec, void __user* arg, bool take) {
         return fail(-EINVAL);
     }
     mutex_unlock(&node->lock);
-    if (finished) synchronize_wake_up_event(node, take ? EXT_EV_WRITE_DONE : EXT_EV_READ_DONE);
+    if (finished) {
+        // The chunk is used up: a next call of the server waits for the next one, even
+        // before the kernel side has run again and withdrawn its request.
+        clear_bit_req_flag(node, posted);
+        synchronize_wake_up_event(node, take ? EXT_EV_WRITE_DONE : EXT_EV_READ_DONE);
+    }
     node_put(node);
     return 0;
 }
