@@ -60,6 +60,16 @@ std::string hex(const uint8_t* data, size_t length) {
     return s;
 }
 
+std::string spaced_hex(const uint8_t* data, size_t length) {
+    std::string s;
+    char b[4];
+    for (size_t i = 0; i < length; ++i) {
+        std::snprintf(b, sizeof b, i == 0 ? "%02x" : " %02x", data[i]);
+        s += b;
+    }
+    return s;
+}
+
 void say(const char* format, ...) {
     va_list args;
     va_start(args, format);

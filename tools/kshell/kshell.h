@@ -48,6 +48,8 @@ struct Shell {
 bool parse_number(const std::string& text, uint64_t* out);  // decimal or 0x hex
 bool parse_hex(const std::string& text, std::vector<uint8_t>* out);
 std::string hex(const uint8_t* data, size_t length);
+// Bytes as "00 1f ..." (what sg_inq --inhex and sg_decode_sense read).
+std::string spaced_hex(const uint8_t* data, size_t length);
 void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 extern const VerbTable kCoreVerbs;

@@ -51,7 +51,7 @@ Outcome v_disk(Shell&, const std::vector<std::string>& a) {
 
 void print_result(UsbState& s, uint8_t lun, const sim::usb::CommandResult& r) {
     say("%s", sim::usb::describe(r).c_str());
-    if (!r.data.empty()) say("data %s", hex(r.data.data(), std::min<size_t>(r.data.size(), 512)).c_str());
+    if (!r.data.empty()) say("data %s", spaced_hex(r.data.data(), std::min<size_t>(r.data.size(), 512)).c_str());
     if (r.transport == 0 && r.status == 1) {
         uint32_t sense = s.host.request_sense(lun);
         say("sense %x/%02x/%02x", (sense >> 16) & 0xFF, (sense >> 8) & 0xFF, sense & 0xFF);

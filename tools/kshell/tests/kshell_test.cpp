@@ -100,7 +100,7 @@ TEST(Kshell, VerbsPrintTheirResultsAndTheStatusSaysHowTheRunEnded) {
                  "msc media 3 1\nmsc media 0 4\nwait 10\n");
     ASSERT_EQ(run(kshell(s) + s.dir + "/a.ks", &out), 0) << out;
     EXPECT_NE(out.find("ioctl m 0xe002: -25"), std::string::npos) << out;
-    EXPECT_NE(out.find("csw 0 residue 0\ndata 000007ff00000200"), std::string::npos) << out;
+    EXPECT_NE(out.find("csw 0 residue 0\ndata 00 00 07 ff 00 00 02 00"), std::string::npos) << out;
     EXPECT_NE(out.find("csw 1 residue 8\nsense 5/21/00"), std::string::npos) << out;
     EXPECT_NE(out.find("msc media: -105"), std::string::npos) << out;
     EXPECT_NE(out.find("msc media: 0, notification 0x00"), std::string::npos) << out;
@@ -108,6 +108,50 @@ TEST(Kshell, VerbsPrintTheirResultsAndTheStatusSaysHowTheRunEnded) {
     EXPECT_EQ(run(kshell(s) + s.dir + "/b.ks", &out), 2) << out;
     write_script(s.dir + "/c.ks", "disk d0 " + s.dir + "/missing.img\n");
     EXPECT_EQ(run(kshell(s) + s.dir + "/c.ks", &out), 1) << out;
+}
+
+// The answers decoded by sg3-utils, for the command blocks sg_inq, sg_vpd and sg_requests
+// send.
+TEST(Kshell, TheFunctionsAnswersDecodeWithTheSgTools) {
+    if (run("command -v sg_inq && command -v sg_vpd && command -v sg_decode_sense") != 0)
+        GTEST_SKIP() << "sg3-utils missing";
+    Scratch s("sg");
+    std::string out;
+    ASSERT_EQ(run("truncate -s 1M " + s.dir + "/d.img"), 0);
+    write_script(s.dir + "/a.ks", "disk d0 " + s.dir +
+                                      "/d.img\ninsmod usb_extcmd\ninsmod usbdisk_gadget\nmsc setup 3:/dev/d0\n"
+                                      "msc cmd 0 in 36 120000002400\nmsc cmd 0 in 252 12010000fc00\n"
+                                      "msc cmd 0 in 252 12018000fc00\nmsc cmd 0 in 252 12018300fc00\n"
+                                      "msc cmd 0 in 512 28000000080000000100\n"
+                                      "msc cmd 0 in 252 03000000fc00\n");
+    ASSERT_EQ(run(kshell(s) + s.dir + "/a.ks", &out), 0) << out;
+    std::vector<std::string> data;
+    size_t at = 0;
+    while ((at = out.find("\ndata ", at)) != std::string::npos) {
+        size_t end = out.find('\n', at + 1);
+        data.push_back(out.substr(at + 6, end - at - 6));
+        at = end;
+    }
+    ASSERT_EQ(data.size(), 5u) << out;
+    auto decode = [&](const std::string& tool, const std::string& hex) {
+        std::ofstream(s.dir + "/in.hex") << hex << "\n";
+        std::string text;
+        EXPECT_EQ(run(tool + " --inhex=" + s.dir + "/in.hex", &text), 0) << text;
+        return text;
+    };
+    std::string inq = decode("sg_inq -p sinq", data[0]);
+    EXPECT_NE(inq.find("Vendor identification: CAMERA"), std::string::npos) << inq;
+    EXPECT_NE(inq.find("Peripheral device type: disk"), std::string::npos) << inq;
+    std::string pages = decode("sg_vpd", data[1]);
+    EXPECT_NE(pages.find("Unit serial number"), std::string::npos) << pages;
+    EXPECT_NE(pages.find("Device identification"), std::string::npos) << pages;
+    EXPECT_NE(decode("sg_vpd", data[2]).find("Unit serial number: 000000000001"), std::string::npos);
+    EXPECT_NE(decode("sg_vpd", data[3]).find("designator type: NAA"), std::string::npos);
+    // READ (10) past the end (the data line is REQUEST SENSE's reply): out of range.
+    EXPECT_NE(out.find("sense 5/21/00"), std::string::npos) << out;
+    std::string sense;
+    EXPECT_EQ(run("sg_decode_sense " + data[4], &sense), 0) << sense;
+    EXPECT_NE(sense.find("No Sense"), std::string::npos) << sense;  // reported, then cleared
 }
 
 }  // namespace
