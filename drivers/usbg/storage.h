@@ -54,6 +54,19 @@ int rcv_mbf(struct storage_mbf* mbf, void* destination);                 // leng
 #define STORAGE_MBF_SLOT 32
 #define STORAGE_MBF_SLOTS 10
 
+// A controller thread with its message buffer. The thread function reads `storage_thread`
+// set before it starts; it completes `exited` as its last act.
+struct completion;
+struct storage_thread {
+    struct storage_mbf* mbf;
+    u32 exit_flag;
+    struct completion* exited;
+};
+// Null when the buffer, the record or the thread cannot be made (nothing stays allocated).
+struct storage_thread* storage_thread_create(int (*fn)(void*), struct storage_thread** slot);
+// Waits until the thread has ended, then frees it.
+void storage_thread_free(struct storage_thread** slot);
+
 // ---- block I/O ---------------------------------------------------------------------------------------
 
 #define STORAGE_CHUNK 65536u

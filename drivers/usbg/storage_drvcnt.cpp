@@ -22,12 +22,7 @@ struct DrvMsg {
 };
 static_assert(sizeof(DrvMsg) <= STORAGE_MBF_SLOT - 4, "a drive-controller message fits its slot");
 
-struct DrvThread {
-    struct storage_mbf* mbf;
-    u32 exit_flag;
-    struct completion exited;
-};
-DrvThread* s_drv_thread = nullptr;
+storage_thread* s_drv_thread = nullptr;
 
 void drv_post(const DrvMsg& msg) {
     if (s_drv_thread == nullptr || snd_mbf(s_drv_thread->mbf, &msg, sizeof msg) != 0) STORAGE_FAIL(STF_DRVCNT);
@@ -216,7 +211,7 @@ void drv_command(storage_step_cb cb, const struct storage_cmd_record* rec) {
 int drvcnt_threadFunc(void* arg) {
     (void)arg;
     daemonize("drvcnt_threadFunc");
-    DrvThread* t = s_drv_thread;
+    storage_thread* t = s_drv_thread;
     int state = 0;
     u8 raw[STORAGE_MBF_SLOT];
     for (;;) {
@@ -276,8 +271,7 @@ int drvcnt_threadFunc(void* arg) {
             break;
         }
     }
-    complete(&t->exited);
-    return 0;
+    complete_and_exit(t->exited, 0);
 }
 
 void free_unit(struct storage_unit* u) {
@@ -361,34 +355,9 @@ void storage_drvcnt_clearInitInfo(void) {
     kfree(d);
 }
 
-int storage_drvcnt_allocThread(void) {
-    auto* t = static_cast<DrvThread*>(kzalloc(sizeof(DrvThread), GFP_KERNEL));
-    if (t == nullptr) return 1;
-    t->mbf = cre_mbf(STORAGE_MBF_SLOT, STORAGE_MBF_SLOTS);
-    if (t->mbf == nullptr) {
-        kfree(t);
-        return 1;
-    }
-    new (&t->exited) completion();
-    init_completion(&t->exited);
-    s_drv_thread = t;
-    if (kernel_thread(drvcnt_threadFunc, nullptr, CLONE_FS | CLONE_FILES | CLONE_SIGHAND) < 0) {
-        s_drv_thread = nullptr;
-        del_mbf(t->mbf);
-        kfree(t);
-        return 1;
-    }
-    return 0;
-}
+int storage_drvcnt_allocThread(void) { return storage_thread_create(drvcnt_threadFunc, &s_drv_thread) != nullptr ? 0 : 1; }
 
-void storage_drvcnt_freeThread(void) {
-    DrvThread* t = s_drv_thread;
-    if (t == nullptr) return;
-    wait_for_completion(&t->exited);
-    s_drv_thread = nullptr;
-    del_mbf(t->mbf);
-    kfree(t);
-}
+void storage_drvcnt_freeThread(void) { storage_thread_free(&s_drv_thread); }
 
 u8* storage_drvcnt_getReceiveBufP(u32 lun) {
     struct storage_drvcnt_cb* d = storage_drvcnt;

@@ -47,12 +47,7 @@ struct MainCb {
 };
 MainCb* s_main = nullptr;
 
-struct MainThread {
-    struct storage_mbf* mbf;
-    u32 exit_flag;
-    struct completion exited;
-};
-MainThread* s_main_thread = nullptr;
+storage_thread* s_main_thread = nullptr;
 
 void main_post(const MainMsg& msg) {
     if (s_main_thread == nullptr || snd_mbf(s_main_thread->mbf, &msg, sizeof msg) != 0) STORAGE_FAIL(STF_MAINCNT);
@@ -482,7 +477,7 @@ const Row* const kStates[] = {kState0,  kState1,  kState2,  kState3,  kState4,  
 
 int maincnt_threadFunc(void*) {
     daemonize("maincnt_threadFunc");
-    MainThread* t = s_main_thread;
+    storage_thread* t = s_main_thread;
     u8 state = 0;
     u8 raw[STORAGE_MBF_SLOT];
     for (;;) {
@@ -502,8 +497,7 @@ int maincnt_threadFunc(void*) {
             break;
         }
     }
-    complete(&t->exited);
-    return 0;
+    complete_and_exit(t->exited, 0);
 }
 
 }  // namespace
@@ -526,34 +520,9 @@ void storage_maincnt_clearInitInfo(void) {
 
 u32 storage_maincnt_highest(void) { return s_main != nullptr ? s_main->highest : 0; }
 
-int storage_maincnt_allocThread(void) {
-    auto* t = static_cast<MainThread*>(kzalloc(sizeof(MainThread), GFP_KERNEL));
-    if (t == nullptr) return 1;
-    t->mbf = cre_mbf(STORAGE_MBF_SLOT, STORAGE_MBF_SLOTS);
-    if (t->mbf == nullptr) {
-        kfree(t);
-        return 1;
-    }
-    new (&t->exited) completion();
-    init_completion(&t->exited);
-    s_main_thread = t;
-    if (kernel_thread(maincnt_threadFunc, nullptr, CLONE_FS | CLONE_FILES | CLONE_SIGHAND) < 0) {
-        s_main_thread = nullptr;
-        del_mbf(t->mbf);
-        kfree(t);
-        return 1;
-    }
-    return 0;
-}
+int storage_maincnt_allocThread(void) { return storage_thread_create(maincnt_threadFunc, &s_main_thread) != nullptr ? 0 : 1; }
 
-void storage_maincnt_freeThread(void) {
-    MainThread* t = s_main_thread;
-    if (t == nullptr) return;
-    wait_for_completion(&t->exited);
-    s_main_thread = nullptr;
-    del_mbf(t->mbf);
-    kfree(t);
-}
+void storage_maincnt_freeThread(void) { storage_thread_free(&s_main_thread); }
 
 void storage_maincnt_setEp(struct usb_ep* ep, u32 slot) {
     if (s_main != nullptr && slot < 2) s_main->eps[slot] = ep;

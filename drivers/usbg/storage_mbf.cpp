@@ -3,6 +3,8 @@
 #include <new>
 
 #include "drivers/usbg/storage.h"
+#include "platform/klib/completion.h"
+#include "platform/klib/sched.h"
 #include "platform/klib/slab.h"
 #include "platform/klib/spinlock.h"
 
@@ -69,4 +71,40 @@ int rcv_mbf(struct storage_mbf* mbf, void* destination) {
     local_irq_restore(flags);
     if (length < 0) STORAGE_FAIL(STF_MBF);
     return length;
+}
+
+struct storage_thread* storage_thread_create(int (*fn)(void*), struct storage_thread** slot) {
+    auto* t = static_cast<storage_thread*>(kzalloc(sizeof(storage_thread), GFP_KERNEL));
+    auto* exited = static_cast<completion*>(kzalloc(sizeof(completion), GFP_KERNEL));
+    if (t != nullptr) t->mbf = cre_mbf(STORAGE_MBF_SLOT, STORAGE_MBF_SLOTS);
+    if (t == nullptr || exited == nullptr || t->mbf == nullptr) {
+        if (t != nullptr) del_mbf(t->mbf);
+        kfree(t);
+        kfree(exited);
+        return nullptr;
+    }
+    new (exited) completion();
+    init_completion(exited);
+    t->exited = exited;
+    *slot = t;
+    if (kernel_thread(fn, nullptr, CLONE_FS | CLONE_FILES | CLONE_SIGHAND) < 0) {
+        *slot = nullptr;
+        del_mbf(t->mbf);
+        exited->~completion();
+        kfree(exited);
+        kfree(t);
+        return nullptr;
+    }
+    return t;
+}
+
+void storage_thread_free(struct storage_thread** slot) {
+    storage_thread* t = *slot;
+    if (t == nullptr) return;
+    wait_for_completion(t->exited);
+    *slot = nullptr;
+    del_mbf(t->mbf);
+    t->exited->~completion();
+    kfree(t->exited);
+    kfree(t);
 }

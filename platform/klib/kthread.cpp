@@ -16,10 +16,19 @@ struct KThreadStart {
     void* arg;
 };
 
+// Thrown by complete_and_exit through the thread function's frames.
+struct KThreadExit {
+    struct completion* comp;
+};
+
 void* kthread_entry(void* raw) {
     KThreadStart start = *static_cast<KThreadStart*>(raw);
     delete static_cast<KThreadStart*>(raw);
-    (void)start.fn(start.arg);
+    try {
+        (void)start.fn(start.arg);
+    } catch (const KThreadExit& exit) {
+        if (exit.comp != nullptr) complete(exit.comp);
+    }
     return nullptr;
 }
 
@@ -69,6 +78,11 @@ int kernel_thread(int (*fn)(void*), void* arg, unsigned long flags) {
         return -EAGAIN;
     }
     return next_pid++;
+}
+
+void complete_and_exit(struct completion* comp, long code) {
+    (void)code;
+    throw KThreadExit{comp};
 }
 
 void daemonize(const char* name, ...) {

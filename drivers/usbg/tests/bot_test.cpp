@@ -6,7 +6,7 @@
 namespace storage_test {
 namespace {
 
-TEST_F(Storage, GetMaxLunAnswersTheHighestUnitAndRefusesOtherInterfaces) {
+TEST_F(MassStorage, GetMaxLunAnswersTheHighestUnitAndRefusesOtherInterfaces) {
     ASSERT_TRUE(sim::usb::add_block_disk("usbd0", image("a", 1 << 20)));
     ASSERT_TRUE(sim::usb::add_block_disk("usbd1", image("b", 1 << 20)));
     UnitSpec a;
@@ -20,7 +20,7 @@ TEST_F(Storage, GetMaxLunAnswersTheHighestUnitAndRefusesOtherInterfaces) {
     EXPECT_EQ(host.reset(1), -EPIPE);
 }
 
-TEST_F(Storage, AUnitIsNotReadyUntilItsMediumIsReportedAndReportsAReinsertionOnce) {
+TEST_F(MassStorage, AUnitIsNotReadyUntilItsMediumIsReportedAndReportsAReinsertionOnce) {
     ASSERT_TRUE(sim::usb::add_block_disk("usbd0", image("a", 1 << 20)));
     UnitSpec spec;
     spec.path = "/dev/usbd0";
@@ -57,7 +57,7 @@ TEST_F(Storage, AUnitIsNotReadyUntilItsMediumIsReportedAndReportsAReinsertionOnc
     EXPECT_EQ(host.test_unit_ready(0).status, 0);
 }
 
-TEST_F(Storage, ReadsCoverTheMediumUpToItsLastBlock) {
+TEST_F(MassStorage, ReadsCoverTheMediumUpToItsLastBlock) {
     start_block_unit(2048);
     uint32_t last = 0;
     uint32_t size = 0;
@@ -85,7 +85,7 @@ TEST_F(Storage, ReadsCoverTheMediumUpToItsLastBlock) {
     EXPECT_EQ(sector_word(r.data, 255), 265u);
 }
 
-TEST_F(Storage, ALongReadIsServedInChunksWithTheSecondFromTheReadAhead) {
+TEST_F(MassStorage, ALongReadIsServedInChunksWithTheSecondFromTheReadAhead) {
     start_block_unit(2048);
     sim::usb::clear_records("usbd0");
     CommandResult r = host.read10(0, 100, 192);  // 96 KiB
@@ -101,7 +101,7 @@ TEST_F(Storage, ALongReadIsServedInChunksWithTheSecondFromTheReadAhead) {
     EXPECT_EQ(reqs[1].sectors, 128u);
 }
 
-TEST_F(Storage, WritesReachTheMediumAndAreReadBack) {
+TEST_F(MassStorage, WritesReachTheMediumAndAreReadBack) {
     start_block_unit(4096, false);
     std::vector<uint8_t> data(200 * 1024);
     for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7 + i / 512);
@@ -118,7 +118,7 @@ TEST_F(Storage, WritesReachTheMediumAndAreReadBack) {
     EXPECT_EQ(accessed, 0);
 }
 
-TEST_F(Storage, AMalformedCbwHaltsBothEndpointsUntilResetRecovery) {
+TEST_F(MassStorage, AMalformedCbwHaltsBothEndpointsUntilResetRecovery) {
     start_block_unit(64);
     struct Case {
         const char* what;
@@ -163,7 +163,7 @@ TEST_F(Storage, AMalformedCbwHaltsBothEndpointsUntilResetRecovery) {
     }
 }
 
-TEST_F(Storage, DataPhasesThatEndEarly) {
+TEST_F(MassStorage, DataPhasesThatEndEarly) {
     start_block_unit(64);
     // A REQUEST SENSE of 252 bytes: 18 sent, a bulk-in halt, then the CSW with the residue.
     CommandResult r = host.command(0, Dir::In, 252, {0x03, 0, 0, 0, 0xFC, 0});
@@ -185,7 +185,7 @@ TEST_F(Storage, DataPhasesThatEndEarly) {
     EXPECT_EQ(host.test_unit_ready(0).status, 0);
 }
 
-TEST_F(Storage, InquiryGivesTheUnitDataAndItsVitalProductPages) {
+TEST_F(MassStorage, InquiryGivesTheUnitDataAndItsVitalProductPages) {
     UnitSpec spec;
     spec.serial = "SER-0123456X";
     start_block_unit(64, false, {}, spec);
@@ -209,7 +209,7 @@ TEST_F(Storage, InquiryGivesTheUnitDataAndItsVitalProductPages) {
     EXPECT_EQ(host.request_sense(0), kInvalidField);
 }
 
-TEST_F(Storage, AFailingMediumGivesAnUnrecoveredReadError) {
+TEST_F(MassStorage, AFailingMediumGivesAnUnrecoveredReadError) {
     sim::usb::DriveOptions options;
     options.fail_first = 1000;
     options.fail_count = 8;

@@ -7,7 +7,7 @@
 namespace storage_test {
 namespace {
 
-TEST_F(Storage, OnlyTheFiveRequestsOfTheNodeAreKnown) {
+TEST_F(MassStorage, OnlyTheFiveRequestsOfTheNodeAreKnown) {
     ASSERT_EQ(client.open(), 0);
     for (unsigned long number : {0xE000ul, 0xE002ul, 0xE0FFul, 0x4008E403ul, 0x4008E404ul, 0xC004EB00ul, 0x1234ul}) {
         SCOPED_TRACE(number);
@@ -17,7 +17,7 @@ TEST_F(Storage, OnlyTheFiveRequestsOfTheNodeAreKnown) {
     EXPECT_EQ(second.open(), -EBUSY);  // one opener at a time
 }
 
-TEST_F(Storage, TheUnitsRequestRefusesWhatTheUnitTableCannotHold) {
+TEST_F(MassStorage, TheUnitsRequestRefusesWhatTheUnitTableCannotHold) {
     ASSERT_TRUE(sim::usb::add_block_disk("usbd0", image("a", 1 << 20)));
     ASSERT_EQ(client.open(), 0);
     UnitSpec unit;
@@ -46,7 +46,7 @@ TEST_F(Storage, TheUnitsRequestRefusesWhatTheUnitTableCannotHold) {
     EXPECT_EQ(client.init({unit}), -ENOBUFS);
 }
 
-TEST_F(Storage, RegisterRefusesAnEmptyIdentificationArray) {
+TEST_F(MassStorage, RegisterRefusesAnEmptyIdentificationArray) {
     ASSERT_EQ(client.open(), 0);
     usbg_probe_info probe{};
     uint16_t ids[1] = {0x0108};
@@ -61,7 +61,7 @@ TEST_F(Storage, RegisterRefusesAnEmptyIdentificationArray) {
     EXPECT_EQ(client.remove(), 0);
 }
 
-TEST_F(Storage, MediaStatusRequestsOutsideTheUnitsChangeNothing) {
+TEST_F(MassStorage, MediaStatusRequestsOutsideTheUnitsChangeNothing) {
     start_block_unit(64);
     klib::usb::Event e;
     EXPECT_EQ(client.media_status(1, STORAGE_MEDIA_INSERTED), -ENOBUFS);
@@ -73,7 +73,7 @@ TEST_F(Storage, MediaStatusRequestsOutsideTheUnitsChangeNothing) {
     EXPECT_EQ(host.test_unit_ready(0).status, 0);
 }
 
-TEST_F(Storage, AMediumThatDoesNotOpenIsReportedAsFailed) {
+TEST_F(MassStorage, AMediumThatDoesNotOpenIsReportedAsFailed) {
     UnitSpec spec;
     spec.path = "/dev/nothing";
     ASSERT_EQ(client.open(), 0);
@@ -88,7 +88,7 @@ TEST_F(Storage, AMediumThatDoesNotOpenIsReportedAsFailed) {
     EXPECT_EQ(host.test_unit_ready(0).status, 1);
 }
 
-TEST_F(Storage, StopStartAndRemoveAreReportedAndTheFunctionCanBeSetUpAgain) {
+TEST_F(MassStorage, StopStartAndRemoveAreReportedAndTheFunctionCanBeSetUpAgain) {
     start_block_unit(64);
     host.detach();
     EXPECT_TRUE(client.wait_notification(STORAGE_NOTIFY_STORAGE_OUT, 2000));
@@ -115,14 +115,14 @@ TEST_F(Storage, StopStartAndRemoveAreReportedAndTheFunctionCanBeSetUpAgain) {
     EXPECT_FALSE(klib::usb::driver_registered());
 }
 
-TEST_F(Storage, TheControlNodeCannotBeRegisteredTwice) {
+TEST_F(MassStorage, TheControlNodeCannotBeRegisteredTwice) {
     EXPECT_EQ(init_usbdisk_gadget(), -EBUSY);
     EXPECT_TRUE(posix::has_node(STORAGE_NODE));
 }
 
 std::vector<posix::BlogRecord> usb_trace() { return testkit::blog("/dev/blog_usb"); }
 
-TEST_F(Storage, TheTraceKeepsFailuresOnlyByDefaultAndTimeStampsOnRequest) {
+TEST_F(MassStorage, TheTraceKeepsFailuresOnlyByDefaultAndTimeStampsOnRequest) {
     ASSERT_TRUE(sim::usb::add_block_disk("usbd0", image("a", 1 << 20)));
     UnitSpec spec;
     spec.path = "/dev/usbd0";

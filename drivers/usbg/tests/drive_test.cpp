@@ -7,7 +7,7 @@
 namespace storage_test {
 namespace {
 
-TEST_F(Storage, StopOnAnAtaUnitFlushesTheCacheThenStandsBy) {
+TEST_F(MassStorage, StopOnAnAtaUnitFlushesTheCacheThenStandsBy) {
     sim::usb::DriveOptions options;
     options.ata = true;
     UnitSpec spec;
@@ -29,7 +29,7 @@ TEST_F(Storage, StopOnAnAtaUnitFlushesTheCacheThenStandsBy) {
     EXPECT_EQ(sim::usb::ata_commands("usbd0"), (std::vector<uint8_t>{0xE7}));
 }
 
-TEST_F(Storage, StopWithEjectReportsAChangeThenNoMedium) {
+TEST_F(MassStorage, StopWithEjectReportsAChangeThenNoMedium) {
     start_block_unit(64);
     EXPECT_EQ(host.command(0, Dir::None, 0, {0x1B, 0, 0, 0, 0x02, 0}).status, 0);
     EXPECT_EQ(host.test_unit_ready(0).status, 1);
@@ -45,7 +45,7 @@ TEST_F(Storage, StopWithEjectReportsAChangeThenNoMedium) {
     EXPECT_EQ(host.test_unit_ready(0).status, 0);
 }
 
-TEST_F(Storage, PreventedRemovalRefusesTheStop) {
+TEST_F(MassStorage, PreventedRemovalRefusesTheStop) {
     UnitSpec spec;
     spec.removal_kind = 1;
     spec.prevent_allowed = true;
@@ -57,7 +57,7 @@ TEST_F(Storage, PreventedRemovalRefusesTheStop) {
     EXPECT_EQ(host.command(0, Dir::None, 0, {0x1B, 0, 0, 0, 0x02, 0}).status, 0);
 }
 
-TEST_F(Storage, TheDvdDriveGetsLongReadsAsPacketsOf32Blocks) {
+TEST_F(MassStorage, TheDvdDriveGetsLongReadsAsPacketsOf32Blocks) {
     ASSERT_TRUE(sim::usb::add_dvd("dvd0", image("dvd", 2048 * 256, true)));
     UnitSpec spec;
     spec.kind = STORAGE_KIND_DVD;
@@ -85,7 +85,7 @@ TEST_F(Storage, TheDvdDriveGetsLongReadsAsPacketsOf32Blocks) {
     EXPECT_EQ(host.command(0, Dir::In, 2048, {0x28, 0, 0, 0, 0, 1, 0, 0, 1, 0}).status, 0);
 }
 
-TEST_F(Storage, ThePlatformDiskIsReadAndWrittenWithItsOwnCommands) {
+TEST_F(MassStorage, ThePlatformDiskIsReadAndWrittenWithItsOwnCommands) {
     ASSERT_TRUE(sim::usb::add_platform_disk("hdd0", image("hdd", 1 << 20, true)));
     UnitSpec spec;
     spec.kind = STORAGE_KIND_HARD;
@@ -107,7 +107,7 @@ TEST_F(Storage, ThePlatformDiskIsReadAndWrittenWithItsOwnCommands) {
     EXPECT_EQ(sim::usb::platform_commands("hdd0"), (std::vector<uint32_t>{HARD_IOC_FLUSH, HARD_IOC_STANDBY}));
 }
 
-TEST_F(Storage, ACardUnitReportsItsMediumTypeAndAttributePage) {
+TEST_F(MassStorage, ACardUnitReportsItsMediumTypeAndAttributePage) {
     sim::usb::DriveOptions options;
     options.card_info = 0;
     options.card_flags = 0x10 | 0x04;  // medium type 0x12
@@ -140,7 +140,7 @@ TEST_F(Storage, ACardUnitReportsItsMediumTypeAndAttributePage) {
     EXPECT_EQ(r.data[8], 2);
 }
 
-TEST_F(Storage, AWriteProtectedSdCardRefusesWrites) {
+TEST_F(MassStorage, AWriteProtectedSdCardRefusesWrites) {
     sim::usb::DriveOptions options;
     options.card_info = 7;
     options.card_write_protect = true;

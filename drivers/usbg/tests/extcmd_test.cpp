@@ -80,7 +80,7 @@ bool server_waiting(uint8_t op, uint16_t sub, uint16_t mask) {
     return waiting;
 }
 
-TEST_F(Storage, AHostWriteReachesTheServerInPiecesOfItsBuffer) {
+TEST_F(MassStorage, AHostWriteReachesTheServerInPiecesOfItsBuffer) {
     start_block_unit(64);
     Server server;
     server.fd = open_extcmd();
@@ -104,7 +104,7 @@ TEST_F(Storage, AHostWriteReachesTheServerInPiecesOfItsBuffer) {
     posix::close(server.fd);
 }
 
-TEST_F(Storage, AHostReadIsSuppliedByTheServer) {
+TEST_F(MassStorage, AHostReadIsSuppliedByTheServer) {
     start_block_unit(64);
     Server server;
     server.fd = open_extcmd();
@@ -122,7 +122,7 @@ TEST_F(Storage, AHostReadIsSuppliedByTheServer) {
     posix::close(server.fd);
 }
 
-TEST_F(Storage, AVendorCommandWithoutAWaitingServerFails) {
+TEST_F(MassStorage, AVendorCommandWithoutAWaitingServerFails) {
     start_block_unit(64);
     // Nobody registered the command: it is an unknown operation code.
     CommandResult r = host.command(0, Dir::In, 16, {kVendorOp, 0, 0, 0, 0, 0});
@@ -137,7 +137,7 @@ TEST_F(Storage, AVendorCommandWithoutAWaitingServerFails) {
     posix::close(fd);
 }
 
-TEST_F(Storage, AServerWaitEndsAtItsTimeLimitOrAtCancel) {
+TEST_F(MassStorage, AServerWaitEndsAtItsTimeLimitOrAtCancel) {
     int fd = open_extcmd();
     ASSERT_EQ(bind(fd, kVendorOp, 7), 0);
     uint8_t buf[16];
@@ -166,7 +166,7 @@ TEST_F(Storage, AServerWaitEndsAtItsTimeLimitOrAtCancel) {
     posix::close(fd);
 }
 
-TEST_F(Storage, RemovalEndsTheServerWaitAndLeavesTheFileWithoutANode) {
+TEST_F(MassStorage, RemovalEndsTheServerWaitAndLeavesTheFileWithoutANode) {
     Server server;
     server.fd = open_extcmd();
     ASSERT_EQ(bind(server.fd, kVendorOp, 9), 0);
@@ -187,7 +187,7 @@ TEST_F(Storage, RemovalEndsTheServerWaitAndLeavesTheFileWithoutANode) {
     posix::close(server.fd);
 }
 
-TEST_F(Storage, ADisconnectEndsEveryWaitOnBothSides) {
+TEST_F(MassStorage, ADisconnectEndsEveryWaitOnBothSides) {
     int fd = open_extcmd();
     ASSERT_EQ(bind(fd, kVendorOp, 3), 0);
     Server server;
@@ -230,7 +230,7 @@ TEST_F(Storage, ADisconnectEndsEveryWaitOnBothSides) {
     posix::close(fd);
 }
 
-TEST_F(Storage, AUsbDisconnectReleasesAServerBlockedOnATransfer) {
+TEST_F(MassStorage, AUsbDisconnectReleasesAServerBlockedOnATransfer) {
     start_block_unit(64);
     Server server;
     server.fd = open_extcmd();

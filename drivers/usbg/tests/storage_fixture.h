@@ -36,7 +36,7 @@ constexpr uint32_t kInvalidField = 0x052400;
 constexpr uint32_t kInvalidOpcode = 0x052000;
 constexpr uint32_t kNoSense = 0;
 
-class Storage : public ::testing::Test {
+class MassStorage : public ::testing::Test {
 protected:
     void SetUp() override {
         testkit::fresh_machine(::testing::UnitTest::GetInstance()->current_test_info()->name());

@@ -22,7 +22,7 @@ namespace {
 
 int twin_open(struct inode*, struct file*) { return 0; }
 
-TEST(LoadableTwin, ServesTheFunctionAndGivesWayToARegisteredControlNode) {
+TEST(UsbdiskTwin, ServesTheFunctionAndGivesWayToARegisteredControlNode) {
     testkit::fresh_machine("usbdisk-twin");
     sys::AttachThread attach;
     klib::set_console_loglevel(0);
