@@ -256,6 +256,8 @@ int storage_maincnt_setInitInfo(u32 highest);
 void storage_maincnt_clearInitInfo(void);
 int storage_maincnt_allocThread(void);
 void storage_maincnt_freeThread(void);
+// Ends a main thread that has no drive controller to stop, and frees it.
+void storage_maincnt_abortThread(void);
 void storage_maincnt_setEp(struct usb_ep* ep, u32 slot);
 struct usb_ep* storage_maincnt_getEp(u32 slot);
 void storage_maincnt_clearEp(void);

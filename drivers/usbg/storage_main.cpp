@@ -157,9 +157,7 @@ long storage_register(struct file* file, void __user* arg) {
         return -ENOBUFS;
     }
     if (storage_drvcnt_allocThread() != 0) {
-        // The main thread ends through its own removal path.
-        storage_reqRemoveMassStorage();
-        storage_probeMassStorage();
+        storage_maincnt_abortThread();
         usb_gadgetcore_unregister_driver(d);
         usbg_cmn_clear_probe_info(fn);
         return -ENOBUFS;

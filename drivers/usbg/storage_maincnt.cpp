@@ -524,6 +524,14 @@ int storage_maincnt_allocThread(void) { return storage_thread_create(maincnt_thr
 
 void storage_maincnt_freeThread(void) { storage_thread_free(&s_main_thread); }
 
+void storage_maincnt_abortThread(void) {
+    if (s_main_thread == nullptr) return;
+    s_main_thread->exit_flag = 1;
+    main_post(MainMsg{0, 0, 0, 0, nullptr});  // no state has a row for it: the thread just ends
+    storage_thread_free(&s_main_thread);
+    storage_ctrl_rec->removed = 0;
+}
+
 void storage_maincnt_setEp(struct usb_ep* ep, u32 slot) {
     if (s_main != nullptr && slot < 2) s_main->eps[slot] = ep;
 }
