@@ -57,6 +57,22 @@ TEST_F(MassStorage, AUnitIsNotReadyUntilItsMediumIsReportedAndReportsAReinsertio
     EXPECT_EQ(host.test_unit_ready(0).status, 0);
 }
 
+TEST_F(MassStorage, AMediumReportedDuringTheWaitForACbwEndsTheWaitAtOnce) {
+    ASSERT_TRUE(sim::usb::add_block_disk("usbd0", image("a", 1 << 20)));
+    UnitSpec spec;
+    spec.path = "/dev/usbd0";
+    ASSERT_EQ(client.open(), 0);
+    ASSERT_EQ(client.init({spec}), 0);
+    ASSERT_EQ(client.register_function(), 0);
+    int64_t start = sys::monotonic_ns();
+    ASSERT_EQ(host.attach(), 0);
+    ASSERT_TRUE(client.wait_notification(STORAGE_NOTIFY_STORAGE_IN, 2000));
+    ASSERT_EQ(client.media_status(0, STORAGE_MEDIA_INSERTED), 0);
+    ASSERT_TRUE(client.wait_notification(STORAGE_NOTIFY_MEDIA_STATUS, 2000));
+    EXPECT_EQ(host.test_unit_ready(0).status, 0);
+    EXPECT_LT(sys::monotonic_ns() - start, 500000000);  // well before the 100 ticks
+}
+
 TEST_F(MassStorage, ReadsCoverTheMediumUpToItsLastBlock) {
     start_block_unit(2048);
     uint32_t last = 0;
