@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds what the README's run command runs: camera_main with its kernel
 # modules and scenario files, and the host tools the README names (blogdump, testcmd,
-# cardimg, mp4remux), in build/release, RelWithDebInfo with warnings as errors.
+# cardimg, mp4remux, kshell), in build/release, RelWithDebInfo with warnings as errors.
 # scripts/run.sh builds with it before it starts the camera, and scripts/test.sh (CI) too,
 # so that the run command cannot break unseen. The compiler cache serves both, as it does
 # any checkout. Unity batches, as in the test build: a cold build takes a quarter less
@@ -10,4 +10,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCAMERA_TESTS=OFF -DCAMERA_WERROR=ON -DCAMERA_UNITY=ON >/dev/null
-cmake --build "$build" -j "${JOBS:-$(nproc)}" --target camera_main blogdump testcmd cardimg mp4remux
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target camera_main blogdump testcmd cardimg mp4remux kshell

@@ -17,6 +17,8 @@ packages+=(libjpeg62-turbo-dev jpeginfo)
 packages+=(ffmpeg atomicparsley)
 # FreeType and the DejaVu faces: the scene engine's text layout; libpng: the panel's snapshots.
 packages+=(libfreetype-dev fonts-dejavu-core libpng-dev)
+# sg3-utils decodes the mass-storage function's SCSI answers (sg_inq, sg_vpd, sg_decode_sense).
+packages+=(sg3-utils)
 # swfparser (python3-yaswfp) reads the SWF movies the scene generator writes for the player.
 packages+=(python3-yaswfp)
 for wish in "$@"; do

@@ -1,6 +1,8 @@
 // corehub_drv: module load and unload walk the table of its drivers.
 #include "drivers/corehub/corehub.h"
 #include "drivers/corehub/ipcm.h"
+#include "drivers/usbg/usb_extcmd.h"
+#include "drivers/usbg/usbdisk_gadget.h"
 
 // In load order; the power-management device first, then the messaging core comes before the mailbox driver that registers on its
 // queues, and both before the device that user space opens.
@@ -9,6 +11,9 @@ static const struct module_driver corehub_drvs[] = {
     {ipcm_init, ipcm_exit},
     {pl320_init, pl320_exit},
     {ipcmdev_init, ipcmdev_exit},
+    // The USB extension-command device before the mass-storage function that opens it.
+    {init_usb_extcmd, exit_usb_extcmd},
+    {init_usbdisk_gadget, exit_usbdisk_gadget},
 };
 
 static int corehub_init(void) { return module_drivers_init(corehub_drvs, (int)ARRAY_SIZE(corehub_drvs)); }

@@ -61,7 +61,18 @@ struct bio {
     unsigned short bi_idx;  // first segment not yet completed
     unsigned int bi_size;   // bytes not yet completed
     struct bio_vec* bi_io_vec;
+    // Bios a kernel user submits (submit_bio):
+    struct block_device* bi_bdev;
+    unsigned long bi_flags;  // BIO_UPTODATE
+    unsigned long bi_rw;
+    unsigned short bi_max_vecs;
+    // Called as the bio's bytes complete; returns 1 while bytes are left (bi_size).
+    int (*bi_end_io)(struct bio* bio, unsigned int bytes_done, int error);
+    void* bi_private;
 };
+#define BIO_UPTODATE 0
+#define BIO_RW_SYNC 4
+#define bio_flagged(bio, flag) (((bio)->bi_flags & (1UL << (flag))) != 0)
 
 #define bio_iovec_idx(bio, idx) (&((bio)->bi_io_vec[(idx)]))
 #define bio_for_each_segment(bvl, bio, i) \
@@ -135,6 +146,16 @@ int check_disk_change(struct block_device* bdev);
 struct block_device* open_bdev_excl(const char* path, int flags, void* holder);
 void close_bdev_excl(struct block_device* bdev);
 int ioctl_by_bdev(struct block_device* bdev, unsigned int cmd, unsigned long arg);
+
+// Bios of a kernel user: a bio with room for `nr_vecs` pages; pages are added in order and
+// the bio goes to the disk of its block device (bi_sector counts from the partition's
+// start). A bio past the partition's end fails with -EIO. submit_bio returns once the
+// disk's driver has completed it and bi_end_io has run.
+struct bio* bio_alloc(gfp_t flags, int nr_vecs);
+void bio_put(struct bio* bio);
+// The bytes added (len), or 0 when the bio is full.
+int bio_add_page(struct bio* bio, struct page* page, unsigned int len, unsigned int offset);
+void submit_bio(int rw, struct bio* bio);
 
 struct request_queue* blk_init_queue(request_fn_proc* fn, spinlock_t* lock);
 void blk_cleanup_queue(struct request_queue* q);

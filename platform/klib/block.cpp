@@ -687,3 +687,79 @@ int ioctl_by_bdev(struct block_device* bdev, unsigned int cmd, unsigned long arg
     int rc = posix::ioctl(fd, cmd, reinterpret_cast<void*>(arg));
     return rc < 0 ? -errno : rc;
 }
+
+block_device* klib::detail::file_bdev(posix::File* file) {
+    auto* block = dynamic_cast<BlockFile*>(file);
+    return block != nullptr ? block->bdev() : nullptr;
+}
+
+// ---- bios of kernel users ------------------------------------------------------------------------
+
+struct bio* bio_alloc(gfp_t flags, int nr_vecs) {
+    if (nr_vecs <= 0 || nr_vecs > 256) return nullptr;
+    auto* b = static_cast<bio*>(kzalloc(sizeof(bio), flags));
+    if (b == nullptr) return nullptr;
+    b->bi_io_vec = static_cast<bio_vec*>(kcalloc(size_t(nr_vecs), sizeof(bio_vec), flags));
+    if (b->bi_io_vec == nullptr) {
+        kfree(b);
+        return nullptr;
+    }
+    b->bi_max_vecs = static_cast<unsigned short>(nr_vecs);
+    b->bi_flags = 1UL << BIO_UPTODATE;
+    return b;
+}
+
+void bio_put(struct bio* bio) {
+    if (bio == nullptr) return;
+    kfree(bio->bi_io_vec);
+    kfree(bio);
+}
+
+int bio_add_page(struct bio* bio, struct page* page, unsigned int len, unsigned int offset) {
+    if (bio == nullptr || page == nullptr || bio->bi_vcnt >= bio->bi_max_vecs || offset + len > PAGE_SIZE) return 0;
+    bio->bi_io_vec[bio->bi_vcnt] = bio_vec{page, len, offset};
+    bio->bi_vcnt++;
+    bio->bi_size += len;
+    return static_cast<int>(len);
+}
+
+void submit_bio(int rw, struct bio* bio) {
+    unsigned int bytes = bio->bi_size;
+    int error = 0;
+    block_device* bdev = bio->bi_bdev;
+    gendisk* disk = bdev != nullptr ? bdev->bd_disk : nullptr;
+    request_queue* q = disk != nullptr ? disk->queue : nullptr;
+    sector_t count = bytes / kSector;
+    if (q == nullptr || q->request_fn == nullptr || bytes == 0 || bytes % kSector != 0 || bio->bi_vcnt == 0 ||
+        bio->bi_sector > bdev->bd_sectors || count > bdev->bd_sectors - bio->bi_sector) {
+        error = -EIO;
+    } else {
+        Completion done;
+        init_waitqueue_head(&done.wq);
+        bio->bi_rw = static_cast<unsigned long>(rw);
+        bio->bi_idx = 0;
+        request rq{};
+        INIT_LIST_HEAD(&rq.queuelist);
+        rq.cmd_flags = REQ_CMD | ((rw & WRITE) != 0 ? REQ_RW : 0u);
+        rq.q = q;
+        rq.rq_disk = disk;
+        rq.sector = bdev->bd_start + bio->bi_sector;
+        rq.nr_sectors = static_cast<unsigned long>(count);
+        rq.bio = bio;
+        rq.current_nr_sectors = bio->bi_io_vec[0].bv_len / kSector;
+        rq.buffer = static_cast<char*>(page_address(bio->bi_io_vec[0].bv_page)) + bio->bi_io_vec[0].bv_offset;
+        rq.end_io_data = &done;
+        spin_lock_irq(q->queue_lock);
+        list_add_tail(&rq.queuelist, &q->queue_head);
+        q->request_fn(q);
+        spin_unlock_irq(q->queue_lock);
+        wait_event(done.wq, done.done);
+        if (rq.errors != 0) error = -EIO;
+        bytes -= bio->bi_size;
+    }
+    if (error != 0) bio->bi_flags &= ~(1UL << BIO_UPTODATE);
+    if (bio->bi_end_io != nullptr) {
+        if (error != 0) bio->bi_size = 0;  // what failed will not complete later
+        (void)bio->bi_end_io(bio, bytes, error);
+    }
+}

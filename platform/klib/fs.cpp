@@ -194,9 +194,11 @@ struct MiscNodeName {
 };
 const MiscNodeName kMiscNodeNames[] = {
     {"led-dev", "/dev/led"},
+    {"usb_extcmd", "/dev/usb/usb_extcmd"},
 };
 
 std::string misc_node_path(const char* name) {
+    if (name[0] == '/') return name;  // a record that names its node path itself
     for (const MiscNodeName& entry : kMiscNodeNames) {
         if (std::strcmp(entry.name, name) == 0) return entry.path;
     }

@@ -89,6 +89,26 @@ unsigned long copy_from_user(void* to, const void __user* from, unsigned long n)
         klib_gu_rc;                                                                        \
     })
 
+// Kernel calls with kernel buffers lift the user-address limit; here user memory is the
+// caller's memory, so the limit has nothing to lift.
+typedef struct {
+    unsigned long seg;
+} mm_segment_t;
+#define KERNEL_DS (mm_segment_t{0})
+#define USER_DS (mm_segment_t{1})
+static inline mm_segment_t get_fs(void) { return USER_DS; }
+static inline void set_fs(mm_segment_t fs) { (void)fs; }
+
+// ---- kernel opens ---------------------------------------------------------------------------------
+
+// Opens a node (or file) by path from the kernel: the file's operations forward to the
+// node, its inode names the block device of a block node (i_bdev, null otherwise).
+// ERR_PTR(-errno) on failure.
+struct file* filp_open(const char* path, int flags, int mode);
+int filp_close(struct file* filp, void* owner);
+// Size in bytes of the block device behind a block inode; 0 for others.
+loff_t i_size_read(const struct inode* inode);
+
 // ---- ioctl numbers (direction, size, type, number) -------------------------------------------------
 
 #define KLIB_IOC_NONE 0U

@@ -11,6 +11,7 @@ class File;
 }
 struct file_operations;
 struct inode;
+struct block_device;
 
 namespace klib::detail {
 
@@ -32,6 +33,8 @@ bool zone_free(const void* address);
 
 // A device file served by a driver's file operations: calls its open; 0 or -errno.
 int open_driver_file(const file_operations* fops, inode* node, int flags, std::unique_ptr<posix::File>* out);
+// The block device behind a block node's file (null for other files).
+::block_device* file_bdev(posix::File* file);
 // Converts a kernel error into what user space sees (-ERESTARTSYS is -EINTR ...).
 long to_user_result(long rc);
 

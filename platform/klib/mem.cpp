@@ -123,8 +123,20 @@ struct page* virt_to_page(const void* address) {
     Zone& z = zone();
     std::lock_guard<std::mutex> guard(z.mutex);
     auto* p = static_cast<const u8*>(address);
-    if (!z.ready || p < z.base || p >= z.base + KLIB_DMA_ZONE_SIZE) return nullptr;
-    return &z.pages[static_cast<size_t>(p - z.base) / PAGE_SIZE];
+    if (z.ready && p >= z.base && p < z.base + KLIB_DMA_ZONE_SIZE) return &z.pages[static_cast<size_t>(p - z.base) / PAGE_SIZE];
+    // Other pages of the simulated RAM (memory reserved at boot): records made on first use.
+    u32 phys = hw::ram_phys(address);
+    if (phys == 0) return nullptr;
+    static auto* ram_pages = new std::map<u32, page>();  // for the whole run
+    u32 first = phys & ~u32(PAGE_SIZE - 1);
+    auto it = ram_pages->find(first);
+    if (it == ram_pages->end()) {
+        page made{};
+        made.virtual_address = hw::ram_ptr(first, PAGE_SIZE);
+        made.count = 1;
+        it = ram_pages->emplace(first, made).first;
+    }
+    return &it->second;
 }
 
 u32 virt_to_phys(const volatile void* address) {

@@ -30,3 +30,19 @@ void klib_might_sleep(const char* file, int line);
 void schedule(void);
 signed long schedule_timeout(signed long timeout);  // uninterruptible, in jiffies
 void msleep(unsigned int ms);
+
+// ---- kernel threads -------------------------------------------------------------------------
+
+#define CLONE_FS 0x00000200
+#define CLONE_FILES 0x00000400
+#define CLONE_SIGHAND 0x00000800
+// Runs fn(arg) on a new kernel thread; its pid, or a negative errno. The flags say what it
+// shares with the caller (here always everything: one process).
+int kernel_thread(int (*fn)(void*), void* arg, unsigned long flags);
+struct completion;
+// Ends the calling kernel thread and then completes `comp`: the thread has left its
+// function (and the module's code) before a waiter on `comp` wakes, so a module that
+// waits for it can be unloaded at once. Only from a thread made by kernel_thread.
+[[noreturn]] void complete_and_exit(struct completion* comp, long code);
+// Names the calling kernel thread (its comm).
+void daemonize(const char* name, ...) __attribute__((format(printf, 1, 2)));

@@ -41,6 +41,7 @@ const AreaLayout s_layout[CNF_ID_NUM] = {
 const FixedBlock s_fixed_blocks[] = {
     {"mediamount log", 0x12C04000, 153600},
     {"resume image", onenand::kResumeImagePhys, onenand::kResumeImageSectors * 512},
+    {"usb transfer memory", kUsbTransferPhys, kUsbTransferSize},
 };
 
 // Behind the configuration areas, one page each.
@@ -113,6 +114,7 @@ bool boot_fill_memory_map() {
         hw::ram_zero(area.start, area.size);
     }
     hw::phys_wr32(kGuiUserStartWord, kGuiUserStart);
+    hw::phys_wr32(kUsbTransferWordPhys, kUsbTransferPhys);
     hw::phys_wr32(kGuiUserSizeWord, kGuiUserSize);
     return true;
 }

@@ -42,6 +42,11 @@ constexpr uint32_t kHeartbeatAreaPhys = 0x10150000;
 constexpr uint32_t kHeartbeatAreaSize = 0x1000;
 constexpr uint32_t kHeartbeatCounterOffset = 4;
 constexpr uint32_t kCaptureLogWordPhys = 0x100002C0;
+// The USB mass-storage function's transfer memory: nine blocks of 0x22000 bytes, named by
+// the word at kUsbTransferWordPhys.
+constexpr uint32_t kUsbTransferWordPhys = 0x100001D8;
+constexpr uint32_t kUsbTransferPhys = 0x1C000000;
+constexpr uint32_t kUsbTransferSize = 9 * 0x22000;
 // The area whose start word is at `start_word`; null when the block names none there.
 const MappedArea* mapped_area(uint32_t start_word);
 // All of them, `*count` rows.

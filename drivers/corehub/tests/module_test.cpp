@@ -27,6 +27,9 @@ TEST(LoadableModule, LoadsServesAnEchoAndUnloads) {
     ASSERT_EQ(klib::insmod_file(camera_test_built(COREHUB_DRV_MODULE).c_str()), 0);
     EXPECT_TRUE(klib::module_loaded("corehub_drv"));
     EXPECT_EQ(klib::insmod_file(camera_test_built(COREHUB_DRV_MODULE).c_str()), -EEXIST);
+    // Its own copy of the USB extension-command device and mass-storage function.
+    EXPECT_TRUE(posix::has_node("/dev/usb/usb_extcmd"));
+    EXPECT_TRUE(posix::has_node("/dev/usb/massstorage"));
 
     int fd = posix::open("/dev/ipcm", O_RDWR);
     ASSERT_GE(fd, 0);
@@ -40,6 +43,7 @@ TEST(LoadableModule, LoadsServesAnEchoAndUnloads) {
 
     EXPECT_EQ(klib::rmmod("corehub_drv"), 0);
     EXPECT_FALSE(posix::has_node("/dev/ipcm"));
+    EXPECT_FALSE(posix::has_node("/dev/usb/massstorage"));
     EXPECT_EQ(klib::insmod_file("/nonexistent/corehub_drv.so"), -ENOEXEC);
     device.detach();
 }

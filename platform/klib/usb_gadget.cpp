@@ -1,0 +1,361 @@
+// The USB gadget core and its high-speed device controller: three endpoints, request
+// queues, halts, the one registered function, and the notification queue.
+//
+// Everything below is guarded by the kernel layer's interrupt lock; the host side waits
+// on `wire` with the lock's wait so that virtual time sees it.
+#include <algorithm>
+#include <deque>
+
+#include "platform/klib/slab.h"
+#include "platform/klib/spinlock.h"
+#include "platform/klib/usb_gadget.h"
+#include "platform/klib/usb_port.h"
+#include "platform/klib/wait.h"
+
+namespace {
+
+constexpr int kEndpoints = 3;  // ep0, bulk-in, bulk-out
+
+struct EpState {
+    usb_ep ep;
+    std::deque<usb_request*> queue;
+    bool halted = false;
+};
+
+struct Core {
+    EpState eps[kEndpoints];
+    usb_gadgetcore_driver* driver = nullptr;
+    bool configured = false;
+    std::deque<klib::usb::Event> events;
+    wait_queue_head_t wire;    // the host side's waits
+    wait_queue_head_t events_wq;
+};
+
+int core_ep_enable(usb_ep*, const void*) { return 0; }
+int core_ep_disable(usb_ep*) { return 0; }
+
+usb_request* core_alloc_request(usb_ep*, gfp_t flags) {
+    auto* req = static_cast<usb_request*>(kzalloc(sizeof(usb_request), flags));
+    if (req != nullptr) INIT_LIST_HEAD(&req->list);
+    return req;
+}
+
+void core_free_request(usb_ep*, usb_request* req) { kfree(req); }
+
+void* core_alloc_buffer(usb_ep*, unsigned bytes, dma_addr_t* dma, gfp_t flags) {
+    void* buf = kmalloc(bytes != 0 ? bytes : 1, flags | GFP_DMA);
+    if (buf != nullptr && dma != nullptr) *dma = virt_to_phys(buf);
+    return buf;
+}
+
+void core_free_buffer(usb_ep*, void* buf, dma_addr_t, unsigned) { kfree(buf); }
+
+int core_queue(usb_ep* ep, usb_request* req, gfp_t flags);
+int core_dequeue(usb_ep* ep, usb_request* req);
+int core_set_halt(usb_ep* ep, int value);
+int core_fifo_status(usb_ep*) { return 0; }
+void core_fifo_flush(usb_ep*) {}
+
+const usb_ep_ops kCoreEpOps = {core_ep_enable,  core_ep_disable, core_alloc_request, core_free_request,
+                               core_alloc_buffer, core_free_buffer, core_queue,        core_dequeue,
+                               core_set_halt,   core_fifo_status, core_fifo_flush};
+
+Core& core() {
+    static Core* c = [] {
+        auto* made = new Core();  // for the whole run: functions keep endpoint pointers
+        const char* names[kEndpoints] = {"ep0", "ep1in-bulk", "ep2out-bulk"};
+        for (int i = 0; i < kEndpoints; ++i) {
+            made->eps[i].ep.name = names[i];
+            made->eps[i].ep.ops = &kCoreEpOps;
+            made->eps[i].ep.maxpacket = i == 0 ? klib::usb::kEp0Packet : klib::usb::kBulkPacket;
+            INIT_LIST_HEAD(&made->eps[i].ep.ep_list);
+        }
+        init_waitqueue_head(&made->wire);
+        init_waitqueue_head(&made->events_wq);
+        return made;
+    }();
+    return *c;
+}
+
+EpState* state_of(usb_ep* ep) {
+    Core& c = core();
+    for (EpState& s : c.eps)
+        if (&s.ep == ep) return &s;
+    return nullptr;
+}
+
+// Interrupt lock held. Takes the request off its queue and calls its completion.
+void give_back(EpState* s, usb_request* req, int status) {
+    auto it = std::find(s->queue.begin(), s->queue.end(), req);
+    if (it != s->queue.end()) s->queue.erase(it);
+    req->status = status;
+    if (req->complete != nullptr) req->complete(&s->ep, req);
+}
+
+int core_queue(usb_ep* ep, usb_request* req, gfp_t) {
+    EpState* s = state_of(ep);
+    if (s == nullptr || req == nullptr) return -EINVAL;
+    unsigned long flags;
+    local_irq_save(flags);
+    int rc = 0;
+    if (!core().configured && s != &core().eps[0]) {
+        rc = -ESHUTDOWN;
+    } else if (std::find(s->queue.begin(), s->queue.end(), req) != s->queue.end()) {
+        rc = -EBUSY;
+    } else {
+        req->status = -EINPROGRESS;
+        req->actual = 0;
+        s->queue.push_back(req);
+        wake_up(&core().wire);
+    }
+    local_irq_restore(flags);
+    return rc;
+}
+
+int core_dequeue(usb_ep* ep, usb_request* req) {
+    EpState* s = state_of(ep);
+    if (s == nullptr || req == nullptr) return -EINVAL;
+    unsigned long flags;
+    local_irq_save(flags);
+    bool queued = std::find(s->queue.begin(), s->queue.end(), req) != s->queue.end();
+    if (queued) give_back(s, req, -ECONNRESET);
+    local_irq_restore(flags);
+    return queued ? 0 : -EINVAL;
+}
+
+int core_set_halt(usb_ep* ep, int value) {
+    EpState* s = state_of(ep);
+    if (s == nullptr) return -EINVAL;
+    unsigned long flags;
+    local_irq_save(flags);
+    s->halted = value != 0;
+    wake_up(&core().wire);
+    local_irq_restore(flags);
+    return 0;
+}
+
+EpState* bulk(klib::usb::Endpoint ep) { return &core().eps[ep == klib::usb::kBulkIn ? 1 : 2]; }
+
+long wire_ticks(long timeout_ms) { return timeout_ms < 0 ? -1 : std::max<long>(1, long(msecs_to_jiffies(unsigned(timeout_ms)))); }
+
+// Waits until the endpoint has a request or is halted; false on time-out or disconnect.
+bool wait_request(EpState* s, long timeout_ms) {
+    Core& c = core();
+    long rc = wait_event_timeout(c.wire, !s->queue.empty() || s->halted || !c.configured, wire_ticks(timeout_ms));
+    return rc > 0 && c.configured;
+}
+
+}  // namespace
+
+int usb_gadgetcore_register_driver(struct usb_gadgetcore_driver* drv) {
+    if (drv == nullptr) return -EINVAL;
+    unsigned long flags;
+    local_irq_save(flags);
+    int rc = core().driver == nullptr ? 0 : -EBUSY;
+    if (rc == 0) core().driver = drv;
+    local_irq_restore(flags);
+    return rc;
+}
+
+void usb_gadgetcore_unregister_driver(struct usb_gadgetcore_driver* drv) {
+    if (core().driver != drv || drv == nullptr) return;
+    klib::usb::disconnect();
+    unsigned long flags;
+    local_irq_save(flags);
+    core().driver = nullptr;
+    local_irq_restore(flags);
+}
+
+int usb_gadgetcore_stop_other_driver(struct usb_gadgetcore_driver* drv) {
+    if (core().driver != nullptr && core().driver != drv) klib::usb::disconnect();
+    return 0;
+}
+
+int usb_event_add_queue(int queue, u32 code, u32 owner, u32 number, u32 length, const void* data) {
+    (void)queue;
+    klib::usb::Event e{code, owner, number, {}};
+    length = std::min<u32>(length, 16);
+    if (data != nullptr) e.data.assign(static_cast<const u8*>(data), static_cast<const u8*>(data) + length);
+    unsigned long flags;
+    local_irq_save(flags);
+    core().events.push_back(std::move(e));
+    wake_up(&core().events_wq);
+    local_irq_restore(flags);
+    return 0;
+}
+
+namespace klib::usb {
+
+bool driver_registered() { return core().driver != nullptr; }
+bool configured() { return core().configured; }
+
+int configure() {
+    Core& c = core();
+    unsigned long flags;
+    local_irq_save(flags);
+    usb_gadgetcore_driver* drv = c.driver;
+    int rc = drv == nullptr ? -ENODEV : c.configured ? -EALREADY : 0;
+    if (rc == 0) {
+        c.configured = true;
+        for (EpState& s : c.eps) s.halted = false;
+        usb_ep* eps[2] = {&c.eps[1].ep, &c.eps[2].ep};
+        if (drv->start != nullptr) drv->start(drv, 0, 2, eps);
+    }
+    local_irq_restore(flags);
+    return rc;
+}
+
+void disconnect() {
+    Core& c = core();
+    unsigned long flags;
+    local_irq_save(flags);
+    if (c.configured) {
+        c.configured = false;
+        for (EpState& s : c.eps) {
+            while (!s.queue.empty()) give_back(&s, s.queue.front(), -ESHUTDOWN);
+            s.halted = false;
+        }
+        if (c.driver != nullptr && c.driver->stop != nullptr) c.driver->stop(c.driver);
+        wake_up(&c.wire);
+    }
+    local_irq_restore(flags);
+}
+
+int control(const uint8_t setup[8], void* data, unsigned length, unsigned* actual, long timeout_ms) {
+    Core& c = core();
+    if (actual != nullptr) *actual = 0;
+    EpState* ep0 = &c.eps[0];
+    unsigned long flags;
+    local_irq_save(flags);
+    usb_gadgetcore_driver* drv = c.driver;
+    int result = 2;
+    while (!ep0->queue.empty()) give_back(ep0, ep0->queue.front(), -ECONNRESET);
+    if (drv != nullptr && c.configured) {
+        if ((setup[0] & 0x60) == 0x20 && drv->klass != nullptr) result = drv->klass(drv, setup, &ep0->ep);
+        if ((setup[0] & 0x60) == 0x40 && drv->vendor != nullptr) result = drv->vendor(drv, setup, &ep0->ep);
+    }
+    local_irq_restore(flags);
+    if (result != 0) return -EPIPE;
+    unsigned wanted = unsigned(setup[6]) | unsigned(setup[7]) << 8;
+    if (wanted == 0 && ep0->queue.empty()) return 0;  // status stage only
+    if (!wait_request(ep0, timeout_ms) || ep0->queue.empty()) return -ETIMEDOUT;
+    local_irq_save(flags);
+    usb_request* req = ep0->queue.front();
+    unsigned n = std::min({req->length, wanted, length});
+    if ((setup[0] & 0x80) != 0) {
+        if (n > 0) std::memcpy(data, req->buf, n);
+    } else if (n > 0) {
+        std::memcpy(req->buf, data, n);
+    }
+    req->actual = n;
+    give_back(ep0, req, 0);
+    local_irq_restore(flags);
+    if (actual != nullptr) *actual = n;
+    return 0;
+}
+
+int bulk_out(const void* data, unsigned length, unsigned* accepted, long timeout_ms) {
+    EpState* s = bulk(kBulkOut);
+    const auto* bytes = static_cast<const u8*>(data);
+    unsigned done = 0;
+    int rc = 0;
+    for (;;) {
+        if (!wait_request(s, timeout_ms)) {
+            rc = -ETIMEDOUT;
+            break;
+        }
+        unsigned long flags;
+        local_irq_save(flags);
+        if (s->halted) {
+            local_irq_restore(flags);
+            rc = -EPIPE;
+            break;
+        }
+        usb_request* req = s->queue.front();
+        unsigned left = length - done;
+        unsigned n = std::min(left, req->length);
+        if (n > 0) std::memcpy(req->buf, bytes + done, n);
+        int status = 0;
+        unsigned moved = n;
+        if (left > req->length && req->length % kBulkPacket != 0) {
+            // The packet across the end of the buffer does not fit: babble. The rest of
+            // that packet is lost with it.
+            unsigned packet_end = (req->length / kBulkPacket + 1) * kBulkPacket;
+            moved = std::min(left, packet_end);
+            status = -EOVERFLOW;
+        }
+        req->actual = std::min(moved, left);
+        done += req->actual;
+        give_back(s, req, status);
+        local_irq_restore(flags);
+        if (done >= length) break;
+    }
+    if (accepted != nullptr) *accepted = done;
+    return rc;
+}
+
+int bulk_in(void* data, unsigned length, unsigned* actual, long timeout_ms) {
+    EpState* s = bulk(kBulkIn);
+    auto* bytes = static_cast<u8*>(data);
+    unsigned got = 0;
+    int rc = 0;
+    for (;;) {
+        if (!wait_request(s, timeout_ms)) {
+            rc = -ETIMEDOUT;
+            break;
+        }
+        unsigned long flags;
+        local_irq_save(flags);
+        if (s->halted) {
+            local_irq_restore(flags);
+            rc = -EPIPE;
+            break;
+        }
+        usb_request* req = s->queue.front();
+        unsigned n = std::min(req->length, length - got);
+        if (n > 0) std::memcpy(bytes + got, req->buf, n);
+        got += n;
+        req->actual = n;
+        bool short_packet = req->length == 0 || req->length % kBulkPacket != 0 || req->zero;
+        give_back(s, req, 0);
+        local_irq_restore(flags);
+        if (short_packet || got >= length) break;
+    }
+    if (actual != nullptr) *actual = got;
+    return rc;
+}
+
+int clear_halt(Endpoint ep) {
+    Core& c = core();
+    unsigned long flags;
+    local_irq_save(flags);
+    int rc = c.driver != nullptr && c.configured ? 0 : -ENODEV;
+    if (rc == 0 && c.driver->clear_halt != nullptr) c.driver->clear_halt(c.driver, &bulk(ep)->ep);
+    local_irq_restore(flags);
+    return rc;
+}
+
+bool halted(Endpoint ep) { return bulk(ep)->halted; }
+
+bool take_event(Event* out, long timeout_ms) {
+    Core& c = core();
+    if (timeout_ms > 0) (void)wait_event_timeout(c.events_wq, !c.events.empty(), wire_ticks(timeout_ms));
+    unsigned long flags;
+    local_irq_save(flags);
+    bool have = !c.events.empty();
+    if (have) {
+        *out = c.events.front();
+        c.events.pop_front();
+    }
+    local_irq_restore(flags);
+    return have;
+}
+
+void clear_events() {
+    unsigned long flags;
+    local_irq_save(flags);
+    core().events.clear();
+    local_irq_restore(flags);
+}
+
+}  // namespace klib::usb

@@ -1,0 +1,328 @@
+// kshell SCRIPT: runs the lines of SCRIPT ("-": standard input) on one simulated machine
+// below $CAMERA_ROOT, each printing its result. See --help.
+#include "tools/kshell/kshell.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "drivers/usbg/usb_extcmd.h"
+#include "drivers/usbg/usbdisk_gadget.h"
+#include "platform/klib/host.h"
+#include "platform/posix/posix.h"
+#include "platform/sys/sys.h"
+#include "sim/boot/boot.h"
+
+namespace kshell {
+
+const VerbTable* const kVerbTables[] = {&kCoreVerbs, &kUsbVerbs};
+
+bool parse_number(const std::string& text, uint64_t* out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long v = std::strtoull(text.c_str(), &end, 0);
+    if (errno != 0 || end == nullptr || *end != '\0' || text[0] == '-') return false;
+    *out = v;
+    return true;
+}
+
+bool parse_hex(const std::string& text, std::vector<uint8_t>* out) {
+    std::string digits;
+    for (char c : text)
+        if (c != ':' && c != '.') digits += c;
+    if (digits.size() % 2 != 0) return false;
+    out->clear();
+    for (size_t i = 0; i < digits.size(); i += 2) {
+        int hi = std::isxdigit(static_cast<unsigned char>(digits[i])) ? std::stoi(digits.substr(i, 1), nullptr, 16) : -1;
+        int lo = std::isxdigit(static_cast<unsigned char>(digits[i + 1])) ? std::stoi(digits.substr(i + 1, 1), nullptr, 16) : -1;
+        if (hi < 0 || lo < 0) return false;
+        out->push_back(uint8_t(hi * 16 + lo));
+    }
+    return true;
+}
+
+std::string hex(const uint8_t* data, size_t length) {
+    std::string s;
+    char b[4];
+    for (size_t i = 0; i < length; ++i) {
+        std::snprintf(b, sizeof b, "%02x", data[i]);
+        s += b;
+    }
+    return s;
+}
+
+std::string spaced_hex(const uint8_t* data, size_t length) {
+    std::string s;
+    char b[4];
+    for (size_t i = 0; i < length; ++i) {
+        std::snprintf(b, sizeof b, i == 0 ? "%02x" : " %02x", data[i]);
+        s += b;
+    }
+    return s;
+}
+
+void say(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+namespace {
+
+// Modules built into the tool, by name; other names are loadable twins by path.
+struct BuiltIn {
+    const char* name;
+    klib::ModuleRef (*ref)();
+};
+
+int load_extcmd() { return init_usb_extcmd(); }
+void unload_extcmd() { exit_usb_extcmd(); }
+
+const BuiltIn kBuiltIns[] = {
+    {"usbdisk_gadget", [] { return KLIB_MODULE(usbdisk_gadget); }},
+    // The extension-command device (corehub_drv's row) on its own.
+    {"usb_extcmd", [] { return klib::ModuleRef{"usb_extcmd", load_extcmd, unload_extcmd}; }},
+};
+
+int handle(Shell& shell, const std::string& name) {
+    auto it = shell.handles.find(name);
+    return it == shell.handles.end() ? -1 : it->second;
+}
+
+Outcome v_insmod(Shell&, const std::vector<std::string>& a) {
+    if (a.size() < 2) return kUsage;
+    std::string params;
+    for (size_t i = 2; i < a.size(); ++i) params += (i > 2 ? " " : "") + a[i];
+    int rc = -ENOENT;
+    bool found = false;
+    for (const BuiltIn& b : kBuiltIns) {
+        if (a[1] != b.name) continue;
+        rc = klib::insmod(b.ref(), params);
+        found = true;
+    }
+    if (!found) rc = klib::insmod_file(a[1], params);
+    say("insmod %s: %d", a[1].c_str(), rc);
+    return kDone;
+}
+
+Outcome v_rmmod(Shell&, const std::vector<std::string>& a) {
+    if (a.size() != 2) return kUsage;
+    say("rmmod %s: %d", a[1].c_str(), klib::rmmod(a[1]));
+    return kDone;
+}
+
+Outcome v_open(Shell& shell, const std::vector<std::string>& a) {
+    if (a.size() != 3) return kUsage;
+    int fd = posix::open(a[2].c_str(), O_RDWR);
+    if (fd < 0) fd = posix::open(a[2].c_str(), O_RDONLY);
+    if (fd < 0) {
+        say("open %s: %d", a[1].c_str(), -errno);
+        return kDone;
+    }
+    if (int old = handle(shell, a[1]); old >= 0) posix::close(old);
+    shell.handles[a[1]] = fd;
+    say("open %s: 0", a[1].c_str());
+    return kDone;
+}
+
+Outcome v_close(Shell& shell, const std::vector<std::string>& a) {
+    if (a.size() != 2 || handle(shell, a[1]) < 0) return kUsage;
+    say("close %s: %d", a[1].c_str(), posix::close(handle(shell, a[1])) == 0 ? 0 : -errno);
+    shell.handles.erase(a[1]);
+    return kDone;
+}
+
+Outcome v_ioctl(Shell& shell, const std::vector<std::string>& a) {
+    uint64_t number = 0;
+    if (a.size() != 4 || handle(shell, a[1]) < 0 || !parse_number(a[2], &number)) return kUsage;
+    std::vector<uint8_t> buffer;
+    void* argument = nullptr;
+    bool by_pointer = a[3].size() > 1 && a[3][0] == '&';
+    if (by_pointer) {
+        if (!parse_hex(a[3].substr(1), &buffer)) return kUsage;
+        buffer.resize(std::max<size_t>(buffer.size(), 4096));  // room for what the call writes
+        argument = buffer.data();
+    } else {
+        uint64_t value = 0;
+        if (!parse_number(a[3].rfind("0x", 0) == 0 ? a[3] : "0x" + a[3], &value)) return kUsage;
+        argument = reinterpret_cast<void*>(uintptr_t(value));
+    }
+    size_t shown = by_pointer ? a[3].size() / 2 : 0;
+    int rc = posix::ioctl(handle(shell, a[1]), number, argument);
+    rc = rc < 0 ? -errno : rc;
+    if (by_pointer)
+        say("ioctl %s 0x%llx: %d %s", a[1].c_str(), static_cast<unsigned long long>(number), rc, hex(buffer.data(), shown).c_str());
+    else
+        say("ioctl %s 0x%llx: %d", a[1].c_str(), static_cast<unsigned long long>(number), rc);
+    return kDone;
+}
+
+Outcome v_read(Shell& shell, const std::vector<std::string>& a) {
+    uint64_t length = 0;
+    if (a.size() != 3 || handle(shell, a[1]) < 0 || !parse_number(a[2], &length) || length > (1u << 20)) return kUsage;
+    std::vector<uint8_t> buffer(length);
+    ssize_t n = posix::read(handle(shell, a[1]), buffer.data(), buffer.size());
+    if (n < 0)
+        say("read %s: %d", a[1].c_str(), -errno);
+    else
+        say("read %s: %zd %s", a[1].c_str(), n, hex(buffer.data(), size_t(n)).c_str());
+    return kDone;
+}
+
+Outcome v_write(Shell& shell, const std::vector<std::string>& a) {
+    std::vector<uint8_t> data;
+    if (a.size() != 3 || handle(shell, a[1]) < 0 || !parse_hex(a[2], &data)) return kUsage;
+    ssize_t n = posix::write(handle(shell, a[1]), data.data(), data.size());
+    say("write %s: %zd", a[1].c_str(), n < 0 ? ssize_t(-errno) : n);
+    return kDone;
+}
+
+Outcome v_poll(Shell& shell, const std::vector<std::string>& a) {
+    uint64_t ms = 0;
+    if (a.size() < 2 || a.size() > 3 || handle(shell, a[1]) < 0 || (a.size() == 3 && !parse_number(a[2], &ms)))
+        return kUsage;
+    pollfd p{handle(shell, a[1]), POLLIN | POLLOUT | POLLPRI, 0};
+    int rc = posix::poll(&p, 1, int(ms));
+    say("poll %s: %d 0x%x", a[1].c_str(), rc < 0 ? -errno : rc, unsigned(p.revents));
+    return kDone;
+}
+
+Outcome v_cat(Shell&, const std::vector<std::string>& a) {
+    if (a.size() != 2) return kUsage;
+    int fd = posix::open(a[1].c_str(), O_RDONLY);
+    if (fd < 0) {
+        say("cat %s: %d", a[1].c_str(), -errno);
+        return kDone;
+    }
+    std::string text;
+    char buf[4096];
+    ssize_t n;
+    while ((n = posix::read(fd, buf, sizeof buf)) > 0) text.append(buf, size_t(n));
+    posix::close(fd);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (!text.empty() && text.back() != '\n') std::printf("\n");
+    std::fflush(stdout);
+    return kDone;
+}
+
+Outcome v_wait(Shell&, const std::vector<std::string>& a) {
+    uint64_t ms = 0;
+    if (a.size() != 2 || !parse_number(a[1], &ms)) return kUsage;
+    sys::sleep_ns(int64_t(ms) * 1000000);
+    say("wait %llu", static_cast<unsigned long long>(ms));
+    return kDone;
+}
+
+const Verb kCore[] = {
+    {"insmod", "NAME|PATH.so [PARAM=VALUE ...]", v_insmod},
+    {"rmmod", "NAME", v_rmmod},
+    {"open", "H PATH", v_open},
+    {"close", "H", v_close},
+    {"ioctl", "H NUMBER HEX|&HEX   (a value, or a buffer of those bytes)", v_ioctl},
+    {"read", "H LENGTH", v_read},
+    {"write", "H HEX", v_write},
+    {"poll", "H [MS]", v_poll},
+    {"cat", "PATH", v_cat},
+    {"wait", "MS", v_wait},
+};
+
+void usage(FILE* out) {
+    std::fprintf(out,
+                 "usage: kshell SCRIPT|-\n"
+                 "Runs SCRIPT a line at a time on one simulated machine below $CAMERA_ROOT (CAMERA_TIME\n"
+                 "as for camera_main); each line prints its result. '#' starts a comment. Verbs:\n");
+    for (const VerbTable* t : kVerbTables)
+        for (size_t i = 0; i < t->count; ++i) std::fprintf(out, "  %s %s\n", t->verbs[i].name, t->verbs[i].usage);
+    std::fprintf(out, "Exit status: 0 when every line ran, 1 when an operation was refused, 2 on a usage error.\n");
+}
+
+const Verb* find_verb(const std::string& name) {
+    for (const VerbTable* t : kVerbTables)
+        for (size_t i = 0; i < t->count; ++i)
+            if (name == t->verbs[i].name) return &t->verbs[i];
+    return nullptr;
+}
+
+int run_script(std::istream& in) {
+    Shell shell;
+    std::string line;
+    int line_number = 0;
+    int status = 0;
+    while (std::getline(in, line)) {
+        ++line_number;
+        size_t hash = line.find('#');
+        if (hash != std::string::npos) line.erase(hash);
+        std::istringstream words(line);
+        std::vector<std::string> args;
+        for (std::string w; words >> w;) args.push_back(w);
+        if (args.empty()) continue;
+        const Verb* verb = find_verb(args[0]);
+        Outcome outcome = verb != nullptr ? verb->run(shell, args) : kUsage;
+        if (outcome == kUsage) {
+            std::fprintf(stderr, "kshell: line %d: usage: %s %s\n", line_number, args[0].c_str(),
+                         verb != nullptr ? verb->usage : "(unknown verb)");
+            return 2;
+        }
+        if (outcome == kRefused) {
+            std::fprintf(stderr, "kshell: line %d: %s refused\n", line_number, args[0].c_str());
+            status = 1;
+            break;
+        }
+    }
+    for (auto& [name, fd] : shell.handles) posix::close(fd);
+    shell.extensions.clear();
+    return status;
+}
+
+}  // namespace
+
+const VerbTable kCoreVerbs = {kCore, sizeof kCore / sizeof kCore[0]};
+
+}  // namespace kshell
+
+int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        kshell::usage(stdout);
+        return 0;
+    }
+    if (argc != 2) {
+        kshell::usage(stderr);
+        return 2;
+    }
+    std::ifstream file;
+    std::istream* in = &std::cin;
+    if (std::strcmp(argv[1], "-") != 0) {
+        file.open(argv[1]);
+        if (!file) {
+            std::fprintf(stderr, "kshell: cannot read %s: %s\n", argv[1], std::strerror(errno));
+            return 2;
+        }
+        in = &file;
+    }
+    sys::init_from_env();
+    if (!sim::machine_install()) {
+        std::fprintf(stderr, "kshell: the simulated machine cannot be set up below %s\n", sys::root().c_str());
+        return 1;
+    }
+    int status;
+    {
+        sys::AttachThread attach;
+        klib::set_console_loglevel(0);
+        status = kshell::run_script(*in);
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(status);  // the machine's threads are still running: no static destructors
+}

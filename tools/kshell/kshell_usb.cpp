@@ -1,0 +1,207 @@
+// kshell's USB mass-storage verbs: drive models, the control node's user side as the
+// camera's library drives it, and the scripted host.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "drivers/usbg/usbdisk_gadget.h"
+#include "sim/usb/bot_host.h"
+#include "sim/usb/drives.h"
+#include "sim/usb/msc_client.h"
+#include "tools/kshell/kshell.h"
+
+namespace kshell {
+
+namespace {
+
+struct UsbState : Shell::Extension {
+    sim::usb::BotHost host;
+    sim::usb::MscClient client;
+};
+
+UsbState& usb(Shell& shell) { return shell.extension<UsbState>("usb"); }
+
+constexpr uint32_t kDumpChunk = 64 * 1024;
+
+Outcome v_disk(Shell&, const std::vector<std::string>& a) {
+    if (a.size() < 3 || a.size() > 4) return kUsage;
+    std::string kind = a.size() == 4 ? a[3] : "block";
+    sim::usb::DriveOptions options;
+    bool ok;
+    if (kind == "block" || kind == "ata" || kind == "card" || kind == "sd") {
+        options.ata = kind == "ata";
+        options.card_info = kind == "card" ? 0 : kind == "sd" ? 7 : -1;
+        ok = sim::usb::add_block_disk(a[1], a[2], options);
+    } else if (kind == "hard") {
+        ok = sim::usb::add_platform_disk(a[1], a[2]);
+    } else if (kind == "dvd") {
+        ok = sim::usb::add_dvd(a[1], a[2]);
+    } else {
+        return kUsage;
+    }
+    if (!ok) {
+        std::fprintf(stderr, "kshell: disk %s: cannot serve %s\n", a[1].c_str(), a[2].c_str());
+        return kRefused;
+    }
+    say("disk %s: %s", a[1].c_str(), sim::usb::drive_path(a[1]).c_str());
+    return kDone;
+}
+
+void print_result(UsbState& s, uint8_t lun, const sim::usb::CommandResult& r) {
+    say("%s", sim::usb::describe(r).c_str());
+    if (!r.data.empty()) say("data %s", spaced_hex(r.data.data(), std::min<size_t>(r.data.size(), 512)).c_str());
+    if (r.transport == 0 && r.status == 1) {
+        uint32_t sense = s.host.request_sense(lun);
+        say("sense %x/%02x/%02x", (sense >> 16) & 0xFF, (sense >> 8) & 0xFF, sense & 0xFF);
+    }
+}
+
+Outcome msc_cmd(UsbState& s, const std::vector<std::string>& a) {
+    uint64_t lun = 0;
+    uint64_t length = 0;
+    std::vector<uint8_t> cdb;
+    std::vector<uint8_t> out;
+    if (a.size() < 6 || a.size() > 7 || !parse_number(a[2], &lun) || lun > 15 || !parse_number(a[4], &length) ||
+        length > (16u << 20) || !parse_hex(a[5], &cdb) || cdb.empty() || cdb.size() > 16)
+        return kUsage;
+    sim::usb::Dir dir;
+    if (a[3] == "in") dir = sim::usb::Dir::In;
+    else if (a[3] == "out") dir = sim::usb::Dir::Out;
+    else if (a[3] == "none") dir = sim::usb::Dir::None;
+    else return kUsage;
+    if (a.size() == 7 && !parse_hex(a[6], &out)) return kUsage;
+    if (dir == sim::usb::Dir::Out && a.size() == 6) out.assign(length, 0);
+    print_result(s, uint8_t(lun), s.host.command(uint8_t(lun), dir, uint32_t(length), cdb, out));
+    return kDone;
+}
+
+double mb_per_s(uint64_t bytes, std::chrono::steady_clock::time_point start) {
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return seconds > 0 ? double(bytes) / 1e6 / seconds : 0;
+}
+
+Outcome msc_dump(UsbState& s, const std::vector<std::string>& a, bool load) {
+    uint64_t lun = 0;
+    if (a.size() != 4 || !parse_number(a[2], &lun) || lun > 15) return kUsage;
+    uint32_t last = 0;
+    uint32_t block = 0;
+    if (!s.host.read_capacity(uint8_t(lun), &last, &block) || block == 0 || kDumpChunk % block != 0) {
+        std::fprintf(stderr, "kshell: msc %s: READ CAPACITY failed\n", a[1].c_str());
+        return kRefused;
+    }
+    uint64_t total = (uint64_t(last) + 1) * block;
+    int fd = load ? ::open(a[3].c_str(), O_RDONLY | O_CLOEXEC) : ::open(a[3].c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        std::fprintf(stderr, "kshell: msc %s: %s: %s\n", a[1].c_str(), a[3].c_str(), std::strerror(errno));
+        return kRefused;
+    }
+    auto start = std::chrono::steady_clock::now();
+    uint64_t done = 0;
+    std::vector<uint8_t> chunk;
+    bool ok = true;
+    while (done < total && ok) {
+        uint32_t bytes = uint32_t(std::min<uint64_t>(kDumpChunk, total - done));
+        auto lba = uint32_t(done / block);
+        if (load) {
+            chunk.assign(bytes, 0);
+            ssize_t n = ::pread(fd, chunk.data(), bytes, off_t(done));
+            if (n <= 0) break;  // the file ends: the rest of the medium stays as it is
+            chunk.resize((size_t(n) + block - 1) / block * block, 0);
+            sim::usb::CommandResult r = s.host.write10(uint8_t(lun), lba, chunk, block);
+            ok = r.transport == 0 && r.status == 0;
+            done += chunk.size();
+        } else {
+            sim::usb::CommandResult r = s.host.read10(uint8_t(lun), lba, uint16_t(bytes / block), block);
+            ok = r.transport == 0 && r.status == 0 && r.data.size() == bytes &&
+                 ::pwrite(fd, r.data.data(), bytes, off_t(done)) == ssize_t(bytes);
+            done += bytes;
+        }
+    }
+    ::close(fd);
+    if (!ok) {
+        std::fprintf(stderr, "kshell: msc %s: failed at byte %llu\n", a[1].c_str(), static_cast<unsigned long long>(done));
+        return kRefused;
+    }
+    say("msc %s: %llu bytes, %.1f MB/s", a[1].c_str(), static_cast<unsigned long long>(done), mb_per_s(done, start));
+    return kDone;
+}
+
+Outcome v_msc(Shell& shell, const std::vector<std::string>& a) {
+    if (a.size() < 2) return kUsage;
+    UsbState& s = usb(shell);
+    const std::string& what = a[1];
+    if (what == "setup") {
+        std::vector<sim::usb::UnitSpec> units;
+        for (size_t i = 2; i < a.size(); ++i) {
+            sim::usb::UnitSpec u;
+            if (!sim::usb::parse_unit(a[i], &u)) return kUsage;
+            units.push_back(u);
+        }
+        if (units.empty()) return kUsage;
+        int rc = s.client.setup(units, &s.host);
+        say("msc setup: %d", rc);
+        return rc == 0 ? kDone : kRefused;
+    }
+    if (what == "media") {
+        uint64_t lun = 0;
+        uint64_t status = 0;
+        if (a.size() != 4 || !parse_number(a[2], &lun) || !parse_number(a[3], &status) || lun > 0xFFFFFFFF ||
+            status > 0xFFFFFFFF)
+            return kUsage;
+        int rc = s.client.media_status(uint32_t(lun), uint32_t(status));
+        klib::usb::Event e;
+        if (rc == 0 && s.client.wait_notification(STORAGE_NOTIFY_MEDIA_STATUS, 2000, &e) && !e.data.empty())
+            say("msc media: %d, notification 0x%02x", rc, e.data[0]);
+        else
+            say("msc media: %d", rc);
+        return kDone;
+    }
+    if (what == "access") {
+        uint8_t bits = 0;
+        int rc = s.client.media_access(&bits);
+        say("msc access: %d 0x%02x", rc, bits);
+        return kDone;
+    }
+    if (what == "remove") {
+        say("msc remove: %d", s.client.remove());
+        return kDone;
+    }
+    if (what == "cmd") return msc_cmd(s, a);
+    if (what == "dump" || what == "load") return msc_dump(s, a, what == "load");
+    return kUsage;
+}
+
+Outcome v_usb(Shell& shell, const std::vector<std::string>& a) {
+    UsbState& s = usb(shell);
+    if (a.size() == 2 && a[1] == "attach") {
+        say("usb attach: %d", s.host.attach());
+    } else if (a.size() == 2 && a[1] == "detach") {
+        s.host.detach();
+        say("usb detach: 0");
+    } else if (a.size() == 2 && a[1] == "reset") {
+        say("usb reset: %d", s.host.reset());
+    } else if (a.size() == 2 && a[1] == "maxlun") {
+        say("usb maxlun: %d", s.host.get_max_lun());
+    } else if (a.size() == 3 && a[1] == "clear" && (a[2] == "in" || a[2] == "out")) {
+        say("usb clear %s: %d", a[2].c_str(), a[2] == "in" ? s.host.clear_halt_in() : s.host.clear_halt_out());
+    } else {
+        return kUsage;
+    }
+    return kDone;
+}
+
+const Verb kUsb[] = {
+    {"disk", "NAME IMAGE [block|ata|card|sd|hard|dvd]   (a drive model over the host file IMAGE)", v_disk},
+    {"msc", "setup KIND:PATH... | media LUN STATUS | access | remove | cmd LUN in|out|none LEN CDB [DATA] | "
+            "dump LUN FILE | load LUN FILE",
+     v_msc},
+    {"usb", "attach | detach | reset | maxlun | clear in|out", v_usb},
+};
+
+}  // namespace
+
+const VerbTable kUsbVerbs = {kUsb, sizeof kUsb / sizeof kUsb[0]};
+
+}  // namespace kshell

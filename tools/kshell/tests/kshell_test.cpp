@@ -1,0 +1,157 @@
+// kshell end to end: a FAT16 image made by mkfs.fat and mtools read back byte for byte
+// through the mass-storage function, sectors changed by mtools written back through it
+// (fsck.fat passes), and the verbs' results and exit statuses.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "cmake/test_main.h"
+
+namespace {
+
+int run(const std::string& cmd, std::string* out = nullptr) {
+    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+    if (!p) return -1;
+    std::array<char, 4096> buf;
+    std::string s;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) s.append(buf.data(), n);
+    int st = pclose(p);
+    if (out) *out = s;
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+struct Scratch {
+    std::string dir;
+    explicit Scratch(const char* name) {
+        const char* tmp = getenv("TMPDIR");
+        dir = std::string(tmp ? tmp : "/tmp") + "/kshell-test-" + name + "-" + std::to_string(getpid());
+        run("rm -rf '" + dir + "' && mkdir -p '" + dir + "/root'");
+    }
+    ~Scratch() { run("rm -rf '" + dir + "'"); }
+};
+
+std::string kshell(const Scratch& s) {
+    return "CAMERA_ROOT='" + s.dir + "/root' CAMERA_TIME=virtual " + camera_test_built(KSHELL_PATH) + " ";
+}
+
+bool have_fat_tools() {
+    return run("PATH=$PATH:/usr/sbin:/sbin command -v mkfs.fat && command -v mcopy && PATH=$PATH:/usr/sbin:/sbin command -v fsck.fat") == 0;
+}
+
+void write_script(const std::string& path, const std::string& text) {
+    std::ofstream f(path);
+    f << text;
+}
+
+TEST(Kshell, AFatImageReadsBackAndChangesWrittenThroughTheFunctionKeepItSound) {
+    if (!have_fat_tools()) GTEST_SKIP() << "mkfs.fat, mtools or fsck.fat missing";
+    Scratch s("fat");
+    std::string img = s.dir + "/card.img";
+    std::string out;
+    ASSERT_EQ(run("truncate -s 64M " + img + " && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 16 " + img +
+                  " && head -c 3000000 /dev/urandom > " + s.dir + "/a.bin && mcopy -i " + img + " " + s.dir +
+                  "/a.bin ::/A.BIN",
+                  &out),
+              0)
+        << out;
+    write_script(s.dir + "/dump.ks", "disk sd0 " + img +
+                                         "\ninsmod usb_extcmd\ninsmod usbdisk_gadget\nmsc setup 3:/dev/sd0\n"
+                                         "usb maxlun\nmsc dump 0 " + s.dir + "/dump.img\n");
+    ASSERT_EQ(run(kshell(s) + s.dir + "/dump.ks", &out), 0) << out;
+    EXPECT_NE(out.find("insmod usbdisk_gadget: 0"), std::string::npos) << out;
+    EXPECT_NE(out.find("msc setup: 0"), std::string::npos) << out;
+    EXPECT_NE(out.find("usb maxlun: 0"), std::string::npos) << out;
+    EXPECT_NE(out.find("msc dump: 67108864 bytes"), std::string::npos) << out;
+    EXPECT_EQ(run("cmp " + img + " " + s.dir + "/dump.img", &out), 0) << out;
+
+    // Changes made by mtools on a copy, written through the function onto the medium.
+    ASSERT_EQ(run("cp " + img + " " + s.dir + "/copy.img && head -c 700000 /dev/urandom > " + s.dir +
+                  "/b.bin && mmd -i " + s.dir + "/copy.img ::/DCIM && mcopy -i " + s.dir + "/copy.img " + s.dir +
+                  "/b.bin ::/DCIM/B.BIN && mdel -i " + s.dir + "/copy.img ::/A.BIN",
+                  &out),
+              0)
+        << out;
+    write_script(s.dir + "/load.ks", "disk sd0 " + img +
+                                         "\ninsmod usb_extcmd\ninsmod usbdisk_gadget\nmsc setup 3:/dev/sd0\n"
+                                         "msc load 0 " + s.dir + "/copy.img\n");
+    ASSERT_EQ(run(kshell(s) + s.dir + "/load.ks", &out), 0) << out;
+    EXPECT_EQ(run("cmp " + img + " " + s.dir + "/copy.img", &out), 0) << out;
+    EXPECT_EQ(run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n " + img, &out), 0) << out;
+    EXPECT_EQ(run("mtype -i " + img + " ::/DCIM/B.BIN | cmp - " + s.dir + "/b.bin", &out), 0) << out;
+}
+
+TEST(Kshell, VerbsPrintTheirResultsAndTheStatusSaysHowTheRunEnded) {
+    Scratch s("verbs");
+    std::string out;
+    ASSERT_EQ(run(camera_test_built(KSHELL_PATH) + " --help", &out), 0);
+    EXPECT_NE(out.find("msc setup KIND:PATH"), std::string::npos) << out;
+    ASSERT_EQ(run("truncate -s 1M " + s.dir + "/d.img"), 0);
+    write_script(s.dir + "/a.ks",
+                 "# the node's unknown numbers, a refused unit, a command with its sense\n"
+                 "disk d0 " + s.dir + "/d.img\ninsmod usb_extcmd\ninsmod usbdisk_gadget\n"
+                 "open m /dev/usb/massstorage\nioctl m 0xE002 0\nclose m\n"
+                 "msc setup 3:/dev/d0\nmsc cmd 0 in 8 25000000000000000000\nmsc cmd 0 in 8 250000ffff0000000100\n"
+                 "msc media 3 1\nmsc media 0 4\nwait 10\n");
+    ASSERT_EQ(run(kshell(s) + s.dir + "/a.ks", &out), 0) << out;
+    EXPECT_NE(out.find("ioctl m 0xe002: -25"), std::string::npos) << out;
+    EXPECT_NE(out.find("csw 0 residue 0\ndata 00 00 07 ff 00 00 02 00"), std::string::npos) << out;
+    EXPECT_NE(out.find("csw 1 residue 8\nsense 5/21/00"), std::string::npos) << out;
+    EXPECT_NE(out.find("msc media: -105"), std::string::npos) << out;
+    EXPECT_NE(out.find("msc media: 0, notification 0x00"), std::string::npos) << out;
+    write_script(s.dir + "/b.ks", "frobnicate 1\n");
+    EXPECT_EQ(run(kshell(s) + s.dir + "/b.ks", &out), 2) << out;
+    write_script(s.dir + "/c.ks", "disk d0 " + s.dir + "/missing.img\n");
+    EXPECT_EQ(run(kshell(s) + s.dir + "/c.ks", &out), 1) << out;
+}
+
+// The answers decoded by sg3-utils, for the command blocks sg_inq, sg_vpd and sg_requests
+// send.
+TEST(Kshell, TheFunctionsAnswersDecodeWithTheSgTools) {
+    if (run("command -v sg_inq && command -v sg_vpd && command -v sg_decode_sense") != 0)
+        GTEST_SKIP() << "sg3-utils missing";
+    Scratch s("sg");
+    std::string out;
+    ASSERT_EQ(run("truncate -s 1M " + s.dir + "/d.img"), 0);
+    write_script(s.dir + "/a.ks", "disk d0 " + s.dir +
+                                      "/d.img\ninsmod usb_extcmd\ninsmod usbdisk_gadget\nmsc setup 3:/dev/d0\n"
+                                      "msc cmd 0 in 36 120000002400\nmsc cmd 0 in 252 12010000fc00\n"
+                                      "msc cmd 0 in 252 12018000fc00\nmsc cmd 0 in 252 12018300fc00\n"
+                                      "msc cmd 0 in 512 28000000080000000100\n"
+                                      "msc cmd 0 in 252 03000000fc00\n");
+    ASSERT_EQ(run(kshell(s) + s.dir + "/a.ks", &out), 0) << out;
+    std::vector<std::string> data;
+    size_t at = 0;
+    while ((at = out.find("\ndata ", at)) != std::string::npos) {
+        size_t end = out.find('\n', at + 1);
+        data.push_back(out.substr(at + 6, end - at - 6));
+        at = end;
+    }
+    ASSERT_EQ(data.size(), 5u) << out;
+    auto decode = [&](const std::string& tool, const std::string& hex) {
+        std::ofstream(s.dir + "/in.hex") << hex << "\n";
+        std::string text;
+        EXPECT_EQ(run(tool + " --inhex=" + s.dir + "/in.hex", &text), 0) << text;
+        return text;
+    };
+    std::string inq = decode("sg_inq -p sinq", data[0]);
+    EXPECT_NE(inq.find("Vendor identification: CAMERA"), std::string::npos) << inq;
+    EXPECT_NE(inq.find("Peripheral device type: disk"), std::string::npos) << inq;
+    std::string pages = decode("sg_vpd", data[1]);
+    EXPECT_NE(pages.find("Unit serial number"), std::string::npos) << pages;
+    EXPECT_NE(pages.find("Device identification"), std::string::npos) << pages;
+    EXPECT_NE(decode("sg_vpd", data[2]).find("Unit serial number: 000000000001"), std::string::npos);
+    EXPECT_NE(decode("sg_vpd", data[3]).find("designator type: NAA"), std::string::npos);
+    // READ (10) past the end (the data line is REQUEST SENSE's reply): out of range.
+    EXPECT_NE(out.find("sense 5/21/00"), std::string::npos) << out;
+    std::string sense;
+    EXPECT_EQ(run("sg_decode_sense " + data[4], &sense), 0) << sense;
+    EXPECT_NE(sense.find("No Sense"), std::string::npos) << sense;  // reported, then cleared
+}
+
+}  // namespace
