@@ -29,6 +29,13 @@ public:
     static UInt32 Init(const MprCoreInitData* data);
     static const MprCoreInitData* GetInitData();
 
+    // Self-check codes (kind 0-31), each issued once per run; so far only marked, for the
+    // callback of the media-core interface to report.
+    static void IssueSelfCheckCode(UInt32 kind);
+    static bool IsSelfCheckCodeIssued(UInt32 kind);
+    static UInt32 GetSelfCheckIssueCount(UInt32 kind);
+    static void ClearSelfCheckCodes();
+
     typedef void (*Func)();
     static Func pfunc_table[kFuncNum];
 };

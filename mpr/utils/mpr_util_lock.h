@@ -24,6 +24,10 @@ int MprUtil_CondTimedWait(int timeout, sys::CondVar* cond, sys::Mutex* mutex);
 int MprUtil_CondWaitUntil(sys::CondVar* cond, sys::Mutex* mutex, int timeout, const timespec& deadline);
 void MprUtil_SleepMilli(int milliseconds);
 void MprUtil_SleepSec(int seconds);
+// Sleeps the milliseconds, going back to sleep for what remains after an interruption.
+void MprUtil_SleepMs(int milliseconds);
+// The local time of day from the clock library; returns 0.
+int MprUtil_GetTimeOfDay(UInt32* hour, UInt32* minute, UInt32* second, UInt32* millisecond);
 
 class MprUtil_Base {
 public:

@@ -1,0 +1,493 @@
+// The "DFB" console: inspection of the engine's state, single API calls and the fault
+// injection switches.
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "flashbackup/engine/dfa.h"
+#include "flashbackup/engine/dfb.h"
+#include "flashbackup/engine/dfb_mcmd.h"
+#include "flashbackup/engine/dvd_flash_backup_lib.h"
+#include "flashbackup/store/flash_lib.h"
+#include "mpr/utils/mpr_util_str.h"
+#include "mpr/utils/stop_watch.h"
+
+using Mcmd = DVDFlashBackup_Mcmd;
+
+namespace {
+
+bool con_refuse_uninit() {
+    if (DFB::mb_InitFlag) return false;
+    Mcmd::MCmdPrintLn("[DFB]cannot use DVDFlashBackupService <<not initilized>>");
+    return true;
+}
+
+void con_err_line(int rc) { Mcmd::MCmdPrintLn("err[%d]errCode[%s]", rc, Mcmd::GetErrorName(rc)); }
+
+int con_pfs(long, char**) {
+    DfaDriverInfo info{};
+    if (DFA::GetDriverInfo(&info) != FBS_OK) Mcmd::MCmdPrintLn("[DFB] DFA ioctl error[MMS_IOC_GETNUMBADBLK]");
+    Mcmd::MCmdPrintLn("[DFB] Flash status");
+    Mcmd::MCmdPrintLn(" m_blockNum      [%8d]", static_cast<int>(DFA::m_blockNum));
+    Mcmd::MCmdPrintLn(" m_sectorNum     [%8d]", static_cast<int>(DFA::m_sectorNum));
+    Mcmd::MCmdPrintLn(" m_sectorSize    [%8d]", static_cast<int>(DFA::m_sectorSize));
+    Mcmd::MCmdPrintLn(" m_blockSize     [%8d]", static_cast<int>(DFA::m_blockSize));
+    Mcmd::MCmdPrintLn(" m_pageSize      [%8d]", static_cast<int>(DFA::m_pageSize));
+    Mcmd::MCmdPrintLn(" m_fullBlockSize [%8d]", static_cast<int>(DFA::m_fullBlockSize));
+    Mcmd::MCmdPrintLn(" m_fullSectorNum [%8d]", static_cast<int>(DFA::m_fullSectorNum));
+    Mcmd::MCmdPrintLn(" handle m_ffd(int->Int32) [%08xh]", static_cast<unsigned>(info.fd));
+    Mcmd::MCmdPrintLn(" pathName [%s]", info.path != nullptr ? info.path : "");
+    Mcmd::MCmdPrintLn(" blockOffset [%d]", static_cast<int>(info.blockOffset));
+    Mcmd::MCmdPrintLn(" internalBadBlockNum [%d]", static_cast<int>(info.internalBadBlockNum));
+    return 1;
+}
+
+int con_lld(long, char**) {
+    Mcmd::LocalLogDump();
+    return 1;
+}
+
+int con_hl(long, char**) {
+    if (con_refuse_uninit()) return 0;
+    Mcmd::MCmdPrintLn("[DFB]m_ctrlInfoIndex[%d]", static_cast<int>(DFB::m_ctrlInfoIndex));
+    Mcmd::MCmdPrintLn("[DFB]m_ctrlInfoBlockUseFlag[%d]", static_cast<int>(DFB::m_ctrlInfoBlockUseFlag));
+    for (int h = 0; h < kFbsHandleNum; ++h) {
+        const DFB::HandleEntry& e = DFB::m_handleMgr[h];
+        Mcmd::MCmdPrint("[DFB]m_handleMgr[%d].fileInfoIndex=[%d] : seekPoint=[%d] : writepoint=[%d]", h,
+                        static_cast<int>(e.fileInfoIndex), static_cast<int>(e.seekPoint), static_cast<int>(e.writePoint));
+        if (h % 2 == 0) Mcmd::MCmdPrint(" / ");
+        else Mcmd::MCmdPrintLn("%s", "");
+    }
+    Mcmd::MCmdPrintLn("%s", "");
+    return 1;
+}
+
+int con_pbl(long, char**) {
+    if (con_refuse_uninit()) return 0;
+    DFA::DebugDispBlockStatus(-1);
+    return 1;
+}
+
+int con_abc(long, char**) {
+    if (con_refuse_uninit()) return 0;
+    std::memcpy(Mcmd::m_ctrlInfo, DFB::m_ctrlInfo, kFbsRecordSize);
+    DFCM cm(Mcmd::m_ctrlInfo);
+    for (int e = 0; e < kFbsFileTypes; ++e) {
+        if (cm.GetFileType(e) == 0xFFFFFFFFu) continue;
+        Mcmd::MCmdPrintLn("------fileTypeIndex [%u]:fileType [%d]", static_cast<unsigned>(e), static_cast<int>(cm.GetFileType(e)));
+        for (int i = 0; i < 2; ++i) {
+            UInt8 list[8];
+            int f = DFCM::FileInfoIndexOf(e, i);
+            if (cm.GetFileConstBlockList(f, list) != FBS_OK || list[0] == 0) continue;
+            Mcmd::MCmdPrint("fileInfoIndex [%u] block const list:", static_cast<unsigned>(f));
+            for (int k = 0; k < list[0]; ++k) Mcmd::MCmdPrint("[%d]", list[1 + k]);
+            Mcmd::MCmdPrintLn("%s", "");
+        }
+    }
+    return 1;
+}
+
+void con_file_row(int f) {
+    DFCM cm(DFB::m_ctrlInfo);
+    int t = DFCM::FileTypeIndexOf(f);
+    UInt32 type = cm.GetFileType(t);
+    bool current = type != 0xFFFFFFFFu && cm.GetCurrentFileId(t) == DFCM::FileIdOf(f);
+    int handle = 0;
+    for (int h = 1; h < kFbsHandleNum; ++h) {
+        if (DFB::m_handleMgr[h].fileInfoIndex == f) {
+            handle = h;
+            break;
+        }
+    }
+    Mcmd::MCmdPrint("%02u%s", static_cast<unsigned>(f), current ? "* " : "  ");
+    Mcmd::MCmdPrint("%11s[%08xh]", Mcmd::GetFileTypeName(static_cast<Int32>(type), DFCM::FileIdOf(f)), type);
+    Mcmd::MCmdPrint("%7s[%02X]     ", Mcmd::GetFileStatusName(cm.GetFileStatus(f)), cm.GetFileStatus(f));
+    DfbSectorInfo info{};
+    bool known = DFB::m_localFileInfo[f].sectorsWritten >= 0;
+    if (!known) {
+        Mcmd::MCmdPrint("       unknown      %12s", "");
+    } else {
+        info.validDataSize = handle != 0 ? static_cast<Int32>(DFB::m_handleMgr[handle].writePoint) : 0;
+        DFB::GetSectorInfoFromFileInfoIndex(f, &info);
+        if (handle != 0) {
+            Mcmd::MCmdPrint("[%08u(%08X)]", static_cast<unsigned>(info.validDataSize), static_cast<unsigned>(info.validDataSize));
+            Mcmd::MCmdPrint(" [%08u] ", static_cast<unsigned>(info.freeDataSize));
+        } else {
+            Mcmd::MCmdPrint("       unknown      %12s", "");
+        }
+    }
+    DFB::GetSectorInfoFromFileInfoIndex(f, &info);
+    Mcmd::MCmdPrint("[%08d]%s", static_cast<int>(info.baseLimitSize), info.baseOverFlag ? "(  Over ) " : "(no Over) ");
+    if (handle != 0) Mcmd::MCmdPrint(" [%3d]  [%8d]  ", handle, static_cast<int>(DFB::m_handleMgr[handle].seekPoint));
+    else Mcmd::MCmdPrint("%20s", "");
+    UInt8 err = cm.GetFileErrorCode(f);
+    if (err > 30) Mcmd::MCmdPrintLn("     ");
+    else if (err == 0) Mcmd::MCmdPrintLn("[ OK]");
+    else Mcmd::MCmdPrintLn("[%2Xh]", err);
+}
+
+int con_fs_common(bool validOnly) {
+    if (con_refuse_uninit()) return 0;
+    Mcmd::MCmdPrintLn("%s", "");
+    Mcmd::MCmdPrintLn(
+        "No.         FileType        Status[Value]     writePoint(HEX)      free   baseLimitSize(flag)  handle  seekPoint  errCode");
+    DFCM cm(DFB::m_ctrlInfo);
+    for (int f = 0; f < kFbsFileInfos; ++f) {
+        if (validOnly && cm.GetTopBlock(f) == 0xFF) continue;
+        con_file_row(f);
+    }
+    return 1;
+}
+
+int con_fs(long, char**) { return con_fs_common(false); }
+int con_vfs(long, char**) { return con_fs_common(true); }
+
+int con_iet(long, char**) {
+    if (con_refuse_uninit()) return 0;
+    DFB::SetIntercept();
+    return 1;
+}
+
+int con_ret(long, char**) {
+    if (con_refuse_uninit()) return 0;
+    DFB::ClearIntercept();
+    return 1;
+}
+
+int con_nwc(long argc, char** argv) {
+    if (argc < 2) {
+        Mcmd::PrintFileTypeList();
+        return 0;
+    }
+    Mcmd::m_fileTypeOfNextWriteCrash = static_cast<Int32>(MprUtil_HexToInt(argv[1]));
+    return 1;
+}
+
+int con_inwc(long, char**) {
+    Mcmd::m_nextWriteCrashFlag = !Mcmd::m_nextWriteCrashFlag;
+    return 1;
+}
+
+// ---- ca ----------------------------------------------------------------------------------------
+
+using CallApi = int (*)(long argc, char** argv);
+
+void con_call_frame(const char* cls, const char* fn, const char* params) {
+    Mcmd::MCmdPrintLn("[DFB]call api (%s::%s) parameters:%s", cls, fn, params);
+}
+
+int ca_init(long, char**) {
+    Int32 b = 0, s = 0, z = 0;
+    int rc = DvdFlashBackupLib::Init(&b, &s, &z);
+    Mcmd::MCmdPrintLn("[DFB]call api (DvdFlashBackupLib::Init) result:blockNum[%d],sectorNum[%d],sectorSize[%d]", static_cast<int>(b),
+                      static_cast<int>(s), static_cast<int>(z));
+    Mcmd::MCmdPrintLn("[DFB]err[%d]errCode[%s]", rc, Mcmd::GetErrorName(rc));
+    return 1;
+}
+
+int ca_create(long argc, char** argv) {
+    if (argc < 4) {
+        Mcmd::MCmdPrintLn("[DFB]dfb ca CreateSector [fileType] [ID Check Flag] [baseSize] [maxLength]");
+        Mcmd::PrintFileTypeList();
+        Mcmd::MCmdPrintLn("[DFB]ID CheckFlag :FBS_ID_CHECK 0/FBS_ID_NO_CHECK 1");
+        return 0;
+    }
+    UInt32 type = MprUtil_HexToInt(argv[0]);
+    int flag = static_cast<int>(MprUtil_DecToInt(argv[1]));
+    UInt32 base = MprUtil_DecToInt(argv[2]);
+    UInt32 max = MprUtil_DecToInt(argv[3]);
+    Mcmd::MCmdPrintLn("[DFB]call api (DvdFlashBackupLib::CreateSector) parameters:fileType[%x(%s)],IDCheckFlag[%d],baseSize[%u],maxLength[%u]",
+                      type, Mcmd::GetFileTypeName(static_cast<Int32>(type), -1), flag, base, max);
+    int handle = 0, id = 0;
+    int rc = DvdFlashBackupLib::CreateSector(type, flag, base, max, &handle, &id);
+    Mcmd::MCmdPrintLn("[DFB]call api (DvdFlashBackupLib::CreateSector result:fileHandle[%d]fileID[%d]IDCheckFlag[%d]baseSize[%u]maxLength[%u]",
+                      handle, id, flag, base, max);
+    con_err_line(rc);
+    return 1;
+}
+
+int ca_open(long argc, char** argv) {
+    if (argc < 3) {
+        Mcmd::MCmdPrintLn("[DFB]dfb ca OpenSector [fileType] [fileID] [ID Check Flag]");
+        Mcmd::PrintFileTypeList();
+        Mcmd::MCmdPrintLn("[DFB]ID CheckFlag :FBS_ID_CHECK 0/FBS_ID_NO_CHECK 1");
+        return 0;
+    }
+    UInt32 type = MprUtil_HexToInt(argv[0]);
+    UInt32 id = MprUtil_DecToInt(argv[1]);
+    int flag = static_cast<int>(MprUtil_DecToInt(argv[2]));
+    Mcmd::MCmdPrintLn("[DFB]call api (DvdFlashBackupLib::OpenSector) parameters:fileType[%x(%s)],fileID[%u],IDCheckFlag[%d]", type,
+                      Mcmd::GetFileTypeName(static_cast<Int32>(type), -1), id, flag);
+    int handle = 0;
+    int rc = DvdFlashBackupLib::OpenSector(type, id, flag, &handle);
+    Mcmd::MCmdPrintLn("[DFB]call api (DvdFlashBackupLib::OpenSector) result:fileHandle[%d]", handle);
+    con_err_line(rc);
+    return 1;
+}
+
+int ca_handle_only(long argc, char** argv, const char* fn, int (*call)(int)) {
+    if (argc < 1) {
+        Mcmd::MCmdPrintLn("[DFB]dfb ca %s [fileHandle]", fn);
+        return 0;
+    }
+    int handle = static_cast<int>(MprUtil_DecToInt(argv[0]));
+    Mcmd::MCmdPrintLn("[DFB]call api (DvdFlashBackupLib::%s) parameters:fileHandle[%d]", fn, handle);
+    int rc = call(handle);
+    Mcmd::MCmdPrintLn("[DFB]call api (DvdFlashBackupLib::%s) result:", fn);
+    con_err_line(rc);
+    return 1;
+}
+
+int ca_close(long argc, char** argv) { return ca_handle_only(argc, argv, "CloseSector", DvdFlashBackupLib::CloseSector); }
+int ca_flush(long argc, char** argv) { return ca_handle_only(argc, argv, "FlushBuffer", DvdFlashBackupLib::FlushBuffer); }
+int ca_ready(long argc, char** argv) {
+    return ca_handle_only(argc, argv, "ChangeSectorRelocateReady", DvdFlashBackupLib::ChangeSectorRelocateReady);
+}
+int ca_valid(long argc, char** argv) {
+    return ca_handle_only(argc, argv, "ChangeSectorToValid",
+                          [](int h) { return static_cast<int>(FlashLib::ChangeSectorToValid(static_cast<UInt32>(h))); });
+}
+int ca_comp(long argc, char** argv) {
+    return ca_handle_only(argc, argv, "ChangeSectorRelocateComp",
+                          [](int h) { return static_cast<int>(FlashLib::ChangeSectorRelocateComp(static_cast<UInt32>(h))); });
+}
+
+int ca_add(long argc, char** argv) {
+    if (argc < 2) {
+        Mcmd::MCmdPrintLn("[DFB]dfb ca AddSectorData [fileHandle] [lengtht]");
+        return 0;
+    }
+    UInt32 handle = MprUtil_DecToInt(argv[0]);
+    UInt32 length = MprUtil_DecToInt(argv[1]);
+    Mcmd::MCmdPrintLn("[DFB]call api (DvdFlashBackupLib::AddSectorData) parameters:fileHandle[%u],length[%u]", handle, length);
+    UInt32 asize = length > static_cast<UInt32>(DFB::m_sectorSize) ? length : static_cast<UInt32>(DFB::m_sectorSize);
+    UInt8* buffer = new (std::nothrow) UInt8[asize];
+    if (buffer == nullptr) {
+        Mcmd::MCmdPrintLn("[DFB] dummy data buffer allocate failed[%u]asize[%u]", length, asize);
+        return 1;
+    }
+    std::memset(buffer, 0xEE, asize);
+    UInt32 result = 0, start = 0;
+    MprUtil_StopWatchRecord watch{};
+    MprUtil_StopWatchStart(&watch);
+    UInt32 rc = argc >= 3 ? FlashLib::AddSectorData(handle, length, buffer, &result, &start,
+                                                    static_cast<UInt8>(MprUtil_DecToInt(argv[2]) == 1 ? 1 : 0))
+                          : FlashLib::AddSectorData(handle, length, buffer, &result, &start);
+    MprUtil_StopWatchStop(&watch);
+    Mcmd::MCmdPrintLn("[DFB]call api (FlashLib::AddSectorData) result:resultLength[%u]startPoint[%d]writeTime[[%u]usec]", result,
+                      static_cast<int>(start), MprUtil_StopWatchElapsed(&watch, 2));
+    con_err_line(static_cast<int>(rc));
+    delete[] buffer;
+    return 1;
+}
+
+int ca_set_write_point(long argc, char** argv) {
+    if (argc < 2) {
+        Mcmd::MCmdPrintLn("[DFB]dfb ca SetWritePoint [fileHandle] [WritePoint(valid data length)]");
+        return 0;
+    }
+    int handle = static_cast<int>(MprUtil_DecToInt(argv[0]));
+    UInt32 point = MprUtil_DecToInt(argv[1]);
+    Mcmd::MCmdPrintLn("[DFB]call api (DvdFlashBackupLib::SetWritePoint) parameters:fileHandle[%d],seekPoint[%u]", handle, point);
+    int rc = DvdFlashBackupLib::SetWritePoint(handle, point);
+    Mcmd::MCmdPrintLn("[DFB]call api (DvdFlashBackupLib::SetWritePoint) result:");
+    con_err_line(rc);
+    return 1;
+}
+
+int ca_length(long argc, char** argv) {
+    if (argc < 1) {
+        Mcmd::MCmdPrintLn("[DFB]dfb ca GetSectorLength [fileHandle]");
+        return 0;
+    }
+    int handle = static_cast<int>(MprUtil_DecToInt(argv[0]));
+    Mcmd::MCmdPrintLn("[DFB]call api (DvdFlashBackupLib::GetSectorLength) parameters:fileHandle[%d]", handle);
+    Int32 length = 0;
+    int rc = DvdFlashBackupLib::GetSectorLength(handle, &length);
+    Mcmd::MCmdPrintLn("[DFB]call api (DvdFlashBackupLib::GetSectorLength) result:length[%d]", static_cast<int>(length));
+    con_err_line(rc);
+    UInt32 store = 0;
+    rc = static_cast<int>(FlashLib::GetSectorLength(static_cast<UInt32>(handle), &store));
+    Mcmd::MCmdPrintLn("[DFB]call api (FlashLib::GetSectorLength) result:length[%d]", static_cast<int>(store));
+    con_err_line(rc);
+    return 1;
+}
+
+int ca_seek(long argc, char** argv) {
+    if (argc < 3) {
+        Mcmd::MCmdPrintLn("[DFB]dfb ca ChangeSeekPoint [fileHandle] [origin] [offset]");
+        Mcmd::MCmdPrintLn("[DFB]origin top=%d current=%d bottom=%d", 0, 1, 2);
+        return 0;
+    }
+    int handle = static_cast<int>(MprUtil_DecToInt(argv[0]));
+    int origin = static_cast<int>(MprUtil_DecToInt(argv[1]));
+    Int32 offset = static_cast<Int32>(std::strtol(argv[2], nullptr, 10));
+    Mcmd::MCmdPrintLn("[DFB]call api (DvdFlashBackupLib::ChangeSeekPoint) parameters:fileHandle[%d],origin[%d],offset[%d]", handle,
+                      origin, static_cast<int>(offset));
+    int rc = DvdFlashBackupLib::ChangeSeekPoint(handle, origin, offset);
+    Mcmd::MCmdPrintLn("[DFB]call api (DvdFlashBackupLib::ChangeSeekPoint) result:");
+    con_err_line(rc);
+    return 1;
+}
+
+int ca_read(long argc, char** argv) {
+    if (argc < 2) {
+        Mcmd::MCmdPrintLn("[DFB]dfb ca ReadSector [fileHandle] [lengtht]");
+        return 0;
+    }
+    int handle = static_cast<int>(MprUtil_DecToInt(argv[0]));
+    UInt32 length = MprUtil_DecToInt(argv[1]);
+    Mcmd::MCmdPrintLn("[DFB]call api (DvdFlashBackupLib::ReadSector) parameters:fileHandle[%d],length[%u]", handle, length);
+    UInt8* buffer = new (std::nothrow) UInt8[length == 0 ? 1 : length];
+    if (buffer == nullptr) return 1;
+    UInt32 from = DFB::CheckHandle(handle) == FBS_OK ? DFB::m_handleMgr[handle].seekPoint : 0;
+    UInt32 got = 0;
+    MprUtil_StopWatchRecord watch{};
+    MprUtil_StopWatchStart(&watch);
+    int rc = DvdFlashBackupLib::ReadSector(handle, length, buffer, &got);
+    MprUtil_StopWatchStop(&watch);
+    if (Mcmd::mp_monCtrl != nullptr && Mcmd::m_mCmdFlg) {
+        if (got <= 2048) {
+            Mcmd::mp_monCtrl->Dump(from, buffer, got, 1);
+        } else {
+            Mcmd::mp_monCtrl->Dump(from, buffer, 512, 1);
+            Mcmd::MCmdPrintLn("%s", "");
+            Mcmd::MCmdPrintLn("------------        -----------");
+            Mcmd::MCmdPrintLn("------------omission-----------");
+            Mcmd::MCmdPrintLn("------------        -----------");
+            Mcmd::MCmdPrintLn("%s", "");
+            Mcmd::mp_monCtrl->Dump(from + got - 512, buffer + got - 512, 512, 1);
+        }
+    }
+    Mcmd::MCmdPrintLn("[DFB]call api (DvdFlashBackupLib::ReadSector) result:resultLength[%u]readTime[[%u]usec]", got,
+                      MprUtil_StopWatchElapsed(&watch, 2));
+    con_err_line(rc);
+    delete[] buffer;
+    return 1;
+}
+
+int ca_delete(long argc, char** argv) {
+    if (argc < 3) {
+        Mcmd::MCmdPrintLn("[DFB]dfb ca DeleteSector [fileType] [fileID] [ID Check Flag]");
+        Mcmd::PrintFileTypeList();
+        Mcmd::MCmdPrintLn("[DFB]ID CheckFlag :FBS_ID_CHECK 0/FBS_ID_NO_CHECK 1");
+        return 0;
+    }
+    UInt32 type = MprUtil_HexToInt(argv[0]);
+    UInt32 id = MprUtil_DecToInt(argv[1]);
+    int flag = static_cast<int>(MprUtil_DecToInt(argv[2]));
+    Mcmd::MCmdPrintLn("[DFB]call api (DvdFlashBackupLib::DeleteSector) parameters:fileType[%x(%s)],fileID[%u],IDCheckFlag[%d]", type,
+                      Mcmd::GetFileTypeName(static_cast<Int32>(type), -1), id, flag);
+    int rc = DvdFlashBackupLib::DeleteSector(type, id, flag);
+    Mcmd::MCmdPrintLn("[DFB]call api (DvdFlashBackupLib::DeleteSector) result:");
+    con_err_line(rc);
+    return 1;
+}
+
+int ca_status(long argc, char** argv) {
+    if (argc < 1) {
+        Mcmd::MCmdPrintLn("[DFB]dfb ca GetStatus [fileHandle]");
+        return 0;
+    }
+    int handle = static_cast<int>(MprUtil_DecToInt(argv[0]));
+    Mcmd::MCmdPrintLn("[DFB]call api (DvdFlashBackupLib::GetStatus) parameters:fileHandle[%d]", handle);
+    int status = 0;
+    int rc = DvdFlashBackupLib::GetStatus(handle, &status);
+    Mcmd::MCmdPrintLn("[DFB]call api (DvdFlashBackupLib::GetStatus) result:status[%d(%s)]", status, Mcmd::GetFileStatusName(status));
+    con_err_line(rc);
+    return 1;
+}
+
+int ca_area(long, char**) {
+    con_call_frame("DvdFlashBackupLib", "GetDataAreaSize", "non");
+    UInt32 area = 0, free = 0;
+    int rc = DvdFlashBackupLib::GetDataAreaSize(&area, &free);
+    Mcmd::MCmdPrintLn("[DFB]call api (DvdFlashBackupLib::GetDataAreaSize) result:areaSize[%u],freeSize[%u]", area, free);
+    con_err_line(rc);
+    return 1;
+}
+
+int ca_wait(long, char**) {
+    con_call_frame("DvdFlashBackupLib", "WaitDeleteSector", "non");
+    MprUtil_StopWatchRecord watch{};
+    MprUtil_StopWatchStart(&watch);
+    int rc = DvdFlashBackupLib::WaitDeleteSector();
+    MprUtil_StopWatchStop(&watch);
+    Mcmd::MCmdPrintLn("[DFB]call api (DvdFlashBackupLib::WaitDeleteSector) result:[%u]usecond", MprUtil_StopWatchElapsed(&watch, 2));
+    con_err_line(rc);
+    return 1;
+}
+
+struct CallRow {
+    const char* name;
+    CallApi call;
+};
+
+const CallRow kCallApiTable[] = {
+    {"Init", ca_init},
+    {"CreateSector", ca_create},
+    {"OpenSector", ca_open},
+    {"ChangeSeekPoint", ca_seek},
+    {"ReadSector", ca_read},
+    {"SetWritePoint", ca_set_write_point},
+    {"AddSectorData", ca_add},
+    {"FlushBuffer", ca_flush},
+    {"CloseSector", ca_close},
+    {"DeleteSector", ca_delete},
+    {"WaitDeleteSector", ca_wait},
+    {"GetStatus", ca_status},
+    {"GetSectorLength", ca_length},
+    {"ChangeSectorToValid", ca_valid},
+    {"ChangeSectorRelocateReady", ca_ready},
+    {"ChangeSectorRelocateComp", ca_comp},
+    {"GetDataAreaSize", ca_area},
+    {"", nullptr},
+};
+
+int con_ca(long argc, char** argv) {
+    if (con_refuse_uninit()) return 0;
+    if (argc < 2) {
+        Mcmd::MCmdPrintLn("[DFB]dfb ca [functionName] [parameter...]");
+        int n = 0;
+        for (const CallRow* r = kCallApiTable; r->call != nullptr; ++r) {
+            Mcmd::MCmdPrint("%25s ", r->name);
+            if (++n % 3 == 0) Mcmd::MCmdPrintLn("%s", "");
+        }
+        Mcmd::MCmdPrintLn("%s", "");
+        return 1;
+    }
+    for (const CallRow* r = kCallApiTable; r->call != nullptr; ++r) {
+        size_t n = std::strlen(r->name);
+        if (std::strlen(argv[1]) >= n && MprUtil_StrNCaseCmp(argv[1], r->name, static_cast<UInt32>(n)) == 0) {
+            r->call(argc - 2, argv + 2);
+            return 1;
+        }
+    }
+    Mcmd::MCmdPrintLn("[DFB]not found function!");
+    return 0;
+}
+
+}  // namespace
+
+const MonCmdTbl DVDFlashBackup_Mcmd::a_cmdSubTabDFB[] = {
+    {"abc", con_abc, "Display All Ringbuffer Block Const List"},
+    {"pbl", con_pbl, "Display Physical Block List"},
+    {"iet", con_iet, "Intercept erase thread"},
+    {"ret", con_ret, "Restart erase thread"},
+    {"nwc", con_nwc, "NextWriteCrash flag on"},
+    {"inwc", con_inwc, "IndiscriminateNextWriteCrash flag on"},
+    {"cinwc", DVDFlashBackup_Mcmd::SetCtrlInfoNextWriteCrash, "CtrlInfoNextWriteCrash flag on"},
+    {"hl", con_hl, "Display handle list"},
+    {"fs", con_fs, "Display file status:fs"},
+    {"vfs", con_vfs, "Display valid filetype status:vfs"},
+    {"ca", con_ca, "call api [func] [param]..."},
+    {"ExecEMP", DVDFlashBackup_Mcmd::ExecErrorModePrepare, "execution ErrorModePrepare"},
+    {"pfs", con_pfs, "Print FlashStatus"},
+    {"lld", con_lld, "LocalLog Dump"},
+    {nullptr, nullptr, nullptr},
+};
+
+int DVDFlashBackup_Mcmd::DvdFlashBackup(long argc, char** argv) {
+    MCmdPrintLn("[DFB] ");
+    return MonLib::ExecSubCmd(a_cmdSubTabDFB, argc - 1, argv + 1);
+}
