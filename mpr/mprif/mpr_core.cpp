@@ -1,5 +1,7 @@
 #include "mpr/mprif/mpr_core.h"
 
+#include "flashbackup/backuplib/backup_lib.h"
+#include "flashbackup/store/flash_lib.h"
 #include "mpr/codec/clock_lib.h"
 #include "mpr/memlib/mem_base.h"
 #include "mpr/memlib/mem_info.h"
@@ -57,6 +59,10 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     MonLib::AddCmd("LOG", log_Mcmd::Log, "LOG: ");
     MemInfo_Mcmd::Register();
     Mem_Base::RegisterFilterGroup();
+    // The flash backup service: its console and channels, then the sector store (which
+    // starts the engine); a failure leaves the store reporting it to its users.
+    backupLib_Mcmd::Initialize();
+    FlashLib::Init();
     return kOk;
 }
 
