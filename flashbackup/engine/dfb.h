@@ -52,6 +52,9 @@ public:
     // Life cycle (erase thread, format).
     static int Init(Int32* blockNum, Int32* sectorNum, Int32* sectorSize);
     static int Quit();
+    // As at a power loss: stops the erase thread, closes the partition node and forgets
+    // every state in memory, without writing anything. A later Init starts from the flash.
+    static void Abandon();
     static int WaitDeleteSector();
     static int AllDeleteFileType();
     static int ForceDeleteSector();

@@ -7,9 +7,11 @@
 #include "flashbackup/engine/dfa.h"
 #include "flashbackup/engine/dfb.h"
 #include "flashbackup/engine/dfb_mcmd.h"
+#include "mpr/memlib/mem_noncache.h"
 #include "mpr/utils/mpr_log.h"
 #include "mpr/utils/mpr_util_lock.h"
 #include "mpr/utils/mpr_util_thread.h"
+#include "platform/posix/posix.h"
 
 using Mcmd = DVDFlashBackup_Mcmd;
 
@@ -51,6 +53,8 @@ void life_forget_write_points() {
     }
 }
 
+void posix_close_quietly(int fd) { posix::close(fd); }
+
 }  // namespace
 
 void DFB::Lock() {
@@ -81,6 +85,7 @@ void DFB::ThreadStart() {
 
 void DFB::ThreadDestroy() {
     Mcmd::DebugPrintLn("[DFB]thread destroy--wait start");
+    m_interceptWHF = false;
     Lock();
     m_dFBTaskInfo[0] = kTaskStop;
     if (mp_eraseEvent != nullptr) mp_eraseEvent->Set(1);
@@ -301,6 +306,32 @@ int DFB::Quit() {
     mp_WDS_WaitLock = nullptr;
     life_event(2, 544, 0);
     return FBS_OK;
+}
+
+void DFB::Abandon() {
+    m_interceptWHF = false;
+    if (mp_EraseThread != nullptr || mp_eraseEvent != nullptr) ThreadDestroy();
+    if (DFA::m_ffd >= 0) {
+        posix_close_quietly(DFA::m_ffd);
+        DFA::m_ffd = -1;
+    }
+    delete DFA::mp_RW_Lock;
+    DFA::mp_RW_Lock = nullptr;
+    SetReadBuffer(nullptr, 0, 0, nullptr);
+    if (mp_streamBufferAdrs != nullptr) Mem_NonCache::Free(mp_streamBufferAdrs, nullptr);
+    mp_streamBufferAdrs = nullptr;
+    m_streamBufferSize = 0;
+    mb_InitFlag = false;
+    mb_BadBlockEmergence = false;
+    m_interceptWHF = false;
+    life_free_handles();
+    life_forget_write_points();
+    std::memset(m_EraseRerserveBlock, 0xFF, sizeof m_EraseRerserveBlock);
+    m_EraseRerserveBlockTop = 0;
+    delete mp_ThreadLock;
+    mp_ThreadLock = nullptr;
+    delete mp_WDS_WaitLock;
+    mp_WDS_WaitLock = nullptr;
 }
 
 int DFB::AllDeleteFileType() {

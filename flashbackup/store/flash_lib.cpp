@@ -166,6 +166,19 @@ UInt32 FlashLib::Quit() {
     return static_cast<UInt32>(rc);
 }
 
+void FlashLib::Abandon() {
+    ReleasePackBuffer(0);
+    std::memset(m_packWriteInfo, 0, sizeof m_packWriteInfo);
+    DFB::Abandon();
+    delete mp_ThreadLock;
+    mp_ThreadLock = nullptr;
+    delete[] mp_bufferForSectorAlign;
+    mp_bufferForSectorAlign = nullptr;
+    bCDBvalid = 0;
+    m_enableFlag = 0;
+    m_dispErrFlag = 1;
+}
+
 UInt32 FlashLib::Disable() {
     m_enableFlag = 0;
     ReleasePackBuffer(0);

@@ -40,6 +40,9 @@ public:
     static UInt32 Init();
     static UInt32 Quit();
     static UInt32 Disable();
+    // As at a power loss: the engine is dropped (DFB::Abandon), pending packs are lost and
+    // the store is as before its first Init. Nothing is written.
+    static void Abandon();
     static UInt32 IsValidCtrlInfoFormation();
     static UInt32 IsFlashAllCleared();
     static UInt32 IsNeedRepairFlashBackup();
