@@ -1,0 +1,72 @@
+// The "DFB" console on a started media core: the flash status, and a file made with the
+// API calls that reads back after a restart.
+#include <string>
+
+#include "flashbackup/engine/tests/flash_machine.h"
+#include "mpr/utils/tests/console_fixture.h"
+#include "sim/monitor/monitor_link.h"
+
+namespace fbtest {
+namespace {
+
+class DfbConsole : public FlashMachine {
+protected:
+    void SetUp() override {
+        FlashMachine::SetUp();
+        MprCoreInitData data = mprtest::machine_init_data();
+        ASSERT_EQ(MprCore::Init(&data), 0u);
+        mprtest::start_console_once();
+        m_link.read_until("MON>", kTimeout);
+        Run("FLT DFB MCmd ON");
+    }
+    std::string Run(const std::string& line) { return m_link.command(line, "MON>", kTimeout); }
+    static constexpr int64_t kTimeout = 60LL * 1000 * 1000 * 1000;
+    sim::MonitorLink m_link;
+};
+
+TEST_F(DfbConsole, FlashStatusAndAFileThatOutlivesARestart) {
+    std::string pfs = Run("DFB pfs");
+    EXPECT_NE(pfs.find(" m_blockNum      [      80]"), std::string::npos) << pfs;
+    EXPECT_NE(pfs.find(" m_sectorNum     [     252]"), std::string::npos);
+    EXPECT_NE(pfs.find(" m_sectorSize    [     512]"), std::string::npos);
+    EXPECT_NE(pfs.find(" pathName [/dev/cnflasha9]"), std::string::npos);
+
+    std::string create = Run("dfb ca CreateSector 50 1 129024 903168");
+    EXPECT_NE(create.find("fileHandle[1]"), std::string::npos) << create;
+    std::string add = Run("DFB ca AddSectorData 1 1000");
+    EXPECT_NE(add.find("resultLength[1000]"), std::string::npos) << add;
+    EXPECT_NE(Run("DFB ca ChangeSectorToValid 1").find("errCode[FBS_OK]"), std::string::npos);
+    EXPECT_NE(Run("DFB ca NoSuchCall 1").find("[DFB]not found function!"), std::string::npos);
+    EXPECT_NE(Run("DFB vfs").find("UDF"), std::string::npos);
+
+    // Power off and on: the media core's start brings the store up again.
+    FlashLib::Abandon();
+    Reload();
+    ASSERT_EQ(FlashLib::Init(), 0u);
+    Run("FLT DFB MCmd ON");  // the start set the channels from the EEPROM again
+    EXPECT_NE(Run("DFB ca OpenSector 50 0 1").find("fileHandle[1]"), std::string::npos);
+    EXPECT_NE(Run("DFB ca GetSectorLength 1").find("length[-1]"), std::string::npos) << "the write point is not known yet";
+    EXPECT_NE(Run("DFB ca SetWritePoint 1 1024").find("errCode[FBS_OK]"), std::string::npos);
+    std::string length = Run("DFB ca GetSectorLength 1");
+    EXPECT_NE(length.find("result:length[1024]"), std::string::npos) << length;
+    ASSERT_EQ(DvdFlashBackupLib::ChangeSeekPoint(1, 0, 0), 0);
+    std::vector<uint8_t> back(1024);
+    UInt32 got = 0;
+    ASSERT_EQ(DvdFlashBackupLib::ReadSector(1, 1024, back.data(), &got), 0);
+    EXPECT_EQ(back[0], 0xEE);
+    EXPECT_EQ(back[999], 0xEE);
+    EXPECT_EQ(back[1000], 0xF0);
+    EXPECT_EQ(back[1001], 0x0B);
+    EXPECT_EQ(back[1002], 0x00);
+    std::string read = Run("DFB ca ReadSector 1 16");
+    EXPECT_NE(read.find("resultLength[16]"), std::string::npos) << read;
+}
+
+TEST_F(DfbConsole, InspectionNeedsTheServiceButTheFlashStatusDoesNot) {
+    FlashLib::Abandon();
+    EXPECT_NE(Run("DFB hl").find("<<not initilized>>"), std::string::npos);
+    EXPECT_NE(Run("DFB pfs").find("[DFB] Flash status"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace fbtest
