@@ -145,12 +145,10 @@ protected:
         DvdFlashBackupLib::GetReserveAreaData(area);
         UInt32 reserve = 0;
         std::memcpy(&reserve, area, sizeof reserve);
-        if (before.reserve == 0 && after.reserve == 0) {
-            EXPECT_TRUE(reserve == 0 || reserve == 0xFFFFFFFFu) << when;
-        } else {
-            EXPECT_TRUE(reserve == before.reserve || reserve == after.reserve)
-                << "reserve " << reserve << " not " << before.reserve << "/" << after.reserve << " " << when;
-        }
+        // A record that never had its reserve area set holds 0xFF there.
+        auto same = [reserve](UInt32 model) { return reserve == model || (model == 0 && reserve == 0xFFFFFFFFu); };
+        EXPECT_TRUE(same(before.reserve) || same(after.reserve))
+            << "reserve " << reserve << " not " << before.reserve << "/" << after.reserve << " " << when;
         // No READY file is left, and every data block is in one file, free, erase-waiting or bad.
         DFCM cm(DFB::m_ctrlInfo);
         std::vector<int> owner(78, 0);
@@ -198,7 +196,13 @@ protected:
     }
 };
 
-TEST_F(PowerCut, EveryCommittedFileSurvivesACutAtAnyProgramOrErase) {
+// The cuts are shared out among parts (N mod kParts) that run as processes of their own.
+constexpr uint64_t kParts = 8;
+
+class PowerCutPart : public PowerCut, public ::testing::WithParamInterface<uint64_t> {};
+
+TEST_P(PowerCutPart, EveryCommittedFileSurvivesACutAtAnyProgramOrErase) {
+    const uint64_t part = GetParam();
     ASSERT_EQ(StartEngine(), 0);
     sim::onenand::Snapshot base = sim::onenand::snapshot();
     std::vector<Step> steps = Script();
@@ -216,6 +220,7 @@ TEST_F(PowerCut, EveryCommittedFileSurvivesACutAtAnyProgramOrErase) {
 
     Model empty;
     for (uint64_t cut = 1; cut <= journal.size() && !HasFailure(); ++cut) {
+        if (cut % kParts != part) continue;
         size_t k = 0;
         while (steps[k].end < cut) ++k;
         const Model& before = k == 0 ? empty : steps[k - 1].after;
@@ -235,6 +240,8 @@ TEST_F(PowerCut, EveryCommittedFileSurvivesACutAtAnyProgramOrErase) {
         if (cut % 7 == 0 && !HasFailure()) CheckNewFile(when);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cuts, PowerCutPart, ::testing::Range<uint64_t>(0, kParts));
 
 }  // namespace
 }  // namespace fbtest
