@@ -247,17 +247,26 @@ int DFA::FlashWrite(UInt32 block, UInt32 offset, const void* data, UInt32 length
     UInt32 done = 0;
     int rc = FBS_OK;
     while (done < length) {
+        // One call per run of sectors up to the driver's next 8-sector boundary (the unit it
+        // programs in one go), so that a failure is known to that run and written data is
+        // never counted twice.
+        UInt32 sectorIndex = static_cast<UInt32>(address / m_sectorSize);
+        UInt32 run = 8 - sectorIndex % 8;
+        UInt32 left = (length - done) / static_cast<UInt32>(m_sectorSize);
+        if (run > left) run = left;
+        if (Mcmd::m_nextWriteCrashFlag || Mcmd::m_ctrlInfoNextWriteCrashFlag) run = 1;
+        const ssize_t want = static_cast<ssize_t>(run) * m_sectorSize;
         ssize_t put = 0;
         {
             DfaLockHold hold;
             if (posix::lseek(m_ffd, address, SEEK_SET) != address) {
                 rc = FBS_OUT_OF_RANGE;
             } else {
-                put = posix::write(m_ffd, bytes + done, static_cast<size_t>(m_sectorSize));
+                put = posix::write(m_ffd, bytes + done, static_cast<size_t>(want));
             }
         }
         if (rc != FBS_OK) break;
-        if (put != m_sectorSize) {
+        if (put != want) {
             CheckBadBlock(block);
             rc = m_badBlockTable[block < kFbsMaxBlocks ? block : 0] == 1 ? FBS_FATAL_WRITE_ERROR : FBS_WRITE_MISS;
             break;
@@ -270,9 +279,9 @@ int DFA::FlashWrite(UInt32 block, UInt32 offset, const void* data, UInt32 length
             rc = FBS_FATAL_WRITE_ERROR;
             break;
         }
-        done += static_cast<UInt32>(m_sectorSize);
+        done += static_cast<UInt32>(want);
         if (writtenLength != nullptr) *writtenLength = done;
-        address += m_sectorSize;
+        address += want;
     }
     if (rc != FBS_OK) {
         CheckBadBlock(block);

@@ -345,6 +345,19 @@ int DFB::LineCacheRead(HandleEntry& h, UInt32 length, UInt8* out, UInt32* got) {
         UInt32 lineStart = j * C;
         UInt32 lineLength = B - lineStart < C ? B - lineStart : C;
         Int32 block = lf.chain[k];
+        UInt32 inBlock = h.seekPoint % B;
+        if (o == 0 && length - *got >= C && (m_prevReadBlock != block || m_prevReadCache != static_cast<Int32>(j))) {
+            // Whole lines that are not cached go straight to the caller, up to the block's end.
+            UInt32 n = (length - *got) / C * C;
+            if (n > B - inBlock) n = (B - inBlock) / C * C;
+            if (n > 0) {
+                rc = data_read_range(lf.chain[k], inBlock, out + *got, n);
+                *got += n;
+                h.seekPoint += n;
+                if (rc != FBS_OK) break;
+                continue;
+            }
+        }
         if (m_prevReadBlock != block || m_prevReadCache != static_cast<Int32>(j)) {
             std::memset(mp_cacheBufferAdrs, 0xFF, C);
             rc = data_read_range(lf.chain[k], lineStart, mp_cacheBufferAdrs, lineLength);
