@@ -292,3 +292,57 @@ TEST_F(Engine, APartitionOfFewBlocksIsUsedAsItIs) {
 
 }  // namespace
 }  // namespace fbtest
+
+namespace fbtest {
+namespace {
+
+TEST_F(Engine, InjectedWriteCrashesFailTheAppendOrTheCommitAndTheFileKeepsItsError) {
+    ASSERT_EQ(StartEngine(), 0);
+    int h = 0, id = 0;
+    UInt32 r = 0;
+    auto a = pattern(4096, 9);
+    ASSERT_EQ(DvdFlashBackupLib::CreateSector(0x50, FBS_ID_NO_CHECK, kB, 7 * kB, &h, &id), 0);
+    ASSERT_EQ(DvdFlashBackupLib::AddSectorData(h, 1024, a.data(), &r), 0);
+    ASSERT_EQ(DvdFlashBackupLib::ChangeSectorToValid(h), 0);
+    // The next append to this type crashes its write: public 1, the file refuses from then on.
+    DVDFlashBackup_Mcmd::m_fileTypeOfNextWriteCrash = 0x50;
+    EXPECT_EQ(DvdFlashBackupLib::AddSectorData(h, 1024, a.data() + 1024, &r), 1);
+    EXPECT_EQ(DvdFlashBackupLib::AddSectorData(h, 512, a.data(), &r), 8);
+    ASSERT_EQ(DvdFlashBackupLib::CloseSector(h), 0);
+    // A control write that crashes leaves the record on flash as it was.
+    DVDFlashBackup_Mcmd::m_ctrlInfoNextWriteCrashFlag = true;
+    EXPECT_NE(DvdFlashBackupLib::CreateSector(0x70, FBS_ID_NO_CHECK, kB, kB, &h, &id), 0);
+    EXPECT_FALSE(DVDFlashBackup_Mcmd::m_ctrlInfoNextWriteCrashFlag);
+    ASSERT_EQ(RestartEngine(), 0);
+    ASSERT_EQ(DvdFlashBackupLib::OpenSector(0x50, 0, FBS_ID_NO_CHECK, &h), 0) << "the committed file is still there";
+    DfbSectorInfo info{};
+    info.validDataSize = -1;
+    ASSERT_EQ(DvdFlashBackupLib::GetSectorInfo(h, &info), 0);
+    EXPECT_EQ(info.writeErrorFlag, 1) << "with the error that stopped it";
+    EXPECT_EQ(DvdFlashBackupLib::OpenSector(0x70, 0, FBS_ID_NO_CHECK, &id), 16);
+}
+
+TEST_F(Engine, ProgramAndEraseFailuresTheDriverAbsorbsLeaveTheDataIntact) {
+    ASSERT_EQ(StartEngine(), 0);
+    int h = 0, id = 0;
+    UInt32 r = 0;
+    auto a = pattern(4096, 10);
+    ASSERT_EQ(DvdFlashBackupLib::CreateSector(0x50, FBS_ID_NO_CHECK, kB, 7 * kB, &h, &id), 0);
+    UInt8 first = DFCM(DFB::m_ctrlInfo).GetTopBlock(DFB::m_handleMgr[h].fileInfoIndex);
+    sim::onenand::fail_program(Physical(first + 2u), 1);
+    ASSERT_EQ(DvdFlashBackupLib::AddSectorData(h, 4096, a.data(), &r), 0);
+    sim::onenand::clear_faults();
+    ASSERT_EQ(DvdFlashBackupLib::ChangeSectorToValid(h), 0);
+    EXPECT_EQ(ReadAll(h, 4096), a);
+    ASSERT_EQ(DvdFlashBackupLib::CloseSector(h), 0);
+    sim::onenand::fail_erase(Physical(first + 2u), 1);
+    ASSERT_EQ(DvdFlashBackupLib::DeleteSector(0x50, 0, FBS_ID_NO_CHECK), 0);
+    EXPECT_EQ(DvdFlashBackupLib::WaitDeleteSector(), 0);
+    sim::onenand::clear_faults();
+    EXPECT_EQ(DFCM(DFB::m_ctrlInfo).GetBlockStatus(first), kBlockFree);
+    ASSERT_EQ(RestartEngine(), 0);
+    EXPECT_EQ(DvdFlashBackupLib::OpenSector(0x50, 0, FBS_ID_NO_CHECK, &h), 16);
+}
+
+}  // namespace
+}  // namespace fbtest
