@@ -196,13 +196,13 @@ protected:
     }
 };
 
-// The cuts are shared out among parts (N mod kParts) that run as processes of their own.
-constexpr uint64_t kParts = 8;
+// The cuts are shared out among kShares runs (N mod kShares) that run as processes of their own.
+constexpr uint64_t kShares = 8;
 
-class PowerCutPart : public PowerCut, public ::testing::WithParamInterface<uint64_t> {};
+class PowerCutShare : public PowerCut, public ::testing::WithParamInterface<uint64_t> {};
 
-TEST_P(PowerCutPart, EveryCommittedFileSurvivesACutAtAnyProgramOrErase) {
-    const uint64_t part = GetParam();
+TEST_P(PowerCutShare, EveryCommittedFileSurvivesACutAtAnyProgramOrErase) {
+    const uint64_t share = GetParam();
     ASSERT_EQ(StartEngine(), 0);
     sim::onenand::Snapshot base = sim::onenand::snapshot();
     std::vector<Step> steps = Script();
@@ -220,7 +220,7 @@ TEST_P(PowerCutPart, EveryCommittedFileSurvivesACutAtAnyProgramOrErase) {
 
     Model empty;
     for (uint64_t cut = 1; cut <= journal.size() && !HasFailure(); ++cut) {
-        if (cut % kParts != part) continue;
+        if (cut % kShares != share) continue;
         size_t k = 0;
         while (steps[k].end < cut) ++k;
         const Model& before = k == 0 ? empty : steps[k - 1].after;
@@ -241,7 +241,7 @@ TEST_P(PowerCutPart, EveryCommittedFileSurvivesACutAtAnyProgramOrErase) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cuts, PowerCutPart, ::testing::Range<uint64_t>(0, kParts));
+INSTANTIATE_TEST_SUITE_P(Cuts, PowerCutShare, ::testing::Range<uint64_t>(0, kShares));
 
 }  // namespace
 }  // namespace fbtest
