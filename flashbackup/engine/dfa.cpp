@@ -54,17 +54,6 @@ int dfa_physical(UInt32 block, UInt32* physical) {
     return FBS_OK;
 }
 
-struct DfaLockHold {
-    DfaLockHold() {
-        if (DFA::mp_RW_Lock != nullptr) DFA::mp_RW_Lock->Lock(1, -1);
-    }
-    ~DfaLockHold() {
-        if (DFA::mp_RW_Lock != nullptr) DFA::mp_RW_Lock->Unlock();
-    }
-    DfaLockHold(const DfaLockHold&) = delete;
-    DfaLockHold& operator=(const DfaLockHold&) = delete;
-};
-
 }  // namespace
 
 int DFA::OpenDriver() {
@@ -199,7 +188,7 @@ int DFA::FlashRead(UInt32 block, UInt32 offset, void* buffer, UInt32 length, UIn
     int rc = FBS_OK;
     ssize_t got = 0;
     {
-        DfaLockHold hold;
+        FbsLockHold hold(DFA::mp_RW_Lock);
         off_t at = posix::lseek(m_ffd, address, SEEK_SET);
         if (at != address) {
             Mcmd::ErrorPrintLn("[DFB]DFA::FlashRead--seek failed address=[%ld],ret offset[%ld]", static_cast<long>(address),
@@ -258,7 +247,7 @@ int DFA::FlashWrite(UInt32 block, UInt32 offset, const void* data, UInt32 length
         const ssize_t want = static_cast<ssize_t>(run) * m_sectorSize;
         ssize_t put = 0;
         {
-            DfaLockHold hold;
+            FbsLockHold hold(DFA::mp_RW_Lock);
             if (posix::lseek(m_ffd, address, SEEK_SET) != address) {
                 rc = FBS_OUT_OF_RANGE;
             } else {

@@ -1,11 +1,8 @@
 #include "flashbackup/engine/dvd_flash_backup_lib.h"
 
 namespace {
-struct LibLock {
-    LibLock() { DFB::Lock(); }
-    ~LibLock() { DFB::Unlock(); }
-    LibLock(const LibLock&) = delete;
-    LibLock& operator=(const LibLock&) = delete;
+struct LibLock : FbsLockHold {
+    LibLock() : FbsLockHold(DFB::mp_ThreadLock) {}
 };
 }  // namespace
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "mpr/utils/mpr_types.h"
+#include "mpr/utils/mpr_util_lock.h"
 
 enum FbsResult : int {
     FBS_OK = 0,
@@ -86,3 +87,20 @@ constexpr int kFbsChainMax = 7;
 constexpr int kFbsRecordSize = 512;
 constexpr int kFbsReserveSize = 156;
 constexpr UInt32 kFbsLogMain = 196;
+
+// Holds a service lock exclusively, without time-out, for a scope; a lock that does not
+// exist (before the start, after the stop) is not taken.
+class FbsLockHold {
+public:
+    explicit FbsLockHold(MprUtil_RwLock* lock) : mp_lock(lock) {
+        if (mp_lock != nullptr) mp_lock->Lock(1, -1);
+    }
+    ~FbsLockHold() {
+        if (mp_lock != nullptr) mp_lock->Unlock();
+    }
+    FbsLockHold(const FbsLockHold&) = delete;
+    FbsLockHold& operator=(const FbsLockHold&) = delete;
+
+private:
+    MprUtil_RwLock* mp_lock;
+};

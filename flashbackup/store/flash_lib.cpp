@@ -49,15 +49,8 @@ void le32_set(UInt8* p, UInt32 v) {
 UInt32 pending_of(UInt32 handle) { return le32_get(FlashLib::m_packWriteInfo[handle].pendingLength); }
 void set_pending(UInt32 handle, UInt32 n) { le32_set(FlashLib::m_packWriteInfo[handle].pendingLength, n); }
 
-struct StoreLock {
-    StoreLock() {
-        if (FlashLib::mp_ThreadLock != nullptr) FlashLib::mp_ThreadLock->Lock(1, -1);
-    }
-    ~StoreLock() {
-        if (FlashLib::mp_ThreadLock != nullptr) FlashLib::mp_ThreadLock->Unlock();
-    }
-    StoreLock(const StoreLock&) = delete;
-    StoreLock& operator=(const StoreLock&) = delete;
+struct StoreLock : FbsLockHold {
+    StoreLock() : FbsLockHold(FlashLib::mp_ThreadLock) {}
 };
 
 bool handle_ok(UInt32 handle) { return handle >= 1 && handle < static_cast<UInt32>(kFbsHandleNum); }
@@ -78,7 +71,7 @@ void FlashLib::PutPadding(UInt8* at, UInt32 length) {
     if (length >= 2) at[1] = static_cast<UInt8>((length - 2) / 2);
 }
 
-void FlashLib::Report(const char* name, UInt32 sub, UInt32 result, const char* l1, UInt32 v1, const char* l2, UInt32 v2) {
+void FlashLib::ReportFailure(const char* name, UInt32 sub, UInt32 result, const char* l1, UInt32 v1, const char* l2, UInt32 v2) {
     if (result != FBS_NOT_FOUND_ID) {
         MonLib::PutStr("[FBW]");
         MonLib::PutStr(name);
@@ -133,8 +126,8 @@ UInt32 FlashLib::Init() {
     }
     std::memset(m_packWriteInfo, 0, sizeof m_packWriteInfo);
     if (rc != FBS_OK) {
-        Report("Init", 0x100D, static_cast<UInt32>(rc));
-        Report("DFB initialize failed!", 0, static_cast<UInt32>(rc));
+        ReportFailure("Init", 0x100D, static_cast<UInt32>(rc));
+        ReportFailure("DFB initialize failed!", 0, static_cast<UInt32>(rc));
         if (mp_ThreadLock != nullptr) mp_ThreadLock->Unlock();
     } else {
         if (DvdFlashBackupLib::GetReserveAreaData(m_customDataBuf) == 0) {
@@ -162,7 +155,7 @@ UInt32 FlashLib::Quit() {
     mp_bufferForSectorAlign = nullptr;
     bCDBvalid = 0;
     int rc = DvdFlashBackupLib::Quit();
-    if (rc != 0) Report("Quit", 0x100F, static_cast<UInt32>(rc));
+    if (rc != 0) ReportFailure("Quit", 0x100F, static_cast<UInt32>(rc));
     return static_cast<UInt32>(rc);
 }
 
@@ -199,7 +192,7 @@ UInt32 FlashLib::IsNeedRepairFlashBackup() {
     if (m_enableFlag == 0) return 1;
     StoreLock hold;
     if (DvdFlashBackupLib::IsBadBlockEmergence()) {
-        Report("[need Repair FlashBackup]", 0, 1, "value", 0);
+        ReportFailure("[need Repair FlashBackup]", 0, 1, "value", 0);
         return 1;
     }
     return 0;
@@ -228,7 +221,7 @@ UInt32 FlashLib::OpenSector(UInt32 fileType, UInt32, UInt32* handle) {
     *handle = static_cast<UInt32>(h);
     if (rc == FBS_INVALID_NAME) return FBS_INVALID_NAME;
     if (rc != 0) {
-        Report("OpenSector", 0x100E, static_cast<UInt32>(rc), "fileType", fileType, "fileID", 0);
+        ReportFailure("OpenSector", 0x100E, static_cast<UInt32>(rc), "fileType", fileType, "fileID", 0);
         return static_cast<UInt32>(rc);
     }
     if (handle_ok(static_cast<UInt32>(h))) {
@@ -253,7 +246,7 @@ UInt32 FlashLib::CreateSector(UInt32 fileType, UInt32, UInt32* handle, UInt32* f
                                              static_cast<UInt32>(row.maxLength), &h, &id);
     *handle = static_cast<UInt32>(h);
     if (rc != 0) {
-        Report("CreateSector", 0x1006, static_cast<UInt32>(rc), "fileType", fileType);
+        ReportFailure("CreateSector", 0x1006, static_cast<UInt32>(rc), "fileType", fileType);
         return static_cast<UInt32>(rc);
     }
     if (handle_ok(static_cast<UInt32>(h))) {
@@ -274,7 +267,7 @@ UInt32 FlashLib::DeleteSector(UInt32 fileType) {
     if (m_enableFlag == 0) return kDisabled;
     StoreLock hold;
     int rc = DvdFlashBackupLib::DeleteSector(fileType, 0, SizeOf(fileType).idCheckFlag);
-    if (rc != 0) Report("DeleteSector", 0x1008, static_cast<UInt32>(rc), "fileType", fileType);
+    if (rc != 0) ReportFailure("DeleteSector", 0x1008, static_cast<UInt32>(rc), "fileType", fileType);
     return static_cast<UInt32>(rc);
 }
 
@@ -285,7 +278,7 @@ UInt32 FlashLib::ForceDeleteSector() {
         return kDisabled;
     }
     int rc = DvdFlashBackupLib::ForceDeleteSector();
-    if (rc != 0) Report("ForceDeleteSector", 0x100A, static_cast<UInt32>(rc));
+    if (rc != 0) ReportFailure("ForceDeleteSector", 0x100A, static_cast<UInt32>(rc));
     return static_cast<UInt32>(rc);
 }
 
@@ -295,31 +288,30 @@ UInt32 FlashLib::GetStatus(UInt32 handle, UInt16* status) {
     int word = 0;
     int rc = DvdFlashBackupLib::GetStatus(static_cast<int>(handle), &word);
     if (status != nullptr) *status = static_cast<UInt16>(word);
-    if (rc != 0) Report("GetStatus", 0x100C, static_cast<UInt32>(rc), "handle", handle);
+    if (rc != 0) ReportFailure("GetStatus", 0x100C, static_cast<UInt32>(rc), "handle", handle);
     return static_cast<UInt32>(rc);
 }
 
-UInt32 FlashLib::SetWritePoint(UInt32 handle, UInt32 point) {
-    if (m_enableFlag == 0) return kDisabled;
+namespace {
+UInt32 store_set_write_point(const char* name, UInt32 handle, UInt32 point) {
+    if (FlashLib::m_enableFlag == 0) return FlashLib::kDisabled;
     StoreLock hold;
     int rc = DvdFlashBackupLib::SetWritePoint(static_cast<int>(handle), point);
-    if (rc != 0) Report("SetWritePoint", 0x1002, static_cast<UInt32>(rc), "handle", handle, "point", point);
+    if (rc != 0) FlashLib::ReportFailure(name, 0x1002, static_cast<UInt32>(rc), "handle", handle, "point", point);
     return static_cast<UInt32>(rc);
 }
+}  // namespace
 
-UInt32 FlashLib::AppointSectorEnd(UInt32 handle, UInt32 point) {
-    if (m_enableFlag == 0) return kDisabled;
-    StoreLock hold;
-    int rc = DvdFlashBackupLib::SetWritePoint(static_cast<int>(handle), point);
-    if (rc != 0) Report("AppointSectorEnd", 0x1002, static_cast<UInt32>(rc), "handle", handle, "point", point);
-    return static_cast<UInt32>(rc);
-}
+UInt32 FlashLib::SetWritePoint(UInt32 handle, UInt32 point) { return store_set_write_point("SetWritePoint", handle, point); }
+
+// The end of the valid data, under its own name in the reports.
+UInt32 FlashLib::AppointSectorEnd(UInt32 handle, UInt32 point) { return store_set_write_point("AppointSectorEnd", handle, point); }
 
 UInt32 FlashLib::WaitDeleteSector() {
     if (m_enableFlag == 0) return kDisabled;
     StoreLock hold;
     int rc = DvdFlashBackupLib::WaitDeleteSector();
-    if (rc != 0) Report("WaitDeleteSector", 0x1015, static_cast<UInt32>(rc));
+    if (rc != 0) ReportFailure("WaitDeleteSector", 0x1015, static_cast<UInt32>(rc));
     return static_cast<UInt32>(rc);
 }
 
@@ -328,7 +320,7 @@ UInt32 FlashLib::AllDeleteFileType() {
     StoreLock hold;
     ReleasePackBuffer(0);
     int rc = DvdFlashBackupLib::AllDeleteFileType();
-    if (rc != 0) Report("AllDeleteFileType", 0x1000, static_cast<UInt32>(rc));
+    if (rc != 0) ReportFailure("AllDeleteFileType", 0x1000, static_cast<UInt32>(rc));
     return static_cast<UInt32>(rc);
 }
 
@@ -374,7 +366,7 @@ UInt32 FlashLib::WritePackAdd(UInt32 handle, UInt32 length, const UInt8* data, U
             UInt32 done = 0;
             rc = sector_write(handle, r - tail, data + *written, &done);
             if (rc != 0) {
-                Report("WritePackAdd", 0x1019, rc, "writeSizeModSectorSize", tail, "completeSize", *written);
+                ReportFailure("WritePackAdd", 0x1019, rc, "writeSizeModSectorSize", tail, "completeSize", *written);
                 ReleasePackBuffer(handle);
                 return rc;
             }
@@ -402,7 +394,7 @@ UInt32 FlashLib::WritePackFlush(UInt32 handle, UInt32 length, const UInt8* data,
         UInt32 rc = sector_write(handle, s, pack, nullptr);
         set_pending(handle, 0);
         if (rc != 0) {
-            Report("WritePackFlush", 0x101A, rc, "paddingSize", room - c, "completeSize", *completed);
+            ReportFailure("WritePackFlush", 0x101A, rc, "paddingSize", room - c, "completeSize", *completed);
             return rc;
         }
         *completed += c;
@@ -414,7 +406,7 @@ UInt32 FlashLib::WritePackFlush(UInt32 handle, UInt32 length, const UInt8* data,
             rc = sector_write(handle, r - tail, data + c, &done);
             *completed += done;
             if (rc != 0) {
-                Report("WritePackFlush", 0x101A, rc, "writeSizeModSectorSize", tail, "completeSize", *completed);
+                ReportFailure("WritePackFlush", 0x101A, rc, "writeSizeModSectorSize", tail, "completeSize", *completed);
                 return rc;
             }
         }
@@ -423,7 +415,7 @@ UInt32 FlashLib::WritePackFlush(UInt32 handle, UInt32 length, const UInt8* data,
             PutPadding(pack + tail, s - tail);
             rc = sector_write(handle, s, pack, nullptr);
             if (rc != 0) {
-                Report("WritePackFlush", 0x101A, rc, "writeSizeModSectorSize", tail, "completeSize", *completed);
+                ReportFailure("WritePackFlush", 0x101A, rc, "writeSizeModSectorSize", tail, "completeSize", *completed);
                 return rc;
             }
             *completed += tail;
@@ -442,7 +434,7 @@ UInt32 FlashLib::WritePackFlush(UInt32 handle, UInt32 length, const UInt8* data,
             PutPadding(pack + pending, s - pending);
             UInt32 rc = sector_write(h, s, pack, nullptr);
             if (rc != 0) {
-                Report("WritePackFlush", 0x101A, rc, "handle", h, "pendingLength", pending);
+                ReportFailure("WritePackFlush", 0x101A, rc, "handle", h, "pendingLength", pending);
                 if (handle != 0) result = rc;
             } else {
                 set_pending(h, 0);
@@ -483,7 +475,7 @@ UInt32 FlashLib::AddSectorDataBody(UInt32 handle, UInt32 length, const UInt8* da
     if (info.packBuffer != nullptr) {
         if (startPoint != nullptr) *startPoint = static_cast<UInt32>(start) + pending_of(handle);
         UInt32 r = WritePackFlush(handle, length, data, completed);
-        if (r != 0 && r != FBS_NOT_FOUND_ID) Report("WritePackFlush(in AddSectorData_Body)", 0, r);
+        if (r != 0 && r != FBS_NOT_FOUND_ID) ReportFailure("WritePackFlush(in AddSectorData_Body)", 0, r);
         ReleasePackBuffer(handle);
         if (r == 0) info.atEnd = 1;
         return r;
@@ -501,7 +493,7 @@ UInt32 FlashLib::AddSectorDataBody(UInt32 handle, UInt32 length, const UInt8* da
         UInt32 r = sector_write(handle, length - tail, data, &done);
         *completed = done;
         if (r != 0) {
-            Report("AddSectorData", 0x1012, r, "writeSizeRoundDownSectorSize", length - tail, "completeSize", *completed);
+            ReportFailure("AddSectorData", 0x1012, r, "writeSizeRoundDownSectorSize", length - tail, "completeSize", *completed);
             return r;
         }
     }
@@ -510,7 +502,7 @@ UInt32 FlashLib::AddSectorDataBody(UInt32 handle, UInt32 length, const UInt8* da
         PutPadding(mp_bufferForSectorAlign + tail, s - tail);
         UInt32 r = sector_write(handle, s, mp_bufferForSectorAlign, nullptr);
         if (r != 0) {
-            Report("AddSectorData", 0x1012, r, "writeSizeModSectorSize", tail, "completeSize", *completed);
+            ReportFailure("AddSectorData", 0x1012, r, "writeSizeModSectorSize", tail, "completeSize", *completed);
             return r;
         }
         *completed += tail;
@@ -571,10 +563,10 @@ UInt32 FlashLib::DebugAddPaddingData(UInt32 handle, UInt32 length, UInt32* compl
         UInt32 rc = AddSectorData(handle, n, buffer, &done);
         if (rc != 0) {
             if (rc != FBS_NOT_FOUND_ID) {
-                Report("DebugAddPaddingData-AddSectorData", 0, rc, "addLength", n, "*p_resultLength", done);
-                Report("DebugAddPaddingData", 0x1012, rc, "fileHandle", handle, "writeLength", requested);
+                ReportFailure("DebugAddPaddingData-AddSectorData", 0, rc, "addLength", n, "*p_resultLength", done);
+                ReportFailure("DebugAddPaddingData", 0x1012, rc, "fileHandle", handle, "writeLength", requested);
             } else {
-                Report("DebugAddPaddingData", 0x1012, rc);
+                ReportFailure("DebugAddPaddingData", 0x1012, rc);
             }
             break;
         }
@@ -596,18 +588,18 @@ UInt32 FlashLib::ReadSector(UInt32 handle, UInt32 length, void* buffer, UInt32* 
         UInt32 got = 0;
         int rc = DvdFlashBackupLib::ReadSector(static_cast<int>(handle), length, buffer, &got);
         if (count != nullptr) *count = got;
-        if (rc != 0) Report("ReadSector", sub, static_cast<UInt32>(rc), "size", length, "completeSize", got);
+        if (rc != 0) ReportFailure("ReadSector", sub, static_cast<UInt32>(rc), "size", length, "completeSize", got);
         return static_cast<UInt32>(rc);
     }
     if (buffer == nullptr) return FBS_INVALID_PARAM;
     DfbSectorInfo info{};
     int rc = DvdFlashBackupLib::GetSectorInfo(static_cast<int>(handle), &info);
     if (rc != 0) {
-        Report("ReadSector-GetSectorInfo err", 0x1010, static_cast<UInt32>(rc), "handle", handle);
+        ReportFailure("ReadSector-GetSectorInfo err", 0x1010, static_cast<UInt32>(rc), "handle", handle);
         return static_cast<UInt32>(rc);
     }
     if (info.validDataSize == -1) {
-        Report("ReadSector-GetSectorInfo err", 0x1010, FBS_INVALID_PROCESS, "validDataSize", 0xFFFFFFFF);
+        ReportFailure("ReadSector-GetSectorInfo err", 0x1010, FBS_INVALID_PROCESS, "validDataSize", 0xFFFFFFFF);
         return FBS_INVALID_PROCESS;
     }
     UInt32 V = static_cast<UInt32>(info.validDataSize);
@@ -624,7 +616,7 @@ UInt32 FlashLib::ReadSector(UInt32 handle, UInt32 length, void* buffer, UInt32* 
         UInt32 got = 0;
         rc = DvdFlashBackupLib::ReadSector(static_cast<int>(handle), F, out, &got);
         if (rc != 0) {
-            Report("ReadSector", sub, static_cast<UInt32>(rc), "size", length, "completeSize", got);
+            ReportFailure("ReadSector", sub, static_cast<UInt32>(rc), "size", length, "completeSize", got);
             if (count != nullptr) *count = got;
             return static_cast<UInt32>(rc);
         }
@@ -640,7 +632,7 @@ UInt32 FlashLib::ReadSector(UInt32 handle, UInt32 length, void* buffer, UInt32* 
         }
     }
     rc = DvdFlashBackupLib::ChangeSeekPoint(static_cast<int>(handle), 0, static_cast<Int32>(S + length));
-    if (rc != 0) Report("ReadSector-ChangeSeekPoint err", 0x1010, static_cast<UInt32>(rc), "handle", handle);
+    if (rc != 0) ReportFailure("ReadSector-ChangeSeekPoint err", 0x1010, static_cast<UInt32>(rc), "handle", handle);
     return static_cast<UInt32>(rc);
 }
 
@@ -660,7 +652,7 @@ UInt32 FlashLib::GetSectorLength(UInt32 handle, UInt32* length) {
         n += static_cast<Int32>(m_sectorSize);
     }
     if (length != nullptr) *length = static_cast<UInt32>(n);
-    if (rc != 0) Report("GetSectorLength", 0x100C, static_cast<UInt32>(rc), "plength", static_cast<UInt32>(n));
+    if (rc != 0) ReportFailure("GetSectorLength", 0x100C, static_cast<UInt32>(rc), "plength", static_cast<UInt32>(n));
     return static_cast<UInt32>(rc);
 }
 
@@ -689,7 +681,7 @@ UInt32 FlashLib::GetSectorInfo(UInt32 handle, FlashSectorInfo* out) {
         out->currentSeekPoint2 = static_cast<UInt32>(info.currentSeekPoint);
         out->baseOverFlag = info.baseOverFlag;
     }
-    if (rc != 0) Report("GetSectorInfo", 0x100B, static_cast<UInt32>(rc), "handle", handle);
+    if (rc != 0) ReportFailure("GetSectorInfo", 0x100B, static_cast<UInt32>(rc), "handle", handle);
     return static_cast<UInt32>(rc);
 }
 
@@ -699,11 +691,11 @@ UInt32 FlashLib::CloseSector(UInt32 handle) {
     StoreLock hold;
     if (handle_ok(handle)) {
         UInt32 f = WritePackFlush(handle, 0, nullptr, nullptr);
-        if (f != 0 && f != FBS_NOT_FOUND_ID) Report("WritePackFlush(in CloseSector)", 0, f);
+        if (f != 0 && f != FBS_NOT_FOUND_ID) ReportFailure("WritePackFlush(in CloseSector)", 0, f);
         ReleasePackBuffer(handle);
     }
     int rc = DvdFlashBackupLib::CloseSector(static_cast<int>(handle));
-    if (rc != 0) Report("CloseSector", 0x1005, static_cast<UInt32>(rc), "handle", handle);
+    if (rc != 0) ReportFailure("CloseSector", 0x1005, static_cast<UInt32>(rc), "handle", handle);
     return static_cast<UInt32>(rc);
 }
 
@@ -713,12 +705,12 @@ UInt32 FlashLib::FlushBuffer(UInt32 handle) {
     if (handle_ok(handle)) {
         UInt32 f = WritePackFlush(handle, 0, nullptr, nullptr);
         if (f != 0) {
-            if (f != FBS_NOT_FOUND_ID) Report("WritePackFlush(in FlushBuffer)", 0, f);
+            if (f != FBS_NOT_FOUND_ID) ReportFailure("WritePackFlush(in FlushBuffer)", 0, f);
             return f;
         }
     }
     int rc = DvdFlashBackupLib::FlushBuffer(static_cast<int>(handle));
-    if (rc != 0) Report("FlushBuffer", 0x1009, static_cast<UInt32>(rc), "handle", handle);
+    if (rc != 0) ReportFailure("FlushBuffer", 0x1009, static_cast<UInt32>(rc), "handle", handle);
     return static_cast<UInt32>(rc);
 }
 
@@ -727,7 +719,7 @@ UInt32 FlashLib::AllFlushBuffer() {
     StoreLock hold;
     WritePackFlush(0, 0, nullptr, nullptr);
     int rc = DvdFlashBackupLib::AllFlushBuffer();
-    if (rc != 0) Report("AllFlushBuffer", 0x1000, static_cast<UInt32>(rc));
+    if (rc != 0) ReportFailure("AllFlushBuffer", 0x1000, static_cast<UInt32>(rc));
     return static_cast<UInt32>(rc);
 }
 
@@ -736,7 +728,7 @@ UInt32 FlashLib::ChangeSeekPoint(UInt32 handle, UInt32 mode, Int32 offset) {
     StoreLock hold;
     int rc = DvdFlashBackupLib::ChangeSeekPoint(static_cast<int>(handle), static_cast<int>(mode), offset);
     if (handle_ok(handle)) m_packWriteInfo[handle].atEnd = rc == 0 && mode == 2 ? 1 : 0;
-    if (rc != 0) Report("ChangeSeekPoint", 0x1004, static_cast<UInt32>(rc), "handle", handle, "offset", static_cast<UInt32>(offset));
+    if (rc != 0) ReportFailure("ChangeSeekPoint", 0x1004, static_cast<UInt32>(rc), "handle", handle, "offset", static_cast<UInt32>(offset));
     return static_cast<UInt32>(rc);
 }
 
@@ -747,7 +739,7 @@ UInt32 FlashLib::ChangeStatusCommon(UInt32 handle, const char* flushLabel, UInt3
     UInt32 flush = 0;
     if (handle_ok(handle)) {
         flush = WritePackFlush(handle, 0, nullptr, nullptr);
-        if (flush != 0 && flush != FBS_NOT_FOUND_ID) Report(flushLabel, 0, flush);
+        if (flush != 0 && flush != FBS_NOT_FOUND_ID) ReportFailure(flushLabel, 0, flush);
         ReleasePackBuffer(handle);
     }
     int rc = 0;
@@ -765,7 +757,7 @@ UInt32 FlashLib::ChangeStatusCommon(UInt32 handle, const char* flushLabel, UInt3
     }
     }
     if (which == 1 && handle_ok(handle)) m_packWriteInfo[handle].atEnd = 1;
-    if (rc != 0) Report(kNames[which], sub, static_cast<UInt32>(rc), "handle", handle);
+    if (rc != 0) ReportFailure(kNames[which], sub, static_cast<UInt32>(rc), "handle", handle);
     return flush != 0 ? flush : static_cast<UInt32>(rc);
 }
 

@@ -98,6 +98,11 @@ public:
     static void DispSectorInfo(const DfbSectorInfo* info);
     // Fills `length` bytes (at least 2) with one padding record.
     static void PutPadding(UInt8* at, UInt32 length);
+    // The failure report: a "[FBW]" console line (not for 73) with up to two labelled
+    // values and the dead message when enabled, then an event record (sub id 0: none)
+    // while at most 32 were written since Init.
+    static void ReportFailure(const char* name, UInt32 sub, UInt32 result, const char* l1 = nullptr, UInt32 v1 = 0,
+                              const char* l2 = nullptr, UInt32 v2 = 0);
 
     struct PackWriteInfo {
         UInt8 fileType[4];
@@ -133,7 +138,5 @@ private:
     static UInt32 WritePackFlush(UInt32 handle, UInt32 length, const UInt8* data, UInt32* completed);
     static UInt32 ReleasePackBuffer(UInt32 handle);
     static UInt32 ChangeStatusCommon(UInt32 handle, const char* flushLabel, UInt32 sub, int which, UInt16* status);
-    static void Report(const char* name, UInt32 sub, UInt32 result, const char* l1 = nullptr, UInt32 v1 = 0,
-                       const char* l2 = nullptr, UInt32 v2 = 0);
     static const FileTypeSize& SizeOf(UInt32 fileType);
 };
