@@ -467,21 +467,213 @@ int con_ca(long argc, char** argv) {
     return 0;
 }
 
+
+int con_sbb(long argc, char** argv) {
+    if (con_refuse_uninit()) return 0;
+    if (argc < 2) {
+        Mcmd::MCmdPrintLn("Logic Block changed to BADBLOCK:sbb [blockNo]");
+        return 0;
+    }
+    Mcmd::MCmdPrintLn("%s %s", argv[0], argv[1]);
+    DFA::PBlockErase(MprUtil_DecToInt(argv[1]));
+    return 1;
+}
+
+int con_fuci(long argc, char** argv) {
+    if (con_refuse_uninit()) return 0;
+    if (argc < 2) {
+        Mcmd::MCmdPrintLn("Fakeupdate CtrlInfo:fuci [update count]");
+        return 0;
+    }
+    Mcmd::MCmdPrintLn("%s %s", argv[0], argv[1]);
+    UInt32 count = MprUtil_DecToInt(argv[1]);
+    DFB::Lock();
+    for (UInt32 i = 0; i < count; ++i) {
+        std::memcpy(Mcmd::m_ctrlInfo, DFB::m_ctrlInfo, kFbsRecordSize);
+        DFB::CtrlInfoUpdate(Mcmd::m_ctrlInfo);
+    }
+    DFB::Unlock();
+    return 1;
+}
+
+int con_reb(long argc, char** argv) {
+    if (con_refuse_uninit()) return 0;
+    if (argc < 2) {
+        Mcmd::MCmdPrintLn("Reserve Erase Block:reb [block]");
+        Mcmd::MCmdPrintLn("Reserve Erase Block:block no CtrlInfo[0,1]/data[2-%d]", static_cast<int>(DFB::m_allBlockNum - 2));
+        Mcmd::MCmdPrintLn("Reserve Erase Block:all block erase [255]");
+        return 0;
+    }
+    Mcmd::MCmdPrintLn("%s %s", argv[0], argv[1]);
+    UInt32 block = MprUtil_DecToInt(argv[1]);
+    DFB::Lock();
+    if (block < static_cast<UInt32>(DFB::m_allBlockNum)) {
+        DFB::EnqueueEraseBlock(block);
+    } else if (block == 255) {
+        DFCM cm(DFB::m_ctrlInfo);
+        for (Int32 d = 0; d < DFB::m_dataBufferBlockNum; ++d) {
+            if (cm.GetBlockStatus(d) == kBlockEraseWait) DFB::EnqueueEraseBlock(static_cast<UInt32>(d + 2));
+        }
+    } else {
+        Mcmd::MCmdPrintLn("[DFB]Invalid block no!:\"reb\"");
+        Mcmd::MCmdPrintLn(" block range[0]to[%d]/", static_cast<int>(DFB::m_allBlockNum - 1));
+        Mcmd::MCmdPrintLn("all erase wait block erase[255]");
+    }
+    DFB::Unlock();
+    return 1;
+}
+
+int con_ciic(long argc, char** argv) {
+    if (con_refuse_uninit()) return 0;
+    if (argc < 2) {
+        Mcmd::MCmdPrintLn("CtrlInfo Index Change:ciic [index] ::now index = %d", static_cast<int>(DFB::m_ctrlInfoIndex));
+        return 0;
+    }
+    Int32 index = static_cast<Int32>(MprUtil_DecToInt(argv[1]));
+    if (index >= 2 * DFB::m_sectorCountInBlock) {
+        // Out of the control area: the next update would write past it.
+        Mcmd::MCmdPrintLn("[DFB]CtrlInfo index range[0]to[%d]", static_cast<int>(2 * DFB::m_sectorCountInBlock - 1));
+        return 0;
+    }
+    Mcmd::MCmdPrintLn("%s", argv[0]);
+    Mcmd::MCmdPrintLn("[DFB]CtrlInfo index change from <%d> to <%d>--!!", static_cast<int>(DFB::m_ctrlInfoIndex), static_cast<int>(index));
+    DFB::SetCtrlInfoIndex(index);
+    return 1;
+}
+
+int con_she(long argc, char** argv) {
+    if (con_refuse_uninit()) return 0;
+    if (argc < 3) {
+        Mcmd::MCmdPrintLn("Set Handle Error:she [handleNo] [errorNo]");
+        return 0;
+    }
+    Mcmd::MCmdPrintLn("%s %s %s", argv[0], argv[1], argv[2]);
+    int handle = static_cast<int>(MprUtil_DecToInt(argv[1]));
+    if (DFB::CheckHandle(handle) != FBS_OK) {
+        Mcmd::MCmdPrintLn("[DFB]DebugSetHandleError fileHandle invalid![%d]", handle);
+        return 0;
+    }
+    DFB::Lock();
+    std::memcpy(Mcmd::m_ctrlInfo, DFB::m_ctrlInfo, kFbsRecordSize);
+    DFCM(Mcmd::m_ctrlInfo).SetFileErrorCode(DFB::m_handleMgr[handle].fileInfoIndex, static_cast<UInt8>(MprUtil_DecToInt(argv[2])));
+    int rc = DFB::CtrlInfoUpdate(Mcmd::m_ctrlInfo);
+    DFB::Unlock();
+    if (rc != FBS_OK) Mcmd::MCmdPrintLn("[DFB]DebugSetHandleError control information update failed![%s]", Mcmd::GetErrorName(rc));
+    return 1;
+}
+
+int con_gcd(long, char**) {
+    if (con_refuse_uninit()) return 0;
+    UInt8 buffer[kFbsRecordSize];
+    for (int i = 0; FlashLib::m_customDataInfo[i].size != 0; ++i) {
+        const FlashLib::CustomDataRow& row = FlashLib::m_customDataInfo[i];
+        std::memset(buffer, 0, sizeof buffer);
+        FlashLib::GetCustomData(row.id, buffer);
+        Mcmd::MCmdPrint("Custom Data:index [%d] id [%02xh] data(Hex)[", i, row.id);
+        for (int k = 0; k < row.size; ++k) Mcmd::MCmdPrint("%02x ", buffer[k]);
+        Mcmd::MCmdPrintLn("]");
+    }
+    return 1;
+}
+
+int con_scdaf(long argc, char** argv) {
+    if (con_refuse_uninit()) return 0;
+    if (argc < 3) {
+        Mcmd::MCmdPrintLn("Set Custom Data & Flush:scdaf [id(Hex)] [data1(Hex UInt8)] [data2]....");
+        return 1;
+    }
+    UInt32 id = MprUtil_HexToInt(argv[1]);
+    const FlashLib::CustomDataRow* row = nullptr;
+    for (int i = 0; FlashLib::m_customDataInfo[i].size != 0; ++i) {
+        if (FlashLib::m_customDataInfo[i].id == id) row = &FlashLib::m_customDataInfo[i];
+    }
+    if (row == nullptr) {
+        Mcmd::MCmdPrintLn("invalid id!");
+        return 1;
+    }
+    if (argc - 2 != row->size) {
+        Mcmd::MCmdPrintLn("invalid data number! length [%d] input data parts number [%d]", row->size, static_cast<int>(argc - 2));
+        return 1;
+    }
+    UInt8 buffer[kFbsRecordSize] = {};
+    for (long i = 2; i < argc; ++i) buffer[i - 2] = static_cast<UInt8>(MprUtil_HexToInt(argv[i]));
+    FlashLib::SetCustomData(id, buffer);
+    FlashLib::CustomDataFlush();
+    return 1;
+}
+
+int con_fvds(long argc, char** argv) {
+    if (con_refuse_uninit()) return 0;
+    if (argc < 2) {
+        Mcmd::MCmdPrintLn("Display file valid data status:fvds [fileInfoIndex]");
+        return 0;
+    }
+    UInt32 f = MprUtil_DecToInt(argv[1]);
+    if (f > 31) {
+        Mcmd::MCmdPrintLn("[DFB]invalid fileInfoIndex:[0]to[%d]", 31);
+        return 0;
+    }
+    DFCM cm(DFB::m_ctrlInfo);
+    const DFB::LocalFileInfo& lf = DFB::m_localFileInfo[f];
+    Mcmd::MCmdPrint("[DFB]RB[%u]:fileID[%u]-", f / 2, f % 2);
+    Mcmd::MCmdPrint("fType[%u]:", cm.GetFileType(static_cast<int>(f / 2)));
+    Mcmd::MCmdPrint("status[%u]:", static_cast<unsigned>(cm.GetFileStatus(static_cast<int>(f))));
+    if (lf.sectorsWritten < 0) Mcmd::MCmdPrint("file length invalid:");
+    else Mcmd::MCmdPrint("file valid length =[%d block + %d sector]:", lf.chainLength - 1, static_cast<int>(lf.sectorsWritten));
+    Mcmd::MCmdPrintLn("useSectorCount=[%d]", static_cast<int>(lf.sectorsWritten));
+    return 1;
+}
+
+int con_cisd(long argc, char** argv) {
+    if (con_refuse_uninit()) return 0;
+    if (argc < 3) {
+        Mcmd::MCmdPrintLn("CtrlInfo Sector Dump:cisd [index] [count]");
+        return 0;
+    }
+    Mcmd::MCmdPrintLn("%s %s", argv[0], argv[1]);
+    UInt32 index = MprUtil_DecToInt(argv[1]);
+    UInt32 count = MprUtil_DecToInt(argv[2]);
+    if (count >= 512) {
+        Mcmd::MCmdPrintLn("[DFB]invalid param [count %u (MAX 511)]", count);
+        return 1;
+    }
+    const UInt32 slots = 2 * static_cast<UInt32>(DFB::m_sectorCountInBlock);
+    for (UInt32 k = 0; k < count && index + k < slots; ++k) {
+        UInt32 i = index + k;
+        UInt32 address = (i % 2) * static_cast<UInt32>(DFB::m_blockSize) + (i / 2) * kFbsRecordSize;
+        UInt32 got = 0;
+        std::memset(Mcmd::m_readBuffer, 0, sizeof Mcmd::m_readBuffer);
+        DFA::FlashReadAddress(address, Mcmd::m_readBuffer, kFbsRecordSize, &got);
+        Mcmd::MCmdPrintLn("[DFB]CtrlInfo::Index[%u]", k);
+        if (Mcmd::mp_monCtrl != nullptr && Mcmd::m_mCmdFlg) Mcmd::mp_monCtrl->Dump(address, Mcmd::m_readBuffer, got, true);
+    }
+    return 1;
+}
+
 }  // namespace
 
 const MonCmdTbl DVDFlashBackup_Mcmd::a_cmdSubTabDFB[] = {
     {"abc", con_abc, "Display All Ringbuffer Block Const List"},
     {"pbl", con_pbl, "Display Physical Block List"},
+    {"she", con_she, "Set Handle Error:she [handleNo] [errorNo]"},
     {"iet", con_iet, "Intercept erase thread"},
     {"ret", con_ret, "Restart erase thread"},
+    {"sbb", con_sbb, "Logic Block changed to BADBLOCK:sbb [blockNo]"},
     {"nwc", con_nwc, "NextWriteCrash flag on"},
     {"inwc", con_inwc, "IndiscriminateNextWriteCrash flag on"},
     {"cinwc", DVDFlashBackup_Mcmd::SetCtrlInfoNextWriteCrash, "CtrlInfoNextWriteCrash flag on"},
+    {"fuci", con_fuci, "Fakeupdate CtrlInfo:fuci [update count]"},
     {"hl", con_hl, "Display handle list"},
+    {"fvds", con_fvds, "Display file valid data status:fvds [fileInfoIndex]"},
     {"fs", con_fs, "Display file status:fs"},
     {"vfs", con_vfs, "Display valid filetype status:vfs"},
     {"ca", con_ca, "call api [func] [param]..."},
+    {"reb", con_reb, "reserve erase block [block]"},
     {"ExecEMP", DVDFlashBackup_Mcmd::ExecErrorModePrepare, "execution ErrorModePrepare"},
+    {"cisd", con_cisd, "CtrlInfo Sector Dump"},
+    {"ciic", con_ciic, "CtrlInfo index Change:ciic [index(DEC)]"},
+    {"gcd", con_gcd, "Get Custom Data"},
+    {"scdaf", con_scdaf, "Set Custom Data & Flush"},
     {"pfs", con_pfs, "Print FlashStatus"},
     {"lld", con_lld, "LocalLog Dump"},
     {nullptr, nullptr, nullptr},

@@ -62,6 +62,22 @@ TEST_F(DfbConsole, FlashStatusAndAFileThatOutlivesARestart) {
     EXPECT_NE(read.find("resultLength[16]"), std::string::npos) << read;
 }
 
+TEST_F(DfbConsole, RecordCommandsRefuseOutOfRangeArguments) {
+    EXPECT_NE(Run("DFB cisd 0 512").find("[DFB]invalid param [count 512 (MAX 511)]"), std::string::npos);
+    EXPECT_NE(Run("DFB cisd 0 1").find("[DFB]CtrlInfo::Index[0]"), std::string::npos);
+    EXPECT_NE(Run("DFB ciic 5000000000").find("index range[0]to[503]"), std::string::npos);
+    EXPECT_EQ(DFB::m_ctrlInfoIndex, 2 * 252 - 1);
+    EXPECT_NE(Run("DFB fvds 40").find("[DFB]invalid fileInfoIndex:[0]to[31]"), std::string::npos);
+    EXPECT_NE(Run("DFB she 60 3").find("fileHandle invalid![60]"), std::string::npos);
+    EXPECT_NE(Run("DFB scdaf 4 1 2").find("invalid data number! length [16] input data parts number [2]"), std::string::npos);
+    EXPECT_NE(Run("DFB scdaf 4 1 2 3 4 5 6 7 8 9 a b c d e f 10").find("MON>"), std::string::npos);
+    std::string gcd = Run("DFB gcd");
+    EXPECT_NE(gcd.find("Custom Data:index [4] id [04h] data(Hex)[01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f 10 ]"),
+              std::string::npos) << gcd;
+    EXPECT_NE(Run("DFB fuci 3").find("fuci 3"), std::string::npos);
+    EXPECT_EQ(DFB::m_ctrlInfoIndex, 3) << "the custom data's flush and three rewrites";
+}
+
 TEST_F(DfbConsole, InspectionNeedsTheServiceButTheFlashStatusDoesNot) {
     FlashLib::Abandon();
     EXPECT_NE(Run("DFB hl").find("<<not initilized>>"), std::string::npos);
