@@ -44,16 +44,19 @@ int DFB::CtrlInfoUpdate(UInt8* record) {
     if (slots <= 0) return FBS_NOT_INITIALIZED_YET;
     Int32 i = m_ctrlInfoIndex + 1;
     int rc = FBS_FATAL_WRITE_ERROR;
+    bool cycleRestarted = false;
+    bool restartingCycle = false;
     for (int attempt = 0;; ++attempt) {
         if (i > slots - 1) {
             i = 0;
-            if (attempt != 0) {
+            if (attempt != 0 && !restartingCycle) {
                 // Back at the start of the area after failed attempts: give up.
                 ErrorModePrepare();
                 ctrl_event(2081, FBS_FATAL_WRITE_ERROR, 0);
                 rc = FBS_FATAL_WRITE_ERROR;
                 break;
             }
+            restartingCycle = false;
             if ((m_ctrlInfoBlockUseFlag & 1) != 0) {
                 Mcmd::DebugPrintLn("[DFB]control information area :sector%d to sector0 & used block0", static_cast<int>(slots - 1));
                 DFA::FlashErase(0);
@@ -63,14 +66,21 @@ int DFB::CtrlInfoUpdate(UInt8* record) {
         } else if (i == 1) {
             if ((m_ctrlInfoBlockUseFlag & 2) != 0) {
                 if (!ctrl_may_erase(1)) {
-                    // Slot 0 did not read back, so block 1 still holds the only good record:
-                    // keep it, and have the next update start the cycle again at slot 0.
-                    ErrorModePrepare();
+                    // Slot 0 holds no record that read back (it failed, or a power loss came
+                    // between block 0's erase and its write), so block 1 holds the only good
+                    // one: keep it and start the cycle again, block 0 erased once more.
                     ctrl_event(2081, FBS_FATAL_WRITE_ERROR, 1);
                     m_ctrlInfoBlockUseFlag |= 1;
-                    i = slots - 1;
-                    rc = FBS_FATAL_WRITE_ERROR;
-                    break;
+                    if (cycleRestarted) {
+                        ErrorModePrepare();
+                        i = slots - 1;
+                        rc = FBS_FATAL_WRITE_ERROR;
+                        break;
+                    }
+                    cycleRestarted = true;
+                    restartingCycle = true;
+                    i = slots;
+                    continue;
                 }
                 Mcmd::DebugPrintLn("[DFB]control information area :block0ector0 to block1sector0 & used block1");
                 DFA::FlashErase(1);
@@ -211,6 +221,15 @@ void DFB::ScanCtrlArea() {
         if (frontier >= 0) break;
     }
     delete[] buffer;
+    // The scan stops at the frontier; a block whose erase a power loss cut short still
+    // holds old records at its end, and counts as used so that it is erased before reuse.
+    for (int block = 0; block < 2; ++block) {
+        if ((m_ctrlInfoBlockUseFlag & (1 << block)) != 0) continue;
+        UInt8 bad = 0;
+        DFA::GetBadBlock(static_cast<UInt32>(block), &bad);
+        if (bad == 1) continue;
+        if (ReadCtrlInfoSector(static_cast<int>(block + 2 * (S - 1))) != 1) m_ctrlInfoBlockUseFlag |= 1 << block;
+    }
     Mcmd::DebugPrintLn("[DFB]INit():lastBlank[%ld]b_blankFind[%d]", static_cast<long>(frontier < 0 ? 0 : frontier),
                        frontier >= 0 ? 1 : 0);
     if (frontier == 0) {

@@ -101,12 +101,14 @@ TEST_F(Engine, AFailedReadBackAtSlotZeroNeverErasesTheBlockWithTheOnlyGoodRecord
         ASSERT_EQ(DvdFlashBackupLib::SetAndUpdateReserveAreaData(reserve), 0);
     }
     FailSlotReads(0);
+    const uint32_t block1 = Physical(1);
     sim::onenand::journal_start();
     reserve[0] = 0xEE;
     EXPECT_NE(DvdFlashBackupLib::SetAndUpdateReserveAreaData(reserve), 0);
     auto ops = sim::onenand::journal_take();
     sim::onenand::clear_faults();
-    EXPECT_EQ(CountErases(ops), 1) << "block 0 only: block 1 keeps the last record that read back";
+    EXPECT_GE(CountErases(ops), 1);
+    for (const auto& op : ops) EXPECT_FALSE(op.erase && op.block == block1) << "block 1 keeps the last record that read back";
     EXPECT_EQ(DFB::m_ctrlInfoIndex, 2 * 252 - 1);
     // The next update starts the cycle again at slot 0, and a restart finds it.
     reserve[0] = 0xEF;
