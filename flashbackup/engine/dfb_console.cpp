@@ -418,6 +418,144 @@ int ca_wait(long, char**) {
     return 1;
 }
 
+int ca_simple(const char* fn, int rc) {
+    Mcmd::MCmdPrintLn("[DFB]call api (DvdFlashBackupLib::%s) result:", fn);
+    con_err_line(rc);
+    return 1;
+}
+
+int ca_get_read_buffer(long, char**) {
+    con_call_frame("DvdFlashBackupLib", "GetReadBuffer", "non");
+    return ca_simple("GetReadBuffer", DvdFlashBackupLib::GetReadBuffer());
+}
+int ca_free_read_buffer(long, char**) {
+    con_call_frame("DvdFlashBackupLib", "FreeReadBuffer", "non");
+    return ca_simple("FreeReadBuffer", DvdFlashBackupLib::FreeReadBuffer());
+}
+int ca_quit(long, char**) {
+    con_call_frame("DvdFlashBackupLib", "Quit", "non");
+    return ca_simple("Quit", DvdFlashBackupLib::Quit());
+}
+int ca_all_delete(long, char**) {
+    con_call_frame("DvdFlashBackupLib", "AllDeleteFileType", "non");
+    return ca_simple("AllDeleteFileType", DvdFlashBackupLib::AllDeleteFileType());
+}
+int ca_all_flush(long, char**) {
+    con_call_frame("DvdFlashBackupLib", "AllFlushBuffer", "non");
+    return ca_simple("AllFlushBuffer", DvdFlashBackupLib::AllFlushBuffer());
+}
+
+int ca_exist(long argc, char** argv) {
+    if (argc < 2) {
+        Mcmd::MCmdPrintLn("[DFB]dfb ca CheckExistFile [fileType] [id check 0:on 1:no check]");
+        Mcmd::PrintFileTypeList();
+        Mcmd::MCmdPrintLn("[DFB]ID CheckFlag :FBS_ID_CHECK 0/FBS_ID_NO_CHECK 1");
+        return 0;
+    }
+    UInt32 type = MprUtil_HexToInt(argv[0]);
+    int flag = static_cast<int>(MprUtil_DecToInt(argv[1]));
+    Mcmd::MCmdPrintLn("[DFB]call api (DvdFlashBackupLib::CheckExistFile) parameters:fileType[%x(%s)],IDCheckFlag[%d]", type,
+                      Mcmd::GetFileTypeName(static_cast<Int32>(type), -1), flag);
+    int rc = DvdFlashBackupLib::CheckExistFile(type, flag);
+    Mcmd::MCmdPrintLn("[DFB]call api (DvdFlashBackupLib::CheckExistFile)");
+    con_err_line(rc);
+    return 1;
+}
+
+int ca_info(long argc, char** argv) {
+    if (argc < 1) {
+        Mcmd::MCmdPrintLn("[DFB]dfb ca GetSectorInfo [fileHandle]");
+        return 0;
+    }
+    int handle = static_cast<int>(MprUtil_DecToInt(argv[0]));
+    Mcmd::MCmdPrintLn("[DFB]call api (DvdFlashBackupLib::GetSectorInfo) parameters:fileHandle[%d]", handle);
+    FlashSectorInfo scratch{};
+    MprUtil_StopWatchRecord watch{};
+    MprUtil_StopWatchStart(&watch);
+    for (int i = 0; i < 10000; ++i) FlashLib::GetSectorInfo(static_cast<UInt32>(handle), &scratch);
+    DfbSectorInfo info{};
+    int rc = DvdFlashBackupLib::GetSectorInfo(handle, &info);
+    MprUtil_StopWatchStop(&watch);
+    Mcmd::MCmdPrintLn("[DFB]call api (DvdFlashBackupLib::GetSectorInfo) time(%u) / 10000 result :file info-", MprUtil_StopWatchElapsed(&watch, 2));
+    Mcmd::MCmdPrintLn("[DFB] writeErrorFlag[%d],fileType[%d(%s)],fileID[%d],status[%d(%s)]", static_cast<int>(info.writeErrorFlag),
+                      static_cast<int>(info.fileType), Mcmd::GetFileTypeName(info.fileType, info.fileId), static_cast<int>(info.fileId),
+                      static_cast<int>(info.status), Mcmd::GetFileStatusName(info.status));
+    Mcmd::MCmdPrintLn("[DFB]writeErrorFlag[%d]errCode[%s]::", static_cast<int>(info.writeErrorFlag), Mcmd::GetErrorName(info.writeErrorFlag));
+    con_err_line(rc);
+    return 1;
+}
+
+int ca_change_status(long argc, char** argv) {
+    if (argc < 1) {
+        Mcmd::MCmdPrintLn("[DFB]dfb ca ChangeSectorStatus [fileHandle]");
+        return 0;
+    }
+    int handle = static_cast<int>(MprUtil_DecToInt(argv[0]));
+    Mcmd::MCmdPrintLn("[DFB]call api (DvdFlashBackupLib::ChangeSectorStatus) parameters:fileHandle[%d]", handle);
+    int status = 0;
+    int rc = DvdFlashBackupLib::ChangeSectorStatus(handle, &status);
+    Mcmd::MCmdPrintLn("[DFB]call api (DvdFlashBackupLib::ChangeSectorStatus) result:status[%d]", status);
+    con_err_line(rc);
+    return 1;
+}
+
+const FlashLib::CustomDataRow* ca_custom_row(UInt32 id) {
+    if (id == 255) return nullptr;
+    for (int i = 0; FlashLib::m_customDataInfo[i].size != 0; ++i) {
+        if (FlashLib::m_customDataInfo[i].id == id) return &FlashLib::m_customDataInfo[i];
+    }
+    return nullptr;
+}
+
+int ca_get_custom(long argc, char** argv) {
+    if (argc < 1) {
+        Mcmd::MCmdPrintLn("[DFB]dfb ca GetCustomData [id]");
+        return 0;
+    }
+    UInt32 id = MprUtil_DecToInt(argv[0]);
+    const FlashLib::CustomDataRow* row = ca_custom_row(id);
+    if (row == nullptr) {
+        Mcmd::MCmdPrintLn("[DFB]Cannot found GetCustomData [%u]", id);
+        return 1;
+    }
+    Mcmd::MCmdPrintLn("[DFB]call api (FlashLib::GetCustomData) parameters:id[%u],dataSize[%d]", id, row->size);
+    UInt8 buffer[257] = {};
+    int rc = static_cast<int>(FlashLib::GetCustomData(id, buffer));
+    Mcmd::MCmdPrintLn("[DFB]call api (FlashLib::GetCustomData) result:id[%u],dataSize[%d]", id, row->size);
+    Mcmd::MCmdPrint("[DFB]data:");
+    for (int k = 0; k < row->size; ++k) Mcmd::MCmdPrint("[%02x]", buffer[k]);
+    Mcmd::MCmdPrintLn("%s", "");
+    con_err_line(rc);
+    return 1;
+}
+
+int ca_set_custom(long argc, char** argv) {
+    if (argc < 2) {
+        Mcmd::MCmdPrintLn("[DFB]dfb ca SetCustomData [id]");
+        return 0;
+    }
+    UInt32 id = MprUtil_DecToInt(argv[0]);
+    const FlashLib::CustomDataRow* row = ca_custom_row(id);
+    if (row == nullptr) return 1;
+    UInt8 buffer[257] = {};
+    size_t n = std::strlen(argv[1]);
+    if (n > row->size) n = row->size;
+    std::memcpy(buffer, argv[1], n);
+    Mcmd::MCmdPrintLn("[DFB]call api (FlashLib::SetCustomData) parameters:id[%u],dataSize[%u],data[%s]", id, static_cast<unsigned>(n), argv[1]);
+    int rc = static_cast<int>(FlashLib::SetCustomData(id, buffer));
+    Mcmd::MCmdPrintLn("[DFB]call api (FlashLib::SetCustomData) result:id[%u],data[%s]", id, argv[1]);
+    con_err_line(rc);
+    return 1;
+}
+
+int ca_custom_flush(long, char**) {
+    con_call_frame("FlashLib", "CustomDataFlush", "nothing");
+    int rc = static_cast<int>(FlashLib::CustomDataFlush());
+    Mcmd::MCmdPrintLn("[DFB]call api (FlashLib::CustomDataFlush) result:");
+    con_err_line(rc);
+    return 1;
+}
+
 struct CallRow {
     const char* name;
     CallApi call;
@@ -425,6 +563,11 @@ struct CallRow {
 
 const CallRow kCallApiTable[] = {
     {"Init", ca_init},
+    {"GetReadBuffer", ca_get_read_buffer},
+    {"FreeReadBuffer", ca_free_read_buffer},
+    {"Quit", ca_quit},
+    {"CheckExistFile", ca_exist},
+    {"AllDeleteFileType", ca_all_delete},
     {"CreateSector", ca_create},
     {"OpenSector", ca_open},
     {"ChangeSeekPoint", ca_seek},
@@ -432,15 +575,21 @@ const CallRow kCallApiTable[] = {
     {"SetWritePoint", ca_set_write_point},
     {"AddSectorData", ca_add},
     {"FlushBuffer", ca_flush},
+    {"AllFlushBuffer", ca_all_flush},
     {"CloseSector", ca_close},
     {"DeleteSector", ca_delete},
     {"WaitDeleteSector", ca_wait},
+    {"GetSectorInfo", ca_info},
     {"GetStatus", ca_status},
     {"GetSectorLength", ca_length},
     {"ChangeSectorToValid", ca_valid},
     {"ChangeSectorRelocateReady", ca_ready},
     {"ChangeSectorRelocateComp", ca_comp},
     {"GetDataAreaSize", ca_area},
+    {"ChangeSectorStatus", ca_change_status},
+    {"GetCustomData", ca_get_custom},
+    {"SetCustomData", ca_set_custom},
+    {"CustomDataFlush", ca_custom_flush},
     {"", nullptr},
 };
 

@@ -37,6 +37,10 @@ TEST_F(DfbConsole, FlashStatusAndAFileThatOutlivesARestart) {
     EXPECT_NE(add.find("resultLength[1000]"), std::string::npos) << add;
     EXPECT_NE(Run("DFB ca ChangeSectorToValid 1").find("errCode[FBS_OK]"), std::string::npos);
     EXPECT_NE(Run("DFB ca NoSuchCall 1").find("[DFB]not found function!"), std::string::npos);
+    std::string info = Run("DFB ca getsectorinfoX 1");
+    EXPECT_NE(info.find("status[3(VALID)]"), std::string::npos) << info;
+    EXPECT_NE(Run("DFB ca CheckExistFile 50 1").find("errCode[FBS_FILETYPE_EXISTED]"), std::string::npos);
+    EXPECT_NE(Run("DFB ca CreateSector 50 1 129024").find("[DFB]ID CheckFlag :FBS_ID_CHECK 0/FBS_ID_NO_CHECK 1"), std::string::npos);
     EXPECT_NE(Run("DFB vfs").find("UDF"), std::string::npos);
 
     // Power off and on: the media core's start brings the store up again.
