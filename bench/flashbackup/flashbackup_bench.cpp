@@ -71,6 +71,11 @@ double through_node(const std::vector<uint8_t>& data, std::vector<uint8_t>& back
         posix::read(fd, back.data() + size_t(k) * kBlock, kBlock);
     }
     double s = seconds_since(t0);
+    // The blocks are the store's too: they go back erased, as its record says they are.
+    for (int b = 40; b < 47; ++b) {
+        int first = b * 256;
+        posix::ioctl(fdErase, 0xC0045320, &first);
+    }
     posix::close(fd);
     return back == data ? s : -1;
 }
@@ -95,7 +100,6 @@ int main(int argc, char** argv) {
     MprCoreInitData init = mprtest::machine_init_data();
     MprCore::Init(&init);  // starts the store
     DvdFlashBackupLib::GetReadBuffer();
-    std::printf("read cache type %d, %u bytes\n", DFB::m_cacheType, DFB::m_cacheBufferSize);
     std::vector<uint8_t> data(kFile), back(kFile);
     for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 13 + (i >> 9));
     std::vector<double> store, node;
@@ -103,7 +107,7 @@ int main(int argc, char** argv) {
         store.push_back(through_store(data, back));
         node.push_back(through_node(data, back));
         if (store.back() < 0 || node.back() < 0) {
-            std::fprintf(stderr, "round %d: the bytes did not read back\n", r);
+            std::fprintf(stderr, "round %d: the bytes did not read back through %s\n", r, store.back() < 0 ? "the store" : "the node");
             return 1;
         }
     }
