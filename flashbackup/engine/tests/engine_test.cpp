@@ -4,6 +4,7 @@
 
 #include "flashbackup/engine/dfb_mcmd.h"
 #include "flashbackup/engine/tests/flash_machine.h"
+#include "mpr/utils/mpr_util_thread.h"
 
 namespace fbtest {
 namespace {
@@ -344,6 +345,52 @@ TEST_F(Engine, ProgramAndEraseFailuresTheDriverAbsorbsLeaveTheDataIntact) {
     EXPECT_EQ(DFCM(DFB::m_ctrlInfo).GetBlockStatus(first), kBlockFree);
     ASSERT_EQ(RestartEngine(), 0);
     EXPECT_EQ(DvdFlashBackupLib::OpenSector(0x50, 0, FBS_ID_NO_CHECK, &h), 16);
+}
+
+}  // namespace
+}  // namespace fbtest
+
+namespace fbtest {
+namespace {
+
+int create_and_fill(void* argument) {
+    UInt32 type = *static_cast<UInt32*>(argument);
+    int h = 0, id = 0;
+    if (DvdFlashBackupLib::CreateSector(type, FBS_ID_NO_CHECK, kB, 7 * kB, &h, &id) != 0) return 1;
+    auto data = pattern(3 * kB, type);
+    UInt32 r = 0;
+    if (DvdFlashBackupLib::AddSectorData(h, static_cast<UInt32>(data.size()), data.data(), &r) != 0) return 2;
+    if (DvdFlashBackupLib::ChangeSectorToValid(h) != 0) return 3;
+    return DvdFlashBackupLib::CloseSector(h);
+}
+
+TEST_F(Engine, TwoWritersAtOnceAreSerialisedAndTheEraseThreadFreesWhatADeletionLeft) {
+    ASSERT_EQ(StartEngine(), 0);
+    UInt32 types[2] = {0x50, 0x70};
+    MprUtil_Thread a(create_and_fill, &types[0]);
+    MprUtil_Thread b(create_and_fill, &types[1]);
+    ASSERT_EQ(a.Start(), 0);
+    ASSERT_EQ(b.Start(), 0);
+    a.Join();
+    b.Join();
+    ASSERT_EQ(RestartEngine(), 0);
+    for (UInt32 type : types) {
+        int h = 0;
+        ASSERT_EQ(DvdFlashBackupLib::OpenSector(type, 0, FBS_ID_NO_CHECK, &h), 0) << std::hex << type;
+        ASSERT_EQ(DvdFlashBackupLib::SetWritePoint(h, 3 * kB), 0);
+        EXPECT_EQ(ReadAll(h, 3 * kB), pattern(3 * kB, type)) << std::hex << type;
+        ASSERT_EQ(DvdFlashBackupLib::CloseSector(h), 0);
+    }
+    // A deletion leaves its blocks to the erase thread, which frees them on its own.
+    ASSERT_EQ(DvdFlashBackupLib::DeleteSector(0x50, 0, FBS_ID_NO_CHECK), 0);
+    for (int i = 0; i < 100 && DFB::GetEraseBlockCount() > 0; ++i) sys::sleep_ns(10 * 1000 * 1000);
+    EXPECT_EQ(DFB::GetEraseBlockCount(), 0);
+    DFB::Lock();
+    DFCM cm(DFB::m_ctrlInfo);
+    int erasing = 0;
+    for (int d = 0; d < 78; ++d) erasing += cm.GetBlockStatus(d) == kBlockEraseWait ? 1 : 0;
+    DFB::Unlock();
+    EXPECT_EQ(erasing, 0);
 }
 
 }  // namespace
