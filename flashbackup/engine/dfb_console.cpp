@@ -9,6 +9,8 @@
 #include "flashbackup/engine/dfb_mcmd.h"
 #include "flashbackup/engine/dvd_flash_backup_lib.h"
 #include "flashbackup/store/flash_lib.h"
+#include "mpr/codec/dmsg.h"
+#include "mpr/utils/mpr_log.h"
 #include "mpr/utils/mpr_util_str.h"
 #include "mpr/utils/stop_watch.h"
 
@@ -799,11 +801,137 @@ int con_cisd(long argc, char** argv) {
     return 1;
 }
 
+
+int con_pabe(long, char**) {
+    for (int h = 1; h < kFbsHandleNum; ++h) {
+        if (DFB::m_handleMgr[h].fileInfoIndex >= 0) {
+            DFB::CloseSector(h);
+            Mcmd::MCmdPrintLn("handle (%d) Close", h);
+        }
+    }
+    Mcmd::MCmdPrintLn("AllDeleteFileType");
+    DFB::AllDeleteFileType();
+    Mcmd::MCmdPrintLn("ExecEMP::WriteProtect");
+    DFB::ErrorModePrepare();
+    Mcmd::MCmdPrintLn("[DFB]:partition all block ERASE start");
+    DFB::Lock();
+    for (Int32 b = 0; b < DFA::m_blockNum; ++b) {
+        DFA::FlashErase(static_cast<UInt32>(b));
+        Mcmd::MCmdPrint("block(%d)ERASE*", static_cast<int>(b));
+    }
+    DFB::InvalidateReadCache();
+    DFB::Unlock();
+    Mcmd::MCmdPrintLn("%s", "");
+    Mcmd::MCmdPrintLn("[DFB]:partition all block ERASE end");
+    log::Put(8, kFbsLogMain, 0x900, 0, 0, 0);
+    FlashLib::Disable();
+    Mcmd::MCmdPrintLn("[DFB]:FlashBackup AllFunction Disabled!!");
+    constexpr UInt32 kPabeSlot = 6;
+    if (MprUtil_StrCaseCmp(dmsg::GetMessageText(kPabeSlot), "PabeCount") != 0) dmsg::SetMessage(kPabeSlot, 1, "PabeCount");
+    else dmsg::IncrementMessageValue(kPabeSlot);
+    Mcmd::MCmdPrintLn("[DFB]\"dfb pabe\" Count from PowerOn[%u]", dmsg::GetMessageValue(kPabeSlot));
+    return 1;
+}
+
+void con_sector_dump(long argc, char** argv, bool raw) {
+    UInt32 block = MprUtil_DecToInt(argv[1]);
+    UInt32 sector = MprUtil_DecToInt(argv[2]);
+    UInt32 count = argc >= 4 ? MprUtil_DecToInt(argv[3]) : 1;
+    Mcmd::MCmdPrintLn("%s %s", argv[1], argv[2]);
+    const UInt32 blocks = raw ? static_cast<UInt32>(DFA::m_blockNum) : static_cast<UInt32>(DFB::m_dataBufferBlockNum + 2);
+    const UInt32 sectors = raw ? static_cast<UInt32>(DFA::m_fullBlockSize / kFbsRecordSize) : static_cast<UInt32>(DFB::m_sectorCountInBlock);
+    if (block >= blocks || sector >= sectors) {
+        Mcmd::MCmdPrintLn("[DFB]blockNo[%u] or sectorNo[%u] is out of range", block, sector);
+        Mcmd::MCmdPrintLn("[DFB]right range blockNo[00-%02u]sectorNo[000-%03u]", blocks - 1, sectors - 1);
+        return;
+    }
+    for (UInt32 n = 0; n < count && block < blocks; ++n) {
+        UInt8* buffer = new (std::nothrow) UInt8[kFbsRecordSize];
+        if (buffer == nullptr) {
+            Mcmd::MCmdPrintLn("[DFB]DebugSectorDump malloc failed");
+            return;
+        }
+        std::memset(buffer, 0, kFbsRecordSize);
+        UInt32 got = 0;
+        UInt32 address = raw ? block * static_cast<UInt32>(DFA::m_fullBlockSize) + sector * kFbsRecordSize
+                             : block * static_cast<UInt32>(DFB::m_blockSize) + sector * static_cast<UInt32>(DFB::m_sectorSize);
+        int rc = raw ? DFA::DebugFlashRead(block, sector * kFbsRecordSize, buffer, kFbsRecordSize, &got)
+                     : DFA::FlashReadAddress(address, buffer, kFbsRecordSize, &got);
+        if (rc != FBS_OK) Mcmd::MCmdPrintLn("[DFB]DebugSectorDump sector read failed");
+        Mcmd::MCmdPrintLn("[DFB]read sector:read Length[%u]", got);
+        if (got > kFbsRecordSize) got = kFbsRecordSize;
+        Mcmd::MCmdPrintLn("[DFB]read sector:read Length fixed[%u]", got);
+        if (Mcmd::mp_monCtrl != nullptr && Mcmd::m_mCmdFlg) Mcmd::mp_monCtrl->Dump(address, buffer, got, true);
+        delete[] buffer;
+        if (++sector == sectors) {
+            sector = 0;
+            ++block;
+        }
+    }
+}
+
+int con_sd(long argc, char** argv) {
+    if (con_refuse_uninit()) return 0;
+    if (argc < 3) {
+        Mcmd::MCmdPrintLn("Sector Dump:sd [blockNo] [sectorNo]");
+        return 0;
+    }
+    con_sector_dump(argc, argv, false);
+    return 1;
+}
+
+int con_rasd(long argc, char** argv) {
+    if (con_refuse_uninit()) return 0;
+    if (argc < 3) {
+        Mcmd::MCmdPrintLn("Sector Dump:sd [blockNo] [sectorNo]");
+        return 0;
+    }
+    con_sector_dump(argc, argv, true);
+    return 1;
+}
+
+int con_cicl(long, char**) {
+    if (con_refuse_uninit()) return 0;
+    Mcmd::MCmdPrintLn("[DFB] control information check list****first get CtrlInfo index[%d]****valid CtrlInfo index[%d]",
+                      static_cast<int>(DFB::m_firstGetCtrlInfoIndex), static_cast<int>(DFB::m_ctrlInfoIndex));
+    Mcmd::MCmdPrintLn("[DFB] [*]valid data:[o]right data:[x]crash data:[!]read error");
+    UInt8 record[kFbsRecordSize];
+    for (int block = 0; block < 2; ++block) {
+        UInt8 bad = 0;
+        DFA::GetBadBlock(static_cast<UInt32>(block), &bad);
+        if (bad == 1) {
+            Mcmd::MCmdPrintLn("--block[%d] is badBlock", block);
+            continue;
+        }
+        Mcmd::MCmdPrintLn("0         1         2         3         4         5         6");
+        Mcmd::MCmdPrintLn("0123456789012345678901234567890123456789012345678901234567890123---block index[%d]---", block);
+        for (Int32 sector = 0; sector < DFB::m_sectorCountInBlock; ++sector) {
+            UInt32 got = 0;
+            UInt32 address = static_cast<UInt32>(block) * static_cast<UInt32>(DFB::m_blockSize) + static_cast<UInt32>(sector) * kFbsRecordSize;
+            char mark;
+            if (DFA::FlashReadAddress(address, record, kFbsRecordSize, &got) != FBS_OK || got != kFbsRecordSize) {
+                mark = '!';
+            } else {
+                int verdict = DFCM(record).IsCorrect();
+                mark = verdict == 1 ? '.' : verdict == 2 ? 'x' : (block + 2 * sector == DFB::m_ctrlInfoIndex ? '*' : 'o');
+            }
+            Mcmd::MCmdPrint("%c", mark);
+            if (sector % 64 == 63) Mcmd::MCmdPrintLn("%s", "");
+        }
+        Mcmd::MCmdPrintLn("%s", "");
+    }
+    Mcmd::MCmdPrintLn("[DFB]\"dfb pabe\" Count from PowerOn[%u]", dmsg::GetMessageValue(6));
+    return 1;
+}
+
 }  // namespace
 
 const MonCmdTbl DVDFlashBackup_Mcmd::a_cmdSubTabDFB[] = {
+    {"sd", con_sd, "Sector Dump:sd [blockNo] [sectorNo]"},
+    {"rasd", con_rasd, "real adrs Sector Dump:sd [blockNo] [sectorNo]"},
     {"abc", con_abc, "Display All Ringbuffer Block Const List"},
     {"pbl", con_pbl, "Display Physical Block List"},
+    {"cicl", con_cicl, "Display ctrl info check list"},
     {"she", con_she, "Set Handle Error:she [handleNo] [errorNo]"},
     {"iet", con_iet, "Intercept erase thread"},
     {"ret", con_ret, "Restart erase thread"},
@@ -819,6 +947,7 @@ const MonCmdTbl DVDFlashBackup_Mcmd::a_cmdSubTabDFB[] = {
     {"ca", con_ca, "call api [func] [param]..."},
     {"reb", con_reb, "reserve erase block [block]"},
     {"ExecEMP", DVDFlashBackup_Mcmd::ExecErrorModePrepare, "execution ErrorModePrepare"},
+    {"pabe", con_pabe, "partition all block ERASE(DANGER cmd)"},
     {"cisd", con_cisd, "CtrlInfo Sector Dump"},
     {"ciic", con_ciic, "CtrlInfo index Change:ciic [index(DEC)]"},
     {"gcd", con_gcd, "Get Custom Data"},

@@ -82,6 +82,23 @@ TEST_F(DfbConsole, RecordCommandsRefuseOutOfRangeArguments) {
     EXPECT_EQ(DFB::m_ctrlInfoIndex, 3) << "the custom data's flush and three rewrites";
 }
 
+TEST_F(DfbConsole, DumpsAndTheControlAreaMapThenTheWholePartitionErased) {
+    std::string sd = Run("DFB sd 3 251 3");
+    EXPECT_NE(sd.find("[DFB]read sector:read Length fixed[512]"), std::string::npos) << sd;
+    EXPECT_NE(Run("DFB sd 80 0").find("[DFB]right range blockNo[00-79]sectorNo[000-251]"), std::string::npos);
+    UInt8 reserve[156] = {};
+    ASSERT_EQ(DvdFlashBackupLib::SetAndUpdateReserveAreaData(reserve), 0);
+    ASSERT_EQ(DvdFlashBackupLib::SetAndUpdateReserveAreaData(reserve), 0);
+    std::string map = Run("DFB cicl");
+    EXPECT_NE(map.find("\no....."), std::string::npos) << map;  // slot 0, block 0
+    EXPECT_NE(map.find("\n*....."), std::string::npos) << map;  // slot 1, the current one, block 1
+    std::string pabe = Run("DFB pabe");
+    EXPECT_NE(pabe.find("[DFB]:FlashBackup AllFunction Disabled!!"), std::string::npos) << pabe;
+    UInt32 h = 0;
+    EXPECT_EQ(FlashLib::CreateSector(0x50, FBS_REMOVAL, &h), FlashLib::kDisabled);
+    EXPECT_TRUE(DvdFlashBackupLib::IsFlashAllCleared());
+}
+
 TEST_F(DfbConsole, InspectionNeedsTheServiceButTheFlashStatusDoesNot) {
     FlashLib::Abandon();
     EXPECT_NE(Run("DFB hl").find("<<not initilized>>"), std::string::npos);
