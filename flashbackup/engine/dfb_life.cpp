@@ -239,7 +239,15 @@ int DFB::Init(Int32* blockNum, Int32* sectorNum, Int32* sectorSize) {
     ScanCtrlArea();
     DFCM cm(m_ctrlInfo);
     bool valid = cm.IsCorrect() == 0 && cm.GetDataBlockNum() == m_dataBufferBlockNum;
+    bool otherGeometry = cm.IsCorrect() == 0 && !valid;
     if (!valid) FormatCtrlInfo(m_ctrlInfo);
+    if (otherGeometry) {
+        // A record of a partition of another size: its blocks hold that one's data and are
+        // erased before any file gets them.
+        for (Int32 d = 0; d < m_dataBufferBlockNum; ++d) {
+            if (cm.GetBlockStatus(d) != kBlockBad) cm.SetBlockStatus(d, kBlockEraseWait);
+        }
+    }
     int leading = DFA::CountNormalBlockNum(kFbsMaxBlocks);
     if (valid && leading < cm.GetFreeBlockNum() + 2) {
         Mcmd::ErrorPrintLn("[DFB]---------------03-CountNormalBlockNum[%d]GetFreeBlockNum[%d]-", leading, cm.GetFreeBlockNum());
