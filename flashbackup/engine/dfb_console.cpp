@@ -924,6 +924,85 @@ int con_cicl(long, char**) {
     return 1;
 }
 
+
+void con_block_table(const char* title, const DFCM& cm, int which) {
+    Mcmd::MCmdPrintLn("%s", title);
+    Mcmd::MCmdPrintLn("  | 0  1  2  3  4  5  6  7  8  9  A  B  C  D  E  F");
+    for (int row = 0; row < 78; row += 16) {
+        Mcmd::MCmdPrint("%02x|", row);
+        for (int d = row; d < row + 16 && d < 78; ++d) {
+            unsigned v = which == 0 ? cm.GetBlockStatus(d) : which == 1 ? cm.GetNextBlock(d) : cm.GetBlockUseCount(d);
+            Mcmd::MCmdPrint("%02x ", v);
+        }
+        Mcmd::MCmdPrintLn("%s", "");
+    }
+}
+
+}  // namespace
+
+void DVDFlashBackup_Mcmd::CtrlInfoParameters(const UInt8* record) {
+    std::memcpy(m_ctrlInfo, record, kFbsRecordSize);
+    DFCM cm(m_ctrlInfo);
+    MCmdPrintLn("%s", "");
+    if (mp_monCtrl != nullptr && m_mCmdFlg) mp_monCtrl->Dump(0, m_ctrlInfo, kFbsRecordSize, true);
+    MCmdPrintLn("[DFB]--ctrl information analysis--");
+    MCmdPrintLn("[DFB]--FileTypeInfo--");
+    for (int e = 0; e < kFbsFileTypes; ++e) {
+        if (cm.GetFileType(e) == 0xFFFFFFFFu) continue;
+        MCmdPrintLn("FileType[%xh]FileTypeIndex[%d]writingID[%d]baseBlockNum[%d]maxBlockNum[%d]", cm.GetFileType(e), e,
+                    cm.GetCurrentFileId(e), cm.GetBaseSize(e), cm.GetMaxLength(e));
+    }
+    MCmdPrintLn("[DFB]--fileInfo--");
+    for (int f = 0; f < kFbsFileInfos; ++f) {
+        if (cm.GetTopBlock(f) == 0xFF) continue;
+        MCmdPrint("FileTypeIndex[%d]fileID[%d]fileInfoIndex[%d]topBlock[%d]fileStatus[%d]fileError[%d]:\nconst blocks[h]:", f / 2, f % 2,
+                  f, cm.GetTopBlock(f), cm.GetFileStatus(f), cm.GetFileErrorCode(f));
+        UInt8 list[8];
+        if (cm.GetFileConstBlockList(f, list) == FBS_OK) {
+            for (int k = 0; k < list[0]; ++k) MCmdPrint("[%02d(%02xh)]", list[1 + k], list[1 + k]);
+        }
+        MCmdPrintLn("%s", "");
+    }
+    int verdict = cm.IsCorrect();
+    MCmdPrintLn("[DFB]check sum evaluation%s", verdict == 0 ? "[OK]:" : verdict == 1 ? "[BLANK]:" : "[ERROR]:");
+    int bad = 0;
+    for (int d = 0; d < 78; ++d) bad += cm.GetBlockStatus(d) == kBlockBad ? 1 : 0;
+    MCmdPrintLn("fullBlockNum[%d]freeBlockNum[%d]DisableBlockNum[%d]", cm.GetDataBlockNum(), cm.GetFreeBlockNum(), bad);
+    con_block_table("[DFB]--blockStatus--", cm, 0);
+    con_block_table("[DFB]--nextBlock--", cm, 1);
+    con_block_table("[DFB]--BlockUseCount--", cm, 2);
+}
+
+namespace {
+
+int con_cip(long argc, char** argv) {
+    if (con_refuse_uninit()) return 0;
+    if (argc < 2) {
+        Mcmd::CtrlInfoParameters(DFB::m_ctrlInfo);
+        return 1;
+    }
+    Mcmd::MCmdPrintLn("%s %s", argv[0], argv[1]);
+    UInt32 index = MprUtil_DecToInt(argv[1]);
+    UInt32 count = argc >= 3 ? MprUtil_DecToInt(argv[2]) : 1;
+    Mcmd::MCmdPrintLn("dfb cip disp count[%u]", count);
+    const UInt32 slots = 2 * static_cast<UInt32>(DFB::m_sectorCountInBlock);
+    if (index >= slots) {
+        Mcmd::MCmdPrintLn("[DFB]monitor cmd CtrlInfoParameters() index range[0]to[%u]", slots - 1);
+        return 0;
+    }
+    UInt8 record[kFbsRecordSize];
+    for (UInt32 n = 0; n < count; ++n) {
+        Mcmd::MCmdPrintLn("%s", "");
+        Mcmd::MCmdPrintLn("ControlInfoParameter Index[%u]", index);
+        std::memset(record, 0xFF, sizeof record);
+        UInt32 got = 0;
+        DFA::FlashReadAddress((index % 2) * static_cast<UInt32>(DFB::m_blockSize) + (index / 2) * kFbsRecordSize, record, kFbsRecordSize, &got);
+        Mcmd::CtrlInfoParameters(record);
+        index = (index + 1) % slots;
+    }
+    return 1;
+}
+
 }  // namespace
 
 const MonCmdTbl DVDFlashBackup_Mcmd::a_cmdSubTabDFB[] = {
@@ -939,6 +1018,7 @@ const MonCmdTbl DVDFlashBackup_Mcmd::a_cmdSubTabDFB[] = {
     {"nwc", con_nwc, "NextWriteCrash flag on"},
     {"inwc", con_inwc, "IndiscriminateNextWriteCrash flag on"},
     {"cinwc", DVDFlashBackup_Mcmd::SetCtrlInfoNextWriteCrash, "CtrlInfoNextWriteCrash flag on"},
+    {"cip", con_cip, "Display ctrl info parameters"},
     {"fuci", con_fuci, "Fakeupdate CtrlInfo:fuci [update count]"},
     {"hl", con_hl, "Display handle list"},
     {"fvds", con_fvds, "Display file valid data status:fvds [fileInfoIndex]"},

@@ -92,6 +92,9 @@ TEST_F(DfbConsole, DumpsAndTheControlAreaMapThenTheWholePartitionErased) {
     std::string map = Run("DFB cicl");
     EXPECT_NE(map.find("\no....."), std::string::npos) << map;  // slot 0, block 0
     EXPECT_NE(map.find("\n*....."), std::string::npos) << map;  // slot 1, the current one, block 1
+    std::string cip = Run("DFB cip");
+    EXPECT_NE(cip.find("[DFB]check sum evaluation[OK]:"), std::string::npos) << cip;
+    EXPECT_NE(Run("DFB cip 504").find("index range[0]to[503]"), std::string::npos);
     std::string pabe = Run("DFB pabe");
     EXPECT_NE(pabe.find("[DFB]:FlashBackup AllFunction Disabled!!"), std::string::npos) << pabe;
     UInt32 h = 0;
