@@ -776,34 +776,40 @@ UInt32 FlashLib::ChangeSectorStatus(UInt32 handle, UInt16* status) {
 
 // ---- custom data and names -----------------------------------------------------------------------------
 
-UInt32 FlashLib::SetCustomData(UInt32 id, const void* source) {
-    if (m_enableFlag == 0) return kDisabled;
-    StoreLock hold;
-    if (bCDBvalid == 0) return FBS_INVALID_PROCESS;
-    for (const CustomDataRow& row : m_customDataInfo) {
+namespace {
+// The slot of an id: its place in the reserve-area image, or the code that refuses it.
+UInt32 custom_slot(UInt32 id, const void* buffer, UInt8** at, UInt8* size) {
+    if (FlashLib::bCDBvalid == 0) return FBS_INVALID_PROCESS;
+    for (const FlashLib::CustomDataRow& row : FlashLib::m_customDataInfo) {
         if (row.size == 0) break;
         if (row.id != id) continue;
-        if (row.offset + row.size > kCustomDataSize) return FBS_INVALID_PARAM;
-        if (source == nullptr) return FBS_INVALID_PARAM;
-        std::memcpy(m_customDataBuf + row.offset, source, row.size);
+        if (row.offset + row.size > FlashLib::kCustomDataSize || buffer == nullptr) return FBS_INVALID_PARAM;
+        *at = FlashLib::m_customDataBuf + row.offset;
+        *size = row.size;
         return 0;
     }
     return FBS_NOT_FOUND_ID;
+}
+}  // namespace
+
+UInt32 FlashLib::SetCustomData(UInt32 id, const void* source) {
+    if (m_enableFlag == 0) return kDisabled;
+    StoreLock hold;
+    UInt8* at = nullptr;
+    UInt8 size = 0;
+    UInt32 rc = custom_slot(id, source, &at, &size);
+    if (rc == 0) std::memcpy(at, source, size);
+    return rc;
 }
 
 UInt32 FlashLib::GetCustomData(UInt32 id, void* destination) {
     if (m_enableFlag == 0) return kDisabled;
     StoreLock hold;
-    if (bCDBvalid == 0) return FBS_INVALID_PROCESS;
-    for (const CustomDataRow& row : m_customDataInfo) {
-        if (row.size == 0) break;
-        if (row.id != id) continue;
-        if (row.offset + row.size > kCustomDataSize) return FBS_INVALID_PARAM;
-        if (destination == nullptr) return FBS_INVALID_PARAM;
-        std::memcpy(destination, m_customDataBuf + row.offset, row.size);
-        return 0;
-    }
-    return FBS_NOT_FOUND_ID;
+    UInt8* at = nullptr;
+    UInt8 size = 0;
+    UInt32 rc = custom_slot(id, destination, &at, &size);
+    if (rc == 0) std::memcpy(destination, at, size);
+    return rc;
 }
 
 UInt32 FlashLib::CustomDataFlush() {
