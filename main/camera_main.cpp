@@ -24,6 +24,7 @@
 #include "sim/cardslot/cardslot.h"
 #include "sim/companion/companion.h"
 #include "sim/display/display.h"
+#include "sim/flashparts/flashparts.h"
 #include "sim/gps/gps_feed.h"
 #include "sim/monitor/monitor_link.h"
 #include "sim/pl320/pl320.h"
@@ -202,6 +203,13 @@ int main() {
     if (int rc = klib::insmod_file(module_path("corehub2_drv.so", COREHUB2_DRV_MODULE)); rc != 0) {
         std::fprintf(stderr, "camera_main: cannot load corehub2_drv (%d)\n", rc);
         sys::end_process(1);
+    }
+    // A fresh flash gets its partition table; the driver reads it when it registers its nodes.
+    if (sim::flashparts::write_table_if_missing()) {
+        if (klib::rmmod("corehub2_drv") != 0 || klib::insmod_file(module_path("corehub2_drv.so", COREHUB2_DRV_MODULE)) != 0) {
+            std::fprintf(stderr, "camera_main: cannot reload corehub2_drv\n");
+            sys::end_process(1);
+        }
     }
     // The companion processor's end of the link, then the inter-processor messaging
     // module, as the target's start-up loads it before the application runs. Both live

@@ -47,3 +47,23 @@ void dmsg::Print(bool names) {
         MonLib::PutCrLf();
     }
 }
+
+UInt32 dmsg::GetMessageValue(UInt32 entry) {
+    const Entry* entries = dmsg_entries();
+    if (entries == nullptr || entry >= kEntryNum) return 0;
+    return entries[entry].value;
+}
+
+const char* dmsg::GetMessageText(UInt32 entry) {
+    const Entry* entries = dmsg_entries();
+    if (entries == nullptr || entry >= kEntryNum || entries[entry].label[0] == '\0') return "unknown";
+    // The label is ended within its field when it is set; a torn area may not be.
+    if (memchr(entries[entry].label, '\0', kLabelSize) == nullptr) return "unknown";
+    return entries[entry].label;
+}
+
+void dmsg::IncrementMessageValue(UInt32 entry) {
+    Entry* entries = dmsg_entries();
+    if (entries == nullptr || entry >= kEntryNum) return;
+    entries[entry].value += 1;
+}

@@ -16,6 +16,11 @@ public:
 
     // Stores the value (and the label, when given) in entry n; nothing without the area.
     static void SetMessage(UInt32 entry, UInt32 value, const char* label = nullptr);
+    // Entry n's value and label (0 and "unknown" without the area or past the last entry).
+    static UInt32 GetMessageValue(UInt32 entry);
+    static const char* GetMessageText(UInt32 entry);
+    // Adds one to entry n's value.
+    static void IncrementMessageValue(UInt32 entry);
     // Prints the stored entries on the console (with their labels when names is set).
     static void Print(bool names);
 };

@@ -8,6 +8,8 @@
 #include <mutex>
 
 #include "ifo/hdavc/CMN/hdavc_ifo_if.h"
+#include "flashbackup/backuplib/backup_lib.h"
+#include "flashbackup/store/flash_lib.h"
 #include "mpr/codec/clock_lib.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/filter/thread_info.h"
@@ -118,6 +120,10 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     ThreadProtMcmd::Init();
     static const char kDfsNoFsysInit[] = "";
     dfs_If::InitPackage(const_cast<char*>(kDfsNoFsysInit));
+    // The flash backup service: its console and channels, then the sector store (which
+    // starts the engine); a failure leaves the store reporting it to its users.
+    backupLib_Mcmd::Initialize();
+    FlashLib::Init();
     MMgrCtrl::Init();
     MprIfMcmd::Init();
     StartThread();

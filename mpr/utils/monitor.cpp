@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "flashbackup/backup_lib.h"
+#include "flashbackup/backuplib/backup_lib.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/memlib/mem_info.h"
 #include "mpr/memlib/mem_noncache.h"

@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "mpr/codec/clock_lib.h"
 #include "platform/posix/posix.h"
 
 namespace {
@@ -42,6 +43,25 @@ int MprUtil_CondWaitUntil(sys::CondVar* cond, sys::Mutex* mutex, int timeout, co
 void MprUtil_SleepMilli(int milliseconds) {
     timespec request{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000};
     posix::nanosleep(&request, nullptr);
+}
+
+void MprUtil_SleepMs(int milliseconds) {
+    if (milliseconds <= 0) return;
+    timespec request{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000};
+    timespec remaining{};
+    while (posix::nanosleep(&request, &remaining) != 0 && (remaining.tv_sec > 0 || remaining.tv_nsec > 0)) {
+        request = remaining;
+    }
+}
+
+int MprUtil_GetTimeOfDay(UInt32* hour, UInt32* minute, UInt32* second, UInt32* millisecond) {
+    UInt32 h = 0, m = 0, s = 0, ms = 0;
+    ClockLib::GetTimeOfDay(&h, &m, &s, &ms);
+    if (hour != nullptr) *hour = h;
+    if (minute != nullptr) *minute = m;
+    if (second != nullptr) *second = s;
+    if (millisecond != nullptr) *millisecond = ms;
+    return 0;
 }
 
 void MprUtil_SleepSec(int seconds) {

@@ -23,9 +23,12 @@ int MprUtil_CondTimedWait(int timeout, sys::CondVar* cond, sys::Mutex* mutex);
 // MprUtil_GetAbsTime). 0, or MPRUTIL_ETIMEDOUT.
 int MprUtil_CondWaitUntil(sys::CondVar* cond, sys::Mutex* mutex, int timeout, const timespec& deadline);
 void MprUtil_SleepMilli(int milliseconds);
-// The same, under the name the DFS library and the filters use.
-inline void MprUtil_SleepMs(int milliseconds) { MprUtil_SleepMilli(milliseconds); }
 void MprUtil_SleepSec(int seconds);
+// Sleeps the milliseconds, going back to sleep for what remains after an interruption (the
+// name the DFS library, the filters and the flash backup use).
+void MprUtil_SleepMs(int milliseconds);
+// The local time of day from the clock library; returns 0.
+int MprUtil_GetTimeOfDay(UInt32* hour, UInt32* minute, UInt32* second, UInt32* millisecond);
 
 class MprUtil_Base {
 public:

@@ -32,6 +32,10 @@ RawRecord record_at(UInt32 index) {
 
 UInt32 newest_index() { return (log_template::m_pLogMngInfo->index + log::GetTableNum() - 1) % log::GetTableNum(); }
 
+// The flash backup service starts with the media core and, on a machine without the
+// internal flash or a started backup store, records that (main ids 196, 120, 198).
+bool from_flash_backup(UInt32 main) { return main == 196 || main == 120 || main == 198; }
+
 }  // namespace
 
 class LogTest : public ConsoleTest {
@@ -42,7 +46,9 @@ TEST_F(LogTest, AreaHoldsItsRecordsAndTimeMark) {
     EXPECT_EQ(log::GetTableNum(), 2238u);
     EXPECT_TRUE(log::IsValid());
     EXPECT_EQ(log_template::m_pLogMngInfo->clockFrequency, 180000u);
-    EXPECT_EQ(record_at(newest_index()).main, 255u) << "start writes a time mark";
+    UInt32 i = newest_index();
+    while (from_flash_backup(record_at(i).main) && i > 0) --i;
+    EXPECT_EQ(record_at(i).main, 255u) << "start writes a time mark";
 }
 
 TEST_F(LogTest, MaskZeroDropsOddKinds) {
@@ -73,13 +79,14 @@ TEST_F(LogTest, ValidAreaSurvivesARestartAndBadOneIsCleared) {
     MprCoreInitData data = mprtest::machine_init_data();
     ASSERT_EQ(MprCore::Init(&data), 0u);  // the media core starts again over the same memory
     EXPECT_EQ(log_template::m_pLogMngInfo->startCount, starts + 1);
-    std::string printed = Run("LOG Print 3");
+    std::string printed = Run("LOG Print 12");
     EXPECT_NE(printed.find("  42  BEEF 0001 0002 0003 "), std::string::npos) << printed;
 
     log_template::m_pLogMngInfo->magic2 = 0;
     ASSERT_EQ(MprCore::Init(&data), 0u);
     EXPECT_EQ(log_template::m_pLogMngInfo->startCount, 1u);
-    EXPECT_EQ(log_template::m_pLogMngInfo->index, 1u) << "only the new time mark";
+    EXPECT_EQ(record_at(0).main, 255u) << "only the new time mark";
+    for (UInt32 i = 1; i < log_template::m_pLogMngInfo->index; ++i) EXPECT_TRUE(from_flash_backup(record_at(i).main)) << i;
 }
 
 TEST_F(LogTest, PrintShowsTheNewestRecordsFirst) {

@@ -1,0 +1,112 @@
+// The "DFB" console on a started media core: the flash status, and a file made with the
+// API calls that reads back after a restart.
+#include <string>
+
+#include "flashbackup/engine/tests/flash_machine.h"
+#include "mpr/utils/tests/console_fixture.h"
+#include "sim/monitor/monitor_link.h"
+
+namespace fbtest {
+namespace {
+
+class DfbConsole : public FlashMachine {
+protected:
+    void SetUp() override {
+        FlashMachine::SetUp();
+        MprCoreInitData data = mprtest::machine_init_data();
+        ASSERT_EQ(MprCore::Init(&data), 0u);
+        mprtest::start_console_once();
+        m_link.read_until("MON>", kTimeout);
+        Run("FLT DFB MCmd ON");
+    }
+    std::string Run(const std::string& line) { return m_link.command(line, "MON>", kTimeout); }
+    static constexpr int64_t kTimeout = 60LL * 1000 * 1000 * 1000;
+    sim::MonitorLink m_link;
+};
+
+TEST_F(DfbConsole, FlashStatusAndAFileThatOutlivesARestart) {
+    std::string pfs = Run("DFB pfs");
+    EXPECT_NE(pfs.find(" m_blockNum      [      80]"), std::string::npos) << pfs;
+    EXPECT_NE(pfs.find(" m_sectorNum     [     252]"), std::string::npos);
+    EXPECT_NE(pfs.find(" m_sectorSize    [     512]"), std::string::npos);
+    EXPECT_NE(pfs.find(" pathName [/dev/cnflasha9]"), std::string::npos);
+
+    std::string create = Run("dfb ca CreateSector 50 1 129024 903168");
+    EXPECT_NE(create.find("fileHandle[1]"), std::string::npos) << create;
+    std::string add = Run("DFB ca AddSectorData 1 1000");
+    EXPECT_NE(add.find("resultLength[1000]"), std::string::npos) << add;
+    EXPECT_NE(Run("DFB ca ChangeSectorToValid 1").find("errCode[FBS_OK]"), std::string::npos);
+    EXPECT_NE(Run("DFB ca NoSuchCall 1").find("[DFB]not found function!"), std::string::npos);
+    std::string info = Run("DFB ca getsectorinfoX 1");
+    EXPECT_NE(info.find("status[3(VALID)]"), std::string::npos) << info;
+    EXPECT_NE(Run("DFB ca CheckExistFile 50 1").find("errCode[FBS_FILETYPE_EXISTED]"), std::string::npos);
+    EXPECT_NE(Run("DFB ca CreateSector 50 1 129024").find("[DFB]ID CheckFlag :FBS_ID_CHECK 0/FBS_ID_NO_CHECK 1"), std::string::npos);
+    EXPECT_NE(Run("DFB vfs").find("UDF"), std::string::npos);
+
+    // Power off and on: the media core's start brings the store up again.
+    FlashLib::Abandon();
+    Reload();
+    ASSERT_EQ(FlashLib::Init(), 0u);
+    Run("FLT DFB MCmd ON");  // the start set the channels from the EEPROM again
+    EXPECT_NE(Run("DFB ca OpenSector 50 0 1").find("fileHandle[1]"), std::string::npos);
+    EXPECT_NE(Run("DFB ca GetSectorLength 1").find("length[-1]"), std::string::npos) << "the write point is not known yet";
+    EXPECT_NE(Run("DFB ca SetWritePoint 1 1024").find("errCode[FBS_OK]"), std::string::npos);
+    std::string length = Run("DFB ca GetSectorLength 1");
+    EXPECT_NE(length.find("result:length[1024]"), std::string::npos) << length;
+    ASSERT_EQ(DvdFlashBackupLib::ChangeSeekPoint(1, 0, 0), 0);
+    std::vector<uint8_t> back(1024);
+    UInt32 got = 0;
+    ASSERT_EQ(DvdFlashBackupLib::ReadSector(1, 1024, back.data(), &got), 0);
+    EXPECT_EQ(back[0], 0xEE);
+    EXPECT_EQ(back[999], 0xEE);
+    EXPECT_EQ(back[1000], 0xF0);
+    EXPECT_EQ(back[1001], 0x0B);
+    EXPECT_EQ(back[1002], 0x00);
+    std::string read = Run("DFB ca ReadSector 1 16");
+    EXPECT_NE(read.find("resultLength[16]"), std::string::npos) << read;
+}
+
+TEST_F(DfbConsole, RecordCommandsRefuseOutOfRangeArguments) {
+    EXPECT_NE(Run("DFB cisd 0 512").find("[DFB]invalid param [count 512 (MAX 511)]"), std::string::npos);
+    EXPECT_NE(Run("DFB cisd 0 1").find("[DFB]CtrlInfo::Index[0]"), std::string::npos);
+    EXPECT_NE(Run("DFB ciic 5000000000").find("index range[0]to[503]"), std::string::npos);
+    EXPECT_EQ(DFB::m_ctrlInfoIndex, 2 * 252 - 1);
+    EXPECT_NE(Run("DFB fvds 40").find("[DFB]invalid fileInfoIndex:[0]to[31]"), std::string::npos);
+    EXPECT_NE(Run("DFB she 60 3").find("fileHandle invalid![60]"), std::string::npos);
+    EXPECT_NE(Run("DFB scdaf 4 1 2").find("invalid data number! length [16] input data parts number [2]"), std::string::npos);
+    EXPECT_NE(Run("DFB scdaf 4 1 2 3 4 5 6 7 8 9 a b c d e f 10").find("MON>"), std::string::npos);
+    std::string gcd = Run("DFB gcd");
+    EXPECT_NE(gcd.find("Custom Data:index [4] id [04h] data(Hex)[01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f 10 ]"),
+              std::string::npos) << gcd;
+    EXPECT_NE(Run("DFB fuci 3").find("fuci 3"), std::string::npos);
+    EXPECT_EQ(DFB::m_ctrlInfoIndex, 3) << "the custom data's flush and three rewrites";
+}
+
+TEST_F(DfbConsole, DumpsAndTheControlAreaMapThenTheWholePartitionErased) {
+    std::string sd = Run("DFB sd 3 251 3");
+    EXPECT_NE(sd.find("[DFB]read sector:read Length fixed[512]"), std::string::npos) << sd;
+    EXPECT_NE(Run("DFB sd 80 0").find("[DFB]right range blockNo[00-79]sectorNo[000-251]"), std::string::npos);
+    UInt8 reserve[156] = {};
+    ASSERT_EQ(DvdFlashBackupLib::SetAndUpdateReserveAreaData(reserve), 0);
+    ASSERT_EQ(DvdFlashBackupLib::SetAndUpdateReserveAreaData(reserve), 0);
+    std::string map = Run("DFB cicl");
+    EXPECT_NE(map.find("\no....."), std::string::npos) << map;  // slot 0, block 0
+    EXPECT_NE(map.find("\n*....."), std::string::npos) << map;  // slot 1, the current one, block 1
+    std::string cip = Run("DFB cip");
+    EXPECT_NE(cip.find("[DFB]check sum evaluation[OK]:"), std::string::npos) << cip;
+    EXPECT_NE(Run("DFB cip 504").find("index range[0]to[503]"), std::string::npos);
+    std::string pabe = Run("DFB pabe");
+    EXPECT_NE(pabe.find("[DFB]:FlashBackup AllFunction Disabled!!"), std::string::npos) << pabe;
+    UInt32 h = 0;
+    EXPECT_EQ(FlashLib::CreateSector(0x50, FBS_REMOVAL, &h), FlashLib::kDisabled);
+    EXPECT_TRUE(DvdFlashBackupLib::IsFlashAllCleared());
+}
+
+TEST_F(DfbConsole, InspectionNeedsTheServiceButTheFlashStatusDoesNot) {
+    FlashLib::Abandon();
+    EXPECT_NE(Run("DFB hl").find("<<not initilized>>"), std::string::npos);
+    EXPECT_NE(Run("DFB pfs").find("[DFB] Flash status"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace fbtest
