@@ -206,6 +206,12 @@ int main() {
         std::fprintf(stderr, "camera_main: cannot load corehub2_drv (%d)\n", rc);
         sys::end_process(1);
     }
+    // The Vexa Card slot's driver imports the access LED of corehub2_drv. It serves
+    // "/dev/vx-char" and, while a card is mounted, "/dev/vx" in place of the slot's stand-in.
+    if (int rc = klib::insmod_file(module_path("cardslot_drv.so", CARDSLOT_DRV_MODULE)); rc != 0) {
+        std::fprintf(stderr, "camera_main: cannot load cardslot_drv (%d)\n", rc);
+        sys::end_process(1);
+    }
     // The companion processor's end of the link, then the inter-processor messaging
     // module, as the target's start-up loads it before the application runs. Both live
     // for the whole process.

@@ -10,6 +10,7 @@
 #include "platform/posix/blog.h"
 #include "platform/posix/sched_clock.h"
 #include "sim/cardslot/cardslot.h"
+#include "sim/vxcard/vxcard.h"
 #include "sim/devices/devices.h"
 #include "sim/display/display.h"
 #include "sim/dma/dma.h"
@@ -126,6 +127,7 @@ bool machine_install() {
     devices_install();
     display_install();
     cardslot_install();
+    vxcard::install();
     dma_install();
     dmac::install();
     onenand::install();

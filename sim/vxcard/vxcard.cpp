@@ -418,8 +418,9 @@ private:
         }
         if (r == -ENOMEDIUM) return;  // pulled during the transfer: silent
         if (r != long(bytes)) {
-            uint16_t code = write ? (r == -EROFS ? VX_END_WRITE_FAILED : VX_END_REJECTED)
-                                  : (r == -EINVAL ? VX_END_REJECTED : VX_END_READ_FAILED);
+            // A newer card that cannot store a write turns itself read-only until its next
+            // start-up; a sector past its end is a rejected command.
+            uint16_t code = r == -EINVAL ? VX_END_REJECTED : write ? VX_END_WRITE_FAILED : VX_END_READ_FAILED;
             end_program(VX_ICON_STATUS_ENDED | VX_ICON_STATUS_ANSWERED | code);
             return;
         }
