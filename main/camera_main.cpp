@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "app/core/cmn.h"
 #include "app/core/start/task_table.h"
@@ -206,11 +207,14 @@ int main() {
         std::fprintf(stderr, "camera_main: cannot load corehub2_drv (%d)\n", rc);
         sys::end_process(1);
     }
-    // The Vexa Card slot's driver imports the access LED of corehub2_drv. It serves
-    // "/dev/vx-char" and, while a card is mounted, "/dev/vx" in place of the slot's stand-in.
-    if (int rc = klib::insmod_file(module_path("cardslot_drv.so", CARDSLOT_DRV_MODULE)); rc != 0) {
-        std::fprintf(stderr, "camera_main: cannot load cardslot_drv (%d)\n", rc);
-        sys::end_process(1);
+    // The card slots' drivers import the access LED of corehub2_drv. They serve
+    // "/dev/vx-char", "/dev/mmca-char" and "/dev/mmcb-char" and, while a card is mounted,
+    // "/dev/vx" and "/dev/mmca" in place of the slots' stand-in.
+    for (auto [file, built] : {std::pair{"cardslot_drv.so", CARDSLOT_DRV_MODULE}, std::pair{"sdhost_drv.so", SDHOST_DRV_MODULE}}) {
+        if (int rc = klib::insmod_file(module_path(file, built)); rc != 0) {
+            std::fprintf(stderr, "camera_main: cannot load %.*s (%d)\n", int(std::strlen(file) - 3), file, rc);
+            sys::end_process(1);
+        }
     }
     // The companion processor's end of the link, then the inter-processor messaging
     // module, as the target's start-up loads it before the application runs. Both live

@@ -10,6 +10,7 @@
 #include "platform/posix/blog.h"
 #include "platform/posix/sched_clock.h"
 #include "sim/cardslot/cardslot.h"
+#include "sim/sdcard/sdcard.h"
 #include "sim/vxcard/vxcard.h"
 #include "sim/devices/devices.h"
 #include "sim/display/display.h"
@@ -128,6 +129,7 @@ bool machine_install() {
     display_install();
     cardslot_install();
     vxcard::install();
+    sdcard::install();
     dma_install();
     dmac::install();
     onenand::install();
