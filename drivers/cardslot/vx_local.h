@@ -106,6 +106,8 @@ void vxd_exit(void);
 int vxd_mount(struct vx_handle* h);
 int vxd_unmount(void);
 void vxd_reject(void);
+// Whether a failed transfer is tried again: -8, -4, -3, and -11 for reads, -10 for writes.
+int vxd_retryable(int write, int status);
 int vxd_read_lba(u32 sector, u32 count, u32 list_bus);
 int vxd_write_lba(u32 sector, u32 count, u32 list_bus);
 int vxd_format(int mode);

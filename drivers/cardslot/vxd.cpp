@@ -76,7 +76,7 @@ static void vxd_sys_pre_retry(int attempt) {
     }
 }
 
-static int vxd_retryable(int write, int r) {
+int vxd_retryable(int write, int r) {
     return r == -8 || r == VX_ERR_TIMEOUT || r == VX_ERR_REJECTED || (write ? r == VX_ERR_WRITE : r == VX_ERR_READ);
 }
 

@@ -185,6 +185,36 @@ TEST_F(VxCard, AnErrorLogAreaBelowOneKilobyteIsRefused) {
     EXPECT_EQ(rec.status, VX_ERR_PARAM);
 }
 
+TEST_F(VxCard, ATwoKilobyteUnitCardMovesUnalignedTransfersInPieces) {
+    insert(65536, true, "kind vx\\nflags 0x2811\\n");
+    uint32_t flags = 0;
+    ASSERT_EQ(mount(&flags), 0);
+    EXPECT_EQ(flags & 0x800u, 0x800u);
+    int fd = posix::open("/dev/vx", O_RDWR);
+    ASSERT_GE(fd, 0);
+    std::vector<uint8_t> out(6 * 512), in(6 * 512);
+    for (size_t i = 0; i < out.size(); ++i) out[i] = uint8_t(i / 512 + 1);
+    uint64_t programs = sim::vxcard::counters().programs;
+    ASSERT_EQ(posix::lseek(fd, 2 * 512, SEEK_SET), 2 * 512);
+    ASSERT_EQ(posix::write(fd, out.data(), out.size()), ssize_t(out.size()));
+    EXPECT_EQ(sim::vxcard::counters().programs, programs + 2);  // 2 sectors, then one 2K unit
+    ASSERT_EQ(posix::lseek(fd, 2 * 512, SEEK_SET), 2 * 512);
+    ASSERT_EQ(posix::read(fd, in.data(), in.size()), ssize_t(in.size()));
+    EXPECT_EQ(in, out);
+    posix::close(fd);
+}
+
+TEST(VxRetries, OnlyTheStatusesOfAPassingFaultAreTriedAgain) {
+    struct Case {
+        int write, status, retried;
+    } cases[] = {
+        {0, VX_ERR_READ, 1}, {1, VX_ERR_READ, 0}, {1, VX_ERR_WRITE, 1}, {0, VX_ERR_WRITE, 0},
+        {0, VX_ERR_REJECTED, 1}, {1, VX_ERR_TIMEOUT, 1}, {0, -8, 1}, {1, VX_ERR_GONE, 0},
+        {1, VX_ERR_NOT_WRITABLE, 0}, {0, VX_ERR_PARAM, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(vxd_retryable(c.write, c.status), c.retried) << c.write << " " << c.status;
+}
+
 TEST(VxTransferPieces, TwoKilobyteUnitsCutHeadMiddleAndTail) {
     struct Case {
         uint32_t sector, count;
