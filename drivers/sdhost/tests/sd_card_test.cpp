@@ -218,4 +218,31 @@ TEST_F(SdCard, AfterARejectRequestsFailAndTheSlotStaysUntilUnmount) {
     EXPECT_FALSE(posix::has_node("/dev/mmca"));
 }
 
+void* reject_after_two_seconds(void*) {
+    sys::sleep_ns(2000000000);
+    int fd = posix::open("/dev/mmca-char", O_RDWR);
+    int32_t status = 1;
+    posix::ioctl(fd, MMCD_IOCTL_REJECT, &status);
+    posix::close(fd);
+    return nullptr;
+}
+
+TEST_F(SdCard, ARejectDuringTheDataWaitEndsTheTransferPromptly) {
+    insert(65536, "mkfs.fat -F 12");
+    ASSERT_EQ(mount(), 0);
+    int fd = posix::open("/dev/mmca", O_RDWR);
+    ASSERT_GE(fd, 0);
+    sim::cardslot_remove_after(sim::CardKind::Sd, 0);  // pulled while its data moves
+    sys::ThreadHandle rejecter = nullptr;
+    ASSERT_EQ(sys::thread_create(&rejecter, sys::ThreadAttr{}, reject_after_two_seconds, nullptr), 0);
+    uint8_t sector[512];
+    int64_t before = sys::monotonic_ns();
+    EXPECT_LT(posix::read(fd, sector, sizeof sector), 0);
+    int64_t waited = sys::monotonic_ns() - before;
+    EXPECT_GE(waited, 2000000000);
+    EXPECT_LT(waited, 3000000000);  // not the ten seconds of the data wait
+    sys::thread_join(rejecter);
+    posix::close(fd);
+}
+
 }  // namespace
