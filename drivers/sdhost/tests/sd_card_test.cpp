@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "drivers/corehub2/corehub2.h"
+#include "drivers/sdhost/mmcio.h"
 #include "drivers/sdhost/sdhost.h"
 #include "platform/hw/hw.h"
 #include "platform/klib/host.h"
@@ -216,6 +217,19 @@ TEST_F(SdCard, AfterARejectRequestsFailAndTheSlotStaysUntilUnmount) {
     posix::close(fd);
     EXPECT_EQ(control(MMCD_IOCTL_UNMOUNT, &status), 0);
     EXPECT_FALSE(posix::has_node("/dev/mmca"));
+}
+
+TEST_F(SdCard, TheSdioCallsRefuseAnSdMemoryCardAndMalformedFields) {
+    insert(65536, "mkfs.fat -F 12");
+    EXPECT_EQ(mmcio_mount(0), nullptr);
+    EXPECT_FALSE(posix::has_node("/dev/mmca"));
+    EXPECT_EQ(mount(), 0);  // the slot was left as it was
+    uint8_t byte = 0;
+    EXPECT_EQ(mmcio_read_ioreg(nullptr, 0, 0, &byte), -EINVAL);
+    EXPECT_EQ(mmcio_unmount(nullptr), -EINVAL);
+    EXPECT_EQ(mmcio_request_irq(nullptr, nullptr, nullptr), -EINVAL);
+    EXPECT_EQ(mmcio_read_iomem(nullptr, 1, 0, 0, 0, 16, 0, 0x10900000u), -EINVAL);
+    EXPECT_EQ(mmcio_register(nullptr), -EINVAL);
 }
 
 void* reject_after_two_seconds(void*) {
