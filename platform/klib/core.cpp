@@ -267,6 +267,51 @@ int klib::detail::irq_depth() { return t_irq_depth; }
 
 task_struct* get_current(void) { return &task_rec()->task; }
 bool klib_in_irq(void) { return t_in_irq; }
+
+namespace {
+
+struct KernelThreadStart {
+    int (*fn)(void*);
+    void* arg;
+};
+
+// The handles of every kernel thread started: kept for the whole run (a kernel thread is
+// never joined; it ends when its function returns).
+std::mutex g_kthreads_mutex;
+std::vector<sys::ThreadHandle>& kernel_threads() {
+    static auto* v = new std::vector<sys::ThreadHandle>();
+    return *v;
+}
+
+void* kernel_thread_entry(void* p) {
+    KernelThreadStart start = *static_cast<KernelThreadStart*>(p);
+    delete static_cast<KernelThreadStart*>(p);
+    (void)start.fn(start.arg);
+    return nullptr;
+}
+
+}  // namespace
+
+int kernel_thread(int (*fn)(void*), void* arg, unsigned long flags) {
+    (void)flags;
+    if (fn == nullptr) return -EINVAL;
+    auto* start = new KernelThreadStart{fn, arg};
+    sys::ThreadAttr attr;
+    attr.name = "kthread";
+    sys::ThreadHandle handle = nullptr;
+    if (sys::thread_create(&handle, attr, kernel_thread_entry, start) != 0) {
+        delete start;
+        return -EAGAIN;
+    }
+    std::lock_guard<std::mutex> guard(g_kthreads_mutex);
+    kernel_threads().push_back(handle);
+    return static_cast<int>(kernel_threads().size()) + 1000;
+}
+
+void daemonize(const char* name) {
+    task_struct* task = get_current();
+    std::snprintf(task->comm, sizeof task->comm, "%s", name != nullptr ? name : "");
+}
 bool klib_in_softirq(void) { return t_in_softirq; }
 
 bool signal_pending(task_struct* task) {

@@ -30,3 +30,10 @@ void klib_might_sleep(const char* file, int line);
 void schedule(void);
 signed long schedule_timeout(signed long timeout);  // uninterruptible, in jiffies
 void msleep(unsigned int ms);
+
+// Kernel threads: `fn`(arg) runs on a thread of its own (a tracked platform thread, so
+// virtual time sees its waits). Returns the new task's pid, or a negative errno. `flags`
+// (the clone flags) are accepted as given: the machine has one address space.
+int kernel_thread(int (*fn)(void*), void* arg, unsigned long flags);
+// Names the calling kernel thread (its task's comm).
+void daemonize(const char* name);
