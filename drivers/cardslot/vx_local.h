@@ -124,5 +124,10 @@ int vxd_read_atrb_info(u32 first, u32 count, u32 list_bus);
 int vxd_set_msclk_delay(u8 delay);
 void vxd_get_retry_log(u32 out[5]);
 void vxd_check_int(void);
+int vxd_recovery(void);
+void vxd_resume(void);
+// 1 when the slot's power switch may be used at resume, 0 when not, negative on a GPIO
+// error or a row without pins.
+int vx_misc_checkPower(int row);
 // Test hook of the channel layer: block ioctls outside the card's range.
 int cnl_tester_ioctl(unsigned int cmd, unsigned long arg);

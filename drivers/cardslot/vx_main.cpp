@@ -3,6 +3,7 @@
 #include "drivers/cardslot/vx_local.h"
 #include "platform/klib/amba.h"
 #include "platform/klib/dma.h"
+#include "platform/klib/gpio.h"
 #include "platform/klib/interrupt.h"
 #include "platform/klib/io.h"
 #include "platform/klib/miscdevice.h"
@@ -472,11 +473,122 @@ static int vx_remove(struct amba_device* bus) {
     return 0;
 }
 
+// ---- board check, suspend and resume ----------------------------------------------------------
+
+#define VX_BOARD_WINDOW_PHYS 0x10000028u
+#define VX_BOARD_KIND_OFFSET 0x310
+
+static const struct {
+    int port;
+    u8 bit;
+} gpioInfoTbl[2][3] = {{{3, 22}, {3, 20}, {3, 21}}, {{-1, 0}, {-1, 0}, {-1, 0}}};
+static const int portTbl[][4] = {{0, 0, 0, 4}, {0, 0, 1, 0}, {0, 1, 0, 4}, {0, 1, 1, 1}, {1, 0, 0, 4},
+                                 {1, 0, 1, 4}, {1, 1, 0, 2}, {1, 1, 1, 3}, {-1, -1, -1, 4}};
+
+// The board type: a byte of the board's backup area, found through the window at
+// 0x10000028; -1 when a mapping fails (nothing is cached then).
+static int vx_board_type(void) {
+    static int type = -1;
+    if (type >= 0) return type;
+    u8* window = (u8*)ioremap(VX_BOARD_WINDOW_PHYS, 4096);
+    if (window == NULL) return -1;
+    u32 address = readl(window + 0x48), size = readl(window + 0x4C);
+    iounmap(window);
+    if (address == 0 || size <= VX_BOARD_KIND_OFFSET) return -1;
+    u8* area = (u8*)ioremap(address, size);
+    if (area == NULL) return -1;
+    type = readb(area + VX_BOARD_KIND_OFFSET);
+    iounmap(area);
+    return type;
+}
+
+int vx_misc_checkPower(int row) {
+    u8 level[3] = {0, 0, 0};
+    int result = 0;
+    if (row < 0 || row > 1 || gpioInfoTbl[row][0].port < 0) return -1;
+    for (int i = 0; i < 3; ++i) {
+        int port = gpioInfoTbl[row][i].port;
+        u8 bit = gpioInfoTbl[row][i].bit;
+        int r = gpio_register_bit(port, bit);
+        if (r == 0) r = gpio_get_data_bit(port, bit, &level[i]);
+        if (r) {
+            printk("gpio_register_bit( %d, %d) Err = %d\n", port, bit, r);
+            (void)gpio_unregister_bit(port, bit);
+            return r < 0 ? r : 0;
+        }
+        r = gpio_unregister_bit(port, bit);
+        if (r) {
+            printk("gpio_unregister_bit( %d, %d) Err = %d\n", port, bit, r);
+            if (i == 2) result = r < 0 ? r : 0;
+        }
+    }
+    if (result < 0) return result;
+    int type = vx_board_type();
+    if (type < 0) return level[2] == 0 ? 1 : 0;
+    if (type == 2) return 0;
+    if (type == 3) {
+        for (int i = 0; portTbl[i][0] >= 0; ++i)
+            if (portTbl[i][0] == level[0] && portTbl[i][1] == level[1] && portTbl[i][2] == level[2])
+                return portTbl[i][3] == 2 ? 1 : 0;
+        return 0;
+    }
+    return level[2] == 0 ? 1 : 0;
+}
+
+static unsigned long vx_res_start;
+static int vx_power_switchable;
+
+static int vxdl_res_kthread(void) {
+    struct vx_handle* h = vxdl_device ? vxdl_device->handle_area : NULL;
+    if (!vxd_mnt_state || vx_power_switchable != 1 || h == NULL) return 0;
+    daemonize("vxdl_res_kthread");
+    unsigned long since = jiffies_to_msecs(jiffies - vx_res_start);
+    if (since < 100) msleep(100 - since + jiffies_to_msecs(1));
+    vxd_sys_clock(13);
+    vxd_resume();
+    u32 state_flags = h->state_flags, media_flags = h->media_flags;
+    int ifmode = h->ifmode, power_class = h->power_class, write_enable = h->write_enable;
+    int r = vxproal_start(h);
+    if (r) {
+        h->state_flags = state_flags;
+        h->ifmode = ifmode;
+        h->power_class = power_class;
+        h->media_flags = media_flags;
+        h->write_enable = write_enable;
+        return r;
+    }
+    // The same card: the generation bits agree (the extended variant answers as newer).
+    int same = (media_flags & VX_MT_EXTENDED) ? (h->media_flags & VX_MT_NEWER) != 0
+                                              : (media_flags & 0xF0u) == (h->media_flags & 0xF0u);
+    if (!same) return 0;
+    h->state_flags = state_flags;
+    h->ifmode = ifmode;  // the recovery brings the card from serial back to it
+    h->power_class = power_class;
+    h->media_flags = media_flags;
+    h->write_enable = write_enable;
+    int was_asleep = vxd_sleep_state;
+    vxd_sleep_state = 0;
+    r = vxd_recovery();
+    if (r) return r;
+    return was_asleep ? vxd_sleep() : 0;
+}
+
+static int vx_res_kthread(void* arg) {
+    (void)arg;
+    (void)vxdl_res_kthread();
+    up(&vxd_cmd_sem);  // taken by the suspend
+    return 0;
+}
+
 static int vx_suspend(struct amba_device* bus, pm_message_t state) {
     (void)bus;
     (void)state;
     down(&vxd_cmd_sem);  // released when the resume has recovered the card
-    if (vxd_mnt_state) vxd_sys_power(0);
+    vxd_sys_clock(12);
+    if (vxd_mnt_state) {
+        vxd_sys_power(0);
+        msleep(500);
+    }
     free_irq(VX_HOST_IRQ, vxdl_device);
     return 0;
 }
@@ -491,12 +603,20 @@ static irqreturn_t vx_handler(int irq, void* cookie) {
 static int vx_resume(struct amba_device* bus) {
     (void)bus;
     int rc = request_irq(VX_HOST_IRQ, vx_handler, IRQF_DISABLED, "vx_handler", vxdl_device);
-    if (vxd_mnt_state) {
-        vxd_sys_power(1);
-        vxd_os_sleep(100);
-        (void)vxproal_recovery();
+    vxd_sys_clock(13);
+    if (!vxd_mnt_state) {
+        (void)vx_res_kthread(NULL);
+        return rc;
     }
-    up(&vxd_cmd_sem);
+    vx_power_switchable = vx_misc_checkPower(0);
+    if (vx_power_switchable == 1) {
+        vxd_sys_power(1);
+        vx_res_start = jiffies;
+        if (kernel_thread(vx_res_kthread, NULL, 0xE00) < 0) (void)vx_res_kthread(NULL);
+    } else {
+        vxd_resume();  // the clock-delay register again; the card kept its power
+        (void)vx_res_kthread(NULL);
+    }
     return rc;
 }
 

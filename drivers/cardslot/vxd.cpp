@@ -1,6 +1,7 @@
 // The media service: the driver-wide card state, the access LED and clocks around every
 // card operation, and the retry loop of sector transfers.
 #include "drivers/cardslot/vx_local.h"
+#include "platform/klib/io.h"
 
 #include <string.h>
 
@@ -228,15 +229,29 @@ int vxd_unmount(void) {
 }
 
 int vxd_set_msclk_delay(u8 delay) {
-    struct vx_handle* h = vxproal_handle();
     vxd_msclk_delay = delay;
-    (void)h;
+    vxd_resume();
     return 0;
 }
 
 void vxd_get_retry_log(u32 out[5]) { memcpy(out, vxd_retry_log, sizeof vxd_retry_log); }
 
 void vxd_check_int(void) { vxproal_user_check_int(vxproal_handle()); }
+
+int vxd_recovery(void) {
+    int r = vxd_guard_begin();
+    if (r) return r;
+    return vxd_guard_end(vxproal_recovery());
+}
+
+// The clock-delay field of the host's output register, as set last.
+void vxd_resume(void) {
+    struct vx_handle* h = vxproal_handle();
+    if (h != NULL && h->regs != NULL) {
+        u32 pout = readl((const volatile u8*)h->regs + VX_POUT);
+        writel((pout & ~0x00FF0000u) | (u32)vxd_msclk_delay << 16, (volatile u8*)h->regs + VX_POUT);
+    }
+}
 
 int cnl_tester_ioctl(unsigned int cmd, unsigned long arg) {
     (void)cmd;

@@ -4,6 +4,7 @@
 #include "drivers/sdhost/mmc_local.h"
 #include "platform/klib/delay.h"
 #include "platform/klib/dma.h"
+#include "platform/klib/gpio.h"
 #include "platform/klib/interrupt.h"
 #include "platform/klib/io.h"
 #include "platform/klib/slab.h"
@@ -345,4 +346,57 @@ int mmc_hw_get_protect_state(struct mmc_hw* hw, int* protected_) {
 int mmc_hw_mwait(struct mmc_hw* hw, unsigned int ms) {
     if (reject_info[hw->slot].rejected) return MMC_ERR_REJECTED;
     return mmc_hw_wait_events(hw, SDHC_INT_REJECT, ms) == 0 ? MMC_ERR_REJECTED : 0;
+}
+
+// ---- the board's slot power check -------------------------------------------------------------
+
+#define MMC_BOARD_WINDOW_PHYS 0x10000028u
+#define MMC_BOARD_KIND_OFFSET 784
+
+// The board kind: byte 784 of the backup area the board window names; 0 when it cannot be
+// mapped. Read once and kept.
+static int mmc_board_kind(void) {
+    static int kind = -1;
+    if (kind >= 0) return kind;
+    kind = 0;
+    u8* window = (u8*)ioremap(MMC_BOARD_WINDOW_PHYS, 4096);
+    if (window == NULL) return kind;
+    u32 address = readl(window + 0x48), size = readl(window + 0x4C);
+    iounmap(window);
+    if (address == 0 || size <= MMC_BOARD_KIND_OFFSET) return kind;
+    u8* area = (u8*)ioremap(address, size);
+    if (area == NULL) return kind;
+    kind = readb(area + MMC_BOARD_KIND_OFFSET);
+    iounmap(area);
+    return kind;
+}
+
+int mmc_misc_checkPower(int slot) {
+    static const u8 bits[3] = {22, 20, 21};
+    static const int port_tbl[][4] = {{0, 0, 0, 4}, {0, 0, 1, 0}, {0, 1, 0, 4}, {0, 1, 1, 1}, {1, 0, 0, 4},
+                                      {1, 0, 1, 4}, {1, 1, 0, 2}, {1, 1, 1, 3}, {-1, -1, -1, -1}};
+    u8 level[3] = {0, 0, 0};
+    if (slot != 0) return MMC_ERR_FAIL;
+    for (int i = 0; i < 3; ++i) {
+        int r = gpio_register_bit(3, bits[i]);
+        if (r) {
+            printk("gpio_register_bit( %d, %d) Err = %d\n", 3, bits[i], r);
+            return r;
+        }
+        r = gpio_get_data_bit(3, bits[i], &level[i]);
+        int u = gpio_unregister_bit(3, bits[i]);
+        if (u) printk("gpio_unregister_bit( %d, %d) Err = %d\n", 3, bits[i], u);
+        if (r) {
+            printk("gpio_register_bit( %d, %d) Err = %d\n", 3, bits[i], r);
+            return r;
+        }
+    }
+    int kind = mmc_board_kind();
+    if (kind == 2) return level[0] == 0 ? 1 : 0;
+    if (kind == 3) {
+        for (int i = 0; port_tbl[i][0] >= 0; ++i)
+            if (port_tbl[i][0] == level[0] && port_tbl[i][1] == level[1] && port_tbl[i][2] == level[2])
+                return port_tbl[i][3] < 2 ? 1 : 0;
+    }
+    return 0;
 }

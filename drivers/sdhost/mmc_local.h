@@ -61,6 +61,9 @@ int mmc_hw_reject(int slot);
 int mmc_hw_chk_reject(int slot, int* rejected);
 int mmc_hw_get_protect_state(struct mmc_hw* hw, int* protected_);
 int mmc_hw_mwait(struct mmc_hw* hw, unsigned int ms);
+// 1 when the board lets the slot's power be switched (and so a card resumed), 0 when not,
+// or a negative error (slot 1 has no check: -1).
+int mmc_misc_checkPower(int slot);
 void mmc_hw_set_cmd(struct mmc_cmd* cmd, u8 index, u8 resp_type, u32 arg);
 
 // SD memory card.

@@ -7,6 +7,7 @@
 #include "platform/klib/io.h"
 #include "platform/klib/miscdevice.h"
 #include "platform/klib/module.h"
+#include "platform/klib/sched.h"
 #include "platform/klib/slab.h"
 #include "platform/klib/spinlock.h"
 
@@ -38,6 +39,13 @@ struct mmcd_slot {
     u32 open_flags;
     struct semaphore lock;
     spinlock_t queue_lock;
+    // Suspend and resume own the slot while `busy` (the front ends wait on `waitq`).
+    int busy;
+    wait_queue_head_t waitq;
+    int saved;               // the mounted card's settings were saved at suspend
+    u32 saved_cid[4];
+    int saved_width;
+    unsigned int saved_clock;
     struct mmcd_vdrv vdrv[MMCD_VDRV];
     struct qirumisc_dev disk_entry;
     struct qirumisc_dev char_entry;
@@ -48,6 +56,8 @@ struct mmcd_slot {
 };
 
 static struct mmcd_slot mmcd_slots[MMC_SLOTS];
+static void do_mmc_suspend(void);
+static void do_mmc_resume(void);
 static struct amba_device* mmc_amba_dev;
 static int mmc_led_handle = -1;
 static const char* const mmcd_disk_name[MMC_SLOTS] = {"mmca", "mmcb"};
@@ -168,6 +178,7 @@ static void mmcd_request(struct request_queue* q) {
         u32 sector = (u32)rq->sector, sectors = (u32)rq->nr_sectors;
         struct gendisk* disk = rq->rq_disk;
         spin_unlock_irq(q->queue_lock);
+        wait_event(s->waitq, !s->busy);
         down(&s->lock);
         int status;
         u32 start = 0, size = 0;
@@ -359,7 +370,8 @@ static int mmcd_blk_ioctl(struct inode* inode, struct file* filp, unsigned int c
         memcpy(&v, rec, sizeof v);
         if (window) rc = -ENOTTY;
         else status = mmcd_is_mounted(s) ? mmcd_vdrv_define(s, &v) : MMCD_ST_NOT_MOUNTED;
-    } else if (down(&s->lock), !mmcd_is_mounted(s) || mmcd_window(s, disk, &start, &span) != 0) {
+    } else if (wait_event(s->waitq, !s->busy), down(&s->lock), !mmcd_is_mounted(s) ||
+               mmcd_window(s, disk, &start, &span) != 0) {
         status = MMCD_ST_NOT_MOUNTED;
     } else {
         switch (cmd) {
@@ -524,6 +536,7 @@ static int mmcd_char_ioctl(struct inode* inode, struct file* filp, unsigned int 
     }
     default: break;
     }
+    wait_event(s->waitq, !s->busy);
     down(&s->lock);
     switch (cmd) {
     case MMCD_IOCTL_UNMOUNT:
@@ -567,7 +580,11 @@ static int mmcd_char_ioctl(struct inode* inode, struct file* filp, unsigned int 
         break;
     }
     case MMCD_IOCTL_SUSPEND:
-    case MMCD_IOCTL_RESUME: break;
+    case MMCD_IOCTL_RESUME:
+        up(&s->lock);  // both slots, as at system suspend and resume
+        if (cmd == MMCD_IOCTL_SUSPEND) do_mmc_suspend();
+        else do_mmc_resume();
+        return 0;
     case MMCD_IOCTL_POWER: {
         u32 mode;
         if (copy_from_user(&mode, user, 4)) rc = -EFAULT;
@@ -598,10 +615,115 @@ static const struct file_operations mmcd_fops = {
     THIS_MODULE, NULL, NULL, NULL, NULL, mmcd_char_ioctl, NULL, mmcd_char_open, mmcd_char_release,
 };
 
+// ---- suspend and resume ------------------------------------------------------------------------------
+
+static void mmc_slot_idle(struct mmcd_slot* s) {
+    s->busy = 0;
+    wake_up_all(&s->waitq);
+}
+
+static void do_mmc_suspend(void) {
+    for (int i = 0; i < MMC_SLOTS; ++i) {
+        struct mmcd_slot* s = &mmcd_slots[i];
+        wait_event(s->waitq, !s->busy);
+        down(&s->lock);
+        s->busy = 1;
+        if (mmcd_is_mounted(s)) {
+            memcpy(s->saved_cid, s->card.cid, sizeof s->saved_cid);
+            s->saved_width = s->card.width;
+            s->saved_clock = s->card.clock;
+            s->saved = 1;
+        }
+        // The cards and the controller go; the disk stays for the resume.
+        if (s->hw) {
+            mmc_hw_supply_bus_power(s->hw, 0);
+            mmc_hw_release(s->hw);
+            s->hw = NULL;
+        }
+        s->card_present = 0;
+        up(&s->lock);
+    }
+}
+
+// The card of a resumed slot opened again and checked to be the one saved; three attempts.
+static int resume_mount(struct mmcd_slot* s) {
+    int code = MMC_ERR_RESOURCE;
+    for (int remain = 3; remain > 0;) {
+        struct mmc_hw* hw = mmc_hw_open(s->id);
+        if (hw == NULL) {
+            printk("[MMC][res] resume_mount(%d):do_mmc_hw_open err = %d\n", s->id, code);
+            break;
+        }
+        code = mmc_card_open(hw, &s->card, &s->open_flags);
+        if (code == 0 && memcmp(s->card.cid, s->saved_cid, sizeof s->saved_cid) != 0) {
+            code = MMC_ERR_CHANGED;
+            printk("[MMC][res] resume_mount(%d):mmc_recover_state err = %d\n", s->id, code);
+        }
+        if (code == 0) {
+            if (s->saved_width == 1) (void)mmc_hw_set_trans_width(hw, 1);
+            s->hw = hw;
+            s->card_present = 1;
+            return 0;
+        }
+        printk("[MMC][res] resume_mount(%d):mmc_card_open err = %d\n", s->id, code);
+        mmc_hw_release(hw);
+        if (code == MMC_ERR_REJECTED || code == MMC_ERR_CHANGED) break;
+        --remain;
+        printk("[MMC][res] resume_mount(%d):remain remain_try = %d\n", s->id, remain);
+    }
+    memset(&s->card, 0, sizeof s->card);
+    return code;
+}
+
+static int mmc_deferred_resume(void* arg) {
+    struct mmcd_slot* s = (struct mmcd_slot*)arg;
+    daemonize("mmc_deferred_resume");
+    down(&s->lock);
+    (void)resume_mount(s);
+    s->saved = 0;
+    up(&s->lock);
+    mmc_slot_idle(s);
+    return 0;
+}
+
+static void do_mmc_resume(void) {
+    for (int i = 0; i < MMC_SLOTS; ++i) {
+        struct mmcd_slot* s = &mmcd_slots[i];
+        // The removable slot resumes only where the board lets its power be switched;
+        // refused, the disk stays but the slot counts as not mounted until unmounted.
+        if (s->disk && i == 0 && mmc_misc_checkPower(0) != 1) {
+            s->saved = 0;
+            mmc_slot_idle(s);
+            continue;
+        }
+        if (s->saved && s->disk) {
+            if (kernel_thread(mmc_deferred_resume, s, 0xE00) < 0) (void)mmc_deferred_resume(s);
+            continue;
+        }
+        s->saved = 0;
+        mmc_slot_idle(s);
+    }
+}
+
+static int mmc_suspend(struct amba_device* dev, pm_message_t state) {
+    (void)dev;
+    (void)state;
+    do_mmc_suspend();
+    return 0;
+}
+
+static int mmc_resume(struct amba_device* dev) {
+    (void)dev;
+    do_mmc_resume();
+    return 0;
+}
+
 // ---- module ----------------------------------------------------------------------------------------
 
 static struct amba_id mmc_ids[] = {{SDHC_SLOT0_PHYS, 0xFFFFFFFF, NULL}, {0, 0, NULL}};
-static struct amba_driver mmc_driver = {{"sdhost_drv", THIS_MODULE}, NULL, NULL, NULL, NULL, NULL, mmc_ids};
+static struct amba_driver mmc_driver = {
+    {"sdhost_drv", THIS_MODULE}, NULL, NULL, NULL, mmc_suspend, mmc_resume, mmc_ids,
+};
 
 static void mmcd_exit(void) {
     for (int i = 0; i < MMC_SLOTS; ++i) {
@@ -628,6 +750,9 @@ static int mmcd_init(void) {
         s->trc_area = NULL;
         s->trc_size = s->trc_write_off = 0;
         s->trc_count = 0;
+        s->busy = 0;
+        s->saved = 0;
+        init_waitqueue_head(&s->waitq);
         sema_init(&s->lock, 1);
         for (int j = 0; j < MMCD_VDRV; ++j) s->vdrv[j].start = 0xFFFFFFFFu;
         s->sg = (struct scatterlist*)kzalloc(sizeof(struct scatterlist) * MMCD_SG_ENTRIES, GFP_KERNEL);

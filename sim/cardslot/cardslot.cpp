@@ -89,6 +89,9 @@ void show_detect(Slot& s, bool shown) {
     if (s_vx_shown) word = (5u << 20);
     else if (s_sd_shown) word = kDetectVxBit | (2u << 20);
     gpio_set_input_word(kDetectOffset, kDetectVxBit | kDetectLines, word);
+    // The same lines as pins of "/dev/gpio" (port 3, pins 20 to 22): the drivers' board
+    // checks read them there.
+    for (int32_t pin = 20; pin <= 22; ++pin) gpio_pin_set_input(3, pin, (word >> pin) & 1);
 }
 
 class PinControlPage : public hw::RegisterModel {

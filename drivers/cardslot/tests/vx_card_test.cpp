@@ -176,6 +176,25 @@ TEST_F(VxCard, AReadFailureIsRetriedAndCountedInTheRetryLog) {
     EXPECT_EQ(status, VX_ERR_READ);
 }
 
+TEST_F(VxCard, AResumeOnABoardWhoseSlotKeepsItsPowerLeavesTheCardMounted) {
+    EXPECT_EQ(vx_misc_checkPower(1), -1);  // no pins
+    EXPECT_EQ(vx_misc_checkPower(0), 0);   // board kind 2: the slot's power is not switched
+    insert(65536, true);
+    ASSERT_EQ(mount(), 0);
+    int fd = posix::open("/dev/vx", O_RDWR);
+    ASSERT_GE(fd, 0);
+    uint8_t mark[512], back[512] = {};
+    std::memset(mark, 0x3C, sizeof mark);
+    ASSERT_EQ(posix::lseek(fd, 300 * 512, SEEK_SET), 300 * 512);
+    ASSERT_EQ(posix::write(fd, mark, sizeof mark), 512);
+    ASSERT_EQ(klib::suspend_devices(), 0);
+    ASSERT_EQ(klib::resume_devices(), 0);
+    ASSERT_EQ(posix::lseek(fd, 300 * 512, SEEK_SET), 300 * 512);
+    ASSERT_EQ(posix::read(fd, back, sizeof back), 512);
+    EXPECT_EQ(std::memcmp(back, mark, 512), 0);
+    posix::close(fd);
+}
+
 TEST_F(VxCard, AnErrorLogAreaBelowOneKilobyteIsRefused) {
     vx_errlog_area_rec rec{0, 0x10900000u, 64};
     EXPECT_EQ(char_ioctl(VX_IOC_ERRLOG_AREA, &rec), 0);

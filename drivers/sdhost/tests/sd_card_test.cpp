@@ -232,6 +232,38 @@ TEST_F(SdCard, TheSdioCallsRefuseAnSdMemoryCardAndMalformedFields) {
     EXPECT_EQ(mmcio_register(nullptr), -EINVAL);
 }
 
+TEST_F(SdCard, TheSameCardIsBackAfterAResumeUnlessThePowerCheckRefuses) {
+    insert(65536, "mkfs.fat -F 12");
+    ASSERT_EQ(mount(), 0);
+    int fd = posix::open("/dev/mmca", O_RDWR);
+    ASSERT_GE(fd, 0);
+    uint8_t mark[512], back[512] = {};
+    std::memset(mark, 0xA7, sizeof mark);
+    ASSERT_EQ(posix::lseek(fd, 777 * 512, SEEK_SET), 777 * 512);
+    ASSERT_EQ(posix::write(fd, mark, sizeof mark), 512);
+    ASSERT_EQ(klib::suspend_devices(), 0);
+    ASSERT_EQ(klib::resume_devices(), 0);
+    ASSERT_EQ(posix::lseek(fd, 777 * 512, SEEK_SET), 777 * 512);
+    ASSERT_EQ(posix::read(fd, back, sizeof back), 512);  // waits for the resume's remount
+    EXPECT_EQ(std::memcmp(back, mark, 512), 0);
+
+    // A Vexa Card in the opening raises detect line 22: the board refuses the SD slot's
+    // power at the next resume, and the slot stays unmounted.
+    std::string vx = testkit::root() + "/media/vx.img";
+    ASSERT_EQ(std::system(("truncate -s 8M " + vx).c_str()), 0);
+    ASSERT_EQ(sim::cardslot_insert(sim::CardKind::Vx, "vx.img"), "");
+    ASSERT_EQ(klib::suspend_devices(), 0);
+    ASSERT_EQ(klib::resume_devices(), 0);
+    EXPECT_LT(posix::read(fd, back, sizeof back), 0);
+    uint8_t info[MMCD_CARD_INFO_SIZE] = {};
+    EXPECT_EQ(posix::ioctl(fd, MMCD_IOCTL_CARD_INFO, info), 0);
+    int32_t status;
+    std::memcpy(&status, info, 4);
+    EXPECT_EQ(status, MMCD_ST_NOT_MOUNTED);
+    posix::close(fd);
+    EXPECT_EQ(control(MMCD_IOCTL_UNMOUNT, &status), 0);
+}
+
 void* reject_after_two_seconds(void*) {
     sys::sleep_ns(2000000000);
     int fd = posix::open("/dev/mmca-char", O_RDWR);
