@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -105,7 +106,22 @@ TEST_F(VxCard, MountsAFormattedCardAndMovesSectorsThroughTheBlockNode) {
     EXPECT_EQ(posix::ioctl(fd, VX_IOC_WRITE_STATUS, &status), 0);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(posix::ioctl(fd, 0x80047612, &status), 0);  // outside the card's range: no effect
+    errno = 0;
+    EXPECT_EQ(posix::ioctl(fd, 0x8004760C, &status), -1);  // no status poll among the card's requests
+    EXPECT_EQ(errno, ENOTTY);
+    EXPECT_GT(sim::vxcard::counters().sectors_written, 0u);
+
+    klib::printk_clear();
+    EXPECT_EQ(char_ioctl(VX_IOC_UNMOUNT, &status), 0);  // while the disk is still open
+    EXPECT_EQ(status, 0);
+    bool warned = false;
+    for (const std::string& line : klib::printk_lines())
+        warned = warned || line.find("Open count isn't 0!") != std::string::npos;
+    EXPECT_TRUE(warned);
+    EXPECT_FALSE(posix::has_node("/dev/vx"));
+    EXPECT_LT(posix::read(fd, in.data(), 512), 0);
     posix::close(fd);
+    EXPECT_EQ(mount(), 0);
     EXPECT_GT(sim::vxcard::counters().sectors_written, 0u);
 
     EXPECT_EQ(char_ioctl(VX_IOC_UNMOUNT, &status), 0);
