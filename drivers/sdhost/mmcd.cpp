@@ -290,12 +290,6 @@ static int mmcd_vdrv_define(struct mmcd_slot* s, const struct mmcd_vdrv_rec* rec
     return 0;
 }
 
-static struct mmcd_slot* mmcd_slot_of_disk(struct file* filp, struct inode* inode) {
-    (void)inode;
-    (void)filp;
-    return NULL;
-}
-
 // The card information record (64 bytes).
 static void mmcd_card_info(struct mmcd_slot* s, u8* rec, u32 start, u32 size, int window) {
     const u32* cid = s->card.cid;
@@ -337,7 +331,6 @@ static int mmcd_blk_ioctl(struct inode* inode, struct file* filp, unsigned int c
         unsigned int size;
     } lookup[] = {{0x101, 12}, {0x102, 8}, {0x103, 8}, {0x104, 64}, {0x105, 12}, {0x106, 12}, {0x107, 8},
                   {0x108, 36}, {0x109, 4}, {0x10A, 4}, {0x10B, 4}, {0x10C, 12}, {0x10D, 12}, {0x10E, 112}};
-    (void)mmcd_slot_of_disk;
     unsigned int size = 0;
     for (unsigned int i = 0; i < ARRAY_SIZE(lookup); ++i)
         if (lookup[i].cmd == cmd) size = lookup[i].size;
@@ -370,69 +363,72 @@ static int mmcd_blk_ioctl(struct inode* inode, struct file* filp, unsigned int c
         memcpy(&v, rec, sizeof v);
         if (window) rc = -ENOTTY;
         else status = mmcd_is_mounted(s) ? mmcd_vdrv_define(s, &v) : MMCD_ST_NOT_MOUNTED;
-    } else if (wait_event(s->waitq, !s->busy), down(&s->lock), !mmcd_is_mounted(s) ||
-               mmcd_window(s, disk, &start, &span) != 0) {
-        status = MMCD_ST_NOT_MOUNTED;
     } else {
-        switch (cmd) {
-        case MMCD_IOCTL_ERASE: {
-            u32 first, count;
-            memcpy(&first, rec + 4, 4);
-            memcpy(&count, rec + 8, 4);
-            u32 unit = mmc_mmcp_get_erase_unit(&s->card);
-            if ((u64)first + count > span) status = MMCD_ST_PARAM;  // without 32-bit wrap
-            else if (unit == 0) status = MMCD_ST_FAIL;
-            else if (count == 0 || count % unit != 0) status = MMCD_ST_PARAM;
-            else status = mmc_translate_status(mmc_mmcp_erase(&s->card, start + first, count));
-            break;
-        }
-        case MMCD_IOCTL_CARD_INFO: mmcd_card_info(s, rec, start, span, window); break;
-        case MMCD_IOCTL_SD_INFO:
-            if (window) {
-                rc = -ENOTTY;
+        wait_event(s->waitq, !s->busy);
+        down(&s->lock);
+        if (!mmcd_is_mounted(s) || mmcd_window(s, disk, &start, &span) != 0) {
+            status = MMCD_ST_NOT_MOUNTED;
+        } else {
+            switch (cmd) {
+            case MMCD_IOCTL_ERASE: {
+                u32 first, count;
+                memcpy(&first, rec + 4, 4);
+                memcpy(&count, rec + 8, 4);
+                u32 unit = mmc_mmcp_get_erase_unit(&s->card);
+                if ((u64)first + count > span) status = MMCD_ST_PARAM;  // without 32-bit wrap
+                else if (unit == 0) status = MMCD_ST_FAIL;
+                else if (count == 0 || count % unit != 0) status = MMCD_ST_PARAM;
+                else status = mmc_translate_status(mmc_mmcp_erase(&s->card, start + first, count));
                 break;
             }
-            memcpy(rec + 4, &s->card.ocr, 4);
-            memcpy(rec + 8, s->card.cid, 16);
-            rec[8 + 15] = 0;
-            memcpy(rec + 24, s->card.csd, 16);
-            rec[24 + 15] = 0;
-            memcpy(rec + 40, s->card.ssr, 64);
-            memcpy(rec + 104, s->card.scr, 8);
-            break;
-        case MMCD_IOCTL_VDRV_REMOVE:
-            if (window) rc = -ENOTTY;
-            else mmcd_vdrv_remove_all(s);
-            break;
-        case MMCD_IOCTL_SET_FREQ: {
-            u32 khz;
-            memcpy(&khz, rec + 4, 4);
-            status = khz > s->card.max_clock ? MMCD_ST_FAIL : mmc_translate_status(mmc_hw_set_clk_freq(s->hw, khz));
-            break;
-        }
-        case MMCD_IOCTL_SET_WIDTH:
-            status = (rec[4] == 1 || rec[4] == 4) ? mmc_translate_status(mmc_hw_set_trans_width(s->hw, rec[4]))
-                                                  : MMCD_ST_FAIL;
-            break;
-        case MMCD_IOCTL_READ_CSD:
-        case MMCD_IOCTL_READ_CID: {
-            u32 buffer;
-            memcpy(&buffer, rec + 8, 4);
-            if (rec[4] != 1) {
-                status = MMCD_ST_PARAM;
+            case MMCD_IOCTL_CARD_INFO: mmcd_card_info(s, rec, start, span, window); break;
+            case MMCD_IOCTL_SD_INFO:
+                if (window) {
+                    rc = -ENOTTY;
+                    break;
+                }
+                memcpy(rec + 4, &s->card.ocr, 4);
+                memcpy(rec + 8, s->card.cid, 16);
+                rec[8 + 15] = 0;
+                memcpy(rec + 24, s->card.csd, 16);
+                rec[24 + 15] = 0;
+                memcpy(rec + 40, s->card.ssr, 64);
+                memcpy(rec + 104, s->card.scr, 8);
+                break;
+            case MMCD_IOCTL_VDRV_REMOVE:
+                if (window) rc = -ENOTTY;
+                else mmcd_vdrv_remove_all(s);
+                break;
+            case MMCD_IOCTL_SET_FREQ: {
+                u32 khz;
+                memcpy(&khz, rec + 4, 4);
+                status = khz > s->card.max_clock ? MMCD_ST_FAIL : mmc_translate_status(mmc_hw_set_clk_freq(s->hw, khz));
                 break;
             }
-            u8 raw[16];
-            memcpy(raw, cmd == MMCD_IOCTL_READ_CSD ? s->card.csd : s->card.cid, 16);
-            raw[15] = 0;
-            // The record's 32-bit buffer word names a buffer below 4 GiB.
-            if (copy_to_user((void __user*)(uintptr_t)buffer, raw, 16)) rc = -EFAULT;
-            break;
+            case MMCD_IOCTL_SET_WIDTH:
+                status = (rec[4] == 1 || rec[4] == 4) ? mmc_translate_status(mmc_hw_set_trans_width(s->hw, rec[4]))
+                                                      : MMCD_ST_FAIL;
+                break;
+            case MMCD_IOCTL_READ_CSD:
+            case MMCD_IOCTL_READ_CID: {
+                u32 buffer;
+                memcpy(&buffer, rec + 8, 4);
+                if (rec[4] != 1) {
+                    status = MMCD_ST_PARAM;
+                    break;
+                }
+                u8 raw[16];
+                memcpy(raw, cmd == MMCD_IOCTL_READ_CSD ? s->card.csd : s->card.cid, 16);
+                raw[15] = 0;
+                // The record's 32-bit buffer word names a buffer below 4 GiB.
+                if (copy_to_user((void __user*)(uintptr_t)buffer, raw, 16)) rc = -EFAULT;
+                break;
+            }
+            default: status = MMCD_ST_UNSUPPORTED; break;  // MMC-only commands on an SD card
+            }
         }
-        default: status = MMCD_ST_UNSUPPORTED; break;  // MMC-only commands on an SD card
-        }
+        up(&s->lock);
     }
-    if (cmd != MMCD_IOCTL_VDRV_DEFINE) up(&s->lock);
     memcpy(rec, &status, 4);
     if (rc == 0 && copy_to_user((void __user*)arg, rec, size)) rc = -EFAULT;
     kfree(rec);
