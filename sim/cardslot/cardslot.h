@@ -1,5 +1,9 @@
-// The two simulated card slots: the Vexa Card slot and the SD/MMC slot, as the card drivers
-// present them to user space.
+// The two simulated card slots: the Vexa Card slot and the SD/MMC slot. They hold the cards
+// (images, profiles, faults, the detect lines) for the controller models that carry the card
+// drivers' commands (sim/vxcard, sim/sdcard), and they are also a stand-in for the drivers,
+// serving the nodes below as the drivers present them to user space, for the unit tests of
+// the file system that run without the drivers; camera_main loads the drivers, whose nodes
+// replace these.
 //
 // Nodes: "/dev/vx-char" and "/dev/mmca-char" always exist. The block nodes "/dev/vx" and
 // "/dev/mmca" (with the partitions "/dev/vx1" and "/dev/mmca1" .. "/dev/mmca4") open only
