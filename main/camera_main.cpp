@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "app/core/cmn.h"
 #include "app/core/start/task_table.h"
@@ -208,6 +209,15 @@ int main() {
     if (sim::flashparts::write_table_if_missing()) {
         if (klib::rmmod("corehub2_drv") != 0 || klib::insmod_file(module_path("corehub2_drv.so", COREHUB2_DRV_MODULE)) != 0) {
             std::fprintf(stderr, "camera_main: cannot reload corehub2_drv\n");
+            sys::end_process(1);
+        }
+    }
+    // The card slots' drivers import the access LED of corehub2_drv. They serve
+    // "/dev/vx-char", "/dev/mmca-char" and "/dev/mmcb-char" and, while a card is mounted,
+    // "/dev/vx" and "/dev/mmca" in place of the slots' stand-in.
+    for (auto [file, built] : {std::pair{"cardslot_drv.so", CARDSLOT_DRV_MODULE}, std::pair{"sdhost_drv.so", SDHOST_DRV_MODULE}}) {
+        if (int rc = klib::insmod_file(module_path(file, built)); rc != 0) {
+            std::fprintf(stderr, "camera_main: cannot load %.*s (%d)\n", int(std::strlen(file) - 3), file, rc);
             sys::end_process(1);
         }
     }

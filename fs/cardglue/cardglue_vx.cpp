@@ -37,7 +37,7 @@ constexpr unsigned long kVxdSleep = 0x80047606;
 constexpr unsigned long kVxdWake = 0x80047607;
 constexpr unsigned long kVxdInfo = 0x8004760A;
 constexpr unsigned long kVxdBadBlock = 0x8004760B;
-constexpr unsigned long kVxdStatusPoll = 0x8004760C;
+constexpr int32_t kVxCardGone = -12;  // a record's status once the card was taken out
 constexpr unsigned long kVxdFormatProgress = 0x80047666;
 constexpr unsigned long kBlockFlush = 0x1261;
 
@@ -296,18 +296,22 @@ int32_t check_status_vx(FsysDrive* d) {
     if (d->cur_op == FSYS_C_GETDRIVEINFO) return 0;
     if (present == 0) return FSYS_ERR_READ;
     if (d->state->fd < 0) return 0;
+    // The card's state comes from the write-status request: its record says -12 once the
+    // card has been taken out (the driver has no request of its own for the poll).
     s_poll_mutex.lock();
     errno = 0;
-    int r = posix::ioctl(d->state->fd, kVxdStatusPoll, nullptr);
+    int32_t card_status = 0;
+    int r = posix::ioctl(d->state->fd, kVxdBadBlock, &card_status);
     int err = errno;
     s_poll_mutex.unlock();
+    if (r == 0 && card_status == kVxCardGone) r = -1;
     if (r == -1) {
-        request_failed(d, kVxdStatusPoll, err, r);
+        request_failed(d, kVxdBadBlock, err, r);
         return FSYS_ERR_DEVICE;
     }
     if (r == 0) return 0;
     d->status->flags |= FSYS_STAT_FAKE;
-    request_failed(d, kVxdStatusPoll, 0, r);
+    request_failed(d, kVxdBadBlock, 0, r);
     return uint32_t(r) == kStatusReadFailure ? FSYS_ERR_READ : 0;
 }
 

@@ -50,8 +50,20 @@ const CharNodeName kCharNodeNames[] = {
     {241, "/dev/cnflasha"},
 };
 
+// Disks the platform's misc service names outright: "<node>" for the whole disk,
+// "<node><N>" for partition N.
+struct NamedDisk {
+    const char* disk_name;
+    const char* node;
+};
+const NamedDisk kNamedDisks[] = {
+    {"vx-driver", "/dev/vx"},
+};
+
 std::string disk_node_path(const gendisk* disk, int partition) {
     std::string name = disk->disk_name;
+    for (const NamedDisk& entry : kNamedDisks)
+        if (name == entry.disk_name) return std::string(entry.node) + (partition != 0 ? std::to_string(partition) : "");
     for (const DiskNodeName& entry : kDiskNodeNames) {
         std::string base = entry.base;
         if (name.size() != base.size() + 1 || name.compare(0, base.size(), base) != 0) continue;

@@ -267,6 +267,7 @@ int klib::detail::irq_depth() { return t_irq_depth; }
 
 task_struct* get_current(void) { return &task_rec()->task; }
 bool klib_in_irq(void) { return t_in_irq; }
+
 bool klib_in_softirq(void) { return t_in_softirq; }
 
 bool signal_pending(task_struct* task) {

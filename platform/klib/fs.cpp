@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/klib/blkdev.h"
 #include "platform/klib/fs.h"
 #include "platform/klib/host.h"
 #include "platform/klib/internal.h"
@@ -426,12 +427,25 @@ int misc_deregister(miscdevice* misc) { return remove_misc(misc); }
 
 int qirumisc_register(qirumisc_dev* record) {
     if (record == nullptr) return -EINVAL;
-    if (record->kind != QIRUMISC_CHAR) return -ENODEV;  // block disks: not served yet
+    if (record->kind == QIRUMISC_BLOCK) {
+        // A block entry: the disk appears under the platform's node names (add_disk).
+        if (record->disk == nullptr || record->disk->layer != nullptr) return -EINVAL;
+        add_disk(record->disk);
+        return 0;
+    }
+    if (record->kind != QIRUMISC_CHAR) return -ENODEV;
     int minor = add_misc(record, record->minor, record->name, record->fops);
     return minor < 0 ? minor : 0;
 }
 
-void qirumisc_deregister(qirumisc_dev* record) { (void)remove_misc(record); }
+void qirumisc_deregister(qirumisc_dev* record) {
+    if (record == nullptr) return;
+    if (record->kind == QIRUMISC_BLOCK) {
+        if (record->disk != nullptr) del_gendisk(record->disk);
+        return;
+    }
+    (void)remove_misc(record);
+}
 
 // ---- character devices -------------------------------------------------------------------------------------
 

@@ -68,6 +68,7 @@ const file_operations kKernelOpenOps = {nullptr, kfile_llseek, kfile_read, kfile
 
 int kernel_thread(int (*fn)(void*), void* arg, unsigned long flags) {
     (void)flags;
+    if (fn == nullptr) return -EINVAL;
     static std::atomic<int> next_pid{1000};
     auto* start = new KThreadStart{fn, arg};
     sys::ThreadAttr attr;

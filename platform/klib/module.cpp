@@ -1,7 +1,9 @@
 // Modules: parameters, built-in and loadable modules.
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -10,6 +12,7 @@
 
 #include "platform/klib/host.h"
 #include "platform/klib/module.h"
+#include "platform/klib/proc_fs.h"
 
 namespace {
 
@@ -30,7 +33,9 @@ std::map<std::string, std::vector<Param>>& params() {
 struct Loaded {
     klib::ModuleRef ref;
     void* handle;  // dlopen handle of a loadable twin, else null
+    unsigned long order;  // load order: "/proc/modules" lists the newest first
 };
+unsigned long g_load_count;
 std::map<std::string, Loaded>& loaded() {
     static auto* m = new std::map<std::string, Loaded>();
     return *m;
@@ -120,6 +125,33 @@ int apply_params(const std::string& module, const std::string& text) {
     return 0;
 }
 
+// "/proc/modules": one line a loaded module, newest first, in the kernel's layout (sizes
+// and addresses are not known here and read 0).
+int read_modules(char* page, char** start, off_t offset, int count, int* eof, void* data) {
+    (void)start;
+    (void)data;
+    std::vector<std::pair<unsigned long, std::string>> rows;
+    {
+        std::lock_guard<std::mutex> guard(g_modules_mutex);
+        for (const auto& [name, entry] : loaded()) rows.push_back({entry.order, name});
+    }
+    std::sort(rows.rbegin(), rows.rend());
+    std::string text;
+    for (const auto& row : rows) text += row.second + " 0 0 - Live 0x00000000\n";
+    // The whole text from the page's start: the layer hands out the part past `offset`.
+    (void)offset;
+    (void)count;
+    size_t n = std::min(text.size(), size_t(PROC_BLOCK_SIZE));
+    std::memcpy(page, text.data(), n);
+    *eof = 1;
+    return int(n);
+}
+
+void add_modules_entry() {
+    proc_dir_entry* entry = create_proc_entry("modules", 0444, nullptr);  // null: there already
+    if (entry != nullptr) entry->read_proc = read_modules;
+}
+
 int load(const klib::ModuleRef& ref, void* handle, const std::string& parameters) {
     {
         std::lock_guard<std::mutex> guard(g_modules_mutex);
@@ -129,8 +161,11 @@ int load(const klib::ModuleRef& ref, void* handle, const std::string& parameters
     if (rc != 0) return rc;
     rc = ref.init != nullptr ? ref.init() : 0;
     if (rc != 0) return rc;
-    std::lock_guard<std::mutex> guard(g_modules_mutex);
-    loaded()[ref.name] = Loaded{ref, handle};
+    {
+        std::lock_guard<std::mutex> guard(g_modules_mutex);
+        loaded()[ref.name] = Loaded{ref, handle, ++g_load_count};
+    }
+    add_modules_entry();
     return 0;
 }
 

@@ -10,6 +10,8 @@
 #include "platform/posix/blog.h"
 #include "platform/posix/sched_clock.h"
 #include "sim/cardslot/cardslot.h"
+#include "sim/sdcard/sdcard.h"
+#include "sim/vxcard/vxcard.h"
 #include "sim/devices/devices.h"
 #include "sim/display/display.h"
 #include "sim/dma/dma.h"
@@ -48,6 +50,10 @@ const FixedBlock s_fixed_blocks[] = {
 constexpr uint32_t kLogArea = 0x10160000;
 constexpr uint32_t kLogAreaSize = 0x1000;
 constexpr uint32_t log_area(uint32_t n) { return kLogArea + n * kLogAreaSize; }
+constexpr uint32_t kBoardBackupWordPhys = 0x10000070;
+constexpr uint32_t kBoardKindOffset = 784;
+// Kind 2: the SD slot's power can be switched, the Vexa Card slot's cannot.
+constexpr uint8_t kBoardKind = 2;
 
 const MappedArea s_mapped[] = {
     {kHeartbeatAddrWordPhys, kHeartbeatAreaPhys, kHeartbeatAreaSize},
@@ -65,6 +71,9 @@ const MappedArea s_mapped[] = {
     {0x100003B8, log_area(10), kLogAreaSize},
     {0x100003C0, log_area(11), kLogAreaSize},
     {kCaptureLogWordPhys, log_area(12), kLogAreaSize},
+    // The board's backup area, found through the word pair at 0x10000070 (offsets 0x48 and
+    // 0x4C of the board window at 0x10000028); its byte 784 is the board kind.
+    {kBoardBackupWordPhys, log_area(13), kLogAreaSize},
 };
 // The scene engine's user region (its heap, which needs no clearing) and where the
 // memory-map block keeps its start and size.
@@ -116,6 +125,7 @@ bool boot_fill_memory_map() {
     hw::phys_wr32(kGuiUserStartWord, kGuiUserStart);
     hw::phys_wr32(kUsbTransferWordPhys, kUsbTransferPhys);
     hw::phys_wr32(kGuiUserSizeWord, kGuiUserSize);
+    hw::phys_wr8(log_area(13) + kBoardKindOffset, kBoardKind);
     return true;
 }
 
@@ -129,6 +139,8 @@ bool machine_install() {
     devices_install();
     display_install();
     cardslot_install();
+    vxcard::install();
+    sdcard::install();
     dma_install();
     dmac::install();
     onenand::install();

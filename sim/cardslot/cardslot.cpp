@@ -89,6 +89,9 @@ void show_detect(Slot& s, bool shown) {
     if (s_vx_shown) word = (5u << 20);
     else if (s_sd_shown) word = kDetectVxBit | (2u << 20);
     gpio_set_input_word(kDetectOffset, kDetectVxBit | kDetectLines, word);
+    // The same lines as pins of "/dev/gpio" (port 3, pins 20 to 22): the drivers' board
+    // checks read them there.
+    for (int32_t pin = 20; pin <= 22; ++pin) gpio_pin_set_input(3, pin, (word >> pin) & 1);
 }
 
 class PinControlPage : public hw::RegisterModel {
@@ -244,6 +247,7 @@ int32_t card_format(Slot& s) {
     uint8_t sec[kSector] = {};
     // Master boot record.
     uint8_t* e = sec + 446;
+    e[0] = 0x80;  // bootable: the card's own format marks its one partition so
     e[4] = fat32 ? 0x0C : (bits == 12 ? 0x01 : 0x06);
     e[1] = 0xFE; e[2] = 0xFF; e[3] = 0xFF; e[5] = 0xFE; e[6] = 0xFF; e[7] = 0xFF;
     put32(e + 8, start);
@@ -927,6 +931,30 @@ void cardslot_clear_faults(CardKind kind) {
     s.badblocks = false;
     s.pending_badblocks = false;
     s.mount_fail_times = 0;
+}
+
+long cardslot_card_io(CardKind kind, bool write, void* buffer, size_t length, uint64_t byte_pos) {
+    return static_cast<long>(transfer(slot_of(kind), write, buffer, length, byte_pos));
+}
+
+CardState cardslot_card_state(CardKind kind) {
+    Slot& s = slot_of(kind);
+    std::lock_guard<std::mutex> guard(s.lock);
+    return CardState{s.present && !s.gone && s.fd >= 0, s.badblocks, s.bytes / kSector, s.profile};
+}
+
+int32_t cardslot_card_self_format(CardKind kind) {
+    Slot& s = slot_of(kind);
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (!s.present || s.fd < 0) return -12;
+    if (s.profile.write_protect) return -3;
+    return card_format(s);
+}
+
+void cardslot_card_note(CardKind kind, bool sleep) {
+    Slot& s = slot_of(kind);
+    std::lock_guard<std::mutex> guard(s.lock);
+    ++(sleep ? s.counters.sleeps : s.counters.wakes);
 }
 
 std::vector<PinWrite> cardslot_pin_writes() { return pin_page().writes(); }

@@ -1,5 +1,9 @@
-// The two simulated card slots: the Vexa Card slot and the SD/MMC slot, as the card drivers
-// present them to user space.
+// The two simulated card slots: the Vexa Card slot and the SD/MMC slot. They hold the cards
+// (images, profiles, faults, the detect lines) for the controller models that carry the card
+// drivers' commands (sim/vxcard, sim/sdcard), and they are also a stand-in for the drivers,
+// serving the nodes below as the drivers present them to user space, for the unit tests of
+// the file system that run without the drivers; camera_main loads the drivers, whose nodes
+// replace these.
 //
 // Nodes: "/dev/vx-char" and "/dev/mmca-char" always exist. The block nodes "/dev/vx" and
 // "/dev/mmca" (with the partitions "/dev/vx1" and "/dev/mmca1" .. "/dev/mmca4") open only
@@ -87,6 +91,23 @@ void cardslot_format_timing(CardKind slot, uint32_t milliseconds, uint32_t total
 void cardslot_detect_glitch(CardKind slot, uint32_t milliseconds);
 // Clears every fault of the slot.
 void cardslot_clear_faults(CardKind slot);
+
+// The card itself, for the controller models that carry the card drivers' commands: whole
+// sectors at an absolute byte position, with the slot's faults. Answers the bytes moved or
+// -errno (-ENOMEDIUM: no card, or it was pulled; -EROFS: the switch is on; -EIO: a fault).
+long cardslot_card_io(CardKind slot, bool write, void* buffer, size_t length, uint64_t byte_pos);
+struct CardState {
+    bool present;
+    bool badblocks;          // the card has run out of spare blocks
+    uint64_t sectors;
+    CardProfile profile;
+};
+CardState cardslot_card_state(CardKind slot);
+// The card's own format (a newer Vexa Card formats itself): one FAT volume behind a master
+// boot record whose entry is marked bootable. 0, -3 write-protected, -6 too small, -12 no card.
+int32_t cardslot_card_self_format(CardKind slot);
+// Counts what the card saw of the driver's power states.
+void cardslot_card_note(CardKind slot, bool sleep);
 
 // Words written to the pin-control page, oldest first: {physical address, value}.
 struct PinWrite {

@@ -308,7 +308,17 @@ TEST(Modules, InsmodSetsParametersAndCallsInitRmmodCallsExit) {
     EXPECT_STREQ(test_name, "abc");
     EXPECT_TRUE(test_flag);
     EXPECT_EQ(klib::insmod(KLIB_MODULE(klib_test_mod)), -EEXIST);
+    auto proc_modules = [] {
+        char text[4096] = {};
+        int fd = posix::open("/proc/modules", O_RDONLY);
+        if (fd < 0) return std::string("(no /proc/modules)");
+        ssize_t n = posix::read(fd, text, sizeof text - 1);
+        posix::close(fd);
+        return std::string(text, n > 0 ? size_t(n) : 0);
+    };
+    EXPECT_NE(proc_modules().find("klib_test_mod 0 0 - Live 0x00000000\n"), std::string::npos) << proc_modules();
     EXPECT_EQ(klib::rmmod("klib_test_mod"), 0);
+    EXPECT_EQ(proc_modules().find("klib_test_mod"), std::string::npos);
     EXPECT_EQ(klib::rmmod("klib_test_mod"), -ENOENT);
     EXPECT_EQ(g_inits, 1);
     EXPECT_EQ(g_exits, 1);

@@ -1,0 +1,133 @@
+// The layers of cardslot_drv, bottom up: platform services (vxd_os_/vxd_sys_), the host
+// controller (vxproal_tpc_/vxproal_icon_), the protocol layer (vxproal_), the media service
+// (vxd_) and the device layer (vx_/vxdl_).
+#pragma once
+
+#include "drivers/cardslot/cardslot.h"
+#include "drivers/cardslot/vx_regs.h"
+#include "platform/klib/blkdev.h"
+#include "platform/klib/kernel.h"
+#include "platform/klib/wait.h"
+
+// ---- platform services ------------------------------------------------------------------
+
+// Event flags shared with the interrupt path: waits end when any wanted bit is set.
+void vxd_os_set_flag(u32 bits);
+void vxd_os_clear_flag(u32 bits);
+u32 vxd_os_peek_flag(void);
+// 0 when a wanted bit came within `ms`, -4 on time-out.
+int vxd_os_wait_flag(u32 bits, unsigned int ms);
+void vxd_os_sleep(unsigned int ms);
+unsigned long vxd_os_now_ms(void);
+void vxd_sys_init(void);
+void vxd_sys_exit(void);
+void vxd_sys_led(int on);
+void vxd_sys_clock(int type);
+void vxd_sys_power(int on);
+
+// ---- the card handle ------------------------------------------------------------------
+
+#define VX_WORK_SIZE 3072
+#define VX_HANDLE_AREA_SIZE 21208
+
+struct vx_handle {
+    u8 work[VX_WORK_SIZE];
+    u8 card_info[512];
+    u8 disabled_page[512];
+    volatile void __iomem* regs;
+    u32 partition_start;
+    u32 media_flags;
+    u32 state_flags;
+    u32 int_status;  // written by the interrupt hook: read with care (see vxproal_user_check_int)
+    int boot_block[2];
+    int ifmode;
+    int power_class;
+    int write_enable;
+    int wp_switch;
+};
+static_assert(sizeof(struct vx_handle) <= VX_HANDLE_AREA_SIZE, "the handle fits its area");
+
+#define VX_MT_NEWER 0x20u
+#define VX_MT_OLDER 0x10u
+#define VX_MT_WIRELESS 0x80u
+#define VX_MT_EXTENDED 0x100u
+#define VX_MT_2K 0x800u
+#define VX_MT_PAR4 0x2000u
+#define VX_MT_PAR8 0x4000u
+
+#define VX_FLAG_EXTRACT 0x80000000u
+#define VX_FLAG_ICON 0x20000000u
+
+// Host controller (bus commands and sequencer).
+int vxproal_tpc_reset_host(struct vx_handle* h);
+int vxproal_tpc_read(struct vx_handle* h, int bus_code, unsigned int size, u8* out);
+int vxproal_tpc_write(struct vx_handle* h, int bus_code, unsigned int size, const u8* data);
+void vxproal_tpc_change_ifmode(struct vx_handle* h, int mode);
+int vxproal_icon_reset_icon(struct vx_handle* h);
+int vxproal_icon_run(struct vx_handle* h, const u16* program, int words, u16 mode, u8 command, u32 count,
+                     u32 address, int two_k, u32 first_descriptor_bus);
+void vxproal_user_check_int(struct vx_handle* h);
+void vxproal_user_extract_int(struct vx_handle* h);
+
+// Protocol layer.
+int vxproal_init(void* log_area, u32 log_size);
+int vxproal_start(struct vx_handle* h);
+int vxproal_mount(void);
+int vxproal_unmount(void);
+int vxproal_read_lba(u32 sector, u32 count, u32 list_bus);
+int vxproal_write_lba(u32 sector, u32 count, u32 list_bus);
+int vxproal_read_atrb_info(u32 first, u32 count, u32 list_bus);
+int vxproal_format(int mode);
+int vxproal_sleep(void);
+int vxproal_wakeup(void);
+int vxproal_recovery(void);
+int vxproal_control_power_class(int power_class);
+int vxproal_control_ifmode(int mode);
+int vxproal_get_ifmode(int* mode);
+int vxproal_get_info(u8* record20);
+int vxproal_get_system_info(u8* out96);
+int vxproal_get_model_name(u8* out48);
+int vxproal_get_progress(int* percent);
+int vxproal_check_write_status(void);
+struct vx_handle* vxproal_handle(void);
+int vxproal_log_capacity(u32 size, u32* capacity);
+// Pieces of a transfer on a 2 KiB-unit card: {first sector, count, 2K} in order.
+struct vx_piece {
+    u32 sector;
+    u32 count;
+    int two_k;
+};
+int vxproal_split_transfer(u32 media_flags, u32 sector, u32 count, struct vx_piece pieces[3]);
+
+// Media service.
+extern u8 vxd_media_state, vxd_mnt_state, vxd_sleep_state, vxd_format_idle, vxd_ps_sleep_ok, vxd_ps_power_cycle;
+int vxd_init(void* log_area, u32 log_size);
+void vxd_exit(void);
+int vxd_mount(struct vx_handle* h);
+int vxd_unmount(void);
+void vxd_reject(void);
+// Whether a failed transfer is tried again: -8, -4, -3, and -11 for reads, -10 for writes.
+int vxd_retryable(int write, int status);
+int vxd_read_lba(u32 sector, u32 count, u32 list_bus);
+int vxd_write_lba(u32 sector, u32 count, u32 list_bus);
+int vxd_format(int mode);
+int vxd_get_format_progress(int* percent);
+int vxd_sleep(void);
+int vxd_wakeup(void);
+int vxd_get_info(u8* record116);
+int vxd_check_write_status(void);
+int vxd_control_power_class(int power_class);
+int vxd_control_ifmode(int mode);
+int vxd_get_ifmode(int* mode);
+int vxd_get_model_name(u8* out48);
+int vxd_read_atrb_info(u32 first, u32 count, u32 list_bus);
+int vxd_set_msclk_delay(u8 delay);
+void vxd_get_retry_log(u32 out[5]);
+void vxd_check_int(void);
+int vxd_recovery(void);
+void vxd_resume(void);
+// 1 when the slot's power switch may be used at resume, 0 when not, negative on a GPIO
+// error or a row without pins.
+int vx_misc_checkPower(int row);
+// Test hook of the channel layer: block ioctls outside the card's range.
+int cnl_tester_ioctl(unsigned int cmd, unsigned long arg);

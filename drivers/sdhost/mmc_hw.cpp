@@ -1,0 +1,402 @@
+// SD host controller access: one controller state per open slot, one command at a time
+// with ADMA2 data phases, the interrupt path, error recovery, clock, width and power, and
+// the reject mark user space sets when a card is pulled.
+#include "drivers/sdhost/mmc_local.h"
+#include "platform/klib/delay.h"
+#include "platform/klib/dma.h"
+#include "platform/klib/gpio.h"
+#include "platform/klib/interrupt.h"
+#include "platform/klib/io.h"
+#include "platform/klib/slab.h"
+#include "platform/klib/spinlock.h"
+
+#include <string.h>
+
+#define RD32(hw, off) readl((const volatile u8*)(hw)->regs + (off))
+#define WR32(hw, off, v) writel((u32)(v), (volatile u8*)(hw)->regs + (off))
+#define RD16(hw, off) readw((const volatile u8*)(hw)->regs + (off))
+#define WR16(hw, off, v) writew((u16)(v), (volatile u8*)(hw)->regs + (off))
+#define RD8(hw, off) readb((const volatile u8*)(hw)->regs + (off))
+#define WR8(hw, off, v) writeb((u8)(v), (volatile u8*)(hw)->regs + (off))
+
+static const struct {
+    u32 phys;
+    unsigned int irq;
+} mmc_slot[MMC_SLOTS] = {{SDHC_SLOT0_PHYS, SDHC_SLOT0_IRQ}, {SDHC_SLOT1_PHYS, SDHC_SLOT1_IRQ}};
+
+static struct {
+    struct mmc_hw* hw;
+    int rejected;
+} reject_info[MMC_SLOTS];
+static int mmc_hw_budget;
+
+int mmc_hw_init(void) {
+    mmc_hw_budget = 2;
+    memset(reject_info, 0, sizeof reject_info);
+    return 0;
+}
+
+static void mmc_hw_set_events(struct mmc_hw* hw, u32 bits) {
+    unsigned long flags;
+    local_irq_save(flags);
+    hw->events |= bits;
+    hw->int_status |= bits;
+    local_irq_restore(flags);
+    wake_up(&hw->wq);
+}
+
+// 0 when a wanted event came, -4 on time-out.
+static int mmc_hw_wait_events(struct mmc_hw* hw, u32 bits, unsigned int ms) {
+    long left = wait_event_timeout(hw->wq, (hw->events & bits) != 0, (long)msecs_to_jiffies(ms) + 1);
+    return left > 0 ? 0 : MMC_ERR_TIMEOUT;
+}
+
+static irqreturn_t mmc_hw_irq_handler(int irq, void* cookie) {
+    struct mmc_hw* hw = (struct mmc_hw*)cookie;
+    (void)irq;
+    u32 status = RD32(hw, SDHC_INT_STATUS);
+    if (status & SDHC_INT_CARD) {
+        WR32(hw, SDHC_INT_ENABLE, RD32(hw, SDHC_INT_ENABLE) & ~SDHC_INT_CARD);
+        printk("[HW]no registered cardint hndl\n");
+    }
+    WR32(hw, SDHC_INT_STATUS, status);
+    mmc_hw_set_events(hw, status);
+    return IRQ_HANDLED;
+}
+
+int mmc_hw_sw_reset(struct mmc_hw* hw, int type) {
+    static const u8 bits[4] = {0x02, 0x04, 0x01, 0x06};
+    if (type < 0 || type > 3) return MMC_ERR_FAIL;
+    WR8(hw, SDHC_SOFTWARE_RESET, bits[type]);
+    for (int waited = 0; RD8(hw, SDHC_SOFTWARE_RESET) & 7; waited += 10) {
+        if (waited >= 100) return MMC_ERR_TIMEOUT;
+        msleep(10);
+    }
+    return 0;
+}
+
+static int mmc_hw_init_host_ctrl(struct mmc_hw* hw) {
+    int r = mmc_hw_sw_reset(hw, 2);
+    if (r) return r;
+    WR16(hw, SDHC_CLOCK_CONTROL, 0x0001);
+    for (int waited = 0; !(RD16(hw, SDHC_CLOCK_CONTROL) & 2); waited += 10) {
+        if (waited >= 100) return MMC_ERR_TIMEOUT;  // a clock that never settles: bounded
+        msleep(10);
+    }
+    WR8(hw, SDHC_HOST_CONTROL, 0x10);
+    WR32(hw, SDHC_SIGNAL_ENABLE, 0x037F0103u);
+    WR8(hw, SDHC_TIMEOUT_CONTROL, 4);
+    WR8(hw, SDHC_POWER_CONTROL, 0x0E);
+    return 0;
+}
+
+struct mmc_hw* mmc_hw_open(int slot) {
+    struct mmc_hw* hw;
+    if (slot < 0 || slot >= MMC_SLOTS || mmc_hw_budget <= 0) return NULL;
+    hw = (struct mmc_hw*)kzalloc(sizeof *hw, GFP_KERNEL);
+    if (hw == NULL) return NULL;
+    reject_info[slot].rejected = 0;
+    hw->slot = slot;
+    hw->irq = mmc_slot[slot].irq;
+    init_waitqueue_head(&hw->wq);
+    hw->regs = ioremap(mmc_slot[slot].phys, SDHC_WINDOW);
+    hw->adma = (u32*)kzalloc(8 * SDHC_ADMA_MAX_DESCRIPTORS, GFP_KERNEL | GFP_DMA);
+    hw->bounce = (u8*)kzalloc(512, GFP_KERNEL | GFP_DMA);
+    hw->on_wait = slot == 0 ? 500 : 100;
+    hw->off_wait = 500;
+    if (hw->regs == NULL || hw->adma == NULL || hw->bounce == NULL ||
+        request_irq(hw->irq, mmc_hw_irq_handler, IRQF_DISABLED, "mmc_hw", hw) != 0) {
+        kfree(hw->adma);
+        kfree(hw->bounce);
+        if (hw->regs) iounmap(hw->regs);
+        kfree(hw);
+        return NULL;
+    }
+    int stable = 0;
+    if (mmc_hw_init_host_ctrl(hw) == 0) {
+        for (int waited = 0; waited <= 1000; waited += 10) {
+            if (RD32(hw, SDHC_PRESENT_STATE) & SDHC_PS_CARD_STABLE) {
+                stable = 1;
+                break;
+            }
+            msleep(10);
+        }
+    }
+    if (!stable) {
+        free_irq(hw->irq, hw);
+        kfree(hw->adma);
+        kfree(hw->bounce);
+        iounmap(hw->regs);
+        kfree(hw);
+        return NULL;
+    }
+    --mmc_hw_budget;
+    reject_info[slot].hw = hw;
+    return hw;
+}
+
+void mmc_hw_release(struct mmc_hw* hw) {
+    if (hw == NULL) return;
+    reject_info[hw->slot].hw = NULL;
+    free_irq(hw->irq, hw);
+    WR8(hw, SDHC_POWER_CONTROL, 0);
+    kfree(hw->adma);
+    kfree(hw->bounce);
+    iounmap(hw->regs);
+    ++mmc_hw_budget;
+    kfree(hw);
+}
+
+void mmc_hw_set_cmd(struct mmc_cmd* cmd, u8 index, u8 resp_type, u32 arg) {
+    memset(cmd, 0, sizeof *cmd);
+    cmd->index = index;
+    cmd->resp_type = resp_type;
+    cmd->arg = arg;
+    cmd->kind = 5;
+}
+
+static u8 mmc_hw_resp_bits(u8 type) {
+    switch (type) {
+    case 1: case 6: case 8: case 9: return 0x1A;
+    case 2: case 7: return 0x1B;
+    case 3: return 0x09;
+    case 4: case 5: return 0x02;
+    default: return 0;
+    }
+}
+
+// The ADMA2 table of a data command: one descriptor per entry, at most 512.
+static int mmc_hw_build_adma(struct mmc_hw* hw, const struct mmc_cmd* cmd) {
+    u32 bytes = (u32)cmd->block_size * cmd->block_count;
+    int n = 0;
+    if (cmd->single) {
+        hw->adma[0] = (bytes == 65536 ? 0 : bytes << 16) | SDHC_ADMA_TRAN | SDHC_ADMA_VALID | SDHC_ADMA_END;
+        hw->adma[1] = virt_to_bus(cmd->single);
+        return 0;
+    }
+    const struct mmc_segments* s = cmd->segments;
+    if (s == NULL || s->count < 1 || s->count > SDHC_ADMA_MAX_DESCRIPTORS) return MMC_ERR_FAIL;
+    u32 left = s->bytes;
+    for (int i = 0; i < s->count && left > 0; ++i) {
+        u32 skip = i == 0 ? s->first_offset : 0;
+        u32 len = sg_dma_len(&s->sg[i]) - skip;
+        if (len > left) len = left;
+        if (len == 0 || len > 65536) return MMC_ERR_FAIL;
+        hw->adma[2 * n] = (len == 65536 ? 0 : len << 16) | SDHC_ADMA_TRAN | SDHC_ADMA_VALID;
+        hw->adma[2 * n + 1] = sg_dma_address(&s->sg[i]) + skip;
+        left -= len;
+        ++n;
+    }
+    if (n == 0 || left != 0) return MMC_ERR_FAIL;
+    hw->adma[2 * (n - 1)] |= SDHC_ADMA_END;
+    return 0;
+}
+
+int mmc_hw_exec_command(struct mmc_hw* hw, struct mmc_cmd* cmd) {
+    int data = cmd->kind == 3 || cmd->kind == 4;
+    int busy = cmd->resp_type == 2 || cmd->resp_type == 7;
+    u32 mask = data ? 0x037F0003u : busy ? 0x001F0003u : 0x000F0001u;
+    u32 inhibit = (data || busy) && cmd->kind != 2 ? 3u : 1u;
+    u16 clock = RD16(hw, SDHC_CLOCK_CONTROL);
+    int r = 0;
+    unsigned long flags;
+    local_irq_save(flags);
+    hw->events = 0;
+    hw->int_status = 0;
+    local_irq_restore(flags);
+    if (reject_info[hw->slot].rejected) return MMC_ERR_REJECTED;
+    WR32(hw, SDHC_INT_ENABLE, mask);
+    if (!(clock & 4)) WR16(hw, SDHC_CLOCK_CONTROL, clock | 4);
+    for (int waited = 0; RD32(hw, SDHC_PRESENT_STATE) & inhibit; waited += 10) {
+        if (waited >= 100) {
+            r = MMC_ERR_TIMEOUT;
+            goto out;
+        }
+        msleep(10);
+    }
+    if (data) {
+        r = mmc_hw_build_adma(hw, cmd);
+        if (r) goto out;
+        WR32(hw, SDHC_ADMA_ADDRESS, virt_to_bus(hw->adma));
+        WR16(hw, SDHC_BLOCK_SIZE, cmd->block_size);
+        WR16(hw, SDHC_BLOCK_COUNT, cmd->block_count);
+        u16 mode = SDHC_TM_DMA | (cmd->block_size >= 512 ? SDHC_TM_BLOCK_COUNT : 0) |
+                   (cmd->auto_cmd12 ? SDHC_TM_AUTO_CMD12 : 0) | (cmd->kind == 3 ? SDHC_TM_READ : 0) |
+                   (cmd->block_count > 1 ? SDHC_TM_MULTI : 0);
+        WR16(hw, SDHC_TRANSFER_MODE, mode);
+        WR8(hw, SDHC_TIMEOUT_CONTROL, 0x0E);
+    } else {
+        WR16(hw, SDHC_TRANSFER_MODE, 0);
+    }
+    WR32(hw, SDHC_ARGUMENT, cmd->arg);
+    WR16(hw, SDHC_COMMAND, (u16)(cmd->index << 8 | (cmd->kind == 2 ? 0xC0 : 0) | (data ? SDHC_CMD_DATA : 0) |
+                                 mmc_hw_resp_bits(cmd->resp_type)));
+    r = mmc_hw_wait_events(hw, 0x000F0081u, 1000);
+    if (r) goto out;
+    if (cmd->resp_type == 3) {
+        for (int i = 0; i < 4; ++i) cmd->resp[i] = RD32(hw, SDHC_RESPONSE + 4 * i);
+    } else if (cmd->resp_type != 0) {
+        cmd->resp[0] = RD32(hw, SDHC_RESPONSE);
+    }
+    if (hw->int_status & SDHC_INT_REJECT) {
+        r = MMC_ERR_REJECTED;
+    } else if (hw->int_status & SDHC_INT_CMD_ERRORS) {
+        r = (hw->int_status & 0x30000u) == 0x30000u ? MMC_ERR_CMD_CONFLICT : MMC_ERR_CMD;
+    } else if (!(hw->int_status & SDHC_INT_CMD_COMPLETE)) {
+        r = MMC_ERR_STATE;
+    }
+    if (r) {
+        printk("NG @mmc_hw_chk_cmd_int() int_stat = 0x%08X\n", hw->int_status);
+        goto out;
+    }
+    if (cmd->resp_type != 0 && cmd->check) {
+        cmd->check_result = cmd->check(cmd->resp);
+        if (cmd->check_result) {
+            printk("NG @response check\n");
+            r = MMC_ERR_RESPONSE;
+            goto out;
+        }
+    }
+    if (data || busy) {
+        r = mmc_hw_wait_events(hw, (mask & ~0x000F0001u) | SDHC_INT_REJECT, 10000);
+        if (r == 0 || hw->int_status & SDHC_INT_REJECT) {
+            if (hw->int_status & SDHC_INT_REJECT) r = MMC_ERR_REJECTED;
+            else if (hw->int_status & SDHC_INT_DATA_ERRORS) r = MMC_ERR_DATA;
+            else if (!(hw->int_status & SDHC_INT_XFER_COMPLETE)) r = MMC_ERR_STATE;
+        }
+    }
+    if (r == 0 && cmd->kind == 2) r = mmc_hw_sw_reset(hw, 3);
+out:
+    WR16(hw, SDHC_CLOCK_CONTROL, (RD16(hw, SDHC_CLOCK_CONTROL) & ~4) | (clock & 4));
+    WR32(hw, SDHC_INT_ENABLE, 0);
+    return r;
+}
+
+int mmc_hw_err_recovery(struct mmc_hw* hw) {
+    if (hw->int_status & SDHC_INT_CMD_ERRORS) (void)mmc_hw_sw_reset(hw, 0);
+    if (hw->int_status & SDHC_INT_DATA_ERRORS) (void)mmc_hw_sw_reset(hw, 1);
+    udelay(40);
+    return (RD32(hw, SDHC_PRESENT_STATE) & SDHC_PS_DAT_LEVELS) == SDHC_PS_DAT_LEVELS ? 0 : MMC_ERR_STATE;
+}
+
+int mmc_hw_set_clk_freq(struct mmc_hw* hw, unsigned int khz) {
+    u16 clock = RD16(hw, SDHC_CLOCK_CONTROL);
+    u16 enable = clock & 4;
+    unsigned int base = ((RD32(hw, SDHC_CAPABILITIES) >> 8) & 0x3F) * 1000;
+    u16 value = 0;
+    unsigned int divider = 1;
+    WR16(hw, SDHC_CLOCK_CONTROL, clock & ~4 & 0x00FF);
+    while (base / divider > khz && divider < 256) {
+        divider <<= 1;
+        value = (u16)((divider / 2) << 8);
+    }
+    WR16(hw, SDHC_CLOCK_CONTROL, (RD16(hw, SDHC_CLOCK_CONTROL) & 0x00FF) | value | enable);
+    return 0;
+}
+
+unsigned int mmc_hw_get_clk_freq(struct mmc_hw* hw) {
+    unsigned int base = ((RD32(hw, SDHC_CAPABILITIES) >> 8) & 0x3F) * 1000;
+    unsigned int field = RD16(hw, SDHC_CLOCK_CONTROL) >> 8;
+    return field == 0 ? base : base / (field * 2);
+}
+
+int mmc_hw_set_trans_width(struct mmc_hw* hw, int width) {
+    u8 hc = RD8(hw, SDHC_HOST_CONTROL);
+    if (width == 1) hc &= (u8)~0x22;
+    else if (width == 4) hc = (u8)((hc & ~0x20) | 0x02);
+    else if (width == 8) hc |= 0x20;
+    else return MMC_ERR_FAIL;
+    WR8(hw, SDHC_HOST_CONTROL, hc);
+    return 0;
+}
+
+int mmc_hw_get_trans_width(struct mmc_hw* hw) {
+    u8 hc = RD8(hw, SDHC_HOST_CONTROL);
+    return (hc & 0x20) ? 8 : (hc & 0x02) ? 4 : 1;
+}
+
+void mmc_hw_supply_bus_power(struct mmc_hw* hw, int on) {
+    u8 p = RD8(hw, SDHC_POWER_CONTROL);
+    WR8(hw, SDHC_POWER_CONTROL, on ? (p | 1) : (p & ~1));
+}
+
+void mmc_hw_set_high_speed_mode(struct mmc_hw* hw, int on) {
+    u8 hc = RD8(hw, SDHC_HOST_CONTROL);
+    WR8(hw, SDHC_HOST_CONTROL, on ? (hc | 4) : (hc & ~4));
+}
+
+int mmc_hw_reject(int slot) {
+    if (slot < 0 || slot >= MMC_SLOTS) return MMC_ERR_FAIL;
+    reject_info[slot].rejected = 1;
+    if (reject_info[slot].hw) mmc_hw_set_events(reject_info[slot].hw, SDHC_INT_REJECT);
+    return 0;
+}
+
+int mmc_hw_chk_reject(int slot, int* rejected) {
+    if (slot < 0 || slot >= MMC_SLOTS) return MMC_ERR_FAIL;
+    *rejected = reject_info[slot].rejected;
+    return 0;
+}
+
+int mmc_hw_get_protect_state(struct mmc_hw* hw, int* protected_) {
+    *protected_ = (RD32(hw, SDHC_PRESENT_STATE) & SDHC_PS_WP_PIN) ? 0 : 1;
+    return 0;
+}
+
+int mmc_hw_mwait(struct mmc_hw* hw, unsigned int ms) {
+    if (reject_info[hw->slot].rejected) return MMC_ERR_REJECTED;
+    return mmc_hw_wait_events(hw, SDHC_INT_REJECT, ms) == 0 ? MMC_ERR_REJECTED : 0;
+}
+
+// ---- the board's slot power check -------------------------------------------------------------
+
+#define MMC_BOARD_WINDOW_PHYS 0x10000028u
+#define MMC_BOARD_KIND_OFFSET 784
+
+// The board kind: byte 784 of the backup area the board window names; 0 when it cannot be
+// mapped. Read once and kept.
+static int mmc_board_kind(void) {
+    static int kind = -1;
+    if (kind >= 0) return kind;
+    kind = 0;
+    u8* window = (u8*)ioremap(MMC_BOARD_WINDOW_PHYS, 4096);
+    if (window == NULL) return kind;
+    u32 address = readl(window + 0x48), size = readl(window + 0x4C);
+    iounmap(window);
+    if (address == 0 || size <= MMC_BOARD_KIND_OFFSET) return kind;
+    u8* area = (u8*)ioremap(address, size);
+    if (area == NULL) return kind;
+    kind = readb(area + MMC_BOARD_KIND_OFFSET);
+    iounmap(area);
+    return kind;
+}
+
+int mmc_misc_checkPower(int slot) {
+    static const u8 bits[3] = {22, 20, 21};
+    static const int port_tbl[][4] = {{0, 0, 0, 4}, {0, 0, 1, 0}, {0, 1, 0, 4}, {0, 1, 1, 1}, {1, 0, 0, 4},
+                                      {1, 0, 1, 4}, {1, 1, 0, 2}, {1, 1, 1, 3}, {-1, -1, -1, -1}};
+    u8 level[3] = {0, 0, 0};
+    if (slot != 0) return MMC_ERR_FAIL;
+    for (int i = 0; i < 3; ++i) {
+        int r = gpio_register_bit(3, bits[i]);
+        if (r) {
+            printk("gpio_register_bit( %d, %d) Err = %d\n", 3, bits[i], r);
+            return r;
+        }
+        r = gpio_get_data_bit(3, bits[i], &level[i]);
+        int u = gpio_unregister_bit(3, bits[i]);
+        if (u) printk("gpio_unregister_bit( %d, %d) Err = %d\n", 3, bits[i], u);
+        if (r) {
+            printk("gpio_register_bit( %d, %d) Err = %d\n", 3, bits[i], r);
+            return r;
+        }
+    }
+    int kind = mmc_board_kind();
+    if (kind == 2) return level[0] == 0 ? 1 : 0;
+    if (kind == 3) {
+        for (int i = 0; port_tbl[i][0] >= 0; ++i)
+            if (port_tbl[i][0] == level[0] && port_tbl[i][1] == level[1] && port_tbl[i][2] == level[2])
+                return port_tbl[i][3] < 2 ? 1 : 0;
+    }
+    return 0;
+}

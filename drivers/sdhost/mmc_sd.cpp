@@ -1,0 +1,282 @@
+// The SD memory card layer (detection, identification, open, sector read and write, erase)
+// and the card detection that brings a slot's card from power-up to the transfer state.
+#include "drivers/sdhost/mmc_local.h"
+#include "platform/klib/delay.h"
+#include "platform/klib/dma.h"
+
+#include <string.h>
+
+int mmc_mmcp_hs_permitted;
+
+u32 mmc_reg_bits(const u32* resp, int hi, int lo) {
+    u32 v = 0;
+    for (int bit = hi; bit >= lo; --bit) {
+        int at = bit - 8;  // the response words carry register bits 127-8
+        v = (v << 1) | (at >= 0 ? (resp[at / 32] >> (at % 32)) & 1u : 0u);
+    }
+    return v;
+}
+
+u32 mmc_block_bits(const u8* reversed, int hi, int lo) {
+    u32 v = 0;
+    for (int bit = hi; bit >= lo; --bit) v = (v << 1) | ((reversed[bit / 8] >> (bit % 8)) & 1u);
+    return v;
+}
+
+static int mmcp_check_r1(const u32* resp) { return (resp[0] & 0xFD3F8080u) != 0; }
+
+// One command, at most three attempts, each failure followed by the controller's recovery.
+static int mmcp_exec_retry(struct mmc_hw* hw, struct mmc_cmd* cmd) {
+    int r = MMC_ERR_FAIL;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        r = mmc_hw_exec_command(hw, cmd);
+        if (r == 0 || r == MMC_ERR_REJECTED) return r;
+        if (r == MMC_ERR_RESPONSE && cmd->resp[0] > 0x1FFFFFFFu) return r;
+        if (mmc_hw_err_recovery(hw) != 0) return r;
+    }
+    return r;
+}
+
+static int mmcp_app(struct mmc_hw* hw, u32 rca, struct mmc_cmd* cmd) {
+    struct mmc_cmd app;
+    int r = MMC_ERR_FAIL;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        mmc_hw_set_cmd(&app, 55, 1, rca << 16);
+        app.check = mmcp_check_r1;
+        r = mmc_hw_exec_command(hw, &app);
+        if (r == 0) r = mmc_hw_exec_command(hw, cmd);
+        if (r == 0 || r == MMC_ERR_REJECTED) return r;
+        if (mmc_hw_err_recovery(hw) != 0) return r;
+    }
+    return r;
+}
+
+int mmc_mmcp_detect(struct mmc_hw* hw, u32* ocr) {
+    struct mmc_cmd cmd;
+    int v2;
+    unsigned long deadline;
+    mmc_hw_set_cmd(&cmd, 8, 9, 0x1AA);
+    v2 = mmc_hw_exec_command(hw, &cmd) == 0 && (cmd.resp[0] & 0xFFF) == 0x1AA;
+    if (!v2) (void)mmc_hw_err_recovery(hw);
+    mmc_hw_set_cmd(&cmd, 41, 4, 0x50000000u);
+    int r = mmcp_app(hw, 0, &cmd);
+    if (r) return r;
+    u32 window = 0x00300000u;  // 3.3 V, the host's only window
+    if ((cmd.resp[0] & window) != window) return MMC_ERR_FAIL;
+    deadline = jiffies + msecs_to_jiffies(2000);
+    for (;;) {
+        mmc_hw_set_cmd(&cmd, 41, 4, (v2 ? 0x50000000u : 0) | window);
+        r = mmcp_app(hw, 0, &cmd);
+        if (r) return r;
+        if (cmd.resp[0] & SD_OCR_BUSY_DONE) break;
+        if (time_after(jiffies, deadline)) return MMC_ERR_INIT_TIMEOUT;
+        msleep(10);
+    }
+    *ocr = cmd.resp[0];
+    return 0;
+}
+
+int mmc_mmcp_identify(struct mmc_hw* hw, struct mmc_sd_card* card) {
+    struct mmc_cmd cmd;
+    int r;
+    card->hw = hw;
+    card->width = 1;
+    card->clock = card->max_clock = 25000;
+    mmc_hw_set_cmd(&cmd, 2, 3, 0);
+    if ((r = mmcp_exec_retry(hw, &cmd)) != 0) return r;
+    memcpy(card->cid, cmd.resp, sizeof card->cid);
+    mmc_hw_set_cmd(&cmd, 3, 8, 0);
+    if ((r = mmcp_exec_retry(hw, &cmd)) != 0) return r;
+    card->rca = cmd.resp[0] >> 16;
+    mmc_hw_set_cmd(&cmd, 9, 3, card->rca << 16);
+    if ((r = mmcp_exec_retry(hw, &cmd)) != 0) return r;
+    memcpy(card->csd, cmd.resp, sizeof card->csd);
+    u32 version = mmc_reg_bits(card->csd, 127, 126);
+    if (version == 0) {
+        u64 c_size = mmc_reg_bits(card->csd, 73, 62), mult = mmc_reg_bits(card->csd, 49, 47);
+        u64 bl = mmc_reg_bits(card->csd, 83, 80);
+        card->capacity = (u32)(((c_size + 1) << (mult + 2) << bl) / 512);
+    } else if (version == 1) {
+        card->capacity = (mmc_reg_bits(card->csd, 69, 48) + 1) * 1024;
+    } else {
+        return MMC_ERR_UNSUPPORTED;
+    }
+    return 0;
+}
+
+// A read of one small block (SD Status, SCR, switch status) into `out`, byte-reversed.
+static int mmcp_read_block(struct mmc_sd_card* card, int app, u8 index, u32 arg, u16 size, u8* out) {
+    struct mmc_cmd cmd;
+    int r;
+    mmc_hw_set_cmd(&cmd, index, 1, arg);
+    cmd.kind = 3;
+    cmd.block_size = size;
+    cmd.block_count = 1;
+    cmd.single = card->hw->bounce;
+    r = app ? mmcp_app(card->hw, card->rca, &cmd) : mmcp_exec_retry(card->hw, &cmd);
+    if (r) return r;
+    for (int i = 0; i < size; ++i) out[i] = card->hw->bounce[size - 1 - i];
+    return 0;
+}
+
+int mmc_mmcp_open(struct mmc_sd_card* card) {
+    struct mmc_cmd cmd;
+    struct mmc_hw* hw = card->hw;
+    int r;
+    mmc_hw_set_cmd(&cmd, 7, 2, card->rca << 16);
+    if ((r = mmcp_exec_retry(hw, &cmd)) != 0) return r;
+    mmc_hw_set_cmd(&cmd, 16, 1, 512);
+    if ((r = mmcp_exec_retry(hw, &cmd)) != 0) return r;
+    if (cmd.resp[0] & (1u << 25)) {
+        mmc_trc_error(hw->slot, MMC_ERR_LOCKED, 1118);
+        return MMC_ERR_LOCKED;
+    }
+    card->high_capacity = (card->ocr & SD_OCR_CCS) != 0;
+    if ((r = mmcp_read_block(card, 1, 13, 0, 64, card->ssr)) != 0) return r;
+    if ((r = mmcp_read_block(card, 1, 51, 0, 8, card->scr)) != 0) return r;
+    u32 structure = mmc_block_bits(card->scr, 63, 60), spec = mmc_block_bits(card->scr, 59, 56);
+    if (structure != 0 || spec >= 3) {
+        mmc_trc_error(hw->slot, MMC_ERR_UNSUPPORTED, structure ? 1198 : 1210);
+        return MMC_ERR_UNSUPPORTED;
+    }
+    card->max_clock = 25000;
+    if (spec >= 1) {
+        u8 status[64];
+        if ((r = mmcp_read_block(card, 0, 6, 0x00FFFF01u, 64, status)) != 0) return r;
+        if ((mmc_block_bits(status, 415, 400) & 2) && mmc_block_bits(status, 379, 376) == 1) card->max_clock = 50000;
+    }
+    // Four-bit bus when the card offers it.
+    if (mmc_block_bits(card->scr, 51, 48) & 4) {
+        mmc_hw_set_cmd(&cmd, 6, 1, 2);
+        if (mmcp_app(hw, card->rca, &cmd) == 0) {
+            card->width = 4;
+            (void)mmc_hw_set_trans_width(hw, 4);
+            mmc_hw_set_cmd(&cmd, 42, 1, 0);
+            (void)mmcp_app(hw, card->rca, &cmd);
+        }
+    }
+    unsigned int clock = card->max_clock > 25000 && !mmc_mmcp_hs_permitted ? 25000 : card->max_clock;
+    (void)mmc_hw_set_clk_freq(hw, clock);
+    mmc_hw_set_high_speed_mode(hw, clock > 25000);
+    card->clock = clock;
+    card->opened = 1;
+    return 0;
+}
+
+static int mmcp_rw(struct mmc_sd_card* card, u32 sector, u32 count, const struct mmc_segments* segs, int write) {
+    struct mmc_cmd cmd;
+    if (count == 0 || sector + count < sector || sector + count > card->capacity) return MMC_ERR_FAIL;
+    mmc_hw_set_cmd(&cmd, count == 1 ? (write ? 24 : 17) : (write ? 25 : 18), 1,
+                   card->high_capacity ? sector : sector * 512);
+    cmd.check = mmcp_check_r1;
+    cmd.kind = write ? 4 : 3;
+    cmd.auto_cmd12 = count > 1;
+    cmd.block_size = 512;
+    cmd.block_count = (u16)count;
+    cmd.segments = segs;
+    int r = mmcp_exec_retry(card->hw, &cmd);
+    if (r && r != MMC_ERR_REJECTED) mmc_trc_error(card->hw->slot, r, write ? 723 : 568);
+    return r;
+}
+
+int mmc_mmcp_read(struct mmc_sd_card* card, u32 sector, u32 count, const struct mmc_segments* segs) {
+    return mmcp_rw(card, sector, count, segs, 0);
+}
+
+int mmc_mmcp_write(struct mmc_sd_card* card, u32 sector, u32 count, const struct mmc_segments* segs) {
+    int protected_ = 0;
+    (void)mmc_hw_get_protect_state(card->hw, &protected_);
+    if (protected_) {
+        mmc_trc_error(card->hw->slot, MMC_ERR_PROTECTED, 1667);
+        return MMC_ERR_PROTECTED;
+    }
+    return mmcp_rw(card, sector, count, segs, 1);
+}
+
+u32 mmc_mmcp_get_erase_unit(const struct mmc_sd_card* card) {
+    static const u32 au_bytes[16] = {0, 16384, 32768, 65536, 131072, 262144, 524288, 1048576, 2097152, 4194304,
+                                     8388608, 12582912, 16777216, 16777216, 16777216, 16777216};
+    if (mmc_reg_bits(card->csd, 127, 126) == 1) {
+        u32 au = mmc_block_bits(card->ssr, 431, 428);
+        if (au != 0) return au_bytes[au] / 512;
+        if (card->capacity > 0x3FFFFFFu) return 8192;
+    }
+    return (1u << mmc_reg_bits(card->csd, 25, 22)) * (mmc_reg_bits(card->csd, 45, 39) + 1) / 512;
+}
+
+int mmc_mmcp_erase(struct mmc_sd_card* card, u32 sector, u32 count) {
+    struct mmc_cmd cmd;
+    int protected_ = 0, r;
+    if (count == 0 || sector + count < sector || sector + count > card->capacity) return MMC_ERR_FAIL;
+    (void)mmc_hw_get_protect_state(card->hw, &protected_);
+    if (protected_) {
+        mmc_trc_error(card->hw->slot, MMC_ERR_PROTECTED, 1705);
+        return MMC_ERR_PROTECTED;
+    }
+    u32 start = card->high_capacity ? sector : sector * 512;
+    u32 end = card->high_capacity ? sector + count - 1 : (sector + count) * 512 - 1;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        mmc_hw_set_cmd(&cmd, 32, 1, start);
+        cmd.check = mmcp_check_r1;
+        r = mmc_hw_exec_command(card->hw, &cmd);
+        if (r == 0) {
+            mmc_hw_set_cmd(&cmd, 33, 1, end);
+            cmd.check = mmcp_check_r1;
+            r = mmc_hw_exec_command(card->hw, &cmd);
+        }
+        if (r == 0) {
+            mmc_hw_set_cmd(&cmd, 38, 2, 0);
+            cmd.check = mmcp_check_r1;
+            r = mmc_hw_exec_command(card->hw, &cmd);
+        }
+        if (r == 0 || r == MMC_ERR_REJECTED) return r;
+        if (mmc_hw_err_recovery(card->hw) != 0) break;
+    }
+    return r;
+}
+
+// The slot's card from power-up to the transfer state: SD memory cards only; the SDIO and
+// MMC probes that follow a failed SD detection are not carried by this driver yet.
+int mmc_card_open(struct mmc_hw* hw, struct mmc_sd_card* card, u32* progress) {
+    struct mmc_cmd cmd;
+    int r;
+    *progress = 0;
+    memset(card, 0, sizeof *card);
+    (void)mmc_hw_set_trans_width(hw, 1);
+    (void)mmc_hw_set_clk_freq(hw, 400);
+    mmc_hw_supply_bus_power(hw, 1);
+    msleep(1);
+    mmc_hw_set_cmd(&cmd, 0, 0, 0);
+    r = mmc_hw_exec_command(hw, &cmd);
+    if (r) return r;
+    *progress |= 3;
+    r = mmc_mmcp_detect(hw, &card->ocr);
+    if (r) {
+        printk("mmc_mmcp_detect err= 0x%X\n", (unsigned int)r);
+        if (r == MMC_ERR_INIT_TIMEOUT) mmc_trc_error(hw->slot, r, 421);
+        mmc_hw_supply_bus_power(hw, 0);
+        return r;
+    }
+    r = mmc_mmcp_identify(hw, card);
+    if (r == 0) r = mmc_mmcp_open(card);
+    if (r) {
+        printk("card_ops->open [NG]\n");
+        mmc_hw_supply_bus_power(hw, 0);
+        return r;
+    }
+    *progress |= (1u << 16) | (1u << 24);
+    return 0;
+}
+
+int mmc_translate_status(int code) {
+    switch (code) {
+    case 0: return MMCD_ST_OK;
+    case MMC_ERR_TIMEOUT: case MMC_ERR_REJECTED: case MMC_ERR_CMD: case MMC_ERR_DATA: case MMC_ERR_RESPONSE:
+        return MMCD_ST_CARD;
+    case MMC_ERR_UNSUPPORTED: case MMC_ERR_SLOT_TYPE: return MMCD_ST_UNSUPPORTED;
+    case MMC_ERR_INIT_TIMEOUT: return MMCD_ST_INIT_TIMEOUT;
+    case MMC_ERR_LOCKED: return MMCD_ST_LOCKED;
+    case MMC_ERR_PROTECTED: return MMCD_ST_PROTECTED;
+    default: return MMCD_ST_FAIL;
+    }
+}

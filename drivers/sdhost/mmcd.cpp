@@ -1,0 +1,816 @@
+// sdhost_drv: module load and unload, the slots' mount and unmount, the trace area, the
+// block disks with their request path, virtual drives and ioctls, and the control nodes.
+#include "drivers/corehub2/led.h"
+#include "drivers/sdhost/mmc_local.h"
+#include "platform/klib/amba.h"
+#include "platform/klib/dma.h"
+#include "platform/klib/io.h"
+#include "platform/klib/miscdevice.h"
+#include "platform/klib/module.h"
+#include "platform/klib/sched.h"
+#include "platform/klib/slab.h"
+#include "platform/klib/spinlock.h"
+
+#include <string.h>
+
+#define MMCD_SG_ENTRIES 512
+#define MMCD_VDRV 4
+#define MMC_TRC_HEADER 16
+#define MMC_TRC_RECORD 64
+
+struct mmcd_slot;
+
+struct mmcd_vdrv {
+    struct mmcd_slot* slot;
+    u32 start;  // 0xFFFFFFFF: not defined
+    u32 size;
+    struct gendisk* disk;
+    struct qirumisc_dev entry;
+};
+
+struct mmcd_slot {
+    int id;
+    struct request_queue* queue;
+    struct gendisk* disk;
+    struct scatterlist* sg;
+    struct mmc_hw* hw;       // the mounted host controller, null when nothing is mounted
+    struct mmc_sd_card card;
+    int card_present;        // the card record names a card (cleared after a reject)
+    u32 open_flags;
+    struct semaphore lock;
+    spinlock_t queue_lock;
+    // Suspend and resume own the slot while `busy` (the front ends wait on `waitq`).
+    int busy;
+    wait_queue_head_t waitq;
+    int saved;               // the mounted card's settings were saved at suspend
+    u32 saved_cid[4];
+    int saved_width;
+    unsigned int saved_clock;
+    struct mmcd_vdrv vdrv[MMCD_VDRV];
+    struct qirumisc_dev disk_entry;
+    struct qirumisc_dev char_entry;
+    // Trace area.
+    u8* trc_area;
+    u32 trc_size, trc_write_off;
+    u8 trc_count;
+};
+
+static struct mmcd_slot mmcd_slots[MMC_SLOTS];
+static void do_mmc_suspend(void);
+static void do_mmc_resume(void);
+static struct amba_device* mmc_amba_dev;
+static int mmc_led_handle = -1;
+static const char* const mmcd_disk_name[MMC_SLOTS] = {"mmca", "mmcb"};
+static const int mmcd_disk_minor[MMC_SLOTS] = {151, 156};
+static const char* const mmcd_char_name[MMC_SLOTS] = {"mmca-char", "mmcb-char"};
+static const int mmcd_char_minor[MMC_SLOTS] = {205, 211};
+static const char* const vdrv_name[MMC_SLOTS][MMCD_VDRV] = {{"mmcaa", "mmcab", "mmcac", "mmcad"},
+                                                            {"mmcba", "mmcbb", "mmcbc", "mmcbd"}};
+static const int vdrv_first_minor[MMC_SLOTS][MMCD_VDRV] = {{171, 173, 175, 177}, {179, 181, 183, 185}};
+
+// ---- trace area --------------------------------------------------------------------------------
+
+int mmc_trc_set_area(int slot, u32 phys, u32 size) {
+    struct mmcd_slot* s = &mmcd_slots[slot];
+    // The header and one record must fit: 0 or 64 bytes pass "a multiple of 64" but the
+    // first record would overrun them.
+    if (size % MMC_TRC_RECORD != 0 || size < MMC_TRC_HEADER + MMC_TRC_RECORD || phys + size < phys)
+        return MMC_ERR_STATE;
+    u8* area = (u8*)phys_to_virt(phys);
+    if (area == NULL || phys_to_virt(phys + size - 1) == NULL) return MMC_ERR_FAIL;
+    s->trc_area = area;
+    s->trc_size = size;
+    s->trc_write_off = MMC_TRC_HEADER;
+    memset(area, 0, MMC_TRC_HEADER);
+    return 0;
+}
+
+// An error without a command: a record of log type 4 {count, api, code, 0xFF..., sector 7,
+// location}.
+void mmc_trc_error(int slot, int code, u32 location) {
+    struct mmcd_slot* s = &mmcd_slots[slot];
+    s->trc_count++;
+    if (s->trc_area == NULL) return;
+    if (s->trc_write_off + MMC_TRC_RECORD > s->trc_size) s->trc_write_off = MMC_TRC_HEADER;
+    u8* rec = s->trc_area + s->trc_write_off;
+    u16 err = (u16)(-code);
+    u32 sector = 7;
+    memset(rec, 0xFF, MMC_TRC_RECORD);
+    rec[0] = s->trc_count;
+    rec[1] = 0;
+    memcpy(rec + 2, &err, 2);
+    memset(rec + 8, 0, 8);
+    memcpy(rec + 56, &sector, 4);
+    memcpy(rec + 60, &location, 4);
+    memcpy(s->trc_area, &s->trc_write_off, 4);
+    s->trc_write_off += MMC_TRC_RECORD;
+}
+
+// ---- mount and unmount -----------------------------------------------------------------------------
+
+static void mmc_led(int on) {
+    if (mmc_led_handle < 0 || pLedCore == NULL) return;
+    if (on) pLedCore->ops->Vled_on(mmc_led_handle);
+    else pLedCore->ops->Vled_off(mmc_led_handle);
+}
+
+static int mmc_standard_mount(struct mmcd_slot* s) {
+    struct mmc_hw* hw = mmc_hw_open(s->id);
+    if (hw == NULL) return MMC_ERR_RESOURCE;
+    int r = mmc_card_open(hw, &s->card, &s->open_flags);
+    if (r) {
+        mmc_hw_release(hw);
+        return r;
+    }
+    s->hw = hw;
+    s->card_present = 1;
+    return 0;
+}
+
+static void mmc_standard_unmount(struct mmcd_slot* s) {
+    if (s->hw) {
+        mmc_hw_supply_bus_power(s->hw, 0);
+        mmc_hw_release(s->hw);
+    }
+    s->hw = NULL;
+    s->card_present = 0;
+    s->open_flags = 0;
+    memset(&s->card, 0, sizeof s->card);
+}
+
+static int mmcd_is_mounted(const struct mmcd_slot* s) { return s->hw != NULL && s->card_present; }
+
+// ---- block path ---------------------------------------------------------------------------------------
+
+static void mmcd_fail_request(struct request* rq) {
+    blkdev_dequeue_request(rq);
+    while (end_that_request_first(rq, 0, (int)rq->nr_sectors)) {
+    }
+    end_that_request_last(rq, 0);
+}
+
+// The window of the disk a request came through: the whole card, or a virtual drive.
+static int mmcd_window(struct mmcd_slot* s, struct gendisk* disk, u32* start, u32* size) {
+    if (disk == s->disk) {
+        *start = 0;
+        *size = s->card.capacity;
+        return 0;
+    }
+    for (int i = 0; i < MMCD_VDRV; ++i)
+        if (s->vdrv[i].disk == disk && s->vdrv[i].start != 0xFFFFFFFFu) {
+            *start = s->vdrv[i].start;
+            *size = s->vdrv[i].size;
+            return 0;
+        }
+    return -1;
+}
+
+static void mmcd_request(struct request_queue* q) {
+    struct mmcd_slot* s = (struct mmcd_slot*)q->queuedata;
+    struct request* rq;
+    while ((rq = elv_next_request(q)) != NULL) {
+        if (!blk_fs_request(rq)) {
+            mmcd_fail_request(rq);
+            continue;
+        }
+        int write = rq_data_dir(rq) ? 1 : 0;
+        int count = blk_rq_map_sg(q, rq, s->sg);
+        u32 sector = (u32)rq->sector, sectors = (u32)rq->nr_sectors;
+        struct gendisk* disk = rq->rq_disk;
+        spin_unlock_irq(q->queue_lock);
+        wait_event(s->waitq, !s->busy);
+        down(&s->lock);
+        int status;
+        u32 start = 0, size = 0;
+        if (!mmcd_is_mounted(s) || mmcd_window(s, disk, &start, &size) != 0) {
+            status = MMCD_ST_NOT_MOUNTED;
+        } else if (count <= 0 || dma_map_sg(NULL, s->sg, count, write ? DMA_TO_DEVICE : DMA_FROM_DEVICE) != count ||
+                   (u64)sector + sectors > size) {
+            status = MMCD_ST_FAIL;
+        } else {
+            struct mmc_segments segs = {s->sg, count, 0, sectors * 512};
+            mmc_led(1);
+            int r = write ? mmc_mmcp_write(&s->card, start + sector, sectors, &segs)
+                          : mmc_mmcp_read(&s->card, start + sector, sectors, &segs);
+            mmc_led(0);
+            status = mmc_translate_status(r);
+            if (r != 0) {
+                int rejected = 0;
+                (void)mmc_hw_chk_reject(s->id, &rejected);
+                // A pulled card is forgotten; an SD memory card's transfer error is not
+                // retried (only MMC buses are power-cycled and remounted).
+                if (rejected) s->card_present = 0;
+            }
+        }
+        up(&s->lock);
+        spin_lock_irq(q->queue_lock);
+        if (status == 0) {
+            if (!end_that_request_first(rq, 1, (int)sectors)) {
+                blkdev_dequeue_request(rq);
+                end_that_request_last(rq, 1);
+            }
+        } else {
+            mmcd_fail_request(rq);
+        }
+    }
+}
+
+static int mmcd_blk_open(struct inode* inode, struct file* filp) {
+    (void)inode;
+    (void)filp;
+    return 0;
+}
+
+static int mmcd_blk_release(struct inode* inode, struct file* filp) {
+    (void)inode;
+    (void)filp;
+    return 0;
+}
+
+static void mmcd_vdrv_remove_all(struct mmcd_slot* s) {
+    for (int i = 0; i < MMCD_VDRV; ++i) {
+        struct mmcd_vdrv* v = &s->vdrv[i];
+        if (v->disk) {
+            qirumisc_deregister(&v->entry);
+            put_disk(v->disk);
+        }
+        v->disk = NULL;
+        v->start = 0xFFFFFFFFu;
+        v->size = 0;
+    }
+}
+
+static int mmcd_blk_ioctl(struct inode* inode, struct file* filp, unsigned int cmd, unsigned long arg);
+static const struct block_device_operations mmcd_blk_ops = {mmcd_blk_open, mmcd_blk_release, mmcd_blk_ioctl,
+                                                            NULL,          NULL,             NULL,
+                                                            NULL};
+
+// Virtual drives: windows of the card. The range checks are made without 32-bit wrap.
+static int mmcd_vdrv_define(struct mmcd_slot* s, const struct mmcd_vdrv_rec* rec) {
+    u64 total = s->card.capacity;
+    for (int i = 0; i < MMCD_VDRV; ++i) {
+        u64 a = rec->drive[i].start, n = rec->drive[i].size;
+        if (rec->drive[i].start == 0xFFFFFFFFu) continue;
+        if (n == 0 || a + n > total) return MMCD_ST_PARAM;
+        for (int j = 0; j < MMCD_VDRV; ++j) {
+            if (j == i || rec->drive[j].start == 0xFFFFFFFFu) continue;
+            u64 b = rec->drive[j].start, m = rec->drive[j].size;
+            if (a >= b && a < b + m) return MMCD_ST_PARAM;
+        }
+    }
+    down(&s->lock);
+    mmcd_vdrv_remove_all(s);
+    up(&s->lock);
+    for (int i = 0; i < MMCD_VDRV; ++i) {
+        struct mmcd_vdrv* v = &s->vdrv[i];
+        if (rec->drive[i].start == 0xFFFFFFFFu) continue;
+        struct gendisk* disk = alloc_disk(2);
+        if (disk == NULL) {
+            mmcd_vdrv_remove_all(s);
+            return MMCD_ST_FAIL;
+        }
+        v->slot = s;
+        v->start = rec->drive[i].start;
+        v->size = rec->drive[i].size;
+        disk->first_minor = vdrv_first_minor[s->id][i];
+        strncpy(disk->disk_name, vdrv_name[s->id][i], sizeof disk->disk_name - 1);
+        disk->fops = &mmcd_blk_ops;
+        disk->queue = s->queue;
+        disk->private_data = v;
+        set_capacity(disk, v->size);
+        v->disk = disk;
+        v->entry = (struct qirumisc_dev){QIRUMISC_BLOCK, disk->first_minor, vdrv_name[s->id][i], NULL, disk};
+        if (qirumisc_register(&v->entry) != 0) {
+            put_disk(disk);
+            v->disk = NULL;
+            mmcd_vdrv_remove_all(s);
+            return MMCD_ST_FAIL;
+        }
+    }
+    return 0;
+}
+
+// The card information record (64 bytes).
+static void mmcd_card_info(struct mmcd_slot* s, u8* rec, u32 start, u32 size, int window) {
+    const u32* cid = s->card.cid;
+    const u32* csd = s->card.csd;
+    rec[8] = (u8)mmc_reg_bits(cid, 127, 120);
+    u16 oid = (u16)mmc_reg_bits(cid, 119, 104);
+    memcpy(rec + 10, &oid, 2);
+    for (int i = 0; i < 5; ++i) rec[12 + i] = (u8)mmc_reg_bits(cid, 103 - 8 * i, 96 - 8 * i);
+    rec[18] = (u8)mmc_reg_bits(cid, 63, 56);
+    u32 psn = mmc_reg_bits(cid, 55, 24);
+    memcpy(rec + 20, &psn, 4);
+    u32 sectors = window ? size : s->card.capacity;
+    (void)start;
+    u32 last = sectors - 1;
+    u64 bytes = (u64)sectors * 512;
+    u32 lo = (u32)bytes, hi = (u32)(bytes >> 32);
+    memcpy(rec + 36, &last, 4);
+    memcpy(rec + 40, &lo, 4);
+    memcpy(rec + 44, &hi, 4);
+    u32 unit = mmc_mmcp_get_erase_unit(&s->card);
+    memcpy(rec + 48, &unit, 4);
+    u32 clock = mmc_hw_get_clk_freq(s->hw);
+    memcpy(rec + 52, &clock, 4);
+    rec[56] = (u8)mmc_hw_get_trans_width(s->hw);
+    rec[57] = (u8)mmc_reg_bits(csd, 13, 13);
+    rec[58] = (u8)mmc_reg_bits(csd, 12, 12);
+    int protected_ = 0;
+    (void)mmc_hw_get_protect_state(s->hw, &protected_);
+    rec[59] = (u8)protected_;
+    rec[60] = 3;
+    rec[61] = 0;
+    u16 mdt = (u16)mmc_reg_bits(cid, 19, 8);
+    memcpy(rec + 62, &mdt, 2);
+}
+
+static int mmcd_blk_ioctl(struct inode* inode, struct file* filp, unsigned int cmd, unsigned long arg) {
+    static const struct {
+        unsigned int cmd;
+        unsigned int size;
+    } lookup[] = {{0x101, 12}, {0x102, 8}, {0x103, 8}, {0x104, 64}, {0x105, 12}, {0x106, 12}, {0x107, 8},
+                  {0x108, 36}, {0x109, 4}, {0x10A, 4}, {0x10B, 4}, {0x10C, 12}, {0x10D, 12}, {0x10E, 112}};
+    unsigned int size = 0;
+    for (unsigned int i = 0; i < ARRAY_SIZE(lookup); ++i)
+        if (lookup[i].cmd == cmd) size = lookup[i].size;
+    if (size == 0) return -ENOTTY;
+    // The disk of the node: its private data is the slot's card or a virtual drive.
+    struct block_device* bdev = inode ? inode->i_bdev : NULL;
+    struct gendisk* disk = bdev ? bdev->bd_disk : NULL;
+    struct mmcd_slot* s = NULL;
+    for (int i = 0; i < MMC_SLOTS && s == NULL; ++i) {
+        if (mmcd_slots[i].disk == disk) s = &mmcd_slots[i];
+        for (int j = 0; j < MMCD_VDRV && s == NULL; ++j)
+            if (mmcd_slots[i].vdrv[j].disk == disk && disk != NULL) s = &mmcd_slots[i];
+    }
+    (void)filp;
+    if (s == NULL) return -ENODEV;
+    int window = disk != s->disk;
+    u8* rec = (u8*)kzalloc(size, GFP_KERNEL);
+    if (rec == NULL) return -ENOMEM;
+    if (copy_from_user(rec, (void __user*)arg, size)) {
+        kfree(rec);
+        return -EFAULT;
+    }
+    int rc = 0;
+    int32_t status = 0;
+    u32 start = 0, span = 0;
+    if (cmd == MMCD_IOCTL_VDRV_DEFINE) {
+        // Runs without the slot lock: registering a drive reads its partition table
+        // through the request function, which takes it.
+        struct mmcd_vdrv_rec v;
+        memcpy(&v, rec, sizeof v);
+        if (window) rc = -ENOTTY;
+        else status = mmcd_is_mounted(s) ? mmcd_vdrv_define(s, &v) : MMCD_ST_NOT_MOUNTED;
+    } else {
+        wait_event(s->waitq, !s->busy);
+        down(&s->lock);
+        if (!mmcd_is_mounted(s) || mmcd_window(s, disk, &start, &span) != 0) {
+            status = MMCD_ST_NOT_MOUNTED;
+        } else {
+            switch (cmd) {
+            case MMCD_IOCTL_ERASE: {
+                u32 first, count;
+                memcpy(&first, rec + 4, 4);
+                memcpy(&count, rec + 8, 4);
+                u32 unit = mmc_mmcp_get_erase_unit(&s->card);
+                if ((u64)first + count > span) status = MMCD_ST_PARAM;  // without 32-bit wrap
+                else if (unit == 0) status = MMCD_ST_FAIL;
+                else if (count == 0 || count % unit != 0) status = MMCD_ST_PARAM;
+                else status = mmc_translate_status(mmc_mmcp_erase(&s->card, start + first, count));
+                break;
+            }
+            case MMCD_IOCTL_CARD_INFO: mmcd_card_info(s, rec, start, span, window); break;
+            case MMCD_IOCTL_SD_INFO:
+                if (window) {
+                    rc = -ENOTTY;
+                    break;
+                }
+                memcpy(rec + 4, &s->card.ocr, 4);
+                memcpy(rec + 8, s->card.cid, 16);
+                rec[8 + 15] = 0;
+                memcpy(rec + 24, s->card.csd, 16);
+                rec[24 + 15] = 0;
+                memcpy(rec + 40, s->card.ssr, 64);
+                memcpy(rec + 104, s->card.scr, 8);
+                break;
+            case MMCD_IOCTL_VDRV_REMOVE:
+                if (window) rc = -ENOTTY;
+                else mmcd_vdrv_remove_all(s);
+                break;
+            case MMCD_IOCTL_SET_FREQ: {
+                u32 khz;
+                memcpy(&khz, rec + 4, 4);
+                status = khz > s->card.max_clock ? MMCD_ST_FAIL : mmc_translate_status(mmc_hw_set_clk_freq(s->hw, khz));
+                break;
+            }
+            case MMCD_IOCTL_SET_WIDTH:
+                status = (rec[4] == 1 || rec[4] == 4) ? mmc_translate_status(mmc_hw_set_trans_width(s->hw, rec[4]))
+                                                      : MMCD_ST_FAIL;
+                break;
+            case MMCD_IOCTL_READ_CSD:
+            case MMCD_IOCTL_READ_CID: {
+                u32 buffer;
+                memcpy(&buffer, rec + 8, 4);
+                if (rec[4] != 1) {
+                    status = MMCD_ST_PARAM;
+                    break;
+                }
+                u8 raw[16];
+                memcpy(raw, cmd == MMCD_IOCTL_READ_CSD ? s->card.csd : s->card.cid, 16);
+                raw[15] = 0;
+                // The record's 32-bit buffer word names a buffer below 4 GiB.
+                if (copy_to_user((void __user*)(uintptr_t)buffer, raw, 16)) rc = -EFAULT;
+                break;
+            }
+            default: status = MMCD_ST_UNSUPPORTED; break;  // MMC-only commands on an SD card
+            }
+        }
+        up(&s->lock);
+    }
+    memcpy(rec, &status, 4);
+    if (rc == 0 && copy_to_user((void __user*)arg, rec, size)) rc = -EFAULT;
+    kfree(rec);
+    return rc;
+}
+
+static int mmcd_blk_mount(struct mmcd_slot* s, int32_t* status) {
+    if (s->disk) {
+        *status = MMCD_ST_FAIL;
+        return -EBUSY;
+    }
+    int r = mmc_standard_mount(s);
+    if (r) {
+        *status = mmc_translate_status(r);
+        return -EINVAL;
+    }
+    spin_lock_init(&s->queue_lock);
+    s->queue = blk_init_queue(mmcd_request, &s->queue_lock);
+    struct gendisk* disk = s->queue ? alloc_disk(5) : NULL;
+    if (disk == NULL) goto fail;
+    blk_queue_hardsect_size(s->queue, 512);
+    blk_queue_max_sectors(s->queue, 2048);
+    blk_queue_max_hw_segments(s->queue, MMCD_SG_ENTRIES);
+    blk_queue_max_phys_segments(s->queue, MMCD_SG_ENTRIES);
+    s->queue->queuedata = s;
+    disk->first_minor = mmcd_disk_minor[s->id];
+    strncpy(disk->disk_name, mmcd_disk_name[s->id], sizeof disk->disk_name - 1);
+    disk->fops = &mmcd_blk_ops;
+    disk->queue = s->queue;
+    disk->private_data = s;
+    set_capacity(disk, s->card.capacity);
+    s->disk = disk;
+    s->disk_entry = (struct qirumisc_dev){QIRUMISC_BLOCK, mmcd_disk_minor[s->id], mmcd_disk_name[s->id], NULL, disk};
+    if (qirumisc_register(&s->disk_entry) != 0) {
+        put_disk(disk);
+        s->disk = NULL;
+        goto fail;
+    }
+    *status = 0;
+    return 0;
+fail:
+    if (s->queue) blk_cleanup_queue(s->queue);
+    s->queue = NULL;
+    mmc_standard_unmount(s);
+    *status = MMCD_ST_FAIL;
+    return -EINVAL;
+}
+
+static int mmcd_blk_exit(struct mmcd_slot* s, int32_t* status) {
+    if (s->disk == NULL) {
+        *status = MMCD_ST_FAIL;
+        return -EINVAL;
+    }
+    *status = 0;
+    mmcd_vdrv_remove_all(s);
+    down(&s->lock);
+    mmc_standard_unmount(s);
+    up(&s->lock);
+    qirumisc_deregister(&s->disk_entry);
+    put_disk(s->disk);
+    s->disk = NULL;
+    blk_cleanup_queue(s->queue);
+    s->queue = NULL;
+    return 0;
+}
+
+// ---- control nodes ----------------------------------------------------------------------------------
+
+static int minor_to_hwid(unsigned int minor) {
+    if ((minor >= 156 && minor <= 160) || (minor >= 179 && minor <= 186) || minor == 211) return 1;
+    return 0;
+}
+
+static int mmcd_char_open(struct inode* inode, struct file* filp) {
+    (void)inode;
+    (void)filp;
+    return 0;
+}
+
+static int mmcd_char_release(struct inode* inode, struct file* filp) {
+    (void)inode;
+    (void)filp;
+    return 0;
+}
+
+static int mmcd_char_ioctl(struct inode* inode, struct file* filp, unsigned int cmd, unsigned long arg) {
+    (void)filp;
+    struct mmcd_slot* s = &mmcd_slots[inode ? minor_to_hwid(MINOR(inode->i_rdev)) : 0];
+    void __user* user = (void __user*)arg;
+    int32_t status = 0;
+    int rc = 0;
+    switch (cmd) {
+    case MMCD_IOCTL_MOUNT:
+        rc = mmcd_blk_mount(s, &status);
+        if (copy_to_user(user, &status, 4)) rc = -EFAULT;
+        return rc;
+    case MMCD_IOCTL_REJECT: {
+        int r = mmc_hw_reject(s->id);
+        status = mmc_translate_status(r);
+        return copy_to_user(user, &status, 4) ? -EFAULT : 0;
+    }
+    default: break;
+    }
+    wait_event(s->waitq, !s->busy);
+    down(&s->lock);
+    switch (cmd) {
+    case MMCD_IOCTL_UNMOUNT:
+        up(&s->lock);  // the unmount takes the slot lock itself
+        rc = mmcd_blk_exit(s, &status);
+        if (copy_to_user(user, &status, 4)) rc = -EFAULT;
+        return rc;
+    case MMCD_IOCTL_GET_ERRORLOG: {
+        u32 rec[2];
+        if (copy_from_user(rec, user, 8)) {
+            rc = -EFAULT;
+            break;
+        }
+        status = 0;
+        if (s->trc_area == NULL) status = MMCD_ST_FAIL;
+        else if (copy_to_user((void __user*)(uintptr_t)rec[1], s->trc_area, s->trc_size)) rc = -EFAULT;
+        if (rc == 0 && copy_to_user(user, &status, 4)) rc = -EFAULT;
+        break;
+    }
+    case MMCD_IOCTL_SET_ERRORLOG_AREA: {
+        struct mmcd_errlog_area_rec rec;
+        if (copy_from_user(&rec, user, sizeof rec)) {
+            rc = -EFAULT;
+            break;
+        }
+        int r = mmc_trc_set_area(s->id, rec.phys, rec.size);
+        status = r == MMC_ERR_STATE ? MMCD_ST_PARAM : mmc_translate_status(r);
+        rc = copy_to_user(user, &status, 4) ? -EFAULT : 0;
+        break;
+    }
+    case MMCD_IOCTL_GET_MEDIATYPE: {
+        u8 kind = mmcd_is_mounted(s) ? 3 : 4;
+        rc = copy_to_user(user, &kind, 1) ? -EFAULT : 0;
+        break;
+    }
+    case MMCD_IOCTL_GET_MOUNTINFO: {
+        u8 rec[12] = {0};
+        rec[4] = mmcd_is_mounted(s) ? 1 : 0;
+        memcpy(rec + 5, &s->open_flags, 4);
+        rc = copy_to_user(user, rec, sizeof rec) ? -EFAULT : 0;
+        break;
+    }
+    case MMCD_IOCTL_SUSPEND:
+    case MMCD_IOCTL_RESUME:
+        up(&s->lock);  // both slots, as at system suspend and resume
+        if (cmd == MMCD_IOCTL_SUSPEND) do_mmc_suspend();
+        else do_mmc_resume();
+        return 0;
+    case MMCD_IOCTL_POWER: {
+        u32 mode;
+        if (copy_from_user(&mode, user, 4)) rc = -EFAULT;
+        else if (s->hw) mmc_hw_supply_bus_power(s->hw, mode == 1);
+        break;
+    }
+    case MMCD_IOCTL_SETPARAM: {
+        u8 rec[MMCD_SETPARAM_SIZE];
+        if (copy_from_user(rec, user, sizeof rec)) {
+            rc = -EFAULT;
+            break;
+        }
+        if (s->id == 0) {
+            if (rec[28] <= 1) mmc_mmcp_hs_permitted = rec[28];
+            else printk("mmc_mmcp_setHSFlg %d invalid\n", rec[28]);
+        }
+        memset(rec, 0, 4);
+        rc = copy_to_user(user, rec, sizeof rec) ? -EFAULT : 0;
+        break;
+    }
+    default: rc = -ENOTTY; break;
+    }
+    up(&s->lock);
+    return rc;
+}
+
+static const struct file_operations mmcd_fops = {
+    THIS_MODULE, NULL, NULL, NULL, NULL, mmcd_char_ioctl, NULL, mmcd_char_open, mmcd_char_release,
+};
+
+// ---- suspend and resume ------------------------------------------------------------------------------
+
+static void mmc_slot_idle(struct mmcd_slot* s) {
+    s->busy = 0;
+    wake_up_all(&s->waitq);
+}
+
+static void do_mmc_suspend(void) {
+    for (int i = 0; i < MMC_SLOTS; ++i) {
+        struct mmcd_slot* s = &mmcd_slots[i];
+        wait_event(s->waitq, !s->busy);
+        down(&s->lock);
+        s->busy = 1;
+        if (mmcd_is_mounted(s)) {
+            memcpy(s->saved_cid, s->card.cid, sizeof s->saved_cid);
+            s->saved_width = s->card.width;
+            s->saved_clock = s->card.clock;
+            s->saved = 1;
+        }
+        // The cards and the controller go; the disk stays for the resume.
+        if (s->hw) {
+            mmc_hw_supply_bus_power(s->hw, 0);
+            mmc_hw_release(s->hw);
+            s->hw = NULL;
+        }
+        s->card_present = 0;
+        up(&s->lock);
+    }
+}
+
+// The card of a resumed slot opened again and checked to be the one saved; three attempts.
+static int resume_mount(struct mmcd_slot* s) {
+    int code = MMC_ERR_RESOURCE;
+    for (int remain = 3; remain > 0;) {
+        struct mmc_hw* hw = mmc_hw_open(s->id);
+        if (hw == NULL) {
+            printk("[MMC][res] resume_mount(%d):do_mmc_hw_open err = %d\n", s->id, code);
+            break;
+        }
+        code = mmc_card_open(hw, &s->card, &s->open_flags);
+        if (code == 0 && memcmp(s->card.cid, s->saved_cid, sizeof s->saved_cid) != 0) {
+            code = MMC_ERR_CHANGED;
+            printk("[MMC][res] resume_mount(%d):mmc_recover_state err = %d\n", s->id, code);
+        }
+        if (code == 0) {
+            if (s->saved_width == 1) (void)mmc_hw_set_trans_width(hw, 1);
+            s->hw = hw;
+            s->card_present = 1;
+            return 0;
+        }
+        printk("[MMC][res] resume_mount(%d):mmc_card_open err = %d\n", s->id, code);
+        mmc_hw_release(hw);
+        if (code == MMC_ERR_REJECTED || code == MMC_ERR_CHANGED) break;
+        --remain;
+        printk("[MMC][res] resume_mount(%d):remain remain_try = %d\n", s->id, remain);
+    }
+    memset(&s->card, 0, sizeof s->card);
+    return code;
+}
+
+static int mmc_deferred_resume(void* arg) {
+    struct mmcd_slot* s = (struct mmcd_slot*)arg;
+    daemonize("mmc_deferred_resume");
+    down(&s->lock);
+    (void)resume_mount(s);
+    s->saved = 0;
+    up(&s->lock);
+    mmc_slot_idle(s);
+    return 0;
+}
+
+static void do_mmc_resume(void) {
+    for (int i = 0; i < MMC_SLOTS; ++i) {
+        struct mmcd_slot* s = &mmcd_slots[i];
+        // The removable slot resumes only where the board lets its power be switched;
+        // refused, the disk stays but the slot counts as not mounted until unmounted.
+        if (s->disk && i == 0 && mmc_misc_checkPower(0) != 1) {
+            s->saved = 0;
+            mmc_slot_idle(s);
+            continue;
+        }
+        if (s->saved && s->disk) {
+            if (kernel_thread(mmc_deferred_resume, s, 0xE00) < 0) (void)mmc_deferred_resume(s);
+            continue;
+        }
+        s->saved = 0;
+        mmc_slot_idle(s);
+    }
+}
+
+static int mmc_suspend(struct amba_device* dev, pm_message_t state) {
+    (void)dev;
+    (void)state;
+    do_mmc_suspend();
+    return 0;
+}
+
+static int mmc_resume(struct amba_device* dev) {
+    (void)dev;
+    do_mmc_resume();
+    return 0;
+}
+
+// ---- module ----------------------------------------------------------------------------------------
+
+static struct amba_id mmc_ids[] = {{SDHC_SLOT0_PHYS, 0xFFFFFFFF, NULL}, {0, 0, NULL}};
+static struct amba_driver mmc_driver = {
+    {"sdhost_drv", THIS_MODULE}, NULL, NULL, NULL, mmc_suspend, mmc_resume, mmc_ids,
+};
+
+static void mmcd_exit(void) {
+    for (int i = 0; i < MMC_SLOTS; ++i) {
+        struct mmcd_slot* s = &mmcd_slots[i];
+        int32_t status;
+        if (s->disk) (void)mmcd_blk_exit(s, &status);
+        qirumisc_deregister(&s->char_entry);
+        kfree(s->sg);
+        s->sg = NULL;
+    }
+}
+
+static int mmcd_init(void) {
+    for (int i = 0; i < MMC_SLOTS; ++i) {
+        struct mmcd_slot* s = &mmcd_slots[i];
+        s->id = i;
+        s->queue = NULL;
+        s->disk = NULL;
+        s->hw = NULL;
+        memset(&s->card, 0, sizeof s->card);
+        s->card_present = 0;
+        s->open_flags = 0;
+        for (int j = 0; j < MMCD_VDRV; ++j) s->vdrv[j].disk = NULL;
+        s->trc_area = NULL;
+        s->trc_size = s->trc_write_off = 0;
+        s->trc_count = 0;
+        s->busy = 0;
+        s->saved = 0;
+        init_waitqueue_head(&s->waitq);
+        sema_init(&s->lock, 1);
+        for (int j = 0; j < MMCD_VDRV; ++j) s->vdrv[j].start = 0xFFFFFFFFu;
+        s->sg = (struct scatterlist*)kzalloc(sizeof(struct scatterlist) * MMCD_SG_ENTRIES, GFP_KERNEL);
+        s->char_entry = (struct qirumisc_dev){QIRUMISC_CHAR, mmcd_char_minor[i], mmcd_char_name[i], &mmcd_fops, NULL};
+        int rc = s->sg ? qirumisc_register(&s->char_entry) : -ENOMEM;
+        if (rc) {
+            kfree(s->sg);
+            s->sg = NULL;
+            for (int j = 0; j < i; ++j) {
+                qirumisc_deregister(&mmcd_slots[j].char_entry);
+                kfree(mmcd_slots[j].sg);
+                mmcd_slots[j].sg = NULL;
+            }
+            return rc;
+        }
+    }
+    return 0;
+}
+
+static int mmc_init(void) {
+    int rc;
+    mmc_amba_dev = (struct amba_device*)kzalloc(sizeof *mmc_amba_dev, GFP_KERNEL);
+    if (mmc_amba_dev == NULL) return -ENOMEM;
+    strncpy(mmc_amba_dev->dev.bus_id, "mb:mmc", sizeof mmc_amba_dev->dev.bus_id - 1);
+    mmc_amba_dev->res.start = SDHC_SLOT0_PHYS;
+    mmc_amba_dev->res.end = SDHC_SLOT1_PHYS + SDHC_WINDOW - 1;
+    mmc_amba_dev->res.flags = IORESOURCE_MEM;
+    mmc_amba_dev->periphid = SDHC_SLOT0_PHYS;
+    rc = amba_device_register(mmc_amba_dev, &iomem_resource);
+    if (rc) goto no_device;
+    if (amba_driver_register(&mmc_driver) != 0) {
+        rc = 1;
+        goto no_driver;
+    }
+    mmc_hw_init();
+    mmc_mmcp_hs_permitted = 0;
+    mmc_led_handle = pLedCore ? pLedCore->ops->Vopen(0) : -1;
+    rc = mmcd_init();
+    if (rc) goto no_front;
+    return 0;
+no_front:
+    if (mmc_led_handle >= 0) pLedCore->ops->Vclose(mmc_led_handle);
+    mmc_led_handle = -1;
+    amba_driver_unregister(&mmc_driver);
+no_driver:
+    amba_device_unregister(mmc_amba_dev);
+no_device:
+    kfree(mmc_amba_dev);
+    mmc_amba_dev = NULL;
+    return rc;
+}
+
+static void mmc_exit(void) {
+    mmcd_exit();
+    if (mmc_led_handle >= 0 && pLedCore) pLedCore->ops->Vclose(mmc_led_handle);
+    mmc_led_handle = -1;
+    amba_driver_unregister(&mmc_driver);
+    amba_device_unregister(mmc_amba_dev);
+    kfree(mmc_amba_dev);
+    mmc_amba_dev = NULL;
+}
+
+module_init(mmc_init);
+module_exit(mmc_exit);
+MODULE_LICENSE("Proprietary");

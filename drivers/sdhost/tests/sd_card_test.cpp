@@ -1,0 +1,294 @@
+// sdhost_drv over the simulated SD host and an SD memory card: mount through the control
+// node, sectors through "/dev/mmca", erase, card information, virtual drives, the trace
+// area and the write-protect switch.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "drivers/corehub2/corehub2.h"
+#include "drivers/sdhost/mmcio.h"
+#include "drivers/sdhost/sdhost.h"
+#include "platform/hw/hw.h"
+#include "platform/klib/host.h"
+#include "platform/klib/module.h"
+#include "platform/posix/posix.h"
+#include "platform/sys/sys.h"
+#include "sim/cardslot/cardslot.h"
+#include "sim/sdcard/sdcard.h"
+#include "sim/testkit/testkit.h"
+
+KLIB_DECLARE_MODULE(sdhost_drv);
+
+namespace {
+
+class SdCard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testkit::fresh_machine("sd-card");
+        klib::set_console_loglevel(0);
+        sim::sdcard::install();
+        ASSERT_EQ(klib::insmod(KLIB_MODULE(corehub2_drv), "debug_flag=0"), 0);
+        ASSERT_EQ(klib::insmod(KLIB_MODULE(sdhost_drv)), 0);
+    }
+    void TearDown() override {
+        klib::rmmod("sdhost_drv");
+        klib::rmmod("corehub2_drv");
+    }
+
+    void insert(uint64_t sectors, const char* mkfs) {
+        std::string path = testkit::root() + "/media/sd.img";
+        std::string cmd = "mkdir -p " + testkit::root() + "/media && truncate -s " + std::to_string(sectors * 512) +
+                          " " + path + " && " + mkfs + " " + path + " >/dev/null 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        ASSERT_EQ(sim::cardslot_insert(sim::CardKind::Sd, "sd.img"), "");
+    }
+
+    int control(unsigned long cmd, void* rec) {
+        int fd = posix::open("/dev/mmca-char", O_RDWR);
+        EXPECT_GE(fd, 0);
+        int r = posix::ioctl(fd, cmd, rec);
+        posix::close(fd);
+        return r;
+    }
+
+    int32_t mount(int* rc = nullptr) {
+        int32_t status = 99;
+        int r = control(MMCD_IOCTL_MOUNT, &status);
+        if (rc) *rc = r;
+        return status;
+    }
+
+    sys::AttachThread attach_;
+};
+
+TEST_F(SdCard, MountsAnSdCardAndMovesSectorsThroughTheBlockNode) {
+    insert(262144, "mkfs.fat -F 16");
+    EXPECT_TRUE(posix::has_node("/dev/mmca-char"));
+    EXPECT_TRUE(posix::has_node("/dev/mmcb-char"));
+    EXPECT_FALSE(posix::has_node("/dev/mmca"));
+    ASSERT_EQ(mount(), 0);
+    ASSERT_TRUE(posix::has_node("/dev/mmca"));
+    int rc = 0;
+    EXPECT_EQ(mount(&rc), MMCD_ST_FAIL);
+    EXPECT_EQ(rc, -1);  // -EBUSY
+
+    int fd = posix::open("/dev/mmca", O_RDWR);
+    ASSERT_GE(fd, 0);
+    std::vector<uint8_t> out(128 * 1024), in(out.size());
+    for (size_t i = 0; i < out.size(); ++i) out[i] = uint8_t(i * 13 + 1);
+    ASSERT_EQ(posix::lseek(fd, 5000 * 512, SEEK_SET), 5000 * 512);
+    ASSERT_EQ(posix::write(fd, out.data(), out.size()), ssize_t(out.size()));
+    ASSERT_EQ(posix::lseek(fd, 5000 * 512, SEEK_SET), 5000 * 512);
+    ASSERT_EQ(posix::read(fd, in.data(), in.size()), ssize_t(in.size()));
+    EXPECT_EQ(in, out);
+
+    uint8_t info[MMCD_CARD_INFO_SIZE] = {};
+    EXPECT_EQ(posix::ioctl(fd, MMCD_IOCTL_CARD_INFO, info), 0);
+    uint32_t last, unit;
+    uint64_t bytes;
+    std::memcpy(&last, info + 36, 4);
+    std::memcpy(&bytes, info + 40, 8);
+    std::memcpy(&unit, info + 48, 4);
+    EXPECT_EQ(last, 262143u);
+    EXPECT_EQ(bytes, 262144ull * 512);
+    EXPECT_EQ(info[60], 3);
+    EXPECT_EQ(info[59], 0);
+    ASSERT_GT(unit, 0u);
+
+    struct Erase {
+        uint32_t first, count;
+        int32_t status;
+    } erases[] = {
+        {0, 0, MMCD_ST_PARAM},
+        {0, unit + 1, MMCD_ST_PARAM},
+        {0xFFFFFFFFu, unit, MMCD_ST_PARAM},  // wraps at 32 bits
+        {unit, unit, 0},
+    };
+    for (const Erase& e : erases) {
+        mmcd_erase_rec rec{7, e.first, e.count};
+        EXPECT_EQ(posix::ioctl(fd, MMCD_IOCTL_ERASE, &rec), 0);
+        EXPECT_EQ(rec.status, e.status) << e.first << "+" << e.count;
+    }
+    EXPECT_GE(sim::sdcard::counters().sectors_erased, unit);
+    EXPECT_EQ(posix::ioctl(fd, 0x7777, info), -1);
+    posix::close(fd);
+
+    int32_t status = 5;
+    EXPECT_EQ(control(MMCD_IOCTL_UNMOUNT, &status), 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(posix::has_node("/dev/mmca"));
+    EXPECT_EQ(control(MMCD_IOCTL_UNMOUNT, &status), -1);
+    EXPECT_EQ(status, MMCD_ST_FAIL);
+    uint8_t kind = 0;
+    EXPECT_EQ(control(MMCD_IOCTL_GET_MEDIATYPE, &kind), 0);
+    EXPECT_EQ(kind, 4);
+}
+
+TEST_F(SdCard, AWriteWithTheSwitchOnIsRefusedWithAnErrorRecordAtLocation1667) {
+    insert(65536, "mkfs.fat -F 12");
+    uint32_t phys = 0x10A00000u;
+    ASSERT_NE(hw::ram_ptr(phys, 4096), nullptr);
+    for (uint32_t bad : {0u, 64u, 100u}) {
+        mmcd_errlog_area_rec area{0, phys, bad};
+        EXPECT_EQ(control(MMCD_IOCTL_SET_ERRORLOG_AREA, &area), 0);
+        EXPECT_EQ(area.status, MMCD_ST_PARAM) << bad;
+    }
+    mmcd_errlog_area_rec area{5, phys, 4096};
+    EXPECT_EQ(control(MMCD_IOCTL_SET_ERRORLOG_AREA, &area), 0);
+    EXPECT_EQ(area.status, 0);
+    ASSERT_EQ(mount(), 0);
+    sim::cardslot_set_write_protect(sim::CardKind::Sd, true);
+    int fd = posix::open("/dev/mmca", O_RDWR);
+    uint8_t sector[512] = {1};
+    EXPECT_LT(posix::write(fd, sector, sizeof sector), 0);
+    posix::close(fd);
+    const uint8_t* log = static_cast<const uint8_t*>(hw::ram_ptr(phys, 4096));
+    uint32_t newest, location;
+    uint16_t code;
+    std::memcpy(&newest, log, 4);
+    ASSERT_EQ(newest, 16u);
+    std::memcpy(&code, log + newest + 2, 2);
+    std::memcpy(&location, log + newest + 60, 4);
+    EXPECT_EQ(code, 1032);
+    EXPECT_EQ(location, 1667u);
+}
+
+TEST_F(SdCard, VirtualDrivesAreCheckedWithoutWrapAndServeTheirWindow) {
+    insert(65536, "mkfs.fat -F 12");
+    ASSERT_EQ(mount(), 0);
+    int fd = posix::open("/dev/mmca", O_RDWR);
+    ASSERT_GE(fd, 0);
+    const uint32_t none = 0xFFFFFFFFu;
+    struct Case {
+        mmcd_vdrv_rec rec;
+        int32_t status;
+    } cases[] = {
+        {{9, {{0, 0}, {none, 0}, {none, 0}, {none, 0}}}, MMCD_ST_PARAM},
+        {{9, {{0, 1000}, {500, 100}, {none, 0}, {none, 0}}}, MMCD_ST_PARAM},
+        {{9, {{1000, 0xFFFFFF00u}, {none, 0}, {none, 0}, {none, 0}}}, MMCD_ST_PARAM},
+        {{9, {{1000, 2000}, {none, 0}, {4000, 1000}, {none, 0}}}, 0},
+    };
+    for (Case& c : cases) {
+        EXPECT_EQ(posix::ioctl(fd, MMCD_IOCTL_VDRV_DEFINE, &c.rec), 0);
+        EXPECT_EQ(c.rec.status, c.status);
+    }
+    EXPECT_TRUE(posix::has_node("/dev/mmcaa"));
+    EXPECT_FALSE(posix::has_node("/dev/mmcab"));
+    EXPECT_TRUE(posix::has_node("/dev/mmcac"));
+    int vfd = posix::open("/dev/mmcac", O_RDWR);
+    ASSERT_GE(vfd, 0);
+    uint8_t mark[512];
+    std::memset(mark, 0x5A, sizeof mark);
+    ASSERT_EQ(posix::write(vfd, mark, sizeof mark), 512);
+    posix::close(vfd);
+    uint8_t back[512] = {};
+    ASSERT_EQ(posix::lseek(fd, 4000 * 512, SEEK_SET), 4000 * 512);
+    ASSERT_EQ(posix::read(fd, back, sizeof back), 512);
+    EXPECT_EQ(std::memcmp(back, mark, 512), 0);
+    int32_t status = 0;
+    EXPECT_EQ(posix::ioctl(fd, MMCD_IOCTL_VDRV_REMOVE, &status), 0);
+    EXPECT_FALSE(posix::has_node("/dev/mmcaa"));
+    posix::close(fd);
+}
+
+TEST_F(SdCard, AfterARejectRequestsFailAndTheSlotStaysUntilUnmount) {
+    insert(65536, "mkfs.fat -F 12");
+    ASSERT_EQ(mount(), 0);
+    sim::cardslot_remove(sim::CardKind::Sd);
+    int32_t status = 3;
+    EXPECT_EQ(control(MMCD_IOCTL_REJECT, &status), 0);
+    EXPECT_EQ(status, 0);
+    int fd = posix::open("/dev/mmca", O_RDWR);
+    ASSERT_GE(fd, 0);
+    uint8_t sector[512];
+    int64_t before = sys::monotonic_ns();
+    EXPECT_LT(posix::read(fd, sector, sizeof sector), 0);
+    EXPECT_LT(sys::monotonic_ns() - before, 1000000000);  // fails fast: the slot is rejected
+    uint8_t info[MMCD_CARD_INFO_SIZE] = {};
+    EXPECT_EQ(posix::ioctl(fd, MMCD_IOCTL_CARD_INFO, info), 0);
+    int32_t info_status;
+    std::memcpy(&info_status, info, 4);
+    EXPECT_EQ(info_status, MMCD_ST_NOT_MOUNTED);
+    posix::close(fd);
+    EXPECT_EQ(control(MMCD_IOCTL_UNMOUNT, &status), 0);
+    EXPECT_FALSE(posix::has_node("/dev/mmca"));
+}
+
+TEST_F(SdCard, TheSdioCallsRefuseAnSdMemoryCardAndMalformedFields) {
+    insert(65536, "mkfs.fat -F 12");
+    EXPECT_EQ(mmcio_mount(0), nullptr);
+    EXPECT_FALSE(posix::has_node("/dev/mmca"));
+    EXPECT_EQ(mount(), 0);  // the slot was left as it was
+    uint8_t byte = 0;
+    EXPECT_EQ(mmcio_read_ioreg(nullptr, 0, 0, &byte), -EINVAL);
+    EXPECT_EQ(mmcio_unmount(nullptr), -EINVAL);
+    EXPECT_EQ(mmcio_request_irq(nullptr, nullptr, nullptr), -EINVAL);
+    EXPECT_EQ(mmcio_read_iomem(nullptr, 1, 0, 0, 0, 16, 0, 0x10900000u), -EINVAL);
+    EXPECT_EQ(mmcio_register(nullptr), -EINVAL);
+}
+
+TEST_F(SdCard, TheSameCardIsBackAfterAResumeUnlessThePowerCheckRefuses) {
+    insert(65536, "mkfs.fat -F 12");
+    ASSERT_EQ(mount(), 0);
+    int fd = posix::open("/dev/mmca", O_RDWR);
+    ASSERT_GE(fd, 0);
+    uint8_t mark[512], back[512] = {};
+    std::memset(mark, 0xA7, sizeof mark);
+    ASSERT_EQ(posix::lseek(fd, 777 * 512, SEEK_SET), 777 * 512);
+    ASSERT_EQ(posix::write(fd, mark, sizeof mark), 512);
+    ASSERT_EQ(klib::suspend_devices(), 0);
+    ASSERT_EQ(klib::resume_devices(), 0);
+    ASSERT_EQ(posix::lseek(fd, 777 * 512, SEEK_SET), 777 * 512);
+    ASSERT_EQ(posix::read(fd, back, sizeof back), 512);  // waits for the resume's remount
+    EXPECT_EQ(std::memcmp(back, mark, 512), 0);
+
+    // A Vexa Card in the opening raises detect line 22: the board refuses the SD slot's
+    // power at the next resume, and the slot stays unmounted.
+    std::string vx = testkit::root() + "/media/vx.img";
+    ASSERT_EQ(std::system(("truncate -s 8M " + vx).c_str()), 0);
+    ASSERT_EQ(sim::cardslot_insert(sim::CardKind::Vx, "vx.img"), "");
+    ASSERT_EQ(klib::suspend_devices(), 0);
+    ASSERT_EQ(klib::resume_devices(), 0);
+    EXPECT_LT(posix::read(fd, back, sizeof back), 0);
+    uint8_t info[MMCD_CARD_INFO_SIZE] = {};
+    EXPECT_EQ(posix::ioctl(fd, MMCD_IOCTL_CARD_INFO, info), 0);
+    int32_t status;
+    std::memcpy(&status, info, 4);
+    EXPECT_EQ(status, MMCD_ST_NOT_MOUNTED);
+    posix::close(fd);
+    EXPECT_EQ(control(MMCD_IOCTL_UNMOUNT, &status), 0);
+}
+
+void* reject_after_two_seconds(void*) {
+    sys::sleep_ns(2000000000);
+    int fd = posix::open("/dev/mmca-char", O_RDWR);
+    int32_t status = 1;
+    posix::ioctl(fd, MMCD_IOCTL_REJECT, &status);
+    posix::close(fd);
+    return nullptr;
+}
+
+TEST_F(SdCard, ARejectDuringTheDataWaitEndsTheTransferPromptly) {
+    insert(65536, "mkfs.fat -F 12");
+    ASSERT_EQ(mount(), 0);
+    int fd = posix::open("/dev/mmca", O_RDWR);
+    ASSERT_GE(fd, 0);
+    sim::cardslot_remove_after(sim::CardKind::Sd, 0);  // pulled while its data moves
+    sys::ThreadHandle rejecter = nullptr;
+    ASSERT_EQ(sys::thread_create(&rejecter, sys::ThreadAttr{}, reject_after_two_seconds, nullptr), 0);
+    uint8_t sector[512];
+    int64_t before = sys::monotonic_ns();
+    EXPECT_LT(posix::read(fd, sector, sizeof sector), 0);
+    int64_t waited = sys::monotonic_ns() - before;
+    EXPECT_GE(waited, 2000000000);
+    EXPECT_LT(waited, 3000000000);  // not the ten seconds of the data wait
+    sys::thread_join(rejecter);
+    posix::close(fd);
+}
+
+}  // namespace

@@ -1,0 +1,329 @@
+#include "sim/sdcard/sdcard.h"
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "drivers/sdhost/sdhc_regs.h"
+#include "platform/hw/hw.h"
+#include "platform/klib/host.h"
+#include "sim/cardslot/cardslot.h"
+
+namespace sim::sdcard {
+
+namespace {
+
+constexpr uint32_t kSector = 512;
+constexpr uint32_t kRca = 0x4567;
+
+// A 128-bit card register, bit 127 first as the card sends it.
+struct Reg128 {
+    uint8_t b[16] = {};
+    void set(int hi, int lo, uint64_t value) {
+        for (int bit = lo; bit <= hi; ++bit, value >>= 1) {
+            uint8_t& byte = b[15 - bit / 8];
+            uint8_t mask = uint8_t(1u << (bit % 8));
+            byte = (value & 1) ? uint8_t(byte | mask) : uint8_t(byte & ~mask);
+        }
+    }
+    // The response words of an R2: register bits 127-8, bit 8 at word 0's bit 0.
+    void response(uint32_t out[4]) const {
+        for (int w = 0; w < 4; ++w) {
+            out[w] = 0;
+            for (int i = 0; i < 4; ++i) {
+                int bit0 = 8 + 32 * w + 8 * i;  // register bit of this byte's bit 0
+                if (bit0 > 127) break;
+                out[w] |= uint32_t(b[15 - bit0 / 8]) << (8 * i);
+            }
+        }
+    }
+};
+
+class Host : public hw::RegisterModel {
+public:
+    Host(int slot, unsigned irq) : slot_(slot), irq_line_(irq) {}
+
+    uint32_t read32(uint32_t off) override {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return rd(off, 4);
+    }
+    uint16_t read16(uint32_t off) override {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return uint16_t(rd(off & ~3u, 4) >> ((off & 2) * 8));
+    }
+    uint8_t read8(uint32_t off) override {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return uint8_t(rd(off & ~3u, 4) >> ((off & 3) * 8));
+    }
+    void write32(uint32_t off, uint32_t v) override { wr(off, v, 4); }
+    void write16(uint32_t off, uint16_t v) override { wr(off, v, 2); }
+    void write8(uint32_t off, uint8_t v) override { wr(off, v, 1); }
+
+    void reset() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        std::memset(regs_, 0, sizeof regs_);
+        app_ = false;
+        width4_ = false;
+        counters_ = Counters{};
+    }
+    Counters counters() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return counters_;
+    }
+
+private:
+    uint32_t word(uint32_t off) const {
+        uint32_t v;
+        std::memcpy(&v, regs_ + off, 4);
+        return v;
+    }
+    void set_word(uint32_t off, uint32_t v) { std::memcpy(regs_ + off, &v, 4); }
+
+    bool card_here(CardState* c = nullptr) {
+        if (slot_ != 0) return false;
+        CardState s = cardslot_card_state(CardKind::Sd);
+        if (c) *c = s;
+        return s.present;
+    }
+
+    uint32_t rd(uint32_t off, int) {
+        if (off >= SDHC_WINDOW) return 0;
+        if (off == SDHC_PRESENT_STATE) {
+            CardState c;
+            uint32_t ps = SDHC_PS_CARD_STABLE | SDHC_PS_DAT_LEVELS;
+            if (card_here(&c)) {
+                ps |= SDHC_PS_CARD_INSERTED;
+                if (!c.profile.write_protect) ps |= SDHC_PS_WP_PIN;
+            } else {
+                ps |= SDHC_PS_WP_PIN;
+            }
+            return ps;
+        }
+        if (off == SDHC_CAPABILITIES) return SDHC_CAPS_VALUE;
+        return word(off);
+    }
+
+    void wr(uint32_t off, uint32_t v, int width) {
+        bool raise = false;
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            if (off >= SDHC_WINDOW) return;
+            uint32_t base = off & ~3u, shift = (off & 3) * 8;
+            uint32_t mask = width == 4 ? 0xFFFFFFFFu : width == 2 ? 0xFFFFu : 0xFFu;
+            if (base == SDHC_INT_STATUS) {
+                set_word(base, word(base) & ~((v & mask) << shift));  // write 1 to clear
+            } else {
+                set_word(base, (word(base) & ~(mask << shift)) | ((v & mask) << shift));
+                if (base == SDHC_CLOCK_CONTROL && (word(base) & 1)) set_word(base, word(base) | 2);  // stable
+                if (off == SDHC_SOFTWARE_RESET) regs_[SDHC_SOFTWARE_RESET] = 0;
+                if (off == SDHC_COMMAND || (base == SDHC_TRANSFER_MODE && width == 4)) command(uint16_t(word(0x0C) >> 16));
+            }
+            raise = (word(SDHC_INT_STATUS) & word(SDHC_SIGNAL_ENABLE)) != 0 && pending_;
+            pending_ = false;
+        }
+        if (raise) klib::raise_irq(irq_line_);
+    }
+
+    void post(uint32_t bits) {
+        set_word(SDHC_INT_STATUS, word(SDHC_INT_STATUS) | bits);
+        pending_ = true;
+    }
+
+    void csd(const CardState& c, Reg128* r) const {
+        uint64_t sectors = c.sectors;
+        if (sectors <= 4096ull * 512) {
+            r->set(127, 126, 0);
+            r->set(83, 80, 9);
+            r->set(73, 62, sectors / 512 ? sectors / 512 - 1 : 0);
+            r->set(49, 47, 7);
+        } else {
+            r->set(127, 126, 1);
+            r->set(83, 80, 9);
+            r->set(69, 48, sectors / 1024 ? sectors / 1024 - 1 : 0);
+        }
+        r->set(25, 22, 9);
+        r->set(45, 39, 127);  // SECTOR_SIZE: 64 KiB erase sectors
+        r->set(38, 32, 0);
+        r->set(31, 31, 0);
+    }
+
+    uint32_t status_r1() const { return SD_STATUS_READY_FOR_DATA | (SD_STATE_TRAN << 9) | (app_ ? SD_STATUS_APP_CMD : 0); }
+
+    // Moves `bytes` between the card data and the ADMA table's buffers.
+    bool adma(std::vector<uint8_t>* data, bool to_memory) {
+        uint32_t table = word(SDHC_ADMA_ADDRESS);
+        size_t at = 0;
+        for (int n = 0; n < SDHC_ADMA_MAX_DESCRIPTORS && at < data->size(); ++n) {
+            const uint8_t* d = static_cast<const uint8_t*>(hw::ram_ptr(table + 8u * n, 8));
+            if (d == nullptr) return false;
+            uint32_t w0, addr;
+            std::memcpy(&w0, d, 4);
+            std::memcpy(&addr, d + 4, 4);
+            if (!(w0 & SDHC_ADMA_VALID)) return false;
+            uint32_t len = w0 >> 16;
+            if (len == 0) len = 65536;
+            len = uint32_t(std::min<size_t>(len, data->size() - at));
+            void* p = hw::ram_ptr(addr, len);
+            if (p == nullptr) return false;
+            if (to_memory) std::memcpy(p, data->data() + at, len);
+            else std::memcpy(data->data() + at, p, len);
+            at += len;
+            if (w0 & SDHC_ADMA_END) break;
+        }
+        return at == data->size();
+    }
+
+    void command(uint16_t cmdreg) {
+        uint32_t index = cmdreg >> 8, arg = word(SDHC_ARGUMENT);
+        bool data = (cmdreg & SDHC_CMD_DATA) != 0;
+        CardState c;
+        if (!card_here(&c)) {
+            if (slot_ != 0) post(SDHC_INT_CMD_TIMEOUT | SDHC_INT_CMD_COMPLETE);  // an empty bus
+            return;  // a pulled card: nothing answers
+        }
+        ++counters_.commands;
+        bool app = app_;
+        app_ = false;
+        uint32_t resp[4] = {status_r1(), 0, 0, 0};
+        std::vector<uint8_t> block;
+        bool read_data = false, write_data = false;
+        uint64_t first = 0;
+        uint32_t count = 0;
+        bool high = c.sectors > 4096ull * 512;
+        switch (app ? index + 100 : index) {
+        case 0: resp[0] = 0; break;
+        case 8: resp[0] = arg & 0xFFF; break;
+        case 55: app_ = true; resp[0] = status_r1() | SD_STATUS_APP_CMD; break;
+        case 141:
+            resp[0] = SD_OCR_BUSY_DONE | SD_OCR_VOLTAGES | ((high && (arg & SD_OCR_CCS)) ? SD_OCR_CCS : 0);
+            break;
+        case 2: {
+            Reg128 cid;
+            cid.set(127, 120, 0x1D);
+            cid.set(119, 104, 0x4144);
+            for (int i = 0; i < 5; ++i) cid.set(103 - 8 * i, 96 - 8 * i, uint8_t("SDSIM"[i]));
+            cid.set(63, 56, 0x10);
+            uint32_t serial = 0;
+            std::memcpy(&serial, c.profile.id, 4);
+            cid.set(55, 24, serial);
+            cid.set(19, 8, 0x191);
+            cid.response(resp);
+            break;
+        }
+        case 3: resp[0] = kRca << 16; break;
+        case 9: {
+            Reg128 r;
+            csd(c, &r);
+            r.response(resp);
+            break;
+        }
+        case 7: case 16: case 12: case 32: case 33: case 142: break;
+        case 106: width4_ = (arg & 3) == 2; break;
+        case 13: break;
+        case 113: {  // SD Status, sent most significant byte first
+            block.assign(64, 0);
+            block[8] = c.profile.speed_class;            // SPEED_CLASS, bits 447-440
+            block[10] = 0x90;                            // AU_SIZE 9 (4 MiB), bits 431-428
+            block[11] = 0x00; block[12] = 0x10;          // ERASE_SIZE 16
+            block[13] = 0x0A << 2;                       // ERASE_TIMEOUT 10, ERASE_OFFSET 0
+            read_data = true;
+            break;
+        }
+        case 151: {  // SCR
+            block.assign(8, 0);
+            block[0] = 0x02;  // SCR_STRUCTURE 0, SD_SPEC 2
+            block[1] = 0x05;  // bus widths 1 and 4
+            read_data = true;
+            break;
+        }
+        case 6: {  // switch function status
+            block.assign(64, 0);
+            block[12] = 0x80; block[13] = 0x03;  // group 1 supports functions 0 and 1
+            block[16] = uint8_t(arg & 0xF);       // group 1 result: the function asked
+            read_data = true;
+            break;
+        }
+        case 30: block.assign(4, 0); read_data = true; break;
+        case 17: case 18: case 24: case 25: {
+            first = high ? arg : arg / kSector;
+            count = index == 17 || index == 24 ? 1 : regs_[SDHC_BLOCK_COUNT] | uint32_t(regs_[SDHC_BLOCK_COUNT + 1]) << 8;
+            if (first + count > c.sectors || count == 0) {
+                post(SDHC_INT_CMD_COMPLETE | SDHC_INT_DATA_TIMEOUT);
+                return;
+            }
+            block.assign(size_t(count) * kSector, 0);
+            if (index < 20) read_data = true;
+            else write_data = true;
+            break;
+        }
+        case 38: {
+            // The erase range was given by the last CMD32/CMD33; the driver's record of them
+            // is in the argument history below.
+            uint64_t from = high ? erase_start_ : erase_start_ / kSector;
+            uint64_t to = high ? erase_end_ : erase_end_ / kSector;
+            std::vector<uint8_t> zeros(64 * kSector, 0);
+            for (uint64_t s = from; s <= to && s < c.sectors; s += 64) {
+                uint64_t n = std::min<uint64_t>(64, to + 1 - s);
+                cardslot_card_io(CardKind::Sd, true, zeros.data(), size_t(n) * kSector, s * kSector);
+                counters_.sectors_erased += n;
+            }
+            break;
+        }
+        default:
+            post(SDHC_INT_CMD_TIMEOUT | SDHC_INT_CMD_COMPLETE);
+            return;
+        }
+        if (index == 32 && !app) erase_start_ = arg;
+        if (index == 33 && !app) erase_end_ = arg;
+        std::memcpy(regs_ + SDHC_RESPONSE, resp, sizeof resp);
+        post(SDHC_INT_CMD_COMPLETE);
+        if (!data && !(cmdreg & 0x03)) return;
+        if (read_data) {
+            if (count) {
+                long r = cardslot_card_io(CardKind::Sd, false, block.data(), block.size(), first * kSector);
+                if (r == -ENOMEDIUM) return;
+                if (r != long(block.size())) return post(SDHC_INT_DATA_CRC);
+                counters_.sectors_read += count;
+            }
+            if (!adma(&block, true)) return post(SDHC_INT_ADMA);
+            post(SDHC_INT_XFER_COMPLETE);
+        } else if (write_data) {
+            if (!adma(&block, false)) return post(SDHC_INT_ADMA);
+            long r = cardslot_card_io(CardKind::Sd, true, block.data(), block.size(), first * kSector);
+            if (r == -ENOMEDIUM) return;
+            if (r != long(block.size())) return post(SDHC_INT_DATA_CRC);
+            counters_.sectors_written += count;
+            post(SDHC_INT_XFER_COMPLETE);
+        } else if ((cmdreg & 0x03) == 0x03) {
+            post(SDHC_INT_XFER_COMPLETE);  // a busy response ends at once
+        }
+    }
+
+    int slot_;
+    unsigned irq_line_;
+    std::mutex mutex_;
+    uint8_t regs_[SDHC_WINDOW] = {};
+    bool app_ = false, width4_ = false, pending_ = false;
+    uint32_t erase_start_ = 0, erase_end_ = 0;
+    Counters counters_{};
+};
+
+Host& host(int slot) {
+    static auto* h0 = new Host(0, SDHC_SLOT0_IRQ);
+    static auto* h1 = new Host(1, SDHC_SLOT1_IRQ);
+    return slot == 0 ? *h0 : *h1;
+}
+
+}  // namespace
+
+void install() {
+    host(0).reset();
+    host(1).reset();
+    hw::map_registers(SDHC_SLOT0_PHYS, 0x1000, &host(0));
+    hw::map_registers(SDHC_SLOT1_PHYS, 0x1000, &host(1));
+}
+
+Counters counters() { return host(0).counters(); }
+
+}  // namespace sim::sdcard

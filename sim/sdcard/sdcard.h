@@ -1,0 +1,23 @@
+// The two SD host controllers (0x78028000 interrupt 218, 0x78030000 interrupt 220) with
+// the card of the removable slot: an SD memory card (SD 2.0; SDHC above 1 GiB) over the
+// slot's image (sim/cardslot), with its registers, ADMA2 transfers, erase and the
+// write-protect pin. The fixed slot's bus carries no card. A card pulled from the slot
+// answers nothing: no command completes.
+#pragma once
+
+#include <cstdint>
+
+namespace sim::sdcard {
+
+// Places both controllers; called again (a fresh machine), it starts afresh.
+void install();
+
+struct Counters {
+    uint64_t commands;
+    uint64_t sectors_read;
+    uint64_t sectors_written;
+    uint64_t sectors_erased;
+};
+Counters counters();
+
+}  // namespace sim::sdcard

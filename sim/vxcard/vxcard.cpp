@@ -1,0 +1,506 @@
+#include "sim/vxcard/vxcard.h"
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "drivers/cardslot/vx_regs.h"
+#include "platform/hw/hw.h"
+#include "platform/klib/host.h"
+#include "sim/cardslot/cardslot.h"
+
+namespace sim::vxcard {
+
+namespace {
+
+constexpr uint32_t kSector = 512;
+constexpr uint32_t kMaxDescriptors = 256;
+
+void put_be16(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v >> 8);
+    p[1] = uint8_t(v);
+}
+void put_be32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (24 - 8 * i));
+}
+uint32_t be16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
+uint32_t be32(const uint8_t* p) { return be16(p) << 16 | be16(p + 2); }
+
+// The card's geometry from its image: the smallest block (a power of two, at least the
+// profile's erase block) whose count fits the 16-bit field and divides the image.
+void geometry(uint64_t sectors, uint32_t erase, uint32_t* block, uint32_t* blocks) {
+    uint32_t b = 1;
+    while (b < erase && b < 0x8000) b <<= 1;
+    while (b < 0x8000 && (sectors / b > 0xFFFF || sectors % b != 0)) b <<= 1;
+    *block = b;
+    uint64_t n = sectors / b;
+    *blocks = n > 0xFFFF ? 0xFFFF : uint32_t(n);
+}
+
+class Controller : public hw::RegisterModel {
+public:
+    uint32_t read32(uint32_t offset) override {
+        uint32_t value;
+        bool raise;
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            value = read_locked(offset, 4);
+            raise = irq_;
+            irq_ = false;
+        }
+        if (raise) klib::raise_irq(VX_HOST_IRQ);
+        return value;
+    }
+    void write32(uint32_t offset, uint32_t value) override { write(offset, value, 4); }
+    uint16_t read16(uint32_t offset) override {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return uint16_t(read_locked(offset, 2));
+    }
+    void write16(uint32_t offset, uint16_t value) override { write(offset, value, 2); }
+    uint8_t read8(uint32_t offset) override {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return uint8_t(read_locked(offset & ~1u, 2) >> ((offset & 1) * 8));
+    }
+    void write8(uint32_t offset, uint8_t value) override { write(offset, value, 1); }
+
+    void reset() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        State fresh;
+        state_ = fresh;
+        counters_ = Counters{};
+    }
+    Counters counters() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return counters_;
+    }
+
+private:
+    struct State {
+        uint16_t ctrl = 0, adrs = 0, reset = 0, status = 0, count = 0, param1 = 0, param2 = 0, errcode = 0;
+        uint32_t unit = 0, writable = 0, misc = 0, pout = 6;
+        uint16_t program[VX_PROGRAM_WORDS] = {};
+        uint16_t load_at = 0;
+        uint8_t pfifo[7] = {};
+        unsigned pfifo_len = 0;
+        uint32_t dma1[3] = {}, dma2[3] = {};
+        // Bus interface.
+        uint16_t sys = VX_SYS_RESET_DONE | VX_SYS_SERIAL | 5;
+        uint16_t latched = 0;
+        unsigned code = 0, size = 0;
+        bool reading = false, active = false;
+        std::vector<uint8_t> fifo;
+        size_t fifo_pos = 0;
+        // The card.
+        uint8_t regs[256] = {};
+        uint8_t read_reg = 0, read_size = 8, write_reg = 0x10, write_size = 15;
+        uint8_t short_data[32] = {};
+        bool asleep = false;
+    };
+
+    uint32_t read_locked(uint32_t offset, int width) {
+        State& s = state_;
+        switch (offset) {
+        case VX_ICON_CTRL: return s.ctrl;
+        case VX_ICON_ADRS: return s.adrs;
+        case VX_ICON_RESET: return s.reset;
+        case VX_ICON_STATUS: return s.status;
+        case VX_ICON_UNIT: return s.unit;
+        case VX_ICON_COUNT: return s.count;
+        case VX_ICON_PARAM1: return s.param1;
+        case VX_ICON_PARAM2: return s.param2;
+        case VX_ICON_ERRCODE: return s.errcode;
+        case VX_ICON_WRITABLE: return s.writable;
+        case VX_ICON_MISC: return s.misc;
+        case VX_TPC_CMD: return s.code << 12 | (s.size & 0x7FF);
+        case VX_TPC_FIFO: {
+            uint32_t word = 0;
+            for (int i = 0; i < 4 && width == 4; ++i)
+                if (s.reading && s.fifo_pos < s.fifo.size()) word |= uint32_t(s.fifo[s.fifo_pos++]) << (8 * i);
+            if (s.reading && s.fifo_pos >= s.fifo.size() && s.active) {
+                s.active = false;
+                s.latched |= VX_STS_CMD_END;
+                irq_ = true;
+            }
+            return word;
+        }
+        case VX_TPC_STATUS: return s.latched | (fifo_ready() ? VX_STS_FIFO_READY : 0u);
+        case VX_TPC_SYS: return s.sys;
+        case VX_DMA1_ADRS: case VX_DMA1_NEXT: case VX_DMA1_CTRL: return s.dma1[(offset - VX_DMA1_ADRS) / 4];
+        case VX_DMA2_ADRS: case VX_DMA2_NEXT: case VX_DMA2_CTRL: return s.dma2[(offset - VX_DMA2_ADRS) / 4];
+        case VX_POUT: return s.pout;
+        default: return 0;
+        }
+    }
+
+    bool fifo_ready() const {
+        const State& s = state_;
+        if (!s.active) return false;
+        return s.reading ? s.fifo_pos < s.fifo.size() : s.fifo.size() < s.size;
+    }
+
+    void write(uint32_t offset, uint32_t value, int width) {
+        bool raise = false;
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            write_locked(offset, value, width);
+            raise = irq_ || program_ended_;
+            irq_ = false;
+            program_ended_ = false;
+        }
+        if (raise) klib::raise_irq(VX_HOST_IRQ);
+    }
+
+    void write_locked(uint32_t offset, uint32_t value, int width) {
+        State& s = state_;
+        switch (offset) {
+        case VX_ICON_CTRL:
+            if (value & VX_ICON_CTRL_ACK) s.ctrl &= uint16_t(~VX_ICON_CTRL_DONE);
+            s.ctrl = uint16_t((s.ctrl & VX_ICON_CTRL_DONE) | (value & 0xE0u));
+            if (value & VX_ICON_CTRL_START) run_program();
+            break;
+        case VX_ICON_ADRS:
+            s.adrs = uint16_t(value);
+            s.load_at = uint16_t(value);
+            break;
+        case VX_ICON_RESET:
+            if (value & 1) {
+                uint32_t pout = s.pout;
+                s.ctrl = 0;
+                s.status = 0;
+                s.pfifo_len = 0;
+                s.pout = pout;
+                s.reset = 4;
+            }
+            break;
+        case VX_ICON_UNIT: s.unit = value; break;
+        case VX_ICON_COUNT: s.count = uint16_t(value); break;
+        case VX_ICON_PARAM1: s.param1 = uint16_t(value); break;
+        case VX_ICON_PARAM2: s.param2 = uint16_t(value); break;
+        case VX_ICON_DATA:
+            if (s.load_at < VX_PROGRAM_WORDS) s.program[s.load_at++] = uint16_t(value);
+            break;
+        case VX_ICON_PFIFO:
+            if (s.pfifo_len < sizeof s.pfifo) s.pfifo[s.pfifo_len++] = uint8_t(value);
+            break;
+        case VX_TPC_CMD: start_bus_command(value); break;
+        case VX_TPC_FIFO:
+            if (!s.reading && s.active) {
+                for (int i = 0; i < width && s.fifo.size() < ((s.size + 7u) & ~7u); ++i)
+                    s.fifo.push_back(uint8_t(value >> (8 * i)));
+                if (s.fifo.size() >= s.size) finish_write_command();
+            }
+            break;
+        case VX_TPC_STATUS: s.latched = uint16_t(s.latched & ~value); break;
+        case VX_TPC_SYS:
+            if (value & VX_SYS_RESET) {
+                ++counters_.host_resets;
+                s.active = false;
+                s.latched = 0;
+                s.fifo.clear();
+                value = (value & ~VX_SYS_RESET) | VX_SYS_RESET_DONE;
+            }
+            s.sys = uint16_t(value);
+            break;
+        case VX_DMA1_ADRS: case VX_DMA1_NEXT: case VX_DMA1_CTRL: s.dma1[(offset - VX_DMA1_ADRS) / 4] = value; break;
+        case VX_DMA2_ADRS: case VX_DMA2_NEXT: case VX_DMA2_CTRL: s.dma2[(offset - VX_DMA2_ADRS) / 4] = value; break;
+        case VX_POUT: s.pout = value; break;
+        default: break;
+        }
+    }
+
+    // ---- the card -------------------------------------------------------------------------
+
+    bool card_here(CardState* out = nullptr) {
+        CardState c = cardslot_card_state(CardKind::Vx);
+        if (out) *out = c;
+        return c.present;
+    }
+
+    void refresh_registers(const CardState& c) {
+        uint8_t* r = state_.regs;
+        r[VX_REG_STATUS0] = c.profile.write_protect ? 1 : 0;
+        r[VX_REG_TYPE] = 1;
+        r[VX_REG_SUBTYPE] = (c.profile.flags & 0x2800u) ? 7 : 0;
+        r[VX_REG_CATEGORY] = 0;
+        r[VX_REG_CLASS] = 0;
+        r[VX_REG_FUNCTION] = 0;
+    }
+
+    void set_int(uint8_t value) {
+        state_.regs[VX_REG_INT] = value;
+        state_.latched = uint16_t((state_.latched & ~VX_STS_INTREG) | VX_STS_CARD_INT | value);
+    }
+
+    // A command byte with its count and address; sets the card's interrupt register.
+    void card_command(uint8_t command, uint32_t count, uint32_t address) {
+        State& s = state_;
+        CardState c;
+        card_here(&c);
+        switch (command) {
+        case VX_CMD_SLEEP:
+            s.asleep = true;
+            cardslot_card_note(CardKind::Vx, true);
+            set_int(VX_INT_CED);
+            break;
+        case VX_CMD_STOP:
+            if (s.asleep) cardslot_card_note(CardKind::Vx, false);
+            s.asleep = false;
+            set_int(VX_INT_CED);
+            break;
+        case VX_CMD_FORMAT: {
+            int32_t r = cardslot_card_self_format(CardKind::Vx);
+            ++counters_.formats;
+            put_be32(s.short_data, 1);
+            put_be32(s.short_data + 4, 1);
+            set_int(r == 0 ? VX_INT_CED : VX_INT_CED | VX_INT_ERR);
+            break;
+        }
+        case VX_CMD_CHG_POWER:
+            set_int(count <= 3 ? VX_INT_CED : VX_INT_CED | VX_INT_CMDNK);
+            break;
+        case VX_CMD_ERASE: {
+            bool ok = count > 0 && uint64_t(address) + count <= c.sectors;
+            std::vector<uint8_t> zeros(kSector * 64);
+            for (uint32_t done = 0; ok && done < count; done += 64) {
+                uint32_t n = std::min<uint32_t>(64, count - done);
+                ok = cardslot_card_io(CardKind::Vx, true, zeros.data(), size_t(n) * kSector,
+                                      uint64_t(address + done) * kSector) == long(n * kSector);
+            }
+            set_int(ok ? VX_INT_CED : VX_INT_CED | VX_INT_ERR);
+            break;
+        }
+        case VX_CMD_RESET: set_int(0); break;
+        default: set_int(VX_INT_CED | VX_INT_CMDNK); break;
+        }
+    }
+
+    void start_bus_command(uint32_t value) {
+        State& s = state_;
+        s.code = (value >> 12) & 0xF;
+        s.size = value & 0x7FF;
+        if (s.size == 0) s.size = 2048;
+        s.fifo.clear();
+        s.fifo_pos = 0;
+        s.active = false;
+        CardState c;
+        if (!card_here(&c)) return;  // nobody answers
+        ++counters_.bus_commands;
+        refresh_registers(c);
+        s.active = true;
+        s.reading = s.code == VX_BUS_READ_REG || s.code == VX_BUS_GET_INT || s.code == VX_BUS_READ_SHORT ||
+                    s.code == VX_BUS_READ_PAGE || s.code == VX_BUS_READ_QUAD;
+        if (!s.reading) return;
+        if (s.code == VX_BUS_GET_INT) s.size = 1;
+        s.fifo.assign((s.size + 7u) & ~7u, 0);
+        for (unsigned i = 0; i < s.size; ++i) {
+            if (s.code == VX_BUS_READ_REG) s.fifo[i] = i < s.read_size ? s.regs[uint8_t(s.read_reg + i)] : 0;
+            else if (s.code == VX_BUS_GET_INT) s.fifo[i] = s.regs[VX_REG_INT];
+            else if (s.code == VX_BUS_READ_SHORT) s.fifo[i] = i < sizeof s.short_data ? s.short_data[i] : 0;
+        }
+    }
+
+    void finish_write_command() {
+        State& s = state_;
+        const uint8_t* d = s.fifo.data();
+        switch (s.code) {
+        case VX_BUS_SET_RW_REG_ADRS:
+            s.read_reg = d[0];
+            s.read_size = d[1];
+            s.write_reg = d[2];
+            s.write_size = d[3];
+            break;
+        case VX_BUS_WRITE_REG:
+            for (unsigned i = 0; i < s.size && i < s.write_size; ++i) {
+                uint8_t reg = uint8_t(s.write_reg + i);
+                if (reg >= 0x10) s.regs[reg] = d[i];  // the status registers are the card's
+            }
+            break;
+        case VX_BUS_SET_CMD: card_command(d[0], 0, 0); break;
+        case VX_BUS_EX_SET_CMD: card_command(d[0], be16(d + 1), be32(d + 3)); break;
+        default: break;
+        }
+        s.active = false;
+        s.latched |= VX_STS_CMD_END;
+        irq_ = true;
+    }
+
+    // ---- the sequencer --------------------------------------------------------------------
+
+    void end_program(uint16_t status) {
+        state_.pfifo_len = 0;  // a program consumes its parameters
+        state_.status = status;
+        state_.ctrl |= VX_ICON_CTRL_DONE;
+        state_.ctrl &= uint16_t(~VX_ICON_CTRL_START);
+        program_ended_ = true;
+    }
+
+    // Channel 2's descriptors as {bus address, bytes}; false on a list the bus cannot walk.
+    bool descriptors(std::vector<std::pair<uint32_t, uint32_t>>* out, uint64_t need) {
+        uint32_t data = state_.dma2[0], next = state_.dma2[1], control = state_.dma2[2];
+        uint64_t have = 0;
+        for (uint32_t n = 0; n < kMaxDescriptors && have < need; ++n) {
+            if (!(control & VX_LL_VALID)) return false;
+            uint32_t words = control & VX_LL_WORDS_MASK;
+            uint32_t bytes = words == 0 ? VX_LL_MAX_BYTES : words * 4;
+            out->push_back({data, bytes});
+            have += bytes;
+            if (!(control & VX_LL_CHAIN) || next == 0) break;
+            const uint8_t* d = static_cast<const uint8_t*>(hw::ram_ptr(next, 12));
+            if (d == nullptr) return false;
+            uint32_t w[3];
+            std::memcpy(w, d, sizeof w);
+            data = w[0];
+            next = w[1];
+            control = w[2];
+        }
+        return have >= need;
+    }
+
+    void attribute_sector(uint32_t index, uint8_t* out, const CardState& c) {
+        std::memset(out, 0, kSector);
+        if (index != 0) return;
+        out[0] = VX_ATRB_SIGNATURE0;
+        out[1] = VX_ATRB_SIGNATURE1;
+        out[4] = 1;
+        uint8_t* e = out + 16;
+        put_be32(e, VX_SYSINFO_OFFSET);
+        put_be32(e + 4, VX_SYSINFO_SIZE);
+        e[8] = VX_ATRB_ID_SYSINFO;
+        uint8_t* si = out + VX_SYSINFO_OFFSET;
+        uint32_t block = 0, blocks = 0;
+        geometry(c.sectors, c.profile.erase_sectors, &block, &blocks);
+        si[0] = 2;
+        put_be16(si + 2, block);
+        put_be16(si + 6, blocks);
+        put_be16(si + 44, kSector);
+        si[46] = 0x08;  // power classes up to 1
+        si[56] = 0;     // read and write
+    }
+
+    // One sector command of a program, with its data through channel 2.
+    void run_transfer(uint8_t command, uint32_t count, uint32_t address, bool write) {
+        State& s = state_;
+        CardState c;
+        if (!card_here(&c)) return;  // silent: the program never ends
+        bool two_k = command == VX_CMD_READ_2K || command == VX_CMD_WRITE_2K;
+        if (count == 0 || (two_k && (count % 4 != 0 || address % 4 != 0 || !(s.unit & VX_ICON_UNIT_2K)))) {
+            end_program(VX_ICON_STATUS_ENDED | VX_ICON_STATUS_ANSWERED | VX_END_REJECTED);
+            return;
+        }
+        uint64_t bytes = uint64_t(count) * kSector;
+        std::vector<std::pair<uint32_t, uint32_t>> list;
+        if (!descriptors(&list, bytes)) {
+            end_program(VX_ICON_STATUS_BUSERR);
+            return;
+        }
+        std::vector<uint8_t> data(bytes);
+        if (write) {
+            uint64_t at = 0;
+            for (auto [bus, len] : list) {
+                uint32_t n = uint32_t(std::min<uint64_t>(len, bytes - at));
+                void* p = hw::ram_ptr(bus, n);
+                if (p == nullptr) return end_program(VX_ICON_STATUS_BUSERR);
+                std::memcpy(data.data() + at, p, n);
+                at += n;
+            }
+        }
+        long r;
+        if (command == VX_CMD_READ_ATRB) {
+            for (uint32_t i = 0; i < count; ++i) attribute_sector(address + i, data.data() + size_t(i) * kSector, c);
+            r = long(bytes);
+        } else if (write && (c.badblocks || c.profile.write_protect)) {
+            r = -EROFS;
+        } else if (uint64_t(address) + count > c.sectors) {
+            r = -EINVAL;
+        } else {
+            r = cardslot_card_io(CardKind::Vx, write, data.data(), bytes, uint64_t(address) * kSector);
+        }
+        if (r == -ENOMEDIUM) return;  // pulled during the transfer: silent
+        if (r != long(bytes)) {
+            // A newer card that cannot store a write turns itself read-only until its next
+            // start-up; a sector past its end is a rejected command.
+            uint16_t code = r == -EINVAL ? VX_END_REJECTED : write ? VX_END_WRITE_FAILED : VX_END_READ_FAILED;
+            end_program(VX_ICON_STATUS_ENDED | VX_ICON_STATUS_ANSWERED | code);
+            return;
+        }
+        if (write) {
+            counters_.sectors_written += count;
+        } else {
+            uint64_t at = 0;
+            for (auto [bus, len] : list) {
+                uint32_t n = uint32_t(std::min<uint64_t>(len, bytes - at));
+                void* p = hw::ram_ptr(bus, n);
+                if (p == nullptr) return end_program(VX_ICON_STATUS_BUSERR);
+                std::memcpy(p, data.data() + at, n);
+                at += n;
+            }
+            counters_.sectors_read += count;
+        }
+        s.dma2[2] = 0;
+    }
+
+    void run_program() {
+        State& s = state_;
+        ++counters_.programs;
+        s.status = 0;
+        uint8_t command = s.pfifo[0];
+        uint32_t count = be16(s.pfifo + 1), address = be32(s.pfifo + 3);
+        for (uint32_t pc = s.adrs; pc < VX_PROGRAM_WORDS; ++pc) {
+            uint16_t word = s.program[pc];
+            switch (word & VX_OP_MASK) {
+            case VX_OP_NOP: break;
+            case VX_OP_STARTUP: {
+                CardState c;
+                if (!card_here(&c)) return;
+                refresh_registers(c);
+                s.asleep = false;
+                s.writable = (c.profile.write_protect || c.badblocks) ? 0 : 1;
+                break;
+            }
+            case VX_OP_ISSUE:
+                if (!card_here()) return;
+                if (s.pfifo_len < sizeof s.pfifo) {
+                    s.pfifo_len = 0;
+                    return end_program(VX_ICON_STATUS_ENDED | VX_ICON_STATUS_ANSWERED | VX_END_REJECTED);
+                }
+                s.pfifo_len = 0;
+                break;
+            case VX_OP_DATA_IN:
+            case VX_OP_DATA_OUT:
+                run_transfer(command, count, address, (word & VX_OP_MASK) == VX_OP_DATA_OUT);
+                if (s.ctrl & VX_ICON_CTRL_DONE || !card_here()) return;
+                break;
+            case VX_OP_WAIT_READY:
+                if (!card_here()) return;
+                break;
+            case VX_OP_END: return end_program(uint16_t(VX_ICON_STATUS_ENDED | VX_ICON_STATUS_ANSWERED | (word & 0xF)));
+            default: return end_program(VX_ICON_STATUS_BUSERR);
+            }
+        }
+        end_program(VX_ICON_STATUS_BUSERR);  // ran off the program memory
+    }
+
+    std::mutex mutex_;
+    State state_;
+    Counters counters_{};
+    bool irq_ = false;
+    bool program_ended_ = false;
+};
+
+// Lives for the whole process: the interrupt thread may still read it at exit.
+Controller& controller() {
+    static auto* c = new Controller();
+    return *c;
+}
+
+}  // namespace
+
+void install() {
+    controller().reset();
+    hw::map_registers(VX_HOST_PHYS, VX_HOST_SIZE, &controller());
+}
+
+Counters counters() { return controller().counters(); }
+
+}  // namespace sim::vxcard
