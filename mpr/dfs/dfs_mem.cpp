@@ -1,6 +1,6 @@
 #include "mpr/dfs/dfs_mem.h"
 
-#include "flashbackup/backup_lib.h"
+#include "flashbackup/backuplib/backup_lib.h"
 #include "mpr/dfs/dfs_global.h"
 #include "mpr/memlib/mem_base.h"
 #include "mpr/utils/mon_lib.h"

@@ -15,7 +15,6 @@ protected:
         FlashMachine::SetUp();
         MprCoreInitData data = mprtest::machine_init_data();
         ASSERT_EQ(MprCore::Init(&data), 0u);
-        mprtest::start_console_once();
         m_link.read_until("MON>", kTimeout);
         Run("FLT DFB MCmd ON");
     }
