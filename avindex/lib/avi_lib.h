@@ -324,11 +324,73 @@ uint32_t qmf_AviApi_Flush(qmf_AviIndex* index);
 
 // ---- record container ---------------------------------------------------------------------
 
-// The record section of the property file: variable-length records by id, in id order.
+// The record section of the property file: a 12-byte header {allocated size u32, used
+// size u32, word A u16, word B u16}, then records {length u32 (header included), id u16,
+// payload} in ascending id order. While the used section fits the container's buffer it is
+// held there whole and the file is brought up to date by Flush; otherwise every operation
+// goes to the file. Records are addressed by their index in the directory, payload
+// positions from the first payload byte. Results: 1 no memory, 2 file I/O, 6 bad argument,
+// 10 internal failure, 12 index or range outside the record, 16385 damaged section, 16395
+// no room in the allocated size, 16396 the id exists, 16397 a buffer too small to create.
+constexpr uint32_t QMF_AVI_ERR_NO_ROOM = 16395;
+constexpr uint32_t QMF_AVI_ERR_EXISTS = 16396;
+constexpr uint32_t QMF_AVI_ERR_BUFFER_SMALL = 16397;
+constexpr uint32_t kQmfAviSectionHeaderSize = 12;
+constexpr uint32_t kQmfAviRecordHeaderSize = 6;
 struct qmf_AviRecordFile;
 // 6 for a capacity below 12.
 uint32_t qmf_AviRecordFile_New(uint32_t capacity, qmf_AviRecordFile** out);
 uint32_t qmf_AviRecordFile_Delete(qmf_AviRecordFile* container);
+// Zeros allocatedSize bytes from the start of file and makes an empty section there.
+uint32_t qmf_AviRecordFile_Create(qmf_AviRecordFile* container, uint32_t allocatedSize, uint16_t wordA,
+                                  uint16_t wordB, qmf_AviFile* file);
+// Reads and checks the section at the start of file; damage is 16385, the file unchanged.
+uint32_t qmf_AviRecordFile_Open(qmf_AviRecordFile* container, qmf_AviFile* file);
+uint32_t qmf_AviRecordFile_Flush(qmf_AviRecordFile* container);
+uint32_t qmf_AviRecordFile_GetRecordCount(const qmf_AviRecordFile* container, uint32_t* count);
+// The index of the record with that id, or -1 (result 0 in both cases).
+uint32_t qmf_AviRecordFile_FindRecord(const qmf_AviRecordFile* container, uint16_t id, int32_t* index);
+uint32_t qmf_AviRecordFile_GetRecordIds(const qmf_AviRecordFile* container, uint32_t first, uint32_t count,
+                                        uint16_t* ids);
+uint32_t qmf_AviRecordFile_GetPayloadLength(const qmf_AviRecordFile* container, uint32_t index,
+                                            uint32_t* length);
+uint32_t qmf_AviRecordFile_AddRecord(qmf_AviRecordFile* container, uint16_t id, uint32_t* index);
+uint32_t qmf_AviRecordFile_RemoveRecord(qmf_AviRecordFile* container, uint32_t index);
+// position may equal the payload length (append).
+uint32_t qmf_AviRecordFile_InsertBytes(qmf_AviRecordFile* container, uint32_t index, uint32_t position,
+                                       uint32_t length, const void* bytes);
+uint32_t qmf_AviRecordFile_InsertU16(qmf_AviRecordFile* container, uint32_t index, uint32_t position,
+                                     uint16_t value);
+uint32_t qmf_AviRecordFile_InsertU32(qmf_AviRecordFile* container, uint32_t index, uint32_t position,
+                                     uint32_t value);
+// Delete, Write and Read need position < payload length and position + length <= it.
+uint32_t qmf_AviRecordFile_DeleteBytes(qmf_AviRecordFile* container, uint32_t index, uint32_t position,
+                                       uint32_t length);
+uint32_t qmf_AviRecordFile_WriteBytes(qmf_AviRecordFile* container, uint32_t index, uint32_t position,
+                                      uint32_t length, const void* bytes);
+uint32_t qmf_AviRecordFile_WriteU16(qmf_AviRecordFile* container, uint32_t index, uint32_t position,
+                                    uint16_t value);
+uint32_t qmf_AviRecordFile_WriteU32(qmf_AviRecordFile* container, uint32_t index, uint32_t position,
+                                    uint32_t value);
+uint32_t qmf_AviRecordFile_ReadBytes(qmf_AviRecordFile* container, uint32_t index, uint32_t position,
+                                     uint32_t length, void* out);
+uint32_t qmf_AviRecordFile_ReadU16(qmf_AviRecordFile* container, uint32_t index, uint32_t position,
+                                   uint16_t* value);
+uint32_t qmf_AviRecordFile_ReadU32(qmf_AviRecordFile* container, uint32_t index, uint32_t position,
+                                   uint32_t* value);
+uint32_t qmf_AviRecordFile_GetHeader(const qmf_AviRecordFile* container, uint32_t* allocatedSize,
+                                     uint32_t* usedSize, uint16_t* wordA, uint16_t* wordB);
+uint32_t qmf_AviRecordFile_GetAllocatedSize(const qmf_AviRecordFile* container, uint32_t* size);
+uint32_t qmf_AviRecordFile_GetUsedSize(const qmf_AviRecordFile* container, uint32_t* size);
+uint32_t qmf_AviRecordFile_GetFreeSize(const qmf_AviRecordFile* container, uint32_t* size);
+// 6 below the used size.
+uint32_t qmf_AviRecordFile_SetAllocatedSize(qmf_AviRecordFile* container, uint32_t size);
+uint32_t qmf_AviRecordFile_GetWordA(const qmf_AviRecordFile* container, uint16_t* value);
+uint32_t qmf_AviRecordFile_SetWordA(qmf_AviRecordFile* container, uint16_t value);
+uint32_t qmf_AviRecordFile_GetWordB(const qmf_AviRecordFile* container, uint16_t* value);
+uint32_t qmf_AviRecordFile_SetWordB(qmf_AviRecordFile* container, uint16_t value);
+// 1 while the buffer holds the whole used section.
+uint32_t qmf_AviRecordFile_IsCached(const qmf_AviRecordFile* container, uint32_t* cached);
 
 // ---- block-chain cache --------------------------------------------------------------------
 
