@@ -394,10 +394,117 @@ uint32_t qmf_AviRecordFile_IsCached(const qmf_AviRecordFile* container, uint32_t
 
 // ---- block-chain cache --------------------------------------------------------------------
 
+// The block numbers of one entry's chain: entry 0 the head, entry i + 1 the block after
+// entry i (the link at kQmfAviNextBlockOffset of each block), 0 the chain's end. Holds
+// size / 4 entries; further blocks are reached by reading links.
 struct qmf_AviChainCache;
 // 6 for a null block file or a size below 4.
 uint32_t qmf_AviChainCache_New(qmf_AviBlockFile* blocks, uint32_t size, qmf_AviChainCache** out);
 uint32_t qmf_AviChainCache_Delete(qmf_AviChainCache* cache);
+uint32_t qmf_AviChainCache_Reset(qmf_AviChainCache* cache);
+uint32_t qmf_AviChainCache_Fill(qmf_AviChainCache* cache, uint32_t head, uint32_t count);
+// Records block as the successor of the chain's block at index (nothing is written).
+uint32_t qmf_AviChainCache_SetLink(qmf_AviChainCache* cache, uint32_t head, uint32_t index, uint32_t block);
+// Block n (0 = the head); 0 when the chain is shorter.
+uint32_t qmf_AviChainCache_GetBlock(qmf_AviChainCache* cache, uint32_t head, uint32_t n, uint32_t* out);
+uint32_t qmf_AviChainCache_GetNextBlock(qmf_AviChainCache* cache, uint32_t head, uint32_t n, uint32_t blockAtN,
+                                        uint32_t* out);
+
+// ---- small containers ---------------------------------------------------------------------
+
+// Fixed-capacity array of fixed-size elements; 12 for an index out of range or a full array.
+struct qmf_AviArray;
+uint32_t qmf_AviArray_New(uint32_t elemSize, uint32_t capacity, qmf_AviArray** out);
+uint32_t qmf_AviArray_Delete(qmf_AviArray* array);
+uint32_t qmf_AviArray_Clear(qmf_AviArray* array);
+uint32_t qmf_AviArray_GetCount(const qmf_AviArray* array, uint32_t* count);
+uint32_t qmf_AviArray_Get(const qmf_AviArray* array, uint32_t index, void* out);
+uint32_t qmf_AviArray_Set(qmf_AviArray* array, uint32_t index, const void* element);
+uint32_t qmf_AviArray_InsertAt(qmf_AviArray* array, uint32_t index, const void* element);
+uint32_t qmf_AviArray_Append(qmf_AviArray* array, const void* element);
+uint32_t qmf_AviArray_RemoveAt(qmf_AviArray* array, uint32_t index);
+
+// A bit set of a fixed capacity and a current size; bit i is bit 31 - (i mod 32) of word
+// i / 32 (the first bit of a word is its most significant). 12 for a bit at or past the size.
+struct qmf_AviBitSet;
+uint32_t qmf_AviBitSet_New(uint32_t capacity, qmf_AviBitSet** out);
+uint32_t qmf_AviBitSet_Delete(qmf_AviBitSet* set);
+uint32_t qmf_AviBitSet_GetCapacity(const qmf_AviBitSet* set, uint32_t* out);
+uint32_t qmf_AviBitSet_GetSize(const qmf_AviBitSet* set, uint32_t* out);
+uint32_t qmf_AviBitSet_GetSetCount(const qmf_AviBitSet* set, uint32_t* out);
+uint32_t qmf_AviBitSet_GetClearCount(const qmf_AviBitSet* set, uint32_t* out);
+uint32_t qmf_AviBitSet_Test(const qmf_AviBitSet* set, uint32_t bit, uint32_t* value);
+uint32_t qmf_AviBitSet_SetBit(qmf_AviBitSet* set, uint32_t bit);
+uint32_t qmf_AviBitSet_ClearBit(qmf_AviBitSet* set, uint32_t bit);
+uint32_t qmf_AviBitSet_Put(qmf_AviBitSet* set, uint32_t bit, uint32_t flag);
+uint32_t qmf_AviBitSet_SetRange(qmf_AviBitSet* set, uint32_t first, uint32_t count);
+uint32_t qmf_AviBitSet_ClearRange(qmf_AviBitSet* set, uint32_t first, uint32_t count);
+uint32_t qmf_AviBitSet_SetAll(qmf_AviBitSet* set);
+uint32_t qmf_AviBitSet_ClearAll(qmf_AviBitSet* set);
+uint32_t qmf_AviBitSet_Resize(qmf_AviBitSet* set, uint32_t size);
+uint32_t qmf_AviBitSet_FindNextSet(const qmf_AviBitSet* set, uint32_t start, uint32_t* found, uint32_t* bit);
+uint32_t qmf_AviBitSet_FindNextClear(const qmf_AviBitSet* set, uint32_t start, uint32_t* found, uint32_t* bit);
+// The raw word of the set (for inspection); 12 past the words in use.
+uint32_t qmf_AviBitSet_GetWord(const qmf_AviBitSet* set, uint32_t index, uint32_t* word);
+
+// A doubly linked list of count nodes made at once, each with dataSize bytes of its own.
+struct qmf_AviListNode {
+    qmf_AviListNode* previous;
+    qmf_AviListNode* next;
+    void* data;
+};
+struct qmf_AviNodeList {
+    qmf_AviListNode* head;
+    qmf_AviListNode* tail;
+    uint32_t dataSize;
+    uint32_t count;
+    qmf_AviListNode* nodes;
+    uint8_t* dataBlock;
+};
+uint32_t qmf_AviNodeList_New(uint32_t dataSize, uint32_t count, qmf_AviNodeList** out);
+uint32_t qmf_AviNodeList_Delete(qmf_AviNodeList* list);
+uint32_t qmf_AviNodeList_MoveToHead(qmf_AviNodeList* list, qmf_AviListNode* node);
+uint32_t qmf_AviNodeList_MoveToTail(qmf_AviNodeList* list, qmf_AviListNode* node);
+
+// ---- node pool and keyed hash table -------------------------------------------------------
+
+// Equal-sized slots taken and given back; the first free slot is taken first.
+struct qmf_AviNodePool;
+uint32_t qmf_AviNodePool_New(uint32_t count, uint32_t slotSize, qmf_AviNodePool** out);
+uint32_t qmf_AviNodePool_Delete(qmf_AviNodePool* pool);
+// Null when every slot is used.
+void* qmf_AviNodePool_Take(qmf_AviNodePool* pool);
+// An address not at the start of a slot of this pool is ignored.
+uint32_t qmf_AviNodePool_Give(qmf_AviNodePool* pool, void* slot);
+uint32_t qmf_AviNodePool_GetUsedCount(const qmf_AviNodePool* pool, uint32_t* out);
+uint32_t qmf_AviNodePool_GetFreeCount(const qmf_AviNodePool* pool, uint32_t* out);
+uint32_t qmf_AviNodePool_GetCapacity(const qmf_AviNodePool* pool, uint32_t* out);
+
+// Keys and values of fixed lengths; nodes from a pool of fixed capacity (13 when full).
+struct qmf_AviHashTable;
+typedef uint32_t (*qmf_AviHashFunction)(const qmf_AviHashTable* table, const void* key);
+uint32_t qmf_AviHashTable_New(uint32_t keyLength, uint32_t valueLength, uint32_t bucketCount, uint32_t nodeCount,
+                              qmf_AviHashTable** out);
+uint32_t qmf_AviHashTable_Delete(qmf_AviHashTable* table);
+// Null selects the default hash (17, then h * 37 + byte per key byte, modulo the buckets).
+uint32_t qmf_AviHashTable_SetHashFunction(qmf_AviHashTable* table, qmf_AviHashFunction function);
+uint32_t qmf_AviHashTable_GetBucketCount(const qmf_AviHashTable* table, uint32_t* out);
+uint32_t qmf_AviHashTable_Put(qmf_AviHashTable* table, const void* key, const void* value);
+uint32_t qmf_AviHashTable_Update(qmf_AviHashTable* table, const void* key, const void* value);
+uint32_t qmf_AviHashTable_Get(const qmf_AviHashTable* table, const void* key, uint32_t* found, void* value);
+uint32_t qmf_AviHashTable_Lookup(const qmf_AviHashTable* table, const void* key, uint32_t* found, void** node);
+uint32_t qmf_AviHashTable_Contains(const qmf_AviHashTable* table, const void* key, uint32_t* found);
+uint32_t qmf_AviHashTable_Remove(qmf_AviHashTable* table, const void* key);
+uint32_t qmf_AviHashTable_Clear(qmf_AviHashTable* table);
+uint32_t qmf_AviHashTable_ResetIteration(qmf_AviHashTable* table);
+uint32_t qmf_AviHashTable_Next(qmf_AviHashTable* table, uint32_t* more, void* key, void* value);
+uint32_t qmf_AviHashTable_GetBucket(const qmf_AviHashTable* table, const void* key, void** bucket);
+uint32_t qmf_AviHashTable_GetChainLength(const qmf_AviHashTable* table, uint32_t bucket, uint32_t* out);
+uint32_t qmf_AviHashTable_GetAt(const qmf_AviHashTable* table, uint32_t bucket, uint32_t position, void* key,
+                                void* value);
+uint32_t qmf_AviHashTable_CopyPair(const qmf_AviHashTable* table, const void* node, void* key, void* value);
+uint32_t qmf_AviHashTable_GetUsedCount(const qmf_AviHashTable* table, uint32_t* out);
+uint32_t qmf_AviHashTable_GetCapacity(const qmf_AviHashTable* table, uint32_t* out);
 
 // ---- entry sub-records: the byte array (tag 308) ---------------------------------------------
 // The allocation bitmap's bytes. Each takes the database core and an entry id; 9 when the
