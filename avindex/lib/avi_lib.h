@@ -466,6 +466,72 @@ uint32_t qmf_AviNodeList_Delete(qmf_AviNodeList* list);
 uint32_t qmf_AviNodeList_MoveToHead(qmf_AviNodeList* list, qmf_AviListNode* node);
 uint32_t qmf_AviNodeList_MoveToTail(qmf_AviNodeList* list, qmf_AviListNode* node);
 
+// Match lists: a stored sequence of records compared with a newly observed one. States:
+// 0 listed, 1 found again, 2 new, 3 missing, 4 missing and replaced, 5 new and replacing.
+constexpr uint8_t kQmfAviMatchListed = 0;
+constexpr uint8_t kQmfAviMatchFound = 1;
+constexpr uint8_t kQmfAviMatchNew = 2;
+constexpr uint8_t kQmfAviMatchMissing = 3;
+constexpr uint8_t kQmfAviMatchReplaced = 4;
+constexpr uint8_t kQmfAviMatchReplacing = 5;
+
+// Records {state, key (a bytes), second part (b bytes), third part (c bytes)}; room for 2n.
+struct qmf_AviKeyMatchList;
+uint32_t qmf_AviKeyMatchList_New(uint32_t a, uint32_t b, uint32_t c, uint32_t n, qmf_AviKeyMatchList** out);
+uint32_t qmf_AviKeyMatchList_Delete(qmf_AviKeyMatchList* list);
+uint32_t qmf_AviKeyMatchList_GetCount(const qmf_AviKeyMatchList* list, uint32_t* count);
+uint32_t qmf_AviKeyMatchList_AppendListed(qmf_AviKeyMatchList* list, const void* key, const void* second);
+uint32_t qmf_AviKeyMatchList_Match(qmf_AviKeyMatchList* list, const void* key, const void* third);
+uint32_t qmf_AviKeyMatchList_Finish(qmf_AviKeyMatchList* list);
+// Null outputs are skipped.
+uint32_t qmf_AviKeyMatchList_Get(const qmf_AviKeyMatchList* list, uint32_t index, uint8_t* state, void* key,
+                                 void* second, void* third);
+uint32_t qmf_AviKeyMatchList_FindState(const qmf_AviKeyMatchList* list, uint8_t state, uint32_t start,
+                                       uint32_t* found, uint32_t* index, void* key, void* second, void* third);
+// Counts of states 2 and 3, the value 0, states 2 and 3 again, states 4 and 5.
+uint32_t qmf_AviKeyMatchList_CountStates(const qmf_AviKeyMatchList* list, uint32_t* newCount,
+                                         uint32_t* missingCount, uint32_t* zero, uint32_t* newAgain,
+                                         uint32_t* missingAgain, uint32_t* replacedCount,
+                                         uint32_t* replacingCount);
+uint32_t qmf_AviKeyMatchList_Clear(qmf_AviKeyMatchList* list);
+
+// Records of 24 bytes in groups: group 16 (type 2), 32 (type 3) or a 4-bit sequence number
+// (types 4 and 5); keys A and B; payload P0, P1, P2.
+struct qmf_AviGroupMatchPayload {
+    uint32_t p0, p1, p2;
+};
+constexpr uint32_t kQmfAviNoCursor = 0xFFFFFFFFu;
+struct qmf_AviGroupMatchList;
+uint32_t qmf_AviGroupMatchList_New(uint32_t n, qmf_AviGroupMatchList** out);
+uint32_t qmf_AviGroupMatchList_Delete(qmf_AviGroupMatchList* list);
+uint32_t qmf_AviGroupMatchList_Reset(qmf_AviGroupMatchList* list);
+uint32_t qmf_AviGroupMatchList_ResetState(qmf_AviGroupMatchList* list);
+uint32_t qmf_AviGroupMatchList_ResetForward(qmf_AviGroupMatchList* list);
+uint32_t qmf_AviGroupMatchList_GetCount(const qmf_AviGroupMatchList* list, uint32_t* count);
+// Type 3 or 4, else 6.
+uint32_t qmf_AviGroupMatchList_AppendListed(qmf_AviGroupMatchList* list, uint32_t type, uint32_t keyA,
+                                            uint32_t keyB, const qmf_AviGroupMatchPayload* payload);
+// Type 2 or 5, else 6.
+uint32_t qmf_AviGroupMatchList_Match(qmf_AviGroupMatchList* list, uint32_t type, uint32_t keyA, uint32_t keyB,
+                                     const qmf_AviGroupMatchPayload* payload, uint32_t groupSize);
+uint32_t qmf_AviGroupMatchList_Finish(qmf_AviGroupMatchList* list);
+uint32_t qmf_AviGroupMatchList_NextForward(qmf_AviGroupMatchList* list);
+uint32_t qmf_AviGroupMatchList_NextBackward(qmf_AviGroupMatchList* list);
+uint32_t qmf_AviGroupMatchList_ReadForward(const qmf_AviGroupMatchList* list, uint8_t* state, uint32_t* keyA,
+                                           uint32_t* keyB, qmf_AviGroupMatchPayload* payload);
+uint32_t qmf_AviGroupMatchList_ReadBackward(const qmf_AviGroupMatchList* list, uint8_t* state, uint32_t* keyA,
+                                            uint32_t* keyB, qmf_AviGroupMatchPayload* payload);
+uint32_t qmf_AviGroupMatchList_Get(const qmf_AviGroupMatchList* list, uint32_t index, uint8_t* state,
+                                   uint32_t* keyA, uint32_t* keyB, qmf_AviGroupMatchPayload* payload);
+// The group byte of a record (for inspection); 12 past the count.
+uint32_t qmf_AviGroupMatchList_GetGroup(const qmf_AviGroupMatchList* list, uint32_t index, uint8_t* group);
+// The n-th record among those in state 4 or 5; nothing written when there are fewer.
+uint32_t qmf_AviGroupMatchList_GetNthReplaced(const qmf_AviGroupMatchList* list, uint32_t n, uint8_t* state,
+                                              uint32_t* keyA, uint32_t* keyB, qmf_AviGroupMatchPayload* payload);
+uint32_t qmf_AviGroupMatchList_CountStates(const qmf_AviGroupMatchList* list, uint32_t* newCount,
+                                           uint32_t* missingCount, uint32_t* replacedCount,
+                                           uint32_t* replacingCount);
+
 // ---- node pool and keyed hash table -------------------------------------------------------
 
 // Equal-sized slots taken and given back; the first free slot is taken first.

@@ -234,3 +234,107 @@ TEST_F(AviChainCache, AChainThatLoopsEndsAsDamaged) {
     qmf_AviChainCache_Delete(c);
     qmf_AviBlockFile_Delete(bf);
 }
+
+class AviMatchList : public AviHeapCase {};
+
+// Stored A, B, C; observed B, X: A missing, B found, X new after B, C missing; then the
+// run X followed by C becomes X replacing, C replaced.
+TEST_F(AviMatchList, KeyListMarksFoundNewMissingAndReplacing) {
+    qmf_AviKeyMatchList* l = nullptr;
+    EXPECT_EQ(qmf_AviKeyMatchList_New(0, 1, 1, 4, &l), 6u);
+    ASSERT_EQ(qmf_AviKeyMatchList_New(1, 1, 1, 2, &l), 0u);  // room for four records
+    for (uint8_t k : {'A', 'B', 'C'}) {
+        uint8_t second = static_cast<uint8_t>(k + 32);
+        ASSERT_EQ(qmf_AviKeyMatchList_AppendListed(l, &k, &second), 0u);
+    }
+    const uint8_t b = 'B', x = 'X', t1 = 1, t2 = 2;
+    ASSERT_EQ(qmf_AviKeyMatchList_Match(l, &b, &t1), 0u);
+    ASSERT_EQ(qmf_AviKeyMatchList_Match(l, &x, &t2), 0u);
+    const struct {
+        uint8_t key, state;
+    } before[] = {{'A', 3}, {'B', 1}, {'X', 2}, {'C', 0}}, after[] = {{'A', 3}, {'B', 1}, {'X', 5}, {'C', 4}};
+    for (int pass = 0; pass < 2; ++pass) {
+        const auto* want = pass == 0 ? before : after;
+        for (uint32_t i = 0; i < 4; ++i) {
+            uint8_t state = 9, key = 0, second = 0, third = 0;
+            ASSERT_EQ(qmf_AviKeyMatchList_Get(l, i, &state, &key, &second, &third), 0u);
+            EXPECT_EQ(key, want[i].key) << pass << " " << i;
+            EXPECT_EQ(state, want[i].state) << pass << " " << i;
+            if (key == 'B') {
+                EXPECT_EQ(third, 1);
+            }
+            if (key == 'X') {
+                EXPECT_EQ(second, 0);
+            }
+        }
+        if (pass == 0) {
+            ASSERT_EQ(qmf_AviKeyMatchList_Finish(l), 0u);
+        }
+    }
+    uint32_t c[7] = {};
+    qmf_AviKeyMatchList_CountStates(l, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6]);
+    EXPECT_EQ(c[1], 1u);
+    EXPECT_EQ(c[5], 1u);
+    EXPECT_EQ(c[6], 1u);
+    uint32_t found = 0, index = 0;
+    qmf_AviKeyMatchList_FindState(l, 4, 0, &found, &index, nullptr, nullptr, nullptr);
+    EXPECT_EQ(found, 1u);
+    EXPECT_EQ(index, 3u);
+    const uint8_t y = 'Y';
+    EXPECT_EQ(qmf_AviKeyMatchList_Match(l, &y, &t1), 12u);  // full
+    qmf_AviKeyMatchList_Clear(l);
+    qmf_AviKeyMatchList_GetCount(l, &found);
+    EXPECT_EQ(found, 0u);
+    qmf_AviKeyMatchList_Delete(l);
+}
+
+TEST_F(AviMatchList, GroupNumbersFollowTheRunsOfTypes) {
+    qmf_AviGroupMatchList* l = nullptr;
+    EXPECT_EQ(qmf_AviGroupMatchList_New(0, &l), 6u);
+    ASSERT_EQ(qmf_AviGroupMatchList_New(20, &l), 0u);
+    qmf_AviGroupMatchPayload p{0, 5, 0};  // P1 5: no group closes
+    EXPECT_EQ(qmf_AviGroupMatchList_Match(l, 3, 1, 1, &p, 1), 6u);
+    EXPECT_EQ(qmf_AviGroupMatchList_AppendListed(l, 5, 1, 1, &p), 6u);
+    ASSERT_EQ(qmf_AviGroupMatchList_Match(l, 5, 1, 1, &p, 1), 0u);
+    ASSERT_EQ(qmf_AviGroupMatchList_Match(l, 5, 2, 1, &p, 1), 0u);
+    ASSERT_EQ(qmf_AviGroupMatchList_Match(l, 2, 3, 1, &p, 1), 0u);
+    ASSERT_EQ(qmf_AviGroupMatchList_Match(l, 5, 4, 1, &p, 1), 0u);
+    uint8_t g[4];
+    for (uint32_t i = 0; i < 4; ++i) ASSERT_EQ(qmf_AviGroupMatchList_GetGroup(l, i, &g[i]), 0u);
+    EXPECT_EQ(g[0], g[1]);  // two type-5 calls in a row share their group
+    EXPECT_EQ(g[2], 16);
+    EXPECT_EQ(g[3], (g[0] + 1) % 16);
+    for (int k = 0; k < 16; ++k) {
+        qmf_AviGroupMatchList_Match(l, 2, 9, 9, &p, 1);
+        qmf_AviGroupMatchList_Match(l, 5, 100 + k, 1, &p, 1);
+    }
+    uint32_t n = 0;
+    qmf_AviGroupMatchList_GetCount(l, &n);
+    uint8_t last = 0;
+    qmf_AviGroupMatchList_GetGroup(l, n - 1, &last);
+    EXPECT_EQ(last, g[3]);  // 16 groups later the number has wrapped round
+    qmf_AviGroupMatchList_Delete(l);
+
+    // A listed pair found again, one missing before it, one new at the end.
+    ASSERT_EQ(qmf_AviGroupMatchList_New(4, &l), 0u);
+    qmf_AviGroupMatchPayload q{7, 5, 0};
+    qmf_AviGroupMatchList_AppendListed(l, 4, 1, 1, &q);
+    qmf_AviGroupMatchList_AppendListed(l, 4, 2, 2, &q);
+    qmf_AviGroupMatchList_ResetState(l);
+    ASSERT_EQ(qmf_AviGroupMatchList_Match(l, 5, 2, 2, &q, 1), 0u);
+    ASSERT_EQ(qmf_AviGroupMatchList_Match(l, 5, 3, 3, &q, 1), 0u);
+    ASSERT_EQ(qmf_AviGroupMatchList_Finish(l), 0u);
+    uint32_t c[4] = {};
+    qmf_AviGroupMatchList_CountStates(l, &c[0], &c[1], &c[2], &c[3]);
+    EXPECT_EQ(c[0], 1u);  // {3, 3} new
+    EXPECT_EQ(c[2], 1u);  // {1, 1} missing before the match, replaced
+    uint8_t state = 0;
+    uint32_t a = 0;
+    ASSERT_EQ(qmf_AviGroupMatchList_ReadForward(l, &state, &a, nullptr, nullptr), 0u);
+    EXPECT_EQ(a, 3u);
+    ASSERT_EQ(qmf_AviGroupMatchList_ReadBackward(l, &state, &a, nullptr, nullptr), 0u);
+    EXPECT_EQ(a, 1u);
+    qmf_AviGroupMatchList_NextForward(l);
+    EXPECT_EQ(qmf_AviGroupMatchList_ReadForward(l, &state, &a, nullptr, nullptr), 12u);
+    qmf_AviGroupMatchList_Delete(l);
+}
