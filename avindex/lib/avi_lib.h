@@ -55,6 +55,7 @@ typedef uint32_t qmf_AviEntryId;
 
 struct qmf_AviIndex;  // the index object, first argument of every qmf_AviApi_ function
 struct qmf_AviDb;     // the database core under the index object: records, areas, entries
+struct qmf_AviRecordFile;  // the record container of the property file's record section
 
 // ---- memory port, comparison, error hook --------------------------------------------------
 
@@ -321,6 +322,88 @@ uint32_t qmf_AviApi_ReadPropFile(qmf_AviIndex* index, qmf_AviFile* propFile, con
                                  const qmf_AviAreaConfig* area);
 uint32_t qmf_AviApi_ReadNextPropFile(qmf_AviIndex* index, qmf_AviFile* file);
 uint32_t qmf_AviApi_Flush(qmf_AviIndex* index);
+
+// ---- database core: section, fixed records, entry area ------------------------------------
+
+// The object behind one AV index: the record container of the property file's record
+// section, the fixed records in it and the entry area's block file. Results as the index
+// object's; a record the format fixes that is missing gives 9 (16385 when a section is
+// opened), and a range or room refusal of the container at a fixed position gives 10.
+constexpr uint32_t QMF_AVI_ERR_AREA_FULL = 16391;
+constexpr uint32_t kQmfAviMaxThumbnailAreas = 15;
+constexpr uint32_t kQmfAviBlockHeaderSize = 14;
+constexpr uint32_t kQmfAviMaxIndexStringChars = 252;
+uint32_t qmf_AviDb_New(qmf_AviDb** out);
+uint32_t qmf_AviDb_Delete(qmf_AviDb* db);
+uint32_t qmf_AviDb_CreateSection(qmf_AviDb* db, qmf_AviFile* file, uint32_t sectionSize, uint16_t formatVersion,
+                                 uint16_t minorVersion, uint32_t entryBlockSize, const qmf_AviSectionConfig* config);
+// Opens the section and checks records 1, 6 and 33 and the areas' block counts (16385).
+uint32_t qmf_AviDb_OpenSection(qmf_AviDb* db, qmf_AviFile* file, const qmf_AviSectionConfig* config);
+uint32_t qmf_AviDb_Flush(qmf_AviDb* db);
+// Grows the section in steps of the growth unit so n more bytes fit, moving the entry
+// area's first range behind the new capacity.
+uint32_t qmf_AviDb_EnsureRecordRoom(qmf_AviDb* db, uint32_t n);
+uint32_t qmf_AviDb_GetSectionCapacity(const qmf_AviDb* db, uint32_t* out);
+uint32_t qmf_AviDb_GetSectionUsedLength(const qmf_AviDb* db, uint32_t* out);
+uint32_t qmf_AviDb_GetFormatVersion(const qmf_AviDb* db, uint16_t* out);
+uint32_t qmf_AviDb_SetFormatVersion(qmf_AviDb* db, uint16_t value);
+uint32_t qmf_AviDb_GetMinorVersion(const qmf_AviDb* db, uint16_t* out);
+uint32_t qmf_AviDb_SetMinorVersion(qmf_AviDb* db, uint16_t value);
+// The record container, for the layers that read records directly.
+uint32_t qmf_AviDb_GetRecordFile(const qmf_AviDb* db, qmf_AviRecordFile** out);
+
+// Fixed records; 16396 when the record exists.
+uint32_t qmf_AviDb_CreateIndexHeader(qmf_AviDb* db, uint16_t creatorOwner, uint16_t modifierOwner,
+                                     uint32_t creationTime, uint32_t modificationTime, uint32_t flags,
+                                     uint32_t areaCapacity, uint32_t word20);
+uint32_t qmf_AviDb_CreateIndexUniqueId(qmf_AviDb* db);
+uint32_t qmf_AviDb_CreateIndexOptions(qmf_AviDb* db);
+uint32_t qmf_AviDb_CreateIndexStrings(qmf_AviDb* db);
+uint32_t qmf_AviDb_CreateRecordRegistryRef(qmf_AviDb* db, qmf_AviEntryId entry);
+uint32_t qmf_AviDb_CreateEntryAreaDescriptor(qmf_AviDb* db);
+uint32_t qmf_AviDb_CreateIndexCode(qmf_AviDb* db, uint16_t code);
+uint32_t qmf_AviDb_CreateExtensionOwnerRegistryRef(qmf_AviDb* db, qmf_AviEntryId entry);
+uint32_t qmf_AviDb_CreateCollectionRegistryRef(qmf_AviDb* db, qmf_AviEntryId entry);
+uint32_t qmf_AviDb_CreateThumbnailAreaTable(qmf_AviDb* db);
+uint32_t qmf_AviDb_CreateExtensionAreaDescriptor(qmf_AviDb* db);
+
+// Fields of the fixed records.
+uint32_t qmf_AviDb_SetCreatorOwnerId(qmf_AviDb* db, uint16_t value);
+uint32_t qmf_AviDb_SetModifierOwnerId(qmf_AviDb* db, uint16_t value);
+uint32_t qmf_AviDb_GetCreationTime(qmf_AviDb* db, uint32_t* out);
+uint32_t qmf_AviDb_GetModificationTime(qmf_AviDb* db, uint32_t* out);
+uint32_t qmf_AviDb_GetIndexFlags(qmf_AviDb* db, uint32_t* out);
+uint32_t qmf_AviDb_GetIndexFlagValue(qmf_AviDb* db, uint16_t* out);
+uint32_t qmf_AviDb_SetIndexFlagValue(qmf_AviDb* db, uint16_t value);
+uint32_t qmf_AviDb_GetIndexFlag16(qmf_AviDb* db, uint32_t* out);
+uint32_t qmf_AviDb_SetIndexFlag16(qmf_AviDb* db, uint32_t value);
+uint32_t qmf_AviDb_GetIndexFlag17(qmf_AviDb* db, uint32_t* out);
+uint32_t qmf_AviDb_SetIndexFlag17(qmf_AviDb* db, uint32_t value);
+uint32_t qmf_AviDb_GetThumbnailAreaFlag(qmf_AviDb* db, uint32_t* out);
+uint32_t qmf_AviDb_SetThumbnailAreaFlag(qmf_AviDb* db, uint32_t value);
+uint32_t qmf_AviDb_GetExtensionAreaFlag(qmf_AviDb* db, uint32_t* out);
+uint32_t qmf_AviDb_SetExtensionAreaFlag(qmf_AviDb* db, uint32_t value);
+uint32_t qmf_AviDb_GetAreaCapacity(qmf_AviDb* db, uint32_t* out);
+uint32_t qmf_AviDb_GetIndexWord20(qmf_AviDb* db, uint32_t* out);
+uint32_t qmf_AviDb_GetRootEntry(qmf_AviDb* db, qmf_AviEntryId* out);
+uint32_t qmf_AviDb_GetNextContentSerial(qmf_AviDb* db, uint32_t* high, uint32_t* low);
+uint32_t qmf_AviDb_GetRecordRegistryRef(qmf_AviDb* db, qmf_AviEntryId* out);
+uint32_t qmf_AviDb_GetEntryBlockSize(qmf_AviDb* db, uint32_t* out);
+uint32_t qmf_AviDb_SetIndexCode(qmf_AviDb* db, uint16_t code);
+uint32_t qmf_AviDb_SetLabel(qmf_AviDb* db, uint16_t code, const uint8_t* label16);
+uint32_t qmf_AviDb_AddCodePair(qmf_AviDb* db, const uint8_t* pair);
+uint32_t qmf_AviDb_DeleteCodePair(qmf_AviDb* db, uint32_t index);
+// A text of 253 characters or more is stored as its first 252 and a NUL.
+uint32_t qmf_AviDb_SetIndexString(qmf_AviDb* db, uint8_t id, const char* text);
+uint32_t qmf_AviDb_DeleteIndexString(qmf_AviDb* db, uint8_t id);
+// The text (with its NUL) of a string, at most 253 bytes; 9 when absent.
+uint32_t qmf_AviDb_GetIndexString(qmf_AviDb* db, uint8_t id, char* text253);
+
+// The entry area with the property file as its first file from the section capacity on.
+uint32_t qmf_AviDb_CreateEntryArea(qmf_AviDb* db, qmf_AviFile* propFile, const uint8_t* fileId,
+                                   uint32_t blockSize, uint32_t blockCount, const qmf_AviAreaConfig* config);
+uint32_t qmf_AviDb_OpenEntryArea(qmf_AviDb* db, qmf_AviFile* propFile, const qmf_AviAreaConfig* config);
+uint32_t qmf_AviDb_GetEntryBlockFile(const qmf_AviDb* db, qmf_AviBlockFile** out);
 
 // ---- record container ---------------------------------------------------------------------
 

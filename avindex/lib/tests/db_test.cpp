@@ -1,0 +1,218 @@
+// The database core's first share: a new section with its fixed records, the records'
+// fields, index strings and code pairs, growth of the section past the entry area's first
+// range, and the opening rules.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "avindex/lib/tests/avi_test_files.h"
+
+class AviDb : public AviHeapCase {
+protected:
+    // A section of 4096 bytes with records 1-6, an index code and an entry area of 8
+    // blocks of 512 bytes.
+    qmf_AviDb* fresh(qmf_AviFile* f, uint32_t bufferCapacity = 8192) {
+        qmf_AviDb* db = nullptr;
+        EXPECT_EQ(qmf_AviDb_New(&db), 0u);
+        const qmf_AviSectionConfig section{bufferCapacity, 8};
+        EXPECT_EQ(qmf_AviDb_CreateSection(db, f, 4096, 2, 266, 512, &section), 0u);
+        EXPECT_EQ(qmf_AviDb_CreateIndexHeader(db, 7, 7, 1000, 1000, 0, 100, 0), 0u);
+        EXPECT_EQ(qmf_AviDb_CreateIndexUniqueId(db), 0u);
+        EXPECT_EQ(qmf_AviDb_CreateIndexOptions(db), 0u);
+        EXPECT_EQ(qmf_AviDb_CreateIndexStrings(db), 0u);
+        EXPECT_EQ(qmf_AviDb_CreateRecordRegistryRef(db, 0), 0u);
+        EXPECT_EQ(qmf_AviDb_CreateEntryAreaDescriptor(db), 0u);
+        EXPECT_EQ(qmf_AviDb_CreateIndexCode(db, 3), 0u);
+        const qmf_AviAreaConfig area{64 * 1024, 4, 8};
+        EXPECT_EQ(qmf_AviDb_CreateEntryArea(db, f, reinterpret_cast<const uint8_t*>("AVIN0001.INP"), 512, 8, &area),
+                  0u);
+        return db;
+    }
+};
+
+TEST_F(AviDb, ANewIndexHasItsFixedRecordsInOrder) {
+    qmf_AviFile* f = open_new("prop");
+    qmf_AviDb* db = fresh(f);
+    EXPECT_EQ(qmf_AviDb_CreateIndexCode(db, 4), 16396u);
+    ASSERT_EQ(qmf_AviDb_Flush(db), 0u);
+    qmf_AviRecordFile* rf = nullptr;
+    qmf_AviDb_GetRecordFile(db, &rf);
+    uint32_t count = 0;
+    qmf_AviRecordFile_GetRecordCount(rf, &count);
+    ASSERT_EQ(count, 7u);
+    uint16_t ids[7];
+    qmf_AviRecordFile_GetRecordIds(rf, 0, 7, ids);
+    const uint16_t want[7] = {1, 2, 3, 4, 5, 6, 17};
+    const uint32_t lengths[7] = {36, 16, 24, 2, 4, 30, 2};
+    for (uint32_t i = 0; i < 7; ++i) {
+        EXPECT_EQ(ids[i], want[i]);
+        uint32_t length = 0;
+        qmf_AviRecordFile_GetPayloadLength(rf, i, &length);
+        EXPECT_EQ(length, lengths[i]) << ids[i];
+    }
+    uint32_t high = 9, low = 9, a = 0, b = 0;
+    ASSERT_EQ(qmf_AviDb_GetNextContentSerial(db, &high, &low), 0u);
+    EXPECT_EQ(high, 0u);
+    EXPECT_EQ(low, 1u);
+    qmf_AviDb_GetCreationTime(db, &a);
+    qmf_AviDb_GetModificationTime(db, &b);
+    EXPECT_EQ(a, b);
+    qmf_AviDb_Delete(db);
+
+    // Opened again: the section and the entry area's first range from the capacity on.
+    const qmf_AviSectionConfig section{8192, 8};
+    const qmf_AviAreaConfig area{64 * 1024, 4, 8};
+    ASSERT_EQ(qmf_AviDb_New(&db), 0u);
+    ASSERT_EQ(qmf_AviDb_OpenSection(db, f, &section), 0u);
+    ASSERT_EQ(qmf_AviDb_OpenEntryArea(db, f, &area), 0u);
+    uint32_t blockSize = 0;
+    qmf_AviDb_GetEntryBlockSize(db, &blockSize);
+    EXPECT_EQ(blockSize, 512u);
+    EXPECT_EQ(qmf_avi_FGetFileSize(f), 4096u + 8 * 512);
+    qmf_AviDb_Delete(db);
+}
+
+TEST_F(AviDb, FlagsStringsAndCodePairs) {
+    qmf_AviDb* db = fresh(open_new("fields"));
+    ASSERT_EQ(qmf_AviDb_SetIndexFlag16(db, 1), 0u);
+    ASSERT_EQ(qmf_AviDb_SetThumbnailAreaFlag(db, 1), 0u);
+    ASSERT_EQ(qmf_AviDb_SetExtensionAreaFlag(db, 1), 0u);
+    ASSERT_EQ(qmf_AviDb_SetIndexFlagValue(db, 0x1234), 0u);
+    uint32_t flags = 0;
+    qmf_AviDb_GetIndexFlags(db, &flags);
+    EXPECT_EQ(flags, 0xC0011234u);
+    EXPECT_EQ(qmf_AviDb_SetIndexFlag17(db, 2), 6u);
+
+    std::string longText(300, 'x');
+    ASSERT_EQ(qmf_AviDb_SetIndexString(db, 1, longText.c_str()), 0u);
+    ASSERT_EQ(qmf_AviDb_SetIndexString(db, 2, "two"), 0u);
+    char text[253];
+    ASSERT_EQ(qmf_AviDb_GetIndexString(db, 1, text), 0u);
+    EXPECT_EQ(std::string(text), std::string(252, 'x'));
+    ASSERT_EQ(qmf_AviDb_SetIndexString(db, 1, "one"), 0u);  // shorter: the rest goes
+    ASSERT_EQ(qmf_AviDb_SetIndexString(db, 2, "twenty-two"), 0u);
+    ASSERT_EQ(qmf_AviDb_GetIndexString(db, 1, text), 0u);
+    EXPECT_STREQ(text, "one");
+    ASSERT_EQ(qmf_AviDb_GetIndexString(db, 2, text), 0u);
+    EXPECT_STREQ(text, "twenty-two");
+    ASSERT_EQ(qmf_AviDb_DeleteIndexString(db, 1), 0u);
+    EXPECT_EQ(qmf_AviDb_GetIndexString(db, 1, text), 9u);
+    qmf_AviRecordFile* rf = nullptr;
+    qmf_AviDb_GetRecordFile(db, &rf);
+    uint32_t length = 0;
+    qmf_AviRecordFile_GetPayloadLength(rf, 3, &length);
+    EXPECT_EQ(length, 2u + 2 + 11);
+
+    const uint8_t p1[2] = {1, 2}, p2[2] = {3, 4};
+    ASSERT_EQ(qmf_AviDb_AddCodePair(db, p1), 0u);
+    ASSERT_EQ(qmf_AviDb_AddCodePair(db, p2), 0u);
+    ASSERT_EQ(qmf_AviDb_DeleteCodePair(db, 0), 0u);
+    EXPECT_EQ(qmf_AviDb_DeleteCodePair(db, 1), 12u);
+    uint16_t count = 0;
+    uint8_t pair[2] = {};
+    qmf_AviRecordFile_ReadU16(rf, 2, 22, &count);
+    qmf_AviRecordFile_ReadBytes(rf, 2, 24, 2, pair);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(pair[0], 3);
+    EXPECT_EQ(pair[1], 4);
+    qmf_AviDb_Delete(db);
+}
+
+TEST_F(AviDb, GrowingTheSectionMovesTheEntryAreaBehindIt) {
+    qmf_AviFile* f = open_new("grow");
+    qmf_AviDb* db = fresh(f);
+    qmf_AviBlockFile* bf = nullptr;
+    qmf_AviDb_GetEntryBlockFile(db, &bf);
+    ASSERT_EQ(qmf_AviBlockFile_WriteU32(bf, 1, 20, 0xFEEDC0DEu), 0u);
+    ASSERT_EQ(qmf_AviBlockFile_Flush(bf), 0u);
+    uint32_t capacity = 0, used = 0;
+    qmf_AviDb_GetSectionCapacity(db, &capacity);
+    qmf_AviDb_GetSectionUsedLength(db, &used);
+    qmf_AviRecordFile* rf = nullptr;
+    qmf_AviDb_GetRecordFile(db, &rf);
+    qmf_AviRecordFile_SetAllocatedSize(rf, used);  // no room left
+    ASSERT_EQ(qmf_AviDb_EnsureRecordRoom(db, 1), 0u);
+    uint32_t grown = 0;
+    qmf_AviDb_GetSectionCapacity(db, &grown);
+    EXPECT_EQ(grown, used + 4096);
+    qmf_AviBlockExtent e{};
+    qmf_AviBlockFile_GetExtent(bf, 0, &e);
+    EXPECT_EQ(e.offset, grown);
+    uint8_t raw[4];
+    ASSERT_EQ(qmf_avi_ReadAt(f, uint64_t(grown) + 20, 4, raw), 0u);
+    EXPECT_EQ(std::memcmp(raw, "\xFE\xED\xC0\xDE", 4), 0);
+    qmf_AviDb_Delete(db);
+}
+
+TEST_F(AviDb, OpeningRefusesDamagedSections) {
+    qmf_AviFile* f = open_new("damaged");
+    qmf_AviDb* db = fresh(f);
+    ASSERT_EQ(qmf_AviDb_CreateThumbnailAreaTable(db), 0u);
+    qmf_AviRecordFile* rf = nullptr;
+    qmf_AviDb_GetRecordFile(db, &rf);
+    int32_t t = -1;
+    qmf_AviRecordFile_FindRecord(rf, 33, &t);
+    const qmf_AviSectionConfig section{8192, 8};
+    struct {
+        const char* what;
+        uint16_t record;
+        uint32_t offset, value, width;
+    } cases[] = {
+        {"sound", 33, 0, 0, 2},
+        {"16 thumbnail areas", 33, 0, 16, 2},
+        {"entry area above the capacity", 6, 26, 101, 4},
+    };
+    for (auto& c : cases) {
+        int32_t index = -1;
+        qmf_AviRecordFile_FindRecord(rf, c.record, &index);
+        ASSERT_GE(index, 0);
+        if (c.width == 2)
+            qmf_AviRecordFile_WriteU16(rf, index, c.offset, static_cast<uint16_t>(c.value));
+        else
+            qmf_AviRecordFile_WriteU32(rf, index, c.offset, c.value);
+        ASSERT_EQ(qmf_AviDb_Flush(db), 0u);
+        qmf_AviDb* other = nullptr;
+        ASSERT_EQ(qmf_AviDb_New(&other), 0u);
+        EXPECT_EQ(qmf_AviDb_OpenSection(other, f, &section), c.what[0] == 's' ? 0u : 16385u) << c.what;
+        qmf_AviDb_Delete(other);
+        if (c.width == 2) qmf_AviRecordFile_WriteU16(rf, index, c.offset, 0);
+        else qmf_AviRecordFile_WriteU32(rf, index, c.offset, 8);
+    }
+    qmf_AviDb_Delete(db);
+}
+
+TEST_F(AviDb, EachFailedAllocationAndRefusedWriteIsReported) {
+    for (uint32_t n = 1;; ++n) {
+        qmf_avi_HostHeap_FailNth(n);
+        qmf_AviFile* f = open_new("alloc" + std::to_string(n));
+        qmf_AviDb* db = nullptr;
+        const qmf_AviSectionConfig section{8192, 8};
+        uint32_t r = qmf_AviDb_New(&db);
+        if (r == 0) r = qmf_AviDb_CreateSection(db, f, 4096, 2, 266, 512, &section);
+        if (r == 0) r = qmf_AviDb_CreateEntryAreaDescriptor(db);
+        qmf_avi_HostHeap_FailNth(0);
+        if (db != nullptr) qmf_AviDb_Delete(db);
+        EXPECT_EQ(qmf_avi_HostHeap_LiveBlocks(), 0u) << n;
+        if (r == 0) break;
+        EXPECT_EQ(r, 1u) << n;
+        ASSERT_LT(n, 50u);
+    }
+    for (uint32_t n = 1;; ++n) {
+        qmf_AviFile* f = open_new("write" + std::to_string(n));
+        qmf_avi_HostFile_FailNthWrite(n);
+        qmf_AviDb* db = nullptr;
+        qmf_AviDb_New(&db);
+        const qmf_AviSectionConfig section{8192, 8};
+        uint32_t r = qmf_AviDb_CreateSection(db, f, 4096, 2, 266, 512, &section);
+        if (r == 0) r = qmf_AviDb_CreateIndexHeader(db, 1, 1, 0, 0, 0, 100, 0);
+        if (r == 0) r = qmf_AviDb_Flush(db);
+        qmf_avi_HostFile_FailNthWrite(0);
+        qmf_AviDb_Delete(db);
+        qmf_avi_PopAviIOError(f);
+        if (r == 0) break;
+        EXPECT_EQ(r, 2u) << n;
+        ASSERT_LT(n, 50u);
+    }
+}
