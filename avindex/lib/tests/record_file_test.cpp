@@ -296,3 +296,36 @@ TEST_F(AviRecordFile, EachRefusedWriteIsReportedAsAnIoFailure) {
         ASSERT_LT(n, 50u);
     }
 }
+
+// Every byte of a sound section changed to a few hostile values: Open either refuses the
+// section with 16385 or gives records whose payloads read back whole, cached or not.
+TEST_F(AviRecordFile, DamagedBytesAreRefusedOrReadInsideTheSection) {
+    const Bytes sound = section({{42, 1}, {22, 2}, {8, 4}, {20, 6}, {8, 17}}, 120);
+    qmf_AviFile* f = file_with("mutate", sound);
+    const uint8_t values[] = {0x00, 0x01, 0x05, 0x7F, 0x80, 0xFF};
+    for (uint32_t at = 0; at < 12 + 100; ++at)
+        for (uint8_t v : values) {
+            Bytes b = sound;
+            b[at] = v;
+            ASSERT_EQ(qmf_avi_WriteAt(f, 0, static_cast<uint32_t>(b.size()), b.data()), 0u);
+            for (uint32_t capacity : {12u, 4096u}) {
+                qmf_AviRecordFile* rf = nullptr;
+                ASSERT_EQ(qmf_AviRecordFile_New(capacity, &rf), 0u);
+                uint32_t r = qmf_AviRecordFile_Open(rf, f);
+                ASSERT_TRUE(r == 0 || r == 16385u) << at << " " << int(v) << ": " << r;
+                uint32_t count = 0;
+                qmf_AviRecordFile_GetRecordCount(rf, &count);
+                for (uint32_t i = 0; r == 0 && i < count; ++i) {
+                    uint32_t length = 0;
+                    ASSERT_EQ(qmf_AviRecordFile_GetPayloadLength(rf, i, &length), 0u);
+                    ASSERT_LE(length, b.size());
+                    Bytes payload(length + 1);
+                    if (length > 0) {
+                        EXPECT_EQ(qmf_AviRecordFile_ReadBytes(rf, i, 0, length, payload.data()), 0u);
+                    }
+                    EXPECT_EQ(qmf_AviRecordFile_ReadBytes(rf, i, length, 1, payload.data()), 12u);
+                }
+                qmf_AviRecordFile_Delete(rf);
+            }
+        }
+}
