@@ -4,6 +4,14 @@
 
 #include "avindex/lib/avi_lib.h"
 
+struct AviThumbArea {
+    qmf_AviBlockFile* blocks;
+    uint16_t addedFiles;
+    uint32_t growth;
+    uint32_t blockSize;
+    uint8_t* buffer;
+};
+
 struct qmf_AviDb {
     qmf_AviRecordFile* records;
     uint32_t sectionGrowth;
@@ -18,6 +26,7 @@ struct qmf_AviDb {
     uint32_t entryGrowth;
     uint32_t blockDataSize;
     uint8_t* attrBuffer;
+    AviThumbArea* thumbAreas[kQmfAviMaxThumbnailAreas];
 };
 
 namespace {
@@ -162,6 +171,12 @@ uint32_t qmf_AviDb_Delete(qmf_AviDb* db) {
     if (db->records != nullptr) qmf_AviRecordFile_Delete(db->records);
     if (db->entryBlocks != nullptr) qmf_AviBlockFile_Delete(db->entryBlocks);
     qmf_avi_Free(db->attrBuffer);
+    for (AviThumbArea* t : db->thumbAreas) {
+        if (t == nullptr) continue;
+        if (t->blocks != nullptr) qmf_AviBlockFile_Delete(t->blocks);
+        qmf_avi_Free(t->buffer);
+        qmf_avi_Free(t);
+    }
     qmf_avi_Free(db);
     return 0;
 }
@@ -206,6 +221,9 @@ uint32_t qmf_AviDb_Flush(qmf_AviDb* db) {
     if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
     uint32_t r = db->records == nullptr ? 0 : qmf_AviRecordFile_Flush(db->records);
     if (r == 0 && db->entryBlocks != nullptr) r = qmf_AviBlockFile_Flush(db->entryBlocks);
+    for (uint32_t a = 0; r == 0 && a < db->thumbCount; ++a)
+        if (db->thumbAreas[a] != nullptr && db->thumbAreas[a]->blocks != nullptr && db->thumbAccess)
+            r = qmf_AviBlockFile_Flush(db->thumbAreas[a]->blocks);
     return r;
 }
 
@@ -556,5 +574,121 @@ uint32_t qmf_AviDb_GetEntryBlockFile(const qmf_AviDb* db, qmf_AviBlockFile** out
     if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
     if (out == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
     *out = db->entryBlocks;
+    return 0;
+}
+
+// ---- thumbnail areas --------------------------------------------------------------------
+
+namespace {
+
+// The payload offset of area n's descriptor (n from 1; n = count + 1 gives the end).
+uint32_t avi_thumb_descriptor(qmf_AviDb* db, uint32_t index, uint32_t n, uint32_t* at) {
+    uint32_t p = 2;
+    for (uint32_t a = 1; a < n; ++a) {
+        uint16_t files = 0;
+        uint32_t r = avi_fixed(qmf_AviRecordFile_ReadU16(db->records, index, p + 18, &files));
+        if (r != 0) return r;
+        p += 20 + files * kFileEntrySize;
+    }
+    *at = p;
+    return 0;
+}
+
+void avi_file_entry(uint8_t* entry, const uint8_t* fileId, uint32_t blockCount) {
+    std::memcpy(entry, fileId, kQmfAviFileIdLength);
+    entry[12] = uint8_t(blockCount >> 24), entry[13] = uint8_t(blockCount >> 16);
+    entry[14] = uint8_t(blockCount >> 8), entry[15] = uint8_t(blockCount);
+}
+
+}  // namespace
+
+uint32_t qmf_AviDb_SetThumbnailAccessFlag(qmf_AviDb* db, uint32_t flag) {
+    if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    db->thumbAccess = flag != 0;
+    return 0;
+}
+
+uint32_t qmf_AviDb_AddThumbnailArea(qmf_AviDb* db, qmf_AviFile* file, const uint8_t* fileId,
+                                    const qmf_AviPictureFormat* format, uint32_t blockSize, uint32_t blockCount,
+                                    const qmf_AviAreaConfig* config, uint32_t* areaNumber) {
+    if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (file == nullptr || fileId == nullptr || format == nullptr || config == nullptr || blockSize == 0)
+        return QMF_AVI_ERR_BAD_ARGUMENT;
+    uint32_t index = 0, r = avi_record(db, kRecThumbTable, &index);
+    if (r != 0) return r;
+    uint32_t t = db->thumbCount;
+    if (t >= kQmfAviMaxThumbnailAreas) return QMF_AVI_ERR_NOT_USABLE;
+    if (blockCount > db->areaCapacity) return QMF_AVI_ERR_AREA_FULL;
+    uint32_t at = 0;
+    r = avi_thumb_descriptor(db, index, t + 1, &at);
+    if (r == 0) r = qmf_AviDb_EnsureRecordRoom(db, 26);
+    if (r != 0) return r;
+    uint8_t d[20] = {};
+    d[0] = format->a, d[1] = format->b;
+    d[2] = uint8_t(format->c >> 8), d[3] = uint8_t(format->c);
+    d[4] = uint8_t(format->d >> 8), d[5] = uint8_t(format->d);
+    d[6] = uint8_t(blockSize >> 24), d[7] = uint8_t(blockSize >> 16), d[8] = uint8_t(blockSize >> 8);
+    d[9] = uint8_t(blockSize);
+    r = avi_fixed(qmf_AviRecordFile_InsertBytes(db->records, index, at, sizeof d, d));
+    if (r == 0) r = avi_fixed(qmf_AviRecordFile_WriteU16(db->records, index, 0, static_cast<uint16_t>(t + 1)));
+    if (r != 0) return r;
+    db->thumbCount = static_cast<uint16_t>(t + 1);
+    AviThumbArea* area = static_cast<AviThumbArea*>(qmf_avi_Calloc(sizeof(AviThumbArea)));
+    if (area == nullptr) return QMF_AVI_ERR_NO_MEMORY;
+    db->thumbAreas[t] = area;
+    area->growth = config->growthUnit;
+    area->blockSize = blockSize;
+    if (db->thumbAccess) {
+        area->buffer = static_cast<uint8_t*>(qmf_avi_Malloc(blockSize));
+        if (area->buffer == nullptr) return QMF_AVI_ERR_NO_MEMORY;
+    }
+    uint32_t lines = config->cacheLineCount;
+    uint32_t perLine = lines == 0 ? 0 : config->memoryBudget / blockSize / lines;
+    // Without access the area is only mapped; its data calls give 13.
+    r = qmf_AviBlockFile_New(blockSize, db->thumbAccess, perLine, lines, kQmfAviThumbnailTransfer, &area->blocks);
+    if (r != 0) return r;
+    r = qmf_AviDb_AddThumbnailFile(db, t + 1, file, fileId, blockCount);
+    if (r == 0 && areaNumber != nullptr) *areaNumber = t + 1;
+    return r;
+}
+
+uint32_t qmf_AviDb_AddThumbnailFile(qmf_AviDb* db, uint32_t area, qmf_AviFile* file, const uint8_t* fileId,
+                                    uint32_t blockCount) {
+    if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (file == nullptr || fileId == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    if (area == 0 || area > db->thumbCount || db->thumbAreas[area - 1] == nullptr) return QMF_AVI_ERR_RANGE;
+    AviThumbArea* t = db->thumbAreas[area - 1];
+    if (uint64_t(db->thumbBlockCounts[area - 1]) + blockCount > db->areaCapacity) return QMF_AVI_ERR_AREA_FULL;
+    uint32_t index = 0, r = avi_record(db, kRecThumbTable, &index);
+    uint32_t at = 0;
+    uint16_t files = 0;
+    if (r == 0) r = qmf_AviDb_EnsureRecordRoom(db, kFileEntrySize);
+    if (r == 0) r = avi_thumb_descriptor(db, index, area, &at);
+    if (r == 0) r = avi_fixed(qmf_AviRecordFile_ReadU16(db->records, index, at + 18, &files));
+    uint8_t entry[kFileEntrySize];
+    avi_file_entry(entry, fileId, blockCount);
+    if (r == 0)
+        r = avi_fixed(qmf_AviRecordFile_InsertBytes(db->records, index, at + 20 + files * kFileEntrySize,
+                                                    kFileEntrySize, entry));
+    if (r == 0) r = avi_fixed(qmf_AviRecordFile_WriteU16(db->records, index, at + 18, static_cast<uint16_t>(files + 1)));
+    if (r != 0) return r;
+    if (files > 0 && blockCount != 0) ++t->addedFiles;
+    r = qmf_AviBlockFile_AddZeroRegion(t->blocks, file, 0, blockCount);
+    if (r == 0) db->thumbBlockCounts[area - 1] += blockCount;
+    return r;
+}
+
+uint32_t qmf_AviDb_GetThumbnailAreaCount(const qmf_AviDb* db, uint32_t* out) {
+    if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (out == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    *out = db->thumbCount;
+    return 0;
+}
+
+uint32_t qmf_AviDb_GetThumbnailBlockFile(const qmf_AviDb* db, uint32_t area, qmf_AviBlockFile** out) {
+    if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (out == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    if (area == 0 || area > db->thumbCount || db->thumbAreas[area - 1] == nullptr) return QMF_AVI_ERR_RANGE;
+    *out = db->thumbAreas[area - 1]->blocks;
     return 0;
 }

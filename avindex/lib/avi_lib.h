@@ -407,6 +407,25 @@ uint32_t qmf_AviDb_CreateEntryArea(qmf_AviDb* db, qmf_AviFile* propFile, const u
 uint32_t qmf_AviDb_OpenEntryArea(qmf_AviDb* db, qmf_AviFile* propFile, const qmf_AviAreaConfig* config);
 uint32_t qmf_AviDb_GetEntryBlockFile(const qmf_AviDb* db, qmf_AviBlockFile** out);
 
+// Thumbnail areas (record 33), numbered from 1. With the access flag 0 an area's block
+// file is only mapped: its reads and writes give 13.
+struct qmf_AviPictureFormat {
+    uint8_t a;
+    uint8_t b;
+    uint16_t c;
+    uint16_t d;
+};
+constexpr uint32_t kQmfAviThumbnailTransfer = 0x3000;
+uint32_t qmf_AviDb_SetThumbnailAccessFlag(qmf_AviDb* db, uint32_t flag);
+// Record 33 must exist (9); a 16th area gives 13.
+uint32_t qmf_AviDb_AddThumbnailArea(qmf_AviDb* db, qmf_AviFile* file, const uint8_t* fileId,
+                                    const qmf_AviPictureFormat* format, uint32_t blockSize, uint32_t blockCount,
+                                    const qmf_AviAreaConfig* config, uint32_t* areaNumber);
+uint32_t qmf_AviDb_AddThumbnailFile(qmf_AviDb* db, uint32_t area, qmf_AviFile* file, const uint8_t* fileId,
+                                    uint32_t blockCount);
+uint32_t qmf_AviDb_GetThumbnailAreaCount(const qmf_AviDb* db, uint32_t* out);
+uint32_t qmf_AviDb_GetThumbnailBlockFile(const qmf_AviDb* db, uint32_t area, qmf_AviBlockFile** out);
+
 // ---- record container ---------------------------------------------------------------------
 
 // The record section of the property file: a 12-byte header {allocated size u32, used

@@ -216,3 +216,61 @@ TEST_F(AviDb, EachFailedAllocationAndRefusedWriteIsReported) {
         ASSERT_LT(n, 50u);
     }
 }
+
+TEST_F(AviDb, ThumbnailAreasFollowEachOtherInTheirTable) {
+    qmf_AviFile* f = open_new("prop");
+    qmf_AviFile* t1 = open_new("thumb1");
+    qmf_AviFile* t2a = open_new("thumb2a");
+    qmf_AviFile* t2b = open_new("thumb2b");
+    qmf_AviDb* db = fresh(f);
+    const uint8_t* id = reinterpret_cast<const uint8_t*>("AVIN0001.INT");
+    const qmf_AviPictureFormat format{1, 2, 0x0304, 0x0506};
+    const qmf_AviAreaConfig area{64 * 1024, 2, 4};
+    uint32_t number = 0;
+    EXPECT_EQ(qmf_AviDb_AddThumbnailArea(db, t1, id, &format, 0x3000, 2, &area, &number), 9u);  // no record 33
+    ASSERT_EQ(qmf_AviDb_CreateThumbnailAreaTable(db), 0u);
+    ASSERT_EQ(qmf_AviDb_AddThumbnailArea(db, t1, id, &format, 0x3000, 2, &area, &number), 0u);
+    EXPECT_EQ(number, 1u);
+    ASSERT_EQ(qmf_AviDb_SetThumbnailAccessFlag(db, 0), 0u);
+    ASSERT_EQ(qmf_AviDb_AddThumbnailArea(db, t2a, id, &format, 0x3000, 3, &area, &number), 0u);
+    EXPECT_EQ(number, 2u);
+    ASSERT_EQ(qmf_AviDb_AddThumbnailFile(db, 2, t2b, id, 4), 0u);
+    qmf_AviRecordFile* rf = nullptr;
+    qmf_AviDb_GetRecordFile(db, &rf);
+    int32_t index = -1;
+    qmf_AviRecordFile_FindRecord(rf, 33, &index);
+    uint16_t count = 0, files = 0;
+    uint32_t blocks58 = 0, blocks74 = 0, length = 0;
+    qmf_AviRecordFile_ReadU16(rf, index, 0, &count);
+    qmf_AviRecordFile_ReadU16(rf, index, 38 + 18, &files);
+    qmf_AviRecordFile_ReadU32(rf, index, 58 + 12, &blocks58);
+    qmf_AviRecordFile_ReadU32(rf, index, 74 + 12, &blocks74);
+    qmf_AviRecordFile_GetPayloadLength(rf, index, &length);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(files, 2);
+    EXPECT_EQ(blocks58, 3u);
+    EXPECT_EQ(blocks74, 4u);
+    EXPECT_EQ(length, 2u + 36 + 52);
+    // The first area is worked on; the second, made without access, is only mapped.
+    qmf_AviBlockFile* bf = nullptr;
+    ASSERT_EQ(qmf_AviDb_GetThumbnailBlockFile(db, 1, &bf), 0u);
+    uint32_t v = 0;
+    EXPECT_EQ(qmf_AviBlockFile_ReadU32(bf, 2, 0, &v), 0u);
+    EXPECT_EQ(qmf_avi_FGetFileSize(t1), 2u * 0x3000);
+    ASSERT_EQ(qmf_AviDb_GetThumbnailBlockFile(db, 2, &bf), 0u);
+    EXPECT_EQ(qmf_AviBlockFile_ReadU32(bf, 1, 0, &v), 13u);
+    EXPECT_EQ(qmf_avi_FGetFileSize(t2a), 0u);
+    for (uint32_t a = 3; a <= 15; ++a)
+        ASSERT_EQ(qmf_AviDb_AddThumbnailArea(db, t2b, id, &format, 64, 1, &area, &number), 0u) << a;
+    EXPECT_EQ(qmf_AviDb_AddThumbnailArea(db, t2b, id, &format, 64, 1, &area, &number), 13u);
+    ASSERT_EQ(qmf_AviDb_Flush(db), 0u);
+    qmf_AviDb_Delete(db);
+    // Read back, the table's areas and files add up.
+    const qmf_AviSectionConfig section{8192, 8};
+    ASSERT_EQ(qmf_AviDb_New(&db), 0u);
+    ASSERT_EQ(qmf_AviDb_OpenSection(db, f, &section), 0u);
+    uint32_t areas = 0;
+    qmf_AviDb_GetThumbnailAreaCount(db, &areas);
+    EXPECT_EQ(areas, 15u);
+    qmf_AviDb_Delete(db);
+}
