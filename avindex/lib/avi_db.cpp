@@ -692,3 +692,158 @@ uint32_t qmf_AviDb_GetThumbnailBlockFile(const qmf_AviDb* db, uint32_t area, qmf
     *out = db->thumbAreas[area - 1]->blocks;
     return 0;
 }
+
+// ---- entry-area blocks and new entries --------------------------------------------------
+
+namespace {
+
+uint32_t avi_block_ready(const qmf_AviDb* db) {
+    if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    return db->entryBlocks == nullptr ? QMF_AVI_ERR_STATE : 0;
+}
+
+uint32_t avi_fixed_block(uint32_t r) { return r == QMF_AVI_ERR_RANGE ? QMF_AVI_ERR_INTERNAL : r; }
+
+// The fixed part of an entry's attribute record by the kind's class.
+uint32_t avi_fixed_part(uint32_t kind) {
+    switch (kind >> 4) {
+        case 1: return 76;
+        case 2: return 16;
+        default: return 24;
+    }
+}
+
+}  // namespace
+
+uint32_t qmf_AviDb_GetBlockState(qmf_AviDb* db, uint32_t block, uint32_t* state) {
+    uint32_t r = avi_block_ready(db);
+    if (r != 0) return r;
+    if (state == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    uint8_t b = 0;
+    r = avi_fixed_block(qmf_AviBlockFile_Read(db->entryBlocks, block, 0, 1, &b));
+    if (r == 0) *state = b & 3u;
+    return r;
+}
+
+uint32_t qmf_AviDb_SetBlockState(qmf_AviDb* db, uint32_t block, uint32_t state) {
+    uint32_t r = avi_block_ready(db);
+    if (r != 0) return r;
+    if (state > 3) return QMF_AVI_ERR_BAD_ARGUMENT;
+    uint8_t b = 0;
+    r = qmf_AviBlockFile_Read(db->entryBlocks, block, 0, 1, &b);
+    if (r == 0) {
+        b = static_cast<uint8_t>((b & 0xFCu) | state);
+        r = qmf_AviBlockFile_Write(db->entryBlocks, block, 0, 1, &b);
+    }
+    return r == QMF_AVI_ERR_RANGE || r == QMF_AVI_ERR_RECORD_NUMBER ? QMF_AVI_ERR_INTERNAL : r;
+}
+
+uint32_t qmf_AviDb_GrowEntryArea(qmf_AviDb* db, uint32_t k, uint32_t* added) {
+    uint32_t r = avi_block_ready(db);
+    if (r != 0) return r;
+    if (added == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    *added = 0;
+    if (k == 0) return 0;
+    if (db->entryGrowth == 0) return QMF_AVI_ERR_INTERNAL;
+    uint32_t room = db->areaCapacity > db->entryBlockCount ? db->areaCapacity - db->entryBlockCount : 0;
+    if (room < k) return 0;
+    uint64_t u = db->entryGrowth;
+    uint64_t n = (k + u - 1) / u * u;
+    if (n > room) n = room;
+    uint32_t index = 0;
+    r = avi_record(db, kRecEntryArea, &index);
+    uint16_t files = 0;
+    if (r == 0) r = avi_fixed(qmf_AviRecordFile_ReadU16(db->records, index, 12, &files));
+    if (r != 0) return r;
+    // The file that takes the blocks: the last one while every added file holds blocks.
+    uint32_t file = db->entryAddedFiles < files ? db->entryAddedFiles : files - 1u;
+    uint32_t old = 0;
+    r = avi_fixed(qmf_AviRecordFile_ReadU32(db->records, index, 14 + file * kFileEntrySize + 12, &old));
+    if (r == 0 && uint64_t(old) + n > 0xFFFFFFFFu) r = QMF_AVI_ERR_MISSING;
+    if (r == 0)
+        r = avi_fixed(qmf_AviRecordFile_WriteU32(db->records, index, 14 + file * kFileEntrySize + 12,
+                                                 static_cast<uint32_t>(old + n)));
+    if (r == 0) r = qmf_AviBlockFile_AppendZeroRecords(db->entryBlocks, static_cast<uint32_t>(n));
+    if (r != 0) return r;
+    db->entryBlockCount += static_cast<uint32_t>(n);
+    *added = static_cast<uint32_t>(n);
+    return 0;
+}
+
+uint32_t qmf_AviDb_AllocateEntryBlocks(qmf_AviDb* db, uint32_t n, uint32_t* first) {
+    uint32_t r = avi_block_ready(db);
+    if (r != 0) return r;
+    if (first == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    if (n == 0) return 0;
+    uint32_t index = 0, h = 0, map = 0;
+    r = avi_record(db, kRecEntryArea, &index);
+    if (r == 0) r = avi_fixed(qmf_AviRecordFile_ReadU32(db->records, index, 4, &h));
+    if (r == 0) r = avi_fixed(qmf_AviRecordFile_ReadU32(db->records, index, 8, &map));
+    if (r != 0) return r;
+    if (map != 0) return QMF_AVI_ERR_INTERNAL;  // allocation through the map is not built yet
+    uint64_t need = uint64_t(h) + n;
+    if (need > db->entryBlockCount) {
+        uint32_t added = 0;
+        uint64_t k = need - db->entryBlockCount;
+        if (k > 0xFFFFFFFFu) return QMF_AVI_ERR_AREA_FULL;
+        r = qmf_AviDb_GrowEntryArea(db, static_cast<uint32_t>(k), &added);
+        if (r != 0) return r;
+        if (added < k) return QMF_AVI_ERR_AREA_FULL;
+    }
+    r = avi_fixed(qmf_AviRecordFile_WriteU32(db->records, index, 4, h + n));
+    if (r == 0) *first = h + 1;
+    return r;
+}
+
+uint32_t qmf_AviDb_LinkBlockRun(qmf_AviDb* db, qmf_AviEntryId, uint32_t chainIndex, uint32_t first, uint32_t n) {
+    uint32_t r = avi_block_ready(db);
+    if (r != 0) return r;
+    if (uint64_t(first) + n > uint64_t(db->entryBlockCount) + 1) return QMF_AVI_ERR_RECORD_NUMBER;
+    for (uint32_t i = 0; i < n; ++i) {
+        uint32_t b = first + i;
+        r = qmf_AviDb_SetBlockState(db, b, chainIndex + i == 0 ? 1 : 2);
+        uint8_t flags = 0;
+        if (r == 0) r = avi_fixed_block(qmf_AviBlockFile_Read(db->entryBlocks, b, 9, 1, &flags));
+        flags = static_cast<uint8_t>(flags & ~3u);  // neither link in use
+        if (r == 0) r = avi_fixed_block(qmf_AviBlockFile_Write(db->entryBlocks, b, 9, 1, &flags));
+        if (r == 0)
+            r = avi_fixed_block(
+                qmf_AviBlockFile_WriteU32(db->entryBlocks, b, kQmfAviNextBlockOffset, i + 1 == n ? 0 : b + 1));
+        if (r != 0) return r;
+    }
+    return 0;
+}
+
+uint32_t qmf_AviDb_CreateEntry(qmf_AviDb* db, qmf_AviEntryId parent, uint32_t kind, uint32_t blocks,
+                               qmf_AviEntryId* out) {
+    uint32_t r = avi_block_ready(db);
+    if (r != 0) return r;
+    if (out == nullptr || blocks == 0 || kind >= 64) return QMF_AVI_ERR_BAD_ARGUMENT;
+    if (parent != 0) {
+        uint32_t state = 0;
+        r = qmf_AviDb_GetBlockState(db, parent, &state);
+        if (r == QMF_AVI_ERR_RECORD_NUMBER || (r == 0 && state != 1)) return QMF_AVI_ERR_PARENT_KIND;
+        if (r != 0) return r;
+    }
+    uint64_t allocated = uint64_t(blocks) * db->blockDataSize;
+    if (allocated > 0xFFFFFFFFu) return QMF_AVI_ERR_AREA_FULL;
+    uint32_t first = 0;
+    r = qmf_AviDb_AllocateEntryBlocks(db, blocks, &first);
+    if (r == 0) r = qmf_AviDb_LinkBlockRun(db, first, 0, first, blocks);
+    if (r != 0) return r;
+    uint8_t* a = db->attrBuffer;
+    std::memset(a, 0, db->blockDataSize);
+    auto put32 = [&](uint32_t at, uint32_t v) {
+        a[at] = uint8_t(v >> 24), a[at + 1] = uint8_t(v >> 16), a[at + 2] = uint8_t(v >> 8), a[at + 3] = uint8_t(v);
+    };
+    put32(0, static_cast<uint32_t>(allocated));
+    put32(4, avi_fixed_part(kind));
+    a[9] = static_cast<uint8_t>(kind);  // the type word's low byte; area number 0
+    put32(10, parent);
+    // The first block holds at least the fixed part of the largest class.
+    uint32_t head = db->blockDataSize < avi_fixed_part(kind) ? 0 : db->blockDataSize;
+    if (head == 0) return QMF_AVI_ERR_INTERNAL;
+    r = avi_fixed_block(qmf_AviBlockFile_Write(db->entryBlocks, first, kQmfAviBlockHeaderSize, head, a));
+    if (r == 0) *out = first;
+    return r;
+}

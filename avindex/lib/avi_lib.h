@@ -407,6 +407,19 @@ uint32_t qmf_AviDb_CreateEntryArea(qmf_AviDb* db, qmf_AviFile* propFile, const u
 uint32_t qmf_AviDb_OpenEntryArea(qmf_AviDb* db, qmf_AviFile* propFile, const qmf_AviAreaConfig* config);
 uint32_t qmf_AviDb_GetEntryBlockFile(const qmf_AviDb* db, qmf_AviBlockFile** out);
 
+// Entry-area blocks and new entries. Block states: 0 free, 1 head of an entry, 2 continuation.
+// Blocks are handed out by bump allocation (record 6's high-water block); the area grows
+// in steps of its growth unit, up to the area capacity (16391 past it).
+uint32_t qmf_AviDb_GetBlockState(qmf_AviDb* db, uint32_t block, uint32_t* state);
+uint32_t qmf_AviDb_SetBlockState(qmf_AviDb* db, uint32_t block, uint32_t state);
+uint32_t qmf_AviDb_GrowEntryArea(qmf_AviDb* db, uint32_t atLeast, uint32_t* added);
+uint32_t qmf_AviDb_AllocateEntryBlocks(qmf_AviDb* db, uint32_t n, uint32_t* first);
+uint32_t qmf_AviDb_LinkBlockRun(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t chainIndex, uint32_t first,
+                                uint32_t n);
+// Kind below 64; a parent that is not 0 must be a head block (16388).
+uint32_t qmf_AviDb_CreateEntry(qmf_AviDb* db, qmf_AviEntryId parent, uint32_t kind, uint32_t blocks,
+                               qmf_AviEntryId* out);
+
 // Thumbnail areas (record 33), numbered from 1. With the access flag 0 an area's block
 // file is only mapped: its reads and writes give 13.
 struct qmf_AviPictureFormat {

@@ -274,3 +274,73 @@ TEST_F(AviDb, ThumbnailAreasFollowEachOtherInTheirTable) {
     EXPECT_EQ(areas, 15u);
     qmf_AviDb_Delete(db);
 }
+
+TEST_F(AviDb, NewEntriesTakeBlocksFromTheHighWaterMark) {
+    qmf_AviFile* f = open_new("entries");
+    qmf_AviDb* db = fresh(f);  // 8 blocks of 512 bytes, growth unit 8, area capacity 100
+    qmf_AviEntryId root = 0, content = 0, folder = 0;
+    EXPECT_EQ(qmf_AviDb_CreateEntry(db, 0, 64, 1, &root), 6u);
+    EXPECT_EQ(qmf_AviDb_CreateEntry(db, 0, 1, 0, &root), 6u);
+    ASSERT_EQ(qmf_AviDb_CreateEntry(db, 0, 0x01, 1, &root), 0u);
+    EXPECT_EQ(root, 1u);  // nothing was taken by the refused ones
+    EXPECT_EQ(qmf_AviDb_CreateEntry(db, 7, 0x21, 1, &folder), 16388u);   // a free block
+    EXPECT_EQ(qmf_AviDb_CreateEntry(db, 500, 0x21, 1, &folder), 16388u);  // no such block
+    ASSERT_EQ(qmf_AviDb_CreateEntry(db, root, 0x21, 2, &folder), 0u);
+    EXPECT_EQ(qmf_AviDb_CreateEntry(db, folder + 1, 0x11, 1, &content), 16388u);  // a continuation
+    ASSERT_EQ(qmf_AviDb_CreateEntry(db, folder, 0x11, 1, &content), 0u);
+    EXPECT_EQ(folder, 2u);
+    EXPECT_EQ(content, 4u);
+    ASSERT_EQ(qmf_AviDb_Flush(db), 0u);
+    // The blocks in the file: the head at capacity + (id - 1) x block size.
+    struct {
+        qmf_AviEntryId id;
+        uint8_t state;
+        uint32_t next, allocated, used, parent;
+        uint8_t kind;
+    } want[] = {{1, 1, 0, 498, 24, 0, 0x01}, {2, 1, 3, 996, 16, 1, 0x21}, {4, 1, 0, 498, 76, 2, 0x11}};
+    for (auto& w : want) {
+        uint8_t b[14 + 14];
+        ASSERT_EQ(qmf_avi_ReadAt(f, 4096 + uint64_t(w.id - 1) * 512, sizeof b, b), 0u);
+        auto u32 = [&](int at) { return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | b[at + 2] << 8 | b[at + 3]; };
+        EXPECT_EQ(b[0] & 3, w.state) << w.id;
+        EXPECT_EQ(u32(10), w.next) << w.id;
+        EXPECT_EQ(u32(14), w.allocated) << w.id;
+        EXPECT_EQ(u32(18), w.used) << w.id;
+        EXPECT_EQ(b[14 + 9], w.kind) << w.id;
+        EXPECT_EQ(u32(14 + 10), w.parent) << w.id;
+    }
+    uint8_t continuation = 0;
+    ASSERT_EQ(qmf_avi_ReadAt(f, 4096 + 2 * 512, 1, &continuation), 0u);
+    EXPECT_EQ(continuation & 3, 2);
+    qmf_AviDb_Delete(db);
+}
+
+TEST_F(AviDb, BumpAllocationGrowsTheAreaUpToItsCapacity) {
+    qmf_AviFile* f = open_new("bump");
+    qmf_AviDb* db = fresh(f);
+    qmf_AviRecordFile* rf = nullptr;
+    qmf_AviDb_GetRecordFile(db, &rf);
+    int32_t six = -1;
+    qmf_AviRecordFile_FindRecord(rf, 6, &six);
+    // 3 blocks with high-water 9 of 10: block 10 first, the area grows by its unit of 8.
+    uint32_t added = 0, first = 0;
+    ASSERT_EQ(qmf_AviDb_GrowEntryArea(db, 2, &added), 0u);
+    EXPECT_EQ(added, 8u);  // rounded up to the unit: 16 blocks
+    ASSERT_EQ(qmf_AviRecordFile_WriteU32(rf, six, 4, 9), 0u);
+    ASSERT_EQ(qmf_AviDb_AllocateEntryBlocks(db, 3, &first), 0u);
+    EXPECT_EQ(first, 10u);
+    uint32_t h = 0, fileBlocks = 0;
+    qmf_AviRecordFile_ReadU32(rf, six, 4, &h);
+    qmf_AviRecordFile_ReadU32(rf, six, 14 + 12, &fileBlocks);
+    EXPECT_EQ(h, 12u);
+    EXPECT_EQ(fileBlocks, 16u);
+    ASSERT_EQ(qmf_AviDb_AllocateEntryBlocks(db, 5, &first), 0u);  // 13-17: grows to 24
+    qmf_AviRecordFile_ReadU32(rf, six, 14 + 12, &fileBlocks);
+    EXPECT_EQ(fileBlocks, 24u);
+    EXPECT_EQ(qmf_avi_FGetFileSize(f), 4096u + 24 * 512);
+    EXPECT_EQ(qmf_AviDb_AllocateEntryBlocks(db, 84, &first), 16391u);  // 17 + 84 > 100
+    ASSERT_EQ(qmf_AviDb_AllocateEntryBlocks(db, 83, &first), 0u);
+    EXPECT_EQ(first, 18u);
+    EXPECT_EQ(qmf_AviDb_AllocateEntryBlocks(db, 1, &first), 16391u);
+    qmf_AviDb_Delete(db);
+}
