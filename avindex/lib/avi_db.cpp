@@ -840,7 +840,7 @@ uint32_t qmf_AviDb_CreateEntry(qmf_AviDb* db, qmf_AviEntryId parent, uint32_t ki
     put32(4, avi_fixed_part(kind));
     a[9] = static_cast<uint8_t>(kind);  // the type word's low byte; area number 0
     put32(10, parent);
-    // The first block holds at least the fixed part of the largest class.
+    // The attribute record is built in one block: its data part must hold the fixed part.
     uint32_t head = db->blockDataSize < avi_fixed_part(kind) ? 0 : db->blockDataSize;
     if (head == 0) return QMF_AVI_ERR_INTERNAL;
     r = avi_fixed_block(qmf_AviBlockFile_Write(db->entryBlocks, first, kQmfAviBlockHeaderSize, head, a));
