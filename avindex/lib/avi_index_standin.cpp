@@ -1,7 +1,7 @@
 // What the rest of the library offers the lower layer, until the index object and its
 // entries are built: the byte array (tag 308) is held per database core and entry in
 // host memory,
-// and the index object's API, the record container and the block-chain cache answer
+// and the index object's API answers
 // the internal-failure result 10.
 #include <map>
 #include <utility>
@@ -114,14 +114,3 @@ uint32_t qmf_AviApi_Flush(qmf_AviIndex* index) {
     return index == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_INTERNAL;
 }
 
-uint32_t qmf_AviRecordFile_New(uint32_t capacity, qmf_AviRecordFile** out) {
-    if (out != nullptr) *out = nullptr;
-    return capacity < 12 ? QMF_AVI_ERR_BAD_ARGUMENT : QMF_AVI_ERR_INTERNAL;
-}
-uint32_t qmf_AviRecordFile_Delete(qmf_AviRecordFile*) { return 0; }
-
-uint32_t qmf_AviChainCache_New(qmf_AviBlockFile* blocks, uint32_t size, qmf_AviChainCache** out) {
-    if (out != nullptr) *out = nullptr;
-    return blocks == nullptr || size < 4 ? QMF_AVI_ERR_BAD_ARGUMENT : QMF_AVI_ERR_INTERNAL;
-}
-uint32_t qmf_AviChainCache_Delete(qmf_AviChainCache*) { return 0; }

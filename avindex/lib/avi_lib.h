@@ -15,8 +15,10 @@
 //   - the block file (an area's equal-sized blocks over one or more files);
 //   - the link-cache set (the entries' block chains);
 //   - the allocation bitmap;
-//   - the index object's flat API, the record container and the block-chain cache, so far
-//     the functions their first callers need;
+//   - the index object's flat API, so far the functions its first callers need;
+//   - the database core: record section, fixed records, entry area;
+//   - the record container of the record section and the block-chain cache;
+//   - the small containers: array, bit set, node list, match lists, node pool, hash table;
 //   - the entries' byte-array sub-records, which hold the bitmaps.
 // avindex/README.md lists the names older callers use and the names here they map onto.
 #pragma once
@@ -55,6 +57,7 @@ typedef uint32_t qmf_AviEntryId;
 
 struct qmf_AviIndex;  // the index object, first argument of every qmf_AviApi_ function
 struct qmf_AviDb;     // the database core under the index object: records, areas, entries
+struct qmf_AviRecordFile;  // the record container of the property file's record section
 
 // ---- memory port, comparison, error hook --------------------------------------------------
 
@@ -322,20 +325,369 @@ uint32_t qmf_AviApi_ReadPropFile(qmf_AviIndex* index, qmf_AviFile* propFile, con
 uint32_t qmf_AviApi_ReadNextPropFile(qmf_AviIndex* index, qmf_AviFile* file);
 uint32_t qmf_AviApi_Flush(qmf_AviIndex* index);
 
+// ---- database core: section, fixed records, entry area ------------------------------------
+
+// The object behind one AV index: the record container of the property file's record
+// section, the fixed records in it and the entry area's block file. Results as the index
+// object's; a record the format fixes that is missing gives 9 (16385 when a section is
+// opened), and a range or room refusal of the container at a fixed position gives 10.
+constexpr uint32_t QMF_AVI_ERR_AREA_FULL = 16391;
+constexpr uint32_t kQmfAviMaxThumbnailAreas = 15;
+constexpr uint32_t kQmfAviBlockHeaderSize = 14;
+constexpr uint32_t kQmfAviMaxIndexStringChars = 252;
+uint32_t qmf_AviDb_New(qmf_AviDb** out);
+uint32_t qmf_AviDb_Delete(qmf_AviDb* db);
+uint32_t qmf_AviDb_CreateSection(qmf_AviDb* db, qmf_AviFile* file, uint32_t sectionSize, uint16_t formatVersion,
+                                 uint16_t minorVersion, uint32_t entryBlockSize, const qmf_AviSectionConfig* config);
+// Opens the section and checks records 1, 6 and 33 and the areas' block counts (16385).
+uint32_t qmf_AviDb_OpenSection(qmf_AviDb* db, qmf_AviFile* file, const qmf_AviSectionConfig* config);
+uint32_t qmf_AviDb_Flush(qmf_AviDb* db);
+// Grows the section in steps of the growth unit so n more bytes fit, moving the entry
+// area's first range behind the new capacity.
+uint32_t qmf_AviDb_EnsureRecordRoom(qmf_AviDb* db, uint32_t n);
+uint32_t qmf_AviDb_GetSectionCapacity(const qmf_AviDb* db, uint32_t* out);
+uint32_t qmf_AviDb_GetSectionUsedLength(const qmf_AviDb* db, uint32_t* out);
+uint32_t qmf_AviDb_GetFormatVersion(const qmf_AviDb* db, uint16_t* out);
+uint32_t qmf_AviDb_SetFormatVersion(qmf_AviDb* db, uint16_t value);
+uint32_t qmf_AviDb_GetMinorVersion(const qmf_AviDb* db, uint16_t* out);
+uint32_t qmf_AviDb_SetMinorVersion(qmf_AviDb* db, uint16_t value);
+// The record container, for the layers that read records directly.
+uint32_t qmf_AviDb_GetRecordFile(const qmf_AviDb* db, qmf_AviRecordFile** out);
+
+// Fixed records; 16396 when the record exists.
+uint32_t qmf_AviDb_CreateIndexHeader(qmf_AviDb* db, uint16_t creatorOwner, uint16_t modifierOwner,
+                                     uint32_t creationTime, uint32_t modificationTime, uint32_t flags,
+                                     uint32_t areaCapacity, uint32_t word20);
+uint32_t qmf_AviDb_CreateIndexUniqueId(qmf_AviDb* db);
+uint32_t qmf_AviDb_CreateIndexOptions(qmf_AviDb* db);
+uint32_t qmf_AviDb_CreateIndexStrings(qmf_AviDb* db);
+uint32_t qmf_AviDb_CreateRecordRegistryRef(qmf_AviDb* db, qmf_AviEntryId entry);
+uint32_t qmf_AviDb_CreateEntryAreaDescriptor(qmf_AviDb* db);
+uint32_t qmf_AviDb_CreateIndexCode(qmf_AviDb* db, uint16_t code);
+uint32_t qmf_AviDb_CreateExtensionOwnerRegistryRef(qmf_AviDb* db, qmf_AviEntryId entry);
+uint32_t qmf_AviDb_CreateCollectionRegistryRef(qmf_AviDb* db, qmf_AviEntryId entry);
+uint32_t qmf_AviDb_CreateThumbnailAreaTable(qmf_AviDb* db);
+uint32_t qmf_AviDb_CreateExtensionAreaDescriptor(qmf_AviDb* db);
+
+// Fields of the fixed records.
+uint32_t qmf_AviDb_SetCreatorOwnerId(qmf_AviDb* db, uint16_t value);
+uint32_t qmf_AviDb_SetModifierOwnerId(qmf_AviDb* db, uint16_t value);
+uint32_t qmf_AviDb_GetCreationTime(qmf_AviDb* db, uint32_t* out);
+uint32_t qmf_AviDb_GetModificationTime(qmf_AviDb* db, uint32_t* out);
+uint32_t qmf_AviDb_GetIndexFlags(qmf_AviDb* db, uint32_t* out);
+uint32_t qmf_AviDb_GetIndexFlagValue(qmf_AviDb* db, uint16_t* out);
+uint32_t qmf_AviDb_SetIndexFlagValue(qmf_AviDb* db, uint16_t value);
+uint32_t qmf_AviDb_GetIndexFlag16(qmf_AviDb* db, uint32_t* out);
+uint32_t qmf_AviDb_SetIndexFlag16(qmf_AviDb* db, uint32_t value);
+uint32_t qmf_AviDb_GetIndexFlag17(qmf_AviDb* db, uint32_t* out);
+uint32_t qmf_AviDb_SetIndexFlag17(qmf_AviDb* db, uint32_t value);
+uint32_t qmf_AviDb_GetThumbnailAreaFlag(qmf_AviDb* db, uint32_t* out);
+uint32_t qmf_AviDb_SetThumbnailAreaFlag(qmf_AviDb* db, uint32_t value);
+uint32_t qmf_AviDb_GetExtensionAreaFlag(qmf_AviDb* db, uint32_t* out);
+uint32_t qmf_AviDb_SetExtensionAreaFlag(qmf_AviDb* db, uint32_t value);
+uint32_t qmf_AviDb_GetAreaCapacity(qmf_AviDb* db, uint32_t* out);
+uint32_t qmf_AviDb_GetIndexWord20(qmf_AviDb* db, uint32_t* out);
+uint32_t qmf_AviDb_GetRootEntry(qmf_AviDb* db, qmf_AviEntryId* out);
+uint32_t qmf_AviDb_GetNextContentSerial(qmf_AviDb* db, uint32_t* high, uint32_t* low);
+uint32_t qmf_AviDb_GetRecordRegistryRef(qmf_AviDb* db, qmf_AviEntryId* out);
+uint32_t qmf_AviDb_GetEntryBlockSize(qmf_AviDb* db, uint32_t* out);
+uint32_t qmf_AviDb_SetIndexCode(qmf_AviDb* db, uint16_t code);
+uint32_t qmf_AviDb_SetLabel(qmf_AviDb* db, uint16_t code, const uint8_t* label16);
+uint32_t qmf_AviDb_AddCodePair(qmf_AviDb* db, const uint8_t* pair);
+uint32_t qmf_AviDb_DeleteCodePair(qmf_AviDb* db, uint32_t index);
+// A text of 253 characters or more is stored as its first 252 and a NUL.
+uint32_t qmf_AviDb_SetIndexString(qmf_AviDb* db, uint8_t id, const char* text);
+uint32_t qmf_AviDb_DeleteIndexString(qmf_AviDb* db, uint8_t id);
+// The text (with its NUL) of a string, at most 253 bytes; 9 when absent.
+uint32_t qmf_AviDb_GetIndexString(qmf_AviDb* db, uint8_t id, char* text253);
+
+// The entry area with the property file as its first file from the section capacity on.
+uint32_t qmf_AviDb_CreateEntryArea(qmf_AviDb* db, qmf_AviFile* propFile, const uint8_t* fileId,
+                                   uint32_t blockSize, uint32_t blockCount, const qmf_AviAreaConfig* config);
+uint32_t qmf_AviDb_OpenEntryArea(qmf_AviDb* db, qmf_AviFile* propFile, const qmf_AviAreaConfig* config);
+uint32_t qmf_AviDb_GetEntryBlockFile(const qmf_AviDb* db, qmf_AviBlockFile** out);
+
+// Entry-area blocks and new entries. Block states: 0 free, 1 head of an entry, 2 continuation.
+// Blocks are handed out by bump allocation (record 6's high-water block); the area grows
+// in steps of its growth unit, up to the area capacity (16391 past it).
+uint32_t qmf_AviDb_GetBlockState(qmf_AviDb* db, uint32_t block, uint32_t* state);
+uint32_t qmf_AviDb_SetBlockState(qmf_AviDb* db, uint32_t block, uint32_t state);
+uint32_t qmf_AviDb_GrowEntryArea(qmf_AviDb* db, uint32_t atLeast, uint32_t* added);
+uint32_t qmf_AviDb_AllocateEntryBlocks(qmf_AviDb* db, uint32_t n, uint32_t* first);
+uint32_t qmf_AviDb_LinkBlockRun(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t chainIndex, uint32_t first,
+                                uint32_t n);
+// Kind below 64; a parent that is not 0 must be a head block (16388).
+uint32_t qmf_AviDb_CreateEntry(qmf_AviDb* db, qmf_AviEntryId parent, uint32_t kind, uint32_t blocks,
+                               qmf_AviEntryId* out);
+
+// Thumbnail areas (record 33), numbered from 1. With the access flag 0 an area's block
+// file is only mapped: its reads and writes give 13.
+struct qmf_AviPictureFormat {
+    uint8_t a;
+    uint8_t b;
+    uint16_t c;
+    uint16_t d;
+};
+constexpr uint32_t kQmfAviThumbnailTransfer = 0x3000;
+uint32_t qmf_AviDb_SetThumbnailAccessFlag(qmf_AviDb* db, uint32_t flag);
+// Record 33 must exist (9); a 16th area gives 13.
+uint32_t qmf_AviDb_AddThumbnailArea(qmf_AviDb* db, qmf_AviFile* file, const uint8_t* fileId,
+                                    const qmf_AviPictureFormat* format, uint32_t blockSize, uint32_t blockCount,
+                                    const qmf_AviAreaConfig* config, uint32_t* areaNumber);
+uint32_t qmf_AviDb_AddThumbnailFile(qmf_AviDb* db, uint32_t area, qmf_AviFile* file, const uint8_t* fileId,
+                                    uint32_t blockCount);
+uint32_t qmf_AviDb_GetThumbnailAreaCount(const qmf_AviDb* db, uint32_t* out);
+uint32_t qmf_AviDb_GetThumbnailBlockFile(const qmf_AviDb* db, uint32_t area, qmf_AviBlockFile** out);
+
 // ---- record container ---------------------------------------------------------------------
 
-// The record section of the property file: variable-length records by id, in id order.
+// The record section of the property file: a 12-byte header {allocated size u32, used
+// size u32, word A u16, word B u16}, then records {length u32 (header included), id u16,
+// payload} in ascending id order. While the used section fits the container's buffer it is
+// held there whole and the file is brought up to date by Flush; otherwise every operation
+// goes to the file. Records are addressed by their index in the directory, payload
+// positions from the first payload byte. Results: 1 no memory, 2 file I/O, 6 bad argument,
+// 10 internal failure, 12 index or range outside the record, 16385 damaged section, 16395
+// no room in the allocated size, 16396 the id exists, 16397 a buffer too small to create.
+constexpr uint32_t QMF_AVI_ERR_NO_ROOM = 16395;
+constexpr uint32_t QMF_AVI_ERR_EXISTS = 16396;
+constexpr uint32_t QMF_AVI_ERR_BUFFER_SMALL = 16397;
+constexpr uint32_t kQmfAviSectionHeaderSize = 12;
+constexpr uint32_t kQmfAviRecordHeaderSize = 6;
 struct qmf_AviRecordFile;
 // 6 for a capacity below 12.
 uint32_t qmf_AviRecordFile_New(uint32_t capacity, qmf_AviRecordFile** out);
 uint32_t qmf_AviRecordFile_Delete(qmf_AviRecordFile* container);
+// Zeros allocatedSize bytes from the start of file and makes an empty section there.
+uint32_t qmf_AviRecordFile_Create(qmf_AviRecordFile* container, uint32_t allocatedSize, uint16_t wordA,
+                                  uint16_t wordB, qmf_AviFile* file);
+// Reads and checks the section at the start of file; damage is 16385, the file unchanged.
+uint32_t qmf_AviRecordFile_Open(qmf_AviRecordFile* container, qmf_AviFile* file);
+uint32_t qmf_AviRecordFile_Flush(qmf_AviRecordFile* container);
+uint32_t qmf_AviRecordFile_GetRecordCount(const qmf_AviRecordFile* container, uint32_t* count);
+// The index of the record with that id, or -1 (result 0 in both cases).
+uint32_t qmf_AviRecordFile_FindRecord(const qmf_AviRecordFile* container, uint16_t id, int32_t* index);
+uint32_t qmf_AviRecordFile_GetRecordIds(const qmf_AviRecordFile* container, uint32_t first, uint32_t count,
+                                        uint16_t* ids);
+uint32_t qmf_AviRecordFile_GetPayloadLength(const qmf_AviRecordFile* container, uint32_t index,
+                                            uint32_t* length);
+uint32_t qmf_AviRecordFile_AddRecord(qmf_AviRecordFile* container, uint16_t id, uint32_t* index);
+uint32_t qmf_AviRecordFile_RemoveRecord(qmf_AviRecordFile* container, uint32_t index);
+// position may equal the payload length (append).
+uint32_t qmf_AviRecordFile_InsertBytes(qmf_AviRecordFile* container, uint32_t index, uint32_t position,
+                                       uint32_t length, const void* bytes);
+uint32_t qmf_AviRecordFile_InsertU16(qmf_AviRecordFile* container, uint32_t index, uint32_t position,
+                                     uint16_t value);
+uint32_t qmf_AviRecordFile_InsertU32(qmf_AviRecordFile* container, uint32_t index, uint32_t position,
+                                     uint32_t value);
+// Delete, Write and Read need position < payload length and position + length <= it.
+uint32_t qmf_AviRecordFile_DeleteBytes(qmf_AviRecordFile* container, uint32_t index, uint32_t position,
+                                       uint32_t length);
+uint32_t qmf_AviRecordFile_WriteBytes(qmf_AviRecordFile* container, uint32_t index, uint32_t position,
+                                      uint32_t length, const void* bytes);
+uint32_t qmf_AviRecordFile_WriteU16(qmf_AviRecordFile* container, uint32_t index, uint32_t position,
+                                    uint16_t value);
+uint32_t qmf_AviRecordFile_WriteU32(qmf_AviRecordFile* container, uint32_t index, uint32_t position,
+                                    uint32_t value);
+uint32_t qmf_AviRecordFile_ReadBytes(qmf_AviRecordFile* container, uint32_t index, uint32_t position,
+                                     uint32_t length, void* out);
+uint32_t qmf_AviRecordFile_ReadU16(qmf_AviRecordFile* container, uint32_t index, uint32_t position,
+                                   uint16_t* value);
+uint32_t qmf_AviRecordFile_ReadU32(qmf_AviRecordFile* container, uint32_t index, uint32_t position,
+                                   uint32_t* value);
+uint32_t qmf_AviRecordFile_GetHeader(const qmf_AviRecordFile* container, uint32_t* allocatedSize,
+                                     uint32_t* usedSize, uint16_t* wordA, uint16_t* wordB);
+uint32_t qmf_AviRecordFile_GetAllocatedSize(const qmf_AviRecordFile* container, uint32_t* size);
+uint32_t qmf_AviRecordFile_GetUsedSize(const qmf_AviRecordFile* container, uint32_t* size);
+uint32_t qmf_AviRecordFile_GetFreeSize(const qmf_AviRecordFile* container, uint32_t* size);
+// 6 below the used size.
+uint32_t qmf_AviRecordFile_SetAllocatedSize(qmf_AviRecordFile* container, uint32_t size);
+uint32_t qmf_AviRecordFile_GetWordA(const qmf_AviRecordFile* container, uint16_t* value);
+uint32_t qmf_AviRecordFile_SetWordA(qmf_AviRecordFile* container, uint16_t value);
+uint32_t qmf_AviRecordFile_GetWordB(const qmf_AviRecordFile* container, uint16_t* value);
+uint32_t qmf_AviRecordFile_SetWordB(qmf_AviRecordFile* container, uint16_t value);
+// 1 while the buffer holds the whole used section.
+uint32_t qmf_AviRecordFile_IsCached(const qmf_AviRecordFile* container, uint32_t* cached);
 
 // ---- block-chain cache --------------------------------------------------------------------
 
+// The block numbers of one entry's chain: entry 0 the head, entry i + 1 the block after
+// entry i (the link at kQmfAviNextBlockOffset of each block), 0 the chain's end. Holds
+// size / 4 entries; further blocks are reached by reading links.
 struct qmf_AviChainCache;
 // 6 for a null block file or a size below 4.
 uint32_t qmf_AviChainCache_New(qmf_AviBlockFile* blocks, uint32_t size, qmf_AviChainCache** out);
 uint32_t qmf_AviChainCache_Delete(qmf_AviChainCache* cache);
+uint32_t qmf_AviChainCache_Reset(qmf_AviChainCache* cache);
+uint32_t qmf_AviChainCache_Fill(qmf_AviChainCache* cache, uint32_t head, uint32_t count);
+// Records block as the successor of the chain's block at index (nothing is written).
+uint32_t qmf_AviChainCache_SetLink(qmf_AviChainCache* cache, uint32_t head, uint32_t index, uint32_t block);
+// Block n (0 = the head); 0 when the chain is shorter.
+uint32_t qmf_AviChainCache_GetBlock(qmf_AviChainCache* cache, uint32_t head, uint32_t n, uint32_t* out);
+uint32_t qmf_AviChainCache_GetNextBlock(qmf_AviChainCache* cache, uint32_t head, uint32_t n, uint32_t blockAtN,
+                                        uint32_t* out);
+
+// ---- small containers ---------------------------------------------------------------------
+
+// Fixed-capacity array of fixed-size elements; 12 for an index out of range or a full array.
+struct qmf_AviArray;
+uint32_t qmf_AviArray_New(uint32_t elemSize, uint32_t capacity, qmf_AviArray** out);
+uint32_t qmf_AviArray_Delete(qmf_AviArray* array);
+uint32_t qmf_AviArray_Clear(qmf_AviArray* array);
+uint32_t qmf_AviArray_GetCount(const qmf_AviArray* array, uint32_t* count);
+uint32_t qmf_AviArray_Get(const qmf_AviArray* array, uint32_t index, void* out);
+uint32_t qmf_AviArray_Set(qmf_AviArray* array, uint32_t index, const void* element);
+uint32_t qmf_AviArray_InsertAt(qmf_AviArray* array, uint32_t index, const void* element);
+uint32_t qmf_AviArray_Append(qmf_AviArray* array, const void* element);
+uint32_t qmf_AviArray_RemoveAt(qmf_AviArray* array, uint32_t index);
+
+// A bit set of a fixed capacity and a current size; bit i is bit 31 - (i mod 32) of word
+// i / 32 (the first bit of a word is its most significant). 12 for a bit at or past the size.
+struct qmf_AviBitSet;
+uint32_t qmf_AviBitSet_New(uint32_t capacity, qmf_AviBitSet** out);
+uint32_t qmf_AviBitSet_Delete(qmf_AviBitSet* set);
+uint32_t qmf_AviBitSet_GetCapacity(const qmf_AviBitSet* set, uint32_t* out);
+uint32_t qmf_AviBitSet_GetSize(const qmf_AviBitSet* set, uint32_t* out);
+uint32_t qmf_AviBitSet_GetSetCount(const qmf_AviBitSet* set, uint32_t* out);
+uint32_t qmf_AviBitSet_GetClearCount(const qmf_AviBitSet* set, uint32_t* out);
+uint32_t qmf_AviBitSet_Test(const qmf_AviBitSet* set, uint32_t bit, uint32_t* value);
+uint32_t qmf_AviBitSet_SetBit(qmf_AviBitSet* set, uint32_t bit);
+uint32_t qmf_AviBitSet_ClearBit(qmf_AviBitSet* set, uint32_t bit);
+uint32_t qmf_AviBitSet_Put(qmf_AviBitSet* set, uint32_t bit, uint32_t flag);
+uint32_t qmf_AviBitSet_SetRange(qmf_AviBitSet* set, uint32_t first, uint32_t count);
+uint32_t qmf_AviBitSet_ClearRange(qmf_AviBitSet* set, uint32_t first, uint32_t count);
+uint32_t qmf_AviBitSet_SetAll(qmf_AviBitSet* set);
+uint32_t qmf_AviBitSet_ClearAll(qmf_AviBitSet* set);
+uint32_t qmf_AviBitSet_Resize(qmf_AviBitSet* set, uint32_t size);
+uint32_t qmf_AviBitSet_FindNextSet(const qmf_AviBitSet* set, uint32_t start, uint32_t* found, uint32_t* bit);
+uint32_t qmf_AviBitSet_FindNextClear(const qmf_AviBitSet* set, uint32_t start, uint32_t* found, uint32_t* bit);
+// The raw word of the set (for inspection); 12 past the words in use.
+uint32_t qmf_AviBitSet_GetWord(const qmf_AviBitSet* set, uint32_t index, uint32_t* word);
+
+// A doubly linked list of count nodes made at once, each with dataSize bytes of its own.
+struct qmf_AviListNode {
+    qmf_AviListNode* previous;
+    qmf_AviListNode* next;
+    void* data;
+};
+struct qmf_AviNodeList {
+    qmf_AviListNode* head;
+    qmf_AviListNode* tail;
+    uint32_t dataSize;
+    uint32_t count;
+    qmf_AviListNode* nodes;
+    uint8_t* dataBlock;
+};
+uint32_t qmf_AviNodeList_New(uint32_t dataSize, uint32_t count, qmf_AviNodeList** out);
+uint32_t qmf_AviNodeList_Delete(qmf_AviNodeList* list);
+uint32_t qmf_AviNodeList_MoveToHead(qmf_AviNodeList* list, qmf_AviListNode* node);
+uint32_t qmf_AviNodeList_MoveToTail(qmf_AviNodeList* list, qmf_AviListNode* node);
+
+// Match lists: a stored sequence of records compared with a newly observed one. States:
+// 0 listed, 1 found again, 2 new, 3 missing, 4 missing and replaced, 5 new and replacing.
+constexpr uint8_t kQmfAviMatchListed = 0;
+constexpr uint8_t kQmfAviMatchFound = 1;
+constexpr uint8_t kQmfAviMatchNew = 2;
+constexpr uint8_t kQmfAviMatchMissing = 3;
+constexpr uint8_t kQmfAviMatchReplaced = 4;
+constexpr uint8_t kQmfAviMatchReplacing = 5;
+
+// Records {state, key (a bytes), second part (b bytes), third part (c bytes)}; room for 2n.
+struct qmf_AviKeyMatchList;
+uint32_t qmf_AviKeyMatchList_New(uint32_t a, uint32_t b, uint32_t c, uint32_t n, qmf_AviKeyMatchList** out);
+uint32_t qmf_AviKeyMatchList_Delete(qmf_AviKeyMatchList* list);
+uint32_t qmf_AviKeyMatchList_GetCount(const qmf_AviKeyMatchList* list, uint32_t* count);
+uint32_t qmf_AviKeyMatchList_AppendListed(qmf_AviKeyMatchList* list, const void* key, const void* second);
+uint32_t qmf_AviKeyMatchList_Match(qmf_AviKeyMatchList* list, const void* key, const void* third);
+uint32_t qmf_AviKeyMatchList_Finish(qmf_AviKeyMatchList* list);
+// Null outputs are skipped.
+uint32_t qmf_AviKeyMatchList_Get(const qmf_AviKeyMatchList* list, uint32_t index, uint8_t* state, void* key,
+                                 void* second, void* third);
+uint32_t qmf_AviKeyMatchList_FindState(const qmf_AviKeyMatchList* list, uint8_t state, uint32_t start,
+                                       uint32_t* found, uint32_t* index, void* key, void* second, void* third);
+// Counts of states 2 and 3, the value 0, states 2 and 3 again, states 4 and 5.
+uint32_t qmf_AviKeyMatchList_CountStates(const qmf_AviKeyMatchList* list, uint32_t* newCount,
+                                         uint32_t* missingCount, uint32_t* zero, uint32_t* newAgain,
+                                         uint32_t* missingAgain, uint32_t* replacedCount,
+                                         uint32_t* replacingCount);
+uint32_t qmf_AviKeyMatchList_Clear(qmf_AviKeyMatchList* list);
+
+// Records of 24 bytes in groups: group 16 (type 2), 32 (type 3) or a 4-bit sequence number
+// (types 4 and 5); keys A and B; payload P0, P1, P2.
+struct qmf_AviGroupMatchPayload {
+    uint32_t p0, p1, p2;
+};
+constexpr uint32_t kQmfAviNoCursor = 0xFFFFFFFFu;
+struct qmf_AviGroupMatchList;
+uint32_t qmf_AviGroupMatchList_New(uint32_t n, qmf_AviGroupMatchList** out);
+uint32_t qmf_AviGroupMatchList_Delete(qmf_AviGroupMatchList* list);
+uint32_t qmf_AviGroupMatchList_Reset(qmf_AviGroupMatchList* list);
+uint32_t qmf_AviGroupMatchList_ResetState(qmf_AviGroupMatchList* list);
+uint32_t qmf_AviGroupMatchList_ResetForward(qmf_AviGroupMatchList* list);
+uint32_t qmf_AviGroupMatchList_GetCount(const qmf_AviGroupMatchList* list, uint32_t* count);
+// Type 3 or 4, else 6.
+uint32_t qmf_AviGroupMatchList_AppendListed(qmf_AviGroupMatchList* list, uint32_t type, uint32_t keyA,
+                                            uint32_t keyB, const qmf_AviGroupMatchPayload* payload);
+// Type 2 or 5, else 6.
+uint32_t qmf_AviGroupMatchList_Match(qmf_AviGroupMatchList* list, uint32_t type, uint32_t keyA, uint32_t keyB,
+                                     const qmf_AviGroupMatchPayload* payload, uint32_t groupSize);
+uint32_t qmf_AviGroupMatchList_Finish(qmf_AviGroupMatchList* list);
+uint32_t qmf_AviGroupMatchList_NextForward(qmf_AviGroupMatchList* list);
+uint32_t qmf_AviGroupMatchList_NextBackward(qmf_AviGroupMatchList* list);
+uint32_t qmf_AviGroupMatchList_ReadForward(const qmf_AviGroupMatchList* list, uint8_t* state, uint32_t* keyA,
+                                           uint32_t* keyB, qmf_AviGroupMatchPayload* payload);
+uint32_t qmf_AviGroupMatchList_ReadBackward(const qmf_AviGroupMatchList* list, uint8_t* state, uint32_t* keyA,
+                                            uint32_t* keyB, qmf_AviGroupMatchPayload* payload);
+uint32_t qmf_AviGroupMatchList_Get(const qmf_AviGroupMatchList* list, uint32_t index, uint8_t* state,
+                                   uint32_t* keyA, uint32_t* keyB, qmf_AviGroupMatchPayload* payload);
+// The group byte of a record (for inspection); 12 past the count.
+uint32_t qmf_AviGroupMatchList_GetGroup(const qmf_AviGroupMatchList* list, uint32_t index, uint8_t* group);
+// The n-th record among those in state 4 or 5; nothing written when there are fewer.
+uint32_t qmf_AviGroupMatchList_GetNthReplaced(const qmf_AviGroupMatchList* list, uint32_t n, uint8_t* state,
+                                              uint32_t* keyA, uint32_t* keyB, qmf_AviGroupMatchPayload* payload);
+uint32_t qmf_AviGroupMatchList_CountStates(const qmf_AviGroupMatchList* list, uint32_t* newCount,
+                                           uint32_t* missingCount, uint32_t* replacedCount,
+                                           uint32_t* replacingCount);
+
+// ---- node pool and keyed hash table -------------------------------------------------------
+
+// Equal-sized slots taken and given back; the first free slot is taken first.
+struct qmf_AviNodePool;
+uint32_t qmf_AviNodePool_New(uint32_t count, uint32_t slotSize, qmf_AviNodePool** out);
+uint32_t qmf_AviNodePool_Delete(qmf_AviNodePool* pool);
+// Null when every slot is used.
+void* qmf_AviNodePool_Take(qmf_AviNodePool* pool);
+// An address not at the start of a slot of this pool is ignored.
+uint32_t qmf_AviNodePool_Give(qmf_AviNodePool* pool, void* slot);
+uint32_t qmf_AviNodePool_GetUsedCount(const qmf_AviNodePool* pool, uint32_t* out);
+uint32_t qmf_AviNodePool_GetFreeCount(const qmf_AviNodePool* pool, uint32_t* out);
+uint32_t qmf_AviNodePool_GetCapacity(const qmf_AviNodePool* pool, uint32_t* out);
+
+// Keys and values of fixed lengths; nodes from a pool of fixed capacity (13 when full).
+struct qmf_AviHashTable;
+typedef uint32_t (*qmf_AviHashFunction)(const qmf_AviHashTable* table, const void* key);
+uint32_t qmf_AviHashTable_New(uint32_t keyLength, uint32_t valueLength, uint32_t bucketCount, uint32_t nodeCount,
+                              qmf_AviHashTable** out);
+uint32_t qmf_AviHashTable_Delete(qmf_AviHashTable* table);
+// Null selects the default hash (17, then h * 37 + byte per key byte, modulo the buckets).
+uint32_t qmf_AviHashTable_SetHashFunction(qmf_AviHashTable* table, qmf_AviHashFunction function);
+uint32_t qmf_AviHashTable_GetBucketCount(const qmf_AviHashTable* table, uint32_t* out);
+uint32_t qmf_AviHashTable_Put(qmf_AviHashTable* table, const void* key, const void* value);
+uint32_t qmf_AviHashTable_Update(qmf_AviHashTable* table, const void* key, const void* value);
+uint32_t qmf_AviHashTable_Get(const qmf_AviHashTable* table, const void* key, uint32_t* found, void* value);
+uint32_t qmf_AviHashTable_Lookup(const qmf_AviHashTable* table, const void* key, uint32_t* found, void** node);
+uint32_t qmf_AviHashTable_Contains(const qmf_AviHashTable* table, const void* key, uint32_t* found);
+uint32_t qmf_AviHashTable_Remove(qmf_AviHashTable* table, const void* key);
+uint32_t qmf_AviHashTable_Clear(qmf_AviHashTable* table);
+uint32_t qmf_AviHashTable_ResetIteration(qmf_AviHashTable* table);
+uint32_t qmf_AviHashTable_Next(qmf_AviHashTable* table, uint32_t* more, void* key, void* value);
+uint32_t qmf_AviHashTable_GetBucket(const qmf_AviHashTable* table, const void* key, void** bucket);
+uint32_t qmf_AviHashTable_GetChainLength(const qmf_AviHashTable* table, uint32_t bucket, uint32_t* out);
+uint32_t qmf_AviHashTable_GetAt(const qmf_AviHashTable* table, uint32_t bucket, uint32_t position, void* key,
+                                void* value);
+uint32_t qmf_AviHashTable_CopyPair(const qmf_AviHashTable* table, const void* node, void* key, void* value);
+uint32_t qmf_AviHashTable_GetUsedCount(const qmf_AviHashTable* table, uint32_t* out);
+uint32_t qmf_AviHashTable_GetCapacity(const qmf_AviHashTable* table, uint32_t* out);
 
 // ---- entry sub-records: the byte array (tag 308) ---------------------------------------------
 // The allocation bitmap's bytes. Each takes the database core and an entry id; 9 when the

@@ -35,7 +35,6 @@ TEST_F(AviInterface, WhatIsNotBuiltAnswersInternalFailure) {
               10u);
     qmf_AviRecordFile* rf = nullptr;
     EXPECT_EQ(qmf_AviRecordFile_New(11, &rf), 6u);
-    EXPECT_EQ(qmf_AviRecordFile_New(12, &rf), 10u);
     qmf_AviChainCache* cc = nullptr;
     EXPECT_EQ(qmf_AviChainCache_New(nullptr, 64, &cc), 6u);
 }

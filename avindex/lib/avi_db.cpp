@@ -1,0 +1,849 @@
+// The database core of one AV index, first share: the record section, its fixed records
+// and their fields, index strings and code pairs, and the entry area's block file.
+#include <cstring>
+
+#include "avindex/lib/avi_lib.h"
+
+struct AviThumbArea {
+    qmf_AviBlockFile* blocks;
+    uint16_t addedFiles;
+    uint32_t growth;
+    uint32_t blockSize;
+    uint8_t* buffer;
+};
+
+struct qmf_AviDb {
+    qmf_AviRecordFile* records;
+    uint32_t sectionGrowth;
+    uint32_t thumbAccess;
+    uint16_t thumbCount;
+    uint32_t areaCapacity;
+    uint32_t entryBlockCount;
+    uint32_t thumbBlockCounts[kQmfAviMaxThumbnailAreas];
+    uint32_t extBlockCount;
+    qmf_AviBlockFile* entryBlocks;
+    uint16_t entryAddedFiles;
+    uint32_t entryGrowth;
+    uint32_t blockDataSize;
+    uint8_t* attrBuffer;
+    AviThumbArea* thumbAreas[kQmfAviMaxThumbnailAreas];
+};
+
+namespace {
+
+constexpr uint16_t kRecHeader = 1, kRecUniqueId = 2, kRecOptions = 3, kRecStrings = 4, kRecRegistry = 5,
+                   kRecEntryArea = 6, kRecIndexCode = 17, kRecOwnerRegistry = 18, kRecCollections = 19,
+                   kRecThumbTable = 33, kRecExtArea = 34;
+constexpr uint32_t kFileEntrySize = 16;
+constexpr uint32_t kEntryTransfer = 128;
+
+// A container refusal at a position the format fixes is an internal failure.
+uint32_t avi_fixed(uint32_t r) { return r == QMF_AVI_ERR_RANGE || r == QMF_AVI_ERR_NO_ROOM ? QMF_AVI_ERR_INTERNAL : r; }
+
+uint32_t avi_record(const qmf_AviDb* db, uint16_t id, uint32_t* index) {
+    if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (db->records == nullptr) return QMF_AVI_ERR_STATE;
+    int32_t i = -1;
+    uint32_t r = qmf_AviRecordFile_FindRecord(db->records, id, &i);
+    if (r != 0) return r;
+    if (i < 0) return QMF_AVI_ERR_ABSENT;
+    *index = static_cast<uint32_t>(i);
+    return 0;
+}
+
+uint32_t avi_get32(qmf_AviDb* db, uint16_t id, uint32_t offset, uint32_t* out) {
+    if (out == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    uint32_t index = 0, r = avi_record(db, id, &index);
+    return r != 0 ? r : avi_fixed(qmf_AviRecordFile_ReadU32(db->records, index, offset, out));
+}
+uint32_t avi_set32(qmf_AviDb* db, uint16_t id, uint32_t offset, uint32_t value) {
+    uint32_t index = 0, r = avi_record(db, id, &index);
+    return r != 0 ? r : avi_fixed(qmf_AviRecordFile_WriteU32(db->records, index, offset, value));
+}
+uint32_t avi_set16(qmf_AviDb* db, uint16_t id, uint32_t offset, uint16_t value) {
+    uint32_t index = 0, r = avi_record(db, id, &index);
+    return r != 0 ? r : avi_fixed(qmf_AviRecordFile_WriteU16(db->records, index, offset, value));
+}
+
+uint32_t avi_create_record(qmf_AviDb* db, uint16_t id, uint32_t room, const uint8_t* payload, uint32_t length) {
+    if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (db->records == nullptr) return QMF_AVI_ERR_STATE;
+    int32_t existing = -1;
+    qmf_AviRecordFile_FindRecord(db->records, id, &existing);
+    if (existing >= 0) return QMF_AVI_ERR_EXISTS;
+    uint32_t r = qmf_AviDb_EnsureRecordRoom(db, room);
+    uint32_t index = 0;
+    if (r == 0) r = qmf_AviRecordFile_AddRecord(db->records, id, &index);
+    if (r == 0) r = qmf_AviRecordFile_InsertBytes(db->records, index, 0, length, payload);
+    return r;
+}
+
+uint32_t avi_set_flag_bit(qmf_AviDb* db, uint32_t bit, uint32_t value) {
+    if (value > 1) return QMF_AVI_ERR_BAD_ARGUMENT;
+    uint32_t flags = 0, r = avi_get32(db, kRecHeader, 12, &flags);
+    if (r != 0) return r;
+    return avi_set32(db, kRecHeader, 12, (flags & ~(1u << bit)) | (value << bit));
+}
+uint32_t avi_get_flag_bit(qmf_AviDb* db, uint32_t bit, uint32_t* out) {
+    if (out == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    uint32_t flags = 0, r = avi_get32(db, kRecHeader, 12, &flags);
+    if (r == 0) *out = (flags >> bit) & 1u;
+    return r;
+}
+
+// The sum of the block counts of count file entries from payload offset first on; above
+// the area capacity is damage.
+uint32_t avi_sum_files(qmf_AviDb* db, uint32_t index, uint32_t countOffset, uint32_t first, uint32_t* sum) {
+    uint16_t files = 0;
+    uint32_t r = qmf_AviRecordFile_ReadU16(db->records, index, countOffset, &files);
+    if (r != 0) return QMF_AVI_ERR_MISSING;
+    uint64_t total = 0;
+    for (uint32_t f = 0; f < files; ++f) {
+        uint32_t blocks = 0;
+        if (qmf_AviRecordFile_ReadU32(db->records, index, first + f * kFileEntrySize + 12, &blocks) != 0)
+            return QMF_AVI_ERR_MISSING;
+        total += blocks;
+        if (total > db->areaCapacity) return QMF_AVI_ERR_MISSING;
+    }
+    *sum = static_cast<uint32_t>(total);
+    return 0;
+}
+
+uint32_t avi_open_areas(qmf_AviDb* db) {
+    uint32_t index = 0, blockSize = 0;
+    if (avi_record(db, kRecEntryArea, &index) != 0 ||
+        qmf_AviRecordFile_ReadU32(db->records, index, 0, &blockSize) != 0)
+        return QMF_AVI_ERR_MISSING;
+    uint32_t thumbs = 0;
+    uint16_t t = 0;
+    if (avi_record(db, kRecThumbTable, &thumbs) == 0) {
+        if (qmf_AviRecordFile_ReadU16(db->records, thumbs, 0, &t) != 0 || t > kQmfAviMaxThumbnailAreas)
+            return QMF_AVI_ERR_MISSING;
+    }
+    db->thumbCount = t;
+    uint32_t header = 0;
+    if (avi_record(db, kRecHeader, &header) != 0 ||
+        qmf_AviRecordFile_ReadU32(db->records, header, 16, &db->areaCapacity) != 0)
+        return QMF_AVI_ERR_MISSING;
+    uint32_t r = avi_sum_files(db, index, 12, 14, &db->entryBlockCount);
+    if (r != 0) return r;
+    uint32_t at = 2;  // the first thumbnail area descriptor
+    for (uint32_t a = 0; a < t; ++a) {
+        uint16_t files = 0;
+        if (qmf_AviRecordFile_ReadU16(db->records, thumbs, at + 18, &files) != 0) return QMF_AVI_ERR_MISSING;
+        r = avi_sum_files(db, thumbs, at + 18, at + 20, &db->thumbBlockCounts[a]);
+        if (r != 0) return r;
+        at += 20 + files * kFileEntrySize;
+    }
+    db->extBlockCount = 0;
+    uint32_t ext = 0;
+    if (avi_record(db, kRecExtArea, &ext) == 0) {
+        r = avi_sum_files(db, ext, 12, 14, &db->extBlockCount);
+        if (r != 0) return r;
+    }
+    db->sectionGrowth = blockSize;  // the caller's multiplier applied by OpenSection
+    return 0;
+}
+
+uint32_t avi_new_entry_blocks(qmf_AviDb* db, uint32_t blockSize, const qmf_AviAreaConfig* config) {
+    if (blockSize <= kQmfAviBlockHeaderSize) return QMF_AVI_ERR_BAD_ARGUMENT;
+    uint32_t lines = config->cacheLineCount;
+    uint32_t perLine = lines == 0 ? 0 : config->memoryBudget / blockSize / lines;
+    db->entryGrowth = config->growthUnit;
+    db->blockDataSize = blockSize - kQmfAviBlockHeaderSize;
+    db->attrBuffer = static_cast<uint8_t*>(qmf_avi_Calloc(db->blockDataSize));
+    if (db->attrBuffer == nullptr) return QMF_AVI_ERR_NO_MEMORY;
+    return qmf_AviBlockFile_New(blockSize, 1, perLine, lines, kEntryTransfer, &db->entryBlocks);
+}
+
+}  // namespace
+
+uint32_t qmf_AviDb_New(qmf_AviDb** out) {
+    if (out == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    *out = static_cast<qmf_AviDb*>(qmf_avi_Calloc(sizeof(qmf_AviDb)));
+    if (*out == nullptr) return QMF_AVI_ERR_NO_MEMORY;
+    (*out)->thumbAccess = 1;
+    return 0;
+}
+
+uint32_t qmf_AviDb_Delete(qmf_AviDb* db) {
+    if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (db->records != nullptr) qmf_AviRecordFile_Delete(db->records);
+    if (db->entryBlocks != nullptr) qmf_AviBlockFile_Delete(db->entryBlocks);
+    qmf_avi_Free(db->attrBuffer);
+    for (AviThumbArea* t : db->thumbAreas) {
+        if (t == nullptr) continue;
+        if (t->blocks != nullptr) qmf_AviBlockFile_Delete(t->blocks);
+        qmf_avi_Free(t->buffer);
+        qmf_avi_Free(t);
+    }
+    qmf_avi_Free(db);
+    return 0;
+}
+
+uint32_t qmf_AviDb_CreateSection(qmf_AviDb* db, qmf_AviFile* file, uint32_t sectionSize, uint16_t formatVersion,
+                                 uint16_t minorVersion, uint32_t entryBlockSize, const qmf_AviSectionConfig* config) {
+    if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (file == nullptr || config == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    if (db->records != nullptr) return QMF_AVI_ERR_STATE;
+    uint64_t growth = uint64_t(entryBlockSize) * config->growthMultiplier;
+    if (growth == 0 || growth > 0xFFFFFFFFu) return QMF_AVI_ERR_BAD_ARGUMENT;
+    db->sectionGrowth = static_cast<uint32_t>(growth);
+    uint32_t r = qmf_AviRecordFile_New(config->bufferCapacity, &db->records);
+    if (r == 0) r = qmf_AviRecordFile_Create(db->records, sectionSize, formatVersion, minorVersion, file);
+    if (r != 0 && db->records != nullptr) {
+        qmf_AviRecordFile_Delete(db->records);
+        db->records = nullptr;
+    }
+    return r;
+}
+
+uint32_t qmf_AviDb_OpenSection(qmf_AviDb* db, qmf_AviFile* file, const qmf_AviSectionConfig* config) {
+    if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (file == nullptr || config == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    if (db->records != nullptr) return QMF_AVI_ERR_STATE;
+    uint32_t r = qmf_AviRecordFile_New(config->bufferCapacity, &db->records);
+    if (r == 0) r = qmf_AviRecordFile_Open(db->records, file);
+    if (r == 0) r = avi_open_areas(db);
+    if (r == 0) {
+        uint64_t growth = uint64_t(db->sectionGrowth) * config->growthMultiplier;
+        if (growth == 0 || growth > 0xFFFFFFFFu) r = QMF_AVI_ERR_MISSING;
+        db->sectionGrowth = static_cast<uint32_t>(growth);
+    }
+    if (r != 0 && db->records != nullptr) {
+        qmf_AviRecordFile_Delete(db->records);
+        db->records = nullptr;
+    }
+    return r;
+}
+
+uint32_t qmf_AviDb_Flush(qmf_AviDb* db) {
+    if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    uint32_t r = db->records == nullptr ? 0 : qmf_AviRecordFile_Flush(db->records);
+    if (r == 0 && db->entryBlocks != nullptr) r = qmf_AviBlockFile_Flush(db->entryBlocks);
+    for (uint32_t a = 0; r == 0 && a < db->thumbCount; ++a)
+        if (db->thumbAreas[a] != nullptr && db->thumbAreas[a]->blocks != nullptr && db->thumbAccess)
+            r = qmf_AviBlockFile_Flush(db->thumbAreas[a]->blocks);
+    return r;
+}
+
+uint32_t qmf_AviDb_EnsureRecordRoom(qmf_AviDb* db, uint32_t n) {
+    if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (db->records == nullptr) return QMF_AVI_ERR_STATE;
+    uint32_t allocated = 0, used = 0;
+    qmf_AviRecordFile_GetHeader(db->records, &allocated, &used, nullptr, nullptr);
+    if (n == 0 || uint64_t(allocated) >= uint64_t(used) + n) return 0;
+    uint64_t u = db->sectionGrowth;
+    uint64_t size = allocated + u * ((n + u - 1) / u);
+    if (size > 0xFFFFFFFFu) return QMF_AVI_ERR_NO_ROOM;
+    if (db->entryBlocks != nullptr) {
+        uint32_t r = qmf_AviBlockFile_MoveExtent(db->entryBlocks, 0, static_cast<uint32_t>(size));
+        if (r != 0) return r;
+    }
+    return qmf_AviRecordFile_SetAllocatedSize(db->records, static_cast<uint32_t>(size));
+}
+
+uint32_t qmf_AviDb_GetSectionCapacity(const qmf_AviDb* db, uint32_t* out) {
+    if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (db->records == nullptr) return QMF_AVI_ERR_STATE;
+    return qmf_AviRecordFile_GetAllocatedSize(db->records, out);
+}
+
+uint32_t qmf_AviDb_GetSectionUsedLength(const qmf_AviDb* db, uint32_t* out) {
+    if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (db->records == nullptr) return QMF_AVI_ERR_STATE;
+    return qmf_AviRecordFile_GetUsedSize(db->records, out);
+}
+
+uint32_t qmf_AviDb_GetFormatVersion(const qmf_AviDb* db, uint16_t* out) {
+    if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (db->records == nullptr) return QMF_AVI_ERR_STATE;
+    return qmf_AviRecordFile_GetWordA(db->records, out);
+}
+uint32_t qmf_AviDb_SetFormatVersion(qmf_AviDb* db, uint16_t value) {
+    if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (db->records == nullptr) return QMF_AVI_ERR_STATE;
+    return qmf_AviRecordFile_SetWordA(db->records, value);
+}
+uint32_t qmf_AviDb_GetMinorVersion(const qmf_AviDb* db, uint16_t* out) {
+    if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (db->records == nullptr) return QMF_AVI_ERR_STATE;
+    return qmf_AviRecordFile_GetWordB(db->records, out);
+}
+uint32_t qmf_AviDb_SetMinorVersion(qmf_AviDb* db, uint16_t value) {
+    if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (db->records == nullptr) return QMF_AVI_ERR_STATE;
+    return qmf_AviRecordFile_SetWordB(db->records, value);
+}
+
+uint32_t qmf_AviDb_GetRecordFile(const qmf_AviDb* db, qmf_AviRecordFile** out) {
+    if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (out == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    *out = db->records;
+    return 0;
+}
+
+// ---- fixed records ----------------------------------------------------------------------
+
+uint32_t qmf_AviDb_CreateIndexHeader(qmf_AviDb* db, uint16_t creatorOwner, uint16_t modifierOwner,
+                                     uint32_t creationTime, uint32_t modificationTime, uint32_t flags,
+                                     uint32_t areaCapacity, uint32_t word20) {
+    uint8_t p[36] = {};
+    auto put32 = [&](uint32_t at, uint32_t v) {
+        p[at] = uint8_t(v >> 24), p[at + 1] = uint8_t(v >> 16), p[at + 2] = uint8_t(v >> 8), p[at + 3] = uint8_t(v);
+    };
+    p[0] = uint8_t(creatorOwner >> 8), p[1] = uint8_t(creatorOwner);
+    p[2] = uint8_t(modifierOwner >> 8), p[3] = uint8_t(modifierOwner);
+    put32(4, creationTime);
+    put32(8, modificationTime);
+    put32(12, flags);
+    put32(16, areaCapacity);
+    put32(20, word20);
+    put32(32, 1);  // next content serial 0:1
+    uint32_t r = avi_create_record(db, kRecHeader, 42, p, sizeof p);
+    if (r == 0) db->areaCapacity = areaCapacity;
+    return r;
+}
+
+uint32_t qmf_AviDb_CreateIndexUniqueId(qmf_AviDb* db) {
+    const uint8_t p[16] = {};
+    return avi_create_record(db, kRecUniqueId, 22, p, sizeof p);
+}
+uint32_t qmf_AviDb_CreateIndexOptions(qmf_AviDb* db) {
+    const uint8_t p[24] = {};
+    return avi_create_record(db, kRecOptions, 30, p, sizeof p);
+}
+uint32_t qmf_AviDb_CreateIndexStrings(qmf_AviDb* db) {
+    const uint8_t p[2] = {};
+    return avi_create_record(db, kRecStrings, 8, p, sizeof p);
+}
+
+namespace {
+uint32_t avi_create_ref(qmf_AviDb* db, uint16_t id, qmf_AviEntryId entry) {
+    const uint8_t p[4] = {uint8_t(entry >> 24), uint8_t(entry >> 16), uint8_t(entry >> 8), uint8_t(entry)};
+    return avi_create_record(db, id, 10, p, sizeof p);
+}
+}  // namespace
+
+uint32_t qmf_AviDb_CreateRecordRegistryRef(qmf_AviDb* db, qmf_AviEntryId entry) {
+    return avi_create_ref(db, kRecRegistry, entry);
+}
+uint32_t qmf_AviDb_CreateEntryAreaDescriptor(qmf_AviDb* db) {
+    const uint8_t p[14] = {};
+    return avi_create_record(db, kRecEntryArea, 20, p, sizeof p);
+}
+uint32_t qmf_AviDb_CreateIndexCode(qmf_AviDb* db, uint16_t code) {
+    const uint8_t p[2] = {uint8_t(code >> 8), uint8_t(code)};
+    return avi_create_record(db, kRecIndexCode, 10, p, sizeof p);
+}
+uint32_t qmf_AviDb_CreateExtensionOwnerRegistryRef(qmf_AviDb* db, qmf_AviEntryId entry) {
+    return avi_create_ref(db, kRecOwnerRegistry, entry);
+}
+uint32_t qmf_AviDb_CreateCollectionRegistryRef(qmf_AviDb* db, qmf_AviEntryId entry) {
+    return avi_create_ref(db, kRecCollections, entry);
+}
+uint32_t qmf_AviDb_CreateThumbnailAreaTable(qmf_AviDb* db) {
+    const uint8_t p[2] = {};
+    uint32_t r = avi_create_record(db, kRecThumbTable, 8, p, sizeof p);
+    if (r == 0) db->thumbCount = 0;
+    return r;
+}
+uint32_t qmf_AviDb_CreateExtensionAreaDescriptor(qmf_AviDb* db) {
+    const uint8_t p[14] = {};
+    return avi_create_record(db, kRecExtArea, 20, p, sizeof p);
+}
+
+// ---- fields -----------------------------------------------------------------------------
+
+uint32_t qmf_AviDb_SetCreatorOwnerId(qmf_AviDb* db, uint16_t v) { return avi_set16(db, kRecHeader, 0, v); }
+uint32_t qmf_AviDb_SetModifierOwnerId(qmf_AviDb* db, uint16_t v) { return avi_set16(db, kRecHeader, 2, v); }
+uint32_t qmf_AviDb_GetCreationTime(qmf_AviDb* db, uint32_t* out) { return avi_get32(db, kRecHeader, 4, out); }
+uint32_t qmf_AviDb_GetModificationTime(qmf_AviDb* db, uint32_t* out) { return avi_get32(db, kRecHeader, 8, out); }
+uint32_t qmf_AviDb_GetIndexFlags(qmf_AviDb* db, uint32_t* out) { return avi_get32(db, kRecHeader, 12, out); }
+
+uint32_t qmf_AviDb_GetIndexFlagValue(qmf_AviDb* db, uint16_t* out) {
+    if (out == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    uint32_t flags = 0, r = avi_get32(db, kRecHeader, 12, &flags);
+    if (r == 0) *out = static_cast<uint16_t>(flags);
+    return r;
+}
+uint32_t qmf_AviDb_SetIndexFlagValue(qmf_AviDb* db, uint16_t value) {
+    uint32_t flags = 0, r = avi_get32(db, kRecHeader, 12, &flags);
+    return r != 0 ? r : avi_set32(db, kRecHeader, 12, (flags & 0xFFFF0000u) | value);
+}
+uint32_t qmf_AviDb_GetIndexFlag16(qmf_AviDb* db, uint32_t* out) { return avi_get_flag_bit(db, 16, out); }
+uint32_t qmf_AviDb_SetIndexFlag16(qmf_AviDb* db, uint32_t v) { return avi_set_flag_bit(db, 16, v); }
+uint32_t qmf_AviDb_GetIndexFlag17(qmf_AviDb* db, uint32_t* out) { return avi_get_flag_bit(db, 17, out); }
+uint32_t qmf_AviDb_SetIndexFlag17(qmf_AviDb* db, uint32_t v) { return avi_set_flag_bit(db, 17, v); }
+uint32_t qmf_AviDb_GetThumbnailAreaFlag(qmf_AviDb* db, uint32_t* out) { return avi_get_flag_bit(db, 30, out); }
+uint32_t qmf_AviDb_SetThumbnailAreaFlag(qmf_AviDb* db, uint32_t v) { return avi_set_flag_bit(db, 30, v); }
+uint32_t qmf_AviDb_GetExtensionAreaFlag(qmf_AviDb* db, uint32_t* out) { return avi_get_flag_bit(db, 31, out); }
+uint32_t qmf_AviDb_SetExtensionAreaFlag(qmf_AviDb* db, uint32_t v) { return avi_set_flag_bit(db, 31, v); }
+uint32_t qmf_AviDb_GetAreaCapacity(qmf_AviDb* db, uint32_t* out) { return avi_get32(db, kRecHeader, 16, out); }
+uint32_t qmf_AviDb_GetIndexWord20(qmf_AviDb* db, uint32_t* out) { return avi_get32(db, kRecHeader, 20, out); }
+uint32_t qmf_AviDb_GetRootEntry(qmf_AviDb* db, qmf_AviEntryId* out) { return avi_get32(db, kRecHeader, 24, out); }
+uint32_t qmf_AviDb_GetNextContentSerial(qmf_AviDb* db, uint32_t* high, uint32_t* low) {
+    uint32_t r = avi_get32(db, kRecHeader, 28, high);
+    return r != 0 ? r : avi_get32(db, kRecHeader, 32, low);
+}
+uint32_t qmf_AviDb_GetRecordRegistryRef(qmf_AviDb* db, qmf_AviEntryId* out) {
+    return avi_get32(db, kRecRegistry, 0, out);
+}
+uint32_t qmf_AviDb_GetEntryBlockSize(qmf_AviDb* db, uint32_t* out) { return avi_get32(db, kRecEntryArea, 0, out); }
+uint32_t qmf_AviDb_SetIndexCode(qmf_AviDb* db, uint16_t code) { return avi_set16(db, kRecIndexCode, 0, code); }
+
+uint32_t qmf_AviDb_SetLabel(qmf_AviDb* db, uint16_t code, const uint8_t* label16) {
+    if (label16 == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    uint32_t index = 0, r = avi_record(db, kRecOptions, &index);
+    if (r == 0) r = avi_fixed(qmf_AviRecordFile_WriteU16(db->records, index, 0, code));
+    if (r == 0) r = avi_fixed(qmf_AviRecordFile_WriteBytes(db->records, index, 2, 16, label16));
+    return r;
+}
+
+uint32_t qmf_AviDb_AddCodePair(qmf_AviDb* db, const uint8_t* pair) {
+    if (pair == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    uint32_t index = 0, r = avi_record(db, kRecOptions, &index);
+    uint16_t count = 0;
+    uint32_t length = 0;
+    if (r == 0) r = qmf_AviDb_EnsureRecordRoom(db, 2);
+    if (r == 0) r = avi_fixed(qmf_AviRecordFile_ReadU16(db->records, index, 22, &count));
+    if (r == 0) r = avi_fixed(qmf_AviRecordFile_WriteU16(db->records, index, 22, static_cast<uint16_t>(count + 1)));
+    if (r == 0) r = qmf_AviRecordFile_GetPayloadLength(db->records, index, &length);
+    if (r == 0) r = avi_fixed(qmf_AviRecordFile_InsertBytes(db->records, index, length, 2, pair));
+    return r;
+}
+
+uint32_t qmf_AviDb_DeleteCodePair(qmf_AviDb* db, uint32_t pairIndex) {
+    uint32_t index = 0, r = avi_record(db, kRecOptions, &index);
+    uint16_t count = 0;
+    if (r == 0) r = avi_fixed(qmf_AviRecordFile_ReadU16(db->records, index, 22, &count));
+    if (r != 0) return r;
+    if (uint64_t(pairIndex) >= count) return QMF_AVI_ERR_RANGE;
+    r = qmf_AviRecordFile_DeleteBytes(db->records, index, 24 + 2 * pairIndex, 2);
+    if (r == 0) r = avi_fixed(qmf_AviRecordFile_WriteU16(db->records, index, 22, static_cast<uint16_t>(count - 1)));
+    return r;
+}
+
+namespace {
+
+// The payload position of the string item with the id, or 0 when there is none.
+uint32_t avi_find_string(qmf_AviDb* db, uint32_t index, uint8_t id, uint32_t* at, uint8_t* itemLength,
+                         uint16_t* count) {
+    uint32_t length = 0;
+    uint32_t r = qmf_AviRecordFile_GetPayloadLength(db->records, index, &length);
+    if (r == 0) r = avi_fixed(qmf_AviRecordFile_ReadU16(db->records, index, 0, count));
+    if (r != 0) return r;
+    *at = 0;
+    uint32_t p = 2;
+    for (uint16_t i = 0; i < *count; ++i) {
+        uint8_t h[2];
+        if (qmf_AviRecordFile_ReadBytes(db->records, index, p, 2, h) != 0 || h[0] < 2) return QMF_AVI_ERR_MISSING;
+        if (h[1] == id) {
+            *at = p;
+            *itemLength = h[0];
+            return 0;
+        }
+        p += h[0];
+        if (p > length) return QMF_AVI_ERR_MISSING;
+    }
+    return 0;
+}
+
+}  // namespace
+
+uint32_t qmf_AviDb_SetIndexString(qmf_AviDb* db, uint8_t id, const char* text) {
+    if (text == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    uint32_t index = 0, r = avi_record(db, kRecStrings, &index);
+    if (r != 0) return r;
+    uint32_t chars = 0;
+    while (chars < kQmfAviMaxIndexStringChars && text[chars] != '\0') ++chars;
+    uint8_t item[2 + kQmfAviMaxIndexStringChars + 1] = {};
+    item[0] = static_cast<uint8_t>(chars + 3);
+    item[1] = id;
+    std::memcpy(item + 2, text, chars);  // the NUL follows from the zeroed item
+    uint32_t at = 0;
+    uint8_t oldLength = 0;
+    uint16_t count = 0;
+    r = avi_find_string(db, index, id, &at, &oldLength, &count);
+    if (r != 0) return r;
+    if (at == 0) {
+        uint32_t length = 0;
+        r = qmf_AviDb_EnsureRecordRoom(db, item[0]);
+        if (r == 0) r = qmf_AviRecordFile_GetPayloadLength(db->records, index, &length);
+        if (r == 0) r = avi_fixed(qmf_AviRecordFile_InsertBytes(db->records, index, length, item[0], item));
+        if (r == 0) r = avi_fixed(qmf_AviRecordFile_WriteU16(db->records, index, 0, static_cast<uint16_t>(count + 1)));
+        return r;
+    }
+    if (item[0] < oldLength) {
+        r = avi_fixed(qmf_AviRecordFile_DeleteBytes(db->records, index, at + item[0], oldLength - item[0]));
+    } else if (item[0] > oldLength) {
+        r = qmf_AviDb_EnsureRecordRoom(db, item[0] - oldLength);
+        if (r == 0)
+            r = avi_fixed(qmf_AviRecordFile_InsertBytes(db->records, index, at + oldLength, item[0] - oldLength,
+                                                        item + oldLength));
+    }
+    if (r == 0) r = avi_fixed(qmf_AviRecordFile_WriteBytes(db->records, index, at, item[0], item));
+    return r;
+}
+
+uint32_t qmf_AviDb_DeleteIndexString(qmf_AviDb* db, uint8_t id) {
+    uint32_t index = 0, r = avi_record(db, kRecStrings, &index);
+    if (r != 0) return r;
+    uint32_t at = 0;
+    uint8_t length = 0;
+    uint16_t count = 0;
+    r = avi_find_string(db, index, id, &at, &length, &count);
+    if (r != 0 || at == 0) return r;
+    r = avi_fixed(qmf_AviRecordFile_DeleteBytes(db->records, index, at, length));
+    if (r == 0) r = avi_fixed(qmf_AviRecordFile_WriteU16(db->records, index, 0, static_cast<uint16_t>(count - 1)));
+    return r;
+}
+
+uint32_t qmf_AviDb_GetIndexString(qmf_AviDb* db, uint8_t id, char* text253) {
+    if (text253 == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    uint32_t index = 0, r = avi_record(db, kRecStrings, &index);
+    if (r != 0) return r;
+    uint32_t at = 0;
+    uint8_t length = 0;
+    uint16_t count = 0;
+    r = avi_find_string(db, index, id, &at, &length, &count);
+    if (r != 0) return r;
+    if (at == 0) return QMF_AVI_ERR_ABSENT;
+    uint32_t n = length - 2u > kQmfAviMaxIndexStringChars + 1 ? kQmfAviMaxIndexStringChars + 1 : length - 2u;
+    r = qmf_AviRecordFile_ReadBytes(db->records, index, at + 2, n, text253);
+    if (r != 0) return QMF_AVI_ERR_MISSING;
+    text253[n == 0 ? 0 : n - 1] = '\0';  // a stored text always ends here
+    return 0;
+}
+
+// ---- entry area -------------------------------------------------------------------------
+
+uint32_t qmf_AviDb_CreateEntryArea(qmf_AviDb* db, qmf_AviFile* propFile, const uint8_t* fileId, uint32_t blockSize,
+                                   uint32_t blockCount, const qmf_AviAreaConfig* config) {
+    if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (propFile == nullptr || fileId == nullptr || config == nullptr || config->growthUnit == 0)
+        return QMF_AVI_ERR_BAD_ARGUMENT;
+    if (db->entryBlocks != nullptr) return QMF_AVI_ERR_STATE;
+    uint32_t index = 0, r = avi_record(db, kRecEntryArea, &index);
+    if (r != 0) return r;
+    if (blockCount > db->areaCapacity) return QMF_AVI_ERR_AREA_FULL;
+    r = avi_fixed(qmf_AviRecordFile_WriteU32(db->records, index, 0, blockSize));
+    if (r == 0) r = avi_new_entry_blocks(db, blockSize, config);
+    uint16_t files = 0;
+    uint32_t length = 0;
+    if (r == 0) r = qmf_AviDb_EnsureRecordRoom(db, kFileEntrySize);
+    if (r == 0) r = avi_fixed(qmf_AviRecordFile_ReadU16(db->records, index, 12, &files));
+    if (r == 0) r = qmf_AviRecordFile_GetPayloadLength(db->records, index, &length);
+    uint8_t entry[kFileEntrySize];
+    std::memcpy(entry, fileId, kQmfAviFileIdLength);
+    entry[12] = uint8_t(blockCount >> 24), entry[13] = uint8_t(blockCount >> 16);
+    entry[14] = uint8_t(blockCount >> 8), entry[15] = uint8_t(blockCount);
+    if (r == 0) r = avi_fixed(qmf_AviRecordFile_InsertBytes(db->records, index, length, kFileEntrySize, entry));
+    if (r == 0) r = avi_fixed(qmf_AviRecordFile_WriteU16(db->records, index, 12, static_cast<uint16_t>(files + 1)));
+    uint32_t capacity = 0;
+    if (r == 0) r = qmf_AviRecordFile_GetAllocatedSize(db->records, &capacity);
+    if (r == 0) r = qmf_AviBlockFile_AddZeroRegion(db->entryBlocks, propFile, capacity, blockCount);
+    if (r == 0) db->entryBlockCount = blockCount;
+    return r;
+}
+
+uint32_t qmf_AviDb_OpenEntryArea(qmf_AviDb* db, qmf_AviFile* propFile, const qmf_AviAreaConfig* config) {
+    if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (propFile == nullptr || config == nullptr || config->growthUnit == 0) return QMF_AVI_ERR_BAD_ARGUMENT;
+    if (db->entryBlocks != nullptr) return QMF_AVI_ERR_STATE;
+    uint32_t index = 0, r = avi_record(db, kRecEntryArea, &index);
+    if (r != 0) return r == QMF_AVI_ERR_ABSENT ? QMF_AVI_ERR_MISSING : r;
+    uint32_t blockSize = 0, blocks = 0, capacity = 0;
+    uint16_t files = 0;
+    if (qmf_AviRecordFile_ReadU32(db->records, index, 0, &blockSize) != 0 ||
+        qmf_AviRecordFile_ReadU16(db->records, index, 12, &files) != 0 || files == 0 ||
+        qmf_AviRecordFile_ReadU32(db->records, index, 14 + 12, &blocks) != 0)
+        return QMF_AVI_ERR_MISSING;
+    if (blockSize <= kQmfAviBlockHeaderSize) return QMF_AVI_ERR_MISSING;
+    r = avi_new_entry_blocks(db, blockSize, config);
+    if (r == 0) r = qmf_AviRecordFile_GetAllocatedSize(db->records, &capacity);
+    if (r == 0) {
+        r = qmf_AviBlockFile_AttachRegion(db->entryBlocks, propFile, capacity, blocks);
+        if (r == QMF_AVI_ERR_BAD_ARGUMENT) r = QMF_AVI_ERR_MISSING;  // the file is too short for its blocks
+    }
+    if (r == 0) db->entryBlockCount = blocks;
+    return r;
+}
+
+uint32_t qmf_AviDb_GetEntryBlockFile(const qmf_AviDb* db, qmf_AviBlockFile** out) {
+    if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (out == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    *out = db->entryBlocks;
+    return 0;
+}
+
+// ---- thumbnail areas --------------------------------------------------------------------
+
+namespace {
+
+// The payload offset of area n's descriptor (n from 1; n = count + 1 gives the end).
+uint32_t avi_thumb_descriptor(qmf_AviDb* db, uint32_t index, uint32_t n, uint32_t* at) {
+    uint32_t p = 2;
+    for (uint32_t a = 1; a < n; ++a) {
+        uint16_t files = 0;
+        uint32_t r = avi_fixed(qmf_AviRecordFile_ReadU16(db->records, index, p + 18, &files));
+        if (r != 0) return r;
+        p += 20 + files * kFileEntrySize;
+    }
+    *at = p;
+    return 0;
+}
+
+void avi_file_entry(uint8_t* entry, const uint8_t* fileId, uint32_t blockCount) {
+    std::memcpy(entry, fileId, kQmfAviFileIdLength);
+    entry[12] = uint8_t(blockCount >> 24), entry[13] = uint8_t(blockCount >> 16);
+    entry[14] = uint8_t(blockCount >> 8), entry[15] = uint8_t(blockCount);
+}
+
+}  // namespace
+
+uint32_t qmf_AviDb_SetThumbnailAccessFlag(qmf_AviDb* db, uint32_t flag) {
+    if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    db->thumbAccess = flag != 0;
+    return 0;
+}
+
+uint32_t qmf_AviDb_AddThumbnailArea(qmf_AviDb* db, qmf_AviFile* file, const uint8_t* fileId,
+                                    const qmf_AviPictureFormat* format, uint32_t blockSize, uint32_t blockCount,
+                                    const qmf_AviAreaConfig* config, uint32_t* areaNumber) {
+    if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (file == nullptr || fileId == nullptr || format == nullptr || config == nullptr || blockSize == 0)
+        return QMF_AVI_ERR_BAD_ARGUMENT;
+    uint32_t index = 0, r = avi_record(db, kRecThumbTable, &index);
+    if (r != 0) return r;
+    uint32_t t = db->thumbCount;
+    if (t >= kQmfAviMaxThumbnailAreas) return QMF_AVI_ERR_NOT_USABLE;
+    if (blockCount > db->areaCapacity) return QMF_AVI_ERR_AREA_FULL;
+    uint32_t at = 0;
+    r = avi_thumb_descriptor(db, index, t + 1, &at);
+    if (r == 0) r = qmf_AviDb_EnsureRecordRoom(db, 26);
+    if (r != 0) return r;
+    uint8_t d[20] = {};
+    d[0] = format->a, d[1] = format->b;
+    d[2] = uint8_t(format->c >> 8), d[3] = uint8_t(format->c);
+    d[4] = uint8_t(format->d >> 8), d[5] = uint8_t(format->d);
+    d[6] = uint8_t(blockSize >> 24), d[7] = uint8_t(blockSize >> 16), d[8] = uint8_t(blockSize >> 8);
+    d[9] = uint8_t(blockSize);
+    r = avi_fixed(qmf_AviRecordFile_InsertBytes(db->records, index, at, sizeof d, d));
+    if (r == 0) r = avi_fixed(qmf_AviRecordFile_WriteU16(db->records, index, 0, static_cast<uint16_t>(t + 1)));
+    if (r != 0) return r;
+    db->thumbCount = static_cast<uint16_t>(t + 1);
+    AviThumbArea* area = static_cast<AviThumbArea*>(qmf_avi_Calloc(sizeof(AviThumbArea)));
+    if (area == nullptr) return QMF_AVI_ERR_NO_MEMORY;
+    db->thumbAreas[t] = area;
+    area->growth = config->growthUnit;
+    area->blockSize = blockSize;
+    if (db->thumbAccess) {
+        area->buffer = static_cast<uint8_t*>(qmf_avi_Malloc(blockSize));
+        if (area->buffer == nullptr) return QMF_AVI_ERR_NO_MEMORY;
+    }
+    uint32_t lines = config->cacheLineCount;
+    uint32_t perLine = lines == 0 ? 0 : config->memoryBudget / blockSize / lines;
+    // Without access the area is only mapped; its data calls give 13.
+    r = qmf_AviBlockFile_New(blockSize, db->thumbAccess, perLine, lines, kQmfAviThumbnailTransfer, &area->blocks);
+    if (r != 0) return r;
+    r = qmf_AviDb_AddThumbnailFile(db, t + 1, file, fileId, blockCount);
+    if (r == 0 && areaNumber != nullptr) *areaNumber = t + 1;
+    return r;
+}
+
+uint32_t qmf_AviDb_AddThumbnailFile(qmf_AviDb* db, uint32_t area, qmf_AviFile* file, const uint8_t* fileId,
+                                    uint32_t blockCount) {
+    if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (file == nullptr || fileId == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    if (area == 0 || area > db->thumbCount || db->thumbAreas[area - 1] == nullptr) return QMF_AVI_ERR_RANGE;
+    AviThumbArea* t = db->thumbAreas[area - 1];
+    if (uint64_t(db->thumbBlockCounts[area - 1]) + blockCount > db->areaCapacity) return QMF_AVI_ERR_AREA_FULL;
+    uint32_t index = 0, r = avi_record(db, kRecThumbTable, &index);
+    uint32_t at = 0;
+    uint16_t files = 0;
+    if (r == 0) r = qmf_AviDb_EnsureRecordRoom(db, kFileEntrySize);
+    if (r == 0) r = avi_thumb_descriptor(db, index, area, &at);
+    if (r == 0) r = avi_fixed(qmf_AviRecordFile_ReadU16(db->records, index, at + 18, &files));
+    uint8_t entry[kFileEntrySize];
+    avi_file_entry(entry, fileId, blockCount);
+    if (r == 0)
+        r = avi_fixed(qmf_AviRecordFile_InsertBytes(db->records, index, at + 20 + files * kFileEntrySize,
+                                                    kFileEntrySize, entry));
+    if (r == 0) r = avi_fixed(qmf_AviRecordFile_WriteU16(db->records, index, at + 18, static_cast<uint16_t>(files + 1)));
+    if (r != 0) return r;
+    if (files > 0 && blockCount != 0) ++t->addedFiles;
+    r = qmf_AviBlockFile_AddZeroRegion(t->blocks, file, 0, blockCount);
+    if (r == 0) db->thumbBlockCounts[area - 1] += blockCount;
+    return r;
+}
+
+uint32_t qmf_AviDb_GetThumbnailAreaCount(const qmf_AviDb* db, uint32_t* out) {
+    if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (out == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    *out = db->thumbCount;
+    return 0;
+}
+
+uint32_t qmf_AviDb_GetThumbnailBlockFile(const qmf_AviDb* db, uint32_t area, qmf_AviBlockFile** out) {
+    if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (out == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    if (area == 0 || area > db->thumbCount || db->thumbAreas[area - 1] == nullptr) return QMF_AVI_ERR_RANGE;
+    *out = db->thumbAreas[area - 1]->blocks;
+    return 0;
+}
+
+// ---- entry-area blocks and new entries --------------------------------------------------
+
+namespace {
+
+uint32_t avi_block_ready(const qmf_AviDb* db) {
+    if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    return db->entryBlocks == nullptr ? QMF_AVI_ERR_STATE : 0;
+}
+
+uint32_t avi_fixed_block(uint32_t r) { return r == QMF_AVI_ERR_RANGE ? QMF_AVI_ERR_INTERNAL : r; }
+
+// The fixed part of an entry's attribute record by the kind's class.
+uint32_t avi_fixed_part(uint32_t kind) {
+    switch (kind >> 4) {
+        case 1: return 76;
+        case 2: return 16;
+        default: return 24;
+    }
+}
+
+}  // namespace
+
+uint32_t qmf_AviDb_GetBlockState(qmf_AviDb* db, uint32_t block, uint32_t* state) {
+    uint32_t r = avi_block_ready(db);
+    if (r != 0) return r;
+    if (state == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    uint8_t b = 0;
+    r = avi_fixed_block(qmf_AviBlockFile_Read(db->entryBlocks, block, 0, 1, &b));
+    if (r == 0) *state = b & 3u;
+    return r;
+}
+
+uint32_t qmf_AviDb_SetBlockState(qmf_AviDb* db, uint32_t block, uint32_t state) {
+    uint32_t r = avi_block_ready(db);
+    if (r != 0) return r;
+    if (state > 3) return QMF_AVI_ERR_BAD_ARGUMENT;
+    uint8_t b = 0;
+    r = qmf_AviBlockFile_Read(db->entryBlocks, block, 0, 1, &b);
+    if (r == 0) {
+        b = static_cast<uint8_t>((b & 0xFCu) | state);
+        r = qmf_AviBlockFile_Write(db->entryBlocks, block, 0, 1, &b);
+    }
+    return r == QMF_AVI_ERR_RANGE || r == QMF_AVI_ERR_RECORD_NUMBER ? QMF_AVI_ERR_INTERNAL : r;
+}
+
+uint32_t qmf_AviDb_GrowEntryArea(qmf_AviDb* db, uint32_t k, uint32_t* added) {
+    uint32_t r = avi_block_ready(db);
+    if (r != 0) return r;
+    if (added == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    *added = 0;
+    if (k == 0) return 0;
+    if (db->entryGrowth == 0) return QMF_AVI_ERR_INTERNAL;
+    uint32_t room = db->areaCapacity > db->entryBlockCount ? db->areaCapacity - db->entryBlockCount : 0;
+    if (room < k) return 0;
+    uint64_t u = db->entryGrowth;
+    uint64_t n = (k + u - 1) / u * u;
+    if (n > room) n = room;
+    uint32_t index = 0;
+    r = avi_record(db, kRecEntryArea, &index);
+    uint16_t files = 0;
+    if (r == 0) r = avi_fixed(qmf_AviRecordFile_ReadU16(db->records, index, 12, &files));
+    if (r != 0) return r;
+    // The file that takes the blocks: the last one while every added file holds blocks.
+    uint32_t file = db->entryAddedFiles < files ? db->entryAddedFiles : files - 1u;
+    uint32_t old = 0;
+    r = avi_fixed(qmf_AviRecordFile_ReadU32(db->records, index, 14 + file * kFileEntrySize + 12, &old));
+    if (r == 0 && uint64_t(old) + n > 0xFFFFFFFFu) r = QMF_AVI_ERR_MISSING;
+    if (r == 0)
+        r = avi_fixed(qmf_AviRecordFile_WriteU32(db->records, index, 14 + file * kFileEntrySize + 12,
+                                                 static_cast<uint32_t>(old + n)));
+    if (r == 0) r = qmf_AviBlockFile_AppendZeroRecords(db->entryBlocks, static_cast<uint32_t>(n));
+    if (r != 0) return r;
+    db->entryBlockCount += static_cast<uint32_t>(n);
+    *added = static_cast<uint32_t>(n);
+    return 0;
+}
+
+uint32_t qmf_AviDb_AllocateEntryBlocks(qmf_AviDb* db, uint32_t n, uint32_t* first) {
+    uint32_t r = avi_block_ready(db);
+    if (r != 0) return r;
+    if (first == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    if (n == 0) return 0;
+    uint32_t index = 0, h = 0, map = 0;
+    r = avi_record(db, kRecEntryArea, &index);
+    if (r == 0) r = avi_fixed(qmf_AviRecordFile_ReadU32(db->records, index, 4, &h));
+    if (r == 0) r = avi_fixed(qmf_AviRecordFile_ReadU32(db->records, index, 8, &map));
+    if (r != 0) return r;
+    if (map != 0) return QMF_AVI_ERR_INTERNAL;  // allocation through the map is not built yet
+    uint64_t need = uint64_t(h) + n;
+    if (need > db->entryBlockCount) {
+        uint32_t added = 0;
+        uint64_t k = need - db->entryBlockCount;
+        if (k > 0xFFFFFFFFu) return QMF_AVI_ERR_AREA_FULL;
+        r = qmf_AviDb_GrowEntryArea(db, static_cast<uint32_t>(k), &added);
+        if (r != 0) return r;
+        if (added < k) return QMF_AVI_ERR_AREA_FULL;
+    }
+    r = avi_fixed(qmf_AviRecordFile_WriteU32(db->records, index, 4, h + n));
+    if (r == 0) *first = h + 1;
+    return r;
+}
+
+uint32_t qmf_AviDb_LinkBlockRun(qmf_AviDb* db, qmf_AviEntryId, uint32_t chainIndex, uint32_t first, uint32_t n) {
+    uint32_t r = avi_block_ready(db);
+    if (r != 0) return r;
+    if (uint64_t(first) + n > uint64_t(db->entryBlockCount) + 1) return QMF_AVI_ERR_RECORD_NUMBER;
+    for (uint32_t i = 0; i < n; ++i) {
+        uint32_t b = first + i;
+        r = qmf_AviDb_SetBlockState(db, b, chainIndex + i == 0 ? 1 : 2);
+        uint8_t flags = 0;
+        if (r == 0) r = avi_fixed_block(qmf_AviBlockFile_Read(db->entryBlocks, b, 9, 1, &flags));
+        flags = static_cast<uint8_t>(flags & ~3u);  // neither link in use
+        if (r == 0) r = avi_fixed_block(qmf_AviBlockFile_Write(db->entryBlocks, b, 9, 1, &flags));
+        if (r == 0)
+            r = avi_fixed_block(
+                qmf_AviBlockFile_WriteU32(db->entryBlocks, b, kQmfAviNextBlockOffset, i + 1 == n ? 0 : b + 1));
+        if (r != 0) return r;
+    }
+    return 0;
+}
+
+uint32_t qmf_AviDb_CreateEntry(qmf_AviDb* db, qmf_AviEntryId parent, uint32_t kind, uint32_t blocks,
+                               qmf_AviEntryId* out) {
+    uint32_t r = avi_block_ready(db);
+    if (r != 0) return r;
+    if (out == nullptr || blocks == 0 || kind >= 64) return QMF_AVI_ERR_BAD_ARGUMENT;
+    if (parent != 0) {
+        uint32_t state = 0;
+        r = qmf_AviDb_GetBlockState(db, parent, &state);
+        if (r == QMF_AVI_ERR_RECORD_NUMBER || (r == 0 && state != 1)) return QMF_AVI_ERR_PARENT_KIND;
+        if (r != 0) return r;
+    }
+    uint64_t allocated = uint64_t(blocks) * db->blockDataSize;
+    if (allocated > 0xFFFFFFFFu) return QMF_AVI_ERR_AREA_FULL;
+    uint32_t first = 0;
+    r = qmf_AviDb_AllocateEntryBlocks(db, blocks, &first);
+    if (r == 0) r = qmf_AviDb_LinkBlockRun(db, first, 0, first, blocks);
+    if (r != 0) return r;
+    uint8_t* a = db->attrBuffer;
+    std::memset(a, 0, db->blockDataSize);
+    auto put32 = [&](uint32_t at, uint32_t v) {
+        a[at] = uint8_t(v >> 24), a[at + 1] = uint8_t(v >> 16), a[at + 2] = uint8_t(v >> 8), a[at + 3] = uint8_t(v);
+    };
+    put32(0, static_cast<uint32_t>(allocated));
+    put32(4, avi_fixed_part(kind));
+    a[9] = static_cast<uint8_t>(kind);  // the type word's low byte; area number 0
+    put32(10, parent);
+    // The attribute record is built in one block: its data part must hold the fixed part.
+    uint32_t head = db->blockDataSize < avi_fixed_part(kind) ? 0 : db->blockDataSize;
+    if (head == 0) return QMF_AVI_ERR_INTERNAL;
+    r = avi_fixed_block(qmf_AviBlockFile_Write(db->entryBlocks, first, kQmfAviBlockHeaderSize, head, a));
+    if (r == 0) *out = first;
+    return r;
+}
