@@ -144,12 +144,14 @@ TEST_F(ConsoleTest, ThrottleWaitsForTheReaderAfterItsCount) {
     };
     MprUtil_Thread thread(writer, nullptr, 31);
     ASSERT_EQ(thread.Start(), 0);
-    // Unread, the writer stops once the count is passed (the prompt before it counted
-    // too), however long the reader takes.
+    // Unread, the writer stops once the count is passed, however long the reader takes.
+    // Everything the console printed before it counted too (the start-up lines of the
+    // media core's modules, the banner, the prompts and answers), so the first part is
+    // shorter than the count by that text.
     sys::sleep_ns(30LL * 1000 * 1000 * 1000);
     EXPECT_FALSE(s_done.load());
     std::string first = m_link.read();
-    EXPECT_GT(first.size(), 1900u);
+    EXPECT_GT(first.size(), 1024u);
     EXPECT_LE(first.size(), 2049u);
     // From an emptied ring the count starts at 0: 2,048 characters pass, the 2,049th is
     // stored and then waits.
