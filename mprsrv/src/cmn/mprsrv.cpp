@@ -235,12 +235,7 @@ void MPRSRV_ChangeReleaseLock(uint32_t factor, uint8_t on) {
     SYS_RL_Set(factor, on == 1 ? SYS_RL_MODE_SET : SYS_RL_MODE_CLEAR);
 }
 
-int32_t MPRSRV_MEDIA_DB_GetMoviePlayInhInfo(uint32_t, uint32_t* out) { return unanswered(out); }
 int32_t MPRSRV_GetContentsCountByCodecType(uint32_t, uint32_t* out) { return unanswered(out); }
-int32_t MPRSRV_MEDIA_DB_GetMediaState(uint32_t* state, uint32_t* kind) {
-    unanswered(kind);
-    return unanswered(state);
-}
 void MPRSRV_MEDIA_DB_SetRepairMedia(uint32_t) {}
 int32_t MPRSRV_MEDIA_DB_GetRepairTime(uint32_t* seconds) { return unanswered(seconds); }
 int32_t MPRSRV_MEDIA_DB_GetRepairProgress(uint32_t* percent) { return unanswered(percent); }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/sys/sys.h"
+
 #include "mprsrv/src/cmn/mprsrv_log.h"
 #include "mprsrv/src/cmn/mprsrv_tc.h"
 
@@ -18,7 +20,7 @@ struct ScriptKey {
     }
 };
 
-std::mutex s_script_lock;
+sys::Mutex s_script_lock;
 std::map<ScriptKey, MprsrvStepScript> s_steps;
 std::map<ScriptKey, uint32_t> s_results;
 std::vector<std::string> s_trace;
@@ -26,7 +28,7 @@ std::vector<std::string> s_trace;
 const char kScriptFile[] = "src/cmn/mprsrv_tccmd_tcend.c";
 
 bool script_find_step(uint32_t category, uint32_t chart, uint32_t step, MprsrvStepScript* out) {
-    std::lock_guard<std::mutex> hold(s_script_lock);
+    std::lock_guard<sys::Mutex> hold(s_script_lock);
     auto it = s_steps.find(ScriptKey{category, chart, step});
     if (it == s_steps.end()) return false;
     *out = it->second;
@@ -34,7 +36,7 @@ bool script_find_step(uint32_t category, uint32_t chart, uint32_t step, MprsrvSt
 }
 
 uint32_t script_result(uint32_t category, uint32_t chart) {
-    std::lock_guard<std::mutex> hold(s_script_lock);
+    std::lock_guard<sys::Mutex> hold(s_script_lock);
     auto it = s_results.find(ScriptKey{category, chart, 0});
     return it == s_results.end() ? 1 : it->second;
 }
@@ -47,31 +49,31 @@ uint32_t script_outcome_event(uint32_t outcome) {
 void script_trace(uint32_t category, uint32_t chart, uint32_t step, const std::string& command) {
     char line[96];
     std::snprintf(line, sizeof line, "%u/%u/%u %s", category, chart, step, command.c_str());
-    std::lock_guard<std::mutex> hold(s_script_lock);
+    std::lock_guard<sys::Mutex> hold(s_script_lock);
     s_trace.emplace_back(line);
 }
 
 }  // namespace
 
 void mprsrv_ScriptStep(uint32_t category, uint32_t svcTcNo, uint32_t step, const MprsrvStepScript& script) {
-    std::lock_guard<std::mutex> hold(s_script_lock);
+    std::lock_guard<sys::Mutex> hold(s_script_lock);
     s_steps[ScriptKey{category, svcTcNo, step}] = script;
 }
 
 void mprsrv_ScriptChartResult(uint32_t category, uint32_t svcTcNo, uint32_t result) {
-    std::lock_guard<std::mutex> hold(s_script_lock);
+    std::lock_guard<sys::Mutex> hold(s_script_lock);
     s_results[ScriptKey{category, svcTcNo, 0}] = result;
 }
 
 void mprsrv_ClearScripts() {
-    std::lock_guard<std::mutex> hold(s_script_lock);
+    std::lock_guard<sys::Mutex> hold(s_script_lock);
     s_steps.clear();
     s_results.clear();
 }
 
 const std::vector<std::string>& mprsrv_StepTrace() { return s_trace; }
 void mprsrv_ClearStepTrace() {
-    std::lock_guard<std::mutex> hold(s_script_lock);
+    std::lock_guard<sys::Mutex> hold(s_script_lock);
     s_trace.clear();
 }
 

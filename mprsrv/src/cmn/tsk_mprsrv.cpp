@@ -5,6 +5,7 @@
 #include "app/evnt/evnt_mgr.h"
 #include "mprsrv/src/cmn/mprsrv_log.h"
 #include "mprsrv/src/cmn/mprsrv_srv.h"
+#include "mprsrv/src/mediadb/mprsrv_mediadb.h"
 
 MprsrvSaveParam g_mprsrvSaveParam = {};
 
@@ -12,6 +13,7 @@ namespace {
 
 const char kTskFile[] = "src/cmn/tsk_mprsrv.c";
 constexpr uint32_t kEventMediaStat = 0x801A;
+constexpr uint32_t kBkupSupportedCodecs = 0x1120600;
 
 // (state, final mode of the newly saved PREPARE request) -> next state; 0 refused.
 uint32_t srv_change_savedmedstat(uint32_t state, uint32_t final) {
@@ -235,6 +237,9 @@ void mprsrv_Init() {
     g_mprsrvPrepParam = MprsrvPrepParam{};
     srv_reset_event_record();
     g_mprsrvAppCbId = 0;
+    // Supported codecs: 1 MP4 only (set 4), otherwise AVCHD and MP4 (set 5).
+    mprsrv_SetSupportedCodecSet(CMN_BkupRead(kBkupSupportedCodecs) == 1 ? 4 : 5);
+    MPRSRV_MEDIA_DB_Init();
 }
 
 int32_t mprsrv_UpdateSavedMedStat(uint32_t id) {
