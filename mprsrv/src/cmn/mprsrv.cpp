@@ -131,7 +131,8 @@ bool srv_relay(const uint8_t* message) {
 // relayed as they come (the media message to the file server's entry, the file server's
 // events to the event manager); every server message runs through the dispatcher.
 void tsk_mprsrv() {
-    CMN_SchedClockMark("tsk_mpr");
+    // The start-up marks name each task by its entry.
+    CMN_SchedClockMark("tsk_mprsrv");
     mprsrv_Log(1, "  tsk_mprsrv() called.");
     mprsrv_Init();
     for (;;) {

@@ -1,5 +1,7 @@
 #include "mprsrv/src/cmn/mprsrv_callback.h"
 
+#include "mprsrv/src/cmn/mprsrv.h"
+
 #include <atomic>
 #include <cstring>
 
