@@ -1,5 +1,6 @@
 // The REC category's charts: movie recording.
 #include "mprsrv/src/cmn/mprsrv_srv.h"
+#include "mprsrv/src/rec/mprsrv_rec.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ const MprsrvCtgTables& mprsrv_RecTables() {
         MprsrvCtgTables built = mprsrv_BuildTables(kRecText);
         built.execTc = mprsrv_RecExecTc;
         built.setParam = mprsrv_CmnSetParam;
+        built.startHook = mprsrv_RecTcStartHook;
         return built;
     }();
     return tables;
