@@ -291,9 +291,12 @@ int32_t mprsrv_SavedMediaFuncDelayExec(uint32_t oldCategory, uint32_t* done) {
 
 int32_t mprsrv_CheckFinalChange(const MprsrvMessage* message) {
     MprsrvTc& tc = g_mprsrvTc;
+    if (message->category < MPRSRV_CTG_PREPARE || message->category > MPRSRV_CTG_OTHER) {
+        mprsrv_Log(0, "  !!!MODE_CtgSet() error.!!!");  // no request has another category: dropped
+        return 0;
+    }
     if (tc.category == MPRSRV_CTG_DEFAULT) {
         mprsrv_SetCategory(message->category);
-        if (tc.category == MPRSRV_CTG_DEFAULT) return 0;  // no such category: dropped
         tc.ctrlParam.transingFlag = 1;
         return 1;
     }

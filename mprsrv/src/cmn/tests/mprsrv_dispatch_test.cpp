@@ -131,6 +131,9 @@ TEST_F(Dispatch, UnknownKindsAndCategoriesAreDropped) {
     MprsrvMessage nowhere = request(MPRSRV_MODULE_APP, 0x7004001, 4);
     nowhere.category = 7;
     send(nowhere);
+    MprsrvMessage reserve = request(MPRSRV_MODULE_APP, 0x7004001, 4);
+    reserve.category = MPRSRV_CTG_RESERVE;
+    send(reserve);
     EXPECT_EQ(MPRSRV_CTG_DEFAULT, g_mprsrvTc.category);
     EXPECT_TRUE(mprsrv_StepTrace().empty());
     EXPECT_TRUE(app_reports().empty());
