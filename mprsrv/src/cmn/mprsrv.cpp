@@ -7,6 +7,8 @@
 #include "app/core/cmn.h"
 #include "app/evnt/evnt_mgr.h"
 #include "app/sys/sys_rl.h"
+#include "mprsrv/src/cmn/mprsrv_log.h"
+#include "mprsrv/src/cmn/mprsrv_srv.h"
 
 namespace {
 
@@ -36,7 +38,7 @@ constexpr int32_t kMprsrvMbf = 14;
 constexpr uint32_t kMovieRlFactor = 0x8000000;  // the release-lock factor of a movie recording
 constexpr int32_t kAudioSem = 155;
 constexpr int32_t kMessageSize = 120;
-constexpr uint32_t kAudioInReadyRequest = 0x0E01;
+constexpr uint16_t kAudioInReadyRequest = 0x0E01;
 constexpr uint32_t kAudioInReadyValue = 0x50000001;
 constexpr uint16_t kFileEventRequest = 0x0E03;
 constexpr int32_t kSlotSize = 128;  // mailbox 14's slots: no sender passes more
@@ -88,39 +90,87 @@ void start_format(const Request& request) {
 
 }  // namespace
 
-// The service itself comes later; until then the task serves its mailbox so that senders
-// never block on it, and relays the media events between the event manager and the file
-// server: the media message goes to the file server's entry, the file server's events to
-// the event manager. Everything else is dropped.
+namespace {
+
+// {0x0E01, 4, 0x50000001}: unlike a server message of module 0xE01, whose third word is its kind.
+bool audio_ready_notice(const uint8_t* message) {
+    uint32_t words[3];
+    std::memcpy(words, message, sizeof words);
+    return words[0] == kAudioInReadyRequest && words[1] == 4 && words[2] == kAudioInReadyValue;
+}
+
+bool srv_relay(const uint8_t* message) {
+    uint16_t head[2];
+    std::memcpy(head, message, sizeof head);
+    uint32_t command = 0;
+    std::memcpy(&command, message, sizeof command);
+    if (command == kRequestFormatStart) {
+        Request request{};
+        std::memcpy(&request, message, sizeof request);
+        start_format(request);
+    } else if (head[0] == kMediaRequest) {
+        // {request, code, data}: the event record {source, code, data} of the entry.
+        uint8_t event[28] = {};
+        std::memcpy(event + 2, &head[1], 2);
+        std::memcpy(event + 4, message + 4, 24);
+        MprsrvFileNotifyEntry entry = s_file_entry;
+        if (entry != nullptr) entry(event);
+    } else if (head[0] == kFileEventRequest) {
+        // Never waits: a full event-manager mailbox drops the notice, not the server.
+        CMN_SndMbfNoWait(EVNT_MGR_MBF, message + 4, EVNT_MGR_MSG_SIZE);
+    } else if (audio_ready_notice(message) || (command >> 24) == 0x07) {
+        // The audio-input notice and the requests of the older request form are not served.
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// The server's task: the media events between the event manager and the file server are
+// relayed as they come (the media message to the file server's entry, the file server's
+// events to the event manager); every server message runs through the dispatcher.
 void tsk_mprsrv() {
+    // The start-up marks name each task by its entry.
     CMN_SchedClockMark("tsk_mprsrv");
+    mprsrv_Log(1, "  tsk_mprsrv() called.");
+    mprsrv_Init();
     // No movie is recorded and no media database is kept yet, so the server never holds the
     // shutter for one: its start-up release-lock factor goes at once, as the application
     // clears it when the server's readiness check fails.
     SYS_RL_Set(kMovieRlFactor, SYS_RL_MODE_CLEAR);
     for (;;) {
         uint8_t message[kSlotSize] = {};
-        if (CMN_RcvMbf(MPRSRV_MBF, message) < 0) continue;
-        uint16_t head[2];
-        std::memcpy(head, message, sizeof head);
-        uint32_t command = 0;
-        std::memcpy(&command, message, sizeof command);
-        if (command == kRequestFormatStart) {
-            Request request{};
-            std::memcpy(&request, message, sizeof request);
-            start_format(request);
-        } else if (head[0] == kMediaRequest) {
-            // {request, code, data}: the event record {source, code, data} of the entry.
-            uint8_t event[28] = {};
-            std::memcpy(event + 2, &head[1], 2);
-            std::memcpy(event + 4, message + 4, 24);
-            MprsrvFileNotifyEntry entry = s_file_entry;
-            if (entry != nullptr) entry(event);
-        } else if (head[0] == kFileEventRequest) {
-            // Never waits: a full event-manager mailbox drops the notice, not the server.
-            CMN_SndMbfNoWait(EVNT_MGR_MBF, message + 4, EVNT_MGR_MSG_SIZE);
+        if (CMN_RcvMbf(MPRSRV_MBF, message) < 0) {
+            mprsrv_Log(0, "  !!!CMN_RcvMbf() error.!!!");
+            break;
+        }
+        if (srv_relay(message)) continue;
+        MprsrvMessage record{};
+        std::memcpy(&record, message, sizeof record);
+        if (mprsrv_ProcMsg(&record) != 0) {
+            mprsrv_Log(0, "  !!!mprsrv_ProcMsg() error.!!!");
+            break;
         }
     }
+    mprsrv_Log(2, "  !!!Fatal error.!!!");
+}
+
+int32_t mprsrv_ExecAppCb(uint16_t id, const void* data, uint16_t size) {
+    MprsrvAppCallback callback = s_app_callback;
+    if (callback == nullptr) {
+        mprsrv_Log(2, "  event_id:0x%x (no callback)", id);
+        return 1;
+    }
+    MprsrvAppMsg record{id, size, data};
+    mprsrv_Log(2, "  event_id:0x%x", id);
+    return callback(&record);
+}
+
+int32_t mprsrv_FileNotify(const uint8_t* event) {
+    MprsrvFileNotifyEntry entry = s_file_entry;
+    return entry != nullptr ? entry(event) : 1;
 }
 
 void MPRSRV_SetFileNotifyEntry(MprsrvFileNotifyEntry entry) { s_file_entry = entry; }
@@ -191,12 +241,7 @@ void MPRSRV_ChangeReleaseLock(uint32_t factor, uint8_t on) {
     SYS_RL_Set(factor, on == 1 ? SYS_RL_MODE_SET : SYS_RL_MODE_CLEAR);
 }
 
-int32_t MPRSRV_MEDIA_DB_GetMoviePlayInhInfo(uint32_t, uint32_t* out) { return unanswered(out); }
 int32_t MPRSRV_GetContentsCountByCodecType(uint32_t, uint32_t* out) { return unanswered(out); }
-int32_t MPRSRV_MEDIA_DB_GetMediaState(uint32_t* state, uint32_t* kind) {
-    unanswered(kind);
-    return unanswered(state);
-}
 void MPRSRV_MEDIA_DB_SetRepairMedia(uint32_t) {}
 int32_t MPRSRV_MEDIA_DB_GetRepairTime(uint32_t* seconds) { return unanswered(seconds); }
 int32_t MPRSRV_MEDIA_DB_GetRepairProgress(uint32_t* percent) { return unanswered(percent); }

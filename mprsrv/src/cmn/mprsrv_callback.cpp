@@ -1,0 +1,124 @@
+#include "mprsrv/src/cmn/mprsrv_callback.h"
+
+#include "mprsrv/src/cmn/mprsrv.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "app/core/cmn.h"
+#include "mprsrv/src/cmn/mprsrv_log.h"
+#include "mprsrv/src/cmn/mprsrv_srv.h"
+
+namespace {
+
+const char kCbFile[] = "src/cmn/api_mprsrv.c";
+
+constexpr uint32_t kCoreCmdFirst = 0x40000001, kCoreCmdLast = 0x40000017;
+constexpr uint32_t kCoreEvtFirst = 0x40008001, kCoreEvtLast = 0x40008013;
+constexpr uint32_t kMgrCmdFirst = 0x41000001, kMgrCmdLast = 0x41000012;
+constexpr uint32_t kMgrEvtFirst = 0x41008001, kMgrEvtLast = 0x41008002;
+
+constexpr uint32_t kEvtInternalRecStop = 0x40008004;
+constexpr uint32_t kEvtMovieRecRemain = 0x40008006;
+constexpr uint32_t kEvtStreamWriteComplete = 0x40008008;
+constexpr uint32_t kEvtPbTime = 0x4000800A;
+constexpr uint32_t kEvtChgStreamAttr = 0x4000800C;
+constexpr uint32_t kEvtInternalPbStop = 0x4000800D;
+constexpr uint32_t kEvtRecoveryComplete = 0x41008002;
+
+constexpr uint32_t kAsyncInternalStopError = 0x8;
+constexpr uint32_t kAsyncInternalStop = 0x200;
+
+std::atomic<uint32_t> s_internal_stop{0};
+
+uint32_t cb_word(const void* data, uint32_t size, uint32_t index) {
+    uint32_t value = 0;
+    if (data != nullptr && size >= (index + 1) * 4) std::memcpy(&value, static_cast<const uint8_t*>(data) + index * 4, 4);
+    return value;
+}
+
+// Milliseconds of a frame count at f/100 frames a second, without overflow of t * 1000.
+uint32_t cb_frames_to_ms(uint32_t frames, uint32_t framePerSecX100) {
+    if (framePerSecX100 == 0) return 0;
+    uint64_t scaled = static_cast<uint64_t>(frames) * 100;
+    return static_cast<uint32_t>((scaled / framePerSecX100) * 1000 + (scaled % framePerSecX100) * 1000 / framePerSecX100);
+}
+
+// The kind of message a core notification becomes (0: none) and its id.
+uint32_t cb_event_handler(uint32_t* eventId, const void* data, uint32_t size) {
+    switch (*eventId) {
+    case kEvtInternalRecStop: {
+        uint32_t result = cb_word(data, size, 0);
+        s_internal_stop.store(1);
+        uint8_t bytes[7] = {};
+        std::memcpy(bytes, &result, 4);
+        CMN_BlogEventDataArgs(0x90, 0x8E10000C, bytes);
+        *eventId = result != 0 ? kAsyncInternalStopError : kAsyncInternalStop;
+        return MPRSRV_KIND_ASYNC;
+    }
+    case kEvtMovieRecRemain: {
+        uint32_t remain = cb_word(data, size, 0);
+        mprsrv_ExecAppCb(0x8004, &remain, sizeof remain);
+        return 0;
+    }
+    case kEvtStreamWriteComplete: return MPRSRV_KIND_COMPLETION;
+    case kEvtPbTime: {
+        uint32_t f = cb_word(data, size, 0);
+        const uint32_t times[2] = {cb_frames_to_ms(cb_word(data, size, 1), f), cb_frames_to_ms(cb_word(data, size, 2), f)};
+        mprsrv_ExecAppCb(0x8008, times, sizeof times);
+        return 0;
+    }
+    case kEvtChgStreamAttr: {
+        uint32_t words[7] = {};
+        for (uint32_t i = 0; i < 7; ++i) words[i] = cb_word(data, size, i);
+        mprsrv_ExecAppCb(0x800A, words, sizeof words);
+        return 0;
+    }
+    case kEvtInternalPbStop: {
+        uint32_t result = mprsrv_ConvErrCd(2, cb_word(data, size, 0));
+        uint8_t bytes[7] = {};
+        std::memcpy(bytes, &result, 4);
+        CMN_BlogEventDataArgs(0x90, 0x8E10000D, bytes);
+        mprsrv_ExecAppCb(0x800B, &result, sizeof result);
+        return 0;
+    }
+    case kEvtRecoveryComplete: return MPRSRV_KIND_COMPLETION;
+    default: return 0;  // handled by the parts that keep their state, or nothing to do
+    }
+}
+
+}  // namespace
+
+uint32_t MPRSRV_MprCallback(uint32_t, uint32_t eventId, void* data, uint32_t size) {
+    uint32_t kind = 0;
+    uint32_t id = eventId;
+    if ((eventId >= kCoreEvtFirst && eventId <= kCoreEvtLast) || (eventId >= kMgrEvtFirst && eventId <= kMgrEvtLast)) {
+        kind = cb_event_handler(&id, data, size);
+    } else if ((eventId >= kCoreCmdFirst && eventId <= kCoreCmdLast) ||
+               (eventId >= kMgrCmdFirst && eventId <= kMgrCmdLast)) {
+        kind = MPRSRV_KIND_COMPLETION;
+    }
+    if (kind == 0) return 0;
+    MprsrvMessage message{};
+    message.moduleId = MPRSRV_MODULE_SELF;
+    message.category = MPRSRV_CTG_DEFAULT;
+    message.kind = kind;
+    message.id = id;
+    if (size > MPRSRV_PARAM_MAX) {
+        mprsrv_ErrRecord(kCbFile, "MPRSRV_MprCallback", size, 1);
+        return 0;
+    }
+    if (kind == MPRSRV_KIND_COMPLETION && size != 0) {
+        if (data == nullptr) {
+            mprsrv_Log(0, "    Callback has Null!");
+        } else {
+            std::memcpy(message.param, data, size);
+            message.paramSize = size;
+        }
+    }
+    if (CMN_SndMbf(MPRSRV_MBF, &message, sizeof message) != 0) mprsrv_ErrRecord(kCbFile, "MPRSRV_MprCallback", 0, 2);
+    return 0;
+}
+
+uint32_t mprsrv_GetInternalStopFlag() { return s_internal_stop.load(); }
+void mprsrv_ClearInternalStopFlag() { s_internal_stop.store(0); }

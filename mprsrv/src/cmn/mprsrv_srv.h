@@ -1,0 +1,46 @@
+// The server task's dispatch: what the task loop, the category plug-ins and the tests reach.
+#pragma once
+
+#include <cstdint>
+
+#include "mprsrv/src/cmn/mprsrv_tc.h"
+
+struct MprsrvMediaParam {
+    uint32_t nextSavedMedStat;  // 1 nothing saved .. 5 OPEN then LOAD
+    uint32_t bIsLoadDataSaved;
+    MprsrvMessage loadMsg;
+    uint32_t bIsOpenDataSaved;
+    MprsrvMessage openMsg;
+    uint32_t oldFinMod;
+};
+struct MprsrvSaveParam {
+    uint32_t bNonMediaSaved;
+    MprsrvMessage nonMediaMsg;
+    MprsrvMediaParam mediaParam;
+};
+extern MprsrvSaveParam g_mprsrvSaveParam;
+
+// The PREPARE parameters the dispatcher uses: the event manager's record, sent back at the end
+// of a PREPARE transition it asked for (eventID 0xFFFF: nothing to send).
+struct MprsrvPrepParam {
+    uint8_t eventRecord[28];
+};
+extern MprsrvPrepParam g_mprsrvPrepParam;
+// The callback id of the application's last accepted request (its first parameter word).
+extern uint32_t g_mprsrvAppCbId;
+
+void mprsrv_Init();
+int32_t mprsrv_ProcMsg(const MprsrvMessage* message);
+int32_t mprsrv_CheckFinalChange(const MprsrvMessage* message);
+int32_t mprsrv_UpdateSavedMedStat(uint32_t id);
+int32_t mprsrv_SavedMediaFuncDelayExec(uint32_t oldCategory, uint32_t* done);
+void mprsrv_SendTransOffEvent(uint32_t curMod);
+void mprsrv_ExecCallBackFunc(uint32_t curMod);
+// Reports to the application's registered callback: (id, data, data size); 1 when none is set.
+int32_t mprsrv_ExecAppCb(uint16_t id, const void* data, uint16_t size);
+// The file server's notification entry, for requests that pass straight through in USB.
+int32_t mprsrv_FileNotify(const uint8_t* event);
+
+// The category parameter takers (prepare, rec, play, other folders).
+int32_t mprsrv_PrepareSetParam(const MprsrvMessage* message);
+int32_t mprsrv_CmnSetParam(const MprsrvMessage* message);

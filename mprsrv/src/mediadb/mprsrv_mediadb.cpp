@@ -1,0 +1,146 @@
+#include "mprsrv/src/mediadb/mprsrv_mediadb.h"
+
+#include <cstring>
+
+#include "app/core/cmn.h"
+#include "mprsrv/src/cmn/mprsrv.h"
+#include "mprsrv/src/cmn/mprsrv_tc.h"
+
+namespace {
+
+constexpr int32_t kSemInh = 133;
+constexpr int32_t kSemMovieInh = 134;
+constexpr int32_t kSemMedia = 136;
+constexpr int32_t kSemMovieMedia = 137;
+
+uint32_t s_inh[MPRSRV_MEDIA_DB_INH_WORDS];
+uint32_t s_movie_inh[MPRSRV_MEDIA_DB_MOVIE_INH_WORDS];
+uint32_t s_media[MPRSRV_MEDIA_DB_MEDIA_WORDS];
+uint32_t s_movie_media[MPRSRV_MEDIA_DB_MOVIE_MEDIA_WORDS];
+uint32_t s_codec_set = 5;
+uint32_t s_share_codec = 0;
+
+const MprsrvShareArea kShareAreas[MPRSRV_SHARE_AREA_ROWS] = {
+    {0x12EA3000, 88936448}, {0x12EA3000, 90656768}, {0x12EA3000, 97472512}, {0, 0},
+    {0, 0},                 {0x12EA3000, 92819456}, {0x12EA3000, 70635520}, {0x12EA3000, 66293760},
+    {0x12EA3000, 77934592}, {0x12EA3000, 91328512}, {0x12EA3000, 98291712},
+};
+
+void db_set(int32_t sem, uint32_t* record, size_t words, const uint32_t* from) {
+    CMN_WaiSem(sem);
+    if (from != nullptr) std::memcpy(record, from, words * 4);
+    else std::memset(record, 0xFF, words * 4);
+    CMN_SigSem(sem);
+}
+
+uint32_t db_get(int32_t sem, const uint32_t* record, size_t words, uint32_t* to) {
+    CMN_WaiSem(sem);
+    if (to != nullptr) std::memcpy(to, record, words * 4);
+    uint32_t status = record[0];
+    CMN_SigSem(sem);
+    return status;
+}
+
+// Word `index` of the movie inhibit record for AVCHD, else the media record's verdict.
+uint32_t db_movie_inh(uint32_t codec, uint32_t index, uint32_t* factors) {
+    if (codec == 1 && s_codec_set != 2) {
+        uint32_t words[MPRSRV_MEDIA_DB_MOVIE_INH_WORDS];
+        uint32_t status = db_get(kSemMovieInh, s_movie_inh, MPRSRV_MEDIA_DB_MOVIE_INH_WORDS, words);
+        if (factors != nullptr) *factors = words[index];
+        return status;
+    }
+    uint32_t media[MPRSRV_MEDIA_DB_MEDIA_WORDS];
+    uint32_t status = db_get(kSemMedia, s_media, MPRSRV_MEDIA_DB_MEDIA_WORDS, media);
+    if (factors != nullptr) *factors = status != 0 ? 0xFFFFFFFFu : media[7] != 0 ? 0x40000000u : 0;
+    return status;
+}
+
+}  // namespace
+
+void MPRSRV_MEDIA_DB_Init() {
+    MPRSRV_MEDIA_DB_Clear();
+    s_share_codec = 0;
+}
+
+void MPRSRV_MEDIA_DB_Clear() {
+    db_set(kSemInh, s_inh, MPRSRV_MEDIA_DB_INH_WORDS, nullptr);
+    db_set(kSemMovieInh, s_movie_inh, MPRSRV_MEDIA_DB_MOVIE_INH_WORDS, nullptr);
+    db_set(kSemMedia, s_media, MPRSRV_MEDIA_DB_MEDIA_WORDS, nullptr);
+    db_set(kSemMovieMedia, s_movie_media, MPRSRV_MEDIA_DB_MOVIE_MEDIA_WORDS, nullptr);
+}
+
+void MPRSRV_MEDIA_DB_SetInhInfo(const uint32_t* w) { db_set(kSemInh, s_inh, MPRSRV_MEDIA_DB_INH_WORDS, w); }
+uint32_t MPRSRV_MEDIA_DB_GetInhInfoRecord(uint32_t* w) { return db_get(kSemInh, s_inh, MPRSRV_MEDIA_DB_INH_WORDS, w); }
+void MPRSRV_MEDIA_DB_SetMovieInhInfo(const uint32_t* w) {
+    db_set(kSemMovieInh, s_movie_inh, MPRSRV_MEDIA_DB_MOVIE_INH_WORDS, w);
+}
+uint32_t MPRSRV_MEDIA_DB_GetMovieInhInfoRecord(uint32_t* w) {
+    return db_get(kSemMovieInh, s_movie_inh, MPRSRV_MEDIA_DB_MOVIE_INH_WORDS, w);
+}
+void MPRSRV_MEDIA_DB_SetMediaInfo(const uint32_t* w) { db_set(kSemMedia, s_media, MPRSRV_MEDIA_DB_MEDIA_WORDS, w); }
+uint32_t MPRSRV_MEDIA_DB_GetMediaInfo(uint32_t* w) { return db_get(kSemMedia, s_media, MPRSRV_MEDIA_DB_MEDIA_WORDS, w); }
+void MPRSRV_MEDIA_DB_SetMovieMediaInfo(const uint32_t* w) {
+    db_set(kSemMovieMedia, s_movie_media, MPRSRV_MEDIA_DB_MOVIE_MEDIA_WORDS, w);
+}
+uint32_t MPRSRV_MEDIA_DB_GetMovieMediaInfo(uint32_t* w) {
+    return db_get(kSemMovieMedia, s_movie_media, MPRSRV_MEDIA_DB_MOVIE_MEDIA_WORDS, w);
+}
+
+void mprsrv_SetSupportedCodecSet(uint32_t set) { s_codec_set = set; }
+uint32_t mprsrv_GetSupportedCodecSet() { return s_codec_set; }
+
+int32_t MPRSRV_MEDIA_DB_GetMoviePlayInhInfo(uint32_t codec, uint32_t* factors) {
+    return static_cast<int32_t>(db_movie_inh(codec, 21, factors));
+}
+uint32_t MPRSRV_MEDIA_DB_GetMovieDeleteInhInfo(uint32_t codec, uint32_t* factors) {
+    return db_movie_inh(codec, 22, factors);
+}
+uint32_t MPRSRV_MEDIA_DB_GetMovieAttrChgInhInfo(uint32_t codec, uint32_t* factors) {
+    return db_movie_inh(codec, 24, factors);
+}
+
+int32_t MPRSRV_MEDIA_DB_GetMediaState(uint32_t* state, uint32_t* kind) {
+    uint32_t media[MPRSRV_MEDIA_DB_MEDIA_WORDS];
+    uint32_t movie[MPRSRV_MEDIA_DB_MOVIE_MEDIA_WORDS];
+    bool mediaValid = MPRSRV_MEDIA_DB_GetMediaInfo(media) == 0;
+    bool movieValid = MPRSRV_MEDIA_DB_GetMovieMediaInfo(movie) == 0;
+    uint8_t bytes[sizeof media];
+    std::memcpy(bytes, media, sizeof bytes);
+    bool usable = mediaValid && bytes[4] != 0 && bytes[12] != 0;
+    uint32_t flags = 0;
+    if (usable) flags = media[7] == 1 ? 1 : media[7] == 2 ? 2 : 0;
+    if (usable && movieValid) {
+        static const uint32_t kMovieBits[5] = {0, 4, 8, 16, 1};
+        if (movie[2] >= 1 && movie[2] <= 4) flags |= kMovieBits[movie[2]];
+    }
+    bool failed = !usable || (!movieValid && s_codec_set != 2);
+    uint32_t movieWord = movieValid ? movie[2] : 0;
+    uint32_t mediaKind = 0;
+    if (flags == 0) mediaKind = 0;
+    else if ((flags & 8) != 0) mediaKind = 2;
+    else if ((flags & (4 | 16)) != 0) mediaKind = 1;
+    else if ((flags & 1) != 0) mediaKind = movieWord == 4 ? 1 : 2;
+    else if ((flags & 2) != 0) mediaKind = movieWord == 4 ? 1 : 3;
+    if (state != nullptr) *state = flags;
+    if (kind != nullptr) *kind = mediaKind;
+    return failed ? 1 : 0;
+}
+
+void mprsrv_SetShareAreaCodec(uint32_t codec) { s_share_codec = codec; }
+
+void MPRSRV_MEDIA_DB_GetShareAreaKind(uint32_t* row) {
+    uint32_t chosen = 5;
+    if (g_mprsrvTc.category == MPRSRV_CTG_REC) {
+        chosen = 10;
+    } else if (g_mprsrvTc.category == MPRSRV_CTG_PLAY) {
+        if (g_mprsrvTc.svcTcNo == 5) chosen = s_share_codec == 2 ? 7 : s_share_codec == 4 ? 9 : 5;
+        else if (g_mprsrvTc.svcTcNo == 9 || g_mprsrvTc.svcTcNo == 10) chosen = 2;
+    }
+    if (row != nullptr) *row = chosen;
+}
+
+int32_t MPRSRV_MEDIA_DB_GetShareArea(uint32_t row, MprsrvShareArea* area) {
+    if (row >= MPRSRV_SHARE_AREA_ROWS) return 1;
+    if (area != nullptr) *area = kShareAreas[row];
+    return 0;
+}

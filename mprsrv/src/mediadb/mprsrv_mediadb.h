@@ -1,0 +1,43 @@
+// The server's media database: the media core's latest answers about the medium, stored by
+// the chart commands and read, each record under its own lock, by any task.
+#pragma once
+
+#include <cstdint>
+
+constexpr uint32_t MPRSRV_MEDIA_DB_INH_WORDS = 3;
+constexpr uint32_t MPRSRV_MEDIA_DB_MOVIE_INH_WORDS = 25;
+constexpr uint32_t MPRSRV_MEDIA_DB_MEDIA_WORDS = 9;
+constexpr uint32_t MPRSRV_MEDIA_DB_MOVIE_MEDIA_WORDS = 4;
+
+void MPRSRV_MEDIA_DB_Init();
+void MPRSRV_MEDIA_DB_Clear();
+// The media core's records, copied whole; getters return the record's status word (0 valid).
+void MPRSRV_MEDIA_DB_SetInhInfo(const uint32_t* words);
+uint32_t MPRSRV_MEDIA_DB_GetInhInfoRecord(uint32_t* words);
+void MPRSRV_MEDIA_DB_SetMovieInhInfo(const uint32_t* words);
+uint32_t MPRSRV_MEDIA_DB_GetMovieInhInfoRecord(uint32_t* words);
+void MPRSRV_MEDIA_DB_SetMediaInfo(const uint32_t* words);
+uint32_t MPRSRV_MEDIA_DB_GetMediaInfo(uint32_t* words);
+void MPRSRV_MEDIA_DB_SetMovieMediaInfo(const uint32_t* words);
+uint32_t MPRSRV_MEDIA_DB_GetMovieMediaInfo(uint32_t* words);
+
+// The camera's supported-codec set (5 AVCHD and MP4, 4 MP4 only, 2 ...), set at start.
+void mprsrv_SetSupportedCodecSet(uint32_t set);
+uint32_t mprsrv_GetSupportedCodecSet();
+
+// Movie inhibit factors of a server codec type: the result is the status of the record used.
+uint32_t MPRSRV_MEDIA_DB_GetMovieDeleteInhInfo(uint32_t codec, uint32_t* factors);
+uint32_t MPRSRV_MEDIA_DB_GetMovieAttrChgInhInfo(uint32_t codec, uint32_t* factors);
+
+struct MprsrvShareArea {
+    uint32_t address;
+    uint32_t size;
+};
+constexpr uint32_t MPRSRV_SHARE_AREA_ROWS = 11;
+// The share-area row of the running chart (category and chart number of the engine; the
+// current content's codec for playback entry).
+void MPRSRV_MEDIA_DB_GetShareAreaKind(uint32_t* row);
+// 0, or 1 for a row above 10 (the output is left as it was).
+int32_t MPRSRV_MEDIA_DB_GetShareArea(uint32_t row, MprsrvShareArea* area);
+// The codec type of the current content, for the share-area choice (0 none).
+void mprsrv_SetShareAreaCodec(uint32_t codec);
