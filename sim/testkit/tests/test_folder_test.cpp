@@ -2,17 +2,17 @@
 // ended, however it ended.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -72,16 +72,21 @@ TEST(TestFolder, GoesWhenItsProgramIsKilled) {
     ::close(out[0]);
     fs::path folder(line);
     bool existed = !line.empty() && fs::exists(folder / "left-behind");
+    // Told of the folder's removal, whenever the watcher gets to it.
+    int notify = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(notify, 0);
+    int watch = existed ? ::inotify_add_watch(notify, folder.c_str(), IN_DELETE_SELF) : -1;
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(existed) << "the program said its folder is \"" << line << "\"";
+    ASSERT_GE(watch, 0);
     EXPECT_EQ(folder.parent_path(), fs::path(own));
     EXPECT_TRUE(WIFSIGNALED(status));
     // The watcher removes it as soon as the pipe ends: on a quiet host in a few milliseconds.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (fs::exists(folder) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    pollfd ready{notify, POLLIN, 0};
+    if (fs::exists(folder)) ::poll(&ready, 1, 20000);
+    ::close(notify);
     EXPECT_FALSE(fs::exists(folder)) << folder;
 }
 
