@@ -3,6 +3,7 @@
 // sees the scene events the module posts and enters the states the scene would.
 #include <gtest/gtest.h>
 
+#include "cmake/test_main.h"
 #include "app/core/app/app_view.h"
 #include "app/core/app/tests/app_fixture.h"
 #include "app/ui/draw_osd.h"
@@ -38,7 +39,7 @@ protected:
         apptest::install_echo_scenario({load}, [](uint32_t id) {
             return id == 4143 || id == 4144 || (id >= 11201 && id <= 11231);  // the dialog scene's
         });
-        std::ifstream in(std::string(CAMERA_SCENARIOS_DIR) + "/app_dlg_snr.qvf", std::ios::binary);
+        std::ifstream in(camera_test_built(CAMERA_SCENARIOS_DIR) + "/app_dlg_snr.qvf", std::ios::binary);
         ASSERT_TRUE(in.good());
         std::ofstream dlg(sys::host_path("/usr/data/scenarios/app_dlg_snr.qvf", true), std::ios::binary);
         dlg << in.rdbuf();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cmake/test_main.h"
 #include "drivers/corehub2/corehub2.h"
 #include "gui/engine/qv_internal.h"
 #include "gui/qv_engine.h"
@@ -98,7 +99,7 @@ protected:
 
     static void install_scenarios() {
         std::filesystem::path target = sys::host_path("/usr/data/scenarios/x", true);
-        for (const auto& entry : std::filesystem::directory_iterator(CAMERA_SCENARIOS_DIR))
+        for (const auto& entry : std::filesystem::directory_iterator(camera_test_built(CAMERA_SCENARIOS_DIR)))
             std::filesystem::copy_file(entry.path(), target.parent_path() / entry.path().filename(),
                                        std::filesystem::copy_options::overwrite_existing);
     }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cmake/test_main.h"
 #include "app/core/app/app_view.h"
 #include "app/core/app/tests/app_fixture.h"
 #include "app/stg/stg.h"
@@ -48,7 +49,7 @@ inline int32_t menu_listener(void* user, QvEngineContext* engine, int32_t count,
 }
 
 inline void copy_scenario(const std::string& file) {
-    std::ifstream in(std::string(CAMERA_SCENARIOS_DIR) + "/" + file, std::ios::binary);
+    std::ifstream in(camera_test_built(CAMERA_SCENARIOS_DIR) + "/" + file, std::ios::binary);
     ASSERT_TRUE(in.good()) << file;
     std::ofstream out(sys::host_path("/usr/data/scenarios/" + file, true), std::ios::binary);
     out << in.rdbuf();
