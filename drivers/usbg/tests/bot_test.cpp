@@ -198,7 +198,9 @@ TEST_F(MassStorage, DataPhasesThatEndEarly) {
     EXPECT_EQ(host.request_sense(0), kInvalidOpcode);
     // A reset outside recovery drops nothing that matters: the next command works.
     EXPECT_EQ(host.reset(), 0);
-    EXPECT_EQ(host.test_unit_ready(0).status, 0);
+    CommandResult ready = host.test_unit_ready(0);
+    EXPECT_EQ(ready.transport, 0);
+    EXPECT_EQ(ready.status, 0);
 }
 
 TEST_F(MassStorage, InquiryGivesTheUnitDataAndItsVitalProductPages) {
