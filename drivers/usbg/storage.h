@@ -281,6 +281,8 @@ int storage_class(struct usb_gadgetcore_driver* drv, const u8* setup, struct usb
 extern u8 storage_wait_reset;
 extern u8 storage_bulk_in_halt_pending;
 extern u8 storage_bulk_out_halt_pending;
+// Counts the Bulk-Only resets outside recovery; read and written with interrupts disabled.
+extern u32 storage_reset_count;
 
 // Control node: the opener's function and notifications.
 struct storage_ctrl {

@@ -8,6 +8,7 @@
 u8 storage_wait_reset = 0;
 u8 storage_bulk_in_halt_pending = 0;
 u8 storage_bulk_out_halt_pending = 0;
+u32 storage_reset_count = 0;
 
 namespace {
 
@@ -134,6 +135,7 @@ int storage_class(struct usb_gadgetcore_driver* drv, const u8* setup, struct usb
         bool recovering = recovery_in_progress();
         if (recovering) storage_wait_reset = 0;
         if (!recovering) {
+            ++storage_reset_count;
             // The transfers queued before the reset end now, so that a CBW the host sends
             // once the reset is done never lands in a request the main controller drops.
             for (u32 slot = 0; slot < 2; ++slot) {

@@ -44,6 +44,8 @@ struct MainCb {
     u8 timer_armed;
     struct timer_list timer;
     u8 unit_not_ready;
+    u8 cbw_queued;      // a CBW receive is queued or its completion not yet handled
+    u32 cbw_reset_count; // storage_reset_count when that receive was queued
 };
 MainCb* s_main = nullptr;
 
@@ -146,8 +148,13 @@ void dequeue_both() {
 }
 
 u8 queue_cbw() {
+    unsigned long flags;
+    local_irq_save(flags);
     std::memset(s_main->cbw, 0, sizeof s_main->cbw);
     int rc = queue_on(1, s_main->cbw, kCbwLength, rcvCbwCb);
+    s_main->cbw_queued = rc == 0;
+    s_main->cbw_reset_count = storage_reset_count;
+    local_irq_restore(flags);
     if (rc == 2) return stop_drive();
     return rc == 0 ? 13 : kStay;
 }
@@ -299,14 +306,27 @@ u8 h_media_done(const MainMsg& m) {
     }
     return kStay;
 }
+// A command that completed just before the reset may already have queued the next CBW
+// receive, and the host's first command after the reset may already sit in it: that
+// receive is kept, since requeueing would wipe the CBW its completion is about to hand on.
 u8 h_reset_receive(const MainMsg&) {
-    dequeue_both();
-    return receive_cbw();
+    unsigned long flags;
+    local_irq_save(flags);
+    bool keep = s_main->cbw_queued && s_main->cbw_reset_count == storage_reset_count;
+    if (keep) {
+        struct usb_ep* in = s_main->eps[0];
+        if (in != nullptr && ep_req(in) != nullptr) (void)usb_ep_dequeue(in, ep_req(in));
+    } else {
+        dequeue_both();
+    }
+    local_irq_restore(flags);
+    return keep ? u8(13) : receive_cbw();
 }
 u8 h_receive(const MainMsg&) { return receive_cbw(); }
 u8 h_forced_receive(const MainMsg&) { return queue_cbw(); }
 
 u8 h_cbw(const MainMsg& m) {
+    s_main->cbw_queued = 0;
     const u8* c = s_main->cbw;
     u32 signature;
     u32 tag;

@@ -203,6 +203,20 @@ TEST_F(MassStorage, DataPhasesThatEndEarly) {
     EXPECT_EQ(ready.status, 0);
 }
 
+// The host sends the reset as soon as it has a CSW, often before the main controller has
+// handled that CSW's completion; the command right after the reset must still work.
+TEST_F(MassStorage, ResetsRightAfterCommandsLoseNoCommand) {
+    start_block_unit(64);
+    for (int i = 0; i < 300; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(host.test_unit_ready(0).status, 0);
+        ASSERT_EQ(host.reset(), 0);
+        CommandResult ready = host.test_unit_ready(0);
+        ASSERT_EQ(ready.transport, 0);
+        ASSERT_EQ(ready.status, 0);
+    }
+}
+
 TEST_F(MassStorage, InquiryGivesTheUnitDataAndItsVitalProductPages) {
     UnitSpec spec;
     spec.serial = "SER-0123456X";
