@@ -28,6 +28,9 @@ set(CAMERA_UNITY_BATCH 8 CACHE STRING "Sources per translation unit of a unity b
 # Libraries whose sources still share file-private names: they compile file by file in a
 # unity build until those names are their files' own.
 set(CAMERA_UNITY_EXCLUDED)
+# Sources that compile alone in a unity build, by their path from the checkout: a test that
+# plays a loadable module declares the module's parameters and entry points, once a unit.
+set(CAMERA_UNITY_ALONE platform/klib/tests/device_test.cpp)
 
 # _camera_unity_sources(NAME OUT_VAR SOURCES...): the batch files that stand for the C++
 # sources in the checkout, and the other sources as they are.
@@ -45,7 +48,8 @@ function(_camera_unity_sources name out)
     get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${path})
     string(FIND "${path}" "${PROJECT_BINARY_DIR}/" in_build)
-    if(source MATCHES "\\.cpp$" AND NOT relative MATCHES "^\\.\\." AND NOT in_build EQUAL 0)
+    if(source MATCHES "\\.cpp$" AND NOT relative MATCHES "^\\.\\." AND NOT in_build EQUAL 0
+       AND NOT relative IN_LIST CAMERA_UNITY_ALONE)
       list(APPEND batch ${relative})
     else()
       list(APPEND result ${source})
@@ -121,6 +125,9 @@ function(camera_test name)
     add_library(camera_test_main STATIC ${PROJECT_SOURCE_DIR}/cmake/test_main.cpp)
     target_include_directories(camera_test_main PUBLIC ${PROJECT_SOURCE_DIR})
     target_compile_options(camera_test_main PRIVATE ${CAMERA_WARNINGS})
+    if(CAMERA_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(camera_test_main PRIVATE -Wno-subobject-linkage)
+    endif()
     target_link_libraries(camera_test_main PUBLIC GTest::gtest)
     # GoogleTest and the standard headers the tests use most, parsed once for every test
     # program: parsing them was most of a test source's compile time (two thirds of a
@@ -131,6 +138,19 @@ function(camera_test name)
       <filesystem> <fstream> <map> <sstream> <string> <vector>)
   endif()
   list(TRANSFORM ARG_SOURCES PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
+  # In a unity build the test sources compile in batches too (each call's own): a test source
+  # spends most of its time on the headers of the code it tests, which a batch reads once.
+  set(unity OFF)
+  if(CAMERA_UNITY AND NOT name IN_LIST CAMERA_UNITY_EXCLUDED)
+    set(unity ON)
+    get_property(calls GLOBAL PROPERTY CAMERA_TEST_UNITY_CALLS_${name})
+    if(NOT calls)
+      set(calls 0)
+    endif()
+    math(EXPR next "${calls} + 1")
+    set_property(GLOBAL PROPERTY CAMERA_TEST_UNITY_CALLS_${name} ${next})
+    _camera_unity_sources(${name}_${calls} ARG_SOURCES ${ARG_SOURCES})
+  endif()
   if(NOT TARGET ${name})
     add_executable(${name} ${ARG_SOURCES})
     # All test programs in one place: build/<kind>/tests/<program>.
@@ -139,6 +159,9 @@ function(camera_test name)
     target_compile_options(${name} PRIVATE ${CAMERA_WARNINGS})
     target_link_libraries(${name} PRIVATE camera_test_main GTest::gtest)
     target_precompile_headers(${name} REUSE_FROM camera_test_main)
+    if(unity AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
     set_property(TARGET ${name} PROPERTY CAMERA_TEST_TIMEOUT ${ARG_TIMEOUT})
     set_property(TARGET ${name} PROPERTY CAMERA_TEST_BATCHES ${ARG_BATCHES})
     set_property(TARGET ${name} PROPERTY CAMERA_TEST_DIR ${CMAKE_CURRENT_BINARY_DIR})

@@ -5,9 +5,12 @@
 # scripts/run.sh builds with it before it starts the camera, and scripts/test.sh (CI) too,
 # so that the run command cannot break unseen. The compiler cache serves both, as it does
 # any checkout. Unity batches, as in the test build: a cold build takes a quarter less
-# processor time (README "CI times"). JOBS: parallel jobs (default: every processor).
+# processor time (README "CI times"). Debug information at level 1 (functions and line
+# tables: a backtrace names its lines), which takes a quarter less compile time than the
+# full level. JOBS: parallel jobs (default: every processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/release
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCAMERA_TESTS=OFF -DCAMERA_WERROR=ON -DCAMERA_UNITY=ON >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCAMERA_TESTS=OFF -DCAMERA_WERROR=ON -DCAMERA_UNITY=ON >/dev/null
 cmake --build "$build" -j "${JOBS:-$(nproc)}" --target camera_main blogdump testcmd cardimg mp4remux kshell

@@ -14,6 +14,9 @@
 #include "main/tests/camera_run.h"
 #include "sim/display/display.h"
 
+// The file's own names: a unity batch compiles it with the other test sources beside it.
+namespace rec_screen_test {
+
 namespace {
 
 constexpr uint8_t kTypeRec = 15;
@@ -127,3 +130,5 @@ TEST_F(RecScreen, WithoutACardTheScreenWarnsThatNoPictureIsSaved) {
 }
 
 }  // namespace
+
+}  // namespace rec_screen_test

@@ -7,6 +7,8 @@
 #include "platform/hw/hw.h"
 
 namespace flash_test {
+// The file's own names: a unity batch compiles it with the other test sources beside it.
+namespace ftl_cases {
 namespace {
 
 constexpr uint32_t kSector = 512;
@@ -423,4 +425,5 @@ TEST_F(Ftl, BootDataTablesAreTakenOnceAndOnlyWhenTheyFitTheRegion) {
 }
 
 }  // namespace
+}  // namespace ftl_cases
 }  // namespace flash_test

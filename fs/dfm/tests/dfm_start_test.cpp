@@ -15,6 +15,9 @@
 #include "fs/file_ctrl/file_backup.h"
 #include "fs/fmgr/fmgr.h"
 
+// The file's own names: a unity batch compiles it with the other test sources beside it.
+namespace dfm_start_test {
+
 using namespace dfmtest;
 
 namespace {
@@ -455,3 +458,5 @@ TEST(DfmTask, TheRequestRecordsFitTheirMessageAndTheTablesEndWithTheirMark) {
 }
 
 }  // namespace
+
+}  // namespace dfm_start_test

@@ -10,6 +10,9 @@
 #include "fs/file_ctrl/file_img_engine.h"
 #include "sim/testkit/testkit.h"
 
+// The file's own names: a unity batch compiles it with the other test sources beside it.
+namespace file_img_engine_test {
+
 namespace {
 
 constexpr uint32_t kDrive0 = 0x04000000;
@@ -188,3 +191,5 @@ TEST(ImageCacheDistance, TheRingWayIsShorterAcrossTheEnds) {
 }
 
 }  // namespace
+
+}  // namespace file_img_engine_test

@@ -13,6 +13,9 @@
 #include "sim/testcmd/testcmd.h"
 #include "sim/testkit/testkit.h"
 
+// The file's own names: a unity batch compiles it with the other test sources beside it.
+namespace file_media_test {
+
 using namespace filetest;
 
 namespace {
@@ -354,3 +357,5 @@ TEST_F(FileMedia, TheImageCacheTakesOnlyLentMemoryInsideTheSharedAreasBetweenIts
     EXPECT_FALSE(file_img_IsActive());
     EXPECT_EQ(add_memory(blocks, 2, 0), FILE_CTRL_ERR_NG) << "after the end";
 }
+
+}  // namespace file_media_test

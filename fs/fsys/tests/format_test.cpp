@@ -11,6 +11,9 @@
 #include "fs/fsys/fsys_upcase.h"
 #include "fs/fsys/tests/fsys_fixture.h"
 
+// The file's own names: a unity batch compiles it with the other test sources beside it.
+namespace format_test {
+
 using namespace fsystest;
 using sim::CardKind;
 
@@ -317,3 +320,5 @@ TEST(FatWriter, FormatMediaLaysOutAVolumeFsckAccepts) {
 }
 
 }  // namespace
+
+}  // namespace format_test

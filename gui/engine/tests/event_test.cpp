@@ -3,6 +3,9 @@
 
 #include "gui/engine/tests/engine_fixture.h"
 
+// The file's own names: a unity batch compiles it with the other test sources beside it.
+namespace event_test {
+
 namespace {
 
 using enginetest::Engine;
@@ -171,3 +174,5 @@ TEST_F(Programs, JumpsAreCheckedAndLoopsHaveABudget) {
 }
 
 }  // namespace
+
+}  // namespace event_test

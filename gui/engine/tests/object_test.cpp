@@ -1,5 +1,8 @@
 #include "gui/engine/tests/engine_fixture.h"
 
+// The file's own names: a unity batch compiles it with the other test sources beside it.
+namespace object_test {
+
 namespace {
 
 using enginetest::Engine;
@@ -201,3 +204,5 @@ TEST_F(Objects, TheStateDumpBeginsWithItsMark) {
 }
 
 }  // namespace
+
+}  // namespace object_test

@@ -4,6 +4,9 @@
 
 #include "gui/play2d/tests/player_fixture.h"
 
+// The file's own names: a unity batch compiles it with the other test sources beside it.
+namespace bitmap_props_test {
+
 namespace {
 
 using playertest::Player;
@@ -257,3 +260,5 @@ TEST_F(BitmapProps, ATurnedBitmapIsTintedFromItsTurnedCopy) {
 }
 
 }  // namespace
+
+}  // namespace bitmap_props_test

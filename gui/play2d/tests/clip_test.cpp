@@ -7,6 +7,9 @@
 
 #include "gui/play2d/tests/player_fixture.h"
 
+// The file's own names: a unity batch compiles it with the other test sources beside it.
+namespace clip_test {
+
 namespace {
 
 using playertest::Player;
@@ -131,3 +134,5 @@ TEST_F(Clip, GeneratedClipLayersAreReadByAnIndependentSwfReader) {
 }
 
 }  // namespace
+
+}  // namespace clip_test

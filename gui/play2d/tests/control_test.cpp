@@ -6,6 +6,9 @@
 
 #include "gui/play2d/tests/player_fixture.h"
 
+// The file's own names: a unity batch compiles it with the other test sources beside it.
+namespace control_test {
+
 namespace {
 
 using playertest::Player;
@@ -260,3 +263,5 @@ TEST_F(Control, APressAndReleaseOnAnEmptySpotSendsNothing) {
 }
 
 }  // namespace
+
+}  // namespace control_test

@@ -5,6 +5,9 @@
 
 #include "gui/play2d/tests/player_fixture.h"
 
+// The file's own names: a unity batch compiles it with the other test sources beside it.
+namespace mirror_test {
+
 namespace {
 
 using playertest::Player;
@@ -99,3 +102,5 @@ TEST_F(Mirror, TheGeneratedMovieReadsInAnotherParser) {
 }
 
 }  // namespace
+
+}  // namespace mirror_test

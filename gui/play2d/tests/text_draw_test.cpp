@@ -8,6 +8,9 @@
 #include "gui/play2d/tests/player_fixture.h"
 #include "gui/text/qv_text.h"
 
+// The file's own names: a unity batch compiles it with the other test sources beside it.
+namespace text_draw_test {
+
 namespace {
 
 using playertest::Player;
@@ -298,3 +301,5 @@ TEST_F(TextDelivery, DestroyingOnePlayerKeepsTheSharedSlot) {
 }
 
 }  // namespace
+
+}  // namespace text_draw_test

@@ -11,6 +11,9 @@
 #include "mpr/utils/onew.h"
 #include "sim/testkit/testkit.h"
 
+// The file's own names: a unity batch compiles it with the other test sources beside it.
+namespace queue_thread_test {
+
 namespace {
 
 class MprQueues : public ::testing::Test {
@@ -204,3 +207,5 @@ TEST_F(MprQueues, ThreadsTakeTheirTidsScheduleAndRegister) {
     EXPECT_EQ(normal.SetNormalPolicy(), 1);
     EXPECT_EQ(normal.GetPolicy(), 0u);
 }
+
+}  // namespace queue_thread_test

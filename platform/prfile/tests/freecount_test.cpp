@@ -7,6 +7,9 @@
 
 #include "platform/prfile/tests/pf_test_util.h"
 
+// The file's own names: a unity batch compiles it with the other test sources beside it.
+namespace freecount_test {
+
 using namespace pftest;
 
 namespace {
@@ -152,3 +155,5 @@ INSTANTIATE_TEST_SUITE_P(Types, DeferredCount,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace freecount_test
