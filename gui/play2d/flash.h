@@ -631,6 +631,7 @@ struct Play2DPlayer {
     uint32_t rendererParameters[2];
     uint32_t palette[256];  // SetPalette's colours, bytes opacity, red, green, blue from least significant
     uint16_t paletteCount;
+    uint32_t frameReads;  // frames its movies read or rewound: a step that read none changed nothing
 };
 
 struct Play2DTimerLink {

@@ -191,6 +191,7 @@ void FlashMovie::RemoveAllChildren() {
 }
 
 void FlashMovie::Rewind() {
+    ++player->frameReads;
     bool unreported = false;
     for (FlashDisplayListObj* c = children; c != nullptr; c = c->nextSibling)
         if (c->asset != nullptr && c->asset->characterKind == FLASH_KIND_MOVIE &&
@@ -535,6 +536,7 @@ void FlashMovie_DeleteReleased(Play2DPlayer* p) {
 
 int32_t FlashMovie::ReadFrame(bool actions) {
     if (released != 0) return 0;
+    ++player->frameReads;
     Running running(this);
     FlashMovieAsset* a = Asset();
     SwfReader r(a->Data(), a->dataLength);

@@ -375,10 +375,16 @@ int32_t Play2D_GotoLabelCurrent(Play2DPlayer* p, const char* label) {
     return Play2D_ObjGotoLabel(Play2D_CurrentTarget(p), label);
 }
 
+// A step in which no movie of the tree read a frame (all stopped, or one-frame movies)
+// leaves the stage as it was: the display list stays valid, and nothing is drawn again.
 int32_t Play2D_Step(Play2DPlayer* p) {
     if (p == nullptr) return QV_ERR_ARGUMENT;
     if (p->rootMovie == nullptr) return PLAY2D_ERR_UNREACHABLE;
-    return Play2D_TimelineChanged(p, p->rootMovie->Step());
+    uint32_t before = p->frameReads;
+    int32_t rc = p->rootMovie->Step();
+    if (p->frameReads != before) return Play2D_TimelineChanged(p, rc);
+    FlashMovie_DeleteReleased(p);
+    return rc;
 }
 
 int32_t Play2D_TimelineChanged(Play2DPlayer* p, int32_t rc) {
