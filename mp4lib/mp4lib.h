@@ -109,6 +109,32 @@ struct qmf_DateTime {
     UInt16 m_year;   // four digits
 };
 
+// What a sample is and where it lies (mp4_ApPs_GetSampleInfo).
+struct qmf_SampleInfo {
+    UInt32 m_size;
+    UInt64 m_offset;              // file position of its first byte
+    UInt32 m_duration;            // media time scale
+    UInt32 m_sync;                // 1 a sync sample
+    UInt32 m_compositionOffset;   // as stored: composition time = decode time + this
+    UInt64 m_restBytes;           // with the rest of the chunk asked for: from the sample to the chunk's end
+    UInt32 m_restDuration;
+    UInt32 m_restSamples;
+    UInt32 m_descriptionIndex;    // 1-based
+    qmf_SampleEntry* mp_description;  // filled by the public operation
+};
+
+// A track's header values (mp4_ApPs_GetTrackInfo).
+struct qmf_TrackInfo {
+    UInt32 m_trackId;
+    UInt32 m_duration;  // movie time scale
+    UInt32 m_enabled;
+    UInt32 m_width;     // integer part of the 16.16 header value
+    UInt32 m_height;
+    Int16 m_layer;
+    Int16 m_alternateGroup;
+    UInt16 m_language;  // the media header's packed code
+};
+
 // Sample description parameters.
 struct qmf_VideoSampleDesParam {
     UInt32 m_entryType;  // 'avc1', 'mp4v', ...
@@ -166,6 +192,39 @@ UInt32 mp4_ApPs_ReadFileHeader(qmf_Handle* handle, UInt32* status);
 // style: 1 load every fragment, 2 count fragments and skip them, 3 go to the random access box.
 UInt32 mp4_ApPs_ReadMovieRes(qmf_Handle* handle, UInt32* status, UInt32 style);
 UInt32 mp4_ApPs_ReadMovieResForEdit(qmf_Handle* handle, UInt32* status, UInt32 style);
+
+// ---- queries on the movie ------------------------------------------------------------------
+UInt32 mp4_ApPs_CheckMovie(qmf_Handle* handle);
+UInt32 mp4_ApPs_GetFileType(qmf_Handle* handle, UInt32* majorBrand, UInt32* minorVersion);
+UInt32 mp4_ApPs_IsCompatibleBrand(qmf_Handle* handle, UInt32 brand, UInt32* compatible);
+UInt32 mp4_ApPs_GetMovieTimeScale(qmf_Handle* handle, UInt32* scale);
+UInt32 mp4_ApPs_GetMovieDuration(qmf_Handle* handle, UInt32* duration);
+UInt32 mp4_ApPs_GetMovieTime(qmf_Handle* handle, qmf_DateTime* creation, qmf_DateTime* modification);
+UInt32 mp4_ApPs_GetTrackCount(qmf_Handle* handle, UInt16* count);
+UInt32 mp4_ApPs_GetTrack(qmf_Handle* handle, UInt32 number, qmf_Track** track);
+UInt32 mp4_ApPs_GetTrackById(qmf_Handle* handle, UInt32 id, qmf_Track** track);
+UInt32 mp4_ApPs_GetMoovPosition(qmf_Handle* handle, UInt64* position);
+
+// ---- queries on a track and its samples (sample numbers from 1) -----------------------------
+UInt32 mp4_ApPs_GetTrackInfo(qmf_Track* track, qmf_TrackInfo* info);
+UInt32 mp4_ApPs_GetHandlerType(qmf_Track* track, UInt32* type);
+UInt32 mp4_ApPs_GetMediaTimeScale(qmf_Track* track, UInt32* scale);
+UInt32 mp4_ApPs_GetMediaDuration(qmf_Track* track, UInt32* duration);
+UInt32 mp4_ApPs_GetSampleCount(qmf_Track* track, UInt32* count);
+UInt32 mp4_ApPs_GetSampleSize(qmf_Track* track, UInt32 number, UInt32* size);
+UInt32 mp4_ApPs_GetSampleTime(qmf_Track* track, UInt32 number, UInt32* decodeTime, UInt32* duration);
+UInt32 mp4_ApPs_GetSampleInfo(qmf_Track* track, UInt32 number, UInt32 withChunk, qmf_SampleInfo* info);
+// direction 0: the nearest sync sample before the sample, else after it.
+UInt32 mp4_ApPs_GetSyncSample(qmf_Track* track, UInt32 number, UInt32 direction, UInt32* syncNumber, UInt32* distance);
+// direction 0: the sample that ends at the time (offset counted to its end from the
+// sample's start, plus 1); else the sample that contains it.
+UInt32 mp4_ApPs_GetSampleAtTime(qmf_Track* track, UInt32 time, UInt32* number, UInt32 direction, UInt32* syncFlag,
+                                UInt32* offsetInSample);
+UInt32 mp4_ApPs_GetSampleRange(qmf_Track* track, UInt32* first, UInt32* count);
+UInt32 mp4_ApPs_GetEditCount(qmf_Track* track, UInt32* count);
+UInt32 mp4_ApPs_GetEdit(qmf_Track* track, UInt32 number, UInt32* segmentDuration, Int32* mediaTime, UInt32* mediaRate);
+UInt32 mp4_ApPs_GetSampleDesCount(qmf_Track* track, UInt32* count);
+UInt32 mp4_ApPs_GetSampleDes(qmf_Track* track, UInt32 number, qmf_SampleEntry** description);
 
 // ---- queries answered here -----------------------------------------------------------------
 UInt32 mp4_ApPs_GetTableRowCount(qmf_Track* track, UInt32* count);

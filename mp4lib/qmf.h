@@ -872,10 +872,41 @@ UInt32 qmf_SetTableCell(qmf_TableRecord* table, UInt32 width, UInt32 row, UInt32
 UInt32 qmf_SetStcoCell(qmf_TableRecord* table, UInt32 row, UInt64 value);
 // The samples of chunk `chunk` (0-based, absolute): first sample (0-based) and count.
 UInt32 qmf_GetChunkSamples(qmf_Track* track, UInt32 chunk, UInt32* firstSample, UInt32* count);
-// The byte size of sample `sample` (0-based, absolute); 0 outside the table.
-UInt32 qmf_GetSampleSize(qmf_Track* track, UInt32 sample);
 UInt32 qmf_SizeList_Add(qmf_SizeTable* list, UInt32 size);
 UInt32 qmf_SizeList_Expand(qmf_SizeTable* list);
+
+// ---- sample lookup (qmf_lookup.cpp) --------------------------------------------------------------------------
+// Sample and chunk numbers 0-based and absolute. With mayLoad 0 an operation that would
+// have to load table data answers QMF_ERCD_FILE. A sample the tables do not hold is 8201.
+struct qmf_ChunkInfo {
+    UInt32 m_samplesPerChunk;
+    UInt32 m_positionInChunk;  // 1-based
+    UInt32 m_samplesToEnd;     // the sample included
+};
+UInt32 qmf_EnsureSampleHeld(qmf_Track* track, UInt32 sample, UInt32 mayLoad);
+UInt32 qmf_EnsureChunkHeld(qmf_Track* track, UInt32 chunk, UInt32 mayLoad);
+UInt32 qmf_SampleAtTime(qmf_Track* track, UInt32 time, UInt32* sample, UInt32* syncFlag, UInt32* offsetInSample,
+                        UInt32 mayLoad);
+UInt32 qmf_TimeOfSample(qmf_Track* track, UInt32 sample, UInt32* decodeTime, UInt32* duration, UInt32 mayLoad);
+UInt32 qmf_GetSampleDuration(qmf_Track* track, UInt32 sample, UInt32* duration, UInt32 mayLoad);
+UInt32 qmf_IsSyncSample(qmf_Track* track, UInt32 sample, UInt32* flag, UInt32 mayLoad);
+// The nearest sync sample after (forward 1) or before the sample, never the sample itself.
+UInt32 qmf_FindSyncSample(qmf_Track* track, UInt32 sample, UInt32 forward, UInt32* syncSample, UInt32* timeDistance,
+                          UInt32 mayLoad);
+UInt32 qmf_GetCompositionOffset(qmf_Track* track, UInt32 sample, UInt32* offset, UInt32 mayLoad);
+UInt32 qmf_GetSampleSize(qmf_Track* track, UInt32 sample, UInt32* size, UInt32 mayLoad);
+UInt32 qmf_SumSampleSizes(qmf_Track* track, UInt32 first, UInt32 last, UInt64* sum);
+UInt32 qmf_ChunkOfSample(qmf_Track* track, UInt32 sample, UInt32* chunk, UInt32* firstSampleOfChunk, UInt32 mayLoad);
+UInt32 qmf_DescribeChunk(qmf_Track* track, UInt32 chunk, UInt32* firstSample, UInt32* samplesPerChunk,
+                         UInt32* descriptionIndex);
+UInt32 qmf_GetChunkFirstSample(qmf_Track* track, UInt32 chunk, UInt32* first, UInt32 mayLoad);
+UInt32 qmf_GetSamplesPerChunk(qmf_Track* track, UInt32 chunk, UInt32* count, UInt32 mayLoad);
+UInt32 qmf_GetChunkDescription(qmf_Track* track, UInt32 chunk, UInt32* description, UInt32 mayLoad);
+UInt32 qmf_GetChunkSize(qmf_Track* track, UInt32 chunk, UInt64* size, UInt32 mayLoad);
+UInt32 qmf_GetChunkOffset(qmf_Track* track, UInt32 chunk, UInt64* offset);
+UInt32 qmf_SampleFileOffset(qmf_Track* track, UInt32 sample, UInt64* offset, UInt32* chunk);
+UInt32 qmf_GetSampleInfo(qmf_Track* track, UInt32 sample, UInt32 withChunkRest, qmf_SampleInfo* info, UInt32 mayLoad);
+UInt32 qmf_GetChunkInfo(qmf_Track* track, UInt32 sample, qmf_ChunkInfo* info, UInt32 mayLoad);
 
 // ---- adding samples (qmf_addsample.cpp) ---------------------------------------------------------------------
 UInt32 qmf_AddSamplesWithFlags(qmf_Track* track, UInt32 count, UInt32 duration, UInt64 dataOffset, UInt32 size,

@@ -1,0 +1,281 @@
+// Queries on the movie, its tracks and their samples, answered from the movie resource.
+// Sample numbers enter from 1 and go to the sample-table code from 0.
+#include "mp4lib/qmf.h"
+
+namespace {
+
+// The sample-table code's results as the public operations give them.
+UInt32 mapped(UInt32 result) {
+    switch (result) {
+    case QMF_ERCD_INIT: return QMF_ERCD_FORMAT;
+    case QMF_ERCD_OVER_DATAOFFSET:
+    case QMF_ERCD_OVER_DURATION:
+    case QMF_ERCD_OVER_SAMPLENUM: return QMF_ERCD_OVER_RANGE;
+    default: return result;
+    }
+}
+
+constexpr UInt32 kMayLoad = 1;
+
+UInt32 movie_of(qmf_Handle* handle, qmf_Movie** movie) {
+    if (handle == nullptr || handle->mp_movie == nullptr) return QMF_ERCD_HANDLE;
+    *movie = handle->mp_movie;
+    return 0;
+}
+
+}  // namespace
+
+// ---- the movie --------------------------------------------------------------------------------------
+
+UInt32 mp4_ApPs_CheckMovie(qmf_Handle* handle) {
+    qmf_Movie* movie = nullptr;
+    if (UInt32 r = movie_of(handle, &movie); r != 0) return r;
+    return movie->m_moovSize != 0 && movie->m_mvhd.m_size != 0 ? 0 : QMF_ERCD_FORMAT;
+}
+
+UInt32 mp4_ApPs_GetFileType(qmf_Handle* handle, UInt32* majorBrand, UInt32* minorVersion) {
+    qmf_Movie* movie = nullptr;
+    if (UInt32 r = movie_of(handle, &movie); r != 0) return r;
+    if (movie->m_ftyp.m_size == 0) return QMF_ERCD_FORMAT;
+    if (majorBrand != nullptr) *majorBrand = movie->m_ftyp.m_majorBrand;
+    if (minorVersion != nullptr) *minorVersion = movie->m_ftyp.m_minorVersion;
+    return 0;
+}
+
+UInt32 mp4_ApPs_IsCompatibleBrand(qmf_Handle* handle, UInt32 brand, UInt32* compatible) {
+    qmf_Movie* movie = nullptr;
+    if (UInt32 r = movie_of(handle, &movie); r != 0) return r;
+    if (movie->m_ftyp.m_size == 0) return QMF_ERCD_FORMAT;
+    if (compatible == nullptr) return QMF_ERCD_INVALID_PARAM;
+    *compatible = 0;
+    for (UInt32 i = 0; i < movie->m_ftyp.m_brandCount; ++i) {
+        if (movie->m_ftyp.mp_brands[i] == brand) *compatible = 1;
+    }
+    return 0;
+}
+
+UInt32 mp4_ApPs_GetMovieTimeScale(qmf_Handle* handle, UInt32* scale) {
+    qmf_Movie* movie = nullptr;
+    if (UInt32 r = movie_of(handle, &movie); r != 0) return r;
+    if (movie->m_mvhd.m_size == 0) return QMF_ERCD_FORMAT;
+    if (scale == nullptr) return QMF_ERCD_INVALID_PARAM;
+    *scale = movie->m_mvhd.m_timeScale;
+    return 0;
+}
+
+UInt32 mp4_ApPs_GetMovieDuration(qmf_Handle* handle, UInt32* duration) {
+    qmf_Movie* movie = nullptr;
+    if (UInt32 r = movie_of(handle, &movie); r != 0) return r;
+    if (movie->m_mvhd.m_size == 0) return QMF_ERCD_FORMAT;
+    if (duration == nullptr) return QMF_ERCD_INVALID_PARAM;
+    if (movie->mp_mvex == nullptr) {
+        *duration = movie->m_mvhd.m_duration;
+        return 0;
+    }
+    UInt32 longest = 0;
+    for (qmf_Track* t = movie->mp_firstTrack; t != nullptr; t = t->mp_next) {
+        if (t->m_tkhd.m_duration > longest) longest = t->m_tkhd.m_duration;
+    }
+    *duration = longest;
+    return 0;
+}
+
+UInt32 mp4_ApPs_GetMovieTime(qmf_Handle* handle, qmf_DateTime* creation, qmf_DateTime* modification) {
+    qmf_Movie* movie = nullptr;
+    if (UInt32 r = movie_of(handle, &movie); r != 0) return r;
+    if (movie->m_mvhd.m_size == 0) return QMF_ERCD_FORMAT;
+    if (creation != nullptr && qmf_SecondsToDateTime(movie->m_mvhd.m_creationTime, creation) != 0) return QMF_ERCD_FORMAT;
+    if (modification != nullptr && qmf_SecondsToDateTime(movie->m_mvhd.m_modificationTime, modification) != 0)
+        return QMF_ERCD_FORMAT;
+    return 0;
+}
+
+UInt32 mp4_ApPs_GetTrackCount(qmf_Handle* handle, UInt16* count) {
+    qmf_Movie* movie = nullptr;
+    if (UInt32 r = movie_of(handle, &movie); r != 0) return r;
+    if (movie->m_moovSize == 0) return QMF_ERCD_FORMAT;
+    if (count == nullptr) return QMF_ERCD_INVALID_PARAM;
+    *count = static_cast<UInt16>(movie->m_trackCount);
+    return 0;
+}
+
+UInt32 mp4_ApPs_GetTrack(qmf_Handle* handle, UInt32 number, qmf_Track** track) {
+    qmf_Movie* movie = nullptr;
+    if (UInt32 r = movie_of(handle, &movie); r != 0) return r;
+    if (number == 0) return QMF_ERCD_TRACKNO;
+    if (movie->m_moovSize == 0) return QMF_ERCD_FORMAT;
+    if (track == nullptr) return QMF_ERCD_INVALID_PARAM;
+    qmf_Track* found = qmf_GetTrack(movie, number - 1);
+    if (found == nullptr) return QMF_ERCD_TRACKNO;
+    *track = found;
+    return 0;
+}
+
+UInt32 mp4_ApPs_GetTrackById(qmf_Handle* handle, UInt32 id, qmf_Track** track) {
+    qmf_Movie* movie = nullptr;
+    if (UInt32 r = movie_of(handle, &movie); r != 0) return r;
+    if (movie->m_moovSize == 0) return QMF_ERCD_FORMAT;
+    if (id == 0 || track == nullptr) return QMF_ERCD_INVALID_PARAM;
+    return qmf_FindTrackById(movie, id, track) == 0 ? 0 : QMF_ERCD_NOTFOUND;
+}
+
+UInt32 mp4_ApPs_GetMoovPosition(qmf_Handle* handle, UInt64* position) {
+    qmf_Movie* movie = nullptr;
+    if (UInt32 r = movie_of(handle, &movie); r != 0) return r;
+    if (movie->m_moovSize == 0) return QMF_ERCD_FORMAT;
+    if (position == nullptr) return QMF_ERCD_INVALID_PARAM;
+    *position = movie->m_moovPosition;
+    return 0;
+}
+
+// ---- a track ----------------------------------------------------------------------------------------
+
+UInt32 mp4_ApPs_GetTrackInfo(qmf_Track* track, qmf_TrackInfo* info) {
+    if (track == nullptr) return QMF_ERCD_HANDLE;
+    if (track->m_tkhd.m_size == 0 || track->m_mdhd.m_size == 0) return QMF_ERCD_FORMAT;
+    if (info == nullptr) return QMF_ERCD_INVALID_PARAM;
+    info->m_trackId = track->m_tkhd.m_trackId;
+    info->m_duration = track->m_tkhd.m_duration;
+    info->m_enabled = (track->m_tkhd.m_flags & 1) != 0 ? 1 : 0;
+    info->m_width = track->m_tkhd.m_width >> 16;
+    info->m_height = track->m_tkhd.m_height >> 16;
+    info->m_layer = track->m_tkhd.m_layer;
+    info->m_alternateGroup = track->m_tkhd.m_alternateGroup;
+    info->m_language = track->m_mdhd.m_language;
+    return 0;
+}
+
+UInt32 mp4_ApPs_GetHandlerType(qmf_Track* track, UInt32* type) {
+    if (track == nullptr) return QMF_ERCD_HANDLE;
+    if (track->m_hdlr.m_size == 0) return QMF_ERCD_FORMAT;
+    if (type == nullptr) return QMF_ERCD_INVALID_PARAM;
+    *type = track->m_hdlr.m_handlerType;
+    return 0;
+}
+
+UInt32 mp4_ApPs_GetMediaTimeScale(qmf_Track* track, UInt32* scale) {
+    if (track == nullptr) return QMF_ERCD_HANDLE;
+    if (track->m_mdhd.m_size == 0) return QMF_ERCD_FORMAT;
+    if (scale == nullptr) return QMF_ERCD_INVALID_PARAM;
+    *scale = track->m_mdhd.m_timeScale;
+    return 0;
+}
+
+UInt32 mp4_ApPs_GetMediaDuration(qmf_Track* track, UInt32* duration) {
+    if (track == nullptr) return QMF_ERCD_HANDLE;
+    if (duration == nullptr) return QMF_ERCD_INVALID_PARAM;
+    if (track->mp_movie == nullptr || track->mp_movie->mp_mvex == nullptr) {
+        if (track->m_mdhd.m_size == 0) return QMF_ERCD_FORMAT;
+        *duration = track->m_mdhd.m_duration;
+        return 0;
+    }
+    return mapped(qmf_GetMediaDuration(track, duration, kMayLoad));
+}
+
+UInt32 mp4_ApPs_GetSampleCount(qmf_Track* track, UInt32* count) {
+    if (track == nullptr) return QMF_ERCD_HANDLE;
+    if (count == nullptr) return QMF_ERCD_INVALID_PARAM;
+    return mapped(qmf_GetSampleCount(track, count, kMayLoad));
+}
+
+UInt32 mp4_ApPs_GetSampleSize(qmf_Track* track, UInt32 number, UInt32* size) {
+    if (track == nullptr) return QMF_ERCD_HANDLE;
+    if (number == 0 || size == nullptr) return QMF_ERCD_INVALID_PARAM;
+    UInt32 r = mapped(qmf_GetSampleSize(track, number - 1, size, kMayLoad));
+    return r == QMF_ERCD_SAMPLENO ? QMF_ERCD_NOTFOUND : r;
+}
+
+UInt32 mp4_ApPs_GetSampleTime(qmf_Track* track, UInt32 number, UInt32* decodeTime, UInt32* duration) {
+    if (track == nullptr) return QMF_ERCD_HANDLE;
+    if (number == 0) return QMF_ERCD_SAMPLENO;
+    return mapped(qmf_TimeOfSample(track, number - 1, decodeTime, duration, kMayLoad));
+}
+
+UInt32 mp4_ApPs_GetSampleInfo(qmf_Track* track, UInt32 number, UInt32 withChunk, qmf_SampleInfo* info) {
+    if (track == nullptr) return QMF_ERCD_HANDLE;
+    if (number == 0) return QMF_ERCD_SAMPLENO;
+    if (info == nullptr) return QMF_ERCD_INVALID_PARAM;
+    qmf_SampleInfo found{};
+    UInt32 r = mapped(qmf_GetSampleInfo(track, number - 1, withChunk, &found, kMayLoad));
+    if (r != 0) return r;
+    if (qmf_GetSampleDescription(&track->m_stsd, found.m_descriptionIndex, &found.mp_description) != 0)
+        return QMF_ERCD_FORMAT;
+    *info = found;
+    return 0;
+}
+
+UInt32 mp4_ApPs_GetSyncSample(qmf_Track* track, UInt32 number, UInt32 direction, UInt32* syncNumber,
+                              UInt32* distance) {
+    if (track == nullptr) return QMF_ERCD_HANDLE;
+    if (number == 0) return QMF_ERCD_SAMPLENO;
+    if (number == 1 && direction == 0) return QMF_ERCD_MOVIE_NOSAMPLE;
+    UInt32 found = 0;
+    UInt32 r = mapped(qmf_FindSyncSample(track, number - 1, direction, &found, distance, kMayLoad));
+    if (r != 0) return r;
+    if (syncNumber != nullptr) *syncNumber = found + 1;
+    return 0;
+}
+
+UInt32 mp4_ApPs_GetSampleAtTime(qmf_Track* track, UInt32 time, UInt32* number, UInt32 direction, UInt32* syncFlag,
+                                UInt32* offsetInSample) {
+    if (track == nullptr) return QMF_ERCD_HANDLE;
+    // Direction 0 asks for the sample that ends at the time, any other the one containing it.
+    if (time == 0 && direction == 0) return QMF_ERCD_SAMPLE_TIME;
+    const UInt32 looked = direction == 0 ? time - 1 : time;
+    UInt32 found = 0, offset = 0;
+    UInt32 r = mapped(qmf_SampleAtTime(track, looked, &found, syncFlag, &offset, kMayLoad));
+    if (r != 0) return r;
+    if (number != nullptr) *number = found + 1;
+    if (offsetInSample != nullptr) *offsetInSample = direction == 0 ? offset + 1 : offset;
+    return 0;
+}
+
+UInt32 mp4_ApPs_GetSampleRange(qmf_Track* track, UInt32* first, UInt32* count) {
+    if (track == nullptr) return QMF_ERCD_HANDLE;
+    if (first == nullptr || count == nullptr) return QMF_ERCD_INVALID_PARAM;
+    UInt32 held = 0, from = 0;
+    if (UInt32 r = mapped(qmf_GetSampleRange(track, &from, &held)); r != 0) return r;
+    *count = held;
+    *first = held != 0 ? from + 1 : from;
+    return 0;
+}
+
+UInt32 mp4_ApPs_GetEditCount(qmf_Track* track, UInt32* count) {
+    if (track == nullptr) return QMF_ERCD_HANDLE;
+    if (track->m_edts.m_size == 0 || track->m_edts.m_elst.m_size == 0) return QMF_ERCD_NOTFOUND;
+    if (count == nullptr) return QMF_ERCD_INVALID_PARAM;
+    *count = track->m_edts.m_elst.m_entryCount;
+    return 0;
+}
+
+UInt32 mp4_ApPs_GetEdit(qmf_Track* track, UInt32 number, UInt32* segmentDuration, Int32* mediaTime,
+                        UInt32* mediaRate) {
+    if (track == nullptr) return QMF_ERCD_HANDLE;
+    if (number == 0) return QMF_ERCD_INVALID_PARAM;
+    const qmf_Elst& list = track->m_edts.m_elst;
+    if (track->m_edts.m_size == 0 || list.m_size == 0 || number > list.m_entryCount) return QMF_ERCD_NOTFOUND;
+    UInt32 cells[3] = {};
+    for (UInt32 c = 0; c < 3; ++c) {
+        if (qmf_GetEditEntryValue(&list, number - 1, c, &cells[c]) != 0) return QMF_ERCD_FORMAT;
+    }
+    if (segmentDuration != nullptr) *segmentDuration = cells[0];
+    if (mediaTime != nullptr) *mediaTime = static_cast<Int32>(cells[1]);
+    if (mediaRate != nullptr) *mediaRate = cells[2];
+    return 0;
+}
+
+UInt32 mp4_ApPs_GetSampleDesCount(qmf_Track* track, UInt32* count) {
+    if (track == nullptr) return QMF_ERCD_HANDLE;
+    if (track->m_stsd.m_size == 0) return QMF_ERCD_FORMAT;
+    if (count == nullptr) return QMF_ERCD_INVALID_PARAM;
+    *count = track->m_stsd.m_entryCount;
+    return 0;
+}
+
+UInt32 mp4_ApPs_GetSampleDes(qmf_Track* track, UInt32 number, qmf_SampleEntry** description) {
+    if (track == nullptr) return QMF_ERCD_HANDLE;
+    if (track->m_stsd.m_size == 0) return QMF_ERCD_FORMAT;
+    if (number == 0 || description == nullptr) return QMF_ERCD_INVALID_PARAM;
+    if (number > track->m_stsd.m_entryCount) return QMF_ERCD_NOTFOUND;
+    return qmf_GetSampleDescription(&track->m_stsd, number, description) == 0 ? 0 : QMF_ERCD_NOTFOUND;
+}

@@ -1,0 +1,303 @@
+// Sample lookup through the public queries, on movies written and read back: the sample at
+// a time, a sample's time, size, place, chunk and sync neighbours, against a model of the
+// samples as they were recorded.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "mp4lib/testfile/mp4_test_util.h"
+
+namespace {
+
+// A run of video samples as the recorder adds them.
+struct SampleRun {
+    UInt32 m_count;
+    UInt32 m_duration;
+    UInt32 m_size;
+    UInt32 m_sync;          // 0 all sync, 1 none, 2 only the first
+    bool m_closeChunk;      // the chunk ends after the run
+    UInt32 m_description;   // 1 or 2
+};
+
+struct ModelSample {
+    UInt64 m_offset;
+    UInt32 m_size;
+    UInt32 m_time;
+    UInt32 m_duration;
+    bool m_sync;
+    UInt32 m_description;
+};
+
+// A movie of one video track with two AVC descriptions, written moov last and read back
+// for editing.
+class LookupMovie {
+public:
+    ~LookupMovie() {
+        if (mp_handle != nullptr) mp4_ApCm_DeleteMovie(mp_handle);
+    }
+
+    UInt32 Build(const std::vector<SampleRun>& runs) {
+        qmf_Handle* writer = nullptr;
+        UInt32 r = mp4_ApCm_NewMovie(&writer);
+        if (r != 0) return r;
+        mp4_ApCm_SetFileDes(writer, &m_file);
+        qmf_Track* track = nullptr;
+        qmf_SampleEntry* entries[2] = {};
+        qmf_DataRefEntry* ref = nullptr;
+        r = mp4_ApRc_CreateMovieRes(writer, mp4test::kMinorAvc, mp4test::kVxnv, 0, 0, 0, 0, mp4test::kMovieScale);
+        if (r == 0) r = mp4_ApRc_AddTrack(writer, 30000, 0, 0, mp4test::kUnd, 5, 0, &track);
+        if (r == 0) r = mp4_ApRc_SetVideoTrack(track, 320u << 16, 240u << 16, 5);
+        if (r == 0) r = mp4_ApRc_AddDataRef(track, nullptr, &ref);
+        const UInt8 config[4] = {0x42, 0xC0, 0x1E, 3};
+        const UInt8 sps[] = {0x67, 0x42, 0xC0, 0x1E, 0xD9, 0x01, 0x40, 0x7B, 0x20};
+        const UInt8 pps[] = {0x68, 0xCB, 0x83, 0xCB, 0x20};
+        for (qmf_SampleEntry*& entry : entries) {
+            qmf_VideoSampleDesParam video{qmf_Fourcc("avc1"), ref, 320, 240, 0x00480000, 0x00480000, 5};
+            if (r == 0) r = mp4_ApRc_AddVideoSampleDes(track, &video, &entry);
+            if (r == 0) r = mp4_ApRc_SetAVCConfig(entry, config);
+            if (r == 0) r = mp4_ApRc_AddAVCSeqParamSet(entry, sizeof sps, sps);
+            if (r == 0) r = mp4_ApRc_AddAVCPicParamSet(entry, sizeof pps, pps);
+        }
+        UInt64 header = 0;
+        if (r == 0) r = mp4_ApRc_GetFileHeaderSize(writer, &header);
+        UInt64 at = header + 8;
+        UInt32 time = 0, current = 0;
+        for (const SampleRun& run : runs) {
+            if (r != 0) break;
+            if (run.m_description != current) {
+                r = mp4_ApRc_SelectSampleDes(entries[run.m_description - 1]);
+                current = run.m_description;
+            }
+            if (r == 0) r = mp4_ApRc_AddSampleEx(track, run.m_count, run.m_duration, at, run.m_size, run.m_sync, 0);
+            for (UInt32 i = 0; i < run.m_count; ++i) {
+                bool sync = run.m_sync == 0 || (run.m_sync == 2 && i == 0);
+                m_model.push_back({at, run.m_size, time, run.m_duration, sync, run.m_description});
+                at += run.m_size;
+                time += run.m_duration;
+            }
+            if (r == 0 && run.m_closeChunk) r = mp4_ApRc_CloseChunk(track);
+        }
+        m_duration = time;
+        UInt64 bytes = at - header - 8, moov = 0, media = 0;
+        if (r == 0) r = mp4_ApRc_GetAtomPosition(writer, 1, bytes, &moov, &media);
+        if (r == 0) r = mp4_ApRc_WriteMovieRes(writer, 0, moov, media, bytes, nullptr, nullptr);
+        mp4_ApCm_DeleteMovie(writer);
+        if (r != 0) return r;
+        if (media + bytes > m_file.Size()) m_file.Put(media + bytes - 1, "", 1);
+        r = mp4_ApCm_NewMovie(&mp_handle);
+        if (r == 0) r = mp4_ApCm_SetFileDes(mp_handle, &m_file);
+        UInt32 status = 0;
+        if (r == 0) r = mp4_ApPs_ReadMovieResForEdit(mp_handle, &status, 1);
+        if (r == 0) r = mp4_ApPs_GetTrack(mp_handle, 1, &mp_track);
+        return r;
+    }
+
+    qmf_Track* Track() const { return mp_track; }
+    const std::vector<ModelSample>& Model() const { return m_model; }
+    UInt32 Duration() const { return m_duration; }
+
+private:
+    Mp4TestFile m_file;
+    qmf_Handle* mp_handle = nullptr;
+    qmf_Track* mp_track = nullptr;
+    std::vector<ModelSample> m_model;
+    UInt32 m_duration = 0;
+};
+
+struct TimeCase {
+    UInt32 m_time;
+    UInt32 m_direction;
+    UInt32 m_result;
+    UInt32 m_number;
+    UInt32 m_offset;
+};
+
+TEST(SampleLookup, SampleAtTimeFollowsTheTimeToSampleRows) {
+    LookupMovie movie;
+    ASSERT_EQ(movie.Build({{3, 1000, 100, 0, false, 1}, {2, 500, 100, 0, true, 1}}), 0u);
+    const TimeCase cases[] = {
+        {0, 1, 0, 1, 0},        {2999, 1, 0, 3, 999}, {3000, 1, 0, 4, 0}, {3999, 1, 0, 5, 499},
+        {4000, 1, QMF_ERCD_SAMPLE_TIME, 0, 0},
+        // Direction 0 looks for the sample that ends at the time.
+        {0, 0, QMF_ERCD_SAMPLE_TIME, 0, 0}, {1, 0, 0, 1, 1}, {3000, 0, 0, 3, 1000}, {4000, 0, 0, 5, 500},
+    };
+    for (const TimeCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "time " << c.m_time << " direction " << c.m_direction);
+        UInt32 number = 0, sync = 9, offset = 0;
+        ASSERT_EQ(mp4_ApPs_GetSampleAtTime(movie.Track(), c.m_time, &number, c.m_direction, &sync, &offset), c.m_result);
+        if (c.m_result != 0) continue;
+        EXPECT_EQ(number, c.m_number);
+        EXPECT_EQ(offset, c.m_offset);
+        EXPECT_EQ(sync, 1u);
+    }
+}
+
+TEST(SampleLookup, AZeroDurationSampleIsNeverTheSampleAtATime) {
+    LookupMovie movie;
+    ASSERT_EQ(movie.Build({{2, 1000, 10, 0, false, 1}, {1, 0, 10, 0, false, 1}, {2, 1000, 10, 0, true, 1}}), 0u);
+    for (UInt32 time = 0; time < 4000; time += 250) {
+        UInt32 number = 0, sync = 0, offset = 0;
+        ASSERT_EQ(mp4_ApPs_GetSampleAtTime(movie.Track(), time, &number, 1, &sync, &offset), 0u) << time;
+        EXPECT_NE(number, 3u) << time;
+        EXPECT_EQ(number, time < 2000 ? time / 1000 + 1 : time / 1000 + 2) << time;
+    }
+}
+
+TEST(SampleLookup, SyncNeighboursNeverTheSampleItself) {
+    LookupMovie movie;
+    // 70 samples with sync samples 1, 31 and 61 (numbers from 1).
+    ASSERT_EQ(movie.Build({{30, 1001, 50, 2, true, 1}, {30, 1001, 50, 2, true, 1}, {10, 1001, 50, 2, true, 1}}), 0u);
+    qmf_SampleInfo info{};
+    ASSERT_EQ(mp4_ApPs_GetSampleInfo(movie.Track(), 31, 0, &info), 0u);
+    EXPECT_EQ(info.m_sync, 1u);
+    ASSERT_EQ(mp4_ApPs_GetSampleInfo(movie.Track(), 32, 0, &info), 0u);
+    EXPECT_EQ(info.m_sync, 0u);
+    struct SyncCase {
+        UInt32 m_number, m_direction, m_result, m_found, m_distance;
+    };
+    const SyncCase cases[] = {
+        {31, 1, 0, 61, 30 * 1001}, {31, 0, 0, 1, 30 * 1001}, {1, 0, QMF_ERCD_MOVIE_NOSAMPLE, 0, 0},
+        {62, 1, QMF_ERCD_MOVIE_NOSAMPLE, 0, 0}, {61, 0, 0, 31, 30 * 1001}, {70, 0, 0, 61, 9 * 1001},
+        {0, 1, QMF_ERCD_SAMPLENO, 0, 0}, {71, 1, QMF_ERCD_SAMPLENO, 0, 0},
+    };
+    for (const SyncCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "sample " << c.m_number << " direction " << c.m_direction);
+        UInt32 found = 0, distance = 0;
+        ASSERT_EQ(mp4_ApPs_GetSyncSample(movie.Track(), c.m_number, c.m_direction, &found, &distance), c.m_result);
+        if (c.m_result != 0) continue;
+        EXPECT_EQ(found, c.m_found);
+        EXPECT_EQ(distance, c.m_distance);
+    }
+}
+
+TEST(SampleLookup, EverySampleSyncWithoutASyncTable) {
+    LookupMovie movie;
+    ASSERT_EQ(movie.Build({{10, 1001, 50, 0, true, 1}}), 0u);
+    UInt32 found = 0, distance = 0;
+    ASSERT_EQ(mp4_ApPs_GetSyncSample(movie.Track(), 6, 1, &found, &distance), 0u);
+    EXPECT_EQ(found, 7u);
+    EXPECT_EQ(distance, 1001u);
+    EXPECT_EQ(mp4_ApPs_GetSyncSample(movie.Track(), 10, 1, &found, &distance), QMF_ERCD_MOVIE_NOSAMPLE);
+}
+
+TEST(SampleLookup, ChunksAndDescriptionsFromTheSampleToChunkRows) {
+    LookupMovie movie;
+    // stsc {1, 10, 1}, {3, 5, 2}: chunks of 10, 10, 5 and 5 samples.
+    ASSERT_EQ(movie.Build({{10, 1001, 100, 2, true, 1}, {10, 1001, 101, 2, true, 1}, {5, 1001, 102, 2, true, 2},
+                           {5, 1001, 103, 2, true, 2}}),
+              0u);
+    const auto& model = movie.Model();
+    struct ChunkCase {
+        UInt32 m_number, m_description, m_restSamples;
+    };
+    // Sample 20 ends the second chunk, 21 starts the third; 28 is the third of the last five.
+    for (const ChunkCase& c : {ChunkCase{20, 1, 1}, ChunkCase{21, 2, 5}, ChunkCase{28, 2, 3}, ChunkCase{30, 2, 1}}) {
+        SCOPED_TRACE(testing::Message() << "sample " << c.m_number);
+        qmf_SampleInfo info{};
+        ASSERT_EQ(mp4_ApPs_GetSampleInfo(movie.Track(), c.m_number, 1, &info), 0u);
+        const ModelSample& m = model[c.m_number - 1];
+        EXPECT_EQ(info.m_offset, m.m_offset);
+        EXPECT_EQ(info.m_size, m.m_size);
+        EXPECT_EQ(info.m_descriptionIndex, c.m_description);
+        EXPECT_NE(info.mp_description, nullptr);
+        EXPECT_EQ(info.m_restSamples, c.m_restSamples);
+        EXPECT_EQ(info.m_restBytes, UInt64{c.m_restSamples} * m.m_size);
+        EXPECT_EQ(info.m_restDuration, c.m_restSamples * 1001u);
+    }
+}
+
+// Lookups in any order agree with the samples as recorded: the cursors and the walks that
+// start from the nearest known row give the answers a walk from the start would.
+TEST(SampleLookup, LookupsInAnyOrderAgreeWithTheRecordedSamples) {
+    std::mt19937 random(78);
+    std::vector<SampleRun> runs;
+    for (int i = 0; i < 300; ++i) {
+        UInt32 count = 1 + random() % 7;
+        UInt32 duration = random() % 9 == 0 ? 0 : 200 + random() % 3 * 400;
+        runs.push_back({count, duration, 10 + static_cast<UInt32>(random() % 90), static_cast<UInt32>(random() % 3),
+                        random() % 3 == 0, 1 + static_cast<UInt32>(random() % 2 == 0 && i > 10)});
+    }
+    runs.back().m_closeChunk = true;
+    LookupMovie movie;
+    ASSERT_EQ(movie.Build(runs), 0u);
+    const auto& model = movie.Model();
+    UInt32 count = 0;
+    ASSERT_EQ(mp4_ApPs_GetSampleCount(movie.Track(), &count), 0u);
+    ASSERT_EQ(count, model.size());
+    std::vector<UInt32> order(model.size());
+    for (UInt32 i = 0; i < order.size(); ++i) order[i] = i;
+    std::shuffle(order.begin(), order.end(), random);
+    for (UInt32 s : order) {
+        SCOPED_TRACE(testing::Message() << "sample " << s + 1);
+        qmf_SampleInfo info{};
+        ASSERT_EQ(mp4_ApPs_GetSampleInfo(movie.Track(), s + 1, 0, &info), 0u);
+        EXPECT_EQ(info.m_offset, model[s].m_offset);
+        EXPECT_EQ(info.m_size, model[s].m_size);
+        EXPECT_EQ(info.m_sync, model[s].m_sync ? 1u : 0u);
+        EXPECT_EQ(info.m_duration, model[s].m_duration);
+        EXPECT_EQ(info.m_descriptionIndex, model[s].m_description);
+        UInt32 time = 0, duration = 0;
+        ASSERT_EQ(mp4_ApPs_GetSampleTime(movie.Track(), s + 1, &time, &duration), 0u);
+        EXPECT_EQ(time, model[s].m_time);
+        // The nearest sync sample after the sample, from the model.
+        UInt32 expected = 0;
+        for (UInt32 n = s + 1; n < model.size() && expected == 0; ++n)
+            if (model[n].m_sync) expected = n + 1;
+        UInt32 found = 0, distance = 0;
+        UInt32 r = mp4_ApPs_GetSyncSample(movie.Track(), s + 1, 1, &found, &distance);
+        if (expected == 0) {
+            EXPECT_EQ(r, QMF_ERCD_MOVIE_NOSAMPLE);
+        } else {
+            ASSERT_EQ(r, 0u);
+            EXPECT_EQ(found, expected);
+            EXPECT_EQ(distance, model[expected - 1].m_time - model[s].m_time);
+        }
+    }
+    for (int i = 0; i < 2000; ++i) {
+        UInt32 time = random() % movie.Duration();
+        // The sample holding the time: the last one starting at or before it with a duration.
+        UInt32 expected = 0;
+        for (UInt32 n = 0; n < model.size(); ++n)
+            if (model[n].m_duration != 0 && model[n].m_time <= time && time < model[n].m_time + model[n].m_duration)
+                expected = n + 1;
+        UInt32 number = 0, sync = 0, offset = 0;
+        ASSERT_EQ(mp4_ApPs_GetSampleAtTime(movie.Track(), time, &number, 1, &sync, &offset), 0u) << time;
+        EXPECT_EQ(number, expected) << time;
+        EXPECT_EQ(offset, time - model[expected - 1].m_time) << time;
+        EXPECT_EQ(sync, model[expected - 1].m_sync ? 1u : 0u) << time;
+    }
+}
+
+TEST(SampleLookup, QueriesOnTheMovieAndItsTrack) {
+    LookupMovie movie;
+    ASSERT_EQ(movie.Build({{3, 1000, 100, 0, true, 1}}), 0u);
+    qmf_TrackInfo info{};
+    ASSERT_EQ(mp4_ApPs_GetTrackInfo(movie.Track(), &info), 0u);
+    EXPECT_EQ(info.m_width, 320u);
+    EXPECT_EQ(info.m_height, 240u);
+    EXPECT_EQ(info.m_language, mp4test::kUnd);
+    UInt32 type = 0, scale = 0, duration = 0, size = 0, first = 0, count = 0;
+    ASSERT_EQ(mp4_ApPs_GetHandlerType(movie.Track(), &type), 0u);
+    EXPECT_EQ(type, qmf_Fourcc("vide"));
+    ASSERT_EQ(mp4_ApPs_GetMediaTimeScale(movie.Track(), &scale), 0u);
+    EXPECT_EQ(scale, 30000u);
+    ASSERT_EQ(mp4_ApPs_GetMediaDuration(movie.Track(), &duration), 0u);
+    EXPECT_EQ(duration, 3000u);
+    EXPECT_EQ(mp4_ApPs_GetSampleSize(movie.Track(), 0, &size), QMF_ERCD_INVALID_PARAM);
+    EXPECT_EQ(mp4_ApPs_GetSampleSize(movie.Track(), 4, &size), QMF_ERCD_NOTFOUND);
+    ASSERT_EQ(mp4_ApPs_GetSampleSize(movie.Track(), 3, &size), 0u);
+    EXPECT_EQ(size, 100u);
+    ASSERT_EQ(mp4_ApPs_GetSampleRange(movie.Track(), &first, &count), 0u);
+    EXPECT_EQ(first, 1u);
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(mp4_ApPs_GetSampleTime(movie.Track(), 0, nullptr, nullptr), QMF_ERCD_SAMPLENO);
+    EXPECT_EQ(mp4_ApPs_GetEditCount(movie.Track(), &count), QMF_ERCD_NOTFOUND);
+    ASSERT_EQ(mp4_ApPs_GetSampleDesCount(movie.Track(), &count), 0u);
+    EXPECT_EQ(count, 2u);
+    qmf_SampleEntry* entry = nullptr;
+    EXPECT_EQ(mp4_ApPs_GetSampleDes(movie.Track(), 3, &entry), QMF_ERCD_NOTFOUND);
+    EXPECT_EQ(mp4_ApPs_GetSampleDes(movie.Track(), 2, &entry), 0u);
+}
+
+}  // namespace
