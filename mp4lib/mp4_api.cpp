@@ -396,6 +396,36 @@ UInt32 mp4_ApRc_ShiftChunkOffset(qmf_Handle* handle, qmf_Track* track, Int32 amo
     });
 }
 
+UInt32 mp4_ApRc_KeepSampleRange(qmf_Track* track, UInt32 first, UInt32 count) {
+    qmf_Handle* owner = handle_of(track);
+    if (owner == nullptr) return QMF_ERCD_HANDLE;
+    return with_mode(owner, 17, [&]() -> UInt32 {
+        if (first == 0) return QMF_ERCD_SAMPLENO;
+        if (count == 0) return QMF_ERCD_INVALID_PARAM;
+        // Edits name media times that the cut would move.
+        if (track->m_edts.m_size != 0 && track->m_edts.m_elst.m_size != 0) return QMF_ERCD_NOTSUPPORT;
+        UInt32 duration = 0;
+        UInt32 r = qmf_KeepSampleRange(track, first - 1, count, &duration);
+        if (r == QMF_ERCD_INIT) return QMF_ERCD_FORMAT;
+        if (r != 0) return r;
+        if (duration == track->m_mdhd.m_duration) return 0;
+        track->m_mdhd.m_duration = duration;
+        qmf_PurgeUnusedDataRefs(track);
+        qmf_Movie* movie = track->mp_movie;
+        UInt64 product = 0, quotient = 0;
+        UInt32 remainder = 0;
+        qmf_Mul32x32(duration, movie->m_mvhd.m_timeScale, &product);
+        if (qmf_Div64by32(product, track->m_mdhd.m_timeScale, &quotient, &remainder) != 0) return QMF_ERCD_FORMAT;
+        if (quotient > 0xFFFFFFFFull) return QMF_ERCD_OVER_RANGE;
+        track->m_tkhd.m_duration = static_cast<UInt32>(quotient);
+        if (qmf_UpdateMovieDuration(movie) != 0) return QMF_ERCD_FORMAT;
+        track->m_timeUpdateFlags |= 1;
+        track->m_mdhdTimeUpdateFlags |= 1;
+        movie->m_timeUpdateFlags |= 1;
+        return 0;
+    });
+}
+
 // ---- writing ---------------------------------------------------------------------------------------------
 
 UInt32 mp4_ApRc_WriteMovieRes(qmf_Handle* handle, UInt32 /*reserved*/, UInt64 moovPosition, UInt64 mediaPosition,

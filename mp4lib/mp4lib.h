@@ -280,6 +280,10 @@ UInt32 mp4_ApRc_AddSample(qmf_Track* track, UInt32 sampleCount, UInt32 duration,
 UInt32 mp4_ApRc_AddSampleEx(qmf_Track* track, UInt32 sampleCount, UInt32 duration, UInt64 dataOffset,
                             UInt32 sampleSize, UInt32 flags, UInt32 compositionOffset);
 UInt32 mp4_ApRc_CloseChunk(qmf_Track* track);
+// Editing: keeps samples first … first + count - 1 (numbers from 1) and drops the rest from
+// the tables; the media bytes stay. Both cut points must lie on chunk boundaries (8201);
+// 3 for a track with an edit list.
+UInt32 mp4_ApRc_KeepSampleRange(qmf_Track* track, UInt32 first, UInt32 count);
 // Appends {segmentDuration (movie time scale), mediaTime (media time scale, -1 an empty edit),
 // mediaRate (16.16)} to the track's edit list, made on first use; the track and movie
 // durations follow. 11 for a zero segment or, unless empty, one longer than the media.

@@ -883,6 +883,8 @@ struct qmf_ChunkInfo {
     UInt32 m_positionInChunk;  // 1-based
     UInt32 m_samplesToEnd;     // the sample included
 };
+// A 32-bit cell of a table's row; 0 for a row or column it does not have.
+UInt32 qmf_RowCell(const qmf_TableRecord& table, UInt32 row, UInt32 column);
 UInt32 qmf_EnsureSampleHeld(qmf_Track* track, UInt32 sample, UInt32 mayLoad);
 UInt32 qmf_EnsureChunkHeld(qmf_Track* track, UInt32 chunk, UInt32 mayLoad);
 UInt32 qmf_SampleAtTime(qmf_Track* track, UInt32 time, UInt32* sample, UInt32* syncFlag, UInt32* offsetInSample,
@@ -907,6 +909,14 @@ UInt32 qmf_GetChunkOffset(qmf_Track* track, UInt32 chunk, UInt64* offset);
 UInt32 qmf_SampleFileOffset(qmf_Track* track, UInt32 sample, UInt64* offset, UInt32* chunk);
 UInt32 qmf_GetSampleInfo(qmf_Track* track, UInt32 sample, UInt32 withChunkRest, qmf_SampleInfo* info, UInt32 mayLoad);
 UInt32 qmf_GetChunkInfo(qmf_Track* track, UInt32 sample, qmf_ChunkInfo* info, UInt32 mayLoad);
+
+// ---- trimming (qmf_trim.cpp) ---------------------------------------------------------------------------------
+// On a track held whole: keeps samples first … first + count - 1; the new media duration.
+UInt32 qmf_KeepSampleRange(qmf_Track* track, UInt32 first, UInt32 count, UInt32* mediaDuration);
+// tail 1: removes the sample (the first of its chunk) and all after it; tail 0: removes
+// everything through the sample (the last of its chunk).
+UInt32 qmf_CutAtSample(qmf_Track* track, UInt32 sample, UInt32 tail);
+UInt32 qmf_FindSyncRow(qmf_Track* track, UInt32 sample, UInt32 after, UInt32* row, UInt32* found);
 
 // ---- adding samples (qmf_addsample.cpp) ---------------------------------------------------------------------
 UInt32 qmf_AddSamplesWithFlags(qmf_Track* track, UInt32 count, UInt32 duration, UInt64 dataOffset, UInt32 size,

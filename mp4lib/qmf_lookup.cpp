@@ -7,6 +7,12 @@
 // so that a player stepping through the track reads each row about once.
 #include "mp4lib/qmf.h"
 
+UInt32 qmf_RowCell(const qmf_TableRecord& table, UInt32 row, UInt32 column) {
+    UInt32 value = 0;
+    if (row >= table.m_rowCount || qmf_RowTable_GetCell(table.mp_rows, row, column, &value) != 0) return 0;
+    return value;
+}
+
 namespace {
 
 // A run-length row and where it starts, in samples and in time (stts) or chunks (stsc).
@@ -16,11 +22,6 @@ struct RunPos {
     UInt64 m_key2;  // stts: decode time at the row's start; stsc: the row's first chunk (1-based)
 };
 
-UInt32 cell(const qmf_TableRecord& table, UInt32 row, UInt32 column) {
-    UInt32 value = 0;
-    if (row >= table.m_rowCount || qmf_RowTable_GetCell(table.mp_rows, row, column, &value) != 0) return 0;
-    return value;
-}
 
 UInt32 held_samples(const qmf_Track* track) { return track->m_tables.m_stsz.m_sampleCount; }
 
@@ -53,7 +54,7 @@ bool stts_last(const qmf_Track* track, RunPos* pos) {
     const qmf_TableRecord& stts = track->m_tables.m_stts;
     if (stts.m_rowCount == 0) return false;
     UInt32 row = stts.m_rowCount - 1;
-    UInt64 count = cell(stts, row, 0), delta = cell(stts, row, 1);
+    UInt64 count = qmf_RowCell(stts, row, 0), delta = qmf_RowCell(stts, row, 1);
     const qmf_TrackTableState* state = track->mp_state;
     UInt64 endSample = UInt64{state->m_firstSample} + held_samples(track);
     UInt64 endTime = UInt64{state->m_baseTime} + state->m_heldDuration;
@@ -93,14 +94,14 @@ UInt32 stts_walk(qmf_Track* track, UInt64 target, bool byTime, RunPos* found, UI
     while (target < key(pos)) {
         if (pos.m_row == 0) return QMF_ERCD_FORMAT;
         --pos.m_row;
-        UInt64 c = cell(stts, pos.m_row, 0), d = cell(stts, pos.m_row, 1);
+        UInt64 c = qmf_RowCell(stts, pos.m_row, 0), d = qmf_RowCell(stts, pos.m_row, 1);
         if (c > pos.m_sample || c * d > pos.m_key2) return QMF_ERCD_FORMAT;
         pos.m_sample -= c;
         pos.m_key2 -= c * d;
     }
     // Forward to the row that holds it.
     for (; pos.m_row < stts.m_rowCount; ++pos.m_row) {
-        UInt32 c = cell(stts, pos.m_row, 0), d = cell(stts, pos.m_row, 1);
+        UInt32 c = qmf_RowCell(stts, pos.m_row, 0), d = qmf_RowCell(stts, pos.m_row, 1);
         UInt64 span = byTime ? UInt64{c} * d : c;
         if (target < key(pos) + span) {
             *found = pos;
@@ -127,7 +128,7 @@ UInt64 stsc_end_chunk(const qmf_Track* track) {
 
 UInt64 stsc_next_first(const qmf_Track* track, UInt32 row) {
     const qmf_TableRecord& stsc = track->m_tables.m_stsc;
-    return row + 1 < stsc.m_rowCount ? cell(stsc, row + 1, 0) : stsc_end_chunk(track);
+    return row + 1 < stsc.m_rowCount ? qmf_RowCell(stsc, row + 1, 0) : stsc_end_chunk(track);
 }
 
 // Finds the stsc row holding `target`, a sample (byChunk false) or a 1-based chunk.
@@ -136,12 +137,12 @@ UInt32 stsc_walk(qmf_Track* track, UInt64 target, bool byChunk, RunPos* found) {
     const qmf_TableRecord& stsc = t.m_stsc;
     if (stsc.m_size == 0 || stsc.m_rowCount == 0) return QMF_ERCD_FORMAT;
     const qmf_TrackTableState* state = track->mp_state;
-    RunPos first{0, state->m_firstSample, cell(stsc, 0, 0)};
+    RunPos first{0, state->m_firstSample, qmf_RowCell(stsc, 0, 0)};
     bool cursorSet = t.m_stscCursorRow != 0 && t.m_stscCursorRow < stsc.m_rowCount;
-    RunPos cursor = cursorSet ? RunPos{t.m_stscCursorRow, t.m_stscCursorSample, cell(stsc, t.m_stscCursorRow, 0)} : first;
+    RunPos cursor = cursorSet ? RunPos{t.m_stscCursorRow, t.m_stscCursorSample, qmf_RowCell(stsc, t.m_stscCursorRow, 0)} : first;
     UInt32 lastRow = stsc.m_rowCount - 1;
-    UInt64 lastFirst = cell(stsc, lastRow, 0), endChunk = stsc_end_chunk(track);
-    UInt64 lastSpan = endChunk > lastFirst ? (endChunk - lastFirst) * cell(stsc, lastRow, 1) : 0;
+    UInt64 lastFirst = qmf_RowCell(stsc, lastRow, 0), endChunk = stsc_end_chunk(track);
+    UInt64 lastSpan = endChunk > lastFirst ? (endChunk - lastFirst) * qmf_RowCell(stsc, lastRow, 1) : 0;
     UInt64 endSample = UInt64{state->m_firstSample} + held_samples(track);
     bool lastUsable = lastSpan <= endSample - state->m_firstSample;
     RunPos last{lastRow, lastUsable ? endSample - lastSpan : 0, lastFirst};
@@ -156,17 +157,17 @@ UInt32 stsc_walk(qmf_Track* track, UInt64 target, bool byChunk, RunPos* found) {
     while (target < key(pos)) {
         if (pos.m_row == 0) return QMF_ERCD_FORMAT;
         --pos.m_row;
-        UInt64 f = cell(stsc, pos.m_row, 0);
+        UInt64 f = qmf_RowCell(stsc, pos.m_row, 0);
         if (f > pos.m_key2) return QMF_ERCD_FORMAT;
-        UInt64 span = (pos.m_key2 - f) * cell(stsc, pos.m_row, 1);
+        UInt64 span = (pos.m_key2 - f) * qmf_RowCell(stsc, pos.m_row, 1);
         if (span > pos.m_sample) return QMF_ERCD_FORMAT;
         pos.m_sample -= span;
         pos.m_key2 = f;
     }
     for (; pos.m_row < stsc.m_rowCount; ++pos.m_row) {
-        UInt64 f = cell(stsc, pos.m_row, 0), next = stsc_next_first(track, pos.m_row);
+        UInt64 f = qmf_RowCell(stsc, pos.m_row, 0), next = stsc_next_first(track, pos.m_row);
         if (next < f) return QMF_ERCD_FORMAT;
-        UInt64 n = cell(stsc, pos.m_row, 1);
+        UInt64 n = qmf_RowCell(stsc, pos.m_row, 1);
         pos.m_key2 = f;
         UInt64 span = byChunk ? next - f : (next - f) * n;
         if (target < key(pos) + span) {
@@ -192,16 +193,16 @@ UInt32 stss_seek(qmf_Track* track, UInt32 sample) {
     if (rows == 0) return 0;
     const UInt64 wanted = UInt64{sample} + 1;
     auto distance = [&](UInt32 row) {
-        UInt64 v = cell(stss, row, 0);
+        UInt64 v = qmf_RowCell(stss, row, 0);
         return v > wanted ? v - wanted : wanted - v;
     };
     UInt32 cursor = t.m_stssCursorRow < rows ? t.m_stssCursorRow : 0;
     UInt64 dFirst = distance(0), dCursor = distance(cursor), dLast = distance(rows - 1);
     UInt32 row = dLast < dCursor && dLast < dFirst ? rows - 1 : dCursor <= dFirst ? cursor : 0;
-    while (row > 0 && cell(stss, row - 1, 0) >= wanted) --row;
-    while (row < rows && cell(stss, row, 0) < wanted) ++row;
+    while (row > 0 && qmf_RowCell(stss, row - 1, 0) >= wanted) --row;
+    while (row < rows && qmf_RowCell(stss, row, 0) < wanted) ++row;
     t.m_stssCursorRow = row < rows ? row : rows - 1;
-    t.m_stssCursorSample = cell(stss, t.m_stssCursorRow, 0) - 1;
+    t.m_stssCursorSample = qmf_RowCell(stss, t.m_stssCursorRow, 0) - 1;
     return row;
 }
 
@@ -296,7 +297,7 @@ UInt32 qmf_IsSyncSample(qmf_Track* track, UInt32 sample, UInt32* flag, UInt32 ma
         return 0;
     }
     UInt32 row = stss_seek(track, sample);
-    *flag = row < stss.m_rowCount && UInt64{cell(stss, row, 0)} == UInt64{sample} + 1 ? 1 : 0;
+    *flag = row < stss.m_rowCount && UInt64{qmf_RowCell(stss, row, 0)} == UInt64{sample} + 1 ? 1 : 0;
     return 0;
 }
 
@@ -321,7 +322,7 @@ UInt32 qmf_FindSyncSample(qmf_Track* track, UInt32 sample, UInt32 forward, UInt3
                 return r == QMF_ERCD_SAMPLENO ? QMF_ERCD_MOVIE_NOSAMPLE : r;
             UInt32 row = stss_seek(track, candidate);
             if (row >= stss.m_rowCount) return QMF_ERCD_MOVIE_NOSAMPLE;
-            candidate = cell(stss, row, 0) - 1;
+            candidate = qmf_RowCell(stss, row, 0) - 1;
         }
         UInt32 r = ensure(track, candidate, mayLoad);
         if (r == QMF_ERCD_SAMPLENO) return QMF_ERCD_MOVIE_NOSAMPLE;
@@ -332,7 +333,7 @@ UInt32 qmf_FindSyncSample(qmf_Track* track, UInt32 sample, UInt32 forward, UInt3
         if (stss.m_size != 0) {
             UInt32 row = stss_seek(track, sample);
             if (row == 0) return QMF_ERCD_MOVIE_NOSAMPLE;
-            UInt32 value = cell(stss, row - 1, 0);
+            UInt32 value = qmf_RowCell(stss, row - 1, 0);
             if (value == 0) return QMF_ERCD_MOVIE_NOSAMPLE;
             candidate = value - 1;
         }
@@ -361,16 +362,16 @@ UInt32 qmf_GetCompositionOffset(qmf_Track* track, UInt32 sample, UInt32* offset,
     while (sample < start) {
         if (row == 0) return QMF_ERCD_FORMAT;
         --row;
-        UInt32 c = cell(ctts, row, 0);
+        UInt32 c = qmf_RowCell(ctts, row, 0);
         if (c > start) return QMF_ERCD_FORMAT;
         start -= c;
     }
     for (; row < ctts.m_rowCount; ++row) {
-        UInt32 c = cell(ctts, row, 0);
+        UInt32 c = qmf_RowCell(ctts, row, 0);
         if (sample < start + c) {
             t.m_cttsCursorRow = row;
             t.m_cttsCursorSample = static_cast<UInt32>(start);
-            *offset = cell(ctts, row, 1);
+            *offset = qmf_RowCell(ctts, row, 1);
             return 0;
         }
         start += c;
@@ -425,7 +426,7 @@ UInt32 qmf_ChunkOfSample(qmf_Track* track, UInt32 sample, UInt32* chunk, UInt32*
     if (ensure(track, sample, mayLoad) != 0) return QMF_ERCD_SAMPLENO;
     RunPos pos{};
     if (UInt32 r = stsc_walk(track, sample, false, &pos); r != 0) return r;
-    UInt64 n = cell(t.m_stsc, pos.m_row, 1);
+    UInt64 n = qmf_RowCell(t.m_stsc, pos.m_row, 1);
     if (n == 0) return QMF_ERCD_FORMAT;
     UInt64 k = (sample - pos.m_sample) / n;
     UInt64 c = pos.m_key2 + k - 1;
@@ -443,12 +444,12 @@ UInt32 qmf_DescribeChunk(qmf_Track* track, UInt32 chunk, UInt32* firstSample, UI
         return QMF_ERCD_CHUNKNO;
     RunPos pos{};
     if (stsc_walk(track, UInt64{chunk} + 1, true, &pos) != 0) return QMF_ERCD_CHUNKNO;
-    UInt64 n = cell(t.m_stsc, pos.m_row, 1);
+    UInt64 n = qmf_RowCell(t.m_stsc, pos.m_row, 1);
     UInt64 first = pos.m_sample + (UInt64{chunk} + 1 - pos.m_key2) * n;
     if (first > 0xFFFFFFFFull) return QMF_ERCD_FORMAT;
     if (firstSample != nullptr) *firstSample = static_cast<UInt32>(first);
     if (samplesPerChunk != nullptr) *samplesPerChunk = static_cast<UInt32>(n);
-    if (descriptionIndex != nullptr) *descriptionIndex = cell(t.m_stsc, pos.m_row, 2);
+    if (descriptionIndex != nullptr) *descriptionIndex = qmf_RowCell(t.m_stsc, pos.m_row, 2);
     return 0;
 }
 

@@ -300,4 +300,83 @@ TEST(SampleLookup, QueriesOnTheMovieAndItsTrack) {
     EXPECT_EQ(mp4_ApPs_GetSampleDes(movie.Track(), 2, &entry), 0u);
 }
 
+// Three chunks of ten samples, a sync sample at each chunk's start.
+std::vector<SampleRun> three_chunks() {
+    return {{10, 1000, 100, 2, true, 1}, {10, 1000, 200, 2, true, 1}, {10, 1000, 300, 2, true, 1}};
+}
+
+struct KeepCase {
+    UInt32 m_first, m_count, m_result;
+    UInt32 m_samplesAfter, m_durationAfter;
+};
+
+TEST(TrimTrack, KeepsChunkAlignedRangesAndRefusesOthers) {
+    const KeepCase cases[] = {
+        {11, 10, 0, 10, 10000},                        // the middle chunk alone
+        {1, 30, 0, 30, 30000},                         // everything: nothing changes
+        {21, 10, 0, 10, 10000},                        // the head cut alone
+        {1, 20, 0, 20, 20000},                         // the tail cut alone
+        {6, 10, QMF_ERCD_SAMPLENO, 30, 30000},         // sample 16 starts no chunk: unchanged
+        {6, 15, QMF_ERCD_SAMPLENO, 20, 20000},         // the tail is cut, then sample 5 ends no chunk
+        {0, 10, QMF_ERCD_SAMPLENO, 30, 30000}, {1, 0, QMF_ERCD_INVALID_PARAM, 30, 30000},
+        {25, 10, QMF_ERCD_SAMPLENO, 30, 30000},
+    };
+    for (const KeepCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "keep " << c.m_first << ", " << c.m_count);
+        LookupMovie movie;
+        ASSERT_EQ(movie.Build(three_chunks()), 0u);
+        ASSERT_EQ(mp4_ApRc_KeepSampleRange(movie.Track(), c.m_first, c.m_count), c.m_result);
+        UInt32 count = 0, duration = 0;
+        ASSERT_EQ(mp4_ApPs_GetSampleCount(movie.Track(), &count), 0u);
+        EXPECT_EQ(count, c.m_samplesAfter);
+        ASSERT_EQ(mp4_ApPs_GetMediaDuration(movie.Track(), &duration), 0u);
+        EXPECT_EQ(duration, c.m_result == 0 ? c.m_durationAfter : 30000u);
+        if (c.m_result != 0) continue;
+        // The kept samples are the model's, in place, with their sync flags; times from 0.
+        const UInt32 base = c.m_first - 1;
+        for (UInt32 s = 1; s <= count; ++s) {
+            const ModelSample& m = movie.Model()[base + s - 1];
+            qmf_SampleInfo info{};
+            ASSERT_EQ(mp4_ApPs_GetSampleInfo(movie.Track(), s, 1, &info), 0u) << s;
+            EXPECT_EQ(info.m_offset, m.m_offset) << s;
+            EXPECT_EQ(info.m_size, m.m_size) << s;
+            EXPECT_EQ(info.m_sync, m.m_sync ? 1u : 0u) << s;
+            UInt32 time = 0;
+            ASSERT_EQ(mp4_ApPs_GetSampleTime(movie.Track(), s, &time, nullptr), 0u);
+            EXPECT_EQ(time, m.m_time - movie.Model()[base].m_time) << s;
+        }
+        EXPECT_EQ(mp4_ApPs_GetSampleTime(movie.Track(), count + 1, nullptr, nullptr), QMF_ERCD_SAMPLENO);
+    }
+}
+
+// A tail cut keeps the chunk numbers of the rows before it: with chunks of 10, 10, 5 and 5
+// samples, keeping the first 25 leaves the second run starting at chunk 3.
+TEST(TrimTrack, TailCutKeepsTheChunkNumbersOfTheKeptRows) {
+    LookupMovie movie;
+    ASSERT_EQ(movie.Build({{10, 1000, 100, 2, true, 1}, {10, 1000, 101, 2, true, 1}, {5, 1000, 102, 2, true, 1},
+                           {5, 1000, 103, 2, true, 1}}),
+              0u);
+    ASSERT_EQ(mp4_ApRc_KeepSampleRange(movie.Track(), 1, 25), 0u);
+    for (UInt32 s = 1; s <= 25; ++s) {
+        qmf_SampleInfo info{};
+        ASSERT_EQ(mp4_ApPs_GetSampleInfo(movie.Track(), s, 1, &info), 0u) << s;
+        EXPECT_EQ(info.m_offset, movie.Model()[s - 1].m_offset) << s;
+        EXPECT_EQ(info.m_restSamples, s <= 20 ? 10 - (s - 1) % 10 : 26 - s) << s;
+    }
+}
+
+// Keeping only the chunks of the second description removes the first one.
+TEST(TrimTrack, UnusedDescriptionsLeaveTheList) {
+    LookupMovie movie;
+    ASSERT_EQ(movie.Build({{10, 1000, 100, 2, true, 1}, {10, 1000, 200, 2, true, 2}}), 0u);
+    ASSERT_EQ(mp4_ApRc_KeepSampleRange(movie.Track(), 11, 10), 0u);
+    UInt32 count = 0;
+    ASSERT_EQ(mp4_ApPs_GetSampleDesCount(movie.Track(), &count), 0u);
+    EXPECT_EQ(count, 1u);
+    qmf_SampleInfo info{};
+    ASSERT_EQ(mp4_ApPs_GetSampleInfo(movie.Track(), 1, 0, &info), 0u);
+    EXPECT_EQ(info.m_descriptionIndex, 1u);
+    EXPECT_EQ(info.m_offset, movie.Model()[10].m_offset);
+}
+
 }  // namespace
