@@ -152,7 +152,13 @@ UInt32 read_full(qmf_Handle* handle, UInt32* status, UInt32 style) {
     const bool playback = mode->m_pendingMode == 2;
     if (r == 0 || context->m_status == QMF_RDST_SKIPPED) {
         for (qmf_Track* t = movie->mp_firstTrack; t != nullptr; t = t->mp_next) {
-            if (playback) return fail(QMF_ERCD_NOTSUPPORT);  // on-demand windows: not built here
+            if (playback) {
+                // The tables' entries stay in the file; their totals are counted now.
+                UInt32 finished = qmf_FinishTableCache(t, context);
+                if (finished == QMF_ERCD_MALLOC || finished == QMF_ERCD_FILE) return fail(finished);
+                if (finished != 0) return fail(QMF_ERCD_FORMAT);
+                continue;
+            }
             UInt32 built = qmf_InitStateAfterMoov(t, context);
             if (built == QMF_ERCD_MALLOC) return fail(QMF_ERCD_MALLOC);
             if (built != 0) return fail(QMF_ERCD_FORMAT);

@@ -522,6 +522,42 @@ public:
     UInt32 m_floorChunk;
 };
 
+// ---- on-demand table cache (playback reads) -------------------------------------------------------------
+// The six tables in the order the reader and the cache number them.
+enum qmf_TableKind : UInt32 {
+    QMF_TABLE_STTS, QMF_TABLE_CTTS, QMF_TABLE_STSC, QMF_TABLE_STSZ, QMF_TABLE_STCO, QMF_TABLE_STSS, QMF_TABLE_KINDS
+};
+class qmf_CacheBlock {
+public:
+    UInt32 m_firstEntry;  // a multiple of the window alignment
+    UInt32 m_entryCount;
+    UInt32 m_loaded;      // 0: free
+    UInt32* mp_words;     // entries in host order, windowAlignment of them at most
+};
+class qmf_CachedTable {
+public:
+    UInt32 m_present;
+    UInt32 m_entryCount;
+    UInt32 m_wordsPerEntry;
+    UInt64 m_entriesPos;  // file position of the first entry
+    UInt32 m_blockCount;  // the pool, fixed when the header is read
+    qmf_CacheBlock* mp_blocks;
+    // stsz (samples) and stco (chunks): the window of entries kept.
+    UInt32 m_windowStart;
+    UInt32 m_windowCount;
+    UInt32 m_blockReads;  // blocks read from the file so far
+};
+class qmf_TableCache {
+public:
+    qmf_CachedTable m_tables[QMF_TABLE_KINDS];
+    qmf_ReadContext* mp_context;
+    qmf_Track* mp_track;
+    // Set by an entry read that failed during a lookup; the lookup returns it.
+    UInt32 m_error;
+    UInt32 m_depth;    // nesting of lookups: the outermost one's mayLoad holds
+    UInt32 m_mayLoad;
+};
+
 // ---- private boxes -----------------------------------------------------------------------------------
 class qmf_Prof {
 public:
@@ -651,6 +687,7 @@ public:
     UInt32 m_restartTime;
     UInt32 m_fragmentEndChunk;
     UInt32 m_pendingFragmentEnd;
+    qmf_TableCache* mp_cache;  // playback reads: the tables' entries are read on demand
 };
 
 class qmf_Movie {
@@ -909,6 +946,21 @@ UInt32 qmf_GetChunkOffset(qmf_Track* track, UInt32 chunk, UInt64* offset);
 UInt32 qmf_SampleFileOffset(qmf_Track* track, UInt32 sample, UInt64* offset, UInt32* chunk);
 UInt32 qmf_GetSampleInfo(qmf_Track* track, UInt32 sample, UInt32 withChunkRest, qmf_SampleInfo* info, UInt32 mayLoad);
 UInt32 qmf_GetChunkInfo(qmf_Track* track, UInt32 sample, qmf_ChunkInfo* info, UInt32 mayLoad);
+
+// ---- on-demand tables (qmf_cache.cpp) ----------------------------------------------------------------------
+UInt32 qmf_CreateTableCache(qmf_Track* track, qmf_ReadContext* context);
+// Records a table box's entries (read later) and gives the table its block pool.
+UInt32 qmf_ReadTableBoxOnDemand(qmf_TableCache* cache, UInt32 kind, UInt64 entriesPosition, UInt32 entryCount);
+UInt32 qmf_AllocateBlockPool(qmf_TableCache* cache, UInt32 kind, UInt32 entryCount);
+// The window policy: the range of samples (or chunks) to hold for `sample`, given the window
+// held and the total.
+UInt32 qmf_PlanWindow(const qmf_ReadContext* context, UInt32 sample, UInt32 windowStart, UInt32 windowCount,
+                      UInt32 total, UInt32* start, UInt32* count);
+// One cell of an entry, read from the file when its block is not held (2 with mayLoad 0).
+UInt32 qmf_CacheEntry(qmf_TableCache* cache, UInt32 kind, UInt32 entry, UInt32 column, UInt32 mayLoad, UInt32* value);
+// After the movie box: the totals and the table state of a track read for playback.
+UInt32 qmf_FinishTableCache(qmf_Track* track, qmf_ReadContext* context);
+void qmf_ReleaseTableCache(qmf_Track* track);
 
 // ---- trimming (qmf_trim.cpp) ---------------------------------------------------------------------------------
 // On a track held whole: keeps samples first … first + count - 1; the new media duration.

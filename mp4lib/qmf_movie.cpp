@@ -110,6 +110,7 @@ void qmf_ReleaseTrack(qmf_Track* track) {
     // media: data references, then the sample table with its descriptions and tables
     qmf_ReleaseDataRefs(&track->m_dinf.m_dref);
     qmf_ReleaseTableState(track);
+    qmf_ReleaseTableCache(track);
     qmf_ReleaseTables(&track->m_tables);
     qmf_ReleaseSampleEntries(&track->m_stsd);
     qmf_RowTable_Release(track->m_edts.m_elst.mp_rows);
@@ -191,4 +192,3 @@ UInt32 qmf_ReleaseFragmentIndex(qmf_Movie* /*movie*/) { return QMF_ERCD_NOTSUPPO
 UInt32 qmf_BuildFragmentFreeView(qmf_Movie* /*movie*/) { return QMF_ERCD_NOTSUPPORT; }
 UInt32 qmf_DropOldestFragments(qmf_Track* /*track*/, UInt32 /*count*/) { return QMF_ERCD_NOTSUPPORT; }
 UInt32 qmf_LoadNextFragments(qmf_Track* /*track*/) { return QMF_ERCD_NOTSUPPORT; }
-UInt32 qmf_CreateOnDemandTables(qmf_Track* /*track*/) { return QMF_ERCD_NOTSUPPORT; }

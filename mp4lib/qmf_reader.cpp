@@ -219,6 +219,7 @@ private:
     UInt64 m_pos = 0;
     UInt64 m_limit = 0;
     bool m_onDemand = false;
+    qmf_TableCache* mp_cache = nullptr;  // the track's cache while its stbl is read for playback
     UInt32 m_style = 0;
 };
 
@@ -513,7 +514,7 @@ UInt32 BoxReader::ReadHdlr(qmf_Track* track, UInt64 start, UInt64 end) {
 UInt32 BoxReader::ReadMediaInfo(qmf_Track* track, UInt64 end) {
     if (m_onDemand) {
         // Playback reads keep windows of the tables through the on-demand table object.
-        if (qmf_CreateOnDemandTables(track) != 0) {
+        if (qmf_CreateTableCache(track, mp_context) != 0) {
             mp_context->m_unsupported = 1;
             return QMF_ICD_FAIL;
         }
@@ -642,6 +643,7 @@ UInt32 BoxReader::ReadDref(qmf_Dref* dref, UInt64 start, UInt64 end) {
 
 UInt32 BoxReader::ReadSampleTable(qmf_Track* track, UInt64 end) {
     qmf_TrackSampleTables& t = track->m_tables;
+    mp_cache = m_onDemand ? track->mp_cache : nullptr;
     return Children(end, [&](UInt32 type, UInt64 start, UInt64 childEnd) -> UInt32 {
         switch (type) {
             case qmf_Fourcc("stsd"):
@@ -700,6 +702,18 @@ UInt32 BoxReader::ReadTable(qmf_TableRecord* table, TableKind kind, UInt32 type,
     if (count > fit) {
         count = static_cast<UInt32>(fit);
         Set(QMF_RDST_COUNT);
+    }
+    if (mp_cache != nullptr) {
+        // Playback: the entries stay in the file until a lookup needs them.
+        table->m_rowCount = count;
+        if (kind == kStsz) static_cast<qmf_SizeTable*>(table)->m_sampleCount = count;
+        const UInt64 entries = m_pos;
+        if (UInt32 r = qmf_ReadTableBoxOnDemand(mp_cache, kind, entries, count); r != 0) {
+            Set(r == QMF_ERCD_MALLOC ? QMF_RDST_NOMEM : QMF_RDST_MALFORMED);
+            return QMF_ICD_FAIL;
+        }
+        SeekTo(entries + UInt64{count} * width * 4);
+        return Fatal() ? QMF_ICD_FAIL : 0;
     }
     for (UInt32 done = 0; done < count && !Fatal();) {
         UInt32 rows = count - done < QMF_ROWS_PER_BLOCK ? count - done : QMF_ROWS_PER_BLOCK;

@@ -278,8 +278,8 @@ TEST(BadInput, ForeignUuidBoxesAreListedOnceEachInOnePass) {
 
 namespace {
 
-// What the fragment, random-access and on-demand table code takes over answers "not
-// supported" until that code is in, and leaves no movie behind.
+// What the fragment and random-access code takes over answers "not supported" until that
+// code is in, and leaves no movie behind. The playback read keeps its tables on demand.
 TEST(HandOvers, AnswerNotSupported) {
     const Bytes camera = camera_file();
     Mp4TestFile file;
@@ -288,9 +288,9 @@ TEST(HandOvers, AnswerNotSupported) {
     mp4_ApCm_NewMovie(&handle);
     mp4_ApCm_SetFileDes(handle, &file);
     UInt32 status = 0;
-    EXPECT_EQ(mp4_ApPs_ReadMovieRes(handle, &status, 3), QMF_ERCD_NOTSUPPORT);
-    EXPECT_EQ(handle->mp_movie, nullptr);
-    EXPECT_EQ(handle->mp_readContext->mp_modeRecord->m_currentMode, 0);
+    EXPECT_EQ(mp4_ApPs_ReadMovieRes(handle, &status, 3), 0u);
+    EXPECT_NE(handle->mp_movie, nullptr);
+    EXPECT_EQ(handle->mp_readContext->mp_modeRecord->m_currentMode, 2);
     mp4_ApCm_DeleteMovie(handle);
 
     Bytes withIndex = cat({camera, box("mfra", Bytes(8, 0))});

@@ -97,59 +97,64 @@ TEST_P(FfmpegReadTest, LookupsMatchFfprobePackets) {
     ASSERT_FALSE(path.empty());
     Mp4TestFile file;
     ASSERT_TRUE(file.Load(path));
-    qmf_Handle* handle = nullptr;
-    ASSERT_EQ(mp4_ApCm_NewMovie(&handle), 0u);
-    ASSERT_EQ(mp4_ApCm_SetFileDes(handle, &file), 0u);
-    UInt32 status = 0;
-    ASSERT_EQ(mp4_ApPs_ReadMovieResForEdit(handle, &status, 1), 0u) << std::hex << status;
-    UInt16 tracks = 0;
-    ASSERT_EQ(mp4_ApPs_GetTrackCount(handle, &tracks), 0u);
-    ASSERT_EQ(tracks, 2u);
-    std::vector<Packet> packets = probe_packets(path);
-    for (UInt32 number = 1; number <= tracks; ++number) {
-        qmf_Track* track = nullptr;
-        ASSERT_EQ(mp4_ApPs_GetTrack(handle, number, &track), 0u);
-        std::vector<Packet> mine;
-        for (const Packet& p : packets) {
-            if (p.m_stream == static_cast<int>(number - 1)) mine.push_back(p);
-        }
-        UInt32 count = 0;
-        ASSERT_EQ(mp4_ApPs_GetSampleCount(track, &count), 0u);
-        ASSERT_EQ(count, mine.size());
-        const Int64 shift = edit_media_time(track);
-        UInt32 lastKey = 0;
-        for (UInt32 s = 1; s <= count; ++s) {
-            SCOPED_TRACE(testing::Message() << "track " << number << " sample " << s);
-            const Packet& p = mine[s - 1];
-            qmf_SampleInfo info{};
-            ASSERT_EQ(mp4_ApPs_GetSampleInfo(track, s, 1, &info), 0u);
-            EXPECT_EQ(info.m_size, p.m_size);
-            EXPECT_EQ(info.m_offset, p.m_pos);
-            EXPECT_EQ(info.m_sync != 0, p.m_key);
-            UInt32 dts = 0, duration = 0;
-            ASSERT_EQ(mp4_ApPs_GetSampleTime(track, s, &dts, &duration), 0u);
-            EXPECT_EQ(Int64{dts} - shift, p.m_dts);
-            EXPECT_EQ(Int64{dts} - shift + static_cast<Int32>(info.m_compositionOffset), p.m_pts);
-            UInt32 found = 0, sync = 0, offset = 0;
-            ASSERT_EQ(mp4_ApPs_GetSampleAtTime(track, dts, &found, 1, &sync, &offset), 0u);
-            EXPECT_EQ(found, s);
-            EXPECT_EQ(offset, 0u);
-            EXPECT_EQ(sync != 0, p.m_key);
-            if (p.m_key) {
-                // The previous keyframe is the backward sync neighbour of this one.
-                UInt32 before = 0, distance = 0;
-                UInt32 r = mp4_ApPs_GetSyncSample(track, s, 0, &before, &distance);
-                if (lastKey == 0) {
-                    EXPECT_EQ(r, QMF_ERCD_MOVIE_NOSAMPLE);
-                } else {
-                    ASSERT_EQ(r, 0u);
-                    EXPECT_EQ(before, lastKey);
+    // Read for editing (the tables in memory) and for playback (their entries on demand).
+    for (bool playback : {false, true}) {
+        SCOPED_TRACE(playback ? "playback read" : "editing read");
+        qmf_Handle* handle = nullptr;
+        ASSERT_EQ(mp4_ApCm_NewMovie(&handle), 0u);
+        ASSERT_EQ(mp4_ApCm_SetFileDes(handle, &file), 0u);
+        UInt32 status = 0;
+        ASSERT_EQ(playback ? mp4_ApPs_ReadMovieRes(handle, &status, 3) : mp4_ApPs_ReadMovieResForEdit(handle, &status, 1), 0u)
+            << std::hex << status;
+        UInt16 tracks = 0;
+        ASSERT_EQ(mp4_ApPs_GetTrackCount(handle, &tracks), 0u);
+        ASSERT_EQ(tracks, 2u);
+        std::vector<Packet> packets = probe_packets(path);
+        for (UInt32 number = 1; number <= tracks; ++number) {
+            qmf_Track* track = nullptr;
+            ASSERT_EQ(mp4_ApPs_GetTrack(handle, number, &track), 0u);
+            std::vector<Packet> mine;
+            for (const Packet& p : packets) {
+                if (p.m_stream == static_cast<int>(number - 1)) mine.push_back(p);
+            }
+            UInt32 count = 0;
+            ASSERT_EQ(mp4_ApPs_GetSampleCount(track, &count), 0u);
+            ASSERT_EQ(count, mine.size());
+            const Int64 shift = edit_media_time(track);
+            UInt32 lastKey = 0;
+            for (UInt32 s = 1; s <= count; ++s) {
+                SCOPED_TRACE(testing::Message() << "track " << number << " sample " << s);
+                const Packet& p = mine[s - 1];
+                qmf_SampleInfo info{};
+                ASSERT_EQ(mp4_ApPs_GetSampleInfo(track, s, 1, &info), 0u);
+                EXPECT_EQ(info.m_size, p.m_size);
+                EXPECT_EQ(info.m_offset, p.m_pos);
+                EXPECT_EQ(info.m_sync != 0, p.m_key);
+                UInt32 dts = 0, duration = 0;
+                ASSERT_EQ(mp4_ApPs_GetSampleTime(track, s, &dts, &duration), 0u);
+                EXPECT_EQ(Int64{dts} - shift, p.m_dts);
+                EXPECT_EQ(Int64{dts} - shift + static_cast<Int32>(info.m_compositionOffset), p.m_pts);
+                UInt32 found = 0, sync = 0, offset = 0;
+                ASSERT_EQ(mp4_ApPs_GetSampleAtTime(track, dts, &found, 1, &sync, &offset), 0u);
+                EXPECT_EQ(found, s);
+                EXPECT_EQ(offset, 0u);
+                EXPECT_EQ(sync != 0, p.m_key);
+                if (p.m_key) {
+                    // The previous keyframe is the backward sync neighbour of this one.
+                    UInt32 before = 0, distance = 0;
+                    UInt32 r = mp4_ApPs_GetSyncSample(track, s, 0, &before, &distance);
+                    if (lastKey == 0) {
+                        EXPECT_EQ(r, QMF_ERCD_MOVIE_NOSAMPLE);
+                    } else {
+                        ASSERT_EQ(r, 0u);
+                        EXPECT_EQ(before, lastKey);
+                    }
+                    lastKey = s;
                 }
-                lastKey = s;
             }
         }
+        mp4_ApCm_DeleteMovie(handle);
     }
-    mp4_ApCm_DeleteMovie(handle);
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, FfmpegReadTest,

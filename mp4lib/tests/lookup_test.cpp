@@ -37,7 +37,8 @@ public:
         if (mp_handle != nullptr) mp4_ApCm_DeleteMovie(mp_handle);
     }
 
-    UInt32 Build(const std::vector<SampleRun>& runs) {
+    // playback: read as a player does, with the tables' entries read on demand.
+    UInt32 Build(const std::vector<SampleRun>& runs, bool playback = false) {
         qmf_Handle* writer = nullptr;
         UInt32 r = mp4_ApCm_NewMovie(&writer);
         if (r != 0) return r;
@@ -88,12 +89,13 @@ public:
         r = mp4_ApCm_NewMovie(&mp_handle);
         if (r == 0) r = mp4_ApCm_SetFileDes(mp_handle, &m_file);
         UInt32 status = 0;
-        if (r == 0) r = mp4_ApPs_ReadMovieResForEdit(mp_handle, &status, 1);
+        if (r == 0) r = playback ? mp4_ApPs_ReadMovieRes(mp_handle, &status, 3) : mp4_ApPs_ReadMovieResForEdit(mp_handle, &status, 1);
         if (r == 0) r = mp4_ApPs_GetTrack(mp_handle, 1, &mp_track);
         return r;
     }
 
     qmf_Track* Track() const { return mp_track; }
+    Mp4TestFile& File() { return m_file; }
     const std::vector<ModelSample>& Model() const { return m_model; }
     UInt32 Duration() const { return m_duration; }
 
@@ -377,6 +379,122 @@ TEST(TrimTrack, UnusedDescriptionsLeaveTheList) {
     ASSERT_EQ(mp4_ApPs_GetSampleInfo(movie.Track(), 1, 0, &info), 0u);
     EXPECT_EQ(info.m_descriptionIndex, 1u);
     EXPECT_EQ(info.m_offset, movie.Model()[10].m_offset);
+}
+
+// ---- the on-demand tables of a playback read ----------------------------------------------------------
+
+TEST(TableCache, WindowPlans) {
+    qmf_Handle* handle = nullptr;
+    ASSERT_EQ(mp4_ApCm_NewMovie(&handle), 0u);
+    const qmf_ReadContext* context = handle->mp_readContext;
+    struct PlanCase {
+        UInt32 m_sample, m_start, m_count, m_total, m_planStart, m_planCount;
+    };
+    const PlanCase cases[] = {
+        {0, 0, 0, 5000, 0, 2000},            // the first window
+        {2000, 0, 2000, 5000, 0, 4000},      // right after it: grows
+        {4000, 0, 4000, 5000, 0, 5000},      // growing to the end
+        {9000, 0, 2000, 20000, 9000, 2000},  // elsewhere: placed at the aligned start
+        {9500, 0, 2000, 20000, 9000, 2000},
+        {12000, 0, 12000, 20000, 2000, 12000},  // at the largest: slides
+        {19000, 0, 2000, 19500, 19000, 500},    // placed near the end
+        {100, 0, 0, 1500, 0, 1500},             // a short table whole
+    };
+    for (const PlanCase& c : cases) {
+        UInt32 start = 0, count = 0;
+        ASSERT_EQ(qmf_PlanWindow(context, c.m_sample, c.m_start, c.m_count, c.m_total, &start, &count), 0u);
+        EXPECT_EQ(start, c.m_planStart) << c.m_sample;
+        EXPECT_EQ(count, c.m_planCount) << c.m_sample;
+    }
+    mp4_ApCm_DeleteMovie(handle);
+}
+
+// Runs of one sample of varied durations: every table but the chunk tables has an entry a
+// sample, more than a pool holds.
+std::vector<SampleRun> long_track(UInt32 samples) {
+    std::mt19937 random(7);
+    std::vector<SampleRun> runs;
+    for (UInt32 s = 0; s < samples; ++s)
+        runs.push_back({1, 300 + static_cast<UInt32>(random() % 4) * 100, 20 + static_cast<UInt32>(random() % 50),
+                        s % 30 == 0 ? 0u : 1u, s % 15 == 14 || s + 1 == samples, 1});
+    return runs;
+}
+
+TEST(TableCache, PlaybackAnswersAsTheRecordedSamplesWithinItsPools) {
+    LookupMovie movie;
+    ASSERT_EQ(movie.Build(long_track(30000), true), 0u);
+    const auto& model = movie.Model();
+    const qmf_TableCache* cache = movie.Track()->mp_cache;
+    ASSERT_NE(cache, nullptr);
+    for (const qmf_CachedTable& table : cache->m_tables) EXPECT_LE(table.m_blockCount, 14u);
+    EXPECT_EQ(cache->m_tables[QMF_TABLE_STCO].m_blockCount, 2u);  // 2000 chunks: the table whole
+    // In order, as a player reads: the size window grows and then slides.
+    for (UInt32 s = 0; s < model.size(); ++s) {
+        qmf_SampleInfo info{};
+        ASSERT_EQ(mp4_ApPs_GetSampleInfo(movie.Track(), s + 1, 1, &info), 0u) << s;
+        ASSERT_EQ(info.m_offset, model[s].m_offset) << s;
+        ASSERT_EQ(info.m_size, model[s].m_size) << s;
+        ASSERT_EQ(info.m_sync, model[s].m_sync ? 1u : 0u) << s;
+        if (s == 3980) {  // the chunk of 3975 to 3989 asked with its rest
+            EXPECT_EQ(cache->m_tables[QMF_TABLE_STSZ].m_windowStart, 0u);
+            EXPECT_EQ(cache->m_tables[QMF_TABLE_STSZ].m_windowCount, 4000u);
+        }
+        if (s == 12000) {
+            EXPECT_EQ(cache->m_tables[QMF_TABLE_STSZ].m_windowStart, 2000u);
+            EXPECT_EQ(cache->m_tables[QMF_TABLE_STSZ].m_windowCount, 12000u);
+        }
+    }
+    // At random times, as a player seeks.
+    std::mt19937 random(11);
+    for (int i = 0; i < 500; ++i) {
+        UInt32 s = random() % model.size();
+        UInt32 time = model[s].m_time + random() % model[s].m_duration;
+        UInt32 number = 0, sync = 0, offset = 0;
+        ASSERT_EQ(mp4_ApPs_GetSampleAtTime(movie.Track(), time, &number, 1, &sync, &offset), 0u) << time;
+        EXPECT_EQ(number, s + 1) << time;
+        EXPECT_EQ(offset, time - model[s].m_time);
+        UInt32 decode = 0, found = 0, distance = 0;
+        ASSERT_EQ(mp4_ApPs_GetSampleTime(movie.Track(), s + 1, &decode, nullptr), 0u);
+        EXPECT_EQ(decode, model[s].m_time);
+        if (s > 0) {
+            ASSERT_EQ(mp4_ApPs_GetSyncSample(movie.Track(), s + 1, 0, &found, &distance), 0u);
+            EXPECT_EQ(found, (s - 1) / 30 * 30 + 1) << s;
+        }
+    }
+    for (const qmf_CachedTable& table : cache->m_tables) EXPECT_LE(table.m_blockCount, 14u);
+}
+
+// A refused read while a block is loaded is the lookup's result 2; the same lookup succeeds
+// once the file answers again, and no half-read block is ever used.
+TEST(TableCache, RefusedReadsAreFileErrorsAndLeaveNoHalfBlock) {
+    LookupMovie movie;
+    ASSERT_EQ(movie.Build(long_track(20000), true), 0u);
+    const auto& model = movie.Model();
+    // Samples far apart: each needs blocks the pools do not hold.
+    const UInt32 samples[] = {19000, 3, 15000, 8000};
+    UInt32 refusedTimes = 0;
+    for (UInt32 i = 0; i < 4; ++i) {
+        const UInt32 s = samples[i];
+        movie.File().FailNth(Mp4TestFile::kRead, 1, i % 2 == 0 ? Mp4TestFile::kCode : Mp4TestFile::kShort, kMp4Refused6);
+        qmf_SampleInfo info{};
+        EXPECT_EQ(mp4_ApPs_GetSampleInfo(movie.Track(), s + 1, 0, &info), QMF_ERCD_FILE) << s;
+        movie.File().FailNth(Mp4TestFile::kRead, 0);
+        ASSERT_EQ(mp4_ApPs_GetSampleInfo(movie.Track(), s + 1, 0, &info), 0u) << s;
+        EXPECT_EQ(info.m_offset, model[s].m_offset) << s;
+        EXPECT_EQ(info.m_size, model[s].m_size) << s;
+        movie.File().FailFrom(Mp4TestFile::kSeek, 1);
+        UInt32 time = 0;
+        UInt32 r = mp4_ApPs_GetSampleTime(movie.Track(), 20000 - s, &time, nullptr);
+        movie.File().FailNth(Mp4TestFile::kSeek, 0);
+        // The time table's blocks near that sample may be held from earlier walks.
+        if (r != 0) {
+            EXPECT_EQ(r, QMF_ERCD_FILE) << s;
+            ++refusedTimes;
+        }
+        ASSERT_EQ(mp4_ApPs_GetSampleTime(movie.Track(), 20000 - s, &time, nullptr), 0u);
+        EXPECT_EQ(time, model[20000 - s - 1].m_time);
+    }
+    EXPECT_GT(refusedTimes, 0u);
 }
 
 }  // namespace

@@ -452,13 +452,14 @@ UInt32 Mp4Dump(Mp4FileIf* in, std::FILE* out) {
 
 namespace {
 
-// A handle with `in` read for editing; null after a failure (its result in *result).
-qmf_Handle* open_for_edit(Mp4FileIf* in, UInt32* result) {
+// A handle with `in` read for editing, or for playback (the tables' entries read as the
+// queries need them); null after a failure (its result in *result).
+qmf_Handle* open_movie(Mp4FileIf* in, UInt32* result, bool playback = false) {
     qmf_Handle* handle = nullptr;
     UInt32 status = 0;
     UInt32 r = mp4_ApCm_NewMovie(&handle);
     if (r == 0) r = mp4_ApCm_SetFileDes(handle, in);
-    if (r == 0) r = mp4_ApPs_ReadMovieResForEdit(handle, &status, 1);
+    if (r == 0) r = playback ? mp4_ApPs_ReadMovieRes(handle, &status, 3) : mp4_ApPs_ReadMovieResForEdit(handle, &status, 1);
     *result = r;
     if (r != 0 && handle != nullptr) {
         mp4_ApCm_DeleteMovie(handle);
@@ -471,7 +472,7 @@ qmf_Handle* open_for_edit(Mp4FileIf* in, UInt32* result) {
 
 UInt32 Mp4PrintSamples(Mp4FileIf* in, std::FILE* out) {
     UInt32 r = 0;
-    qmf_Handle* handle = open_for_edit(in, &r);
+    qmf_Handle* handle = open_movie(in, &r, true);
     if (handle == nullptr) return r;
     UInt16 tracks = 0;
     r = mp4_ApPs_GetTrackCount(handle, &tracks);
@@ -496,7 +497,7 @@ UInt32 Mp4PrintSamples(Mp4FileIf* in, std::FILE* out) {
 
 UInt32 Mp4PrintSampleAt(Mp4FileIf* in, UInt32 trackNumber, UInt32 time, std::FILE* out) {
     UInt32 r = 0;
-    qmf_Handle* handle = open_for_edit(in, &r);
+    qmf_Handle* handle = open_movie(in, &r, true);
     if (handle == nullptr) return r;
     qmf_Track* track = nullptr;
     UInt32 number = 0, sync = 0, offset = 0;
@@ -509,7 +510,7 @@ UInt32 Mp4PrintSampleAt(Mp4FileIf* in, UInt32 trackNumber, UInt32 time, std::FIL
 
 UInt32 Mp4Trim(Mp4FileIf* in, Mp4FileIf* out, UInt32 trackNumber, UInt32 first, UInt32 count, std::string* error) {
     UInt32 r = 0;
-    qmf_Handle* handle = open_for_edit(in, &r);
+    qmf_Handle* handle = open_movie(in, &r);
     if (handle == nullptr) return fail(error, "read", r);
     qmf_Track* track = nullptr;
     r = mp4_ApPs_GetTrack(handle, trackNumber, &track);
