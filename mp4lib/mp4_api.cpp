@@ -152,6 +152,7 @@ UInt32 read_full(qmf_Handle* handle, UInt32* status, UInt32 style) {
     const bool playback = mode->m_pendingMode == 2;
     if (r == 0 || context->m_status == QMF_RDST_SKIPPED) {
         for (qmf_Track* t = movie->mp_firstTrack; t != nullptr; t = t->mp_next) {
+            if (playback && context->m_fragmentSeen != 0) continue;  // the fragment windows take over
             if (playback) {
                 // The tables' entries stay in the file; their totals are counted now.
                 UInt32 finished = qmf_FinishTableCache(t, context);

@@ -653,6 +653,72 @@ public:
     qmf_ForeignUuid* mp_next;
 };
 
+// ---- movie fragments ---------------------------------------------------------------------------------------
+// Internal codes of the fragment reading: no fragment box at a position, and read-ahead
+// that has nothing to load yet.
+inline constexpr UInt32 QMF_ICD_NO_FRAGMENT = 0x5010;
+inline constexpr UInt32 QMF_ICD_NOTHING_TO_LOAD = 0x5011;
+inline constexpr UInt32 QMF_MAX_TRACK_FRAGMENTS = 127;
+// A sample whose effective flags have this bit clear is a sync sample.
+inline constexpr UInt32 QMF_SAMPLE_NOT_SYNC = 0x00010000;
+
+class qmf_TrackRun {
+public:
+    UInt32 m_size;
+    UInt32 m_flags;
+    UInt32 m_sampleCount;
+    Int32 m_dataOffset;        // flag 0x000001
+    UInt32 m_firstSampleFlags; // flag 0x000004
+    qmf_RowTable mp_rows;      // {duration, size, flags, composition offset} per sample
+    qmf_TrackRun* mp_next;
+    UInt64 m_position;         // of its first sample
+    UInt32 m_positionKnown;
+};
+class qmf_TrackFragment {
+public:
+    UInt32 m_size;
+    UInt32 m_tfhdSize;   // 0 = no tfhd read
+    UInt32 m_tfhdFlags;
+    UInt32 m_trackId;
+    UInt64 m_baseDataOffset;
+    UInt32 m_descriptionIndex;
+    UInt32 m_defaultDuration;
+    UInt32 m_defaultSize;
+    UInt32 m_defaultFlags;
+    UInt32 m_runCount;
+    qmf_TrackRun* mp_firstRun;
+    qmf_TrackRun* mp_lastRun;
+    UInt32 m_sampleCount;
+};
+class qmf_MovieFragment {
+public:
+    UInt32 m_size;
+    UInt32 m_mfhdSize;  // 0 = no mfhd read
+    UInt32 m_sequenceNumber;
+    UInt32 m_trafCount;
+    qmf_TrackFragment* mp_trafs[QMF_MAX_TRACK_FRAGMENTS];
+    qmf_MovieFragment* mp_next;
+    qmf_Movie* mp_movie;
+    UInt64 m_position;      // of its moof box
+    UInt64 m_nextPosition;  // of the next moof box, or the file size
+};
+class qmf_TrackExtends {
+public:
+    UInt32 m_trackId;
+    UInt32 m_descriptionIndex;
+    UInt32 m_defaultDuration;
+    UInt32 m_defaultSize;
+    UInt32 m_defaultFlags;
+};
+class qmf_MovieExtends {
+public:
+    UInt32 m_size;
+    UInt32 m_mehdSize;  // 0 = no mehd
+    UInt32 m_fragmentDuration;  // movie time scale
+    UInt32 m_trexCount;
+    qmf_TrackExtends* mp_trex[QMF_MAX_TRACK_FRAGMENTS];
+};
+
 // ---- track and movie -----------------------------------------------------------------------------------
 class qmf_Track {
 public:
@@ -704,7 +770,9 @@ public:
     UInt32* mp_trackIds;
     UInt32 m_trackIdCount;
     UInt32 m_trackIdCapacity;
-    void* mp_mvex;  // fragmented files only
+    qmf_MovieExtends* mp_mvex;  // fragmented files only
+    qmf_MovieFragment* mp_firstFragment;  // the loaded fragments, oldest first (two at most after a load)
+    UInt32 m_loadedFragments;
     UInt64 m_firstFragmentPos;
     UInt64 m_moovPosition;
     UInt64 m_movieEnd;
@@ -946,6 +1014,35 @@ UInt32 qmf_GetChunkOffset(qmf_Track* track, UInt32 chunk, UInt64* offset);
 UInt32 qmf_SampleFileOffset(qmf_Track* track, UInt32 sample, UInt64* offset, UInt32* chunk);
 UInt32 qmf_GetSampleInfo(qmf_Track* track, UInt32 sample, UInt32 withChunkRest, qmf_SampleInfo* info, UInt32 mayLoad);
 UInt32 qmf_GetChunkInfo(qmf_Track* track, UInt32 sample, qmf_ChunkInfo* info, UInt32 mayLoad);
+
+// ---- fragments (qmf_reader.cpp reads their boxes; qmf_fragment.cpp the rest) ---------------------------------
+// Loads the moof at `position` into the movie's loaded list (dropping all but the newest
+// loaded one first): 0, 2, 1, 8195 (the fragment stays loaded, maybe empty) or
+// QMF_ICD_NO_FRAGMENT; *next the next moof's position or the file size.
+UInt32 qmf_LoadMovieFragment(qmf_Movie* movie, qmf_ReadContext* context, UInt64 position, qmf_MovieFragment** fragment,
+                             UInt64* next);
+UInt32 qmf_GetMovieFragment(qmf_Movie* movie, qmf_ReadContext* context, UInt64 position, qmf_MovieFragment** fragment,
+                            UInt64* next);
+void qmf_FreeMovieFragment(qmf_MovieFragment* fragment);
+void qmf_FreeTrackFragment(qmf_TrackFragment* traf);
+void qmf_FreeMovieFragments(qmf_Movie* movie);
+void qmf_FreeMovieExtends(qmf_MovieExtends* extends);
+qmf_TrackExtends* qmf_FindTrackExtends(qmf_Movie* movie, UInt32 trackId);
+// Where each run of `traf` starts; `previous` is the track fragment before it in the moof.
+void qmf_ResolveRunPositions(qmf_MovieFragment* fragment, qmf_TrackFragment* previous, qmf_TrackFragment* traf);
+// Per-sample values of sample `index` of `run`: 4109 beyond the run, 8195 without a default.
+UInt32 qmf_GetRunSampleSize(const qmf_TrackFragment* traf, const qmf_TrackExtends* trex, const qmf_TrackRun* run,
+                            UInt32 index, UInt32* size);
+UInt32 qmf_GetRunSampleDuration(const qmf_TrackFragment* traf, const qmf_TrackExtends* trex, const qmf_TrackRun* run,
+                                UInt32 index, UInt32* duration);
+UInt32 qmf_IsRunSampleSync(const qmf_TrackFragment* traf, const qmf_TrackExtends* trex, const qmf_TrackRun* run,
+                           UInt32 index, UInt32* sync);
+UInt32 qmf_GetFragmentSampleDescIndex(const qmf_TrackFragment* traf, const qmf_TrackExtends* trex, UInt32* index);
+// The fragment window of a track: appends the next fragment's samples (0), or
+// QMF_ICD_NO_FRAGMENT when none is left (the totals are then known).
+UInt32 qmf_LoadNextFragment(qmf_Track* track);
+UInt32 qmf_LoadFragmentsAhead(qmf_Track* track);
+UInt32 qmf_RestartFragments(qmf_Track* track);
 
 // ---- on-demand tables (qmf_cache.cpp) ----------------------------------------------------------------------
 UInt32 qmf_CreateTableCache(qmf_Track* track, qmf_ReadContext* context);

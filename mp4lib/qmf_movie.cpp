@@ -140,6 +140,9 @@ void qmf_ReleaseMovie(qmf_Movie* movie) {
         stray = next;
     }
     qmf_Free(movie->mp_trackIds);
+    qmf_FreeMovieFragments(movie);
+    qmf_FreeMovieExtends(movie->mp_mvex);
+    movie->mp_mvex = nullptr;
     qmf_ReleaseUsmt(movie->mp_usmt);
     qmf_ForeignUuid* foreign = movie->mp_foreignFirst;
     while (foreign != nullptr) {
@@ -189,6 +192,3 @@ UInt32 qmf_ReleaseBoxObject(void** object, UInt32 code) {
 // built by their own code; until it is in, the steps that need it answer "not supported".
 
 UInt32 qmf_ReleaseFragmentIndex(qmf_Movie* /*movie*/) { return QMF_ERCD_NOTSUPPORT; }
-UInt32 qmf_BuildFragmentFreeView(qmf_Movie* /*movie*/) { return QMF_ERCD_NOTSUPPORT; }
-UInt32 qmf_DropOldestFragments(qmf_Track* /*track*/, UInt32 /*count*/) { return QMF_ERCD_NOTSUPPORT; }
-UInt32 qmf_LoadNextFragments(qmf_Track* /*track*/) { return QMF_ERCD_NOTSUPPORT; }
