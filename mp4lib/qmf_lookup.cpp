@@ -267,7 +267,7 @@ UInt32 qmf_EnsureSampleHeld(qmf_Track* track, UInt32 sample, UInt32 mayLoad) {
         if (mayLoad == 0) return QMF_ERCD_FILE;
         if (sample < state->m_firstSample && qmf_ResetTables(track) != 0) return QMF_ERCD_INTERNAL;
         while (!is_held(track, sample)) {
-            if (qmf_LoadNextFragments(track) != 0) return QMF_ERCD_SAMPLENO;
+            if (UInt32 r = qmf_LoadNextFragments(track); r != 0) return r == QMF_ICD_NO_FRAGMENT ? QMF_ERCD_SAMPLENO : r;
         }
         return 0;
     });
@@ -282,7 +282,7 @@ UInt32 qmf_EnsureChunkHeld(qmf_Track* track, UInt32 chunk, UInt32 mayLoad) {
         if (mayLoad == 0) return QMF_ERCD_FILE;
         if (chunk < state->m_firstChunk && qmf_ResetTables(track) != 0) return QMF_ERCD_INTERNAL;
         while (!held()) {
-            if (qmf_LoadNextFragments(track) != 0) return QMF_ERCD_CHUNKNO;
+            if (UInt32 r = qmf_LoadNextFragments(track); r != 0) return r == QMF_ICD_NO_FRAGMENT ? QMF_ERCD_CHUNKNO : r;
         }
         return 0;
     });
@@ -300,7 +300,7 @@ UInt32 qmf_SampleAtTime(qmf_Track* track, UInt32 time, UInt32* sample, UInt32* s
             if (mayLoad == 0) return QMF_ERCD_FILE;
             if (time < state->m_baseTime && qmf_ResetTables(track) != 0) return QMF_ERCD_INTERNAL;
             while (!held()) {
-                if (qmf_LoadNextFragments(track) != 0) return QMF_ERCD_SAMPLE_TIME;
+                if (UInt32 r = qmf_LoadNextFragments(track); r != 0) return r == QMF_ICD_NO_FRAGMENT ? QMF_ERCD_SAMPLE_TIME : r;
             }
         }
         RunPos pos{};

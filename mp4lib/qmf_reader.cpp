@@ -1841,15 +1841,12 @@ UInt32 BoxReader::LoadFragment(UInt64 position, qmf_MovieFragment** out, UInt64*
         } else if (type == qmf_Fourcc("free") || type == qmf_Fourcc("ftyp") || type == kType_mdat ||
                    type == qmf_Fourcc("mfra") || type == qmf_Fourcc("moov") || type == qmf_Fourcc("skip")) {
             // passed over
-        } else {
-            // Another box ends the walk. A fragment already read stays the answer: whatever
-            // follows it, it was read whole.
-            if (fragment != nullptr) {
-                fragment->m_nextPosition = fileSize;
-                break;
-            }
+        } else if (fragment == nullptr) {
+            // A walk must begin at a fragment (or the boxes that may come before one).
             return QMF_ICD_NO_FRAGMENT;
         }
+        // After the fragment read, other boxes are passed over on the way to the next one:
+        // the fragment was read whole and the ones after it stay reachable.
         if (Fatal()) break;
         if (!SeekTo(end)) break;
     }

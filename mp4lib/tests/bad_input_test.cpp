@@ -229,12 +229,12 @@ TEST(BadInput, TopLevelOddities) {
         {"a 31-byte LICI", cat({ftyp, lici}), true, 0, QMF_ERCD_BOXSIZE, QMF_RDST_MALFORMED},
         {"a 20-byte uuid", cat({ftyp, box("uuid", Bytes(12, 0))}), false, 1, QMF_ERCD_BOXSIZE, QMF_RDST_MALFORMED},
         {"a box size of 5", cat({ftyp, Bytes{0, 0, 0, 5, 'a', 'b', 'c', 'd'}}), false, 1, QMF_ERCD_FORMAT, QMF_RDST_SIZE},
-        {"a fragment, style 1", cat({ftyp, moov, box("moof", {})}), false, 1, QMF_ERCD_NOTSUPPORT, 0},
-        {"a fragment, style 2", cat({ftyp, moov, box("moof", {})}), false, 2, QMF_ERCD_NOTSUPPORT, 0},
-        {"an mfro outside the file, style 3", cat({ftyp, moov, box("moof", {}), mfroFar}), false, 3,
-         QMF_ERCD_NOTSUPPORT, 0},
-        {"a movie extends box", cat({ftyp, box("moov", cat({mvhdScaled, box("mvex", {})}))}), false, 1,
-         QMF_ERCD_NOTSUPPORT, 0},
+        // Fragments are left to the tracks' fragment windows: the read notes them.
+        {"a fragment, style 1", cat({ftyp, moov, box("moof", {})}), false, 1, 0, QMF_RDST_FRAGMENTS},
+        {"a fragment, style 2", cat({ftyp, moov, box("moof", {})}), false, 2, 0, QMF_RDST_FRAGMENTS},
+        {"an mfro outside the file, style 3", cat({ftyp, moov, box("moof", {}), mfroFar}), false, 3, 0,
+         QMF_RDST_FRAGMENTS},
+        {"a movie extends box", cat({ftyp, box("moov", cat({mvhdScaled, box("mvex", {})}))}), false, 1, 0, 0},
     };
     for (const TopCase& c : cases) {
         SCOPED_TRACE(c.mp_name);

@@ -2,6 +2,7 @@
 // times agree with what ffprobe reports for its packets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "mp4lib/testfile/mp4_test_util.h"
@@ -193,6 +194,175 @@ TEST(FfmpegAvcConfig, ExtensionBytesAreKeptAndWrittenBack) {
     EXPECT_EQ(std::vector<UInt8>(back->mp_extension, back->mp_extension + 4), extension);
     EXPECT_EQ(back->m_size, size);
     mp4_ApCm_DeleteMovie(handle);
+}
+
+}  // namespace
+
+namespace {
+
+// Fragmented files made by ffmpeg: every packet through the fragment windows of both reads,
+// with at most two fragments held at any time.
+class FfmpegFragmentTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(FfmpegFragmentTest, FragmentedSamplesMatchFfprobePackets) {
+    if (!mp4test::have("ffmpeg") || !mp4test::have("ffprobe")) GTEST_SKIP() << "ffmpeg/ffprobe not installed";
+    std::string path = mp4test::ffmpeg_file(std::string("-g 30 -movflags ") + GetParam(), 4.0);
+    ASSERT_FALSE(path.empty());
+    Mp4TestFile file;
+    ASSERT_TRUE(file.Load(path));
+    std::vector<Packet> packets = probe_packets(path);
+    for (bool playback : {false, true}) {
+        SCOPED_TRACE(playback ? "playback read" : "editing read");
+        qmf_Handle* handle = nullptr;
+        ASSERT_EQ(mp4_ApCm_NewMovie(&handle), 0u);
+        ASSERT_EQ(mp4_ApCm_SetFileDes(handle, &file), 0u);
+        UInt32 status = 0;
+        ASSERT_EQ(playback ? mp4_ApPs_ReadMovieRes(handle, &status, 3) : mp4_ApPs_ReadMovieResForEdit(handle, &status, 1),
+                  0u)
+            << std::hex << status;
+        EXPECT_NE(status & QMF_RDST_FRAGMENTS, 0u);
+        UInt32 mostLoaded = 0;
+        for (UInt32 number = 1; number <= 2; ++number) {
+            qmf_Track* track = nullptr;
+            ASSERT_EQ(mp4_ApPs_GetTrack(handle, number, &track), 0u);
+            std::vector<Packet> mine;
+            for (const Packet& p : packets) {
+                if (p.m_stream == static_cast<int>(number - 1)) mine.push_back(p);
+            }
+            // In order, as a player reads, then each packet's decode time looked up.
+            for (int pass = 0; pass < 2; ++pass) {
+                for (UInt32 s = 1; s <= mine.size(); ++s) {
+                    SCOPED_TRACE(testing::Message() << "track " << number << " sample " << s << " pass " << pass);
+                    const Packet& p = mine[s - 1];
+                    if (pass == 0) {
+                        qmf_SampleInfo info{};
+                        ASSERT_EQ(mp4_ApPs_GetSampleInfo(track, s, 0, &info), 0u);
+                        EXPECT_EQ(info.m_size, p.m_size);
+                        EXPECT_EQ(info.m_offset, p.m_pos);
+                        EXPECT_EQ(info.m_sync != 0, p.m_key);
+                        UInt32 dts = 0;
+                        ASSERT_EQ(mp4_ApPs_GetSampleTime(track, s, &dts, nullptr), 0u);
+                        EXPECT_EQ(Int64{dts}, p.m_dts);
+                        EXPECT_EQ(Int64{dts} + static_cast<Int32>(info.m_compositionOffset), p.m_pts);
+                    } else {
+                        UInt32 found = 0, sync = 0, offset = 0;
+                        ASSERT_EQ(mp4_ApPs_GetSampleAtTime(track, static_cast<UInt32>(p.m_dts), &found, 1, &sync, &offset),
+                                  0u);
+                        EXPECT_EQ(found, s);
+                        EXPECT_EQ(sync != 0, p.m_key);
+                    }
+                    mostLoaded = std::max(mostLoaded, handle->mp_movie->m_loadedFragments);
+                }
+            }
+            UInt32 count = 0;
+            ASSERT_EQ(mp4_ApPs_GetSampleCount(track, &count), 0u);
+            EXPECT_EQ(count, mine.size());
+        }
+        EXPECT_LE(mostLoaded, 2u);
+        EXPECT_GE(mostLoaded, 1u);
+        mp4_ApCm_DeleteMovie(handle);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, FfmpegFragmentTest,
+                         testing::Values("frag_keyframe+empty_moov", "frag_keyframe+empty_moov+default_base_moof",
+                                         "frag_keyframe+empty_moov+skip_trailer"));
+
+}  // namespace
+
+namespace {
+
+std::vector<UInt8> u32(UInt32 v) { return {UInt8(v >> 24), UInt8(v >> 16), UInt8(v >> 8), UInt8(v)}; }
+
+// The top-level boxes of a file: {position, size, type}.
+struct TopBox {
+    UInt64 m_at;
+    UInt32 m_size;
+    std::string m_type;
+};
+std::vector<TopBox> top_boxes(const Mp4TestFile& file) {
+    std::vector<TopBox> boxes;
+    for (UInt64 at = 0; at + 8 <= file.Size();) {
+        std::vector<UInt8> head = file.Bytes(at, 8);
+        UInt32 size = (UInt32{head[0]} << 24) | (UInt32{head[1]} << 16) | (UInt32{head[2]} << 8) | head[3];
+        boxes.push_back({at, size, std::string(head.begin() + 4, head.end())});
+        if (size < 8) break;
+        at += size;
+    }
+    return boxes;
+}
+
+// Reads every sample of both tracks for playback: the first failure, and the samples read.
+UInt32 read_all(Mp4TestFile* file, UInt32* samples) {
+    qmf_Handle* handle = nullptr;
+    UInt32 status = 0, r = mp4_ApCm_NewMovie(&handle);
+    if (r == 0) r = mp4_ApCm_SetFileDes(handle, file);
+    if (r == 0) r = mp4_ApPs_ReadMovieRes(handle, &status, 3);
+    *samples = 0;
+    for (UInt32 n = 1; r == 0 && n <= 2; ++n) {
+        qmf_Track* track = nullptr;
+        r = mp4_ApPs_GetTrack(handle, n, &track);
+        for (UInt32 s = 1; r == 0; ++s) {
+            qmf_SampleInfo info{};
+            r = mp4_ApPs_GetSampleInfo(track, s, 0, &info);
+            if (r == QMF_ERCD_SAMPLENO) {
+                r = 0;
+                break;
+            }
+            if (r == 0) ++*samples;
+        }
+    }
+    mp4_ApCm_DeleteMovie(handle);
+    return r;
+}
+
+// A box the reader does not know between two fragments is passed over: the fragments after
+// it are still read, their samples where ffprobe finds them.
+TEST(FfmpegFragmentOddities, ABoxBetweenFragmentsIsPassedOver) {
+    if (!mp4test::have("ffmpeg") || !mp4test::have("ffprobe")) GTEST_SKIP() << "ffmpeg/ffprobe not installed";
+    std::string path = mp4test::ffmpeg_file("-g 30 -movflags frag_keyframe+empty_moov+default_base_moof", 4.0);
+    ASSERT_FALSE(path.empty());
+    Mp4TestFile file;
+    ASSERT_TRUE(file.Load(path));
+    std::vector<TopBox> boxes = top_boxes(file);
+    auto firstMoof = std::find_if(boxes.begin(), boxes.end(), [](const TopBox& b) { return b.m_type == "moof"; });
+    ASSERT_NE(firstMoof, boxes.end());
+    ASSERT_EQ((firstMoof + 1)->m_type, "mdat");
+    const UInt64 insertAt = (firstMoof + 1)->m_at + (firstMoof + 1)->m_size;
+    std::vector<UInt8> bytes = file.Bytes(), junk = u32(16);
+    for (char c : std::string("junk")) junk.push_back(static_cast<UInt8>(c));
+    junk.resize(16, 0xEE);
+    bytes.insert(bytes.begin() + static_cast<long>(insertAt), junk.begin(), junk.end());
+    Mp4TestFile odd;
+    odd.Assign(bytes);
+    std::string oddPath = mp4test::scratch() + "/junk-between-fragments.mp4";
+    ASSERT_TRUE(odd.Save(oddPath));
+    UInt32 samples = 0;
+    ASSERT_EQ(read_all(&odd, &samples), 0u);
+    EXPECT_EQ(samples, probe_packets(oddPath).size());
+}
+
+// A file cut inside its last fragment: the samples before it are read, the cut fragment is
+// a format error, and nothing reads outside a box.
+TEST(FfmpegFragmentOddities, AFileCutInsideItsLastFragment) {
+    if (!mp4test::have("ffmpeg")) GTEST_SKIP() << "ffmpeg not installed";
+    std::string path = mp4test::ffmpeg_file("-g 30 -movflags frag_keyframe+empty_moov+skip_trailer", 4.0);
+    ASSERT_FALSE(path.empty());
+    Mp4TestFile file;
+    ASSERT_TRUE(file.Load(path));
+    std::vector<TopBox> boxes = top_boxes(file);
+    auto lastMoof = std::find_if(boxes.rbegin(), boxes.rend(), [](const TopBox& b) { return b.m_type == "moof"; });
+    ASSERT_NE(lastMoof, boxes.rend());
+    UInt32 whole = 0;
+    ASSERT_EQ(read_all(&file, &whole), 0u);
+    for (UInt32 cut : {9u, lastMoof->m_size / 2, lastMoof->m_size - 3}) {
+        Mp4TestFile shorter;
+        shorter.Assign(file.Bytes(0, lastMoof->m_at + cut));
+        UInt32 samples = 0;
+        EXPECT_EQ(read_all(&shorter, &samples), QMF_ERCD_FORMAT) << cut;
+        EXPECT_LT(samples, whole) << cut;
+        EXPECT_GE(samples, 90u) << cut;  // the video of the three whole fragments before
+    }
 }
 
 }  // namespace
