@@ -1,5 +1,7 @@
 // Queries on the movie, its tracks and their samples, answered from the movie resource.
 // Sample numbers enter from 1 and go to the sample-table code from 0.
+#include <cstring>
+
 #include "mp4lib/qmf.h"
 
 namespace {
@@ -278,4 +280,250 @@ UInt32 mp4_ApPs_GetSampleDes(qmf_Track* track, UInt32 number, qmf_SampleEntry** 
     if (number == 0 || description == nullptr) return QMF_ERCD_INVALID_PARAM;
     if (number > track->m_stsd.m_entryCount) return QMF_ERCD_NOTFOUND;
     return qmf_GetSampleDescription(&track->m_stsd, number, description) == 0 ? 0 : QMF_ERCD_NOTFOUND;
+}
+
+// ---- profile, private boxes and foreign uuid boxes of the movie -----------------------------------------
+
+UInt32 mp4_ApPs_GetMatrix(qmf_Handle* handle, qmf_Track* track, UInt32 values[9]) {
+    if (handle == nullptr && track == nullptr) return QMF_ERCD_HANDLE;
+    if (values == nullptr) return QMF_ERCD_INVALID_PARAM;
+    if (track == nullptr && handle->mp_movie == nullptr) return QMF_ERCD_HANDLE;
+    const UInt32* matrix = track != nullptr ? track->m_tkhd.m_matrix : handle->mp_movie->m_mvhd.m_matrix;
+    for (UInt32 i = 0; i < 9; ++i) values[i] = matrix[i];
+    return 0;
+}
+
+UInt32 mp4_ApPs_GetFileProfileInfo(qmf_Handle* handle, UInt32* value) {
+    qmf_Movie* movie = nullptr;
+    if (UInt32 r = movie_of(handle, &movie); r != 0) return r;
+    if (movie->m_prof.m_size == 0) return QMF_ERCD_FORMAT;
+    if (movie->m_prof.m_hasFileEntry == 0) return QMF_ERCD_NOTFOUND;
+    if (value == nullptr) return QMF_ERCD_INVALID_PARAM;
+    *value = movie->m_prof.m_fileWords[0];
+    return 0;
+}
+
+namespace {
+
+UInt32 get_profile(qmf_Handle* handle, UInt32 entry, UInt32* values, bool video) {
+    qmf_Movie* movie = nullptr;
+    if (UInt32 r = movie_of(handle, &movie); r != 0) return r;
+    const qmf_Prof& prof = movie->m_prof;
+    if (prof.m_size == 0) return QMF_ERCD_FORMAT;
+    if (entry == 0 || values == nullptr) return QMF_ERCD_INVALID_PARAM;
+    const UInt32 count = video ? prof.m_videoCount : prof.m_audioCount;
+    const UInt32 width = video ? 10 : 8;
+    if (entry > count) return QMF_ERCD_NOTFOUND;
+    const UInt32* words = (video ? prof.mp_video : prof.mp_audio) + size_t{entry - 1} * width;
+    for (UInt32 i = 0; i < width; ++i) values[i] = words[i];
+    return 0;
+}
+
+bool same_user_type(const UInt8 a[16], const UInt8 b[16]) {
+    for (UInt32 i = 0; i < 16; ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
+
+// The n-th (from 1) foreign uuid box, of any user type or of `userType`.
+const qmf_ForeignUuid* foreign_uuid(const qmf_Movie* movie, UInt32 number, const UInt8* userType) {
+    UInt32 seen = 0;
+    for (const qmf_ForeignUuid* f = movie->mp_foreignFirst; f != nullptr; f = f->mp_next) {
+        if (userType != nullptr && !same_user_type(f->m_userType, userType)) continue;
+        if (++seen == number) return f;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+UInt32 mp4_ApPs_GetVideoProfileInfo(qmf_Handle* handle, UInt32 entry, UInt32 values[10]) {
+    return get_profile(handle, entry, values, true);
+}
+
+UInt32 mp4_ApPs_GetAudioProfileInfo(qmf_Handle* handle, UInt32 entry, UInt32 values[8]) {
+    return get_profile(handle, entry, values, false);
+}
+
+UInt32 mp4_ApPs_GetMtsdPosition(qmf_Handle* handle, UInt64* position) {
+    qmf_Movie* movie = nullptr;
+    if (UInt32 r = movie_of(handle, &movie); r != 0) return r;
+    if (movie->m_mtsdPosition == 0) return QMF_ERCD_NODATA;
+    if (position == nullptr) return QMF_ERCD_INVALID_PARAM;
+    *position = movie->m_mtsdPosition;
+    return 0;
+}
+
+UInt32 mp4_ApPs_GetForeignUuidCount(qmf_Handle* handle, UInt32* count) {
+    qmf_Movie* movie = nullptr;
+    if (UInt32 r = movie_of(handle, &movie); r != 0) return r;
+    if (count == nullptr) return QMF_ERCD_INVALID_PARAM;
+    *count = movie->m_foreignCount;
+    return 0;
+}
+
+UInt32 mp4_ApPs_GetForeignUuid(qmf_Handle* handle, UInt32 number, UInt64* position, UInt32* size, UInt8 userType[16]) {
+    qmf_Movie* movie = nullptr;
+    if (UInt32 r = movie_of(handle, &movie); r != 0) return r;
+    if (number == 0 || position == nullptr || size == nullptr || userType == nullptr) return QMF_ERCD_INVALID_PARAM;
+    const qmf_ForeignUuid* f = foreign_uuid(movie, number, nullptr);
+    if (f == nullptr) return QMF_ERCD_NODATA;
+    *position = f->m_position;
+    *size = f->m_size;
+    for (UInt32 i = 0; i < 16; ++i) userType[i] = f->m_userType[i];
+    return 0;
+}
+
+UInt32 mp4_ApPs_CountForeignUuid(qmf_Handle* handle, const UInt8 userType[16], UInt32* count) {
+    qmf_Movie* movie = nullptr;
+    if (UInt32 r = movie_of(handle, &movie); r != 0) return r;
+    if (userType == nullptr || count == nullptr) return QMF_ERCD_INVALID_PARAM;
+    *count = 0;
+    for (const qmf_ForeignUuid* f = movie->mp_foreignFirst; f != nullptr; f = f->mp_next)
+        if (same_user_type(f->m_userType, userType)) ++*count;
+    return 0;
+}
+
+UInt32 mp4_ApPs_FindForeignUuid(qmf_Handle* handle, const UInt8 userType[16], UInt32 number, UInt64* position,
+                                UInt32* size) {
+    qmf_Movie* movie = nullptr;
+    if (UInt32 r = movie_of(handle, &movie); r != 0) return r;
+    if (userType == nullptr || number == 0 || position == nullptr || size == nullptr) return QMF_ERCD_INVALID_PARAM;
+    const qmf_ForeignUuid* f = foreign_uuid(movie, number, userType);
+    if (f == nullptr) return QMF_ERCD_NODATA;
+    *position = f->m_position;
+    *size = f->m_size;
+    return 0;
+}
+
+// ---- descriptions and data references -------------------------------------------------------------------
+
+UInt32 mp4_ApPs_GetVideoSampleDes(qmf_SampleEntry* description, qmf_VideoSampleDesParam* param) {
+    if (description == nullptr || param == nullptr) return QMF_ERCD_HANDLE;
+    const UInt32 handler = description->m_handler;
+    if (handler != qmf_Fourcc("vide") && handler != 0xFFFFFFFE) return QMF_ERCD_HANDLE;
+    param->m_entryType = description->m_type;
+    param->mp_dataRef = description->mp_dataRef;
+    param->m_width = description->m_visual.m_width;
+    param->m_height = description->m_visual.m_height;
+    param->m_horizontalResolution = description->m_visual.m_horizontalResolution;
+    param->m_verticalResolution = description->m_visual.m_verticalResolution;
+    param->m_formatType = QMF_FORMAT_TYPE;
+    return 0;
+}
+
+UInt32 mp4_ApPs_GetAudioSampleDes(qmf_SampleEntry* description, qmf_AudioSampleDesParam* param) {
+    if (description == nullptr || param == nullptr) return QMF_ERCD_HANDLE;
+    if (description->m_handler != qmf_Fourcc("soun")) return QMF_ERCD_HANDLE;
+    param->m_entryType = description->m_type;
+    param->mp_dataRef = description->mp_dataRef;
+    param->m_channelCount = description->m_audio.m_channelCount;
+    param->m_sampleRate = description->m_audio.m_sampleRate;
+    return 0;
+}
+
+UInt32 mp4_ApPs_GetESDesLength(qmf_SampleEntry* description, UInt32* length) {
+    if (description == nullptr) return QMF_ERCD_HANDLE;
+    if (length == nullptr) return QMF_ERCD_INVALID_PARAM;
+    const qmf_Esds* esds = description->mp_esds;
+    *length = esds != nullptr && esds->m_size > 11 ? esds->m_size - 12 : 0;
+    return 0;
+}
+
+UInt32 mp4_ApPs_GetESDes(qmf_SampleEntry* description, UInt32 useLength, UInt32 length, UInt8* bytes) {
+    if (description == nullptr) return QMF_ERCD_HANDLE;
+    const qmf_Esds* esds = description->mp_esds;
+    if (esds == nullptr || esds->m_size <= 11 || esds->mp_bytes == nullptr) return QMF_ERCD_FORMAT;
+    const UInt32 stored = esds->m_size - 12;
+    if (esds->m_length < stored) return QMF_ERCD_FORMAT;
+    if (bytes == nullptr) return QMF_ERCD_INVALID_PARAM;
+    if (useLength != 0 && length < stored) return QMF_ERCD_INVALID_PARAM;
+    return qmf_MemMove(bytes, useLength != 0 ? length : stored, esds->mp_bytes, stored) == 0 ? 0 : QMF_ERCD_INVALID_PARAM;
+}
+
+UInt32 mp4_ApPs_GetAVCConfig(qmf_SampleEntry* description, UInt8 config[4], UInt32* spsCount, UInt32* ppsCount) {
+    if (description == nullptr) return QMF_ERCD_HANDLE;
+    if (description->m_type != qmf_Fourcc("avc1")) return QMF_ERCD_CODECTYPE;
+    const qmf_AvcC* avcC = description->mp_avcC;
+    if (avcC == nullptr) return QMF_ERCD_FORMAT;
+    if (config == nullptr) return QMF_ERCD_INVALID_PARAM;
+    config[0] = avcC->m_profile;
+    config[1] = avcC->m_compatibility;
+    config[2] = avcC->m_level;
+    config[3] = avcC->m_lengthByte & 3;
+    if (spsCount != nullptr) *spsCount = avcC->m_spsByte & 0x1F;
+    if (ppsCount != nullptr) *ppsCount = avcC->m_ppsCount;
+    return 0;
+}
+
+namespace {
+
+UInt32 parameter_set(qmf_SampleEntry* description, UInt32 number, bool sequence, qmf_ParamSet* set) {
+    if (description == nullptr) return QMF_ERCD_HANDLE;
+    if (description->m_type != qmf_Fourcc("avc1")) return QMF_ERCD_CODECTYPE;
+    const qmf_AvcC* avcC = description->mp_avcC;
+    if (avcC == nullptr) return QMF_ERCD_FORMAT;
+    if (number == 0) return QMF_ERCD_INVALID_PARAM;
+    const qmf_PagedArray* sets = sequence ? avcC->mp_sps : avcC->mp_pps;
+    if (sets == nullptr) return QMF_ERCD_INTERNAL;
+    UInt32 count = 0;
+    if (qmf_PagedArray_GetCount(sets, &count) != 0) return QMF_ERCD_INTERNAL;
+    if (number > count) return QMF_ERCD_NOTFOUND;
+    return qmf_PagedArray_Get(sets, number - 1, set) == 0 ? 0 : QMF_ERCD_INTERNAL;
+}
+
+UInt32 copy_parameter_set(qmf_SampleEntry* description, UInt32 number, bool sequence, UInt32 useLength, UInt32 length,
+                          UInt8* bytes) {
+    qmf_ParamSet set{};
+    if (UInt32 r = parameter_set(description, number, sequence, &set); r != 0) return r;
+    if (bytes == nullptr || (useLength != 0 && length < set.m_length)) return QMF_ERCD_INVALID_PARAM;
+    return qmf_MemMove(bytes, useLength != 0 ? length : set.m_length, set.mp_bytes, set.m_length) == 0
+               ? 0
+               : QMF_ERCD_INVALID_PARAM;
+}
+
+}  // namespace
+
+UInt32 mp4_ApPs_GetSeqParamSetLength(qmf_SampleEntry* description, UInt32 number, UInt16* length) {
+    qmf_ParamSet set{};
+    if (UInt32 r = parameter_set(description, number, true, &set); r != 0) return r;
+    if (length == nullptr) return QMF_ERCD_INVALID_PARAM;
+    *length = set.m_length;
+    return 0;
+}
+
+UInt32 mp4_ApPs_GetPicParamSetLength(qmf_SampleEntry* description, UInt32 number, UInt16* length) {
+    qmf_ParamSet set{};
+    if (UInt32 r = parameter_set(description, number, false, &set); r != 0) return r;
+    if (length == nullptr) return QMF_ERCD_INVALID_PARAM;
+    *length = set.m_length;
+    return 0;
+}
+
+UInt32 mp4_ApPs_GetSeqParamSet(qmf_SampleEntry* description, UInt32 number, UInt32 useLength, UInt32 length,
+                               UInt8* bytes) {
+    return copy_parameter_set(description, number, true, useLength, length, bytes);
+}
+
+UInt32 mp4_ApPs_GetPicParamSet(qmf_SampleEntry* description, UInt32 number, UInt32 useLength, UInt32 length,
+                               UInt8* bytes) {
+    return copy_parameter_set(description, number, false, useLength, length, bytes);
+}
+
+UInt32 mp4_ApPs_GetDataRefLocationLength(qmf_DataRefEntry* reference, UInt32* length) {
+    if (reference == nullptr) return QMF_ERCD_HANDLE;
+    if (length == nullptr) return QMF_ERCD_INVALID_PARAM;
+    *length = reference->mp_location != nullptr ? static_cast<UInt32>(std::strlen(reference->mp_location)) + 1 : 0;
+    return 0;
+}
+
+UInt32 mp4_ApPs_GetDataRefLocation(qmf_DataRefEntry* reference, UInt32 useLength, UInt32 length, char* text) {
+    if (reference == nullptr) return QMF_ERCD_HANDLE;
+    if (reference->mp_location == nullptr) return QMF_ERCD_NODATA;
+    const UInt32 needed = static_cast<UInt32>(std::strlen(reference->mp_location)) + 1;
+    const UInt32 room = useLength != 0 ? length : needed;
+    if (text == nullptr || room < needed) return QMF_ERCD_INVALID_PARAM;
+    std::memcpy(text, reference->mp_location, needed);
+    return 0;
 }

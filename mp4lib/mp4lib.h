@@ -205,6 +205,34 @@ UInt32 mp4_ApPs_GetTrack(qmf_Handle* handle, UInt32 number, qmf_Track** track);
 UInt32 mp4_ApPs_GetTrackById(qmf_Handle* handle, UInt32 id, qmf_Track** track);
 UInt32 mp4_ApPs_GetMoovPosition(qmf_Handle* handle, UInt64* position);
 
+UInt32 mp4_ApPs_GetMatrix(qmf_Handle* handle, qmf_Track* track, UInt32 values[9]);
+UInt32 mp4_ApPs_GetFileProfileInfo(qmf_Handle* handle, UInt32* value);
+UInt32 mp4_ApPs_GetVideoProfileInfo(qmf_Handle* handle, UInt32 entry, UInt32 values[10]);
+UInt32 mp4_ApPs_GetAudioProfileInfo(qmf_Handle* handle, UInt32 entry, UInt32 values[8]);
+UInt32 mp4_ApPs_GetMtsdPosition(qmf_Handle* handle, UInt64* position);
+// uuid boxes of other makers, in file order (numbers from 1).
+UInt32 mp4_ApPs_GetForeignUuidCount(qmf_Handle* handle, UInt32* count);
+UInt32 mp4_ApPs_GetForeignUuid(qmf_Handle* handle, UInt32 number, UInt64* position, UInt32* size, UInt8 userType[16]);
+UInt32 mp4_ApPs_CountForeignUuid(qmf_Handle* handle, const UInt8 userType[16], UInt32* count);
+UInt32 mp4_ApPs_FindForeignUuid(qmf_Handle* handle, const UInt8 userType[16], UInt32 number, UInt64* position,
+                                UInt32* size);
+
+// ---- queries on a sample description or a data reference ----------------------------------
+UInt32 mp4_ApPs_GetVideoSampleDes(qmf_SampleEntry* description, qmf_VideoSampleDesParam* param);
+UInt32 mp4_ApPs_GetAudioSampleDes(qmf_SampleEntry* description, qmf_AudioSampleDesParam* param);
+UInt32 mp4_ApPs_GetESDesLength(qmf_SampleEntry* description, UInt32* length);
+UInt32 mp4_ApPs_GetESDes(qmf_SampleEntry* description, UInt32 useLength, UInt32 length, UInt8* bytes);
+// config: profile, profile compatibility, level, NAL length size minus one.
+UInt32 mp4_ApPs_GetAVCConfig(qmf_SampleEntry* description, UInt8 config[4], UInt32* spsCount, UInt32* ppsCount);
+UInt32 mp4_ApPs_GetSeqParamSetLength(qmf_SampleEntry* description, UInt32 number, UInt16* length);
+UInt32 mp4_ApPs_GetPicParamSetLength(qmf_SampleEntry* description, UInt32 number, UInt16* length);
+UInt32 mp4_ApPs_GetSeqParamSet(qmf_SampleEntry* description, UInt32 number, UInt32 useLength, UInt32 length,
+                               UInt8* bytes);
+UInt32 mp4_ApPs_GetPicParamSet(qmf_SampleEntry* description, UInt32 number, UInt32 useLength, UInt32 length,
+                               UInt8* bytes);
+UInt32 mp4_ApPs_GetDataRefLocationLength(qmf_DataRefEntry* reference, UInt32* length);
+UInt32 mp4_ApPs_GetDataRefLocation(qmf_DataRefEntry* reference, UInt32 useLength, UInt32 length, char* text);
+
 // ---- queries on a track and its samples (sample numbers from 1) -----------------------------
 UInt32 mp4_ApPs_GetTrackInfo(qmf_Track* track, qmf_TrackInfo* info);
 UInt32 mp4_ApPs_GetHandlerType(qmf_Track* track, UInt32* type);

@@ -300,6 +300,44 @@ TEST(SampleLookup, QueriesOnTheMovieAndItsTrack) {
     qmf_SampleEntry* entry = nullptr;
     EXPECT_EQ(mp4_ApPs_GetSampleDes(movie.Track(), 3, &entry), QMF_ERCD_NOTFOUND);
     EXPECT_EQ(mp4_ApPs_GetSampleDes(movie.Track(), 2, &entry), 0u);
+    // The description as it was built.
+    qmf_VideoSampleDesParam video{};
+    ASSERT_EQ(mp4_ApPs_GetVideoSampleDes(entry, &video), 0u);
+    EXPECT_EQ(video.m_entryType, qmf_Fourcc("avc1"));
+    EXPECT_EQ(video.m_width, 320u);
+    EXPECT_EQ(video.m_height, 240u);
+    qmf_AudioSampleDesParam audio{};
+    EXPECT_EQ(mp4_ApPs_GetAudioSampleDes(entry, &audio), QMF_ERCD_HANDLE);
+    UInt8 config[4] = {};
+    UInt32 sps = 0, pps = 0;
+    ASSERT_EQ(mp4_ApPs_GetAVCConfig(entry, config, &sps, &pps), 0u);
+    EXPECT_EQ(std::vector<UInt8>(config, config + 4), (std::vector<UInt8>{0x42, 0xC0, 0x1E, 3}));
+    EXPECT_EQ(sps, 1u);
+    EXPECT_EQ(pps, 1u);
+    UInt16 length = 0;
+    ASSERT_EQ(mp4_ApPs_GetSeqParamSetLength(entry, 1, &length), 0u);
+    ASSERT_EQ(length, 9u);
+    UInt8 set[9] = {};
+    EXPECT_EQ(mp4_ApPs_GetSeqParamSet(entry, 1, 1, 8, set), QMF_ERCD_INVALID_PARAM);  // a buffer too short
+    ASSERT_EQ(mp4_ApPs_GetSeqParamSet(entry, 1, 1, sizeof set, set), 0u);
+    EXPECT_EQ(set[0], 0x67);
+    EXPECT_EQ(mp4_ApPs_GetPicParamSetLength(entry, 2, &length), QMF_ERCD_NOTFOUND);
+    EXPECT_EQ(mp4_ApPs_GetPicParamSetLength(entry, 0, &length), QMF_ERCD_INVALID_PARAM);
+    ASSERT_EQ(mp4_ApPs_GetPicParamSetLength(entry, 1, &length), 0u);
+    EXPECT_EQ(length, 5u);
+    ASSERT_EQ(mp4_ApPs_GetESDesLength(entry, &count), 0u);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(mp4_ApPs_GetESDes(entry, 0, 0, config), QMF_ERCD_FORMAT);
+    UInt32 locationLength = 9;
+    ASSERT_EQ(mp4_ApPs_GetDataRefLocationLength(video.mp_dataRef, &locationLength), 0u);
+    EXPECT_EQ(locationLength, 0u);  // the media is in the file itself
+    char location[8] = {};
+    EXPECT_EQ(mp4_ApPs_GetDataRefLocation(video.mp_dataRef, 1, sizeof location, location), QMF_ERCD_NODATA);
+    UInt32 matrix[9] = {};
+    ASSERT_EQ(mp4_ApPs_GetMatrix(nullptr, movie.Track(), matrix), 0u);
+    EXPECT_EQ(matrix[0], 0x00010000u);
+    EXPECT_EQ(matrix[8], 0x40000000u);
+    EXPECT_EQ(mp4_ApPs_GetMatrix(nullptr, nullptr, matrix), QMF_ERCD_HANDLE);
 }
 
 // Three chunks of ten samples, a sync sample at each chunk's start.
@@ -379,6 +417,61 @@ TEST(TrimTrack, UnusedDescriptionsLeaveTheList) {
     ASSERT_EQ(mp4_ApPs_GetSampleInfo(movie.Track(), 1, 0, &info), 0u);
     EXPECT_EQ(info.m_descriptionIndex, 1u);
     EXPECT_EQ(info.m_offset, movie.Model()[10].m_offset);
+}
+
+TEST(SampleLookup, QueriesOnTheCameraMovie) {
+    qmf_Handle* handle = nullptr;
+    ASSERT_EQ(mp4_ApCm_NewMovie(&handle), 0u);
+    mp4test::CameraTracks tracks;
+    ASSERT_EQ(mp4test::build_camera_movie(handle, &tracks), 0u);
+    EXPECT_EQ(mp4_ApPs_CheckMovie(handle), 0u);
+    UInt32 major = 0, minor = 0, yes = 9, value = 9;
+    ASSERT_EQ(mp4_ApPs_GetFileType(handle, &major, &minor), 0u);
+    EXPECT_EQ(major, mp4test::kVxnv);
+    EXPECT_EQ(minor, mp4test::kMinorAvc);
+    ASSERT_EQ(mp4_ApPs_IsCompatibleBrand(handle, qmf_Fourcc("mp42"), &yes), 0u);
+    EXPECT_EQ(yes, 1u);
+    ASSERT_EQ(mp4_ApPs_IsCompatibleBrand(handle, qmf_Fourcc("avc1"), &yes), 0u);
+    EXPECT_EQ(yes, 0u);
+    UInt16 count = 0;
+    ASSERT_EQ(mp4_ApPs_GetTrackCount(handle, &count), 0u);
+    EXPECT_EQ(count, 2u);
+    qmf_Track* track = nullptr;
+    EXPECT_EQ(mp4_ApPs_GetTrack(handle, 0, &track), QMF_ERCD_TRACKNO);
+    EXPECT_EQ(mp4_ApPs_GetTrack(handle, 3, &track), QMF_ERCD_TRACKNO);
+    ASSERT_EQ(mp4_ApPs_GetTrackById(handle, 2, &track), 0u);
+    EXPECT_EQ(track, tracks.mp_audio);
+    EXPECT_EQ(mp4_ApPs_GetTrackById(handle, 9, &track), QMF_ERCD_NOTFOUND);
+    EXPECT_EQ(mp4_ApPs_GetTrackById(handle, 0, &track), QMF_ERCD_INVALID_PARAM);
+    ASSERT_EQ(mp4_ApPs_GetFileProfileInfo(handle, &value), 0u);
+    EXPECT_EQ(value, 0u);
+    UInt32 video[10] = {}, audio[8] = {};
+    ASSERT_EQ(mp4_ApPs_GetVideoProfileInfo(handle, 1, video), 0u);
+    EXPECT_EQ(video[1], qmf_Fourcc("avc1"));
+    EXPECT_EQ(video[9], 0x00010001u);
+    ASSERT_EQ(mp4_ApPs_GetAudioProfileInfo(handle, 1, audio), 0u);
+    EXPECT_EQ(audio[6], 48000u);
+    EXPECT_EQ(mp4_ApPs_GetAudioProfileInfo(handle, 2, audio), QMF_ERCD_NOTFOUND);
+    EXPECT_EQ(mp4_ApPs_GetVideoProfileInfo(handle, 0, video), QMF_ERCD_INVALID_PARAM);
+    UInt64 position = 0;
+    EXPECT_EQ(mp4_ApPs_GetMtsdPosition(handle, &position), QMF_ERCD_NODATA);
+    ASSERT_EQ(mp4_ApPs_GetForeignUuidCount(handle, &value), 0u);
+    EXPECT_EQ(value, 0u);
+    UInt8 userType[16] = {};
+    UInt32 size = 0;
+    EXPECT_EQ(mp4_ApPs_GetForeignUuid(handle, 1, &position, &size, userType), QMF_ERCD_NODATA);
+    qmf_AudioSampleDesParam sound{};
+    ASSERT_EQ(mp4_ApPs_GetAudioSampleDes(tracks.mp_audioEntry, &sound), 0u);
+    EXPECT_EQ(sound.m_channelCount, 2u);
+    EXPECT_EQ(sound.m_sampleRate, 48000u << 16);
+    UInt32 length = 0;
+    ASSERT_EQ(mp4_ApPs_GetESDesLength(tracks.mp_audioEntry, &length), 0u);
+    ASSERT_GT(length, 2u);
+    std::vector<UInt8> descriptor(length);
+    ASSERT_EQ(mp4_ApPs_GetESDes(tracks.mp_audioEntry, 1, length, descriptor.data()), 0u);
+    EXPECT_EQ(descriptor[0], 0x03);  // an ES descriptor
+    EXPECT_EQ(mp4_ApPs_GetAVCConfig(tracks.mp_audioEntry, nullptr, nullptr, nullptr), QMF_ERCD_CODECTYPE);
+    mp4_ApCm_DeleteMovie(handle);
 }
 
 // ---- the on-demand tables of a playback read ----------------------------------------------------------
