@@ -433,6 +433,35 @@ UInt32 mp4_ApRc_KeepSampleRange(qmf_Track* track, UInt32 first, UInt32 count) {
     });
 }
 
+UInt32 mp4_ApPs_LoadSampleRange(qmf_Track* track, UInt32 first, UInt32 count, UInt32* firstHeld, UInt32* countHeld) {
+    qmf_Handle* owner = handle_of(track);
+    if (owner == nullptr) return QMF_ERCD_HANDLE;
+    return with_mode(owner, 15, [&]() -> UInt32 {
+        if (first == 0) return QMF_ERCD_SAMPLENO;
+        if (count == 0) return QMF_ERCD_INVALID_PARAM;
+        // The windows are made to hold the first sample asked for; the rest follows on demand.
+        UInt32 size = 0;
+        UInt32 r = qmf_GetSampleSize(track, first - 1, &size, 1);
+        if (r == QMF_ERCD_INIT) return QMF_ERCD_FORMAT;
+        if (r != 0) return r;
+        return mp4_ApPs_GetSampleRange(track, firstHeld, countHeld);
+    });
+}
+
+UInt32 mp4_ApPs_LoadNextFragments(qmf_Track* track) {
+    qmf_Handle* owner = handle_of(track);
+    if (owner == nullptr) return QMF_ERCD_HANDLE;
+    return with_mode(owner, 13, [&]() -> UInt32 {
+        UInt32 r = qmf_LoadFragmentsAhead(track);
+        // Nothing to load yet, or nothing left: not failures of a read-ahead.
+        if (r == QMF_ICD_NOTHING_TO_LOAD || r == QMF_ICD_NO_FRAGMENT) return 0;
+        if (r == QMF_ERCD_INIT) return QMF_ERCD_FORMAT;
+        if (r == QMF_ERCD_OVER_DATAOFFSET || r == QMF_ERCD_OVER_DURATION || r == QMF_ERCD_OVER_SAMPLENUM)
+            return QMF_ERCD_OVER_RANGE;
+        return r;
+    });
+}
+
 // ---- writing ---------------------------------------------------------------------------------------------
 
 UInt32 mp4_ApRc_WriteMovieRes(qmf_Handle* handle, UInt32 /*reserved*/, UInt64 moovPosition, UInt64 mediaPosition,

@@ -527,3 +527,42 @@ UInt32 mp4_ApPs_GetDataRefLocation(qmf_DataRefEntry* reference, UInt32 useLength
     std::memcpy(text, reference->mp_location, needed);
     return 0;
 }
+
+// ---- track references and the presentation item -------------------------------------------------------
+
+UInt32 mp4_ApPs_GetTrackRefSyncCount(qmf_Track* track, UInt32 code, UInt32* count) {
+    if (track == nullptr) return QMF_ERCD_HANDLE;
+    if (track->mp_tref == nullptr || code != qmf_Fourcc("sync") || track->mp_tref->mp_sync == nullptr)
+        return QMF_ERCD_NOTFOUND;
+    if (count == nullptr) return QMF_ERCD_INVALID_PARAM;
+    *count = track->mp_tref->mp_sync->m_count;
+    return 0;
+}
+
+UInt32 mp4_ApPs_GetTrackRefSync(qmf_Track* track, UInt32 code, UInt32 number, qmf_Track** referenced) {
+    if (track == nullptr || track->mp_movie == nullptr) return QMF_ERCD_HANDLE;
+    if (track->mp_tref == nullptr) return QMF_ERCD_NOTFOUND;
+    if (number == 0 || referenced == nullptr) return QMF_ERCD_INVALID_PARAM;
+    const qmf_TrefSync* sync = track->mp_tref->mp_sync;
+    if (code != qmf_Fourcc("sync") || sync == nullptr || number > sync->m_count || sync->mp_ids[number - 1] == 0)
+        return QMF_ERCD_NOTFOUND;
+    return qmf_FindTrackById(track->mp_movie, sync->mp_ids[number - 1], referenced) == 0 ? 0 : QMF_ERCD_FORMAT;
+}
+
+UInt32 mp4_ApPs_GetTrackPresentationType(qmf_Track* track, UInt32* first, UInt32* second, Int32 formatType) {
+    if (track == nullptr) return QMF_ERCD_HANDLE;
+    if (formatType != QMF_FORMAT_TYPE) return 0;
+    const qmf_Mtdt* mtdt = track->mp_usmt != nullptr ? track->mp_usmt->mp_mtdt : nullptr;
+    if (mtdt == nullptr) return QMF_ERCD_FORMAT;
+    for (UInt32 i = 0; i < mtdt->m_count; ++i) {
+        const qmf_MetaItem& item = mtdt->mp_items[i];
+        if (item.m_code != 10 || item.m_size != 18 || item.m_language != 0x55C4 || item.mp_data == nullptr ||
+            item.m_dataLength < 8)
+            continue;
+        const UInt8* d = item.mp_data;
+        if (first != nullptr) *first = (UInt32{d[0]} << 24) | (UInt32{d[1]} << 16) | (UInt32{d[2]} << 8) | d[3];
+        if (second != nullptr) *second = (UInt32{d[4]} << 24) | (UInt32{d[5]} << 16) | (UInt32{d[6]} << 8) | d[7];
+        return 0;
+    }
+    return QMF_ERCD_FORMAT;
+}

@@ -251,6 +251,14 @@ UInt32 mp4_ApPs_GetSampleAtTime(qmf_Track* track, UInt32 time, UInt32* number, U
 UInt32 mp4_ApPs_GetSampleRange(qmf_Track* track, UInt32* first, UInt32* count);
 UInt32 mp4_ApPs_GetEditCount(qmf_Track* track, UInt32* count);
 UInt32 mp4_ApPs_GetEdit(qmf_Track* track, UInt32 number, UInt32* segmentDuration, Int32* mediaTime, UInt32* mediaRate);
+UInt32 mp4_ApPs_GetTrackRefSyncCount(qmf_Track* track, UInt32 code, UInt32* count);
+UInt32 mp4_ApPs_GetTrackRefSync(qmf_Track* track, UInt32 code, UInt32 number, qmf_Track** referenced);
+// The presentation values the recorder set (mp4_ApRc_SetTrackPresentationType).
+UInt32 mp4_ApPs_GetTrackPresentationType(qmf_Track* track, UInt32* first, UInt32* second, Int32 formatType);
+// Makes the tables hold sample `first` (from 1) and gives the range held.
+UInt32 mp4_ApPs_LoadSampleRange(qmf_Track* track, UInt32 first, UInt32 count, UInt32* firstHeld, UInt32* countHeld);
+// Read-ahead of a fragmented file's next fragment for sequential playback.
+UInt32 mp4_ApPs_LoadNextFragments(qmf_Track* track);
 UInt32 mp4_ApPs_GetSampleDesCount(qmf_Track* track, UInt32* count);
 UInt32 mp4_ApPs_GetSampleDes(qmf_Track* track, UInt32 number, qmf_SampleEntry** description);
 
@@ -312,6 +320,8 @@ UInt32 mp4_ApRc_CloseChunk(qmf_Track* track);
 // the tables; the media bytes stay. Both cut points must lie on chunk boundaries (8201);
 // 3 for a track with an edit list.
 UInt32 mp4_ApRc_KeepSampleRange(qmf_Track* track, UInt32 first, UInt32 count);
+// Removes the track's edit list: the track lasts as long as its media again.
+UInt32 mp4_ApRc_DeleteEditList(qmf_Track* track);
 // Appends {segmentDuration (movie time scale), mediaTime (media time scale, -1 an empty edit),
 // mediaRate (16.16)} to the track's edit list, made on first use; the track and movie
 // durations follow. 11 for a zero segment or, unless empty, one longer than the media.

@@ -229,6 +229,11 @@ TEST_P(FfmpegFragmentTest, FragmentedSamplesMatchFfprobePackets) {
             for (const Packet& p : packets) {
                 if (p.m_stream == static_cast<int>(number - 1)) mine.push_back(p);
             }
+            // Read-ahead as a player asks for it: at most one fragment each time.
+            if (playback) {
+                for (int i = 0; i < 3; ++i) EXPECT_EQ(mp4_ApPs_LoadNextFragments(track), 0u);
+                EXPECT_LE(handle->mp_movie->m_loadedFragments, 2u);
+            }
             // In order, as a player reads, then each packet's decode time looked up.
             for (int pass = 0; pass < 2; ++pass) {
                 for (UInt32 s = 1; s <= mine.size(); ++s) {

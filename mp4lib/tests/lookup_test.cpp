@@ -471,6 +471,30 @@ TEST(SampleLookup, QueriesOnTheCameraMovie) {
     ASSERT_EQ(mp4_ApPs_GetESDes(tracks.mp_audioEntry, 1, length, descriptor.data()), 0u);
     EXPECT_EQ(descriptor[0], 0x03);  // an ES descriptor
     EXPECT_EQ(mp4_ApPs_GetAVCConfig(tracks.mp_audioEntry, nullptr, nullptr, nullptr), QMF_ERCD_CODECTYPE);
+    UInt32 first = 9, second = 9;
+    ASSERT_EQ(mp4_ApPs_GetTrackPresentationType(tracks.mp_video, &first, &second, 5), 0u);
+    EXPECT_EQ(first, 1u);
+    EXPECT_EQ(second, 0u);
+    first = 9;
+    EXPECT_EQ(mp4_ApPs_GetTrackPresentationType(tracks.mp_video, &first, &second, 4), 0u);
+    EXPECT_EQ(first, 9u);  // another format type: nothing written
+    EXPECT_EQ(mp4_ApPs_GetTrackRefSyncCount(tracks.mp_video, qmf_Fourcc("sync"), &value), QMF_ERCD_NOTFOUND);
+    UInt32 index = 0;
+    ASSERT_EQ(mp4_ApRc_AddTrackRefSync(tracks.mp_video, tracks.mp_audio, &index), 0u);
+    ASSERT_EQ(mp4_ApPs_GetTrackRefSyncCount(tracks.mp_video, qmf_Fourcc("sync"), &value), 0u);
+    EXPECT_EQ(value, 1u);
+    qmf_Track* referenced = nullptr;
+    ASSERT_EQ(mp4_ApPs_GetTrackRefSync(tracks.mp_video, qmf_Fourcc("sync"), 1, &referenced), 0u);
+    EXPECT_EQ(referenced, tracks.mp_audio);
+    EXPECT_EQ(mp4_ApPs_GetTrackRefSync(tracks.mp_video, qmf_Fourcc("sync"), 2, &referenced), QMF_ERCD_NOTFOUND);
+    EXPECT_EQ(mp4_ApPs_GetTrackRefSync(tracks.mp_video, qmf_Fourcc("hint"), 1, &referenced), QMF_ERCD_NOTFOUND);
+    // The sound track's edit list goes; the track lasts as long as its media.
+    ASSERT_EQ(mp4test::add_camera_samples(tracks, 30, 1000) != 0, true);
+    ASSERT_EQ(mp4_ApRc_DeleteEditList(tracks.mp_audio), 0u);
+    EXPECT_EQ(mp4_ApPs_GetEditCount(tracks.mp_audio, &value), QMF_ERCD_NOTFOUND);
+    qmf_TrackInfo info{};
+    ASSERT_EQ(mp4_ApPs_GetTrackInfo(tracks.mp_audio, &info), 0u);
+    EXPECT_EQ(info.m_duration, UInt64{tracks.mp_audio->m_mdhd.m_duration} * mp4test::kMovieScale / 48000);
     mp4_ApCm_DeleteMovie(handle);
 }
 
@@ -555,6 +579,15 @@ TEST(TableCache, PlaybackAnswersAsTheRecordedSamplesWithinItsPools) {
         }
     }
     for (const qmf_CachedTable& table : cache->m_tables) EXPECT_LE(table.m_blockCount, 14u);
+    UInt32 first = 0, count = 0;
+    ASSERT_EQ(mp4_ApPs_LoadSampleRange(movie.Track(), 20001, 10, &first, &count), 0u);
+    EXPECT_EQ(first, 1u);
+    EXPECT_EQ(count, 30000u);
+    const qmf_CachedTable& sizes = cache->m_tables[QMF_TABLE_STSZ];
+    EXPECT_LE(sizes.m_windowStart, 20000u);
+    EXPECT_GT(sizes.m_windowStart + sizes.m_windowCount, 20000u);
+    EXPECT_EQ(mp4_ApPs_LoadSampleRange(movie.Track(), 0, 10, &first, &count), QMF_ERCD_SAMPLENO);
+    EXPECT_EQ(mp4_ApPs_LoadSampleRange(movie.Track(), 1, 0, &first, &count), QMF_ERCD_INVALID_PARAM);
 }
 
 // A refused read while a block is loaded is the lookup's result 2; the same lookup succeeds
