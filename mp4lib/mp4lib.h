@@ -13,6 +13,35 @@
 // mp4_ApRc_WriteMovieRes and mp4_ApCm_DeleteMovie. Reading: a header read
 // (mp4_ApPs_ReadFileHeader, mp4_ApPs_ReadMovieInfo) or a full read
 // (mp4_ApPs_ReadMovieRes for playback, mp4_ApPs_ReadMovieResForEdit for editing).
+//
+// The container filters' older names for these operations, and the operations that serve
+// them (the names here hold):
+//   mp4_ApPs_CheckMovieHeader        mp4_ApPs_CheckMovie
+//   mp4_ApPs_GetTrackHndl            mp4_ApPs_GetTrack
+//   mp4_ApPs_GetSampleDesHndl        mp4_ApPs_GetSampleDes
+//   mp4_ApPs_GetVisualSampleDes      mp4_ApPs_GetVideoSampleDes
+//   mp4_ApPs_GetMediaHandlerType     mp4_ApPs_GetHandlerType
+//   mp4_ApPs_GetMovieCreTime         mp4_ApPs_GetMovieTime
+//   mp4_ApPs_GetEditListCount        mp4_ApPs_GetEditCount
+//   mp4_ApPs_GetEditListEntry        mp4_ApPs_GetEdit
+//   mp4_ApPs_GetMediaTimeByMovieTime mp4_ApPs_GetMediaTime
+//   mp4_ApPs_GetSampleNoByTime       mp4_ApPs_GetSampleAtTime
+//   mp4_ApPs_SearchSyncSample        mp4_ApPs_GetSyncSample
+//   mp4_ApPs_GetTrackMetaItem        mp4_ApPs_GetTrackPresentationType
+//   mp4_ApPs_GetDecoderConfigDes     mp4_ApPs_GetDecoderConfig
+//   mp4_ApPs_GetESDescriptorSize     mp4_ApPs_GetESDesLength
+//   mp4_ApPs_GetDataRefLocationSize  mp4_ApPs_GetDataRefLocationLength
+//   mp4_ApPs_GetAVCSeqParamSetSize   mp4_ApPs_GetSeqParamSetLength
+//   mp4_ApPs_GetAVCPicParamSetSize   mp4_ApPs_GetPicParamSetLength
+//   mp4_ApPs_GetAVCSeqParamSet       mp4_ApPs_GetSeqParamSet
+//   mp4_ApPs_GetAVCPicParamSet       mp4_ApPs_GetPicParamSet
+//   mp4_ApPs_ReadProfileHeader       mp4_ApPs_ReadMovieInfo
+//   mp4_ApPs_ReadProfileHeaderForPlay mp4_ApPs_ReadFileHeader
+//   mp4_ApRc_AddEditListEntry        mp4_ApRc_AddEdit
+//   mp4_ApRc_ClearEditList           mp4_ApRc_DeleteEditList
+//   mp4_ApRc_DeleteSamples           mp4_ApRc_KeepSampleRange (keeps the range; the rest goes)
+//   mp4_ApRc_AddSamples              mp4_ApRc_AddSample
+//   mp4_ApRc_EndChunk                mp4_ApRc_CloseChunk
 #pragma once
 
 #include "mp4lib/mp4_file_if.h"
