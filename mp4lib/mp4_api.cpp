@@ -124,14 +124,21 @@ UInt32 read_full(qmf_Handle* handle, UInt32* status, UInt32 style) {
     if (!fresh_movie()) return QMF_ERCD_MALLOC;
     context->m_writePhase = 3;
     context->m_unsupported = 0;
-    qmf_SeekAbs(context->mp_file, 0);
+    // A refused seek would have the read start wherever the file was left.
+    if (qmf_SeekAbs(context->mp_file, 0) != 0) {
+        release_movie(handle);
+        return QMF_ERCD_FILE;
+    }
     UInt64 length = qmf_port_GetFileSize(context->mp_file);
     UInt32 r = qmf_ReadMovieFile(handle->mp_movie, length, context, style);
     if ((r == 0 || context->m_status == QMF_RDST_SKIPPED) && context->m_fragmentSeen != 0 &&
         context->m_unsupported == 0) {
         if (mode->m_pendingMode == 2) {
             if (!fresh_movie()) return QMF_ERCD_MALLOC;
-            qmf_SeekAbs(context->mp_file, 0);
+            if (qmf_SeekAbs(context->mp_file, 0) != 0) {
+                release_movie(handle);
+                return QMF_ERCD_FILE;
+            }
             mode->m_pendingMode = qmf_transitModeByMoofTbl[2];
             r = qmf_ReadMovieFile(handle->mp_movie, length, context, style);
         } else if (mode->m_pendingMode >= 0 && mode->m_pendingMode <= 9) {

@@ -529,10 +529,7 @@ UInt32 BoxReader::ReadHdlr(qmf_Track* track, UInt64 start, UInt64 end) {
 UInt32 BoxReader::ReadMediaInfo(qmf_Track* track, UInt64 end) {
     if (m_onDemand) {
         // Playback reads keep windows of the tables through the on-demand table object.
-        if (qmf_CreateTableCache(track, mp_context) != 0) {
-            mp_context->m_unsupported = 1;
-            return QMF_ICD_FAIL;
-        }
+        if (qmf_CreateTableCache(track, mp_context) != 0) return QMF_ICD_FAIL;  // memory: the status says so
     }
     return Children(end, [&](UInt32 type, UInt64 start, UInt64 childEnd) -> UInt32 {
         UInt8 version = 0;
