@@ -719,6 +719,34 @@ public:
     qmf_TrackExtends* mp_trex[QMF_MAX_TRACK_FRAGMENTS];
 };
 
+// The fragment random access index read from a file's mfra box.
+class qmf_RandomAccessEntry {
+public:
+    UInt64 m_time;  // decode time, media time scale
+    UInt64 m_moofOffset;
+    UInt32 m_trafNumber;  // each from 1
+    UInt32 m_trunNumber;
+    UInt32 m_sampleNumber;
+};
+class qmf_TrackRandomAccess {
+public:
+    UInt32 m_trackId;
+    UInt32 m_version;
+    UInt32 m_entryCount;
+    qmf_RandomAccessEntry* mp_entries;
+};
+class qmf_FragmentRandomAccess {
+public:
+    UInt32 m_mfraSize;  // from mfro; 0 when it had none
+    UInt32 m_trackCount;
+    qmf_TrackRandomAccess* mp_tracks;  // in ascending track ID
+};
+// The last entry of the track at or before `time` (all 64 bits compared): *found 0 when
+// the track has none there.
+UInt32 qmf_FindRandomAccessEntryByTime(const qmf_FragmentRandomAccess* index, UInt32 trackId, UInt64 time,
+                                       UInt32* found, qmf_RandomAccessEntry* entry);
+void qmf_DestroyFragmentRandomAccess(qmf_FragmentRandomAccess* index);
+
 // ---- track and movie -----------------------------------------------------------------------------------
 class qmf_Track {
 public:
@@ -1096,8 +1124,7 @@ UInt32 qmf_WriteFileHeaderAtImpl(qmf_Movie* movie, UInt64 position);
 UInt32 qmf_WriteHeaderAtImpl(qmf_Movie* movie, UInt64 position, UInt32 size, UInt32 type);
 UInt32 qmf_WriteUuidAtImpl(qmf_Movie* movie, UInt64 position, UInt32 size, const UInt8 userType[16]);
 
-// ---- hand-overs to the fragment, random-access and on-demand table code ----------------------------------
-// Each answers QMF_ERCD_NOTSUPPORT until that code is in.
+// ---- fragments, their random access index and the on-demand tables ------------------------------------------
 UInt32 qmf_ReleaseFragmentIndex(qmf_Movie* movie);
 UInt32 qmf_BuildFragmentFreeView(qmf_Movie* movie);
 UInt32 qmf_DropOldestFragments(qmf_Track* track, UInt32 count);

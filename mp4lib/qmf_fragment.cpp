@@ -387,3 +387,40 @@ UInt32 qmf_BuildFragmentFreeView(qmf_Movie* movie) {
     }
     return 0;
 }
+
+// ---- the fragment random access index ---------------------------------------------------------------------
+
+void qmf_DestroyFragmentRandomAccess(qmf_FragmentRandomAccess* index) {
+    if (index == nullptr) return;
+    for (UInt32 i = 0; i < index->m_trackCount; ++i) qmf_Free(index->mp_tracks[i].mp_entries);
+    qmf_Free(index->mp_tracks);
+    qmf_Free(index);
+}
+
+UInt32 qmf_ReleaseFragmentIndex(qmf_Movie* movie) {
+    qmf_DestroyFragmentRandomAccess(static_cast<qmf_FragmentRandomAccess*>(movie->mp_mfra));
+    movie->mp_mfra = nullptr;
+    return 0;
+}
+
+UInt32 qmf_FindRandomAccessEntryByTime(const qmf_FragmentRandomAccess* index, UInt32 trackId, UInt64 time,
+                                       UInt32* found, qmf_RandomAccessEntry* entry) {
+    *found = 0;
+    if (index == nullptr) return 0;
+    for (UInt32 i = 0; i < index->m_trackCount; ++i) {
+        const qmf_TrackRandomAccess& track = index->mp_tracks[i];
+        if (track.m_trackId != trackId) continue;
+        // Entries rise in time (checked when read): the last one at or before the time.
+        UInt32 low = 0, high = track.m_entryCount;
+        while (low < high) {
+            UInt32 middle = low + (high - low) / 2;
+            if (track.mp_entries[middle].m_time <= time) low = middle + 1;
+            else high = middle;
+        }
+        if (low == 0) return 0;
+        *entry = track.mp_entries[low - 1];
+        *found = 1;
+        return 0;
+    }
+    return 0;
+}

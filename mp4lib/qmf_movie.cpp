@@ -141,6 +141,7 @@ void qmf_ReleaseMovie(qmf_Movie* movie) {
     }
     qmf_Free(movie->mp_trackIds);
     qmf_FreeMovieFragments(movie);
+    qmf_ReleaseFragmentIndex(movie);
     qmf_FreeMovieExtends(movie->mp_mvex);
     movie->mp_mvex = nullptr;
     qmf_ReleaseUsmt(movie->mp_usmt);
@@ -187,8 +188,4 @@ UInt32 qmf_ReleaseBoxObject(void** object, UInt32 code) {
     return 0;
 }
 
-// ---- hand-overs ----------------------------------------------------------------------------------------
-// Fragments, the fragment random access index and the on-demand tables of playback are
-// built by their own code; until it is in, the steps that need it answer "not supported".
 
-UInt32 qmf_ReleaseFragmentIndex(qmf_Movie* /*movie*/) { return QMF_ERCD_NOTSUPPORT; }

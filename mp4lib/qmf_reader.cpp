@@ -213,6 +213,8 @@ private:
     UInt32 TopLevelUuid(UInt64 start, UInt64 end, UInt32 wanted, bool scan);
     UInt32 ReadFtyp(UInt64 start, UInt64 end);
     UInt32 ReadMovieExtends(qmf_MovieExtends* extends, UInt64 end);
+    UInt32 ReadFragmentRandomAccess(UInt64 start, UInt64 end);
+    UInt32 ReadTrackRandomAccess(qmf_FragmentRandomAccess* index, UInt64 start, UInt64 end);
     UInt32 ReadMovieFragment(qmf_MovieFragment* fragment, UInt64 end);
     UInt32 ReadTrackFragment(qmf_TrackFragment* traf, UInt64 end);
     UInt32 ReadTrackRun(qmf_TrackFragment* traf, UInt64 start, UInt64 end);
@@ -1538,10 +1540,9 @@ UInt32 BoxReader::ReadFile(UInt64 length, UInt32 style) {
                 }
                 break;
             case qmf_Fourcc("mfra"):
-                if ((mp_movie->m_options & 1) != 0) {
-                    // The random access index is read by its own code.
-                    mp_context->m_unsupported = 1;
-                    return QMF_ICD_FAIL;
+                if ((mp_movie->m_options & 1) != 0 && mp_movie->mp_mfra == nullptr) {
+                    r = ReadFragmentRandomAccess(start, boxEnd);
+                    break;
                 }
                 Skip(boxEnd, QMF_RDST_SKIPPED);
                 break;
@@ -1660,6 +1661,124 @@ UInt32 BoxReader::ReadMovieExtends(qmf_MovieExtends* extends, UInt64 end) {
         Skip(childEnd, QMF_RDST_SKIPPED);
         return 0;
     });
+}
+
+// The mfra box: one tfra per track and the mfro. A box that does not hold together leaves
+// no index (and a format error); the movie reads on without it.
+UInt32 BoxReader::ReadFragmentRandomAccess(UInt64 start, UInt64 end) {
+    auto* index = static_cast<qmf_FragmentRandomAccess*>(Alloc(sizeof(qmf_FragmentRandomAccess)));
+    if (index == nullptr) return QMF_ICD_FAIL;
+    bool broken = false;
+    UInt32 r = Children(end, [&](UInt32 type, UInt64 childStart, UInt64 childEnd) -> UInt32 {
+        UInt8 version = 0;
+        UInt32 flags = 0;
+        if (type == qmf_Fourcc("mfro")) {
+            if (index->m_mfraSize != 0) {
+                Skip(childEnd, QMF_RDST_DUPLICATE);
+                return 0;
+            }
+            if (childEnd - childStart < 16) {
+                broken = true;
+                Skip(childEnd, QMF_RDST_SIZE);
+                return 0;
+            }
+            VersionFlags(&version, &flags);
+            if (version != 0 || flags != 0) {
+                Skip(childEnd, QMF_RDST_SKIPPED);
+                return 0;
+            }
+            index->m_mfraSize = U32();
+            return 0;
+        }
+        if (type == qmf_Fourcc("tfra")) return ReadTrackRandomAccess(index, childStart, childEnd);
+        Skip(childEnd, QMF_RDST_SKIPPED);
+        return 0;
+    });
+    (void)start;
+    if (r != 0 || broken || Fatal() || (mp_context->m_status & QMF_RDST_COUNT) != 0) {
+        qmf_DestroyFragmentRandomAccess(index);
+        return r == QMF_ICD_FAIL || Fatal() ? QMF_ICD_FAIL : 0;
+    }
+    mp_movie->mp_mfra = index;
+    Set(QMF_RDST_FRAGINDEX);
+    return 0;
+}
+
+UInt32 BoxReader::ReadTrackRandomAccess(qmf_FragmentRandomAccess* index, UInt64 start, UInt64 end) {
+    if (end - start < 24) {
+        Skip(end, QMF_RDST_SIZE);
+        return 0;
+    }
+    UInt8 version = 0;
+    UInt32 flags = 0;
+    VersionFlags(&version, &flags);
+    if (version > 1 || flags != 0) {
+        Skip(end, QMF_RDST_SKIPPED);
+        return 0;
+    }
+    const UInt32 trackId = U32();
+    const UInt32 codes = U32();
+    const UInt32 count = U32();
+    const UInt32 numbers = ((codes >> 4) & 3) + ((codes >> 2) & 3) + (codes & 3) + 3;
+    const UInt64 entrySize = (version == 1 ? 16 : 8) + numbers;
+    // A count the box cannot hold is refused before anything is allocated for it.
+    if (UInt64{count} * entrySize > end - m_pos) {
+        Skip(end, QMF_RDST_COUNT);
+        return 0;
+    }
+    for (UInt32 i = 0; i < index->m_trackCount; ++i) {
+        if (index->mp_tracks[i].m_trackId == trackId) {
+            Skip(end, QMF_RDST_DUPLICATE);
+            return 0;
+        }
+    }
+    auto* entries = count > 0 ? static_cast<qmf_RandomAccessEntry*>(Alloc(sizeof(qmf_RandomAccessEntry) * count)) : nullptr;
+    if (count > 0 && entries == nullptr) return QMF_ICD_FAIL;
+    auto sized = [&](UInt32 code) {
+        UInt32 value = 0;
+        for (UInt32 b = 0; b <= code; ++b) value = (value << 8) | U8();
+        return value;
+    };
+    UInt64 previous = 0;
+    bool rising = true;
+    for (UInt32 e = 0; e < count && !Fatal(); ++e) {
+        qmf_RandomAccessEntry& entry = entries[e];
+        if (version == 1) {
+            UInt64 high = U32();
+            entry.m_time = (high << 32) | U32();
+            high = U32();
+            entry.m_moofOffset = (high << 32) | U32();
+        } else {
+            entry.m_time = U32();
+            entry.m_moofOffset = U32();
+        }
+        entry.m_trafNumber = sized((codes >> 4) & 3);
+        entry.m_trunNumber = sized((codes >> 2) & 3);
+        entry.m_sampleNumber = sized(codes & 3);
+        rising = rising && (e == 0 || entry.m_time >= previous);
+        previous = entry.m_time;
+    }
+    if (Fatal() || !rising) {
+        // Entries out of time order would answer wrongly: the index is not used.
+        qmf_Free(entries);
+        if (!Fatal()) Skip(end, QMF_RDST_COUNT);
+        return Fatal() ? QMF_ICD_FAIL : 0;
+    }
+    auto* tracks = static_cast<qmf_TrackRandomAccess*>(Alloc(sizeof(qmf_TrackRandomAccess) * (index->m_trackCount + 1)));
+    if (tracks == nullptr) {
+        qmf_Free(entries);
+        return QMF_ICD_FAIL;
+    }
+    // Kept in ascending track ID.
+    UInt32 at = 0;
+    while (at < index->m_trackCount && index->mp_tracks[at].m_trackId < trackId) ++at;
+    for (UInt32 i = 0; i < at; ++i) tracks[i] = index->mp_tracks[i];
+    tracks[at] = qmf_TrackRandomAccess{trackId, version, count, entries};
+    for (UInt32 i = at; i < index->m_trackCount; ++i) tracks[i + 1] = index->mp_tracks[i];
+    qmf_Free(index->mp_tracks);
+    index->mp_tracks = tracks;
+    ++index->m_trackCount;
+    return 0;
 }
 
 UInt32 BoxReader::ReadMovieFragment(qmf_MovieFragment* fragment, UInt64 end) {

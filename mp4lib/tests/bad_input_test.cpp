@@ -278,8 +278,8 @@ TEST(BadInput, ForeignUuidBoxesAreListedOnceEachInOnePass) {
 
 namespace {
 
-// What the fragment and random-access code takes over answers "not supported" until that
-// code is in, and leaves no movie behind. The playback read keeps its tables on demand.
+// The playback read keeps its tables on demand; a broken random access index is a format
+// error; writing fragments is not built and answers that the movie is not in that state.
 TEST(HandOvers, AnswerNotSupported) {
     const Bytes camera = camera_file();
     Mp4TestFile file;
@@ -298,7 +298,10 @@ TEST(HandOvers, AnswerNotSupported) {
     mp4_ApCm_NewMovie(&handle);
     mp4_ApCm_SetFileDes(handle, &file);
     mp4_ApCm_SetReadOption(handle, 0, 1);
-    EXPECT_EQ(mp4_ApPs_ReadMovieResForEdit(handle, &status, 1), QMF_ERCD_NOTSUPPORT);
+    // An index box of eight zero bytes holds no box: a format error, and no movie is kept.
+    EXPECT_EQ(mp4_ApPs_ReadMovieResForEdit(handle, &status, 1), QMF_ERCD_FORMAT);
+    EXPECT_NE(status & QMF_RDST_SIZE, 0u);
+    EXPECT_EQ(handle->mp_movie, nullptr);
     mp4_ApCm_DeleteMovie(handle);
     EXPECT_EQ(read_bytes(withIndex, false).m_result, 0u);  // without the option: skipped
 

@@ -371,3 +371,70 @@ TEST(FfmpegFragmentOddities, AFileCutInsideItsLastFragment) {
 }
 
 }  // namespace
+
+namespace {
+
+// ffmpeg's random access index (version-1 tfra) names, for each keyframe's time (ffmpeg
+// writes its presentation time), the moof that holds it.
+TEST(FfmpegFragmentOddities, TheRandomAccessIndexFindsEachKeyframesMoof) {
+    if (!mp4test::have("ffmpeg") || !mp4test::have("ffprobe")) GTEST_SKIP() << "ffmpeg/ffprobe not installed";
+    std::string path = mp4test::ffmpeg_file("-g 30 -movflags frag_keyframe+empty_moov", 4.0);
+    ASSERT_FALSE(path.empty());
+    Mp4TestFile file;
+    ASSERT_TRUE(file.Load(path));
+    qmf_Handle* handle = nullptr;
+    ASSERT_EQ(mp4_ApCm_NewMovie(&handle), 0u);
+    mp4_ApCm_SetFileDes(handle, &file);
+    ASSERT_EQ(mp4_ApCm_SetReadOption(handle, 0, 1), 0u);
+    UInt32 status = 0;
+    ASSERT_EQ(mp4_ApPs_ReadMovieRes(handle, &status, 3), 0u) << std::hex << status;
+    EXPECT_NE(status & QMF_RDST_FRAGINDEX, 0u);
+    const auto* index = static_cast<const qmf_FragmentRandomAccess*>(handle->mp_movie->mp_mfra);
+    ASSERT_NE(index, nullptr);
+    std::vector<UInt64> moofs;
+    for (const TopBox& b : top_boxes(file))
+        if (b.m_type == "moof") moofs.push_back(b.m_at);
+    UInt32 keys = 0;
+    for (const Packet& p : probe_packets(path)) {
+        if (p.m_stream != 0 || !p.m_key) continue;
+        ++keys;
+        const UInt64 holder = *(std::upper_bound(moofs.begin(), moofs.end(), p.m_pos) - 1);
+        for (UInt64 time : {UInt64(p.m_pts), UInt64(p.m_pts) + 100}) {
+            UInt32 found = 0;
+            qmf_RandomAccessEntry entry{};
+            ASSERT_EQ(qmf_FindRandomAccessEntryByTime(index, 1, time, &found, &entry), 0u);
+            EXPECT_EQ(found, 1u) << time;
+            EXPECT_EQ(entry.m_time, UInt64(p.m_pts));
+            EXPECT_EQ(entry.m_moofOffset, holder) << time;
+            EXPECT_EQ(entry.m_trafNumber, 1u);
+        }
+    }
+    EXPECT_EQ(keys, 4u);
+    mp4_ApCm_DeleteMovie(handle);
+}
+
+// Entries are compared by all 64 bits of their times.
+TEST(FfmpegFragmentOddities, RandomAccessTimesCompareInSixtyFourBits) {
+    qmf_RandomAccessEntry entries[2] = {{5, 100, 1, 1, 1}, {(UInt64{1} << 32) + 3, 200, 1, 1, 1}};
+    qmf_TrackRandomAccess track{1, 1, 2, entries};
+    qmf_FragmentRandomAccess index{0, 1, &track};
+    struct Case {
+        UInt64 m_time;
+        UInt32 m_found;
+        UInt64 m_moof;
+    };
+    for (const Case& c : {Case{4, 0, 0}, Case{10, 1, 100}, Case{(UInt64{1} << 32) + 2, 1, 100},
+                          Case{(UInt64{1} << 32) + 3, 1, 200}}) {
+        UInt32 found = 9;
+        qmf_RandomAccessEntry entry{};
+        ASSERT_EQ(qmf_FindRandomAccessEntryByTime(&index, 1, c.m_time, &found, &entry), 0u);
+        EXPECT_EQ(found, c.m_found) << c.m_time;
+        EXPECT_EQ(found != 0 ? entry.m_moofOffset : 0, c.m_moof) << c.m_time;
+    }
+    UInt32 found = 9;
+    qmf_RandomAccessEntry entry{};
+    ASSERT_EQ(qmf_FindRandomAccessEntryByTime(&index, 2, 10, &found, &entry), 0u);
+    EXPECT_EQ(found, 0u);  // no index for that track
+}
+
+}  // namespace
