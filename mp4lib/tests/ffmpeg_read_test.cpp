@@ -438,3 +438,108 @@ TEST(FfmpegFragmentOddities, RandomAccessTimesCompareInSixtyFourBits) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<UInt8> box(const char* type, const std::vector<UInt8>& body) {
+    std::vector<UInt8> out = u32(static_cast<UInt32>(body.size() + 8));
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+std::vector<UInt8> words(std::initializer_list<UInt32> values) {
+    std::vector<UInt8> out;
+    for (UInt32 v : values) {
+        std::vector<UInt8> w = u32(v);
+        out.insert(out.end(), w.begin(), w.end());
+    }
+    return out;
+}
+std::vector<UInt8> cat(std::initializer_list<std::vector<UInt8>> parts) {
+    std::vector<UInt8> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// ffmpeg's empty movie box followed by one fragment of ours for track 1: the moof with its
+// track fragments, then 2000 bytes of media.
+std::vector<UInt8> with_fragment(const Mp4TestFile& source, const std::vector<std::vector<UInt8>>& trafs) {
+    std::vector<TopBox> boxes = top_boxes(source);
+    auto moof = std::find_if(boxes.begin(), boxes.end(), [](const TopBox& b) { return b.m_type == "moof"; });
+    std::vector<UInt8> bytes = source.Bytes(0, moof->m_at);
+    std::vector<UInt8> body = box("mfhd", words({0, 1}));
+    for (const auto& traf : trafs) body.insert(body.end(), traf.begin(), traf.end());
+    std::vector<UInt8> fragment = box("moof", body);
+    bytes.insert(bytes.end(), fragment.begin(), fragment.end());
+    std::vector<UInt8> media = box("mdat", std::vector<UInt8>(2000, 0x11));
+    bytes.insert(bytes.end(), media.begin(), media.end());
+    return bytes;
+}
+
+// tfhd of track 1 counting from the moof with default duration 512, size 100 and flags.
+std::vector<UInt8> tfhd(UInt32 extraBytes = 0) {
+    std::vector<UInt8> body = words({0x020038, 1, 512, 100, 0x01010000});
+    body.resize(body.size() + extraBytes, 0);
+    return box("tfhd", body);
+}
+
+TEST(FfmpegFragmentOddities, HandMadeFragmentsAndTheirFaults) {
+    if (!mp4test::have("ffmpeg")) GTEST_SKIP() << "ffmpeg not installed";
+    std::string path = mp4test::ffmpeg_file("-g 30 -movflags frag_keyframe+empty_moov", 4.0);
+    ASSERT_FALSE(path.empty());
+    Mp4TestFile source;
+    ASSERT_TRUE(source.Load(path));
+    const std::vector<TopBox> boxes = top_boxes(source);
+    const UInt64 moofAt =
+        std::find_if(boxes.begin(), boxes.end(), [](const TopBox& b) { return b.m_type == "moof"; })->m_at;
+    // Two runs: the first at data offset 200 from the moof with 5 samples, the second (no
+    // offset) right after it; the first sample alone a sync sample.
+    const std::vector<UInt8> twoRuns = box("traf", cat({tfhd(), box("trun", words({0x000005, 5, 200, 0})),
+                                                        box("trun", words({0, 3}))}));
+    struct Case {
+        const char* mp_name;
+        std::vector<std::vector<UInt8>> m_trafs;
+        UInt32 m_result;
+    };
+    std::vector<std::vector<UInt8>> many(128, box("traf", cat({tfhd(), box("trun", words({0, 0}))})));
+    const Case cases[] = {
+        {"two runs", {twoRuns}, 0},
+        {"a tfhd longer than its flags", {box("traf", cat({tfhd(4), box("trun", words({0, 5}))}))}, QMF_ERCD_FORMAT},
+        {"a trun past its box", {box("traf", cat({tfhd(), box("trun", cat({words({0x000201, 10, 200}), words({9, 9, 9})}))}))},
+         QMF_ERCD_FORMAT},
+        {"128 track fragments", many, QMF_ERCD_FORMAT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mp_name);
+        Mp4TestFile file;
+        file.Assign(with_fragment(source, c.m_trafs));
+        qmf_Handle* handle = nullptr;
+        ASSERT_EQ(mp4_ApCm_NewMovie(&handle), 0u);
+        mp4_ApCm_SetFileDes(handle, &file);
+        UInt32 status = 0;
+        ASSERT_EQ(mp4_ApPs_ReadMovieRes(handle, &status, 3), 0u);
+        qmf_Track* track = nullptr;
+        ASSERT_EQ(mp4_ApPs_GetTrack(handle, 1, &track), 0u);
+        qmf_SampleInfo info{};
+        EXPECT_EQ(mp4_ApPs_GetSampleInfo(track, 1, 0, &info), c.m_result);
+        if (c.m_result == 0) {
+            UInt32 count = 0;
+            ASSERT_EQ(mp4_ApPs_GetSampleCount(track, &count), 0u);
+            EXPECT_EQ(count, 8u);
+            const UInt64 moof = moofAt;
+            for (UInt32 s = 1; s <= 8; ++s) {
+                ASSERT_EQ(mp4_ApPs_GetSampleInfo(track, s, 0, &info), 0u) << s;
+                EXPECT_EQ(info.m_offset, moof + 200 + (s - 1) * 100) << s;  // the second run 500 after the first
+                EXPECT_EQ(info.m_size, 100u);
+                EXPECT_EQ(info.m_sync, s == 1 ? 1u : 0u) << s;
+                UInt32 time = 0;
+                ASSERT_EQ(mp4_ApPs_GetSampleTime(track, s, &time, nullptr), 0u);
+                EXPECT_EQ(time, (s - 1) * 512) << s;
+            }
+            EXPECT_EQ(mp4_ApPs_GetSampleInfo(track, 9, 0, &info), QMF_ERCD_SAMPLENO);
+        }
+        mp4_ApCm_DeleteMovie(handle);
+    }
+}
+
+}  // namespace
