@@ -213,7 +213,7 @@ private:
     UInt32 TopLevelUuid(UInt64 start, UInt64 end, UInt32 wanted, bool scan);
     UInt32 ReadFtyp(UInt64 start, UInt64 end);
     UInt32 ReadMovieExtends(qmf_MovieExtends* extends, UInt64 end);
-    UInt32 ReadFragmentRandomAccess(UInt64 start, UInt64 end);
+    UInt32 ReadFragmentRandomAccess(UInt64 end);
     UInt32 ReadTrackRandomAccess(qmf_FragmentRandomAccess* index, UInt64 start, UInt64 end);
     UInt32 ReadMovieFragment(qmf_MovieFragment* fragment, UInt64 end);
     UInt32 ReadTrackFragment(qmf_TrackFragment* traf, UInt64 end);
@@ -1541,7 +1541,7 @@ UInt32 BoxReader::ReadFile(UInt64 length, UInt32 style) {
                 break;
             case qmf_Fourcc("mfra"):
                 if ((mp_movie->m_options & 1) != 0 && mp_movie->mp_mfra == nullptr) {
-                    r = ReadFragmentRandomAccess(start, boxEnd);
+                    r = ReadFragmentRandomAccess(boxEnd);
                     break;
                 }
                 Skip(boxEnd, QMF_RDST_SKIPPED);
@@ -1665,7 +1665,7 @@ UInt32 BoxReader::ReadMovieExtends(qmf_MovieExtends* extends, UInt64 end) {
 
 // The mfra box: one tfra per track and the mfro. A box that does not hold together leaves
 // no index (and a format error); the movie reads on without it.
-UInt32 BoxReader::ReadFragmentRandomAccess(UInt64 start, UInt64 end) {
+UInt32 BoxReader::ReadFragmentRandomAccess(UInt64 end) {
     auto* index = static_cast<qmf_FragmentRandomAccess*>(Alloc(sizeof(qmf_FragmentRandomAccess)));
     if (index == nullptr) return QMF_ICD_FAIL;
     bool broken = false;
@@ -1694,7 +1694,6 @@ UInt32 BoxReader::ReadFragmentRandomAccess(UInt64 start, UInt64 end) {
         Skip(childEnd, QMF_RDST_SKIPPED);
         return 0;
     });
-    (void)start;
     if (r != 0 || broken || Fatal() || (mp_context->m_status & QMF_RDST_COUNT) != 0) {
         qmf_DestroyFragmentRandomAccess(index);
         return r == QMF_ICD_FAIL || Fatal() ? QMF_ICD_FAIL : 0;
