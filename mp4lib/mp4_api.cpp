@@ -124,14 +124,21 @@ UInt32 read_full(qmf_Handle* handle, UInt32* status, UInt32 style) {
     if (!fresh_movie()) return QMF_ERCD_MALLOC;
     context->m_writePhase = 3;
     context->m_unsupported = 0;
-    qmf_SeekAbs(context->mp_file, 0);
+    // A refused seek would have the read start wherever the file was left.
+    if (qmf_SeekAbs(context->mp_file, 0) != 0) {
+        release_movie(handle);
+        return QMF_ERCD_FILE;
+    }
     UInt64 length = qmf_port_GetFileSize(context->mp_file);
     UInt32 r = qmf_ReadMovieFile(handle->mp_movie, length, context, style);
     if ((r == 0 || context->m_status == QMF_RDST_SKIPPED) && context->m_fragmentSeen != 0 &&
         context->m_unsupported == 0) {
         if (mode->m_pendingMode == 2) {
             if (!fresh_movie()) return QMF_ERCD_MALLOC;
-            qmf_SeekAbs(context->mp_file, 0);
+            if (qmf_SeekAbs(context->mp_file, 0) != 0) {
+                release_movie(handle);
+                return QMF_ERCD_FILE;
+            }
             mode->m_pendingMode = qmf_transitModeByMoofTbl[2];
             r = qmf_ReadMovieFile(handle->mp_movie, length, context, style);
         } else if (mode->m_pendingMode >= 0 && mode->m_pendingMode <= 9) {
@@ -152,7 +159,14 @@ UInt32 read_full(qmf_Handle* handle, UInt32* status, UInt32 style) {
     const bool playback = mode->m_pendingMode == 2;
     if (r == 0 || context->m_status == QMF_RDST_SKIPPED) {
         for (qmf_Track* t = movie->mp_firstTrack; t != nullptr; t = t->mp_next) {
-            if (playback) return fail(QMF_ERCD_NOTSUPPORT);  // on-demand windows: not built here
+            if (playback && context->m_fragmentSeen != 0) continue;  // the fragment windows take over
+            if (playback) {
+                // The tables' entries stay in the file; their totals are counted now.
+                UInt32 finished = qmf_FinishTableCache(t, context);
+                if (finished == QMF_ERCD_MALLOC || finished == QMF_ERCD_FILE) return fail(finished);
+                if (finished != 0) return fail(QMF_ERCD_FORMAT);
+                continue;
+            }
             UInt32 built = qmf_InitStateAfterMoov(t, context);
             if (built == QMF_ERCD_MALLOC) return fail(QMF_ERCD_MALLOC);
             if (built != 0) return fail(QMF_ERCD_FORMAT);
@@ -393,6 +407,65 @@ UInt32 mp4_ApRc_ShiftChunkOffset(qmf_Handle* handle, qmf_Track* track, Int32 amo
         for (qmf_Track* t = owner->mp_movie->mp_firstTrack; t != nullptr; t = t->mp_next)
             qmf_ShiftChunkOffsets(t, amount, chunk, true);
         return 0;
+    });
+}
+
+UInt32 mp4_ApRc_KeepSampleRange(qmf_Track* track, UInt32 first, UInt32 count) {
+    qmf_Handle* owner = handle_of(track);
+    if (owner == nullptr) return QMF_ERCD_HANDLE;
+    return with_mode(owner, 17, [&]() -> UInt32 {
+        if (first == 0) return QMF_ERCD_SAMPLENO;
+        if (count == 0) return QMF_ERCD_INVALID_PARAM;
+        // Edits name media times that the cut would move.
+        if (track->m_edts.m_size != 0 && track->m_edts.m_elst.m_size != 0) return QMF_ERCD_NOTSUPPORT;
+        UInt32 duration = 0;
+        UInt32 r = qmf_KeepSampleRange(track, first - 1, count, &duration);
+        if (r == QMF_ERCD_INIT) return QMF_ERCD_FORMAT;
+        if (r != 0) return r;
+        if (duration == track->m_mdhd.m_duration) return 0;
+        track->m_mdhd.m_duration = duration;
+        qmf_PurgeUnusedDataRefs(track);
+        qmf_Movie* movie = track->mp_movie;
+        UInt64 product = 0, quotient = 0;
+        UInt32 remainder = 0;
+        qmf_Mul32x32(duration, movie->m_mvhd.m_timeScale, &product);
+        if (qmf_Div64by32(product, track->m_mdhd.m_timeScale, &quotient, &remainder) != 0) return QMF_ERCD_FORMAT;
+        if (quotient > 0xFFFFFFFFull) return QMF_ERCD_OVER_RANGE;
+        track->m_tkhd.m_duration = static_cast<UInt32>(quotient);
+        if (qmf_UpdateMovieDuration(movie) != 0) return QMF_ERCD_FORMAT;
+        track->m_timeUpdateFlags |= 1;
+        track->m_mdhdTimeUpdateFlags |= 1;
+        movie->m_timeUpdateFlags |= 1;
+        return 0;
+    });
+}
+
+UInt32 mp4_ApPs_LoadSampleRange(qmf_Track* track, UInt32 first, UInt32 count, UInt32* firstHeld, UInt32* countHeld) {
+    qmf_Handle* owner = handle_of(track);
+    if (owner == nullptr) return QMF_ERCD_HANDLE;
+    return with_mode(owner, 15, [&]() -> UInt32 {
+        if (first == 0) return QMF_ERCD_SAMPLENO;
+        if (count == 0) return QMF_ERCD_INVALID_PARAM;
+        // The windows are made to hold the first sample asked for; the rest follows on demand.
+        UInt32 size = 0;
+        UInt32 r = qmf_GetSampleSize(track, first - 1, &size, 1);
+        if (r == QMF_ERCD_INIT) return QMF_ERCD_FORMAT;
+        if (r != 0) return r;
+        return mp4_ApPs_GetSampleRange(track, firstHeld, countHeld);
+    });
+}
+
+UInt32 mp4_ApPs_LoadNextFragments(qmf_Track* track) {
+    qmf_Handle* owner = handle_of(track);
+    if (owner == nullptr) return QMF_ERCD_HANDLE;
+    return with_mode(owner, 13, [&]() -> UInt32 {
+        UInt32 r = qmf_LoadFragmentsAhead(track);
+        // Nothing to load yet, or nothing left: not failures of a read-ahead.
+        if (r == QMF_ICD_NOTHING_TO_LOAD || r == QMF_ICD_NO_FRAGMENT) return 0;
+        if (r == QMF_ERCD_INIT) return QMF_ERCD_FORMAT;
+        if (r == QMF_ERCD_OVER_DATAOFFSET || r == QMF_ERCD_OVER_DURATION || r == QMF_ERCD_OVER_SAMPLENUM)
+            return QMF_ERCD_OVER_RANGE;
+        return r;
     });
 }
 

@@ -13,6 +13,35 @@
 // mp4_ApRc_WriteMovieRes and mp4_ApCm_DeleteMovie. Reading: a header read
 // (mp4_ApPs_ReadFileHeader, mp4_ApPs_ReadMovieInfo) or a full read
 // (mp4_ApPs_ReadMovieRes for playback, mp4_ApPs_ReadMovieResForEdit for editing).
+//
+// The container filters' older names for these operations, and the operations that serve
+// them (the names here hold):
+//   mp4_ApPs_CheckMovieHeader        mp4_ApPs_CheckMovie
+//   mp4_ApPs_GetTrackHndl            mp4_ApPs_GetTrack
+//   mp4_ApPs_GetSampleDesHndl        mp4_ApPs_GetSampleDes
+//   mp4_ApPs_GetVisualSampleDes      mp4_ApPs_GetVideoSampleDes
+//   mp4_ApPs_GetMediaHandlerType     mp4_ApPs_GetHandlerType
+//   mp4_ApPs_GetMovieCreTime         mp4_ApPs_GetMovieTime
+//   mp4_ApPs_GetEditListCount        mp4_ApPs_GetEditCount
+//   mp4_ApPs_GetEditListEntry        mp4_ApPs_GetEdit
+//   mp4_ApPs_GetMediaTimeByMovieTime mp4_ApPs_GetMediaTime
+//   mp4_ApPs_GetSampleNoByTime       mp4_ApPs_GetSampleAtTime
+//   mp4_ApPs_SearchSyncSample        mp4_ApPs_GetSyncSample
+//   mp4_ApPs_GetTrackMetaItem        mp4_ApPs_GetTrackPresentationType
+//   mp4_ApPs_GetDecoderConfigDes     mp4_ApPs_GetDecoderConfig
+//   mp4_ApPs_GetESDescriptorSize     mp4_ApPs_GetESDesLength
+//   mp4_ApPs_GetDataRefLocationSize  mp4_ApPs_GetDataRefLocationLength
+//   mp4_ApPs_GetAVCSeqParamSetSize   mp4_ApPs_GetSeqParamSetLength
+//   mp4_ApPs_GetAVCPicParamSetSize   mp4_ApPs_GetPicParamSetLength
+//   mp4_ApPs_GetAVCSeqParamSet       mp4_ApPs_GetSeqParamSet
+//   mp4_ApPs_GetAVCPicParamSet       mp4_ApPs_GetPicParamSet
+//   mp4_ApPs_ReadProfileHeader       mp4_ApPs_ReadMovieInfo
+//   mp4_ApPs_ReadProfileHeaderForPlay mp4_ApPs_ReadFileHeader
+//   mp4_ApRc_AddEditListEntry        mp4_ApRc_AddEdit
+//   mp4_ApRc_ClearEditList           mp4_ApRc_DeleteEditList
+//   mp4_ApRc_DeleteSamples           mp4_ApRc_KeepSampleRange (keeps the range; the rest goes)
+//   mp4_ApRc_AddSamples              mp4_ApRc_AddSample
+//   mp4_ApRc_EndChunk                mp4_ApRc_CloseChunk
 #pragma once
 
 #include "mp4lib/mp4_file_if.h"
@@ -109,6 +138,32 @@ struct qmf_DateTime {
     UInt16 m_year;   // four digits
 };
 
+// What a sample is and where it lies (mp4_ApPs_GetSampleInfo).
+struct qmf_SampleInfo {
+    UInt32 m_size;
+    UInt64 m_offset;              // file position of its first byte
+    UInt32 m_duration;            // media time scale
+    UInt32 m_sync;                // 1 a sync sample
+    UInt32 m_compositionOffset;   // as stored: composition time = decode time + this
+    UInt64 m_restBytes;           // with the rest of the chunk asked for: from the sample to the chunk's end
+    UInt32 m_restDuration;
+    UInt32 m_restSamples;
+    UInt32 m_descriptionIndex;    // 1-based
+    qmf_SampleEntry* mp_description;  // filled by the public operation
+};
+
+// A track's header values (mp4_ApPs_GetTrackInfo).
+struct qmf_TrackInfo {
+    UInt32 m_trackId;
+    UInt32 m_duration;  // movie time scale
+    UInt32 m_enabled;
+    UInt32 m_width;     // integer part of the 16.16 header value
+    UInt32 m_height;
+    Int16 m_layer;
+    Int16 m_alternateGroup;
+    UInt16 m_language;  // the media header's packed code
+};
+
 // Sample description parameters.
 struct qmf_VideoSampleDesParam {
     UInt32 m_entryType;  // 'avc1', 'mp4v', ...
@@ -167,6 +222,75 @@ UInt32 mp4_ApPs_ReadFileHeader(qmf_Handle* handle, UInt32* status);
 UInt32 mp4_ApPs_ReadMovieRes(qmf_Handle* handle, UInt32* status, UInt32 style);
 UInt32 mp4_ApPs_ReadMovieResForEdit(qmf_Handle* handle, UInt32* status, UInt32 style);
 
+// ---- queries on the movie ------------------------------------------------------------------
+UInt32 mp4_ApPs_CheckMovie(qmf_Handle* handle);
+UInt32 mp4_ApPs_GetFileType(qmf_Handle* handle, UInt32* majorBrand, UInt32* minorVersion);
+UInt32 mp4_ApPs_IsCompatibleBrand(qmf_Handle* handle, UInt32 brand, UInt32* compatible);
+UInt32 mp4_ApPs_GetMovieTimeScale(qmf_Handle* handle, UInt32* scale);
+UInt32 mp4_ApPs_GetMovieDuration(qmf_Handle* handle, UInt32* duration);
+UInt32 mp4_ApPs_GetMovieTime(qmf_Handle* handle, qmf_DateTime* creation, qmf_DateTime* modification);
+UInt32 mp4_ApPs_GetTrackCount(qmf_Handle* handle, UInt16* count);
+UInt32 mp4_ApPs_GetTrack(qmf_Handle* handle, UInt32 number, qmf_Track** track);
+UInt32 mp4_ApPs_GetTrackById(qmf_Handle* handle, UInt32 id, qmf_Track** track);
+UInt32 mp4_ApPs_GetMoovPosition(qmf_Handle* handle, UInt64* position);
+
+UInt32 mp4_ApPs_GetMatrix(qmf_Handle* handle, qmf_Track* track, UInt32 values[9]);
+UInt32 mp4_ApPs_GetFileProfileInfo(qmf_Handle* handle, UInt32* value);
+UInt32 mp4_ApPs_GetVideoProfileInfo(qmf_Handle* handle, UInt32 entry, UInt32 values[10]);
+UInt32 mp4_ApPs_GetAudioProfileInfo(qmf_Handle* handle, UInt32 entry, UInt32 values[8]);
+UInt32 mp4_ApPs_GetMtsdPosition(qmf_Handle* handle, UInt64* position);
+// uuid boxes of other makers, in file order (numbers from 1).
+UInt32 mp4_ApPs_GetForeignUuidCount(qmf_Handle* handle, UInt32* count);
+UInt32 mp4_ApPs_GetForeignUuid(qmf_Handle* handle, UInt32 number, UInt64* position, UInt32* size, UInt8 userType[16]);
+UInt32 mp4_ApPs_CountForeignUuid(qmf_Handle* handle, const UInt8 userType[16], UInt32* count);
+UInt32 mp4_ApPs_FindForeignUuid(qmf_Handle* handle, const UInt8 userType[16], UInt32 number, UInt64* position,
+                                UInt32* size);
+
+// ---- queries on a sample description or a data reference ----------------------------------
+UInt32 mp4_ApPs_GetVideoSampleDes(qmf_SampleEntry* description, qmf_VideoSampleDesParam* param);
+UInt32 mp4_ApPs_GetAudioSampleDes(qmf_SampleEntry* description, qmf_AudioSampleDesParam* param);
+UInt32 mp4_ApPs_GetESDesLength(qmf_SampleEntry* description, UInt32* length);
+UInt32 mp4_ApPs_GetESDes(qmf_SampleEntry* description, UInt32 useLength, UInt32 length, UInt8* bytes);
+// config: profile, profile compatibility, level, NAL length size minus one.
+UInt32 mp4_ApPs_GetAVCConfig(qmf_SampleEntry* description, UInt8 config[4], UInt32* spsCount, UInt32* ppsCount);
+UInt32 mp4_ApPs_GetSeqParamSetLength(qmf_SampleEntry* description, UInt32 number, UInt16* length);
+UInt32 mp4_ApPs_GetPicParamSetLength(qmf_SampleEntry* description, UInt32 number, UInt16* length);
+UInt32 mp4_ApPs_GetSeqParamSet(qmf_SampleEntry* description, UInt32 number, UInt32 useLength, UInt32 length,
+                               UInt8* bytes);
+UInt32 mp4_ApPs_GetPicParamSet(qmf_SampleEntry* description, UInt32 number, UInt32 useLength, UInt32 length,
+                               UInt8* bytes);
+UInt32 mp4_ApPs_GetDataRefLocationLength(qmf_DataRefEntry* reference, UInt32* length);
+UInt32 mp4_ApPs_GetDataRefLocation(qmf_DataRefEntry* reference, UInt32 useLength, UInt32 length, char* text);
+
+// ---- queries on a track and its samples (sample numbers from 1) -----------------------------
+UInt32 mp4_ApPs_GetTrackInfo(qmf_Track* track, qmf_TrackInfo* info);
+UInt32 mp4_ApPs_GetHandlerType(qmf_Track* track, UInt32* type);
+UInt32 mp4_ApPs_GetMediaTimeScale(qmf_Track* track, UInt32* scale);
+UInt32 mp4_ApPs_GetMediaDuration(qmf_Track* track, UInt32* duration);
+UInt32 mp4_ApPs_GetSampleCount(qmf_Track* track, UInt32* count);
+UInt32 mp4_ApPs_GetSampleSize(qmf_Track* track, UInt32 number, UInt32* size);
+UInt32 mp4_ApPs_GetSampleTime(qmf_Track* track, UInt32 number, UInt32* decodeTime, UInt32* duration);
+UInt32 mp4_ApPs_GetSampleInfo(qmf_Track* track, UInt32 number, UInt32 withChunk, qmf_SampleInfo* info);
+// direction 0: the nearest sync sample before the sample, else after it.
+UInt32 mp4_ApPs_GetSyncSample(qmf_Track* track, UInt32 number, UInt32 direction, UInt32* syncNumber, UInt32* distance);
+// direction 0: the sample that ends at the time (offset counted to its end from the
+// sample's start, plus 1); else the sample that contains it.
+UInt32 mp4_ApPs_GetSampleAtTime(qmf_Track* track, UInt32 time, UInt32* number, UInt32 direction, UInt32* syncFlag,
+                                UInt32* offsetInSample);
+UInt32 mp4_ApPs_GetSampleRange(qmf_Track* track, UInt32* first, UInt32* count);
+UInt32 mp4_ApPs_GetEditCount(qmf_Track* track, UInt32* count);
+UInt32 mp4_ApPs_GetEdit(qmf_Track* track, UInt32 number, UInt32* segmentDuration, Int32* mediaTime, UInt32* mediaRate);
+UInt32 mp4_ApPs_GetTrackRefSyncCount(qmf_Track* track, UInt32 code, UInt32* count);
+UInt32 mp4_ApPs_GetTrackRefSync(qmf_Track* track, UInt32 code, UInt32 number, qmf_Track** referenced);
+// The presentation values the recorder set (mp4_ApRc_SetTrackPresentationType).
+UInt32 mp4_ApPs_GetTrackPresentationType(qmf_Track* track, UInt32* first, UInt32* second, Int32 formatType);
+// Makes the tables hold sample `first` (from 1) and gives the range held.
+UInt32 mp4_ApPs_LoadSampleRange(qmf_Track* track, UInt32 first, UInt32 count, UInt32* firstHeld, UInt32* countHeld);
+// Read-ahead of a fragmented file's next fragment for sequential playback.
+UInt32 mp4_ApPs_LoadNextFragments(qmf_Track* track);
+UInt32 mp4_ApPs_GetSampleDesCount(qmf_Track* track, UInt32* count);
+UInt32 mp4_ApPs_GetSampleDes(qmf_Track* track, UInt32 number, qmf_SampleEntry** description);
+
 // ---- queries answered here -----------------------------------------------------------------
 UInt32 mp4_ApPs_GetTableRowCount(qmf_Track* track, UInt32* count);
 UInt32 mp4_ApPs_GetMediaTime(qmf_Track* track, UInt32 movieTime, UInt32 whichEdge, UInt32* mediaTime);
@@ -221,6 +345,12 @@ UInt32 mp4_ApRc_AddSample(qmf_Track* track, UInt32 sampleCount, UInt32 duration,
 UInt32 mp4_ApRc_AddSampleEx(qmf_Track* track, UInt32 sampleCount, UInt32 duration, UInt64 dataOffset,
                             UInt32 sampleSize, UInt32 flags, UInt32 compositionOffset);
 UInt32 mp4_ApRc_CloseChunk(qmf_Track* track);
+// Editing: keeps samples first … first + count - 1 (numbers from 1) and drops the rest from
+// the tables; the media bytes stay. Both cut points must lie on chunk boundaries (8201);
+// 3 for a track with an edit list.
+UInt32 mp4_ApRc_KeepSampleRange(qmf_Track* track, UInt32 first, UInt32 count);
+// Removes the track's edit list: the track lasts as long as its media again.
+UInt32 mp4_ApRc_DeleteEditList(qmf_Track* track);
 // Appends {segmentDuration (movie time scale), mediaTime (media time scale, -1 an empty edit),
 // mediaRate (16.16)} to the track's edit list, made on first use; the track and movie
 // durations follow. 11 for a zero segment or, unless empty, one longer than the media.

@@ -522,6 +522,42 @@ public:
     UInt32 m_floorChunk;
 };
 
+// ---- on-demand table cache (playback reads) -------------------------------------------------------------
+// The six tables in the order the reader and the cache number them.
+enum qmf_TableKind : UInt32 {
+    QMF_TABLE_STTS, QMF_TABLE_CTTS, QMF_TABLE_STSC, QMF_TABLE_STSZ, QMF_TABLE_STCO, QMF_TABLE_STSS, QMF_TABLE_KINDS
+};
+class qmf_CacheBlock {
+public:
+    UInt32 m_firstEntry;  // a multiple of the window alignment
+    UInt32 m_entryCount;
+    UInt32 m_loaded;      // 0: free
+    UInt32* mp_words;     // entries in host order, windowAlignment of them at most
+};
+class qmf_CachedTable {
+public:
+    UInt32 m_present;
+    UInt32 m_entryCount;
+    UInt32 m_wordsPerEntry;
+    UInt64 m_entriesPos;  // file position of the first entry
+    UInt32 m_blockCount;  // the pool, fixed when the header is read
+    qmf_CacheBlock* mp_blocks;
+    // stsz (samples) and stco (chunks): the window of entries kept.
+    UInt32 m_windowStart;
+    UInt32 m_windowCount;
+    UInt32 m_blockReads;  // blocks read from the file so far
+};
+class qmf_TableCache {
+public:
+    qmf_CachedTable m_tables[QMF_TABLE_KINDS];
+    qmf_ReadContext* mp_context;
+    qmf_Track* mp_track;
+    // Set by an entry read that failed during a lookup; the lookup returns it.
+    UInt32 m_error;
+    UInt32 m_depth;    // nesting of lookups: the outermost one's mayLoad holds
+    UInt32 m_mayLoad;
+};
+
 // ---- private boxes -----------------------------------------------------------------------------------
 class qmf_Prof {
 public:
@@ -617,6 +653,100 @@ public:
     qmf_ForeignUuid* mp_next;
 };
 
+// ---- movie fragments ---------------------------------------------------------------------------------------
+// Internal codes of the fragment reading: no fragment box at a position, and read-ahead
+// that has nothing to load yet.
+inline constexpr UInt32 QMF_ICD_NO_FRAGMENT = 0x5010;
+inline constexpr UInt32 QMF_ICD_NOTHING_TO_LOAD = 0x5011;
+inline constexpr UInt32 QMF_MAX_TRACK_FRAGMENTS = 127;
+// A sample whose effective flags have this bit clear is a sync sample.
+inline constexpr UInt32 QMF_SAMPLE_NOT_SYNC = 0x00010000;
+
+class qmf_TrackRun {
+public:
+    UInt32 m_size;
+    UInt32 m_flags;
+    UInt32 m_sampleCount;
+    Int32 m_dataOffset;        // flag 0x000001
+    UInt32 m_firstSampleFlags; // flag 0x000004
+    qmf_RowTable mp_rows;      // {duration, size, flags, composition offset} per sample
+    qmf_TrackRun* mp_next;
+    UInt64 m_position;         // of its first sample
+    UInt32 m_positionKnown;
+};
+class qmf_TrackFragment {
+public:
+    UInt32 m_size;
+    UInt32 m_tfhdSize;   // 0 = no tfhd read
+    UInt32 m_tfhdFlags;
+    UInt32 m_trackId;
+    UInt64 m_baseDataOffset;
+    UInt32 m_descriptionIndex;
+    UInt32 m_defaultDuration;
+    UInt32 m_defaultSize;
+    UInt32 m_defaultFlags;
+    UInt32 m_runCount;
+    qmf_TrackRun* mp_firstRun;
+    qmf_TrackRun* mp_lastRun;
+    UInt32 m_sampleCount;
+};
+class qmf_MovieFragment {
+public:
+    UInt32 m_size;
+    UInt32 m_mfhdSize;  // 0 = no mfhd read
+    UInt32 m_sequenceNumber;
+    UInt32 m_trafCount;
+    qmf_TrackFragment* mp_trafs[QMF_MAX_TRACK_FRAGMENTS];
+    qmf_MovieFragment* mp_next;
+    qmf_Movie* mp_movie;
+    UInt64 m_position;      // of its moof box
+    UInt64 m_nextPosition;  // of the next moof box, or the file size
+};
+class qmf_TrackExtends {
+public:
+    UInt32 m_trackId;
+    UInt32 m_descriptionIndex;
+    UInt32 m_defaultDuration;
+    UInt32 m_defaultSize;
+    UInt32 m_defaultFlags;
+};
+class qmf_MovieExtends {
+public:
+    UInt32 m_size;
+    UInt32 m_mehdSize;  // 0 = no mehd
+    UInt32 m_fragmentDuration;  // movie time scale
+    UInt32 m_trexCount;
+    qmf_TrackExtends* mp_trex[QMF_MAX_TRACK_FRAGMENTS];
+};
+
+// The fragment random access index read from a file's mfra box.
+class qmf_RandomAccessEntry {
+public:
+    UInt64 m_time;  // decode time, media time scale
+    UInt64 m_moofOffset;
+    UInt32 m_trafNumber;  // each from 1
+    UInt32 m_trunNumber;
+    UInt32 m_sampleNumber;
+};
+class qmf_TrackRandomAccess {
+public:
+    UInt32 m_trackId;
+    UInt32 m_version;
+    UInt32 m_entryCount;
+    qmf_RandomAccessEntry* mp_entries;
+};
+class qmf_FragmentRandomAccess {
+public:
+    UInt32 m_mfraSize;  // from mfro; 0 when it had none
+    UInt32 m_trackCount;
+    qmf_TrackRandomAccess* mp_tracks;  // in ascending track ID
+};
+// The last entry of the track at or before `time` (all 64 bits compared): *found 0 when
+// the track has none there.
+UInt32 qmf_FindRandomAccessEntryByTime(const qmf_FragmentRandomAccess* index, UInt32 trackId, UInt64 time,
+                                       UInt32* found, qmf_RandomAccessEntry* entry);
+void qmf_DestroyFragmentRandomAccess(qmf_FragmentRandomAccess* index);
+
 // ---- track and movie -----------------------------------------------------------------------------------
 class qmf_Track {
 public:
@@ -651,6 +781,7 @@ public:
     UInt32 m_restartTime;
     UInt32 m_fragmentEndChunk;
     UInt32 m_pendingFragmentEnd;
+    qmf_TableCache* mp_cache;  // playback reads: the tables' entries are read on demand
 };
 
 class qmf_Movie {
@@ -667,7 +798,9 @@ public:
     UInt32* mp_trackIds;
     UInt32 m_trackIdCount;
     UInt32 m_trackIdCapacity;
-    void* mp_mvex;  // fragmented files only
+    qmf_MovieExtends* mp_mvex;  // fragmented files only
+    qmf_MovieFragment* mp_firstFragment;  // the loaded fragments, oldest first (two at most after a load)
+    UInt32 m_loadedFragments;
     UInt64 m_firstFragmentPos;
     UInt64 m_moovPosition;
     UInt64 m_movieEnd;
@@ -872,10 +1005,95 @@ UInt32 qmf_SetTableCell(qmf_TableRecord* table, UInt32 width, UInt32 row, UInt32
 UInt32 qmf_SetStcoCell(qmf_TableRecord* table, UInt32 row, UInt64 value);
 // The samples of chunk `chunk` (0-based, absolute): first sample (0-based) and count.
 UInt32 qmf_GetChunkSamples(qmf_Track* track, UInt32 chunk, UInt32* firstSample, UInt32* count);
-// The byte size of sample `sample` (0-based, absolute); 0 outside the table.
-UInt32 qmf_GetSampleSize(qmf_Track* track, UInt32 sample);
 UInt32 qmf_SizeList_Add(qmf_SizeTable* list, UInt32 size);
 UInt32 qmf_SizeList_Expand(qmf_SizeTable* list);
+
+// ---- sample lookup (qmf_lookup.cpp) --------------------------------------------------------------------------
+// Sample and chunk numbers 0-based and absolute. With mayLoad 0 an operation that would
+// have to load table data answers QMF_ERCD_FILE. A sample the tables do not hold is 8201.
+struct qmf_ChunkInfo {
+    UInt32 m_samplesPerChunk;
+    UInt32 m_positionInChunk;  // 1-based
+    UInt32 m_samplesToEnd;     // the sample included
+};
+// A 32-bit cell of a table's row; 0 for a row or column it does not have.
+UInt32 qmf_RowCell(const qmf_TableRecord& table, UInt32 row, UInt32 column);
+UInt32 qmf_EnsureSampleHeld(qmf_Track* track, UInt32 sample, UInt32 mayLoad);
+UInt32 qmf_EnsureChunkHeld(qmf_Track* track, UInt32 chunk, UInt32 mayLoad);
+UInt32 qmf_SampleAtTime(qmf_Track* track, UInt32 time, UInt32* sample, UInt32* syncFlag, UInt32* offsetInSample,
+                        UInt32 mayLoad);
+UInt32 qmf_TimeOfSample(qmf_Track* track, UInt32 sample, UInt32* decodeTime, UInt32* duration, UInt32 mayLoad);
+UInt32 qmf_GetSampleDuration(qmf_Track* track, UInt32 sample, UInt32* duration, UInt32 mayLoad);
+UInt32 qmf_IsSyncSample(qmf_Track* track, UInt32 sample, UInt32* flag, UInt32 mayLoad);
+// The nearest sync sample after (forward 1) or before the sample, never the sample itself.
+UInt32 qmf_FindSyncSample(qmf_Track* track, UInt32 sample, UInt32 forward, UInt32* syncSample, UInt32* timeDistance,
+                          UInt32 mayLoad);
+UInt32 qmf_GetCompositionOffset(qmf_Track* track, UInt32 sample, UInt32* offset, UInt32 mayLoad);
+UInt32 qmf_GetSampleSize(qmf_Track* track, UInt32 sample, UInt32* size, UInt32 mayLoad);
+UInt32 qmf_SumSampleSizes(qmf_Track* track, UInt32 first, UInt32 last, UInt64* sum);
+UInt32 qmf_ChunkOfSample(qmf_Track* track, UInt32 sample, UInt32* chunk, UInt32* firstSampleOfChunk, UInt32 mayLoad);
+UInt32 qmf_DescribeChunk(qmf_Track* track, UInt32 chunk, UInt32* firstSample, UInt32* samplesPerChunk,
+                         UInt32* descriptionIndex);
+UInt32 qmf_GetChunkFirstSample(qmf_Track* track, UInt32 chunk, UInt32* first, UInt32 mayLoad);
+UInt32 qmf_GetSamplesPerChunk(qmf_Track* track, UInt32 chunk, UInt32* count, UInt32 mayLoad);
+UInt32 qmf_GetChunkDescription(qmf_Track* track, UInt32 chunk, UInt32* description, UInt32 mayLoad);
+UInt32 qmf_GetChunkSize(qmf_Track* track, UInt32 chunk, UInt64* size, UInt32 mayLoad);
+UInt32 qmf_GetChunkOffset(qmf_Track* track, UInt32 chunk, UInt64* offset);
+UInt32 qmf_SampleFileOffset(qmf_Track* track, UInt32 sample, UInt64* offset, UInt32* chunk);
+UInt32 qmf_GetSampleInfo(qmf_Track* track, UInt32 sample, UInt32 withChunkRest, qmf_SampleInfo* info, UInt32 mayLoad);
+UInt32 qmf_GetChunkInfo(qmf_Track* track, UInt32 sample, qmf_ChunkInfo* info, UInt32 mayLoad);
+
+// ---- fragments (qmf_reader.cpp reads their boxes; qmf_fragment.cpp the rest) ---------------------------------
+// Loads the moof at `position` into the movie's loaded list (dropping all but the newest
+// loaded one first): 0, 2, 1, 8195 (the fragment stays loaded, maybe empty) or
+// QMF_ICD_NO_FRAGMENT; *next the next moof's position or the file size.
+UInt32 qmf_LoadMovieFragment(qmf_Movie* movie, qmf_ReadContext* context, UInt64 position, qmf_MovieFragment** fragment,
+                             UInt64* next);
+UInt32 qmf_GetMovieFragment(qmf_Movie* movie, qmf_ReadContext* context, UInt64 position, qmf_MovieFragment** fragment,
+                            UInt64* next);
+void qmf_FreeMovieFragment(qmf_MovieFragment* fragment);
+void qmf_FreeTrackFragment(qmf_TrackFragment* traf);
+void qmf_FreeMovieFragments(qmf_Movie* movie);
+void qmf_FreeMovieExtends(qmf_MovieExtends* extends);
+qmf_TrackExtends* qmf_FindTrackExtends(qmf_Movie* movie, UInt32 trackId);
+// Where each run of `traf` starts; `previous` is the track fragment before it in the moof.
+void qmf_ResolveRunPositions(qmf_MovieFragment* fragment, qmf_TrackFragment* previous, qmf_TrackFragment* traf);
+// Per-sample values of sample `index` of `run`: 4109 beyond the run, 8195 without a default.
+UInt32 qmf_GetRunSampleSize(const qmf_TrackFragment* traf, const qmf_TrackExtends* trex, const qmf_TrackRun* run,
+                            UInt32 index, UInt32* size);
+UInt32 qmf_GetRunSampleDuration(const qmf_TrackFragment* traf, const qmf_TrackExtends* trex, const qmf_TrackRun* run,
+                                UInt32 index, UInt32* duration);
+UInt32 qmf_IsRunSampleSync(const qmf_TrackFragment* traf, const qmf_TrackExtends* trex, const qmf_TrackRun* run,
+                           UInt32 index, UInt32* sync);
+UInt32 qmf_GetFragmentSampleDescIndex(const qmf_TrackFragment* traf, const qmf_TrackExtends* trex, UInt32* index);
+// The fragment window of a track: appends the next fragment's samples (0), or
+// QMF_ICD_NO_FRAGMENT when none is left (the totals are then known).
+UInt32 qmf_LoadNextFragment(qmf_Track* track);
+UInt32 qmf_LoadFragmentsAhead(qmf_Track* track);
+UInt32 qmf_RestartFragments(qmf_Track* track);
+
+// ---- on-demand tables (qmf_cache.cpp) ----------------------------------------------------------------------
+UInt32 qmf_CreateTableCache(qmf_Track* track, qmf_ReadContext* context);
+// Records a table box's entries (read later) and gives the table its block pool.
+UInt32 qmf_ReadTableBoxOnDemand(qmf_TableCache* cache, UInt32 kind, UInt64 entriesPosition, UInt32 entryCount);
+UInt32 qmf_AllocateBlockPool(qmf_TableCache* cache, UInt32 kind, UInt32 entryCount);
+// The window policy: the range of samples (or chunks) to hold for `sample`, given the window
+// held and the total.
+UInt32 qmf_PlanWindow(const qmf_ReadContext* context, UInt32 sample, UInt32 windowStart, UInt32 windowCount,
+                      UInt32 total, UInt32* start, UInt32* count);
+// One cell of an entry, read from the file when its block is not held (2 with mayLoad 0).
+UInt32 qmf_CacheEntry(qmf_TableCache* cache, UInt32 kind, UInt32 entry, UInt32 column, UInt32 mayLoad, UInt32* value);
+// After the movie box: the totals and the table state of a track read for playback.
+UInt32 qmf_FinishTableCache(qmf_Track* track, qmf_ReadContext* context);
+void qmf_ReleaseTableCache(qmf_Track* track);
+
+// ---- trimming (qmf_trim.cpp) ---------------------------------------------------------------------------------
+// On a track held whole: keeps samples first … first + count - 1; the new media duration.
+UInt32 qmf_KeepSampleRange(qmf_Track* track, UInt32 first, UInt32 count, UInt32* mediaDuration);
+// tail 1: removes the sample (the first of its chunk) and all after it; tail 0: removes
+// everything through the sample (the last of its chunk).
+UInt32 qmf_CutAtSample(qmf_Track* track, UInt32 sample, UInt32 tail);
+UInt32 qmf_FindSyncRow(qmf_Track* track, UInt32 sample, UInt32 after, UInt32* row, UInt32* found);
 
 // ---- adding samples (qmf_addsample.cpp) ---------------------------------------------------------------------
 UInt32 qmf_AddSamplesWithFlags(qmf_Track* track, UInt32 count, UInt32 duration, UInt64 dataOffset, UInt32 size,
@@ -906,8 +1124,7 @@ UInt32 qmf_WriteFileHeaderAtImpl(qmf_Movie* movie, UInt64 position);
 UInt32 qmf_WriteHeaderAtImpl(qmf_Movie* movie, UInt64 position, UInt32 size, UInt32 type);
 UInt32 qmf_WriteUuidAtImpl(qmf_Movie* movie, UInt64 position, UInt32 size, const UInt8 userType[16]);
 
-// ---- hand-overs to the fragment, random-access and on-demand table code ----------------------------------
-// Each answers QMF_ERCD_NOTSUPPORT until that code is in.
+// ---- fragments, their random access index and the on-demand tables ------------------------------------------
 UInt32 qmf_ReleaseFragmentIndex(qmf_Movie* movie);
 UInt32 qmf_BuildFragmentFreeView(qmf_Movie* movie);
 UInt32 qmf_DropOldestFragments(qmf_Track* track, UInt32 count);

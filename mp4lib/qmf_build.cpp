@@ -306,7 +306,11 @@ UInt32 qmf_ShiftChunkOffsets(qmf_Track* track, Int64 amount, UInt32 chunk, bool 
     UInt64 bytes = 0;
     if (qmf_GetChunkSamples(track, track->mp_state != nullptr ? track->mp_state->m_firstChunk + highestRow : highestRow,
                             &firstSample, &count) == 0) {
-        for (UInt32 s = 0; s < count; ++s) bytes += qmf_GetSampleSize(track, firstSample + s);
+        const UInt32 base = track->mp_state != nullptr ? track->mp_state->m_firstSample : 0;
+        for (UInt32 s = 0; s < count && firstSample + s >= base; ++s) {
+            UInt32 size = qmf_GetStszCell(track, firstSample + s - base);
+            if (size != 0xFFFFFFFF) bytes += size;
+        }
     }
     UInt64 end = highest + bytes;
     if (end < highest || qmf_AddSigned64ToU64(&lowest, amount) != 0 || qmf_AddSigned64ToU64(&end, amount) != 0)

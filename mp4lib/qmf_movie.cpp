@@ -110,6 +110,7 @@ void qmf_ReleaseTrack(qmf_Track* track) {
     // media: data references, then the sample table with its descriptions and tables
     qmf_ReleaseDataRefs(&track->m_dinf.m_dref);
     qmf_ReleaseTableState(track);
+    qmf_ReleaseTableCache(track);
     qmf_ReleaseTables(&track->m_tables);
     qmf_ReleaseSampleEntries(&track->m_stsd);
     qmf_RowTable_Release(track->m_edts.m_elst.mp_rows);
@@ -139,6 +140,10 @@ void qmf_ReleaseMovie(qmf_Movie* movie) {
         stray = next;
     }
     qmf_Free(movie->mp_trackIds);
+    qmf_FreeMovieFragments(movie);
+    qmf_ReleaseFragmentIndex(movie);
+    qmf_FreeMovieExtends(movie->mp_mvex);
+    movie->mp_mvex = nullptr;
     qmf_ReleaseUsmt(movie->mp_usmt);
     qmf_ForeignUuid* foreign = movie->mp_foreignFirst;
     while (foreign != nullptr) {
@@ -183,12 +188,4 @@ UInt32 qmf_ReleaseBoxObject(void** object, UInt32 code) {
     return 0;
 }
 
-// ---- hand-overs ----------------------------------------------------------------------------------------
-// Fragments, the fragment random access index and the on-demand tables of playback are
-// built by their own code; until it is in, the steps that need it answer "not supported".
 
-UInt32 qmf_ReleaseFragmentIndex(qmf_Movie* /*movie*/) { return QMF_ERCD_NOTSUPPORT; }
-UInt32 qmf_BuildFragmentFreeView(qmf_Movie* /*movie*/) { return QMF_ERCD_NOTSUPPORT; }
-UInt32 qmf_DropOldestFragments(qmf_Track* /*track*/, UInt32 /*count*/) { return QMF_ERCD_NOTSUPPORT; }
-UInt32 qmf_LoadNextFragments(qmf_Track* /*track*/) { return QMF_ERCD_NOTSUPPORT; }
-UInt32 qmf_CreateOnDemandTables(qmf_Track* /*track*/) { return QMF_ERCD_NOTSUPPORT; }

@@ -212,6 +212,17 @@ private:
     void RememberForeignUuid(UInt64 start, UInt32 size, const UInt8 userType[16]);
     UInt32 TopLevelUuid(UInt64 start, UInt64 end, UInt32 wanted, bool scan);
     UInt32 ReadFtyp(UInt64 start, UInt64 end);
+    UInt32 ReadMovieExtends(qmf_MovieExtends* extends, UInt64 end);
+    UInt32 ReadFragmentRandomAccess(UInt64 end);
+    UInt32 ReadTrackRandomAccess(qmf_FragmentRandomAccess* index, UInt64 start, UInt64 end);
+    UInt32 ReadMovieFragment(qmf_MovieFragment* fragment, UInt64 end);
+    UInt32 ReadTrackFragment(qmf_TrackFragment* traf, UInt64 end);
+    UInt32 ReadTrackRun(qmf_TrackFragment* traf, UInt64 start, UInt64 end);
+
+public:
+    UInt32 LoadFragment(UInt64 position, qmf_MovieFragment** fragment, UInt64* next);
+
+private:
 
     qmf_Movie* mp_movie;
     qmf_ReadContext* mp_context;
@@ -219,6 +230,7 @@ private:
     UInt64 m_pos = 0;
     UInt64 m_limit = 0;
     bool m_onDemand = false;
+    qmf_TableCache* mp_cache = nullptr;  // the track's cache while its stbl is read for playback
     UInt32 m_style = 0;
 };
 
@@ -283,9 +295,15 @@ UInt32 BoxReader::ReadMovieBox(UInt64 end, bool scan, UInt32* wanted) {
         }
         if (type == qmf_Fourcc("trak")) return ReadTrack(start, childEnd);
         if (type == qmf_Fourcc("mvex")) {
-            // Movie extends belong to the fragment reader.
-            mp_context->m_unsupported = 1;
-            return QMF_ICD_FAIL;
+            if (mp_movie->mp_mvex != nullptr) {
+                Skip(childEnd, QMF_RDST_DUPLICATE);
+                return 0;
+            }
+            auto* extends = static_cast<qmf_MovieExtends*>(Alloc(sizeof(qmf_MovieExtends)));
+            if (extends == nullptr) return QMF_ICD_FAIL;
+            extends->m_size = static_cast<UInt32>(childEnd - start);
+            mp_movie->mp_mvex = extends;
+            return ReadMovieExtends(extends, childEnd);
         }
         Skip(childEnd, QMF_RDST_SKIPPED);
         return 0;
@@ -513,10 +531,7 @@ UInt32 BoxReader::ReadHdlr(qmf_Track* track, UInt64 start, UInt64 end) {
 UInt32 BoxReader::ReadMediaInfo(qmf_Track* track, UInt64 end) {
     if (m_onDemand) {
         // Playback reads keep windows of the tables through the on-demand table object.
-        if (qmf_CreateOnDemandTables(track) != 0) {
-            mp_context->m_unsupported = 1;
-            return QMF_ICD_FAIL;
-        }
+        if (qmf_CreateTableCache(track, mp_context) != 0) return QMF_ICD_FAIL;  // memory: the status says so
     }
     return Children(end, [&](UInt32 type, UInt64 start, UInt64 childEnd) -> UInt32 {
         UInt8 version = 0;
@@ -642,6 +657,7 @@ UInt32 BoxReader::ReadDref(qmf_Dref* dref, UInt64 start, UInt64 end) {
 
 UInt32 BoxReader::ReadSampleTable(qmf_Track* track, UInt64 end) {
     qmf_TrackSampleTables& t = track->m_tables;
+    mp_cache = m_onDemand ? track->mp_cache : nullptr;
     return Children(end, [&](UInt32 type, UInt64 start, UInt64 childEnd) -> UInt32 {
         switch (type) {
             case qmf_Fourcc("stsd"):
@@ -700,6 +716,18 @@ UInt32 BoxReader::ReadTable(qmf_TableRecord* table, TableKind kind, UInt32 type,
     if (count > fit) {
         count = static_cast<UInt32>(fit);
         Set(QMF_RDST_COUNT);
+    }
+    if (mp_cache != nullptr) {
+        // Playback: the entries stay in the file until a lookup needs them.
+        table->m_rowCount = count;
+        if (kind == kStsz) static_cast<qmf_SizeTable*>(table)->m_sampleCount = count;
+        const UInt64 entries = m_pos;
+        if (UInt32 r = qmf_ReadTableBoxOnDemand(mp_cache, kind, entries, count); r != 0) {
+            Set(r == QMF_ERCD_MALLOC ? QMF_RDST_NOMEM : QMF_RDST_MALFORMED);
+            return QMF_ICD_FAIL;
+        }
+        SeekTo(entries + UInt64{count} * width * 4);
+        return Fatal() ? QMF_ICD_FAIL : 0;
     }
     for (UInt32 done = 0; done < count && !Fatal();) {
         UInt32 rows = count - done < QMF_ROWS_PER_BLOCK ? count - done : QMF_ROWS_PER_BLOCK;
@@ -1488,10 +1516,9 @@ UInt32 BoxReader::ReadFile(UInt64 length, UInt32 style) {
                 if (mp_context->mp_modeRecord != nullptr && mp_context->mp_modeRecord->m_pendingMode == 2) return 0;
                 if (style == 0) {
                     Skip(boxEnd, QMF_RDST_SKIPPED);
-                } else if (style == 1) {
-                    // Fragments are read by the fragment reader.
-                    mp_context->m_unsupported = 1;
-                    return QMF_ICD_FAIL;
+                } else if (style == 1 || style == 2) {
+                    // The tracks' fragment windows read the fragments as lookups need them.
+                    Skip(boxEnd, 0);
                 } else if (style == 3 && !jumped) {
                     jumped = true;
                     UInt64 fileEnd = end;
@@ -1513,10 +1540,9 @@ UInt32 BoxReader::ReadFile(UInt64 length, UInt32 style) {
                 }
                 break;
             case qmf_Fourcc("mfra"):
-                if ((mp_movie->m_options & 1) != 0) {
-                    // The random access index is read by its own code.
-                    mp_context->m_unsupported = 1;
-                    return QMF_ICD_FAIL;
+                if ((mp_movie->m_options & 1) != 0 && mp_movie->mp_mfra == nullptr) {
+                    r = ReadFragmentRandomAccess(boxEnd);
+                    break;
                 }
                 Skip(boxEnd, QMF_RDST_SKIPPED);
                 break;
@@ -1594,4 +1620,363 @@ UInt32 qmf_ScanFileHeader(qmf_Movie* movie, UInt32 wanted, qmf_ReadContext* cont
     UInt32 r = reader.ScanHeader(wanted);
     if (r == QMF_ICD_FAIL || (context->m_status & QMF_RDST_FATAL) != 0) return QMF_ICD_FAIL;
     return 0;
+}
+
+namespace {
+
+// ---- movie fragments ----------------------------------------------------------------------------------------
+
+UInt32 BoxReader::ReadMovieExtends(qmf_MovieExtends* extends, UInt64 end) {
+    return Children(end, [&](UInt32 type, UInt64 start, UInt64 childEnd) -> UInt32 {
+        UInt8 version = 0;
+        UInt32 flags = 0;
+        if (type == qmf_Fourcc("mehd")) {
+            if (!OpenFixedBox(extends->m_mehdSize != 0, start, childEnd, 12, &version, &flags)) return 0;
+            extends->m_mehdSize = static_cast<UInt32>(childEnd - start);
+            extends->m_fragmentDuration = U32();
+            return 0;
+        }
+        if (type == qmf_Fourcc("trex")) {
+            if (childEnd - start < 32) {
+                Set(QMF_RDST_MALFORMED);
+                return QMF_ICD_FAIL;
+            }
+            VersionFlags(&version, &flags);
+            qmf_TrackExtends values{};
+            values.m_trackId = U32();
+            values.m_descriptionIndex = U32();
+            values.m_defaultDuration = U32();
+            values.m_defaultSize = U32();
+            values.m_defaultFlags = U32();
+            if (extends->m_trexCount == QMF_MAX_TRACK_FRAGMENTS) {
+                Set(QMF_RDST_LIMIT);
+                return 0;
+            }
+            auto* trex = static_cast<qmf_TrackExtends*>(Alloc(sizeof(qmf_TrackExtends)));
+            if (trex == nullptr) return QMF_ICD_FAIL;
+            *trex = values;
+            extends->mp_trex[extends->m_trexCount++] = trex;
+            return 0;
+        }
+        Skip(childEnd, QMF_RDST_SKIPPED);
+        return 0;
+    });
+}
+
+// The mfra box: one tfra per track and the mfro. A box that does not hold together leaves
+// no index (and a format error); the movie reads on without it.
+UInt32 BoxReader::ReadFragmentRandomAccess(UInt64 end) {
+    auto* index = static_cast<qmf_FragmentRandomAccess*>(Alloc(sizeof(qmf_FragmentRandomAccess)));
+    if (index == nullptr) return QMF_ICD_FAIL;
+    bool broken = false;
+    UInt32 r = Children(end, [&](UInt32 type, UInt64 childStart, UInt64 childEnd) -> UInt32 {
+        UInt8 version = 0;
+        UInt32 flags = 0;
+        if (type == qmf_Fourcc("mfro")) {
+            if (index->m_mfraSize != 0) {
+                Skip(childEnd, QMF_RDST_DUPLICATE);
+                return 0;
+            }
+            if (childEnd - childStart < 16) {
+                broken = true;
+                Skip(childEnd, QMF_RDST_SIZE);
+                return 0;
+            }
+            VersionFlags(&version, &flags);
+            if (version != 0 || flags != 0) {
+                Skip(childEnd, QMF_RDST_SKIPPED);
+                return 0;
+            }
+            index->m_mfraSize = U32();
+            return 0;
+        }
+        if (type == qmf_Fourcc("tfra")) return ReadTrackRandomAccess(index, childStart, childEnd);
+        Skip(childEnd, QMF_RDST_SKIPPED);
+        return 0;
+    });
+    if (r != 0 || broken || Fatal() || (mp_context->m_status & QMF_RDST_COUNT) != 0) {
+        qmf_DestroyFragmentRandomAccess(index);
+        return r == QMF_ICD_FAIL || Fatal() ? QMF_ICD_FAIL : 0;
+    }
+    mp_movie->mp_mfra = index;
+    Set(QMF_RDST_FRAGINDEX);
+    return 0;
+}
+
+UInt32 BoxReader::ReadTrackRandomAccess(qmf_FragmentRandomAccess* index, UInt64 start, UInt64 end) {
+    if (end - start < 24) {
+        Skip(end, QMF_RDST_SIZE);
+        return 0;
+    }
+    UInt8 version = 0;
+    UInt32 flags = 0;
+    VersionFlags(&version, &flags);
+    if (version > 1 || flags != 0) {
+        Skip(end, QMF_RDST_SKIPPED);
+        return 0;
+    }
+    const UInt32 trackId = U32();
+    const UInt32 codes = U32();
+    const UInt32 count = U32();
+    const UInt32 numbers = ((codes >> 4) & 3) + ((codes >> 2) & 3) + (codes & 3) + 3;
+    const UInt64 entrySize = (version == 1 ? 16 : 8) + numbers;
+    // A count the box cannot hold is refused before anything is allocated for it.
+    if (UInt64{count} * entrySize > end - m_pos) {
+        Skip(end, QMF_RDST_COUNT);
+        return 0;
+    }
+    for (UInt32 i = 0; i < index->m_trackCount; ++i) {
+        if (index->mp_tracks[i].m_trackId == trackId) {
+            Skip(end, QMF_RDST_DUPLICATE);
+            return 0;
+        }
+    }
+    auto* entries = count > 0 ? static_cast<qmf_RandomAccessEntry*>(Alloc(sizeof(qmf_RandomAccessEntry) * count)) : nullptr;
+    if (count > 0 && entries == nullptr) return QMF_ICD_FAIL;
+    auto sized = [&](UInt32 code) {
+        UInt32 value = 0;
+        for (UInt32 b = 0; b <= code; ++b) value = (value << 8) | U8();
+        return value;
+    };
+    UInt64 previous = 0;
+    bool rising = true;
+    for (UInt32 e = 0; e < count && !Fatal(); ++e) {
+        qmf_RandomAccessEntry& entry = entries[e];
+        if (version == 1) {
+            UInt64 high = U32();
+            entry.m_time = (high << 32) | U32();
+            high = U32();
+            entry.m_moofOffset = (high << 32) | U32();
+        } else {
+            entry.m_time = U32();
+            entry.m_moofOffset = U32();
+        }
+        entry.m_trafNumber = sized((codes >> 4) & 3);
+        entry.m_trunNumber = sized((codes >> 2) & 3);
+        entry.m_sampleNumber = sized(codes & 3);
+        rising = rising && (e == 0 || entry.m_time >= previous);
+        previous = entry.m_time;
+    }
+    if (Fatal() || !rising) {
+        // Entries out of time order would answer wrongly: the index is not used.
+        qmf_Free(entries);
+        if (!Fatal()) Skip(end, QMF_RDST_COUNT);
+        return Fatal() ? QMF_ICD_FAIL : 0;
+    }
+    auto* tracks = static_cast<qmf_TrackRandomAccess*>(Alloc(sizeof(qmf_TrackRandomAccess) * (index->m_trackCount + 1)));
+    if (tracks == nullptr) {
+        qmf_Free(entries);
+        return QMF_ICD_FAIL;
+    }
+    // Kept in ascending track ID.
+    UInt32 at = 0;
+    while (at < index->m_trackCount && index->mp_tracks[at].m_trackId < trackId) ++at;
+    for (UInt32 i = 0; i < at; ++i) tracks[i] = index->mp_tracks[i];
+    tracks[at] = qmf_TrackRandomAccess{trackId, version, count, entries};
+    for (UInt32 i = at; i < index->m_trackCount; ++i) tracks[i + 1] = index->mp_tracks[i];
+    qmf_Free(index->mp_tracks);
+    index->mp_tracks = tracks;
+    ++index->m_trackCount;
+    return 0;
+}
+
+UInt32 BoxReader::ReadMovieFragment(qmf_MovieFragment* fragment, UInt64 end) {
+    return Children(end, [&](UInt32 type, UInt64 start, UInt64 childEnd) -> UInt32 {
+        UInt8 version = 0;
+        UInt32 flags = 0;
+        if (type == qmf_Fourcc("mfhd")) {
+            if (!OpenFixedBox(fragment->m_mfhdSize != 0, start, childEnd, 16, &version, &flags)) return 0;
+            fragment->m_mfhdSize = static_cast<UInt32>(childEnd - start);
+            fragment->m_sequenceNumber = U32();
+            return 0;
+        }
+        if (type == qmf_Fourcc("traf")) {
+            auto* traf = static_cast<qmf_TrackFragment*>(Alloc(sizeof(qmf_TrackFragment)));
+            if (traf == nullptr) return QMF_ICD_FAIL;
+            traf->m_size = static_cast<UInt32>(childEnd - start);
+            if (ReadTrackFragment(traf, childEnd) == QMF_ICD_FAIL || Fatal()) {
+                qmf_FreeTrackFragment(traf);
+                return QMF_ICD_FAIL;
+            }
+            if (fragment->m_trafCount == QMF_MAX_TRACK_FRAGMENTS) {
+                Set(QMF_RDST_LIMIT);
+                qmf_FreeTrackFragment(traf);
+                return 0;
+            }
+            fragment->mp_trafs[fragment->m_trafCount++] = traf;
+            return 0;
+        }
+        Skip(childEnd, QMF_RDST_SKIPPED);
+        return 0;
+    });
+}
+
+UInt32 BoxReader::ReadTrackFragment(qmf_TrackFragment* traf, UInt64 end) {
+    return Children(end, [&](UInt32 type, UInt64 start, UInt64 childEnd) -> UInt32 {
+        UInt8 version = 0;
+        UInt32 flags = 0;
+        if (type == qmf_Fourcc("tfhd")) {
+            if (!OpenFixedBox(traf->m_tfhdSize != 0, start, childEnd, 16, &version, &flags)) return 0;
+            traf->m_tfhdSize = static_cast<UInt32>(childEnd - start);
+            traf->m_tfhdFlags = flags;
+            traf->m_trackId = U32();
+            if ((flags & 0x01) != 0) {
+                UInt64 high = U32();
+                traf->m_baseDataOffset = (high << 32) | U32();
+            }
+            if ((flags & 0x02) != 0) traf->m_descriptionIndex = U32();
+            if ((flags & 0x08) != 0) traf->m_defaultDuration = U32();
+            if ((flags & 0x10) != 0) traf->m_defaultSize = U32();
+            if ((flags & 0x20) != 0) traf->m_defaultFlags = U32();
+            // A header with more bytes than its flags announce is not one we understand.
+            if (m_pos < childEnd) Set(QMF_RDST_MALFORMED);
+            return 0;
+        }
+        if (type == qmf_Fourcc("trun")) return ReadTrackRun(traf, start, childEnd);
+        Skip(childEnd, QMF_RDST_SKIPPED);
+        return 0;
+    });
+}
+
+UInt32 BoxReader::ReadTrackRun(qmf_TrackFragment* traf, UInt64 start, UInt64 end) {
+    if (end - start < 12) {
+        Set(QMF_RDST_MALFORMED);
+        return QMF_ICD_FAIL;
+    }
+    UInt8 version = 0;
+    UInt32 flags = 0;
+    VersionFlags(&version, &flags);
+    if (version != 0) {
+        Skip(end, QMF_RDST_SKIPPED);
+        return 0;
+    }
+    if (end - start < 16) {
+        Set(QMF_RDST_MALFORMED);
+        return QMF_ICD_FAIL;
+    }
+    auto* run = static_cast<qmf_TrackRun*>(Alloc(sizeof(qmf_TrackRun)));
+    if (run == nullptr) return QMF_ICD_FAIL;
+    run->m_size = static_cast<UInt32>(end - start);
+    run->m_flags = flags;
+    const UInt32 announced = U32();
+    // The fields of the run's header must lie in the box.
+    const UInt64 header = 16 + ((flags & 0x1) != 0 ? 4 : 0) + ((flags & 0x4) != 0 ? 4 : 0);
+    if (header > end - start) {
+        Set(QMF_RDST_MALFORMED);
+        qmf_Free(run);
+        return QMF_ICD_FAIL;
+    }
+    if ((flags & 0x1) != 0) run->m_dataOffset = static_cast<Int32>(U32());
+    if ((flags & 0x4) != 0) run->m_firstSampleFlags = U32();
+    const UInt32 fields = ((flags & 0x100) != 0) + ((flags & 0x200) != 0) + ((flags & 0x400) != 0) + ((flags & 0x800) != 0);
+    if (fields == 0) {
+        run->m_sampleCount = announced;
+    } else {
+        for (UInt32 i = 0; i < announced && !Fatal(); ++i) {
+            if (end - m_pos < UInt64{fields} * 4) {
+                Set(QMF_RDST_SIZE);
+                SeekTo(end);
+                break;
+            }
+            UInt32 row[4] = {};
+            for (UInt32 bit = 0; bit < 4; ++bit) {
+                if ((flags & (0x100u << bit)) != 0) row[bit] = U32();
+            }
+            if (qmf_RowTable_AppendRow(&run->mp_rows, 4, row, QMF_ROWS_PER_BLOCK) != 0) {
+                Set(QMF_RDST_NOMEM);
+                qmf_RowTable_Release(run->mp_rows);
+                qmf_Free(run);
+                return QMF_ICD_FAIL;
+            }
+            ++run->m_sampleCount;
+        }
+    }
+    if (traf->mp_lastRun == nullptr) traf->mp_firstRun = run;
+    else traf->mp_lastRun->mp_next = run;
+    traf->mp_lastRun = run;
+    ++traf->m_runCount;
+    traf->m_sampleCount += run->m_sampleCount;
+    return Fatal() ? QMF_ICD_FAIL : 0;
+}
+
+UInt32 BoxReader::LoadFragment(UInt64 position, qmf_MovieFragment** out, UInt64* next) {
+    const UInt64 fileSize = qmf_port_GetFileSize(mp_file);
+    *next = fileSize;
+    *out = nullptr;
+    if (fileSize < position) return QMF_ERCD_FILE;
+    mp_context->m_status = 0;
+    if (fileSize - position < 8) return QMF_ICD_NO_FRAGMENT;
+    if (!SeekTo(position)) return QMF_ERCD_FILE;
+    m_pos = position;
+    m_limit = fileSize;
+    qmf_MovieFragment* fragment = nullptr;
+    while (fileSize - m_pos >= 8) {
+        const UInt64 start = m_pos;
+        UInt32 size = U32();
+        const UInt32 type = U32();
+        if ((mp_context->m_status & QMF_RDST_IO) != 0) {
+            Set(QMF_RDST_SIZE);
+            break;
+        }
+        if (size < 8) break;  // 0 (to the end) and 1 (a 64-bit size) end the walk too
+        const UInt64 end = size > fileSize - start ? fileSize : start + size;
+        if (type == qmf_Fourcc("moof")) {
+            if (fragment != nullptr) {
+                fragment->m_nextPosition = start;
+                *next = start;
+                break;
+            }
+            // Room for the new one: all loaded fragments but the newest go.
+            while (mp_movie->m_loadedFragments > 1) {
+                qmf_MovieFragment* oldest = mp_movie->mp_firstFragment;
+                mp_movie->mp_firstFragment = oldest->mp_next;
+                --mp_movie->m_loadedFragments;
+                qmf_FreeMovieFragment(oldest);
+            }
+            fragment = static_cast<qmf_MovieFragment*>(Alloc(sizeof(qmf_MovieFragment)));
+            if (fragment == nullptr) break;
+            fragment->m_size = static_cast<UInt32>(end - start);
+            fragment->m_position = start;
+            fragment->m_nextPosition = fileSize;
+            fragment->mp_movie = mp_movie;
+            m_limit = end;
+            if (ReadMovieFragment(fragment, end) == QMF_ICD_FAIL) {
+                // Kept empty: its position still leads to the next one.
+                for (UInt32 i = 0; i < fragment->m_trafCount; ++i) qmf_FreeTrackFragment(fragment->mp_trafs[i]);
+                fragment->m_trafCount = 0;
+            }
+            m_limit = fileSize;
+            qmf_MovieFragment** link = &mp_movie->mp_firstFragment;
+            while (*link != nullptr) link = &(*link)->mp_next;
+            *link = fragment;
+            ++mp_movie->m_loadedFragments;
+            *out = fragment;
+            for (UInt32 i = 0; i < fragment->m_trafCount; ++i)
+                qmf_ResolveRunPositions(fragment, i == 0 ? nullptr : fragment->mp_trafs[i - 1], fragment->mp_trafs[i]);
+        } else if (type == qmf_Fourcc("free") || type == qmf_Fourcc("ftyp") || type == kType_mdat ||
+                   type == qmf_Fourcc("mfra") || type == qmf_Fourcc("moov") || type == qmf_Fourcc("skip")) {
+            // passed over
+        } else if (fragment == nullptr) {
+            // A walk must begin at a fragment (or the boxes that may come before one).
+            return QMF_ICD_NO_FRAGMENT;
+        }
+        // After the fragment read, other boxes are passed over on the way to the next one:
+        // the fragment was read whole and the ones after it stay reachable.
+        if (Fatal()) break;
+        if (!SeekTo(end)) break;
+    }
+    const UInt32 status = mp_context->m_status;
+    if ((status & QMF_RDST_IO) != 0) return QMF_ERCD_FILE;
+    if ((status & QMF_RDST_NOMEM) != 0) return QMF_ERCD_MALLOC;
+    if ((status & 0x2000003B) != 0) return QMF_ERCD_FORMAT;
+    return fragment != nullptr ? 0 : QMF_ICD_NO_FRAGMENT;
+}
+
+}  // namespace
+
+UInt32 qmf_LoadMovieFragment(qmf_Movie* movie, qmf_ReadContext* context, UInt64 position, qmf_MovieFragment** fragment,
+                             UInt64* next) {
+    if (qmf_RestoreFile(context) != 0) return QMF_ERCD_FILE;
+    BoxReader reader(movie, context);
+    return reader.LoadFragment(position, fragment, next);
 }

@@ -298,7 +298,8 @@ UInt32 qmf_GetMediaDuration(qmf_Track* track, UInt32* duration, UInt32 mayLoad) 
     while (state->m_totalsKnown == 0) {
         if (mayLoad == 0) return QMF_ERCD_FILE;
         UInt32 r = qmf_LoadNextFragments(track);
-        if (r != 0) return r;
+        if (r == QMF_ICD_NO_FRAGMENT && state->m_totalsKnown != 0) break;  // the last one: totals known
+        if (r != 0) return r == QMF_ICD_NO_FRAGMENT ? QMF_ERCD_FORMAT : r;
     }
     *duration = state->m_totalDuration;
     return 0;
@@ -311,7 +312,8 @@ UInt32 qmf_GetSampleCount(qmf_Track* track, UInt32* count, UInt32 mayLoad) {
     while (state->m_totalsKnown == 0) {
         if (mayLoad == 0) return QMF_ERCD_FILE;
         UInt32 r = qmf_LoadNextFragments(track);
-        if (r != 0) return r;
+        if (r == QMF_ICD_NO_FRAGMENT && state->m_totalsKnown != 0) break;  // the last one: totals known
+        if (r != 0) return r == QMF_ICD_NO_FRAGMENT ? QMF_ERCD_FORMAT : r;
     }
     *count = state->m_totalSamples;
     return 0;

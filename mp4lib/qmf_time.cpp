@@ -252,3 +252,22 @@ void qmf_SetBit(UInt8* byte, UInt32 n, UInt32 on) {
     if (on != 0) *byte = static_cast<UInt8>(*byte | (1u << n));
     else *byte = static_cast<UInt8>(*byte & ~(1u << n));
 }
+
+UInt32 mp4_ApRc_DeleteEditList(qmf_Track* track) {
+    if (track == nullptr || track->mp_movie == nullptr) return QMF_ERCD_HANDLE;
+    qmf_Movie* movie = track->mp_movie;
+    if (movie->m_mvhd.m_size == 0 || track->m_tkhd.m_size == 0 || track->m_mdhd.m_size == 0 ||
+        track->m_mdhd.m_timeScale == 0)
+        return QMF_ERCD_FORMAT;
+    qmf_RowTable_Release(track->m_edts.m_elst.mp_rows);
+    track->m_edts = qmf_Edts{};
+    UInt32 duration = 0;
+    if (mp4_ApCm_ConvertTimeScale(track->m_mdhd.m_duration, track->m_mdhd.m_timeScale, movie->m_mvhd.m_timeScale,
+                                  &duration) != 0)
+        return QMF_ERCD_FORMAT;
+    track->m_tkhd.m_duration = duration;
+    if (qmf_UpdateMovieDuration(movie) != 0) return QMF_ERCD_FORMAT;
+    movie->m_timeUpdateFlags |= 1;
+    track->m_timeUpdateFlags |= 1;
+    return 0;
+}

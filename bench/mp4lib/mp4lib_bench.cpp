@@ -80,7 +80,7 @@ void BM_RemuxHour(benchmark::State& state) {
         UInt64 used = onew::GetPeak() > base ? onew::GetPeak() - base : 0;
         if (used > peak) peak = used;
     }
-    state.counters["peak_bytes"] = static_cast<double>(peak);
+    state.counters["held_bytes"] = static_cast<double>(peak);
     state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(input)) / 1e6;
 }
 BENCHMARK(BM_RemuxHour)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -125,6 +125,106 @@ void BM_FfprobeHourStreams(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FfprobeHourStreams)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+}  // namespace
+
+namespace {
+
+// The camera's hour with small samples (its tables are an hour's; its media 22 MB of holes),
+// saved for ffprobe. Made once.
+const std::string& camera_hour_file() {
+    static std::string path;
+    if (!path.empty()) return path;
+    Mp4TestFile file;
+    qmf_Handle* handle = nullptr;
+    mp4_ApCm_NewMovie(&handle);
+    mp4_ApCm_SetFileDes(handle, &file);
+    mp4test::CameraTracks tracks;
+    mp4test::build_camera_movie(handle, &tracks);
+    UInt64 header = 0;
+    mp4_ApRc_GetFileHeaderSize(handle, &header);
+    const UInt64 base = header + 8;
+    UInt64 at = base;
+    UInt32 audio = 0;
+    for (UInt32 frame = 0; frame < kVideoFrames; ++frame) {
+        UInt32 size = frame % 15 == 0 ? 600 : 150 + frame % 7;
+        mp4_ApRc_AddSample(tracks.mp_video, 1, 1001, static_cast<UInt32>(at), size, frame % 15 == 0 ? 0 : 1, 0);
+        at += size;
+        if (frame % 15 == 14 || frame + 1 == kVideoFrames) {
+            mp4_ApRc_CloseChunk(tracks.mp_video);
+            UInt64 until = UInt64{frame + 1} * 1001 * 48000 / 30000 / 1024;
+            for (; audio < until && audio < kAudioFrames; ++audio) {
+                mp4_ApRc_AddSample(tracks.mp_audio, 1, 1024, static_cast<UInt32>(at), 20 + audio % 5, 0, 0);
+                at += 20 + audio % 5;
+            }
+            mp4_ApRc_CloseChunk(tracks.mp_audio);
+        }
+    }
+    UInt64 moov = 0, media = 0;
+    mp4_ApRc_GetAtomPosition(handle, 1, at - base, &moov, &media);
+    UInt32 r = mp4_ApRc_WriteMovieRes(handle, 0, moov, media, at - base, nullptr, nullptr);
+    mp4_ApCm_DeleteMovie(handle);
+    if (media + (at - base) > file.Size()) file.Put(media + (at - base) - 1, "", 1);
+    path = mp4test::scratch() + "/camera-hour.mp4";
+    if (r != 0 || !file.Save(path)) path.clear();
+    return path;
+}
+
+// A playback read of the hour, then every sample looked up by its time with its
+// information, in order and at 1,000 random seeks.
+void BM_PlaybackLookupsHour(benchmark::State& state) {
+    const std::string& path = camera_hour_file();
+    if (path.empty()) return state.SkipWithError("the camera hour could not be made");
+    Mp4HostFile file;
+    if (!file.Open(path, "r")) return state.SkipWithError("open");
+    UInt64 peak = 0;
+    const bool random = state.range(0) != 0;
+    for (auto _ : state) {
+        UInt32 base = onew::GetSize();
+        qmf_Handle* handle = nullptr;
+        UInt32 status = 0;
+        mp4_ApCm_NewMovie(&handle);
+        mp4_ApCm_SetFileDes(handle, &file);
+        if (mp4_ApPs_ReadMovieRes(handle, &status, 3) != 0) state.SkipWithError("read");
+        UInt32 seed = 78;
+        for (UInt32 n = 1; n <= 2; ++n) {
+            qmf_Track* track = nullptr;
+            UInt32 count = 0;
+            mp4_ApPs_GetTrack(handle, n, &track);
+            mp4_ApPs_GetSampleCount(track, &count);
+            const UInt32 lookups = random ? 1000 : count;
+            for (UInt32 i = 0; i < lookups; ++i) {
+                seed = seed * 1103515245u + 12345u;
+                const UInt32 s = random ? (seed >> 8) % count + 1 : i + 1;
+                UInt32 dts = 0, found = 0, sync = 0, offset = 0;
+                qmf_SampleInfo info{};
+                if (mp4_ApPs_GetSampleTime(track, s, &dts, nullptr) != 0 ||
+                    mp4_ApPs_GetSampleAtTime(track, dts, &found, 1, &sync, &offset) != 0 ||
+                    mp4_ApPs_GetSampleInfo(track, found, 0, &info) != 0 || found != s) {
+                    state.SkipWithError("lookup");
+                    break;
+                }
+                benchmark::DoNotOptimize(info);
+            }
+        }
+        // The pools are fixed at the read: what is held after the lookups is the most held.
+        UInt64 live = onew::GetSize() - base;
+        if (live > peak) peak = live;
+        mp4_ApCm_DeleteMovie(handle);
+    }
+    state.counters["held_bytes"] = static_cast<double>(peak);
+}
+BENCHMARK(BM_PlaybackLookupsHour)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_FfprobeHourPackets(benchmark::State& state) {
+    const std::string& path = camera_hour_file();
+    if (path.empty()) return state.SkipWithError("the camera hour could not be made");
+    for (auto _ : state) {
+        if (mp4test::run("ffprobe -v error -show_packets " + path + " >/dev/null").m_status != 0)
+            state.SkipWithError("ffprobe");
+    }
+}
+BENCHMARK(BM_FfprobeHourPackets)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 

@@ -229,12 +229,12 @@ TEST(BadInput, TopLevelOddities) {
         {"a 31-byte LICI", cat({ftyp, lici}), true, 0, QMF_ERCD_BOXSIZE, QMF_RDST_MALFORMED},
         {"a 20-byte uuid", cat({ftyp, box("uuid", Bytes(12, 0))}), false, 1, QMF_ERCD_BOXSIZE, QMF_RDST_MALFORMED},
         {"a box size of 5", cat({ftyp, Bytes{0, 0, 0, 5, 'a', 'b', 'c', 'd'}}), false, 1, QMF_ERCD_FORMAT, QMF_RDST_SIZE},
-        {"a fragment, style 1", cat({ftyp, moov, box("moof", {})}), false, 1, QMF_ERCD_NOTSUPPORT, 0},
-        {"a fragment, style 2", cat({ftyp, moov, box("moof", {})}), false, 2, QMF_ERCD_NOTSUPPORT, 0},
-        {"an mfro outside the file, style 3", cat({ftyp, moov, box("moof", {}), mfroFar}), false, 3,
-         QMF_ERCD_NOTSUPPORT, 0},
-        {"a movie extends box", cat({ftyp, box("moov", cat({mvhdScaled, box("mvex", {})}))}), false, 1,
-         QMF_ERCD_NOTSUPPORT, 0},
+        // Fragments are left to the tracks' fragment windows: the read notes them.
+        {"a fragment, style 1", cat({ftyp, moov, box("moof", {})}), false, 1, 0, QMF_RDST_FRAGMENTS},
+        {"a fragment, style 2", cat({ftyp, moov, box("moof", {})}), false, 2, 0, QMF_RDST_FRAGMENTS},
+        {"an mfro outside the file, style 3", cat({ftyp, moov, box("moof", {}), mfroFar}), false, 3, 0,
+         QMF_RDST_FRAGMENTS},
+        {"a movie extends box", cat({ftyp, box("moov", cat({mvhdScaled, box("mvex", {})}))}), false, 1, 0, 0},
     };
     for (const TopCase& c : cases) {
         SCOPED_TRACE(c.mp_name);
@@ -278,8 +278,8 @@ TEST(BadInput, ForeignUuidBoxesAreListedOnceEachInOnePass) {
 
 namespace {
 
-// What the fragment, random-access and on-demand table code takes over answers "not
-// supported" until that code is in, and leaves no movie behind.
+// The playback read keeps its tables on demand; a broken random access index is a format
+// error; writing fragments is not built and answers that the movie is not in that state.
 TEST(HandOvers, AnswerNotSupported) {
     const Bytes camera = camera_file();
     Mp4TestFile file;
@@ -288,9 +288,9 @@ TEST(HandOvers, AnswerNotSupported) {
     mp4_ApCm_NewMovie(&handle);
     mp4_ApCm_SetFileDes(handle, &file);
     UInt32 status = 0;
-    EXPECT_EQ(mp4_ApPs_ReadMovieRes(handle, &status, 3), QMF_ERCD_NOTSUPPORT);
-    EXPECT_EQ(handle->mp_movie, nullptr);
-    EXPECT_EQ(handle->mp_readContext->mp_modeRecord->m_currentMode, 0);
+    EXPECT_EQ(mp4_ApPs_ReadMovieRes(handle, &status, 3), 0u);
+    EXPECT_NE(handle->mp_movie, nullptr);
+    EXPECT_EQ(handle->mp_readContext->mp_modeRecord->m_currentMode, 2);
     mp4_ApCm_DeleteMovie(handle);
 
     Bytes withIndex = cat({camera, box("mfra", Bytes(8, 0))});
@@ -298,7 +298,10 @@ TEST(HandOvers, AnswerNotSupported) {
     mp4_ApCm_NewMovie(&handle);
     mp4_ApCm_SetFileDes(handle, &file);
     mp4_ApCm_SetReadOption(handle, 0, 1);
-    EXPECT_EQ(mp4_ApPs_ReadMovieResForEdit(handle, &status, 1), QMF_ERCD_NOTSUPPORT);
+    // An index box of eight zero bytes holds no box: a format error, and no movie is kept.
+    EXPECT_EQ(mp4_ApPs_ReadMovieResForEdit(handle, &status, 1), QMF_ERCD_FORMAT);
+    EXPECT_NE(status & QMF_RDST_SIZE, 0u);
+    EXPECT_EQ(handle->mp_movie, nullptr);
     mp4_ApCm_DeleteMovie(handle);
     EXPECT_EQ(read_bytes(withIndex, false).m_result, 0u);  // without the option: skipped
 

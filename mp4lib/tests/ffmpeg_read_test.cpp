@@ -2,6 +2,7 @@
 // times agree with what ffprobe reports for its packets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "mp4lib/testfile/mp4_test_util.h"
@@ -89,6 +90,74 @@ TEST_P(FfmpegReadTest, SamplesMatchFfprobePackets) {
     mp4_ApCm_DeleteMovie(handle);
 }
 
+// The public queries answer the same: for each packet its sample by number, and by its
+// decode time the sample of that size, key flag and composition time.
+TEST_P(FfmpegReadTest, LookupsMatchFfprobePackets) {
+    if (!mp4test::have("ffmpeg") || !mp4test::have("ffprobe")) GTEST_SKIP() << "ffmpeg/ffprobe not installed";
+    std::string path = mp4test::ffmpeg_file(GetParam());
+    ASSERT_FALSE(path.empty());
+    Mp4TestFile file;
+    ASSERT_TRUE(file.Load(path));
+    // Read for editing (the tables in memory) and for playback (their entries on demand).
+    for (bool playback : {false, true}) {
+        SCOPED_TRACE(playback ? "playback read" : "editing read");
+        qmf_Handle* handle = nullptr;
+        ASSERT_EQ(mp4_ApCm_NewMovie(&handle), 0u);
+        ASSERT_EQ(mp4_ApCm_SetFileDes(handle, &file), 0u);
+        UInt32 status = 0;
+        ASSERT_EQ(playback ? mp4_ApPs_ReadMovieRes(handle, &status, 3) : mp4_ApPs_ReadMovieResForEdit(handle, &status, 1), 0u)
+            << std::hex << status;
+        UInt16 tracks = 0;
+        ASSERT_EQ(mp4_ApPs_GetTrackCount(handle, &tracks), 0u);
+        ASSERT_EQ(tracks, 2u);
+        std::vector<Packet> packets = probe_packets(path);
+        for (UInt32 number = 1; number <= tracks; ++number) {
+            qmf_Track* track = nullptr;
+            ASSERT_EQ(mp4_ApPs_GetTrack(handle, number, &track), 0u);
+            std::vector<Packet> mine;
+            for (const Packet& p : packets) {
+                if (p.m_stream == static_cast<int>(number - 1)) mine.push_back(p);
+            }
+            UInt32 count = 0;
+            ASSERT_EQ(mp4_ApPs_GetSampleCount(track, &count), 0u);
+            ASSERT_EQ(count, mine.size());
+            const Int64 shift = edit_media_time(track);
+            UInt32 lastKey = 0;
+            for (UInt32 s = 1; s <= count; ++s) {
+                SCOPED_TRACE(testing::Message() << "track " << number << " sample " << s);
+                const Packet& p = mine[s - 1];
+                qmf_SampleInfo info{};
+                ASSERT_EQ(mp4_ApPs_GetSampleInfo(track, s, 1, &info), 0u);
+                EXPECT_EQ(info.m_size, p.m_size);
+                EXPECT_EQ(info.m_offset, p.m_pos);
+                EXPECT_EQ(info.m_sync != 0, p.m_key);
+                UInt32 dts = 0, duration = 0;
+                ASSERT_EQ(mp4_ApPs_GetSampleTime(track, s, &dts, &duration), 0u);
+                EXPECT_EQ(Int64{dts} - shift, p.m_dts);
+                EXPECT_EQ(Int64{dts} - shift + static_cast<Int32>(info.m_compositionOffset), p.m_pts);
+                UInt32 found = 0, sync = 0, offset = 0;
+                ASSERT_EQ(mp4_ApPs_GetSampleAtTime(track, dts, &found, 1, &sync, &offset), 0u);
+                EXPECT_EQ(found, s);
+                EXPECT_EQ(offset, 0u);
+                EXPECT_EQ(sync != 0, p.m_key);
+                if (p.m_key) {
+                    // The previous keyframe is the backward sync neighbour of this one.
+                    UInt32 before = 0, distance = 0;
+                    UInt32 r = mp4_ApPs_GetSyncSample(track, s, 0, &before, &distance);
+                    if (lastKey == 0) {
+                        EXPECT_EQ(r, QMF_ERCD_MOVIE_NOSAMPLE);
+                    } else {
+                        ASSERT_EQ(r, 0u);
+                        EXPECT_EQ(before, lastKey);
+                    }
+                    lastKey = s;
+                }
+            }
+        }
+        mp4_ApCm_DeleteMovie(handle);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Profiles, FfmpegReadTest,
                          testing::Values("", "-profile:v baseline", "-movflags +faststart"));
 
@@ -125,6 +194,352 @@ TEST(FfmpegAvcConfig, ExtensionBytesAreKeptAndWrittenBack) {
     EXPECT_EQ(std::vector<UInt8>(back->mp_extension, back->mp_extension + 4), extension);
     EXPECT_EQ(back->m_size, size);
     mp4_ApCm_DeleteMovie(handle);
+}
+
+}  // namespace
+
+namespace {
+
+// Fragmented files made by ffmpeg: every packet through the fragment windows of both reads,
+// with at most two fragments held at any time.
+class FfmpegFragmentTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(FfmpegFragmentTest, FragmentedSamplesMatchFfprobePackets) {
+    if (!mp4test::have("ffmpeg") || !mp4test::have("ffprobe")) GTEST_SKIP() << "ffmpeg/ffprobe not installed";
+    std::string path = mp4test::ffmpeg_file(std::string("-g 30 -movflags ") + GetParam(), 4.0);
+    ASSERT_FALSE(path.empty());
+    Mp4TestFile file;
+    ASSERT_TRUE(file.Load(path));
+    std::vector<Packet> packets = probe_packets(path);
+    for (bool playback : {false, true}) {
+        SCOPED_TRACE(playback ? "playback read" : "editing read");
+        qmf_Handle* handle = nullptr;
+        ASSERT_EQ(mp4_ApCm_NewMovie(&handle), 0u);
+        ASSERT_EQ(mp4_ApCm_SetFileDes(handle, &file), 0u);
+        UInt32 status = 0;
+        ASSERT_EQ(playback ? mp4_ApPs_ReadMovieRes(handle, &status, 3) : mp4_ApPs_ReadMovieResForEdit(handle, &status, 1),
+                  0u)
+            << std::hex << status;
+        EXPECT_NE(status & QMF_RDST_FRAGMENTS, 0u);
+        UInt32 mostLoaded = 0;
+        for (UInt32 number = 1; number <= 2; ++number) {
+            qmf_Track* track = nullptr;
+            ASSERT_EQ(mp4_ApPs_GetTrack(handle, number, &track), 0u);
+            std::vector<Packet> mine;
+            for (const Packet& p : packets) {
+                if (p.m_stream == static_cast<int>(number - 1)) mine.push_back(p);
+            }
+            // Read-ahead as a player asks for it: at most one fragment each time.
+            if (playback) {
+                for (int i = 0; i < 3; ++i) EXPECT_EQ(mp4_ApPs_LoadNextFragments(track), 0u);
+                EXPECT_LE(handle->mp_movie->m_loadedFragments, 2u);
+            }
+            // In order, as a player reads, then each packet's decode time looked up.
+            for (int pass = 0; pass < 2; ++pass) {
+                for (UInt32 s = 1; s <= mine.size(); ++s) {
+                    SCOPED_TRACE(testing::Message() << "track " << number << " sample " << s << " pass " << pass);
+                    const Packet& p = mine[s - 1];
+                    if (pass == 0) {
+                        qmf_SampleInfo info{};
+                        ASSERT_EQ(mp4_ApPs_GetSampleInfo(track, s, 0, &info), 0u);
+                        EXPECT_EQ(info.m_size, p.m_size);
+                        EXPECT_EQ(info.m_offset, p.m_pos);
+                        EXPECT_EQ(info.m_sync != 0, p.m_key);
+                        UInt32 dts = 0;
+                        ASSERT_EQ(mp4_ApPs_GetSampleTime(track, s, &dts, nullptr), 0u);
+                        EXPECT_EQ(Int64{dts}, p.m_dts);
+                        EXPECT_EQ(Int64{dts} + static_cast<Int32>(info.m_compositionOffset), p.m_pts);
+                    } else {
+                        UInt32 found = 0, sync = 0, offset = 0;
+                        ASSERT_EQ(mp4_ApPs_GetSampleAtTime(track, static_cast<UInt32>(p.m_dts), &found, 1, &sync, &offset),
+                                  0u);
+                        EXPECT_EQ(found, s);
+                        EXPECT_EQ(sync != 0, p.m_key);
+                    }
+                    mostLoaded = std::max(mostLoaded, handle->mp_movie->m_loadedFragments);
+                }
+            }
+            UInt32 count = 0;
+            ASSERT_EQ(mp4_ApPs_GetSampleCount(track, &count), 0u);
+            EXPECT_EQ(count, mine.size());
+        }
+        EXPECT_LE(mostLoaded, 2u);
+        EXPECT_GE(mostLoaded, 1u);
+        mp4_ApCm_DeleteMovie(handle);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, FfmpegFragmentTest,
+                         testing::Values("frag_keyframe+empty_moov", "frag_keyframe+empty_moov+default_base_moof",
+                                         "frag_keyframe+empty_moov+skip_trailer"));
+
+}  // namespace
+
+namespace {
+
+std::vector<UInt8> u32(UInt32 v) { return {UInt8(v >> 24), UInt8(v >> 16), UInt8(v >> 8), UInt8(v)}; }
+
+// The top-level boxes of a file: {position, size, type}.
+struct TopBox {
+    UInt64 m_at;
+    UInt32 m_size;
+    std::string m_type;
+};
+std::vector<TopBox> top_boxes(const Mp4TestFile& file) {
+    std::vector<TopBox> boxes;
+    for (UInt64 at = 0; at + 8 <= file.Size();) {
+        std::vector<UInt8> head = file.Bytes(at, 8);
+        UInt32 size = (UInt32{head[0]} << 24) | (UInt32{head[1]} << 16) | (UInt32{head[2]} << 8) | head[3];
+        boxes.push_back({at, size, std::string(head.begin() + 4, head.end())});
+        if (size < 8) break;
+        at += size;
+    }
+    return boxes;
+}
+
+// Reads every sample of both tracks for playback: the first failure, and the samples read.
+UInt32 read_all(Mp4TestFile* file, UInt32* samples) {
+    qmf_Handle* handle = nullptr;
+    UInt32 status = 0, r = mp4_ApCm_NewMovie(&handle);
+    if (r == 0) r = mp4_ApCm_SetFileDes(handle, file);
+    if (r == 0) r = mp4_ApPs_ReadMovieRes(handle, &status, 3);
+    *samples = 0;
+    for (UInt32 n = 1; r == 0 && n <= 2; ++n) {
+        qmf_Track* track = nullptr;
+        r = mp4_ApPs_GetTrack(handle, n, &track);
+        for (UInt32 s = 1; r == 0; ++s) {
+            qmf_SampleInfo info{};
+            r = mp4_ApPs_GetSampleInfo(track, s, 0, &info);
+            if (r == QMF_ERCD_SAMPLENO) {
+                r = 0;
+                break;
+            }
+            if (r == 0) ++*samples;
+        }
+    }
+    mp4_ApCm_DeleteMovie(handle);
+    return r;
+}
+
+// A box the reader does not know between two fragments is passed over: the fragments after
+// it are still read, their samples where ffprobe finds them.
+TEST(FfmpegFragmentOddities, ABoxBetweenFragmentsIsPassedOver) {
+    if (!mp4test::have("ffmpeg") || !mp4test::have("ffprobe")) GTEST_SKIP() << "ffmpeg/ffprobe not installed";
+    std::string path = mp4test::ffmpeg_file("-g 30 -movflags frag_keyframe+empty_moov+default_base_moof", 4.0);
+    ASSERT_FALSE(path.empty());
+    Mp4TestFile file;
+    ASSERT_TRUE(file.Load(path));
+    std::vector<TopBox> boxes = top_boxes(file);
+    auto firstMoof = std::find_if(boxes.begin(), boxes.end(), [](const TopBox& b) { return b.m_type == "moof"; });
+    ASSERT_NE(firstMoof, boxes.end());
+    ASSERT_EQ((firstMoof + 1)->m_type, "mdat");
+    const UInt64 insertAt = (firstMoof + 1)->m_at + (firstMoof + 1)->m_size;
+    std::vector<UInt8> bytes = file.Bytes(), junk = u32(16);
+    for (char c : std::string("junk")) junk.push_back(static_cast<UInt8>(c));
+    junk.resize(16, 0xEE);
+    bytes.insert(bytes.begin() + static_cast<long>(insertAt), junk.begin(), junk.end());
+    Mp4TestFile odd;
+    odd.Assign(bytes);
+    std::string oddPath = mp4test::scratch() + "/junk-between-fragments.mp4";
+    ASSERT_TRUE(odd.Save(oddPath));
+    UInt32 samples = 0;
+    ASSERT_EQ(read_all(&odd, &samples), 0u);
+    EXPECT_EQ(samples, probe_packets(oddPath).size());
+}
+
+// A file cut inside its last fragment: the samples before it are read, the cut fragment is
+// a format error, and nothing reads outside a box.
+TEST(FfmpegFragmentOddities, AFileCutInsideItsLastFragment) {
+    if (!mp4test::have("ffmpeg")) GTEST_SKIP() << "ffmpeg not installed";
+    std::string path = mp4test::ffmpeg_file("-g 30 -movflags frag_keyframe+empty_moov+skip_trailer", 4.0);
+    ASSERT_FALSE(path.empty());
+    Mp4TestFile file;
+    ASSERT_TRUE(file.Load(path));
+    std::vector<TopBox> boxes = top_boxes(file);
+    auto lastMoof = std::find_if(boxes.rbegin(), boxes.rend(), [](const TopBox& b) { return b.m_type == "moof"; });
+    ASSERT_NE(lastMoof, boxes.rend());
+    UInt32 whole = 0;
+    ASSERT_EQ(read_all(&file, &whole), 0u);
+    for (UInt32 cut : {9u, lastMoof->m_size / 2, lastMoof->m_size - 3}) {
+        Mp4TestFile shorter;
+        shorter.Assign(file.Bytes(0, lastMoof->m_at + cut));
+        UInt32 samples = 0;
+        EXPECT_EQ(read_all(&shorter, &samples), QMF_ERCD_FORMAT) << cut;
+        EXPECT_LT(samples, whole) << cut;
+        EXPECT_GE(samples, 90u) << cut;  // the video of the three whole fragments before
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// ffmpeg's random access index (version-1 tfra) names, for each keyframe's time (ffmpeg
+// writes its presentation time), the moof that holds it.
+TEST(FfmpegFragmentOddities, TheRandomAccessIndexFindsEachKeyframesMoof) {
+    if (!mp4test::have("ffmpeg") || !mp4test::have("ffprobe")) GTEST_SKIP() << "ffmpeg/ffprobe not installed";
+    std::string path = mp4test::ffmpeg_file("-g 30 -movflags frag_keyframe+empty_moov", 4.0);
+    ASSERT_FALSE(path.empty());
+    Mp4TestFile file;
+    ASSERT_TRUE(file.Load(path));
+    qmf_Handle* handle = nullptr;
+    ASSERT_EQ(mp4_ApCm_NewMovie(&handle), 0u);
+    mp4_ApCm_SetFileDes(handle, &file);
+    ASSERT_EQ(mp4_ApCm_SetReadOption(handle, 0, 1), 0u);
+    UInt32 status = 0;
+    ASSERT_EQ(mp4_ApPs_ReadMovieRes(handle, &status, 3), 0u) << std::hex << status;
+    EXPECT_NE(status & QMF_RDST_FRAGINDEX, 0u);
+    const auto* index = static_cast<const qmf_FragmentRandomAccess*>(handle->mp_movie->mp_mfra);
+    ASSERT_NE(index, nullptr);
+    std::vector<UInt64> moofs;
+    for (const TopBox& b : top_boxes(file))
+        if (b.m_type == "moof") moofs.push_back(b.m_at);
+    UInt32 keys = 0;
+    for (const Packet& p : probe_packets(path)) {
+        if (p.m_stream != 0 || !p.m_key) continue;
+        ++keys;
+        const UInt64 holder = *(std::upper_bound(moofs.begin(), moofs.end(), p.m_pos) - 1);
+        for (UInt64 time : {UInt64(p.m_pts), UInt64(p.m_pts) + 100}) {
+            UInt32 found = 0;
+            qmf_RandomAccessEntry entry{};
+            ASSERT_EQ(qmf_FindRandomAccessEntryByTime(index, 1, time, &found, &entry), 0u);
+            EXPECT_EQ(found, 1u) << time;
+            EXPECT_EQ(entry.m_time, UInt64(p.m_pts));
+            EXPECT_EQ(entry.m_moofOffset, holder) << time;
+            EXPECT_EQ(entry.m_trafNumber, 1u);
+        }
+    }
+    EXPECT_EQ(keys, 4u);
+    mp4_ApCm_DeleteMovie(handle);
+}
+
+// Entries are compared by all 64 bits of their times.
+TEST(FfmpegFragmentOddities, RandomAccessTimesCompareInSixtyFourBits) {
+    qmf_RandomAccessEntry entries[2] = {{5, 100, 1, 1, 1}, {(UInt64{1} << 32) + 3, 200, 1, 1, 1}};
+    qmf_TrackRandomAccess track{1, 1, 2, entries};
+    qmf_FragmentRandomAccess index{0, 1, &track};
+    struct Case {
+        UInt64 m_time;
+        UInt32 m_found;
+        UInt64 m_moof;
+    };
+    for (const Case& c : {Case{4, 0, 0}, Case{10, 1, 100}, Case{(UInt64{1} << 32) + 2, 1, 100},
+                          Case{(UInt64{1} << 32) + 3, 1, 200}}) {
+        UInt32 found = 9;
+        qmf_RandomAccessEntry entry{};
+        ASSERT_EQ(qmf_FindRandomAccessEntryByTime(&index, 1, c.m_time, &found, &entry), 0u);
+        EXPECT_EQ(found, c.m_found) << c.m_time;
+        EXPECT_EQ(found != 0 ? entry.m_moofOffset : 0, c.m_moof) << c.m_time;
+    }
+    UInt32 found = 9;
+    qmf_RandomAccessEntry entry{};
+    ASSERT_EQ(qmf_FindRandomAccessEntryByTime(&index, 2, 10, &found, &entry), 0u);
+    EXPECT_EQ(found, 0u);  // no index for that track
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<UInt8> box(const char* type, const std::vector<UInt8>& body) {
+    std::vector<UInt8> out = u32(static_cast<UInt32>(body.size() + 8));
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+std::vector<UInt8> words(std::initializer_list<UInt32> values) {
+    std::vector<UInt8> out;
+    for (UInt32 v : values) {
+        std::vector<UInt8> w = u32(v);
+        out.insert(out.end(), w.begin(), w.end());
+    }
+    return out;
+}
+std::vector<UInt8> cat(std::initializer_list<std::vector<UInt8>> parts) {
+    std::vector<UInt8> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// ffmpeg's empty movie box followed by one fragment of ours for track 1: the moof with its
+// track fragments, then 2000 bytes of media.
+std::vector<UInt8> with_fragment(const Mp4TestFile& source, const std::vector<std::vector<UInt8>>& trafs) {
+    std::vector<TopBox> boxes = top_boxes(source);
+    auto moof = std::find_if(boxes.begin(), boxes.end(), [](const TopBox& b) { return b.m_type == "moof"; });
+    std::vector<UInt8> bytes = source.Bytes(0, moof->m_at);
+    std::vector<UInt8> body = box("mfhd", words({0, 1}));
+    for (const auto& traf : trafs) body.insert(body.end(), traf.begin(), traf.end());
+    std::vector<UInt8> fragment = box("moof", body);
+    bytes.insert(bytes.end(), fragment.begin(), fragment.end());
+    std::vector<UInt8> media = box("mdat", std::vector<UInt8>(2000, 0x11));
+    bytes.insert(bytes.end(), media.begin(), media.end());
+    return bytes;
+}
+
+// tfhd of track 1 counting from the moof with default duration 512, size 100 and flags.
+std::vector<UInt8> tfhd(UInt32 extraBytes = 0) {
+    std::vector<UInt8> body = words({0x020038, 1, 512, 100, 0x01010000});
+    body.resize(body.size() + extraBytes, 0);
+    return box("tfhd", body);
+}
+
+TEST(FfmpegFragmentOddities, HandMadeFragmentsAndTheirFaults) {
+    if (!mp4test::have("ffmpeg")) GTEST_SKIP() << "ffmpeg not installed";
+    std::string path = mp4test::ffmpeg_file("-g 30 -movflags frag_keyframe+empty_moov", 4.0);
+    ASSERT_FALSE(path.empty());
+    Mp4TestFile source;
+    ASSERT_TRUE(source.Load(path));
+    const std::vector<TopBox> boxes = top_boxes(source);
+    const UInt64 moofAt =
+        std::find_if(boxes.begin(), boxes.end(), [](const TopBox& b) { return b.m_type == "moof"; })->m_at;
+    // Two runs: the first at data offset 200 from the moof with 5 samples, the second (no
+    // offset) right after it; the first sample alone a sync sample.
+    const std::vector<UInt8> twoRuns = box("traf", cat({tfhd(), box("trun", words({0x000005, 5, 200, 0})),
+                                                        box("trun", words({0, 3}))}));
+    struct Case {
+        const char* mp_name;
+        std::vector<std::vector<UInt8>> m_trafs;
+        UInt32 m_result;
+    };
+    std::vector<std::vector<UInt8>> many(128, box("traf", cat({tfhd(), box("trun", words({0, 0}))})));
+    const Case cases[] = {
+        {"two runs", {twoRuns}, 0},
+        {"a tfhd longer than its flags", {box("traf", cat({tfhd(4), box("trun", words({0, 5}))}))}, QMF_ERCD_FORMAT},
+        {"a trun past its box", {box("traf", cat({tfhd(), box("trun", cat({words({0x000201, 10, 200}), words({9, 9, 9})}))}))},
+         QMF_ERCD_FORMAT},
+        {"128 track fragments", many, QMF_ERCD_FORMAT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mp_name);
+        Mp4TestFile file;
+        file.Assign(with_fragment(source, c.m_trafs));
+        qmf_Handle* handle = nullptr;
+        ASSERT_EQ(mp4_ApCm_NewMovie(&handle), 0u);
+        mp4_ApCm_SetFileDes(handle, &file);
+        UInt32 status = 0;
+        ASSERT_EQ(mp4_ApPs_ReadMovieRes(handle, &status, 3), 0u);
+        qmf_Track* track = nullptr;
+        ASSERT_EQ(mp4_ApPs_GetTrack(handle, 1, &track), 0u);
+        qmf_SampleInfo info{};
+        EXPECT_EQ(mp4_ApPs_GetSampleInfo(track, 1, 0, &info), c.m_result);
+        if (c.m_result == 0) {
+            UInt32 count = 0;
+            ASSERT_EQ(mp4_ApPs_GetSampleCount(track, &count), 0u);
+            EXPECT_EQ(count, 8u);
+            const UInt64 moof = moofAt;
+            for (UInt32 s = 1; s <= 8; ++s) {
+                ASSERT_EQ(mp4_ApPs_GetSampleInfo(track, s, 0, &info), 0u) << s;
+                EXPECT_EQ(info.m_offset, moof + 200 + (s - 1) * 100) << s;  // the second run 500 after the first
+                EXPECT_EQ(info.m_size, 100u);
+                EXPECT_EQ(info.m_sync, s == 1 ? 1u : 0u) << s;
+                UInt32 time = 0;
+                ASSERT_EQ(mp4_ApPs_GetSampleTime(track, s, &time, nullptr), 0u);
+                EXPECT_EQ(time, (s - 1) * 512) << s;
+            }
+            EXPECT_EQ(mp4_ApPs_GetSampleInfo(track, 9, 0, &info), QMF_ERCD_SAMPLENO);
+        }
+        mp4_ApCm_DeleteMovie(handle);
+    }
 }
 
 }  // namespace

@@ -219,6 +219,70 @@ TEST(Exhaustion, EachAllocationFailedInTurnGivesOneAndLeaksNothing) {
     });
 }
 
+// Reads `file` for playback and looks up every sample of every track by number and by
+// time: the first failure.
+UInt32 play_every_sample(Mp4TestFile* file) {
+    qmf_Handle* handle = nullptr;
+    UInt32 r = mp4_ApCm_NewMovie(&handle);
+    if (r != 0) return r;
+    mp4_ApCm_SetFileDes(handle, file);
+    UInt32 status = 0;
+    r = mp4_ApPs_ReadMovieRes(handle, &status, 3);
+    UInt16 tracks = 0;
+    if (r == 0) r = mp4_ApPs_GetTrackCount(handle, &tracks);
+    for (UInt32 n = 1; r == 0 && n <= tracks; ++n) {
+        qmf_Track* track = nullptr;
+        UInt32 count = 0;
+        r = mp4_ApPs_GetTrack(handle, n, &track);
+        if (r == 0) r = mp4_ApPs_GetSampleCount(track, &count);
+        for (UInt32 s = 1; r == 0 && s <= count; ++s) {
+            qmf_SampleInfo info{};
+            UInt32 time = 0, found = 0, sync = 0, offset = 0;
+            r = mp4_ApPs_GetSampleInfo(track, s, 1, &info);
+            if (r == 0) r = mp4_ApPs_GetSampleTime(track, s, &time, nullptr);
+            if (r == 0) r = mp4_ApPs_GetSampleAtTime(track, time, &found, 1, &sync, &offset);
+            if (r == 0 && found != s) r = QMF_ERCD_INTERNAL;
+        }
+    }
+    mp4_ApCm_DeleteMovie(handle);
+    return r;
+}
+
+// The playback read with its on-demand tables, and a fragmented file's windows: each
+// allocation failed in turn is result 1 and leaves nothing allocated.
+TEST(Exhaustion, PlaybackReadsAndLookupsGiveOneAndLeakNothing) {
+    Mp4TestFile source;
+    ASSERT_EQ(write_camera_file(&source, 1, 300), 0u);
+    fail_each_allocation([&] { return play_every_sample(&source); });
+    if (!mp4test::have("ffmpeg")) GTEST_SKIP() << "ffmpeg not installed";
+    std::string path = mp4test::ffmpeg_file("-g 30 -movflags frag_keyframe+empty_moov", 4.0);
+    ASSERT_FALSE(path.empty());
+    Mp4TestFile fragmented;
+    ASSERT_TRUE(fragmented.Load(path));
+    fail_each_allocation([&] { return play_every_sample(&fragmented); });
+}
+
+// Each read or seek of a fragmented file refused in turn: result 2, never a half fragment
+// held (every sample found is where an unhindered read finds it).
+TEST(Refusals, EachFragmentReadOrSeekRefusedInTurnGivesTwo) {
+    if (!mp4test::have("ffmpeg")) GTEST_SKIP() << "ffmpeg not installed";
+    std::string path = mp4test::ffmpeg_file("-g 30 -movflags frag_keyframe+empty_moov", 4.0);
+    ASSERT_FALSE(path.empty());
+    Mp4TestFile file;
+    ASSERT_TRUE(file.Load(path));
+    const UInt32 reads = file.Calls(Mp4TestFile::kRead), seeks = file.Calls(Mp4TestFile::kSeek);
+    ASSERT_EQ(play_every_sample(&file), 0u);
+    const UInt32 readCalls = file.Calls(Mp4TestFile::kRead) - reads, seekCalls = file.Calls(Mp4TestFile::kSeek) - seeks;
+    for (auto operation : {Mp4TestFile::kRead, Mp4TestFile::kSeek}) {
+        const UInt32 calls = operation == Mp4TestFile::kRead ? readCalls : seekCalls;
+        for (UInt32 n = 1; n <= calls; n += 1 + calls / 60) {
+            file.FailNth(operation, n, Mp4TestFile::kCode, kMp4Refused6);
+            EXPECT_EQ(play_every_sample(&file), QMF_ERCD_FILE) << "call " << n << " of " << operation;
+            file.FailNth(operation, 0);
+        }
+    }
+}
+
 TEST(Refusals, EachWriteRefusedInTurnGivesTwo) {
     Mp4TestFile reference;
     ASSERT_EQ(write_camera_file(&reference, 1, 10, 64), 0u);

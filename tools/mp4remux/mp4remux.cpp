@@ -1,5 +1,7 @@
 // mp4remux IN OUT [layout]: IN's samples as a camera file (layout 0 moov first, 1 moov last,
-// the default, 2 moov only). mp4remux --dump FILE: the records the library read from FILE.
+// the default, 2 moov only). mp4remux --dump FILE: the records the library read from FILE;
+// --samples, --at and --trim: the library's sample queries and its trimming.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,11 +14,55 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: mp4remux IN OUT [0|1|2]   IN's samples as a camera file (layout 0 moov first, 1 moov last, 2 moov only)\n"
-    "       mp4remux --dump FILE      the records the MP4 library reads from FILE\n";
+    "       mp4remux --dump FILE      the records the MP4 library reads from FILE\n"
+    "       mp4remux --samples FILE   every sample: track number size offset dts pts sync\n"
+    "       mp4remux --at FILE TRACK TIME   the sample of TRACK (from 1) at TIME (media time scale)\n"
+    "       mp4remux --trim IN OUT TRACK FIRST COUNT   IN with TRACK kept to samples FIRST.. (from 1)\n";
 
 int usage() {
     std::fputs(kUsage, stderr);
     return 2;
+}
+
+// A decimal number of at most 32 bits, or false.
+bool parse_number(const char* text, UInt32* value) {
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long n = std::strtoull(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || text[0] == '-' || n > 0xFFFFFFFFull) return false;
+    *value = static_cast<UInt32>(n);
+    return true;
+}
+
+int open_input(Mp4HostFile* in, const char* path) {
+    if (in->Open(path, "r")) return 0;
+    std::fprintf(stderr, "mp4remux: cannot open %s\n", path);
+    return 1;
+}
+
+int refused(UInt32 result) {
+    std::fprintf(stderr, "mp4remux: %s\n", qmf_ResultName(result));
+    return 1;
+}
+
+// Writes OUT beside itself and names it only when it is whole.
+template <class Make>
+int make_output(const char* path, Make&& make) {
+    std::string partial = std::string(path) + ".mp4remux-partial";
+    Mp4HostFile out;
+    if (!out.Open(partial.c_str(), "w")) {
+        std::fprintf(stderr, "mp4remux: cannot create %s\n", partial.c_str());
+        return 1;
+    }
+    std::string error;
+    UInt32 r = make(&out, &error);
+    bool closed = out.Close();
+    if (r != 0 || !closed || std::rename(partial.c_str(), path) != 0) {
+        std::fprintf(stderr, "mp4remux: %s\n", r != 0 ? error.c_str() : closed ? "cannot name the output" : "write failed");
+        std::remove(partial.c_str());
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -34,31 +80,38 @@ int main(int argc, char** argv) {
         }
         return Mp4Dump(&in, stdout) == 0 ? 0 : 1;
     }
+    if (argc == 3 && std::strcmp(argv[1], "--samples") == 0) {
+        Mp4HostFile in;
+        if (int r = open_input(&in, argv[2]); r != 0) return r;
+        UInt32 r = Mp4PrintSamples(&in, stdout);
+        return r == 0 ? 0 : refused(r);
+    }
+    if (argc == 5 && std::strcmp(argv[1], "--at") == 0) {
+        UInt32 track = 0, time = 0;
+        if (!parse_number(argv[3], &track) || !parse_number(argv[4], &time)) return usage();
+        Mp4HostFile in;
+        if (int r = open_input(&in, argv[2]); r != 0) return r;
+        UInt32 r = Mp4PrintSampleAt(&in, track, time, stdout);
+        return r == 0 ? 0 : refused(r);
+    }
+    if (argc == 7 && std::strcmp(argv[1], "--trim") == 0) {
+        UInt32 track = 0, first = 0, count = 0;
+        if (!parse_number(argv[4], &track) || !parse_number(argv[5], &first) || !parse_number(argv[6], &count))
+            return usage();
+        Mp4HostFile in;
+        if (int r = open_input(&in, argv[2]); r != 0) return r;
+        return make_output(argv[3], [&](Mp4FileIf* out, std::string* error) {
+            return Mp4Trim(&in, out, track, first, count, error);
+        });
+    }
     if (argc != 3 && argc != 4) return usage();
     UInt32 layout = 1;
     if (argc == 4) {
         if (std::strlen(argv[3]) != 1 || argv[3][0] < '0' || argv[3][0] > '2') return usage();
         layout = static_cast<UInt32>(argv[3][0] - '0');
     }
-    Mp4HostFile in, out;
-    if (!in.Open(argv[1], "r")) {
-        std::fprintf(stderr, "mp4remux: cannot open %s\n", argv[1]);
-        return 1;
-    }
-    // The camera file is made beside OUT and takes its name only when it is whole, so a
-    // refused input leaves OUT as it was (absent, or the file that was there).
-    std::string partial = std::string(argv[2]) + ".mp4remux-partial";
-    if (!out.Open(partial.c_str(), "w")) {
-        std::fprintf(stderr, "mp4remux: cannot create %s\n", partial.c_str());
-        return 1;
-    }
-    std::string error;
-    UInt32 r = Mp4Remux(&in, &out, layout, 0, &error);
-    bool closed = out.Close();
-    if (r != 0 || !closed || std::rename(partial.c_str(), argv[2]) != 0) {
-        std::fprintf(stderr, "mp4remux: %s\n", r != 0 ? error.c_str() : closed ? "cannot name the output" : "write failed");
-        std::remove(partial.c_str());
-        return 1;
-    }
-    return 0;
+    Mp4HostFile in;
+    if (int r = open_input(&in, argv[1]); r != 0) return r;
+    // A refused input leaves OUT as it was (absent, or the file that was there).
+    return make_output(argv[2], [&](Mp4FileIf* out, std::string* error) { return Mp4Remux(&in, out, layout, 0, error); });
 }

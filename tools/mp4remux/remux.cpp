@@ -447,3 +447,96 @@ UInt32 Mp4Dump(Mp4FileIf* in, std::FILE* out) {
     if (handle != nullptr) mp4_ApCm_DeleteMovie(handle);
     return r;
 }
+
+// ---- samples, lookups and trimming through the public queries -----------------------------------------------
+
+namespace {
+
+// A handle with `in` read for editing, or for playback (the tables' entries read as the
+// queries need them); null after a failure (its result in *result).
+qmf_Handle* open_movie(Mp4FileIf* in, UInt32* result, bool playback = false) {
+    qmf_Handle* handle = nullptr;
+    UInt32 status = 0;
+    UInt32 r = mp4_ApCm_NewMovie(&handle);
+    if (r == 0) r = mp4_ApCm_SetFileDes(handle, in);
+    if (r == 0) r = playback ? mp4_ApPs_ReadMovieRes(handle, &status, 3) : mp4_ApPs_ReadMovieResForEdit(handle, &status, 1);
+    *result = r;
+    if (r != 0 && handle != nullptr) {
+        mp4_ApCm_DeleteMovie(handle);
+        handle = nullptr;
+    }
+    return handle;
+}
+
+}  // namespace
+
+UInt32 Mp4PrintSamples(Mp4FileIf* in, std::FILE* out) {
+    UInt32 r = 0;
+    qmf_Handle* handle = open_movie(in, &r, true);
+    if (handle == nullptr) return r;
+    UInt16 tracks = 0;
+    r = mp4_ApPs_GetTrackCount(handle, &tracks);
+    for (UInt32 t = 1; r == 0 && t <= tracks; ++t) {
+        qmf_Track* track = nullptr;
+        UInt32 count = 0;
+        r = mp4_ApPs_GetTrack(handle, t, &track);
+        if (r == 0) r = mp4_ApPs_GetSampleCount(track, &count);
+        for (UInt32 s = 1; r == 0 && s <= count; ++s) {
+            qmf_SampleInfo info{};
+            UInt32 dts = 0, duration = 0;
+            r = mp4_ApPs_GetSampleInfo(track, s, 0, &info);
+            if (r == 0) r = mp4_ApPs_GetSampleTime(track, s, &dts, &duration);
+            if (r != 0) break;
+            std::fprintf(out, "%u %u %u %" PRIu64 " %u %" PRId64 " %u\n", t, s, info.m_size, info.m_offset, dts,
+                         Int64{dts} + static_cast<Int32>(info.m_compositionOffset), info.m_sync);
+        }
+    }
+    mp4_ApCm_DeleteMovie(handle);
+    return r;
+}
+
+UInt32 Mp4PrintSampleAt(Mp4FileIf* in, UInt32 trackNumber, UInt32 time, std::FILE* out) {
+    UInt32 r = 0;
+    qmf_Handle* handle = open_movie(in, &r, true);
+    if (handle == nullptr) return r;
+    qmf_Track* track = nullptr;
+    UInt32 number = 0, sync = 0, offset = 0;
+    r = mp4_ApPs_GetTrack(handle, trackNumber, &track);
+    if (r == 0) r = mp4_ApPs_GetSampleAtTime(track, time, &number, 1, &sync, &offset);
+    if (r == 0) std::fprintf(out, "sample %u sync %u offset %u\n", number, sync, offset);
+    mp4_ApCm_DeleteMovie(handle);
+    return r;
+}
+
+UInt32 Mp4Trim(Mp4FileIf* in, Mp4FileIf* out, UInt32 trackNumber, UInt32 first, UInt32 count, std::string* error) {
+    UInt32 r = 0;
+    qmf_Handle* handle = open_movie(in, &r);
+    if (handle == nullptr) return fail(error, "read", r);
+    qmf_Track* track = nullptr;
+    r = mp4_ApPs_GetTrack(handle, trackNumber, &track);
+    if (r == 0) r = mp4_ApRc_KeepSampleRange(track, first, count);
+    if (r != 0) {
+        mp4_ApCm_DeleteMovie(handle);
+        return fail(error, "trim", r);
+    }
+    // The media stays where it is: the file is copied whole, its old movie box becomes a
+    // free box and the trimmed one follows the copy.
+    const UInt64 size = in->GetFileSize();
+    const UInt64 oldMoov = handle->mp_movie->m_moovPosition;
+    const UInt32 oldSize = handle->mp_movie->m_moovSize;
+    std::vector<UInt8> buffer;
+    for (UInt64 at = 0; r == 0 && at < size;) {
+        UInt32 step = size - at > (1u << 20) ? (1u << 20) : static_cast<UInt32>(size - at);
+        r = copy_bytes(in, out, at, at, step, &buffer);
+        at += step;
+    }
+    if (r != 0) {
+        mp4_ApCm_DeleteMovie(handle);
+        return fail(error, "copy", r);
+    }
+    mp4_ApCm_SetFileDes(handle, out);
+    r = mp4_ApRc_WriteFreeBox(handle, 0, oldMoov, oldSize);
+    if (r == 0) r = mp4_ApRc_WriteMoovAt(handle, 0, size, nullptr, nullptr);
+    mp4_ApCm_DeleteMovie(handle);
+    return r != 0 ? fail(error, "write", r) : 0;
+}

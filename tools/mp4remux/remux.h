@@ -15,3 +15,13 @@ UInt32 Mp4Remux(Mp4FileIf* in, Mp4FileIf* out, UInt32 layout, UInt32 reserve, st
 
 // Reads `in` for editing and prints the records it holds as a box tree; the read's result.
 UInt32 Mp4Dump(Mp4FileIf* in, std::FILE* out);
+
+// Prints every sample of every track as "track number size offset dts pts sync" (numbers
+// from 1, times in the media time scale), from the library's sample queries on a playback
+// read.
+UInt32 Mp4PrintSamples(Mp4FileIf* in, std::FILE* out);
+// Prints "sample N sync S offset O" for the sample of track `track` (from 1) holding `time`.
+UInt32 Mp4PrintSampleAt(Mp4FileIf* in, UInt32 track, UInt32 time, std::FILE* out);
+// Copies `in` to `out` with track `track` kept to samples first … first + count - 1; the
+// media stays in place, the old movie box becomes a free box and the new one follows.
+UInt32 Mp4Trim(Mp4FileIf* in, Mp4FileIf* out, UInt32 track, UInt32 first, UInt32 count, std::string* error);

@@ -2,6 +2,7 @@
 // AtomicParsley, and the tool's command line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "mp4lib/testfile/mp4_test_util.h"
@@ -243,6 +244,155 @@ TEST(Mp4RemuxTool, RemuxesAndDumps) {
     mp4test::Output help = mp4test::run(std::string(MP4REMUX_PATH) + " --help");
     EXPECT_EQ(help.m_status, 0);
     EXPECT_NE(help.m_text.find("usage: mp4remux"), std::string::npos);
+}
+
+// ffprobe's packets of a file, one "stream size pos dts pts key" record each.
+struct ProbePacket {
+    UInt32 m_stream;
+    UInt32 m_size;
+    UInt64 m_pos;
+    Int64 m_dts;
+    Int64 m_pts;
+    UInt32 m_key;
+};
+
+std::vector<ProbePacket> probe(const std::string& path) {
+    std::vector<ProbePacket> packets;
+    std::istringstream lines(
+        mp4test::run("ffprobe -v error -show_entries packet=stream_index,size,pos,dts,pts,flags -of csv=p=0 " + path).m_text);
+    std::string text;
+    while (std::getline(lines, text)) {
+        ProbePacket p{};
+        unsigned long long pos = 0;
+        long long dts = 0, pts = 0;
+        char flags[16] = {};
+        if (std::sscanf(text.c_str(), "%u,%lld,%lld,%u,%llu,%15s", &p.m_stream, &pts, &dts, &p.m_size, &pos, flags) != 6)
+            continue;
+        p.m_pos = pos;
+        p.m_dts = dts;
+        p.m_pts = pts;
+        p.m_key = flags[0] == 'K' ? 1 : 0;
+        packets.push_back(p);
+    }
+    return packets;
+}
+
+// Without an edit list ffprobe's times are the media times the library gives.
+const char* const kNoEdits = "-g 30 -use_editlist 0";
+
+TEST(Mp4RemuxQueries, SamplesAndLookupsMatchFfprobe) {
+    if (!mp4test::have("ffmpeg") || !mp4test::have("ffprobe")) GTEST_SKIP() << "ffmpeg/ffprobe not installed";
+    std::string input = mp4test::ffmpeg_file(kNoEdits);
+    ASSERT_FALSE(input.empty());
+    std::vector<ProbePacket> packets = probe(input);
+    mp4test::Output listed = mp4test::run(std::string(MP4REMUX_PATH) + " --samples " + input);
+    ASSERT_EQ(listed.m_status, 0);
+    std::istringstream lines(listed.m_text);
+    std::vector<UInt32> seen(2, 0);
+    std::vector<ProbePacket> mine;
+    std::string text;
+    while (std::getline(lines, text)) {
+        UInt32 track = 0, number = 0, size = 0, dts = 0, key = 0;
+        unsigned long long pos = 0;
+        long long pts = 0;
+        ASSERT_EQ(std::sscanf(text.c_str(), "%u %u %u %llu %u %lld %u", &track, &number, &size, &pos, &dts, &pts, &key), 7)
+            << text;
+        ASSERT_TRUE(track == 1 || track == 2) << text;
+        EXPECT_EQ(number, ++seen[track - 1]);
+        mine.push_back({track - 1, size, pos, dts, pts, key});
+    }
+    // ffprobe lists the packets in file order; the tool track by track.
+    std::vector<ProbePacket> sorted = packets;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const ProbePacket& a, const ProbePacket& b) { return a.m_stream < b.m_stream; });
+    ASSERT_EQ(mine.size(), sorted.size());
+    for (size_t i = 0; i < mine.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "line " << i + 1);
+        EXPECT_EQ(mine[i].m_stream, sorted[i].m_stream);
+        EXPECT_EQ(mine[i].m_size, sorted[i].m_size);
+        EXPECT_EQ(mine[i].m_pos, sorted[i].m_pos);
+        EXPECT_EQ(mine[i].m_dts, sorted[i].m_dts);
+        EXPECT_EQ(mine[i].m_pts, sorted[i].m_pts);
+        EXPECT_EQ(mine[i].m_key, sorted[i].m_key);
+    }
+    // A few times by the tool: the video packet starting there, and the one holding a time inside it.
+    UInt32 number = 0;
+    for (const ProbePacket& p : sorted) {
+        if (p.m_stream != 0) continue;
+        ++number;
+        if (number % 13 != 1) continue;
+        for (Int64 time : {p.m_dts, p.m_dts + 511}) {
+            mp4test::Output at = mp4test::run(std::string(MP4REMUX_PATH) + " --at " + input + " 1 " + std::to_string(time));
+            ASSERT_EQ(at.m_status, 0) << at.m_text;
+            EXPECT_EQ(at.m_text, "sample " + std::to_string(number) + " sync " + std::to_string(p.m_key) + " offset " +
+                                     std::to_string(time - p.m_dts) + "\n");
+        }
+    }
+    EXPECT_EQ(mp4test::run(std::string(MP4REMUX_PATH) + " --at " + input + " 1 99999999").m_status, 1);
+    EXPECT_EQ(mp4test::run(std::string(MP4REMUX_PATH) + " --at " + input + " 1 x").m_status, 2);
+}
+
+// Trimming the video track at chunk boundaries: ffprobe reads the kept packets in place and
+// a duration of their count in frames; the sound is untouched.
+TEST(Mp4RemuxQueries, TrimmedVideoReadsAsTheKeptPackets) {
+    if (!mp4test::have("ffmpeg") || !mp4test::have("ffprobe")) GTEST_SKIP() << "ffmpeg/ffprobe not installed";
+    std::string input = mp4test::ffmpeg_file(kNoEdits);
+    ASSERT_FALSE(input.empty());
+    // The chunk boundaries from the library: the rest of a chunk, asked at its first sample.
+    Mp4TestFile file;
+    ASSERT_TRUE(file.Load(input));
+    qmf_Handle* handle = nullptr;
+    ASSERT_EQ(mp4_ApCm_NewMovie(&handle), 0u);
+    mp4_ApCm_SetFileDes(handle, &file);
+    UInt32 status = 0;
+    ASSERT_EQ(mp4_ApPs_ReadMovieResForEdit(handle, &status, 1), 0u);
+    qmf_Track* video = nullptr;
+    ASSERT_EQ(mp4_ApPs_GetTrack(handle, 1, &video), 0u);
+    std::vector<UInt32> chunkStarts;
+    UInt32 count = 0;
+    ASSERT_EQ(mp4_ApPs_GetSampleCount(video, &count), 0u);
+    for (UInt32 s = 1; s <= count;) {
+        qmf_SampleInfo info{};
+        ASSERT_EQ(mp4_ApPs_GetSampleInfo(video, s, 1, &info), 0u);
+        chunkStarts.push_back(s);
+        s += info.m_restSamples;
+    }
+    mp4_ApCm_DeleteMovie(handle);
+    ASSERT_GE(chunkStarts.size(), 8u);
+    const UInt32 first = chunkStarts[2], kept = chunkStarts[6] - chunkStarts[2];
+    std::string out = mp4test::scratch() + "/trimmed.mp4";
+    mp4test::Output trim = mp4test::run(std::string(MP4REMUX_PATH) + " --trim " + input + " " + out + " 1 " +
+                                        std::to_string(first) + " " + std::to_string(kept), true);
+    ASSERT_EQ(trim.m_status, 0) << trim.m_text;
+    EXPECT_EQ(mp4test::run("ffprobe -v error -show_streams -show_packets " + out + " 2>&1 >/dev/null").m_text, "");
+    std::vector<ProbePacket> before = probe(input), after = probe(out);
+    std::vector<ProbePacket> expected, got;
+    UInt32 n = 0;
+    for (const ProbePacket& p : before) {
+        if (p.m_stream == 0 && ++n >= first && n < first + kept) expected.push_back(p);
+    }
+    for (const ProbePacket& p : after) {
+        if (p.m_stream == 0) got.push_back(p);
+    }
+    ASSERT_EQ(got.size(), kept);
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].m_size, expected[i].m_size) << i;
+        EXPECT_EQ(got[i].m_pos, expected[i].m_pos) << i;
+    }
+    mp4test::Output duration =
+        mp4test::run("ffprobe -v error -select_streams v:0 -show_entries stream=duration_ts -of csv=p=0 " + out);
+    EXPECT_EQ(duration.m_text, std::to_string(kept * 512) + "\n");  // 30 fps in ffmpeg's 15360 time scale
+    EXPECT_EQ(std::count_if(after.begin(), after.end(), [](const ProbePacket& p) { return p.m_stream == 1; }),
+              std::count_if(before.begin(), before.end(), [](const ProbePacket& p) { return p.m_stream == 1; }));
+    // A cut inside a chunk is refused and leaves no output.
+    size_t wide = 0;
+    while (wide + 1 < chunkStarts.size() && chunkStarts[wide + 1] - chunkStarts[wide] < 2) ++wide;
+    ASSERT_LT(wide + 1, chunkStarts.size());
+    std::string refused = mp4test::scratch() + "/refused.mp4";
+    EXPECT_EQ(mp4test::run(std::string(MP4REMUX_PATH) + " --trim " + input + " " + refused + " 1 " +
+                           std::to_string(chunkStarts[wide] + 1) + " 1").m_status,
+              1);
+    EXPECT_NE(mp4test::run("test -e " + refused).m_status, 0);
 }
 
 }  // namespace

@@ -1,0 +1,426 @@
+// Movie fragments once read: where their runs lie, each sample's values from trun, tfhd and
+// trex, and the fragment window of a track: its tables hold the samples of at most two
+// fragments (the movie box's own samples count as the first), loaded in file order as
+// lookups need them, the oldest dropped when a third comes in.
+#include "mp4lib/qmf.h"
+
+namespace {
+
+// Per-sample field bits of a trun, and its header fields.
+constexpr UInt32 kRunDataOffset = 0x000001;
+constexpr UInt32 kRunFirstFlags = 0x000004;
+constexpr UInt32 kRunDuration = 0x000100;
+constexpr UInt32 kRunSize = 0x000200;
+constexpr UInt32 kRunFlags = 0x000400;
+constexpr UInt32 kRunComposition = 0x000800;
+// tfhd fields.
+constexpr UInt32 kTfhdBaseOffset = 0x01;
+constexpr UInt32 kTfhdDescription = 0x02;
+constexpr UInt32 kTfhdDuration = 0x08;
+constexpr UInt32 kTfhdSize = 0x10;
+constexpr UInt32 kTfhdFlags = 0x20;
+constexpr UInt32 kTfhdBaseIsMoof = 0x020000;
+
+UInt32 row_value(const qmf_TrackRun* run, UInt32 index, UInt32 column, UInt32* value) {
+    return qmf_RowTable_GetCell(run->mp_rows, index, column, value) == 0 ? 0 : QMF_ERCD_NOSAMPLE;
+}
+
+// The data end of a track fragment: the largest end of its runs of known position.
+bool data_end(qmf_Movie* movie, const qmf_TrackFragment* traf, UInt64* end) {
+    const qmf_TrackExtends* trex = qmf_FindTrackExtends(movie, traf->m_trackId);
+    bool known = false;
+    for (const qmf_TrackRun* run = traf->mp_firstRun; run != nullptr; run = run->mp_next) {
+        if (run->m_positionKnown == 0) continue;
+        UInt64 sum = run->m_position;
+        bool whole = true;
+        for (UInt32 k = 0; k < run->m_sampleCount && whole; ++k) {
+            UInt32 size = 0;
+            whole = qmf_GetRunSampleSize(traf, trex, run, k, &size) == 0 && sum + size >= sum;
+            sum += size;
+        }
+        if (!whole) continue;
+        if (!known || sum > *end) *end = sum;
+        known = true;
+    }
+    return known;
+}
+
+void free_runs(qmf_TrackRun* run) {
+    while (run != nullptr) {
+        qmf_TrackRun* next = run->mp_next;
+        qmf_RowTable_Release(run->mp_rows);
+        qmf_Free(run);
+        run = next;
+    }
+}
+
+// The result of a failed sample value as the window reports it.
+UInt32 window_failure(UInt32 r) {
+    if (r == QMF_ERCD_OVER_RANGE) return QMF_ERCD_OVER_DATAOFFSET;
+    if (r == QMF_ERCD_NOSAMPLE) return QMF_ERCD_NOSAMPLE;
+    return QMF_ERCD_FORMAT;
+}
+
+}  // namespace
+
+void qmf_FreeTrackFragment(qmf_TrackFragment* traf) {
+    if (traf == nullptr) return;
+    free_runs(traf->mp_firstRun);
+    qmf_Free(traf);
+}
+
+void qmf_FreeMovieFragment(qmf_MovieFragment* fragment) {
+    if (fragment == nullptr) return;
+    for (UInt32 i = 0; i < fragment->m_trafCount; ++i) qmf_FreeTrackFragment(fragment->mp_trafs[i]);
+    qmf_Free(fragment);
+}
+
+void qmf_FreeMovieFragments(qmf_Movie* movie) {
+    qmf_MovieFragment* fragment = movie->mp_firstFragment;
+    while (fragment != nullptr) {
+        qmf_MovieFragment* next = fragment->mp_next;
+        qmf_FreeMovieFragment(fragment);
+        fragment = next;
+    }
+    movie->mp_firstFragment = nullptr;
+    movie->m_loadedFragments = 0;
+}
+
+void qmf_FreeMovieExtends(qmf_MovieExtends* extends) {
+    if (extends == nullptr) return;
+    for (UInt32 i = 0; i < extends->m_trexCount; ++i) qmf_Free(extends->mp_trex[i]);
+    qmf_Free(extends);
+}
+
+qmf_TrackExtends* qmf_FindTrackExtends(qmf_Movie* movie, UInt32 trackId) {
+    if (movie == nullptr || movie->mp_mvex == nullptr) return nullptr;
+    for (UInt32 i = 0; i < movie->mp_mvex->m_trexCount; ++i) {
+        if (movie->mp_mvex->mp_trex[i]->m_trackId == trackId) return movie->mp_mvex->mp_trex[i];
+    }
+    return nullptr;
+}
+
+UInt32 qmf_GetRunSampleSize(const qmf_TrackFragment* traf, const qmf_TrackExtends* trex, const qmf_TrackRun* run,
+                            UInt32 index, UInt32* size) {
+    if (index >= run->m_sampleCount) return QMF_ERCD_NOSAMPLE;
+    if ((run->m_flags & kRunSize) != 0) return row_value(run, index, 1, size);
+    if ((traf->m_tfhdFlags & kTfhdSize) != 0) *size = traf->m_defaultSize;
+    else if (trex != nullptr) *size = trex->m_defaultSize;
+    else return QMF_ERCD_FORMAT;
+    return 0;
+}
+
+UInt32 qmf_GetRunSampleDuration(const qmf_TrackFragment* traf, const qmf_TrackExtends* trex, const qmf_TrackRun* run,
+                                UInt32 index, UInt32* duration) {
+    if (index >= run->m_sampleCount) return QMF_ERCD_NOSAMPLE;
+    if ((run->m_flags & kRunDuration) != 0) return row_value(run, index, 0, duration);
+    if ((traf->m_tfhdFlags & kTfhdDuration) != 0) *duration = traf->m_defaultDuration;
+    else if (trex != nullptr) *duration = trex->m_defaultDuration;
+    else return QMF_ERCD_FORMAT;
+    return 0;
+}
+
+UInt32 qmf_IsRunSampleSync(const qmf_TrackFragment* traf, const qmf_TrackExtends* trex, const qmf_TrackRun* run,
+                           UInt32 index, UInt32* sync) {
+    if (index >= run->m_sampleCount) return QMF_ERCD_NOSAMPLE;
+    UInt32 flags = 0;
+    if (index == 0 && (run->m_flags & kRunFirstFlags) != 0) flags = run->m_firstSampleFlags;
+    else if ((run->m_flags & kRunFlags) != 0) {
+        if (UInt32 r = row_value(run, index, 2, &flags); r != 0) return r;
+    } else if ((traf->m_tfhdFlags & kTfhdFlags) != 0) flags = traf->m_defaultFlags;
+    else if (trex != nullptr) flags = trex->m_defaultFlags;
+    else return QMF_ERCD_FORMAT;
+    *sync = (flags & QMF_SAMPLE_NOT_SYNC) == 0 ? 1 : 0;
+    return 0;
+}
+
+UInt32 qmf_GetFragmentSampleDescIndex(const qmf_TrackFragment* traf, const qmf_TrackExtends* trex, UInt32* index) {
+    if ((traf->m_tfhdFlags & kTfhdDescription) != 0) *index = traf->m_descriptionIndex;
+    else if (trex != nullptr) *index = trex->m_descriptionIndex;
+    else return QMF_ERCD_FORMAT;
+    return 0;
+}
+
+void qmf_ResolveRunPositions(qmf_MovieFragment* fragment, qmf_TrackFragment* previous, qmf_TrackFragment* traf) {
+    qmf_Movie* movie = fragment->mp_movie;
+    UInt64 base = fragment->m_position;
+    bool baseKnown = true;
+    if ((traf->m_tfhdFlags & kTfhdBaseOffset) != 0) {
+        base = traf->m_baseDataOffset;
+    } else if ((traf->m_tfhdFlags & kTfhdBaseIsMoof) != 0) {
+        // Every track fragment of such a moof counts its offsets from the moof.
+        base = fragment->m_position;
+    } else if (previous != nullptr) {
+        baseKnown = data_end(movie, previous, &base);
+    }
+    const qmf_TrackExtends* trex = qmf_FindTrackExtends(movie, traf->m_trackId);
+    const qmf_TrackRun* before = nullptr;
+    for (qmf_TrackRun* run = traf->mp_firstRun; run != nullptr; before = run, run = run->mp_next) {
+        run->m_positionKnown = 0;
+        if ((run->m_flags & kRunDataOffset) != 0) {
+            if (!baseKnown) continue;
+            const Int64 offset = run->m_dataOffset;
+            if (offset < 0 ? base < static_cast<UInt64>(-offset) : base + static_cast<UInt64>(offset) < base) continue;
+            run->m_position = offset < 0 ? base - static_cast<UInt64>(-offset) : base + static_cast<UInt64>(offset);
+            run->m_positionKnown = 1;
+        } else if (before == nullptr) {
+            if (!baseKnown) continue;
+            run->m_position = base;
+            run->m_positionKnown = 1;
+        } else if (before->m_positionKnown != 0) {
+            UInt64 at = before->m_position;
+            bool whole = true;
+            for (UInt32 k = 0; k < before->m_sampleCount && whole; ++k) {
+                UInt32 size = 0;
+                whole = qmf_GetRunSampleSize(traf, trex, before, k, &size) == 0 && at + size >= at;
+                at += size;
+            }
+            if (!whole) continue;
+            run->m_position = at;
+            run->m_positionKnown = 1;
+        }
+    }
+}
+
+UInt32 qmf_GetMovieFragment(qmf_Movie* movie, qmf_ReadContext* context, UInt64 position, qmf_MovieFragment** fragment,
+                            UInt64* next) {
+    for (qmf_MovieFragment* f = movie->mp_firstFragment; f != nullptr; f = f->mp_next) {
+        if (f->m_position == position) {
+            *fragment = f;
+            *next = f->m_nextPosition;
+            return 0;
+        }
+    }
+    return qmf_LoadMovieFragment(movie, context, position, fragment, next);
+}
+
+// ---- the fragment window of a track ---------------------------------------------------------------------
+
+UInt32 qmf_DropOldestFragments(qmf_Track* track, UInt32 count) {
+    qmf_TrackTableState* state = track->mp_state;
+    if (state == nullptr) return QMF_ERCD_INIT;
+    if (count > state->m_fragmentCount) count = state->m_fragmentCount;
+    if (count == 0) return QMF_ERCD_NOSAMPLE;
+    qmf_TrackSampleTables& t = track->m_tables;
+    UInt32 lastChunk = 0, first = 0, perChunk = 0;
+    if (qmf_RowTable_GetCell(state->mp_fragments, count - 1, 2, &lastChunk) != 0) return QMF_ERCD_STBL;
+    if (qmf_DescribeChunk(track, lastChunk, &first, &perChunk, nullptr) != 0) return QMF_ERCD_STBL;
+    if (t.m_stts.m_size == 0 || t.m_stsc.m_size == 0 || t.m_stsz.m_size == 0 || t.m_stco.m_size == 0)
+        return QMF_ERCD_STBL;
+    const UInt32 kept = first + perChunk;  // the first sample kept
+    const UInt32 dropped = kept - state->m_firstSample;
+    // A failed deletion leaves the tables half cut: they are reset and the failure reported.
+    auto fail = [&]() -> UInt32 {
+        qmf_ResetTables(track);
+        return QMF_ERCD_INTERNAL;
+    };
+    auto drop_runs = [&](qmf_TableRecord* table, UInt64* duration) -> bool {
+        UInt64 covered = 0, time = 0;
+        UInt32 rows = 0;
+        while (rows < table->m_rowCount && covered < dropped) {
+            UInt32 c = qmf_RowCell(*table, rows, 0), d = qmf_RowCell(*table, rows, 1);
+            covered += c;
+            time += UInt64{c} * d;
+            ++rows;
+        }
+        if (covered != dropped) return false;  // a fragment begins on a row boundary
+        if (rows > 0 && qmf_RowTable_DeleteRows(&table->mp_rows, 0, rows - 1, 2) != 0) return false;
+        table->m_rowCount -= rows;
+        if (duration != nullptr) *duration = time;
+        return true;
+    };
+    UInt64 droppedDuration = 0;
+    if (!drop_runs(&t.m_stts, &droppedDuration)) return fail();
+    if (t.m_ctts.m_size != 0 && t.m_ctts.m_rowCount > 0 && !drop_runs(&t.m_ctts, nullptr)) return fail();
+    UInt32 stscRows = 0;
+    while (stscRows < t.m_stsc.m_rowCount && qmf_RowCell(t.m_stsc, stscRows, 0) <= lastChunk + 1) ++stscRows;
+    if (stscRows > 0 && qmf_RowTable_DeleteRows(&t.m_stsc.mp_rows, 0, stscRows - 1, 3) != 0) return fail();
+    t.m_stsc.m_rowCount -= stscRows;
+    if (t.m_stsz.m_constantSize == 0 && dropped > 0) {
+        if (qmf_RowTable_DeleteRows(&t.m_stsz.mp_rows, 0, dropped - 1, 1) != 0) return fail();
+        t.m_stsz.m_rowCount -= dropped;
+    }
+    t.m_stsz.m_sampleCount -= dropped;
+    const UInt32 chunks = lastChunk - state->m_firstChunk + 1;
+    if (qmf_RowTable_DeleteRows64(&t.m_stco.mp_rows, 0, chunks - 1, 1) != 0) return fail();
+    t.m_stco.m_rowCount -= chunks;
+    UInt32 syncRows = 0;
+    while (syncRows < t.m_stss.m_rowCount && qmf_RowCell(t.m_stss, syncRows, 0) <= kept) ++syncRows;
+    if (syncRows > 0 && qmf_RowTable_DeleteRows(&t.m_stss.mp_rows, 0, syncRows - 1, 1) != 0) return fail();
+    t.m_stss.m_rowCount -= syncRows;
+    if (qmf_RowTable_DeleteRows(&state->mp_fragments, 0, count - 1, 3) != 0) return fail();
+    state->m_firstSample = kept;
+    state->m_baseTime += static_cast<UInt32>(droppedDuration);
+    state->m_heldDuration -= static_cast<UInt32>(droppedDuration);
+    state->m_fragmentCount -= count;
+    state->m_firstChunk = lastChunk + 1;
+    if (state->m_nextSample < kept) state->m_nextSample = kept;
+    // The rows moved: the walks start again from the first row.
+    t.m_sttsCursorRow = t.m_sttsCursorSample = t.m_sttsCursorTime = 0;
+    t.m_stscCursorRow = t.m_stscCursorSample = 0;
+    t.m_stssCursorRow = t.m_stssCursorSample = 0;
+    t.m_cttsCursorRow = t.m_cttsCursorSample = 0;
+    return 0;
+}
+
+UInt32 qmf_LoadNextFragment(qmf_Track* track) {
+    qmf_TrackTableState* state = track->mp_state;
+    if (state == nullptr) return QMF_ERCD_INIT;
+    qmf_ReadContext* context = state->mp_readContext;
+    if (context == nullptr || context->m_fragmentSeen == 0) return QMF_ICD_NO_FRAGMENT;
+    if (qmf_RestoreFile(context) != 0) return QMF_ERCD_FILE;
+    qmf_Movie* movie = track->mp_movie;
+    qmf_TrackSampleTables& t = track->m_tables;
+    const UInt32 chunksBefore = t.m_stco.m_rowCount;
+    const UInt32 samplesBefore = t.m_stsz.m_sampleCount;
+    UInt32 sequence = 0;
+    if (state->m_nextFragmentPos != 0) {
+        qmf_MovieFragment* fragment = nullptr;
+        UInt64 next = 0;
+        UInt32 r = qmf_GetMovieFragment(movie, context, state->m_nextFragmentPos, &fragment, &next);
+        if (r == QMF_ICD_NO_FRAGMENT || (r == 0 && fragment == nullptr)) {
+            const UInt64 samples = UInt64{state->m_firstSample} + t.m_stsz.m_sampleCount;
+            const UInt64 duration = UInt64{state->m_baseTime} + state->m_heldDuration;
+            if (duration > 0xFFFFFFFFull) return QMF_ERCD_FORMAT;
+            state->m_totalsKnown = 1;
+            state->m_totalSamples = static_cast<UInt32>(samples);
+            state->m_totalDuration = static_cast<UInt32>(duration);
+            return QMF_ICD_NO_FRAGMENT;
+        }
+        if (r != 0) return r;
+        if (state->m_fragmentCount >= context->m_keptFragmentLimit) {
+            if (UInt32 dropped = qmf_DropOldestFragments(track, 1); dropped != 0) return QMF_ERCD_INTERNAL;
+        }
+        const qmf_TrackExtends* trex = qmf_FindTrackExtends(movie, track->m_tkhd.m_trackId);
+        for (UInt32 i = 0; i < fragment->m_trafCount; ++i) {
+            const qmf_TrackFragment* traf = fragment->mp_trafs[i];
+            if (traf->m_trackId != track->m_tkhd.m_trackId) continue;
+            UInt32 description = 0;
+            for (const qmf_TrackRun* run = traf->mp_firstRun; run != nullptr; run = run->mp_next) {
+                UInt64 at = run->m_position;
+                for (UInt32 k = 0; k < run->m_sampleCount; ++k) {
+                    UInt32 size = 0, duration = 0, sync = 0, composition = 0;
+                    UInt32 v = run->m_positionKnown != 0 ? 0 : QMF_ERCD_OVER_RANGE;
+                    if (v == 0) v = qmf_GetRunSampleSize(traf, trex, run, k, &size);
+                    if (v == 0) v = qmf_GetRunSampleDuration(traf, trex, run, k, &duration);
+                    if (v == 0) v = qmf_IsRunSampleSync(traf, trex, run, k, &sync);
+                    if (v == 0 && (run->m_flags & kRunComposition) != 0) v = row_value(run, k, 3, &composition);
+                    if (v == 0) v = qmf_GetFragmentSampleDescIndex(traf, trex, &description);
+                    if (v == 0 && at + size < at) v = QMF_ERCD_OVER_RANGE;
+                    if (v != 0) {
+                        // Never half a fragment: the window starts again from its restart point.
+                        if (qmf_ResetTables(track) != 0) return QMF_ERCD_INTERNAL;
+                        return window_failure(v);
+                    }
+                    UInt32 added = qmf_AddSamplesToTables(track, 1, duration, at, size, sync != 0 ? 0 : 1, composition,
+                                                          description);
+                    if (added != 0) {
+                        if (qmf_ResetTables(track) != 0) return QMF_ERCD_INTERNAL;
+                        return added;
+                    }
+                    at += size;
+                }
+                if (run->m_sampleCount > 0 && qmf_CloseChunk(track, 0) != 0) {
+                    if (qmf_ResetTables(track) != 0) return QMF_ERCD_INTERNAL;
+                    return QMF_ERCD_FORMAT;
+                }
+            }
+        }
+        sequence = fragment->m_sequenceNumber;
+        state->m_nextFragmentPos = next;
+    } else {
+        // The movie box's own samples were refused at opening unless there are none.
+        state->m_nextFragmentPos = movie->m_firstFragmentPos;
+    }
+    state->m_fragmentBoundaryPending = 1;
+    t.m_newChunkPending = 1;
+    if (t.m_stsz.m_sampleCount == samplesBefore && t.m_stco.m_rowCount == chunksBefore) return 0;
+    UInt32 row[3] = {1, sequence, state->m_firstChunk + t.m_stco.m_rowCount - 1};
+    if (qmf_RowTable_AppendRow(&state->mp_fragments, 3, row, 2) != 0) return QMF_ERCD_MALLOC;
+    ++state->m_fragmentCount;
+    return 0;
+}
+
+UInt32 qmf_LoadNextFragments(qmf_Track* track) { return qmf_LoadNextFragment(track); }
+
+UInt32 qmf_LoadFragmentsAhead(qmf_Track* track) {
+    qmf_TrackTableState* state = track != nullptr ? track->mp_state : nullptr;
+    if (state == nullptr || state->mp_readContext == nullptr) return QMF_ERCD_INIT;
+    if (state->m_fragmentCount < state->mp_readContext->m_keptFragmentLimit) return qmf_LoadNextFragment(track);
+    const UInt32 held = track->m_tables.m_stsz.m_sampleCount;
+    if (state->m_nextSample == state->m_firstSample + held) return qmf_LoadNextFragment(track);
+    UInt32 chunk = 0, first = 0;
+    if (qmf_ChunkOfSample(track, state->m_nextSample, &chunk, &first, 0) != 0) return QMF_ICD_NOTHING_TO_LOAD;
+    UInt32 oldestLast = 0;
+    if (qmf_RowTable_GetCell(state->mp_fragments, 0, 2, &oldestLast) != 0) return QMF_ICD_NOTHING_TO_LOAD;
+    // The reader is still in the older fragment: the newer one is enough.
+    if (chunk <= oldestLast) return QMF_ICD_NOTHING_TO_LOAD;
+    return qmf_LoadNextFragment(track);
+}
+
+UInt32 qmf_RestartFragments(qmf_Track* track) {
+    qmf_TrackTableState* state = track->mp_state;
+    if (state == nullptr || state->mp_readContext == nullptr || state->mp_readContext->m_fragmentSeen == 0)
+        return QMF_ERCD_NOTSUPPORT;
+    track->m_restartPosition = 0;
+    track->m_restartTime = 0;
+    state->m_totalsKnown = 0;
+    if (qmf_ResetTables(track) != 0) return QMF_ERCD_INTERNAL;
+    UInt32 r = qmf_LoadNextFragment(track);
+    return r == QMF_ICD_NO_FRAGMENT ? QMF_ERCD_INTERNAL : r;
+}
+
+// A fragmented file's tracks start their windows at the movie box. The camera's players
+// read files whose movie box holds no samples of its own (ffmpeg's empty_moov, and what
+// the library writes); a movie box with samples before fragments is refused.
+UInt32 qmf_BuildFragmentFreeView(qmf_Movie* movie) {
+    qmf_ReadContext* context = movie->mp_handle != nullptr ? movie->mp_handle->mp_readContext : nullptr;
+    if (context == nullptr) return QMF_ERCD_INIT;
+    for (qmf_Track* t = movie->mp_firstTrack; t != nullptr; t = t->mp_next) {
+        if (t->m_tables.m_stsz.m_sampleCount != 0 || t->m_tables.m_stco.m_rowCount != 0) return QMF_ERCD_NOTSUPPORT;
+        qmf_ReleaseTableCache(t);
+        UInt32 r = qmf_CreateTableState(t, context);
+        if (r != 0) return r;
+        t->mp_state->m_totalsKnown = 0;
+        t->mp_state->m_totalSamples = 0;
+        t->mp_state->m_totalDuration = 0;
+    }
+    return 0;
+}
+
+// ---- the fragment random access index ---------------------------------------------------------------------
+
+void qmf_DestroyFragmentRandomAccess(qmf_FragmentRandomAccess* index) {
+    if (index == nullptr) return;
+    for (UInt32 i = 0; i < index->m_trackCount; ++i) qmf_Free(index->mp_tracks[i].mp_entries);
+    qmf_Free(index->mp_tracks);
+    qmf_Free(index);
+}
+
+UInt32 qmf_ReleaseFragmentIndex(qmf_Movie* movie) {
+    qmf_DestroyFragmentRandomAccess(static_cast<qmf_FragmentRandomAccess*>(movie->mp_mfra));
+    movie->mp_mfra = nullptr;
+    return 0;
+}
+
+UInt32 qmf_FindRandomAccessEntryByTime(const qmf_FragmentRandomAccess* index, UInt32 trackId, UInt64 time,
+                                       UInt32* found, qmf_RandomAccessEntry* entry) {
+    *found = 0;
+    if (index == nullptr) return 0;
+    for (UInt32 i = 0; i < index->m_trackCount; ++i) {
+        const qmf_TrackRandomAccess& track = index->mp_tracks[i];
+        if (track.m_trackId != trackId) continue;
+        // Entries rise in time (checked when read): the last one at or before the time.
+        UInt32 low = 0, high = track.m_entryCount;
+        while (low < high) {
+            UInt32 middle = low + (high - low) / 2;
+            if (track.mp_entries[middle].m_time <= time) low = middle + 1;
+            else high = middle;
+        }
+        if (low == 0) return 0;
+        *entry = track.mp_entries[low - 1];
+        *found = 1;
+        return 0;
+    }
+    return 0;
+}
