@@ -21,7 +21,8 @@ PlainMovieWriterFilter::PlainMovieWriterFilter(const BaseMovieWriterInitParam* p
     : BaseMovieWriterFilter(p, kPlainWriterTid, kPlainWruTid, kPlainRatTid, kPlainFcTid), m_config(config),
       mb_firstPending(false), mb_pseudoLastPending(false), mb_refuseDivision(false), m_failCode(0), m_failTimes(0),
       mp_report(nullptr), mp_reportUser(nullptr), m_unitsCut(0), m_uncutStart(0), m_uncutBytes(0),
-      m_fileStreamBytes(0), mb_alignPending(false), mb_ended(false), m_cutFile(0), m_thumbnail(0x7448554d), m_faces() {
+      m_fileStreamBytes(0), mb_alignPending(false), mb_ended(false), m_cutFile(0), m_refusedDivisions(0),
+      mb_holdRegistrations(false), mb_producerReset(false), m_thumbnail(0x7448554d), m_faces() {
     if (m_config.unitBytes == 0) m_config.unitBytes = 1u << 20;
     if (m_config.firstFileNumber == 0) m_config.firstFileNumber = 1;
     for (UInt32 i = 0; i < 2; ++i)
@@ -42,6 +43,15 @@ UInt32 PlainMovieWriterFilter::Feed(const void* data, UInt32 length) {
     mp_streamBuffer->GetBuffer(&top, &ringSize);
     UInt8* base = static_cast<UInt8*>(top);
     if (ringSize < 2) return ER_NOT_RECORDING;
+    m_lock.lock();
+    if (mb_producerReset) {
+        mb_producerReset = false;
+        m_uncutStart = mp_streamBuffer->GetWriteOffset();
+        m_uncutBytes = 0;
+        m_fileStreamBytes = 0;
+        mb_alignPending = false;
+    }
+    m_lock.unlock();
     while (length > 0) {
         if (!Accepting()) return ER_NOT_RECORDING;
         if (mb_alignPending) {
@@ -115,6 +125,12 @@ void PlainMovieWriterFilter::RefuseNextDivision() {
     m_lock.unlock();
 }
 
+void PlainMovieWriterFilter::HoldRegistrations(bool hold) {
+    m_lock.lock();
+    mb_holdRegistrations = hold;
+    m_lock.unlock();
+}
+
 void PlainMovieWriterFilter::FailRegistrations(UInt32 code, UInt32 times) {
     m_lock.lock();
     m_failCode = code;
@@ -155,6 +171,8 @@ UInt32 PlainMovieWriterFilter::GetUnitsCut() const {
 UInt32 PlainMovieWriterFilter::Run() {
     m_lock.lock();
     mb_firstPending = true;
+    // The new recording's first file is the next one opened.
+    m_cutFile = static_cast<UInt32>(m_paths.size()) + m_refusedDivisions;
     m_lock.unlock();
     return 0;
 }
@@ -183,7 +201,7 @@ UInt32 PlainMovieWriterFilter::MakeInfo(void* fileHandle, void** p_unitAddress, 
     // The content a unit ends belongs to the file the unit goes to: the handle the base
     // passes is that of the file being written, which may be an earlier one.
     (void)fileHandle;
-    m_unitPath = FilePath(u.file);
+    m_unitPath = FilePath(u.file - m_refusedDivisions);
     void* top = nullptr;
     mp_streamBuffer->GetBuffer(&top, nullptr);
     *p_unitAddress = static_cast<UInt8*>(top) + u.offset;
@@ -197,6 +215,7 @@ UInt32 PlainMovieWriterFilter::MakeInfo(void* fileHandle, void** p_unitAddress, 
     if (u.divide && mb_refuseDivision) {
         mb_refuseDivision = false;
         *p_warning = WR_NOT_DIVIDED;
+        ++m_refusedDivisions;  // the units after it stay in this file
     }
     *p_appendData = nullptr;
     *p_appendDataSize = 0;
@@ -250,6 +269,7 @@ UInt32 PlainMovieWriterFilter::ClearRecordingState() {
     m_units.clear();
     mb_pseudoLastPending = false;
     mb_refuseDivision = false;
+    mb_producerReset = true;  // the ring was emptied: the producer starts over
     m_lock.unlock();
     return 0;
 }
@@ -334,6 +354,13 @@ PlainMovieWriterFilter::Registrar::~Registrar() { Terminate(); }
 
 UInt32 PlainMovieWriterFilter::Registrar::Register(UInt32 registerType, const UInt8* contentInfo, void*,
                                                    const FaceInfoRecord*, UInt32, UInt32, UInt32, UInt32) {
+    for (;;) {
+        mp_writer->m_lock.lock();
+        bool held = mp_writer->mb_holdRegistrations;
+        mp_writer->m_lock.unlock();
+        if (!held) break;
+        MprUtil_SleepMs(kProducerWaitMs);
+    }
     mp_writer->m_lock.lock();
     UInt32 fail = 0;
     if (mp_writer->m_failTimes != 0) {

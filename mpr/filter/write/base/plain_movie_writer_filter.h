@@ -39,6 +39,8 @@ public:
     void MarkPseudoLast();
     // MakeInfo refuses the next division with the warning 0x56000f01.
     void RefuseNextDivision();
+    // Registrations wait while held (a slow content index).
+    void HoldRegistrations(bool hold);
     // The next registrations fail with code.
     void FailRegistrations(UInt32 code, UInt32 times);
     void SetRegisterReport(RegisterReport report, void* user);
@@ -110,6 +112,9 @@ private:
     bool mb_alignPending;
     bool mb_ended;
     UInt32 m_cutFile;
+    UInt32 m_refusedDivisions;
+    bool mb_holdRegistrations;
+    bool mb_producerReset;
     // What each content hands the index.
     UInt32 m_thumbnail;
     FaceEntry m_faces[2];

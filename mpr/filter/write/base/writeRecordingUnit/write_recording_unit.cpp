@@ -264,7 +264,9 @@ void WriteRecordingUnit::GetWriteSize(UInt32* size, bool* complete) {
         mb_needAlign = false;
     }
     UInt32 used = mp_streamBuffer != nullptr ? mp_streamBuffer->GetUsedSize() : 0;
-    if (used <= m_writeStartSize && m_writeCommandCount <= m_writeStartWriteNum && !mb_lastUnit &&
+    // The start threshold holds a command back before its first write only: once it writes,
+    // it writes what has accumulated block by block.
+    if (m_wroteSize == 0 && used <= m_writeStartSize && m_writeCommandCount <= m_writeStartWriteNum && !mb_lastUnit &&
         !mb_writeRemainAll) {
         *complete = true;
         return;
