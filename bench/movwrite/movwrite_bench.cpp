@@ -65,7 +65,7 @@ void BM_Movwrite512MiB(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kStreamBytes));
 }
-BENCHMARK(BM_Movwrite512MiB)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Movwrite512MiB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_Mcopy512MiB(benchmark::State& state) {
     for (auto _ : state) {
@@ -76,7 +76,7 @@ void BM_Mcopy512MiB(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kStreamBytes));
 }
-BENCHMARK(BM_Mcopy512MiB)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Mcopy512MiB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -35,7 +36,7 @@ namespace {
 constexpr UInt32 kBlockBytes = 512u << 10;
 constexpr UInt32 kAlignBytes = 32u << 10;
 constexpr UInt32 kFlushInterval = 4;
-constexpr UInt32 kRingBytes = 8u << 20;
+constexpr UInt32 kMinRingBytes = 8u << 20;
 constexpr UInt32 kReadChunk = 1u << 20;
 constexpr int kAnswerWaitMs = 60 * 1000;
 
@@ -156,10 +157,12 @@ int main(int argc, char** argv) {
 
     DriveMonitor monitor;
     RemcapIfForWriter remcap;
-    UInt8* ring = static_cast<UInt8*>(std::aligned_alloc(kAlignBytes, kRingBytes));
+    // The stream ring holds four units at least.
+    const UInt32 ringBytes = std::max<UInt32>(kMinRingBytes, static_cast<UInt32>(unit) * 4 / kAlignBytes * kAlignBytes + kAlignBytes);
+    UInt8* ring = static_cast<UInt8*>(std::aligned_alloc(kAlignBytes, ringBytes));
     BaseMovieWriterFilter::BaseMovieWriterInitParam init{};
     init.streamBufferTopAddress = ring;
-    init.streamBufferSize = kRingBytes;
+    init.streamBufferSize = ringBytes;
     init.streamBufferAlignmentSize = kAlignBytes;
     init.blockSizeOfWriting = kBlockBytes;
     init.alignmentSizeOfWriting = kAlignBytes;
@@ -169,7 +172,7 @@ int main(int argc, char** argv) {
     init.p_driveMonitor = &monitor;
     init.p_remcap = &remcap;
     init.b_openFileForHddRec = true;
-    init.inhibitWriteStillBufSize = kRingBytes / 4 * 3;
+    init.inhibitWriteStillBufSize = ringBytes / 4 * 3;
     PlainMovieWriterFilter::Config config{static_cast<UInt32>(unit), divide, 1};
     PlainMovieWriterFilter* writer = new PlainMovieWriterFilter(&init, config);
     MovieWriterEvents events;

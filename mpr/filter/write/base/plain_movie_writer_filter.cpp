@@ -24,6 +24,10 @@ PlainMovieWriterFilter::PlainMovieWriterFilter(const BaseMovieWriterInitParam* p
       m_fileStreamBytes(0), mb_alignPending(false), mb_ended(false), m_cutFile(0), m_refusedDivisions(0),
       mb_holdRegistrations(false), mb_producerReset(false), m_thumbnail(0x7448554d), m_faces() {
     if (m_config.unitBytes == 0) m_config.unitBytes = 1u << 20;
+    // A unit must fit the ring with room to spare, or the producer would wait for room that
+    // only a cut unit can free.
+    UInt32 ringSize = mp_streamBuffer->GetBufferSize();
+    if (ringSize >= 2 && m_config.unitBytes > ringSize / 2) m_config.unitBytes = ringSize / 2;
     if (m_config.firstFileNumber == 0) m_config.firstFileNumber = 1;
     for (UInt32 i = 0; i < 2; ++i)
         for (UInt32 b = 0; b < sizeof m_faces[i].bytes; ++b) m_faces[i].bytes[b] = static_cast<UInt8>(i * 20 + b);
