@@ -13,6 +13,7 @@
 #include "mpr/codec/clock_lib.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/filter/thread_info.h"
+#include "mpr/filter/write/base/base_movie_writer_mon.h"
 #include "mpr/memlib/mem_base.h"
 #include "mpr/memlib/mem_info.h"
 #include "mpr/memlib/mem_noncache.h"
@@ -123,6 +124,8 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     // The flash backup service: its console and channels, then the sector store (which
     // starts the engine); a failure leaves the store reporting it to its users.
     backupLib_Mcmd::Initialize();
+    // The movie writer family's console and channels (their switches are a backup item).
+    BaseMovieWriterMon::Init();
     FlashLib::Init();
     MMgrCtrl::Init();
     MprIfMcmd::Init();

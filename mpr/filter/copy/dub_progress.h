@@ -1,0 +1,27 @@
+// The file-write progress of a content copy (dubbing): the written bytes against the total
+// size of the files being copied, as a percentage handed to the copy's progress callback
+// each time it grows. The movie writer in its dubbing use adds every unit it wrote.
+#pragma once
+
+#include "mpr/utils/mpr_types.h"
+#include "platform/sys/sys.h"
+
+class DubProgress {
+public:
+    typedef void (*ProgressCallback)(UInt32 percent, void* user);
+
+    // A new copy: nothing written yet, the total of the files and the receiver (may be null).
+    static void Start(UInt64 totalBytes, ProgressCallback callback, void* user);
+    // Adds written bytes; the percentage (at most 100) goes to the callback when it grew.
+    static void UpdateProgressOfFileWritePart(UInt64 bytes);
+    static UInt32 GetPercent();
+    static UInt64 GetWrittenBytes();
+
+private:
+    static sys::Mutex s_lock;
+    static UInt64 s_total;
+    static UInt64 s_written;
+    static UInt32 s_percent;
+    static ProgressCallback s_callback;
+    static void* s_user;
+};

@@ -1,0 +1,225 @@
+// The movie writer on a card: its command states, the recording pipeline with divisions, a
+// pseudo-last content, the remaining-time reports, overflow, refusals, errors and the forced
+// stop, each case checked on the card through DFS and fsck.fat.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "mpr/dfs/fs_exclusive.h"
+#include "mpr/filter/write/base/tests/movie_writer_fixture.h"
+#include "mpr/utils/mpr_util_lock.h"
+#include "sim/cardslot/cardslot.h"
+
+using movwtest::kWait;
+using W = BaseMovieWriterFilter;
+
+class MovieWriter : public movwtest::WriterTest {
+protected:
+    void Feed(const std::vector<UInt8>& data) { ASSERT_EQ(mp_writer->Feed(data.data(), static_cast<UInt32>(data.size())), 0u); }
+    std::string Bytes(const std::vector<UInt8>& data) { return std::string(data.begin(), data.end()); }
+    std::vector<std::string> Registered() {
+        m_registeredLock.lock();
+        std::vector<std::string> copy = m_registered;
+        m_registeredLock.unlock();
+        return copy;
+    }
+};
+
+TEST_F(MovieWriter, CommandsRefusedOrAnsweredByState) {
+    StartWriter("movw-commands", 64u << 10, 0);
+    mp_writer->Control(W::CMD_NOTIFY_REC_REMAIN);
+    EXPECT_EQ(Answer(W::CMD_NOTIFY_REC_REMAIN), 0x5600000cu) << "no capacity read yet";
+    mp_writer->Control(W::CMD_STOP);
+    EXPECT_EQ(Answer(W::CMD_STOP), 0u) << "a stop while stopped is answered at once";
+    mp_writer->Control(W::CMD_FORCE_STOP);
+    ASSERT_TRUE(m_events.WaitFor(W::CMD_FORCE_STOP, 1, kWait));
+    EXPECT_EQ(m_events.Get(W::CMD_FORCE_STOP, 0).word0, 0u);
+    EXPECT_EQ(m_events.Get(W::CMD_FORCE_STOP, 0).word1, 0u) << "nothing to close";
+    mp_writer->Control(W::CMD_RUN);
+    EXPECT_EQ(Answer(W::CMD_RUN), 0x56000003u);
+    mp_writer->Control(W::CMD_READY);
+    EXPECT_EQ(Answer(W::CMD_READY), 0u);
+    mp_writer->Control(W::CMD_READY);
+    EXPECT_EQ(Answer(W::CMD_READY, 1), 0x56000003u);
+    mp_writer->Control(W::CMD_CANCEL);
+    EXPECT_EQ(Answer(W::CMD_CANCEL), 0u);
+    EXPECT_EQ(mp_writer->GetState(), W::MODE_STOP);
+    mp_writer->Control(0x1999);
+    EXPECT_EQ(Answer(0x1999), 0x56000001u);
+    EXPECT_EQ(m_monitor.GetAccessCount(), 0u) << "every access bracket closed";
+    EXPECT_EQ(mp_writer->GetAccessCount(), 0u);
+}
+
+TEST_F(MovieWriter, RecordsDividesAndRegistersEveryContent) {
+    const UInt32 unit = 48u << 10;
+    const UInt64 divide = 200000;  // not a multiple of the unit or the alignment
+    StartWriter("movw-record", unit, divide);
+    Begin();
+    ASSERT_TRUE(m_events.WaitFor(W::EVT_REC_REMAIN, 1, 150)) << "a report at the first timeout after the start";
+    std::vector<UInt8> stream = Stream(700000, 7);
+    mp_writer->Control(W::CMD_STOP);
+    mp_writer->Control(W::CMD_STOP);
+    EXPECT_EQ(Answer(W::CMD_STOP), 0x56000003u) << "the second stop while recording";
+    Feed(stream);
+    ASSERT_EQ(mp_writer->EndStream(), 0u);
+    EXPECT_EQ(Answer(W::CMD_STOP, 1), 0u) << "the first, once the last unit is reserved";
+    ASSERT_TRUE(m_events.WaitFor(W::EVT_REGIST_END_CONTENT_INFO, 1, kWait));
+    ASSERT_TRUE(m_events.WaitFor(W::EVT_WRITE_END_LAST_RECORDING_UNIT, 1, kWait));
+    EXPECT_EQ(m_events.Count(W::EVT_ERROR), 0u);
+    EXPECT_EQ(m_events.Count(W::EVT_WRITE_START_FIRST_RECORDING_UNIT), 1u);
+    EXPECT_EQ(Registered(), (std::vector<std::string>{"2 \\MOVIE\\REC00001.MTS", "2 \\MOVIE\\REC00002.MTS",
+                                                       "2 \\MOVIE\\REC00003.MTS", "1 \\MOVIE\\REC00004.MTS"}));
+    EXPECT_EQ(mp_writer->GetOpenFileCount(), 0u);
+    EXPECT_EQ(dfstest::ReadCardFile(mp_dfs, "\\MOVIE\\REC00001.MTS").size(), divide);
+    EXPECT_TRUE(Concatenation() == Bytes(stream)) << "the files hold the stream, byte for byte";
+    EXPECT_EQ(mp_writer->GetRecStartCount(), 0u);
+    EXPECT_EQ(mp_writer->GetRecordingLine(), 0u);
+    EXPECT_EQ(m_monitor.GetAccessCount(), 0u);
+    EXPECT_EQ(m_monitor.GetMovieRecCount(), 0u);
+    EXPECT_EQ(FsExclusive::GetStatus(mp_dfs), 0u) << "no write-status bit left behind";
+    std::string out;
+    EXPECT_EQ(Fsck(&out), 0) << out;
+}
+
+TEST_F(MovieWriter, PseudoLastContentGoesOnIntoASecondaryRecording) {
+    StartWriter("movw-pseudo", 32u << 10, 0);
+    Begin();
+    std::vector<UInt8> first = Stream(100000, 1), second = Stream(90000, 2);
+    Feed(std::vector<UInt8>(first.begin(), first.begin() + 65536));
+    mp_writer->MarkPseudoLast();
+    Feed(std::vector<UInt8>(first.begin() + 65536, first.end()));
+    for (int i = 0; i < 1000 && Registered().empty(); ++i) MprUtil_SleepMs(5);
+    ASSERT_EQ(Registered().size(), 1u) << "the pseudo-last content is registered";
+    EXPECT_EQ(mp_writer->GetState(), W::MODE_RUN) << "and recording goes on";
+    Feed(second);
+    ASSERT_EQ(mp_writer->EndStream(), 0u);
+    ASSERT_TRUE(m_events.WaitFor(W::EVT_REGIST_END_CONTENT_INFO, 1, kWait));
+    EXPECT_EQ(Registered(), (std::vector<std::string>{"0 \\MOVIE\\REC00001.MTS", "1 \\MOVIE\\REC00002.MTS"}));
+    EXPECT_EQ(m_events.Count(W::EVT_REGIST_END_CONTENT_INFO), 1u) << "the pseudo-last content ends no recording";
+    EXPECT_EQ(m_events.Count(W::EVT_WRITE_START_FIRST_RECORDING_UNIT), 2u) << "the secondary recording's own first unit";
+    std::string file1 = dfstest::ReadCardFile(mp_dfs, "\\MOVIE\\REC00001.MTS");
+    EXPECT_EQ(file1.size(), 98304u) << "three units: the third was the pseudo-last";
+    EXPECT_TRUE(Concatenation() == Bytes(first) + Bytes(second));
+    EXPECT_EQ(mp_writer->GetPseudoLastState(), 0u);
+    std::string out;
+    EXPECT_EQ(Fsck(&out), 0) << out;
+}
+
+TEST_F(MovieWriter, RefusedDivisionQueuesNoContent) {
+    StartWriter("movw-refused", 32u << 10, 100000);
+    Begin();
+    mp_writer->RefuseNextDivision();
+    std::vector<UInt8> stream = Stream(250000, 3);
+    Feed(stream);
+    ASSERT_EQ(mp_writer->EndStream(), 0u);
+    ASSERT_TRUE(m_events.WaitFor(W::EVT_REGIST_END_CONTENT_INFO, 1, kWait));
+    EXPECT_EQ(m_events.Get(W::EVT_ERROR, 0).word0, 0x56000f01u) << "the refusal is reported, recording goes on";
+    EXPECT_EQ(Registered(), (std::vector<std::string>{"2 \\MOVIE\\REC00001.MTS", "1 \\MOVIE\\REC00002.MTS"}));
+    EXPECT_EQ(dfstest::ReadCardFile(mp_dfs, "\\MOVIE\\REC00001.MTS").size(), 200000u) << "the first division did not happen";
+    EXPECT_TRUE(Concatenation() == Bytes(stream));
+}
+
+TEST_F(MovieWriter, TwoUnfinishedRecordingsRefuseReady) {
+    StartWriter("movw-busy", 16u << 10, 0);
+    mp_writer->HoldRegistrations(true);  // a slow content index: both recordings stay unfinished
+    for (UInt32 rec = 0; rec < 2; ++rec) {
+        Begin();
+        Feed(Stream(40000, 4 + rec));
+        ASSERT_EQ(mp_writer->EndStream(), 0u);
+        mp_writer->Control(W::CMD_STOP);
+        EXPECT_EQ(Answer(W::CMD_STOP, rec), 0u);
+        ASSERT_TRUE(m_events.WaitFor(W::EVT_WRITE_END_LAST_RECORDING_UNIT, rec + 1, kWait));
+    }
+    EXPECT_EQ(mp_writer->GetRecStartCount(), 2u);
+    mp_writer->Control(W::CMD_READY);
+    EXPECT_EQ(Answer(W::CMD_READY, 2), 0x56000005u) << "two recordings unfinished";
+    EXPECT_EQ(mp_writer->GetState(), W::MODE_STOP);
+    mp_writer->HoldRegistrations(false);
+    ASSERT_TRUE(m_events.WaitFor(W::EVT_REGIST_END_CONTENT_INFO, 2, kWait));
+    EXPECT_EQ(Registered(), (std::vector<std::string>{"1 \\MOVIE\\REC00001.MTS", "1 \\MOVIE\\REC00002.MTS"}));
+    mp_writer->Control(W::CMD_READY);
+    EXPECT_EQ(Answer(W::CMD_READY, 3), 0u);
+    EXPECT_EQ(m_monitor.GetAccessCount(), 0u);
+    std::string out;
+    EXPECT_EQ(Fsck(&out), 0) << out;
+}
+
+TEST_F(MovieWriter, ForcedStopWaitsForTheWriteAndClosesTheFiles) {
+    StartWriter("movw-fstop", 16u << 10, 0);
+    // A file operation holds the medium: the write unit waits for it.
+    ASSERT_EQ(FsExclusive::WriteLock(mp_dfs, FsExclusive::WRITE_FILE), 0u);
+    Begin();
+    std::vector<UInt8> stream = Stream(40000, 4);
+    Feed(stream);
+    mp_writer->Control(W::CMD_FORCE_STOP);
+    MprUtil_SleepMs(200);
+    EXPECT_EQ(m_events.Count(W::CMD_FORCE_STOP), 0u) << "answered only after the write in progress";
+    ASSERT_EQ(FsExclusive::WriteUnLock(mp_dfs, FsExclusive::WRITE_FILE), 0u);
+    ASSERT_TRUE(m_events.WaitFor(W::CMD_FORCE_STOP, 1, kWait));
+    EXPECT_EQ(m_events.Get(W::CMD_FORCE_STOP, 0).word0, 0u);
+    EXPECT_EQ(m_events.Get(W::CMD_FORCE_STOP, 0).word1, 1u) << "files were closed";
+    EXPECT_EQ(mp_writer->GetOpenFileCount(), 0u);
+    EXPECT_EQ(mp_writer->GetState(), W::MODE_STOP);
+    EXPECT_EQ(FsExclusive::GetStatus(mp_dfs), 0u);
+    EXPECT_TRUE(dfstest::ReadCardFile(mp_dfs, "\\MOVIE\\REC00001.MTS") == Bytes(stream).substr(0, 32768))
+        << "the reserved units were written before the close";
+    std::string out;
+    EXPECT_EQ(Fsck(&out), 0) << out;
+    Begin();  // the writer records again after a forced stop
+}
+
+TEST_F(MovieWriter, The257thReservedUnitOverflows) {
+    StartWriter("movw-overflow", 1024, 0, 1u << 20, 4096, 1024);
+    ASSERT_EQ(FsExclusive::WriteLock(mp_dfs, FsExclusive::WRITE_FILE), 0u);
+    Begin();
+    Feed(Stream(257 * 1024, 5));
+    ASSERT_TRUE(m_events.WaitFor(W::EVT_ERROR, 1, kWait));
+    EXPECT_EQ(m_events.Get(W::EVT_ERROR, 0).word0, 0x56000104u);
+    EXPECT_EQ(mp_writer->GetState(), W::MODE_INTERNAL_STOP);
+    EXPECT_NE(mp_writer->Feed("x", 1), 0u) << "the producer is refused, not left waiting";
+    mp_writer->Control(W::CMD_FORCE_STOP);
+    ASSERT_EQ(FsExclusive::WriteUnLock(mp_dfs, FsExclusive::WRITE_FILE), 0u);
+    ASSERT_TRUE(m_events.WaitFor(W::CMD_FORCE_STOP, 1, kWait));
+    EXPECT_EQ(mp_writer->GetOpenFileCount(), 0u);
+    EXPECT_EQ(dfstest::ReadCardFile(mp_dfs, "\\MOVIE\\REC00001.MTS").size(), 256u * 1024)
+        << "the reserved units were written out before the files closed";
+    std::string out;
+    EXPECT_EQ(Fsck(&out), 0) << out;
+}
+
+TEST_F(MovieWriter, WriteErrorEndsInAnErrorAndAForcedStopClosesEveryFile) {
+    StartWriter("movw-error", 64u << 10, 1u << 20);
+    // Writes past the first few megabytes of the volume fail from now on.
+    sim::cardslot_fail(sim::CardKind::Vx, true, 12000, 200000, false, false);
+    Begin();
+    std::vector<UInt8> stream = Stream(8u << 20, 6);
+    UInt32 fed = 0;
+    while (fed < stream.size() && mp_writer->Feed(stream.data() + fed, 65536) == 0) fed += 65536;
+    ASSERT_TRUE(m_events.WaitFor(W::EVT_ERROR, 1, kWait));
+    UInt32 code = m_events.Get(W::EVT_ERROR, 0).word0;
+    EXPECT_TRUE((code >= 0x56000601 && code <= 0x56000604) || (code >= 0x56000701 && code <= 0x56000705) ||
+                code == 0x56000309)
+        << std::hex << code;
+    mp_writer->Control(W::CMD_FORCE_STOP);
+    ASSERT_TRUE(m_events.WaitFor(W::CMD_FORCE_STOP, 1, kWait));
+    EXPECT_EQ(mp_writer->GetOpenFileCount(), 0u);
+    EXPECT_EQ(mp_writer->GetState(), W::MODE_STOP);
+    EXPECT_EQ(FsExclusive::GetStatus(mp_dfs), 0u) << "no write-status bit left behind";
+    EXPECT_EQ(m_monitor.GetAccessCount(), 0u);
+    sim::cardslot_fail(sim::CardKind::Vx, true, 0, 0, false, false);
+}
+
+TEST_F(MovieWriter, TerminateWhileRecordingEndsTheThread) {
+    StartWriter("movw-terminate", 64u << 10, 0);
+    Begin();
+    EXPECT_TRUE(m_events.WaitFor(W::EVT_REC_REMAIN, 1, 150)) << "at the first timeout after the start";
+    EXPECT_FALSE(m_events.WaitFor(W::EVT_REC_REMAIN, 2, 2700)) << "then every 30 passes";
+    EXPECT_TRUE(m_events.WaitFor(W::EVT_REC_REMAIN, 2, 600));
+    mp_writer->Control(W::CMD_NOTIFY_REC_REMAIN);
+    EXPECT_EQ(Answer(W::CMD_NOTIFY_REC_REMAIN), 0u);
+    EXPECT_EQ(m_events.Count(W::EVT_REC_REMAIN), 3u);
+    mp_writer->Terminate();
+    EXPECT_TRUE(mp_writer->IsThreadEnded());
+    EXPECT_EQ(mp_writer->GetState(), W::MODE_TERMINATE);
+    mp_writer->Terminate();  // only joins
+}

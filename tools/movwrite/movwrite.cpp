@@ -1,0 +1,224 @@
+// movwrite: records a finished stream onto a card image the way the camera's movie writer
+// does, through the plain writer, its write unit, the DFS library and Fsys on the simulated
+// VX slot, as \MOVIE\REC00001.MTS, REC00002.MTS, ... (a new file every DIVIDE_BYTES of
+// stream), printing one line per registered content. No scenario reaches the movie writer
+// yet; this tool is the way to drive it by hand.
+//   movwrite IMAGE STREAM [UNIT_BYTES [DIVIDE_BYTES]]
+// Exit status 0 on success, 1 when the recording fails (the reason on standard error; the
+// writer is force-stopped, so every file it opened is closed), 2 on a usage error.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fs/fsys/fsys.h"
+#include "mpr/core/feature/drive_monitor.h"
+#include "mpr/core/feature/remcap_if_for_writer.h"
+#include "mpr/dfs/dfs_debug.h"
+#include "mpr/dfs/dfs_if.h"
+#include "mpr/dfs/fs_exclusive.h"
+#include "mpr/filter/write/base/plain_movie_writer_filter.h"
+#include "platform/bkup/bkup.h"
+#include "platform/posix/posix.h"
+#include "platform/sys/sys.h"
+#include "sim/boot/boot.h"
+#include "sim/cardslot/cardslot.h"
+
+namespace {
+
+constexpr UInt32 kBlockBytes = 512u << 10;
+constexpr UInt32 kAlignBytes = 32u << 10;
+constexpr UInt32 kFlushInterval = 4;
+constexpr UInt32 kMinRingBytes = 8u << 20;
+constexpr UInt32 kReadChunk = 1u << 20;
+constexpr int kAnswerWaitMs = 60 * 1000;
+
+void usage(FILE* out) {
+    std::fprintf(out,
+                 "usage: movwrite IMAGE STREAM [UNIT_BYTES [DIVIDE_BYTES]]\n"
+                 "Records STREAM onto the FAT card image IMAGE through the camera's movie writer, as\n"
+                 "\\MOVIE\\REC00001.MTS, REC00002.MTS, ... (a new file every DIVIDE_BYTES of stream; none\n"
+                 "when 0 or absent), in recording units of UNIT_BYTES (default 1048576), written in\n"
+                 "blocks of 512 KiB on a 32 KiB alignment with a write-and-flush every 4 units.\n"
+                 "Prints one line per registered content. Exit 0 on success, 1 when the recording\n"
+                 "fails, 2 on a usage error. CAMERA_TIME=virtual runs it on the machine's virtual time.\n");
+}
+
+bool parse_number(const char* text, UInt64* out) {
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long v = std::strtoull(text, &end, 0);
+    if (errno != 0 || end == text || *end != '\0' || text[0] == '-') return false;
+    *out = v;
+    return true;
+}
+
+std::string s_movwriteRoot;
+void remove_root() {
+    if (!s_movwriteRoot.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(s_movwriteRoot, ec);
+    }
+}
+
+void report(UInt32 type, const char* path, void* user) {
+    UInt32* n = static_cast<UInt32*>(user);
+    ++*n;
+    std::printf("content %u: type %u %s\n", *n, type, path);
+    std::fflush(stdout);
+}
+
+[[noreturn]] void finish(int status) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    remove_root();
+    _exit(status);  // the machine's threads are still running: no static destructors
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        usage(stdout);
+        return 0;
+    }
+    UInt64 unit = 1u << 20, divide = 0;
+    if (argc < 3 || argc > 5 || (argc >= 4 && !parse_number(argv[3], &unit)) ||
+        (argc == 5 && !parse_number(argv[4], &divide)) || unit == 0 || unit > (64u << 20)) {
+        usage(stderr);
+        return 2;
+    }
+    std::error_code ec;
+    std::string image = std::filesystem::absolute(argv[1], ec).string();
+    if (ec || !std::filesystem::is_regular_file(image)) {
+        std::fprintf(stderr, "movwrite: %s: no such card image\n", argv[1]);
+        return 1;
+    }
+    FILE* stream = std::fopen(argv[2], "rb");
+    if (stream == nullptr) {
+        std::fprintf(stderr, "movwrite: %s: %s\n", argv[2], std::strerror(errno));
+        return 1;
+    }
+
+    // A machine of our own below a temporary root, the card image linked into its media.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/movwrite-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (mkdtemp(buffer.data()) == nullptr) {
+        std::fprintf(stderr, "movwrite: cannot make a temporary folder: %s\n", std::strerror(errno));
+        return 1;
+    }
+    s_movwriteRoot = buffer.data();
+    std::atexit(remove_root);
+    const char* time = std::getenv("CAMERA_TIME");
+    sys::set_time_mode(time != nullptr && std::strcmp(time, "virtual") == 0 ? sys::TimeMode::Virtual
+                                                                          : sys::TimeMode::Real);
+    sys::set_root(s_movwriteRoot);
+    if (!sim::machine_install()) {
+        std::fprintf(stderr, "movwrite: the simulated machine cannot be set up\n");
+        finish(1);
+    }
+    sys::AttachThread attach;
+    std::filesystem::create_directories(s_movwriteRoot + "/media", ec);
+    std::filesystem::create_symlink(image, s_movwriteRoot + "/media/card.img", ec);
+    Bkup_init();
+    Bkup_start();
+    std::string inserted = sim::cardslot_insert(sim::CardKind::Vx, "card.img");
+    if (!inserted.empty()) {
+        std::fprintf(stderr, "movwrite: %s: %s\n", argv[1], inserted.c_str());
+        finish(1);
+    }
+    int fd = posix::open("/dev/vx-char", O_RDWR);
+    UInt8 record[72] = {};
+    posix::ioctl(fd, sim::kVxMount, record);
+    posix::close(fd);
+    if (Fsys_Init() != 0) {
+        std::fprintf(stderr, "movwrite: the file system does not start\n");
+        finish(1);
+    }
+    static char noFsysInit[] = "";
+    dfs_If::InitPackage(noFsysInit);
+    dfs_Debug::m_bError = false;
+    dfs_If* dfs = new dfs_If("/dev/vx", dfs::kVX, 60000);
+    UInt32 rc = dfs->Mount(dfs_If::kAnyBackEnd, nullptr);
+    if (rc != 0) {
+        std::fprintf(stderr, "movwrite: %s: the card does not mount (DFS 0x%08X)\n", argv[1], rc);
+        finish(1);
+    }
+    FsExclusive::SetDfsInstance(dfs);
+
+    DriveMonitor monitor;
+    RemcapIfForWriter remcap;
+    // The stream ring holds four units at least.
+    const UInt32 ringBytes = std::max<UInt32>(kMinRingBytes, static_cast<UInt32>(unit) * 4 / kAlignBytes * kAlignBytes + kAlignBytes);
+    UInt8* ring = static_cast<UInt8*>(std::aligned_alloc(kAlignBytes, ringBytes));
+    BaseMovieWriterFilter::BaseMovieWriterInitParam init{};
+    init.streamBufferTopAddress = ring;
+    init.streamBufferSize = ringBytes;
+    init.streamBufferAlignmentSize = kAlignBytes;
+    init.blockSizeOfWriting = kBlockBytes;
+    init.alignmentSizeOfWriting = kAlignBytes;
+    init.b_enableUnderAlignmentSize = true;
+    init.intervalWriteAndFlush = kFlushInterval;
+    init.p_dfs = dfs;
+    init.p_driveMonitor = &monitor;
+    init.p_remcap = &remcap;
+    init.b_openFileForHddRec = true;
+    init.inhibitWriteStillBufSize = ringBytes / 4 * 3;
+    PlainMovieWriterFilter::Config config{static_cast<UInt32>(unit), divide, 1};
+    PlainMovieWriterFilter* writer = new PlainMovieWriterFilter(&init, config);
+    MovieWriterEvents events;
+    writer->SetCallback(0, &MovieWriterEvents::Receive, &events);
+    UInt32 contents = 0;
+    writer->SetRegisterReport(&report, &contents);
+
+    const char* failure = nullptr;
+    writer->Control(BaseMovieWriterFilter::CMD_READY);
+    if (!events.WaitFor(BaseMovieWriterFilter::CMD_READY, 1, kAnswerWaitMs) ||
+        events.Get(BaseMovieWriterFilter::CMD_READY, 0).word0 != 0) {
+        failure = "the writer does not get ready";
+    }
+    if (failure == nullptr) {
+        writer->Control(BaseMovieWriterFilter::CMD_RUN);
+        if (!events.WaitFor(BaseMovieWriterFilter::CMD_RUN, 1, kAnswerWaitMs) ||
+            events.Get(BaseMovieWriterFilter::CMD_RUN, 0).word0 != 0) {
+            failure = "the writer does not start";
+        }
+    }
+    std::vector<UInt8> chunk(kReadChunk);
+    while (failure == nullptr) {
+        size_t n = std::fread(chunk.data(), 1, chunk.size(), stream);
+        if (n == 0) break;
+        if (writer->Feed(chunk.data(), static_cast<UInt32>(n)) != 0) failure = "the writer stopped recording";
+    }
+    std::fclose(stream);
+    if (failure == nullptr && writer->EndStream() != 0) failure = "the writer stopped recording";
+    if (failure == nullptr) {
+        writer->Control(BaseMovieWriterFilter::CMD_STOP);
+        if (!events.WaitFor(BaseMovieWriterFilter::EVT_REGIST_END_CONTENT_INFO, 1, kAnswerWaitMs))
+            failure = "the recording does not end";
+    }
+    if (failure == nullptr && events.Count(BaseMovieWriterFilter::EVT_ERROR) != 0) failure = "the writer reported an error";
+    int status = 0;
+    if (failure != nullptr) {
+        UInt32 code = events.Get(BaseMovieWriterFilter::EVT_ERROR, 0).word0;
+        std::fprintf(stderr, "movwrite: %s (writer 0x%08X)\n", failure, code);
+        writer->Control(BaseMovieWriterFilter::CMD_FORCE_STOP);
+        events.WaitFor(BaseMovieWriterFilter::CMD_FORCE_STOP, 1, kAnswerWaitMs);
+        status = 1;
+    }
+    delete writer;
+    FsExclusive::ClearDfsInstance(dfs);
+    dfs->Unmount(0);
+    delete dfs;
+    std::free(ring);
+    finish(status);
+}
