@@ -1,0 +1,132 @@
+// The AVCHD database library's file layer: the directory layout and file naming of the
+// three naming forms, and the file operations over the medium's dfs_If client with one
+// log line each on the file channel and the DFS results mapped onto library codes.
+#pragma once
+
+#include "mpr/utils/mpr_types.h"
+
+class dfs_If;
+
+class hdAvcIfo_File {
+public:
+    static constexpr UInt32 kPathCount = 25;
+    static constexpr UInt32 kPathSlot = 40;
+    static constexpr UInt32 kCurrentDirSize = 256;
+    static constexpr UInt32 kOpenModeCount = 12;
+    // A name buffer of FindFirst and FindNext holds this many bytes (the longest DFS name).
+    static constexpr UInt32 kNameBufferSize = 264;
+
+    // Library codes of this layer.
+    static constexpr UInt32 kBadArgument = 0xa0810001;
+    static constexpr UInt32 kNoMoreEntry = 0xa0810004;
+    static constexpr UInt32 kNotFound = 0xa0810005;
+    static constexpr UInt32 kExists = 0xa0510025;
+    static constexpr UInt32 kReadFailed = 0xa0610001;
+    static constexpr UInt32 kWriteFailed = 0xa0620001;
+    static constexpr UInt32 kNotSupported = 0xa0100001;
+
+    // Path table entries by role.
+    enum PathId : UInt32 {
+        kBdmv = 0, kRoot = 1, kBackup = 2, kPlayList = 17, kClipInf = 18, kStream = 19,
+        kBkRoot = 20, kBkBdmv = 21, kBkPlayList = 22, kBkClipInf = 23, kBkStream = 24,
+    };
+
+    explicit hdAvcIfo_File(UInt32 deviceType);
+    ~hdAvcIfo_File();
+    hdAvcIfo_File(const hdAvcIfo_File&) = delete;
+    hdAvcIfo_File& operator=(const hdAvcIfo_File&) = delete;
+
+    void SetDfs(dfs_If* dfs) { mp_dfs = dfs; }
+    dfs_If* GetDfs() const { return mp_dfs; }
+    UInt32 GetBackupMediaId() const { return m_backupMediaId; }
+    UInt32 GetBufferSize() const { return m_bufferSize; }
+
+    // ---- naming ----
+    void SetFileNameFormat(bool longNames, bool privatePrefix);
+    const char* GetPath(UInt32 id) const { return id < kPathCount ? m_paths[id] : ""; }
+    const char* GetIndexFileName() const { return m_indexName; }
+    const char* GetMovieObjectFileName() const { return m_movieObjectName; }
+    UInt32 GetFileNameLength() const { return m_fileNameLength; }
+    const char* GetStreamExt() const { return m_streamExt; }
+    void AppendPlayListExt(char* name) const;
+    void AppendClipInfoExt(char* name) const;
+    void AppendStreamExt(char* name) const;
+    Int32 GetPlayListNumber(const char* name) const { return NumberOf(name, m_playListExt, m_playListExtLength); }
+    Int32 GetClipInfoNumber(const char* name) const { return NumberOf(name, m_clipInfoExt, m_clipInfoExtLength); }
+    Int32 GetStreamFileNumber(const char* name) const { return NumberOf(name, m_streamExt, m_streamExtLength); }
+    const char* GetCurrentDir() const { return mp_currentDir; }
+
+    // ---- directories ----
+    UInt32 Chdir(const char* path);
+    UInt32 ChdirWithChk(const char* path);
+    UInt32 Getwd(char* buffer);
+    UInt32 Mkdir(const char* path);
+    UInt32 MkdirWithChk(const char* path);
+    UInt32 RmDir(const char* path, bool recursive);
+    UInt32 FindFirst(char* name, UInt64* size);
+    UInt32 FindNext(char* name, UInt64* size);
+    UInt32 GetDirEntryCount(UInt32* count);
+    // word 0: 1 a file; word 1: 1 writable.
+    UInt32 GetFileEntryStatus(const char* name, UInt32 out[2]);
+    // 0 with the DFS status kind (1 directory, 2 file) of a path taken as it is.
+    UInt32 GetPathKind(const char* path, UInt32* kind);
+
+    // ---- files by name (relative to the current directory) ----
+    UInt32 Open(const char* name, UInt32 mode, UInt32 imageMode);
+    UInt32 OpenStreamFile(const char* name, UInt32 mode, UInt32* handle);
+    UInt32 OpenFile(const char* name, UInt32 mode, UInt32* handle);
+    UInt32 Remove(const char* name);
+    UInt32 Chmod(const char* name, bool readOnly);
+    UInt32 Rename(const char* oldPath, const char* newPath);
+    UInt32 Move(const char* source, const char* destination);
+    UInt32 GetFileLength(const char* name, UInt64* length);
+
+    // ---- open file and handles ----
+    UInt32 Close();
+    UInt32 CloseStreamFile(UInt32 handle);
+    UInt32 CloseFile(UInt32 handle);
+    UInt32 WriteStreamFile(UInt32 handle, const void* data, UInt32 size);
+    UInt32 WriteFile(UInt32 handle, const void* data, UInt32 size);
+    UInt32 Write(const void* data, UInt32 size);
+    UInt32 ReadStreamFile(UInt32 handle, void* buffer, UInt32* size);
+    UInt32 ReadFile(UInt32 handle, void* buffer, UInt32* size);
+    UInt32 Read(void* buffer, UInt32* size);
+    UInt32 Seek(UInt32 handle, UInt32 origin, Int64 offset, UInt64* position);
+    UInt32 GetFileLength3(UInt32 handle, UInt64* length);
+    // The open file's length.
+    UInt32 GetFileLength(UInt64* length);
+    UInt32 FlushVolume();
+    UInt32 FlushFileEntry();
+
+    static const UInt32 m_dfsOpenMode[kOpenModeCount];
+
+private:
+    Int32 NumberOf(const char* name, const char* ext, UInt32 extLength) const;
+    // Current directory + name into the path buffer; false when it does not fit.
+    bool FullPath(const char* name, char* path) const;
+    // The DFS call, and once more after clearing a read-only attribute.
+    template <class Call>
+    UInt32 WithReadOnlyRetry(const char* name, Call call);
+    UInt32 Mapped(UInt32 dfsResult, UInt32 ownCode) const;
+    UInt32 FindEntry(char* name, UInt64* size);
+    UInt32 CloseHandle(UInt32 handle);
+
+    UInt32 m_openFile;
+    UInt8* mp_buffer;  // serialisation buffer, owned
+    UInt32 m_bufferSize;
+    char* mp_currentDir;  // owned, always ends with a backslash
+    Int32 m_currentDirLength;
+    dfs_If* mp_dfs;  // not owned
+    Int32 m_entryIndex;
+    char m_playListExt[6];
+    char m_clipInfoExt[6];
+    char m_streamExt[6];
+    UInt32 m_fileNameLength;
+    UInt32 m_playListExtLength;
+    UInt32 m_clipInfoExtLength;
+    UInt32 m_streamExtLength;
+    char m_paths[kPathCount][kPathSlot];
+    char m_indexName[32];
+    char m_movieObjectName[32];
+    UInt32 m_backupMediaId;
+};
