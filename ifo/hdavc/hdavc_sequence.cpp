@@ -155,7 +155,7 @@ UInt32 hdAvcIfo_CommonSequence::CopyChapter(const pub_EntryId::EntryId* sources,
 UInt32 hdAvcIfo_CommonSequence::MoveChapter(const pub_EntryId::EntryId* sources,
                                             const pub_EntryId::EntryId* destination, UInt32 count, void* memory,
                                             UInt32 memorySize) {
-    if (count == 0 || sources == nullptr || sources[0].category != 1) {
+    if (count == 0 || sources == nullptr || sources[0].entryType != 1) {
         hdAvcIfo_Log::LogError(kHdavcCommonSource, __LINE__, hdavc::kBadArgument);
         return hdavc::kBadArgument;
     }
@@ -312,7 +312,7 @@ UInt32 hdAvcIfo_Sequence::IsNeedSalvage(bool* need) { return mp_lib->IsNeedSalva
 // cancel flag between their steps and the End steps clear it.
 UInt32 hdAvcIfo_Sequence::BeginCopyChapter() {
     UInt32 titleType = 0;
-    return hdAvcIfo_TitleType(mp_srcEntryId[0].category, &titleType);
+    return hdAvcIfo_TitleType(mp_srcEntryId[0].entryType, &titleType);
 }
 UInt32 hdAvcIfo_Sequence::ExecCopyChapter() { return m_cancelFlag != 0 ? hdavc::kCancelled : hdavc::kOk; }
 UInt32 hdAvcIfo_Sequence::EndCopyChapter(UInt32 result) {

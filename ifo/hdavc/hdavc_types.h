@@ -2,17 +2,15 @@
 // sequences, the library core and the command front end.
 #pragma once
 
+#include "mpr/mprif/mpr_core_types.h"
 #include "mpr/utils/mpr_types.h"
 
 class dfs_If;
 
+// One content, the media core's entry id: its entryType is the category (title type), the
+// group the playlist (-1 all), the content the chapter from 1 (-1 all).
 namespace pub_EntryId {
-// One content: category (title type), group (playlist, -1 all), content (chapter from 1, -1 all).
-struct EntryId {
-    UInt32 category;
-    UInt32 groupId;
-    UInt32 contentId;
-};
+typedef MPR::EntryId EntryId;
 }  // namespace pub_EntryId
 
 // Progress and event callback: (user value 1, event code, data, data size, user value 2).

@@ -105,7 +105,7 @@ dfs_If* hd_find_dfs(const char* name) {
 // The entry id of the interface form: [CAT(O/P/H/R)] [GP(Hex)] [CHP]; group and chapter
 // take "ALL" where the command allows it.
 bool hd_entry(char** words, long count, EntryId* entry, bool allowAll, UInt32 defaultChapter = 1) {
-    if (!hd_key(words[0], kHdCatIf, &entry->category)) {
+    if (!hd_key(words[0], kHdCatIf, &entry->entryType)) {
         hd_out().Log("ILLEGAL PARAMETER");
         return false;
     }
@@ -239,7 +239,7 @@ int hd_if_getchpcnt(long argc, char** argv) {
     hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
     if (api == nullptr) return 0;
     UInt32 count = 0;
-    if (api->GetChapterCnt(entry.category, entry.groupId, &count) == 0) {
+    if (api->GetChapterCnt(entry.entryType, entry.groupId, &count) == 0) {
         hd_out().PutStr("GetChapterCnt : ");
         hd_out().PutDecWidthLn(8, count);
     }
@@ -406,7 +406,7 @@ int hd_if_divide(long argc, char** argv) {
     hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
     if (api == nullptr) return 0;
     HdDivideRecord record{};
-    record.category = entry.category;
+    record.category = entry.entryType;
     record.groupId = entry.groupId;
     record.contentId = entry.contentId;
     record.list = static_cast<UInt16>(hd_hex(argv[4]));
@@ -639,7 +639,7 @@ int hd_if_bgnmkhlpl(long, char**) {
 // ADDHLSCENE and SETEFFECTINFO: any category word outside the set counts as "O"; the
 // group "A" is all, "0" and "1" themselves, another word its decimal value.
 void hd_scene_entry(char** words, EntryId* entry) {
-    if (!hd_key(words[0], kHdCatIf, &entry->category)) entry->category = 0;
+    if (!hd_key(words[0], kHdCatIf, &entry->entryType)) entry->entryType = 0;
     entry->groupId = hdAvcIfo_Util::StrICmp(words[1], "A") == 0 ? kAll : hd_dec(words[1]);
     entry->contentId = hd_dec(words[2]);
 }

@@ -1,0 +1,173 @@
+// The file layer and the front end's root-directory commands on FAT cards made by
+// mkfs.fat, read back with mtools and checked with fsck.fat.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "fs/fsys/tests/fsys_fixture.h"
+#include "ifo/framework/ifo_framework.h"
+#include "ifo/hdavc/CMN/hdavc_file.h"
+#include "ifo/hdavc/hdavc_frontend.h"
+#include "ifo/hdavc/hdavc_ifo_if.h"
+#include "ifo/hdavc/hdavc_lib.h"
+#include "ifo/hdavc/hdavc_sequence.h"
+#include "mpr/dfs/tests/dfs_fixture.h"
+
+namespace {
+
+class HdavcCard : public dfstest::CardTest {
+protected:
+    void SetUp() override {
+        StartCard("hdavc-card", 32, 64);
+        dfs = MountedClient();
+        if (!InsList::HasInstanceList(hdavc::kInsListKind)) InsList::AddInstanceList(hdavc::kInsListKind);
+    }
+    std::string Listing() { return Mtools("mdir -/ -b x:/"); }
+    bool Clean() {
+        std::string out;
+        return fsystest::fsck(m_image, false, &out) == 0;
+    }
+    dfs_If* dfs = nullptr;
+};
+
+std::string hdavc_upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    return text;
+}
+
+std::string hdavc_mtools_path(const char* path) {
+    std::string out = "X:";
+    for (const char* p = path; *p != 0; ++p) out += *p == '\\' ? '/' : *p;
+    return out;
+}
+
+}  // namespace
+
+// The card's file system takes 8.3 names only: the two certificate folders, whose name
+// is longer, are refused with the layer's own code and everything else is made.
+TEST_F(HdavcCard, EveryPathOfTheThreeNamingFormsIsMadeWhereMtoolsFindsIt) {
+    const struct {
+        bool longNames, privatePrefix;
+    } forms[] = {{false, false}, {false, true}, {true, false}};
+    auto fits83 = [](UInt32 id) { return id != 10 && id != 11; };
+    testing::internal::CaptureStdout();
+    for (const auto& form : forms) {
+        hdAvcIfo_File file(2);
+        file.SetDfs(dfs);
+        file.SetFileNameFormat(form.longNames, form.privatePrefix);
+        for (UInt32 i = 0; i < hdAvcIfo_File::kPathCount; ++i)
+            EXPECT_EQ(file.MkdirWithChk(file.GetPath(i)), fits83(i) ? 0u : 0xa0520006u) << file.GetPath(i);
+    }
+    testing::internal::GetCapturedStdout();
+    std::string listing = hdavc_upper(Listing());
+    for (const auto& form : forms) {
+        hdAvcIfo_File file(2);
+        file.SetFileNameFormat(form.longNames, form.privatePrefix);
+        for (UInt32 i = 0; i < hdAvcIfo_File::kPathCount; ++i) {
+            std::string path = hdavc_upper(hdavc_mtools_path(file.GetPath(i)) + "/\n");
+            EXPECT_EQ(listing.find(path) != std::string::npos, fits83(i)) << path << " in\n" << listing;
+        }
+    }
+    EXPECT_TRUE(Clean());
+}
+
+TEST_F(HdavcCard, FilesAreWrittenReadListedAndRefusedAsTheLayerSays) {
+    hdAvcIfo_File file(2);
+    file.SetDfs(dfs);
+    file.SetFileNameFormat(false, false);
+    ASSERT_EQ(file.MkdirWithChk(file.GetPath(hdAvcIfo_File::kStream)), 0u);
+    ASSERT_EQ(file.Chdir(file.GetPath(hdAvcIfo_File::kStream)), 0u);
+    EXPECT_STREQ(file.GetCurrentDir(), "\\AVCHD\\BDMV\\STREAM\\");
+    UInt32 handle = 0;
+    ASSERT_EQ(file.OpenStreamFile("00000.MTS", 9, &handle), 0u);
+    std::string data(192 * 100, 'p');
+    EXPECT_EQ(file.WriteStreamFile(handle, data.data(), static_cast<UInt32>(data.size())), 0u);
+    EXPECT_EQ(file.CloseStreamFile(handle), 0u);
+    EXPECT_EQ(file.OpenStreamFile("00000.MTS", 6, &handle), hdAvcIfo_File::kExists);
+    UInt64 length = 0;
+    EXPECT_EQ(file.GetFileLength("00000.MTS", &length), 0u);
+    EXPECT_EQ(length, data.size());
+    ASSERT_EQ(file.OpenStreamFile("00000.MTS", 7, &handle), 0u);
+    char buffer[256];
+    UInt32 size = sizeof buffer;
+    EXPECT_EQ(file.ReadStreamFile(handle, buffer, &size), 0u);
+    EXPECT_EQ(size, sizeof buffer);
+    EXPECT_EQ(file.CloseStreamFile(handle), 0u);
+    EXPECT_EQ(file.OpenStreamFile("00001.MTS", 0, &handle), hdAvcIfo_File::kNotFound);
+
+    char name[hdAvcIfo_File::kNameBufferSize];
+    UInt64 found = 0;
+    EXPECT_EQ(file.FindFirst(name, &found), 0u);
+    EXPECT_STREQ(name, "00000.MTS");
+    EXPECT_EQ(found, data.size());
+    EXPECT_EQ(file.FindNext(name, &found), hdAvcIfo_File::kNoMoreEntry);
+    UInt32 status[2] = {};
+    EXPECT_EQ(file.GetFileEntryStatus("\\AVCHD\\BDMV\\STREAM\\00000.MTS", status), 0u);
+    EXPECT_EQ(status[0], 1u);
+    EXPECT_EQ(status[1], 1u);
+    EXPECT_EQ(file.GetFileEntryStatus("\\AVCHD\\NONE", status), hdAvcIfo_File::kNotFound);
+
+    // A read-only file is made writable once and changed.
+    ASSERT_EQ(file.Chmod("00000.MTS", true), 0u);
+    EXPECT_EQ(file.Remove("00000.MTS"), 0u) << "cleared and removed";
+    EXPECT_EQ(file.Remove("00000.MTS"), hdAvcIfo_File::kNotFound);
+    std::string tooLong(256, 'A');
+    tooLong[0] = '\\';
+    EXPECT_EQ(file.ChdirWithChk(tooLong.c_str()), hdAvcIfo_File::kBadArgument);
+    EXPECT_EQ(file.MkdirWithChk(tooLong.c_str()), hdAvcIfo_File::kBadArgument);
+    EXPECT_EQ(file.Chdir("\\NOWHERE"), hdAvcIfo_File::kNotFound);
+    EXPECT_EQ(file.Move(nullptr, "\\X"), hdAvcIfo_File::kBadArgument);
+    EXPECT_EQ(Mtools("mdir -b x:/AVCHD/BDMV/STREAM").find("00000"), std::string::npos);
+    EXPECT_TRUE(Clean());
+}
+
+TEST_F(HdavcCard, TheRootDirectoryIsFoundAndMovedToTheMmcForm) {
+    bool exists = true, isDirectory = true;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(hdAvcIfo_If::IsExistRootDirectory(dfs, 2, &exists, &isDirectory), 0u);
+    EXPECT_FALSE(exists);
+    EXPECT_FALSE(isDirectory);
+    EXPECT_EQ(hdAvcIfo_If::IsExistRootDirectory(dfs, 2, nullptr, &isDirectory), hdavc::kBadArgument);
+    ASSERT_EQ(PutFile(dfs, "\\AVCHD", "not a directory"), 0u);
+    EXPECT_EQ(hdAvcIfo_If::IsExistRootDirectory(dfs, 2, &exists, &isDirectory), 0u);
+    EXPECT_TRUE(exists);
+    EXPECT_FALSE(isDirectory);
+    ASSERT_EQ(dfs->Remove("\\AVCHD"), 0u);
+    ASSERT_EQ(dfs->Mkpath("\\AVCHD\\BDMV\\STREAM"), 0u);
+    ASSERT_EQ(PutFile(dfs, "\\AVCHD\\BDMV\\STREAM\\00000.MTS", std::string(192, 's')), 0u);
+    EXPECT_EQ(hdAvcIfo_If::IsExistRootDirectory(dfs, 2, &exists, &isDirectory), 0u);
+    EXPECT_TRUE(exists && isDirectory);
+
+    EXPECT_EQ(hdAvcIfo_If::MoveRootDirectory(dfs, 2, 5), 0u) << "\\PRIVATE made first";
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string listing = Listing();
+    EXPECT_NE(listing.find("X:/PRIVATE/AVCHD/BDMV/STREAM/00000.MTS"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("X:/AVCHD/"), std::string::npos) << listing;
+    EXPECT_TRUE(Clean());
+
+    ASSERT_EQ(dfs->Mkpath("\\AVCHD"), 0u);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(hdAvcIfo_If::MoveRootDirectory(dfs, 2, 5), hdavc::kNotPossible) << "the destination exists";
+    EXPECT_EQ(hdAvcIfo_If::MoveRootDirectory(nullptr, 2, 5), hdavc::kBadArgument);
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(Listing().find("X:/PRIVATE/AVCHD/BDMV/STREAM/00000.MTS"), std::string::npos) << "nothing moved";
+    EXPECT_TRUE(Clean());
+    (void)out;
+}
+
+TEST_F(HdavcCard, ALoadedDatabaseFlushesThroughItsClient) {
+    testing::internal::CaptureStdout();
+    {
+        hdAvcIfo_If api(nullptr, 2);
+        EXPECT_EQ(api.Flush(0), 0u) << "nothing loaded: nothing to flush";
+        EXPECT_EQ(api.Load(dfs, 0, 2), 0u);
+        EXPECT_EQ(api.Flush(1), 0u);
+        hdAvcIfo* front = api.GetSequence()->GetLib()->GetHdAvcIfo();
+        EXPECT_EQ(front->GetFile()->GetDfs(), dfs);
+        EXPECT_EQ(api.Unload(0), 0u);
+        EXPECT_EQ(front->GetFile()->GetDfs(), nullptr);
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(Clean());
+}
