@@ -75,7 +75,8 @@ hdAvcIfo_File::hdAvcIfo_File(UInt32 deviceType)
     : m_openFile(0), mp_buffer(nullptr), m_bufferSize(deviceType == 4 ? 0x10000 : 0x8000), mp_currentDir(nullptr),
       m_currentDirLength(1), mp_dfs(nullptr), m_entryIndex(0), m_playListExt{}, m_clipInfoExt{}, m_streamExt{},
       m_fileNameLength(0), m_playListExtLength(0), m_clipInfoExtLength(0), m_streamExtLength(0), m_paths{},
-      m_indexName{}, m_movieObjectName{} {
+      m_indexName{}, m_movieObjectName{}, m_imageLength(0), mp_imageData(nullptr), m_bufferPos(0), m_streamPos(0),
+      m_bufferFill(0), m_imageMode(0), m_crcMode(0), m_crcValue(0), m_crcStart(-1) {
     switch (deviceType) {
     case 0:
     case 4: m_backupMediaId = 1; break;
@@ -273,6 +274,8 @@ UInt32 hdAvcIfo_File::Open(const char* name, UInt32 mode, UInt32 imageMode) {
         log.PutDec(imageMode);
         log.PutStrLn(")");
     }
+    ResetStream();
+    m_imageMode = imageMode != 0 ? 1 : 0;
     UInt32 rc = WithReadOnlyRetry(name, [&] { return mp_dfs->Open(path, m_dfsOpenMode[mode], &m_openFile); });
     if (rc == dfs::ER_NAME_COLLISION) return kExists;
     return Mapped(rc, 0xa0520001);
@@ -449,4 +452,209 @@ UInt32 hdAvcIfo_File::FlushFileEntry() {
     hdavc_file_line("FlushFileEntry()");
     if (mp_dfs == nullptr) return kBadArgument;
     return Mapped(mp_dfs->Flush(static_cast<UInt32>(-2)), 0xa0520003);
+}
+
+// ---- serialisation ----
+
+namespace {
+
+struct HdavcCrcTable {
+    UInt16 entries[256];
+    constexpr HdavcCrcTable() : entries{} {
+        for (UInt32 i = 0; i < 256; ++i) {
+            UInt32 value = i << 8;
+            for (int bit = 0; bit < 8; ++bit) value = (value & 0x8000) != 0 ? (value << 1) ^ 0x1021 : value << 1;
+            entries[i] = static_cast<UInt16>(value);
+        }
+    }
+};
+constexpr HdavcCrcTable kHdavcCrcTable;
+
+}  // namespace
+
+UInt16 hdAvcIfo_File::Crc16(UInt16 crc, const UInt8* data, UInt32 length) {
+    for (UInt32 i = 0; i < length; ++i)
+        crc = static_cast<UInt16>(kHdavcCrcTable.entries[((crc >> 8) ^ data[i]) & 0xff] ^ (crc << 8));
+    return crc;
+}
+
+void hdAvcIfo_File::ResetStream() {
+    m_bufferPos = 0;
+    m_streamPos = 0;
+    m_bufferFill = 0;
+    m_crcValue = 0;
+    m_crcStart = -1;
+}
+
+// The open CRC stretch up to `end` of `base`; the next stretch starts at 0 of a new buffer.
+void hdAvcIfo_File::AddCrc(const UInt8* base, UInt32 end) {
+    if (m_crcStart < 0) return;
+    UInt32 start = static_cast<UInt32>(m_crcStart);
+    if (start < end) m_crcValue = Crc16(m_crcValue, base + start, end - start);
+    m_crcStart = 0;
+}
+
+UInt32 hdAvcIfo_File::ReadBytes(UInt8* out, UInt32 count) {
+    while (count > 0) {
+        UInt32 available;
+        const UInt8* from;
+        if (m_imageMode != 0) {
+            if (mp_imageData == nullptr || m_bufferPos >= m_imageLength) return kPastImage;
+            available = m_imageLength - m_bufferPos;
+            from = mp_imageData + m_bufferPos;
+        } else {
+            if (m_bufferPos == 0 || m_bufferPos == m_bufferFill) {
+                if (m_bufferPos != 0) AddCrc(mp_buffer, m_bufferPos);
+                if (mp_dfs == nullptr) return kBadArgument;
+                UInt32 done = 0;
+                UInt32 rc = mp_dfs->Read(m_openFile, mp_buffer, m_bufferSize, &done);
+                if (rc != 0) return Mapped(rc, kReadFailed);
+                if (done == 0) return kReadFailed;
+                m_bufferFill = done;
+                m_bufferPos = 0;
+            }
+            available = m_bufferFill - m_bufferPos;
+            from = mp_buffer + m_bufferPos;
+        }
+        UInt32 n = available < count ? available : count;
+        if (out != nullptr) {
+            std::memcpy(out, from, n);
+            out += n;
+        }
+        m_bufferPos += n;
+        m_streamPos += n;
+        count -= n;
+    }
+    return 0;
+}
+
+UInt32 hdAvcIfo_File::SendBuffer(UInt32 count) {
+    if (count == 0) return 0;
+    // Image-mode writes go to a backup write pack, which this layer has not begun.
+    if (m_imageMode != 0) return kPackWriteFailed;
+    if (mp_dfs == nullptr) return kBadArgument;
+    UInt32 written = 0;
+    UInt32 rc = mp_dfs->Write(m_openFile, mp_buffer, count, &written);
+    if (rc == 0 && written != count) return kWriteFailed;
+    return Mapped(rc, kWriteFailed);
+}
+
+UInt32 hdAvcIfo_File::WriteBytes(const UInt8* data, UInt32 count) {
+    while (count > 0) {
+        if (m_bufferPos == m_bufferSize) {
+            AddCrc(mp_buffer, m_bufferSize);
+            UInt32 rc = SendBuffer(m_bufferSize);
+            if (rc != 0) return rc;
+            m_bufferPos = 0;
+        }
+        UInt32 room = m_bufferSize - m_bufferPos;
+        UInt32 n = room < count ? room : count;
+        if (data != nullptr) {
+            std::memcpy(mp_buffer + m_bufferPos, data, n);
+            data += n;
+        } else {
+            std::memset(mp_buffer + m_bufferPos, 0, n);
+        }
+        m_bufferPos += n;
+        m_streamPos += n;
+        count -= n;
+    }
+    return 0;
+}
+
+UInt32 hdAvcIfo_File::RwData8(UInt32 mode, UInt8* value) { return Access(mode, value, 1); }
+
+UInt32 hdAvcIfo_File::RwData16(UInt32 mode, UInt16* value) {
+    if (value == nullptr || mode > kModeRead) return kBadArgument;
+    UInt8 bytes[2] = {static_cast<UInt8>(*value >> 8), static_cast<UInt8>(*value)};
+    if (mode == kModeWrite) return WriteBytes(bytes, 2);
+    UInt32 rc = ReadBytes(bytes, 2);
+    if (rc == 0) *value = static_cast<UInt16>(bytes[0] << 8 | bytes[1]);
+    return rc;
+}
+
+UInt32 hdAvcIfo_File::RwData32(UInt32 mode, UInt32* value) {
+    if (value == nullptr || mode > kModeRead) return kBadArgument;
+    UInt8 bytes[4] = {static_cast<UInt8>(*value >> 24), static_cast<UInt8>(*value >> 16), static_cast<UInt8>(*value >> 8),
+                      static_cast<UInt8>(*value)};
+    if (mode == kModeWrite) return WriteBytes(bytes, 4);
+    UInt32 rc = ReadBytes(bytes, 4);
+    if (rc == 0)
+        *value = static_cast<UInt32>(bytes[0]) << 24 | static_cast<UInt32>(bytes[1]) << 16 |
+                 static_cast<UInt32>(bytes[2]) << 8 | bytes[3];
+    return rc;
+}
+
+UInt32 hdAvcIfo_File::Access(UInt32 mode, void* buffer, UInt32 count) {
+    if (buffer == nullptr || mode > kModeRead) return kBadArgument;
+    return mode == kModeWrite ? WriteBytes(static_cast<const UInt8*>(buffer), count)
+                              : ReadBytes(static_cast<UInt8*>(buffer), count);
+}
+
+UInt32 hdAvcIfo_File::RwPadding(UInt32 mode, UInt32 count) {
+    if (mode > kModeRead) return kBadArgument;
+    return mode == kModeWrite ? WriteBytes(nullptr, count) : ReadBytes(nullptr, count);
+}
+
+UInt32 hdAvcIfo_File::RwPadTo(UInt32 mode, UInt32 streamPosition) {
+    if (mode > kModeRead || streamPosition < m_streamPos) return kBadArgument;
+    return RwPadding(mode, streamPosition - m_streamPos);
+}
+
+UInt32 hdAvcIfo_File::FlushBuffer() {
+    hdavc_file_line("FlushBuffer()");
+    UInt32 rc = SendBuffer(m_bufferPos);
+    if (rc == 0) m_bufferPos = 0;
+    return rc;
+}
+
+void hdAvcIfo_File::StartCalcCrcValue(UInt32 mode) {
+    MonCtrl& log = hdavc_file_log();
+    if (log.GetEnable()) {
+        log.PutTag();
+        log.PutStr("StartCalcCrcValue(mode:");
+        log.PutDec(mode);
+        log.PutStrLn(")");
+    }
+    m_crcStart = static_cast<Int32>(m_bufferPos);
+    m_crcValue = 0;
+    m_crcMode = mode;
+}
+
+UInt32 hdAvcIfo_File::EndCalcCrcValue(UInt16* crc) {
+    UInt32 rc = 0;
+    if (m_crcStart < 0) {
+        rc = kNoCrc;
+    } else {
+        const UInt8* base = m_imageMode != 0 && m_crcMode != 0 ? mp_imageData : mp_buffer;
+        if (base != nullptr) AddCrc(base, m_bufferPos);
+        if (crc != nullptr) *crc = m_crcValue;
+    }
+    m_crcStart = -1;
+    MonCtrl& log = hdavc_file_log();
+    if (log.GetEnable()) {
+        log.PutTag();
+        log.PutStr("EndCalcCrcValue(Crc:");
+        log.PutHex(4, m_crcValue);
+        log.PutStrLn(")");
+    }
+    return rc;
+}
+
+UInt32 hdAvcIfo_File::AttachImage(UInt32 length, const UInt8* image) {
+    if (image == nullptr) return kBadArgument;
+    m_imageLength = length;
+    mp_imageData = image;
+    ResetStream();
+    m_imageMode = 1;
+    return 0;
+}
+
+UInt32 hdAvcIfo_File::SkipImage(Int32 count) {
+    if (m_imageMode == 0) return kNotSupported;
+    // A move back would leave the image before its start: refused like one past its end.
+    if (count < 0 || static_cast<UInt32>(count) >= m_imageLength) return kBadArgument;
+    m_imageLength -= static_cast<UInt32>(count);
+    mp_imageData += count;
+    return 0;
 }

@@ -24,6 +24,11 @@ public:
     static constexpr UInt32 kReadFailed = 0xa0610001;
     static constexpr UInt32 kWriteFailed = 0xa0620001;
     static constexpr UInt32 kNotSupported = 0xa0100001;
+    static constexpr UInt32 kNoCrc = 0xa0510002;
+    static constexpr UInt32 kPastImage = 0xa0510017;
+    static constexpr UInt32 kPackWriteFailed = 0xa0100002;
+    static constexpr UInt32 kModeWrite = 0;
+    static constexpr UInt32 kModeRead = 1;
 
     // Path table entries by role.
     enum PathId : UInt32 {
@@ -98,9 +103,33 @@ public:
     UInt32 FlushVolume();
     UInt32 FlushFileEntry();
 
+    // ---- serialisation: mode 0 writes, 1 reads; values big-endian in the stream ----
+    UInt32 RwData8(UInt32 mode, UInt8* value);
+    UInt32 RwData16(UInt32 mode, UInt16* value);
+    UInt32 RwData32(UInt32 mode, UInt32* value);
+    UInt32 Access(UInt32 mode, void* buffer, UInt32 count);
+    UInt32 RwPadding(UInt32 mode, UInt32 count);
+    UInt32 RwPadTo(UInt32 mode, UInt32 streamPosition);
+    UInt32 FlushBuffer();
+    UInt32 GetStreamPosition() const { return m_streamPos; }
+    // A CRC-16 (polynomial 0x1021, initial 0) over the stream from here to EndCalcCrcValue.
+    void StartCalcCrcValue(UInt32 mode);
+    UInt32 EndCalcCrcValue(UInt16* crc);
+    UInt16 GetCrcValue() const { return m_crcValue; }
+    static UInt16 Crc16(UInt16 crc, const UInt8* data, UInt32 length);
+    // Reads from memory instead of the open file.
+    UInt32 AttachImage(UInt32 length, const UInt8* image);
+    UInt32 SkipImage(Int32 count);
+    bool IsImageMode() const { return m_imageMode != 0; }
+
     static const UInt32 m_dfsOpenMode[kOpenModeCount];
 
 private:
+    void ResetStream();
+    UInt32 ReadBytes(UInt8* out, UInt32 count);  // out null: discard
+    UInt32 WriteBytes(const UInt8* data, UInt32 count);  // data null: zero bytes
+    UInt32 SendBuffer(UInt32 count);
+    void AddCrc(const UInt8* base, UInt32 end);
     Int32 NumberOf(const char* name, const char* ext, UInt32 extLength) const;
     // Current directory + name into the path buffer; false when it does not fit.
     bool FullPath(const char* name, char* path) const;
@@ -129,4 +158,14 @@ private:
     char m_indexName[32];
     char m_movieObjectName[32];
     UInt32 m_backupMediaId;
+    // Serialisation state.
+    UInt32 m_imageLength;
+    const UInt8* mp_imageData;  // not owned
+    UInt32 m_bufferPos;
+    UInt32 m_streamPos;
+    UInt32 m_bufferFill;
+    UInt32 m_imageMode;
+    UInt32 m_crcMode;
+    UInt16 m_crcValue;
+    Int32 m_crcStart;  // -1: no CRC stretch open
 };

@@ -2,6 +2,8 @@
 // mkfs.fat, read back with mtools and checked with fsck.fat.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -169,5 +171,64 @@ TEST_F(HdavcCard, ALoadedDatabaseFlushesThroughItsClient) {
         EXPECT_EQ(front->GetFile()->GetDfs(), nullptr);
     }
     testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(Clean());
+}
+
+TEST_F(HdavcCard, SerialisationIsBigEndianAndItsCrcMatchesAnIndependentOne) {
+    hdAvcIfo_File file(2);
+    file.SetDfs(dfs);
+    file.SetFileNameFormat(false, false);
+    // Written through the primitives, read back by mtools.
+    ASSERT_EQ(file.Open("DB.BIN", 2, 0), 0u);
+    UInt32 word = 0x11223344;
+    UInt16 half = 0x5566;
+    UInt8 byte = 0x77;
+    EXPECT_EQ(file.RwData32(0, &word), 0u);
+    EXPECT_EQ(file.RwData16(0, &half), 0u);
+    EXPECT_EQ(file.RwData8(0, &byte), 0u);
+    EXPECT_EQ(file.RwPadTo(0, 4), hdAvcIfo_File::kBadArgument) << "behind the stream position";
+    EXPECT_EQ(file.RwPadTo(0, 7), 0u) << "at it: nothing";
+    EXPECT_EQ(file.RwPadTo(0, 10), 0u);
+    EXPECT_EQ(file.RwData32(7, &word), hdAvcIfo_File::kBadArgument);
+    EXPECT_EQ(file.GetStreamPosition(), 10u);
+    EXPECT_EQ(file.FlushBuffer(), 0u);
+    EXPECT_EQ(file.Close(), 0u);
+    std::string hex;
+    fsystest::run(fsystest::mtools(m_image) + "mtype x:/DB.BIN | od -An -tx1 | tr -d ' \\n'", &hex);
+    EXPECT_EQ(hex, "11223344556677000000");
+
+    // A stretch across a buffer refill (32 KiB) against Python's crc_hqx.
+    std::string data(100000, '\0');
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>((i * 131 + i / 7) & 0xff);
+    ASSERT_EQ(PutFile(dfs, "\\CRC.BIN", data), 0u);
+    std::string host = std::string(std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp") + "/hdavc-crc.bin";
+    {
+        FILE* f = std::fopen(host.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(data.data(), 1, data.size(), f);
+        std::fclose(f);
+    }
+    std::string oracle;
+    ASSERT_EQ(fsystest::run("python3 -c \"import binascii; d=open('" + host +
+                                "','rb').read(); print(binascii.crc_hqx(d[1000:61000], 0))\"",
+                            &oracle),
+              0);
+    std::remove(host.c_str());
+    ASSERT_EQ(file.Open("CRC.BIN", 0, 0), 0u);
+    std::string skipped(1000, '\0');
+    EXPECT_EQ(file.Access(1, skipped.data(), 1000), 0u);
+    UInt16 crc = 0;
+    EXPECT_EQ(file.EndCalcCrcValue(&crc), hdAvcIfo_File::kNoCrc);
+    EXPECT_EQ(crc, 0u) << "untouched";
+    file.StartCalcCrcValue(0);
+    EXPECT_EQ(file.RwPadding(1, 60000), 0u);
+    EXPECT_EQ(file.EndCalcCrcValue(&crc), 0u);
+    EXPECT_EQ(std::to_string(crc) + "\n", oracle);
+    EXPECT_EQ(hdAvcIfo_File::Crc16(0, reinterpret_cast<const UInt8*>(data.data()) + 1000, 60000), crc);
+    // Past the end of the file.
+    EXPECT_EQ(file.RwPadding(1, 39000), 0u);
+    UInt32 tail = 0;
+    EXPECT_EQ(file.RwData32(1, &tail), hdAvcIfo_File::kReadFailed);
+    EXPECT_EQ(file.Close(), 0u);
     EXPECT_TRUE(Clean());
 }

@@ -208,3 +208,31 @@ TEST(HdavcNames, TheThreeNamingFormsAndTheirNumberedFiles) {
     EXPECT_EQ(file.Chdir(nullptr), hdAvcIfo_File::kBadArgument);
     EXPECT_EQ(file.Open("X", 3, 0), hdAvcIfo_File::kBadArgument) << "no client";
 }
+
+TEST(HdavcNames, AnAttachedImageReadsBigEndianAndRefusesToRunPastItsEnds) {
+    hdAvcIfo_File file(2);
+    const UInt8 image[] = {0xAB, 0xCD, 0x01, 0x02, 0x03, 0x04, '1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    EXPECT_EQ(file.SkipImage(1), hdAvcIfo_File::kNotSupported) << "not in image mode";
+    EXPECT_EQ(file.AttachImage(sizeof image, nullptr), hdAvcIfo_File::kBadArgument);
+    ASSERT_EQ(file.AttachImage(sizeof image, image), 0u);
+    EXPECT_EQ(file.SkipImage(-1), hdAvcIfo_File::kBadArgument) << "no move before the image";
+    EXPECT_EQ(file.SkipImage(sizeof image), hdAvcIfo_File::kBadArgument);
+    EXPECT_EQ(file.SkipImage(sizeof image - 1), 0u);
+    ASSERT_EQ(file.AttachImage(sizeof image, image), 0u);
+    UInt16 half = 0;
+    UInt32 word = 0;
+    EXPECT_EQ(file.RwData16(1, &half), 0u);
+    EXPECT_EQ(half, 0xABCD);
+    EXPECT_EQ(file.RwData32(1, &word), 0u);
+    EXPECT_EQ(word, 0x01020304u);
+    file.StartCalcCrcValue(1);
+    EXPECT_EQ(file.RwPadding(1, 9), 0u);
+    UInt16 crc = 0;
+    EXPECT_EQ(file.EndCalcCrcValue(&crc), 0u);
+    EXPECT_EQ(crc, 0x31C3) << "CRC-16/XMODEM of 123456789";
+    UInt8 byte = 0;
+    EXPECT_EQ(file.RwData8(1, &byte), hdAvcIfo_File::kPastImage);
+    EXPECT_EQ(file.RwData8(2, &byte), hdAvcIfo_File::kBadArgument);
+    EXPECT_EQ(file.RwData8(0, &byte), 0u) << "buffered";
+    EXPECT_EQ(file.FlushBuffer(), hdAvcIfo_File::kPackWriteFailed) << "no pack begun";
+}
