@@ -65,7 +65,9 @@ TEST(IfoFramework, TraceKindsChooseTheirMainIds) {
 }
 
 TEST(IfoFramework, InstanceListsKeepTheirCurrentInstance) {
-    constexpr UInt32 kKind = 0x7e01;  // a kind of this test's own
+    // Kinds of this case's own, new at every run (the lists live as long as the process).
+    static UInt32 s_runs = 0;
+    const UInt32 kKind = 0x7e01 + 2 * s_runs++;
     int a = 0, b = 0, c = 0;
     testing::internal::CaptureStdout();
     InsList::AddInstance(kKind, &a, 1, "a");
@@ -95,6 +97,6 @@ TEST(IfoFramework, InstanceListsKeepTheirCurrentInstance) {
     EXPECT_EQ(InsList::GetCurrentInstance(kKind), nullptr);
     EXPECT_EQ(InsList::GetInstanceCount(kKind), 0u);
     testing::internal::CaptureStdout();
-    InsList::LsCommand(0x7e02, 1, argv);
+    InsList::LsCommand(kKind + 1, 1, argv);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("not exist instance list."), std::string::npos);
 }

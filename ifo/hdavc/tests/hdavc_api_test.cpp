@@ -119,7 +119,11 @@ TEST_F(HdavcApi, CallsReachTheFrontEndThroughSequenceAndCore) {
     EXPECT_EQ(api.GetSequence()->GetLib()->GetMaxChapterCnt(1), 999u);
 }
 
-TEST_F(HdavcApi, ForcedSalvageResetRefusesEveryRecoveryQuery) {
+// The reset is one-way for the process: a case of its own process.
+TEST(HdavcSalvageReset, ForcedSalvageResetRefusesEveryRecoveryQuery) {
+    hdavc_instance_list();
+    hdAvcIfo_Mon::Dbg().SetEnable(true);
+    hdAvcIfo_Mon::Msg().SetEnable(true);
     testing::internal::CaptureStdout();
     hdAvcIfo_If a(nullptr, 2), b(nullptr, 1);
     bool need = true;
@@ -133,7 +137,10 @@ TEST_F(HdavcApi, ForcedSalvageResetRefusesEveryRecoveryQuery) {
     }
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("[IFO]hdAvcIfo_If::SetForceSalvageReset()"), std::string::npos);
+    EXPECT_NE(out.find("Start IsNeedRecoveryCmd"), std::string::npos) << out;
     EXPECT_EQ(out.find("Start IsNeedRecoveryCmd"), out.rfind("Start IsNeedRecoveryCmd")) << "only the first reached the front end";
+    hdAvcIfo_Mon::Dbg().SetEnable(false);
+    hdAvcIfo_Mon::Msg().SetEnable(false);
 }
 
 TEST_F(HdavcApi, ChapterOperationsCheckTheirCountAndHonourTheCancelFlag) {
