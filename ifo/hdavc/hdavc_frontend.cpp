@@ -37,11 +37,9 @@ public:
     }
     void TimeLine() {
         hdAvcIfo_Util::StopTime(&m_watch);
-        char head[40];
-        std::strcpy(head, "End ");
-        std::strncat(head, mp_name, 24);
         MonCtrl& tim = hdAvcIfo_Mon::Tim();
-        tim.PutStr(head);
+        tim.PutStr("End ");
+        tim.PutStr(mp_name);
         tim.PutStrLn(hdAvcIfo_Util::GetTimeString(" : ", &m_watch));
     }
 
