@@ -530,8 +530,7 @@ UInt32 hdAvcIfo_File::ReadBytes(UInt8* out, UInt32 count) {
 
 UInt32 hdAvcIfo_File::SendBuffer(UInt32 count) {
     if (count == 0) return 0;
-    // Image-mode writes go to a backup write pack, which this layer has not begun.
-    if (m_imageMode != 0) return kPackWriteFailed;
+    if (m_imageMode != 0) return WriteBaseData(count, mp_buffer);
     if (mp_dfs == nullptr) return kBadArgument;
     UInt32 written = 0;
     UInt32 rc = mp_dfs->Write(m_openFile, mp_buffer, count, &written);
@@ -657,4 +656,95 @@ UInt32 hdAvcIfo_File::SkipImage(Int32 count) {
     m_imageLength -= static_cast<UInt32>(count);
     mp_imageData += count;
     return 0;
+}
+
+// ---- backup packs ----
+
+UInt32 hdAvcIfo_File::WritePackBegin(UInt32 size, UInt8 dataId) {
+    UInt32 rc = BackupMgr::WritePackBegin(kBackupUser, m_backupMediaId, dataId, size, &m_writePack, 0, 0);
+    if (rc != 0) {
+        hdAvcIfo_Log::LogError(kHdavcFileSource, __LINE__, kPackWriteFailed);
+        return kPackWriteFailed;
+    }
+    m_imageMode = 1;
+    ResetStream();
+    return 0;
+}
+
+UInt32 hdAvcIfo_File::WriteBaseData(UInt32 length, const void* data) {
+    if (data == nullptr) return kBadArgument;
+    return m_writePack.WritePack(data, length) == 0 ? 0 : kPackWriteFailed;
+}
+
+UInt32 hdAvcIfo_File::WritePackEnd() {
+    m_imageMode = 0;
+    return m_writePack.WritePackEnd() == 0 ? 0 : kPackWriteFailed;
+}
+
+UInt32 hdAvcIfo_File::WritePackCancel() {
+    m_imageMode = 0;
+    return m_writePack.FreeWritePackBuffer() == 0 ? 0 : kPackWriteFailed;
+}
+
+UInt32 hdAvcIfo_File::AttachPack(UInt32 rc, UInt32 id, const UInt8* payload, UInt32 length, UInt8* dataId,
+                                 UInt32* outLength, const UInt8** outPayload) {
+    if (rc == BackupMgr::kNoMorePack) return kNoMorePack;
+    if (rc != 0) return kPackReadFailed;
+    if (dataId != nullptr) *dataId = static_cast<UInt8>(id);
+    if (outLength != nullptr) *outLength = length;
+    if (outPayload != nullptr) *outPayload = payload;
+    // An empty payload still attaches: every read of it then runs past its end.
+    static const UInt8 kEmptyPayload = 0;
+    return AttachImage(length, payload != nullptr ? payload : &kEmptyPayload);
+}
+
+UInt32 hdAvcIfo_File::ReadPackBegin(UInt8* dataId, UInt32* length, const UInt8** payload) {
+    UInt32 id = 0, size = 0;
+    const UInt8* data = nullptr;
+    UInt32 rc = BackupMgr::ReadFirstPackData(kBackupUser, m_backupMediaId, &id, &data, &size, &m_readPack);
+    return AttachPack(rc, id, data, size, dataId, length, payload);
+}
+
+UInt32 hdAvcIfo_File::ReadPackNext(UInt8* dataId, UInt32* length, const UInt8** payload) {
+    UInt32 id = 0, size = 0;
+    const UInt8* data = nullptr;
+    UInt32 rc = BackupMgr::ReadNextPackData(&m_readPack, &id, &data, &size);
+    return AttachPack(rc, id, data, size, dataId, length, payload);
+}
+
+UInt32 hdAvcIfo_File::ReadPackEnd() {
+    m_imageMode = 0;
+    mp_imageData = nullptr;
+    m_imageLength = 0;
+    return m_readPack.FreeReadPackBuffer() == 0 ? 0 : kPackReadFailed;
+}
+
+UInt32 hdAvcIfo_File::GetBaseOverFlag(UInt8* flag) {
+    if (flag == nullptr) return kBadArgument;
+    return BackupMgr::GetBaseOverFlag(kBackupUser, m_backupMediaId, flag) == 0 ? 0 : kBackupQueryFailed;
+}
+
+int hdAvcIfo_File::IsSectorStatus() { return BackupMgr::GetSectorStatus(kBackupUser, m_backupMediaId) == 0 ? 1 : 0; }
+
+UInt32 hdAvcIfo_File::GetBackupPackSize(UInt16* size) {
+    if (size == nullptr) return kBadArgument;
+    return BackupMgr::GetPackSize(size) == 0 ? 0 : kBackupQueryFailed;
+}
+
+UInt32 hdAvcIfo_File::GetBackupRemainSize(UInt32* remain) {
+    if (remain == nullptr) return kBadArgument;
+    return BackupMgr::GetRemainSize(kBackupUser, m_backupMediaId, remain, nullptr, nullptr) == 0 ? 0 : kBackupQueryFailed;
+}
+
+UInt32 hdAvcIfo_File::ChangeSector() {
+    return BackupMgr::ChangeSector(kBackupUser, m_backupMediaId) == 0 ? 0 : kSectorChangeFailed;
+}
+
+UInt32 hdAvcIfo_File::EntryWriteBaseDataFunction(BackupMgr::WriteBaseDataFunction function, void* userData) {
+    return BackupMgr::EntryWriteBaseDataFunction(kBackupUser, function, userData, m_backupMediaId) == 0 ? 0
+                                                                                                         : kPackWriteFailed;
+}
+
+UInt32 hdAvcIfo_File::ClearWriteBaseDataFunction() {
+    return BackupMgr::ClearWriteBaseDataFunction(kBackupUser, m_backupMediaId) == 0 ? 0 : kPackWriteFailed;
 }

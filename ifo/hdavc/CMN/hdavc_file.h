@@ -3,6 +3,7 @@
 // log line each on the file channel and the DFS results mapped onto library codes.
 #pragma once
 
+#include "flashbackup/backupmgr/backup_mgr.h"
 #include "mpr/utils/mpr_types.h"
 
 class dfs_If;
@@ -122,6 +123,28 @@ public:
     UInt32 SkipImage(Int32 count);
     bool IsImageMode() const { return m_imageMode != 0; }
 
+    // ---- backup packs of the flash backup service, user 16 and this object's media id ----
+    static constexpr UInt32 kBackupUser = 16;
+    static constexpr UInt32 kNoMorePack = 0xa0f2000c;
+    static constexpr UInt32 kPackReadFailed = 0xa0100003;
+    static constexpr UInt32 kBackupQueryFailed = 0xa0100004;
+    static constexpr UInt32 kSectorChangeFailed = 0xa0100007;
+    UInt32 WritePackBegin(UInt32 size, UInt8 dataId);
+    UInt32 WriteBaseData(UInt32 length, const void* data);
+    UInt32 WritePackEnd();
+    UInt32 WritePackCancel();
+    // The pack's payload becomes the attached image.
+    UInt32 ReadPackBegin(UInt8* dataId, UInt32* length, const UInt8** payload);
+    UInt32 ReadPackNext(UInt8* dataId, UInt32* length, const UInt8** payload);
+    UInt32 ReadPackEnd();
+    UInt32 GetBaseOverFlag(UInt8* flag);
+    int IsSectorStatus();
+    UInt32 GetBackupPackSize(UInt16* size);
+    UInt32 GetBackupRemainSize(UInt32* remain);
+    UInt32 ChangeSector();
+    UInt32 EntryWriteBaseDataFunction(BackupMgr::WriteBaseDataFunction function, void* userData);
+    UInt32 ClearWriteBaseDataFunction();
+
     static const UInt32 m_dfsOpenMode[kOpenModeCount];
 
 private:
@@ -129,6 +152,8 @@ private:
     UInt32 ReadBytes(UInt8* out, UInt32 count);  // out null: discard
     UInt32 WriteBytes(const UInt8* data, UInt32 count);  // data null: zero bytes
     UInt32 SendBuffer(UInt32 count);
+    UInt32 AttachPack(UInt32 rc, UInt32 id, const UInt8* payload, UInt32 length, UInt8* dataId, UInt32* outLength,
+                      const UInt8** outPayload);
     void AddCrc(const UInt8* base, UInt32 end);
     Int32 NumberOf(const char* name, const char* ext, UInt32 extLength) const;
     // Current directory + name into the path buffer; false when it does not fit.
@@ -168,4 +193,6 @@ private:
     UInt32 m_crcMode;
     UInt16 m_crcValue;
     Int32 m_crcStart;  // -1: no CRC stretch open
+    BackupPackBuffer m_writePack;
+    BackupPackBuffer m_readPack;
 };

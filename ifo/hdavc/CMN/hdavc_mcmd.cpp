@@ -1019,6 +1019,156 @@ int hd_file_getlen(long, char**) {
     return 1;
 }
 
+
+// ---- FILE: backup packs ----
+
+void hd_pack_head(const char* command, const char* operation) {
+    hd_out().Log(command);
+    hd_out().PutStr(" call hdAvcIfo_File::");
+    hd_out().PutStrLn(operation);
+}
+
+hdAvcIfo_File* hd_pack_file() {
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    return front != nullptr ? front->GetFile() : nullptr;
+}
+
+int hd_file_bwpackbgn(long argc, char** argv) {
+    if (argc < 3) return hd_few("BWPACKBGN", false);
+    hdAvcIfo_File* file = hd_pack_file();
+    if (file == nullptr) return 0;
+    UInt32 length = hd_dec(argv[1]), id = hd_dec(argv[2]) & 0xff;
+    hd_pack_head("BWPACKBGN", "WritePackBegin");
+    hd_line_dec("  length  = ", length);
+    hd_line_dec("  data_ID = ", id);
+    hd_line_hex("  ret = ", file->WritePackBegin(length, static_cast<UInt8>(id)));
+    return 1;
+}
+
+int hd_file_bwpack(long argc, char** argv) {
+    if (argc < 3) return hd_few("BWPACK", false);
+    hdAvcIfo_File* file = hd_pack_file();
+    if (file == nullptr) return 0;
+    UInt32 length = hd_dec(argv[1]);
+    // The text and its terminator are what there is to write: no more than that.
+    UInt32 available = static_cast<UInt32>(std::strlen(argv[2])) + 1;
+    hd_pack_head("BWPACK", "WriteBaseData");
+    hd_line_dec("  length  = ", length);
+    hd_out().PutStr("  data_ID = ");
+    hd_out().PutStrLn(argv[2]);
+    hd_line_hex("  ret = ", length <= available ? file->WriteBaseData(length, argv[2]) : hdAvcIfo_File::kBadArgument);
+    return 1;
+}
+
+int hd_file_bwpackend(long, char**) {
+    hdAvcIfo_File* file = hd_pack_file();
+    if (file == nullptr) return 0;
+    hd_pack_head("BWPACKEND", "WritePackEnd");
+    hd_line_hex("  ret = ", file->WritePackEnd());
+    return 1;
+}
+
+int hd_file_brpack(bool first) {
+    hdAvcIfo_File* file = hd_pack_file();
+    if (file == nullptr) return 0;
+    hd_pack_head(first ? "BRPACKBGN" : "BRPACKNEXT", first ? "ReadPackBegin" : "ReadPackNext");
+    UInt8 id = 0;
+    UInt32 length = 0;
+    const UInt8* payload = nullptr;
+    UInt32 result = first ? file->ReadPackBegin(&id, &length, &payload) : file->ReadPackNext(&id, &length, &payload);
+    hd_line_hex(first ? "  ret     = " : "  ret = ", result);
+    hd_line_dec("  data_ID = ", id);
+    hd_line_dec("  length  = ", length);
+    if (result == 0 && length != 0) {
+        std::unique_ptr<char[]> data(new char[length + 1]);
+        data[length] = 0;
+        hd_out().PutStrLn(" call hdAvcIfo_File::Access");
+        UInt32 read = file->Access(hdAvcIfo_File::kModeRead, data.get(), length);
+        hd_line_hex("  ret     = ", read);
+        if (read == 0) {
+            hd_out().PutStr("  data = ");
+            hd_out().PutStrLn(data.get());
+        }
+    }
+    return 1;
+}
+int hd_file_brpackbgn(long, char**) { return hd_file_brpack(true); }
+int hd_file_brpacknext(long, char**) { return hd_file_brpack(false); }
+
+int hd_file_bchangesec(long, char**) {
+    hdAvcIfo_File* file = hd_pack_file();
+    if (file == nullptr) return 0;
+    hd_pack_head("BCHANGESEC", "ChangeSector");
+    hd_line_hex("  ret = ", file->ChangeSector());
+    return 1;
+}
+
+int hd_file_bgetrsize(long, char**) {
+    hdAvcIfo_File* file = hd_pack_file();
+    if (file == nullptr) return 0;
+    hd_pack_head("BGETRSIZE", "GetBackupRemainSize");
+    UInt32 remain = 0;
+    hd_line_hex("  ret         = ", file->GetBackupRemainSize(&remain));
+    hd_line_dec("  remain_size = ", remain);
+    return 1;
+}
+
+int hd_file_bgetbpsize(long, char**) {
+    hdAvcIfo_File* file = hd_pack_file();
+    if (file == nullptr) return 0;
+    hd_pack_head("BGETBPSIZE", "GetBackupPackSize");
+    UInt16 size = 0;
+    hd_line_hex("  ret       = ", file->GetBackupPackSize(&size));
+    hd_line_dec("  pack_size = ", size);
+    return 1;
+}
+
+int hd_file_bgetbstat(long, char**) {
+    hdAvcIfo_File* file = hd_pack_file();
+    if (file == nullptr) return 0;
+    hd_pack_head("BGETBSTAT", "IsSectorStatus");
+    hd_out().PutStr(" ret = ");
+    hd_out().PutStrLn(file->IsSectorStatus() != 0 ? "true" : "false");
+    return 1;
+}
+
+}  // namespace
+
+// The base-data write callback of "ENTWBDFNC": one test pack.
+UInt32 hdAvcIfo_Mcmd::WriteBaseData(void* comment) {
+    hd_out().Log("callback : hdAvcIfo_Mcmd::WriteBaseData");
+    if (comment == nullptr) {
+        hd_out().PutStrLn("error : no catch comment");
+        return 0;
+    }
+    hd_out().PutStr("catch comment : ");
+    hd_out().PutStrLn(static_cast<const char*>(comment));
+    hdAvcIfo_File* file = hd_pack_file();
+    if (file == nullptr) return 0;
+    static const char kTestPack[] = "test_cmd!";
+    hd_line_hex("  WritePackBegin ret = ", file->WritePackBegin(10, 10));
+    hd_line_hex("  WritePack ret      = ", file->WriteBaseData(sizeof kTestPack, kTestPack));
+    UInt32 result = file->WritePackEnd();
+    hd_line_hex("  WritePackEnd ret   = ", result);
+    return result;
+}
+
+namespace {
+
+UInt32 hd_write_base_data(void* comment) { return hdAvcIfo_Mcmd::WriteBaseData(comment); }
+
+int hd_file_entwbdfnc(long, char**) {
+    hdAvcIfo_File* file = hd_pack_file();
+    if (file == nullptr) return 0;
+    static char kComment[] = "test ok";
+    hd_out().Log("ENTWBDFNC");
+    hd_out().PutStrLn(" call hdAvcIfo_File::EntryWriteBaseDataFunction");
+    hd_out().PutStr("  Send Comment : ");
+    hd_out().PutStrLn(kComment);
+    hd_line_hex("  ret     = ", file->EntryWriteBaseDataFunction(hd_write_base_data, kComment));
+    return 1;
+}
+
 }  // namespace
 
 // ---- tables ---------------------------------------------------------------------------------
@@ -1250,16 +1400,16 @@ const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTblFile[] = {
     {"CUTOFF", hd_refuse, "CUTOFF [offset][length]"},
     {"DIVIDE", hd_refuse, "DIVIDE [orgFile][2ndFile][posi][1stFileFize]"},
     {"DISCINFO", hd_refuse, "DISCINFO"},
-    {"ENTWBDFNC", hd_refuse, "ENTWBDFNC"},
-    {"BWPACKBGN", hd_refuse, "BWPACKBGN [length] [dataID]"},
-    {"BWPACK", hd_refuse, "BWPACK [length] [data]"},
-    {"BWPACKEND", hd_refuse, "BWPACKEND"},
-    {"BRPACKBGN", hd_refuse, "BRPACKBGN"},
-    {"BRPACKNEXT", hd_refuse, "BRPACKNEXT"},
-    {"BCHANGESEC", hd_refuse, "BCHANGESEC"},
-    {"BGETRSIZE", hd_refuse, "BGETRSIZE"},
-    {"BGETBPSIZE", hd_refuse, "BGETBPSIZE"},
-    {"BGETBSTAT", hd_refuse, "BGETBSTAT"},
+    {"ENTWBDFNC", hd_file_entwbdfnc, "ENTWBDFNC"},
+    {"BWPACKBGN", hd_file_bwpackbgn, "BWPACKBGN [length] [dataID]"},
+    {"BWPACK", hd_file_bwpack, "BWPACK [length] [data]"},
+    {"BWPACKEND", hd_file_bwpackend, "BWPACKEND"},
+    {"BRPACKBGN", hd_file_brpackbgn, "BRPACKBGN"},
+    {"BRPACKNEXT", hd_file_brpacknext, "BRPACKNEXT"},
+    {"BCHANGESEC", hd_file_bchangesec, "BCHANGESEC"},
+    {"BGETRSIZE", hd_file_bgetrsize, "BGETRSIZE"},
+    {"BGETBPSIZE", hd_file_bgetbpsize, "BGETBPSIZE"},
+    {"BGETBSTAT", hd_file_bgetbstat, "BGETBSTAT"},
     {nullptr, nullptr, nullptr},
 };
 

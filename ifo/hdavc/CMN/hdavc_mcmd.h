@@ -21,6 +21,8 @@ public:
     // Registers "HDAVC" and makes the instance list of the API objects.
     static void Init();
     static int ExecCmdHdAvc(long argc, char** argv);
+    // The base-data write callback that "ENTWBDFNC" registers: writes one test pack.
+    static UInt32 WriteBaseData(void* comment);
 
     // The target chain from the current instance; a missing link prints
     // "HDAVCIFO INSTANCE : NULL" and gives null.

@@ -236,3 +236,49 @@ TEST(HdavcNames, AnAttachedImageReadsBigEndianAndRefusesToRunPastItsEnds) {
     EXPECT_EQ(file.RwData8(0, &byte), 0u) << "buffered";
     EXPECT_EQ(file.FlushBuffer(), hdAvcIfo_File::kPackWriteFailed) << "no pack begun";
 }
+
+TEST(HdavcNames, PacksAreWrittenThroughTheSerialisationAndReadBackAsImages) {
+    hdAvcIfo_File file(2);  // memory card: media id 3
+    ASSERT_EQ(file.ChangeSector(), 0u) << "an empty sector to start from";
+    EXPECT_EQ(file.WritePackBegin(7, 3), hdAvcIfo_File::kPackWriteFailed) << "odd sizes are refused";
+    ASSERT_EQ(file.WritePackBegin(10, 3), 0u);
+    EXPECT_TRUE(file.IsImageMode());
+    UInt32 word = 0x01020304;
+    UInt16 half = 0xA1B2;
+    EXPECT_EQ(file.RwData32(0, &word), 0u);
+    EXPECT_EQ(file.RwData16(0, &half), 0u);
+    EXPECT_EQ(file.FlushBuffer(), 0u);
+    EXPECT_EQ(file.WriteBaseData(4, "abcd"), 0u);
+    EXPECT_EQ(file.WriteBaseData(1, nullptr), hdAvcIfo_File::kBadArgument);
+    EXPECT_EQ(file.WritePackEnd(), 0u);
+    EXPECT_FALSE(file.IsImageMode());
+    ASSERT_EQ(file.WritePackBegin(2, 4), 0u);
+    EXPECT_EQ(file.WriteBaseData(3, "xyz"), hdAvcIfo_File::kPackWriteFailed) << "beyond the announced size";
+    EXPECT_EQ(file.WritePackEnd(), hdAvcIfo_File::kPackWriteFailed) << "the buffer went with the failure";
+
+    UInt8 id = 0;
+    UInt32 length = 0;
+    const UInt8* payload = nullptr;
+    ASSERT_EQ(file.ReadPackBegin(&id, &length, &payload), 0u);
+    EXPECT_EQ(id, 3);
+    EXPECT_EQ(length, 10u);
+    UInt32 readWord = 0;
+    char text[5] = {};
+    EXPECT_EQ(file.SkipImage(4), 0u);
+    EXPECT_EQ(file.RwData16(1, &half), 0u);
+    EXPECT_EQ(half, 0xA1B2);
+    EXPECT_EQ(file.Access(1, text, 4), 0u);
+    EXPECT_STREQ(text, "abcd");
+    EXPECT_EQ(file.RwData32(1, &readWord), hdAvcIfo_File::kPastImage);
+    EXPECT_EQ(file.ReadPackNext(&id, &length, &payload), hdAvcIfo_File::kNoMorePack);
+    EXPECT_EQ(file.ReadPackEnd(), 0u);
+    UInt32 remain = 0;
+    EXPECT_EQ(file.GetBackupRemainSize(&remain), 0u);
+    EXPECT_EQ(remain, BackupMgr::kSectorBytes - 18);
+    UInt16 packSize = 0;
+    EXPECT_EQ(file.GetBackupPackSize(&packSize), 0u);
+    EXPECT_EQ(packSize, 8);
+    EXPECT_EQ(file.IsSectorStatus(), 1);
+    EXPECT_EQ(file.ChangeSector(), 0u);
+    EXPECT_EQ(file.ReadPackBegin(&id, &length, &payload), hdAvcIfo_File::kNoMorePack);
+}

@@ -106,6 +106,16 @@ TEST_F(HdavcConsole, FilesMadeThroughTheFileGroupAreOnTheCard) {
     EXPECT_TRUE(has(listed, "[HDAVC]0001 : [0]00001.MTS\r\n[HDAVC]0002 : NO MORE ENTRY...")) << listed;
     std::string wd = Run("HDAVC FILE GETWD");
     EXPECT_TRUE(has(wd, "[HDAVC]Working Dir :\\AVCHD")) << wd;
+    // A pack through the console, read back.
+    Run("HDAVC FILE BCHANGESEC");
+    EXPECT_TRUE(has(Run("HDAVC FILE BWPACKBGN 6 7"), "  ret = 00000000"));
+    EXPECT_TRUE(has(Run("HDAVC FILE BWPACK 99 HELLO"), "  ret = A0810001")) << "no more than the text";
+    EXPECT_TRUE(has(Run("HDAVC FILE BWPACK 6 HELLO"), "  ret = 00000000"));
+    EXPECT_TRUE(has(Run("HDAVC FILE BWPACKEND"), "  ret = 00000000"));
+    std::string pack = Run("HDAVC FILE BRPACKBGN");
+    EXPECT_TRUE(has(pack, "  data_ID = 7\r\n  length  = 6\r\n")) << pack;
+    EXPECT_TRUE(has(pack, "  data = HELLO\r\n")) << pack;
+    EXPECT_TRUE(has(Run("HDAVC FILE BRPACKNEXT"), "  ret = A0F2000C"));
     Run("HDAVC DEBUG UNLOAD NORMAL");
     EXPECT_EQ(hdAvcIfo_Mcmd::mp_dfs, nullptr);
     std::string out;
