@@ -84,12 +84,14 @@ void hdavc_path_style(hdAvcIfo_File* file, UInt32 deviceType) {
 }  // namespace
 
 hdAvcIfo_Common::hdAvcIfo_Common(UInt32 deviceType)
-    : m_compatible(0), mp_ver(new hdAvcIfo_Ver), mp_file(new hdAvcIfo_File(deviceType)),
+    : m_compatible(0), mp_ver(new hdAvcIfo_Ver), mp_file(new hdAvcIfo_File(deviceType)), mp_backup(new Backup(mp_file)),
       mp_config(new hdAvcIfo_Config(mp_file, deviceType)) {}
 
 hdAvcIfo_Common::~hdAvcIfo_Common() {
     delete mp_config;
     mp_config = nullptr;
+    delete mp_backup;
+    mp_backup = nullptr;
     delete mp_file;
     mp_file = nullptr;
     delete mp_ver;
@@ -220,6 +222,9 @@ UInt32 hdAvcIfo::ChangeSectorCmd() {
     HdavcCmdFrame frame("ChangeSectorCmd", 12);
     frame.StartRecord(0, 0, 0);
     frame.StartLine();
+    // The database set holds no changed file to flush yet; the sector changes when the
+    // journal holds entry points.
+    if (GetBackup()->GetEpCount() != 0) hdAvcIfo_Log::LogError(kHdavcFrontSource, __LINE__, GetBackup()->ChangeSector());
     return frame.End(hdavc::kOk);
 }
 
@@ -357,7 +362,7 @@ UInt32 hdAvcIfo::WriteDatabaseFilesCmd() {
 
 bool hdAvcIfo::IsNeedRestructureCmd() { return !IsExistDBStructureCmd(); }
 bool hdAvcIfo::IsNeedRestartRestructureCmd() { return false; }
-bool hdAvcIfo::IsBackupFailedCmd() { return false; }
+bool hdAvcIfo::IsBackupFailedCmd() { return GetBackup()->IsBackupFailed() != 0; }
 bool hdAvcIfo::IsExistDBStructureCmd() { return m_indexStatus != kNotFound; }
 bool hdAvcIfo::UnWrittenDataExistCmd() { return false; }
 bool hdAvcIfo::IsNeedReloadMediaCmd() {

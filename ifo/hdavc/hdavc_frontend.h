@@ -2,6 +2,7 @@
 // the command log, prints its arguments, runs the operation and reports its time.
 #pragma once
 
+#include "ifo/hdavc/CMN/hdavc_backup.h"
 #include "ifo/hdavc/CMN/hdavc_config.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
 #include "ifo/hdavc/CMN/hdavc_util.h"
@@ -18,6 +19,7 @@ public:
     UInt8 m_compatible;
     hdAvcIfo_Ver* mp_ver;
     hdAvcIfo_File* mp_file;
+    Backup* mp_backup;
     hdAvcIfo_Config* mp_config;
 };
 
@@ -50,6 +52,7 @@ public:
     hdAvcIfo_Common* GetCommon() const { return mp_common; }
     hdAvcIfo_File* GetFile() const { return mp_common->mp_file; }
     hdAvcIfo_Config* GetConfig() const { return mp_common->mp_config; }
+    Backup* GetBackup() const { return mp_common->mp_backup; }
     UInt32 GetIndexStatus() const { return m_indexStatus; }
     bool IsLoaded() const { return m_loaded; }
     bool IsCancelled() const { return m_cancel; }

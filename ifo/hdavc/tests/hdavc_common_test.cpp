@@ -3,7 +3,10 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "ifo/hdavc/CMN/hdavc_backup.h"
 #include "ifo/hdavc/CMN/hdavc_config.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
 #include "ifo/hdavc/CMN/hdavc_log.h"
@@ -281,4 +284,87 @@ TEST(HdavcNames, PacksAreWrittenThroughTheSerialisationAndReadBackAsImages) {
     EXPECT_EQ(file.IsSectorStatus(), 1);
     EXPECT_EQ(file.ChangeSector(), 0u);
     EXPECT_EQ(file.ReadPackBegin(&id, &length, &payload), hdAvcIfo_File::kNoMorePack);
+}
+
+namespace {
+
+// The packs of the memory card's sector, oldest first: {data id, payload}.
+std::vector<std::pair<UInt8, std::vector<UInt8>>> hdavc_packs(hdAvcIfo_File& file) {
+    std::vector<std::pair<UInt8, std::vector<UInt8>>> packs;
+    UInt8 id = 0;
+    UInt32 length = 0;
+    const UInt8* payload = nullptr;
+    for (UInt32 rc = file.ReadPackBegin(&id, &length, &payload); rc == 0; rc = file.ReadPackNext(&id, &length, &payload))
+        packs.emplace_back(id, std::vector<UInt8>(payload, payload + length));
+    file.ReadPackEnd();
+    return packs;
+}
+
+}  // namespace
+
+TEST(HdavcJournal, BaseFileAndStepRecordsAreThePacksOfTheSector) {
+    hdAvcIfo_File file(2);
+    ASSERT_EQ(file.ChangeSector(), 0u);
+    Backup backup(&file);
+    ASSERT_EQ(backup.BeginPlayListFile(5, 1001, 4), 0u);
+    std::vector<UInt8> image(1001, 0x5a);
+    EXPECT_EQ(file.Access(0, image.data(), 1001), 0u);
+    EXPECT_EQ(backup.EndPlayListFile(1001), 0u);
+    EXPECT_EQ(backup.CreatePlayList(1, "00042"), 0u);
+    const UInt8 entries[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    EXPECT_EQ(backup.AddEpInfo(0, 7, 2, 0x11, 0x22, entries), 0u);
+    EXPECT_EQ(backup.GetEpCount(), 1);
+    EXPECT_EQ(backup.CloseStreamFile(1, 0), 0u);
+    auto packs = hdavc_packs(file);
+    ASSERT_EQ(packs.size(), 4u);
+    EXPECT_EQ(packs[0].first, Backup::ID_BASE_PLAYLIST_FILE);
+    ASSERT_EQ(packs[0].second.size(), 1010u);
+    const UInt8 header[8] = {5, 0, 0, 0, 4, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(packs[0].second.data(), header, 8), 0);
+    EXPECT_EQ(packs[0].second[8], 0x5a);
+    EXPECT_EQ(packs[0].second[1009], 0) << "the odd image's zero byte";
+    EXPECT_EQ(packs[1].first, Backup::ID_CREATE_PLAYLIST);
+    EXPECT_EQ(packs[1].second, (std::vector<UInt8>{1, 0, 0, 0, '0', '0', '0', '4', '2', 0}));
+    EXPECT_EQ(std::string(backup.GetPlayListFileName(1), 5), "00042");
+    EXPECT_EQ(packs[2].first, Backup::ID_ADD_EP_INFO);
+    EXPECT_EQ(packs[2].second.size(), 20u + 8 * 2);
+    EXPECT_EQ(packs[3].second, (std::vector<UInt8>{1, 0}));
+    EXPECT_EQ(backup.ChangeSector(), 0u);
+    EXPECT_EQ(backup.GetEpCount(), 0);
+    EXPECT_TRUE(hdavc_packs(file).empty());
+
+    // After a failure the steps stop, the base files are still tried.
+    backup.SetError(true);
+    EXPECT_EQ(backup.IsBackupFailed(), 1);
+    hdAvcIfo_Mon::Bup().SetEnable(true);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(backup.CreateStreamFile("00001"), 0u);
+    EXPECT_EQ(backup.BeginIndexFile(2, 2), 0u);
+    EXPECT_EQ(file.RwPadding(0, 2), 0u);
+    EXPECT_EQ(backup.EndIndexFile(2), 0u);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Backup::ID_CREATE_STREAM_FILE...DISABLED"), std::string::npos) << out;
+    EXPECT_NE(out.find("Backup::ID_BASE_INDEX_FILE(6)"), std::string::npos) << out;
+    EXPECT_EQ(std::string(backup.GetPlayListFileName(1), 5), std::string(5, '\0')) << "forgotten after a failure";
+    packs = hdavc_packs(file);
+    ASSERT_EQ(packs.size(), 1u);
+    EXPECT_EQ(packs[0].first, Backup::ID_BASE_INDEX_FILE);
+
+    // Disabled: nothing reaches the service.
+    backup.SetError(false);
+    backup.SetEnable(false);
+    UInt32 remain = 0;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(backup.GetRemain(&remain), 0u);
+    EXPECT_EQ(remain, 0xffffffffu);
+    EXPECT_EQ(backup.IsSectorStatus(), 1);
+    EXPECT_EQ(backup.ChangeSector(), 0u);
+    EXPECT_EQ(backup.ChangeRecFile(2), 0u);
+    out = testing::internal::GetCapturedStdout();
+    hdAvcIfo_Mon::Bup().SetEnable(false);
+    EXPECT_NE(out.find("Backup::ChangeSector()...DISABLED"), std::string::npos) << out;
+    EXPECT_NE(out.find("Backup::ID_CHANGE_REC_FILE...DISABLED"), std::string::npos) << out;
+    EXPECT_EQ(hdavc_packs(file).size(), 1u) << "the sector was not changed";
+    EXPECT_STREQ(Backup::DataIdName(241), "ID_HDAVC_STATUS");
+    EXPECT_EQ(Backup::DataIdName(5), nullptr);
 }
