@@ -12,6 +12,7 @@ namespace {
 
 constexpr const char* kHdavcFrontSource = "./hdAvcIfo";
 constexpr UInt32 kNoParams = 255;
+constexpr UInt32 kBdavPath = 13;  // the file layer's path of the BDAV folder
 
 // One command's frame: stopwatch, start record and line, then end record and time line.
 class HdavcCmdFrame {
@@ -384,9 +385,15 @@ UInt32 hdAvcIfo::IsNeedRecoveryCmd(bool* need) {
     return hdavc::kOk;
 }
 
+// Before the database is read the medium is asked for its BDAV folder; afterwards the
+// journal's status flag answers (the database set keeps no BDAV structure of its own).
 UInt32 hdAvcIfo::IsExistBDAVStructureCmd(dfs_If* fileSystem) {
-    (void)fileSystem;
-    return m_indexStatus != kInitial ? 0 : 1;
+    if (m_indexStatus != kInitial || fileSystem == nullptr) return 0;
+    hdAvcIfo_File file(m_deviceType);
+    file.SetDfs(fileSystem);
+    file.SetFileNameFormat(GetConfig()->IsEcmaFileName(), GetConfig()->IsPrivatePrefix());
+    UInt32 kind = 0;
+    return file.GetPathKind(file.GetPath(kBdavPath), &kind) == 0 && kind == 1 ? 1 : 0;
 }
 
 UInt32 hdAvcIfo::GetMaxChapterCntCmd(UInt32 kind) {

@@ -62,6 +62,17 @@ TEST_F(HdavcApi, CreateRegistersKindAndGuardByDeviceType) {
     EXPECT_EQ(InsList::GetCurrentInstance(hdavc::kInsListKind), nullptr) << "every object left the list";
 }
 
+TEST_F(HdavcApi, ASecondSequenceIsRefusedAndTheFirstStays) {
+    testing::internal::CaptureStdout();
+    hdAvcIfo_If api(nullptr, 2);
+    hdAvcIfo_dummySequence* first = api.GetSequence();
+    EXPECT_EQ(CreateSequence(2, &api), hdavc::kHasSequence);
+    EXPECT_EQ(CreateAviSequence(nullptr, 2, &api), hdavc::kHasSequence);
+    EXPECT_EQ(api.GetSequence(), first);
+    EXPECT_EQ(api.GetSequence()->GetLib()->IsExistBDAVStructure(nullptr), 0u) << "no medium to ask";
+    testing::internal::GetCapturedStdout();
+}
+
 TEST_F(HdavcApi, AFailedCreateAnswersEveryCallWithoutCrashing) {
     testing::internal::CaptureStdout();
     hdAvcIfo_If api(nullptr, 6);
