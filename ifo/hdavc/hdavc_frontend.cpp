@@ -101,7 +101,8 @@ hdAvcIfo_Common::~hdAvcIfo_Common() {
 
 hdAvcIfo::hdAvcIfo(UInt32 deviceType)
     : mp_common(new hdAvcIfo_Common(deviceType)), m_deviceType(deviceType), m_indexStatus(kInitial), m_loaded(false),
-      m_cancel(false), m_reservedPhotoMovieResource(0), m_recAttribute{17, 0, 0, 2, 1, 1} {}
+      m_cancel(false), m_reservedPhotoMovieResource(0), m_recAttribute{17, 0, 0, 2, 1, 1}, m_recOpen(false),
+      m_recFileNumber(-1), m_recHandle(0) {}
 
 hdAvcIfo::~hdAvcIfo() {
     delete mp_common;
@@ -109,6 +110,8 @@ hdAvcIfo::~hdAvcIfo() {
 }
 
 void hdAvcIfo::GeneralUnload() {
+    if (m_recOpen) GetFile()->CloseStreamFile(m_recHandle);  // a recording left open ends with the medium
+    m_recOpen = false;
     GetFile()->SetDfs(nullptr);
     m_loaded = false;
     m_indexStatus = kInitial;
@@ -343,6 +346,81 @@ UInt32 hdAvcIfo::SetRecAttributeCmd(const hdAvcIfo_RecAttribute* attribute) {
     msg.PutStrLn(attribute->pgType < 5 ? kPgTypes[attribute->pgType] : "UNKNOWN");
     m_recAttribute = *attribute;
     return frame.End(hdavc::kOk);
+}
+
+// The recording file of the next recording: STREAM\NNNNN with the medium's stream
+// extension, the first number from 00000 that names no file.
+UInt32 hdAvcIfo::OpenRecFileCmd(UInt32 flag, UInt32* handle) {
+    (void)flag;
+    HdavcCmdFrame frame("OpenRecFileCmd", 147);
+    frame.StartRecordNoParams();
+    frame.StartLine();
+    hdAvcIfo_File* file = GetFile();
+    if (handle == nullptr || !m_loaded || file->GetDfs() == nullptr) return frame.End(hdavc::kBadArgument);
+    if (m_recOpen) return frame.End(hdavc::kNotPossible);
+    const char* streamDir = file->GetPath(hdAvcIfo_File::kStream);
+    UInt32 rc = file->MkdirWithChk(streamDir);
+    if (rc == 0) rc = file->Chdir(streamDir);
+    char name[16] = {};
+    UInt32 number = 0;
+    for (; rc == 0 && number < 100000; ++number) {
+        hdAvcIfo_Util::NumToDigits(number, name, 5);
+        file->AppendStreamExt(name);
+        UInt64 length = 0;
+        UInt32 look = file->GetFileLength(name, &length);
+        if (look == hdavc::kNotFound) break;
+        if (look != 0) rc = look;
+    }
+    if (rc == 0 && number >= 100000) rc = hdavc::kNotPossible;
+    if (rc == 0) rc = file->OpenStreamFile(name, 9, &m_recHandle);
+    if (rc == 0) {
+        m_recOpen = true;
+        m_recFileNumber = static_cast<Int32>(number);
+        m_recEps.clear();
+        *handle = m_recHandle;
+        GetBackup()->CreateStreamFile(name);
+    }
+    hdAvcIfo_Log::LogError(kHdavcFrontSource, __LINE__, rc);
+    return frame.End(rc);
+}
+
+UInt32 hdAvcIfo::CloseRecFileCmd(UInt32 flushClipInfo, UInt32 flushDb) {
+    HdavcCmdFrame frame("CloseRecFileCmd", 148);
+    frame.StartRecord(static_cast<UInt16>(flushClipInfo), static_cast<UInt16>(flushDb), 0);
+    MonCtrl& msg = hdAvcIfo_Mon::Msg();
+    msg.PutStrLn(flushClipInfo != 0 ? "Start CloseRecFileCmd(FlushClipInfo:ON)" : "Start CloseRecFileCmd(FlushClipInfo:OFF)");
+    msg.PutStrLn(flushDb != 0 ? "FlushDB:ON)" : "FlushDB:OFF)");
+    if (!m_recOpen) return frame.End(hdavc::kNotPossible);
+    UInt32 rc = GetFile()->CloseStreamFile(m_recHandle);
+    m_recOpen = false;
+    GetBackup()->CloseStreamFile(static_cast<UInt8>(flushClipInfo), static_cast<UInt8>(flushDb));
+    return frame.End(rc);
+}
+
+// High-rate: no start record, an end record only for a failure.
+UInt32 hdAvcIfo::AddEPInfoCmd(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 last, const void* dateTime,
+                              UInt32* out, UInt8 flag) {
+    (void)last;
+    (void)dateTime;
+    (void)flag;
+    UInt32 rc = 0;
+    if (ep == nullptr || count == 0) rc = hdavc::kBadArgument;
+    else if (!m_recOpen) rc = hdavc::kNotPossible;
+    if (rc != 0) {
+        hdAvcIfo_Log::LogCommandEnd(150, rc);
+        return rc;
+    }
+    m_recEps.insert(m_recEps.end(), ep, ep + count);
+    if (out != nullptr) *out = static_cast<UInt32>(m_recEps.size());
+    // The journal keeps each unit's start time and size.
+    UInt8 entry[Backup::kEpEntrySize];
+    for (int i = 0; i < 4; ++i) {
+        entry[i] = static_cast<UInt8>(ep[count - 1].startTime >> (8 * i));
+        entry[4 + i] = static_cast<UInt8>(ep[count - 1].size >> (8 * i));
+    }
+    GetBackup()->AddEpInfo(0, static_cast<UInt32>(m_recFileNumber), 1, ep[count - 1].endTime, ep[count - 1].iPictureTime,
+                           entry);
+    return 0;
 }
 
 UInt32 hdAvcIfo::MovieRecReadyCmd() {

@@ -2,6 +2,8 @@
 // the command log, prints its arguments, runs the operation and reports its time.
 #pragma once
 
+#include <vector>
+
 #include "ifo/hdavc/CMN/hdavc_backup.h"
 #include "ifo/hdavc/CMN/hdavc_config.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
@@ -57,6 +59,11 @@ public:
     bool IsLoaded() const { return m_loaded; }
     bool IsCancelled() const { return m_cancel; }
     const hdAvcIfo_RecAttribute& GetRecAttribute() const { return m_recAttribute; }
+    // The recording file: open or not, its number and the entry points reported for it.
+    bool IsRecFileOpen() const { return m_recOpen; }
+    Int32 GetRecFileNumber() const { return m_recFileNumber; }
+    UInt32 GetRecEpCount() const { return static_cast<UInt32>(m_recEps.size()); }
+    const hdAvcIfo_EpRecord* GetRecEp(UInt32 index) const { return index < m_recEps.size() ? &m_recEps[index] : nullptr; }
 
 private:
     // The general unload: the client is let go and nothing stays loaded.
@@ -69,4 +76,8 @@ private:
     volatile bool m_cancel;  // set by the unguarded cancel, polled by long commands
     UInt32 m_reservedPhotoMovieResource;
     hdAvcIfo_RecAttribute m_recAttribute;  // of the next recording
+    bool m_recOpen;
+    Int32 m_recFileNumber;  // -1 before the first recording
+    UInt32 m_recHandle;
+    std::vector<hdAvcIfo_EpRecord> m_recEps;
 };

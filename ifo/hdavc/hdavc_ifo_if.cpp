@@ -171,6 +171,11 @@ UInt32 hdAvcIfo_If::Format(dfs_If* fileSystem) {
     return Guarded("Format", 2, true, [&] { return mp_sequence->Format(fileSystem); });
 }
 
+UInt32 hdAvcIfo_If::AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 last, const void* dateTime,
+                              UInt32* out, UInt8 flag) {
+    return Guarded("AddEPInfo", 150, false, [&] { return mp_sequence->AddEPInfo(ep, count, last, dateTime, out, flag); });
+}
+
 UInt32 hdAvcIfo_If::Recovery() { return Guarded("Recovery", 3, true, [&] { return mp_sequence->Recovery(); }); }
 UInt32 hdAvcIfo_If::Salvage() { return Guarded("Salvage", 4, true, [&] { return mp_sequence->Salvage(); }); }
 

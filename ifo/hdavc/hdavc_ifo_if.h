@@ -41,6 +41,9 @@ public:
 
     UInt32 Load(dfs_If* fileSystem, UInt32 mediumClass, UInt32 mediaType);
     UInt32 Format(dfs_If* fileSystem);
+    // Once per entry-point unit: guarded without trace records.
+    UInt32 AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 last, const void* dateTime, UInt32* out,
+                     UInt8 flag);
     UInt32 Recovery();
     UInt32 Salvage();
     UInt32 SetCancelFlag();

@@ -15,6 +15,8 @@ class avi_DscApi;
     X(Format, (dfs_If * fileSystem), (fileSystem))                                                             \
     X(Recovery, (), ())                                                                                        \
     X(Salvage, (), ())                                                                                         \
+    X(AddEPInfo, (const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 last, const void* dateTime, UInt32* out, UInt8 flag), \
+      (ep, count, last, dateTime, out, flag))                                                                  \
     X(SetCancelFlag, (), ())                                                                                   \
     X(ClrCancelFlag, (), ())                                                                                   \
     X(GetTitleCnt, (UInt32 titleType, UInt32 * count), (titleType, count))                                    \

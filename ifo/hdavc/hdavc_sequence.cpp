@@ -44,6 +44,9 @@ HDAVC_API_DEFAULT_OPS(HDAVC_DUMMY_DEFINE)
 #pragma GCC diagnostic pop
 
 UInt32 hdAvcIfo_dummySequence::Format(dfs_If*) { return NotSupported(2); }
+UInt32 hdAvcIfo_dummySequence::AddEPInfo(const hdAvcIfo_EpRecord*, UInt32, UInt32, const void*, UInt32*, UInt8) {
+    return NotSupported(150);
+}
 UInt32 hdAvcIfo_dummySequence::GetContentRecorded(void*, UInt32) { return NotSupported(118); }
 UInt32 hdAvcIfo_dummySequence::CopyChapter(const pub_EntryId::EntryId*, const pub_EntryId::EntryId*, UInt32, void*,
                                            UInt32) {
@@ -92,6 +95,11 @@ HDAVC_FORWARDED_OPS(HDAVC_COMMON_FORWARD)
     bool hdAvcIfo_CommonSequence::name() { return mp_lib->name(); }
 HDAVC_BOOL_OPS(HDAVC_COMMON_BOOL)
 #undef HDAVC_COMMON_BOOL
+
+UInt32 hdAvcIfo_CommonSequence::AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 last,
+                                          const void* dateTime, UInt32* out, UInt8 flag) {
+    return mp_lib->AddEPInfo(ep, count, last, dateTime, out, flag);
+}
 
 UInt32 hdAvcIfo_CommonSequence::Format(dfs_If* fileSystem) {
     m_operationMode = 0;

@@ -25,6 +25,8 @@ public:
     HDAVC_BOOL_OPS(HDAVC_DECLARE_BOOL)
 #undef HDAVC_DECLARE_BOOL
     virtual UInt32 Format(dfs_If* fileSystem);
+    virtual UInt32 AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 last, const void* dateTime,
+                             UInt32* out, UInt8 flag);
     virtual UInt32 GetContentRecorded(void* out, UInt32 back);
     virtual UInt32 CopyChapter(const pub_EntryId::EntryId* sources, const pub_EntryId::EntryId* destination,
                                UInt32 count, void* memory, UInt32 memorySize);
@@ -57,6 +59,8 @@ public:
     HDAVC_BOOL_OPS(HDAVC_OVERRIDE_BOOL)
 #undef HDAVC_OVERRIDE_BOOL
     UInt32 Format(dfs_If* fileSystem) override;
+    UInt32 AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 last, const void* dateTime, UInt32* out,
+                     UInt8 flag) override;
     UInt32 GetContentRecorded(void* out, UInt32 back) override;
     UInt32 CopyChapter(const pub_EntryId::EntryId* sources, const pub_EntryId::EntryId* destination, UInt32 count,
                        void* memory, UInt32 memorySize) override;

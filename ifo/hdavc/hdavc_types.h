@@ -27,6 +27,15 @@ struct hdAvcIfo_RecAttribute {
     UInt32 pgType;         // date display of the presentation graphics, 0..4
 };
 
+// One entry-point unit as the stream writer reports it (90 kHz times, bytes).
+struct hdAvcIfo_EpRecord {
+    UInt32 startTime;
+    UInt32 endTime;
+    UInt32 iPictureTime;
+    UInt32 size;
+    UInt32 iPictureEnd;
+};
+
 namespace hdavc {
 constexpr UInt32 kOk = 0;
 constexpr UInt32 kBusy = 0xa0000001;
@@ -74,6 +83,8 @@ inline const char* DeviceLabel(UInt32 type) { return type < kDeviceTypeCount ? k
     X(FlushFileInfo, 103, (), ())                                              \
     X(SetRecAttribute, 144, (const hdAvcIfo_RecAttribute* attribute), (attribute)) \
     X(MovieRecReady, 146, (), ())                                              \
+    X(OpenRecFile, 147, (UInt32 flag, UInt32* handle), (flag, handle))         \
+    X(CloseRecFile, 148, (UInt32 flushClipInfo, UInt32 flushDb), (flushClipInfo, flushDb)) \
     X(WriteDatabaseFiles, 229, (), ())
 
 // Bool queries: the sequence answers a bool that the API stores into its output.

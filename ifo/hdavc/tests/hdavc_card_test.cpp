@@ -236,3 +236,47 @@ TEST_F(HdavcCard, SerialisationIsBigEndianAndItsCrcMatchesAnIndependentOne) {
     EXPECT_EQ(file.Close(), 0u);
     EXPECT_TRUE(Clean());
 }
+
+TEST_F(HdavcCard, RecordingFilesTakeTheNextFreeNumberAndKeepTheirEntryPoints) {
+    testing::internal::CaptureStdout();
+    {
+        hdAvcIfo_If api(nullptr, 2);
+        UInt32 handle = 0;
+        EXPECT_EQ(api.OpenRecFile(0, &handle), hdavc::kBadArgument) << "nothing loaded";
+        ASSERT_EQ(api.Load(dfs, 0, 2), 0u);
+        ASSERT_EQ(dfs->Mkpath("\\AVCHD\\BDMV\\STREAM"), 0u);
+        ASSERT_EQ(PutFile(dfs, "\\AVCHD\\BDMV\\STREAM\\00000.MTS", "taken"), 0u);
+        hdAvcIfo* front = api.GetSequence()->GetLib()->GetHdAvcIfo();
+        for (UInt32 recording = 0; recording < 2; ++recording) {
+            ASSERT_EQ(api.OpenRecFile(0, &handle), 0u);
+            EXPECT_EQ(front->GetRecFileNumber(), static_cast<Int32>(recording + 1));
+            EXPECT_EQ(api.OpenRecFile(0, &handle), hdavc::kNotPossible) << "one recording file at a time";
+            std::string units(192 * 32, static_cast<char>('a' + recording));
+            for (UInt32 ep = 0; ep < 3; ++ep) {
+                UInt32 written = 0;
+                ASSERT_EQ(dfs->Write(handle, units.data(), static_cast<UInt32>(units.size()), &written), 0u);
+                hdAvcIfo_EpRecord record{0x1000000 + ep * 3003, 0x1000000 + (ep + 1) * 3003, 0x1000000 + ep * 3003,
+                                         static_cast<UInt32>(units.size()), 0x800};
+                UInt32 count = 0;
+                EXPECT_EQ(api.AddEPInfo(&record, 1, ep == 2 ? 1 : 0, nullptr, &count, 1), 0u);
+                EXPECT_EQ(count, ep + 1);
+            }
+            EXPECT_EQ(front->GetRecEpCount(), 3u);
+            EXPECT_EQ(front->GetRecEp(2)->startTime, 0x1000000u + 2 * 3003);
+            EXPECT_EQ(api.CloseRecFile(1, 1), 0u);
+            EXPECT_EQ(api.CloseRecFile(1, 1), hdavc::kNotPossible);
+        }
+        hdAvcIfo_EpRecord late{};
+        EXPECT_EQ(api.AddEPInfo(&late, 1, 0, nullptr, nullptr, 1), hdavc::kNotPossible) << "no file open";
+        EXPECT_EQ(front->GetBackup()->GetEpCount(), 6) << "each unit journalled";
+        EXPECT_EQ(api.Unload(0), 0u);
+    }
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string listing = Listing();
+    EXPECT_NE(listing.find("X:/AVCHD/BDMV/STREAM/00001.MTS"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("X:/AVCHD/BDMV/STREAM/00002.MTS"), std::string::npos) << listing;
+    std::string data = Mtools("mtype x:/AVCHD/BDMV/STREAM/00002.MTS");
+    EXPECT_EQ(data, std::string(192 * 32 * 3, 'b'));
+    EXPECT_TRUE(Clean());
+    (void)out;
+}
