@@ -870,6 +870,40 @@ int hd_lib_setrecattr(long argc, char** argv) {
     return 1;
 }
 
+int hd_lib_openrecfile(long, char**) {
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    if (front == nullptr) return 0;
+    UInt32 handle = 0;
+    front->OpenRecFileCmd(0, &handle);
+    return 1;
+}
+
+int hd_lib_closerecfile(long argc, char** argv) {
+    UInt32 clip = 0, db = 0;
+    if (!hd_word(argc, argv, 1, kHdSwitch, 0, &clip) || !hd_word(argc, argv, 2, kHdSwitch, 0, &db)) return 0;
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    if (front == nullptr) return 0;
+    front->CloseRecFileCmd(clip, db);
+    return 1;
+}
+
+constexpr HdKey kHdLastUnit[] = {{"0", 0}, {"1", 1}, {nullptr, 0}};
+
+int hd_lib_addepinfo(long argc, char** argv) {
+    hdAvcIfo_EpRecord ep{0x1000000, 0x100AFF5, 0x1001776, 0x1800, 0x800};
+    if (argc > 5) {
+        ep = hdAvcIfo_EpRecord{hd_hex(argv[1]), hd_hex(argv[2]), hd_hex(argv[3]), hd_dec(argv[4]), hd_dec(argv[5])};
+    }
+    UInt32 last = 0;
+    if (!hd_word(argc, argv, 6, kHdLastUnit, 0, &last)) return 0;
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    if (front == nullptr) return 0;
+    UInt8 dateTime[12] = {};
+    UInt32 out = 0;
+    front->AddEPInfoCmd(&ep, 1, last, dateTime, &out, 1);
+    return 1;
+}
+
 int hd_lib_compatible(long argc, char** argv) {
     if (argc < 2) return hd_few("COMPATIBLE [ON/OFF]", false);
     UInt32 on = 0;
@@ -1292,10 +1326,10 @@ const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTblLibDebug[] = {
      "SETRECATTR [HQ/SP/LP] [0:4to3/1:16to9] [AC3/LPCM] [AudioCh] [0:inter/1:prog] [PG Type(0-4)]"},
     {"GETRECINFO", hd_refuse, "GETRECINFO"},
     {"MRECREADY", hd_lib_mrecready, "MRECREADY"},
-    {"OPENRECFILE", hd_refuse, "OPENRECFILE"},
-    {"CLOSERECFILE", hd_refuse, "CLOSERECFILE [clipflush(ON/OFF)] [dbflush(ON/OFF)"},
+    {"OPENRECFILE", hd_lib_openrecfile, "OPENRECFILE"},
+    {"CLOSERECFILE", hd_lib_closerecfile, "CLOSERECFILE [clipflush(ON/OFF)] [dbflush(ON/OFF)"},
     {"CHECKHREC", hd_refuse, "CHECKHREC"},
-    {"ADDEPINFO", hd_refuse, "ADDEPINFO [S_PTM] [E_PTM] [I_PTM] [SIZE] [I_END] [0:cont/1:last]"},
+    {"ADDEPINFO", hd_lib_addepinfo, "ADDEPINFO [S_PTM] [E_PTM] [I_PTM] [SIZE] [I_END] [0:cont/1:last]"},
     {"GETPGSTREAM", hd_refuse, "GETPGSTREAM [EP(0-)] [PTS] <DUMP>"},
     {"CHKUPDATE", hd_lib_chkupdate, "CHKUPDATE"},
     {"DIVIDE", hd_refuse, "DIVIDE RSM / DIVIDE [list] [item] [pts@45k]"},

@@ -106,6 +106,11 @@ TEST_F(HdavcConsole, FilesMadeThroughTheFileGroupAreOnTheCard) {
     EXPECT_TRUE(has(listed, "[HDAVC]0001 : [0]00001.MTS\r\n[HDAVC]0002 : NO MORE ENTRY...")) << listed;
     std::string wd = Run("HDAVC FILE GETWD");
     EXPECT_TRUE(has(wd, "[HDAVC]Working Dir :\\AVCHD")) << wd;
+    // A recording file made from the library group.
+    Run("HDAVC LDEBUG OPENRECFILE");
+    EXPECT_TRUE(has(Run("HDAVC LDEBUG ADDEPINFO 1000000 100AFF5 1001776 6144 2048 2"), "INVALID ARG"));
+    Run("HDAVC LDEBUG ADDEPINFO");
+    Run("HDAVC LDEBUG CLOSERECFILE ON OFF");
     // A pack through the console, read back.
     Run("HDAVC FILE BCHANGESEC");
     EXPECT_TRUE(has(Run("HDAVC FILE BWPACKBGN 6 7"), "  ret = 00000000"));
@@ -122,5 +127,6 @@ TEST_F(HdavcConsole, FilesMadeThroughTheFileGroupAreOnTheCard) {
     fsystest::run(fsystest::mtools(m_image) + "mdir -/ -b x:/", &out);
     EXPECT_TRUE(has(out, "X:/AVCHD/00001.MTS")) << out;
     EXPECT_TRUE(has(out, "X:/AVCHD/BDMV/")) << out;
+    EXPECT_TRUE(has(out, "X:/AVCHD/BDMV/STREAM/00000.MTS")) << out;
     EXPECT_EQ(fsystest::fsck(m_image, false), 0);
 }
