@@ -7,7 +7,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "ifo/hdavc/CMN/hdavc_ifo_if.h"
+#include "ifo/hdavc/hdavc_ifo_if.h"
 #include "flashbackup/backuplib/backup_lib.h"
 #include "flashbackup/store/flash_lib.h"
 #include "mpr/codec/clock_lib.h"

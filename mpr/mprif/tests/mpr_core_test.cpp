@@ -2,7 +2,7 @@
 // prefetch and physical-memory reads.
 #include "mprif_fixture.h"
 
-#include "ifo/hdavc/CMN/hdavc_ifo_if.h"
+#include "ifo/hdavc/hdavc_ifo_if.h"
 #include "mpr/mprif/mpr_if_object.h"
 #include "mpr/mprif/mpr_log_rec.h"
 #include "mpr/mprif/mprif_mcmd.h"

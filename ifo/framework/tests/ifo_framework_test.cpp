@@ -1,0 +1,102 @@
+// The busy guard and the instance lists, on threads of the test's own.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+
+#include "ifo/framework/ifo_framework.h"
+#include "platform/sys/sys.h"
+
+namespace {
+
+struct HolderArgs {
+    IfoFramework_Semaphore* guard;
+    std::atomic<UInt32> tid{0};
+    UInt32 result = 1;
+};
+
+void* ifo_take_guard(void* p) {
+    auto* args = static_cast<HolderArgs*>(p);
+    args->tid = IfoFramework_Semaphore::CurrentTid();
+    args->result = args->guard->TryAcquire(96, true);
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(IfoFramework, AGuardTakenOnOneThreadRefusesAnotherAndNamesBoth) {
+    IfoFramework_Semaphore guard(3, 2);
+    EXPECT_EQ(guard.TraceMainId(), 161u);
+    HolderArgs args;
+    args.guard = &guard;
+    sys::ThreadHandle thread = nullptr;
+    ASSERT_EQ(sys::thread_create(&thread, sys::ThreadAttr{}, ifo_take_guard, &args), 0);
+    sys::thread_join(thread);
+    ASSERT_EQ(args.result, 0u);
+    EXPECT_FALSE(guard.IsFree());
+    EXPECT_EQ(guard.GetHolderCommand(), 96u);
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(guard.TryAcquire(7, true), IfoFramework_Semaphore::kBusy);
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string pid = std::to_string(IfoFramework_Semaphore::CurrentPid());
+    EXPECT_NE(out.find("ER_FAILED_ACQUIRE_SEMAPHORE"), std::string::npos) << out;
+    EXPECT_NE(out.find(" ### REJECT PID = " + pid + " TID = " + std::to_string(IfoFramework_Semaphore::CurrentTid()) +
+                       " CMD = 7\r\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find(" ### ACTIVE PID = " + pid + " TID = " + std::to_string(args.tid.load()) + " CMD = 96\r\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(guard.GetHolderCommand(), 96u) << "the refusal leaves the holder";
+    // Not re-entrant, and given back whoever holds it.
+    EXPECT_EQ(guard.Release(true), 0u);
+    EXPECT_TRUE(guard.IsFree());
+    EXPECT_EQ(guard.TryAcquire(17, false), 0u);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(guard.TryAcquire(17, false), IfoFramework_Semaphore::kBusy);
+    testing::internal::GetCapturedStdout();
+    guard.Release(false);
+}
+
+TEST(IfoFramework, TraceKindsChooseTheirMainIds) {
+    const UInt32 expected[] = {0, 163, 162, 161, 164, 0};
+    for (UInt32 kind = 0; kind < 6; ++kind) EXPECT_EQ(IfoFramework_Semaphore(kind, 1).TraceMainId(), expected[kind]);
+}
+
+TEST(IfoFramework, InstanceListsKeepTheirCurrentInstance) {
+    // Kinds of this case's own, new at every run (the lists live as long as the process).
+    static UInt32 s_runs = 0;
+    const UInt32 kKind = 0x7e01 + 2 * s_runs++;
+    int a = 0, b = 0, c = 0;
+    testing::internal::CaptureStdout();
+    InsList::AddInstance(kKind, &a, 1, "a");
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("[InstList]### ERROR ### AddInstance()"), std::string::npos);
+    EXPECT_EQ(InsList::GetCurrentInstance(kKind), nullptr);
+    InsList::AddInstanceList(kKind);
+    EXPECT_TRUE(InsList::HasInstanceList(kKind));
+    testing::internal::CaptureStdout();
+    InsList::AddInstanceList(kKind);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("AddInstanceList()"), std::string::npos);
+    InsList::AddInstance(kKind, &a, 0x30003, "card-a-name-too-long");
+    InsList::AddInstance(kKind, &b, 0x30002, nullptr);
+    InsList::AddInstance(kKind, &c, 0x30001, nullptr);
+    EXPECT_EQ(InsList::GetCurrentInstance(kKind), &c) << "the newest is current";
+    EXPECT_EQ(InsList::GetInstanceKind(kKind, &a), 0x30003u);
+    char ls[] = "LS", one[] = "1";
+    char* argv[] = {ls, one};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(InsList::LsCommand(kKind, 2, argv), 1);
+    std::string listed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(InsList::GetCurrentInstance(kKind), &b) << listed;
+    EXPECT_NE(listed.find("card-a-nam\r\n"), std::string::npos) << "names keep 10 characters: " << listed;
+    InsList::DeleteInstance(kKind, &b);
+    EXPECT_EQ(InsList::GetCurrentInstance(kKind), &a) << "the head becomes current";
+    InsList::DeleteInstance(kKind, &a);
+    InsList::DeleteInstance(kKind, &c);
+    EXPECT_EQ(InsList::GetCurrentInstance(kKind), nullptr);
+    EXPECT_EQ(InsList::GetInstanceCount(kKind), 0u);
+    testing::internal::CaptureStdout();
+    InsList::LsCommand(kKind + 1, 1, argv);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("not exist instance list."), std::string::npos);
+}

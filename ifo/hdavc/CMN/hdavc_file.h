@@ -1,0 +1,198 @@
+// The AVCHD database library's file layer: the directory layout and file naming of the
+// three naming forms, and the file operations over the medium's dfs_If client with one
+// log line each on the file channel and the DFS results mapped onto library codes.
+#pragma once
+
+#include "flashbackup/backupmgr/backup_mgr.h"
+#include "mpr/utils/mpr_types.h"
+
+class dfs_If;
+
+class hdAvcIfo_File {
+public:
+    static constexpr UInt32 kPathCount = 25;
+    static constexpr UInt32 kPathSlot = 40;
+    static constexpr UInt32 kCurrentDirSize = 256;
+    static constexpr UInt32 kOpenModeCount = 12;
+    // A name buffer of FindFirst and FindNext holds this many bytes (the longest DFS name).
+    static constexpr UInt32 kNameBufferSize = 264;
+
+    // Library codes of this layer.
+    static constexpr UInt32 kBadArgument = 0xa0810001;
+    static constexpr UInt32 kNoMoreEntry = 0xa0810004;
+    static constexpr UInt32 kNotFound = 0xa0810005;
+    static constexpr UInt32 kExists = 0xa0510025;
+    static constexpr UInt32 kReadFailed = 0xa0610001;
+    static constexpr UInt32 kWriteFailed = 0xa0620001;
+    static constexpr UInt32 kNotSupported = 0xa0100001;
+    static constexpr UInt32 kNoCrc = 0xa0510002;
+    static constexpr UInt32 kPastImage = 0xa0510017;
+    static constexpr UInt32 kPackWriteFailed = 0xa0100002;
+    static constexpr UInt32 kModeWrite = 0;
+    static constexpr UInt32 kModeRead = 1;
+
+    // Path table entries by role.
+    enum PathId : UInt32 {
+        kBdmv = 0, kRoot = 1, kBackup = 2, kPlayList = 17, kClipInf = 18, kStream = 19,
+        kBkRoot = 20, kBkBdmv = 21, kBkPlayList = 22, kBkClipInf = 23, kBkStream = 24,
+    };
+
+    explicit hdAvcIfo_File(UInt32 deviceType);
+    ~hdAvcIfo_File();
+    hdAvcIfo_File(const hdAvcIfo_File&) = delete;
+    hdAvcIfo_File& operator=(const hdAvcIfo_File&) = delete;
+
+    void SetDfs(dfs_If* dfs) { mp_dfs = dfs; }
+    dfs_If* GetDfs() const { return mp_dfs; }
+    UInt32 GetBackupMediaId() const { return m_backupMediaId; }
+    UInt32 GetBufferSize() const { return m_bufferSize; }
+
+    // ---- naming ----
+    void SetFileNameFormat(bool longNames, bool privatePrefix);
+    const char* GetPath(UInt32 id) const { return id < kPathCount ? m_paths[id] : ""; }
+    const char* GetIndexFileName() const { return m_indexName; }
+    const char* GetMovieObjectFileName() const { return m_movieObjectName; }
+    UInt32 GetFileNameLength() const { return m_fileNameLength; }
+    const char* GetStreamExt() const { return m_streamExt; }
+    void AppendPlayListExt(char* name) const;
+    void AppendClipInfoExt(char* name) const;
+    void AppendStreamExt(char* name) const;
+    Int32 GetPlayListNumber(const char* name) const { return NumberOf(name, m_playListExt, m_playListExtLength); }
+    Int32 GetClipInfoNumber(const char* name) const { return NumberOf(name, m_clipInfoExt, m_clipInfoExtLength); }
+    Int32 GetStreamFileNumber(const char* name) const { return NumberOf(name, m_streamExt, m_streamExtLength); }
+    const char* GetCurrentDir() const { return mp_currentDir; }
+
+    // ---- directories ----
+    UInt32 Chdir(const char* path);
+    UInt32 ChdirWithChk(const char* path);
+    UInt32 Getwd(char* buffer);
+    UInt32 Mkdir(const char* path);
+    UInt32 MkdirWithChk(const char* path);
+    UInt32 RmDir(const char* path, bool recursive);
+    UInt32 FindFirst(char* name, UInt64* size);
+    UInt32 FindNext(char* name, UInt64* size);
+    UInt32 GetDirEntryCount(UInt32* count);
+    // word 0: 1 a file; word 1: 1 writable.
+    UInt32 GetFileEntryStatus(const char* name, UInt32 out[2]);
+    // 0 with the DFS status kind (1 directory, 2 file) of a path taken as it is.
+    UInt32 GetPathKind(const char* path, UInt32* kind);
+
+    // ---- files by name (relative to the current directory) ----
+    UInt32 Open(const char* name, UInt32 mode, UInt32 imageMode);
+    UInt32 OpenStreamFile(const char* name, UInt32 mode, UInt32* handle);
+    UInt32 OpenFile(const char* name, UInt32 mode, UInt32* handle);
+    UInt32 Remove(const char* name);
+    UInt32 Chmod(const char* name, bool readOnly);
+    UInt32 Rename(const char* oldPath, const char* newPath);
+    UInt32 Move(const char* source, const char* destination);
+    UInt32 GetFileLength(const char* name, UInt64* length);
+
+    // ---- open file and handles ----
+    UInt32 Close();
+    UInt32 CloseStreamFile(UInt32 handle);
+    UInt32 CloseFile(UInt32 handle);
+    UInt32 WriteStreamFile(UInt32 handle, const void* data, UInt32 size);
+    UInt32 WriteFile(UInt32 handle, const void* data, UInt32 size);
+    UInt32 Write(const void* data, UInt32 size);
+    UInt32 ReadStreamFile(UInt32 handle, void* buffer, UInt32* size);
+    UInt32 ReadFile(UInt32 handle, void* buffer, UInt32* size);
+    UInt32 Read(void* buffer, UInt32* size);
+    UInt32 Seek(UInt32 handle, UInt32 origin, Int64 offset, UInt64* position);
+    UInt32 GetFileLength3(UInt32 handle, UInt64* length);
+    // The open file's length.
+    UInt32 GetFileLength(UInt64* length);
+    UInt32 FlushVolume();
+    UInt32 FlushFileEntry();
+
+    // ---- serialisation: mode 0 writes, 1 reads; values big-endian in the stream ----
+    UInt32 RwData8(UInt32 mode, UInt8* value);
+    UInt32 RwData16(UInt32 mode, UInt16* value);
+    UInt32 RwData32(UInt32 mode, UInt32* value);
+    UInt32 Access(UInt32 mode, void* buffer, UInt32 count);
+    UInt32 RwPadding(UInt32 mode, UInt32 count);
+    UInt32 RwPadTo(UInt32 mode, UInt32 streamPosition);
+    UInt32 FlushBuffer();
+    UInt32 GetStreamPosition() const { return m_streamPos; }
+    // A CRC-16 (polynomial 0x1021, initial 0) over the stream from here to EndCalcCrcValue.
+    void StartCalcCrcValue(UInt32 mode);
+    UInt32 EndCalcCrcValue(UInt16* crc);
+    UInt16 GetCrcValue() const { return m_crcValue; }
+    static UInt16 Crc16(UInt16 crc, const UInt8* data, UInt32 length);
+    // Reads from memory instead of the open file.
+    UInt32 AttachImage(UInt32 length, const UInt8* image);
+    UInt32 SkipImage(Int32 count);
+    bool IsImageMode() const { return m_imageMode != 0; }
+
+    // ---- backup packs of the flash backup service, user 16 and this object's media id ----
+    static constexpr UInt32 kBackupUser = 16;
+    static constexpr UInt32 kNoMorePack = 0xa0f2000c;
+    static constexpr UInt32 kPackReadFailed = 0xa0100003;
+    static constexpr UInt32 kBackupQueryFailed = 0xa0100004;
+    static constexpr UInt32 kSectorChangeFailed = 0xa0100007;
+    UInt32 WritePackBegin(UInt32 size, UInt8 dataId);
+    UInt32 WriteBaseData(UInt32 length, const void* data);
+    UInt32 WritePackEnd();
+    UInt32 WritePackCancel();
+    // The pack's payload becomes the attached image.
+    UInt32 ReadPackBegin(UInt8* dataId, UInt32* length, const UInt8** payload);
+    UInt32 ReadPackNext(UInt8* dataId, UInt32* length, const UInt8** payload);
+    UInt32 ReadPackEnd();
+    UInt32 GetBaseOverFlag(UInt8* flag);
+    int IsSectorStatus();
+    UInt32 GetBackupPackSize(UInt16* size);
+    UInt32 GetBackupRemainSize(UInt32* remain);
+    UInt32 ChangeSector();
+    UInt32 EntryWriteBaseDataFunction(BackupMgr::WriteBaseDataFunction function, void* userData);
+    UInt32 ClearWriteBaseDataFunction();
+
+    static const UInt32 m_dfsOpenMode[kOpenModeCount];
+
+private:
+    void ResetStream();
+    UInt32 ReadBytes(UInt8* out, UInt32 count);  // out null: discard
+    UInt32 WriteBytes(const UInt8* data, UInt32 count);  // data null: zero bytes
+    UInt32 SendBuffer(UInt32 count);
+    UInt32 AttachPack(UInt32 rc, UInt32 id, const UInt8* payload, UInt32 length, UInt8* dataId, UInt32* outLength,
+                      const UInt8** outPayload);
+    void AddCrc(const UInt8* base, UInt32 end);
+    Int32 NumberOf(const char* name, const char* ext, UInt32 extLength) const;
+    // Current directory + name into the path buffer; false when it does not fit.
+    bool FullPath(const char* name, char* path) const;
+    // The DFS call, and once more after clearing a read-only attribute.
+    template <class Call>
+    UInt32 WithReadOnlyRetry(const char* name, Call call);
+    UInt32 Mapped(UInt32 dfsResult, UInt32 ownCode) const;
+    UInt32 FindEntry(char* name, UInt64* size);
+    UInt32 CloseHandle(UInt32 handle);
+
+    UInt32 m_openFile;
+    UInt8* mp_buffer;  // serialisation buffer, owned
+    UInt32 m_bufferSize;
+    char* mp_currentDir;  // owned, always ends with a backslash
+    Int32 m_currentDirLength;
+    dfs_If* mp_dfs;  // not owned
+    Int32 m_entryIndex;
+    char m_playListExt[6];
+    char m_clipInfoExt[6];
+    char m_streamExt[6];
+    UInt32 m_fileNameLength;
+    UInt32 m_playListExtLength;
+    UInt32 m_clipInfoExtLength;
+    UInt32 m_streamExtLength;
+    char m_paths[kPathCount][kPathSlot];
+    char m_indexName[32];
+    char m_movieObjectName[32];
+    UInt32 m_backupMediaId;
+    // Serialisation state.
+    UInt32 m_imageLength;
+    const UInt8* mp_imageData;  // not owned
+    UInt32 m_bufferPos;
+    UInt32 m_streamPos;
+    UInt32 m_bufferFill;
+    UInt32 m_imageMode;
+    UInt32 m_crcMode;
+    UInt16 m_crcValue;
+    Int32 m_crcStart;  // -1: no CRC stretch open
+    BackupPackBuffer m_writePack;
+    BackupPackBuffer m_readPack;
+};

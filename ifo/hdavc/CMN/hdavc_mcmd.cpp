@@ -1,0 +1,1524 @@
+#include "ifo/hdavc/CMN/hdavc_mcmd.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "ifo/framework/ifo_framework.h"
+#include "ifo/hdavc/CMN/hdavc_log.h"
+#include "ifo/hdavc/CMN/hdavc_mon.h"
+#include "ifo/hdavc/CMN/hdavc_util.h"
+#include "ifo/hdavc/hdavc_frontend.h"
+#include "ifo/hdavc/hdavc_ifo_if.h"
+#include "ifo/hdavc/hdavc_lib.h"
+#include "ifo/hdavc/hdavc_sequence.h"
+#include "mpr/dfs/dfs_if.h"
+
+dfs_If* hdAvcIfo_Mcmd::mp_dfs = nullptr;
+dfs_If* hdAvcIfo_Mcmd::mp_dfs_second = nullptr;
+bool hdAvcIfo_Mcmd::mb_is_resume = false;
+bool hdAvcIfo_Mcmd::mb_is_interrupt = false;
+UInt8* hdAvcIfo_Mcmd::mp_dubMemoryBuff = nullptr;
+UInt8* hdAvcIfo_Mcmd::mp_buf = nullptr;
+
+namespace {
+
+using pub_EntryId::EntryId;
+
+constexpr const char* kHdavcMcmdSource = "./CMN/hdAvcIfo_Mcmd";
+constexpr UInt32 kAll = 0xffffffff;
+
+MonCtrl& hd_out() { return hdAvcIfo_Mon::Err(); }
+
+// ---- words ----------------------------------------------------------------------------
+
+struct HdKey {
+    const char* word;
+    UInt32 code;
+};
+constexpr HdKey kHdCatIf[] = {{"O", 0}, {"P", 1}, {"H", 2}, {"R", 3}, {nullptr, 0}};
+constexpr HdKey kHdCatLib[] = {{"R", 0}, {"V", 1}, {"H", 2}, {nullptr, 0}};
+constexpr HdKey kHdSwitch[] = {{"ON", 1}, {"OFF", 0}, {nullptr, 0}};
+constexpr HdKey kHdFlag[] = {{"TRUE", 1}, {"FALSE", 0}, {nullptr, 0}};
+constexpr HdKey kHdMedium[] = {{"FLASH", 0}, {"DISC", 1}, {nullptr, 0}};
+constexpr HdKey kHdOpenMedium[] = {{"FLASH", 1}, {"DISC", 0}, {nullptr, 0}};
+constexpr HdKey kHdAccess[] = {{"RO", 0}, {"WO", 1}, {"RW", 2}, {nullptr, 0}};
+constexpr HdKey kHdDevice[] = {{"DVD", 0}, {"HDD", 1}, {"VX", 2}, {"INTERNAL", 3}, {"BD", 4}, {"MMC", 5}, {nullptr, 0}};
+constexpr HdKey kHdSecondDevice[] = {{"DVD", 0}, {"HDD", 1}, {"VX", 2}, {"INTERNAL", 3}, {"MMC", 5}, {nullptr, 0}};
+constexpr HdKey kHdUnload[] = {{"NORMAL", 0}, {"DISCARD", 1}, {"FINALIZE", 2}, {nullptr, 0}};
+constexpr HdKey kHdOpenMode[] = {{"RD", 0}, {"WR", 1}, {"CR", 2}, {"RR", 7}, {"RW", 8}, {"RC", 9}, {nullptr, 0}};
+constexpr HdKey kHdRecMode[] = {{"HQ", 16}, {"SP", 17}, {"LP", 18}, {"HQ+", 19}, {"XP", 20}, {nullptr, 0}};
+constexpr HdKey kHdAspect[] = {{"0", 0}, {"1", 1}, {nullptr, 0}};
+constexpr HdKey kHdAudio[] = {{"AC3", 0}, {"LPCM", 1}, {nullptr, 0}};
+constexpr HdKey kHdResolution[] = {{"1920", 0}, {"1440", 1}, {nullptr, 0}};
+constexpr HdKey kHdTvSystem[] = {{"1", 0}, {"0", 1}, {nullptr, 0}};
+constexpr HdKey kHdFlushMode[] = {{"1", 1}, {"0", 0}, {nullptr, 0}};
+
+bool hd_key(const char* word, const HdKey* set, UInt32* code) {
+    for (; set->word != nullptr; ++set) {
+        if (hdAvcIfo_Util::StrICmp(word, set->word) == 0) {
+            *code = set->code;
+            return true;
+        }
+    }
+    return false;
+}
+
+UInt32 hd_hex(const char* word) { return hdAvcIfo_Util::HexStrToInt(word); }
+UInt32 hd_dec(const char* word) { return hdAvcIfo_Util::DecStrToInt(word); }
+bool hd_is_all(const char* word) { return hdAvcIfo_Util::StrICmp(word, "ALL") == 0; }
+
+// Too few words: the usage (as a line or not), then ": Few argument(s).".
+int hd_few(const char* usage, bool asLine) {
+    if (asLine) hd_out().PutStrLn(usage);
+    else hd_out().PutStr(usage);
+    hd_out().PutFewArgs();
+    return 0;
+}
+
+int hd_invalid(const char* text = "INVALID ARG") {
+    hd_out().PutCrLf();
+    hd_out().Log(text);
+    return 0;
+}
+
+// A word of a set, or "INVALID ARG"; a missing word takes the default.
+bool hd_word(long argc, char** argv, long index, const HdKey* set, UInt32 fallback, UInt32* code) {
+    if (index >= argc) {
+        *code = fallback;
+        return true;
+    }
+    if (hd_key(argv[index], set, code)) return true;
+    hd_invalid();
+    return false;
+}
+
+dfs_If* hd_find_dfs(const char* name) {
+    dfs_If* dfs = dfs_If::FindByDeviceName(name);
+    if (dfs == nullptr) {
+        hd_out().PutCrLf();
+        hd_out().Log("DFS INSTANCE ERROR");
+    }
+    return dfs;
+}
+
+// The entry id of the interface form: [CAT(O/P/H/R)] [GP(Hex)] [CHP]; group and chapter
+// take "ALL" where the command allows it.
+bool hd_entry(char** words, long count, EntryId* entry, bool allowAll, UInt32 defaultChapter = 1) {
+    if (!hd_key(words[0], kHdCatIf, &entry->entryType)) {
+        hd_out().Log("ILLEGAL PARAMETER");
+        return false;
+    }
+    entry->groupId = count > 1 ? (allowAll && hd_is_all(words[1]) ? kAll : hd_hex(words[1])) : 0;
+    entry->contentId = count > 2 ? (allowAll && hd_is_all(words[2]) ? kAll : hd_dec(words[2])) : defaultChapter;
+    return true;
+}
+
+void hd_line_dec(const char* text, UInt32 value) {
+    hd_out().PutStr(text);
+    hd_out().PutDecLn(value);
+}
+
+void hd_line_hex(const char* text, UInt32 value) {
+    hd_out().PutStr(text);
+    hd_out().PutHexLn(8, value);
+}
+
+// Refused until the rest of the console exists: the row keeps its place in the table.
+int hd_refuse(long, char**) { return 0; }
+
+// ---- top level --------------------------------------------------------------------------
+
+int hd_ls(long argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "?") == 0) {
+        MonLib::PutStr("Print List  : hdavc ls");
+        MonLib::PutCrLf();
+        MonLib::PutStr("Change List : hdavc ls [ListNo]");
+        MonLib::PutCrLf();
+        return 1;
+    }
+    return InsList::LsCommand(hdavc::kInsListKind, argc, argv);
+}
+
+int hd_group_debug(long argc, char** argv) {
+    return MonLib::ExecSubCmd(hdAvcIfo_Mcmd::m_cmdSubTblIfDebug, argc - 1, argv + 1);
+}
+int hd_group_ldebug(long argc, char** argv) {
+    return MonLib::ExecSubCmd(hdAvcIfo_Mcmd::m_cmdSubTblLibDebug, argc - 1, argv + 1);
+}
+int hd_group_show(long argc, char** argv) { return MonLib::ExecSubCmd(hdAvcIfo_Mcmd::m_cmdSubTblShow, argc - 1, argv + 1); }
+int hd_group_file(long argc, char** argv) { return MonLib::ExecSubCmd(hdAvcIfo_Mcmd::m_cmdSubTblFile, argc - 1, argv + 1); }
+int hd_group_ver(long argc, char** argv) { return MonLib::ExecSubCmd(hdAvcIfo_Mcmd::m_cmdSubTblVer, argc - 1, argv + 1); }
+int hd_group_config(long argc, char** argv) {
+    return MonLib::ExecSubCmd(hdAvcIfo_Mcmd::m_cmdSubTblConfig, argc - 1, argv + 1);
+}
+
+// ---- DEBUG: through the API ---------------------------------------------------------------
+
+int hd_if_load(long argc, char** argv) {
+    if (argc < 3) return hd_few("LOAD", false);
+    UInt32 kind = 0, access = 2;
+    if (!hd_word(argc, argv, 2, kHdMedium, 0, &kind) || !hd_word(argc, argv, 3, kHdAccess, 2, &access)) return 0;
+    hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
+    dfs_If* dfs = hd_find_dfs(argv[1]);
+    if (api == nullptr || dfs == nullptr) return 0;
+    hdAvcIfo_Mcmd::mp_dfs = dfs;
+    api->Load(dfs, kind, access);
+    return 1;
+}
+
+// The file layer's client of the loaded medium, or "DFS INSTANCE : NULL".
+hdAvcIfo_File* hd_loaded_file() {
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    if (front == nullptr) return nullptr;
+    if (front->GetFile()->GetDfs() == nullptr) {
+        hd_out().Log("DFS INSTANCE : NULL");
+        return nullptr;
+    }
+    return front->GetFile();
+}
+
+int hd_if_unload(long argc, char** argv) {
+    if (argc < 2) return hd_few("UNLOAD", false);
+    UInt32 mode = 0;
+    if (!hd_word(argc, argv, 1, kHdUnload, 0, &mode)) return 0;
+    hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
+    if (api == nullptr || hd_loaded_file() == nullptr) return 0;
+    api->Unload(mode);
+    hdAvcIfo_Mcmd::mp_dfs = nullptr;
+    return 1;
+}
+
+int hd_if_format(long argc, char** argv) {
+    if (argc < 2) return hd_few("FORMAT", false);
+    hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
+    dfs_If* dfs = hd_find_dfs(argv[1]);
+    if (api == nullptr || dfs == nullptr) return 0;
+    hdAvcIfo_Mcmd::mp_dfs = dfs;
+    api->Format(dfs);
+    return 1;
+}
+
+#define HD_IF_SIMPLE(function, call)             \
+    int function(long, char**) {                 \
+        hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf(); \
+        if (api == nullptr) return 0;            \
+        api->call;                               \
+        return 1;                                \
+    }
+HD_IF_SIMPLE(hd_if_recovery, Recovery())
+HD_IF_SIMPLE(hd_if_salvage, Salvage())
+HD_IF_SIMPLE(hd_if_setcancel, SetCancelFlag())
+HD_IF_SIMPLE(hd_if_clrcancel, ClrCancelFlag())
+HD_IF_SIMPLE(hd_if_bgnbuild, BeginBuildAvchd())
+HD_IF_SIMPLE(hd_if_execbuild, ExecBuildAvchd(100))
+HD_IF_SIMPLE(hd_if_bkdublist, AddBackupDubbingContent())
+HD_IF_SIMPLE(hd_if_setdiffdub, SetDiffDubbedInfoToMediaEnd())
+HD_IF_SIMPLE(hd_if_endmkhlpl, EndMakeHighlightPL())
+#undef HD_IF_SIMPLE
+
+int hd_if_getpbtime(long argc, char** argv) {
+    if (argc < 3) return hd_few("GETPBTIME [CAT(O/P/H/R)] [GP(Hex)] [CHP]", true);
+    EntryId entry{};
+    if (!hd_entry(argv + 1, argc - 1, &entry, true)) return 0;
+    hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
+    if (api == nullptr) return 0;
+    UInt64 duration = 0;
+    if (api->GetContentDuration(&entry, &duration) == 0) {
+        hd_out().PutStr("Duration[90KHz] : 0x ");
+        hd_out().PutHex(8, static_cast<UInt32>(duration >> 32));
+        hd_out().PutHexLn(8, static_cast<UInt32>(duration));
+    }
+    return 1;
+}
+
+int hd_if_getchpcnt(long argc, char** argv) {
+    if (argc < 3) return hd_few("GETCHPCNT [CAT(O/P/H/R)] [GP(Hex)]", true);
+    EntryId entry{};
+    if (!hd_entry(argv + 1, argc - 1, &entry, true)) return 0;
+    hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
+    if (api == nullptr) return 0;
+    UInt32 count = 0;
+    if (api->GetChapterCnt(entry.entryType, entry.groupId, &count) == 0) {
+        hd_out().PutStr("GetChapterCnt : ");
+        hd_out().PutDecWidthLn(8, count);
+    }
+    return 1;
+}
+
+int hd_if_gettitlecnt(long argc, char** argv) {
+    if (argc < 2) return hd_few("GETTITLECNT [CAT(O/P/H/R)]", true);
+    UInt32 category = 0;
+    if (!hd_key(argv[1], kHdCatIf, &category)) {
+        hd_out().Log("ILLEGAL PARAMETER");
+        return 0;
+    }
+    hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
+    if (api == nullptr) return 0;
+    UInt32 count = 0;
+    if (api->GetTitleCnt(&count, category) == 0) {
+        hd_out().PutStr("GetTitleCnt : ");
+        hd_out().PutDecWidthLn(8, count);
+    }
+    return 1;
+}
+
+int hd_if_getfacecount(long argc, char** argv) {
+    if (argc < 4) return hd_few("GETFACECOUNT [CAT(O/P/H/R)] [GP(Hex)] [CHP]", true);
+    EntryId entry{};
+    if (!hd_entry(argv + 1, argc - 1, &entry, false)) return 0;
+    hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
+    if (api == nullptr) return 0;
+    UInt32 count = 0;
+    if (api->GetDetectedFaceCount(&entry, &count) == 0) hd_line_dec("face_count   : ", count);
+    return 1;
+}
+
+// The face, GPS and marking queries: their records are printed once the sequences answer them.
+int hd_if_getfaceinfo(long argc, char** argv) {
+    if (argc < 5) return hd_few("GETFACEINFO [CAT(O/P/H/R)] [GP(Hex)] [CHP] [FACE_NO]", true);
+    EntryId entry{};
+    if (!hd_entry(argv + 1, argc - 1, &entry, false)) return 0;
+    hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
+    if (api == nullptr) return 0;
+    UInt8 info[64] = {};
+    api->GetDetectedFaceInfo(&entry, hd_dec(argv[4]), info);
+    return 1;
+}
+
+int hd_if_getfacegi(long argc, char** argv) {
+    if (argc < 4) return hd_few("GETFACEGI [CAT(O/P/H/R)] [GP(Hex)] [CHP]", true);
+    EntryId entry{};
+    if (!hd_entry(argv + 1, argc - 1, &entry, false)) return 0;
+    hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
+    if (api == nullptr) return 0;
+    UInt8 info[256] = {};
+    api->GetFaceGeneralInfo(&entry, info);
+    return 1;
+}
+
+int hd_if_setsalreset(long, char**) {
+    hdAvcIfo_If::SetForceSalvageReset();
+    hd_out().PutStrLn(" SetForceSalvageReset : SUCCESS");
+    return 1;
+}
+
+int hd_if_isneedrecovery(long, char**) {
+    hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
+    if (api == nullptr) return 0;
+    bool need = false;
+    UInt32 result = api->IsNeedRecovery(&need);
+    hd_line_hex(" IsNeedRecovery : ", result);
+    hd_out().PutStr(" Recovery       : ");
+    hd_out().PutStrLn(need ? " Need " : " No Need ");
+    return 1;
+}
+
+int hd_if_isexistrootdir(long argc, char** argv) {
+    const char* usage = "ISEXISTROOTDIR [device file][device type]";
+    if (argc < 3) return hd_few(usage, true);
+    UInt32 type = 0;
+    if (!hd_key(argv[2], kHdDevice, &type)) return hd_few(usage, true);
+    dfs_If* dfs = hd_find_dfs(argv[1]);
+    if (dfs == nullptr) return 0;
+    bool exists = false, isDirectory = false;
+    UInt32 result = hdAvcIfo_If::IsExistRootDirectory(dfs, type, &exists, &isDirectory);
+    hd_out().PutStr(" IsExistRootDirectory : ");
+    hd_out().PutHex(8, result);
+    hd_out().PutStr(exists ? "( Exist/" : "( NotExist/");
+    hd_out().PutStrLn(isDirectory ? "Dir )" : "NotDir )");
+    return 1;
+}
+
+// COPY and MOVE: source and destination keys; the work buffer lives for the call.
+int hd_if_copy_move(long argc, char** argv, bool move) {
+    if (argc < 7)
+        return hd_few(move ? "MOVE [CAT(O/P/H/R)] [GP(Hex)] [CHP] [DstCAT(O/P/H/R)] [DstGP(Hex)] [DstCHP]"
+                           : "COPY [CAT(O/P/H/R)] [GP(Hex)] [CHP] [DstCAT(O/P/H/R)] [DstGP(Hex)] [DstCHP]",
+                      true);
+    EntryId source{}, destination{};
+    if (!hd_entry(argv + 1, 3, &source, true) || !hd_entry(argv + 4, 3, &destination, true)) return 0;
+    hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
+    if (api == nullptr) return 0;
+    std::unique_ptr<UInt8[]> work(new UInt8[hdAvcIfo_Mcmd::kDubBufferSize]);
+    if (move) api->MoveChapter(&source, &destination, 1, work.get(), hdAvcIfo_Mcmd::kDubBufferSize);
+    else api->CopyChapter(&source, &destination, 1, work.get(), hdAvcIfo_Mcmd::kDubBufferSize);
+    return 1;
+}
+int hd_if_copy(long argc, char** argv) { return hd_if_copy_move(argc, argv, false); }
+int hd_if_move(long argc, char** argv) { return hd_if_copy_move(argc, argv, true); }
+
+int hd_if_delete(long argc, char** argv) {
+    if (argc < 4) return hd_few("DELETE [CAT(O/P/H/R)] [GP(Hex)] [CHP]", true);
+    EntryId entry{};
+    if (!hd_entry(argv + 1, 3, &entry, true)) return 0;
+    hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
+    if (api == nullptr) return 0;
+    std::unique_ptr<UInt8[]> work(new UInt8[hdAvcIfo_Mcmd::kDubBufferSize]);
+    api->DeleteChapter(&entry, 1, work.get(), hdAvcIfo_Mcmd::kDubBufferSize);
+    return 1;
+}
+
+int hd_if_protect(long argc, char** argv) {
+    if (argc < 4) return hd_few("PROTECT [CAT(O/P/H/R)] [GP(Hex)] [CHP] [ON/OFF]", true);
+    EntryId entry{};
+    if (!hd_entry(argv + 1, 3, &entry, true)) return 0;
+    hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
+    if (api == nullptr) return 0;
+    UInt8 protect = argc > 4 && hdAvcIfo_Util::StrICmp(argv[4], "OFF") == 0 ? 0 : 1;
+    std::unique_ptr<UInt8[]> work(new UInt8[hdAvcIfo_Mcmd::kDubBufferSize]);
+    api->ProtectChapter(&entry, 1, work.get(), hdAvcIfo_Mcmd::kDubBufferSize, protect);
+    return 1;
+}
+
+// The divide record: the layout of the playback resume record.
+struct HdDivideRecord {
+    UInt32 category, groupId, contentId, word;
+    UInt16 list, item;
+    UInt32 words[3];
+    UInt32 time;  // 45 kHz
+};
+
+int hd_if_divide(long argc, char** argv) {
+    if (argc < 7) {
+        static const char* const kGuide[] = {
+            "DIVIDE [CAT(O/P/H/R)] [GP(Hex)] [CHP] [List(Hex)] [Item(Hex)] [PTS@45k(Hex)]",
+            nullptr,
+            "*** PROCESS ***",
+            "1. PLAY",
+            "2. PAUSE",
+            "3. MON> ETC VIEW MPRSM",
+            "      -> Payload : 00000000 03000000 01000000 00000000 0000 0200 0200FFFF 03000000 02000000 55710100 "
+            "A5B50000 5E2D0500",
+            "                   -------- -------- --------          ---- ----                            -------- ",
+            " (LittleEndian)       CAT      GP      CHP             List Item                              PTS",
+            "4. MON> DIVIDE [CAT(O/P/H/R)] [GP(Hex)] [CHP] [List(Hex)] [Item(Hex)] [PTS@45k(Hex)]",
+            "5. RESET -> Recovery",
+        };
+        for (const char* line : kGuide) {
+            if (line == nullptr) hd_out().PutFewArgs();
+            else hd_out().PutStrLn(line);
+        }
+        return 0;
+    }
+    EntryId entry{};
+    if (!hd_entry(argv + 1, 3, &entry, true)) return 0;
+    hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
+    if (api == nullptr) return 0;
+    HdDivideRecord record{};
+    record.category = entry.entryType;
+    record.groupId = entry.groupId;
+    record.contentId = entry.contentId;
+    record.list = static_cast<UInt16>(hd_hex(argv[4]));
+    record.item = static_cast<UInt16>(hd_hex(argv[5]));
+    record.time = hd_hex(argv[6]);
+    api->DivideChapter(&record);
+    return 1;
+}
+
+int hd_if_createdublist(long, char**) {
+    hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
+    if (api == nullptr) return 0;
+    // A second list while the first buffer is held keeps that buffer: the library may use it.
+    if (hdAvcIfo_Mcmd::mp_dubMemoryBuff == nullptr) hdAvcIfo_Mcmd::mp_dubMemoryBuff = new UInt8[hdAvcIfo_Mcmd::kDubBufferSize];
+    api->CreateDubbingInfoList(hdAvcIfo_Mcmd::mp_dubMemoryBuff, hdAvcIfo_Mcmd::kDubBufferSize);
+    return 1;
+}
+
+int hd_if_destroydublist(long, char**) {
+    hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
+    if (api == nullptr) return 0;
+    api->DestroyDubbingInfoList();
+    delete[] hdAvcIfo_Mcmd::mp_dubMemoryBuff;
+    hdAvcIfo_Mcmd::mp_dubMemoryBuff = nullptr;
+    return 1;
+}
+
+int hd_if_loadsecond(long argc, char** argv) {
+    if (argc < 2) return hd_few("LOADSECOND [device file] [DVD/HDD/VX/MMC/INTERNAL]", false);
+    UInt32 type = 2;
+    if (!hd_word(argc, argv, 2, kHdSecondDevice, 2, &type)) return 0;
+    hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
+    dfs_If* dfs = hd_find_dfs(argv[1]);
+    if (api == nullptr || dfs == nullptr) return 0;
+    hdAvcIfo_Mcmd::mp_dfs_second = dfs;
+    UInt32 parameters[5] = {100, 100, 100, 100, 100};
+    api->LoadSecondaryMedia(dfs, type, 0, parameters);
+    return 1;
+}
+
+int hd_if_unloadsecond(long argc, char** argv) {
+    if (argc < 2) return hd_few("UNLOADSECOND [NORMAL/DISCARD/FINALIZE][ERROR]", false);
+    UInt32 mode = 0;
+    if (!hd_word(argc, argv, 1, kHdUnload, 0, &mode)) return 0;
+    hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
+    if (api == nullptr || hd_loaded_file() == nullptr) return 0;
+    bool error = argc > 2 && hdAvcIfo_Util::StrICmp(argv[2], "ERROR") == 0;
+    api->UnloadSecondaryMedia(mode, error);
+    hdAvcIfo_Mcmd::mp_dfs_second = nullptr;
+    return 1;
+}
+
+// The build limits of the console's dubbing checks.
+struct HdBuildLimits {
+    UInt32 directories;
+    UInt32 files;
+    UInt64 totalFileSize;
+};
+constexpr HdBuildLimits kHdBuildLimits = {0xffffffff, 0xffffffff, 0x12C00000};
+constexpr UInt32 kHdAlign = 2048;
+
+int hd_if_checkdubcontent(long, char**) {
+    hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
+    if (api == nullptr) return 0;
+    bool all = false, divide = false;
+    UInt32 factor = 0;
+    api->CheckDubbingContents(kHdAlign, kHdAlign, &kHdBuildLimits, &all, &divide, &factor);
+    hd_out().PutStr("All Dubbing     :");
+    hd_out().PutStrLn(all ? "True" : "False");
+    hd_out().PutStr("Divide Dubbing  :");
+    hd_out().PutStrLn(divide ? "True" : "False");
+    hd_line_hex("Prohibit Factor :", factor);
+    return 1;
+}
+
+// ENDBUILD and UPDATEENDPOS: [DUBCNT] <SuccessFlag> <CancelFlag>.
+int hd_if_end_position(long argc, char** argv, bool update) {
+    const char* usage = update ? "UPDATEENDPOS [DUBCNT] <SuccessFlag> <CancelFlag>" : "ENDBUILD [DUBCNT] <SuccessFlag> <CancelFlag>";
+    UInt32 count = 0, success = 1, cancel = 0;
+    if (argc < 2) {
+        hd_out().Log(usage);
+    } else {
+        count = hd_dec(argv[1]);
+        if (!hd_word(argc, argv, 2, kHdFlag, 1, &success) || !hd_word(argc, argv, 3, kHdFlag, 0, &cancel)) return 0;
+    }
+    hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
+    if (api == nullptr) return 0;
+    if (update) api->UpdateDubbingEndPosition(success != 0, cancel != 0, count);
+    else api->EndBuildAvchd(success != 0, cancel != 0, count);
+    return 1;
+}
+int hd_if_endbuild(long argc, char** argv) { return hd_if_end_position(argc, argv, false); }
+int hd_if_updateendpos(long argc, char** argv) { return hd_if_end_position(argc, argv, true); }
+
+int hd_if_adddublist(long argc, char** argv) {
+    if (argc < 5) return hd_few("ADDDUBLIST [CAT(O/P/H/R)] [GP(Hex)] [CHP] [POS]", false);
+    EntryId entry{};
+    if (!hd_entry(argv + 1, 3, &entry, true)) return 0;
+    hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
+    if (api == nullptr) return 0;
+    api->AddDubbingContent(&entry, hd_is_all(argv[4]) ? kAll : hd_dec(argv[4]));
+    return 1;
+}
+
+int hd_if_deldublist(long argc, char** argv) {
+    if (argc < 2) return hd_few("DELDUBLIST [POS]", false);
+    hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
+    if (api == nullptr) return 0;
+    api->DeleteDubbingContent(hd_is_all(argv[1]) ? kAll : hd_dec(argv[1]));
+    return 1;
+}
+
+int hd_if_getdubbingtime(long, char**) {
+    hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
+    if (api == nullptr) return 0;
+    UInt32 times[4] = {};
+    api->GetDubbingTime(times[0], times[1], &times[2]);
+    hd_line_dec("DB Write Time :", times[0]);
+    hd_line_dec("Stream Write Time :", times[1]);
+    hd_line_dec("AVI Get Time :", times[2]);
+    hd_line_dec("AVI Set Time :", times[3]);
+    return 1;
+}
+
+int hd_if_getdubresult(long, char**) {
+    hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
+    if (api == nullptr) return 0;
+    UInt32 result = 0, dubbed = 0, skipped = 0;
+    if (api->GetDubbingResultInfo(&result, &dubbed, &skipped) == 0) {
+        hd_out().PutStr("Dub Result :");
+        hd_out().PutStrLn(result == 0 ? "DUB_COMPLETE" : result == 1 ? "DUB_CONTINUE" : "DUB_CHANGE_MEDIA");
+        hd_line_dec("Build Contents Count :", dubbed);
+        hd_line_dec("Skipped Contents Count :", skipped);
+    }
+    return 1;
+}
+
+int hd_if_checkmediacnt(long, char**) {
+    hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
+    if (api == nullptr) return 0;
+    UInt32 count = 0;
+    if (api->CheckRequiredCountOfMedia(kHdAlign, kHdAlign, &kHdBuildLimits, &count) == 0)
+        hd_line_dec("Required Media Count :", count);
+    return 1;
+}
+
+// A stream file name from a number: five digits and the medium's stream extension.
+void hd_stream_name(UInt32 number, char name[16]) {
+    std::memset(name, 0, 16);
+    hdAvcIfo_Util::NumToDigits(number, name, 5);
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    if (front != nullptr) front->GetFile()->AppendStreamExt(name);
+}
+
+int hd_if_getdubbp(long argc, char** argv) {
+    if (argc < 5) return hd_few("GETDUBBP", false);
+    hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
+    if (api == nullptr) return 0;
+    char name[16];
+    hd_stream_name(hd_dec(argv[1]), name);
+    UInt32 start = hd_hex(argv[2]), current = hd_hex(argv[3]), total = hd_hex(argv[4]);
+    UInt32 breakCount = 0, padding = 0;
+    if (api->GetDubbingBreakPoint(name, start, current, total, &breakCount, &padding) == 0) {
+        hd_out().PutStr("Stream File Name   : ");
+        hd_out().PutStrLn(name);
+        hd_line_hex("Start SPN          : ", start);
+        hd_line_hex("Current Copy Count : ", current);
+        hd_line_hex("Total Copy Count   : ", total);
+        hd_line_hex("Copy Break Count   : ", breakCount);
+        hd_line_hex("Last Padding Count : ", padding);
+    }
+    return 1;
+}
+
+// The dub file information that the file-copy filters take.
+struct HdDubFileInfo {
+    char source[64];
+    UInt32 startSpn;
+    char destination[64];
+    UInt32 copyCount;
+    UInt32 lastFile;
+    UInt32 topPadding;
+    UInt32 lastPadding;
+    UInt32 zero;
+};
+
+int hd_if_getnextdubfinfo(long, char**) {
+    hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
+    if (api == nullptr) return 0;
+    HdDubFileInfo info{};
+    api->GetNextDubbingFileInfo(&info);
+    info.source[63] = info.destination[63] = 0;
+    hd_out().PutStr("Src Stream File Name   : ");
+    hd_out().PutStrLn(info.source);
+    hd_line_hex("Src File Offset (Packet) : 0x", info.startSpn);
+    hd_out().PutStr("Dst Stream File Name   : ");
+    hd_out().PutStrLn(info.destination);
+    hd_line_hex("Dubbing Size (Packet) : 0x", info.copyCount);
+    hd_out().PutStr("Content Last Flag : ");
+    hd_out().PutStrLn(info.lastFile != 0 ? "True" : "Flase");
+    hd_line_hex("Top Padding Count : 0x", info.topPadding);
+    hd_line_hex("Last Padding Count : 0x", info.lastPadding);
+    return 1;
+}
+
+int hd_if_getnextdubcinfo(long, char**) {
+    hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
+    if (api == nullptr) return 0;
+    UInt8 info[512] = {}, thumbnail[256] = {};
+    api->GetNextDubbingContentInfo(info, thumbnail);
+    return 1;
+}
+
+int hd_if_bgnmkhlpl(long, char**) {
+    hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
+    if (api == nullptr) return 0;
+    if (hdAvcIfo_Mcmd::mp_buf != nullptr) {
+        hd_out().PutStrLn("SETBUF ERROR");
+        return 1;
+    }
+    hdAvcIfo_Mcmd::mp_buf = new (std::nothrow) UInt8[hdAvcIfo_Mcmd::kHighlightBufferSize];
+    if (hdAvcIfo_Mcmd::mp_buf == nullptr) {
+        hd_out().PutStrLn("SETBUF ERROR CreateInstance");
+        return 1;
+    }
+    api->BeginMakeHighlightPL(hdAvcIfo_Mcmd::mp_buf, hdAvcIfo_Mcmd::kHighlightBufferSize);
+    return 1;
+}
+
+// ADDHLSCENE and SETEFFECTINFO: any category word outside the set counts as "O"; the
+// group "A" is all, "0" and "1" themselves, another word its decimal value.
+void hd_scene_entry(char** words, EntryId* entry) {
+    if (!hd_key(words[0], kHdCatIf, &entry->entryType)) entry->entryType = 0;
+    entry->groupId = hdAvcIfo_Util::StrICmp(words[1], "A") == 0 ? kAll : hd_dec(words[1]);
+    entry->contentId = hd_dec(words[2]);
+}
+
+int hd_if_addhlscene(long argc, char** argv) {
+    if (argc < 6) return hd_few("ADDHLSCENE", false);
+    hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
+    if (api == nullptr) return 0;
+    EntryId entry{};
+    hd_scene_entry(argv + 1, &entry);
+    api->AddHighlightScene(&entry, hd_hex(argv[4]), hd_hex(argv[5]));
+    return 1;
+}
+
+UInt32 hd_effect_type(UInt32 value) {
+    static constexpr UInt32 kTypes[] = {0x10, 0x80, 0x100, 0x200, 0x800, 0x1000, 0x1010, 0x1020, 0x1100, 0x1200};
+    for (UInt32 type : kTypes)
+        if (type == value) return value;
+    return 0;
+}
+
+int hd_if_seteffectinfo(long argc, char** argv) {
+    if (argc < 8) return hd_few("SETEFFECTINFO", false);
+    hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
+    if (api == nullptr) return 0;
+    EntryId entry{};
+    hd_scene_entry(argv + 1, &entry);
+    UInt32 start[2] = {hd_hex(argv[4]), hd_effect_type(hd_hex(argv[5]))};
+    UInt32 end[2] = {hd_hex(argv[6]), hd_effect_type(hd_hex(argv[7]))};
+    api->SetEffectInfo(&entry, start, end);
+    return 1;
+}
+
+int hd_if_clearhlpl(long, char**) {
+    hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
+    if (api == nullptr) return 0;
+    api->ClearHighlightPL();
+    delete[] hdAvcIfo_Mcmd::mp_buf;
+    hdAvcIfo_Mcmd::mp_buf = nullptr;
+    return 1;
+}
+
+int hd_if_gps_common(long argc, char** argv, int which) {
+    static const char* const kUsage[] = {"GETGPSCOMINFO [CAT(O/P/H/R)] [GP(Hex)] [CHP]",
+                                         "GETGPSBASICINFO [CAT(O/P/H/R)] [GP(Hex)] [CHP]"};
+    if (argc < 4) return hd_few(kUsage[which], true);
+    EntryId entry{};
+    if (!hd_entry(argv + 1, 3, &entry, false)) return 0;
+    hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
+    if (api == nullptr) return 0;
+    UInt8 info[512] = {};
+    UInt32 result = which == 0 ? api->GetGpsComInfo(&entry, info) : api->GetGpsBasicInfo(&entry, info);
+    if (result != 0) hd_out().PutStrLn("bExist   : False ");
+    return 1;
+}
+int hd_if_getgpscominfo(long argc, char** argv) { return hd_if_gps_common(argc, argv, 0); }
+int hd_if_getgpsbasicinfo(long argc, char** argv) { return hd_if_gps_common(argc, argv, 1); }
+
+int hd_if_getgpsinfo(long argc, char** argv) {
+    if (argc < 5) return hd_few("GETGPSINFO [CAT(O/P/H/R)] [GP(Hex)] [CHP] [GPS_NO]", true);
+    EntryId entry{};
+    if (!hd_entry(argv + 1, 3, &entry, false)) return 0;
+    hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
+    if (api == nullptr) return 0;
+    UInt8 info[512] = {};
+    api->GetGpsInfo(&entry, hd_dec(argv[4]), info);
+    return 1;
+}
+
+int hd_if_getdemocontentinfo(long, char**) {
+    hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
+    if (api == nullptr) return 0;
+    UInt8 exists = 0;
+    if (api->GetDemoContentInfo(&exists) == 0) {
+        hd_out().PutStrLn(" GetDemoContentInfo");
+        hd_out().PutStr(" DemoContent : ");
+        hd_out().PutStrLn(exists != 0 ? "EXIST" : "NOT EXIST");
+    }
+    return 1;
+}
+
+int hd_if_getmarkingcnt(long argc, char** argv) {
+    if (argc < 4) return hd_few("GETMARKINGCNT [CAT(O/P/H/R)] [GP(Hex)] [CHP]", true);
+    EntryId entry{};
+    if (!hd_entry(argv + 1, 3, &entry, false)) return 0;
+    hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
+    if (api == nullptr) return 0;
+    UInt32 count = 0;
+    if (api->GetMarkingCount(&entry, &count) == 0) hd_line_dec(" markingCount : ", count);
+    return 1;
+}
+
+struct HdMarking {
+    UInt64 time;
+    UInt32 factor;
+    UInt32 word;
+};
+
+int hd_if_getmarkinglist(long argc, char** argv) {
+    if (argc < 4) return hd_few("GETMARKINGLIST [CAT(O/P/H/R)] [GP(Hex)] [CHP] [NO]", true);
+    EntryId entry{};
+    if (!hd_entry(argv + 1, 3, &entry, false)) return 0;
+    hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
+    if (api == nullptr) return 0;
+    constexpr UInt32 kMax = 10;
+    HdMarking list[kMax] = {};
+    UInt32 count = 0;
+    if (api->GetMarkingList(&entry, argc > 4 ? hd_dec(argv[4]) : 1, kMax, list, &count) == 0) {
+        hd_line_dec(" markingCount : ", count);
+        for (UInt32 i = 0; i < count && i < kMax; ++i) {
+            hd_out().PutStr(" markingInfoList[");
+            hd_out().PutDec(i);
+            hd_out().PutStr(" ] time : 0x");
+            hd_out().PutHex(8, static_cast<UInt32>(list[i].time >> 32));
+            hd_out().PutHex(8, static_cast<UInt32>(list[i].time));
+            hd_out().PutStr(" factor : 0x");
+            hd_out().PutHexLn(8, list[i].factor);
+        }
+    }
+    return 1;
+}
+
+// ---- LDEBUG: on the front end ---------------------------------------------------------------
+
+int hd_lib_load(long argc, char** argv) {
+    if (argc < 3) return hd_few("LOAD", false);
+    UInt32 kind = 0, access = 2;
+    if (!hd_word(argc, argv, 2, kHdMedium, 0, &kind) || !hd_word(argc, argv, 3, kHdAccess, 2, &access)) return 0;
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    dfs_If* dfs = front != nullptr ? hd_find_dfs(argv[1]) : nullptr;
+    if (dfs == nullptr) return 0;
+    hdAvcIfo_Mcmd::mp_dfs = dfs;
+    front->LoadCmd(dfs, kind, access);
+    return 1;
+}
+
+int hd_lib_unload(long argc, char** argv) {
+    if (argc < 2) return hd_few("UNLOAD", false);
+    UInt32 mode = 0;
+    if (!hd_word(argc, argv, 1, kHdUnload, 0, &mode)) return 0;
+    if (hd_loaded_file() == nullptr) return 0;
+    hdAvcIfo_Mcmd::GetFrontEnd()->UnloadCmd(mode);
+    hdAvcIfo_Mcmd::mp_dfs = nullptr;
+    return 1;
+}
+
+int hd_lib_format(long argc, char** argv) {
+    if (argc < 2) return hd_few("FORMAT", false);
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    dfs_If* dfs = front != nullptr ? hd_find_dfs(argv[1]) : nullptr;
+    if (dfs == nullptr) return 0;
+    hdAvcIfo_Mcmd::mp_dfs = dfs;
+    front->FormatCmd(dfs);
+    return 1;
+}
+
+#define HD_LIB_SIMPLE(function, call)                  \
+    int function(long, char**) {                       \
+        hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd(); \
+        if (front == nullptr) return 0;                \
+        front->call;                                   \
+        return 1;                                      \
+    }
+HD_LIB_SIMPLE(hd_lib_recovery, RecoveryCmd())
+HD_LIB_SIMPLE(hd_lib_salvage, SalvageCmd())
+HD_LIB_SIMPLE(hd_lib_restruct, RestructureCmd())
+HD_LIB_SIMPLE(hd_lib_poweroff, PowerOffCmd())
+HD_LIB_SIMPLE(hd_lib_setcancel, SetCancelFlagCmd())
+HD_LIB_SIMPLE(hd_lib_clrcancel, ClrCancelFlagCmd())
+HD_LIB_SIMPLE(hd_lib_openpbfile, OpenPBFileCmd())
+HD_LIB_SIMPLE(hd_lib_closepbfile, ClosePBFileCmd())
+HD_LIB_SIMPLE(hd_lib_fsflush, FlushFileInfoCmd())
+HD_LIB_SIMPLE(hd_lib_mrecready, MovieRecReadyCmd())
+HD_LIB_SIMPLE(hd_lib_chkupdate, ChkAndUpdateFlashCmd())
+HD_LIB_SIMPLE(hd_lib_changesector, ChangeSectorCmd())
+#undef HD_LIB_SIMPLE
+
+int hd_lib_flush(long argc, char** argv) {
+    UInt32 compulsion = 0;
+    if (!hd_word(argc, argv, 1, kHdFlushMode, 0, &compulsion)) return 0;
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    if (front == nullptr) return 0;
+    front->FlushCmd(compulsion);
+    return 1;
+}
+
+int hd_lib_isbdav(long argc, char** argv) {
+    if (argc < 2) return hd_few("ISBDAV", false);
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    dfs_If* dfs = front != nullptr ? hd_find_dfs(argv[1]) : nullptr;
+    if (dfs == nullptr) return 0;
+    hdAvcIfo_Mcmd::mp_dfs = dfs;
+    hd_out().PutStr("IsExistBDAVStructure : ");
+    hd_out().PutStrLn(front->IsExistBDAVStructureCmd(dfs) != 0 ? "Exist" : "Not Exist");
+    return 1;
+}
+
+int hd_lib_settvsystem(long argc, char** argv) {
+    if (argc < 2) return hd_few("SETTVSYSTEM", false);
+    UInt32 system = 0;
+    if (!hd_word(argc, argv, 1, kHdTvSystem, 0, &system)) return 0;
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    if (front == nullptr) return 0;
+    front->SetTvSystemOfDeviceCmd(system);
+    return 1;
+}
+
+int hd_lib_setproduct(long argc, char** argv) {
+    if (argc < 2) return hd_few("SETPRODUCT", false);
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    if (front == nullptr) return 0;
+    front->SetProductNameCmd(argv[1]);
+    return 1;
+}
+
+int hd_lib_setrecattr(long argc, char** argv) {
+    hdAvcIfo_RecAttribute attribute{17, 0, 0, 2, 1, 1};
+    if (!hd_word(argc, argv, 1, kHdRecMode, 17, &attribute.recMode) ||
+        !hd_word(argc, argv, 2, kHdAspect, 1, &attribute.aspect) ||
+        !hd_word(argc, argv, 3, kHdAudio, 0, &attribute.audioType))
+        return 0;
+    if (argc > 4) attribute.audioChannels = hd_dec(argv[4]);
+    if (!hd_word(argc, argv, 5, kHdAspect, 0, &attribute.pictureType)) return 0;
+    if (argc > 6) attribute.pgType = hd_dec(argv[6]);
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    if (front == nullptr) return 0;
+    front->SetRecAttributeCmd(&attribute);
+    return 1;
+}
+
+int hd_lib_openrecfile(long, char**) {
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    if (front == nullptr) return 0;
+    UInt32 handle = 0;
+    front->OpenRecFileCmd(0, &handle);
+    return 1;
+}
+
+int hd_lib_closerecfile(long argc, char** argv) {
+    UInt32 clip = 0, db = 0;
+    if (!hd_word(argc, argv, 1, kHdSwitch, 0, &clip) || !hd_word(argc, argv, 2, kHdSwitch, 0, &db)) return 0;
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    if (front == nullptr) return 0;
+    front->CloseRecFileCmd(clip, db);
+    return 1;
+}
+
+constexpr HdKey kHdLastUnit[] = {{"0", 0}, {"1", 1}, {nullptr, 0}};
+
+int hd_lib_addepinfo(long argc, char** argv) {
+    hdAvcIfo_EpRecord ep{0x1000000, 0x100AFF5, 0x1001776, 0x1800, 0x800};
+    if (argc > 5) {
+        ep = hdAvcIfo_EpRecord{hd_hex(argv[1]), hd_hex(argv[2]), hd_hex(argv[3]), hd_dec(argv[4]), hd_dec(argv[5])};
+    }
+    UInt32 last = 0;
+    if (!hd_word(argc, argv, 6, kHdLastUnit, 0, &last)) return 0;
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    if (front == nullptr) return 0;
+    UInt8 dateTime[12] = {};
+    UInt32 out = 0;
+    front->AddEPInfoCmd(&ep, 1, last, dateTime, &out, 1);
+    return 1;
+}
+
+int hd_lib_compatible(long argc, char** argv) {
+    if (argc < 2) return hd_few("COMPATIBLE [ON/OFF]", false);
+    UInt32 on = 0;
+    if (!hd_word(argc, argv, 1, kHdSwitch, 0, &on)) return 0;
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    if (front == nullptr) return 0;
+    front->GetCommon()->m_compatible = static_cast<UInt8>(on);
+    return 1;
+}
+
+int hd_lib_break(long, char**) {
+    hdAvcIfo_Log::ClearCommandErrorStop();
+    return 1;
+}
+
+int hd_lib_renamedirectory(long argc, char** argv) {
+    if (argc < 2) return hd_few("RENAMEDIRECTORY", false);
+    hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
+    dfs_If* dfs = api != nullptr ? hd_find_dfs(argv[1]) : nullptr;
+    if (dfs == nullptr) return 0;
+    hdAvcIfo_Mcmd::mp_dfs = dfs;
+    api->RenameDirectory(dfs, 0);
+    return 1;
+}
+
+int hd_lib_resolution(long argc, char** argv, bool highlight) {
+    if (argc < 2) return hd_few(highlight ? "SETDPLRESOLUSION" : "SETVPLRESOLUSION", false);
+    UInt32 code = 0;
+    if (!hd_word(argc, argv, 1, kHdResolution, 0, &code)) return 0;
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    if (front == nullptr) return 0;
+    if (highlight) front->SetHighlightVideoResolutionCmd(code);
+    else front->SetVirtualVideoResolutionCmd(code);
+    return 1;
+}
+int hd_lib_setvplresolution(long argc, char** argv) { return hd_lib_resolution(argc, argv, false); }
+int hd_lib_setdplresolution(long argc, char** argv) { return hd_lib_resolution(argc, argv, true); }
+
+int hd_lib_test(long, char**) {
+    hd_out().Log("TEST COMMAND");
+    return 1;
+}
+
+// ---- FILE: on the file layer ------------------------------------------------------------------
+
+int hd_file_open(long argc, char** argv) {
+    if (argc < 4) return hd_few("OPEN", false);
+    UInt32 mode = 0, medium = 0;
+    if (!hd_word(argc, argv, 2, kHdOpenMode, 0, &mode) || !hd_word(argc, argv, 3, kHdOpenMedium, 0, &medium)) return 0;
+    hdAvcIfo_File* file = hd_loaded_file();
+    if (file == nullptr) return 0;
+    hdAvcIfo_Log::LogError(kHdavcMcmdSource, __LINE__, file->Open(argv[1], mode, medium));
+    return 1;
+}
+
+int hd_file_close(long, char**) {
+    hdAvcIfo_File* file = hd_loaded_file();
+    if (file == nullptr) return 0;
+    hdAvcIfo_Log::LogError(kHdavcMcmdSource, __LINE__, file->Close());
+    return 1;
+}
+
+int hd_file_chdir(long argc, char** argv) {
+    if (argc < 2) return hd_few("CHDIR", false);
+    hdAvcIfo_File* file = hd_loaded_file();
+    if (file == nullptr) return 0;
+    UInt32 result;
+    if (argv[1][0] == '\\') {
+        result = file->ChdirWithChk(argv[1]);
+    } else {
+        // Relative to the file layer's current directory.
+        char path[hdAvcIfo_File::kCurrentDirSize];
+        int n = std::snprintf(path, sizeof path, "%s%s", file->GetCurrentDir(), argv[1]);
+        result = n >= 0 && static_cast<UInt32>(n) < sizeof path ? file->Chdir(path) : hdAvcIfo_File::kBadArgument;
+    }
+    hdAvcIfo_Log::LogError(kHdavcMcmdSource, __LINE__, result);
+    return 1;
+}
+
+int hd_file_getwd(long, char**) {
+    hdAvcIfo_File* file = hd_loaded_file();
+    if (file == nullptr) return 0;
+    char name[256] = {};
+    UInt32 result = file->Getwd(name);
+    hd_out().PutTag();
+    hd_out().PutStr("Working Dir :");
+    hd_out().PutStrLn(name);
+    hdAvcIfo_Log::LogError(kHdavcMcmdSource, __LINE__, result);
+    return 1;
+}
+
+int hd_file_mkdir(long argc, char** argv) {
+    if (argc < 2) return hd_few("MKDIR", false);
+    hdAvcIfo_File* file = hd_loaded_file();
+    if (file == nullptr) return 0;
+    char path[hdAvcIfo_File::kCurrentDirSize];
+    const char* target = argv[1];
+    if (argv[1][0] != '\\') {
+        int n = std::snprintf(path, sizeof path, "%s%s", file->GetCurrentDir(), argv[1]);
+        if (n < 0 || static_cast<UInt32>(n) >= sizeof path) {
+            hdAvcIfo_Log::LogError(kHdavcMcmdSource, __LINE__, hdAvcIfo_File::kBadArgument);
+            return 1;
+        }
+        target = path;
+    }
+    hdAvcIfo_Log::LogError(kHdavcMcmdSource, __LINE__, file->Mkdir(target));
+    return 1;
+}
+
+int hd_file_find(long, char**) {
+    hdAvcIfo_File* file = hd_loaded_file();
+    if (file == nullptr) return 0;
+    char name[hdAvcIfo_File::kNameBufferSize] = {};
+    UInt64 size = 0;
+    for (UInt32 number = 1;; ++number) {
+        UInt32 result = number == 1 ? file->FindFirst(name, &size) : file->FindNext(name, &size);
+        hd_out().PutTag();
+        hd_out().PutDecWidth(4, number);
+        hd_out().PutStr(" : ");
+        if (result == 0) {
+            hd_out().PutStr("[");
+            hd_out().PutDec(static_cast<UInt32>(size));
+            hd_out().PutStr("]");
+            hd_out().PutStrLn(name);
+            continue;
+        }
+        if (result == hdAvcIfo_File::kNoMoreEntry) {
+            hd_out().PutStrLn("NO MORE ENTRY...");
+            hdAvcIfo_Log::LogError(kHdavcMcmdSource, __LINE__, 0);
+        } else {
+            hd_out().PutStrLn("---ERROR---");
+            hdAvcIfo_Log::LogError(kHdavcMcmdSource, __LINE__, result);
+        }
+        return 1;
+    }
+}
+
+int hd_file_getlen(long, char**) {
+    hdAvcIfo_File* file = hd_loaded_file();
+    if (file == nullptr) return 0;
+    UInt64 length = 0;
+    UInt32 result = file->GetFileLength(&length);
+    hd_out().PutTag();
+    hd_out().PutStr(" call GetFileLength(): 0x");
+    hd_out().PutHexLn(8, static_cast<UInt32>(length));
+    hd_line_hex("      return         : ", result);
+    return 1;
+}
+
+
+// ---- FILE: backup packs ----
+
+void hd_pack_head(const char* command, const char* operation) {
+    hd_out().Log(command);
+    hd_out().PutStr(" call hdAvcIfo_File::");
+    hd_out().PutStrLn(operation);
+}
+
+hdAvcIfo_File* hd_pack_file() {
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    return front != nullptr ? front->GetFile() : nullptr;
+}
+
+int hd_file_bwpackbgn(long argc, char** argv) {
+    if (argc < 3) return hd_few("BWPACKBGN", false);
+    hdAvcIfo_File* file = hd_pack_file();
+    if (file == nullptr) return 0;
+    UInt32 length = hd_dec(argv[1]), id = hd_dec(argv[2]) & 0xff;
+    hd_pack_head("BWPACKBGN", "WritePackBegin");
+    hd_line_dec("  length  = ", length);
+    hd_line_dec("  data_ID = ", id);
+    hd_line_hex("  ret = ", file->WritePackBegin(length, static_cast<UInt8>(id)));
+    return 1;
+}
+
+int hd_file_bwpack(long argc, char** argv) {
+    if (argc < 3) return hd_few("BWPACK", false);
+    hdAvcIfo_File* file = hd_pack_file();
+    if (file == nullptr) return 0;
+    UInt32 length = hd_dec(argv[1]);
+    // The text and its terminator are what there is to write: no more than that.
+    UInt32 available = static_cast<UInt32>(std::strlen(argv[2])) + 1;
+    hd_pack_head("BWPACK", "WriteBaseData");
+    hd_line_dec("  length  = ", length);
+    hd_out().PutStr("  data_ID = ");
+    hd_out().PutStrLn(argv[2]);
+    hd_line_hex("  ret = ", length <= available ? file->WriteBaseData(length, argv[2]) : hdAvcIfo_File::kBadArgument);
+    return 1;
+}
+
+int hd_file_bwpackend(long, char**) {
+    hdAvcIfo_File* file = hd_pack_file();
+    if (file == nullptr) return 0;
+    hd_pack_head("BWPACKEND", "WritePackEnd");
+    hd_line_hex("  ret = ", file->WritePackEnd());
+    return 1;
+}
+
+int hd_file_brpack(bool first) {
+    hdAvcIfo_File* file = hd_pack_file();
+    if (file == nullptr) return 0;
+    hd_pack_head(first ? "BRPACKBGN" : "BRPACKNEXT", first ? "ReadPackBegin" : "ReadPackNext");
+    UInt8 id = 0;
+    UInt32 length = 0;
+    const UInt8* payload = nullptr;
+    UInt32 result = first ? file->ReadPackBegin(&id, &length, &payload) : file->ReadPackNext(&id, &length, &payload);
+    hd_line_hex(first ? "  ret     = " : "  ret = ", result);
+    hd_line_dec("  data_ID = ", id);
+    hd_line_dec("  length  = ", length);
+    if (result == 0 && length != 0) {
+        std::unique_ptr<char[]> data(new char[length + 1]);
+        data[length] = 0;
+        hd_out().PutStrLn(" call hdAvcIfo_File::Access");
+        UInt32 read = file->Access(hdAvcIfo_File::kModeRead, data.get(), length);
+        hd_line_hex("  ret     = ", read);
+        if (read == 0) {
+            hd_out().PutStr("  data = ");
+            hd_out().PutStrLn(data.get());
+        }
+    }
+    return 1;
+}
+int hd_file_brpackbgn(long, char**) { return hd_file_brpack(true); }
+int hd_file_brpacknext(long, char**) { return hd_file_brpack(false); }
+
+int hd_file_bchangesec(long, char**) {
+    hdAvcIfo_File* file = hd_pack_file();
+    if (file == nullptr) return 0;
+    hd_pack_head("BCHANGESEC", "ChangeSector");
+    hd_line_hex("  ret = ", file->ChangeSector());
+    return 1;
+}
+
+int hd_file_bgetrsize(long, char**) {
+    hdAvcIfo_File* file = hd_pack_file();
+    if (file == nullptr) return 0;
+    hd_pack_head("BGETRSIZE", "GetBackupRemainSize");
+    UInt32 remain = 0;
+    hd_line_hex("  ret         = ", file->GetBackupRemainSize(&remain));
+    hd_line_dec("  remain_size = ", remain);
+    return 1;
+}
+
+int hd_file_bgetbpsize(long, char**) {
+    hdAvcIfo_File* file = hd_pack_file();
+    if (file == nullptr) return 0;
+    hd_pack_head("BGETBPSIZE", "GetBackupPackSize");
+    UInt16 size = 0;
+    hd_line_hex("  ret       = ", file->GetBackupPackSize(&size));
+    hd_line_dec("  pack_size = ", size);
+    return 1;
+}
+
+int hd_file_bgetbstat(long, char**) {
+    hdAvcIfo_File* file = hd_pack_file();
+    if (file == nullptr) return 0;
+    hd_pack_head("BGETBSTAT", "IsSectorStatus");
+    hd_out().PutStr(" ret = ");
+    hd_out().PutStrLn(file->IsSectorStatus() != 0 ? "true" : "false");
+    return 1;
+}
+
+}  // namespace
+
+// The base-data write callback of "ENTWBDFNC": one test pack.
+UInt32 hdAvcIfo_Mcmd::WriteBaseData(void* comment) {
+    hd_out().Log("callback : hdAvcIfo_Mcmd::WriteBaseData");
+    if (comment == nullptr) {
+        hd_out().PutStrLn("error : no catch comment");
+        return 0;
+    }
+    hd_out().PutStr("catch comment : ");
+    hd_out().PutStrLn(static_cast<const char*>(comment));
+    hdAvcIfo_File* file = hd_pack_file();
+    if (file == nullptr) return 0;
+    static const char kTestPack[] = "test_cmd!";
+    hd_line_hex("  WritePackBegin ret = ", file->WritePackBegin(10, 10));
+    hd_line_hex("  WritePack ret      = ", file->WriteBaseData(sizeof kTestPack, kTestPack));
+    UInt32 result = file->WritePackEnd();
+    hd_line_hex("  WritePackEnd ret   = ", result);
+    return result;
+}
+
+namespace {
+
+UInt32 hd_write_base_data(void* comment) { return hdAvcIfo_Mcmd::WriteBaseData(comment); }
+
+int hd_file_entwbdfnc(long, char**) {
+    hdAvcIfo_File* file = hd_pack_file();
+    if (file == nullptr) return 0;
+    static char kComment[] = "test ok";
+    hd_out().Log("ENTWBDFNC");
+    hd_out().PutStrLn(" call hdAvcIfo_File::EntryWriteBaseDataFunction");
+    hd_out().PutStr("  Send Comment : ");
+    hd_out().PutStrLn(kComment);
+    hd_line_hex("  ret     = ", file->EntryWriteBaseDataFunction(hd_write_base_data, kComment));
+    return 1;
+}
+
+}  // namespace
+
+// ---- tables ---------------------------------------------------------------------------------
+
+const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTbl[] = {
+    {"LS", hd_ls, "LS [NO]"},
+    {"INFO", hd_refuse, "INFO [ALL/IF/PLAY/REC/DB/BUP/RST/MENU/DUB/NOTBL/EFFECT/DUBSEQ/DUBCLIST/DUBFLIST]"},
+    {"LOG", hd_refuse, "LOG"},
+    {"GETFMTTIME", hd_refuse, "GETFMTTIME"},
+    {"GETFINTIME", hd_refuse, "GETFINTIME"},
+    {"GETRSTTIME", hd_refuse, "GETRSTTIME"},
+    {"GETRENAMETIME", hd_refuse, "GETRENAMETIME"},
+    {"GETSTATUS", hd_refuse, "GETSTATUS"},
+    {"GETENAFUNC", hd_refuse, "GETENAFUNC"},
+    {"GETCHPCNT", hd_refuse, "GETCHPCNT"},
+    {"GETDUBCHPCNT", hd_refuse, "GETDUBCHPCNT"},
+    {"GETPROPERTY", hd_refuse, "GETPROPERTY [CHP] [CAT(R/V/H)] [TTL]"},
+    {"GETCHPINFO", hd_refuse, "GETCHPINFO [CHP] [CAT(R/V/H)] [TTL]"},
+    {"GETTOTALTIME", hd_refuse, "GETTOTALTIME"},
+    {"GETFILEINFO", hd_refuse, "GETFILEINFO"},
+    {"GETTITLETIME", hd_refuse, "GETTITLETIME [CAT(R/V/H)] [TTL]"},
+    {"DEBUG", hd_group_debug, "IF DEBUG SUB COMMANDS"},
+    {"LDEBUG", hd_group_ldebug, "LIB DEBUG SUB COMMANDS"},
+    {"SHOW", hd_group_show, "SHOW SUB COMMANDS"},
+    {"FILE", hd_group_file, "FILE SUB COMMANDS"},
+    {"VER", hd_group_ver, "VER SUB COMMANDS"},
+    {"CONFIG", hd_group_config, "CONFIG SUB COMMANDS"},
+    {nullptr, nullptr, nullptr},
+};
+
+const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTblIfDebug[] = {
+    {"LOAD", hd_if_load, "LOAD [device file] [FLASH/DISC] [RO/WO/RW]"},
+    {"UNLOAD", hd_if_unload, "UNLOAD [NORMAL/DISCARD/FINALIZE]"},
+    {"FORMAT", hd_if_format, "FORMAT"},
+    {"RECOVERY", hd_if_recovery, "RECOVERY"},
+    {"SALVAGE", hd_if_salvage, "SALVAGE"},
+    {"SETCANCEL", hd_if_setcancel, "SETCANCEL"},
+    {"CLRCANCEL", hd_if_clrcancel, "CLRCANCEL"},
+    {"GETPBTIME", hd_if_getpbtime, "GETPBTIME [CAT(O/P/H/R)] [GP(Hex)] [CHP]"},
+    {"GETCHPCNT", hd_if_getchpcnt, "GETCHPCNT [CAT(O/P/H/R)] [GP(Hex)]"},
+    {"GETTITLECNT", hd_if_gettitlecnt, "GETTITLECNT [CAT(O/P/H/R)]"},
+    {"GETFACECOUNT", hd_if_getfacecount, "GETFACECOUNT [CAT(O/P/H/R)] [GP(Hex)] [CHP]"},
+    {"GETFACEINFO", hd_if_getfaceinfo, "GETFACEINFO [CAT(O/P/H/R)] [GP(Hex)] [CHP] [FACE_NO]"},
+    {"GETFACEGI", hd_if_getfacegi, "GETFACEGI [CAT(O/P/H/R)] [GP(Hex)] [CHP]"},
+    {"SETSALRESET", hd_if_setsalreset, "SETSALRESET"},
+    {"ISNEEDRECOVERY", hd_if_isneedrecovery, "ISNEEDRECOVERY"},
+    {"ISEXISTROOTDIR", hd_if_isexistrootdir, "ISEXISTROOTDIR [device file][device type]"},
+    {"COPY", hd_if_copy, "COPY [CAT(O/P/H/R)] [GP(Hex)] [CHP] [DstCAT(O/P/H/R)] [DstGP(Hex)] [DstCHP]"},
+    {"MOVE", hd_if_move, "MOVE [CAT(O/P/H/R)] [GP(Hex)] [CHP] [DstCAT(O/P/H/R)] [DstGP(Hex)] [DstCHP]"},
+    {"DELETE", hd_if_delete, "DELETE [CAT(O/P/H/R)] [GP(Hex)] [CHP]"},
+    {"PROTECT", hd_if_protect, "PROTECT [CAT(O/P/H/R)] [GP(Hex)] [CHP] [ON/OFF]"},
+    {"DIVIDE", hd_if_divide, "DIVIDE [CAT(O/P/H/R)] [GP(Hex)] [CHP] [List] [Item] [PTS@45k]"},
+    {"CREATEDUBLIST", hd_if_createdublist, "CreateDubList"},
+    {"DESTROYDUBLIST", hd_if_destroydublist, "DestroyDubList"},
+    {"LOADSECOND", hd_if_loadsecond, "LOADSECOND [device file] [DVD/HDD/VX/MMC/INTERNAL]"},
+    {"UNLOADSECOND", hd_if_unloadsecond, "UNLOADSECOND [NORMAL/DISCARD/FINALIZE][ERROR]"},
+    {"CHECKDUBCONTENT", hd_if_checkdubcontent, "CHECKDUBCONTENT"},
+    {"BGNBUILD", hd_if_bgnbuild, "BGNBUILD"},
+    {"EXECBUILD", hd_if_execbuild, "EXECBUILD"},
+    {"ENDBUILD", hd_if_endbuild, "ENDBUILD [DUBCNT] <SuccessFlag> <CancelFlag>"},
+    {"ADDDUBLIST", hd_if_adddublist, "ADDDUBLIST [CAT(O/P/H/R)] [GP(Hex)] [CHP] [POS]"},
+    {"BKDUBLIST", hd_if_bkdublist, "BKDUBLIST"},
+    {"DELDUBLIST", hd_if_deldublist, "DELDUBLIST [POS]"},
+    {"GETDUBBINGTIME", hd_if_getdubbingtime, "GETDUBBINGTIME"},
+    {"SETDIFFDUB", hd_if_setdiffdub, "SETDIFFDUB"},
+    {"GETDUBRESULT", hd_if_getdubresult, "GETDUBRESULT"},
+    {"CHECKMEDIACNT", hd_if_checkmediacnt, "CHECKMEDIACNT"},
+    {"GETDUBBP", hd_if_getdubbp, "GETDUBBP [FILE No] [STA] [CUR] [TTL]"},
+    {"UPDATEENDPOS", hd_if_updateendpos, "UPDATEENDPOS [DUBCNT] <SuccessFlag> <CancelFlag>"},
+    {"GETNEXTDUBFINFO", hd_if_getnextdubfinfo, "GETNEXTDUBFINFO"},
+    {"GETNEXTDUBCINFO", hd_if_getnextdubcinfo, "GETNEXTDUBCINFO"},
+    {"BGNMKHLPL", hd_if_bgnmkhlpl, "BGNMKHLPL"},
+    {"ADDHLSCENE", hd_if_addhlscene, "ADDHLSCENE[O/P/H/R][0/1/A][CHP(1-)][OFFSET(90kHz)][Dur(90kHz)]"},
+    {"SETEFFECTINFO", hd_if_seteffectinfo,
+     "SETEFFECTINFO[O/P/H/R][0/1/A][CHP(1-)][S_Time(90kHz)][S_EType(Hex)][E_TimeE(90kHz)][E_EType(Hex)]"},
+    {"ENDMKHLPL", hd_if_endmkhlpl, "ENDMKHLPL"},
+    {"CLEARHLPL", hd_if_clearhlpl, "CLEARHLPL"},
+    {"GETGPSCOMINFO", hd_if_getgpscominfo, "GETGPSCOMINFO [CAT(O/P/H/R)] [GP(Hex)] [CHP]"},
+    {"GETGPSBASICINFO", hd_if_getgpsbasicinfo, "GETGPSBASICINFO [CAT(O/P/H/R)] [GP(Hex)] [CHP]"},
+    {"GETGPSINFO", hd_if_getgpsinfo, "GETGPSINFO [CAT(O/P/H/R)] [GP(Hex)] [CHP] [GPS_NO]"},
+    {"GETDEMOCONTENTINFO", hd_if_getdemocontentinfo, "GETDEMOCONTENTINFO"},
+    {"GETMARKINGCNT", hd_if_getmarkingcnt, "GETMARKINGCNT [CAT(O/P/H/R)] [GP(Hex)] [CHP]"},
+    {"GETMARKINGLIST", hd_if_getmarkinglist, "GETMARKINGLIST [CAT(O/P/H/R)] [GP(Hex)] [CHP] [NO]"},
+    {nullptr, nullptr, nullptr},
+};
+
+// Rows whose front-end commands come with the rest of the library refuse until then.
+const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTblLibDebug[] = {
+    {"LOAD", hd_lib_load, "LOAD [device file] [FLASH/DISC] [RO/WO/RW]"},
+    {"UNLOAD", hd_lib_unload, "UNLOAD [NORMAL/DISCARD/FINALIZE]"},
+    {"FORMAT", hd_lib_format, "FORMAT"},
+    {"RECOVERY", hd_lib_recovery, "RECOVERY"},
+    {"SALVAGE", hd_lib_salvage, "SALVAGE"},
+    {"RESTRUCT", hd_lib_restruct, "RESTRUCT"},
+    {"POWEROFF", hd_lib_poweroff, "POWEROFF"},
+    {"FLUSH", hd_lib_flush, "FLUSH [1:compulsion/0:normal]"},
+    {"ISBDAV", hd_lib_isbdav, "ISBDAV [device file]"},
+    {"SETCANCEL", hd_lib_setcancel, "SETCANCEL"},
+    {"CLRCANCEL", hd_lib_clrcancel, "CLRCANCEL"},
+    {"SETTVSYSTEM", hd_lib_settvsystem, "SETTVSYSTEM [1:ntsc/0:pal]"},
+    {"SETPRODUCT", hd_lib_setproduct, "SETPRODUCT [product name]"},
+    {"OPENPBFILE", hd_lib_openpbfile, "OPENPBFILE"},
+    {"CLOSEPBFILE", hd_lib_closepbfile, "CLOSEPBFILE"},
+    {"SETPBATTR", hd_refuse, "SETPBATTR [chp] [F(0)/I(1)] [skip] [0:real/1:vtl] [ttl] [S(0)/C(1)/T(2)] [start]"},
+    {"SETRSMATTR", hd_refuse,
+     "SETRSMATTR [0:real/1:vtl] [list] [item] [mark] [ttl] [chp] [ep] [F(0)/I(1)] [skip] [S(0)/C(1)/T(2)]"},
+    {"SETTHMPBATTR", hd_refuse, "SETTHMPBATTR [chp] [0:real/1:vtl] [ttl] [start]"},
+    {"SETTOPBATTR", hd_refuse,
+     "SETTOPBATTR [chp] [F(0)/I(1)] [skip] [0:real/1:vtl] [ttl] [S(0)/C(1)/T(2)] [offset33][offset31-0] [off]"},
+    {"CHGPBATTR", hd_refuse, "CHGPBATTR [0:real/1:vtl] [list] [item] [mark] [ttl] [chp] [ep] [F(0)/I(1)] [skip] [off]"},
+    {"FSFLUSH", hd_lib_fsflush, "FSFLUSH"},
+    {"GETREADINFO", hd_refuse, "GETREADINFO"},
+    {"MAKEPINFO", hd_refuse, "MAKEPINFO"},
+    {"GETSTREMINFO", hd_refuse, "GETSTREMINFO"},
+    {"GETVINFO", hd_refuse, "GETVINFO"},
+    {"GETAINFO", hd_refuse, "GETAINFO"},
+    {"GETEPINFO", hd_refuse, "GETEPINFO"},
+    {"GETPTMINFO", hd_refuse, "GETPTMINFO"},
+    {"GETEFFECTINFO", hd_refuse, "GETEFFECTINFO"},
+    {"SETRECATTR", hd_lib_setrecattr,
+     "SETRECATTR [HQ/SP/LP] [0:4to3/1:16to9] [AC3/LPCM] [AudioCh] [0:inter/1:prog] [PG Type(0-4)]"},
+    {"GETRECINFO", hd_refuse, "GETRECINFO"},
+    {"MRECREADY", hd_lib_mrecready, "MRECREADY"},
+    {"OPENRECFILE", hd_lib_openrecfile, "OPENRECFILE"},
+    {"CLOSERECFILE", hd_lib_closerecfile, "CLOSERECFILE [clipflush(ON/OFF)] [dbflush(ON/OFF)"},
+    {"CHECKHREC", hd_refuse, "CHECKHREC"},
+    {"ADDEPINFO", hd_lib_addepinfo, "ADDEPINFO [S_PTM] [E_PTM] [I_PTM] [SIZE] [I_END] [0:cont/1:last]"},
+    {"GETPGSTREAM", hd_refuse, "GETPGSTREAM [EP(0-)] [PTS] <DUMP>"},
+    {"CHKUPDATE", hd_lib_chkupdate, "CHKUPDATE"},
+    {"DIVIDE", hd_refuse, "DIVIDE RSM / DIVIDE [list] [item] [pts@45k]"},
+    {"COMBINE", hd_refuse, "COMBINE [CAT(R/V/H)] [TTL(Hex)] [CHP(Dec)]"},
+    {"BGNCOPY", hd_refuse, "BGNCOPY [S:CAT(R/V/H)] [D:CAT(R/V/H)]"},
+    {"EXECOPY", hd_refuse, "EXECOPY [S:TTL] [S:CHP] [D:TTL] [D:CHP] [offset@90kHz] [duration@90kHz]"},
+    {"ENDCOPY", hd_refuse, "ENDCOPY"},
+    {"CANCELCOPY", hd_refuse, "CANCELCOPY"},
+    {"BGNMOVE", hd_refuse, "BGNMOVE [S:CAT(R/V/H)] [D:CAT(R/V/H)]"},
+    {"EXEMOVE", hd_refuse, "EXEMOVE [S:TTL] [S:CHP] [D:TTL] [D:CHP]"},
+    {"ENDMOVE", hd_refuse, "ENDMOVE"},
+    {"BGNDELETE", hd_refuse, "BGNDELETE [CAT(R/V/H)]"},
+    {"EXEDELETE", hd_refuse, "EXEDELETE [TTL] [CHP] [CNT]"},
+    {"ENDDELETE", hd_refuse, "ENDDELETE"},
+    {"BGNPROTECT", hd_refuse, "BGNPROTECT [CAT(R/V)]"},
+    {"EXEPROTECT", hd_refuse, "EXEPROTECT [TTL] [CHP] [PROTECT(ON/OFF)]"},
+    {"ENDPROTECT", hd_refuse, "ENDPROTECT"},
+    {"SETMEDIANAME", hd_refuse, "SETMEDIANAME [code] [name]"},
+    {"GETMEDIANAME", hd_refuse, "GETMEDIANAME"},
+    {"SETRSVPHOTO", hd_refuse, "SETRSVPHOTO [num]"},
+    {"GETRSVPHOTO", hd_refuse, "GETRSVPHOTO"},
+    {"SETMENURECATTR", hd_refuse, "SETMENURECATTR [Menu(ON/OFF)] [MenuType] [0:4to3/1:16to9] [0:inter/1:prog]"},
+    {"GETMENURECINFO", hd_refuse, "GETMENURECINFO"},
+    {"WRITEDATABASE", hd_refuse, "WRITEDATABASE"},
+    {"BEGINFINALIZE", hd_refuse, "BEGINFINALIZE"},
+    {"CANCELFINALIZE", hd_refuse, "CANCELFINALIZE"},
+    {"ENDFINALIZE", hd_refuse, "ENDFINALIZE"},
+    {"RESTARTFINALIZE", hd_refuse, "RESTARTFINALIZE"},
+    {"GETPAGEINFO", hd_refuse, "GETPAGEINFO [PAGE(1-)]"},
+    {"GETPAGECNT", hd_refuse, "GETPAGECNT"},
+    {"GETPICTIME", hd_refuse, "GETPICTIME [PAGE(1-)]"},
+    {"GETMENUSTREAM", hd_refuse, "GETMENUSTREAM [PAGE(1-)] <DUMP>"},
+    {"OPENMENURECFILE", hd_refuse, "OPENMENURECFILE"},
+    {"CLOSEMENURECFILE", hd_refuse, "CLOSEMENURECFILE [canceled(1/0)]"},
+    {"ADDPAGEINFO", hd_refuse, "ADDPAGEINFO [S_PTM] [E_PTM] [I_PTM] [SIZE] [I_END] [V_OFF]"},
+    {"READ", hd_refuse, "READ [INDEX/MOBJ/MPLS/CLPI] [NO]"},
+    {"WRITE", hd_refuse, "WRITE [INDEX/MOBJ/MPLS/CLPI]"},
+    {"PLDIVIDE", hd_refuse, "PLDIVIDE [ON/OFF]"},
+    {"COMPATIBLE", hd_lib_compatible, "COMPATIBLE [ON/OFF]"},
+    {"BREAK", hd_lib_break, "BREAK"},
+    {"RENAMEDIRECTORY", hd_lib_renamedirectory, "RENAMEDIRECTORY[device file]"},
+    {"GETDISPEPINFO", hd_refuse, "GETDISPEPINFO"},
+    {"SETDISPEPINFO", hd_refuse, "SETDISPEPINFO [ALL/STREAM/VIDEO/AUDIO/EP/PTM/DUR/NEXTEP/PREBOUND/EFFECT][ON/OFF]"},
+    {"CHANGESECTOR", hd_lib_changesector, "CHANGESECTOR"},
+    {"LLOADSECOND", hd_refuse, "LOADSECOND [device file] [DVD/HDD/VX/MMC/INTERNAL] [RO/WO/RW]"},
+    {"LUNLOADSECOND", hd_refuse, "UNLOADSECOND [NORMAL/DISCARD/FINALIZE][ERROR]"},
+    {"LCHECKBUILD", hd_refuse, "CHECKBUILD [CHP] [CHP] [CHP] ...(max10)"},
+    {"LBGNBUILD", hd_refuse, "BGNBUILD"},
+    {"LEXEBUILD", hd_refuse, "EXEBUILD [CHP] [CHP] [CHP] ...(max10)"},
+    {"LENDBUILD", hd_refuse, "ENDBUILD <ERR>"},
+    {"EXEBUILDCOPY", hd_refuse, "EXEBUILDCOPY [CHP] [CHP] [CHP] ...(max10)"},
+    {"SETVPLRESOLUSION", hd_lib_setvplresolution, "SETVPLRESOLUSION [1920/1440]"},
+    {"SETDPLRESOLUSION", hd_lib_setdplresolution, "SETDPLRESOLUSION [1920/1440]"},
+    {"CHKSALVAGE", hd_refuse, "CHKSALVAGE [device file] [RO/WO/RW]"},
+    {"PADDING", hd_refuse, "PADDING [ADDR] [COUNT]"},
+    {"GETSTREAMPATH", hd_refuse, "GETSTREAMPATH [SRC/DST] [NO]"},
+    {"LGETDUBBP", hd_refuse, "GETDUBBP [FILE No] [STA] [CUR] [TTL]"},
+    {"ADDDFACEINFO", hd_refuse, "ADDDFACEINFO [FACE_COUNT]"},
+    {"GETREMAINFACECOUNT", hd_refuse, "GETREMAINFACECOUNT"},
+    {"SETFACETHMPBATTR", hd_refuse, "SETFACETHMPBATTR [FACE_NO] [0:real/1:vtl] [TTL] [CHP]"},
+    {"GETFACECOUNT", hd_refuse, "GETFACECOUNT [0:real/1:vtl] [TTL] [CHP]"},
+    {"GETFACEINFO", hd_refuse, "GETFACEINFO [0:real/1:vtl] [TTL] [CHP] [FACE_NO]"},
+    {"GETFACEGI", hd_refuse, "GETFACEGI [0:real/1:vtl] [TTL] [CHP]"},
+    {"GETREQCNT", hd_refuse, "GETREQCNT"},
+    {"GETGPSCOUNT", hd_refuse, "GETGPSCOUNT [CAT(R/V/H)] [TTL] [CHP]"},
+    {"GETGPSINFO", hd_refuse, "GETGPSINFO [CAT(R/V/H)] [TTL] [CHP] [GPS_NO]"},
+    {"ADDPI", hd_refuse, "ADDPI [IN][OUT][CLIP][CC(0/5/6)][STC_ID]"},
+    {"INSPI", hd_refuse, "INSPI [ID][IN][OUT][CLIP][CC(0/5/6)][STC_ID]"},
+    {"DELPI", hd_refuse, "DELPI [ID]                         "},
+    {"DIVPI", hd_refuse, "DIVPI [ID][DIV_TIME]               "},
+    {"DELPARTPI", hd_refuse, "DELPARTPI [IN][OUT][CLIP][STC_ID]"},
+    {"ADDPLM", hd_refuse, "ADDPLM [Time][PI_ID][TYPE(1/2)]    "},
+    {"INSPLM", hd_refuse, "INSPLM [ID][Time][PI_ID][TYPE(1/2)]"},
+    {"DELPLM", hd_refuse, "DELPLM [ID]                        "},
+    {"CHGPLM", hd_refuse, "CHGPLM [SrcPI_ID][SrcTime][DstPI_ID][DstTime]"},
+    {"EM2LP", hd_refuse, "EM2LP [PLM_ID][IN/OUT/NO]"},
+    {"GETPROTECT", hd_refuse, "GETPROTECT [INDEX] / [MPLS] [PlayList id(0-)] [PLM(0-)]"},
+    {"SETPROTECT", hd_refuse, "SETPROTECT [INDEX] [ON/OFF] / [MPLS] [PlayList id(0-)] [PLM(0-)] [ON/OFF]"},
+    {"TEST", hd_lib_test, "TEST"},
+    {nullptr, nullptr, nullptr},
+};
+
+const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTblShow[] = {
+    {"INDEX", hd_refuse, "INDEX"},
+    {"MOBJ", hd_refuse, "MOBJ"},
+    {"MPLS", hd_refuse, "MPLS [PlayList id(0-)]"},
+    {"CLPI", hd_refuse, "CLPI [ClipInfo id(0-)]"},
+    {"DSTINDEX", hd_refuse, "DSTINDEX"},
+    {"DSTMPLS", hd_refuse, "DSTMPLS"},
+    {"DSTCLPI", hd_refuse, "DSTCLPI"},
+    {nullptr, nullptr, nullptr},
+};
+
+const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTblFile[] = {
+    {"OPEN", hd_file_open, "OPEN [file] [RD/WR/CR/RR/RW/RC] [FLASH/DISC]"},
+    {"CLOSE", hd_file_close, "CLOSE FILE"},
+    {"CHDIR", hd_file_chdir, "CHDIR [dir name]"},
+    {"GETWD", hd_file_getwd, "GETWD"},
+    {"MKDIR", hd_file_mkdir, "MKDIR [dir name]"},
+    {"FIND", hd_file_find, "FIND"},
+    {"GETLEN", hd_file_getlen, "GETLEN"},
+    {"CUTOFF", hd_refuse, "CUTOFF [offset][length]"},
+    {"DIVIDE", hd_refuse, "DIVIDE [orgFile][2ndFile][posi][1stFileFize]"},
+    {"DISCINFO", hd_refuse, "DISCINFO"},
+    {"ENTWBDFNC", hd_file_entwbdfnc, "ENTWBDFNC"},
+    {"BWPACKBGN", hd_file_bwpackbgn, "BWPACKBGN [length] [dataID]"},
+    {"BWPACK", hd_file_bwpack, "BWPACK [length] [data]"},
+    {"BWPACKEND", hd_file_bwpackend, "BWPACKEND"},
+    {"BRPACKBGN", hd_file_brpackbgn, "BRPACKBGN"},
+    {"BRPACKNEXT", hd_file_brpacknext, "BRPACKNEXT"},
+    {"BCHANGESEC", hd_file_bchangesec, "BCHANGESEC"},
+    {"BGETRSIZE", hd_file_bgetrsize, "BGETRSIZE"},
+    {"BGETBPSIZE", hd_file_bgetbpsize, "BGETBPSIZE"},
+    {"BGETBSTAT", hd_file_bgetbstat, "BGETBSTAT"},
+    {nullptr, nullptr, nullptr},
+};
+
+const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTblVer[] = {
+    {"SETVER", hd_refuse, "SETVER [INDEX/MOBJ/MPLS/CLPI/ALL][AVCHD/BDRE][version]"},
+    {"SETID", hd_refuse, "SETID [INDEX/MOBJ/MPLS/CLPI/ALL][id1] [id2]"},
+    {"SETEXTDATA", hd_refuse, "SETEXTDATA [INDEX/MOBJ/MPLS/CLPI/ALL][type][MajorVer][MinorVer]"},
+    {"SETMINFO", hd_refuse, "SETMINFO [INDEX/MOBJ/MPLS/CLPI/ALL] [id][code]"},
+    {"SETMPVER", hd_refuse, "SETMPVER [INDEX/MOBJ/MPLS/CLPI/ALL] [version]"},
+    {"SETPNAME", hd_refuse, "SETPNAME [name]"},
+    {"SETCAOID", hd_refuse, "SETCAOID [cao_data_id]"},
+    {"SETCAOVER", hd_refuse, "SETCAOVER [version]"},
+    {"SETFACEVER", hd_refuse, "SETFACEVER [version]"},
+    {"SETGPSVER", hd_refuse, "SETGPSVER [version]"},
+    {"GETVER", hd_refuse, "GETVER [INDEX/MOBJ/MPLS/CLPI]][AVCHD/BDRE]"},
+    {"GETID", hd_refuse, "GETID [INDEX/MOBJ/MPLS/CLPI]]"},
+    {"GETEXTDATA", hd_refuse, "GETEXTDATA [INDEX/MOBJ/MPLS/CLPI]]"},
+    {"GETMINFO", hd_refuse, "GETMINFO [INDEX/MOBJ/MPLS/CLPI]"},
+    {"GETMPVER", hd_refuse, "GETMPVER [INDEX/MOBJ/MPLS/CLPI]"},
+    {"GETPNAME", hd_refuse, "GETPNAME"},
+    {"GETCAOID", hd_refuse, "GETCAOID"},
+    {"GETCAOVER", hd_refuse, "GETCAOVER"},
+    {"GETFACEVER", hd_refuse, "GETFACEVER"},
+    {"GETGPSVER", hd_refuse, "GETGPSVER"},
+    {nullptr, nullptr, nullptr},
+};
+
+const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTblConfig[] = {
+    {"SHOW", hd_refuse, "SHOW"},
+    {nullptr, nullptr, nullptr},
+};
+
+static_assert(sizeof hdAvcIfo_Mcmd::m_cmdSubTbl == 23 * sizeof(MonCmdTbl), "22 top-level rows");
+
+// ---- frame ---------------------------------------------------------------------------------
+
+void hdAvcIfo_Mcmd::Init() {
+    MonLib::AddCmd("HDAVC", ExecCmdHdAvc, "HDAVC");
+    mb_is_interrupt = false;
+    if (!InsList::HasInstanceList(hdavc::kInsListKind)) InsList::AddInstanceList(hdavc::kInsListKind);
+}
+
+int hdAvcIfo_Mcmd::ExecCmdHdAvc(long argc, char** argv) {
+    if (InsList::GetCurrentInstance(hdavc::kInsListKind) == nullptr) {
+        hdAvcIfo_Mon::Dbg().PutStrLn("no exist instance.");
+        return 0;
+    }
+    return MonLib::ExecSubCmd(m_cmdSubTbl, argc - 1, argv + 1);
+}
+
+hdAvcIfo_If* hdAvcIfo_Mcmd::GetIf() {
+    auto* api = static_cast<hdAvcIfo_If*>(InsList::GetCurrentInstance(hdavc::kInsListKind));
+    if (api == nullptr) hd_out().Log("HDAVCIFO INSTANCE : NULL");
+    return api;
+}
+
+hdAvcIfo_dummySequence* hdAvcIfo_Mcmd::GetSequence() {
+    auto* api = static_cast<hdAvcIfo_If*>(InsList::GetCurrentInstance(hdavc::kInsListKind));
+    hdAvcIfo_dummySequence* sequence = api != nullptr ? api->GetSequence() : nullptr;
+    if (sequence == nullptr) hd_out().Log("HDAVCIFO INSTANCE : NULL");
+    return sequence;
+}
+
+hdAvcIfo_Lib* hdAvcIfo_Mcmd::GetLibCore() {
+    hdAvcIfo_dummySequence* sequence = GetSequence();
+    if (sequence == nullptr) return nullptr;
+    hdAvcIfo_Lib* lib = sequence->GetLib();
+    if (lib == nullptr) hd_out().Log("HDAVCIFO INSTANCE : NULL");
+    return lib;
+}
+
+hdAvcIfo* hdAvcIfo_Mcmd::GetFrontEnd() {
+    hdAvcIfo_Lib* lib = GetLibCore();
+    if (lib == nullptr) return nullptr;
+    hdAvcIfo* front = lib->GetHdAvcIfo();
+    if (front == nullptr) hd_out().Log("HDAVCIFO INSTANCE : NULL");
+    return front;
+}

@@ -1,0 +1,83 @@
+// The command front end of one AVCHD database: every command records its start and end in
+// the command log, prints its arguments, runs the operation and reports its time.
+#pragma once
+
+#include <vector>
+
+#include "ifo/hdavc/CMN/hdavc_backup.h"
+#include "ifo/hdavc/CMN/hdavc_config.h"
+#include "ifo/hdavc/CMN/hdavc_file.h"
+#include "ifo/hdavc/CMN/hdavc_util.h"
+#include "ifo/hdavc/hdavc_lib.h"
+
+// The common services of one database: file access, configuration, version data.
+class hdAvcIfo_Common {
+public:
+    explicit hdAvcIfo_Common(UInt32 deviceType);
+    ~hdAvcIfo_Common();
+    hdAvcIfo_Common(const hdAvcIfo_Common&) = delete;
+    hdAvcIfo_Common& operator=(const hdAvcIfo_Common&) = delete;
+
+    UInt8 m_compatible;
+    hdAvcIfo_Ver* mp_ver;
+    hdAvcIfo_File* mp_file;
+    Backup* mp_backup;
+    hdAvcIfo_Config* mp_config;
+};
+
+class hdAvcIfo {
+public:
+    // Index update status of the database set.
+    enum IndexStatus : UInt32 { kInitial = 0, kUpdated = 1, kNotUpdated = 2, kProhibit = 3, kNotFound = 4, kIllegal = 5 };
+
+    explicit hdAvcIfo(UInt32 deviceType);
+    ~hdAvcIfo();
+    hdAvcIfo(const hdAvcIfo&) = delete;
+    hdAvcIfo& operator=(const hdAvcIfo&) = delete;
+
+#define HDAVC_CMD_DECLARE(name, number, params, args) UInt32 name##Cmd params;
+    HDAVC_FORWARDED_OPS(HDAVC_CMD_DECLARE)
+#undef HDAVC_CMD_DECLARE
+#define HDAVC_CMD_DECLARE2(name, params, args) UInt32 name##Cmd params;
+    HDAVC_LIB_OPS(HDAVC_CMD_DECLARE2)
+#undef HDAVC_CMD_DECLARE2
+#define HDAVC_CMD_BOOL(name, number, clears) bool name##Cmd();
+    HDAVC_BOOL_OPS(HDAVC_CMD_BOOL)
+#undef HDAVC_CMD_BOOL
+    UInt32 IsExistBDAVStructureCmd(dfs_If* fileSystem);
+    UInt32 SetHighlightVideoResolutionCmd(UInt32 resolution);
+    // Kind 0 the maximum clip count, 1 and 2 999, others 0.
+    UInt32 GetMaxChapterCntCmd(UInt32 kind);
+    static UInt32 IsExistRootDirectoryCmd(dfs_If* fileSystem, UInt32 deviceType, bool* exists, bool* isDirectory);
+    static UInt32 MoveRootDirectoryCmd(dfs_If* fileSystem, UInt32 fromType, UInt32 toType);
+
+    hdAvcIfo_Common* GetCommon() const { return mp_common; }
+    hdAvcIfo_File* GetFile() const { return mp_common->mp_file; }
+    hdAvcIfo_Config* GetConfig() const { return mp_common->mp_config; }
+    Backup* GetBackup() const { return mp_common->mp_backup; }
+    UInt32 GetIndexStatus() const { return m_indexStatus; }
+    bool IsLoaded() const { return m_loaded; }
+    bool IsCancelled() const { return m_cancel; }
+    const hdAvcIfo_RecAttribute& GetRecAttribute() const { return m_recAttribute; }
+    // The recording file: open or not, its number and the entry points reported for it.
+    bool IsRecFileOpen() const { return m_recOpen; }
+    Int32 GetRecFileNumber() const { return m_recFileNumber; }
+    UInt32 GetRecEpCount() const { return static_cast<UInt32>(m_recEps.size()); }
+    const hdAvcIfo_EpRecord* GetRecEp(UInt32 index) const { return index < m_recEps.size() ? &m_recEps[index] : nullptr; }
+
+private:
+    // The general unload: the client is let go and nothing stays loaded.
+    void GeneralUnload();
+
+    hdAvcIfo_Common* mp_common;
+    UInt32 m_deviceType;
+    UInt32 m_indexStatus;
+    bool m_loaded;
+    volatile bool m_cancel;  // set by the unguarded cancel, polled by long commands
+    UInt32 m_reservedPhotoMovieResource;
+    hdAvcIfo_RecAttribute m_recAttribute;  // of the next recording
+    bool m_recOpen;
+    Int32 m_recFileNumber;  // -1 before the first recording
+    UInt32 m_recHandle;
+    std::vector<hdAvcIfo_EpRecord> m_recEps;
+};

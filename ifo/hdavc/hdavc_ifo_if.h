@@ -1,0 +1,89 @@
+// hdAvcIfo_If: the one object per loaded AVCHD medium through which the media core reaches
+// its database. Every operation logs its start and end, takes the object's busy guard
+// (refused at once with 0xa0000001 while another guarded call runs), and calls the
+// sequence operation of the same name.
+#pragma once
+
+#include "ifo/hdavc/hdavc_types.h"
+
+class hdAvcIfo_dummySequence;
+class IfoFramework_Semaphore;
+class avi_DscApi;
+
+class hdAvcIfo_If {
+public:
+    // Create: registers the object in the instance list and makes its sequence and guard.
+    // A device type above 5 leaves it without a guard; every call then answers 0xa0800001.
+    hdAvcIfo_If(avi_DscApi* aviApi, UInt32 deviceType);
+    // Destroy, waiting for a guarded call that still runs on another thread.
+    ~hdAvcIfo_If();
+    hdAvcIfo_If(const hdAvcIfo_If&) = delete;
+    hdAvcIfo_If& operator=(const hdAvcIfo_If&) = delete;
+
+    // The teardown: 0xa0000001 and nothing changed while a guarded call runs.
+    UInt32 Destroy();
+    UInt32 GetCreateResult() const { return m_createResult; }
+
+    static UInt32 Init();
+    static UInt32 GetInitCount() { return s_initCount; }
+    static UInt32 SetForceSalvageReset();
+    static bool IsForceSalvageReset() { return mb_forceSalvageReset; }
+    static UInt32 IsExistRootDirectory(dfs_If* fileSystem, UInt32 deviceType, bool* exists, bool* isDirectory);
+    static UInt32 MoveRootDirectory(dfs_If* fileSystem, UInt32 fromType, UInt32 toType);
+
+#define HDAVC_IF_DECLARE(name, number, params, args) UInt32 name params;
+    HDAVC_FORWARDED_OPS(HDAVC_IF_DECLARE)
+    HDAVC_API_DEFAULT_OPS(HDAVC_IF_DECLARE)
+#undef HDAVC_IF_DECLARE
+#define HDAVC_IF_BOOL(name, number, clears) UInt32 name(bool* answer);
+    HDAVC_BOOL_OPS(HDAVC_IF_BOOL)
+#undef HDAVC_IF_BOOL
+
+    UInt32 Load(dfs_If* fileSystem, UInt32 mediumClass, UInt32 mediaType);
+    UInt32 Format(dfs_If* fileSystem);
+    // Once per entry-point unit: guarded without trace records.
+    UInt32 AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 last, const void* dateTime, UInt32* out,
+                     UInt8 flag);
+    UInt32 Recovery();
+    UInt32 Salvage();
+    UInt32 SetCancelFlag();
+    UInt32 ClrCancelFlag();
+    UInt32 SetCallback(hdAvcIfo_Callback callback, unsigned long userData, void* context);
+    UInt32 GetTitleCnt(UInt32* count, UInt32 kind);
+    UInt32 GetChapterCnt(UInt32 category, UInt32 groupId, UInt32* count);
+    UInt32 IsNeedRecovery(bool* need);
+    UInt32 IsNeedSalvage(bool* need);
+    UInt32 GetContentRecorded(void* out);
+    UInt32 GetDubbingTime(UInt32 a, UInt32 b, UInt32* c);
+    UInt32 GetDubbingResultInfo(UInt32* result, UInt32* dubbed, UInt32* skipped);
+    UInt32 LoadSecondaryMedia(dfs_If* fileSystem, UInt32 deviceType, UInt32 mediaType, void* param);
+    UInt32 CopyChapter(const pub_EntryId::EntryId* sources, const pub_EntryId::EntryId* destination, UInt32 count,
+                       void* memory, UInt32 memorySize);
+    UInt32 MoveChapter(const pub_EntryId::EntryId* sources, const pub_EntryId::EntryId* destination, UInt32 count,
+                       void* memory, UInt32 memorySize);
+    UInt32 DeleteChapter(const pub_EntryId::EntryId* sources, UInt32 count, void* memory, UInt32 memorySize);
+    UInt32 ProtectChapter(const pub_EntryId::EntryId* sources, UInt32 count, void* memory, UInt32 memorySize,
+                          UInt8 protect);
+
+    // For the debug console: the target chain and the guard.
+    hdAvcIfo_dummySequence* GetSequence() const { return mp_sequence; }
+    IfoFramework_Semaphore* GetSemaphore() const { return mp_semaphore; }
+
+private:
+    friend UInt32 CreateSequence(UInt32 deviceType, hdAvcIfo_If* api);
+    friend UInt32 CreateAviSequence(avi_DscApi* aviApi, UInt32 deviceType, hdAvcIfo_If* api);
+    friend UInt32 DestroySequence(hdAvcIfo_If* api);
+
+    template <class Call>
+    UInt32 Guarded(const char* name, UInt32 command, bool trace, Call call);
+    template <class Call>
+    UInt32 Unguarded(const char* name, UInt32 command, Call call);
+
+    hdAvcIfo_dummySequence* mp_sequence;  // owned
+    IfoFramework_Semaphore* mp_semaphore;  // owned
+    UInt32 m_createResult;
+    bool m_destroyed;
+
+    static bool mb_forceSalvageReset;
+    static UInt32 s_initCount;
+};

@@ -1,0 +1,78 @@
+#include "ifo/hdavc/hdavc_lib.h"
+
+#include <new>
+
+#include "ifo/hdavc/CMN/hdavc_log.h"
+#include "ifo/hdavc/hdavc_frontend.h"
+#include "ifo/hdavc/hdavc_ifo_if.h"
+#include "ifo/hdavc/hdavc_sequence.h"
+
+namespace {
+constexpr const char* kHdavcLibSource = "./hdAvcIfo_Lib";
+constexpr UInt32 kLibStartId = 16;
+constexpr UInt32 kLibEndId = 17;
+}  // namespace
+
+hdAvcIfo_Lib::hdAvcIfo_Lib(UInt32 deviceType) : mp_hdAvcIfo(nullptr), m_pbAttribute{} {
+    hdAvcIfo_Log::LogCommandStart(kLibStartId, 0, 0, 0);
+    mp_hdAvcIfo = new (std::nothrow) hdAvcIfo(deviceType);
+    hdAvcIfo_Log::LogError(kHdavcLibSource, __LINE__, mp_hdAvcIfo != nullptr ? 0 : hdavc::kNoMemory);
+}
+
+hdAvcIfo_Lib::~hdAvcIfo_Lib() {
+    hdAvcIfo_Log::LogCommandStart(kLibEndId, 0, 0, 0);
+    if (mp_hdAvcIfo == nullptr) hdAvcIfo_Log::LogError(kHdavcLibSource, __LINE__, hdavc::kNoFrontEnd);
+    delete mp_hdAvcIfo;
+    mp_hdAvcIfo = nullptr;
+}
+
+#define HDAVC_LIB_DEFINE(name, number, params, args) \
+    UInt32 hdAvcIfo_Lib::name params { return mp_hdAvcIfo != nullptr ? mp_hdAvcIfo->name##Cmd args : hdavc::kNoFrontEnd; }
+HDAVC_FORWARDED_OPS(HDAVC_LIB_DEFINE)
+#undef HDAVC_LIB_DEFINE
+#define HDAVC_LIB_DEFINE2(name, params, args) \
+    UInt32 hdAvcIfo_Lib::name params { return mp_hdAvcIfo != nullptr ? mp_hdAvcIfo->name##Cmd args : hdavc::kNoFrontEnd; }
+HDAVC_LIB_OPS(HDAVC_LIB_DEFINE2)
+#undef HDAVC_LIB_DEFINE2
+#define HDAVC_LIB_BOOL_DEFINE(name, number, clears) \
+    bool hdAvcIfo_Lib::name() { return mp_hdAvcIfo != nullptr && mp_hdAvcIfo->name##Cmd(); }
+HDAVC_BOOL_OPS(HDAVC_LIB_BOOL_DEFINE)
+#undef HDAVC_LIB_BOOL_DEFINE
+
+UInt32 hdAvcIfo_Lib::IsExistBDAVStructure(dfs_If* fileSystem) {
+    return mp_hdAvcIfo != nullptr ? mp_hdAvcIfo->IsExistBDAVStructureCmd(fileSystem) : 1;
+}
+
+UInt32 hdAvcIfo_Lib::GetMaxChapterCnt(UInt32 kind) {
+    return mp_hdAvcIfo != nullptr ? mp_hdAvcIfo->GetMaxChapterCntCmd(kind) : 0;
+}
+
+UInt32 hdAvcIfo_Lib::IsExistRootDirectory(dfs_If* fileSystem, UInt32 deviceType, bool* exists, bool* isDirectory) {
+    return hdAvcIfo::IsExistRootDirectoryCmd(fileSystem, deviceType, exists, isDirectory);
+}
+
+UInt32 hdAvcIfo_Lib::MoveRootDirectory(dfs_If* fileSystem, UInt32 fromType, UInt32 toType) {
+    return hdAvcIfo::MoveRootDirectoryCmd(fileSystem, fromType, toType);
+}
+
+// ---- instance functions ----
+
+UInt32 CreateSequence(UInt32 deviceType, hdAvcIfo_If* api) {
+    if (api->mp_sequence != nullptr) return hdavc::kHasSequence;
+    api->mp_sequence = new (std::nothrow) hdAvcIfo_Sequence(deviceType);
+    return api->mp_sequence != nullptr ? hdavc::kOk : hdavc::kNoSequenceMade;
+}
+
+UInt32 CreateAviSequence(avi_DscApi* aviApi, UInt32 deviceType, hdAvcIfo_If* api) {
+    // The AV-index sequence comes with the AV index's own part of the library; until then a
+    // medium with an AV index is kept by the plain sequence.
+    (void)aviApi;
+    return CreateSequence(deviceType, api);
+}
+
+UInt32 DestroySequence(hdAvcIfo_If* api) {
+    if (api->mp_sequence == nullptr) return hdavc::kNoSequence;
+    delete api->mp_sequence;
+    api->mp_sequence = nullptr;
+    return hdavc::kOk;
+}

@@ -1,0 +1,72 @@
+// The library core between a sequence and the command front end, and the instance
+// functions that make and drop the sequence of an API object.
+#pragma once
+
+#include "ifo/hdavc/hdavc_types.h"
+
+class hdAvcIfo;
+class hdAvcIfo_If;
+class avi_DscApi;
+
+// Front-end commands that sequences reach besides the forwarded API operations:
+// X(name, parameters, arguments); each calls the command name + "Cmd".
+#define HDAVC_LIB_OPS(X)                                                                                       \
+    X(Load, (dfs_If * fileSystem, UInt32 mediumClass, UInt32 mediaType), (fileSystem, mediumClass, mediaType)) \
+    X(Format, (dfs_If * fileSystem), (fileSystem))                                                             \
+    X(Recovery, (), ())                                                                                        \
+    X(Salvage, (), ())                                                                                         \
+    X(AddEPInfo, (const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 last, const void* dateTime, UInt32* out, UInt8 flag), \
+      (ep, count, last, dateTime, out, flag))                                                                  \
+    X(SetCancelFlag, (), ())                                                                                   \
+    X(ClrCancelFlag, (), ())                                                                                   \
+    X(GetTitleCnt, (UInt32 titleType, UInt32 * count), (titleType, count))                                    \
+    X(GetChapterCnt, (UInt32 titleType, UInt32 playList, UInt32* count), (titleType, playList, count))         \
+    X(IsNeedRecovery, (bool* need), (need))                                                                    \
+    X(IsNeedSalvage, (bool* need), (need))                                                                     \
+    X(TitleSetToTitleChapterNo, (UInt32 titleSet, UInt32 index, UInt32* title, UInt32* chapter),               \
+      (titleSet, index, title, chapter))                                                                       \
+    X(GetChapterRecDateTime, (UInt32 titleType, UInt32 playList, UInt32 index, Int16* timeDef, UInt8 date[7]), \
+      (titleType, playList, index, timeDef, date))                                                             \
+    X(GetChapterPbTime, (UInt32 titleType, UInt32 playList, UInt32 index, UInt64* time),                      \
+      (titleType, playList, index, time))                                                                      \
+    X(GetTitlePbTime, (UInt32 titleType, UInt32 title, UInt64* time), (titleType, title, time))               \
+    X(GetChapterSeamlessInfo, (UInt32 titleType, UInt32 playList, UInt32 index, UInt32* seamless),            \
+      (titleType, playList, index, seamless))
+
+class hdAvcIfo_Lib {
+public:
+    explicit hdAvcIfo_Lib(UInt32 deviceType);
+    ~hdAvcIfo_Lib();
+    hdAvcIfo_Lib(const hdAvcIfo_Lib&) = delete;
+    hdAvcIfo_Lib& operator=(const hdAvcIfo_Lib&) = delete;
+
+    hdAvcIfo* GetHdAvcIfo() const { return mp_hdAvcIfo; }
+
+#define HDAVC_LIB_DECLARE(name, number, params, args) UInt32 name params;
+    HDAVC_FORWARDED_OPS(HDAVC_LIB_DECLARE)
+#undef HDAVC_LIB_DECLARE
+#define HDAVC_LIB_DECLARE2(name, params, args) UInt32 name params;
+    HDAVC_LIB_OPS(HDAVC_LIB_DECLARE2)
+#undef HDAVC_LIB_DECLARE2
+    // Without a front end the bool queries answer false.
+#define HDAVC_LIB_BOOL(name, number, clears) bool name();
+    HDAVC_BOOL_OPS(HDAVC_LIB_BOOL)
+#undef HDAVC_LIB_BOOL
+    // 1 (exists) without a front end.
+    UInt32 IsExistBDAVStructure(dfs_If* fileSystem);
+    // 0 without a front end.
+    UInt32 GetMaxChapterCnt(UInt32 kind);
+
+    static UInt32 IsExistRootDirectory(dfs_If* fileSystem, UInt32 deviceType, bool* exists, bool* isDirectory);
+    static UInt32 MoveRootDirectory(dfs_If* fileSystem, UInt32 fromType, UInt32 toType);
+
+private:
+    hdAvcIfo* mp_hdAvcIfo;  // owned; null when its allocation failed
+    UInt32 m_pbAttribute[4];
+};
+
+// The sequence pointer of an API object: made (0xa0000003 when there is one, 0xa0000002
+// when none could be made) and dropped (0xa0000004 when there is none).
+UInt32 CreateSequence(UInt32 deviceType, hdAvcIfo_If* api);
+UInt32 CreateAviSequence(avi_DscApi* aviApi, UInt32 deviceType, hdAvcIfo_If* api);
+UInt32 DestroySequence(hdAvcIfo_If* api);

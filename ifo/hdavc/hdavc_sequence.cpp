@@ -1,0 +1,340 @@
+#include "ifo/hdavc/hdavc_sequence.h"
+
+#include <cstdlib>
+
+#include "ifo/hdavc/CMN/hdavc_log.h"
+#include "ifo/hdavc/CMN/hdavc_mon.h"
+#include "ifo/hdavc/hdavc_lib.h"
+#include "mpr/utils/mpr_log.h"
+
+namespace {
+constexpr const char* kHdavcCommonSource = "./hdAvcIfo_CommonSequence";
+constexpr UInt32 kDummySubId = 0xff44;
+
+void hdavc_com_line(const char* text) {
+    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    dbg.PutStr("[IFO|Com]");
+    dbg.PutStrLn(text);
+}
+
+void hdavc_com_value(const char* text, UInt32 value) {
+    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    dbg.PutStr("[IFO|Com]");
+    dbg.PutStr(text);
+    dbg.PutDecLn(value);
+}
+}  // namespace
+
+// ---- the default class ----
+
+UInt32 hdAvcIfo_dummySequence::NotSupported(UInt32 number) {
+    log::Put(16, hdAvcIfo_Log::kMainId, kDummySubId, number, hdavc::kNotSupported >> 16, hdavc::kNotSupported & 0xffff);
+    return hdavc::kNotSupported;
+}
+
+// The defaults take the operations' parameters only to refuse them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#define HDAVC_DUMMY_DEFINE(name, number, params, args) \
+    UInt32 hdAvcIfo_dummySequence::name params { return NotSupported(number); }
+HDAVC_FORWARDED_OPS(HDAVC_DUMMY_DEFINE)
+HDAVC_SEQUENCE_OWN_OPS(HDAVC_DUMMY_DEFINE)
+HDAVC_API_DEFAULT_OPS(HDAVC_DUMMY_DEFINE)
+#undef HDAVC_DUMMY_DEFINE
+#pragma GCC diagnostic pop
+
+UInt32 hdAvcIfo_dummySequence::Format(dfs_If*) { return NotSupported(2); }
+UInt32 hdAvcIfo_dummySequence::AddEPInfo(const hdAvcIfo_EpRecord*, UInt32, UInt32, const void*, UInt32*, UInt8) {
+    return NotSupported(150);
+}
+UInt32 hdAvcIfo_dummySequence::GetContentRecorded(void*, UInt32) { return NotSupported(118); }
+UInt32 hdAvcIfo_dummySequence::CopyChapter(const pub_EntryId::EntryId*, const pub_EntryId::EntryId*, UInt32, void*,
+                                           UInt32) {
+    return NotSupported(193);
+}
+UInt32 hdAvcIfo_dummySequence::MoveChapter(const pub_EntryId::EntryId*, const pub_EntryId::EntryId*, UInt32, void*,
+                                           UInt32) {
+    return NotSupported(196);
+}
+UInt32 hdAvcIfo_dummySequence::DeleteChapter(const pub_EntryId::EntryId*, UInt32, void*, UInt32) {
+    return NotSupported(201);
+}
+UInt32 hdAvcIfo_dummySequence::ProtectChapter(const pub_EntryId::EntryId*, UInt32, void*, UInt32, UInt8) {
+    return NotSupported(206);
+}
+UInt32 hdAvcIfo_dummySequence::GetDubbingResultInfo(UInt32*, UInt32*, UInt32*) { return NotSupported(188); }
+UInt32 hdAvcIfo_dummySequence::SetCallback(hdAvcIfo_Callback, unsigned long, void*) { return NotSupported(13); }
+
+UInt32 hdAvcIfo_TitleType(UInt32 category, UInt32* titleType) {
+    if (category > 2) return hdavc::kBadArgument;
+    *titleType = category;
+    return hdavc::kOk;
+}
+
+// ---- the common sequence ----
+
+hdAvcIfo_CommonSequence::hdAvcIfo_CommonSequence(UInt32 deviceType)
+    : mp_lib(nullptr), m_currentEntryId{}, m_endEntryId{}, m_playType(0), m_forward(1), m_endPointValid(0),
+      m_callback(DummyCallback), m_callbackUserData(0), m_callbackContext(nullptr), mp_entryIdList(nullptr),
+      mp_srcEntryId(nullptr), mp_dstEntryId(nullptr), m_srcCount(0), mp_MemoryBuff(nullptr), m_bufSize(0),
+      m_cancelFlag(0), m_operationMode(0), m_dubbingMode(0), m_dubResultInfo(0), m_rsltDubbingContentCnt(0),
+      m_rsltSkipContentCnt(0) {
+    mp_lib = new hdAvcIfo_Lib(deviceType);
+}
+
+hdAvcIfo_CommonSequence::~hdAvcIfo_CommonSequence() {
+    delete mp_lib;
+    mp_lib = nullptr;
+}
+
+#define HDAVC_COMMON_FORWARD(name, number, params, args) \
+    UInt32 hdAvcIfo_CommonSequence::name params { return mp_lib->name args; }
+HDAVC_FORWARDED_OPS(HDAVC_COMMON_FORWARD)
+#undef HDAVC_COMMON_FORWARD
+#define HDAVC_COMMON_BOOL(name, number, clears) \
+    bool hdAvcIfo_CommonSequence::name() { return mp_lib->name(); }
+HDAVC_BOOL_OPS(HDAVC_COMMON_BOOL)
+#undef HDAVC_COMMON_BOOL
+
+UInt32 hdAvcIfo_CommonSequence::AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 last,
+                                          const void* dateTime, UInt32* out, UInt8 flag) {
+    return mp_lib->AddEPInfo(ep, count, last, dateTime, out, flag);
+}
+
+UInt32 hdAvcIfo_CommonSequence::Format(dfs_If* fileSystem) {
+    m_operationMode = 0;
+    return mp_lib->Format(fileSystem);
+}
+
+UInt32 hdAvcIfo_CommonSequence::SetCallback(hdAvcIfo_Callback callback, unsigned long userData, void* context) {
+    m_callback = callback != nullptr ? callback : DummyCallback;
+    m_callbackUserData = userData;
+    m_callbackContext = context;
+    return hdavc::kOk;
+}
+
+void hdAvcIfo_CommonSequence::DummyCallback(unsigned long, unsigned long eventId, void*, unsigned long, void*) {
+    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    dbg.PutStr("DummyCallback EventID[%x] = ");
+    dbg.PutHexLn(8, static_cast<UInt32>(eventId));
+}
+
+void hdAvcIfo_CommonSequence::UpdateProgress(UInt32 result, UInt32 eventId, UInt32 executed, UInt32 total) {
+    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    dbg.PutStr("[IFO|Com]UpdateProgress : total contents = ");
+    dbg.PutDec(total);
+    dbg.PutStr("  exec contents = ");
+    dbg.PutDecLn(executed);
+    UInt32 record[3] = {result, executed, total};
+    m_callback(m_callbackUserData, eventId, record, sizeof record, m_callbackContext);
+}
+
+template <class Begin, class Exec, class End>
+UInt32 hdAvcIfo_CommonSequence::RunChapterSteps(Begin begin, Exec exec, End end) {
+    UInt32 step = begin();
+    UInt32 ended;
+    if (step != hdavc::kOk) {
+        ended = end(step);
+    } else {
+        step = exec();
+        ended = end(step);
+        if (step == hdavc::kOk) return ended;
+    }
+    if (step == hdavc::kCancelled && ended != hdavc::kOk) return ended;
+    return step;
+}
+
+UInt32 hdAvcIfo_CommonSequence::CopyChapter(const pub_EntryId::EntryId* sources,
+                                            const pub_EntryId::EntryId* destination, UInt32 count, void* memory,
+                                            UInt32 memorySize) {
+    if (count == 0 || sources == nullptr) {
+        hdAvcIfo_Log::LogError(kHdavcCommonSource, __LINE__, hdavc::kBadArgument);
+        return hdavc::kBadArgument;
+    }
+    mp_srcEntryId = sources;
+    mp_dstEntryId = destination;
+    m_srcCount = count;
+    mp_MemoryBuff = memory;
+    m_bufSize = memorySize;
+    return RunChapterSteps([this] { return BeginCopyChapter(); }, [this] { return ExecCopyChapter(); },
+                           [this](UInt32 r) { return EndCopyChapter(r); });
+}
+
+UInt32 hdAvcIfo_CommonSequence::MoveChapter(const pub_EntryId::EntryId* sources,
+                                            const pub_EntryId::EntryId* destination, UInt32 count, void* memory,
+                                            UInt32 memorySize) {
+    if (count == 0 || sources == nullptr || sources[0].entryType != 1) {
+        hdAvcIfo_Log::LogError(kHdavcCommonSource, __LINE__, hdavc::kBadArgument);
+        return hdavc::kBadArgument;
+    }
+    mp_srcEntryId = sources;
+    mp_dstEntryId = destination;
+    m_srcCount = count;
+    mp_MemoryBuff = memory;
+    m_bufSize = memorySize;
+    return RunChapterSteps([this] { return BeginMoveChapter(); }, [this] { return ExecMoveChapter(); },
+                           [this](UInt32 r) { return EndMoveChapter(r); });
+}
+
+UInt32 hdAvcIfo_CommonSequence::DeleteChapter(const pub_EntryId::EntryId* sources, UInt32 count, void* memory,
+                                              UInt32 memorySize) {
+    if (count == 0 || sources == nullptr) {
+        hdAvcIfo_Log::LogError(kHdavcCommonSource, __LINE__, hdavc::kBadArgument);
+        return hdavc::kBadArgument;
+    }
+    mp_srcEntryId = sources;
+    mp_dstEntryId = nullptr;
+    m_srcCount = count;
+    mp_MemoryBuff = memory;
+    m_bufSize = memorySize;
+    return RunChapterSteps([this] { return BeginDeleteChapter(); }, [this] { return ExecDeleteChapter(); },
+                           [this](UInt32 r) { return EndDeleteChapter(r); });
+}
+
+UInt32 hdAvcIfo_CommonSequence::ProtectChapter(const pub_EntryId::EntryId* sources, UInt32 count, void* memory,
+                                               UInt32 memorySize, UInt8 protect) {
+    if (count == 0 || sources == nullptr) {
+        hdAvcIfo_Log::LogError(kHdavcCommonSource, __LINE__, hdavc::kBadArgument);
+        return hdavc::kBadArgument;
+    }
+    mp_srcEntryId = sources;
+    mp_dstEntryId = nullptr;
+    m_srcCount = count;
+    mp_MemoryBuff = memory;
+    m_bufSize = memorySize;
+    return RunChapterSteps([this] { return BeginProtectChapter(); },
+                           [this, protect] { return ExecProtectChapter(protect); },
+                           [this](UInt32 r) { return EndProtectChapter(r); });
+}
+
+UInt32 hdAvcIfo_CommonSequence::EndProtectChapter(UInt32 result) {
+    hdavc_com_line("Start EndProtectChapter ");
+    UInt32 rc = ClrCancelFlag();
+    if (rc != hdavc::kOk) {
+        hdAvcIfo_Log::LogError(kHdavcCommonSource, __LINE__, rc);
+    } else if (result == hdavc::kOk || result == hdavc::kCancelled) {
+        rc = mp_lib->ChkAndUpdateFlash();
+        hdAvcIfo_Log::LogError(kHdavcCommonSource, __LINE__, rc);
+    }
+    mp_entryIdList = nullptr;
+    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    dbg.PutStr("[IFO|Com]End EndProtectChapter errcode = ");
+    dbg.PutHexLn(8, rc);
+    return rc;
+}
+
+UInt32 hdAvcIfo_CommonSequence::GetContentRecorded(void* out, UInt32 back) {
+    hdavc_com_line("Start GetContentRecorded");
+    auto* record = static_cast<ContentRecorded*>(out);
+    UInt32 count = 0;
+    UInt32 rc = record != nullptr ? mp_lib->GetChapterCnt(0, 0xffff, &count) : hdavc::kBadArgument;
+    if (rc == hdavc::kOk) {
+        hdavc_com_value("GetChapterCnt : ", count);
+        if (count <= back) {
+            hdavc_com_line("Not Exist Entry.");
+            rc = hdavc::kNoEntry;
+        }
+    }
+    UInt32 index = count - back;
+    UInt32 title = 0, chapter = 0;
+    if (rc == hdavc::kOk) rc = mp_lib->TitleSetToTitleChapterNo(0, index, &title, &chapter);
+    if (rc == hdavc::kOk) {
+        record->playListNo = title - 1;
+        record->markId = chapter - 1;
+        UInt8 date[7] = {};
+        rc = mp_lib->GetChapterRecDateTime(0, 0xffff, index, &record->timeDef, date);
+        record->year = static_cast<UInt16>(date[0] << 8 | date[1]);
+        record->month = date[2];
+        record->day = date[3];
+        record->hour = date[4];
+        record->minute = date[5];
+        record->second = date[6];
+    }
+    if (rc == hdavc::kOk) rc = mp_lib->GetChapterPbTime(0, 0xffff, index, &record->durationTimePts);
+    if (rc == hdavc::kOk) rc = mp_lib->GetTitlePbTime(0, title, &record->mplsDurationPts);
+    UInt32 seamless = 0;
+    if (rc == hdavc::kOk) rc = mp_lib->GetChapterSeamlessInfo(0, 0xffff, index, &seamless);
+    if (rc == hdavc::kOk) {
+        record->seamlessFlag = seamless != 0 ? 1 : 0;
+        hdavc_com_value("PlayListNo      : ", record->playListNo);
+        hdavc_com_value("MarkId          : ", record->markId);
+        hdavc_com_value("TimeDef         : ", static_cast<UInt32>(std::abs(record->timeDef)));
+        hdavc_com_value("SeamlessFlag    : ", record->seamlessFlag);
+    }
+    hdAvcIfo_Log::LogError(kHdavcCommonSource, __LINE__, rc);
+    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    dbg.PutStr("[IFO|Com]End GetContentRecorded = ");
+    dbg.PutHexLn(8, rc);
+    return rc;
+}
+
+UInt32 hdAvcIfo_CommonSequence::GetDubbingResultInfo(UInt32* result, UInt32* dubbed, UInt32* skipped) {
+    if (result == nullptr || dubbed == nullptr || skipped == nullptr) return hdavc::kBadArgument;
+    *result = m_dubResultInfo;
+    *dubbed = m_rsltDubbingContentCnt;
+    *skipped = m_rsltSkipContentCnt;
+    hdavc_com_value("m_dubResultInfo : ", m_dubResultInfo);
+    hdavc_com_value("m_rsltDubbingContentCnt : ", m_rsltDubbingContentCnt);
+    hdavc_com_value("m_rsltSkipContentCnt : ", m_rsltSkipContentCnt);
+    return hdavc::kOk;
+}
+
+// ---- the plain sequence ----
+
+UInt32 hdAvcIfo_Sequence::Load(dfs_If* fileSystem, UInt32 mediumClass, UInt32 mediaType) {
+    return mp_lib->Load(fileSystem, mediumClass, mediaType);
+}
+
+UInt32 hdAvcIfo_Sequence::Recovery() { return mp_lib->Recovery(); }
+UInt32 hdAvcIfo_Sequence::Salvage() { return mp_lib->Salvage(); }
+
+UInt32 hdAvcIfo_Sequence::SetCancelFlag() {
+    m_cancelFlag = 1;
+    return mp_lib->SetCancelFlag();
+}
+
+UInt32 hdAvcIfo_Sequence::ClrCancelFlag() {
+    m_cancelFlag = 0;
+    return mp_lib->ClrCancelFlag();
+}
+
+UInt32 hdAvcIfo_Sequence::GetTitleCnt(UInt32* count, UInt32 kind) {
+    UInt32 titleType = 0;
+    UInt32 rc = hdAvcIfo_TitleType(kind, &titleType);
+    if (rc != hdavc::kOk) return rc;
+    return mp_lib->GetTitleCnt(titleType, count);
+}
+
+UInt32 hdAvcIfo_Sequence::GetChapterCnt(UInt32 category, UInt32 groupId, UInt32* count) {
+    UInt32 titleType = 0;
+    UInt32 rc = hdAvcIfo_TitleType(category, &titleType);
+    if (rc != hdavc::kOk) return rc;
+    return mp_lib->GetChapterCnt(titleType, groupId == 0xffffffff ? 0xffff : groupId, count);
+}
+
+UInt32 hdAvcIfo_Sequence::IsNeedRecovery(bool* need) { return mp_lib->IsNeedRecovery(need); }
+UInt32 hdAvcIfo_Sequence::IsNeedSalvage(bool* need) { return mp_lib->IsNeedSalvage(need); }
+
+// The chapter steps of the plain sequence. The database set of this part of the library
+// holds no chapter, so every step has nothing to change; the Exec steps still honour the
+// cancel flag between their steps and the End steps clear it.
+UInt32 hdAvcIfo_Sequence::BeginCopyChapter() {
+    UInt32 titleType = 0;
+    return hdAvcIfo_TitleType(mp_srcEntryId[0].entryType, &titleType);
+}
+UInt32 hdAvcIfo_Sequence::ExecCopyChapter() { return m_cancelFlag != 0 ? hdavc::kCancelled : hdavc::kOk; }
+UInt32 hdAvcIfo_Sequence::EndCopyChapter(UInt32 result) {
+    (void)result;
+    return ClrCancelFlag();
+}
+UInt32 hdAvcIfo_Sequence::BeginMoveChapter() { return BeginCopyChapter(); }
+UInt32 hdAvcIfo_Sequence::ExecMoveChapter() { return ExecCopyChapter(); }
+UInt32 hdAvcIfo_Sequence::EndMoveChapter(UInt32 result) { return EndCopyChapter(result); }
+UInt32 hdAvcIfo_Sequence::BeginDeleteChapter() { return BeginCopyChapter(); }
+UInt32 hdAvcIfo_Sequence::ExecDeleteChapter() { return ExecCopyChapter(); }
+UInt32 hdAvcIfo_Sequence::EndDeleteChapter(UInt32 result) { return EndCopyChapter(result); }
+UInt32 hdAvcIfo_Sequence::BeginProtectChapter() { return BeginCopyChapter(); }
+UInt32 hdAvcIfo_Sequence::ExecProtectChapter(UInt8 protect) {
+    (void)protect;
+    return ExecCopyChapter();
+}

@@ -1,0 +1,156 @@
+// The sequence family: every API operation ends in one virtual operation of a sequence
+// object, which forwards it to the library core or runs a multi-step operation of its own.
+#pragma once
+
+#include "ifo/framework/ifo_framework.h"
+#include "ifo/hdavc/hdavc_types.h"
+
+class hdAvcIfo_Lib;
+class EntryIdList;
+class avi_DscApi;
+
+// Declares every operation; what a subclass leaves alone answers 0xa0100001 with an
+// error record in the event log.
+class hdAvcIfo_dummySequence : public IfoFramework_Base {
+public:
+    ~hdAvcIfo_dummySequence() override = default;
+
+#define HDAVC_DECLARE_OP(name, number, params, args) virtual UInt32 name params;
+    HDAVC_FORWARDED_OPS(HDAVC_DECLARE_OP)
+    HDAVC_SEQUENCE_OWN_OPS(HDAVC_DECLARE_OP)
+    HDAVC_API_DEFAULT_OPS(HDAVC_DECLARE_OP)
+#undef HDAVC_DECLARE_OP
+#define HDAVC_DECLARE_BOOL(name, number, clears) \
+    virtual bool name() { return false; }
+    HDAVC_BOOL_OPS(HDAVC_DECLARE_BOOL)
+#undef HDAVC_DECLARE_BOOL
+    virtual UInt32 Format(dfs_If* fileSystem);
+    virtual UInt32 AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 last, const void* dateTime,
+                             UInt32* out, UInt8 flag);
+    virtual UInt32 GetContentRecorded(void* out, UInt32 back);
+    virtual UInt32 CopyChapter(const pub_EntryId::EntryId* sources, const pub_EntryId::EntryId* destination,
+                               UInt32 count, void* memory, UInt32 memorySize);
+    virtual UInt32 MoveChapter(const pub_EntryId::EntryId* sources, const pub_EntryId::EntryId* destination,
+                               UInt32 count, void* memory, UInt32 memorySize);
+    virtual UInt32 DeleteChapter(const pub_EntryId::EntryId* sources, UInt32 count, void* memory, UInt32 memorySize);
+    virtual UInt32 ProtectChapter(const pub_EntryId::EntryId* sources, UInt32 count, void* memory, UInt32 memorySize,
+                                  UInt8 protect);
+    virtual UInt32 GetDubbingResultInfo(UInt32* result, UInt32* dubbed, UInt32* skipped);
+    virtual UInt32 SetCallback(hdAvcIfo_Callback callback, unsigned long userData, void* context);
+    virtual hdAvcIfo_Lib* GetLib() { return nullptr; }
+    virtual avi_DscApi* GetAviApi() { return nullptr; }
+    virtual void PrintSequencerStatus() {}
+
+protected:
+    // The default answer of an operation: error record, 0xa0100001.
+    static UInt32 NotSupported(UInt32 number);
+};
+
+// What both real sequences keep and do.
+class hdAvcIfo_CommonSequence : public hdAvcIfo_dummySequence {
+public:
+    explicit hdAvcIfo_CommonSequence(UInt32 deviceType);
+    ~hdAvcIfo_CommonSequence() override;
+
+#define HDAVC_OVERRIDE_OP(name, number, params, args) UInt32 name params override;
+    HDAVC_FORWARDED_OPS(HDAVC_OVERRIDE_OP)
+#undef HDAVC_OVERRIDE_OP
+#define HDAVC_OVERRIDE_BOOL(name, number, clears) bool name() override;
+    HDAVC_BOOL_OPS(HDAVC_OVERRIDE_BOOL)
+#undef HDAVC_OVERRIDE_BOOL
+    UInt32 Format(dfs_If* fileSystem) override;
+    UInt32 AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 last, const void* dateTime, UInt32* out,
+                     UInt8 flag) override;
+    UInt32 GetContentRecorded(void* out, UInt32 back) override;
+    UInt32 CopyChapter(const pub_EntryId::EntryId* sources, const pub_EntryId::EntryId* destination, UInt32 count,
+                       void* memory, UInt32 memorySize) override;
+    UInt32 MoveChapter(const pub_EntryId::EntryId* sources, const pub_EntryId::EntryId* destination, UInt32 count,
+                       void* memory, UInt32 memorySize) override;
+    UInt32 DeleteChapter(const pub_EntryId::EntryId* sources, UInt32 count, void* memory, UInt32 memorySize) override;
+    UInt32 ProtectChapter(const pub_EntryId::EntryId* sources, UInt32 count, void* memory, UInt32 memorySize,
+                          UInt8 protect) override;
+    UInt32 GetDubbingResultInfo(UInt32* result, UInt32* dubbed, UInt32* skipped) override;
+    UInt32 SetCallback(hdAvcIfo_Callback callback, unsigned long userData, void* context) override;
+    hdAvcIfo_Lib* GetLib() override { return mp_lib; }
+
+    // Progress record {result, executed, total} to the callback.
+    void UpdateProgress(UInt32 result, UInt32 eventId, UInt32 executed, UInt32 total);
+    UInt32 EndProtectChapter(UInt32 result);
+    static void DummyCallback(unsigned long userData, unsigned long eventId, void* param, unsigned long paramSize,
+                              void* context);
+
+    bool IsCancelled() const { return m_cancelFlag != 0; }
+    UInt32 GetOperationMode() const { return m_operationMode; }
+    UInt32 GetDubbingMode() const { return m_dubbingMode; }
+
+    // The record GetContentRecorded fills for the content just recorded.
+    struct ContentRecorded {
+        UInt32 playListNo;
+        UInt32 markId;
+        UInt32 reserved[2];
+        Int16 timeDef;
+        UInt16 year;
+        UInt8 month, day, hour, minute, second;
+        UInt64 durationTimePts;
+        UInt64 mplsDurationPts;
+        UInt8 seamlessFlag;
+    };
+
+protected:
+    // Merges the Begin, Exec and End results of a chapter operation.
+    template <class Begin, class Exec, class End>
+    static UInt32 RunChapterSteps(Begin begin, Exec exec, End end);
+
+    hdAvcIfo_Lib* mp_lib;  // owned
+    pub_EntryId::EntryId m_currentEntryId;
+    pub_EntryId::EntryId m_endEntryId;
+    UInt32 m_playType;
+    UInt8 m_forward;
+    UInt8 m_endPointValid;
+    hdAvcIfo_Callback m_callback;
+    unsigned long m_callbackUserData;
+    void* m_callbackContext;
+    EntryIdList* mp_entryIdList;
+    const pub_EntryId::EntryId* mp_srcEntryId;
+    const pub_EntryId::EntryId* mp_dstEntryId;
+    UInt32 m_srcCount;
+    void* mp_MemoryBuff;
+    UInt32 m_bufSize;
+    volatile UInt8 m_cancelFlag;  // written by the unguarded SetCancelFlag, polled between steps
+    UInt32 m_operationMode;
+    UInt32 m_dubbingMode;
+    UInt32 m_dubResultInfo;
+    UInt32 m_rsltDubbingContentCnt;
+    UInt32 m_rsltSkipContentCnt;
+};
+
+// The sequence of a medium without an AV index.
+class hdAvcIfo_Sequence : public hdAvcIfo_CommonSequence {
+public:
+    explicit hdAvcIfo_Sequence(UInt32 deviceType) : hdAvcIfo_CommonSequence(deviceType) {}
+    ~hdAvcIfo_Sequence() override = default;
+
+    UInt32 Load(dfs_If* fileSystem, UInt32 mediumClass, UInt32 mediaType) override;
+    UInt32 Recovery() override;
+    UInt32 Salvage() override;
+    UInt32 SetCancelFlag() override;
+    UInt32 ClrCancelFlag() override;
+    UInt32 GetTitleCnt(UInt32* count, UInt32 kind) override;
+    UInt32 GetChapterCnt(UInt32 category, UInt32 groupId, UInt32* count) override;
+    UInt32 IsNeedRecovery(bool* need) override;
+    UInt32 IsNeedSalvage(bool* need) override;
+    UInt32 BeginCopyChapter() override;
+    UInt32 ExecCopyChapter() override;
+    UInt32 EndCopyChapter(UInt32 result) override;
+    UInt32 BeginMoveChapter() override;
+    UInt32 ExecMoveChapter() override;
+    UInt32 EndMoveChapter(UInt32 result) override;
+    UInt32 BeginDeleteChapter() override;
+    UInt32 ExecDeleteChapter() override;
+    UInt32 EndDeleteChapter(UInt32 result) override;
+    UInt32 BeginProtectChapter() override;
+    UInt32 ExecProtectChapter(UInt8 protect) override;
+};
+
+// Title type of an entry id's category: 0, 1, 2 pass; another fails with 0xa0810001.
+UInt32 hdAvcIfo_TitleType(UInt32 category, UInt32* titleType);

@@ -1,0 +1,203 @@
+// The API object over the plain sequence, the library core and the front end: guard,
+// traces, forced salvage reset, chapter-operation frame and the front end's queries.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+
+#include "ifo/framework/ifo_framework.h"
+#include "ifo/hdavc/CMN/hdavc_log.h"
+#include "ifo/hdavc/CMN/hdavc_mon.h"
+#include "ifo/hdavc/CMN/hdavc_util.h"
+#include "ifo/hdavc/hdavc_frontend.h"
+#include "ifo/hdavc/hdavc_ifo_if.h"
+#include "ifo/hdavc/hdavc_lib.h"
+#include "ifo/hdavc/hdavc_sequence.h"
+#include "mpr/dfs/dfs_if.h"
+#include "platform/sys/sys.h"
+#include "sim/testkit/testkit.h"
+
+namespace {
+
+using pub_EntryId::EntryId;
+
+// The instance list exists once per process, as the library's start makes it.
+void hdavc_instance_list() {
+    if (!InsList::HasInstanceList(hdavc::kInsListKind)) InsList::AddInstanceList(hdavc::kInsListKind);
+}
+
+hdAvcIfo* front_end(hdAvcIfo_If& api) { return api.GetSequence()->GetLib()->GetHdAvcIfo(); }
+
+class HdavcApi : public ::testing::Test {
+protected:
+    void SetUp() override {
+        hdavc_instance_list();
+        hdAvcIfo_Mon::Dbg().SetEnable(true);
+    }
+    void TearDown() override { hdAvcIfo_Mon::Dbg().SetEnable(false); }
+};
+
+}  // namespace
+
+TEST_F(HdavcApi, CreateRegistersKindAndGuardByDeviceType) {
+    const UInt32 kinds[] = {0x30001, 0x30002, 0x30003, 0x30004, 0x30005, 0x30003};
+    const UInt32 guards[] = {3, 1, 2, 4, 5, 2};
+    for (UInt32 type = 0; type < 6; ++type) {
+        testing::internal::CaptureStdout();
+        {
+            hdAvcIfo_If api(nullptr, type);
+            EXPECT_EQ(InsList::GetInstanceKind(hdavc::kInsListKind, &api), kinds[type]);
+            EXPECT_EQ(InsList::GetCurrentInstance(hdavc::kInsListKind), &api);
+            ASSERT_NE(api.GetSemaphore(), nullptr);
+            EXPECT_EQ(api.GetSemaphore()->GetGuardId(), guards[type]);
+            EXPECT_EQ(api.GetSemaphore()->GetTraceKind(), 3u);
+            EXPECT_NE(api.GetSequence()->GetLib(), nullptr);
+        }
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("[IFO]Start hdAvcIfo_If::Create()\r\n[IFO]End  hdAvcIfo_If::Create() errcode = 00000000"),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(out.find("[IFO]End  hdAvcIfo_If::Destroy() errcode = 00000000"), std::string::npos) << out;
+    }
+    EXPECT_EQ(InsList::GetCurrentInstance(hdavc::kInsListKind), nullptr) << "every object left the list";
+}
+
+TEST_F(HdavcApi, ASecondSequenceIsRefusedAndTheFirstStays) {
+    testing::internal::CaptureStdout();
+    hdAvcIfo_If api(nullptr, 2);
+    hdAvcIfo_dummySequence* first = api.GetSequence();
+    EXPECT_EQ(CreateSequence(2, &api), hdavc::kHasSequence);
+    EXPECT_EQ(CreateAviSequence(nullptr, 2, &api), hdavc::kHasSequence);
+    EXPECT_EQ(api.GetSequence(), first);
+    EXPECT_EQ(api.GetSequence()->GetLib()->IsExistBDAVStructure(nullptr), 0u) << "no medium to ask";
+    testing::internal::GetCapturedStdout();
+}
+
+TEST_F(HdavcApi, AFailedCreateAnswersEveryCallWithoutCrashing) {
+    testing::internal::CaptureStdout();
+    hdAvcIfo_If api(nullptr, 6);
+    EXPECT_EQ(api.GetCreateResult(), hdavc::kInternal);
+    EXPECT_EQ(InsList::GetInstanceKind(hdavc::kInsListKind, &api), 0u);
+    EXPECT_EQ(api.GetSemaphore(), nullptr);
+    EXPECT_EQ(api.Flush(0), hdavc::kInternal);
+    EXPECT_EQ(api.OpenPBFile(), hdavc::kInternal);
+    bool answer = true;
+    EXPECT_EQ(api.IsBackupFailed(&answer), hdavc::kInternal);
+    UInt32 count = 9;
+    EXPECT_EQ(api.GetTitleCnt(&count, 0), hdavc::kInternal);
+    EXPECT_EQ(api.SetCancelFlag(), hdavc::kInternal) << "a sequence but no guard: the object is not to be used";
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("[IFO]End  hdAvcIfo_If::Create() errcode = A0800001"), std::string::npos) << out;
+}
+
+TEST_F(HdavcApi, CallsReachTheFrontEndThroughSequenceAndCore) {
+    testing::internal::CaptureStdout();
+    hdAvcIfo_If api(nullptr, 2);
+    dfs_If client("/dev/hdavc-api", 4, 100);
+    EXPECT_EQ(api.SetTvSystemOfDevice(1), 0u);
+    EXPECT_EQ(api.SetProductName("CAMERA-X"), 0u);
+    hdAvcIfo* front = front_end(api);
+    EXPECT_EQ(front->GetConfig()->GetTvSystem(), 1);
+    EXPECT_STREQ(front->GetCommon()->mp_ver->GetProductName(), "CAMERA-X");
+    UInt32 duration = 0, rate = 0;
+    EXPECT_EQ(api.GetRecFrameInfo(&duration, &rate), 0u);
+    EXPECT_EQ(duration, 3600u);
+    EXPECT_EQ(rate, 2u);
+    // A medium class outside 0 and 1 is refused and leaves nothing loaded.
+    EXPECT_EQ(api.Load(&client, 2, 2), hdavc::kBadArgument);
+    EXPECT_FALSE(front->IsLoaded());
+    EXPECT_EQ(api.Load(&client, 0, 2), 0u);
+    EXPECT_TRUE(front->IsLoaded());
+    EXPECT_EQ(front->GetIndexStatus(), hdAvcIfo::kNotFound) << "an empty database set";
+    bool answer = false;
+    EXPECT_EQ(api.IsExistDBStructure(&answer), 0u);
+    EXPECT_FALSE(answer);
+    EXPECT_EQ(api.IsNeedRestructure(&answer), 0u);
+    EXPECT_TRUE(answer);
+    UInt32 time = 0;
+    EXPECT_EQ(api.GetFormatTime(&time), 0u);
+    EXPECT_EQ(time, 1u);
+    EXPECT_EQ(api.Unload(1), 0u);
+    EXPECT_FALSE(front->IsLoaded());
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("[IFO]Start hdAvcIfo_If::Load()\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("[IFO]End  hdAvcIfo_If::Load() errcode = A0810001\r\n"), std::string::npos) << out;
+    EXPECT_EQ(front->GetMaxChapterCntCmd(0), 4000u);
+    EXPECT_EQ(front->GetMaxChapterCntCmd(1), 999u);
+    EXPECT_EQ(front->GetMaxChapterCntCmd(2), 999u);
+    EXPECT_EQ(front->GetMaxChapterCntCmd(3), 0u);
+    EXPECT_EQ(front->GetMaxChapterCntCmd(0xffffffff), 0u);
+    EXPECT_EQ(api.GetSequence()->GetLib()->GetMaxChapterCnt(1), 999u);
+}
+
+// The reset is one-way for the process: a case of its own process.
+TEST(HdavcSalvageReset, ForcedSalvageResetRefusesEveryRecoveryQuery) {
+    hdavc_instance_list();
+    hdAvcIfo_Mon::Dbg().SetEnable(true);
+    hdAvcIfo_Mon::Msg().SetEnable(true);
+    testing::internal::CaptureStdout();
+    hdAvcIfo_If a(nullptr, 2), b(nullptr, 1);
+    bool need = true;
+    EXPECT_EQ(a.IsNeedRecovery(&need), 0u);
+    EXPECT_FALSE(need);
+    hdAvcIfo_If::SetForceSalvageReset();
+    for (hdAvcIfo_If* api : {&a, &b}) {
+        need = true;
+        EXPECT_EQ(api->IsNeedRecovery(&need), hdavc::kForcedSalvageReset);
+        EXPECT_FALSE(need);
+    }
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("[IFO]hdAvcIfo_If::SetForceSalvageReset()"), std::string::npos);
+    EXPECT_NE(out.find("Start IsNeedRecoveryCmd"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Start IsNeedRecoveryCmd"), out.rfind("Start IsNeedRecoveryCmd")) << "only the first reached the front end";
+    hdAvcIfo_Mon::Dbg().SetEnable(false);
+    hdAvcIfo_Mon::Msg().SetEnable(false);
+}
+
+TEST_F(HdavcApi, ChapterOperationsCheckTheirCountAndHonourTheCancelFlag) {
+    testing::internal::CaptureStdout();
+    hdAvcIfo_If api(nullptr, 2);
+    EntryId source{0, 0xffffffff, 1}, destination{1, 1, 1};
+    UInt8 work[64];
+    EXPECT_EQ(api.CopyChapter(&source, &destination, 0, work, sizeof work), hdavc::kBadArgument);
+    EXPECT_EQ(api.DeleteChapter(&source, 0, work, sizeof work), hdavc::kBadArgument);
+    EXPECT_EQ(api.ProtectChapter(&source, 0, work, sizeof work, 1), hdavc::kBadArgument);
+    EXPECT_EQ(api.MoveChapter(&source, &destination, 1, work, sizeof work), hdavc::kBadArgument)
+        << "a move takes playlist entries";
+    EXPECT_EQ(api.CopyChapter(&source, &destination, 1, work, sizeof work), 0u);
+    EXPECT_EQ(api.SetCancelFlag(), 0u);
+    EXPECT_EQ(api.CopyChapter(&source, &destination, 1, work, sizeof work), hdavc::kCancelled);
+    EXPECT_EQ(api.CopyChapter(&source, &destination, 1, work, sizeof work), 0u) << "the End step cleared the flag";
+    EntryId other{5, 1, 1};
+    EXPECT_EQ(api.DeleteChapter(&other, 1, work, sizeof work), hdavc::kBadArgument) << "not a title type";
+    UInt32 count = 7;
+    EXPECT_EQ(api.GetChapterCnt(4, 0, &count), hdavc::kBadArgument);
+    EXPECT_EQ(api.GetChapterCnt(0, 0xffffffff, &count), 0u);
+    EXPECT_EQ(count, 0u);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("HD-AVC COMMAND ERROR"), std::string::npos) << "a cancel is no error to banner: " << out;
+}
+
+TEST_F(HdavcApi, ContentRecordedOfAnEmptyDatabaseIsNoEntry) {
+    testing::internal::CaptureStdout();
+    hdAvcIfo_If api(nullptr, 2);
+    hdAvcIfo_CommonSequence::ContentRecorded record{};
+    EXPECT_EQ(api.GetContentRecorded(&record), hdavc::kNoEntry);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("[IFO|Com]Not Exist Entry."), std::string::npos) << out;
+    EXPECT_NE(out.find("[IFO]End  hdAvcIfo_If::GetContentRecorded() errcode = A0810004"), std::string::npos) << out;
+}
+
+TEST_F(HdavcApi, OperationsOfTheAvIndexSequenceAreNotSupportedHere) {
+    testing::internal::CaptureStdout();
+    hdAvcIfo_If api(nullptr, 2);
+    UInt32 times = 0;
+    EXPECT_EQ(api.GetDubbingTime(1, 2, &times), hdavc::kNotSupported);
+    EXPECT_EQ(api.LoadSecondaryMedia(nullptr, 2, 0, nullptr), hdavc::kNotSupported);
+    EXPECT_EQ(api.BeginBuildAvchd(), hdavc::kNotSupported);
+    UInt32 result = 9, dubbed = 9, skipped = 9;
+    EXPECT_EQ(api.GetDubbingResultInfo(&result, &dubbed, &skipped), 0u);
+    EXPECT_EQ(result + dubbed + skipped, 0u);
+    EXPECT_EQ(api.GetSequence()->GetAviApi(), nullptr);
+    testing::internal::GetCapturedStdout();
+}

@@ -1,0 +1,282 @@
+// The file layer and the front end's root-directory commands on FAT cards made by
+// mkfs.fat, read back with mtools and checked with fsck.fat.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "fs/fsys/tests/fsys_fixture.h"
+#include "ifo/framework/ifo_framework.h"
+#include "ifo/hdavc/CMN/hdavc_file.h"
+#include "ifo/hdavc/hdavc_frontend.h"
+#include "ifo/hdavc/hdavc_ifo_if.h"
+#include "ifo/hdavc/hdavc_lib.h"
+#include "ifo/hdavc/hdavc_sequence.h"
+#include "mpr/dfs/tests/dfs_fixture.h"
+
+namespace {
+
+class HdavcCard : public dfstest::CardTest {
+protected:
+    void SetUp() override {
+        StartCard("hdavc-card", 32, 64);
+        dfs = MountedClient();
+        if (!InsList::HasInstanceList(hdavc::kInsListKind)) InsList::AddInstanceList(hdavc::kInsListKind);
+    }
+    std::string Listing() { return Mtools("mdir -/ -b x:/"); }
+    bool Clean() {
+        std::string out;
+        return fsystest::fsck(m_image, false, &out) == 0;
+    }
+    dfs_If* dfs = nullptr;
+};
+
+std::string hdavc_upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    return text;
+}
+
+std::string hdavc_mtools_path(const char* path) {
+    std::string out = "X:";
+    for (const char* p = path; *p != 0; ++p) out += *p == '\\' ? '/' : *p;
+    return out;
+}
+
+}  // namespace
+
+// The card's file system takes 8.3 names only: the two certificate folders, whose name
+// is longer, are refused with the layer's own code and everything else is made.
+TEST_F(HdavcCard, EveryPathOfTheThreeNamingFormsIsMadeWhereMtoolsFindsIt) {
+    const struct {
+        bool longNames, privatePrefix;
+    } forms[] = {{false, false}, {false, true}, {true, false}};
+    auto fits83 = [](UInt32 id) { return id != 10 && id != 11; };
+    testing::internal::CaptureStdout();
+    for (const auto& form : forms) {
+        hdAvcIfo_File file(2);
+        file.SetDfs(dfs);
+        file.SetFileNameFormat(form.longNames, form.privatePrefix);
+        for (UInt32 i = 0; i < hdAvcIfo_File::kPathCount; ++i)
+            EXPECT_EQ(file.MkdirWithChk(file.GetPath(i)), fits83(i) ? 0u : 0xa0520006u) << file.GetPath(i);
+    }
+    testing::internal::GetCapturedStdout();
+    std::string listing = hdavc_upper(Listing());
+    for (const auto& form : forms) {
+        hdAvcIfo_File file(2);
+        file.SetFileNameFormat(form.longNames, form.privatePrefix);
+        for (UInt32 i = 0; i < hdAvcIfo_File::kPathCount; ++i) {
+            std::string path = hdavc_upper(hdavc_mtools_path(file.GetPath(i)) + "/\n");
+            EXPECT_EQ(listing.find(path) != std::string::npos, fits83(i)) << path << " in\n" << listing;
+        }
+    }
+    EXPECT_TRUE(Clean());
+}
+
+TEST_F(HdavcCard, FilesAreWrittenReadListedAndRefusedAsTheLayerSays) {
+    hdAvcIfo_File file(2);
+    file.SetDfs(dfs);
+    file.SetFileNameFormat(false, false);
+    ASSERT_EQ(file.MkdirWithChk(file.GetPath(hdAvcIfo_File::kStream)), 0u);
+    ASSERT_EQ(file.Chdir(file.GetPath(hdAvcIfo_File::kStream)), 0u);
+    EXPECT_STREQ(file.GetCurrentDir(), "\\AVCHD\\BDMV\\STREAM\\");
+    UInt32 handle = 0;
+    ASSERT_EQ(file.OpenStreamFile("00000.MTS", 9, &handle), 0u);
+    std::string data(192 * 100, 'p');
+    EXPECT_EQ(file.WriteStreamFile(handle, data.data(), static_cast<UInt32>(data.size())), 0u);
+    EXPECT_EQ(file.CloseStreamFile(handle), 0u);
+    EXPECT_EQ(file.OpenStreamFile("00000.MTS", 6, &handle), hdAvcIfo_File::kExists);
+    UInt64 length = 0;
+    EXPECT_EQ(file.GetFileLength("00000.MTS", &length), 0u);
+    EXPECT_EQ(length, data.size());
+    ASSERT_EQ(file.OpenStreamFile("00000.MTS", 7, &handle), 0u);
+    char buffer[256];
+    UInt32 size = sizeof buffer;
+    EXPECT_EQ(file.ReadStreamFile(handle, buffer, &size), 0u);
+    EXPECT_EQ(size, sizeof buffer);
+    EXPECT_EQ(file.CloseStreamFile(handle), 0u);
+    EXPECT_EQ(file.OpenStreamFile("00001.MTS", 0, &handle), hdAvcIfo_File::kNotFound);
+
+    char name[hdAvcIfo_File::kNameBufferSize];
+    UInt64 found = 0;
+    EXPECT_EQ(file.FindFirst(name, &found), 0u);
+    EXPECT_STREQ(name, "00000.MTS");
+    EXPECT_EQ(found, data.size());
+    EXPECT_EQ(file.FindNext(name, &found), hdAvcIfo_File::kNoMoreEntry);
+    UInt32 status[2] = {};
+    EXPECT_EQ(file.GetFileEntryStatus("\\AVCHD\\BDMV\\STREAM\\00000.MTS", status), 0u);
+    EXPECT_EQ(status[0], 1u);
+    EXPECT_EQ(status[1], 1u);
+    EXPECT_EQ(file.GetFileEntryStatus("\\AVCHD\\NONE", status), hdAvcIfo_File::kNotFound);
+
+    // A read-only file is made writable once and changed.
+    ASSERT_EQ(file.Chmod("00000.MTS", true), 0u);
+    EXPECT_EQ(file.Remove("00000.MTS"), 0u) << "cleared and removed";
+    EXPECT_EQ(file.Remove("00000.MTS"), hdAvcIfo_File::kNotFound);
+    std::string tooLong(256, 'A');
+    tooLong[0] = '\\';
+    EXPECT_EQ(file.ChdirWithChk(tooLong.c_str()), hdAvcIfo_File::kBadArgument);
+    EXPECT_EQ(file.MkdirWithChk(tooLong.c_str()), hdAvcIfo_File::kBadArgument);
+    EXPECT_EQ(file.Chdir("\\NOWHERE"), hdAvcIfo_File::kNotFound);
+    EXPECT_EQ(file.Move(nullptr, "\\X"), hdAvcIfo_File::kBadArgument);
+    EXPECT_EQ(Mtools("mdir -b x:/AVCHD/BDMV/STREAM").find("00000"), std::string::npos);
+    EXPECT_TRUE(Clean());
+}
+
+TEST_F(HdavcCard, TheRootDirectoryIsFoundAndMovedToTheMmcForm) {
+    bool exists = true, isDirectory = true;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(hdAvcIfo_If::IsExistRootDirectory(dfs, 2, &exists, &isDirectory), 0u);
+    EXPECT_FALSE(exists);
+    EXPECT_FALSE(isDirectory);
+    EXPECT_EQ(hdAvcIfo_If::IsExistRootDirectory(dfs, 2, nullptr, &isDirectory), hdavc::kBadArgument);
+    ASSERT_EQ(PutFile(dfs, "\\AVCHD", "not a directory"), 0u);
+    EXPECT_EQ(hdAvcIfo_If::IsExistRootDirectory(dfs, 2, &exists, &isDirectory), 0u);
+    EXPECT_TRUE(exists);
+    EXPECT_FALSE(isDirectory);
+    ASSERT_EQ(dfs->Remove("\\AVCHD"), 0u);
+    ASSERT_EQ(dfs->Mkpath("\\AVCHD\\BDMV\\STREAM"), 0u);
+    ASSERT_EQ(PutFile(dfs, "\\AVCHD\\BDMV\\STREAM\\00000.MTS", std::string(192, 's')), 0u);
+    EXPECT_EQ(hdAvcIfo_If::IsExistRootDirectory(dfs, 2, &exists, &isDirectory), 0u);
+    EXPECT_TRUE(exists && isDirectory);
+
+    EXPECT_EQ(hdAvcIfo_If::MoveRootDirectory(dfs, 2, 5), 0u) << "\\PRIVATE made first";
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string listing = Listing();
+    EXPECT_NE(listing.find("X:/PRIVATE/AVCHD/BDMV/STREAM/00000.MTS"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("X:/AVCHD/"), std::string::npos) << listing;
+    EXPECT_TRUE(Clean());
+
+    ASSERT_EQ(dfs->Mkpath("\\AVCHD"), 0u);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(hdAvcIfo_If::MoveRootDirectory(dfs, 2, 5), hdavc::kNotPossible) << "the destination exists";
+    EXPECT_EQ(hdAvcIfo_If::MoveRootDirectory(nullptr, 2, 5), hdavc::kBadArgument);
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(Listing().find("X:/PRIVATE/AVCHD/BDMV/STREAM/00000.MTS"), std::string::npos) << "nothing moved";
+    EXPECT_TRUE(Clean());
+    (void)out;
+}
+
+TEST_F(HdavcCard, ALoadedDatabaseFlushesThroughItsClient) {
+    testing::internal::CaptureStdout();
+    {
+        hdAvcIfo_If api(nullptr, 2);
+        hdAvcIfo_Lib* lib = api.GetSequence()->GetLib();
+        EXPECT_EQ(lib->IsExistBDAVStructure(dfs), 0u);
+        ASSERT_EQ(dfs->Mkpath("\\AVCHD\\BDAV"), 0u);
+        EXPECT_EQ(lib->IsExistBDAVStructure(dfs), 1u) << "the medium's BDAV folder";
+        EXPECT_EQ(api.Flush(0), 0u) << "nothing loaded: nothing to flush";
+        EXPECT_EQ(api.Load(dfs, 0, 2), 0u);
+        EXPECT_EQ(api.Flush(1), 0u);
+        hdAvcIfo* front = api.GetSequence()->GetLib()->GetHdAvcIfo();
+        EXPECT_EQ(front->GetFile()->GetDfs(), dfs);
+        EXPECT_EQ(api.Unload(0), 0u);
+        EXPECT_EQ(front->GetFile()->GetDfs(), nullptr);
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(Clean());
+}
+
+TEST_F(HdavcCard, SerialisationIsBigEndianAndItsCrcMatchesAnIndependentOne) {
+    hdAvcIfo_File file(2);
+    file.SetDfs(dfs);
+    file.SetFileNameFormat(false, false);
+    // Written through the primitives, read back by mtools.
+    ASSERT_EQ(file.Open("DB.BIN", 2, 0), 0u);
+    UInt32 word = 0x11223344;
+    UInt16 half = 0x5566;
+    UInt8 byte = 0x77;
+    EXPECT_EQ(file.RwData32(0, &word), 0u);
+    EXPECT_EQ(file.RwData16(0, &half), 0u);
+    EXPECT_EQ(file.RwData8(0, &byte), 0u);
+    EXPECT_EQ(file.RwPadTo(0, 4), hdAvcIfo_File::kBadArgument) << "behind the stream position";
+    EXPECT_EQ(file.RwPadTo(0, 7), 0u) << "at it: nothing";
+    EXPECT_EQ(file.RwPadTo(0, 10), 0u);
+    EXPECT_EQ(file.RwData32(7, &word), hdAvcIfo_File::kBadArgument);
+    EXPECT_EQ(file.GetStreamPosition(), 10u);
+    EXPECT_EQ(file.FlushBuffer(), 0u);
+    EXPECT_EQ(file.Close(), 0u);
+    std::string hex;
+    fsystest::run(fsystest::mtools(m_image) + "mtype x:/DB.BIN | od -An -tx1 | tr -d ' \\n'", &hex);
+    EXPECT_EQ(hex, "11223344556677000000");
+
+    // A stretch across a buffer refill (32 KiB) against Python's crc_hqx.
+    std::string data(100000, '\0');
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>((i * 131 + i / 7) & 0xff);
+    ASSERT_EQ(PutFile(dfs, "\\CRC.BIN", data), 0u);
+    std::string host = std::string(std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp") + "/hdavc-crc.bin";
+    {
+        FILE* f = std::fopen(host.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(data.data(), 1, data.size(), f);
+        std::fclose(f);
+    }
+    std::string oracle;
+    ASSERT_EQ(fsystest::run("python3 -c \"import binascii; d=open('" + host +
+                                "','rb').read(); print(binascii.crc_hqx(d[1000:61000], 0))\"",
+                            &oracle),
+              0);
+    std::remove(host.c_str());
+    ASSERT_EQ(file.Open("CRC.BIN", 0, 0), 0u);
+    std::string skipped(1000, '\0');
+    EXPECT_EQ(file.Access(1, skipped.data(), 1000), 0u);
+    UInt16 crc = 0;
+    EXPECT_EQ(file.EndCalcCrcValue(&crc), hdAvcIfo_File::kNoCrc);
+    EXPECT_EQ(crc, 0u) << "untouched";
+    file.StartCalcCrcValue(0);
+    EXPECT_EQ(file.RwPadding(1, 60000), 0u);
+    EXPECT_EQ(file.EndCalcCrcValue(&crc), 0u);
+    EXPECT_EQ(std::to_string(crc) + "\n", oracle);
+    EXPECT_EQ(hdAvcIfo_File::Crc16(0, reinterpret_cast<const UInt8*>(data.data()) + 1000, 60000), crc);
+    // Past the end of the file.
+    EXPECT_EQ(file.RwPadding(1, 39000), 0u);
+    UInt32 tail = 0;
+    EXPECT_EQ(file.RwData32(1, &tail), hdAvcIfo_File::kReadFailed);
+    EXPECT_EQ(file.Close(), 0u);
+    EXPECT_TRUE(Clean());
+}
+
+TEST_F(HdavcCard, RecordingFilesTakeTheNextFreeNumberAndKeepTheirEntryPoints) {
+    testing::internal::CaptureStdout();
+    {
+        hdAvcIfo_If api(nullptr, 2);
+        UInt32 handle = 0;
+        EXPECT_EQ(api.OpenRecFile(0, &handle), hdavc::kBadArgument) << "nothing loaded";
+        ASSERT_EQ(api.Load(dfs, 0, 2), 0u);
+        ASSERT_EQ(dfs->Mkpath("\\AVCHD\\BDMV\\STREAM"), 0u);
+        ASSERT_EQ(PutFile(dfs, "\\AVCHD\\BDMV\\STREAM\\00000.MTS", "taken"), 0u);
+        hdAvcIfo* front = api.GetSequence()->GetLib()->GetHdAvcIfo();
+        for (UInt32 recording = 0; recording < 2; ++recording) {
+            ASSERT_EQ(api.OpenRecFile(0, &handle), 0u);
+            EXPECT_EQ(front->GetRecFileNumber(), static_cast<Int32>(recording + 1));
+            EXPECT_EQ(api.OpenRecFile(0, &handle), hdavc::kNotPossible) << "one recording file at a time";
+            std::string units(192 * 32, static_cast<char>('a' + recording));
+            for (UInt32 ep = 0; ep < 3; ++ep) {
+                UInt32 written = 0;
+                ASSERT_EQ(dfs->Write(handle, units.data(), static_cast<UInt32>(units.size()), &written), 0u);
+                hdAvcIfo_EpRecord record{0x1000000 + ep * 3003, 0x1000000 + (ep + 1) * 3003, 0x1000000 + ep * 3003,
+                                         static_cast<UInt32>(units.size()), 0x800};
+                UInt32 count = 0;
+                EXPECT_EQ(api.AddEPInfo(&record, 1, ep == 2 ? 1 : 0, nullptr, &count, 1), 0u);
+                EXPECT_EQ(count, ep + 1);
+            }
+            EXPECT_EQ(front->GetRecEpCount(), 3u);
+            EXPECT_EQ(front->GetRecEp(2)->startTime, 0x1000000u + 2 * 3003);
+            EXPECT_EQ(api.CloseRecFile(1, 1), 0u);
+            EXPECT_EQ(api.CloseRecFile(1, 1), hdavc::kNotPossible);
+        }
+        hdAvcIfo_EpRecord late{};
+        EXPECT_EQ(api.AddEPInfo(&late, 1, 0, nullptr, nullptr, 1), hdavc::kNotPossible) << "no file open";
+        EXPECT_EQ(front->GetBackup()->GetEpCount(), 6) << "each unit journalled";
+        EXPECT_EQ(api.Unload(0), 0u);
+    }
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string listing = Listing();
+    EXPECT_NE(listing.find("X:/AVCHD/BDMV/STREAM/00001.MTS"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("X:/AVCHD/BDMV/STREAM/00002.MTS"), std::string::npos) << listing;
+    std::string data = Mtools("mtype x:/AVCHD/BDMV/STREAM/00002.MTS");
+    EXPECT_EQ(data, std::string(192 * 32 * 3, 'b'));
+    EXPECT_TRUE(Clean());
+    (void)out;
+}

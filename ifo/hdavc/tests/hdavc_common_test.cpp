@@ -1,0 +1,370 @@
+// The library's log, configuration, text routines and file naming, without a medium.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ifo/hdavc/CMN/hdavc_backup.h"
+#include "ifo/hdavc/CMN/hdavc_config.h"
+#include "ifo/hdavc/CMN/hdavc_file.h"
+#include "ifo/hdavc/CMN/hdavc_log.h"
+#include "ifo/hdavc/CMN/hdavc_mon.h"
+#include "ifo/hdavc/CMN/hdavc_util.h"
+
+namespace {
+
+// The log is process-wide: every case starts it empty.
+class HdavcLog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        hdAvcIfo_Log::m_logCnt = 0;
+        hdAvcIfo_Log::m_logErrCnt = 0;
+    }
+    static std::string Record(UInt32 n) {
+        UInt8 record[hdAvcIfo_Log::kRecordSize] = {};
+        if (hdAvcIfo_Log::GetLog(n, record) == 0) return "<none>";
+        char text[40];
+        std::snprintf(text, sizeof text, "%u %u %02x%02x%02x%02x%02x%02x", record[4], record[5], record[6], record[7],
+                      record[8], record[9], record[10], record[11]);
+        return text;
+    }
+};
+
+}  // namespace
+
+TEST_F(HdavcLog, TheRingKeepsTheLast64InOrder) {
+    for (UInt16 i = 0; i < 70; ++i) hdAvcIfo_Log::LogEvent(i, i, 0, 0);
+    EXPECT_EQ(hdAvcIfo_Log::GetLogCount(), 64u);
+    EXPECT_EQ(hdAvcIfo_Log::m_logCnt, 70u);
+    EXPECT_EQ(Record(0), "128 6 000600000000") << "the 7th record written";
+    EXPECT_EQ(Record(63), "128 69 004500000000");
+    EXPECT_EQ(Record(64), "<none>");
+}
+
+TEST_F(HdavcLog, ErrorsBannerUnlessSoftAndNameTheirFile) {
+    testing::internal::CaptureStdout();
+    hdAvcIfo_Log::LogError("./CMN/hdAvcIfo_File", 77, 0);
+    EXPECT_EQ(hdAvcIfo_Log::GetLogCount(), 0u) << "code 0 writes nothing";
+    hdAvcIfo_Log::LogError("./hdAvcIfo_Lib", 0x123, 0xa0f30001);
+    std::string soft = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(soft.find("HD-AVC IFO ERROR"), std::string::npos) << soft;
+    EXPECT_EQ(hdAvcIfo_Log::GetErrorCount(), 0u);
+    EXPECT_EQ(Record(0), "255 64 0123a0f30001");
+
+    testing::internal::CaptureStdout();
+    hdAvcIfo_Log::LogError("./nowhere", 12, 0xa0810001);
+    std::string banner = testing::internal::GetCapturedStdout();
+    EXPECT_NE(banner.find("## HD-AVC IFO ERROR ##\r\n######################\r\nFILE : ./nowhere\r\nLINE : 12\r\n"
+                          "ERR  : A0810001\r\n"),
+              std::string::npos)
+        << banner;
+    EXPECT_EQ(hdAvcIfo_Log::GetErrorCount(), 1u);
+    EXPECT_EQ(Record(1), "255 255 000ca0810001") << "a file not in the table";
+    EXPECT_EQ(hdAvcIfo_Log::FileIndex("./IF/hdAvcIfo_Dubbing"), 76u);
+}
+
+TEST_F(HdavcLog, AfterAnErrorOnlyFailingCommandsAreKept) {
+    hdAvcIfo_Log::LogCommandStart(255, 7, 0, 0);
+    hdAvcIfo_Log::LogCommandEnd(7, 0);
+    EXPECT_EQ(hdAvcIfo_Log::GetLogCount(), 2u);
+    testing::internal::CaptureStdout();
+    hdAvcIfo_Log::LogError("./hdAvcIfo", 1, 0xa0100006);
+    hdAvcIfo_Log::LogCommandStart(0, 1, 2, 3);
+    hdAvcIfo_Log::LogCommandEnd(96, 0);
+    hdAvcIfo_Log::LogCommandEnd(96, 0xa0100001);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(hdAvcIfo_Log::GetLogCount(), 4u);
+    EXPECT_EQ(Record(3), "1 255 0060a0100001");
+    EXPECT_NE(out.find("##   CMD ID :       60  ##\r\n##   ERROR  : A0100001  ##"), std::string::npos) << out;
+    EXPECT_EQ(hdAvcIfo_Log::GetErrorCount(), 1u) << "command banners do not count";
+}
+
+TEST_F(HdavcLog, DfsResultsMapOntoLibraryCodes) {
+    const struct {
+        UInt32 dfs, library;
+    } cases[] = {{0, 0},
+                 {0xe200001, 0xa0200001},
+                 {0xe400002, 0xa0400001},
+                 {0xef0000e, 0xa0400001},
+                 {0xef0000f, 0xa0400001},
+                 {0xe800006, 0xa0800001},
+                 {0xe800007, 0xa0100006},
+                 {0xef00010, 0xa0400002},
+                 {0xef00001, 0xa0520001}};
+    for (const auto& c : cases) EXPECT_EQ(hdAvcIfo_Log::ConvertDfsError(c.dfs, 0xa0520001), c.library) << std::hex << c.dfs;
+}
+
+TEST(HdavcConfig, DeviceTypesChooseNamingAlignmentAndSuffix) {
+    const struct {
+        UInt32 type;
+        bool ecma, privatePrefix;
+        UInt32 defaultPackets, device;
+        const char* suffix;
+        const char* stream;
+    } cases[] = {
+        {0, true, false, 32, 0, "_DVD", "\\BDMV\\STREAM"},
+        {1, false, false, 512, 1, "_HDD", "\\AVCHD\\BDMV\\STREAM"},
+        {2, false, false, 512, 2, "_VX", "\\AVCHD\\BDMV\\STREAM"},
+        {3, false, false, 512, 3, "_INT", "\\AVCHD\\BDMV\\STREAM"},
+        {4, true, false, 32, 4, "_BD", "\\BDMV\\STREAM"},
+        {5, false, true, 512, 5, "_MMC", "\\PRIVATE\\AVCHD\\BDMV\\STREAM"},
+        {7, false, false, 512, 1, "_HDD", "\\AVCHD\\BDMV\\STREAM"},
+    };
+    for (const auto& c : cases) {
+        hdAvcIfo_File file(c.type);
+        hdAvcIfo_Config config(&file, c.type);
+        EXPECT_EQ(config.IsEcmaFileName(), c.ecma) << c.type;
+        EXPECT_EQ(config.IsPrivatePrefix(), c.privatePrefix) << c.type;
+        EXPECT_EQ(config.GetDefaultAlignmentPacket(), c.defaultPackets) << c.type;
+        EXPECT_EQ(config.GetDefaultAlignmentByte(), c.defaultPackets * 192) << c.type;
+        EXPECT_EQ(config.GetRecordingDevice(), c.device) << c.type;
+        EXPECT_STREQ(config.GetDeviceSuffix(), c.suffix) << c.type;
+        EXPECT_STREQ(file.GetPath(hdAvcIfo_File::kStream), c.stream) << c.type;
+        EXPECT_EQ(config.GetWriteType(), 2u);
+        EXPECT_EQ(config.GetVirtualPLVideoReso(), 2u);
+        EXPECT_EQ(config.GetHighlightPLVideoReso(), 0u);
+        EXPECT_EQ(config.GetRecFileNameCheck(), !c.ecma) << c.type;
+    }
+}
+
+TEST(HdavcConfig, AlignmentResolutionAndFrameQueries) {
+    hdAvcIfo_Config config(nullptr, 2);
+    EXPECT_EQ(config.GetAlignmentByte(), 0u);
+    const UInt32 cases[][3] = {{2048, 6144, 32}, {32768, 98304, 512}, {512, 6144, 32}, {4096, 12288, 64}};
+    for (const auto& c : cases) {
+        config.SetAlignmentInfo(c[0]);
+        EXPECT_EQ(config.GetAlignmentByte(), c[1]) << c[0];
+        EXPECT_EQ(config.GetAlignmentPacket(), c[2]) << c[0];
+    }
+    config.SetVirtualPLVideoReso(9);
+    EXPECT_EQ(config.GetVirtualPLVideoReso(), 2u) << "an input out of the set leaves the code";
+    config.SetVirtualPLVideoReso(3);
+    EXPECT_EQ(config.GetVirtualPLVideoReso(), 4u);
+    config.SetHighlightPLVideoReso(0);
+    EXPECT_EQ(config.GetHighlightPLVideoReso(), 1u);
+    const UInt8 systems[] = {0, 1, 2};
+    const UInt32 durations[] = {3003, 3600, 3003};
+    for (int i = 0; i < 3; ++i) {
+        config.SetTvSystem(systems[i]);
+        EXPECT_EQ(config.GetRecFrameDuration(), durations[i]);
+        EXPECT_EQ(config.GetRecFrameRateIF(), i == 1 ? 2u : 3u);
+        EXPECT_EQ(config.GetRecFrameRateDB(), i == 1 ? 3u : 4u);
+    }
+}
+
+TEST(HdavcUtil, NumbersFromTextAndDigits) {
+    EXPECT_EQ(hdAvcIfo_Util::HexStrToInt("0x1F"), 0u) << "no prefix";
+    EXPECT_EQ(hdAvcIfo_Util::HexStrToInt("1F"), 31u);
+    EXPECT_EQ(hdAvcIfo_Util::HexStrToInt("zz"), 0u);
+    EXPECT_EQ(hdAvcIfo_Util::HexStrToInt("1ffffffff"), 0xffffffffu) << "wraps at 32 bits";
+    EXPECT_EQ(hdAvcIfo_Util::HexStrToInt(""), 0u);
+    EXPECT_EQ(hdAvcIfo_Util::DecStrToInt("123abc"), 123u);
+    EXPECT_EQ(hdAvcIfo_Util::DecStrToInt("-5"), 0u);
+    char digits[6] = "xxxxx";
+    hdAvcIfo_Util::NumToDigits(1234567, digits, 5);
+    EXPECT_STREQ(digits, "34567");
+    hdAvcIfo_Util::NumToDigits(42, digits, 5);
+    EXPECT_STREQ(digits, "00042");
+    hdAvcIfo_Util::NumToDigits(42, nullptr, 5);
+    EXPECT_EQ(hdAvcIfo_Util::StrICmp("getStatus", "GETSTATUS"), 0);
+    EXPECT_NE(hdAvcIfo_Util::StrICmp("GET", "GETSTATUS"), 0);
+    hdAvcIfo_Ver ver;
+    ver.SetProductName("A-PRODUCT-NAME-LONGER-THAN-16");
+    EXPECT_STREQ(ver.GetProductName(), "A-PRODUCT-NAME-L");
+    ver.SetProductName(nullptr);
+    EXPECT_STREQ(ver.GetProductName(), "A-PRODUCT-NAME-L");
+    EXPECT_EQ(hdAvcIfo_Param::GetMaxClipNum(), 4000);
+    EXPECT_EQ(hdAvcIfo_Param::GetFormatTime(0), 30u);
+    EXPECT_EQ(hdAvcIfo_Param::GetFormatTime(2), 10u);
+}
+
+TEST(HdavcNames, TheThreeNamingFormsAndTheirNumberedFiles) {
+    hdAvcIfo_File file(2);
+    file.SetFileNameFormat(false, false);
+    EXPECT_STREQ(file.GetPath(hdAvcIfo_File::kRoot), "\\AVCHD");
+    EXPECT_STREQ(file.GetPath(hdAvcIfo_File::kBkRoot), "\\AVCHD_BK");
+    EXPECT_STREQ(file.GetPath(14), "\\AVCHD\\BDMV\\BACKUP\\PLAYLIST");
+    EXPECT_STREQ(file.GetIndexFileName(), "INDEX.BDM");
+    EXPECT_EQ(file.GetPlayListNumber("00042.MPL"), 42);
+    EXPECT_EQ(file.GetPlayListNumber("0042A.MPL"), -1);
+    EXPECT_EQ(file.GetPlayListNumber("00042.CPI"), -1);
+    EXPECT_EQ(file.GetPlayListNumber("00042.mpls"), -1) << "the other form's extension";
+    EXPECT_EQ(file.GetStreamFileNumber("00007.MTS"), 7);
+    char name[16] = "00001";
+    file.AppendStreamExt(name);
+    EXPECT_STREQ(name, "00001.MTS");
+    file.SetFileNameFormat(true, false);
+    EXPECT_EQ(file.GetPlayListNumber("00042.mpls"), 42);
+    EXPECT_STREQ(file.GetPath(hdAvcIfo_File::kRoot), "\\BDMV");
+    EXPECT_STREQ(file.GetPath(10), "\\CERTIFICATE");
+    EXPECT_STREQ(file.GetMovieObjectFileName(), "MovieObject.bdmv");
+    file.SetFileNameFormat(false, true);
+    EXPECT_STREQ(file.GetPath(hdAvcIfo_File::kBkStream), "\\PRIVATE\\AVCHD_BK\\BDMV\\STREAM");
+    EXPECT_STREQ(file.GetPath(11), "\\PRIVATE\\AVCHD\\CERTIFICATE\\BACKUP");
+    for (UInt32 i = 0; i < hdAvcIfo_File::kPathCount; ++i) EXPECT_LT(std::strlen(file.GetPath(i)), 40u) << i;
+    EXPECT_EQ(hdAvcIfo_File(4).GetBufferSize(), 0x10000u);
+    EXPECT_EQ(hdAvcIfo_File(2).GetBufferSize(), 0x8000u);
+    const UInt32 mediaIds[] = {1, 2, 3, 5, 1, 3, 2};
+    for (UInt32 t = 0; t < 7; ++t) EXPECT_EQ(hdAvcIfo_File(t).GetBackupMediaId(), mediaIds[t]) << t;
+    EXPECT_EQ(file.Chdir(nullptr), hdAvcIfo_File::kBadArgument);
+    EXPECT_EQ(file.Open("X", 3, 0), hdAvcIfo_File::kBadArgument) << "no client";
+}
+
+TEST(HdavcNames, AnAttachedImageReadsBigEndianAndRefusesToRunPastItsEnds) {
+    hdAvcIfo_File file(2);
+    const UInt8 image[] = {0xAB, 0xCD, 0x01, 0x02, 0x03, 0x04, '1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    EXPECT_EQ(file.SkipImage(1), hdAvcIfo_File::kNotSupported) << "not in image mode";
+    EXPECT_EQ(file.AttachImage(sizeof image, nullptr), hdAvcIfo_File::kBadArgument);
+    ASSERT_EQ(file.AttachImage(sizeof image, image), 0u);
+    EXPECT_EQ(file.SkipImage(-1), hdAvcIfo_File::kBadArgument) << "no move before the image";
+    EXPECT_EQ(file.SkipImage(sizeof image), hdAvcIfo_File::kBadArgument);
+    EXPECT_EQ(file.SkipImage(sizeof image - 1), 0u);
+    ASSERT_EQ(file.AttachImage(sizeof image, image), 0u);
+    UInt16 half = 0;
+    UInt32 word = 0;
+    EXPECT_EQ(file.RwData16(1, &half), 0u);
+    EXPECT_EQ(half, 0xABCD);
+    EXPECT_EQ(file.RwData32(1, &word), 0u);
+    EXPECT_EQ(word, 0x01020304u);
+    file.StartCalcCrcValue(1);
+    EXPECT_EQ(file.RwPadding(1, 9), 0u);
+    UInt16 crc = 0;
+    EXPECT_EQ(file.EndCalcCrcValue(&crc), 0u);
+    EXPECT_EQ(crc, 0x31C3) << "CRC-16/XMODEM of 123456789";
+    UInt8 byte = 0;
+    EXPECT_EQ(file.RwData8(1, &byte), hdAvcIfo_File::kPastImage);
+    EXPECT_EQ(file.RwData8(2, &byte), hdAvcIfo_File::kBadArgument);
+    EXPECT_EQ(file.RwData8(0, &byte), 0u) << "buffered";
+    EXPECT_EQ(file.FlushBuffer(), hdAvcIfo_File::kPackWriteFailed) << "no pack begun";
+}
+
+TEST(HdavcNames, PacksAreWrittenThroughTheSerialisationAndReadBackAsImages) {
+    hdAvcIfo_File file(2);  // memory card: media id 3
+    ASSERT_EQ(file.ChangeSector(), 0u) << "an empty sector to start from";
+    EXPECT_EQ(file.WritePackBegin(7, 3), hdAvcIfo_File::kPackWriteFailed) << "odd sizes are refused";
+    ASSERT_EQ(file.WritePackBegin(10, 3), 0u);
+    EXPECT_TRUE(file.IsImageMode());
+    UInt32 word = 0x01020304;
+    UInt16 half = 0xA1B2;
+    EXPECT_EQ(file.RwData32(0, &word), 0u);
+    EXPECT_EQ(file.RwData16(0, &half), 0u);
+    EXPECT_EQ(file.FlushBuffer(), 0u);
+    EXPECT_EQ(file.WriteBaseData(4, "abcd"), 0u);
+    EXPECT_EQ(file.WriteBaseData(1, nullptr), hdAvcIfo_File::kBadArgument);
+    EXPECT_EQ(file.WritePackEnd(), 0u);
+    EXPECT_FALSE(file.IsImageMode());
+    ASSERT_EQ(file.WritePackBegin(2, 4), 0u);
+    EXPECT_EQ(file.WriteBaseData(3, "xyz"), hdAvcIfo_File::kPackWriteFailed) << "beyond the announced size";
+    EXPECT_EQ(file.WritePackEnd(), hdAvcIfo_File::kPackWriteFailed) << "the buffer went with the failure";
+
+    UInt8 id = 0;
+    UInt32 length = 0;
+    const UInt8* payload = nullptr;
+    ASSERT_EQ(file.ReadPackBegin(&id, &length, &payload), 0u);
+    EXPECT_EQ(id, 3);
+    EXPECT_EQ(length, 10u);
+    UInt32 readWord = 0;
+    char text[5] = {};
+    EXPECT_EQ(file.SkipImage(4), 0u);
+    EXPECT_EQ(file.RwData16(1, &half), 0u);
+    EXPECT_EQ(half, 0xA1B2);
+    EXPECT_EQ(file.Access(1, text, 4), 0u);
+    EXPECT_STREQ(text, "abcd");
+    EXPECT_EQ(file.RwData32(1, &readWord), hdAvcIfo_File::kPastImage);
+    EXPECT_EQ(file.ReadPackNext(&id, &length, &payload), hdAvcIfo_File::kNoMorePack);
+    EXPECT_EQ(file.ReadPackEnd(), 0u);
+    UInt32 remain = 0;
+    EXPECT_EQ(file.GetBackupRemainSize(&remain), 0u);
+    EXPECT_EQ(remain, BackupMgr::kSectorBytes - 18);
+    UInt16 packSize = 0;
+    EXPECT_EQ(file.GetBackupPackSize(&packSize), 0u);
+    EXPECT_EQ(packSize, 8);
+    EXPECT_EQ(file.IsSectorStatus(), 1);
+    EXPECT_EQ(file.ChangeSector(), 0u);
+    EXPECT_EQ(file.ReadPackBegin(&id, &length, &payload), hdAvcIfo_File::kNoMorePack);
+}
+
+namespace {
+
+// The packs of the memory card's sector, oldest first: {data id, payload}.
+std::vector<std::pair<UInt8, std::vector<UInt8>>> hdavc_packs(hdAvcIfo_File& file) {
+    std::vector<std::pair<UInt8, std::vector<UInt8>>> packs;
+    UInt8 id = 0;
+    UInt32 length = 0;
+    const UInt8* payload = nullptr;
+    for (UInt32 rc = file.ReadPackBegin(&id, &length, &payload); rc == 0; rc = file.ReadPackNext(&id, &length, &payload))
+        packs.emplace_back(id, std::vector<UInt8>(payload, payload + length));
+    file.ReadPackEnd();
+    return packs;
+}
+
+}  // namespace
+
+TEST(HdavcJournal, BaseFileAndStepRecordsAreThePacksOfTheSector) {
+    hdAvcIfo_File file(2);
+    ASSERT_EQ(file.ChangeSector(), 0u);
+    Backup backup(&file);
+    ASSERT_EQ(backup.BeginPlayListFile(5, 1001, 4), 0u);
+    std::vector<UInt8> image(1001, 0x5a);
+    EXPECT_EQ(file.Access(0, image.data(), 1001), 0u);
+    EXPECT_EQ(backup.EndPlayListFile(1001), 0u);
+    EXPECT_EQ(backup.CreatePlayList(1, "00042"), 0u);
+    const UInt8 entries[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    EXPECT_EQ(backup.AddEpInfo(0, 7, 2, 0x11, 0x22, entries), 0u);
+    EXPECT_EQ(backup.GetEpCount(), 1);
+    EXPECT_EQ(backup.CloseStreamFile(1, 0), 0u);
+    auto packs = hdavc_packs(file);
+    ASSERT_EQ(packs.size(), 4u);
+    EXPECT_EQ(packs[0].first, Backup::ID_BASE_PLAYLIST_FILE);
+    ASSERT_EQ(packs[0].second.size(), 1010u);
+    const UInt8 header[8] = {5, 0, 0, 0, 4, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(packs[0].second.data(), header, 8), 0);
+    EXPECT_EQ(packs[0].second[8], 0x5a);
+    EXPECT_EQ(packs[0].second[1009], 0) << "the odd image's zero byte";
+    EXPECT_EQ(packs[1].first, Backup::ID_CREATE_PLAYLIST);
+    EXPECT_EQ(packs[1].second, (std::vector<UInt8>{1, 0, 0, 0, '0', '0', '0', '4', '2', 0}));
+    EXPECT_EQ(std::string(backup.GetPlayListFileName(1), 5), "00042");
+    EXPECT_EQ(packs[2].first, Backup::ID_ADD_EP_INFO);
+    EXPECT_EQ(packs[2].second.size(), 20u + 8 * 2);
+    EXPECT_EQ(packs[3].second, (std::vector<UInt8>{1, 0}));
+    EXPECT_EQ(backup.ChangeSector(), 0u);
+    EXPECT_EQ(backup.GetEpCount(), 0);
+    EXPECT_TRUE(hdavc_packs(file).empty());
+
+    // After a failure the steps stop, the base files are still tried.
+    backup.SetError(true);
+    EXPECT_EQ(backup.IsBackupFailed(), 1);
+    hdAvcIfo_Mon::Bup().SetEnable(true);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(backup.CreateStreamFile("00001"), 0u);
+    EXPECT_EQ(backup.BeginIndexFile(2, 2), 0u);
+    EXPECT_EQ(file.RwPadding(0, 2), 0u);
+    EXPECT_EQ(backup.EndIndexFile(2), 0u);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Backup::ID_CREATE_STREAM_FILE...DISABLED"), std::string::npos) << out;
+    EXPECT_NE(out.find("Backup::ID_BASE_INDEX_FILE(6)"), std::string::npos) << out;
+    EXPECT_EQ(std::string(backup.GetPlayListFileName(1), 5), std::string(5, '\0')) << "forgotten after a failure";
+    packs = hdavc_packs(file);
+    ASSERT_EQ(packs.size(), 1u);
+    EXPECT_EQ(packs[0].first, Backup::ID_BASE_INDEX_FILE);
+
+    // Disabled: nothing reaches the service.
+    backup.SetError(false);
+    backup.SetEnable(false);
+    UInt32 remain = 0;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(backup.GetRemain(&remain), 0u);
+    EXPECT_EQ(remain, 0xffffffffu);
+    EXPECT_EQ(backup.IsSectorStatus(), 1);
+    EXPECT_EQ(backup.ChangeSector(), 0u);
+    EXPECT_EQ(backup.ChangeRecFile(2), 0u);
+    out = testing::internal::GetCapturedStdout();
+    hdAvcIfo_Mon::Bup().SetEnable(false);
+    EXPECT_NE(out.find("Backup::ChangeSector()...DISABLED"), std::string::npos) << out;
+    EXPECT_NE(out.find("Backup::ID_CHANGE_REC_FILE...DISABLED"), std::string::npos) << out;
+    EXPECT_EQ(hdavc_packs(file).size(), 1u) << "the sector was not changed";
+    EXPECT_STREQ(Backup::DataIdName(241), "ID_HDAVC_STATUS");
+    EXPECT_EQ(Backup::DataIdName(5), nullptr);
+}

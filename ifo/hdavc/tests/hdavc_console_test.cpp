@@ -1,0 +1,132 @@
+// The "HDAVC" console on a started media core, typed in through the monitor link: the
+// frame, the DEBUG and LDEBUG groups, and the FILE group on a FAT card from mkfs.fat.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fs/fsys/tests/fsys_fixture.h"
+#include "ifo/hdavc/CMN/hdavc_mcmd.h"
+#include "ifo/hdavc/CMN/hdavc_mon.h"
+#include "ifo/hdavc/hdavc_ifo_if.h"
+#include "mpr/dfs/dfs_if.h"
+#include "mpr/utils/tests/console_fixture.h"
+#include "platform/bkup/bkup.h"
+
+namespace {
+
+class HdavcConsole : public mprtest::ConsoleTest {
+protected:
+    const char* MachineName() const override { return "hdavc-console"; }
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        // The library's start, as the media core's start with its create record runs it.
+        hdAvcIfo_If::Init();
+    }
+    void TearDown() override {
+        delete mp_api;
+        delete mp_dfs;
+        hdAvcIfo_Mon::Msg().SetEnable(false);
+    }
+    void StartCard() {
+        FSYS_REQUIRE_TOOLS("mkfs.fat", "fsck.fat", "mdir");
+        ASSERT_EQ(Bkup_init(), 0);
+        ASSERT_EQ(Bkup_start(), 0);
+        m_image = fsystest::fat_image("vx.img", 32, 64);
+        fsystest::insert(sim::CardKind::Vx, "vx.img");
+        fsystest::init_fsys();
+        mp_dfs = new dfs_If("/dev/vx", 4, 100);
+        ASSERT_EQ(mp_dfs->Mount(8, nullptr), 0u);
+    }
+    hdAvcIfo_If* mp_api = nullptr;
+    dfs_If* mp_dfs = nullptr;
+    std::string m_image;
+};
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+}  // namespace
+
+TEST_F(HdavcConsole, TheFrameFindsItsInstanceAndDispatchesWithoutRegardToCase) {
+    std::string none = Run("HDAVC ?");
+    EXPECT_FALSE(has(none, "GETTITLETIME")) << "no instance, nothing runs: " << none;
+    mp_api = new hdAvcIfo_If(nullptr, 2);
+    EXPECT_TRUE(has(Run("HDAVC"), ": Few argument(s)."));
+    std::string names = Run("HDAVC ?");
+    for (const MonCmdTbl* row = hdAvcIfo_Mcmd::m_cmdSubTbl; row->name != nullptr; ++row)
+        EXPECT_TRUE(has(names, row->name)) << row->name << " in " << names;
+    EXPECT_TRUE(has(Run("HDAVC ???"), "???"));
+    EXPECT_TRUE(has(Run("hdavc file find"), "[HDAVC]DFS INSTANCE : NULL")) << "FIND ran without a medium";
+    EXPECT_TRUE(has(Run("HDAVC DEBUG"), ": Few argument(s)."));
+    std::string ls = Run("HDAVC LS ?");
+    EXPECT_TRUE(has(ls, "Print List  : hdavc ls\r\nChange List : hdavc ls [ListNo]")) << ls;
+}
+
+TEST_F(HdavcConsole, DebugAndLibraryCommandsParseTheirWords) {
+    mp_api = new hdAvcIfo_If(nullptr, 2);
+    std::string bad = Run("HDAVC DEBUG ENDBUILD 5 MAYBE");
+    EXPECT_TRUE(has(bad, "\r\n[HDAVC]INVALID ARG\r\n")) << bad;
+    EXPECT_TRUE(has(Run("HDAVC DEBUG GETTITLECNT X"), "[HDAVC]ILLEGAL PARAMETER"));
+    EXPECT_TRUE(has(Run("HDAVC DEBUG GETTITLECNT O"), "GetTitleCnt : 00000000"));
+    EXPECT_TRUE(has(Run("HDAVC DEBUG GETCHPCNT"), "GETCHPCNT [CAT(O/P/H/R)] [GP(Hex)]\r\n: Few argument(s)."));
+    EXPECT_TRUE(has(Run("HDAVC DEBUG SETSALRESET"), " SetForceSalvageReset : SUCCESS"));
+    std::string recovery = Run("HDAVC DEBUG ISNEEDRECOVERY");
+    EXPECT_TRUE(has(recovery, " IsNeedRecovery : A0800003")) << recovery;
+    EXPECT_TRUE(has(Run("HDAVC LDEBUG LOAD"), "LOAD: Few argument(s)."));
+    EXPECT_TRUE(has(Run("HDAVC LDEBUG TEST"), "[HDAVC]TEST COMMAND"));
+
+    hdAvcIfo_Mon::Msg().SetEnable(true);
+    std::string defaults = Run("HDAVC LDEBUG SETRECATTR");
+    EXPECT_TRUE(has(defaults, "  Rec Mode    : SP\r\n  Pic Type    : INTERLACE\r\n  Audio Type  : AC3\r\n"
+                              "  Audio Ch    : 2\r\n  Aspect      : 16:9\r\n  PG Type     : Year/Month/Day\r\n"))
+        << defaults;
+    std::string set = Run("HDAVC LDEBUG SETRECATTR HQ+ 0 LPCM 6 1 0");
+    EXPECT_TRUE(has(set, "  Rec Mode    : HQ+\r\n  Pic Type    : PROGRESSIVE\r\n  Audio Type  : L-PCM\r\n"
+                         "  Audio Ch    : 6\r\n  Aspect      : 4:3\r\n  PG Type     : NONE\r\n"))
+        << set;
+    EXPECT_TRUE(has(Run("HDAVC LDEBUG SETRECATTR MQ"), "INVALID ARG"));
+    EXPECT_TRUE(has(Run("HDAVC LDEBUG SETTVSYSTEM 0"), "Start SetTvSystemOfDeviceCmd(PAL)"));
+}
+
+TEST_F(HdavcConsole, FilesMadeThroughTheFileGroupAreOnTheCard) {
+    StartCard();
+    mp_api = new hdAvcIfo_If(nullptr, 2);
+    EXPECT_TRUE(has(Run("HDAVC DEBUG LOAD /dev/none FLASH"), "[HDAVC]DFS INSTANCE ERROR"));
+    Run("HDAVC DEBUG LOAD /dev/vx FLASH RW");
+    EXPECT_EQ(hdAvcIfo_Mcmd::mp_dfs, mp_dfs);
+    std::string empty = Run("HDAVC FILE FIND");
+    EXPECT_TRUE(has(empty, "[HDAVC]0001 : NO MORE ENTRY...")) << empty;
+    EXPECT_FALSE(has(empty, "HD-AVC IFO ERROR")) << "an empty folder is no error";
+    Run("HDAVC FILE MKDIR \\AVCHD");
+    Run("HDAVC FILE CHDIR \\AVCHD");
+    Run("HDAVC FILE MKDIR BDMV");
+    Run("HDAVC FILE OPEN 00001.MTS CR DISC");
+    Run("HDAVC FILE CLOSE");
+    EXPECT_TRUE(has(Run("HDAVC FILE OPEN 00001.MTS RX DISC"), "INVALID ARG"));
+    std::string listed = Run("HDAVC FILE FIND");
+    EXPECT_TRUE(has(listed, "[HDAVC]0001 : [0]00001.MTS\r\n[HDAVC]0002 : NO MORE ENTRY...")) << listed;
+    std::string wd = Run("HDAVC FILE GETWD");
+    EXPECT_TRUE(has(wd, "[HDAVC]Working Dir :\\AVCHD")) << wd;
+    // A recording file made from the library group.
+    Run("HDAVC LDEBUG OPENRECFILE");
+    EXPECT_TRUE(has(Run("HDAVC LDEBUG ADDEPINFO 1000000 100AFF5 1001776 6144 2048 2"), "INVALID ARG"));
+    Run("HDAVC LDEBUG ADDEPINFO");
+    Run("HDAVC LDEBUG CLOSERECFILE ON OFF");
+    // A pack through the console, read back.
+    Run("HDAVC FILE BCHANGESEC");
+    EXPECT_TRUE(has(Run("HDAVC FILE BWPACKBGN 6 7"), "  ret = 00000000"));
+    EXPECT_TRUE(has(Run("HDAVC FILE BWPACK 99 HELLO"), "  ret = A0810001")) << "no more than the text";
+    EXPECT_TRUE(has(Run("HDAVC FILE BWPACK 6 HELLO"), "  ret = 00000000"));
+    EXPECT_TRUE(has(Run("HDAVC FILE BWPACKEND"), "  ret = 00000000"));
+    std::string pack = Run("HDAVC FILE BRPACKBGN");
+    EXPECT_TRUE(has(pack, "  data_ID = 7\r\n  length  = 6\r\n")) << pack;
+    EXPECT_TRUE(has(pack, "  data = HELLO\r\n")) << pack;
+    EXPECT_TRUE(has(Run("HDAVC FILE BRPACKNEXT"), "  ret = A0F2000C"));
+    Run("HDAVC DEBUG UNLOAD NORMAL");
+    EXPECT_EQ(hdAvcIfo_Mcmd::mp_dfs, nullptr);
+    std::string out;
+    fsystest::run(fsystest::mtools(m_image) + "mdir -/ -b x:/", &out);
+    EXPECT_TRUE(has(out, "X:/AVCHD/00001.MTS")) << out;
+    EXPECT_TRUE(has(out, "X:/AVCHD/BDMV/")) << out;
+    EXPECT_TRUE(has(out, "X:/AVCHD/BDMV/STREAM/00000.MTS")) << out;
+    EXPECT_EQ(fsystest::fsck(m_image, false), 0);
+}

@@ -1,0 +1,83 @@
+// Two threads on one database: a guarded call held inside the front end (by the log's
+// stop-on-error latch) refuses the next guarded call at once, and the unguarded cancel
+// still runs. On virtual time: the held thread polls the latch once a second.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+
+#include "ifo/framework/ifo_framework.h"
+#include "ifo/hdavc/CMN/hdavc_log.h"
+#include "ifo/hdavc/CMN/hdavc_mon.h"
+#include "ifo/hdavc/CMN/hdavc_util.h"
+#include "ifo/hdavc/hdavc_ifo_if.h"
+#include "mpr/dfs/dfs_if.h"
+#include "platform/sys/sys.h"
+#include "sim/testkit/testkit.h"
+
+namespace {
+
+struct FlushArgs {
+    hdAvcIfo_If* api;
+    std::atomic<UInt32> tid{0};
+    std::atomic<UInt32> result{1};
+    std::atomic<bool> done{false};
+};
+
+void* hdavc_flush_thread(void* p) {
+    auto* args = static_cast<FlushArgs*>(p);
+    args->tid = IfoFramework_Semaphore::CurrentTid();
+    args->result = args->api->Flush(0);
+    args->done = true;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(HdavcGuard, AHeldCallRefusesTheNextAtOnceAndCancelStillRuns) {
+    testkit::fresh_machine("hdavc-guard");
+    sys::AttachThread attached;
+    if (!InsList::HasInstanceList(hdavc::kInsListKind)) InsList::AddInstanceList(hdavc::kInsListKind);
+    hdAvcIfo_Mon::Dbg().SetEnable(true);
+    testing::internal::CaptureStdout();
+    hdAvcIfo_If api(nullptr, 2);
+    // A client with no medium: the flush through it fails inside the file layer.
+    dfs_If client("/dev/hdavc-guard", 4, 100);
+    ASSERT_EQ(api.Load(&client, 0, 2), 0u);
+    hdAvcIfo_Param::SetCommandErrorStop(true);
+    FlushArgs args;
+    args.api = &api;
+    sys::ThreadHandle thread = nullptr;
+    ASSERT_EQ(sys::thread_create(&thread, sys::ThreadAttr{}, hdavc_flush_thread, &args), 0);
+    while (!hdAvcIfo_Log::IsCommandErrorStopped()) sys::sleep_ns(1000LL * 1000);
+    EXPECT_FALSE(args.done.load()) << "the flush is held inside the guard";
+
+    UInt32 refused = api.OpenPBFile();
+    EXPECT_EQ(api.SetCancelFlag(), 0u) << "never refused";
+    bool need = true;
+    EXPECT_EQ(api.IsNeedSalvage(&need), hdavc::kBusy);
+    EXPECT_FALSE(need) << "cleared before the guard";
+    bool failed = true;
+    EXPECT_EQ(api.IsBackupFailed(&failed), hdavc::kBusy);
+    EXPECT_TRUE(failed) << "not cleared";
+    EXPECT_EQ(api.Destroy(), hdavc::kBusy) << "no teardown under a running call";
+    EXPECT_NE(api.GetSequence(), nullptr);
+
+    hdAvcIfo_Param::SetCommandErrorStop(false);
+    hdAvcIfo_Log::ClearCommandErrorStop();
+    sys::thread_join(thread);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(refused, hdavc::kBusy);
+    EXPECT_NE(args.result.load(), 0u) << "the flush of a medium that is not there fails";
+    std::string pid = std::to_string(IfoFramework_Semaphore::CurrentPid());
+    EXPECT_NE(out.find(" ### REJECT PID = " + pid + " TID = " + std::to_string(IfoFramework_Semaphore::CurrentTid()) +
+                       " CMD = 96\r\n ### ACTIVE PID = " + pid + " TID = " + std::to_string(args.tid.load()) +
+                       " CMD = 7\r\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("[IFO]End  hdAvcIfo_If::OpenPBFile() errcode = A0000001"), std::string::npos) << out;
+    EXPECT_EQ(api.OpenPBFile(), 0u) << "free again";
+    EXPECT_EQ(api.Destroy(), 0u);
+    EXPECT_EQ(api.GetSequence(), nullptr);
+    hdAvcIfo_Mon::Dbg().SetEnable(false);
+}
