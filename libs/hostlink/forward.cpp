@@ -5,6 +5,7 @@
 
 #include "libs/hostlink/functions.h"
 #include "libs/hostlink/hostlink_internal.h"
+#include "platform/posix/posix.h"
 
 ThreadMutex HostCommunicationCommand::mutex;
 
@@ -26,7 +27,9 @@ PacketData* HostCommunicationCommand::DoExecute(VarselPacket* packet) {
     ThreadMutex::Lock hold(mutex);
     DeviceIo request(kVarselHostRequestFifo, O_WRONLY | O_NONBLOCK);
     DeviceIo response(kVarselHostResponseFifo, O_RDWR | O_NONBLOCK);
-    if (!request.is_open() || request.write(&record_, sizeof record_) != static_cast<ssize_t>(sizeof record_)) {
+    // A FIFO write from inside the machine: the machine's clock waits for the peer to take it.
+    if (!request.is_open() ||
+        checked_result_of(posix::write_fifo(request.descriptor(), &record_, sizeof record_), -1) != static_cast<ssize_t>(sizeof record_)) {
         varsel_fail("DoExecute", "RequestQueue write failed!");
         return nullptr;
     }

@@ -154,6 +154,12 @@ void usb_host_unplug() {
     if (s.usb_handlers != nullptr && s.usb_handlers[0] != nullptr) s.usb_handlers[0](0, &param, 0);
 }
 
+void usb_host_connection_event(int type, int port) {
+    UsbState& s = usb_state();
+    usbif_event_param param{type, port};
+    if (s.usb_handlers != nullptr && s.usb_handlers[0] != nullptr) s.usb_handlers[0](0, &param, 0);
+}
+
 bool usb_host_open_channel() {
     UsbState& s = usb_state();
     s.mutex.lock();

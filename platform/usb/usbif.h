@@ -64,6 +64,8 @@ int Ldisc_Change(int mode);
 // The cable on `port`: a connection event to the camera.
 void usb_host_plug(int port);
 void usb_host_unplug();
+// A connection event of `type` (1 connected, 0 disconnected) for `port`, whatever the cable.
+void usb_host_connection_event(int type, int port);
 // The host selects the service function and opens its channel (false: the function is not
 // started); closing makes calls in progress return.
 bool usb_host_open_channel();
