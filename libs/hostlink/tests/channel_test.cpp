@@ -3,6 +3,7 @@
 #include <csignal>
 
 #include "libs/hostlink/tests/service_fixture.h"
+#include "platform/varsel/service_process.h"
 
 using hltest::header;
 using hltest::Response;
@@ -95,4 +96,23 @@ TEST(VarselWorkersDeathTest, StartingWorkersTwiceTripsTheSlotAssertion) {
             WorkerThreadManager::instance().run_workers();
         },
         testing::KilledBySignal(SIGABRT), "");
+}
+
+TEST(VarselServiceProcess, TheLinkStartsTheServiceAndItsStopEndsIt) {
+    testkit::fresh_machine("hl-process");
+    sys::AttachThread attach;
+    ASSERT_EQ(varsel_service_process_start(), 0);
+    EXPECT_EQ(varsel_service_process_start(), 0);  // once
+    usb_host_plug(1);
+    ASSERT_TRUE(hltest::wait_until([] { return usb_host_open_channel(); }));
+    const VarselPacket h = header(0x0020, 0);
+    usb_host_write(&h, sizeof h);
+    VarselPacket answer{};
+    ASSERT_TRUE(usb_host_read(&answer, sizeof answer, hltest::kReplyTimeout));
+    EXPECT_EQ(answer.status, VARSEL_UNSUPPORTED);
+    varsel_service_process_stop();
+    EXPECT_FALSE(varsel_service_process_running());
+    EXPECT_FALSE(usb_host_channel_open());
+    EXPECT_FALSE(WorkerThreadManager::instance().running(0));
+    varsel_service_process_stop();  // nothing when it does not run
 }
