@@ -146,7 +146,10 @@ const usbif_event_handler_t Usb::usbif_event_handlers[15] = {
 const vsrif_event_handler_t Usb::vsrif_event_handlers[2] = {Usb::active_event_handler, Usb::inactive_event_handler};
 
 bool Usb::open_channel() {
-    event_pipe_device().bytes.clear();
+    EventPipeDevice& pipe = event_pipe_device();
+    pipe.files_mutex.lock();
+    pipe.bytes.clear();  // nothing of an earlier service is left in it
+    pipe.files_mutex.unlock();
     if (!event_reader.open(kVarselEventPipe, O_RDONLY | O_NONBLOCK) || !event_writer.open(kVarselEventPipe, O_WRONLY)) {
         const int saved = errno;
         blog(VarselLog::kErrno, saved);
@@ -224,7 +227,7 @@ void Usb::handle_input(InitiationDispatcher&) {
         varsel_fail("handle_input", "pipe read error");
         return;
     }
-    blog(VarselLog::kPipeEvent, event);
+    blog(VarselLog::kPipeEvent, &event, sizeof event);  // the event's bytes, not an integer record
     switch (event) {
     case kEventConnect:
         if (state.load() == kIdle) start();
