@@ -35,6 +35,11 @@ namespace {
 
 enum ChannelEntry { kEntryReceive, kEntrySend, kEntryReceivePhys, kEntrySendPhys };
 
+// A copy the address checker does not watch: what a DMA engine does to physical memory.
+__attribute__((no_sanitize("address"))) void varsel_bus_copy(unsigned char* to, const unsigned char* from, unsigned count) {
+    for (unsigned i = 0; i < count; ++i) to[i] = from[i];
+}
+
 int usb_handle_data(ChannelEntry entry, unsigned char* buffer, unsigned count) {
     if (count > kVarselChannelChunk) count = kVarselChannelChunk;
     const vsrif_channel_t* table = g_varsel_active_channel.load();
@@ -55,11 +60,24 @@ int usb_handle_data(ChannelEntry entry, unsigned char* buffer, unsigned count) {
         // functions check their ranges before a transfer starts, so a stray address here is
         // refused without touching anything.
         const auto physical = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(buffer));
-        buffer = static_cast<unsigned char*>(hw::ram_ptr(physical, count == 0 ? 1 : count));
-        if (buffer == nullptr) {
+        auto* ram = static_cast<unsigned char*>(hw::ram_ptr(physical, count == 0 ? 1 : count));
+        if (ram == nullptr) {
             varsel_protocol_error("usb_handle_data", "physical address outside RAM");
             return -5;
         }
+        // The bus master moves the bytes, not the processor: a RAM area that a pool of the
+        // camera keeps marked as unused for the address checker is still plain memory to it.
+        static thread_local unsigned char t_varsel_bus_staging[kVarselChannelChunk];
+        if (entry == kEntrySendPhys) {
+            varsel_bus_copy(t_varsel_bus_staging, ram, count);
+            return io(&g_varsel_channel_handle, t_varsel_bus_staging, count, table);
+        }
+        const int n = io(&g_varsel_channel_handle, t_varsel_bus_staging, count, table);
+        if (n > 0) {
+            varsel_bus_copy(ram, t_varsel_bus_staging, static_cast<unsigned>(n));
+            NumberOfBytesReceived.fetch_add(static_cast<uint32_t>(n));
+        }
+        return n;
     }
     const int n = io(&g_varsel_channel_handle, buffer, count, table);
     if (n > 0 && (entry == kEntryReceive || entry == kEntryReceivePhys)) NumberOfBytesReceived.fetch_add(static_cast<uint32_t>(n));

@@ -214,6 +214,28 @@ bool usb_host_read(void* data, size_t count, int64_t timeout_ns) {
     return complete;
 }
 
+long usb_host_read_some(void* data, size_t count, int64_t timeout_ns) {
+    UsbState& s = usb_state();
+    const int64_t deadline = sys::monotonic_ns() + timeout_ns;
+    s.mutex.lock();
+    while (s.to_host.empty() && s.channel) {
+        if (!s.changed.wait_until_monotonic(s.mutex, deadline)) break;
+    }
+    if (s.to_host.empty()) {
+        const bool open = s.channel;
+        s.mutex.unlock();
+        return open ? 0 : -1;
+    }
+    size_t n = 0;
+    auto* bytes = static_cast<uint8_t*>(data);
+    while (n < count && !s.to_host.empty()) {
+        bytes[n++] = s.to_host.front();
+        s.to_host.pop_front();
+    }
+    s.mutex.unlock();
+    return static_cast<long>(n);
+}
+
 size_t usb_host_pending() {
     UsbState& s = usb_state();
     s.mutex.lock();

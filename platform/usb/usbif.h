@@ -76,5 +76,8 @@ bool usb_host_channel_open();
 void usb_host_write(const void* data, size_t count);
 bool usb_host_read(void* data, size_t count, int64_t timeout_ns);
 size_t usb_host_pending();
+// Up to `count` of the bytes the camera sent, waiting up to `timeout_ns` for the first:
+// the count taken, 0 when none came in time, -1 when the channel is not open.
+long usb_host_read_some(void* data, size_t count, int64_t timeout_ns);
 // The port the function reports as current.
 void usb_host_set_current_port(int port);
