@@ -1,6 +1,7 @@
 // Commands carried out elsewhere: the host process behind the two FIFOs, and the companion
 // processor over "/dev/ipcm" with the payload staged in its memory.
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 
 #include "libs/hostlink/functions.h"
@@ -8,6 +9,25 @@
 #include "platform/posix/posix.h"
 
 ThreadMutex HostCommunicationCommand::mutex;
+
+namespace {
+
+// Waits on the machine's clock for a host FIFO to become readable: the FIFO is looked at
+// every 10 ms, so that a peer that never answers costs the machine's 30 s, which a wait in
+// the host's poll would not count.
+bool host_fifo_readable(DeviceIo& fifo, int timeout_ms) {
+    const int64_t deadline = sys::monotonic_ns() + static_cast<int64_t>(timeout_ms) * 1000000;
+    for (;;) {
+        // The bytes waiting, asked without a poll, which would wait outside the machine.
+        int waiting = 0;
+        if (fifo.ioctl(FIONREAD, &waiting) < 0) return false;
+        if (waiting > 0) return true;
+        if (sys::monotonic_ns() >= deadline) return false;
+        sys::sleep_ns(10 * 1000000);
+    }
+}
+
+}  // namespace
 
 HostCommunicationCommand::HostCommunicationCommand(const VarselPacket* packet, const CommandCodeType& code) {
     record_.length = varsel_transfer_rest(packet);
@@ -34,7 +54,7 @@ PacketData* HostCommunicationCommand::DoExecute(VarselPacket* packet) {
         return nullptr;
     }
     blog(VarselLog::kFifoRequest, &record_, 20);
-    if (!response.is_open() || !response.poll(POLLIN, kVarselPeerTimeoutMs)) {
+    if (!response.is_open() || !host_fifo_readable(response, kVarselPeerTimeoutMs)) {
         varsel_fail("DoExecute", "ResponseQueue timeout or error!");
         return nullptr;
     }

@@ -235,6 +235,22 @@ TEST_F(VarselForward, AFifoRequestCarriesItsParametersAndAnswersWithTheReply) {
     EXPECT_EQ(peer_.requests[1].length, 0u);
 }
 
+TEST_F(VarselForward, ASilentPeerFailsAfterThirtySeconds) {
+    start_peer();
+    peer_.answer = false;
+    const int64_t before = sys::monotonic_ns();
+    Response r = exchange(header(0xFF00, 8), test_mode(4));
+    const int64_t waited = sys::monotonic_ns() - before;
+    EXPECT_EQ(r.header.status, VARSEL_FAILED);
+    EXPECT_EQ(r.header.length, 0u);
+    EXPECT_GE(waited, 30 * sys::kNsPerSec);
+    EXPECT_LT(waited, 31 * sys::kNsPerSec);
+    ASSERT_EQ(peer_.requests.size(), 1u);
+    // The service goes on: the peer answers the next one.
+    peer_.answer = true;
+    EXPECT_EQ(exchange(header(0xFF00, 4), test_mode(0)).header.status, 0x01);
+}
+
 TEST_F(VarselForward, TooManyParametersOrATooLongReplyFail) {
     start_peer();
     Response r = exchange(header(0xFF00, 4 + 129), test_mode(129));
