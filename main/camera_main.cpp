@@ -27,6 +27,7 @@
 #include "sim/display/display.h"
 #include "sim/flashparts/flashparts.h"
 #include "sim/gps/gps_feed.h"
+#include "sim/varselhost/varselhost.h"
 #include "sim/monitor/monitor_link.h"
 #include "sim/pl320/pl320.h"
 #include "sim/power/power.h"
@@ -154,6 +155,7 @@ void register_scenario_verbs() {
     sim::testcmd_register_verb();
     sim::cardslot_register_verbs();
     sim::gps_register_verb();
+    sim::varselhost_register_verbs();
     sim::power_register_verbs();
     sim::display_register_verbs();
 }

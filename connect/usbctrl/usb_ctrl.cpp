@@ -1,6 +1,7 @@
 #include "connect/usbctrl/usb_ctrl.h"
 
 #include "app/core/cmn.h"
+#include "platform/varsel/service_process.h"
 
 // The service itself comes later; until then the task marks its start and serves its
 // mailbox, so senders never block on it.
@@ -18,5 +19,10 @@ int32_t USB_CTRL_ReqStart(UsbCtrlCompletion completion) {
 }
 
 int32_t USB_CTRL_ReqStop(UsbCtrlCompletion completion) { return USB_CTRL_ReqStart(completion); }
-int32_t USB_CTRL_LinkStart() { return 0; }
-int32_t USB_CTRL_LinkStop() { return 0; }
+// The service link: the outside service process with libhostlink, which follows the USB
+// connection and the host's service channel itself.
+int32_t USB_CTRL_LinkStart() { return varsel_service_process_start() == 0 ? 0 : 1; }
+int32_t USB_CTRL_LinkStop() {
+    varsel_service_process_stop();
+    return 0;
+}

@@ -13,6 +13,7 @@ using UsbCtrlCompletion = int32_t (*)(uint32_t result);
 // Requests 1 (start) and 18 (stop); 1 for a null completion.
 int32_t USB_CTRL_ReqStart(UsbCtrlCompletion completion);
 int32_t USB_CTRL_ReqStop(UsbCtrlCompletion completion);
-// The USB service link of the service host communication; 0 on success.
+// The USB service link of the service host communication: starts and stops the outside
+// service process; 0 on success.
 int32_t USB_CTRL_LinkStart();
 int32_t USB_CTRL_LinkStop();

@@ -19,43 +19,53 @@
 #include <string>
 #include <vector>
 
+#include "libs/vaultmap/vaultmap.h"
 #include "platform/sys/sys.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Items the system relies on from its first start, with their defaults.
+// Items the system relies on from its first start, with their widths; their values come
+// from the initial images of the item tables (variation 0).
 struct Seed {
     uint32_t id;
-    Bytes value;
+    uint32_t width;
 };
 const Seed kSeeds[] = {
-    {0x1100000, {0x00}},          // first product system item: 0 once the store runs
-    {0x10efa00, {0x01}},          // system code
-    {0x115000, {0x01}},           // auto power off enabled
-    {0x1137000, {0x00}},          // operating mode: normal
-    {0x1108A00, {10}},            // stored base date: 2010-01-01 00:00:00
-    {0x1108B00, {1}},
-    {0x1108C00, {1}},
-    {0x1108D00, {0}},
-    {0x1108E00, {0}},
-    {0x1108F00, {0}},
-    {0x2130200, {0x00}},          // application debug level
-    {0x1120400, {0x01}},          // key-bit layout of the body: variant 1 (the simulated companion's too)
-    {0x1136400, {100}},           // host-communication keep-alive: a cycle each second of a quiet companion
+    {0x1100000, 1},  // first product system item: 0 once the store runs
+    {0x10efa00, 1},  // system code
+    {0x115000, 1},   // auto power off enabled
+    {0x1137000, 1},  // operating mode: normal
+    {0x1108A00, 1},  // stored base date: 2010-01-01 00:00:00
+    {0x1108B00, 1},
+    {0x1108C00, 1},
+    {0x1108D00, 1},
+    {0x1108E00, 1},
+    {0x1108F00, 1},
+    {0x2130200, 1},  // application debug level
+    {0x1120400, 1},  // key-bit layout of the body: variant 1 (the simulated companion's too)
+    {0x1136400, 1},  // host-communication keep-alive: a cycle each second of a quiet companion
     // Still play's largest picture: as wide as the widest panorama this body takes (8,192),
     // as high as its largest 3:2 picture (2,848); factory data on a real body.
-    {0x110f000, {0x00, 0x20}},
-    {0x110d200, {0x20, 0x0B}},
+    {0x110f000, 2},
+    {0x110d200, 2},
     // The model name, 16 one-byte items from 0x116000 (offsets step by 0x100): "QD-1" and
     // zeros, as the factory writes it; it goes into every still's Exif data and the
     // print-order file's creator line.
-    {0x116000, {'Q'}},
-    {0x116100, {'D'}},
-    {0x116200, {'-'}},
-    {0x116300, {'1'}},
+    {0x116000, 1},
+    {0x116100, 1},
+    {0x116200, 1},
+    {0x116300, 1},
 };
+
+// A seed's bytes: the image bytes at the item's offset.
+Bytes seed_value(const Seed& seed) {
+    Bytes value(seed.width);
+    const uint32_t offset = (seed.id >> 8) & 0xFFFF;
+    for (uint32_t i = 0; i < seed.width; ++i) value[i] = vaultmap_image_byte(seed.id >> 24, offset + i);
+    return value;
+}
 
 struct Forced {
     int32_t value;
@@ -187,7 +197,7 @@ void wait_fold_locked(Store& s, std::unique_lock<std::mutex>& lock) {
 void load_locked(Store& s) {
     s.epoch++;
     s.items.clear();
-    for (const Seed& seed : kSeeds) s.items[seed.id] = seed.value;
+    for (const Seed& seed : kSeeds) s.items[seed.id] = seed_value(seed);
     s.appendable = false;
     s.file_size = 0;
     s.log_size = 0;
@@ -451,11 +461,43 @@ int32_t Bkup_read(uint32_t id) {
 int32_t Bkup_default(uint32_t id) {
     for (const Seed& seed : kSeeds) {
         if (seed.id != id) continue;
+        const Bytes bytes = seed_value(seed);
         uint32_t value = 0;
-        for (size_t i = 0; i < seed.value.size() && i < 4; ++i) value |= uint32_t(seed.value[i]) << (8 * i);
+        for (size_t i = 0; i < bytes.size() && i < 4; ++i) value |= uint32_t(bytes[i]) << (8 * i);
         return static_cast<int32_t>(value & 0x7fffffff);
     }
     return 0;
+}
+
+int32_t Bkup_reset() {
+    Store& s = store();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    if (!s.started) return BKUP_E_NOTREADY;
+    const DataTable table;
+    const ResetTable resets;
+    bool saved = true;
+    for (const BkupResetList* list : {resets.getAllResetComDatas(), resets.getAllResetDatas()}) {
+        for (uint32_t i = 0; i < list->count; ++i) {
+            const BkupResetEntry& entry = list->entries[i];
+            const uint32_t size = table.getSize(entry.id);
+            Bytes bytes;
+            if (size == 0) {
+                // A bit item: its bits of the byte, the others kept.
+                auto it = s.items.find(entry.id);
+                const uint8_t old = (it == s.items.end() || it->second.empty()) ? 0 : it->second[0];
+                const auto mask = static_cast<uint8_t>(table.getBitMask(entry.id));
+                bytes.assign(1, static_cast<uint8_t>((old & ~mask) | (entry.value & mask)));
+            } else {
+                bytes.assign(size, 0);
+                for (uint32_t b = 0; b < size && b < 4; ++b) bytes[b] = static_cast<uint8_t>(entry.value >> (8 * b));
+            }
+            auto it = s.items.find(entry.id);
+            if (it != s.items.end() && it->second == bytes) continue;
+            s.items[entry.id] = bytes;
+            saved &= save_item_locked(s, entry.id);
+        }
+    }
+    return saved ? 0 : BKUP_E_IO;
 }
 
 int32_t Bkup_write(uint32_t id, uint32_t value) {

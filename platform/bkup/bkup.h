@@ -38,6 +38,9 @@ int32_t Bkup_pread(uint32_t id, void* buffer, uint32_t size);
 int32_t Bkup_pwrite(uint32_t id, const void* buffer, uint32_t size);
 // Reads `size` consecutive one-byte items starting at `id` (offsets step by 0x100).
 int32_t Bkup_mread(uint32_t id, void* buffer, uint32_t size);
+// The initial reset of the user area: every item of the tables' reset lists gets its reset
+// value (the common part 0, the product part its default).
+int32_t Bkup_reset();
 // Writes the memory image to the non-volatile medium; returns a unique request id and
 // calls the callback with (error, id) from the worker.
 int32_t Bkup_flush(int32_t group, BkupCallback callback);

@@ -262,3 +262,33 @@ TEST_F(Backup, FlushCompletesOnTheWorker) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Backup, TheResetWritesTheTablesResetLists) {
+    ASSERT_EQ(Bkup_init(), 0);
+    ASSERT_EQ(Bkup_start(), 0);
+    EXPECT_EQ(Bkup_write(0x0212E200, 3), 0);
+    EXPECT_EQ(Bkup_write(0x02020000, 7), 0);
+    EXPECT_EQ(Bkup_write(0x2130200, 4), 0);
+    ASSERT_EQ(Bkup_reset(), 0);
+    // What connectivity's part of the initial reset writes, and the common part's zeros.
+    EXPECT_EQ(Bkup_read(0x0212E200), 15);
+    EXPECT_EQ(Bkup_read(0x0212E000), 0xFFFF);
+    EXPECT_EQ(Bkup_read(0x02020000), 0);
+    EXPECT_EQ(Bkup_read(0x2130200), 0);
+    EXPECT_NE(Bkup_read(0x020EF000), 0);
+    // The system items stay.
+    EXPECT_EQ(Bkup_read(0x1108A00), 10);
+    // And it survives a restart.
+    bkup_host_settle();
+    bkup_host_reload();
+    ASSERT_EQ(Bkup_init(), 0);
+    ASSERT_EQ(Bkup_start(), 0);
+    EXPECT_EQ(Bkup_read(0x0212E000), 0xFFFF);
+    char model[4];
+    ASSERT_EQ(Bkup_mread(0x116000, model, 4), 4);
+    EXPECT_EQ(std::string(model, 4), "QD-1");
+}
+
+}  // namespace

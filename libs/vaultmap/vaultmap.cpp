@@ -1,0 +1,202 @@
+// Lookups over the item tables; the initial images and the reset lists, built when the
+// library is loaded from the defaults below and the tables.
+#include <cstring>
+#include <vector>
+
+#include "libs/vaultmap/vaultmap.h"
+
+extern "C" const BkupdataCtrRow BkupdataCtr[6] = {
+    {HOST_COM_REG, 0x00000000, 0x000EFC00}, {HOST_PROD_REG, 0x00100000, 0x0013FF00},
+    {HOST_COM_SYS, 0x0100D000, 0x010EFC00}, {HOST_PROD_SYS, 0x01100000, 0x0114FF00},
+    {HOST_COM_USR, 0x02020000, 0x020EF000}, {HOST_PROD_USR, 0x02100000, 0x021C9D00},
+};
+
+namespace {
+
+// Defaults that are not zero: {category, offset, bytes}. The product name is per variation.
+struct DefaultBytes {
+    uint32_t category;
+    uint32_t offset;
+    std::vector<uint8_t> bytes;
+};
+const DefaultBytes kVaultDefaults[] = {
+    {0, 0x1150, {0x01}},              // auto power off enabled
+    {1, 0x0EFA, {0x01}},              // system code
+    {1, 0x108A, {10, 1, 1, 0, 0, 0}}, // stored base date: 2010-01-01 00:00:00
+    {1, 0x10D2, {0x20, 0x0B}},        // still play's largest picture: 2,848 high
+    {1, 0x10F0, {0x00, 0x20}},        // and 8,192 wide
+    {1, 0x1204, {0x01}},              // key-bit layout of the body: variant 1
+    {1, 0x1364, {100}},               // host-communication keep-alive: a second
+    {2, 0x12E0, {0xFF, 0xFF}},        // connectivity: no USB connection setting chosen
+    {2, 0x12E2, {15}},                // connectivity: HDMI setting
+};
+// The model name of each variation, 16 bytes with zeros behind it, in the REG area at
+// 0x1160 and the SYS area at 0x1013.
+const char* const kVaultModelNames[kVaultVariations] = {
+    "QD-1", "QD-1E", "QD-1U", "QD-1C", "QD-1K", "QD-1A", "QD-1B", "QD-1D", "QD-1F", "QD-1G", "QD-1H", "QD-1J", "QD-1L",
+};
+constexpr uint32_t kComUsrResetPattern = 0x5AA5A55A;
+
+struct Directory {
+    const BkupItem* table;
+    uint32_t count;
+};
+
+const BkupItem* search(const Directory& row, uint32_t id) {
+    uint32_t low = 0;
+    uint32_t high = row.count;
+    while (low < high) {
+        const uint32_t mid = (low + high) / 2;
+        const uint32_t here = row.table[mid].id;
+        if (here == id) return &row.table[mid];
+        if (here >= id) {
+            high = mid;
+        } else {
+            low = mid + 1;
+        }
+    }
+    return nullptr;
+}
+
+// The item of `id` in a directory of the six tables, or null.
+const BkupItem* find_in(const Directory* directory, uint32_t id) {
+    const uint32_t category = id >> 24;
+    if (category > 2) return nullptr;
+    if (const BkupItem* item = search(directory[2 * category], id)) return item;
+    return search(directory[2 * category + 1], id);
+}
+
+struct Images {
+    std::vector<uint8_t> reg = std::vector<uint8_t>(kVaultVariations * kVaultAreaSize, 0);
+    std::vector<uint8_t> sys = std::vector<uint8_t>(kVaultVariations * kVaultAreaSize, 0);
+    std::vector<uint8_t> usr = std::vector<uint8_t>(kVaultAreaSize, 0);
+    std::vector<BkupResetEntry> product_all;
+    std::vector<BkupResetEntry> common_all;
+    BkupResetList lists[2]{};  // product all, common all
+    Directory directory[6]{};
+
+    Images() {
+        const uint32_t counts[6] = {HOST_COM_REG_NUM, HOST_PROD_REG_NUM, HOST_COM_SYS_NUM,
+                                    HOST_PROD_SYS_NUM, HOST_COM_USR_NUM, HOST_PROD_USR_NUM};
+        for (int i = 0; i < 6; ++i) directory[i] = {BkupdataCtr[i].table, counts[i]};
+        for (uint32_t v = 0; v < kVaultVariations; ++v) {
+            for (const DefaultBytes& d : kVaultDefaults) {
+                if (d.category == 2) {
+                    if (v == 0) std::memcpy(usr.data() + d.offset, d.bytes.data(), d.bytes.size());
+                    continue;
+                }
+                std::vector<uint8_t>& image = d.category == 0 ? reg : sys;
+                std::memcpy(image.data() + v * kVaultAreaSize + d.offset, d.bytes.data(), d.bytes.size());
+            }
+            const size_t n = std::strlen(kVaultModelNames[v]);
+            std::memcpy(reg.data() + v * kVaultAreaSize + 0x1160, kVaultModelNames[v], n);
+            std::memcpy(sys.data() + v * kVaultAreaSize + 0x1013, kVaultModelNames[v], n);
+        }
+        std::memcpy(usr.data() + 0x0EF0, &kComUsrResetPattern, 4);
+        for (uint32_t i = 0; i < HOST_PROD_USR_NUM; ++i) {
+            product_all.push_back({HOST_PROD_USR[i].id, item_value(find_in(directory, HOST_PROD_USR[i].id), usr.data())});
+        }
+        for (uint32_t i = 0; i < HOST_COM_USR_NUM; ++i) {
+            const uint32_t id = HOST_COM_USR[i].id;
+            common_all.push_back({id, id == 0x020EF000 ? kComUsrResetPattern : 0u});
+        }
+        lists[0] = {static_cast<uint32_t>(product_all.size()), product_all.data()};
+        lists[1] = {static_cast<uint32_t>(common_all.size()), common_all.data()};
+    }
+
+    // The item's value in an area's image: little-endian, at most 4 bytes; a bit item's bits.
+    static uint32_t item_value(const BkupItem* item, const uint8_t* area) {
+        if (item == nullptr) return 0;
+        const uint32_t offset = (item->id >> 8) & 0xFFFF;
+        if (item->size == 0) return area[offset] & item->bitMask;
+        uint32_t value = 0;
+        for (uint32_t i = 0; i < item->size && i < 4; ++i) value |= static_cast<uint32_t>(area[offset + i]) << (8 * i);
+        return value;
+    }
+};
+
+const Images& images() {
+    static const Images* s = new Images();
+    return *s;
+}
+
+// Built as the library loads, so that the exported image pointers are set before a caller
+// can read them.
+const Images& g_vault_images_at_load = images();
+
+const BkupResetList kVaultEmptyList = {0, nullptr};
+
+struct PackageGroup {
+    uint32_t category;
+    uint32_t offset;
+    uint32_t size;
+    uint32_t further;  // read by no accessor
+};
+const PackageGroup kVaultGroups[6] = {
+    {0, 0x0000, 0x1000, 14}, {0, 0x1000, 0x1000, 14}, {1, 0x0000, 0x1000, 14},
+    {1, 0x1000, 0x1000, 14}, {2, 0x0000, 0x1000, 1},  {2, 0x1000, 0x1000, 1},
+};
+
+}  // namespace
+
+extern "C" const uint8_t* const TblRegInit = g_vault_images_at_load.reg.data();
+extern "C" const uint8_t* const TblSysInit = g_vault_images_at_load.sys.data();
+extern "C" const uint8_t* const TblUsrInit = g_vault_images_at_load.usr.data();
+
+const BkupItem* DataTable::find(uint32_t id) { return find_in(images().directory, id); }
+
+bool DataTable::isValidDataId(uint32_t id) const {
+    const DataTableInterface& self = *this;
+    return self.getCategoryId(id) <= 2 && find(id) != nullptr;
+}
+
+uint32_t DataTable::getSize(uint32_t id) const {
+    const BkupItem* item = find(id);
+    return item != nullptr ? item->size : 0;
+}
+uint32_t DataTable::getDataKind(uint32_t id) const {
+    const BkupItem* item = find(id);
+    return item != nullptr ? item->dataKind : 0;
+}
+uint32_t DataTable::getBitMask(uint32_t id) const {
+    const BkupItem* item = find(id);
+    return item != nullptr ? item->bitMask : 0;
+}
+uint32_t DataTable::getBitSize(uint32_t id) const {
+    const BkupItem* item = find(id);
+    return item != nullptr ? item->bitSize : 0;
+}
+
+uint32_t PackageTable::getCategoryId(uint32_t group) const { return group < 6 ? kVaultGroups[group].category : 0; }
+uint32_t PackageTable::getOffset(uint32_t group) const { return group < 6 ? kVaultGroups[group].offset : 0; }
+uint32_t PackageTable::getSize(uint32_t group) const { return group < 6 ? kVaultGroups[group].size : 0; }
+
+const uint8_t* PackageTable::getData(uint32_t group, uint32_t variation) const {
+    if (group >= 6 || variation >= kVaultVariations) return nullptr;
+    const PackageGroup& g = kVaultGroups[group];
+    const Images& s = images();
+    if (g.category == 2) return s.usr.data() + g.offset;
+    const uint8_t* base = g.category == 0 ? s.reg.data() : s.sys.data();
+    return base + variation * kVaultAreaSize + g.offset;
+}
+
+const BkupResetList* ResetTable::getResetDatas(uint32_t index) const { return index < 3 ? &kVaultEmptyList : nullptr; }
+const BkupResetList* ResetTable::getResetComDatas(uint32_t index) const { return index < 3 ? &kVaultEmptyList : nullptr; }
+const BkupResetList* ResetTable::getAllResetDatas() const { return &images().lists[0]; }
+const BkupResetList* ResetTable::getAllResetComDatas() const { return &images().lists[1]; }
+
+uint8_t vaultmap_image_byte(uint32_t category, uint32_t offset, uint32_t variation) {
+    if (category > 2 || offset >= kVaultAreaSize || variation >= kVaultVariations) return 0;
+    const Images& s = images();
+    if (category == 2) return s.usr[offset];
+    return (category == 0 ? s.reg : s.sys)[variation * kVaultAreaSize + offset];
+}
+
+uint32_t vaultmap_default_value(uint32_t id, uint32_t variation) {
+    const uint32_t category = id >> 24;
+    if (category > 2 || variation >= kVaultVariations) return 0;
+    const Images& s = images();
+    const uint8_t* area = category == 2 ? s.usr.data()
+                                        : (category == 0 ? s.reg.data() : s.sys.data()) + variation * kVaultAreaSize;
+    return Images::item_value(DataTable::find(id), area);
+}
