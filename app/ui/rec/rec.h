@@ -64,6 +64,8 @@ uint8_t app_Rec_ZoomLevelCycleAll();  // 0, 1, 2, 3, 0 ...
 int32_t app_Rec_ZoomTimerPeriod();    // milliseconds; 0 when setting 217 asks for no timer
 // Starts (or restarts) the one-shot timer that posts application event 43: 0, 1 when none.
 int32_t app_Rec_StartZoomTimer();
+// The help guide's page set (0-25) the live view left for by its Fn or custom key.
+uint8_t app_Rec_GetHelpGuideIndex();
 void app_Cwb_SetFlag(uint8_t value);
 uint8_t app_Cwb_GetFlag();
 int32_t app_Rec_ResetDispDefaults();

@@ -160,8 +160,171 @@ TEST_F(RecStates, TheSwitchCompletionNamesTheFamilyByItsPath) {
     APP_CurrentEventData[0] = 2;
     on(QVT_LV_OVF_CHG_FIN);
     EXPECT_EQ(value(186), 33);
-    // The display is on again: a family starts.
+    // The display is on again: the family the path named starts (the live view stands in for
+    // the direct form).
+    EXPECT_EQ(on(QVT_DISP_CTL_ON_OVFLV_FIN), Requests{QVT_REC_RECLV_START});
+    APP_CurrentEventData[0] = 0;
+    on(QVT_LV_OVF_CHG_FIN);
+    EXPECT_EQ(value(186), 16);
     EXPECT_EQ(on(QVT_DISP_CTL_ON_OVFLV_FIN), Requests{QVT_REC_RECINFO_START});
+}
+
+// ---- the live-view family ------------------------------------------------------------------------------
+
+// The live view's start and a shot with auto review off, as in the finder family; the display
+// type comes from setting 204 and one outside the four known types starts the information.
+TEST_F(RecStates, AStartAndAShotWalkTheLiveView) {
+    set(186, 34);
+    set(140, 128);
+    EXPECT_EQ(entering(301), Requests{QVT_REC_RECLV_START});
+    EXPECT_EQ(entering(302), Requests{QVT_REC_NORMAL_START});
+    struct Type {
+        uint8_t stored;
+        uint32_t request;
+    } types[] = {{1, QVT_REC_NOINFO_START}, {3, QVT_REC_HIST_START}, {17, QVT_REC_GRAPHIC_START},
+                 {16, QVT_REC_INFO_START}, {0, QVT_REC_INFO_START}, {99, QVT_REC_INFO_START}};
+    for (const Type& t : types) {
+        set(204, t.stored);
+        EXPECT_EQ(entering(351), Requests{t.request}) << int(t.stored);
+    }
+    EXPECT_EQ(entering(354), Requests{});
+    EXPECT_EQ(value(204), 3);
+    EXPECT_EQ(entering(371), Requests{QVT_REC_IDLE});
+    EXPECT_EQ(entering(372), Requests{});
+    EXPECT_EQ(on(QVT_CAPT_START), Requests{QVT_REC_MUTE});
+    EXPECT_EQ(entering(374), Requests{QVT_REC_CAPTURE});
+    entering(375);
+    std::memset(APP_CurrentEventData, 0, sizeof APP_CurrentEventData);
+    APP_CurrentEventData[1] = 1;  // HDR follows
+    EXPECT_EQ(on(QVT_CAPT_END), Requests{QVT_REC_START_NR});
+    EXPECT_EQ(entering(386), Requests{QVT_REC_START_HDR});
+    EXPECT_EQ(entering(377), Requests{QVT_REC_HDR});
+    entering(378);
+    EXPECT_EQ(on(QVT_AUTO_HDR_INFO), Requests{QVT_REC_AUTOREVIEW});
+    EXPECT_EQ(entering(379), Requests{QVT_REC_UPDATE});
+}
+
+// USB in during the live view's NR is kept until the review, which then leaves for USB; with
+// auto review on and nothing else pending the review takes over (exit reason 10).
+TEST_F(RecStates, TheLiveViewsReviewCarriesOutWhatCameDuringTheShot) {
+    set(186, 34);
+    set(140, 16);
+    entering(372);
+    entering(374);
+    rec_model().nr_flag = 1;
+    EXPECT_EQ(entering(386), Requests{QVT_REC_NR});
+    entering(376);
+    EXPECT_EQ(on(QVT_USB_IN), Requests{});
+    EXPECT_EQ(on(QVT_NR_END), Requests{QVT_REC_START_HDR});
+    EXPECT_EQ(entering(379), Requests{QVT_REC_OTHERSTATE});
+    EXPECT_EQ(rec_model().exit_reason, 9);
+    entering(374);
+    EXPECT_EQ(entering(379), Requests{QVT_REC_OTHERSTATE});
+    EXPECT_EQ(rec_model().exit_reason, 10);
+}
+
+// EV in the live view: the mode change, then the exposure update, where UP and DOWN step the
+// compensation within its bounds and SET goes back through the second mode change; at mode
+// dial 4 (manual exposure) the key does nothing.
+TEST_F(RecStates, TheEvKeyAdjustsTheExposureCompensationInTheLiveView) {
+    set(186, 34);
+    set(2, 0x80);
+    entering(372);
+    if (app_Rec_GetRecMode() == 4) {
+        EXPECT_EQ(on(3111), Requests{});
+        GTEST_SKIP() << "the seeded mode dial is manual exposure";
+    }
+    if (!STG_IsEnabled(2)) {
+        // A mode without compensation: the key only shows the invalid-operation guide, and
+        // the exposure update, entered all the same, goes straight back.
+        EXPECT_EQ(on(3111), Requests{QVT_REC_UPDATE});
+        EXPECT_EQ(entering(382), Requests{QVT_REC_CHG_APP_MODE});
+    } else {
+        EXPECT_EQ(on(3111), Requests{QVT_REC_CHG_APP_MODE});
+        entering(383);
+        EXPECT_EQ(on(QVT_APP_CHG_FIN), Requests{QVT_REC_EXP_UPDATE});
+        EXPECT_EQ(entering(382), Requests{});
+        EXPECT_EQ(rec_model().disp_mode, 1);
+    }
+    entering(383);
+    EXPECT_EQ(on(QVT_APP_CHG_FIN), Requests{QVT_REC_EXP_UPDATE});
+    entering(382);
+    if (!STG_IsEnabled(2)) {
+        EXPECT_EQ(on(QVT_KEY_SET), Requests{QVT_REC_CHG_APP_MODE});
+        return;  // setting 2 takes no value in this mode
+    }
+    on(3121);
+    EXPECT_EQ(value(2), 0x88);
+    set(2, 0xB0);
+    on(3121);
+    EXPECT_EQ(value(2), 0xB0);
+    set(2, 0x50);
+    on(3124);
+    EXPECT_EQ(value(2), 0x50);
+    EXPECT_EQ(on(QVT_KEY_SET), Requests{QVT_REC_CHG_APP_MODE});
+    entering(384);
+    EXPECT_EQ(on(QVT_APP_CHG_FIN), Requests{QVT_REC_UPDATE});
+}
+
+// DEL with the flexible-spot AF area: the adjustment state, whose keys move the spot on its
+// grid and send its position; SET returns to the normal display.
+TEST_F(RecStates, DelOpensTheFlexibleSpotAdjustment) {
+    set(186, 34);
+    set(19, 17);
+    set(245, 0);
+    set(20, 4);
+    set(219, 94);
+    entering(372);
+    EXPECT_EQ(on(QVT_KEY_DEL), Requests{QVT_REC_FLEXSPOT_START});
+    entering(393);
+    EXPECT_EQ(rec_model().disp_mode, 2);
+    on(3121);
+    EXPECT_EQ(value(219), 77);
+    on(3130);
+    EXPECT_EQ(value(219), 78);
+    set(219, 187);
+    on(3130);
+    on(3124);
+    EXPECT_EQ(value(219), 187);
+    EXPECT_EQ(on(QVT_KEY_SET), Requests{QVT_REC_UPDATE});
+    EXPECT_EQ(rec_model().disp_mode, 0);
+    // AF method 1 moves the AF point instead; a point without a neighbour stays.
+    set(245, 1);
+    set(283, 3);
+    entering(393);
+    set(27, 2);
+    on(3121);
+    EXPECT_EQ(value(27), 2);
+    on(3124);
+    EXPECT_EQ(value(27), 12);
+}
+
+// The live view's keys that leave: PLAY by setting 207, Fn to the help guide with the page set
+// of the mode dial, a disabled setting's key refused with its invalid-operation type.
+TEST_F(RecStates, TheLiveViewsKeysLeaveByTheirReasons) {
+    set(186, 34);
+    entering(372);
+    set(207, 2);
+    EXPECT_EQ(on(QVT_KEY_PLAY), Requests{QVT_REC_OTHERSTATE});
+    EXPECT_EQ(rec_model().exit_reason, 19);
+    entering(372);
+    set(207, 1);
+    on(QVT_KEY_PLAY);
+    EXPECT_EQ(rec_model().exit_reason, 1);
+    entering(372);
+    EXPECT_EQ(on(3116), Requests{QVT_REC_OTHERSTATE});
+    EXPECT_EQ(rec_model().exit_reason, 21);
+    // The page set of the seeded mode dial (P, A, S, M: 19-22).
+    uint8_t dial = app_Rec_GetRecMode();
+    if (dial >= 1 && dial <= 4) {
+        EXPECT_EQ(app_Rec_GetHelpGuideIndex(), 18 + dial);
+    }
+    entering(372);
+    EXPECT_EQ(on(QVT_SW_LV_OVF_CHANGE_OVF), Requests{QVT_REC_OTHERSTATE});
+    EXPECT_EQ(rec_model().exit_reason, 0);
+    entering(372);
+    EXPECT_EQ(on(QVT_SW_PWER_OFF), Requests{QVT_REC_OTHERSTATE});
+    EXPECT_EQ(rec_model().exit_reason, 11);
 }
 
 // A stored display type the screen does not know is taken as the information display.
