@@ -131,25 +131,24 @@ int32_t evth_rec_change_state(const EvthContext* ctx) {
     }
     uint8_t s = lv_ovf_switch();
     uint8_t v = lv_ovf();
-    int32_t result = 0;
+    // Mode control does not switch the finder display yet: the display-control request waits
+    // for it, and meanwhile the live view starts when setting 186 names it and the switch stands
+    // at it, else the finder information (which also stands in for the direct form, whose
+    // states are not built).
+    uint32_t family = v == kLvOvfLive && s == 2 ? QVT_REC_RECLV_START : QVT_REC_RECINFO_START;
     switch (v) {
         case kLvOvfLive:
-            // Mode control does not switch the display yet: the family the setting names
-            // starts while the request waits for it.
             if (s == 1) request_display(0, 0);
-            result = start_family(ctx, QVT_REC_RECLV_START);
             break;
         case kLvOvfDirect:
-            // The direct form's states are not built: the live view stands in for them.
             if (m.direct_change != 0 || m.before_ovf_lv_sw != s) request_display(s == 1 ? 0 : 1, 3);
             m.direct_change = 0;
-            result = start_family(ctx, QVT_REC_RECLV_START);
             break;
         default:
             if (s == 2) request_display(1, 0);
-            result = start_family(ctx, QVT_REC_RECINFO_START);
             break;
     }
+    int32_t result = start_family(ctx, family);
     clear_busy();
     if (setting(kSettingGrinTrigger) == 16) {
         EVNT_STAT_SetAppStatus(kAppStatusGrinOff, 1, "evth_rec_change_state", __LINE__);
@@ -204,12 +203,12 @@ int32_t lv_ovf_change_fin(const EvthContext* ctx) {
     return 0;
 }
 
-// The display is on again after the switch: the stored family starts (the live view stands in
-// for the direct form, whose states are not built).
+// The display is on again after the switch: the stored family starts (the finder information
+// stands in for the direct form, whose states are not built).
 int32_t disp_ctl_on_fin(const EvthContext* ctx) {
     uint32_t request = rec_model().start_request;
     if (request == 0) request = lv_ovf() == kLvOvfFinder ? QVT_REC_RECINFO_START : QVT_REC_RECLV_START;
-    if (request == QVT_REC_RECLV_DIRECT_START) request = QVT_REC_RECLV_START;
+    if (request == QVT_REC_RECLV_DIRECT_START) request = QVT_REC_RECINFO_START;
     return start_family(ctx, request);
 }
 

@@ -160,13 +160,12 @@ TEST_F(RecStates, TheSwitchCompletionNamesTheFamilyByItsPath) {
     APP_CurrentEventData[0] = 2;
     on(QVT_LV_OVF_CHG_FIN);
     EXPECT_EQ(value(186), 33);
-    // The display is on again: the family the path named starts (the live view stands in for
-    // the direct form).
-    EXPECT_EQ(on(QVT_DISP_CTL_ON_OVFLV_FIN), Requests{QVT_REC_RECLV_START});
-    APP_CurrentEventData[0] = 0;
-    on(QVT_LV_OVF_CHG_FIN);
-    EXPECT_EQ(value(186), 16);
+    // The display is on again: the family the path named starts (the finder information stands
+    // in for the direct form).
     EXPECT_EQ(on(QVT_DISP_CTL_ON_OVFLV_FIN), Requests{QVT_REC_RECINFO_START});
+    APP_CurrentEventData[0] = 1;
+    on(QVT_LV_OVF_CHG_FIN);
+    EXPECT_EQ(on(QVT_DISP_CTL_ON_OVFLV_FIN), Requests{QVT_REC_RECLV_START});
 }
 
 // ---- the live-view family ------------------------------------------------------------------------------
@@ -176,6 +175,10 @@ TEST_F(RecStates, TheSwitchCompletionNamesTheFamilyByItsPath) {
 TEST_F(RecStates, AStartAndAShotWalkTheLiveView) {
     set(186, 34);
     set(140, 128);
+    // The switch at the finder: the finder family starts while the display is switched.
+    APP_SetSwitchState(APP_SW_LV_OVF, 1);
+    EXPECT_EQ(entering(301), Requests{QVT_REC_RECINFO_START});
+    APP_SetSwitchState(APP_SW_LV_OVF, 2);
     EXPECT_EQ(entering(301), Requests{QVT_REC_RECLV_START});
     EXPECT_EQ(entering(302), Requests{QVT_REC_NORMAL_START});
     struct Type {
