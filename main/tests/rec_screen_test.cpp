@@ -126,4 +126,25 @@ TEST_F(RecScreen, WithoutACardTheScreenWarnsThatNoPictureIsSaved) {
     expect_golden("rec_nocard.png", "rec_finder_nocard");
 }
 
+// The live view (setting 186 = 34, the screen restarted through the menu): the EV key opens the
+// exposure update through the mode change, UP raises the compensation a third of a stop, and the
+// screen shows the value on its adjustment line.
+TEST_F(RecScreen, TheEvKeyInTheLiveViewRaisesTheExposureCompensation) {
+    ASSERT_EQ(run(std::string("wait mark \"drawsrv\" 10\nwait 3\ntestcmd stgsrv setval,1,186,22\nwait 1\n"
+                              "press menu\nrelease menu\nwait 2\npress menu\nrelease menu\nwait 2\nsnapshot rec_lv.png\n"
+                              "press exp_bias\nwait 0.3\nrelease exp_bias\nwait 1\npress up\nwait 0.2\nrelease up\n"
+                              "wait 1\nsnapshot rec_lv_ev.png\nend\n")),
+              0)
+        << err();
+    std::vector<int> s = states();
+    const std::vector<int> start = {301, 302, 351};
+    EXPECT_NE(std::search(s.begin(), s.end(), start.begin(), start.end()), s.end());
+    const std::vector<int> exposure = {372, 383, 382};
+    EXPECT_NE(std::search(s.begin(), s.end(), exposure.begin(), exposure.end()), s.end());
+    EXPECT_EQ(s.back(), 382);
+    EXPECT_EQ(picture("rec_lv.png").count(24, 428, 616, 460, 0xFFFF00), 0) << "no adjustment before EV";
+    EXPECT_GT(picture("rec_lv_ev.png").count(24, 428, 616, 460, 0xFFFF00), 200) << "the compensation's line";
+    expect_golden("rec_lv_ev.png", "rec_lv_exposure");
+}
+
 }  // namespace

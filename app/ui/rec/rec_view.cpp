@@ -23,6 +23,7 @@ constexpr uint16_t kStrRemain = 1400, kStrBattery = 1401, kStrQuality = 1402, kS
                    kStrFocus = 1405, kStrDrive = 1406, kStrBatteryNone = 1407;
 constexpr uint16_t kStrNoCard = 1410, kStrCardUnusable = 1411, kStrCardFull = 1412;
 constexpr uint16_t kStrUnknown = 1419;
+constexpr uint16_t kStrExpComp = 1480, kStrAfPoint = 1481, kStrFlexSpot = 1482;
 
 struct ValueName {
     uint8_t value;
@@ -59,7 +60,7 @@ uint8_t stg(int32_t id) {
 
 // The path ids of the information screen's texts, registered once.
 struct InfoIds {
-    uint32_t remain, battery, mode, mode_name, quality, size, flash, focus, drive, warning;
+    uint32_t remain, battery, mode, mode_name, quality, size, flash, focus, drive, warning, adjust;
 };
 const InfoIds& info_ids() {
     static const InfoIds ids = {
@@ -68,6 +69,7 @@ const InfoIds& info_ids() {
         DRAW_OSD_RegisterPath("_qvroot.recinfon.Quality"),  DRAW_OSD_RegisterPath("_qvroot.recinfon.Size"),
         DRAW_OSD_RegisterPath("_qvroot.recinfon.Flash"),    DRAW_OSD_RegisterPath("_qvroot.recinfon.Focus"),
         DRAW_OSD_RegisterPath("_qvroot.recinfon.Drive"),    DRAW_OSD_RegisterPath("_qvroot.recinfon.Warning"),
+        DRAW_OSD_RegisterPath("_qvroot.recinfon.Adjust"),
     };
     return ids;
 }
@@ -105,6 +107,36 @@ uint32_t shots_left() {
     return remain > 9999 ? 9999 : remain;
 }
 
+// Exposure compensation as the screen shows it: thirds of a stop from code 0x80, "+1.3", "-0.7".
+void exp_comp_text(uint8_t code, char* out, size_t size) {
+    int32_t thirds = (static_cast<int32_t>(code) - 0x80) / 8;
+    int32_t magnitude = thirds < 0 ? -thirds : thirds;
+    static const char* const kFractions[3] = {"0", "3", "7"};
+    std::snprintf(out, size, "%s%d.%s", thirds > 0 ? "+" : thirds < 0 ? "-" : "", magnitude / 3, kFractions[magnitude % 3]);
+}
+
+// The line of the adjustment under way: the exposure update shows the compensation, the AF
+// point adjustment the point or the spot's column and row; empty otherwise.
+int32_t draw_adjust(QvEngineObject* root, uint32_t id) {
+    char value[24] = {};
+    switch (rec_model().disp_mode) {
+        case 1:
+            exp_comp_text(stg(2), value, sizeof value);
+            return put_format(root, id, kStrExpComp, value, kYellow);
+        case 2:
+            if (stg(245) == 1) {
+                std::snprintf(value, sizeof value, "%u", stg(27));
+                return put_format(root, id, kStrAfPoint, value, kYellow);
+            } else {
+                uint8_t index = stg(219);
+                if (index < 1 || index > 187) index = 94;
+                std::snprintf(value, sizeof value, "%u, %u", (index - 1) % 17 + 1, (index - 1) / 17 + 1);
+                return put_format(root, id, kStrFlexSpot, value, kYellow);
+            }
+        default: return put_text(root, id, nullptr, kWhite);
+    }
+}
+
 int32_t draw_info(QvEngineObject* root) {
     const InfoIds& ids = info_ids();
     int32_t rc = 0;
@@ -140,6 +172,7 @@ int32_t draw_info(QvEngineObject* root) {
     rc |= put_named(root, ids.focus, kStrFocus, focus);
     rc |= put_named(root, ids.drive, kStrDrive, name_of(kDrives, stg(STG_PARAM_ID_DRIVE_MODE)));
     rc |= put_text(root, ids.warning, warning != 0 ? DRAW_OSD_GetString(warning, 1) : nullptr, kRed);
+    rc |= draw_adjust(root, ids.adjust);
     return rc != 0 ? 1 : 0;
 }
 
