@@ -120,6 +120,9 @@ struct RecModel {
     uint8_t flexspot_flag;    // the DEL key asked for the flexible-spot adjustment
     uint8_t dial_guide;       // 0 off, 1 or 2 while the control-dial guide is shown
     uint8_t help_index;       // the help guide's page set (0-25) the live view leaves for
+    // The direct form's part.
+    uint16_t deferred_event;  // a capture or self-timer event held while magnified; 7000 none
+    uint8_t zoom_end;         // send the window again when the magnified display ends
 };
 RecModel& rec_model();
 
@@ -131,6 +134,15 @@ constexpr uint32_t kRecLvStates[] = {302, 351, 353, 352, 354, 355, 361, 362, 363
                                      374, 375, 386, 376, 377, 378, 387, 379, 383, 384, 382, 380, 392, 393};
 constexpr uint32_t kRecLvStateCount = sizeof kRecLvStates / sizeof kRecLvStates[0];
 extern const EvthHandlerTable kRecLvTables[kRecLvStateCount];
+// The direct form's states (rec_direct.cpp), in table order.
+constexpr uint32_t kRecDirectStates[] = {401, 403, 402, 404, 421, 422, 436, 437, 438, 445};
+constexpr uint32_t kRecDirectStateCount = sizeof kRecDirectStates / sizeof kRecDirectStates[0];
+extern const EvthHandlerTable kRecDirectTables[kRecDirectStateCount];
+constexpr uint32_t QVT_REC_ZOOM = 7426;
+constexpr uint32_t QVT_ZOOM_RATE_FINISH = 4213;
+constexpr uint32_t QVT_ZOOM_WINDOW_FINISH = 4214;
+constexpr uint32_t QVT_ZOOM_TIMER_TIMEOUT = 7438;
+constexpr uint16_t REC_DEFERRED_NONE = 7000;
 
 // More request events of the live-view family.
 constexpr uint32_t QVT_REC_HIST_START = 7304;

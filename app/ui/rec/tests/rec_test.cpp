@@ -367,6 +367,84 @@ TEST_F(RecStates, TheKeyJudgeAnswersByTheScreenState) {
     EXPECT_EQ(app_Rec_JudgeKeyRow(0), 1);
 }
 
+// ---- the direct live view ------------------------------------------------------------------------------
+
+// DEL in the direct idle: the magnified display at level 2, then 3, then 2 again, the window
+// starting at the centre {16, 10}; a cursor key moves it; the timer's end leaves the direct form.
+TEST_F(RecStates, DelMagnifiesTheDirectLiveView) {
+    set(186, 33);
+    set(19, 17);
+    set(107, 0);
+    app_Rec_ZoomPosReset();
+    entering(422);
+    const uint8_t levels[] = {2, 3, 2};
+    for (uint8_t want : levels) {
+        EXPECT_EQ(on(QVT_KEY_DEL), Requests{QVT_REC_ZOOM});
+        uint8_t x = 0, y = 0, level = 0;
+        app_Rec_GetZoomPos(&x, &y, &level);
+        EXPECT_EQ(level, want);
+        EXPECT_EQ(x, 16);
+        EXPECT_EQ(y, 10);
+    }
+    EXPECT_EQ(on(3121), Requests{QVT_REC_ZOOM});
+    uint8_t x = 0, y = 0;
+    app_Rec_GetZoomPos(&x, &y, nullptr);
+    EXPECT_EQ(y, 9);
+    // The display's answer returns to the idle's draw state.
+    entering(445);
+    EXPECT_EQ(on(QVT_ZOOM_WINDOW_FINISH), Requests{QVT_REC_UPDATE});
+    entering(422);
+    EXPECT_EQ(on(QVT_ZOOM_TIMER_TIMEOUT), (Requests{QVT_ZOOM_TIMER_TIMEOUT, QVT_REC_OTHERSTATE}));
+    EXPECT_EQ(rec_model().exit_reason, 0);
+    EXPECT_EQ(rec_model().zoom_end, 1);
+}
+
+// A shot or the self-timer while magnified: the event is kept and the direct form left first.
+TEST_F(RecStates, ACaptureWhileMagnifiedWaitsForTheDirectFormsEnd) {
+    set(186, 33);
+    entering(445);
+    EXPECT_EQ(on(QVT_CAPT_START), Requests{QVT_REC_OTHERSTATE});
+    EXPECT_EQ(rec_model().deferred_event, QVT_CAPT_START);
+    // Power off during the request waits for the answer, which then leaves by it.
+    on(QVT_SW_PWER_OFF);
+    on(QVT_USB_IN);
+    EXPECT_EQ(rec_model().exit_reason, 11);
+    EXPECT_EQ(on(QVT_ZOOM_RATE_FINISH), Requests{QVT_REC_OTHERSTATE});
+}
+
+// AEL in the direct exposure update steps the magnification 1, 2, 3 and back to 0, which
+// restarts the normal display (exit reason 13).
+TEST_F(RecStates, AelFourTimesInTheDirectExposureUpdateEndsTheMagnification) {
+    set(186, 33);
+    app_Rec_ZoomPosReset();
+    entering(436);
+    const uint8_t reasons[] = {15, REC_EXIT_NONE, 15, 13};
+    for (uint8_t want : reasons) {
+        EXPECT_EQ(on(3061), Requests{QVT_REC_CHG_APP_MODE});
+        EXPECT_EQ(rec_model().exit_reason, want);
+    }
+    uint8_t level = 9;
+    app_Rec_GetZoomPos(nullptr, nullptr, &level);
+    EXPECT_EQ(level, 0);
+    entering(438);
+    EXPECT_EQ(on(QVT_APP_CHG_FIN), Requests{QVT_REC_NORMAL_START});
+}
+
+// A stored display type the direct form does not know starts the information display.
+TEST_F(RecStates, TheDirectFormStartsTheInformationForAnUnknownType) {
+    set(186, 33);
+    app_Rec_ZoomPosReset();
+    struct Type {
+        uint8_t stored;
+        uint32_t request;
+    } types[] = {{1, QVT_REC_NOINFO_START}, {3, QVT_REC_INFO_START}, {17, QVT_REC_GRAPHIC_START}, {0, QVT_REC_INFO_START}};
+    for (const Type& t : types) {
+        set(204, t.stored);
+        EXPECT_EQ(entering(401), Requests{t.request}) << int(t.stored);
+    }
+    EXPECT_EQ(entering(421), Requests{QVT_REC_IDLE});
+}
+
 // ---- the adjustments ----------------------------------------------------------------------------------
 
 TEST_F(RecStates, ExposureCompensationStepsInThirdsWithinTwoStops) {
