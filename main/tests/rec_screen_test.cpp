@@ -142,7 +142,14 @@ TEST_F(RecScreen, TheEvKeyInTheLiveViewRaisesTheExposureCompensation) {
     const std::vector<int> exposure = {372, 383, 382};
     EXPECT_NE(std::search(s.begin(), s.end(), exposure.begin(), exposure.end()), s.end());
     EXPECT_EQ(s.back(), 382);
-    EXPECT_EQ(picture("rec_lv.png").count(24, 428, 616, 460, 0xFFFF00), 0) << "no adjustment before EV";
+    // The graphic display of the live view: mode, quality, size, shots left and battery, not the
+    // drive, flash and focus lines of the information display; the exposure update shows only
+    // its value.
+    Picture lv = picture("rec_lv.png");
+    EXPECT_GT(lv.count(24, 152, 400, 184, kWhite), 40) << "quality";
+    EXPECT_EQ(lv.count(24, 232, 400, 344, kWhite), 0) << "flash, focus, drive";
+    EXPECT_EQ(lv.count(24, 428, 616, 460, 0xFFFF00), 0) << "no adjustment before EV";
+    EXPECT_EQ(picture("rec_lv_ev.png").count(24, 152, 400, 184, kWhite), 0) << "quality during the update";
     EXPECT_GT(picture("rec_lv_ev.png").count(24, 428, 616, 460, 0xFFFF00), 200) << "the compensation's line";
     expect_golden("rec_lv_ev.png", "rec_lv_exposure");
 }
