@@ -370,7 +370,7 @@ constexpr EvthHandlerRow k402[] = {{QVT_ENTRY, d_graphic}};
 constexpr EvthHandlerRow k404[] = {{QVT_ENTRY, d_noinfo}};
 constexpr EvthHandlerRow k421[] = {{QVT_ENTRY, d_draw}};
 constexpr EvthHandlerRow k422[] = {
-    {QVT_ENTRY, d_idle},        {4042, d_update},          {4023, d_busy_clear},     {QVT_COMPLETE_MOUNT, d_busy_clear},
+    {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, d_idle},        {4042, d_update},          {4023, d_busy_clear},     {QVT_COMPLETE_MOUNT, d_busy_clear},
     {QVT_KEY_PLAY, d_play},     {QVT_KEY_RMCN_PLAY, d_play}, {QVT_KEY_MENU, d_exit},  {3901, d_busy_clear},
     {3701, d_busy_clear},       {3702, d_busy_clear},      {3401, d_busy_clear},     {3402, d_busy_clear},
     {3631, d_busy_clear},       {3632, d_busy_clear},      {QVT_KEY_DEL, d_del},     {3121, d_up},
@@ -389,7 +389,7 @@ constexpr EvthHandlerRow k422[] = {
     {3807, d_busy_clear},       {QVT_ZOOM_TIMER_TIMEOUT, d_zoom_timeout}, {4147, d_menu_event}, {4601, evth_Nothing},
 };
 constexpr EvthHandlerRow k436[] = {
-    {QVT_ENTRY, d_exp_entry},   {4042, d_refresh},         {3127, d_exp_down},       {3129, d_exp_down},
+    {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, d_exp_entry},   {4042, d_refresh},         {3127, d_exp_down},       {3129, d_exp_down},
     {3402, d_exp_down},         {3130, d_exp_up},          {3132, d_exp_up},         {3401, d_exp_up},
     {QVT_KEY_SET, d_exp_done},  {QVT_KEY_S1_ON, d_exp_done}, {3901, d_exp_done},     {QVT_SW_LV_OVF_CHANGE_OVF, d_exp_leave},
     {QVT_SW_LV_OVF_CHANGE_LV, d_exp_leave}, {3361, d_exp_leave}, {3371, d_exp_leave}, {3372, d_exp_leave},
@@ -403,9 +403,9 @@ constexpr EvthHandlerRow k436[] = {
     {3456, d_exp_leave}, {3457, d_exp_leave}, {3458, d_exp_leave}, {3459, d_exp_leave}, {3460, d_exp_leave},
     {3461, d_exp_leave}, {3462, d_exp_leave},
 };
-constexpr EvthHandlerRow k437[] = {{QVT_ENTRY, d_chg_mode_stg}, {QVT_APP_CHG_FIN, d_chg_mode_stg_fin},
+constexpr EvthHandlerRow k437[] = {{QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, d_chg_mode_stg}, {QVT_APP_CHG_FIN, d_chg_mode_stg_fin},
                                    {QVT_USB_IN, d_wait_usb},     {QVT_SW_PWER_OFF, d_wait_power_off}};
-constexpr EvthHandlerRow k438[] = {{QVT_ENTRY, d_chg_mode_rec}, {QVT_APP_CHG_FIN, d_chg_mode_rec_fin},
+constexpr EvthHandlerRow k438[] = {{QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, d_chg_mode_rec}, {QVT_APP_CHG_FIN, d_chg_mode_rec_fin},
                                    {QVT_USB_IN, d_wait_usb},     {QVT_SW_PWER_OFF, d_wait_power_off}};
 constexpr EvthHandlerRow k445[] = {
     {QVT_ENTRY, d_zoom_entry},  {QVT_ZOOM_RATE_FINISH, d_zoom_done}, {QVT_ZOOM_WINDOW_FINISH, d_zoom_done},

@@ -180,6 +180,9 @@ int32_t rec_cmn_StartHdr(const EvthContext* ctx);
 int32_t rec_cmn_NrEnd(const EvthContext* ctx);
 int32_t rec_cmn_HdrEnd(const EvthContext* ctx);
 int32_t rec_cmn_HdrWarningSet(const EvthContext* ctx);
+// USB removed: the connection status and the jack flag cleared, USB output mode left; a
+// pending exit for USB (9) becomes a restart (0).
+int32_t rec_cmn_UsbOut(const EvthContext* ctx);
 
 // The view: the information screen's texts and the medium warning ("set the view").
 int32_t rec_view_SetView();

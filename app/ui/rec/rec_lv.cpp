@@ -695,7 +695,7 @@ constexpr EvthHandlerRow k364[] = {{QVT_ENTRY, lv_telecon_noinfo}};
 constexpr EvthHandlerRow k365[] = {{QVT_ENTRY, lv_telecon_graphic}};
 constexpr EvthHandlerRow k371[] = {{QVT_ENTRY, lv_draw}};
 constexpr EvthHandlerRow k372[] = {
-    {QVT_ENTRY, lv_idle},           {4042, lv_update},           {QVT_SW_LV_OVF_CHANGE_OVF, lv_to_ovf},
+    {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, lv_idle},           {4042, lv_update},           {QVT_SW_LV_OVF_CHANGE_OVF, lv_to_ovf},
     {4601, evth_Nothing},           {4023, evth_Nothing},        {QVT_COMPLETE_MOUNT, lv_busy_clear},
     {QVT_COMPLETE_UNMOUNT, lv_busy_clear}, {3701, lv_busy_clear}, {3702, lv_busy_clear},
     {QVT_KEY_MENU, lv_menu},        {3064, lv_drive},            {3127, lv_drive},
@@ -714,7 +714,7 @@ constexpr EvthHandlerRow k372[] = {
     {kModeKeys[9], lv_mode_dial},   {kModeKeys[10], lv_mode_dial}, {kModeKeys[11], lv_mode_dial},
 };
 constexpr EvthHandlerRow k373[] = {
-    {QVT_ENTRY, lv_refresh},         {4042, lv_refresh},          {QVT_CAPT_START, lv_self_capt_start},
+    {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, lv_refresh},         {4042, lv_refresh},          {QVT_CAPT_START, lv_self_capt_start},
     {QVT_SELFTIMER_STATUS_COUNTDOWN_NONE, lv_self_none}, {QVT_SW_PWER_OFF, lv_self_power},
     {QVT_SW_LV_OVF_CHANGE_OVF, lv_self_ovf}, {QVT_COMPLETE_MOUNT, lv_self_stay}, {QVT_COMPLETE_UNMOUNT, lv_self_stay},
     {4023, lv_self_stay},            {3391, lv_self_stay},        {3201, lv_self_stay},
@@ -748,20 +748,20 @@ constexpr EvthHandlerRow k378[] = {
     {QVT_KEY_MODE_MEDIA, rec_cmn_PendMedia}, {QVT_USB_IN, rec_cmn_PendUsb}, {QVT_SW_PWER_OFF, rec_cmn_PendPowerOff},
 };
 constexpr EvthHandlerRow k387[] = {
-    {QVT_ENTRY, lv_hdr_warning}, {QVT_KEY_SET, rec_cmn_HdrWarningSet}, {QVT_SW_LV_OVF_CHANGE_OVF, rec_cmn_PendSwitch},
+    {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, lv_hdr_warning}, {QVT_KEY_SET, rec_cmn_HdrWarningSet}, {QVT_SW_LV_OVF_CHANGE_OVF, rec_cmn_PendSwitch},
     {QVT_COMPLETE_MOUNT, rec_cmn_PendMedia}, {QVT_COMPLETE_UNMOUNT, rec_cmn_PendMedia}, {4023, rec_cmn_PendMedia},
     {QVT_KEY_MODE_MEDIA, rec_cmn_PendMedia}, {QVT_USB_IN, rec_cmn_PendUsb}, {QVT_SW_PWER_OFF, rec_cmn_PendPowerOff},
     {4310, lv_pend_repair},
 };
 constexpr EvthHandlerRow k379[] = {{QVT_ENTRY, lv_autoreview}};
-constexpr EvthHandlerRow k383[] = {{QVT_ENTRY, lv_chg_mode_stg},           {QVT_APP_CHG_FIN, lv_chg_mode_stg_fin},
+constexpr EvthHandlerRow k383[] = {{QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, lv_chg_mode_stg},           {QVT_APP_CHG_FIN, lv_chg_mode_stg_fin},
                                    {QVT_USB_IN, rec_cmn_WaitUsb},          {QVT_SW_PWER_OFF, rec_cmn_WaitPowerOff},
                                    {4310, lv_wait_repair}};
-constexpr EvthHandlerRow k384[] = {{QVT_ENTRY, lv_chg_mode_rec},           {QVT_APP_CHG_FIN, lv_chg_mode_rec_fin},
+constexpr EvthHandlerRow k384[] = {{QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, lv_chg_mode_rec},           {QVT_APP_CHG_FIN, lv_chg_mode_rec_fin},
                                    {QVT_USB_IN, rec_cmn_WaitUsb},          {QVT_SW_PWER_OFF, rec_cmn_WaitPowerOff},
                                    {4310, lv_wait_repair}};
 constexpr EvthHandlerRow k382[] = {
-    {QVT_ENTRY, lv_exp_entry},  {4002, lv_exp_exit},        {4042, lv_refresh},   {4230, lv_help_timer},
+    {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, lv_exp_entry},  {4002, lv_exp_exit},        {4042, lv_refresh},   {4230, lv_help_timer},
     {3124, lv_exp_down},        {3126, lv_exp_down},        {3402, lv_exp_down},  {3127, lv_exp_down},
     {3129, lv_exp_down},        {3121, lv_exp_up},          {3123, lv_exp_up},    {3401, lv_exp_up},
     {3130, lv_exp_up},          {3132, lv_exp_up},          {QVT_KEY_SET, lv_exp_done}, {QVT_KEY_S1_ON, lv_exp_done},
@@ -774,14 +774,14 @@ constexpr EvthHandlerRow k382[] = {
     {kModeKeys[9], lv_exp_mode_dial}, {kModeKeys[10], lv_exp_mode_dial}, {kModeKeys[11], lv_exp_mode_dial},
 };
 constexpr EvthHandlerRow k380[] = {
-    {QVT_ENTRY, lv_dialog},          {4042, lv_refresh},       {QVT_RELEASE_LOCK_ON, lv_dialog_finish},
+    {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, lv_dialog},          {4042, lv_refresh},       {QVT_RELEASE_LOCK_ON, lv_dialog_finish},
     {QVT_RELEASE_LOCK_OFF, lv_dialog_finish}, {QVT_KEY_MODE_MEDIA, lv_dialog_finish},
     {QVT_SW_LV_OVF_CHANGE_OVF, lv_dialog_ovf}, {QVT_USB_IN, lv_dialog_usb}, {QVT_SW_PWER_OFF, lv_power_off},
     {QVT_SELFTIMER_STATUS_COUNTDOWN, lv_dialog_selftimer}, {4310, lv_repair},
 };
 constexpr EvthHandlerRow k392[] = {{QVT_ENTRY, lv_movie_entry}};
 constexpr EvthHandlerRow k393[] = {
-    {QVT_ENTRY, lv_flex_entry},   {4042, lv_refresh},         {3901, lv_refresh},    {QVT_COMPLETE_UNMOUNT, lv_refresh},
+    {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, lv_flex_entry},   {4042, lv_refresh},         {3901, lv_refresh},    {QVT_COMPLETE_UNMOUNT, lv_refresh},
     {3127, lv_flex_left},         {3129, lv_flex_left},       {3130, lv_flex_right}, {3132, lv_flex_right},
     {3121, lv_flex_up},           {3123, lv_flex_up},         {3124, lv_flex_down},  {3126, lv_flex_down},
     {QVT_KEY_SET, lv_flex_done},  {3391, lv_flex_done},       {3382, lv_flex_lens},  {3371, lv_flex_lens},

@@ -650,6 +650,14 @@ int32_t rec_cmn_StartHdr(const EvthContext* ctx) { return start_hdr(ctx); }
 int32_t rec_cmn_NrEnd(const EvthContext* ctx) { return nr_end(ctx); }
 int32_t rec_cmn_HdrEnd(const EvthContext* ctx) { return hdr_end(ctx); }
 int32_t rec_cmn_HdrWarningSet(const EvthContext* ctx) { return hdr_warning_set(ctx); }
+int32_t rec_cmn_UsbOut(const EvthContext*) {
+    EVNT_MGR_SetAppChangeStatus(2, 0);
+    APP_SetJackFlag(0);
+    APP_RequestUsbOutMode();
+    RecModel& m = rec_model();
+    if (m.exit_reason == 9) m.exit_reason = 0;
+    return 0;
+}
 
 namespace {
 
@@ -688,27 +696,27 @@ constexpr EvthHandlerRow k322[] = {
     {3457, mode_dial}, {3458, mode_dial}, {3459, mode_dial}, {3460, mode_dial}, {3461, mode_dial}, {3462, mode_dial},
 };
 constexpr EvthHandlerRow k323[] = {
-    {QVT_ENTRY, evth_Nothing}, {QVT_CAPT_START, self_capt_start}, {QVT_SELFTIMER_STATUS_COUNTDOWN_NONE, self_none},
+    {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, evth_Nothing}, {QVT_CAPT_START, self_capt_start}, {QVT_SELFTIMER_STATUS_COUNTDOWN_NONE, self_none},
     {QVT_USB_IN, self_usb},    {QVT_SW_PWER_OFF, self_power},      {QVT_SW_LV_OVF_CHANGE_LV, self_lv},
     {QVT_COMPLETE_MOUNT, self_stay}, {QVT_COMPLETE_UNMOUNT, self_stay},
 };
 constexpr EvthHandlerRow k324[] = {{QVT_ENTRY, mute_entry}};
 constexpr EvthHandlerRow k325[] = {
-    {QVT_ENTRY, evth_Nothing},  {QVT_CAPT_END, capt_end},         {QVT_COMPLETE_MOUNT, pend_media},
+    {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, evth_Nothing},  {QVT_CAPT_END, capt_end},         {QVT_COMPLETE_MOUNT, pend_media},
     {QVT_COMPLETE_UNMOUNT, pend_media}, {QVT_KEY_MODE_MEDIA, pend_media}, {QVT_SW_LV_OVF_CHANGE_LV, pend_lv},
     {QVT_USB_IN, wait_usb},     {QVT_SW_PWER_OFF, wait_power_off},
 };
 constexpr EvthHandlerRow k337[] = {{QVT_ENTRY, start_nr}};
-constexpr EvthHandlerRow k326[] = {{QVT_ENTRY, nr_entry}, {QVT_NR_END, nr_end}, {QVT_USB_IN, review_cancel_usb},
+constexpr EvthHandlerRow k326[] = {{QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, nr_entry}, {QVT_NR_END, nr_end}, {QVT_USB_IN, review_cancel_usb},
                                    {QVT_SW_PWER_OFF, review_cancel_power_off}};
 constexpr EvthHandlerRow k327[] = {{QVT_ENTRY, start_hdr}};
-constexpr EvthHandlerRow k328[] = {{QVT_ENTRY, hdr_entry}, {QVT_AUTO_HDR_INFO, hdr_end}, {QVT_USB_IN, review_cancel_usb},
+constexpr EvthHandlerRow k328[] = {{QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, hdr_entry}, {QVT_AUTO_HDR_INFO, hdr_end}, {QVT_USB_IN, review_cancel_usb},
                                    {QVT_SW_PWER_OFF, review_cancel_power_off_hdr}};
-constexpr EvthHandlerRow k338[] = {{QVT_ENTRY, hdr_warning_entry}, {QVT_KEY_SET, hdr_warning_set},
+constexpr EvthHandlerRow k338[] = {{QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, hdr_warning_entry}, {QVT_KEY_SET, hdr_warning_set},
                                    {QVT_USB_IN, review_cancel_usb}, {QVT_SW_PWER_OFF, review_cancel_power_off_hdr}};
 constexpr EvthHandlerRow k329[] = {{QVT_ENTRY, autoreview_entry}};
 constexpr EvthHandlerRow k330[] = {{QVT_ENTRY, wait_cancel_mute}};
-constexpr EvthHandlerRow k331[] = {{QVT_ENTRY, dialog_entry}, {QVT_RELEASE_LOCK_ON, dialog_finish},
+constexpr EvthHandlerRow k331[] = {{QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, dialog_entry}, {QVT_RELEASE_LOCK_ON, dialog_finish},
                                    {QVT_RELEASE_LOCK_OFF, dialog_finish}, {QVT_KEY_MODE_MEDIA, dialog_finish},
                                    {QVT_COMPLETE_MOUNT, dialog_finish}, {QVT_USB_IN, dialog_usb},
                                    {QVT_SW_PWER_OFF, dialog_power_off}};

@@ -328,6 +328,13 @@ TEST_F(RecStates, TheLiveViewsKeysLeaveByTheirReasons) {
     entering(372);
     EXPECT_EQ(on(QVT_SW_PWER_OFF), Requests{QVT_REC_OTHERSTATE});
     EXPECT_EQ(rec_model().exit_reason, 11);
+    // The cable pulled again before the screen is left: no USB screen, the family restarts.
+    for (uint32_t state : {372u, 380u, 382u, 422u, 331u}) {
+        entering(state);
+        rec_model().exit_reason = 9;
+        on(QVT_USB_OUT);
+        EXPECT_EQ(rec_model().exit_reason, 0) << state;
+    }
 }
 
 // A stored display type the screen does not know is taken as the information display.
