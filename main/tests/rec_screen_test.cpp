@@ -154,4 +154,25 @@ TEST_F(RecScreen, TheEvKeyInTheLiveViewRaisesTheExposureCompensation) {
     expect_golden("rec_lv_ev.png", "rec_lv_exposure");
 }
 
+// Fn in the live view at P opens the help guide on its P pages: DOWN scrolls the first page's
+// description, LEFT on the first page shows the last.
+TEST_F(RecScreen, FnInTheLiveViewOpensTheHelpGuideOfTheModeDial) {
+    ASSERT_EQ(run(std::string("wait mark \"drawsrv\" 10\nwait 3\ntestcmd stgsrv setval,1,186,22\nwait 1\n"
+                              "press menu\nrelease menu\nwait 2\npress menu\nrelease menu\nwait 2\n"
+                              "press func\nrelease func\nwait 3\npress down\nrelease down\nwait 0.5\n"
+                              "press down\nrelease down\nwait 1\nsnapshot rec_help.png\npress left\nrelease left\n"
+                              "wait 1\nsnapshot rec_help_last.png\nend\n")),
+              0)
+        << err();
+    bool guide = false;
+    for (const posix::BlogRecord& r : blog("app"))
+        if (r.bytes.size() >= 3 && r.bytes[0] == 34 && (r.bytes[1] | r.bytes[2] << 8) == 9002) guide = true;
+    EXPECT_TRUE(guide) << "the guide's page state";
+    Picture help = picture("rec_help.png");
+    EXPECT_GT(help.count(24, 20, 400, 56, 0xFFFF00), 100) << "the title";
+    EXPECT_GT(help.count(24, 180, 560, 372, kWhite), 500) << "the description";
+    EXPECT_GT(picture("rec_help_last.png").count(24, 20, 400, 56, 0xFFFF00), 100);
+    expect_golden("rec_help.png", "rec_help_guide");
+}
+
 }  // namespace

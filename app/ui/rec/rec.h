@@ -112,5 +112,12 @@ int32_t appStg_ClearQuickFuncState();
 // The listeners the top module selects.
 int32_t evth_RecListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2);
 int32_t evth_MovieRecListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2);
+// The recording help guide (application type 34), which the top module selects for next type 10.
+int32_t evth_RhgListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2);
+// The guide's place: the position in its list, the page shown, the first line shown of the
+// description and its scroll range.
+uint32_t app_Rec_HelpGuidePosition();
+uint32_t app_Rec_HelpGuidePage();
+uint32_t app_Rec_HelpGuideScroll(uint32_t* range);
 int32_t evth_StgListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2);
 int32_t evth_CwbListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2);

@@ -4,6 +4,7 @@
 // steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/core/app/tests/app_fixture.h"
@@ -450,6 +451,64 @@ TEST_F(RecStates, TheDirectFormStartsTheInformationForAnUnknownType) {
         EXPECT_EQ(entering(401), Requests{t.request}) << int(t.stored);
     }
     EXPECT_EQ(entering(421), Requests{QVT_REC_IDLE});
+}
+
+// ---- the help guide -------------------------------------------------------------------------------------
+
+class HelpGuide : public RecStates {
+protected:
+    void open(uint8_t index) {
+        rec_model().help_index = index;
+        evth_SetListener(evth_RhgListener);
+        enter(9001);
+        pump();
+        enter(9002);
+        pump();
+    }
+    static uint32_t range() {
+        uint32_t r = 99;
+        app_Rec_HelpGuideScroll(&r);
+        return r;
+    }
+};
+
+// The guide of P (index 19, as the live view's Fn key at mode dial 1 chooses it): its first page's
+// ten-line description scrolls four times; RIGHT on the last page gives the first, LEFT on the
+// first the last, whose page has no description and so nothing to scroll.
+TEST_F(HelpGuide, PagesTurnRoundAndADescriptionScrollsByItsExtraLines) {
+    open(19);
+    EXPECT_EQ(app_Rec_HelpGuidePosition(), 0u);
+    EXPECT_EQ(app_Rec_HelpGuidePage(), 0u);
+    EXPECT_EQ(range(), 4u);
+    for (int i = 0; i < 6; ++i) on(3124);
+    EXPECT_EQ(app_Rec_HelpGuideScroll(nullptr), 4u);
+    on(3121);
+    EXPECT_EQ(app_Rec_HelpGuideScroll(nullptr), 3u);
+    on(3127);
+    EXPECT_EQ(app_Rec_HelpGuidePosition(), 18u);
+    EXPECT_EQ(app_Rec_HelpGuideScroll(nullptr), 0u);
+    EXPECT_EQ(range(), 0u);
+    on(3130);
+    EXPECT_EQ(app_Rec_HelpGuidePosition(), 0u);
+    EXPECT_EQ(range(), 4u);
+    on(3130);
+    EXPECT_EQ(app_Rec_HelpGuidePage(), 1u);
+    EXPECT_EQ(range(), 0u) << "three lines fit";
+}
+
+// The list of every page keeps its place when the guide is left and opened again; another
+// list starts on its first page.
+TEST_F(HelpGuide, TheListOfEveryPageKeepsItsPlace) {
+    open(25);
+    for (int i = 0; i < 3; ++i) on(3130);
+    EXPECT_EQ(app_Rec_HelpGuidePosition(), 3u);
+    open(25);
+    EXPECT_EQ(app_Rec_HelpGuidePosition(), 3u);
+    open(2);
+    EXPECT_EQ(app_Rec_HelpGuidePosition(), 0u);
+    EXPECT_EQ(app_Rec_HelpGuidePage(), 30u);
+    open(40);  // an index without a list opens the first list
+    EXPECT_EQ(app_Rec_HelpGuidePage(), 2u);
 }
 
 // ---- the adjustments ----------------------------------------------------------------------------------
