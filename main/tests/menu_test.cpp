@@ -203,7 +203,6 @@ TEST_F(Menu, TheMenuWalkScenarioRunsAndKeepsEachPage) {
         {"menu_size_values.png", 620, 404, kScreen, "the shutter square stays under the value list"},
         {"menu_top_again.png", 620, 404, kScreen, "the shutter square stays under the top page"},
         {"menu_left.png", 0, 0, 0xFF8800, "the recording screen's frame, no menu over it"},
-        {"menu_left.png", 620, 404, kWhite, "the recording screen's shutter square once the menu is gone"},
         {"menu_left.png", 320, 240, 0x223344, "the recording screen's clear colour"},
     };
     std::map<std::string, Picture> pictures;
@@ -218,6 +217,7 @@ TEST_F(Menu, TheMenuWalkScenarioRunsAndKeepsEachPage) {
     }
     for (const Spot& s : spots)
         EXPECT_EQ(pictures[s.page].at(s.x, s.y), s.rgb) << s.page << " (" << s.x << ", " << s.y << "): " << s.what;
+    EXPECT_GT(pictures["menu_left.png"].lit(416, 20, 616, 52), 40) << "the recording screen's battery once the menu is gone";
     // The texts: the title, the entries' names, the tab's name, the rows and the values.
     EXPECT_GT(pictures["menu_top.png"].lit(40, 24, 440, 60), 50) << "MENU";
     EXPECT_GT(pictures["menu_top.png"].lit(40, 144, 220, 184), 30) << "the first entry's name";

@@ -129,6 +129,55 @@ TEST_F(RecScreen, WithoutACardTheScreenWarnsThatNoPictureIsSaved) {
     expect_golden("rec_nocard.png", "rec_finder_nocard");
 }
 
+// The live view (setting 186 = 34, the screen restarted through the menu): the EV key opens the
+// exposure update through the mode change, UP raises the compensation a third of a stop, and the
+// screen shows the value on its adjustment line.
+TEST_F(RecScreen, TheEvKeyInTheLiveViewRaisesTheExposureCompensation) {
+    ASSERT_EQ(run(std::string("wait mark \"drawsrv\" 10\nwait 3\ntestcmd stgsrv setval,1,186,22\nwait 1\n"
+                              "press menu\nrelease menu\nwait 2\npress menu\nrelease menu\nwait 2\nsnapshot rec_lv.png\n"
+                              "press exp_bias\nwait 0.3\nrelease exp_bias\nwait 1\npress up\nwait 0.2\nrelease up\n"
+                              "wait 1\nsnapshot rec_lv_ev.png\nend\n")),
+              0)
+        << err();
+    std::vector<int> s = states();
+    const std::vector<int> start = {301, 302, 351};
+    EXPECT_NE(std::search(s.begin(), s.end(), start.begin(), start.end()), s.end());
+    const std::vector<int> exposure = {372, 383, 382};
+    EXPECT_NE(std::search(s.begin(), s.end(), exposure.begin(), exposure.end()), s.end());
+    EXPECT_EQ(s.back(), 382);
+    // The graphic display of the live view: mode, quality, size, shots left and battery, not the
+    // drive, flash and focus lines of the information display; the exposure update shows only
+    // its value.
+    Picture lv = picture("rec_lv.png");
+    EXPECT_GT(lv.count(24, 152, 400, 184, kWhite), 40) << "quality";
+    EXPECT_EQ(lv.count(24, 232, 400, 344, kWhite), 0) << "flash, focus, drive";
+    EXPECT_EQ(lv.count(24, 428, 616, 460, 0xFFFF00), 0) << "no adjustment before EV";
+    EXPECT_EQ(picture("rec_lv_ev.png").count(24, 152, 400, 184, kWhite), 0) << "quality during the update";
+    EXPECT_GT(picture("rec_lv_ev.png").count(24, 428, 616, 460, 0xFFFF00), 200) << "the compensation's line";
+    expect_golden("rec_lv_ev.png", "rec_lv_exposure");
+}
+
+// Fn in the live view at P opens the help guide on its P pages: DOWN scrolls the first page's
+// description, LEFT on the first page shows the last.
+TEST_F(RecScreen, FnInTheLiveViewOpensTheHelpGuideOfTheModeDial) {
+    ASSERT_EQ(run(std::string("wait mark \"drawsrv\" 10\nwait 3\ntestcmd stgsrv setval,1,186,22\nwait 1\n"
+                              "press menu\nrelease menu\nwait 2\npress menu\nrelease menu\nwait 2\n"
+                              "press func\nrelease func\nwait 3\npress down\nrelease down\nwait 0.5\n"
+                              "press down\nrelease down\nwait 1\nsnapshot rec_help.png\npress left\nrelease left\n"
+                              "wait 1\nsnapshot rec_help_last.png\nend\n")),
+              0)
+        << err();
+    bool guide = false;
+    for (const posix::BlogRecord& r : blog("app"))
+        if (r.bytes.size() >= 3 && r.bytes[0] == 34 && (r.bytes[1] | r.bytes[2] << 8) == 9002) guide = true;
+    EXPECT_TRUE(guide) << "the guide's page state";
+    Picture help = picture("rec_help.png");
+    EXPECT_GT(help.count(24, 20, 400, 56, 0xFFFF00), 100) << "the title";
+    EXPECT_GT(help.count(24, 180, 560, 372, kWhite), 500) << "the description";
+    EXPECT_GT(picture("rec_help_last.png").count(24, 20, 400, 56, 0xFFFF00), 100);
+    expect_golden("rec_help.png", "rec_help_guide");
+}
+
 }  // namespace
 
 }  // namespace rec_screen_test

@@ -58,7 +58,7 @@ TEST_F(CameraScenes, TheBootSnapshotShowsTheClearColourInsideTheBackgroundFrame)
     EXPECT_TRUE(std::filesystem::exists(root_ / "also.png"));
 }
 
-TEST_F(CameraScenes, TheRecordingScreensShutterMovieShowsOnThePanel) {
+TEST_F(CameraScenes, TheRecordingScreensMoviesShowOnThePanel) {
     int status = run("wait mark \"tsk_app\" 10\nwait 2\nsnapshot shot.png\nend\n");
     ASSERT_EQ(status, 0) << err();
     std::vector<uint32_t> rgb;
@@ -66,11 +66,14 @@ TEST_F(CameraScenes, TheRecordingScreensShutterMovieShowsOnThePanel) {
     std::string error;
     ASSERT_TRUE(sim::display_read_png((root_ / "root/shot.png").string(), &rgb, &width, &height, &error)) << error;
     ASSERT_EQ(rgb.size(), 640u * 480u);
-    // The white square of the shutter movie, 16 pixels at (612, 396), over the clear colour.
-    EXPECT_EQ(rgb[396 * 640 + 612], 0xFFFFFFu);
-    EXPECT_EQ(rgb[411 * 640 + 627], 0xFFFFFFu);
-    EXPECT_EQ(rgb[395 * 640 + 612], 0x223344u);
-    EXPECT_EQ(rgb[412 * 640 + 620], 0x223344u);
+    // The shots-left text of the information screen, white over the clear colour, and nothing
+    // in the corner where no movie of the screen stands.
+    int white = 0;
+    for (uint32_t y = 20; y < 52; ++y)
+        for (uint32_t x = 24; x < 224; ++x) white += rgb[y * 640 + x] == 0xFFFFFFu ? 1 : 0;
+    EXPECT_GT(white, 10);
+    EXPECT_EQ(rgb[396 * 640 + 612], 0x223344u);
+    EXPECT_EQ(rgb[411 * 640 + 627], 0x223344u);
 }
 
 TEST_F(CameraScenes, ASnapshotNeedsAPngName) {

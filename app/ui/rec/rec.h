@@ -64,6 +64,19 @@ uint8_t app_Rec_ZoomLevelCycleAll();  // 0, 1, 2, 3, 0 ...
 int32_t app_Rec_ZoomTimerPeriod();    // milliseconds; 0 when setting 217 asks for no timer
 // Starts (or restarts) the one-shot timer that posts application event 43: 0, 1 when none.
 int32_t app_Rec_StartZoomTimer();
+// The window (position and level) to the display: 0 sent, 1 refused; `ending` asks for the
+// whole picture again. The rate request, for levels 2 and 3 only (1 otherwise). The companion's
+// answers come back as application events 36 and 35.
+int32_t app_Rec_ZoomSendWindow(int32_t ending);
+int32_t app_Rec_ZoomSendRate();
+// What the last of them sent, in display pixels: {x, y, rate, reset flag}.
+struct ZoomWindowSent {
+    uint16_t x, y;
+    uint8_t rate, reset;
+};
+ZoomWindowSent app_Rec_LastZoomWindow();
+// The help guide's page set (0-25) the live view left for by its Fn or custom key.
+uint8_t app_Rec_GetHelpGuideIndex();
 void app_Cwb_SetFlag(uint8_t value);
 uint8_t app_Cwb_GetFlag();
 int32_t app_Rec_ResetDispDefaults();
@@ -99,5 +112,12 @@ int32_t appStg_ClearQuickFuncState();
 // The listeners the top module selects.
 int32_t evth_RecListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2);
 int32_t evth_MovieRecListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2);
+// The recording help guide (application type 34), which the top module selects for next type 10.
+int32_t evth_RhgListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2);
+// The guide's place: the position in its list, the page shown, the first line shown of the
+// description and its scroll range.
+uint32_t app_Rec_HelpGuidePosition();
+uint32_t app_Rec_HelpGuidePage();
+uint32_t app_Rec_HelpGuideScroll(uint32_t* range);
 int32_t evth_StgListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2);
 int32_t evth_CwbListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2);

@@ -2,13 +2,16 @@
 // AF point among the 15 points, the flexible-spot frame on its 17 x 11 grid with its sensor
 // coordinates, and the magnified view's position, level and timer.
 #include <atomic>
+#include <cstring>
 
 #include "app/capture/rec_shoot.h"
 #include "app/core/app/app.h"
 #include "app/core/app/app_status.h"
+#include "app/core/cmn.h"
 #include "app/core/app_log.h"
 #include "app/stg/stg.h"
 #include "app/sys/sys_timer.h"
+#include "app/ui/draw_osd.h"
 #include "app/ui/rec/rec.h"
 
 namespace {
@@ -224,3 +227,75 @@ int32_t app_Rec_StartZoomTimer() {
     s_zoom_timer.store(static_cast<uint8_t>(number + 1));
     return 0;
 }
+
+// ---- the magnified view's window and rate requests ------------------------------------------------
+
+namespace {
+
+constexpr uint16_t kAppEventZoomRateDone = 35, kAppEventZoomWindowDone = 36;
+constexpr uint32_t kBkupZoomTableSet = 0x1130300;
+
+// The display position of a window step: 33 columns over the image's 1280 pixels and 21 rows
+// over its 800 (the second set, for the other image format, over 1280 x 720); with the wide
+// aspect the outer rows are fixed so that the window keeps off the masked bands.
+uint16_t zoom_display_x(uint8_t x) { return static_cast<uint16_t>(x * 1279u / kZoomXMax); }
+uint16_t zoom_display_y(uint8_t y) {
+    uint32_t height = CMN_BkupRead(kBkupZoomTableSet) != 0 ? 719u : 799u;
+    if (aspect_wide()) {
+        if (y <= 1) return static_cast<uint16_t>(height / 10);
+        if (y >= kZoomYMax - 1) return static_cast<uint16_t>(height - height / 10);
+    }
+    return static_cast<uint16_t>(y * height / kZoomYMax);
+}
+
+// The completions run in the companion link's task: they only post, {x, y, rate, result}.
+void zoom_post(uint16_t event, uint32_t* status, uint32_t b) {
+    uint8_t payload[6] = {};
+    uint16_t x = static_cast<uint16_t>(b & 0xFFFF), y = static_cast<uint16_t>(b >> 16);
+    std::memcpy(payload, &x, 2);
+    std::memcpy(payload + 2, &y, 2);
+    payload[4] = s_zoom.level;
+    payload[5] = status != nullptr && *status != 0 ? 1 : 0;
+    if (APP_PostEvent(APP_SRC_APP, event, payload, sizeof payload) != 0) {
+        APP_LogInf(APP_LOG_MODULE_OTHE, 144, 0, event, "zoom_post error");
+    }
+}
+int32_t zoom_window_done(uint32_t* status, uint32_t, uint32_t, uint32_t b) {
+    zoom_post(kAppEventZoomWindowDone, status, b);
+    return 0;
+}
+int32_t zoom_rate_done(uint32_t* status, uint32_t, uint32_t, uint32_t b) {
+    zoom_post(kAppEventZoomRateDone, status, b);
+    return 0;
+}
+
+// Levels 0 and 1 show the whole picture (rate 0), 2 and 3 magnify (rates 1 and 2).
+uint8_t zoom_rate(uint8_t level) { return level <= 1 ? 0 : static_cast<uint8_t>(level - 1); }
+
+ZoomWindowSent s_last_window;
+
+}  // namespace
+
+int32_t app_Rec_ZoomSendWindow(int32_t ending) {
+    DrawOsdMfcReq request{};
+    request.callback = zoom_window_done;
+    request.x = zoom_display_x(s_zoom.x);
+    request.y = zoom_display_y(s_zoom.y);
+    request.rate = ending != 0 ? 0 : zoom_rate(s_zoom.level);
+    s_last_window = {request.x, request.y, request.rate, static_cast<uint8_t>(ending == 0 && s_zoom.level <= 1)};
+    if (ending == 0 && s_zoom.level <= 1) return DRAW_OSD_MfcZoomRate(&request, 1) == 0 ? 0 : 1;
+    return DRAW_OSD_MfcZoomWindow(&request) == 0 ? 0 : 1;
+}
+
+int32_t app_Rec_ZoomSendRate() {
+    if (s_zoom.level < 2) return 1;
+    DrawOsdMfcReq request{};
+    request.callback = zoom_rate_done;
+    request.x = zoom_display_x(s_zoom.x);
+    request.y = zoom_display_y(s_zoom.y);
+    request.rate = zoom_rate(s_zoom.level);
+    s_last_window = {request.x, request.y, request.rate, 0};
+    return DRAW_OSD_MfcZoomRate(&request, 0) == 0 ? 0 : 1;
+}
+
+ZoomWindowSent app_Rec_LastZoomWindow() { return s_last_window; }

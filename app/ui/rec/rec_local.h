@@ -110,11 +110,79 @@ struct RecModel {
     uint8_t disp_sub;
     uint8_t disp_pending;
     uint8_t direct_change;  // s_eRec_direct_change_f_flg
+    // The live-view family's part.
+    uint8_t disp_mode;        // 0 normal, 1 exposure update, 2 AF point adjustment
+    uint8_t lv_zoom;          // 1 while the expanded (teleconverter) display is on
+    uint8_t lv_zoom_return;   // set on the return from the expanded display
+    uint8_t exp_exit;         // set by the exposure update's exit
+    uint8_t saved_exp_comp;   // setting 2 when the exposure update started
+    uint8_t lv_request;       // the idle's pending request: 0 none, 2 mode change, 3 movie, 4 flexible spot
+    uint8_t flexspot_flag;    // the DEL key asked for the flexible-spot adjustment
+    uint8_t dial_guide;       // 0 off, 1 or 2 while the control-dial guide is shown
+    uint8_t help_index;       // the help guide's page set (0-25) the live view leaves for
+    // The direct form's part.
+    uint16_t deferred_event;  // a capture or self-timer event held while magnified; 7000 none
+    uint8_t zoom_end;         // send the window again when the magnified display ends
 };
 RecModel& rec_model();
 
 // The state dispatcher's table of the recording module.
 extern const EvthStateRow kRecStateTable[];
+
+// The live-view family's states (rec_lv.cpp), in table order, and their handler tables.
+constexpr uint32_t kRecLvStates[] = {302, 351, 353, 352, 354, 355, 361, 362, 363, 364, 365, 371, 372, 373,
+                                     374, 375, 386, 376, 377, 378, 387, 379, 383, 384, 382, 380, 392, 393};
+constexpr uint32_t kRecLvStateCount = sizeof kRecLvStates / sizeof kRecLvStates[0];
+extern const EvthHandlerTable kRecLvTables[kRecLvStateCount];
+// The direct form's states (rec_direct.cpp), in table order.
+constexpr uint32_t kRecDirectStates[] = {401, 403, 402, 404, 421, 422, 436, 437, 438, 445};
+constexpr uint32_t kRecDirectStateCount = sizeof kRecDirectStates / sizeof kRecDirectStates[0];
+extern const EvthHandlerTable kRecDirectTables[kRecDirectStateCount];
+constexpr uint32_t QVT_REC_ZOOM = 7426;
+constexpr uint32_t QVT_ZOOM_RATE_FINISH = 4213;
+constexpr uint32_t QVT_ZOOM_WINDOW_FINISH = 4214;
+constexpr uint32_t QVT_ZOOM_TIMER_TIMEOUT = 7438;
+constexpr uint16_t REC_DEFERRED_NONE = 7000;
+
+// More request events of the live-view family.
+constexpr uint32_t QVT_REC_HIST_START = 7304;
+constexpr uint32_t QVT_REC_EXP_UPDATE = 7419;
+constexpr uint32_t QVT_REC_CHG_APP_MODE = 7420;
+constexpr uint32_t QVT_REC_MOVIE_START = 7431;
+constexpr uint32_t QVT_REC_EVENT_7433 = 7433;
+constexpr uint32_t QVT_REC_FLEXSPOT_START = 7434;
+constexpr uint32_t QVT_CHG_DISP_STYLE = 4615;
+constexpr uint32_t QVT_APP_CHG_FIN = 4011;
+
+// Shared steps of the families' handlers (rec_states.cpp).
+void rec_cmn_Log(const char* text, uint32_t value = 0);
+uint8_t rec_cmn_Setting(uint32_t id, uint8_t fallback = 0);
+void rec_cmn_OsdClear(const char* failure);
+// Exit reason n: the reason stored and QVT_MCR_REC_OTHER asked for.
+int32_t rec_cmn_Leave(const EvthContext* ctx, uint8_t reason, const char* failure = "osdclear_error");
+// Leaving for USB (9), power off (11), repair (24) or the time-out (12) from any family.
+int32_t rec_cmn_LeaveFor(const EvthContext* ctx, uint8_t reason);
+// A disabled setting's key: the invalid-operation guide at the next idle entry.
+int32_t rec_cmn_Refuse(const EvthContext* ctx, int32_t invalid_type);
+void rec_cmn_SelfTimerNote(uint8_t action);
+int32_t rec_cmn_SelfTimerStart(const EvthContext* ctx);
+int32_t rec_cmn_SelfTimerCaptStart(const EvthContext* ctx);
+int32_t rec_cmn_MuteEntry(const EvthContext* ctx);
+int32_t rec_cmn_PendMedia(const EvthContext* ctx);
+int32_t rec_cmn_PendSwitch(const EvthContext* ctx);
+int32_t rec_cmn_PendUsb(const EvthContext* ctx);
+int32_t rec_cmn_PendPowerOff(const EvthContext* ctx);
+int32_t rec_cmn_PendPowerOffNr(const EvthContext* ctx);
+int32_t rec_cmn_WaitUsb(const EvthContext* ctx);
+int32_t rec_cmn_WaitPowerOff(const EvthContext* ctx);
+int32_t rec_cmn_StartNr(const EvthContext* ctx);
+int32_t rec_cmn_StartHdr(const EvthContext* ctx);
+int32_t rec_cmn_NrEnd(const EvthContext* ctx);
+int32_t rec_cmn_HdrEnd(const EvthContext* ctx);
+int32_t rec_cmn_HdrWarningSet(const EvthContext* ctx);
+// USB removed: the connection status and the jack flag cleared, USB output mode left; a
+// pending exit for USB (9) becomes a restart (0).
+int32_t rec_cmn_UsbOut(const EvthContext* ctx);
 
 // The view: the information screen's texts and the medium warning ("set the view").
 int32_t rec_view_SetView();

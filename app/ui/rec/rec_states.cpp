@@ -131,24 +131,24 @@ int32_t evth_rec_change_state(const EvthContext* ctx) {
     }
     uint8_t s = lv_ovf_switch();
     uint8_t v = lv_ovf();
-    int32_t result = 0;
+    // Mode control does not switch the finder display yet: the display-control request waits
+    // for it, and meanwhile the live view starts when setting 186 names it and the switch stands
+    // at it, else the finder information (which also stands in for the direct form, whose
+    // states are not built).
+    uint32_t family = v == kLvOvfLive && s == 2 ? QVT_REC_RECLV_START : QVT_REC_RECINFO_START;
     switch (v) {
         case kLvOvfLive:
-            // The live-view family is not built yet: the finder information stands in for it
-            // until the display is switched.
             if (s == 1) request_display(0, 0);
-            result = start_family(ctx, QVT_REC_RECINFO_START);
             break;
         case kLvOvfDirect:
             if (m.direct_change != 0 || m.before_ovf_lv_sw != s) request_display(s == 1 ? 0 : 1, 3);
             m.direct_change = 0;
-            result = start_family(ctx, QVT_REC_RECINFO_START);
             break;
         default:
             if (s == 2) request_display(1, 0);
-            result = start_family(ctx, QVT_REC_RECINFO_START);
             break;
     }
+    int32_t result = start_family(ctx, family);
     clear_busy();
     if (setting(kSettingGrinTrigger) == 16) {
         EVNT_STAT_SetAppStatus(kAppStatusGrinOff, 1, "evth_rec_change_state", __LINE__);
@@ -203,9 +203,14 @@ int32_t lv_ovf_change_fin(const EvthContext* ctx) {
     return 0;
 }
 
-// The display is on again after the switch: the stored family starts. The live-view families
-// are not built yet: the finder information stands in for them.
-int32_t disp_ctl_on_fin(const EvthContext* ctx) { return start_family(ctx, QVT_REC_RECINFO_START); }
+// The display is on again after the switch: the stored family starts (the finder information
+// stands in for the direct form, whose states are not built).
+int32_t disp_ctl_on_fin(const EvthContext* ctx) {
+    uint32_t request = rec_model().start_request;
+    if (request == 0) request = lv_ovf() == kLvOvfFinder ? QVT_REC_RECINFO_START : QVT_REC_RECLV_START;
+    if (request == QVT_REC_RECLV_DIRECT_START) request = QVT_REC_RECINFO_START;
+    return start_family(ctx, request);
+}
 
 // ---- 311-315: the information screen's display types -------------------------------------------
 
@@ -615,6 +620,47 @@ int32_t evth_rec_chg_state(const EvthContext* ctx) {
     return post(ctx, request);
 }
 
+}  // namespace
+
+// ---- what the live-view family shares with these states ------------------------------------------------
+
+void rec_cmn_Log(const char* text, uint32_t value) { rec_line(text, value); }
+uint8_t rec_cmn_Setting(uint32_t id, uint8_t fallback) { return setting(id, fallback); }
+void rec_cmn_OsdClear(const char* failure) { osd_clear(failure); }
+int32_t rec_cmn_Leave(const EvthContext* ctx, uint8_t reason, const char* failure) { return leave(ctx, reason, failure); }
+int32_t rec_cmn_LeaveFor(const EvthContext* ctx, uint8_t reason) { return leave_for(ctx, reason); }
+int32_t rec_cmn_Refuse(const EvthContext* ctx, int32_t invalid_type) {
+    APP_ReleaseBusy();
+    APP_SetInvalidityType(invalid_type);
+    return post(ctx, QVT_REC_UPDATE);
+}
+void rec_cmn_SelfTimerNote(uint8_t action) { selftimer_note(action); }
+int32_t rec_cmn_SelfTimerStart(const EvthContext* ctx) { return selftimer_start(ctx); }
+int32_t rec_cmn_SelfTimerCaptStart(const EvthContext* ctx) { return self_capt_start(ctx); }
+int32_t rec_cmn_MuteEntry(const EvthContext* ctx) { return mute_entry(ctx); }
+int32_t rec_cmn_PendMedia(const EvthContext* ctx) { return pend_media(ctx); }
+int32_t rec_cmn_PendSwitch(const EvthContext* ctx) { return pend_lv(ctx); }
+int32_t rec_cmn_PendUsb(const EvthContext* ctx) { return review_cancel_usb(ctx); }
+int32_t rec_cmn_PendPowerOff(const EvthContext* ctx) { return review_cancel_power_off_hdr(ctx); }
+int32_t rec_cmn_PendPowerOffNr(const EvthContext* ctx) { return review_cancel_power_off(ctx); }
+int32_t rec_cmn_WaitUsb(const EvthContext* ctx) { return wait_usb(ctx); }
+int32_t rec_cmn_WaitPowerOff(const EvthContext* ctx) { return wait_power_off(ctx); }
+int32_t rec_cmn_StartNr(const EvthContext* ctx) { return start_nr(ctx); }
+int32_t rec_cmn_StartHdr(const EvthContext* ctx) { return start_hdr(ctx); }
+int32_t rec_cmn_NrEnd(const EvthContext* ctx) { return nr_end(ctx); }
+int32_t rec_cmn_HdrEnd(const EvthContext* ctx) { return hdr_end(ctx); }
+int32_t rec_cmn_HdrWarningSet(const EvthContext* ctx) { return hdr_warning_set(ctx); }
+int32_t rec_cmn_UsbOut(const EvthContext*) {
+    EVNT_MGR_SetAppChangeStatus(2, 0);
+    APP_SetJackFlag(0);
+    APP_RequestUsbOutMode();
+    RecModel& m = rec_model();
+    if (m.exit_reason == 9) m.exit_reason = 0;
+    return 0;
+}
+
+namespace {
+
 // ---- the tables --------------------------------------------------------------------------------------------
 
 // The keys and switches that leave the screen from the finder family's idle, dialog and
@@ -650,27 +696,27 @@ constexpr EvthHandlerRow k322[] = {
     {3457, mode_dial}, {3458, mode_dial}, {3459, mode_dial}, {3460, mode_dial}, {3461, mode_dial}, {3462, mode_dial},
 };
 constexpr EvthHandlerRow k323[] = {
-    {QVT_ENTRY, evth_Nothing}, {QVT_CAPT_START, self_capt_start}, {QVT_SELFTIMER_STATUS_COUNTDOWN_NONE, self_none},
+    {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, evth_Nothing}, {QVT_CAPT_START, self_capt_start}, {QVT_SELFTIMER_STATUS_COUNTDOWN_NONE, self_none},
     {QVT_USB_IN, self_usb},    {QVT_SW_PWER_OFF, self_power},      {QVT_SW_LV_OVF_CHANGE_LV, self_lv},
     {QVT_COMPLETE_MOUNT, self_stay}, {QVT_COMPLETE_UNMOUNT, self_stay},
 };
 constexpr EvthHandlerRow k324[] = {{QVT_ENTRY, mute_entry}};
 constexpr EvthHandlerRow k325[] = {
-    {QVT_ENTRY, evth_Nothing},  {QVT_CAPT_END, capt_end},         {QVT_COMPLETE_MOUNT, pend_media},
+    {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, evth_Nothing},  {QVT_CAPT_END, capt_end},         {QVT_COMPLETE_MOUNT, pend_media},
     {QVT_COMPLETE_UNMOUNT, pend_media}, {QVT_KEY_MODE_MEDIA, pend_media}, {QVT_SW_LV_OVF_CHANGE_LV, pend_lv},
     {QVT_USB_IN, wait_usb},     {QVT_SW_PWER_OFF, wait_power_off},
 };
 constexpr EvthHandlerRow k337[] = {{QVT_ENTRY, start_nr}};
-constexpr EvthHandlerRow k326[] = {{QVT_ENTRY, nr_entry}, {QVT_NR_END, nr_end}, {QVT_USB_IN, review_cancel_usb},
+constexpr EvthHandlerRow k326[] = {{QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, nr_entry}, {QVT_NR_END, nr_end}, {QVT_USB_IN, review_cancel_usb},
                                    {QVT_SW_PWER_OFF, review_cancel_power_off}};
 constexpr EvthHandlerRow k327[] = {{QVT_ENTRY, start_hdr}};
-constexpr EvthHandlerRow k328[] = {{QVT_ENTRY, hdr_entry}, {QVT_AUTO_HDR_INFO, hdr_end}, {QVT_USB_IN, review_cancel_usb},
+constexpr EvthHandlerRow k328[] = {{QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, hdr_entry}, {QVT_AUTO_HDR_INFO, hdr_end}, {QVT_USB_IN, review_cancel_usb},
                                    {QVT_SW_PWER_OFF, review_cancel_power_off_hdr}};
-constexpr EvthHandlerRow k338[] = {{QVT_ENTRY, hdr_warning_entry}, {QVT_KEY_SET, hdr_warning_set},
+constexpr EvthHandlerRow k338[] = {{QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, hdr_warning_entry}, {QVT_KEY_SET, hdr_warning_set},
                                    {QVT_USB_IN, review_cancel_usb}, {QVT_SW_PWER_OFF, review_cancel_power_off_hdr}};
 constexpr EvthHandlerRow k329[] = {{QVT_ENTRY, autoreview_entry}};
 constexpr EvthHandlerRow k330[] = {{QVT_ENTRY, wait_cancel_mute}};
-constexpr EvthHandlerRow k331[] = {{QVT_ENTRY, dialog_entry}, {QVT_RELEASE_LOCK_ON, dialog_finish},
+constexpr EvthHandlerRow k331[] = {{QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, dialog_entry}, {QVT_RELEASE_LOCK_ON, dialog_finish},
                                    {QVT_RELEASE_LOCK_OFF, dialog_finish}, {QVT_KEY_MODE_MEDIA, dialog_finish},
                                    {QVT_COMPLETE_MOUNT, dialog_finish}, {QVT_USB_IN, dialog_usb},
                                    {QVT_SW_PWER_OFF, dialog_power_off}};
@@ -690,8 +736,20 @@ constexpr EvthHandlerTable kT301 = evth_Table(k301), kT311 = evth_Table(k311), k
 }  // namespace
 
 const EvthStateRow kRecStateTable[] = {
-    {301, &kT301}, {311, &kT311}, {313, &kT313}, {312, &kT312}, {315, &kT315}, {321, &kT321}, {322, &kT322},
+    {301, &kT301}, {302, &kRecLvTables[0]}, {311, &kT311}, {313, &kT313}, {312, &kT312}, {315, &kT315}, {321, &kT321}, {322, &kT322},
     {323, &kT323}, {324, &kT324}, {325, &kT325}, {337, &kT337}, {326, &kT326}, {327, &kT327}, {328, &kT328},
-    {338, &kT338}, {329, &kT329}, {330, &kT330}, {331, &kT331}, {480, &kT480}, {481, &kT481}, {484, &kT484},
+    {338, &kT338}, {329, &kT329}, {330, &kT330}, {331, &kT331},
+    {351, &kRecLvTables[1]}, {353, &kRecLvTables[2]}, {352, &kRecLvTables[3]}, {354, &kRecLvTables[4]},
+    {355, &kRecLvTables[5]}, {361, &kRecLvTables[6]}, {362, &kRecLvTables[7]}, {363, &kRecLvTables[8]},
+    {364, &kRecLvTables[9]}, {365, &kRecLvTables[10]}, {371, &kRecLvTables[11]}, {372, &kRecLvTables[12]},
+    {373, &kRecLvTables[13]}, {374, &kRecLvTables[14]}, {375, &kRecLvTables[15]}, {386, &kRecLvTables[16]},
+    {376, &kRecLvTables[17]}, {377, &kRecLvTables[18]}, {378, &kRecLvTables[19]}, {387, &kRecLvTables[20]},
+    {379, &kRecLvTables[21]}, {383, &kRecLvTables[22]}, {384, &kRecLvTables[23]}, {382, &kRecLvTables[24]},
+    {380, &kRecLvTables[25]}, {392, &kRecLvTables[26]}, {393, &kRecLvTables[27]},
+    {401, &kRecDirectTables[0]}, {403, &kRecDirectTables[1]}, {402, &kRecDirectTables[2]},
+    {404, &kRecDirectTables[3]}, {421, &kRecDirectTables[4]}, {422, &kRecDirectTables[5]},
+    {436, &kRecDirectTables[6]}, {437, &kRecDirectTables[7]}, {438, &kRecDirectTables[8]},
+    {445, &kRecDirectTables[9]},
+    {480, &kT480}, {481, &kT481}, {484, &kT484},
     {0, nullptr},
 };

@@ -4,6 +4,7 @@
 // the recording scene's table, with the values put in.
 #include <cstdio>
 
+#include "app/core/app/app_evth.h"
 #include "app/core/app/app_status.h"
 #include "app/core/app/app_view.h"
 #include "app/stg/stg.h"
@@ -23,6 +24,7 @@ constexpr uint16_t kStrRemain = 1400, kStrBattery = 1401, kStrQuality = 1402, kS
                    kStrFocus = 1405, kStrDrive = 1406, kStrBatteryNone = 1407;
 constexpr uint16_t kStrNoCard = 1410, kStrCardUnusable = 1411, kStrCardFull = 1412;
 constexpr uint16_t kStrUnknown = 1419;
+constexpr uint16_t kStrExpComp = 1480, kStrAfPoint = 1481, kStrFlexSpot = 1482;
 
 struct ValueName {
     uint8_t value;
@@ -59,7 +61,7 @@ uint8_t stg(int32_t id) {
 
 // The path ids of the information screen's texts, registered once.
 struct InfoIds {
-    uint32_t remain, battery, mode, mode_name, quality, size, flash, focus, drive, warning;
+    uint32_t remain, battery, mode, mode_name, quality, size, flash, focus, drive, warning, adjust;
 };
 const InfoIds& info_ids() {
     static const InfoIds ids = {
@@ -68,6 +70,7 @@ const InfoIds& info_ids() {
         DRAW_OSD_RegisterPath("_qvroot.recinfon.Quality"),  DRAW_OSD_RegisterPath("_qvroot.recinfon.Size"),
         DRAW_OSD_RegisterPath("_qvroot.recinfon.Flash"),    DRAW_OSD_RegisterPath("_qvroot.recinfon.Focus"),
         DRAW_OSD_RegisterPath("_qvroot.recinfon.Drive"),    DRAW_OSD_RegisterPath("_qvroot.recinfon.Warning"),
+        DRAW_OSD_RegisterPath("_qvroot.recinfon.Adjust"),
     };
     return ids;
 }
@@ -105,8 +108,86 @@ uint32_t shots_left() {
     return remain > 9999 ? 9999 : remain;
 }
 
+// Exposure compensation as the screen shows it: thirds of a stop from code 0x80, "+1.3", "-0.7".
+void exp_comp_text(uint8_t code, char* out, size_t size) {
+    int32_t thirds = (static_cast<int32_t>(code) - 0x80) / 8;
+    int32_t magnitude = thirds < 0 ? -thirds : thirds;
+    static const char* const kFractions[3] = {"0", "3", "7"};
+    std::snprintf(out, size, "%s%d.%s", thirds > 0 ? "+" : thirds < 0 ? "-" : "", magnitude / 3, kFractions[magnitude % 3]);
+}
+
+// The line of the adjustment under way: the exposure update shows the compensation, the AF
+// point adjustment the point or the spot's column and row; empty otherwise.
+int32_t draw_adjust(QvEngineObject* root, uint32_t id) {
+    char value[24] = {};
+    switch (rec_model().disp_mode) {
+        case 1:
+            exp_comp_text(stg(2), value, sizeof value);
+            return put_format(root, id, kStrExpComp, value, kYellow);
+        case 2:
+            if (stg(245) == 1) {
+                std::snprintf(value, sizeof value, "%u", stg(27));
+                return put_format(root, id, kStrAfPoint, value, kYellow);
+            } else {
+                uint8_t index = stg(219);
+                if (index < 1 || index > 187) index = 94;
+                std::snprintf(value, sizeof value, "%u, %u", (index - 1) % 17 + 1, (index - 1) / 17 + 1);
+                return put_format(root, id, kStrFlexSpot, value, kYellow);
+            }
+        default: return put_text(root, id, nullptr, kWhite);
+    }
+}
+
+// ---- which elements the live view draws ---------------------------------------------------------------
+
+// The live view draws an element when its mask holds the bit of the display type: 1 the
+// information display, 2 the one without information, 4 the graphic display. Rows {element,
+// mask} of the elements this screen's lines stand for: 1 mode, 4 quality, 5 image size, 6 the
+// medium (the warning line), 7 shots left, 8 battery, 12 drive, 13 flash, 14 AF/MF, 53 the
+// exposure update's value and 54 the flexible spot (the adjustment line).
+struct ElementRow {
+    uint8_t element, mask;
+};
+constexpr ElementRow kPasmElements[] = {{1, 7}, {4, 5}, {5, 5}, {6, 7}, {7, 5}, {8, 7}, {12, 1}, {13, 1}, {14, 1}};
+constexpr ElementRow kExposureElements[] = {{53, 7}};
+constexpr ElementRow kAfPointElements[] = {{8, 7}, {54, 7}};
+constexpr uint8_t kElementMode = 1, kElementQuality = 4, kElementSize = 5, kElementMedium = 6, kElementRemain = 7,
+                  kElementBattery = 8, kElementDrive = 12, kElementFlash = 13, kElementFocus = 14,
+                  kElementExposure = 53, kElementFlexSpot = 54;
+
+struct ElementFilter {
+    bool live;  // the finder's information screen draws every line
+    uint8_t bit;
+    const ElementRow* rows;
+    size_t count;
+    bool draws(uint8_t element) const {
+        if (!live) return true;
+        for (size_t i = 0; i < count; ++i)
+            if (rows[i].element == element) return (rows[i].mask & bit) != 0;
+        return false;
+    }
+};
+
+ElementFilter element_filter() {
+    int32_t state = evth_GetNowState(APP_TYPE_REC);
+    bool live = (state >= 351 && state <= 396) || (state >= 401 && state <= 450);
+    ElementFilter f{live, 1, kPasmElements, sizeof kPasmElements / sizeof kPasmElements[0]};
+    if (!live) return f;
+    // The histogram display is the information display with the histogram added (its type
+    // selects no bit of its own, which would leave the screen empty).
+    uint8_t type = stg(204);
+    f.bit = type == 1 ? 2 : type == 17 ? 4 : 1;
+    switch (rec_model().disp_mode) {
+        case 1: f.rows = kExposureElements, f.count = 1; break;
+        case 2: f.rows = kAfPointElements, f.count = 2; break;
+        default: break;
+    }
+    return f;
+}
+
 int32_t draw_info(QvEngineObject* root) {
     const InfoIds& ids = info_ids();
+    const ElementFilter shown = element_filter();
     int32_t rc = 0;
     uint16_t warning = rec_view_MediumWarning();
     char number[16];
@@ -115,9 +196,15 @@ int32_t draw_info(QvEngineObject* root) {
     } else {
         std::snprintf(number, sizeof number, "----");
     }
-    rc |= put_format(root, ids.remain, kStrRemain, number, kWhite);
+    if (shown.draws(kElementRemain)) {
+        rc |= put_format(root, ids.remain, kStrRemain, number, kWhite);
+    } else {
+        rc |= put_text(root, ids.remain, nullptr, kWhite);
+    }
     const AppBatteryInfo* battery = APP_GetBatteryInfo(0);
-    if (battery != nullptr && battery->presence == 1) {
+    if (!shown.draws(kElementBattery)) {
+        rc |= put_text(root, ids.battery, nullptr, kWhite, 4);
+    } else if (battery != nullptr && battery->presence == 1) {
         std::snprintf(number, sizeof number, "%u", battery->level > 100 ? 100u : battery->level);
         rc |= put_format(root, ids.battery, kStrBattery, number, battery->level_class >= 3 ? kRed : kWhite, 4);
     } else {
@@ -131,15 +218,32 @@ int32_t draw_info(QvEngineObject* root) {
             name = m.name;
         }
     }
-    rc |= put_text(root, ids.mode, DRAW_OSD_GetString(letter, 1), kYellow);
-    rc |= put_text(root, ids.mode_name, DRAW_OSD_GetString(name, 1), kWhite);
-    rc |= put_named(root, ids.quality, kStrQuality, name_of(kQualities, stg(STG_PARAM_ID_IMAGE_QUALITY)));
-    rc |= put_named(root, ids.size, kStrSize, name_of(kSizes, stg(STG_PARAM_ID_IMAGE_SIZE)));
-    rc |= put_named(root, ids.flash, kStrFlash, name_of(kFlashes, stg(STG_PARAM_ID_FLASH_MODE)));
+    bool mode_shown = shown.draws(kElementMode);
+    rc |= put_text(root, ids.mode, mode_shown ? DRAW_OSD_GetString(letter, 1) : nullptr, kYellow);
+    rc |= put_text(root, ids.mode_name, mode_shown ? DRAW_OSD_GetString(name, 1) : nullptr, kWhite);
     uint16_t focus = APP_GetSwitchState(APP_SW_AF_MF) == 2 ? kStrManualFocus : name_of(kAfModes, stg(STG_PARAM_ID_AF_MODE));
-    rc |= put_named(root, ids.focus, kStrFocus, focus);
-    rc |= put_named(root, ids.drive, kStrDrive, name_of(kDrives, stg(STG_PARAM_ID_DRIVE_MODE)));
-    rc |= put_text(root, ids.warning, warning != 0 ? DRAW_OSD_GetString(warning, 1) : nullptr, kRed);
+    struct Line {
+        uint8_t element;
+        uint32_t id;
+        uint16_t format, value;
+    } lines[] = {
+        {kElementQuality, ids.quality, kStrQuality, name_of(kQualities, stg(STG_PARAM_ID_IMAGE_QUALITY))},
+        {kElementSize, ids.size, kStrSize, name_of(kSizes, stg(STG_PARAM_ID_IMAGE_SIZE))},
+        {kElementFlash, ids.flash, kStrFlash, name_of(kFlashes, stg(STG_PARAM_ID_FLASH_MODE))},
+        {kElementFocus, ids.focus, kStrFocus, focus},
+        {kElementDrive, ids.drive, kStrDrive, name_of(kDrives, stg(STG_PARAM_ID_DRIVE_MODE))},
+    };
+    for (const Line& line : lines) {
+        if (shown.draws(line.element)) {
+            rc |= put_named(root, line.id, line.format, line.value);
+        } else {
+            rc |= put_text(root, line.id, nullptr, kWhite);
+        }
+    }
+    bool warn = warning != 0 && shown.draws(kElementMedium);
+    rc |= put_text(root, ids.warning, warn ? DRAW_OSD_GetString(warning, 1) : nullptr, kRed);
+    bool adjust = !shown.live || shown.draws(kElementExposure) || shown.draws(kElementFlexSpot);
+    rc |= adjust ? draw_adjust(root, ids.adjust) : put_text(root, ids.adjust, nullptr, kWhite);
     return rc != 0 ? 1 : 0;
 }
 

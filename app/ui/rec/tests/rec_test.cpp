@@ -4,6 +4,7 @@
 // steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/core/app/tests/app_fixture.h"
@@ -160,8 +161,181 @@ TEST_F(RecStates, TheSwitchCompletionNamesTheFamilyByItsPath) {
     APP_CurrentEventData[0] = 2;
     on(QVT_LV_OVF_CHG_FIN);
     EXPECT_EQ(value(186), 33);
-    // The display is on again: a family starts.
+    // The display is on again: the family the path named starts (the finder information stands
+    // in for the direct form).
     EXPECT_EQ(on(QVT_DISP_CTL_ON_OVFLV_FIN), Requests{QVT_REC_RECINFO_START});
+    APP_CurrentEventData[0] = 1;
+    on(QVT_LV_OVF_CHG_FIN);
+    EXPECT_EQ(on(QVT_DISP_CTL_ON_OVFLV_FIN), Requests{QVT_REC_RECLV_START});
+}
+
+// ---- the live-view family ------------------------------------------------------------------------------
+
+// The live view's start and a shot with auto review off, as in the finder family; the display
+// type comes from setting 204 and one outside the four known types starts the information.
+TEST_F(RecStates, AStartAndAShotWalkTheLiveView) {
+    set(186, 34);
+    set(140, 128);
+    // The switch at the finder: the finder family starts while the display is switched.
+    APP_SetSwitchState(APP_SW_LV_OVF, 1);
+    EXPECT_EQ(entering(301), Requests{QVT_REC_RECINFO_START});
+    APP_SetSwitchState(APP_SW_LV_OVF, 2);
+    EXPECT_EQ(entering(301), Requests{QVT_REC_RECLV_START});
+    EXPECT_EQ(entering(302), Requests{QVT_REC_NORMAL_START});
+    struct Type {
+        uint8_t stored;
+        uint32_t request;
+    } types[] = {{1, QVT_REC_NOINFO_START}, {3, QVT_REC_HIST_START}, {17, QVT_REC_GRAPHIC_START},
+                 {16, QVT_REC_INFO_START}, {0, QVT_REC_INFO_START}, {99, QVT_REC_INFO_START}};
+    for (const Type& t : types) {
+        set(204, t.stored);
+        EXPECT_EQ(entering(351), Requests{t.request}) << int(t.stored);
+    }
+    EXPECT_EQ(entering(354), Requests{});
+    EXPECT_EQ(value(204), 3);
+    EXPECT_EQ(entering(371), Requests{QVT_REC_IDLE});
+    EXPECT_EQ(entering(372), Requests{});
+    EXPECT_EQ(on(QVT_CAPT_START), Requests{QVT_REC_MUTE});
+    EXPECT_EQ(entering(374), Requests{QVT_REC_CAPTURE});
+    entering(375);
+    std::memset(APP_CurrentEventData, 0, sizeof APP_CurrentEventData);
+    APP_CurrentEventData[1] = 1;  // HDR follows
+    EXPECT_EQ(on(QVT_CAPT_END), Requests{QVT_REC_START_NR});
+    EXPECT_EQ(entering(386), Requests{QVT_REC_START_HDR});
+    EXPECT_EQ(entering(377), Requests{QVT_REC_HDR});
+    entering(378);
+    EXPECT_EQ(on(QVT_AUTO_HDR_INFO), Requests{QVT_REC_AUTOREVIEW});
+    EXPECT_EQ(entering(379), Requests{QVT_REC_UPDATE});
+}
+
+// USB in during the live view's NR is kept until the review, which then leaves for USB; with
+// auto review on and nothing else pending the review takes over (exit reason 10).
+TEST_F(RecStates, TheLiveViewsReviewCarriesOutWhatCameDuringTheShot) {
+    set(186, 34);
+    set(140, 16);
+    entering(372);
+    entering(374);
+    rec_model().nr_flag = 1;
+    EXPECT_EQ(entering(386), Requests{QVT_REC_NR});
+    entering(376);
+    EXPECT_EQ(on(QVT_USB_IN), Requests{});
+    EXPECT_EQ(on(QVT_NR_END), Requests{QVT_REC_START_HDR});
+    EXPECT_EQ(entering(379), Requests{QVT_REC_OTHERSTATE});
+    EXPECT_EQ(rec_model().exit_reason, 9);
+    entering(374);
+    EXPECT_EQ(entering(379), Requests{QVT_REC_OTHERSTATE});
+    EXPECT_EQ(rec_model().exit_reason, 10);
+}
+
+// EV in the live view: the mode change, then the exposure update, where UP and DOWN step the
+// compensation within its bounds and SET goes back through the second mode change; at mode
+// dial 4 (manual exposure) the key does nothing.
+TEST_F(RecStates, TheEvKeyAdjustsTheExposureCompensationInTheLiveView) {
+    set(186, 34);
+    set(2, 0x80);
+    entering(372);
+    if (app_Rec_GetRecMode() == 4) {
+        EXPECT_EQ(on(3111), Requests{});
+        GTEST_SKIP() << "the seeded mode dial is manual exposure";
+    }
+    if (!STG_IsEnabled(2)) {
+        // A mode without compensation: the key only shows the invalid-operation guide, and
+        // the exposure update, entered all the same, goes straight back.
+        EXPECT_EQ(on(3111), Requests{QVT_REC_UPDATE});
+        EXPECT_EQ(entering(382), Requests{QVT_REC_CHG_APP_MODE});
+    } else {
+        EXPECT_EQ(on(3111), Requests{QVT_REC_CHG_APP_MODE});
+        entering(383);
+        EXPECT_EQ(on(QVT_APP_CHG_FIN), Requests{QVT_REC_EXP_UPDATE});
+        EXPECT_EQ(entering(382), Requests{});
+        EXPECT_EQ(rec_model().disp_mode, 1);
+    }
+    entering(383);
+    EXPECT_EQ(on(QVT_APP_CHG_FIN), Requests{QVT_REC_EXP_UPDATE});
+    entering(382);
+    if (!STG_IsEnabled(2)) {
+        EXPECT_EQ(on(QVT_KEY_SET), Requests{QVT_REC_CHG_APP_MODE});
+        return;  // setting 2 takes no value in this mode
+    }
+    on(3121);
+    EXPECT_EQ(value(2), 0x88);
+    set(2, 0xB0);
+    on(3121);
+    EXPECT_EQ(value(2), 0xB0);
+    set(2, 0x50);
+    on(3124);
+    EXPECT_EQ(value(2), 0x50);
+    EXPECT_EQ(on(QVT_KEY_SET), Requests{QVT_REC_CHG_APP_MODE});
+    entering(384);
+    EXPECT_EQ(on(QVT_APP_CHG_FIN), Requests{QVT_REC_UPDATE});
+}
+
+// DEL with the flexible-spot AF area: the adjustment state, whose keys move the spot on its
+// grid and send its position; SET returns to the normal display.
+TEST_F(RecStates, DelOpensTheFlexibleSpotAdjustment) {
+    set(186, 34);
+    set(19, 17);
+    set(245, 0);
+    set(20, 4);
+    set(219, 94);
+    entering(372);
+    EXPECT_EQ(on(QVT_KEY_DEL), Requests{QVT_REC_FLEXSPOT_START});
+    entering(393);
+    EXPECT_EQ(rec_model().disp_mode, 2);
+    on(3121);
+    EXPECT_EQ(value(219), 77);
+    on(3130);
+    EXPECT_EQ(value(219), 78);
+    set(219, 187);
+    on(3130);
+    on(3124);
+    EXPECT_EQ(value(219), 187);
+    EXPECT_EQ(on(QVT_KEY_SET), Requests{QVT_REC_UPDATE});
+    EXPECT_EQ(rec_model().disp_mode, 0);
+    // AF method 1 moves the AF point instead; a point without a neighbour stays.
+    set(245, 1);
+    set(283, 3);
+    entering(393);
+    set(27, 2);
+    on(3121);
+    EXPECT_EQ(value(27), 2);
+    on(3124);
+    EXPECT_EQ(value(27), 12);
+}
+
+// The live view's keys that leave: PLAY by setting 207, Fn to the help guide with the page set
+// of the mode dial, a disabled setting's key refused with its invalid-operation type.
+TEST_F(RecStates, TheLiveViewsKeysLeaveByTheirReasons) {
+    set(186, 34);
+    entering(372);
+    set(207, 2);
+    EXPECT_EQ(on(QVT_KEY_PLAY), Requests{QVT_REC_OTHERSTATE});
+    EXPECT_EQ(rec_model().exit_reason, 19);
+    entering(372);
+    set(207, 1);
+    on(QVT_KEY_PLAY);
+    EXPECT_EQ(rec_model().exit_reason, 1);
+    entering(372);
+    EXPECT_EQ(on(3116), Requests{QVT_REC_OTHERSTATE});
+    EXPECT_EQ(rec_model().exit_reason, 21);
+    // The page set of the seeded mode dial (P, A, S, M: 19-22).
+    uint8_t dial = app_Rec_GetRecMode();
+    if (dial >= 1 && dial <= 4) {
+        EXPECT_EQ(app_Rec_GetHelpGuideIndex(), 18 + dial);
+    }
+    entering(372);
+    EXPECT_EQ(on(QVT_SW_LV_OVF_CHANGE_OVF), Requests{QVT_REC_OTHERSTATE});
+    EXPECT_EQ(rec_model().exit_reason, 0);
+    entering(372);
+    EXPECT_EQ(on(QVT_SW_PWER_OFF), Requests{QVT_REC_OTHERSTATE});
+    EXPECT_EQ(rec_model().exit_reason, 11);
+    // The cable pulled again before the screen is left: no USB screen, the family restarts.
+    for (uint32_t state : {372u, 380u, 382u, 422u, 331u}) {
+        entering(state);
+        rec_model().exit_reason = 9;
+        on(QVT_USB_OUT);
+        EXPECT_EQ(rec_model().exit_reason, 0) << state;
+    }
 }
 
 // A stored display type the screen does not know is taken as the information display.
@@ -199,6 +373,142 @@ TEST_F(RecStates, TheKeyJudgeAnswersByTheScreenState) {
     // Magnified (the draw state with a level): as the direct live view.
     app_Rec_PublishJudgeState(371, 2, 0);
     EXPECT_EQ(app_Rec_JudgeKeyRow(0), 1);
+}
+
+// ---- the direct live view ------------------------------------------------------------------------------
+
+// DEL in the direct idle: the magnified display at level 2, then 3, then 2 again, the window
+// starting at the centre {16, 10}; a cursor key moves it; the timer's end leaves the direct form.
+TEST_F(RecStates, DelMagnifiesTheDirectLiveView) {
+    set(186, 33);
+    set(19, 17);
+    set(107, 0);
+    app_Rec_ZoomPosReset();
+    entering(422);
+    const uint8_t levels[] = {2, 3, 2};
+    for (uint8_t want : levels) {
+        EXPECT_EQ(on(QVT_KEY_DEL), Requests{QVT_REC_ZOOM});
+        uint8_t x = 0, y = 0, level = 0;
+        app_Rec_GetZoomPos(&x, &y, &level);
+        EXPECT_EQ(level, want);
+        EXPECT_EQ(x, 16);
+        EXPECT_EQ(y, 10);
+    }
+    EXPECT_EQ(on(3121), Requests{QVT_REC_ZOOM});
+    uint8_t x = 0, y = 0;
+    app_Rec_GetZoomPos(&x, &y, nullptr);
+    EXPECT_EQ(y, 9);
+    // The display's answer returns to the idle's draw state.
+    entering(445);
+    EXPECT_EQ(on(QVT_ZOOM_WINDOW_FINISH), Requests{QVT_REC_UPDATE});
+    entering(422);
+    EXPECT_EQ(on(QVT_ZOOM_TIMER_TIMEOUT), (Requests{QVT_ZOOM_TIMER_TIMEOUT, QVT_REC_OTHERSTATE}));
+    EXPECT_EQ(rec_model().exit_reason, 0);
+    EXPECT_EQ(rec_model().zoom_end, 1);
+}
+
+// A shot or the self-timer while magnified: the event is kept and the direct form left first.
+TEST_F(RecStates, ACaptureWhileMagnifiedWaitsForTheDirectFormsEnd) {
+    set(186, 33);
+    entering(445);
+    EXPECT_EQ(on(QVT_CAPT_START), Requests{QVT_REC_OTHERSTATE});
+    EXPECT_EQ(rec_model().deferred_event, QVT_CAPT_START);
+    // Power off during the request waits for the answer, which then leaves by it.
+    on(QVT_SW_PWER_OFF);
+    on(QVT_USB_IN);
+    EXPECT_EQ(rec_model().exit_reason, 11);
+    EXPECT_EQ(on(QVT_ZOOM_RATE_FINISH), Requests{QVT_REC_OTHERSTATE});
+}
+
+// AEL in the direct exposure update steps the magnification 1, 2, 3 and back to 0, which
+// restarts the normal display (exit reason 13).
+TEST_F(RecStates, AelFourTimesInTheDirectExposureUpdateEndsTheMagnification) {
+    set(186, 33);
+    app_Rec_ZoomPosReset();
+    entering(436);
+    const uint8_t reasons[] = {15, REC_EXIT_NONE, 15, 13};
+    for (uint8_t want : reasons) {
+        EXPECT_EQ(on(3061), Requests{QVT_REC_CHG_APP_MODE});
+        EXPECT_EQ(rec_model().exit_reason, want);
+    }
+    uint8_t level = 9;
+    app_Rec_GetZoomPos(nullptr, nullptr, &level);
+    EXPECT_EQ(level, 0);
+    entering(438);
+    EXPECT_EQ(on(QVT_APP_CHG_FIN), Requests{QVT_REC_NORMAL_START});
+}
+
+// A stored display type the direct form does not know starts the information display.
+TEST_F(RecStates, TheDirectFormStartsTheInformationForAnUnknownType) {
+    set(186, 33);
+    app_Rec_ZoomPosReset();
+    struct Type {
+        uint8_t stored;
+        uint32_t request;
+    } types[] = {{1, QVT_REC_NOINFO_START}, {3, QVT_REC_INFO_START}, {17, QVT_REC_GRAPHIC_START}, {0, QVT_REC_INFO_START}};
+    for (const Type& t : types) {
+        set(204, t.stored);
+        EXPECT_EQ(entering(401), Requests{t.request}) << int(t.stored);
+    }
+    EXPECT_EQ(entering(421), Requests{QVT_REC_IDLE});
+}
+
+// ---- the help guide -------------------------------------------------------------------------------------
+
+class HelpGuide : public RecStates {
+protected:
+    void open(uint8_t index) {
+        rec_model().help_index = index;
+        evth_SetListener(evth_RhgListener);
+        enter(9001);
+        pump();
+        enter(9002);
+        pump();
+    }
+    static uint32_t range() {
+        uint32_t r = 99;
+        app_Rec_HelpGuideScroll(&r);
+        return r;
+    }
+};
+
+// The guide of P (index 19, as the live view's Fn key at mode dial 1 chooses it): its first page's
+// ten-line description scrolls four times; RIGHT on the last page gives the first, LEFT on the
+// first the last, whose page has no description and so nothing to scroll.
+TEST_F(HelpGuide, PagesTurnRoundAndADescriptionScrollsByItsExtraLines) {
+    open(19);
+    EXPECT_EQ(app_Rec_HelpGuidePosition(), 0u);
+    EXPECT_EQ(app_Rec_HelpGuidePage(), 0u);
+    EXPECT_EQ(range(), 4u);
+    for (int i = 0; i < 6; ++i) on(3124);
+    EXPECT_EQ(app_Rec_HelpGuideScroll(nullptr), 4u);
+    on(3121);
+    EXPECT_EQ(app_Rec_HelpGuideScroll(nullptr), 3u);
+    on(3127);
+    EXPECT_EQ(app_Rec_HelpGuidePosition(), 18u);
+    EXPECT_EQ(app_Rec_HelpGuideScroll(nullptr), 0u);
+    EXPECT_EQ(range(), 0u);
+    on(3130);
+    EXPECT_EQ(app_Rec_HelpGuidePosition(), 0u);
+    EXPECT_EQ(range(), 4u);
+    on(3130);
+    EXPECT_EQ(app_Rec_HelpGuidePage(), 1u);
+    EXPECT_EQ(range(), 0u) << "three lines fit";
+}
+
+// The list of every page keeps its place when the guide is left and opened again; another
+// list starts on its first page.
+TEST_F(HelpGuide, TheListOfEveryPageKeepsItsPlace) {
+    open(25);
+    for (int i = 0; i < 3; ++i) on(3130);
+    EXPECT_EQ(app_Rec_HelpGuidePosition(), 3u);
+    open(25);
+    EXPECT_EQ(app_Rec_HelpGuidePosition(), 3u);
+    open(2);
+    EXPECT_EQ(app_Rec_HelpGuidePosition(), 0u);
+    EXPECT_EQ(app_Rec_HelpGuidePage(), 30u);
+    open(40);  // an index without a list opens the first list
+    EXPECT_EQ(app_Rec_HelpGuidePage(), 2u);
 }
 
 // ---- the adjustments ----------------------------------------------------------------------------------
