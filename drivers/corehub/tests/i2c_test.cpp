@@ -21,7 +21,7 @@ protected:
         klib::set_console_loglevel(0);
         sim::i2c::install();
         sim::i2c::attach(kDevice, &target_);
-        load("timeout=5000");
+        load("timeout=100");  // a frame takes well under a millisecond; short waits keep the process's clock low
     }
     void TearDown() override {
         EXPECT_EQ(klib::rmmod("corehub_drv"), 0);
@@ -118,7 +118,7 @@ TEST_F(I2cController, BadRequestsAndFaultsGiveTheirCodesAndTheNextTransferWorks)
         EXPECT_EQ(i2c_qiru_xfer(&m, 1, c.speed), c.expected);
         EXPECT_EQ(sim::i2c::frames().size(), c.frames);
         if (c.expected == -EBUSY) {
-            EXPECT_GE(sys::monotonic_ns() - start, 5000 * 1000000LL);
+            EXPECT_GE(sys::monotonic_ns() - start, 100 * 1000000LL);
         }
         for (int i = 0; i < 3; ++i) EXPECT_EQ(sim::i2c::enable_byte(i), 0);
         sim::i2c::set_bus_state(sim::i2c::kBusIdle);
@@ -142,7 +142,7 @@ TEST_F(I2cController, ATimeOutOfZeroEndsEveryTransferBusy) {
     EXPECT_EQ(i2c_qiru_xfer(&m, 1, 0), -EBUSY);
     sys::sleep_ns(10 * 1000000LL);  // the frame's late end changes nothing
     EXPECT_EQ(klib::rmmod("corehub_drv"), 0);
-    load("timeout=5000");
+    load("timeout=100");
     EXPECT_EQ(i2c_qiru_xfer(&m, 1, 0), 2);
 }
 
@@ -176,15 +176,13 @@ TEST_F(I2cController, QueuedTransfersRunInOrderOnTheThreadAndAStopDropsTheRest) 
     EXPECT_EQ(target_.get(0x50), 1);
 
     // A transfer that hangs holds the thread; the ones behind it go when the driver stops.
-    EXPECT_EQ(klib::rmmod("corehub_drv"), 0);
-    load("timeout=100");
     sim::i2c::hang_frames(1);
     r.results.clear();
     for (int i = 0; i < 3; ++i) ASSERT_EQ(i2c_qiru_xfer_async(&ma, 1, 0, async_done, &r), 0);
     sys::sleep_ns(50 * 1000000LL);
     EXPECT_EQ(klib::rmmod("corehub_drv"), 0);
     EXPECT_EQ(r.results, std::vector<int>{-EBUSY});
-    load("timeout=5000");
+    load("timeout=100");
 }
 
 TEST_F(I2cController, SuspendHoldsTransfersBackAndResumeRestartsTheQueue) {
