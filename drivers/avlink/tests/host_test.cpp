@@ -1,6 +1,8 @@
 // The host access: register addresses to I2C devices and offsets, the message layouts,
 // asynchronous ends and a connection released while its transfer is queued.
+#include "drivers/avlink/hdmi_edid.h"
 #include "drivers/avlink/tests/avlink_fixture.h"
+#include "sim/hdmi/edid_gen.h"
 
 namespace avlink_test {
 namespace {
@@ -97,6 +99,84 @@ TEST_F(HdmiHost, NoPowerPinIsBound) {
     hdmi_host_get_gpio_operations(&gpio);
     hdmi_gpio_pin pin{};
     EXPECT_EQ(gpio.open(&pin, nullptr), -ENODEV);
+}
+
+}  // namespace
+}  // namespace avlink_test
+
+namespace avlink_test {
+namespace {
+
+class SinkOnTheCable : public Bus {
+protected:
+    static uint8_t read_reg(uint16_t address) {
+        uint8_t v = 0;
+        EXPECT_EQ(hdmi_tx_trans_register_read(0, address, &v, 1), 0);
+        return v;
+    }
+    static void write_reg(uint16_t address, uint8_t v) { EXPECT_EQ(hdmi_tx_trans_register_write(0, address, &v, 1), 0); }
+};
+
+TEST_F(SinkOnTheCable, LevelsAndChangeBitsFollowThePlugAndTheReceiver) {
+    EXPECT_EQ(read_reg(0x7242) & 0x60, 0);
+    sim::hdmi::sink_plug(sim::hdmi::make_edid(sim::hdmi::EdidSpec{}));
+    EXPECT_EQ(read_reg(0x7242) & 0x60, 0x40);
+    EXPECT_EQ(read_reg(0x7296), 0x80);
+    write_reg(0x7296, 0x80);
+    EXPECT_EQ(read_reg(0x7296), 0x00);
+    sim::hdmi::sink_rsen(true);
+    EXPECT_EQ(read_reg(0x7242) & 0x60, 0x60);
+    EXPECT_EQ(read_reg(0x7296), 0x40);
+    write_reg(0x7296, 0xFF);
+    sim::hdmi::sink_unplug();
+    EXPECT_EQ(read_reg(0x7242) & 0x60, 0);
+    EXPECT_EQ(read_reg(0x7296), 0xC0);
+    EXPECT_EQ(read_reg(0x7242) & 0x80, 0x80);  // the register's other bits are the store's
+}
+
+// Reads the EDID as the driver's read loop does: fetch a segment, wait for 7296[2], then
+// 16-byte bursts from the DDC buffer into the parser.
+TEST_F(SinkOnTheCable, TheDdcBufferCarriesTheEdidToTheParser) {
+    sim::hdmi::EdidSpec spec;
+    spec.block_map = true;
+    sim::hdmi::CeaBlock cea;
+    cea.vics = {16, 31};
+    cea.physical_address = 0x1000;
+    spec.cea = {cea, cea};
+    std::vector<uint8_t> edid = sim::hdmi::make_edid(spec);
+    ASSERT_EQ(edid.size(), 512u);
+
+    write_reg(0x72C4, 0);
+    EXPECT_EQ(read_reg(0x7296) & 0x04, 0);  // no sink: nothing fetched
+    EXPECT_EQ(sim::hdmi::ddc_fetches(), 0);
+
+    sim::hdmi::sink_plug(edid);
+    hdmi_core_edid_data_init();
+    int segment = -1;
+    int rc = -EAGAIN;
+    for (int blocks = 0; rc == -EAGAIN && blocks < 8; ++blocks) {
+        uint32_t block = hdmi_core_edid_next_block();
+        if (int(block >> 1) != segment) {
+            segment = int(block >> 1);
+            write_reg(0x7296, 0x04);
+            write_reg(0x72C4, uint8_t(segment));
+            ASSERT_EQ(read_reg(0x7296) & 0x04, 0x04);
+        }
+        for (int fill = 0; fill < 128; fill += 16) {
+            uint8_t burst[16];
+            ASSERT_EQ(hdmi_tx_trans_register_read(0, 0x7E00 | ((block & 1) ? 0x80 : 0) | fill, burst, 16), 0);
+            hdmi_core_copyFIFO(burst, 16);
+        }
+        rc = hdmi_core_edid_parser();
+    }
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(sim::hdmi::ddc_fetches(), 2);
+    hdmi_monitor_status s{};
+    ASSERT_EQ(hdmi_core_edid_get_status(&s), 0);
+    EXPECT_EQ(s.physical_address, 0x1000);
+    EXPECT_EQ(s.formats60, 1u << HDMI_FMT_1080P);
+    EXPECT_EQ(s.formats50, 1u << HDMI_FMT_1080P);
+    EXPECT_EQ(s.sink_kind, 1);
 }
 
 }  // namespace
