@@ -1,6 +1,7 @@
 #include "sim/hdmi/edid_gen.h"
 
 #include <algorithm>
+#include <random>
 
 namespace sim::hdmi {
 
@@ -186,6 +187,37 @@ std::vector<uint8_t> make_edid(const EdidSpec& spec) {
         set_checksum(e, e.size() / 128 - 1);
     }
     return e;
+}
+
+EdidSpec varied_sink(uint32_t n) {
+    std::mt19937 random(63 + n);
+    const uint8_t vics[] = {2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 31, 1, 32, 34, 95};
+    const Timing timings[] = {timing_1080i60(), timing_1080i50(), timing_720p60(), timing_720p50(),
+                              timing_480p60(),  timing_576p50(),  timing_1080p60(), timing_1080p50()};
+    EdidSpec s;
+    s.maker = n % 5 == 0 ? "QRU" : "TVS";
+    if (n % 3 == 0) s.standard = {{0x81, 0xC0}, {0xD1, 0xC0}, {0x71, 0x40}};
+    for (int i = 0; i < int(random() % 3); ++i) s.timings.push_back(timings[random() % 8]);
+    if (n % 7 != 6) {
+        CeaBlock c;
+        c.flags = n % 2 ? 0x70 : 0x40;
+        for (int i = 0; i < int(random() % 12); ++i) c.vics.push_back(vics[random() % sizeof vics]);
+        if (n % 2) c.audio.push_back({0x09, 0x07, 0x07});
+        if (n % 4 == 1) c.audio.push_back({uint8_t(0x10 | (n % 8 == 1 ? 5 : 1)), 0x07, 0x50});
+        c.vendor = n % 6 != 3;
+        c.other_vendor = n % 6 == 3;
+        c.physical_address = uint16_t(0x1000 * (1 + n % 4) + 0x100 * (n % 3));
+        c.content_types = uint8_t(n % 16);
+        c.latency_fields = int(n % 3) * 2;
+        c.video_present = n % 4 == 2;
+        c.present3d = n % 8 == 2;
+        c.colorimetry = n % 3 == 1;
+        c.colorimetry_bits = uint8_t(random() % 32);
+        c.metadata = 0x03;
+        if (n % 2 == 0) c.timings.push_back(timings[random() % 8]);
+        s.cea.push_back(c);
+    }
+    return s;
 }
 
 }  // namespace sim::hdmi

@@ -134,45 +134,6 @@ Decoded edid_decode(const std::vector<uint8_t>& edid) {
     return d;
 }
 
-// A spread of sinks: formats by every route the parser knows, audio, colorimetry, vendors.
-std::vector<EdidSpec> generated_sinks() {
-    std::vector<EdidSpec> sinks;
-    std::mt19937 random(63);
-    const uint8_t vics[] = {2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 31, 1, 32, 34, 95};
-    const sim::hdmi::Timing timings[] = {sim::hdmi::timing_1080i60(), sim::hdmi::timing_1080i50(), sim::hdmi::timing_720p60(),
-                                         sim::hdmi::timing_720p50(),  sim::hdmi::timing_480p60(),  sim::hdmi::timing_576p50(),
-                                         sim::hdmi::timing_1080p60(), sim::hdmi::timing_1080p50()};
-    for (int n = 0; n < 24; ++n) {
-        EdidSpec s;
-        s.maker = n % 5 == 0 ? "QRU" : "TVS";
-        // (A 720-wide standard timing counts as 480p here, where edid-decode reads 720x405 or
-        // 720x540: the base block case checks that rule.)
-        if (n % 3 == 0) s.standard = {{0x81, 0xC0}, {0xD1, 0xC0}, {0x71, 0x40}};
-        for (int i = 0; i < int(random() % 3); ++i) s.timings.push_back(timings[random() % 8]);
-        if (n % 7 != 6) {
-            CeaBlock c;
-            c.flags = n % 2 ? 0x70 : 0x40;
-            for (int i = 0; i < int(random() % 12); ++i) c.vics.push_back(vics[random() % sizeof vics]);
-            if (n % 2) c.audio.push_back({0x09, 0x07, 0x07});
-            if (n % 4 == 1) c.audio.push_back({uint8_t(0x10 | (n % 8 == 1 ? 5 : 1)), 0x07, 0x50});
-            c.vendor = n % 6 != 3;
-            c.other_vendor = n % 6 == 3;
-            c.physical_address = uint16_t(0x1000 * (1 + n % 4) + 0x100 * (n % 3));
-            c.content_types = uint8_t(n % 16);
-            c.latency_fields = (n % 3) * 2;
-            c.video_present = n % 4 == 2;
-            c.present3d = n % 8 == 2;
-            c.colorimetry = n % 3 == 1;
-            c.colorimetry_bits = uint8_t(random() % 32);
-            c.metadata = 0x03;
-            if (n % 2 == 0) c.timings.push_back(timings[random() % 8]);
-            s.cea.push_back(c);
-        }
-        sinks.push_back(s);
-    }
-    return sinks;
-}
-
 class EdidParser : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -188,8 +149,9 @@ protected:
 
 TEST_F(EdidParser, TheMonitorStatusAgreesWithEdidDecodeForEveryGeneratedSink) {
     int index = 0;
-    for (const EdidSpec& spec : generated_sinks()) {
+    for (uint32_t n = 0; n < 24; ++n) {
         SCOPED_TRACE("sink " + std::to_string(index++));
+        EdidSpec spec = sim::hdmi::varied_sink(n);
         std::vector<uint8_t> edid = sim::hdmi::make_edid(spec);
         ASSERT_EQ(feed(edid), 0);
         hdmi_monitor_status s = status();

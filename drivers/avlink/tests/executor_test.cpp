@@ -9,8 +9,8 @@ Results* g_results;
 int g_retry_calls;
 int g_retries_before_done;
 
-const hdmi_reg_desc addr_7296_3_0 = HDMI_REG_BITS(0x7296, 3, 0);
-const hdmi_reg_desc addr_7242 = HDMI_REG_BYTE(0x7242);
+const hdmi_reg_desc addr_72F2_3_0 = HDMI_REG_BITS(0x72F2, 3, 0);
+const hdmi_reg_desc addr_7244 = HDMI_REG_BYTE(0x7244);
 const hdmi_reg_desc addr_7240_0 = HDMI_REG_BIT(0x7240, 0);
 const hdmi_reg_desc addr_7010 = HDMI_REG_BYTE(0x7010);
 const hdmi_reg_desc addr_7E00 = HDMI_REG_BYTE(0x7E00);
@@ -54,27 +54,27 @@ TEST_F(RegisterExecutor, AJobOfNoArraysCompletesAtOnceOnTheThread) {
 }
 
 TEST_F(RegisterExecutor, CellsWriteReadAndKeepTheShadow) {
-    EXPECT_EQ(hdmi_tx_get_shadow_value(&addr_7242), 0x80);  // power-on value
-    EXPECT_EQ(addr_7296_3_0.mask, 0x0F);
+    EXPECT_EQ(hdmi_tx_get_shadow_value(&addr_7244), 0x79);  // power-on value
+    EXPECT_EQ(addr_72F2_3_0.mask, 0x0F);
     EXPECT_EQ(addr_7240_0.mask, 0x01);
     sim::hdmi::set_reg(0x7E00, 0x9C);
     const hdmi_tx_cell cells[] = {
-        {HDMI_TX_WRITE_ASYNC, &addr_7296_3_0, 0x5, nullptr},
+        {HDMI_TX_WRITE_ASYNC, &addr_72F2_3_0, 0x5, nullptr},
         {HDMI_TX_WRITE_SYNC, &addr_7240_0, 1, nullptr},
-        {HDMI_TX_SET_SHADOW, &addr_7242, 0x42, nullptr},  // the shadow only
+        {HDMI_TX_SET_SHADOW, &addr_7244, 0x42, nullptr},  // the shadow only
         {HDMI_TX_READ_ASYNC, &addr_7E00, HDMI_TX_NO_VALUE, nullptr},
     };
     ASSERT_EQ(run(cells, 4), 0);
-    EXPECT_EQ(sim::hdmi::reg(0x7296), 0x05);
+    EXPECT_EQ(sim::hdmi::reg(0x72F2), 0x05);
     EXPECT_EQ(sim::hdmi::reg(0x7240), 0x01);
-    EXPECT_EQ(sim::hdmi::reg(0x7242), 0x80);
-    EXPECT_EQ(hdmi_tx_get_shadow_value(&addr_7242), 0x42);
+    EXPECT_EQ(sim::hdmi::reg(0x7244), 0x79);
+    EXPECT_EQ(hdmi_tx_get_shadow_value(&addr_7244), 0x42);
     EXPECT_EQ(hdmi_tx_get_shadow_value(&addr_7E00), 0x9C);
 
     // -1 writes the shadow byte as it is.
-    const hdmi_tx_cell as_is[] = {{HDMI_TX_WRITE_ASYNC, &addr_7242, HDMI_TX_SHADOW_AS_IS, nullptr}};
+    const hdmi_tx_cell as_is[] = {{HDMI_TX_WRITE_ASYNC, &addr_7244, HDMI_TX_SHADOW_AS_IS, nullptr}};
     ASSERT_EQ(run(as_is, 1), 0);
-    EXPECT_EQ(sim::hdmi::reg(0x7242), 0x42);
+    EXPECT_EQ(sim::hdmi::reg(0x7244), 0x42);
 
     // Bursts through the transfer buffer.
     const uint8_t packet[5] = {0x82, 0x02, 0x0D, 0x11, 0x22};
@@ -117,7 +117,7 @@ TEST_F(RegisterExecutor, ResultsAndFailuresSteerTheJob) {
         {"no such kind", {13, nullptr, HDMI_TX_NO_VALUE, nullptr}, -EINVAL},
         {"a replaced cell", {HDMI_TX_REPLACE, nullptr, HDMI_TX_NO_VALUE, [](hdmi_tx_connection* c) {
              hdmi_tx_cell next;
-             hdmi_tx_set_replace_data(&next, HDMI_TX_WRITE_SYNC, &addr_7242, 0x24, nullptr);
+             hdmi_tx_set_replace_data(&next, HDMI_TX_WRITE_SYNC, &addr_7244, 0x24, nullptr);
              hdmi_tx_set_replace_cell(c, &next);
              return 0;
          }}, 0},
@@ -132,13 +132,13 @@ TEST_F(RegisterExecutor, ResultsAndFailuresSteerTheJob) {
         // Only a job that went on reaches the second array.
         EXPECT_EQ(hdmi_tx_get_shadow_value(&addr_7240_0) & 1, c.expected == 0 && c.cell.kind == HDMI_TX_REPLACE ? 1 : 0);
     }
-    EXPECT_EQ(sim::hdmi::reg(0x7242), 0x24);
+    EXPECT_EQ(sim::hdmi::reg(0x7244), 0x24);
 
     // A transfer that fails fails the job with its error.
     sim::i2c::detach(0x39);
-    const hdmi_tx_cell write[] = {{HDMI_TX_WRITE_SYNC, &addr_7242, 1, nullptr}};
+    const hdmi_tx_cell write[] = {{HDMI_TX_WRITE_SYNC, &addr_7244, 1, nullptr}};
     EXPECT_EQ(run(write, 1), -ENODEV);
-    const hdmi_tx_cell write_async[] = {{HDMI_TX_WRITE_ASYNC, &addr_7242, 1, nullptr}};
+    const hdmi_tx_cell write_async[] = {{HDMI_TX_WRITE_ASYNC, &addr_7244, 1, nullptr}};
     EXPECT_EQ(run(write_async, 1), -ENODEV);
 }
 
@@ -158,7 +158,7 @@ TEST_F(RegisterExecutor, TimerAndSleepCellsWaitTheirTime) {
 TEST_F(RegisterExecutor, AStoppedJobCallsNoCompletionAndRunsAgainAtOnce) {
     // The write's frame never ends: the stop comes while it is in flight.
     sim::i2c::hang_frames(1);
-    const hdmi_tx_cell cells[] = {{HDMI_TX_WRITE_ASYNC, &addr_7242, 0x10, nullptr}};
+    const hdmi_tx_cell cells[] = {{HDMI_TX_WRITE_ASYNC, &addr_7244, 0x10, nullptr}};
     ASSERT_EQ(hdmi_tx_add_exec_cell_ptr(&conn_, cells, 1), 0);
     ASSERT_EQ(hdmi_tx_run_executor(&conn_, completed), 0);
     sys::sleep_ns(5 * kMs);

@@ -36,10 +36,11 @@ TEST_F(HdmiHost, TheAddressNamesTheDeviceAndTheOffset) {
     uint8_t value = 0x5A;
     sim::i2c::clear_frames();
     ASSERT_EQ(ops_.write_sync(conn_, 0x7296, 1, &value), 0);
-    EXPECT_EQ(sim::hdmi::reg(0x7296), 0x5A);
     auto frames = sim::i2c::frames();
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].written, (std::vector<uint8_t>{0x72, 0x96, 0x5A}));
+    ASSERT_EQ(ops_.write_sync(conn_, 0x7230, 1, &value), 0);
+    EXPECT_EQ(sim::hdmi::reg(0x7230), 0x5A);
 
     sim::hdmi::set_reg(0x7E85, 0x33);
     uint8_t in = 0;
