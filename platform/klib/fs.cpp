@@ -195,6 +195,9 @@ struct MiscNodeName {
 };
 const MiscNodeName kMiscNodeNames[] = {
     {"led-dev", "/dev/led"},
+    {"hdmi-dev", "/dev/hdmi"},
+    {"cec-dev", "/dev/cec"},
+    {"hpd-dev", "/dev/hpd"},
     {"usb_extcmd", "/dev/usb/usb_extcmd"},
 };
 
