@@ -27,14 +27,21 @@ protected:
         sim::i2c::install();
         sim::hdmi::install();
         ASSERT_EQ(klib::insmod(klib::ModuleRef{"corehub_drv", i2c_qiru_init, i2c_qiru_exit}, "timeout=100"), 0);
+        start_avlink();
+    }
+    void TearDown() override {
+        stop_avlink();
+        EXPECT_EQ(klib::rmmod("corehub_drv"), 0);
+        sim::i2c::install();
+    }
+    // The layers under test: the host access and the executor alone, or the whole module.
+    virtual void start_avlink() {
         ASSERT_EQ(hdmi_host_init_module(), 0);
         ASSERT_EQ(hdmi_tx_init_module(), 0);
     }
-    void TearDown() override {
+    virtual void stop_avlink() {
         hdmi_tx_exit_module();
         hdmi_host_exit_module();
-        EXPECT_EQ(klib::rmmod("corehub_drv"), 0);
-        sim::i2c::install();
     }
 
     sys::AttachThread attach_;

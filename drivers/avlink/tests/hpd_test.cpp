@@ -12,23 +12,16 @@
 namespace avlink_test {
 namespace {
 
-class HotPlug : public ::testing::Test {
+class HotPlug : public Bus {
 protected:
-    void SetUp() override {
-        sys::set_time_mode(sys::TimeMode::Virtual);
-        klib::set_console_loglevel(0);
-        sim::i2c::install();
-        sim::hdmi::install();
-        ASSERT_EQ(klib::insmod(klib::ModuleRef{"corehub_drv", i2c_qiru_init, i2c_qiru_exit}, "timeout=100"), 0);
+    void start_avlink() override {
         ASSERT_EQ(klib::insmod(KLIB_MODULE(avlink_drv)), 0);
         fd_ = posix::open("/dev/hpd", O_RDWR);
         ASSERT_GE(fd_, 0);
     }
-    void TearDown() override {
+    void stop_avlink() override {
         if (fd_ >= 0) posix::close(fd_);
         EXPECT_EQ(klib::rmmod("avlink_drv"), 0);
-        EXPECT_EQ(klib::rmmod("corehub_drv"), 0);
-        sim::i2c::install();
     }
     int start(uint32_t cycle, uint32_t count) {
         hpd_start_record r{cycle, count};
@@ -45,7 +38,6 @@ protected:
         return p.revents;
     }
 
-    sys::AttachThread attach_;
     int fd_ = -1;
 };
 
