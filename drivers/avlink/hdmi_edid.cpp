@@ -59,6 +59,7 @@ u8 hdmi_core_copyFIFO(const u8* bytes, int length) {
 }
 
 u32 hdmi_core_edid_next_block(void) { return hdmi_edid.next_block; }
+u32 hdmi_core_edid_fill(void) { return hdmi_edid.fill; }
 u32 hdmi_core_edid_half(void) { return hdmi_edid.half; }
 
 int hdmi_core_chkSUM(int half) {

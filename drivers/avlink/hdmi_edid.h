@@ -97,6 +97,7 @@ u8 hdmi_core_copyFIFO(const u8* bytes, int length);
 // block that is not a CEA extension.
 int hdmi_core_edid_parser(void);
 u32 hdmi_core_edid_next_block(void);
+u32 hdmi_core_edid_fill(void);  // bytes of the current block received
 u32 hdmi_core_edid_half(void);
 int hdmi_core_edid_get_status(struct hdmi_monitor_status* record);
 int hdmi_core_edid_get_data(struct hdmi_core_edid_info* buffer);
