@@ -6,10 +6,19 @@
 
 // Task ids.
 #define HDMI_TASK_ANALYZE_EDID 3
+#define HDMI_TASK_DETECT_HPD 12
+#define HDMI_TASK_OBSERVE_HPD 13
+#define HDMI_TASK_DETECT_RSEN 14
+#define HDMI_TASK_OBSERVE_RSEN 15
 
 // Detection states the read callbacks leave in the task record.
 #define HDMI_DETECT_NONE 0
 #define HDMI_DETECT_DDC_DONE 1
+// ... and the hot-plug and receiver-sense watch's findings.
+#define HDMI_DETECT_HPD_LOST 1    // hot plug absent, or a hot-plug change seen
+#define HDMI_DETECT_RSEN_LOST 2   // hot plug present, receiver sense absent or changed
+#define HDMI_DETECT_RSEN 3        // receiver sense present
+#define HDMI_DETECT_HPD 4         // hot plug present
 
 struct hdmi_core_task {
     struct list_head link;
@@ -21,6 +30,10 @@ struct hdmi_core_task {
     void (*callback)(int id, int result, int detection, int category);
     u8 stopping;
 };
+
+static inline struct hdmi_core_task* hdmi_core_task_of(struct hdmi_tx_connection* conn) {
+    return (struct hdmi_core_task*)conn->owner;
+}
 
 // The EDID task's read control: stage 1 waits for the transmitter's DDC-done flag, 3
 // reads the block buffer, 4 finished.
@@ -34,6 +47,18 @@ extern struct hdmi_core_edid_control hdmi_core_edid_ctrl;
 
 // Task body 3: reads the sink's EDID (at most three attempts) into the information record.
 int hdmi_core_task_edid_init(struct hdmi_tx_connection* conn, void* core);
+
+// Task bodies 12..15: the watch polls every 100 ticks until its level or change is seen.
+int hdmi_core_task_detect_hpd(struct hdmi_tx_connection* conn, void* core);
+int hdmi_core_task_observe_hpd(struct hdmi_tx_connection* conn, void* core);
+int hdmi_core_task_detect_rsen(struct hdmi_tx_connection* conn, void* core);
+int hdmi_core_task_observe_rsen(struct hdmi_tx_connection* conn, void* core);
+void hdmi_core_watch_next(struct hdmi_tx_connection* conn);
+
+#define HDMI_CELLS(table) table, (int)ARRAY_SIZE(table)
+// Runs what was queued (queued: 0, or the queueing's error) with the completion; a failure
+// ends the task with it.
+void hdmi_core_run_cells(struct hdmi_tx_connection* conn, int queued, void (*completion)(struct hdmi_tx_connection*, int));
 
 // Completions of a task's job: the task ends with the result, or decides its next cells.
 void hdmi_core_executor_on_completed(struct hdmi_tx_connection* conn, int result);

@@ -2,6 +2,7 @@
 // time, parse each; a bad block or a sink that never answers is read again twice, then
 // the defaults stand.
 #include "drivers/avlink/hdmi_core.h"
+#include "drivers/avlink/hdmi_core_regs.h"
 #include "drivers/avlink/hdmi_edid.h"
 
 #define HDMI_EDID_READY_WAITS 5  // waits of 20 ticks while the count is at most this
@@ -15,17 +16,6 @@ enum {
 };
 
 struct hdmi_core_edid_control hdmi_core_edid_ctrl;
-
-static const struct hdmi_reg_desc addr_7296 = HDMI_REG_BYTE(0x7296);
-static const struct hdmi_reg_desc addr_7296_2 = HDMI_REG_BIT(0x7296, 2);
-static const struct hdmi_reg_desc addr_7241_6 = HDMI_REG_BIT(0x7241, 6);
-static const struct hdmi_reg_desc addr_7294 = HDMI_REG_BYTE(0x7294);
-static const struct hdmi_reg_desc addr_72C4 = HDMI_REG_BYTE(0x72C4);
-static const struct hdmi_reg_desc addr_72C9 = HDMI_REG_BYTE(0x72C9);
-
-static struct hdmi_core_task* hdmi_core_task_of(struct hdmi_tx_connection* conn) {
-    return (struct hdmi_core_task*)conn->owner;
-}
 
 static int hdmi_core_chk_edid_int(struct hdmi_tx_connection* conn) {
     hdmi_core_task_of(conn)->detection = (hdmi_tx_get_shadow_value(&addr_7296_2) & 0x04) ? HDMI_DETECT_DDC_DONE : HDMI_DETECT_NONE;
@@ -104,14 +94,9 @@ static const struct hdmi_tx_cell hdmi_core_edid_finalize_cells[] = {
     {HDMI_TX_WRITE_ASYNC, &addr_7296, 0x04, NULL},
 };
 
-#define HDMI_CELLS(table) table, (int)ARRAY_SIZE(table)
-
-// Queues one table and runs it with the given completion; a failure ends the task.
 static void hdmi_core_edid_run(struct hdmi_tx_connection* conn, const struct hdmi_tx_cell* cells, int count,
                                void (*completion)(struct hdmi_tx_connection*, int)) {
-    int rc = hdmi_tx_add_exec_cell_ptr(conn, cells, count);
-    if (rc == 0) rc = hdmi_tx_run_executor(conn, completion);
-    if (rc) hdmi_core_executor_on_completed(conn, rc);
+    hdmi_core_run_cells(conn, hdmi_tx_add_exec_cell_ptr(conn, cells, count), completion);
 }
 
 static void hdmi_core_add_cells_edid_read(struct hdmi_tx_connection* conn) {
@@ -201,6 +186,12 @@ int hdmi_core_task_edid_init(struct hdmi_tx_connection* conn, void* core) {
     return 0;
 }
 
+void hdmi_core_run_cells(struct hdmi_tx_connection* conn, int queued, void (*completion)(struct hdmi_tx_connection*, int)) {
+    int rc = queued;
+    if (rc == 0) rc = hdmi_tx_run_executor(conn, completion);
+    if (rc) hdmi_core_executor_on_completed(conn, rc);
+}
+
 void hdmi_core_executor_on_completed(struct hdmi_tx_connection* conn, int result) {
     struct hdmi_core_task* task = hdmi_core_task_of(conn);
 
@@ -217,7 +208,9 @@ void hdmi_core_executor_do_next_cells(struct hdmi_tx_connection* conn, int resul
     }
     if (task->id == HDMI_TASK_ANALYZE_EDID) {
         hdmi_core_edid_next(conn);
-        return;
+    } else if (task->id >= HDMI_TASK_DETECT_HPD && task->id <= HDMI_TASK_OBSERVE_RSEN) {
+        hdmi_core_watch_next(conn);
+    } else {
+        hdmi_core_executor_on_completed(conn, -EIO);
     }
-    hdmi_core_executor_on_completed(conn, -EINVAL);
 }
