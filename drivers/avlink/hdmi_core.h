@@ -63,3 +63,61 @@ void hdmi_core_run_cells(struct hdmi_tx_connection* conn, int queued, void (*com
 // Completions of a task's job: the task ends with the result, or decides its next cells.
 void hdmi_core_executor_on_completed(struct hdmi_tx_connection* conn, int result);
 void hdmi_core_executor_do_next_cells(struct hdmi_tx_connection* conn, int result);
+
+// ---- the core's shared record ---------------------------------------------------------------------
+
+#define HDMI_NOTIFY_KINDS 11
+#define HDMI_DEVICE_STATUS 18  // byte 0 the source device code, 1..17 the product name
+
+struct hdmi_reso_data {
+    s32 format;  // 0 480i/576i, 1 480p/576p, 2 1080i, 3 720p, 4 1080p
+    s32 aspect;
+    s32 system;
+    s32 colour_space;  // 1 YCbCr, 2 RGB
+    s32 sink_kind;     // 1 HDMI, 2 DVI
+};
+struct hdmi_xvycc_data {
+    s32 on;
+    s32 colorimetry;
+    u8 gamut[28];
+};
+struct hdmi_audio_data {
+    u32 mute;
+    u32 ac3;
+    u32 frequency;  // 0 48 kHz, 1 32 kHz
+};
+static_assert(sizeof(struct hdmi_reso_data) == 20, "resolution record layout");
+static_assert(sizeof(struct hdmi_xvycc_data) == 36, "xvYCC record layout");
+static_assert(sizeof(struct hdmi_audio_data) == 12, "audio record layout");
+
+struct hdmi_core_data {
+    struct list_head clients;
+    void* proc_holder;
+    int last[HDMI_NOTIFY_KINDS];
+    int power;
+    int tmds;
+    struct hdmi_reso_data reso;
+    struct hdmi_xvycc_data xvycc;
+    struct hdmi_audio_data audio;
+    u8 device_status[HDMI_DEVICE_STATUS];
+    int content;
+    int dimension;  // 253: 2D
+    int ctmode;
+};
+extern struct hdmi_core_data Ghdmi_data;
+
+// What 0x7200 read at the last power on: 0x80 the upper compatible generation.
+extern u8 hdmi_core_device_id;
+#define HDMI_DEVICE_UPPER 0x80
+
+// Tables more than one task queues.
+#define HDMI_TMDS_OFF_CELLS 19
+#define HDMI_UN_PLUG_CELLS 8
+extern const struct hdmi_tx_cell hdmi_core_tmds_off_cells[HDMI_TMDS_OFF_CELLS];
+extern const struct hdmi_tx_cell hdmi_core_un_plug_cells[HDMI_UN_PLUG_CELLS];
+
+// Task bodies 1, 2, 4 and 5: power off and on, TMDS off and on.
+int hdmi_core_task_power_off(struct hdmi_tx_connection* conn, void* core);
+int hdmi_core_task_power_on(struct hdmi_tx_connection* conn, void* core);
+int hdmi_core_task_tmds_off(struct hdmi_tx_connection* conn, void* core);
+int hdmi_core_task_tmds_on(struct hdmi_tx_connection* conn, void* core);

@@ -60,28 +60,6 @@ static const struct hdmi_tx_cell hdmi_core_clear_rsen_int_cells[] = {
     {HDMI_TX_WRITE_ASYNC, &addr_7296, 0x40, NULL},
 };
 
-static const struct hdmi_tx_cell hdmi_core_tmds_off_cells[] = {
-    {HDMI_TX_WRITE_ASYNC, &addr_72D5_4, 1, NULL},   {HDMI_TX_WRITE_ASYNC, &addr_72D6_3, 1, NULL},
-    {HDMI_TX_SET_SHADOW, &addr_72A1_5, 1, NULL},    {HDMI_TX_SET_SHADOW, &addr_72A1_4, 1, NULL},
-    {HDMI_TX_SET_SHADOW, &addr_72A1_3, 1, NULL},    {HDMI_TX_SET_SHADOW, &addr_72A1_2, 1, NULL},
-    {HDMI_TX_WRITE_ASYNC, &addr_72A1, HDMI_TX_SHADOW_AS_IS, NULL},
-    {HDMI_TX_WRITE_ASYNC, &addr_72D5_4, 0, NULL},   {HDMI_TX_WRITE_ASYNC, &addr_72D6_3, 0, NULL},
-    {HDMI_TX_TIMER, NULL, 2, NULL},
-    {HDMI_TX_SET_SHADOW, &addr_7244_5, 0, NULL},    {HDMI_TX_SET_SHADOW, &addr_7244_6, 0, NULL},
-    {HDMI_TX_SET_SHADOW, &addr_7244_4, 0, NULL},    {HDMI_TX_SET_SHADOW, &addr_7244_3, 0, NULL},
-    {HDMI_TX_WRITE_ASYNC, &addr_7244, HDMI_TX_SHADOW_AS_IS, NULL},
-    {HDMI_TX_SET_SHADOW, &addr_7240_7, 0, NULL},    {HDMI_TX_SET_SHADOW, &addr_7240_6, 0, NULL},
-    {HDMI_TX_SET_SHADOW, &addr_7240_2, 0, NULL},
-    {HDMI_TX_WRITE_ASYNC, &addr_7240, HDMI_TX_SHADOW_AS_IS, NULL},
-};
-
-static const struct hdmi_tx_cell hdmi_core_un_plug_cells[] = {
-    {HDMI_TX_WRITE_ASYNC, &addr_7294, 0, NULL},     {HDMI_TX_WRITE_ASYNC, &addr_7296, 0x7F, NULL},
-    {HDMI_TX_WRITE_ASYNC, &addr_7241_6, 1, NULL},   {HDMI_TX_WRITE_ASYNC, &addr_72A4_6, 0, NULL},
-    {HDMI_TX_WRITE_ASYNC, &addr_729D_3_2, 1, NULL}, {HDMI_TX_WRITE_ASYNC, &addr_723B_4_3, 0, NULL},
-    {HDMI_TX_WRITE_ASYNC, &addr_72D6_0, 1, NULL},   {HDMI_TX_WRITE_ASYNC, &addr_72A1_6, 1, NULL},
-};
-
 // The cells of each watch task, by id 12..15.
 static const struct {
     const struct hdmi_tx_cell* first;

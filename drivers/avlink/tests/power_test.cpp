@@ -1,0 +1,104 @@
+// The power and TMDS tasks on the bus: what the transmitter holds after each, for both
+// device generations, with the product name the SPD InfoFrame carries.
+#include <cstring>
+
+#include "drivers/avlink/hdmi_core.h"
+#include "drivers/avlink/tests/avlink_fixture.h"
+
+namespace avlink_test {
+namespace {
+
+Results* g_power_results;
+
+class PowerTasks : public Bus {
+protected:
+    void SetUp() override {
+        Bus::SetUp();
+        g_power_results = &results_;
+        std::memset(&Ghdmi_data, 0, sizeof Ghdmi_data);
+        ASSERT_EQ(hdmi_tx_init_connection(&task_.conn), 0);
+        task_.conn.owner = &task_;
+        task_.callback = [](int, int result, int, int) { g_power_results->add(result); };
+    }
+    void TearDown() override {
+        hdmi_tx_release_connection(&task_.conn);
+        g_power_results = nullptr;
+        Bus::TearDown();
+    }
+    int run(int (*body)(hdmi_tx_connection*, void*)) {
+        size_t before = results_.size();
+        int rc = body(&task_.conn, &Ghdmi_data);
+        if (rc != 0) return rc;
+        if (!results_.wait(before + 1, 2000)) return 1000;
+        return results_.values.back();
+    }
+    static void set_device_status(uint8_t source, const char* name) {
+        std::memset(Ghdmi_data.device_status, 0, sizeof Ghdmi_data.device_status);
+        Ghdmi_data.device_status[0] = source;
+        std::strncpy(reinterpret_cast<char*>(Ghdmi_data.device_status + 1), name, HDMI_DEVICE_STATUS - 2);
+    }
+    static std::string product() {
+        std::string s;
+        for (int i = 0; i < 16; ++i) s += char(sim::hdmi::reg(uint16_t(0x700C + i)));
+        return s;
+    }
+
+    Results results_;
+    hdmi_core_task task_{};
+};
+
+TEST_F(PowerTasks, PowerOnProgramsTheUpperGenerationAndTheSpdInfoFrame) {
+    set_device_status(0x05, "Camera");
+    ASSERT_EQ(run(hdmi_core_task_power_on), 0);
+    EXPECT_EQ(hdmi_core_device_id, HDMI_DEVICE_UPPER);
+    EXPECT_EQ(sim::hdmi::reg(0x72A2), 0xB0);
+    EXPECT_EQ(sim::hdmi::reg(0x72E6), 0xFD);
+    EXPECT_EQ(sim::hdmi::reg(0x72E4), 0x68);  // 7:3 = 0xD over the power-on 0x28
+    EXPECT_EQ(sim::hdmi::reg(0x72A1), 0x3C);  // out of power save
+    EXPECT_EQ(sim::hdmi::reg(0x72D6), 0x80);
+    EXPECT_EQ(sim::hdmi::reg(0x7000), 0x83);
+    EXPECT_EQ(sim::hdmi::reg(0x7001), 0x01);
+    EXPECT_EQ(sim::hdmi::reg(0x7002), 0x19);
+    EXPECT_EQ(product(), std::string("Camera") + std::string(10, '\0'));
+    EXPECT_EQ(sim::hdmi::reg(0x701C), 0x05);
+}
+
+TEST_F(PowerTasks, TheBaseGenerationGetsItsOwnSettingsAndALongNameIsCut) {
+    sim::hdmi::install(0x00);
+    set_device_status(0x01, "A Twenty Char Name..");
+    ASSERT_EQ(run(hdmi_core_task_power_on), 0);
+    EXPECT_EQ(hdmi_core_device_id, 0x00);
+    EXPECT_EQ(sim::hdmi::reg(0x72A2), 0x94);
+    EXPECT_EQ(sim::hdmi::reg(0x72BA), 0x10);
+    EXPECT_EQ(product(), "A Twenty Char Na");
+    sim::hdmi::install(0x81);
+    ASSERT_EQ(run(hdmi_core_task_power_on), 0);
+    EXPECT_EQ(hdmi_core_device_id, HDMI_DEVICE_UPPER);  // 0x81 counts as 0x80
+    sim::i2c::detach(0x39);
+    EXPECT_EQ(run(hdmi_core_task_power_on), -ENODEV);  // the identification cannot be read
+}
+
+TEST_F(PowerTasks, TmdsOnEnablesThePacketsAndAudioUnlessMutedAndPowerOffUnplugs) {
+    ASSERT_EQ(run(hdmi_core_task_power_on), 0);
+    ASSERT_EQ(run(hdmi_core_task_tmds_on), 0);
+    EXPECT_EQ(sim::hdmi::reg(0x7240) & 0xC0, 0xC0);  // SPD InfoFrame, AV mute cleared
+    EXPECT_EQ(sim::hdmi::reg(0x7244) & 0x78, 0x78);
+    EXPECT_EQ(sim::hdmi::reg(0x724B) & 0xC0, 0x80);
+    EXPECT_EQ(sim::hdmi::reg(0x72A1) & 0x3C, 0x00);
+
+    ASSERT_EQ(run(hdmi_core_task_tmds_off), 0);
+    EXPECT_EQ(sim::hdmi::reg(0x7244) & 0x78, 0x00);
+    EXPECT_EQ(sim::hdmi::reg(0x7240) & 0xC4, 0x00);
+    Ghdmi_data.audio.mute = 1;
+    ASSERT_EQ(run(hdmi_core_task_tmds_on), 0);
+    EXPECT_EQ(sim::hdmi::reg(0x7244) & 0x78, 0x10);  // only 7244[4]
+
+    ASSERT_EQ(run(hdmi_core_task_power_off), 0);
+    EXPECT_EQ(sim::hdmi::reg(0x7294), 0x00);
+    EXPECT_EQ(sim::hdmi::reg(0x7241) & 0x40, 0x40);
+    EXPECT_EQ(sim::hdmi::reg(0x72D6) & 0x01, 0x01);
+    EXPECT_EQ(sim::hdmi::reg(0x72A1) & 0x7C, 0x7C);
+}
+
+}  // namespace
+}  // namespace avlink_test
