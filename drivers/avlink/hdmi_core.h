@@ -121,3 +121,8 @@ int hdmi_core_task_power_off(struct hdmi_tx_connection* conn, void* core);
 int hdmi_core_task_power_on(struct hdmi_tx_connection* conn, void* core);
 int hdmi_core_task_tmds_off(struct hdmi_tx_connection* conn, void* core);
 int hdmi_core_task_tmds_on(struct hdmi_tx_connection* conn, void* core);
+// Task body 6: the stored resolution setting programmed; 1080p on the base generation
+// ends with -EINVAL.
+int hdmi_core_task_reso(struct hdmi_tx_connection* conn, void* core);
+// Resolution id 1..14 of a setting, or -EINVAL for a field out of range.
+int hdmi_core_resolution_id(const struct hdmi_reso_data* reso);

@@ -102,3 +102,58 @@ TEST_F(PowerTasks, TmdsOnEnablesThePacketsAndAudioUnlessMutedAndPowerOffUnplugs)
 
 }  // namespace
 }  // namespace avlink_test
+
+namespace avlink_test {
+namespace {
+
+class ResolutionTask : public PowerTasks {};
+
+TEST_F(ResolutionTask, Format1080i60ReachesTheSinkAsVic5WithItsAudioClock) {
+    ASSERT_EQ(run(hdmi_core_task_power_on), 0);
+    Ghdmi_data.reso = hdmi_reso_data{2, 1, 0, 1, 1};
+    ASSERT_EQ(run(hdmi_core_task_reso), 0);
+    EXPECT_EQ(sim::hdmi::reg(0x723C) & 0x3F, 5);
+    uint32_t n = uint32_t(sim::hdmi::reg(0x7201) & 0xF) << 16 | sim::hdmi::reg(0x7202) << 8 | sim::hdmi::reg(0x7203);
+    EXPECT_EQ(n, 11648u);
+    EXPECT_EQ(sim::hdmi::reg(0x7215) >> 4, 2);          // 48 kHz
+    EXPECT_EQ(sim::hdmi::reg(0x7256) >> 6, 2);          // BT.709
+    EXPECT_EQ((sim::hdmi::reg(0x7255) >> 5) & 3, 1);    // YCbCr 4:2:2
+    EXPECT_EQ(sim::hdmi::reg(0x7298) & 0xF0, 0xA0);     // the 74.25 MHz gear
+}
+
+TEST_F(ResolutionTask, EverySettingGetsItsCodeAndClockAnd1080pOnTheBaseDeviceIsRefused) {
+    struct Case {
+        hdmi_reso_data reso;
+        uint32_t frequency;
+        uint8_t code;
+        uint32_t n;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 0, 0}, 0, 6, 6144},   {{0, 1, 1, 0, 0}, 1, 22, 4096}, {{1, 0, 1, 2, 1}, 0, 17, 6144},
+        {{3, 0, 1, 1, 2}, 0, 19, 6144},  {{3, 0, 0, 1, 1}, 1, 4, 11648}, {{4, 0, 0, 1, 1}, 0, 16, 5824},
+        {{4, 1, 1, 2, 1}, 1, 31, 4096},
+    };
+    ASSERT_EQ(run(hdmi_core_task_power_on), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("code " + std::to_string(c.code));
+        Ghdmi_data.reso = c.reso;
+        Ghdmi_data.audio.frequency = c.frequency;
+        ASSERT_EQ(run(hdmi_core_task_reso), 0);
+        EXPECT_EQ(sim::hdmi::reg(0x723C) & 0x3F, c.code);
+        uint32_t n = uint32_t(sim::hdmi::reg(0x7201) & 0xF) << 16 | sim::hdmi::reg(0x7202) << 8 | sim::hdmi::reg(0x7203);
+        EXPECT_EQ(n, c.n);
+    }
+    Ghdmi_data.reso = hdmi_reso_data{5, 0, 0, 1, 1};
+    EXPECT_EQ(run(hdmi_core_task_reso), -EINVAL);
+
+    sim::hdmi::install(0x00);
+    ASSERT_EQ(run(hdmi_core_task_power_on), 0);
+    Ghdmi_data.reso = hdmi_reso_data{4, 0, 0, 1, 1};
+    EXPECT_EQ(run(hdmi_core_task_reso), -EINVAL);
+    EXPECT_EQ(sim::hdmi::reg(0x7241) & 0x40, 0x40);
+    Ghdmi_data.reso = hdmi_reso_data{3, 0, 0, 1, 1};
+    EXPECT_EQ(run(hdmi_core_task_reso), 0);
+}
+
+}  // namespace
+}  // namespace avlink_test
