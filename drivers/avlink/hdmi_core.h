@@ -126,3 +126,17 @@ int hdmi_core_task_tmds_on(struct hdmi_tx_connection* conn, void* core);
 int hdmi_core_task_reso(struct hdmi_tx_connection* conn, void* core);
 // Resolution id 1..14 of a setting, or -EINVAL for a field out of range.
 int hdmi_core_resolution_id(const struct hdmi_reso_data* reso);
+// Queues the audio clock shadows of resolution id at the frequency (0 48 kHz, 1 32 kHz).
+int hdmi_core_queue_audio_clock(struct hdmi_tx_connection* conn, int id, u32 frequency);
+
+// Task bodies 7..11: audio, xvYCC, source device, content type and 3D mode from the stored
+// settings (content above 4 and 3D modes other than 253 and 8 refused with -EINVAL).
+int hdmi_core_task_audio(struct hdmi_tx_connection* conn, void* core);
+int hdmi_core_task_xvycc(struct hdmi_tx_connection* conn, void* core);
+int hdmi_core_task_srcdev(struct hdmi_tx_connection* conn, void* core);
+int hdmi_core_task_content(struct hdmi_tx_connection* conn, void* core);
+int hdmi_core_task_dimension(struct hdmi_tx_connection* conn, void* core);
+#define HDMI_KIND_TMDS 4
+#define HDMI_KIND_RESO 5
+#define HDMI_3D_OFF 253
+#define HDMI_3D_SIDE_BY_SIDE 8

@@ -2,36 +2,8 @@
 // clock, colour and deinterlacer tables set first, then one pass of writes of them all.
 #include "drivers/avlink/hdmi_core.h"
 #include "drivers/avlink/hdmi_core_regs.h"
+#include "drivers/avlink/hdmi_core_tables.h"
 #include "drivers/avlink/hdmi_edid.h"
-
-// One cell of a table, by register field: built into descriptors and cells once.
-struct hdmi_field_op {
-    u8 kind;  // HDMI_TX_SET_SHADOW, HDMI_TX_WRITE_ASYNC, HDMI_TX_TIMER
-    u16 address;
-    u8 high;
-    u8 low;
-    s32 value;
-};
-
-#define HDMI_OP_S(address, high, low, value) {HDMI_TX_SET_SHADOW, address, high, low, value}
-#define HDMI_OP_SB(address, value) {HDMI_TX_SET_SHADOW, address, 7, 0, value}
-#define HDMI_OP_W(address, high, low, value) {HDMI_TX_WRITE_ASYNC, address, high, low, value}
-#define HDMI_OP_WB(address) {HDMI_TX_WRITE_ASYNC, address, 7, 0, HDMI_TX_SHADOW_AS_IS}
-#define HDMI_OP_T(ticks) {HDMI_TX_TIMER, 0, 0, 0, ticks}
-// The audio clock regeneration value N (20 bits) and the sampling-frequency code.
-#define HDMI_OP_N(n, code) \
-    HDMI_OP_S(0x7201, 3, 0, ((n) >> 16) & 0xF), HDMI_OP_SB(0x7202, ((n) >> 8) & 0xFF), HDMI_OP_SB(0x7203, (n) & 0xFF), \
-        HDMI_OP_S(0x7215, 7, 4, code)
-
-#define HDMI_TABLE_MAX 56
-
-struct hdmi_built_table {
-    const struct hdmi_field_op* ops;
-    int count;
-    struct hdmi_reg_desc descs[HDMI_TABLE_MAX];
-    struct hdmi_tx_cell cells[HDMI_TABLE_MAX];
-    bool built;
-};
 
 static const struct hdmi_field_op hdmi_core_resoHD_ops[] = {
     HDMI_OP_S(0x729D, 0, 0, 0), HDMI_OP_S(0x7298, 7, 7, 1), HDMI_OP_S(0x7298, 6, 4, 1), HDMI_OP_S(0x7218, 6, 5, 1),
@@ -103,8 +75,6 @@ static const struct hdmi_field_op hdmi_core_reso_ops[] = {
 };
 static_assert(ARRAY_SIZE(hdmi_core_reso_ops) == 52, "resolution writes");
 
-#define HDMI_BUILT(ops) {ops, (int)ARRAY_SIZE(ops), {}, {}, false}
-
 // g_hdmi_reso_cells_table, by index 0..15.
 static struct hdmi_built_table g_hdmi_reso_cells_table[] = {
     HDMI_BUILT(hdmi_core_resoHD_ops),         HDMI_BUILT(hdmi_core_resoSD_ops),
@@ -159,29 +129,16 @@ static const u8 hdmi_core_resolution_ids[20] = {1, 3, 2, 4, 5, 7, 6, 8, 9, 9, 10
 
 static const struct hdmi_reg_desc addr_723C_5_0 = HDMI_REG_BITS(0x723C, 5, 0);
 
-static void hdmi_core_build(struct hdmi_built_table* t) {
-    if (t->built) return;
-    for (int i = 0; i < t->count && i < HDMI_TABLE_MAX; i++) {
-        const struct hdmi_field_op* op = &t->ops[i];
-        struct hdmi_reg_desc* d = &t->descs[i];
-        d->address = op->address;
-        d->mask = (u8)((0xFFu << op->low) & (0xFFu >> (7 - op->high)));
-        d->shift = op->low;
-        d->shadow = op->kind == HDMI_TX_TIMER ? NULL : hdmi_tx_shadow_byte(op->address);
-        t->cells[i] = {op->kind, op->kind == HDMI_TX_TIMER ? NULL : d, op->value, NULL};
-    }
-    t->built = true;
-}
-
-static int hdmi_core_queue_built(struct hdmi_tx_connection* conn, struct hdmi_built_table* t) {
-    hdmi_core_build(t);
-    return hdmi_tx_add_exec_cell_ptr(conn, t->cells, t->count);
-}
-
 int hdmi_core_resolution_id(const struct hdmi_reso_data* reso) {
     if (reso->format < 0 || reso->format > 4 || reso->system < 0 || reso->system > 1 || reso->aspect < 0 || reso->aspect > 1)
         return -EINVAL;
     return hdmi_core_resolution_ids[reso->format * 4 + reso->system * 2 + reso->aspect];
+}
+
+int hdmi_core_queue_audio_clock(struct hdmi_tx_connection* conn, int id, u32 frequency) {
+    if (id < 1 || id > 14) return -EINVAL;
+    const auto& r = hdmi_core_resolutions[id];
+    return hdmi_core_queue_built(conn, &g_hdmi_reso_cells_table[frequency == 1 ? r.audio32 : r.audio48]);
 }
 
 int hdmi_core_task_reso(struct hdmi_tx_connection* conn, void* core) {

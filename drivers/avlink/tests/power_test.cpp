@@ -157,3 +157,84 @@ TEST_F(ResolutionTask, EverySettingGetsItsCodeAndClockAnd1080pOnTheBaseDeviceIsR
 
 }  // namespace
 }  // namespace avlink_test
+
+namespace avlink_test {
+namespace {
+
+class SettingTasks : public PowerTasks {
+protected:
+    void SetUp() override {
+        PowerTasks::SetUp();
+        ASSERT_EQ(run(hdmi_core_task_power_on), 0);
+    }
+    static uint32_t audio_n() {
+        return uint32_t(sim::hdmi::reg(0x7201) & 0xF) << 16 | sim::hdmi::reg(0x7202) << 8 | sim::hdmi::reg(0x7203);
+    }
+};
+
+TEST_F(SettingTasks, AudioWithoutAResolutionChangesOnlyMuteAndModeThenTheClockFollows) {
+    Ghdmi_data.audio = hdmi_audio_data{0, 1, 0};
+    ASSERT_EQ(run(hdmi_core_task_audio), 0);
+    EXPECT_EQ(sim::hdmi::reg(0x720A) & 0x10, 0x10);  // AC-3
+    EXPECT_EQ(sim::hdmi::reg(0x7273) & 0x07, 0);
+    EXPECT_EQ(audio_n(), 0u);
+
+    Ghdmi_data.reso = hdmi_reso_data{2, 1, 0, 1, 1};
+    Ghdmi_data.last[HDMI_KIND_RESO] = 9;
+    Ghdmi_data.last[HDMI_KIND_TMDS] = 1;
+    Ghdmi_data.audio = hdmi_audio_data{0, 0, 1};
+    ASSERT_EQ(run(hdmi_core_task_audio), 0);
+    EXPECT_EQ(audio_n(), 11648u);
+    EXPECT_EQ(sim::hdmi::reg(0x7215) >> 4, 3);  // 32 kHz
+    EXPECT_EQ(sim::hdmi::reg(0x7244) & 0x68, 0x68);  // audio on again with TMDS on
+}
+
+TEST_F(SettingTasks, ContentAndThreeDModesOutsideTheirTablesAreRefused) {
+    Ghdmi_data.content = 5;
+    EXPECT_EQ(run(hdmi_core_task_content), -EINVAL);
+    Ghdmi_data.content = 2;  // photo
+    ASSERT_EQ(run(hdmi_core_task_content), 0);
+    EXPECT_EQ(sim::hdmi::reg(0x7259) & 0x30, 0x10);
+    EXPECT_EQ(sim::hdmi::reg(0x7257) & 0x80, 0x80);
+    Ghdmi_data.dimension = 7;
+    EXPECT_EQ(run(hdmi_core_task_dimension), -EINVAL);
+}
+
+TEST_F(SettingTasks, ThreeDWhileTmdsIsOffWaitsForTheNextTmdsOnWithItsPacketWritten) {
+    Ghdmi_data.dimension = HDMI_3D_SIDE_BY_SIDE;
+    ASSERT_EQ(run(hdmi_core_task_dimension), 0);
+    EXPECT_EQ(sim::hdmi::reg(0x7240) & 0x01, 0);  // not sent yet
+    const uint8_t packet[10] = {0x81, 0x01, 0x06, 0xA9, 0x03, 0x0C, 0x00, 0x40, 0x80, 0x00};
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(sim::hdmi::reg(uint16_t(0x70C0 + i)), packet[i]) << i;
+    ASSERT_EQ(run(hdmi_core_task_tmds_on), 0);
+    EXPECT_EQ(sim::hdmi::reg(0x7240) & 0x01, 0x01);  // with the packet enables
+
+    Ghdmi_data.last[HDMI_KIND_TMDS] = 1;
+    Ghdmi_data.dimension = HDMI_3D_OFF;
+    ASSERT_EQ(run(hdmi_core_task_dimension), 0);
+    EXPECT_EQ(sim::hdmi::reg(0x7240) & 0x01, 0);
+}
+
+TEST_F(SettingTasks, XvyccOnWithRgbWritesTheOffTablesAndTheSourceDeviceReachesTheSpd) {
+    Ghdmi_data.last[HDMI_KIND_RESO] = 9;
+    Ghdmi_data.reso = hdmi_reso_data{2, 1, 0, 2, 1};
+    Ghdmi_data.xvycc.on = 1;
+    ASSERT_EQ(run(hdmi_core_task_xvycc), 0);
+    EXPECT_EQ(sim::hdmi::reg(0x7256) >> 6, 2);
+    EXPECT_EQ(sim::hdmi::reg(0x70A0), 0x00);  // no gamut packet
+    Ghdmi_data.reso.colour_space = 1;
+    for (int i = 0; i < 28; ++i) Ghdmi_data.xvycc.gamut[i] = uint8_t(i + 1);
+    ASSERT_EQ(run(hdmi_core_task_xvycc), 0);
+    EXPECT_EQ(sim::hdmi::reg(0x7256) >> 6, 3);
+    EXPECT_EQ(sim::hdmi::reg(0x70A0), 0x0A);
+    EXPECT_EQ(sim::hdmi::reg(0x70BE), 28);
+
+    Ghdmi_data.device_status[0] = 0x09;
+    Ghdmi_data.last[HDMI_KIND_TMDS] = 1;
+    ASSERT_EQ(run(hdmi_core_task_srcdev), 0);
+    EXPECT_EQ(sim::hdmi::reg(0x701C), 0x09);
+    EXPECT_EQ(sim::hdmi::reg(0x7240) & 0x40, 0x40);
+}
+
+}  // namespace
+}  // namespace avlink_test
