@@ -136,6 +136,11 @@ int hdmi_core_task_xvycc(struct hdmi_tx_connection* conn, void* core);
 int hdmi_core_task_srcdev(struct hdmi_tx_connection* conn, void* core);
 int hdmi_core_task_content(struct hdmi_tx_connection* conn, void* core);
 int hdmi_core_task_dimension(struct hdmi_tx_connection* conn, void* core);
+// Task bodies by task id (0 none), each called with (executor connection, core record).
+#define HDMI_TASK_IDS 16
+typedef int (*hdmi_core_task_body)(struct hdmi_tx_connection* conn, void* core);
+extern const hdmi_core_task_body add_exec_list[HDMI_TASK_IDS];
+
 #define HDMI_KIND_TMDS 4
 #define HDMI_KIND_RESO 5
 #define HDMI_3D_OFF 253

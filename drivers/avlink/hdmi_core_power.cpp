@@ -199,3 +199,22 @@ int hdmi_core_task_tmds_on(struct hdmi_tx_connection* conn, void* core) {
     return hdmi_core_queue_and_complete(conn, {HDMI_TABLE(hdmi_core_tmds_on_cells), HDMI_TABLE(hdmi_core_packet_enable_cells),
                                                HDMI_TABLE(hdmi_core_avmute_unset_cells)});
 }
+
+const hdmi_core_task_body add_exec_list[HDMI_TASK_IDS] = {
+    NULL,
+    hdmi_core_task_power_off,
+    hdmi_core_task_power_on,
+    hdmi_core_task_edid_init,
+    hdmi_core_task_tmds_off,
+    hdmi_core_task_tmds_on,
+    hdmi_core_task_reso,
+    hdmi_core_task_audio,
+    hdmi_core_task_xvycc,
+    hdmi_core_task_srcdev,
+    hdmi_core_task_content,
+    hdmi_core_task_dimension,
+    hdmi_core_task_detect_hpd,
+    hdmi_core_task_observe_hpd,
+    hdmi_core_task_detect_rsen,
+    hdmi_core_task_observe_rsen,
+};

@@ -79,7 +79,10 @@ TEST_F(PowerTasks, TheBaseGenerationGetsItsOwnSettingsAndALongNameIsCut) {
 }
 
 TEST_F(PowerTasks, TmdsOnEnablesThePacketsAndAudioUnlessMutedAndPowerOffUnplugs) {
-    ASSERT_EQ(run(hdmi_core_task_power_on), 0);
+    EXPECT_EQ(add_exec_list[0], nullptr);
+    EXPECT_EQ(add_exec_list[2], &hdmi_core_task_power_on);
+    EXPECT_EQ(add_exec_list[15], &hdmi_core_task_observe_rsen);
+    ASSERT_EQ(run(add_exec_list[2]), 0);
     ASSERT_EQ(run(hdmi_core_task_tmds_on), 0);
     EXPECT_EQ(sim::hdmi::reg(0x7240) & 0xC0, 0xC0);  // SPD InfoFrame, AV mute cleared
     EXPECT_EQ(sim::hdmi::reg(0x7244) & 0x78, 0x78);
