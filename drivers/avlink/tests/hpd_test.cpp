@@ -127,6 +127,16 @@ TEST_F(HotPlug, TheModuleUnloadsItsNodesAndEntries) {
     EXPECT_LT(posix::open("/proc/driver/hpd", O_RDONLY), 0);
     EXPECT_EQ(klib::insmod(KLIB_MODULE(avlink_drv)), 0);
     EXPECT_TRUE(posix::has_node("/dev/hpd"));
+
+    // A step that fails unwinds the steps before it: the module can be loaded again.
+    EXPECT_EQ(klib::rmmod("avlink_drv"), 0);
+    klib::fail_proc_creation("driver/hpd");
+    EXPECT_EQ(klib::insmod(KLIB_MODULE(avlink_drv)), -EACCES);
+    klib::fail_proc_creation("");
+    EXPECT_FALSE(klib::module_loaded("avlink_drv"));
+    EXPECT_FALSE(posix::has_node("/dev/hpd"));
+    EXPECT_EQ(klib::insmod(KLIB_MODULE(avlink_drv)), 0);
+    EXPECT_TRUE(posix::has_node("/dev/hpd"));
 }
 
 }  // namespace
