@@ -136,16 +136,16 @@ void set_checksum(std::vector<uint8_t>& edid, size_t block, uint8_t sum) {
     edid[block * 128 + 127] = uint8_t(sum - s);
 }
 
-std::vector<uint8_t> make_edid(const EdidSpec& spec) {
+std::vector<uint8_t> make_edid(const EdidLayout& layout) {
     std::vector<uint8_t> e(128, 0);
     const uint8_t header[8] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
     std::copy(header, header + 8, e.begin());
-    auto letter = [&](size_t i) { return uint16_t(i < spec.maker.size() ? (spec.maker[i] - 'A' + 1) & 0x1F : 1); };
+    auto letter = [&](size_t i) { return uint16_t(i < layout.maker.size() ? (layout.maker[i] - 'A' + 1) & 0x1F : 1); };
     uint16_t id = uint16_t(letter(0) << 10 | letter(1) << 5 | letter(2));
     e[8] = uint8_t(id >> 8);
     e[9] = uint8_t(id);
-    e[10] = uint8_t(spec.product);
-    e[11] = uint8_t(spec.product >> 8);
+    e[10] = uint8_t(layout.product);
+    e[11] = uint8_t(layout.product >> 8);
     e[12] = 1;  // serial number
     e[16] = 10;  // week
     e[17] = 30;  // 2020
@@ -162,26 +162,26 @@ std::vector<uint8_t> make_edid(const EdidSpec& spec) {
     e[35] = 0x21;  // 640x480@60, 800x600@60
     e[36] = 0x08;
     for (size_t i = 0; i < 8; ++i) {
-        bool given = i < spec.standard.size();
-        e[38 + 2 * i] = given ? spec.standard[i].first : 0x01;
-        e[39 + 2 * i] = given ? spec.standard[i].second : 0x01;
+        bool given = i < layout.standard.size();
+        e[38 + 2 * i] = given ? layout.standard[i].first : 0x01;
+        e[39 + 2 * i] = given ? layout.standard[i].second : 0x01;
     }
     size_t d = 0;
-    for (; d < spec.timings.size() && d < 4; ++d) put_timing(e.data() + 54 + 18 * d, spec.timings[d]);
+    for (; d < layout.timings.size() && d < 4; ++d) put_timing(e.data() + 54 + 18 * d, layout.timings[d]);
     if (d < 4) put_text_descriptor(e.data() + 54 + 18 * d++, 0xFC, "SIM TV");
     if (d < 4) put_range_descriptor(e.data() + 54 + 18 * d++);
     while (d < 4) put_text_descriptor(e.data() + 54 + 18 * d++, 0xFE, "");
-    size_t extensions = spec.cea.size() + (spec.block_map ? 1 : 0);
+    size_t extensions = layout.cea.size() + (layout.block_map ? 1 : 0);
     e[126] = uint8_t(extensions);
     set_checksum(e, 0);
-    if (spec.block_map) {
+    if (layout.block_map) {
         std::vector<uint8_t> map(128, 0);
         map[0] = 0xF0;
-        for (size_t i = 0; i < spec.cea.size() && i < 126; ++i) map[1 + i] = 0x02;
+        for (size_t i = 0; i < layout.cea.size() && i < 126; ++i) map[1 + i] = 0x02;
         e.insert(e.end(), map.begin(), map.end());
         set_checksum(e, 1);
     }
-    for (const CeaBlock& c : spec.cea) {
+    for (const CeaBlock& c : layout.cea) {
         std::vector<uint8_t> b = cea_block(c);
         e.insert(e.end(), b.begin(), b.end());
         set_checksum(e, e.size() / 128 - 1);
@@ -189,12 +189,12 @@ std::vector<uint8_t> make_edid(const EdidSpec& spec) {
     return e;
 }
 
-EdidSpec varied_sink(uint32_t n) {
+EdidLayout varied_sink(uint32_t n) {
     std::mt19937 random(63 + n);
     const uint8_t vics[] = {2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 31, 1, 32, 34, 95};
     const Timing timings[] = {timing_1080i60(), timing_1080i50(), timing_720p60(), timing_720p50(),
                               timing_480p60(),  timing_576p50(),  timing_1080p60(), timing_1080p50()};
-    EdidSpec s;
+    EdidLayout s;
     s.maker = n % 5 == 0 ? "QRU" : "TVS";
     if (n % 3 == 0) s.standard = {{0x81, 0xC0}, {0xD1, 0xC0}, {0x71, 0x40}};
     for (int i = 0; i < int(random() % 3); ++i) s.timings.push_back(timings[random() % 8]);

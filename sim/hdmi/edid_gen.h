@@ -52,7 +52,7 @@ struct CeaBlock {
     std::vector<Timing> timings;                  // detailed timings after the data blocks
 };
 
-struct EdidSpec {
+struct EdidLayout {
     std::string maker = "ABC";  // three letters; "QRU" is the camera maker's
     uint16_t product = 0x1234;
     std::vector<std::pair<uint8_t, uint8_t>> standard;  // standard timing pairs (unused: 01 01)
@@ -62,11 +62,11 @@ struct EdidSpec {
 };
 
 // The EDID bytes (128 per block), every checksum right.
-std::vector<uint8_t> make_edid(const EdidSpec& spec);
+std::vector<uint8_t> make_edid(const EdidLayout& layout);
 // Sink number n of a spread that reaches formats by every route a parser knows (standard
 // and detailed timings, video codes), with audio, colorimetry and vendor blocks varied, and
 // some without an extension. No 720-wide standard timing: readers differ on its height.
-EdidSpec varied_sink(uint32_t n);
+EdidLayout varied_sink(uint32_t n);
 // Sets a block's checksum byte so that its bytes sum to `sum`.
 void set_checksum(std::vector<uint8_t>& edid, size_t block, uint8_t sum = 0);
 

@@ -49,16 +49,16 @@ protected:
 };
 
 TEST_F(EdidRead, FourBlocksBehindABlockMapComeInTwoSegments) {
-    sim::hdmi::EdidSpec spec;
-    spec.block_map = true;
+    sim::hdmi::EdidLayout layout;
+    layout.block_map = true;
     sim::hdmi::CeaBlock first;
     first.vics = {5, 20};
     first.vendor = false;
     sim::hdmi::CeaBlock second;
     second.vics = {16};
     second.physical_address = 0x1000;
-    spec.cea = {first, second};
-    sim::hdmi::sink_plug(sim::hdmi::make_edid(spec));
+    layout.cea = {first, second};
+    sim::hdmi::sink_plug(sim::hdmi::make_edid(layout));
     ASSERT_EQ(analyze(), 0);
     EXPECT_EQ(sim::hdmi::ddc_fetches(), 2);
     hdmi_monitor_status s = status();

@@ -18,7 +18,7 @@
 namespace {
 
 using sim::hdmi::CeaBlock;
-using sim::hdmi::EdidSpec;
+using sim::hdmi::EdidLayout;
 
 // Feeds the blocks the parser asks for, 16 bytes at a time; the parser's last result.
 int feed(const std::vector<uint8_t>& edid, std::vector<uint32_t>* blocks_read = nullptr) {
@@ -151,8 +151,8 @@ TEST_F(EdidParser, TheMonitorStatusAgreesWithEdidDecodeForEveryGeneratedSink) {
     int index = 0;
     for (uint32_t n = 0; n < 24; ++n) {
         SCOPED_TRACE("sink " + std::to_string(index++));
-        EdidSpec spec = sim::hdmi::varied_sink(n);
-        std::vector<uint8_t> edid = sim::hdmi::make_edid(spec);
+        EdidLayout layout = sim::hdmi::varied_sink(n);
+        std::vector<uint8_t> edid = sim::hdmi::make_edid(layout);
         ASSERT_EQ(feed(edid), 0);
         hdmi_monitor_status s = status();
         Decoded d = edid_decode(edid);
@@ -175,10 +175,10 @@ TEST_F(EdidParser, TheMonitorStatusAgreesWithEdidDecodeForEveryGeneratedSink) {
 }
 
 TEST_F(EdidParser, ABaseBlockAloneIsADviSinkWithItsTimings) {
-    EdidSpec spec;
-    spec.standard = {{0xD1, 0xC0}, {0x3B, 0x40}};  // 1920 16:9, 720 4:3
-    spec.timings = {sim::hdmi::timing_720p50()};
-    ASSERT_EQ(feed(sim::hdmi::make_edid(spec)), 0);
+    EdidLayout layout;
+    layout.standard = {{0xD1, 0xC0}, {0x3B, 0x40}};  // 1920 16:9, 720 4:3
+    layout.timings = {sim::hdmi::timing_720p50()};
+    ASSERT_EQ(feed(sim::hdmi::make_edid(layout)), 0);
     hdmi_monitor_status s = status();
     EXPECT_EQ(s.dvi, 1);
     EXPECT_EQ(s.sink_kind, 2);
@@ -189,7 +189,7 @@ TEST_F(EdidParser, ABaseBlockAloneIsADviSinkWithItsTimings) {
 }
 
 TEST_F(EdidParser, ABlockSummingToOneIsRefusedWithItsMessage) {
-    std::vector<uint8_t> edid = sim::hdmi::make_edid(EdidSpec{});
+    std::vector<uint8_t> edid = sim::hdmi::make_edid(EdidLayout{});
     sim::hdmi::set_checksum(edid, 0, 1);
     EXPECT_EQ(feed(edid), -EINVAL);
     EXPECT_TRUE(printed("hdmi_core_chkSUM() : ERR[1]"));
@@ -203,7 +203,7 @@ TEST_F(EdidParser, ABlockSummingToOneIsRefusedWithItsMessage) {
     EXPECT_EQ(hdmi_core_edid_get_status(nullptr), -EINVAL);
     EXPECT_EQ(hdmi_core_edid_get_data(nullptr), -EINVAL);
 
-    std::vector<uint8_t> bad_header = sim::hdmi::make_edid(EdidSpec{});
+    std::vector<uint8_t> bad_header = sim::hdmi::make_edid(EdidLayout{});
     bad_header[1] = 0x00;
     sim::hdmi::set_checksum(bad_header, 0);
     EXPECT_EQ(feed(bad_header), -EINVAL);
@@ -212,12 +212,12 @@ TEST_F(EdidParser, ABlockSummingToOneIsRefusedWithItsMessage) {
 
 TEST_F(EdidParser, OnlyTheMakersIdSetsTheMakerFlag) {
     for (const char* maker : {"QRU", "QRV", "PRU"}) {
-        EdidSpec spec;
-        spec.maker = maker;
-        ASSERT_EQ(feed(sim::hdmi::make_edid(spec)), 0);
+        EdidLayout layout;
+        layout.maker = maker;
+        ASSERT_EQ(feed(sim::hdmi::make_edid(layout)), 0);
         EXPECT_EQ(status().maker, std::string(maker) == "QRU") << maker;
     }
-    EdidSpec ours;
+    EdidLayout ours;
     ours.maker = "QRU";
     std::vector<uint8_t> edid = sim::hdmi::make_edid(ours);
     EXPECT_EQ(edid[8], 0x46);
@@ -225,13 +225,13 @@ TEST_F(EdidParser, OnlyTheMakersIdSetsTheMakerFlag) {
 }
 
 TEST_F(EdidParser, ARevisionTwoBlockIsDviWithItsTimingsDecoded) {
-    EdidSpec spec;
+    EdidLayout layout;
     CeaBlock c;
     c.revision = 2;
     c.vics = {16, 31};
     c.timings = {sim::hdmi::timing_1080i60()};
-    spec.cea = {c};
-    ASSERT_EQ(feed(sim::hdmi::make_edid(spec)), 0);
+    layout.cea = {c};
+    ASSERT_EQ(feed(sim::hdmi::make_edid(layout)), 0);
     hdmi_monitor_status s = status();
     EXPECT_EQ(s.formats60, 1u << HDMI_FMT_1080I);  // the detailed timing, not the codes
     EXPECT_EQ(s.formats50, 0u);
@@ -241,12 +241,12 @@ TEST_F(EdidParser, ARevisionTwoBlockIsDviWithItsTimingsDecoded) {
 }
 
 TEST_F(EdidParser, SixteenCodesAreKeptAndEveryCodeSetsItsFormat) {
-    EdidSpec spec;
+    EdidLayout layout;
     CeaBlock c;
     for (int i = 0; i < 16; ++i) c.vics.push_back(1);  // 640x480: no format of the camera's
     c.vics.insert(c.vics.end(), {5, 20, 16, 31});
-    spec.cea = {c};
-    ASSERT_EQ(feed(sim::hdmi::make_edid(spec)), 0);
+    layout.cea = {c};
+    ASSERT_EQ(feed(sim::hdmi::make_edid(layout)), 0);
     hdmi_core_edid_info info{};
     ASSERT_EQ(hdmi_core_edid_get_data(&info), 0);
     EXPECT_EQ(info.code_count, 16);
@@ -257,7 +257,7 @@ TEST_F(EdidParser, SixteenCodesAreKeptAndEveryCodeSetsItsFormat) {
 }
 
 TEST_F(EdidParser, ThreeDStructuresReachTheFormatsTheyNameByEntry) {
-    EdidSpec spec;
+    EdidLayout layout;
     CeaBlock c;
     c.vics = {5, 4, 16, 31};
     c.video_present = true;
@@ -267,8 +267,8 @@ TEST_F(EdidParser, ThreeDStructuresReachTheFormatsTheyNameByEntry) {
     c.structure_all = 0x0141;  // frame packing, top-and-bottom, side-by-side (half)
     c.mask3d = 0x0003;         // for entries 0 and 1 only
     c.entries3d = {0x28, 0x10, 0x36};  // entry 2 side-by-side (half) detail 1; entry 3 structure 6
-    spec.cea = {c};
-    ASSERT_EQ(feed(sim::hdmi::make_edid(spec)), 0);
+    layout.cea = {c};
+    ASSERT_EQ(feed(sim::hdmi::make_edid(layout)), 0);
     hdmi_monitor_status s = status();
     EXPECT_EQ(s.present3d, 1);
     EXPECT_EQ(s.mask3d60[HDMI_FMT_1080I], 0x0141);
@@ -281,17 +281,17 @@ TEST_F(EdidParser, ThreeDStructuresReachTheFormatsTheyNameByEntry) {
 }
 
 TEST_F(EdidParser, ABlockMapListingTwoCeaBlocksReadsBoth) {
-    EdidSpec spec;
-    spec.block_map = true;
+    EdidLayout layout;
+    layout.block_map = true;
     CeaBlock first;
     first.vics = {4};
     first.vendor = false;
     CeaBlock second;
     second.vics = {19};
     second.physical_address = 0x2100;
-    spec.cea = {first, second};
+    layout.cea = {first, second};
     std::vector<uint32_t> blocks;
-    ASSERT_EQ(feed(sim::hdmi::make_edid(spec), &blocks), 0);
+    ASSERT_EQ(feed(sim::hdmi::make_edid(layout), &blocks), 0);
     EXPECT_EQ(blocks, (std::vector<uint32_t>{0, 1, 2, 3}));
     hdmi_monitor_status s = status();
     EXPECT_EQ(s.formats60, 1u << HDMI_FMT_720P);
@@ -305,9 +305,9 @@ TEST_F(EdidParser, DamagedBlocksStayInsideTheRecord) {
     // lengths and offsets they claim, the parse ends (AddressSanitizer watches the reads).
     std::mt19937 random(6363);
     for (int n = 0; n < 300; ++n) {
-        EdidSpec spec;
-        spec.cea = {CeaBlock{}};
-        std::vector<uint8_t> edid = sim::hdmi::make_edid(spec);
+        EdidLayout layout;
+        layout.cea = {CeaBlock{}};
+        std::vector<uint8_t> edid = sim::hdmi::make_edid(layout);
         for (size_t i = 128; i < 255; ++i) edid[i] = uint8_t(random());
         edid[128] = n % 3 == 0 ? 0xF0 : 0x02;
         edid[129] = uint8_t(3 + n % 2);

@@ -120,7 +120,7 @@ protected:
 
 TEST_F(SinkOnTheCable, LevelsAndChangeBitsFollowThePlugAndTheReceiver) {
     EXPECT_EQ(read_reg(0x7242) & 0x60, 0);
-    sim::hdmi::sink_plug(sim::hdmi::make_edid(sim::hdmi::EdidSpec{}));
+    sim::hdmi::sink_plug(sim::hdmi::make_edid(sim::hdmi::EdidLayout{}));
     EXPECT_EQ(read_reg(0x7242) & 0x60, 0x40);
     EXPECT_EQ(read_reg(0x7296), 0x80);
     write_reg(0x7296, 0x80);
@@ -138,13 +138,13 @@ TEST_F(SinkOnTheCable, LevelsAndChangeBitsFollowThePlugAndTheReceiver) {
 // Reads the EDID as the driver's read loop does: fetch a segment, wait for 7296[2], then
 // 16-byte bursts from the DDC buffer into the parser.
 TEST_F(SinkOnTheCable, TheDdcBufferCarriesTheEdidToTheParser) {
-    sim::hdmi::EdidSpec spec;
-    spec.block_map = true;
+    sim::hdmi::EdidLayout layout;
+    layout.block_map = true;
     sim::hdmi::CeaBlock cea;
     cea.vics = {16, 31};
     cea.physical_address = 0x1000;
-    spec.cea = {cea, cea};
-    std::vector<uint8_t> edid = sim::hdmi::make_edid(spec);
+    layout.cea = {cea, cea};
+    std::vector<uint8_t> edid = sim::hdmi::make_edid(layout);
     ASSERT_EQ(edid.size(), 512u);
 
     write_reg(0x72C4, 0);

@@ -65,13 +65,13 @@ TEST_F(HotPlug, ALevelIsReportedAfterTheCountOfEqualReadingsAndAGlitchIsNot) {
     ASSERT_EQ(start(100, 3), 0);
     sys::sleep_ns(50 * kMs);
     // A glitch: high for one reading only.
-    sim::hdmi::sink_plug(sim::hdmi::make_edid(sim::hdmi::EdidSpec{}));
+    sim::hdmi::sink_plug(sim::hdmi::make_edid(sim::hdmi::EdidLayout{}));
     sys::sleep_ns(100 * kMs);
     sim::hdmi::sink_unplug();
     sys::sleep_ns(500 * kMs);
     EXPECT_EQ(poll_now(), 0);
 
-    sim::hdmi::sink_plug(sim::hdmi::make_edid(sim::hdmi::EdidSpec{}));
+    sim::hdmi::sink_plug(sim::hdmi::make_edid(sim::hdmi::EdidLayout{}));
     int64_t plugged = sys::monotonic_ns();
     pollfd p{fd_, POLLIN, 0};
     ASSERT_EQ(posix::poll(&p, 1, 2000), 1);
@@ -85,7 +85,7 @@ TEST_F(HotPlug, ALevelIsReportedAfterTheCountOfEqualReadingsAndAGlitchIsNot) {
 }
 
 TEST_F(HotPlug, AfterSuspendAndResumeAStartedClientReportsTheHighLevelAnew) {
-    sim::hdmi::sink_plug(sim::hdmi::make_edid(sim::hdmi::EdidSpec{}));
+    sim::hdmi::sink_plug(sim::hdmi::make_edid(sim::hdmi::EdidLayout{}));
     ASSERT_EQ(start(20, 2), 0);
     sys::sleep_ns(200 * kMs);
     EXPECT_EQ(read_record().level, 1u);

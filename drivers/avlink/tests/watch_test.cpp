@@ -39,7 +39,7 @@ protected:
         EXPECT_EQ(results_.values.back(), 0);
         return g_watch_detection;
     }
-    static void plug() { sim::hdmi::sink_plug(sim::hdmi::make_edid(sim::hdmi::EdidSpec{})); }
+    static void plug() { sim::hdmi::sink_plug(sim::hdmi::make_edid(sim::hdmi::EdidLayout{})); }
 
     Results results_;
     hdmi_core_task task_{};
