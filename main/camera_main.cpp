@@ -232,6 +232,11 @@ int main() {
         std::fprintf(stderr, "camera_main: cannot load corehub_drv (%d)\n", rc);
         sys::end_process(1);
     }
+    // HDMI output, CEC and hot plug, on corehub_drv's I2C controller.
+    if (int rc = klib::insmod_file(module_path("avlink_drv.so", AVLINK_DRV_MODULE)); rc != 0) {
+        std::fprintf(stderr, "camera_main: cannot load avlink_drv (%d)\n", rc);
+        sys::end_process(1);
+    }
     sim::companion_install(*mailbox);
     start_media_core();
 

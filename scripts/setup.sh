@@ -21,6 +21,8 @@ packages+=(libfreetype-dev fonts-dejavu-core libpng-dev)
 packages+=(sg3-utils)
 # swfparser (python3-yaswfp) reads the SWF movies the scene generator writes for the player.
 packages+=(python3-yaswfp)
+# edid-decode checks the EDIDs the simulated TV offers against the HDMI driver's parse.
+packages+=(edid-decode)
 for wish in "$@"; do
   case "$wish" in
     fuzz) packages+=(clang) ;;

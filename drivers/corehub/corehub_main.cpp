@@ -1,5 +1,6 @@
 // corehub_drv: module load and unload walk the table of its drivers.
 #include "drivers/corehub/corehub.h"
+#include "drivers/corehub/i2c_qiru.h"
 #include "drivers/corehub/ipcm.h"
 #include "drivers/usbg/usb_extcmd.h"
 #include "drivers/usbg/usbdisk_gadget.h"
@@ -11,6 +12,8 @@ static const struct module_driver corehub_drvs[] = {
     {ipcm_init, ipcm_exit},
     {pl320_init, pl320_exit},
     {ipcmdev_init, ipcmdev_exit},
+    // The I2C controller, whose transfers avlink_drv imports.
+    {i2c_qiru_init, i2c_qiru_exit},
     // The USB extension-command device before the mass-storage function that opens it.
     {init_usb_extcmd, exit_usb_extcmd},
     {init_usbdisk_gadget, exit_usbdisk_gadget},

@@ -195,6 +195,9 @@ struct MiscNodeName {
 };
 const MiscNodeName kMiscNodeNames[] = {
     {"led-dev", "/dev/led"},
+    {"hdmi-dev", "/dev/hdmi"},
+    {"cec-dev", "/dev/cec"},
+    {"hpd-dev", "/dev/hpd"},
     {"usb_extcmd", "/dev/usb/usb_extcmd"},
 };
 
@@ -496,9 +499,20 @@ void unregister_chrdev(unsigned int major, const char* name) {
 
 // ---- /proc ----------------------------------------------------------------------------------------------
 
+static std::string& failing_proc_entry() {
+    static auto* name = new std::string();
+    return *name;
+}
+
+void klib::fail_proc_creation(const std::string& name) {
+    std::lock_guard<std::mutex> guard(g_nodes_mutex);
+    failing_proc_entry() = name;
+}
+
 proc_dir_entry* create_proc_entry(const char* name, mode_t mode, proc_dir_entry* parent) {
     if (name == nullptr || *name == '\0' || parent != nullptr) return nullptr;
     std::lock_guard<std::mutex> guard(g_nodes_mutex);
+    if (!failing_proc_entry().empty() && failing_proc_entry() == name) return nullptr;
     std::string path = std::string("/proc/") + name;
     if (proc_entries().count(path) != 0) return nullptr;
     auto* entry = static_cast<proc_dir_entry*>(kzalloc(sizeof(proc_dir_entry), GFP_KERNEL));

@@ -63,5 +63,7 @@ void set_console_loglevel(int level);
 void fail_next_allocations(int count);
 // The next registration of the AMBA driver named `name` fails with -ENOMEM ("" ends it).
 void fail_driver_registration(const std::string& name);
+// Creations of the /proc entry `name` ("driver/hdmi") fail until this is called with "".
+void fail_proc_creation(const std::string& name);
 
 }  // namespace klib

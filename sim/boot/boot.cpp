@@ -12,6 +12,8 @@
 #include "sim/cardslot/cardslot.h"
 #include "sim/sdcard/sdcard.h"
 #include "sim/vxcard/vxcard.h"
+#include "sim/hdmi/hdmi.h"
+#include "sim/i2c/i2c.h"
 #include "sim/devices/devices.h"
 #include "sim/display/display.h"
 #include "sim/dma/dma.h"
@@ -146,6 +148,8 @@ bool machine_install() {
     onenand::install();
     ldec::install();
     updater::install();
+    i2c::install();
+    hdmi::install();  // the HDMI transmitter on the I2C bus, no sink on its cable
     osal_reset();
     CMN_CreateOsalObjects();
     bkup_host_reload();

@@ -422,8 +422,10 @@ bool Pl320::wait_acknowledged(size_t count, int64_t timeout_ns) {
 }
 
 uint32_t Pl320::enable_register(int which) {
-    if (enables_ == nullptr) return 0;
-    return enables_->byte(which == 0 ? PL320_ENABLE0_PHYS : PL320_ENABLE1_PHYS);
+    uint32_t phys = which == 0 ? PL320_ENABLE0_PHYS : PL320_ENABLE1_PHYS;
+    // Another model (the I2C controller's) may have placed the shared enable page first.
+    if (enables_ == nullptr) return hw::phys_rd8(phys);
+    return enables_->byte(phys);
 }
 
 }  // namespace sim::pl320

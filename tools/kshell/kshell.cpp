@@ -14,6 +14,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "drivers/corehub/i2c_qiru.h"
 #include "drivers/usbg/usb_extcmd.h"
 #include "drivers/usbg/usbdisk_gadget.h"
 #include "platform/klib/host.h"
@@ -23,7 +24,7 @@
 
 namespace kshell {
 
-const VerbTable* const kVerbTables[] = {&kCoreVerbs, &kUsbVerbs};
+const VerbTable* const kVerbTables[] = {&kCoreVerbs, &kUsbVerbs, &kHdmiVerbs};
 
 bool parse_number(const std::string& text, uint64_t* out) {
     if (text.empty()) return false;
@@ -94,6 +95,9 @@ const BuiltIn kBuiltIns[] = {
     {"usbdisk_gadget", [] { return KLIB_MODULE(usbdisk_gadget); }},
     // The extension-command device (corehub_drv's row) on its own.
     {"usb_extcmd", [] { return klib::ModuleRef{"usb_extcmd", load_extcmd, unload_extcmd}; }},
+    // The I2C controller driver (corehub_drv's row) on its own, under corehub_drv's name so
+    // that its parameter "timeout" applies.
+    {"i2c_qiru", [] { return klib::ModuleRef{"corehub_drv", i2c_qiru_init, i2c_qiru_exit}; }},
 };
 
 int handle(Shell& shell, const std::string& name) {

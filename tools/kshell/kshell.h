@@ -54,5 +54,6 @@ void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 extern const VerbTable kCoreVerbs;
 extern const VerbTable kUsbVerbs;
+extern const VerbTable kHdmiVerbs;
 
 }  // namespace kshell

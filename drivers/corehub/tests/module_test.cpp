@@ -12,6 +12,7 @@
 #include "platform/klib/host.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
+#include "sim/i2c/i2c.h"
 #include "sim/pl320/pl320.h"
 
 namespace {
@@ -23,6 +24,7 @@ TEST(LoadableModule, LoadsServesAnEchoAndUnloads) {
     sim::pl320::Pl320 device;
     device.attach();
     device.set_echo(true);
+    sim::i2c::install();  // the I2C controller the module drives
 
     ASSERT_EQ(klib::insmod_file(camera_test_built(COREHUB_DRV_MODULE).c_str()), 0);
     EXPECT_TRUE(klib::module_loaded("corehub_drv"));

@@ -154,4 +154,29 @@ TEST(Kshell, TheFunctionsAnswersDecodeWithTheSgTools) {
     EXPECT_NE(sense.find("No Sense"), std::string::npos) << sense;  // reported, then cleared
 }
 
+TEST(Kshell, ASinkOnTheCableShowsInTheTransmitterAndItsEdidReadsWithEdidDecode) {
+    if (run("command -v edid-decode") != 0) GTEST_SKIP() << "edid-decode missing";
+    Scratch s("hdmi");
+    std::string edid = s.dir + "/sink5.bin";
+    write_script(s.dir + "/hdmi.txt", "edid make 5 " + edid +
+                                           "\ninsmod i2c_qiru\nhdmi reg 0x7242\nsink plug " + edid +
+                                           "\nhdmi reg 0x7242\nhdmi reg 0x72C4 00\nhdmi reg 0x7296\nhdmi reg 0x7E08\n"
+                                           "sink rsen on\nhdmi reg 0x7242\nsink unplug\nhdmi reg 0x7296\n");
+    std::string out;
+    ASSERT_EQ(run(kshell(s) + s.dir + "/hdmi.txt", &out), 0) << out;
+    for (const char* line : {"hdmi reg 0x7242: 0x80\n", "sink plug: 2 blocks\n", "hdmi reg 0x7242: 0xc0\n",
+                             "hdmi reg 0x72c4: 0\n", "hdmi reg 0x7296: 0x84\n", "hdmi reg 0x7e08: 0x46\n",
+                             "hdmi reg 0x7242: 0xe0\n", "hdmi reg 0x7296: 0xc4\n"}) {
+        EXPECT_NE(out.find(line), std::string::npos) << line << out;
+    }
+    std::string text;
+    ASSERT_EQ(run("edid-decode " + edid, &text), 0) << text;
+    EXPECT_NE(text.find("Manufacturer: QRU"), std::string::npos) << text;
+    EXPECT_NE(text.find("Source physical address: 2.2.0.0"), std::string::npos) << text;
+
+    write_script(s.dir + "/bad.txt", "sink plug " + s.dir + "/none.bin\n");
+    EXPECT_EQ(run(kshell(s) + s.dir + "/bad.txt", &out), 1) << out;
+    EXPECT_NE(out.find("is no EDID"), std::string::npos) << out;
+}
+
 }  // namespace

@@ -1,0 +1,38 @@
+// The HDMI transmitter on the I2C bus: its register pages at the 8-bit addresses 0x70
+// (packet buffers), 0x72 (main registers), 0x78 (CEC controller), 0x7C (deinterlacer
+// control) and 0x7E (the DDC buffer), at their power-on values.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "sim/i2c/i2c.h"
+
+namespace sim::hdmi {
+
+// 0x80 in 0x7200: the upper compatible device generation; any other value the base one.
+constexpr uint8_t kUpperGeneration = 0x80;
+
+// Attaches the transmitter's pages to the I2C bus (sim::i2c::install first) at their
+// power-on values; again, it starts afresh. `generation` is what 0x7200 reads.
+void install(uint8_t generation = kUpperGeneration);
+
+// ---- the sink on the cable ------------------------------------------------------------------------
+
+// The transmitter's view of the cable: 7242[6] reads the hot-plug level, 7242[5] the
+// receiver-sense level; a change of either sets 7296[7] or 7296[6] (written 1 to clear).
+// Writing the segment pointer 72C4 fetches that 256-byte segment of the sink's EDID into
+// 0x7E00..0x7EFF and sets 7296[2]; with no sink nothing arrives and the bit stays clear.
+void sink_plug(const std::vector<uint8_t>& edid);  // hot plug goes high
+void sink_unplug();                                // hot plug and receiver sense go low
+void sink_rsen(bool on);
+bool sink_plugged();
+// Segment fetches since install.
+int ddc_fetches();
+
+// A register by its 16-bit address (high byte the 8-bit device address), as the device
+// holds it; set changes it as the device itself would (no side effects).
+uint8_t reg(uint16_t address);
+void set_reg(uint16_t address, uint8_t value);
+
+}  // namespace sim::hdmi
