@@ -7,6 +7,9 @@
 
 #include "mp4lib/testfile/mp4_test_util.h"
 
+// The file's own names: a unity batch compiles it with the other test sources beside it.
+namespace bad_input_test {
+
 namespace {
 
 using Bytes = std::vector<UInt8>;
@@ -314,3 +317,5 @@ TEST(HandOvers, AnswerNotSupported) {
 }
 
 }  // namespace
+
+}  // namespace bad_input_test
