@@ -231,3 +231,5 @@ int32_t appStg_SetMenuTransInfo();
 constexpr uint32_t STG_VIEW_KIND = 21;
 int32_t view_Stg(void* data);
 int32_t view_stg_SendRequest(uint32_t kind);
+// Takes the settings screens' display scenes off the panel (leaving the module): 0, or 1.
+int32_t view_stg_OsdClear();

@@ -572,6 +572,7 @@ int32_t appStg_ChgStateEntry(const EvthContext* ctx) {
     evth_stgcmn_WaitForValueApplyFlag();
     evth_stgcmn_ReleaseValueApplyFlag();
     int32_t target = s_frame.target;
+    if (view_stg_OsdClear() != 0) appstg_TraceInfo("appStg_ChgStateEntry: osd clear");
     if (APP_GetTransInfoStgMenu() == APP_START_STG_DATE_BOOT && APP_GetTransInfoRepair() != 0) {
         target = 56;
     } else if ((target == 18 || target == 48 || target == 57) && hdmi_out()) {

@@ -107,6 +107,13 @@ int32_t view_stg_SendRequest(uint32_t kind) {
     return view_SendRequest(&request) == 1 ? 1 : 0;
 }
 
+int32_t view_stg_OsdClear() {
+    QvEngineObject* root = view_PushScenario(static_cast<int32_t>(STG_VIEW_KIND));
+    int32_t rc = root != nullptr && QvEngineObjectEntity_gotoFrame(root, 1) == 0 ? 0 : 1;
+    view_PopScenario();
+    return rc;
+}
+
 int32_t view_Stg(void* data) {
     uint32_t kind = data != nullptr ? *static_cast<const uint32_t*>(data) : kViewDraw;
     if (kind != kViewDraw && kind != kViewUpdate) return 2;
@@ -119,6 +126,8 @@ int32_t view_Stg(void* data) {
             DRAW_OSD_UpdateObject(&request);
         }
     } else if (kind == kViewDraw && s_root != nullptr) {
+        // The display scenes stand on the root's second frame.
+        QvEngineObjectEntity_gotoFrame(s_root, 2);
         uint32_t now = static_cast<uint32_t>(evth_GetNowState(APP_TYPE_STG));
         for (const DrawRow& row : kDrawTable)
             if (row.state == now && row.draw() == 1) result = 1;
