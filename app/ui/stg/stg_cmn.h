@@ -24,7 +24,8 @@ constexpr uint32_t QVT_STG_FN_START = 12102;
 constexpr uint32_t QVT_STG_STG_START = 12103;
 constexpr uint32_t QVT_STG_PLAYJUMP_START = 12413;
 constexpr uint32_t QVT_CHG_LV_OVF = 5502;
-// The screens' start events: 12200 plus the settings kind that first names the screen.
+// The screens' start events; those without an id of their own are 12200 plus the settings
+// kind that first names the screen.
 constexpr uint32_t QVT_STG_SCREEN_START_BASE = 12200;
 constexpr uint32_t QVT_STG_FLASH_START = 12201;
 constexpr uint32_t QVT_STG_AF_START = 12202;
@@ -39,7 +40,7 @@ constexpr uint32_t QVT_STG_MOODSTYLE_START = 12210;
 constexpr uint32_t QVT_STG_FLASHCOMPENS_START = 12211;
 constexpr uint32_t QVT_STG_LCDBRIGHTNESS_START = 12212;
 constexpr uint32_t QVT_STG_DATETIME_START = 12213;
-constexpr uint32_t QVT_STG_AREA_START = 12214;
+constexpr uint32_t QVT_STG_AREA_START = 12417;
 constexpr uint32_t QVT_STG_FACE_START = 12215;
 constexpr uint32_t QVT_STG_GRIN_START = 12216;
 constexpr uint32_t QVT_STG_DELETE_START = 12219;
@@ -48,7 +49,9 @@ constexpr uint32_t QVT_STG_DPOF_START = 12222;
 constexpr uint32_t QVT_STG_INDEX_START = 12224;
 constexpr uint32_t QVT_STG_SLIDESHOW_START = 12228;
 constexpr uint32_t QVT_STG_VIEWCHANGE_START = 12234;
-constexpr uint32_t QVT_STG_EXPOSUREMODE_START = 12237;
+constexpr uint32_t QVT_STG_EXPOSUREMODE_START = 12416;
+constexpr uint32_t QVT_STG_AREA_TIMER_TIMEOUT = 12418;
+constexpr uint32_t QVT_STG_EXPOSUREMODE_UPDATE_START = 12419;
 
 // The frame's states.
 constexpr uint32_t STG_STATE_COLOUR = 3103;
@@ -207,8 +210,9 @@ int32_t evth_stgcmn_JumpQuickFunction(const EvthContext* ctx, int32_t direction)
 void appstg_SetKeySound(uint32_t key);
 
 // The exit bindings the recording setting screens' layer states chain to (which chain on to
-// the remote-commander keys).
+// the remote-commander keys), and the remote-commander keys alone.
 extern const EvthHandlerTable kStgRecExitTable;
+extern const EvthHandlerTable kStgRemoteKeyTable;
 
 // ---- frame entry points --------------------------------------------------------------------------------
 

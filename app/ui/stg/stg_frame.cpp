@@ -615,7 +615,8 @@ const EvthStateRow kStgStateTable[] = {
     {STG_STATE_COLOUR, &kT3103},        {STG_STATE_JUDGE_OVF_LV_CHG, &kT3101}, {STG_STATE_TOPBRANCH, &kT3102},
     {STG_STATE_STGBRANCH, &kT3200},     {STG_STATE_PLAYJUMP, &kT3561},         {STG_STATE_JUDGE_LV_STOP, &kT3011},
     {STG_STATE_CHG, &kT3020},           {3330, &kStgWbInitTable},              {3331, &kStgWbLayer1Table},
-    {3591, &kStgWbLayer2Table},         {0, nullptr},
+    {3591, &kStgWbLayer2Table},         {3601, &kStgExpModeInitTable},         {3602, &kStgExpModeLayer1Table},
+    {3603, &kStgExpModeUpdateTable},    {0, nullptr},
 };
 
 // The remote commander's keys reach the screens as the camera's own keys.
@@ -633,7 +634,6 @@ constexpr EvthHandlerRow kRemoteKeys[] = {
     {3721, repost<STG_EV_KEY_RIGHT_REP>},      {3722, repost<STG_EV_KEY_LEFT_ON>},
     {3723, repost<STG_EV_KEY_LEFT_REP>},
 };
-constexpr EvthHandlerTable kRemoteKeyTable = evth_Table(kRemoteKeys);
 
 // The keys, switches and events that leave a recording setting screen.
 constexpr EvthHandlerRow kRecExits[] = {
@@ -660,7 +660,8 @@ constexpr EvthHandlerRow kRecExits[] = {
 
 }  // namespace
 
-const EvthHandlerTable kStgRecExitTable = evth_Table(kRecExits, &kRemoteKeyTable);
+const EvthHandlerTable kStgRemoteKeyTable = evth_Table(kRemoteKeys);
+const EvthHandlerTable kStgRecExitTable = evth_Table(kRecExits, &kStgRemoteKeyTable);
 
 namespace {
 
@@ -689,6 +690,7 @@ constexpr Route kRoutes[] = {
     {3330, QVT_STG_LAYER1_START, 3331},
     {3591, QVT_STG_LAYER1_START, 3331},
     {3331, QVT_STG_LAYER2_START, 3591},
+    {3603, QVT_STG_LAYER1_START, 3602},
 };
 
 uint32_t route_of(uint32_t now, uint32_t event) {

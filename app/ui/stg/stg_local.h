@@ -36,5 +36,9 @@ constexpr uint32_t STG_EV_SW_PWER_OFF = 3302, STG_EV_USB_IN = 3801, STG_EV_USB_O
 
 // The state tables of the screens (each screen's file), gathered by the frame's table.
 extern const EvthHandlerTable kStgWbInitTable, kStgWbLayer1Table, kStgWbLayer2Table;
+extern const EvthHandlerTable kStgExpModeInitTable, kStgExpModeUpdateTable, kStgExpModeLayer1Table;
+int32_t view_exposuremode_Layer1();
+// The settings scenario while a view request draws (null otherwise).
+QvEngineObject* view_stg_Root();
 int32_t view_wb_Layer1();
 int32_t view_wb_Layer2();

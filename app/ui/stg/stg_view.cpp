@@ -25,19 +25,19 @@ struct DrawRow {
     uint32_t state;
     int32_t (*draw)();
 };
-constexpr DrawRow kDrawTable[] = {{3331, view_wb_Layer1}, {3591, view_wb_Layer2}};
+constexpr DrawRow kDrawTable[] = {{3331, view_wb_Layer1}, {3591, view_wb_Layer2}, {3602, view_exposuremode_Layer1}};
 
 struct WbIds {
     uint32_t title, rows[kRowsShown], value, keys;
 };
 const WbIds& wb_ids() {
     static const WbIds ids = {
-        DRAW_OSD_RegisterPath("_qvroot.stg.WbList.Title"),
-        {DRAW_OSD_RegisterPath("_qvroot.stg.WbList.Row1"), DRAW_OSD_RegisterPath("_qvroot.stg.WbList.Row2"),
-         DRAW_OSD_RegisterPath("_qvroot.stg.WbList.Row3"), DRAW_OSD_RegisterPath("_qvroot.stg.WbList.Row4"),
-         DRAW_OSD_RegisterPath("_qvroot.stg.WbList.Row5")},
-        DRAW_OSD_RegisterPath("_qvroot.stg.WbList.Value"),
-        DRAW_OSD_RegisterPath("_qvroot.stg.WbList.Keys"),
+        DRAW_OSD_RegisterPath("_qvroot.wb.Title"),
+        {DRAW_OSD_RegisterPath("_qvroot.wb.Row1"), DRAW_OSD_RegisterPath("_qvroot.wb.Row2"),
+         DRAW_OSD_RegisterPath("_qvroot.wb.Row3"), DRAW_OSD_RegisterPath("_qvroot.wb.Row4"),
+         DRAW_OSD_RegisterPath("_qvroot.wb.Row5")},
+        DRAW_OSD_RegisterPath("_qvroot.wb.Value"),
+        DRAW_OSD_RegisterPath("_qvroot.wb.Keys"),
     };
     return ids;
 }
@@ -98,6 +98,8 @@ int32_t draw_wb(bool adjusting_temperature) {
 
 }  // namespace
 
+QvEngineObject* view_stg_Root() { return s_root; }
+
 int32_t view_wb_Layer1() { return draw_wb(false); }
 int32_t view_wb_Layer2() { return draw_wb(true); }
 
@@ -126,9 +128,17 @@ int32_t view_Stg(void* data) {
             DRAW_OSD_UpdateObject(&request);
         }
     } else if (kind == kViewDraw && s_root != nullptr) {
-        // The display scenes stand on the root's second frame.
+        // The display scenes stand on the root's second frame; the white-balance texts only
+        // while its states draw.
         QvEngineObjectEntity_gotoFrame(s_root, 2);
         uint32_t now = static_cast<uint32_t>(evth_GetNowState(APP_TYPE_STG));
+        if (QvEngineObject* wb = QvEngineMovie_findObject(s_root, "_qvroot.wb")) {
+            if (now == 3331 || now == 3591) {
+                QvEngineObjectEntity_show(wb);
+            } else {
+                QvEngineObjectEntity_hide(wb);
+            }
+        }
         for (const DrawRow& row : kDrawTable)
             if (row.state == now && row.draw() == 1) result = 1;
     }

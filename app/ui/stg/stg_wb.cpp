@@ -386,8 +386,8 @@ int32_t layer2_set(const EvthContext* ctx) {
     return evth_Post(ctx, QVT_STG_LAYER1_START);
 }
 
-constexpr EvthHandlerRow kInit[] = {{EVTH_EVENT_STATE_ENTRY, wb_init}};
-constexpr EvthHandlerRow kLayer1[] = {
+constexpr EvthHandlerRow kWbInit[] = {{EVTH_EVENT_STATE_ENTRY, wb_init}};
+constexpr EvthHandlerRow kWbLayer1[] = {
     {EVTH_EVENT_STATE_ENTRY, layer1_entry}, {STG_EV_KEY_UP_ON, layer1_up},
     {STG_EV_KEY_UP_REP, layer1_up},         {STG_EV_DIAL_FRONT_MINUS, layer1_up},
     {STG_EV_KEY_DOWN_ON, layer1_down},      {STG_EV_KEY_DOWN_REP, layer1_down},
@@ -397,7 +397,7 @@ constexpr EvthHandlerRow kLayer1[] = {
     {STG_EV_KEY_MENU, layer1_cancel},       {STG_EV_KEY_DEL, layer1_del},
     {STG_EV_HELPGUIDE_TIMEOUT, show_help},
 };
-constexpr EvthHandlerRow kLayer2[] = {
+constexpr EvthHandlerRow kWbLayer2[] = {
     {EVTH_EVENT_STATE_ENTRY, layer2_entry},     {STG_EV_KEY_DOWN_ON, layer2_up},
     {STG_EV_KEY_DOWN_REP, layer2_up},           {STG_EV_DIAL_FRONT_MINUS, layer2_up},
     {STG_EV_KEY_UP_ON, layer2_down},            {STG_EV_KEY_UP_REP, layer2_down},
@@ -409,6 +409,6 @@ constexpr EvthHandlerRow kLayer2[] = {
 
 }  // namespace
 
-const EvthHandlerTable kStgWbInitTable = evth_Table(kInit);
-const EvthHandlerTable kStgWbLayer1Table = evth_Table(kLayer1, &kStgRecExitTable);
-const EvthHandlerTable kStgWbLayer2Table = evth_Table(kLayer2, &kStgRecExitTable);
+const EvthHandlerTable kStgWbInitTable = evth_Table(kWbInit);
+const EvthHandlerTable kStgWbLayer1Table = evth_Table(kWbLayer1, &kStgRecExitTable);
+const EvthHandlerTable kStgWbLayer2Table = evth_Table(kWbLayer2, &kStgRecExitTable);
