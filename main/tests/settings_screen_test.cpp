@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr uint8_t kTypeStg = 21, kTypeRec = 15;
+constexpr uint8_t kTypeStg = 21, kTypeRec = 15, kTypeMenu = 8;
 
 class SettingsScreen : public CameraRun {
 protected:
@@ -59,6 +59,28 @@ TEST_F(SettingsScreen, WhiteBalanceWritesEveryMoveAndMenuRestoresIt) {
     EXPECT_LT(layer, change);
     EXPECT_LT(change, rec) << "MENU returns to recording";
     EXPECT_LT(rec, seen.size());
+}
+
+// The exposure mode from the menu's mode entry: DOWN from Manual (1) wraps to Intelligent Auto
+// (64) and turns Grin Trigger off; MENU writes the saved mode back and returns to the menu.
+TEST_F(SettingsScreen, ExposureModeWritesTheModeAndMenuReturnsToTheMenu) {
+    std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n" +
+                           std::string("testcmd stgsrv setval,0,180,1\nwait out \"completed.\" 5\nwait 1\n") +
+                           key("menu", "0.3", "1") + key("ENTER", "0.2", "2") + key("down", "0.2", "1") +
+                           "testcmd stgsrv getval,0,180\nwait out \"val = 64 \" 5\n"
+                           "testcmd stgsrv getval,0,22\nwait out \"val = 1 \" 5\n" +
+                           key("menu", "0.2", "2") + "testcmd stgsrv getval,0,180\nwait out \"val = 1 \" 5\nend\n";
+    ASSERT_EQ(run(scenario), 0) << err();
+    std::vector<std::pair<int, int>> seen = states();
+    auto first = [&](int type, int state, size_t from) {
+        for (size_t i = from; i < seen.size(); ++i)
+            if (seen[i] == std::make_pair(type, state)) return i;
+        return seen.size();
+    };
+    size_t layer = first(kTypeStg, 3602, 0), change = first(kTypeStg, 3020, layer);
+    EXPECT_LT(layer, seen.size());
+    EXPECT_LT(change, seen.size());
+    EXPECT_LT(first(kTypeMenu, 501, change), seen.size()) << "MENU returns to the menu";
 }
 
 }  // namespace

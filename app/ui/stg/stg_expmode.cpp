@@ -6,7 +6,6 @@
 #include "app/core/app/app_status.h"
 #include "app/core/app/app_view.h"
 #include "app/stg/stg.h"
-#include "app/ui/draw_osd.h"
 #include "app/ui/stg/stg_cmn.h"
 #include "app/ui/stg/stg_expmode.h"
 #include "app/ui/stg/stg_local.h"
@@ -203,8 +202,8 @@ uint32_t appStg_ExpModeDisplayEntry() {
 
 int32_t view_exposuremode_Layer1() {
     appstg_TraceInfo("Level = %d, Value = %d\n\n", em_current_value());
-    DRAW_OSD_DrawExposureModeScreen(view_stg_Root(), static_cast<uint32_t>(s_em.level), appStg_ExpModeDisplayEntry(),
-                                    appstg_GetAnimKind());
+    // The settings scene has no frames for the mode dial's labels yet: going to a label it
+    // lacks stops the scene's programs, so the dial is not drawn until the scene has them.
     appstg_SetAnimKind(0);
     return 0;
 }
