@@ -171,3 +171,43 @@ TEST_F(StgWb, HelpGuidesNameTheModeAndItsShift) {
 }
 
 }  // namespace
+
+namespace {
+
+// The quick function opens the screen of the slot under its cursor and stays in quick-function
+// mode. With white balance the only assigned slot, RIGHT finds no other and changes nothing;
+// with ISO in the third slot RIGHT skips the empty one and leaves for ISO, sliding in from the
+// right. All slots empty give the drive mode's kind.
+TEST_F(StgWb, TheQuickFunctionOpensItsSlotAndJumpsOverEmptyOnes) {
+    set(STG_PARAM_ID_MODE_DIAL, 2);  // a mode that leaves white balance and ISO to the user
+    ASSERT_EQ(STG_IsEnabled(STG_PARAM_ID_WB_MODE), 1);
+    ASSERT_EQ(STG_IsEnabled(STG_PARAM_ID_USER_ISO_NUMBER), 1);
+    set(STG_PARAM_ID_QUICKFUNCTION1, 22);
+    set(STG_PARAM_ID_QUICKFUNCTION2, 35);
+    set(STG_PARAM_ID_QUICKFUNCTION3, 35);
+    appstg_ResetQuickFunctionCursor();
+    open(STG_KIND_QUICK_FUNCTION);
+    EXPECT_TRUE(appstg_IsQuickFunctionTrans());
+    EXPECT_EQ(appstg_GetQuickFunctionCursor(), 0);
+    uint8_t mode = value(STG_PARAM_ID_WB_MODE);
+    EXPECT_EQ(on(kRight), Requests{});
+    EXPECT_EQ(now(), 3331);
+    EXPECT_EQ(appstg_GetQuickFunctionCursor(), 0);
+    EXPECT_EQ(value(STG_PARAM_ID_WB_MODE), mode);
+    set(STG_PARAM_ID_QUICKFUNCTION3, 21);
+    EXPECT_EQ(on(kRight), Requests{QVT_STG_JUDGE_LV_OVF_CHG_START});
+    EXPECT_EQ(appstg_GetQuickFunctionCursor(), 2);
+    EXPECT_EQ(evth_stgcmn_GetTargetID(), 21);
+    EXPECT_EQ(appstg_GetQuickFuncFlag(), 1);
+    EXPECT_EQ(appstg_GetAnimKind(), 6);
+    // The branch after the exit keeps the quick-function mode for the ISO screen.
+    APP_SetTransInfoStgMenu(8);
+    EXPECT_EQ(entering(STG_STATE_STGBRANCH).front(), QVT_STG_ISO_START);
+    EXPECT_TRUE(appstg_IsQuickFunctionTrans());
+    EXPECT_EQ(appstg_GetQuickFuncFlag(), 0);
+    for (uint32_t slot : {STG_PARAM_ID_QUICKFUNCTION1, STG_PARAM_ID_QUICKFUNCTION2, STG_PARAM_ID_QUICKFUNCTION3})
+        set(slot, 35);
+    EXPECT_EQ(appstg_GetCurrentQuickFunctionTransInfo(), 7);
+}
+
+}  // namespace
