@@ -18,7 +18,8 @@ for entry in gui_engine_tests:Render.TheBootScreenShowsTheClearColourInsideTheBa
              app_ui_tests:OsdGolden.TheRecordingScreenShowsItsValuesTimeRemainingShotsAndHistogram \
              app_ui_tests:OsdGolden.ADialogShowsItsMessageAndItsCancelAndOkKeys \
              camera_main_tests:RecScreen.TheShutterKeysTakeAPictureAndTheScreenShowsTheShootingInformation \
-             camera_main_tests:RecScreen.WithoutACardTheScreenWarnsThatNoPictureIsSaved; do
+             camera_main_tests:RecScreen.WithoutACardTheScreenWarnsThatNoPictureIsSaved \
+             camera_main_tests:SettingsScreen.WhiteBalanceWritesEveryMoveAndMenuRestoresIt; do
   program=${entry%%:*}
   case=${entry#*:}
   CAMERA_UPDATE_GOLDENS=1 "$build/tests/$program" --gtest_filter="$case" | grep '^wrote ' || {

@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "main/tests/camera_run.h"
+#include "sim/display/display.h"
 
 namespace {
 
@@ -15,6 +19,29 @@ constexpr uint8_t kTypeStg = 21, kTypeRec = 15, kTypeMenu = 8;
 
 class SettingsScreen : public CameraRun {
 protected:
+    // A snapshot compared pixel by pixel with main/tests/golden/NAME.png; with
+    // CAMERA_UPDATE_GOLDENS=1 (scripts/update_goldens.sh) it becomes the golden picture.
+    void expect_golden(const char* snapshot, const std::string& name) {
+        std::filesystem::path golden = camera_test_built(CAMERA_GOLDEN_DIR) + "/" + name + ".png";
+        std::filesystem::path shot = root_ / "root" / snapshot;
+        const char* update = std::getenv("CAMERA_UPDATE_GOLDENS");
+        if (update != nullptr && std::string(update) == "1") {
+            std::filesystem::copy_file(shot, golden, std::filesystem::copy_options::overwrite_existing);
+            std::printf("wrote %s\n", golden.string().c_str());
+            return;
+        }
+        std::vector<uint32_t> want, got;
+        uint32_t ww = 0, wh = 0, gw = 0, gh = 0;
+        std::string error;
+        ASSERT_TRUE(sim::display_read_png(golden.string(), &want, &ww, &wh, &error)) << golden << ": " << error;
+        ASSERT_TRUE(sim::display_read_png(shot.string(), &got, &gw, &gh, &error)) << shot << ": " << error;
+        ASSERT_EQ(want.size(), got.size()) << name;
+        size_t differing = 0, first = 0;
+        for (size_t i = 0; i < want.size(); ++i)
+            if (want[i] != got[i] && differing++ == 0) first = i;
+        EXPECT_EQ(differing, 0u) << name << ": first difference at (" << first % 640 << ", " << first / 640
+                                 << ") (scripts/update_goldens.sh writes the golden pictures)";
+    }
     // The states of the application's modules, in order, as {type, state}.
     std::vector<std::pair<int, int>> states() {
         std::vector<std::pair<int, int>> out;
@@ -37,12 +64,14 @@ protected:
     }
 };
 
-// UP on "Auto WB" wraps to "Custom Setup" (160), DOWN twice reaches "Daylight" (32), and MENU
-// restores "Auto WB" (16) and returns to recording.
+// UP on "Auto WB" wraps to "Custom Setup" (160), DOWN twice reaches "Daylight" (32), DEL tunes
+// its shift, SET keeps it, and MENU restores "Auto WB" (16) and returns to recording.
 TEST_F(SettingsScreen, WhiteBalanceWritesEveryMoveAndMenuRestoresIt) {
-    std::string scenario = open_white_balance() + key("up", "0.2", "1") + expect_mode(160) + key("down") +
-                           key("down", "0.2", "1") + expect_mode(32) + key("menu", "0.2", "2") + expect_mode(16) +
-                           "end\n";
+    std::string scenario = open_white_balance() + key("up", "0.2", "1") + expect_mode(160) +
+                           "snapshot wb_custom_setup.png\n" + key("down") + key("down", "0.2", "1") + expect_mode(32) +
+                           key("del", "0.2", "1") + key("up", "0.2", "1") + "snapshot wb_daylight_shift.png\n" +
+                           key("ENTER", "0.2", "1") + key("menu", "0.2", "2") + expect_mode(16) +
+                           "snapshot wb_left.png\nend\n";
     ASSERT_EQ(run(scenario), 0) << err();
     std::vector<std::pair<int, int>> seen = states();
     auto at = [&](int type, int state) {
@@ -59,6 +88,14 @@ TEST_F(SettingsScreen, WhiteBalanceWritesEveryMoveAndMenuRestoresIt) {
     EXPECT_LT(layer, change);
     EXPECT_LT(change, rec) << "MENU returns to recording";
     EXPECT_LT(rec, seen.size());
+    // The list around "Custom Setup", then Daylight's shift at +1; the screen goes when it is left.
+    expect_golden("wb_custom_setup.png", "stg_wb_custom_setup");
+    expect_golden("wb_daylight_shift.png", "stg_wb_daylight_shift");
+    std::vector<uint32_t> left;
+    uint32_t w = 0, h = 0;
+    std::string error;
+    ASSERT_TRUE(sim::display_read_png((root_ / "root/wb_left.png").string(), &left, &w, &h, &error)) << error;
+    EXPECT_NE(left[100 * 640 + 300], 0x111122u) << "no white-balance panel over the recording screen";
 }
 
 // The exposure mode from the menu's mode entry: DOWN from Manual (1) wraps to Intelligent Auto

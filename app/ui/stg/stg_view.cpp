@@ -111,8 +111,10 @@ int32_t view_stg_SendRequest(uint32_t kind) {
 
 int32_t view_stg_OsdClear() {
     QvEngineObject* root = view_PushScenario(static_cast<int32_t>(STG_VIEW_KIND));
-    int32_t rc = root != nullptr && QvEngineObjectEntity_gotoFrame(root, 1) == 0 ? 0 : 1;
+    QvEngineObject* wb = root != nullptr ? QvEngineMovie_findObject(root, "_qvroot.wb") : nullptr;
+    int32_t rc = wb != nullptr && QvEngineObjectEntity_hide(wb) == 0 ? 0 : 1;
     view_PopScenario();
+    view_ResumeDraw(false);
     return rc;
 }
 
@@ -128,9 +130,7 @@ int32_t view_Stg(void* data) {
             DRAW_OSD_UpdateObject(&request);
         }
     } else if (kind == kViewDraw && s_root != nullptr) {
-        // The display scenes stand on the root's second frame; the white-balance texts only
-        // while its states draw.
-        QvEngineObjectEntity_gotoFrame(s_root, 2);
+        // The white-balance texts show only while its states draw.
         uint32_t now = static_cast<uint32_t>(evth_GetNowState(APP_TYPE_STG));
         if (QvEngineObject* wb = QvEngineMovie_findObject(s_root, "_qvroot.wb")) {
             if (now == 3331 || now == 3591) {
