@@ -616,7 +616,9 @@ const EvthStateRow kStgStateTable[] = {
     {STG_STATE_STGBRANCH, &kT3200},     {STG_STATE_PLAYJUMP, &kT3561},         {STG_STATE_JUDGE_LV_STOP, &kT3011},
     {STG_STATE_CHG, &kT3020},           {3330, &kStgWbInitTable},              {3331, &kStgWbLayer1Table},
     {3591, &kStgWbLayer2Table},         {3601, &kStgExpModeInitTable},         {3602, &kStgExpModeLayer1Table},
-    {3603, &kStgExpModeUpdateTable},    {0, nullptr},
+    {3603, &kStgExpModeUpdateTable},    {3333, &kStgSingleInitTable},          {3334, &kStgSingleLayerTable},
+    {3342, &kStgSingleInitTable},       {3343, &kStgSingleLayerTable},         {3345, &kStgSingleInitTable},
+    {3346, &kStgSingleLayerTable},      {0, nullptr},
 };
 
 // The remote commander's keys reach the screens as the camera's own keys.
@@ -691,6 +693,9 @@ constexpr Route kRoutes[] = {
     {3591, QVT_STG_LAYER1_START, 3331},
     {3331, QVT_STG_LAYER2_START, 3591},
     {3603, QVT_STG_LAYER1_START, 3602},
+    {3333, QVT_STG_LAYER1_START, 3334},
+    {3342, QVT_STG_LAYER1_START, 3343},
+    {3345, QVT_STG_LAYER1_START, 3346},
 };
 
 uint32_t route_of(uint32_t now, uint32_t event) {

@@ -36,6 +36,17 @@ constexpr uint32_t STG_EV_SW_PWER_OFF = 3302, STG_EV_USB_IN = 3801, STG_EV_USB_O
 
 // The state tables of the screens (each screen's file), gathered by the frame's table.
 extern const EvthHandlerTable kStgWbInitTable, kStgWbLayer1Table, kStgWbLayer2Table;
+extern const EvthHandlerTable kStgSingleInitTable, kStgSingleLayerTable;
+int32_t view_single_Layer1();
+// The cursor of the single-list screen a state belongs to; -1 for another state.
+int32_t appStg_SingleCursor(uint32_t state);
+// The settings panel (the list screens' texts): its title, a row of the five (string 0: empty;
+// the focused row in yellow, a disabled one in grey), the value line (a format with up to two
+// values; 0 empties it) and the key line.
+int32_t view_stg_PanelTitle(uint16_t string);
+int32_t view_stg_PanelRow(int32_t slot, uint16_t string, bool focused, bool grey);
+int32_t view_stg_PanelValue(uint16_t format, const char* a, const char* b, bool focused);
+int32_t view_stg_PanelKeys(uint16_t string);
 extern const EvthHandlerTable kStgExpModeInitTable, kStgExpModeUpdateTable, kStgExpModeLayer1Table;
 int32_t view_exposuremode_Layer1();
 // The settings scenario while a view request draws (null otherwise).

@@ -75,18 +75,18 @@ const StgItem* tree() {
 
 constexpr uint8_t kWindows[3] = {5, 2, 75};
 
-StgScreenSts s_sts;
+StgScreenSts s_wb_sts;
 uint8_t s_saved_mode = 16;
 int32_t s_state_level = 1;  // CurrentStateLevel: the help guide reads it
 
 const StgItem* level1_row() {
     const StgItem* items = tree();
-    return s_sts.cursor1 >= 0 && s_sts.cursor1 < 10 ? &items[s_sts.cursor1] : nullptr;
+    return s_wb_sts.cursor1 >= 0 && s_wb_sts.cursor1 < 10 ? &items[s_wb_sts.cursor1] : nullptr;
 }
 const StgItem* level2_row() {
-    const StgItem* list = mdl_stgcmn_Level2List(tree(), &s_sts);
-    if (list == nullptr || s_sts.cursor2 < 0 || s_sts.cursor2 >= mdl_stgcmn_ItemCount(list)) return nullptr;
-    return &list[s_sts.cursor2];
+    const StgItem* list = mdl_stgcmn_Level2List(tree(), &s_wb_sts);
+    if (list == nullptr || s_wb_sts.cursor2 < 0 || s_wb_sts.cursor2 >= mdl_stgcmn_ItemCount(list)) return nullptr;
+    return &list[s_wb_sts.cursor2];
 }
 
 void temp_filter_rule() {
@@ -121,7 +121,7 @@ constexpr GuideRow kGuides[] = {
 
 const StgItem* appStg_WbMdl_GetstItemData() { return tree(); }
 void appStg_WbMdl_GetstScreenSts(StgScreenSts* out) {
-    if (out != nullptr) *out = s_sts;
+    if (out != nullptr) *out = s_wb_sts;
 }
 int32_t appStg_WbMdl_CurrentStateLevel() { return s_state_level; }
 
@@ -134,69 +134,69 @@ int32_t appStg_WbMdl_ItemKind() {
 
 void appStg_WbMdl_InitialSts() {
     if (appstg_GetFromCwbFlag() != 0) return;
-    s_sts = StgScreenSts{};
-    s_sts.levels = 3;
-    s_sts.mode = kDepthMode;
-    mdl_stgcmn_InitScreenSts(tree(), kWindows, &s_sts);
+    s_wb_sts = StgScreenSts{};
+    s_wb_sts.levels = 3;
+    s_wb_sts.mode = kDepthMode;
+    mdl_stgcmn_InitScreenSts(tree(), kWindows, &s_wb_sts);
     mdl_stgcmn_BackupSetting(tree());
     s_saved_mode = stg_setting(STG_PARAM_ID_WB_MODE, 16);
     if (!appstg_IsQuickFunctionTrans()) appstg_SetAnimKind(0);
 }
 
 void appStg_WbMdl_SetCurrValue() {
-    mdl_stgcmn_ApplyScreenSts(tree(), &s_sts);
+    mdl_stgcmn_ApplyScreenSts(tree(), &s_wb_sts);
     temp_filter_rule();
 }
 
 bool appStg_WbMdl_CursorUpLevel1(bool) {
-    if (s_sts.mode == kDepthShift) {
-        if (s_sts.cursor2 == 0) return false;
-        mdl_stgcmn_CursorPrevScreenStsLevel2(tree(), kWindows, &s_sts);
+    if (s_wb_sts.mode == kDepthShift) {
+        if (s_wb_sts.cursor2 == 0) return false;
+        mdl_stgcmn_CursorPrevScreenStsLevel2(tree(), kWindows, &s_wb_sts);
         appStg_WbMdl_SetCurrValue();
         return true;
     }
-    mdl_stgcmn_CursorPrevScreenStsLevel1(tree(), kWindows, &s_sts);
+    mdl_stgcmn_CursorPrevScreenStsLevel1(tree(), kWindows, &s_wb_sts);
     appstg_SetAnimKind(1);
-    mdl_stgcmn_ApplyScreenSts(tree(), &s_sts);
+    mdl_stgcmn_ApplyScreenSts(tree(), &s_wb_sts);
     return true;
 }
 
 bool appStg_WbMdl_CursorDownLevel1(bool) {
-    if (s_sts.mode == kDepthShift) {
-        const StgItem* list = mdl_stgcmn_Level2List(tree(), &s_sts);
-        if (list == nullptr || s_sts.cursor2 + 1 >= mdl_stgcmn_ItemCount(list)) return false;
-        mdl_stgcmn_CursorNextScreenStsLevel2(tree(), kWindows, &s_sts);
+    if (s_wb_sts.mode == kDepthShift) {
+        const StgItem* list = mdl_stgcmn_Level2List(tree(), &s_wb_sts);
+        if (list == nullptr || s_wb_sts.cursor2 + 1 >= mdl_stgcmn_ItemCount(list)) return false;
+        mdl_stgcmn_CursorNextScreenStsLevel2(tree(), kWindows, &s_wb_sts);
         appStg_WbMdl_SetCurrValue();
         return true;
     }
-    mdl_stgcmn_CursorNextScreenStsLevel1(tree(), kWindows, &s_sts);
+    mdl_stgcmn_CursorNextScreenStsLevel1(tree(), kWindows, &s_wb_sts);
     appstg_SetAnimKind(-1);
-    mdl_stgcmn_ApplyScreenSts(tree(), &s_sts);
+    mdl_stgcmn_ApplyScreenSts(tree(), &s_wb_sts);
     return true;
 }
 
 bool appStg_WbMdl_CursorUpLevel3() {
-    if (s_sts.cursor3 <= 0) return false;
-    mdl_stgcmn_CursorPrevScreenStsLevel3(tree(), kWindows, &s_sts);
+    if (s_wb_sts.cursor3 <= 0) return false;
+    mdl_stgcmn_CursorPrevScreenStsLevel3(tree(), kWindows, &s_wb_sts);
     appStg_WbMdl_SetCurrValue();
     return true;
 }
 bool appStg_WbMdl_CursorDownLevel3() {
-    const StgItem* list = mdl_stgcmn_Level3ListOf(tree(), &s_sts);
-    if (list == nullptr || s_sts.cursor3 + 1 >= mdl_stgcmn_ItemCount(list)) return false;
-    mdl_stgcmn_CursorNextScreenStsLevel3(tree(), kWindows, &s_sts);
+    const StgItem* list = mdl_stgcmn_Level3ListOf(tree(), &s_wb_sts);
+    if (list == nullptr || s_wb_sts.cursor3 + 1 >= mdl_stgcmn_ItemCount(list)) return false;
+    mdl_stgcmn_CursorNextScreenStsLevel3(tree(), kWindows, &s_wb_sts);
     appStg_WbMdl_SetCurrValue();
     return true;
 }
 
 bool appStg_WbMdl_CursorLeft(bool stop_on_edge) {
-    if (stop_on_edge && s_sts.cursor2 == 0) return false;
-    mdl_stgcmn_CursorPrevScreenStsLevel2(tree(), kWindows, &s_sts);
+    if (stop_on_edge && s_wb_sts.cursor2 == 0) return false;
+    mdl_stgcmn_CursorPrevScreenStsLevel2(tree(), kWindows, &s_wb_sts);
     return true;
 }
 bool appStg_WbMdl_CursorRight(bool stop_on_edge) {
-    if (stop_on_edge && s_sts.cursor2 == 1) return false;
-    mdl_stgcmn_CursorNextScreenStsLevel2(tree(), kWindows, &s_sts);
+    if (stop_on_edge && s_wb_sts.cursor2 == 1) return false;
+    mdl_stgcmn_CursorNextScreenStsLevel2(tree(), kWindows, &s_wb_sts);
     return true;
 }
 
@@ -212,10 +212,10 @@ int32_t appStg_WbMdl_GetLevel3Param(int32_t row1, int32_t row2) {
     if (row2 < 0 || row2 >= mdl_stgcmn_ItemCount(list2) || list2[row2].child == nullptr) return 0;
     return mdl_stgcmn_GetCurrentItemIndex(list2[row2].child);
 }
-void appStg_WbMdl_CursorInitLev3() { s_sts.cursor3 = appStg_WbMdl_GetLevel3Param(s_sts.cursor1, s_sts.cursor2); }
+void appStg_WbMdl_CursorInitLev3() { s_wb_sts.cursor3 = appStg_WbMdl_GetLevel3Param(s_wb_sts.cursor1, s_wb_sts.cursor2); }
 void appStg_WbMdl_CursorInitLev2Next() {
-    s_sts.cursor2 = 0;
-    s_sts.top2 = 0;
+    s_wb_sts.cursor2 = 0;
+    s_wb_sts.top2 = 0;
     appStg_WbMdl_CursorInitLev3();
 }
 
@@ -228,10 +228,10 @@ void appStg_WbMdl_RestorePartial() {
     if (row1 == nullptr || row1->child == nullptr) return;
     mdl_stgcmn_RestoreSettingPartial();
     temp_filter_rule();
-    StgScreenSts kept = s_sts;
-    mdl_stgcmn_InitScreenSts(tree(), kWindows, &s_sts);
-    s_sts.levels = kept.levels;
-    s_sts.mode = kept.mode;
+    StgScreenSts kept = s_wb_sts;
+    mdl_stgcmn_InitScreenSts(tree(), kWindows, &s_wb_sts);
+    s_wb_sts.levels = kept.levels;
+    s_wb_sts.mode = kept.mode;
 }
 
 uint16_t appStg_WbMdl_GetHelpGuideDlgId(uint32_t setting, uint8_t value) {
@@ -264,10 +264,10 @@ void appStg_WbMdl_HelpGuideDrawReq() {
         case 1: row = level1_row(); break;
         case 2: row = level2_row(); break;
         default: {
-            const StgItem* list3 = mdl_stgcmn_Level3ListOf(tree(), &s_sts);
-            row = s_state_level == 1 || list3 == nullptr || s_sts.cursor3 >= mdl_stgcmn_ItemCount(list3)
+            const StgItem* list3 = mdl_stgcmn_Level3ListOf(tree(), &s_wb_sts);
+            row = s_state_level == 1 || list3 == nullptr || s_wb_sts.cursor3 >= mdl_stgcmn_ItemCount(list3)
                       ? level1_row()
-                      : &list3[s_sts.cursor3];
+                      : &list3[s_wb_sts.cursor3];
             break;
         }
     }
@@ -298,17 +298,17 @@ int32_t layer2_entry(const EvthContext*) { return layer_entry(2); }
 
 // At depth 2 the front dial runs opposite to the keys, so its minus turn goes toward -3.
 int32_t layer1_up(const EvthContext* ctx) {
-    if (s_sts.mode == kDepthShift && appstg_GetFrontDialStep(event_of(ctx)))
+    if (s_wb_sts.mode == kDepthShift && appstg_GetFrontDialStep(event_of(ctx)))
         return moved(appStg_WbMdl_CursorDownLevel1(false), STG_KEY_DOWN);
     return moved(appStg_WbMdl_CursorUpLevel1(false), STG_KEY_UP);
 }
 int32_t layer1_down(const EvthContext* ctx) {
-    if (s_sts.mode == kDepthShift && appstg_GetFrontDialStep(event_of(ctx)))
+    if (s_wb_sts.mode == kDepthShift && appstg_GetFrontDialStep(event_of(ctx)))
         return moved(appStg_WbMdl_CursorUpLevel1(false), STG_KEY_UP);
     return moved(appStg_WbMdl_CursorDownLevel1(false), STG_KEY_DOWN);
 }
 int32_t layer1_jump(const EvthContext* ctx, int32_t direction) {
-    if (s_sts.mode != kDepthMode || !appstg_IsQuickFunctionTrans()) return 0;
+    if (s_wb_sts.mode != kDepthMode || !appstg_IsQuickFunctionTrans()) return 0;
     return evth_stgcmn_JumpQuickFunction(ctx, direction);
 }
 int32_t layer1_left(const EvthContext* ctx) { return layer1_jump(ctx, -1); }
@@ -322,32 +322,32 @@ int32_t push_enter(const EvthContext* ctx) {
         appstg_SetKeySound(STG_KEY_SET);
         return evth_stgcmn_ChgCWB(ctx);
     }
-    if (s_sts.mode == kDepthMode) {
+    if (s_wb_sts.mode == kDepthMode) {
         appStg_WbMdl_SetCurrValue();
         appstg_SetKeySound(STG_KEY_SET);
         return evth_stgcmn_ChgRecNormal(ctx);
     }
-    if (appStg_WbMdl_ItemKind() == 2) s_sts.mode = kDepthMode;
+    if (appStg_WbMdl_ItemKind() == 2) s_wb_sts.mode = kDepthMode;
     return moved(true, STG_KEY_SET);
 }
 
 int32_t layer1_cancel(const EvthContext* ctx) {
     appstg_TraceIn("evth_wb_Layer1StateSK1");
-    if (s_sts.mode == kDepthMode) {
+    if (s_wb_sts.mode == kDepthMode) {
         mdl_stgcmn_RestoreSetting();
         stg_write(STG_PARAM_ID_WB_MODE, s_saved_mode);
         appstg_SetKeySound(STG_KEY_CANCEL);
         return evth_stgcmn_ChgRecNormal(ctx);
     }
     appStg_WbMdl_RestorePartial();
-    if (appStg_WbMdl_ItemKind() == 2) s_sts.mode = kDepthMode;
+    if (appStg_WbMdl_ItemKind() == 2) s_wb_sts.mode = kDepthMode;
     if (mdl_stgcmn_StopDlgTimer() != 0) return 1;
     return moved(true, STG_KEY_CANCEL);
 }
 
 int32_t layer1_del(const EvthContext* ctx) {
     appstg_TraceIn("evth_wb_Layer1StateSK2");
-    if (s_sts.mode != kDepthMode) return 0;
+    if (s_wb_sts.mode != kDepthMode) return 0;
     appStg_WbMdl_BackupPartial();
     int32_t kind = appStg_WbMdl_ItemKind();
     if (kind == 3) {
@@ -356,8 +356,8 @@ int32_t layer1_del(const EvthContext* ctx) {
         return evth_Post(ctx, QVT_STG_LAYER2_START);
     }
     if (kind == 2) {
-        s_sts.cursor2 = appStg_WbMdl_GetLevel2Param(s_sts.cursor1);
-        s_sts.mode = kDepthShift;
+        s_wb_sts.cursor2 = appStg_WbMdl_GetLevel2Param(s_wb_sts.cursor1);
+        s_wb_sts.mode = kDepthShift;
         if (mdl_stgcmn_StopDlgTimer() != 0) return 1;
         return moved(true, STG_KEY_DEL);
     }

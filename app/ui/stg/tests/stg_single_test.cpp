@@ -1,0 +1,65 @@
+// The single-list screens of the list kind on the application task: ISO refused while its
+// setting is disabled, every move writing the value under the cursor, the lists wrapping, and
+// a cancel writing the backup back.
+#include <gtest/gtest.h>
+
+#include "app/ui/stg/stg_cmn.h"
+#include "app/ui/stg/tests/stg_fixture.h"
+
+int32_t appStg_SingleCursor(uint32_t state);
+
+namespace {
+
+using stgtest::Requests;
+using stgtest::StgMachine;
+
+constexpr uint32_t kUp = 3121, kDown = 3124, kSet = 3133, kMenu = 3101;
+
+class StgSingle : public StgMachine {
+protected:
+    void open(int32_t kind, uint32_t start, uint32_t init, uint32_t layer) {
+        APP_SetTransInfoStgMenu(kind);
+        ASSERT_EQ(entering(STG_STATE_STGBRANCH).front(), start);
+        entering(init);
+        ASSERT_EQ(now(), static_cast<int32_t>(layer));
+    }
+};
+
+// ISO: the cursor starts on the current value, UP from AUTO wraps to 12800, DOWN back, and MENU
+// restores the value and returns to recording.
+TEST_F(StgSingle, IsoWritesEachMoveAndMenuRestoresIt) {
+    set(STG_PARAM_ID_MODE_DIAL, 2);
+    ASSERT_EQ(STG_IsEnabled(STG_PARAM_ID_USER_ISO_NUMBER), 1);
+    set(STG_PARAM_ID_USER_ISO_NUMBER, 64);
+    open(8, QVT_STG_ISO_START, 3333, 3334);
+    EXPECT_EQ(appStg_SingleCursor(3334), 2);
+    on(kUp);
+    on(kUp);
+    EXPECT_EQ(value(STG_PARAM_ID_USER_ISO_NUMBER), 0);
+    on(kUp);
+    EXPECT_EQ(appStg_SingleCursor(3334), 7);
+    EXPECT_EQ(value(STG_PARAM_ID_USER_ISO_NUMBER), 104);
+    on(kDown);
+    EXPECT_EQ(value(STG_PARAM_ID_USER_ISO_NUMBER), 0);
+    EXPECT_EQ(on(kMenu), Requests{QVT_STG_JUDGE_LV_OVF_CHG_START});
+    EXPECT_EQ(value(STG_PARAM_ID_USER_ISO_NUMBER), 64);
+    EXPECT_EQ(evth_stgcmn_GetTargetID(), 1);
+}
+
+// Flash mode and metering: SET keeps the value under the cursor and leaves for recording.
+TEST_F(StgSingle, FlashAndMeteringKeepTheValueOnSet) {
+    set(STG_PARAM_ID_MODE_DIAL, 2);
+    set(STG_PARAM_ID_METERING_MODE, 1);
+    open(4, QVT_STG_METERING_START, 3345, 3346);
+    on(kUp);
+    EXPECT_EQ(value(STG_PARAM_ID_METERING_MODE), 3) << "up from Multi wraps to Spot";
+    EXPECT_EQ(on(kSet), Requests{QVT_STG_JUDGE_LV_OVF_CHG_START});
+    EXPECT_EQ(value(STG_PARAM_ID_METERING_MODE), 3);
+    uint8_t flash = value(STG_PARAM_ID_FLASH_SETTING);
+    open(1, QVT_STG_FLASH_START, 3342, 3343);
+    on(kDown);
+    on(kMenu);
+    EXPECT_EQ(value(STG_PARAM_ID_FLASH_SETTING), flash) << "MENU writes the backup back";
+}
+
+}  // namespace
