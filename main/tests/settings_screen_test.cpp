@@ -98,6 +98,17 @@ TEST_F(SettingsScreen, WhiteBalanceWritesEveryMoveAndMenuRestoresIt) {
     EXPECT_NE(left[100 * 640 + 300], 0x111122u) << "no white-balance panel over the recording screen";
 }
 
+// ISO from the menu's Brightness/Color tab: UP from AUTO wraps to 12800, MENU writes AUTO back.
+TEST_F(SettingsScreen, IsoWrapsAndMenuRestoresIt) {
+    std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n" + key("menu", "0.3", "1") +
+                           key("right") + key("right") + key("right") + key("ENTER", "0.2", "1") + key("down") +
+                           key("ENTER", "0.2", "2") + key("up", "0.2", "1") +
+                           "testcmd stgsrv getval,0,24\nwait out \"val = 104 \" 5\nsnapshot iso_12800.png\n" +
+                           key("menu", "0.2", "2") + "testcmd stgsrv getval,0,24\nwait out \"val = 0 \" 5\nend\n";
+    ASSERT_EQ(run(scenario), 0) << err();
+    expect_golden("iso_12800.png", "stg_iso_12800");
+}
+
 // The exposure mode from the menu's mode entry: DOWN from Manual (1) wraps to Intelligent Auto
 // (64) and turns Grin Trigger off; MENU writes the saved mode back and returns to the menu.
 TEST_F(SettingsScreen, ExposureModeWritesTheModeAndMenuReturnsToTheMenu) {
