@@ -29,6 +29,7 @@ TEST_F(StgFrame, TheBranchStartsTheKindsScreen) {
         {29, QVT_STG_DELETE_START, 0, 1, 0},     {36, QVT_STG_INDEX_START, 0, 1, 0},
         {14, QVT_STG_AREA_START, 0, 0, 1},       {21, QVT_STG_PLAYJUMP_START, 0, 0, 0},
         {17, QVT_STG_JUDGE_LV_OVF_CHG_START, 0, 0, 0}, {31, QVT_STG_JUDGE_LV_OVF_CHG_START, 0, 0, 0},
+        {0, QVT_STG_JUDGE_LV_OVF_CHG_START, 0, 0, 0},
     };
     for (const Case& c : cases) {
         APP_SetTransInfoStgMenu(c.kind);
