@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr uint8_t kTypeStg = 21, kTypeRec = 15, kTypeMenu = 8;
+constexpr uint8_t kTypeStg = 21, kTypeRec = 15, kTypeMenu = 8, kTypeTop = 1;
 
 class SettingsScreen : public CameraRun {
 protected:
@@ -96,6 +96,21 @@ TEST_F(SettingsScreen, WhiteBalanceWritesEveryMoveAndMenuRestoresIt) {
     std::string error;
     ASSERT_TRUE(sim::display_read_png((root_ / "root/wb_left.png").string(), &left, &w, &h, &error)) << error;
     EXPECT_NE(left[100 * 640 + 300], 0x111122u) << "no white-balance panel over the recording screen";
+}
+
+// The power switch in a settings screen leaves through the stop judgement and the module change
+// for the power-off sequence, and the camera suspends.
+TEST_F(SettingsScreen, ThePowerSwitchInAScreenPowersTheCameraOff) {
+    ASSERT_EQ(run(open_white_balance() + "poweroff\n"), 0) << err();
+    std::vector<std::pair<int, int>> seen = states();
+    auto first = [&](int type, int state, size_t from) {
+        for (size_t i = from; i < seen.size(); ++i)
+            if (seen[i] == std::make_pair(type, state)) return i;
+        return seen.size();
+    };
+    size_t layer = first(kTypeStg, 3331, 0), judge = first(kTypeStg, 3011, layer), change = first(kTypeStg, 3020, judge);
+    ASSERT_LT(change, seen.size());
+    EXPECT_LT(first(kTypeTop, 182, change), seen.size()) << "the top module runs the power-off";
 }
 
 // ISO from the menu's Brightness/Color tab: UP from AUTO wraps to 12800, MENU writes AUTO back.
