@@ -618,7 +618,8 @@ const EvthStateRow kStgStateTable[] = {
     {3591, &kStgWbLayer2Table},         {3601, &kStgExpModeInitTable},         {3602, &kStgExpModeLayer1Table},
     {3603, &kStgExpModeUpdateTable},    {3333, &kStgSingleInitTable},          {3334, &kStgSingleLayerTable},
     {3342, &kStgSingleInitTable},       {3343, &kStgSingleLayerTable},         {3345, &kStgSingleInitTable},
-    {3346, &kStgSingleLayerTable},      {0, nullptr},
+    {3346, &kStgSingleLayerTable},      {3374, &kStgGrinInitTable},            {3375, &kStgGrinLayerTable},
+    {0, nullptr},
 };
 
 // The remote commander's keys reach the screens as the camera's own keys.
@@ -696,6 +697,7 @@ constexpr Route kRoutes[] = {
     {3333, QVT_STG_LAYER1_START, 3334},
     {3342, QVT_STG_LAYER1_START, 3343},
     {3345, QVT_STG_LAYER1_START, 3346},
+    {3374, QVT_STG_LAYER1_START, 3375},
 };
 
 uint32_t route_of(uint32_t now, uint32_t event) {

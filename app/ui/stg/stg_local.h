@@ -37,6 +37,10 @@ constexpr uint32_t STG_EV_SW_PWER_OFF = 3302, STG_EV_USB_IN = 3801, STG_EV_USB_O
 // The state tables of the screens (each screen's file), gathered by the frame's table.
 extern const EvthHandlerTable kStgWbInitTable, kStgWbLayer1Table, kStgWbLayer2Table;
 extern const EvthHandlerTable kStgSingleInitTable, kStgSingleLayerTable;
+extern const EvthHandlerTable kStgGrinInitTable, kStgGrinLayerTable;
+int32_t view_grin_Layer1();
+// The Grin Trigger screen's cursor of a level (1 off/on, 2 the sensitivity).
+int32_t appStg_GrinCursor(int32_t level);
 int32_t view_single_Layer1();
 // The cursor of the single-list screen a state belongs to; -1 for another state.
 int32_t appStg_SingleCursor(uint32_t state);

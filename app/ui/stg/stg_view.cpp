@@ -27,10 +27,11 @@ struct DrawRow {
     int32_t (*draw)();
 };
 constexpr DrawRow kDrawTable[] = {{3331, view_wb_Layer1},   {3591, view_wb_Layer2},   {3602, view_exposuremode_Layer1},
-                                  {3334, view_single_Layer1}, {3343, view_single_Layer1}, {3346, view_single_Layer1}};
+                                  {3334, view_single_Layer1}, {3343, view_single_Layer1}, {3346, view_single_Layer1},
+                                  {3375, view_grin_Layer1}};
 // The states that draw on the panel.
 bool on_panel(uint32_t state) {
-    return state == 3331 || state == 3591 || state == 3334 || state == 3343 || state == 3346;
+    return state == 3331 || state == 3591 || state == 3334 || state == 3343 || state == 3346 || state == 3375;
 }
 
 struct WbIds {

@@ -63,3 +63,35 @@ TEST_F(StgSingle, FlashAndMeteringKeepTheValueOnSet) {
 }
 
 }  // namespace
+
+int32_t appStg_GrinCursor(int32_t level);
+
+namespace {
+
+// Grin Trigger: moving to "on" sets application status bit 2048 at once, LEFT and RIGHT move
+// the sensitivity only there, moving back clears the bit, and MENU keeps the last choice.
+TEST_F(StgSingle, GrinTriggerArmsTheStatusBitAtOnce) {
+    set(STG_PARAM_ID_GRIN_TRIGGER, 1);
+    set(STG_PARAM_ID_GRIN_DETECT, 18);
+    open(16, QVT_STG_GRIN_START, 3374, 3375);
+    EXPECT_EQ(appStg_GrinCursor(1), 0);
+    on(3130);
+    EXPECT_EQ(value(STG_PARAM_ID_GRIN_DETECT), 18) << "no sensitivity on the off row";
+    on(kDown);
+    EXPECT_EQ(value(STG_PARAM_ID_GRIN_TRIGGER), 16);
+    EXPECT_NE(EVNT_STAT_GetAppStatus() & 2048u, 0u);
+    EXPECT_EQ(appStg_GrinCursor(2), 1);
+    on(3127);
+    EXPECT_EQ(value(STG_PARAM_ID_GRIN_DETECT), 19);
+    on(3127);
+    EXPECT_EQ(value(STG_PARAM_ID_GRIN_DETECT), 17) << "the sensitivity wraps";
+    on(kUp);
+    EXPECT_EQ(value(STG_PARAM_ID_GRIN_TRIGGER), 1);
+    EXPECT_EQ(EVNT_STAT_GetAppStatus() & 2048u, 0u);
+    on(kDown);
+    EXPECT_EQ(on(kMenu), Requests{QVT_STG_JUDGE_LV_OVF_CHG_START});
+    EXPECT_EQ(value(STG_PARAM_ID_GRIN_TRIGGER), 16);
+    EXPECT_EQ(evth_stgcmn_GetTargetID(), 19);
+}
+
+}  // namespace
