@@ -38,6 +38,12 @@ constexpr uint32_t STG_EV_SW_PWER_OFF = 3302, STG_EV_USB_IN = 3801, STG_EV_USB_O
 extern const EvthHandlerTable kStgWbInitTable, kStgWbLayer1Table, kStgWbLayer2Table;
 extern const EvthHandlerTable kStgSingleInitTable, kStgSingleLayerTable;
 extern const EvthHandlerTable kStgGrinInitTable, kStgGrinLayerTable;
+extern const EvthHandlerTable kStgBrightInitTable, kStgBrightAutoTable, kStgBrightManualTable, kStgBrightSelectTable,
+    kStgBrightAdjustTable;
+int32_t view_bright_Draw();
+int32_t appStg_BrightLevelIndex();
+int32_t appStg_BrightLevelRow();
+int32_t appStg_BrightModeCursor();
 int32_t view_grin_Layer1();
 // The Grin Trigger screen's cursor of a level (1 off/on, 2 the sensitivity).
 int32_t appStg_GrinCursor(int32_t level);

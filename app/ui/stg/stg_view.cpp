@@ -28,10 +28,12 @@ struct DrawRow {
 };
 constexpr DrawRow kDrawTable[] = {{3331, view_wb_Layer1},   {3591, view_wb_Layer2},   {3602, view_exposuremode_Layer1},
                                   {3334, view_single_Layer1}, {3343, view_single_Layer1}, {3346, view_single_Layer1},
-                                  {3375, view_grin_Layer1}};
+                                  {3375, view_grin_Layer1},   {3378, view_bright_Draw},   {3379, view_bright_Draw},
+                                  {3381, view_bright_Draw}};
 // The states that draw on the panel.
 bool on_panel(uint32_t state) {
-    return state == 3331 || state == 3591 || state == 3334 || state == 3343 || state == 3346 || state == 3375;
+    return state == 3331 || state == 3591 || state == 3334 || state == 3343 || state == 3346 || state == 3375 ||
+           state == 3378 || state == 3379 || state == 3381;
 }
 
 struct WbIds {

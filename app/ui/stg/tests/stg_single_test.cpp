@@ -95,3 +95,52 @@ TEST_F(StgSingle, GrinTriggerArmsTheStatusBitAtOnce) {
 }
 
 }  // namespace
+
+int32_t appStg_BrightLevelIndex();
+int32_t appStg_BrightLevelRow();
+
+namespace {
+
+// The monitor brightness: a stored level 3 shows as 0; in manual the level row moves between
+// -2 and +2 and stops there; choosing Manual in mode select opens it on the level row; MENU in
+// mode select writes nothing.
+TEST_F(StgSingle, BrightnessLevelsStopAtTheirEndsAndAStoredThreeIsZero) {
+    set(STG_PARAM_ID_LCD_BRIGHTNESS, 2);
+    if (evth_Stg_SetValue(STG_PARAM_ID_LCD_BRIGHTNESS_LEVEL, 3) != 0) set(STG_PARAM_ID_LCD_BRIGHTNESS_LEVEL, 0);
+    APP_SetTransInfoStgMenu(12);
+    ASSERT_EQ(entering(STG_STATE_STGBRANCH).front(), QVT_STG_LCDBRIGHTNESS_START);
+    EXPECT_EQ(entering(3377), Requests{12231});
+    EXPECT_EQ(appStg_BrightLevelIndex(), 2) << "level 0";
+    entering(3379);
+    on(kUp);
+    EXPECT_EQ(appStg_BrightLevelRow(), 0);
+    on(kDown);
+    EXPECT_EQ(appStg_BrightLevelRow(), 1);
+    for (int i = 0; i < 4; ++i) on(3127);
+    EXPECT_EQ(static_cast<int8_t>(value(STG_PARAM_ID_LCD_BRIGHTNESS_LEVEL)), 2);
+    for (int i = 0; i < 6; ++i) on(3130);
+    EXPECT_EQ(static_cast<int8_t>(value(STG_PARAM_ID_LCD_BRIGHTNESS_LEVEL)), -2);
+    // Mode select: MENU writes nothing; Auto then Manual opens manual on the level row.
+    on(kUp);
+    EXPECT_EQ(on(kSet), Requests{12232});
+    entering(3381);
+    on(kUp);
+    EXPECT_EQ(on(kMenu), Requests{12231});
+    EXPECT_EQ(value(STG_PARAM_ID_LCD_BRIGHTNESS), 2);
+    entering(3381);
+    on(kUp);
+    EXPECT_EQ(on(kSet), Requests{12230});
+    EXPECT_EQ(value(STG_PARAM_ID_LCD_BRIGHTNESS), 1);
+    entering(3378);
+    EXPECT_EQ(on(kSet), Requests{12232});
+    entering(3381);
+    on(kDown);
+    EXPECT_EQ(on(kSet), Requests{12231});
+    EXPECT_EQ(value(STG_PARAM_ID_LCD_BRIGHTNESS), 2);
+    EXPECT_EQ(appStg_BrightLevelRow(), 1);
+    entering(3379);
+    EXPECT_EQ(on(kMenu), Requests{QVT_STG_JUDGE_LV_OVF_CHG_START});
+    EXPECT_EQ(evth_stgcmn_GetTargetID(), 19);
+}
+
+}  // namespace
