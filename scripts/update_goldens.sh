@@ -20,7 +20,9 @@ for entry in gui_engine_tests:Render.TheBootScreenShowsTheClearColourInsideTheBa
              camera_main_tests:RecScreen.TheShutterKeysTakeAPictureAndTheScreenShowsTheShootingInformation \
              camera_main_tests:RecScreen.WithoutACardTheScreenWarnsThatNoPictureIsSaved \
              camera_main_tests:RecScreen.TheEvKeyInTheLiveViewRaisesTheExposureCompensation \
-             camera_main_tests:RecScreen.FnInTheLiveViewOpensTheHelpGuideOfTheModeDial; do
+             camera_main_tests:RecScreen.FnInTheLiveViewOpensTheHelpGuideOfTheModeDial \
+             camera_main_tests:SettingsScreen.WhiteBalanceWritesEveryMoveAndMenuRestoresIt \
+             camera_main_tests:SettingsScreen.IsoWrapsAndMenuRestoresIt; do
   program=${entry%%:*}
   case=${entry#*:}
   CAMERA_UPDATE_GOLDENS=1 "$build/tests/$program" --gtest_filter="$case" | grep '^wrote ' || {

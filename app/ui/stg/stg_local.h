@@ -1,0 +1,65 @@
+// What the settings module's files share: the trace, setting reads and the posts of the
+// frame. Application task only.
+#pragma once
+
+#include <cstdint>
+
+#include "app/core/app/app_evth.h"
+#include "app/core/app_log.h"
+
+constexpr uint16_t STG_LOG_MODULE = APP_LOG_MODULE_PLAY;
+constexpr uint16_t STG_LOG_UNIT = 144;
+
+// An information record of the application event log with the module's text.
+inline void appstg_TraceInfo(const char* text, uint32_t value = 0) {
+    APP_LogInf(STG_LOG_MODULE, STG_LOG_UNIT, 0, value, text);
+}
+inline void appstg_TraceIn(const char* function) { APP_LogIn(STG_LOG_MODULE, STG_LOG_UNIT, 0, nullptr, function); }
+
+// A setting's effective value, or the fallback when it cannot be read.
+uint8_t stg_setting(uint32_t id, uint8_t fallback = 0);
+// Writes a setting as the user's choice (slots 0 and 1); 0, or 1 when the store refused it.
+int32_t stg_write(uint32_t id, uint8_t value);
+
+// Key kinds of the settings screens' key feedback.
+constexpr uint32_t STG_KEY_CANCEL = 1, STG_KEY_DEL = 2, STG_KEY_SET = 3, STG_KEY_UP = 4, STG_KEY_DOWN = 5,
+                   STG_KEY_LEFT = 6, STG_KEY_RIGHT = 7;
+
+// Key events the screens take.
+constexpr uint32_t STG_EV_KEY_MENU = 3101, STG_EV_KEY_DEL = 3103, STG_EV_KEY_PLAY = 3104, STG_EV_KEY_UP_ON = 3121,
+                   STG_EV_KEY_UP_REP = 3123, STG_EV_KEY_DOWN_ON = 3124, STG_EV_KEY_DOWN_REP = 3126,
+                   STG_EV_KEY_RIGHT_ON = 3127, STG_EV_KEY_RIGHT_REP = 3129, STG_EV_KEY_LEFT_ON = 3130,
+                   STG_EV_KEY_LEFT_REP = 3132, STG_EV_KEY_SET = 3133, STG_EV_DIAL_FRONT_PLUS = 3401,
+                   STG_EV_DIAL_FRONT_MINUS = 3402, STG_EV_HELPGUIDE_TIMEOUT = 4231;
+constexpr uint32_t STG_EV_SW_PWER_OFF = 3302, STG_EV_USB_IN = 3801, STG_EV_USB_OUT = 3802,
+                   STG_EV_KEY_MODE_MEDIA = 3392, STG_EV_HDMI_REQ_REDRAW = 4182;
+
+// The state tables of the screens (each screen's file), gathered by the frame's table.
+extern const EvthHandlerTable kStgWbInitTable, kStgWbLayer1Table, kStgWbLayer2Table;
+extern const EvthHandlerTable kStgSingleInitTable, kStgSingleLayerTable;
+extern const EvthHandlerTable kStgGrinInitTable, kStgGrinLayerTable;
+extern const EvthHandlerTable kStgBrightInitTable, kStgBrightAutoTable, kStgBrightManualTable, kStgBrightSelectTable,
+    kStgBrightAdjustTable;
+int32_t view_bright_Draw();
+int32_t appStg_BrightLevelIndex();
+int32_t appStg_BrightLevelRow();
+int32_t appStg_BrightModeCursor();
+int32_t view_grin_Layer1();
+// The Grin Trigger screen's cursor of a level (1 off/on, 2 the sensitivity).
+int32_t appStg_GrinCursor(int32_t level);
+int32_t view_single_Layer1();
+// The cursor of the single-list screen a state belongs to; -1 for another state.
+int32_t appStg_SingleCursor(uint32_t state);
+// The settings panel (the list screens' texts): its title, a row of the five (string 0: empty;
+// the focused row in yellow, a disabled one in grey), the value line (a format with up to two
+// values; 0 empties it) and the key line.
+int32_t view_stg_PanelTitle(uint16_t string);
+int32_t view_stg_PanelRow(int32_t slot, uint16_t string, bool focused, bool grey);
+int32_t view_stg_PanelValue(uint16_t format, const char* a, const char* b, bool focused);
+int32_t view_stg_PanelKeys(uint16_t string);
+extern const EvthHandlerTable kStgExpModeInitTable, kStgExpModeUpdateTable, kStgExpModeLayer1Table;
+int32_t view_exposuremode_Layer1();
+// The settings scenario while a view request draws (null otherwise).
+QvEngineObject* view_stg_Root();
+int32_t view_wb_Layer1();
+int32_t view_wb_Layer2();

@@ -1,0 +1,146 @@
+// The single-list screens of the list kind on the application task: ISO refused while its
+// setting is disabled, every move writing the value under the cursor, the lists wrapping, and
+// a cancel writing the backup back.
+#include <gtest/gtest.h>
+
+#include "app/ui/stg/stg_cmn.h"
+#include "app/ui/stg/tests/stg_fixture.h"
+
+int32_t appStg_SingleCursor(uint32_t state);
+
+namespace {
+
+using stgtest::Requests;
+using stgtest::StgMachine;
+
+constexpr uint32_t kUp = 3121, kDown = 3124, kSet = 3133, kMenu = 3101;
+
+class StgSingle : public StgMachine {
+protected:
+    void open(int32_t kind, uint32_t start, uint32_t init, uint32_t layer) {
+        APP_SetTransInfoStgMenu(kind);
+        ASSERT_EQ(entering(STG_STATE_STGBRANCH).front(), start);
+        entering(init);
+        ASSERT_EQ(now(), static_cast<int32_t>(layer));
+    }
+};
+
+// ISO: the cursor starts on the current value, UP from AUTO wraps to 12800, DOWN back, and MENU
+// restores the value and returns to recording.
+TEST_F(StgSingle, IsoWritesEachMoveAndMenuRestoresIt) {
+    set(STG_PARAM_ID_MODE_DIAL, 2);
+    ASSERT_EQ(STG_IsEnabled(STG_PARAM_ID_USER_ISO_NUMBER), 1);
+    set(STG_PARAM_ID_USER_ISO_NUMBER, 64);
+    open(8, QVT_STG_ISO_START, 3333, 3334);
+    EXPECT_EQ(appStg_SingleCursor(3334), 2);
+    on(kUp);
+    on(kUp);
+    EXPECT_EQ(value(STG_PARAM_ID_USER_ISO_NUMBER), 0);
+    on(kUp);
+    EXPECT_EQ(appStg_SingleCursor(3334), 7);
+    EXPECT_EQ(value(STG_PARAM_ID_USER_ISO_NUMBER), 104);
+    on(kDown);
+    EXPECT_EQ(value(STG_PARAM_ID_USER_ISO_NUMBER), 0);
+    EXPECT_EQ(on(kMenu), Requests{QVT_STG_JUDGE_LV_OVF_CHG_START});
+    EXPECT_EQ(value(STG_PARAM_ID_USER_ISO_NUMBER), 64);
+    EXPECT_EQ(evth_stgcmn_GetTargetID(), 1);
+}
+
+// Flash mode and metering: SET keeps the value under the cursor and leaves for recording.
+TEST_F(StgSingle, FlashAndMeteringKeepTheValueOnSet) {
+    set(STG_PARAM_ID_MODE_DIAL, 2);
+    set(STG_PARAM_ID_METERING_MODE, 1);
+    open(4, QVT_STG_METERING_START, 3345, 3346);
+    on(kUp);
+    EXPECT_EQ(value(STG_PARAM_ID_METERING_MODE), 3) << "up from Multi wraps to Spot";
+    EXPECT_EQ(on(kSet), Requests{QVT_STG_JUDGE_LV_OVF_CHG_START});
+    EXPECT_EQ(value(STG_PARAM_ID_METERING_MODE), 3);
+    uint8_t flash = value(STG_PARAM_ID_FLASH_SETTING);
+    open(1, QVT_STG_FLASH_START, 3342, 3343);
+    on(kDown);
+    on(kMenu);
+    EXPECT_EQ(value(STG_PARAM_ID_FLASH_SETTING), flash) << "MENU writes the backup back";
+}
+
+}  // namespace
+
+int32_t appStg_GrinCursor(int32_t level);
+
+namespace {
+
+// Grin Trigger: moving to "on" sets application status bit 2048 at once, LEFT and RIGHT move
+// the sensitivity only there, moving back clears the bit, and MENU keeps the last choice.
+TEST_F(StgSingle, GrinTriggerArmsTheStatusBitAtOnce) {
+    set(STG_PARAM_ID_GRIN_TRIGGER, 1);
+    set(STG_PARAM_ID_GRIN_DETECT, 18);
+    open(16, QVT_STG_GRIN_START, 3374, 3375);
+    EXPECT_EQ(appStg_GrinCursor(1), 0);
+    on(3130);
+    EXPECT_EQ(value(STG_PARAM_ID_GRIN_DETECT), 18) << "no sensitivity on the off row";
+    on(kDown);
+    EXPECT_EQ(value(STG_PARAM_ID_GRIN_TRIGGER), 16);
+    EXPECT_NE(EVNT_STAT_GetAppStatus() & 2048u, 0u);
+    EXPECT_EQ(appStg_GrinCursor(2), 1);
+    on(3127);
+    EXPECT_EQ(value(STG_PARAM_ID_GRIN_DETECT), 19);
+    on(3127);
+    EXPECT_EQ(value(STG_PARAM_ID_GRIN_DETECT), 17) << "the sensitivity wraps";
+    on(kUp);
+    EXPECT_EQ(value(STG_PARAM_ID_GRIN_TRIGGER), 1);
+    EXPECT_EQ(EVNT_STAT_GetAppStatus() & 2048u, 0u);
+    on(kDown);
+    EXPECT_EQ(on(kMenu), Requests{QVT_STG_JUDGE_LV_OVF_CHG_START});
+    EXPECT_EQ(value(STG_PARAM_ID_GRIN_TRIGGER), 16);
+    EXPECT_EQ(evth_stgcmn_GetTargetID(), 19);
+}
+
+}  // namespace
+
+int32_t appStg_BrightLevelIndex();
+int32_t appStg_BrightLevelRow();
+
+namespace {
+
+// The monitor brightness: a stored level 3 shows as 0; in manual the level row moves between
+// -2 and +2 and stops there; choosing Manual in mode select opens it on the level row; MENU in
+// mode select writes nothing.
+TEST_F(StgSingle, BrightnessLevelsStopAtTheirEndsAndAStoredThreeIsZero) {
+    set(STG_PARAM_ID_LCD_BRIGHTNESS, 2);
+    if (evth_Stg_SetValue(STG_PARAM_ID_LCD_BRIGHTNESS_LEVEL, 3) != 0) set(STG_PARAM_ID_LCD_BRIGHTNESS_LEVEL, 0);
+    APP_SetTransInfoStgMenu(12);
+    ASSERT_EQ(entering(STG_STATE_STGBRANCH).front(), QVT_STG_LCDBRIGHTNESS_START);
+    EXPECT_EQ(entering(3377), Requests{12231});
+    EXPECT_EQ(appStg_BrightLevelIndex(), 2) << "level 0";
+    entering(3379);
+    on(kUp);
+    EXPECT_EQ(appStg_BrightLevelRow(), 0);
+    on(kDown);
+    EXPECT_EQ(appStg_BrightLevelRow(), 1);
+    for (int i = 0; i < 4; ++i) on(3127);
+    EXPECT_EQ(static_cast<int8_t>(value(STG_PARAM_ID_LCD_BRIGHTNESS_LEVEL)), 2);
+    for (int i = 0; i < 6; ++i) on(3130);
+    EXPECT_EQ(static_cast<int8_t>(value(STG_PARAM_ID_LCD_BRIGHTNESS_LEVEL)), -2);
+    // Mode select: MENU writes nothing; Auto then Manual opens manual on the level row.
+    on(kUp);
+    EXPECT_EQ(on(kSet), Requests{12232});
+    entering(3381);
+    on(kUp);
+    EXPECT_EQ(on(kMenu), Requests{12231});
+    EXPECT_EQ(value(STG_PARAM_ID_LCD_BRIGHTNESS), 2);
+    entering(3381);
+    on(kUp);
+    EXPECT_EQ(on(kSet), Requests{12230});
+    EXPECT_EQ(value(STG_PARAM_ID_LCD_BRIGHTNESS), 1);
+    entering(3378);
+    EXPECT_EQ(on(kSet), Requests{12232});
+    entering(3381);
+    on(kDown);
+    EXPECT_EQ(on(kSet), Requests{12231});
+    EXPECT_EQ(value(STG_PARAM_ID_LCD_BRIGHTNESS), 2);
+    EXPECT_EQ(appStg_BrightLevelRow(), 1);
+    entering(3379);
+    EXPECT_EQ(on(kMenu), Requests{QVT_STG_JUDGE_LV_OVF_CHG_START});
+    EXPECT_EQ(evth_stgcmn_GetTargetID(), 19);
+}
+
+}  // namespace
