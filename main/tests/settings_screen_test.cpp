@@ -13,6 +13,9 @@
 #include "main/tests/camera_run.h"
 #include "sim/display/display.h"
 
+// The file's own names: a unity batch compiles it with the other test sources beside it.
+namespace settings_screen_test {
+
 namespace {
 
 constexpr uint8_t kTypeStg = 21, kTypeRec = 15, kTypeMenu = 8, kTypeTop = 1;
@@ -147,3 +150,5 @@ TEST_F(SettingsScreen, ExposureModeWritesTheModeAndMenuReturnsToTheMenu) {
 }
 
 }  // namespace
+
+}  // namespace settings_screen_test

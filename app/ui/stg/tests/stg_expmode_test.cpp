@@ -7,6 +7,9 @@
 #include "app/ui/stg/stg_expmode.h"
 #include "app/ui/stg/tests/stg_fixture.h"
 
+// The file's own names: a unity batch compiles it with the other test sources beside it.
+namespace stg_expmode_test {
+
 namespace {
 
 using stgtest::Requests;
@@ -106,3 +109,5 @@ TEST_F(StgExpMode, AModeOutsideTheTablesStartsOnTheFirstRow) {
 }
 
 }  // namespace
+
+}  // namespace stg_expmode_test

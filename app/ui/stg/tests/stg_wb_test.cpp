@@ -7,6 +7,9 @@
 #include "app/ui/stg/stg_wb.h"
 #include "app/ui/stg/tests/stg_fixture.h"
 
+// The file's own names: a unity batch compiles it with the other test sources beside it.
+namespace stg_wb_test {
+
 namespace {
 
 using stgtest::Requests;
@@ -211,3 +214,5 @@ TEST_F(StgWb, TheQuickFunctionOpensItsSlotAndJumpsOverEmptyOnes) {
 }
 
 }  // namespace
+
+}  // namespace stg_wb_test
