@@ -408,8 +408,9 @@ uint32_t qmf_AviDb_OpenEntryArea(qmf_AviDb* db, qmf_AviFile* propFile, const qmf
 uint32_t qmf_AviDb_GetEntryBlockFile(const qmf_AviDb* db, qmf_AviBlockFile** out);
 
 // Entry-area blocks and new entries. Block states: 0 free, 1 head of an entry, 2 continuation.
-// Blocks are handed out by bump allocation (record 6's high-water block); the area grows
-// in steps of its growth unit, up to the area capacity (16391 past it).
+// Blocks are handed out through the allocation map, or without one by bump allocation
+// (record 6's high-water block); the area grows in steps of its growth unit, up to the
+// area capacity (16391 past it).
 uint32_t qmf_AviDb_GetBlockState(qmf_AviDb* db, uint32_t block, uint32_t* state);
 uint32_t qmf_AviDb_SetBlockState(qmf_AviDb* db, uint32_t block, uint32_t state);
 uint32_t qmf_AviDb_GrowEntryArea(qmf_AviDb* db, uint32_t atLeast, uint32_t* added);
@@ -419,6 +420,65 @@ uint32_t qmf_AviDb_LinkBlockRun(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t ch
 // Kind below 64; a parent that is not 0 must be a head block (16388).
 uint32_t qmf_AviDb_CreateEntry(qmf_AviDb* db, qmf_AviEntryId parent, uint32_t kind, uint32_t blocks,
                                qmf_AviEntryId* out);
+
+// Block headers. The getters of the next block, the link flags and the links, and the
+// setters of the next block and the flags, refuse a block that is neither a head nor a
+// continuation with 16386; the setters report a block number the area does not have as 10.
+uint32_t qmf_AviDb_GetNextBlock(qmf_AviDb* db, uint32_t block, uint32_t* next);
+uint32_t qmf_AviDb_SetNextBlock(qmf_AviDb* db, uint32_t block, uint32_t next);
+uint32_t qmf_AviDb_GetLinkFlags(qmf_AviDb* db, uint32_t block, uint8_t* flags);
+uint32_t qmf_AviDb_SetLinkFlags(qmf_AviDb* db, uint32_t block, uint8_t flags);
+uint32_t qmf_AviDb_GetExtensionLinkFlag(qmf_AviDb* db, uint32_t block, uint32_t* out);
+uint32_t qmf_AviDb_GetThumbnailLinkFlag(qmf_AviDb* db, uint32_t block, uint32_t* out);
+uint32_t qmf_AviDb_SetExtensionLinkFlag(qmf_AviDb* db, uint32_t block, uint32_t value);
+uint32_t qmf_AviDb_SetThumbnailLinkFlag(qmf_AviDb* db, uint32_t block, uint32_t value);
+uint32_t qmf_AviDb_GetExtensionLink(qmf_AviDb* db, uint32_t block, uint32_t* link);
+uint32_t qmf_AviDb_GetThumbnailLink(qmf_AviDb* db, uint32_t block, uint32_t* link);
+uint32_t qmf_AviDb_SetExtensionLink(qmf_AviDb* db, uint32_t block, uint32_t link);
+uint32_t qmf_AviDb_SetThumbnailLink(qmf_AviDb* db, uint32_t block, uint32_t link);
+
+// Entry chains: 16388 for an entry id that is no head block, 16385 for a chain shorter than
+// its attribute record says. Chains grow by doubling and shrink by halving.
+uint32_t qmf_AviDb_GetEntryBlockCount(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* count);
+// Chain blocks start .. start + count - 1; 12 past the chain.
+uint32_t qmf_AviDb_GetEntryBlockList(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t start, uint32_t count,
+                                     uint32_t* blocks);
+uint32_t qmf_AviDb_AppendEntryBlocks(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t lastIndex, uint32_t lastBlock,
+                                     uint32_t n);
+uint32_t qmf_AviDb_GrowEntryChain(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t wanted);
+// Halves the chain while it keeps at least wanted blocks, the used length and every block
+// that still carries a thumbnail or extension link; wanted 0 is 6.
+uint32_t qmf_AviDb_ShrinkEntry(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t wanted);
+// Frees one block (through the map when the area has one); without a map the block is
+// not handed out again.
+uint32_t qmf_AviDb_FreeEntryBlock(qmf_AviDb* db, uint32_t block);
+uint32_t qmf_AviDb_DeleteEntry(qmf_AviDb* db, qmf_AviEntryId entry);
+
+// The attribute record as one byte stream over the chain. Reads, writes and deletions
+// need p < used length and p + n <= it, an insertion p <= used length (12 otherwise).
+uint32_t qmf_AviDb_ReadEntryData(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t p, uint32_t n, void* out);
+uint32_t qmf_AviDb_ReadEntryU16(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t p, uint16_t* value);
+uint32_t qmf_AviDb_ReadEntryU32(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t p, uint32_t* value);
+uint32_t qmf_AviDb_WriteEntryData(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t p, uint32_t n, const void* bytes);
+uint32_t qmf_AviDb_WriteEntryU16(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t p, uint16_t value);
+uint32_t qmf_AviDb_WriteEntryU32(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t p, uint32_t value);
+uint32_t qmf_AviDb_InsertEntryData(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t p, uint32_t n, const void* bytes);
+uint32_t qmf_AviDb_DeleteEntryData(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t p, uint32_t n);
+
+// The entry area's allocation map, kept in an entry of kind 36 named by record 6. Create
+// makes a map entry of at least blocks blocks (doubled until its bitmap covers what is
+// handed out) and marks every block handed out so far; Open loads the map record 6 names
+// (nothing without one).
+uint32_t qmf_AviDb_CreateEntryAreaMap(qmf_AviDb* db, uint32_t blocks);
+uint32_t qmf_AviDb_OpenEntryAreaMap(qmf_AviDb* db);
+// How many blocks the entry area must grow by so that groups of entries fit, each entry a
+// run of its group's blocks.
+struct qmf_AviBlockGroup {
+    uint32_t blocksPerEntry;
+    uint32_t entryCount;
+};
+uint32_t qmf_AviDb_GetEntryAreaShortfall(qmf_AviDb* db, uint32_t groupCount, const qmf_AviBlockGroup* groups,
+                                         uint32_t* blocks);
 
 // Thumbnail areas (record 33), numbered from 1. With the access flag 0 an area's block
 // file is only mapped: its reads and writes give 13.
