@@ -406,7 +406,7 @@ uint32_t qmf_AviDb_ShrinkEntry(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t wan
     if (r == 0 && tail == 0) r = QMF_AVI_ERR_MISSING;
     if (r == 0) r = avi_entry_inside(qmf_AviBlockFile_ReadU32(db->entryBlocks, tail, kQmfAviNextBlockOffset, &block));
     for (uint32_t i = h; r == 0 && i < total; ++i) {
-        if (block == 0) return QMF_AVI_ERR_MISSING;
+        if (block == 0 || block > db->entryBlockCount) return QMF_AVI_ERR_MISSING;
         uint32_t next = 0;
         if (i + 1 < total) r = qmf_AviLinkCacheSet_GetNthOrNext(db->chains, entry, i, block, &next);
         if (r == 0) r = qmf_AviDb_FreeEntryBlock(db, block);
@@ -429,7 +429,7 @@ uint32_t qmf_AviDb_DeleteEntry(qmf_AviDb* db, qmf_AviEntryId entry) {
     const uint32_t total = allocated / db->blockDataSize;
     uint32_t block = entry;
     for (uint32_t i = 0; r == 0 && i < total; ++i) {
-        if (block == 0) return QMF_AVI_ERR_MISSING;
+        if (block == 0 || block > db->entryBlockCount) return QMF_AVI_ERR_MISSING;
         uint32_t next = 0;
         if (i + 1 < total) r = qmf_AviLinkCacheSet_GetNthOrNext(db->chains, entry, i, block, &next);
         if (r == 0) r = qmf_AviDb_FreeEntryBlock(db, block);
