@@ -156,7 +156,8 @@ uint32_t qmf_AviDb_GetNextBlock(qmf_AviDb* db, uint32_t block, uint32_t* next) {
     if (r != 0) return r;
     if (next == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
     r = avi_entry_in_use(db, block, false);
-    return r != 0 ? r : avi_entry_inside(qmf_AviBlockFile_ReadU32(db->entryBlocks, block, kQmfAviNextBlockOffset, next));
+    return r != 0 ? r
+                  : avi_entry_inside(qmf_AviBlockFile_ReadU32(db->entryBlocks, block, kQmfAviNextBlockOffset, next));
 }
 
 uint32_t qmf_AviDb_SetNextBlock(qmf_AviDb* db, uint32_t block, uint32_t next) {

@@ -749,11 +749,103 @@ uint32_t qmf_AviHashTable_CopyPair(const qmf_AviHashTable* table, const void* no
 uint32_t qmf_AviHashTable_GetUsedCount(const qmf_AviHashTable* table, uint32_t* out);
 uint32_t qmf_AviHashTable_GetCapacity(const qmf_AviHashTable* table, uint32_t* out);
 
+// ---- entry attribute record -----------------------------------------------------------------
+// Fields of the common and fixed parts and the sub-records that follow (each a u32 length,
+// its 6-byte header included, a u16 tag and a payload). Every accessor first checks that the
+// id names a head block (16388); a field beyond the record (shorter than its fixed part) is
+// 10. The accessors do not look at the class: the getters named for folders, contents,
+// registries and attachments read the same field. Sub-records count from 0 in stored order;
+// a length below 6 met on the way is 16385, an index past the last one 12.
+struct qmf_AviSubRecordInfo {
+    uint16_t tag;
+    uint32_t payloadLength;
+};
+uint32_t qmf_AviEa_GetAllocatedLength(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* out);
+uint32_t qmf_AviEa_GetUsedLength(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* out);
+uint32_t qmf_AviEa_GetTypeWord(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t* out);
+uint32_t qmf_AviEa_SetTypeWord(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t v);
+uint32_t qmf_AviEa_GetParentEntry(qmf_AviDb* db, qmf_AviEntryId entry, qmf_AviEntryId* out);
+uint32_t qmf_AviEa_SetParentEntry(qmf_AviDb* db, qmf_AviEntryId entry, qmf_AviEntryId v);
+uint32_t qmf_AviEa_GetFolderAttributeWord(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t* out);
+uint32_t qmf_AviEa_GetContentFlagWord(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t* out);
+uint32_t qmf_AviEa_GetRegistryAttributeWord(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t* out);
+uint32_t qmf_AviEa_GetAttachmentAttributeWord(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t* out);
+uint32_t qmf_AviEa_SetAttributeWord(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t v);
+uint32_t qmf_AviEa_GetFolderCreationTime(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* out);
+uint32_t qmf_AviEa_GetContentCreationTime(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* out);
+uint32_t qmf_AviEa_GetAttachmentCreationTime(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* out);
+uint32_t qmf_AviEa_SetFolderCreationTime(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t v);
+uint32_t qmf_AviEa_SetContentCreationTime(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t v);
+uint32_t qmf_AviEa_SetAttachmentCreationTime(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t v);
+uint32_t qmf_AviEa_GetFolderModificationTime(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* out);
+uint32_t qmf_AviEa_GetContentModificationTime(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* out);
+uint32_t qmf_AviEa_GetAttachmentModificationTime(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* out);
+uint32_t qmf_AviEa_SetFolderModificationTime(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t v);
+uint32_t qmf_AviEa_SetContentModificationTime(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t v);
+uint32_t qmf_AviEa_SetAttachmentModificationTime(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t v);
+uint32_t qmf_AviEa_GetDuration(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* duration, uint32_t* pts);
+uint32_t qmf_AviEa_SetDuration(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t duration, uint32_t pts);
+uint32_t qmf_AviEa_GetWord32(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* out);
+uint32_t qmf_AviEa_SetWord32(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t v);
+uint32_t qmf_AviEa_GetRecordNumber(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t* out);
+uint32_t qmf_AviEa_SetRecordNumber(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t v);
+uint32_t qmf_AviEa_GetSerialNumber(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* high, uint32_t* low);
+uint32_t qmf_AviEa_SetSerialNumber(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t high, uint32_t low);
+uint32_t qmf_AviEa_GetWord46(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* out);
+uint32_t qmf_AviEa_SetWord46(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t v);
+uint32_t qmf_AviEa_GetWord50(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* out);
+uint32_t qmf_AviEa_SetWord50(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t v);
+uint32_t qmf_AviEa_GetStringData(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t* id, uint8_t* data21);
+uint32_t qmf_AviEa_SetStringData(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t id, const uint8_t* data21);
+uint32_t qmf_AviEa_GetEntryKind(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t* out);
+uint32_t qmf_AviEa_GetEntryClass(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t* out);
+uint32_t qmf_AviEa_GetThumbnailAreaNumber(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t* out);
+uint32_t qmf_AviEa_SetThumbnailAreaNumber(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t n);
+uint32_t qmf_AviEa_GetFolderCode(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t* out);
+uint32_t qmf_AviEa_SetFolderCode(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t code);
+uint32_t qmf_AviEa_GetContentFlagNibble(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t* out);
+uint32_t qmf_AviEa_SetContentFlagNibble(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t v);
+uint32_t qmf_AviEa_GetContentFlagBit4(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t* out);
+uint32_t qmf_AviEa_SetContentFlagBit4(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t f);
+uint32_t qmf_AviEa_GetContentFlagBits6(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t* out);
+uint32_t qmf_AviEa_SetContentFlagBits6(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t v);
+uint32_t qmf_AviEa_GetContentFlagBit14(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t* out);
+uint32_t qmf_AviEa_SetContentFlagBit14(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t v);
+uint32_t qmf_AviEa_GetContentFlagBit15(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t* out);
+uint32_t qmf_AviEa_SetContentFlagBit15(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t v);
+uint32_t qmf_AviEa_CheckEntry(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* valid, uint8_t* kind);
+uint32_t qmf_AviEa_GetFixedPartSize(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* out);
+uint32_t qmf_AviEa_GetSubRecordOffset(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t n, uint32_t* out);
+uint32_t qmf_AviEa_GetSubRecordLength(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t n, uint32_t* out);
+uint32_t qmf_AviEa_GetSubRecordCount(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* out);
+uint32_t qmf_AviEa_FindSubRecord(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag, uint32_t* found,
+                                 uint32_t* index);
+uint32_t qmf_AviEa_FindKeyedSubRecord(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag, uint8_t key,
+                                      uint32_t* found, uint32_t* index);
+uint32_t qmf_AviEa_FindContentListHead(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* found, uint8_t* code);
+uint32_t qmf_AviEa_GetSubRecordList(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t first, uint32_t count,
+                                    qmf_AviSubRecordInfo* out);
+uint32_t qmf_AviEa_ReadSubRecord(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t n, uint32_t p, uint32_t length,
+                                 void* out);
+uint32_t qmf_AviEa_WriteSubRecord(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t n, uint32_t p, uint32_t length,
+                                  const void* bytes);
+uint32_t qmf_AviEa_InsertSubRecordBytes(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t n, uint32_t p,
+                                        uint32_t length, const void* bytes);
+uint32_t qmf_AviEa_DeleteSubRecordBytes(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t n, uint32_t p,
+                                        uint32_t length);
+uint32_t qmf_AviEa_RemoveSubRecord(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t n);
+uint32_t qmf_AviEa_AppendSubRecord(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag, uint32_t* index);
+uint32_t qmf_AviEa_AddWordItem(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t value);
+
 // ---- entry sub-records: the byte array (tag 308) ---------------------------------------------
 // The allocation bitmap's bytes. Each takes the database core and an entry id; 9 when the
 // entry has no byte array; reads and writes need position < size and position + count <=
 // size (12 otherwise).
 
+// The index object's cell naming the database core its sub-record operations work on.
+struct qmf_AviPedaAccessor;
+uint32_t qmf_AviPeda_NewAccessor(qmf_AviDb* db, qmf_AviPedaAccessor** out);
+uint32_t qmf_AviPeda_DeleteAccessor(qmf_AviPedaAccessor* accessor);
 uint32_t qmf_AviPeda_AddByteArray(qmf_AviDb* db, qmf_AviEntryId entry);
 uint32_t qmf_AviPeda_GetByteArraySize(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* size);
 uint32_t qmf_AviPeda_AppendBytes(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t count, const void* bytes);
