@@ -12,6 +12,8 @@ constexpr uint16_t kRecHeader = 1, kRecUniqueId = 2, kRecOptions = 3, kRecString
 constexpr uint32_t kFileEntrySize = 16;
 constexpr uint32_t kEntryTransfer = 128;
 
+void avi_file_entry(uint8_t* entry, const uint8_t* fileId, uint32_t blockCount);
+
 uint32_t avi_get32(qmf_AviDb* db, uint16_t id, uint32_t offset, uint32_t* out) {
     if (out == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
     uint32_t index = 0, r = avi_db_find_record(db, id, &index);
@@ -534,6 +536,107 @@ uint32_t qmf_AviDb_OpenEntryArea(qmf_AviDb* db, qmf_AviFile* propFile, const qmf
     }
     if (r == 0) db->entryBlockCount = blocks;
     return r;
+}
+
+uint32_t qmf_AviDb_AddEntryAreaFile(qmf_AviDb* db, qmf_AviFile* file, const uint8_t* fileId, uint32_t blockCount) {
+    if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (file == nullptr || fileId == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    if (db->entryBlocks == nullptr) return QMF_AVI_ERR_STATE;
+    if (uint64_t(db->entryBlockCount) + blockCount > db->areaCapacity) return QMF_AVI_ERR_AREA_FULL;
+    uint32_t index = 0, length = 0, r = avi_db_find_record(db, kRecEntryArea, &index);
+    uint16_t files = 0;
+    if (r == 0) r = qmf_AviDb_EnsureRecordRoom(db, kFileEntrySize);
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_ReadU16(db->records, index, 12, &files));
+    if (r == 0) r = qmf_AviRecordFile_GetPayloadLength(db->records, index, &length);
+    uint8_t entry[kFileEntrySize];
+    avi_file_entry(entry, fileId, blockCount);
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_InsertBytes(db->records, index, length, kFileEntrySize, entry));
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_WriteU16(db->records, index, 12, static_cast<uint16_t>(files + 1)));
+    if (r != 0) return r;
+    if (blockCount != 0) ++db->entryAddedFiles;
+    r = qmf_AviBlockFile_AddZeroRegion(db->entryBlocks, file, 0, blockCount);
+    if (r == 0 && db->entryMap != nullptr) r = qmf_AviBitmap_AddLimit(db->entryMap, blockCount);
+    if (r == 0) db->entryBlockCount += blockCount;
+    return r;
+}
+
+uint32_t qmf_AviDb_AttachNextEntryAreaFile(qmf_AviDb* db, qmf_AviFile* file) {
+    if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (file == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    if (db->entryBlocks == nullptr) return QMF_AVI_ERR_STATE;
+    uint32_t index = 0, attached = 0, blocks = 0, r = avi_db_find_record(db, kRecEntryArea, &index);
+    uint16_t files = 0;
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_ReadU16(db->records, index, 12, &files));
+    if (r == 0) r = qmf_AviBlockFile_GetExtentCount(db->entryBlocks, &attached);
+    if (r != 0) return r;
+    if (attached >= files) return QMF_AVI_ERR_RANGE;
+    if (qmf_AviRecordFile_ReadU32(db->records, index, 14 + attached * kFileEntrySize + 12, &blocks) != 0)
+        return QMF_AVI_ERR_MISSING;
+    if (uint64_t(db->entryBlockCount) + blocks > db->areaCapacity) return QMF_AVI_ERR_MISSING;
+    r = qmf_AviBlockFile_AttachRegion(db->entryBlocks, file, 0, blocks);
+    if (r == QMF_AVI_ERR_BAD_ARGUMENT) return QMF_AVI_ERR_MISSING;  // shorter than its blocks
+    if (r != 0) return r;
+    if (blocks != 0) ++db->entryAddedFiles;
+    db->entryBlockCount += blocks;
+    return 0;
+}
+
+uint32_t qmf_AviDb_IsEntryAreaComplete(qmf_AviDb* db, uint32_t* complete) {
+    if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (complete == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    if (db->entryBlocks == nullptr) return QMF_AVI_ERR_STATE;
+    uint32_t index = 0, attached = 0, r = avi_db_find_record(db, kRecEntryArea, &index);
+    uint16_t files = 0;
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_ReadU16(db->records, index, 12, &files));
+    if (r == 0) r = qmf_AviBlockFile_GetExtentCount(db->entryBlocks, &attached);
+    if (r == 0) *complete = attached >= files;
+    return r;
+}
+
+uint32_t qmf_AviDb_OpenAllMaps(qmf_AviDb* db) {
+    // The thumbnail and extension areas keep no maps here yet: only the entry area's.
+    return qmf_AviDb_OpenEntryAreaMap(db);
+}
+
+uint32_t qmf_AviDb_SetRootEntry(qmf_AviDb* db, qmf_AviEntryId entry) { return avi_set32(db, kRecHeader, 24, entry); }
+
+uint32_t qmf_AviDb_GetListOrderMode(qmf_AviDb* db, uint8_t* mode) {
+    if (mode == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    uint32_t word = 0, r = avi_get32(db, kRecOptions, 18, &word);
+    if (r == 0) *mode = static_cast<uint8_t>((word >> 1) & 7u);
+    return r;
+}
+
+uint32_t qmf_AviDb_HasRecord(qmf_AviDb* db, uint16_t id, uint32_t* present) {
+    if (present == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    uint32_t index = 0, r = avi_db_find_record(db, id, &index);
+    *present = r == 0;
+    return r == QMF_AVI_ERR_ABSENT ? 0 : r;
+}
+
+// Files listed by an area's descriptor: record 6 (entry area), 33 (all thumbnail areas
+// together) or 34 (extension area); 0 when the record is absent.
+uint32_t qmf_AviDb_GetListedFileCount(qmf_AviDb* db, uint16_t id, uint32_t* files) {
+    if (files == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    *files = 0;
+    uint32_t index = 0, r = avi_db_find_record(db, id, &index);
+    if (r == QMF_AVI_ERR_ABSENT) return 0;
+    if (r != 0) return r;
+    uint16_t n = 0;
+    if (id != kRecThumbTable) {
+        r = qmf_AviRecordFile_ReadU16(db->records, index, 12, &n);
+        *files = n;
+        return r == 0 ? 0 : QMF_AVI_ERR_MISSING;
+    }
+    uint16_t areas = 0;
+    if (qmf_AviRecordFile_ReadU16(db->records, index, 0, &areas) != 0) return QMF_AVI_ERR_MISSING;
+    uint32_t at = 2;
+    for (uint32_t a = 0; a < areas; ++a) {
+        if (qmf_AviRecordFile_ReadU16(db->records, index, at + 18, &n) != 0) return QMF_AVI_ERR_MISSING;
+        *files += n;
+        at += 20 + n * kFileEntrySize;
+    }
+    return 0;
 }
 
 uint32_t qmf_AviDb_GetEntryBlockFile(const qmf_AviDb* db, qmf_AviBlockFile** out) {

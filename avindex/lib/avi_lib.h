@@ -324,6 +324,12 @@ uint32_t qmf_AviApi_ReadPropFile(qmf_AviIndex* index, qmf_AviFile* propFile, con
                                  const qmf_AviAreaConfig* area);
 uint32_t qmf_AviApi_ReadNextPropFile(qmf_AviIndex* index, qmf_AviFile* file);
 uint32_t qmf_AviApi_Flush(qmf_AviIndex* index);
+uint32_t qmf_AviApi_GetAccessPermission(qmf_AviIndex* index, uint32_t* readPermitted, uint32_t* writePermitted);
+// A further entry-area file of blockCount blocks, in state 18.
+uint32_t qmf_AviApi_AddPropFile(qmf_AviIndex* index, qmf_AviFile* file, const uint8_t* fileId, uint32_t blockCount);
+// The database core behind a loaded index (states 17 and 18), for the layers and tools
+// that read records and entries directly.
+uint32_t qmf_AviApi_GetDatabaseCore(qmf_AviIndex* index, qmf_AviDb** out);
 
 // ---- database core: section, fixed records, entry area ------------------------------------
 
@@ -406,6 +412,19 @@ uint32_t qmf_AviDb_CreateEntryArea(qmf_AviDb* db, qmf_AviFile* propFile, const u
                                    uint32_t blockSize, uint32_t blockCount, const qmf_AviAreaConfig* config);
 uint32_t qmf_AviDb_OpenEntryArea(qmf_AviDb* db, qmf_AviFile* propFile, const qmf_AviAreaConfig* config);
 uint32_t qmf_AviDb_GetEntryBlockFile(const qmf_AviDb* db, qmf_AviBlockFile** out);
+// A further entry-area file: a new one of blockCount blocks (its file entry appended to
+// record 6), or the existing one the next file entry names (shorter than its blocks: 16385).
+uint32_t qmf_AviDb_AddEntryAreaFile(qmf_AviDb* db, qmf_AviFile* file, const uint8_t* fileId, uint32_t blockCount);
+uint32_t qmf_AviDb_AttachNextEntryAreaFile(qmf_AviDb* db, qmf_AviFile* file);
+// 1 when every file record 6 lists is attached.
+uint32_t qmf_AviDb_IsEntryAreaComplete(qmf_AviDb* db, uint32_t* complete);
+uint32_t qmf_AviDb_OpenAllMaps(qmf_AviDb* db);
+uint32_t qmf_AviDb_SetRootEntry(qmf_AviDb* db, qmf_AviEntryId entry);
+// Bits 1-3 of record 3's option word.
+uint32_t qmf_AviDb_GetListOrderMode(qmf_AviDb* db, uint8_t* mode);
+uint32_t qmf_AviDb_HasRecord(qmf_AviDb* db, uint16_t id, uint32_t* present);
+// Files listed by record 6, by all areas of record 33 together, or by record 34.
+uint32_t qmf_AviDb_GetListedFileCount(qmf_AviDb* db, uint16_t id, uint32_t* files);
 
 // Entry-area blocks and new entries. Block states: 0 free, 1 head of an entry, 2 continuation.
 // Blocks are handed out through the allocation map, or without one by bump allocation
