@@ -14,10 +14,9 @@ constexpr uint32_t kAviExtLinkOffset = 5;
 constexpr uint32_t kAviLinkFlagsOffset = 9;
 constexpr uint8_t kAviExtLinkFlag = 1;
 constexpr uint8_t kAviThumbLinkFlag = 2;
-// Attribute record: allocated length at 0, used length at 4, type word at 8.
+// Attribute record: allocated length at 0, used length at 4.
 constexpr uint32_t kAviAttrAllocated = 0;
 constexpr uint32_t kAviAttrUsed = 4;
-constexpr uint32_t kAviAttrTypeWord = 8;
 
 uint32_t avi_entry_ready(const qmf_AviDb* db) {
     if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
