@@ -15,11 +15,13 @@
 //   - the block file (an area's equal-sized blocks over one or more files);
 //   - the link-cache set (the entries' block chains);
 //   - the allocation bitmap;
-//   - the index object's flat API, so far the functions its first callers need;
-//   - the database core: record section, fixed records, entry area;
+//   - the index object's flat API: the object, its states and its files;
+//   - the database core: record section, fixed records, entry area and its map, entries as
+//     block chains and their attribute record stream;
 //   - the record container of the record section and the block-chain cache;
 //   - the small containers: array, bit set, node list, match lists, node pool, hash table;
-//   - the entries' byte-array sub-records, which hold the bitmaps.
+//   - the entries' attribute fields and sub-records, and the byte array (tag 308), which
+//     holds the allocation bitmaps.
 // avindex/README.md lists the names older callers use and the names here they map onto.
 #pragma once
 
