@@ -138,7 +138,10 @@ uint32_t qmf_AviDb_Delete(qmf_AviDb* db) {
     qmf_AviBitmap_Delete(db->entryMap);
     if (db->entryBlocks != nullptr) qmf_AviBlockFile_Delete(db->entryBlocks);
     qmf_avi_Free(db->attrBuffer);
-    for (AviThumbArea* t : db->thumbAreas) {
+    for (qmf_AviBitmap* m : db->thumbMaps) qmf_AviBitmap_Delete(m);
+    qmf_AviBitmap_Delete(db->extMap);
+    for (uint32_t a = 0; a <= kQmfAviMaxThumbnailAreas; ++a) {
+        AviThumbArea* t = a < kQmfAviMaxThumbnailAreas ? db->thumbAreas[a] : db->extArea;
         if (t == nullptr) continue;
         if (t->blocks != nullptr) qmf_AviBlockFile_Delete(t->blocks);
         qmf_avi_Free(t->buffer);
@@ -188,10 +191,14 @@ uint32_t qmf_AviDb_Flush(qmf_AviDb* db) {
     if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
     uint32_t r = db->records == nullptr ? 0 : qmf_AviRecordFile_Flush(db->records);
     if (r == 0 && db->entryMap != nullptr) r = qmf_AviBitmap_Flush(db->entryMap);
+    for (uint32_t a = 0; r == 0 && a < kQmfAviMaxThumbnailAreas; ++a)
+        if (db->thumbMaps[a] != nullptr) r = qmf_AviBitmap_Flush(db->thumbMaps[a]);
+    if (r == 0 && db->extMap != nullptr) r = qmf_AviBitmap_Flush(db->extMap);
     if (r == 0 && db->entryBlocks != nullptr) r = qmf_AviBlockFile_Flush(db->entryBlocks);
     for (uint32_t a = 0; r == 0 && a < db->thumbCount; ++a)
         if (db->thumbAreas[a] != nullptr && db->thumbAreas[a]->blocks != nullptr && db->thumbAccess)
             r = qmf_AviBlockFile_Flush(db->thumbAreas[a]->blocks);
+    if (r == 0 && db->extArea != nullptr && db->extArea->blocks != nullptr) r = qmf_AviBlockFile_Flush(db->extArea->blocks);
     return r;
 }
 
@@ -593,11 +600,6 @@ uint32_t qmf_AviDb_IsEntryAreaComplete(qmf_AviDb* db, uint32_t* complete) {
     return r;
 }
 
-uint32_t qmf_AviDb_OpenAllMaps(qmf_AviDb* db) {
-    // The thumbnail and extension areas keep no maps here yet: only the entry area's.
-    return qmf_AviDb_OpenEntryAreaMap(db);
-}
-
 uint32_t qmf_AviDb_SetRootEntry(qmf_AviDb* db, qmf_AviEntryId entry) { return avi_set32(db, kRecHeader, 24, entry); }
 
 uint32_t qmf_AviDb_GetListOrderMode(qmf_AviDb* db, uint8_t* mode) {
@@ -743,6 +745,7 @@ uint32_t qmf_AviDb_AddThumbnailFile(qmf_AviDb* db, uint32_t area, qmf_AviFile* f
     if (r != 0) return r;
     if (files > 0 && blockCount != 0) ++t->addedFiles;
     r = qmf_AviBlockFile_AddZeroRegion(t->blocks, file, 0, blockCount);
+    if (r == 0 && db->thumbMaps[area - 1] != nullptr) r = qmf_AviBitmap_AddLimit(db->thumbMaps[area - 1], blockCount);
     if (r == 0) db->thumbBlockCounts[area - 1] += blockCount;
     return r;
 }
@@ -863,5 +866,264 @@ uint32_t qmf_AviDb_CreateEntry(qmf_AviDb* db, qmf_AviEntryId parent, uint32_t ki
     if (head == 0) return QMF_AVI_ERR_INTERNAL;
     r = avi_fixed_block(qmf_AviBlockFile_Write(db->entryBlocks, first, kQmfAviBlockHeaderSize, head, a));
     if (r == 0) *out = first;
+    return r;
+}
+
+// ---- thumbnail and extension areas: opening, further files, maps -------------------------
+
+namespace {
+
+constexpr uint32_t kAviExtTransfer = 256;
+constexpr uint32_t kAviThumbMapWindow = 3328;
+constexpr uint32_t kAviExtMapWindow = 4096;
+constexpr uint32_t kAviExtension = 0;  // the area number that names the extension area
+
+// Where an area's fields lie: thumbnail area n (1-15) in its descriptor of record 33, the
+// extension area (n = 0) in record 34.
+struct AviAreaPlace {
+    uint32_t index;
+    uint32_t blockSizeAt, highAt, mapAt, filesAt;
+};
+
+uint32_t avi_area_place(qmf_AviDb* db, uint32_t n, AviAreaPlace* p) {
+    if (n > db->thumbCount) return QMF_AVI_ERR_RANGE;
+    uint32_t r = avi_db_find_record(db, n == kAviExtension ? kRecExtArea : kRecThumbTable, &p->index);
+    if (r != 0) return r;
+    uint32_t base = 0;
+    if (n == kAviExtension) {
+        *p = AviAreaPlace{p->index, 0, 4, 8, 12};
+        return 0;
+    }
+    r = avi_thumb_descriptor(db, p->index, n, &base);
+    if (r == 0) *p = AviAreaPlace{p->index, base + 6, base + 10, base + 14, base + 18};
+    return r;
+}
+
+AviThumbArea*& avi_area_slot(qmf_AviDb* db, uint32_t n) {
+    return n == kAviExtension ? db->extArea : db->thumbAreas[n - 1];
+}
+qmf_AviBitmap*& avi_area_map(qmf_AviDb* db, uint32_t n) {
+    return n == kAviExtension ? db->extMap : db->thumbMaps[n - 1];
+}
+uint32_t& avi_area_count(qmf_AviDb* db, uint32_t n) {
+    return n == kAviExtension ? db->extBlockCount : db->thumbBlockCounts[n - 1];
+}
+
+// The area's record, buffer and block file. Thumbnail areas without access are mapped only.
+uint32_t avi_area_new(qmf_AviDb* db, uint32_t n, uint32_t blockSize, const qmf_AviAreaConfig* config) {
+    if (blockSize == 0) return QMF_AVI_ERR_MISSING;
+    AviThumbArea*& slot = avi_area_slot(db, n);
+    if (slot != nullptr) return QMF_AVI_ERR_STATE;
+    slot = static_cast<AviThumbArea*>(qmf_avi_Calloc(sizeof(AviThumbArea)));
+    if (slot == nullptr) return QMF_AVI_ERR_NO_MEMORY;
+    const uint32_t active = n == kAviExtension ? 1 : db->thumbAccess;
+    slot->growth = config->growthUnit;
+    slot->blockSize = blockSize;
+    if (active) {
+        slot->buffer = static_cast<uint8_t*>(qmf_avi_Malloc(blockSize));
+        if (slot->buffer == nullptr) return QMF_AVI_ERR_NO_MEMORY;
+    }
+    uint32_t lines = config->cacheLineCount;
+    uint32_t perLine = lines == 0 ? 0 : config->memoryBudget / blockSize / lines;
+    return qmf_AviBlockFile_New(blockSize, active, perLine, lines,
+                                n == kAviExtension ? kAviExtTransfer : kQmfAviThumbnailTransfer, &slot->blocks);
+}
+
+// Attaches the existing file of the area's next file entry.
+uint32_t avi_area_attach_next(qmf_AviDb* db, uint32_t n, qmf_AviFile* file) {
+    AviAreaPlace p{};
+    uint32_t r = avi_area_place(db, n, &p);
+    AviThumbArea* area = r == 0 ? avi_area_slot(db, n) : nullptr;
+    if (r == 0 && area == nullptr) r = QMF_AVI_ERR_STATE;
+    uint16_t files = 0;
+    uint32_t attached = 0, blocks = 0;
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_ReadU16(db->records, p.index, p.filesAt, &files));
+    if (r == 0) r = qmf_AviBlockFile_GetExtentCount(area->blocks, &attached);
+    if (r != 0) return r;
+    if (attached >= files) return QMF_AVI_ERR_RANGE;
+    if (qmf_AviRecordFile_ReadU32(db->records, p.index, p.filesAt + 2 + attached * kFileEntrySize + 12, &blocks) != 0)
+        return QMF_AVI_ERR_MISSING;
+    uint64_t total = attached == 0 ? blocks : uint64_t(avi_area_count(db, n)) + blocks;
+    if (total > db->areaCapacity) return QMF_AVI_ERR_MISSING;
+    r = qmf_AviBlockFile_AttachRegion(area->blocks, file, 0, blocks);
+    if (r == QMF_AVI_ERR_BAD_ARGUMENT) return QMF_AVI_ERR_MISSING;  // shorter than its blocks
+    if (r != 0) return r;
+    if (attached > 0 && blocks != 0) ++area->addedFiles;
+    avi_area_count(db, n) = static_cast<uint32_t>(total);
+    return 0;
+}
+
+uint32_t avi_area_open(qmf_AviDb* db, uint32_t n, qmf_AviFile* file, const qmf_AviAreaConfig* config) {
+    if (file == nullptr || config == nullptr || config->growthUnit == 0) return QMF_AVI_ERR_BAD_ARGUMENT;
+    AviAreaPlace p{};
+    uint32_t blockSize = 0, r = avi_area_place(db, n, &p);
+    if (r == QMF_AVI_ERR_ABSENT) return QMF_AVI_ERR_MISSING;
+    if (r == 0 && qmf_AviRecordFile_ReadU32(db->records, p.index, p.blockSizeAt, &blockSize) != 0)
+        r = QMF_AVI_ERR_MISSING;
+    if (r == 0) r = avi_area_new(db, n, blockSize, config);
+    return r != 0 ? r : avi_area_attach_next(db, n, file);
+}
+
+uint32_t avi_area_complete(qmf_AviDb* db, uint32_t n, uint32_t* complete) {
+    AviAreaPlace p{};
+    uint16_t files = 0;
+    uint32_t attached = 0, r = avi_area_place(db, n, &p);
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_ReadU16(db->records, p.index, p.filesAt, &files));
+    AviThumbArea* area = r == 0 ? avi_area_slot(db, n) : nullptr;
+    if (area != nullptr) r = qmf_AviBlockFile_GetExtentCount(area->blocks, &attached);
+    if (r == 0) *complete = attached >= files;
+    return r;
+}
+
+// A map entry of kind 36 in the entry area whose byte array covers what its blocks hold.
+uint32_t avi_area_create_map(qmf_AviDb* db, uint32_t n, uint32_t blocks) {
+    if (blocks == 0) return QMF_AVI_ERR_BAD_ARGUMENT;
+    AviAreaPlace p{};
+    uint32_t r = avi_area_place(db, n, &p), existing = 0;
+    if (r == 0 && avi_area_slot(db, n) == nullptr) r = QMF_AVI_ERR_STATE;
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_ReadU32(db->records, p.index, p.mapAt, &existing));
+    if (r != 0) return r;
+    if (existing != 0 || avi_area_map(db, n) != nullptr) return QMF_AVI_ERR_STATE;
+    qmf_AviEntryId entry = 0;
+    qmf_AviBitmap* map = nullptr;
+    uint32_t allocated = 0, used = 0;
+    r = qmf_AviDb_CreateEntry(db, 0, kAviDbMapEntryKind, blocks, &entry);
+    if (r == 0) r = qmf_AviBitmap_New(db, n == kAviExtension ? kAviExtMapWindow : kAviThumbMapWindow, &map);
+    if (r == 0) r = qmf_AviBitmap_AddLimit(map, avi_area_count(db, n));
+    if (r == 0) r = qmf_AviBitmap_Create(map, entry);
+    if (r == 0) r = qmf_AviEa_GetAllocatedLength(db, entry, &allocated);
+    if (r == 0) r = qmf_AviEa_GetUsedLength(db, entry, &used);
+    if (r == 0) r = qmf_AviBitmap_Extend(map, allocated - used);
+    if (r != 0) {
+        qmf_AviBitmap_Delete(map);
+        return r;
+    }
+    avi_area_map(db, n) = map;
+    return avi_db_fixed(qmf_AviRecordFile_WriteU32(db->records, p.index, p.mapAt, entry));
+}
+
+uint32_t avi_area_open_map(qmf_AviDb* db, uint32_t n) {
+    AviAreaPlace p{};
+    uint32_t r = avi_area_place(db, n, &p), entry = 0, h = 0;
+    if (r == QMF_AVI_ERR_ABSENT) return 0;
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_ReadU32(db->records, p.index, p.mapAt, &entry));
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_ReadU32(db->records, p.index, p.highAt, &h));
+    if (r != 0 || entry == 0 || avi_area_map(db, n) != nullptr) return r;
+    qmf_AviBitmap* map = nullptr;
+    r = qmf_AviBitmap_New(db, n == kAviExtension ? kAviExtMapWindow : kAviThumbMapWindow, &map);
+    if (r == 0) r = qmf_AviBitmap_AddLimit(map, avi_area_count(db, n));
+    if (r == 0) r = qmf_AviBitmap_Attach(map, entry, h);
+    if (r == QMF_AVI_ERR_ABSENT || r == QMF_AVI_ERR_PARENT_KIND) r = QMF_AVI_ERR_MISSING;
+    if (r != 0) {
+        qmf_AviBitmap_Delete(map);
+        return r;
+    }
+    avi_area_map(db, n) = map;
+    return 0;
+}
+
+uint32_t avi_area_ready(const qmf_AviDb* db) {
+    if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    return db->records == nullptr ? QMF_AVI_ERR_STATE : 0;
+}
+
+}  // namespace
+
+uint32_t qmf_AviDb_OpenThumbnailArea(qmf_AviDb* db, uint32_t area, qmf_AviFile* file, const qmf_AviAreaConfig* config) {
+    uint32_t r = avi_area_ready(db);
+    if (r != 0) return r;
+    return area == 0 ? QMF_AVI_ERR_RANGE : avi_area_open(db, area, file, config);
+}
+
+uint32_t qmf_AviDb_AttachNextThumbnailFile(qmf_AviDb* db, uint32_t area, qmf_AviFile* file) {
+    uint32_t r = avi_area_ready(db);
+    if (r != 0) return r;
+    if (file == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    return area == 0 ? QMF_AVI_ERR_RANGE : avi_area_attach_next(db, area, file);
+}
+
+uint32_t qmf_AviDb_AreThumbnailAreasComplete(qmf_AviDb* db, uint32_t* complete) {
+    uint32_t r = avi_area_ready(db);
+    if (r != 0) return r;
+    if (complete == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    *complete = 1;
+    for (uint32_t a = 1; r == 0 && *complete && a <= db->thumbCount; ++a) r = avi_area_complete(db, a, complete);
+    return r;
+}
+
+uint32_t qmf_AviDb_CreateThumbnailAreaMap(qmf_AviDb* db, uint32_t area, uint32_t blocks) {
+    uint32_t r = avi_block_ready(db);
+    if (r != 0) return r;
+    return area == 0 ? QMF_AVI_ERR_RANGE : avi_area_create_map(db, area, blocks);
+}
+
+uint32_t qmf_AviDb_CreateExtensionArea(qmf_AviDb* db, qmf_AviFile* file, const uint8_t* fileId, uint32_t blockSize,
+                                       uint32_t blockCount, const qmf_AviAreaConfig* config) {
+    uint32_t r = avi_area_ready(db);
+    if (r != 0) return r;
+    if (file == nullptr || fileId == nullptr || config == nullptr || config->growthUnit == 0 || blockSize == 0)
+        return QMF_AVI_ERR_BAD_ARGUMENT;
+    uint32_t index = 0;
+    r = avi_db_find_record(db, kRecExtArea, &index);
+    if (r != 0) return r;
+    if (blockCount > db->areaCapacity) return QMF_AVI_ERR_AREA_FULL;
+    r = avi_db_fixed(qmf_AviRecordFile_WriteU32(db->records, index, 0, blockSize));
+    if (r == 0) r = avi_area_new(db, kAviExtension, blockSize, config);
+    if (r == 0) r = qmf_AviDb_AddExtensionFile(db, file, fileId, blockCount);
+    return r;
+}
+
+uint32_t qmf_AviDb_OpenExtensionArea(qmf_AviDb* db, qmf_AviFile* file, const qmf_AviAreaConfig* config) {
+    uint32_t r = avi_area_ready(db);
+    return r != 0 ? r : avi_area_open(db, kAviExtension, file, config);
+}
+
+uint32_t qmf_AviDb_AddExtensionFile(qmf_AviDb* db, qmf_AviFile* file, const uint8_t* fileId, uint32_t blockCount) {
+    uint32_t r = avi_area_ready(db);
+    if (r != 0) return r;
+    if (file == nullptr || fileId == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    AviThumbArea* area = db->extArea;
+    if (area == nullptr) return QMF_AVI_ERR_STATE;
+    if (uint64_t(db->extBlockCount) + blockCount > db->areaCapacity) return QMF_AVI_ERR_AREA_FULL;
+    uint32_t index = 0, length = 0;
+    uint16_t files = 0;
+    r = avi_db_find_record(db, kRecExtArea, &index);
+    if (r == 0) r = qmf_AviDb_EnsureRecordRoom(db, kFileEntrySize);
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_ReadU16(db->records, index, 12, &files));
+    if (r == 0) r = qmf_AviRecordFile_GetPayloadLength(db->records, index, &length);
+    uint8_t entry[kFileEntrySize];
+    avi_file_entry(entry, fileId, blockCount);
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_InsertBytes(db->records, index, length, kFileEntrySize, entry));
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_WriteU16(db->records, index, 12, static_cast<uint16_t>(files + 1)));
+    if (r != 0) return r;
+    if (files > 0 && blockCount != 0) ++area->addedFiles;
+    r = qmf_AviBlockFile_AddZeroRegion(area->blocks, file, 0, blockCount);
+    if (r == 0 && db->extMap != nullptr) r = qmf_AviBitmap_AddLimit(db->extMap, blockCount);
+    if (r == 0) db->extBlockCount += blockCount;
+    return r;
+}
+
+uint32_t qmf_AviDb_AttachNextExtensionFile(qmf_AviDb* db, qmf_AviFile* file) {
+    uint32_t r = avi_area_ready(db);
+    if (r != 0) return r;
+    return file == nullptr ? QMF_AVI_ERR_BAD_ARGUMENT : avi_area_attach_next(db, kAviExtension, file);
+}
+
+uint32_t qmf_AviDb_IsExtensionAreaComplete(qmf_AviDb* db, uint32_t* complete) {
+    uint32_t r = avi_area_ready(db);
+    if (r != 0) return r;
+    return complete == nullptr ? QMF_AVI_ERR_BAD_ARGUMENT : avi_area_complete(db, kAviExtension, complete);
+}
+
+uint32_t qmf_AviDb_CreateExtensionAreaMap(qmf_AviDb* db, uint32_t blocks) {
+    uint32_t r = avi_block_ready(db);
+    return r != 0 ? r : avi_area_create_map(db, kAviExtension, blocks);
+}
+
+uint32_t qmf_AviDb_OpenAllMaps(qmf_AviDb* db) {
+    uint32_t r = qmf_AviDb_OpenEntryAreaMap(db);
+    for (uint32_t a = 1; r == 0 && a <= db->thumbCount; ++a)
+        if (db->thumbAreas[a - 1] != nullptr) r = avi_area_open_map(db, a);
+    if (r == 0 && db->extArea != nullptr) r = avi_area_open_map(db, kAviExtension);
     return r;
 }

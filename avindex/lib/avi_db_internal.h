@@ -5,6 +5,8 @@
 
 #include "avindex/lib/avi_lib.h"
 
+// A thumbnail or the extension area: its block file, the files added after the first that
+// hold blocks, its growth unit, block size and block buffer.
 struct AviThumbArea {
     qmf_AviBlockFile* blocks;
     uint16_t addedFiles;
@@ -30,6 +32,9 @@ struct qmf_AviDb {
     uint32_t blockDataSize;
     uint8_t* attrBuffer;  // one block data size: new attribute records and stream moves
     AviThumbArea* thumbAreas[kQmfAviMaxThumbnailAreas];
+    qmf_AviBitmap* thumbMaps[kQmfAviMaxThumbnailAreas];
+    AviThumbArea* extArea;  // the extension area: a record like a thumbnail area's
+    qmf_AviBitmap* extMap;
 };
 
 constexpr uint16_t kAviDbRecordEntryArea = 6;

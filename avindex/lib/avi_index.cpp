@@ -33,6 +33,7 @@ struct qmf_AviIndex {
     uint32_t writePermitted;
     uint8_t listOrderMode;
     uint32_t thumbAccess;
+    qmf_AviAreaConfig thumbConfig;  // of the first thumbnail file read, for the next areas
     qmf_AviDb* db;
     qmf_AviPedaAccessor* accessor;
     uint8_t work[kAviWorkBufferSize];
@@ -220,5 +221,130 @@ uint32_t qmf_AviApi_GetDatabaseCore(qmf_AviIndex* index, qmf_AviDb** out) {
     if (r != 0) return r;
     if (out == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
     *out = index->db;
+    return 0;
+}
+
+// ---- thumbnail and extension files ------------------------------------------------------
+
+namespace {
+
+constexpr uint8_t kAviThumbSome = 0x23, kAviThumbAll = 0x24;
+constexpr uint8_t kAviExtSome = 0x33, kAviExtAll = 0x34;
+
+uint32_t avi_index_thumb(const qmf_AviIndex* index, uint8_t thumbState) {
+    uint32_t r = avi_index_state(index, kAviStateUsable);
+    return r != 0 || index->thumbState == thumbState ? r : QMF_AVI_ERR_STATE;
+}
+uint32_t avi_index_ext(const qmf_AviIndex* index, uint8_t extState) {
+    uint32_t r = avi_index_state(index, kAviStateUsable);
+    return r != 0 || index->extState == extState ? r : QMF_AVI_ERR_STATE;
+}
+
+uint32_t avi_index_thumb_progress(qmf_AviIndex* index) {
+    uint32_t complete = 0, r = qmf_AviDb_AreThumbnailAreasComplete(index->db, &complete);
+    if (r == 0 && complete) r = qmf_AviDb_OpenAllMaps(index->db);
+    if (r == 0) index->thumbState = complete ? kAviThumbAll : kAviThumbSome;
+    return r;
+}
+uint32_t avi_index_ext_progress(qmf_AviIndex* index) {
+    uint32_t complete = 0, r = qmf_AviDb_IsExtensionAreaComplete(index->db, &complete);
+    if (r == 0 && complete) r = qmf_AviDb_OpenAllMaps(index->db);
+    if (r == 0) index->extState = complete ? kAviExtAll : kAviExtSome;
+    return r;
+}
+
+}  // namespace
+
+uint32_t qmf_AviApi_CreateThumbPictFile(qmf_AviIndex* index, qmf_AviFile* file, const uint8_t* fileId,
+                                        const qmf_AviPictureFormat* format, uint32_t blockSize, uint32_t blockCount,
+                                        const qmf_AviAreaConfig* area, uint32_t mapBlocks, uint32_t* areaNumber) {
+    uint32_t r = avi_index_thumb(index, kAviThumbNone);
+    if (r != 0) return r;
+    if (area == nullptr || area->growthUnit == 0) return QMF_AVI_ERR_BAD_ARGUMENT;
+    uint32_t present = 0, number = 0;
+    r = qmf_AviDb_HasRecord(index->db, kAviThumbTable, &present);
+    if (r == 0 && !present) r = qmf_AviDb_CreateThumbnailAreaTable(index->db);
+    if (r == 0) r = qmf_AviDb_SetThumbnailAreaFlag(index->db, 1);
+    if (r == 0) r = qmf_AviDb_AddThumbnailArea(index->db, file, fileId, format, blockSize, blockCount, area, &number);
+    if (r == 0 && mapBlocks != 0) r = qmf_AviDb_CreateThumbnailAreaMap(index->db, number, mapBlocks);
+    if (r != 0) return r;
+    if (areaNumber != nullptr) *areaNumber = number;
+    index->thumbState = kAviThumbAll;
+    return 0;
+}
+
+uint32_t qmf_AviApi_ReadThumbPictFile(qmf_AviIndex* index, uint32_t area, qmf_AviFile* file,
+                                      const qmf_AviAreaConfig* config) {
+    uint32_t r = avi_index_thumb(index, kAviThumbRecorded);
+    if (r == 0) r = qmf_AviDb_OpenThumbnailArea(index->db, area, file, config);
+    if (r == 0) index->thumbConfig = *config;
+    return r != 0 ? r : avi_index_thumb_progress(index);
+}
+
+uint32_t qmf_AviApi_ReadNextThumbPictFile(qmf_AviIndex* index, uint32_t area, qmf_AviFile* file) {
+    uint32_t r = avi_index_thumb(index, kAviThumbSome);
+    if (r == 0) {
+        // An area already open takes its next file; another one starts with its first.
+        qmf_AviBlockFile* blocks = nullptr;
+        uint32_t areas = 0;
+        qmf_AviDb_GetThumbnailAreaCount(index->db, &areas);
+        if (qmf_AviDb_GetThumbnailBlockFile(index->db, area, &blocks) == 0)
+            r = qmf_AviDb_AttachNextThumbnailFile(index->db, area, file);
+        else if (area != 0 && area <= areas)
+            r = qmf_AviDb_OpenThumbnailArea(index->db, area, file, &index->thumbConfig);
+        else
+            r = QMF_AVI_ERR_RANGE;
+    }
+    return r != 0 ? r : avi_index_thumb_progress(index);
+}
+
+uint32_t qmf_AviApi_AddThumbPictFile(qmf_AviIndex* index, uint32_t area, qmf_AviFile* file, const uint8_t* fileId,
+                                     uint32_t blockCount) {
+    uint32_t r = avi_index_thumb(index, kAviThumbAll);
+    return r != 0 ? r : qmf_AviDb_AddThumbnailFile(index->db, area, file, fileId, blockCount);
+}
+
+uint32_t qmf_AviApi_CreateExtensionFile(qmf_AviIndex* index, qmf_AviFile* file, const uint8_t* fileId,
+                                        uint32_t blockSize, uint32_t blockCount, const qmf_AviAreaConfig* area,
+                                        uint32_t mapBlocks) {
+    uint32_t r = avi_index_ext(index, kAviExtNone);
+    if (r != 0) return r;
+    if (area == nullptr || area->growthUnit == 0) return QMF_AVI_ERR_BAD_ARGUMENT;
+    uint32_t present = 0, files = 0;
+    r = qmf_AviDb_HasRecord(index->db, kAviExtArea, &present);
+    if (r == 0 && present) r = qmf_AviDb_GetListedFileCount(index->db, kAviExtArea, &files);
+    if (r == 0 && files != 0) r = QMF_AVI_ERR_NOT_USABLE;
+    if (r == 0 && !present) r = qmf_AviDb_CreateExtensionAreaDescriptor(index->db);
+    if (r == 0) r = qmf_AviDb_SetExtensionAreaFlag(index->db, 1);
+    if (r == 0) r = qmf_AviDb_CreateExtensionArea(index->db, file, fileId, blockSize, blockCount, area);
+    if (r == 0 && mapBlocks != 0) r = qmf_AviDb_CreateExtensionAreaMap(index->db, mapBlocks);
+    if (r == 0) index->extState = kAviExtAll;
+    return r;
+}
+
+uint32_t qmf_AviApi_ReadExtensionFile(qmf_AviIndex* index, qmf_AviFile* file, const qmf_AviAreaConfig* config) {
+    uint32_t r = avi_index_ext(index, kAviExtRecorded);
+    if (r == 0) r = qmf_AviDb_OpenExtensionArea(index->db, file, config);
+    return r != 0 ? r : avi_index_ext_progress(index);
+}
+
+uint32_t qmf_AviApi_ReadNextExtensionFile(qmf_AviIndex* index, qmf_AviFile* file) {
+    uint32_t r = avi_index_ext(index, kAviExtSome);
+    if (r == 0) r = qmf_AviDb_AttachNextExtensionFile(index->db, file);
+    return r != 0 ? r : avi_index_ext_progress(index);
+}
+
+uint32_t qmf_AviApi_AddExtensionFile(qmf_AviIndex* index, qmf_AviFile* file, const uint8_t* fileId,
+                                     uint32_t blockCount) {
+    uint32_t r = avi_index_ext(index, kAviExtAll);
+    return r != 0 ? r : qmf_AviDb_AddExtensionFile(index->db, file, fileId, blockCount);
+}
+
+uint32_t qmf_AviApi_GetFileStates(qmf_AviIndex* index, uint8_t* state, uint8_t* thumbState, uint8_t* extState) {
+    if (index == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (state == nullptr || thumbState == nullptr || extState == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    *state = index->state;
+    *thumbState = index->thumbState;
+    *extState = index->extState;
     return 0;
 }

@@ -60,6 +60,7 @@ typedef uint32_t qmf_AviEntryId;
 struct qmf_AviIndex;  // the index object, first argument of every qmf_AviApi_ function
 struct qmf_AviDb;     // the database core under the index object: records, areas, entries
 struct qmf_AviRecordFile;  // the record container of the property file's record section
+struct qmf_AviPictureFormat;  // a thumbnail area's picture format (below)
 
 // ---- memory port, comparison, error hook --------------------------------------------------
 
@@ -329,6 +330,28 @@ uint32_t qmf_AviApi_Flush(qmf_AviIndex* index);
 uint32_t qmf_AviApi_GetAccessPermission(qmf_AviIndex* index, uint32_t* readPermitted, uint32_t* writePermitted);
 // A further entry-area file of blockCount blocks, in state 18.
 uint32_t qmf_AviApi_AddPropFile(qmf_AviIndex* index, qmf_AviFile* file, const uint8_t* fileId, uint32_t blockCount);
+// Thumbnail picture files and extension files, in state 18 and the sub-state each needs:
+// create with the first file (no area yet), read the first file of an area and then its
+// next ones (areas recorded), add a file (all attached). A picture format and an area
+// configuration as for the database core; mapBlocks 0 makes no allocation map.
+uint32_t qmf_AviApi_CreateThumbPictFile(qmf_AviIndex* index, qmf_AviFile* file, const uint8_t* fileId,
+                                        const qmf_AviPictureFormat* format, uint32_t blockSize, uint32_t blockCount,
+                                        const qmf_AviAreaConfig* area, uint32_t mapBlocks, uint32_t* areaNumber);
+uint32_t qmf_AviApi_ReadThumbPictFile(qmf_AviIndex* index, uint32_t area, qmf_AviFile* file,
+                                      const qmf_AviAreaConfig* config);
+uint32_t qmf_AviApi_ReadNextThumbPictFile(qmf_AviIndex* index, uint32_t area, qmf_AviFile* file);
+uint32_t qmf_AviApi_AddThumbPictFile(qmf_AviIndex* index, uint32_t area, qmf_AviFile* file, const uint8_t* fileId,
+                                     uint32_t blockCount);
+uint32_t qmf_AviApi_CreateExtensionFile(qmf_AviIndex* index, qmf_AviFile* file, const uint8_t* fileId,
+                                        uint32_t blockSize, uint32_t blockCount, const qmf_AviAreaConfig* area,
+                                        uint32_t mapBlocks);
+uint32_t qmf_AviApi_ReadExtensionFile(qmf_AviIndex* index, qmf_AviFile* file, const qmf_AviAreaConfig* config);
+uint32_t qmf_AviApi_ReadNextExtensionFile(qmf_AviIndex* index, qmf_AviFile* file);
+uint32_t qmf_AviApi_AddExtensionFile(qmf_AviIndex* index, qmf_AviFile* file, const uint8_t* fileId,
+                                     uint32_t blockCount);
+// The state byte (1, 2, 17, 18) and the thumbnail ('!' .. '$') and extension ('1' .. '4')
+// sub-states, for callers that report them.
+uint32_t qmf_AviApi_GetFileStates(qmf_AviIndex* index, uint8_t* state, uint8_t* thumbState, uint8_t* extState);
 // The database core behind a loaded index (states 17 and 18), for the layers and tools
 // that read records and entries directly.
 uint32_t qmf_AviApi_GetDatabaseCore(qmf_AviIndex* index, qmf_AviDb** out);
@@ -517,8 +540,26 @@ uint32_t qmf_AviDb_AddThumbnailArea(qmf_AviDb* db, qmf_AviFile* file, const uint
                                     const qmf_AviAreaConfig* config, uint32_t* areaNumber);
 uint32_t qmf_AviDb_AddThumbnailFile(qmf_AviDb* db, uint32_t area, qmf_AviFile* file, const uint8_t* fileId,
                                     uint32_t blockCount);
+// Area n from its first file entry, then each further file in file order (a file shorter
+// than its blocks: 16385); complete when every listed file is attached.
+uint32_t qmf_AviDb_OpenThumbnailArea(qmf_AviDb* db, uint32_t area, qmf_AviFile* file, const qmf_AviAreaConfig* config);
+uint32_t qmf_AviDb_AttachNextThumbnailFile(qmf_AviDb* db, uint32_t area, qmf_AviFile* file);
+uint32_t qmf_AviDb_AreThumbnailAreasComplete(qmf_AviDb* db, uint32_t* complete);
+// The area's allocation map in a new entry of kind 36 of blocks blocks, named by the
+// area's descriptor.
+uint32_t qmf_AviDb_CreateThumbnailAreaMap(qmf_AviDb* db, uint32_t area, uint32_t blocks);
 uint32_t qmf_AviDb_GetThumbnailAreaCount(const qmf_AviDb* db, uint32_t* out);
 uint32_t qmf_AviDb_GetThumbnailBlockFile(const qmf_AviDb* db, uint32_t area, qmf_AviBlockFile** out);
+
+// The extension area (record 34, which must exist: 9): its block size, files and map, as
+// for a thumbnail area.
+uint32_t qmf_AviDb_CreateExtensionArea(qmf_AviDb* db, qmf_AviFile* file, const uint8_t* fileId, uint32_t blockSize,
+                                       uint32_t blockCount, const qmf_AviAreaConfig* config);
+uint32_t qmf_AviDb_OpenExtensionArea(qmf_AviDb* db, qmf_AviFile* file, const qmf_AviAreaConfig* config);
+uint32_t qmf_AviDb_AddExtensionFile(qmf_AviDb* db, qmf_AviFile* file, const uint8_t* fileId, uint32_t blockCount);
+uint32_t qmf_AviDb_AttachNextExtensionFile(qmf_AviDb* db, qmf_AviFile* file);
+uint32_t qmf_AviDb_IsExtensionAreaComplete(qmf_AviDb* db, uint32_t* complete);
+uint32_t qmf_AviDb_CreateExtensionAreaMap(qmf_AviDb* db, uint32_t blocks);
 
 // ---- record container ---------------------------------------------------------------------
 

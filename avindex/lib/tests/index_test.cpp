@@ -292,3 +292,86 @@ TEST_F(AviIndex, EachFailedAllocationAndRefusedWriteIsReported) {
         ASSERT_LT(n, 200u);
     }
 }
+
+TEST_F(AviIndex, ThumbnailAndExtensionFilesAreCreatedAndReadBackFileByFile) {
+    qmf_AviFile* f = open_new("prop");
+    qmf_AviFile* t1 = open_new("t1");
+    qmf_AviFile* t2 = open_new("t2");
+    qmf_AviFile* e1 = open_new("e1");
+    qmf_AviFile* e2 = open_new("e2");
+    qmf_AviIndex* index = nullptr;
+    ASSERT_EQ(create(f, 266, 5, 0, &index), 0u);
+    const qmf_AviPictureFormat format{1, 2, 3, 4};
+    const qmf_AviAreaConfig noGrowth{4096, 1, 0};
+    uint32_t area = 0;
+    uint8_t state = 0, thumb = 0, ext = 0;
+    ASSERT_EQ(qmf_AviApi_GetFileStates(index, &state, &thumb, &ext), 0u);
+    EXPECT_EQ(state, 18);
+    EXPECT_EQ(thumb, '!');
+    EXPECT_EQ(ext, '1');
+    EXPECT_EQ(qmf_AviApi_AddThumbPictFile(index, 1, t2, avi_index_file_id("AVIN0002.INT"), 3), 17u);
+    EXPECT_EQ(qmf_AviApi_CreateThumbPictFile(index, t1, avi_index_file_id("AVIN0001.INT"), &format, 0x3000, 2,
+                                             &noGrowth, 1, &area),
+              6u);
+    ASSERT_EQ(qmf_AviApi_CreateThumbPictFile(index, t1, avi_index_file_id("AVIN0001.INT"), &format, 0x3000, 2, &area_,
+                                             1, &area),
+              0u);
+    EXPECT_EQ(area, 1u);
+    EXPECT_EQ(qmf_AviApi_CreateThumbPictFile(index, t1, avi_index_file_id("AVIN0001.INT"), &format, 0x3000, 2, &area_,
+                                             1, &area),
+              17u);
+    ASSERT_EQ(qmf_AviApi_AddThumbPictFile(index, 1, t2, avi_index_file_id("AVIN0002.INT"), 3), 0u);
+    ASSERT_EQ(qmf_AviApi_CreateExtensionFile(index, e1, avi_index_file_id("AVIN0001.EXT"), 256, 4, &area_, 1), 0u);
+    EXPECT_EQ(qmf_AviApi_CreateExtensionFile(index, e1, avi_index_file_id("AVIN0001.EXT"), 256, 4, &area_, 1), 17u);
+    ASSERT_EQ(qmf_AviApi_AddExtensionFile(index, e2, avi_index_file_id("AVIN0002.EXT"), 2), 0u);
+    EXPECT_EQ(qmf_avi_FGetFileSize(t2), 3u * 0x3000);
+    EXPECT_EQ(qmf_avi_FGetFileSize(e1), 4u * 256);
+    ASSERT_EQ(qmf_AviApi_Flush(index), 0u);
+    qmf_AviApi_DeleteAVIndex(index);
+
+    ASSERT_EQ(read(f, &index), 0u);
+    qmf_AviApi_GetFileStates(index, &state, &thumb, &ext);
+    EXPECT_EQ(thumb, '"');
+    EXPECT_EQ(ext, '2');
+    qmf_AviRecordFile* rf = records(index);
+    uint32_t flags = 0, thumbMap = 0, extMap = 0;
+    qmf_AviRecordFile_ReadU32(rf, 0, 12, &flags);
+    EXPECT_EQ(flags, 0xC0000000u);
+    qmf_AviRecordFile_ReadU32(rf, static_cast<uint32_t>(find(rf, 33)), 2 + 14, &thumbMap);
+    qmf_AviRecordFile_ReadU32(rf, static_cast<uint32_t>(find(rf, 34)), 8, &extMap);
+    qmf_AviDb* db = nullptr;
+    qmf_AviApi_GetDatabaseCore(index, &db);
+    uint8_t kind = 0;
+    ASSERT_EQ(qmf_AviEa_GetEntryKind(db, thumbMap, &kind), 0u);
+    EXPECT_EQ(kind, 36);
+    ASSERT_EQ(qmf_AviEa_GetEntryKind(db, extMap, &kind), 0u);
+    EXPECT_EQ(kind, 36);
+    uint32_t bitmapBytes = 0;
+    ASSERT_EQ(qmf_AviPeda_GetByteArraySize(db, extMap, &bitmapBytes), 0u);
+    EXPECT_EQ(bitmapBytes, 512u - 14 - 22);  // the map entry's block less its fixed part and header
+    EXPECT_EQ(qmf_AviApi_ReadNextThumbPictFile(index, 1, t2), 17u);
+    ASSERT_EQ(qmf_AviApi_ReadThumbPictFile(index, 1, t1, &area_), 0u);
+    qmf_AviApi_GetFileStates(index, &state, &thumb, &ext);
+    EXPECT_EQ(thumb, '#');
+    ASSERT_EQ(qmf_AviApi_ReadNextThumbPictFile(index, 1, t2), 0u);
+    qmf_AviApi_GetFileStates(index, &state, &thumb, &ext);
+    EXPECT_EQ(thumb, '$');
+    ASSERT_EQ(qmf_AviApi_ReadExtensionFile(index, e1, &area_), 0u);
+    qmf_AviApi_GetFileStates(index, &state, &thumb, &ext);
+    EXPECT_EQ(ext, '3');
+    ASSERT_EQ(qmf_AviApi_ReadNextExtensionFile(index, e2), 0u);
+    qmf_AviApi_GetFileStates(index, &state, &thumb, &ext);
+    EXPECT_EQ(ext, '4');
+    qmf_AviBlockFile* bf = nullptr;
+    uint32_t blocks = 0;
+    ASSERT_EQ(qmf_AviDb_GetThumbnailBlockFile(db, 1, &bf), 0u);
+    qmf_AviBlockFile_GetRecordCount(bf, &blocks);
+    EXPECT_EQ(blocks, 5u);
+    ASSERT_EQ(qmf_AviApi_Flush(index), 0u);
+    qmf_AviApi_DeleteAVIndex(index);
+    // A thumbnail file shorter than its blocks is damage.
+    ASSERT_EQ(read(f, &index), 0u);
+    qmf_AviFile* shortFile = open_new("short");
+    EXPECT_EQ(qmf_AviApi_ReadThumbPictFile(index, 1, shortFile, &area_), 16385u);
+    qmf_AviApi_DeleteAVIndex(index);
+}
