@@ -542,7 +542,8 @@ uint32_t qmf_AviDb_AddThumbnailFile(qmf_AviDb* db, uint32_t area, qmf_AviFile* f
                                     uint32_t blockCount);
 // Area n from its first file entry, then each further file in file order (a file shorter
 // than its blocks: 16385); complete when every listed file is attached.
-uint32_t qmf_AviDb_OpenThumbnailArea(qmf_AviDb* db, uint32_t area, qmf_AviFile* file, const qmf_AviAreaConfig* config);
+uint32_t qmf_AviDb_OpenThumbnailArea(qmf_AviDb* db, uint32_t area, qmf_AviFile* file,
+                                     const qmf_AviAreaConfig* config);
 uint32_t qmf_AviDb_AttachNextThumbnailFile(qmf_AviDb* db, uint32_t area, qmf_AviFile* file);
 uint32_t qmf_AviDb_AreThumbnailAreasComplete(qmf_AviDb* db, uint32_t* complete);
 // The area's allocation map in a new entry of kind 36 of blocks blocks, named by the
@@ -904,6 +905,49 @@ uint32_t qmf_AviEa_AddWordItem(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t val
 // entry has no byte array; reads and writes need position < size and position + count <=
 // size (12 otherwise).
 
+// Presence and scalars by tag: 293 the bookmark time offset (u32; absent reads 0), 263 and
+// 261 u32 values, 290 a u16 (absent: 9), 295 {u16 0, u32 value}.
+// Entry-id lists (tags 258-260, 262, 264-269, 306): n x u32; Range and RemoveAt need the
+// positions inside the list (12); Remove and RemoveAll compare whole ids.
+// Link lists (tag 257, one per list code): {code, 0} then the ids; append and insert make
+// the list when it is absent.
+uint32_t qmf_AviPeda_ItemExists(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag, uint32_t* found);
+uint32_t qmf_AviPeda_DeleteItem(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag);
+uint32_t qmf_AviPeda_AddEmptyItem(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag);
+uint32_t qmf_AviPeda_GetUInt32Item(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag, uint32_t* value);
+uint32_t qmf_AviPeda_SetUInt32Item(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag, uint32_t value);
+uint32_t qmf_AviPeda_GetBookmarkTimeOffset(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* value);
+uint32_t qmf_AviPeda_AddBookmarkTimeOffset(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t value);
+uint32_t qmf_AviPeda_SetUInt16Item(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t value);
+uint32_t qmf_AviPeda_GetUInt16Item(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t* value);
+uint32_t qmf_AviPeda_SetWordValue(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t value);
+uint32_t qmf_AviPeda_GetWordValue(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* found, uint32_t* value);
+uint32_t qmf_AviPeda_GetIdCount(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag, uint32_t* count);
+uint32_t qmf_AviPeda_GetIdRange(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag, uint32_t first, uint32_t count,
+                                qmf_AviEntryId* ids);
+uint32_t qmf_AviPeda_InsertIdAt(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag, uint32_t position,
+                                qmf_AviEntryId id);
+uint32_t qmf_AviPeda_AppendId(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag, qmf_AviEntryId id);
+uint32_t qmf_AviPeda_RemoveId(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag, qmf_AviEntryId id);
+uint32_t qmf_AviPeda_RemoveIdAll(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag, qmf_AviEntryId id);
+uint32_t qmf_AviPeda_RemoveIdAt(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag, uint32_t position);
+uint32_t qmf_AviPeda_ContainsId(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag, qmf_AviEntryId id,
+                                uint32_t* contains);
+uint32_t qmf_AviPeda_AddLinkList(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t code);
+uint32_t qmf_AviPeda_LinkListExists(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t code, uint32_t* found);
+uint32_t qmf_AviPeda_DeleteLinkList(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t code);
+uint32_t qmf_AviPeda_FindLinkListByClass(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* found, uint8_t* code);
+uint32_t qmf_AviPeda_GetLinkCount(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t code, uint32_t* count);
+uint32_t qmf_AviPeda_GetLinkRange(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t code, uint32_t first,
+                                  uint32_t count, qmf_AviEntryId* ids);
+uint32_t qmf_AviPeda_FindLink(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t code, qmf_AviEntryId id,
+                              uint32_t* found, uint32_t* position);
+uint32_t qmf_AviPeda_InsertLinkAt(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t code, uint32_t position,
+                                  qmf_AviEntryId id);
+uint32_t qmf_AviPeda_AppendLink(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t code, qmf_AviEntryId id);
+uint32_t qmf_AviPeda_RemoveLinkAt(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t code, uint32_t position);
+uint32_t qmf_AviPeda_RemoveLink(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t code, qmf_AviEntryId id);
+uint32_t qmf_AviPeda_SwapLinks(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t code, uint32_t a, uint32_t b);
 // The index object's cell naming the database core its sub-record operations work on.
 struct qmf_AviPedaAccessor;
 uint32_t qmf_AviPeda_NewAccessor(qmf_AviDb* db, qmf_AviPedaAccessor** out);

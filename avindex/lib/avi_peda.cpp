@@ -1,6 +1,8 @@
-// Sub-records of an entry by tag, on the generic sub-record operations: so far the
-// accessor cell of the index object and the byte array (tag 308), in which an allocation
-// map keeps its bitmap.
+// Sub-records of an entry by tag, on the generic sub-record operations: the accessor
+// cell of the index object, the byte array (tag 308) in which an allocation map keeps its
+// bitmap, presence, scalars, entry-id lists and link lists.
+#include <initializer_list>
+
 #include "avindex/lib/avi_db_internal.h"
 
 namespace {
@@ -60,4 +62,349 @@ uint32_t qmf_AviPeda_WriteBytes(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t po
     if (bytes == nullptr) return db == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
     uint32_t index = 0, size = 0, r = avi_peda_byte_array(db, entry, &index, &size);
     return r != 0 ? r : qmf_AviEa_WriteSubRecord(db, entry, index, position, count, bytes);
+}
+
+// ---- by tag: presence, scalars, entry-id lists and link lists ----------------------------
+
+namespace {
+
+constexpr uint16_t kAviBookmarkOffsetTag = 293;
+constexpr uint16_t kAviPedaLinkListTag = 257;
+constexpr uint16_t kAviPedaWordTag = 295;
+constexpr uint16_t kAviPedaShortTag = 290;
+constexpr uint32_t kAviIdScanPiece = 1024;  // bytes of an id list compared at a time
+
+bool avi_peda_member(uint16_t tag, std::initializer_list<uint16_t> tags) {
+    for (uint16_t t : tags)
+        if (t == tag) return true;
+    return false;
+}
+
+const std::initializer_list<uint16_t> kAviIdListTags = {306, 269, 268, 267, 266, 262, 260, 265, 264, 259, 258};
+
+uint32_t avi_peda_find(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag, uint32_t* found, uint32_t* index,
+                       uint32_t* length) {
+    uint32_t r = qmf_AviEa_FindSubRecord(db, entry, tag, found, index);
+    if (r == 0 && *found) r = qmf_AviEa_GetSubRecordLength(db, entry, *index, length);
+    return r;
+}
+
+uint32_t avi_peda_be32(const uint8_t* b) {
+    return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+}
+
+// Removes the first (or every) stored occurrence of id from the payload range [from, end)
+// of sub-record index, comparing whole 32-bit words.
+uint32_t avi_peda_remove_words(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t index, uint32_t from, uint32_t end,
+                               uint32_t id, bool every) {
+    uint8_t piece[kAviIdScanPiece];
+    uint32_t p = from;
+    while (p + 4 <= end) {
+        uint32_t n = (end - p) / 4 * 4;
+        if (n > sizeof piece) n = sizeof piece;
+        uint32_t r = qmf_AviEa_ReadSubRecord(db, entry, index, p, n, piece);
+        if (r != 0) return r;
+        uint32_t kept = 0;
+        for (uint32_t at = 0; at < n; at += 4) {
+            if (avi_peda_be32(piece + at) != id) {
+                kept += 4;
+                continue;
+            }
+            r = qmf_AviEa_DeleteSubRecordBytes(db, entry, index, p + kept, 4);
+            if (r != 0 || !every) return r;
+            end -= 4;
+        }
+        p += kept;
+    }
+    return 0;
+}
+
+}  // namespace
+
+uint32_t qmf_AviPeda_ItemExists(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag, uint32_t* found) {
+    uint32_t index = 0;
+    return qmf_AviEa_FindSubRecord(db, entry, tag, found, &index);
+}
+
+uint32_t qmf_AviPeda_DeleteItem(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag) {
+    uint32_t found = 0, index = 0, r = qmf_AviEa_FindSubRecord(db, entry, tag, &found, &index);
+    return r != 0 || !found ? r : qmf_AviEa_RemoveSubRecord(db, entry, index);
+}
+
+uint32_t qmf_AviPeda_AddEmptyItem(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag) {
+    return qmf_AviEa_AppendSubRecord(db, entry, tag, nullptr);
+}
+
+uint32_t qmf_AviPeda_GetUInt32Item(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag, uint32_t* value) {
+    if (value == nullptr) return db == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
+    uint32_t found = 0, index = 0, length = 0, r = avi_peda_find(db, entry, tag, &found, &index, &length);
+    *value = 0;
+    if (r != 0 || !found) return r;
+    uint8_t b[4];
+    r = qmf_AviEa_ReadSubRecord(db, entry, index, 0, 4, b);
+    if (r == 0) *value = avi_peda_be32(b);
+    return r;
+}
+
+namespace {
+
+// Overwrites the value at payload offset 0, or appends the sub-record holding it.
+uint32_t avi_peda_set_scalar(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag, const uint8_t* bytes, uint32_t n) {
+    uint32_t found = 0, index = 0, length = 0, r = avi_peda_find(db, entry, tag, &found, &index, &length);
+    if (r != 0) return r;
+    if (found && length >= n) return qmf_AviEa_WriteSubRecord(db, entry, index, 0, n, bytes);
+    if (found) r = qmf_AviEa_RemoveSubRecord(db, entry, index);
+    if (r == 0) r = qmf_AviEa_AppendSubRecord(db, entry, tag, &index);
+    return r != 0 ? r : qmf_AviEa_InsertSubRecordBytes(db, entry, index, 0, n, bytes);
+}
+
+}  // namespace
+
+uint32_t qmf_AviPeda_SetUInt32Item(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag, uint32_t value) {
+    const uint8_t b[4] = {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
+    return avi_peda_set_scalar(db, entry, tag, b, sizeof b);
+}
+
+uint32_t qmf_AviPeda_GetBookmarkTimeOffset(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* value) {
+    return qmf_AviPeda_GetUInt32Item(db, entry, kAviBookmarkOffsetTag, value);
+}
+
+uint32_t qmf_AviPeda_AddBookmarkTimeOffset(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t value) {
+    const uint8_t b[4] = {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
+    uint32_t index = 0, r = qmf_AviEa_AppendSubRecord(db, entry, kAviBookmarkOffsetTag, &index);
+    return r != 0 ? r : qmf_AviEa_InsertSubRecordBytes(db, entry, index, 0, sizeof b, b);
+}
+
+uint32_t qmf_AviPeda_SetUInt16Item(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t value) {
+    const uint8_t b[2] = {uint8_t(value >> 8), uint8_t(value)};
+    return avi_peda_set_scalar(db, entry, kAviPedaShortTag, b, sizeof b);
+}
+
+uint32_t qmf_AviPeda_GetUInt16Item(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t* value) {
+    if (value == nullptr) return db == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
+    uint32_t found = 0, index = 0, length = 0, r = avi_peda_find(db, entry, kAviPedaShortTag, &found, &index, &length);
+    if (r == 0 && !found) r = QMF_AVI_ERR_ABSENT;
+    uint8_t b[2];
+    if (r == 0) r = qmf_AviEa_ReadSubRecord(db, entry, index, 0, 2, b);
+    if (r == 0) *value = static_cast<uint16_t>(b[0] << 8 | b[1]);
+    return r;
+}
+
+uint32_t qmf_AviPeda_SetWordValue(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t value) {
+    uint32_t found = 0, index = 0, length = 0, r = avi_peda_find(db, entry, kAviPedaWordTag, &found, &index, &length);
+    if (r != 0) return r;
+    if (!found) return qmf_AviEa_AddWordItem(db, entry, value);
+    const uint8_t b[4] = {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
+    return qmf_AviEa_WriteSubRecord(db, entry, index, 2, 4, b);
+}
+
+uint32_t qmf_AviPeda_GetWordValue(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* found, uint32_t* value) {
+    if (found == nullptr || value == nullptr) return db == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
+    uint32_t index = 0, length = 0, r = avi_peda_find(db, entry, kAviPedaWordTag, found, &index, &length);
+    *value = 0;
+    if (r != 0 || !*found) return r;
+    uint8_t b[4];
+    r = qmf_AviEa_ReadSubRecord(db, entry, index, 2, 4, b);
+    if (r == 0) *value = avi_peda_be32(b);
+    return r;
+}
+
+// Entry-id lists: n x u32, n = payload length / 4.
+
+uint32_t qmf_AviPeda_GetIdCount(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag, uint32_t* count) {
+    if (count == nullptr) return db == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
+    if (!avi_peda_member(tag, kAviIdListTags)) return QMF_AVI_ERR_BAD_ARGUMENT;
+    uint32_t found = 0, index = 0, length = 0, r = avi_peda_find(db, entry, tag, &found, &index, &length);
+    *count = found ? length / 4 : 0;
+    return r;
+}
+
+uint32_t qmf_AviPeda_GetIdRange(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag, uint32_t first, uint32_t count,
+                                qmf_AviEntryId* ids) {
+    if (ids == nullptr) return db == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
+    if (!avi_peda_member(tag, kAviIdListTags)) return QMF_AVI_ERR_BAD_ARGUMENT;
+    uint32_t found = 0, index = 0, length = 0, r = avi_peda_find(db, entry, tag, &found, &index, &length);
+    if (r != 0) return r;
+    const uint32_t n = found ? length / 4 : 0;
+    if (first >= n || uint64_t(first) + count > n) return QMF_AVI_ERR_RANGE;
+    for (uint32_t i = 0; i < count && r == 0; ++i) {
+        uint8_t b[4];
+        r = qmf_AviEa_ReadSubRecord(db, entry, index, (first + i) * 4, 4, b);
+        if (r == 0) ids[i] = avi_peda_be32(b);
+    }
+    return r;
+}
+
+uint32_t qmf_AviPeda_InsertIdAt(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag, uint32_t position,
+                                qmf_AviEntryId id) {
+    if (!avi_peda_member(tag, kAviIdListTags))
+        return db == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
+    uint32_t found = 0, index = 0, length = 0, r = avi_peda_find(db, entry, tag, &found, &index, &length);
+    if (r != 0) return r;
+    if (position > (found ? length / 4 : 0)) return QMF_AVI_ERR_RANGE;
+    if (!found) r = qmf_AviEa_AppendSubRecord(db, entry, tag, &index);
+    const uint8_t b[4] = {uint8_t(id >> 24), uint8_t(id >> 16), uint8_t(id >> 8), uint8_t(id)};
+    return r != 0 ? r : qmf_AviEa_InsertSubRecordBytes(db, entry, index, position * 4, sizeof b, b);
+}
+
+uint32_t qmf_AviPeda_AppendId(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag, qmf_AviEntryId id) {
+    uint32_t count = 0, r = qmf_AviPeda_GetIdCount(db, entry, tag, &count);
+    return r != 0 ? r : qmf_AviPeda_InsertIdAt(db, entry, tag, count, id);
+}
+
+uint32_t qmf_AviPeda_RemoveId(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag, qmf_AviEntryId id) {
+    if (!avi_peda_member(tag, kAviIdListTags))
+        return db == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
+    uint32_t found = 0, index = 0, length = 0, r = avi_peda_find(db, entry, tag, &found, &index, &length);
+    return r != 0 || !found ? r : avi_peda_remove_words(db, entry, index, 0, length / 4 * 4, id, false);
+}
+
+uint32_t qmf_AviPeda_RemoveIdAll(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag, qmf_AviEntryId id) {
+    if (!avi_peda_member(tag, kAviIdListTags))
+        return db == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
+    uint32_t found = 0, index = 0, length = 0, r = avi_peda_find(db, entry, tag, &found, &index, &length);
+    return r != 0 || !found ? r : avi_peda_remove_words(db, entry, index, 0, length / 4 * 4, id, true);
+}
+
+uint32_t qmf_AviPeda_RemoveIdAt(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag, uint32_t position) {
+    if (!avi_peda_member(tag, kAviIdListTags))
+        return db == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
+    uint32_t found = 0, index = 0, length = 0, r = avi_peda_find(db, entry, tag, &found, &index, &length);
+    if (r != 0) return r;
+    if (!found || position >= length / 4) return QMF_AVI_ERR_RANGE;
+    return qmf_AviEa_DeleteSubRecordBytes(db, entry, index, position * 4, 4);
+}
+
+uint32_t qmf_AviPeda_ContainsId(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag, qmf_AviEntryId id,
+                                uint32_t* contains) {
+    if (contains == nullptr) return db == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
+    *contains = 0;
+    uint32_t count = 0, r = qmf_AviPeda_GetIdCount(db, entry, tag, &count);
+    for (uint32_t i = 0; r == 0 && i < count && !*contains; ++i) {
+        qmf_AviEntryId stored = 0;
+        r = qmf_AviPeda_GetIdRange(db, entry, tag, i, 1, &stored);
+        *contains = stored == id;
+    }
+    return r;
+}
+
+// Link lists: tag 257 with {list code, 0} and then the ids; one list per code.
+
+namespace {
+
+uint32_t avi_peda_link_list(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t code, uint32_t* found, uint32_t* index,
+                            uint32_t* count) {
+    uint32_t r = qmf_AviEa_FindKeyedSubRecord(db, entry, kAviPedaLinkListTag, code, found, index);
+    uint32_t length = 0;
+    *count = 0;
+    if (r == 0 && *found) r = qmf_AviEa_GetSubRecordLength(db, entry, *index, &length);
+    if (r == 0 && *found) {
+        if (length < 2) return QMF_AVI_ERR_MISSING;
+        *count = (length - 2) / 4;
+    }
+    return r;
+}
+
+}  // namespace
+
+uint32_t qmf_AviPeda_AddLinkList(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t code) {
+    const uint8_t head[2] = {code, 0};
+    uint32_t index = 0, r = qmf_AviEa_AppendSubRecord(db, entry, kAviPedaLinkListTag, &index);
+    return r != 0 ? r : qmf_AviEa_InsertSubRecordBytes(db, entry, index, 0, sizeof head, head);
+}
+
+uint32_t qmf_AviPeda_LinkListExists(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t code, uint32_t* found) {
+    uint32_t index = 0;
+    return qmf_AviEa_FindKeyedSubRecord(db, entry, kAviPedaLinkListTag, code, found, &index);
+}
+
+uint32_t qmf_AviPeda_DeleteLinkList(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t code) {
+    uint32_t found = 0, index = 0,
+             r = qmf_AviEa_FindKeyedSubRecord(db, entry, kAviPedaLinkListTag, code, &found, &index);
+    return r != 0 || !found ? r : qmf_AviEa_RemoveSubRecord(db, entry, index);
+}
+
+uint32_t qmf_AviPeda_FindLinkListByClass(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* found, uint8_t* code) {
+    return qmf_AviEa_FindContentListHead(db, entry, found, code);
+}
+
+uint32_t qmf_AviPeda_GetLinkCount(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t code, uint32_t* count) {
+    if (count == nullptr) return db == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
+    uint32_t found = 0, index = 0;
+    return avi_peda_link_list(db, entry, code, &found, &index, count);
+}
+
+uint32_t qmf_AviPeda_GetLinkRange(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t code, uint32_t first, uint32_t count,
+                                  qmf_AviEntryId* ids) {
+    if (ids == nullptr) return db == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
+    uint32_t found = 0, index = 0, n = 0, r = avi_peda_link_list(db, entry, code, &found, &index, &n);
+    if (r != 0) return r;
+    if (first >= n || uint64_t(first) + count > n) return QMF_AVI_ERR_RANGE;
+    for (uint32_t i = 0; i < count && r == 0; ++i) {
+        uint8_t b[4];
+        r = qmf_AviEa_ReadSubRecord(db, entry, index, 2 + (first + i) * 4, 4, b);
+        if (r == 0) ids[i] = avi_peda_be32(b);
+    }
+    return r;
+}
+
+uint32_t qmf_AviPeda_FindLink(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t code, qmf_AviEntryId id, uint32_t* found,
+                              uint32_t* position) {
+    if (found == nullptr || position == nullptr)
+        return db == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
+    uint32_t listed = 0, index = 0, n = 0, r = avi_peda_link_list(db, entry, code, &listed, &index, &n);
+    *found = 0;
+    for (uint32_t i = 0; r == 0 && i < n; ++i) {
+        uint8_t b[4];
+        r = qmf_AviEa_ReadSubRecord(db, entry, index, 2 + i * 4, 4, b);
+        if (r == 0 && avi_peda_be32(b) == id) {
+            *found = 1;
+            *position = i;
+            break;
+        }
+    }
+    return r;
+}
+
+uint32_t qmf_AviPeda_InsertLinkAt(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t code, uint32_t position,
+                                  qmf_AviEntryId id) {
+    uint32_t found = 0, index = 0, n = 0, r = avi_peda_link_list(db, entry, code, &found, &index, &n);
+    if (r != 0) return r;
+    if (position > n) return QMF_AVI_ERR_RANGE;
+    if (!found) {
+        r = qmf_AviPeda_AddLinkList(db, entry, code);
+        if (r == 0) r = avi_peda_link_list(db, entry, code, &found, &index, &n);
+        if (r != 0) return r;
+    }
+    const uint8_t b[4] = {uint8_t(id >> 24), uint8_t(id >> 16), uint8_t(id >> 8), uint8_t(id)};
+    return qmf_AviEa_InsertSubRecordBytes(db, entry, index, 2 + position * 4, sizeof b, b);
+}
+
+uint32_t qmf_AviPeda_AppendLink(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t code, qmf_AviEntryId id) {
+    uint32_t count = 0, r = qmf_AviPeda_GetLinkCount(db, entry, code, &count);
+    return r != 0 ? r : qmf_AviPeda_InsertLinkAt(db, entry, code, count, id);
+}
+
+uint32_t qmf_AviPeda_RemoveLinkAt(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t code, uint32_t position) {
+    uint32_t found = 0, index = 0, n = 0, r = avi_peda_link_list(db, entry, code, &found, &index, &n);
+    if (r != 0) return r;
+    if (position >= n) return QMF_AVI_ERR_RANGE;
+    return qmf_AviEa_DeleteSubRecordBytes(db, entry, index, 2 + position * 4, 4);
+}
+
+uint32_t qmf_AviPeda_RemoveLink(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t code, qmf_AviEntryId id) {
+    uint32_t found = 0, index = 0, n = 0, r = avi_peda_link_list(db, entry, code, &found, &index, &n);
+    return r != 0 || !found ? r : avi_peda_remove_words(db, entry, index, 2, 2 + n * 4, id, false);
+}
+
+uint32_t qmf_AviPeda_SwapLinks(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t code, uint32_t a, uint32_t b) {
+    uint32_t found = 0, index = 0, n = 0, r = avi_peda_link_list(db, entry, code, &found, &index, &n);
+    if (r != 0) return r;
+    if (a >= n || b >= n) return QMF_AVI_ERR_RANGE;
+    uint8_t x[4], y[4];
+    r = qmf_AviEa_ReadSubRecord(db, entry, index, 2 + a * 4, 4, x);
+    if (r == 0) r = qmf_AviEa_ReadSubRecord(db, entry, index, 2 + b * 4, 4, y);
+    if (r == 0) r = qmf_AviEa_WriteSubRecord(db, entry, index, 2 + a * 4, 4, y);
+    if (r == 0) r = qmf_AviEa_WriteSubRecord(db, entry, index, 2 + b * 4, 4, x);
+    return r;
 }

@@ -1,0 +1,181 @@
+// Entry fields and sub-records: the field accessors' entry check and bit fields, the walk
+// by tag and key, payload limits, and the typed families on top (scalars, id lists, link
+// lists).
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "avindex/lib/tests/avi_test_files.h"
+
+class AviPeda : public AviHeapCase {
+protected:
+    qmf_AviDb* db_ = nullptr;
+    void SetUp() override {
+        AviHeapCase::SetUp();
+        qmf_AviFile* f = open_new("prop");
+        const qmf_AviSectionConfig section{8192, 8};
+        const qmf_AviAreaConfig area{64 * 1024, 4, 16};
+        ASSERT_EQ(qmf_AviDb_New(&db_), 0u);
+        ASSERT_EQ(qmf_AviDb_CreateSection(db_, f, 2048, 2, 266, 256, &section), 0u);
+        ASSERT_EQ(qmf_AviDb_CreateIndexHeader(db_, 1, 1, 0, 0, 0, 500, 0), 0u);
+        ASSERT_EQ(qmf_AviDb_CreateEntryAreaDescriptor(db_), 0u);
+        ASSERT_EQ(qmf_AviDb_CreateEntryArea(db_, f, reinterpret_cast<const uint8_t*>("AVIN0001.INP"), 256, 16, &area),
+                  0u);
+    }
+    void TearDown() override {
+        qmf_AviDb_Delete(db_);
+        AviHeapCase::TearDown();
+    }
+    qmf_AviEntryId entry(uint32_t kind, uint32_t blocks = 1) {
+        qmf_AviEntryId e = 0;
+        EXPECT_EQ(qmf_AviDb_CreateEntry(db_, 0, kind, blocks, &e), 0u);
+        return e;
+    }
+    std::vector<qmf_AviEntryId> ids(qmf_AviEntryId e, uint16_t tag) {
+        uint32_t n = 0;
+        EXPECT_EQ(qmf_AviPeda_GetIdCount(db_, e, tag, &n), 0u);
+        std::vector<qmf_AviEntryId> out(n);
+        if (n != 0) {
+            EXPECT_EQ(qmf_AviPeda_GetIdRange(db_, e, tag, 0, n, out.data()), 0u);
+        }
+        return out;
+    }
+};
+
+TEST_F(AviPeda, FieldAccessorsCheckTheEntryAndKeepTheOtherBits) {
+    qmf_AviEntryId content = entry(0x11, 2), registry = entry(0x21);
+    uint32_t t = 9;
+    EXPECT_EQ(qmf_AviEa_GetContentCreationTime(db_, 0, &t), 16388u);
+    EXPECT_EQ(qmf_AviEa_GetContentCreationTime(db_, content + 1, &t), 16388u);  // a continuation block
+    EXPECT_EQ(qmf_AviEa_GetContentCreationTime(db_, 99, &t), 16388u);
+    EXPECT_EQ(qmf_AviEa_GetContentCreationTime(db_, registry, &t), 10u);  // past its 16-byte fixed part
+    ASSERT_EQ(qmf_AviEa_SetAttributeWord(db_, content, 0x80F3), 0u);
+    ASSERT_EQ(qmf_AviEa_SetContentFlagNibble(db_, content, 5), 0u);
+    uint16_t word = 0;
+    ASSERT_EQ(qmf_AviEa_GetContentFlagWord(db_, content, &word), 0u);
+    EXPECT_EQ(word, 0x80F5);
+    ASSERT_EQ(qmf_AviEa_SetContentFlagBit14(db_, content, 1), 0u);
+    ASSERT_EQ(qmf_AviEa_SetContentFlagBit15(db_, content, 0), 0u);
+    qmf_AviEa_GetContentFlagWord(db_, content, &word);
+    EXPECT_EQ(word, 0x40F5);
+    ASSERT_EQ(qmf_AviEa_SetThumbnailAreaNumber(db_, content, 3), 0u);
+    uint8_t area = 0, kind = 0, cls = 0;
+    qmf_AviEa_GetThumbnailAreaNumber(db_, content, &area);
+    qmf_AviEa_GetEntryKind(db_, content, &kind);
+    qmf_AviEa_GetEntryClass(db_, content, &cls);
+    EXPECT_EQ(area, 3);
+    EXPECT_EQ(kind, 0x11);
+    EXPECT_EQ(cls, 1);
+    ASSERT_EQ(qmf_AviEa_SetSerialNumber(db_, content, 1, 0xFFFFFFFFu), 0u);
+    uint32_t high = 0, low = 0;
+    ASSERT_EQ(qmf_AviEa_GetSerialNumber(db_, content, &high, &low), 0u);
+    EXPECT_EQ(high, 1u);
+    EXPECT_EQ(low, 0xFFFFFFFFu);
+    uint32_t valid = 9;
+    EXPECT_EQ(qmf_AviEa_CheckEntry(db_, 1000, &valid, &kind), 0u);
+    EXPECT_EQ(valid, 0u);
+    EXPECT_EQ(qmf_AviEa_CheckEntry(db_, content, &valid, &kind), 0u);
+    EXPECT_EQ(valid, 1u);
+}
+
+TEST_F(AviPeda, SubRecordsAreFoundByTagAndKeyAndKeptInsideTheirPayload) {
+    qmf_AviEntryId e = entry(0x02);
+    ASSERT_EQ(qmf_AviPeda_AddLinkList(db_, e, 16), 0u);
+    ASSERT_EQ(qmf_AviPeda_AddEmptyItem(db_, e, 308), 0u);
+    ASSERT_EQ(qmf_AviPeda_AddLinkList(db_, e, 2), 0u);
+    uint32_t found = 0, index = 9, used = 0, count = 0;
+    ASSERT_EQ(qmf_AviEa_FindKeyedSubRecord(db_, e, 257, 2, &found, &index), 0u);
+    EXPECT_EQ(found, 1u);
+    EXPECT_EQ(index, 2u);
+    uint8_t code = 0;
+    ASSERT_EQ(qmf_AviPeda_FindLinkListByClass(db_, e, &found, &code), 0u);
+    EXPECT_EQ(code, 16);
+    qmf_AviEa_GetUsedLength(db_, e, &used);
+    ASSERT_EQ(qmf_AviEa_AppendSubRecord(db_, e, 290, &index), 0u);
+    EXPECT_EQ(index, 3u);
+    qmf_AviEa_GetUsedLength(db_, e, &count);
+    EXPECT_EQ(count, used + 6);
+    const uint8_t b[2] = {1, 2};
+    EXPECT_EQ(qmf_AviEa_InsertSubRecordBytes(db_, e, 3, 0, 2, b), 0u);
+    EXPECT_EQ(qmf_AviEa_InsertSubRecordBytes(db_, e, 3, 2, 2, b), 0u);  // at the payload's end
+    EXPECT_EQ(qmf_AviEa_InsertSubRecordBytes(db_, e, 3, 5, 2, b), 12u);
+    uint8_t two[2];
+    EXPECT_EQ(qmf_AviEa_ReadSubRecord(db_, e, 3, 3, 2, two), 12u);
+    EXPECT_EQ(qmf_AviEa_GetSubRecordOffset(db_, e, 4, &used), 12u);
+    qmf_AviSubRecordInfo list[4];
+    ASSERT_EQ(qmf_AviEa_GetSubRecordList(db_, e, 0, 4, list), 0u);
+    EXPECT_EQ(list[1].tag, 308);
+    EXPECT_EQ(list[3].payloadLength, 4u);
+    uint16_t small = 0;
+    ASSERT_EQ(qmf_AviPeda_GetUInt16Item(db_, e, &small), 0u);
+    EXPECT_EQ(small, 0x0102);
+    // A sub-record length below 6 is damage.
+    uint32_t at = 0;
+    ASSERT_EQ(qmf_AviEa_GetSubRecordOffset(db_, e, 1, &at), 0u);
+    ASSERT_EQ(qmf_AviDb_WriteEntryU32(db_, e, at, 5), 0u);
+    EXPECT_EQ(qmf_AviEa_GetSubRecordCount(db_, e, &count), 16385u);
+    EXPECT_EQ(qmf_AviPeda_GetLinkCount(db_, e, 2, &count), 16385u);
+}
+
+TEST_F(AviPeda, ScalarsIdListsAndLinkLists) {
+    qmf_AviEntryId e = entry(0x11, 2);
+    uint32_t value = 9, found = 9;
+    EXPECT_EQ(qmf_AviPeda_GetBookmarkTimeOffset(db_, e, &value), 0u);
+    EXPECT_EQ(value, 0u);
+    ASSERT_EQ(qmf_AviPeda_SetUInt32Item(db_, e, 293, 4500), 0u);
+    ASSERT_EQ(qmf_AviPeda_SetUInt32Item(db_, e, 293, 4600), 0u);
+    ASSERT_EQ(qmf_AviPeda_GetBookmarkTimeOffset(db_, e, &value), 0u);
+    EXPECT_EQ(value, 4600u);
+    ASSERT_EQ(qmf_AviPeda_GetWordValue(db_, e, &found, &value), 0u);
+    EXPECT_EQ(found, 0u);
+    ASSERT_EQ(qmf_AviPeda_SetWordValue(db_, e, 77), 0u);  // in front of the other sub-records
+    uint32_t index = 9;
+    qmf_AviEa_FindSubRecord(db_, e, 295, &found, &index);
+    EXPECT_EQ(index, 0u);
+    ASSERT_EQ(qmf_AviPeda_GetWordValue(db_, e, &found, &value), 0u);
+    EXPECT_EQ(value, 77u);
+
+    for (qmf_AviEntryId id : {5u, 7u, 5u}) ASSERT_EQ(qmf_AviPeda_AppendId(db_, e, 268, id), 0u);
+    ASSERT_EQ(qmf_AviPeda_RemoveId(db_, e, 268, 5), 0u);
+    EXPECT_EQ(ids(e, 268), (std::vector<qmf_AviEntryId>{7, 5}));
+    ASSERT_EQ(qmf_AviPeda_InsertIdAt(db_, e, 268, 0, 5), 0u);
+    ASSERT_EQ(qmf_AviPeda_RemoveIdAll(db_, e, 268, 5), 0u);
+    EXPECT_EQ(ids(e, 268), (std::vector<qmf_AviEntryId>{7}));
+    EXPECT_EQ(qmf_AviPeda_InsertIdAt(db_, e, 268, 1, 8), 0u);  // at n: appends
+    EXPECT_EQ(qmf_AviPeda_InsertIdAt(db_, e, 268, 3, 8), 12u);
+    EXPECT_EQ(qmf_AviPeda_RemoveIdAt(db_, e, 268, 2), 12u);
+    EXPECT_EQ(qmf_AviPeda_AppendId(db_, e, 257, 1), 6u);  // not an id list
+    qmf_AviEntryId none[1];
+    EXPECT_EQ(qmf_AviPeda_GetIdRange(db_, e, 258, 0, 1, none), 12u);  // absent
+    // A long list over several pieces of the comparison loses every match and keeps the order.
+    std::vector<qmf_AviEntryId> want;
+    for (uint32_t i = 0; i < 300; ++i) {
+        qmf_AviEntryId id = i % 2 ? 5 : 1000 + i;
+        ASSERT_EQ(qmf_AviPeda_AppendId(db_, e, 269, id), 0u);
+        if (id != 5) want.push_back(id);
+    }
+    ASSERT_EQ(qmf_AviPeda_RemoveIdAll(db_, e, 269, 5), 0u);
+    EXPECT_EQ(ids(e, 269), want);
+    uint32_t contains = 9;
+    ASSERT_EQ(qmf_AviPeda_ContainsId(db_, e, 269, 1298, &contains), 0u);
+    EXPECT_EQ(contains, 1u);
+
+    uint32_t count = 9, position = 0;
+    ASSERT_EQ(qmf_AviPeda_GetLinkCount(db_, e, 17, &count), 0u);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(qmf_AviPeda_InsertLinkAt(db_, e, 17, 1, 3), 12u);
+    for (qmf_AviEntryId id : {3u, 4u, 6u}) ASSERT_EQ(qmf_AviPeda_AppendLink(db_, e, 17, id), 0u);
+    ASSERT_EQ(qmf_AviPeda_SwapLinks(db_, e, 17, 0, 2), 0u);
+    EXPECT_EQ(qmf_AviPeda_SwapLinks(db_, e, 17, 0, 3), 12u);
+    ASSERT_EQ(qmf_AviPeda_FindLink(db_, e, 17, 3, &found, &position), 0u);
+    EXPECT_EQ(position, 2u);
+    ASSERT_EQ(qmf_AviPeda_RemoveLink(db_, e, 17, 4), 0u);
+    qmf_AviEntryId links[2] = {};
+    ASSERT_EQ(qmf_AviPeda_GetLinkRange(db_, e, 17, 0, 2, links), 0u);
+    EXPECT_EQ(links[0], 6u);
+    EXPECT_EQ(links[1], 3u);
+    ASSERT_EQ(qmf_AviPeda_DeleteLinkList(db_, e, 17), 0u);
+    EXPECT_EQ(qmf_AviPeda_LinkListExists(db_, e, 17, &found), 0u);
+    EXPECT_EQ(found, 0u);
+    EXPECT_EQ(qmf_AviPeda_RemoveLinkAt(db_, e, 17, 0), 12u);
+}
