@@ -43,6 +43,16 @@ inline uint32_t avi_fuzz_walk(qmf_AviFile* file) {
                 payload.resize(info[s].payloadLength);
                 if (!payload.empty()) qmf_AviEa_ReadSubRecord(db, b, s, 0, info[s].payloadLength, payload.data());
             }
+            uint32_t links = 0, ids = 0, found = 0, at = 0;
+            uint8_t code = 0;
+            qmf_AviEntryId first = 0;
+            if (qmf_AviPeda_GetLinkCount(db, b, 2, &links) == 0 && links != 0) {
+                qmf_AviPeda_GetLinkRange(db, b, 2, 0, 1, &first);
+                qmf_AviPeda_FindLink(db, b, 2, first, &found, &at);
+            }
+            if (qmf_AviPeda_GetIdCount(db, b, 268, &ids) == 0 && ids != 0) qmf_AviPeda_RemoveIdAll(db, b, 268, 0);
+            qmf_AviPeda_FindLinkListByClass(db, b, &found, &code);
+            qmf_AviPeda_GetBookmarkTimeOffset(db, b, &u);
             uint32_t size = 0;
             if (qmf_AviPeda_GetByteArraySize(db, b, &size) == 0 && size != 0) {
                 payload.resize(size);
