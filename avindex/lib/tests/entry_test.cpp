@@ -372,3 +372,21 @@ TEST_F(AviEntry, EachFailedAllocationAndRefusedWriteIsReported) {
         ASSERT_LT(n, 400u);
     }
 }
+
+// An insertion the area cannot take leaves the record as it was: its used length still
+// within its chain, every byte readable.
+TEST_F(AviEntry, AnInsertionTheAreaCannotTakeChangesNothing) {
+    qmf_AviDb* db = fresh(open_new("full"), {64, 8, 8, 8});
+    qmf_AviEntryId e = 0;
+    ASSERT_EQ(qmf_AviDb_CreateEntry(db, 0, 0x23, 1, &e), 0u);
+    std::vector<uint8_t> bytes(400, 0x33);
+    EXPECT_EQ(qmf_AviDb_InsertEntryData(db, e, 16, 400, bytes.data()), 16391u);  // 16 blocks, 8 in the area
+    EXPECT_EQ(used_length(db, e), 16u);
+    EXPECT_EQ(blocks_of(db, e), 1u);
+    ASSERT_EQ(qmf_AviDb_InsertEntryData(db, e, 16, 100, bytes.data()), 0u);  // 4 blocks fit
+    EXPECT_EQ(used_length(db, e), 116u);
+    std::vector<uint8_t> back(100);
+    ASSERT_EQ(qmf_AviDb_ReadEntryData(db, e, 16, 100, back.data()), 0u);
+    EXPECT_EQ(back, std::vector<uint8_t>(100, 0x33));
+    qmf_AviDb_Delete(db);
+}
