@@ -948,6 +948,27 @@ uint32_t qmf_AviPeda_AppendLink(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t cod
 uint32_t qmf_AviPeda_RemoveLinkAt(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t code, uint32_t position);
 uint32_t qmf_AviPeda_RemoveLink(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t code, qmf_AviEntryId id);
 uint32_t qmf_AviPeda_SwapLinks(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t code, uint32_t a, uint32_t b);
+// The coded string (tag 321): {u16 code, at most 255 bytes}; with code 1791 its bytes
+// are items {length byte (2-byte header included), type byte, data}.
+struct qmf_AviCodedItemInfo {
+    uint8_t type;
+    uint32_t dataLength;
+};
+uint32_t qmf_AviPeda_SetCodedString(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t code, uint32_t length,
+                                    const uint8_t* data);
+uint32_t qmf_AviPeda_GetCodedStringInfo(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* found, uint16_t* code,
+                                        uint32_t* length);
+uint32_t qmf_AviPeda_GetCodedItemCount(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviPeda_GetCodedItemFreeSpace(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* space);
+uint32_t qmf_AviPeda_GetCodedItemLength(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t type, uint32_t* length);
+uint32_t qmf_AviPeda_CodedItemExists(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t type, uint32_t* found);
+uint32_t qmf_AviPeda_ReadCodedItemData(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t type, uint8_t* data,
+                                       uint32_t* length);
+uint32_t qmf_AviPeda_SetCodedItem(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t type, uint32_t length,
+                                  const uint8_t* data);
+uint32_t qmf_AviPeda_DeleteCodedItem(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t type);
+uint32_t qmf_AviPeda_ListCodedItems(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t first, uint32_t count,
+                                    qmf_AviCodedItemInfo* out);
 // The index object's cell naming the database core its sub-record operations work on.
 struct qmf_AviPedaAccessor;
 uint32_t qmf_AviPeda_NewAccessor(qmf_AviDb* db, qmf_AviPedaAccessor** out);

@@ -408,3 +408,193 @@ uint32_t qmf_AviPeda_SwapLinks(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t code
     if (r == 0) r = qmf_AviEa_WriteSubRecord(db, entry, index, 2 + b * 4, 4, x);
     return r;
 }
+
+// ---- coded string (tag 321): {u16 code, at most 255 bytes}; with code 1791 the bytes are
+// items {byte length (its 2-byte header included), byte type, data} --------------------------
+
+namespace {
+
+constexpr uint16_t kAviCodedStringTag = 321;
+constexpr uint16_t kAviItemCode = 1791;
+constexpr uint32_t kAviCodedMax = 255;
+
+struct AviCoded {
+    uint32_t found, index, dataLength;
+    uint16_t code;
+};
+
+uint32_t avi_coded(qmf_AviDb* db, qmf_AviEntryId entry, AviCoded* c) {
+    uint32_t length = 0, r = avi_peda_find(db, entry, kAviCodedStringTag, &c->found, &c->index, &length);
+    c->code = 0;
+    c->dataLength = 0;
+    if (r != 0 || !c->found) return r;
+    if (length < 2) return QMF_AVI_ERR_MISSING;
+    uint8_t b[2];
+    r = qmf_AviEa_ReadSubRecord(db, entry, c->index, 0, 2, b);
+    c->code = static_cast<uint16_t>(b[0] << 8 | b[1]);
+    c->dataLength = length - 2;
+    return r;
+}
+
+// Walks the items of a coded string of code 1791: the item of the type (position and
+// length; length 0 when missing), the count of items and where the items end.
+struct AviCodedWalk {
+    uint32_t position, length, count, end;
+};
+
+uint32_t avi_coded_walk(qmf_AviDb* db, qmf_AviEntryId entry, const AviCoded& c, int32_t type, AviCodedWalk* w) {
+    *w = AviCodedWalk{0, 0, 0, c.dataLength};
+    if (!c.found || c.code != kAviItemCode || c.dataLength < 2) return 0;
+    uint8_t data[kAviCodedMax];
+    uint32_t n = c.dataLength > kAviCodedMax ? kAviCodedMax : c.dataLength;
+    uint32_t r = qmf_AviEa_ReadSubRecord(db, entry, c.index, 2, n, data);
+    if (r != 0) return r;
+    for (uint32_t p = 0; p < n;) {
+        if (data[p] == 0) {
+            w->end = p;
+            return 0;
+        }
+        if (data[p] == 1 || p + 1 >= n || p + data[p] > n) return QMF_AVI_ERR_MISSING;
+        if (type >= 0 && data[p + 1] == type && w->length == 0) {
+            w->position = p;
+            w->length = data[p];
+        }
+        ++w->count;
+        p += data[p];
+    }
+    return 0;
+}
+
+// Makes the n bytes at payload [at, at + old) exactly the new bytes.
+uint32_t avi_coded_replace(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t index, uint32_t at, uint32_t old, uint32_t n,
+                           const uint8_t* bytes) {
+    uint32_t common = old < n ? old : n, r = 0;
+    if (common != 0) r = qmf_AviEa_WriteSubRecord(db, entry, index, at, common, bytes);
+    if (r == 0 && old > n) r = qmf_AviEa_DeleteSubRecordBytes(db, entry, index, at + n, old - n);
+    if (r == 0 && n > old) r = qmf_AviEa_InsertSubRecordBytes(db, entry, index, at + old, n - old, bytes + old);
+    return r;
+}
+
+}  // namespace
+
+uint32_t qmf_AviPeda_SetCodedString(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t code, uint32_t length,
+                                    const uint8_t* data) {
+    if (data == nullptr && length != 0) return db == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
+    if (length > kAviCodedMax) return QMF_AVI_ERR_RANGE;
+    uint8_t payload[2 + kAviCodedMax];
+    payload[0] = uint8_t(code >> 8), payload[1] = uint8_t(code);
+    for (uint32_t i = 0; i < length; ++i) payload[2 + i] = data[i];
+    uint32_t found = 0, index = 0, old = 0, r = avi_peda_find(db, entry, kAviCodedStringTag, &found, &index, &old);
+    if (r == 0 && !found) r = qmf_AviEa_AppendSubRecord(db, entry, kAviCodedStringTag, &index);
+    return r != 0 ? r : avi_coded_replace(db, entry, index, 0, old, 2 + length, payload);
+}
+
+uint32_t qmf_AviPeda_GetCodedStringInfo(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* found, uint16_t* code,
+                                        uint32_t* length) {
+    if (found == nullptr || code == nullptr || length == nullptr)
+        return db == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
+    AviCoded c{};
+    uint32_t r = avi_coded(db, entry, &c);
+    *found = c.found, *code = c.code, *length = c.dataLength;
+    return r;
+}
+
+uint32_t qmf_AviPeda_GetCodedItemCount(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* count) {
+    if (count == nullptr) return db == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
+    AviCoded c{};
+    AviCodedWalk w{};
+    uint32_t r = avi_coded(db, entry, &c);
+    if (r == 0) r = avi_coded_walk(db, entry, c, -1, &w);
+    *count = r == 0 ? w.count : 0;
+    return r;
+}
+
+uint32_t qmf_AviPeda_GetCodedItemFreeSpace(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* space) {
+    if (space == nullptr) return db == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
+    AviCoded c{};
+    AviCodedWalk w{};
+    uint32_t r = avi_coded(db, entry, &c);
+    if (r == 0) r = avi_coded_walk(db, entry, c, -1, &w);
+    *space = !c.found || c.code != kAviItemCode || w.end > kAviCodedMax ? kAviCodedMax : kAviCodedMax - w.end;
+    return r;
+}
+
+uint32_t qmf_AviPeda_GetCodedItemLength(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t type, uint32_t* length) {
+    if (length == nullptr) return db == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
+    AviCoded c{};
+    AviCodedWalk w{};
+    uint32_t r = avi_coded(db, entry, &c);
+    if (r == 0) r = avi_coded_walk(db, entry, c, type, &w);
+    *length = r == 0 ? w.length : 0;
+    return r;
+}
+
+uint32_t qmf_AviPeda_CodedItemExists(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t type, uint32_t* found) {
+    uint32_t length = 0, r = qmf_AviPeda_GetCodedItemLength(db, entry, type, found == nullptr ? nullptr : &length);
+    if (r == 0) *found = length != 0;
+    return r;
+}
+
+uint32_t qmf_AviPeda_ReadCodedItemData(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t type, uint8_t* data,
+                                       uint32_t* length) {
+    if (data == nullptr || length == nullptr) return db == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
+    AviCoded c{};
+    AviCodedWalk w{};
+    uint32_t r = avi_coded(db, entry, &c);
+    if (r == 0) r = avi_coded_walk(db, entry, c, type, &w);
+    if (r == 0 && w.length == 0) r = QMF_AVI_ERR_ABSENT;
+    *length = 0;
+    if (r == 0 && w.length > 2) r = qmf_AviEa_ReadSubRecord(db, entry, c.index, 2 + w.position + 2, w.length - 2, data);
+    if (r == 0) *length = w.length - 2;
+    return r;
+}
+
+uint32_t qmf_AviPeda_SetCodedItem(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t type, uint32_t length,
+                                  const uint8_t* data) {
+    if (data == nullptr && length != 0) return db == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
+    if (length > kAviCodedMax - 2) return QMF_AVI_ERR_RANGE;
+    AviCoded c{};
+    AviCodedWalk w{};
+    uint32_t r = avi_coded(db, entry, &c);
+    if (r != 0) return r;
+    uint8_t item[kAviCodedMax];
+    item[0] = static_cast<uint8_t>(length + 2), item[1] = type;
+    for (uint32_t i = 0; i < length; ++i) item[2 + i] = data[i];
+    if (!c.found || c.code != kAviItemCode) {
+        // A string of another code gives way to one holding only this item.
+        if (c.found) r = qmf_AviEa_RemoveSubRecord(db, entry, c.index);
+        return r != 0 ? r : qmf_AviPeda_SetCodedString(db, entry, kAviItemCode, length + 2, item);
+    }
+    r = avi_coded_walk(db, entry, c, type, &w);
+    if (r != 0) return r;
+    const uint32_t old = w.length, at = w.length != 0 ? w.position : w.end;
+    if (uint64_t(c.dataLength) - old + length + 2 > kAviCodedMax) return QMF_AVI_ERR_RANGE;
+    return avi_coded_replace(db, entry, c.index, 2 + at, old, length + 2, item);
+}
+
+uint32_t qmf_AviPeda_DeleteCodedItem(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t type) {
+    AviCoded c{};
+    AviCodedWalk w{};
+    uint32_t r = avi_coded(db, entry, &c);
+    if (r == 0) r = avi_coded_walk(db, entry, c, type, &w);
+    return r != 0 || w.length == 0 ? r : qmf_AviEa_DeleteSubRecordBytes(db, entry, c.index, 2 + w.position, w.length);
+}
+
+uint32_t qmf_AviPeda_ListCodedItems(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t first, uint32_t count,
+                                    qmf_AviCodedItemInfo* out) {
+    if (out == nullptr && count != 0) return db == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
+    AviCoded c{};
+    uint32_t r = avi_coded(db, entry, &c);
+    if (r != 0) return r;
+    if (!c.found || c.code != kAviItemCode || c.dataLength < 2) return QMF_AVI_ERR_RANGE;
+    uint8_t data[kAviCodedMax];
+    uint32_t n = c.dataLength > kAviCodedMax ? kAviCodedMax : c.dataLength;
+    r = qmf_AviEa_ReadSubRecord(db, entry, c.index, 2, n, data);
+    uint32_t i = 0, written = 0;
+    for (uint32_t p = 0; r == 0 && p < n && written < count; ++i) {
+        if (data[p] < 2 || p + 1 >= n || p + data[p] > n) return QMF_AVI_ERR_MISSING;
+        if (i >= first) out[written++] = qmf_AviCodedItemInfo{data[p + 1], uint32_t(data[p] - 2)};
+        p += data[p];
+    }
+    return r != 0 ? r : written < count ? QMF_AVI_ERR_RANGE : 0;
+}

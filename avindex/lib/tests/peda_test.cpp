@@ -179,3 +179,47 @@ TEST_F(AviPeda, ScalarsIdListsAndLinkLists) {
     EXPECT_EQ(found, 0u);
     EXPECT_EQ(qmf_AviPeda_RemoveLinkAt(db_, e, 17, 0), 12u);
 }
+
+TEST_F(AviPeda, CodedStringItems) {
+    qmf_AviEntryId e = entry(0x11, 2);
+    uint32_t count = 9, space = 0, found = 9, length = 0;
+    ASSERT_EQ(qmf_AviPeda_GetCodedItemFreeSpace(db_, e, &space), 0u);
+    EXPECT_EQ(space, 255u);  // no coded string
+    const uint8_t data[6] = {2, 5, 4, 7, 0xAA, 0xBB};
+    ASSERT_EQ(qmf_AviPeda_SetCodedString(db_, e, 1791, sizeof data, data), 0u);
+    ASSERT_EQ(qmf_AviPeda_GetCodedItemCount(db_, e, &count), 0u);
+    EXPECT_EQ(count, 2u);
+    ASSERT_EQ(qmf_AviPeda_GetCodedItemFreeSpace(db_, e, &space), 0u);
+    EXPECT_EQ(space, 249u);
+    uint8_t bytes[255] = {};
+    ASSERT_EQ(qmf_AviPeda_ReadCodedItemData(db_, e, 7, bytes, &length), 0u);
+    EXPECT_EQ(length, 2u);
+    EXPECT_EQ(bytes[0], 0xAA);
+    EXPECT_EQ(bytes[1], 0xBB);
+    EXPECT_EQ(qmf_AviPeda_ReadCodedItemData(db_, e, 9, bytes, &length), 9u);
+    const uint8_t three[3] = {1, 2, 3};
+    ASSERT_EQ(qmf_AviPeda_SetCodedItem(db_, e, 5, 3, three), 0u);
+    ASSERT_EQ(qmf_AviPeda_DeleteCodedItem(db_, e, 7), 0u);
+    ASSERT_EQ(qmf_AviPeda_SetCodedItem(db_, e, 8, 0, nullptr), 0u);
+    qmf_AviCodedItemInfo items[2];
+    ASSERT_EQ(qmf_AviPeda_ListCodedItems(db_, e, 0, 2, items), 0u);
+    EXPECT_EQ(items[0].type, 5);
+    EXPECT_EQ(items[0].dataLength, 3u);
+    EXPECT_EQ(items[1].type, 8);
+    EXPECT_EQ(qmf_AviPeda_ListCodedItems(db_, e, 1, 2, items), 12u);
+    uint16_t code = 0;
+    ASSERT_EQ(qmf_AviPeda_GetCodedStringInfo(db_, e, &found, &code, &length), 0u);
+    EXPECT_EQ(length, 7u);  // {5, 5, 1, 2, 3}, {2, 8}
+    std::vector<uint8_t> big(250, 0x11);
+    EXPECT_EQ(qmf_AviPeda_SetCodedItem(db_, e, 9, 250, big.data()), 12u);  // the string would pass 255
+    // A string of another code gives way to the item; a length byte of 1 is damage.
+    ASSERT_EQ(qmf_AviPeda_SetCodedString(db_, e, 4, 3, three), 0u);
+    ASSERT_EQ(qmf_AviPeda_SetCodedItem(db_, e, 6, 1, three), 0u);
+    ASSERT_EQ(qmf_AviPeda_GetCodedStringInfo(db_, e, &found, &code, &length), 0u);
+    EXPECT_EQ(code, 1791);
+    EXPECT_EQ(length, 3u);
+    const uint8_t damaged[4] = {2, 5, 1, 7};
+    ASSERT_EQ(qmf_AviPeda_SetCodedString(db_, e, 1791, sizeof damaged, damaged), 0u);
+    EXPECT_EQ(qmf_AviPeda_GetCodedItemCount(db_, e, &count), 16385u);
+    EXPECT_EQ(qmf_AviPeda_SetCodedString(db_, e, 1791, 256, big.data()), 12u);
+}
