@@ -969,6 +969,39 @@ uint32_t qmf_AviPeda_SetCodedItem(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t t
 uint32_t qmf_AviPeda_DeleteCodedItem(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t type);
 uint32_t qmf_AviPeda_ListCodedItems(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t first, uint32_t count,
                                     qmf_AviCodedItemInfo* out);
+// Extension data tables: tag 296 (items with a u32 length) and, the Short members, tag 294
+// (a u16 length); {u32 table length, u16 item count, items {length (header included),
+// u32 owner id, u16 flag bit 15 and type, u16 sub-type, data}}. Items are keyed by owner,
+// the type's low 15 bits and the sub-type; bit 0 of the key's flags is a new item's flag.
+struct qmf_AviExtKey {
+    uint32_t owner;
+    uint16_t type;
+    uint16_t subType;
+    uint32_t flags;
+};
+uint32_t qmf_AviPeda_SetExtData(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t length,
+                                const uint8_t* data);
+uint32_t qmf_AviPeda_SetShortExtData(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key,
+                                     uint32_t length, const uint8_t* data);
+uint32_t qmf_AviPeda_ReadExtData(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t position,
+                                 uint32_t count, uint8_t* out);
+uint32_t qmf_AviPeda_ReadShortExtData(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key,
+                                      uint32_t position, uint32_t count, uint8_t* out);
+uint32_t qmf_AviPeda_WriteExtData(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t position,
+                                  uint32_t count, const uint8_t* data);
+uint32_t qmf_AviPeda_WriteShortExtData(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key,
+                                       uint32_t position, uint32_t count, const uint8_t* data);
+uint32_t qmf_AviPeda_RemoveExtData(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key);
+uint32_t qmf_AviPeda_RemoveShortExtData(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key);
+uint32_t qmf_AviPeda_ExtDataExists(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t* found,
+                                   uint32_t* length, uint32_t* flag);
+uint32_t qmf_AviPeda_ShortExtDataExists(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key,
+                                        uint32_t* found, uint32_t* length, uint32_t* flag);
+uint32_t qmf_AviPeda_GetExtDataCount(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviPeda_GetShortExtDataCount(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviPeda_SetExtDataFlag(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t value);
+uint32_t qmf_AviPeda_SetShortExtDataFlag(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key,
+                                         uint32_t value);
 // The index object's cell naming the database core its sub-record operations work on.
 struct qmf_AviPedaAccessor;
 uint32_t qmf_AviPeda_NewAccessor(qmf_AviDb* db, qmf_AviPedaAccessor** out);

@@ -598,3 +598,249 @@ uint32_t qmf_AviPeda_ListCodedItems(qmf_AviDb* db, qmf_AviEntryId entry, uint32_
     }
     return r != 0 ? r : written < count ? QMF_AVI_ERR_RANGE : 0;
 }
+
+// ---- extension data tables: tag 296 (items with a 12-byte header and a u32 length) and tag
+// 294 (a 10-byte header and a u16 length); {u32 table length, u16 count, items} -------------
+
+namespace {
+
+struct AviExtForm {
+    uint16_t tag;
+    uint32_t header;  // of an item: 12 or 10
+    uint32_t limit;   // largest item or table length the length fields hold
+};
+constexpr AviExtForm kAviExtLong{296, 12, 0xFFFFFFFFu};
+constexpr AviExtForm kAviExtShort{294, 10, 0xFFFFu};
+constexpr uint32_t kAviExtZeroPiece = 128;
+
+struct AviExtItem {
+    uint32_t tableFound, index;  // the table's sub-record
+    uint32_t tableLength, count;
+    uint32_t found, position, length;  // the item, when found
+    uint8_t flag;
+};
+
+void avi_ext_put(uint8_t* b, uint32_t at, uint32_t value, uint32_t width) {
+    for (uint32_t i = 0; i < width; ++i) b[at + i] = static_cast<uint8_t>(value >> (8 * (width - 1 - i)));
+}
+
+uint32_t avi_ext_find(qmf_AviDb* db, qmf_AviEntryId entry, const AviExtForm& form, const qmf_AviExtKey& key,
+                      AviExtItem* it) {
+    *it = AviExtItem{};
+    uint32_t payload = 0, r = avi_peda_find(db, entry, form.tag, &it->tableFound, &it->index, &payload);
+    if (r != 0 || !it->tableFound) return r;
+    uint8_t h[12];
+    if (payload < 6) return QMF_AVI_ERR_MISSING;
+    r = qmf_AviEa_ReadSubRecord(db, entry, it->index, 0, 6, h);
+    if (r != 0) return r;
+    it->tableLength = avi_peda_be32(h);
+    it->count = uint32_t(h[4]) << 8 | h[5];
+    if (it->tableLength < uint64_t(it->count) * form.header + 6 || it->tableLength > payload)
+        return QMF_AVI_ERR_MISSING;
+    for (uint32_t p = 6; p < it->tableLength;) {
+        if (p + form.header > it->tableLength) return QMF_AVI_ERR_MISSING;
+        r = qmf_AviEa_ReadSubRecord(db, entry, it->index, p, form.header, h);
+        if (r != 0) return r;
+        const uint32_t w = form.header - 8;  // width of the length field
+        uint32_t length = w == 4 ? avi_peda_be32(h) : uint32_t(h[0]) << 8 | h[1];
+        if (length < form.header || uint64_t(p) + length > it->tableLength) return QMF_AVI_ERR_MISSING;
+        uint32_t owner = avi_peda_be32(h + w);
+        uint16_t typeWord = static_cast<uint16_t>(h[w + 4] << 8 | h[w + 5]);
+        uint16_t sub = static_cast<uint16_t>(h[w + 6] << 8 | h[w + 7]);
+        if (owner == key.owner && (typeWord & 0x7FFF) == (key.type & 0x7FFF) && sub == key.subType) {
+            it->found = 1, it->position = p, it->length = length, it->flag = static_cast<uint8_t>(typeWord >> 15);
+            return 0;
+        }
+        p += length;
+    }
+    return 0;
+}
+
+uint32_t avi_ext_write_length(qmf_AviDb* db, qmf_AviEntryId entry, const AviExtForm& form, const AviExtItem& it,
+                              uint32_t tableLength, uint32_t itemLength) {
+    uint8_t b[4];
+    avi_ext_put(b, 0, tableLength, 4);
+    uint32_t r = qmf_AviEa_WriteSubRecord(db, entry, it.index, 0, 4, b);
+    const uint32_t w = form.header - 8;
+    avi_ext_put(b, 0, itemLength, w);
+    return r != 0 ? r : qmf_AviEa_WriteSubRecord(db, entry, it.index, it.position, w, b);
+}
+
+uint32_t avi_ext_set(qmf_AviDb* db, qmf_AviEntryId entry, const AviExtForm& form, const qmf_AviExtKey* key, uint32_t n,
+                     const uint8_t* data) {
+    if (key == nullptr || (data == nullptr && n != 0))
+        return db == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
+    AviExtItem it{};
+    uint32_t r = avi_ext_find(db, entry, form, *key, &it);
+    if (r == 0 && !it.tableFound) {
+        const uint8_t table[6] = {0, 0, 0, 6, 0, 0};
+        r = qmf_AviEa_AppendSubRecord(db, entry, form.tag, &it.index);
+        if (r == 0) r = qmf_AviEa_InsertSubRecordBytes(db, entry, it.index, 0, sizeof table, table);
+        if (r == 0) r = avi_ext_find(db, entry, form, *key, &it);
+    }
+    if (r != 0) return r;
+    if (uint64_t(n) + form.header > form.limit) return QMF_AVI_ERR_RANGE;
+    if (!it.found) {
+        if (uint64_t(it.tableLength) + form.header > form.limit || it.count >= 0xFFFF) return QMF_AVI_ERR_RANGE;
+        uint8_t h[12];
+        const uint32_t w = form.header - 8;
+        avi_ext_put(h, 0, form.header, w);
+        avi_ext_put(h, w, key->owner, 4);
+        avi_ext_put(h, w + 4, ((key->flags & 1u) << 15) | (key->type & 0x7FFFu), 2);
+        avi_ext_put(h, w + 6, key->subType, 2);
+        r = qmf_AviEa_InsertSubRecordBytes(db, entry, it.index, it.tableLength, form.header, h);
+        uint8_t t[6];
+        avi_ext_put(t, 0, it.tableLength + form.header, 4);
+        avi_ext_put(t, 4, it.count + 1, 2);
+        if (r == 0) r = qmf_AviEa_WriteSubRecord(db, entry, it.index, 0, 6, t);
+        if (r != 0) return r;
+        it.position = it.tableLength, it.length = form.header, it.tableLength += form.header, it.found = 1;
+    }
+    const uint32_t old = it.length - form.header;
+    if (n != old) {
+        uint64_t table = uint64_t(it.tableLength) - old + n;
+        if (table > form.limit) return QMF_AVI_ERR_RANGE;
+        r = avi_ext_write_length(db, entry, form, it, static_cast<uint32_t>(table), n + form.header);
+    }
+    return r != 0 ? r : avi_coded_replace(db, entry, it.index, it.position + form.header, old, n, data);
+}
+
+uint32_t avi_ext_read(qmf_AviDb* db, qmf_AviEntryId entry, const AviExtForm& form, const qmf_AviExtKey* key, uint32_t p,
+                      uint32_t c, uint8_t* out) {
+    if (key == nullptr || out == nullptr) return db == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
+    AviExtItem it{};
+    uint32_t r = avi_ext_find(db, entry, form, *key, &it);
+    if (r != 0) return r;
+    if (!it.found) return QMF_AVI_ERR_ABSENT;
+    const uint32_t size = it.length - form.header;
+    if (p >= size || uint64_t(p) + c > size) return QMF_AVI_ERR_RANGE;
+    return c == 0 ? 0 : qmf_AviEa_ReadSubRecord(db, entry, it.index, it.position + form.header + p, c, out);
+}
+
+uint32_t avi_ext_write(qmf_AviDb* db, qmf_AviEntryId entry, const AviExtForm& form, const qmf_AviExtKey* key,
+                       uint32_t p, uint32_t c, const uint8_t* data) {
+    if (key == nullptr || (data == nullptr && c != 0))
+        return db == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
+    AviExtItem it{};
+    uint32_t r = avi_ext_find(db, entry, form, *key, &it);
+    if (r != 0) return r;
+    if (!it.found) return QMF_AVI_ERR_ABSENT;
+    const uint32_t size = it.length - form.header, at = it.position + form.header;
+    const uint64_t end = uint64_t(p) + c;
+    if (end <= size) return c == 0 ? 0 : qmf_AviEa_WriteSubRecord(db, entry, it.index, at + p, c, data);
+    const uint64_t table = uint64_t(it.tableLength) + (end - size);
+    if (end + form.header > form.limit || table > form.limit) return QMF_AVI_ERR_RANGE;
+    r = avi_ext_write_length(db, entry, form, it, static_cast<uint32_t>(table),
+                             static_cast<uint32_t>(end) + form.header);
+    // A gap past the old data's end is zeros.
+    const uint8_t zeros[kAviExtZeroPiece] = {};
+    for (uint32_t filled = size; r == 0 && filled < p;) {
+        uint32_t piece = p - filled < kAviExtZeroPiece ? p - filled : kAviExtZeroPiece;
+        r = qmf_AviEa_InsertSubRecordBytes(db, entry, it.index, at + filled, piece, zeros);
+        filled += piece;
+    }
+    uint32_t over = p < size ? size - p : 0;
+    if (r == 0 && over != 0) r = qmf_AviEa_WriteSubRecord(db, entry, it.index, at + p, over, data);
+    if (r == 0) r = qmf_AviEa_InsertSubRecordBytes(db, entry, it.index, at + p + over, c - over, data + over);
+    return r;
+}
+
+uint32_t avi_ext_remove(qmf_AviDb* db, qmf_AviEntryId entry, const AviExtForm& form, const qmf_AviExtKey* key) {
+    if (key == nullptr) return db == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
+    AviExtItem it{};
+    uint32_t r = avi_ext_find(db, entry, form, *key, &it);
+    if (r != 0 || !it.found) return r;
+    uint8_t t[6];
+    avi_ext_put(t, 0, it.tableLength - it.length, 4);
+    avi_ext_put(t, 4, it.count - 1, 2);
+    r = qmf_AviEa_WriteSubRecord(db, entry, it.index, 0, 6, t);
+    return r != 0 ? r : qmf_AviEa_DeleteSubRecordBytes(db, entry, it.index, it.position, it.length);
+}
+
+uint32_t avi_ext_exists(qmf_AviDb* db, qmf_AviEntryId entry, const AviExtForm& form, const qmf_AviExtKey* key,
+                        uint32_t* found, uint32_t* length, uint32_t* flag) {
+    if (key == nullptr || found == nullptr || length == nullptr || flag == nullptr)
+        return db == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
+    AviExtItem it{};
+    uint32_t r = avi_ext_find(db, entry, form, *key, &it);
+    *found = it.found, *length = it.found ? it.length - form.header : 0, *flag = it.flag;
+    return r;
+}
+
+uint32_t avi_ext_count(qmf_AviDb* db, qmf_AviEntryId entry, const AviExtForm& form, uint32_t* count) {
+    if (count == nullptr) return db == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
+    AviExtItem it{};
+    const qmf_AviExtKey none{0xFFFFFFFFu, 0xFFFF, 0xFFFF, 0};
+    uint32_t r = avi_ext_find(db, entry, form, none, &it);
+    *count = it.count;
+    return r;
+}
+
+uint32_t avi_ext_set_flag(qmf_AviDb* db, qmf_AviEntryId entry, const AviExtForm& form, const qmf_AviExtKey* key,
+                          uint32_t value) {
+    if (key == nullptr) return db == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
+    AviExtItem it{};
+    uint32_t r = avi_ext_find(db, entry, form, *key, &it);
+    if (r != 0) return r;
+    if (!it.found) return QMF_AVI_ERR_ABSENT;
+    if ((value & 1u) == 0) return 0;
+    uint8_t b[1];
+    const uint32_t at = it.position + form.header - 4;  // the type word's high byte
+    r = qmf_AviEa_ReadSubRecord(db, entry, it.index, at, 1, b);
+    b[0] = static_cast<uint8_t>(b[0] | 0x80u);
+    return r != 0 ? r : qmf_AviEa_WriteSubRecord(db, entry, it.index, at, 1, b);
+}
+
+}  // namespace
+
+uint32_t qmf_AviPeda_SetExtData(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t length,
+                                const uint8_t* data) {
+    return avi_ext_set(db, entry, kAviExtLong, key, length, data);
+}
+uint32_t qmf_AviPeda_SetShortExtData(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t length,
+                                     const uint8_t* data) {
+    return avi_ext_set(db, entry, kAviExtShort, key, length, data);
+}
+uint32_t qmf_AviPeda_ReadExtData(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t position,
+                                 uint32_t count, uint8_t* out) {
+    return avi_ext_read(db, entry, kAviExtLong, key, position, count, out);
+}
+uint32_t qmf_AviPeda_ReadShortExtData(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t position,
+                                      uint32_t count, uint8_t* out) {
+    return avi_ext_read(db, entry, kAviExtShort, key, position, count, out);
+}
+uint32_t qmf_AviPeda_WriteExtData(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t position,
+                                  uint32_t count, const uint8_t* data) {
+    return avi_ext_write(db, entry, kAviExtLong, key, position, count, data);
+}
+uint32_t qmf_AviPeda_WriteShortExtData(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t position,
+                                       uint32_t count, const uint8_t* data) {
+    return avi_ext_write(db, entry, kAviExtShort, key, position, count, data);
+}
+uint32_t qmf_AviPeda_RemoveExtData(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key) {
+    return avi_ext_remove(db, entry, kAviExtLong, key);
+}
+uint32_t qmf_AviPeda_RemoveShortExtData(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key) {
+    return avi_ext_remove(db, entry, kAviExtShort, key);
+}
+uint32_t qmf_AviPeda_ExtDataExists(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t* found,
+                                   uint32_t* length, uint32_t* flag) {
+    return avi_ext_exists(db, entry, kAviExtLong, key, found, length, flag);
+}
+uint32_t qmf_AviPeda_ShortExtDataExists(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t* found,
+                                        uint32_t* length, uint32_t* flag) {
+    return avi_ext_exists(db, entry, kAviExtShort, key, found, length, flag);
+}
+uint32_t qmf_AviPeda_GetExtDataCount(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* count) {
+    return avi_ext_count(db, entry, kAviExtLong, count);
+}
+uint32_t qmf_AviPeda_GetShortExtDataCount(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* count) {
+    return avi_ext_count(db, entry, kAviExtShort, count);
+}
+uint32_t qmf_AviPeda_SetExtDataFlag(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t value) {
+    return avi_ext_set_flag(db, entry, kAviExtLong, key, value);
+}
+uint32_t qmf_AviPeda_SetShortExtDataFlag(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key,
+                                         uint32_t value) {
+    return avi_ext_set_flag(db, entry, kAviExtShort, key, value);
+}

@@ -223,3 +223,51 @@ TEST_F(AviPeda, CodedStringItems) {
     EXPECT_EQ(qmf_AviPeda_GetCodedItemCount(db_, e, &count), 16385u);
     EXPECT_EQ(qmf_AviPeda_SetCodedString(db_, e, 1791, 256, big.data()), 12u);
 }
+
+TEST_F(AviPeda, ExtensionDataTables) {
+    qmf_AviEntryId e = entry(0x11, 2);
+    const qmf_AviExtKey key{7, 3, 1, 1}, other{7, 3, 2, 0};
+    uint8_t out[32] = {};
+    EXPECT_EQ(qmf_AviPeda_ReadExtData(db_, e, &key, 0, 1, out), 9u);
+    ASSERT_EQ(qmf_AviPeda_SetExtData(db_, e, &key, 0, nullptr), 0u);
+    uint32_t found = 0, index = 0, payload = 0, count = 0, length = 9, flag = 0;
+    ASSERT_EQ(qmf_AviEa_FindSubRecord(db_, e, 296, &found, &index), 0u);
+    ASSERT_EQ(qmf_AviEa_ReadSubRecord(db_, e, index, 0, 18, out), 0u);
+    EXPECT_EQ(out[3], 18);  // table length
+    EXPECT_EQ(out[5], 1);   // one item
+    EXPECT_EQ(out[9], 12);  // of 12 bytes, its header only
+    EXPECT_EQ(out[14], 0x80);  // the key's flag bit with the type
+    ASSERT_EQ(qmf_AviPeda_ExtDataExists(db_, e, &key, &found, &length, &flag), 0u);
+    EXPECT_EQ(found, 1u);
+    EXPECT_EQ(length, 0u);
+    EXPECT_EQ(flag, 1u);
+    const uint8_t four[4] = {1, 2, 3, 4}, two[2] = {9, 9};
+    ASSERT_EQ(qmf_AviPeda_SetExtData(db_, e, &key, 4, four), 0u);
+    ASSERT_EQ(qmf_AviPeda_SetExtData(db_, e, &other, 2, two), 0u);
+    ASSERT_EQ(qmf_AviPeda_WriteExtData(db_, e, &key, 10, 2, two), 0u);  // past the end: zeros between
+    ASSERT_EQ(qmf_AviPeda_ReadExtData(db_, e, &key, 0, 12, out), 0u);
+    const uint8_t want[12] = {1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 9, 9};
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 12), std::vector<uint8_t>(want, want + 12));
+    EXPECT_EQ(qmf_AviPeda_ReadExtData(db_, e, &key, 11, 2, out), 12u);
+    ASSERT_EQ(qmf_AviPeda_ReadExtData(db_, e, &other, 0, 2, out), 0u);
+    EXPECT_EQ(out[0], 9);
+    ASSERT_EQ(qmf_AviPeda_SetExtData(db_, e, &key, 1, four), 0u);  // shrinks
+    ASSERT_EQ(qmf_AviEa_GetSubRecordLength(db_, e, index, &payload), 0u);
+    EXPECT_EQ(payload, 6u + 13 + 14);
+    ASSERT_EQ(qmf_AviPeda_RemoveExtData(db_, e, &key), 0u);
+    ASSERT_EQ(qmf_AviPeda_GetExtDataCount(db_, e, &count), 0u);
+    EXPECT_EQ(count, 1u);
+    ASSERT_EQ(qmf_AviPeda_ExtDataExists(db_, e, &key, &found, &length, &flag), 0u);
+    EXPECT_EQ(found, 0u);
+    // The short form: a 10-byte item header.
+    ASSERT_EQ(qmf_AviPeda_SetShortExtData(db_, e, &key, 3, four), 0u);
+    ASSERT_EQ(qmf_AviEa_FindSubRecord(db_, e, 294, &found, &index), 0u);
+    ASSERT_EQ(qmf_AviEa_GetSubRecordLength(db_, e, index, &payload), 0u);
+    EXPECT_EQ(payload, 6u + 10 + 3);
+    std::vector<uint8_t> big(70000);
+    EXPECT_EQ(qmf_AviPeda_SetShortExtData(db_, e, &key, 70000, big.data()), 12u);
+    // A table shorter than its items say is damage.
+    const uint8_t broken[4] = {0, 0, 0, 7};
+    ASSERT_EQ(qmf_AviEa_WriteSubRecord(db_, e, index, 0, 4, broken), 0u);
+    EXPECT_EQ(qmf_AviPeda_ShortExtDataExists(db_, e, &key, &found, &length, &flag), 16385u);
+}
