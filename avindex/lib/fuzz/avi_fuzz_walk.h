@@ -53,6 +53,17 @@ inline uint32_t avi_fuzz_walk(qmf_AviFile* file) {
             if (qmf_AviPeda_GetIdCount(db, b, 268, &ids) == 0 && ids != 0) qmf_AviPeda_RemoveIdAll(db, b, 268, 0);
             qmf_AviPeda_FindLinkListByClass(db, b, &found, &code);
             qmf_AviPeda_GetBookmarkTimeOffset(db, b, &u);
+            uint32_t coded = 0, length = 0, flag = 0;
+            if (qmf_AviPeda_GetCodedItemCount(db, b, &coded) == 0 && coded != 0) {
+                std::vector<qmf_AviCodedItemInfo> items(coded);
+                qmf_AviPeda_ListCodedItems(db, b, 0, coded, items.data());
+                qmf_AviPeda_SetCodedItem(db, b, 9, 2, reinterpret_cast<const uint8_t*>("ab"));
+            }
+            const qmf_AviExtKey key{1, 2, 3, 1};
+            qmf_AviPeda_ExtDataExists(db, b, &key, &found, &length, &flag);
+            qmf_AviPeda_ShortExtDataExists(db, b, &key, &found, &length, &flag);
+            if (qmf_AviPeda_GetExtDataCount(db, b, &coded) == 0 && coded != 0)
+                qmf_AviPeda_WriteExtData(db, b, &key, 4, 2, reinterpret_cast<const uint8_t*>("cd"));
             uint32_t size = 0;
             if (qmf_AviPeda_GetByteArraySize(db, b, &size) == 0 && size != 0) {
                 payload.resize(size);
