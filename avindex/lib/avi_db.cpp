@@ -1121,9 +1121,22 @@ uint32_t qmf_AviDb_CreateExtensionAreaMap(qmf_AviDb* db, uint32_t blocks) {
 }
 
 uint32_t qmf_AviDb_OpenAllMaps(qmf_AviDb* db) {
-    uint32_t r = qmf_AviDb_OpenEntryAreaMap(db);
+    // Maps already loaded stay: the areas are opened one after the other.
+    uint32_t r = db->entryMap == nullptr ? qmf_AviDb_OpenEntryAreaMap(db) : 0;
     for (uint32_t a = 1; r == 0 && a <= db->thumbCount; ++a)
         if (db->thumbAreas[a - 1] != nullptr) r = avi_area_open_map(db, a);
     if (r == 0 && db->extArea != nullptr) r = avi_area_open_map(db, kAviExtension);
+    return r;
+}
+
+uint32_t avi_db_free_area_block(qmf_AviDb* db, uint32_t area, uint32_t block) {
+    if (area > db->thumbCount) return 0;  // an entry naming no area has nothing there
+    qmf_AviBitmap* map = avi_area_map(db, area);
+    if (map == nullptr) return 0;  // without a map the area's blocks are handed out by bump
+    AviAreaPlace p{};
+    uint32_t changed = 0, high = 0, r = avi_area_place(db, area, &p);
+    if (r == 0) r = qmf_AviBitmap_ClearRange(map, block, block, &changed, &high);
+    if (r == QMF_AVI_ERR_RANGE) return QMF_AVI_ERR_MISSING;  // a link past the area's map
+    if (r == 0 && changed) r = avi_db_fixed(qmf_AviRecordFile_WriteU32(db->records, p.index, p.highAt, high));
     return r;
 }

@@ -74,3 +74,7 @@ inline uint32_t avi_db_fixed_part(uint32_t kind) {
         default: return 24;
     }
 }
+
+// Gives a block of thumbnail area n (1-15), or of the extension area (n = 0), back to the
+// area's allocation map, keeping the area's high-water block; nothing without a map.
+uint32_t avi_db_free_area_block(qmf_AviDb* db, uint32_t area, uint32_t block);

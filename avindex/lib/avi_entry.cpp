@@ -18,6 +18,10 @@ constexpr uint8_t kAviThumbLinkFlag = 2;
 constexpr uint32_t kAviAttrAllocated = 0;
 constexpr uint32_t kAviAttrUsed = 4;
 
+uint32_t avi_entry_be32(const uint8_t* b) {
+    return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+}
+
 uint32_t avi_entry_ready(const qmf_AviDb* db) {
     if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
     return db->entryBlocks == nullptr || db->chains == nullptr ? QMF_AVI_ERR_STATE : 0;
@@ -365,14 +369,26 @@ uint32_t avi_entry_carries(qmf_AviDb* db, uint32_t block, bool* carries) {
     uint8_t header[kQmfAviBlockHeaderSize];
     uint32_t r = avi_entry_inside(qmf_AviBlockFile_Read(db->entryBlocks, block, 0, sizeof header, header));
     if (r != 0) return r;
-    auto link = [&](uint32_t at) {
-        return uint32_t(header[at]) << 24 | uint32_t(header[at + 1]) << 16 | uint32_t(header[at + 2]) << 8 |
-               header[at + 3];
-    };
+    auto link = [&](uint32_t at) { return avi_entry_be32(header + at); };
     uint8_t flags = header[kAviLinkFlagsOffset];
     *carries = ((flags & kAviThumbLinkFlag) && link(kAviThumbLinkOffset) != 0) ||
                ((flags & kAviExtLinkFlag) && link(kAviExtLinkOffset) != 0);
     return 0;
+}
+
+// Gives back the thumbnail block (of the entry's area) and the extension block a chain
+// block links to, while their flags say the links are in use.
+uint32_t avi_entry_release_links(qmf_AviDb* db, uint32_t block, uint32_t thumbArea) {
+    uint8_t header[kQmfAviBlockHeaderSize];
+    uint32_t r = avi_entry_inside(qmf_AviBlockFile_Read(db->entryBlocks, block, 0, sizeof header, header));
+    if (r != 0) return r;
+    auto link = [&](uint32_t at) { return avi_entry_be32(header + at); };
+    const uint8_t flags = header[kAviLinkFlagsOffset];
+    if ((flags & kAviThumbLinkFlag) && link(kAviThumbLinkOffset) != 0 && thumbArea != 0)
+        r = avi_db_free_area_block(db, thumbArea, link(kAviThumbLinkOffset));
+    if (r == 0 && (flags & kAviExtLinkFlag) && link(kAviExtLinkOffset) != 0)
+        r = avi_db_free_area_block(db, 0, link(kAviExtLinkOffset));
+    return r;
 }
 
 }  // namespace
@@ -424,14 +440,18 @@ uint32_t qmf_AviDb_DeleteEntry(qmf_AviDb* db, qmf_AviEntryId entry) {
     uint32_t allocated = 0, used = 0;
     r = avi_entry_lengths(db, entry, &allocated, &used);
     if (r != 0) return r;
-    // The thumbnail and extension blocks the chain links to go with the areas' own data
-    // streams; this area's blocks are freed here.
+    // Each chain block gives back the thumbnail and extension blocks it links to, then
+    // itself.
+    uint16_t type = 0;
+    r = avi_entry_inside(qmf_AviBlockFile_ReadU16(db->entryBlocks, entry, kQmfAviBlockHeaderSize + 8, &type));
+    const uint32_t thumbArea = (type >> 8) & 0xFu;
     const uint32_t total = allocated / db->blockDataSize;
     uint32_t block = entry;
     for (uint32_t i = 0; r == 0 && i < total; ++i) {
         if (block == 0 || block > db->entryBlockCount) return QMF_AVI_ERR_MISSING;
         uint32_t next = 0;
         if (i + 1 < total) r = qmf_AviLinkCacheSet_GetNthOrNext(db->chains, entry, i, block, &next);
+        if (r == 0) r = avi_entry_release_links(db, block, thumbArea);
         if (r == 0) r = qmf_AviDb_FreeEntryBlock(db, block);
         block = next;
     }
@@ -476,7 +496,7 @@ uint32_t qmf_AviDb_ReadEntryU32(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t p,
     if (value == nullptr) return db == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
     uint8_t b[4];
     uint32_t r = qmf_AviDb_ReadEntryData(db, entry, p, 4, b);
-    if (r == 0) *value = uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+    if (r == 0) *value = avi_entry_be32(b);
     return r;
 }
 

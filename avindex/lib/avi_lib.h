@@ -443,6 +443,7 @@ uint32_t qmf_AviDb_AddEntryAreaFile(qmf_AviDb* db, qmf_AviFile* file, const uint
 uint32_t qmf_AviDb_AttachNextEntryAreaFile(qmf_AviDb* db, qmf_AviFile* file);
 // 1 when every file record 6 lists is attached.
 uint32_t qmf_AviDb_IsEntryAreaComplete(qmf_AviDb* db, uint32_t* complete);
+// Loads the maps of the entry area and of the areas set up so far that are not loaded yet.
 uint32_t qmf_AviDb_OpenAllMaps(qmf_AviDb* db);
 uint32_t qmf_AviDb_SetRootEntry(qmf_AviDb* db, qmf_AviEntryId entry);
 // Bits 1-3 of record 3's option word.

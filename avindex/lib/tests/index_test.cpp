@@ -375,3 +375,64 @@ TEST_F(AviIndex, ThumbnailAndExtensionFilesAreCreatedAndReadBackFileByFile) {
     EXPECT_EQ(qmf_AviApi_ReadThumbPictFile(index, 1, shortFile, &area_), 16385u);
     qmf_AviApi_DeleteAVIndex(index);
 }
+
+// Deleting an entry gives the thumbnail and extension blocks its chain links to back to
+// their areas' maps.
+TEST_F(AviIndex, DeletingAnEntryGivesItsLinkedBlocksBack) {
+    qmf_AviFile* f = open_new("prop");
+    qmf_AviFile* t = open_new("thumb");
+    qmf_AviFile* x = open_new("ext");
+    qmf_AviIndex* index = nullptr;
+    ASSERT_EQ(create(f, 266, 5, 1, &index), 0u);
+    const qmf_AviPictureFormat format{1, 2, 3, 4};
+    uint32_t area = 0;
+    ASSERT_EQ(qmf_AviApi_CreateThumbPictFile(index, t, avi_index_file_id("AVIN0001.INT"), &format, 512, 8, &area_, 1,
+                                             &area),
+              0u);
+    ASSERT_EQ(qmf_AviApi_CreateExtensionFile(index, x, avi_index_file_id("AVIN0001.EXT"), 256, 8, &area_, 1), 0u);
+    qmf_AviRecordFile* rf = records(index);
+    const uint32_t t33 = static_cast<uint32_t>(find(rf, 33)), t34 = static_cast<uint32_t>(find(rf, 34));
+    uint32_t thumbMap = 0, extMap = 0;
+    qmf_AviRecordFile_ReadU32(rf, t33, 2 + 14, &thumbMap);
+    qmf_AviRecordFile_ReadU32(rf, t34, 8, &extMap);
+    // Blocks 1-3 of each area in use (as their data streams would leave them).
+    qmf_AviDb* db = nullptr;
+    qmf_AviApi_GetDatabaseCore(index, &db);
+    const uint8_t used = 0xE0;
+    ASSERT_EQ(qmf_AviPeda_WriteBytes(db, thumbMap, 0, 1, &used), 0u);
+    ASSERT_EQ(qmf_AviPeda_WriteBytes(db, extMap, 0, 1, &used), 0u);
+    ASSERT_EQ(qmf_AviRecordFile_WriteU32(rf, t33, 2 + 10, 3), 0u);
+    ASSERT_EQ(qmf_AviRecordFile_WriteU32(rf, t34, 4, 3), 0u);
+    ASSERT_EQ(qmf_AviApi_Flush(index), 0u);
+    qmf_AviApi_DeleteAVIndex(index);
+
+    ASSERT_EQ(read(f, &index), 0u);
+    uint8_t state = 0, thumb = 0, ext = 0;
+    qmf_AviApi_GetFileStates(index, &state, &thumb, &ext);
+    ASSERT_EQ(state, 18) << int(thumb) << " " << int(ext);
+    ASSERT_EQ(qmf_AviApi_ReadThumbPictFile(index, 1, t, &area_), 0u) << int(thumb) << " " << int(ext);
+    ASSERT_EQ(qmf_AviApi_ReadExtensionFile(index, x, &area_), 0u);
+    qmf_AviApi_GetDatabaseCore(index, &db);
+    rf = records(index);
+    qmf_AviEntryId e = 0;
+    ASSERT_EQ(qmf_AviDb_CreateEntry(db, 1, 0x11, 2, &e), 0u);
+    ASSERT_EQ(qmf_AviEa_SetThumbnailAreaNumber(db, e, 1), 0u);
+    uint32_t chain[2] = {};
+    ASSERT_EQ(qmf_AviDb_GetEntryBlockList(db, e, 0, 2, chain), 0u);
+    ASSERT_EQ(qmf_AviDb_SetThumbnailLink(db, chain[0], 3), 0u);
+    ASSERT_EQ(qmf_AviDb_SetThumbnailLinkFlag(db, chain[0], 1), 0u);
+    ASSERT_EQ(qmf_AviDb_SetExtensionLink(db, chain[1], 2), 0u);
+    ASSERT_EQ(qmf_AviDb_SetExtensionLinkFlag(db, chain[1], 1), 0u);
+    ASSERT_EQ(qmf_AviDb_DeleteEntry(db, e), 0u);
+    uint8_t bits = 0;
+    uint32_t high = 0;
+    ASSERT_EQ(qmf_AviPeda_ReadBytes(db, thumbMap, 0, 1, &bits), 0u);
+    EXPECT_EQ(bits, 0xC0);
+    qmf_AviRecordFile_ReadU32(rf, t33, 2 + 10, &high);
+    EXPECT_EQ(high, 2u);
+    ASSERT_EQ(qmf_AviPeda_ReadBytes(db, extMap, 0, 1, &bits), 0u);
+    EXPECT_EQ(bits, 0xA0);
+    qmf_AviRecordFile_ReadU32(rf, t34, 4, &high);
+    EXPECT_EQ(high, 3u);
+    qmf_AviApi_DeleteAVIndex(index);
+}
