@@ -253,6 +253,14 @@ TEST_F(AviIndex, EachFailedAllocationAndRefusedWriteIsReported) {
         if (r == 0)
             r = qmf_AviApi_CreatePropFile(index, f, avi_index_file_id("AVIN0001.INP"), &params, 3, 512, 32, &section_,
                                           &area_, 1, 1);
+        const qmf_AviPictureFormat format{1, 2, 3, 4};
+        uint32_t area = 0;
+        if (r == 0)
+            r = qmf_AviApi_CreateThumbPictFile(index, open_new("t" + std::to_string(n)),
+                                               avi_index_file_id("AVIN0001.INT"), &format, 512, 4, &area_, 1, &area);
+        if (r == 0)
+            r = qmf_AviApi_CreateExtensionFile(index, open_new("x" + std::to_string(n)),
+                                               avi_index_file_id("AVIN0001.EXT"), 256, 4, &area_, 1);
         if (r == 0) r = qmf_AviApi_Flush(index);
         qmf_avi_HostHeap_FailNth(0);
         if (index != nullptr) qmf_AviApi_DeleteAVIndex(index);
