@@ -1003,6 +1003,11 @@ uint32_t qmf_AviPeda_GetShortExtDataCount(qmf_AviDb* db, qmf_AviEntryId entry, u
 uint32_t qmf_AviPeda_SetExtDataFlag(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t value);
 uint32_t qmf_AviPeda_SetShortExtDataFlag(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key,
                                          uint32_t value);
+// The string (tag 289): its bytes and NUL. GetString copies it into capacity bytes (12 when
+// they are fewer); an entry without one gives an empty string, length 1.
+uint32_t qmf_AviPeda_SetString(qmf_AviDb* db, qmf_AviEntryId entry, const char* text);
+uint32_t qmf_AviPeda_GetStringLength(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* length);
+uint32_t qmf_AviPeda_GetString(qmf_AviDb* db, qmf_AviEntryId entry, char* text, uint32_t capacity);
 // The index object's cell naming the database core its sub-record operations work on.
 struct qmf_AviPedaAccessor;
 uint32_t qmf_AviPeda_NewAccessor(qmf_AviDb* db, qmf_AviPedaAccessor** out);

@@ -1,6 +1,7 @@
 // Sub-records of an entry by tag, on the generic sub-record operations: the accessor
 // cell of the index object, the byte array (tag 308) in which an allocation map keeps its
-// bitmap, presence, scalars, entry-id lists and link lists.
+// bitmap, presence, scalars, entry-id lists, link lists, strings, coded strings and
+// extension data tables.
 #include <initializer_list>
 
 #include "avindex/lib/avi_db_internal.h"
@@ -843,4 +844,58 @@ uint32_t qmf_AviPeda_SetExtDataFlag(qmf_AviDb* db, qmf_AviEntryId entry, const q
 uint32_t qmf_AviPeda_SetShortExtDataFlag(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key,
                                          uint32_t value) {
     return avi_ext_set_flag(db, entry, kAviExtShort, key, value);
+}
+
+// ---- string (tag 289): its bytes up to and including a NUL -------------------------------
+
+namespace {
+
+constexpr uint16_t kAviStringTag = 289;
+constexpr uint32_t kAviStringPiece = 32;
+
+// Position of the first NUL + 1 (1 without a sub-record or without a NUL).
+uint32_t avi_string_length(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* index, uint32_t* length) {
+    uint32_t found = 0, payload = 0, r = avi_peda_find(db, entry, kAviStringTag, &found, index, &payload);
+    *length = 1;
+    if (r != 0 || !found) return r;
+    uint8_t piece[kAviStringPiece];
+    for (uint32_t p = 0; p < payload; p += kAviStringPiece) {
+        uint32_t n = payload - p < kAviStringPiece ? payload - p : kAviStringPiece;
+        r = qmf_AviEa_ReadSubRecord(db, entry, *index, p, n, piece);
+        if (r != 0) return r;
+        for (uint32_t i = 0; i < n; ++i)
+            if (piece[i] == 0) {
+                *length = p + i + 1;
+                return 0;
+            }
+    }
+    return 0;
+}
+
+}  // namespace
+
+uint32_t qmf_AviPeda_SetString(qmf_AviDb* db, qmf_AviEntryId entry, const char* text) {
+    if (text == nullptr) return db == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
+    uint32_t n = 0;
+    while (text[n] != '\0') ++n;
+    uint32_t found = 0, index = 0, old = 0, r = avi_peda_find(db, entry, kAviStringTag, &found, &index, &old);
+    if (r == 0 && !found) r = qmf_AviEa_AppendSubRecord(db, entry, kAviStringTag, &index);
+    return r != 0 ? r : avi_coded_replace(db, entry, index, 0, old, n + 1, reinterpret_cast<const uint8_t*>(text));
+}
+
+uint32_t qmf_AviPeda_GetStringLength(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* length) {
+    if (length == nullptr) return db == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
+    uint32_t index = 0;
+    return avi_string_length(db, entry, &index, length);
+}
+
+// Copies the string with its NUL into text, which holds capacity bytes (12 when fewer than
+// the string needs).
+uint32_t qmf_AviPeda_GetString(qmf_AviDb* db, qmf_AviEntryId entry, char* text, uint32_t capacity) {
+    if (text == nullptr || capacity == 0) return db == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
+    uint32_t index = 0, length = 1, r = avi_string_length(db, entry, &index, &length);
+    if (r != 0) return r;
+    if (length > capacity) return QMF_AVI_ERR_RANGE;
+    text[0] = '\0';
+    return length == 1 ? 0 : qmf_AviEa_ReadSubRecord(db, entry, index, 0, length, text);
 }

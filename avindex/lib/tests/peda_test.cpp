@@ -271,3 +271,24 @@ TEST_F(AviPeda, ExtensionDataTables) {
     ASSERT_EQ(qmf_AviEa_WriteSubRecord(db_, e, index, 0, 4, broken), 0u);
     EXPECT_EQ(qmf_AviPeda_ShortExtDataExists(db_, e, &key, &found, &length, &flag), 16385u);
 }
+
+TEST_F(AviPeda, StringsKeepExactlyTheirBytesAndNul) {
+    qmf_AviEntryId e = entry(0x11, 2);
+    char text[16] = "x";
+    uint32_t length = 0, found = 0, index = 0, payload = 0;
+    ASSERT_EQ(qmf_AviPeda_GetString(db_, e, text, sizeof text), 0u);
+    EXPECT_STREQ(text, "");
+    ASSERT_EQ(qmf_AviPeda_SetString(db_, e, "sixsix"), 0u);
+    ASSERT_EQ(qmf_AviPeda_SetString(db_, e, "abc"), 0u);
+    qmf_AviEa_FindSubRecord(db_, e, 289, &found, &index);
+    qmf_AviEa_GetSubRecordLength(db_, e, index, &payload);
+    EXPECT_EQ(payload, 4u);
+    ASSERT_EQ(qmf_AviPeda_GetStringLength(db_, e, &length), 0u);
+    EXPECT_EQ(length, 4u);
+    ASSERT_EQ(qmf_AviPeda_GetString(db_, e, text, sizeof text), 0u);
+    EXPECT_STREQ(text, "abc");
+    EXPECT_EQ(qmf_AviPeda_GetString(db_, e, text, 3), 12u);
+    ASSERT_EQ(qmf_AviPeda_SetString(db_, e, "a longer string"), 0u);
+    ASSERT_EQ(qmf_AviPeda_GetString(db_, e, text, sizeof text), 0u);
+    EXPECT_STREQ(text, "a longer string");
+}
