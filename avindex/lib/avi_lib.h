@@ -1003,6 +1003,14 @@ uint32_t qmf_AviPeda_GetShortExtDataCount(qmf_AviDb* db, qmf_AviEntryId entry, u
 uint32_t qmf_AviPeda_SetExtDataFlag(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t value);
 uint32_t qmf_AviPeda_SetShortExtDataFlag(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key,
                                          uint32_t value);
+uint32_t qmf_AviPeda_InsertExtData(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key,
+                                   uint32_t position, uint32_t count, const uint8_t* data);
+uint32_t qmf_AviPeda_InsertShortExtData(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key,
+                                        uint32_t position, uint32_t count, const uint8_t* data);
+uint32_t qmf_AviPeda_DeleteExtData(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key,
+                                   uint32_t position, uint32_t count);
+uint32_t qmf_AviPeda_DeleteShortExtData(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key,
+                                        uint32_t position, uint32_t count);
 // The string (tag 289): its bytes and NUL. GetString copies it into capacity bytes (12 when
 // they are fewer); an entry without one gives an empty string, length 1.
 uint32_t qmf_AviPeda_SetString(qmf_AviDb* db, qmf_AviEntryId entry, const char* text);

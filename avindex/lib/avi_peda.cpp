@@ -792,7 +792,45 @@ uint32_t avi_ext_set_flag(qmf_AviDb* db, qmf_AviEntryId entry, const AviExtForm&
     return r != 0 ? r : qmf_AviEa_WriteSubRecord(db, entry, it.index, at, 1, b);
 }
 
+// Inserts c bytes at data position p, or (data null) deletes them; both lengths follow.
+uint32_t avi_ext_resize(qmf_AviDb* db, qmf_AviEntryId entry, const AviExtForm& form, const qmf_AviExtKey* key,
+                        uint32_t p, uint32_t c, const uint8_t* data, bool insert) {
+    if (key == nullptr || (insert && data == nullptr && c != 0))
+        return db == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
+    AviExtItem it{};
+    uint32_t r = avi_ext_find(db, entry, form, *key, &it);
+    if (r != 0) return r;
+    if (!it.found) return QMF_AVI_ERR_ABSENT;
+    const uint32_t size = it.length - form.header, at = it.position + form.header + p;
+    if (insert ? p > size : (p >= size || uint64_t(p) + c > size)) return QMF_AVI_ERR_RANGE;
+    if (c == 0) return 0;
+    if (insert && (uint64_t(it.length) + c > form.limit || uint64_t(it.tableLength) + c > form.limit))
+        return QMF_AVI_ERR_RANGE;
+    r = insert ? qmf_AviEa_InsertSubRecordBytes(db, entry, it.index, at, c, data)
+               : qmf_AviEa_DeleteSubRecordBytes(db, entry, it.index, at, c);
+    if (r != 0) return r;
+    return insert ? avi_ext_write_length(db, entry, form, it, it.tableLength + c, it.length + c)
+                  : avi_ext_write_length(db, entry, form, it, it.tableLength - c, it.length - c);
+}
+
 }  // namespace
+
+uint32_t qmf_AviPeda_InsertExtData(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t position,
+                                   uint32_t count, const uint8_t* data) {
+    return avi_ext_resize(db, entry, kAviExtLong, key, position, count, data, true);
+}
+uint32_t qmf_AviPeda_InsertShortExtData(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key,
+                                        uint32_t position, uint32_t count, const uint8_t* data) {
+    return avi_ext_resize(db, entry, kAviExtShort, key, position, count, data, true);
+}
+uint32_t qmf_AviPeda_DeleteExtData(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t position,
+                                   uint32_t count) {
+    return avi_ext_resize(db, entry, kAviExtLong, key, position, count, nullptr, false);
+}
+uint32_t qmf_AviPeda_DeleteShortExtData(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key,
+                                        uint32_t position, uint32_t count) {
+    return avi_ext_resize(db, entry, kAviExtShort, key, position, count, nullptr, false);
+}
 
 uint32_t qmf_AviPeda_SetExtData(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t length,
                                 const uint8_t* data) {

@@ -251,6 +251,13 @@ TEST_F(AviPeda, ExtensionDataTables) {
     EXPECT_EQ(qmf_AviPeda_ReadExtData(db_, e, &key, 11, 2, out), 12u);
     ASSERT_EQ(qmf_AviPeda_ReadExtData(db_, e, &other, 0, 2, out), 0u);
     EXPECT_EQ(out[0], 9);
+    ASSERT_EQ(qmf_AviPeda_InsertExtData(db_, e, &key, 12, 2, two), 0u);  // at the data's end
+    EXPECT_EQ(qmf_AviPeda_InsertExtData(db_, e, &key, 15, 1, two), 12u);
+    ASSERT_EQ(qmf_AviPeda_DeleteExtData(db_, e, &key, 4, 6), 0u);
+    ASSERT_EQ(qmf_AviPeda_ReadExtData(db_, e, &key, 0, 8, out), 0u);
+    const uint8_t after[8] = {1, 2, 3, 4, 9, 9, 9, 9};
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 8), std::vector<uint8_t>(after, after + 8));
+    EXPECT_EQ(qmf_AviPeda_DeleteExtData(db_, e, &key, 8, 1), 12u);
     ASSERT_EQ(qmf_AviPeda_SetExtData(db_, e, &key, 1, four), 0u);  // shrinks
     ASSERT_EQ(qmf_AviEa_GetSubRecordLength(db_, e, index, &payload), 0u);
     EXPECT_EQ(payload, 6u + 13 + 14);
