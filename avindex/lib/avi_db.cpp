@@ -848,6 +848,9 @@ uint32_t qmf_AviDb_CreateEntry(qmf_AviDb* db, qmf_AviEntryId parent, uint32_t ki
     }
     uint64_t allocated = uint64_t(blocks) * db->blockDataSize;
     if (allocated > 0xFFFFFFFFu) return QMF_AVI_ERR_AREA_FULL;
+    // The attribute record is built in one block: its data part must hold the fixed part
+    // (an opened area's block size comes from the file), checked before blocks are taken.
+    if (db->blockDataSize < avi_db_fixed_part(kind)) return QMF_AVI_ERR_INTERNAL;
     uint32_t first = 0;
     r = qmf_AviDb_AllocateEntryBlocks(db, blocks, &first);
     if (r == 0) r = qmf_AviDb_LinkBlockRun(db, first, 0, first, blocks);
@@ -861,10 +864,7 @@ uint32_t qmf_AviDb_CreateEntry(qmf_AviDb* db, qmf_AviEntryId parent, uint32_t ki
     put32(4, avi_db_fixed_part(kind));
     a[9] = static_cast<uint8_t>(kind);  // the type word's low byte; area number 0
     put32(10, parent);
-    // The attribute record is built in one block: its data part must hold the fixed part.
-    uint32_t head = db->blockDataSize < avi_db_fixed_part(kind) ? 0 : db->blockDataSize;
-    if (head == 0) return QMF_AVI_ERR_INTERNAL;
-    r = avi_fixed_block(qmf_AviBlockFile_Write(db->entryBlocks, first, kQmfAviBlockHeaderSize, head, a));
+    r = avi_fixed_block(qmf_AviBlockFile_Write(db->entryBlocks, first, kQmfAviBlockHeaderSize, db->blockDataSize, a));
     if (r == 0) *out = first;
     return r;
 }
