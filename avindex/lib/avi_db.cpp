@@ -2,32 +2,7 @@
 // and their fields, index strings and code pairs, and the entry area's block file.
 #include <cstring>
 
-#include "avindex/lib/avi_lib.h"
-
-struct AviThumbArea {
-    qmf_AviBlockFile* blocks;
-    uint16_t addedFiles;
-    uint32_t growth;
-    uint32_t blockSize;
-    uint8_t* buffer;
-};
-
-struct qmf_AviDb {
-    qmf_AviRecordFile* records;
-    uint32_t sectionGrowth;
-    uint32_t thumbAccess;
-    uint16_t thumbCount;
-    uint32_t areaCapacity;
-    uint32_t entryBlockCount;
-    uint32_t thumbBlockCounts[kQmfAviMaxThumbnailAreas];
-    uint32_t extBlockCount;
-    qmf_AviBlockFile* entryBlocks;
-    uint16_t entryAddedFiles;
-    uint32_t entryGrowth;
-    uint32_t blockDataSize;
-    uint8_t* attrBuffer;
-    AviThumbArea* thumbAreas[kQmfAviMaxThumbnailAreas];
-};
+#include "avindex/lib/avi_db_internal.h"
 
 namespace {
 
@@ -37,32 +12,20 @@ constexpr uint16_t kRecHeader = 1, kRecUniqueId = 2, kRecOptions = 3, kRecString
 constexpr uint32_t kFileEntrySize = 16;
 constexpr uint32_t kEntryTransfer = 128;
 
-// A container refusal at a position the format fixes is an internal failure.
-uint32_t avi_fixed(uint32_t r) { return r == QMF_AVI_ERR_RANGE || r == QMF_AVI_ERR_NO_ROOM ? QMF_AVI_ERR_INTERNAL : r; }
-
-uint32_t avi_record(const qmf_AviDb* db, uint16_t id, uint32_t* index) {
-    if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
-    if (db->records == nullptr) return QMF_AVI_ERR_STATE;
-    int32_t i = -1;
-    uint32_t r = qmf_AviRecordFile_FindRecord(db->records, id, &i);
-    if (r != 0) return r;
-    if (i < 0) return QMF_AVI_ERR_ABSENT;
-    *index = static_cast<uint32_t>(i);
-    return 0;
-}
+void avi_file_entry(uint8_t* entry, const uint8_t* fileId, uint32_t blockCount);
 
 uint32_t avi_get32(qmf_AviDb* db, uint16_t id, uint32_t offset, uint32_t* out) {
     if (out == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
-    uint32_t index = 0, r = avi_record(db, id, &index);
-    return r != 0 ? r : avi_fixed(qmf_AviRecordFile_ReadU32(db->records, index, offset, out));
+    uint32_t index = 0, r = avi_db_find_record(db, id, &index);
+    return r != 0 ? r : avi_db_fixed(qmf_AviRecordFile_ReadU32(db->records, index, offset, out));
 }
 uint32_t avi_set32(qmf_AviDb* db, uint16_t id, uint32_t offset, uint32_t value) {
-    uint32_t index = 0, r = avi_record(db, id, &index);
-    return r != 0 ? r : avi_fixed(qmf_AviRecordFile_WriteU32(db->records, index, offset, value));
+    uint32_t index = 0, r = avi_db_find_record(db, id, &index);
+    return r != 0 ? r : avi_db_fixed(qmf_AviRecordFile_WriteU32(db->records, index, offset, value));
 }
 uint32_t avi_set16(qmf_AviDb* db, uint16_t id, uint32_t offset, uint16_t value) {
-    uint32_t index = 0, r = avi_record(db, id, &index);
-    return r != 0 ? r : avi_fixed(qmf_AviRecordFile_WriteU16(db->records, index, offset, value));
+    uint32_t index = 0, r = avi_db_find_record(db, id, &index);
+    return r != 0 ? r : avi_db_fixed(qmf_AviRecordFile_WriteU16(db->records, index, offset, value));
 }
 
 uint32_t avi_create_record(qmf_AviDb* db, uint16_t id, uint32_t room, const uint8_t* payload, uint32_t length) {
@@ -111,18 +74,18 @@ uint32_t avi_sum_files(qmf_AviDb* db, uint32_t index, uint32_t countOffset, uint
 
 uint32_t avi_open_areas(qmf_AviDb* db) {
     uint32_t index = 0, blockSize = 0;
-    if (avi_record(db, kRecEntryArea, &index) != 0 ||
+    if (avi_db_find_record(db, kRecEntryArea, &index) != 0 ||
         qmf_AviRecordFile_ReadU32(db->records, index, 0, &blockSize) != 0)
         return QMF_AVI_ERR_MISSING;
     uint32_t thumbs = 0;
     uint16_t t = 0;
-    if (avi_record(db, kRecThumbTable, &thumbs) == 0) {
+    if (avi_db_find_record(db, kRecThumbTable, &thumbs) == 0) {
         if (qmf_AviRecordFile_ReadU16(db->records, thumbs, 0, &t) != 0 || t > kQmfAviMaxThumbnailAreas)
             return QMF_AVI_ERR_MISSING;
     }
     db->thumbCount = t;
     uint32_t header = 0;
-    if (avi_record(db, kRecHeader, &header) != 0 ||
+    if (avi_db_find_record(db, kRecHeader, &header) != 0 ||
         qmf_AviRecordFile_ReadU32(db->records, header, 16, &db->areaCapacity) != 0)
         return QMF_AVI_ERR_MISSING;
     uint32_t r = avi_sum_files(db, index, 12, 14, &db->entryBlockCount);
@@ -137,7 +100,7 @@ uint32_t avi_open_areas(qmf_AviDb* db) {
     }
     db->extBlockCount = 0;
     uint32_t ext = 0;
-    if (avi_record(db, kRecExtArea, &ext) == 0) {
+    if (avi_db_find_record(db, kRecExtArea, &ext) == 0) {
         r = avi_sum_files(db, ext, 12, 14, &db->extBlockCount);
         if (r != 0) return r;
     }
@@ -153,7 +116,9 @@ uint32_t avi_new_entry_blocks(qmf_AviDb* db, uint32_t blockSize, const qmf_AviAr
     db->blockDataSize = blockSize - kQmfAviBlockHeaderSize;
     db->attrBuffer = static_cast<uint8_t*>(qmf_avi_Calloc(db->blockDataSize));
     if (db->attrBuffer == nullptr) return QMF_AVI_ERR_NO_MEMORY;
-    return qmf_AviBlockFile_New(blockSize, 1, perLine, lines, kEntryTransfer, &db->entryBlocks);
+    uint32_t r = qmf_AviBlockFile_New(blockSize, 1, perLine, lines, kEntryTransfer, &db->entryBlocks);
+    if (r == 0) r = qmf_AviLinkCacheSet_New(db->entryBlocks, kAviDbChainTableBytes, kAviDbChainTableCount, &db->chains);
+    return r;
 }
 
 }  // namespace
@@ -169,9 +134,14 @@ uint32_t qmf_AviDb_New(qmf_AviDb** out) {
 uint32_t qmf_AviDb_Delete(qmf_AviDb* db) {
     if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
     if (db->records != nullptr) qmf_AviRecordFile_Delete(db->records);
+    qmf_AviLinkCacheSet_Delete(db->chains);
+    qmf_AviBitmap_Delete(db->entryMap);
     if (db->entryBlocks != nullptr) qmf_AviBlockFile_Delete(db->entryBlocks);
     qmf_avi_Free(db->attrBuffer);
-    for (AviThumbArea* t : db->thumbAreas) {
+    for (qmf_AviBitmap* m : db->thumbMaps) qmf_AviBitmap_Delete(m);
+    qmf_AviBitmap_Delete(db->extMap);
+    for (uint32_t a = 0; a <= kQmfAviMaxThumbnailAreas; ++a) {
+        AviThumbArea* t = a < kQmfAviMaxThumbnailAreas ? db->thumbAreas[a] : db->extArea;
         if (t == nullptr) continue;
         if (t->blocks != nullptr) qmf_AviBlockFile_Delete(t->blocks);
         qmf_avi_Free(t->buffer);
@@ -220,10 +190,15 @@ uint32_t qmf_AviDb_OpenSection(qmf_AviDb* db, qmf_AviFile* file, const qmf_AviSe
 uint32_t qmf_AviDb_Flush(qmf_AviDb* db) {
     if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
     uint32_t r = db->records == nullptr ? 0 : qmf_AviRecordFile_Flush(db->records);
+    if (r == 0 && db->entryMap != nullptr) r = qmf_AviBitmap_Flush(db->entryMap);
+    for (uint32_t a = 0; r == 0 && a < kQmfAviMaxThumbnailAreas; ++a)
+        if (db->thumbMaps[a] != nullptr) r = qmf_AviBitmap_Flush(db->thumbMaps[a]);
+    if (r == 0 && db->extMap != nullptr) r = qmf_AviBitmap_Flush(db->extMap);
     if (r == 0 && db->entryBlocks != nullptr) r = qmf_AviBlockFile_Flush(db->entryBlocks);
     for (uint32_t a = 0; r == 0 && a < db->thumbCount; ++a)
         if (db->thumbAreas[a] != nullptr && db->thumbAreas[a]->blocks != nullptr && db->thumbAccess)
             r = qmf_AviBlockFile_Flush(db->thumbAreas[a]->blocks);
+    if (r == 0 && db->extArea != nullptr && db->extArea->blocks != nullptr) r = qmf_AviBlockFile_Flush(db->extArea->blocks);
     return r;
 }
 
@@ -394,33 +369,33 @@ uint32_t qmf_AviDb_SetIndexCode(qmf_AviDb* db, uint16_t code) { return avi_set16
 
 uint32_t qmf_AviDb_SetLabel(qmf_AviDb* db, uint16_t code, const uint8_t* label16) {
     if (label16 == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
-    uint32_t index = 0, r = avi_record(db, kRecOptions, &index);
-    if (r == 0) r = avi_fixed(qmf_AviRecordFile_WriteU16(db->records, index, 0, code));
-    if (r == 0) r = avi_fixed(qmf_AviRecordFile_WriteBytes(db->records, index, 2, 16, label16));
+    uint32_t index = 0, r = avi_db_find_record(db, kRecOptions, &index);
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_WriteU16(db->records, index, 0, code));
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_WriteBytes(db->records, index, 2, 16, label16));
     return r;
 }
 
 uint32_t qmf_AviDb_AddCodePair(qmf_AviDb* db, const uint8_t* pair) {
     if (pair == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
-    uint32_t index = 0, r = avi_record(db, kRecOptions, &index);
+    uint32_t index = 0, r = avi_db_find_record(db, kRecOptions, &index);
     uint16_t count = 0;
     uint32_t length = 0;
     if (r == 0) r = qmf_AviDb_EnsureRecordRoom(db, 2);
-    if (r == 0) r = avi_fixed(qmf_AviRecordFile_ReadU16(db->records, index, 22, &count));
-    if (r == 0) r = avi_fixed(qmf_AviRecordFile_WriteU16(db->records, index, 22, static_cast<uint16_t>(count + 1)));
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_ReadU16(db->records, index, 22, &count));
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_WriteU16(db->records, index, 22, static_cast<uint16_t>(count + 1)));
     if (r == 0) r = qmf_AviRecordFile_GetPayloadLength(db->records, index, &length);
-    if (r == 0) r = avi_fixed(qmf_AviRecordFile_InsertBytes(db->records, index, length, 2, pair));
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_InsertBytes(db->records, index, length, 2, pair));
     return r;
 }
 
 uint32_t qmf_AviDb_DeleteCodePair(qmf_AviDb* db, uint32_t pairIndex) {
-    uint32_t index = 0, r = avi_record(db, kRecOptions, &index);
+    uint32_t index = 0, r = avi_db_find_record(db, kRecOptions, &index);
     uint16_t count = 0;
-    if (r == 0) r = avi_fixed(qmf_AviRecordFile_ReadU16(db->records, index, 22, &count));
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_ReadU16(db->records, index, 22, &count));
     if (r != 0) return r;
     if (uint64_t(pairIndex) >= count) return QMF_AVI_ERR_RANGE;
     r = qmf_AviRecordFile_DeleteBytes(db->records, index, 24 + 2 * pairIndex, 2);
-    if (r == 0) r = avi_fixed(qmf_AviRecordFile_WriteU16(db->records, index, 22, static_cast<uint16_t>(count - 1)));
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_WriteU16(db->records, index, 22, static_cast<uint16_t>(count - 1)));
     return r;
 }
 
@@ -431,7 +406,7 @@ uint32_t avi_find_string(qmf_AviDb* db, uint32_t index, uint8_t id, uint32_t* at
                          uint16_t* count) {
     uint32_t length = 0;
     uint32_t r = qmf_AviRecordFile_GetPayloadLength(db->records, index, &length);
-    if (r == 0) r = avi_fixed(qmf_AviRecordFile_ReadU16(db->records, index, 0, count));
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_ReadU16(db->records, index, 0, count));
     if (r != 0) return r;
     *at = 0;
     uint32_t p = 2;
@@ -453,7 +428,7 @@ uint32_t avi_find_string(qmf_AviDb* db, uint32_t index, uint8_t id, uint32_t* at
 
 uint32_t qmf_AviDb_SetIndexString(qmf_AviDb* db, uint8_t id, const char* text) {
     if (text == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
-    uint32_t index = 0, r = avi_record(db, kRecStrings, &index);
+    uint32_t index = 0, r = avi_db_find_record(db, kRecStrings, &index);
     if (r != 0) return r;
     uint32_t chars = 0;
     while (chars < kQmfAviMaxIndexStringChars && text[chars] != '\0') ++chars;
@@ -470,38 +445,38 @@ uint32_t qmf_AviDb_SetIndexString(qmf_AviDb* db, uint8_t id, const char* text) {
         uint32_t length = 0;
         r = qmf_AviDb_EnsureRecordRoom(db, item[0]);
         if (r == 0) r = qmf_AviRecordFile_GetPayloadLength(db->records, index, &length);
-        if (r == 0) r = avi_fixed(qmf_AviRecordFile_InsertBytes(db->records, index, length, item[0], item));
-        if (r == 0) r = avi_fixed(qmf_AviRecordFile_WriteU16(db->records, index, 0, static_cast<uint16_t>(count + 1)));
+        if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_InsertBytes(db->records, index, length, item[0], item));
+        if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_WriteU16(db->records, index, 0, static_cast<uint16_t>(count + 1)));
         return r;
     }
     if (item[0] < oldLength) {
-        r = avi_fixed(qmf_AviRecordFile_DeleteBytes(db->records, index, at + item[0], oldLength - item[0]));
+        r = avi_db_fixed(qmf_AviRecordFile_DeleteBytes(db->records, index, at + item[0], oldLength - item[0]));
     } else if (item[0] > oldLength) {
         r = qmf_AviDb_EnsureRecordRoom(db, item[0] - oldLength);
         if (r == 0)
-            r = avi_fixed(qmf_AviRecordFile_InsertBytes(db->records, index, at + oldLength, item[0] - oldLength,
+            r = avi_db_fixed(qmf_AviRecordFile_InsertBytes(db->records, index, at + oldLength, item[0] - oldLength,
                                                         item + oldLength));
     }
-    if (r == 0) r = avi_fixed(qmf_AviRecordFile_WriteBytes(db->records, index, at, item[0], item));
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_WriteBytes(db->records, index, at, item[0], item));
     return r;
 }
 
 uint32_t qmf_AviDb_DeleteIndexString(qmf_AviDb* db, uint8_t id) {
-    uint32_t index = 0, r = avi_record(db, kRecStrings, &index);
+    uint32_t index = 0, r = avi_db_find_record(db, kRecStrings, &index);
     if (r != 0) return r;
     uint32_t at = 0;
     uint8_t length = 0;
     uint16_t count = 0;
     r = avi_find_string(db, index, id, &at, &length, &count);
     if (r != 0 || at == 0) return r;
-    r = avi_fixed(qmf_AviRecordFile_DeleteBytes(db->records, index, at, length));
-    if (r == 0) r = avi_fixed(qmf_AviRecordFile_WriteU16(db->records, index, 0, static_cast<uint16_t>(count - 1)));
+    r = avi_db_fixed(qmf_AviRecordFile_DeleteBytes(db->records, index, at, length));
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_WriteU16(db->records, index, 0, static_cast<uint16_t>(count - 1)));
     return r;
 }
 
 uint32_t qmf_AviDb_GetIndexString(qmf_AviDb* db, uint8_t id, char* text253) {
     if (text253 == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
-    uint32_t index = 0, r = avi_record(db, kRecStrings, &index);
+    uint32_t index = 0, r = avi_db_find_record(db, kRecStrings, &index);
     if (r != 0) return r;
     uint32_t at = 0;
     uint8_t length = 0;
@@ -524,22 +499,22 @@ uint32_t qmf_AviDb_CreateEntryArea(qmf_AviDb* db, qmf_AviFile* propFile, const u
     if (propFile == nullptr || fileId == nullptr || config == nullptr || config->growthUnit == 0)
         return QMF_AVI_ERR_BAD_ARGUMENT;
     if (db->entryBlocks != nullptr) return QMF_AVI_ERR_STATE;
-    uint32_t index = 0, r = avi_record(db, kRecEntryArea, &index);
+    uint32_t index = 0, r = avi_db_find_record(db, kRecEntryArea, &index);
     if (r != 0) return r;
     if (blockCount > db->areaCapacity) return QMF_AVI_ERR_AREA_FULL;
-    r = avi_fixed(qmf_AviRecordFile_WriteU32(db->records, index, 0, blockSize));
+    r = avi_db_fixed(qmf_AviRecordFile_WriteU32(db->records, index, 0, blockSize));
     if (r == 0) r = avi_new_entry_blocks(db, blockSize, config);
     uint16_t files = 0;
     uint32_t length = 0;
     if (r == 0) r = qmf_AviDb_EnsureRecordRoom(db, kFileEntrySize);
-    if (r == 0) r = avi_fixed(qmf_AviRecordFile_ReadU16(db->records, index, 12, &files));
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_ReadU16(db->records, index, 12, &files));
     if (r == 0) r = qmf_AviRecordFile_GetPayloadLength(db->records, index, &length);
     uint8_t entry[kFileEntrySize];
     std::memcpy(entry, fileId, kQmfAviFileIdLength);
     entry[12] = uint8_t(blockCount >> 24), entry[13] = uint8_t(blockCount >> 16);
     entry[14] = uint8_t(blockCount >> 8), entry[15] = uint8_t(blockCount);
-    if (r == 0) r = avi_fixed(qmf_AviRecordFile_InsertBytes(db->records, index, length, kFileEntrySize, entry));
-    if (r == 0) r = avi_fixed(qmf_AviRecordFile_WriteU16(db->records, index, 12, static_cast<uint16_t>(files + 1)));
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_InsertBytes(db->records, index, length, kFileEntrySize, entry));
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_WriteU16(db->records, index, 12, static_cast<uint16_t>(files + 1)));
     uint32_t capacity = 0;
     if (r == 0) r = qmf_AviRecordFile_GetAllocatedSize(db->records, &capacity);
     if (r == 0) r = qmf_AviBlockFile_AddZeroRegion(db->entryBlocks, propFile, capacity, blockCount);
@@ -551,7 +526,7 @@ uint32_t qmf_AviDb_OpenEntryArea(qmf_AviDb* db, qmf_AviFile* propFile, const qmf
     if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
     if (propFile == nullptr || config == nullptr || config->growthUnit == 0) return QMF_AVI_ERR_BAD_ARGUMENT;
     if (db->entryBlocks != nullptr) return QMF_AVI_ERR_STATE;
-    uint32_t index = 0, r = avi_record(db, kRecEntryArea, &index);
+    uint32_t index = 0, r = avi_db_find_record(db, kRecEntryArea, &index);
     if (r != 0) return r == QMF_AVI_ERR_ABSENT ? QMF_AVI_ERR_MISSING : r;
     uint32_t blockSize = 0, blocks = 0, capacity = 0;
     uint16_t files = 0;
@@ -570,6 +545,102 @@ uint32_t qmf_AviDb_OpenEntryArea(qmf_AviDb* db, qmf_AviFile* propFile, const qmf
     return r;
 }
 
+uint32_t qmf_AviDb_AddEntryAreaFile(qmf_AviDb* db, qmf_AviFile* file, const uint8_t* fileId, uint32_t blockCount) {
+    if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (file == nullptr || fileId == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    if (db->entryBlocks == nullptr) return QMF_AVI_ERR_STATE;
+    if (uint64_t(db->entryBlockCount) + blockCount > db->areaCapacity) return QMF_AVI_ERR_AREA_FULL;
+    uint32_t index = 0, length = 0, r = avi_db_find_record(db, kRecEntryArea, &index);
+    uint16_t files = 0;
+    if (r == 0) r = qmf_AviDb_EnsureRecordRoom(db, kFileEntrySize);
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_ReadU16(db->records, index, 12, &files));
+    if (r == 0) r = qmf_AviRecordFile_GetPayloadLength(db->records, index, &length);
+    uint8_t entry[kFileEntrySize];
+    avi_file_entry(entry, fileId, blockCount);
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_InsertBytes(db->records, index, length, kFileEntrySize, entry));
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_WriteU16(db->records, index, 12, static_cast<uint16_t>(files + 1)));
+    if (r != 0) return r;
+    if (blockCount != 0) ++db->entryAddedFiles;
+    r = qmf_AviBlockFile_AddZeroRegion(db->entryBlocks, file, 0, blockCount);
+    if (r == 0 && db->entryMap != nullptr) r = qmf_AviBitmap_AddLimit(db->entryMap, blockCount);
+    if (r == 0) db->entryBlockCount += blockCount;
+    return r;
+}
+
+uint32_t qmf_AviDb_AttachNextEntryAreaFile(qmf_AviDb* db, qmf_AviFile* file) {
+    if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (file == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    if (db->entryBlocks == nullptr) return QMF_AVI_ERR_STATE;
+    uint32_t index = 0, attached = 0, blocks = 0, r = avi_db_find_record(db, kRecEntryArea, &index);
+    uint16_t files = 0;
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_ReadU16(db->records, index, 12, &files));
+    if (r == 0) r = qmf_AviBlockFile_GetExtentCount(db->entryBlocks, &attached);
+    if (r != 0) return r;
+    if (attached >= files) return QMF_AVI_ERR_RANGE;
+    if (qmf_AviRecordFile_ReadU32(db->records, index, 14 + attached * kFileEntrySize + 12, &blocks) != 0)
+        return QMF_AVI_ERR_MISSING;
+    if (uint64_t(db->entryBlockCount) + blocks > db->areaCapacity) return QMF_AVI_ERR_MISSING;
+    r = qmf_AviBlockFile_AttachRegion(db->entryBlocks, file, 0, blocks);
+    if (r == QMF_AVI_ERR_BAD_ARGUMENT) return QMF_AVI_ERR_MISSING;  // shorter than its blocks
+    if (r != 0) return r;
+    if (blocks != 0) ++db->entryAddedFiles;
+    db->entryBlockCount += blocks;
+    return 0;
+}
+
+uint32_t qmf_AviDb_IsEntryAreaComplete(qmf_AviDb* db, uint32_t* complete) {
+    if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (complete == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    if (db->entryBlocks == nullptr) return QMF_AVI_ERR_STATE;
+    uint32_t index = 0, attached = 0, r = avi_db_find_record(db, kRecEntryArea, &index);
+    uint16_t files = 0;
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_ReadU16(db->records, index, 12, &files));
+    if (r == 0) r = qmf_AviBlockFile_GetExtentCount(db->entryBlocks, &attached);
+    if (r == 0) *complete = attached >= files;
+    return r;
+}
+
+uint32_t qmf_AviDb_SetRootEntry(qmf_AviDb* db, qmf_AviEntryId entry) { return avi_set32(db, kRecHeader, 24, entry); }
+
+uint32_t qmf_AviDb_GetListOrderMode(qmf_AviDb* db, uint8_t* mode) {
+    if (mode == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    uint32_t word = 0, r = avi_get32(db, kRecOptions, 18, &word);
+    if (r == 0) *mode = static_cast<uint8_t>((word >> 1) & 7u);
+    return r;
+}
+
+uint32_t qmf_AviDb_HasRecord(qmf_AviDb* db, uint16_t id, uint32_t* present) {
+    if (present == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    uint32_t index = 0, r = avi_db_find_record(db, id, &index);
+    *present = r == 0;
+    return r == QMF_AVI_ERR_ABSENT ? 0 : r;
+}
+
+// Files listed by an area's descriptor: record 6 (entry area), 33 (all thumbnail areas
+// together) or 34 (extension area); 0 when the record is absent.
+uint32_t qmf_AviDb_GetListedFileCount(qmf_AviDb* db, uint16_t id, uint32_t* files) {
+    if (files == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    *files = 0;
+    uint32_t index = 0, r = avi_db_find_record(db, id, &index);
+    if (r == QMF_AVI_ERR_ABSENT) return 0;
+    if (r != 0) return r;
+    uint16_t n = 0;
+    if (id != kRecThumbTable) {
+        r = qmf_AviRecordFile_ReadU16(db->records, index, 12, &n);
+        *files = n;
+        return r == 0 ? 0 : QMF_AVI_ERR_MISSING;
+    }
+    uint16_t areas = 0;
+    if (qmf_AviRecordFile_ReadU16(db->records, index, 0, &areas) != 0) return QMF_AVI_ERR_MISSING;
+    uint32_t at = 2;
+    for (uint32_t a = 0; a < areas; ++a) {
+        if (qmf_AviRecordFile_ReadU16(db->records, index, at + 18, &n) != 0) return QMF_AVI_ERR_MISSING;
+        *files += n;
+        at += 20 + n * kFileEntrySize;
+    }
+    return 0;
+}
+
 uint32_t qmf_AviDb_GetEntryBlockFile(const qmf_AviDb* db, qmf_AviBlockFile** out) {
     if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
     if (out == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
@@ -586,7 +657,7 @@ uint32_t avi_thumb_descriptor(qmf_AviDb* db, uint32_t index, uint32_t n, uint32_
     uint32_t p = 2;
     for (uint32_t a = 1; a < n; ++a) {
         uint16_t files = 0;
-        uint32_t r = avi_fixed(qmf_AviRecordFile_ReadU16(db->records, index, p + 18, &files));
+        uint32_t r = avi_db_fixed(qmf_AviRecordFile_ReadU16(db->records, index, p + 18, &files));
         if (r != 0) return r;
         p += 20 + files * kFileEntrySize;
     }
@@ -614,7 +685,7 @@ uint32_t qmf_AviDb_AddThumbnailArea(qmf_AviDb* db, qmf_AviFile* file, const uint
     if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
     if (file == nullptr || fileId == nullptr || format == nullptr || config == nullptr || blockSize == 0)
         return QMF_AVI_ERR_BAD_ARGUMENT;
-    uint32_t index = 0, r = avi_record(db, kRecThumbTable, &index);
+    uint32_t index = 0, r = avi_db_find_record(db, kRecThumbTable, &index);
     if (r != 0) return r;
     uint32_t t = db->thumbCount;
     if (t >= kQmfAviMaxThumbnailAreas) return QMF_AVI_ERR_NOT_USABLE;
@@ -629,8 +700,8 @@ uint32_t qmf_AviDb_AddThumbnailArea(qmf_AviDb* db, qmf_AviFile* file, const uint
     d[4] = uint8_t(format->d >> 8), d[5] = uint8_t(format->d);
     d[6] = uint8_t(blockSize >> 24), d[7] = uint8_t(blockSize >> 16), d[8] = uint8_t(blockSize >> 8);
     d[9] = uint8_t(blockSize);
-    r = avi_fixed(qmf_AviRecordFile_InsertBytes(db->records, index, at, sizeof d, d));
-    if (r == 0) r = avi_fixed(qmf_AviRecordFile_WriteU16(db->records, index, 0, static_cast<uint16_t>(t + 1)));
+    r = avi_db_fixed(qmf_AviRecordFile_InsertBytes(db->records, index, at, sizeof d, d));
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_WriteU16(db->records, index, 0, static_cast<uint16_t>(t + 1)));
     if (r != 0) return r;
     db->thumbCount = static_cast<uint16_t>(t + 1);
     AviThumbArea* area = static_cast<AviThumbArea*>(qmf_avi_Calloc(sizeof(AviThumbArea)));
@@ -659,21 +730,22 @@ uint32_t qmf_AviDb_AddThumbnailFile(qmf_AviDb* db, uint32_t area, qmf_AviFile* f
     if (area == 0 || area > db->thumbCount || db->thumbAreas[area - 1] == nullptr) return QMF_AVI_ERR_RANGE;
     AviThumbArea* t = db->thumbAreas[area - 1];
     if (uint64_t(db->thumbBlockCounts[area - 1]) + blockCount > db->areaCapacity) return QMF_AVI_ERR_AREA_FULL;
-    uint32_t index = 0, r = avi_record(db, kRecThumbTable, &index);
+    uint32_t index = 0, r = avi_db_find_record(db, kRecThumbTable, &index);
     uint32_t at = 0;
     uint16_t files = 0;
     if (r == 0) r = qmf_AviDb_EnsureRecordRoom(db, kFileEntrySize);
     if (r == 0) r = avi_thumb_descriptor(db, index, area, &at);
-    if (r == 0) r = avi_fixed(qmf_AviRecordFile_ReadU16(db->records, index, at + 18, &files));
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_ReadU16(db->records, index, at + 18, &files));
     uint8_t entry[kFileEntrySize];
     avi_file_entry(entry, fileId, blockCount);
     if (r == 0)
-        r = avi_fixed(qmf_AviRecordFile_InsertBytes(db->records, index, at + 20 + files * kFileEntrySize,
+        r = avi_db_fixed(qmf_AviRecordFile_InsertBytes(db->records, index, at + 20 + files * kFileEntrySize,
                                                     kFileEntrySize, entry));
-    if (r == 0) r = avi_fixed(qmf_AviRecordFile_WriteU16(db->records, index, at + 18, static_cast<uint16_t>(files + 1)));
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_WriteU16(db->records, index, at + 18, static_cast<uint16_t>(files + 1)));
     if (r != 0) return r;
     if (files > 0 && blockCount != 0) ++t->addedFiles;
     r = qmf_AviBlockFile_AddZeroRegion(t->blocks, file, 0, blockCount);
+    if (r == 0 && db->thumbMaps[area - 1] != nullptr) r = qmf_AviBitmap_AddLimit(db->thumbMaps[area - 1], blockCount);
     if (r == 0) db->thumbBlockCounts[area - 1] += blockCount;
     return r;
 }
@@ -704,14 +776,6 @@ uint32_t avi_block_ready(const qmf_AviDb* db) {
 
 uint32_t avi_fixed_block(uint32_t r) { return r == QMF_AVI_ERR_RANGE ? QMF_AVI_ERR_INTERNAL : r; }
 
-// The fixed part of an entry's attribute record by the kind's class.
-uint32_t avi_fixed_part(uint32_t kind) {
-    switch (kind >> 4) {
-        case 1: return 76;
-        case 2: return 16;
-        default: return 24;
-    }
-}
 
 }  // namespace
 
@@ -751,66 +815,23 @@ uint32_t qmf_AviDb_GrowEntryArea(qmf_AviDb* db, uint32_t k, uint32_t* added) {
     uint64_t n = (k + u - 1) / u * u;
     if (n > room) n = room;
     uint32_t index = 0;
-    r = avi_record(db, kRecEntryArea, &index);
+    r = avi_db_find_record(db, kRecEntryArea, &index);
     uint16_t files = 0;
-    if (r == 0) r = avi_fixed(qmf_AviRecordFile_ReadU16(db->records, index, 12, &files));
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_ReadU16(db->records, index, 12, &files));
     if (r != 0) return r;
     // The file that takes the blocks: the last one while every added file holds blocks.
     uint32_t file = db->entryAddedFiles < files ? db->entryAddedFiles : files - 1u;
     uint32_t old = 0;
-    r = avi_fixed(qmf_AviRecordFile_ReadU32(db->records, index, 14 + file * kFileEntrySize + 12, &old));
+    r = avi_db_fixed(qmf_AviRecordFile_ReadU32(db->records, index, 14 + file * kFileEntrySize + 12, &old));
     if (r == 0 && uint64_t(old) + n > 0xFFFFFFFFu) r = QMF_AVI_ERR_MISSING;
     if (r == 0)
-        r = avi_fixed(qmf_AviRecordFile_WriteU32(db->records, index, 14 + file * kFileEntrySize + 12,
+        r = avi_db_fixed(qmf_AviRecordFile_WriteU32(db->records, index, 14 + file * kFileEntrySize + 12,
                                                  static_cast<uint32_t>(old + n)));
     if (r == 0) r = qmf_AviBlockFile_AppendZeroRecords(db->entryBlocks, static_cast<uint32_t>(n));
+    if (r == 0 && db->entryMap != nullptr) r = qmf_AviBitmap_AddLimit(db->entryMap, static_cast<uint32_t>(n));
     if (r != 0) return r;
     db->entryBlockCount += static_cast<uint32_t>(n);
     *added = static_cast<uint32_t>(n);
-    return 0;
-}
-
-uint32_t qmf_AviDb_AllocateEntryBlocks(qmf_AviDb* db, uint32_t n, uint32_t* first) {
-    uint32_t r = avi_block_ready(db);
-    if (r != 0) return r;
-    if (first == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
-    if (n == 0) return 0;
-    uint32_t index = 0, h = 0, map = 0;
-    r = avi_record(db, kRecEntryArea, &index);
-    if (r == 0) r = avi_fixed(qmf_AviRecordFile_ReadU32(db->records, index, 4, &h));
-    if (r == 0) r = avi_fixed(qmf_AviRecordFile_ReadU32(db->records, index, 8, &map));
-    if (r != 0) return r;
-    if (map != 0) return QMF_AVI_ERR_INTERNAL;  // allocation through the map is not built yet
-    uint64_t need = uint64_t(h) + n;
-    if (need > db->entryBlockCount) {
-        uint32_t added = 0;
-        uint64_t k = need - db->entryBlockCount;
-        if (k > 0xFFFFFFFFu) return QMF_AVI_ERR_AREA_FULL;
-        r = qmf_AviDb_GrowEntryArea(db, static_cast<uint32_t>(k), &added);
-        if (r != 0) return r;
-        if (added < k) return QMF_AVI_ERR_AREA_FULL;
-    }
-    r = avi_fixed(qmf_AviRecordFile_WriteU32(db->records, index, 4, h + n));
-    if (r == 0) *first = h + 1;
-    return r;
-}
-
-uint32_t qmf_AviDb_LinkBlockRun(qmf_AviDb* db, qmf_AviEntryId, uint32_t chainIndex, uint32_t first, uint32_t n) {
-    uint32_t r = avi_block_ready(db);
-    if (r != 0) return r;
-    if (uint64_t(first) + n > uint64_t(db->entryBlockCount) + 1) return QMF_AVI_ERR_RECORD_NUMBER;
-    for (uint32_t i = 0; i < n; ++i) {
-        uint32_t b = first + i;
-        r = qmf_AviDb_SetBlockState(db, b, chainIndex + i == 0 ? 1 : 2);
-        uint8_t flags = 0;
-        if (r == 0) r = avi_fixed_block(qmf_AviBlockFile_Read(db->entryBlocks, b, 9, 1, &flags));
-        flags = static_cast<uint8_t>(flags & ~3u);  // neither link in use
-        if (r == 0) r = avi_fixed_block(qmf_AviBlockFile_Write(db->entryBlocks, b, 9, 1, &flags));
-        if (r == 0)
-            r = avi_fixed_block(
-                qmf_AviBlockFile_WriteU32(db->entryBlocks, b, kQmfAviNextBlockOffset, i + 1 == n ? 0 : b + 1));
-        if (r != 0) return r;
-    }
     return 0;
 }
 
@@ -827,6 +848,9 @@ uint32_t qmf_AviDb_CreateEntry(qmf_AviDb* db, qmf_AviEntryId parent, uint32_t ki
     }
     uint64_t allocated = uint64_t(blocks) * db->blockDataSize;
     if (allocated > 0xFFFFFFFFu) return QMF_AVI_ERR_AREA_FULL;
+    // The attribute record is built in one block: its data part must hold the fixed part
+    // (an opened area's block size comes from the file), checked before blocks are taken.
+    if (db->blockDataSize < avi_db_fixed_part(kind)) return QMF_AVI_ERR_INTERNAL;
     uint32_t first = 0;
     r = qmf_AviDb_AllocateEntryBlocks(db, blocks, &first);
     if (r == 0) r = qmf_AviDb_LinkBlockRun(db, first, 0, first, blocks);
@@ -837,13 +861,282 @@ uint32_t qmf_AviDb_CreateEntry(qmf_AviDb* db, qmf_AviEntryId parent, uint32_t ki
         a[at] = uint8_t(v >> 24), a[at + 1] = uint8_t(v >> 16), a[at + 2] = uint8_t(v >> 8), a[at + 3] = uint8_t(v);
     };
     put32(0, static_cast<uint32_t>(allocated));
-    put32(4, avi_fixed_part(kind));
+    put32(4, avi_db_fixed_part(kind));
     a[9] = static_cast<uint8_t>(kind);  // the type word's low byte; area number 0
     put32(10, parent);
-    // The attribute record is built in one block: its data part must hold the fixed part.
-    uint32_t head = db->blockDataSize < avi_fixed_part(kind) ? 0 : db->blockDataSize;
-    if (head == 0) return QMF_AVI_ERR_INTERNAL;
-    r = avi_fixed_block(qmf_AviBlockFile_Write(db->entryBlocks, first, kQmfAviBlockHeaderSize, head, a));
+    r = avi_fixed_block(qmf_AviBlockFile_Write(db->entryBlocks, first, kQmfAviBlockHeaderSize, db->blockDataSize, a));
     if (r == 0) *out = first;
+    return r;
+}
+
+// ---- thumbnail and extension areas: opening, further files, maps -------------------------
+
+namespace {
+
+constexpr uint32_t kAviExtTransfer = 256;
+constexpr uint32_t kAviThumbMapWindow = 3328;
+constexpr uint32_t kAviExtMapWindow = 4096;
+constexpr uint32_t kAviExtension = 0;  // the area number that names the extension area
+
+// Where an area's fields lie: thumbnail area n (1-15) in its descriptor of record 33, the
+// extension area (n = 0) in record 34.
+struct AviAreaPlace {
+    uint32_t index;
+    uint32_t blockSizeAt, highAt, mapAt, filesAt;
+};
+
+uint32_t avi_area_place(qmf_AviDb* db, uint32_t n, AviAreaPlace* p) {
+    if (n > db->thumbCount) return QMF_AVI_ERR_RANGE;
+    uint32_t r = avi_db_find_record(db, n == kAviExtension ? kRecExtArea : kRecThumbTable, &p->index);
+    if (r != 0) return r;
+    uint32_t base = 0;
+    if (n == kAviExtension) {
+        *p = AviAreaPlace{p->index, 0, 4, 8, 12};
+        return 0;
+    }
+    r = avi_thumb_descriptor(db, p->index, n, &base);
+    if (r == 0) *p = AviAreaPlace{p->index, base + 6, base + 10, base + 14, base + 18};
+    return r;
+}
+
+AviThumbArea*& avi_area_slot(qmf_AviDb* db, uint32_t n) {
+    return n == kAviExtension ? db->extArea : db->thumbAreas[n - 1];
+}
+qmf_AviBitmap*& avi_area_map(qmf_AviDb* db, uint32_t n) {
+    return n == kAviExtension ? db->extMap : db->thumbMaps[n - 1];
+}
+uint32_t& avi_area_count(qmf_AviDb* db, uint32_t n) {
+    return n == kAviExtension ? db->extBlockCount : db->thumbBlockCounts[n - 1];
+}
+
+// The area's record, buffer and block file. Thumbnail areas without access are mapped only.
+uint32_t avi_area_new(qmf_AviDb* db, uint32_t n, uint32_t blockSize, const qmf_AviAreaConfig* config) {
+    if (blockSize == 0) return QMF_AVI_ERR_MISSING;
+    AviThumbArea*& slot = avi_area_slot(db, n);
+    if (slot != nullptr) return QMF_AVI_ERR_STATE;
+    slot = static_cast<AviThumbArea*>(qmf_avi_Calloc(sizeof(AviThumbArea)));
+    if (slot == nullptr) return QMF_AVI_ERR_NO_MEMORY;
+    const uint32_t active = n == kAviExtension ? 1 : db->thumbAccess;
+    slot->growth = config->growthUnit;
+    slot->blockSize = blockSize;
+    if (active) {
+        slot->buffer = static_cast<uint8_t*>(qmf_avi_Malloc(blockSize));
+        if (slot->buffer == nullptr) return QMF_AVI_ERR_NO_MEMORY;
+    }
+    uint32_t lines = config->cacheLineCount;
+    uint32_t perLine = lines == 0 ? 0 : config->memoryBudget / blockSize / lines;
+    return qmf_AviBlockFile_New(blockSize, active, perLine, lines,
+                                n == kAviExtension ? kAviExtTransfer : kQmfAviThumbnailTransfer, &slot->blocks);
+}
+
+// Attaches the existing file of the area's next file entry.
+uint32_t avi_area_attach_next(qmf_AviDb* db, uint32_t n, qmf_AviFile* file) {
+    AviAreaPlace p{};
+    uint32_t r = avi_area_place(db, n, &p);
+    AviThumbArea* area = r == 0 ? avi_area_slot(db, n) : nullptr;
+    if (r == 0 && area == nullptr) r = QMF_AVI_ERR_STATE;
+    uint16_t files = 0;
+    uint32_t attached = 0, blocks = 0;
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_ReadU16(db->records, p.index, p.filesAt, &files));
+    if (r == 0) r = qmf_AviBlockFile_GetExtentCount(area->blocks, &attached);
+    if (r != 0) return r;
+    if (attached >= files) return QMF_AVI_ERR_RANGE;
+    if (qmf_AviRecordFile_ReadU32(db->records, p.index, p.filesAt + 2 + attached * kFileEntrySize + 12, &blocks) != 0)
+        return QMF_AVI_ERR_MISSING;
+    uint64_t total = attached == 0 ? blocks : uint64_t(avi_area_count(db, n)) + blocks;
+    if (total > db->areaCapacity) return QMF_AVI_ERR_MISSING;
+    r = qmf_AviBlockFile_AttachRegion(area->blocks, file, 0, blocks);
+    if (r == QMF_AVI_ERR_BAD_ARGUMENT) return QMF_AVI_ERR_MISSING;  // shorter than its blocks
+    if (r != 0) return r;
+    if (attached > 0 && blocks != 0) ++area->addedFiles;
+    avi_area_count(db, n) = static_cast<uint32_t>(total);
+    return 0;
+}
+
+uint32_t avi_area_open(qmf_AviDb* db, uint32_t n, qmf_AviFile* file, const qmf_AviAreaConfig* config) {
+    if (file == nullptr || config == nullptr || config->growthUnit == 0) return QMF_AVI_ERR_BAD_ARGUMENT;
+    AviAreaPlace p{};
+    uint32_t blockSize = 0, r = avi_area_place(db, n, &p);
+    if (r == QMF_AVI_ERR_ABSENT) return QMF_AVI_ERR_MISSING;
+    if (r == 0 && qmf_AviRecordFile_ReadU32(db->records, p.index, p.blockSizeAt, &blockSize) != 0)
+        r = QMF_AVI_ERR_MISSING;
+    if (r == 0) r = avi_area_new(db, n, blockSize, config);
+    return r != 0 ? r : avi_area_attach_next(db, n, file);
+}
+
+uint32_t avi_area_complete(qmf_AviDb* db, uint32_t n, uint32_t* complete) {
+    AviAreaPlace p{};
+    uint16_t files = 0;
+    uint32_t attached = 0, r = avi_area_place(db, n, &p);
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_ReadU16(db->records, p.index, p.filesAt, &files));
+    AviThumbArea* area = r == 0 ? avi_area_slot(db, n) : nullptr;
+    if (area != nullptr) r = qmf_AviBlockFile_GetExtentCount(area->blocks, &attached);
+    if (r == 0) *complete = attached >= files;
+    return r;
+}
+
+// A map entry of kind 36 in the entry area whose byte array covers what its blocks hold.
+uint32_t avi_area_create_map(qmf_AviDb* db, uint32_t n, uint32_t blocks) {
+    if (blocks == 0) return QMF_AVI_ERR_BAD_ARGUMENT;
+    AviAreaPlace p{};
+    uint32_t r = avi_area_place(db, n, &p), existing = 0;
+    if (r == 0 && avi_area_slot(db, n) == nullptr) r = QMF_AVI_ERR_STATE;
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_ReadU32(db->records, p.index, p.mapAt, &existing));
+    if (r != 0) return r;
+    if (existing != 0 || avi_area_map(db, n) != nullptr) return QMF_AVI_ERR_STATE;
+    qmf_AviEntryId entry = 0;
+    qmf_AviBitmap* map = nullptr;
+    uint32_t allocated = 0, used = 0;
+    r = qmf_AviDb_CreateEntry(db, 0, kAviDbMapEntryKind, blocks, &entry);
+    if (r == 0) r = qmf_AviBitmap_New(db, n == kAviExtension ? kAviExtMapWindow : kAviThumbMapWindow, &map);
+    if (r == 0) r = qmf_AviBitmap_AddLimit(map, avi_area_count(db, n));
+    if (r == 0) r = qmf_AviBitmap_Create(map, entry);
+    if (r == 0) r = qmf_AviEa_GetAllocatedLength(db, entry, &allocated);
+    if (r == 0) r = qmf_AviEa_GetUsedLength(db, entry, &used);
+    if (r == 0) r = qmf_AviBitmap_Extend(map, allocated - used);
+    if (r != 0) {
+        qmf_AviBitmap_Delete(map);
+        return r;
+    }
+    avi_area_map(db, n) = map;
+    return avi_db_fixed(qmf_AviRecordFile_WriteU32(db->records, p.index, p.mapAt, entry));
+}
+
+uint32_t avi_area_open_map(qmf_AviDb* db, uint32_t n) {
+    AviAreaPlace p{};
+    uint32_t r = avi_area_place(db, n, &p), entry = 0, h = 0;
+    if (r == QMF_AVI_ERR_ABSENT) return 0;
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_ReadU32(db->records, p.index, p.mapAt, &entry));
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_ReadU32(db->records, p.index, p.highAt, &h));
+    if (r != 0 || entry == 0 || avi_area_map(db, n) != nullptr) return r;
+    qmf_AviBitmap* map = nullptr;
+    r = qmf_AviBitmap_New(db, n == kAviExtension ? kAviExtMapWindow : kAviThumbMapWindow, &map);
+    if (r == 0) r = qmf_AviBitmap_AddLimit(map, avi_area_count(db, n));
+    if (r == 0) r = qmf_AviBitmap_Attach(map, entry, h);
+    if (r == QMF_AVI_ERR_ABSENT || r == QMF_AVI_ERR_PARENT_KIND) r = QMF_AVI_ERR_MISSING;
+    if (r != 0) {
+        qmf_AviBitmap_Delete(map);
+        return r;
+    }
+    avi_area_map(db, n) = map;
+    return 0;
+}
+
+uint32_t avi_area_ready(const qmf_AviDb* db) {
+    if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    return db->records == nullptr ? QMF_AVI_ERR_STATE : 0;
+}
+
+}  // namespace
+
+uint32_t qmf_AviDb_OpenThumbnailArea(qmf_AviDb* db, uint32_t area, qmf_AviFile* file, const qmf_AviAreaConfig* config) {
+    uint32_t r = avi_area_ready(db);
+    if (r != 0) return r;
+    return area == 0 ? QMF_AVI_ERR_RANGE : avi_area_open(db, area, file, config);
+}
+
+uint32_t qmf_AviDb_AttachNextThumbnailFile(qmf_AviDb* db, uint32_t area, qmf_AviFile* file) {
+    uint32_t r = avi_area_ready(db);
+    if (r != 0) return r;
+    if (file == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    return area == 0 ? QMF_AVI_ERR_RANGE : avi_area_attach_next(db, area, file);
+}
+
+uint32_t qmf_AviDb_AreThumbnailAreasComplete(qmf_AviDb* db, uint32_t* complete) {
+    uint32_t r = avi_area_ready(db);
+    if (r != 0) return r;
+    if (complete == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    *complete = 1;
+    for (uint32_t a = 1; r == 0 && *complete && a <= db->thumbCount; ++a) r = avi_area_complete(db, a, complete);
+    return r;
+}
+
+uint32_t qmf_AviDb_CreateThumbnailAreaMap(qmf_AviDb* db, uint32_t area, uint32_t blocks) {
+    uint32_t r = avi_block_ready(db);
+    if (r != 0) return r;
+    return area == 0 ? QMF_AVI_ERR_RANGE : avi_area_create_map(db, area, blocks);
+}
+
+uint32_t qmf_AviDb_CreateExtensionArea(qmf_AviDb* db, qmf_AviFile* file, const uint8_t* fileId, uint32_t blockSize,
+                                       uint32_t blockCount, const qmf_AviAreaConfig* config) {
+    uint32_t r = avi_area_ready(db);
+    if (r != 0) return r;
+    if (file == nullptr || fileId == nullptr || config == nullptr || config->growthUnit == 0 || blockSize == 0)
+        return QMF_AVI_ERR_BAD_ARGUMENT;
+    uint32_t index = 0;
+    r = avi_db_find_record(db, kRecExtArea, &index);
+    if (r != 0) return r;
+    if (blockCount > db->areaCapacity) return QMF_AVI_ERR_AREA_FULL;
+    r = avi_db_fixed(qmf_AviRecordFile_WriteU32(db->records, index, 0, blockSize));
+    if (r == 0) r = avi_area_new(db, kAviExtension, blockSize, config);
+    if (r == 0) r = qmf_AviDb_AddExtensionFile(db, file, fileId, blockCount);
+    return r;
+}
+
+uint32_t qmf_AviDb_OpenExtensionArea(qmf_AviDb* db, qmf_AviFile* file, const qmf_AviAreaConfig* config) {
+    uint32_t r = avi_area_ready(db);
+    return r != 0 ? r : avi_area_open(db, kAviExtension, file, config);
+}
+
+uint32_t qmf_AviDb_AddExtensionFile(qmf_AviDb* db, qmf_AviFile* file, const uint8_t* fileId, uint32_t blockCount) {
+    uint32_t r = avi_area_ready(db);
+    if (r != 0) return r;
+    if (file == nullptr || fileId == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    AviThumbArea* area = db->extArea;
+    if (area == nullptr) return QMF_AVI_ERR_STATE;
+    if (uint64_t(db->extBlockCount) + blockCount > db->areaCapacity) return QMF_AVI_ERR_AREA_FULL;
+    uint32_t index = 0, length = 0;
+    uint16_t files = 0;
+    r = avi_db_find_record(db, kRecExtArea, &index);
+    if (r == 0) r = qmf_AviDb_EnsureRecordRoom(db, kFileEntrySize);
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_ReadU16(db->records, index, 12, &files));
+    if (r == 0) r = qmf_AviRecordFile_GetPayloadLength(db->records, index, &length);
+    uint8_t entry[kFileEntrySize];
+    avi_file_entry(entry, fileId, blockCount);
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_InsertBytes(db->records, index, length, kFileEntrySize, entry));
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_WriteU16(db->records, index, 12, static_cast<uint16_t>(files + 1)));
+    if (r != 0) return r;
+    if (files > 0 && blockCount != 0) ++area->addedFiles;
+    r = qmf_AviBlockFile_AddZeroRegion(area->blocks, file, 0, blockCount);
+    if (r == 0 && db->extMap != nullptr) r = qmf_AviBitmap_AddLimit(db->extMap, blockCount);
+    if (r == 0) db->extBlockCount += blockCount;
+    return r;
+}
+
+uint32_t qmf_AviDb_AttachNextExtensionFile(qmf_AviDb* db, qmf_AviFile* file) {
+    uint32_t r = avi_area_ready(db);
+    if (r != 0) return r;
+    return file == nullptr ? QMF_AVI_ERR_BAD_ARGUMENT : avi_area_attach_next(db, kAviExtension, file);
+}
+
+uint32_t qmf_AviDb_IsExtensionAreaComplete(qmf_AviDb* db, uint32_t* complete) {
+    uint32_t r = avi_area_ready(db);
+    if (r != 0) return r;
+    return complete == nullptr ? QMF_AVI_ERR_BAD_ARGUMENT : avi_area_complete(db, kAviExtension, complete);
+}
+
+uint32_t qmf_AviDb_CreateExtensionAreaMap(qmf_AviDb* db, uint32_t blocks) {
+    uint32_t r = avi_block_ready(db);
+    return r != 0 ? r : avi_area_create_map(db, kAviExtension, blocks);
+}
+
+uint32_t qmf_AviDb_OpenAllMaps(qmf_AviDb* db) {
+    // Maps already loaded stay: the areas are opened one after the other.
+    uint32_t r = db->entryMap == nullptr ? qmf_AviDb_OpenEntryAreaMap(db) : 0;
+    for (uint32_t a = 1; r == 0 && a <= db->thumbCount; ++a)
+        if (db->thumbAreas[a - 1] != nullptr) r = avi_area_open_map(db, a);
+    if (r == 0 && db->extArea != nullptr) r = avi_area_open_map(db, kAviExtension);
+    return r;
+}
+
+uint32_t avi_db_free_area_block(qmf_AviDb* db, uint32_t area, uint32_t block) {
+    if (area > db->thumbCount) return 0;  // an entry naming no area has nothing there
+    qmf_AviBitmap* map = avi_area_map(db, area);
+    if (map == nullptr) return 0;  // without a map the area's blocks are handed out by bump
+    AviAreaPlace p{};
+    uint32_t changed = 0, high = 0, r = avi_area_place(db, area, &p);
+    if (r == 0) r = qmf_AviBitmap_ClearRange(map, block, block, &changed, &high);
+    if (r == QMF_AVI_ERR_RANGE) return QMF_AVI_ERR_MISSING;  // a link past the area's map
+    if (r == 0 && changed) r = avi_db_fixed(qmf_AviRecordFile_WriteU32(db->records, p.index, p.highAt, high));
     return r;
 }

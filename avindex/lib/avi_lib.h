@@ -15,11 +15,13 @@
 //   - the block file (an area's equal-sized blocks over one or more files);
 //   - the link-cache set (the entries' block chains);
 //   - the allocation bitmap;
-//   - the index object's flat API, so far the functions its first callers need;
-//   - the database core: record section, fixed records, entry area;
+//   - the index object's flat API: the object, its states and its files;
+//   - the database core: record section, fixed records, entry area and its map, entries as
+//     block chains and their attribute record stream;
 //   - the record container of the record section and the block-chain cache;
 //   - the small containers: array, bit set, node list, match lists, node pool, hash table;
-//   - the entries' byte-array sub-records, which hold the bitmaps.
+//   - the entries' attribute fields and sub-records, and the byte array (tag 308), which
+//     holds the allocation bitmaps.
 // avindex/README.md lists the names older callers use and the names here they map onto.
 #pragma once
 
@@ -58,6 +60,7 @@ typedef uint32_t qmf_AviEntryId;
 struct qmf_AviIndex;  // the index object, first argument of every qmf_AviApi_ function
 struct qmf_AviDb;     // the database core under the index object: records, areas, entries
 struct qmf_AviRecordFile;  // the record container of the property file's record section
+struct qmf_AviPictureFormat;  // a thumbnail area's picture format (below)
 
 // ---- memory port, comparison, error hook --------------------------------------------------
 
@@ -324,6 +327,34 @@ uint32_t qmf_AviApi_ReadPropFile(qmf_AviIndex* index, qmf_AviFile* propFile, con
                                  const qmf_AviAreaConfig* area);
 uint32_t qmf_AviApi_ReadNextPropFile(qmf_AviIndex* index, qmf_AviFile* file);
 uint32_t qmf_AviApi_Flush(qmf_AviIndex* index);
+uint32_t qmf_AviApi_GetAccessPermission(qmf_AviIndex* index, uint32_t* readPermitted, uint32_t* writePermitted);
+// A further entry-area file of blockCount blocks, in state 18.
+uint32_t qmf_AviApi_AddPropFile(qmf_AviIndex* index, qmf_AviFile* file, const uint8_t* fileId, uint32_t blockCount);
+// Thumbnail picture files and extension files, in state 18 and the sub-state each needs:
+// create with the first file (no area yet), read the first file of an area and then its
+// next ones (areas recorded), add a file (all attached). A picture format and an area
+// configuration as for the database core; mapBlocks 0 makes no allocation map.
+uint32_t qmf_AviApi_CreateThumbPictFile(qmf_AviIndex* index, qmf_AviFile* file, const uint8_t* fileId,
+                                        const qmf_AviPictureFormat* format, uint32_t blockSize, uint32_t blockCount,
+                                        const qmf_AviAreaConfig* area, uint32_t mapBlocks, uint32_t* areaNumber);
+uint32_t qmf_AviApi_ReadThumbPictFile(qmf_AviIndex* index, uint32_t area, qmf_AviFile* file,
+                                      const qmf_AviAreaConfig* config);
+uint32_t qmf_AviApi_ReadNextThumbPictFile(qmf_AviIndex* index, uint32_t area, qmf_AviFile* file);
+uint32_t qmf_AviApi_AddThumbPictFile(qmf_AviIndex* index, uint32_t area, qmf_AviFile* file, const uint8_t* fileId,
+                                     uint32_t blockCount);
+uint32_t qmf_AviApi_CreateExtensionFile(qmf_AviIndex* index, qmf_AviFile* file, const uint8_t* fileId,
+                                        uint32_t blockSize, uint32_t blockCount, const qmf_AviAreaConfig* area,
+                                        uint32_t mapBlocks);
+uint32_t qmf_AviApi_ReadExtensionFile(qmf_AviIndex* index, qmf_AviFile* file, const qmf_AviAreaConfig* config);
+uint32_t qmf_AviApi_ReadNextExtensionFile(qmf_AviIndex* index, qmf_AviFile* file);
+uint32_t qmf_AviApi_AddExtensionFile(qmf_AviIndex* index, qmf_AviFile* file, const uint8_t* fileId,
+                                     uint32_t blockCount);
+// The state byte (1, 2, 17, 18) and the thumbnail ('!' .. '$') and extension ('1' .. '4')
+// sub-states, for callers that report them.
+uint32_t qmf_AviApi_GetFileStates(qmf_AviIndex* index, uint8_t* state, uint8_t* thumbState, uint8_t* extState);
+// The database core behind a loaded index (states 17 and 18), for the layers and tools
+// that read records and entries directly.
+uint32_t qmf_AviApi_GetDatabaseCore(qmf_AviIndex* index, qmf_AviDb** out);
 
 // ---- database core: section, fixed records, entry area ------------------------------------
 
@@ -406,10 +437,25 @@ uint32_t qmf_AviDb_CreateEntryArea(qmf_AviDb* db, qmf_AviFile* propFile, const u
                                    uint32_t blockSize, uint32_t blockCount, const qmf_AviAreaConfig* config);
 uint32_t qmf_AviDb_OpenEntryArea(qmf_AviDb* db, qmf_AviFile* propFile, const qmf_AviAreaConfig* config);
 uint32_t qmf_AviDb_GetEntryBlockFile(const qmf_AviDb* db, qmf_AviBlockFile** out);
+// A further entry-area file: a new one of blockCount blocks (its file entry appended to
+// record 6), or the existing one the next file entry names (shorter than its blocks: 16385).
+uint32_t qmf_AviDb_AddEntryAreaFile(qmf_AviDb* db, qmf_AviFile* file, const uint8_t* fileId, uint32_t blockCount);
+uint32_t qmf_AviDb_AttachNextEntryAreaFile(qmf_AviDb* db, qmf_AviFile* file);
+// 1 when every file record 6 lists is attached.
+uint32_t qmf_AviDb_IsEntryAreaComplete(qmf_AviDb* db, uint32_t* complete);
+// Loads the maps of the entry area and of the areas set up so far that are not loaded yet.
+uint32_t qmf_AviDb_OpenAllMaps(qmf_AviDb* db);
+uint32_t qmf_AviDb_SetRootEntry(qmf_AviDb* db, qmf_AviEntryId entry);
+// Bits 1-3 of record 3's option word.
+uint32_t qmf_AviDb_GetListOrderMode(qmf_AviDb* db, uint8_t* mode);
+uint32_t qmf_AviDb_HasRecord(qmf_AviDb* db, uint16_t id, uint32_t* present);
+// Files listed by record 6, by all areas of record 33 together, or by record 34.
+uint32_t qmf_AviDb_GetListedFileCount(qmf_AviDb* db, uint16_t id, uint32_t* files);
 
 // Entry-area blocks and new entries. Block states: 0 free, 1 head of an entry, 2 continuation.
-// Blocks are handed out by bump allocation (record 6's high-water block); the area grows
-// in steps of its growth unit, up to the area capacity (16391 past it).
+// Blocks are handed out through the allocation map, or without one by bump allocation
+// (record 6's high-water block); the area grows in steps of its growth unit, up to the
+// area capacity (16391 past it).
 uint32_t qmf_AviDb_GetBlockState(qmf_AviDb* db, uint32_t block, uint32_t* state);
 uint32_t qmf_AviDb_SetBlockState(qmf_AviDb* db, uint32_t block, uint32_t state);
 uint32_t qmf_AviDb_GrowEntryArea(qmf_AviDb* db, uint32_t atLeast, uint32_t* added);
@@ -419,6 +465,65 @@ uint32_t qmf_AviDb_LinkBlockRun(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t ch
 // Kind below 64; a parent that is not 0 must be a head block (16388).
 uint32_t qmf_AviDb_CreateEntry(qmf_AviDb* db, qmf_AviEntryId parent, uint32_t kind, uint32_t blocks,
                                qmf_AviEntryId* out);
+
+// Block headers. The getters of the next block, the link flags and the links, and the
+// setters of the next block and the flags, refuse a block that is neither a head nor a
+// continuation with 16386; the setters report a block number the area does not have as 10.
+uint32_t qmf_AviDb_GetNextBlock(qmf_AviDb* db, uint32_t block, uint32_t* next);
+uint32_t qmf_AviDb_SetNextBlock(qmf_AviDb* db, uint32_t block, uint32_t next);
+uint32_t qmf_AviDb_GetLinkFlags(qmf_AviDb* db, uint32_t block, uint8_t* flags);
+uint32_t qmf_AviDb_SetLinkFlags(qmf_AviDb* db, uint32_t block, uint8_t flags);
+uint32_t qmf_AviDb_GetExtensionLinkFlag(qmf_AviDb* db, uint32_t block, uint32_t* out);
+uint32_t qmf_AviDb_GetThumbnailLinkFlag(qmf_AviDb* db, uint32_t block, uint32_t* out);
+uint32_t qmf_AviDb_SetExtensionLinkFlag(qmf_AviDb* db, uint32_t block, uint32_t value);
+uint32_t qmf_AviDb_SetThumbnailLinkFlag(qmf_AviDb* db, uint32_t block, uint32_t value);
+uint32_t qmf_AviDb_GetExtensionLink(qmf_AviDb* db, uint32_t block, uint32_t* link);
+uint32_t qmf_AviDb_GetThumbnailLink(qmf_AviDb* db, uint32_t block, uint32_t* link);
+uint32_t qmf_AviDb_SetExtensionLink(qmf_AviDb* db, uint32_t block, uint32_t link);
+uint32_t qmf_AviDb_SetThumbnailLink(qmf_AviDb* db, uint32_t block, uint32_t link);
+
+// Entry chains: 16388 for an entry id that is no head block, 16385 for a chain shorter than
+// its attribute record says. Chains grow by doubling and shrink by halving.
+uint32_t qmf_AviDb_GetEntryBlockCount(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* count);
+// Chain blocks start .. start + count - 1; 12 past the chain.
+uint32_t qmf_AviDb_GetEntryBlockList(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t start, uint32_t count,
+                                     uint32_t* blocks);
+uint32_t qmf_AviDb_AppendEntryBlocks(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t lastIndex, uint32_t lastBlock,
+                                     uint32_t n);
+uint32_t qmf_AviDb_GrowEntryChain(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t wanted);
+// Halves the chain while it keeps at least wanted blocks, the used length and every block
+// that still carries a thumbnail or extension link; wanted 0 is 6.
+uint32_t qmf_AviDb_ShrinkEntry(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t wanted);
+// Frees one block (through the map when the area has one); without a map the block is
+// not handed out again.
+uint32_t qmf_AviDb_FreeEntryBlock(qmf_AviDb* db, uint32_t block);
+uint32_t qmf_AviDb_DeleteEntry(qmf_AviDb* db, qmf_AviEntryId entry);
+
+// The attribute record as one byte stream over the chain. Reads, writes and deletions
+// need p < used length and p + n <= it, an insertion p <= used length (12 otherwise).
+uint32_t qmf_AviDb_ReadEntryData(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t p, uint32_t n, void* out);
+uint32_t qmf_AviDb_ReadEntryU16(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t p, uint16_t* value);
+uint32_t qmf_AviDb_ReadEntryU32(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t p, uint32_t* value);
+uint32_t qmf_AviDb_WriteEntryData(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t p, uint32_t n, const void* bytes);
+uint32_t qmf_AviDb_WriteEntryU16(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t p, uint16_t value);
+uint32_t qmf_AviDb_WriteEntryU32(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t p, uint32_t value);
+uint32_t qmf_AviDb_InsertEntryData(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t p, uint32_t n, const void* bytes);
+uint32_t qmf_AviDb_DeleteEntryData(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t p, uint32_t n);
+
+// The entry area's allocation map, kept in an entry of kind 36 named by record 6. Create
+// makes a map entry of at least blocks blocks (doubled until its bitmap covers what is
+// handed out) and marks every block handed out so far; Open loads the map record 6 names
+// (nothing without one).
+uint32_t qmf_AviDb_CreateEntryAreaMap(qmf_AviDb* db, uint32_t blocks);
+uint32_t qmf_AviDb_OpenEntryAreaMap(qmf_AviDb* db);
+// How many blocks the entry area must grow by so that groups of entries fit, each entry a
+// run of its group's blocks.
+struct qmf_AviBlockGroup {
+    uint32_t blocksPerEntry;
+    uint32_t entryCount;
+};
+uint32_t qmf_AviDb_GetEntryAreaShortfall(qmf_AviDb* db, uint32_t groupCount, const qmf_AviBlockGroup* groups,
+                                         uint32_t* blocks);
 
 // Thumbnail areas (record 33), numbered from 1. With the access flag 0 an area's block
 // file is only mapped: its reads and writes give 13.
@@ -436,8 +541,27 @@ uint32_t qmf_AviDb_AddThumbnailArea(qmf_AviDb* db, qmf_AviFile* file, const uint
                                     const qmf_AviAreaConfig* config, uint32_t* areaNumber);
 uint32_t qmf_AviDb_AddThumbnailFile(qmf_AviDb* db, uint32_t area, qmf_AviFile* file, const uint8_t* fileId,
                                     uint32_t blockCount);
+// Area n from its first file entry, then each further file in file order (a file shorter
+// than its blocks: 16385); complete when every listed file is attached.
+uint32_t qmf_AviDb_OpenThumbnailArea(qmf_AviDb* db, uint32_t area, qmf_AviFile* file,
+                                     const qmf_AviAreaConfig* config);
+uint32_t qmf_AviDb_AttachNextThumbnailFile(qmf_AviDb* db, uint32_t area, qmf_AviFile* file);
+uint32_t qmf_AviDb_AreThumbnailAreasComplete(qmf_AviDb* db, uint32_t* complete);
+// The area's allocation map in a new entry of kind 36 of blocks blocks, named by the
+// area's descriptor.
+uint32_t qmf_AviDb_CreateThumbnailAreaMap(qmf_AviDb* db, uint32_t area, uint32_t blocks);
 uint32_t qmf_AviDb_GetThumbnailAreaCount(const qmf_AviDb* db, uint32_t* out);
 uint32_t qmf_AviDb_GetThumbnailBlockFile(const qmf_AviDb* db, uint32_t area, qmf_AviBlockFile** out);
+
+// The extension area (record 34, which must exist: 9): its block size, files and map, as
+// for a thumbnail area.
+uint32_t qmf_AviDb_CreateExtensionArea(qmf_AviDb* db, qmf_AviFile* file, const uint8_t* fileId, uint32_t blockSize,
+                                       uint32_t blockCount, const qmf_AviAreaConfig* config);
+uint32_t qmf_AviDb_OpenExtensionArea(qmf_AviDb* db, qmf_AviFile* file, const qmf_AviAreaConfig* config);
+uint32_t qmf_AviDb_AddExtensionFile(qmf_AviDb* db, qmf_AviFile* file, const uint8_t* fileId, uint32_t blockCount);
+uint32_t qmf_AviDb_AttachNextExtensionFile(qmf_AviDb* db, qmf_AviFile* file);
+uint32_t qmf_AviDb_IsExtensionAreaComplete(qmf_AviDb* db, uint32_t* complete);
+uint32_t qmf_AviDb_CreateExtensionAreaMap(qmf_AviDb* db, uint32_t blocks);
 
 // ---- record container ---------------------------------------------------------------------
 
@@ -689,11 +813,213 @@ uint32_t qmf_AviHashTable_CopyPair(const qmf_AviHashTable* table, const void* no
 uint32_t qmf_AviHashTable_GetUsedCount(const qmf_AviHashTable* table, uint32_t* out);
 uint32_t qmf_AviHashTable_GetCapacity(const qmf_AviHashTable* table, uint32_t* out);
 
+// ---- entry attribute record -----------------------------------------------------------------
+// Fields of the common and fixed parts and the sub-records that follow (each a u32 length,
+// its 6-byte header included, a u16 tag and a payload). Every accessor first checks that the
+// id names a head block (16388); a field beyond the record (shorter than its fixed part) is
+// 10. The accessors do not look at the class: the getters named for folders, contents,
+// registries and attachments read the same field. Sub-records count from 0 in stored order;
+// a length below 6 met on the way is 16385, an index past the last one 12.
+struct qmf_AviSubRecordInfo {
+    uint16_t tag;
+    uint32_t payloadLength;
+};
+uint32_t qmf_AviEa_GetAllocatedLength(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* out);
+uint32_t qmf_AviEa_GetUsedLength(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* out);
+uint32_t qmf_AviEa_GetTypeWord(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t* out);
+uint32_t qmf_AviEa_SetTypeWord(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t v);
+uint32_t qmf_AviEa_GetParentEntry(qmf_AviDb* db, qmf_AviEntryId entry, qmf_AviEntryId* out);
+uint32_t qmf_AviEa_SetParentEntry(qmf_AviDb* db, qmf_AviEntryId entry, qmf_AviEntryId v);
+uint32_t qmf_AviEa_GetFolderAttributeWord(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t* out);
+uint32_t qmf_AviEa_GetContentFlagWord(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t* out);
+uint32_t qmf_AviEa_GetRegistryAttributeWord(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t* out);
+uint32_t qmf_AviEa_GetAttachmentAttributeWord(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t* out);
+uint32_t qmf_AviEa_SetAttributeWord(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t v);
+uint32_t qmf_AviEa_GetFolderCreationTime(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* out);
+uint32_t qmf_AviEa_GetContentCreationTime(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* out);
+uint32_t qmf_AviEa_GetAttachmentCreationTime(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* out);
+uint32_t qmf_AviEa_SetFolderCreationTime(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t v);
+uint32_t qmf_AviEa_SetContentCreationTime(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t v);
+uint32_t qmf_AviEa_SetAttachmentCreationTime(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t v);
+uint32_t qmf_AviEa_GetFolderModificationTime(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* out);
+uint32_t qmf_AviEa_GetContentModificationTime(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* out);
+uint32_t qmf_AviEa_GetAttachmentModificationTime(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* out);
+uint32_t qmf_AviEa_SetFolderModificationTime(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t v);
+uint32_t qmf_AviEa_SetContentModificationTime(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t v);
+uint32_t qmf_AviEa_SetAttachmentModificationTime(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t v);
+uint32_t qmf_AviEa_GetDuration(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* duration, uint32_t* pts);
+uint32_t qmf_AviEa_SetDuration(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t duration, uint32_t pts);
+uint32_t qmf_AviEa_GetWord32(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* out);
+uint32_t qmf_AviEa_SetWord32(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t v);
+uint32_t qmf_AviEa_GetRecordNumber(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t* out);
+uint32_t qmf_AviEa_SetRecordNumber(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t v);
+uint32_t qmf_AviEa_GetSerialNumber(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* high, uint32_t* low);
+uint32_t qmf_AviEa_SetSerialNumber(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t high, uint32_t low);
+uint32_t qmf_AviEa_GetWord46(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* out);
+uint32_t qmf_AviEa_SetWord46(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t v);
+uint32_t qmf_AviEa_GetWord50(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* out);
+uint32_t qmf_AviEa_SetWord50(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t v);
+uint32_t qmf_AviEa_GetStringData(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t* id, uint8_t* data21);
+uint32_t qmf_AviEa_SetStringData(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t id, const uint8_t* data21);
+uint32_t qmf_AviEa_GetEntryKind(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t* out);
+uint32_t qmf_AviEa_GetEntryClass(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t* out);
+uint32_t qmf_AviEa_GetThumbnailAreaNumber(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t* out);
+uint32_t qmf_AviEa_SetThumbnailAreaNumber(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t n);
+uint32_t qmf_AviEa_GetFolderCode(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t* out);
+uint32_t qmf_AviEa_SetFolderCode(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t code);
+uint32_t qmf_AviEa_GetContentFlagNibble(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t* out);
+uint32_t qmf_AviEa_SetContentFlagNibble(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t v);
+uint32_t qmf_AviEa_GetContentFlagBit4(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t* out);
+uint32_t qmf_AviEa_SetContentFlagBit4(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t f);
+uint32_t qmf_AviEa_GetContentFlagBits6(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t* out);
+uint32_t qmf_AviEa_SetContentFlagBits6(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t v);
+uint32_t qmf_AviEa_GetContentFlagBit14(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t* out);
+uint32_t qmf_AviEa_SetContentFlagBit14(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t v);
+uint32_t qmf_AviEa_GetContentFlagBit15(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t* out);
+uint32_t qmf_AviEa_SetContentFlagBit15(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t v);
+uint32_t qmf_AviEa_CheckEntry(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* valid, uint8_t* kind);
+uint32_t qmf_AviEa_GetFixedPartSize(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* out);
+uint32_t qmf_AviEa_GetSubRecordOffset(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t n, uint32_t* out);
+uint32_t qmf_AviEa_GetSubRecordLength(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t n, uint32_t* out);
+uint32_t qmf_AviEa_GetSubRecordCount(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* out);
+uint32_t qmf_AviEa_FindSubRecord(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag, uint32_t* found,
+                                 uint32_t* index);
+uint32_t qmf_AviEa_FindKeyedSubRecord(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag, uint8_t key,
+                                      uint32_t* found, uint32_t* index);
+uint32_t qmf_AviEa_FindContentListHead(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* found, uint8_t* code);
+uint32_t qmf_AviEa_GetSubRecordList(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t first, uint32_t count,
+                                    qmf_AviSubRecordInfo* out);
+uint32_t qmf_AviEa_ReadSubRecord(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t n, uint32_t p, uint32_t length,
+                                 void* out);
+uint32_t qmf_AviEa_WriteSubRecord(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t n, uint32_t p, uint32_t length,
+                                  const void* bytes);
+uint32_t qmf_AviEa_InsertSubRecordBytes(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t n, uint32_t p,
+                                        uint32_t length, const void* bytes);
+uint32_t qmf_AviEa_DeleteSubRecordBytes(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t n, uint32_t p,
+                                        uint32_t length);
+uint32_t qmf_AviEa_RemoveSubRecord(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t n);
+uint32_t qmf_AviEa_AppendSubRecord(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag, uint32_t* index);
+uint32_t qmf_AviEa_AddWordItem(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t value);
+
 // ---- entry sub-records: the byte array (tag 308) ---------------------------------------------
 // The allocation bitmap's bytes. Each takes the database core and an entry id; 9 when the
 // entry has no byte array; reads and writes need position < size and position + count <=
 // size (12 otherwise).
 
+// Presence and scalars by tag: 293 the bookmark time offset (u32; absent reads 0), 263 and
+// 261 u32 values, 290 a u16 (absent: 9), 295 {u16 0, u32 value}.
+// Entry-id lists (tags 258-260, 262, 264-269, 306): n x u32; Range and RemoveAt need the
+// positions inside the list (12); Remove and RemoveAll compare whole ids.
+// Link lists (tag 257, one per list code): {code, 0} then the ids; append and insert make
+// the list when it is absent.
+uint32_t qmf_AviPeda_ItemExists(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag, uint32_t* found);
+uint32_t qmf_AviPeda_DeleteItem(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag);
+uint32_t qmf_AviPeda_AddEmptyItem(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag);
+uint32_t qmf_AviPeda_GetUInt32Item(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag, uint32_t* value);
+uint32_t qmf_AviPeda_SetUInt32Item(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag, uint32_t value);
+uint32_t qmf_AviPeda_GetBookmarkTimeOffset(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* value);
+uint32_t qmf_AviPeda_AddBookmarkTimeOffset(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t value);
+uint32_t qmf_AviPeda_SetUInt16Item(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t value);
+uint32_t qmf_AviPeda_GetUInt16Item(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t* value);
+uint32_t qmf_AviPeda_SetWordValue(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t value);
+uint32_t qmf_AviPeda_GetWordValue(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* found, uint32_t* value);
+uint32_t qmf_AviPeda_GetIdCount(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag, uint32_t* count);
+uint32_t qmf_AviPeda_GetIdRange(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag, uint32_t first, uint32_t count,
+                                qmf_AviEntryId* ids);
+uint32_t qmf_AviPeda_InsertIdAt(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag, uint32_t position,
+                                qmf_AviEntryId id);
+uint32_t qmf_AviPeda_AppendId(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag, qmf_AviEntryId id);
+uint32_t qmf_AviPeda_RemoveId(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag, qmf_AviEntryId id);
+uint32_t qmf_AviPeda_RemoveIdAll(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag, qmf_AviEntryId id);
+uint32_t qmf_AviPeda_RemoveIdAt(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag, uint32_t position);
+uint32_t qmf_AviPeda_ContainsId(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag, qmf_AviEntryId id,
+                                uint32_t* contains);
+uint32_t qmf_AviPeda_AddLinkList(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t code);
+uint32_t qmf_AviPeda_LinkListExists(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t code, uint32_t* found);
+uint32_t qmf_AviPeda_DeleteLinkList(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t code);
+uint32_t qmf_AviPeda_FindLinkListByClass(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* found, uint8_t* code);
+uint32_t qmf_AviPeda_GetLinkCount(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t code, uint32_t* count);
+uint32_t qmf_AviPeda_GetLinkRange(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t code, uint32_t first,
+                                  uint32_t count, qmf_AviEntryId* ids);
+uint32_t qmf_AviPeda_FindLink(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t code, qmf_AviEntryId id,
+                              uint32_t* found, uint32_t* position);
+uint32_t qmf_AviPeda_InsertLinkAt(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t code, uint32_t position,
+                                  qmf_AviEntryId id);
+uint32_t qmf_AviPeda_AppendLink(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t code, qmf_AviEntryId id);
+uint32_t qmf_AviPeda_RemoveLinkAt(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t code, uint32_t position);
+uint32_t qmf_AviPeda_RemoveLink(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t code, qmf_AviEntryId id);
+uint32_t qmf_AviPeda_SwapLinks(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t code, uint32_t a, uint32_t b);
+// The coded string (tag 321): {u16 code, at most 255 bytes}; with code 1791 its bytes
+// are items {length byte (2-byte header included), type byte, data}.
+struct qmf_AviCodedItemInfo {
+    uint8_t type;
+    uint32_t dataLength;
+};
+uint32_t qmf_AviPeda_SetCodedString(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t code, uint32_t length,
+                                    const uint8_t* data);
+uint32_t qmf_AviPeda_GetCodedStringInfo(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* found, uint16_t* code,
+                                        uint32_t* length);
+uint32_t qmf_AviPeda_GetCodedItemCount(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviPeda_GetCodedItemFreeSpace(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* space);
+uint32_t qmf_AviPeda_GetCodedItemLength(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t type, uint32_t* length);
+uint32_t qmf_AviPeda_CodedItemExists(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t type, uint32_t* found);
+uint32_t qmf_AviPeda_ReadCodedItemData(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t type, uint8_t* data,
+                                       uint32_t* length);
+uint32_t qmf_AviPeda_SetCodedItem(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t type, uint32_t length,
+                                  const uint8_t* data);
+uint32_t qmf_AviPeda_DeleteCodedItem(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t type);
+uint32_t qmf_AviPeda_ListCodedItems(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t first, uint32_t count,
+                                    qmf_AviCodedItemInfo* out);
+// Extension data tables: tag 296 (items with a u32 length) and, the Short members, tag 294
+// (a u16 length); {u32 table length, u16 item count, items {length (header included),
+// u32 owner id, u16 flag bit 15 and type, u16 sub-type, data}}. Items are keyed by owner,
+// the type's low 15 bits and the sub-type; bit 0 of the key's flags is a new item's flag.
+struct qmf_AviExtKey {
+    uint32_t owner;
+    uint16_t type;
+    uint16_t subType;
+    uint32_t flags;
+};
+uint32_t qmf_AviPeda_SetExtData(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t length,
+                                const uint8_t* data);
+uint32_t qmf_AviPeda_SetShortExtData(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key,
+                                     uint32_t length, const uint8_t* data);
+uint32_t qmf_AviPeda_ReadExtData(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t position,
+                                 uint32_t count, uint8_t* out);
+uint32_t qmf_AviPeda_ReadShortExtData(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key,
+                                      uint32_t position, uint32_t count, uint8_t* out);
+uint32_t qmf_AviPeda_WriteExtData(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t position,
+                                  uint32_t count, const uint8_t* data);
+uint32_t qmf_AviPeda_WriteShortExtData(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key,
+                                       uint32_t position, uint32_t count, const uint8_t* data);
+uint32_t qmf_AviPeda_RemoveExtData(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key);
+uint32_t qmf_AviPeda_RemoveShortExtData(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key);
+uint32_t qmf_AviPeda_ExtDataExists(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t* found,
+                                   uint32_t* length, uint32_t* flag);
+uint32_t qmf_AviPeda_ShortExtDataExists(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key,
+                                        uint32_t* found, uint32_t* length, uint32_t* flag);
+uint32_t qmf_AviPeda_GetExtDataCount(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviPeda_GetShortExtDataCount(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviPeda_SetExtDataFlag(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t value);
+uint32_t qmf_AviPeda_SetShortExtDataFlag(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key,
+                                         uint32_t value);
+uint32_t qmf_AviPeda_InsertExtData(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key,
+                                   uint32_t position, uint32_t count, const uint8_t* data);
+uint32_t qmf_AviPeda_InsertShortExtData(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key,
+                                        uint32_t position, uint32_t count, const uint8_t* data);
+uint32_t qmf_AviPeda_DeleteExtData(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key,
+                                   uint32_t position, uint32_t count);
+uint32_t qmf_AviPeda_DeleteShortExtData(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key,
+                                        uint32_t position, uint32_t count);
+// The string (tag 289): its bytes and NUL. GetString copies it into capacity bytes (12 when
+// they are fewer); an entry without one gives an empty string, length 1.
+uint32_t qmf_AviPeda_SetString(qmf_AviDb* db, qmf_AviEntryId entry, const char* text);
+uint32_t qmf_AviPeda_GetStringLength(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* length);
+uint32_t qmf_AviPeda_GetString(qmf_AviDb* db, qmf_AviEntryId entry, char* text, uint32_t capacity);
+// The index object's cell naming the database core its sub-record operations work on.
+struct qmf_AviPedaAccessor;
+uint32_t qmf_AviPeda_NewAccessor(qmf_AviDb* db, qmf_AviPedaAccessor** out);
+uint32_t qmf_AviPeda_DeleteAccessor(qmf_AviPedaAccessor* accessor);
 uint32_t qmf_AviPeda_AddByteArray(qmf_AviDb* db, qmf_AviEntryId entry);
 uint32_t qmf_AviPeda_GetByteArraySize(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* size);
 uint32_t qmf_AviPeda_AppendBytes(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t count, const void* bytes);

@@ -10,7 +10,26 @@
 
 class AviPagedArray : public AviHeapCase {};
 class AviLinkCacheSet : public AviHeapCase {};
-class AviBitmap : public AviHeapCase {};
+class AviBitmap : public AviHeapCase {
+protected:
+    // A database core whose entry area holds a few entries of class 2 (whose sub-records
+    // begin at 16) to keep bitmaps in.
+    qmf_AviDb* core(qmf_AviEntryId* first, qmf_AviEntryId* second) {
+        qmf_AviFile* f = open_new("bitmap");
+        qmf_AviDb* db = nullptr;
+        const qmf_AviSectionConfig section{4096, 4};
+        const qmf_AviAreaConfig area{8192, 2, 4};
+        EXPECT_EQ(qmf_AviDb_New(&db), 0u);
+        EXPECT_EQ(qmf_AviDb_CreateSection(db, f, 1024, 2, 266, 128, &section), 0u);
+        EXPECT_EQ(qmf_AviDb_CreateIndexHeader(db, 1, 1, 0, 0, 0, 64, 0), 0u);
+        EXPECT_EQ(qmf_AviDb_CreateEntryAreaDescriptor(db), 0u);
+        EXPECT_EQ(qmf_AviDb_CreateEntryArea(db, f, reinterpret_cast<const uint8_t*>("AVIN0001.INP"), 128, 4, &area),
+                  0u);
+        EXPECT_EQ(qmf_AviDb_CreateEntry(db, 0, 0x23, 1, first), 0u);
+        EXPECT_EQ(qmf_AviDb_CreateEntry(db, 0, 0x23, 1, second), 0u);
+        return db;
+    }
+};
 
 TEST_F(AviPagedArray, RefusesZeroSizesAndIndexesAtOrPastTheCount) {
     qmf_AviPagedArray* a = nullptr;
@@ -178,20 +197,14 @@ TEST_F(AviLinkCacheSet, ANinthHeadTakesTheLeastRecentlyUsedEntry) {
     qmf_AviBlockFile_Delete(bf);
 }
 
-namespace {
-
-qmf_AviDb* avi_fake_db(int& storage) { return reinterpret_cast<qmf_AviDb*>(&storage); }
-
-}  // namespace
-
 TEST_F(AviBitmap, SetsBitsMostSignificantFirstAndWritesThemThrough) {
-    int storage = 0;
-    qmf_AviDb* index = avi_fake_db(storage);
+    qmf_AviEntryId e40 = 0, e41 = 0;
+    qmf_AviDb* index = core(&e40, &e41);
     qmf_AviBitmap* bm = nullptr;
     EXPECT_EQ(qmf_AviBitmap_New(nullptr, 4096, &bm), 6u);
     EXPECT_EQ(qmf_AviBitmap_New(index, 0, &bm), 6u);
     ASSERT_EQ(qmf_AviBitmap_New(index, 4096, &bm), 0u);
-    ASSERT_EQ(qmf_AviBitmap_Create(bm, 40), 0u);
+    ASSERT_EQ(qmf_AviBitmap_Create(bm, e40), 0u);
     EXPECT_EQ(qmf_AviBitmap_Extend(bm, 0), 0u);
     ASSERT_EQ(qmf_AviBitmap_Extend(bm, 2), 0u);
     qmf_AviBitmap_AddLimit(bm, 16);
@@ -200,7 +213,7 @@ TEST_F(AviBitmap, SetsBitsMostSignificantFirstAndWritesThemThrough) {
     EXPECT_EQ(changed, 1u);
     EXPECT_EQ(high, 3u);
     uint8_t stored[2] = {};
-    ASSERT_EQ(qmf_AviPeda_ReadBytes(index, 40, 0, 2, stored), 0u);
+    ASSERT_EQ(qmf_AviPeda_ReadBytes(index, e40, 0, 2, stored), 0u);
     EXPECT_EQ(stored[0], 224);
     EXPECT_EQ(qmf_AviBitmap_SetRange(bm, 0, 3, &changed, &high), 12u);
     EXPECT_EQ(qmf_AviBitmap_SetRange(bm, 3, 17, &changed, &high), 12u);  // past the 16 stored bits
@@ -212,22 +225,23 @@ TEST_F(AviBitmap, SetsBitsMostSignificantFirstAndWritesThemThrough) {
 
     // Attached again, the bits come back from the attribute.
     ASSERT_EQ(qmf_AviBitmap_New(index, 4096, &bm), 0u);
-    EXPECT_EQ(qmf_AviBitmap_Attach(bm, 41, 0), 9u);  // no attribute there
-    ASSERT_EQ(qmf_AviBitmap_Attach(bm, 40, 3), 0u);
+    EXPECT_EQ(qmf_AviBitmap_Attach(bm, e41, 0), 9u);  // no byte array there
+    ASSERT_EQ(qmf_AviBitmap_Attach(bm, e40, 3), 0u);
     qmf_AviBitmap_AddLimit(bm, 16);
     uint32_t free = 0;
     EXPECT_EQ(qmf_AviBitmap_FindFree(bm, 1, &free), 0u);
     EXPECT_EQ(free, 4u);
     EXPECT_EQ(qmf_AviBitmap_FindFree(bm, 0, &free), 6u);
     qmf_AviBitmap_Delete(bm);
+    qmf_AviDb_Delete(index);
 }
 
 TEST_F(AviBitmap, FindsRunsAndSaysWhenTheAttributeMustGrow) {
-    int storage = 0;
-    qmf_AviDb* index = avi_fake_db(storage);
+    qmf_AviEntryId e7 = 0, other = 0;
+    qmf_AviDb* index = core(&e7, &other);
     qmf_AviBitmap* bm = nullptr;
     ASSERT_EQ(qmf_AviBitmap_New(index, 4096, &bm), 0u);
-    ASSERT_EQ(qmf_AviBitmap_Create(bm, 7), 0u);
+    ASSERT_EQ(qmf_AviBitmap_Create(bm, e7), 0u);
     ASSERT_EQ(qmf_AviBitmap_Extend(bm, 1), 0u);  // 8 bits stored
     qmf_AviBitmap_AddLimit(bm, 10);
     uint32_t changed = 0, high = 0;
@@ -248,4 +262,5 @@ TEST_F(AviBitmap, FindsRunsAndSaysWhenTheAttributeMustGrow) {
     qmf_AviBitmap_FindFree(bm, 1, &free);
     EXPECT_EQ(free, 9u);  // every bit up to the highest is set
     qmf_AviBitmap_Delete(bm);
+    qmf_AviDb_Delete(index);
 }

@@ -1,6 +1,5 @@
 // The library's interface: it compiles alone (included first here), each name its users
-// call is one function, and what is not built yet answers the internal-failure result,
-// never success.
+// call is one function, and objects that are null or not ready are refused.
 #include "avindex/lib/avi_lib.h"
 #include "avindex/lib/avi_host_port.h"
 
@@ -24,15 +23,19 @@ TEST_F(AviInterface, EveryNamedFunctionHasOneAddress) {
     for (const void* a : addresses) EXPECT_NE(a, nullptr);
 }
 
-TEST_F(AviInterface, WhatIsNotBuiltAnswersInternalFailure) {
+TEST_F(AviInterface, ANewIndexObjectRefusesWhatNeedsALoadedIndex) {
     qmf_AviIndex* index = nullptr;
-    EXPECT_EQ(qmf_AviApi_NewAVIndex(&index), 10u);
-    EXPECT_EQ(index, nullptr);
+    ASSERT_EQ(qmf_AviApi_NewAVIndex(&index), 0u);
+    ASSERT_NE(index, nullptr);
     EXPECT_EQ(qmf_AviApi_Flush(nullptr), 4u);
-    int storage = 0;
-    qmf_AviIndex* some = reinterpret_cast<qmf_AviIndex*>(&storage);
-    EXPECT_EQ(qmf_AviApi_CreatePropFile(some, nullptr, nullptr, nullptr, 0x7FFF, 4096, 1, nullptr, nullptr, 1, 0),
-              10u);
+    uint32_t r = 9, w = 9;
+    EXPECT_EQ(qmf_AviApi_Flush(index), 17u);
+    EXPECT_EQ(qmf_AviApi_GetAccessPermission(index, &r, &w), 17u);
+    EXPECT_EQ(qmf_AviApi_ReadNextPropFile(index, nullptr), 17u);
+    EXPECT_EQ(qmf_AviApi_AddPropFile(index, nullptr, nullptr, 1), 17u);
+    EXPECT_EQ(qmf_AviApi_CreatePropFile(index, nullptr, nullptr, nullptr, 0x7FFF, 4096, 1, nullptr, nullptr, 1, 0),
+              6u);
+    EXPECT_EQ(qmf_AviApi_DeleteAVIndex(index), 0u);
     qmf_AviRecordFile* rf = nullptr;
     EXPECT_EQ(qmf_AviRecordFile_New(11, &rf), 6u);
     qmf_AviChainCache* cc = nullptr;

@@ -1,0 +1,48 @@
+// libFuzzer target: a property file from the fuzzer's bytes, read to state 18, walked,
+// changed and flushed (avi_fuzz_walk.h). The file lives in a folder of this process below
+// $TMPDIR, removed when the process ends.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "avindex/lib/avi_host_port.h"
+#include "avindex/lib/fuzz/avi_fuzz_walk.h"
+#include "platform/sys/sys.h"
+
+namespace {
+
+std::string& avi_fuzz_root() {
+    static std::string root;
+    return root;
+}
+
+void avi_fuzz_cleanup() {
+    std::error_code ec;
+    std::filesystem::remove_all(avi_fuzz_root(), ec);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (avi_fuzz_root().empty()) {
+        const char* tmp = std::getenv("TMPDIR");
+        avi_fuzz_root() = std::string(tmp ? tmp : "/tmp") + "/avi-fuzz-" + std::to_string(getpid());
+        sys::set_root(avi_fuzz_root());
+        std::atexit(avi_fuzz_cleanup);
+    }
+    if (size > (1u << 22)) return 0;
+    qmf_avi_HostHeap_Attach();
+    qmf_AviFile file;
+    const std::string path = "/AVIN0001.INP";
+    sys::host_path(path, true);
+    if (qmf_avi_FOpen(path.c_str(), &file, QMF_AVI_OPEN_CREATE) == 0) {
+        if (size == 0 || qmf_avi_FWrite(data, static_cast<uint32_t>(size), &file) == size) avi_fuzz_walk(&file);
+        qmf_avi_FClose(&file);
+    }
+    if (qmf_avi_HostHeap_LiveBlocks() != 0) std::abort();  // every block given back
+    qmf_avi_HostHeap_Detach();
+    return 0;
+}

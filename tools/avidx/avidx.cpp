@@ -1,0 +1,264 @@
+// avidx: makes, fills and prints AV index property files on the host, through the
+// camera's own AV index library.
+//
+//   avidx new FILE [--capacity N] [--area-capacity N] [--block-size N] [--blocks N]
+//                  [--root-blocks N] [--map N] [--minor N] [--code N] [--owner N] [--time S]
+//   avidx dump FILE
+//   avidx fill FILE N BYTES
+//
+// Further entry-area files are looked for beside FILE under their file ids. A failure
+// prints the library's result and exits with 1; a wrong command line exits with 2.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "avindex/lib/avi_host_port.h"
+#include "avindex/lib/avi_lib.h"
+#include "platform/sys/sys.h"
+
+namespace {
+
+constexpr uint16_t kAvidxByteArrayTag = 308;
+constexpr uint32_t kAvidxFolderKind = 2;
+const qmf_AviSectionConfig kAvidxSection{1u << 20, 8};
+const qmf_AviAreaConfig kAvidxArea{256 * 1024, 4, 16};
+
+struct AvidxFiles {
+    std::string folder;
+    std::vector<qmf_AviFile*> open;
+    ~AvidxFiles() {
+        for (qmf_AviFile* f : open) {
+            if (f->handle != nullptr) qmf_avi_FClose(f);
+            delete f;
+        }
+    }
+    qmf_AviFile* get(const std::string& path, uint32_t mode) {
+        qmf_AviFile* f = new qmf_AviFile;
+        open.push_back(f);
+        if (qmf_avi_FOpen(path.c_str(), f, mode) != 0) return nullptr;
+        return f;
+    }
+};
+
+int avidx_usage() {
+    std::fprintf(stderr,
+                 "usage: avidx new FILE [--capacity N] [--area-capacity N] [--block-size N] [--blocks N]\n"
+                 "                      [--root-blocks N] [--map N] [--minor N] [--code N] [--owner N] [--time S]\n"
+                 "       avidx dump FILE\n"
+                 "       avidx fill FILE N BYTES\n");
+    return 2;
+}
+
+int avidx_fail(const char* what, uint32_t result) {
+    std::fprintf(stderr, "avidx: %s: result %u\n", what, result);
+    return 1;
+}
+
+bool avidx_number(const char* text, uint32_t* out) {
+    char* end = nullptr;
+    unsigned long long v = std::strtoull(text, &end, 0);
+    if (end == text || *end != '\0' || v > 0xFFFFFFFFull) return false;
+    *out = static_cast<uint32_t>(v);
+    return true;
+}
+
+std::string avidx_id_text(const uint8_t* id) {
+    std::string s;
+    for (uint32_t i = 0; i < kQmfAviFileIdLength && id[i] != 0; ++i)
+        s += id[i] >= 0x20 && id[i] < 0x7F ? static_cast<char>(id[i]) : '?';
+    return s;
+}
+
+// Reads the index to state 18, attaching further entry-area files from FILE's folder.
+uint32_t avidx_read(AvidxFiles& files, const std::string& path, uint32_t mode, qmf_AviIndex** index,
+                    qmf_AviDb** db) {
+    qmf_AviFile* prop = files.get(path, mode);
+    if (prop == nullptr) return QMF_AVI_ERR_IO;
+    uint32_t r = qmf_AviApi_NewAVIndex(index);
+    if (r == 0) r = qmf_AviApi_ReadPropFile(*index, prop, &kAvidxSection, &kAvidxArea);
+    if (r == 0) r = qmf_AviApi_GetDatabaseCore(*index, db);
+    qmf_AviRecordFile* rf = nullptr;
+    if (r == 0) r = qmf_AviDb_GetRecordFile(*db, &rf);
+    for (uint32_t next = 1; r == 0; ++next) {
+        uint32_t complete = 0;
+        r = qmf_AviDb_IsEntryAreaComplete(*db, &complete);
+        if (r != 0 || complete) break;
+        int32_t six = -1;
+        uint8_t id[kQmfAviFileIdLength];
+        qmf_AviRecordFile_FindRecord(rf, 6, &six);
+        r = qmf_AviRecordFile_ReadBytes(rf, static_cast<uint32_t>(six), 14 + next * 16, kQmfAviFileIdLength, id);
+        if (r != 0) break;
+        qmf_AviFile* more = files.get(files.folder + "/" + avidx_id_text(id), mode);
+        r = more == nullptr ? QMF_AVI_ERR_IO : qmf_AviApi_ReadNextPropFile(*index, more);
+    }
+    return r;
+}
+
+int avidx_new(const std::string& path, int argc, char** argv) {
+    qmf_AviCreateParams params{65536, 2, 266, 0, 0, 4096, 0};
+    uint32_t blockSize = 512, blocks = 64, rootBlocks = 1, map = 0, code = kQmfAviNoIndexCode, v = 0;
+    for (int i = 0; i < argc; i += 2) {
+        if (i + 1 >= argc || !avidx_number(argv[i + 1], &v)) return avidx_usage();
+        std::string o = argv[i];
+        if (o == "--capacity") params.sectionCapacity = v;
+        else if (o == "--area-capacity") params.areaCapacity = v;
+        else if (o == "--block-size") blockSize = v;
+        else if (o == "--blocks") blocks = v;
+        else if (o == "--root-blocks") rootBlocks = v;
+        else if (o == "--map") map = v;
+        else if (o == "--minor" && v <= 0xFFFF) params.minorVersion = static_cast<uint16_t>(v);
+        else if (o == "--code") code = v;
+        else if (o == "--owner" && v <= 0xFFFF) params.ownerId = static_cast<uint16_t>(v);
+        else if (o == "--time") params.time = v;
+        else return avidx_usage();
+    }
+    AvidxFiles files;
+    qmf_AviFile* prop = files.get(path, QMF_AVI_OPEN_CREATE);
+    if (prop == nullptr) return avidx_fail("cannot create the file", QMF_AVI_ERR_IO);
+    qmf_AviIndex* index = nullptr;
+    uint32_t r = qmf_AviApi_NewAVIndex(&index);
+    if (r == 0)
+        r = qmf_AviApi_CreatePropFile(index, prop, reinterpret_cast<const uint8_t*>("AVIN0001.INP"), &params, code,
+                                      blockSize, blocks, &kAvidxSection, &kAvidxArea, rootBlocks, map);
+    if (r == 0) r = qmf_AviApi_Flush(index);
+    if (index != nullptr) qmf_AviApi_DeleteAVIndex(index);
+    return r == 0 ? 0 : avidx_fail("new", r);
+}
+
+uint32_t avidx_u32(qmf_AviRecordFile* rf, uint32_t index, uint32_t at) {
+    uint32_t v = 0;
+    qmf_AviRecordFile_ReadU32(rf, index, at, &v);
+    return v;
+}
+uint16_t avidx_u16(qmf_AviRecordFile* rf, uint32_t index, uint32_t at) {
+    uint16_t v = 0;
+    qmf_AviRecordFile_ReadU16(rf, index, at, &v);
+    return v;
+}
+
+void avidx_file_entries(qmf_AviRecordFile* rf, uint32_t index, uint32_t at, uint32_t count, const char* name) {
+    for (uint32_t f = 0; f < count; ++f) {
+        uint8_t id[kQmfAviFileIdLength] = {};
+        qmf_AviRecordFile_ReadBytes(rf, index, at + f * 16, kQmfAviFileIdLength, id);
+        std::printf("%s file %u id=%s blocks=%u\n", name, f, avidx_id_text(id).c_str(), avidx_u32(rf, index, at + f * 16 + 12));
+    }
+}
+
+int avidx_dump(const std::string& path) {
+    AvidxFiles files;
+    files.folder = std::filesystem::path(path).parent_path().string();
+    qmf_AviIndex* index = nullptr;
+    qmf_AviDb* db = nullptr;
+    uint32_t r = avidx_read(files, path, QMF_AVI_OPEN_READ, &index, &db);
+    if (r != 0) {
+        if (index != nullptr) qmf_AviApi_DeleteAVIndex(index);
+        return avidx_fail("read", r);
+    }
+    qmf_AviRecordFile* rf = nullptr;
+    qmf_AviDb_GetRecordFile(db, &rf);
+    uint32_t capacity = 0, used = 0, count = 0;
+    uint16_t major = 0, minor = 0;
+    qmf_AviRecordFile_GetHeader(rf, &capacity, &used, &major, &minor);
+    std::printf("section capacity=%u used=%u version=%u minor=%u\n", capacity, used, major, minor);
+    qmf_AviRecordFile_GetRecordCount(rf, &count);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint16_t id = 0;
+        uint32_t length = 0;
+        qmf_AviRecordFile_GetRecordIds(rf, i, 1, &id);
+        qmf_AviRecordFile_GetPayloadLength(rf, i, &length);
+        std::printf("record %u length=%u\n", id, length + kQmfAviRecordHeaderSize);
+        if (id == 1) {
+            std::printf("record 1 creator=%u modifier=%u created=%u modified=%u flags=0x%08X area_capacity=%u "
+                        "word20=%u root=%u serial=%u:%u\n",
+                        avidx_u16(rf, i, 0), avidx_u16(rf, i, 2), avidx_u32(rf, i, 4), avidx_u32(rf, i, 8),
+                        avidx_u32(rf, i, 12), avidx_u32(rf, i, 16), avidx_u32(rf, i, 20), avidx_u32(rf, i, 24),
+                        avidx_u32(rf, i, 28), avidx_u32(rf, i, 32));
+        } else if (id == 3) {
+            std::printf("record 3 label_code=%u option=0x%08X pairs=%u\n", avidx_u16(rf, i, 0), avidx_u32(rf, i, 18),
+                        avidx_u16(rf, i, 22));
+        } else if (id == 6) {
+            uint16_t n = avidx_u16(rf, i, 12);
+            std::printf("record 6 block_size=%u high_water=%u map=%u files=%u\n", avidx_u32(rf, i, 0),
+                        avidx_u32(rf, i, 4), avidx_u32(rf, i, 8), n);
+            avidx_file_entries(rf, i, 14, n, "record 6");
+        } else if (id == 33) {
+            uint16_t areas = avidx_u16(rf, i, 0);
+            std::printf("record 33 areas=%u\n", areas);
+            for (uint32_t a = 0, at = 2; a < areas; ++a) {
+                uint16_t n = avidx_u16(rf, i, at + 18);
+                std::printf("record 33 area %u block_size=%u high_water=%u map=%u files=%u\n", a + 1,
+                            avidx_u32(rf, i, at + 6), avidx_u32(rf, i, at + 10), avidx_u32(rf, i, at + 14), n);
+                avidx_file_entries(rf, i, at + 20, n, "record 33 area");
+                at += 20 + 16u * n;
+            }
+        }
+    }
+    uint32_t blocks = 0;
+    qmf_AviBlockFile* bf = nullptr;
+    qmf_AviDb_GetEntryBlockFile(db, &bf);
+    qmf_AviBlockFile_GetRecordCount(bf, &blocks);
+    for (uint32_t b = 1; b <= blocks && r == 0; ++b) {
+        uint32_t state = 0, chain = 0, subs = 0;
+        r = qmf_AviDb_GetBlockState(db, b, &state);
+        if (r != 0 || state != 1) continue;
+        uint8_t kind = 0;
+        qmf_AviEntryId parent = 0;
+        r = qmf_AviEa_GetEntryKind(db, b, &kind);
+        if (r == 0) r = qmf_AviEa_GetParentEntry(db, b, &parent);
+        if (r == 0) r = qmf_AviDb_GetEntryBlockCount(db, b, &chain);
+        if (r == 0) r = qmf_AviEa_GetSubRecordCount(db, b, &subs);
+        std::vector<qmf_AviSubRecordInfo> info(subs);
+        if (r == 0 && subs != 0) r = qmf_AviEa_GetSubRecordList(db, b, 0, subs, info.data());
+        if (r != 0) break;
+        std::printf("entry %u kind=%u parent=%u blocks=%u tags=", b, kind, parent, chain);
+        for (uint32_t s = 0; s < subs; ++s) std::printf("%s%u", s == 0 ? "" : ",", info[s].tag);
+        std::printf("\n");
+    }
+    qmf_AviApi_DeleteAVIndex(index);
+    return r == 0 ? 0 : avidx_fail("entry", r);
+}
+
+int avidx_fill(const std::string& path, uint32_t n, uint32_t bytes) {
+    AvidxFiles files;
+    files.folder = std::filesystem::path(path).parent_path().string();
+    qmf_AviIndex* index = nullptr;
+    qmf_AviDb* db = nullptr;
+    uint32_t r = avidx_read(files, path, QMF_AVI_OPEN_UPDATE, &index, &db);
+    qmf_AviEntryId root = 0;
+    if (r == 0) r = qmf_AviDb_GetRootEntry(db, &root);
+    std::vector<uint8_t> data(bytes);
+    for (uint32_t i = 0; i < bytes; ++i) data[i] = static_cast<uint8_t>(i * 13 + 7);
+    for (uint32_t i = 0; i < n && r == 0; ++i) {
+        qmf_AviEntryId e = 0, sub = 0;
+        r = qmf_AviDb_CreateEntry(db, root, kAvidxFolderKind, 1, &e);
+        if (r == 0) r = qmf_AviEa_AppendSubRecord(db, e, kAvidxByteArrayTag, &sub);
+        if (r == 0) r = qmf_AviEa_InsertSubRecordBytes(db, e, sub, 0, bytes, data.data());
+    }
+    if (r == 0) r = qmf_AviApi_Flush(index);
+    if (index != nullptr) qmf_AviApi_DeleteAVIndex(index);
+    return r == 0 ? 0 : avidx_fail("fill", r);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return avidx_usage();
+    std::error_code ec;
+    std::string path = std::filesystem::absolute(argv[2], ec).lexically_normal().string();
+    if (ec) return avidx_usage();
+    sys::set_root("/");  // paths given are host paths
+    qmf_avi_HostHeap_Attach();
+    std::string command = argv[1];
+    int status;
+    uint32_t n = 0, bytes = 0;
+    if (command == "new") status = avidx_new(path, argc - 3, argv + 3);
+    else if (command == "dump" && argc == 3) status = avidx_dump(path);
+    else if (command == "fill" && argc == 5 && avidx_number(argv[3], &n) && avidx_number(argv[4], &bytes))
+        status = avidx_fill(path, n, bytes);
+    else status = avidx_usage();
+    qmf_avi_HostHeap_Detach();
+    return status;
+}

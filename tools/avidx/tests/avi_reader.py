@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""An independent reader of AV index property files, written from the file format's
+tables (not from the library). Prints what `avidx dump` prints, so the two can be
+compared line for line. Further entry-area files are read from beside the property file.
+Exit status 1 with a message on a file that breaks the format's rules."""
+import os
+import struct
+import sys
+
+
+class Damaged(Exception):
+    pass
+
+
+def u16(b, at):
+    return struct.unpack_from(">H", b, at)[0]
+
+
+def u32(b, at):
+    return struct.unpack_from(">I", b, at)[0]
+
+
+def file_id(raw):
+    text = raw.split(b"\0", 1)[0]
+    return "".join(chr(c) if 0x20 <= c < 0x7F else "?" for c in text)
+
+
+def read_section(data):
+    if len(data) < 12:
+        raise Damaged("shorter than the section header")
+    capacity, used, major, minor = struct.unpack_from(">IIHH", data, 0)
+    if capacity < used or len(data) < capacity:
+        raise Damaged("capacity")
+    records, at, last = [], 12, 0
+    while at < used:
+        length, rid = struct.unpack_from(">IH", data, at)
+        if length < 6 or rid <= last or at + length > used:
+            raise Damaged("record at %d" % at)
+        records.append((rid, data[at + 6:at + length]))
+        last, at = rid, at + length
+    return capacity, used, major, minor, records
+
+
+def main(path):
+    data = open(path, "rb").read()
+    capacity, used, major, minor, records = read_section(data)
+    out = ["section capacity=%d used=%d version=%d minor=%d" % (capacity, used, major, minor)]
+    by_id = dict(records)
+    for rid, p in records:
+        out.append("record %d length=%d" % (rid, len(p) + 6))
+        if rid == 1:
+            out.append("record 1 creator=%d modifier=%d created=%d modified=%d flags=0x%08X area_capacity=%d "
+                       "word20=%d root=%d serial=%d:%d" % struct.unpack_from(">HHIIIIIIII", p, 0))
+        elif rid == 3:
+            out.append("record 3 label_code=%d option=0x%08X pairs=%d" % (u16(p, 0), u32(p, 18), u16(p, 22)))
+        elif rid == 6:
+            n = u16(p, 12)
+            out.append("record 6 block_size=%d high_water=%d map=%d files=%d" % (u32(p, 0), u32(p, 4), u32(p, 8), n))
+            for f in range(n):
+                e = 14 + 16 * f
+                out.append("record 6 file %d id=%s blocks=%d" % (f, file_id(p[e:e + 12]), u32(p, e + 12)))
+        elif rid == 33:
+            areas, at = u16(p, 0), 2
+            out.append("record 33 areas=%d" % areas)
+            for a in range(areas):
+                n = u16(p, at + 18)
+                out.append("record 33 area %d block_size=%d high_water=%d map=%d files=%d"
+                           % (a + 1, u32(p, at + 6), u32(p, at + 10), u32(p, at + 14), n))
+                for f in range(n):
+                    e = at + 20 + 16 * f
+                    out.append("record 33 area file %d id=%s blocks=%d" % (f, file_id(p[e:e + 12]), u32(p, e + 12)))
+                at += 20 + 16 * n
+    for need in range(1, 7):
+        if need not in by_id:
+            raise Damaged("no record %d" % need)
+    # The entry area: blocks numbered from 1 through the files of record 6, the first one
+    # in the property file from the section capacity on.
+    six = by_id[6]
+    block_size = u32(six, 0)
+    blocks = []
+    folder = os.path.dirname(path)
+    for f in range(u16(six, 12)):
+        e = 14 + 16 * f
+        count = u32(six, e + 12)
+        if f == 0:
+            source, start = data, capacity
+        else:
+            source, start = open(os.path.join(folder, file_id(six[e:e + 12])), "rb").read(), 0
+        for i in range(count):
+            blocks.append(source[start + i * block_size:start + (i + 1) * block_size])
+    d = block_size - 14
+    for number, block in enumerate(blocks, start=1):
+        if block[0] & 3 != 1:
+            continue
+        record, b, seen = b"", number, 0
+        while b != 0 and seen < len(blocks):
+            record += blocks[b - 1][14:]
+            b, seen = u32(blocks[b - 1], 10), seen + 1
+        allocated, used_length, type_word, parent = struct.unpack_from(">IIHI", record, 0)
+        kind = type_word & 0xFF
+        fixed = {1: 76, 2: 16}.get(kind >> 4, 24)
+        tags, at = [], fixed
+        while at < used_length:
+            length, tag = struct.unpack_from(">IH", record, at)
+            if length < 6:
+                raise Damaged("sub-record of entry %d" % number)
+            tags.append(str(tag))
+            at += length
+        out.append("entry %d kind=%d parent=%d blocks=%d tags=%s" % (number, kind, parent, allocated // d, ",".join(tags)))
+    print("\n".join(out))
+
+
+if __name__ == "__main__":
+    try:
+        main(sys.argv[1])
+    except (Damaged, struct.error) as e:
+        print("damaged: %s" % e, file=sys.stderr)
+        sys.exit(1)

@@ -1,0 +1,174 @@
+// avidx makes and prints property files that an independent reader of the format reads
+// the same, a filled index is written back unchanged by a reopen and flush, damaged files
+// are refused with the library's result, and the file survives a trip through a card.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "avindex/lib/avi_host_port.h"
+#include "avindex/lib/avi_lib.h"
+#include "cmake/test_main.h"
+#include "platform/sys/sys.h"
+
+namespace {
+
+int avidx_run(const std::string& cmd, std::string* out = nullptr) {
+    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+    if (!p) return -1;
+    std::array<char, 4096> buf;
+    std::string s;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) s.append(buf.data(), n);
+    int st = pclose(p);
+    if (out) *out = s;
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+// A folder of the test's own below $TMPDIR, removed however the test ends.
+struct AvidxScratch {
+    std::string dir;
+    explicit AvidxScratch(const char* name) {
+        const char* tmp = getenv("TMPDIR");
+        dir = std::string(tmp ? tmp : "/tmp") + "/avidx-test-" + name + "-" + std::to_string(getpid());
+        avidx_run("rm -rf '" + dir + "' && mkdir -p '" + dir + "'");
+    }
+    ~AvidxScratch() { avidx_run("rm -rf '" + dir + "'"); }
+};
+
+std::string avidx_bytes(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+const std::string& avidx() {
+    static const std::string path = camera_test_built(AVIDX_PATH) + " ";
+    return path;
+}
+
+// The reader's command, with the interpreter found once: a version manager's launcher
+// takes seconds a start.
+const std::string& avidx_reader() {
+    static const std::string command = [] {
+        std::string python;
+        if (avidx_run("python3 -c 'import sys; print(sys.executable)'", &python) != 0 || python.empty())
+            python = "python3\n";
+        python.pop_back();
+        return python + " " + camera_test_built(AVIDX_READER) + " ";
+    }();
+    return command;
+}
+
+// The tool's dump and the independent reader's print of the same file.
+void avidx_expect_same_reading(const std::string& file) {
+    std::string dump, reader;
+    ASSERT_EQ(avidx_run(avidx() + "dump " + file, &dump), 0) << dump;
+    ASSERT_EQ(avidx_run(avidx_reader() + file, &reader), 0) << reader;
+    EXPECT_EQ(dump, reader);
+}
+
+}  // namespace
+
+TEST(Avidx, ANewIndexReadsTheSameByTheToolAndAnIndependentReader) {
+    AvidxScratch scratch("new");
+    const std::string f = scratch.dir + "/AVIN0001.INP";
+    std::string out;
+    ASSERT_EQ(avidx_run(avidx() + "new " + f + " --capacity 8192 --block-size 512 --blocks 16 --code 3 --owner 77 "
+                                     "--time 123456",
+                        &out),
+              0)
+        << out;
+    ASSERT_EQ(avidx_run(avidx() + "dump " + f, &out), 0) << out;
+    for (const char* line : {"section capacity=8192 used=", "record 1 length=42", "record 6 length=36",
+                             "record 17 length=8", "creator=77 modifier=77 created=123456 modified=123456",
+                             "root=1 serial=0:1", "record 6 file 0 id=AVIN0001.INP blocks=16",
+                             "entry 1 kind=1 parent=0 blocks=1 tags=257\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    avidx_expect_same_reading(f);
+    EXPECT_EQ(avidx_run(avidx() + "new " + f + " --minor 267", &out), 1);
+    EXPECT_NE(out.find("result 20226"), std::string::npos) << out;
+    EXPECT_EQ(avidx_run(avidx() + "new " + f + " --blocks", &out), 2);
+}
+
+TEST(Avidx, AFilledIndexIsWrittenBackUnchanged) {
+    AvidxScratch scratch("fill");
+    for (const char* map : {"0", "1"}) {
+        const std::string f = scratch.dir + "/AVIN0001.INP";
+        std::string out;
+        ASSERT_EQ(avidx_run(avidx() + "new " + f + " --block-size 256 --blocks 8 --map " + map, &out), 0) << out;
+        ASSERT_EQ(avidx_run(avidx() + "fill " + f + " 50 600", &out), 0) << out;
+        ASSERT_EQ(avidx_run(avidx() + "dump " + f, &out), 0) << out;
+        EXPECT_NE(out.find("kind=2 parent=1 blocks=4 tags=308\n"), std::string::npos) << out;
+        avidx_expect_same_reading(f);
+        // Opened again and flushed, the file is byte for byte the same.
+        const std::string before = avidx_bytes(f);
+        sys::set_root("/");
+        qmf_avi_HostHeap_Attach();
+        qmf_AviFile file;
+        ASSERT_EQ(qmf_avi_FOpen(f.c_str(), &file, QMF_AVI_OPEN_UPDATE), 0u);
+        qmf_AviIndex* index = nullptr;
+        const qmf_AviSectionConfig section{1u << 20, 8};
+        const qmf_AviAreaConfig area{64 * 1024, 4, 16};
+        ASSERT_EQ(qmf_AviApi_NewAVIndex(&index), 0u);
+        EXPECT_EQ(qmf_AviApi_ReadPropFile(index, &file, &section, &area), 0u);
+        EXPECT_EQ(qmf_AviApi_Flush(index), 0u);
+        qmf_AviApi_DeleteAVIndex(index);
+        qmf_avi_FClose(&file);
+        EXPECT_EQ(qmf_avi_HostHeap_LiveBlocks(), 0u);
+        qmf_avi_HostHeap_Detach();
+        EXPECT_TRUE(avidx_bytes(f) == before) << "map " << map;
+    }
+}
+
+TEST(Avidx, DamagedFilesAreRefusedWithTheLibrarysResult) {
+    AvidxScratch scratch("damaged");
+    const std::string f = scratch.dir + "/AVIN0001.INP";
+    std::string out;
+    ASSERT_EQ(avidx_run(avidx() + "new " + f + " --capacity 4096", &out), 0) << out;
+    const std::string sound = avidx_bytes(f);
+    struct {
+        const char* what;
+        size_t at;
+        std::string bytes;
+        size_t keep;
+    } cases[] = {
+        {"11 bytes", 0, "", 11},
+        {"used past the capacity", 4, std::string("\x00\x00\x20\x00", 4), 0},
+        {"a record of length 0", 12, std::string(4, '\0'), 0},
+        {"a record past the used length", 12, std::string("\x00\x00\x10\x00", 4), 0},
+        {"the file shorter than its capacity", 0, "", 4000},
+    };
+    for (auto& c : cases) {
+        std::string damaged = sound;
+        damaged.replace(c.at, c.bytes.size(), c.bytes);
+        if (c.keep != 0) damaged.resize(c.keep);
+        std::ofstream(f, std::ios::binary | std::ios::trunc) << damaged;
+        EXPECT_EQ(avidx_run(avidx() + "dump " + f, &out), 1) << c.what;
+        EXPECT_NE(out.find("result 16385"), std::string::npos) << c.what << ": " << out;
+        EXPECT_NE(avidx_run(avidx_reader() + f, &out), 0) << c.what;
+    }
+}
+
+TEST(Avidx, TheIndexFileComesBackFromACardByteForByte) {
+    if (avidx_run("command -v mtype && (command -v mkfs.fat || test -x /usr/sbin/mkfs.fat)") != 0)
+        GTEST_SKIP() << "mtools or mkfs.fat is not installed (scripts/setup.sh)";
+    AvidxScratch scratch("card");
+    const std::string f = scratch.dir + "/AVIN0001.INP", img = scratch.dir + "/card.img";
+    const std::string cardimg = camera_test_built(AVIDX_CARDIMG_PATH) + " ";
+    std::string out;
+    ASSERT_EQ(avidx_run(avidx() + "new " + f + " --blocks 32", &out), 0) << out;
+    ASSERT_EQ(avidx_run(avidx() + "fill " + f + " 10 300", &out), 0) << out;
+    ASSERT_EQ(avidx_run("truncate -s 40M " + img + " && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 -s 1 " + img, &out),
+              0)
+        << out;
+    ASSERT_EQ(avidx_run(cardimg + "mkdir " + img + " '\\AVF_INFO'", &out), 0) << out;
+    ASSERT_EQ(avidx_run(cardimg + "put " + img + " " + f + " '\\AVF_INFO\\AVIN0001.INP'", &out), 0) << out;
+    ASSERT_EQ(avidx_run("mtype -i " + img + " ::/AVF_INFO/AVIN0001.INP > " + scratch.dir + "/back.inp", &out), 0)
+        << out;
+    EXPECT_TRUE(avidx_bytes(scratch.dir + "/back.inp") == avidx_bytes(f));
+}
