@@ -36,7 +36,6 @@ struct BkupResetList {
 };
 
 constexpr uint32_t kVaultAreaSize = 0x2000;
-constexpr uint32_t kVaultPartSize = 0x1000;
 constexpr uint32_t kVaultVariations = 13;
 
 extern "C" {
