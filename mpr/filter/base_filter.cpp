@@ -3,6 +3,7 @@
 #include "mpr/utils/mon_lib.h"
 #include "mpr/utils/mpr_util_msgq.h"
 #include "mpr/utils/mpr_util_thread.h"
+#include "platform/sys/sys.h"
 
 BaseFilter::BaseFilter()
     : m_filterState(0), mp_callback(&BaseFilter::DummyCallback), m_callbackId(0), mp_callbackContext(nullptr) {}
@@ -70,6 +71,9 @@ bool BaseThreadFilter::SetCommand(UInt32 command, int wait) {
     return rc == MprUtil_MsgQueue::kOk;
 }
 
+// A wake-up finds the queue empty when the post it signals was taken before this thread
+// ran (a waiting post signals after its message is in): the wait goes on, within the
+// timeout, rather than hand out a command that was never sent.
 UInt32 BaseThreadFilter::GetCommand(int timeout, UInt32* command) {
     m_cmdMutex.lock();
     UInt32 taken = 0;
@@ -79,19 +83,31 @@ UInt32 BaseThreadFilter::GetCommand(int timeout, UInt32* command) {
             return E_CMD_NOT_REACHED;
         }
         if (timeout == kWaitForever) {
-            while (MprUtil_CondTimedWait(1000, &m_cmdCond, &m_cmdMutex) == MPRUTIL_ETIMEDOUT) {
-                if (mp_cmdQueue->GetNum() != 0) {
+            while (mp_cmdQueue->GetNum() == 0) {
+                if (MprUtil_CondTimedWait(1000, &m_cmdCond, &m_cmdMutex) == MPRUTIL_ETIMEDOUT &&
+                    mp_cmdQueue->GetNum() != 0) {
                     MonLib::PutStr(" ##### ( timeout == ETIMEDOUT ) #####\r\n");
                     break;
                 }
             }
-        } else if (MprUtil_CondTimedWait(timeout, &m_cmdCond, &m_cmdMutex) == MPRUTIL_ETIMEDOUT) {
-            m_cmdMutex.unlock();
-            return E_CMD_TIMEOUT;
+        } else {
+            const int64_t deadline = sys::monotonic_ns() + int64_t(timeout) * 1000000;
+            while (mp_cmdQueue->GetNum() == 0) {
+                int64_t left_ms = (deadline - sys::monotonic_ns() + 999999) / 1000000;
+                if (left_ms <= 0 ||
+                    (MprUtil_CondTimedWait(int(left_ms), &m_cmdCond, &m_cmdMutex) == MPRUTIL_ETIMEDOUT &&
+                     mp_cmdQueue->GetNum() == 0)) {
+                    m_cmdMutex.unlock();
+                    return E_CMD_TIMEOUT;
+                }
+            }
         }
     }
     UInt32 size = 0;
-    if (mp_cmdQueue->Receive(&taken, nullptr, &m_cmdData, &size, 0) != MprUtil_MsgQueue::kOk) taken = 0;
+    if (mp_cmdQueue->Receive(&taken, nullptr, &m_cmdData, &size, 0) != MprUtil_MsgQueue::kOk) {
+        m_cmdMutex.unlock();
+        return E_CMD_NOT_REACHED;
+    }
     *command = taken;
     m_cmdMutex.unlock();
     return 0;
