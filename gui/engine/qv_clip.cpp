@@ -108,14 +108,111 @@ bool always_placed(const uint8_t* definition, const QvEngineObject* o) {
            (rd32(o->definition) & kDefAlways) != 0;
 }
 
-void reattach(QvEngineObjectEntity* clip, QvEngineObjectEntity* child) {
+// The order of a render node's children before a step, to tell whether the step changed
+// it. More children than it holds count as changed.
+struct ChildOrder {
+    static constexpr uint32_t kMax = 64;
+    QvRenderNode* parent = nullptr;
+    QvRenderNode* children[kMax];
+    uint32_t count = 0;
+    bool overflow = false;
+
+    explicit ChildOrder(QvRenderNode* p) : parent(p) {
+        if (p == nullptr) return;
+        for (QvRenderNode* c = p->firstChild; c != nullptr; c = c->nextSibling) {
+            if (count == kMax) {
+                overflow = true;
+                return;
+            }
+            children[count++] = c;
+        }
+    }
+
+    // After the step: a changed order is drawn again, every child and the parent.
+    void markIfChanged() const {
+        if (parent == nullptr) return;
+        bool changed = overflow;
+        uint32_t i = 0;
+        for (QvRenderNode* c = parent->firstChild; c != nullptr && !changed; c = c->nextSibling, ++i)
+            changed = i >= count || children[i] != c;
+        if (!changed && i != count) changed = true;
+        if (!changed) return;
+        parent->changeMark |= 1;
+        for (QvRenderNode* c = parent->firstChild; c != nullptr; c = c->nextSibling) c->changeMark |= 1;
+    }
+};
+
+// The member order of the layers a step puts its children back into, taken before the
+// first of them moves: a step that leaves every order as it was draws nothing, one that
+// changes an order draws that layer's members again.
+struct LayerOrders {
+    static constexpr uint32_t kLayers = 4;
+    static constexpr uint32_t kMembers = 64;
+    struct Entry {
+        QvRenderContext* context;
+        QvLayer* layer;
+        QvRenderNode* members[kMembers];
+        uint32_t count;
+    };
+    Entry entries[kLayers];
+    uint32_t used = 0;
+
+    // False when the layer's order cannot be kept (too many layers or members): the caller
+    // then moves the node the plain way.
+    bool take(QvRenderContext* context, uint16_t id) {
+        QvLayer* layer = QvRenderContext_findLayer(context, id);
+        if (layer == nullptr) return false;
+        for (uint32_t i = 0; i < used; ++i)
+            if (entries[i].context == context && entries[i].layer == layer) return true;
+        if (used == kLayers) return false;
+        Entry& e = entries[used];
+        e.context = context;
+        e.layer = layer;
+        e.count = 0;
+        for (QvLayerMember* m = layer->nodes; m != nullptr; m = m->next) {
+            if (e.count == kMembers) return false;
+            e.members[e.count++] = m->node;
+        }
+        ++used;
+        return true;
+    }
+
+    void settle() const {
+        for (uint32_t i = 0; i < used; ++i) {
+            const Entry& e = entries[i];
+            bool changed = false;
+            uint32_t k = 0;
+            for (QvLayerMember* m = e.layer->nodes; m != nullptr && !changed; m = m->next, ++k)
+                changed = k >= e.count || e.members[k] != m->node;
+            if (!changed && k == e.count) continue;
+            for (QvLayerMember* m = e.layer->nodes; m != nullptr; m = m->next)
+                QvRenderNode_collectRegion(m->node, e.context->regionA, 0);
+            QvRenderContext_markChanged(e.context);
+        }
+    }
+};
+
+void reattach(QvEngineObjectEntity* clip, QvEngineObjectEntity* child, LayerOrders* layers) {
     QvRenderNode* node = child->renderNode;
     if (node == nullptr) return;
-    if (node->parent != nullptr) {
+    if (node->parent != nullptr && node->parent == clip->renderNode) {
+        // Put back in slot order under the same parent: whether that changed the order is
+        // judged once the step has placed every child (ChildOrder), so a step that leaves
+        // the order as it was draws nothing.
+        QvRenderNode* parent = node->parent;
+        uint8_t node_mark = node->changeMark, parent_mark = parent->changeMark;
+        QvRenderNode_detach(node);
+        QvRenderNode_attach(parent, node);
+        node->changeMark = node_mark;
+        parent->changeMark = parent_mark;
+    } else if (node->parent != nullptr) {
         QvRenderNode_detach(node);
         if (clip->renderNode != nullptr) QvRenderNode_attach(clip->renderNode, node);
     } else if (child->renderContext != nullptr) {
         QvRenderContext* context = child->renderContext;
+        if (layers != nullptr && layers->take(context, child->layer) &&
+            QvRenderContext_raiseInLayer(context, node, child->layer) == 0)
+            return;
         uint8_t mark = context->node.changeMark;
         QvRenderContext_detachFromLayer(context, node, child->layer);
         if (child->layer != 0) QvRenderContext_attachToLayer(context, node, child->layer);
@@ -209,6 +306,8 @@ int32_t QvClipEntity_step(QvEngine* engine, QvEngineObjectEntity* e, bool force)
         c->nextFrame = -1;
     }
     if (c->currentFrame > c->frameCount || c->timeline == nullptr) return 0;
+    const ChildOrder order(e->renderNode);
+    LayerOrders layers;
     QvEngineObject* clip_object = e->object;
     uint16_t slots = rd16(c->timeline + 12);
     const uint8_t* indices = c->timeline + 14;
@@ -255,7 +354,7 @@ int32_t QvClipEntity_step(QvEngine* engine, QvEngineObjectEntity* e, bool force)
                     else placed = placement_lookup(o, &cursor->frameRange, c->currentFrame);
                 }
                 if (placed != nullptr) {
-                    reattach(e, cursor);
+                    reattach(e, cursor, &layers);
                     last = cursor;
                 } else {
                     QvEntity_markRedraw(cursor);
@@ -266,6 +365,8 @@ int32_t QvClipEntity_step(QvEngine* engine, QvEngineObjectEntity* e, bool force)
         }
         child = run_end;
     }
+    order.markIfChanged();
+    layers.settle();
     if ((c->movieFlags & QV_CLIP_PLAYING) != 0 && clip_object != nullptr && clip_object->handlers != nullptr &&
         rd16(clip_object->handlers) != 0) {
         const uint8_t* entry = clip_object->handlers + 4;

@@ -296,8 +296,36 @@ int32_t QvRenderContext_detachFromLayer(QvRenderContext* c, QvRenderNode* node, 
 
 int32_t QvRenderContext_detach(QvRenderContext* c, QvRenderNode* node) { return QvRenderContext_detachFromLayer(c, node, 0); }
 
+int32_t QvRenderContext_raiseInLayer(QvRenderContext* c, QvRenderNode* node, uint16_t id) {
+    QvLayer* layer = c != nullptr ? QvRenderContext_findLayer(c, id) : nullptr;
+    if (layer == nullptr || node == nullptr) return kContextFailed;
+    for (QvLayerMember** link = &layer->nodes; *link != nullptr; link = &(*link)->next)
+        if ((*link)->node == node) {
+            QvLayerMember* m = *link;
+            *link = m->next;
+            m->next = layer->nodes;
+            layer->nodes = m;
+            return 0;
+        }
+    return kContextFailed;
+}
+
 void QvRenderContext_markChanged(QvRenderContext* c) {
     if (c != nullptr) c->node.changeMark |= 1;
+}
+
+int32_t QvRenderContext_isDrawnNode(const QvRenderContext* c, const QvRenderNode* node) {
+    if (c == nullptr || node == nullptr) return 0;
+    const QvRenderNode* top = node;
+    for (uint32_t depth = 0;; ++depth) {
+        if (!QvRenderNode_isShown(top)) return 0;  // under a hidden node: not drawn
+        if (top->parent == nullptr || depth == 256) break;
+        top = top->parent;
+    }
+    for (const QvLayer* l = c->layers; l != nullptr; l = l->next)
+        for (const QvLayerMember* m = l->nodes; m != nullptr; m = m->next)
+            if (m->node == top) return l->visible && l->type == 1 ? 1 : 0;
+    return 0;
 }
 
 void QvRenderContext_setClearColor(QvRenderContext* c, const uint8_t rgba[4]) {

@@ -240,7 +240,10 @@ void QvMovie2DNode_redrawCheck(QvMovie2DNode* n) {
     Play2D_NeedsRedraw(n->player, &redraw);
     if (redraw != 0) {
         n->node.changeMark |= 1;
-        if (n->context != nullptr) QvRenderContext_markChanged(n->context);
+        // A movie on a layer that is not drawn (a scene loaded below the one on show) is
+        // drawn when its layer is shown; until then it is no reason to draw the others.
+        if (n->context != nullptr && QvRenderContext_isDrawnNode(n->context, &n->node))
+            QvRenderContext_markChanged(n->context);
     }
 }
 
@@ -487,7 +490,10 @@ int32_t ob_setPosition(QvEngineObjectEntity* e, int32_t x, int32_t y) {
     QvMovie2DEntity* m = as_m2d(e);
     if (m == nullptr) return 0;
     // A movie placed by a clip, a button or a bitmap or object item moves its whole node.
+    // A position set again as it is (a frame's placement applies it at every entry) draws
+    // nothing.
     if (m->node != nullptr && host_kind(e->parent)) {
+        if (m->node->offsetX == x >> 16 && m->node->offsetY == y >> 16) return 0;
         m->node->offsetX = x >> 16;
         m->node->offsetY = y >> 16;
         m->node->node.changeMark |= 1;
@@ -496,6 +502,8 @@ int32_t ob_setPosition(QvEngineObjectEntity* e, int32_t x, int32_t y) {
     }
     FlashDisplayListObj* d = display_of(m);
     if (d == nullptr) return 0;
+    int32_t old_x = 0, old_y = 0;
+    if (Play2D_ObjGetPosition(d, &old_x, &old_y) >= 0 && old_x == x && old_y == y) return 0;
     int32_t rc = Play2D_ObjSetPosition(d, x, y);
     if (rc >= 0) changed(m);
     return rc;
@@ -634,8 +642,9 @@ int32_t ob_setText(QvEngineObjectEntity* e, const char* name, const void* record
     p.fontStyle = static_cast<int32_t>(r->style);
     p.paramBlock = r->block;
     if (p.flags == 0) return 0;
-    int32_t rc = Play2D_ObjSetTextProperties(d, &p);
-    if (rc >= 0) {
+    bool differs = false;
+    int32_t rc = Play2D_ObjSetTextProperties(d, &p, &differs);
+    if (rc >= 0 && differs) {
         Play2D_ObjInvalidate(d);
         changed(m);
     }

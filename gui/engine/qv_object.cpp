@@ -343,9 +343,9 @@ int32_t QvDispatch_setScale3D(QvEngineObjectEntity* e, int32_t x, int32_t y, int
     if (e->parent == nullptr) return QV_ERR_ARGUMENT;
     return e->objectVtable->setScale3D(e, x, y, z);
 }
+// The entity's setter marks the redraw itself, and only when the position changes.
 int32_t QvDispatch_setPosition(QvEngineObjectEntity* e, int32_t x, int32_t y) {
     if (e->objectVtable->setPosition == nullptr || e->space != 1) return QV_ERR_NOT_SUPPORTED;
-    QvEntity_markRedraw(e);
     return e->objectVtable->setPosition(e, x, y);
 }
 int32_t QvDispatch_setRotation(QvEngineObjectEntity* e, int32_t angle) {
@@ -368,9 +368,9 @@ int32_t QvDispatch_setDisplayAttribute(QvEngineObjectEntity* e, int32_t a, int32
     QvEntity_markRedraw(e);
     return e->objectVtable->setDisplayAttribute(e, a, b);
 }
+// The entity's setter marks the redraw itself, and only when the text changes.
 int32_t QvDispatch_setText(QvEngineObjectEntity* e, const char* name, const void* record) {
     if (e->objectVtable->setTextProperties == nullptr) return QV_ERR_NOT_SUPPORTED;
-    QvEntity_markRedraw(e);
     return e->objectVtable->setTextProperties(e, name, record);
 }
 int32_t QvDispatch_setBitmap(QvEngineObjectEntity* e, const char* name, const void* record) {

@@ -219,7 +219,14 @@ int32_t QvRenderContext_attach(QvRenderContext* context, QvRenderNode* node);
 int32_t QvRenderContext_detachFromLayer(QvRenderContext* context, QvRenderNode* node, uint16_t id);
 int32_t QvRenderContext_detach(QvRenderContext* context, QvRenderNode* node);
 QvLayer* QvRenderContext_findLayer(QvRenderContext* context, uint16_t id);
+// Moves `node`, a member of layer `id`, to the front of the layer, as detaching and attaching
+// it would, but without marking the context or adding to its region: for a caller that
+// judges the change of order itself. Fails when the node is not in that layer.
+int32_t QvRenderContext_raiseInLayer(QvRenderContext* context, QvRenderNode* node, uint16_t id);
 void QvRenderContext_markChanged(QvRenderContext* context);
+// Whether `node` is drawn: it and every node above it shown, the top one a member of a layer
+// that is drawn.
+int32_t QvRenderContext_isDrawnNode(const QvRenderContext* context, const QvRenderNode* node);
 void QvRenderContext_setClearColor(QvRenderContext* context, const uint8_t rgba[4]);
 void QvRenderContext_setClearEnabled(QvRenderContext* context, int32_t on);
 int32_t QvRenderContext_setPresent(QvRenderContext* context, int32_t on);

@@ -344,7 +344,7 @@ public:
     virtual void EmitEdges(FlashDisplayList* list, int32_t* order);
     // Text properties of this object and of the siblings after it (a movie passes them to
     // its first child); the first change gives the object its own copy of the text.
-    int32_t SetTextProperties(const Play2DTextProperties* list);
+    int32_t SetTextProperties(const Play2DTextProperties* list, bool* changed = nullptr);
     int32_t GetTextProperties(Play2DTextProperties* list);
     // The pixels and drawing of the bitmap a shape shows; a movie passes them to its first
     // child. The first change gives the object its own copy of the shape and the bitmap.

@@ -530,12 +530,16 @@ int32_t make_copy(FlashDisplayListObj* object, FlashTextAsset** out) {
     return 0;
 }
 
-int32_t apply(FlashDisplayListObj* object, const Play2DTextProperties* list) {
+int32_t apply(FlashDisplayListObj* object, const Play2DTextProperties* list, bool* any) {
     if (object->asset == nullptr || object->asset->characterKind != FLASH_KIND_TEXT) return PLAY2D_ERR_TARGET;
     auto* t = static_cast<FlashTextAsset*>(object->asset);
     uint32_t f = list->flags;
     bool isCopy = (t->assetFlags & FLASH_ASSET_RUNTIME) != 0;
-    if ((f & PLAY2D_TEXT_REVERT) != 0) return isCopy ? Play2D_RevertCopy(object, t, t->sharedId, FLASH_KIND_TEXT) : 0;
+    if ((f & PLAY2D_TEXT_REVERT) != 0) {
+        if (!isCopy) return 0;
+        *any = true;
+        return Play2D_RevertCopy(object, t, t->sharedId, FLASH_KIND_TEXT);
+    }
     bool changed = false;
     if (!isCopy) {
         int32_t rc = make_copy(object, &t);
@@ -579,24 +583,34 @@ int32_t apply(FlashDisplayListObj* object, const Play2DTextProperties* list) {
         if (rc < 0) return rc;
         changed |= rc > 0;
     }
-    if (changed) t->Changed();
+    if (changed) {
+        t->Changed();
+        *any = true;
+    }
     return 0;
 }
 
 }  // namespace
 
-int32_t FlashDisplayListObj::SetTextProperties(const Play2DTextProperties* list) {
+int32_t FlashDisplayListObj::SetTextProperties(const Play2DTextProperties* list, bool* changed) {
     if (list == nullptr) return PLAY2D_ERR_TARGET;
     if (asset != nullptr && asset->characterKind == FLASH_KIND_MOVIE) {
         FlashDisplayListObj* first = static_cast<FlashMovie*>(this)->children;
-        return first != nullptr ? first->SetTextProperties(list) : PLAY2D_ERR_TARGET;
+        return first != nullptr ? first->SetTextProperties(list, changed) : PLAY2D_ERR_TARGET;
     }
+    // A text set again as it is (the screens set their texts at every redraw) changes
+    // nothing and draws nothing.
+    bool any = false;
     int32_t rc = 0;
     for (FlashDisplayListObj* o = this; o != nullptr; o = o->nextSibling) {
-        rc = apply(o, list);
-        if (rc == QV_ERR_MEMORY) return rc;
+        rc = apply(o, list, &any);
+        if (rc == QV_ERR_MEMORY) {
+            if (changed != nullptr) *changed = any;
+            return rc;
+        }
     }
-    if (rc == 0 && player->displayList != nullptr) player->displayList->MarkInvalid();
+    if (rc == 0 && any && player->displayList != nullptr) player->displayList->MarkInvalid();
+    if (changed != nullptr) *changed = any;
     return rc;
 }
 
@@ -616,8 +630,9 @@ int32_t FlashDisplayListObj::GetTextProperties(Play2DTextProperties* list) {
     return 0;
 }
 
-int32_t Play2D_ObjSetTextProperties(FlashDisplayListObj* object, const Play2DTextProperties* list) {
-    return object != nullptr ? object->SetTextProperties(list) : PLAY2D_ERR_TARGET;
+int32_t Play2D_ObjSetTextProperties(FlashDisplayListObj* object, const Play2DTextProperties* list, bool* changed) {
+    if (changed != nullptr) *changed = false;
+    return object != nullptr ? object->SetTextProperties(list, changed) : PLAY2D_ERR_TARGET;
 }
 
 int32_t Play2D_ObjGetTextProperties(FlashDisplayListObj* object, Play2DTextProperties* list) {

@@ -336,7 +336,10 @@ struct Play2DTextProperties {
     int32_t fontStyle;
     const uint8_t* paramBlock;  // 16 bytes
 };
-int32_t Play2D_ObjSetTextProperties(FlashDisplayListObj* object, const Play2DTextProperties* list);
+// `changed`, when given, says whether anything changed: a property set to the value it has
+// leaves the object as it is and needs no redraw.
+int32_t Play2D_ObjSetTextProperties(FlashDisplayListObj* object, const Play2DTextProperties* list,
+                                    bool* changed = nullptr);
 int32_t Play2D_ObjGetTextProperties(FlashDisplayListObj* object, Play2DTextProperties* list);
 // Bitmap properties of a placed shape that shows a bitmap through a clipped-bitmap fill:
 // `flags` selects what changes. A change gives the object its own copy of the shape and of

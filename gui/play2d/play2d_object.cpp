@@ -78,7 +78,9 @@ int32_t Play2D_GotoLabelExactCurrent(Play2DPlayer* p, const char* label) {
 
 int32_t Play2D_NeedsRedraw(Play2DPlayer* p, int32_t* flag) {
     if (p == nullptr || flag == nullptr) return QV_ERR_ARGUMENT;
-    *flag = p->displayList->IsValid() ? 0 : 1;
+    // A hidden main movie draws nothing: what it changes needs no redraw (its hiding and
+    // showing are drawn through the node that shows it, and showing it rebuilds it).
+    *flag = p->displayList->IsValid() || p->displayList->MainMovieHidden() ? 0 : 1;
     return 0;
 }
 
@@ -144,7 +146,9 @@ int32_t Play2D_ObjIsVisible(FlashDisplayListObj* o) { return o != nullptr && o->
 int32_t Play2D_ObjShow(FlashDisplayListObj* o, int32_t show) {
     if (o == nullptr || o->asset == nullptr) return QV_ERR_FAILED;
     uint8_t v = show != 0 ? 1 : 0;
-    if (o == o->player->rootMovie) {
+    // Showing what is shown (an object's pending state is applied at each of its updates)
+    // changes nothing and draws nothing.
+    if (o == o->player->rootMovie && o->player->displayList->MainMovieHidden() == (v != 0)) {
         if (v != 0) o->player->displayList->ShowMainMovie();
         else o->player->displayList->HideMainMovie();
     }

@@ -704,8 +704,11 @@ std::vector<uint8_t> write_swf(uint32_t frames, const std::vector<std::string>& 
                                uint16_t rate) {
     SwfBuilder swf;
     swf.background(0, 0, 0);
+    // Frames are states the drawing layer chooses: each stops, as a level of several frames
+    // does (a movie left playing would loop through them and redraw at every step).
     for (uint32_t f = 0; f < frames; ++f) {
         if (f < labels.size() && !labels[f].empty()) swf.label(labels[f]);
+        if (frames > 1) swf.actions(SwfBuilder::simple(0x07));
         swf.show_frame();
     }
     return swf.finish(width, height, static_cast<uint16_t>(frames), static_cast<uint16_t>(rate << 8), 3);
@@ -841,6 +844,7 @@ std::vector<uint8_t> movie_swf(const Item& item, uint16_t rate) {
     }
     for (uint32_t f = 0; f < item.frames; ++f) {
         if (f < item.labels.size() && !item.labels[f].empty()) swf.label(item.labels[f]);
+        if (item.frames > 1) swf.actions(SwfBuilder::simple(0x07));
         swf.show_frame();
     }
     return swf.finish(w, h, static_cast<uint16_t>(item.frames), static_cast<uint16_t>(rate << 8), 5);

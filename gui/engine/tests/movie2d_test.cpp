@@ -351,6 +351,56 @@ TEST_F(Movie2D, TextsAndBitmapsSetThroughTheObjectApiReachThePanel) {
     expect_golden("movie_text");
 }
 
+// A screen that sets its texts and places its movies again at every tick draws only what
+// changed: a text or a position set to what it is, a movie of several frames resting on its
+// frame and a hidden movie that changes leave the screen as it is, update after update.
+TEST_F(Movie2D, WhatChangesNothingOnScreenDrawsNothing) {
+    load_text("scenario m.qvf\nclear 0 0 64 255\nroot frames 1\n"
+              "  movie title frames 1 text stage 300 40 at 20 20\n"
+              "  movie box frames 1 stage 20 20 rect 0x00FF00FF at 10 400\n"
+              "  movie states frames 2 labels a,b stage 40 40 rect 0xFF0000FF at 400 300\n"
+              "end\n");
+    QvEngineObject* title = find("title");
+    QvEngineObject* box = find("box");
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(box, nullptr);
+    const uintptr_t ready[] = {200, reinterpret_cast<uintptr_t>("Ready"), 202, 3, 201, 0xFFFFFF00u, 211, 32, 1, 0};
+    const uintptr_t busy[] = {200, reinterpret_cast<uintptr_t>("Busy"), 202, 3, 201, 0xFFFFFF00u, 211, 32, 1, 0};
+    ASSERT_GE(QvEngineObjectEntity_setTextProperties(title, nullptr, ready), 0);
+    ASSERT_EQ(QvEngineObjectEntity_setPosition(box, 30 << 16, 400 << 16), 0);
+    frames(3);
+    auto draws = [&](int updates) {
+        int n = 0;
+        for (int i = 0; i < updates; ++i) {
+            sys::sleep_ns(40 * 1000000);
+            if (QvEngine_update() == QV_UPDATE_RENDER) {
+                ++n;
+                QvEngine_render();
+            }
+        }
+        return n;
+    };
+    EXPECT_EQ(draws(5), 0) << "the movie of two frames rests on its first";
+
+    ASSERT_GE(QvEngineObjectEntity_setTextProperties(title, nullptr, ready), 0);
+    ASSERT_EQ(QvEngineObjectEntity_setPosition(box, 30 << 16, 400 << 16), 0);
+    EXPECT_EQ(draws(3), 0) << "the same text and the same place";
+
+    ASSERT_EQ(QvEngineObjectEntity_hide(title), 0);
+    frames(2);
+    ASSERT_GE(QvEngineObjectEntity_setTextProperties(title, nullptr, busy), 0);
+    frames(1);
+    EXPECT_EQ(draws(5), 0) << "a hidden movie that changed";
+
+    // What does change is drawn.
+    ASSERT_EQ(QvEngineObjectEntity_setPosition(box, 60 << 16, 400 << 16), 0);
+    EXPECT_EQ(draws(1), 1);
+    EXPECT_EQ(panel(65, 405), 0x0F0F);
+    ASSERT_EQ(QvEngineObjectEntity_show(title), 0);
+    EXPECT_GE(draws(2), 1);
+    EXPECT_EQ(draws(3), 0);
+}
+
 // A text box whose font is lower than its stage holds lines of that font: both lines of a
 // two-line text show inside it, and the box answers its font and its height.
 TEST_F(Movie2D, ATextBoxWithALowerFontHoldsTwoLines) {
