@@ -1,6 +1,7 @@
 // avlink_drv: module load walks the table of its parts; a failing step unwinds the steps
 // before it, nearest first.
 #include "drivers/avlink/avlink.h"
+#include "drivers/avlink/hdmi_core_status.h"
 #include "drivers/avlink/hdmi_host.h"
 #include "drivers/avlink/hdmi_tx.h"
 #include "drivers/avlink/hpd.h"
@@ -9,6 +10,8 @@
 static const struct module_driver avlink_drvs[] = {
     {hdmi_host_init_module, hdmi_host_exit_module},
     {hdmi_tx_init_module, hdmi_tx_exit_module},
+    {hdmi_core_init_module, hdmi_core_exit_module},
+    {hdmi_dev_init, hdmi_dev_exit},
     {hpd_core_init_module, hpd_core_exit_module},
     {hpd_dev_init, hpd_dev_exit},
 };

@@ -36,6 +36,7 @@ struct Cable {
     std::vector<uint8_t> edid;
     std::atomic<uint8_t> status{0};
     int fetches = 0;
+    bool ddc_answers = true;
 };
 Cable g_cable;
 
@@ -62,7 +63,7 @@ private:
         std::vector<uint8_t> bytes;
         {
             std::lock_guard<std::mutex> guard(g_cable.mutex);
-            if (!g_cable.plugged) return;
+            if (!g_cable.plugged || !g_cable.ddc_answers) return;
             ++g_cable.fetches;
             bytes.assign(256, 0xFF);  // past the sink's blocks the bus reads high
             for (size_t i = 0; i < 256; ++i) {
@@ -97,6 +98,7 @@ void install(uint8_t generation) {
         g_cable.plugged = g_cable.rsen = false;
         g_cable.edid.clear();
         g_cable.fetches = 0;
+        g_cable.ddc_answers = true;
         g_cable.status = 0;
     }
     for (const auto& d : hdmi_power_on_values) set_reg(d.address, d.value);
@@ -127,6 +129,11 @@ void sink_rsen(bool on) {
 bool sink_plugged() {
     std::lock_guard<std::mutex> guard(g_cable.mutex);
     return g_cable.plugged;
+}
+
+void sink_ddc_answers(bool on) {
+    std::lock_guard<std::mutex> guard(g_cable.mutex);
+    g_cable.ddc_answers = on;
 }
 
 int ddc_fetches() {

@@ -27,6 +27,8 @@ void sink_plug(const std::vector<uint8_t>& edid);  // hot plug goes high
 void sink_unplug();                                // hot plug and receiver sense go low
 void sink_rsen(bool on);
 bool sink_plugged();
+// A sink whose DDC does not answer (off: segment fetches never complete); install answers.
+void sink_ddc_answers(bool on);
 // Segment fetches since install.
 int ddc_fetches();
 
