@@ -193,7 +193,6 @@ static void cec_proc_registers(struct cec_text* t) {
 }
 
 static int cec_read_proc(char* page, char** start, off_t offset, int count, int* eof, void* data) {
-    (void)start;
     (void)data;
     if (offset == 0 && cec_proc_text) {  // a reader that stopped early
         kfree(cec_proc_text);
@@ -215,7 +214,10 @@ static int cec_read_proc(char* page, char** start, off_t offset, int count, int*
         return 0;
     }
     int served = offset >= cec_proc_length ? 0 : (cec_proc_length - (int)offset < count ? cec_proc_length - (int)offset : count);
-    if (served > 0) memcpy(page, cec_proc_text + offset, (size_t)served);
+    if (served > 0) {
+        memcpy(page, cec_proc_text + offset, (size_t)served);
+        *start = page;  // the slice from offset, at the page's start
+    }
     if (offset + served >= cec_proc_length) {
         *eof = 1;
         kfree(cec_proc_text);

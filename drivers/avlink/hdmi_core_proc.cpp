@@ -183,7 +183,6 @@ static int hdmi_read_proc(char* page, char** start, off_t offset, int count, int
     struct hdmi_proc_holder* holder = (struct hdmi_proc_holder*)Ghdmi_data.proc_holder;
     int length, served;
 
-    (void)start;
     (void)data;
     if (!holder) {
         holder = (struct hdmi_proc_holder*)kzalloc(sizeof *holder, GFP_KERNEL);
@@ -210,6 +209,7 @@ static int hdmi_read_proc(char* page, char** start, off_t offset, int count, int
     } else {
         served = length - (int)offset < count ? length - (int)offset : count;
         memcpy(page, holder->buffer + offset, (size_t)served);
+        *start = page;  // the slice from offset, at the page's start
     }
     if (offset + count >= length) {
         *eof = 1;

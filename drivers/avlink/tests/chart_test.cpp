@@ -320,4 +320,76 @@ TEST_F(HdmiOutput, TheLastReleaseEndsTheChartAndTheNextOpenStartsInPowerOff) {
     ASSERT_TRUE(wait_kind(fd_, HDMI_KIND_MONITOR, 0x1000));  // the sink is still there
 }
 
+std::string read_proc(const char* path) {
+    std::string text;
+    int fd = posix::open(path, O_RDWR);
+    if (fd < 0) return text;
+    char buf[1000];
+    ssize_t n;
+    while ((n = posix::read(fd, buf, sizeof buf)) > 0) text.append(buf, size_t(n));
+    posix::close(fd);
+    return text;
+}
+
+void select_proc(const char* path, const std::string& word) {
+    int fd = posix::open(path, O_RDWR);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(posix::write(fd, word.data(), word.size()), ssize_t(word.size()));
+    posix::close(fd);
+}
+
+TEST_F(HdmiOutput, TheProcDumpShowsTheChartAndTheSinksEdid) {
+    to_setting_wait();
+    select_proc("/proc/driver/hdmi", "data\n");
+    std::string text = read_proc("/proc/driver/hdmi");
+    EXPECT_NE(text.find(" current status  [SETTING_WAIT]\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" task category [DETECT]  task [OBSERVE_RSEN] state[EXECUTE]\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" PhysicalAddr     = 0x1000\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" RSEN             = RSEN_ENABLE\n"), std::string::npos) << text;
+
+    select_proc("/proc/driver/hdmi", "ed\n");  // the first count - 1 characters: "edid"
+    text = read_proc("/proc/driver/hdmi");
+    EXPECT_NE(text.find("Source Physical Address(A.B.C.D) = 1.0.0.0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Number of Extension Blocks = 1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Check-sum              : OK\n"), std::string::npos) << text;
+
+    select_proc("/proc/driver/hdmi", "edidreg\n");
+    text = read_proc("/proc/driver/hdmi");
+    EXPECT_NE(text.find("\n 00| 00 FF FF FF FF FF FF 00"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n F0|"), std::string::npos) << text;  // both blocks, one page
+
+    // Without a sink the direct read gives up instead of waiting for ever.
+    sim::hdmi::sink_unplug();
+    select_proc("/proc/driver/hdmi", "edid\n");
+    int64_t t0 = sys::monotonic_ns();
+    text = read_proc("/proc/driver/hdmi");
+    EXPECT_LT(sys::monotonic_ns() - t0, 5000 * kMs);
+    EXPECT_NE(text.find("Number of Extension Blocks = 0\n"), std::string::npos) << text;
+    select_proc("/proc/driver/hdmi", "xyz\n");  // no keyword: the selection stays
+    text = read_proc("/proc/driver/hdmi");
+    EXPECT_NE(text.find("Monitor Information"), std::string::npos) << text;
+    int fd = posix::open("/proc/driver/hdmi", O_RDWR);
+    EXPECT_EQ(posix::write(fd, "", 0), 0);
+    posix::close(fd);
+}
+
+TEST_F(HdmiOutput, AFailingLoadStepUnwindsTheStepsBeforeIt) {
+    for (int fd : fds_) posix::close(fd);
+    fds_.clear();
+    ASSERT_EQ(klib::rmmod("avlink_drv"), 0);
+    for (const char* entry : {"driver/hdmi", "driver/cec", "driver/hpd"}) {
+        klib::fail_proc_creation(entry);
+        EXPECT_EQ(klib::insmod(KLIB_MODULE(avlink_drv)), -EACCES) << entry;
+        klib::fail_proc_creation("");
+        EXPECT_FALSE(klib::module_loaded("avlink_drv"));
+        EXPECT_FALSE(posix::has_node("/dev/hdmi")) << entry;
+        EXPECT_FALSE(posix::has_node("/dev/cec")) << entry;
+        EXPECT_LT(posix::open("/proc/driver/hdmi", O_RDONLY), 0) << entry;
+    }
+    ASSERT_EQ(klib::insmod(KLIB_MODULE(avlink_drv)), 0);
+    for (const char* node : {"/dev/hdmi", "/dev/cec", "/dev/hpd"}) EXPECT_TRUE(posix::has_node(node)) << node;
+    fd_ = open_client(0xFFFFFFFFu);
+    ASSERT_GE(fd_, 0);
+}
+
 }  // namespace chart_test
