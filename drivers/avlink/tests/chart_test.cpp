@@ -9,6 +9,7 @@
 #include "drivers/avlink/avlink.h"
 #include "drivers/avlink/hdmi_core_status.h"
 #include "drivers/avlink/tests/avlink_fixture.h"
+#include "platform/klib/miscdevice.h"
 #include "platform/posix/posix.h"
 #include "sim/hdmi/edid_gen.h"
 
@@ -386,6 +387,15 @@ TEST_F(HdmiOutput, AFailingLoadStepUnwindsTheStepsBeforeIt) {
         EXPECT_FALSE(posix::has_node("/dev/cec")) << entry;
         EXPECT_LT(posix::open("/proc/driver/hdmi", O_RDONLY), 0) << entry;
     }
+    // The last step, the hot-plug device, finds its minor taken: steps 6 to 0 are undone.
+    static const file_operations none = {};
+    static qirumisc_dev squatter = {QIRUMISC_CHAR, 29, "/dev/squatter", &none, nullptr};
+    ASSERT_EQ(qirumisc_register(&squatter), 0);
+    EXPECT_EQ(klib::insmod(KLIB_MODULE(avlink_drv)), -EBUSY);
+    qirumisc_deregister(&squatter);
+    EXPECT_FALSE(posix::has_node("/dev/hdmi"));
+    EXPECT_LT(posix::open("/proc/driver/hpd", O_RDONLY), 0);
+    EXPECT_LT(posix::open("/proc/driver/cec", O_RDONLY), 0);
     ASSERT_EQ(klib::insmod(KLIB_MODULE(avlink_drv)), 0);
     for (const char* node : {"/dev/hdmi", "/dev/cec", "/dev/hpd"}) EXPECT_TRUE(posix::has_node(node)) << node;
     fd_ = open_client(0xFFFFFFFFu);
