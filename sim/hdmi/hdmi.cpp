@@ -28,6 +28,7 @@ constexpr uint8_t kCecStatus = 0x97;   // 7297
 constexpr uint8_t kCecReceived = 0x04;
 constexpr uint8_t kCecNack = 0x08;
 constexpr uint8_t kCecAck = 0x20;
+constexpr int64_t kTvAnswerNs = 30000000;  // the TV answers 30 ms after a request ends
 
 // The CEC line: the TV at logical address 0, other devices holding addresses, the frames
 // seen and their times for the pin trace. Guarded by its own lock (taken inside the CEC
@@ -38,9 +39,11 @@ struct Line {
     std::vector<uint8_t> holders;  // logical addresses other devices hold
     int tv_power = 0;              // 0 on, 1 standby, 2 standby to on
     int64_t tv_on_at = 0;          // when "standby to on" ends
+    int64_t tv_wake_ns = 3000000000LL;
     bool tv_answers = true;
     bool hold = false;             // the controller never ends a send
-    std::deque<std::vector<uint8_t>> pending;  // frames for the camera's receive buffer
+    // Frames for the camera's receive buffer, each not before its time (ns).
+    std::deque<std::pair<int64_t, std::vector<uint8_t>>> pending;
     bool buffer_full = false;
     std::vector<LineFrame> frames;
     int64_t free_at = 0;           // the line's end of the last frame (ns)
@@ -69,11 +72,16 @@ Cable g_cable;
 
 Page g_ddc;
 
+void cec_due();
+
 class MainPage : public Page {
 protected:
     uint8_t value_read(uint8_t offset) override {
         if (offset == kStatus) return g_cable.status.load();
-        if (offset == kCecStatus) return g_line.status.load();
+        if (offset == kCecStatus) {
+            cec_due();
+            return g_line.status.load();
+        }
         if (offset == kLevels) {
             std::lock_guard<std::mutex> guard(g_cable.mutex);
             return uint8_t((regs_[offset] & ~(kHotPlugLevel | kRsenLevel)) | (g_cable.plugged ? kHotPlugLevel : 0) |
@@ -128,12 +136,14 @@ void tv_hears(const std::vector<uint8_t>& frame) {
     uint8_t opcode = frame[1];
     if (opcode == 0x44 && frame.size() >= 3 && frame[2] == 0x40 && g_line.tv_power == 1) {
         g_line.tv_power = 2;  // the power key wakes it, which takes three seconds
-        g_line.tv_on_at = sys::monotonic_ns() + 3000000000LL;
+        g_line.tv_on_at = sys::monotonic_ns() + g_line.tv_wake_ns;
     }
     if ((opcode == 0x04 || opcode == 0x0D) && g_line.tv_power == 2 && sys::monotonic_ns() >= g_line.tv_on_at) g_line.tv_power = 0;
     if (g_line.tv_power == 2 && sys::monotonic_ns() >= g_line.tv_on_at) g_line.tv_power = 0;
-    if (opcode == 0x8F && g_line.tv_answers) g_line.pending.push_back({uint8_t(0x00 | to), 0x90, uint8_t(g_line.tv_power)});
-    if (opcode == 0x83 && g_line.tv_answers) g_line.pending.push_back({0x0F, 0x84, 0x00, 0x00, 0x00});
+    int64_t due = g_line.free_at + kTvAnswerNs;
+    if (opcode == 0x8F && g_line.tv_answers)
+        g_line.pending.push_back({due, {uint8_t(0x00 | to), 0x90, uint8_t(g_line.tv_power)}});
+    if (opcode == 0x83 && g_line.tv_answers) g_line.pending.push_back({due, {0x0F, 0x84, 0x00, 0x00, 0x00}});
 }
 
 class CecPage : public Page {
@@ -141,13 +151,19 @@ public:
     void receive(const std::vector<uint8_t>& frame) {
         std::lock_guard<std::mutex> page_guard(target_mutex());
         std::lock_guard<std::mutex> guard(g_line.mutex);
-        g_line.pending.push_back(frame);
+        g_line.pending.push_back({0, frame});
+        deliver();
+    }
+    // A reading of the interrupt status: what has become due arrives first.
+    void due() {
+        std::lock_guard<std::mutex> page_guard(target_mutex());
+        std::lock_guard<std::mutex> guard(g_line.mutex);
         deliver();
     }
     // Puts the next pending frame into the receive buffer when it is free (lock held).
     void deliver() {
-        if (g_line.buffer_full || g_line.pending.empty()) return;
-        std::vector<uint8_t> frame = g_line.pending.front();
+        if (g_line.buffer_full || g_line.pending.empty() || g_line.pending.front().first > sys::monotonic_ns()) return;
+        std::vector<uint8_t> frame = g_line.pending.front().second;
         g_line.pending.pop_front();
         int64_t start = line_start(frame);
         g_line.frames.push_back({start, frame, true, false});
@@ -187,6 +203,8 @@ private:
 Page g_packet, g_deint;
 CecPage g_cec;
 MainPage g_main;
+
+void cec_due() { g_cec.due(); }
 Page* const g_pages[sizeof kPages] = {&g_packet, &g_main, &g_cec, &g_deint, &g_ddc};
 
 Page* page(uint16_t address) {
@@ -215,6 +233,7 @@ void install(uint8_t generation) {
         g_line.status = 0;
         g_line.holders.clear();
         g_line.tv_power = 0;
+        g_line.tv_wake_ns = 3000000000LL;
         g_line.tv_answers = true;
         g_line.hold = false;
         g_line.pending.clear();
@@ -291,6 +310,11 @@ void tv_power(int status) {
     g_line.tv_power = status;
 }
 
+void tv_wake_time(int64_t ms) {
+    std::lock_guard<std::mutex> guard(g_line.mutex);
+    g_line.tv_wake_ns = ms * 1000000;
+}
+
 void tv_answers(bool on) {
     std::lock_guard<std::mutex> guard(g_line.mutex);
     g_line.tv_answers = on;
@@ -325,7 +349,7 @@ bool cec_trace(const std::string& path) {
     };
     std::fprintf(f, "# cec-ctl --store-pin\n# version 1\n");
     std::fprintf(f, "# start_monotonic %lld.%09lld\n", (long long)(origin / 1000000000), (long long)(origin % 1000000000));
-    std::fprintf(f, "# start_timestamp 1970-01-01 00:00:00\n# log_addr_mask 0x0000\n# phys_addr f.f.f.f\n");
+    std::fprintf(f, "# start_timeofday 0.000000\n# log_addr_mask 0x0000\n# phys_addr f.f.f.f\n");
     edge(origin, 1);
     for (const LineFrame& fr : frames) {
         int64_t t = fr.start;

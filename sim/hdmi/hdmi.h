@@ -54,6 +54,7 @@ struct LineFrame {
 void cec_holders(const std::vector<uint8_t>& logical);
 void tv_power(int status);  // 0 on, 1 standby, 2 standby to on
 void tv_answers(bool on);   // off: the TV acknowledges but never answers
+void tv_wake_time(int64_t ms);  // how long "standby to on" lasts after the Power key (3000)
 void cec_hold(bool on);     // on: the controller never ends a send (no status bit)
 // The TV (or a device) sends a frame to the camera.
 void tv_send(const std::vector<uint8_t>& frame);

@@ -191,6 +191,22 @@ TEST_F(CecLine, OneTouchPlayAndATvInStandbyWokenUp) {
     EXPECT_EQ(frames.back(), (Bytes{0x40, 0x8E, 0x00}));  // ends with the menu status
 }
 
+TEST_F(CecLine, AWakeUpIsAskedTwentyTimesBeforeItGivesUp) {
+    online(4);
+    sim::hdmi::tv_power(1);
+    sim::hdmi::tv_wake_time(60000);  // it keeps saying "standby to on"
+    size_t mark = line_mark();
+    ASSERT_EQ(value_ioctl(CEC_IOC_REQUEST, 0), 0);
+    ASSERT_TRUE(wait_note(CEC_NOTE_SENT, 0));
+    EXPECT_EQ(last(CEC_NOTE_SENT).first, -EIO);
+    ASSERT_TRUE(wait_note(CEC_NOTE_SENT, 3, 30000));  // the core's Wake-up TV sequence ends
+    EXPECT_EQ(last(CEC_NOTE_SENT).first, -EIO);
+    auto frames = sent(mark);
+    auto at = std::find(frames.begin(), frames.end(), Bytes{0x40, 0x44, 0x40});
+    ASSERT_NE(at, frames.end());
+    EXPECT_EQ(std::count(at, frames.end(), Bytes{0x40, 0x8F}), 20);
+}
+
 TEST_F(CecLine, ATvThatNeverAnswersIsAskedFiveTimesASecondApart) {
     online(4);
     sim::hdmi::tv_answers(false);
