@@ -123,8 +123,10 @@ static void hdmi_host_transfer_done(void* arg, int result) {
     }
     callback = conn->callback;
     callback_arg = conn->arg;
-    local_irq_restore(flags);
+    // Still under the interrupt lock: once a release has returned, no end is reported for
+    // the connection any more (its owner may be gone).
     if (callback) callback(callback_arg, result < 0 ? result : 0);
+    local_irq_restore(flags);
 }
 
 static int hdmi_host_async(struct hdmi_host_connection* conn, hdmi_host_callback callback, void* arg) {
