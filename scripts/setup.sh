@@ -23,6 +23,8 @@ packages+=(sg3-utils)
 packages+=(python3-yaswfp)
 # edid-decode checks the EDIDs the simulated TV offers against the HDMI driver's parse.
 packages+=(edid-decode)
+# cec-ctl (v4l-utils) reads the simulated CEC line's pin trace (--analyze-pin).
+packages+=(v4l-utils)
 for wish in "$@"; do
   case "$wish" in
     fuzz) packages+=(clang) ;;

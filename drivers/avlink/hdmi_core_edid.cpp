@@ -192,13 +192,6 @@ void hdmi_core_run_cells(struct hdmi_tx_connection* conn, int queued, void (*com
     if (rc) hdmi_core_executor_on_completed(conn, rc);
 }
 
-void hdmi_core_executor_on_completed(struct hdmi_tx_connection* conn, int result) {
-    struct hdmi_core_task* task = hdmi_core_task_of(conn);
-
-    if (task->stopping) return;
-    if (task->callback) task->callback(task->id, result, task->detection, task->category);
-}
-
 void hdmi_core_executor_do_next_cells(struct hdmi_tx_connection* conn, int result) {
     struct hdmi_core_task* task = hdmi_core_task_of(conn);
 

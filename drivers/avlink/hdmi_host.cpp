@@ -13,6 +13,9 @@ struct hdmi_host_connection {
     struct i2c_msg msgs[2];
     int count;
     u8 bytes[1 + HDMI_HOST_WRITE_MAX];  // the offset, then the data of a write
+    u8 landing[HDMI_HOST_WRITE_MAX];  // an asynchronous read's bytes until its end
+    u8* destination;                  // where they go then (the caller's buffer)
+    int read_count;
     hdmi_host_callback callback;
     void* arg;
     u8 busy;      // an asynchronous transfer is queued
@@ -112,10 +115,18 @@ static void hdmi_host_transfer_done(void* arg, int result) {
         kfree(conn);
         return;
     }
+    // The caller's buffer is written only now: a connection released meanwhile (its owner
+    // maybe freed) has been dropped above.
+    if (conn->destination) {
+        if (result >= 0) memcpy(conn->destination, conn->landing, (size_t)conn->read_count);
+        conn->destination = NULL;
+    }
     callback = conn->callback;
     callback_arg = conn->arg;
-    local_irq_restore(flags);
+    // Still under the interrupt lock: once a release has returned, no end is reported for
+    // the connection any more (its owner may be gone).
     if (callback) callback(callback_arg, result < 0 ? result : 0);
+    local_irq_restore(flags);
 }
 
 static int hdmi_host_async(struct hdmi_host_connection* conn, hdmi_host_callback callback, void* arg) {
@@ -137,8 +148,16 @@ static int hdmi_host_write_async(struct hdmi_host_connection* conn, u32 address,
 
 static int hdmi_host_read_async(struct hdmi_host_connection* conn, u32 address, int count, u8* destination,
                                 hdmi_host_callback callback, void* arg) {
-    if (!conn || conn->busy || !hdmi_host_prepare_read(conn, address, count, destination)) return -EINVAL;
-    return hdmi_host_async(conn, callback, arg);
+    int rc;
+
+    if (!conn || conn->busy || count > HDMI_HOST_WRITE_MAX || !destination ||
+        !hdmi_host_prepare_read(conn, address, count, conn->landing))
+        return -EINVAL;
+    conn->destination = destination;
+    conn->read_count = count;
+    rc = hdmi_host_async(conn, callback, arg);
+    if (rc) conn->destination = NULL;
+    return rc;
 }
 
 void hdmi_host_get_tx_operations(struct hdmi_host_operations* ops) {

@@ -106,6 +106,11 @@ static int hdmi_tx_worker(void* data) {
         wait_event(g_hdmi_tx_data.wait, hdmi_tx_thread_has_work());
         if (g_hdmi_tx_data.stop) break;
         local_irq_save(flags);
+        // A stop may have taken the item off the list since the wake-up.
+        if (list_empty(&g_hdmi_tx_data.pending)) {
+            local_irq_restore(flags);
+            continue;
+        }
         item = list_first_entry(&g_hdmi_tx_data.pending, struct hdmi_tx_work, link);
         list_del_init(&item->link);
         g_hdmi_tx_data.current = item;
@@ -404,25 +409,27 @@ int hdmi_tx_run_executor(struct hdmi_tx_connection* conn, void (*completion)(str
     return 0;
 }
 
-// Under the interrupt lock, once the thread no longer runs the connection's work.
+// Under the interrupt lock, once the thread no longer runs the connection's work and its
+// pending item is off the list. A transfer still in flight ends on the old host
+// connection, which drops its end: nothing is queued for the connection after this.
 static void hdmi_tx_stopped(void* argument) {
     struct hdmi_tx_connection* conn = (struct hdmi_tx_connection*)argument;
+    struct hdmi_host_connection* old;
 
     del_timer(&conn->timer);
     hdmi_tx_drop_arrays(conn);
     conn->running = 0;
-}
-
-void hdmi_tx_stop_executor(struct hdmi_tx_connection* conn) {
-    struct hdmi_host_connection* old;
-
-    if (!conn->running) return;
-    hdmi_tx_remove_work(&conn->work, hdmi_tx_stopped, conn);
-    // A transfer still in flight ends on the old host connection, which drops its end; a
-    // work item it queued meanwhile finds the connection stopped (or run again afresh).
     old = conn->host;
     conn->host = g_hdmi_tx_data.slot[conn->slot].open();
     if (old) g_hdmi_tx_data.slot[conn->slot].release(old);
+}
+
+void hdmi_tx_stop_executor(struct hdmi_tx_connection* conn) {
+    if (!conn->running) {
+        hdmi_tx_remove_work(&conn->work, NULL, NULL);  // a stale item of an ended job
+        return;
+    }
+    hdmi_tx_remove_work(&conn->work, hdmi_tx_stopped, conn);
 }
 
 int hdmi_tx_get_read_buffer(struct hdmi_tx_connection* conn, u8* destination, int size) {

@@ -2,8 +2,13 @@
 
 #include "drivers/avlink/hdmi_power_on.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <deque>
 #include <mutex>
+
+#include "platform/sys/sys.h"
 
 namespace sim::hdmi {
 
@@ -19,6 +24,31 @@ constexpr uint8_t kRsenLevel = 0x20;
 constexpr uint8_t kHotPlugChange = 0x80;
 constexpr uint8_t kRsenChange = 0x40;
 constexpr uint8_t kDdcDone = 0x04;
+constexpr uint8_t kCecStatus = 0x97;   // 7297
+constexpr uint8_t kCecReceived = 0x04;
+constexpr uint8_t kCecNack = 0x08;
+constexpr uint8_t kCecAck = 0x20;
+constexpr int64_t kTvAnswerNs = 30000000;  // the TV answers 30 ms after a request ends
+
+// The CEC line: the TV at logical address 0, other devices holding addresses, the frames
+// seen and their times for the pin trace. Guarded by its own lock (taken inside the CEC
+// page's lock, never the other way round).
+struct Line {
+    std::mutex mutex;
+    std::atomic<uint8_t> status{0};
+    std::vector<uint8_t> holders;  // logical addresses other devices hold
+    int tv_power = 0;              // 0 on, 1 standby, 2 standby to on
+    int64_t tv_on_at = 0;          // when "standby to on" ends
+    int64_t tv_wake_ns = 3000000000LL;
+    bool tv_answers = true;
+    bool hold = false;             // the controller never ends a send
+    // Frames for the camera's receive buffer, each not before its time (ns).
+    std::deque<std::pair<int64_t, std::vector<uint8_t>>> pending;
+    bool buffer_full = false;
+    std::vector<LineFrame> frames;
+    int64_t free_at = 0;           // the line's end of the last frame (ns)
+};
+Line g_line;
 
 class Page : public i2c::RegisterTarget {
 public:
@@ -36,15 +66,22 @@ struct Cable {
     std::vector<uint8_t> edid;
     std::atomic<uint8_t> status{0};
     int fetches = 0;
+    bool ddc_answers = true;
 };
 Cable g_cable;
 
 Page g_ddc;
 
+void cec_due();
+
 class MainPage : public Page {
 protected:
     uint8_t value_read(uint8_t offset) override {
         if (offset == kStatus) return g_cable.status.load();
+        if (offset == kCecStatus) {
+            cec_due();
+            return g_line.status.load();
+        }
         if (offset == kLevels) {
             std::lock_guard<std::mutex> guard(g_cable.mutex);
             return uint8_t((regs_[offset] & ~(kHotPlugLevel | kRsenLevel)) | (g_cable.plugged ? kHotPlugLevel : 0) |
@@ -54,6 +91,7 @@ protected:
     }
     void written(uint8_t offset, uint8_t value) override {
         if (offset == kStatus) g_cable.status.fetch_and(uint8_t(~value));
+        if (offset == kCecStatus) g_line.status.fetch_and(uint8_t(~value));
         if (offset == kSegment) fetch(value);
     }
 
@@ -62,7 +100,7 @@ private:
         std::vector<uint8_t> bytes;
         {
             std::lock_guard<std::mutex> guard(g_cable.mutex);
-            if (!g_cable.plugged) return;
+            if (!g_cable.plugged || !g_cable.ddc_answers) return;
             ++g_cable.fetches;
             bytes.assign(256, 0xFF);  // past the sink's blocks the bus reads high
             for (size_t i = 0; i < 256; ++i) {
@@ -75,8 +113,98 @@ private:
     }
 };
 
-Page g_packet, g_cec, g_deint;
+// A frame on the wire: its start time after the line's previous frame and the signal free
+// time, 4.5 ms for the start bit and 24 ms a byte (eight data bits, end of message, ack).
+int64_t line_start(const std::vector<uint8_t>& frame) {
+    int64_t start = std::max(sys::monotonic_ns(), g_line.free_at);
+    g_line.free_at = start + 4500000 + int64_t(frame.size()) * 24000000 + 7200000;
+    return start;
+}
+
+bool line_acks(uint8_t destination) {
+    if (destination == 0x0F || destination == 0) return true;
+    for (uint8_t h : g_line.holders)
+        if (h == destination) return true;
+    return false;
+}
+
+
+// The TV's answers to what the camera sends it.
+void tv_hears(const std::vector<uint8_t>& frame) {
+    if (frame.size() < 2 || (frame[0] & 0x0F) != 0) return;
+    uint8_t to = uint8_t(frame[0] >> 4);
+    uint8_t opcode = frame[1];
+    if (opcode == 0x44 && frame.size() >= 3 && frame[2] == 0x40 && g_line.tv_power == 1) {
+        g_line.tv_power = 2;  // the power key wakes it, which takes three seconds
+        g_line.tv_on_at = sys::monotonic_ns() + g_line.tv_wake_ns;
+    }
+    if ((opcode == 0x04 || opcode == 0x0D) && g_line.tv_power == 2 && sys::monotonic_ns() >= g_line.tv_on_at) g_line.tv_power = 0;
+    if (g_line.tv_power == 2 && sys::monotonic_ns() >= g_line.tv_on_at) g_line.tv_power = 0;
+    int64_t due = g_line.free_at + kTvAnswerNs;
+    if (opcode == 0x8F && g_line.tv_answers)
+        g_line.pending.push_back({due, {uint8_t(0x00 | to), 0x90, uint8_t(g_line.tv_power)}});
+    if (opcode == 0x83 && g_line.tv_answers) g_line.pending.push_back({due, {0x0F, 0x84, 0x00, 0x00, 0x00}});
+}
+
+class CecPage : public Page {
+public:
+    void receive(const std::vector<uint8_t>& frame) {
+        std::lock_guard<std::mutex> page_guard(target_mutex());
+        std::lock_guard<std::mutex> guard(g_line.mutex);
+        g_line.pending.push_back({0, frame});
+        deliver();
+    }
+    // A reading of the interrupt status: what has become due arrives first.
+    void due() {
+        std::lock_guard<std::mutex> page_guard(target_mutex());
+        std::lock_guard<std::mutex> guard(g_line.mutex);
+        deliver();
+    }
+    // Puts the next pending frame into the receive buffer when it is free (lock held).
+    void deliver() {
+        if (g_line.buffer_full || g_line.pending.empty() || g_line.pending.front().first > sys::monotonic_ns()) return;
+        std::vector<uint8_t> frame = g_line.pending.front().second;
+        g_line.pending.pop_front();
+        int64_t start = line_start(frame);
+        g_line.frames.push_back({start, frame, true, false});
+        for (size_t i = 0; i < frame.size() && i < 16; ++i) regs_[0x15 + i] = frame[i];
+        regs_[0x25] = uint8_t(frame.size());
+        g_line.buffer_full = true;
+        g_line.status.fetch_or(kCecReceived);
+    }
+
+protected:
+    void written(uint8_t offset, uint8_t value) override {
+        std::lock_guard<std::mutex> guard(g_line.mutex);
+        if (offset == 0x11 && (value & 1)) send();
+        if (offset == 0x26 && (value & 1)) {
+            g_line.buffer_full = false;
+            deliver();
+        }
+    }
+
+private:
+    void send() {
+        regs_[0x11] &= uint8_t(~1);
+        if (g_line.hold) return;
+        int length = regs_[0x10] & 0x1F;
+        if (length < 1 || length > 16) return;
+        std::vector<uint8_t> frame(regs_, regs_ + length);
+        uint8_t destination = frame[0] & 0x0F;
+        bool acked = line_acks(destination);
+        int64_t start = line_start(frame);
+        g_line.frames.push_back({start, frame, false, destination == 0x0F ? false : acked});
+        g_line.status.fetch_or(acked ? kCecAck : kCecNack);
+        if (acked) tv_hears(frame);
+        deliver();
+    }
+};
+
+Page g_packet, g_deint;
+CecPage g_cec;
 MainPage g_main;
+
+void cec_due() { g_cec.due(); }
 Page* const g_pages[sizeof kPages] = {&g_packet, &g_main, &g_cec, &g_deint, &g_ddc};
 
 Page* page(uint16_t address) {
@@ -97,7 +225,21 @@ void install(uint8_t generation) {
         g_cable.plugged = g_cable.rsen = false;
         g_cable.edid.clear();
         g_cable.fetches = 0;
+        g_cable.ddc_answers = true;
         g_cable.status = 0;
+    }
+    {
+        std::lock_guard<std::mutex> guard(g_line.mutex);
+        g_line.status = 0;
+        g_line.holders.clear();
+        g_line.tv_power = 0;
+        g_line.tv_wake_ns = 3000000000LL;
+        g_line.tv_answers = true;
+        g_line.hold = false;
+        g_line.pending.clear();
+        g_line.buffer_full = false;
+        g_line.frames.clear();
+        g_line.free_at = 0;
     }
     for (const auto& d : hdmi_power_on_values) set_reg(d.address, d.value);
     set_reg(0x7200, generation);
@@ -129,6 +271,11 @@ bool sink_plugged() {
     return g_cable.plugged;
 }
 
+void sink_ddc_answers(bool on) {
+    std::lock_guard<std::mutex> guard(g_cable.mutex);
+    g_cable.ddc_answers = on;
+}
+
 int ddc_fetches() {
     std::lock_guard<std::mutex> guard(g_cable.mutex);
     return g_cable.fetches;
@@ -147,6 +294,84 @@ uint8_t reg(uint16_t address) {
 
 void set_reg(uint16_t address, uint8_t value) {
     if (Page* p = page(address)) p->set(uint8_t(address), value);
+}
+
+}  // namespace sim::hdmi
+
+namespace sim::hdmi {
+
+void cec_holders(const std::vector<uint8_t>& logical) {
+    std::lock_guard<std::mutex> guard(g_line.mutex);
+    g_line.holders = logical;
+}
+
+void tv_power(int status) {
+    std::lock_guard<std::mutex> guard(g_line.mutex);
+    g_line.tv_power = status;
+}
+
+void tv_wake_time(int64_t ms) {
+    std::lock_guard<std::mutex> guard(g_line.mutex);
+    g_line.tv_wake_ns = ms * 1000000;
+}
+
+void tv_answers(bool on) {
+    std::lock_guard<std::mutex> guard(g_line.mutex);
+    g_line.tv_answers = on;
+}
+
+void cec_hold(bool on) {
+    std::lock_guard<std::mutex> guard(g_line.mutex);
+    g_line.hold = on;
+}
+
+void tv_send(const std::vector<uint8_t>& frame) {
+    if (frame.empty() || frame.size() > 16) return;
+    g_cec.receive(frame);
+}
+
+std::vector<LineFrame> cec_frames() {
+    std::lock_guard<std::mutex> guard(g_line.mutex);
+    return g_line.frames;
+}
+
+// The store format of the pin analyser: six comment lines, then one "seconds.nanoseconds
+// level" line per edge, the line high again 2.4 ms after each frame.
+bool cec_trace(const std::string& path) {
+    std::vector<LineFrame> frames = cec_frames();
+    std::sort(frames.begin(), frames.end(), [](const LineFrame& a, const LineFrame& b) { return a.start < b.start; });
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return false;
+    int64_t origin = frames.empty() ? 0 : frames.front().start - 10000000;
+    if (origin < 0) origin = 0;
+    auto edge = [&](int64_t t, int level) {
+        std::fprintf(f, "%lld.%09lld %d\n", (long long)(t / 1000000000), (long long)(t % 1000000000), level);
+    };
+    std::fprintf(f, "# cec-ctl --store-pin\n# version 1\n");
+    std::fprintf(f, "# start_monotonic %lld.%09lld\n", (long long)(origin / 1000000000), (long long)(origin % 1000000000));
+    std::fprintf(f, "# start_timeofday 0.000000\n# log_addr_mask 0x0000\n# phys_addr f.f.f.f\n");
+    edge(origin, 1);
+    for (const LineFrame& fr : frames) {
+        int64_t t = fr.start;
+        edge(t, 0);
+        edge(t + 3700000, 1);
+        t += 4500000;
+        for (size_t i = 0; i < fr.bytes.size(); ++i) {
+            bool eom = i + 1 == fr.bytes.size();
+            bool direct = (fr.bytes[0] & 0x0F) != 0x0F;
+            // A direct frame's follower pulls the ack bit low; a broadcast's stays high.
+            bool ack_low = direct && fr.acked;
+            for (int bit = 0; bit < 10; ++bit) {
+                bool one = bit < 8 ? ((fr.bytes[i] >> (7 - bit)) & 1) : bit == 8 ? eom : !ack_low;
+                edge(t, 0);
+                edge(t + (one ? 600000 : 1500000), 1);
+                t += 2400000;
+            }
+        }
+        edge(t + 2400000, 1);
+    }
+    std::fclose(f);
+    return true;
 }
 
 }  // namespace sim::hdmi

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "sim/i2c/i2c.h"
@@ -27,6 +28,8 @@ void sink_plug(const std::vector<uint8_t>& edid);  // hot plug goes high
 void sink_unplug();                                // hot plug and receiver sense go low
 void sink_rsen(bool on);
 bool sink_plugged();
+// A sink whose DDC does not answer (off: segment fetches never complete); install answers.
+void sink_ddc_answers(bool on);
 // Segment fetches since install.
 int ddc_fetches();
 
@@ -34,5 +37,29 @@ int ddc_fetches();
 // holds it; set changes it as the device itself would (no side effects).
 uint8_t reg(uint16_t address);
 void set_reg(uint16_t address, uint8_t value);
+
+// ---- the CEC line ------------------------------------------------------------------------------
+
+// The transmitter's CEC controller (page 0x78, interrupt status 7297) on a line with a TV at
+// logical address 0, which acknowledges what is sent to it, answers Give Device Power
+// Status with its power status and Give Physical Address with 0.0.0.0. In standby the
+// Power key (User Control Pressed 0x40) wakes it: "standby to on" for three seconds.
+struct LineFrame {
+    int64_t start;               // machine time, ns
+    std::vector<uint8_t> bytes;  // header first
+    bool from_tv;                // sent by another device
+    bool acked;                  // a direct frame acknowledged
+};
+// Logical addresses other playback devices hold (they acknowledge polls of them).
+void cec_holders(const std::vector<uint8_t>& logical);
+void tv_power(int status);  // 0 on, 1 standby, 2 standby to on
+void tv_answers(bool on);   // off: the TV acknowledges but never answers
+void tv_wake_time(int64_t ms);  // how long "standby to on" lasts after the Power key (3000)
+void cec_hold(bool on);     // on: the controller never ends a send (no status bit)
+// The TV (or a device) sends a frame to the camera.
+void tv_send(const std::vector<uint8_t>& frame);
+std::vector<LineFrame> cec_frames();
+// Writes the line's edges since install in the pin analyser's store format.
+bool cec_trace(const std::string& path);
 
 }  // namespace sim::hdmi

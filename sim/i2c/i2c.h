@@ -82,6 +82,8 @@ protected:
     virtual void written(uint8_t offset, uint8_t value) { (void)offset, (void)value; }
     // What a bus read of a register gives (default: the store).
     virtual uint8_t value_read(uint8_t offset) { return regs_[offset]; }
+    // The lock the hooks run under, for a device that changes its registers on its own.
+    std::mutex& target_mutex() { return mutex_; }
     uint8_t regs_[256] = {};
 
 private:

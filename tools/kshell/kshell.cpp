@@ -14,6 +14,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "drivers/avlink/avlink.h"
 #include "drivers/corehub/i2c_qiru.h"
 #include "drivers/usbg/usb_extcmd.h"
 #include "drivers/usbg/usbdisk_gadget.h"
@@ -98,6 +99,7 @@ const BuiltIn kBuiltIns[] = {
     // The I2C controller driver (corehub_drv's row) on its own, under corehub_drv's name so
     // that its parameter "timeout" applies.
     {"i2c_qiru", [] { return klib::ModuleRef{"corehub_drv", i2c_qiru_init, i2c_qiru_exit}; }},
+    {"avlink_drv", [] { return KLIB_MODULE(avlink_drv); }},
 };
 
 int handle(Shell& shell, const std::string& name) {

@@ -109,10 +109,48 @@ Outcome v_hdmi(Shell& shell, const std::vector<std::string>& a) {
     return kDone;
 }
 
+Outcome v_tv(Shell& shell, const std::vector<std::string>& a) {
+    hdmi(shell);
+    if (a.size() == 3 && a[1] == "power" && (a[2] == "on" || a[2] == "standby")) {
+        sim::hdmi::tv_power(a[2] == "on" ? 0 : 1);
+        say("tv power %s", a[2].c_str());
+        return kDone;
+    }
+    if (a.size() >= 3 && a[1] == "send") {
+        std::vector<uint8_t> frame;
+        for (size_t i = 2; i < a.size(); ++i) {
+            std::vector<uint8_t> one;
+            if (!parse_hex(a[i], &one)) return kUsage;
+            frame.insert(frame.end(), one.begin(), one.end());
+        }
+        if (frame.empty() || frame.size() > 16) {
+            std::fprintf(stderr, "kshell: tv send: a frame is 1 to 16 bytes\n");
+            return kRefused;
+        }
+        sim::hdmi::tv_send(frame);
+        say("tv send: %zu bytes", frame.size());
+        return kDone;
+    }
+    return kUsage;
+}
+
+Outcome v_cec(Shell& shell, const std::vector<std::string>& a) {
+    hdmi(shell);
+    if (a.size() != 3 || a[1] != "trace") return kUsage;
+    if (!sim::hdmi::cec_trace(a[2])) {
+        std::fprintf(stderr, "kshell: cec trace: cannot write %s\n", a[2].c_str());
+        return kRefused;
+    }
+    say("cec trace: %zu frames", sim::hdmi::cec_frames().size());
+    return kDone;
+}
+
 const Verb kHdmi[] = {
     {"sink", "plug EDID|varied:N / unplug / rsen on|off   (the sink on the transmitter's cable)", v_sink},
     {"edid", "make N FILE   (generated sink N's EDID, as edid-decode reads it)", v_edid},
     {"hdmi", "reg ADDRESS [HEX...]   (a transmitter register: 0x7242, 0x7E00, ...; needs insmod i2c_qiru)", v_hdmi},
+    {"tv", "power on|standby / send HEX...   (the TV on the CEC line, logical address 0)", v_tv},
+    {"cec", "trace FILE   (the CEC line's edges since the start, for cec-ctl --analyze-pin FILE)", v_cec},
 };
 
 }  // namespace

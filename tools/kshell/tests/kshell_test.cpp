@@ -179,4 +179,24 @@ TEST(Kshell, ASinkOnTheCableShowsInTheTransmitterAndItsEdidReadsWithEdidDecode) 
     EXPECT_NE(out.find("is no EDID"), std::string::npos) << out;
 }
 
+TEST(Kshell, TheTvOnTheCecLineAndItsTraceForThePinAnalyser) {
+    if (run("command -v cec-ctl") != 0) GTEST_SKIP() << "cec-ctl missing";
+    Scratch s("cec");
+    std::string trace = s.dir + "/line.pin";
+    // Power the CEC side, give it the sink's status word {1, 0, 1.0.0.0}, One Touch Play.
+    write_script(s.dir + "/cec.txt", "tv power on\ninsmod i2c_qiru\ninsmod avlink_drv\nopen c /dev/cec\n"
+                                     "ioctl c 0xC0044302 &01000000\nwait 200\n"
+                                     "ioctl c 0xC0044303 &01000010\nwait 500\n"
+                                     "ioctl c 0xC0044304 &00000000\nwait 500\n"
+                                     "tv send 04 ab\nwait 200\ncec trace " + trace + "\nclose c\n");
+    std::string out;
+    ASSERT_EQ(run(kshell(s) + s.dir + "/cec.txt", &out), 0) << out;
+    EXPECT_NE(out.find("tv send: 2 bytes"), std::string::npos) << out;
+    std::string text;
+    ASSERT_EQ(run("cec-ctl --analyze-pin " + trace, &text), 0) << text;
+    for (const char* name : {"REPORT_PHYSICAL_ADDR", "TEXT_VIEW_ON", "ACTIVE_SOURCE", "GIVE_DEVICE_POWER_STATUS",
+                             "REPORT_POWER_STATUS", "FEATURE_ABORT"})
+        EXPECT_NE(text.find(name), std::string::npos) << name << "\n" << text;
+}
+
 }  // namespace

@@ -1,0 +1,321 @@
+// The CEC side through /dev/cec with avlink_drv loaded, on a line with the simulated TV:
+// the logical address taken, One Touch Play, the TV's answers and silences, Feature Abort,
+// the remote keys, the send time-out, and the frames as the pin analyser reads them.
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "drivers/avlink/avlink.h"
+#include "drivers/avlink/cec.h"
+#include "drivers/avlink/tests/avlink_fixture.h"
+#include "platform/posix/posix.h"
+
+namespace cec_test {
+using namespace avlink_test;
+
+struct Note {
+    int code, first, second;
+    bool operator==(const Note& o) const { return code == o.code && first == o.first && second == o.second; }
+};
+std::ostream& operator<<(std::ostream& os, const Note& n) { return os << "{" << n.code << ", " << n.first << ", " << n.second << "}"; }
+using Bytes = std::vector<uint8_t>;
+
+class CecLine : public Bus {
+protected:
+    void start_avlink() override {
+        ASSERT_EQ(klib::insmod(KLIB_MODULE(avlink_drv)), 0);
+        fd_ = posix::open("/dev/cec", O_RDWR);
+        ASSERT_GE(fd_, 0);
+        uint32_t all = 0xFFFFFFFFu;
+        ASSERT_EQ(record_ioctl(CEC_IOC_CONNECT, &all), 0);
+    }
+    void stop_avlink() override {
+        if (fd_ >= 0) posix::close(fd_);
+        EXPECT_EQ(klib::rmmod("avlink_drv"), 0);
+    }
+    int record_ioctl(unsigned cmd, const void* record) {
+        const void* word = record;
+        return posix::ioctl(fd_, cmd, &word) < 0 ? -errno : 0;
+    }
+    int value_ioctl(unsigned cmd, uint32_t value) { return posix::ioctl(fd_, cmd, &value) < 0 ? -errno : 0; }
+    int send(const Bytes& frame) {
+        cec_frame_record r{};
+        r.length = uint8_t(frame.size());
+        if (!frame.empty()) std::memcpy(r.frame, frame.data(), std::min<size_t>(frame.size(), 16));
+        return record_ioctl(CEC_IOC_SEND, &r);
+    }
+    void drain() {
+        int r[3];
+        while (posix::read(fd_, r, sizeof r) == 12) seen_.push_back({r[0], r[1], r[2]});
+    }
+    bool wait_note(int code, int second, int64_t ms = 3000) {
+        int64_t deadline = sys::monotonic_ns() + ms * kMs;
+        for (;;) {
+            drain();
+            for (size_t i = checked_; i < seen_.size(); ++i)
+                if (seen_[i].code == code && seen_[i].second == second) {
+                    checked_ = i + 1;
+                    return true;
+                }
+            if (sys::monotonic_ns() >= deadline) return false;
+            pollfd p{fd_, POLLIN, 0};
+            posix::poll(&p, 1, 20);
+        }
+    }
+    Note last(int code) {
+        for (auto it = seen_.rbegin(); it != seen_.rend(); ++it)
+            if (it->code == code) return *it;
+        return {-1, -1, -1};
+    }
+    // Frames the camera put on the line since `from`.
+    static std::vector<Bytes> sent(size_t from = 0) {
+        std::vector<Bytes> out;
+        auto frames = sim::hdmi::cec_frames();
+        for (size_t i = from; i < frames.size(); ++i)
+            if (!frames[i].from_tv) out.push_back(frames[i].bytes);
+        return out;
+    }
+    static size_t line_mark() { return sim::hdmi::cec_frames().size(); }
+    // Power on and the sink's status word {1, 0, 1.0.0.0}: the address is taken.
+    void online(int expect_address = 4) {
+        ASSERT_EQ(value_ioctl(CEC_IOC_POWER, 1), 0);
+        ASSERT_TRUE(wait_note(CEC_NOTE_POWER, 1));
+        ASSERT_EQ(value_ioctl(CEC_IOC_STATUS, 1u | 0x1000u << 16), 0);
+        if (expect_address != 15) {
+            ASSERT_TRUE(wait_note(CEC_NOTE_LGC_ADDR, expect_address));
+        }
+        sys::sleep_ns(300 * kMs);
+    }
+    std::string analyze(const std::string& trace) {
+        std::string cmd = "cec-ctl --analyze-pin " + trace + " 2>&1";
+        std::string out;
+        FILE* p = popen(cmd.c_str(), "r");
+        if (!p) return out;
+        char buf[512];
+        while (fgets(buf, sizeof buf, p)) out += buf;
+        pclose(p);
+        return out;
+    }
+    std::string trace_text() {
+        char path[] = "/tmp/cec_trace_XXXXXX";
+        int fd = mkstemp(path);
+        if (fd < 0) return "";
+        close(fd);
+        EXPECT_TRUE(sim::hdmi::cec_trace(path));
+        std::string out = analyze(path);
+        std::remove(path);
+        return out;
+    }
+
+    int fd_ = -1;
+    std::vector<Note> seen_;
+    size_t checked_ = 0;
+};
+
+TEST_F(CecLine, TheFirstFreePlaybackAddressIsTakenAndReported) {
+    online(4);
+    auto frames = sent();
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_EQ(frames[0], (Bytes{0x44}));                          // poll of 4: nobody answers
+    EXPECT_EQ(frames[1], (Bytes{0x4F, 0x84, 0x10, 0x00, 0x04}));  // 1.0.0.0, playback device
+    std::string text = trace_text();
+    EXPECT_NE(text.find("REPORT_PHYSICAL_ADDR"), std::string::npos) << text;
+    EXPECT_NE(text.find("1.0.0.0"), std::string::npos) << text;
+    EXPECT_NE(text.find("Playback"), std::string::npos) << text;
+    cec_chart_data chart;
+    cec_core_get_chart(&chart);
+    EXPECT_EQ(chart.current, CEC_ST_LINE_CONTROL_FULL);
+}
+
+TEST_F(CecLine, TakenAddressesAreSkippedAndWithAllTakenOnlyReceiving) {
+    sim::hdmi::cec_holders({4, 8});
+    online(11);
+    auto frames = sent();
+    ASSERT_GE(frames.size(), 3u);
+    EXPECT_EQ(frames[0], (Bytes{0x44}));
+    EXPECT_EQ(frames[1], (Bytes{0x88}));
+    EXPECT_EQ(frames[2], (Bytes{0xBB}));
+    EXPECT_EQ(frames[3], (Bytes{0xBF, 0x84, 0x10, 0x00, 0x04}));
+
+    ASSERT_EQ(value_ioctl(CEC_IOC_POWER, 0), 0);
+    ASSERT_TRUE(wait_note(CEC_NOTE_POWER, 0));
+    sim::hdmi::cec_holders({4, 8, 11});
+    size_t mark = line_mark();
+    ASSERT_EQ(value_ioctl(CEC_IOC_POWER, 1), 0);
+    ASSERT_TRUE(wait_note(CEC_NOTE_POWER, 1));
+    ASSERT_EQ(value_ioctl(CEC_IOC_STATUS, 1u | 0x2000u << 16), 0);
+    sys::sleep_ns(600 * kMs);
+    // From 11, the last one used: 11, 4, 8, then none.
+    std::vector<Bytes> polls;
+    for (const Bytes& b : sent(mark))
+        if (b.size() == 1) polls.push_back(b);
+    EXPECT_EQ(polls, (std::vector<Bytes>{{0xBB}, {0x44}, {0x88}}));
+    cec_chart_data chart;
+    cec_core_get_chart(&chart);
+    EXPECT_EQ(chart.current, CEC_ST_LINE_CONTROL_RECV);
+    EXPECT_EQ(cec_core_get_logical_address(), 15);
+    EXPECT_EQ(send({0xF0, 0x36}), -EIO);  // nothing can be sent without an address
+}
+
+TEST_F(CecLine, OneTouchPlayAndATvInStandbyWokenUp) {
+    online(4);
+    size_t mark = line_mark();
+    ASSERT_EQ(value_ioctl(CEC_IOC_REQUEST, 0), 0);
+    ASSERT_TRUE(wait_note(CEC_NOTE_SENT, 0));
+    EXPECT_EQ(last(CEC_NOTE_SENT).first, 0);
+    EXPECT_EQ(sent(mark), (std::vector<Bytes>{{0x40, 0x0D}, {0x4F, 0x82, 0x10, 0x00}, {0x40, 0x8E, 0x00}, {0x40, 0x8F}}));
+    EXPECT_TRUE(std::find(seen_.begin(), seen_.end(), Note{CEC_NOTE_ACTIVE, 0, 1}) != seen_.end());
+    std::string text = trace_text();
+    for (const char* name : {"TEXT_VIEW_ON", "ACTIVE_SOURCE", "MENU_STATUS", "GIVE_DEVICE_POWER_STATUS"})
+        EXPECT_NE(text.find(name), std::string::npos) << name;
+
+    // In standby: the request fails, and the camera wakes the TV with the power key.
+    sim::hdmi::tv_power(1);
+    mark = line_mark();
+    ASSERT_EQ(value_ioctl(CEC_IOC_REQUEST, 0), 0);
+    ASSERT_TRUE(wait_note(CEC_NOTE_SENT, 0));
+    EXPECT_EQ(last(CEC_NOTE_SENT).first, -EIO);
+    sys::sleep_ns(6000 * kMs);  // the TV takes three seconds to come on; asked every second
+    auto frames = sent(mark);
+    auto at = std::find(frames.begin(), frames.end(), Bytes{0x40, 0x44, 0x40});
+    ASSERT_NE(at, frames.end());
+    int asks = int(std::count(at, frames.end(), Bytes{0x40, 0x8F}));
+    EXPECT_GE(asks, 3);
+    EXPECT_LE(asks, 5);
+    EXPECT_EQ(frames.back(), (Bytes{0x40, 0x8E, 0x00}));  // ends with the menu status
+}
+
+TEST_F(CecLine, AWakeUpIsAskedTwentyTimesBeforeItGivesUp) {
+    online(4);
+    sim::hdmi::tv_power(1);
+    sim::hdmi::tv_wake_time(60000);  // it keeps saying "standby to on"
+    size_t mark = line_mark();
+    ASSERT_EQ(value_ioctl(CEC_IOC_REQUEST, 0), 0);
+    ASSERT_TRUE(wait_note(CEC_NOTE_SENT, 0));
+    EXPECT_EQ(last(CEC_NOTE_SENT).first, -EIO);
+    ASSERT_TRUE(wait_note(CEC_NOTE_SENT, 3, 30000));  // the core's Wake-up TV sequence ends
+    EXPECT_EQ(last(CEC_NOTE_SENT).first, -EIO);
+    auto frames = sent(mark);
+    auto at = std::find(frames.begin(), frames.end(), Bytes{0x40, 0x44, 0x40});
+    ASSERT_NE(at, frames.end());
+    EXPECT_EQ(std::count(at, frames.end(), Bytes{0x40, 0x8F}), 20);
+}
+
+TEST_F(CecLine, ATvThatNeverAnswersIsAskedFiveTimesASecondApart) {
+    online(4);
+    sim::hdmi::tv_answers(false);
+    size_t mark = line_mark();
+    ASSERT_EQ(value_ioctl(CEC_IOC_REQUEST, 0), 0);
+    ASSERT_TRUE(wait_note(CEC_NOTE_SENT, 0, 8000));
+    EXPECT_EQ(last(CEC_NOTE_SENT).first, -EIO);
+    std::vector<int64_t> asks;
+    auto frames = sim::hdmi::cec_frames();
+    for (size_t i = mark; i < frames.size(); ++i)
+        if (frames[i].bytes == Bytes{0x40, 0x8F}) asks.push_back(frames[i].start);
+    ASSERT_EQ(asks.size(), 5u);
+    for (size_t i = 1; i < asks.size(); ++i) {
+        EXPECT_GE(asks[i] - asks[i - 1], 750 * kMs);
+        EXPECT_LE(asks[i] - asks[i - 1], 1250 * kMs);
+    }
+}
+
+TEST_F(CecLine, UnknownOpcodesGetFeatureAbortOnlyWhenDirectedFromADevice) {
+    online(4);
+    size_t mark = line_mark();
+    sim::hdmi::tv_send({0x04, 0xAB});
+    sys::sleep_ns(200 * kMs);
+    EXPECT_EQ(sent(mark), (std::vector<Bytes>{{0x40, 0x00, 0xAB, 0x00}}));
+    mark = line_mark();
+    sim::hdmi::tv_send({0xF4, 0xAB});
+    sim::hdmi::tv_send({0x0F, 0xAB});
+    sys::sleep_ns(200 * kMs);
+    EXPECT_TRUE(sent(mark).empty());
+    // Known requests are answered.
+    sim::hdmi::tv_send({0x04, 0x8F});
+    sys::sleep_ns(200 * kMs);
+    EXPECT_EQ(sent(mark), (std::vector<Bytes>{{0x40, 0x90, 0x00}}));
+}
+
+TEST_F(CecLine, AHeldKeyRepeatsThenTimesOutThenIsReleased) {
+    online(4);
+    ASSERT_EQ(value_ioctl(CEC_IOC_KEY_INTERVAL, 100), 0);
+    checked_ = seen_.size();
+    int64_t t0 = sys::monotonic_ns();
+    for (int i = 0; i < 3; ++i) {
+        sim::hdmi::tv_send({0x04, 0x44, 0x44});
+        sys::sleep_ns(400 * kMs);
+    }
+    int64_t last_press = t0 + 800 * kMs;
+    ASSERT_TRUE(wait_note(CEC_NOTE_KEY_TIMEOUT, 0x44));
+    int64_t timed_out = sys::monotonic_ns();
+    ASSERT_TRUE(wait_note(CEC_NOTE_KEY_RELEASED, 0x44));
+    int64_t released = sys::monotonic_ns();
+    int pressed = 0, repeats = 0;
+    for (const Note& n : seen_) {
+        pressed += n.code == CEC_NOTE_KEY_PRESSED;
+        repeats += n.code == CEC_NOTE_KEY_REPEAT;
+    }
+    EXPECT_EQ(pressed, 1);
+    EXPECT_GE(repeats, 8);
+    EXPECT_NEAR(double(timed_out - last_press) / kMs, 550, 60);
+    EXPECT_NEAR(double(released - timed_out) / kMs, 550, 60);
+}
+
+TEST_F(CecLine, AnUnansweredLongFrameFailsAfterItsChecksAndBadRecordsAreRefused) {
+    online(4);
+    EXPECT_EQ(send({}), -EINVAL);
+    cec_frame_record big{};
+    big.length = 17;
+    EXPECT_EQ(record_ioctl(CEC_IOC_SEND, &big), -EINVAL);
+
+    sim::hdmi::cec_hold(true);
+    Bytes frame(16, 0x11);
+    frame[0] = 0x40;
+    int64_t t0 = sys::monotonic_ns();
+    checked_ = seen_.size();
+    ASSERT_EQ(send(frame), 0);
+    ASSERT_TRUE(wait_note(CEC_NOTE_SENT, 0, 5000));
+    EXPECT_EQ(last(CEC_NOTE_SENT).first, -EIO);
+    EXPECT_NEAR(double(sys::monotonic_ns() - t0) / kMs, 1900, 150);
+
+    // Reads and the device status record.
+    char small[8];
+    EXPECT_EQ(posix::read(fd_, small, sizeof small), -1);
+    EXPECT_EQ(errno, EMSGSIZE);
+    char status[40] = {};
+    EXPECT_EQ(posix::write(fd_, status, 27), -1);
+    EXPECT_EQ(errno, EMSGSIZE);
+    EXPECT_EQ(posix::write(fd_, status, sizeof status), 40);
+    cec_register_record reg{1, 0x7828, 0, 0};
+    ASSERT_EQ(record_ioctl(CEC_IOC_REGISTER, &reg), 0);
+    EXPECT_EQ(reg.value & 0x0F, 4);
+}
+
+TEST_F(CecLine, TheHistoryKeepsTheLastSixteenFrames) {
+    online(4);
+    for (int i = 0; i < 20; ++i) sim::hdmi::tv_send({0x04, 0x9E, uint8_t(i)});  // CEC version reports: no answer
+    sys::sleep_ns(2000 * kMs);
+    int proc = posix::open("/proc/driver/cec", O_RDWR);
+    ASSERT_GE(proc, 0);
+    EXPECT_EQ(posix::write(proc, "history\n", 8), 8);
+    std::string text;
+    char buf[1024];
+    ssize_t n;
+    while ((n = posix::read(proc, buf, sizeof buf)) > 0) text.append(buf, size_t(n));
+    posix::close(proc);
+    std::istringstream lines(text);
+    std::string line;
+    std::vector<std::string> records;
+    while (std::getline(lines, line))
+        if (line.size() > 2 && (line[1] == 'R' || line[1] == 'S')) records.push_back(line);
+    ASSERT_EQ(records.size(), 16u) << text;
+    EXPECT_EQ(records.back().substr(0, 6), " S 00 ");
+}
+
+}  // namespace cec_test
