@@ -26,6 +26,8 @@ T_CMD_PARAM_INFO* StreamCache::mp_cmdParamTbl = nullptr;
 UInt32 StreamCache::m_cmdParamTblSize = StreamCache::kCmdParamTblSize;
 UInt32 StreamCache::m_cmdParamRp = 0;
 UInt32 StreamCache::m_cmdParamWp = 0;
+UInt32 StreamCache::m_hitCount = 0;
+UInt32 StreamCache::m_missCount = 0;
 
 namespace {
 
@@ -179,6 +181,7 @@ UInt32 StreamCache::Init() {
     UInt32 shift = sc_setting(0x1017100, 8);
     if (shift > 21) shift = 21;  // a read block beyond 2 GiB does not fit the read size
     m_readBlockSize = (1u << shift) * 1024;
+    m_hitCount = m_missCount = 0;
     mb_isInit = true;
     return 0;
 }
@@ -392,6 +395,7 @@ UInt32 StreamCache::Read(dfs_If* dfs, const FileRef* ref, UInt32 size, UInt32 en
         }
         UInt8* address = cell->dataAddr;
         UInt32 got = cell->dataSize;
+        ++m_hitCount;
         Check(12);
         guard.Unlock();
         records->Add(address, got);
@@ -431,6 +435,7 @@ UInt32 StreamCache::Read(dfs_If* dfs, const FileRef* ref, UInt32 size, UInt32 en
         return E_DATA_RANGE;
     }
     db->FreeToUsed(cell, ref->offset, dfs, key, still != nullptr && still->set != 0 ? still : nullptr);
+    ++m_missCount;
     Check(15);
     guard.Unlock();
 

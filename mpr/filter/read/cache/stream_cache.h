@@ -95,6 +95,10 @@ public:
     static UInt32 GetCellUnit() { return m_alignmentBufferSize; }
     static UInt32 MapDfsError(UInt32 dfsResult, UInt32 fallback);
 
+    // Reads served from memory and reads that went to the file, since Init.
+    static UInt32 GetHitCount() { return m_hitCount; }
+    static UInt32 GetMissCount() { return m_missCount; }
+
     // Trace ring position, for the console and checks.
     static UInt32 GetCmdParamNum();
     static const T_CMD_PARAM_INFO* GetCmdParam(UInt32 i);
@@ -121,4 +125,6 @@ private:
     static UInt32 m_cmdParamTblSize;
     static UInt32 m_cmdParamRp;
     static UInt32 m_cmdParamWp;
+    static UInt32 m_hitCount;
+    static UInt32 m_missCount;
 };
