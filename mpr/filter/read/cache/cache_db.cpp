@@ -88,8 +88,10 @@ CacheDB::Area CacheDB::GetArea() const { return Area{mp_top, m_bufferSize, m_top
 void CacheDB::MakeKey(const char* dirName, const char* fileName, UInt32 key[6]) {
     UInt8 d[8] = {};
     UInt8 f[16] = {};
-    if (dirName != nullptr) std::memcpy(d, dirName, 8);
-    if (fileName != nullptr) std::memcpy(f, fileName, 16);
+    // Up to the first zero: a zero-padded field gives the same key, and a shorter text is
+    // not read past its end.
+    if (dirName != nullptr) std::memcpy(d, dirName, strnlen(dirName, 8));
+    if (fileName != nullptr) std::memcpy(f, fileName, strnlen(fileName, 16));
     auto word = [](const UInt8* p) {
         return (UInt32(p[0]) << 24) | (UInt32(p[1]) << 16) | (UInt32(p[2]) << 8) | UInt32(p[3]);
     };
