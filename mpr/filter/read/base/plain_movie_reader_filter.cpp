@@ -16,7 +16,7 @@ constexpr UInt32 kPlainOpenRead = 1;
 
 PlainMovieReaderFilter::PlainMovieReaderFilter(const BaseMovieReaderInitParam* p, const Config& config)
     : BaseMovieReaderFilter(p, kPlainReaderTid), m_config(config), m_dirName(), m_fileName(), m_handle(0),
-      mb_open(false), m_offset(0), mp_records(new BaseList(4)), mp_sink(nullptr), mp_sinkUser(nullptr),
+      mb_open(false), m_offset(0), m_fileBytes(0), mp_records(new BaseList(4)), mp_sink(nullptr), mp_sinkUser(nullptr),
       mb_hold(false), m_bytesRead(0) {
     if (m_config.pieceBytes == 0) m_config.pieceBytes = 256u << 10;
     // The cell key: the last directory and the file name of the path, zero-padded.
@@ -66,6 +66,12 @@ UInt32 PlainMovieReaderFilter::Ready() {
     if (rc != 0) return rc;
     mb_open = true;
     m_offset = 0;
+    m_fileBytes = 0;
+    rc = mp_dfs->GetFileLength(m_handle, &m_fileBytes);
+    if (rc != 0) {
+        CloseFile();
+        return rc;
+    }
     std::lock_guard<sys::Mutex> guard(m_mutex);
     m_bytesRead = 0;
     return 0;
@@ -95,9 +101,17 @@ UInt32 PlainMovieReaderFilter::CheckNeedToResume(bool* pb_needToResume) {
 UInt32 PlainMovieReaderFilter::ReadMovie(bool* pb_readEnd, Int32* p_readPerformance) {
     *p_readPerformance = -2;
     if (!mb_open) return ER_INVALID_MODE;
+    // The last piece asks for what is left, so that it is cached like the others (a short
+    // read is never kept).
+    UInt64 left = m_fileBytes > m_offset ? m_fileBytes - m_offset : 0;
+    if (left == 0) {
+        *pb_readEnd = true;
+        return 0;
+    }
+    UInt32 want = left < m_config.pieceBytes ? static_cast<UInt32>(left) : m_config.pieceBytes;
     StreamCache::FileRef ref{m_handle, m_dirName, m_fileName, m_offset};
     UInt32 got = 0;
-    UInt32 rc = StreamCache::Read(mp_dfs, &ref, m_config.pieceBytes, m_config.enableCache, 1, 0, mp_records, &got);
+    UInt32 rc = StreamCache::Read(mp_dfs, &ref, want, m_config.enableCache, 1, 0, mp_records, &got);
     if (rc != 0) return rc;
     if (got != 0) {
         void* data = nullptr;
@@ -117,6 +131,6 @@ UInt32 PlainMovieReaderFilter::ReadMovie(bool* pb_readEnd, Int32* p_readPerforma
         if (rc != 0) return rc;
     }
     m_offset += got;
-    *pb_readEnd = got < m_config.pieceBytes;
+    *pb_readEnd = got < want || m_offset >= m_fileBytes;
     return 0;
 }

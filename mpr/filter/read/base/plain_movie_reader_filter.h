@@ -50,6 +50,7 @@ private:
     UInt32 m_handle;
     bool mb_open;
     UInt64 m_offset;
+    UInt64 m_fileBytes;
     BaseList* mp_records;
     mutable sys::Mutex m_mutex;
     Sink mp_sink;
