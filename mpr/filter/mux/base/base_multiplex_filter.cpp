@@ -316,7 +316,7 @@ int BaseMultiplexMcmd::MonBaseMux(long argc, char** argv) {
         MonLib::PutSpace();
     }
     MonLib::PutCrLf();
-    return MonLib::ExecSubCmd(m_cmdSubTbl, argc, argv);
+    return MonLib::ExecSubCmd(m_cmdSubTbl, argc - 1, argv + 1);
 }
 
 int BaseMultiplexMcmd::Info(long, char**) {

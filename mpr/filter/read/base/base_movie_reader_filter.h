@@ -11,6 +11,7 @@
 #pragma once
 
 #include "mpr/filter/base_filter.h"
+#include "mpr/mprif/mpr_core_types.h"
 #include "mpr/utils/mon_ctrl.h"
 #include "mpr/utils/mon_lib.h"
 #include "mpr/utils/mpr_types.h"
@@ -19,11 +20,7 @@ class dfs_If;
 class DriveMonitor;
 
 namespace pub_EntryId {
-struct EntryId {
-    UInt32 category;
-    UInt32 groupId;
-    UInt32 contentId;
-};
+typedef MPR::EntryId EntryId;  // {category, group id, content id}
 }  // namespace pub_EntryId
 
 class BaseMovieReaderFilter : public BaseThreadFilter {

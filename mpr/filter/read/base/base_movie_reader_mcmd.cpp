@@ -29,7 +29,7 @@ void BaseMovieReaderMcmd::Init() {
     m_fio.SetEnable(known && level >= 4);
 }
 
-int BaseMovieReaderMcmd::ExecCmd(long argc, char** argv) { return MonLib::ExecSubCmd(m_cmdSubTbl, argc, argv); }
+int BaseMovieReaderMcmd::ExecCmd(long argc, char** argv) { return MonLib::ExecSubCmd(m_cmdSubTbl, argc - 1, argv + 1); }
 
 namespace {
 
