@@ -9,6 +9,10 @@
 
 #include "mpr/filter/still/still_codec_drv.h"
 #include "mpr/filter/still/still_encoder_if.h"
+#include "mpr/filter/still/still_writer_filter.h"
+#include "mpr/filter/read/cache/stream_cache.h"
+#include "mpr/filter/thumbnail/write/dcf_if.h"
+#include "mpr/core/feature/drive_monitor.h"
 #include "mpr/filter/write/base/plain_movie_writer_filter.h"
 #include "platform/posix/posix.h"
 #include "sim/boot/boot.h"
@@ -154,6 +158,107 @@ TEST_F(StillGraphTest, BadIndexesFactorsAndJointSlots) {
     EXPECT_EQ(at40, 0x11111111u);
     EXPECT_EQ(at44, 0x22222222u);
     EXPECT_EQ(std::memcmp(block, "0200", 4), 0);
+}
+
+// The still writer on a tap that reads the encoder's records and counts what the writer
+// consumes; the still buffer lies inside the stream cache's area.
+class StillWriterTest : public StillGraphTest {
+protected:
+    void SetUp() override {
+        StillGraphTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(StreamCache::Init(), 0u);
+        ASSERT_EQ(StreamCache::SetArea(mp_mem, kBufferBytes, 0), 0u);
+        mp_writer = new StillWriterFilter(50);
+        mp_writer->SetCallback(7, &MovieWriterEvents::Receive, &m_events);
+        ASSERT_EQ(m_tap.Connect(mp_writer->GetInputPlug()), 0u);
+        ASSERT_EQ(mp_encoder->Control(StillEncoderIf::CMD_ENCODE), 0u);
+    }
+    static UInt32 TapRead(BaseList* list, void* owner) {
+        return StillEncoderIf::GetStillInfoReadPointer(list, static_cast<StillWriterTest*>(owner)->mp_encoder);
+    }
+    static UInt32 TapConsumed(unsigned long n, void* owner) {
+        static_cast<StillWriterTest*>(owner)->m_consumed += static_cast<UInt32>(n);
+        return 0;
+    }
+    void TearDown() override {
+        m_tap.Disconnect();
+        delete mp_writer;
+        StreamCache::UnsetArea();
+        StillGraphTest::TearDown();
+    }
+    StillWriterFilter::WriteTarget Target(Int32 type, const char* name) {
+        return StillWriterFilter::WriteTarget{&m_dcf, 0, name, type, reinterpret_cast<uintptr_t>(mp_mem), kBufferBytes,
+                                              0, 0, static_cast<intptr_t>(reinterpret_cast<uintptr_t>(mp_mem) - m_phys),
+                                              0, &m_monitor, 0, 0};
+    }
+    UInt32 Do(UInt32 command) {
+        UInt32 n = m_events.Count(command);
+        EXPECT_EQ(mp_writer->Control(command), 0u);
+        EXPECT_TRUE(m_events.WaitFor(command, n + 1, 20000));
+        return m_events.Get(command, n).word0;
+    }
+    UInt32 Unread() const { return 1 - m_consumed; }
+    EncodeStillInfoOutputPlug m_tap{&StillWriterTest::TapRead, &StillWriterTest::TapConsumed, this};
+    UInt32 m_consumed = 0;
+    dcf_If m_dcf;
+    DriveMonitor m_monitor;
+    StillWriterFilter* mp_writer = nullptr;
+};
+
+TEST_F(StillWriterTest, AGoodStillIsWrittenAndConsumedItsUsedAreaMarked) {
+    ASSERT_TRUE(mp_codec->Encode(5));
+    // A REUSE cell over the used area is dropped by the write.
+    StreamCache::FileRef ref{1, "D", "F", 0};
+    StillWriterFilter::WriteTarget t = Target(StillWriterFilter::TYPE_MAIN, nullptr);
+    ASSERT_EQ(mp_writer->SetWriteTarget(&t), 0u);
+    ASSERT_EQ(Do(StillWriterFilter::CMD_READY), 0u);
+    StreamCache::Cache(reinterpret_cast<dfs_If*>(0x10), &ref, mp_mem + 64, 100, 100, nullptr, 0);
+    ASSERT_EQ(StreamCache::GetCacheDB()->QueueCount(CacheDB::Q_REUSE), 1u);
+    EXPECT_EQ(Do(StillWriterFilter::CMD_WRITE), 0u);
+    EXPECT_EQ(StreamCache::GetCacheDB()->QueueCount(CacheDB::Q_REUSE), 0u);
+    EXPECT_EQ(m_monitor.GetAccessCount(), 0u);
+    EXPECT_EQ(m_consumed, 1u) << "consumed";
+    EXPECT_EQ(Do(StillWriterFilter::CMD_READY), 0x64810001u) << "ready in ready";
+    ASSERT_EQ(Do(StillWriterFilter::CMD_STOP), 0u);
+    EXPECT_EQ(Do(StillWriterFilter::CMD_STOP), 0x64810001u);
+    EXPECT_EQ(Do(StillWriterFilter::CMD_WRITE), 0x64810001u);
+}
+
+TEST_F(StillWriterTest, BadTargetsAndAreasLeaveTheRecordUnconsumed) {
+    ASSERT_TRUE(mp_codec->Encode(6, sim::StillCodec::Fault::ThumbnailPastBuffer));
+    StillWriterFilter::WriteTarget t = Target(StillWriterFilter::TYPE_THUMBNAIL_FILE, nullptr);
+    ASSERT_EQ(mp_writer->SetWriteTarget(&t), 0u);
+    ASSERT_EQ(Do(StillWriterFilter::CMD_READY), 0u);
+    EXPECT_EQ(Do(StillWriterFilter::CMD_WRITE), 0x64810004u) << "a thumbnail file without a name";
+    EXPECT_EQ(Unread(), 1u);
+    ASSERT_EQ(Do(StillWriterFilter::CMD_STOP), 0u);
+    t = Target(StillWriterFilter::TYPE_MAIN, nullptr);
+    ASSERT_EQ(mp_writer->SetWriteTarget(&t), 0u);
+    ASSERT_EQ(Do(StillWriterFilter::CMD_READY), 0u);
+    EXPECT_EQ(Do(StillWriterFilter::CMD_WRITE), 0x64800009u) << "the thumbnail ends one byte past the buffer";
+    EXPECT_EQ(Unread(), 1u) << "not consumed";
+    ASSERT_EQ(Do(StillWriterFilter::CMD_STOP), 0u);
+    // A huge area whose end wraps in 32 bits is outside too.
+    std::string name(300, 'A');
+    t = Target(StillWriterFilter::TYPE_MAIN, name.c_str());
+    EXPECT_EQ(mp_writer->SetWriteTarget(&t), 0x64810003u) << "300 characters";
+    auto* record = reinterpret_cast<StillInfoRecord*>(Table());
+    record->thumbnailJpegArea.topAddress = m_phys + 16;
+    record->thumbnailJpegArea.size = 0xFFFFFFF0u;
+    ASSERT_EQ(Do(StillWriterFilter::CMD_READY), 0u);
+    EXPECT_EQ(Do(StillWriterFilter::CMD_WRITE), 0x64800009u);
+    // A used area that wraps at the buffer end is marked as two ranges.
+    record->thumbnailJpegArea = {m_phys + 16, 100};
+    record->usedArea = {m_phys + kBufferBytes - 1000, 3000};
+    StreamCache::FileRef ref{1, "D", "F", 0};
+    StreamCache::Cache(reinterpret_cast<dfs_If*>(0x10), &ref, mp_mem + 1000, 100, 100, nullptr, 0);
+    StreamCache::Cache(reinterpret_cast<dfs_If*>(0x10), &ref, mp_mem + kBufferBytes - 8192, 100, 100, nullptr, 0);
+    StreamCache::Cache(reinterpret_cast<dfs_If*>(0x10), &ref, mp_mem + 64 * 1024, 100, 100, nullptr, 0);
+    ASSERT_EQ(StreamCache::GetCacheDB()->QueueCount(CacheDB::Q_REUSE), 3u);
+    EXPECT_EQ(Do(StillWriterFilter::CMD_WRITE), 0u);
+    EXPECT_EQ(StreamCache::GetCacheDB()->QueueCount(CacheDB::Q_REUSE), 1u) << "both ends dropped, the middle kept";
+    EXPECT_EQ(Unread(), 0u);
 }
 
 }  // namespace still_joint_test
