@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr ThreadInfo::Tid kPlainReaderTid = 44;
+constexpr ThreadInfo::Tid kPlainReaderTid = 38;  // "AVCHD Movie Reader": the transport-stream reader
 constexpr UInt32 kPlainOpenRead = 1;
 
 }  // namespace
