@@ -18,6 +18,9 @@
 #include "mpr/filter/read/base/base_movie_reader_filter.h"
 #include "mpr/filter/read/cache/stream_cache.h"
 #include "mpr/filter/read/cache/stream_cache_mcmd.h"
+#include "mpr/filter/still/still_writer_filter.h"
+#include "mpr/filter/thumbnail/read/base_thumbnail_reader_filter.h"
+#include "mpr/filter/thumbnail/write/base_thumbnail_writer_filter.h"
 #include "mpr/filter/write/base/base_movie_writer_mon.h"
 #include "mpr/memlib/mem_base.h"
 #include "mpr/memlib/mem_info.h"
@@ -138,6 +141,9 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     BaseMultiplexMcmd::Init();
     StreamCache::Init();
     StreamCacheMcmd::Init();
+    StillWriterMcmd::Init();
+    ThumbnailReaderMcmd::Init();
+    ThumbnailWriterMcmd::Init();
     FlashLib::Init();
     MMgrCtrl::Init();
     MprIfMcmd::Init();

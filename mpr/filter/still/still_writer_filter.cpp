@@ -14,6 +14,7 @@ namespace {
 void stlw_trace(UInt32 sub, UInt32 a, UInt32 b) { log::Put(2, StillWriterFilter::kLogMain, sub, a, b, 0); }
 
 void stlw_line(const char* text, UInt32 value) {
+    if (!StillWriterMcmd::m_ErrFlg) return;
     MonLib::PutStr("[STLWRT]");
     MonLib::PutStr(text);
     MonLib::PutStr(" [");
@@ -32,6 +33,7 @@ StillWriterFilter::StillWriterFilter(ThreadInfo::Tid tid)
     m_filterState = ST_STOP;
     StartThread();
     stlw_trace(256, 0, 0);
+    StillWriterMcmd::mp_stillWriter = this;
 }
 
 // The thread is joined before the list and the plug it uses are freed.
@@ -41,6 +43,7 @@ StillWriterFilter::~StillWriterFilter() {
     delete mp_inputPlug;
     delete mp_stillInfoList;
     stlw_trace(257, 0, 0);
+    if (StillWriterMcmd::mp_stillWriter == this) StillWriterMcmd::mp_stillWriter = nullptr;
 }
 
 void StillWriterFilter::Terminate() {
@@ -339,4 +342,53 @@ UInt32 StillWriterFilter::Write() {
     mb_camInfo = false;
     stlw_trace(262, rc, 0);
     return rc;
+}
+
+// ---- console ----------------------------------------------------------------------------------
+
+StillWriterFilter* StillWriterMcmd::mp_stillWriter = nullptr;
+bool StillWriterMcmd::m_DispFlg = false;
+bool StillWriterMcmd::m_ErrFlg = true;
+MonFltTbl StillWriterMcmd::m_fltTbl[3] = {
+    {"Disp", &StillWriterMcmd::m_DispFlg}, {"Err", &StillWriterMcmd::m_ErrFlg}, {nullptr, nullptr}};
+const MonCmdTbl StillWriterMcmd::m_cmdSubTbl[4] = {{"DISPINFO", &StillWriterMcmd::DispInfo, "StillWriter Infomation"},
+                                                   {"SETCMD", &StillWriterMcmd::SetCmd, "StillWriter SetCmd"},
+                                                   {"SETCAM", &StillWriterMcmd::SetCam, "StillWriter SetCamInfo"},
+                                                   {nullptr, nullptr, nullptr}};
+
+void StillWriterMcmd::Init() {
+    MonLib::AddCmd("STLW", &StillWriterMcmd::MonStillWriter, "STLW: ");
+    MonLib::AddFilterGroup("STLW", m_fltTbl);
+}
+
+int StillWriterMcmd::MonStillWriter(long argc, char** argv) {
+    MonLib::PutStr("STLW ");
+    return MonLib::ExecSubCmd(m_cmdSubTbl, argc - 1, argv + 1);
+}
+
+int StillWriterMcmd::DispInfo(long, char**) { return 1; }
+int StillWriterMcmd::SetCam(long, char**) { return 1; }
+
+int StillWriterMcmd::SetCmd(long argc, char** argv) {
+    bool ready = argc >= 2 && argv[1][0] == '0' && argv[1][1] == '\0';
+    bool stop = argc >= 2 && argv[1][0] == '1' && argv[1][1] == '\0';
+    if (!ready && !stop) {
+        MonLib::PutStr("[MCMD] SetCmd ParamErr : SetCmd <cmd = 0:Ready / 1:Stop>");
+        MonLib::PutCrLf();
+        return 0;
+    }
+    if (mp_stillWriter == nullptr) {
+        MonLib::PutStr("[MCMD] SetCmd Not Create Instance!!!!");
+        MonLib::PutCrLf();
+        return 0;
+    }
+    UInt32 rc = mp_stillWriter->Control(ready ? StillWriterFilter::CMD_READY : StillWriterFilter::CMD_STOP);
+    if (rc == 0) {
+        MonLib::PutStr("[MCMD] SetCmd OK");
+    } else {
+        MonLib::PutStr("[MCMD] SetCmd ERR ");
+        MonLib::PutHex(8, rc);
+    }
+    MonLib::PutCrLf();
+    return 1;
 }

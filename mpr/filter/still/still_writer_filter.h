@@ -11,6 +11,7 @@
 #include "mpr/filter/base_filter.h"
 #include "mpr/filter/base_list.h"
 #include "mpr/filter/typed_plugs.h"
+#include "mpr/utils/mon_lib.h"
 #include "mpr/utils/mpr_types.h"
 
 class dcf_If;
@@ -91,4 +92,20 @@ private:
     bool mb_camInfo;
     UInt8 m_camBlock[132];
     BaseList* mp_stillInfoList;
+};
+
+// The "STLW" console command and its switches "Disp" and "Err".
+class StillWriterMcmd {
+public:
+    static StillWriterFilter* mp_stillWriter;
+    static bool m_DispFlg;
+    static bool m_ErrFlg;
+    static MonFltTbl m_fltTbl[3];
+    static const MonCmdTbl m_cmdSubTbl[4];
+
+    static void Init();
+    static int MonStillWriter(long argc, char** argv);
+    static int DispInfo(long argc, char** argv);
+    static int SetCmd(long argc, char** argv);
+    static int SetCam(long argc, char** argv);
 };

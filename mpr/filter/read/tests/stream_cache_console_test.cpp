@@ -41,6 +41,14 @@ TEST_F(CacheConsole, ReaderAndMultiplexerConsolesWithoutFilters) {
     EXPECT_NE(out.find("MovieReaderFilter instance does't exist."), std::string::npos) << out;
     out = Run("BASEM INFO");
     EXPECT_NE(out.find("BaseMultilexFilter is not alive"), std::string::npos) << out;
+    out = Run("STLW SETCMD 0");
+    EXPECT_NE(out.find("[MCMD] SetCmd Not Create Instance!!!!"), std::string::npos) << out;
+    out = Run("STLW SETCMD 9");
+    EXPECT_NE(out.find("[MCMD] SetCmd ParamErr : SetCmd <cmd = 0:Ready / 1:Stop>"), std::string::npos) << out;
+    out = Run("THMR ??");
+    EXPECT_NE(out.find("ThumReader Infomation"), std::string::npos) << out;
+    out = Run("THMW ??");
+    EXPECT_NE(out.find("ThumWriter Infomation"), std::string::npos) << out;
 }
 
 }  // namespace stream_cache_console_test

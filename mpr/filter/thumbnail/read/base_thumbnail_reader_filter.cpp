@@ -219,3 +219,23 @@ UInt32 BaseThumbnailReaderFilter::DestructStillInfo(unsigned long count, void* o
     }
     return 0;
 }
+
+// ---- console ----------------------------------------------------------------------------------
+
+MonCtrl ThumbnailReaderMcmd::m_err("THMR][ERR", true);
+MonCtrl ThumbnailReaderMcmd::m_msg("THMR][MSG", false);
+MonCtrl ThumbnailReaderMcmd::m_dbg("THMR][DBG", false);
+MonFltTbl ThumbnailReaderMcmd::m_fltTbl[4] = {{"ERR", ThumbnailReaderMcmd::m_err.GetEnableFlag()},
+                                  {"MSG", ThumbnailReaderMcmd::m_msg.GetEnableFlag()},
+                                  {"DBG", ThumbnailReaderMcmd::m_dbg.GetEnableFlag()},
+                                  {nullptr, nullptr}};
+const MonCmdTbl ThumbnailReaderMcmd::m_cmdSubTbl[2] = {{"DISP", &ThumbnailReaderMcmd::Disp, "ThumReader Infomation"}, {nullptr, nullptr, nullptr}};
+
+void ThumbnailReaderMcmd::Init() {
+    MonLib::AddCmd("THMR", &ThumbnailReaderMcmd::MonThumReader, "THMR: ");
+    MonLib::AddFilterGroup("THMR", m_fltTbl);
+}
+
+int ThumbnailReaderMcmd::MonThumReader(long argc, char** argv) { return MonLib::ExecSubCmd(m_cmdSubTbl, argc - 1, argv + 1); }
+
+int ThumbnailReaderMcmd::Disp(long, char**) { return 1; }

@@ -9,6 +9,8 @@
 #include <cstdint>
 
 #include "mpr/filter/base_filter.h"
+#include "mpr/utils/mon_ctrl.h"
+#include "mpr/utils/mon_lib.h"
 #include "mpr/filter/base_list.h"
 #include "mpr/filter/typed_plugs.h"
 #include "mpr/utils/mpr_types.h"
@@ -98,4 +100,18 @@ private:
     uintptr_t m_bufferAddress;
     UInt32 m_bufferSize;
     mutable sys::Mutex m_ringMutex;
+};
+
+// The "THMR" console command and the three log channels of the family.
+class ThumbnailReaderMcmd {
+public:
+    static MonCtrl m_err;
+    static MonCtrl m_msg;
+    static MonCtrl m_dbg;
+    static MonFltTbl m_fltTbl[4];
+    static const MonCmdTbl m_cmdSubTbl[2];
+
+    static void Init();
+    static int MonThumReader(long argc, char** argv);
+    static int Disp(long argc, char** argv);
 };

@@ -165,3 +165,23 @@ UInt32 DcfThumbnailWriterFilter::Write(void*) {
     log::Put(0x10, kLogMain, 0x215, 0, rc >> 16, rc & 0xFFFF);
     return rc;
 }
+
+// ---- console ----------------------------------------------------------------------------------
+
+MonCtrl ThumbnailWriterMcmd::m_err("THMW][ERR", true);
+MonCtrl ThumbnailWriterMcmd::m_msg("THMW][MSG", false);
+MonCtrl ThumbnailWriterMcmd::m_dbg("THMW][DBG", false);
+MonFltTbl ThumbnailWriterMcmd::m_fltTbl[4] = {{"ERR", ThumbnailWriterMcmd::m_err.GetEnableFlag()},
+                                  {"MSG", ThumbnailWriterMcmd::m_msg.GetEnableFlag()},
+                                  {"DBG", ThumbnailWriterMcmd::m_dbg.GetEnableFlag()},
+                                  {nullptr, nullptr}};
+const MonCmdTbl ThumbnailWriterMcmd::m_cmdSubTbl[2] = {{"DISP", &ThumbnailWriterMcmd::Disp, "ThumWriter Infomation"}, {nullptr, nullptr, nullptr}};
+
+void ThumbnailWriterMcmd::Init() {
+    MonLib::AddCmd("THMW", &ThumbnailWriterMcmd::MonThumWriter, "THMW: ");
+    MonLib::AddFilterGroup("THMW", m_fltTbl);
+}
+
+int ThumbnailWriterMcmd::MonThumWriter(long argc, char** argv) { return MonLib::ExecSubCmd(m_cmdSubTbl, argc - 1, argv + 1); }
+
+int ThumbnailWriterMcmd::Disp(long, char**) { return 1; }

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "mpr/filter/base_filter.h"
+#include "mpr/utils/mon_ctrl.h"
+#include "mpr/utils/mon_lib.h"
 #include "mpr/filter/thumbnail/write/dcf_if.h"
 #include "mpr/utils/mpr_types.h"
 
@@ -68,4 +70,18 @@ public:
 
 protected:
     UInt32 Write(void* indexThumbnailMemory) override;
+};
+
+// The "THMW" console command and the three log channels of the family.
+class ThumbnailWriterMcmd {
+public:
+    static MonCtrl m_err;
+    static MonCtrl m_msg;
+    static MonCtrl m_dbg;
+    static MonFltTbl m_fltTbl[4];
+    static const MonCmdTbl m_cmdSubTbl[2];
+
+    static void Init();
+    static int MonThumWriter(long argc, char** argv);
+    static int Disp(long argc, char** argv);
 };
