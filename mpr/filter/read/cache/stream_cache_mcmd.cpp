@@ -7,6 +7,7 @@
 #include "mpr/filter/base_list.h"
 #include "mpr/filter/read/cache/stream_cache.h"
 #include "mpr/filter/read/cache/stream_cache_mon.h"
+#include "mpr/utils/mpr_util_lock.h"
 #include "mpr/utils/mpr_util_str.h"
 
 MonFltTbl StreamCacheMcmd::m_monFilter[4] = {{"MSG", &StreamCacheMon::mb_msgFlg},
@@ -269,6 +270,206 @@ int scm_iscached(long argc, char** argv) {
     return 1;
 }
 
+// The current date and time as a modification time.
+T_LTM scm_now() {
+    UInt32 h = 0, m = 0, sec = 0, ms = 0;
+    MprUtil_GetTimeOfDay(&h, &m, &sec, &ms);
+    return T_LTM{0, 2026, 1, 1, static_cast<UInt8>(h), static_cast<UInt8>(m), static_cast<UInt8>(sec)};
+}
+
+int scm_readstill(long argc, char** argv) {
+    scm_line("CACHE DEBUG READSTILL");
+    if (!scm_need_file()) return 0;
+    if (!StreamCache::IsSetArea()) {
+        scm_line("Not Exec StreamCache::SetArea().");
+        return 0;
+    }
+    if (argc < 3) {
+        scm_line("Format : DEBUG READSTILL [OFFSET] [SIZE] [CACHE(1/0)] [SEEK(1/0)] [FILESIZE] [PROTECT] [OFFSET_ALIGN]");
+        return 0;
+    }
+    char dir[8];
+    char file[16];
+    scm_names(dir, file);
+    StreamCache::FileRef ref{StreamCacheMcmd::m_dfsHandle, dir, file, MprUtil_HexToInt(argv[1])};
+    UInt32 size = MprUtil_HexToInt(argv[2]);
+    UInt32 cache = argc > 3 ? MprUtil_DecToInt(argv[3]) : 1;
+    UInt32 seek = argc > 4 ? MprUtil_DecToInt(argv[4]) : 1;
+    T_STILL_INFO still{1, argc > 5 ? MprUtil_HexToInt(argv[5]) : size, scm_now(),
+                       static_cast<UInt8>(argc > 6 ? MprUtil_DecToInt(argv[6]) : 0)};
+    UInt32 align = argc > 7 ? MprUtil_DecToInt(argv[7]) : 0;
+    BaseList list(4);
+    UInt32 got = 0;
+    scm_result(StreamCache::Read(StreamCacheMcmd::mp_dfs, &ref, size, cache, seek, align, &still, &list, &got));
+    scm_hex("Read Size : 0x", got);
+    scm_records(list);
+    return 1;
+}
+
+int scm_addpreloadinfo(long argc, char** argv) {
+    scm_line("CACHE DEBUG ADD_PRELOAD_INFO");
+    if (argc < 5) {
+        scm_line("Format ADDPRELOADINFO [DFS] [DIR_NAME] [FILE_NAME] [MAIN/THUM]");
+        return 0;
+    }
+    PreloadInfoList::Item item{};
+    // The console names a client by the low 32 bits of its address: only its own client, or
+    // the client it opened the debug file on, can be meant.
+    UInt32 low = MprUtil_HexToInt(argv[1]);
+    dfs_If* dfs = StreamCacheMcmd::mp_dfs;
+    item.dfs = dfs != nullptr && static_cast<UInt32>(reinterpret_cast<uintptr_t>(dfs)) == low ? dfs : nullptr;
+    std::strncpy(item.dirName, argv[2], 8);
+    std::strncpy(item.fileName, argv[3], 16);
+    UInt32 type = MprUtil_DecToInt(argv[4]);
+    item.type = type <= 1 ? type : 0;
+    UInt32 rc = StreamCache::AddPreloadInfo(&item);
+    if (rc != 0) scm_hex("ADD_PRELOAD_INFO ERROR : ", rc);
+    return 1;
+}
+
+int scm_getnextpreload(long, char**) {
+    scm_line("CACHE DEBUG GET_NEXT_PRELOAD");
+    PreloadInfoList::Item item{};
+    UInt32 rc = StreamCache::GetNextPreloadInfo(&item);
+    if (rc != 0) {
+        scm_hex("GET_NEXT_PRELOAD_INFO ERROR : ", rc);
+        return 1;
+    }
+    scm_line("----- GET NEXT PRELOAD INFO ------");
+    scm_hex("DFS             : 0x", static_cast<UInt32>(reinterpret_cast<uintptr_t>(item.dfs)));
+    StreamCacheMon::Tag(kScmErr);
+    StreamCacheMon::Str(kScmErr, "DIR_NAME        : ");
+    StreamCacheMon::StrLn(kScmErr, item.dirName);
+    StreamCacheMon::Tag(kScmErr);
+    StreamCacheMon::Str(kScmErr, "FILE_NAME       : ");
+    StreamCacheMon::StrLn(kScmErr, item.fileName);
+    StreamCacheMon::Tag(kScmErr);
+    StreamCacheMon::Str(kScmErr, "PRELOAD_TYPE    : ");
+    if (item.type == PreloadInfoList::TYPE_MAIN) {
+        StreamCacheMon::StrLn(kScmErr, "PRELOAD_TYPE_MAIN");
+    } else if (item.type == PreloadInfoList::TYPE_THUMBNAIL) {
+        StreamCacheMon::StrLn(kScmErr, "PRELOAD_TYPE_THUMBNAIL");
+    } else {
+        StreamCacheMon::Hex(kScmErr, 8, item.type);
+        StreamCacheMon::CrLf(kScmErr);
+    }
+    return 1;
+}
+
+int scm_preloadread(long argc, char** argv) {
+    scm_line("CACHE DEBUG PRELOAD");
+    if (!scm_need_file()) return 0;
+    if (argc < 3) {
+        scm_line("Format : DEBUG PRELOAD [OFFSET] [SIZE] [SEEK(1/0)] [FILESIZE] [PROTECT] [OFFSET_ALIGN]");
+        return 0;
+    }
+    char dir[8];
+    char file[16];
+    scm_names(dir, file);
+    StreamCache::FileRef ref{StreamCacheMcmd::m_dfsHandle, dir, file, MprUtil_HexToInt(argv[1])};
+    UInt32 size = MprUtil_HexToInt(argv[2]);
+    UInt32 seek = argc > 3 ? MprUtil_DecToInt(argv[3]) : 0;
+    UInt32 fileSize = argc > 4 ? MprUtil_HexToInt(argv[4]) : size;
+    UInt8 protect = static_cast<UInt8>(argc > 5 ? MprUtil_DecToInt(argv[5]) : 0);
+    UInt32 align = argc > 6 ? MprUtil_DecToInt(argv[6]) : 0;
+    T_LTM now = scm_now();
+    BaseList list(4);
+    UInt32 got = 0;
+    scm_result(StreamCache::Preload(StreamCacheMcmd::mp_dfs, &ref, size, seek, align, fileSize, &now, protect, &list,
+                                    &got));
+    scm_hex("Read Size : 0x", got);
+    scm_records(list);
+    return 1;
+}
+
+// An address typed on the console: its low 32 bits, completed with the area's high bits.
+bool scm_area_address(const char* text, uintptr_t* out) {
+    void* top = nullptr;
+    UInt32 size = 0;
+    if (StreamCache::GetArea(&top, &size) != 0) return false;
+    *out = (reinterpret_cast<uintptr_t>(top) & ~uintptr_t{0xFFFFFFFFu}) | MprUtil_HexToInt(text);
+    return true;
+}
+
+int scm_swa(long argc, char** argv) {
+    scm_line("CACHE SWA");
+    if (argc < 3) {
+        scm_line("Format : SWA [ADDR] [SIZE]");
+        return 0;
+    }
+    uintptr_t a = 0;
+    if (!scm_area_address(argv[1], &a)) return 0;
+    BaseList list(2);
+    list.Add(reinterpret_cast<void*>(a), MprUtil_HexToInt(argv[2]));
+    scm_result(StreamCache::SetWrittenArea(&list));
+    return 1;
+}
+
+int scm_cache(long argc, char** argv) {
+    scm_line("CACHE DEBUG CACHE");
+    if (argc < 4) {
+        scm_line("Format : DEBUG CACHE [OFFSET] [ADDR] [SIZE] [FILESIZE] [PROTECT]");
+        return 0;
+    }
+    uintptr_t a = 0;
+    if (!scm_area_address(argv[2], &a)) return 0;
+    char dir[8];
+    char file[16];
+    scm_names(dir, file);
+    StreamCache::FileRef ref{StreamCacheMcmd::m_dfsHandle, dir, file, MprUtil_HexToInt(argv[1])};
+    UInt32 size = MprUtil_HexToInt(argv[3]);
+    T_LTM now = scm_now();
+    StreamCache::Cache(StreamCacheMcmd::mp_dfs, &ref, reinterpret_cast<void*>(a), size,
+                       argc > 4 ? MprUtil_HexToInt(argv[4]) : size, &now,
+                       static_cast<UInt8>(argc > 5 ? MprUtil_DecToInt(argv[5]) : 0));
+    return 1;
+}
+
+int scm_freecachedfs(long argc, char**) {
+    scm_line("CACHE DEBUG FREECACHE DFS");
+    if (argc < 2) {
+        scm_line("Format : DEBUG FREECACHEDFS [DFS]");
+        return 0;
+    }
+    StreamCache::FreeDfs(StreamCacheMcmd::mp_dfs);
+    return 1;
+}
+
+int scm_freecachefile(long argc, char** argv) {
+    scm_line("CACHE DEBUG FREECACHE FILE");
+    if (argc < 4) {
+        scm_line("Format : DEBUG FREECACHEFILE [DFS] [DIRNAME] [FILENAME]");
+        return 0;
+    }
+    StreamCache::FreeFile(StreamCacheMcmd::mp_dfs, argv[2], argv[3]);
+    return 1;
+}
+
+int scm_getstillinfo(long argc, char** argv) {
+    scm_line("CACHE DEBUG GETSTILLINFO");
+    if (!scm_need_client()) return 0;
+    if (argc < 3) {
+        scm_line("Format : DEBUG GETSTILLINFO [DIRNAME] [FILENAME]");
+        return 0;
+    }
+    UInt32 size = 0;
+    T_LTM t{};
+    UInt8 protect = 0;
+    UInt32 rc = StreamCache::GetCachedStillInfo(StreamCacheMcmd::mp_dfs, argv[1], argv[2], &size, &t, &protect);
+    if (rc != 0) {
+        scm_hex("GETSTILLINFO ERROR : ", rc);
+        return 1;
+    }
+    scm_line("----- GET INFO ------");
+    scm_hex("File Size          : ", size);
+    StreamCacheMon::Tag(kScmErr);
+    StreamCacheMon::Str(kScmErr, "Modification Time  : ");
+    StreamCacheMon::Ltm(kScmErr, t);
+    StreamCacheMon::CrLf(kScmErr);
+    scm_hex("Protect            : ", protect);
+    return 1;
+}
+
 int scm_buffer(long, char**) {
     scm_line("CACHE INFO BUFFER");
     UInt32 remain = 0;
@@ -347,6 +548,15 @@ const MonCmdTbl StreamCacheMcmd::m_cmdSubTblCacheDebug[] = {
     {"UNSETAREA", scm_unsetarea, "DEBUG UNSET_AREA : Unset Area"},
     {"ISSETAREA", scm_issetarea, "DEBUG IS_SET_AREA : Already Set Area ?"},
     {"GETAREA", scm_getarea, "DEBUG GET_AREA : Get 'Set Area Info'"},
+    {"READSTILL", scm_readstill, "DEBUG READSTILL [OFFSET] [SIZE] [SEEK(1/0)] [FILESIZE] [PROTECT]: Read File"},
+    {"ADDPRELOADINFO", scm_addpreloadinfo, "DEBUG ADD_PRELOAD_INFO [DFS] [DIRNAME] [FILENAME] [MAIN/THUM]"},
+    {"GETNEXTPRELOAD", scm_getnextpreload, "DEBUG GET_NEXT_PRELOAD : Get 'Next Preload Info'"},
+    {"PRELOAD", scm_preloadread, "DEBUG PRELOAD [OFFSET] [SIZE] [SEEK(1/0)] [FILESIZE] [PROTECT]: Read File"},
+    {"SWA", scm_swa, "DEBUG SWA: Set Written Area"},
+    {"CACHE", scm_cache, "DEBUG CACHE: Cache File Data"},
+    {"FREECACHEDFS", scm_freecachedfs, "DEBUG FREE CACHE DFS: Free Cache Data(DFS)"},
+    {"FREECACHEFILE", scm_freecachefile, "DEBUG FREE CACHE FILE: Free Cache Data(FILE)"},
+    {"GETSTILLINFO", scm_getstillinfo, "DEBUG GETSTILLINFO [DIRNAME] [FILENAME]: Get StillInfo"},
     {nullptr, nullptr, nullptr}};
 
 const MonCmdTbl StreamCacheMcmd::m_cmdSubTblCacheInfo[] = {
