@@ -273,3 +273,68 @@ int BaseDemultiplexFilter::ModeSetInfoProcess() {
         default: return ErrorStop(0x20f, "ModeSetInfoProcess() - IllegalStatus", 0, __LINE__);
     }
 }
+
+// ---- record dumps -----------------------------------------------------------------------------
+
+namespace {
+
+void dmx_field(const char* label, UInt32 value) {
+    MonLib::PutStr(label);
+    UInt32 n = 0;
+    while (label[n] != '\0') ++n;
+    for (; n < 30; ++n) MonLib::PutSpace();
+    MonLib::PutStr(": ");
+    MonLib::PutDec(value);
+    MonLib::PutCrLf();
+}
+
+void dmx_head(const char* title, UInt32 index) {
+    MonLib::PutStr(title);
+    MonLib::PutDec(index);
+    MonLib::PutStr("]---------");
+    MonLib::PutCrLf();
+}
+
+void dmx_rule() {
+    for (int i = 0; i < 37; ++i) MonLib::PutChar('-');
+    MonLib::PutCrLf();
+}
+
+}  // namespace
+
+void BaseDemultiplexMon::DumpAudioInfo(UInt32 index, const AudioInfo* a) {
+    if (a == nullptr) return;
+    dmx_head("-- Audio Info --[", index);
+    dmx_field("infoType", a->infoType);
+    dmx_field("pts32", a->flags & 1);
+    dmx_field("ptsDtsFlags", (a->flags >> 2) & 3);
+    dmx_field("auNum", a->auNum);
+    dmx_field("auDataLength", a->auDataLength);
+    dmx_field("pts31_0", a->pts31_0);
+    dmx_field("number_of_frame_headers", a->number_of_frame_headers);
+    dmx_field("first_access_unit_pointer7_0", a->first_access_unit_pointer7_0);
+    dmx_field("first_access_unit_pointer15_8", a->first_access_unit_pointer15_8);
+    dmx_field("audio_emphasis_flag", a->emphasisMuteFrame & 1);
+    dmx_field("audio_mute_flag", (a->emphasisMuteFrame >> 1) & 1);
+    dmx_field("audio_frame_number", a->emphasisMuteFrame >> 2);
+    dmx_field("quantization_word_length", a->quantSamplingChannels & 3);
+    dmx_field("audio_sampling_frequency", (a->quantSamplingChannels >> 2) & 3);
+    dmx_field("number_of_audio_channels", a->quantSamplingChannels >> 4);
+    dmx_field("dynamic_range_control", a->dynamic_range_control);
+    dmx_rule();
+}
+
+void BaseDemultiplexMon::DumpVideoInfo(UInt32 index, const VideoInfo* v) {
+    if (v == nullptr) return;
+    dmx_head("-- Video Info --[", index);
+    dmx_field("infoType", v->infoType);
+    dmx_field("pts32", v->flags & 1);
+    dmx_field("dts32", (v->flags >> 1) & 1);
+    dmx_field("ptsDtsFlags", (v->flags >> 2) & 3);
+    dmx_field("auNum", v->auNum);
+    dmx_field("isEntryPoint", v->entry & 1);
+    dmx_field("auDataLength", v->auDataLength);
+    dmx_field("pts31_0", v->pts31_0);
+    dmx_field("dts31_0", v->dts31_0);
+    dmx_rule();
+}

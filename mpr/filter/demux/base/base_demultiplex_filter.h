@@ -82,3 +82,34 @@ public:
 
     static void Init();
 };
+
+// Record dumps for the derived demultiplexers, printed whatever the switches.
+class BaseDemultiplexMon {
+public:
+    // The access-unit information records as the decoders get them.
+    struct AudioInfo {
+        UInt8 infoType;
+        UInt8 flags;  // bit 0 pts32, bits 2-3 ptsDtsFlags
+        UInt8 auNum;
+        UInt8 reserved;
+        UInt32 auDataLength;
+        UInt32 pts31_0;
+        UInt8 number_of_frame_headers;
+        UInt8 first_access_unit_pointer7_0;
+        UInt8 first_access_unit_pointer15_8;
+        UInt8 emphasisMuteFrame;  // bit 0 emphasis, bit 1 mute, bits 2-7 frame number
+        UInt8 quantSamplingChannels;  // bits 0-1 word length, 2-3 sampling frequency, 4-7 channels
+        UInt8 dynamic_range_control;
+    };
+    struct VideoInfo {
+        UInt8 infoType;
+        UInt8 flags;  // bit 0 pts32, bit 1 dts32, bits 2-3 ptsDtsFlags
+        UInt8 auNum;
+        UInt8 entry;  // bit 0 isEntryPoint
+        UInt32 auDataLength;
+        UInt32 pts31_0;
+        UInt32 dts31_0;
+    };
+    static void DumpAudioInfo(UInt32 index, const AudioInfo* info);
+    static void DumpVideoInfo(UInt32 index, const VideoInfo* info);
+};
