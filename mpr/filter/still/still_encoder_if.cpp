@@ -8,12 +8,13 @@
 
 namespace {
 
-// The codec interfaces' traces: interface number 3 is the still encoder.
+// The codec monitor's records: main id 0x50 + interface (3, the still encoder), sub id the
+// record kind, then the code's low half and the parameter's two halves.
 constexpr UInt32 kStillIf = 3;
-constexpr UInt32 kCodecLogMain = 60;
+enum SeiKind : UInt32 { SEI_ERROR = 0, SEI_WARNING = 1, SEI_COMMAND = 2, SEI_CALLBACK = 3, SEI_EVENT = 4 };
 
-void sei_log(UInt32 kind, UInt32 what, UInt32 code, UInt32 param) {
-    log::Put(kind, kCodecLogMain, (kStillIf << 12) | what, code >> 16, code & 0xFFFF, param);
+void sei_log(UInt32 kind, UInt32 code, UInt32 param) {
+    log::Put(1, 0x50 + kStillIf, kind, code & 0xFFFF, param >> 16, param & 0xFFFF);
 }
 
 }  // namespace
@@ -23,19 +24,19 @@ StillEncoderIf::StillEncoderIf() : mp_outputPlug(nullptr), m_param(), m_result(0
     StillCodecDrv::mp_stillEncoderOwner = this;
     mp_outputPlug = new EncodeStillInfoOutputPlug(&StillEncoderIf::GetStillInfoReadPointer,
                                                   &StillEncoderIf::SetStillInfoReadIndexNum, this);
-    sei_log(2, 0x300, 0, 0);  // created
+    sei_log(SEI_EVENT, 0, 0);  // created
 }
 
 StillEncoderIf::~StillEncoderIf() {
     if (StillCodecDrv::mp_stillEncoderOwner == this) StillCodecDrv::mp_stillEncoderOwner = nullptr;
     mp_outputPlug->Disconnect();  // the peer must not keep a plug that is gone
     delete mp_outputPlug;
-    sei_log(2, 0x300, 1, 0);  // destroyed
+    sei_log(SEI_EVENT, 1, 0);  // destroyed
 }
 
 UInt32 StillEncoderIf::SetParam(const Param* param) {
     if (param != nullptr) m_param = *param;
-    sei_log(2, 0x100, 0x4004, 0);
+    sei_log(SEI_COMMAND, 0x4004, 0);
     return 0;
 }
 
@@ -53,7 +54,7 @@ const StillInfoRecord* StillEncoderIf::Record(UInt32 index) const {
 
 UInt32 StillEncoderIf::Control(UInt32 command) {
     if (command != CMD_ENCODE) {
-        sei_log(0x10, 0x400, ER_UNKNOWN_COMMAND, command);
+        sei_log(SEI_ERROR, ER_UNKNOWN_COMMAND, command);
         return ER_UNKNOWN_COMMAND;
     }
     m_filterState = 1;
@@ -73,16 +74,16 @@ UInt32 StillEncoderIf::Control(UInt32 command) {
                                static_cast<UInt32>(w[W_LAST])};
     // The first record to read is record 0.
     if (ReadIndexWord() != nullptr) *ReadIndexWord() = static_cast<UInt32>(w[W_ENTRIES]) - 1;
-    sei_log(2, 0x100, 0x4001, 0);
+    sei_log(SEI_COMMAND, 0x4001, 0);
     UInt32 rc = StillCodecDrv::StillBufConfig(&config);
-    sei_log(2, 0x100, 0x0001, rc);
+    sei_log(SEI_COMMAND, 0x0001, rc);
     if (rc != 0) {
-        sei_log(0x10, 0x400, ER_CODEC_COMMAND, rc);
+        sei_log(SEI_ERROR, ER_CODEC_COMMAND, rc);
         rc = ER_CODEC_COMMAND;
     }
     m_filterState = 0;
     m_result = rc;
-    sei_log(2, 0x200, 0x4001, rc);
+    sei_log(SEI_CALLBACK, 0x4001, rc);
     UInt32 param = rc;
     Callback(CMD_ENCODE, &param, sizeof param, false);
     return 0;
@@ -93,12 +94,12 @@ void StillEncoderIf::Complete(UInt32 factor) {
     if (factor == 8) {
         if (m_param.w[W_MODE] != 1) return;
         m_filterState = 0;
-        sei_log(2, 0x200, 0x4003, 0);
+        sei_log(SEI_CALLBACK, 0x4003, 0);
         UInt32 param = 0;
         Callback(EVT_ENCODE_COMPLETE, &param, sizeof param, false);
         return;
     }
-    sei_log(0x10, 0x400, ER_UNEXPECTED_FACTOR, factor);
+    sei_log(SEI_ERROR, ER_UNEXPECTED_FACTOR, factor);
     MonLib::PutStr("Get illegal event !!  eventfactor = ");
     MonLib::PutDec(factor);
     MonLib::PutCrLf();
@@ -113,7 +114,7 @@ UInt32 StillEncoderIf::GetStillInfoReadPointer(BaseList* list, void* owner) {
     UInt32 w = *self->WriteIndexWord();
     UInt32 r = *self->ReadIndexWord();
     if (count == 0 || w >= count || r >= count) {
-        sei_log(0x10, 0x400, ER_WRITE_INDEX, w);
+        sei_log(SEI_ERROR, ER_WRITE_INDEX, w);
         return 0;
     }
     UInt32 n = (w + count - r) % count;
@@ -134,19 +135,19 @@ UInt32 StillEncoderIf::SetStillInfoReadIndexNum(unsigned long n, void* owner) {
     for (unsigned long i = 0; i < n; ++i) {
         UInt32 r = *self->ReadIndexWord();
         if (count == 0 || r == *self->WriteIndexWord()) {
-            sei_log(0x10, 0x500, ER_READ_INDEX_STUCK, static_cast<UInt32>(n));
+            sei_log(SEI_WARNING, ER_READ_INDEX_STUCK, static_cast<UInt32>(n));
             return result != 0 ? result : static_cast<UInt32>(ER_READ_INDEX_STUCK);
         }
         r = (r + 1) % count;
         *self->ReadIndexWord() = r;
         self->m_filterState = 2;
         UInt32 captureId = self->Record(r)->captureId;
-        sei_log(2, 0x100, 0x4002, (r << 16) | (captureId & 0xFFFF));
+        sei_log(SEI_COMMAND, 0x4002, (r << 16) | (captureId & 0xFFFF));
         StillBufReleaseParam release{static_cast<UInt8>(self->m_param.w[W_MODE]), r, captureId};
         UInt32 rc = StillCodecDrv::StillBufRelease(&release);
-        sei_log(2, 0x100, 0x0001, rc);
+        sei_log(SEI_COMMAND, 0x0001, rc);
         if (rc != 0) {
-            sei_log(0x10, 0x400, ER_CODEC_COMMAND, rc);
+            sei_log(SEI_ERROR, ER_CODEC_COMMAND, rc);
             result = ER_CODEC_COMMAND;
         }
         self->m_filterState = 0;
