@@ -81,4 +81,24 @@ TEST_F(MonitorConsole, AnswersCommandsThroughItsTerminal) {
     EXPECT_EQ(wait_for(pid, 20), 0) << err();
 }
 
+TEST_F(MonitorConsole, TheStreamCacheDebugReadWantsDebugModeFirst) {
+    pid_t pid = spawn("", "virtual");
+    std::filesystem::path link = root_ / "root/dev/monitor";
+    for (int i = 0; i < 500 && !std::filesystem::exists(link); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // real time: another process
+    }
+    ASSERT_TRUE(std::filesystem::exists(link)) << err();
+    int fd = open(link.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    read_until(fd, "MON>", 20);
+    ASSERT_EQ(write(fd, "FLT CACHE ERR ON\r", 17), 17);
+    read_until(fd, "MON>", 20);
+    ASSERT_EQ(write(fd, "CACHE DEBUG READ 0 100\r", 23), 23);
+    std::string answer = read_until(fd, "Not Exec [CACHE DEBUG ON]", 20);
+    EXPECT_NE(answer.find("[CACHE]Not Exec [CACHE DEBUG ON]"), std::string::npos) << answer;
+    close(fd);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(wait_for(pid, 20), 0) << err();
+}
+
 }  // namespace

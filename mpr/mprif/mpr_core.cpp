@@ -13,6 +13,14 @@
 #include "mpr/codec/clock_lib.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/filter/thread_info.h"
+#include "mpr/filter/demux/base/base_demultiplex_filter.h"
+#include "mpr/filter/mux/base/base_multiplex_filter.h"
+#include "mpr/filter/read/base/base_movie_reader_filter.h"
+#include "mpr/filter/read/cache/stream_cache.h"
+#include "mpr/filter/read/cache/stream_cache_mcmd.h"
+#include "mpr/filter/still/still_writer_filter.h"
+#include "mpr/filter/thumbnail/read/base_thumbnail_reader_filter.h"
+#include "mpr/filter/thumbnail/write/base_thumbnail_writer_filter.h"
 #include "mpr/filter/write/base/base_movie_writer_mon.h"
 #include "mpr/memlib/mem_base.h"
 #include "mpr/memlib/mem_info.h"
@@ -126,6 +134,16 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     backupLib_Mcmd::Initialize();
     // The movie writer family's console and channels (their switches are a backup item).
     BaseMovieWriterMon::Init();
+    // The movie reader path: the readers', demultiplexers' and multiplexers' consoles and
+    // switches, and the stream cache with its "CACHE" command.
+    BaseMovieReaderMcmd::Init();
+    BaseDemultiplexMcmd::Init();
+    BaseMultiplexMcmd::Init();
+    StreamCache::Init();
+    StreamCacheMcmd::Init();
+    StillWriterMcmd::Init();
+    ThumbnailReaderMcmd::Init();
+    ThumbnailWriterMcmd::Init();
     FlashLib::Init();
     MMgrCtrl::Init();
     MprIfMcmd::Init();

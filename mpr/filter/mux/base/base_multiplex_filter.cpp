@@ -1,0 +1,440 @@
+#include "mpr/filter/mux/base/base_multiplex_filter.h"
+
+#include <cstdint>
+
+#include "flashbackup/backuplib/backup_lib.h"
+#include "mpr/filter/base_list.h"
+#include "mpr/utils/mpr_log.h"
+
+const char* const BaseMultiplexFilter::m_strMuxStateStop = "ST_STOP";
+const char* const BaseMultiplexFilter::m_strMuxStateRun = "ST_RUN";
+const char* const BaseMultiplexFilter::m_strMuxStateInternalStop = "ST_INTERNALSTOP";
+const char* const BaseMultiplexFilter::m_strMuxStateTerminate = "ST_TERMINATE";
+const char* const BaseMultiplexFilter::m_strMuxCommandNull = "CMD_MUX_NULL";
+const char* const BaseMultiplexFilter::m_strMuxCommandRun = "CMD_MUX_RUN";
+const char* const BaseMultiplexFilter::m_strMuxCommandStop = "CMD_MUX_STOP";
+const char* const BaseMultiplexFilter::m_strMuxCommandForceStop = "CMD_MUX_FORCE_STOP";
+const char* const BaseMultiplexFilter::m_strMuxEventError = "EVT_MUX_ERROR";
+const char* const BaseMultiplexFilter::m_strMuxEventTerminate = "LOCAL_EVT_MUX_TERMINATE";
+
+namespace {
+
+constexpr const char* kMuxPrefix = "[MUX][BASE]";
+
+void mux_trace(UInt32 sub, UInt32 a, UInt32 b) { log::Put(2, BaseMultiplexFilter::kLogMain, sub, a, b, 0); }
+
+void mux_info(const char* label, const char* name) {
+    if (!BaseMultiplexMcmd::m_monFlagInfo) return;
+    MonLib::PutStr(kMuxPrefix);
+    MonLib::PutStr(label);
+    MonLib::PutStr(name);
+    MonLib::PutCrLf();
+}
+
+}  // namespace
+
+BaseMultiplexFilter::BaseMultiplexFilter(ThreadInfo::Tid tid)
+    : BaseThreadFilter(tid, 1, 4), mb_isDetectTerminate(false), mb_IsCmdStop(false) {
+    m_filterState = ST_STOP;
+    StartThread();
+    mux_trace(256, 0, 0);
+    BaseMultiplexMcmd::mp_baseMultiplexFilter = this;
+}
+
+BaseMultiplexFilter::~BaseMultiplexFilter() {
+    mux_trace(257, 0, 0);
+    BaseMultiplexMcmd::mp_baseMultiplexFilter = nullptr;
+}
+
+const char* BaseMultiplexFilter::StateName(UInt32 state) {
+    switch (state) {
+        case ST_STOP: return m_strMuxStateStop;
+        case ST_RUN: return m_strMuxStateRun;
+        case ST_INTERNALSTOP: return m_strMuxStateInternalStop;
+        case ST_TERMINATE: return m_strMuxStateTerminate;
+        default: return "ST_UNKNOWN";
+    }
+}
+
+const char* BaseMultiplexFilter::CommandName(UInt32 command) {
+    switch (command) {
+        case CMD_MUX_NULL: return m_strMuxCommandNull;
+        case CMD_MUX_RUN: return m_strMuxCommandRun;
+        case CMD_MUX_STOP: return m_strMuxCommandStop;
+        case CMD_MUX_FORCE_STOP: return m_strMuxCommandForceStop;
+        case EVT_MUX_ERROR: return m_strMuxEventError;
+        case LOCAL_EVT_MUX_TERMINATE: return m_strMuxEventTerminate;
+        default: return "CMD_MUX_UNKNOWN";
+    }
+}
+
+UInt32 BaseMultiplexFilter::Control(UInt32 command) {
+    if (command != CMD_MUX_RUN && command != CMD_MUX_STOP && command != CMD_MUX_FORCE_STOP &&
+        command != LOCAL_EVT_MUX_TERMINATE)
+        return ER_CONTROL_CODE;
+    if (!SetCommand(command, kWaitForever)) return ER_CONTROL;
+    return 0;
+}
+
+void BaseMultiplexFilter::Terminate() {
+    if (!mb_isDetectTerminate) {
+        int refusals = 0;
+        while (Control(LOCAL_EVT_MUX_TERMINATE) != 0) {
+            if (++refusals > 102) {
+                Error(529, " Terminate Command Rejected ", ER_CONTROL, __LINE__);
+                break;
+            }
+            Sleep(100);
+        }
+    }
+    JoinThread();
+}
+
+void BaseMultiplexFilter::PrintStatus() const {
+    MonLib::PutStr(" BaseMultiplexFilter::m_state = ");
+    MonLib::PutStr(StateName(m_filterState));
+    MonLib::PutCrLf();
+}
+
+void BaseMultiplexFilter::SetState(UInt32 state) {
+    if (state == m_filterState) return;
+    if (BaseMultiplexMcmd::m_monFlagInfo) {
+        MonLib::PutStr(kMuxPrefix);
+        MonLib::PutStr("Change State     : ");
+        MonLib::PutStr(StateName(m_filterState));
+        MonLib::PutStr(" -> ");
+        MonLib::PutStr(StateName(state));
+        MonLib::PutCrLf();
+    }
+    mux_trace(261, m_filterState, state);
+    m_filterState = state;
+}
+
+void BaseMultiplexFilter::Report(UInt32 event, UInt32 result) {
+    if (BaseMultiplexMcmd::m_monFlagInfo) {
+        MonLib::PutStr(kMuxPrefix);
+        MonLib::PutStr("CallBack Command : ");
+        MonLib::PutStr(CommandName(event));
+        MonLib::PutStr("  errCd : 0x");
+        MonLib::PutHex(8, result);
+        MonLib::PutCrLf();
+    }
+    mux_trace(260, event, result);
+    UInt32 param = result;
+    Callback(event, &param, sizeof param, false);
+}
+
+void BaseMultiplexFilter::Error(UInt32 record, const char* text, UInt32 code, int line) {
+    if (BaseMultiplexMcmd::m_monFlagErr) {
+        MonLib::PutStr(kMuxPrefix);
+        MonLib::PutStr(" Error ");
+        MonLib::PutStr(text);
+        MonLib::PutStr(" errcd : 0x");
+        MonLib::PutHex(8, code);
+        MonLib::PutStr(" line : ");
+        MonLib::PutDec(static_cast<UInt32>(line));
+        MonLib::PutCrLf();
+    }
+    log::Put(0x10, kLogMain, record, m_filterState, code >> 16, code & 0xFFFF);
+}
+
+UInt32 BaseMultiplexFilter::Main() {
+    int wait = kWaitForever;
+    mb_IsCmdStop = false;
+    for (;;) {
+        UInt32 command = CMD_MUX_NULL;
+        if (GetCommand(wait, &command) == 0) {
+            mux_info("Recieve Command  : ", CommandName(command));
+            mux_trace(258, command, m_filterState);
+            switch (command) {
+                case CMD_MUX_RUN: RecvRunCommand(); break;
+                case CMD_MUX_STOP: RecvStopCommand(); break;
+                case CMD_MUX_FORCE_STOP: RecvForceStopCommand(); break;
+                case LOCAL_EVT_MUX_TERMINATE: SetState(ST_TERMINATE); break;
+                default:
+                    Error(512, "recvCmd - IllegalCmd", ER_ILLEGAL_CMD, __LINE__);
+                    Report(EVT_MUX_ERROR, ER_ILLEGAL_CMD);
+                    break;
+            }
+        }
+        switch (m_filterState) {
+            case ST_STOP:
+            case ST_INTERNALSTOP: wait = kWaitForever; break;
+            case ST_RUN: wait = ModeRunProcess(); break;
+            case ST_TERMINATE:
+                mux_trace(259, 0, 0);
+                mb_isDetectTerminate = true;
+                return 0;
+            default:
+                wait = kWaitForever;
+                SetState(ST_STOP);
+                Stop();
+                Error(513, "Status Error ", ER_ILLEGAL_STATE, __LINE__);
+                Report(EVT_MUX_ERROR, ER_ILLEGAL_STATE);
+                break;
+        }
+    }
+}
+
+// One pacing step; gives the next command wait.
+int BaseMultiplexFilter::ModeRunProcess() {
+    UInt32 status = 1;
+    UInt32 code = CheckExecutableMultiplex(&status);
+    if (code != 0) {
+        Error(525, "ModeRunProcess() - CheckExecutableMultiplex()", code, __LINE__);
+    } else if (status == 1) {
+        return 100;
+    } else if (status != 0) {
+        code = ER_EXECUTABLE_STATUS;
+        Error(526, "ModeRunProcess() - Multiplex() - IllegalState", code, __LINE__);
+    } else {
+        UInt32 end = 0;
+        code = Multiplex(&end);
+        if (code != 0) {
+            Error(523, "ModeRunProcess() - Multiplex()", code, __LINE__);
+        } else if (end == 0) {
+            return 0;
+        } else if (end != 1) {
+            code = ER_MULTIPLEX_END;
+            Error(524, "ModeRunProcess() - Multiplex() - IllegalState", code, __LINE__);
+        } else {
+            if (mb_IsCmdStop) {
+                SetState(ST_STOP);
+                UInt32 rc = Stop();
+                if (rc != 0) Error(527, "ModeRunProcess() - Stop()", rc, __LINE__);
+                Report(CMD_MUX_STOP, rc);
+            } else {
+                SetState(ST_INTERNALSTOP);
+            }
+            return kWaitForever;
+        }
+    }
+    if (mb_IsCmdStop) {
+        SetState(ST_STOP);
+        Stop();
+        Report(CMD_MUX_STOP, code);
+    } else {
+        SetState(ST_INTERNALSTOP);
+        log::Put(0x10, kLogMain, 528, m_filterState, code >> 16, code & 0xFFFF);
+        Report(EVT_MUX_ERROR, code);
+    }
+    return kWaitForever;
+}
+
+void BaseMultiplexFilter::RecvRunCommand() {
+    UInt32 rc = 0;
+    switch (m_filterState) {
+        case ST_STOP:
+            mb_IsCmdStop = false;
+            rc = Run();
+            if (rc == 0)
+                SetState(ST_RUN);
+            else
+                Error(514, "RecvRunCommand() - Run()", rc, __LINE__);
+            break;
+        case ST_RUN:
+        case ST_INTERNALSTOP:
+            rc = ER_RUN_RUNNING;
+            Error(515, "RecvRunCommand() - Illegal Cmd", rc, __LINE__);
+            break;
+        default:
+            rc = ER_RUN_TERMINATED;
+            Error(516, "RecvRunCommand() - Illegal State", rc, __LINE__);
+            break;
+    }
+    Report(CMD_MUX_RUN, rc);
+}
+
+void BaseMultiplexFilter::RecvStopCommand() {
+    UInt32 rc = 0;
+    switch (m_filterState) {
+        case ST_RUN: mb_IsCmdStop = true; return;
+        case ST_STOP:
+            rc = ER_STOP_STOPPED;
+            Error(518, "RecvStopCommand() - Illegal Cmd", rc, __LINE__);
+            break;
+        case ST_INTERNALSTOP:
+            rc = Stop();
+            if (rc != 0) Error(517, "RecvStopCommand() - Stop()", rc, __LINE__);
+            SetState(ST_STOP);
+            break;
+        default:
+            rc = ER_STOP_TERMINATED;
+            Error(519, "RecvStopCommand() - Illegal State", rc, __LINE__);
+            break;
+    }
+    Report(CMD_MUX_STOP, rc);
+}
+
+void BaseMultiplexFilter::RecvForceStopCommand() {
+    UInt32 rc = 0;
+    switch (m_filterState) {
+        case ST_STOP: break;
+        case ST_RUN:
+        case ST_INTERNALSTOP:
+            rc = ForceStop();
+            if (rc != 0) Error(520, "RecvForceStopCommand() - ForceStop()", rc, __LINE__);
+            mb_IsCmdStop = false;
+            SetState(ST_STOP);
+            break;
+        default:
+            rc = ER_FORCE_STOP_TERMINATED;
+            Error(522, "RecvForceStopCommand() - Illegal State", rc, __LINE__);
+            break;
+    }
+    Report(CMD_MUX_FORCE_STOP, rc);
+}
+
+// ---- console ----------------------------------------------------------------------------------
+
+BaseMultiplexFilter* BaseMultiplexMcmd::mp_baseMultiplexFilter = nullptr;
+bool BaseMultiplexMcmd::m_monFlagErr = true;
+bool BaseMultiplexMcmd::m_monFlagInfo = true;
+bool BaseMultiplexMcmd::m_monFlagFuncInOut = false;
+MonFltTbl BaseMultiplexMcmd::m_fltTbl[4] = {{"Error", &BaseMultiplexMcmd::m_monFlagErr},
+                                            {"Info", &BaseMultiplexMcmd::m_monFlagInfo},
+                                            {"Funcinout", &BaseMultiplexMcmd::m_monFlagFuncInOut},
+                                            {nullptr, nullptr}};
+const MonCmdTbl BaseMultiplexMcmd::m_cmdSubTbl[3] = {
+    {"INFO", &BaseMultiplexMcmd::Info, "Display Base Multiplex Filter Infomation"},
+    {"Control", &BaseMultiplexMcmd::ControlCmd, "---"},
+    {nullptr, nullptr, nullptr}};
+
+void BaseMultiplexMcmd::Init() {
+    UInt8 level = 0;
+    if (BackupLib::GetEepData(BaseMultiplexFilter::kConsoleLevelItem, 1, &level) != 0) level = 0;
+    m_monFlagErr = level >= 1 && level <= 4;
+    m_monFlagInfo = level >= 2 && level <= 4;
+    m_monFlagFuncInOut = level == 4;
+    MonLib::AddCmd("BASEM", &BaseMultiplexMcmd::MonBaseMux, "BaseMultiplexFilter Moniter Command\r\n");
+    MonLib::AddFilterGroup("BASEM", m_fltTbl);
+}
+
+int BaseMultiplexMcmd::MonBaseMux(long argc, char** argv) {
+    for (long i = 0; i < argc; ++i) {
+        MonLib::PutStr(argv[i]);
+        MonLib::PutSpace();
+    }
+    MonLib::PutCrLf();
+    return MonLib::ExecSubCmd(m_cmdSubTbl, argc - 1, argv + 1);
+}
+
+int BaseMultiplexMcmd::Info(long, char**) {
+    BaseMultiplexFilter* f = mp_baseMultiplexFilter;
+    if (f == nullptr) {
+        MonLib::PutStr("BaseMultilexFilter is not alive");
+        MonLib::PutCrLf();
+        return 0;
+    }
+    MonLib::PutStr("m_state              : ");
+    MonLib::PutStr(BaseMultiplexFilter::StateName(f->GetState()));
+    MonLib::PutCrLf();
+    BaseMultiplexMon::PrintBool("mb_isDetectTerminate : ", f->IsDetectTerminate());
+    BaseMultiplexMon::PrintBool("mb_IsCmdStop         : ", f->IsCmdStop());
+    BaseMultiplexMon::PrintHex("mp_callback          : 0x", 8, static_cast<UInt32>(reinterpret_cast<uintptr_t>(f)));
+    return 0;
+}
+
+int BaseMultiplexMcmd::ControlCmd(long argc, char** argv) {
+    BaseMultiplexFilter* f = mp_baseMultiplexFilter;
+    if (f == nullptr) {
+        MonLib::PutStr("BaseMultilexFilter is not alive");
+        MonLib::PutCrLf();
+        return 0;
+    }
+    if (argc < 2) {
+        MonLib::PutStr("Call BaseMultiplexFilter Control");
+        MonLib::PutCrLf();
+        BaseMultiplexMon::PrintHex("RUN        : 0x", 2, BaseMultiplexFilter::CMD_MUX_RUN);
+        BaseMultiplexMon::PrintHex("STOP       : 0x", 2, BaseMultiplexFilter::CMD_MUX_STOP);
+        BaseMultiplexMon::PrintHex("FORCE_STOP : 0x", 2, BaseMultiplexFilter::CMD_MUX_FORCE_STOP);
+        return 0;
+    }
+    UInt32 value = 0;
+    for (const char* p = argv[1]; *p >= '0' && *p <= '9'; ++p) value = value * 10 + static_cast<UInt32>(*p - '0');
+    if (value < 4 || value > 6) {
+        MonLib::PutStr("MON > Illigal Command");
+        MonLib::PutCrLf();
+        return 0;
+    }
+    f->Control(value);
+    return 0;
+}
+
+// ---- print functions --------------------------------------------------------------------------
+
+void BaseMultiplexMon::PrintRule() {
+    for (int i = 0; i < 58; ++i) MonLib::PutChar('-');
+    MonLib::PutCrLf();
+}
+
+void BaseMultiplexMon::PrintTitle(const char* title) {
+    MonLib::PutStr("-- ");
+    MonLib::PutStr(title);
+    UInt32 n = 0;
+    while (title[n] != '\0') ++n;
+    if (n <= 54) {
+        MonLib::PutSpace();
+        for (UInt32 i = n + 4; i < 58; ++i) MonLib::PutChar('-');
+    }
+    MonLib::PutCrLf();
+}
+
+void BaseMultiplexMon::PrintBool(const char* text, bool value) {
+    MonLib::PutStr(text);
+    MonLib::PutStr(value ? "true" : "false");
+    MonLib::PutCrLf();
+}
+
+void BaseMultiplexMon::PrintHex(const char* text, UInt32 digits, UInt32 value) {
+    MonLib::PutStr(text);
+    MonLib::PutHex(digits, value);
+    MonLib::PutCrLf();
+}
+
+void BaseMultiplexMon::PrintDec(const char* text, UInt32 value) {
+    MonLib::PutStr(text);
+    MonLib::PutDec(value);
+    MonLib::PutCrLf();
+}
+
+void BaseMultiplexMon::PrintDecWidth(const char* text, UInt32 width, UInt32 value) {
+    MonLib::PutStr(text);
+    UInt32 digits = 1;
+    for (UInt32 v = value; v >= 10; v /= 10) ++digits;
+    for (UInt32 i = digits; i < width; ++i) MonLib::PutSpace();
+    MonLib::PutDec(value);
+    MonLib::PutCrLf();
+}
+
+void BaseMultiplexMon::PrintAreaList(const BaseList* list) {
+    UInt32 n = list != nullptr ? list->GetNum() : 0;
+    PrintDec("total num : ", n);
+    for (UInt32 i = 0; i < n; ++i) {
+        void* p = nullptr;
+        UInt32 s = 0;
+        list->Get(i, &p, &s);
+        MonLib::PutStr("addr : ");
+        MonLib::PutHex(8, static_cast<UInt32>(reinterpret_cast<uintptr_t>(p)));
+        MonLib::PutStr("  size : ");
+        MonLib::PutDec(s);
+        MonLib::PutCrLf();
+    }
+}
+
+void BaseMultiplexMon::FuncIn(const char* signature) {
+    if (!BaseMultiplexMcmd::m_monFlagFuncInOut) return;
+    MonLib::PutStr(kMuxPrefix);
+    MonLib::PutStr(signature);
+    MonLib::PutStr(" In");
+    MonLib::PutCrLf();
+}
+
+void BaseMultiplexMon::FuncOut(const char* signature, UInt32 result) {
+    if (!BaseMultiplexMcmd::m_monFlagFuncInOut) return;
+    MonLib::PutStr(kMuxPrefix);
+    MonLib::PutStr(signature);
+    MonLib::PutStr(" Out  errCd:0x");
+    MonLib::PutHex(8, result);
+    MonLib::PutCrLf();
+}

@@ -1,0 +1,153 @@
+// The multiplexer base through a scripted multiplexer: paced steps, a stop answered at the
+// end of the input, the internal stop, hook errors, and the codes Control refuses.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <mutex>
+
+#include "mpr/filter/mux/base/base_multiplex_filter.h"
+#include "mpr/filter/write/base/plain_movie_writer_filter.h"
+#include "platform/sys/sys.h"
+#include "sim/testkit/testkit.h"
+
+namespace multiplex_filter_test {
+
+constexpr int kWait = 20000;
+
+void nap(int64_t ms) { sys::sleep_ns(ms * 1000000); }
+
+struct Step {
+    UInt32 checkStatus;  // what CheckExecutableMultiplex reports
+    UInt32 rc;           // Multiplex's result
+    UInt32 end;
+};
+
+class ScriptMux : public BaseMultiplexFilter {
+public:
+    ScriptMux() : BaseMultiplexFilter(44) {}
+    ~ScriptMux() override { Terminate(); }
+    void Script(std::initializer_list<Step> steps) {
+        std::lock_guard<sys::Mutex> g(m_mutex);
+        for (const Step& s : steps) m_steps.push_back(s);
+    }
+    UInt32 Checks() {
+        std::lock_guard<sys::Mutex> g(m_mutex);
+        return m_checks;
+    }
+    UInt32 Stops() {
+        std::lock_guard<sys::Mutex> g(m_mutex);
+        return m_stops;
+    }
+    UInt32 ForceStops() {
+        std::lock_guard<sys::Mutex> g(m_mutex);
+        return m_forceStops;
+    }
+
+protected:
+    UInt32 Run() override { return 0; }
+    UInt32 Stop() override {
+        std::lock_guard<sys::Mutex> g(m_mutex);
+        ++m_stops;
+        return 0;
+    }
+    UInt32 ForceStop() override {
+        std::lock_guard<sys::Mutex> g(m_mutex);
+        ++m_forceStops;
+        return 0;
+    }
+    UInt32 CheckExecutableMultiplex(UInt32* status) override {
+        std::lock_guard<sys::Mutex> g(m_mutex);
+        ++m_checks;
+        *status = m_steps.empty() ? 1 : m_steps.front().checkStatus;
+        if (!m_steps.empty() && m_steps.front().checkStatus != 0) m_steps.pop_front();
+        return 0;
+    }
+    UInt32 Multiplex(UInt32* end) override {
+        std::lock_guard<sys::Mutex> g(m_mutex);
+        Step s = m_steps.front();
+        m_steps.pop_front();
+        *end = s.end;
+        return s.rc;
+    }
+
+private:
+    sys::Mutex m_mutex;
+    std::deque<Step> m_steps;
+    UInt32 m_checks = 0;
+    UInt32 m_stops = 0;
+    UInt32 m_forceStops = 0;
+};
+
+class MuxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testkit::fresh_machine("multiplex-base");
+        mp_mux = new ScriptMux();
+        mp_mux->SetCallback(0, &MovieWriterEvents::Receive, &m_events);
+    }
+    void TearDown() override { delete mp_mux; }
+    bool WaitState(UInt32 state) {
+        for (int i = 0; i < 2000 && mp_mux->GetState() != state; ++i) nap(10);
+        return mp_mux->GetState() == state;
+    }
+    sys::AttachThread m_attached;
+    MovieWriterEvents m_events;
+    ScriptMux* mp_mux = nullptr;
+};
+
+TEST_F(MuxTest, AStopWhileRunningIsAnsweredAfterTheEnd) {
+    mp_mux->Script({{1, 0, 0}, {1, 0, 0}});
+    ASSERT_EQ(mp_mux->Control(BaseMultiplexFilter::CMD_MUX_RUN), 0u);
+    ASSERT_TRUE(m_events.WaitFor(BaseMultiplexFilter::CMD_MUX_RUN, 1, kWait));
+    EXPECT_EQ(m_events.Get(BaseMultiplexFilter::CMD_MUX_RUN, 0).word0, 0u);
+    ASSERT_EQ(mp_mux->Control(BaseMultiplexFilter::CMD_MUX_STOP), 0u);
+    nap(1000);
+    EXPECT_EQ(m_events.Count(BaseMultiplexFilter::CMD_MUX_STOP), 0u) << "not before the input ends";
+    EXPECT_GE(mp_mux->Checks(), 9u) << "a check every 100 ms while input is short";
+    EXPECT_LE(mp_mux->Checks(), 12u);
+    mp_mux->Script({{0, 0, 0}, {0, 0, 1}});
+    ASSERT_TRUE(m_events.WaitFor(BaseMultiplexFilter::CMD_MUX_STOP, 1, kWait));
+    EXPECT_EQ(m_events.Get(BaseMultiplexFilter::CMD_MUX_STOP, 0).word0, 0u);
+    EXPECT_EQ(mp_mux->Stops(), 1u);
+    EXPECT_EQ(mp_mux->GetState(), BaseMultiplexFilter::ST_STOP);
+}
+
+TEST_F(MuxTest, AHookErrorIsReportedAndRunIsRefusedUntilAStop) {
+    mp_mux->Script({{0, 0x5F770001, 0}});
+    ASSERT_EQ(mp_mux->Control(BaseMultiplexFilter::CMD_MUX_RUN), 0u);
+    ASSERT_TRUE(m_events.WaitFor(BaseMultiplexFilter::EVT_MUX_ERROR, 1, kWait));
+    EXPECT_EQ(m_events.Get(BaseMultiplexFilter::EVT_MUX_ERROR, 0).word0, 0x5F770001u);
+    ASSERT_TRUE(WaitState(BaseMultiplexFilter::ST_INTERNALSTOP));
+    ASSERT_EQ(mp_mux->Control(BaseMultiplexFilter::CMD_MUX_RUN), 0u);
+    ASSERT_TRUE(m_events.WaitFor(BaseMultiplexFilter::CMD_MUX_RUN, 2, kWait));
+    EXPECT_EQ(m_events.Get(BaseMultiplexFilter::CMD_MUX_RUN, 1).word0, 0x5F000005u);
+    ASSERT_EQ(mp_mux->Control(BaseMultiplexFilter::CMD_MUX_STOP), 0u);
+    ASSERT_TRUE(m_events.WaitFor(BaseMultiplexFilter::CMD_MUX_STOP, 1, kWait));
+    EXPECT_EQ(m_events.Get(BaseMultiplexFilter::CMD_MUX_STOP, 0).word0, 0u) << "answered at once";
+    EXPECT_EQ(mp_mux->GetState(), BaseMultiplexFilter::ST_STOP);
+    ASSERT_EQ(mp_mux->Control(BaseMultiplexFilter::CMD_MUX_STOP), 0u);
+    ASSERT_TRUE(m_events.WaitFor(BaseMultiplexFilter::CMD_MUX_STOP, 2, kWait));
+    EXPECT_EQ(m_events.Get(BaseMultiplexFilter::CMD_MUX_STOP, 1).word0, 0x5F000007u);
+}
+
+TEST_F(MuxTest, BadValuesForceStopAndControlCodes) {
+    EXPECT_EQ(mp_mux->Control(BaseMultiplexFilter::EVT_MUX_ERROR), 0x5F000002u);
+    EXPECT_EQ(mp_mux->Control(BaseMultiplexFilter::CMD_MUX_NULL), 0x5F000002u);
+    ASSERT_EQ(mp_mux->Control(BaseMultiplexFilter::CMD_MUX_FORCE_STOP), 0u);
+    ASSERT_TRUE(m_events.WaitFor(BaseMultiplexFilter::CMD_MUX_FORCE_STOP, 1, kWait));
+    EXPECT_EQ(m_events.Get(BaseMultiplexFilter::CMD_MUX_FORCE_STOP, 0).word0, 0u);
+    EXPECT_EQ(mp_mux->ForceStops(), 0u) << "nothing to stop";
+    mp_mux->Script({{7, 0, 0}});
+    ASSERT_EQ(mp_mux->Control(BaseMultiplexFilter::CMD_MUX_RUN), 0u);
+    ASSERT_TRUE(m_events.WaitFor(BaseMultiplexFilter::EVT_MUX_ERROR, 1, kWait));
+    EXPECT_EQ(m_events.Get(BaseMultiplexFilter::EVT_MUX_ERROR, 0).word0, 0x5F00000Cu);
+    ASSERT_EQ(mp_mux->Control(BaseMultiplexFilter::CMD_MUX_FORCE_STOP), 0u);
+    ASSERT_TRUE(m_events.WaitFor(BaseMultiplexFilter::CMD_MUX_FORCE_STOP, 2, kWait));
+    EXPECT_EQ(mp_mux->ForceStops(), 1u);
+    mp_mux->Script({{0, 0, 2}});
+    ASSERT_EQ(mp_mux->Control(BaseMultiplexFilter::CMD_MUX_RUN), 0u);
+    ASSERT_TRUE(m_events.WaitFor(BaseMultiplexFilter::EVT_MUX_ERROR, 2, kWait));
+    EXPECT_EQ(m_events.Get(BaseMultiplexFilter::EVT_MUX_ERROR, 1).word0, 0x5F00000Bu);
+}
+
+}  // namespace multiplex_filter_test

@@ -1,0 +1,58 @@
+// The "CACHE", "BASER" and "BASEM" console commands on a started media core: the cache's
+// output stays off until its ERR switch is on, DEBUG commands need the debug client and
+// file, and the reader and multiplexer consoles report that none exists.
+#include <gtest/gtest.h>
+
+#include "flashbackup/backuplib/backup_lib.h"
+#include "mpr/filter/read/cache/stream_cache_mcmd.h"
+#include "mpr/utils/tests/console_fixture.h"
+
+namespace stream_cache_console_test {
+
+class CacheConsole : public mprtest::ConsoleTest {
+    const char* MachineName() const override { return "cache-console"; }
+};
+
+TEST_F(CacheConsole, DebugCommandsNeedTheClientAndTheFile) {
+    UInt8 bits = 0;
+    if (BackupLib::GetEepData(StreamCacheMcmd::kSwitchItem, 1, &bits) != 0) bits = 0;
+    if ((bits & 1) == 0) {
+        std::string quiet = Run("CACHE DEBUG READ 0 100");
+        EXPECT_EQ(quiet.find("Not Exec"), std::string::npos) << "the ERR channel is off: " << quiet;
+    }
+    Run("FLT CACHE ERR ON");
+    std::string out = Run("CACHE DEBUG READ 0 100");
+    EXPECT_NE(out.find("[CACHE]CACHE DEBUG READ"), std::string::npos) << out;
+    EXPECT_NE(out.find("Not Exec [CACHE DEBUG ON]"), std::string::npos) << out;
+    out = Run("CACHE DEBUG READOPEN A.MTS");
+    EXPECT_NE(out.find("Not Exec [CACHE DEBUG ON]"), std::string::npos) << out;
+    out = Run("CACHE DEBUG ISSETAREA");
+    EXPECT_NE(out.find("NOT SET AREA!"), std::string::npos) << out;
+    out = Run("CACHE INFO BUFFER");
+    EXPECT_NE(out.find("STREAMCACHE NOT SET AREA"), std::string::npos) << out;
+    out = Run("CACHE DEBUG FREE 1000 10");
+    EXPECT_NE(out.find("STREAMCACHE NOT SET AREA"), std::string::npos) << out;
+    out = Run("CACHE DEBUG SWA 10");
+    EXPECT_NE(out.find("Format : SWA [ADDR] [SIZE]"), std::string::npos) << out;
+    out = Run("CACHE DEBUG GETNEXTPRELOAD");
+    EXPECT_NE(out.find("GET_NEXT_PRELOAD_INFO ERROR : C1000010"), std::string::npos) << out;
+    out = Run("CACHE DEBUG ?");
+    EXPECT_NE(out.find("READOPEN"), std::string::npos) << out;
+}
+
+TEST_F(CacheConsole, ReaderAndMultiplexerConsolesWithoutFilters) {
+    std::string out = Run("BASER INFO");
+    EXPECT_NE(out.find("MovieReaderFilter instance does't exist."), std::string::npos) << out;
+    out = Run("BASEM INFO");
+    EXPECT_NE(out.find("BaseMultilexFilter is not alive"), std::string::npos) << out;
+    out = Run("STLW SETCMD 0");
+    EXPECT_NE(out.find("[MCMD] SetCmd Not Create Instance!!!!"), std::string::npos) << out;
+    out = Run("STLW SETCMD 9");
+    EXPECT_NE(out.find("[MCMD] SetCmd ParamErr : SetCmd <cmd = 0:Ready / 1:Stop>"), std::string::npos) << out;
+    out = Run("THMR ??");
+    EXPECT_NE(out.find("ThumReader Infomation"), std::string::npos) << out;
+    out = Run("THMW ??");
+    EXPECT_NE(out.find("ThumWriter Infomation"), std::string::npos) << out;
+}
+
+}  // namespace stream_cache_console_test

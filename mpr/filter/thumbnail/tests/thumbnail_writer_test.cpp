@@ -1,0 +1,82 @@
+// The thumbnail writer base: the packed index-thumbnail memory (length first), a thumbnail
+// that does not fit the memory, a write without data, the access bracket and the states.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "mpr/core/feature/drive_monitor.h"
+#include "mpr/filter/thumbnail/write/base_thumbnail_writer_filter.h"
+#include "mpr/filter/write/base/plain_movie_writer_filter.h"
+#include "platform/sys/sys.h"
+#include "sim/testkit/testkit.h"
+
+namespace thumbnail_writer_test {
+
+class RecordingThumbWriter : public BaseThumbnailWriterFilter {
+public:
+    explicit RecordingThumbWriter(const InitParam* init) : BaseThumbnailWriterFilter(init, 44) {}
+    ~RecordingThumbWriter() override { Terminate(); }
+    std::vector<void*> writes;
+
+protected:
+    UInt32 Write(void* memory) override {
+        writes.push_back(memory);
+        return 0;
+    }
+};
+
+TEST(ThumbnailWriter, PacksLengthFirstRefusesWhatDoesNotFitAndBracketsTheAccess) {
+    testkit::fresh_machine("thumbnail-writer");
+    sys::AttachThread attached;
+    std::vector<UInt8> memory(64, 0xEE);
+    BaseThumbnailWriterFilter::InitParam init{nullptr, memory.data(), 20};
+    RecordingThumbWriter* w = new RecordingThumbWriter(&init);
+    MovieWriterEvents events;
+    w->SetCallback(0, &MovieWriterEvents::Receive, &events);
+    auto run = [&](UInt32 command) {
+        UInt32 n = events.Count(command);
+        EXPECT_EQ(w->Control(command), 0u);
+        EXPECT_TRUE(events.WaitFor(command, n + 1, 20000));
+        return events.Get(command, n).word0;
+    };
+    DriveMonitor monitor;
+    const UInt8 data[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    BaseThumbnailWriterFilter::WriteTargetParam target{&monitor, {1, 2, 3}, data, 16};
+    ASSERT_EQ(w->SetWriteTarget(&target), 0u);
+    ASSERT_EQ(run(BaseThumbnailWriterFilter::CMD_READY), 0u);
+    EXPECT_EQ(w->SetWriteTarget(&target), 0x64810001u) << "not while ready";
+    ASSERT_EQ(run(BaseThumbnailWriterFilter::CMD_WRITE), 0u);
+    EXPECT_EQ(memory[0], 20u) << "16 bytes packed as 20, the length first";
+    EXPECT_EQ(memory[1] | memory[2] | memory[3], 0);
+    EXPECT_EQ(std::memcmp(memory.data() + 4, data, 16), 0);
+    EXPECT_EQ(memory[20], 0xEE) << "nothing beyond";
+    ASSERT_EQ(w->writes.size(), 1u);
+    EXPECT_EQ(w->writes[0], memory.data());
+    EXPECT_EQ(monitor.GetAccessCount(), 0u);
+    ASSERT_EQ(run(BaseThumbnailWriterFilter::CMD_STOP), 0u);
+    // 17 bytes need 21: the memory holds 20.
+    BaseThumbnailWriterFilter::WriteTargetParam big{&monitor, {1, 2, 3}, data, 17};
+    ASSERT_EQ(w->SetWriteTarget(&big), 0u);
+    ASSERT_EQ(run(BaseThumbnailWriterFilter::CMD_READY), 0u);
+    std::memset(memory.data(), 0xEE, memory.size());
+    EXPECT_EQ(run(BaseThumbnailWriterFilter::CMD_WRITE), 0x64800003u);
+    EXPECT_EQ(memory[0], 0xEE) << "nothing written";
+    EXPECT_EQ(w->writes.size(), 1u);
+    EXPECT_EQ(monitor.GetAccessCount(), 0u);
+    ASSERT_EQ(run(BaseThumbnailWriterFilter::CMD_STOP), 0u);
+    // No data: the derived write gets a null memory; a refused access start skips it.
+    BaseThumbnailWriterFilter::WriteTargetParam none{&monitor, {1, 2, 3}, nullptr, 0};
+    ASSERT_EQ(w->SetWriteTarget(&none), 0u);
+    ASSERT_EQ(run(BaseThumbnailWriterFilter::CMD_READY), 0u);
+    ASSERT_EQ(run(BaseThumbnailWriterFilter::CMD_WRITE), 0u);
+    ASSERT_EQ(w->writes.size(), 2u);
+    EXPECT_EQ(w->writes[1], nullptr);
+    monitor.ScriptFailure(DriveMonitor::OP_START_ACCESS, 0xD000099, 1);
+    EXPECT_EQ(run(BaseThumbnailWriterFilter::CMD_WRITE), 0x64800004u);
+    EXPECT_EQ(w->writes.size(), 2u);
+    EXPECT_EQ(run(9), 0x64800001u);
+    delete w;  // terminate while ready: logged, the thread ends and is joined
+}
+
+}  // namespace thumbnail_writer_test

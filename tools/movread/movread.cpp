@@ -1,0 +1,254 @@
+// movread: reads a file of a card image the way the camera's movie readers do, through
+// the plain movie reader, the stream cache (pieces of 256 KiB into cells of the cache
+// area), the DFS library and Fsys on the simulated VX slot. It reads the file PASSES times
+// (default 2), writes the first pass's bytes to OUT and prints one line a pass:
+//   pass N: BYTES bytes, HITS hits, MISSES misses
+// The cache area holds the whole file (at least 16 MiB), so a second pass is served from
+// memory.
+//   movread IMAGE PATH OUT [PASSES]
+// Exit status 0 on success, 1 when reading fails (the reason on standard error), 2 on a
+// usage error.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fs/fsys/fsys.h"
+#include "mpr/core/feature/drive_monitor.h"
+#include "mpr/dfs/dfs_debug.h"
+#include "mpr/dfs/dfs_if.h"
+#include "mpr/filter/read/base/plain_movie_reader_filter.h"
+#include "mpr/filter/read/cache/stream_cache.h"
+#include "mpr/filter/write/base/plain_movie_writer_filter.h"
+#include "platform/bkup/bkup.h"
+#include "platform/posix/posix.h"
+#include "platform/sys/sys.h"
+#include "sim/boot/boot.h"
+#include "sim/cardslot/cardslot.h"
+
+namespace {
+
+constexpr UInt32 kPieceBytes = 256u << 10;
+constexpr UInt64 kMinAreaBytes = 16u << 20;
+constexpr UInt64 kMaxAreaBytes = 0xFFF00000u;
+constexpr int kAnswerWaitMs = 10 * 60 * 1000;
+
+void usage(FILE* out) {
+    std::fprintf(out,
+                 "usage: movread IMAGE PATH OUT [PASSES]\n"
+                 "Reads PATH (for example \\\\MOVIE\\\\REC00001.MTS) on the FAT card image IMAGE through the\n"
+                 "camera's movie reader and stream cache in pieces of 256 KiB, PASSES times (default 2),\n"
+                 "writes the first pass's bytes to OUT and prints one line a pass:\n"
+                 "  pass N: BYTES bytes, HITS hits, MISSES misses\n"
+                 "Exit 0 on success, 1 when reading fails, 2 on a usage error. CAMERA_TIME=virtual runs\n"
+                 "it on the machine's virtual time.\n");
+}
+
+bool parse_number(const char* text, UInt64* out) {
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long v = std::strtoull(text, &end, 0);
+    if (errno != 0 || end == text || *end != '\0' || text[0] == '-') return false;
+    *out = v;
+    return true;
+}
+
+std::string s_movreadRoot;
+void remove_root() {
+    if (!s_movreadRoot.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(s_movreadRoot, ec);
+    }
+}
+
+[[noreturn]] void finish(int status) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    remove_root();
+    _exit(status);  // the machine's threads are still running: no static destructors
+}
+
+struct Output {
+    FILE* file;
+    bool failed;
+};
+
+void write_piece(const UInt8* data, UInt32 size, void* user) {
+    Output* out = static_cast<Output*>(user);
+    if (out->file != nullptr && !out->failed && std::fwrite(data, 1, size, out->file) != size) out->failed = true;
+}
+
+// The path as the card holds it: backslashes, from the root.
+std::string card_path(const char* text) {
+    std::string p(text);
+    for (char& c : p)
+        if (c == '/') c = '\\';
+    if (p.empty() || p[0] != '\\') p.insert(p.begin(), '\\');
+    return p;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        usage(stdout);
+        return 0;
+    }
+    UInt64 passes = 2;
+    if (argc < 4 || argc > 5 || (argc == 5 && !parse_number(argv[4], &passes)) || passes == 0 || passes > 1000) {
+        usage(stderr);
+        return 2;
+    }
+    std::error_code ec;
+    std::string image = std::filesystem::absolute(argv[1], ec).string();
+    if (ec || !std::filesystem::is_regular_file(image)) {
+        std::fprintf(stderr, "movread: %s: no such card image\n", argv[1]);
+        return 1;
+    }
+    Output output{std::fopen(argv[3], "wb"), false};
+    if (output.file == nullptr) {
+        std::fprintf(stderr, "movread: %s: %s\n", argv[3], std::strerror(errno));
+        return 1;
+    }
+
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/movread-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (mkdtemp(buffer.data()) == nullptr) {
+        std::fprintf(stderr, "movread: cannot make a temporary folder: %s\n", std::strerror(errno));
+        return 1;
+    }
+    s_movreadRoot = buffer.data();
+    std::atexit(remove_root);
+    const char* time = std::getenv("CAMERA_TIME");
+    sys::set_time_mode(time != nullptr && std::strcmp(time, "virtual") == 0 ? sys::TimeMode::Virtual
+                                                                          : sys::TimeMode::Real);
+    sys::set_root(s_movreadRoot);
+    if (!sim::machine_install()) {
+        std::fprintf(stderr, "movread: the simulated machine cannot be set up\n");
+        finish(1);
+    }
+    sys::AttachThread attach;
+    std::filesystem::create_directories(s_movreadRoot + "/media", ec);
+    std::filesystem::create_symlink(image, s_movreadRoot + "/media/card.img", ec);
+    Bkup_init();
+    Bkup_start();
+    std::string inserted = sim::cardslot_insert(sim::CardKind::Vx, "card.img");
+    if (!inserted.empty()) {
+        std::fprintf(stderr, "movread: %s: %s\n", argv[1], inserted.c_str());
+        finish(1);
+    }
+    int fd = posix::open("/dev/vx-char", O_RDWR);
+    UInt8 record[72] = {};
+    posix::ioctl(fd, sim::kVxMount, record);
+    posix::close(fd);
+    if (Fsys_Init() != 0) {
+        std::fprintf(stderr, "movread: the file system does not start\n");
+        finish(1);
+    }
+    static char noFsysInit[] = "";
+    dfs_If::InitPackage(noFsysInit);
+    dfs_Debug::m_bError = false;
+    dfs_If* dfs = new dfs_If("/dev/vx", dfs::kVX, 60000);
+    UInt32 rc = dfs->Mount(dfs_If::kAnyBackEnd, nullptr);
+    if (rc != 0) {
+        std::fprintf(stderr, "movread: %s: the card does not mount (DFS 0x%08X)\n", argv[1], rc);
+        finish(1);
+    }
+    std::string path = card_path(argv[2]);
+    dfs_Global::Status status{};
+    rc = dfs->Stat(path.c_str(), &status);
+    if (rc != 0) {
+        std::fprintf(stderr, "movread: %s: not on the card (DFS 0x%08X)\n", argv[2], rc);
+        finish(1);
+    }
+
+    // The cache area: the whole file and one piece more, at least 16 MiB.
+    UInt64 fileBytes = 0;
+    UInt32 h = 0;
+    if (dfs->Open(path.c_str(), 1, &h) == 0) {
+        dfs->GetFileLength(h, &fileBytes);
+        dfs->Close(h, 0);
+    }
+    UInt64 areaBytes = fileBytes + 2 * kPieceBytes;
+    if (areaBytes < kMinAreaBytes) areaBytes = kMinAreaBytes;
+    if (areaBytes > kMaxAreaBytes) areaBytes = kMaxAreaBytes;
+    areaBytes = (areaBytes + 0xFFFFF) & ~UInt64{0xFFFFF};
+    UInt8* area = static_cast<UInt8*>(std::aligned_alloc(1u << 20, areaBytes));
+    if (area == nullptr) {
+        std::fprintf(stderr, "movread: no memory for a cache area of %llu bytes\n",
+                     static_cast<unsigned long long>(areaBytes));
+        finish(1);
+    }
+    StreamCache::Init();
+    rc = StreamCache::SetArea(area, static_cast<UInt32>(areaBytes), 0);
+    if (rc != 0) {
+        std::fprintf(stderr, "movread: the cache area is refused (0x%08X)\n", rc);
+        finish(1);
+    }
+
+    DriveMonitor monitor;
+    BaseMovieReaderFilter::BaseMovieReaderInitParam init{dfs, &monitor, 0};
+    PlainMovieReaderFilter::Config config{path, kPieceBytes, 1};
+    PlainMovieReaderFilter* reader = new PlainMovieReaderFilter(&init, config);
+    MovieWriterEvents events;
+    reader->SetCallback(0, &MovieWriterEvents::Receive, &events);
+
+    const char* failure = nullptr;
+    UInt32 code = 0;
+    for (UInt64 pass = 1; pass <= passes && failure == nullptr; ++pass) {
+        reader->SetSink(pass == 1 ? &write_piece : nullptr, &output);
+        UInt32 hits = StreamCache::GetHitCount();
+        UInt32 misses = StreamCache::GetMissCount();
+        UInt32 n = static_cast<UInt32>(pass - 1);
+        reader->Control(BaseMovieReaderFilter::CMD_READY);
+        if (!events.WaitFor(BaseMovieReaderFilter::CMD_READY, n + 1, kAnswerWaitMs) ||
+            (code = events.Get(BaseMovieReaderFilter::CMD_READY, n).word0) != 0) {
+            failure = "the reader does not get ready";
+            break;
+        }
+        reader->Control(BaseMovieReaderFilter::CMD_RUN);
+        if (!events.WaitFor(BaseMovieReaderFilter::CMD_RUN, n + 1, kAnswerWaitMs) ||
+            (code = events.Get(BaseMovieReaderFilter::CMD_RUN, n).word0) != 0) {
+            failure = "the reader does not start";
+            break;
+        }
+        if (!events.WaitFor(BaseMovieReaderFilter::EVT_READ_END, n + 1, kAnswerWaitMs) ||
+            events.Count(BaseMovieReaderFilter::EVT_ERROR) != 0) {
+            failure = "the read fails";
+            code = events.Get(BaseMovieReaderFilter::EVT_ERROR, 0).word0;
+            break;
+        }
+        reader->Control(BaseMovieReaderFilter::CMD_STOP);
+        if (!events.WaitFor(BaseMovieReaderFilter::CMD_STOP, n + 1, kAnswerWaitMs) ||
+            (code = events.Get(BaseMovieReaderFilter::CMD_STOP, n).word0) != 0) {
+            failure = "the reader does not stop";
+            break;
+        }
+        std::printf("pass %llu: %llu bytes, %u hits, %u misses\n", static_cast<unsigned long long>(pass),
+                    static_cast<unsigned long long>(reader->GetBytesRead()), StreamCache::GetHitCount() - hits,
+                    StreamCache::GetMissCount() - misses);
+        std::fflush(stdout);
+    }
+    if (std::fclose(output.file) != 0 || output.failed) {
+        if (failure == nullptr) failure = "OUT cannot be written";
+    }
+    int exitStatus = 0;
+    if (failure != nullptr) {
+        std::fprintf(stderr, "movread: %s (0x%08X)\n", failure, code);
+        exitStatus = 1;
+    }
+    delete reader;
+    StreamCache::UnsetArea();
+    dfs->Unmount(0);
+    delete dfs;
+    std::free(area);
+    finish(exitStatus);
+}
