@@ -77,7 +77,7 @@ struct CoreExecRow {
     UInt32 funcId;
     UInt8 bits;
 };
-const CoreExecRow kCoreExecRows[] = {
+constexpr CoreExecRow kCoreExecRows[] = {
     {dfs::kFormat, kExecNone}, {dfs::kGRecMount, kExecNone}, {dfs::kMount, kExecNone},
     {dfs::kClearCancelFlag, kExecAll}, {dfs::kGetDeviceInfo, kExecAll}, {dfs::kGetVolumeInfo, kExecAll},
     {dfs::kGetwd, kExecAll}, {dfs::kGetWriteProtectInfo, kExecAll}, {dfs::kPrintLog, kExecAll},
