@@ -297,3 +297,139 @@ UInt32 dfs_Mcmd::ChmodProc(const char*, UInt8 attributes, void* user) {
     }
     return out;
 }
+
+UInt32 dfs_Mcmd::ChangeAttributes(dfs_If* client, const char* name, const Int32 select[4]) {
+    if (client == nullptr || name == nullptr || select == nullptr) return dfs::ER_INVALID_PARAMETER;
+    // ChmodProc keeps a bit for every selector but 0 and 1 (ATTRIB passes -1).
+    UInt32 words[4];
+    for (int i = 0; i < 4; ++i) words[i] = static_cast<UInt32>(select[i]);
+    if (std::strcmp(name, "*") == 0 || std::strcmp(name, "*.*") == 0) return client->ChmodAll("*.*", ChmodProc, words);
+    dfs_Global::Status status{};
+    UInt32 rc = client->Stat(name, &status);
+    if (rc != 0) return rc;
+    UInt8 attributes = static_cast<UInt8>((status.readOnly != 0 ? dfs::kAttrReadOnly : 0) |
+                                          (status.archive != 0 ? dfs::kAttrArchive : 0) |
+                                          (status.system != 0 ? dfs::kAttrSystem : 0) |
+                                          (status.hidden != 0 ? dfs::kAttrHidden : 0));
+    return client->Chmod(name, static_cast<UInt8>(ChmodProc(name, attributes, words)));
+}
+
+namespace {
+constexpr UInt32 kItemBup = 0x30000000;
+struct ItemRow {
+    const char* word;
+    UInt32 item;
+};
+constexpr ItemRow kItemRows[] = {
+    {"IFO", 0},          {"IFO1", 0},           {"IFO2", 1},          {"IFO3", 2},
+    {"MENU", 0x10000000}, {"TT", 0x20000000},   {"BUP", kItemBup},    {"BUP1", kItemBup},
+    {"BUP2", kItemBup + 1}, {"BUP3", kItemBup + 2},
+};
+constexpr UInt32 kItemMaxText = 10;
+}  // namespace
+
+bool dfs_Mcmd::ParseItemName(const char* text, UInt32* kind, UInt32* vtsNumber, UInt32* item) {
+    if (text == nullptr || strnlen(text, kItemMaxText + 1) > kItemMaxText) return false;
+    const char* colon = std::strchr(text, ':');
+    if (colon == nullptr) return false;
+    size_t ownerLength = static_cast<size_t>(colon - text);
+    UInt32 k = 0, number = 0;
+    if (ownerLength == 3 && MprUtil_StrNCaseCmp(text, "VMG", 3) == 0) {
+        k = 1;
+    } else if ((ownerLength == 4 || ownerLength == 5) && MprUtil_StrNCaseCmp(text, "VTS", 3) == 0) {
+        for (size_t i = 3; i < ownerLength; ++i) {
+            if (text[i] < '0' || text[i] > '9') return false;
+            number = number * 10 + static_cast<UInt32>(text[i] - '0');
+        }
+    } else {
+        return false;
+    }
+    for (const ItemRow& row : kItemRows) {
+        if (MprUtil_StrCaseCmp(colon + 1, row.word) == 0) {
+            if (kind != nullptr) *kind = k;
+            if (vtsNumber != nullptr) *vtsNumber = number;
+            if (item != nullptr) *item = row.item;
+            return true;
+        }
+    }
+    return false;
+}
+
+UInt32 dfs_Mcmd::ItemFromSelector(UInt32 selector, UInt32* item) {
+    static constexpr UInt32 kSelectors[][2] = {{0, 0},           {1, 1},           {2, 2},
+                                               {10, 0x10000000}, {20, 0x20000000}, {30, kItemBup},
+                                               {31, kItemBup + 1}, {32, kItemBup + 2}};
+    for (const auto& row : kSelectors) {
+        if (row[0] == selector) {
+            if (item != nullptr) *item = row[1];
+            return 0;
+        }
+    }
+    return dfs::ER_INVALID_PARAMETER;
+}
+
+const char* dfs_Mcmd::ItemName(UInt32 item) {
+    switch (item) {
+    case 0: return "IFO      ";
+    case 1: return "IFO_02   ";
+    case 2: return "IFO_03   ";
+    case 0x10000000: return "MENU_VOBS";
+    case 0x20000000: return "TT_VOBS  ";
+    case kItemBup: return "BUP      ";
+    case kItemBup + 1: return "BUP_02   ";
+    case kItemBup + 2: return "BUP_03   ";
+    default: return "Unknown  ";
+    }
+}
+
+UInt32 dfs_Mcmd::Open(dfs_If* client, const char* name, UInt32 mode, UInt32* handle) {
+    if (client == nullptr || name == nullptr || handle == nullptr) return dfs::ER_INVALID_PARAMETER;
+    UInt32 kind = 0, number = 0, item = 0;
+    if (!ParseItemName(name, &kind, &number, &item)) return client->Open(name, mode, handle);
+    if (m_vxxItemHandle != 0) return dfs::ER_SEQUENCE;
+    UInt32 owner = 0;
+    UInt32 rc = kind == 1 ? client->OpenVMG(0, &owner) : client->OpenVTS(number, 0, &owner);
+    if (rc != 0) return rc;
+    UInt32 itemHandle = 0;
+    rc = client->OpenVXXItem(owner, item, mode, &itemHandle);
+    if (rc != 0) {
+        if (kind == 1) client->CloseVMG(owner, dfs_If::kVxxClose);
+        else client->CloseVTS(owner, dfs_If::kVxxClose);
+        return rc;
+    }
+    m_vxxHandle = owner;
+    m_vxxItemHandle = itemHandle;
+    m_vxxKind = kind;
+    *handle = itemHandle;
+    return 0;
+}
+
+UInt32 dfs_Mcmd::Close(dfs_If* client, UInt32 handle) {
+    if (client == nullptr || handle == 0) return dfs::ER_INVALID_PARAMETER;
+    if (handle != m_vxxItemHandle) return client->Close(handle);
+    UInt32 rc = client->CloseVXXItem(handle, 0);
+    UInt32 ownerRc = m_vxxKind == 1 ? client->CloseVMG(m_vxxHandle, dfs_If::kVxxClose)
+                                    : client->CloseVTS(m_vxxHandle, dfs_If::kVxxClose);
+    m_vxxHandle = m_vxxItemHandle = m_vxxKind = 0;
+    return rc != 0 ? rc : ownerRc;
+}
+
+UInt32 dfs_Mcmd::PrintLayout(dfs_If* client, UInt32 owner, const char* title) {
+    if (client == nullptr) return dfs::ER_INVALID_PARAMETER;
+    dfs_Global::VxxLayout layout{};
+    UInt32 rc = client->GetVXXLayout(owner, &layout);
+    if (rc != 0) return rc;
+    MonLib::PutStr(title != nullptr ? title : "");
+    MonLib::PutCrLf();
+    const UInt32 sizes[] = {layout.ifoSize, layout.menuSize, layout.titleSize, layout.bupSize,
+                            layout.ifo2Size, layout.ifo3Size, layout.reserveSize};
+    const UInt32 items[] = {0, 0x10000000, 0x20000000, kItemBup, 1, 2, 0xFFFFFFFF};
+    for (int i = 0; i < 7; ++i) {
+        MonLib::PutStr(" - ");
+        MonLib::PutStr(ItemName(items[i]));
+        MonLib::PutStr(" = 0x");
+        MonLib::PutHex(8, sizes[i]);
+        MonLib::PutCrLf();
+    }
+    return 0;
+}
