@@ -247,23 +247,24 @@ void dfs_Mcmd::GetPrompt(char* out, UInt32 size) {
     std::snprintf(out, size, "%s%s>", drive != nullptr ? drive : "", cwd);
 }
 
-void dfs_Mcmd::HexDump(const void* data, UInt32 size, UInt32 address, bool repeatHeader) {
+void dfs_Mcmd::HexDump(const void* data, UInt32 size, UInt32 address, bool repeatHeader, bool firstHeader) {
     const auto* bytes = static_cast<const UInt8*>(data);
-    UInt32 start = address & ~0xFu;
-    UInt32 end = address + size;
+    // 64-bit positions: a range that ends at the top of the display space does not wrap.
+    UInt64 start = address & ~0xFu;
+    UInt64 end = UInt64{address} + size;
     UInt32 line = 0;
-    for (UInt32 row = start; row < end; row += 16, ++line) {
-        if (line == 0 || (repeatHeader && line % 16 == 0)) {
+    for (UInt64 row = start; row < end; row += 16, ++line) {
+        if ((line == 0 && firstHeader) || (repeatHeader && line != 0 && line % 16 == 0)) {
             if (line != 0) MonLib::PutCrLf();
             MonLib::WaitOutput();
             MonLib::PutStr(" Address  | +0 +1 +2 +3 +4 +5 +6 +7 +8 +9 +A +B +C +D +E +F | 0123456789ABCDEF\r\n");
             MonLib::PutStr("----------+-------------------------------------------------+-----------------\r\n");
         }
         char text[100];
-        int n = std::snprintf(text, sizeof text, " %08X | ", row);
+        int n = std::snprintf(text, sizeof text, " %08X | ", static_cast<UInt32>(row));
         char chars[17] = {};
         for (UInt32 i = 0; i < 16; ++i) {
-            UInt32 a = row + i;
+            UInt64 a = row + i;
             if (a < address || a >= end) {
                 n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "   ");
                 chars[i] = ' ';
