@@ -1,6 +1,7 @@
 #include "mpr/dfs/dfs_core.h"
 
 #include <cstring>
+#include <new>
 
 #include "mpr/codec/dmsg.h"
 #include "mpr/dfs/dfs_debug.h"
@@ -205,13 +206,13 @@ dfs_Core::dfs_Core(const char* deviceName, Int32 deviceKind, Int32 busyTimeout)
     ResetFullPath(0);
     if (deviceName != nullptr) {
         size_t n = std::strlen(deviceName) + 1;
-        mp_deviceName = static_cast<char*>(dfs_MemManager::Alloc(static_cast<UInt32>(n)));
+        mp_deviceName = new (std::nothrow) char[n];  // lives with the core
         if (mp_deviceName != nullptr) std::memcpy(mp_deviceName, deviceName, n);
     }
 }
 
 dfs_Core::~dfs_Core() {
-    dfs_MemManager::Free(mp_deviceName);
+    delete[] mp_deviceName;
     mp_deviceName = nullptr;
     delete mp_busyLock;
     mp_busyLock = nullptr;
@@ -248,7 +249,7 @@ UInt32 dfs_Core::Enter(dfs_Core* core, UInt32 funcId, Int32 timeout) {
         if (bit == 0) {
             rc = dfs::ER_DRIVER_INTERNAL;
         } else if (funcId < dfs::kFuncNum && (kCoreExec.bits[funcId] & bit) != 0) {
-            rc = core->mp_memManager != nullptr ? dfs_MemManager::BindInstance(sys::thread_self(), core->mp_memManager)
+            rc = core->mp_memManager != nullptr ? dfs_MemManager::BindInstance(dfs_MemManager::SelfId(), core->mp_memManager)
                                                 : 0;
         } else {
             rc = (funcId == dfs::kFormat || funcId == dfs::kMount) ? dfs::ER_MOUNTED : dfs::ER_SEQUENCE;

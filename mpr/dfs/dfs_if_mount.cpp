@@ -22,7 +22,7 @@ Mem_Allocator* mount_instance(const dfs_FTableRow& row, UInt32* rc) {
         *rc = dfs::ER_MEMORY_INSUFFICIENT;
         return nullptr;
     }
-    *rc = dfs_MemManager::BindInstance(sys::thread_self(), m);
+    *rc = dfs_MemManager::BindInstance(dfs_MemManager::SelfId(), m);
     if (*rc != 0) {
         dfs_MemManager::DestroyInstance(m);
         return nullptr;
