@@ -8,6 +8,7 @@
 #include "mpr/dfs/dfs_if_local.h"
 #include "mpr/dfs/dfs_mcmd.h"
 #include "mpr/dfs/dfs_mem.h"
+#include "mpr/dfs/fs_exclusive.h"
 #include "mpr/utils/link_list.h"
 #include "mpr/utils/mpr_util_lock.h"
 #include "mpr/utils/mpr_util_str.h"
@@ -235,6 +236,7 @@ UInt32 dfs_If::InitPackage(void* parameter) {
     dfs_MemManager::Init();
     dfs_MemManager::Start();
     dfs_Mcmd::Register();
+    FsExclusiveMcmd::Register();
     dfs_Param::LoadDefaults();
     dfs_Debug::InitSwitches();
     if (dfs_Debug::m_bInfo) dmsg::Print(false);

@@ -247,14 +247,14 @@ void dfs_Mcmd::GetPrompt(char* out, UInt32 size) {
     std::snprintf(out, size, "%s%s>", drive != nullptr ? drive : "", cwd);
 }
 
-void dfs_Mcmd::HexDump(const void* data, UInt32 size, UInt32 address, bool repeatHeader, bool firstHeader) {
+void dfs_Mcmd::HexDump(const void* data, UInt32 size, UInt32 address, bool repeatHeader) {
     const auto* bytes = static_cast<const UInt8*>(data);
     // 64-bit positions: a range that ends at the top of the display space does not wrap.
     UInt64 start = address & ~0xFu;
     UInt64 end = UInt64{address} + size;
     UInt32 line = 0;
     for (UInt64 row = start; row < end; row += 16, ++line) {
-        if ((line == 0 && firstHeader) || (repeatHeader && line != 0 && line % 16 == 0)) {
+        if (line == 0 || (repeatHeader && line % 16 == 0)) {
             if (line != 0) MonLib::PutCrLf();
             MonLib::WaitOutput();
             MonLib::PutStr(" Address  | +0 +1 +2 +3 +4 +5 +6 +7 +8 +9 +A +B +C +D +E +F | 0123456789ABCDEF\r\n");

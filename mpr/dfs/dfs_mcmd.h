@@ -19,10 +19,7 @@ public:
     // 0 "ON", 1 "OFF", 2 anything else.
     static int ParseOnOff(const char* text);
     static void GetPrompt(char* out, UInt32 size);
-    // Lines of 16 bytes aligned to the display address; the header comes first when asked
-    // and again before every 16th line when asked (the media managers' dump has both or
-    // neither).
-    static void HexDump(const void* data, UInt32 size, UInt32 address, bool repeatHeader, bool firstHeader = true);
+    static void HexDump(const void* data, UInt32 size, UInt32 address, bool repeatHeader);
     // The index of a back end by its table name, or 0xE810001.
     static UInt32 FindBackEnd(const char* name);
     // The console's attribute filter for ChmodAll: user data are four selectors (read-only,

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "flashbackup/backuplib/backup_lib.h"
-#include "mpr/dfs/dfs_mcmd.h"
+#include "mpr/utils/mon_ctrl.h"
 
 bool MMgr_Mcmd::m_bErr = true;
 bool MMgr_Mcmd::m_bDbg = true;
@@ -228,8 +228,8 @@ const char* MMgr_Mcmd::GetErrName(UInt32 code) {
 }
 
 void MMgr_Mcmd::Dump(UInt32 address, const void* data, UInt32 length, bool header) {
-    if (data == nullptr) return;
-    dfs_Mcmd::HexDump(data, length, address, header, header);
+    static const MonCtrl s_dump("MMGR", true);  // the runtime's dump; enabled, the caller decides
+    if (data != nullptr) s_dump.Dump(address, data, length, header);
 }
 
 void MMgr_Mcmd::Register() {
