@@ -1121,8 +1121,10 @@ Int32 dfs_Fat::DfsChmodProc(const char* name, uint8_t attributes, void* ctx) {
 
 void dfs_Fat::DfsFormatProgressProc(Int32 kind, Int32 value, void*) {
     dfs_FatLog::LogCallbackCall(0, dfs_FatLog::CB_FormatProgess, static_cast<UInt32>(value));
-    if (kind == 0) DfsFormatProgressFileSystem(static_cast<UInt32>(value) & 0xFF);
-    else if (kind == 1) DfsFormatProgressPhysical(static_cast<UInt32>(value) & 0xFF);
+    // The file engine reports per cent; the reporters take 0-100.
+    UInt32 percent = value < 0 ? 0 : value > 100 ? 100 : static_cast<UInt32>(value);
+    if (kind == 0) DfsFormatProgressFileSystem(percent);
+    else if (kind == 1) DfsFormatProgressPhysical(percent);
     dfs_FatLog::LogCallbackReturn(0, dfs_FatLog::CB_FormatProgess, 0);
 }
 

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <new>
 
-#include "flashbackup/backuplib/backup_lib.h"
 #include "mpr/dfs/dfs_debug.h"
 #include "mpr/memlib/mem_noncache.h"
 #include "mpr/utils/mpr_util_lock.h"
@@ -385,39 +384,3 @@ int dfs_MemNonCache::GetMapArea(UInt32 index, UInt32* physical, void** logical, 
 UInt32 dfs_MemNonCache::GetMapAreaNum() { return Mem_NonCache::GetAreaNum(); }
 int dfs_MemNonCache::CheckLeak() { return Mem_NonCache::CheckLeak(); }
 UInt32 dfs_MemNonCache::GetFreeSize() { return Mem_NonCache::GetFreeSize(); }
-
-// ---- dfs_Param ------------------------------------------------------------------------------------
-
-UInt8 dfs_Param::m_dfsIfLog = 0;
-const dfs_FTableRow* dfs_Param::m_ptargetFTable = nullptr;
-UInt8 dfs_Param::m_writeExecCheck = 0;
-UInt8 dfs_Param::m_monFilter = 4;
-
-void dfs_Param::LoadDefaults() {
-    m_dfsIfLog = 0;
-    m_ptargetFTable = nullptr;
-    m_writeExecCheck = 0;
-    UInt8 filter = 4;
-    if (BackupLib::GetEepData(0x101EC00, 1, &filter) != 0) filter = 4;
-    m_monFilter = filter;
-}
-
-// ---- format progress ------------------------------------------------------------------------------
-
-namespace {
-void dfs_progress(const char* label, UInt32 value, UInt32* last) {
-    value &= 0xFF;
-    if (value == *last) return;
-    MonLib::PutStr(value < *last && *last != 0xFFFFFFFF ? "PROGRESS : ## ERR oldProgress = " : label);
-    MonLib::PutDec(value < *last && *last != 0xFFFFFFFF ? *last : value);
-    MonLib::PutCrLf();
-    *last = value;
-}
-UInt32 s_progressFileSystem = 0xFFFFFFFF;
-UInt32 s_progressPhysical = 0xFFFFFFFF;
-}  // namespace
-
-void DfsFormatProgressFileSystem(UInt32 value) {
-    dfs_progress("PROGRESS : Format_FileSystem = ", value, &s_progressFileSystem);
-}
-void DfsFormatProgressPhysical(UInt32 value) { dfs_progress("PROGRESS : Format_Physical = ", value, &s_progressPhysical); }

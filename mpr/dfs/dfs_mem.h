@@ -66,18 +66,4 @@ void* dfs_New(size_t size);
 void* dfs_NewNoThrow(size_t size);
 void dfs_Delete(void* block);
 
-class dfs_Param {
-public:
-    // Defaults, and the console filter bits from backup item 0x101EC00.
-    static void LoadDefaults();
-
-    static UInt8 m_dfsIfLog;                 // the core logs every function in the FAT access log
-    static const dfs_FTableRow* m_ptargetFTable;  // Mount with index 8 tries only this row
-    static UInt8 m_writeExecCheck;
-    static UInt8 m_monFilter;                // initial switches of the "DFS" group (4: ERROR)
-};
-
-// Format progress of the file-system and the physical phase (value 0-255), printed on a
-// change.
-void DfsFormatProgressFileSystem(UInt32 value);
-void DfsFormatProgressPhysical(UInt32 value);
+#include "mpr/dfs/dfs_param.h"  // the library's parameters, long read with the memory manager
