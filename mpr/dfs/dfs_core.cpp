@@ -7,6 +7,7 @@
 #include "mpr/dfs/dfs_debug.h"
 #include "mpr/dfs/dfs_fat.h"
 #include "mpr/dfs/dfs_fat_log.h"
+#include "mpr/dfs/dfs_stdfs.h"
 #include "mpr/dfs/dfs_mem.h"
 #include "mpr/utils/mon_lib.h"
 #include "mpr/utils/mpr_log.h"
@@ -57,8 +58,7 @@ UInt32 dfs_DefUnmount(void*, UInt32, UInt32) { return dfs::ER_NOT_SUPPORTED; }
 // ---- the tables -----------------------------------------------------------------------------------
 
 const dfs_FTableRow dfs_Core::FTable[kFTableNum] = {
-    {.name = "STDFS", .sectorIo = 0, .writeDataInfo = 0, .fullPath = 1, .zero = 0, .poolSize = 0xBFC00,
-     .kindMask = 0x20},
+    dfs_Stdfs::MakeRow(),
     dfs_Fat::MakeRow(),
     {.name = "ROW", .sectorIo = 1, .writeDataInfo = 1, .fullPath = 0, .zero = 0, .poolSize = 0xBFC00, .kindMask = 0x1},
     {.name = "INC", .sectorIo = 1, .writeDataInfo = 1, .fullPath = 0, .zero = 0, .poolSize = 0xBFC00, .kindMask = 0x1},
