@@ -1,5 +1,6 @@
 #include "mpr/dfs/dfs_mcmd.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -8,6 +9,7 @@
 #include "mpr/dfs/dfs_debug.h"
 #include "mpr/dfs/dfs_fat_log.h"
 #include "mpr/dfs/dfs_if.h"
+#include "mpr/dfs/dfs_mcmd_local.h"
 #include "mpr/dfs/dfs_mem.h"
 #include "mpr/utils/monitor.h"
 #include "mpr/utils/mpr_util_str.h"
@@ -188,24 +190,269 @@ int mcmd_dmsg(long argc, char** argv) {
     return 1;
 }
 
+// ---- the console's conventions and the small commands -------------------------------------
+
+int mcmd_not_built(long, char** argv) {
+    dfs_mcmd::Echo(argv[0]);
+    MonLib::PutCrLf();
+    if (dfs_mcmd::CurrentDrive() == nullptr) return 1;
+    dfs_mcmd::PrintResult(dfs::ER_NOT_SUPPORTED);
+    return 1;
+}
+
+struct McmdSwitch {
+    const char* command;
+    std::atomic<UInt8>* parameter;
+    const char* on;
+    const char* off;
+};
+const McmdSwitch kMcmdSwitches[] = {
+    {"SETWV", &dfs_Param::m_writeVerify, " Write Verify : ON", " Write Verify : OFF"},
+    {"SETWEC", &dfs_Param::m_writeExecCheck, " Write Exec Check : ON", " Write Exec Check : OFF"},
+    {"SETPRWE", &dfs_Param::m_PrwEmulate, " +RW Emulate : ON", " +RW Emulate : OFF"},
+    {"SETNWE", &dfs_Param::m_nwEmulate, " N Write Emulate : ON", " N Write Emulate : OFF"},
+    {"SETDSP", &dfs_Param::m_dataSectionPaddingMode, " +RW Data Section Padding : ON", " +RW Data Section Padding : OFF"},
+    {"SETDRM", &dfs_Param::m_driveResetMode, " Drive Reset Mode : ON", " Drive Reset Mode : OFF"},
+    {"SETDDC", &dfs_Param::m_bDefaultDirCreation, " Default Dir Creation of HD : ON", " Default Dir Creation of HD : OFF"},
+    {"SET80", &dfs_Param::m_80mmMode, " 80mm mode : ON(+RW Video or BD-RE)", " 80mm mode : OFF"},
+};
+
+int mcmd_switch(long argc, char** argv) {
+    const McmdSwitch* sw = nullptr;
+    for (const McmdSwitch& s : kMcmdSwitches) {
+        if (MprUtil_StrCaseCmp(s.command, argv[0]) == 0) sw = &s;
+    }
+    if (sw == nullptr) return 1;
+    dfs_mcmd::Echo(argv[0]);
+    UInt32 rc = 0;
+    if (argc >= 2) {
+        MonLib::PutStr(argv[1]);
+        int word = dfs_mcmd::OnOff(argv[1]);
+        if (word == 2) rc = dfs::ER_INVALID_PARAMETER;
+        else *sw->parameter = word == 0 ? 1 : 0;
+    }
+    MonLib::PutStr("\r\n\r\n");
+    MonLib::PutStr(sw->parameter->load() != 0 ? sw->on : sw->off);
+    MonLib::PutStr("\r\n");
+    dfs_mcmd::PrintResult(rc);
+    return 1;
+}
+
+int mcmd_setds(long argc, char** argv) {
+    dfs_mcmd::Echo(argv[0]);
+    if (argc >= 2) {
+        UInt32 v = MprUtil_DecToInt(argv[1]);
+        MonLib::PutDec(v);
+        MonLib::PutSpace();
+        dfs_Param::m_dataSectionDefaultSize = static_cast<UInt8>(v);
+    }
+    if (argc >= 3) {
+        UInt32 v = MprUtil_DecToInt(argv[2]);
+        MonLib::PutDec(v);
+        dfs_Param::m_dataSectionExpandSize = static_cast<UInt8>(v);
+    }
+    MonLib::PutCrLf();
+    while (MonLib::WaitOutput() == 0) {
+    }
+    dfs_Debug::PutDec(1, " +VR Data Section Default Size : ", dfs_Param::GetDataSectionDefaultSize());
+    MonLib::PutStr(" (MB)\r\n");
+    dfs_Debug::PutDec(1, " +VR Data Section Expand  Size : ", dfs_Param::GetDataSectionExpandSize());
+    MonLib::PutStr(" (MB)\r\n");
+    dfs_mcmd::PrintResult(0);
+    return 1;
+}
+
+int mcmd_setetl(long argc, char** argv) {
+    dfs_mcmd::Echo(argv[0]);
+    if (argc >= 2) {
+        UInt32 level = MprUtil_DecToInt(argv[1]) & 0xFF;
+        MonLib::PutHex(2, level);
+        dfs_Param::SetAvcHdErrorToleranceLevel(level);
+    }
+    MonLib::PutStr("\r\n AVCHD Error Tolerance Level : ");
+    MonLib::PutHex(2, dfs_Param::m_avcHdErrorToleranceLevel);
+    MonLib::PutStr("\r\n");
+    return 1;
+}
+
+int mcmd_dubbing(long argc, char** argv) {
+    dfs_mcmd::Echo(argv[0]);
+    if (argc >= 2) MonLib::PutStr(argv[1]);
+    MonLib::PutCrLf();
+    dfs_If* drive = dfs_mcmd::CurrentDrive();
+    if (drive == nullptr) return 1;
+    int word = argc >= 2 ? dfs_mcmd::OnOff(argv[1]) : 2;
+    if (word != 2) drive->SetDubbingStatus(word == 0 ? 1 : 0, 0);
+    dfs_mcmd::PrintResult(drive->PrintLog(0x40000));
+    return 1;
+}
+
+int mcmd_err(long argc, char** argv) {
+    dfs_mcmd::Echo(argv[0]);
+    if (argc < 2) {
+        MonLib::PutStr("\r\n\r\n");
+        dfs_Debug::GetFunctionName(0xFFFFFFFF);
+        MonLib::PutCrLf();
+        dfs_Debug::GetErrorName(0xFFFFFFFF);
+        MonLib::PutCrLf();
+        return 1;
+    }
+    UInt32 code = mcmd_hex(argv[1]);
+    MonLib::PutHex(8, code);
+    MonLib::PutCrLf();
+    if (code != 0) dfs_mcmd::PrintResult(code);
+    return 1;
+}
+
+int mcmd_init(long, char** argv) {
+    MonLib::PutStr(argv[0]);
+    MonLib::PutCrLf();
+    static char noFsysInit[] = "";
+    dfs_mcmd::PrintResult(dfs_If::InitPackage(noFsysInit));
+    return 1;
+}
+
+int mcmd_mrr(long, char** argv) {
+    MonLib::PutStr(argv[0]);
+    MonLib::PutCrLf();
+    dfs_If* drive = dfs_mcmd::CurrentDrive();
+    if (drive == nullptr) return 1;
+    dfs_mcmd::PrintResult(drive->MovieRecReady());
+    return 1;
+}
+
+int mcmd_debug_nothing(long, char**) { return 1; }
+
+int mcmd_debug_drive_check(long, char** argv) {
+    if (dfs_mcmd::CurrentDrive() != nullptr && MprUtil_StrCaseCmp(argv[0], "Keslin") == 0) {
+        MonLib::PutStr(argv[0]);
+        MonLib::PutCrLf();
+    }
+    return 1;
+}
+
+int mcmd_debug_torve(long argc, char** argv) {
+    dfs_If* drive = dfs_mcmd::CurrentDrive();
+    if (drive == nullptr || argc < 2) return 1;
+    if (MprUtil_StrCaseCmp(argv[1], "Set") == 0) drive->SetStreamArea();
+    else if (MprUtil_StrCaseCmp(argv[1], "Clear") == 0) drive->ClearStreamArea();
+    return 1;
+}
+
+int mcmd_debug_memory(long argc, char** argv) {
+    MonLib::PutStr("\r\n\r\n-----------  dfs_MemManager -----------------\r\n");
+    dfs_MemManager::DisplayListAll();
+    MonLib::PutCrLf();
+    dfs_MemManager::DisplayUsage();
+    MonLib::PutStr("\r\n\r\n");
+    if (argc >= 2 && MprUtil_StrCaseCmp(argv[1], "ncoff") == 0) {
+        MonLib::PutStr(argv[1]);
+        MonLib::PutCrLf();
+        return 1;
+    }
+    (void)argv;
+    MonLib::PutStr("-----------  dfs_MemNonCacache -----------------\r\n");
+    MonLib::PutStr(" * Free Size of NonCache Memory = ");
+    MonLib::PutDec(dfs_MemNonCache::GetFreeSize());
+    MonLib::PutCrLf();
+    MonLib::PutCrLf();
+    dfs_MemNonCache::DisplayUsage();
+    return 1;
+}
+
+int mcmd_debug_minifup(long, char** argv) {
+    MonLib::PutStr(argv[0]);
+    MonLib::PutCrLf();
+    dfs_mcmd::PrintResult(dfs::ER_NOT_SUPPORTED);
+    return 1;
+}
+
+int mcmd_debug_restruct(long, char** argv) {
+    dfs_mcmd::Echo(argv[0]);
+    MonLib::PutStr("\r\nRestruct test mode In...\r\n");
+    dfs_Param::SetRestructTest(1);
+    return 1;
+}
+
 const MonCmdTbl kMcmdDfsTable[] = {
+    {"ATTRIB", mcmd_not_built, "Change Attribute : ATTRIB <+/- RASH> <FileName>"},
+    {"CD", mcmd_not_built, "Cange current directory : CD <Dir>"},
+    {"CP", mcmd_not_built, "Copy File [-r] [-f] [-c] <Source> <Dest>"},
     {"CHDRV", mcmd_chdrv, "Change Drive : CHDRV <DriveLetter>"},
-    {"MKDRV", mcmd_mkdrv, "Make Drive : MKDRV <DeviceName> [deviceType(hex)] [timeout(dec)]"},
-    {"RMDRV", mcmd_rmdrv, "Remove Drive : RMDRV <DriveLetter>"},
+    {"CHMOD", mcmd_not_built, "Change Attribute : Chmod <\"+w\"or\"-w\"> <FileName>"},
+    {"CUTOFF", mcmd_not_built, "Cutoff : CUTOFF <FileName> <offset> <length/\"end\">"},
     {"DEBUG", mcmd_debug, "Debug Commands"},
+    {"DIVIDE", mcmd_not_built,
+     "Divide : DIVIDE <TargetFileName> <1stFileName> <2ndFileName> <DividePos(DEC)> [<FirstFileSize(DEC)>]"},
+    {"DUBBING", mcmd_dubbing, "Set Dubbing Status : DUBBING <ON/OFF>"},
+    {"DUMP", mcmd_not_built, "Dump File : DUMP <FileName> [<offset>] [<bytes>] [<BufferSize>] [<PassThrough>]"},
+    {"ERR", mcmd_err, "Print Error Message : ERR <code> "},
     {"FILE", mcmd_file, "File Commands"},
+    {"FILL", mcmd_not_built, "Fill Media"},
+    {"F2M", mcmd_not_built, "FileToMem  : F2M <FileName> <startAdr> <size> "},
+    {"FINALIZE", dfs_mcmd::Finalize, "Finalize : FINALIZE"},
+    {"FLUSH", dfs_mcmd::Flush, "Flush Volume : FLUSH"},
+    {"FORMAT", dfs_mcmd::Format, "Format the disc : Format"},
+    {"GETDINF", dfs_mcmd::GetDeviceInfo, "GetDeviceInfo : GETDINF"},
+    {"GETFINT", dfs_mcmd::GetFinalizeTime, "Get Finalize Time : GETFINT"},
+    {"GETFMTT", dfs_mcmd::GetFormatTime, "Get Format Time : GETFMTT <Fsm> <Version>"},
+    {"GETUFINT", dfs_mcmd::GetUnfinalizeTime, "Get Unfinalize Time : GETUFINT"},
+    {"INIT", mcmd_init, "Initialize DFS Package : Init"},
+    {"LABEL", dfs_mcmd::Label, "Set Volume Label : LABEL <NewLabel>"},
+    {"LN", mcmd_not_built, "Make a new link: LINK <TargetFile> <NewFile>"},
+    {"LS", mcmd_not_built, "List current directory : LS [-L/-TIME/-LSN/-SPEED]"},
+    {"M2F", mcmd_not_built, "MemToFile  : M2F <startAdr> <size> <FileName> "},
+    {"MKDIR", mcmd_not_built, "Make directory : MKDIR <NewDir>"},
+    {"MKDRV", mcmd_mkdrv, "Make Drive : MKDRV <DeviceName> [deviceType(hex)] [timeout(dec)]"},
+    {"MKFILE", mcmd_not_built, "Make File  : MKFILE <FileName> [bytes] [options... ]"},
+    {"MOUNT", dfs_mcmd::Mount, "Mount the disc : Mount [INFO/GREC/CLEARCANCEL]"},
+    {"MRR", mcmd_mrr, "Movie Rec Ready : MRR"},
+    {"RENAME", mcmd_not_built, "Rename : rename <old name> <new name>"},
+    {"MV", mcmd_not_built, "Move : mv <old name> <new name>"},
+    {"PWD", mcmd_not_built, "Print working directory : PWD"},
+    {"READ", mcmd_not_built, "Read speed : READ <FileName> [<BufferSize>]"},
+    {"RESTRUCT", dfs_mcmd::Restruct, "Restruct"},
+    {"RM", mcmd_not_built, "Remove File : RM <RemoveFie>"},
+    {"RMDIR", mcmd_not_built, "Remove directory : RMDIR <RemoveDir>"},
+    {"RMDRV", mcmd_rmdrv, "Remove Drive : RMDRV <DriveLetter>"},
+    {"SALVAGE", dfs_mcmd::Salvage, "Salvage "},
     {"SE", mcmd_se, "Simulate Error : SE"},
+    {"SET80", mcmd_switch, "Set 80mm Mode: SET80 <ON/OFF>"},
+    {"SETDS", mcmd_setds, "Set DataSectionSize & ExpandSize : SETDS <DataSectionSize(MB)> <ExpandSize(MB)>"},
+    {"SETDDC", mcmd_switch, "Set Default Dir Creation: SETDDC <ON/OFF>"},
+    {"SETDRM", mcmd_switch, "Set Drive Reset Mode : SETDRM <ON/OFF>"},
+    {"SETDSP", mcmd_switch, "Set Data Section Padding : SETDSP [<ON/OFF>]"},
+    {"SETETL", mcmd_setetl, "Set AVCHD Error Tolerance Level : SETETL <LEVEL>"},
+    {"SETNWE", mcmd_switch, "Set N Write Emulate : SETNWE <ON/OFF>"},
+    {"SETPRWE", mcmd_switch, "Set +RW Emulate : SETPRWE <ON/OFF>"},
+    {"SETWEC", mcmd_switch, "Write Exec Check : SETWEC <ON/OFF>"},
+    {"SETWP", dfs_mcmd::SetWriteProtect, "Set Write Protect : SETWP <protect bit>"},
+    {"SETWV", mcmd_switch, "Write Verify : SETWV <ON/OFF>"},
+    {"TOUCH", mcmd_not_built, "Touch File : TOUCH <filename>"},
+    {"UNFINALIZE", dfs_mcmd::Unfinalize, "Unfinalize : Unfinalize"},
+    {"UNMOUNT", dfs_mcmd::Unmount, "Unmount the disc : Unmount [<compulsion/destroy>]"},
     {"VF", mcmd_vf, "VF : VF"},
     {"VXX", mcmd_vxx, "Vxx Commands"},
     {nullptr, nullptr, nullptr},
 };
+static_assert(sizeof kMcmdDfsTable / sizeof kMcmdDfsTable[0] == 58, "57 commands and the end row");
 
 }  // namespace
 
 const MonCmdTbl dfs_Mcmd::m_cmdSubTableDfsDebug[] = {
+    {"Pelto", mcmd_debug_drive_check, "Pelto"},
+    {"DMSG", mcmd_dmsg, "Debug/Dying Message"},
     {"FAT", mcmd_fat, "FAT [<count 0=all>] [<conv OM/OFF>]"},
     {"FSYS", mcmd_fsys, "Fsys"},
-    {"DMSG", mcmd_dmsg, "Debug/Dying Message"},
+    {"Vomb", mcmd_debug_nothing, "Vomb"},
+    {"LOG", mcmd_not_built, "LOG [<disc access Inhibit ON/OFF>]"},
+    {"TORVE", mcmd_debug_torve, "TORVE"},
+    {"MEMORY", mcmd_debug_memory, "Allocate Memory List : MEMORY"},
+    {"MEMTEST", mcmd_not_built, "MEMORY TEST"},
+    {"MINIFUP", mcmd_debug_minifup, "MiniFup IF"},
+    {"Keslin", mcmd_debug_drive_check, "Keslin"},
+    {"WENSLIP", mcmd_debug_nothing, "WENSLIP"},
+    {"RESTRUCT", mcmd_debug_restruct, "RESTRUCT"},
     {nullptr, nullptr, nullptr},
 };
 const MonCmdTbl dfs_Mcmd::m_cmdSubTableDfsFile[] = {{nullptr, nullptr, nullptr}};
@@ -218,7 +465,52 @@ void dfs_Mcmd::Register() {
     m_dataForFileSubCmd[0] = m_dataForFileSubCmd[1] = 0;
 }
 
-int dfs_Mcmd::Dfs(long argc, char** argv) { return MonLib::ExecSubCmd(kMcmdDfsTable, argc - 1, argv + 1); }
+int dfs_Mcmd::Dfs(long argc, char** argv) {
+    if (argc == 2 && std::strlen(argv[1]) == 2 && argv[1][1] == ':') {
+        MonLib::PutStr(argv[0]);
+        MonLib::PutSpace();
+        MonLib::PutStr(argv[1]);
+        MonLib::PutCrLf();
+        dfs_If* client = dfs_If::FindByDriveLetter(argv[1]);
+        if (client != nullptr) dfs_If::SetCurrent(client);
+        else MonLib::PutStr("### Not exist drive letter ###\r\n");
+        PrintDriveList();
+        return 1;
+    }
+    if (argc >= 2 && MprUtil_StrCaseCmp(argv[1], "rem") == 0) return 1;  // a comment line
+    MonLib::PutStr(argv[0]);
+    MonLib::PutSpace();
+    return MonLib::ExecSubCmd(kMcmdDfsTable, argc - 1, argv + 1);
+}
+
+// ---- conventions shared by the console's sources ---------------------------------------------
+
+dfs_If* dfs_mcmd::CurrentDrive() {
+    dfs_If* drive = dfs_If::GetCurrent();
+    if (drive == nullptr) MonLib::PutStr("\r\n### not exist currrent drive ###\r\n");
+    return drive;
+}
+
+void dfs_mcmd::PrintResult(UInt32 code) {
+    MonLib::PutCrLf();
+    if (code == 0) {
+        MonLib::PutStr("Success!");
+    } else {
+        MonLib::PutStr("## Error:");
+        MonLib::PutStr(dfs_Debug::GetErrorName(code));
+        MonLib::PutStr(" (0x");
+        MonLib::PutHex(8, code);
+        MonLib::PutStr(") ##");
+    }
+    MonLib::PutCrLf();
+}
+
+void dfs_mcmd::Echo(const char* word) {
+    MonLib::PutStr(word);
+    MonLib::PutSpace();
+}
+
+int dfs_mcmd::OnOff(const char* word) { return dfs_Mcmd::ParseOnOff(word); }
 
 void dfs_Mcmd::PrintDriveList() {
     MonLib::PutStr("       FSM    P DevType DeviceName       CurDir\r\n");

@@ -1,0 +1,33 @@
+// Shared by the DFS console's sources: the handlers of the main table that live outside
+// dfs_mcmd.cpp and the conventions every command follows.
+#pragma once
+
+#include "mpr/dfs/dfs_if.h"
+#include "mpr/utils/mpr_types.h"
+
+namespace dfs_mcmd {
+
+// The current drive, or null after "### not exist currrent drive ###".
+dfs_If* CurrentDrive();
+// CRLF, then "Success!" or "## Error:<name> (0x........) ##", CRLF.
+void PrintResult(UInt32 code);
+void Echo(const char* word);
+// 0 ON, 1 OFF, 2 anything else.
+int OnOff(const char* word);
+
+int Mount(long argc, char** argv);
+int Unmount(long argc, char** argv);
+int Format(long argc, char** argv);
+int Flush(long argc, char** argv);
+int Finalize(long argc, char** argv);
+int Unfinalize(long argc, char** argv);
+int GetFinalizeTime(long argc, char** argv);
+int GetUnfinalizeTime(long argc, char** argv);
+int GetFormatTime(long argc, char** argv);
+int GetDeviceInfo(long argc, char** argv);
+int Label(long argc, char** argv);
+int SetWriteProtect(long argc, char** argv);
+int Salvage(long argc, char** argv);
+int Restruct(long argc, char** argv);
+
+}  // namespace dfs_mcmd
