@@ -375,17 +375,17 @@ int mcmd_debug_restruct(long, char** argv) {
 }
 
 const MonCmdTbl kMcmdDfsTable[] = {
-    {"ATTRIB", mcmd_not_built, "Change Attribute : ATTRIB <+/- RASH> <FileName>"},
-    {"CD", mcmd_not_built, "Cange current directory : CD <Dir>"},
+    {"ATTRIB", dfs_mcmd::Attrib, "Change Attribute : ATTRIB <+/- RASH> <FileName>"},
+    {"CD", dfs_mcmd::Cd, "Cange current directory : CD <Dir>"},
     {"CP", mcmd_not_built, "Copy File [-r] [-f] [-c] <Source> <Dest>"},
     {"CHDRV", mcmd_chdrv, "Change Drive : CHDRV <DriveLetter>"},
-    {"CHMOD", mcmd_not_built, "Change Attribute : Chmod <\"+w\"or\"-w\"> <FileName>"},
+    {"CHMOD", dfs_mcmd::Chmod, "Change Attribute : Chmod <\"+w\"or\"-w\"> <FileName>"},
     {"CUTOFF", mcmd_not_built, "Cutoff : CUTOFF <FileName> <offset> <length/\"end\">"},
     {"DEBUG", mcmd_debug, "Debug Commands"},
     {"DIVIDE", mcmd_not_built,
      "Divide : DIVIDE <TargetFileName> <1stFileName> <2ndFileName> <DividePos(DEC)> [<FirstFileSize(DEC)>]"},
     {"DUBBING", mcmd_dubbing, "Set Dubbing Status : DUBBING <ON/OFF>"},
-    {"DUMP", mcmd_not_built, "Dump File : DUMP <FileName> [<offset>] [<bytes>] [<BufferSize>] [<PassThrough>]"},
+    {"DUMP", dfs_mcmd::Dump, "Dump File : DUMP <FileName> [<offset>] [<bytes>] [<BufferSize>] [<PassThrough>]"},
     {"ERR", mcmd_err, "Print Error Message : ERR <code> "},
     {"FILE", mcmd_file, "File Commands"},
     {"FILL", mcmd_not_built, "Fill Media"},
@@ -400,20 +400,20 @@ const MonCmdTbl kMcmdDfsTable[] = {
     {"INIT", mcmd_init, "Initialize DFS Package : Init"},
     {"LABEL", dfs_mcmd::Label, "Set Volume Label : LABEL <NewLabel>"},
     {"LN", mcmd_not_built, "Make a new link: LINK <TargetFile> <NewFile>"},
-    {"LS", mcmd_not_built, "List current directory : LS [-L/-TIME/-LSN/-SPEED]"},
+    {"LS", dfs_mcmd::Ls, "List current directory : LS [-L/-TIME/-LSN/-SPEED]"},
     {"M2F", mcmd_not_built, "MemToFile  : M2F <startAdr> <size> <FileName> "},
-    {"MKDIR", mcmd_not_built, "Make directory : MKDIR <NewDir>"},
+    {"MKDIR", dfs_mcmd::Mkdir, "Make directory : MKDIR <NewDir>"},
     {"MKDRV", mcmd_mkdrv, "Make Drive : MKDRV <DeviceName> [deviceType(hex)] [timeout(dec)]"},
     {"MKFILE", mcmd_not_built, "Make File  : MKFILE <FileName> [bytes] [options... ]"},
     {"MOUNT", dfs_mcmd::Mount, "Mount the disc : Mount [INFO/GREC/CLEARCANCEL]"},
     {"MRR", mcmd_mrr, "Movie Rec Ready : MRR"},
-    {"RENAME", mcmd_not_built, "Rename : rename <old name> <new name>"},
-    {"MV", mcmd_not_built, "Move : mv <old name> <new name>"},
-    {"PWD", mcmd_not_built, "Print working directory : PWD"},
+    {"RENAME", dfs_mcmd::Rename, "Rename : rename <old name> <new name>"},
+    {"MV", dfs_mcmd::Move, "Move : mv <old name> <new name>"},
+    {"PWD", dfs_mcmd::Pwd, "Print working directory : PWD"},
     {"READ", mcmd_not_built, "Read speed : READ <FileName> [<BufferSize>]"},
     {"RESTRUCT", dfs_mcmd::Restruct, "Restruct"},
-    {"RM", mcmd_not_built, "Remove File : RM <RemoveFie>"},
-    {"RMDIR", mcmd_not_built, "Remove directory : RMDIR <RemoveDir>"},
+    {"RM", dfs_mcmd::Rm, "Remove File : RM <RemoveFie>"},
+    {"RMDIR", dfs_mcmd::Rmdir, "Remove directory : RMDIR <RemoveDir>"},
     {"RMDRV", mcmd_rmdrv, "Remove Drive : RMDRV <DriveLetter>"},
     {"SALVAGE", dfs_mcmd::Salvage, "Salvage "},
     {"SE", mcmd_se, "Simulate Error : SE"},
@@ -428,7 +428,7 @@ const MonCmdTbl kMcmdDfsTable[] = {
     {"SETWEC", mcmd_switch, "Write Exec Check : SETWEC <ON/OFF>"},
     {"SETWP", dfs_mcmd::SetWriteProtect, "Set Write Protect : SETWP <protect bit>"},
     {"SETWV", mcmd_switch, "Write Verify : SETWV <ON/OFF>"},
-    {"TOUCH", mcmd_not_built, "Touch File : TOUCH <filename>"},
+    {"TOUCH", dfs_mcmd::Touch, "Touch File : TOUCH <filename>"},
     {"UNFINALIZE", dfs_mcmd::Unfinalize, "Unfinalize : Unfinalize"},
     {"UNMOUNT", dfs_mcmd::Unmount, "Unmount the disc : Unmount [<compulsion/destroy>]"},
     {"VF", mcmd_vf, "VF : VF"},
@@ -579,16 +579,38 @@ UInt32 dfs_Mcmd::FindBackEnd(const char* name) {
     return dfs::ER_INVALID_PARAMETER;
 }
 
-UInt32 dfs_Mcmd::ChmodProc(const char*, UInt8 attributes, void* user) {
+UInt32 dfs_Mcmd::ChmodProc(const char* name, UInt8 attributes, void* user) {
+    MonLib::PutStr("[ChmodProc] ");
+    MonLib::PutStr(name != nullptr ? name : "");
     const auto* select = static_cast<const UInt32*>(user);
-    if (select == nullptr) return attributes;
-    const UInt8 bits[4] = {dfs::kAttrReadOnly, dfs::kAttrArchive, dfs::kAttrSystem, dfs::kAttrHidden};
     UInt8 out = attributes;
-    for (int i = 0; i < 4; ++i) {
-        if (select[i] == 0) out = static_cast<UInt8>(out & ~bits[i]);
-        else if (select[i] == 1) out = static_cast<UInt8>(out | bits[i]);
+    if ((attributes & dfs::kAttrLabel) == 0 && (attributes & dfs::kAttrDirectory) == 0 && select != nullptr) {
+        const UInt8 bits[4] = {dfs::kAttrReadOnly, dfs::kAttrArchive, dfs::kAttrSystem, dfs::kAttrHidden};
+        for (int i = 0; i < 4; ++i) {
+            if (select[i] == 0) out = static_cast<UInt8>(out & ~bits[i]);
+            else if (select[i] == 1) out = static_cast<UInt8>(out | bits[i]);
+        }
     }
+    if (out == attributes) {
+        MonLib::PutStr(" skip.");
+    } else {
+        MonLib::PutStr(" changed !! 0x");
+        MonLib::PutHex(2, attributes);
+        MonLib::PutStr(" -> 0x");
+        MonLib::PutHex(2, out);
+    }
+    MonLib::PutCrLf();
     return out;
+}
+
+UInt32 dfs_Mcmd::RmProc(const char* name, UInt8 attributes, void*) {
+    constexpr UInt8 kKept = dfs::kAttrReadOnly | dfs::kAttrSystem | dfs::kAttrLabel | dfs::kAttrDirectory;
+    bool skip = (attributes & kKept) != 0;
+    int on = dfs_Debug::m_bInfo;
+    MonLib::PutStr(skip ? "[RmProc]skip " : "[RmProc]remove ", on);
+    MonLib::PutStr(name != nullptr ? name : "", on);
+    MonLib::PutStr(skip ? " !!\r\n" : " ...\r\n", on);
+    return skip ? 1 : 0;
 }
 
 UInt32 dfs_Mcmd::ChangeAttributes(dfs_If* client, const char* name, const Int32 select[4]) {

@@ -25,6 +25,9 @@ public:
     // The console's attribute filter for ChmodAll: user data are four selectors (read-only,
     // archive, system, hidden; 0 clear, 1 set, any other value keeps).
     static UInt32 ChmodProc(const char* name, UInt8 attributes, void* user);
+    // RM's filter for RemoveAll: 1 (skip) for read-only, system, label and directory
+    // entries, else 0 (remove).
+    static UInt32 RmProc(const char* name, UInt8 attributes, void* user);
     // Read-only, archive, system and hidden from four selectors (0 clear, 1 set, any other
     // value keeps the bit); "*" and "*.*" change every entry of the current directory.
     static UInt32 ChangeAttributes(dfs_If* client, const char* name, const Int32 select[4]);

@@ -30,4 +30,17 @@ int SetWriteProtect(long argc, char** argv);
 int Salvage(long argc, char** argv);
 int Restruct(long argc, char** argv);
 
+int Ls(long argc, char** argv);
+int Cd(long argc, char** argv);
+int Pwd(long argc, char** argv);
+int Mkdir(long argc, char** argv);
+int Rmdir(long argc, char** argv);
+int Rm(long argc, char** argv);
+int Rename(long argc, char** argv);
+int Move(long argc, char** argv);
+int Attrib(long argc, char** argv);
+int Chmod(long argc, char** argv);
+int Touch(long argc, char** argv);
+int Dump(long argc, char** argv);
+
 }  // namespace dfs_mcmd

@@ -4,7 +4,12 @@
 
 #include <sys/statvfs.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "mpr/dfs/dfs_mem.h"
 #include "mpr/utils/tests/console_fixture.h"
@@ -78,6 +83,70 @@ TEST_F(DfsConsoleVolume, AHostFolderMountsAndReportsItsVolume) {
     std::string after = Run("DFS DEBUG MEMORY");
     EXPECT_NE(after.find(" * Total Number of instances = " + std::to_string(before + 1)), std::string::npos) << after;
     Run("DFS RMDRV " + std::string(dfs_If::GetCurrent()->GetDriveText()));
+}
+
+}  // namespace dfs_console_volume_test
+
+namespace dfs_console_volume_test {
+
+class DfsConsoleFiles : public DfsConsoleVolume {
+protected:
+    void SetUp() override {
+        DfsConsoleVolume::SetUp();
+        m_host = sys::host_path("/stdfs/x", true);
+        m_host.resize(m_host.size() - 2);
+        Run("DFS MKDRV /stdfs 20");
+        ASSERT_NE(Run("DFS MOUNT").find("Success!"), std::string::npos);
+    }
+    void TearDown() override { Run("DFS UNMOUNT compulsion"); }
+    void Host(const std::string& name, const std::string& content) { std::ofstream(m_host + "/" + name) << content; }
+    std::string m_host;
+};
+
+TEST_F(DfsConsoleFiles, DumpPagesThroughAFileInAlignedReads) {
+    std::string data(1200, 'd');
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>('A' + i % 26);
+    Host("DATA.BIN", data);
+    std::string out = Run("DFS DUMP DATA.BIN 0 1000");
+    EXPECT_NE(out.find("DATA.BIN 0 1000 256 0"), std::string::npos) << out;
+    EXPECT_NE(out.find(" 00000300 | "), std::string::npos) << "the fourth read begins at 768";
+    EXPECT_NE(out.find(" 000003E0 | 45 46 47 48 49 4A 4B 4C                         | EFGHIJKL        "), std::string::npos)
+        << "232 bytes end at 999: " << out;
+    EXPECT_EQ(out.find(" 000003F0 |"), std::string::npos);
+    out = Run("DFS DUMP DATA.BIN 300 16");
+    EXPECT_NE(out.find(" 00000120 |                                     "), std::string::npos) << out;
+}
+
+TEST_F(DfsConsoleFiles, DirectoriesAttributesRemovalAndTouch) {
+    Host("A.TXT", "a");
+    Host("B.TXT", "b");
+    EXPECT_NE(Run("DFS MKDIR SUB").find("Success!"), std::string::npos);
+    std::string ls = Run("DFS LS");
+    EXPECT_NE(ls.find(" total 3 files(directories)."), std::string::npos) << ls;
+    EXPECT_NE(ls.find(" D-     SUB"), std::string::npos) << ls;
+    EXPECT_NE(Run("DFS CHMOD -w A.TXT").find("Success!"), std::string::npos);
+    std::filesystem::perms writable = std::filesystem::perms::owner_write;
+    EXPECT_EQ(std::filesystem::status(m_host + "/A.TXT").permissions() & writable, std::filesystem::perms::none);
+    EXPECT_NE(Run("DFS ATTRIB +Q B.TXT").find("(0x0E810001)"), std::string::npos);
+    std::string rm = Run("DFS RM *");
+    EXPECT_NE(rm.find("Success!"), std::string::npos) << rm;
+    EXPECT_TRUE(std::filesystem::exists(m_host + "/A.TXT")) << "read-only: skipped";
+    EXPECT_FALSE(std::filesystem::exists(m_host + "/B.TXT"));
+    EXPECT_TRUE(std::filesystem::exists(m_host + "/SUB"));
+    EXPECT_NE(Run("DFS CHMOD +w *").find("[ChmodProc] SUB skip."), std::string::npos);
+    EXPECT_NE(std::filesystem::status(m_host + "/A.TXT").permissions() & writable, std::filesystem::perms::none);
+    std::filesystem::last_write_time(m_host + "/A.TXT", std::filesystem::file_time_type::clock::now() -
+                                                             std::chrono::hours(24 * 400));
+    EXPECT_NE(Run("DFS TOUCH A.TXT").find("Success!"), std::string::npos);
+    struct stat st {};
+    ASSERT_EQ(::stat((m_host + "/A.TXT").c_str(), &st), 0);
+    EXPECT_LT(std::llabs(static_cast<long long>(st.st_mtime) - sys::realtime_ns() / 1000000000), 5) << "the camera clock";
+    EXPECT_NE(Run("DFS TOUCH NONE.TXT").find("(0x0EF00001)"), std::string::npos);
+    EXPECT_NE(Run("DFS CD SUB").find("\\SUB"), std::string::npos);
+    EXPECT_NE(Run("DFS PWD").find("\\SUB"), std::string::npos);
+    Run("DFS CD \\");
+    EXPECT_NE(Run("DFS RMDIR SUB").find("Success!"), std::string::npos);
+    EXPECT_NE(Run(std::string("DFS RM ") + std::string(300, 'x')).find("(0x0E810001)"), std::string::npos);
 }
 
 }  // namespace dfs_console_volume_test
