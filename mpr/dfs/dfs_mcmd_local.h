@@ -43,4 +43,20 @@ int Chmod(long argc, char** argv);
 int Touch(long argc, char** argv);
 int Dump(long argc, char** argv);
 
+struct MkfileParam {
+    UInt64 fileSize;
+    UInt32 flushSize;  // 0: never
+    UInt32 bufferSize;
+    UInt32 alignment;
+    UInt32 reserved;
+    UInt64 seekPoint;  // 0: none
+    bool lastFlush;
+};
+// The writer of MKFILE and FILL: piece numbers big-endian in each piece's first bytes,
+// the rest the byte pattern 0, 1, ... 255.
+UInt32 MakeFile(dfs_If* drive, const char* name, UInt32 mode, const MkfileParam& param);
+int Mkfile(long argc, char** argv);
+int Read(long argc, char** argv);
+int Fill(long argc, char** argv);
+
 }  // namespace dfs_mcmd

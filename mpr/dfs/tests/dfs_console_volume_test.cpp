@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "mpr/dfs/dfs_mem.h"
 #include "mpr/utils/tests/console_fixture.h"
@@ -147,6 +148,42 @@ TEST_F(DfsConsoleFiles, DirectoriesAttributesRemovalAndTouch) {
     Run("DFS CD \\");
     EXPECT_NE(Run("DFS RMDIR SUB").find("Success!"), std::string::npos);
     EXPECT_NE(Run(std::string("DFS RM ") + std::string(300, 'x')).find("(0x0E810001)"), std::string::npos);
+}
+
+}  // namespace dfs_console_volume_test
+
+namespace dfs_console_volume_test {
+
+TEST_F(DfsConsoleFiles, MkfileReadAndFill) {
+    EXPECT_NE(Run("DFS MKFILE T.BIN 1M").find("Success!"), std::string::npos);
+    std::ifstream in(m_host + "/T.BIN", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 1048576u);
+    EXPECT_EQ(bytes.substr(0x8000, 7), std::string("\x00\x00\x00\x01\x04\x05\x06", 7));
+    EXPECT_EQ(bytes.substr(0, 4), std::string("\x00\x00\x00\x00", 4));
+    EXPECT_NE(Run("DFS MKFILE Q.BIN 1M -q").find(" - SeekPoint  = 1048575"), std::string::npos);
+    EXPECT_EQ(std::filesystem::file_size(m_host + "/Q.BIN"), 1048576u) << "one byte written at the end";
+    std::string help = Run("DFS MKFILE T.BIN 100 -h");
+    size_t rows = 0;
+    for (size_t at = help.find("\r\n  -"); at != std::string::npos; at = help.find("\r\n  -", at + 1)) ++rows;
+    EXPECT_EQ(rows, 17u) << help;
+    EXPECT_NE(help.find("  -b [BufferSize]  : Set BufferSize ex) 1M@2048"), std::string::npos) << help;
+    EXPECT_NE(Run("DFS MKFILE T.BIN 1M -b 0").find("## Error:Invalid Parameter (0x00000001) ##"), std::string::npos);
+
+    std::string read = Run("DFS READ T.BIN -b 64K@0");
+    EXPECT_NE(read.find("65536@4096"), std::string::npos) << read;
+    EXPECT_NE(read.find("Read time  :"), std::string::npos) << read;
+    EXPECT_EQ(read.find("## Error"), std::string::npos) << read;
+    std::string bad = Run("DFS READ T.BIN -x");
+    EXPECT_NE(bad.find(" Unrecognize option : -x"), std::string::npos);
+    EXPECT_NE(bad.find("  -b [BufferSize] : Set BufferSize ex) 1M@2048"), std::string::npos);
+    EXPECT_NE(bad.find("## Error:Invalid Parameter (0x00000001) ##"), std::string::npos);
+
+    // A host folder keeps quick-created files sparse: FILL stops when a file took nothing.
+    std::string fill = Run("DFS FILL 1G");
+    EXPECT_NE(fill.find("(0x0E800002)"), std::string::npos) << fill;
+    EXPECT_TRUE(std::filesystem::exists(m_host + "/FILL_DIR/DMY00000.BIN"));
+    EXPECT_FALSE(std::filesystem::exists(m_host + "/FILL_DIR/DMY00002.BIN"));
 }
 
 }  // namespace dfs_console_volume_test
