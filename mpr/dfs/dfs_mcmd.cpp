@@ -377,7 +377,7 @@ int mcmd_debug_restruct(long, char** argv) {
 const MonCmdTbl kMcmdDfsTable[] = {
     {"ATTRIB", dfs_mcmd::Attrib, "Change Attribute : ATTRIB <+/- RASH> <FileName>"},
     {"CD", dfs_mcmd::Cd, "Cange current directory : CD <Dir>"},
-    {"CP", mcmd_not_built, "Copy File [-r] [-f] [-c] <Source> <Dest>"},
+    {"CP", dfs_mcmd::Cp, "Copy File [-r] [-f] [-c] <Source> <Dest>"},
     {"CHDRV", mcmd_chdrv, "Change Drive : CHDRV <DriveLetter>"},
     {"CHMOD", dfs_mcmd::Chmod, "Change Attribute : Chmod <\"+w\"or\"-w\"> <FileName>"},
     {"CUTOFF", mcmd_not_built, "Cutoff : CUTOFF <FileName> <offset> <length/\"end\">"},

@@ -58,5 +58,6 @@ UInt32 MakeFile(dfs_If* drive, const char* name, UInt32 mode, const MkfileParam&
 int Mkfile(long argc, char** argv);
 int Read(long argc, char** argv);
 int Fill(long argc, char** argv);
+int Cp(long argc, char** argv);
 
 }  // namespace dfs_mcmd

@@ -187,3 +187,30 @@ TEST_F(DfsConsoleFiles, MkfileReadAndFill) {
 }
 
 }  // namespace dfs_console_volume_test
+
+namespace dfs_console_volume_test {
+
+TEST_F(DfsConsoleFiles, CopyTreesWithinOneDriveKeepEachSidesFolder) {
+    std::filesystem::create_directories(m_host + "/DIR/SUB");
+    Host("DIR/00001.CPI", "clip information");
+    Host("DIR/SUB/00001.MTS", std::string(100000, 's'));
+    Host("X.BIN", "x-data");
+    std::string cp = Run("DFS CP -r DIR NEWDIR");
+    EXPECT_NE(cp.find("Success!"), std::string::npos) << cp;
+    EXPECT_NE(cp.find("Mkdir \\NEWDIR"), std::string::npos) << cp;
+    std::ifstream clip(m_host + "/NEWDIR/00001.clpi");
+    std::string text((std::istreambuf_iterator<char>(clip)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "clip information") << "a host folder keeps the stream names in their long form";
+    EXPECT_EQ(std::filesystem::file_size(m_host + "/NEWDIR/SUB/00001.m2ts"), 100000u);
+    std::string self = Run("DFS CP -f -c X.BIN X.BIN");
+    EXPECT_NE(self.find("Success!"), std::string::npos) << self;
+    EXPECT_EQ(std::filesystem::file_size(m_host + "/X.BIN"), 6u) << "nothing truncated onto itself";
+    Run("DFS CD DIR");
+    EXPECT_NE(Run("DFS CP \\X.BIN COPY.BIN").find("Success!"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(m_host + "/DIR/COPY.BIN")) << "into the destination's folder";
+    EXPECT_NE(Run("DFS PWD").find("\\DIR"), std::string::npos) << "the folder is given back";
+    EXPECT_NE(Run("DFS CP NONE.BIN Y.BIN").find("(0x0E810001)"), std::string::npos);
+    EXPECT_NE(Run("DFS CP A").find(": Few argument(s)."), std::string::npos);
+}
+
+}  // namespace dfs_console_volume_test
