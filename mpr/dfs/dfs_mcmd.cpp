@@ -457,8 +457,6 @@ const MonCmdTbl dfs_Mcmd::m_cmdSubTableDfsDebug[] = {
 };
 const MonCmdTbl dfs_Mcmd::m_cmdSubTableDfsFile[] = {{nullptr, nullptr, nullptr}};
 const MonCmdTbl dfs_Mcmd::m_cmdSubTableDfsSe[] = {{nullptr, nullptr, nullptr}};
-const MonCmdTbl dfs_Mcmd::m_cmdSubTableDfsVf[] = {{nullptr, nullptr, nullptr}};
-const MonCmdTbl dfs_Mcmd::m_cmdSubTableDfsVxx[] = {{nullptr, nullptr, nullptr}};
 
 void dfs_Mcmd::Register() {
     MonLib::AddCmd("DFS", dfs_Mcmd::Dfs, "DFS Monitor Command");

@@ -214,3 +214,18 @@ TEST_F(DfsConsoleFiles, CopyTreesWithinOneDriveKeepEachSidesFolder) {
 }
 
 }  // namespace dfs_console_volume_test
+
+namespace dfs_console_volume_test {
+
+TEST_F(DfsConsoleFiles, VideoStructureCommandsEndInTheBackEndsAnswer) {
+    for (const char* line : {"DFS VF MKVTS 1", "DFS VF MKVMG", "DFS VF LOVMG", "DFS VF LOVTS 1", "DFS VF RMVTS 1",
+                             "DFS VF RDVTS 1 20", "DFS VF RDVMG 0", "DFS VXX LAYOUT VTS1", "DFS VXX TRUNCATE"}) {
+        EXPECT_NE(Run(line).find("## Error:Not supported (0x0E100004) ##"), std::string::npos) << line;
+    }
+    EXPECT_NE(Run("DFS VXX LAYOUT XYZ").find("(0x0E810001)"), std::string::npos);
+    EXPECT_NE(Run("DFS VF RDVTS 1 7").find("(0x0E810001)"), std::string::npos);
+    EXPECT_NE(Run("DFS VF MKVTS").find(": Few argument(s)."), std::string::npos);
+    EXPECT_NE(Run("DFS VF FINALIZE").find("(0x0E100004)"), std::string::npos);
+}
+
+}  // namespace dfs_console_volume_test
