@@ -1,5 +1,6 @@
 // The DFS console's file and directory commands: list, change and print the directory,
 // make and remove directories and files, rename and move, attributes, touch and dump.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -9,6 +10,7 @@
 #include "mpr/dfs/dfs_mcmd_local.h"
 #include "mpr/dfs/dfs_mem.h"
 #include "mpr/utils/mon_lib.h"
+#include "mpr/utils/monitor.h"
 #include "mpr/utils/mpr_util_str.h"
 #include "mpr/utils/stop_watch.h"
 #include "platform/sys/sys.h"
@@ -434,5 +436,114 @@ int Dump(long argc, char** argv) {
     MonLib::PutCrLf();
     return 1;
 }
+
+}  // namespace dfs_mcmd
+
+// ---- links, cut-off, divide and the memory transfers ----------------------------------------
+
+namespace dfs_mcmd {
+
+int Link(long argc, char** argv) {
+    Echo(argv[0]);
+    dfs_If* drive = CurrentDrive();
+    if (drive == nullptr) return 1;
+    if (argc < 3 || !path_word(argv[1]) || !path_word(argv[2])) {
+        MonLib::PutStr("LINK <TargetFile> <NewFile>\r\n");
+        PrintResult(dfs::ER_INVALID_PARAMETER);
+        return 1;
+    }
+    PrintResult(drive->Link(argv[1], argv[2]));
+    return 1;
+}
+
+int Cutoff(long argc, char** argv) {
+    Echo(argv[0]);
+    dfs_If* drive = CurrentDrive();
+    if (drive == nullptr) return 1;
+    if (argc < 4 || !path_word(argv[1])) {
+        MonLib::PutCrLf();
+        PrintResult(dfs::ER_INVALID_PARAMETER);
+        return 1;
+    }
+    UInt64 offset = MprUtil_DecToInt(argv[2]);
+    bool toEnd = MprUtil_StrCaseCmp(argv[3], "END") == 0;
+    UInt64 length = toEnd ? 0 : MprUtil_DecToInt(argv[3]);
+    char text[300];
+    std::snprintf(text, sizeof text, "%s %llu%s%llu\r\n", argv[1], static_cast<unsigned long long>(offset),
+                  toEnd ? " END" : " ", toEnd ? 0ULL : static_cast<unsigned long long>(length));
+    MonLib::PutStr(text);
+    UInt32 handle = 0;
+    UInt32 rc = dfs_Mcmd::Open(drive, argv[1], dfs::omWrite, &handle);
+    if (rc == 0 && toEnd) {
+        UInt64 fileLength = 0;
+        rc = drive->GetFileLength(handle, &fileLength);
+        length = fileLength > offset ? fileLength - offset : 0;
+    }
+    if (rc == 0) rc = drive->Cutoff(handle, offset, length);
+    if (handle != 0) dfs_Mcmd::Close(drive, handle);
+    PrintResult(rc);
+    return 1;
+}
+
+int Divide(long argc, char** argv) {
+    Echo(argv[0]);
+    dfs_If* drive = CurrentDrive();
+    if (drive == nullptr) return 1;
+    if (argc < 5 || !path_word(argv[1]) || !path_word(argv[2]) || !path_word(argv[3])) {
+        MonLib::PutStr("DIVIDE <TargetFileName> <1stFileName> <2ndFileName> <DividePos(DEC)> [<FirstFileSize(DEC)>]\r\n");
+        PrintResult(dfs::ER_INVALID_PARAMETER);
+        return 1;
+    }
+    UInt64 position = MprUtil_DecToInt(argv[4]);
+    UInt64 firstSize = argc >= 6 ? MprUtil_DecToInt(argv[5]) : position;
+    PrintResult(drive->Divide(argv[1], argv[2], argv[3], position, firstSize));
+    return 1;
+}
+
+namespace {
+// M2F and F2M take raw addresses: only a range inside the media core's mapped memory is
+// taken, so a typing slip cannot read or write anything else.
+int memory_transfer(long argc, char** argv, bool toFile) {
+    Echo(argv[0]);
+    dfs_If* drive = CurrentDrive();
+    if (drive == nullptr) return 1;
+    if (argc < 4) {
+        MonLib::PutCrLf();
+        PrintResult(dfs::ER_INVALID_PARAMETER);
+        return 1;
+    }
+    const char* name = toFile ? argv[3] : argv[1];
+    UInt32 address = MprUtil_HexToInt(toFile ? argv[1] : argv[2]);
+    UInt32 size = MprUtil_HexToInt(toFile ? argv[2] : argv[3]);
+    char text[320];
+    if (toFile) std::snprintf(text, sizeof text, "0x%08X 0x%08X %.255s\r\n", address, size, name);
+    else std::snprintf(text, sizeof text, "%.255s 0x%08X 0x%08X\r\n", name, address, size);
+    MonLib::PutStr(text);
+    if (!path_word(name) || size == 0 || !Monitor::IsAccessible(address, size)) {
+        PrintResult(dfs::ER_INVALID_PARAMETER);
+        return 1;
+    }
+    void* memory = reinterpret_cast<void*>(uintptr_t{address});
+    MprUtil_StopWatchRecord watch{};
+    MprUtil_StopWatchStart(&watch);
+    UInt32 handle = 0, done = 0;
+    UInt32 rc = dfs_Mcmd::Open(drive, name, toFile ? dfs::omCreate : dfs::omRead, &handle);
+    if (rc == 0) {
+        rc = toFile ? drive->Write(handle, memory, size, &done) : drive->Read(handle, memory, size, &done);
+        std::snprintf(text, sizeof text, "%s0x%08X\r\ncomplete size = 0x%08X\r\n",
+                      toFile ? "request  size = " : "request size = ", size, done);
+        MonLib::PutStr(text);
+        UInt32 closed = dfs_Mcmd::Close(drive, handle);
+        if (rc == 0) rc = closed;
+    }
+    MprUtil_StopWatchStop(&watch);
+    time_line("Mkfile time :", &watch);
+    PrintResult(rc);
+    return 1;
+}
+}  // namespace
+
+int MemToFile(long argc, char** argv) { return memory_transfer(argc, argv, true); }
+int FileToMem(long argc, char** argv) { return memory_transfer(argc, argv, false); }
 
 }  // namespace dfs_mcmd

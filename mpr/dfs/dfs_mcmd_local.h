@@ -59,5 +59,10 @@ int Mkfile(long argc, char** argv);
 int Read(long argc, char** argv);
 int Fill(long argc, char** argv);
 int Cp(long argc, char** argv);
+int Link(long argc, char** argv);
+int Cutoff(long argc, char** argv);
+int Divide(long argc, char** argv);
+int MemToFile(long argc, char** argv);
+int FileToMem(long argc, char** argv);
 
 }  // namespace dfs_mcmd

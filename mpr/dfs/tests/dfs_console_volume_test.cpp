@@ -229,3 +229,17 @@ TEST_F(DfsConsoleFiles, VideoStructureCommandsEndInTheBackEndsAnswer) {
 }
 
 }  // namespace dfs_console_volume_test
+
+namespace dfs_console_volume_test {
+
+TEST_F(DfsConsoleFiles, RawAddressesOnlyInsideTheMappedMemory) {
+    Host("M.BIN", "0123456789");
+    EXPECT_NE(Run("DFS M2F 1000 10 OUT.BIN").find("(0x0E810001)"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(m_host + "/OUT.BIN"));
+    EXPECT_NE(Run("DFS F2M M.BIN 1000 10").find("(0x0E810001)"), std::string::npos);
+    EXPECT_NE(Run("DFS LN M.BIN N.BIN").find("(0x0E100004)"), std::string::npos);
+    EXPECT_NE(Run("DFS DIVIDE A").find("DIVIDE <TargetFileName>"), std::string::npos);
+    EXPECT_NE(Run("DFS CUTOFF M.BIN 0").find("(0x0E810001)"), std::string::npos);
+}
+
+}  // namespace dfs_console_volume_test
