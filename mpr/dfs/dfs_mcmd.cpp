@@ -445,7 +445,7 @@ const MonCmdTbl dfs_Mcmd::m_cmdSubTableDfsDebug[] = {
     {"FAT", mcmd_fat, "FAT [<count 0=all>] [<conv OM/OFF>]"},
     {"FSYS", mcmd_fsys, "Fsys"},
     {"Vomb", mcmd_debug_nothing, "Vomb"},
-    {"LOG", mcmd_not_built, "LOG [<disc access Inhibit ON/OFF>]"},
+    {"LOG", dfs_mcmd::DebugLog, "LOG [<disc access Inhibit ON/OFF>]"},
     {"TORVE", mcmd_debug_torve, "TORVE"},
     {"MEMORY", mcmd_debug_memory, "Allocate Memory List : MEMORY"},
     {"MEMTEST", mcmd_not_built, "MEMORY TEST"},
@@ -455,7 +455,6 @@ const MonCmdTbl dfs_Mcmd::m_cmdSubTableDfsDebug[] = {
     {"RESTRUCT", mcmd_debug_restruct, "RESTRUCT"},
     {nullptr, nullptr, nullptr},
 };
-const MonCmdTbl dfs_Mcmd::m_cmdSubTableDfsFile[] = {{nullptr, nullptr, nullptr}};
 const MonCmdTbl dfs_Mcmd::m_cmdSubTableDfsSe[] = {{nullptr, nullptr, nullptr}};
 
 void dfs_Mcmd::Register() {

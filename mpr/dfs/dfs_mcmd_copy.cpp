@@ -45,7 +45,7 @@ bool ends_with(const char* name, const char* ext) {
 // The name of a file as the destination's file system keeps it.
 void convert_name(const char* in, UInt32 kind, char* out) {
     static const char* const kFat[][2] = {{"CPI", "clpi"}, {"MPL", "mpls"}, {"MTS", "m2ts"}};
-    std::snprintf(out, kPath, "%s", in);
+    std::snprintf(out, kPath, "%.255s", in);
     bool toStandard = kind == 0 || kind == 5;
     if (!toStandard && kind != 1) return;
     if (toStandard && std::strcmp(in, "INDEX.BDM") == 0) std::snprintf(out, kPath, "index.bdmv");

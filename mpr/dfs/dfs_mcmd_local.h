@@ -29,6 +29,7 @@ int Label(long argc, char** argv);
 int SetWriteProtect(long argc, char** argv);
 int Salvage(long argc, char** argv);
 int Restruct(long argc, char** argv);
+int DebugLog(long argc, char** argv);
 
 int Ls(long argc, char** argv);
 int Cd(long argc, char** argv);

@@ -534,3 +534,71 @@ int Restruct(long, char** argv) {
 }
 
 }  // namespace dfs_mcmd
+
+namespace dfs_mcmd {
+
+int DebugLog(long argc, char** argv) {
+    Echo(argv[0]);
+    dfs_If* drive = CurrentDrive();
+    if (drive == nullptr) return 1;
+    struct LogWord {
+        const char* word;
+        UInt32 mask;
+    };
+    static const LogWord kWords[] = {{"LAYOUT", 0x4}, {"SB", 0x2},         {"UNI", 0x10},    {"FLAG", 0x20},
+                                     {"LINK", 0x40},  {"ID", 0x80},        {"MEM", 0x10000}, {"BACKUP", 0x100},
+                                     {"HISTORY", 0x20000}, {"CACHE", 0x200}, {"ALL", 0xFFFFFFFF}};
+    UInt32 mask = 0x40001;
+    bool hrec = false, fsys = false, known = true;
+    if (argc >= 2) {
+        known = false;
+        for (const LogWord& w : kWords) {
+            if (MprUtil_StrCaseCmp(argv[1], w.word) == 0) {
+                mask = w.mask;
+                known = true;
+            }
+        }
+        if (MprUtil_StrCaseCmp(argv[1], "ALL") == 0) hrec = fsys = true;
+        if (MprUtil_StrCaseCmp(argv[1], "HREC") == 0) known = hrec = true, mask = 0;
+        if (MprUtil_StrCaseCmp(argv[1], "FSYS") == 0) known = fsys = true, mask = 0;
+        if (known) {
+            MonLib::PutStr(argv[1]);
+            MonLib::PutCrLf();
+        }
+    }
+    if (!known) {
+        MonLib::PutStr("\r\n LAYOUT : Layout\r\n SB     : Space Bitmap\r\n UNI    : Unique ID\r\n"
+                       " FLAG   : ICB Tag flags\r\n LINK   : File Link Count\r\n ID     : Implementation Identifier\r\n"
+                       " BACKUP : Backup\r\n MEM    : Memory\r\n HISTORY: Function History\r\n CACHE  : Cache Status\r\n"
+                       " HREC   : HRecInfo\r\n FSYS   : Fsys log\r\n ALL    : All\r\n");
+        PrintResult(dfs::ER_INVALID_PARAMETER);
+        return 1;
+    }
+    UInt32 rc = mask != 0 ? drive->PrintLog(mask) : 0;
+    if (rc == 0 && hrec) {
+        UInt32 info[6] = {};
+        rc = drive->GetHRecInfo(info);
+        if (rc == 0) {
+            dfs_Debug::PutBanner(1, 0, "HRecInfo");
+            static const char* const kTypes[] = {"non udf", "over write", "N write"};
+            MonLib::PutStr("writeType : ");
+            MonLib::PutStr(info[0] < 3 ? kTypes[info[0]] : "unknown");
+            MonLib::PutCrLf();
+            const char* const labels[] = {"max   cnt : ", "use   cnt : ", "free  cnt : ", "quick cnt : "};
+            for (int i = 0; i < 4; ++i) {
+                dfs_Debug::PutDec(1, labels[i], info[i + 1]);
+                MonLib::PutCrLf();
+            }
+            MonLib::PutStr(info[5] != 0 ? "chg flash : ON\r\n" : "chg flash : OFF\r\n");
+        }
+    }
+    if (fsys) {
+        dfs_Debug::PutBanner(1, 0, "FSYS");
+        while (MonLib::WaitOutput() == 0) {
+        }
+    }
+    PrintResult(rc);
+    return 1;
+}
+
+}  // namespace dfs_mcmd

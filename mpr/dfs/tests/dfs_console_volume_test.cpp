@@ -243,3 +243,23 @@ TEST_F(DfsConsoleFiles, RawAddressesOnlyInsideTheMappedMemory) {
 }
 
 }  // namespace dfs_console_volume_test
+
+namespace dfs_console_volume_test {
+
+TEST_F(DfsConsoleFiles, TheFileSubConsoleDrivesOneFile) {
+    Host("F.BIN", "0123456789");
+    EXPECT_NE(Run("DFS FILE Read").find("(0x0E810001)"), std::string::npos) << "no file open";
+    EXPECT_NE(Run("DFS FILE Open -w F.BIN").find("Success!"), std::string::npos);
+    EXPECT_NE(Run("DFS FILE Open F.BIN").find("already opened."), std::string::npos);
+    EXPECT_NE(Run("DFS FILE Seek -e").find("Result Pos = 10"), std::string::npos);
+    EXPECT_NE(Run("DFS FILE Seek -5").find("Result Pos = 5"), std::string::npos);
+    EXPECT_NE(Run("DFS FILE Write 3 q").find("Success!"), std::string::npos);
+    EXPECT_NE(Run("DFS FILE Fstat").find("file length       = 0000000A,10"), std::string::npos);
+    EXPECT_NE(Run("DFS FILE Close").find("Success!"), std::string::npos);
+    std::ifstream in(m_host + "/F.BIN");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "01234qqq89");
+    EXPECT_NE(Run("DFS DEBUG LOG NOSUCH").find(" HISTORY: Function History"), std::string::npos);
+}
+
+}  // namespace dfs_console_volume_test
