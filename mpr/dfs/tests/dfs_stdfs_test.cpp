@@ -153,3 +153,45 @@ TEST(DfsStdfsNames, ErrnoTextsAndNameChecks) {
 }
 
 }  // namespace dfs_stdfs_test
+
+#include "mpr/dfs/dfs_mcmd.h"
+#include "mpr/dfs/tests/dfs_fixture.h"
+
+namespace dfs_stdfs_test {
+
+class DfsStdfsToCard : public dfstest::CardTest {
+protected:
+    void SetUp() override { StartCard("dfs-stdfs-card", 32, 64); }
+    int Console(std::vector<std::string> words) {
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        return dfs_Mcmd::Dfs(static_cast<long>(argv.size()), argv.data());
+    }
+};
+
+TEST_F(DfsStdfsToCard, CopyATreeTurnsStreamNamesIntoTheCardsForm) {
+    std::string host = sys::host_path("/stdfs/DIR/SUB/x", true);
+    host.resize(host.size() - std::string("/DIR/SUB/x").size());
+    std::ofstream(host + "/DIR/00001.clpi") << "clip";
+    std::ofstream(host + "/DIR/00001.mpls") << "playlist";
+    std::ofstream(host + "/DIR/SUB/00001.m2ts") << std::string(70000, 'm');
+    dfs_If folder("/stdfs", dfs::kVFS, 100);
+    ASSERT_EQ(folder.Mount(dfs_Core::kSTDFS, nullptr), 0u);
+    dfs_If* card = MountedClient();
+    const char* a = folder.GetDriveText();
+    const char* b = card->GetDriveText();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    Console({"DFS", "CP", "-r", std::string(a) + "\\DIR", std::string(b) + "\\NEWDIR"});
+    std::string listing = Mtools("mdir -/ -b x:/NEWDIR");
+    EXPECT_NE(listing.find("X:/NEWDIR/00001.CPI"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("X:/NEWDIR/00001.MPL"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("X:/NEWDIR/SUB/00001.MTS"), std::string::npos) << listing;
+    EXPECT_EQ(Mtools("mtype x:/NEWDIR/00001.MPL"), "playlist");
+    EXPECT_EQ(folder.Unmount(0), 0u);
+    ASSERT_EQ(card->Unmount(0), 0u);
+    std::string fsck;
+    EXPECT_EQ(fsystest::run("fsck.fat -n " + m_image, &fsck), 0) << fsck;
+}
+
+}  // namespace dfs_stdfs_test
