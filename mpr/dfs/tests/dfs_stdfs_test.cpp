@@ -195,3 +195,34 @@ TEST_F(DfsStdfsToCard, CopyATreeTurnsStreamNamesIntoTheCardsForm) {
 }
 
 }  // namespace dfs_stdfs_test
+
+namespace dfs_stdfs_test {
+
+TEST_F(DfsStdfsToCard, ConsoleFormatOfACardWithALabel) {
+    dfs_If* card = new dfs_If("/dev/vx", dfs::kVX, 100);
+    mp_client = card;
+    dfs_If::SetCurrent(card);
+    Console({"DFS", "FORMAT", "AUTO"});
+    EXPECT_NE(Mtools("mdir -b x:/").find("Cannot"), 0u) << "untouched";
+    Console({"DFS", "FORMAT", "FAT", "0", "LABEL1", "ON"});
+    // The card is partitioned: the volume starts where the first partition entry says.
+    std::vector<uint8_t> mbr = fsystest::host_file(m_image);
+    ASSERT_GE(mbr.size(), 512u);
+    auto le32 = [&](size_t at) {
+        return UInt32{mbr[at]} | UInt32{mbr[at + 1]} << 8 | UInt32{mbr[at + 2]} << 16 | UInt32{mbr[at + 3]} << 24;
+    };
+    UInt32 first = le32(446 + 8), count = le32(446 + 12);
+    std::string label, fsck, view = m_image + ".volume";
+    fsystest::run(fsystest::mtools(m_image, UInt64{first} * 512) + "mlabel -s x:", &label);
+    EXPECT_NE(label.find("LABEL1"), std::string::npos) << label;
+    ASSERT_EQ(fsystest::run("dd if=" + m_image + " of=" + view + " bs=512 skip=" + std::to_string(first) +
+                                " count=" + std::to_string(count) + " status=none", &fsck), 0) << fsck;
+    EXPECT_EQ(fsystest::fsck(view, false, &fsck), 0) << fsck;
+    Console({"DFS", "MOUNT"});
+    dfs_Global::DeviceInfo info{};
+    EXPECT_EQ(card->GetDeviceInfo(&info), 0u);
+    Console({"DFS", "GETDINF"});
+    EXPECT_EQ(card->Unmount(0), 0u);
+}
+
+}  // namespace dfs_stdfs_test
