@@ -1,11 +1,13 @@
 #include "mpr/dfs/dfs_core.h"
 
 #include <cstring>
+#include <new>
 
 #include "mpr/codec/dmsg.h"
 #include "mpr/dfs/dfs_debug.h"
 #include "mpr/dfs/dfs_fat.h"
 #include "mpr/dfs/dfs_fat_log.h"
+#include "mpr/dfs/dfs_stdfs.h"
 #include "mpr/dfs/dfs_mem.h"
 #include "mpr/utils/mon_lib.h"
 #include "mpr/utils/mpr_log.h"
@@ -56,8 +58,7 @@ UInt32 dfs_DefUnmount(void*, UInt32, UInt32) { return dfs::ER_NOT_SUPPORTED; }
 // ---- the tables -----------------------------------------------------------------------------------
 
 const dfs_FTableRow dfs_Core::FTable[kFTableNum] = {
-    {.name = "STDFS", .sectorIo = 0, .writeDataInfo = 0, .fullPath = 1, .zero = 0, .poolSize = 0xBFC00,
-     .kindMask = 0x20},
+    dfs_Stdfs::MakeRow(),
     dfs_Fat::MakeRow(),
     {.name = "ROW", .sectorIo = 1, .writeDataInfo = 1, .fullPath = 0, .zero = 0, .poolSize = 0xBFC00, .kindMask = 0x1},
     {.name = "INC", .sectorIo = 1, .writeDataInfo = 1, .fullPath = 0, .zero = 0, .poolSize = 0xBFC00, .kindMask = 0x1},
@@ -77,7 +78,7 @@ struct CoreExecRow {
     UInt32 funcId;
     UInt8 bits;
 };
-const CoreExecRow kCoreExecRows[] = {
+constexpr CoreExecRow kCoreExecRows[] = {
     {dfs::kFormat, kExecNone}, {dfs::kGRecMount, kExecNone}, {dfs::kMount, kExecNone},
     {dfs::kClearCancelFlag, kExecAll}, {dfs::kGetDeviceInfo, kExecAll}, {dfs::kGetVolumeInfo, kExecAll},
     {dfs::kGetwd, kExecAll}, {dfs::kGetWriteProtectInfo, kExecAll}, {dfs::kPrintLog, kExecAll},
@@ -205,13 +206,13 @@ dfs_Core::dfs_Core(const char* deviceName, Int32 deviceKind, Int32 busyTimeout)
     ResetFullPath(0);
     if (deviceName != nullptr) {
         size_t n = std::strlen(deviceName) + 1;
-        mp_deviceName = static_cast<char*>(dfs_MemManager::Alloc(static_cast<UInt32>(n)));
+        mp_deviceName = new (std::nothrow) char[n];  // lives with the core
         if (mp_deviceName != nullptr) std::memcpy(mp_deviceName, deviceName, n);
     }
 }
 
 dfs_Core::~dfs_Core() {
-    dfs_MemManager::Free(mp_deviceName);
+    delete[] mp_deviceName;
     mp_deviceName = nullptr;
     delete mp_busyLock;
     mp_busyLock = nullptr;
@@ -248,7 +249,7 @@ UInt32 dfs_Core::Enter(dfs_Core* core, UInt32 funcId, Int32 timeout) {
         if (bit == 0) {
             rc = dfs::ER_DRIVER_INTERNAL;
         } else if (funcId < dfs::kFuncNum && (kCoreExec.bits[funcId] & bit) != 0) {
-            rc = core->mp_memManager != nullptr ? dfs_MemManager::BindInstance(sys::thread_self(), core->mp_memManager)
+            rc = core->mp_memManager != nullptr ? dfs_MemManager::BindInstance(dfs_MemManager::SelfId(), core->mp_memManager)
                                                 : 0;
         } else {
             rc = (funcId == dfs::kFormat || funcId == dfs::kMount) ? dfs::ER_MOUNTED : dfs::ER_SEQUENCE;

@@ -381,7 +381,19 @@ UInt32 fatFormat(const dfs_FormatBlock* b) {
     // Fsys formats quick in mode 0 and full in mode 1, and polls the cancel word.
     Int32 r = dfs_FsysLog::Format(b->deviceName, b->option ? 0 : 1, b->cancelFlag, dfs_Fat::DfsFormatProgressProc,
                                   nullptr);
-    return r < 0 ? fat_map(nullptr, r, __LINE__) : 0;
+    if (r < 0) return fat_map(nullptr, r, __LINE__);
+    // The file engine formats without a label: a label asked for is written on the fresh
+    // volume, so a format with one never reports success without it.
+    if (b->label == nullptr || b->label[0] == '\0') return 0;
+    if (std::strlen(b->label) > 11) return dfs::ER_INVALID_PARAMETER;
+    char letter = 0;
+    r = dfs_FsysLog::Mount(b->deviceName, 0, &letter, b->cancelFlag);
+    if (r < 0) return fat_map(nullptr, r, __LINE__);
+    UInt8 code = dfs_FatLog::GetDeviceCode(b->deviceName);
+    Int32 labelled = dfs_FsysLog::SetVolumeLabel(code, letter, b->label);
+    Int32 unmounted = dfs_FsysLog::Unmount(code, letter, 0);
+    if (labelled < 0) return fat_map(nullptr, labelled, __LINE__);
+    return unmounted < 0 ? fat_map(nullptr, unmounted, __LINE__) : 0;
 }
 
 UInt32 fatGetFormatTime(const char* device, UInt16, UInt32, UInt32* out) {
@@ -1121,8 +1133,10 @@ Int32 dfs_Fat::DfsChmodProc(const char* name, uint8_t attributes, void* ctx) {
 
 void dfs_Fat::DfsFormatProgressProc(Int32 kind, Int32 value, void*) {
     dfs_FatLog::LogCallbackCall(0, dfs_FatLog::CB_FormatProgess, static_cast<UInt32>(value));
-    if (kind == 0) DfsFormatProgressFileSystem(static_cast<UInt32>(value) & 0xFF);
-    else if (kind == 1) DfsFormatProgressPhysical(static_cast<UInt32>(value) & 0xFF);
+    // The file engine reports per cent; the reporters take 0-100.
+    UInt32 percent = value < 0 ? 0 : value > 100 ? 100 : static_cast<UInt32>(value);
+    if (kind == 0) DfsFormatProgressFileSystem(percent);
+    else if (kind == 1) DfsFormatProgressPhysical(percent);
     dfs_FatLog::LogCallbackReturn(0, dfs_FatLog::CB_FormatProgess, 0);
 }
 

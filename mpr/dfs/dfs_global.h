@@ -167,6 +167,16 @@ public:
         UInt8 id[16];
     };
 
+    // Filled by fpGetVXXLayout for a VMG or VTS handle: the owner's item sizes in sectors.
+    // The client asks only whether any of the seven sizes is non-zero.
+    struct VxxLayout {
+        UInt32 ifoSize, menuSize, titleSize, bupSize, ifo2Size, ifo3Size, reserveSize;
+        UInt32 detail[9];  // the back end's own words
+        bool HasContent() const {
+            return (ifoSize | menuSize | titleSize | bupSize | ifo2Size | ifo3Size | reserveSize) != 0;
+        }
+    };
+
     struct FindRecord {
         char name[256];
         Status status;

@@ -1,12 +1,14 @@
 #include "mpr/dfs/dfs_if.h"
 
 #include <cstring>
+#include <new>
 
 #include "mpr/codec/dmsg.h"
 #include "mpr/dfs/dfs_debug.h"
 #include "mpr/dfs/dfs_if_local.h"
 #include "mpr/dfs/dfs_mcmd.h"
 #include "mpr/dfs/dfs_mem.h"
+#include "mpr/dfs/fs_exclusive.h"
 #include "mpr/utils/link_list.h"
 #include "mpr/utils/mpr_util_lock.h"
 #include "mpr/utils/mpr_util_str.h"
@@ -92,7 +94,9 @@ dfs_If::~dfs_If() {
 }
 
 void dfs_If::Register() {
-    auto* entry = static_cast<dfs_IfEntry*>(dfs_MemManager::Alloc(sizeof(dfs_IfEntry)));
+    // A registry entry lives as long as its client: from the counted allocation, not from a
+    // DFS budget (the local one holds the short-lived buffers of unbound threads only).
+    auto* entry = new (std::nothrow) dfs_IfEntry;
     if (entry == nullptr) return;
     std::memset(static_cast<void*>(entry), 0, sizeof *entry);
     entry->client = this;
@@ -120,7 +124,7 @@ void dfs_If::Unregister() {
     if (mp_entry->drive[0] >= 'A' && mp_entry->drive[0] <= 'Z') {
         s_freeDriveLetters |= 1u << (mp_entry->drive[0] - 'A');
     }
-    dfs_MemManager::Free(mp_entry);
+    delete mp_entry;
     mp_entry = nullptr;
 }
 
@@ -230,7 +234,9 @@ bool dfs_If::IsMadeByConsole() const { return mp_entry != nullptr && mp_entry->m
 
 UInt32 dfs_If::InitPackage(void* parameter) {
     dfs_MemManager::Init();
+    dfs_MemManager::Start();
     dfs_Mcmd::Register();
+    FsExclusiveMcmd::Register();
     dfs_Param::LoadDefaults();
     dfs_Debug::InitSwitches();
     if (dfs_Debug::m_bInfo) dmsg::Print(false);

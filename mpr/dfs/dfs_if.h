@@ -40,6 +40,10 @@ public:
     UInt32 SetCancelFlag();
     UInt32 ClearCancelFlag();
     static UInt32 InitPackage(void* parameter);
+    // The back ends time formats and finalisation in milliseconds, the client answers in
+    // whole seconds, rounded: 0 stays 0, anything below half a second is one (rounded as
+    // a quotient and remainder, so the largest times do not wrap to 0).
+    static UInt32 MsToSeconds(UInt32 ms) { return ms == 0 ? 0 : ms < 500 ? 1 : ms / 1000 + (ms % 1000 >= 500 ? 1 : 0); }
 
     dfs_Core* GetCore() const { return mp_core; }
     const char* GetDeviceName() const;
@@ -145,6 +149,22 @@ public:
     UInt32 SetWriteProtect(UInt32 bits);
     UInt32 TruncatePlusVRBupFiles();
     UInt32 WriteUDF102(uintptr_t a);
+    UInt32 GetLayerNumber(uintptr_t a, uintptr_t b, uintptr_t c, uintptr_t d);
+    UInt32 GetSkipErrorInfo(uintptr_t a);
+    UInt32 GetVFBackupSizeForCreateVTS(uintptr_t a);
+    UInt32 SetVXXParameter(uintptr_t a, uintptr_t b);
+
+    // ---- optical-disc video items (VMG, VTS and their IFO, menu, title and backup items) ----
+    // CloseVMG and CloseVTS types: 0 close, 1 forced close, 2 destroy.
+    enum VxxCloseType : UInt32 { kVxxClose = 0, kVxxForceClose = 1, kVxxDestroy = 2 };
+    UInt32 OpenVMG(UInt32 value, UInt32* handle);
+    UInt32 OpenVTS(UInt32 vtsNumber, UInt32 value, UInt32* handle);
+    UInt32 CloseVMG(UInt32 handle, UInt32 type);
+    UInt32 CloseVTS(UInt32 handle, UInt32 type);
+    UInt32 GetVXXLayout(UInt32 handle, dfs_Global::VxxLayout* layout);
+    UInt32 OpenVXXItem(UInt32 owner, UInt32 item, UInt32 mode, UInt32* itemHandle);
+    UInt32 CloseVXXItem(UInt32 itemHandle, UInt32 force);
+    UInt32 RemoveVXXItem(UInt32 owner, UInt32 item);
 
 private:
     template <class Work>
@@ -164,6 +184,7 @@ private:
     UInt32 SeekWorker(UInt32 handle, UInt32 origin, Int64 offset, UInt64* position);
     UInt32 WriteWorker(UInt32 handle, const void* buffer, UInt32 length, UInt32* done, int mode);
     UInt32 RestructureSteps(uintptr_t argument);
+    UInt32 CloseOwner(UInt32 funcId, bool vmg, UInt32 handle, UInt32 type);
     void ResetDeviceState();
     void AdoptMount(UInt8 index, void* backEnd, UInt32 root);
     UInt32 TryMount(UInt32 index, void* parameter, bool recovery);

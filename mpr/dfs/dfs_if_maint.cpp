@@ -9,8 +9,6 @@
 
 namespace {
 
-UInt32 maint_seconds(UInt32 ms) { return ms == 0 ? 0 : ms < 500 ? 1 : (ms + 500) / 1000; }
-
 void maint_step(const char* text, UInt32 rc) {
     dfs_Debug::PutHex(dfs_Debug::m_bInfo, text, rc);
     MonLib::PutCrLf(dfs_Debug::m_bInfo);
@@ -115,7 +113,7 @@ UInt32 dfs_If::GetFinalizeTime(UInt32 times[3]) {
         for (int i = 0; i < 3; ++i) {
             dfs_Debug::PutDec(dfs_Debug::m_bInfo, labels[i], times[i]);
             MonLib::PutCrLf(dfs_Debug::m_bInfo);
-            times[i] = maint_seconds(times[i]);
+            times[i] = MsToSeconds(times[i]);
         }
         return 0;
     });
@@ -135,7 +133,7 @@ UInt32 dfs_If::GetUnfinalizeTime(UInt32 times[2]) {
         for (int i = 0; i < 2; ++i) {
             dfs_Debug::PutDec(dfs_Debug::m_bInfo, labels[i], times[i]);
             MonLib::PutCrLf(dfs_Debug::m_bInfo);
-            times[i] = maint_seconds(times[i]);
+            times[i] = MsToSeconds(times[i]);
         }
         return 0;
     });

@@ -14,7 +14,6 @@ bool mount_reported_as_is(UInt32 rc) {
     return rc == dfs::ER_FAT_READ || rc == dfs::ER_FAT_POWER || rc == dfs::ER_HARDWARE || rc == dfs::ER_CANCELED;
 }
 
-UInt32 mount_seconds(UInt32 ms) { return ms == 0 ? 0 : ms < 500 ? 1 : (ms + 500) / 1000; }
 
 // A device instance for one back end, bound to the calling thread; null on failure.
 Mem_Allocator* mount_instance(const dfs_FTableRow& row, UInt32* rc) {
@@ -23,7 +22,7 @@ Mem_Allocator* mount_instance(const dfs_FTableRow& row, UInt32* rc) {
         *rc = dfs::ER_MEMORY_INSUFFICIENT;
         return nullptr;
     }
-    *rc = dfs_MemManager::BindInstance(sys::thread_self(), m);
+    *rc = dfs_MemManager::BindInstance(dfs_MemManager::SelfId(), m);
     if (*rc != 0) {
         dfs_MemManager::DestroyInstance(m);
         return nullptr;
@@ -234,7 +233,7 @@ UInt32 dfs_If::GetFormatTime(UInt8 index, UInt16 version, UInt32 option, UInt32 
         MonLib::PutCrLf(on);
         dfs_Debug::PutDec(on, "- File System = ", times[1]);
         MonLib::PutCrLf(on);
-        for (int i = 0; i < 3; ++i) times[i] = mount_seconds(times[i]);
+        for (int i = 0; i < 3; ++i) times[i] = MsToSeconds(times[i]);
         return 0;
     });
 }

@@ -23,8 +23,26 @@ public:
     // The index of a back end by its table name, or 0xE810001.
     static UInt32 FindBackEnd(const char* name);
     // The console's attribute filter for ChmodAll: user data are four selectors (read-only,
-    // archive, system, hidden; 0 clear, 1 set, 2 keep).
+    // archive, system, hidden; 0 clear, 1 set, any other value keeps).
     static UInt32 ChmodProc(const char* name, UInt8 attributes, void* user);
+    // RM's filter for RemoveAll: 1 (skip) for read-only, system, label and directory
+    // entries, else 0 (remove).
+    static UInt32 RmProc(const char* name, UInt8 attributes, void* user);
+    // Read-only, archive, system and hidden from four selectors (0 clear, 1 set, any other
+    // value keeps the bit); "*" and "*.*" change every entry of the current directory.
+    static UInt32 ChangeAttributes(dfs_If* client, const char* name, const Int32 select[4]);
+
+    // Optical-disc item names: "VMG:IFO", "vts1:bup2" and the like, at most 10 characters.
+    // Kind 1 VMG, 0 VTS (with its number); false when the text is no item name.
+    static bool ParseItemName(const char* text, UInt32* kind, UInt32* vtsNumber, UInt32* item);
+    // The item code of a numeric selector (0, 1, 2, 10, 20, 30, 31, 32), else 0xE810001.
+    static UInt32 ItemFromSelector(UInt32 selector, UInt32* item);
+    static const char* ItemName(UInt32 item);
+    // The console's open and close: an item name opens its owner and the item (one item at
+    // a time), any other name is a file of the client.
+    static UInt32 Open(dfs_If* client, const char* name, UInt32 mode, UInt32* handle);
+    static UInt32 Close(dfs_If* client, UInt32 handle);
+    static UInt32 PrintLayout(dfs_If* client, UInt32 owner, const char* title);
 
     static UInt32 m_dataForFileSubCmd[2];
     static UInt32 m_vxxHandle, m_vxxItemHandle, m_vxxKind;

@@ -1,6 +1,11 @@
 #include "mpr/dfs/dfs_mem.h"
 
-#include "flashbackup/backuplib/backup_lib.h"
+#include <atomic>
+#include <new>
+
+#include "mpr/dfs/dfs_debug.h"
+#include "mpr/memlib/mem_noncache.h"
+#include "mpr/utils/mpr_util_lock.h"
 #include "mpr/dfs/dfs_global.h"
 #include "mpr/memlib/mem_base.h"
 #include "mpr/utils/mon_lib.h"
@@ -8,170 +13,374 @@
 
 namespace {
 
+constexpr UInt32 kMemLocalBudget = 1024;
+constexpr int kMemLockTimeout = 10000;  // milliseconds
+
+// {owner, instance}: entry 0 is {every thread, the local instance}; entries 1 to
+// s_memInsNum the created instances, packed. Owner null: not bound.
 struct DfsMemInstance {
     Mem_Allocator* allocator;
-    sys::ThreadHandle owner;  // null while unbound
+    dfs_MemManager::ThreadId owner;
 };
+thread_local char t_memThreadIdentity;
 
-// Entry 0 stays the local instance, used by threads with no instance bound.
-DfsMemInstance s_dfsMem[dfs_MemManager::kMaxInstance + 1];
-UInt32 s_dfsMemNum = 0;
-bool s_dfsMemInit = false;
+DfsMemInstance s_memInsTbl[dfs_MemManager::kMaxInstance + 1];
+UInt32 s_memInsNum = 0;
+std::atomic<bool> s_memInit{false};
+std::atomic<Int32> s_wholeAllocSize{0};
+std::atomic<Int32> s_maxAllocSizeRecord{0};
 
-sys::Mutex& dfs_mem_lock() {
-    static auto* m = new sys::Mutex();  // instances are used until the process ends
-    return *m;
+// Built on first use and kept to the end of the process: DFS blocks are freed by static
+// destructors of other modules too.
+struct DfsMemLocks {
+    MprUtil_RwLock table{MprUtil_RwLock::kFast};
+    MprUtil_RwLock local{MprUtil_RwLock::kFast};
+    MprUtil_RwLock created{MprUtil_RwLock::kFast};
+    Mem_Allocator localIns{kMemLocalBudget, true};
+    sys::Mutex init;
+};
+DfsMemLocks& mem_state() {
+    static auto* s = new DfsMemLocks();
+    return *s;
 }
 
-DfsMemInstance* dfs_mem_find(Mem_Allocator* instance) {
-    for (UInt32 i = 1; i <= s_dfsMemNum; ++i) {
-        if (s_dfsMem[i].allocator == instance) return &s_dfsMem[i];
+void mem_error(const char* text) { dfs_Debug::PutMsg(dfs_Debug::m_bError, text); }
+
+bool mem_lock(MprUtil_RwLock& lock, bool exclusive) {
+    if (lock.Lock(exclusive ? 1 : 0, kMemLockTimeout) == MprUtil_RwLock::kOk) return true;
+    mem_error("ERROR : Lock is failed!");
+    return false;
+}
+
+bool mem_unlock(MprUtil_RwLock& lock) {
+    if (lock.Unlock() == MprUtil_RwLock::kOk) return true;
+    mem_error("ERROR : Unlock is failed!");
+    return false;
+}
+
+// Holds the table lock for a scope.
+class MemTableHold {
+public:
+    explicit MemTableHold(bool exclusive) : m_held(mem_lock(mem_state().table, exclusive)) {}
+    ~MemTableHold() {
+        if (m_held) mem_unlock(mem_state().table);
+    }
+    bool Held() const { return m_held; }
+
+private:
+    bool m_held;
+};
+
+DfsMemInstance* mem_find(Mem_Allocator* instance) {
+    for (UInt32 i = 1; i <= s_memInsNum; ++i) {
+        if (s_memInsTbl[i].allocator == instance) return &s_memInsTbl[i];
     }
     return nullptr;
 }
 
-Mem_Allocator* dfs_mem_of_thread() {
-    sys::ThreadHandle self = sys::thread_self();
-    for (UInt32 i = s_dfsMemNum; i >= 1; --i) {
-        if (s_dfsMem[i].owner == self) return s_dfsMem[i].allocator;
+// The calling thread's entry: the newest bound to it, else the local one (entry 0).
+UInt32 mem_index_of_thread() {
+    dfs_MemManager::ThreadId self = dfs_MemManager::SelfId();
+    for (UInt32 i = s_memInsNum; i >= 1; --i) {
+        if (s_memInsTbl[i].owner == self) return i;
     }
-    return s_dfsMem[0].allocator;
+    return 0;
+}
+
+MprUtil_RwLock& mem_instance_lock(UInt32 index) { return index == 0 ? mem_state().local : mem_state().created; }
+
+void mem_account(Int32 change) {
+    Int32 now = s_wholeAllocSize.fetch_add(change) + change;
+    Int32 peak = s_maxAllocSizeRecord.load();
+    while (now > peak && !s_maxAllocSizeRecord.compare_exchange_weak(peak, now)) {
+    }
+}
+
+void mem_put_dec_line(const char* text, Int64 value) {
+    MonLib::PutStr(text);
+    if (value < 0) {
+        MonLib::PutChar('-');
+        value = -value;
+    }
+    MonLib::PutDec(static_cast<UInt32>(value));
+    MonLib::PutCrLf();
 }
 
 }  // namespace
 
-void dfs_MemManager::Init() {
-    dfs_mem_lock().lock();
-    if (!s_dfsMemInit) {
-        for (DfsMemInstance& e : s_dfsMem) e = DfsMemInstance{};
-        s_dfsMem[0].allocator = new Mem_Allocator(0, false);
-        s_dfsMemNum = 0;
-        s_dfsMemInit = true;
+UInt32 dfs_MemManager::Init() {
+    if (s_memInit.load()) return 0;
+    DfsMemLocks& st = mem_state();
+    st.init.lock();
+    if (!s_memInit.load()) {
+        for (DfsMemInstance& e : s_memInsTbl) e = DfsMemInstance{};
+        s_memInsTbl[0] = DfsMemInstance{&st.localIns, kEveryThread};
+        s_memInsNum = 0;
+        s_memInit.store(true);
     }
-    dfs_mem_lock().unlock();
+    st.init.unlock();
+    return 0;
 }
+
+UInt32 dfs_MemManager::Start() { return 0; }
 
 Mem_Allocator* dfs_MemManager::CreateInstance(UInt32 size) {
     Init();
-    dfs_mem_lock().lock();
-    Mem_Allocator* made = nullptr;
-    if (s_dfsMemNum >= kMaxInstance) {
-        MonLib::PutStr("ERROR : Over limit of max memory instance num!\r\n");
-    } else {
-        made = new Mem_Allocator(size, true);
-        s_dfsMem[++s_dfsMemNum] = DfsMemInstance{made, nullptr};
+    MemTableHold hold(true);
+    if (!hold.Held()) return nullptr;
+    if (s_memInsNum >= kMaxInstance) {
+        mem_error("ERROR : Over limit of max memory instance num!");
+        return nullptr;
     }
-    dfs_mem_lock().unlock();
+    auto* made = new (std::nothrow) Mem_Allocator(size, true);
+    if (made == nullptr) {
+        mem_error("ERROR : Can't make memory instance!");
+        return nullptr;
+    }
+    s_memInsTbl[++s_memInsNum] = DfsMemInstance{made, nullptr};
     return made;
 }
 
 UInt32 dfs_MemManager::DestroyInstance(Mem_Allocator* instance) {
-    if (instance == nullptr) return dfs::ER_INVALID_PARAMETER;
-    dfs_mem_lock().lock();
-    DfsMemInstance* entry = dfs_mem_find(instance);
-    UInt32 rc = dfs::ER_INVALID_PARAMETER;
-    if (entry != nullptr) {
-        delete entry->allocator;
-        *entry = s_dfsMem[s_dfsMemNum];
-        s_dfsMem[s_dfsMemNum] = DfsMemInstance{};
-        --s_dfsMemNum;
-        rc = 0;
+    if (instance == nullptr) {
+        mem_error("ERROR : Pointer value of the given memory instance is invalid!");
+        return dfs::ER_INVALID_PARAMETER;
     }
-    dfs_mem_lock().unlock();
-    return rc;
+    MemTableHold hold(true);
+    if (!hold.Held()) return dfs::ER_DRIVER_INTERNAL;
+    DfsMemInstance* entry = mem_find(instance);
+    if (entry == nullptr) {
+        mem_error("ERROR : The target memory instance is not found!");
+        return dfs::ER_INVALID_PARAMETER;
+    }
+    delete entry->allocator;
+    *entry = s_memInsTbl[s_memInsNum];
+    s_memInsTbl[s_memInsNum] = DfsMemInstance{};
+    --s_memInsNum;
+    return 0;
 }
 
-UInt32 dfs_MemManager::BindInstance(sys::ThreadHandle thread, Mem_Allocator* instance) {
-    if (instance == nullptr) return dfs::ER_INVALID_PARAMETER;
-    dfs_mem_lock().lock();
-    DfsMemInstance* entry = dfs_mem_find(instance);
-    UInt32 rc = entry == nullptr ? dfs::ER_INVALID_PARAMETER : entry->owner != nullptr ? dfs::ER_SEQUENCE : 0;
-    if (rc == 0) entry->owner = thread;
-    dfs_mem_lock().unlock();
-    return rc;
+// The owner is written under the shared table lock: only the core that owns the instance
+// binds and unbinds it, one function at a time.
+dfs_MemManager::ThreadId dfs_MemManager::SelfId() { return &t_memThreadIdentity; }
+
+UInt32 dfs_MemManager::BindInstance(ThreadId thread, Mem_Allocator* instance) {
+    if (instance == nullptr) {
+        mem_error("ERROR : Pointer value of the given memory instance is invalid!");
+        return dfs::ER_INVALID_PARAMETER;
+    }
+    MemTableHold hold(false);
+    if (!hold.Held()) return dfs::ER_DRIVER_INTERNAL;
+    DfsMemInstance* entry = mem_find(instance);
+    if (entry == nullptr) {
+        mem_error("ERROR : The target memory instance is not found!");
+        return dfs::ER_INVALID_PARAMETER;
+    }
+    if (thread == nullptr || thread == kEveryThread) return dfs::ER_INVALID_PARAMETER;
+    if (entry->owner != nullptr) {
+        mem_error("ERROR : The target memory instance is already used!");
+        return dfs::ER_SEQUENCE;
+    }
+    entry->owner = thread;
+    return 0;
 }
 
 UInt32 dfs_MemManager::UnbindInstance(Mem_Allocator* instance) {
-    if (instance == nullptr) return dfs::ER_INVALID_PARAMETER;
-    dfs_mem_lock().lock();
-    DfsMemInstance* entry = dfs_mem_find(instance);
-    UInt32 rc = entry == nullptr ? dfs::ER_INVALID_PARAMETER : entry->owner == nullptr ? dfs::ER_SEQUENCE : 0;
-    if (rc == 0) entry->owner = nullptr;
-    dfs_mem_lock().unlock();
-    return rc;
+    if (instance == nullptr) {
+        mem_error("ERROR : Pointer value of the given memory instance is invalid!");
+        return dfs::ER_INVALID_PARAMETER;
+    }
+    MemTableHold hold(false);
+    if (!hold.Held()) return dfs::ER_DRIVER_INTERNAL;
+    DfsMemInstance* entry = mem_find(instance);
+    if (entry == nullptr) {
+        mem_error("WARNNING: Target memory instance is not found!");
+        return dfs::ER_INVALID_PARAMETER;
+    }
+    if (entry->owner == nullptr) return dfs::ER_SEQUENCE;
+    entry->owner = nullptr;
+    return 0;
 }
 
-// An instance serves one bound thread at a time, so the table lock covers the choice
-// only; the local instance is shared and allocates under the lock.
+// The local instance is shared by every unbound thread (its lock exclusive); a created
+// instance serves its one bound thread (the created instances' lock shared, so that the
+// reports can stop them all).
 void* dfs_MemManager::Alloc(UInt32 size, UInt32 mode, UInt32 tag) {
     Init();
-    dfs_mem_lock().lock();
-    Mem_Allocator* a = dfs_mem_of_thread();
+    MemTableHold hold(false);
+    if (!hold.Held()) return nullptr;
+    UInt32 index = mem_index_of_thread();
+    MprUtil_RwLock& lock = mem_instance_lock(index);
+    if (!mem_lock(lock, index == 0)) return nullptr;
+    Mem_Allocator* a = s_memInsTbl[index].allocator;
+    UInt32 before = a->GetUsedSize();
     void* block = a->Alloc(size, mode, tag);
-    dfs_mem_lock().unlock();
+    mem_account(static_cast<Int32>(a->GetUsedSize() - before));
+    mem_unlock(lock);
     return block;
 }
 
 UInt32 dfs_MemManager::Free(void* block) {
     if (block == nullptr) return 0;
-    dfs_mem_lock().lock();
-    Mem_Allocator* a = dfs_mem_of_thread();
-    UInt32 rc = a->Free(block) == 0 ? 0 : dfs::ER_DRIVER_INTERNAL;
-    dfs_mem_lock().unlock();
-    return rc;
+    Init();
+    MemTableHold hold(false);
+    if (!hold.Held()) return dfs::ER_DRIVER_INTERNAL;
+    UInt32 index = mem_index_of_thread();
+    MprUtil_RwLock& lock = mem_instance_lock(index);
+    if (!mem_lock(lock, index == 0)) return dfs::ER_DRIVER_INTERNAL;
+    Mem_Allocator* a = s_memInsTbl[index].allocator;
+    UInt32 before = a->GetUsedSize();
+    UInt32 rc = a->Free(block);
+    mem_account(static_cast<Int32>(a->GetUsedSize() - before));
+    return mem_unlock(lock) ? rc : dfs::ER_DRIVER_INTERNAL;
 }
 
 int dfs_MemManager::CheckLeak() {
-    dfs_mem_lock().lock();
-    int rc = dfs_mem_of_thread()->CheckLeak();
-    dfs_mem_lock().unlock();
-    return rc;
+    Init();
+    MemTableHold hold(false);
+    if (!hold.Held()) return 0;
+    UInt32 index = mem_index_of_thread();
+    MprUtil_RwLock& lock = mem_instance_lock(index);
+    if (!mem_lock(lock, false)) return 0;
+    int rc = s_memInsTbl[index].allocator->CheckLeak();
+    return mem_unlock(lock) ? rc : 0;
+}
+
+UInt32 dfs_MemManager::GetFreeSize() {
+    Init();
+    MemTableHold hold(false);
+    if (!hold.Held()) return 0;
+    UInt32 index = mem_index_of_thread();
+    MprUtil_RwLock& lock = mem_instance_lock(index);
+    if (!mem_lock(lock, false)) return 0;
+    UInt32 size = s_memInsTbl[index].allocator->GetFreeSize();
+    mem_unlock(lock);
+    return size;
+}
+
+void dfs_MemManager::DisplayUsage() {
+    Init();
+    dfs_Debug::PutMsg(1, "Display Memory Usage of all instances");
+    MemTableHold hold(false);
+    if (!hold.Held()) return;
+    for (UInt32 i = s_memInsNum + 1, number = 1; i-- > 0; ++number) {
+        MprUtil_RwLock& lock = mem_instance_lock(i);
+        if (!mem_lock(lock, i != 0)) {
+            MonLib::PutStr("ERROR : Can't Dipaly Memory Usage.\r\n");
+            continue;
+        }
+        MonLib::PutStr(" #");
+        MonLib::PutDec(number);
+        MonLib::PutCrLf();
+        mem_put_dec_line(" - Memory Allocation Size of the target instance = ", s_memInsTbl[i].allocator->GetUsedSize());
+        mem_unlock(lock);
+    }
+    MonLib::PutStr(" ---\r\n");
+    mem_put_dec_line(" * Total Number of instances = ", s_memInsNum + 1);
+    mem_put_dec_line(" * Memrory Allocation Size of all instances = ", s_wholeAllocSize.load());
+    mem_put_dec_line(" * Max Memrory Allocation Size Record = ", s_maxAllocSizeRecord.load());
+}
+
+void dfs_MemManager::DisplayListAll() {
+    Init();
+    MonLib::PutStr("Display Memory List of all instances\r\n---\r\n");
+    MemTableHold hold(false);
+    if (!hold.Held()) {
+        MonLib::PutStr("ERROR : Can't Dipaly List.\r\n");
+        return;
+    }
+    for (UInt32 i = s_memInsNum + 1, number = 1; i-- > 0; ++number) {
+        MprUtil_RwLock& lock = mem_instance_lock(i);
+        if (!mem_lock(lock, i != 0)) {
+            MonLib::PutStr("ERROR : Can't Dipaly List.\r\n");
+            continue;
+        }
+        MonLib::PutStr("#");
+        MonLib::PutDec(number);
+        MonLib::PutStr(i == 0 ? " (local)\r\n" : "\r\n");
+        mem_put_dec_line(" * Memory Allocation Size of the target instance = ", s_memInsTbl[i].allocator->GetUsedSize());
+        MonLib::PutStr("---\r\n");
+        mem_unlock(lock);
+    }
 }
 
 void dfs_MemManager::DisplayList() {
+    Init();
     MonLib::PutStr("Display Memory List of the target instance\r\n");
-    dfs_mem_lock().lock();
-    Mem_Allocator* a = dfs_mem_of_thread();
-    MonLib::PutStr(" * Memory Allocation Size of the target instance = ");
-    MonLib::PutDec(a->GetUsedSize());
-    MonLib::PutCrLf();
-    dfs_mem_lock().unlock();
+    MemTableHold hold(false);
+    UInt32 index = hold.Held() ? mem_index_of_thread() : 0;
+    if (!hold.Held() || !mem_lock(mem_instance_lock(index), false)) {
+        MonLib::PutStr("ERROR : Can't Dipaly List.\r\n");
+        return;
+    }
+    mem_put_dec_line(" * Memory Allocation Size of the target instance = ", s_memInsTbl[index].allocator->GetUsedSize());
+    mem_unlock(mem_instance_lock(index));
 }
 
-UInt32 dfs_MemManager::GetInstanceNum() { return s_dfsMemNum; }
+UInt32 dfs_MemManager::GetInstanceNum() { return s_memInsNum; }
+Int32 dfs_MemManager::GetWholeAllocSize() { return s_wholeAllocSize.load(); }
 
-// ---- dfs_Param ------------------------------------------------------------------------------------
-
-UInt8 dfs_Param::m_dfsIfLog = 0;
-const dfs_FTableRow* dfs_Param::m_ptargetFTable = nullptr;
-UInt8 dfs_Param::m_writeExecCheck = 0;
-UInt8 dfs_Param::m_monFilter = 4;
-
-void dfs_Param::LoadDefaults() {
-    m_dfsIfLog = 0;
-    m_ptargetFTable = nullptr;
-    m_writeExecCheck = 0;
-    UInt8 filter = 4;
-    if (BackupLib::GetEepData(0x101EC00, 1, &filter) != 0) filter = 4;
-    m_monFilter = filter;
+void* dfs_New(size_t size) {
+    void* block = dfs_MemManager::Alloc(static_cast<UInt32>(size), 1, 0xFFFFFFFF);
+    if (block != nullptr) return block;
+    for (int i = 0; i < 10; ++i) dfs_Debug::PutHex(dfs_Debug::m_bError, "## dfs new error !! / alloc size = 0x", static_cast<UInt32>(size));
+    throw std::bad_alloc();
 }
 
-// ---- format progress ------------------------------------------------------------------------------
+void* dfs_NewNoThrow(size_t size) { return dfs_MemManager::Alloc(static_cast<UInt32>(size), 1, 0xFFFFFFFF); }
+
+void dfs_Delete(void* block) {
+    if (block != nullptr) dfs_MemManager::Free(block);
+}
+
+// ---- dfs_MemNonCache ------------------------------------------------------------------------------
 
 namespace {
-void dfs_progress(const char* label, UInt32 value, UInt32* last) {
-    value &= 0xFF;
-    if (value == *last) return;
-    MonLib::PutStr(value < *last && *last != 0xFFFFFFFF ? "PROGRESS : ## ERR oldProgress = " : label);
-    MonLib::PutDec(value < *last && *last != 0xFFFFFFFF ? *last : value);
-    MonLib::PutCrLf();
-    *last = value;
+std::atomic<Int32> s_nonCacheWhole{0};
+std::atomic<Int32> s_nonCacheMax{0};
+MprUtil_RwLock& noncache_lock() {
+    static auto* l = new MprUtil_RwLock(MprUtil_RwLock::kFast);
+    return *l;
 }
-UInt32 s_progressFileSystem = 0xFFFFFFFF;
-UInt32 s_progressPhysical = 0xFFFFFFFF;
+void noncache_account(Int32 change) {
+    if (noncache_lock().Lock(1, kMemLockTimeout) != MprUtil_RwLock::kOk) {
+        mem_error("Lock is failed!");
+        return;
+    }
+    Int32 now = s_nonCacheWhole.fetch_add(change) + change;
+    if (now > s_nonCacheMax.load()) s_nonCacheMax.store(now);
+    if (noncache_lock().Unlock() != MprUtil_RwLock::kOk) mem_error("Unlock is failed!");
+}
 }  // namespace
 
-void DfsFormatProgressFileSystem(UInt32 value) {
-    dfs_progress("PROGRESS : Format_FileSystem = ", value, &s_progressFileSystem);
+void* dfs_MemNonCache::Alloc(UInt32 size) {
+    UInt32 consumed = 0;
+    void* block = Mem_NonCache::Alloc(size, false, 32, 2, &consumed);
+    if (block != nullptr) noncache_account(static_cast<Int32>(consumed));
+    return block;
 }
-void DfsFormatProgressPhysical(UInt32 value) { dfs_progress("PROGRESS : Format_Physical = ", value, &s_progressPhysical); }
+
+UInt32 dfs_MemNonCache::Free(void* block) {
+    UInt32 released = 0;
+    UInt32 rc = Mem_NonCache::Free(block, &released);
+    noncache_account(-static_cast<Int32>(released));
+    return rc;
+}
+
+void dfs_MemNonCache::DisplayUsage() {
+    dfs_Debug::PutMsg(1, "Display Memory Usage of NonCache Memory");
+    if (noncache_lock().Lock(0, kMemLockTimeout) != MprUtil_RwLock::kOk) {
+        mem_error("Lock is failed!");
+        return;
+    }
+    mem_put_dec_line(" * Memrory Allocation Size of DFS = ", s_nonCacheWhole.load());
+    mem_put_dec_line(" * Max Memrory Allocation Size Record of DFS = ", s_nonCacheMax.load());
+    if (noncache_lock().Unlock() != MprUtil_RwLock::kOk) mem_error("Unlock is failed!");
+}
+
+int dfs_MemNonCache::GetMapArea(UInt32 index, UInt32* physical, void** logical, UInt32* length) {
+    return Mem_NonCache::GetArea(index, physical, logical, length);
+}
+UInt32 dfs_MemNonCache::GetMapAreaNum() { return Mem_NonCache::GetAreaNum(); }
+int dfs_MemNonCache::CheckLeak() { return Mem_NonCache::CheckLeak(); }
+UInt32 dfs_MemNonCache::GetFreeSize() { return Mem_NonCache::GetFreeSize(); }

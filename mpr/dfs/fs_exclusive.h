@@ -2,9 +2,13 @@
 // interleaving. Each registered DFS client (one per medium, at most 4) has four status
 // bits; a file operation (WRITE_FILE) waits while movie writing, the index flush or the
 // buffer-over state is on for the same client, and movie writing and the index flush wait
-// while a file operation is on. The bits are flags, not counters.
+// while a file operation is on. WRITE_MOVIE, FLUSH_IFO and BUFF_OVER are flags (a second
+// lock leaves the bit set, one unlock clears it); WRITE_FILE counts its holders, so two
+// file operations never wait for each other and a movie writer waits for both.
 #pragma once
 
+#include "mpr/utils/mon_ctrl.h"
+#include "mpr/utils/mon_lib.h"
 #include "mpr/utils/mpr_types.h"
 
 class dfs_If;
@@ -25,4 +29,18 @@ public:
     static UInt32 WriteUnLock(dfs_If* client, UInt32 kind);
     // The status bits of a registered client, 0 otherwise (for status dumps and tests).
     static UInt32 GetStatus(dfs_If* client);
+    // The status display of "FSEXC DISP".
+    static void Display();
+};
+
+// "FSEXC" on the monitor and the lock's three print channels.
+class FsExclusiveMcmd {
+public:
+    // Registers the command and the "FSEXC" filter group (media-core start-up).
+    static void Register();
+    static int MonFsExclusive(long argc, char** argv);
+
+    static MonCtrl m_err, m_msg, m_dbg;
+    static MonFltTbl m_fltTbl[];
+    static const MonCmdTbl m_cmdSubTbl[];
 };

@@ -25,6 +25,7 @@
 #include "mpr/memlib/mem_base.h"
 #include "mpr/memlib/mem_info.h"
 #include "mpr/memlib/mem_noncache.h"
+#include "mpr/mmgr/mmgr_mcmd.h"
 #include "mpr/mmgrif/mmgr_if.h"
 #include "mpr/mprif/mpr_log_rec.h"
 #include "mpr/mprif/mprif_mcmd.h"
@@ -145,6 +146,7 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     ThumbnailReaderMcmd::Init();
     ThumbnailWriterMcmd::Init();
     FlashLib::Init();
+    MMgr_Mcmd::Register();  // the managers' print switches, before any manager prints
     MMgrCtrl::Init();
     MprIfMcmd::Init();
     StartThread();

@@ -482,6 +482,55 @@ int rename(const char* from, const char* to) {
     return ::rename(a.c_str(), b.c_str());
 }
 
+int lstat(const char* path, struct stat* out) {
+    if (out == nullptr) return fail_with_errno(EFAULT);
+    std::string host = sandbox(path, false);
+    if (host.empty()) return fail_with_errno(EACCES);
+    return ::lstat(host.c_str(), out);
+}
+
+int rmdir(const char* path) {
+    std::string host = sandbox(path, false);
+    if (host.empty()) return fail_with_errno(EACCES);
+    return ::rmdir(host.c_str());
+}
+
+int chmod(const char* path, mode_t mode) {
+    std::string host = sandbox(path, false);
+    if (host.empty()) return fail_with_errno(EACCES);
+    return ::chmod(host.c_str(), mode);
+}
+
+int access(const char* path, int mode) {
+    std::string host = sandbox(path, false);
+    if (host.empty()) return fail_with_errno(EACCES);
+    return ::access(host.c_str(), mode);
+}
+
+int utime(const char* path, const time_t* accessAndModify) {
+    std::string host = sandbox(path, false);
+    if (host.empty()) return fail_with_errno(EACCES);
+    if (accessAndModify == nullptr) return ::utimes(host.c_str(), nullptr);
+    struct timeval times[2] = {{accessAndModify[0], 0}, {accessAndModify[1], 0}};
+    return ::utimes(host.c_str(), times);
+}
+
+int statvfs(const char* path, struct statvfs* out) {
+    if (out == nullptr) return fail_with_errno(EFAULT);
+    std::string host = sandbox(path, false);
+    if (host.empty()) return fail_with_errno(EACCES);
+    return ::statvfs(host.c_str(), out);
+}
+
+DIR* opendir(const char* path) {
+    std::string host = sandbox(path, false);
+    if (host.empty()) {
+        errno = EACCES;
+        return nullptr;
+    }
+    return ::opendir(host.c_str());
+}
+
 int system(const char* command) {
     if (command == nullptr) return fail_with_errno(EFAULT);
     std::string root;

@@ -9,6 +9,8 @@
 
 #include <poll.h>
 #include <sys/stat.h>
+#include <dirent.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -87,6 +89,17 @@ int stat(const char* path, struct stat* out);
 int unlink(const char* path);
 int mkdir(const char* path, mode_t mode);
 int rename(const char* from, const char* to);
+// Host folders as volumes (the DFS library's standard file-system back end): the same
+// sandbox resolution for the calls that take a path. The calls on a descriptor or an open
+// directory stream (fstat, fsync, fcntl, readdir, closedir ...) are the C library's.
+int lstat(const char* path, struct stat* out);
+int rmdir(const char* path);
+int chmod(const char* path, mode_t mode);
+int access(const char* path, int mode);
+// Times in seconds since the epoch; null sets both to now.
+int utime(const char* path, const time_t* accessAndModify);
+int statvfs(const char* path, struct statvfs* out);
+DIR* opendir(const char* path);
 // Runs a command line with the host's shell, in the sandbox folder; the status as
 // system() gives it (-1 when no shell could be started). The calling thread does not hold
 // virtual time while the command runs.

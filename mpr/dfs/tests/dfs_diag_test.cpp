@@ -31,7 +31,9 @@ TEST(DfsNames, FunctionTableRowsAndPermissions) {
     EXPECT_EQ(dfs_Core::FTable[1].kindMask, 0x1Eu);
     EXPECT_EQ(dfs_Core::FTable[5].poolSize, 0x131C00u);
     for (const dfs_FTableRow& row : dfs_Core::FTable) {
-        EXPECT_EQ(row.fpFlushVolume(nullptr, 0) == 0 || &row == &dfs_Core::FTable[1], true) << row.name;
+        // The stubs flush nothing and succeed; the two back ends refuse a volume that is none.
+        bool backEnd = &row == &dfs_Core::FTable[0] || &row == &dfs_Core::FTable[1];
+        EXPECT_EQ(row.fpFlushVolume(nullptr, 0), backEnd ? 0xE810001u : 0u) << row.name;
     }
     EXPECT_EQ(dfs_Core::FTable[3].fpMount(nullptr), 0xE100004u);
     EXPECT_EQ(dfs_Core::FunctionExecTable[dfs::kMount], 0x00);
