@@ -5,6 +5,8 @@
 //                  [--root-blocks N] [--map N] [--minor N] [--code N] [--owner N] [--time S]
 //   avidx dump FILE
 //   avidx fill FILE N BYTES
+//   avidx find PATTERN          ("F name sizeHi sizeLow creTime modTime" per file, then
+//                                "D name" per folder, as the library's find view gives them)
 //
 // Further entry-area files are looked for beside FILE under their file ids. A failure
 // prints the library's result and exits with 1; a wrong command line exits with 2.
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "avindex/lib/avi_fs.h"
 #include "avindex/lib/avi_host_port.h"
 #include "avindex/lib/avi_lib.h"
 #include "platform/sys/sys.h"
@@ -48,7 +51,8 @@ int avidx_usage() {
                  "usage: avidx new FILE [--capacity N] [--area-capacity N] [--block-size N] [--blocks N]\n"
                  "                      [--root-blocks N] [--map N] [--minor N] [--code N] [--owner N] [--time S]\n"
                  "       avidx dump FILE\n"
-                 "       avidx fill FILE N BYTES\n");
+                 "       avidx fill FILE N BYTES\n"
+                 "       avidx find PATTERN\n");
     return 2;
 }
 
@@ -242,6 +246,28 @@ int avidx_fill(const std::string& path, uint32_t n, uint32_t bytes) {
     return r == 0 ? 0 : avidx_fail("fill", r);
 }
 
+int avidx_find(const std::string& pattern) {
+    uint32_t found = 0;
+    qmf_AviFs_FileInfo info{};
+    qmf_AviFs_FindHandle h = nullptr;
+    uint32_t r = qmf_AviFs_FindFirstFile(pattern.c_str(), &found, &info, &h);
+    while (r == 0 && found == 1) {
+        std::printf("F %s %u %u %u %u\n", info.fileName, info.fileSizeHi, info.fileSizeLow, info.fileCreTime,
+                    info.fileModTime);
+        r = qmf_AviFs_FindNextFile(h, &found, &info);
+    }
+    qmf_AviFs_FindClose(h);
+    if (r != 0) return avidx_fail("find", r);
+    char name[kQmfAviFsNameSize];
+    r = qmf_AviFs_FindFirstDirectory(pattern.c_str(), &found, name, &h);
+    while (r == 0 && found == 1) {
+        std::printf("D %s\n", name);
+        r = qmf_AviFs_FindNextDirectory(h, &found, name);
+    }
+    qmf_AviFs_FindClose(h);
+    return r == 0 ? 0 : avidx_fail("find", r);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -256,6 +282,7 @@ int main(int argc, char** argv) {
     uint32_t n = 0, bytes = 0;
     if (command == "new") status = avidx_new(path, argc - 3, argv + 3);
     else if (command == "dump" && argc == 3) status = avidx_dump(path);
+    else if (command == "find" && argc == 3) status = avidx_find(path);
     else if (command == "fill" && argc == 5 && avidx_number(argv[3], &n) && avidx_number(argv[4], &bytes))
         status = avidx_fill(path, n, bytes);
     else status = avidx_usage();

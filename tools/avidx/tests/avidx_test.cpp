@@ -172,3 +172,21 @@ TEST(Avidx, TheIndexFileComesBackFromACardByteForByte) {
         << out;
     EXPECT_TRUE(avidx_bytes(scratch.dir + "/back.inp") == avidx_bytes(f));
 }
+
+TEST(Avidx, FindPrintsTheFilesWithTimesAndSizesThenTheFolders) {
+    AvidxScratch scratch("find");
+    const std::string d = scratch.dir + "/100TEST";
+    ASSERT_EQ(avidx_run("mkdir -p '" + d + "/SUB' && truncate -s 5G '" + d + "/BIG.MP4' && touch -d '1971-06-01 UTC' '" +
+                        d + "/OLD.JPG' && touch -d '1972-01-01 00:01:00 UTC' '" + d + "/NEW.JPG'"),
+              0);
+    std::string out;
+    ASSERT_EQ(avidx_run(avidx() + "find '" + d + "/*'", &out), 0) << out;
+    // BIG.MP4's times are those of now; the others' fixed.
+    size_t big = out.find("F BIG.MP4 1 1073741824 ");
+    EXPECT_EQ(big, 0u) << out;
+    EXPECT_NE(out.find("\nF NEW.JPG 0 0 60 60\nF OLD.JPG 0 0 0 0\nD SUB\n"), std::string::npos) << out;
+    ASSERT_EQ(avidx_run(avidx() + "find '" + d + "/*.JPG'", &out), 0) << out;
+    EXPECT_EQ(out, "F NEW.JPG 0 0 60 60\nF OLD.JPG 0 0 0 0\n");
+    ASSERT_EQ(avidx_run(avidx() + "find '" + d + "/NONE/*'", &out), 0) << out;
+    EXPECT_EQ(out, "");
+}
