@@ -1026,3 +1026,264 @@ uint32_t qmf_AviPeda_AppendBytes(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t c
 uint32_t qmf_AviPeda_ReadBytes(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t position, uint32_t count, void* out);
 uint32_t qmf_AviPeda_WriteBytes(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t position, uint32_t count,
                                 const void* bytes);
+
+// ---- packed fields and optional-field offset maps ------------------------------------------
+// Conversions of the extension blocks' stored images; none touches the index.
+
+// Presence bitmaps are read from the last byte towards the first, the least significant
+// bit first: field i is present when bit i % 8 of byte (length - 1 - i / 8) is set. Fields
+// 0..n (n at most 9) get their offset from the start of the optional part, 0xFFFF when
+// absent, and the total is the length of the part; n above 9: done 0, nothing written.
+constexpr uint32_t kQmfAviMapFields = 10;
+constexpr uint16_t kQmfAviAbsentField = 0xFFFF;
+uint32_t qmf_AviTableMapToOffsets(const uint8_t* bitmap16, uint32_t n, uint32_t* done, uint16_t* total,
+                                  uint16_t* offsets);
+uint32_t qmf_AviRecordMapToOffsets(const uint8_t* bitmap8, uint32_t n, uint32_t* done, uint16_t* total,
+                                   uint16_t* offsets);
+// Field sizes of the two maps: the 201h table block's and the 202h records'.
+extern const uint8_t kQmfAviTableMapSizes[kQmfAviMapFields];
+extern const uint8_t kQmfAviRecordMapSizes[kQmfAviMapFields];
+
+// A 32-bit flag word of fourteen fields: F0 bit 31, F1 30, F2 28-29, F3 24-27, F4 23, F5
+// 20-22, F6 16-19, F7 15, F8 12-14, F9 8-11, F10 7, F11 6, F12 4-5, F13 0-3. A one-bit field
+// packs only a value of exactly 1; the others are masked to their width.
+struct qmf_AviFlagFields {
+    uint32_t f0, f1;
+    uint8_t f2, f3;
+    uint32_t f4;
+    uint8_t f5, f6;
+    uint32_t f7;
+    uint8_t f8, f9;
+    uint32_t f10, f11;
+    uint8_t f12, f13;
+};
+uint32_t qmf_AviUnpackFlagFields(uint32_t word, qmf_AviFlagFields* out);
+uint32_t qmf_AviPackFlagFields(const qmf_AviFlagFields* fields, uint32_t* word);
+// A u32 as eight 4-bit digits, the most significant first.
+uint32_t qmf_AviSplitDigits(uint32_t value, uint8_t* digits8);
+void qmf_AviJoinDigits(const uint8_t* digits8, uint32_t* value);
+
+// A segment entry of block 205h's section 4 as the API passes it.
+struct qmf_AviSegmentEntry {
+    uint32_t id;
+    uint32_t enabled;
+    uint32_t secondFlag;
+    uint32_t recordCount;
+    uint32_t p[2], q[2];
+    uint8_t r;
+    uint32_t s;
+    uint32_t t[2];
+    uint32_t u;
+    uint32_t v[2];
+};
+constexpr uint32_t kQmfAviSegmentEntryHeaderSize = 59;
+// The entry's 59-byte stored header; bytes 0-3 (the entry length) are the caller's.
+uint32_t qmf_AviFormatSegmentEntryHeader(const qmf_AviSegmentEntry* entry, uint8_t* out59);
+
+// A record of block 202h as the API passes it, every optional field present (absent ones
+// read as 0): s0, s1, then the optional fields k0 to k9.
+struct qmf_AviExt202Record {
+    uint8_t s0[5];
+    uint16_t s1;
+    uint16_t k0Value;
+    uint8_t k0Bytes[12];
+    uint16_t k1Value;
+    uint8_t k1Bytes[12];
+    uint8_t k2[12];
+    uint8_t k3[11];
+    uint16_t k4;
+    uint32_t k5;
+    uint8_t k6Byte;
+    uint32_t k6Value;
+    uint32_t k7, k8, k9;
+};
+constexpr uint32_t kQmfAviExt202FixedSize = 7;
+constexpr uint32_t kQmfAviExt202MaxRecord = 81;
+// The stored image: s0 and s1, then each field whose offset is not 0xFFFF at 7 + offset.
+uint32_t qmf_AviFormatRecord202(const uint16_t* offsets, const uint8_t* sizes, const qmf_AviExt202Record* record,
+                                uint8_t* out);
+// Its inverse: absent fields read as 0.
+uint32_t qmf_AviParseRecord202(const uint16_t* offsets, const uint8_t* sizes, const uint8_t* image,
+                               qmf_AviExt202Record* record);
+
+// ---- extension blocks of extension entries (kind 50) ----------------------------------------
+// Keyed extension data items of an extension entry: block 205h (header, sections 1-4, the
+// mark table), 204h, 203h and 202h in tag 296, 201h in tag 294. Every function needs a
+// usable index (17) and an entry of kind 50 (16389). 13: a block, section or version a
+// writer needs is missing; 12: a range outside a table, or no block for a reader of
+// records; 16385: a block shorter than its header, or a record size the bitmap does not
+// give; 10: a bitmap that gives no offsets, a record larger than the work buffer.
+constexpr uint8_t kQmfAviExtensionEntryKind = 50;
+constexpr uint16_t kQmfAviExtBlockVersion = 0x0100;
+constexpr uint16_t kQmfAviExtBlockVersionNext = 0x0101;
+
+struct qmf_AviExt205Header {
+    uint16_t headerLength;
+    uint16_t version;
+    uint32_t stamp;
+    uint32_t valueB;
+    uint16_t sectionFlags;  // bit 0 section 1, bit 1 section 2, bit 2 the mark table, bit 3 segment tables
+    uint8_t valueC, valueD;
+    uint16_t valueE, valueF;
+    uint8_t valueG[16];
+};
+struct qmf_AviExt205Section1 {
+    uint8_t a, b;
+    uint32_t c, d, e;
+    uint16_t f;
+    uint32_t g;
+    uint16_t h;
+    uint32_t i;
+    uint16_t j;
+};
+struct qmf_AviExt205Section1Info {
+    uint32_t length;
+    uint32_t offset;  // in the block
+    qmf_AviExt205Section1 fields;
+};
+struct qmf_AviMarkTableInfo {
+    uint32_t sectionLength;
+    uint32_t markCount;
+    uint32_t nextMarkId;
+    uint32_t sectionOffset;
+};
+// A mark: 4-byte types keep their 4 stored bytes in data[0-3]; the 8- and 12-byte types
+// (0x30000001/2, 0x30010001/2) a u32 in data[0-3] (host order), a byte and 3 bytes, and
+// for the 12-byte ones a further byte and 3 bytes. Read back with type 0 when the stored
+// data does not fit the type.
+struct qmf_AviMark {
+    uint32_t id;
+    uint32_t enabled;
+    uint32_t type;
+    uint8_t data[12];
+};
+uint32_t qmf_AviApi_CreateExtData205(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp, uint32_t valueB,
+                                     uint32_t sectionFlags, uint8_t valueC, uint8_t valueD, uint16_t valueE,
+                                     uint16_t valueF, const uint8_t* valueG16);
+uint32_t qmf_AviApi_GetExtData205Header(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found,
+                                        qmf_AviExt205Header* header);
+uint32_t qmf_AviApi_SetExtData205Value(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp);
+uint32_t qmf_AviApi_DeleteExtData205(qmf_AviIndex* index, qmf_AviEntryId entry);
+uint32_t qmf_AviApi_GetExtData205Section1(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found,
+                                          qmf_AviExt205Section1Info* section);
+uint32_t qmf_AviApi_SetExtData205Section1(qmf_AviIndex* index, qmf_AviEntryId entry,
+                                          const qmf_AviExt205Section1* section);
+uint32_t qmf_AviApi_GetMarkTableInfo(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found,
+                                     qmf_AviMarkTableInfo* info);
+uint32_t qmf_AviApi_GetMarkList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first, uint32_t count,
+                                qmf_AviMark* marks);
+uint32_t qmf_AviApi_AppendMarkList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t count,
+                                   const qmf_AviMark* marks, uint32_t* ids);
+
+// Block 204h: 28 bytes, version 0x0100, two flag words and two digit words.
+struct qmf_AviExt204 {
+    uint16_t version;
+    uint32_t stamp;
+    uint16_t valueB;
+    qmf_AviFlagFields x;
+    uint8_t y[8];
+    qmf_AviFlagFields z;
+    uint8_t w[8];
+    uint32_t valueC;
+};
+uint32_t qmf_AviApi_CreateExtData204(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp, uint16_t valueB,
+                                     const qmf_AviFlagFields* x, const uint8_t* y8, const qmf_AviFlagFields* z,
+                                     const uint8_t* w8, uint32_t valueC);
+uint32_t qmf_AviApi_GetExtData204(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found, qmf_AviExt204* block);
+uint32_t qmf_AviApi_SetExtData204Value(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp);
+
+// Block 203h: a 23-byte header and 10-byte records {5 bytes r1, 0, u32 r2}.
+struct qmf_AviExt203Header {
+    uint16_t headerLength;
+    uint16_t version;
+    uint32_t stamp;
+    uint32_t valueB;
+    uint8_t valueC[5];
+    uint16_t recordCount;
+};
+struct qmf_AviExt203Record {
+    uint8_t r1[5];
+    uint32_t r2;
+};
+uint32_t qmf_AviApi_CreateExtData203(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t version, uint32_t stamp,
+                                     uint32_t valueB, const uint8_t* valueC5);
+uint32_t qmf_AviApi_GetExtData203Header(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found,
+                                        qmf_AviExt203Header* header);
+uint32_t qmf_AviApi_GetExtData203Records(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first, uint32_t count,
+                                         qmf_AviExt203Record* records);
+uint32_t qmf_AviApi_InsertExtData203Records(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t position,
+                                            uint32_t count, const qmf_AviExt203Record* records);
+uint32_t qmf_AviApi_AppendExtData203Records(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t count,
+                                            const qmf_AviExt203Record* records);
+uint32_t qmf_AviApi_DeleteExtData203Records(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first,
+                                            uint32_t count, uint32_t stamp);
+uint32_t qmf_AviApi_SetExtData203Value(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp);
+
+// Block 202h: a 61-byte header, the head record, then records whose optional fields the
+// 8-byte presence bitmap selects (fields 0-9: bits 0-7 of byte 7, bits 0-1 of byte 6).
+struct qmf_AviExt202Header {
+    uint16_t headerLength;
+    uint16_t version;
+    uint32_t stamp;
+    uint32_t valueB;
+    uint8_t valueC[5];
+    uint8_t bitmap[8];
+    uint16_t recordCount;
+    uint16_t recordSize;
+    uint8_t valueD[16];
+    uint16_t valueE, valueF, valueG, valueH;
+    qmf_AviExt202Record head;
+};
+uint32_t qmf_AviApi_CreateExtData202(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp, uint32_t valueB,
+                                     const uint8_t* valueC5, const uint8_t* bitmap8, const uint8_t* valueD16,
+                                     uint16_t valueE, uint16_t valueF, uint16_t valueG, uint16_t valueH,
+                                     const qmf_AviExt202Record* head);
+uint32_t qmf_AviApi_GetExtData202Header(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found,
+                                        qmf_AviExt202Header* header);
+uint32_t qmf_AviApi_GetExtData202Records(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first, uint32_t count,
+                                         qmf_AviExt202Record* records);
+uint32_t qmf_AviApi_AppendExtData202Records(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t count,
+                                            const qmf_AviExt202Record* records);
+uint32_t qmf_AviApi_DeleteExtData202Records(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first,
+                                            uint32_t count, uint32_t stamp);
+uint32_t qmf_AviApi_SetExtData202HeadRecord(qmf_AviIndex* index, qmf_AviEntryId entry,
+                                            const qmf_AviExt202Record* record);
+uint32_t qmf_AviApi_CopyExtData202RecordToHead(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t record);
+uint32_t qmf_AviApi_SetExtData202Value(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp);
+uint32_t qmf_AviApi_DeleteExtData202(qmf_AviIndex* index, qmf_AviEntryId entry);
+
+// Block 201h (tag 294, below 65,536 bytes): a 54-byte header and records of the fields the
+// 16-byte bitmap selects; version 0x0100 admits fields 0-5, 0x0101 fields 0-9. Absent
+// fields read 0, except k6 and k7, whose four words read 0xFFFF.
+struct qmf_AviExt201Header {
+    uint16_t headerLength;
+    uint16_t version;
+    uint32_t stamp;
+    uint8_t bitmap[16];
+    uint32_t valueB;
+    uint16_t recordCount;
+    uint16_t recordSize;
+    uint8_t valueC[16];
+};
+struct qmf_AviExt201Record {
+    uint8_t k0[5];
+    uint16_t k1[4];
+    uint16_t k2;
+    uint32_t k3, k4;
+    uint8_t k5;
+    uint16_t k6[4];
+    uint16_t k7[4];
+    uint8_t k8[3];
+    uint8_t k9;
+};
+uint32_t qmf_AviApi_CreateExtData201(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t version, uint32_t stamp,
+                                     const uint8_t* bitmap16, uint32_t valueB, const uint8_t* valueC16);
+uint32_t qmf_AviApi_GetExtData201Header(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found,
+                                        qmf_AviExt201Header* header);
+uint32_t qmf_AviApi_GetExtData201Records(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first, uint32_t count,
+                                         qmf_AviExt201Record* records);
+uint32_t qmf_AviApi_AppendExtData201Records(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t count,
+                                            const qmf_AviExt201Record* records);
+uint32_t qmf_AviApi_DeleteExtData201Records(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first,
+                                            uint32_t count, uint32_t stamp);
+uint32_t qmf_AviApi_SetExtData201Value(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp);
