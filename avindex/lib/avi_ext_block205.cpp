@@ -12,7 +12,7 @@ constexpr uint32_t kAvi205Section1Size = 34;
 constexpr uint32_t kAviMarkTableHeader = 14;
 constexpr uint32_t kAviMarkHeader = 17;
 constexpr uint32_t kAviMarksPerChunk = 142;
-constexpr uint16_t kAviFlagSection1 = 1, kAviFlagSection2 = 2, kAviFlagMarks = 4;
+constexpr uint16_t kAviFlagSection1 = 1, kAviFlagMarks = 4;
 
 uint32_t avi_mark_data_length(uint32_t type) {
     switch (type) {
@@ -37,18 +37,6 @@ void avi_205_unpack_header(const uint8_t* b, qmf_AviExt205Header* h) {
     std::memcpy(h->valueG, b + 22, 16);
 }
 
-// The header of the block; found 0 when the block is absent, 16385 when it is shorter.
-uint32_t avi_205_header(const AviExtBlock& blk, uint32_t* found, qmf_AviExt205Header* h) {
-    uint32_t length = 0;
-    uint32_t r = avi_blk_exists(blk, found, &length);
-    if (r != 0 || !*found) return r;
-    if (length < kAvi205HeaderSize) return QMF_AVI_ERR_MISSING;
-    uint8_t b[kAvi205HeaderSize];
-    r = avi_blk_read(blk, 0, kAvi205HeaderSize, b);
-    if (r == 0) avi_205_unpack_header(b, h);
-    return r;
-}
-
 // The header, which must be there (13).
 uint32_t avi_205_present(const AviExtBlock& blk, qmf_AviExt205Header* h) {
     uint32_t found = 0, r = avi_205_header(blk, &found, h);
@@ -60,17 +48,10 @@ uint32_t avi_205_marks(const AviExtBlock& blk, const qmf_AviExt205Header& h, uin
                        qmf_AviMarkTableInfo* info) {
     *found = 0;
     if ((h.sectionFlags & kAviFlagMarks) == 0) return 0;
-    uint32_t at = h.headerLength, r = 0;
+    uint32_t at = 0;
     uint8_t b[kAviMarkTableHeader];
-    for (uint16_t flag : {kAviFlagSection1, kAviFlagSection2}) {
-        if ((h.sectionFlags & flag) == 0) continue;
-        r = avi_blk_read(blk, at, 4, b);
-        if (r != 0) return r;
-        uint32_t length = avi_blk_u32(b);
-        if (length < 6 || uint64_t(at) + length > 0xFFFFFFFFull) return QMF_AVI_ERR_MISSING;
-        at += length;
-    }
-    r = avi_blk_read(blk, at, kAviMarkTableHeader, b);
+    uint32_t r = avi_205_section_offset(blk, h, 3, &at);
+    if (r == 0) r = avi_blk_read(blk, at, kAviMarkTableHeader, b);
     if (r != 0) return r;
     info->sectionLength = avi_blk_u32(b);
     info->markCount = avi_blk_u32(b + 6);
@@ -118,6 +99,34 @@ void avi_mark_parse(const uint8_t* head, const uint8_t* data, qmf_AviMark* m) {
 }
 
 }  // namespace
+
+// The header of the block; found 0 when the block is absent, 16385 when it is shorter.
+uint32_t avi_205_header(const AviExtBlock& blk, uint32_t* found, qmf_AviExt205Header* h) {
+    uint32_t length = 0;
+    uint32_t r = avi_blk_exists(blk, found, &length);
+    if (r != 0 || !*found) return r;
+    if (length < kAvi205HeaderSize) return QMF_AVI_ERR_MISSING;
+    uint8_t b[kAvi205HeaderSize];
+    r = avi_blk_read(blk, 0, kAvi205HeaderSize, b);
+    if (r == 0) avi_205_unpack_header(b, h);
+    return r;
+}
+
+uint32_t avi_205_section_offset(const AviExtBlock& blk, const qmf_AviExt205Header& h, uint32_t section,
+                                uint32_t* offset) {
+    uint32_t at = h.headerLength;
+    for (uint32_t n = 1; n < section; ++n) {
+        if ((h.sectionFlags & (1u << (n - 1))) == 0) continue;
+        uint8_t b[4];
+        uint32_t r = avi_blk_read(blk, at, 4, b);
+        if (r != 0) return r;
+        uint32_t length = avi_blk_u32(b);
+        if (length < 6 || uint64_t(at) + length > 0xFFFFFFFFull) return QMF_AVI_ERR_MISSING;
+        at += length;
+    }
+    *offset = at;
+    return 0;
+}
 
 uint32_t qmf_AviApi_CreateExtData205(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp, uint32_t valueB,
                                      uint32_t sectionFlags, uint8_t valueC, uint8_t valueD, uint16_t valueE,

@@ -34,6 +34,12 @@ uint32_t avi_blk_delete(const AviExtBlock& blk, uint32_t p, uint32_t n);
 uint32_t avi_blk_set(const AviExtBlock& blk, uint32_t n, const uint8_t* data);
 uint32_t avi_blk_remove(const AviExtBlock& blk);
 
+// Block 205h's header; found 0 when the block is absent, 16385 when it is shorter.
+uint32_t avi_205_header(const AviExtBlock& blk, uint32_t* found, qmf_AviExt205Header* h);
+// Where section 1-4 would begin: the header length plus the present sections before it.
+uint32_t avi_205_section_offset(const AviExtBlock& blk, const qmf_AviExt205Header& h, uint32_t section,
+                                uint32_t* offset);
+
 inline uint16_t avi_blk_u16(const uint8_t* b) { return static_cast<uint16_t>(b[0] << 8 | b[1]); }
 inline uint32_t avi_blk_u32(const uint8_t* b) {
     return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];

@@ -1287,3 +1287,71 @@ uint32_t qmf_AviApi_AppendExtData201Records(qmf_AviIndex* index, qmf_AviEntryId 
 uint32_t qmf_AviApi_DeleteExtData201Records(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first,
                                             uint32_t count, uint32_t stamp);
 uint32_t qmf_AviApi_SetExtData201Value(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp);
+
+// Block 205h's section 4: segment tables {u32 length, u16 type, u32 entry count, u32 next
+// entry id, u32 next record id}, each a list of segment entries (a 59-byte header and 84-byte
+// records). The record functions take tables of type 1 or 0x8001 (Type1) and 2 or 0x8002
+// (Type2); in type-2 records pairs i and j and values m, n and o are always 0.
+struct qmf_AviSegmentTableInfo {
+    uint32_t sectionLength;
+    uint32_t tableCount;
+    uint32_t sectionOffset;
+};
+struct qmf_AviSegmentTable {
+    uint32_t tableLength;
+    uint32_t entryCount;
+    uint32_t nextEntryId;
+    uint32_t nextRecordId;
+    uint32_t tableOffset;
+};
+struct qmf_AviSegmentRecord {
+    uint32_t id;
+    uint32_t enabled;
+    uint32_t flagH;
+    uint8_t a;
+    uint32_t b;
+    uint8_t c;
+    uint32_t d;
+    uint8_t e[5];
+    uint8_t f[5];
+    uint32_t g[2], h[2], i[2], j[2];
+    uint16_t k;
+    uint8_t l, m;
+    uint32_t n, o, p;
+    uint16_t q;
+};
+uint32_t qmf_AviApi_GetSegmentTableInfo(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found,
+                                        qmf_AviSegmentTableInfo* info);
+uint32_t qmf_AviApi_FindSegmentTable(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type, uint32_t* found,
+                                     qmf_AviSegmentTable* table);
+uint32_t qmf_AviApi_GetSegmentEntryList(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type, uint32_t first,
+                                        uint32_t count, qmf_AviSegmentEntry* entries);
+uint32_t qmf_AviApi_InsertSegmentEntryList(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type,
+                                           uint32_t position, uint32_t count, qmf_AviSegmentEntry* entries,
+                                           uint32_t* ids);
+uint32_t qmf_AviApi_AppendSegmentEntryList(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type, uint32_t count,
+                                           qmf_AviSegmentEntry* entries, uint32_t* ids);
+uint32_t qmf_AviApi_DeleteSegmentEntryList(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type, uint32_t first,
+                                           uint32_t count, uint32_t stamp);
+uint32_t qmf_AviApi_SetSegmentEntryFlag(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type,
+                                        uint32_t entryIndex, uint32_t flag);
+uint32_t qmf_AviApi_GetType1SegmentRecordList(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type,
+                                              uint32_t entryIndex, uint32_t first, uint32_t count,
+                                              qmf_AviSegmentRecord* records);
+uint32_t qmf_AviApi_GetType2SegmentRecordList(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type,
+                                              uint32_t entryIndex, uint32_t first, uint32_t count,
+                                              qmf_AviSegmentRecord* records);
+uint32_t qmf_AviApi_InsertType1SegmentRecordList(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type,
+                                                 uint32_t entryIndex, uint32_t position, uint32_t count,
+                                                 const qmf_AviSegmentRecord* records, uint32_t* ids);
+uint32_t qmf_AviApi_AppendType1SegmentRecordList(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type,
+                                                 uint32_t entryIndex, uint32_t count,
+                                                 const qmf_AviSegmentRecord* records, uint32_t* ids);
+uint32_t qmf_AviApi_AppendType2SegmentRecordList(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type,
+                                                 uint32_t entryIndex, uint32_t count, qmf_AviSegmentRecord* records,
+                                                 uint32_t* ids);
+uint32_t qmf_AviApi_DeleteType1SegmentRecordList(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type,
+                                                 uint32_t entryIndex, uint32_t first, uint32_t count,
+                                                 uint32_t stamp);
+uint32_t qmf_AviApi_SetType1SegmentRecordFlag(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type,
+                                              uint32_t entryIndex, uint32_t recordIndex, uint32_t flag);

@@ -116,6 +116,8 @@ TEST(AviPackedFields, SegmentHeadersAndRecords202AreLaidOutBigEndian) {
     EXPECT_EQ(std::memcmp(&back, &r, sizeof r), 0);
 }
 
+uint32_t avi_u32(const uint8_t* b) { return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]; }
+
 // ---- blocks through the index object ------------------------------------------------------
 
 class AviExtBlocks : public AviHeapCase {
@@ -441,6 +443,148 @@ TEST_F(AviExtBlocks, Block201KeepsTheFieldsItsVersionAdmits) {
     ASSERT_EQ(qmf_AviApi_GetExtData201Header(index_, ext_, &found, &h), 0u);
     EXPECT_EQ(h.recordCount, 0u);
     EXPECT_EQ(h.stamp, 3u);
+}
+
+TEST_F(AviExtBlocks, SegmentTablesKeepTheirEntriesRecordsAndLengthsInStep) {
+    qmf_AviSegmentEntry entries[2] = {};
+    entries[0].enabled = entries[1].enabled = 1;
+    entries[1].secondFlag = 1;
+    entries[1].p[0] = 0x1234;
+    uint32_t ids[3] = {}, found = 9;
+    EXPECT_EQ(qmf_AviApi_AppendSegmentEntryList(index_, ext_, 2, 2, entries, ids), QMF_AVI_ERR_NOT_USABLE);  // no block
+    ASSERT_EQ(qmf_AviApi_CreateExtData205(index_, ext_, 0, 0, 0xC, 0, 0, 0, 0, g_), 0u);  // marks, segments
+    qmf_AviSegmentTableInfo info{};
+    ASSERT_EQ(qmf_AviApi_GetSegmentTableInfo(index_, ext_, &found, &info), 0u);
+    ASSERT_EQ(found, 1u);
+    EXPECT_EQ(info.sectionOffset, 42u + 14);
+    EXPECT_EQ(info.sectionLength, 8u);
+    EXPECT_EQ(info.tableCount, 0u);
+
+    EXPECT_EQ(qmf_AviApi_InsertSegmentEntryList(index_, ext_, 2, 1, 1, entries, ids), QMF_AVI_ERR_RANGE);
+    qmf_AviSegmentTable t{};
+    ASSERT_EQ(qmf_AviApi_FindSegmentTable(index_, ext_, 2, &found, &t), 0u);
+    EXPECT_EQ(found, 0u);  // nothing was made
+    ASSERT_EQ(qmf_AviApi_AppendSegmentEntryList(index_, ext_, 2, 2, entries, ids), 0u);
+    EXPECT_EQ(ids[0], 1u);
+    EXPECT_EQ(ids[1], 2u);
+    EXPECT_EQ(entries[1].id, 2u);
+    ASSERT_EQ(qmf_AviApi_FindSegmentTable(index_, ext_, 2, &found, &t), 0u);
+    ASSERT_EQ(found, 1u);
+    EXPECT_EQ(t.tableLength, 136u);
+    EXPECT_EQ(t.entryCount, 2u);
+    EXPECT_EQ(t.nextEntryId, 3u);
+    EXPECT_EQ(t.nextRecordId, 1u);
+    EXPECT_EQ(t.tableOffset, 56u + 8);
+    ASSERT_EQ(qmf_AviApi_FindSegmentTable(index_, ext_, 0x8002, &found, &t), 0u);
+    EXPECT_EQ(found, 0u);  // another type
+    qmf_AviSegmentEntry back[2] = {};
+    ASSERT_EQ(qmf_AviApi_GetSegmentEntryList(index_, ext_, 2, 0, 2, back), 0u);
+    EXPECT_EQ(back[1].id, 2u);
+    EXPECT_EQ(back[1].secondFlag, 1u);
+    EXPECT_EQ(back[0].secondFlag, 0u);
+    EXPECT_EQ(back[1].p[0], 0x1234u);
+
+    // Records of entry 0: ids from the table; type 2 keeps no pairs i and j.
+    qmf_AviSegmentRecord recs[3] = {};
+    for (auto& r : recs) {
+        r.enabled = 1;
+        r.i[0] = 5;
+        r.i[1] = 6;
+        r.q = 0x7777;
+    }
+    recs[2].flagH = 1;
+    EXPECT_EQ(qmf_AviApi_AppendType1SegmentRecordList(index_, ext_, 2, 0, 3, recs, ids), QMF_AVI_ERR_NOT_USABLE);
+    EXPECT_EQ(qmf_AviApi_AppendType2SegmentRecordList(index_, ext_, 2, 2, 3, recs, ids), QMF_AVI_ERR_NOT_USABLE);
+    ASSERT_EQ(qmf_AviApi_AppendType2SegmentRecordList(index_, ext_, 2, 0, 3, recs, ids), 0u);
+    EXPECT_EQ(std::vector<uint32_t>(ids, ids + 3), (std::vector<uint32_t>{1, 2, 3}));
+    EXPECT_EQ(recs[0].i[0], 0u);  // cleared in the caller's records too
+    ASSERT_EQ(qmf_AviApi_GetSegmentEntryList(index_, ext_, 2, 0, 1, back), 0u);
+    EXPECT_EQ(back[0].recordCount, 3u);
+    ASSERT_EQ(qmf_AviApi_FindSegmentTable(index_, ext_, 2, &found, &t), 0u);
+    EXPECT_EQ(t.nextRecordId, 4u);
+    EXPECT_EQ(t.tableLength, 136u + 252);
+    ASSERT_EQ(qmf_AviApi_GetSegmentTableInfo(index_, ext_, &found, &info), 0u);
+    EXPECT_EQ(info.sectionLength, 8u + 136 + 252);
+    const std::vector<uint8_t> block = raw(k205_);
+    ASSERT_EQ(block.size(), 56u + 8 + 136 + 252);
+    EXPECT_EQ(avi_u32(block.data() + 64 + 18), 59u + 252);  // entry 0's length
+
+    qmf_AviSegmentRecord rb[3] = {};
+    EXPECT_EQ(qmf_AviApi_GetType1SegmentRecordList(index_, ext_, 2, 0, 0, 1, rb), QMF_AVI_ERR_NOT_USABLE);
+    ASSERT_EQ(qmf_AviApi_GetType2SegmentRecordList(index_, ext_, 2, 0, 0, 3, rb), 0u);
+    EXPECT_EQ(rb[0].i[1], 0u);
+    EXPECT_EQ(rb[2].flagH, 1u);
+    EXPECT_EQ(rb[2].id, 3u);
+    EXPECT_EQ(rb[1].q, 0x7777u);
+    EXPECT_EQ(qmf_AviApi_GetType2SegmentRecordList(index_, ext_, 2, 1, 0, 1, rb), QMF_AVI_ERR_RANGE);  // none
+
+    // A type-1 table keeps them as written; flags only ever disable.
+    qmf_AviSegmentEntry one{};
+    one.enabled = 1;
+    ASSERT_EQ(qmf_AviApi_AppendSegmentEntryList(index_, ext_, 0x8001, 1, &one, ids), 0u);
+    qmf_AviSegmentRecord r1{};
+    r1.enabled = 1;
+    r1.i[0] = 5;
+    r1.j[1] = 8;
+    ASSERT_EQ(qmf_AviApi_AppendType1SegmentRecordList(index_, ext_, 0x8001, 0, 1, &r1, ids), 0u);
+    ASSERT_EQ(qmf_AviApi_InsertType1SegmentRecordList(index_, ext_, 0x8001, 0, 0, 1, &r1, ids), 0u);
+    EXPECT_EQ(ids[0], 2u);
+    ASSERT_EQ(qmf_AviApi_GetType1SegmentRecordList(index_, ext_, 0x8001, 0, 0, 2, rb), 0u);
+    EXPECT_EQ(rb[0].id, 2u);
+    EXPECT_EQ(rb[1].id, 1u);
+    EXPECT_EQ(rb[1].i[0], 5u);
+    EXPECT_EQ(rb[1].j[1], 8u);
+    ASSERT_EQ(qmf_AviApi_SetType1SegmentRecordFlag(index_, ext_, 0x8001, 0, 1, 0), 0u);
+    ASSERT_EQ(qmf_AviApi_SetType1SegmentRecordFlag(index_, ext_, 0x8001, 0, 1, 1), 0u);
+    EXPECT_EQ(qmf_AviApi_SetType1SegmentRecordFlag(index_, ext_, 0x8001, 0, 2, 0), QMF_AVI_ERR_RANGE);
+    ASSERT_EQ(qmf_AviApi_GetType1SegmentRecordList(index_, ext_, 0x8001, 0, 1, 1, rb), 0u);
+    EXPECT_EQ(rb[0].enabled, 0u);
+    ASSERT_EQ(qmf_AviApi_SetSegmentEntryFlag(index_, ext_, 2, 1, 0), 0u);
+    ASSERT_EQ(qmf_AviApi_SetSegmentEntryFlag(index_, ext_, 2, 1, 1), 0u);
+    EXPECT_EQ(qmf_AviApi_SetSegmentEntryFlag(index_, ext_, 2, 2, 0), QMF_AVI_ERR_RANGE);
+    ASSERT_EQ(qmf_AviApi_GetSegmentEntryList(index_, ext_, 2, 1, 1, back), 0u);
+    EXPECT_EQ(back[0].enabled, 0u);
+
+    ASSERT_EQ(qmf_AviApi_DeleteType1SegmentRecordList(index_, ext_, 0x8001, 0, 0, 1, 0x42), 0u);
+    ASSERT_EQ(qmf_AviApi_GetType1SegmentRecordList(index_, ext_, 0x8001, 0, 0, 1, rb), 0u);
+    EXPECT_EQ(rb[0].id, 1u);
+    EXPECT_EQ(qmf_AviApi_DeleteType1SegmentRecordList(index_, ext_, 0x8001, 0, 0, 2, 0x42), QMF_AVI_ERR_RANGE);
+
+    // Deleting every entry leaves the table, empty; the section keeps its table count.
+    ASSERT_EQ(qmf_AviApi_DeleteSegmentEntryList(index_, ext_, 2, 0, 2, 0x43), 0u);
+    ASSERT_EQ(qmf_AviApi_FindSegmentTable(index_, ext_, 2, &found, &t), 0u);
+    ASSERT_EQ(found, 1u);
+    EXPECT_EQ(t.entryCount, 0u);
+    EXPECT_EQ(t.tableLength, 18u);
+    EXPECT_EQ(t.nextEntryId, 3u);
+    ASSERT_EQ(qmf_AviApi_GetSegmentTableInfo(index_, ext_, &found, &info), 0u);
+    EXPECT_EQ(info.tableCount, 2u);
+    EXPECT_EQ(info.sectionLength, 8u + 18 + 18 + 59 + 84);
+    EXPECT_EQ(raw(k205_).size(), 56u + info.sectionLength);
+    qmf_AviExt205Header h{};
+    ASSERT_EQ(qmf_AviApi_GetExtData205Header(index_, ext_, &found, &h), 0u);
+    EXPECT_EQ(h.stamp, 0x43u);
+    EXPECT_EQ(qmf_AviApi_GetSegmentEntryList(index_, ext_, 2, 0, 0, back), QMF_AVI_ERR_RANGE);
+}
+
+TEST_F(AviExtBlocks, DamagedSegmentLengthsAreRefusedWithoutReadingOutside) {
+    ASSERT_EQ(qmf_AviApi_CreateExtData205(index_, ext_, 0, 0, 0x8, 0, 0, 0, 0, g_), 0u);
+    qmf_AviSegmentEntry e[2] = {};
+    uint32_t ids[2];
+    ASSERT_EQ(qmf_AviApi_AppendSegmentEntryList(index_, ext_, 1, 2, e, ids), 0u);
+    const uint32_t table = 42 + 8, entry0 = table + 18;
+    qmf_AviSegmentEntry back[2];
+    qmf_AviSegmentRecord r{};
+    for (uint16_t length : {0, 58, 0x7FFF}) {
+        poke16(k205_, entry0 + 2, length);
+        EXPECT_EQ(qmf_AviApi_GetSegmentEntryList(index_, ext_, 1, 1, 1, back), QMF_AVI_ERR_MISSING) << length;
+        EXPECT_EQ(qmf_AviApi_AppendType1SegmentRecordList(index_, ext_, 1, 1, 1, &r, ids), QMF_AVI_ERR_MISSING);
+    }
+    poke16(k205_, entry0 + 2, 59);
+    poke16(k205_, table + 2, 17);  // a table shorter than its header
+    uint32_t found = 0;
+    qmf_AviSegmentTable t{};
+    EXPECT_EQ(qmf_AviApi_FindSegmentTable(index_, ext_, 1, &found, &t), QMF_AVI_ERR_MISSING);
 }
 
 TEST_F(AviExtBlocks, OnlyExtensionEntriesOfAUsableIndexCarryBlocks) {
