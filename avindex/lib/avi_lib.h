@@ -1355,3 +1355,86 @@ uint32_t qmf_AviApi_DeleteType1SegmentRecordList(qmf_AviIndex* index, qmf_AviEnt
                                                  uint32_t stamp);
 uint32_t qmf_AviApi_SetType1SegmentRecordFlag(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type,
                                               uint32_t entryIndex, uint32_t recordIndex, uint32_t flag);
+
+// ---- thumbnail and extension area blocks ----------------------------------------------------
+// n consecutive free blocks of an area: through its allocation map, or (without one) above
+// its high-water block; the area grows (in its growth unit, up to the area capacity of
+// record 1: 16391 short of it) when they do not fit. A thumbnail area outside 1 .. count
+// is 12.
+uint32_t qmf_AviDb_AllocateExtensionBlocks(qmf_AviDb* db, uint32_t n, uint32_t* first);
+uint32_t qmf_AviDb_AllocateThumbnailBlocks(qmf_AviDb* db, uint32_t area, uint32_t n, uint32_t* first);
+// Grows an area by at least k blocks (nothing when the capacity leaves fewer than k).
+uint32_t qmf_AviDb_GrowExtensionArea(qmf_AviDb* db, uint32_t k, uint32_t* added);
+uint32_t qmf_AviDb_GrowThumbnailArea(qmf_AviDb* db, uint32_t area, uint32_t k, uint32_t* added);
+uint32_t qmf_AviDb_OpenExtensionAreaMap(qmf_AviDb* db);
+uint32_t qmf_AviDb_OpenThumbnailAreaMap(qmf_AviDb* db, uint32_t area);
+// The blocks a thumbnail area (with a map) would have to grow by to hold the requests,
+// each a number of runs of a number of blocks; the map is only searched.
+uint32_t qmf_AviDb_GetThumbnailAreaShortage(qmf_AviDb* db, uint32_t area, uint32_t requestCount,
+                                            const qmf_AviBlockGroup* requests, uint32_t* blocks);
+
+// ---- extension data, extension items and thumbnail data of entries ---------------------------
+// Two byte streams striped along an entry's chain: stream block i is the area block that
+// chain block i links to. The extension data {u32 length, u16 item count, items {u16
+// length (header included), u32 owner, u16 flag bit 15 and type, u16 sub-type, data}} stays
+// below 65,536 bytes; the thumbnail data {u32 length, picture} lives in the entry's
+// thumbnail area. 16388: no head block; 16390: no such stream; 9: no item with the key;
+// 12: positions outside a stream or item, an area outside 1 .. count; 13: thumbnail data
+// against the access flag (bytes need flag 1, reserving blocks flag 0).
+constexpr uint32_t QMF_AVI_ERR_NO_STREAM = 16390;
+struct qmf_AviExtItemInfo {
+    uint32_t owner;
+    uint16_t type;
+    uint16_t subType;
+    uint32_t flag;
+    uint32_t dataLength;
+};
+uint32_t qmf_AviDb_GetExtensionDataLength(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* length);
+uint32_t qmf_AviDb_CreateExtensionData(qmf_AviDb* db, qmf_AviEntryId entry);
+uint32_t qmf_AviDb_ReadExtensionData(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t p, uint32_t n, void* out);
+uint32_t qmf_AviDb_ReadExtensionU16(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t p, uint16_t* value);
+uint32_t qmf_AviDb_WriteExtensionData(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t p, uint32_t n, const void* bytes);
+uint32_t qmf_AviDb_WriteExtensionU16(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t p, uint16_t value);
+uint32_t qmf_AviDb_InsertExtensionData(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t p, uint32_t n, const void* bytes);
+uint32_t qmf_AviDb_DeleteExtensionData(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t p, uint32_t n);
+uint32_t qmf_AviDb_ReleaseExtensionLink(qmf_AviDb* db, uint32_t block);
+uint32_t qmf_AviDb_ReleaseEntryExtensionLinks(qmf_AviDb* db, qmf_AviEntryId entry);
+uint32_t qmf_AviDb_GetExtensionDataBlockCount(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviDb_GetExtensionBlockCount(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviDb_GetExtensionBlockList(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t start, uint32_t count,
+                                         uint32_t* blocks);
+uint32_t qmf_AviDb_FindExtensionItem(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t* found,
+                                     uint32_t* position);
+uint32_t qmf_AviDb_HasExtensionItem(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t* found);
+uint32_t qmf_AviDb_GetExtensionItemCount(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviDb_GetExtensionItemDataLength(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key,
+                                              uint32_t* length);
+uint32_t qmf_AviDb_GetExtensionItemFlag(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t* flag);
+uint32_t qmf_AviDb_SetExtensionItemFlag(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t flag);
+uint32_t qmf_AviDb_ReadExtensionItem(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t a,
+                                     uint32_t n, void* out);
+uint32_t qmf_AviDb_WriteExtensionItem(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t a,
+                                      uint32_t n, const void* bytes);
+uint32_t qmf_AviDb_InsertExtensionItemBytes(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t a,
+                                            uint32_t n, const void* bytes);
+uint32_t qmf_AviDb_DeleteExtensionItemBytes(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t a,
+                                            uint32_t n);
+uint32_t qmf_AviDb_DeleteExtensionItem(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key);
+uint32_t qmf_AviDb_AddExtensionItem(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t flag);
+uint32_t qmf_AviDb_GetExtensionItemList(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t first, uint32_t count,
+                                        qmf_AviExtItemInfo* out);
+uint32_t qmf_AviDb_GetThumbnailDataLength(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* length);
+uint32_t qmf_AviDb_GetThumbnailDataSize(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* size);
+uint32_t qmf_AviDb_ReadThumbnailData(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t p, uint32_t n, void* out);
+uint32_t qmf_AviDb_WriteThumbnailData(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t p, uint32_t n, const void* bytes);
+uint32_t qmf_AviDb_InsertThumbnailData(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t p, uint32_t n, const void* bytes);
+uint32_t qmf_AviDb_DeleteThumbnailData(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t p, uint32_t n);
+uint32_t qmf_AviDb_CreateThumbnailData(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t area);
+uint32_t qmf_AviDb_ReserveThumbnailBlocks(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t area, uint32_t n,
+                                          uint32_t* blocks);
+uint32_t qmf_AviDb_ReleaseThumbnailLink(qmf_AviDb* db, uint32_t block, uint32_t area);
+uint32_t qmf_AviDb_ReleaseEntryThumbnailLinks(qmf_AviDb* db, qmf_AviEntryId entry);
+uint32_t qmf_AviDb_GetThumbnailDataBlockCount(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviDb_GetThumbnailBlockCount(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviDb_GetThumbnailBlockList(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t start, uint32_t count,
+                                         uint32_t* blocks);
