@@ -242,8 +242,6 @@ void avi_201_mask(uint16_t version, const uint8_t* in, uint8_t* out) {
     }
 }
 
-constexpr uint8_t kAvi201Sizes[kQmfAviMapFields] = {5, 8, 2, 4, 4, 1, 8, 8, 3, 1};
-
 uint32_t avi_201_layout(uint16_t version, const uint8_t* bitmap16, uint16_t* offsets, uint32_t* size) {
     uint8_t masked[16];
     avi_201_mask(version, bitmap16, masked);
