@@ -1438,3 +1438,106 @@ uint32_t qmf_AviDb_GetThumbnailDataBlockCount(qmf_AviDb* db, qmf_AviEntryId entr
 uint32_t qmf_AviDb_GetThumbnailBlockCount(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* count);
 uint32_t qmf_AviDb_GetThumbnailBlockList(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t start, uint32_t count,
                                          uint32_t* blocks);
+
+// ---- index properties: the record section's header and the fixed records' fields --------------
+// State 17 or 18 (17 otherwise); the property file's header words also in state 2. Record
+// absent: 9 (except where noted); a fixed offset out of the record: 10; list ranges and
+// area numbers outside: 12; a thumbnail area descriptor past its record: 16385.
+struct qmf_AviIndexHeader {
+    uint16_t creatorOwnerId;
+    uint16_t modifierOwnerId;
+    uint32_t creationTime;
+    uint32_t modificationTime;
+    uint32_t flagWord;
+    uint32_t areaCapacity;
+    uint32_t word20;
+};
+struct qmf_AviFileEntryInfo {
+    uint8_t fileId[kQmfAviFileIdLength];
+    uint32_t blockCount;
+};
+uint32_t qmf_AviApi_GetPropFileHeader(qmf_AviIndex* index, uint32_t* capacity, uint32_t* used, uint16_t* version,
+                                      uint16_t* minor);
+uint32_t qmf_AviApi_GetPropFileRecordCapacity(qmf_AviIndex* index, uint32_t* capacity);
+uint32_t qmf_AviApi_GetPropFileUsedLength(qmf_AviIndex* index, uint32_t* used);
+uint32_t qmf_AviApi_GetPropFileVersion(qmf_AviIndex* index, uint16_t* version);
+uint32_t qmf_AviApi_SetPropFileVersion(qmf_AviIndex* index, uint16_t version);
+uint32_t qmf_AviApi_GetPropFileMinorVersion(qmf_AviIndex* index, uint16_t* minor);
+uint32_t qmf_AviApi_GetIndexHeaderRecord(qmf_AviIndex* index, qmf_AviIndexHeader* out);
+uint32_t qmf_AviApi_GetCreatorOwnerId(qmf_AviIndex* index, uint16_t* out);
+uint32_t qmf_AviApi_GetModifierOwnerId(qmf_AviIndex* index, uint16_t* out);
+uint32_t qmf_AviApi_SetModifierOwnerId(qmf_AviIndex* index, uint16_t v);
+uint32_t qmf_AviApi_GetIndexCreationTime(qmf_AviIndex* index, uint32_t* out);
+uint32_t qmf_AviApi_SetIndexCreationTime(qmf_AviIndex* index, uint32_t v);
+uint32_t qmf_AviApi_GetIndexModificationTime(qmf_AviIndex* index, uint32_t* out);
+uint32_t qmf_AviApi_SetIndexModificationTime(qmf_AviIndex* index, uint32_t v);
+uint32_t qmf_AviApi_GetIndexFlagWord(qmf_AviIndex* index, uint32_t* out);
+uint32_t qmf_AviApi_GetIndexFlagLow(qmf_AviIndex* index, uint32_t* out);
+uint32_t qmf_AviApi_SetIndexFlagLow(qmf_AviIndex* index, uint16_t v);
+uint32_t qmf_AviApi_GetIndexFlag16(qmf_AviIndex* index, uint32_t* out);
+uint32_t qmf_AviApi_SetIndexFlag16(qmf_AviIndex* index, uint32_t v);
+uint32_t qmf_AviApi_GetIndexFlag17(qmf_AviIndex* index, uint32_t* out);
+uint32_t qmf_AviApi_SetIndexFlag17(qmf_AviIndex* index, uint32_t v);
+uint32_t qmf_AviApi_GetThumbnailPresentFlag(qmf_AviIndex* index, uint32_t* out);
+uint32_t qmf_AviApi_GetExtensionPresentFlag(qmf_AviIndex* index, uint32_t* out);
+uint32_t qmf_AviApi_GetAreaCapacity(qmf_AviIndex* index, uint32_t* out);
+uint32_t qmf_AviApi_GetIndexWord20(qmf_AviIndex* index, uint32_t* out);
+uint32_t qmf_AviApi_GetRootEntry(qmf_AviIndex* index, qmf_AviEntryId* out);
+uint32_t qmf_AviApi_SetIndexUniqueId(qmf_AviIndex* index, const uint8_t* id16);
+uint32_t qmf_AviApi_GetIndexUniqueId(qmf_AviIndex* index, uint8_t* id16);
+uint32_t qmf_AviApi_SetIndexLabel(qmf_AviIndex* index, uint16_t code, const uint8_t* label16);
+uint32_t qmf_AviApi_GetIndexLabel(qmf_AviIndex* index, uint16_t* code, uint8_t* label16);
+uint32_t qmf_AviApi_GetIndexOptionWord(qmf_AviIndex* index, uint32_t* out);
+uint32_t qmf_AviApi_GetIndexOptionFlag(qmf_AviIndex* index, uint32_t* out);
+uint32_t qmf_AviApi_SetIndexOptionFlag(qmf_AviIndex* index, uint32_t v);
+// Bits 1-3 of the option word; a set also keeps the mode in the index object.
+uint32_t qmf_AviApi_GetListOrderMode(qmf_AviIndex* index, uint32_t* out);
+uint32_t qmf_AviApi_SetListOrderMode(qmf_AviIndex* index, uint32_t mode);
+// Bits 27-31 in place.
+uint32_t qmf_AviApi_GetIndexOptionHighBits(qmf_AviIndex* index, uint32_t* out);
+uint32_t qmf_AviApi_SetIndexOptionHighBits(qmf_AviIndex* index, uint32_t v);
+uint32_t qmf_AviApi_GetCodePairCount(qmf_AviIndex* index, uint16_t* out);
+uint32_t qmf_AviApi_AddCodePair(qmf_AviIndex* index, uint8_t key, uint8_t value);
+uint32_t qmf_AviApi_DeleteCodePair(qmf_AviIndex* index, uint32_t pair);
+// The value of the first pair with the key; 0 when none.
+uint32_t qmf_AviApi_GetCodePairValue(qmf_AviIndex* index, uint8_t key, uint8_t* value);
+uint32_t qmf_AviApi_GetCodePairList(qmf_AviIndex* index, uint32_t first, uint32_t count, uint8_t* pairs);
+uint32_t qmf_AviApi_GetIndexStringCount(qmf_AviIndex* index, uint16_t* out);
+uint32_t qmf_AviApi_SetIndexString(qmf_AviIndex* index, uint8_t id, const char* text);
+// The text with its NUL (at most 253 bytes); an empty text when there is no such item.
+uint32_t qmf_AviApi_GetIndexString(qmf_AviIndex* index, uint8_t id, char* text253);
+// The stored length (NUL included) of the first item whose id's low 4 bits are the id's; 1 when none.
+uint32_t qmf_AviApi_GetIndexStringLength(qmf_AviIndex* index, uint8_t id, uint32_t* length);
+// Two bytes an item: its id and its stored length.
+uint32_t qmf_AviApi_GetIndexStringList(qmf_AviIndex* index, uint32_t first, uint32_t count, uint8_t* out);
+uint32_t qmf_AviApi_GetFreeIndexStringId(qmf_AviIndex* index, uint8_t* id);
+uint32_t qmf_AviApi_DeleteIndexString(qmf_AviIndex* index, uint8_t id);
+// 0x7FFF when record 17 is absent; setting creates it.
+uint32_t qmf_AviApi_GetIndexCode(qmf_AviIndex* index, uint16_t* code);
+uint32_t qmf_AviApi_SetIndexCode(qmf_AviIndex* index, uint16_t code);
+uint32_t qmf_AviApi_GetEntryAreaBlockSize(qmf_AviIndex* index, uint32_t* out);
+uint32_t qmf_AviApi_GetEntryAreaUsedBlockCount(qmf_AviIndex* index, uint32_t* out);
+uint32_t qmf_AviApi_GetEntryAreaMapEntry(qmf_AviIndex* index, uint32_t* out);
+uint32_t qmf_AviApi_GetEntryAreaFileCount(qmf_AviIndex* index, uint16_t* out);
+uint32_t qmf_AviApi_GetEntryAreaFileList(qmf_AviIndex* index, uint32_t first, uint32_t count, qmf_AviFileEntryInfo* out);
+uint32_t qmf_AviApi_GetEntryAreaBlockCount(qmf_AviIndex* index, uint32_t* out);
+// Without record 34: block size, used blocks and map entry 9, file and block counts 0, the file list 12.
+uint32_t qmf_AviApi_GetExtensionAreaBlockSize(qmf_AviIndex* index, uint32_t* out);
+uint32_t qmf_AviApi_GetExtensionAreaUsedBlockCount(qmf_AviIndex* index, uint32_t* out);
+uint32_t qmf_AviApi_GetExtensionAreaMapEntry(qmf_AviIndex* index, uint32_t* out);
+uint32_t qmf_AviApi_GetExtensionAreaFileCount(qmf_AviIndex* index, uint16_t* out);
+uint32_t qmf_AviApi_GetExtensionAreaBlockCount(qmf_AviIndex* index, uint32_t* out);
+uint32_t qmf_AviApi_GetExtensionAreaFileList(qmf_AviIndex* index, uint32_t first, uint32_t count,
+                                             qmf_AviFileEntryInfo* out);
+// Thumbnail areas 1 .. count (else 12; without record 33 the count is 0).
+uint32_t qmf_AviApi_GetThumbnailAreaCount(qmf_AviIndex* index, uint16_t* out);
+uint32_t qmf_AviApi_GetThumbnailAreaFormat(qmf_AviIndex* index, uint32_t area, qmf_AviPictureFormat* format);
+uint32_t qmf_AviApi_GetThumbnailAreaBlockSize(qmf_AviIndex* index, uint32_t area, uint32_t* out);
+uint32_t qmf_AviApi_GetThumbnailAreaUsedBlockCount(qmf_AviIndex* index, uint32_t area, uint32_t* out);
+uint32_t qmf_AviApi_GetThumbnailAreaMapEntry(qmf_AviIndex* index, uint32_t area, uint32_t* out);
+uint32_t qmf_AviApi_GetThumbnailAreaFileCount(qmf_AviIndex* index, uint32_t area, uint16_t* out);
+uint32_t qmf_AviApi_GetThumbnailAreaFileList(qmf_AviIndex* index, uint32_t area, uint32_t first, uint32_t count,
+                                             qmf_AviFileEntryInfo* out);
+uint32_t qmf_AviApi_GetThumbnailAreaBlockCount(qmf_AviIndex* index, uint32_t area, uint32_t* out);
+// Where descriptor n begins in record 33; n = count + 1: where a new one would be appended.
+uint32_t qmf_AviApi_GetThumbnailAreaDescriptorOffset(qmf_AviIndex* index, uint32_t area, uint32_t* offset);
