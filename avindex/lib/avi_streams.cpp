@@ -173,6 +173,23 @@ uint32_t avi_s_release_after(const AviStream& s, int64_t keep, bool stopAtNone) 
     return avi_s_inside(r);
 }
 
+// Chain blocks [from, to) get an area block each where they have none, and their link
+// flags; the links go into out (from its start) when asked for.
+uint32_t avi_s_give_links(const AviStream& s, uint32_t from, uint32_t to, uint32_t* out) {
+    uint32_t block = 0, r = from < to ? qmf_AviLinkCacheSet_GetNth(s.db->chains, s.entry, from, &block) : 0;
+    for (uint32_t i = from; r == 0 && i < to; ++i) {
+        if (block == 0) return QMF_AVI_ERR_MISSING;
+        uint32_t link = 0;
+        r = avi_s_link(s, block, &link);
+        if (r == 0 && link == 0) r = avi_s_allocate(s, &link);
+        if (r == 0) r = avi_s_set_link(s, block, link);
+        if (r == 0) r = avi_s_set_flag(s, block, 1);
+        if (r == 0 && out != nullptr) out[i - from] = link;
+        if (r == 0 && i + 1 < to) r = qmf_AviLinkCacheSet_GetNthOrNext(s.db->chains, s.entry, i, block, &block);
+    }
+    return avi_s_inside(r);
+}
+
 uint32_t avi_s_insert(const AviStream& s, uint32_t p, uint32_t n, const uint8_t* bytes) {
     uint32_t length = 0, r = avi_s_length(s, &length);
     if (r != 0) return r;
@@ -188,17 +205,7 @@ uint32_t avi_s_insert(const AviStream& s, uint32_t p, uint32_t n, const uint8_t*
     uint32_t chain = 0;
     if (r == 0) r = avi_s_chain_count(s, &chain);
     if (r == 0 && chain < d) r = qmf_AviDb_GrowEntryChain(s.db, s.entry, d);
-    uint32_t block = 0;
-    if (r == 0 && e < d) r = qmf_AviLinkCacheSet_GetNth(s.db->chains, s.entry, e, &block);
-    for (uint32_t i = e; r == 0 && i < d; ++i) {
-        if (block == 0) return QMF_AVI_ERR_MISSING;
-        uint32_t link = 0;
-        r = avi_s_link(s, block, &link);
-        if (r == 0 && link == 0) r = avi_s_allocate(s, &link);
-        if (r == 0) r = avi_s_set_link(s, block, link);
-        if (r == 0) r = avi_s_set_flag(s, block, 1);
-        if (r == 0 && i + 1 < d) r = qmf_AviLinkCacheSet_GetNthOrNext(s.db->chains, s.entry, i, block, &block);
-    }
+    if (r == 0) r = avi_s_give_links(s, e, d, nullptr);
     // The bytes from p on move up by n, the last piece first.
     for (uint32_t end = length; r == 0 && end > p;) {
         const uint32_t piece = end - p < size ? end - p : size;
@@ -660,21 +667,11 @@ uint32_t qmf_AviDb_ReserveThumbnailBlocks(qmf_AviDb* db, qmf_AviEntryId entry, u
     if (r != 0) return r;
     if (blocks == nullptr && n != 0) return QMF_AVI_ERR_BAD_ARGUMENT;
     AviStream s{db, entry, true, area, place};
-    uint32_t chain = 0, block = 0;
+    uint32_t chain = 0;
     r = avi_s_chain_count(s, &chain);
     if (r == 0 && chain < n) r = qmf_AviDb_GrowEntryChain(db, entry, n);
-    if (r == 0) block = entry;
-    for (uint32_t i = 0; r == 0 && i < n; ++i) {
-        if (block == 0) return QMF_AVI_ERR_MISSING;
-        uint32_t link = 0;
-        r = avi_s_link(s, block, &link);
-        if (r == 0 && link == 0) r = avi_s_allocate(s, &link);
-        if (r == 0) r = avi_s_set_link(s, block, link);
-        if (r == 0) r = avi_s_set_flag(s, block, 1);
-        if (r == 0) blocks[i] = link;
-        if (r == 0 && i + 1 < n) r = qmf_AviLinkCacheSet_GetNthOrNext(db->chains, entry, i, block, &block);
-    }
-    return r != 0 ? avi_s_inside(r) : qmf_AviEa_SetThumbnailAreaNumber(db, entry, static_cast<uint8_t>(area));
+    if (r == 0) r = avi_s_give_links(s, 0, n, blocks);
+    return r != 0 ? r : qmf_AviEa_SetThumbnailAreaNumber(db, entry, static_cast<uint8_t>(area));
 }
 
 uint32_t qmf_AviDb_ReleaseThumbnailLink(qmf_AviDb* db, uint32_t block, uint32_t area) {
