@@ -230,6 +230,15 @@ uint32_t qmf_AviDb_GetSectionUsedLength(const qmf_AviDb* db, uint32_t* out) {
     return qmf_AviRecordFile_GetUsedSize(db->records, out);
 }
 
+uint32_t qmf_AviDb_GetHeaderWords(const qmf_AviDb* db, uint32_t* capacity, uint32_t* used, uint16_t* version,
+                                  uint16_t* minor) {
+    if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (db->records == nullptr) return QMF_AVI_ERR_STATE;
+    if (capacity == nullptr || used == nullptr || version == nullptr || minor == nullptr)
+        return QMF_AVI_ERR_BAD_ARGUMENT;
+    return qmf_AviRecordFile_GetHeader(db->records, capacity, used, version, minor);
+}
+
 uint32_t qmf_AviDb_GetFormatVersion(const qmf_AviDb* db, uint16_t* out) {
     if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
     if (db->records == nullptr) return QMF_AVI_ERR_STATE;

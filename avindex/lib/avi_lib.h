@@ -378,6 +378,9 @@ uint32_t qmf_AviDb_Flush(qmf_AviDb* db);
 uint32_t qmf_AviDb_EnsureRecordRoom(qmf_AviDb* db, uint32_t n);
 uint32_t qmf_AviDb_GetSectionCapacity(const qmf_AviDb* db, uint32_t* out);
 uint32_t qmf_AviDb_GetSectionUsedLength(const qmf_AviDb* db, uint32_t* out);
+// The record container's header: section capacity, used length, format and minor version.
+uint32_t qmf_AviDb_GetHeaderWords(const qmf_AviDb* db, uint32_t* capacity, uint32_t* used, uint16_t* version,
+                                  uint16_t* minor);
 uint32_t qmf_AviDb_GetFormatVersion(const qmf_AviDb* db, uint16_t* out);
 uint32_t qmf_AviDb_SetFormatVersion(qmf_AviDb* db, uint16_t value);
 uint32_t qmf_AviDb_GetMinorVersion(const qmf_AviDb* db, uint16_t* out);
@@ -1541,3 +1544,10 @@ uint32_t qmf_AviApi_GetThumbnailAreaFileList(qmf_AviIndex* index, uint32_t area,
 uint32_t qmf_AviApi_GetThumbnailAreaBlockCount(qmf_AviIndex* index, uint32_t area, uint32_t* out);
 // Where descriptor n begins in record 33; n = count + 1: where a new one would be appended.
 uint32_t qmf_AviApi_GetThumbnailAreaDescriptorOffset(qmf_AviIndex* index, uint32_t area, uint32_t* offset);
+
+// The extension data tables' items from item first on (tag 296, and tag 294 for Short):
+// 9 without a table, 12 outside the item count, 16385 for a table shorter than its count.
+uint32_t qmf_AviPeda_ListExtData(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t first, uint32_t count,
+                                 qmf_AviExtItemInfo* out);
+uint32_t qmf_AviPeda_ListShortExtData(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t first, uint32_t count,
+                                      qmf_AviExtItemInfo* out);

@@ -160,9 +160,7 @@ uint32_t qmf_AviApi_GetPropFileHeader(qmf_AviIndex* index, uint32_t* capacity, u
                                       uint16_t* minor) {
     uint32_t r = avi_prop_state(index, true);
     if (r != 0) return r;
-    if (capacity == nullptr || used == nullptr || version == nullptr || minor == nullptr)
-        return QMF_AVI_ERR_BAD_ARGUMENT;
-    return qmf_AviRecordFile_GetHeader(index->db->records, capacity, used, version, minor);
+    return qmf_AviDb_GetHeaderWords(index->db, capacity, used, version, minor);
 }
 
 uint32_t qmf_AviApi_GetPropFileRecordCapacity(qmf_AviIndex* index, uint32_t* capacity) {

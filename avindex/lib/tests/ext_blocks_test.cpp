@@ -615,6 +615,7 @@ TEST_F(AviExtBlocks, BlocksSurviveAFlushAndAReopen) {
     index_ = nullptr;
     ASSERT_EQ(qmf_AviApi_NewAVIndex(&index_), 0u);
     ASSERT_EQ(qmf_AviApi_ReadPropFile(index_, file_, &section_, &area_), 0u);
+    ASSERT_EQ(qmf_AviApi_GetDatabaseCore(index_, &db_), 0u);
     uint32_t found = 0;
     qmf_AviMarkTableInfo info{};
     ASSERT_EQ(qmf_AviApi_GetMarkTableInfo(index_, ext_, &found, &info), 0u);
@@ -627,6 +628,23 @@ TEST_F(AviExtBlocks, BlocksSurviveAFlushAndAReopen) {
     qmf_AviExt201Header h{};
     ASSERT_EQ(qmf_AviApi_GetExtData201Header(index_, ext_, &found, &h), 0u);
     EXPECT_EQ(h.recordSize, 5u);
+
+    // The tables list their items: block 205h in tag 296, block 201h in tag 294.
+    qmf_AviExtItemInfo items[2] = {};
+    ASSERT_EQ(qmf_AviPeda_ListExtData(db_, ext_, 0, 1, items), 0u);
+    EXPECT_EQ(items[0].owner, 0x205u);
+    EXPECT_EQ(items[0].type, 0x55C4u);
+    EXPECT_EQ(items[0].dataLength, 42u + 34 + 22 + 14 + 29 + 8);
+    EXPECT_EQ(qmf_AviPeda_ListExtData(db_, ext_, 0, 2, items), QMF_AVI_ERR_RANGE);
+    ASSERT_EQ(qmf_AviPeda_ListShortExtData(db_, ext_, 0, 1, items), 0u);
+    EXPECT_EQ(items[0].owner, 0x201u);
+    EXPECT_EQ(items[0].dataLength, 54u);
+    EXPECT_EQ(qmf_AviPeda_ListExtData(db_, folder_, 0, 1, items), QMF_AVI_ERR_ABSENT);
+    uint32_t capacity = 0, used = 0;
+    uint16_t version = 0, minor = 0;
+    ASSERT_EQ(qmf_AviDb_GetHeaderWords(db_, &capacity, &used, &version, &minor), 0u);
+    EXPECT_EQ(capacity, 8192u);
+    EXPECT_EQ(version, 2u);
 }
 
 }  // namespace ext_blocks_test
