@@ -1551,3 +1551,65 @@ uint32_t qmf_AviPeda_ListExtData(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t f
                                  qmf_AviExtItemInfo* out);
 uint32_t qmf_AviPeda_ListShortExtData(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t first, uint32_t count,
                                       qmf_AviExtItemInfo* out);
+
+// ---- entry queries, typed child lists, link lists, single entries, registries -----------------
+// State 18 (17 otherwise; the serial and registry presence also in state 17). 16388 for a
+// dead id, 16389 for an entry of the wrong kind or class, 12 for ranges and absent lists.
+uint32_t qmf_AviApi_GetEntryKind(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t* kind);
+uint32_t qmf_AviApi_GetEntryClass(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t* cls);
+uint32_t qmf_AviApi_GetParentEntry(qmf_AviIndex* index, qmf_AviEntryId entry, qmf_AviEntryId* parent);
+uint32_t qmf_AviApi_GetEntryBlockCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviApi_CheckEntry(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* valid, uint8_t* kind);
+uint32_t qmf_AviApi_GetContentListCode(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found, uint8_t* code);
+uint32_t qmf_AviApi_GetRegistryAttributeWord(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t* value);
+// Folders (list 2) of the root or a folder, member folders (3) of the root or a member
+// folder, play-list folders (4) of the root or a play-list folder; contents (16), movies
+// (17) and stills (18) of a content or a folder; bookmarks (49) of a content; extension
+// entries (50) of a folder or a content.
+uint32_t qmf_AviApi_GetChildFolderList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first, uint32_t count,
+                                       qmf_AviEntryId* ids);
+uint32_t qmf_AviApi_GetChildMemberFolderList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first,
+                                             uint32_t count, qmf_AviEntryId* ids);
+uint32_t qmf_AviApi_GetChildPlayListFolderList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first,
+                                               uint32_t count, qmf_AviEntryId* ids);
+uint32_t qmf_AviApi_GetContentList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first, uint32_t count,
+                                   qmf_AviEntryId* ids);
+uint32_t qmf_AviApi_GetMovieContentList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first, uint32_t count,
+                                        qmf_AviEntryId* ids);
+uint32_t qmf_AviApi_GetStillContentList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first, uint32_t count,
+                                        qmf_AviEntryId* ids);
+uint32_t qmf_AviApi_GetBookmarkEntryList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first, uint32_t count,
+                                         qmf_AviEntryId* ids);
+uint32_t qmf_AviApi_GetExtensionEntryList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first, uint32_t count,
+                                          qmf_AviEntryId* ids);
+// The first position of the id in the entry's list; found 0 without the list or the id.
+uint32_t qmf_AviApi_FindLinkListEntry(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t code, qmf_AviEntryId id,
+                                      uint32_t* found, uint32_t* position);
+// Moves the id at position of the entry's list to newPosition of newParent's list (made
+// when absent and newPosition is 0) and makes newParent its parent; not undone on failure.
+uint32_t qmf_AviApi_MoveLinkListEntry(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t code, uint32_t position,
+                                      qmf_AviEntryId newParent, uint8_t newCode, uint32_t newPosition);
+uint32_t qmf_AviApi_SetFolderModificationTime(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t time);
+uint32_t qmf_AviApi_SetContentSerial(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t high, uint32_t low);
+// A new entry of the content's kind and chain length right after it in its parent's
+// content list; a folder parent gets the time as its modification time.
+uint32_t qmf_AviApi_DuplicateContentEntry(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t time,
+                                          qmf_AviEntryId* out);
+uint32_t qmf_AviApi_SetNextContentSerial(qmf_AviIndex* index, uint32_t high, uint32_t low);
+uint32_t qmf_AviApi_HasThumbnailArea(qmf_AviIndex* index, uint32_t* present);
+uint32_t qmf_AviApi_HasExtensionArea(qmf_AviIndex* index, uint32_t* present);
+// A registry's entry id, 0 when its record is absent.
+uint32_t qmf_AviApi_GetRecordRegistry(qmf_AviIndex* index, qmf_AviEntryId* out);
+uint32_t qmf_AviApi_GetCollectionRegistry(qmf_AviIndex* index, qmf_AviEntryId* out);
+uint32_t qmf_AviApi_GetExtensionOwnerRegistry(qmf_AviIndex* index, qmf_AviEntryId* out);
+// The collection registry (kind 34, record 19, the id list of tag 306): a second one is
+// 16396; deleting one that still lists collections is 13.
+uint32_t qmf_AviApi_CreateCollectionRegistry(qmf_AviIndex* index, uint32_t blocks, qmf_AviEntryId* out);
+uint32_t qmf_AviApi_GetCollectionRegistryList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first,
+                                              uint32_t count, qmf_AviEntryId* ids);
+uint32_t qmf_AviApi_GetCollectionRegistryCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviApi_DeleteCollectionRegistry(qmf_AviIndex* index, qmf_AviEntryId entry);
+// The block bitmap of an area's allocation map entry (kind 36).
+uint32_t qmf_AviApi_ReadAreaMapBytes(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t position, uint32_t count,
+                                     uint8_t* out);
+uint32_t qmf_AviApi_GetAreaMapSize(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* size);
