@@ -74,7 +74,7 @@ inline uint32_t avi_fuzz_api(const uint8_t* data, size_t size, const std::string
         const uint8_t op = s.u8();
         const qmf_AviEntryId e = entries[s.u8() % entries.size()];
         const uint32_t n = s.u8() % 5;
-        switch (op % 16) {
+        switch (op % 17) {
             case 0: {
                 qmf_AviEntryId made = 0;
                 if (qmf_AviDb_CreateEntry(db, e, kinds[s.u8() % 4], 1, &made) == 0 && entries.size() < 64)
@@ -228,6 +228,24 @@ inline uint32_t avi_fuzz_api(const uint8_t* data, size_t size, const std::string
                 qmf_AviApi_GetExtData203Header(index, e, &found, &h3);
                 qmf_AviExt204 b4;
                 qmf_AviApi_GetExtData204(index, e, &found, &b4);
+                break;
+            }
+            case 15: {
+                qmf_AviEntryId ids[4], made = 0;
+                uint32_t found = 0, at = 0, v = 0;
+                const uint8_t code = s.u8() % 52;
+                qmf_AviApi_GetChildFolderList(index, e, s.u8() % 4, n, ids);
+                qmf_AviApi_GetStillContentList(index, e, s.u8() % 4, n, ids);
+                qmf_AviApi_FindLinkListEntry(index, e, code, entries[s.u8() % entries.size()], &found, &at);
+                qmf_AviApi_MoveLinkListEntry(index, e, code, s.u8() % 4, entries[s.u8() % entries.size()],
+                                             s.u8() % 52, s.u8() % 4);
+                if (qmf_AviApi_DuplicateContentEntry(index, e, s.u32(), &made) == 0 && entries.size() < 64)
+                    entries.push_back(made);
+                qmf_AviApi_SetIndexString(index, s.u8(), "name");
+                qmf_AviApi_AddCodePair(index, s.u8(), s.u8());
+                qmf_AviApi_GetIndexStringLength(index, s.u8(), &v);
+                qmf_AviApi_CreateCollectionRegistry(index, 1, &made);
+                qmf_AviApi_GetThumbnailAreaBlockCount(index, s.u8() % 3, &v);
                 break;
             }
             default:
