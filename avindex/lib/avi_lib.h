@@ -1613,3 +1613,51 @@ uint32_t qmf_AviApi_DeleteCollectionRegistry(qmf_AviIndex* index, qmf_AviEntryId
 uint32_t qmf_AviApi_ReadAreaMapBytes(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t position, uint32_t count,
                                      uint8_t* out);
 uint32_t qmf_AviApi_GetAreaMapSize(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* size);
+
+// ---- thumbnail data, extension items and area blocks through the index object -----------------
+// Thumbnail calls need state 18 with the thumbnail files absent or all attached (sub-state
+// 0x21 or 0x24), extension item calls the same of the extension files (0x31 or 0x34): 17
+// otherwise. Offsets of thumbnail data count from the first picture byte. A write at an
+// offset past the end fills the gap with zeros. An item whose flag is set refuses changes
+// to its data (13).
+uint32_t qmf_AviApi_GetThumbnailDataSize(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* size);
+uint32_t qmf_AviApi_ReadThumbnailData(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t offset, uint32_t length,
+                                      uint8_t* out);
+uint32_t qmf_AviApi_WriteThumbnailData(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t offset, uint32_t length,
+                                       const uint8_t* bytes);
+uint32_t qmf_AviApi_CreateThumbnailData(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t area, uint32_t length,
+                                        const uint8_t* bytes);
+uint32_t qmf_AviApi_DeleteThumbnailData(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t offset, uint32_t length);
+uint32_t qmf_AviApi_ExtendThumbnailArea(qmf_AviIndex* index, uint32_t area, uint32_t blocks, uint32_t* added);
+uint32_t qmf_AviApi_GetThumbnailAreaShortage(qmf_AviIndex* index, uint32_t area, uint32_t pairCount,
+                                             const qmf_AviBlockGroup* pairs, uint32_t* blocks);
+uint32_t qmf_AviApi_ReserveEntryThumbnailBlocks(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t area, uint32_t n,
+                                                uint32_t* blocks);
+uint32_t qmf_AviApi_ExtendEntryArea(qmf_AviIndex* index, uint32_t blocks, uint32_t* added);
+uint32_t qmf_AviApi_GetEntryAreaShortage(qmf_AviIndex* index, uint32_t pairCount, const qmf_AviBlockGroup* pairs,
+                                         uint32_t* blocks);
+uint32_t qmf_AviApi_GetEntryExtensionBlockCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviApi_GetEntryExtensionDataBlockCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviApi_GetEntryExtensionBlockList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t start,
+                                               uint32_t count, uint32_t* blocks);
+uint32_t qmf_AviApi_ReleaseEntryExtensionBlocks(qmf_AviIndex* index, qmf_AviEntryId entry);
+uint32_t qmf_AviApi_GetEntryThumbnailBlockCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviApi_GetEntryThumbnailDataBlockCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviApi_GetEntryThumbnailBlockList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t start,
+                                               uint32_t count, uint32_t* blocks);
+uint32_t qmf_AviApi_ReleaseEntryThumbnailBlocks(qmf_AviIndex* index, qmf_AviEntryId entry);
+uint32_t qmf_AviApi_GetExtensionItemCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t* count);
+uint32_t qmf_AviApi_GetExtensionItemKeyList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t start, uint32_t count,
+                                            qmf_AviExtItemInfo* keys);
+uint32_t qmf_AviApi_GetExtensionItemFlag(qmf_AviIndex* index, qmf_AviEntryId entry, const qmf_AviExtKey* key,
+                                         uint32_t* flag);
+uint32_t qmf_AviApi_SetExtensionItemFlag(qmf_AviIndex* index, qmf_AviEntryId entry, const qmf_AviExtKey* key,
+                                         uint32_t flag);
+uint32_t qmf_AviApi_ReadExtensionItemData(qmf_AviIndex* index, qmf_AviEntryId entry, const qmf_AviExtKey* key,
+                                          uint32_t offset, uint32_t length, uint8_t* out);
+uint32_t qmf_AviApi_WriteExtensionItemData(qmf_AviIndex* index, qmf_AviEntryId entry, const qmf_AviExtKey* key,
+                                           uint32_t offset, uint16_t length, const uint8_t* bytes);
+uint32_t qmf_AviApi_DeleteExtensionItemBytes(qmf_AviIndex* index, qmf_AviEntryId entry, const qmf_AviExtKey* key,
+                                             uint32_t offset, uint32_t length);
+// No extension data or no such item: 0, nothing changed.
+uint32_t qmf_AviApi_DeleteExtensionItem(qmf_AviIndex* index, qmf_AviEntryId entry, const qmf_AviExtKey* key);

@@ -233,4 +233,57 @@ TEST_F(AviStreams, TheThumbnailAreaShortageCountsTheRunsThatDoNotFit) {
     EXPECT_EQ(shortage, 8u);  // growth unit 4: ((6 - 0 - 1) / 4 + 1) x 4
 }
 
+TEST_F(AviStreams, TheIndexObjectWritesPastTheEndWithZerosAndGuardsFlaggedItems) {
+    make(1);
+    std::vector<uint8_t> pic(30, 0x11), ten(10, 0x22), back(50);
+    ASSERT_EQ(qmf_AviApi_CreateThumbnailData(index_, e_, 1, 30, pic.data()), 0u);
+    ASSERT_EQ(qmf_AviApi_WriteThumbnailData(index_, e_, 40, 10, ten.data()), 0u);
+    uint32_t size = 0;
+    ASSERT_EQ(qmf_AviApi_GetThumbnailDataSize(index_, e_, &size), 0u);
+    EXPECT_EQ(size, 50u);
+    ASSERT_EQ(qmf_AviApi_ReadThumbnailData(index_, e_, 0, 50, back.data()), 0u);
+    EXPECT_EQ(back[29], 0x11);
+    EXPECT_EQ(back[30], 0x00);
+    EXPECT_EQ(back[39], 0x00);
+    EXPECT_EQ(back[40], 0x22);
+    ASSERT_EQ(qmf_AviApi_WriteThumbnailData(index_, e_, 45, 10, ten.data()), 0u);  // 5 over, 5 appended
+    ASSERT_EQ(qmf_AviApi_GetThumbnailDataSize(index_, e_, &size), 0u);
+    EXPECT_EQ(size, 55u);
+    EXPECT_EQ(qmf_AviApi_ReadThumbnailData(index_, e_, 50, 6, back.data()), QMF_AVI_ERR_RANGE);
+    qmf_AviEntryId other = 0;
+    ASSERT_EQ(qmf_AviDb_CreateEntry(db_, 1, 0x12, 1, &other), 0u);
+    ASSERT_EQ(qmf_AviApi_GetThumbnailDataSize(index_, other, &size), 0u);
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(qmf_AviApi_WriteThumbnailData(index_, other, 0, 1, ten.data()), QMF_AVI_ERR_ABSENT);
+    EXPECT_EQ(qmf_AviApi_ReadThumbnailData(index_, other, 0, 1, back.data()), QMF_AVI_ERR_RANGE);
+
+    const qmf_AviExtKey k{9, 3, 0, 0};
+    ASSERT_EQ(qmf_AviDb_CreateExtensionData(db_, e_), 0u);
+    ASSERT_EQ(qmf_AviDb_AddExtensionItem(db_, e_, &k, 0), 0u);
+    ASSERT_EQ(qmf_AviApi_WriteExtensionItemData(index_, e_, &k, 4, 2, ten.data()), 0u);
+    uint32_t n = 0;
+    ASSERT_EQ(qmf_AviDb_GetExtensionItemDataLength(db_, e_, &k, &n), 0u);
+    EXPECT_EQ(n, 6u);
+    ASSERT_EQ(qmf_AviApi_SetExtensionItemFlag(index_, e_, &k, 3), 0u);  // flag & 1
+    EXPECT_EQ(qmf_AviApi_WriteExtensionItemData(index_, e_, &k, 0, 1, ten.data()), QMF_AVI_ERR_NOT_USABLE);
+    EXPECT_EQ(qmf_AviApi_DeleteExtensionItemBytes(index_, e_, &k, 0, 1), QMF_AVI_ERR_NOT_USABLE);
+    EXPECT_EQ(qmf_AviApi_DeleteExtensionItem(index_, e_, &k), QMF_AVI_ERR_NOT_USABLE);
+    ASSERT_EQ(qmf_AviApi_SetExtensionItemFlag(index_, e_, &k, 0), 0u);
+    ASSERT_EQ(qmf_AviApi_DeleteExtensionItem(index_, e_, &k), 0u);
+    ASSERT_EQ(qmf_AviApi_DeleteExtensionItem(index_, e_, &k), 0u);  // gone: nothing to do
+    uint16_t count = 9;
+    ASSERT_EQ(qmf_AviApi_GetExtensionItemCount(index_, other, &count), 0u);
+    EXPECT_EQ(count, 0u);
+
+    // Read back without its thumbnail file attached the index refuses thumbnail calls.
+    ASSERT_EQ(qmf_AviApi_Flush(index_), 0u);
+    qmf_AviApi_DeleteAVIndex(index_);
+    ASSERT_EQ(qmf_AviApi_NewAVIndex(&index_), 0u);
+    ASSERT_EQ(qmf_AviApi_ReadPropFile(index_, file_, &section_, &area_), 0u);
+    EXPECT_EQ(qmf_AviApi_GetThumbnailDataSize(index_, e_, &size), QMF_AVI_ERR_STATE);
+    EXPECT_EQ(qmf_AviApi_GetExtensionItemCount(index_, e_, &count), QMF_AVI_ERR_STATE);
+    uint32_t added = 0;
+    ASSERT_EQ(qmf_AviApi_ExtendEntryArea(index_, 1, &added), 0u);  // the entry area does not look at them
+}
+
 }  // namespace streams_test
