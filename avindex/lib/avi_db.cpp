@@ -230,6 +230,15 @@ uint32_t qmf_AviDb_GetSectionUsedLength(const qmf_AviDb* db, uint32_t* out) {
     return qmf_AviRecordFile_GetUsedSize(db->records, out);
 }
 
+uint32_t qmf_AviDb_GetHeaderWords(const qmf_AviDb* db, uint32_t* capacity, uint32_t* used, uint16_t* version,
+                                  uint16_t* minor) {
+    if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (db->records == nullptr) return QMF_AVI_ERR_STATE;
+    if (capacity == nullptr || used == nullptr || version == nullptr || minor == nullptr)
+        return QMF_AVI_ERR_BAD_ARGUMENT;
+    return qmf_AviRecordFile_GetHeader(db->records, capacity, used, version, minor);
+}
+
 uint32_t qmf_AviDb_GetFormatVersion(const qmf_AviDb* db, uint16_t* out) {
     if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
     if (db->records == nullptr) return QMF_AVI_ERR_STATE;
@@ -1139,4 +1148,189 @@ uint32_t avi_db_free_area_block(qmf_AviDb* db, uint32_t area, uint32_t block) {
     if (r == QMF_AVI_ERR_RANGE) return QMF_AVI_ERR_MISSING;  // a link past the area's map
     if (r == 0 && changed) r = avi_db_fixed(qmf_AviRecordFile_WriteU32(db->records, p.index, p.highAt, high));
     return r;
+}
+
+// ---- thumbnail and extension area blocks: allocation and growth -----------------------------
+
+namespace {
+
+// The area's record and state, for area n (0 the extension area, 1.. a thumbnail area).
+uint32_t avi_area_usable(qmf_AviDb* db, uint32_t n, AviAreaPlace* p, AviThumbArea** area) {
+    uint32_t r = avi_area_ready(db);
+    if (r != 0) return r;
+    if (n != kAviExtension && (n == 0 || n > db->thumbCount)) return QMF_AVI_ERR_RANGE;
+    r = avi_area_place(db, n, p);
+    if (r != 0) return r;
+    *area = avi_area_slot(db, n);
+    return *area == nullptr ? QMF_AVI_ERR_STATE : 0;
+}
+
+uint32_t avi_area_grow(qmf_AviDb* db, uint32_t n, uint32_t k, uint32_t* added) {
+    AviAreaPlace p{};
+    AviThumbArea* area = nullptr;
+    uint32_t r = avi_area_usable(db, n, &p, &area);
+    if (r != 0) return r;
+    if (added == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    *added = 0;
+    if (k == 0) return 0;
+    uint32_t& count = avi_area_count(db, n);
+    uint32_t room = db->areaCapacity > count ? db->areaCapacity - count : 0;
+    if (room < k) return 0;
+    if (area->growth == 0) return QMF_AVI_ERR_INTERNAL;
+    uint64_t u = area->growth;
+    uint64_t grow = (k + u - 1) / u * u;
+    if (grow > room) grow = room;
+    uint16_t files = 0;
+    r = avi_db_fixed(qmf_AviRecordFile_ReadU16(db->records, p.index, p.filesAt, &files));
+    if (r != 0) return r;
+    if (files == 0) return QMF_AVI_ERR_MISSING;
+    // The file that takes the blocks: the last one while every added file holds blocks.
+    const uint32_t file = area->addedFiles < files ? area->addedFiles : files - 1u;
+    const uint32_t at = p.filesAt + 2 + file * kFileEntrySize + 12;
+    uint32_t old = 0;
+    r = avi_db_fixed(qmf_AviRecordFile_ReadU32(db->records, p.index, at, &old));
+    if (r == 0 && uint64_t(old) + grow > 0xFFFFFFFFu) r = QMF_AVI_ERR_MISSING;
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_WriteU32(db->records, p.index, at, static_cast<uint32_t>(old + grow)));
+    if (r == 0) r = qmf_AviBlockFile_AppendZeroRecords(area->blocks, static_cast<uint32_t>(grow));
+    if (r == 0 && avi_area_map(db, n) != nullptr)
+        r = qmf_AviBitmap_AddLimit(avi_area_map(db, n), static_cast<uint32_t>(grow));
+    if (r != 0) return r;
+    count += static_cast<uint32_t>(grow);
+    *added = static_cast<uint32_t>(grow);
+    return 0;
+}
+
+// Grows the area so that a run of n fits above the high-water block h.
+uint32_t avi_area_grow_for(qmf_AviDb* db, uint32_t a, uint32_t n, uint32_t h) {
+    const uint64_t need = uint64_t(h) + n, have = avi_area_count(db, a);
+    if (need <= have || need - have > 0xFFFFFFFFu) return QMF_AVI_ERR_AREA_FULL;
+    uint32_t k = static_cast<uint32_t>(need - have), added = 0;
+    uint32_t r = avi_area_grow(db, a, k, &added);
+    return r != 0 ? r : added < k ? QMF_AVI_ERR_AREA_FULL : 0;
+}
+
+uint32_t avi_area_allocate(qmf_AviDb* db, uint32_t a, uint32_t n, uint32_t* first) {
+    AviAreaPlace p{};
+    AviThumbArea* area = nullptr;
+    uint32_t r = avi_area_usable(db, a, &p, &area);
+    if (r != 0) return r;
+    if (first == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    if (n == 0) return 0;
+    uint32_t h = 0, mapEntry = 0;
+    r = avi_db_fixed(qmf_AviRecordFile_ReadU32(db->records, p.index, p.highAt, &h));
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_ReadU32(db->records, p.index, p.mapAt, &mapEntry));
+    if (r != 0) return r;
+    qmf_AviBitmap* map = avi_area_map(db, a);
+    if (map == nullptr) {
+        // A map named in the record but not loaded: bump allocation would hand out used blocks.
+        if (mapEntry != 0) return QMF_AVI_ERR_INTERNAL;
+        if (uint64_t(h) + n > avi_area_count(db, a)) r = avi_area_grow_for(db, a, n, h);
+        if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_WriteU32(db->records, p.index, p.highAt, h + n));
+        if (r == 0) *first = h + 1;
+        return r;
+    }
+    for (;;) {
+        uint32_t f = 0, beyond = 0;
+        r = qmf_AviBitmap_FindRun(map, 1, n, &f, &beyond);
+        if (r != 0) return r;
+        if (f == 0) {
+            r = avi_db_fixed(qmf_AviRecordFile_ReadU32(db->records, p.index, p.highAt, &h));
+            if (r == 0) r = avi_area_grow_for(db, a, n, h);
+            if (r != 0) return r;
+            continue;
+        }
+        if (beyond) {
+            qmf_AviEntryId entry = 0;
+            uint32_t allocated = 0;
+            r = qmf_AviBitmap_GetEntry(map, &entry);
+            if (r == 0) r = qmf_AviEa_GetAllocatedLength(db, entry, &allocated);
+            if (r == 0 && allocated == 0) r = QMF_AVI_ERR_MISSING;
+            if (r == 0) r = qmf_AviBitmap_Extend(map, allocated);
+            if (r != 0) return r;
+        }
+        uint32_t changed = 0, high = 0;
+        r = qmf_AviBitmap_SetRange(map, f, f + n - 1, &changed, &high);
+        if (r == 0 && changed) r = avi_db_fixed(qmf_AviRecordFile_WriteU32(db->records, p.index, p.highAt, high));
+        if (r == 0) *first = f;
+        return r;
+    }
+}
+
+}  // namespace
+
+uint32_t qmf_AviDb_AllocateExtensionBlocks(qmf_AviDb* db, uint32_t n, uint32_t* first) {
+    return avi_area_allocate(db, kAviExtension, n, first);
+}
+
+uint32_t qmf_AviDb_AllocateThumbnailBlocks(qmf_AviDb* db, uint32_t area, uint32_t n, uint32_t* first) {
+    return area == 0 ? QMF_AVI_ERR_RANGE : avi_area_allocate(db, area, n, first);
+}
+
+uint32_t qmf_AviDb_GrowExtensionArea(qmf_AviDb* db, uint32_t k, uint32_t* added) {
+    return avi_area_grow(db, kAviExtension, k, added);
+}
+
+uint32_t qmf_AviDb_GrowThumbnailArea(qmf_AviDb* db, uint32_t area, uint32_t k, uint32_t* added) {
+    return area == 0 ? QMF_AVI_ERR_RANGE : avi_area_grow(db, area, k, added);
+}
+
+uint32_t qmf_AviDb_OpenExtensionAreaMap(qmf_AviDb* db) {
+    uint32_t r = avi_area_ready(db);
+    return r != 0 ? r : db->extArea == nullptr ? QMF_AVI_ERR_STATE : avi_area_open_map(db, kAviExtension);
+}
+
+uint32_t qmf_AviDb_OpenThumbnailAreaMap(qmf_AviDb* db, uint32_t area) {
+    uint32_t r = avi_area_ready(db);
+    if (r != 0) return r;
+    if (area == 0 || area > db->thumbCount) return QMF_AVI_ERR_RANGE;
+    return db->thumbAreas[area - 1] == nullptr ? QMF_AVI_ERR_STATE : avi_area_open_map(db, area);
+}
+
+uint32_t qmf_AviDb_GetThumbnailAreaShortage(qmf_AviDb* db, uint32_t area, uint32_t requestCount,
+                                            const qmf_AviBlockGroup* requests, uint32_t* blocks) {
+    AviAreaPlace p{};
+    AviThumbArea* slot = nullptr;
+    uint32_t r = area == 0 ? QMF_AVI_ERR_RANGE : avi_area_usable(db, area, &p, &slot);
+    if (r != 0) return r;
+    if (blocks == nullptr || (requests == nullptr && requestCount != 0)) return QMF_AVI_ERR_BAD_ARGUMENT;
+    *blocks = 0;
+    qmf_AviBitmap* map = db->thumbMaps[area - 1];
+    if (map == nullptr) return QMF_AVI_ERR_STATE;
+    uint32_t s = 1;
+    for (uint32_t q = 0; q < requestCount; ++q) {
+        const uint32_t b = requests[q].blocksPerEntry;
+        for (uint32_t c = 0; c < requests[q].entryCount; ++c) {
+            uint32_t f = 0, beyond = 0;
+            r = b == 0 ? 0 : qmf_AviBitmap_FindRun(map, s, b, &f, &beyond);
+            if (r != 0) return r;
+            if (b == 0) continue;
+            if (f != 0) {
+                s = f + b;
+                continue;
+            }
+            uint64_t m = uint64_t(b) * (requests[q].entryCount - c);
+            for (uint32_t later = q + 1; later < requestCount; ++later)
+                m += uint64_t(requests[later].blocksPerEntry) * requests[later].entryCount;
+            uint16_t files = 0;
+            uint32_t h = 0, current = 0;
+            r = avi_db_fixed(qmf_AviRecordFile_ReadU16(db->records, p.index, p.filesAt, &files));
+            if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_ReadU32(db->records, p.index, p.highAt, &h));
+            if (r != 0) return r;
+            if (files == 0) return QMF_AVI_ERR_MISSING;
+            const uint32_t file = slot->addedFiles < files ? slot->addedFiles : files - 1u;
+            r = avi_db_fixed(
+                qmf_AviRecordFile_ReadU32(db->records, p.index, p.filesAt + 2 + file * kFileEntrySize + 12, &current));
+            if (r != 0) return r;
+            const uint32_t used = (s - 1 > h ? s - 1 : h);
+            const int64_t rest = int64_t(current) - used;
+            if (rest >= 0 && uint64_t(rest) >= m) return 0;
+            const uint64_t u = slot->growth;
+            if (u == 0) return QMF_AVI_ERR_INTERNAL;
+            const uint64_t need = m - uint64_t(rest < 0 ? 0 : rest);
+            const uint64_t shortage = u * ((need - 1) / u + 1);
+            *blocks = shortage > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(shortage);
+            return 0;
+        }
+    }
+    return 0;
 }

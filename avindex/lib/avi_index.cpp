@@ -3,49 +3,16 @@
 // first (4, 17) and hand the work to the database core.
 #include <cstring>
 
-#include "avindex/lib/avi_db_internal.h"
+#include "avindex/lib/avi_index_internal.h"
 
 namespace {
 
-constexpr uint8_t kAviStateCreated = 1;
-constexpr uint8_t kAviStateOtherVersion = 2;
-constexpr uint8_t kAviStateIncomplete = 17;
-constexpr uint8_t kAviStateUsable = 18;
-constexpr uint8_t kAviThumbNone = 0x21, kAviThumbRecorded = 0x22;
-constexpr uint8_t kAviExtNone = 0x31, kAviExtRecorded = 0x32;
 constexpr uint16_t kAviFormatVersion = 2;
 constexpr uint16_t kAviHighestMinor = 266;
-constexpr uint32_t kAviWorkBufferSize = 4132;
 constexpr uint16_t kAviRootKind = 1;
 constexpr uint16_t kAviLinkList = 257;
 constexpr uint8_t kAviFolderList = 2;
 constexpr uint16_t kAviThumbTable = 33, kAviExtArea = 34;
-
-}  // namespace
-
-struct qmf_AviIndex {
-    uint8_t state;
-    uint8_t thumbState;
-    uint8_t extState;
-    uint16_t formatVersion;
-    uint16_t minorVersion;
-    uint32_t readPermitted;
-    uint32_t writePermitted;
-    uint8_t listOrderMode;
-    uint32_t thumbAccess;
-    qmf_AviAreaConfig thumbConfig;  // of the first thumbnail file read, for the next areas
-    qmf_AviDb* db;
-    qmf_AviPedaAccessor* accessor;
-    uint8_t work[kAviWorkBufferSize];
-};
-
-namespace {
-
-uint32_t avi_index_state(const qmf_AviIndex* index, uint8_t a, uint8_t b = 0, uint8_t c = 0) {
-    if (index == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
-    uint8_t s = index->state;
-    return s == a || (b != 0 && s == b) || (c != 0 && s == c) ? 0 : QMF_AVI_ERR_STATE;
-}
 
 // Reaching state 18: the maps are loaded and the two sub-states follow from the records.
 uint32_t avi_index_usable(qmf_AviIndex* index) {
@@ -347,4 +314,11 @@ uint32_t qmf_AviApi_GetFileStates(qmf_AviIndex* index, uint8_t* state, uint8_t* 
     *thumbState = index->thumbState;
     *extState = index->extState;
     return 0;
+}
+
+uint32_t avi_index_entry_of_kind(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t kind) {
+    uint32_t r = avi_index_state(index, kAviStateUsable);
+    uint8_t k = 0;
+    if (r == 0) r = qmf_AviEa_GetEntryKind(index->db, entry, &k);
+    return r != 0 ? r : k == kind ? 0 : QMF_AVI_ERR_ENTRY_TYPE;
 }

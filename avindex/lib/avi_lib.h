@@ -378,6 +378,9 @@ uint32_t qmf_AviDb_Flush(qmf_AviDb* db);
 uint32_t qmf_AviDb_EnsureRecordRoom(qmf_AviDb* db, uint32_t n);
 uint32_t qmf_AviDb_GetSectionCapacity(const qmf_AviDb* db, uint32_t* out);
 uint32_t qmf_AviDb_GetSectionUsedLength(const qmf_AviDb* db, uint32_t* out);
+// The record container's header: section capacity, used length, format and minor version.
+uint32_t qmf_AviDb_GetHeaderWords(const qmf_AviDb* db, uint32_t* capacity, uint32_t* used, uint16_t* version,
+                                  uint16_t* minor);
 uint32_t qmf_AviDb_GetFormatVersion(const qmf_AviDb* db, uint16_t* out);
 uint32_t qmf_AviDb_SetFormatVersion(qmf_AviDb* db, uint16_t value);
 uint32_t qmf_AviDb_GetMinorVersion(const qmf_AviDb* db, uint16_t* out);
@@ -1026,3 +1029,635 @@ uint32_t qmf_AviPeda_AppendBytes(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t c
 uint32_t qmf_AviPeda_ReadBytes(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t position, uint32_t count, void* out);
 uint32_t qmf_AviPeda_WriteBytes(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t position, uint32_t count,
                                 const void* bytes);
+
+// ---- packed fields and optional-field offset maps ------------------------------------------
+// Conversions of the extension blocks' stored images; none touches the index.
+
+// Presence bitmaps are read from the last byte towards the first, the least significant
+// bit first: field i is present when bit i % 8 of byte (length - 1 - i / 8) is set. Fields
+// 0..n (n at most 9) get their offset from the start of the optional part, 0xFFFF when
+// absent, and the total is the length of the part; n above 9: done 0, nothing written.
+constexpr uint32_t kQmfAviMapFields = 10;
+constexpr uint16_t kQmfAviAbsentField = 0xFFFF;
+uint32_t qmf_AviTableMapToOffsets(const uint8_t* bitmap16, uint32_t n, uint32_t* done, uint16_t* total,
+                                  uint16_t* offsets);
+uint32_t qmf_AviRecordMapToOffsets(const uint8_t* bitmap8, uint32_t n, uint32_t* done, uint16_t* total,
+                                   uint16_t* offsets);
+// Field sizes of the two maps: the 201h table block's and the 202h records'.
+extern const uint8_t kQmfAviTableMapSizes[kQmfAviMapFields];
+extern const uint8_t kQmfAviRecordMapSizes[kQmfAviMapFields];
+
+// A 32-bit flag word of fourteen fields: F0 bit 31, F1 30, F2 28-29, F3 24-27, F4 23, F5
+// 20-22, F6 16-19, F7 15, F8 12-14, F9 8-11, F10 7, F11 6, F12 4-5, F13 0-3. A one-bit field
+// packs only a value of exactly 1; the others are masked to their width.
+struct qmf_AviFlagFields {
+    uint32_t f0, f1;
+    uint8_t f2, f3;
+    uint32_t f4;
+    uint8_t f5, f6;
+    uint32_t f7;
+    uint8_t f8, f9;
+    uint32_t f10, f11;
+    uint8_t f12, f13;
+};
+uint32_t qmf_AviUnpackFlagFields(uint32_t word, qmf_AviFlagFields* out);
+uint32_t qmf_AviPackFlagFields(const qmf_AviFlagFields* fields, uint32_t* word);
+// A u32 as eight 4-bit digits, the most significant first.
+uint32_t qmf_AviSplitDigits(uint32_t value, uint8_t* digits8);
+void qmf_AviJoinDigits(const uint8_t* digits8, uint32_t* value);
+
+// A segment entry of block 205h's section 4 as the API passes it.
+struct qmf_AviSegmentEntry {
+    uint32_t id;
+    uint32_t enabled;
+    uint32_t secondFlag;
+    uint32_t recordCount;
+    uint32_t p[2], q[2];
+    uint8_t r;
+    uint32_t s;
+    uint32_t t[2];
+    uint32_t u;
+    uint32_t v[2];
+};
+constexpr uint32_t kQmfAviSegmentEntryHeaderSize = 59;
+// The entry's 59-byte stored header; bytes 0-3 (the entry length) are the caller's.
+uint32_t qmf_AviFormatSegmentEntryHeader(const qmf_AviSegmentEntry* entry, uint8_t* out59);
+
+// A record of block 202h as the API passes it, every optional field present (absent ones
+// read as 0): s0, s1, then the optional fields k0 to k9.
+struct qmf_AviExt202Record {
+    uint8_t s0[5];
+    uint16_t s1;
+    uint16_t k0Value;
+    uint8_t k0Bytes[12];
+    uint16_t k1Value;
+    uint8_t k1Bytes[12];
+    uint8_t k2[12];
+    uint8_t k3[11];
+    uint16_t k4;
+    uint32_t k5;
+    uint8_t k6Byte;
+    uint32_t k6Value;
+    uint32_t k7, k8, k9;
+};
+constexpr uint32_t kQmfAviExt202FixedSize = 7;
+constexpr uint32_t kQmfAviExt202MaxRecord = 81;
+// The stored image: s0 and s1, then each field whose offset is not 0xFFFF at 7 + offset.
+uint32_t qmf_AviFormatRecord202(const uint16_t* offsets, const uint8_t* sizes, const qmf_AviExt202Record* record,
+                                uint8_t* out);
+// Its inverse: absent fields read as 0.
+uint32_t qmf_AviParseRecord202(const uint16_t* offsets, const uint8_t* sizes, const uint8_t* image,
+                               qmf_AviExt202Record* record);
+
+// ---- extension blocks of extension entries (kind 50) ----------------------------------------
+// Keyed extension data items of an extension entry: block 205h (header, sections 1-4, the
+// mark table), 204h, 203h and 202h in tag 296, 201h in tag 294. Every function needs a
+// usable index (17) and an entry of kind 50 (16389). 13: a block, section or version a
+// writer needs is missing; 12: a range outside a table, or no block for a reader of
+// records; 16385: a block shorter than its header, or a record size the bitmap does not
+// give; 10: a bitmap that gives no offsets, a record larger than the work buffer.
+constexpr uint8_t kQmfAviExtensionEntryKind = 50;
+constexpr uint16_t kQmfAviExtBlockVersion = 0x0100;
+constexpr uint16_t kQmfAviExtBlockVersionNext = 0x0101;
+
+struct qmf_AviExt205Header {
+    uint16_t headerLength;
+    uint16_t version;
+    uint32_t stamp;
+    uint32_t valueB;
+    uint16_t sectionFlags;  // bit 0 section 1, bit 1 section 2, bit 2 the mark table, bit 3 segment tables
+    uint8_t valueC, valueD;
+    uint16_t valueE, valueF;
+    uint8_t valueG[16];
+};
+struct qmf_AviExt205Section1 {
+    uint8_t a, b;
+    uint32_t c, d, e;
+    uint16_t f;
+    uint32_t g;
+    uint16_t h;
+    uint32_t i;
+    uint16_t j;
+};
+struct qmf_AviExt205Section1Info {
+    uint32_t length;
+    uint32_t offset;  // in the block
+    qmf_AviExt205Section1 fields;
+};
+struct qmf_AviMarkTableInfo {
+    uint32_t sectionLength;
+    uint32_t markCount;
+    uint32_t nextMarkId;
+    uint32_t sectionOffset;
+};
+// A mark: 4-byte types keep their 4 stored bytes in data[0-3]; the 8- and 12-byte types
+// (0x30000001/2, 0x30010001/2) a u32 in data[0-3] (host order), a byte and 3 bytes, and
+// for the 12-byte ones a further byte and 3 bytes. Read back with type 0 when the stored
+// data does not fit the type.
+struct qmf_AviMark {
+    uint32_t id;
+    uint32_t enabled;
+    uint32_t type;
+    uint8_t data[12];
+};
+uint32_t qmf_AviApi_CreateExtData205(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp, uint32_t valueB,
+                                     uint32_t sectionFlags, uint8_t valueC, uint8_t valueD, uint16_t valueE,
+                                     uint16_t valueF, const uint8_t* valueG16);
+uint32_t qmf_AviApi_GetExtData205Header(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found,
+                                        qmf_AviExt205Header* header);
+uint32_t qmf_AviApi_SetExtData205Value(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp);
+uint32_t qmf_AviApi_DeleteExtData205(qmf_AviIndex* index, qmf_AviEntryId entry);
+uint32_t qmf_AviApi_GetExtData205Section1(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found,
+                                          qmf_AviExt205Section1Info* section);
+uint32_t qmf_AviApi_SetExtData205Section1(qmf_AviIndex* index, qmf_AviEntryId entry,
+                                          const qmf_AviExt205Section1* section);
+uint32_t qmf_AviApi_GetMarkTableInfo(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found,
+                                     qmf_AviMarkTableInfo* info);
+uint32_t qmf_AviApi_GetMarkList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first, uint32_t count,
+                                qmf_AviMark* marks);
+uint32_t qmf_AviApi_AppendMarkList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t count,
+                                   const qmf_AviMark* marks, uint32_t* ids);
+
+// Block 204h: 28 bytes, version 0x0100, two flag words and two digit words.
+struct qmf_AviExt204 {
+    uint16_t version;
+    uint32_t stamp;
+    uint16_t valueB;
+    qmf_AviFlagFields x;
+    uint8_t y[8];
+    qmf_AviFlagFields z;
+    uint8_t w[8];
+    uint32_t valueC;
+};
+uint32_t qmf_AviApi_CreateExtData204(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp, uint16_t valueB,
+                                     const qmf_AviFlagFields* x, const uint8_t* y8, const qmf_AviFlagFields* z,
+                                     const uint8_t* w8, uint32_t valueC);
+uint32_t qmf_AviApi_GetExtData204(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found, qmf_AviExt204* block);
+uint32_t qmf_AviApi_SetExtData204Value(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp);
+
+// Block 203h: a 23-byte header and 10-byte records {5 bytes r1, 0, u32 r2}.
+struct qmf_AviExt203Header {
+    uint16_t headerLength;
+    uint16_t version;
+    uint32_t stamp;
+    uint32_t valueB;
+    uint8_t valueC[5];
+    uint16_t recordCount;
+};
+struct qmf_AviExt203Record {
+    uint8_t r1[5];
+    uint32_t r2;
+};
+uint32_t qmf_AviApi_CreateExtData203(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t version, uint32_t stamp,
+                                     uint32_t valueB, const uint8_t* valueC5);
+uint32_t qmf_AviApi_GetExtData203Header(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found,
+                                        qmf_AviExt203Header* header);
+uint32_t qmf_AviApi_GetExtData203Records(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first, uint32_t count,
+                                         qmf_AviExt203Record* records);
+uint32_t qmf_AviApi_InsertExtData203Records(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t position,
+                                            uint32_t count, const qmf_AviExt203Record* records);
+uint32_t qmf_AviApi_AppendExtData203Records(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t count,
+                                            const qmf_AviExt203Record* records);
+uint32_t qmf_AviApi_DeleteExtData203Records(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first,
+                                            uint32_t count, uint32_t stamp);
+uint32_t qmf_AviApi_SetExtData203Value(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp);
+
+// Block 202h: a 61-byte header, the head record, then records whose optional fields the
+// 8-byte presence bitmap selects (fields 0-9: bits 0-7 of byte 7, bits 0-1 of byte 6).
+struct qmf_AviExt202Header {
+    uint16_t headerLength;
+    uint16_t version;
+    uint32_t stamp;
+    uint32_t valueB;
+    uint8_t valueC[5];
+    uint8_t bitmap[8];
+    uint16_t recordCount;
+    uint16_t recordSize;
+    uint8_t valueD[16];
+    uint16_t valueE, valueF, valueG, valueH;
+    qmf_AviExt202Record head;
+};
+uint32_t qmf_AviApi_CreateExtData202(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp, uint32_t valueB,
+                                     const uint8_t* valueC5, const uint8_t* bitmap8, const uint8_t* valueD16,
+                                     uint16_t valueE, uint16_t valueF, uint16_t valueG, uint16_t valueH,
+                                     const qmf_AviExt202Record* head);
+uint32_t qmf_AviApi_GetExtData202Header(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found,
+                                        qmf_AviExt202Header* header);
+uint32_t qmf_AviApi_GetExtData202Records(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first, uint32_t count,
+                                         qmf_AviExt202Record* records);
+uint32_t qmf_AviApi_AppendExtData202Records(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t count,
+                                            const qmf_AviExt202Record* records);
+uint32_t qmf_AviApi_DeleteExtData202Records(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first,
+                                            uint32_t count, uint32_t stamp);
+uint32_t qmf_AviApi_SetExtData202HeadRecord(qmf_AviIndex* index, qmf_AviEntryId entry,
+                                            const qmf_AviExt202Record* record);
+uint32_t qmf_AviApi_CopyExtData202RecordToHead(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t record);
+uint32_t qmf_AviApi_SetExtData202Value(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp);
+uint32_t qmf_AviApi_DeleteExtData202(qmf_AviIndex* index, qmf_AviEntryId entry);
+
+// Block 201h (tag 294, below 65,536 bytes): a 54-byte header and records of the fields the
+// 16-byte bitmap selects; version 0x0100 admits fields 0-5, 0x0101 fields 0-9. Absent
+// fields read 0, except k6 and k7, whose four words read 0xFFFF.
+struct qmf_AviExt201Header {
+    uint16_t headerLength;
+    uint16_t version;
+    uint32_t stamp;
+    uint8_t bitmap[16];
+    uint32_t valueB;
+    uint16_t recordCount;
+    uint16_t recordSize;
+    uint8_t valueC[16];
+};
+struct qmf_AviExt201Record {
+    uint8_t k0[5];
+    uint16_t k1[4];
+    uint16_t k2;
+    uint32_t k3, k4;
+    uint8_t k5;
+    uint16_t k6[4];
+    uint16_t k7[4];
+    uint8_t k8[3];
+    uint8_t k9;
+};
+uint32_t qmf_AviApi_CreateExtData201(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t version, uint32_t stamp,
+                                     const uint8_t* bitmap16, uint32_t valueB, const uint8_t* valueC16);
+uint32_t qmf_AviApi_GetExtData201Header(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found,
+                                        qmf_AviExt201Header* header);
+uint32_t qmf_AviApi_GetExtData201Records(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first, uint32_t count,
+                                         qmf_AviExt201Record* records);
+uint32_t qmf_AviApi_AppendExtData201Records(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t count,
+                                            const qmf_AviExt201Record* records);
+uint32_t qmf_AviApi_DeleteExtData201Records(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first,
+                                            uint32_t count, uint32_t stamp);
+uint32_t qmf_AviApi_SetExtData201Value(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp);
+
+// Block 205h's section 4: segment tables {u32 length, u16 type, u32 entry count, u32 next
+// entry id, u32 next record id}, each a list of segment entries (a 59-byte header and 84-byte
+// records). The record functions take tables of type 1 or 0x8001 (Type1) and 2 or 0x8002
+// (Type2); in type-2 records pairs i and j and values m, n and o are always 0.
+struct qmf_AviSegmentTableInfo {
+    uint32_t sectionLength;
+    uint32_t tableCount;
+    uint32_t sectionOffset;
+};
+struct qmf_AviSegmentTable {
+    uint32_t tableLength;
+    uint32_t entryCount;
+    uint32_t nextEntryId;
+    uint32_t nextRecordId;
+    uint32_t tableOffset;
+};
+struct qmf_AviSegmentRecord {
+    uint32_t id;
+    uint32_t enabled;
+    uint32_t flagH;
+    uint8_t a;
+    uint32_t b;
+    uint8_t c;
+    uint32_t d;
+    uint8_t e[5];
+    uint8_t f[5];
+    uint32_t g[2], h[2], i[2], j[2];
+    uint16_t k;
+    uint8_t l, m;
+    uint32_t n, o, p;
+    uint16_t q;
+};
+uint32_t qmf_AviApi_GetSegmentTableInfo(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found,
+                                        qmf_AviSegmentTableInfo* info);
+uint32_t qmf_AviApi_FindSegmentTable(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type, uint32_t* found,
+                                     qmf_AviSegmentTable* table);
+uint32_t qmf_AviApi_GetSegmentEntryList(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type, uint32_t first,
+                                        uint32_t count, qmf_AviSegmentEntry* entries);
+uint32_t qmf_AviApi_InsertSegmentEntryList(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type,
+                                           uint32_t position, uint32_t count, qmf_AviSegmentEntry* entries,
+                                           uint32_t* ids);
+uint32_t qmf_AviApi_AppendSegmentEntryList(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type, uint32_t count,
+                                           qmf_AviSegmentEntry* entries, uint32_t* ids);
+uint32_t qmf_AviApi_DeleteSegmentEntryList(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type, uint32_t first,
+                                           uint32_t count, uint32_t stamp);
+uint32_t qmf_AviApi_SetSegmentEntryFlag(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type,
+                                        uint32_t entryIndex, uint32_t flag);
+uint32_t qmf_AviApi_GetType1SegmentRecordList(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type,
+                                              uint32_t entryIndex, uint32_t first, uint32_t count,
+                                              qmf_AviSegmentRecord* records);
+uint32_t qmf_AviApi_GetType2SegmentRecordList(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type,
+                                              uint32_t entryIndex, uint32_t first, uint32_t count,
+                                              qmf_AviSegmentRecord* records);
+uint32_t qmf_AviApi_InsertType1SegmentRecordList(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type,
+                                                 uint32_t entryIndex, uint32_t position, uint32_t count,
+                                                 const qmf_AviSegmentRecord* records, uint32_t* ids);
+uint32_t qmf_AviApi_AppendType1SegmentRecordList(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type,
+                                                 uint32_t entryIndex, uint32_t count,
+                                                 const qmf_AviSegmentRecord* records, uint32_t* ids);
+uint32_t qmf_AviApi_AppendType2SegmentRecordList(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type,
+                                                 uint32_t entryIndex, uint32_t count, qmf_AviSegmentRecord* records,
+                                                 uint32_t* ids);
+uint32_t qmf_AviApi_DeleteType1SegmentRecordList(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type,
+                                                 uint32_t entryIndex, uint32_t first, uint32_t count,
+                                                 uint32_t stamp);
+uint32_t qmf_AviApi_SetType1SegmentRecordFlag(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type,
+                                              uint32_t entryIndex, uint32_t recordIndex, uint32_t flag);
+
+// ---- thumbnail and extension area blocks ----------------------------------------------------
+// n consecutive free blocks of an area: through its allocation map, or (without one) above
+// its high-water block; the area grows (in its growth unit, up to the area capacity of
+// record 1: 16391 short of it) when they do not fit. A thumbnail area outside 1 .. count
+// is 12.
+uint32_t qmf_AviDb_AllocateExtensionBlocks(qmf_AviDb* db, uint32_t n, uint32_t* first);
+uint32_t qmf_AviDb_AllocateThumbnailBlocks(qmf_AviDb* db, uint32_t area, uint32_t n, uint32_t* first);
+// Grows an area by at least k blocks (nothing when the capacity leaves fewer than k).
+uint32_t qmf_AviDb_GrowExtensionArea(qmf_AviDb* db, uint32_t k, uint32_t* added);
+uint32_t qmf_AviDb_GrowThumbnailArea(qmf_AviDb* db, uint32_t area, uint32_t k, uint32_t* added);
+uint32_t qmf_AviDb_OpenExtensionAreaMap(qmf_AviDb* db);
+uint32_t qmf_AviDb_OpenThumbnailAreaMap(qmf_AviDb* db, uint32_t area);
+// The blocks a thumbnail area (with a map) would have to grow by to hold the requests,
+// each a number of runs of a number of blocks; the map is only searched.
+uint32_t qmf_AviDb_GetThumbnailAreaShortage(qmf_AviDb* db, uint32_t area, uint32_t requestCount,
+                                            const qmf_AviBlockGroup* requests, uint32_t* blocks);
+
+// ---- extension data, extension items and thumbnail data of entries ---------------------------
+// Two byte streams striped along an entry's chain: stream block i is the area block that
+// chain block i links to. The extension data {u32 length, u16 item count, items {u16
+// length (header included), u32 owner, u16 flag bit 15 and type, u16 sub-type, data}} stays
+// below 65,536 bytes; the thumbnail data {u32 length, picture} lives in the entry's
+// thumbnail area. 16388: no head block; 16390: no such stream; 9: no item with the key;
+// 12: positions outside a stream or item, an area outside 1 .. count; 13: thumbnail data
+// against the access flag (bytes need flag 1, reserving blocks flag 0).
+constexpr uint32_t QMF_AVI_ERR_NO_STREAM = 16390;
+struct qmf_AviExtItemInfo {
+    uint32_t owner;
+    uint16_t type;
+    uint16_t subType;
+    uint32_t flag;
+    uint32_t dataLength;
+};
+uint32_t qmf_AviDb_GetExtensionDataLength(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* length);
+uint32_t qmf_AviDb_CreateExtensionData(qmf_AviDb* db, qmf_AviEntryId entry);
+uint32_t qmf_AviDb_ReadExtensionData(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t p, uint32_t n, void* out);
+uint32_t qmf_AviDb_ReadExtensionU16(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t p, uint16_t* value);
+uint32_t qmf_AviDb_WriteExtensionData(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t p, uint32_t n, const void* bytes);
+uint32_t qmf_AviDb_WriteExtensionU16(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t p, uint16_t value);
+uint32_t qmf_AviDb_InsertExtensionData(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t p, uint32_t n, const void* bytes);
+uint32_t qmf_AviDb_DeleteExtensionData(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t p, uint32_t n);
+uint32_t qmf_AviDb_ReleaseExtensionLink(qmf_AviDb* db, uint32_t block);
+uint32_t qmf_AviDb_ReleaseEntryExtensionLinks(qmf_AviDb* db, qmf_AviEntryId entry);
+uint32_t qmf_AviDb_GetExtensionDataBlockCount(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviDb_GetExtensionBlockCount(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviDb_GetExtensionBlockList(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t start, uint32_t count,
+                                         uint32_t* blocks);
+uint32_t qmf_AviDb_FindExtensionItem(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t* found,
+                                     uint32_t* position);
+uint32_t qmf_AviDb_HasExtensionItem(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t* found);
+uint32_t qmf_AviDb_GetExtensionItemCount(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviDb_GetExtensionItemDataLength(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key,
+                                              uint32_t* length);
+uint32_t qmf_AviDb_GetExtensionItemFlag(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t* flag);
+uint32_t qmf_AviDb_SetExtensionItemFlag(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t flag);
+uint32_t qmf_AviDb_ReadExtensionItem(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t a,
+                                     uint32_t n, void* out);
+uint32_t qmf_AviDb_WriteExtensionItem(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t a,
+                                      uint32_t n, const void* bytes);
+uint32_t qmf_AviDb_InsertExtensionItemBytes(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t a,
+                                            uint32_t n, const void* bytes);
+uint32_t qmf_AviDb_DeleteExtensionItemBytes(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t a,
+                                            uint32_t n);
+uint32_t qmf_AviDb_DeleteExtensionItem(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key);
+uint32_t qmf_AviDb_AddExtensionItem(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t flag);
+uint32_t qmf_AviDb_GetExtensionItemList(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t first, uint32_t count,
+                                        qmf_AviExtItemInfo* out);
+uint32_t qmf_AviDb_GetThumbnailDataLength(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* length);
+uint32_t qmf_AviDb_GetThumbnailDataSize(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* size);
+uint32_t qmf_AviDb_ReadThumbnailData(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t p, uint32_t n, void* out);
+uint32_t qmf_AviDb_WriteThumbnailData(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t p, uint32_t n, const void* bytes);
+uint32_t qmf_AviDb_InsertThumbnailData(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t p, uint32_t n, const void* bytes);
+uint32_t qmf_AviDb_DeleteThumbnailData(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t p, uint32_t n);
+uint32_t qmf_AviDb_CreateThumbnailData(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t area);
+uint32_t qmf_AviDb_ReserveThumbnailBlocks(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t area, uint32_t n,
+                                          uint32_t* blocks);
+uint32_t qmf_AviDb_ReleaseThumbnailLink(qmf_AviDb* db, uint32_t block, uint32_t area);
+uint32_t qmf_AviDb_ReleaseEntryThumbnailLinks(qmf_AviDb* db, qmf_AviEntryId entry);
+uint32_t qmf_AviDb_GetThumbnailDataBlockCount(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviDb_GetThumbnailBlockCount(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviDb_GetThumbnailBlockList(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t start, uint32_t count,
+                                         uint32_t* blocks);
+
+// ---- index properties: the record section's header and the fixed records' fields --------------
+// State 17 or 18 (17 otherwise); the property file's header words also in state 2. Record
+// absent: 9 (except where noted); a fixed offset out of the record: 10; list ranges and
+// area numbers outside: 12; a thumbnail area descriptor past its record: 16385.
+struct qmf_AviIndexHeader {
+    uint16_t creatorOwnerId;
+    uint16_t modifierOwnerId;
+    uint32_t creationTime;
+    uint32_t modificationTime;
+    uint32_t flagWord;
+    uint32_t areaCapacity;
+    uint32_t word20;
+};
+struct qmf_AviFileEntryInfo {
+    uint8_t fileId[kQmfAviFileIdLength];
+    uint32_t blockCount;
+};
+uint32_t qmf_AviApi_GetPropFileHeader(qmf_AviIndex* index, uint32_t* capacity, uint32_t* used, uint16_t* version,
+                                      uint16_t* minor);
+uint32_t qmf_AviApi_GetPropFileRecordCapacity(qmf_AviIndex* index, uint32_t* capacity);
+uint32_t qmf_AviApi_GetPropFileUsedLength(qmf_AviIndex* index, uint32_t* used);
+uint32_t qmf_AviApi_GetPropFileVersion(qmf_AviIndex* index, uint16_t* version);
+uint32_t qmf_AviApi_SetPropFileVersion(qmf_AviIndex* index, uint16_t version);
+uint32_t qmf_AviApi_GetPropFileMinorVersion(qmf_AviIndex* index, uint16_t* minor);
+uint32_t qmf_AviApi_GetIndexHeaderRecord(qmf_AviIndex* index, qmf_AviIndexHeader* out);
+uint32_t qmf_AviApi_GetCreatorOwnerId(qmf_AviIndex* index, uint16_t* out);
+uint32_t qmf_AviApi_GetModifierOwnerId(qmf_AviIndex* index, uint16_t* out);
+uint32_t qmf_AviApi_SetModifierOwnerId(qmf_AviIndex* index, uint16_t v);
+uint32_t qmf_AviApi_GetIndexCreationTime(qmf_AviIndex* index, uint32_t* out);
+uint32_t qmf_AviApi_SetIndexCreationTime(qmf_AviIndex* index, uint32_t v);
+uint32_t qmf_AviApi_GetIndexModificationTime(qmf_AviIndex* index, uint32_t* out);
+uint32_t qmf_AviApi_SetIndexModificationTime(qmf_AviIndex* index, uint32_t v);
+uint32_t qmf_AviApi_GetIndexFlagWord(qmf_AviIndex* index, uint32_t* out);
+uint32_t qmf_AviApi_GetIndexFlagLow(qmf_AviIndex* index, uint32_t* out);
+uint32_t qmf_AviApi_SetIndexFlagLow(qmf_AviIndex* index, uint16_t v);
+uint32_t qmf_AviApi_GetIndexFlag16(qmf_AviIndex* index, uint32_t* out);
+uint32_t qmf_AviApi_SetIndexFlag16(qmf_AviIndex* index, uint32_t v);
+uint32_t qmf_AviApi_GetIndexFlag17(qmf_AviIndex* index, uint32_t* out);
+uint32_t qmf_AviApi_SetIndexFlag17(qmf_AviIndex* index, uint32_t v);
+uint32_t qmf_AviApi_GetThumbnailPresentFlag(qmf_AviIndex* index, uint32_t* out);
+uint32_t qmf_AviApi_GetExtensionPresentFlag(qmf_AviIndex* index, uint32_t* out);
+uint32_t qmf_AviApi_GetAreaCapacity(qmf_AviIndex* index, uint32_t* out);
+uint32_t qmf_AviApi_GetIndexWord20(qmf_AviIndex* index, uint32_t* out);
+uint32_t qmf_AviApi_GetRootEntry(qmf_AviIndex* index, qmf_AviEntryId* out);
+uint32_t qmf_AviApi_SetIndexUniqueId(qmf_AviIndex* index, const uint8_t* id16);
+uint32_t qmf_AviApi_GetIndexUniqueId(qmf_AviIndex* index, uint8_t* id16);
+uint32_t qmf_AviApi_SetIndexLabel(qmf_AviIndex* index, uint16_t code, const uint8_t* label16);
+uint32_t qmf_AviApi_GetIndexLabel(qmf_AviIndex* index, uint16_t* code, uint8_t* label16);
+uint32_t qmf_AviApi_GetIndexOptionWord(qmf_AviIndex* index, uint32_t* out);
+uint32_t qmf_AviApi_GetIndexOptionFlag(qmf_AviIndex* index, uint32_t* out);
+uint32_t qmf_AviApi_SetIndexOptionFlag(qmf_AviIndex* index, uint32_t v);
+// Bits 1-3 of the option word; a set also keeps the mode in the index object.
+uint32_t qmf_AviApi_GetListOrderMode(qmf_AviIndex* index, uint32_t* out);
+uint32_t qmf_AviApi_SetListOrderMode(qmf_AviIndex* index, uint32_t mode);
+// Bits 27-31 in place.
+uint32_t qmf_AviApi_GetIndexOptionHighBits(qmf_AviIndex* index, uint32_t* out);
+uint32_t qmf_AviApi_SetIndexOptionHighBits(qmf_AviIndex* index, uint32_t v);
+uint32_t qmf_AviApi_GetCodePairCount(qmf_AviIndex* index, uint16_t* out);
+uint32_t qmf_AviApi_AddCodePair(qmf_AviIndex* index, uint8_t key, uint8_t value);
+uint32_t qmf_AviApi_DeleteCodePair(qmf_AviIndex* index, uint32_t pair);
+// The value of the first pair with the key; 0 when none.
+uint32_t qmf_AviApi_GetCodePairValue(qmf_AviIndex* index, uint8_t key, uint8_t* value);
+uint32_t qmf_AviApi_GetCodePairList(qmf_AviIndex* index, uint32_t first, uint32_t count, uint8_t* pairs);
+uint32_t qmf_AviApi_GetIndexStringCount(qmf_AviIndex* index, uint16_t* out);
+uint32_t qmf_AviApi_SetIndexString(qmf_AviIndex* index, uint8_t id, const char* text);
+// The text with its NUL (at most 253 bytes); an empty text when there is no such item.
+uint32_t qmf_AviApi_GetIndexString(qmf_AviIndex* index, uint8_t id, char* text253);
+// The stored length (NUL included) of the first item whose id's low 4 bits are the id's; 1 when none.
+uint32_t qmf_AviApi_GetIndexStringLength(qmf_AviIndex* index, uint8_t id, uint32_t* length);
+// Two bytes an item: its id and its stored length.
+uint32_t qmf_AviApi_GetIndexStringList(qmf_AviIndex* index, uint32_t first, uint32_t count, uint8_t* out);
+uint32_t qmf_AviApi_GetFreeIndexStringId(qmf_AviIndex* index, uint8_t* id);
+uint32_t qmf_AviApi_DeleteIndexString(qmf_AviIndex* index, uint8_t id);
+// 0x7FFF when record 17 is absent; setting creates it.
+uint32_t qmf_AviApi_GetIndexCode(qmf_AviIndex* index, uint16_t* code);
+uint32_t qmf_AviApi_SetIndexCode(qmf_AviIndex* index, uint16_t code);
+uint32_t qmf_AviApi_GetEntryAreaBlockSize(qmf_AviIndex* index, uint32_t* out);
+uint32_t qmf_AviApi_GetEntryAreaUsedBlockCount(qmf_AviIndex* index, uint32_t* out);
+uint32_t qmf_AviApi_GetEntryAreaMapEntry(qmf_AviIndex* index, uint32_t* out);
+uint32_t qmf_AviApi_GetEntryAreaFileCount(qmf_AviIndex* index, uint16_t* out);
+uint32_t qmf_AviApi_GetEntryAreaFileList(qmf_AviIndex* index, uint32_t first, uint32_t count, qmf_AviFileEntryInfo* out);
+uint32_t qmf_AviApi_GetEntryAreaBlockCount(qmf_AviIndex* index, uint32_t* out);
+// Without record 34: block size, used blocks and map entry 9, file and block counts 0, the file list 12.
+uint32_t qmf_AviApi_GetExtensionAreaBlockSize(qmf_AviIndex* index, uint32_t* out);
+uint32_t qmf_AviApi_GetExtensionAreaUsedBlockCount(qmf_AviIndex* index, uint32_t* out);
+uint32_t qmf_AviApi_GetExtensionAreaMapEntry(qmf_AviIndex* index, uint32_t* out);
+uint32_t qmf_AviApi_GetExtensionAreaFileCount(qmf_AviIndex* index, uint16_t* out);
+uint32_t qmf_AviApi_GetExtensionAreaBlockCount(qmf_AviIndex* index, uint32_t* out);
+uint32_t qmf_AviApi_GetExtensionAreaFileList(qmf_AviIndex* index, uint32_t first, uint32_t count,
+                                             qmf_AviFileEntryInfo* out);
+// Thumbnail areas 1 .. count (else 12; without record 33 the count is 0).
+uint32_t qmf_AviApi_GetThumbnailAreaCount(qmf_AviIndex* index, uint16_t* out);
+uint32_t qmf_AviApi_GetThumbnailAreaFormat(qmf_AviIndex* index, uint32_t area, qmf_AviPictureFormat* format);
+uint32_t qmf_AviApi_GetThumbnailAreaBlockSize(qmf_AviIndex* index, uint32_t area, uint32_t* out);
+uint32_t qmf_AviApi_GetThumbnailAreaUsedBlockCount(qmf_AviIndex* index, uint32_t area, uint32_t* out);
+uint32_t qmf_AviApi_GetThumbnailAreaMapEntry(qmf_AviIndex* index, uint32_t area, uint32_t* out);
+uint32_t qmf_AviApi_GetThumbnailAreaFileCount(qmf_AviIndex* index, uint32_t area, uint16_t* out);
+uint32_t qmf_AviApi_GetThumbnailAreaFileList(qmf_AviIndex* index, uint32_t area, uint32_t first, uint32_t count,
+                                             qmf_AviFileEntryInfo* out);
+uint32_t qmf_AviApi_GetThumbnailAreaBlockCount(qmf_AviIndex* index, uint32_t area, uint32_t* out);
+// Where descriptor n begins in record 33; n = count + 1: where a new one would be appended.
+uint32_t qmf_AviApi_GetThumbnailAreaDescriptorOffset(qmf_AviIndex* index, uint32_t area, uint32_t* offset);
+
+// The extension data tables' items from item first on (tag 296, and tag 294 for Short):
+// 9 without a table, 12 outside the item count, 16385 for a table shorter than its count.
+uint32_t qmf_AviPeda_ListExtData(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t first, uint32_t count,
+                                 qmf_AviExtItemInfo* out);
+uint32_t qmf_AviPeda_ListShortExtData(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t first, uint32_t count,
+                                      qmf_AviExtItemInfo* out);
+
+// ---- entry queries, typed child lists, link lists, single entries, registries -----------------
+// State 18 (17 otherwise; the serial and registry presence also in state 17). 16388 for a
+// dead id, 16389 for an entry of the wrong kind or class, 12 for ranges and absent lists.
+uint32_t qmf_AviApi_GetEntryKind(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t* kind);
+uint32_t qmf_AviApi_GetEntryClass(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t* cls);
+uint32_t qmf_AviApi_GetParentEntry(qmf_AviIndex* index, qmf_AviEntryId entry, qmf_AviEntryId* parent);
+uint32_t qmf_AviApi_GetEntryBlockCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviApi_CheckEntry(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* valid, uint8_t* kind);
+uint32_t qmf_AviApi_GetContentListCode(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found, uint8_t* code);
+uint32_t qmf_AviApi_GetRegistryAttributeWord(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t* value);
+// Folders (list 2) of the root or a folder, member folders (3) of the root or a member
+// folder, play-list folders (4) of the root or a play-list folder; contents (16), movies
+// (17) and stills (18) of a content or a folder; bookmarks (49) of a content; extension
+// entries (50) of a folder or a content.
+uint32_t qmf_AviApi_GetChildFolderList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first, uint32_t count,
+                                       qmf_AviEntryId* ids);
+uint32_t qmf_AviApi_GetChildMemberFolderList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first,
+                                             uint32_t count, qmf_AviEntryId* ids);
+uint32_t qmf_AviApi_GetChildPlayListFolderList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first,
+                                               uint32_t count, qmf_AviEntryId* ids);
+uint32_t qmf_AviApi_GetContentList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first, uint32_t count,
+                                   qmf_AviEntryId* ids);
+uint32_t qmf_AviApi_GetMovieContentList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first, uint32_t count,
+                                        qmf_AviEntryId* ids);
+uint32_t qmf_AviApi_GetStillContentList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first, uint32_t count,
+                                        qmf_AviEntryId* ids);
+uint32_t qmf_AviApi_GetBookmarkEntryList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first, uint32_t count,
+                                         qmf_AviEntryId* ids);
+uint32_t qmf_AviApi_GetExtensionEntryList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first, uint32_t count,
+                                          qmf_AviEntryId* ids);
+// The first position of the id in the entry's list; found 0 without the list or the id.
+uint32_t qmf_AviApi_FindLinkListEntry(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t code, qmf_AviEntryId id,
+                                      uint32_t* found, uint32_t* position);
+// Moves the id at position of the entry's list to newPosition of newParent's list (made
+// when absent and newPosition is 0) and makes newParent its parent; not undone on failure.
+uint32_t qmf_AviApi_MoveLinkListEntry(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t code, uint32_t position,
+                                      qmf_AviEntryId newParent, uint8_t newCode, uint32_t newPosition);
+uint32_t qmf_AviApi_SetFolderModificationTime(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t time);
+uint32_t qmf_AviApi_SetContentSerial(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t high, uint32_t low);
+// A new entry of the content's kind and chain length right after it in its parent's
+// content list; a folder parent gets the time as its modification time.
+uint32_t qmf_AviApi_DuplicateContentEntry(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t time,
+                                          qmf_AviEntryId* out);
+uint32_t qmf_AviApi_SetNextContentSerial(qmf_AviIndex* index, uint32_t high, uint32_t low);
+uint32_t qmf_AviApi_HasThumbnailArea(qmf_AviIndex* index, uint32_t* present);
+uint32_t qmf_AviApi_HasExtensionArea(qmf_AviIndex* index, uint32_t* present);
+// A registry's entry id, 0 when its record is absent.
+uint32_t qmf_AviApi_GetRecordRegistry(qmf_AviIndex* index, qmf_AviEntryId* out);
+uint32_t qmf_AviApi_GetCollectionRegistry(qmf_AviIndex* index, qmf_AviEntryId* out);
+uint32_t qmf_AviApi_GetExtensionOwnerRegistry(qmf_AviIndex* index, qmf_AviEntryId* out);
+// The collection registry (kind 34, record 19, the id list of tag 306): a second one is
+// 16396; deleting one that still lists collections is 13.
+uint32_t qmf_AviApi_CreateCollectionRegistry(qmf_AviIndex* index, uint32_t blocks, qmf_AviEntryId* out);
+uint32_t qmf_AviApi_GetCollectionRegistryList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first,
+                                              uint32_t count, qmf_AviEntryId* ids);
+uint32_t qmf_AviApi_GetCollectionRegistryCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviApi_DeleteCollectionRegistry(qmf_AviIndex* index, qmf_AviEntryId entry);
+// The block bitmap of an area's allocation map entry (kind 36).
+uint32_t qmf_AviApi_ReadAreaMapBytes(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t position, uint32_t count,
+                                     uint8_t* out);
+uint32_t qmf_AviApi_GetAreaMapSize(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* size);
+
+// ---- thumbnail data, extension items and area blocks through the index object -----------------
+// Thumbnail calls need state 18 with the thumbnail files absent or all attached (sub-state
+// 0x21 or 0x24), extension item calls the same of the extension files (0x31 or 0x34): 17
+// otherwise. Offsets of thumbnail data count from the first picture byte. A write at an
+// offset past the end fills the gap with zeros. An item whose flag is set refuses changes
+// to its data (13).
+uint32_t qmf_AviApi_GetThumbnailDataSize(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* size);
+uint32_t qmf_AviApi_ReadThumbnailData(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t offset, uint32_t length,
+                                      uint8_t* out);
+uint32_t qmf_AviApi_WriteThumbnailData(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t offset, uint32_t length,
+                                       const uint8_t* bytes);
+uint32_t qmf_AviApi_CreateThumbnailData(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t area, uint32_t length,
+                                        const uint8_t* bytes);
+uint32_t qmf_AviApi_DeleteThumbnailData(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t offset, uint32_t length);
+uint32_t qmf_AviApi_ExtendThumbnailArea(qmf_AviIndex* index, uint32_t area, uint32_t blocks, uint32_t* added);
+uint32_t qmf_AviApi_GetThumbnailAreaShortage(qmf_AviIndex* index, uint32_t area, uint32_t pairCount,
+                                             const qmf_AviBlockGroup* pairs, uint32_t* blocks);
+uint32_t qmf_AviApi_ReserveEntryThumbnailBlocks(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t area, uint32_t n,
+                                                uint32_t* blocks);
+uint32_t qmf_AviApi_ExtendEntryArea(qmf_AviIndex* index, uint32_t blocks, uint32_t* added);
+uint32_t qmf_AviApi_GetEntryAreaShortage(qmf_AviIndex* index, uint32_t pairCount, const qmf_AviBlockGroup* pairs,
+                                         uint32_t* blocks);
+uint32_t qmf_AviApi_GetEntryExtensionBlockCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviApi_GetEntryExtensionDataBlockCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviApi_GetEntryExtensionBlockList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t start,
+                                               uint32_t count, uint32_t* blocks);
+uint32_t qmf_AviApi_ReleaseEntryExtensionBlocks(qmf_AviIndex* index, qmf_AviEntryId entry);
+uint32_t qmf_AviApi_GetEntryThumbnailBlockCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviApi_GetEntryThumbnailDataBlockCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviApi_GetEntryThumbnailBlockList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t start,
+                                               uint32_t count, uint32_t* blocks);
+uint32_t qmf_AviApi_ReleaseEntryThumbnailBlocks(qmf_AviIndex* index, qmf_AviEntryId entry);
+uint32_t qmf_AviApi_GetExtensionItemCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t* count);
+uint32_t qmf_AviApi_GetExtensionItemKeyList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t start, uint32_t count,
+                                            qmf_AviExtItemInfo* keys);
+uint32_t qmf_AviApi_GetExtensionItemFlag(qmf_AviIndex* index, qmf_AviEntryId entry, const qmf_AviExtKey* key,
+                                         uint32_t* flag);
+uint32_t qmf_AviApi_SetExtensionItemFlag(qmf_AviIndex* index, qmf_AviEntryId entry, const qmf_AviExtKey* key,
+                                         uint32_t flag);
+uint32_t qmf_AviApi_ReadExtensionItemData(qmf_AviIndex* index, qmf_AviEntryId entry, const qmf_AviExtKey* key,
+                                          uint32_t offset, uint32_t length, uint8_t* out);
+uint32_t qmf_AviApi_WriteExtensionItemData(qmf_AviIndex* index, qmf_AviEntryId entry, const qmf_AviExtKey* key,
+                                           uint32_t offset, uint16_t length, const uint8_t* bytes);
+uint32_t qmf_AviApi_DeleteExtensionItemBytes(qmf_AviIndex* index, qmf_AviEntryId entry, const qmf_AviExtKey* key,
+                                             uint32_t offset, uint32_t length);
+// No extension data or no such item: 0, nothing changed.
+uint32_t qmf_AviApi_DeleteExtensionItem(qmf_AviIndex* index, qmf_AviEntryId entry, const qmf_AviExtKey* key);

@@ -876,6 +876,48 @@ uint32_t qmf_AviPeda_GetExtDataCount(qmf_AviDb* db, qmf_AviEntryId entry, uint32
 uint32_t qmf_AviPeda_GetShortExtDataCount(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* count) {
     return avi_ext_count(db, entry, kAviExtShort, count);
 }
+
+namespace {
+
+// The items' descriptors from item first on: 9 without a table, 12 outside the count,
+// 16385 when the table ends before the count says.
+uint32_t avi_ext_list(qmf_AviDb* db, qmf_AviEntryId entry, const AviExtForm& form, uint32_t first, uint32_t count,
+                      qmf_AviExtItemInfo* out) {
+    if (out == nullptr && count != 0) return db == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
+    AviExtItem it{};
+    const qmf_AviExtKey none{0xFFFFFFFFu, 0xFFFF, 0xFFFF, 0};
+    uint32_t r = avi_ext_find(db, entry, form, none, &it);  // checks the whole table
+    if (r != 0) return r;
+    if (!it.tableFound) return QMF_AVI_ERR_ABSENT;
+    if (first >= it.count || uint64_t(first) + count > it.count) return QMF_AVI_ERR_RANGE;
+    uint32_t filled = 0;
+    for (uint32_t p = 6, i = 0; p < it.tableLength && filled < count; ++i) {
+        uint8_t h[12];
+        r = qmf_AviEa_ReadSubRecord(db, entry, it.index, p, form.header, h);
+        if (r != 0) return r;
+        const uint32_t w = form.header - 8;
+        const uint32_t length = w == 4 ? avi_peda_be32(h) : uint32_t(h[0]) << 8 | h[1];
+        if (i >= first) {
+            const uint16_t typeWord = static_cast<uint16_t>(h[w + 4] << 8 | h[w + 5]);
+            out[filled++] = qmf_AviExtItemInfo{avi_peda_be32(h + w), static_cast<uint16_t>(typeWord & 0x7FFF),
+                                               static_cast<uint16_t>(h[w + 6] << 8 | h[w + 7]), uint32_t(typeWord >> 15),
+                                               length - form.header};
+        }
+        p += length;
+    }
+    return filled < count ? QMF_AVI_ERR_MISSING : 0;
+}
+
+}  // namespace
+
+uint32_t qmf_AviPeda_ListExtData(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t first, uint32_t count,
+                                 qmf_AviExtItemInfo* out) {
+    return avi_ext_list(db, entry, kAviExtLong, first, count, out);
+}
+uint32_t qmf_AviPeda_ListShortExtData(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t first, uint32_t count,
+                                      qmf_AviExtItemInfo* out) {
+    return avi_ext_list(db, entry, kAviExtShort, first, count, out);
+}
 uint32_t qmf_AviPeda_SetExtDataFlag(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t value) {
     return avi_ext_set_flag(db, entry, kAviExtLong, key, value);
 }

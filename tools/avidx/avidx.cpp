@@ -5,6 +5,9 @@
 //                  [--root-blocks N] [--map N] [--minor N] [--code N] [--owner N] [--time S]
 //   avidx dump FILE
 //   avidx fill FILE N BYTES
+//   avidx blocks FILE           (adds an extension entry with blocks 205h, 203h, 202h and 201h)
+//   avidx find PATTERN          ("F name sizeHi sizeLow creTime modTime" per file, then
+//                                "D name" per folder, as the library's find view gives them)
 //
 // Further entry-area files are looked for beside FILE under their file ids. A failure
 // prints the library's result and exits with 1; a wrong command line exits with 2.
@@ -12,9 +15,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "avindex/lib/avi_fs.h"
 #include "avindex/lib/avi_host_port.h"
 #include "avindex/lib/avi_lib.h"
 #include "platform/sys/sys.h"
@@ -48,7 +53,9 @@ int avidx_usage() {
                  "usage: avidx new FILE [--capacity N] [--area-capacity N] [--block-size N] [--blocks N]\n"
                  "                      [--root-blocks N] [--map N] [--minor N] [--code N] [--owner N] [--time S]\n"
                  "       avidx dump FILE\n"
-                 "       avidx fill FILE N BYTES\n");
+                 "       avidx fill FILE N BYTES\n"
+                 "       avidx blocks FILE\n"
+                 "       avidx find PATTERN\n");
     return 2;
 }
 
@@ -147,6 +154,96 @@ void avidx_file_entries(qmf_AviRecordFile* rf, uint32_t index, uint32_t at, uint
     }
 }
 
+// The extension blocks of an extension entry: each block's length, the marks of 205h and
+// its segment tables (their entries and record ids).
+void avidx_dump_blocks(qmf_AviIndex* index, qmf_AviDb* db, qmf_AviEntryId e) {
+    const struct {
+        qmf_AviExtKey key;
+        bool shortForm;
+    } blocks[] = {{{0x205, 0x55C4, 0, 0}, false},
+                  {{0x204, 0x55C4, 0, 0}, false},
+                  {{0x203, 0x55C4, 0, 0}, false},
+                  {{0x202, 0x55C4, 0, 0}, false},
+                  {{0x201, 0, 0, 0}, true}};
+    for (const auto& k : blocks) {
+        uint32_t found = 0, length = 0, flag = 0;
+        if (k.shortForm) qmf_AviPeda_ShortExtDataExists(db, e, &k.key, &found, &length, &flag);
+        else qmf_AviPeda_ExtDataExists(db, e, &k.key, &found, &length, &flag);
+        if (found) std::printf("entry %u block 0x%03X length=%u\n", e, k.key.owner, length);
+    }
+    uint32_t found = 0;
+    qmf_AviMarkTableInfo marks{};
+    if (qmf_AviApi_GetMarkTableInfo(index, e, &found, &marks) == 0 && found) {
+        std::printf("entry %u marks count=%u next=%u at=%u ids=", e, marks.markCount, marks.nextMarkId,
+                    marks.sectionOffset);
+        for (uint32_t i = 0; i < marks.markCount; ++i) {
+            qmf_AviMark m{};
+            if (qmf_AviApi_GetMarkList(index, e, i, 1, &m) != 0) break;
+            std::printf("%s%u:%u", i == 0 ? "" : ",", m.id, m.type);
+        }
+        std::printf("\n");
+    }
+    qmf_AviSegmentTableInfo tables{};
+    if (qmf_AviApi_GetSegmentTableInfo(index, e, &found, &tables) != 0 || !found) return;
+    for (uint16_t type : {1, 2, 0x8001, 0x8002}) {
+        qmf_AviSegmentTable t{};
+        if (qmf_AviApi_FindSegmentTable(index, e, type, &found, &t) != 0 || !found) continue;
+        std::printf("entry %u segments type=%u length=%u entries=%u next=%u,%u\n", e, type, t.tableLength,
+                    t.entryCount, t.nextEntryId, t.nextRecordId);
+        for (uint32_t i = 0; i < t.entryCount; ++i) {
+            qmf_AviSegmentEntry se{};
+            if (qmf_AviApi_GetSegmentEntryList(index, e, type, i, 1, &se) != 0) break;
+            std::printf("entry %u segment %u records=%u ids=", e, se.id, se.recordCount);
+            for (uint32_t j = 0; j < se.recordCount; ++j) {
+                qmf_AviSegmentRecord rec{};
+                uint32_t r = (type & 0x7FFF) == 1 ? qmf_AviApi_GetType1SegmentRecordList(index, e, type, i, j, 1, &rec)
+                                                  : qmf_AviApi_GetType2SegmentRecordList(index, e, type, i, j, 1, &rec);
+                if (r != 0) break;
+                std::printf("%s%u", j == 0 ? "" : ",", rec.id);
+            }
+            std::printf("\n");
+        }
+    }
+}
+
+// An extension entry under the root with blocks of every kind, then a flush.
+int avidx_blocks(const std::string& path) {
+    AvidxFiles files;
+    files.folder = std::filesystem::path(path).parent_path().string();
+    qmf_AviIndex* index = nullptr;
+    qmf_AviDb* db = nullptr;
+    uint32_t r = avidx_read(files, path, QMF_AVI_OPEN_UPDATE, &index, &db);
+    qmf_AviEntryId root = 0, e = 0;
+    if (r == 0) r = qmf_AviDb_GetRootEntry(db, &root);
+    if (r == 0) r = qmf_AviDb_CreateEntry(db, root, kQmfAviExtensionEntryKind, 1, &e);
+    const uint8_t g[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    if (r == 0) r = qmf_AviApi_CreateExtData205(index, e, 7, 8, 0xF, 1, 2, 3, 4, g);
+    qmf_AviMark marks[3] = {{0, 1, 1, {1, 2, 3, 4}}, {0, 1, 0x30000001, {5, 0, 0, 0, 6, 7, 8, 9}}, {0, 0, 77, {}}};
+    uint32_t ids[3];
+    if (r == 0) r = qmf_AviApi_AppendMarkList(index, e, 3, marks, ids);
+    qmf_AviSegmentEntry entries[2] = {};
+    qmf_AviSegmentRecord records[3] = {};
+    if (r == 0) r = qmf_AviApi_AppendSegmentEntryList(index, e, 2, 2, entries, ids);
+    if (r == 0) r = qmf_AviApi_AppendType2SegmentRecordList(index, e, 2, 1, 3, records, ids);
+    if (r == 0) r = qmf_AviApi_AppendSegmentEntryList(index, e, 0x8001, 1, entries, ids);
+    if (r == 0) r = qmf_AviApi_AppendType1SegmentRecordList(index, e, 0x8001, 0, 1, records, ids);
+    const uint8_t c[5] = {}, bitmap8[8] = {0, 0, 0, 0, 0, 0, 0, 5};
+    qmf_AviExt202Record head{};
+    if (r == 0) r = qmf_AviApi_CreateExtData202(index, e, 1, 2, c, bitmap8, g, 3, 4, 5, 6, &head);
+    if (r == 0) r = qmf_AviApi_AppendExtData202Records(index, e, 1, &head);
+    uint8_t bitmap16[16] = {};
+    bitmap16[15] = 0xFF;
+    qmf_AviExt201Record rec201{};
+    if (r == 0) r = qmf_AviApi_CreateExtData201(index, e, 0x0100, 1, bitmap16, 2, g);
+    if (r == 0) r = qmf_AviApi_AppendExtData201Records(index, e, 1, &rec201);
+    qmf_AviExt203Record rec203[2] = {};
+    if (r == 0) r = qmf_AviApi_CreateExtData203(index, e, 0x0101, 1, 2, c);
+    if (r == 0) r = qmf_AviApi_AppendExtData203Records(index, e, 2, rec203);
+    if (r == 0) r = qmf_AviApi_Flush(index);
+    if (index != nullptr) qmf_AviApi_DeleteAVIndex(index);
+    return r == 0 ? 0 : avidx_fail("blocks", r);
+}
+
 int avidx_dump(const std::string& path) {
     AvidxFiles files;
     files.folder = std::filesystem::path(path).parent_path().string();
@@ -216,6 +313,7 @@ int avidx_dump(const std::string& path) {
         std::printf("entry %u kind=%u parent=%u blocks=%u tags=", b, kind, parent, chain);
         for (uint32_t s = 0; s < subs; ++s) std::printf("%s%u", s == 0 ? "" : ",", info[s].tag);
         std::printf("\n");
+        if (kind == kQmfAviExtensionEntryKind) avidx_dump_blocks(index, db, b);
     }
     qmf_AviApi_DeleteAVIndex(index);
     return r == 0 ? 0 : avidx_fail("entry", r);
@@ -242,6 +340,28 @@ int avidx_fill(const std::string& path, uint32_t n, uint32_t bytes) {
     return r == 0 ? 0 : avidx_fail("fill", r);
 }
 
+int avidx_find(const std::string& pattern) {
+    uint32_t found = 0;
+    qmf_AviFs_FileInfo info{};
+    qmf_AviFs_FindHandle h = nullptr;
+    uint32_t r = qmf_AviFs_FindFirstFile(pattern.c_str(), &found, &info, &h);
+    while (r == 0 && found == 1) {
+        std::printf("F %s %u %u %u %u\n", info.fileName, info.fileSizeHi, info.fileSizeLow, info.fileCreTime,
+                    info.fileModTime);
+        r = qmf_AviFs_FindNextFile(h, &found, &info);
+    }
+    qmf_AviFs_FindClose(h);
+    if (r != 0) return avidx_fail("find", r);
+    char name[kQmfAviFsNameSize];
+    r = qmf_AviFs_FindFirstDirectory(pattern.c_str(), &found, name, &h);
+    while (r == 0 && found == 1) {
+        std::printf("D %s\n", name);
+        r = qmf_AviFs_FindNextDirectory(h, &found, name);
+    }
+    qmf_AviFs_FindClose(h);
+    return r == 0 ? 0 : avidx_fail("find", r);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -256,6 +376,8 @@ int main(int argc, char** argv) {
     uint32_t n = 0, bytes = 0;
     if (command == "new") status = avidx_new(path, argc - 3, argv + 3);
     else if (command == "dump" && argc == 3) status = avidx_dump(path);
+    else if (command == "blocks" && argc == 3) status = avidx_blocks(path);
+    else if (command == "find" && argc == 3) status = avidx_find(path);
     else if (command == "fill" && argc == 5 && avidx_number(argv[3], &n) && avidx_number(argv[4], &bytes))
         status = avidx_fill(path, n, bytes);
     else status = avidx_usage();

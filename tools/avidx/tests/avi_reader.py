@@ -41,6 +41,86 @@ def read_section(data):
     return capacity, used, major, minor, records
 
 
+# Extension data tables: {u32 table length, u16 count, items}; an item of tag 296 begins
+# {u32 length, u32 owner, u16 flag and type, u16 sub-type}, one of tag 294 the same with a
+# u16 length. The length counts the item's header.
+def ext_items(table, short):
+    items, at, width = {}, 6, 2 if short else 4
+    end = u32(table, 0) if len(table) >= 6 else 0
+    while at + width + 8 <= end:
+        length = u16(table, at) if short else u32(table, at)
+        if length < width + 8:
+            raise Damaged("extension item")
+        owner, type_word, sub = struct.unpack_from(">IHH", table, at + width)
+        items[(owner, type_word & 0x7FFF, sub)] = table[at + width + 8:at + length]
+        at += length
+    return items
+
+
+MARK_DATA = {t: 4 for t in (1, 21, 41, 42, 101, 119, 0x10000001, 0x10000002, 0x10010001, 0x10010002, 0x10010003)}
+MARK_DATA.update({0x30000001: 8, 0x30000002: 8, 0x30010001: 12, 0x30010002: 12})
+
+
+def section_offset(block, section):
+    at, flags = u16(block, 0), u16(block, 14)
+    for n in range(1, section):
+        if flags & (1 << (n - 1)):
+            at += u32(block, at)
+    return at
+
+
+def block205(number, block):
+    out, flags = [], u16(block, 14)
+    if flags & 4:
+        at = section_offset(block, 3)
+        count, nxt = u32(block, at + 6), u32(block, at + 10)
+        marks, p = [], at + 14
+        for _ in range(count):
+            length, mark_id, _flag, mtype, dl = struct.unpack_from(">IIBII", block, p)
+            need = MARK_DATA.get(mtype, 0)
+            marks.append("%d:%d" % (mark_id, mtype if dl != 0 and need != 0 and dl >= need else 0))
+            p += length
+        out.append("entry %d marks count=%d next=%d at=%d ids=%s" % (number, count, nxt, at, ",".join(marks)))
+    if flags & 8:
+        at = section_offset(block, 4)
+        tables, p = {}, at + 8
+        for _ in range(u16(block, at + 6)):
+            length, ttype = u32(block, p), u16(block, p + 4)
+            tables.setdefault(ttype, p)
+            p += length
+        for ttype in (1, 2, 0x8001, 0x8002):
+            if ttype not in tables:
+                continue
+            p = tables[ttype]
+            length, _, entries, next_entry, next_record = struct.unpack_from(">IHIII", block, p)
+            out.append("entry %d segments type=%d length=%d entries=%d next=%d,%d"
+                       % (number, ttype, length, entries, next_entry, next_record))
+            e = p + 18
+            for _ in range(entries):
+                elength, eid = u32(block, e), u32(block, e + 4)
+                records, ids, r = u32(block, e + 14), [], e + 59
+                for _ in range(records):
+                    ids.append(str(u32(block, r + 4)))
+                    r += u32(block, r)
+                out.append("entry %d segment %d records=%d ids=%s" % (number, eid, records, ",".join(ids)))
+                e += elength
+    return out
+
+
+def extension_blocks(number, subs):
+    long_items = ext_items(subs.get(296, b""), False)
+    short_items = ext_items(subs.get(294, b""), True)
+    out = []
+    for owner, items, key in ((0x205, long_items, (0x205, 0x55C4, 0)), (0x204, long_items, (0x204, 0x55C4, 0)),
+                              (0x203, long_items, (0x203, 0x55C4, 0)), (0x202, long_items, (0x202, 0x55C4, 0)),
+                              (0x201, short_items, (0x201, 0, 0))):
+        if key in items:
+            out.append("entry %d block 0x%03X length=%d" % (number, owner, len(items[key])))
+    if (0x205, 0x55C4, 0) in long_items:
+        out.extend(block205(number, long_items[(0x205, 0x55C4, 0)]))
+    return out
+
+
 def main(path):
     data = open(path, "rb").read()
     capacity, used, major, minor, records = read_section(data)
@@ -99,14 +179,17 @@ def main(path):
         allocated, used_length, type_word, parent = struct.unpack_from(">IIHI", record, 0)
         kind = type_word & 0xFF
         fixed = {1: 76, 2: 16}.get(kind >> 4, 24)
-        tags, at = [], fixed
+        tags, subs, at = [], {}, fixed
         while at < used_length:
             length, tag = struct.unpack_from(">IH", record, at)
             if length < 6:
                 raise Damaged("sub-record of entry %d" % number)
             tags.append(str(tag))
+            subs.setdefault(tag, record[at + 6:at + length])
             at += length
         out.append("entry %d kind=%d parent=%d blocks=%d tags=%s" % (number, kind, parent, allocated // d, ",".join(tags)))
+        if kind == 50:
+            out.extend(extension_blocks(number, subs))
     print("\n".join(out))
 
 

@@ -172,3 +172,36 @@ TEST(Avidx, TheIndexFileComesBackFromACardByteForByte) {
         << out;
     EXPECT_TRUE(avidx_bytes(scratch.dir + "/back.inp") == avidx_bytes(f));
 }
+
+TEST(Avidx, FindPrintsTheFilesWithTimesAndSizesThenTheFolders) {
+    AvidxScratch scratch("find");
+    const std::string d = scratch.dir + "/100TEST";
+    ASSERT_EQ(avidx_run("mkdir -p '" + d + "/SUB' && truncate -s 5G '" + d + "/BIG.MP4' && touch -d '1971-06-01 UTC' '" +
+                        d + "/OLD.JPG' && touch -d '1972-01-01 00:01:00 UTC' '" + d + "/NEW.JPG'"),
+              0);
+    std::string out;
+    ASSERT_EQ(avidx_run(avidx() + "find '" + d + "/*'", &out), 0) << out;
+    // BIG.MP4's times are those of now; the others' fixed.
+    size_t big = out.find("F BIG.MP4 1 1073741824 ");
+    EXPECT_EQ(big, 0u) << out;
+    EXPECT_NE(out.find("\nF NEW.JPG 0 0 60 60\nF OLD.JPG 0 0 0 0\nD SUB\n"), std::string::npos) << out;
+    ASSERT_EQ(avidx_run(avidx() + "find '" + d + "/*.JPG'", &out), 0) << out;
+    EXPECT_EQ(out, "F NEW.JPG 0 0 60 60\nF OLD.JPG 0 0 0 0\n");
+    ASSERT_EQ(avidx_run(avidx() + "find '" + d + "/NONE/*'", &out), 0) << out;
+    EXPECT_EQ(out, "");
+}
+
+TEST(Avidx, ExtensionBlocksReadTheSameByTheToolAndAnIndependentReader) {
+    AvidxScratch scratch("blocks");
+    const std::string f = scratch.dir + "/AVIN0001.INP";
+    std::string out;
+    ASSERT_EQ(avidx_run(avidx() + "new " + f + " --capacity 16384 --block-size 512 --blocks 16", &out), 0) << out;
+    ASSERT_EQ(avidx_run(avidx() + "blocks " + f, &out), 0) << out;
+    ASSERT_EQ(avidx_run(avidx() + "dump " + f, &out), 0) << out;
+    for (const char* line : {"block 0x205 length=", "block 0x203 length=43\n", "block 0x202 length=127\n",
+                             "block 0x201 length=78\n", "marks count=3 next=4 at=98 ids=1:1,2:805306369,3:0\n",
+                             "segments type=2 length=388 entries=2 next=3,4\n", "segment 2 records=3 ids=1,2,3\n",
+                             "segments type=32769 length=161 entries=1 next=2,2\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    avidx_expect_same_reading(f);
+}
