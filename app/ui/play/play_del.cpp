@@ -224,7 +224,8 @@ int32_t busy_power(const EvthContext* ctx) { return evth_play_power_off_cancel(c
 int32_t busy_unmount(const EvthContext* ctx) { return evth_play_cmn_drv_unmount_cancel(ctx, &s_pending); }
 
 const EvthHandlerRow kSelectRows[] = {
-    {EVTH_EVENT_STATE_ENTRY, dialog_entry}, {QVT_KEY_SET, select_exec}, {QVT_DLG_YES, select_exec},
+    // The dialog answers SET itself with yes (4141) or no (4142) by its cursor.
+    {EVTH_EVENT_STATE_ENTRY, dialog_entry}, {QVT_DLG_YES, select_exec},
     {QVT_KEY_DEL, dialog_close},            {QVT_KEY_MENU, dialog_close}, {QVT_DLG_NO, dialog_close},
     {QVT_DRV_UNMOUNT, evth_play_cmn_drv_unmount}, {QVT_SW_PWER_OFF, evth_play_power_off},
 };
