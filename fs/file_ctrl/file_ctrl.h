@@ -124,6 +124,17 @@ struct FileCtrlFolderFormReq {
     uint32_t form;       // 1 standard folder names, other: date form
     FileCtrlCallback callback;
 };
+// Deleting one object, or the images of one folder: the completion gets FileCtrlDone
+// {request id, result}: 0 done, 13 the object is protected, else the failure.
+struct FileCtrlDeleteOneReq {
+    uint32_t object;
+    FileCtrlCallback callback;
+};
+struct FileCtrlDeleteFolderReq {
+    uint8_t drive;       // 0 or 1
+    uint16_t folder;
+    FileCtrlCallback callback;
+};
 struct FileCtrlUudVersionReq {
     void* out;
     FileCtrlCallback callback;  // FileCtrlPointerDone
@@ -150,6 +161,8 @@ int32_t FILE_CTRL_UnmountMedia(uint8_t drive);
 int32_t FILE_CTRL_WriteImage(const FileCtrlWriteImageReq* req, uint32_t* id);
 int32_t FILE_CTRL_GetObjectNo(const FileCtrlGetObjectNoReq* req, uint32_t* id);
 int32_t FILE_CTRL_AssignPlayObject(const FileCtrlStepReq* req, uint32_t* id);
+int32_t FILE_CTRL_DeleteOneImage(const FileCtrlDeleteOneReq* req, uint32_t* id);
+int32_t FILE_CTRL_DeleteFolderImage(const FileCtrlDeleteFolderReq* req, uint32_t* id);
 int32_t FILE_CTRL_AssignRecFolder(const FileCtrlStepReq* req, uint32_t* id);
 int32_t FILE_CTRL_AssignPlayFolder(const FileCtrlStepReq* req, uint32_t* id);
 int32_t FILE_CTRL_MakeImageFolder(const FileCtrlDriveReq* req, uint32_t* id);  // FileCtrlObjectDone

@@ -71,6 +71,7 @@ enum : uint16_t {
     FILE_REQ_PREPARE_CAPACITY = 52,
     FILE_REQ_CAPACITY_MOVIE = 53,
     FILE_REQ_FREE_IMAGE_MULTI = 54,
+    FILE_REQ_DELETE = 19,
 };
 
 enum : uint16_t {
@@ -99,6 +100,7 @@ enum : uint16_t {
     FILE_RES_EJECT_DONE = 0x8022,
     FILE_RES_MK_MP_ROOT = 0x8027,
     FILE_RES_MK_MOVIE = 0x8028,
+    FILE_RES_DELETE_DONE = 0x800A,
     FILE_RES_GENERAL_READ = 0x8029,
 };
 
@@ -410,6 +412,10 @@ void file_img_AssignRecFolderReq(const FileCtrlMsg* msg);
 void file_img_RecFolderInitRes(const FileCtrlMsg* msg);
 void file_img_AssignPlayFolderReq(const FileCtrlMsg* msg);
 void file_img_InitPlayFolderReq(const FileCtrlMsg* msg);
+// Request 19: deleting one object or a folder's images (file_img_delete.cpp).
+void file_img_DeleteReq(const FileCtrlMsg* msg);
+void file_img_DeleteRefusal(const FileCtrlMsg* msg);
+void file_img_DeleteDone(const FileCtrlMsg* msg);
 void file_img_PlayFolderRangeRes(const FileCtrlMsg* msg);
 
 // Internal request 28's record.

@@ -166,6 +166,7 @@ const RequestRow kRequests[] = {
      nullptr, "xxxxxxxxxD--"},
     {FILE_REQ_ASSIGN_PLAY_OBJECT, file_img_AssignPlayObjectReq, file_img_AssignPlayObjectMedia, refuse_object,
      nullptr, "----xM---S--"},
+    {FILE_REQ_DELETE, file_img_DeleteReq, nullptr, file_img_DeleteRefusal, nullptr, "----x----S--"},
     {FILE_REQ_ASSIGN_REC_FOLDER, file_img_AssignRecFolderReq, nullptr, refuse_object, nullptr, "----x----S--"},
     {FILE_REQ_ASSIGN_PLAY_FOLDER, file_img_AssignPlayFolderReq, nullptr, refuse_object, nullptr, "----x----S--"},
     {FILE_REQ_MAKE_IMAGE_FOLDER, file_img_MakeImageFolderReq, nullptr, file_img_MakeImageFolder_Error, nullptr,
@@ -222,6 +223,7 @@ const ResponseRow kResponses[] = {
     {FILE_RES_EJECT_DONE, file_media_EjectDone},
     {FILE_RES_MK_MP_ROOT, file_img_MkMpRootRes},
     {FILE_RES_MK_MOVIE, file_img_MkMovieRes},
+    {FILE_RES_DELETE_DONE, file_img_DeleteDone},
 };
 
 FileCtrlHandlerRow s_state_rows[12][FILE_CTRL_REQ_NUM];

@@ -457,7 +457,12 @@ uint32_t file_img_FreeCacheOfObject(uint32_t object) {
 
 void file_img_FlushCaches() {
     while (s_engine.active && s_engine.caches.count > 0) {
-        if (file_img_FreeCacheOfObject(s_engine.caches.keys[0]) != FILE_IMG_RES_OK) break;
+        uint32_t key = s_engine.caches.keys[0];
+        uint32_t r = file_img_FreeCacheOfObject(key);
+        // An entry its header does not give up (the header names another object, or keeps a
+        // part the free does not know) leaves the list all the same, or the flush would spin.
+        if (s_engine.caches.index_of(key) >= 0) s_engine.caches.remove(key);
+        if (r != FILE_IMG_RES_OK) break;
     }
     s_engine.restart_pending = false;
 }

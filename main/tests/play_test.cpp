@@ -183,11 +183,15 @@ TEST_F(StillPlay, AShotComesBackOnThePanelAsDjpegDecodesIt) {
     // was read, then decoded.
     std::vector<std::string> steps = cache_and_play_steps();
     auto at = [&](const std::string& s) { return std::find(steps.begin(), steps.end(), s) - steps.begin(); };
+    // The playback screen draws the picture on its own first; the test draw is the last one.
+    auto last = [&](const std::string& s) {
+        return std::ptrdiff_t(steps.size()) - 1 - (std::find(steps.rbegin(), steps.rend(), s) - steps.rbegin());
+    };
     ASSERT_LT(at("F800E"), std::ptrdiff_t(steps.size()));
     ASSERT_LT(at("F8010"), std::ptrdiff_t(steps.size()));
     EXPECT_LT(at("F800E"), at("P87000002"));
     EXPECT_LT(at("F8010"), at("P87000002"));
-    EXPECT_EQ(std::vector<std::string>(steps.begin() + at("P87000002"), steps.end()),
+    EXPECT_EQ(std::vector<std::string>(steps.begin() + last("P87000002"), steps.end()),
               (std::vector<std::string>{"P87000002", "P87000003", "P87000004", "P87000005"}));
     std::string jpeg = (root_ / "shot.jpg").string();
     ASSERT_EQ(sh("mcopy -o -i " + image() + " ::DCIM/100VXDCF/DSC00001.JPG " + jpeg), 0);

@@ -214,6 +214,7 @@ void default_payload(const Step& step, const uint8_t* request, uint8_t* out, std
         uint32_t header_phys = 0;
         *problem = check_cache_header(*c, request, &header_phys);
         if (problem->empty() && step.cmd_id == EXTIF_CMD_ID_DECDRAW_YUV) *problem = still_draw::decode_and_draw(header_phys);
+        if (problem->empty() && step.cmd_id == EXTIF_CMD_ID_PAINT_YUV) *problem = still_draw::paint_yuv(header_phys);
         if (c->echoes_header) put32(out, get32(request));
         if (!problem->empty()) out[c->error_byte] = kError;
         return;

@@ -193,6 +193,34 @@ std::string decode_and_draw(uint32_t header_phys) {
     return std::string();
 }
 
+std::string paint_yuv(uint32_t header_phys) {
+    const auto* h = static_cast<const uint8_t*>(hw::ram_ptr(header_phys, sizeof(CacheHeader)));
+    if (h == nullptr) return "the draw-cache header is not in RAM";
+    // The fill record: the plane code at byte 737 (8 the panel's image plane, 9 the external
+    // output's), the destination {full width, full height, x, y, width, height} at 776 and
+    // the packed colour Y, Cb, Cr at 805.
+    uint8_t plane_code = h[737];
+    if (plane_code == 9) return std::string();  // the external plane: nothing to show here
+    if (plane_code != 8) return "no image plane";
+    uint16_t d[6];
+    std::memcpy(d, h + 776, sizeof d);
+    if (d[0] == 0 || d[1] == 0) return "an empty plane";
+    auto scale = [](uint32_t v, uint32_t from, uint32_t to) { return uint32_t(uint64_t(v) * to / from); };
+    uint32_t x0 = scale(d[2], d[0], kPanelWidth), y0 = scale(d[3], d[1], kPanelHeight);
+    uint32_t x1 = scale(uint32_t(d[2]) + d[4], d[0], kPanelWidth), y1 = scale(uint32_t(d[3]) + d[5], d[1], kPanelHeight);
+    if (x1 > kPanelWidth) x1 = kPanelWidth;
+    if (y1 > kPanelHeight) y1 = kPanelHeight;
+    double y = h[805], cb = double(h[806]) - 128, cr = double(h[807]) - 128;
+    auto clamp = [](double v) { return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v + 0.5); };
+    uint32_t rgb = clamp(y + 1.402 * cr) << 16 | clamp(y - 0.344136 * cb - 0.714136 * cr) << 8 | clamp(y + 1.772 * cb);
+    uint32_t* plane = display_image_plane();
+    for (uint32_t py = y0; py < y1; ++py) {
+        for (uint32_t px = x0; px < x1; ++px) plane[size_t(py) * kPanelWidth + px] = rgb;
+    }
+    display_show_image_plane(true);
+    return std::string();
+}
+
 bool lends_play_memory(uint8_t mode_kind) { return mode_kind == 2 || mode_kind == 19; }
 
 uint32_t lend_play_memory() {

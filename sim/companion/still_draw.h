@@ -13,6 +13,10 @@ namespace sim::still_draw {
 // draw to the external output is accepted and shows nothing (no external screen here).
 std::string decode_and_draw(uint32_t header_phys);
 
+// Fills the rectangle that EXTIF_CMD_ID_PAINT_YUV's header names with its colour and shows
+// the plane; empty on success, else why not.
+std::string paint_yuv(uint32_t header_phys);
+
 // The memory the companion lends the camera for playback, behind the captures' spool in
 // the shared area: a memory-information block (EXTIF_CMD_ID_MEMORY_INFO's payload) naming
 // small blocks for image cache headers and 1 MiB blocks for image data, written afresh.

@@ -93,6 +93,17 @@ TEST_F(ImageCache, MemoryAddedBeforeTheStartIsRefused) {
     EXPECT_NE(file_img_FindCache(object_at(5)), nullptr) << "a second start keeps the caches";
 }
 
+TEST_F(ImageCache, AFlushEndsWhenAHeaderNamesAnotherObject) {
+    start(4, 4);
+    cache(2, 1);
+    CacheHeader* h = cache(5, 1);
+    ASSERT_NE(h, nullptr);
+    h->dcf_obj_no = object_at(7);  // the entry's key and its header disagree
+    file_img_FlushCaches();
+    EXPECT_EQ(file_img_FindCache(object_at(2)), nullptr);
+    EXPECT_EQ(file_img_FindCache(object_at(5)), nullptr) << "the entry goes all the same";
+}
+
 TEST_F(ImageCache, UseCountsNeverGoBelowZeroAndKeepACacheBusy) {
     start(2, 4);
     cache(5, 1);

@@ -1,0 +1,258 @@
+// The playback information cache (the medium, the folder, the objects on screen and the
+// playback information record), the output size, the YUV plane requests and the ways other
+// tasks' answers come back to the playback screens.
+#include <atomic>
+#include <cstring>
+
+#include "app/core/app/app.h"
+#include "app/core/app/app_status.h"
+#include "app/core/app/app_view.h"
+#include "app/ui/draw_osd.h"
+#include "app/ui/play/play.h"
+#include "app/ui/play/play_local.h"
+
+namespace {
+
+struct InfoCache {
+    FileCtrlDriveInfo drive;
+    FileCtrlFolderInfo folder;
+    PlayObjectSlot slots[PLAY_SLOTS];
+};
+InfoCache s_playInfoCache;
+PlayInfo s_playInfo;
+uint32_t s_dlgOpenKey = 0;
+
+// ---- answers of other tasks --------------------------------------------------------------------
+
+constexpr uint16_t kFileEventDone = 1;  // the file server's event 1: QVT_FILESRV_COMP
+
+uint32_t word(const EvthContext* ctx, int i) {
+    return ctx != nullptr && ctx->event_data != nullptr ? app_LeU32(ctx->event_data + 4 * i) : 0;
+}
+
+// The view request's running record: the first call of an executor gets it as its data.
+uint8_t s_view_first[VIEW_RESPONSE_SIZE];
+
+int32_t view_done(int32_t result) {
+    if (result != 0) play_log_err(5, static_cast<uint32_t>(result));
+    return evth_PostQvtEvent(APP_GetCurrentContext(), QVT_DRAW_FINISH);
+}
+
+// The YUV requests' completions (the companion's answers): the next private event of the
+// running view request.
+int32_t fill_black_done(uint32_t*, uint32_t, uint32_t, uint32_t) { play_ViewResponse(3); return 0; }
+int32_t fill_black2_done(uint32_t*, uint32_t, uint32_t, uint32_t) { play_ViewResponse(5); return 0; }
+int32_t show_done(uint32_t*, uint32_t, uint32_t, uint32_t) { play_ViewResponse(8); return 0; }
+int32_t hide_done(uint32_t*, uint32_t, uint32_t, uint32_t) { play_ViewResponse(6); return 0; }
+
+}  // namespace
+
+void play_PostFileAnswer(uint32_t object, uint32_t result) {
+    const uint32_t payload[3] = {object, 0, result};
+    if (APP_PostEvent(APP_SRC_FILE, kFileEventDone, payload, sizeof payload) != 0) play_log_err(1, result);
+}
+uint32_t play_AnswerObject(const EvthContext* ctx) { return word(ctx, 0); }
+uint32_t play_AnswerResult(const EvthContext* ctx) { return word(ctx, 2); }
+
+int32_t play_ViewRequest(uint32_t kind, uint8_t flag) {
+    std::memset(s_view_first, 0, sizeof s_view_first);
+    s_view_first[16] = flag;
+    ViewRequest request{0, kind, view_done, s_view_first};
+    int32_t r = view_SendRequest(&request);
+    return r == 0 || r == 2 ? 0 : 1;
+}
+void play_ViewResponse(uint8_t event) {
+    uint8_t response[VIEW_RESPONSE_SIZE] = {};
+    response[0] = event;
+    view_SendResponse(response);
+}
+uint8_t play_ViewEvent(const void* data) { return data == nullptr ? 0xFF : static_cast<const uint8_t*>(data)[0]; }
+uint8_t play_ViewFlag(const void* data) { return data == nullptr ? 0 : s_view_first[16]; }
+
+// ---- the cache -----------------------------------------------------------------------------------
+
+void play_ClearInfoCache() {
+    s_playInfoCache = InfoCache{};
+    s_playInfo = PlayInfo{};
+}
+int32_t play_FindSlot(uint32_t object) {
+    for (uint32_t i = 0; i < PLAY_SLOTS; ++i) {
+        if (s_playInfoCache.slots[i].object == object) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+int32_t play_AllocSlot(uint32_t object) {
+    int32_t found = play_FindSlot(object);
+    if (found >= 0 && object != 0) return found;
+    int32_t slot = play_FindSlot(0);
+    if (slot < 0) return -1;
+    s_playInfoCache.slots[slot] = PlayObjectSlot{};
+    s_playInfoCache.slots[slot].object = object;
+    return slot;
+}
+PlayObjectSlot* play_GetSlot(uint32_t object) {
+    int32_t slot = object == 0 ? -1 : play_FindSlot(object);
+    return slot < 0 ? nullptr : &s_playInfoCache.slots[slot];
+}
+void play_SetObjectInfo(const FileCtrlObjectInfo* info, uint32_t object) {
+    PlayObjectSlot* slot = play_GetSlot(object);
+    if (slot == nullptr || info == nullptr) return;
+    slot->info = *info;
+    slot->info_valid = 1;
+}
+const FileCtrlObjectInfo* play_GetObjectInfo(uint32_t object) {
+    PlayObjectSlot* slot = play_GetSlot(object);
+    return slot != nullptr && slot->info_valid ? &slot->info : nullptr;
+}
+void play_SetSlotDrawCode(uint32_t object, uint16_t code) {
+    PlayObjectSlot* slot = play_GetSlot(object);
+    if (slot == nullptr) {
+        play_log_err(19, object);
+        return;
+    }
+    slot->draw_code = code;
+}
+uint16_t play_GetSlotDrawCode(uint32_t object) {
+    PlayObjectSlot* slot = play_GetSlot(object);
+    if (slot == nullptr) {
+        play_log_err(19, object);
+        return 0;
+    }
+    return slot->draw_code;
+}
+void play_SetDriveInfo(const FileCtrlDriveInfo* info) {
+    if (info != nullptr) s_playInfoCache.drive = *info;
+}
+const FileCtrlDriveInfo* play_GetDriveInfo() { return &s_playInfoCache.drive; }
+void play_SetFolderInfo(const FileCtrlFolderInfo* info) {
+    if (info != nullptr) s_playInfoCache.folder = *info;
+}
+const FileCtrlFolderInfo* play_GetFolderInfo() { return &s_playInfoCache.folder; }
+PlayInfo* play_GetInfo() { return &s_playInfo; }
+void play_SetInfoKind(uint32_t kind) { s_playInfo.kind = kind; }
+void play_SetCurObject(uint32_t object) {
+    s_playInfo.previous = s_playInfo.current;
+    s_playInfo.current = object;
+}
+uint32_t play_GetCurObject() { return s_playInfo.current; }
+void play_SetDlgOpenKey(uint32_t key) { s_dlgOpenKey = key; }
+uint32_t play_GetDlgOpenKey() { return s_dlgOpenKey; }
+
+int32_t play_LoadCurrentImageInfo() {
+    play_ClearInfoCache();
+    uint8_t drive = APP_IsMountType2() ? 1 : 0;
+    FileCtrlDriveInfo info{};
+    FileCtrlDriveInfo state{};
+    if (FILE_CTRL_GetDriveInfo(drive, &info) != 0 || FILE_CTRL_GetDriveInfoForResume(drive, &state) != 0) {
+        play_SetDlgKind(7);
+        return 2;
+    }
+    play_SetDriveInfo(&info);
+    bool absent = APP_GetMountType() == 0 || info.mount != 1;
+    uint8_t kind = 1;
+    if (absent) {
+        uint32_t mcr = app_PlayMng_GetMcrState();
+        if (FILE_CTRL_IsExistContentForNoMedia() == 0 ||
+            !(app_PlayMng_GetArevEntry() == 1 || mcr == PLAY_MCR_ONE || mcr == PLAY_MCR_ZOOM)) {
+            play_SetDlgKind(1);
+            return 2;
+        }
+        kind = 8;
+    } else {
+        if ((state.status & 0x80) != 0) {
+            play_SetDlgKind(4);
+            return 2;
+        }
+        if (info.totalFileNum == 0) return 0;
+        if (app_PlayMng_GetArevEntry() != 1) {
+            FileCtrlFolderInfo folder{};
+            if (FILE_CTRL_GetImageFolderInfo(1, 0, &folder) != 0) {
+                play_SetDlgKind(7);
+                return 2;
+            }
+            play_SetFolderInfo(&folder);
+        }
+    }
+    uint32_t object = 0;
+    if (FILE_CTRL_GetCurrentObjectID(kind, &object) != 0) {
+        play_SetDlgKind(7);
+        return 2;
+    }
+    play_AllocSlot(object);
+    play_SetCurObject(object);
+    s_playInfo.ids[0] = object;
+    s_playInfo.count = 1;
+    if (!absent) {
+        FileCtrlObjectInfo object_info{};
+        if (FILE_CTRL_GetImageObjectInfo(object, &object_info) != 0) {
+            play_SetDlgKind(7);
+            return 2;
+        }
+        play_SetObjectInfo(&object_info, object);
+    }
+    return 0;
+}
+
+uint32_t play_GetOutputSize(uint16_t* width, uint16_t* height) {
+    uint32_t kind = APP_GetOutputSignalType();
+    if (kind == 2 || kind == 4) {
+        *width = 1920;
+        *height = 1080;
+    } else if (kind <= 3) {
+        *width = 640;
+        *height = 480;
+    }
+    return kind;
+}
+
+// ---- the YUV plane ---------------------------------------------------------------------------------
+
+int32_t play_PaintYuv(uint32_t type) {
+    if (type > 3) return 1;
+    uint16_t width = 640, height = 480;
+    uint32_t kind = play_GetOutputSize(&width, &height);
+    const DrawOsdYuvRect rect{0, 0, width, height, width, height};
+    uint32_t colour = type == 0 || type == 2 ? 0x808000 : 0x808003;
+    DrawOsdPaintReq req{1, 0, kind != 0 ? 2u : 1u, &rect, &rect, colour, type <= 1 ? fill_black_done : fill_black2_done};
+    return DRAW_OSD_PaintYuv(&req) == 0 ? 0 : 1;
+}
+
+int32_t play_DispYuv(uint32_t kind) {
+    if (kind > 1) play_log_err(19, kind);
+    DrawOsdDispYuvReq req{0, kind == 0 ? show_done : kind == 1 ? hide_done : nullptr, kind == 0 ? 1u : 0u};
+    return DRAW_OSD_DispYuv(&req, kind == 0 ? 1 : 0) == 0 ? 0 : 1;
+}
+
+// ---- moving the current object ---------------------------------------------------------------------
+
+namespace {
+// The file server's completions (its task): only posts.
+void assign_done(const void* completion) {
+    const auto* done = static_cast<const FileCtrlObjectDone*>(completion);
+    if (done == nullptr) return;
+    if (done->result != 0) play_log_err(15, done->result);
+    play_PostFileAnswer(done->object, done->result);
+}
+}  // namespace
+
+int32_t evth_AssignPlayObject(int32_t offset) {
+    FileCtrlStepReq req{static_cast<int16_t>(offset), assign_done};
+    uint32_t id = 0;
+    int32_t r = FILE_CTRL_AssignPlayObject(&req, &id);
+    if (r != 0) {
+        play_log_err(11, static_cast<uint32_t>(r));
+        return 1;
+    }
+    return 0;
+}
+
+int32_t evth_AssignPlayFolder(int32_t offset) {
+    FileCtrlStepReq req{static_cast<int16_t>(offset), assign_done};
+    uint32_t id = 0;
+    int32_t r = FILE_CTRL_AssignPlayFolder(&req, &id);
+    if (r != 0) {
+        play_log_err(11, static_cast<uint32_t>(r));
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,199 @@
+// The reactions every playback screen shares: the keys and events that leave the screen, in
+// their direct form (the screen is idle: the change is asked at once) and their cancel form
+// (the screen is busy: the change waits in the screen's pending record for WAIT_FINISH).
+#include <cstring>
+
+#include "app/core/app/app.h"
+#include "app/core/app/app_status.h"
+#include "app/core/app/app_view.h"
+#include "app/ui/dlg.h"
+#include "app/ui/play/play.h"
+#include "app/ui/play/play_local.h"
+
+namespace {
+
+constexpr uint32_t kSettingPlayMode_cmn = 207;
+
+int32_t post_cmn(const EvthContext* ctx, uint32_t event) {
+    if (ctx == nullptr) {
+        play_log_err(2, event);
+        return 1;
+    }
+    return evth_Post(ctx, event);
+}
+
+int32_t wait_for(const EvthContext* ctx, PlayPending* pending, uint32_t type) {
+    if (pending != nullptr) *pending = PlayPending{2, type};
+    post_cmn(ctx, QVT_WAIT_FINISH);
+    return 0;
+}
+
+int32_t end_selection() {
+    evth_play_select_Reset();
+    return 0;
+}
+
+uint8_t play_mode_cmn() {
+    uint8_t mode = 1;
+    if (evth_Stg_GetValue(kSettingPlayMode_cmn, &mode) != 0) return 1;
+    return mode;
+}
+
+int32_t event_of(const EvthContext* ctx) { return ctx != nullptr && ctx->param_count > 0 ? ctx->params[0] : 0; }
+
+struct RmcnRow {
+    uint32_t remote;
+    uint32_t body;
+};
+const RmcnRow kRmcnKeys[] = {
+    {3707, QVT_KEY_PLAY},     {3713, QVT_KEY_MENU},     {3714, QVT_KEY_DEL},      {3715, QVT_KEY_SET},
+    {3752, QVT_KEY_SET},      {3716, QVT_KEY_UP_ON},    {3753, QVT_KEY_UP_ON},    {3717, QVT_KEY_UP_REP},
+    {3754, QVT_KEY_UP_REP},   {3718, QVT_KEY_DOWN_ON},  {3755, QVT_KEY_DOWN_ON},  {3719, QVT_KEY_DOWN_REP},
+    {3756, QVT_KEY_DOWN_REP}, {3720, QVT_KEY_LEFT_ON},  {3757, QVT_KEY_LEFT_ON},  {3721, QVT_KEY_LEFT_REP},
+    {3758, QVT_KEY_LEFT_REP}, {3722, QVT_KEY_RIGHT_ON}, {3759, QVT_KEY_RIGHT_ON}, {3723, QVT_KEY_RIGHT_REP},
+    {3760, QVT_KEY_RIGHT_REP},
+};
+static_assert(sizeof kRmcnKeys / sizeof kRmcnKeys[0] == 21, "the remote-key table has 21 rows");
+
+constexpr EvthHandlerRow rmcn_row(uint32_t remote) { return {remote, evth_play_cmn_RmcnKey}; }
+const EvthHandlerRow kRmcnRows[] = {
+    rmcn_row(3707), rmcn_row(3713), rmcn_row(3714), rmcn_row(3715), rmcn_row(3752), rmcn_row(3716), rmcn_row(3753),
+    rmcn_row(3717), rmcn_row(3754), rmcn_row(3718), rmcn_row(3755), rmcn_row(3719), rmcn_row(3756), rmcn_row(3720),
+    rmcn_row(3757), rmcn_row(3721), rmcn_row(3758), rmcn_row(3722), rmcn_row(3759), rmcn_row(3723), rmcn_row(3760),
+};
+
+const EvthHandlerRow kCmnIdleRows[] = {
+    {QVT_KEY_PLAY, evth_play_cmn_playKey}, {3707, evth_play_cmn_playKey},   {QVT_KEY_MENU, evth_play_cmn_menuKey},
+    {3713, evth_play_cmn_menuKey},         {QVT_SW_PWER_OFF, evth_play_power_off},
+    {QVT_USB_IN, evth_play_usb_in},        {QVT_USB_OUT, evth_play_usb_out},
+    {QVT_DRV_UNMOUNT, evth_play_cmn_drv_unmount}, {16700, evth_play_cmn_drv_unmount},
+    {3051, evth_play_cmn_gorec},           {3053, evth_play_cmn_gorec},     {3901, evth_play_cmn_gorec},
+};
+
+}  // namespace
+
+const EvthHandlerTable play_RmcnKeyTbl = evth_Table(kRmcnRows);
+const EvthHandlerTable play_CmnIdleTbl = evth_Table(kCmnIdleRows, &play_RmcnKeyTbl);
+
+int32_t evth_play_cmn_gorec(const EvthContext* ctx) {
+    play_log_in(20, "evth_play_cmn_gorec");
+    if (play_IsPrintSelecting()) return 2;
+    return evth_play_cmn_GoChgStateProc(ctx, 1);
+}
+int32_t evth_play_cmn_gorec_cancel(const EvthContext* ctx, PlayPending* pending) {
+    if (play_IsPrintSelecting()) return 0;
+    return wait_for(ctx, pending, 1);
+}
+
+int32_t evth_play_cmn_playKey(const EvthContext* ctx) {
+    play_log_in(21, "evth_play_cmn_playKey");
+    uint32_t mcr = app_PlayMng_GetMcrState();
+    if (mcr == PLAY_MCR_AREV || mcr == PLAY_MCR_3D) {
+        APP_SetBeep(19, 0);
+        return evth_play_cmn_GoChgStateProc(ctx, 14);
+    }
+    if (play_IsSelecting()) {
+        APP_SetBeep(23, 0);
+        int32_t r = end_selection();
+        post_cmn(ctx, QVT_FILE_PROC_START);
+        return r;
+    }
+    if (play_IsPrintSelecting()) return 1;
+    APP_SetBeep(19, 0);
+    return evth_play_cmn_GoChgStateProc(ctx, 1);
+}
+int32_t evth_play_cmn_playKey_cancel(const EvthContext* ctx, PlayPending* pending) {
+    uint32_t mcr = app_PlayMng_GetMcrState();
+    if (mcr == PLAY_MCR_AREV || mcr == PLAY_MCR_3D) {
+        APP_SetBeep(19, 0);
+        return evth_play_cmn_GoChgStateProc(ctx, 14);
+    }
+    if (!play_IsSelecting() && !play_IsPrintSelecting()) {
+        APP_SetBeep(19, 0);
+        wait_for(ctx, pending, 1);
+    }
+    return 1;
+}
+
+int32_t evth_play_cmn_menuKey(const EvthContext* ctx) {
+    play_log_in(22, "evth_play_cmn_menuKey");
+    if (play_IsSelecting()) {
+        APP_SetBeep(23, 1);
+        int32_t r = end_selection();
+        post_cmn(ctx, QVT_FILE_PROC_START);
+        return r;
+    }
+    if (play_IsPrintSelecting()) return 0;
+    APP_SetBeep(20, 1);
+    return evth_play_cmn_GoChgStateProc(ctx, 12);
+}
+int32_t evth_play_cmn_menuKey_cancel(const EvthContext* ctx, PlayPending* pending) {
+    APP_SetBeep(20, 1);
+    if (play_IsSelecting() || play_IsPrintSelecting()) return 0;
+    return wait_for(ctx, pending, 12);
+}
+
+int32_t evth_play_cmn_indexKey(const EvthContext* ctx) {
+    play_log_in(23, "evth_play_cmn_indexKey");
+    bool movie = play_mode_cmn() == 2;
+    APP_SetBeep(movie ? 28 : 19, 5);
+    if (evth_play_cmn_GoChgStateProc(ctx, movie ? 35 : 15) != 0) play_log_err(1, 0);
+    return 0;
+}
+
+int32_t evth_play_cmn_dispKey(const EvthContext* ctx) {
+    APP_SetBeep(19, 4);
+    return evth_play_cmn_GoChgStateProc(ctx, 26);
+}
+
+int32_t evth_play_power_off(const EvthContext* ctx) { return evth_play_cmn_GoChgStateProc(ctx, 23); }
+int32_t evth_play_power_off_cancel(const EvthContext* ctx, PlayPending* pending) { return wait_for(ctx, pending, 23); }
+
+int32_t evth_play_usb_in(const EvthContext* ctx) {
+    if (event_of(ctx) == 16701 && ctx->event_data != nullptr && app_LeU32(ctx->event_data) == 0) return 3;
+    if (play_IsSelecting() || play_IsPrintSelecting()) end_selection();
+    return evth_play_cmn_GoChgStateProc(ctx, 21);
+}
+int32_t evth_play_usb_out(const EvthContext* ctx) { return evth_play_cmn_GoChgStateProc(ctx, 22); }
+
+int32_t evth_play_cmn_drv_unmount(const EvthContext* ctx) {
+    play_log_in(24, "evth_play_cmn_drv_unmount");
+    if (event_of(ctx) == 16700 && ctx->event_data != nullptr && app_LeU32(ctx->event_data) == 1) return 3;
+    if (!play_IsSelecting()) dlg_EraseRequest(2);
+    else end_selection();
+    play_SetDlgKind(1);
+    return evth_play_cmn_GoChgStateProc(ctx, 25);
+}
+int32_t evth_play_cmn_drv_unmount_cancel(const EvthContext* ctx, PlayPending* pending) {
+    int32_t r = play_IsSelecting() ? end_selection() : 0;
+    play_SetDlgKind(1);
+    wait_for(ctx, pending, 25);
+    return r;
+}
+
+int32_t evth_play_cmn_RmcnKey(const EvthContext* ctx) {
+    uint32_t id = static_cast<uint32_t>(event_of(ctx));
+    for (const RmcnRow& row : kRmcnKeys) {
+        if (row.remote == id) {
+            post_cmn(ctx, row.body);
+            break;
+        }
+    }
+    return 0;
+}
+
+int32_t evth_play_cancel_script(const EvthContext* ctx, PlayPending* pending) {
+    if (pending == nullptr) return 0;
+    switch (event_of(ctx)) {
+        case 3302: pending->type = 23; break;
+        case 3392: if (!play_IsPrintSelecting()) pending->type = 1; break;
+        case 3801: pending->type = 21; break;
+        case 3802: pending->type = 22; break;
+        case 4310: if (pending->type != 23) pending->type = 38; break;
+        default: break;
+    }
+    return 0;
+}
+
+int32_t evth_play_cmn_PostFileProc(const EvthContext* ctx) { return ctx == nullptr ? 1 : (post_cmn(ctx, QVT_FILE_PROC_START), 0); }
+int32_t evth_play_cmn_PostRedraw(const EvthContext* ctx) { return ctx == nullptr ? 1 : (post_cmn(ctx, QVT_REDRAW_START), 0); }

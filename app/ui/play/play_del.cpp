@@ -1,0 +1,255 @@
+// Deleting the image on screen or a folder, and the dialog, progress, wait and change states
+// that every playback family shares: the delete key's checks choose the dialog, the dialog
+// states draw it and take its keys, the progress state runs the delete and turns its result
+// into the next screen or an error dialog.
+#include <atomic>
+#include <cstring>
+
+#include "app/core/app/app.h"
+#include "app/core/app/app_status.h"
+#include "app/ui/dlg.h"
+#include "app/ui/play/play.h"
+#include "app/ui/play/play_family.h"
+#include "app/ui/play/play_local.h"
+
+std::atomic<uint32_t> play_DeleteReqId{0};
+
+namespace {
+
+constexpr uint16_t kDlgNone = 4096;
+constexpr uint16_t kDlgDeleteOne = 1280;
+constexpr uint16_t kDlgDeleteFolder = 1281;
+constexpr uint16_t kDlgProtected = 1286;
+constexpr uint16_t kDlgDeleteFromJump = 1301;
+constexpr uint16_t kDlgRecording = 3586;
+constexpr uint16_t kDlgProgress = 1536;
+constexpr uint16_t kDlgCardError = 2819;
+constexpr uint32_t QVT_IMAGE_CTRL_FINISH = 8313;
+constexpr uint16_t kFileEventImageCtrl = 3;  // the file server's event 3: QVT_IMAGE_CTRL_FINISH
+
+uint16_t s_delDlgId = kDlgNone;
+// The result of the last delete, as its completion reported it.
+uint32_t s_delResult = 0;
+
+int32_t post_del(const EvthContext* ctx, uint32_t event) { return ctx == nullptr ? 1 : evth_Post(ctx, event); }
+
+// The file server's completion (its task): the delete's result at word 2.
+void delete_done(const void* completion) {
+    const auto* done = static_cast<const FileCtrlDone*>(completion);
+    uint32_t result = done != nullptr ? done->result : 1;
+    play_DeleteReqId.store(0);
+    const uint32_t payload[3] = {0, 0, result};
+    if (APP_PostEvent(APP_SRC_FILE, kFileEventImageCtrl, payload, sizeof payload) != 0) play_log_err(1, result);
+}
+
+bool delete_ok(uint32_t result) { return result == 0 || result == 19; }
+
+}  // namespace
+
+uint16_t evth_play_delete_GetInhibitDlg() {
+    uint32_t state = play_GetDriveInfo()->status;
+    bool two = APP_IsSetting169Two();
+    if ((state & 0x4) != 0) return 272;
+    if ((state & 0x10) != 0) return two ? 516 : 258;
+    if ((state & 0x8) != 0) return 279;
+    return kDlgNone;
+}
+
+void play_SetDeleteDlg(uint16_t id) { s_delDlgId = id; }
+uint16_t play_GetDeleteDlg() { return s_delDlgId; }
+
+int32_t evth_play_delete_OperateOneDelete(const EvthContext* ctx) {
+    play_log_in(60, "evth_play_delete_OperateOneDelete");
+    uint16_t inhibit = evth_play_delete_GetInhibitDlg();
+    if (inhibit != kDlgNone) {
+        s_delDlgId = inhibit;
+        return post_del(ctx, QVT_CERT_DIALOG_START);
+    }
+    uint32_t object = 0;
+    FileCtrlObjectInfo info{};
+    if (FILE_CTRL_GetCurrentObjectID(1, &object) != 0 || FILE_CTRL_GetImageObjectInfo(object, &info) != 0) {
+        // The object cannot be read: the card's error dialog, closed by the delete key.
+        s_delDlgId = kDlgCardError;
+        play_SetDlgOpenKey(QVT_KEY_DEL);
+        return post_del(ctx, QVT_ERROR_DIALOG_START);
+    }
+    if (info.attr == 1) {
+        s_delDlgId = kDlgProtected;
+        play_SetDlgOpenKey(QVT_KEY_DEL);
+        return post_del(ctx, QVT_ERROR_DIALOG_START);
+    }
+    s_delDlgId = play_GetJumpKind() == 4 ? kDlgDeleteFromJump : kDlgDeleteOne;
+    return post_del(ctx, QVT_SELECT_DIALOG_START);
+}
+
+int32_t evth_play_delete_OperateFolderDelete(const EvthContext* ctx) {
+    play_log_in(61, "evth_play_delete_OperateFolderDelete");
+    uint16_t inhibit = evth_play_delete_GetInhibitDlg();
+    if (inhibit != kDlgNone) {
+        s_delDlgId = inhibit;
+        return post_del(ctx, QVT_CERT_DIALOG_START);
+    }
+    s_delDlgId = kDlgDeleteFolder;
+    return post_del(ctx, QVT_SELECT_DIALOG_START);
+}
+
+int32_t evth_play_delete_dispDialog() {
+    switch (s_delDlgId) {
+        case kDlgDeleteFolder: return dlg_DrawReq_FolderName(kDlgDeleteFolder, play_GetFolderInfo()->name);
+        case kDlgDeleteOne: return dlg_DrawReq_OneDell(0);
+        case 256: case 258: case 261: case 266: case 272: case 279: case 516: case 522: case 1024: case 1027:
+        case kDlgProtected: case kDlgDeleteFromJump: case kDlgCardError: case kDlgRecording:
+            return dlg_DrawRequest(s_delDlgId, 0);
+        default: play_log_err(19, s_delDlgId); return 1;
+    }
+}
+
+int32_t evth_play_delete_Exec(const EvthContext* ctx) {
+    play_log_in(62, "evth_play_delete_Exec");
+    int32_t result = 0;
+    s_delResult = 0;
+    if (s_delDlgId == kDlgDeleteOne || s_delDlgId == kDlgDeleteFromJump) {
+        uint32_t object = 0;
+        result = FILE_CTRL_GetCurrentObjectID(1, &object) != 0 ? 1 : play_DeleteOneImage(object);
+    } else if (s_delDlgId == kDlgDeleteFolder) {
+        play_DeleteReqId.store(0);
+        result = play_DeleteFolderImage(APP_IsMountType2() ? 1 : 0, play_GetFolderInfo()->folderNo);
+    }
+    if (result != 0) s_delResult = static_cast<uint32_t>(result);
+    post_del(ctx, QVT_PROGRESS_START);
+    return result;
+}
+
+int32_t play_DeleteOneImage(uint32_t object) {
+    FileCtrlDeleteOneReq req{object, delete_done};
+    uint32_t id = 0;
+    int32_t r = FILE_CTRL_DeleteOneImage(&req, &id);
+    if (r == 0) play_DeleteReqId.store(id);
+    return r;
+}
+
+int32_t play_DeleteFolderImage(uint8_t drive, uint16_t folder) {
+    FileCtrlDeleteFolderReq req{drive, folder, delete_done};
+    uint32_t id = 0;
+    int32_t r = FILE_CTRL_DeleteFolderImage(&req, &id);
+    if (r == 0) play_DeleteReqId.store(id);
+    return r;
+}
+
+int32_t evth_play_delete_ProgressUpdate() {
+    uint32_t id = play_DeleteReqId.load();
+    uint8_t percent = 0;
+    if (id != 0) FILE_CTRL_GetProgress(id, &percent);
+    if (percent >= 100) return 0;
+    return dlg_DrawReq_ProgBar(kDlgProgress, percent);
+}
+
+int32_t evth_play_delete_ProgressFin() {
+    int32_t r = dlg_DrawReq_ProgBar(kDlgProgress, 100);
+    s_delDlgId = kDlgNone;
+    return r;
+}
+
+// ---- the states every family shares --------------------------------------------------------------
+
+namespace {
+
+// The pending change of each family (the cancel forms' record), and whether a drawing runs.
+PlayPending s_pending{0, 0};
+
+int32_t dialog_entry(const EvthContext* ctx) {
+    if (ctx != nullptr && ctx->param_count > 1) app_PlayMng_SetCurState(static_cast<uint32_t>(ctx->params[1]));
+    if (evth_play_delete_dispDialog() != 0) play_log_err(17, s_delDlgId);
+    APP_PostRedrawIfReady(ctx != nullptr ? ctx->engine : nullptr);
+    return 0;
+}
+
+int32_t dialog_close(const EvthContext* ctx) {
+    dlg_EraseRequest(1);
+    dlg_EraseRequest(8);
+    s_delDlgId = kDlgNone;
+    return post_del(ctx, QVT_IDLE_START);
+}
+
+// An error dialog closes with the key that opened it, or SET and MENU.
+int32_t error_key(const EvthContext* ctx) {
+    uint32_t id = ctx != nullptr && ctx->param_count > 0 ? static_cast<uint32_t>(ctx->params[0]) : 0;
+    uint32_t opener = play_GetDlgOpenKey();
+    if (id == QVT_KEY_DEL && opener != QVT_KEY_DEL) return 0;
+    play_SetDlgOpenKey(0);
+    return dialog_close(ctx);
+}
+
+int32_t select_exec(const EvthContext* ctx) {
+    dlg_EraseRequest(1);
+    return evth_play_delete_Exec(ctx);
+}
+
+int32_t progress_entry(const EvthContext* ctx) {
+    if (ctx != nullptr && ctx->param_count > 1) app_PlayMng_SetCurState(static_cast<uint32_t>(ctx->params[1]));
+    if (s_delResult != 0) {
+        // The file server refused the request: its result is the delete's result.
+        const uint32_t payload[3] = {0, 0, s_delResult};
+        APP_PostEvent(APP_SRC_FILE, kFileEventImageCtrl, payload, sizeof payload);
+        return 0;
+    }
+    evth_play_delete_ProgressUpdate();
+    return 0;
+}
+
+int32_t progress_done(const EvthContext* ctx) {
+    uint32_t result = play_AnswerResult(ctx);
+    s_delResult = 0;
+    evth_play_delete_ProgressFin();
+    dlg_EraseRequest(1);
+    if (delete_ok(result)) return post_del(ctx, QVT_FILE_PROC_START);
+    // A card error in the delete: the card's error dialog.
+    play_log_err(15, result);
+    s_delDlgId = kDlgCardError;
+    play_SetDlgOpenKey(0);
+    return post_del(ctx, QVT_ERROR_DIALOG_START);
+}
+
+int32_t chg_entry(const EvthContext* ctx) { return evth_play_cmn_chgStateProc_entry(ctx); }
+
+int32_t wait_entry(const EvthContext* ctx) {
+    PlayPending pending = s_pending;
+    s_pending = PlayPending{0, 0};
+    if (pending.type == 0) return post_del(ctx, QVT_IDLE_START);
+    return evth_play_cmn_GoChgStateProc(ctx, pending.type);
+}
+
+int32_t busy_play(const EvthContext* ctx) { return evth_play_cmn_playKey_cancel(ctx, &s_pending); }
+int32_t busy_power(const EvthContext* ctx) { return evth_play_power_off_cancel(ctx, &s_pending); }
+int32_t busy_unmount(const EvthContext* ctx) { return evth_play_cmn_drv_unmount_cancel(ctx, &s_pending); }
+
+const EvthHandlerRow kSelectRows[] = {
+    // The dialog answers SET itself with yes (4141) or no (4142) by its cursor.
+    {EVTH_EVENT_STATE_ENTRY, dialog_entry}, {QVT_DLG_YES, select_exec},
+    {QVT_KEY_DEL, dialog_close},            {QVT_KEY_MENU, dialog_close}, {QVT_DLG_NO, dialog_close},
+    {QVT_DRV_UNMOUNT, evth_play_cmn_drv_unmount}, {QVT_SW_PWER_OFF, evth_play_power_off},
+};
+const EvthHandlerRow kErrorRows[] = {
+    {EVTH_EVENT_STATE_ENTRY, dialog_entry}, {QVT_KEY_DEL, error_key}, {QVT_KEY_SET, error_key},
+    {QVT_KEY_MENU, error_key},              {QVT_DRV_UNMOUNT, evth_play_cmn_drv_unmount},
+    {QVT_SW_PWER_OFF, evth_play_power_off},
+};
+const EvthHandlerRow kProgressRows[] = {
+    {EVTH_EVENT_STATE_ENTRY, progress_entry}, {QVT_IMAGE_CTRL_FINISH, progress_done},
+    {QVT_SW_PWER_OFF, busy_power},           {QVT_DRV_UNMOUNT, busy_unmount},
+};
+const EvthHandlerRow kChgRows[] = {{EVTH_EVENT_STATE_ENTRY, chg_entry}};
+const EvthHandlerRow kWaitRows[] = {{EVTH_EVENT_STATE_ENTRY, wait_entry}};
+const EvthHandlerRow kBusyRows[] = {
+    {QVT_KEY_PLAY, busy_play}, {QVT_SW_PWER_OFF, busy_power}, {QVT_DRV_UNMOUNT, busy_unmount}};
+
+}  // namespace
+
+const EvthHandlerTable play_FamSelectDlg = evth_Table(kSelectRows, &play_RmcnKeyTbl);
+const EvthHandlerTable play_FamErrorDlg = evth_Table(kErrorRows, &play_RmcnKeyTbl);
+const EvthHandlerTable play_FamProgress = evth_Table(kProgressRows);
+const EvthHandlerTable play_FamChgState = evth_Table(kChgRows);
+const EvthHandlerTable play_FamWaitFinish = evth_Table(kWaitRows);
+const EvthHandlerTable play_FamBusy = evth_Table(kBusyRows);
+
+PlayPending* play_FamPending() { return &s_pending; }

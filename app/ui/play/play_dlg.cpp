@@ -1,0 +1,243 @@
+// The playback dialog screen: when playback cannot show an image (no card, no image, a medium
+// that cannot be used or is busy, a card error, a printer error) it blanks the video plane,
+// opens the dialog of the playback dialog kind and waits for a key or a medium event that
+// leaves it, mostly by reopening the playback top.
+#include <cstring>
+
+#include "app/core/app/app_status.h"
+#include "app/core/app/app_view.h"
+#include "app/ui/dlg.h"
+#include "app/ui/play/play.h"
+#include "app/ui/play/play_local.h"
+
+namespace {
+
+constexpr uint32_t QVT_PLAY_DLG_READY = 4635;
+
+struct DlgKindRow {
+    uint32_t kind;
+    uint32_t event;
+    uint32_t state;
+    uint16_t dialog;     // setting 169 not 2
+    uint16_t dialog169;  // setting 169 is 2
+};
+const DlgKindRow kKinds[] = {
+    {1, 4620, 7803, 261, 517},   {2, 4621, 7804, 1025, 1025}, {3, 4631, 7808, 257, 513},
+    {4, 4634, 7811, 276, 525},   {5, 4622, 7805, 3584, 3584}, {6, 4623, 7806, 1026, 1026},
+    {7, 4633, 7810, 2819, 2819}, {9, 4625, 7807, 2310, 2310}, {10, 4625, 7807, 2311, 2311},
+    {11, 4625, 7807, 2319, 2319}, {12, 4625, 7807, 2320, 2320}, {13, 4625, 7807, 2313, 2313},
+    {14, 4625, 7807, 2314, 2314},
+};
+
+const DlgKindRow* row_of(uint32_t kind) {
+    for (const DlgKindRow& row : kKinds) {
+        if (row.kind == kind) return &row;
+    }
+    return nullptr;
+}
+
+struct DlgScreen {
+    uint8_t redraw_in_init;
+    uint8_t force_fill;
+    uint32_t pend_print_kind;
+    PlayPending pend;
+};
+DlgScreen s_dlg;
+
+int32_t post_dlg(const EvthContext* ctx, uint32_t event) { return ctx == nullptr ? 1 : evth_Post(ctx, event); }
+
+void record_state(const EvthContext* ctx) {
+    if (ctx != nullptr && ctx->param_count > 1) app_PlayMng_SetCurState(static_cast<uint32_t>(ctx->params[1]));
+}
+
+bool printer_kind(uint32_t kind) { return kind >= 9 && kind <= 14; }
+
+// The view handler of view screen 17: black, shown; the request then ends.
+int32_t view_Play_Dlg(void* data) {
+    uint8_t event = play_ViewEvent(data);
+    switch (event) {
+        case 0:
+            if (play_PaintYuv(0) != 0) {
+                play_log_err(5, 0);
+                return 2;
+            }
+            return 2;
+        case 3:
+            if (play_DispYuv(0) != 0) play_log_err(5, 3);
+            return 2;
+        case 8:
+            view_ResumeDraw(false);
+            return 0;
+        default: play_log_err(19, event); return 2;
+    }
+}
+
+int32_t yuv_fill(const EvthContext* ctx) {
+    uint32_t kind = play_GetDlgKind();
+    if (s_dlg.force_fill != 0 || !printer_kind(kind)) {
+        s_dlg.force_fill = 0;
+        view_SetExecutor(PLAY_VIEW_DLG, view_Play_Dlg);
+        if (play_ViewRequest(PLAY_VIEW_DLG, 0) != 0) {
+            play_log_err(1, kind);
+            return 1;
+        }
+        return 0;
+    }
+    play_log_inf(" Not ReqYuvFill Dlg ", kind);
+    return post_dlg(ctx, QVT_PLAY_DLG_READY);
+}
+
+int32_t init_entry(const EvthContext* ctx) {
+    play_log_in(70, "evth_play_dlg_init_entry");
+    app_PlayMng_SetMcrState(PLAY_MCR_DLG);
+    record_state(ctx);
+    s_dlg.pend_print_kind = 0;
+    return yuv_fill(ctx);
+}
+
+int32_t init_fin(const EvthContext* ctx) {
+    if (s_dlg.redraw_in_init != 0) {
+        s_dlg.redraw_in_init = 0;
+        return yuv_fill(ctx);
+    }
+    if (s_dlg.pend_print_kind != 0) play_SetDlgKind(s_dlg.pend_print_kind);
+    return post_dlg(ctx, QVT_PLAY_DLG_READY);
+}
+
+int32_t top_entry(const EvthContext* ctx) {
+    app_PlayMng_SetMcrState(PLAY_MCR_DLG);
+    record_state(ctx);
+    const DlgKindRow* row = row_of(play_GetDlgKind());
+    if (row == nullptr) {
+        play_log_err(19, play_GetDlgKind());
+        return 0;
+    }
+    return post_dlg(ctx, row->event);
+}
+
+int32_t dialog_entry_dlg(const EvthContext* ctx) {
+    record_state(ctx);
+    const DlgKindRow* row = row_of(play_GetDlgKind());
+    if (row == nullptr) {
+        play_log_err(19, play_GetDlgKind());
+        return 0;
+    }
+    uint16_t id = APP_IsSetting169Two() ? row->dialog169 : row->dialog;
+    if (dlg_DrawRequest(id, 0) != 0) play_log_err(17, id);
+    APP_PostRedrawIfReady(ctx != nullptr ? ctx->engine : nullptr);
+    return 0;
+}
+
+}  // namespace
+
+int32_t evth_play_dlg_dialogHide() {
+    uint32_t kind = play_GetDlgKind();
+    uint32_t type = kind == 7 ? 8 : printer_kind(kind) ? 5 : kind == 21 ? 4 : 1;
+    int32_t r = dlg_EraseRequest(type);
+    // The no-card and medium dialogs are media warnings: they go with the medium's erase.
+    if (kind == 1 || kind == 3 || kind == 4) dlg_EraseRequest(2);
+    if (r != 0) play_log_err(1, kind);
+    return r;
+}
+
+namespace {
+
+int32_t hide_then(const EvthContext* ctx, uint32_t type) {
+    evth_play_dlg_dialogHide();
+    return evth_play_cmn_GoChgStateProc(ctx, type);
+}
+int32_t goplaytop(const EvthContext* ctx) { return hide_then(ctx, 24); }
+int32_t push_play(const EvthContext* ctx) {
+    if (play_IsPrintSelecting()) return 0;
+    return hide_then(ctx, 24);
+}
+int32_t drv_mount(const EvthContext* ctx) {
+    uint16_t state = APP_GetMountState();
+    if (state != 2 && state != 8 && state != 16) evth_play_dlg_dialogHide();
+    return evth_play_cmn_GoChgStateProc(ctx, 24);
+}
+int32_t drv_unmount(const EvthContext* ctx) {
+    evth_play_dlg_dialogHide();
+    play_SetDlgKind(1);
+    return evth_play_cmn_GoChgStateProc(ctx, 25);
+}
+int32_t push_menu(const EvthContext* ctx) {
+    if (play_IsPrintSelecting()) return 0;
+    if (play_GetDlgKind() != 7) evth_play_dlg_dialogHide();
+    return evth_play_cmn_menuKey(ctx);
+}
+int32_t pwr_off(const EvthContext* ctx) {
+    if (evth_play_dlg_dialogHide() != 0) return 1;
+    return evth_play_power_off(ctx);
+}
+int32_t gorec(const EvthContext* ctx) {
+    int32_t r = evth_play_cmn_gorec(ctx);
+    if (r == 2) return 2;
+    evth_play_dlg_dialogHide();
+    return r;
+}
+int32_t usb_in(const EvthContext* ctx) {
+    evth_play_dlg_dialogHide();
+    return evth_play_usb_in(ctx);
+}
+
+int32_t chg_entry_dlg(const EvthContext* ctx) {
+    record_state(ctx);
+    return evth_play_cmn_chgStateProc_entry(ctx);
+}
+
+int32_t wait_entry_dlg(const EvthContext* ctx) {
+    record_state(ctx);
+    s_dlg.redraw_in_init = 0;
+    if (s_dlg.pend.wait == 0 && s_dlg.pend.type != 0) {
+        uint32_t type = s_dlg.pend.type;
+        s_dlg.pend = PlayPending{0, 0};
+        return evth_play_cmn_GoChgStateProc(ctx, type);
+    }
+    return 0;
+}
+int32_t wait_fin(const EvthContext* ctx) {
+    uint32_t type = s_dlg.pend.type;
+    s_dlg.pend = PlayPending{0, 0};
+    return type == 0 ? 0 : evth_play_cmn_GoChgStateProc(ctx, type);
+}
+
+// Keys while the plane is blanked: the change waits for the blanking.
+int32_t init_power(const EvthContext* ctx) {
+    s_dlg.pend = PlayPending{1, 23};
+    return post_dlg(ctx, QVT_WAIT_FINISH);
+}
+int32_t init_goplaytop(const EvthContext* ctx) {
+    s_dlg.pend = PlayPending{1, 24};
+    return post_dlg(ctx, QVT_WAIT_FINISH);
+}
+
+const EvthHandlerRow kInitRows[] = {
+    {EVTH_EVENT_STATE_ENTRY, init_entry}, {QVT_DRAW_FINISH, init_fin}, {QVT_SW_PWER_OFF, init_power},
+    {4021, init_goplaytop},               {QVT_DRV_UNMOUNT, init_goplaytop},
+};
+const EvthHandlerRow kWaitRows_dlg[] = {{EVTH_EVENT_STATE_ENTRY, wait_entry_dlg}, {QVT_DRAW_FINISH, wait_fin}};
+const EvthHandlerRow kTopRows_dlg[] = {{EVTH_EVENT_STATE_ENTRY, top_entry}};
+const EvthHandlerRow kChgRows_dlg[] = {{EVTH_EVENT_STATE_ENTRY, chg_entry_dlg}};
+const EvthHandlerRow kDialogRows[] = {
+    {EVTH_EVENT_STATE_ENTRY, dialog_entry_dlg}, {QVT_KEY_PLAY, push_play}, {QVT_KEY_MENU, push_menu},
+    {4021, drv_mount},                      {QVT_DRV_UNMOUNT, drv_unmount}, {4023, goplaytop},
+    {QVT_SW_PWER_OFF, pwr_off},             {3051, gorec},         {3053, gorec},
+    {3901, gorec},                          {QVT_USB_IN, usb_in},
+};
+
+const EvthHandlerTable kInit = evth_Table(kInitRows);
+const EvthHandlerTable kWait = evth_Table(kWaitRows_dlg);
+const EvthHandlerTable kTop_dlg = evth_Table(kTopRows_dlg);
+const EvthHandlerTable kChg = evth_Table(kChgRows_dlg);
+const EvthHandlerTable kDialogChained = evth_Table(kDialogRows, &play_RmcnKeyTbl);
+const EvthHandlerTable kDialog = evth_Table(kDialogRows);
+
+}  // namespace
+
+const EvthStateRow play_DlgStates[] = {
+    {7812, &kInit},           {7813, &kWait},           {7801, &kTop_dlg},            {7802, &kChg},
+    {7803, &kDialogChained},  {7804, &kDialogChained},  {7805, &kDialogChained},  {7806, &kDialogChained},
+    {7807, &kDialog},         {7808, &kDialog},         {7809, &kDialogChained},  {7810, &kDialog},
+    {7811, &kDialogChained},  {0, nullptr},
+};

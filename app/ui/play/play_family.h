@@ -1,0 +1,34 @@
+// The states that every playback family (single image, index, folder jump) shares: the
+// dialog, progress, change and wait states, the pending change of a busy screen, and the
+// delete key's checks.
+#pragma once
+
+#include <cstdint>
+
+#include "app/core/app/app_evth.h"
+#include "app/ui/play/play_local.h"
+
+extern const EvthHandlerTable play_FamSelectDlg;   // SELECT_DIALOG_START: SET runs, DEL/MENU close
+extern const EvthHandlerTable play_FamErrorDlg;    // ERROR/CERT_DIALOG_START: closed by its key
+extern const EvthHandlerTable play_FamProgress;    // PROGRESS_START: the delete's bar and result
+extern const EvthHandlerTable play_FamChgState;    // CHG_STATE_PROC
+extern const EvthHandlerTable play_FamWaitFinish;  // WAIT_FINISH: the pending change
+extern const EvthHandlerTable play_FamBusy;        // keys while a screen reads or draws
+PlayPending* play_FamPending();
+
+// The delete key on the image on screen and on a folder: the dialog they open.
+int32_t evth_play_delete_OperateOneDelete(const EvthContext* ctx);
+int32_t evth_play_delete_OperateFolderDelete(const EvthContext* ctx);
+uint16_t evth_play_delete_GetInhibitDlg();
+int32_t evth_play_delete_Exec(const EvthContext* ctx);
+int32_t evth_play_delete_dispDialog();
+void play_SetDeleteDlg(uint16_t id);
+uint16_t play_GetDeleteDlg();
+
+// The state ids of a family from its IDLE state B: FILE_PROC B+1, VIEW_PROC B+2, ...
+struct PlayFamily {
+    uint32_t base;
+    const EvthHandlerTable* idle;
+    const EvthHandlerTable* file_proc;
+    const EvthHandlerTable* view_proc;
+};

@@ -1,0 +1,243 @@
+// The folder jump screen: up and down step to the previous or next folder that holds images
+// (empty folders are passed over, at most one round of folders), the page of the chosen
+// folder is drawn as in the index, and SET, PLAY, MENU or the index key open the still index
+// on that folder. The delete key deletes the folder's images.
+#include <atomic>
+#include <cstring>
+
+#include "app/core/app/app.h"
+#include "app/core/app/app_status.h"
+#include "app/core/app/app_view.h"
+#include "app/ui/dlg.h"
+#include "app/ui/play/play.h"
+#include "app/ui/play/play_family.h"
+#include "app/ui/play/play_idx.h"
+#include "app/ui/play/play_local.h"
+
+namespace {
+
+constexpr uint32_t kViewFjump = 7;
+constexpr uint32_t QVT_GET_OBJ_NO_FIN = 4613;
+
+uint32_t s_fjReq = 0;          // 0/4 draw, 1 next folder with images, 2 previous, 3 read again
+int16_t s_fjFolderOffset = 0;  // of the shown folder from the play folder (application task)
+bool s_assigning = false;
+
+int32_t post_fjmp(const EvthContext* ctx, uint32_t event) { return ctx == nullptr ? 1 : evth_Post(ctx, event); }
+
+void record_state_fjmp(const EvthContext* ctx) {
+    if (ctx != nullptr && ctx->param_count > 1) app_PlayMng_SetCurState(static_cast<uint32_t>(ctx->params[1]));
+}
+
+bool media_error(uint32_t result) {
+    return result == 14 || result == 0x1000000a || result == 0x10000006 || result == 0x20000006 || result == 0x2000000a;
+}
+
+int32_t to_dialog(const EvthContext* ctx) {
+    *play_FamPending() = PlayPending{0, 25};
+    return post_fjmp(ctx, QVT_WAIT_FINISH);
+}
+
+// The folder search: from the shown folder one step in `dir`, on over empty folders, for at
+// most one round of the drive's folders; then the file server makes the found folder the play
+// folder (its answer: QVT_CURRRENT_CHANGE_FIN). 1 when nothing was asked.
+int32_t app_PlayModelFjump_AssignPlayFolder(int32_t dir) {
+    FileCtrlDriveInfo drive{};
+    uint8_t d = APP_IsMountType2() ? 1 : 0;
+    uint32_t folders = FILE_CTRL_GetDriveInfo(d, &drive) == 0 ? drive.totalFolderNum : 0;
+    int32_t offset = s_fjFolderOffset;
+    bool found = false;
+    for (uint32_t step = 0; step < folders && !found; ++step) {
+        offset += dir;
+        FileCtrlFolderInfo info{};
+        if (FILE_CTRL_GetImageFolderInfo(1, static_cast<int16_t>(offset), &info) != 0) {
+            if (info.objCount > 0) {
+                found = true;
+                break;
+            }
+            // Past the first or the last folder: the file server counts folders round.
+            continue;
+        }
+        found = info.objCount > 0;
+    }
+    if (!found) {
+        // No other folder holds images: the shown one stays.
+        play_PostFileAnswer(0, 0);
+        return 0;
+    }
+    if (evth_AssignPlayFolder(offset) != 0) return 1;
+    s_fjFolderOffset = 0;
+    return 0;
+}
+
+int32_t update_draw_info() {
+    int32_t r = app_SetPlayModelIdx_ImageInfo();
+    if (r != 0) return r;
+    if (play_GetDriveInfo()->totalFileNum == 0) {
+        play_SetDlgKind(2);
+        return 2;
+    }
+    app_PlayModelIdx_SetCursorFromCurrent();
+    app_PlayModelIdx_SetTabFocus(1);
+    return 0;
+}
+
+int32_t top_entry_fjmp(const EvthContext* ctx) {
+    play_log_in(80, "evth_play_fjump_top_entry");
+    uint32_t state = ctx != nullptr && ctx->param_count > 1 ? static_cast<uint32_t>(ctx->params[1]) : 0;
+    app_PlayMng_SetLev2State(state);
+    app_PlayMng_SetMcrState(PLAY_MCR_FJMP);
+    s_fjFolderOffset = 0;
+    s_fjReq = 3;
+    app_PlayModelIdx_SetDrawKind(IDX_DRAW_PAGE);
+    return 0;
+}
+
+int32_t get_draw_info(const EvthContext* ctx, uint32_t result) {
+    if (result == 2 || result == 4) {
+        play_log_err(15, result);
+        return 0;
+    }
+    if (media_error(result)) {
+        play_SetDlgKind(7);
+        return to_dialog(ctx);
+    }
+    if (update_draw_info() == 2) {
+        play_log_inf("FJUMP CHG_TO_PLAY_ERR_DLG", 0);
+        return to_dialog(ctx);
+    }
+    if (app_PlayModelIdx_ReqObjectNo() != 0) return 1;
+    return 0;
+}
+
+int32_t file_proc_entry(const EvthContext* ctx) {
+    record_state_fjmp(ctx);
+    uint32_t req = s_fjReq;
+    s_fjReq = 0;
+    switch (req) {
+        case 1:
+        case 2:
+            s_assigning = true;
+            if (app_PlayModelFjump_AssignPlayFolder(req == 1 ? 1 : -1) != 0) {
+                s_assigning = false;
+                return post_fjmp(ctx, QVT_IDLE_START);
+            }
+            return 0;
+        case 0:
+        case 3: return get_draw_info(ctx, 0);
+        default: return post_fjmp(ctx, QVT_VIEW_PROC_START);
+    }
+}
+
+int32_t file_proc_moved(const EvthContext* ctx) {
+    if (!s_assigning) return 1;
+    s_assigning = false;
+    return get_draw_info(ctx, play_AnswerResult(ctx));
+}
+
+int32_t file_proc_object_numbers(const EvthContext* ctx) {
+    uint32_t count = ctx != nullptr && ctx->event_data != nullptr ? app_LeU32(ctx->event_data + 4) : 0;
+    PlayInfo* info = play_GetInfo();
+    info->count = count <= PLAY_SLOTS ? count : PLAY_SLOTS;
+    app_PlayModelIdx_GetPage()->on_page = info->count;
+    return post_fjmp(ctx, QVT_VIEW_PROC_START);
+}
+
+int32_t draw_entry(const EvthContext* ctx) {
+    record_state_fjmp(ctx);
+    PlayInfo* info = play_GetInfo();
+    for (uint32_t i = 0; i < info->count; ++i) {
+        FileCtrlObjectInfo object_info{};
+        if (FILE_CTRL_GetImageObjectInfo(info->ids[i], &object_info) != 0) return 1;
+        play_AllocSlot(info->ids[i]);
+        play_SetObjectInfo(&object_info, info->ids[i]);
+    }
+    const FileCtrlFolderInfo* folder = play_GetFolderInfo();
+    play_log_inf("Folder", folder->folderNo);
+    play_log_inf(folder->name, folder->objCount);
+    view_SetExecutor(kViewFjump, view_Play_Index);
+    if (play_ViewRequest(kViewFjump, app_PlayModelIdx_GetDrawKind()) != 0) return 1;
+    return 0;
+}
+
+int32_t draw_done(const EvthContext* ctx) {
+    if (play_FamPending()->type != 0) return post_fjmp(ctx, QVT_WAIT_FINISH);
+    return post_fjmp(ctx, QVT_IDLE_START);
+}
+
+int32_t idle_entry(const EvthContext* ctx) {
+    record_state_fjmp(ctx);
+    APP_PostRedrawIfReady(ctx != nullptr ? ctx->engine : nullptr);
+    return 0;
+}
+
+int32_t key_up(const EvthContext* ctx) {
+    APP_SetBeep(27, 4);
+    s_fjReq = 2;
+    app_PlayModelIdx_SetDrawKind(IDX_DRAW_PAGE);
+    return post_fjmp(ctx, QVT_FILE_PROC_START);
+}
+int32_t key_down(const EvthContext* ctx) {
+    APP_SetBeep(27, 5);
+    s_fjReq = 1;
+    app_PlayModelIdx_SetDrawKind(IDX_DRAW_PAGE);
+    return post_fjmp(ctx, QVT_FILE_PROC_START);
+}
+int32_t push_play_fjmp(const EvthContext* ctx) {
+    APP_SetBeep(27, 0);
+    if (play_GetInfo()->count == 0) return 0;
+    play_SetJumpKind(0);
+    return evth_play_cmn_GoChgStateProc(ctx, 15);
+}
+int32_t push_set(const EvthContext* ctx) {
+    APP_SetBeep(25, 3);
+    if (play_GetInfo()->count == 0) return 0;
+    play_SetJumpKind(0);
+    return evth_play_cmn_GoChgStateProc(ctx, 15);
+}
+int32_t push_del(const EvthContext* ctx) { return evth_play_delete_OperateFolderDelete(ctx); }
+
+int32_t chg_entry_fjmp(const EvthContext* ctx) {
+    uint32_t type = play_GetChgStateType();
+    if (type == 14 || type == 17 || type == 19) {
+        play_log_inf("MUTE", type);
+        view_SuspendDraw();
+        APP_SetScreenStateBit(0x80000000u, 1);
+    }
+    return evth_play_cmn_chgStateProc_entry(ctx);
+}
+
+const EvthHandlerRow kTopRows_fjmp[] = {{EVTH_EVENT_STATE_ENTRY, top_entry_fjmp}};
+const EvthHandlerRow kIdleRows[] = {
+    {EVTH_EVENT_STATE_ENTRY, idle_entry}, {QVT_KEY_UP_ON, key_up},       {QVT_KEY_UP_REP, key_up},
+    {QVT_KEY_DOWN_ON, key_down},          {QVT_KEY_DOWN_REP, key_down},  {QVT_KEY_PLAY, push_play_fjmp},
+    {QVT_KEY_MENU, push_play_fjmp},            {QVT_KEY_EV_ON, push_play_fjmp},    {QVT_KEY_SET, push_set},
+    {QVT_KEY_DEL, push_del},
+};
+const EvthHandlerRow kFileRows[] = {{EVTH_EVENT_STATE_ENTRY, file_proc_entry},
+                                    {QVT_FILESRV_COMP, file_proc_moved},
+                                    {QVT_GET_OBJ_NO_FIN, file_proc_object_numbers}};
+const EvthHandlerRow kViewRows[] = {{EVTH_EVENT_STATE_ENTRY, draw_entry}, {QVT_DRAW_FINISH, draw_done}};
+const EvthHandlerRow kChgRows_fjmp[] = {{EVTH_EVENT_STATE_ENTRY, chg_entry_fjmp}};
+
+const EvthHandlerTable kTop_fjmp = evth_Table(kTopRows_fjmp);
+const EvthHandlerTable kIdle = evth_Table(kIdleRows, &play_CmnIdleTbl);
+const EvthHandlerTable kFile = evth_Table(kFileRows, &play_FamBusy);
+const EvthHandlerTable kView = evth_Table(kViewRows, &play_FamBusy);
+const EvthHandlerTable kChg_fjmp = evth_Table(kChgRows_fjmp);
+
+}  // namespace
+
+const EvthStateRow play_FjmpStates[] = {
+    {7261, &kTop_fjmp},
+    {7701, &kIdle},
+    {7702, &kFile},
+    {7703, &kView},
+    {7705, &kChg_fjmp},
+    {7706, &play_FamWaitFinish},
+    {7707, &play_FamProgress},
+    {7709, &play_FamErrorDlg},
+    {7710, &play_FamErrorDlg},
+    {7711, &play_FamSelectDlg},
+    {0, nullptr},
+};

@@ -1,0 +1,802 @@
+// The index screen: its page and cursor model (which page, which cell, the moves of the
+// arrow keys across pages and folders), its states (read the model and the page's object
+// numbers, draw, wait for keys) and its drawing (the page's thumbnails through still play
+// into the cells of the layout, over the black YUV plane).
+#include "app/ui/play/play_idx.h"
+
+#include <cstring>
+
+#include "app/core/app/app.h"
+#include "app/core/app/app_status.h"
+#include "app/core/app/app_view.h"
+#include "app/playsrv/play_still.h"
+#include "app/ui/dlg.h"
+#include "app/ui/play/play.h"
+#include "app/ui/play/play_family.h"
+#include "app/ui/play/play_local.h"
+
+namespace {
+
+// Layout types of the page geometry (the playback information's list kind).
+constexpr uint32_t kLayout6 = 4;
+constexpr uint32_t kLayout12 = 5;
+
+IdxModel s_model;
+IdxPage s_page;
+uint32_t s_idxDrawReq = 0;      // 1 first drawing, 2 after a move, 3 redraw without reading
+int32_t s_idxMoveDelta = 0;
+bool s_thumbs_running = false;  // the view handler's "thumbnails in progress"
+
+// The thumbnail frames ("Nail1" ...) of the layouts on the 640 x 480 panel: three columns of
+// two rows, four of three, right of the view tab.
+PlayImageRect s_images[PLAY_SLOTS];
+
+uint32_t per_page_of(uint32_t disp_type) {
+    switch (disp_type) {
+        case 0: return 4;
+        case 1: return 9;
+        case 2: return 25;
+        case 3: return 6;
+        case 4: return 12;
+        default:
+            play_log_err(19, disp_type);
+            play_log_err(19, disp_type);
+            return 6;
+    }
+}
+
+uint32_t columns_of(uint32_t per_page) {
+    switch (per_page) {
+        case 4: return 2;
+        case 9: return 3;
+        case 25: return 5;
+        case 12: return 4;
+        default: return 3;
+    }
+}
+
+uint32_t kind_of_play() {
+    uint32_t mcr = app_PlayMng_GetMcrState();
+    return mcr == PLAY_MCR_IDX ? 1 : mcr == PLAY_MCR_MOVIE_IDX ? 2 : 0;
+}
+
+int32_t post_idx(const EvthContext* ctx, uint32_t event) { return ctx == nullptr ? 1 : evth_Post(ctx, event); }
+
+void log_move(const char* text, int32_t from, int32_t to, uint32_t step) {
+    play_log_inf("currPOS = ", static_cast<uint32_t>(from));
+    play_log_inf("nextPOS = ", static_cast<uint32_t>(to));
+    play_log_inf(text, step);
+}
+
+// The first folder from the current one, stepping by `dir`, that holds images, with its
+// image count; after one round of folders (or with one folder) the current folder. 1 on a
+// failed read.
+int32_t folder_with_images(int32_t dir, int16_t* offset, uint32_t* count) {
+    uint32_t folders = play_GetDriveInfo()->totalFolderNum;
+    *offset = 0;
+    *count = s_page.total;
+    if (folders <= 1) return 0;
+    for (uint32_t k = 1; k < folders; ++k) {
+        FileCtrlFolderInfo info{};
+        int16_t rel = static_cast<int16_t>(dir * static_cast<int32_t>(k));
+        if (FILE_CTRL_GetImageFolderInfo(1, rel, &info) != 0) {
+            play_log_err(257, static_cast<uint32_t>(rel));
+            return 1;
+        }
+        if (info.objCount > 0) {
+            *offset = rel;
+            *count = info.objCount;
+            return 0;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+// ---- the model -------------------------------------------------------------------------------------
+
+IdxModel* app_PlayModelIdx_GetModel() { return &s_model; }
+IdxPage* app_PlayModelIdx_GetPage() { return &s_page; }
+void app_PlayModelIdx_ClearImageInfo() { play_ClearInfoCache(); }
+void app_PlayModelIdx_Init() {
+    play_ClearInfoCache();
+    s_model = IdxModel{};
+    s_page.on_page = 0;
+    s_model.draw_kind = IDX_DRAW_PAGE;
+}
+uint8_t app_PlayModelIdx_SetTabFocus(uint8_t value) {
+    s_model.tab_focus = value <= 2 ? value : 0;
+    return s_model.tab_focus;
+}
+uint8_t app_PlayModelIdx_GetTabFocus() { return s_model.tab_focus; }
+int8_t app_PlayModelIdx_GetCurPos() { return s_model.cur_pos; }
+void app_PlayModelIdx_SetCurPos(int8_t cell) {
+    s_model.prev_pos = s_model.cur_pos;
+    s_model.cur_pos = cell;
+}
+void app_PlayModelIdx_SetDrawKind(uint8_t kind) { s_model.draw_kind = kind; }
+uint8_t app_PlayModelIdx_GetDrawKind() { return s_model.draw_kind; }
+uint32_t app_PlayModelIdx_PerPage() { return per_page_of(play_GetIndexPlayDispType()); }
+
+int32_t app_SetPlayModelIdx_ImageInfo() {
+    uint32_t n = app_PlayModelIdx_PerPage();
+    uint8_t drive = APP_IsMountType2() ? 1 : 0;
+    FileCtrlDriveInfo info{};
+    FileCtrlDriveInfo state{};
+    if (FILE_CTRL_GetDriveInfo(drive, &info) != 0 || FILE_CTRL_GetDriveInfoForResume(drive, &state) != 0) {
+        play_log_err(256, drive);
+        play_SetDlgKind(7);
+        return 2;
+    }
+    play_SetDriveInfo(&info);
+    if (APP_GetMountType() == 0 || info.mount != 1) {
+        play_SetDlgKind(1);
+        return 2;
+    }
+    if ((state.status & 0x80) != 0) {
+        play_SetDlgKind(4);
+        return 2;
+    }
+    play_SetInfoKind(n == 12 ? kLayout12 : kLayout6);
+    if (info.totalFileNum == 0) return 0;
+    FileCtrlFolderInfo folder{};
+    uint32_t object = 0;
+    FileCtrlObjectInfo object_info{};
+    if (FILE_CTRL_GetImageFolderInfo(1, 0, &folder) != 0) {
+        play_log_err(257, 0);
+        play_SetDlgKind(7);
+        return 2;
+    }
+    if (FILE_CTRL_GetCurrentObjectID(1, &object) != 0) {
+        play_log_err(259, 0);
+        play_SetDlgKind(7);
+        return 2;
+    }
+    if (FILE_CTRL_GetImageObjectInfo(object, &object_info) != 0) {
+        play_log_err(258, object);
+        play_SetDlgKind(7);
+        return 2;
+    }
+    play_SetFolderInfo(&folder);
+    play_SetCurObject(object);
+    uint32_t ordinal = object_info.index;
+    uint32_t count = object_info.folderObjCount;
+    s_page.page = (ordinal + n - 1) / n;
+    s_page.page_count = (count + n - 1) / n;
+    s_page.total = count;
+    return 0;
+}
+
+int32_t app_PlayModelIdx_SetCursorFromCurrent() {
+    uint32_t n = app_PlayModelIdx_PerPage();
+    s_model.prev_pos = s_model.cur_pos;
+    FileCtrlObjectInfo info{};
+    uint32_t k = 0;
+    if (FILE_CTRL_GetImageObjectInfo(play_GetCurObject(), &info) != 0) play_log_err(11, play_GetCurObject());
+    else k = info.index;
+    if (k == 0) {
+        s_model.tab_focus = 1;
+        return 0;
+    }
+    s_model.cur_pos = static_cast<int8_t>(k % n != 0 ? k % n - 1 : n - 1);
+    return 0;
+}
+
+uint32_t app_PlayModelIdx_OnPage() {
+    int32_t n = static_cast<int32_t>(app_PlayModelIdx_PerPage());
+    int32_t q = static_cast<int32_t>(s_page.total) + (1 - static_cast<int32_t>(s_page.page)) * n;
+    if (q > n) {
+        play_log_inf("count is over disp num = ", static_cast<uint32_t>(q));
+        q = n;
+    }
+    return q < 0 ? 0 : static_cast<uint32_t>(q);
+}
+
+int32_t app_PlayModelIdx_MoveRight_StillMovie(int16_t* offset) {
+    uint32_t kind = kind_of_play();
+    if (kind == 0) {
+        play_log_err(19, app_PlayMng_GetMcrState());
+        return 3;
+    }
+    int32_t n = static_cast<int32_t>(app_PlayModelIdx_PerPage());
+    int32_t c = static_cast<int32_t>(columns_of(static_cast<uint32_t>(n)));
+    int32_t q = static_cast<int32_t>(s_page.on_page);
+    int32_t p = s_model.cur_pos;
+    bool selecting = play_IsSelecting();
+    int32_t next = p;
+    if (s_model.tab_focus != 0) {
+        s_model.tab_focus = 0;
+        s_model.draw_kind = IDX_DRAW_CURSOR;
+        *offset = static_cast<int16_t>(p == s_model.prev_pos || p == 0 ? 0 : 1);
+        log_move("right key logic of idx = ", p, next, 1);
+    } else if (p == q - 1) {
+        next = 0;
+        if (!selecting) s_model.tab_focus = static_cast<uint8_t>(kind);
+        s_model.draw_kind = IDX_DRAW_PAGE;
+        *offset = 1;
+        log_move("right key logic of idx = ", p, next, 2);
+    } else if ((p + 1) % c != 0 || selecting) {
+        next = p + 1;
+        s_model.draw_kind = IDX_DRAW_CURSOR;
+        *offset = 1;
+        log_move("right key logic of idx = ", p, next, 3);
+    } else {
+        next = p + 1;
+        s_model.tab_focus = static_cast<uint8_t>(kind);
+        s_model.draw_kind = IDX_DRAW_CURSOR;
+        *offset = 0;
+        log_move("right key logic of idx = ", p, next, 4);
+    }
+    s_model.prev_pos = static_cast<int8_t>(p);
+    s_model.cur_pos = static_cast<int8_t>(next);
+    return 0;
+}
+
+int32_t app_PlayModelIdx_MoveLeft_Still(int16_t* offset) {
+    uint32_t kind = kind_of_play();
+    if (kind == 0) {
+        play_log_err(19, app_PlayMng_GetMcrState());
+        return 3;
+    }
+    int32_t n = static_cast<int32_t>(app_PlayModelIdx_PerPage());
+    int32_t c = static_cast<int32_t>(columns_of(static_cast<uint32_t>(n)));
+    int32_t p = s_model.cur_pos;
+    int32_t prev = s_model.prev_pos;
+    bool selecting = play_IsSelecting();
+    bool tab = s_model.tab_focus != 0;
+    bool first_col = p % c == 0;
+    int32_t next = p;
+    if (!tab && !first_col) {
+        next = p - 1;
+        s_model.draw_kind = IDX_DRAW_CURSOR;
+        *offset = -1;
+    } else if (!tab && first_col && !selecting) {
+        s_model.tab_focus = static_cast<uint8_t>(kind);
+        s_model.draw_kind = IDX_DRAW_CURSOR;
+        *offset = 0;
+    } else if (p >= c) {
+        // On the tab (or selecting in the first column) below the first row.
+        next = p - 1;
+        if (tab) *offset = static_cast<int16_t>(p == prev + 1 ? 0 : -1);
+        else *offset = -1;
+        s_model.tab_focus = 0;
+        s_model.draw_kind = IDX_DRAW_CURSOR;
+    } else if (s_page.page > 1) {
+        next = n - 1;
+        s_model.tab_focus = 0;
+        s_model.draw_kind = IDX_DRAW_PAGE;
+        *offset = -1;
+    } else {
+        // Page 1: the last image of the previous folder that holds images (this folder's own
+        // last image when no other does).
+        int16_t folder = 0;
+        uint32_t m = 0;
+        if (folder_with_images(-1, &folder, &m) != 0) return 1;
+        uint32_t r = m % static_cast<uint32_t>(n) == 0 ? static_cast<uint32_t>(n) : m % static_cast<uint32_t>(n);
+        next = static_cast<int32_t>(r) - 1;
+        s_model.tab_focus = 0;
+        s_model.draw_kind = IDX_DRAW_PAGE;
+        *offset = -1;
+        log_move("left key logic of idx = ", p, next, folder == 0 ? 11 : 12);
+    }
+    log_move("left key logic of idx = ", p, next, 1);
+    s_model.prev_pos = static_cast<int8_t>(p);
+    s_model.cur_pos = static_cast<int8_t>(next);
+    return 0;
+}
+
+int32_t app_PlayModelIdx_MoveUp_Still(int16_t* offset) {
+    if (kind_of_play() == 0) return 3;
+    if (s_model.tab_focus == 1) {
+        play_log_inf("up key logic of idx = ", 0);
+        return 3;
+    }
+    if (s_model.tab_focus == 2) {
+        s_model.tab_focus = 1;
+        s_model.draw_kind = IDX_DRAW_CURSOR;
+        return 0;
+    }
+    int32_t n = static_cast<int32_t>(app_PlayModelIdx_PerPage());
+    int32_t c = static_cast<int32_t>(columns_of(static_cast<uint32_t>(n)));
+    int32_t p = s_model.cur_pos;
+    int32_t next = p;
+    if (p >= c) {
+        next = p - c;
+        s_model.draw_kind = IDX_DRAW_CURSOR;
+        *offset = static_cast<int16_t>(-c);
+    } else if (s_page.page > 1) {
+        next = n - c + p;
+        s_model.draw_kind = IDX_DRAW_PAGE;
+        *offset = static_cast<int16_t>(-c);
+    } else {
+        int16_t folder = 0;
+        uint32_t m = 0;
+        if (folder_with_images(-1, &folder, &m) != 0) return 1;
+        int32_t r = static_cast<int32_t>(m % static_cast<uint32_t>(n) == 0 ? static_cast<uint32_t>(n) : m % static_cast<uint32_t>(n));
+        // The same column in the last row of the last page that reaches it, else its last image.
+        if (p < r) next = ((r - 1 - p) / c) * c + p;
+        else next = r - 1;
+        s_model.draw_kind = IDX_DRAW_PAGE;
+        *offset = static_cast<int16_t>(next - r - p);
+    }
+    log_move("up key logic of idx = ", p, next, 1);
+    s_model.prev_pos = static_cast<int8_t>(p);
+    s_model.cur_pos = static_cast<int8_t>(next);
+    return 0;
+}
+
+int32_t app_PlayModelIdx_MoveDown_Still(int16_t* offset) {
+    if (kind_of_play() == 0) return 3;
+    if (s_model.tab_focus == 1) {
+        s_model.tab_focus = 2;
+        s_model.draw_kind = IDX_DRAW_CURSOR;
+        return 0;
+    }
+    if (s_model.tab_focus == 2) {
+        play_log_inf("down key logic of idx = ", 0);
+        return 3;
+    }
+    int32_t n = static_cast<int32_t>(app_PlayModelIdx_PerPage());
+    int32_t c = static_cast<int32_t>(columns_of(static_cast<uint32_t>(n)));
+    int32_t p = s_model.cur_pos;
+    int32_t q = static_cast<int32_t>(s_page.on_page);
+    int32_t next = p;
+    if (q - p - 1 >= c) {
+        next = p + c;
+        s_model.draw_kind = IDX_DRAW_CURSOR;
+        *offset = static_cast<int16_t>(c);
+    } else {
+        int32_t h = 0;
+        if (s_page.page < s_page.page_count) {
+            int32_t rest = static_cast<int32_t>(s_page.total) - static_cast<int32_t>(s_page.page) * n;
+            h = rest < n ? rest : n;
+        } else {
+            int16_t folder = 0;
+            uint32_t m = 0;
+            if (folder_with_images(+1, &folder, &m) != 0) return 1;
+            h = static_cast<int32_t>(m) < n ? static_cast<int32_t>(m) : n;
+        }
+        next = h < p % c + 1 ? h - 1 : p % c;
+        s_model.draw_kind = IDX_DRAW_PAGE;
+        *offset = static_cast<int16_t>(q + next - p);
+    }
+    log_move("down key logic of idx = ", p, next, 1);
+    s_model.prev_pos = static_cast<int8_t>(p);
+    s_model.cur_pos = static_cast<int8_t>(next);
+    return 0;
+}
+
+uint32_t view_SetOSD_ScrollBarValue(uint32_t object, uint32_t* param, uint32_t* value) {
+    const FileCtrlObjectInfo* info = play_GetObjectInfo(object);
+    if (info == nullptr) {
+        play_log_err(19, object);
+        return 1;
+    }
+    *param = play_GetFolderInfo()->objCount > 0 ? info->folderObjCount : 0;
+    *value = info->index > 0 ? info->index - 1u : 0;
+    return 0;
+}
+
+// ---- the drawing -----------------------------------------------------------------------------------
+
+namespace {
+
+// The cells' thumbnail rectangles of the six- and twelve-image layouts.
+DrawRect nail_rect(uint32_t per_page, uint32_t cell) {
+    if (per_page == 12) return DrawRect{static_cast<uint16_t>(84 + (cell % 4) * 138), static_cast<uint16_t>(86 + (cell / 4) * 116), 120, 90};
+    return DrawRect{static_cast<uint16_t>(84 + (cell % 3) * 184), static_cast<uint16_t>(104 + (cell / 3) * 164), 160, 120};
+}
+
+// Still play's client (its task): each drawn thumbnail's result, then the request's end.
+void index_draw_cb(const PlayClientEvent* e) {
+    if (e == nullptr) return;
+    switch (e->event) {
+        case PLAY_EVENT_COMP:
+        case PLAY_EVENT_CANCEL_END: play_ViewResponse(10); return;
+        case PLAY_EVENT_COMP_DRAW:
+            if (e->slot != nullptr) {
+                // Kept in the running request's list; the application task copies it to the
+                // cache when the request ends (the cache belongs to that task).
+                for (uint32_t i = 0; i < PLAY_SLOTS; ++i) {
+                    if (s_images[i].object == e->slot->object) s_page.draw_codes[i] = static_cast<uint16_t>(e->slot->result);
+                }
+            }
+            return;
+        default: return;
+    }
+}
+
+int32_t view_SetYUV_DrawImages_Index() {
+    PlayInfo* info = play_GetInfo();
+    uint32_t n = app_PlayModelIdx_PerPage();
+    if (info->kind != kLayout6 && info->kind != kLayout12) play_log_err(19, info->kind);
+    uint32_t per_page = info->kind == kLayout12 ? 12 : 6;
+    uint32_t count = s_page.on_page < n ? s_page.on_page : n;
+    if (count > per_page) count = per_page;
+    if (count == 0) {
+        play_ViewResponse(10);
+        return 0;
+    }
+    uint16_t width = 640, height = 480;
+    uint32_t kind = play_GetOutputSize(&width, &height);
+    for (uint32_t i = 0; i < count; ++i) {
+        DrawRect r = nail_rect(per_page, i);
+        DrawRect e = r;
+        if (kind == 2 || kind == 4) {
+            e = DrawRect{static_cast<uint16_t>(r.x * 3), static_cast<uint16_t>(r.y * 9 / 4), static_cast<uint16_t>(r.w * 3),
+                         static_cast<uint16_t>(r.h * 9 / 4)};
+        }
+        s_images[i] = PlayImageRect{{r.x, r.y, r.w, r.h}, {e.x, e.y, e.w, e.h}, info->ids[i]};
+        s_page.draw_codes[i] = 0;
+    }
+    uint8_t display = 0;
+    uint32_t rotate = kind != 0 ? 1 : evth_Stg_GetValue(147, &display) == 0 && display == 2 ? 0 : 1;
+    PlayDrawImagesReq req{0, PLAY_DRAW_THUMB_FIRST, 0, 1, rotate, index_draw_cb, kind == 0 ? 0u : PLAY_OUTPUT_EXTERNAL,
+                          640, 480, width, height, s_images, count};
+    if (PLAY_STILL_ReqDecode(&req) != 0) {
+        play_log_err(5, count);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+// The view handler of view screen 6.
+int32_t view_Play_Index(void* data) {
+    uint8_t event = play_ViewEvent(data);
+    uint8_t flag = play_ViewFlag(data);
+    if (flag == 1) {
+        if (event != 0 && event != 12) return 1;
+        view_ResumeDraw(false);
+        return s_thumbs_running ? 2 : 0;
+    }
+    if (flag != 3) {
+        play_log_err(19, flag);
+        return 1;
+    }
+    switch (event) {
+        case 0:
+            s_thumbs_running = true;
+            if (play_PaintYuv(0) != 0) play_log_err(5, 0);
+            return 2;
+        case 3:
+            if (play_DispYuv(0) != 0) play_log_err(5, 3);
+            return 2;
+        case 8: play_ViewResponse(11); return 2;
+        case 11:
+            view_ResumeDraw(false);
+            if (view_SetYUV_DrawImages_Index() != 0) play_ViewResponse(10);
+            return 2;
+        case 13: view_ResumeDraw(false); return 2;
+        case 10: s_thumbs_running = false; return 0;
+        case 1: PLAY_STILL_ReqCancel(0); return 2;
+        case 4:
+            if (play_PaintYuv(2) != 0) play_log_err(5, 4);
+            return 2;
+        case 5:
+            if (play_DispYuv(1) != 0) play_log_err(5, 5);
+            return 2;
+        case 6: return 0;
+        default: play_log_err(19, event); return 1;
+    }
+}
+
+namespace {
+
+// ---- the states ------------------------------------------------------------------------------------
+
+PlayPending& pending() { return *play_FamPending(); }
+
+bool media_error_idx(uint32_t result) {
+    return result == 0x1000000a || result == 0x10000006 || result == 0x20000006 || result == 0x2000000a;
+}
+
+int32_t to_dialog_idx(const EvthContext* ctx) {
+    pending() = PlayPending{0, 25};
+    return post_idx(ctx, QVT_WAIT_FINISH);
+}
+
+void object_no_done(const void* completion) {
+    const auto* done = static_cast<const FileCtrlListDone*>(completion);
+    if (done == nullptr) return;
+    const uint32_t payload[3] = {0, done->count, done->result};
+    if (APP_PostEvent(APP_SRC_FILE, 2, payload, sizeof payload) != 0) play_log_err(1, done->result);
+}
+
+}  // namespace
+
+int32_t app_PlayModelIdx_ReqObjectNo() {
+    uint32_t n = app_PlayModelIdx_PerPage();
+    uint32_t q = app_PlayModelIdx_OnPage();
+    s_page.on_page = q;
+    PlayInfo* info = play_GetInfo();
+    info->start_offset = s_model.tab_focus != 0 ? 0 : -s_model.cur_pos;
+    s_page.request = FileCtrlGetObjectNoReq{play_GetCurObject(), static_cast<uint16_t>(q < n ? q : n),
+                                            static_cast<int16_t>(info->start_offset), info->ids, object_no_done};
+    uint32_t id = 0;
+    if (FILE_CTRL_GetObjectNo(&s_page.request, &id) != 0) {
+        play_log_err(259, q);
+        return 1;
+    }
+    return 0;
+}
+
+namespace {
+
+int32_t read_page(const EvthContext* ctx) {
+    int32_t r = app_SetPlayModelIdx_ImageInfo();
+    if (r == 2) {
+        play_log_inf("INDEX_FILEPROC CHG_TO_PLAY_ERR_DLG", 0);
+        return to_dialog_idx(ctx);
+    }
+    if (play_GetDriveInfo()->totalFileNum == 0) {
+        play_SetDlgKind(2);
+        return to_dialog_idx(ctx);
+    }
+    app_PlayModelIdx_SetCursorFromCurrent();
+    if (app_PlayModelIdx_ReqObjectNo() != 0) return 1;
+    return 0;
+}
+
+int32_t file_proc_entry_idx(const EvthContext* ctx) {
+    if (ctx != nullptr && ctx->param_count > 1) app_PlayMng_SetCurState(static_cast<uint32_t>(ctx->params[1]));
+    uint32_t req = s_idxDrawReq;
+    s_idxDrawReq = 0;
+    switch (req) {
+        case 1:
+        case 0:
+            // The first drawing, and the return from a dialog or a delete: the whole model.
+            play_ClearInfoCache();
+            s_model.draw_kind = IDX_DRAW_PAGE;
+            return read_page(ctx);
+        case 2: {
+            int32_t delta = s_idxMoveDelta;
+            s_idxMoveDelta = 0;
+            if (delta == 0) return post_idx(ctx, QVT_VIEW_PROC_START);
+            s_page.moving = true;
+            return evth_AssignPlayObject(delta);
+        }
+        case 3: return post_idx(ctx, QVT_VIEW_PROC_START);
+        default: play_log_err(19, req); return 1;
+    }
+}
+
+// QVT_GET_OBJ_NO_FIN in FILE_PROC.
+int32_t file_proc_object_numbers_idx(const EvthContext* ctx) {
+    uint32_t count = ctx != nullptr && ctx->event_data != nullptr ? app_LeU32(ctx->event_data + 4) : 0;
+    uint32_t result = play_AnswerResult(ctx);
+    if (media_error_idx(result)) {
+        play_SetDlgKind(7);
+        return to_dialog_idx(ctx);
+    }
+    if (result == 2 || result == 4) {
+        play_log_err(15, result);
+        return 0;
+    }
+    PlayInfo* info = play_GetInfo();
+    info->count = count <= PLAY_SLOTS ? count : PLAY_SLOTS;
+    s_page.on_page = info->count;
+    if (play_GetJumpKind() == 5) {
+        app_PlayModelIdx_SetTabFocus(1);
+        return evth_play_cmn_GoChgStateProc(ctx, 18);
+    }
+    return post_idx(ctx, QVT_VIEW_PROC_START);
+}
+
+// QVT_CURRRENT_CHANGE_FIN in FILE_PROC: the file server's current object moved.
+int32_t file_proc_moved_idx(const EvthContext* ctx) {
+    if (!s_page.moving) return 1;
+    s_page.moving = false;
+    uint32_t result = play_AnswerResult(ctx);
+    if (media_error_idx(result)) {
+        play_SetDlgKind(7);
+        return to_dialog_idx(ctx);
+    }
+    if (result == 2 || result == 4) {
+        play_log_err(15, result);
+        return 0;
+    }
+    uint32_t object = 0;
+    if (FILE_CTRL_GetCurrentObjectID(1, &object) != 0) play_log_err(259, 0);
+    else play_SetCurObject(object);
+    if (s_model.draw_kind == IDX_DRAW_CURSOR) return post_idx(ctx, QVT_VIEW_PROC_START);
+    int8_t cell = s_model.cur_pos;
+    int8_t prev = s_model.prev_pos;
+    uint8_t tab = s_model.tab_focus;
+    play_ClearInfoCache();
+    int32_t r = app_SetPlayModelIdx_ImageInfo();
+    if (r == 2) {
+        play_log_inf("INDEX_SETOBJNO CHG_TO_PLAY_ERR_DLG", 0);
+        return to_dialog_idx(ctx);
+    }
+    // The move put the cursor where the new page shows the new current object.
+    s_model.cur_pos = cell;
+    s_model.prev_pos = prev;
+    s_model.tab_focus = tab;
+    return app_PlayModelIdx_ReqObjectNo();
+}
+
+int32_t draw_entry_idx(const EvthContext* ctx) {
+    if (ctx != nullptr && ctx->param_count > 1) app_PlayMng_SetCurState(static_cast<uint32_t>(ctx->params[1]));
+    PlayInfo* info = play_GetInfo();
+    if (s_model.draw_kind != IDX_DRAW_CURSOR) {
+        for (uint32_t i = 0; i < info->count; ++i) {
+            FileCtrlObjectInfo object_info{};
+            if (FILE_CTRL_GetImageObjectInfo(info->ids[i], &object_info) != 0) {
+                play_log_err(11, info->ids[i]);
+                return 1;
+            }
+            play_AllocSlot(info->ids[i]);
+            play_SetObjectInfo(&object_info, info->ids[i]);
+        }
+    }
+    // The current object keeps its information for the scroll bar and the marks.
+    if (play_GetSlot(play_GetCurObject()) == nullptr && play_AllocSlot(play_GetCurObject()) >= 0) {
+        FileCtrlObjectInfo object_info{};
+        if (FILE_CTRL_GetImageObjectInfo(play_GetCurObject(), &object_info) == 0) {
+            play_SetObjectInfo(&object_info, play_GetCurObject());
+        }
+    }
+    if (play_GetJumpKind() == 5 || play_GetJumpKind() == 6) app_PlayModelIdx_SetTabFocus(1);
+    view_SetExecutor(PLAY_VIEW_INDEX, view_Play_Index);
+    uint8_t flag = s_model.draw_kind == IDX_DRAW_CURSOR ? 1 : 3;
+    if (play_ViewRequest(PLAY_VIEW_INDEX, flag) != 0) {
+        play_log_err(5, flag);
+        return 1;
+    }
+    return 0;
+}
+
+int32_t draw_done_idx(const EvthContext* ctx) {
+    PlayInfo* info = play_GetInfo();
+    for (uint32_t i = 0; i < info->count && i < PLAY_SLOTS; ++i) {
+        if (play_GetSlot(info->ids[i]) != nullptr) play_SetSlotDrawCode(info->ids[i], s_page.draw_codes[i]);
+    }
+    if (pending().type != 0) return post_idx(ctx, QVT_WAIT_FINISH);
+    return post_idx(ctx, QVT_IDLE_START);
+}
+
+int32_t idle_entry_idx(const EvthContext* ctx) {
+    if (ctx != nullptr && ctx->param_count > 1) app_PlayMng_SetCurState(static_cast<uint32_t>(ctx->params[1]));
+    APP_PostRedrawIfReady(ctx != nullptr ? ctx->engine : nullptr);
+    uint32_t jump = play_GetJumpKind();
+    if (jump == 4) return evth_play_delete_OperateOneDelete(ctx);
+    if (jump == 6) return evth_play_cmn_GoChgStateProc(ctx, 31);
+    if (jump != 5) play_SetJumpKind(0);
+    return 0;
+}
+
+using Move = int32_t (*)(int16_t*);
+int32_t move(const EvthContext* ctx, Move m, bool needs_images, uint32_t beep) {
+    if (needs_images && s_page.on_page == 0) return 0;
+    APP_SetBeep(20, beep);
+    int16_t delta = 0;
+    int32_t r = m(&delta);
+    if (r != 0) return r == 3 ? 0 : r;
+    s_idxMoveDelta = delta;
+    s_idxDrawReq = 2;
+    return post_idx(ctx, QVT_FILE_PROC_START);
+}
+int32_t move_right(const EvthContext* ctx) { return move(ctx, app_PlayModelIdx_MoveRight_StillMovie, true, 7); }
+int32_t move_left(const EvthContext* ctx) { return move(ctx, app_PlayModelIdx_MoveLeft_Still, true, 6); }
+int32_t move_up(const EvthContext* ctx) { return move(ctx, app_PlayModelIdx_MoveUp_Still, false, 4); }
+int32_t move_down(const EvthContext* ctx) { return move(ctx, app_PlayModelIdx_MoveDown_Still, false, 5); }
+
+int32_t push_set_idx(const EvthContext* ctx) {
+    uint8_t tab = s_model.tab_focus;
+    if (tab == 1) {
+        play_log_inf("already still index", 0);
+        return 3;
+    }
+    if (tab == 2) {
+        if (evth_Stg_SetValue(207, 2) != 0) play_log_err(12, 207);
+        app_PlayModelIdx_SetTabFocus(2);
+        APP_SetBeep(20, 3);
+        return evth_play_cmn_GoChgStateProc(ctx, 35);
+    }
+    APP_SetBeep(20, 3);
+    if (play_IsSelecting() || play_IsPrintSelecting()) {
+        s_idxDrawReq = 3;
+        return 0;
+    }
+    return evth_play_cmn_GoChgStateProc(ctx, 14);
+}
+
+int32_t push_index(const EvthContext* ctx) {
+    if (s_model.tab_focus != 0) return 0;
+    uint8_t mode = 1;
+    if (evth_Stg_GetValue(207, &mode) != 0) play_log_err(12, 207);
+    return evth_play_cmn_GoChgStateProc(ctx, mode == 2 ? 34 : 14);
+}
+
+int32_t push_del_idx(const EvthContext* ctx) {
+    s_idxDrawReq = 1;
+    if (s_model.tab_focus != 0) return 0;
+    APP_SetBeep(20, 2);
+    return evth_play_delete_OperateOneDelete(ctx);
+}
+
+int32_t push_menu_idx(const EvthContext* ctx) {
+    if (play_IsSelecting()) {
+        s_idxDrawReq = 3;
+        return evth_play_cmn_playKey(ctx);
+    }
+    if (play_IsPrintSelecting()) return 0;
+    return evth_play_cmn_menuKey(ctx);
+}
+
+int32_t chg_entry_idx(const EvthContext* ctx) {
+    dlg_EraseGuide();
+    uint32_t type = play_GetChgStateType();
+    if (type == 14 || type == 17 || type == 19 || type == 34) {
+        play_log_inf("MUTE", type);
+        view_SuspendDraw();
+        APP_SetScreenStateBit(0x80000000u, 1);
+    }
+    return evth_play_cmn_chgStateProc_entry(ctx);
+}
+
+int32_t rsv_entry(const EvthContext* ctx) {
+    if (ctx != nullptr && ctx->param_count > 1) app_PlayMng_SetCurState(static_cast<uint32_t>(ctx->params[1]));
+    return 0;
+}
+int32_t rsv_done(const EvthContext* ctx) { return post_idx(ctx, QVT_IDLE_START); }
+
+const EvthHandlerRow kTopRows_idx[] = {{EVTH_EVENT_STATE_ENTRY, evth_play_idx_cmn_entry}};
+const EvthHandlerRow kIdleRows_idx[] = {
+    {EVTH_EVENT_STATE_ENTRY, idle_entry_idx}, {QVT_KEY_RIGHT_ON, move_right}, {QVT_KEY_RIGHT_REP, move_right},
+    {QVT_KEY_LEFT_ON, move_left},         {QVT_KEY_LEFT_REP, move_left},  {QVT_KEY_UP_ON, move_up},
+    {QVT_KEY_UP_REP, move_up},            {QVT_KEY_DOWN_ON, move_down},   {QVT_KEY_DOWN_REP, move_down},
+    {3401, move_right},                   {3402, move_left},              {QVT_KEY_SET, push_set_idx},
+    {QVT_KEY_EV_ON, push_index},          {QVT_KEY_DEL, push_del_idx},        {QVT_KEY_MENU, push_menu_idx},
+};
+const EvthHandlerRow kFileRows_idx[] = {{EVTH_EVENT_STATE_ENTRY, file_proc_entry_idx},
+                                    {4613, file_proc_object_numbers_idx},
+                                    {QVT_FILESRV_COMP, file_proc_moved_idx}};
+const EvthHandlerRow kViewRows_idx[] = {{EVTH_EVENT_STATE_ENTRY, draw_entry_idx}, {QVT_DRAW_FINISH, draw_done_idx}};
+const EvthHandlerRow kChgRows_idx[] = {{EVTH_EVENT_STATE_ENTRY, chg_entry_idx}};
+const EvthHandlerRow kRsvRows[] = {{EVTH_EVENT_STATE_ENTRY, rsv_entry}, {QVT_DRAW_FINISH, rsv_done}};
+
+const EvthHandlerTable kTop_idx = evth_Table(kTopRows_idx);
+const EvthHandlerTable kIdle_idx = evth_Table(kIdleRows_idx, &play_CmnIdleTbl);
+const EvthHandlerTable kFile_idx = evth_Table(kFileRows_idx, &play_FamBusy);
+const EvthHandlerTable kView_idx = evth_Table(kViewRows_idx, &play_FamBusy);
+const EvthHandlerTable kChg_idx = evth_Table(kChgRows_idx);
+const EvthHandlerTable kRsv = evth_Table(kRsvRows, &play_RmcnKeyTbl);
+
+}  // namespace
+
+int32_t evth_play_idx_cmn_entry(const EvthContext* ctx) {
+    play_log_in(50, "evth_play_idx_cmn_entry");
+    uint32_t state = ctx != nullptr && ctx->param_count > 1 ? static_cast<uint32_t>(ctx->params[1]) : 0;
+    app_PlayMng_SetLev2State(state);
+    switch (state) {
+        case 7211: case 7291: play_SetdispTypeIndexPlay(3); break;
+        case 7212: case 7292: play_SetdispTypeIndexPlay(4); break;
+        default:
+            // The index of 25 (and any other layout) has no drawing of its own: six images.
+            play_log_err(19, state);
+            play_SetdispTypeIndexPlay(3);
+            break;
+    }
+    FileCtrlCacheAheadReq ahead{0, [](const void*) {}};
+    uint32_t id = 0;
+    if (FILE_CTRL_SetCacheAhead(&ahead, &id) != 0) play_log_err(1, 0);
+    app_PlayModelIdx_Init();
+    s_model.draw_kind = IDX_DRAW_PAGE;
+    s_idxDrawReq = 1;
+    return 0;
+}
+
+#define PLAY_IDX_FAMILY(B)                                                                              \
+    {B, &kIdle_idx}, {B + 1, &kFile_idx}, {B + 2, &kView_idx}, {B + 4, &kChg_idx}, {B + 5, &play_FamWaitFinish},       \
+        {B + 6, &play_FamProgress}, {B + 8, &play_FamErrorDlg}, {B + 9, &play_FamErrorDlg},           \
+        {B + 10, &play_FamSelectDlg}, {B + 12, &kRsv}
+const EvthStateRow play_IdxStates[] = {
+    {7211, &kTop_idx}, {7212, &kTop_idx}, {7213, &kTop_idx}, {7291, &kTop_idx}, {7292, &kTop_idx},
+    PLAY_IDX_FAMILY(7461), PLAY_IDX_FAMILY(7481), PLAY_IDX_FAMILY(7501),
+    {0, nullptr},
+};
+#undef PLAY_IDX_FAMILY

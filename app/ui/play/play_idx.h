@@ -1,0 +1,63 @@
+// The index screen's page and cursor model, as the index states, its drawing and the folder
+// jump use it (application task only).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "fs/file_ctrl/file_ctrl.h"
+
+constexpr uint8_t IDX_DRAW_CURSOR = 1;  // the cursor (and OSD) only
+constexpr uint8_t IDX_DRAW_PAGE = 3;    // the whole page: new thumbnails
+
+struct IdxModel {
+    int8_t cur_pos;     // cell on the page, 0 top left, row by row
+    int8_t prev_pos;    // the cell before the last move
+    uint8_t draw_kind;  // IDX_DRAW_*
+    uint8_t tab_focus;  // 0 grid, 1 still entry of the view tab, 2 movie entry
+};
+struct IdxPage {
+    uint32_t page;        // of the current object, from 1
+    uint32_t page_count;
+    uint32_t total;       // images in the folder
+    uint32_t on_page;     // images on this page
+    bool moving;          // an object assignment of a move runs
+    FileCtrlGetObjectNoReq request;
+    // Each cell's draw result, written by still play's client while the page draws and
+    // copied into the cache when the drawing ends.
+    std::atomic<uint16_t> draw_codes[25];
+};
+struct DrawRect {
+    uint16_t x, y, w, h;
+};
+
+IdxModel* app_PlayModelIdx_GetModel();
+IdxPage* app_PlayModelIdx_GetPage();
+void app_PlayModelIdx_ClearImageInfo();
+void app_PlayModelIdx_Init();
+uint8_t app_PlayModelIdx_SetTabFocus(uint8_t value);
+uint8_t app_PlayModelIdx_GetTabFocus();
+int8_t app_PlayModelIdx_GetCurPos();
+void app_PlayModelIdx_SetCurPos(int8_t cell);
+void app_PlayModelIdx_SetDrawKind(uint8_t kind);
+uint8_t app_PlayModelIdx_GetDrawKind();
+// Thumbnails per page of the index display type (6 for a type without a layout, logged).
+uint32_t app_PlayModelIdx_PerPage();
+// The images on the current page: total + (1 - page) x n, at most n.
+uint32_t app_PlayModelIdx_OnPage();
+// 0 read, 2 the medium cannot be shown (the dialog kind is set).
+int32_t app_SetPlayModelIdx_ImageInfo();
+int32_t app_PlayModelIdx_SetCursorFromCurrent();
+// The moves: 0 done with the object offset, 1 a failed folder read, 3 nothing to do.
+int32_t app_PlayModelIdx_MoveRight_StillMovie(int16_t* offset);
+int32_t app_PlayModelIdx_MoveLeft_Still(int16_t* offset);
+int32_t app_PlayModelIdx_MoveUp_Still(int16_t* offset);
+int32_t app_PlayModelIdx_MoveDown_Still(int16_t* offset);
+// The scroll bar's values of an object: its folder's image count and its ordinal - 1.
+uint32_t view_SetOSD_ScrollBarValue(uint32_t object, uint32_t* param, uint32_t* value);
+
+// The page's object numbers around the current object (answered as QVT_GET_OBJ_NO_FIN):
+// 0 asked, 1 refused.
+int32_t app_PlayModelIdx_ReqObjectNo();
+// The index's view handler (view screens 6 and 7): black plane, shown, the page's thumbnails.
+int32_t view_Play_Index(void* data);

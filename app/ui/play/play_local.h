@@ -1,0 +1,247 @@
+// What the playback screens share among their files: the manager's fields, the information
+// cache, the change forms of the common handlers, the handler tables of each screen family
+// and the state ids. Everything here runs in tsk_app unless a comment says otherwise.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "app/core/app/app_evth.h"
+#include "app/core/app_log.h"
+#include "fs/file_ctrl/file_ctrl.h"
+#include "fs/file_ctrl/file_img.h"
+
+// ---- macro states, scene events ----------------------------------------------------------------
+
+constexpr uint32_t PLAY_MCR_TOP = 7100;
+constexpr uint32_t PLAY_MCR_ONE = 7101;
+constexpr uint32_t PLAY_MCR_IDX = 7102;
+constexpr uint32_t PLAY_MCR_ZOOM = 7103;
+constexpr uint32_t PLAY_MCR_ROLL = 7104;
+constexpr uint32_t PLAY_MCR_SSS = 7105;
+constexpr uint32_t PLAY_MCR_AREV = 7106;
+constexpr uint32_t PLAY_MCR_FJMP = 7107;
+constexpr uint32_t PLAY_MCR_PRT = 7108;
+constexpr uint32_t PLAY_MCR_DLG = 7109;
+constexpr uint32_t PLAY_MCR_MOVIE_ONE = 7110;
+constexpr uint32_t PLAY_MCR_MOVIE_IDX = 7111;
+constexpr uint32_t PLAY_MCR_PANORAMA = 7114;
+constexpr uint32_t PLAY_MCR_JUMP = 7115;
+constexpr uint32_t PLAY_MCR_3D = 7117;
+
+constexpr uint32_t QVT_PLAY_TOP_START = 8100;
+constexpr uint32_t QVT_ONE_PLAY_START = 8101;
+constexpr uint32_t QVT_INDEX_START = 8102;
+constexpr uint32_t QVT_ZOOM_START = 8103;
+constexpr uint32_t QVT_ROLL_START = 8104;
+constexpr uint32_t QVT_AUTOREVIEW_START = 8105;
+constexpr uint32_t QVT_FOLDER_JUMP_START = 8106;
+constexpr uint32_t QVT_SLIDE_SHOW_START = 8107;
+constexpr uint32_t QVT_PRINTING_START = 8108;
+constexpr uint32_t QVT_PLAY_DIALOG_START = 8109;
+constexpr uint32_t QVT_DISP_INFO_ON_START = 8201;
+constexpr uint32_t QVT_DISP_INFO_OFF_START = 8202;
+constexpr uint32_t QVT_DISP_HISTGRAM_START = 8203;
+constexpr uint32_t QVT_DISP_INDEX4_START = 8211;
+constexpr uint32_t QVT_DISP_INDEX9_START = 8212;
+constexpr uint32_t QVT_DISP_INDEX25_START = 8213;
+constexpr uint32_t QVT_IDLE_START = 8301;
+constexpr uint32_t QVT_FILE_PROC_START = 8302;
+constexpr uint32_t QVT_VIEW_PROC_START = 8303;
+constexpr uint32_t QVT_VIEW_PROC_CANCEL = 8304;
+constexpr uint32_t QVT_PROGRESS_START = 8305;
+constexpr uint32_t QVT_PROGRESS_CANCEL = 8306;
+constexpr uint32_t QVT_WAIT_FINISH = 8307;
+constexpr uint32_t QVT_CHG_STATE_PROC_START = 8308;
+constexpr uint32_t QVT_ERROR_DIALOG_START = 8309;
+constexpr uint32_t QVT_CERT_DIALOG_START = 8310;
+constexpr uint32_t QVT_SELECT_DIALOG_START = 8311;
+constexpr uint32_t QVT_REDRAW_START = 8316;
+constexpr uint32_t QVT_RSV_IN_VIEW_START = 8318;
+
+// Events the playback screens handle.
+constexpr uint32_t QVT_KEY_MENU = 3101;
+constexpr uint32_t QVT_KEY_DISP = 3102;
+constexpr uint32_t QVT_KEY_DEL = 3103;
+constexpr uint32_t QVT_KEY_PLAY = 3104;
+constexpr uint32_t QVT_KEY_EV_ON = 3111;
+constexpr uint32_t QVT_KEY_UP_ON = 3121;
+constexpr uint32_t QVT_KEY_UP_REP = 3123;
+constexpr uint32_t QVT_KEY_DOWN_ON = 3124;
+constexpr uint32_t QVT_KEY_DOWN_REP = 3126;
+constexpr uint32_t QVT_KEY_LEFT_ON = 3127;
+constexpr uint32_t QVT_KEY_LEFT_REP = 3129;
+constexpr uint32_t QVT_KEY_RIGHT_ON = 3130;
+constexpr uint32_t QVT_KEY_RIGHT_REP = 3132;
+constexpr uint32_t QVT_KEY_SET = 3133;
+constexpr uint32_t QVT_SW_PWER_OFF = 3302;
+constexpr uint32_t QVT_USB_IN = 3801;
+constexpr uint32_t QVT_USB_OUT = 3802;
+constexpr uint32_t QVT_DRV_UNMOUNT = 4022;
+constexpr uint32_t QVT_DLG_YES = 4141;
+constexpr uint32_t QVT_DLG_NO = 4142;
+constexpr uint32_t QVT_DRAW_FINISH = 4601;   // a view request of a playback screen ended
+constexpr uint32_t QVT_FILESRV_COMP = 4611;  // a file-server request of a playback screen ended
+
+// ---- log ------------------------------------------------------------------------------------------
+
+constexpr uint16_t kPlayLog = APP_LOG_MODULE_PLAY;
+constexpr uint16_t kPlayLoc = 144;
+inline void play_log_in(int32_t number, const char* name) { APP_LogIn(kPlayLog, kPlayLoc, number, nullptr, name); }
+inline void play_log_err(uint32_t kind, uint32_t value) { APP_LogErr(kPlayLog, kPlayLoc, kind, value); }
+inline void play_log_inf(const char* text, uint32_t value) { APP_LogInf(kPlayLog, kPlayLoc, 0, value, text); }
+
+// ---- the manager ----------------------------------------------------------------------------------
+
+uint32_t app_PlayMng_GetMcrState();
+int32_t app_PlayMng_SetMcrState(uint32_t state);
+uint32_t app_PlayMng_GetLev2State();
+int32_t app_PlayMng_SetLev2State(uint32_t state);
+uint32_t app_PlayMng_GetCurState();
+int32_t app_PlayMng_SetCurState(uint32_t state);
+uint32_t app_PlayMng_GetNextState();
+int32_t app_PlayMng_SetNextState(uint32_t state);
+uint8_t app_PlayMng_GetArevEntry();
+void play_ResetNextState_lev1();
+void play_SetNextDispType(uint32_t kind);
+
+int32_t evth_play_cmn_GoChgStateProc(const EvthContext* ctx, uint32_t type);
+int32_t evth_play_cmn_chgStateProc_entry(const EvthContext* ctx);
+void play_SetChgStateType(uint32_t type);
+uint32_t play_GetChgStateType();
+int32_t play_SetChgStateTypeAndPost(const EvthContext* ctx, uint32_t type, uint32_t event);
+uint32_t play_RaiseChgStateType(uint32_t type);
+void play_SetJumpKind(uint32_t kind);
+uint32_t play_GetJumpKind();
+void play_SetDlgKind(uint32_t kind);
+uint32_t play_GetDlgKind();
+// Moves the file server's current object by `offset` objects; the answer comes back as
+// QVT_FILESRV_COMP with its object and result. 0 asked, 1 refused.
+int32_t evth_AssignPlayObject(int32_t offset);
+// The same for the play folder (relative folders).
+int32_t evth_AssignPlayFolder(int32_t offset);
+
+// The file server's completions reach the screens as its application event 1 (scene event
+// QVT_FILESRV_COMP) with the payload {object, 0, result}; this posts one (any task).
+void play_PostFileAnswer(uint32_t object, uint32_t result);
+// The payload of the QVT_FILESRV_COMP being handled: its object and result words.
+uint32_t play_AnswerObject(const EvthContext* ctx);
+uint32_t play_AnswerResult(const EvthContext* ctx);
+
+// The view requests of the playback screens: the executor of view kind `kind` is called with
+// a 28-byte response record whose byte 0 is the private event and byte 16 the drawing flag;
+// the request's end posts QVT_DRAW_FINISH. 0 asked, 1 refused.
+int32_t play_ViewRequest(uint32_t kind, uint8_t flag);
+// Sends the next private event of the running view request (any task).
+void play_ViewResponse(uint8_t event);
+uint8_t play_ViewEvent(const void* data);
+uint8_t play_ViewFlag(const void* data);
+constexpr uint32_t PLAY_VIEW_ONE = 3;
+constexpr uint32_t PLAY_VIEW_INDEX = 6;
+constexpr uint32_t PLAY_VIEW_DLG = 17;
+
+// ---- the information cache ------------------------------------------------------------------------
+
+constexpr uint32_t PLAY_SLOTS = 25;
+struct PlayObjectSlot {
+    uint32_t object;  // 0 free
+    uint16_t draw_code;
+    uint32_t draw_value;
+    FileCtrlObjectInfo info;
+    uint8_t info_valid;
+};
+struct PlayInfo {
+    uint32_t kind;          // layout type of the index
+    uint32_t current;
+    uint32_t previous;
+    uint32_t count;         // listed objects
+    int32_t start_offset;   // minus the cursor cell
+    uint32_t ids[PLAY_SLOTS];
+};
+void play_ClearInfoCache();
+int32_t play_FindSlot(uint32_t object);
+int32_t play_AllocSlot(uint32_t object);
+PlayObjectSlot* play_GetSlot(uint32_t object);
+void play_SetObjectInfo(const FileCtrlObjectInfo* info, uint32_t object);
+const FileCtrlObjectInfo* play_GetObjectInfo(uint32_t object);
+void play_SetSlotDrawCode(uint32_t object, uint16_t code);
+uint16_t play_GetSlotDrawCode(uint32_t object);
+void play_SetDriveInfo(const FileCtrlDriveInfo* info);
+const FileCtrlDriveInfo* play_GetDriveInfo();
+void play_SetFolderInfo(const FileCtrlFolderInfo* info);
+const FileCtrlFolderInfo* play_GetFolderInfo();
+PlayInfo* play_GetInfo();
+void play_SetInfoKind(uint32_t kind);
+void play_SetCurObject(uint32_t object);
+uint32_t play_GetCurObject();
+// 0 loaded (also for an empty medium, count 0), 2 with the dialog kind set.
+int32_t play_LoadCurrentImageInfo();
+// 640 x 480 on the panel, 1920 x 1080 for output kinds 2 and 4; the kind.
+uint32_t play_GetOutputSize(uint16_t* width, uint16_t* height);
+
+// The YUV plane: fill with black (types 0, 2) or the second black (1, 3); show (kind 0) or
+// hide (kind 1). Their completions answer the running view request with the private events
+// 3 (fill types 0, 1), 5 (fill types 2, 3), 8 (show) and 6 (hide). 0 asked, 1 refused.
+int32_t play_PaintYuv(uint32_t type);
+int32_t play_DispYuv(uint32_t kind);
+
+// The key event that opened the current error dialog (3101, 3103, 3133).
+void play_SetDlgOpenKey(uint32_t key);
+uint32_t play_GetDlgOpenKey();
+
+// ---- common handlers (the direct forms take the context; the cancel forms a pending record) -----
+
+struct PlayPending {
+    uint32_t wait;  // 0 change on entering WAIT_FINISH; else on the work-finished event
+    uint32_t type;
+};
+int32_t evth_play_cmn_gorec(const EvthContext* ctx);
+int32_t evth_play_cmn_gorec_cancel(const EvthContext* ctx, PlayPending* pending);
+int32_t evth_play_cmn_playKey(const EvthContext* ctx);
+int32_t evth_play_cmn_playKey_cancel(const EvthContext* ctx, PlayPending* pending);
+int32_t evth_play_cmn_menuKey(const EvthContext* ctx);
+int32_t evth_play_cmn_menuKey_cancel(const EvthContext* ctx, PlayPending* pending);
+int32_t evth_play_cmn_indexKey(const EvthContext* ctx);
+int32_t evth_play_cmn_dispKey(const EvthContext* ctx);
+int32_t evth_play_power_off(const EvthContext* ctx);
+int32_t evth_play_power_off_cancel(const EvthContext* ctx, PlayPending* pending);
+int32_t evth_play_usb_in(const EvthContext* ctx);
+int32_t evth_play_usb_out(const EvthContext* ctx);
+int32_t evth_play_cmn_drv_unmount(const EvthContext* ctx);
+int32_t evth_play_cmn_drv_unmount_cancel(const EvthContext* ctx, PlayPending* pending);
+int32_t evth_play_cmn_RmcnKey(const EvthContext* ctx);
+int32_t evth_play_cancel_script(const EvthContext* ctx, PlayPending* pending);
+int32_t evth_play_cmn_PostFileProc(const EvthContext* ctx);
+int32_t evth_play_cmn_PostRedraw(const EvthContext* ctx);
+// The table of the remote keys, chained by the idle, drawing and dialog states.
+extern const EvthHandlerTable play_RmcnKeyTbl;
+// The handlers every idle state binds: play, menu, power, USB and the card's removal.
+extern const EvthHandlerTable play_CmnIdleTbl;
+
+// ---- selection --------------------------------------------------------------------------------
+
+// 1 while selecting (modes 1-3), 1 while print selecting (mode 4).
+bool play_IsSelecting();
+bool play_IsPrintSelecting();
+
+// ---- the screen families' state rows (their files) --------------------------------------------
+
+// Each family file adds its rows through this list: {state, table}.
+extern const EvthStateRow play_OneStates[];
+extern const EvthStateRow play_IdxStates[];
+extern const EvthStateRow play_DlgStates[];
+extern const EvthStateRow play_FjmpStates[];
+extern const EvthStateRow play_OtherStates[];
+
+// The top entries of this module's families.
+int32_t evth_play_idx_cmn_entry(const EvthContext* ctx);
+
+// ---- deletion (one image, a folder) -----------------------------------------------------------
+
+// Asks the file server to delete one object or the objects of a folder; the answer comes
+// back as QVT_FILESRV_COMP. 0 asked, else the refusal.
+int32_t play_DeleteOneImage(uint32_t object);
+int32_t play_DeleteFolderImage(uint8_t drive, uint16_t folder);
+// The request id of the running delete (0 none); written by tsk_app and the file server's
+// completion.
+extern std::atomic<uint32_t> play_DeleteReqId;

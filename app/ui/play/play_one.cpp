@@ -1,0 +1,186 @@
+// The single image as far as the other playback screens need it here: its three display
+// families (without information, with information, with histogram) read the current
+// object, have still play draw it over the black panel, step to the next or previous object
+// with the arrow keys, open the index with the index key and delete with the delete key.
+// A picture that cannot be drawn leaves the panel black with the "cannot be played" dialog,
+// and the arrow keys step on from it.
+#include <cstring>
+
+#include "app/core/app/app_status.h"
+#include "app/core/app/app_view.h"
+#include "app/playsrv/play_still.h"
+#include "app/ui/dlg.h"
+#include "app/ui/play/play.h"
+#include "app/ui/play/play_family.h"
+#include "app/ui/play/play_local.h"
+
+namespace {
+
+constexpr uint16_t kDlgCannotPlay = 1034;  // "This file cannot be played."
+
+struct OneScreen {
+    bool drawing;         // a view request runs
+    int32_t draw_result;  // of the last drawing: 0 shown
+    bool message;         // the cannot-play dialog is up
+    bool stepping;        // an object assignment runs
+};
+OneScreen s_one;
+PlayImageRect s_rect[1];
+
+int32_t post_one(const EvthContext* ctx, uint32_t event) { return ctx == nullptr ? 1 : evth_Post(ctx, event); }
+
+// Still play's client (its task): the drawn image's result, then the request's end.
+void one_draw_cb(const PlayClientEvent* e) {
+    if (e == nullptr) return;
+    if (e->event == PLAY_EVENT_COMP_DRAW && e->slot != nullptr) {
+        s_one.draw_result = e->slot->result;
+    } else if (e->event == PLAY_EVENT_COMP || e->event == PLAY_EVENT_CANCEL_END) {
+        play_ViewResponse(10);
+    }
+}
+
+int32_t request_draw() {
+    uint16_t width = 640, height = 480;
+    uint32_t kind = play_GetOutputSize(&width, &height);
+    uint32_t object = play_GetCurObject();
+    s_rect[0] = PlayImageRect{{0, 0, 640, 480}, {0, 0, width, height}, object};
+    uint8_t display = 0;
+    uint32_t rotate = evth_Stg_GetValue(147, &display) == 0 && display == 2 ? 0 : 1;
+    PlayDrawImagesReq req{APP_VIEW, PLAY_DRAW_PRIMARY_FIRST, 0, 1, kind == 0 ? rotate : 1, one_draw_cb,
+                          kind == 0 ? 0u : PLAY_OUTPUT_EXTERNAL, 640, 480, width, height, s_rect, 1};
+    s_one.draw_result = -1;
+    return PLAY_STILL_ReqDecode(&req);
+}
+
+// The view handler of the single image: clear the plane, show it, draw the picture.
+int32_t view_Play_One(void* data) {
+    switch (play_ViewEvent(data)) {
+        case 0:
+            if (play_PaintYuv(0) != 0) play_log_err(5, 0);
+            return 2;
+        case 3:
+            if (play_DispYuv(0) != 0) play_log_err(5, 3);
+            return 2;
+        case 8:
+            if (request_draw() != 0) {
+                s_one.draw_result = PLAY_ERR_NG;
+                return 0;
+            }
+            return 2;
+        case 10:
+            view_ResumeDraw(false);
+            return 0;
+        default: play_log_err(19, play_ViewEvent(data)); return 1;
+    }
+}
+
+int32_t detail_entry(const EvthContext* ctx) {
+    play_log_in(40, "evth_play_oneframe_detail_entry");
+    app_PlayMng_SetMcrState(PLAY_MCR_ONE);
+    if (ctx != nullptr && ctx->param_count > 1) app_PlayMng_SetLev2State(static_cast<uint32_t>(ctx->params[1]));
+    return post_one(ctx, QVT_FILE_PROC_START);
+}
+
+int32_t file_proc_entry_one(const EvthContext* ctx) {
+    play_log_in(41, "evth_play_one_fileProc_entry");
+    if (s_one.message) {
+        dlg_EraseRequest(1);
+        s_one.message = false;
+    }
+    int32_t r = play_LoadCurrentImageInfo();
+    if (r != 0) return evth_play_cmn_GoChgStateProc(ctx, 25);
+    if (play_GetInfo()->count == 0) {
+        play_SetDlgKind(2);
+        return evth_play_cmn_GoChgStateProc(ctx, 25);
+    }
+    return post_one(ctx, QVT_VIEW_PROC_START);
+}
+
+int32_t view_proc_entry(const EvthContext* ctx) {
+    view_SetExecutor(PLAY_VIEW_ONE, view_Play_One);
+    s_one.drawing = true;
+    if (play_ViewRequest(PLAY_VIEW_ONE, 3) != 0) {
+        s_one.drawing = false;
+        s_one.draw_result = PLAY_ERR_NG;
+        return post_one(ctx, QVT_IDLE_START);
+    }
+    return 0;
+}
+
+int32_t view_proc_done(const EvthContext* ctx) {
+    s_one.drawing = false;
+    PlayObjectSlot* slot = play_GetSlot(play_GetCurObject());
+    if (slot != nullptr) slot->draw_code = static_cast<uint16_t>(s_one.draw_result);
+    if (play_FamPending()->type != 0) return post_one(ctx, QVT_WAIT_FINISH);
+    return post_one(ctx, QVT_IDLE_START);
+}
+
+int32_t idle_entry_one(const EvthContext* ctx) {
+    if (ctx != nullptr && ctx->param_count > 1) app_PlayMng_SetCurState(static_cast<uint32_t>(ctx->params[1]));
+    if (s_one.draw_result != 0 && !s_one.message) {
+        // The panel stays black under the message; the arrow keys step on.
+        s_one.message = dlg_DrawRequest(kDlgCannotPlay, 0) == 0;
+    }
+    return 0;
+}
+
+int32_t step(const EvthContext*, int32_t offset) {
+    if (s_one.stepping) return 0;
+    if (evth_AssignPlayObject(offset) != 0) return 1;
+    s_one.stepping = true;
+    return 0;
+}
+int32_t key_left(const EvthContext* ctx) { return step(ctx, -1); }
+int32_t key_right(const EvthContext* ctx) { return step(ctx, +1); }
+
+int32_t stepped(const EvthContext* ctx) {
+    if (!s_one.stepping) return 1;
+    s_one.stepping = false;
+    if (play_AnswerResult(ctx) != 0) play_log_err(15, play_AnswerResult(ctx));
+    return post_one(ctx, QVT_FILE_PROC_START);
+}
+
+int32_t key_index(const EvthContext* ctx) {
+    if (s_one.message) {
+        dlg_EraseRequest(1);
+        s_one.message = false;
+    }
+    return evth_play_cmn_indexKey(ctx);
+}
+
+int32_t key_delete(const EvthContext* ctx) {
+    if (s_one.message) {
+        dlg_EraseRequest(1);
+        s_one.message = false;
+    }
+    return evth_play_delete_OperateOneDelete(ctx);
+}
+
+const EvthHandlerRow kDetailRows[] = {{EVTH_EVENT_STATE_ENTRY, detail_entry}};
+const EvthHandlerRow kIdleRows_one[] = {
+    {EVTH_EVENT_STATE_ENTRY, idle_entry_one}, {QVT_KEY_LEFT_ON, key_left},   {QVT_KEY_LEFT_REP, key_left},
+    {QVT_KEY_RIGHT_ON, key_right},        {QVT_KEY_RIGHT_REP, key_right}, {QVT_FILESRV_COMP, stepped},
+    {QVT_KEY_EV_ON, key_index},           {QVT_KEY_DEL, key_delete},
+};
+const EvthHandlerRow kFileRows_one[] = {{EVTH_EVENT_STATE_ENTRY, file_proc_entry_one}};
+const EvthHandlerRow kViewRows_one[] = {{EVTH_EVENT_STATE_ENTRY, view_proc_entry}, {QVT_DRAW_FINISH, view_proc_done}};
+
+const EvthHandlerTable kDetail = evth_Table(kDetailRows);
+const EvthHandlerTable kIdle_one = evth_Table(kIdleRows_one, &play_CmnIdleTbl);
+const EvthHandlerTable kFile_one = evth_Table(kFileRows_one, &play_FamBusy);
+const EvthHandlerTable kView_one = evth_Table(kViewRows_one, &play_FamBusy);
+
+}  // namespace
+
+// The three families share their handlers: IDLE B, FILE_PROC B+1, VIEW_PROC B+2, CHG B+4,
+// WAIT_FINISH B+5, PROGRESS B+6, ERROR/CERT/SELECT dialogs B+8..B+10.
+#define PLAY_ONE_FAMILY(B)                                                                              \
+    {B, &kIdle_one}, {B + 1, &kFile_one}, {B + 2, &kView_one}, {B + 4, &play_FamChgState}, {B + 5, &play_FamWaitFinish}, \
+        {B + 6, &play_FamProgress}, {B + 8, &play_FamErrorDlg}, {B + 9, &play_FamErrorDlg},               \
+        {B + 10, &play_FamSelectDlg}
+const EvthStateRow play_OneStates[] = {
+    {7202, &kDetail}, {7203, &kDetail}, {7204, &kDetail},
+    PLAY_ONE_FAMILY(7401), PLAY_ONE_FAMILY(7421), PLAY_ONE_FAMILY(7441),
+    {0, nullptr},
+};
+#undef PLAY_ONE_FAMILY

@@ -1,0 +1,28 @@
+// The playback screens that are not built here yet (zoom, rotate, slide show, auto review,
+// print, movie, panorama, date jump, 3D): their states answer their entries and hand the keys
+// to the common handlers, so that every change of screen still works from them; the index
+// key opens the index.
+#include "app/ui/play/play.h"
+#include "app/ui/play/play_local.h"
+
+namespace {
+
+int32_t entry(const EvthContext* ctx) {
+    if (ctx != nullptr && ctx->param_count > 1) app_PlayMng_SetCurState(static_cast<uint32_t>(ctx->params[1]));
+    return 0;
+}
+
+const EvthHandlerRow kRows[] = {{EVTH_EVENT_STATE_ENTRY, entry}, {QVT_KEY_EV_ON, evth_play_cmn_indexKey}};
+const EvthHandlerTable kOther = evth_Table(kRows, &play_CmnIdleTbl);
+
+}  // namespace
+
+const EvthStateRow play_OtherStates[] = {
+    {7220, &kOther}, {7221, &kOther}, {7222, &kOther}, {7241, &kOther}, {7242, &kOther}, {7243, &kOther},
+    {7250, &kOther}, {7251, &kOther}, {7252, &kOther}, {7253, &kOther}, {7254, &kOther}, {7255, &kOther},
+    {7256, &kOther}, {7320, &kOther}, {7330, &kOther}, {7340, &kOther}, {7341, &kOther}, {7342, &kOther},
+    {7343, &kOther}, {7347, &kOther}, {7521, &kOther}, {7541, &kOther}, {7561, &kOther}, {7581, &kOther},
+    {7591, &kOther}, {7601, &kOther}, {7621, &kOther}, {7641, &kOther}, {7661, &kOther}, {7681, &kOther},
+    {7750, &kOther}, {8001, &kOther}, {8041, &kOther}, {8061, &kOther}, {8201, &kOther}, {8301, &kOther},
+    {0, nullptr},
+};

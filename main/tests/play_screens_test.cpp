@@ -1,0 +1,226 @@
+// camera_main's playback screens driven by the keys: the single image steps through the card's
+// pictures, the index key shows their thumbnails, the delete key removes a picture from the
+// card, a picture that cannot be shown leaves its message on a black panel, and the card's
+// removal in the index opens the no-card dialog. What the panel shows is compared with djpeg's
+// decode of the same files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "main/tests/camera_run.h"
+#include "sim/display/display.h"
+
+namespace play_screens_test {
+
+// A rectangle of the panel.
+struct Rect {
+    uint32_t x, y, w, h;
+};
+// The thumbnail cells of the six-image index, row by row.
+constexpr Rect kCells[6] = {{84, 104, 160, 120}, {268, 104, 160, 120}, {452, 104, 160, 120},
+                            {84, 268, 160, 120}, {268, 268, 160, 120}, {452, 268, 160, 120}};
+constexpr Rect kPanel{12, 12, 616, 456};  // inside the top scene's frame
+
+using Picture = std::vector<uint32_t>;  // 0xRRGGBB, row by row
+
+class PlayScreens : public CameraRun {
+protected:
+    std::string card() { return (root_ / "root/media/card.img").string(); }
+    std::string jpeg(int n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "DSC%05d.JPG", n);
+        return (root_ / name).string();
+    }
+    std::string on_card(int n) {
+        char name[48];
+        std::snprintf(name, sizeof name, "::DCIM/100VXDCF/DSC%05d.JPG", n);
+        return name;
+    }
+    // A FAT32 card with `count` cjpeg pictures of 640 x 480 in folder 100, each of its own
+    // colours, and the camera's auto power off switched off.
+    void make_card(int count) {
+        std::filesystem::create_directories(root_ / "root/media");
+        std::filesystem::create_directories(root_ / "root/nv");
+        std::ofstream(root_ / "root/nv/bkup.txt") << "0110f000 401f0000\n0110d200 70170000\n00115000 00\n";
+        ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card() + " 262144 >/dev/null 2>&1"), 0);
+        ASSERT_EQ(sh("mmd -i " + card() + " ::DCIM ::DCIM/100VXDCF"), 0);
+        for (int n = 1; n <= count; ++n) {
+            std::string ppm = (root_ / "p.ppm").string();
+            std::ofstream out(ppm, std::ios::binary);
+            out << "P6\n640 480\n255\n";
+            for (uint32_t y = 0; y < 480; ++y) {
+                for (uint32_t x = 0; x < 640; ++x) {
+                    unsigned char px[3] = {static_cast<unsigned char>((x * 255 / 640 + n * 37) % 256),
+                                           static_cast<unsigned char>(y * 255 / 480),
+                                           static_cast<unsigned char>(128 + 100 * std::sin(x / (10.0 + n)) * std::cos(y / 31.0))};
+                    out.write(reinterpret_cast<char*>(px), 3);
+                }
+            }
+            out.close();
+            ASSERT_EQ(sh("cjpeg -quality 90 " + ppm + " >" + jpeg(n)), 0);
+            ASSERT_EQ(sh("mcopy -i " + card() + " " + jpeg(n) + " ::DCIM/100VXDCF/"), 0);
+        }
+    }
+    Picture snapshot(const std::string& name) {
+        Picture rgb;
+        uint32_t width = 0, height = 0;
+        std::string error;
+        EXPECT_TRUE(sim::display_read_png((root_ / "root" / name).string(), &rgb, &width, &height, &error)) << error;
+        EXPECT_EQ(width * height, 640u * 480u);
+        return rgb;
+    }
+    // djpeg's decode of picture `n` at the scale 1/`denominator`, placed at `at` on a black panel.
+    Picture reference(int n, uint32_t denominator, Rect at) {
+        Picture out(size_t(640) * 480, 0);
+        std::string ppm = (root_ / "ref.ppm").string();
+        if (sh("djpeg -scale 1/" + std::to_string(denominator) + " -ppm " + jpeg(n) + " >" + ppm) != 0) return out;
+        std::ifstream in(ppm, std::ios::binary);
+        std::string magic;
+        uint32_t w = 0, h = 0, max = 0;
+        in >> magic >> w >> h >> max;
+        in.get();
+        for (uint32_t y = 0; y < h && y < at.h; ++y) {
+            for (uint32_t x = 0; x < w; ++x) {
+                unsigned char px[3];
+                in.read(reinterpret_cast<char*>(px), 3);
+                if (x < at.w) out[size_t(at.y + y) * 640 + at.x + x] = uint32_t(px[0]) << 16 | px[1] << 8 | px[2];
+            }
+        }
+        return out;
+    }
+    static double psnr(const Picture& a, const Picture& b, Rect r) {
+        if (a.size() != b.size() || a.size() != size_t(640) * 480) return 0;
+        double err = 0;
+        for (uint32_t y = r.y; y < r.y + r.h; ++y) {
+            for (uint32_t x = r.x; x < r.x + r.w; ++x) {
+                size_t i = size_t(y) * 640 + x;
+                for (int s = 0; s < 24; s += 8) {
+                    double d = double(a[i] >> s & 0xff) - double(b[i] >> s & 0xff);
+                    err += d * d;
+                }
+            }
+        }
+        err /= double(r.w) * r.h * 3;
+        return err == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / err);
+    }
+    // The share of pixels of `r` darker than 16 in every channel.
+    static double black_share(const Picture& p, Rect r) {
+        size_t dark = 0;
+        for (uint32_t y = r.y; y < r.y + r.h; ++y) {
+            for (uint32_t x = r.x; x < r.x + r.w; ++x) {
+                uint32_t v = p[size_t(y) * 640 + x];
+                if ((v >> 16 & 0xff) < 16 && (v >> 8 & 0xff) < 16 && (v & 0xff) < 16) ++dark;
+            }
+        }
+        return double(dark) / (double(r.w) * r.h);
+    }
+    bool on_card_exists(int n) { return sh("mdir -b -i " + card() + " " + on_card(n) + " >/dev/null 2>&1") == 0; }
+    static std::string key(const char* name, const char* wait = "2") {
+        return std::string("press ") + name + "\nwait 0.2\nrelease " + name + "\nwait " + wait + "\n";
+    }
+    static constexpr const char* kStart = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 2\n";
+    void SetUp() override {
+        CameraRun::SetUp();
+        for (const char* tool : {"mkfs.fat", "mcopy", "mdir", "cjpeg", "djpeg", "fsck.fat"}) {
+            if (!have(tool)) GTEST_SKIP() << tool << " missing";
+        }
+    }
+};
+
+TEST_F(PlayScreens, TheArrowKeysStepThroughThePicturesAndTheIndexKeyShowsSixThumbnails) {
+    make_card(14);
+    int status = run(std::string(kStart) + key("play") + "snapshot one.png\n" + key("right") + "snapshot next.png\n" +
+                     key("left") + key("left") + "snapshot back.png\n" + key("exp_bias") + "wait 2\nsnapshot index.png\n" +
+                     key("right") + "snapshot right.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    // The newest picture first, over the whole panel; the right key wraps round to the first
+    // and the left key comes back over the last to the one before it.
+    EXPECT_GE(psnr(snapshot("one.png"), reference(14, 1, Rect{0, 0, 640, 480}), kPanel), 30.0);
+    EXPECT_GE(psnr(snapshot("next.png"), reference(1, 1, Rect{0, 0, 640, 480}), kPanel), 30.0);
+    EXPECT_GE(psnr(snapshot("back.png"), reference(13, 1, Rect{0, 0, 640, 480}), kPanel), 30.0);
+    // Picture 13 is the first of the third page: 13 and 14 in the first two cells, the
+    // others black.
+    Picture index = snapshot("index.png");
+    EXPECT_GE(psnr(index, reference(13, 4, kCells[0]), kCells[0]), 30.0);
+    EXPECT_GE(psnr(index, reference(14, 4, kCells[1]), kCells[1]), 30.0);
+    for (int c = 2; c < 6; ++c) EXPECT_GT(black_share(index, kCells[c]), 0.99) << "cell " << c;
+    EXPECT_GT(black_share(index, Rect{12, 12, 616, 80}), 0.99) << "the panel outside the cells is cleared";
+    // Right moves the cursor to 14 on the same page: the page stays.
+    Picture right = snapshot("right.png");
+    EXPECT_GE(psnr(right, reference(13, 4, kCells[0]), kCells[0]), 30.0);
+    EXPECT_GE(psnr(right, reference(14, 4, kCells[1]), kCells[1]), 30.0);
+}
+
+TEST_F(PlayScreens, TheIndexOfTheFirstPageShowsItsSixPictures) {
+    make_card(14);
+    int status = run(std::string(kStart) + key("play") + key("right") + key("exp_bias") + "wait 2\nsnapshot index.png\n" +
+                     key("down") + "wait 2\nsnapshot down.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    Picture index = snapshot("index.png");
+    for (int c = 0; c < 6; ++c) EXPECT_GE(psnr(index, reference(c + 1, 4, kCells[c]), kCells[c]), 30.0) << "cell " << c;
+    // Down on the first row moves within the page (picture 4).
+    Picture down = snapshot("down.png");
+    for (int c = 0; c < 6; ++c) EXPECT_GE(psnr(down, reference(c + 1, 4, kCells[c]), kCells[c]), 30.0) << "cell " << c;
+}
+
+TEST_F(PlayScreens, TheDeleteKeyRemovesThePictureFromTheCardAndShowsTheOneBefore) {
+    make_card(14);
+    int status = run(std::string(kStart) + key("play") + key("del") + "snapshot ask.png\n" + key("ENTER") +
+                     "wait 3\nsnapshot after.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_FALSE(on_card_exists(14));
+    for (int n = 1; n <= 13; ++n) EXPECT_TRUE(on_card_exists(n)) << n;
+    EXPECT_EQ(sh("fsck.fat -n " + card() + " >/dev/null 2>&1"), 0);
+    // The question stands over the picture; then the picture before the deleted one.
+    EXPECT_LT(psnr(snapshot("ask.png"), reference(14, 1, Rect{0, 0, 640, 480}), kPanel), 30.0);
+    EXPECT_GE(psnr(snapshot("after.png"), reference(13, 1, Rect{0, 0, 640, 480}), kPanel), 30.0);
+}
+
+TEST_F(PlayScreens, AProtectedPictureStaysAndItsDialogClosesWithTheDeleteKey) {
+    make_card(3);
+    ASSERT_EQ(sh("mattrib -i " + card() + " +r " + on_card(3)), 0);
+    // The error dialog closes by itself after a while: it is looked at at once.
+    int status = run(std::string(kStart) + key("play") + key("del", "0.5") + "snapshot protected.png\n" + key("del") +
+                     "snapshot closed.png\n" + key("ENTER") + "wait 2\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_TRUE(on_card_exists(3));
+    EXPECT_LT(psnr(snapshot("protected.png"), reference(3, 1, Rect{0, 0, 640, 480}), kPanel), 30.0);
+    EXPECT_GE(psnr(snapshot("closed.png"), reference(3, 1, Rect{0, 0, 640, 480}), kPanel), 30.0);
+}
+
+TEST_F(PlayScreens, APictureThatCannotBeShownLeavesItsMessageOnBlackAndTheKeysStepOn) {
+    make_card(3);
+    // The newest picture cut short inside its headers: it cannot be decoded.
+    ASSERT_EQ(sh("head -c 200 " + jpeg(3) + " >" + (root_ / "cut.jpg").string()), 0);
+    ASSERT_EQ(sh("mcopy -o -i " + card() + " " + (root_ / "cut.jpg").string() + " " + on_card(3)), 0);
+    // The message closes by itself after a while: it is looked at at once.
+    int status = run(std::string(kStart) + key("play", "1") + "snapshot cut.png\nwait 3\nsnapshot later.png\n" +
+                     key("right") + "snapshot next.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    Picture cut = snapshot("cut.png");
+    // Black round the message: no picture left from before.
+    EXPECT_GT(black_share(cut, Rect{12, 12, 616, 100}), 0.99);
+    EXPECT_GT(black_share(cut, Rect{12, 380, 616, 88}), 0.99);
+    EXPECT_LT(black_share(cut, Rect{100, 180, 440, 120}), 0.95) << "the message";
+    EXPECT_GT(black_share(snapshot("later.png"), kPanel), 0.99) << "the panel stays black";
+    EXPECT_GE(psnr(snapshot("next.png"), reference(1, 1, Rect{0, 0, 640, 480}), kPanel), 30.0);
+}
+
+TEST_F(PlayScreens, PullingTheCardInTheIndexOpensTheNoCardDialogAndItsReturnTheIndex) {
+    make_card(4);
+    int status = run(std::string(kStart) + key("play") + key("exp_bias") + "wait 2\nremove card vx\nwait 3\n" +
+                     "snapshot nocard.png\ninsert card vx card.img\nwait 5\nsnapshot back.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    Picture nocard = snapshot("nocard.png");
+    EXPECT_GT(black_share(nocard, Rect{12, 12, 616, 100}), 0.99);
+    EXPECT_LT(black_share(nocard, Rect{100, 180, 440, 120}), 0.95) << "the dialog";
+    Picture back = snapshot("back.png");
+    for (int c = 0; c < 4; ++c) EXPECT_GE(psnr(back, reference(c + 1, 4, kCells[c]), kCells[c]), 30.0) << "cell " << c;
+}
+
+}  // namespace play_screens_test
