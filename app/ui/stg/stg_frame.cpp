@@ -620,7 +620,8 @@ const EvthStateRow kStgStateTable[] = {
     {3342, &kStgSingleInitTable},       {3343, &kStgSingleLayerTable},         {3345, &kStgSingleInitTable},
     {3346, &kStgSingleLayerTable},      {3374, &kStgGrinInitTable},            {3375, &kStgGrinLayerTable},
     {3377, &kStgBrightInitTable},       {3378, &kStgBrightAutoTable},          {3379, &kStgBrightManualTable},
-    {3380, &kStgBrightAdjustTable},     {3381, &kStgBrightSelectTable},        {0, nullptr},
+    {3380, &kStgBrightAdjustTable},     {3381, &kStgBrightSelectTable},        {3383, &kStgDateInitTable},
+    {3384, &kStgDateSetTable},          {3386, &kStgDateCheckTable},           {0, nullptr},
 };
 
 // The remote commander's keys reach the screens as the camera's own keys.

@@ -56,6 +56,10 @@ int32_t appStg_SingleCursor(uint32_t state);
 int32_t view_stg_PanelTitle(uint16_t string);
 int32_t view_stg_PanelRow(int32_t slot, uint16_t string, bool focused, bool grey);
 int32_t view_stg_PanelValue(uint16_t format, const char* a, const char* b, bool focused);
+// A row of the panel with a text of its own (ASCII).
+int32_t view_stg_PanelRowText(int32_t slot, const char* text, bool focused);
+extern const EvthHandlerTable kStgDateInitTable, kStgDateSetTable, kStgDateCheckTable;
+int32_t view_date_Draw();
 int32_t view_stg_PanelKeys(uint16_t string);
 extern const EvthHandlerTable kStgExpModeInitTable, kStgExpModeUpdateTable, kStgExpModeLayer1Table;
 int32_t view_exposuremode_Layer1();

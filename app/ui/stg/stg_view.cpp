@@ -29,11 +29,11 @@ struct DrawRow {
 constexpr DrawRow kDrawTable[] = {{3331, view_wb_Layer1},   {3591, view_wb_Layer2},   {3602, view_exposuremode_Layer1},
                                   {3334, view_single_Layer1}, {3343, view_single_Layer1}, {3346, view_single_Layer1},
                                   {3375, view_grin_Layer1},   {3378, view_bright_Draw},   {3379, view_bright_Draw},
-                                  {3381, view_bright_Draw}};
+                                  {3381, view_bright_Draw},   {3384, view_date_Draw},     {3386, view_date_Draw}};
 // The states that draw on the panel.
 bool on_panel(uint32_t state) {
     return state == 3331 || state == 3591 || state == 3334 || state == 3343 || state == 3346 || state == 3375 ||
-           state == 3378 || state == 3379 || state == 3381;
+           state == 3378 || state == 3379 || state == 3381 || state == 3384 || state == 3386;
 }
 
 struct WbIds {
@@ -113,6 +113,13 @@ int32_t view_stg_PanelRow(int32_t slot, uint16_t string, bool focused, bool grey
     if (slot < 0 || slot >= kRowsShown) return 1;
     const uint16_t* text = string != 0 ? DRAW_OSD_GetString(string, 1) : nullptr;
     return put_text(wb_ids().rows[slot], text, focused ? kYellow : grey ? kGrey : kWhite);
+}
+int32_t view_stg_PanelRowText(int32_t slot, const char* text, bool focused) {
+    if (slot < 0 || slot >= kRowsShown || text == nullptr) return 1;
+    uint16_t wide[64] = {};
+    for (size_t i = 0; text[i] != 0 && i + 1 < sizeof wide / sizeof wide[0]; ++i)
+        wide[i] = static_cast<uint8_t>(text[i]);
+    return put_text(wb_ids().rows[slot], wide[0] != 0 ? wide : nullptr, focused ? kYellow : kWhite);
 }
 int32_t view_stg_PanelValue(uint16_t format, const char* a, const char* b, bool focused) {
     return put_format(wb_ids().value, format, a != nullptr ? a : "", b != nullptr ? b : "", focused ? kYellow : kWhite);
