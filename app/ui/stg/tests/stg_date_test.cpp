@@ -12,7 +12,7 @@ namespace stg_date_test {
 
 using stgtest::StgMachine;
 
-constexpr uint32_t kUp = 3121, kDown = 3124, kLeft = 3130, kRight = 3127, kSet = 3133, kMenu = 3101,
+constexpr uint32_t kUp = 3121, kDown = 3124, kLeft = 3127, kRight = 3130, kSet = 3133, kMenu = 3101,
                    kExec = 4141;
 constexpr uint32_t kSetStart = 12240, kCheckStart = 12241;
 
