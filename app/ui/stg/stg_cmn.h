@@ -52,6 +52,11 @@ constexpr uint32_t QVT_STG_VIEWCHANGE_START = 12234;
 constexpr uint32_t QVT_STG_EXPOSUREMODE_START = 12416;
 constexpr uint32_t QVT_STG_AREA_TIMER_TIMEOUT = 12418;
 constexpr uint32_t QVT_STG_EXPOSUREMODE_UPDATE_START = 12419;
+constexpr uint32_t QVT_STG_DATE_SETUP_START = 12240;
+constexpr uint32_t QVT_STG_DATE_SETUP_CHECK_DLG_START = 12241;
+// The dialog's answers.
+constexpr uint32_t QVT_DLG_SELECT_EXEC = 4141;
+constexpr uint32_t QVT_DLG_SELECT_CANCEL = 4142;
 
 // The frame's states.
 constexpr uint32_t STG_STATE_COLOUR = 3103;

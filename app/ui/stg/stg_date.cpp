@@ -27,8 +27,6 @@ constexpr int32_t kFormats = 3;
 constexpr uint8_t kSummerOn = 16, kSummerOff = 1;
 constexpr int32_t kSummerSeconds = 3600;
 
-constexpr uint32_t QVT_STG_DATE_SETUP_START = 12240, QVT_STG_DATE_SETUP_CHECK_DLG_START = 12241;
-constexpr uint32_t QVT_DLG_SELECT_EXEC = 4141, QVT_DLG_SELECT_CANCEL = 4142;
 constexpr uint32_t kSoundClass = 8;
 constexpr uint16_t kStrDateTitle = 932, kStrSummer = 1888, kStrFormat = 1889, kStrOn = 969, kStrOff = 968,
                    kStrDateKeys = 2265;

@@ -621,7 +621,8 @@ const EvthStateRow kStgStateTable[] = {
     {3346, &kStgSingleLayerTable},      {3374, &kStgGrinInitTable},            {3375, &kStgGrinLayerTable},
     {3377, &kStgBrightInitTable},       {3378, &kStgBrightAutoTable},          {3379, &kStgBrightManualTable},
     {3380, &kStgBrightAdjustTable},     {3381, &kStgBrightSelectTable},        {3383, &kStgDateInitTable},
-    {3384, &kStgDateSetTable},          {3386, &kStgDateCheckTable},           {0, nullptr},
+    {3384, &kStgDateSetTable},          {3386, &kStgDateCheckTable},           {3701, &kStgAreaInitTable},
+    {3702, &kStgAreaLayerTable},        {3703, &kStgAreaCheckTable},           {0, nullptr},
 };
 
 // The remote commander's keys reach the screens as the camera's own keys.
@@ -687,6 +688,7 @@ struct Route {
     uint32_t next;
 };
 constexpr uint32_t kAnyState = 0;
+constexpr uint32_t kDateSetStart = QVT_STG_DATE_SETUP_START, kDateCheckStart = QVT_STG_DATE_SETUP_CHECK_DLG_START;
 constexpr Route kRoutes[] = {
     {STG_STATE_COLOUR, QVT_STG_TOPBRANCH_START, STG_STATE_JUDGE_OVF_LV_CHG},
     {kAnyState, QVT_STG_TOPBRANCH_START, STG_STATE_TOPBRANCH},
@@ -700,6 +702,15 @@ constexpr Route kRoutes[] = {
     {3342, QVT_STG_LAYER1_START, 3343},
     {3345, QVT_STG_LAYER1_START, 3346},
     {3374, QVT_STG_LAYER1_START, 3375},
+    // The date and time screen's set state and dialog; the area screen's layer, its dialog, and
+    // at the first start the date screen after it.
+    {3383, kDateSetStart, 3384},
+    {3386, kDateSetStart, 3384},
+    {3384, kDateCheckStart, 3386},
+    {3701, QVT_STG_LAYER1_START, 3702},
+    {3703, QVT_STG_LAYER1_START, 3702},
+    {3702, kDateCheckStart, 3703},
+    {3702, kDateSetStart, 3383},
 };
 
 uint32_t route_of(uint32_t now, uint32_t event) {

@@ -59,6 +59,8 @@ int32_t view_stg_PanelValue(uint16_t format, const char* a, const char* b, bool 
 // A row of the panel with a text of its own (ASCII).
 int32_t view_stg_PanelRowText(int32_t slot, const char* text, bool focused);
 extern const EvthHandlerTable kStgDateInitTable, kStgDateSetTable, kStgDateCheckTable;
+extern const EvthHandlerTable kStgAreaInitTable, kStgAreaLayerTable, kStgAreaCheckTable;
+int32_t view_area_Layer1();
 int32_t view_date_Draw();
 int32_t view_stg_PanelKeys(uint16_t string);
 extern const EvthHandlerTable kStgExpModeInitTable, kStgExpModeUpdateTable, kStgExpModeLayer1Table;
