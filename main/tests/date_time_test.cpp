@@ -1,11 +1,13 @@
-// The date and time screen on camera_main: opened from the menu's Setup tab, the keys set a
-// date, the confirmation sets the clock, and a shot taken afterwards carries that date.
+// The date and time and the area screens on camera_main, opened from the menu's Setup tab: a
+// date set and confirmed dates the next shot; the area's confirmation writes the zone.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "main/tests/camera_run.h"
+#include "sim/display/display.h"
 
 // The file's own names: a unity batch compiles it with the other test sources beside it.
 namespace date_time_test {
@@ -54,6 +56,33 @@ TEST_F(DateTime, TheConfirmedDateDatesTheNextShot) {
     std::string report = (root_ / "date.txt").string();
     ASSERT_EQ(sh("exiftool -s3 -DateTimeOriginal " + jpeg + " >" + report), 0);
     EXPECT_EQ(read_file(report), "2026:12:15 10:00:05\n");
+}
+
+// The area screen from the Setup tab (the row after Date/Time Setup): a stored London moves
+// thirteen zones right to "Tokyo/Seoul", its clock runs on the map, and the confirmation writes
+// TIMEZONE 19.
+TEST_F(DateTime, TheAreaScreenWritesTheZoneOnItsConfirmation) {
+    std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\n"
+                           "testcmd stgsrv setval,0,224,1\nwait out \"completed.\" 5\nwait 1\n" +
+                           key("menu", "0.3", "1") + keys("right", 5) + key("ENTER", "0.2", "1") + keys("down", 26) +
+                           key("ENTER", "0.2", "2") + keys("right", 13) + "snapshot area_a.png\nwait 2\n" +
+                           "snapshot area_b.png\n" + key("ENTER", "0.2", "1") + key("ENTER", "0.2", "2") +
+                           "testcmd stgsrv getval,0,224\nwait out \"val = 19 \" 5\nend\n";
+    ASSERT_EQ(run(scenario, 120), 0) << err();
+    std::vector<uint32_t> a, b;
+    uint32_t w = 0, h = 0;
+    std::string error;
+    ASSERT_TRUE(sim::display_read_png((root_ / "root/area_a.png").string(), &a, &w, &h, &error)) << error;
+    ASSERT_TRUE(sim::display_read_png((root_ / "root/area_b.png").string(), &b, &w, &h, &error)) << error;
+    // The clock's row (the panel's third) changed within the two seconds; the zone's did not.
+    auto differs = [&](uint32_t y0, uint32_t y1) {
+        for (uint32_t y = y0; y < y1; ++y)
+            for (uint32_t x = 40; x < 400; ++x)
+                if (a[y * 640 + x] != b[y * 640 + x]) return true;
+        return false;
+    };
+    EXPECT_TRUE(differs(176, 216)) << "the clock advances";
+    EXPECT_FALSE(differs(80, 120)) << "the zone stays";
 }
 
 }  // namespace
