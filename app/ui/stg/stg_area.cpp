@@ -197,16 +197,11 @@ int32_t area_check_apo(const EvthContext* ctx) {
 }
 int32_t area_check_other(const EvthContext* ctx) {
     if (ctx->param_count < 1) return 1;
-    for (const EvthHandlerTable* t = &kStgRecExitTable; t != nullptr; t = t->parent) {
-        for (uint32_t i = 0; i < t->count; ++i) {
-            if (t->rows[i].event != static_cast<uint32_t>(ctx->params[0])) continue;
-            if (t->rows[i].handler == nullptr) return 1;
-            dlg_EraseGuide();
-            area_stop_timer();
-            return t->rows[i].handler(ctx);
-        }
-    }
-    return 1;
+    EvthHandler handler = evth_stgcmn_ExitHandlerOf(static_cast<uint32_t>(ctx->params[0]));
+    if (handler == nullptr) return 1;
+    dlg_EraseGuide();
+    area_stop_timer();
+    return handler(ctx);
 }
 
 constexpr EvthHandlerRow kAreaInit[] = {{EVTH_EVENT_STATE_ENTRY, area_init}};
@@ -260,15 +255,9 @@ int32_t view_area_Layer1() {
     appstg_TraceInfo("view_area_Layer1\n");
     uint8_t value = appStg_AreaMdl_ZoneValue(s_area.index);
     appstg_TraceInfo("TZ = %d\n\n", value);
-    auto ascii = [](uint16_t id, char* out, size_t size) {
-        const uint16_t* s = DRAW_OSD_GetString(id, 1);
-        size_t i = 0;
-        for (; s != nullptr && s[i] != 0 && i + 1 < size; ++i) out[i] = s[i] < 0x80 ? static_cast<char>(s[i]) : '?';
-        out[i] = 0;
-    };
     char name[48] = "", row[64] = "", label[32] = "", on[8] = "";
     int32_t rc = view_stg_PanelTitle(kStrAreaTitle);
-    ascii(appStg_AreaMdl_ZoneText(s_area.index), name, sizeof name);
+    view_stg_StringAscii(appStg_AreaMdl_ZoneText(s_area.index), name, sizeof name);
     std::snprintf(row, sizeof row, "< %s >", name);
     rc |= view_stg_PanelRowText(0, row, true);
     int32_t offset = 0;
@@ -284,8 +273,8 @@ int32_t view_area_Layer1() {
         std::snprintf(row, sizeof row, "--:--");
     }
     rc |= view_stg_PanelRowText(2, row, false);
-    ascii(kStrAreaSummer, label, sizeof label);
-    ascii(s_area.summer != 0 ? kStrAreaOn : kStrAreaOff, on, sizeof on);
+    view_stg_StringAscii(kStrAreaSummer, label, sizeof label);
+    view_stg_StringAscii(s_area.summer != 0 ? kStrAreaOn : kStrAreaOff, on, sizeof on);
     std::snprintf(row, sizeof row, "%s %s", label, on);
     rc |= view_stg_PanelRowText(3, row, false);
     rc |= view_stg_PanelRow(4, 0, false, false);

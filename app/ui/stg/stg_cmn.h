@@ -231,6 +231,11 @@ int32_t stg_Branch_HandleInit(const EvthContext* ctx);
 int32_t appStg_MuteOffSetFin(const EvthContext* ctx);
 int32_t appStg_MuteReleaseFin(const EvthContext* ctx);
 int32_t appStg_OvfLvChgFin(const EvthContext* ctx);
+// A finished live-view / finder switch (result 0 finder, 1 live view, 2 direct): LV_OVF_STATUS
+// and its notification stored, the display back on; 1 for another result or a failed write.
+int32_t appstg_StoreLvOvfResult(uint8_t result);
+// The handler an event has in the exit bindings of the recording setting screens (null none).
+EvthHandler evth_stgcmn_ExitHandlerOf(uint32_t event);
 int32_t appStg_SetCancelFactor(const EvthContext* ctx);
 // The menu exit: the menu's page 16 for exposure-mode kinds 37 and 38, else page 4.
 int32_t appStg_SetMenuTransInfo();

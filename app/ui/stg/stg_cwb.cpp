@@ -51,7 +51,7 @@ constexpr uint32_t kRlKeepFactor = 0x10;
 constexpr uint32_t kRlMask = 0xFFFEF;
 constexpr uint8_t kNoSlot = 255;
 constexpr int32_t kAppReview = 10;
-constexpr uint16_t kAppMsgCapture = 0x8016, kAppMsgLvOvfState = 0x8015;
+constexpr uint16_t kAppMsgCapture = 0x8016;
 constexpr uint8_t kModeCustom = 160, kCustomMeasured = 16, kCustomOutOfRange = 17;
 constexpr uint32_t kScreenBitHdmi = 0x80000000u;
 
@@ -499,19 +499,9 @@ int32_t send_switch(const EvthContext*) {
 }
 
 int32_t switch_finished(const EvthContext* ctx, int32_t after) {
-    uint8_t result = ctx->event_data[0];
     uint8_t busy = ctx->event_data[2];
     if (busy != 0) return after == kAfterFinish ? 0 : send_switch(ctx);
-    uint8_t status = 0, value = 1;
-    switch (result) {
-        case 0: status = kLvOvfFinder; value = 0; break;
-        case 1: status = kLvOvfLive; break;
-        case 2: status = kLvOvfDirect; break;
-        default: appstg_TraceInfo("evth_cwb_OvfLvChgFin: result", result); return 1;
-    }
-    if (APP_SendMsgToApp(kAppMsgLvOvfState, &value, 1) != 0) return 1;
-    if (evth_Stg_SetValue(STG_PARAM_ID_LV_OVF_STATUS, status) != 0) return 1;
-    APP_SetDisplayBit(2, 0);
+    if (appstg_StoreLvOvfResult(ctx->event_data[0]) != 0) return 1;
     s_cwb.after_switch = after;
     return 0;
 }

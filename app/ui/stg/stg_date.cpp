@@ -226,19 +226,12 @@ int32_t check_back(const EvthContext* ctx) {
 }
 
 // Every other event of the dialog: the dialog goes, then the event leaves as in the set state.
-const EvthHandler* exit_handler_of(uint32_t event) {
-    for (const EvthHandlerTable* t = &kStgRecExitTable; t != nullptr; t = t->parent) {
-        for (uint32_t i = 0; i < t->count; ++i)
-            if (t->rows[i].event == event) return t->rows[i].handler != nullptr ? &t->rows[i].handler : nullptr;
-    }
-    return nullptr;
-}
 int32_t check_leave(const EvthContext* ctx) {
     if (ctx->param_count < 1) return 1;
-    const EvthHandler* handler = exit_handler_of(static_cast<uint32_t>(ctx->params[0]));
+    EvthHandler handler = evth_stgcmn_ExitHandlerOf(static_cast<uint32_t>(ctx->params[0]));
     if (handler == nullptr) return 1;
     dlg_EraseGuide();
-    return (*handler)(ctx);
+    return handler(ctx);
 }
 
 constexpr EvthHandlerRow kDateInit[] = {{EVTH_EVENT_STATE_ENTRY, date_init}};
@@ -305,16 +298,10 @@ int32_t view_date_Draw() {
             default: std::snprintf(out, size, "%s%02u%s", open, d.minute, close); break;
         }
     };
-    auto ascii = [](uint16_t id, char* out, size_t size) {
-        const uint16_t* s = DRAW_OSD_GetString(id, 1);
-        size_t i = 0;
-        for (; s != nullptr && s[i] != 0 && i + 1 < size; ++i) out[i] = s[i] < 0x80 ? static_cast<char>(s[i]) : '?';
-        out[i] = 0;
-    };
     char label[32] = "", value[8] = "", row[64] = "";
     int32_t rc = view_stg_PanelTitle(kStrDateTitle);
-    ascii(kStrSummer, label, sizeof label);
-    ascii(d.summer != 0 ? kStrOn : kStrOff, value, sizeof value);
+    view_stg_StringAscii(kStrSummer, label, sizeof label);
+    view_stg_StringAscii(d.summer != 0 ? kStrOn : kStrOff, value, sizeof value);
     std::snprintf(row, sizeof row, field == STG_DATE_FIELD_SUMMER ? "%s [%s]" : "%s %s", label, value);
     rc |= view_stg_PanelRowText(0, row, field == STG_DATE_FIELD_SUMMER);
     char a[12], b[12], c[12];
@@ -333,7 +320,7 @@ int32_t view_date_Draw() {
     }
     rc |= view_stg_PanelRowText(2, row, field == STG_DATE_FIELD_HOUR || field == STG_DATE_FIELD_MINUTE);
     static const char* const kFormatNames[kFormats] = {"Y-M-D", "M-D-Y", "D-M-Y"};
-    ascii(kStrFormat, label, sizeof label);
+    view_stg_StringAscii(kStrFormat, label, sizeof label);
     std::snprintf(row, sizeof row, field == STG_DATE_FIELD_FORMAT ? "%s [%s]" : "%s %s", label,
                   kFormatNames[d.format >= 0 && d.format < kFormats ? d.format : 0]);
     rc |= view_stg_PanelRowText(3, row, field == STG_DATE_FIELD_FORMAT);

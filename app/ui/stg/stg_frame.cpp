@@ -442,10 +442,7 @@ int32_t appStg_MuteOffSetFin(const EvthContext*) {
     return APP_ReqLiveViewChange(s_frame.switch_request, s_frame.switch_option) != 0 ? 1 : 0;
 }
 
-int32_t appStg_OvfLvChgFin(const EvthContext* ctx) {
-    uint8_t result = ctx->event_data[0];
-    uint8_t busy = ctx->event_data[2];
-    if (busy != 0) return appStg_MuteOffSetFin(ctx);
+int32_t appstg_StoreLvOvfResult(uint8_t result) {
     uint8_t status = 0, value = 1;
     switch (result) {
         case 0: status = kLvOvfFinder; value = 0; break;
@@ -457,6 +454,20 @@ int32_t appStg_OvfLvChgFin(const EvthContext* ctx) {
     if (evth_Stg_SetValue(STG_PARAM_ID_LV_OVF_STATUS, status) != 0) return 1;
     APP_SetDisplayBit(2, 0);
     return 0;
+}
+
+int32_t appStg_OvfLvChgFin(const EvthContext* ctx) {
+    uint8_t busy = ctx->event_data[2];
+    if (busy != 0) return appStg_MuteOffSetFin(ctx);
+    return appstg_StoreLvOvfResult(ctx->event_data[0]);
+}
+
+EvthHandler evth_stgcmn_ExitHandlerOf(uint32_t event) {
+    for (const EvthHandlerTable* t = &kStgRecExitTable; t != nullptr; t = t->parent) {
+        for (uint32_t i = 0; i < t->count; ++i)
+            if (t->rows[i].event == event) return t->rows[i].handler;
+    }
+    return nullptr;
 }
 
 int32_t appStg_MuteReleaseFin(const EvthContext* ctx) {

@@ -2,6 +2,7 @@
 // frame. Application task only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "app/core/app/app_evth.h"
@@ -56,6 +57,8 @@ int32_t appStg_SingleCursor(uint32_t state);
 int32_t view_stg_PanelTitle(uint16_t string);
 int32_t view_stg_PanelRow(int32_t slot, uint16_t string, bool focused, bool grey);
 int32_t view_stg_PanelValue(uint16_t format, const char* a, const char* b, bool focused);
+// A string of the string tables as ASCII ('?' for the others), cut to `size`.
+void view_stg_StringAscii(uint16_t string, char* out, size_t size);
 // A row of the panel with a text of its own (ASCII).
 int32_t view_stg_PanelRowText(int32_t slot, const char* text, bool focused);
 extern const EvthHandlerTable kStgDateInitTable, kStgDateSetTable, kStgDateCheckTable;

@@ -116,6 +116,13 @@ int32_t view_stg_PanelRow(int32_t slot, uint16_t string, bool focused, bool grey
     const uint16_t* text = string != 0 ? DRAW_OSD_GetString(string, 1) : nullptr;
     return put_text(wb_ids().rows[slot], text, focused ? kYellow : grey ? kGrey : kWhite);
 }
+void view_stg_StringAscii(uint16_t string, char* out, size_t size) {
+    if (out == nullptr || size == 0) return;
+    const uint16_t* s = DRAW_OSD_GetString(string, 1);
+    size_t i = 0;
+    for (; s != nullptr && s[i] != 0 && i + 1 < size; ++i) out[i] = s[i] < 0x80 ? static_cast<char>(s[i]) : '?';
+    out[i] = 0;
+}
 int32_t view_stg_PanelRowText(int32_t slot, const char* text, bool focused) {
     if (slot < 0 || slot >= kRowsShown || text == nullptr) return 1;
     uint16_t wide[64] = {};
