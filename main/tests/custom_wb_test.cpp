@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "main/tests/camera_run.h"
+#include "main/tests/golden_check.h"
 
 // The file's own names: a unity batch compiles it with the other test sources beside it.
 namespace custom_wb_test {
@@ -62,7 +63,7 @@ protected:
 // previous custom values stay.)
 TEST_F(CustomWb, AShotRunsTheScreenToItsResultAndSetReturnsToRecording) {
     if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat missing";
-    std::string scenario = open_custom() + expect(28, 160) + "avcapt colour 0x808080\n" + kShutter +
+    std::string scenario = open_custom() + expect(28, 160) + "snapshot cwb_wait.png\navcapt colour 0x808080\n" + kShutter +
                            "snapshot cwb_result.png\n" + expect(28, 160) + key("ENTER", "0.2", "3") + "end\n";
     ASSERT_EQ(run(scenario, 90), 0) << err() << trail();
     size_t idle = first(kTypeCwb, 6003);
@@ -72,6 +73,8 @@ TEST_F(CustomWb, AShotRunsTheScreenToItsResultAndSetReturnsToRecording) {
     size_t change = first(kTypeCwb, 6012, drawn);
     ASSERT_NE(change, static_cast<size_t>(-1));
     EXPECT_NE(first(kTypeRec, 301, change), static_cast<size_t>(-1)) << "SET returns to recording";
+    camera_expect_golden(root_ / "root/cwb_wait.png", "stg_cwb_wait");
+    camera_expect_golden(root_ / "root/cwb_result.png", "stg_cwb_result");
 }
 
 // MENU while the screen waits for the shot returns to the white-balance screen with the cursor

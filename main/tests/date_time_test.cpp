@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "main/tests/camera_run.h"
+#include "main/tests/golden_check.h"
 #include "sim/display/display.h"
 
 // The file's own names: a unity batch compiles it with the other test sources beside it.
@@ -56,6 +57,10 @@ TEST_F(DateTime, TheConfirmedDateDatesTheNextShot) {
     std::string report = (root_ / "date.txt").string();
     ASSERT_EQ(sh("exiftool -s3 -DateTimeOriginal " + jpeg + " >" + report), 0);
     EXPECT_EQ(read_file(report), "2026:12:15 10:00:05\n");
+    // The screen as it opens, the date set (the cursor on the hour), and its dialog.
+    camera_expect_golden(root_ / "root/date_start.png", "stg_date_start");
+    camera_expect_golden(root_ / "root/date_set.png", "stg_date_set");
+    camera_expect_golden(root_ / "root/date_check.png", "stg_date_check");
 }
 
 // The area screen from the Setup tab (the row after Date/Time Setup): a stored London moves
@@ -83,6 +88,7 @@ TEST_F(DateTime, TheAreaScreenWritesTheZoneOnItsConfirmation) {
     };
     EXPECT_TRUE(differs(176, 216)) << "the clock advances";
     EXPECT_FALSE(differs(80, 120)) << "the zone stays";
+    camera_expect_golden(root_ / "root/area_a.png", "stg_area_tokyo");
 }
 
 }  // namespace

@@ -216,10 +216,9 @@ int32_t paint(DrawOsdYuvCallback done) {
 
 // The screen on the settings panel: the title, two rows of text, the value line and the keys.
 int32_t draw_panel(uint16_t row1, uint16_t row2, uint16_t keys) {
-    QvEngineObject* root = view_PushScenario(static_cast<int32_t>(STG_VIEW_KIND));
+    QvEngineObject* root = view_stg_PushPanel();
     int32_t rc = 1;
     if (root != nullptr) {
-        if (QvEngineObject* panel = QvEngineMovie_findObject(root, "_qvroot.wb")) QvEngineObjectEntity_show(panel);
         rc = view_stg_PanelTitle(kStrCwbTitle);
         rc |= view_stg_PanelRow(0, row1, false, false);
         rc |= view_stg_PanelRow(1, row2, false, false);
@@ -227,7 +226,7 @@ int32_t draw_panel(uint16_t row1, uint16_t row2, uint16_t keys) {
         rc |= view_stg_PanelValue(0, nullptr, nullptr, false);
         rc |= view_stg_PanelKeys(keys);
     }
-    view_PopScenario();
+    view_stg_PopPanel();
     return rc != 0 ? 1 : 0;
 }
 
@@ -255,8 +254,10 @@ int32_t store_and_draw() {
         for (int i = 0; i < 6; ++i) rc |= stg_write(gains[i], m.gain[i]);
         rc |= stg_write(STG_PARAM_ID_WB_CUSTOM_1, m.status == 0 ? kCustomMeasured : kCustomOutOfRange);
     } else {
-        // Nothing measured: the previous custom values stay.
+        // Nothing measured: the previous custom values stay, and the screen shows them.
         appstg_TraceInfo("cwb no measurement", m.status);
+        m.temperature = stg_setting(STG_PARAM_ID_WB_CUSTOM_1_TEMP);
+        m.filter = static_cast<int8_t>(stg_setting(STG_PARAM_ID_WB_CUSTOM_1_FILTER));
     }
     rc |= stg_write(STG_PARAM_ID_WB_MODE, kModeCustom);
     uint8_t status = have ? m.status : 2;
@@ -270,15 +271,14 @@ int32_t store_and_draw() {
     view_PopScenario();
     char temp[16] = "", filter[16] = "";
     appStg_CwbValueTexts(result, temp, sizeof temp, filter, sizeof filter);
-    QvEngineObject* panel_root = view_PushScenario(static_cast<int32_t>(STG_VIEW_KIND));
-    if (panel_root != nullptr) {
+    if (view_stg_PushPanel() != nullptr) {
         rc |= view_stg_PanelTitle(kStrCwbTitle);
         rc |= view_stg_PanelRow(0, status != 0 ? kStrCwbError : 0, false, false);
         for (int32_t slot = 1; slot < 5; ++slot) rc |= view_stg_PanelRow(slot, 0, false, false);
         rc |= view_stg_PanelValue(kStrCwbValues, temp, filter, false);
         rc |= view_stg_PanelKeys(kStrCwbDoneKeys);
     }
-    view_PopScenario();
+    view_stg_PopPanel();
     if (status != 0) APP_SetDlgKeyMask(6, 27);
     return rc != 0 ? 1 : 0;
 }

@@ -70,5 +70,9 @@ extern const EvthHandlerTable kStgExpModeInitTable, kStgExpModeUpdateTable, kStg
 int32_t view_exposuremode_Layer1();
 // The settings scenario while a view request draws (null otherwise).
 QvEngineObject* view_stg_Root();
+// Another module's view drawing on the settings panel: the scenario pushed and the panel
+// shown (null when there is no scenario), and popped again.
+QvEngineObject* view_stg_PushPanel();
+void view_stg_PopPanel();
 int32_t view_wb_Layer1();
 int32_t view_wb_Layer2();

@@ -110,6 +110,18 @@ int32_t draw_wb(bool adjusting_temperature) {
 
 QvEngineObject* view_stg_Root() { return s_root; }
 
+QvEngineObject* view_stg_PushPanel() {
+    s_root = view_PushScenario(static_cast<int32_t>(STG_VIEW_KIND));
+    if (s_root != nullptr) {
+        if (QvEngineObject* panel = QvEngineMovie_findObject(s_root, "_qvroot.wb")) QvEngineObjectEntity_show(panel);
+    }
+    return s_root;
+}
+void view_stg_PopPanel() {
+    view_PopScenario();
+    s_root = nullptr;
+}
+
 int32_t view_stg_PanelTitle(uint16_t string) { return put_text(wb_ids().title, DRAW_OSD_GetString(string, 1), kWhite); }
 int32_t view_stg_PanelRow(int32_t slot, uint16_t string, bool focused, bool grey) {
     if (slot < 0 || slot >= kRowsShown) return 1;
