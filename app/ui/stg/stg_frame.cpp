@@ -633,7 +633,8 @@ const EvthStateRow kStgStateTable[] = {
     {3377, &kStgBrightInitTable},       {3378, &kStgBrightAutoTable},          {3379, &kStgBrightManualTable},
     {3380, &kStgBrightAdjustTable},     {3381, &kStgBrightSelectTable},        {3383, &kStgDateInitTable},
     {3384, &kStgDateSetTable},          {3386, &kStgDateCheckTable},           {3701, &kStgAreaInitTable},
-    {3702, &kStgAreaLayerTable},        {3703, &kStgAreaCheckTable},           {0, nullptr},
+    {3702, &kStgAreaLayerTable},        {3703, &kStgAreaCheckTable},           {3571, &kStgViewInitTable},
+    {3572, &kStgViewLayerTable},        {3573, &kStgViewErrTable},             {0, nullptr},
 };
 
 // The remote commander's keys reach the screens as the camera's own keys.
@@ -722,6 +723,10 @@ constexpr Route kRoutes[] = {
     {3703, QVT_STG_LAYER1_START, 3702},
     {3702, kDateCheckStart, 3703},
     {3702, kDateSetStart, 3383},
+    // The view change screen's list and its error dialog.
+    {3571, QVT_STG_LAYER1_START, 3572},
+    {3573, QVT_STG_LAYER1_START, 3572},
+    {3572, QVT_STG_DLG_ERR_START, 3573},
 };
 
 uint32_t route_of(uint32_t now, uint32_t event) {

@@ -64,6 +64,12 @@ int32_t view_stg_PanelRowText(int32_t slot, const char* text, bool focused);
 extern const EvthHandlerTable kStgDateInitTable, kStgDateSetTable, kStgDateCheckTable;
 extern const EvthHandlerTable kStgAreaInitTable, kStgAreaLayerTable, kStgAreaCheckTable;
 int32_t view_area_Layer1();
+extern const EvthHandlerTable kStgViewInitTable, kStgViewLayerTable, kStgViewErrTable;
+int32_t view_viewchange_Layer1();
+// The view change screen's row from PLAYMODE (still for a value other than 1 or 2), and the
+// row under the cursor (0 still, 1 movie).
+void appStg_ViewChangeMdl_CursorPosInit();
+int32_t appStg_ViewChangeMdl_Value();
 int32_t view_date_Draw();
 int32_t view_stg_PanelKeys(uint16_t string);
 extern const EvthHandlerTable kStgExpModeInitTable, kStgExpModeUpdateTable, kStgExpModeLayer1Table;

@@ -30,12 +30,13 @@ constexpr DrawRow kDrawTable[] = {{3331, view_wb_Layer1},   {3591, view_wb_Layer
                                   {3334, view_single_Layer1}, {3343, view_single_Layer1}, {3346, view_single_Layer1},
                                   {3375, view_grin_Layer1},   {3378, view_bright_Draw},   {3379, view_bright_Draw},
                                   {3381, view_bright_Draw},   {3384, view_date_Draw},     {3386, view_date_Draw},
-                                  {3702, view_area_Layer1},   {3703, view_area_Layer1}};
+                                  {3702, view_area_Layer1},   {3703, view_area_Layer1},
+                                  {3572, view_viewchange_Layer1}, {3573, view_viewchange_Layer1}};
 // The states that draw on the panel.
 bool on_panel(uint32_t state) {
     return state == 3331 || state == 3591 || state == 3334 || state == 3343 || state == 3346 || state == 3375 ||
            state == 3378 || state == 3379 || state == 3381 || state == 3384 || state == 3386 ||
-           state == 3702 || state == 3703;
+           state == 3702 || state == 3703 || state == 3572 || state == 3573;
 }
 
 struct WbIds {
