@@ -163,6 +163,21 @@ static_assert(offsetof(CacheHeader, parse_data.pri_img) == 872 && offsetof(Cache
                   offsetof(CacheHeader, parse_data.model) == 1016,
               "picture records, maker and model");
 
+// The custom white-balance measurement the companion leaves in the block of a picture it
+// decodes, from the picture's mean colour: the colour-temperature code (hundreds of kelvin),
+// the colour-filter code (-9..+9), the status (0 measured, 1 out of range) and the red, green
+// and blue gains as high and low bytes (256 = 1.0).
+constexpr uint32_t CACHE_CWB_MEASURE_OFFSET = 3116;
+struct CwbMeasurement {
+    uint8_t temperature;
+    int8_t filter;
+    uint8_t status;
+    uint8_t gain[6];
+    uint8_t reserved[3];
+};
+static_assert(sizeof(CwbMeasurement) == 12, "the measurement is 12 bytes");
+static_assert(sizeof(CacheHeader) <= CACHE_CWB_MEASURE_OFFSET, "the measurement lies behind the header");
+
 // A host word of the header as a pointer (null for 0).
 inline uint8_t* file_img_HostPtr(uint32_t host) {
     return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(host));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "main/tests/camera_run.h"
+#include "main/tests/golden_check.h"
 #include "sim/display/display.h"
 
 // The file's own names: a unity batch compiles it with the other test sources beside it.
@@ -22,28 +23,8 @@ constexpr uint8_t kTypeStg = 21, kTypeRec = 15, kTypeMenu = 8, kTypeTop = 1;
 
 class SettingsScreen : public CameraRun {
 protected:
-    // A snapshot compared pixel by pixel with main/tests/golden/NAME.png; with
-    // CAMERA_UPDATE_GOLDENS=1 (scripts/update_goldens.sh) it becomes the golden picture.
     void expect_golden(const char* snapshot, const std::string& name) {
-        std::filesystem::path golden = camera_test_built(CAMERA_GOLDEN_DIR) + "/" + name + ".png";
-        std::filesystem::path shot = root_ / "root" / snapshot;
-        const char* update = std::getenv("CAMERA_UPDATE_GOLDENS");
-        if (update != nullptr && std::string(update) == "1") {
-            std::filesystem::copy_file(shot, golden, std::filesystem::copy_options::overwrite_existing);
-            std::printf("wrote %s\n", golden.string().c_str());
-            return;
-        }
-        std::vector<uint32_t> want, got;
-        uint32_t ww = 0, wh = 0, gw = 0, gh = 0;
-        std::string error;
-        ASSERT_TRUE(sim::display_read_png(golden.string(), &want, &ww, &wh, &error)) << golden << ": " << error;
-        ASSERT_TRUE(sim::display_read_png(shot.string(), &got, &gw, &gh, &error)) << shot << ": " << error;
-        ASSERT_EQ(want.size(), got.size()) << name;
-        size_t differing = 0, first = 0;
-        for (size_t i = 0; i < want.size(); ++i)
-            if (want[i] != got[i] && differing++ == 0) first = i;
-        EXPECT_EQ(differing, 0u) << name << ": first difference at (" << first % 640 << ", " << first / 640
-                                 << ") (scripts/update_goldens.sh writes the golden pictures)";
+        camera_expect_golden(root_ / "root" / snapshot, name);
     }
     // The states of the application's modules, in order, as {type, state}.
     std::vector<std::pair<int, int>> states() {

@@ -160,6 +160,7 @@ bool encode_into(uint8_t* header, uint32_t header_phys, uint32_t seed) {
     info.date = {date.year, date.month, date.day, date.hour, date.minute, date.second};
     exposure_from_settings(h->settings, &info);
     info.seed = seed;
+    info.flat = s_controls.flat;
     std::vector<uint8_t> file = stillenc::encode_still(info);
     if (file.empty() || file.size() > kSlotBytes - kDataOffset) return false;
     std::memcpy(header + kDataOffset, file.data(), file.size());

@@ -31,6 +31,7 @@ struct Controls {
     uint32_t lock_ignored = 0;
     uint32_t width = 1024;       // the main picture
     uint32_t height = 768;
+    int32_t flat = -1;           // 0xRRGGBB: the shots show that one colour
 };
 
 Controls& controls();

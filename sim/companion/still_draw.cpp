@@ -2,6 +2,8 @@
 
 #include <jpeglib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -150,6 +152,38 @@ void draw(const Picture& pic, const uint16_t crop[4], uint8_t rotation, const ui
     }
 }
 
+// The custom white-balance measurement of a decoded picture, from the mean colour of its
+// central quarter: the temperature code (hundreds of kelvin) rises with blue over red from
+// 5500 K for a grey, the filter code follows green over magenta, the gains bring red and blue
+// to green (256 = 1.0). A picture too dark, or one whose temperature lies outside
+// 2500-9900 K, is out of range (status 1).
+CwbMeasurement measure(const Picture& pic) {
+    uint64_t sum[3] = {0, 0, 0}, n = 0;
+    for (uint32_t y = pic.height / 4; y < pic.height - pic.height / 4; ++y) {
+        for (uint32_t x = pic.width / 4; x < pic.width - pic.width / 4; ++x) {
+            const uint8_t* p = &pic.rgb[(size_t(y) * pic.width + x) * 3];
+            for (int c = 0; c < 3; ++c) sum[c] += p[c];
+            ++n;
+        }
+    }
+    CwbMeasurement m{};
+    if (n == 0) n = 1;
+    double r = double(sum[0]) / double(n), g = double(sum[1]) / double(n), b = double(sum[2]) / double(n);
+    double kelvin = 5500.0 + 4000.0 * (b - r) / (r + b + 1.0);
+    long code = std::lround(kelvin / 100.0);
+    long filter = std::lround(18.0 * (g - (r + b) / 2.0) / (r + g + b + 1.0));
+    m.status = (code < 25 || code > 99 || r + g + b < 48.0) ? 1 : 0;
+    m.temperature = static_cast<uint8_t>(std::clamp(code, 25L, 99L));
+    m.filter = static_cast<int8_t>(std::clamp(filter, -9L, 9L));
+    const double gains[3] = {r > 0.0 ? g / r : 1.0, 1.0, b > 0.0 ? g / b : 1.0};
+    for (int c = 0; c < 3; ++c) {
+        auto gain = static_cast<uint16_t>(std::clamp(std::lround(gains[c] * 256.0), 0L, 0xFFFFL));
+        m.gain[c * 2] = static_cast<uint8_t>(gain >> 8);
+        m.gain[c * 2 + 1] = static_cast<uint8_t>(gain);
+    }
+    return m;
+}
+
 }  // namespace
 
 std::string decode_and_draw(uint32_t header_phys) {
@@ -187,6 +221,10 @@ std::string decode_and_draw(uint32_t header_phys) {
     if (uint64_t(crop[0]) + crop[2] > uint64_t(pic.width) * pic.denom + pic.denom ||
         uint64_t(crop[1]) + crop[3] > uint64_t(pic.height) * pic.denom + pic.denom) {
         return "the crop lies outside the picture";
+    }
+    if (auto* block = static_cast<uint8_t*>(hw::ram_ptr(header_phys, CACHE_CWB_MEASURE_OFFSET + sizeof(CwbMeasurement)))) {
+        CwbMeasurement m = measure(pic);
+        std::memcpy(block + CACHE_CWB_MEASURE_OFFSET, &m, sizeof m);
     }
     draw(pic, crop, p.panel_rotation, dst);
     display_show_image_plane(true);

@@ -231,8 +231,8 @@ std::string verb_shoot(const std::vector<std::string>& args, bool run) {
     return capture::shoot(*s_companion, static_cast<uint32_t>(count));
 }
 
-// avcapt burst N | size BYTES | nowrite WORD | ignore FACTORS | picture WIDTH HEIGHT: the capture
-// controls.
+// avcapt burst N | size BYTES | nowrite WORD | ignore FACTORS | picture WIDTH HEIGHT |
+// colour RGB|card: the capture controls (colour: shots of one colour 0xRRGGBB, or the test card).
 std::string verb_avcapt(const std::vector<std::string>& args, bool run) {
     unsigned long a = 0;
     unsigned long b = 0;
@@ -251,8 +251,13 @@ std::string verb_avcapt(const std::vector<std::string>& args, bool run) {
             c.width = static_cast<uint32_t>(a);
             c.height = static_cast<uint32_t>(b);
         }
+    } else if (args.size() == 2 && args[0] == "colour" && args[1] == "card") {
+        if (run) c.flat = -1;
+    } else if (args.size() == 2 && args[0] == "colour" && parse_number(args[1], 0xFFFFFF, &a)) {
+        if (run) c.flat = static_cast<int32_t>(a);
     } else {
-        return "avcapt takes burst N, size BYTES, nowrite WORD, ignore FACTORS or picture WIDTH HEIGHT";
+        return "avcapt takes burst N, size BYTES, nowrite WORD, ignore FACTORS, picture WIDTH HEIGHT or colour "
+               "RGB|card";
     }
     return std::string();
 }

@@ -21,14 +21,21 @@ constexpr uint8_t kSoi = 0xD8, kEoi = 0xD9, kSos = 0xDA, kDqt = 0xDB, kDht = 0xC
 // row, worked out once, with the green of each line put in.
 class TestCard {
 public:
-    TestCard(uint32_t width, uint32_t height, uint32_t seed) : height_(height), row_(static_cast<size_t>(width) * 3) {
-        for (uint32_t x = 0; x < width; ++x) {
+    TestCard(uint32_t width, uint32_t height, uint32_t seed, int32_t flat)
+        : height_(height), flat_(flat >= 0), row_(static_cast<size_t>(width) * 3) {
+        for (uint32_t x = 0; x < width && flat_; ++x) {
+            row_[x * 3] = static_cast<uint8_t>(flat >> 16);
+            row_[x * 3 + 1] = static_cast<uint8_t>(flat >> 8);
+            row_[x * 3 + 2] = static_cast<uint8_t>(flat);
+        }
+        for (uint32_t x = 0; x < width && !flat_; ++x) {
             uint32_t bar = (x * 8 / width + seed) % 8;
             row_[x * 3] = static_cast<uint8_t>((x * 255 / width + seed * 37) & 0xFF);
             row_[x * 3 + 2] = static_cast<uint8_t>(bar * 32 + 16);
         }
     }
     uint8_t* line(uint32_t y) {
+        if (flat_) return row_.data();
         auto green = static_cast<uint8_t>(y * 255 / height_);
         for (size_t i = 1; i < row_.size(); i += 3) row_[i] = green;
         return row_.data();
@@ -36,6 +43,7 @@ public:
 
 private:
     uint32_t height_;
+    bool flat_;
     std::vector<uint8_t> row_;
 };
 
@@ -54,8 +62,8 @@ void on_jpeg_error(j_common_ptr cinfo) {
     std::abort();
 }
 
-std::vector<uint8_t> libjpeg_encode(uint32_t width, uint32_t height, uint32_t seed, int quality) {
-    TestCard card(width, height, seed);
+std::vector<uint8_t> libjpeg_encode(uint32_t width, uint32_t height, uint32_t seed, int quality, int32_t flat = -1) {
+    TestCard card(width, height, seed, flat);
     jpeg_compress_struct cinfo{};
     ErrorExit error;
     cinfo.err = jpeg_std_error(&error.manager);
@@ -303,23 +311,23 @@ std::vector<uint8_t> exif_app1(const StillInfo& info, const std::vector<uint8_t>
 
 }  // namespace
 
-std::vector<uint8_t> encode_plain(uint32_t width, uint32_t height, uint32_t seed, int quality) {
+std::vector<uint8_t> encode_plain(uint32_t width, uint32_t height, uint32_t seed, int quality, int32_t flat) {
     if (width < 16 || height < 16 || width > 8192 || height > 8192) return {};
-    return regroup(libjpeg_encode(width, height, seed, quality), {});
+    return regroup(libjpeg_encode(width, height, seed, quality, flat), {});
 }
 
 std::vector<uint8_t> encode_still(const StillInfo& info) {
     if (info.width < 16 || info.height < 16 || info.width > 8192 || info.height > 8192) return {};
-    std::vector<uint8_t> thumb = encode_plain(kThumbWidth, kThumbHeight, info.seed, 75);
+    std::vector<uint8_t> thumb = encode_plain(kThumbWidth, kThumbHeight, info.seed, 75, info.flat);
     std::vector<uint8_t> app1;
     for (int quality = 70; quality >= 10; quality -= 15) {
-        std::vector<uint8_t> screennail = encode_plain(kScreennailWidth, kScreennailHeight, info.seed, quality);
+        std::vector<uint8_t> screennail = encode_plain(kScreennailWidth, kScreennailHeight, info.seed, quality, info.flat);
         app1 = exif_app1(info, thumb, screennail);
         if (app1.size() - 2 <= kApp1Limit) break;
         app1.clear();
     }
     if (app1.empty()) return {};
-    return regroup(libjpeg_encode(info.width, info.height, info.seed, info.quality), app1);
+    return regroup(libjpeg_encode(info.width, info.height, info.seed, info.quality, info.flat), app1);
 }
 
 }  // namespace sim::stillenc

@@ -41,6 +41,7 @@ struct StillInfo {
     uint16_t iso = 100;
     int32_t bias_thirds = 0;
     uint32_t seed = 0;      // varies the test picture from shot to shot
+    int32_t flat = -1;      // 0xRRGGBB: a picture of that one colour instead of the test card
     int quality = 85;
 };
 
@@ -49,6 +50,6 @@ std::vector<uint8_t> encode_still(const StillInfo& info);
 
 // A JPEG of the picture alone (SOI .. EOI, one DQT, one DHT, baseline), for the embedded
 // pictures; exposed for the tests.
-std::vector<uint8_t> encode_plain(uint32_t width, uint32_t height, uint32_t seed, int quality);
+std::vector<uint8_t> encode_plain(uint32_t width, uint32_t height, uint32_t seed, int quality, int32_t flat = -1);
 
 }  // namespace sim::stillenc

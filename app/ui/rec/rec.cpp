@@ -171,6 +171,3 @@ int32_t evth_MovieRecListener(void* user, QvEngineContext* engine, int32_t count
     // The movie states share the recording module's range and its current-state slot.
     return evth_StateDispatch(user, engine, count, event, user2, kNoStates, APP_TYPE_REC, 1);
 }
-int32_t evth_CwbListener(void* user, QvEngineContext* engine, int32_t count, const QvEvent* event, void* user2) {
-    return evth_StateDispatch(user, engine, count, event, user2, kNoStates, APP_TYPE_REC, 1);
-}

@@ -48,10 +48,15 @@ constexpr uint32_t QVT_STG_PROTECT_START = 12220;
 constexpr uint32_t QVT_STG_DPOF_START = 12222;
 constexpr uint32_t QVT_STG_INDEX_START = 12224;
 constexpr uint32_t QVT_STG_SLIDESHOW_START = 12228;
-constexpr uint32_t QVT_STG_VIEWCHANGE_START = 12234;
+constexpr uint32_t QVT_STG_VIEWCHANGE_START = 12414;
 constexpr uint32_t QVT_STG_EXPOSUREMODE_START = 12416;
 constexpr uint32_t QVT_STG_AREA_TIMER_TIMEOUT = 12418;
 constexpr uint32_t QVT_STG_EXPOSUREMODE_UPDATE_START = 12419;
+constexpr uint32_t QVT_STG_DATE_SETUP_START = 12240;
+constexpr uint32_t QVT_STG_DATE_SETUP_CHECK_DLG_START = 12241;
+// The dialog's answers.
+constexpr uint32_t QVT_DLG_SELECT_EXEC = 4141;
+constexpr uint32_t QVT_DLG_SELECT_CANCEL = 4142;
 
 // The frame's states.
 constexpr uint32_t STG_STATE_COLOUR = 3103;
@@ -226,6 +231,11 @@ int32_t stg_Branch_HandleInit(const EvthContext* ctx);
 int32_t appStg_MuteOffSetFin(const EvthContext* ctx);
 int32_t appStg_MuteReleaseFin(const EvthContext* ctx);
 int32_t appStg_OvfLvChgFin(const EvthContext* ctx);
+// A finished live-view / finder switch (result 0 finder, 1 live view, 2 direct): LV_OVF_STATUS
+// and its notification stored, the display back on; 1 for another result or a failed write.
+int32_t appstg_StoreLvOvfResult(uint8_t result);
+// The handler an event has in the exit bindings of the recording setting screens (null none).
+EvthHandler evth_stgcmn_ExitHandlerOf(uint32_t event);
 int32_t appStg_SetCancelFactor(const EvthContext* ctx);
 // The menu exit: the menu's page 16 for exposure-mode kinds 37 and 38, else page 4.
 int32_t appStg_SetMenuTransInfo();

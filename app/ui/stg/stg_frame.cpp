@@ -442,10 +442,7 @@ int32_t appStg_MuteOffSetFin(const EvthContext*) {
     return APP_ReqLiveViewChange(s_frame.switch_request, s_frame.switch_option) != 0 ? 1 : 0;
 }
 
-int32_t appStg_OvfLvChgFin(const EvthContext* ctx) {
-    uint8_t result = ctx->event_data[0];
-    uint8_t busy = ctx->event_data[2];
-    if (busy != 0) return appStg_MuteOffSetFin(ctx);
+int32_t appstg_StoreLvOvfResult(uint8_t result) {
     uint8_t status = 0, value = 1;
     switch (result) {
         case 0: status = kLvOvfFinder; value = 0; break;
@@ -457,6 +454,20 @@ int32_t appStg_OvfLvChgFin(const EvthContext* ctx) {
     if (evth_Stg_SetValue(STG_PARAM_ID_LV_OVF_STATUS, status) != 0) return 1;
     APP_SetDisplayBit(2, 0);
     return 0;
+}
+
+int32_t appStg_OvfLvChgFin(const EvthContext* ctx) {
+    uint8_t busy = ctx->event_data[2];
+    if (busy != 0) return appStg_MuteOffSetFin(ctx);
+    return appstg_StoreLvOvfResult(ctx->event_data[0]);
+}
+
+EvthHandler evth_stgcmn_ExitHandlerOf(uint32_t event) {
+    for (const EvthHandlerTable* t = &kStgRecExitTable; t != nullptr; t = t->parent) {
+        for (uint32_t i = 0; i < t->count; ++i)
+            if (t->rows[i].event == event) return t->rows[i].handler;
+    }
+    return nullptr;
 }
 
 int32_t appStg_MuteReleaseFin(const EvthContext* ctx) {
@@ -620,7 +631,10 @@ const EvthStateRow kStgStateTable[] = {
     {3342, &kStgSingleInitTable},       {3343, &kStgSingleLayerTable},         {3345, &kStgSingleInitTable},
     {3346, &kStgSingleLayerTable},      {3374, &kStgGrinInitTable},            {3375, &kStgGrinLayerTable},
     {3377, &kStgBrightInitTable},       {3378, &kStgBrightAutoTable},          {3379, &kStgBrightManualTable},
-    {3380, &kStgBrightAdjustTable},     {3381, &kStgBrightSelectTable},        {0, nullptr},
+    {3380, &kStgBrightAdjustTable},     {3381, &kStgBrightSelectTable},        {3383, &kStgDateInitTable},
+    {3384, &kStgDateSetTable},          {3386, &kStgDateCheckTable},           {3701, &kStgAreaInitTable},
+    {3702, &kStgAreaLayerTable},        {3703, &kStgAreaCheckTable},           {3571, &kStgViewInitTable},
+    {3572, &kStgViewLayerTable},        {3573, &kStgViewErrTable},             {0, nullptr},
 };
 
 // The remote commander's keys reach the screens as the camera's own keys.
@@ -686,6 +700,7 @@ struct Route {
     uint32_t next;
 };
 constexpr uint32_t kAnyState = 0;
+constexpr uint32_t kDateSetStart = QVT_STG_DATE_SETUP_START, kDateCheckStart = QVT_STG_DATE_SETUP_CHECK_DLG_START;
 constexpr Route kRoutes[] = {
     {STG_STATE_COLOUR, QVT_STG_TOPBRANCH_START, STG_STATE_JUDGE_OVF_LV_CHG},
     {kAnyState, QVT_STG_TOPBRANCH_START, STG_STATE_TOPBRANCH},
@@ -699,6 +714,19 @@ constexpr Route kRoutes[] = {
     {3342, QVT_STG_LAYER1_START, 3343},
     {3345, QVT_STG_LAYER1_START, 3346},
     {3374, QVT_STG_LAYER1_START, 3375},
+    // The date and time screen's set state and dialog; the area screen's layer, its dialog, and
+    // at the first start the date screen after it.
+    {3383, kDateSetStart, 3384},
+    {3386, kDateSetStart, 3384},
+    {3384, kDateCheckStart, 3386},
+    {3701, QVT_STG_LAYER1_START, 3702},
+    {3703, QVT_STG_LAYER1_START, 3702},
+    {3702, kDateCheckStart, 3703},
+    {3702, kDateSetStart, 3383},
+    // The view change screen's list and its error dialog.
+    {3571, QVT_STG_LAYER1_START, 3572},
+    {3573, QVT_STG_LAYER1_START, 3572},
+    {3572, QVT_STG_DLG_ERR_START, 3573},
 };
 
 uint32_t route_of(uint32_t now, uint32_t event) {

@@ -107,11 +107,8 @@ int32_t view_grin_Layer1() {
     rc |= view_stg_PanelRow(1, kStrGrinOn, s_grin_sts.cursor1 == 1, false);
     for (int32_t slot = 2; slot < 5; ++slot) rc |= view_stg_PanelRow(slot, 0, false, false);
     if (s_grin_sts.cursor1 == 1) {
-        const uint16_t* name = nullptr;
         char level[16] = "";
-        name = DRAW_OSD_GetString(static_cast<uint16_t>(kStrGrinFirstLevel + s_grin_sts.cursor2), 1);
-        for (size_t i = 0; name != nullptr && name[i] != 0 && i + 1 < sizeof level; ++i)
-            level[i] = name[i] < 0x80 ? static_cast<char>(name[i]) : '?';
+        view_stg_StringAscii(static_cast<uint16_t>(kStrGrinFirstLevel + s_grin_sts.cursor2), level, sizeof level);
         rc |= view_stg_PanelValue(kStrGrinSensitivity, level, nullptr, false);
     } else {
         rc |= view_stg_PanelValue(0, nullptr, nullptr, false);

@@ -2,6 +2,7 @@
 // frame. Application task only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "app/core/app/app_evth.h"
@@ -28,8 +29,8 @@ constexpr uint32_t STG_KEY_CANCEL = 1, STG_KEY_DEL = 2, STG_KEY_SET = 3, STG_KEY
 // Key events the screens take.
 constexpr uint32_t STG_EV_KEY_MENU = 3101, STG_EV_KEY_DEL = 3103, STG_EV_KEY_PLAY = 3104, STG_EV_KEY_UP_ON = 3121,
                    STG_EV_KEY_UP_REP = 3123, STG_EV_KEY_DOWN_ON = 3124, STG_EV_KEY_DOWN_REP = 3126,
-                   STG_EV_KEY_RIGHT_ON = 3127, STG_EV_KEY_RIGHT_REP = 3129, STG_EV_KEY_LEFT_ON = 3130,
-                   STG_EV_KEY_LEFT_REP = 3132, STG_EV_KEY_SET = 3133, STG_EV_DIAL_FRONT_PLUS = 3401,
+                   STG_EV_KEY_LEFT_ON = 3127, STG_EV_KEY_LEFT_REP = 3129, STG_EV_KEY_RIGHT_ON = 3130,
+                   STG_EV_KEY_RIGHT_REP = 3132, STG_EV_KEY_SET = 3133, STG_EV_DIAL_FRONT_PLUS = 3401,
                    STG_EV_DIAL_FRONT_MINUS = 3402, STG_EV_HELPGUIDE_TIMEOUT = 4231;
 constexpr uint32_t STG_EV_SW_PWER_OFF = 3302, STG_EV_USB_IN = 3801, STG_EV_USB_OUT = 3802,
                    STG_EV_KEY_MODE_MEDIA = 3392, STG_EV_HDMI_REQ_REDRAW = 4182;
@@ -56,10 +57,28 @@ int32_t appStg_SingleCursor(uint32_t state);
 int32_t view_stg_PanelTitle(uint16_t string);
 int32_t view_stg_PanelRow(int32_t slot, uint16_t string, bool focused, bool grey);
 int32_t view_stg_PanelValue(uint16_t format, const char* a, const char* b, bool focused);
+// A string of the string tables as ASCII ('?' for the others), cut to `size`.
+void view_stg_StringAscii(uint16_t string, char* out, size_t size);
+// A row of the panel with a text of its own (ASCII).
+int32_t view_stg_PanelRowText(int32_t slot, const char* text, bool focused);
+extern const EvthHandlerTable kStgDateInitTable, kStgDateSetTable, kStgDateCheckTable;
+extern const EvthHandlerTable kStgAreaInitTable, kStgAreaLayerTable, kStgAreaCheckTable;
+int32_t view_area_Layer1();
+extern const EvthHandlerTable kStgViewInitTable, kStgViewLayerTable, kStgViewErrTable;
+int32_t view_viewchange_Layer1();
+// The view change screen's row from PLAYMODE (still for a value other than 1 or 2), and the
+// row under the cursor (0 still, 1 movie).
+void appStg_ViewChangeMdl_CursorPosInit();
+int32_t appStg_ViewChangeMdl_Value();
+int32_t view_date_Draw();
 int32_t view_stg_PanelKeys(uint16_t string);
 extern const EvthHandlerTable kStgExpModeInitTable, kStgExpModeUpdateTable, kStgExpModeLayer1Table;
 int32_t view_exposuremode_Layer1();
 // The settings scenario while a view request draws (null otherwise).
 QvEngineObject* view_stg_Root();
+// Another module's view drawing on the settings panel: the scenario pushed and the panel
+// shown (null when there is no scenario), and popped again.
+QvEngineObject* view_stg_PushPanel();
+void view_stg_PopPanel();
 int32_t view_wb_Layer1();
 int32_t view_wb_Layer2();

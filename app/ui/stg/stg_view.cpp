@@ -29,11 +29,14 @@ struct DrawRow {
 constexpr DrawRow kDrawTable[] = {{3331, view_wb_Layer1},   {3591, view_wb_Layer2},   {3602, view_exposuremode_Layer1},
                                   {3334, view_single_Layer1}, {3343, view_single_Layer1}, {3346, view_single_Layer1},
                                   {3375, view_grin_Layer1},   {3378, view_bright_Draw},   {3379, view_bright_Draw},
-                                  {3381, view_bright_Draw}};
+                                  {3381, view_bright_Draw},   {3384, view_date_Draw},     {3386, view_date_Draw},
+                                  {3702, view_area_Layer1},   {3703, view_area_Layer1},
+                                  {3572, view_viewchange_Layer1}, {3573, view_viewchange_Layer1}};
 // The states that draw on the panel.
 bool on_panel(uint32_t state) {
     return state == 3331 || state == 3591 || state == 3334 || state == 3343 || state == 3346 || state == 3375 ||
-           state == 3378 || state == 3379 || state == 3381;
+           state == 3378 || state == 3379 || state == 3381 || state == 3384 || state == 3386 ||
+           state == 3702 || state == 3703 || state == 3572 || state == 3573;
 }
 
 struct WbIds {
@@ -108,11 +111,37 @@ int32_t draw_wb(bool adjusting_temperature) {
 
 QvEngineObject* view_stg_Root() { return s_root; }
 
+QvEngineObject* view_stg_PushPanel() {
+    s_root = view_PushScenario(static_cast<int32_t>(STG_VIEW_KIND));
+    if (s_root != nullptr) {
+        if (QvEngineObject* panel = QvEngineMovie_findObject(s_root, "_qvroot.wb")) QvEngineObjectEntity_show(panel);
+    }
+    return s_root;
+}
+void view_stg_PopPanel() {
+    view_PopScenario();
+    s_root = nullptr;
+}
+
 int32_t view_stg_PanelTitle(uint16_t string) { return put_text(wb_ids().title, DRAW_OSD_GetString(string, 1), kWhite); }
 int32_t view_stg_PanelRow(int32_t slot, uint16_t string, bool focused, bool grey) {
     if (slot < 0 || slot >= kRowsShown) return 1;
     const uint16_t* text = string != 0 ? DRAW_OSD_GetString(string, 1) : nullptr;
     return put_text(wb_ids().rows[slot], text, focused ? kYellow : grey ? kGrey : kWhite);
+}
+void view_stg_StringAscii(uint16_t string, char* out, size_t size) {
+    if (out == nullptr || size == 0) return;
+    const uint16_t* s = DRAW_OSD_GetString(string, 1);
+    size_t i = 0;
+    for (; s != nullptr && s[i] != 0 && i + 1 < size; ++i) out[i] = s[i] < 0x80 ? static_cast<char>(s[i]) : '?';
+    out[i] = 0;
+}
+int32_t view_stg_PanelRowText(int32_t slot, const char* text, bool focused) {
+    if (slot < 0 || slot >= kRowsShown || text == nullptr) return 1;
+    uint16_t wide[64] = {};
+    for (size_t i = 0; text[i] != 0 && i + 1 < sizeof wide / sizeof wide[0]; ++i)
+        wide[i] = static_cast<uint8_t>(text[i]);
+    return put_text(wb_ids().rows[slot], wide[0] != 0 ? wide : nullptr, focused ? kYellow : kWhite);
 }
 int32_t view_stg_PanelValue(uint16_t format, const char* a, const char* b, bool focused) {
     return put_format(wb_ids().value, format, a != nullptr ? a : "", b != nullptr ? b : "", focused ? kYellow : kWhite);

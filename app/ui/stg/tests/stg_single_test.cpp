@@ -75,15 +75,15 @@ TEST_F(StgSingle, GrinTriggerArmsTheStatusBitAtOnce) {
     set(STG_PARAM_ID_GRIN_DETECT, 18);
     open(16, QVT_STG_GRIN_START, 3374, 3375);
     EXPECT_EQ(appStg_GrinCursor(1), 0);
-    on(3130);
+    on(3127);
     EXPECT_EQ(value(STG_PARAM_ID_GRIN_DETECT), 18) << "no sensitivity on the off row";
     on(kDown);
     EXPECT_EQ(value(STG_PARAM_ID_GRIN_TRIGGER), 16);
     EXPECT_NE(EVNT_STAT_GetAppStatus() & 2048u, 0u);
     EXPECT_EQ(appStg_GrinCursor(2), 1);
-    on(3127);
+    on(3130);
     EXPECT_EQ(value(STG_PARAM_ID_GRIN_DETECT), 19);
-    on(3127);
+    on(3130);
     EXPECT_EQ(value(STG_PARAM_ID_GRIN_DETECT), 17) << "the sensitivity wraps";
     on(kUp);
     EXPECT_EQ(value(STG_PARAM_ID_GRIN_TRIGGER), 1);
@@ -116,9 +116,9 @@ TEST_F(StgSingle, BrightnessLevelsStopAtTheirEndsAndAStoredThreeIsZero) {
     EXPECT_EQ(appStg_BrightLevelRow(), 0);
     on(kDown);
     EXPECT_EQ(appStg_BrightLevelRow(), 1);
-    for (int i = 0; i < 4; ++i) on(3127);
+    for (int i = 0; i < 4; ++i) on(3130);
     EXPECT_EQ(static_cast<int8_t>(value(STG_PARAM_ID_LCD_BRIGHTNESS_LEVEL)), 2);
-    for (int i = 0; i < 6; ++i) on(3130);
+    for (int i = 0; i < 6; ++i) on(3127);
     EXPECT_EQ(static_cast<int8_t>(value(STG_PARAM_ID_LCD_BRIGHTNESS_LEVEL)), -2);
     // Mode select: MENU writes nothing; Auto then Manual opens manual on the level row.
     on(kUp);

@@ -15,7 +15,7 @@ namespace {
 using stgtest::Requests;
 using stgtest::StgMachine;
 
-constexpr uint32_t kUp = 3121, kDown = 3124, kRight = 3127, kLeftRepeat = 3132, kRightRepeat = 3129, kSet = 3133,
+constexpr uint32_t kUp = 3121, kDown = 3124, kRight = 3130, kLeftRepeat = 3129, kRightRepeat = 3132, kSet = 3133,
                    kMenu = 3101, kDel = 3103, kDialMinus = 3402;
 
 class StgWb : public StgMachine {

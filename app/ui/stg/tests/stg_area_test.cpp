@@ -1,0 +1,81 @@
+// The area setting screen on the application task: a stored zone outside the list starts on
+// the first zone, LEFT and RIGHT wrap over the thirty, UP and DOWN toggle summer time, the
+// confirmation writes the zone, and at the first start SET hands the zone to the date screen,
+// whose confirmation writes it.
+#include <gtest/gtest.h>
+
+#include "app/ui/stg/stg_area.h"
+#include "app/ui/stg/stg_cmn.h"
+#include "app/ui/stg/stg_date.h"
+#include "app/ui/stg/tests/stg_fixture.h"
+
+namespace stg_area_test {
+
+using stgtest::Requests;
+using stgtest::StgMachine;
+
+constexpr uint32_t kUp = 3121, kDown = 3124, kLeft = 3127, kRight = 3130, kSet = 3133, kExec = 4141;
+constexpr uint8_t kTokyo = 19, kFiji = 25, kSamoa = 149;
+
+class StgArea : public StgMachine {
+protected:
+    void open(int32_t kind) {
+        APP_SetTransInfoStgMenu(kind);
+        ASSERT_EQ(entering(STG_STATE_STGBRANCH), (Requests{QVT_STG_AREA_START}));
+        entering(3701);  // its layer start is routed to the layer state
+        ASSERT_EQ(now(), 3702);
+    }
+};
+
+TEST_F(StgArea, AZoneOutsideTheListStartsOnTheFirstAndTheCursorWraps) {
+    set(STG_PARAM_ID_TIMEZONE, 2);  // no zone of the list
+    open(39);
+    const StgAreaSts* sts = appStg_AreaMdl_Get();
+    EXPECT_EQ(sts->index, 0);
+    EXPECT_EQ(appStg_AreaMdl_ZoneValue(0), kSamoa);
+    on(kLeft);
+    EXPECT_EQ(sts->index, 29);
+    EXPECT_EQ(appStg_AreaMdl_ZoneValue(sts->index), kFiji) << "Fiji/Wellington";
+    on(kRight);
+    EXPECT_EQ(sts->index, 0);
+    uint8_t summer = sts->summer;
+    on(kUp);
+    EXPECT_NE(sts->summer, summer);
+    on(kDown);
+    EXPECT_EQ(sts->summer, summer) << "up and down both toggle";
+    EXPECT_EQ(value(STG_PARAM_ID_TIMEZONE), 2) << "nothing written while the cursor moves";
+}
+
+// From the menu: "Tokyo/Seoul", SET, the dialog's confirmation writes TIMEZONE 19 and leaves
+// for the menu.
+TEST_F(StgArea, TheConfirmationWritesTheZone) {
+    set(STG_PARAM_ID_TIMEZONE, 1);  // Lisbon/London, index 12
+    open(39);
+    for (int i = 0; i < 13; ++i) on(kRight);
+    ASSERT_EQ(appStg_AreaMdl_ZoneValue(appStg_AreaMdl_Get()->index), kTokyo);
+    EXPECT_EQ(on(kSet), (Requests{QVT_STG_DATE_SETUP_CHECK_DLG_START}));
+    EXPECT_EQ(now(), 3703);
+    on(kExec);
+    EXPECT_EQ(value(STG_PARAM_ID_TIMEZONE), kTokyo);
+    EXPECT_EQ(evth_stgcmn_GetTargetID(), 19);
+}
+
+// The first start: the area's SET goes on to the date screen without writing the zone; the
+// date's confirmation writes it and leaves for recording.
+TEST_F(StgArea, AtTheFirstStartTheDateScreenWritesTheZone) {
+    set(STG_PARAM_ID_TIMEZONE, 1);
+    open(APP_START_STG_DATE_BOOT);
+    for (int i = 0; i < 13; ++i) on(kRight);
+    Requests posted = on(kSet);
+    EXPECT_EQ(value(STG_PARAM_ID_TIMEZONE), 1) << "not written by the area screen";
+    ASSERT_FALSE(posted.empty());
+    EXPECT_EQ(posted.front(), QVT_STG_DATE_SETUP_START);
+    EXPECT_EQ(now(), 3384) << "the date screen's set state";
+    EXPECT_EQ(on(kSet), (Requests{QVT_STG_DATE_SETUP_CHECK_DLG_START}));
+    EXPECT_EQ(now(), 3386);
+    on(kExec);
+    EXPECT_EQ(value(STG_PARAM_ID_TIMEZONE), kTokyo);
+    EXPECT_EQ(evth_stgcmn_GetTargetID(), 1) << "recording";
+}
+
+}  // namespace stg_area_test

@@ -1,0 +1,150 @@
+// The date and time screen: the value steps of its model (a table of dates), the column
+// wrap, and on the application task the confirmation that writes the format, the summer-time
+// flag and the clock with seconds 0, and MENU that writes nothing.
+#include <gtest/gtest.h>
+
+#include "app/sys/sys_rtc.h"
+#include "app/ui/stg/stg_cmn.h"
+#include "app/ui/stg/stg_date.h"
+#include "app/ui/stg/tests/stg_fixture.h"
+
+namespace stg_date_test {
+
+using stgtest::StgMachine;
+
+constexpr uint32_t kUp = 3121, kDown = 3124, kLeft = 3127, kRight = 3130, kSet = 3133, kMenu = 3101,
+                   kExec = 4141;
+constexpr uint32_t kSetStart = 12240, kCheckStart = 12241;
+
+struct Step {
+    const char* what;
+    StgDateRecord from;  // format 0 (Y-M-D); the column names the field
+    int32_t delta;
+    uint16_t year;
+    uint8_t month, day, hour, minute, summer;
+};
+
+StgDateRecord at(uint16_t y, uint8_t mo, uint8_t d, uint8_t h, uint8_t mi, int32_t column, uint8_t summer = 0) {
+    StgDateRecord r{};
+    r.year = y;
+    r.month = mo;
+    r.day = d;
+    r.hour = h;
+    r.minute = mi;
+    r.summer = summer;
+    r.column = column;
+    return r;
+}
+
+// Columns of Y-M-D: 0 summer time, 1 year, 2 month, 3 day, 4 hour, 5 minute, 6 format.
+const Step kSteps[] = {
+    {"29 Feb 2012, year + 1", at(2012, 2, 29, 9, 0, 1), 1, 2013, 2, 28, 9, 0, 0},
+    {"29 Feb 2012, year - 1", at(2012, 2, 29, 9, 0, 1), -1, 2011, 2, 28, 9, 0, 0},
+    {"28 Feb 2037, year + 1 wraps to 2010", at(2037, 2, 28, 9, 0, 1), 1, 2010, 2, 28, 9, 0, 0},
+    {"2010, year - 1 wraps to 2037", at(2010, 6, 1, 9, 0, 1), -1, 2037, 6, 1, 9, 0, 0},
+    {"31 Mar 2012, month - 1 (leap)", at(2012, 3, 31, 9, 0, 2), -1, 2012, 2, 29, 9, 0, 0},
+    {"31 Mar 2013, month - 1", at(2013, 3, 31, 9, 0, 2), -1, 2013, 2, 28, 9, 0, 0},
+    {"December, month + 1 wraps", at(2013, 12, 5, 9, 0, 2), 1, 2013, 1, 5, 9, 0, 0},
+    {"31 Jan, day + 1 wraps", at(2013, 1, 31, 9, 0, 3), 1, 2013, 1, 1, 9, 0, 0},
+    {"1 Feb 2012, day - 1 wraps to 29", at(2012, 2, 1, 9, 0, 3), -1, 2012, 2, 29, 9, 0, 0},
+    {"hour 23 + 1", at(2013, 1, 1, 23, 0, 4), 1, 2013, 1, 1, 0, 0, 0},
+    {"minute 0 - 1", at(2013, 1, 1, 5, 0, 5), -1, 2013, 1, 1, 5, 59, 0},
+    {"summer time on at 23:30 on 31 Dec 2037", at(2037, 12, 31, 23, 30, 0), 1, 2010, 1, 1, 0, 30, 1},
+    {"summer time off at 00:30 on 1 Jan 2010", at(2010, 1, 1, 0, 30, 0, 1), 1, 2037, 12, 31, 23, 30, 0},
+};
+
+TEST(StgDateModel, EachStepKeepsADateOfTheCalendar) {
+    // The Y-M-D column list: the format column stepped round to format 0.
+    StgDateRecord ymd{};
+    appStg_DateMdl_Load(&ymd, false);
+    ymd.column = STG_DATE_COLUMNS - 1;
+    while (ymd.format != 0) appStg_DateMdl_Step(&ymd, 1);
+    for (const Step& s : kSteps) {
+        StgDateRecord r = s.from;
+        r.format = 0;
+        r.order = ymd.order;
+        ASSERT_EQ(appStg_DateMdl_Step(&r, s.delta), 0) << s.what;
+        EXPECT_EQ(r.year, s.year) << s.what;
+        EXPECT_EQ(r.month, s.month) << s.what;
+        EXPECT_EQ(r.day, s.day) << s.what;
+        EXPECT_EQ(r.hour, s.hour) << s.what;
+        EXPECT_EQ(r.minute, s.minute) << s.what;
+        EXPECT_EQ(r.summer, s.summer) << s.what;
+    }
+}
+
+TEST(StgDateModel, TheColumnWrapsAndTheFormatOrdersTheFields) {
+    StgDateRecord r{};
+    appStg_DateMdl_Load(&r, false);
+    r.column = 0;
+    appStg_DateMdl_Column(&r, -1);
+    EXPECT_EQ(r.column, 6);
+    appStg_DateMdl_Column(&r, 1);
+    EXPECT_EQ(r.column, 0);
+    // Format up from Y-M-D: M-D-Y, whose first date column is the month.
+    r.column = 6;
+    int32_t before = r.format;
+    appStg_DateMdl_Step(&r, 1);
+    EXPECT_EQ(r.format, (before + 1) % 3);
+    EXPECT_EQ(r.column, 6) << "the cursor column stays";
+    EXPECT_EQ(appStg_DateMdl_DaysOf(2000, 2), 29);
+    EXPECT_EQ(appStg_DateMdl_DaysOf(2100, 2), 28);
+    EXPECT_EQ(appStg_DateMdl_DaysOf(2013, 13), 0);
+}
+
+class StgDate : public StgMachine {
+protected:
+    // The scene stand-in echoes the requests: the test enters the states they lead to.
+    void open() {
+        APP_SetTransInfoStgMenu(13);
+        ASSERT_EQ(entering(STG_STATE_STGBRANCH), (stgtest::Requests{12213}));
+        ASSERT_EQ(entering(3383), (stgtest::Requests{kSetStart}));
+        entering(3384);
+    }
+};
+
+// The year and the format edited, SET and the confirmation: the format, summer time and the
+// clock are written (seconds 0), and the screen leaves for the menu.
+TEST_F(StgDate, TheConfirmationWritesTheClockAndTheFormat) {
+    open();
+    StgDateRecord* r = appStg_DateMdl_Get();
+    uint16_t year = r->year;
+    on(kRight);  // the year
+    on(kUp);
+    EXPECT_EQ(r->year, year == STG_DATE_YEAR_LAST ? STG_DATE_YEAR_FIRST : year + 1);
+    on(kLeft);
+    on(kLeft);  // the format
+    on(kDown);
+    int32_t format = r->format;
+    StgDateRecord expected = *r;
+    ASSERT_EQ(on(kSet), (stgtest::Requests{kCheckStart}));
+    entering(3386);
+    on(kExec);
+    EXPECT_EQ(value(STG_PARAM_ID_DATETIME_FORMAT), format + 1);
+    SysRtcDateTime clock{};
+    ASSERT_EQ(SYS_RTC_GetDateTime(&clock), 0);
+    EXPECT_EQ(clock.year, expected.year);
+    EXPECT_EQ(clock.month, expected.month);
+    EXPECT_EQ(clock.day, expected.day);
+    EXPECT_EQ(clock.hour, expected.hour);
+    EXPECT_EQ(clock.minute, expected.minute);
+    EXPECT_LE(clock.second, 1) << "saved with seconds 0";
+    EXPECT_EQ(evth_stgcmn_GetTargetID(), 19) << "back to the menu";
+}
+
+// MENU in the set state writes nothing; MENU in the dialog returns to the set state.
+TEST_F(StgDate, MenuWritesNothing) {
+    uint8_t format = value(STG_PARAM_ID_DATETIME_FORMAT);
+    open();
+    on(kLeft);  // the format
+    on(kUp);
+    ASSERT_EQ(on(kSet), (stgtest::Requests{kCheckStart}));
+    entering(3386);
+    EXPECT_EQ(on(kMenu), (stgtest::Requests{kSetStart})) << "the dialog's MENU goes back to the set state";
+    entering(3384);
+    on(kMenu);
+    EXPECT_EQ(value(STG_PARAM_ID_DATETIME_FORMAT), format);
+    EXPECT_EQ(evth_stgcmn_GetTargetID(), 19);
+}
+
+}  // namespace stg_date_test

@@ -1,0 +1,96 @@
+// The date and time and the area screens on camera_main, opened from the menu's Setup tab: a
+// date set and confirmed dates the next shot; the area's confirmation writes the zone.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "main/tests/camera_run.h"
+#include "main/tests/golden_check.h"
+#include "sim/display/display.h"
+
+// The file's own names: a unity batch compiles it with the other test sources beside it.
+namespace date_time_test {
+
+namespace {
+
+class DateTime : public CameraRun {
+protected:
+    static std::string key(const char* name, const char* hold = "0.2", const char* after = "0.3") {
+        return std::string("press ") + name + "\nwait " + hold + "\nrelease " + name + "\nwait " + after + "\n";
+    }
+    static std::string keys(const char* name, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i) out += key(name, "0.1", "0.2");
+        return out;
+    }
+    // MENU, the Setup tab (five to the right), its Date/Time Setup row and SET.
+    static std::string open_date() {
+        return "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n" + key("menu", "0.3", "1") + keys("right", 5) +
+               key("ENTER", "0.2", "1") + keys("down", 25) + key("ENTER", "0.2", "2");
+    }
+};
+
+// 2026-12-15 10:00 set from 2025-01-01 00:00 and confirmed in dialog 1793: the clock runs from
+// there, and a shot taken 5 s later is dated 2026:12:15 10:00:05.
+TEST_F(DateTime, TheConfirmedDateDatesTheNextShot) {
+    for (const char* tool : {"mkfs.fat", "mcopy", "exiftool"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    std::string image = (root_ / "root/media/card.img").string();
+    std::filesystem::create_directories(root_ / "root/media");
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image + " 262144 >/dev/null 2>&1"), 0);
+    std::string scenario = "insert card vx card.img\n" + open_date() + "snapshot date_start.png\n" + key("right") +
+                           key("up") + key("right") + key("down") + key("right") + keys("up", 14) + key("right") +
+                           keys("up", 10) + "snapshot date_set.png\n" + key("ENTER", "0.2", "1") +
+                           "snapshot date_check.png\n" +
+                           // The confirmation returns to the menu's list; MENU twice leaves the
+                           // menu for recording, and the full press 5 s after the confirmation
+                           // takes the shot.
+                           "press ENTER\nwait 0.2\nrelease ENTER\nwait 0.8\n" + key("menu", "0.2", "0.8") +
+                           key("menu", "0.2", "2.7") +
+                           "press S1\nwait 0.3\npress S2\nwait 0.3\nrelease S2\nrelease S1\nwait 3\nend\n";
+    ASSERT_EQ(run(scenario, 120), 0) << err();
+    std::string jpeg = (root_ / "shot.jpg").string();
+    ASSERT_EQ(sh("mcopy -o -i " + image + " ::DCIM/100VXDCF/DSC00001.JPG " + jpeg), 0) << err();
+    std::string report = (root_ / "date.txt").string();
+    ASSERT_EQ(sh("exiftool -s3 -DateTimeOriginal " + jpeg + " >" + report), 0);
+    EXPECT_EQ(read_file(report), "2026:12:15 10:00:05\n");
+    // The screen as it opens, the date set (the cursor on the hour), and its dialog.
+    camera_expect_golden(root_ / "root/date_start.png", "stg_date_start");
+    camera_expect_golden(root_ / "root/date_set.png", "stg_date_set");
+    camera_expect_golden(root_ / "root/date_check.png", "stg_date_check");
+}
+
+// The area screen from the Setup tab (the row after Date/Time Setup): a stored London moves
+// thirteen zones right to "Tokyo/Seoul", its clock runs on the map, and the confirmation writes
+// TIMEZONE 19.
+TEST_F(DateTime, TheAreaScreenWritesTheZoneOnItsConfirmation) {
+    std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\n"
+                           "testcmd stgsrv setval,0,224,1\nwait out \"completed.\" 5\nwait 1\n" +
+                           key("menu", "0.3", "1") + keys("right", 5) + key("ENTER", "0.2", "1") + keys("down", 26) +
+                           key("ENTER", "0.2", "2") + keys("right", 13) + "snapshot area_a.png\nwait 2\n" +
+                           "snapshot area_b.png\n" + key("ENTER", "0.2", "1") + key("ENTER", "0.2", "2") +
+                           "testcmd stgsrv getval,0,224\nwait out \"val = 19 \" 5\nend\n";
+    ASSERT_EQ(run(scenario, 120), 0) << err();
+    std::vector<uint32_t> a, b;
+    uint32_t w = 0, h = 0;
+    std::string error;
+    ASSERT_TRUE(sim::display_read_png((root_ / "root/area_a.png").string(), &a, &w, &h, &error)) << error;
+    ASSERT_TRUE(sim::display_read_png((root_ / "root/area_b.png").string(), &b, &w, &h, &error)) << error;
+    // The clock's row (the panel's third) changed within the two seconds; the zone's did not.
+    auto differs = [&](uint32_t y0, uint32_t y1) {
+        for (uint32_t y = y0; y < y1; ++y)
+            for (uint32_t x = 40; x < 400; ++x)
+                if (a[y * 640 + x] != b[y * 640 + x]) return true;
+        return false;
+    };
+    EXPECT_TRUE(differs(176, 216)) << "the clock advances";
+    EXPECT_FALSE(differs(80, 120)) << "the zone stays";
+    camera_expect_golden(root_ / "root/area_a.png", "stg_area_tokyo");
+}
+
+}  // namespace
+
+}  // namespace date_time_test
