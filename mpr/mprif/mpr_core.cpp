@@ -11,6 +11,8 @@
 #include "flashbackup/backuplib/backup_lib.h"
 #include "flashbackup/store/flash_lib.h"
 #include "mpr/codec/clock_lib.h"
+#include "mpr/codec/codec_drv.h"
+#include "mpr/codec/dmsg.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/filter/thread_info.h"
 #include "mpr/filter/write/base/base_movie_writer_mon.h"
@@ -108,6 +110,7 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     }
     Mem_NonCache::Init();
     MemInfo::InitWorkArea();
+    dmsg::Init();
     ClockLib::OpenLogTime(data->videoSystemPal);
     log::Start();
     Monitor::Init();
@@ -129,6 +132,8 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     FlashLib::Init();
     MMgrCtrl::Init();
     MprIfMcmd::Init();
+    // Last: the codec door, whose completion thread runs from here on.
+    CodecDrv::Open();
     StartThread();
     return kOk;
 }
