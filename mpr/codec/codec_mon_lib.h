@@ -8,7 +8,11 @@
 class CodecMonLib {
 public:
     // Interface ids (the log main id is 0x50 plus the id).
-    enum Interface : UInt32 { kMovieDecoder = 1, kMovieEncoder = 2, kStillEncoder = 3, kDriver = 4 };
+    enum Interface : UInt32 { kMovieDecoder = 0, kStillDecoder = 1, kMovieEncoder = 2, kStillEncoder = 3, kDriver = 4 };
+    // A warning (its code).
+    static void LogWarning(UInt32 interfaceId, UInt32 code, UInt32 data);
+    // An object made or ended.
+    static void LogEvent(UInt32 interfaceId, UInt32 eventId, UInt32 data);
     static constexpr UInt32 kMainBase = 0x50;
 
     // A command sent (its log id), a callback handed up (its log id), an error (its code);

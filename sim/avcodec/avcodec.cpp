@@ -31,6 +31,7 @@ struct Codec {
     std::vector<AvcodecCommand> history;
     std::map<uint32_t, uint32_t> statusFault;  // request -> raw word
     std::map<uint32_t, bool> dropFault;
+    std::map<uint32_t, bool> refuseFault;
     std::map<uint32_t, uint32_t> fetches;
     std::map<uint32_t, uint32_t> resultWord;   // fetch request -> word of the last factor
     avcodec::DebugFileRequest debug{};
@@ -114,6 +115,10 @@ int command(Codec& c, const CommandRow& row, const void* argument) {
         }
     }
     c.mutex.lock();
+    if (c.refuseFault.erase(row.request) > 0) {
+        c.mutex.unlock();
+        return -EIO;
+    }
     c.history.push_back(received);
     if (row.factor != kNoFactor) {
         auto drop = c.dropFault.find(row.request);
@@ -225,6 +230,7 @@ void avcodec_install() {
     c.history.clear();
     c.statusFault.clear();
     c.dropFault.clear();
+    c.refuseFault.clear();
     c.fetches.clear();
     c.resultWord.clear();
     c.debug = {};
@@ -272,6 +278,13 @@ void avcodec_fault_drop(uint32_t request) {
     Codec& c = codec();
     c.mutex.lock();
     c.dropFault[request] = true;
+    c.mutex.unlock();
+}
+
+void avcodec_fault_refuse(uint32_t request) {
+    Codec& c = codec();
+    c.mutex.lock();
+    c.refuseFault[request] = true;
     c.mutex.unlock();
 }
 

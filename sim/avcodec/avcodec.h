@@ -35,6 +35,8 @@ void avcodec_raise_debug(uint32_t factor, uint32_t address, uint32_t size, uint8
 void avcodec_fault_status(uint32_t request, uint32_t word);
 // The next completion of the command never comes.
 void avcodec_fault_drop(uint32_t request);
+// The next request of the command is refused (-EIO) and nothing is queued.
+void avcodec_fault_refuse(uint32_t request);
 
 // Result fetches served, per fetch request number (27, 28, 29, 48, 26).
 uint32_t avcodec_fetch_count(uint32_t request);
