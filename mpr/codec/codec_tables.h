@@ -128,4 +128,50 @@ struct MovieDecoderStatus {
 static_assert(sizeof(MovieDecoderStatus) == 540 && offsetof(MovieDecoderStatus, additionalInfo) == 20,
               "decoder status");
 
+// ---- the encoder's side: the codec writes, the host reads ----------------------------------
+
+// An access unit the codec wrote into the video ring. Types 0-4 and 6 carry
+// elementary-stream bytes; the padding bytes follow the unit in the ring.
+struct EncVideoInfoEntry {  // 40 bytes
+    UInt8 type;
+    UInt8 byte1;
+    UInt8 padding;
+    UInt8 byte3;
+    UInt32 length;
+    UInt32 word[8];
+};
+static_assert(sizeof(EncVideoInfoEntry) == 40, "encoder video info entry");
+constexpr UInt8 kEncAudioData = 5;
+struct EncAudioInfoEntry {  // 12 bytes; type 5 carries elementary-stream bytes
+    UInt8 type;
+    UInt8 pad[3];
+    UInt32 word1;
+    UInt32 length;
+};
+static_assert(sizeof(EncAudioInfoEntry) == 12, "encoder audio info entry");
+
+// Written by the host: its read indexes (the MDV areas follow from offset 8).
+struct MovieEncoderHostStatus {
+    UInt32 videoInfoRead;
+    UInt32 audioInfoRead;
+};
+
+// Written by the codec: its frame counter, write indexes and the camera information.
+constexpr UInt32 kCameraInfoSize = 640;
+struct MovieEncoderStatus {
+    UInt32 videoFrameCounter;
+    UInt32 videoInfoWrite;
+    UInt32 audioInfoWrite;
+    UInt8 cameraInfo[kCameraInfoSize];
+};
+static_assert(offsetof(MovieEncoderStatus, cameraInfo) == 12, "encoder status");
+
+// At the top of the face status area (the codec writes it).
+struct FaceStatusAreaInfo {  // 20 bytes
+    UInt8 faceVersion[16];
+    UInt16 totalFaceNum;
+    UInt16 totalFaceNumMax;
+};
+static_assert(sizeof(FaceStatusAreaInfo) == 20, "face status");
+
 #pragma pack(pop)

@@ -4,37 +4,23 @@
 
 #include "flashbackup/backuplib/backup_lib.h"
 #include "mpr/codec/codec_mon_lib.h"
+#include "mpr/codec/codec_ring.h"
 #include "mpr/mprif/mpr_core.h"
 #include "mpr/utils/mon_lib.h"
 
 namespace {
 
-constexpr UInt32 kIf = CodecMonLib::kMovieDecoder;
-constexpr UInt32 kCommandReturn = 1;
+constexpr UInt32 kDecIf = CodecMonLib::kMovieDecoder;
 constexpr UInt32 kPicSizeEvent = 2;
-constexpr UInt32 kObjectCreate = 1;
-constexpr UInt32 kObjectDelete = 2;
 constexpr UInt32 kSelfCheckDecoder = 4;
-
-// Indexes the codec writes, read from the other side of the bus.
-UInt32 load(const UInt32* word) { return __atomic_load_n(word, __ATOMIC_ACQUIRE); }
-void store(UInt32* word, UInt32 value) { __atomic_store_n(word, value, __ATOMIC_RELEASE); }
-
-UInt32 step(UInt32 index, UInt32 steps, UInt32 count) {
-    return count == 0 ? 0 : static_cast<UInt32>((UInt64{index} + steps) % count);
-}
-
-UInt32 used(UInt32 write, UInt32 read, UInt32 count) {
-    return count == 0 ? 0 : (write + count - read % count) % count;
-}
-
-// Moves a ring position by n bytes with the one correction into the ring.
-uintptr_t move(uintptr_t position, Int64 n, uintptr_t top, UInt32 size) {
-    uintptr_t moved = position + static_cast<uintptr_t>(n);
-    if (moved >= top + size) moved -= size;
-    else if (moved < top) moved += size;
-    return moved;
-}
+using codec_ring::kCommandReturn;
+using codec_ring::kObjectCreate;
+using codec_ring::kObjectDelete;
+using codec_ring::load;
+using codec_ring::move;
+using codec_ring::step;
+using codec_ring::store;
+using codec_ring::used;
 
 // Frame-rate codes of the picture-size command by time scale / frame duration.
 bool frame_rate_code(UInt32 rate, UInt8* code) {
@@ -60,7 +46,7 @@ MovieDecoderIf::MovieDecoderIf()
       m_videoInfoAccounted(0), m_audioInfoAccounted(0), m_displayedVideoPi(0), m_videoInfoWritten(0),
       m_audioInfoWritten(0), m_payload{}, mb_firstDisplay(false), mb_firstPi(true), m_picVSize(0), m_picHSize(0),
       mp_etcCallback(&DummyMoviePlayEtcCallback), mp_etcContext(nullptr), m_videoPiConsumed(0), m_stopError(0) {
-    CodecMonLib::LogEvent(kIf, kObjectCreate, 0);
+    CodecMonLib::LogEvent(kDecIf, kObjectCreate, 0);
     m_filterState = 0;
     CodecDrv::SetMovieDecoderOwner(this);
     mp_videoPiPlug = new DecodeVideoPiInputPlug(&GetVideoPiWritePointer, &SetVideoPiWriteIndexNum, this);
@@ -87,7 +73,7 @@ MovieDecoderIf::~MovieDecoderIf() {
     delete mp_effectPiPlug;
     delete mp_event;
     if (s_instance == this) s_instance = nullptr;
-    CodecMonLib::LogEvent(kIf, kObjectDelete, 0);
+    CodecMonLib::LogEvent(kDecIf, kObjectDelete, 0);
 }
 
 void MovieDecoderIf::DummyMoviePlayEtcCallback(UInt32, void*) {}
@@ -105,7 +91,7 @@ void MovieDecoderIf::SetMoviePlayEtcCallback(EtcCallback callback, void* context
 void MovieDecoderIf::PostEtc(UInt32 factor) { mp_etcCallback(factor, mp_etcContext); }
 
 void MovieDecoderIf::Raise(UInt32 event, UInt32 logId) {
-    CodecMonLib::LogCallback(kIf, logId, m_payload.result);
+    CodecMonLib::LogCallback(kDecIf, logId, m_payload.result);
     Payload payload = m_payload;
     Callback(event, &payload, sizeof payload, false);
 }
@@ -123,7 +109,7 @@ UInt32 MovieDecoderIf::InitMemory(const MovieDecoderMemInfo& info) {
 }
 
 UInt32 MovieDecoderIf::SetEnterParameters(UInt8 y, UInt8 cb, UInt8 cr) {
-    CodecMonLib::LogCommand(kIf, 0x100E, 0);
+    CodecMonLib::LogCommand(kDecIf, 0x100E, 0);
     m_enter[0] = y;
     m_enter[1] = cb;
     m_enter[2] = cr;
@@ -131,7 +117,7 @@ UInt32 MovieDecoderIf::SetEnterParameters(UInt8 y, UInt8 cb, UInt8 cr) {
 }
 
 UInt32 MovieDecoderIf::InitTable() {
-    CodecMonLib::LogCommand(kIf, 0x100D, 0);
+    CodecMonLib::LogCommand(kDecIf, 0x100D, 0);
     MovieDecoderHostStatus* host = Host();
     store(&host->videoPiWrite, 0);
     store(&host->videoInfoWrite, 0);
@@ -157,21 +143,21 @@ UInt32 MovieDecoderIf::InitTable() {
 }
 
 UInt32 MovieDecoderIf::SetRunParam(const MovieDecoderRunParam& param, UInt32 runMode) {
-    CodecMonLib::LogCommand(kIf, 0x100F, 0);
+    CodecMonLib::LogCommand(kDecIf, 0x100F, 0);
     m_runParam = param;
     m_runMode = runMode;
     return 0;
 }
 
 UInt32 MovieDecoderIf::SetChangeSpeedParam(UInt32 m, UInt32 n) {
-    CodecMonLib::LogCommand(kIf, 0x1010, 0);
+    CodecMonLib::LogCommand(kDecIf, 0x1010, 0);
     m_speedM = m;
     m_speedN = n;
     return 0;
 }
 
 UInt32 MovieDecoderIf::SetEffectParam(const MovieDecoderEffectInfo& info) {
-    CodecMonLib::LogCommand(kIf, 0x8005, 0);
+    CodecMonLib::LogCommand(kDecIf, 0x8005, 0);
     m_effect = info;
     return 0;
 }
@@ -264,7 +250,7 @@ UInt32 MovieDecoderIf::SetVideoPiWriteIndexNum(unsigned long n, void* owner) {
     store(&self->Host()->videoPiWrite, step(write, static_cast<UInt32>(n % count), count));
     if (n > 0 && self->mb_firstPi) {
         self->mb_firstPi = false;
-        CodecMonLib::LogCommand(kIf, 0x101A, 0);
+        CodecMonLib::LogCommand(kDecIf, 0x101A, 0);
         const auto* entry = reinterpret_cast<const VideoPiEntry*>(self->m_mem.videoPi.topAddress +
                                                                   UInt64{first} * sizeof(VideoPiEntry));
         bool unusable = entry->type == kPiTerminate || entry->type == kPiError || entry->type == kPiSkip;
@@ -385,7 +371,7 @@ UInt32 MovieDecoderIf::SetEffectPiWriteIndexNum(unsigned long n, void* owner) {
 UInt32 MovieDecoderIf::WaitEvent(int timeout, UInt32 expected) {
     UInt32 value = mp_event->Wait(timeout);
     if (value != expected) {
-        CodecMonLib::LogError(kIf, codec::ER_INTERNAL_ERROR, value);
+        CodecMonLib::LogError(kDecIf, codec::ER_INTERNAL_ERROR, value);
         MonLib::PutStr("[MDecI/F] Wait Event Error!!\r\n");
         return codec::ER_INTERNAL_ERROR;
     }
@@ -405,17 +391,17 @@ UInt32 MovieDecoderIf::SetPicSize() {
         p.b_isProgressive = (slot.flags & 1) == 0 ? 1 : 0;
         UInt32 rate = entry->frameDuration == 0 ? 0 : entry->timeScale / entry->frameDuration;
         if (entry->frameDuration == 0 || !frame_rate_code(rate, &p.framerate)) {
-            CodecMonLib::LogError(kIf, codec::ER_INVALID_PARAM, rate);
+            CodecMonLib::LogError(kDecIf, codec::ER_INVALID_PARAM, rate);
             return codec::ER_INVALID_PARAM;
         }
     }
     m_picVSize = p.vSize;
     m_picHSize = p.hSize;
-    CodecMonLib::LogCommand(kIf, 0x101B, 0);
+    CodecMonLib::LogCommand(kDecIf, 0x101B, 0);
     UInt32 r = CodecDrv::DecSetPicSize(&p);
-    CodecMonLib::LogCommand(kIf, kCommandReturn, 0);
+    CodecMonLib::LogCommand(kDecIf, kCommandReturn, 0);
     if (r != 0) {
-        CodecMonLib::LogError(kIf, r, 0);
+        CodecMonLib::LogError(kDecIf, r, 0);
         return codec::ER_CODEC_COMMAND_WAS_REFUSED;
     }
     return 0;
@@ -442,11 +428,11 @@ UInt32 MovieDecoderIf::DecOpen() {
     p.vmuteY = m_enter[0];
     p.vmuteCr = m_enter[2];
     p.vmuteCb = m_enter[1];
-    CodecMonLib::LogCommand(kIf, 0x1001, 0);
+    CodecMonLib::LogCommand(kDecIf, 0x1001, 0);
     UInt32 r = CodecDrv::DecOpen(&p);
-    CodecMonLib::LogCommand(kIf, kCommandReturn, 0);
+    CodecMonLib::LogCommand(kDecIf, kCommandReturn, 0);
     if (r != 0) {
-        CodecMonLib::LogError(kIf, r, 0);
+        CodecMonLib::LogError(kDecIf, r, 0);
         return codec::ER_CODEC_COMMAND_WAS_REFUSED;
     }
     return 0;
@@ -468,19 +454,19 @@ UInt32 MovieDecoderIf::DecStart() {
     p.streamFlag[2] = 1;
     p.streamFlag[3] = audio ? 1 : 0;
     p.startThreshold = static_cast<UInt16>(m_runParam.startThreshold);
-    CodecMonLib::LogCommand(kIf, 0x1003, 0);
+    CodecMonLib::LogCommand(kDecIf, 0x1003, 0);
     UInt32 r = CodecDrv::DecStart(&p);
-    CodecMonLib::LogCommand(kIf, kCommandReturn, 0);
+    CodecMonLib::LogCommand(kDecIf, kCommandReturn, 0);
     return r;
 }
 
 UInt32 MovieDecoderIf::Issue(UInt32 logId, UInt32 (*command)(const void*)) {
     UInt32 scratch = 0;
-    CodecMonLib::LogCommand(kIf, logId, 0);
+    CodecMonLib::LogCommand(kDecIf, logId, 0);
     UInt32 r = command(&scratch);
-    CodecMonLib::LogCommand(kIf, kCommandReturn, 0);
+    CodecMonLib::LogCommand(kDecIf, kCommandReturn, 0);
     if (r != 0) {
-        CodecMonLib::LogError(kIf, r, 0);
+        CodecMonLib::LogError(kDecIf, r, 0);
         return codec::ER_CODEC_COMMAND_WAS_REFUSED;
     }
     return 0;
@@ -506,7 +492,7 @@ UInt32 MovieDecoderIf::Control(UInt32 command) {
             r = DecStart();
             // The codec's status area from here on, also when the start was refused.
             mp_status = reinterpret_cast<MovieDecoderStatus*>(m_mem.decStatus.topAddress);
-            if (r != 0) CodecMonLib::LogError(kIf, r, 0);
+            if (r != 0) CodecMonLib::LogError(kDecIf, r, 0);
             PostEtc(EVENT_FACTOR_DECODER_START_ACCEPTED);
         }
         m_payload.result = 0;
@@ -526,11 +512,11 @@ UInt32 MovieDecoderIf::Control(UInt32 command) {
     }
     case CMD_CHANGE_SPEED: {
         DecChangeSpeedParam p{static_cast<UInt8>(m_speedM), static_cast<UInt8>(m_speedN)};
-        CodecMonLib::LogCommand(kIf, 0x1005, 0);
+        CodecMonLib::LogCommand(kDecIf, 0x1005, 0);
         UInt32 r = CodecDrv::DecChangeSpeed(&p);
-        CodecMonLib::LogCommand(kIf, kCommandReturn, 0);
+        CodecMonLib::LogCommand(kDecIf, kCommandReturn, 0);
         if (r != 0) {
-            CodecMonLib::LogError(kIf, r, 0);
+            CodecMonLib::LogError(kDecIf, r, 0);
             return codec::ER_CODEC_COMMAND_WAS_REFUSED;
         }
         return 0;
@@ -545,11 +531,11 @@ UInt32 MovieDecoderIf::Control(UInt32 command) {
         p.piCount = static_cast<UInt16>(m_effect.piTable.size);
         p.hostStatusAddr = m_effect.hostStatus.PhysicalTop();
         p.decoderStatusAddr = m_effect.decoderStatus.PhysicalTop();
-        CodecMonLib::LogCommand(kIf, 0x8001, 0);
+        CodecMonLib::LogCommand(kDecIf, 0x8001, 0);
         UInt32 r = CodecDrv::EffectOpen(&p);
-        CodecMonLib::LogCommand(kIf, kCommandReturn, 0);
+        CodecMonLib::LogCommand(kDecIf, kCommandReturn, 0);
         if (r != 0) {
-            CodecMonLib::LogError(kIf, r, 0);
+            CodecMonLib::LogError(kDecIf, r, 0);
             return codec::ER_CODEC_COMMAND_WAS_REFUSED;
         }
         return 0;
@@ -568,7 +554,7 @@ UInt32 MovieDecoderIf::Control(UInt32 command) {
     case CMD_EXIT:
         return Issue(0x1009, &CodecDrv::DecClose);
     default:
-        CodecMonLib::LogError(kIf, codec::ER_INTERFACE_ERROR, command);
+        CodecMonLib::LogError(kDecIf, codec::ER_INTERFACE_ERROR, command);
         return codec::ER_INTERFACE_ERROR;
     }
 }
@@ -582,7 +568,7 @@ bool MovieDecoderIf::CheckDemuxErrorTable(const CodecAreaInfo& table, UInt32 rea
     const auto* entries = reinterpret_cast<const CodecInfoEntry*>(table.topAddress);
     UInt32 before = readIndex == 0 ? n - 1 : readIndex - 1;
     if (entries[readIndex].type != kInfoPiMarker || entries[before].type != kInfoError) return false;
-    CodecMonLib::LogWarning(kIf, ER_MOVIE_DECODER_DEMUX_ERROR_STREAM, readIndex);
+    CodecMonLib::LogWarning(kDecIf, ER_MOVIE_DECODER_DEMUX_ERROR_STREAM, readIndex);
     return true;
 }
 
@@ -600,7 +586,7 @@ void MovieDecoderIf::OnCodecEvent(UInt32 factor, UInt32 result) {
     if (result != 0) {
         m_payload.result = result == codec::E_AVCON_MOVIE_CODEC_EMERGENCY ? ER_MOVIE_DECODER_HW_ERROR
                                                                           : ER_MOVIE_DECODE_FAILED;
-        CodecMonLib::LogError(kIf, m_payload.result, result);
+        CodecMonLib::LogError(kDecIf, m_payload.result, result);
         UInt8 mode = 0;
         if (BackupLib::GetNormalBackupData(kErrorModeItem, 1, &mode) == 0 && mode == 'D') {
             MprCore::IssueSelfCheckCode(kSelfCheckDecoder);
