@@ -10,7 +10,6 @@
 #include "mpr/codec/codec_device.h"
 #include "mpr/codec/codec_mon_lib.h"
 #include "mpr/memlib/mem_info.h"
-#include "mpr/utils/mon_ctrl.h"
 #include "mpr/utils/mon_lib.h"
 #include "mpr/utils/mpr_util_lock.h"
 #include "mpr/utils/mpr_util_thread.h"
@@ -24,7 +23,6 @@ namespace {
 constexpr UInt32 kIpcmPayloadArea = 7;
 constexpr ThreadInfo::Tid kCompletionTid = 28;
 
-MonCtrl s_debug("CODEC DRV", false);
 
 // The command lock: one request, and one block in "IPCM Payload", at a time.
 MprUtil_Lock* s_cmdLock = nullptr;
@@ -83,7 +81,15 @@ const Command kEffectRestart = {avcodec::kEffectRestart, 0x8004, "Effect Restart
 
 enum class ArgKind { kBlock, kStillBlock, kDirect };
 
-void debug_line(const char* text) { s_debug.PutStrLn(text); }
+// The driver's debug channel: its interface switch and the DEBUG filter of the monitor.
+bool debug_on() { return CodecMonLib::DebugOn(CodecMonLib::kDriver); }
+
+void debug_line(const char* text) {
+    if (!debug_on()) return;
+    CodecMonLib::PutDebugPrefix(CodecMonLib::kDriver, 1);
+    MonLib::PutStr(text);
+    MonLib::PutCrLf();
+}
 
 void always_line(const char* text) {
     MonLib::PutStr(text);
@@ -103,8 +109,6 @@ CodecDrv::IntHandlerFunc CodecDrv::IntHandler = nullptr;
 CodecLog* CodecDrv::mp_codecLogSend = nullptr;
 CodecLog* CodecDrv::mp_codecLogRecv = nullptr;
 UInt8 CodecDrv::m_errDebugPrintNum = 0;
-
-bool* CodecDrv::GetDebugFlag() { return s_debug.GetEnableFlag(); }
 
 // ---- the command envelope ---------------------------------------------------------------
 
@@ -128,7 +132,7 @@ UInt32 run_command(Int16 fd, UInt32 errCd, CodecLog* sendLog, CodecLog* recvLog,
         if (blockLength > 0) {
             if (logical == nullptr || size < blockLength) {
                 // No room for the block: the device is not asked.
-                s_debug.PutStrLn(c.errorText);
+                debug_line(c.errorText);
                 s_cmdLock->m_mutex.unlock();
                 return CodecDrv::kRefused;
             }
@@ -597,9 +601,11 @@ void CodecDrv::HandleDebugFile(UInt32 factor) {
     if (posix::ioctl(m_fd, avcodec::request_code(avcodec::kDebugFileRequest), &request) < 0) return;
     if (mp_codecLogRecv != nullptr) mp_codecLogRecv->Put(m_fd, static_cast<Int32>(factor), sizeof request, &request);
     auto field = [](const char* name, UInt32 value) {
-        s_debug.PutStr(name);
-        s_debug.PutHex(8, value);
-        s_debug.PutStrLn("h");
+        if (!debug_on()) return;
+        CodecMonLib::PutDebugPrefix(CodecMonLib::kDriver, 1);
+        MonLib::PutStr(name);
+        MonLib::PutHex(8, value);
+        MonLib::PutStr("h\r\n");
     };
     char line[64];
     switch (factor) {
@@ -629,8 +635,12 @@ void CodecDrv::HandleDebugFile(UInt32 factor) {
 }
 
 void CodecDrv::SignalHandler(UInt32 factor, UInt32 result) {
-    s_debug.PutStr("Signal Handler Factor = ");
-    s_debug.PutDecLn(factor);
+    if (debug_on()) {
+        CodecMonLib::PutDebugPrefix(CodecMonLib::kDriver, 1);
+        MonLib::PutStr("Signal Handler Factor = ");
+        MonLib::PutDec(factor);
+        MonLib::PutCrLf();
+    }
     const FactorInfo& info = codec::GetFactorInfo(factor);
     bool handled = factor <= 19 || factor == 34 || factor == 39 || factor == 52 || factor == 53 ||
                    (factor >= 55 && factor <= 57);

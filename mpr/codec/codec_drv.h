@@ -231,8 +231,6 @@ public:
     static CodecLog* GetSendLog() { return mp_codecLogSend; }
     static CodecLog* GetRecvLog() { return mp_codecLogRecv; }
     static UInt8 GetNoCallbackReports() { return m_errDebugPrintNum; }
-    // The debug channel of the driver's texts ("CODEC" group, flag "DRV").
-    static bool* GetDebugFlag();
 
 private:
     static int OpenThread(void* argument);

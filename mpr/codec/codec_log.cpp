@@ -4,28 +4,10 @@
 
 #include "mpr/codec/clock_lib.h"
 #include "mpr/codec/codec_drv.h"
+#include "mpr/codec/codec_mon_lib.h"
 #include "mpr/utils/mon_lib.h"
 
 namespace {
-
-// The logs that exist, for the console (the send and the receive log).
-constexpr UInt32 kRegistrySize = 4;
-CodecLog* s_registry[kRegistrySize] = {};
-
-void join(CodecLog* log) {
-    for (CodecLog*& slot : s_registry) {
-        if (slot == nullptr) {
-            slot = log;
-            return;
-        }
-    }
-}
-
-void leave(CodecLog* log) {
-    for (CodecLog*& slot : s_registry) {
-        if (slot == log) slot = nullptr;
-    }
-}
 
 void hex_dump(const UInt8* data, UInt32 length) {
     for (UInt32 i = 0; i < length; ++i) {
@@ -56,11 +38,11 @@ CodecLog::CodecLog(UInt32 kind, UInt32 entryNum, UInt32 slotNum, UInt32 slotSize
     m_curEntry = m_entryNum > 0 ? m_entryNum - 1 : 0;
     m_curSlot = m_slotNum > 0 ? m_slotNum - 1 : 0;
     Clear();
-    join(this);
+    if (kind <= kReceive) CodecMonLib::SetCodecLog(kind, this);
 }
 
 CodecLog::~CodecLog() {
-    leave(this);
+    if (m_kind <= kReceive && CodecMonLib::mp_codecLog[m_kind] == this) CodecMonLib::SetCodecLog(m_kind, nullptr);
     for (UInt32 i = 0; i < m_slotNum; ++i) delete[] mp_slot[i].data;
     delete[] mp_slot;
     delete[] mp_entry;
@@ -134,4 +116,4 @@ void CodecLog::Print() const {
     }
 }
 
-CodecLog* CodecLog::GetLog(UInt32 index) { return index < kRegistrySize ? s_registry[index] : nullptr; }
+CodecLog* CodecLog::GetLog(UInt32 index) { return index < 2 ? CodecMonLib::mp_codecLog[index] : nullptr; }

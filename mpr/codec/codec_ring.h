@@ -9,8 +9,8 @@
 namespace codec_ring {
 
 constexpr UInt32 kCommandReturn = 1;  // the log id after every codec command
-constexpr UInt32 kObjectCreate = 1;   // codec-monitor object events
-constexpr UInt32 kObjectDelete = 2;
+constexpr UInt32 kObjectCreate = 0;  // codec-monitor object events: Construct, Destruct
+constexpr UInt32 kObjectDelete = 1;
 
 // Index words the other side writes, read and written across the bus.
 inline UInt32 load(const UInt32* word) { return __atomic_load_n(word, __ATOMIC_ACQUIRE); }

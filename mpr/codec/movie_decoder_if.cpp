@@ -57,6 +57,7 @@ MovieDecoderIf::MovieDecoderIf()
     mp_audioEsPlug = new AudioEsInputPlug(&GetAudioEsWritePointer, &SetAudioEsWriteSize, this);
     mp_effectPiPlug = new EffectPiInputPlug(&GetEffectPiWritePointer, &SetEffectPiWriteIndexNum, this);
     s_instance = this;
+    CodecMonLib::mp_movieDecoderIf = this;
     mp_event = new MprUtil_Event();
 }
 
@@ -73,6 +74,7 @@ MovieDecoderIf::~MovieDecoderIf() {
     delete mp_effectPiPlug;
     delete mp_event;
     if (s_instance == this) s_instance = nullptr;
+    if (CodecMonLib::mp_movieDecoderIf == this) CodecMonLib::mp_movieDecoderIf = nullptr;
     CodecMonLib::LogEvent(kDecIf, kObjectDelete, 0);
 }
 

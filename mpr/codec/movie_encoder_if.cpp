@@ -44,6 +44,7 @@ MovieEncoderIf::MovieEncoderIf()
     mp_audioEsPlug = new AudioEsOutputPlug(&GetAudioEsReadPointer, &SetAudioEsReadSize, this);
     mp_faceInfoPlug = new FaceInfoOutputPlug(&GetFaceInfoReadPointer, &SetFaceInfoReadSize, this);
     s_instance = this;
+    CodecMonLib::mp_movieEncoderIf = this;
     mp_event = new MprUtil_Event();
 }
 
@@ -57,6 +58,7 @@ MovieEncoderIf::~MovieEncoderIf() {
     delete mp_faceInfoPlug;
     delete mp_event;
     if (s_instance == this) s_instance = nullptr;
+    if (CodecMonLib::mp_movieEncoderIf == this) CodecMonLib::mp_movieEncoderIf = nullptr;
     CodecMonLib::LogEvent(kEncIf, kObjectDelete, 0);
 }
 

@@ -40,14 +40,14 @@ public:
         self->m_mutex.unlock();
         return 0;
     }
-    bool WaitFor(UInt32 event) {
+    // Waits until `count` events of the kind have come.
+    bool WaitFor(UInt32 event, size_t count = 1) {
         int64_t deadline = sys::monotonic_ns() + sys::kNsPerSec;
         m_mutex.lock();
         auto has = [&] {
-            for (const Seen& s : m_events) {
-                if (s.event == event) return true;
-            }
-            return false;
+            size_t n = 0;
+            for (const Seen& s : m_events) n += s.event == event ? 1 : 0;
+            return n >= count;
         };
         while (!has() && m_cond.wait_until_monotonic(m_mutex, deadline)) {
         }
@@ -68,7 +68,24 @@ private:
     std::vector<Seen> m_events;
 };
 
-void record_etc(UInt32 factor, void* context) { static_cast<std::vector<UInt32>*>(context)->push_back(factor); }
+// Side-information factors come from the filter's caller and from the completion thread.
+struct EtcFactors {
+    sys::Mutex mutex;
+    std::vector<UInt32> factors;
+    std::vector<UInt32> Get() {
+        mutex.lock();
+        std::vector<UInt32> copy = factors;
+        mutex.unlock();
+        return copy;
+    }
+};
+
+void record_etc(UInt32 factor, void* context) {
+    auto* etc = static_cast<EtcFactors*>(context);
+    etc->mutex.lock();
+    etc->factors.push_back(factor);
+    etc->mutex.unlock();
+}
 
 class DecoderTest : public ::testing::Test {
 protected:
@@ -141,7 +158,7 @@ protected:
     Int64 m_offset = 0;
     MovieDecoderIf* m_decoder = nullptr;
     Owner m_owner;
-    std::vector<UInt32> m_etc;
+    EtcFactors m_etc;
     DecodeVideoPiOutputPlug m_videoPi;
     DecodeVideoInfoOutputPlug m_videoInfo;
     VideoEsOutputPlug m_videoEs;
@@ -234,6 +251,7 @@ TEST_F(DecoderTest, FrameRatesPickTheirCodeOrRefuseTheEnter) {
     };
     const Case cases[] = {{60000, 1001, 5}, {24000, 1001, 0}, {50, 1, 4}, {30000, 1001, 3}, {25, 1, 2}, {30, 1, -1},
                           {30000, 0, -1}};
+    size_t enters = 0;
     for (const Case& c : cases) {
         m_decoder->InitTable();
         size_t sent = Sent(avcodec::kDecSetPicSize).size();
@@ -244,9 +262,11 @@ TEST_F(DecoderTest, FrameRatesPickTheirCodeOrRefuseTheEnter) {
             EXPECT_EQ(r, 0x1600EEFDu) << c.scale << "/" << c.duration;
             EXPECT_EQ(Sent(avcodec::kDecSetPicSize).size(), sent);
             EXPECT_EQ(Sent(avcodec::kDecOpen).size(), opened);  // nothing opened
+            ASSERT_TRUE(m_owner.WaitFor(MovieDecoderIf::CB_ENTER, ++enters));
             EXPECT_EQ(m_owner.Events().back().event, MovieDecoderIf::CB_ENTER);
             EXPECT_EQ(m_owner.Events().back().result, 0x1600EEFDu);
         } else {
+            ASSERT_TRUE(m_owner.WaitFor(MovieDecoderIf::CB_ENTER, ++enters));  // the open's completion
             EXPECT_EQ(r, 0u) << c.scale << "/" << c.duration;
             ASSERT_EQ(Sent(avcodec::kDecSetPicSize).size(), sent + 1);
             EXPECT_EQ(Sent(avcodec::kDecSetPicSize).back().block[5], c.code) << c.scale << "/" << c.duration;
@@ -265,7 +285,7 @@ TEST_F(DecoderTest, ARefusedStartIsARunFollowedByADecodeError) {
     EXPECT_EQ(events[0].result, 0u);
     EXPECT_EQ(events[1].event, MovieDecoderIf::IND_DECODE_ERROR);
     EXPECT_EQ(events[1].result, 0x1600EEF0u);
-    EXPECT_EQ(m_etc, (std::vector<UInt32>{MovieDecoderIf::EVENT_FACTOR_DECODER_START_ACCEPTED}));
+    EXPECT_EQ(m_etc.Get(), (std::vector<UInt32>{MovieDecoderIf::EVENT_FACTOR_DECODER_START_ACCEPTED}));
     CodecStatus()->videoFrameCounter = 42;  // the codec's area is read from now on
     EXPECT_EQ(m_decoder->GetVideoFrameCounter(), 42u);
 }
@@ -299,7 +319,7 @@ TEST_F(DecoderTest, CompletionErrorsAreMappedAndHideToShowRaisesOnce) {
     for (const Seen& s : m_owner.Events()) displayed += s.event == MovieDecoderIf::IND_DISPLAYED ? 1 : 0;
     EXPECT_EQ(displayed, 1u);
     size_t factorOne = 0;
-    for (UInt32 f : m_etc) factorOne += f == MovieDecoderIf::EVENT_FACTOR_DECODER_DISPLAYED ? 1 : 0;
+    for (UInt32 f : m_etc.Get()) factorOne += f == MovieDecoderIf::EVENT_FACTOR_DECODER_DISPLAYED ? 1 : 0;
     EXPECT_EQ(factorOne, 2u);
 }
 

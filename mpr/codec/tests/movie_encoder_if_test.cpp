@@ -3,6 +3,7 @@
 // face counts, and the bounded face-set wait.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -70,7 +71,24 @@ private:
     std::vector<Seen> m_events;
 };
 
-void record_etc(UInt32 factor, void* context) { static_cast<std::vector<UInt32>*>(context)->push_back(factor); }
+// Side-information factors come from the filter's caller and from the completion thread.
+struct EtcFactors {
+    sys::Mutex mutex;
+    std::vector<UInt32> factors;
+    std::vector<UInt32> Get() {
+        mutex.lock();
+        std::vector<UInt32> copy = factors;
+        mutex.unlock();
+        return copy;
+    }
+};
+
+void record_etc(UInt32 factor, void* context) {
+    auto* etc = static_cast<EtcFactors*>(context);
+    etc->mutex.lock();
+    etc->factors.push_back(factor);
+    etc->mutex.unlock();
+}
 
 class EncoderTest : public ::testing::Test {
 protected:
@@ -145,7 +163,7 @@ protected:
     Int64 m_offset = 0;
     MovieEncoderIf* m_encoder = nullptr;
     Owner m_owner;
-    std::vector<UInt32> m_etc;
+    EtcFactors m_etc;
     MovieEncoderRunParam m_run{};
     EncodeVideoInfoInputPlug m_videoInfo;
     VideoEsInputPlug m_videoEs;
@@ -200,6 +218,7 @@ TEST_F(EncoderTest, FaceLimitsAndATooSmallFaceArea) {
     EXPECT_EQ(b.faceStatusAddr, kAreaPhys + 0x6000);
     EXPECT_EQ(m_encoder->GetFaceParam().maxFaceNumAvcon, 100);
     EXPECT_EQ(Sent(avcodec::kEncStart).size(), 1u);
+    ASSERT_TRUE(m_owner.WaitFor(MovieEncoderIf::CB_RUN));  // the start's completion
 
     FaceParam(8, 150, 20, 2219);
     EXPECT_EQ(m_encoder->Control(MovieEncoderIf::CMD_RUN), 0x1600EEFFu);
@@ -263,11 +282,14 @@ TEST_F(EncoderTest, CompletionsPostTheirFactorsAndFaceCountsAreReportedClamped) 
     m_encoder->InitTable();
     ASSERT_EQ(m_encoder->Control(MovieEncoderIf::CMD_NEXT_FRAME), 0u);
     ASSERT_TRUE(m_owner.WaitFor(MovieEncoderIf::CB_NEXT_FRAME));
-    EXPECT_TRUE(m_etc.empty());  // a frame's completion is not the end of the recording
+    EXPECT_TRUE(m_etc.Get().empty());  // a frame's completion is not the end of the recording
     ASSERT_EQ(m_encoder->Control(MovieEncoderIf::CMD_STOP), 0u);
     ASSERT_TRUE(m_owner.WaitFor(MovieEncoderIf::CB_STOP));
-    EXPECT_EQ(m_etc, (std::vector<UInt32>{MovieEncoderIf::EVENT_FACTOR_ENCODER_STOP_ACCEPTED,
-                                          MovieEncoderIf::EVENT_FACTOR_ENCODER_STOP_COMPLETED}));
+    // The completion may come before the command's own factor: their order is the threads'.
+    std::vector<UInt32> factors = m_etc.Get();
+    std::sort(factors.begin(), factors.end());
+    EXPECT_EQ(factors, (std::vector<UInt32>{MovieEncoderIf::EVENT_FACTOR_ENCODER_STOP_COMPLETED,
+                                            MovieEncoderIf::EVENT_FACTOR_ENCODER_STOP_ACCEPTED}));
 
     FaceParam(5, 10, 4, 4096);
     auto* status = reinterpret_cast<FaceStatusAreaInfo*>(m_base + 0x6000);
