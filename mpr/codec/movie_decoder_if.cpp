@@ -5,7 +5,6 @@
 #include "flashbackup/backuplib/backup_lib.h"
 #include "mpr/codec/codec_mon_lib.h"
 #include "mpr/codec/codec_ring.h"
-#include "mpr/mprif/mpr_core.h"
 #include "mpr/utils/mon_lib.h"
 
 namespace {
@@ -38,6 +37,7 @@ bool frame_rate_code(UInt32 rate, UInt8* code) {
 }  // namespace
 
 MovieDecoderIf* MovieDecoderIf::s_instance = nullptr;
+MovieDecoderIf::SelfCheckIssuer MovieDecoderIf::s_selfCheck = nullptr;
 
 MovieDecoderIf::MovieDecoderIf()
     : mb_tableReady(false), mp_event(nullptr), m_mem{}, m_enter{}, m_runParam{}, m_runMode(0), m_speedM(0),
@@ -591,7 +591,7 @@ void MovieDecoderIf::OnCodecEvent(UInt32 factor, UInt32 result) {
         CodecMonLib::LogError(kDecIf, m_payload.result, result);
         UInt8 mode = 0;
         if (BackupLib::GetNormalBackupData(kErrorModeItem, 1, &mode) == 0 && mode == 'D') {
-            MprCore::IssueSelfCheckCode(kSelfCheckDecoder);
+            if (s_selfCheck != nullptr) s_selfCheck(kSelfCheckDecoder);
             return;
         }
     }

@@ -132,6 +132,8 @@ public:
     static UInt32 SetFaceInfoReadSize(unsigned long n, void* owner);
     static void DummyMovieRecEtcCallback(UInt32 factor, void* context);
 
+    const MovieEncoderEnterParam& GetEnterParam() const { return m_enter; }
+
     static MovieEncoderIf* GetInstance() { return s_instance; }
 
 private:

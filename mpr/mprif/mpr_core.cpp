@@ -12,6 +12,8 @@
 #include "flashbackup/store/flash_lib.h"
 #include "mpr/codec/clock_lib.h"
 #include "mpr/codec/codec_drv.h"
+#include "mpr/codec/codec_mcmd.h"
+#include "mpr/codec/movie_decoder_if.h"
 #include "mpr/codec/dmsg.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/filter/thread_info.h"
@@ -132,7 +134,10 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     FlashLib::Init();
     MMgrCtrl::Init();
     MprIfMcmd::Init();
-    // Last: the codec door, whose completion thread runs from here on.
+    // Last: the codec's console and monitor, then the codec door, whose completion thread
+    // runs from here on.
+    CodecMcmd::Init();
+    MovieDecoderIf::SetSelfCheckIssuer(&MprCore::IssueSelfCheckCode);
     CodecDrv::Open();
     StartThread();
     return kOk;

@@ -1,0 +1,98 @@
+// "CODEC" on the media core's console, typed as a developer would: the debug switch
+// list, fills of a decoder's buffer, dummy events and the trace filters.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "mpr/codec/codec_mon_lib.h"
+#include "mpr/codec/movie_decoder_if.h"
+#include "mpr/utils/tests/console_fixture.h"
+#include "platform/hw/hw.h"
+
+namespace codec_console_test {
+
+using mprtest::ConsoleTest;
+
+size_t count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+class CodecConsoleTest : public ConsoleTest {
+protected:
+    const char* MachineName() const override { return "codec-console"; }
+};
+
+TEST_F(CodecConsoleTest, DebugListsNineInterfacesAndRefusesUnknownKeywords) {
+    std::string list = Run("CODEC DEBUG");
+    EXPECT_NE(list.find("CODEC \"DEBUG\" LIST\r\n"), std::string::npos) << list;
+    for (const char* name : {"MDecI/F", "SDecI/F", "MEncI/F", "SEncI/F", "CodecDrv", "DummyAV", "ADecI/F", "HS I/F"}) {
+        EXPECT_NE(list.find(std::string("  ") + name + " OFF\r\n"), std::string::npos) << name;
+    }
+    EXPECT_NE(list.find("  Undefined ( 00000006h ) OFF\r\n"), std::string::npos) << list;
+    EXPECT_NE(list.find("  IFLIST  OFF\r\n"), std::string::npos) << list;
+    EXPECT_NE(Run("CODEC DEBUG JDEC ON").find(": Illegal argument(s)."), std::string::npos);
+    std::string on = Run("CODEC DEBUG IF ON");
+    EXPECT_EQ(count(on, "CODEC \"DEBUG\" \""), 4u) << on;
+    EXPECT_NE(on.find("CODEC \"DEBUG\" \"SEncI/F\" ON"), std::string::npos);
+    EXPECT_EQ(CodecMonLib::m_debugFlag[3], 1);
+    EXPECT_EQ(CodecMonLib::m_debugFlag[4], 0);
+    std::string imitation = Run("CODEC IMITATION .THM MAYBE");
+    EXPECT_NE(imitation.find("Set Imitation Make .thm\r\n: Illegal argument(s)."), std::string::npos) << imitation;
+    EXPECT_EQ(CodecMonLib::m_imitation[1], 0);
+    EXPECT_NE(Run("CODEC LOG HELP 1 2 3 52").find(": Few argument(s)."), std::string::npos);
+    std::string translated = Run("CODEC LOG HELP 1 2 3 54 0 D 0 3A");
+    EXPECT_NE(translated.find("1'02.003\" : CodecDrv : Error : Undefined ( 0000000Dh ) ( 0000003Ah )"),
+              std::string::npos)
+        << translated;
+}
+
+TEST_F(CodecConsoleTest, FillStaysInsideTheDecoderBuffer) {
+    EXPECT_NE(Run("CODEC FILL DECVES 5A 100 16").find("Operation is not permitted now."), std::string::npos);
+    constexpr UInt32 kPhys = 0x16100000;
+    auto* base = static_cast<UInt8*>(hw::ram_ptr(kPhys, 0x10000));
+    Int64 offset = static_cast<Int64>(reinterpret_cast<uintptr_t>(base)) - kPhys;
+    auto* decoder = new MovieDecoderIf();
+    MovieDecoderMemInfo info{};
+    info.videoEs = {reinterpret_cast<uintptr_t>(base), 0x1000 + MovieDecoderIf::kBifSize, offset};
+    decoder->InitMemory(info);
+    std::string fill = Run("CODEC FILL DECVES 5A 100 16");
+    EXPECT_NE(fill.find("*** Fill Decode Video ES Buffer ****"), std::string::npos) << fill;
+    EXPECT_NE(fill.find("Size : 16 ( 00000010h ) Byte ] ***"), std::string::npos) << fill;
+    EXPECT_NE(fill.find("*** Complete ***"), std::string::npos);
+    EXPECT_EQ(base[0xFF], 0);
+    EXPECT_EQ(base[0x100], 0x5A);
+    EXPECT_EQ(base[0x10F], 0x5A);
+    EXPECT_EQ(base[0x110], 0);
+    EXPECT_NE(Run("CODEC FILL DECVES 5A 1000 16").find(": Offset is Too Large."), std::string::npos);
+    std::string zero = Run("CODEC FILL DECVES 5A 100 0");
+    EXPECT_NE(zero.find("Size : 0 ( 00000000h ) Byte ] ***"), std::string::npos) << zero;
+    std::string cut = Run("CODEC FILL DECVES 11 FF0 100");
+    EXPECT_NE(cut.find("Size : 16 ( 00000010h )"), std::string::npos) << cut;  // cut at the buffer's end
+    EXPECT_EQ(base[0x1000], 0);  // the BIF buffer is not the codec's video buffer
+    EXPECT_NE(Run("CODEC FILL MDECHOST 0 ALL").find(": Illegal argument(s)."), std::string::npos);
+    EXPECT_NE(Run("CODEC DUMP ENCSINFO ALL").find(": Illegal argument(s)."), std::string::npos);
+    std::string dump = Run("CODEC DUMP DECVES 100 4");
+    EXPECT_NE(dump.find("5A 5A 5A 5A"), std::string::npos) << dump;
+    delete decoder;
+}
+
+TEST_F(CodecConsoleTest, DummyEventsGoThroughTheDriversDispatch) {
+    std::string out = Run("CODEC DUMMYEVENT MDECOPEN");
+    EXPECT_NE(out.find("MovieDecoderDrv CallBack Function not registered"), std::string::npos) << out;
+    EXPECT_NE(Run("CODEC DUMMYEVENT NOSUCH").find(": Few argument(s)."), std::string::npos);
+}
+
+TEST_F(CodecConsoleTest, WithoutTheStoredFilterItemErrorsAndWarningsAreTraced) {
+    Run("CODEC EEP");
+    EXPECT_TRUE(CodecMonLib::m_filterFlag[CodecMonLib::kFilterError]);
+    EXPECT_TRUE(CodecMonLib::m_filterFlag[CodecMonLib::kFilterWarning]);
+    EXPECT_FALSE(CodecMonLib::m_filterFlag[CodecMonLib::kFilterDebug]);
+    EXPECT_FALSE(CodecMonLib::m_filterFlag[CodecMonLib::kFilterCommand]);
+    EXPECT_FALSE(CodecMonLib::m_filterFlag[CodecMonLib::kFilterEvent]);
+    std::string group = Run("FLT CODEC LIST");
+    EXPECT_NE(group.find("ERROR"), std::string::npos) << group;
+}
+
+}  // namespace codec_console_test
