@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "flashbackup/backuplib/backup_lib.h"
+#include "platform/bkup/bkup.h"
 #include "mpr/codec/codec_drv.h"
 #include "mpr/codec/codec_result.h"
 #include "mpr/utils/mpr_log.h"
@@ -181,8 +181,10 @@ void CodecMonLib::Init() {
 }
 
 void CodecMonLib::LoadFilterFlags() {
+    // Read from the store directly: a store without the item is the normal case and is not
+    // to be reported (the backup library would log every such read as a store failure).
     UInt8 bits = 0;
-    if (BackupLib::GetEepData(kFilterItem, 1, &bits) != 0) bits = 3;
+    if (Bkup_pread(kFilterItem, &bits, 1) < 0) bits = 3;
     for (UInt32 i = 0; i < kFilterNum; ++i) m_filterFlag[i] = (bits >> i & 1) != 0;
 }
 

@@ -45,4 +45,7 @@ uint32_t avcodec_pending();
 // Monitor switch as requests 32/33 left it: 1 on, 0 off, -1 never set.
 int avcodec_monitor();
 
+// The scenario verb "codec" (verbs.cpp): faults and raised factors.
+void avcodec_register_verbs();
+
 }  // namespace sim
