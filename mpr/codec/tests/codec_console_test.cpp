@@ -2,10 +2,14 @@
 // list, fills of a decoder's buffer, dummy events and the trace filters.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "mpr/codec/codec_mon_lib.h"
+#include "mpr/codec/content_copy_log.h"
 #include "mpr/codec/movie_decoder_if.h"
+#include "mpr/utils/mpr_log.h"
 #include "mpr/utils/tests/console_fixture.h"
 #include "platform/hw/hw.h"
 
@@ -93,6 +97,55 @@ TEST_F(CodecConsoleTest, WithoutTheStoredFilterItemErrorsAndWarningsAreTraced) {
     EXPECT_FALSE(CodecMonLib::m_filterFlag[CodecMonLib::kFilterEvent]);
     std::string group = Run("FLT CODEC LIST");
     EXPECT_NE(group.find("ERROR"), std::string::npos) << group;
+}
+
+}  // namespace codec_console_test
+
+namespace codec_console_test {
+
+struct Record {
+    UInt32 main, sub, d0, d1, d2;
+    bool operator==(const Record& o) const {
+        return main == o.main && sub == o.sub && d0 == o.d0 && d1 == o.d1 && d2 == o.d2;
+    }
+};
+
+Record record_at(UInt32 index) {
+    const UInt8* r = log_template::m_pBuffer + index * 16;
+    return Record{r[5], UInt32(r[6] | r[7] << 8), UInt32(r[8] | r[9] << 8), UInt32(r[10] | r[11] << 8),
+                  UInt32(r[12] | r[13] << 8)};
+}
+
+// The records written since `index`, oldest first.
+std::vector<Record> records_since(UInt32 index) {
+    std::vector<Record> out;
+    for (UInt32 i = index; i != log_template::m_pLogMngInfo->index; i = (i + 1) % log::GetTableNum()) {
+        out.push_back(record_at(i));
+    }
+    return out;
+}
+
+std::ostream& operator<<(std::ostream& os, const Record& r) {
+    return os << std::hex << r.main << "/" << r.sub << " " << r.d0 << " " << r.d1 << " " << r.d2;
+}
+
+TEST_F(CodecConsoleTest, CodecAndContentCopyRecordsInTheEventLog) {
+    UInt32 start = log_template::m_pLogMngInfo->index;
+    CodecMonLib::m_filterFlag[CodecMonLib::kFilterError] = false;
+    CodecMonLib::LogError(CodecMonLib::kDriver, 0x5000000D, 58);
+    CodecMonLib::LogCommand(CodecMonLib::kDummyAv, 0x1001, 0);  // the dummy AV side is never recorded
+    ContentCopyLog::PutError(0x8B000301, 0x1002, 194);
+    log::m_mask = 0;
+    ContentCopyLog::PutBegin(0x1001);
+    ContentCopyLog::PutEnd(0x1001, 0);
+    ContentCopyLog::PutError(0x8B000302, 0x1001, 7);
+    log::m_mask = 255;
+    ContentCopyLog::PutEnd(0x1002, 0x00010002);
+    std::vector<Record> written = records_since(start);
+    std::vector<Record> expected = {{0x54, 0, 0x000D, 0x0000, 0x003A},   {151, 1, 0x8B00, 0x0301, 0},
+                                    {151, 2, 0x1002, 194, 0},            {151, 1, 0x8B00, 0x0302, 0},
+                                    {151, 2, 0x1001, 7, 0},              {151, 6, 0x1002, 0x0001, 0x0002}};
+    EXPECT_EQ(written, expected);
 }
 
 }  // namespace codec_console_test
