@@ -201,6 +201,9 @@ const ImitationRow kImitations[CodecMonLib::kImitationNum] = {
 }  // namespace
 
 const MonCmdTbl CodecMcmd::m_cmdSubTableCodec[] = {
+    {"VIEW", &CodecMcmd::View,
+     "CODEC,\r\nMDEC, MDECENTER, MDECRUN, MDECCSP\r\nSDEC,\r\nMENC, MENCENTER, MENCRUN\r\nHSENTER, HSRUN\r\nSENC, "
+     "SENCINIT\r\nDECVPI, DECAPI [{M, A}], DECVINFO, DECAINFO [{M, A}]\r\nENCVINFO, ENCAINFO\r\nENCSINFO"},
     {"LOG", &CodecMcmd::Log, "HELP {<min> <sec> <msec> <cat> <dat0> <dat1> <dat2> <dat3>, ID}, VIEW {ALL, <id>}"},
     {"DUMP", &CodecMcmd::Dump,
      "<Buffer> {ALL, {<offset (Hex)>} {<size (Dec)>}}\r\nBuffer:\r\nDECVES, DECAES, DECVINFO, DECVPI, DECAINFO, "
@@ -225,6 +228,27 @@ void CodecMcmd::Init() {
 }
 
 int CodecMcmd::Codec(long argc, char** argv) { return MonLib::ExecSubCmd(m_cmdSubTableCodec, argc - 1, argv + 1); }
+
+int CodecMcmd::View(long argc, char** argv) {
+    if (argc < 2) return few();
+    if (is(argv[1], "CODEC")) {
+        CodecMonLib::ViewCodec();
+        return 1;
+    }
+    // The other views (parameter blocks, status areas, tables) are not here yet: say so
+    // rather than print half a dump.
+    static const char* const kViews[] = {"MDEC",     "MDECENTER", "MDECRUN",  "MDECCSP",  "ADEC",   "ADECENTER",
+                                         "ADECRUN",  "ADECCHANGE", "SDEC",    "MENC",     "MENCENTER", "MENCRUN",
+                                         "SENC",     "SENCINIT",  "DECVPI",   "DECAPI",   "DECVINFO", "DECAINFO",
+                                         "ENCVINFO", "ENCAINFO",  "ENCSINFO", "HSENTER",  "HSRUN",  "EPI", "ENCGPS"};
+    for (const char* view : kViews) {
+        if (is(argv[1], view)) {
+            CodecMonLib::PutNotPermitted();
+            return 1;
+        }
+    }
+    return illegal();
+}
 
 int CodecMcmd::Log(long argc, char** argv) {
     if (argc < 3) return few();

@@ -11,6 +11,7 @@ public:
     static void Init();
     static int Codec(long argc, char** argv);
 
+    static int View(long argc, char** argv);
     static int Log(long argc, char** argv);
     static int Dump(long argc, char** argv);
     static int Fill(long argc, char** argv);

@@ -371,3 +371,37 @@ void CodecMonLib::ShowImitation() {
         MonLib::PutCrLf();
     }
 }
+
+void CodecMonLib::PutSigned64(Int64 value) {
+    constexpr Int64 kLimit = 0xFFFFFFFFLL;
+    if (value > kLimit || value < -kLimit) {
+        MonLib::PutStr("Over Flow 32 bits");
+        return;
+    }
+    if (value < 0) MonLib::PutStr("-");
+    MonLib::PutDec(static_cast<UInt32>(value < 0 ? -value : value));
+}
+
+void CodecMonLib::ViewCodec() {
+    MonLib::PutStr("\r\n*** Codec ***\r\n\r\n");
+    const struct {
+        const char* label;
+        const void* object;
+    } rows[] = {
+        {"+ MovieDecoderIf : ", mp_movieDecoderIf},       {"+ AudioDecoderIf : ", mp_audioDecoderIf},
+        {"+ StillDecoderIf : ", mp_stillDecoderIf},       {"+ MovieEncoderIf : ", mp_movieEncoderIf},
+        {"+ StillEncoderIf[0] : ", mp_stillEncoderIf[0]}, {"+ StillEncoderIf[1] : ", mp_stillEncoderIf[1]},
+        {"+ HeaderSearchIf : ", mp_headerSearchIf},
+    };
+    for (const auto& row : rows) {
+        MonLib::PutStr(row.label);
+        if (row.object != nullptr) {
+            MonLib::PutHex(8, static_cast<UInt32>(reinterpret_cast<uintptr_t>(row.object)));
+            MonLib::PutStr("h");
+        } else {
+            MonLib::PutStr("Null");
+        }
+        MonLib::PutCrLf();
+    }
+    MonLib::PutCrLf();
+}

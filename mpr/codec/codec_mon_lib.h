@@ -75,6 +75,11 @@ public:
 
     static void SetCodecLog(UInt32 slot, CodecLog* log);
 
+    // A signed value in decimal between -(2^32 - 1) and 2^32 - 1, else "Over Flow 32 bits".
+    static void PutSigned64(Int64 value);
+    // "*** Codec ***": the registered interface objects.
+    static void ViewCodec();
+
     // The driver's monitor switch for the device: 1 on, 0 off, anything else leaves it.
     static UInt32 GetDrvDebugSwitch() { return s_drvDebugSwitch; }
     static void SetDrvDebugSwitch(UInt32 value) { s_drvDebugSwitch = value; }

@@ -2,6 +2,7 @@
 // list, fills of a decoder's buffer, dummy events and the trace filters.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -21,6 +22,12 @@ size_t count(const std::string& text, const std::string& what) {
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
+}
+
+std::string hex8(const void* p) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)));
+    return text;
 }
 
 class CodecConsoleTest : public ConsoleTest {
@@ -79,6 +86,10 @@ TEST_F(CodecConsoleTest, FillStaysInsideTheDecoderBuffer) {
     EXPECT_NE(Run("CODEC DUMP ENCSINFO ALL").find(": Illegal argument(s)."), std::string::npos);
     std::string dump = Run("CODEC DUMP DECVES 100 4");
     EXPECT_NE(dump.find("5A 5A 5A 5A"), std::string::npos) << dump;
+    std::string view = Run("CODEC VIEW CODEC");
+    EXPECT_NE(view.find("+ MovieDecoderIf : " + hex8(decoder) + "h"), std::string::npos) << view;
+    EXPECT_NE(view.find("+ MovieEncoderIf : Null"), std::string::npos) << view;
+    EXPECT_NE(Run("CODEC VIEW NOSUCH").find(": Illegal argument(s)."), std::string::npos);
     delete decoder;
 }
 

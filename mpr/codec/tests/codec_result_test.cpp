@@ -1,6 +1,7 @@
 // The factor table and the status-word conversion.
 #include <gtest/gtest.h>
 
+#include "mpr/codec/codec_mon_lib.h"
 #include "mpr/codec/codec_result.h"
 
 namespace codec_result_test {
@@ -31,6 +32,22 @@ TEST(CodecResult, FactorsFallIntoTheirGroups) {
     EXPECT_STREQ(codec::GetFactorInfo(14).dummyText, "dec next frame complete");
     EXPECT_EQ(codec::GetFactorInfo(5).fetchRequest, 0);
     EXPECT_FALSE(codec::GetFactorInfo(17).recorded);
+}
+
+}  // namespace codec_result_test
+
+namespace codec_result_test {
+
+TEST(CodecMonPrint, SignedValuesBeyond32BitsOverflow) {
+    testing::internal::CaptureStdout();
+    CodecMonLib::PutSigned64(-4096);
+    MonLib::PutStr("|");
+    CodecMonLib::PutSigned64(0xFFFFFFFFLL);
+    MonLib::PutStr("|");
+    CodecMonLib::PutSigned64(Int64{1} << 33);
+    MonLib::PutStr("|");
+    CodecMonLib::PutSigned64(-(Int64{1} << 32));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "-4096|4294967295|Over Flow 32 bits|Over Flow 32 bits");
 }
 
 }  // namespace codec_result_test
