@@ -22,6 +22,7 @@
 #include "platform/sys/process_end.h"
 #include "platform/sys/sys.h"
 #include "sim/boot/boot.h"
+#include "sim/avcodec/avcodec.h"
 #include "sim/cardslot/cardslot.h"
 #include "sim/companion/companion.h"
 #include "sim/display/display.h"
@@ -154,6 +155,7 @@ void register_scenario_verbs() {
     sim::companion_register_verbs();
     sim::testcmd_register_verb();
     sim::cardslot_register_verbs();
+    sim::avcodec_register_verbs();
     sim::gps_register_verb();
     sim::varselhost_register_verbs();
     sim::power_register_verbs();

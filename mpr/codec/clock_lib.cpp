@@ -79,11 +79,172 @@ int ClockLib::GetTimeOfDay(UInt32* hour, UInt32* minute, UInt32* second, UInt32*
     return 0;
 }
 
-UInt32 ClockLib::s_timeDifference = 0;
-bool ClockLib::s_summerTime = false;
+// ---- log time ---------------------------------------------------------------------------
+
+namespace {
+// One field count and tick reading with the carry rule, and the ticks per field.
+bool read_counter(UInt32* fields, UInt32* ticks, UInt32* perField) {
+    UInt32 t = 0, f = 0;
+    ClockLib::GetRawCounter(&t, &f);
+    if (s_logTime.page == nullptr) return false;
+    *fields = f;
+    *ticks = t;
+    *perField = s_logTime.ticksPerField;
+    return true;
+}
+}  // namespace
+
+int ClockLib::GetLogTime(UInt32* milliseconds) {
+    UInt32 f = 0, t = 0, m = 0;
+    if (!read_counter(&f, &t, &m)) {
+        *milliseconds = 0;
+        return 0;
+    }
+    // Split so that fields x ticks per field is never formed whole.
+    *milliseconds = (f / 180) * m + ((f % 180) * m + t) / 180;
+    return 0;
+}
+
+int ClockLib::GetLogTimeSec(UInt32* seconds, UInt32* microseconds) {
+    UInt32 f = 0, t = 0, m = 0;
+    if (!read_counter(&f, &t, &m)) {
+        *seconds = 0;
+        *microseconds = 0;
+        return 0;
+    }
+    UInt32 rest = (f % kFrequency) * m + t;
+    *seconds = (f / kFrequency) * m + rest / kFrequency;
+    *microseconds = (rest % kFrequency) * 1000 / 180;
+    return 0;
+}
+
+int ClockLib::GetLogTimeHms(UInt32* hours, UInt32* minutes, UInt32* seconds, UInt32* milliseconds) {
+    UInt32 ms = 0;
+    GetLogTime(&ms);
+    *hours = ms / 3600000;
+    *minutes = ms / 60000 % 60;
+    *seconds = ms / 1000 % 60;
+    *milliseconds = ms % 1000;
+    return 0;
+}
+
+// ---- time zone and calendar --------------------------------------------------------------
+
+Int16 ClockLib::m_timezone = 0;
+UInt8 ClockLib::m_isDst = 0;
+
+int ClockLib::SetTimezone(Int16 offsetMinutes, UInt8 isDst) {
+    if (offsetMinutes > kMaxOffsetMinutes || offsetMinutes < -kMaxOffsetMinutes) return 1;
+    m_timezone = offsetMinutes;
+    m_isDst = isDst != 0 ? 1 : 0;
+    return 0;
+}
+
+int ClockLib::GetTimezone(Int16* offsetMinutes, UInt8* isDst) {
+    *offsetMinutes = m_timezone;
+    *isDst = m_isDst;
+    return 0;
+}
 
 int ClockLib::SetTimeZone(UInt32 timeDifference, bool summerTime) {
-    s_timeDifference = timeDifference;
-    s_summerTime = summerTime;
+    auto minutes = static_cast<Int32>(timeDifference);
+    if (minutes > kMaxOffsetMinutes || minutes < -kMaxOffsetMinutes) return 1;
+    return SetTimezone(static_cast<Int16>(minutes), summerTime ? 1 : 0);
+}
+
+int ClockLib::GetDateTime(DateTime* out) {
+    timeval now{};
+    posix::gettimeofday(&now);
+    time_t seconds = now.tv_sec;
+    tm local{};
+    localtime_r(&seconds, &local);
+    out->timezone = m_timezone;
+    out->year = static_cast<UInt16>(local.tm_year + 1900);
+    out->month = static_cast<UInt8>(local.tm_mon + 1);
+    out->day = static_cast<UInt8>(local.tm_mday);
+    out->hour = static_cast<UInt8>(local.tm_hour);
+    out->minute = static_cast<UInt8>(local.tm_min);
+    out->second = static_cast<UInt8>(local.tm_sec);
     return 0;
+}
+
+UInt8 ClockLib::DaysInMonth(UInt32 year, UInt32 month) {
+    static const UInt8 kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12) return 31;
+    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+int ClockLib::LocalToUtc(const DateTime& local, UInt8 isDst, UtcTime* out) {
+    Int32 year = local.year, month = local.month, day = local.day;
+    Int32 hour = local.hour, minute = local.minute;
+    Int32 offset = local.timezone + (isDst != 0 ? 60 : 0);
+    Int32 sign = offset < 0 ? -1 : 1;
+    Int32 magnitude = offset < 0 ? -offset : offset;
+    minute -= sign * (magnitude % 60);
+    if (minute > 59) {
+        minute -= 60;
+        hour += 1;
+    }
+    if (minute < 0) {
+        minute += 60;
+        hour -= 1;
+    }
+    hour -= sign * (magnitude / 60);
+    if (hour > 23) {
+        hour -= 24;
+        day += 1;
+    }
+    if (hour < 0) {
+        hour += 24;
+        day -= 1;
+    }
+    if (day == 0) {
+        month -= 1;
+        if (month < 1) {
+            month = 12;
+            year -= 1;
+        }
+        day = DaysInMonth(static_cast<UInt32>(year), static_cast<UInt32>(month));
+    }
+    Int32 length = DaysInMonth(static_cast<UInt32>(year), static_cast<UInt32>(month));
+    if (day > length) {
+        day -= length;
+        month += 1;
+        if (month > 12) {
+            month -= 12;
+            year += 1;
+        }
+    }
+    out->year = static_cast<UInt16>(year);
+    out->month = static_cast<UInt8>(month);
+    out->day = static_cast<UInt8>(day);
+    out->hour = static_cast<UInt8>(hour);
+    out->minute = static_cast<UInt8>(minute);
+    out->second = local.second;
+    return 0;
+}
+
+int ClockLib::AddDays(UInt16* year, UInt8* month, UInt8* day, Int16 days) {
+    if (days < -30000 || days > 30000) return 0;
+    Int32 y = *year, m = *month, n = days + static_cast<Int32>(*day);
+    if (m < 1 || m > 12) return 0;
+    while (n < 1) {
+        if (--m < 1) {
+            m = 12;
+            --y;
+        }
+        n += DaysInMonth(static_cast<UInt32>(y), static_cast<UInt32>(m));
+    }
+    while (n > DaysInMonth(static_cast<UInt32>(y), static_cast<UInt32>(m))) {
+        n -= DaysInMonth(static_cast<UInt32>(y), static_cast<UInt32>(m));
+        if (++m > 12) {
+            m = 1;
+            ++y;
+        }
+    }
+    *year = static_cast<UInt16>(y);
+    *month = static_cast<UInt8>(m);
+    *day = static_cast<UInt8>(n);
+    return 1;
 }

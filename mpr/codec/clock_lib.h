@@ -1,6 +1,7 @@
-// The media core's clock library, the part the runtime uses: the fine log time from the
-// video field counter (a 180 kHz tick register and a field count on a register page
-// mapped from /dev/mem), its time base, and the local time of day for log stamps.
+// The media core's clock library: the fine log time from the video field counter (a
+// 180 kHz tick register and a field count on a register page mapped from /dev/mem) and
+// its time base, the local time of day for log stamps, the camera's time zone, and
+// calendar helpers (local time to UTC, adding days).
 #pragma once
 
 #include "mpr/utils/mpr_types.h"
@@ -28,13 +29,41 @@ public:
     // The local time of day from the system clock.
     static int GetTimeOfDay(UInt32* hour, UInt32* minute, UInt32* second, UInt32* millisecond);
 
-    // The time zone of content times (a time difference as the application gives it) and
-    // the daylight-saving flag; 0.
+    // Milliseconds, seconds and microseconds, or hours to milliseconds of the field
+    // counter (0 while the page is not mapped).
+    static int GetLogTime(UInt32* milliseconds);
+    static int GetLogTimeSec(UInt32* seconds, UInt32* microseconds);
+    static int GetLogTimeHms(UInt32* hours, UInt32* minutes, UInt32* seconds, UInt32* milliseconds);
+
+    // The time-zone offset in minutes east of UTC and the daylight-saving flag (which
+    // counts 60 minutes more). An offset of a day or more is refused (1, nothing changes).
+    static constexpr Int32 kMaxOffsetMinutes = 1439;
+    static int SetTimezone(Int16 offsetMinutes, UInt8 isDst);
+    static int GetTimezone(Int16* offsetMinutes, UInt8* isDst);
+    static UInt8 IsDst() { return m_isDst; }
+    // The media-core interface's form: the time difference in minutes (two's complement
+    // for west of UTC) and the summer-time flag; 0 or 1 as SetTimezone.
     static int SetTimeZone(UInt32 timeDifference, bool summerTime);
-    static UInt32 GetTimeDifference() { return s_timeDifference; }
-    static bool GetSummerTime() { return s_summerTime; }
+    static UInt32 GetTimeDifference() { return static_cast<UInt32>(static_cast<Int32>(m_timezone)); }
+    static bool GetSummerTime() { return m_isDst != 0; }
+
+    struct DateTime {
+        Int16 timezone;  // minutes
+        UInt16 year;
+        UInt8 month, day, hour, minute, second;
+    };
+    struct UtcTime {
+        UInt16 year;
+        UInt8 month, day, hour, minute, second;
+    };
+    // The local date and time of the system clock and the stored time-zone offset.
+    static int GetDateTime(DateTime* out);
+    static int LocalToUtc(const DateTime& local, UInt8 isDst, UtcTime* out);
+    // Adds `days` (-30000..30000) to the date: 1 done, 0 out of range (nothing changes).
+    static int AddDays(UInt16* year, UInt8* month, UInt8* day, Int16 days);
+    static UInt8 DaysInMonth(UInt32 year, UInt32 month);
 
 private:
-    static UInt32 s_timeDifference;
-    static bool s_summerTime;
+    static Int16 m_timezone;
+    static UInt8 m_isDst;
 };

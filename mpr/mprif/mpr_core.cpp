@@ -11,6 +11,10 @@
 #include "flashbackup/backuplib/backup_lib.h"
 #include "flashbackup/store/flash_lib.h"
 #include "mpr/codec/clock_lib.h"
+#include "mpr/codec/codec_drv.h"
+#include "mpr/codec/codec_mcmd.h"
+#include "mpr/codec/movie_decoder_if.h"
+#include "mpr/codec/dmsg.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/filter/thread_info.h"
 #include "mpr/filter/demux/base/base_demultiplex_filter.h"
@@ -117,6 +121,7 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     }
     Mem_NonCache::Init();
     MemInfo::InitWorkArea();
+    dmsg::Init();
     ClockLib::OpenLogTime(data->videoSystemPal);
     log::Start();
     Monitor::Init();
@@ -149,6 +154,11 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     MMgr_Mcmd::Register();  // the managers' print switches, before any manager prints
     MMgrCtrl::Init();
     MprIfMcmd::Init();
+    // Last: the codec's console and monitor, then the codec door, whose completion thread
+    // runs from here on.
+    CodecMcmd::Init();
+    MovieDecoderIf::SetSelfCheckIssuer(&MprCore::IssueSelfCheckCode);
+    CodecDrv::Open();
     StartThread();
     return kOk;
 }

@@ -16,6 +16,7 @@
 #include "sim/i2c/i2c.h"
 #include "sim/devices/devices.h"
 #include "sim/display/display.h"
+#include "sim/avcodec/avcodec.h"
 #include "sim/dma/dma.h"
 #include "sim/dmac/dmac.h"
 #include "sim/ldec/ldec.h"
@@ -144,6 +145,7 @@ bool machine_install() {
     vxcard::install();
     sdcard::install();
     dma_install();
+    avcodec_install();
     dmac::install();
     onenand::install();
     ldec::install();

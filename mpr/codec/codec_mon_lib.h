@@ -1,0 +1,104 @@
+// The codec monitor: every codec component traces its commands, callbacks, events,
+// warnings and errors here, as a record in the binary event log (main id 0x50 plus the
+// interface id) and, while the trace filter of the kind is on, as a console line. It also
+// holds the switches the "CODEC" console sets and the registry through which the console
+// finds the codec interface objects and the two codec logs.
+#pragma once
+
+#include "mpr/utils/mon_lib.h"
+#include "mpr/utils/mpr_types.h"
+
+class CodecLog;
+class MovieDecoderIf;
+class MovieEncoderIf;
+
+class CodecMonLib {
+public:
+    // Interface ids: the first argument of every trace, the index of the debug switches.
+    enum Interface : UInt32 {
+        kMovieDecoder = 0,
+        kStillDecoder = 1,
+        kMovieEncoder = 2,
+        kStillEncoder = 3,
+        kDriver = 4,
+        kDummyAv = 5,
+        kAudioDecoder = 7,
+        kHeaderSearch = 8,
+    };
+    static constexpr UInt32 kInterfaceNum = 9;
+    static constexpr UInt32 kMainBase = 0x50;
+    // Record kinds (the binary-log sub id).
+    enum Kind : UInt32 { kError = 0, kWarning = 1, kCommand = 2, kCallback = 3, kEvent = 4 };
+    // Filter switches.
+    enum Filter : UInt32 { kFilterError = 0, kFilterWarning = 1, kFilterDebug = 2, kFilterCommand = 3, kFilterEvent = 4 };
+    static constexpr UInt32 kFilterNum = 5;
+    static constexpr UInt32 kImitationNum = 4;
+    static constexpr UInt32 kFilterItem = 0x101E400;  // stored filter bits
+    // Object events (LogEvent codes).
+    static constexpr UInt32 kConstruct = 0;
+    static constexpr UInt32 kDestruct = 1;
+
+    // Start-up: the "CODEC" filter group, switches cleared, filters from the stored item,
+    // registry emptied. Run before the first codec interface object is made.
+    static void Init();
+    // The five filter switches from bits 0-4 of the stored item (3 when it cannot be read).
+    static void LoadFilterFlags();
+
+    static void LogError(UInt32 interfaceId, UInt32 code, UInt32 parameter, UInt32 binLog = 1);
+    static void LogWarning(UInt32 interfaceId, UInt32 code, UInt32 parameter, UInt32 binLog = 1);
+    static void LogCommand(UInt32 interfaceId, UInt32 logId, UInt32 parameter, UInt32 binLog = 1);
+    static void LogCallback(UInt32 interfaceId, UInt32 logId, UInt32 parameter, UInt32 binLog = 1);
+    static void LogEvent(UInt32 interfaceId, UInt32 eventId, UInt32 parameter, UInt32 binLog = 1);
+    static void PutBinLog(UInt32 interfaceId, UInt32 kind, UInt32 code, UInt32 parameter);
+
+    // "[" + interface name + "]".
+    static void PutIfTag(UInt32 interfaceId);
+    static void PutIfName(UInt32 interfaceId);
+    static void PutLogIdName(UInt32 logId);
+    static void PutResultName(UInt32 code);
+    static void PutEventName(UInt32 eventId);
+    // The debug switch of an interface: its own switch and the DEBUG filter.
+    static bool DebugOn(UInt32 interfaceId);
+    // Begins a debug line: the tag when `on` is 1, then "[Debug] ".
+    static void PutDebugPrefix(UInt32 interfaceId, int on);
+    static void PutNotPermitted();
+
+    // The record of the console's "LOG HELP", translated back into words.
+    static void TranslateLog(UInt8 minute, UInt8 second, UInt8 millisecond, UInt8 category, UInt16 data0,
+                             UInt16 data1, UInt16 data2, UInt16 data3);
+    static void ShowCodecLogIds();
+    static void ViewCodecLog(UInt32 n);
+    static void ShowDebugFlags();
+    static void SetDebugFlag(UInt32 interfaceId, UInt32 value);
+    static void SetIfListFlag(UInt32 value);
+    static void ShowImitation();
+
+    static void SetCodecLog(UInt32 slot, CodecLog* log);
+
+    // A signed value in decimal between -(2^32 - 1) and 2^32 - 1, else "Over Flow 32 bits".
+    static void PutSigned64(Int64 value);
+    // "*** Codec ***": the registered interface objects.
+    static void ViewCodec();
+
+    // The driver's monitor switch for the device: 1 on, 0 off, anything else leaves it.
+    static UInt32 GetDrvDebugSwitch() { return s_drvDebugSwitch; }
+    static void SetDrvDebugSwitch(UInt32 value) { s_drvDebugSwitch = value; }
+
+    static bool m_filterFlag[kFilterNum];  // one byte each, as the filter group needs
+    static UInt8 m_debugFlag[kInterfaceNum];
+    static UInt8 m_ifListFlag;
+    static UInt8 m_imitation[kImitationNum];
+    static MonFltTbl m_codecFilter[kFilterNum + 1];
+    static MovieDecoderIf* mp_movieDecoderIf;
+    static void* mp_stillDecoderIf;
+    static MovieEncoderIf* mp_movieEncoderIf;
+    static void* mp_stillEncoderIf[2];
+    static void* mp_headerSearchIf;
+    static void* mp_audioDecoderIf;
+    static CodecLog* mp_codecLog[2];
+
+private:
+    static void Trace(UInt32 interfaceId, UInt32 kind, UInt32 filter, const char* label, UInt32 code,
+                      UInt32 parameter, UInt32 binLog);
+    static UInt32 s_drvDebugSwitch;
+};

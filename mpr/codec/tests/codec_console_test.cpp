@@ -1,0 +1,162 @@
+// "CODEC" on the media core's console, typed as a developer would: the debug switch
+// list, fills of a decoder's buffer, dummy events and the trace filters.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "mpr/codec/codec_mon_lib.h"
+#include "mpr/codec/content_copy_log.h"
+#include "mpr/codec/movie_decoder_if.h"
+#include "mpr/utils/mpr_log.h"
+#include "mpr/utils/tests/console_fixture.h"
+#include "platform/hw/hw.h"
+
+namespace codec_console_test {
+
+using mprtest::ConsoleTest;
+
+size_t count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+std::string hex8(const void* p) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)));
+    return text;
+}
+
+class CodecConsoleTest : public ConsoleTest {
+protected:
+    const char* MachineName() const override { return "codec-console"; }
+};
+
+TEST_F(CodecConsoleTest, DebugListsNineInterfacesAndRefusesUnknownKeywords) {
+    std::string list = Run("CODEC DEBUG");
+    EXPECT_NE(list.find("CODEC \"DEBUG\" LIST\r\n"), std::string::npos) << list;
+    for (const char* name : {"MDecI/F", "SDecI/F", "MEncI/F", "SEncI/F", "CodecDrv", "DummyAV", "ADecI/F", "HS I/F"}) {
+        EXPECT_NE(list.find(std::string("  ") + name + " OFF\r\n"), std::string::npos) << name;
+    }
+    EXPECT_NE(list.find("  Undefined ( 00000006h ) OFF\r\n"), std::string::npos) << list;
+    EXPECT_NE(list.find("  IFLIST  OFF\r\n"), std::string::npos) << list;
+    EXPECT_NE(Run("CODEC DEBUG JDEC ON").find(": Illegal argument(s)."), std::string::npos);
+    std::string on = Run("CODEC DEBUG IF ON");
+    EXPECT_EQ(count(on, "CODEC \"DEBUG\" \""), 4u) << on;
+    EXPECT_NE(on.find("CODEC \"DEBUG\" \"SEncI/F\" ON"), std::string::npos);
+    EXPECT_EQ(CodecMonLib::m_debugFlag[3], 1);
+    EXPECT_EQ(CodecMonLib::m_debugFlag[4], 0);
+    std::string imitation = Run("CODEC IMITATION .THM MAYBE");
+    EXPECT_NE(imitation.find("Set Imitation Make .thm\r\n: Illegal argument(s)."), std::string::npos) << imitation;
+    EXPECT_EQ(CodecMonLib::m_imitation[1], 0);
+    EXPECT_NE(Run("CODEC LOG HELP 1 2 3 52").find(": Few argument(s)."), std::string::npos);
+    std::string translated = Run("CODEC LOG HELP 1 2 3 54 0 D 0 3A");
+    EXPECT_NE(translated.find("1'02.003\" : CodecDrv : Error : Undefined ( 0000000Dh ) ( 0000003Ah )"),
+              std::string::npos)
+        << translated;
+}
+
+TEST_F(CodecConsoleTest, FillStaysInsideTheDecoderBuffer) {
+    EXPECT_NE(Run("CODEC FILL DECVES 5A 100 16").find("Operation is not permitted now."), std::string::npos);
+    constexpr UInt32 kPhys = 0x16100000;
+    auto* base = static_cast<UInt8*>(hw::ram_ptr(kPhys, 0x10000));
+    Int64 offset = static_cast<Int64>(reinterpret_cast<uintptr_t>(base)) - kPhys;
+    auto* decoder = new MovieDecoderIf();
+    MovieDecoderMemInfo info{};
+    info.videoEs = {reinterpret_cast<uintptr_t>(base), 0x1000 + MovieDecoderIf::kBifSize, offset};
+    decoder->InitMemory(info);
+    std::string fill = Run("CODEC FILL DECVES 5A 100 16");
+    EXPECT_NE(fill.find("*** Fill Decode Video ES Buffer ****"), std::string::npos) << fill;
+    EXPECT_NE(fill.find("Size : 16 ( 00000010h ) Byte ] ***"), std::string::npos) << fill;
+    EXPECT_NE(fill.find("*** Complete ***"), std::string::npos);
+    EXPECT_EQ(base[0xFF], 0);
+    EXPECT_EQ(base[0x100], 0x5A);
+    EXPECT_EQ(base[0x10F], 0x5A);
+    EXPECT_EQ(base[0x110], 0);
+    EXPECT_NE(Run("CODEC FILL DECVES 5A 1000 16").find(": Offset is Too Large."), std::string::npos);
+    std::string zero = Run("CODEC FILL DECVES 5A 100 0");
+    EXPECT_NE(zero.find("Size : 0 ( 00000000h ) Byte ] ***"), std::string::npos) << zero;
+    std::string cut = Run("CODEC FILL DECVES 11 FF0 100");
+    EXPECT_NE(cut.find("Size : 16 ( 00000010h )"), std::string::npos) << cut;  // cut at the buffer's end
+    EXPECT_EQ(base[0x1000], 0);  // the BIF buffer is not the codec's video buffer
+    EXPECT_NE(Run("CODEC FILL MDECHOST 0 ALL").find(": Illegal argument(s)."), std::string::npos);
+    EXPECT_NE(Run("CODEC DUMP ENCSINFO ALL").find(": Illegal argument(s)."), std::string::npos);
+    std::string dump = Run("CODEC DUMP DECVES 100 4");
+    EXPECT_NE(dump.find("5A 5A 5A 5A"), std::string::npos) << dump;
+    std::string view = Run("CODEC VIEW CODEC");
+    EXPECT_NE(view.find("+ MovieDecoderIf : " + hex8(decoder) + "h"), std::string::npos) << view;
+    EXPECT_NE(view.find("+ MovieEncoderIf : Null"), std::string::npos) << view;
+    EXPECT_NE(Run("CODEC VIEW NOSUCH").find(": Illegal argument(s)."), std::string::npos);
+    delete decoder;
+}
+
+TEST_F(CodecConsoleTest, DummyEventsGoThroughTheDriversDispatch) {
+    std::string out = Run("CODEC DUMMYEVENT MDECOPEN");
+    EXPECT_NE(out.find("MovieDecoderDrv CallBack Function not registered"), std::string::npos) << out;
+    EXPECT_NE(Run("CODEC DUMMYEVENT NOSUCH").find(": Few argument(s)."), std::string::npos);
+}
+
+TEST_F(CodecConsoleTest, WithoutTheStoredFilterItemErrorsAndWarningsAreTraced) {
+    Run("CODEC EEP");
+    EXPECT_TRUE(CodecMonLib::m_filterFlag[CodecMonLib::kFilterError]);
+    EXPECT_TRUE(CodecMonLib::m_filterFlag[CodecMonLib::kFilterWarning]);
+    EXPECT_FALSE(CodecMonLib::m_filterFlag[CodecMonLib::kFilterDebug]);
+    EXPECT_FALSE(CodecMonLib::m_filterFlag[CodecMonLib::kFilterCommand]);
+    EXPECT_FALSE(CodecMonLib::m_filterFlag[CodecMonLib::kFilterEvent]);
+    std::string group = Run("FLT CODEC LIST");
+    EXPECT_NE(group.find("ERROR"), std::string::npos) << group;
+}
+
+}  // namespace codec_console_test
+
+namespace codec_console_test {
+
+struct Record {
+    UInt32 main, sub, d0, d1, d2;
+    bool operator==(const Record& o) const {
+        return main == o.main && sub == o.sub && d0 == o.d0 && d1 == o.d1 && d2 == o.d2;
+    }
+};
+
+Record record_at(UInt32 index) {
+    const UInt8* r = log_template::m_pBuffer + index * 16;
+    return Record{r[5], UInt32(r[6] | r[7] << 8), UInt32(r[8] | r[9] << 8), UInt32(r[10] | r[11] << 8),
+                  UInt32(r[12] | r[13] << 8)};
+}
+
+// The records written since `index`, oldest first.
+std::vector<Record> records_since(UInt32 index) {
+    std::vector<Record> out;
+    for (UInt32 i = index; i != log_template::m_pLogMngInfo->index; i = (i + 1) % log::GetTableNum()) {
+        out.push_back(record_at(i));
+    }
+    return out;
+}
+
+std::ostream& operator<<(std::ostream& os, const Record& r) {
+    return os << std::hex << r.main << "/" << r.sub << " " << r.d0 << " " << r.d1 << " " << r.d2;
+}
+
+TEST_F(CodecConsoleTest, CodecAndContentCopyRecordsInTheEventLog) {
+    UInt32 start = log_template::m_pLogMngInfo->index;
+    CodecMonLib::m_filterFlag[CodecMonLib::kFilterError] = false;
+    CodecMonLib::LogError(CodecMonLib::kDriver, 0x5000000D, 58);
+    CodecMonLib::LogCommand(CodecMonLib::kDummyAv, 0x1001, 0);  // the dummy AV side is never recorded
+    ContentCopyLog::PutError(0x8B000301, 0x1002, 194);
+    log::m_mask = 0;
+    ContentCopyLog::PutBegin(0x1001);
+    ContentCopyLog::PutEnd(0x1001, 0);
+    ContentCopyLog::PutError(0x8B000302, 0x1001, 7);
+    log::m_mask = 255;
+    ContentCopyLog::PutEnd(0x1002, 0x00010002);
+    std::vector<Record> written = records_since(start);
+    std::vector<Record> expected = {{0x54, 0, 0x000D, 0x0000, 0x003A},   {151, 1, 0x8B00, 0x0301, 0},
+                                    {151, 2, 0x1002, 194, 0},            {151, 1, 0x8B00, 0x0302, 0},
+                                    {151, 2, 0x1001, 7, 0},              {151, 6, 0x1002, 0x0001, 0x0002}};
+    EXPECT_EQ(written, expected);
+}
+
+}  // namespace codec_console_test

@@ -1,0 +1,315 @@
+#include "sim/avcodec/avcodec.h"
+
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+
+#include "mpr/codec/codec_device.h"
+#include "platform/hw/hw.h"
+#include "platform/posix/posix.h"
+#include "platform/sys/sys.h"
+
+namespace sim {
+
+namespace {
+
+constexpr uint32_t kDriverWakeUp = 58;
+constexpr uint32_t kNoFactor = 0xFFFFFFFF;
+
+struct Pending {
+    uint32_t factor;
+    uint32_t word;
+    avcodec::DebugFileRequest debug;
+};
+
+struct Codec {
+    sys::Mutex mutex;
+    sys::CondVar queued;
+    std::deque<Pending> queue;
+    std::vector<AvcodecCommand> history;
+    std::map<uint32_t, uint32_t> statusFault;  // request -> raw word
+    std::map<uint32_t, bool> dropFault;
+    std::map<uint32_t, bool> refuseFault;
+    std::map<uint32_t, uint32_t> fetches;
+    std::map<uint32_t, uint32_t> resultWord;   // fetch request -> word of the last factor
+    avcodec::DebugFileRequest debug{};
+    bool wakeWaiter = false;
+    int monitor = -1;
+};
+
+Codec& codec() {
+    static auto* c = new Codec();  // outlives the task threads at exit
+    return *c;
+}
+
+// The factor each command completes with, and the block length it may carry at most.
+struct CommandRow {
+    uint32_t request;
+    uint32_t factor;  // kNoFactor: no completion
+    uint32_t maxBlock;
+    uint32_t directSize;  // a record passed in the argument itself
+};
+
+const CommandRow kCommands[] = {
+    {avcodec::kEncOpen, 0, sizeof(avcodec::EncOpenBlock), 0},
+    {avcodec::kEncStart, 1, sizeof(avcodec::EncStartBlock), 0},
+    {avcodec::kEncNextFrame, 2, sizeof(avcodec::EncNextFrameBlock), 0},
+    {avcodec::kEncStop, 3, 0, 0},
+    {avcodec::kEncClose, 4, 0, 0},
+    {avcodec::kStillBufConfig, kNoFactor, sizeof(avcodec::StillBufConfigBlock), 0},
+    {avcodec::kStillBufRelease, kNoFactor, 0, sizeof(avcodec::StillBufReleaseArg)},
+    {avcodec::kStillResizeEnc, 7, sizeof(avcodec::StillResizeEncBlock), 0},
+    {avcodec::kDecOpen, 11, sizeof(avcodec::DecOpenBlock), 0},
+    {avcodec::kDecStart, 12, sizeof(avcodec::DecStartBlock), 0},
+    {avcodec::kDecChangeSpeed, 13, sizeof(avcodec::DecChangeSpeedBlock), 0},
+    {avcodec::kDecNextFrame, 14, 0, 0},
+    {avcodec::kDecStop, 15, 0, 0},
+    {avcodec::kDecClose, 16, 0, 0},
+    {avcodec::kDecNextThumbnail, 39, 0, 0},
+    {avcodec::kEncFaceSet, 44, sizeof(avcodec::EncFaceSetBlock), 0},
+    {avcodec::kEffectOpen, 52, sizeof(avcodec::EffectOpenBlock), 0},
+    {avcodec::kEffectClose, 53, 0, 0},
+    {avcodec::kDecSetPicSize, 55, 0, sizeof(avcodec::DecPicSizeArg)},
+    {avcodec::kEffectBreak, 56, 0, 0},
+    {avcodec::kEffectRestart, 57, 0, 0},
+};
+
+const CommandRow* find_command(uint32_t request) {
+    for (const CommandRow& row : kCommands) {
+        if (row.request == request) return &row;
+    }
+    return nullptr;
+}
+
+// Which fetch request gives the status word of a factor.
+uint32_t fetch_of(uint32_t factor) {
+    if (factor <= 6 || factor == 44) return avcodec::kEncoderResult;
+    if (factor == 7 || factor == 8) return avcodec::kStillResult;
+    if (factor == 52 || factor == 53 || factor == 56 || factor == 57) return avcodec::kEffectResult;
+    return avcodec::kDecoderResult;
+}
+
+void queue_locked(Codec& c, const Pending& p) {
+    c.queue.push_back(p);
+    c.queued.broadcast();
+}
+
+int command(Codec& c, const CommandRow& row, const void* argument) {
+    AvcodecCommand received{row.request, {}, 0};
+    if (row.directSize > 0) {
+        const auto* bytes = static_cast<const uint8_t*>(argument);
+        received.block.assign(bytes, bytes + row.directSize);
+    } else {
+        avcodec::CommandArg arg;
+        std::memcpy(&arg, argument, sizeof arg);
+        if (arg.length > row.maxBlock) return -EINVAL;  // longer than the command's block
+        if (arg.length > 0) {
+            const auto* block = static_cast<const uint8_t*>(hw::ram_ptr(arg.physical, arg.length));
+            if (block == nullptr) return -EFAULT;  // not wholly in simulated RAM
+            received.block.assign(block, block + arg.length);
+        }
+        if (row.request == avcodec::kStillBufConfig) {
+            received.bufferKind = static_cast<const avcodec::StillBufConfigArg*>(argument)->bufferKind;
+        }
+    }
+    c.mutex.lock();
+    if (c.refuseFault.erase(row.request) > 0) {
+        c.mutex.unlock();
+        return -EIO;
+    }
+    c.history.push_back(received);
+    if (row.factor != kNoFactor) {
+        auto drop = c.dropFault.find(row.request);
+        if (drop != c.dropFault.end()) {
+            c.dropFault.erase(drop);
+        } else {
+            uint32_t word = 0;
+            auto fault = c.statusFault.find(row.request);
+            if (fault != c.statusFault.end()) {
+                word = fault->second;
+                c.statusFault.erase(fault);
+            }
+            queue_locked(c, {row.factor, word, {}});
+        }
+    }
+    c.mutex.unlock();
+    return 0;
+}
+
+int wait_event(Codec& c, void* argument) {
+    c.mutex.lock();
+    while (c.queue.empty() && !c.wakeWaiter) c.queued.wait(c.mutex);
+    Pending p{kDriverWakeUp, 0, {}};
+    if (!c.queue.empty()) {
+        p = c.queue.front();
+        c.queue.pop_front();
+    } else {
+        c.wakeWaiter = false;
+    }
+    if (p.factor >= 30 && p.factor <= 33) {
+        c.debug = p.debug;
+    } else {
+        c.resultWord[fetch_of(p.factor)] = p.word;
+    }
+    c.mutex.unlock();
+    std::memcpy(argument, &p.factor, sizeof p.factor);
+    return 0;
+}
+
+class AvcodecFile : public posix::File {
+public:
+    int ioctl(unsigned long request, void* argument) override {
+        if (request < avcodec::kRequestBase || request > avcodec::kRequestBase + 0xFF) return -ENOTTY;
+        uint32_t number = avcodec::request_number(request);
+        Codec& c = codec();
+        switch (number) {
+        case avcodec::kWaitEvent:
+            if (argument == nullptr) return -EFAULT;
+            return wait_event(c, argument);
+        case avcodec::kWakeWait:
+            c.mutex.lock();
+            c.wakeWaiter = true;
+            c.queued.broadcast();
+            c.mutex.unlock();
+            return 0;
+        case avcodec::kMonitorOn:
+        case avcodec::kMonitorOff:
+            c.mutex.lock();
+            c.monitor = number == avcodec::kMonitorOn ? 1 : 0;
+            c.mutex.unlock();
+            return 0;
+        case avcodec::kEncoderResult:
+        case avcodec::kDecoderResult:
+        case avcodec::kStillResult:
+        case avcodec::kEffectResult: {
+            if (argument == nullptr) return -EFAULT;
+            c.mutex.lock();
+            ++c.fetches[number];
+            uint32_t word = c.resultWord[number];
+            c.mutex.unlock();
+            std::memcpy(argument, &word, sizeof word);
+            return 0;
+        }
+        case avcodec::kDebugFileRequest: {
+            if (argument == nullptr) return -EFAULT;
+            c.mutex.lock();
+            ++c.fetches[number];
+            avcodec::DebugFileRequest record = c.debug;
+            c.mutex.unlock();
+            std::memcpy(argument, &record, sizeof record);
+            return 0;
+        }
+        default:
+            break;
+        }
+        const CommandRow* row = find_command(number);
+        if (row == nullptr) return -EINVAL;
+        if (argument == nullptr) return -EFAULT;
+        return command(c, *row, argument);
+    }
+};
+
+class AvcodecDevice : public posix::Device {
+public:
+    int open(int, std::unique_ptr<posix::File>* out) override {
+        if (!hw::ram_ready()) return -ENODEV;
+        *out = std::make_unique<AvcodecFile>();
+        return 0;
+    }
+};
+
+}  // namespace
+
+void avcodec_install() {
+    static auto* device = new AvcodecDevice();
+    Codec& c = codec();
+    c.mutex.lock();
+    c.queue.clear();
+    c.history.clear();
+    c.statusFault.clear();
+    c.dropFault.clear();
+    c.refuseFault.clear();
+    c.fetches.clear();
+    c.resultWord.clear();
+    c.debug = {};
+    c.wakeWaiter = false;
+    c.monitor = -1;
+    c.mutex.unlock();
+    posix::register_node("/dev/avcodec", device);
+}
+
+std::vector<AvcodecCommand> avcodec_commands() {
+    Codec& c = codec();
+    c.mutex.lock();
+    std::vector<AvcodecCommand> copy = c.history;
+    c.mutex.unlock();
+    return copy;
+}
+
+void avcodec_raise(uint32_t factor, uint32_t word) {
+    Codec& c = codec();
+    c.mutex.lock();
+    queue_locked(c, {factor, word, {}});
+    c.mutex.unlock();
+}
+
+void avcodec_raise_debug(uint32_t factor, uint32_t address, uint32_t size, uint8_t attribute, uint16_t fileNumber) {
+    avcodec::DebugFileRequest record{};
+    record.address = address;
+    record.size = size;
+    record.attribute = attribute;
+    record.fileNumber = fileNumber;
+    Codec& c = codec();
+    c.mutex.lock();
+    queue_locked(c, {factor, 0, record});
+    c.mutex.unlock();
+}
+
+void avcodec_fault_status(uint32_t request, uint32_t word) {
+    Codec& c = codec();
+    c.mutex.lock();
+    c.statusFault[request] = word;
+    c.mutex.unlock();
+}
+
+void avcodec_fault_drop(uint32_t request) {
+    Codec& c = codec();
+    c.mutex.lock();
+    c.dropFault[request] = true;
+    c.mutex.unlock();
+}
+
+void avcodec_fault_refuse(uint32_t request) {
+    Codec& c = codec();
+    c.mutex.lock();
+    c.refuseFault[request] = true;
+    c.mutex.unlock();
+}
+
+uint32_t avcodec_fetch_count(uint32_t request) {
+    Codec& c = codec();
+    c.mutex.lock();
+    uint32_t n = c.fetches[request];
+    c.mutex.unlock();
+    return n;
+}
+
+uint32_t avcodec_pending() {
+    Codec& c = codec();
+    c.mutex.lock();
+    auto n = static_cast<uint32_t>(c.queue.size());
+    c.mutex.unlock();
+    return n;
+}
+
+int avcodec_monitor() {
+    Codec& c = codec();
+    c.mutex.lock();
+    int m = c.monitor;
+    c.mutex.unlock();
+    return m;
+}
+
+}  // namespace sim

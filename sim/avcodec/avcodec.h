@@ -1,0 +1,51 @@
+// "/dev/avcodec": the codec of the companion AV processor as its driver offers it. Command
+// requests carry {physical address, length} of a parameter block in simulated RAM (the
+// shared area "IPCM Payload"), which the model copies before it returns; each command's
+// completion is queued as an interrupt factor that the wait request (45) hands out, while
+// commands go on from other threads. The result-fetch requests (27, 28, 29, 48) give the
+// status word of the completion just reported. Layouts: mpr/codec/codec_device.h.
+//
+// Faults are armed per command: a raw status word on its next completion, or a completion
+// that never comes.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace sim {
+
+// Registers "/dev/avcodec" with nothing queued, no fault armed and the history cleared.
+void avcodec_install();
+
+// One command as the device received it.
+struct AvcodecCommand {
+    uint32_t request;            // request number (low byte of the code)
+    std::vector<uint8_t> block;  // the block read from RAM, or the direct record
+    uint8_t bufferKind;          // request 6 only
+};
+std::vector<AvcodecCommand> avcodec_commands();
+
+// Queues a factor with the status word its result fetch will give (a notice, a dummy
+// completion). Wakes the waiter.
+void avcodec_raise(uint32_t factor, uint32_t word = 0);
+// Queues a debug-file factor (30-33) with the 16-byte record request 26 gives for it.
+void avcodec_raise_debug(uint32_t factor, uint32_t address, uint32_t size, uint8_t attribute, uint16_t fileNumber);
+
+// The next completion of the command (request number) carries `word` as its raw status.
+void avcodec_fault_status(uint32_t request, uint32_t word);
+// The next completion of the command never comes.
+void avcodec_fault_drop(uint32_t request);
+// The next request of the command is refused (-EIO) and nothing is queued.
+void avcodec_fault_refuse(uint32_t request);
+
+// Result fetches served, per fetch request number (27, 28, 29, 48, 26).
+uint32_t avcodec_fetch_count(uint32_t request);
+// Factors queued and not yet handed out.
+uint32_t avcodec_pending();
+// Monitor switch as requests 32/33 left it: 1 on, 0 off, -1 never set.
+int avcodec_monitor();
+
+// The scenario verb "codec" (verbs.cpp): faults and raised factors.
+void avcodec_register_verbs();
+
+}  // namespace sim
