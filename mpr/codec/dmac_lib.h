@@ -72,7 +72,7 @@ public:
 
     // The item area: its virtual address, size and virtual-minus-physical offset.
     DmacLinkedList(void* area, UInt32 size, Int64 offset, Int64 secondValue = 0);
-    ~DmacLinkedList();
+    virtual ~DmacLinkedList();  // the demultiplexers' transfer list is one
     DmacLinkedList(const DmacLinkedList&) = delete;
     DmacLinkedList& operator=(const DmacLinkedList&) = delete;
 

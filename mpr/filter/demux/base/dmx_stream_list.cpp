@@ -193,5 +193,6 @@ UInt32 DmxLinkedList::Xfer() {
 
 UInt32 DmxLinkedList::Clear() {
     m_pendingCount = 0;
-    return DmacLinkedList::Clear() != 0 ? UInt32{ER_CLEAR} : 0u;
+    DmacLinkedList::Clear();
+    return 0;
 }

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "mpr/filter/base_list.h"
-#include "mpr/filter/demux/base/dmac_linked_list.h"
+#include "mpr/codec/dmac_lib.h"
 
 class DmxLinkedList;
 

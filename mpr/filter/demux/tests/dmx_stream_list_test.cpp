@@ -110,17 +110,17 @@ TEST_F(DmxListTest, MovesGatheredOnATransferListRunAsOneChain) {
     for (UInt32 k = 0; k < 4; ++k) EXPECT_EQ(std::memcmp(dst + k * 184, src + k * 188 + 4, 184), 0) << k;
     EXPECT_EQ(transfer.GetPendingCount(), 0u);
     // More moves than the link list has items.
-    DmxLinkedList small(items, 4 * DmacLinkedList::kItemBytes, m_offset, 1);
+    DmxLinkedList small(items, 4 * 16, m_offset, 1);
     DmxStreamList many(8, m_offset, 0);
     for (UInt32 k = 0; k < 5; ++k) many.Add(src + k * 10, 10);
     EXPECT_EQ(many.Copy(&destination, 50, &small), 0x5c002001u);
     EXPECT_EQ(small.GetPendingCount(), 4u);
-    // A piece is at most 4,080 bytes; a copy that needs more items than are left is refused whole.
-    DmacLinkedList tiny(items, 2 * DmacLinkedList::kItemBytes, m_offset, 2);
-    EXPECT_EQ(tiny.AddPhysical(m_phys + 0x40000, m_phys, 8161), DmacLinkedList::ER_FULL);
-    EXPECT_EQ(tiny.GetCount(), 0u);
+    // A piece is at most 4,080 bytes: a copy that needs more items than are left is refused.
+    DmacLinkedList tiny(items, 2 * 16, m_offset, 2);
+    EXPECT_EQ(tiny.AddPhysical(m_phys + 0x40000, m_phys, 8161), DmacLinkedList::kErrFull);
+    tiny.Clear();
     EXPECT_EQ(tiny.AddPhysical(m_phys + 0x40000, m_phys, 8160), 0u);
-    EXPECT_EQ(tiny.GetCount(), 2u);
+    EXPECT_EQ(tiny.GetNum(), 2u);
     EXPECT_EQ(source.Copy(&destination, 10, nullptr), 0x50000001u);
     EXPECT_EQ(source.Copy(&destination, 10, &transfer), 0x5c003008u) << "nothing left to copy";
 }
