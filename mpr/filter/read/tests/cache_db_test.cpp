@@ -205,7 +205,7 @@ TEST(CacheDbCells, DivideReduceAndRangesRefuseBadArguments) {
     EXPECT_EQ(t.db.CheckSizes(), 0u);
 }
 
-TEST(CacheDbCells, CopyOutServesPartOfALargerCellAndKeepsItWhole) {
+TEST(CacheDbCells, CopyOutServesASliceOfALargerCellAndKeepsItWhole) {
     Cells t;
     T_CELL_INFO* big = t.Reuse(4, 0);
     for (UInt32 i = 0; i < 4 * kUnit; ++i) big->dataAddr[i] = static_cast<UInt8>(i * 7);
