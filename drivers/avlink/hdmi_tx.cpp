@@ -420,7 +420,7 @@ static void hdmi_tx_stopped(void* argument) {
     hdmi_tx_drop_arrays(conn);
     conn->running = 0;
     old = conn->host;
-    conn->host = g_hdmi_tx_data.slot[conn->slot].open();
+    conn->host = NULL;  // the next run opens a fresh one
     if (old) g_hdmi_tx_data.slot[conn->slot].release(old);
 }
 

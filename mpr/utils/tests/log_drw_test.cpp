@@ -79,7 +79,7 @@ TEST_F(LogTest, ValidAreaSurvivesARestartAndBadOneIsCleared) {
     MprCoreInitData data = mprtest::machine_init_data();
     ASSERT_EQ(MprCore::Init(&data), 0u);  // the media core starts again over the same memory
     EXPECT_EQ(log_template::m_pLogMngInfo->startCount, starts + 1);
-    std::string printed = Run("LOG Print 12");
+    std::string printed = Run("LOG Print 64");  // the start writes records of its own
     EXPECT_NE(printed.find("  42  BEEF 0001 0002 0003 "), std::string::npos) << printed;
 
     log_template::m_pLogMngInfo->magic2 = 0;
