@@ -649,11 +649,9 @@ uint32_t CS_FlashDataAcsr::MovingWriteData(uint32_t isTransactionEnd, uint32_t l
         high_fail(rc, 500);
         return Fatal(rc);
     }
-    if (info.freeDataSize == 0 && info.status != kStateMove) {
-        trace(kLvError, true, "[CS_FLSH] CS_FlashDataAcsr::MovingWriteData us_FreeDataSize 0 Error = \n");
-        high_fail(INT_ERCD_EMPTY_SECTOR, 501);
-        return INT_ERCD_EMPTY_SECTOR;
-    }
+    // A full file is no reason to refuse: the stream goes into a fresh copy, and refusing
+    // would lose the journal exactly when it most needs moving.
+    if (info.freeDataSize == 0) trace(kLvValues, false, "[CS_FLSH] CS_FlashDataAcsr::MovingWriteData us_FreeDataSize 0\n");
     if (length > kFileSize / kSectorSize * kMaxPayload) return INT_ERCD_INVALID_PARAM;
     rc = ChangeSectorRelocateReady(m_FileHandle);
     if (rc != 0) {

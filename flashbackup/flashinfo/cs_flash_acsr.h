@@ -1,0 +1,307 @@
+// CS_FlashAcsr: the flash-info accessor of one medium. Before a media operation changes
+// the medium it appends a mark saying what starts to a journal on the internal flash
+// (one journal per backup type: 0 internal medium, 1 and 2 the card slots, sector files
+// 128-130), and closes it with an idle or unmount base mark when the operation ends, so
+// that an operation cut by a power loss is found and salvaged at the next start. It also
+// keeps caches of medium information that the base marks carry across a restart.
+//
+// Every public operation runs under the accessor's one mutex (ReadWriteLock: readers and
+// writers take the same, non-recursive mutex); a public operation never calls another.
+#pragma once
+
+#include <pthread.h>
+
+#include <cstdint>
+
+#include "flashbackup/flashinfo/cs_flash_data_acsr.h"
+#include "flashbackup/flashinfo/cs_flash_mark.h"
+#include "flashbackup/flashinfo/cs_result.h"
+
+struct MarkTypeInfo {
+    uint32_t markType;
+    uint32_t contentType;
+    uint32_t recProcType;
+};
+
+class CS_FlashAcsr {
+public:
+    static constexpr uint32_t kMarkBufSize = 1419;
+    static constexpr uint32_t kMoveBufSize = 35840;
+    static constexpr uint32_t kMaxOperationMarks = 755;
+    static constexpr uint32_t kListSlots = 756;
+    static constexpr uint32_t kMaxProcMarks = 50;
+
+    class ReadWriteLock {
+    public:
+        ReadWriteLock() = default;
+        ~ReadWriteLock();
+        uint32_t Init();
+        uint32_t ReadLock() { return Lock(); }
+        uint32_t ReadUnlock() { return Unlock(); }
+        uint32_t WriteLock() { return Lock(); }
+        uint32_t WriteUnlock() { return Unlock(); }
+
+    private:
+        uint32_t Lock();
+        uint32_t Unlock();
+        pthread_mutex_t m_mutex{};
+        bool m_made = false;
+    };
+
+    // The current transaction in memory: the newest base record and every record after it.
+    class TransactionAcsr {
+    public:
+        struct Entry {
+            uint32_t kind, length, offset;  // offset: distance from the stream's end to the record's first byte
+        };
+        uint32_t Init(CS_FlashDataAcsr* store, uint32_t backUpType, uint8_t* pIsEmpty);
+        uint32_t AddMark(uint32_t length, const uint8_t* record);
+        uint32_t Rewrite(uint32_t baseLength, uint32_t opsLength, uint32_t opsCount, const uint8_t* buffer, bool moving);
+        uint32_t IsAccessible(uint8_t* flag) const;
+        uint32_t GetMarkCount(uint32_t* count) const;
+        uint32_t GetLatestMarkType(uint32_t* kind) const;
+        uint32_t GetBaseMark(uint32_t* kind, uint32_t* length) const;
+        uint32_t GetMark(uint32_t index, uint32_t* kind, uint32_t* length) const;
+        uint32_t HasContentIdleMark(uint8_t* flag) const;
+        uint32_t GetContentIdleMark(uint32_t* kind, uint32_t* length) const;
+        uint32_t ReadBaseMark(uint32_t position, uint32_t size, uint8_t* buffer) const;
+        uint32_t ReadContentIdleMark(uint32_t position, uint32_t size, uint8_t* buffer) const;
+        uint32_t ReadMarkData(uint32_t index, uint32_t position, uint32_t size, uint8_t* pIsAccessible, uint8_t* buffer);
+        uint32_t GetFileMoveInfo(uint8_t* move);
+        uint32_t TotalLength() const { return m_totalLength; }
+
+    private:
+        static uint32_t ConvertResult(uint32_t code);
+        bool StoreLost(uint32_t code) const;
+        uint32_t RewriteRetained();
+
+        CS_FlashDataAcsr* m_pFlashDataAcsr = nullptr;
+        uint8_t m_isAccessible = 0;
+        uint32_t m_markCount = 0;
+        uint32_t m_baseMarkType = 0, m_baseMarkLength = 0;
+        uint32_t m_totalLength = 0;
+        uint8_t m_baseMark[csmark::kMaxBaseRecord] = {};
+        Entry m_markList[kListSlots] = {};
+        uint32_t m_contentIdleMarkType = 0, m_contentIdleMarkLength = 0;
+        uint8_t m_contentIdleMark[csmark::kContentRecIdleRecord] = {};
+    };
+
+    // The open marks of one process type: positions in the transaction's list.
+    class ProcessMgr {
+    public:
+        uint32_t Init(uint32_t procType);
+        void InitProcData();
+        uint32_t AddProcData(uint8_t addFlag, uint32_t openIndex);
+        void ReadyProcData();
+        uint32_t GetProcCount(uint32_t* count) const;
+        uint32_t GetProcData(uint32_t procIndex, uint32_t* openIndex) const;
+
+    private:
+        uint32_t m_procType = kProcNone;
+        uint32_t m_procCount = 0;
+        uint32_t m_openIndex[kMaxProcMarks] = {};
+        uint8_t m_isReady = 1;
+    };
+
+    // A walker over the raw records of the whole stream.
+    class MarkIterator {
+    public:
+        uint32_t Init(CS_FlashDataAcsr* store);
+        void Reset();
+        uint32_t Load(uint32_t maxCount, uint32_t* count);
+        uint32_t GetNext(uint32_t* kind, uint32_t* length, uint8_t* buffer, uint32_t capacity);
+        uint32_t CountMarks(uint32_t* count);
+
+    private:
+        static uint32_t ConvertResult(uint32_t code);
+        CS_FlashDataAcsr* m_pFlashDataAcsr = nullptr;
+        uint32_t m_offsetList[kListSlots] = {};
+        uint32_t m_count = 0;
+        uint32_t m_pCur = 0;
+    };
+
+    CS_FlashAcsr();
+    ~CS_FlashAcsr();
+    CS_FlashAcsr(const CS_FlashAcsr&) = delete;
+    CS_FlashAcsr& operator=(const CS_FlashAcsr&) = delete;
+
+    uint32_t Init(uint32_t backUpType);
+    uint32_t HasFlashInfo(uint8_t* pHasInfo);
+    uint32_t HasGRecInfo(uint8_t* pHasInfo);
+    uint32_t PrintMarkInfoCount(uint32_t* pCount);
+    uint32_t PrintMarkInfoList(uint32_t count, uint8_t printDetails, uint32_t* pOutCount);
+
+    // Salvage information.
+    uint32_t GetSalvageInfo(uint32_t* pSalvageInfo, uint32_t* pMarkType);
+    uint32_t GetSalvageInfoList(uint32_t maxGetListCount, uint32_t* pSalvageInfo, uint32_t* pOutputListCount,
+                                MarkTypeInfo* pMarkTypeInfoList);
+    uint32_t GetFirstSalvageInfoList(uint32_t maxGetListCount, uint32_t* pSalvageInfo, uint32_t* pOutputListCount,
+                                     MarkTypeInfo* pMarkTypeInfoList);
+    uint32_t NotifyNeedSalvage();
+
+    // Caches.
+    uint32_t UpdateGRecInfoCache(const GRecInfo* pGrecInfo);
+    uint32_t GetGRecInfoCache(uint8_t* pHasInfo, GRecInfo* pGrecInfo);
+    uint32_t UpdateAvcHdStateCache(uint32_t state);
+    uint32_t GetAvcHdStateCache(uint8_t* pHasCache, uint32_t* pState);
+    uint32_t UpdateAVIndexFileModTimeInfoCache(const AviFileModTimeInfo* pInfo);
+    uint32_t GetAVIndexFileModTimeInfo(AviFileModTimeInfo* pInfo);
+    uint32_t UpdateDifferenceDubbingInfoCache(uint32_t slot, const DifferenceDubbingInfo* pDiffInfo);
+    uint32_t GetDifferenceDubbingInfoCache(uint32_t slot, DifferenceDubbingInfo* pDiffInfo);
+    uint32_t GetBackupStartMarkInfo(uint8_t* pRecFlag, uint32_t* pContType, uint32_t* pRecProcType);
+    uint32_t GetAVIndexFileUpdateInfo(uint8_t* pIsUpdatingOrg, uint8_t* pIsUpdatingBck);
+
+    // Base marks.
+    uint32_t MarkUnmount();
+    uint32_t MarkUpdateFailure();
+    uint32_t MarkClearFlashInfo();
+    uint32_t MarkFlashMountInfoUpdate();
+    uint32_t MarkInconsistencyRepairEnd();
+    uint32_t MarkDifferenceDubbingInfoUpdate();
+
+    // Recording marks.
+    uint32_t MarkAvcHdContentRecStart(uint32_t recProcType, uint32_t tvSystem, uint32_t definitionInfo, uint32_t quality,
+                                      uint32_t audioType, uint32_t audioChannel, uint32_t aspectInfo,
+                                      uint32_t interlaceType, uint32_t frameRate, uint8_t xvyccEnable);
+    uint32_t MarkM2psContentRecStart(uint32_t recProcType, uint32_t tvSystem, uint32_t definitionInfo, uint32_t quality,
+                                     uint32_t audioType, uint32_t audioChannel, uint32_t aspectInfo,
+                                     uint32_t interlaceType, uint32_t frameRate, uint8_t xvyccEnable);
+    uint32_t MarkDcfContentRecStart(uint32_t width, uint32_t height, const T_LTM* pContCreTime,
+                                    const T_LTM* pContModTime);
+    uint32_t MarkM2psAutoDivideContentRecorded(uint32_t recProcType, const char* pAccessPath, const T_LTM* pContCreTime,
+                                               const T_LTM* pContModTime, uint32_t duration, uint64_t durationPTS,
+                                               uint8_t isSeamless, const TCUBInfo* pTCUBInfo);
+    uint32_t TryMarkM2psAutoDivideContentRecorded(uint32_t recProcType, const char* pAccessPath,
+                                                  const T_LTM* pContCreTime, const T_LTM* pContModTime,
+                                                  uint32_t duration, uint64_t durationPTS, uint8_t isSeamless,
+                                                  const TCUBInfo* pTCUBInfo);
+    uint32_t MarkM2psContentRegisterStart(uint32_t recProcType, const char* pAccessPath, const T_LTM* pContCreTime,
+                                          const T_LTM* pContModTime, uint32_t duration, uint64_t durationPTS,
+                                          uint8_t isSeamless, const TCUBInfo* pTCUBInfo);
+    uint32_t MarkAvcHdContentRegisterStart(uint32_t recProcType, uint32_t playListNo, uint32_t playListDuration,
+                                           uint32_t markId, const T_LTM* pContCreTime, const T_LTM* pContModTime,
+                                           uint32_t duration, uint64_t durationPTS, uint8_t isSeamless,
+                                           const TCUBInfo* pTCUBInfo);
+    uint32_t MarkDcfContentRegisterStart(const char* pAccessPath);
+
+    // Edit marks.
+    uint32_t MarkAvcHdContentDeleteStart(EntryId entryId);
+    uint32_t MarkDcfContentDeleteStart(uint32_t count, const EntryId* pEntryIdList);
+    uint32_t MarkM2psContentDeleteStart(uint32_t count, const EntryId* pEntryIdList);
+    uint32_t MarkDcfContentRegReleaseStart();
+    uint32_t MarkAVIndexFileFormatStart();
+
+    // Backup, end and cancel marks.
+    uint32_t MarkBackupStart();
+    uint32_t MarkDcfContentRecBackupStart();
+    uint32_t MarkAvcHdContentRecBackupStart(uint32_t recProcType);
+    uint32_t MarkM2psContentRecBackupStart(uint32_t recProcType);
+    uint32_t MarkInconsistencyRepairBackupStart();
+    uint32_t MarkBackupEnd();
+    uint32_t MarkFormatEnd();
+    uint32_t MarkDcfContentRecBackupEnd();
+    uint32_t MarkAvcHdContentRecBackupEnd(uint32_t recProcType);
+    uint32_t MarkM2psContentRecBackupEnd(uint32_t recProcType);
+    uint32_t MarkCancel();
+    uint32_t MarkCancelDcfContentRecStart();
+    uint32_t MarkCancelAvcHdContentRecStart(uint32_t recProcType);
+    uint32_t MarkCancelM2psContentRecStart(uint32_t recProcType);
+
+    // For the console and tests.
+    CS_FlashDataAcsr* DataAcsr() { return m_pFlashDataAcsr; }
+    uint32_t BackUpType() const { return m_backUpType; }
+    uint32_t CurMarkType() const { return m_curMarkType; }
+    // The journal's records, oldest first, read whole (up to 756), for checks and dumps.
+    uint32_t ReadAllMarks(uint32_t maxCount, void (*each)(void* context, uint32_t kind, uint32_t length,
+                                                          const uint8_t* record),
+                          void* context);
+
+    static void PrintError(uint32_t code);
+    static uint32_t ConvertResult(uint32_t code);
+
+    static const T_LTM s_DEFAULT_T_LTM;
+    static const GRecInfo s_DEFAULT_GREC_INFO;
+    static const LastTCUBInfo s_DEFAULT_LAST_TCUB_INFO;
+    static const AviFileBaseInfoModTimeInfo s_DEFAULT_AVI_FILE_BASE_INFO_MOD_TIME;
+
+private:
+    // Journal operations (lock held).
+    uint32_t AppendMark(uint32_t length, const uint8_t* record);
+    uint32_t WriteBaseMark(uint32_t length);
+    uint32_t RewriteMarks(uint32_t baseLength, uint32_t opsLength, uint32_t opsCount, const uint8_t* buffer, bool moving);
+    uint32_t UpdateProcessByMark(uint32_t kind, uint32_t procType);
+    uint32_t HasOtherProcess(uint32_t procType, uint8_t* pHas);
+    uint32_t ReadMark(uint32_t index, uint32_t position, uint32_t size, uint8_t* buffer);
+    uint32_t ReadProcMark(uint32_t procType, uint32_t procIndex, uint32_t* pKind, uint32_t* pLength, uint8_t* buffer);
+    uint32_t ProcCount(uint32_t procType, uint32_t* count);
+    uint32_t WriteInitUnmountMark();
+    uint32_t RebuildProcessData();
+    uint32_t LoadBackupStartInfo(uint8_t* pFound);
+    uint32_t LoadMarkTimes();
+    uint32_t LoadCachesFromBaseMark();
+    uint32_t LoadCachesFromContentIdleMark();
+    uint32_t JudgeAVIndexFileUpdating(uint8_t useOpenMarks, uint32_t kind, uint8_t* pIsUpdatingOrg,
+                                      uint8_t* pIsUpdatingBck);
+    uint32_t CollectJudgedKinds(uint32_t* kinds, uint32_t* count);
+    void ResetInfoCaches();
+    IdleBlock CurrentIdleBlock() const;
+    void ApplyIdleBlock(const IdleBlock& b);
+    uint32_t SalvageList(bool firstOnly, uint32_t maxGetListCount, uint32_t* pSalvageInfo, uint32_t* pOutputListCount,
+                         MarkTypeInfo* pList);
+    uint32_t OperationKindOf(uint32_t procType, uint32_t count, uint32_t newest, uint32_t* kind);
+
+    // Base writers (lock held).
+    uint32_t WriteNormalIdleMark();
+    uint32_t WriteWrongIdleMark();
+    uint32_t WriteContentRecIdleMark(uint32_t procType);
+    uint32_t WriteUnmountMark(uint32_t kind, uint32_t lastMarkType);
+    uint32_t AfterBaseWrite(uint32_t kind);
+    uint32_t ReappendBaseMark();
+    uint32_t FindBackupStartMark(uint8_t* pFound);
+
+    // Writer helpers (lock held).
+    uint32_t AppendOperation(uint32_t length, uint32_t kind, uint32_t procType);
+    uint32_t WriteRecStart(uint32_t kind, uint32_t proc, uint32_t tvSystem, uint32_t definitionInfo, uint32_t quality,
+                           uint32_t audioType, uint32_t audioChannel, uint32_t aspectInfo, uint32_t interlaceType,
+                           uint32_t frameRate, uint8_t xvyccEnable);
+    uint32_t BuildPathRegistration(uint32_t kind, uint32_t proc, const char* path, const T_LTM& cre, const T_LTM& mod,
+                                   uint32_t duration, uint64_t durationPTS, uint8_t isSeamless, const TCUBInfo& tcub);
+    uint32_t WriteIdleOnly(uint32_t length, uint32_t kind);
+    uint32_t WriteDeleteList(uint32_t kind, uint32_t count, const EntryId* list);
+    uint32_t WriteBackupStart(uint32_t kind, uint32_t procType, bool enterInProcess);
+    uint32_t RecBackupEnd(uint32_t procType);
+    uint32_t CancelContentRec(uint32_t procType);
+    uint32_t Finish(uint32_t code);
+
+    CS_FlashDataAcsr* m_pFlashDataAcsr;
+    ReadWriteLock* m_pLock;
+    uint32_t m_salvageInfo = SLVG_CANNOT;
+    uint32_t m_curMarkType = MARK_NULL;
+
+    uint8_t m_hasGRecInfo = 0;
+    GRecInfo m_gRecInfo{};
+    uint8_t m_hasAvcHdState = 0;
+    uint32_t m_avcHdState = 3;
+    uint8_t m_hasAvcHdTvSystem = 0, m_hasM2psTvSystem = 0;
+    uint32_t m_avcHdTvSystem = 4, m_m2psTvSystem = 4;
+    uint8_t m_hasAvcHdLastTCUBInfo = 0, m_hasM2psLastTCUBInfo = 0;
+    LastTCUBInfo m_avcHdLastTCUBInfo{}, m_m2psLastTCUBInfo{};
+    uint8_t m_hasAviFileId = 0;
+    uint8_t m_aviFileId[16] = {};
+    uint8_t m_hasAviFileBaseInfoModTime = 0;
+    AviFileBaseInfoModTimeInfo m_aviFileBaseInfoModTime{};
+    uint8_t m_hasLoad[6] = {};
+    uint32_t m_loadState[6] = {1, 1, 1, 1, 1, 1};  // AVCHD, M2PS, still, MP4 MPEG-4, MP4 AVC, L-mode
+    DifferenceDubbingInfo m_diffDubbingInfo[2]{};
+    AviFileModTimeInfo m_aviFileModTimeInfo{};
+
+    uint8_t m_markBuf[kMarkBufSize] = {};
+    char m_pathBuf[2][256] = {};
+    TransactionAcsr* m_pTransactionAcsr;
+    MarkIterator* m_pMarkIterator;
+    ProcessMgr* m_pProcessMgr[3];
+    uint32_t m_backUpType = 0;
+    bool m_registered = false;
+    const char* m_pLogPrefix = " ";
+    uint8_t m_moveBuf[kMoveBufSize];
+};

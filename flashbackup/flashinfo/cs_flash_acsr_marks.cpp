@@ -1,0 +1,654 @@
+// The mark writers of the flash-info accessor: the write protocol (arguments, lock,
+// sequence, record, append, current kind and process tables), the base marks, the
+// recording, edit, backup, end and cancel marks.
+#include <cstring>
+
+#include "flashbackup/flashinfo/cs_flash_acsr.h"
+#include "flashbackup/flashinfo/cs_print.h"
+
+using csflash::kLvError;
+using csflash::trace;
+
+namespace {
+
+uint32_t invalid() {
+    CS_FlashAcsr::PrintError(INT_ERCD_INVALID_PARAM);
+    return INT_ERCD_INVALID_PARAM;
+}
+
+bool is_edit_start(uint32_t k) { return IsContentOperationMark(k); }
+
+}  // namespace
+
+// ---- base writers ---------------------------------------------------------------------------
+
+uint32_t CS_FlashAcsr::AfterBaseWrite(uint32_t kind) {
+    m_curMarkType = kind;
+    if (m_salvageInfo != SLVG_CANNOT) m_salvageInfo = SLVG_NO_NEED;
+    return UpdateProcessByMark(kind, kProcNone);
+}
+
+uint32_t CS_FlashAcsr::WriteNormalIdleMark() {
+    if (m_hasGRecInfo == 0) return INT_ERCD_SEQUENCE;
+    csmark::Builder b(m_markBuf, sizeof m_markBuf);
+    uint32_t length = b.Idle(CurrentIdleBlock(), false, 0).Finish(MARK_NORMAL_IDLE, m_aviFileModTimeInfo);
+    uint32_t rc = WriteBaseMark(length);
+    if (rc != 0) return rc;
+    return AfterBaseWrite(MARK_NORMAL_IDLE);
+}
+
+// The answer to a mark out of sequence: the journal goes idle again with a record that
+// marks the error. Its own result is not reported.
+uint32_t CS_FlashAcsr::WriteWrongIdleMark() {
+    csmark::Builder b(m_markBuf, sizeof m_markBuf);
+    uint32_t length = b.Idle(CurrentIdleBlock(), false, 0).Finish(MARK_WRONG_IDLE, m_aviFileModTimeInfo);
+    if (WriteBaseMark(length) == 0) AfterBaseWrite(MARK_WRONG_IDLE);
+    return INT_ERCD_SEQUENCE;
+}
+
+// Closes one process's operation while others are under way. When the file must move, the
+// journal is rewritten as a normal idle record followed by the other processes' open
+// records: at most 50 records (a rewrite's limit), all within the relocation buffer.
+uint32_t CS_FlashAcsr::WriteContentRecIdleMark(uint32_t procType) {
+    if (m_hasGRecInfo == 0) return INT_ERCD_INTERNAL;
+    uint8_t move = 0;
+    uint32_t rc = m_pTransactionAcsr->GetFileMoveInfo(&move);
+    if (rc != 0) return rc;
+    if (move == 0) {
+        csmark::Builder b(m_markBuf, sizeof m_markBuf);
+        uint32_t length = b.Idle(CurrentIdleBlock(), true, procType).Finish(MARK_CONTENT_REC_IDLE, m_aviFileModTimeInfo);
+        rc = AppendMark(length, m_markBuf);
+        if (rc != 0) return rc;
+        m_curMarkType = MARK_CONTENT_REC_IDLE;
+        return UpdateProcessByMark(MARK_CONTENT_REC_IDLE, procType);
+    }
+    csmark::Builder b(m_moveBuf, sizeof m_moveBuf);
+    uint32_t baseLength = b.Idle(CurrentIdleBlock(), false, 0).Finish(MARK_NORMAL_IDLE, m_aviFileModTimeInfo);
+    uint32_t others[2], counts[2] = {}, next[2] = {};
+    uint32_t o = 0;
+    for (uint32_t t = 0; t < 3; ++t) {
+        if (t == procType) continue;
+        others[o] = t;
+        rc = ProcCount(t, &counts[o]);
+        if (rc != 0) return rc;
+        ++o;
+    }
+    if (counts[0] + counts[1] > kMaxProcMarks) return INT_ERCD_INTERNAL;
+    uint32_t used = baseLength, copied = 0;
+    while (next[0] < counts[0] || next[1] < counts[1]) {
+        uint32_t pos[2] = {UINT32_MAX, UINT32_MAX};
+        for (int i = 0; i < 2; ++i) {
+            if (next[i] < counts[i]) {
+                rc = m_pProcessMgr[others[i]]->GetProcData(next[i], &pos[i]);
+                if (rc != 0) return rc;
+            }
+        }
+        int pick = pos[0] <= pos[1] ? 0 : 1;
+        uint32_t kind = 0, length = 0;
+        rc = m_pTransactionAcsr->GetMark(pos[pick], &kind, &length);
+        if (rc != 0) return rc;
+        if (length > sizeof m_moveBuf - used) return INT_ERCD_INTERNAL;
+        rc = ReadMark(pos[pick], 0, length, m_moveBuf + used);
+        if (rc != 0) return rc;
+        used += length;
+        ++copied;
+        ++next[pick];
+    }
+    rc = RewriteMarks(baseLength, used - baseLength, copied, m_moveBuf, true);
+    if (rc != 0) return rc;
+    m_curMarkType = MARK_CONTENT_REC_IDLE;
+    return INT_ERCD_OK;
+}
+
+uint32_t CS_FlashAcsr::WriteUnmountMark(uint32_t kind, uint32_t lastMarkType) {
+    csmark::Builder b(m_markBuf, sizeof m_markBuf);
+    if (kind == MARK_AVINDEX_FILE_RESTORE_UNMOUNT) b.U32(lastMarkType);
+    uint32_t length = b.Diff(m_diffDubbingInfo[0]).Diff(m_diffDubbingInfo[1]).Finish(kind, m_aviFileModTimeInfo);
+    uint32_t rc = WriteBaseMark(length);
+    if (rc != 0) return rc;
+    rc = AfterBaseWrite(kind);
+    ResetInfoCaches();
+    return rc;
+}
+
+// The base record appended once more: the journal is as before the operation.
+uint32_t CS_FlashAcsr::ReappendBaseMark() {
+    uint32_t kind = 0, length = 0;
+    m_pTransactionAcsr->GetBaseMark(&kind, &length);
+    uint32_t rc = m_pTransactionAcsr->ReadBaseMark(0, length, m_markBuf);
+    if (rc == 0) rc = AppendMark(length, m_markBuf);
+    if (rc != 0) return rc;
+    return AfterBaseWrite(kind);
+}
+
+// The newest backup-start record after the newest content-idle one, taken back into the
+// caches.
+uint32_t CS_FlashAcsr::FindBackupStartMark(uint8_t* pFound) { return LoadBackupStartInfo(pFound); }
+
+// ---- the protocol helpers ----------------------------------------------------------------------
+
+uint32_t CS_FlashAcsr::AppendOperation(uint32_t length, uint32_t kind, uint32_t procType) {
+    if (length == 0) return INT_ERCD_INVALID_PARAM;  // the record did not fit
+    uint32_t rc = AppendMark(length, m_markBuf);
+    if (rc != 0) return rc;
+    m_curMarkType = kind;
+    if (procType != kProcNone) return UpdateProcessByMark(kind, procType);
+    return INT_ERCD_OK;
+}
+
+uint32_t CS_FlashAcsr::WriteIdleOnly(uint32_t length, uint32_t kind) {
+    if (!IsIdleMark(m_curMarkType)) return WriteWrongIdleMark();
+    return AppendOperation(length, kind, kProcNone);
+}
+
+// ---- base marks ------------------------------------------------------------------------------
+
+uint32_t CS_FlashAcsr::MarkUnmount() {
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    uint32_t kinds[3], n = 0;
+    for (uint32_t t = 0; t < 3; ++t) {
+        uint32_t c = 0, length = 0;
+        uint32_t rc = ProcCount(t, &c);
+        if (rc != 0) {
+            m_pLock->WriteUnlock();
+            return rc;
+        }
+        if (c == 0) continue;
+        rc = ReadProcMark(t, 0xffff, &kinds[n], &length, nullptr);
+        if (rc != 0) return Finish(rc);
+        ++n;
+    }
+    if (n == 0) kinds[n++] = m_curMarkType;
+    uint32_t level = 0, previous = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        uint32_t k = kinds[i], l = previous;
+        if (IsUnmountMark(k)) {
+            l = 0;
+        } else if (IsIdleMark(k)) {
+            l = 1;
+        } else if (IsAVIndexFileRescueMark(k)) {
+            l = 2;
+        } else if (is_edit_start(k) || k == MARK_FORMAT_AVCHD_START || k == MARK_CONTENT_DUBBING_IDLE) {
+            l = 3;
+        } else if (IsAVIndexRegisterMark(k) || IsBackupStartMark(k) || k == MARK_FORMAT_FULL_START ||
+                   k == MARK_FORMAT_QUICK_START || k == MARK_FORMAT_AVINDEX_START || IsAVIndexFileFormatMark(k)) {
+            l = 4;
+        }
+        previous = l;
+        if (l > level) level = l;
+    }
+    uint32_t rc = INT_ERCD_OK;
+    switch (level) {
+    case 1: rc = WriteUnmountMark(MARK_NORMAL_UNMOUNT, 0); break;
+    case 2: rc = WriteUnmountMark(MARK_AVINDEX_FILE_RESTORE_UNMOUNT, m_curMarkType); break;
+    case 3: rc = WriteUnmountMark(MARK_UNCONFORMED_UNMOUNT, 0); break;
+    case 4: rc = WriteUnmountMark(MARK_AVINDEX_FILE_FORMAT_UNMOUNT, 0); break;
+    default: break;
+    }
+    return Finish(rc);
+}
+
+uint32_t CS_FlashAcsr::MarkUpdateFailure() {
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    uint8_t org = 0, bck = 0;
+    uint32_t rc = JudgeAVIndexFileUpdating(1, m_curMarkType, &org, &bck);
+    if (rc == 0) {
+        if (org != 0 && bck != 0) {
+            rc = WriteUnmountMark(MARK_AVINDEX_FILE_FORMAT_UNMOUNT, 0);
+        } else if (org != 0) {
+            rc = WriteUnmountMark(MARK_AVINDEX_FILE_RESTORE_UNMOUNT, MARK_AVINDEX_FILE_ORG_RESCUE_START);
+        } else if (bck != 0) {
+            rc = WriteUnmountMark(MARK_AVINDEX_FILE_RESTORE_UNMOUNT, MARK_AVINDEX_FILE_BCK_RESCUE_START);
+        } else {
+            rc = WriteUnmountMark(MARK_NORMAL_UNMOUNT, 0);
+        }
+    }
+    return Finish(rc);
+}
+
+uint32_t CS_FlashAcsr::MarkClearFlashInfo() {
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    m_aviFileModTimeInfo = AviFileModTimeInfo{s_DEFAULT_T_LTM, s_DEFAULT_T_LTM, s_DEFAULT_T_LTM};
+    return Finish(WriteUnmountMark(MARK_NORMAL_UNMOUNT, 0));
+}
+
+uint32_t CS_FlashAcsr::MarkFlashMountInfoUpdate() {
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    return Finish(WriteNormalIdleMark());
+}
+
+uint32_t CS_FlashAcsr::MarkInconsistencyRepairEnd() {
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    return Finish(WriteNormalIdleMark());
+}
+
+uint32_t CS_FlashAcsr::MarkDifferenceDubbingInfoUpdate() {
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    return Finish(IsIdleMark(m_curMarkType) ? WriteNormalIdleMark() : INT_ERCD_SEQUENCE);
+}
+
+// ---- recording marks ---------------------------------------------------------------------------
+
+uint32_t CS_FlashAcsr::WriteRecStart(uint32_t kind, uint32_t proc, uint32_t tvSystem, uint32_t definitionInfo,
+                                     uint32_t quality, uint32_t audioType, uint32_t audioChannel, uint32_t aspectInfo,
+                                     uint32_t interlaceType, uint32_t frameRate, uint8_t xvyccEnable) {
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    uint32_t n = 0;
+    uint32_t rc = ProcCount(proc, &n);
+    if (rc == 0 && n != 0) rc = WriteWrongIdleMark();
+    if (rc == 0) {
+        csmark::Builder b(m_markBuf, sizeof m_markBuf);
+        b.U32(tvSystem).U32(definitionInfo).U32(quality).U32(audioType).U32(audioChannel).U32(aspectInfo);
+        b.U32(interlaceType).U32(frameRate).U8(xvyccEnable).U32(proc);
+        rc = AppendOperation(b.Finish(kind, m_aviFileModTimeInfo), kind, proc);
+    }
+    return Finish(rc);
+}
+
+uint32_t CS_FlashAcsr::MarkAvcHdContentRecStart(uint32_t recProcType, uint32_t tvSystem, uint32_t definitionInfo,
+                                                uint32_t quality, uint32_t audioType, uint32_t audioChannel,
+                                                uint32_t aspectInfo, uint32_t interlaceType, uint32_t frameRate,
+                                                uint8_t xvyccEnable) {
+    if (recProcType > 1) return invalid();
+    return WriteRecStart(MARK_AVCHD_CONTENT_REC_START, recProcType, tvSystem, definitionInfo, quality, audioType,
+                         audioChannel, aspectInfo, interlaceType, frameRate, xvyccEnable);
+}
+
+uint32_t CS_FlashAcsr::MarkM2psContentRecStart(uint32_t recProcType, uint32_t tvSystem, uint32_t definitionInfo,
+                                               uint32_t quality, uint32_t audioType, uint32_t audioChannel,
+                                               uint32_t aspectInfo, uint32_t interlaceType, uint32_t frameRate,
+                                               uint8_t xvyccEnable) {
+    return WriteRecStart(MARK_M2PS_CONTENT_REC_START, recProcType == 0 ? 0 : 1, tvSystem, definitionInfo, quality,
+                         audioType, audioChannel, aspectInfo, interlaceType, frameRate, xvyccEnable);
+}
+
+uint32_t CS_FlashAcsr::MarkDcfContentRecStart(uint32_t width, uint32_t height, const T_LTM* pContCreTime,
+                                              const T_LTM* pContModTime) {
+    if (pContCreTime == nullptr || pContModTime == nullptr) return invalid();
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    uint32_t k = m_curMarkType;
+    bool ok = IsIdleMark(k) || (k >= 0x2100 && k <= 0x2102) || (k >= 0x2200 && k <= 0x2202) ||
+              k == MARK_BACKUP_START || k == MARK_CONTENT_REC_IDLE;
+    if (!ok) return Finish(WriteWrongIdleMark());
+    csmark::Builder b(m_markBuf, sizeof m_markBuf);
+    b.U32(width).U32(height).Time(*pContCreTime).Time(*pContModTime).U32(PROC_STILL);
+    return Finish(AppendOperation(b.Finish(MARK_DCF_CONTENT_REC_START, m_aviFileModTimeInfo),
+                                  MARK_DCF_CONTENT_REC_START, PROC_STILL));
+}
+
+// A path registration record; 0 when the path is longer than a reader takes back.
+uint32_t CS_FlashAcsr::BuildPathRegistration(uint32_t kind, uint32_t proc, const char* path, const T_LTM& cre,
+                                             const T_LTM& mod, uint32_t duration, uint64_t durationPTS,
+                                             uint8_t isSeamless, const TCUBInfo& tcub) {
+    csmark::Builder b(m_markBuf, sizeof m_markBuf);
+    b.Path(path).Time(cre).Time(mod).U32(duration).U64(durationPTS).U8(isSeamless).Tcub(tcub).U32(proc);
+    return b.Finish(kind, m_aviFileModTimeInfo);
+}
+
+uint32_t CS_FlashAcsr::MarkM2psAutoDivideContentRecorded(uint32_t recProcType, const char* pAccessPath,
+                                                         const T_LTM* pContCreTime, const T_LTM* pContModTime,
+                                                         uint32_t duration, uint64_t durationPTS, uint8_t isSeamless,
+                                                         const TCUBInfo* pTCUBInfo) {
+    if (recProcType > 1 || pAccessPath == nullptr || pContCreTime == nullptr || pContModTime == nullptr ||
+        pTCUBInfo == nullptr || strnlen(pAccessPath, csmark::kMaxPathLength) >= csmark::kMaxPathLength) {
+        return invalid();
+    }
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    uint32_t last = 0, length = 0;
+    uint32_t rc = ReadProcMark(recProcType, 0xffff, &last, &length, nullptr);
+    if (rc == 0 && last != MARK_M2PS_CONTENT_REC_START && last != MARK_M2PS_AUTO_DIVIDE_CONTENT_RECORDED) {
+        rc = INT_ERCD_SEQUENCE;
+    }
+    if (rc == 0) {
+        rc = AppendOperation(BuildPathRegistration(MARK_M2PS_AUTO_DIVIDE_CONTENT_RECORDED, recProcType, pAccessPath,
+                                                   *pContCreTime, *pContModTime, duration, durationPTS, isSeamless,
+                                                   *pTCUBInfo),
+                             MARK_M2PS_AUTO_DIVIDE_CONTENT_RECORDED, recProcType);
+    }
+    return Finish(rc);
+}
+
+uint32_t CS_FlashAcsr::TryMarkM2psAutoDivideContentRecorded(uint32_t recProcType, const char* pAccessPath,
+                                                            const T_LTM* pContCreTime, const T_LTM* pContModTime,
+                                                            uint32_t duration, uint64_t durationPTS,
+                                                            uint8_t isSeamless, const TCUBInfo* pTCUBInfo) {
+    if (recProcType > 1 || pAccessPath == nullptr || pContCreTime == nullptr || pContModTime == nullptr ||
+        pTCUBInfo == nullptr || strnlen(pAccessPath, csmark::kMaxPathLength) >= csmark::kMaxPathLength) {
+        return invalid();
+    }
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    if (m_salvageInfo == SLVG_CANNOT) return Finish(INT_ERCD_FATAL);
+    uint32_t last = 0, length = 0, count = 0;
+    uint32_t rc = ReadProcMark(recProcType, 0xffff, &last, &length, nullptr);
+    if (rc == 0 && last != MARK_M2PS_CONTENT_REC_START && last != MARK_M2PS_AUTO_DIVIDE_CONTENT_RECORDED) {
+        rc = INT_ERCD_SEQUENCE;
+    }
+    if (rc == 0) rc = ProcCount(recProcType, &count);
+    for (uint32_t i = 1; i < count && rc == 0; ++i) {
+        uint32_t kind = 0;
+        rc = ReadProcMark(recProcType, i, &kind, &length, m_markBuf);
+        if (rc != 0 || kind != MARK_M2PS_AUTO_DIVIDE_CONTENT_RECORDED) break;
+        csmark::Reader r(m_markBuf, length);
+        r.Path(m_pathBuf[0], sizeof m_pathBuf[0]);
+        T_LTM cre = r.Time(), mod = r.Time();
+        uint32_t dur = r.U32();
+        uint64_t pts = r.U64();
+        uint8_t seamless = r.U8() != 0 ? 1 : 0;
+        if (!r.Ok()) {
+            rc = INT_ERCD_DATA_BROKEN;
+            break;
+        }
+        if (std::strcmp(m_pathBuf[0], pAccessPath) == 0 && csmark::IsSameTLtm(cre, *pContCreTime) &&
+            csmark::IsSameTLtm(mod, *pContModTime) && dur == duration && pts == durationPTS &&
+            seamless == (isSeamless != 0 ? 1 : 0)) {
+            return Finish(INT_ERCD_OK);
+        }
+    }
+    if (rc == 0) {
+        rc = AppendOperation(BuildPathRegistration(MARK_M2PS_AUTO_DIVIDE_CONTENT_RECORDED, recProcType, pAccessPath,
+                                                   *pContCreTime, *pContModTime, duration, durationPTS, isSeamless,
+                                                   *pTCUBInfo),
+                             MARK_M2PS_AUTO_DIVIDE_CONTENT_RECORDED, recProcType);
+    }
+    return Finish(rc);
+}
+
+uint32_t CS_FlashAcsr::MarkM2psContentRegisterStart(uint32_t recProcType, const char* pAccessPath,
+                                                    const T_LTM* pContCreTime, const T_LTM* pContModTime,
+                                                    uint32_t duration, uint64_t durationPTS, uint8_t isSeamless,
+                                                    const TCUBInfo* pTCUBInfo) {
+    if (recProcType > 1 || pAccessPath == nullptr || pContCreTime == nullptr || pContModTime == nullptr ||
+        pTCUBInfo == nullptr || strnlen(pAccessPath, csmark::kMaxPathLength) >= csmark::kMaxPathLength) {
+        return invalid();
+    }
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    uint32_t last = 0, length = 0, count = 0;
+    uint32_t rc = ReadProcMark(recProcType, 0xffff, &last, &length, nullptr);
+    if (rc == 0) rc = ProcCount(recProcType, &count);
+    if (rc == 0 && !(last == MARK_M2PS_CONTENT_REC_START ||
+                     (last == MARK_M2PS_AUTO_DIVIDE_CONTENT_RECORDED && count == 2))) {
+        rc = INT_ERCD_SEQUENCE;
+    }
+    if (rc == 0) {
+        rc = AppendOperation(BuildPathRegistration(MARK_M2PS_CONTENT_REGISTER_START, recProcType, pAccessPath,
+                                                   *pContCreTime, *pContModTime, duration, durationPTS, isSeamless,
+                                                   *pTCUBInfo),
+                             MARK_M2PS_CONTENT_REGISTER_START, recProcType);
+    }
+    return Finish(rc);
+}
+
+uint32_t CS_FlashAcsr::MarkAvcHdContentRegisterStart(uint32_t recProcType, uint32_t playListNo,
+                                                     uint32_t playListDuration, uint32_t markId,
+                                                     const T_LTM* pContCreTime, const T_LTM* pContModTime,
+                                                     uint32_t duration, uint64_t durationPTS, uint8_t isSeamless,
+                                                     const TCUBInfo* pTCUBInfo) {
+    if (recProcType > 1 || pContCreTime == nullptr || pContModTime == nullptr || pTCUBInfo == nullptr) return invalid();
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    uint32_t last = 0, length = 0;
+    uint32_t rc = ReadProcMark(recProcType, 0xffff, &last, &length, nullptr);
+    if (rc == 0 && last != MARK_AVCHD_CONTENT_REC_START) rc = INT_ERCD_SEQUENCE;
+    if (rc == 0) {
+        csmark::Builder b(m_markBuf, sizeof m_markBuf);
+        b.U32(playListNo).U32(playListDuration).U32(markId).Time(*pContCreTime).Time(*pContModTime).U32(duration);
+        b.U64(durationPTS).U8(isSeamless).Tcub(*pTCUBInfo).U32(recProcType);
+        rc = AppendOperation(b.Finish(MARK_AVCHD_CONTENT_REGISTER_START, m_aviFileModTimeInfo),
+                             MARK_AVCHD_CONTENT_REGISTER_START, recProcType);
+    }
+    return Finish(rc);
+}
+
+uint32_t CS_FlashAcsr::MarkDcfContentRegisterStart(const char* pAccessPath) {
+    if (pAccessPath == nullptr || strnlen(pAccessPath, csmark::kMaxPathLength) >= csmark::kMaxPathLength) {
+        return invalid();
+    }
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    uint32_t last = 0, length = 0;
+    uint32_t rc = ReadProcMark(PROC_STILL, 0xffff, &last, &length, nullptr);
+    if (rc == 0 && last != MARK_DCF_CONTENT_REC_START) rc = INT_ERCD_SEQUENCE;
+    if (rc == 0) {
+        csmark::Builder b(m_markBuf, sizeof m_markBuf);
+        b.Path(pAccessPath).U32(PROC_STILL);
+        rc = AppendOperation(b.Finish(MARK_DCF_CONTENT_REGISTER_START, m_aviFileModTimeInfo),
+                             MARK_DCF_CONTENT_REGISTER_START, PROC_STILL);
+    }
+    return Finish(rc);
+}
+
+// ---- edit marks -------------------------------------------------------------------------------
+
+uint32_t CS_FlashAcsr::MarkAvcHdContentDeleteStart(EntryId entryId) {
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    csmark::Builder b(m_markBuf, sizeof m_markBuf);
+    b.U32(entryId.w0).U32(entryId.w1);
+    return Finish(WriteIdleOnly(b.Finish(MARK_AVCHD_CONTENT_DELETE_START, m_aviFileModTimeInfo),
+                                MARK_AVCHD_CONTENT_DELETE_START));
+}
+
+// A delete of a kind that may be repeated: when the same delete was interrupted and is
+// being salvaged, the journal becomes the base record and the new delete record only.
+uint32_t CS_FlashAcsr::WriteDeleteList(uint32_t kind, uint32_t count, const EntryId* list) {
+    if (IsIdleMark(m_curMarkType)) {
+        csmark::Builder b(m_markBuf, sizeof m_markBuf);
+        b.U32(count);
+        for (uint32_t i = 0; i < count; ++i) b.U32(list[i].w0).U32(list[i].w1);
+        return AppendOperation(b.Finish(kind, m_aviFileModTimeInfo), kind, kProcNone);
+    }
+    if (m_curMarkType != kind) return WriteWrongIdleMark();
+    if (m_salvageInfo == SLVG_CANNOT) return INT_ERCD_FATAL;
+    if (m_salvageInfo != SLVG_NEED) return WriteWrongIdleMark();
+    uint32_t baseKind = 0, baseLength = 0;
+    m_pTransactionAcsr->GetBaseMark(&baseKind, &baseLength);
+    uint32_t rc = m_pTransactionAcsr->ReadBaseMark(0, baseLength, m_markBuf);
+    if (rc != 0) return rc;
+    csmark::Builder b(m_markBuf + baseLength, sizeof m_markBuf - baseLength);
+    b.U32(count);
+    for (uint32_t i = 0; i < count; ++i) b.U32(list[i].w0).U32(list[i].w1);
+    uint32_t length = b.Finish(kind, m_aviFileModTimeInfo);
+    if (length == 0) return INT_ERCD_INVALID_PARAM;
+    rc = RewriteMarks(baseLength, length, 1, m_markBuf, false);
+    if (rc != 0) return rc;
+    m_curMarkType = kind;
+    return INT_ERCD_OK;
+}
+
+uint32_t CS_FlashAcsr::MarkDcfContentDeleteStart(uint32_t count, const EntryId* pEntryIdList) {
+    if ((count != 0 && pEntryIdList == nullptr) || count > 101) return invalid();
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    return Finish(WriteDeleteList(MARK_DCF_CONTENT_DELETE_START, count, pEntryIdList));
+}
+
+uint32_t CS_FlashAcsr::MarkM2psContentDeleteStart(uint32_t count, const EntryId* pEntryIdList) {
+    if ((count != 0 && pEntryIdList == nullptr) || count > 101) return invalid();
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    return Finish(WriteDeleteList(MARK_M2PS_CONTENT_DELETE_START, count, pEntryIdList));
+}
+
+uint32_t CS_FlashAcsr::MarkDcfContentRegReleaseStart() {
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    if (m_curMarkType != MARK_DCF_CONTENT_DELETE_START) return Finish(INT_ERCD_SEQUENCE);
+    csmark::Builder b(m_markBuf, sizeof m_markBuf);
+    return Finish(AppendOperation(b.Finish(MARK_DCF_CONTENT_REG_RELEASE_START, m_aviFileModTimeInfo),
+                                  MARK_DCF_CONTENT_REG_RELEASE_START, kProcNone));
+}
+
+uint32_t CS_FlashAcsr::MarkAVIndexFileFormatStart() {
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    csmark::Builder b(m_markBuf, sizeof m_markBuf);
+    return Finish(AppendOperation(b.Finish(MARK_AVINDEX_FILE_FORMAT_START, m_aviFileModTimeInfo),
+                                  MARK_AVINDEX_FILE_FORMAT_START, kProcNone));
+}
+
+// ---- backup, end and cancel marks ----------------------------------------------------------------
+
+uint32_t CS_FlashAcsr::WriteBackupStart(uint32_t kind, uint32_t procType, bool enterInProcess) {
+    csmark::Builder b(m_markBuf, sizeof m_markBuf);
+    b.U32(procType).Diff(m_diffDubbingInfo[0]).Diff(m_diffDubbingInfo[1]);
+    return AppendOperation(b.Finish(kind, m_aviFileModTimeInfo), kind, enterInProcess ? procType : kProcNone);
+}
+
+// Follows a registration kind other than the registration starts and the dubbing
+// registrations; a delete start is no registration (its release mark comes first).
+uint32_t CS_FlashAcsr::MarkBackupStart() {
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    uint32_t k = m_curMarkType;
+    bool ok = IsAVIndexRegisterMark(k) && !(k >= 0x2200 && k <= 0x2203) && !(k >= 0x7200 && k <= 0x7202);
+    if (!ok) return Finish(INT_ERCD_SEQUENCE);
+    return Finish(WriteBackupStart(MARK_BACKUP_START, kProcNone, false));
+}
+
+uint32_t CS_FlashAcsr::MarkDcfContentRecBackupStart() {
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    uint32_t last = 0, length = 0;
+    uint32_t rc = ReadProcMark(PROC_STILL, 0xffff, &last, &length, nullptr);
+    if (rc == 0 && (m_curMarkType != MARK_DCF_CONTENT_REGISTER_START || last != m_curMarkType)) rc = INT_ERCD_SEQUENCE;
+    if (rc == 0) rc = WriteBackupStart(MARK_BACKUP_START, PROC_STILL, true);
+    return Finish(rc);
+}
+
+uint32_t CS_FlashAcsr::MarkAvcHdContentRecBackupStart(uint32_t recProcType) {
+    if (recProcType > 1) return invalid();
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    uint32_t last = 0, length = 0;
+    uint32_t rc = ReadProcMark(recProcType, 0xffff, &last, &length, nullptr);
+    if (rc == 0 && last != MARK_AVCHD_CONTENT_REGISTER_START) rc = INT_ERCD_SEQUENCE;
+    if (rc == 0) rc = WriteBackupStart(MARK_BACKUP_START, recProcType, true);
+    return Finish(rc);
+}
+
+uint32_t CS_FlashAcsr::MarkM2psContentRecBackupStart(uint32_t recProcType) {
+    if (recProcType > 1) return invalid();
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    uint32_t last = 0, length = 0;
+    uint32_t rc = ReadProcMark(recProcType, 0xffff, &last, &length, nullptr);
+    if (rc == 0 && last != MARK_M2PS_CONTENT_REGISTER_START && last != MARK_M2PS_AUTO_DIVIDE_CONTENT_REGISTER_START) {
+        rc = INT_ERCD_SEQUENCE;
+    }
+    if (rc == 0) rc = WriteBackupStart(MARK_BACKUP_START, recProcType, true);
+    return Finish(rc);
+}
+
+uint32_t CS_FlashAcsr::MarkInconsistencyRepairBackupStart() {
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    return Finish(WriteBackupStart(MARK_INCONSISTENCY_REPAIR_BACKUP_START, kProcNone, false));
+}
+
+uint32_t CS_FlashAcsr::MarkBackupEnd() {
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    return Finish(m_curMarkType == MARK_BACKUP_START ? WriteNormalIdleMark() : INT_ERCD_SEQUENCE);
+}
+
+uint32_t CS_FlashAcsr::MarkFormatEnd() {
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    bool ok = m_curMarkType == MARK_AVINDEX_FILE_FORMAT_START || m_curMarkType == MARK_AVINDEX_FILE_FORMAT_BACKUP_START;
+    return Finish(ok ? WriteNormalIdleMark() : INT_ERCD_SEQUENCE);
+}
+
+uint32_t CS_FlashAcsr::RecBackupEnd(uint32_t procType) {
+    uint32_t last = 0, length = 0;
+    uint32_t rc = ReadProcMark(procType, 0xffff, &last, &length, nullptr);
+    if (rc != 0) return rc;
+    if (last != MARK_BACKUP_START) return INT_ERCD_SEQUENCE;
+    uint8_t others = 0;
+    rc = HasOtherProcess(procType, &others);
+    if (rc != 0) return rc;
+    return others != 0 ? WriteContentRecIdleMark(procType) : WriteNormalIdleMark();
+}
+
+uint32_t CS_FlashAcsr::MarkDcfContentRecBackupEnd() {
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    return Finish(RecBackupEnd(PROC_STILL));
+}
+uint32_t CS_FlashAcsr::MarkAvcHdContentRecBackupEnd(uint32_t recProcType) {
+    if (recProcType > 1) return invalid();
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    return Finish(RecBackupEnd(recProcType));
+}
+uint32_t CS_FlashAcsr::MarkM2psContentRecBackupEnd(uint32_t recProcType) {
+    if (recProcType > 1) return invalid();
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    return Finish(RecBackupEnd(recProcType));
+}
+
+uint32_t CS_FlashAcsr::MarkCancel() {
+    trace(csflash::kLvLife, false, "[CS_FLSH] CS_FlashAcsr::MarkCancel() IN\n");
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    uint32_t rc = LoadCachesFromBaseMark();
+    if (rc != 0 || IsBaseMark(m_curMarkType)) return Finish(rc);
+    uint8_t found = 0;
+    rc = FindBackupStartMark(&found);
+    if (rc == 0) rc = found != 0 ? WriteNormalIdleMark() : ReappendBaseMark();
+    return Finish(rc);
+}
+
+uint32_t CS_FlashAcsr::CancelContentRec(uint32_t procType) {
+    uint32_t n = 0;
+    uint32_t rc = ProcCount(procType, &n);
+    if (rc != 0) return rc;
+    if (n == 0) return INT_ERCD_SEQUENCE;
+    uint8_t hasIdle = 0;
+    m_pTransactionAcsr->HasContentIdleMark(&hasIdle);
+    rc = hasIdle != 0 ? LoadCachesFromContentIdleMark() : LoadCachesFromBaseMark();
+    uint8_t found = 0, others = 0;
+    if (rc == 0) rc = FindBackupStartMark(&found);
+    if (rc == 0) rc = HasOtherProcess(procType, &others);
+    if (rc != 0) return rc;
+    if (others != 0) return WriteContentRecIdleMark(procType);
+    if (hasIdle != 0 || found != 0) return WriteNormalIdleMark();
+    return ReappendBaseMark();
+}
+
+uint32_t CS_FlashAcsr::MarkCancelDcfContentRecStart() {
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    return Finish(CancelContentRec(PROC_STILL));
+}
+uint32_t CS_FlashAcsr::MarkCancelAvcHdContentRecStart(uint32_t recProcType) {
+    if (recProcType > 1) return invalid();
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    return Finish(CancelContentRec(recProcType));
+}
+uint32_t CS_FlashAcsr::MarkCancelM2psContentRecStart(uint32_t recProcType) {
+    if (recProcType > 1) return invalid();
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    return Finish(CancelContentRec(recProcType));
+}
+
+uint32_t CS_FlashAcsr::PrintMarkInfoList(uint32_t count, uint8_t printDetails, uint32_t* pOutCount) {
+    (void)printDetails;
+    printf("\n CS_FlashAcsr::PrintMarkInfoList\n");
+    if (pOutCount == nullptr) return INT_ERCD_INVALID_PARAM;
+    if (m_pLock->ReadLock() != 0) return INT_ERCD_KERNEL;
+    static const char kStars[] = " ****************************************************************";
+    if (m_salvageInfo == SLVG_CANNOT) {
+        printf("%s\n CANNOT ACCESS FLASH.\n%s\n", kStars, kStars);
+        m_pMarkIterator->Reset();
+        return m_pLock->ReadUnlock();
+    }
+    uint32_t n = 0;
+    if (m_pMarkIterator->Load(count, &n) == 0) {
+        printf("%s\n MARK INFO COUNT = %ld\n%s\n", kStars, static_cast<long>(n), kStars);
+        uint32_t wrong = 0, lastWrong = 0;
+        bool ok = true;
+        for (uint32_t i = 0; i < n && ok; ++i) {
+            uint32_t kind = 0, length = 0;
+            ok = m_pMarkIterator->GetNext(&kind, &length, m_markBuf, sizeof m_markBuf) == 0;
+            if (!ok) break;
+            printf(" [%4ld] Type = %s[0x%x], Size = %ld\n", static_cast<long>(i), MarkTypeToStr(kind), kind,
+                   static_cast<long>(length));
+            if (kind == MARK_WRONG_IDLE) {
+                ++wrong;
+                lastWrong = i;
+            }
+        }
+        if (ok) {
+            printf("%s\n", kStars);
+            if (wrong != 0) {
+                printf("%s\n WRONG IDLE MARK INFO COUNT      = %ld\n LAST WRONG IDLE MARK INFO INDEX = [%4ld]\n%s\n",
+                       kStars, static_cast<long>(wrong), static_cast<long>(lastWrong), kStars);
+            }
+            *pOutCount = n;
+        }
+    }
+    m_pMarkIterator->Reset();
+    return m_pLock->ReadUnlock();
+}

@@ -1,0 +1,331 @@
+#include "flashbackup/flashinfo/cs_flash_mon.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "avindex/acsr/avi_acsr.h"
+#include "avindex/dscapi/avi_dsc_mon.h"
+#include "flashbackup/flashinfo/cs_flash_acsr.h"
+#include "mpr/utils/mon_lib.h"
+
+CS_FlashAcsr* CS_FlashMon::m_pFlashAcsr[3] = {nullptr, nullptr, nullptr};
+CS_FlashDataAcsr* CS_FlashMon::m_pFlashDataAcsr[3] = {nullptr, nullptr, nullptr};
+int32_t CS_FlashMon::m_curFlashId = 0;
+
+void CS_FlashMon::SetFlashAcsr(CS_FlashAcsr* acsr, uint32_t backupType) {
+    uint32_t slot = backupType <= 1 ? backupType : 2;
+    m_pFlashAcsr[slot] = acsr;
+    m_pFlashDataAcsr[slot] = acsr != nullptr ? acsr->DataAcsr() : nullptr;
+    m_curFlashId = m_pFlashAcsr[0] != nullptr ? 0 : static_cast<int32_t>(slot);
+}
+
+void CS_FlashMon::ClearFlashAcsr(uint32_t slot) {
+    slot = slot <= 1 ? slot : 2;
+    static const uint32_t others[3][2] = {{1, 2}, {0, 2}, {0, 1}};
+    m_curFlashId = 0;
+    for (uint32_t other : others[slot]) {
+        if (m_pFlashAcsr[other] != nullptr) {
+            m_curFlashId = static_cast<int32_t>(other);
+            break;
+        }
+    }
+    m_pFlashAcsr[slot] = nullptr;
+    m_pFlashDataAcsr[slot] = nullptr;
+}
+
+const char* CS_FlashMon::GetErrorCodeName(uint32_t code) {
+    switch (code) {
+    case 0x0000: return "INT_ERCD_OK";
+    case 0x0201: return "INT_ERCD_CANCELED";
+    case 0x0202: return "INT_ERCD_INVALID_PARAM";
+    case 0x0203: return "INT_ERCD_UNINIT";
+    case 0x0204: return "INT_ERCD_AREA_FULL";
+    case 0x0205: return "INT_ERCD_ID_FULL";
+    case 0x0206: return "INT_ERCD_TIMEOUT";
+    case 0x0207: return "INT_ERCD_CANNOT_ACCEPT";
+    case 0x0208: return "INT_ERCD_SEQUENCE";
+    case 0x0209: return "INT_ERCD_MODE";
+    case 0x020A: return "INT_ERCD_INTERNAL";
+    case 0x020B: return "INT_ERCD_NOT_SUPPORTED";
+    case 0x2201: return "INT_ERCD_FATAL";
+    case 0x2202: return "INT_ERCD_DATA_BROKEN";
+    case 0x2203: return "INT_ERCD_EMPTY_SECTOR";
+    default: return "Bat Error Code";
+    }
+}
+
+// ---- the console ------------------------------------------------------------------------------
+
+namespace {
+
+long dec_arg(const char* s) { return std::strtol(s, nullptr, 10); }
+
+int usage(const char* text) {
+    MonLib::PutFewArgs();
+    MonLib::PutCrLf();
+    MonLib::PutStr(text);
+    MonLib::PutCrLf();
+    return 0;
+}
+
+int error_line(const char* operation, uint32_t code) {
+    char hex[16];
+    snprintf(hex, sizeof hex, "%08X", code);
+    MonLib::PutStr("CS_FlashAcsr");
+    MonLib::PutStr(operation);
+    MonLib::PutStr(" Error = [");
+    MonLib::PutStr(CS_FlashMon::GetErrorCodeName(code));
+    MonLib::PutStr("(0x");
+    MonLib::PutStr(hex);
+    MonLib::PutStr(")]");
+    MonLib::PutCrLf();
+    return 0;
+}
+
+// The slot of an ID 1-3, or -1 after " Flash ID Error!".
+int slot_of(const char* arg) {
+    long id = dec_arg(arg);
+    if (id < 1 || id > 3) {
+        MonLib::PutStr(" Flash ID Error!");
+        MonLib::PutCrLf();
+        return -1;
+    }
+    return static_cast<int>(id - 1);
+}
+
+CS_FlashAcsr* current() { return CS_FlashMon::m_pFlashAcsr[CS_FlashMon::m_curFlashId]; }
+
+int no_acsr() {
+    MonLib::PutStr(" There is not the FlashAcsr");
+    MonLib::PutCrLf();
+    return 0;
+}
+
+int cmd_idchange(long argc, char** argv) {
+    if (argc != 2) return usage("csvc flash IDchange [id]");
+    int slot = slot_of(argv[1]);
+    if (slot < 0) return 0;
+    if (CS_FlashMon::m_pFlashDataAcsr[slot] == nullptr) return no_acsr();
+    CS_FlashMon::m_curFlashId = slot;
+    MonLib::PutStr("  New Flash ID = ");
+    MonLib::PutDec(static_cast<UInt32>(slot + 1));
+    MonLib::PutCrLf();
+    return 1;
+}
+
+int cmd_idinfo(long, char**) {
+    static const char* const media[] = {" HDD/FLASH/SSD", " VX-1         ", " VX-2         "};
+    printf("\n ID : curFlash:     State : Media         : MarkType         : SalvageInfo  : pFlashAcsr \n");
+    for (int slot = 0; slot < 3; ++slot) {
+        printf("  %ld :%s", static_cast<long>(slot + 1), slot == CS_FlashMon::m_curFlashId ? "    ---> :" : "         :");
+        CS_FlashAcsr* a = CS_FlashMon::m_pFlashAcsr[slot];
+        if (a != nullptr) {
+            uint32_t salvage = 0, kind = 0;
+            a->GetSalvageInfo(&salvage, &kind);
+            printf("     exist :%s : %s : %s : %p", media[slot], MarkTypeToStr(kind), SalvageInfoToStr(salvage),
+                   static_cast<void*>(a));
+        } else {
+            printf(" not exist :           :            ----- :        ----- :       NULL");
+        }
+        printf("\n");
+    }
+    return 1;
+}
+
+int cmd_idadd(long argc, char** argv) {
+    if (argc != 2) return usage("csvc flash add [id]");
+    int slot = slot_of(argv[1]);
+    if (slot < 0) return 0;
+    if (CS_FlashMon::m_pFlashAcsr[slot] != nullptr) {
+        MonLib::PutStr(" There is already a FlashAcsr");
+        MonLib::PutCrLf();
+        return 0;
+    }
+    void* memory = CS_AviMem::New(sizeof(CS_FlashAcsr), "CS_FlashMon::IdAdd");
+    CS_FlashAcsr* a = memory != nullptr ? new (memory) CS_FlashAcsr() : nullptr;
+    if (a == nullptr || a->Init(static_cast<uint32_t>(slot)) != 0) {
+        MonLib::PutStr("  New CS_FlashAcsr Create failed !  ID = ");
+        MonLib::PutDec(static_cast<UInt32>(slot + 1));
+        MonLib::PutCrLf();
+        return 0;
+    }
+    MonLib::PutStr("  New CS_FlashAcsr Create !  ID = ");
+    MonLib::PutDec(static_cast<UInt32>(slot + 1));
+    MonLib::PutCrLf();
+    return 1;
+}
+
+int cmd_iddelete(long argc, char** argv) {
+    if (argc != 2) return usage("csvc flash delete [id]");
+    int slot = slot_of(argv[1]);
+    if (slot < 0) return 0;
+    if (CS_FlashMon::m_pFlashDataAcsr[slot] == nullptr) return no_acsr();
+    CS_FlashMon::ClearFlashAcsr(static_cast<uint32_t>(slot));
+    MonLib::PutStr("  CS_FlashAcsr Delete !  ID = ");
+    MonLib::PutDec(static_cast<UInt32>(slot + 1));
+    MonLib::PutCrLf();
+    return 1;
+}
+
+int cmd_markcnt(long, char**) {
+    CS_FlashAcsr* a = current();
+    if (a == nullptr) return no_acsr();
+    uint32_t n = 0;
+    uint32_t rc = a->PrintMarkInfoCount(&n);
+    if (rc != 0) return error_line("FlashMarkInfoCount", rc);
+    MonLib::PutStr("  MarkCount      ");
+    MonLib::PutDec(n);
+    MonLib::PutCrLf();
+    return 1;
+}
+
+int cmd_markinfo(long argc, char** argv) {
+    if (argc != 3) return usage("csvc flash markinfo [cont] [dataflg] ");
+    CS_FlashAcsr* a = current();
+    if (a == nullptr) return no_acsr();
+    MonLib::PutCrLf();
+    uint32_t n = 0;
+    uint32_t rc = a->PrintMarkInfoList(static_cast<uint32_t>(dec_arg(argv[1])), argv[2][0] != '0', &n);
+    return rc != 0 ? error_line("PrintMarkInfoList", rc) : 1;
+}
+
+int cmd_getsalvageinfolist(long, char**) {
+    CS_FlashAcsr* a = current();
+    if (a == nullptr) return no_acsr();
+    uint32_t salvage = 0, n = 0;
+    MarkTypeInfo list[2];
+    if (a->GetSalvageInfoList(2, &salvage, &n, list) != 0) return 0;
+    printf("\n");
+    return 1;
+}
+
+// A count argument: the first character must be above the digit 0 (else " cnt Error!").
+bool count_arg(const char* arg, long limit, long* count) {
+    if (arg[0] <= '0') {
+        MonLib::PutStr(" cnt Error!");
+        MonLib::PutCrLf();
+        return false;
+    }
+    *count = dec_arg(arg);
+    return *count <= limit;
+}
+
+int cmd_adddcfmark(long argc, char** argv) {
+    if (argc != 2) return usage("csvc flash Adddcfmark [cnt]");
+    long count = 0;
+    if (!count_arg(argv[1], 191, &count)) return 0;
+    CS_FlashAcsr* a = current();
+    if (a == nullptr) return no_acsr();
+    static const T_LTM t3 = {0, 2009, 3, 14, 10, 20, 30, 0};
+    static const T_LTM t4 = {0, 2009, 3, 14, 10, 20, 31, 0};
+    for (long i = 0; i < count; ++i) {
+        if (a->MarkDcfContentRecStart(640, 480, &t3, &t4) != 0) return 0;
+        if (a->MarkDcfContentRegisterStart("/DCIM/100TEST/TEST0001.JPG") != 0) return 0;
+        if (a->MarkDcfContentRecBackupStart() != 0) return 0;
+        if (a->MarkDcfContentRecBackupEnd() != 0) return 0;
+    }
+    return 1;
+}
+
+int cmd_addunmountmark(long argc, char** argv) {
+    if (argc != 2) return usage("csvc flash AddUnmountmark [cnt]");
+    long count = 0;
+    if (!count_arg(argv[1], 191, &count)) return 0;
+    CS_FlashAcsr* a = current();
+    if (a == nullptr) return no_acsr();
+    for (long i = 0; i < count; ++i) {
+        if (a->MarkUnmount() != 0) return 0;
+    }
+    return 1;
+}
+
+int cmd_loop(long argc, char** argv) {
+    if (argc != 2) return usage("csvc flash FlashWriteloop [loopcount]");
+    CS_FlashDataAcsr* d = CS_FlashMon::m_pFlashDataAcsr[CS_FlashMon::m_curFlashId];
+    if (d == nullptr || d->FileHandle() == 0) {
+        MonLib::PutCrLf();
+        printf("Bad Handle\n");
+        return 0;
+    }
+    long count = dec_arg(argv[1]);
+    if (count > 1024 || count < 1) {
+        MonLib::PutCrLf();
+        MonLib::PutStr(count > 1024 ? " loopcount Error [loop > 1024 ]" : " loopcount Error [loop < 1 ]");
+        MonLib::PutCrLf();
+        return 0;
+    }
+    static const uint8_t bytes[5] = {0, 1, 2, 3, 4};
+    for (long i = 0; i < count; ++i) {
+        uint32_t rc = d->WriteData(0, 5, bytes);
+        if (rc != 0) return error_line("FlashWriteloop", rc);
+    }
+    MonLib::PutStr("FlashWriteloop Completed");
+    MonLib::PutCrLf();
+    return 1;
+}
+
+int cmd_getdata(long, char**) {
+    CS_FlashDataAcsr* d = CS_FlashMon::m_pFlashDataAcsr[CS_FlashMon::m_curFlashId];
+    if (d == nullptr) return no_acsr();
+    uint32_t n = 0;
+    uint32_t rc = d->GetTotalDataSize(&n);
+    if (rc != 0) return error_line("FlashGetTotalDataSize", rc);
+    MonLib::PutStr("  TotalDataSize  ");
+    MonLib::PutDec(n);
+    MonLib::PutCrLf();
+    return 1;
+}
+
+int cmd_minfo(long, char**) {
+    CS_FlashDataAcsr* d = CS_FlashMon::m_pFlashDataAcsr[CS_FlashMon::m_curFlashId];
+    if (d == nullptr) return no_acsr();
+    d->PrintMemberInfo();
+    return 1;
+}
+
+const MonCmdTbl kSubCmdTable[] = {
+    {"IDchange", cmd_idchange, "FlashIDChange : csvc flash idchange [id] "},
+    {"IDinfo", cmd_idinfo, "FlashIDInfo : csvc flash idinfo "},
+    {"IDADD", cmd_idadd, "FlashIdAdd : csvc flash add [id]"},
+    {"IDDELETE", cmd_iddelete, "FlashIdDelete : csvc flash delete [id]"},
+    {"Adddcfmark", cmd_adddcfmark, "FlashAdddcfmark : csvc flash adddcfmark [cnt] "},
+    {"AddUnmountmark", cmd_addunmountmark, "FlashAddUnmountmark : csvc flash addunmountmark [cnt] "},
+    {"minfo", cmd_minfo, "FlashInsideInfo : csvc flash minfo "},
+    {"loop", cmd_loop, "FlashWriteloop : csvc flash loop [count] "},
+    {"getdata", cmd_getdata, "FlashGetTotalDataSize : csvc flash getdata "},
+    {"markcnt", cmd_markcnt, "FlashMarkInfoCount : csvc flash markcnt "},
+    {"markinfo", cmd_markinfo, "FlashPrintMarkInfoList : csvc flash markinfo [cont] [dataflg] "},
+    {"getsalvageinfolist", cmd_getsalvageinfolist, "FlashGetSalvageInfoList : csvc flash getsalvageinfolist "},
+    {nullptr, nullptr, nullptr},
+};
+
+int all_log(long count, long dataFlag) {
+    int32_t keep = CS_FlashMon::m_curFlashId;
+    for (int32_t slot = 0; slot < 3; ++slot) {
+        CS_FlashMon::m_curFlashId = slot;
+        CS_FlashAcsr* a = CS_FlashMon::m_pFlashAcsr[slot];
+        if (a == nullptr) continue;
+        cmd_idinfo(0, nullptr);
+        uint32_t n = 0;
+        a->PrintMarkInfoList(static_cast<uint32_t>(count), dataFlag != 0, &n);
+    }
+    CS_FlashMon::m_curFlashId = keep;
+    return 1;
+}
+
+}  // namespace
+
+int CS_FlashMon::FlashCmd(long argc, char** argv) {
+    MonLib::PutStr(argv[0]);
+    MonLib::PutStr(" ");
+    if (argc < 2) return usage("csvc flash ?");
+    return MonLib::ExecSubCmd(kSubCmdTable, argc - 1, argv + 1);
+}
+
+void CS_FlashMon::InstallConsole() {
+    AviDscMon::CheckInit();
+    AviDscMon::SetFlashMon(kSubCmdTable, all_log);
+}
+
+void CS_FlashMon::RemoveConsole() { AviDscMon::SetFlashMon(nullptr, nullptr); }
