@@ -636,6 +636,25 @@ uint32_t CS_FlashAcsr::ReadAllMarks(uint32_t maxCount,
     return rc != 0 ? rc : un;
 }
 
+uint32_t CS_FlashAcsr::ReadTransaction(void (*each)(void* context, uint32_t kind, uint32_t length,
+                                                    const uint8_t* record),
+                                       void* context) {
+    if (each == nullptr) return INT_ERCD_INVALID_PARAM;
+    if (m_pLock->ReadLock() != 0) return INT_ERCD_KERNEL;
+    uint32_t kind = 0, length = 0, n = 0;
+    m_pTransactionAcsr->GetBaseMark(&kind, &length);
+    uint32_t rc = m_pTransactionAcsr->ReadBaseMark(0, length, m_markBuf);
+    if (rc == 0) each(context, kind, length, m_markBuf);
+    m_pTransactionAcsr->GetMarkCount(&n);
+    for (uint32_t i = 0; i < n && rc == 0; ++i) {
+        rc = m_pTransactionAcsr->GetMark(i, &kind, &length);
+        if (rc == 0) rc = length <= kMarkBufSize ? ReadMark(i, 0, length, m_markBuf) : INT_ERCD_DATA_BROKEN;
+        if (rc == 0) each(context, kind, length, m_markBuf);
+    }
+    uint32_t un = m_pLock->ReadUnlock();
+    return rc != 0 ? rc : un;
+}
+
 // ---- journal operations -----------------------------------------------------------------------
 
 uint32_t CS_FlashAcsr::AppendMark(uint32_t length, const uint8_t* record) {

@@ -216,6 +216,10 @@ public:
                                                           const uint8_t* record),
                           void* context);
 
+    // The current transaction's records, base first, read whole.
+    uint32_t ReadTransaction(void (*each)(void* context, uint32_t kind, uint32_t length, const uint8_t* record),
+                             void* context);
+
     static void PrintError(uint32_t code);
     static uint32_t ConvertResult(uint32_t code);
 

@@ -55,6 +55,18 @@ protected:
                   0u);
         return out;
     }
+    // The current transaction, base record first.
+    std::vector<Record> Transaction() {
+        std::vector<Record> out;
+        EXPECT_EQ(m_acsr->ReadTransaction(
+                      [](void* c, uint32_t kind, uint32_t length, const uint8_t* r) {
+                          static_cast<std::vector<Record>*>(c)->push_back(
+                              Record{kind, length, std::vector<uint8_t>(r, r + length)});
+                      },
+                      &out),
+                  0u);
+        return out;
+    }
     std::vector<uint32_t> Kinds() {
         std::vector<uint32_t> k;
         for (const Record& r : Marks()) k.push_back(r.kind);

@@ -54,7 +54,7 @@ protected:
         add("delete release", [](CS_FlashAcsr& a) { return a.MarkDcfContentRegReleaseStart(); });
         add("backup start", [](CS_FlashAcsr& a) { return a.MarkBackupStart(); });
         add("backup end", [](CS_FlashAcsr& a) { return a.MarkBackupEnd(); });
-        for (int i = 0; i < 345; ++i) add("idle " + std::to_string(i), [](CS_FlashAcsr& a) { return a.MarkFlashMountInfoUpdate(); });
+        for (int i = 0; i < 30; ++i) add("idle " + std::to_string(i), [](CS_FlashAcsr& a) { return a.MarkFlashMountInfoUpdate(); });
         return s;
     }
 };
@@ -62,18 +62,29 @@ protected:
 TEST_P(JournalPowerCut, TheJournalHoldsExactlyTheMarksWhoseWriterReturned) {
     const uint64_t share = GetParam();
     ASSERT_EQ(Open(0), 0u);
+    // The journal nearly at the size where a base write relocates it.
+    GRecInfo g{};
+    ASSERT_EQ(m_acsr->UpdateGRecInfoCache(&g), 0u);
+    FlashSectorInfo info{};
+    do {
+        ASSERT_EQ(m_acsr->MarkFlashMountInfoUpdate(), 0u);
+        ASSERT_EQ(FlashLib::GetSectorInfo(m_acsr->DataAcsr()->FileHandle(), &info), 0u);
+    } while (info.freeDataSize > 35840 + 40 * 512);
+    ASSERT_EQ(Restart(0), 0u);
     sim::onenand::Snapshot base = sim::onenand::snapshot();
-    std::vector<Record> initial = Marks();
+    std::vector<Record> initial = Transaction();
+    const uint32_t initialKind = m_acsr->CurMarkType();
     std::vector<Step> steps = Script();
     sim::onenand::journal_start();
     uint64_t first = sim::onenand::operations();
     bool relocated = false;
     for (Step& s : steps) {
         ASSERT_EQ(s.run(*m_acsr), 0u) << s.what;
-        s.after = Marks();
+        s.after = Transaction();
         s.kind = m_acsr->CurMarkType();
         s.end = sim::onenand::operations() - first;
-        if (s.after.size() == 1 && s.what.rfind("idle", 0) == 0) relocated = true;
+        uint32_t total = m_acsr->DataAcsr()->TotalSize();
+        if (s.what.rfind("idle", 0) == 0 && total == s.after.front().length) relocated = true;
     }
     ASSERT_TRUE(relocated) << "the idle marks relocate the file";
     std::vector<sim::onenand::Op> journal = sim::onenand::journal_take();
@@ -84,7 +95,7 @@ TEST_P(JournalPowerCut, TheJournalHoldsExactlyTheMarksWhoseWriterReturned) {
         size_t k = 0;
         while (steps[k].end < cut) ++k;
         const std::vector<Record>& before = k == 0 ? initial : steps[k - 1].after;
-        uint32_t kindBefore = k == 0 ? MARK_INIT_UNMOUNT : steps[k - 1].kind;
+        uint32_t kindBefore = k == 0 ? initialKind : steps[k - 1].kind;
         SCOPED_TRACE("a cut at operation " + std::to_string(cut) + " of " + std::to_string(journal.size()) + " (" +
                      steps[k].what + ")");
         m_acsr.reset();
@@ -97,7 +108,7 @@ TEST_P(JournalPowerCut, TheJournalHoldsExactlyTheMarksWhoseWriterReturned) {
         Load();
         ASSERT_EQ(FlashLib::Init(), 0u);
         ASSERT_EQ(Open(0), 0u);
-        std::vector<Record> now = Marks();
+        std::vector<Record> now = Transaction();
         bool asBefore = now == before, asAfter = now == steps[k].after;
         ASSERT_TRUE(asBefore || asAfter) << now.size() << " records, " << before.size() << " before and "
                                          << steps[k].after.size() << " after the step";
@@ -109,13 +120,9 @@ TEST_P(JournalPowerCut, TheJournalHoldsExactlyTheMarksWhoseWriterReturned) {
         if (cut % 5 != 0) continue;
         // One more mark and a restart read on from what the cut left.
         ASSERT_EQ(m_acsr->MarkAVIndexFileFormatStart(), 0u);
-        std::vector<Record> more = Marks();
+        std::vector<Record> more = Transaction();
         ASSERT_EQ(Restart(0), 0u);
-        std::vector<Record> again = Marks();
-        ASSERT_FALSE(again.empty());
-        EXPECT_EQ(again.back().kind, MARK_AVINDEX_FILE_FORMAT_START);
-        ASSERT_LE(again.size(), more.size());
-        EXPECT_TRUE(std::equal(again.begin(), again.end(), more.end() - static_cast<long>(again.size())));
+        EXPECT_EQ(Transaction(), more);
         EXPECT_EQ(Salvage(), SLVG_NEED);
     }
 }
