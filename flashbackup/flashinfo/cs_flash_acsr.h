@@ -258,6 +258,7 @@ private:
     uint32_t WriteNormalIdleMark();
     uint32_t WriteWrongIdleMark();
     uint32_t WriteContentRecIdleMark(uint32_t procType);
+    uint32_t OpenMarksFitRewrite(uint32_t procType, bool* fits);
     uint32_t WriteUnmountMark(uint32_t kind, uint32_t lastMarkType);
     uint32_t AfterBaseWrite(uint32_t kind);
     uint32_t ReappendBaseMark();

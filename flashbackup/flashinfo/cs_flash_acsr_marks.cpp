@@ -54,7 +54,12 @@ uint32_t CS_FlashAcsr::WriteContentRecIdleMark(uint32_t procType) {
     uint8_t move = 0;
     uint32_t rc = m_pTransactionAcsr->GetFileMoveInfo(&move);
     if (rc != 0) return rc;
-    if (move == 0) {
+    bool fits = true;
+    if (move != 0) rc = OpenMarksFitRewrite(procType, &fits);
+    if (rc != 0) return rc;
+    if (move == 0 || !fits) {
+        // Without a move, or when the other processes' open records would not fit one
+        // rewrite, the mark is appended; the file moves at a later base write.
         csmark::Builder b(m_markBuf, sizeof m_markBuf);
         uint32_t length = b.Idle(CurrentIdleBlock(), true, procType).Finish(MARK_CONTENT_REC_IDLE, m_aviFileModTimeInfo);
         rc = AppendMark(length, m_markBuf);
@@ -73,7 +78,6 @@ uint32_t CS_FlashAcsr::WriteContentRecIdleMark(uint32_t procType) {
         if (rc != 0) return rc;
         ++o;
     }
-    if (counts[0] + counts[1] > kMaxProcMarks) return INT_ERCD_INTERNAL;
     uint32_t used = baseLength, copied = 0;
     while (next[0] < counts[0] || next[1] < counts[1]) {
         uint32_t pos[2] = {UINT32_MAX, UINT32_MAX};
@@ -97,6 +101,28 @@ uint32_t CS_FlashAcsr::WriteContentRecIdleMark(uint32_t procType) {
     rc = RewriteMarks(baseLength, used - baseLength, copied, m_moveBuf, true);
     if (rc != 0) return rc;
     m_curMarkType = MARK_CONTENT_REC_IDLE;
+    return INT_ERCD_OK;
+}
+
+// Whether the open records of the processes other than procType fit one rewrite: at most
+// 50 records, together with a normal idle record within the relocation buffer.
+uint32_t CS_FlashAcsr::OpenMarksFitRewrite(uint32_t procType, bool* fits) {
+    uint32_t records = 0, bytes = csmark::kIdleRecord;
+    for (uint32_t t = 0; t < 3; ++t) {
+        if (t == procType) continue;
+        uint32_t n = 0;
+        uint32_t rc = ProcCount(t, &n);
+        if (rc != 0) return rc;
+        for (uint32_t i = 0; i < n; ++i) {
+            uint32_t index = 0, kind = 0, length = 0;
+            rc = m_pProcessMgr[t]->GetProcData(i, &index);
+            if (rc == 0) rc = m_pTransactionAcsr->GetMark(index, &kind, &length);
+            if (rc != 0) return rc;
+            bytes += length;
+        }
+        records += n;
+    }
+    *fits = records <= kMaxProcMarks && bytes <= kMoveBufSize;
     return INT_ERCD_OK;
 }
 

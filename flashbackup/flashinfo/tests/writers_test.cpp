@@ -201,4 +201,36 @@ TEST_F(Writers, ARecordingBackupEndClosesOnlyItsProcessWhileAnotherRecords) {
     EXPECT_EQ(m_acsr->MarkCancelAvcHdContentRecStart(1), 0u);
 }
 
+// A recording closes while the other processes hold 51 open records and the file must
+// move: one rewrite takes at most 50, so the content-rec idle mark is appended instead
+// (the move waits for a later base write) and the others' chains stay open.
+TEST_F(Writers, AContentRecIdleThatCannotRewriteTheOpenMarksIsAppended) {
+    ASSERT_EQ(m_acsr->MarkFlashMountInfoUpdate(), 0u);
+    FlashSectorInfo info{};
+    do {
+        ASSERT_EQ(m_acsr->MarkFlashMountInfoUpdate(), 0u);
+        ASSERT_EQ(FlashLib::GetSectorInfo(m_acsr->DataAcsr()->FileHandle(), &info), 0u);
+    } while (info.freeDataSize > 35840 + 50 * 512);
+    ASSERT_EQ(m_acsr->MarkM2psContentRecStart(1, 1, 2, 3, 4, 5, 6, 7, 8, 0), 0u);
+    for (int i = 0; i < 48; ++i) {
+        std::string path = "/PRIVATE/MOVIE/" + std::to_string(i) + ".MPG";
+        ASSERT_EQ(m_acsr->MarkM2psAutoDivideContentRecorded(1, path.c_str(), &kT1, &kT2, 1, 2, 0, &kTcub), 0u) << i;
+    }
+    ASSERT_EQ(Still(), 0u);
+    ASSERT_EQ(AvcHdRec(0), 0u);
+    ASSERT_EQ(AvcHdReg(0), 0u);
+    ASSERT_EQ(m_acsr->MarkAvcHdContentRecBackupStart(0), 0u);
+    uint8_t move = 0;
+    ASSERT_EQ(m_acsr->DataAcsr()->GetFileMoveInfo(&move), 0u);
+    ASSERT_EQ(move, 1);
+    ASSERT_EQ(m_acsr->MarkAvcHdContentRecBackupEnd(0), 0u);
+    EXPECT_EQ(Transaction().back().kind, MARK_CONTENT_REC_IDLE);
+    ASSERT_EQ(Restart(0), 0u);
+    ASSERT_EQ(List(), 0u);
+    ASSERT_EQ(m_count, 2u);
+    EXPECT_EQ(m_list[0].markType, MARK_DCF_CONTENT_REGISTER_START);
+    EXPECT_EQ(m_list[1].markType, MARK_M2PS_AUTO_DIVIDE_CONTENT_RECORDED);
+    EXPECT_EQ(m_list[1].recProcType, 1u);
+}
+
 }  // namespace writers_test
