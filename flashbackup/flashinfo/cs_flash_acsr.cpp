@@ -74,20 +74,19 @@ uint32_t proc_of_record(uint32_t kind, const uint8_t* r, uint32_t length, uint32
 
 // ---- lock ----------------------------------------------------------------------------------
 
-CS_FlashAcsr::ReadWriteLock::~ReadWriteLock() {
-    if (m_made) pthread_mutex_destroy(&m_mutex);
-}
 uint32_t CS_FlashAcsr::ReadWriteLock::Init() {
-    if (m_made) return INT_ERCD_OK;
-    if (pthread_mutex_init(&m_mutex, nullptr) != 0) return INT_ERCD_KERNEL;
     m_made = true;
     return INT_ERCD_OK;
 }
 uint32_t CS_FlashAcsr::ReadWriteLock::Lock() {
-    return m_made && pthread_mutex_lock(&m_mutex) == 0 ? INT_ERCD_OK : INT_ERCD_KERNEL;
+    if (!m_made) return INT_ERCD_KERNEL;
+    m_mutex.lock();
+    return INT_ERCD_OK;
 }
 uint32_t CS_FlashAcsr::ReadWriteLock::Unlock() {
-    return m_made && pthread_mutex_unlock(&m_mutex) == 0 ? INT_ERCD_OK : INT_ERCD_KERNEL;
+    if (!m_made) return INT_ERCD_KERNEL;
+    m_mutex.unlock();
+    return INT_ERCD_OK;
 }
 
 // ---- transaction -----------------------------------------------------------------------------

@@ -9,13 +9,12 @@
 // writers take the same, non-recursive mutex); a public operation never calls another.
 #pragma once
 
-#include <pthread.h>
-
 #include <cstdint>
 
 #include "flashbackup/flashinfo/cs_flash_data_acsr.h"
 #include "flashbackup/flashinfo/cs_flash_mark.h"
 #include "flashbackup/flashinfo/cs_result.h"
+#include "platform/sys/sys.h"
 
 struct MarkTypeInfo {
     uint32_t markType;
@@ -34,7 +33,6 @@ public:
     class ReadWriteLock {
     public:
         ReadWriteLock() = default;
-        ~ReadWriteLock();
         uint32_t Init();
         uint32_t ReadLock() { return Lock(); }
         uint32_t ReadUnlock() { return Unlock(); }
@@ -44,7 +42,7 @@ public:
     private:
         uint32_t Lock();
         uint32_t Unlock();
-        pthread_mutex_t m_mutex{};
+        sys::Mutex m_mutex;  // one mutex, not recursive, for readers and writers alike
         bool m_made = false;
     };
 

@@ -581,33 +581,46 @@ uint32_t CS_FlashDataAcsr::DataWriteProc(uint32_t length, const uint8_t* data, b
     return rc;
 }
 
-uint32_t CS_FlashDataAcsr::WriteData(uint32_t isTransactionEnd, uint32_t length, const void* data) {
+// The checks WriteData and MovingWriteData share, with their own names in the error
+// lines: arguments, the sticky fatal state, a known write position, the file's free space.
+// *nothing is set for a write of no bytes, which succeeds at once.
+uint32_t CS_FlashDataAcsr::WritePreamble(const char* name, int32_t place, uint32_t length, const void* data,
+                                         FlashSectorInfo* info, bool* nothing) {
+    *nothing = false;
     if (data == nullptr) {
-        trace(kLvError, true, "[CS_FLSH] CS_FlashDataAcsr::WriteData Paramater Addr Error = %s\n",
+        trace(kLvError, true, "[CS_FLSH] CS_FlashDataAcsr::%s Paramater Addr Error = %s\n", name,
               IntErCdToStr(INT_ERCD_INVALID_PARAM));
         return INT_ERCD_INVALID_PARAM;
     }
     if (m_fatalStatus == INT_ERCD_FATAL) {
-        trace(kLvError, true, "[CS_FLSH] CS_FlashDataAcsr::WriteData Flash_FATAL_Status Error = %s\n",
+        trace(kLvError, true, "[CS_FLSH] CS_FlashDataAcsr::%s Flash_FATAL_Status Error = %s\n", name,
               IntErCdToStr(INT_ERCD_FATAL));
         return INT_ERCD_FATAL;
     }
     if (m_WritePointSts == 0) {
-        trace(kLvError, true, "[CS_FLSH] CS_FlashDataAcsr::WriteData SetWritePoint Error = %s\n",
+        trace(kLvError, true, "[CS_FLSH] CS_FlashDataAcsr::%s SetWritePoint Error = %s\n", name,
               IntErCdToStr(INT_ERCD_DATA_BROKEN));
         return INT_ERCD_DATA_BROKEN;
     }
     if (length == 0) {
-        trace(kLvError, true, "[CS_FLSH] CS_FlashDataAcsr::WriteData Paramater length  = 0 \n");
+        trace(kLvError, true, "[CS_FLSH] CS_FlashDataAcsr::%s Paramater length  = 0 \n", name);
+        *nothing = true;
         return INT_ERCD_OK;
     }
-    FlashSectorInfo info{};
-    uint32_t rc = GetSectorInfo(m_FileHandle, &info);
+    uint32_t rc = GetSectorInfo(m_FileHandle, info);
     if (rc != 0) {
-        trace(kLvError, true, "[CS_FLSH] CS_FlashDataAcsr::WriteData FlashGetSectorInfo Error = %s\n", IntErCdToStr(rc));
-        high_fail(rc, 400);
+        trace(kLvError, true, "[CS_FLSH] CS_FlashDataAcsr::%s FlashGetSectorInfo Error = %s\n", name, IntErCdToStr(rc));
+        high_fail(rc, place);
         return Fatal(rc);
     }
+    return INT_ERCD_OK;
+}
+
+uint32_t CS_FlashDataAcsr::WriteData(uint32_t isTransactionEnd, uint32_t length, const void* data) {
+    FlashSectorInfo info{};
+    bool nothing = false;
+    uint32_t rc = WritePreamble("WriteData", 400, length, data, &info, &nothing);
+    if (rc != 0 || nothing) return rc;
     if (info.freeDataSize == 0) {
         trace(kLvError, true, "[CS_FLSH] CS_FlashDataAcsr::WriteData us_FreeDataSize 0 Error = \n");
         high_fail(INT_ERCD_EMPTY_SECTOR, 401);
@@ -622,33 +635,10 @@ uint32_t CS_FlashDataAcsr::WriteData(uint32_t isTransactionEnd, uint32_t length,
 }
 
 uint32_t CS_FlashDataAcsr::MovingWriteData(uint32_t isTransactionEnd, uint32_t length, const void* data) {
-    if (data == nullptr) {
-        trace(kLvError, true, "[CS_FLSH] CS_FlashDataAcsr::MovingWriteData Paramater Addr Error = %s\n",
-              IntErCdToStr(INT_ERCD_INVALID_PARAM));
-        return INT_ERCD_INVALID_PARAM;
-    }
-    if (m_fatalStatus == INT_ERCD_FATAL) {
-        trace(kLvError, true, "[CS_FLSH] CS_FlashDataAcsr::MovingWriteData Flash_FATAL_Status Error = %s\n",
-              IntErCdToStr(INT_ERCD_FATAL));
-        return INT_ERCD_FATAL;
-    }
-    if (m_WritePointSts == 0) {
-        trace(kLvError, true, "[CS_FLSH] CS_FlashDataAcsr::MovingWriteData SetWritePoint Error = %s\n",
-              IntErCdToStr(INT_ERCD_DATA_BROKEN));
-        return INT_ERCD_DATA_BROKEN;
-    }
-    if (length == 0) {
-        trace(kLvError, true, "[CS_FLSH] CS_FlashDataAcsr::MovingWriteData Paramater length  = 0 \n");
-        return INT_ERCD_OK;
-    }
     FlashSectorInfo info{};
-    uint32_t rc = GetSectorInfo(m_FileHandle, &info);
-    if (rc != 0) {
-        trace(kLvError, true, "[CS_FLSH] CS_FlashDataAcsr::MovingWriteData FlashGetSectorInfo Error = %s\n",
-              IntErCdToStr(rc));
-        high_fail(rc, 500);
-        return Fatal(rc);
-    }
+    bool nothing = false;
+    uint32_t rc = WritePreamble("MovingWriteData", 500, length, data, &info, &nothing);
+    if (rc != 0 || nothing) return rc;
     // A full file is no reason to refuse: the stream goes into a fresh copy, and refusing
     // would lose the journal exactly when it most needs moving.
     if (info.freeDataSize == 0) trace(kLvValues, false, "[CS_FLSH] CS_FlashDataAcsr::MovingWriteData us_FreeDataSize 0\n");

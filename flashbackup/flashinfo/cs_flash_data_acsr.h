@@ -89,6 +89,8 @@ private:
     uint32_t SetWritePointProc();
     uint32_t SeekReadsectorCheckSum(uint32_t sector);
     uint32_t DataCheckSumJudge(uint32_t size);
+    uint32_t WritePreamble(const char* name, int32_t place, uint32_t length, const void* data, FlashSectorInfo* info,
+                           bool* nothing);
     uint32_t DataWriteProc(uint32_t length, const uint8_t* data, bool moving, uint32_t flag);
     uint32_t WriteDataSetFlashWrite(uint32_t flag, uint32_t total, uint32_t length, const uint8_t* data,
                                     bool cont, bool moving);

@@ -43,28 +43,19 @@ protected:
         EXPECT_EQ(FlashLib::Init(), 0u);
         return Open(type);
     }
+    static void Collect(void* context, uint32_t kind, uint32_t length, const uint8_t* r) {
+        static_cast<std::vector<Record>*>(context)->push_back(Record{kind, length, std::vector<uint8_t>(r, r + length)});
+    }
     // Every record of the stream, oldest first.
     std::vector<Record> Marks() {
         std::vector<Record> out;
-        EXPECT_EQ(m_acsr->ReadAllMarks(756,
-                                       [](void* c, uint32_t kind, uint32_t length, const uint8_t* r) {
-                                           static_cast<std::vector<Record>*>(c)->push_back(
-                                               Record{kind, length, std::vector<uint8_t>(r, r + length)});
-                                       },
-                                       &out),
-                  0u);
+        EXPECT_EQ(m_acsr->ReadAllMarks(756, Collect, &out), 0u);
         return out;
     }
     // The current transaction, base record first.
     std::vector<Record> Transaction() {
         std::vector<Record> out;
-        EXPECT_EQ(m_acsr->ReadTransaction(
-                      [](void* c, uint32_t kind, uint32_t length, const uint8_t* r) {
-                          static_cast<std::vector<Record>*>(c)->push_back(
-                              Record{kind, length, std::vector<uint8_t>(r, r + length)});
-                      },
-                      &out),
-                  0u);
+        EXPECT_EQ(m_acsr->ReadTransaction(Collect, &out), 0u);
         return out;
     }
     std::vector<uint32_t> Kinds() {
