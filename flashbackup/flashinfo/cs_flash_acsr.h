@@ -189,6 +189,12 @@ public:
     uint32_t MarkDcfContentRegReleaseStart();
     uint32_t MarkAVIndexFileFormatStart();
 
+    // Readers of the interrupted delete (mark 0 of the transaction).
+    uint32_t GetDcfContentDeleteStartMarkInfo(uint32_t maxCount, uint32_t* pCount, EntryId* pEntryIdList);
+    uint32_t GetM2psContentDeleteStartMarkInfo(uint32_t maxCount, uint32_t* pCount, EntryId* pEntryIdList);
+    uint32_t GetAvcHdContentDeleteStartMarkInfo(EntryId* pEntryId);
+    uint32_t GetM2psAutoDivideContentDeleteStartMarkInfo(EntryId* pEntryId);
+
     // Backup, end and cancel marks.
     uint32_t MarkBackupStart();
     uint32_t MarkDcfContentRecBackupStart();
@@ -275,6 +281,9 @@ private:
     uint32_t RecBackupEnd(uint32_t procType);
     uint32_t CancelContentRec(uint32_t procType);
     uint32_t Finish(uint32_t code);
+    uint32_t ReadFirstMark(uint32_t kind, uint32_t maxLength, uint32_t* length);
+    uint32_t ReadDeleteList(uint32_t kind, uint32_t maxCount, uint32_t* pCount, EntryId* pEntryIdList);
+    uint32_t ReadDeleteEntry(uint32_t kind, EntryId* pEntryId);
 
     CS_FlashDataAcsr* m_pFlashDataAcsr;
     ReadWriteLock* m_pLock;

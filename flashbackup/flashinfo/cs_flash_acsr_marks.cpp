@@ -505,6 +505,70 @@ uint32_t CS_FlashAcsr::MarkAVIndexFileFormatStart() {
                                   MARK_AVINDEX_FILE_FORMAT_START, kProcNone));
 }
 
+// ---- readers of the interrupted delete ------------------------------------------------------
+
+// Mark 0 of the transaction, of the kind asked for and at most maxLength bytes, read whole
+// into the staging buffer.
+uint32_t CS_FlashAcsr::ReadFirstMark(uint32_t kind, uint32_t maxLength, uint32_t* length) {
+    if (m_salvageInfo == SLVG_CANNOT) return INT_ERCD_SEQUENCE;
+    uint32_t n = 0, k = 0;
+    m_pTransactionAcsr->GetMarkCount(&n);
+    if (n == 0) return INT_ERCD_SEQUENCE;
+    uint32_t rc = m_pTransactionAcsr->GetMark(0, &k, length);
+    if (rc != 0) return rc;
+    if (k != kind) return INT_ERCD_SEQUENCE;
+    if (*length > maxLength || *length < csmark::kPlainRecord) return INT_ERCD_DATA_BROKEN;
+    return ReadMark(0, 0, *length, m_markBuf);
+}
+
+uint32_t CS_FlashAcsr::ReadDeleteList(uint32_t kind, uint32_t maxCount, uint32_t* pCount, EntryId* pEntryIdList) {
+    if (pCount == nullptr || (maxCount != 0 && pEntryIdList == nullptr)) return invalid();
+    if (m_pLock->ReadLock() != 0) return INT_ERCD_KERNEL;
+    uint32_t length = 0;
+    uint32_t rc = ReadFirstMark(kind, 839, &length);
+    if (rc == 0) {
+        csmark::Reader r(m_markBuf, length);
+        uint32_t n = r.U32();
+        *pCount = n < maxCount ? n : maxCount;
+        if (length < 12 || length != 8 * static_cast<uint64_t>(n) + 39) {
+            rc = INT_ERCD_DATA_BROKEN;
+        } else {
+            for (uint32_t i = 0; i < *pCount; ++i) {
+                pEntryIdList[i].w0 = r.U32();
+                pEntryIdList[i].w1 = r.U32();
+            }
+        }
+    }
+    return Finish(rc);
+}
+
+uint32_t CS_FlashAcsr::ReadDeleteEntry(uint32_t kind, EntryId* pEntryId) {
+    if (pEntryId == nullptr) return invalid();
+    if (m_pLock->ReadLock() != 0) return INT_ERCD_KERNEL;
+    uint32_t length = 0;
+    uint32_t rc = ReadFirstMark(kind, 43, &length);
+    if (rc == 0 && length != 43) rc = INT_ERCD_DATA_BROKEN;
+    if (rc == 0) {
+        csmark::Reader r(m_markBuf, length);
+        pEntryId->w0 = r.U32();
+        pEntryId->w1 = r.U32();
+    }
+    return Finish(rc);
+}
+
+uint32_t CS_FlashAcsr::GetDcfContentDeleteStartMarkInfo(uint32_t maxCount, uint32_t* pCount, EntryId* pEntryIdList) {
+    return ReadDeleteList(MARK_DCF_CONTENT_DELETE_START, maxCount, pCount, pEntryIdList);
+}
+uint32_t CS_FlashAcsr::GetM2psContentDeleteStartMarkInfo(uint32_t maxCount, uint32_t* pCount, EntryId* pEntryIdList) {
+    return ReadDeleteList(MARK_M2PS_CONTENT_DELETE_START, maxCount, pCount, pEntryIdList);
+}
+uint32_t CS_FlashAcsr::GetAvcHdContentDeleteStartMarkInfo(EntryId* pEntryId) {
+    return ReadDeleteEntry(MARK_AVCHD_CONTENT_DELETE_START, pEntryId);
+}
+uint32_t CS_FlashAcsr::GetM2psAutoDivideContentDeleteStartMarkInfo(EntryId* pEntryId) {
+    return ReadDeleteEntry(MARK_M2PS_AUTO_DIVIDE_CONTENT_DELETE_START, pEntryId);
+}
+
 // ---- backup, end and cancel marks ----------------------------------------------------------------
 
 uint32_t CS_FlashAcsr::WriteBackupStart(uint32_t kind, uint32_t procType, bool enterInProcess) {

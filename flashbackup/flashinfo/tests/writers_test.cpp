@@ -233,4 +233,23 @@ TEST_F(Writers, AContentRecIdleThatCannotRewriteTheOpenMarksIsAppended) {
     EXPECT_EQ(m_list[1].recProcType, 1u);
 }
 
+TEST_F(Writers, TheInterruptedDeleteIsReadBackCappedToTheCallersArray) {
+    ASSERT_EQ(m_acsr->MarkFlashMountInfoUpdate(), 0u);
+    EntryId ids[5] = {{1, 10}, {2, 20}, {3, 30}, {4, 40}, {5, 50}};
+    ASSERT_EQ(m_acsr->MarkDcfContentDeleteStart(5, ids), 0u);
+    ASSERT_EQ(Restart(0), 0u);
+    EntryId got[3] = {};
+    uint32_t count = 0;
+    ASSERT_EQ(m_acsr->GetDcfContentDeleteStartMarkInfo(3, &count, got), 0u);
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(got[2].w0, 3u);
+    EXPECT_EQ(got[2].w1, 30u);
+    EXPECT_EQ(m_acsr->GetDcfContentDeleteStartMarkInfo(0, &count, nullptr), 0u);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(m_acsr->GetM2psContentDeleteStartMarkInfo(3, &count, got), INT_ERCD_SEQUENCE);
+    EntryId one{};
+    EXPECT_EQ(m_acsr->GetAvcHdContentDeleteStartMarkInfo(&one), INT_ERCD_SEQUENCE);
+    EXPECT_EQ(m_acsr->GetDcfContentDeleteStartMarkInfo(3, nullptr, got), INT_ERCD_INVALID_PARAM);
+}
+
 }  // namespace writers_test
