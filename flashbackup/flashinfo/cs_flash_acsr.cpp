@@ -1244,3 +1244,170 @@ uint32_t CS_FlashAcsr::GetDifferenceDubbingInfoCache(uint32_t slot, DifferenceDu
     *pDiffInfo = m_diffDubbingInfo[slot];
     return Finish(INT_ERCD_OK);
 }
+
+uint32_t CS_FlashAcsr::StoreCache(const char* name, void* dst, const void* src, size_t size, uint8_t* pFlag) {
+    trace(kLvLife, false, "%s CS_FlashAcsr::%s() IN\n", m_pLogPrefix, name);
+    if (src == nullptr) {
+        PrintError(INT_ERCD_INVALID_PARAM);
+        return INT_ERCD_INVALID_PARAM;
+    }
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    std::memcpy(dst, src, size);
+    if (pFlag != nullptr) *pFlag = 1;
+    uint32_t rc = Finish(INT_ERCD_OK);
+    trace(kLvLife, false, "%s CS_FlashAcsr::%s() OUT:\n%s   [R] errCd = %s : 0x%x\n", m_pLogPrefix, name, m_pLogPrefix,
+          IntErCdToStr(rc), rc);
+    return rc;
+}
+
+uint32_t CS_FlashAcsr::LoadCache(const char* name, const uint8_t* pFlag, const void* value, const void* def,
+                                 size_t size, uint8_t* pHas, void* out) {
+    trace(kLvDetail, false, "%s CS_FlashAcsr::%s() IN\n", m_pLogPrefix, name);
+    if (pHas == nullptr || out == nullptr) {
+        PrintError(INT_ERCD_INVALID_PARAM);
+        return INT_ERCD_INVALID_PARAM;
+    }
+    if (m_pLock->ReadLock() != 0) return INT_ERCD_KERNEL;
+    *pHas = *pFlag;
+    std::memcpy(out, *pFlag != 0 ? value : def, size);
+    uint32_t rc = Finish(INT_ERCD_OK);
+    trace(kLvDetail, false, "%s CS_FlashAcsr::%s() OUT:\n%s   [R] errCd = %s : 0x%x\n%s   [O] *pHasCache   = %d\n",
+          m_pLogPrefix, name, m_pLogPrefix, IntErCdToStr(rc), rc, m_pLogPrefix, *pHas);
+    return rc;
+}
+
+namespace {
+const uint32_t kDefaultTvSystem = 4;
+const uint32_t kDefaultLoadState = 1;
+const uint8_t kNoFileId[16] = {};
+}  // namespace
+
+uint32_t CS_FlashAcsr::UpdateAvcHdTvSystemInfoCache(uint32_t avcHdTvSystem) {
+    return StoreCache("UpdateAvcHdTvSystemInfoCache", &m_avcHdTvSystem, &avcHdTvSystem, sizeof avcHdTvSystem,
+                      &m_hasAvcHdTvSystem);
+}
+uint32_t CS_FlashAcsr::GetAvcHdTvSystemInfoCache(uint8_t* pHasCache, uint32_t* pAvcHdTvSystem) {
+    return LoadCache("GetAvcHdTvSystemInfoCache", &m_hasAvcHdTvSystem, &m_avcHdTvSystem, &kDefaultTvSystem,
+                     sizeof(uint32_t), pHasCache, pAvcHdTvSystem);
+}
+uint32_t CS_FlashAcsr::UpdateM2psTvSystemInfoCache(uint32_t m2psTvSystem) {
+    return StoreCache("UpdateM2psTvSystemInfoCache", &m_m2psTvSystem, &m2psTvSystem, sizeof m2psTvSystem,
+                      &m_hasM2psTvSystem);
+}
+uint32_t CS_FlashAcsr::GetM2psTvSystemInfoCache(uint8_t* pHasCache, uint32_t* pM2psTvSystem) {
+    return LoadCache("GetM2psTvSystemInfoCache", &m_hasM2psTvSystem, &m_m2psTvSystem, &kDefaultTvSystem,
+                     sizeof(uint32_t), pHasCache, pM2psTvSystem);
+}
+uint32_t CS_FlashAcsr::UpdateAvcHdLastTCUBInfoCache(const LastTCUBInfo* pLastTCUBInfo) {
+    return StoreCache("UpdateAvcHdLastTCUBInfoCache", &m_avcHdLastTCUBInfo, pLastTCUBInfo, sizeof(LastTCUBInfo),
+                      &m_hasAvcHdLastTCUBInfo);
+}
+uint32_t CS_FlashAcsr::GetAvcHdLastTCUBInfoCache(uint8_t* pHasCache, LastTCUBInfo* pLastTCUBInfo) {
+    return LoadCache("GetAvcHdLastTCUBInfoCache", &m_hasAvcHdLastTCUBInfo, &m_avcHdLastTCUBInfo,
+                     &s_DEFAULT_LAST_TCUB_INFO, sizeof(LastTCUBInfo), pHasCache, pLastTCUBInfo);
+}
+uint32_t CS_FlashAcsr::UpdateM2psLastTCUBInfoCache(const LastTCUBInfo* pLastTCUBInfo) {
+    return StoreCache("UpdateM2psLastTCUBInfoCache", &m_m2psLastTCUBInfo, pLastTCUBInfo, sizeof(LastTCUBInfo),
+                      &m_hasM2psLastTCUBInfo);
+}
+uint32_t CS_FlashAcsr::GetM2psLastTCUBInfoCache(uint8_t* pHasCache, LastTCUBInfo* pLastTCUBInfo) {
+    return LoadCache("GetM2psLastTCUBInfoCache", &m_hasM2psLastTCUBInfo, &m_m2psLastTCUBInfo,
+                     &s_DEFAULT_LAST_TCUB_INFO, sizeof(LastTCUBInfo), pHasCache, pLastTCUBInfo);
+}
+uint32_t CS_FlashAcsr::UpdateAVIndexFileIdCache(const uint8_t* aviFileId) {
+    return StoreCache("UpdateAVIndexFileIdCache", m_aviFileId, aviFileId, sizeof m_aviFileId, &m_hasAviFileId);
+}
+uint32_t CS_FlashAcsr::GetAVIndexFileIdCache(uint8_t* pHasCache, uint8_t* aviFileId) {
+    return LoadCache("GetAVIndexFileIdCache", &m_hasAviFileId, m_aviFileId, kNoFileId, sizeof m_aviFileId, pHasCache,
+                     aviFileId);
+}
+uint32_t CS_FlashAcsr::UpdateAVIndexFileBaseInfoModTimeInfoCache(
+    const AviFileBaseInfoModTimeInfo* pAviFileBaseInfoModTimeInfo) {
+    return StoreCache("UpdateAVIndexFileBaseInfoModTimeInfoCache", &m_aviFileBaseInfoModTime,
+                      pAviFileBaseInfoModTimeInfo, sizeof(AviFileBaseInfoModTimeInfo), &m_hasAviFileBaseInfoModTime);
+}
+uint32_t CS_FlashAcsr::GetAVIndexFileBaseInfoModTimeInfoCache(
+    uint8_t* pHasCache, AviFileBaseInfoModTimeInfo* pAviFileBaseInfoModTimeInfo) {
+    return LoadCache("GetAVIndexFileBaseInfoModTimeInfoCache", &m_hasAviFileBaseInfoModTime, &m_aviFileBaseInfoModTime,
+                     &s_DEFAULT_AVI_FILE_BASE_INFO_MOD_TIME, sizeof(AviFileBaseInfoModTimeInfo), pHasCache,
+                     pAviFileBaseInfoModTimeInfo);
+}
+
+uint32_t CS_FlashAcsr::UpdateLoad(const char* name, uint32_t family, uint32_t state) {
+    return StoreCache(name, &m_loadState[family], &state, sizeof state, &m_hasLoad[family]);
+}
+uint32_t CS_FlashAcsr::GetLoad(const char* name, uint32_t family, uint8_t* pHasLoad, uint32_t* pState) {
+    return LoadCache(name, &m_hasLoad[family], &m_loadState[family], &kDefaultLoadState, sizeof(uint32_t), pHasLoad,
+                     pState);
+}
+uint32_t CS_FlashAcsr::UpdateAvcHdLoadInfoCache(uint32_t s) { return UpdateLoad("UpdateAvcHdLoadInfoCache", 0, s); }
+uint32_t CS_FlashAcsr::UpdateM2psLoadInfoCache(uint32_t s) { return UpdateLoad("UpdateM2psLoadInfoCache", 1, s); }
+uint32_t CS_FlashAcsr::UpdateStillLoadInfoCache(uint32_t s) { return UpdateLoad("UpdateStillLoadInfoCache", 2, s); }
+uint32_t CS_FlashAcsr::UpdateMp4Mpeg4LoadInfoCache(uint32_t s) {
+    return UpdateLoad("UpdateMp4Mpeg4LoadInfoCache", 3, s);
+}
+uint32_t CS_FlashAcsr::UpdateMp4AvcLoadInfoCache(uint32_t s) { return UpdateLoad("UpdateMp4AvcLoadInfoCache", 4, s); }
+uint32_t CS_FlashAcsr::UpdateLmodeLoadInfoCache(uint32_t s) { return UpdateLoad("UpdateLmodeLoadInfoCache", 5, s); }
+uint32_t CS_FlashAcsr::GetAvcHdLoadInfoCache(uint8_t* h, uint32_t* s) { return GetLoad("GetAvcHdLoadInfoCache", 0, h, s); }
+uint32_t CS_FlashAcsr::GetM2psLoadInfoCache(uint8_t* h, uint32_t* s) { return GetLoad("GetM2psLoadInfoCache", 1, h, s); }
+uint32_t CS_FlashAcsr::GetStillLoadInfoCache(uint8_t* h, uint32_t* s) { return GetLoad("GetStillLoadInfoCache", 2, h, s); }
+uint32_t CS_FlashAcsr::GetMp4Mpeg4LoadInfoCache(uint8_t* h, uint32_t* s) {
+    return GetLoad("GetMp4Mpeg4LoadInfoCache", 3, h, s);
+}
+uint32_t CS_FlashAcsr::GetMp4AvcLoadInfoCache(uint8_t* h, uint32_t* s) {
+    return GetLoad("GetMp4AvcLoadInfoCache", 4, h, s);
+}
+uint32_t CS_FlashAcsr::GetLmodeLoadInfoCache(uint8_t* h, uint32_t* s) { return GetLoad("GetLmodeLoadInfoCache", 5, h, s); }
+
+uint32_t CS_FlashAcsr::UpdateAVIndexFileInfoCache(const AviFileInfo* pAviFileInfo) {
+    return StoreCache("UpdateAVIndexFileInfoCache", &m_aviFileModTimeInfo,
+                      pAviFileInfo == nullptr ? nullptr : &pAviFileInfo->modTimeInfo, sizeof(AviFileModTimeInfo),
+                      nullptr);
+}
+uint32_t CS_FlashAcsr::GetAVIndexFileInfo(AviFileInfo* pAviFileInfo) {
+    trace(kLvLife, false, "%s CS_FlashAcsr::GetAVIndexFileInfo() IN\n", m_pLogPrefix);
+    if (pAviFileInfo == nullptr) {
+        PrintError(INT_ERCD_INVALID_PARAM);
+        return INT_ERCD_INVALID_PARAM;
+    }
+    if (m_pLock->ReadLock() != 0) return INT_ERCD_KERNEL;
+    pAviFileInfo->modTimeInfo = m_aviFileModTimeInfo;
+    for (uint32_t& w : pAviFileInfo->unkept) w = 0;
+    return Finish(INT_ERCD_OK);
+}
+
+uint32_t CS_FlashAcsr::ClearDifferenceDubbingInfoCache(uint32_t slot, uint32_t type) {
+    trace(kLvLife, false, "%s CS_FlashAcsr::ClearDifferenceDubbingInfoCache([I] slot = %u, [I] type = 0x%x) IN\n",
+          m_pLogPrefix, slot, type);
+    if (slot > 1 || type > 1) {
+        PrintError(INT_ERCD_INVALID_PARAM);
+        return INT_ERCD_INVALID_PARAM;
+    }
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    DifferenceInfo& d =
+        type == 0 ? m_diffDubbingInfo[slot].avcHdDifferenceInfo : m_diffDubbingInfo[slot].m2psDifferenceInfo;
+    d = DifferenceInfo{};
+    return Finish(INT_ERCD_OK);
+}
+
+uint32_t CS_FlashAcsr::IsUpdatingAVIndexFile(uint8_t* pIsUpdating) {
+    trace(kLvLife, false, "%s CS_FlashAcsr::IsUpdatingAVIndexFile() IN\n", m_pLogPrefix);
+    if (pIsUpdating == nullptr) {
+        PrintError(INT_ERCD_INVALID_PARAM);
+        return INT_ERCD_INVALID_PARAM;
+    }
+    if (m_pLock->ReadLock() != 0) return INT_ERCD_KERNEL;
+    uint32_t kinds[3] = {}, n = 0;
+    uint32_t rc = CollectJudgedKinds(kinds, &n);
+    if (rc != 0) return Finish(rc);
+    uint8_t updating = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        uint32_t k = kinds[i];
+        bool ignored = IsIdleMark(k) || k == MARK_CONTENT_DUBBING_IDLE || k == MARK_NORMAL_UNMOUNT ||
+                       k == MARK_INIT_UNMOUNT || k == MARK_UNCONFORMED_UNMOUNT || IsContentOperationMark(k) ||
+                       k == MARK_FORMAT_AVCHD_START;
+        if (!ignored) updating = 1;
+    }
+    *pIsUpdating = updating;
+    return Finish(INT_ERCD_OK);
+}

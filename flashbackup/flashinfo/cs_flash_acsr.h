@@ -9,6 +9,7 @@
 // writers take the same, non-recursive mutex); a public operation never calls another.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "flashbackup/flashinfo/cs_flash_data_acsr.h"
@@ -146,6 +147,35 @@ public:
     uint32_t GetAVIndexFileModTimeInfo(AviFileModTimeInfo* pInfo);
     uint32_t UpdateDifferenceDubbingInfoCache(uint32_t slot, const DifferenceDubbingInfo* pDiffInfo);
     uint32_t GetDifferenceDubbingInfoCache(uint32_t slot, DifferenceDubbingInfo* pDiffInfo);
+    uint32_t UpdateAvcHdTvSystemInfoCache(uint32_t avcHdTvSystem);
+    uint32_t GetAvcHdTvSystemInfoCache(uint8_t* pHasCache, uint32_t* pAvcHdTvSystem);
+    uint32_t UpdateM2psTvSystemInfoCache(uint32_t m2psTvSystem);
+    uint32_t GetM2psTvSystemInfoCache(uint8_t* pHasCache, uint32_t* pM2psTvSystem);
+    uint32_t UpdateAvcHdLastTCUBInfoCache(const LastTCUBInfo* pLastTCUBInfo);
+    uint32_t GetAvcHdLastTCUBInfoCache(uint8_t* pHasCache, LastTCUBInfo* pLastTCUBInfo);
+    uint32_t UpdateM2psLastTCUBInfoCache(const LastTCUBInfo* pLastTCUBInfo);
+    uint32_t GetM2psLastTCUBInfoCache(uint8_t* pHasCache, LastTCUBInfo* pLastTCUBInfo);
+    uint32_t UpdateAVIndexFileIdCache(const uint8_t* aviFileId);
+    uint32_t GetAVIndexFileIdCache(uint8_t* pHasCache, uint8_t* aviFileId);
+    uint32_t UpdateAVIndexFileBaseInfoModTimeInfoCache(const AviFileBaseInfoModTimeInfo* pAviFileBaseInfoModTimeInfo);
+    uint32_t GetAVIndexFileBaseInfoModTimeInfoCache(uint8_t* pHasCache,
+                                                    AviFileBaseInfoModTimeInfo* pAviFileBaseInfoModTimeInfo);
+    uint32_t UpdateAvcHdLoadInfoCache(uint32_t avcHdLoadState);
+    uint32_t GetAvcHdLoadInfoCache(uint8_t* pHasLoad, uint32_t* pAvcHdLoadState);
+    uint32_t UpdateM2psLoadInfoCache(uint32_t m2psLoadState);
+    uint32_t GetM2psLoadInfoCache(uint8_t* pHasLoad, uint32_t* pM2psLoadState);
+    uint32_t UpdateStillLoadInfoCache(uint32_t stillLoadState);
+    uint32_t GetStillLoadInfoCache(uint8_t* pHasLoad, uint32_t* pStillLoadState);
+    uint32_t UpdateMp4Mpeg4LoadInfoCache(uint32_t mp4Mpeg4LoadState);
+    uint32_t GetMp4Mpeg4LoadInfoCache(uint8_t* pHasLoad, uint32_t* pMp4Mpeg4LoadState);
+    uint32_t UpdateMp4AvcLoadInfoCache(uint32_t mp4AvcLoadState);
+    uint32_t GetMp4AvcLoadInfoCache(uint8_t* pHasLoad, uint32_t* pMp4AvcLoadState);
+    uint32_t UpdateLmodeLoadInfoCache(uint32_t lmodeLoadState);
+    uint32_t GetLmodeLoadInfoCache(uint8_t* pHasLoad, uint32_t* pLmodeLoadState);
+    uint32_t UpdateAVIndexFileInfoCache(const AviFileInfo* pAviFileInfo);
+    uint32_t GetAVIndexFileInfo(AviFileInfo* pAviFileInfo);
+    uint32_t ClearDifferenceDubbingInfoCache(uint32_t slot, uint32_t type);
+    uint32_t IsUpdatingAVIndexFile(uint8_t* pIsUpdating);
     uint32_t GetBackupStartMarkInfo(uint8_t* pRecFlag, uint32_t* pContType, uint32_t* pRecProcType);
     uint32_t GetAVIndexFileUpdateInfo(uint8_t* pIsUpdatingOrg, uint8_t* pIsUpdatingBck);
 
@@ -252,6 +282,13 @@ private:
                                       uint8_t* pIsUpdatingBck);
     uint32_t CollectJudgedKinds(uint32_t* kinds, uint32_t* count);
     void ResetInfoCaches();
+    // The frame of a cache operation: `size` bytes from `src` into `dst` under the lock
+    // (a flag, when given, set); a getter's value or its default when the flag is clear.
+    uint32_t StoreCache(const char* name, void* dst, const void* src, size_t size, uint8_t* pFlag);
+    uint32_t LoadCache(const char* name, const uint8_t* pFlag, const void* value, const void* def, size_t size,
+                       uint8_t* pHas, void* out);
+    uint32_t UpdateLoad(const char* name, uint32_t family, uint32_t state);
+    uint32_t GetLoad(const char* name, uint32_t family, uint8_t* pHasLoad, uint32_t* pState);
     IdleBlock CurrentIdleBlock() const;
     void ApplyIdleBlock(const IdleBlock& b);
     uint32_t SalvageList(bool firstOnly, uint32_t maxGetListCount, uint32_t* pSalvageInfo, uint32_t* pOutputListCount,

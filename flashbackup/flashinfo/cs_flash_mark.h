@@ -22,6 +22,13 @@ struct AviFileModTimeInfo {
     T_LTM thumbPictFileModTime;
 };
 
+// The AV index accessor's file information: the modification times, then three words
+// the flash-info accessor does not keep (it hands them back as 0).
+struct AviFileInfo {
+    AviFileModTimeInfo modTimeInfo;
+    uint32_t unkept[3];
+};
+
 struct AviFileBaseInfoModTimeInfo {
     uint32_t orgPropFileModTime;
     uint32_t bckPropFileModTime;
