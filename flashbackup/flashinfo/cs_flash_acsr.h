@@ -218,6 +218,30 @@ public:
     uint32_t MarkM2psContentDeleteStart(uint32_t count, const EntryId* pEntryIdList);
     uint32_t MarkDcfContentRegReleaseStart();
     uint32_t MarkAVIndexFileFormatStart();
+    uint32_t MarkM2psAutoDivideContentDeleteStart(EntryId entryId);
+    uint32_t MarkAvcHdContentDivideStart(EntryId entryId);
+    uint32_t MarkM2psContentDivideStart(EntryId entryId);
+    uint32_t MarkM2psAutoDivideContentDivideStart(EntryId entryId, uint32_t index);
+    uint32_t MarkAvcHdContentTCUBInfoRegStart(EntryId entryId);
+    uint32_t MarkM2psContentTCUBInfoRegStart(EntryId entryId);
+    uint32_t MarkAvcHdContentMarkingDataInsertStart(EntryId entryId);
+    uint32_t MarkM2psContentMarkingDataInsertStart(EntryId entryId);
+    uint32_t MarkAvcHdPlContentRegisterStart(uint32_t count, const EntryId* pEntryIdList);
+    uint32_t MarkM2psPlContentRegisterStart(uint32_t count, const EntryId* pEntryIdList);
+    uint32_t MarkAvcHdPlContentRegisterAllStart();
+    uint32_t MarkM2psPlContentRegisterAllStart();
+    uint32_t MarkAvcHdPlContentRegisterDateStart(uint32_t folderEntryId);
+    uint32_t MarkM2psPlContentRegisterDateStart(uint32_t folderEntryId);
+    uint32_t MarkAvcHdPlContentRegReleaseStart(uint32_t count, const EntryId* pEntryIdList);
+    uint32_t MarkM2psPlContentRegReleaseStart(uint32_t count, const EntryId* pEntryIdList);
+    uint32_t MarkAvcHdPlContentRegReleaseAllStart();
+    uint32_t MarkM2psPlContentRegReleaseAllStart();
+    uint32_t MarkAvcHdPlContentRegMoveStart(uint32_t count, const EntryId* pEntryIdList, EntryId destEntryId);
+    uint32_t MarkM2psPlContentRegMoveStart(uint32_t count, const EntryId* pEntryIdList, EntryId destEntryId);
+    uint32_t MarkHighlightPlaylistRegisterStart(uint32_t folderEntryId);
+    uint32_t MarkHighlightPlaylistDeleteStart();
+    uint32_t MarkAVIndexFileContentRegStart();
+    uint32_t MarkDubbingStart(uint32_t type, uint32_t mode);
 
     // Readers of the interrupted delete (mark 0 of the transaction).
     uint32_t GetDcfContentDeleteStartMarkInfo(uint32_t maxCount, uint32_t* pCount, EntryId* pEntryIdList);
@@ -236,7 +260,12 @@ public:
     uint32_t MarkDcfContentRecBackupEnd();
     uint32_t MarkAvcHdContentRecBackupEnd(uint32_t recProcType);
     uint32_t MarkM2psContentRecBackupEnd(uint32_t recProcType);
+    uint32_t MarkAVIndexFileFormatBackupStart();
+    uint32_t MarkAVIndexFileRescueEnd();
+    uint32_t MarkAVIndexFileRestoreEnd();
+    uint32_t MarkAVIndexFileContentRegBackupEnd();
     uint32_t MarkCancel();
+    uint32_t MarkCancelDubbing();
     uint32_t MarkCancelDcfContentRecStart();
     uint32_t MarkCancelAvcHdContentRecStart(uint32_t recProcType);
     uint32_t MarkCancelM2psContentRecStart(uint32_t recProcType);
@@ -313,7 +342,13 @@ private:
     uint32_t BuildPathRegistration(uint32_t kind, uint32_t proc, const char* path, const T_LTM& cre, const T_LTM& mod,
                                    uint32_t duration, uint64_t durationPTS, uint8_t isSeamless, const TCUBInfo& tcub);
     uint32_t WriteIdleOnly(uint32_t length, uint32_t kind);
-    uint32_t WriteDeleteList(uint32_t kind, uint32_t count, const EntryId* list);
+    uint32_t WriteDeleteList(uint32_t kind, uint32_t count, const EntryId* list, bool counted = true);
+    uint32_t WriteIdleEntry(uint32_t kind, const char* name, EntryId entryId);
+    uint32_t WriteIdleList(uint32_t kind, const char* name, uint32_t count, const EntryId* list, const EntryId* dest);
+    uint32_t WriteIdleWord(uint32_t kind, const char* name, uint32_t word);
+    uint32_t WriteIdlePlain(uint32_t kind, const char* name);
+    uint32_t CompactBeforeContentReg();
+    uint32_t WriteEndIf(bool ok);
     uint32_t WriteBackupStart(uint32_t kind, uint32_t procType, bool enterInProcess);
     uint32_t RecBackupEnd(uint32_t procType);
     uint32_t CancelContentRec(uint32_t procType);

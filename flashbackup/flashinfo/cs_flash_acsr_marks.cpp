@@ -453,10 +453,11 @@ uint32_t CS_FlashAcsr::MarkAvcHdContentDeleteStart(EntryId entryId) {
 
 // A delete of a kind that may be repeated: when the same delete was interrupted and is
 // being salvaged, the journal becomes the base record and the new delete record only.
-uint32_t CS_FlashAcsr::WriteDeleteList(uint32_t kind, uint32_t count, const EntryId* list) {
+// `counted`: the entry ids follow their count; else the record holds the one entry id.
+uint32_t CS_FlashAcsr::WriteDeleteList(uint32_t kind, uint32_t count, const EntryId* list, bool counted) {
     if (IsIdleMark(m_curMarkType)) {
         csmark::Builder b(m_markBuf, sizeof m_markBuf);
-        b.U32(count);
+        if (counted) b.U32(count);
         for (uint32_t i = 0; i < count; ++i) b.U32(list[i].w0).U32(list[i].w1);
         return AppendOperation(b.Finish(kind, m_aviFileModTimeInfo), kind, kProcNone);
     }
@@ -468,7 +469,7 @@ uint32_t CS_FlashAcsr::WriteDeleteList(uint32_t kind, uint32_t count, const Entr
     uint32_t rc = m_pTransactionAcsr->ReadBaseMark(0, baseLength, m_markBuf);
     if (rc != 0) return rc;
     csmark::Builder b(m_markBuf + baseLength, sizeof m_markBuf - baseLength);
-    b.U32(count);
+    if (counted) b.U32(count);
     for (uint32_t i = 0; i < count; ++i) b.U32(list[i].w0).U32(list[i].w1);
     uint32_t length = b.Finish(kind, m_aviFileModTimeInfo);
     if (length == 0) return INT_ERCD_INVALID_PARAM;
@@ -503,6 +504,187 @@ uint32_t CS_FlashAcsr::MarkAVIndexFileFormatStart() {
     csmark::Builder b(m_markBuf, sizeof m_markBuf);
     return Finish(AppendOperation(b.Finish(MARK_AVINDEX_FILE_FORMAT_START, m_aviFileModTimeInfo),
                                   MARK_AVINDEX_FILE_FORMAT_START, kProcNone));
+}
+
+uint32_t CS_FlashAcsr::MarkM2psAutoDivideContentDeleteStart(EntryId entryId) {
+    trace(csflash::kLvLife, false, " CS_FlashAcsr::MarkM2psAutoDivideContentDeleteStart([I] entryId = {%ld, %ld}) IN\n",
+          static_cast<long>(entryId.w0), static_cast<long>(entryId.w1));
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    return Finish(WriteDeleteList(MARK_M2PS_AUTO_DIVIDE_CONTENT_DELETE_START, 1, &entryId, false));
+}
+
+// The start marks that need an idle journal and hold an entry id, an entry-id list (with a
+// destination for the moves), one word or nothing.
+uint32_t CS_FlashAcsr::WriteIdleEntry(uint32_t kind, const char* name, EntryId entryId) {
+    trace(csflash::kLvLife, false, " CS_FlashAcsr::%s([I] entryId = {%ld, %ld}) IN\n", name,
+          static_cast<long>(entryId.w0), static_cast<long>(entryId.w1));
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    csmark::Builder b(m_markBuf, sizeof m_markBuf);
+    b.U32(entryId.w0).U32(entryId.w1);
+    return Finish(WriteIdleOnly(b.Finish(kind, m_aviFileModTimeInfo), kind));
+}
+uint32_t CS_FlashAcsr::WriteIdleList(uint32_t kind, const char* name, uint32_t count, const EntryId* list,
+                                     const EntryId* dest) {
+    trace(csflash::kLvLife, false, " CS_FlashAcsr::%s([I] count = %ld, [I] pEntryIdList = %p) IN\n", name,
+          static_cast<long>(count), static_cast<const void*>(list));
+    if ((count != 0 && list == nullptr) || count > (dest != nullptr ? 100u : 101u)) return invalid();
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    csmark::Builder b(m_markBuf, sizeof m_markBuf);
+    b.U32(count);
+    for (uint32_t i = 0; i < count; ++i) b.U32(list[i].w0).U32(list[i].w1);
+    if (dest != nullptr) b.U32(dest->w0).U32(dest->w1);
+    return Finish(WriteIdleOnly(b.Finish(kind, m_aviFileModTimeInfo), kind));
+}
+uint32_t CS_FlashAcsr::WriteIdleWord(uint32_t kind, const char* name, uint32_t word) {
+    trace(csflash::kLvLife, false, " CS_FlashAcsr::%s([I] folderEntryId = %ld) IN\n", name, static_cast<long>(word));
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    csmark::Builder b(m_markBuf, sizeof m_markBuf);
+    b.U32(word);
+    return Finish(WriteIdleOnly(b.Finish(kind, m_aviFileModTimeInfo), kind));
+}
+uint32_t CS_FlashAcsr::WriteIdlePlain(uint32_t kind, const char* name) {
+    trace(csflash::kLvLife, false, " CS_FlashAcsr::%s() IN\n", name);
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    csmark::Builder b(m_markBuf, sizeof m_markBuf);
+    return Finish(WriteIdleOnly(b.Finish(kind, m_aviFileModTimeInfo), kind));
+}
+
+uint32_t CS_FlashAcsr::MarkAvcHdContentDivideStart(EntryId e) {
+    return WriteIdleEntry(MARK_AVCHD_CONTENT_DIVIDE_START, "MarkAvcHdContentDivideStart", e);
+}
+uint32_t CS_FlashAcsr::MarkM2psContentDivideStart(EntryId e) {
+    return WriteIdleEntry(MARK_M2PS_CONTENT_DIVIDE_START, "MarkM2psContentDivideStart", e);
+}
+uint32_t CS_FlashAcsr::MarkM2psAutoDivideContentDivideStart(EntryId entryId, uint32_t index) {
+    trace(csflash::kLvLife, false,
+          " CS_FlashAcsr::MarkM2psAutoDivideContentDivideStart([I] entryId = {%ld, %ld}, [I] index = %ld) IN\n",
+          static_cast<long>(entryId.w0), static_cast<long>(entryId.w1), static_cast<long>(index));
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    csmark::Builder b(m_markBuf, sizeof m_markBuf);
+    b.U32(entryId.w0).U32(entryId.w1).U32(index);
+    return Finish(WriteIdleOnly(b.Finish(MARK_M2PS_AUTO_DIVIDE_CONTENT_DIVIDE_START, m_aviFileModTimeInfo),
+                                MARK_M2PS_AUTO_DIVIDE_CONTENT_DIVIDE_START));
+}
+uint32_t CS_FlashAcsr::MarkAvcHdContentTCUBInfoRegStart(EntryId e) {
+    return WriteIdleEntry(MARK_AVCHD_CONTENT_TCUB_INFO_REG_START, "MarkAvcHdContentTCUBInfoRegStart", e);
+}
+uint32_t CS_FlashAcsr::MarkM2psContentTCUBInfoRegStart(EntryId e) {
+    return WriteIdleEntry(MARK_M2PS_CONTENT_TCUB_INFO_REG_START, "MarkM2psContentTCUBInfoRegStart", e);
+}
+uint32_t CS_FlashAcsr::MarkAvcHdContentMarkingDataInsertStart(EntryId e) {
+    return WriteIdleEntry(MARK_AVCHD_CONTENT_MARKING_DATA_INSERT_START, "MarkAvcHdContentMarkingDataInsertStart", e);
+}
+uint32_t CS_FlashAcsr::MarkM2psContentMarkingDataInsertStart(EntryId e) {
+    return WriteIdleEntry(MARK_M2PS_CONTENT_MARKING_DATA_INSERT_START, "MarkM2psContentMarkingDataInsertStart", e);
+}
+uint32_t CS_FlashAcsr::MarkAvcHdPlContentRegisterStart(uint32_t count, const EntryId* list) {
+    return WriteIdleList(MARK_AVCHD_PL_CONTENT_REGISTER_START, "MarkAvcHdPlContentRegisterStart", count, list, nullptr);
+}
+uint32_t CS_FlashAcsr::MarkM2psPlContentRegisterStart(uint32_t count, const EntryId* list) {
+    return WriteIdleList(MARK_M2PS_PL_CONTENT_REGISTER_START, "MarkM2psPlContentRegisterStart", count, list, nullptr);
+}
+uint32_t CS_FlashAcsr::MarkAvcHdPlContentRegisterAllStart() {
+    return WriteIdlePlain(MARK_AVCHD_PL_CONTENT_REGISTER_ALL_START, "MarkAvcHdPlContentRegisterAllStart");
+}
+uint32_t CS_FlashAcsr::MarkM2psPlContentRegisterAllStart() {
+    return WriteIdlePlain(MARK_M2PS_PL_CONTENT_REGISTER_ALL_START, "MarkM2psPlContentRegisterAllStart");
+}
+uint32_t CS_FlashAcsr::MarkAvcHdPlContentRegisterDateStart(uint32_t folderEntryId) {
+    return WriteIdleWord(MARK_AVCHD_PL_CONTENT_REGISTER_DATE_START, "MarkAvcHdPlContentRegisterDateStart",
+                         folderEntryId);
+}
+uint32_t CS_FlashAcsr::MarkM2psPlContentRegisterDateStart(uint32_t folderEntryId) {
+    return WriteIdleWord(MARK_M2PS_PL_CONTENT_REGISTER_DATE_START, "MarkM2psPlContentRegisterDateStart",
+                         folderEntryId);
+}
+uint32_t CS_FlashAcsr::MarkAvcHdPlContentRegReleaseStart(uint32_t count, const EntryId* list) {
+    return WriteIdleList(MARK_AVCHD_PL_CONTENT_REG_RELEASE_START, "MarkAvcHdPlContentRegReleaseStart", count, list,
+                         nullptr);
+}
+uint32_t CS_FlashAcsr::MarkM2psPlContentRegReleaseStart(uint32_t count, const EntryId* list) {
+    return WriteIdleList(MARK_M2PS_PL_CONTENT_REG_RELEASE_START, "MarkM2psPlContentRegReleaseStart", count, list,
+                         nullptr);
+}
+uint32_t CS_FlashAcsr::MarkAvcHdPlContentRegReleaseAllStart() {
+    return WriteIdlePlain(MARK_AVCHD_PL_CONTENT_REG_RELEASE_ALL_START, "MarkAvcHdPlContentRegReleaseAllStart");
+}
+uint32_t CS_FlashAcsr::MarkM2psPlContentRegReleaseAllStart() {
+    return WriteIdlePlain(MARK_M2PS_PL_CONTENT_REG_RELEASE_ALL_START, "MarkM2psPlContentRegReleaseAllStart");
+}
+uint32_t CS_FlashAcsr::MarkAvcHdPlContentRegMoveStart(uint32_t count, const EntryId* list, EntryId dest) {
+    return WriteIdleList(MARK_AVCHD_PL_CONTENT_REG_MOVE_START, "MarkAvcHdPlContentRegMoveStart", count, list, &dest);
+}
+uint32_t CS_FlashAcsr::MarkM2psPlContentRegMoveStart(uint32_t count, const EntryId* list, EntryId dest) {
+    return WriteIdleList(MARK_M2PS_PL_CONTENT_REG_MOVE_START, "MarkM2psPlContentRegMoveStart", count, list, &dest);
+}
+uint32_t CS_FlashAcsr::MarkHighlightPlaylistRegisterStart(uint32_t folderEntryId) {
+    return WriteIdleWord(MARK_HIGHLIGHT_PLAYLIST_REGISTER_START, "MarkHighlightPlaylistRegisterStart", folderEntryId);
+}
+uint32_t CS_FlashAcsr::MarkHighlightPlaylistDeleteStart() {
+    return WriteIdlePlain(MARK_HIGHLIGHT_PLAYLIST_DELETE_START, "MarkHighlightPlaylistDeleteStart");
+}
+
+uint32_t CS_FlashAcsr::MarkDubbingStart(uint32_t type, uint32_t mode) {
+    trace(csflash::kLvLife, false, " CS_FlashAcsr::MarkDubbingStart([I] type = 0x%x, [I] mode = 0x%x) IN\n", type, mode);
+    if (type > 3 || mode > 5) return invalid();
+    static const uint32_t kinds[4] = {MARK_AVCHD_DUBBING_START, MARK_M2PS_DUBBING_START, MARK_DCF_DUBBING_START,
+                                      MARK_DCF_DUBBING_START};
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    csmark::Builder b(m_markBuf, sizeof m_markBuf);
+    return Finish(WriteIdleOnly(b.Finish(kinds[type], m_aviFileModTimeInfo), kinds[type]));
+}
+
+// Before a content registration the journal is cut down when its file must move: the base
+// record and, with two or more records after it, the newest of them.
+uint32_t CS_FlashAcsr::CompactBeforeContentReg() {
+    uint8_t move = 0;
+    uint32_t rc = m_pTransactionAcsr->GetFileMoveInfo(&move);
+    if (rc != 0 || move == 0) return rc;
+    uint32_t baseKind = 0, baseLength = 0, n = 0;
+    m_pTransactionAcsr->GetBaseMark(&baseKind, &baseLength);
+    m_pTransactionAcsr->GetMarkCount(&n);
+    rc = m_pTransactionAcsr->ReadBaseMark(0, baseLength, m_moveBuf);
+    if (rc != 0) return rc;
+    uint32_t copied = 0, count = 0;
+    if (n >= 2) {
+        uint32_t kind = 0;
+        rc = m_pTransactionAcsr->GetMark(n - 1, &kind, &copied);
+        if (rc == 0 && copied > sizeof m_moveBuf - baseLength) rc = INT_ERCD_INTERNAL;
+        if (rc == 0) rc = ReadMark(n - 1, 0, copied, m_moveBuf + baseLength);
+        if (rc != 0) return rc;
+        count = 1;
+    }
+    return RewriteMarks(baseLength, copied, count, m_moveBuf, true);
+}
+
+uint32_t CS_FlashAcsr::MarkAVIndexFileContentRegStart() {
+    trace(csflash::kLvLife, false, " CS_FlashAcsr::MarkAVIndexFileContentRegStart() IN\n");
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    if (m_curMarkType == MARK_AVINDEX_FILE_CONTENT_REG_START) {
+        trace(kLvError, true, " CS_FlashAcsr DebugMsgPtr ERROR(Don't Care) = %s : 0x%x(Line : %ld)\n",
+              IntErCdToStr(INT_ERCD_SEQUENCE), INT_ERCD_SEQUENCE, 1L);
+        return Finish(INT_ERCD_OK);
+    }
+    uint32_t rc = INT_ERCD_OK;
+    long step = 0;
+    if (!IsIdleMark(m_curMarkType) && m_curMarkType != MARK_AVINDEX_FILE_CONTENT_REG_BACKUP_START) {
+        rc = WriteWrongIdleMark();
+        step = 2;
+    }
+    if (rc == 0) {
+        rc = CompactBeforeContentReg();
+        step = 3;
+    }
+    if (rc == 0) {
+        csmark::Builder b(m_markBuf, sizeof m_markBuf);
+        rc = AppendOperation(b.Finish(MARK_AVINDEX_FILE_CONTENT_REG_START, m_aviFileModTimeInfo),
+                             MARK_AVINDEX_FILE_CONTENT_REG_START, kProcNone);
+        step = 4;
+    }
+    if (rc != 0) {
+        trace(kLvError, true, " CS_FlashAcsr DebugMsgPtr ERROR = %s : 0x%x(Line : %ld)\n", IntErCdToStr(rc), rc, step);
+    }
+    return Finish(rc);
 }
 
 // ---- readers of the interrupted delete ------------------------------------------------------
@@ -658,6 +840,57 @@ uint32_t CS_FlashAcsr::MarkM2psContentRecBackupEnd(uint32_t recProcType) {
     if (recProcType > 1) return invalid();
     if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
     return Finish(RecBackupEnd(recProcType));
+}
+
+uint32_t CS_FlashAcsr::MarkAVIndexFileFormatBackupStart() {
+    trace(csflash::kLvLife, false, " CS_FlashAcsr::MarkAVIndexFileFormatBackupStart() IN\n");
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    if (m_curMarkType != MARK_AVINDEX_FILE_AVCHD_FORMAT_START) return Finish(INT_ERCD_SEQUENCE);
+    return Finish(WriteBackupStart(MARK_AVINDEX_FILE_FORMAT_BACKUP_START, kProcNone, false));
+}
+
+// The plain end marks: the journal goes normal idle when the current kind allows.
+uint32_t CS_FlashAcsr::WriteEndIf(bool ok) { return ok ? WriteNormalIdleMark() : INT_ERCD_SEQUENCE; }
+
+uint32_t CS_FlashAcsr::MarkAVIndexFileRescueEnd() {
+    trace(csflash::kLvLife, false, " CS_FlashAcsr::MarkAVIndexFileRescueEnd() IN\n");
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    uint32_t k = m_curMarkType;
+    return Finish(WriteEndIf((k >= MARK_AVINDEX_FILE_ORG_RESCUE_START && k <= MARK_AVINDEX_FILE_SIZE_FULL_RESCUE_START) ||
+                             k == MARK_AVINDEX_FILE_RESCUE_BACKUP_START));
+}
+
+uint32_t CS_FlashAcsr::MarkAVIndexFileRestoreEnd() {
+    trace(csflash::kLvLife, false, " CS_FlashAcsr::MarkAVIndexFileRestoreEnd() IN\n");
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    return Finish(WriteEndIf(m_curMarkType == MARK_AVINDEX_FILE_RESCUE_BACKUP_START));
+}
+
+uint32_t CS_FlashAcsr::MarkAVIndexFileContentRegBackupEnd() {
+    trace(csflash::kLvLife, false, " CS_FlashAcsr::MarkAVIndexFileContentRegBackupEnd() IN\n");
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    if (m_curMarkType != MARK_AVINDEX_FILE_CONTENT_REG_BACKUP_START) {
+        trace(kLvError, true, " CS_FlashAcsr DebugMsgPtr ERROR = %s : 0x%x(Line : %ld)\n",
+              IntErCdToStr(INT_ERCD_SEQUENCE), INT_ERCD_SEQUENCE, 1L);
+        return Finish(INT_ERCD_SEQUENCE);
+    }
+    return Finish(WriteNormalIdleMark());
+}
+
+// A dubbing stopped: when a step had ended (a content-dubbing idle record) the journal goes
+// idle with what that step left; else it is set back to the record before the dubbing.
+uint32_t CS_FlashAcsr::MarkCancelDubbing() {
+    trace(csflash::kLvLife, false, " CS_FlashAcsr::MarkCancelDubbing() IN\n");
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    if (IsBaseMark(m_curMarkType)) return Finish(LoadCachesFromBaseMark());
+    uint8_t hasIdle = 0;
+    m_pTransactionAcsr->HasContentIdleMark(&hasIdle);
+    if (hasIdle != 0) {
+        uint32_t rc = LoadCachesFromContentIdleMark();
+        return Finish(rc != 0 ? rc : WriteNormalIdleMark());
+    }
+    uint32_t rc = LoadCachesFromBaseMark();
+    return Finish(rc != 0 ? rc : ReappendBaseMark());
 }
 
 uint32_t CS_FlashAcsr::MarkCancel() {
