@@ -243,6 +243,29 @@ public:
     uint32_t MarkAVIndexFileContentRegStart();
     uint32_t MarkDubbingStart(uint32_t type, uint32_t mode);
 
+    // Operation marks of the index file's own operations: a state they do not accept is
+    // refused without a wrong idle.
+    uint32_t MarkDubbingBackupStart(bool lastFlag, uint32_t contType);
+    uint32_t MarkDubbingContentRegisterStart(uint32_t type, uint32_t mode);
+    uint32_t MarkInconsistencyRegisterStart(uint32_t type);
+    uint32_t MarkInconsistencyRegRemoveStart(uint32_t type);
+    uint32_t MarkAVIndexFileRescueStart(uint32_t rescueType);
+    uint32_t MarkAVIndexFileRescueBackupStart();
+    uint32_t MarkAVIndexFileTouchStart();
+    uint32_t MarkAVIndexFileRestoreBackupStart();
+    uint32_t MarkAVIndexFileAvcHdFormatStart();
+    uint32_t MarkFormatStart(uint32_t formatMode);
+    uint32_t MarkAvcHdContentRegReleaseStart();
+    uint32_t MarkAvcHdContentRegReleaseStart(uint32_t playListNo, uint32_t playListDuration, uint32_t markCount);
+    uint32_t MarkM2psContentRegReleaseStart();
+    uint32_t MarkM2psAutoDivideContentRegReleaseStart();
+    uint32_t MarkM2psContentRegDivideReleaseStart();
+    uint32_t MarkM2psAutoDivideContentRegDivideReleaseStart();
+    uint32_t MarkM2psAutoDivideContentRegSimpleDivideStart(uint32_t index);
+    uint32_t MarkM2psAutoDivideContentRegisterStart(uint32_t recProcType);
+    uint32_t MarkAVIndexFileContentRegBackupStart();
+    uint32_t MarkDubbingBackupEnd();
+
     // Readers of the interrupted delete (mark 0 of the transaction).
     uint32_t GetDcfContentDeleteStartMarkInfo(uint32_t maxCount, uint32_t* pCount, EntryId* pEntryIdList);
     uint32_t GetM2psContentDeleteStartMarkInfo(uint32_t maxCount, uint32_t* pCount, EntryId* pEntryIdList);
@@ -349,6 +372,9 @@ private:
     uint32_t WriteIdlePlain(uint32_t kind, const char* name);
     uint32_t CompactBeforeContentReg();
     uint32_t WriteEndIf(bool ok);
+    uint32_t AppendIf(bool ok, uint32_t kind, uint32_t length);
+    uint32_t WritePlainIf(bool ok, uint32_t kind);
+    uint32_t WriteContentDubbingIdleMark();
     uint32_t WriteBackupStart(uint32_t kind, uint32_t procType, bool enterInProcess);
     uint32_t RecBackupEnd(uint32_t procType);
     uint32_t CancelContentRec(uint32_t procType);

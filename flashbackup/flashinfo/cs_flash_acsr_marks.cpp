@@ -687,6 +687,198 @@ uint32_t CS_FlashAcsr::MarkAVIndexFileContentRegStart() {
     return Finish(rc);
 }
 
+// ---- operation marks of the index file's own operations ------------------------------------
+
+// The record built in the staging buffer is appended when the state allows; otherwise
+// nothing is written (no wrong idle).
+uint32_t CS_FlashAcsr::AppendIf(bool ok, uint32_t kind, uint32_t length) {
+    return ok ? AppendOperation(length, kind, kProcNone) : INT_ERCD_SEQUENCE;
+}
+uint32_t CS_FlashAcsr::WritePlainIf(bool ok, uint32_t kind) {
+    csmark::Builder b(m_markBuf, sizeof m_markBuf);
+    return AppendIf(ok, kind, b.Finish(kind, m_aviFileModTimeInfo));
+}
+
+namespace {
+bool in_range(uint32_t k, uint32_t lo, uint32_t hi) { return k >= lo && k <= hi; }
+}  // namespace
+
+uint32_t CS_FlashAcsr::MarkDubbingBackupStart(bool lastFlag, uint32_t contType) {
+    trace(csflash::kLvLife, false, " CS_FlashAcsr::MarkDubbingBackupStart([I] lastFlag = %s [0x%x], [I] contType = 0x%x) IN\n",
+          lastFlag ? "true" : "false", lastFlag ? 1u : 0u, contType);
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    csmark::Builder b(m_markBuf, sizeof m_markBuf);
+    b.U8(lastFlag ? 1 : 0).U32(contType);
+    uint32_t length = b.Finish(MARK_DUBBING_BACKUP_START, m_aviFileModTimeInfo);
+    return Finish(AppendIf(in_range(m_curMarkType, 0x7200, 0x7202), MARK_DUBBING_BACKUP_START, length));
+}
+
+uint32_t CS_FlashAcsr::MarkDubbingContentRegisterStart(uint32_t type, uint32_t mode) {
+    trace(csflash::kLvLife, false, " CS_FlashAcsr::MarkDubbingContentRegisterStart([I] type = 0x%x, [I] mode = 0x%x) IN\n",
+          type, mode);
+    if (type > 3 || mode > 5) return invalid();
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    uint32_t kind = type == 0 ? MARK_AVCHD_DUBBING_CONTENT_REGISTER_START
+                    : type == 1 ? MARK_M2PS_DUBBING_CONTENT_REGISTER_START
+                                : MARK_DCF_DUBBING_CONTENT_REGISTER_START;
+    bool ok = m_curMarkType == MARK_CONTENT_DUBBING_IDLE || in_range(m_curMarkType, 0x7100, 0x7102);
+    return Finish(WritePlainIf(ok, kind));
+}
+
+uint32_t CS_FlashAcsr::MarkInconsistencyRegisterStart(uint32_t type) {
+    trace(csflash::kLvLife, false, " CS_FlashAcsr::MarkInconsistencyRegisterStart([I] type = 0x%x) IN\n", type);
+    if (type > 2) return invalid();
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    return Finish(WritePlainIf(true, MARK_AVCHD_INCONSISTENCY_REPAIR_START + type));
+}
+uint32_t CS_FlashAcsr::MarkInconsistencyRegRemoveStart(uint32_t type) {
+    trace(csflash::kLvLife, false, " CS_FlashAcsr::MarkInconsistencyRegRemoveStart([I] type = 0x%x) IN\n", type);
+    if (type > 2) return invalid();
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    return Finish(WritePlainIf(true, MARK_AVCHD_INCONSISTENCY_REPAIR_START + type));
+}
+
+// An unknown rescue type or format mode is found under the lock: the caller gets the
+// internal code, the print names the bad argument.
+uint32_t CS_FlashAcsr::MarkAVIndexFileRescueStart(uint32_t rescueType) {
+    trace(csflash::kLvLife, false, " CS_FlashAcsr::MarkAVIndexFileRescueStart([I] rescueType = %s : 0x%x) IN\n",
+          AviRescueTypeToStr(rescueType), rescueType);
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    if (rescueType < 1 || rescueType > 3) return Finish(INT_ERCD_INVALID_PARAM);
+    return Finish(WritePlainIf(true, MARK_AVINDEX_FILE_ORG_RESCUE_START + rescueType - 1));
+}
+uint32_t CS_FlashAcsr::MarkAVIndexFileRescueBackupStart() {
+    trace(csflash::kLvLife, false, " CS_FlashAcsr::MarkAVIndexFileRescueBackupStart() IN\n");
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    return Finish(WritePlainIf(m_curMarkType == MARK_AVINDEX_FILE_SIZE_FULL_RESCUE_START,
+                               MARK_AVINDEX_FILE_RESCUE_BACKUP_START));
+}
+uint32_t CS_FlashAcsr::MarkAVIndexFileTouchStart() {
+    trace(csflash::kLvLife, false, " CS_FlashAcsr::MarkAVIndexFileTouchStart() IN\n");
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    uint32_t k = m_curMarkType;
+    bool ok = IsIdleMark(k) || in_range(k, 0x4100, 0x4102) || k == MARK_AVINDEX_FILE_RESCUE_BACKUP_START;
+    return Finish(WritePlainIf(ok, MARK_AVINDEX_FILE_TOUCH_START));
+}
+uint32_t CS_FlashAcsr::MarkAVIndexFileRestoreBackupStart() {
+    trace(csflash::kLvLife, false, " CS_FlashAcsr::MarkAVIndexFileRestoreBackupStart() IN\n");
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    return Finish(WritePlainIf(m_curMarkType == MARK_AVINDEX_FILE_TOUCH_START, MARK_AVINDEX_FILE_RESCUE_BACKUP_START));
+}
+uint32_t CS_FlashAcsr::MarkAVIndexFileAvcHdFormatStart() {
+    trace(csflash::kLvLife, false, " CS_FlashAcsr::MarkAVIndexFileAvcHdFormatStart() IN\n");
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    return Finish(WritePlainIf(m_curMarkType == MARK_FORMAT_AVCHD_START, MARK_AVINDEX_FILE_AVCHD_FORMAT_START));
+}
+
+// A format drops whatever operation was under way: the journal becomes its base record and
+// the format record.
+uint32_t CS_FlashAcsr::MarkFormatStart(uint32_t formatMode) {
+    trace(csflash::kLvLife, false, " CS_FlashAcsr::MarkFormatStart([I] formatMode = %s : 0x%x) IN\n",
+          FmtModeToStr(formatMode), formatMode);
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    static const uint32_t kinds[4] = {MARK_FORMAT_FULL_START, MARK_FORMAT_QUICK_START, MARK_FORMAT_AVCHD_START,
+                                      MARK_FORMAT_AVINDEX_START};
+    if (formatMode > 3) return Finish(INT_ERCD_INVALID_PARAM);
+    uint32_t kind = kinds[formatMode];
+    if (IsBaseMark(m_curMarkType)) return Finish(WritePlainIf(true, kind));
+    uint32_t baseKind = 0, baseLength = 0;
+    m_pTransactionAcsr->GetBaseMark(&baseKind, &baseLength);
+    if (baseLength > csmark::kMaxBaseRecord) return Finish(INT_ERCD_DATA_BROKEN);
+    uint32_t rc = m_pTransactionAcsr->ReadBaseMark(0, baseLength, m_markBuf);
+    if (rc != 0) return Finish(rc);
+    csmark::Builder b(m_markBuf + baseLength, sizeof m_markBuf - baseLength);
+    uint32_t length = b.Finish(kind, m_aviFileModTimeInfo);
+    rc = RewriteMarks(baseLength, length, 1, m_markBuf, false);
+    if (rc == 0) m_curMarkType = kind;
+    return Finish(rc);
+}
+
+uint32_t CS_FlashAcsr::MarkAvcHdContentRegReleaseStart() {
+    trace(csflash::kLvLife, false, " CS_FlashAcsr::MarkAvcHdContentRegReleaseStart() IN\n");
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    return Finish(WritePlainIf(m_curMarkType == MARK_AVCHD_CONTENT_DELETE_START, MARK_AVCHD_CONTENT_REG_RELEASE_START));
+}
+uint32_t CS_FlashAcsr::MarkAvcHdContentRegReleaseStart(uint32_t playListNo, uint32_t playListDuration,
+                                                       uint32_t markCount) {
+    trace(csflash::kLvLife, false,
+          " CS_FlashAcsr::MarkAvcHdContentRegReleaseStart([I] playListNo = %ld, [I] playListDuration = %ld, [I] "
+          "markCount = %ld) IN\n",
+          static_cast<long>(playListNo), static_cast<long>(playListDuration), static_cast<long>(markCount));
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    csmark::Builder b(m_markBuf, sizeof m_markBuf);
+    b.U32(playListNo).U32(playListDuration).U32(markCount);
+    uint32_t length = b.Finish(MARK_AVCHD_CONTENT_REG_RELEASE_START, m_aviFileModTimeInfo);
+    return Finish(AppendIf(m_curMarkType == MARK_AVCHD_CONTENT_DELETE_START, MARK_AVCHD_CONTENT_REG_RELEASE_START,
+                           length));
+}
+uint32_t CS_FlashAcsr::MarkM2psContentRegReleaseStart() {
+    trace(csflash::kLvLife, false, " CS_FlashAcsr::MarkM2psContentRegReleaseStart() IN\n");
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    return Finish(WritePlainIf(m_curMarkType == MARK_M2PS_CONTENT_DELETE_START, MARK_M2PS_CONTENT_REG_RELEASE_START));
+}
+uint32_t CS_FlashAcsr::MarkM2psAutoDivideContentRegReleaseStart() {
+    trace(csflash::kLvLife, false, " CS_FlashAcsr::MarkM2psAutoDivideContentRegReleaseStart() IN\n");
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    return Finish(WritePlainIf(m_curMarkType == MARK_M2PS_AUTO_DIVIDE_CONTENT_DELETE_START,
+                               MARK_M2PS_AUTO_DIVIDE_CONTENT_REG_RELEASE_START));
+}
+uint32_t CS_FlashAcsr::MarkM2psContentRegDivideReleaseStart() {
+    trace(csflash::kLvLife, false, " CS_FlashAcsr::MarkM2psContentRegDivideReleaseStart() IN\n");
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    return Finish(WritePlainIf(m_curMarkType == MARK_M2PS_CONTENT_DIVIDE_START,
+                               MARK_M2PS_CONTENT_REG_DIVIDE_RELEASE_START));
+}
+uint32_t CS_FlashAcsr::MarkM2psAutoDivideContentRegDivideReleaseStart() {
+    trace(csflash::kLvLife, false, " CS_FlashAcsr::MarkM2psAutoDivideContentRegDivideReleaseStart() IN\n");
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    return Finish(WritePlainIf(m_curMarkType == MARK_M2PS_AUTO_DIVIDE_CONTENT_DIVIDE_START,
+                               MARK_M2PS_AUTO_DIVIDE_CONTENT_REG_DIVIDE_RELEASE_START));
+}
+uint32_t CS_FlashAcsr::MarkM2psAutoDivideContentRegSimpleDivideStart(uint32_t index) {
+    trace(csflash::kLvLife, false, " CS_FlashAcsr::MarkM2psAutoDivideContentRegSimpleDivideStart([I] index = %ld) IN\n",
+          static_cast<long>(index));
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    csmark::Builder b(m_markBuf, sizeof m_markBuf);
+    b.U32(index);
+    uint32_t length = b.Finish(MARK_M2PS_AUTO_DIVIDE_CONTENT_REG_SIMPLE_DIVIDE_START, m_aviFileModTimeInfo);
+    return Finish(AppendIf(m_curMarkType == MARK_M2PS_AUTO_DIVIDE_CONTENT_DIVIDE_START,
+                           MARK_M2PS_AUTO_DIVIDE_CONTENT_REG_SIMPLE_DIVIDE_START, length));
+}
+
+uint32_t CS_FlashAcsr::MarkM2psAutoDivideContentRegisterStart(uint32_t recProcType) {
+    trace(csflash::kLvLife, false, " CS_FlashAcsr::MarkM2psAutoDivideContentRegisterStart([I] recProcType = 0x%x) IN\n",
+          recProcType);
+    if (recProcType > 1) return invalid();
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    uint32_t proc = recProcType == 0 ? 0 : 1, last = 0, length = 0;
+    uint32_t rc = ReadProcMark(proc, 0xffff, &last, &length, nullptr);
+    if (rc != 0) return Finish(rc);
+    if (last != MARK_M2PS_AUTO_DIVIDE_CONTENT_RECORDED) return Finish(INT_ERCD_SEQUENCE);
+    csmark::Builder b(m_markBuf, sizeof m_markBuf);
+    b.U32(proc);
+    return Finish(AppendOperation(b.Finish(MARK_M2PS_AUTO_DIVIDE_CONTENT_REGISTER_START, m_aviFileModTimeInfo),
+                                  MARK_M2PS_AUTO_DIVIDE_CONTENT_REGISTER_START, proc));
+}
+
+uint32_t CS_FlashAcsr::MarkAVIndexFileContentRegBackupStart() {
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    uint32_t rc = INT_ERCD_SEQUENCE;
+    long step = 1;
+    if (m_curMarkType == MARK_AVINDEX_FILE_CONTENT_REG_START) {
+        rc = CompactBeforeContentReg();
+        step = 2;
+        if (rc == 0) {
+            rc = WritePlainIf(true, MARK_AVINDEX_FILE_CONTENT_REG_BACKUP_START);
+            step = 3;
+        }
+    }
+    if (rc != 0) {
+        trace(kLvError, true, " CS_FlashAcsr DebugMsgPtr ERROR = %s : 0x%x(Line : %ld)\n", IntErCdToStr(rc), rc, step);
+    }
+    return Finish(rc);
+}
+
 // ---- readers of the interrupted delete ------------------------------------------------------
 
 // Mark 0 of the transaction, of the kind asked for and at most maxLength bytes, read whole
@@ -891,6 +1083,33 @@ uint32_t CS_FlashAcsr::MarkCancelDubbing() {
     }
     uint32_t rc = LoadCachesFromBaseMark();
     return Finish(rc != 0 ? rc : ReappendBaseMark());
+}
+
+// The end of one dubbing step: the caches saved, the transaction goes on.
+uint32_t CS_FlashAcsr::WriteContentDubbingIdleMark() {
+    if (m_hasGRecInfo == 0) return INT_ERCD_INTERNAL;
+    csmark::Builder b(m_markBuf, sizeof m_markBuf);
+    uint32_t length = b.Idle(CurrentIdleBlock(), false, 0).Finish(MARK_CONTENT_DUBBING_IDLE, m_aviFileModTimeInfo);
+    return AppendOperation(length, MARK_CONTENT_DUBBING_IDLE, kProcNone);
+}
+
+uint32_t CS_FlashAcsr::MarkDubbingBackupEnd() {
+    trace(csflash::kLvLife, false, " CS_FlashAcsr::MarkDubbingBackupEnd() IN\n");
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    uint32_t n = 0, kind = 0, length = 0;
+    m_pTransactionAcsr->GetMarkCount(&n);
+    if (m_curMarkType != MARK_DUBBING_BACKUP_START || n < 3) return Finish(INT_ERCD_SEQUENCE);
+    uint32_t rc = m_pTransactionAcsr->GetMark(n - 1, &kind, &length);
+    if (rc != 0) return Finish(rc);
+    if (kind != MARK_DUBBING_BACKUP_START) return Finish(INT_ERCD_SEQUENCE);
+    if (length != 40) return Finish(INT_ERCD_DATA_BROKEN);
+    rc = ReadMark(n - 1, 0, length, m_markBuf);
+    if (rc != 0) return Finish(rc);
+    csmark::Reader r(m_markBuf, length);
+    uint8_t lastFlag = r.U8();
+    (void)r.U32();  // the content type: the next step's business
+    if (!r.Ok()) return Finish(INT_ERCD_DATA_BROKEN);
+    return Finish(lastFlag != 0 ? WriteNormalIdleMark() : WriteContentDubbingIdleMark());
 }
 
 uint32_t CS_FlashAcsr::MarkCancel() {
