@@ -271,6 +271,28 @@ public:
     uint32_t GetM2psContentDeleteStartMarkInfo(uint32_t maxCount, uint32_t* pCount, EntryId* pEntryIdList);
     uint32_t GetAvcHdContentDeleteStartMarkInfo(EntryId* pEntryId);
     uint32_t GetM2psAutoDivideContentDeleteStartMarkInfo(EntryId* pEntryId);
+    // Readers of the other interrupted operations: the transaction's marks, then the
+    // recording processes' lists.
+    uint32_t GetDubbingBackupStartMarkInfo(uint8_t* pLastFlag, uint32_t* pContType);
+    uint32_t GetContentDubbingIdleMarkInfo(uint32_t* pContType);
+    uint32_t GetAvcHdContentDivideStartMarkInfo(EntryId* pEntryId);
+    uint32_t GetM2psContentDivideStartMarkInfo(EntryId* pEntryId);
+    uint32_t GetM2psAutoDivideContentDivideStartMarkInfo(EntryId* pEntryId, uint32_t* p_index);
+    uint32_t GetM2psAutoDivideContentRegSimpleDivideStartMarkInfo(uint32_t* p_index);
+    uint32_t GetAvcHdContentRegReleaseStartMarkInfo(uint32_t* pPlayListNo, uint32_t* pPlayListDuration,
+                                                    uint32_t* pMarkCount);
+    uint32_t GetDcfContentRecStartMarkInfo(uint32_t* pWidth, uint32_t* pHeight, T_LTM* pContCreTime,
+                                           T_LTM* pContModTime);
+    uint32_t GetDcfContentRegisterStartMarkInfo(uint32_t maxPathLength, uint32_t* pPathLength, char* pAccessPath);
+    uint32_t GetM2psContentRecStartMarkInfo(uint32_t recProcType, uint32_t* pTvSystem, uint32_t* pDefinitionInfo,
+                                            uint32_t* pQuality, uint32_t* pAudioType, uint32_t* pAudioChannel,
+                                            uint32_t* pAspectInfo, uint32_t* pInterlaceType, uint32_t* pFrameRate,
+                                            uint8_t* pXvyccEnable);
+    uint32_t GetAvcHdContentRecStartMarkInfo(uint32_t recProcType, uint32_t* pTvSystem, uint32_t* pDefinitionInfo,
+                                             uint32_t* pQuality, uint32_t* pAudioType, uint32_t* pAudioChannel,
+                                             uint32_t* pAspectInfo, uint32_t* pInterlaceType, uint32_t* pFrameRate,
+                                             uint8_t* pXvyccEnable);
+    uint32_t GetM2psAutoDivideContentRecordedMarkCount(uint32_t recProcType, uint32_t* pCount);
 
     // Backup, end and cancel marks.
     uint32_t MarkBackupStart();
@@ -382,6 +404,11 @@ private:
     uint32_t ReadFirstMark(uint32_t kind, uint32_t maxLength, uint32_t* length);
     uint32_t ReadDeleteList(uint32_t kind, uint32_t maxCount, uint32_t* pCount, EntryId* pEntryIdList);
     uint32_t ReadDeleteEntry(uint32_t kind, EntryId* pEntryId);
+    uint32_t CheckTxMark(uint32_t index, uint32_t kind, uint32_t length);
+    uint32_t ReadTxPair(uint32_t firstKind, uint32_t firstLength, uint32_t kind, uint32_t length);
+    uint32_t ReadDubbingBackup(uint32_t curKind, uint32_t back, uint8_t* pLastFlag, uint32_t* pContType);
+    uint32_t ReadProcEntry(uint32_t procType, uint32_t index, uint32_t kind, uint32_t length);
+    uint32_t ReadRecStart(uint32_t kind, uint32_t recProcType, uint32_t* const words[8], uint8_t* pXvyccEnable);
 
     CS_FlashDataAcsr* m_pFlashDataAcsr;
     ReadWriteLock* m_pLock;

@@ -943,6 +943,220 @@ uint32_t CS_FlashAcsr::GetM2psAutoDivideContentDeleteStartMarkInfo(EntryId* pEnt
     return ReadDeleteEntry(MARK_M2PS_AUTO_DIVIDE_CONTENT_DELETE_START, pEntryId);
 }
 
+uint32_t CS_FlashAcsr::GetAvcHdContentDivideStartMarkInfo(EntryId* pEntryId) {
+    return ReadDeleteEntry(MARK_AVCHD_CONTENT_DIVIDE_START, pEntryId);
+}
+uint32_t CS_FlashAcsr::GetM2psContentDivideStartMarkInfo(EntryId* pEntryId) {
+    return ReadDeleteEntry(MARK_M2PS_CONTENT_DIVIDE_START, pEntryId);
+}
+
+// ---- readers of the other interrupted operations --------------------------------------------
+
+// Mark `index` of the transaction must be of `kind` and, when `length` is not 0, of that
+// length.
+uint32_t CS_FlashAcsr::CheckTxMark(uint32_t index, uint32_t kind, uint32_t length) {
+    uint32_t n = 0, k = 0, l = 0;
+    m_pTransactionAcsr->GetMarkCount(&n);
+    if (index >= n) return INT_ERCD_SEQUENCE;
+    uint32_t rc = m_pTransactionAcsr->GetMark(index, &k, &l);
+    if (rc != 0) return rc;
+    if (k != kind) return INT_ERCD_SEQUENCE;
+    if (length != 0 && l != length) return INT_ERCD_DATA_BROKEN;
+    return INT_ERCD_OK;
+}
+
+// Marks 0 and 1 of the transaction as a pair; mark 1 read into the staging buffer.
+uint32_t CS_FlashAcsr::ReadTxPair(uint32_t firstKind, uint32_t firstLength, uint32_t kind, uint32_t length) {
+    if (m_salvageInfo == SLVG_CANNOT) return INT_ERCD_SEQUENCE;
+    uint32_t n = 0;
+    m_pTransactionAcsr->GetMarkCount(&n);
+    if (n < 2) return INT_ERCD_SEQUENCE;
+    uint32_t rc = CheckTxMark(0, firstKind, firstLength);
+    if (rc == 0) rc = CheckTxMark(1, kind, length);
+    if (rc == 0) rc = ReadMark(1, 0, length, m_markBuf);
+    return rc;
+}
+
+uint32_t CS_FlashAcsr::GetM2psAutoDivideContentDivideStartMarkInfo(EntryId* pEntryId, uint32_t* p_index) {
+    if (pEntryId == nullptr || p_index == nullptr) return invalid();
+    if (m_pLock->ReadLock() != 0) return INT_ERCD_KERNEL;
+    uint32_t length = 0;
+    uint32_t rc = ReadFirstMark(MARK_M2PS_AUTO_DIVIDE_CONTENT_DIVIDE_START, 47, &length);
+    if (rc == 0 && length != 47) rc = INT_ERCD_DATA_BROKEN;
+    if (rc == 0) {
+        csmark::Reader r(m_markBuf, length);
+        pEntryId->w0 = r.U32();
+        pEntryId->w1 = r.U32();
+        *p_index = r.U32();
+    }
+    return Finish(rc);
+}
+
+uint32_t CS_FlashAcsr::GetM2psAutoDivideContentRegSimpleDivideStartMarkInfo(uint32_t* p_index) {
+    if (p_index == nullptr) return invalid();
+    if (m_pLock->ReadLock() != 0) return INT_ERCD_KERNEL;
+    uint32_t rc = ReadTxPair(MARK_M2PS_AUTO_DIVIDE_CONTENT_DIVIDE_START, 47,
+                             MARK_M2PS_AUTO_DIVIDE_CONTENT_REG_SIMPLE_DIVIDE_START, 39);
+    if (rc == 0) *p_index = csmark::Reader(m_markBuf, 39).U32();
+    return Finish(rc);
+}
+
+uint32_t CS_FlashAcsr::GetAvcHdContentRegReleaseStartMarkInfo(uint32_t* pPlayListNo, uint32_t* pPlayListDuration,
+                                                              uint32_t* pMarkCount) {
+    if (pPlayListNo == nullptr || pPlayListDuration == nullptr || pMarkCount == nullptr) return invalid();
+    if (m_pLock->ReadLock() != 0) return INT_ERCD_KERNEL;
+    uint32_t rc = ReadTxPair(MARK_AVCHD_CONTENT_DELETE_START, 43, MARK_AVCHD_CONTENT_REG_RELEASE_START, 47);
+    if (rc == 0) {
+        csmark::Reader r(m_markBuf, 47);
+        *pPlayListNo = r.U32();
+        *pPlayListDuration = r.U32();
+        *pMarkCount = r.U32();
+    }
+    return Finish(rc);
+}
+
+// The dubbing backup start `back` marks before the newest, while the current kind is
+// `curKind`.
+uint32_t CS_FlashAcsr::ReadDubbingBackup(uint32_t curKind, uint32_t back, uint8_t* pLastFlag, uint32_t* pContType) {
+    if (m_salvageInfo == SLVG_CANNOT || m_curMarkType != curKind) return INT_ERCD_SEQUENCE;
+    uint32_t n = 0;
+    m_pTransactionAcsr->GetMarkCount(&n);
+    if (n < back + 1) return INT_ERCD_INVALID_PARAM;  // no such position: an internal fault
+    uint32_t index = n - 1 - back;
+    uint32_t rc = CheckTxMark(index, MARK_DUBBING_BACKUP_START, 40);
+    if (rc == 0) rc = ReadMark(index, 0, 40, m_markBuf);
+    if (rc != 0) return rc;
+    csmark::Reader r(m_markBuf, 40);
+    uint8_t flag = r.U8();
+    uint32_t type = r.U32();
+    if (pLastFlag != nullptr) *pLastFlag = flag != 0 ? 1 : 0;
+    *pContType = type;
+    return INT_ERCD_OK;
+}
+
+uint32_t CS_FlashAcsr::GetDubbingBackupStartMarkInfo(uint8_t* pLastFlag, uint32_t* pContType) {
+    if (pLastFlag == nullptr || pContType == nullptr) return invalid();
+    if (m_pLock->ReadLock() != 0) return INT_ERCD_KERNEL;
+    return Finish(ReadDubbingBackup(MARK_DUBBING_BACKUP_START, 0, pLastFlag, pContType));
+}
+uint32_t CS_FlashAcsr::GetContentDubbingIdleMarkInfo(uint32_t* pContType) {
+    if (pContType == nullptr) return invalid();
+    if (m_pLock->ReadLock() != 0) return INT_ERCD_KERNEL;
+    return Finish(ReadDubbingBackup(MARK_CONTENT_DUBBING_IDLE, 1, nullptr, pContType));
+}
+
+// Entry `index` of a process list, of `kind` and (when not 0) `length`, read whole into the
+// staging buffer.
+uint32_t CS_FlashAcsr::ReadProcEntry(uint32_t procType, uint32_t index, uint32_t kind, uint32_t length) {
+    if (m_salvageInfo == SLVG_CANNOT) return INT_ERCD_SEQUENCE;
+    uint32_t n = 0, k = 0, l = 0;
+    uint32_t rc = ProcCount(procType, &n);
+    if (rc != 0) return rc;
+    if (index >= n) return INT_ERCD_SEQUENCE;
+    rc = ReadProcMark(procType, index, &k, &l, m_markBuf);
+    if (rc != 0) return rc;
+    if (k != kind) return INT_ERCD_SEQUENCE;
+    if (length != 0 && l != length) return INT_ERCD_DATA_BROKEN;
+    return INT_ERCD_OK;
+}
+
+uint32_t CS_FlashAcsr::GetDcfContentRecStartMarkInfo(uint32_t* pWidth, uint32_t* pHeight, T_LTM* pContCreTime,
+                                                     T_LTM* pContModTime) {
+    if (pWidth == nullptr || pHeight == nullptr || pContCreTime == nullptr || pContModTime == nullptr) return invalid();
+    if (m_pLock->ReadLock() != 0) return INT_ERCD_KERNEL;
+    uint32_t rc = ReadProcEntry(PROC_STILL, 0, MARK_DCF_CONTENT_REC_START, 65);
+    if (rc == 0) {
+        csmark::Reader r(m_markBuf, 65);
+        *pWidth = r.U32();
+        *pHeight = r.U32();
+        *pContCreTime = r.Time();
+        *pContModTime = r.Time();
+        if (!r.Ok()) rc = INT_ERCD_DATA_BROKEN;
+    }
+    return Finish(rc);
+}
+
+// The path is cut to the caller's buffer and stays terminated.
+uint32_t CS_FlashAcsr::GetDcfContentRegisterStartMarkInfo(uint32_t maxPathLength, uint32_t* pPathLength,
+                                                          char* pAccessPath) {
+    if (pPathLength == nullptr || (maxPathLength != 0 && pAccessPath == nullptr)) return invalid();
+    if (m_pLock->ReadLock() != 0) return INT_ERCD_KERNEL;
+    uint32_t n = 0;
+    uint32_t rc = m_salvageInfo == SLVG_CANNOT ? INT_ERCD_SEQUENCE : ProcCount(PROC_STILL, &n);
+    if (rc == 0 && n < 2) rc = INT_ERCD_SEQUENCE;
+    if (rc == 0) rc = ReadProcEntry(PROC_STILL, 0, MARK_DCF_CONTENT_REC_START, 65);
+    if (rc == 0) rc = ReadProcEntry(PROC_STILL, 1, MARK_DCF_CONTENT_REGISTER_START, 0);
+    if (rc == 0) {
+        uint32_t kind = 0, length = 0;
+        rc = ReadProcMark(PROC_STILL, 1, &kind, &length, nullptr);
+        if (rc == 0 && length < 12) rc = INT_ERCD_DATA_BROKEN;
+        if (rc == 0) {
+            uint32_t stored = csmark::GetBE32(m_markBuf);
+            uint32_t copied = stored < maxPathLength ? stored : maxPathLength;
+            *pPathLength = copied;
+            if (static_cast<uint64_t>(stored) + 43 != length) {
+                rc = INT_ERCD_DATA_BROKEN;
+            } else if (copied != 0) {
+                std::memcpy(pAccessPath, m_markBuf + 4, copied);
+                pAccessPath[copied - 1] = '\0';
+            }
+        }
+    }
+    return Finish(rc);
+}
+
+uint32_t CS_FlashAcsr::ReadRecStart(uint32_t kind, uint32_t recProcType, uint32_t* const words[8],
+                                    uint8_t* pXvyccEnable) {
+    for (int i = 0; i < 8; ++i) {
+        if (words[i] == nullptr) return invalid();
+    }
+    if (pXvyccEnable == nullptr || recProcType > 1) return invalid();
+    if (m_pLock->ReadLock() != 0) return INT_ERCD_KERNEL;
+    uint32_t rc = ReadProcEntry(recProcType == 0 ? PROC_MOVIE1 : PROC_MOVIE2, 0, kind, 72);
+    if (rc == 0) {
+        csmark::Reader r(m_markBuf, 72);
+        for (int i = 0; i < 8; ++i) *words[i] = r.U32();
+        *pXvyccEnable = r.U8() != 0 ? 1 : 0;
+    }
+    return Finish(rc);
+}
+
+uint32_t CS_FlashAcsr::GetM2psContentRecStartMarkInfo(uint32_t recProcType, uint32_t* pTvSystem,
+                                                      uint32_t* pDefinitionInfo, uint32_t* pQuality,
+                                                      uint32_t* pAudioType, uint32_t* pAudioChannel,
+                                                      uint32_t* pAspectInfo, uint32_t* pInterlaceType,
+                                                      uint32_t* pFrameRate, uint8_t* pXvyccEnable) {
+    uint32_t* const words[8] = {pTvSystem,   pDefinitionInfo, pQuality,       pAudioType,
+                                pAudioChannel, pAspectInfo,   pInterlaceType, pFrameRate};
+    return ReadRecStart(MARK_M2PS_CONTENT_REC_START, recProcType, words, pXvyccEnable);
+}
+uint32_t CS_FlashAcsr::GetAvcHdContentRecStartMarkInfo(uint32_t recProcType, uint32_t* pTvSystem,
+                                                       uint32_t* pDefinitionInfo, uint32_t* pQuality,
+                                                       uint32_t* pAudioType, uint32_t* pAudioChannel,
+                                                       uint32_t* pAspectInfo, uint32_t* pInterlaceType,
+                                                       uint32_t* pFrameRate, uint8_t* pXvyccEnable) {
+    uint32_t* const words[8] = {pTvSystem,   pDefinitionInfo, pQuality,       pAudioType,
+                                pAudioChannel, pAspectInfo,   pInterlaceType, pFrameRate};
+    return ReadRecStart(MARK_AVCHD_CONTENT_REC_START, recProcType, words, pXvyccEnable);
+}
+
+uint32_t CS_FlashAcsr::GetM2psAutoDivideContentRecordedMarkCount(uint32_t recProcType, uint32_t* pCount) {
+    if (pCount == nullptr || recProcType > 1) return invalid();
+    if (m_pLock->ReadLock() != 0) return INT_ERCD_KERNEL;
+    uint32_t proc = recProcType == 0 ? PROC_MOVIE1 : PROC_MOVIE2;
+    uint32_t rc = ReadProcEntry(proc, 0, MARK_M2PS_CONTENT_REC_START, 72);
+    uint32_t n = 0, count = 0;
+    if (rc == 0) rc = ProcCount(proc, &n);
+    for (uint32_t i = 1; rc == 0 && i < n; ++i) {
+        uint32_t kind = 0, length = 0;
+        rc = ReadProcMark(proc, i, &kind, &length, nullptr);
+        if (rc != 0 || kind != MARK_M2PS_AUTO_DIVIDE_CONTENT_RECORDED) break;
+        ++count;
+    }
+    if (rc == 0) *pCount = count;
+    return Finish(rc);
+}
+
 // ---- backup, end and cancel marks ----------------------------------------------------------------
 
 uint32_t CS_FlashAcsr::WriteBackupStart(uint32_t kind, uint32_t procType, bool enterInProcess) {
