@@ -588,12 +588,131 @@ uint32_t CS_FlashAcsr::HasFlashInfo(uint8_t* pHasInfo) {
 }
 
 uint32_t CS_FlashAcsr::HasGRecInfo(uint8_t* pHasInfo) {
+    trace(kLvLife, false, "%s CS_FlashAcsr::HasGRecInfo([O] pHasInfo = %p) IN\n", m_pLogPrefix,
+          static_cast<void*>(pHasInfo));
     if (pHasInfo == nullptr) {
         PrintError(INT_ERCD_INVALID_PARAM);
         return INT_ERCD_INVALID_PARAM;
     }
     if (m_pLock->ReadLock() != 0) return INT_ERCD_KERNEL;
-    *pHasInfo = m_hasGRecInfo;
+    GRecInfo own{};
+    *pHasInfo = 0;
+    return Finish(m_salvageInfo == SLVG_NO_NEED ? FindSavedGRec(pHasInfo, &own) : INT_ERCD_OK);
+}
+
+// The newest content counters on flash: those of the kept content-idle record, else of an
+// idle base record; an unmount base holds none.
+uint32_t CS_FlashAcsr::FindSavedGRec(uint8_t* pHasInfo, GRecInfo* pGrecInfo) {
+    uint8_t hasIdle = 0;
+    m_pTransactionAcsr->HasContentIdleMark(&hasIdle);
+    uint32_t kind = 0, length = 0, rc = 0;
+    bool withProc = false;
+    if (hasIdle != 0) {
+        rc = m_pTransactionAcsr->GetContentIdleMark(&kind, &length);
+        withProc = kind == MARK_CONTENT_REC_IDLE;
+        if (rc == 0 && length != (withProc ? csmark::kContentRecIdleRecord : csmark::kIdleRecord)) {
+            rc = INT_ERCD_DATA_BROKEN;
+        }
+        if (rc == 0) rc = m_pTransactionAcsr->ReadContentIdleMark(0, length, m_markBuf);
+    } else {
+        m_pTransactionAcsr->GetBaseMark(&kind, &length);
+        if (!IsIdleMark(kind)) {
+            *pHasInfo = 0;
+            *pGrecInfo = s_DEFAULT_GREC_INFO;
+            return INT_ERCD_OK;
+        }
+        if (length != csmark::kIdleRecord) return INT_ERCD_DATA_BROKEN;
+        rc = m_pTransactionAcsr->ReadBaseMark(0, length, m_markBuf);
+    }
+    if (rc != 0) return rc;
+    csmark::Reader r(m_markBuf, length);
+    uint32_t proc = 0;
+    IdleBlock b = r.Idle(withProc, &proc);
+    if (!r.Ok()) return INT_ERCD_DATA_BROKEN;
+    *pHasInfo = 1;
+    *pGrecInfo = b.gRecInfo;
+    return INT_ERCD_OK;
+}
+
+uint32_t CS_FlashAcsr::GetLastGRecInfo(uint8_t* pHasInfo, GRecInfo* pGrecInfo) {
+    trace(kLvLife, false, "%s CS_FlashAcsr::GetLastGRecInfo([O] pHasInfo = %p, [O] pGrecInfo = %p)\n", m_pLogPrefix,
+          static_cast<void*>(pHasInfo), static_cast<void*>(pGrecInfo));
+    if (pHasInfo == nullptr || pGrecInfo == nullptr) {
+        PrintError(INT_ERCD_INVALID_PARAM);
+        return INT_ERCD_INVALID_PARAM;
+    }
+    if (m_pLock->ReadLock() != 0) return INT_ERCD_KERNEL;
+    return Finish(FindSavedGRec(pHasInfo, pGrecInfo));
+}
+
+uint32_t CS_FlashAcsr::GetGRecInfo(uint8_t* pHasInfo, GRecInfo* pGrecInfo) {
+    trace(kLvLife, false, "%s CS_FlashAcsr::GetGRecInfo([O] pHasInfo = %p, [O] pGrecInfo = %p) IN\n", m_pLogPrefix,
+          static_cast<void*>(pHasInfo), static_cast<void*>(pGrecInfo));
+    if (pHasInfo == nullptr || pGrecInfo == nullptr) {
+        PrintError(INT_ERCD_INVALID_PARAM);
+        return INT_ERCD_INVALID_PARAM;
+    }
+    if (m_pLock->ReadLock() != 0) return INT_ERCD_KERNEL;
+    if (m_salvageInfo != SLVG_NO_NEED) {
+        *pHasInfo = 0;
+        *pGrecInfo = s_DEFAULT_GREC_INFO;
+        return Finish(INT_ERCD_OK);
+    }
+    return Finish(FindSavedGRec(pHasInfo, pGrecInfo));
+}
+
+// Whether the medium's property files must be restored, and from which copy, as the base
+// record found at the load tells.
+uint32_t CS_FlashAcsr::GetUnmountRestoreInfo(uint8_t* pIsInitialized, AviFileModTimeInfo* pAviFileModTimeInfo,
+                                             uint32_t* pRestoreInfo, uint32_t* pRestoreType) {
+    trace(kLvLife, false,
+          "%s CS_FlashAcsr::GetUnmountRestoreInfo([O] pIsInitialized = %p, [O] pAviFileModTimeInfo = %p, [O] "
+          "pRestoreInfo = %p, [O] pRestoreType = %p)\n",
+          m_pLogPrefix, static_cast<void*>(pIsInitialized), static_cast<void*>(pAviFileModTimeInfo),
+          static_cast<void*>(pRestoreInfo), static_cast<void*>(pRestoreType));
+    if (pIsInitialized == nullptr || pAviFileModTimeInfo == nullptr || pRestoreInfo == nullptr ||
+        pRestoreType == nullptr) {
+        PrintError(INT_ERCD_INVALID_PARAM);
+        return INT_ERCD_INVALID_PARAM;
+    }
+    if (m_pLock->ReadLock() != 0) return INT_ERCD_KERNEL;
+    uint32_t kind = 0, length = 0;
+    m_pTransactionAcsr->GetBaseMark(&kind, &length);
+    *pIsInitialized = kind == MARK_INIT_UNMOUNT ? 1 : 0;
+    if (kind == MARK_INIT_UNMOUNT) {
+        *pAviFileModTimeInfo = AviFileModTimeInfo{s_DEFAULT_T_LTM, s_DEFAULT_T_LTM, s_DEFAULT_T_LTM};
+        *pRestoreInfo = AVIRSTR_INFO_NO_NEED;
+        *pRestoreType = AVIRSTR_TYPE_UNKNOWN;
+        return Finish(INT_ERCD_OK);
+    }
+    if (!IsUnmountMark(kind)) {
+        *pAviFileModTimeInfo = m_aviFileModTimeInfo;
+        *pRestoreInfo = AVIRSTR_INFO_NO_NEED;
+        *pRestoreType = AVIRSTR_TYPE_UNKNOWN;
+        return Finish(INT_ERCD_OK);
+    }
+    bool restore = kind == MARK_AVINDEX_FILE_RESTORE_UNMOUNT;
+    if (length != (restore ? csmark::kBackupRecord : csmark::kUnmountRecord)) return Finish(INT_ERCD_DATA_BROKEN);
+    uint32_t rc = m_pTransactionAcsr->ReadBaseMark(0, length, m_markBuf);
+    if (rc != 0) return Finish(rc);
+    csmark::Reader r(m_markBuf, length);
+    uint32_t last = restore ? r.U32() : 0;
+    r.Diff();
+    r.Diff();
+    AviFileModTimeInfo times = r.Times();
+    if (!r.Ok()) return Finish(INT_ERCD_DATA_BROKEN);
+    *pAviFileModTimeInfo = times;
+    *pRestoreType = AVIRSTR_TYPE_UNKNOWN;
+    *pRestoreInfo = kind == MARK_AVINDEX_FILE_FORMAT_UNMOUNT ? AVIRSTR_INFO_CANNOT
+                    : restore                                ? AVIRSTR_INFO_NEED
+                                                             : AVIRSTR_INFO_NO_NEED;
+    if (restore) {
+        uint8_t org = 0, bck = 0;
+        rc = JudgeAVIndexFileUpdating(0, last, &org, &bck);
+        if (rc != 0) return Finish(rc);
+        if (org == bck) return Finish(INT_ERCD_INTERNAL);
+        *pRestoreType = org != 0 ? AVIRSTR_TYPE_ORIGINAL_RESTORE : AVIRSTR_TYPE_BACKUP_RESTORE;
+    }
     return Finish(INT_ERCD_OK);
 }
 

@@ -130,6 +130,24 @@ public:
     uint32_t PrintMarkInfoCount(uint32_t* pCount);
     uint32_t PrintMarkInfoList(uint32_t count, uint8_t printDetails, uint32_t* pOutCount);
 
+    // What the journal saved: the restore decision from the base record, the newest saved
+    // content counters, and the registrations of the recording processes.
+    uint32_t GetUnmountRestoreInfo(uint8_t* pIsInitialized, AviFileModTimeInfo* pAviFileModTimeInfo,
+                                   uint32_t* pRestoreInfo, uint32_t* pRestoreType);
+    uint32_t GetLastGRecInfo(uint8_t* pHasInfo, GRecInfo* pGrecInfo);
+    uint32_t GetGRecInfo(uint8_t* pHasInfo, GRecInfo* pGrecInfo);
+    uint32_t GetM2psContentRegisterStartMarkInfo(uint32_t recProcType, uint32_t maxPathLength, uint32_t* pPathLength,
+                                                 char* pAccessPath, T_LTM* pContCreTime, T_LTM* pContModTime,
+                                                 uint32_t* pDuration, uint64_t* pDurationPTS, uint8_t* pIsSeamless);
+    uint32_t GetAvcHdContentRegisterStartMarkInfo(uint32_t recProcType, uint32_t* pPlayListNo,
+                                                  uint32_t* pPlayListDuration, uint32_t* pMarkId, T_LTM* pContCreTime,
+                                                  T_LTM* pContModTime, uint32_t* pDuration, uint64_t* pDurationPTS,
+                                                  uint8_t* pIsSeamless);
+    uint32_t GetM2psAutoDivideContentRecordedMarkInfo(uint32_t recProcType, uint32_t index, uint32_t maxPathLength,
+                                                      uint32_t* pPathLength, char* pAccessPath, T_LTM* pContCreTime,
+                                                      T_LTM* pContModTime, uint32_t* pDuration,
+                                                      uint64_t* pDurationPTS, uint8_t* pIsSeamless);
+
     // Salvage information.
     uint32_t GetSalvageInfo(uint32_t* pSalvageInfo, uint32_t* pMarkType);
     uint32_t GetSalvageInfoList(uint32_t maxGetListCount, uint32_t* pSalvageInfo, uint32_t* pOutputListCount,
@@ -404,6 +422,11 @@ private:
     uint32_t ReadFirstMark(uint32_t kind, uint32_t maxLength, uint32_t* length);
     uint32_t ReadDeleteList(uint32_t kind, uint32_t maxCount, uint32_t* pCount, EntryId* pEntryIdList);
     uint32_t ReadDeleteEntry(uint32_t kind, EntryId* pEntryId);
+    uint32_t FindSavedGRec(uint8_t* pHasInfo, GRecInfo* pGrecInfo);
+    uint32_t DecodePathRegistration(uint32_t length, uint32_t maxPathLength, uint32_t* pPathLength, char* pAccessPath,
+                                    T_LTM* pContCreTime, T_LTM* pContModTime, uint32_t* pDuration,
+                                    uint64_t* pDurationPTS, uint8_t* pIsSeamless);
+    uint32_t CheckRecStartEntry(uint32_t proc, uint32_t kind, uint32_t* pCount);
     uint32_t CheckTxMark(uint32_t index, uint32_t kind, uint32_t length);
     uint32_t ReadTxPair(uint32_t firstKind, uint32_t firstLength, uint32_t kind, uint32_t length);
     uint32_t ReadDubbingBackup(uint32_t curKind, uint32_t back, uint8_t* pLastFlag, uint32_t* pContType);

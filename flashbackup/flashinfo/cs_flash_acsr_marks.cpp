@@ -1157,6 +1157,134 @@ uint32_t CS_FlashAcsr::GetM2psAutoDivideContentRecordedMarkCount(uint32_t recPro
     return Finish(rc);
 }
 
+// ---- registrations of the recording processes ------------------------------------------------
+
+// Entry 0 of the process must be the family's recording start, and the list hold two entries.
+uint32_t CS_FlashAcsr::CheckRecStartEntry(uint32_t proc, uint32_t kind, uint32_t* pCount) {
+    if (m_salvageInfo == SLVG_CANNOT) return INT_ERCD_SEQUENCE;
+    uint32_t rc = ProcCount(proc, pCount);
+    if (rc != 0) return rc;
+    if (*pCount < 2) return INT_ERCD_SEQUENCE;
+    uint32_t k = 0, l = 0;
+    rc = ReadProcMark(proc, 0, &k, &l, nullptr);
+    if (rc != 0) return rc;
+    if (k != kind) return INT_ERCD_SEQUENCE;
+    return l == 72 ? INT_ERCD_OK : INT_ERCD_DATA_BROKEN;
+}
+
+// A path registration record in the staging buffer; the path cut to the caller's buffer
+// and terminated.
+uint32_t CS_FlashAcsr::DecodePathRegistration(uint32_t length, uint32_t maxPathLength, uint32_t* pPathLength,
+                                              char* pAccessPath, T_LTM* pContCreTime, T_LTM* pContModTime,
+                                              uint32_t* pDuration, uint64_t* pDurationPTS, uint8_t* pIsSeamless) {
+    if (length <= 11) return INT_ERCD_DATA_BROKEN;
+    uint32_t stored = csmark::GetBE32(m_markBuf);
+    if (static_cast<uint64_t>(stored) + 99 != length) return INT_ERCD_DATA_BROKEN;
+    uint32_t copied = stored < maxPathLength ? stored : maxPathLength;
+    *pPathLength = copied;
+    if (copied != 0) {
+        std::memcpy(pAccessPath, m_markBuf + 4, copied);
+        pAccessPath[copied - 1] = '\0';
+    }
+    csmark::Reader r(m_markBuf, length);
+    r.Skip(4 + stored);
+    *pContCreTime = r.Time();
+    *pContModTime = r.Time();
+    *pDuration = r.U32();
+    *pDurationPTS = r.U64();
+    *pIsSeamless = r.U8() != 0 ? 1 : 0;
+    return r.Ok() ? INT_ERCD_OK : INT_ERCD_DATA_BROKEN;
+}
+
+uint32_t CS_FlashAcsr::GetM2psContentRegisterStartMarkInfo(uint32_t recProcType, uint32_t maxPathLength,
+                                                           uint32_t* pPathLength, char* pAccessPath,
+                                                           T_LTM* pContCreTime, T_LTM* pContModTime,
+                                                           uint32_t* pDuration, uint64_t* pDurationPTS,
+                                                           uint8_t* pIsSeamless) {
+    if (recProcType > 1 || pPathLength == nullptr || (maxPathLength != 0 && pAccessPath == nullptr) ||
+        pContCreTime == nullptr || pContModTime == nullptr || pDuration == nullptr || pDurationPTS == nullptr ||
+        pIsSeamless == nullptr) {
+        return invalid();
+    }
+    if (m_pLock->ReadLock() != 0) return INT_ERCD_KERNEL;
+    uint32_t proc = recProcType == 0 ? PROC_MOVIE1 : PROC_MOVIE2, n = 0;
+    uint32_t rc = CheckRecStartEntry(proc, MARK_M2PS_CONTENT_REC_START, &n);
+    uint32_t recorded = 0, stop = 0, k = 0, l = 0;
+    for (uint32_t i = 1; rc == 0 && i < n; ++i) {
+        rc = ReadProcMark(proc, i, &k, &l, nullptr);
+        stop = k;
+        if (rc != 0 || k != MARK_M2PS_AUTO_DIVIDE_CONTENT_RECORDED) break;
+        ++recorded;
+    }
+    if (rc == 0 && (recorded > 1 || stop != MARK_M2PS_CONTENT_REGISTER_START)) rc = INT_ERCD_SEQUENCE;
+    if (rc == 0) rc = ReadProcMark(proc, 1, &k, &l, m_markBuf);
+    if (rc == 0) {
+        rc = DecodePathRegistration(l, maxPathLength, pPathLength, pAccessPath, pContCreTime, pContModTime, pDuration,
+                                    pDurationPTS, pIsSeamless);
+    }
+    return Finish(rc);
+}
+
+uint32_t CS_FlashAcsr::GetM2psAutoDivideContentRecordedMarkInfo(uint32_t recProcType, uint32_t index,
+                                                                uint32_t maxPathLength, uint32_t* pPathLength,
+                                                                char* pAccessPath, T_LTM* pContCreTime,
+                                                                T_LTM* pContModTime, uint32_t* pDuration,
+                                                                uint64_t* pDurationPTS, uint8_t* pIsSeamless) {
+    if (recProcType > 1 || pPathLength == nullptr || (maxPathLength != 0 && pAccessPath == nullptr) ||
+        pContCreTime == nullptr || pContModTime == nullptr || pDuration == nullptr || pDurationPTS == nullptr ||
+        pIsSeamless == nullptr) {
+        return invalid();
+    }
+    if (m_pLock->ReadLock() != 0) return INT_ERCD_KERNEL;
+    uint32_t proc = recProcType == 0 ? PROC_MOVIE1 : PROC_MOVIE2, n = 0;
+    uint32_t rc = CheckRecStartEntry(proc, MARK_M2PS_CONTENT_REC_START, &n);
+    uint32_t number = 0, k = 0, l = 0;
+    bool found = false;
+    for (uint32_t i = 1; rc == 0 && i < n && !found; ++i) {
+        rc = ReadProcMark(proc, i, &k, &l, nullptr);
+        if (rc != 0 || k != MARK_M2PS_AUTO_DIVIDE_CONTENT_RECORDED) continue;
+        if (number++ == index) {
+            found = true;
+            rc = ReadProcMark(proc, i, &k, &l, m_markBuf);
+        }
+    }
+    if (rc == 0 && !found) rc = INT_ERCD_INVALID_PARAM;
+    if (rc == 0) {
+        rc = DecodePathRegistration(l, maxPathLength, pPathLength, pAccessPath, pContCreTime, pContModTime, pDuration,
+                                    pDurationPTS, pIsSeamless);
+    }
+    return Finish(rc);
+}
+
+uint32_t CS_FlashAcsr::GetAvcHdContentRegisterStartMarkInfo(uint32_t recProcType, uint32_t* pPlayListNo,
+                                                            uint32_t* pPlayListDuration, uint32_t* pMarkId,
+                                                            T_LTM* pContCreTime, T_LTM* pContModTime,
+                                                            uint32_t* pDuration, uint64_t* pDurationPTS,
+                                                            uint8_t* pIsSeamless) {
+    if (recProcType > 1 || pPlayListNo == nullptr || pPlayListDuration == nullptr || pMarkId == nullptr ||
+        pContCreTime == nullptr || pContModTime == nullptr || pDuration == nullptr || pDurationPTS == nullptr ||
+        pIsSeamless == nullptr) {
+        return invalid();
+    }
+    if (m_pLock->ReadLock() != 0) return INT_ERCD_KERNEL;
+    uint32_t proc = recProcType == 0 ? PROC_MOVIE1 : PROC_MOVIE2, n = 0;
+    uint32_t rc = CheckRecStartEntry(proc, MARK_AVCHD_CONTENT_REC_START, &n);
+    if (rc == 0) rc = ReadProcEntry(proc, 1, MARK_AVCHD_CONTENT_REGISTER_START, 107);
+    if (rc == 0) {
+        csmark::Reader r(m_markBuf, 107);
+        *pPlayListNo = r.U32();
+        *pPlayListDuration = r.U32();
+        *pMarkId = r.U32();
+        *pContCreTime = r.Time();
+        *pContModTime = r.Time();
+        *pDuration = r.U32();
+        *pDurationPTS = r.U64();
+        *pIsSeamless = r.U8() != 0 ? 1 : 0;
+        if (!r.Ok()) rc = INT_ERCD_DATA_BROKEN;
+    }
+    return Finish(rc);
+}
+
 // ---- backup, end and cancel marks ----------------------------------------------------------------
 
 uint32_t CS_FlashAcsr::WriteBackupStart(uint32_t kind, uint32_t procType, bool enterInProcess) {
