@@ -260,6 +260,45 @@ public:
     uint32_t MarkHighlightPlaylistDeleteStart();
     uint32_t MarkAVIndexFileContentRegStart();
     uint32_t MarkDubbingStart(uint32_t type, uint32_t mode);
+    // Divisions registered in the index file: both parts, the offset, and per part its
+    // division result and 64-byte dubbing start point (pDubbingStartPoint: 128 bytes).
+    uint32_t MarkAvcHdContentRegDivideStart(uint32_t firstPlayListNo, uint32_t firstPlayListDuration,
+                                            uint32_t firstMarkId, const T_LTM* pFirstContCreTime,
+                                            uint32_t firstDuration, uint32_t secondPlayListNo,
+                                            uint32_t secondPlayListDuration, uint32_t secondMarkId,
+                                            const T_LTM* pSecondContCreTime, uint32_t secondDuration,
+                                            uint64_t offsetDuration, uint8_t isSeamless,
+                                            const uint32_t* mprDivideResultInfo, const uint8_t* pDubbingStartPoint);
+    uint32_t MarkM2psContentRegDivideStart(const char* pFirstAccessPath, const T_LTM* pFirstContCreTime,
+                                           uint32_t firstDuration, const char* pSecondAccessPath,
+                                           const T_LTM* pSecondContCreTime, uint32_t secondDuration,
+                                           uint64_t offsetDuration, uint8_t isSeamless,
+                                           const uint32_t* mprDivideResultInfo, const uint8_t* pDubbingStartPoint);
+    uint32_t MarkM2psAutoDivideContentRegDivideStart(const char* pFirstAccessPath, const T_LTM* pFirstContCreTime,
+                                                     uint32_t firstDuration, const char* pSecondAccessPath,
+                                                     const T_LTM* pSecondContCreTime, uint32_t secondDuration,
+                                                     uint64_t offsetDuration, uint8_t isSeamless,
+                                                     const uint32_t* mprDivideResultInfo,
+                                                     const uint8_t* pDubbingStartPoint);
+    uint32_t GetAvcHdContentRegDivideStartMarkInfo(uint32_t* pFirstPlayListNo, uint32_t* pFirstPlayListDuration,
+                                                   uint32_t* pFirstMarkId, T_LTM* pFirstContCreTime,
+                                                   uint32_t* pFirstDuration, uint32_t* pSecondPlayListNo,
+                                                   uint32_t* pSecondPlayListDuration, uint32_t* pSecondMarkId,
+                                                   T_LTM* pSecondContCreTime, uint32_t* pSecondDuration,
+                                                   uint64_t* pOffsetDuration, uint8_t* pIsSeamless,
+                                                   uint32_t* mprDivideResultInfo, uint8_t* pDubbingStartPoint);
+    uint32_t GetM2psContentRegDivideStartMarkInfo(uint32_t firstMaxPathLength, uint32_t secondMaxPathLength,
+                                                  uint32_t* pFirstPathLength, char* pFirstAccessPath,
+                                                  T_LTM* pFirstContCreTime, uint32_t* pFirstDuration,
+                                                  uint32_t* pSecondPathLength, char* pSecondAccessPath,
+                                                  T_LTM* pSecondContCreTime, uint32_t* pSecondDuration,
+                                                  uint64_t* pOffsetDuration, uint8_t* pIsSeamless,
+                                                  uint32_t* mprDivideResultInfo, uint8_t* pDubbingStartPoint);
+    uint32_t GetM2psAutoDivideContentRegDivideStartMarkInfo(
+        uint32_t firstMaxPathLength, uint32_t secondMaxPathLength, uint32_t* pFirstPathLength, char* pFirstAccessPath,
+        T_LTM* pFirstContCreTime, uint32_t* pFirstDuration, uint32_t* pSecondPathLength, char* pSecondAccessPath,
+        T_LTM* pSecondContCreTime, uint32_t* pSecondDuration, uint64_t* pOffsetDuration, uint8_t* pIsSeamless,
+        uint32_t* mprDivideResultInfo, uint8_t* pDubbingStartPoint);
 
     // Operation marks of the index file's own operations: a state they do not accept is
     // refused without a wrong idle.
@@ -411,6 +450,15 @@ private:
     uint32_t WriteIdleWord(uint32_t kind, const char* name, uint32_t word);
     uint32_t WriteIdlePlain(uint32_t kind, const char* name);
     uint32_t CompactBeforeContentReg();
+    uint32_t WritePathDivide(uint32_t kind, uint32_t divideKind, const char* first, const T_LTM* firstCre,
+                             uint32_t firstDuration, const char* second, const T_LTM* secondCre,
+                             uint32_t secondDuration, uint64_t offsetDuration, uint8_t isSeamless,
+                             const uint32_t* mpr, const uint8_t* dsp);
+    uint32_t ReadPathDivide(uint32_t divideKind, uint32_t divideLength, uint32_t kind, uint32_t firstMax,
+                            uint32_t secondMax, uint32_t* pFirstPathLength, char* pFirstAccessPath,
+                            T_LTM* pFirstContCreTime, uint32_t* pFirstDuration, uint32_t* pSecondPathLength,
+                            char* pSecondAccessPath, T_LTM* pSecondContCreTime, uint32_t* pSecondDuration,
+                            uint64_t* pOffsetDuration, uint8_t* pIsSeamless, uint32_t* mpr, uint8_t* dsp);
     uint32_t WriteEndIf(bool ok);
     uint32_t AppendIf(bool ok, uint32_t kind, uint32_t length);
     uint32_t WritePlainIf(bool ok, uint32_t kind);

@@ -634,6 +634,185 @@ uint32_t CS_FlashAcsr::MarkDubbingStart(uint32_t type, uint32_t mode) {
     return Finish(WriteIdleOnly(b.Finish(kinds[type], m_aviFileModTimeInfo), kinds[type]));
 }
 
+uint32_t CS_FlashAcsr::MarkAvcHdContentRegDivideStart(
+    uint32_t firstPlayListNo, uint32_t firstPlayListDuration, uint32_t firstMarkId, const T_LTM* pFirstContCreTime,
+    uint32_t firstDuration, uint32_t secondPlayListNo, uint32_t secondPlayListDuration, uint32_t secondMarkId,
+    const T_LTM* pSecondContCreTime, uint32_t secondDuration, uint64_t offsetDuration, uint8_t isSeamless,
+    const uint32_t* mprDivideResultInfo, const uint8_t* pDubbingStartPoint) {
+    trace(csflash::kLvLife, false, " CS_FlashAcsr::MarkAvcHdContentRegDivideStart(...) IN\n");
+    if (pFirstContCreTime == nullptr || pSecondContCreTime == nullptr || mprDivideResultInfo == nullptr ||
+        pDubbingStartPoint == nullptr) {
+        return invalid();
+    }
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    if (m_curMarkType != MARK_AVCHD_CONTENT_DIVIDE_START) return Finish(INT_ERCD_SEQUENCE);
+    csmark::Builder b(m_markBuf, sizeof m_markBuf);
+    b.U32(firstPlayListNo).U32(firstPlayListDuration).U32(firstMarkId).Time(*pFirstContCreTime).U32(firstDuration);
+    b.U32(secondPlayListNo).U32(secondPlayListDuration).U32(secondMarkId).Time(*pSecondContCreTime);
+    b.U32(secondDuration).U64(offsetDuration).U8(isSeamless);
+    b.U32(mprDivideResultInfo[0]).Bytes(pDubbingStartPoint, 64).U32(mprDivideResultInfo[1]);
+    b.Bytes(pDubbingStartPoint + 64, 64);
+    return Finish(AppendOperation(b.Finish(MARK_AVCHD_CONTENT_REG_DIVIDE_START, m_aviFileModTimeInfo),
+                                  MARK_AVCHD_CONTENT_REG_DIVIDE_START, kProcNone));
+}
+
+// Paths longer than a reader takes back are refused.
+uint32_t CS_FlashAcsr::WritePathDivide(uint32_t kind, uint32_t divideKind, const char* first, const T_LTM* firstCre,
+                                       uint32_t firstDuration, const char* second, const T_LTM* secondCre,
+                                       uint32_t secondDuration, uint64_t offsetDuration, uint8_t isSeamless,
+                                       const uint32_t* mpr, const uint8_t* dsp) {
+    if (first == nullptr || second == nullptr || firstCre == nullptr || secondCre == nullptr || mpr == nullptr ||
+        dsp == nullptr || strnlen(first, csmark::kMaxPathLength) >= csmark::kMaxPathLength ||
+        strnlen(second, csmark::kMaxPathLength) >= csmark::kMaxPathLength) {
+        return invalid();
+    }
+    if (m_pLock->WriteLock() != 0) return INT_ERCD_KERNEL;
+    if (m_curMarkType != divideKind) return Finish(INT_ERCD_SEQUENCE);
+    csmark::Builder b(m_markBuf, sizeof m_markBuf);
+    b.Path(first).Time(*firstCre).U32(firstDuration).Path(second).Time(*secondCre).U32(secondDuration);
+    b.U64(offsetDuration).U8(isSeamless).U32(mpr[0]).Bytes(dsp, 64).U32(mpr[1]).Bytes(dsp + 64, 64);
+    return Finish(AppendOperation(b.Finish(kind, m_aviFileModTimeInfo), kind, kProcNone));
+}
+
+uint32_t CS_FlashAcsr::MarkM2psContentRegDivideStart(const char* pFirstAccessPath, const T_LTM* pFirstContCreTime,
+                                                     uint32_t firstDuration, const char* pSecondAccessPath,
+                                                     const T_LTM* pSecondContCreTime, uint32_t secondDuration,
+                                                     uint64_t offsetDuration, uint8_t isSeamless,
+                                                     const uint32_t* mprDivideResultInfo,
+                                                     const uint8_t* pDubbingStartPoint) {
+    trace(csflash::kLvLife, false, " CS_FlashAcsr::MarkM2psContentRegDivideStart(...) IN\n");
+    return WritePathDivide(MARK_M2PS_CONTENT_REG_DIVIDE_START, MARK_M2PS_CONTENT_DIVIDE_START, pFirstAccessPath,
+                           pFirstContCreTime, firstDuration, pSecondAccessPath, pSecondContCreTime, secondDuration,
+                           offsetDuration, isSeamless, mprDivideResultInfo, pDubbingStartPoint);
+}
+
+uint32_t CS_FlashAcsr::MarkM2psAutoDivideContentRegDivideStart(
+    const char* pFirstAccessPath, const T_LTM* pFirstContCreTime, uint32_t firstDuration,
+    const char* pSecondAccessPath, const T_LTM* pSecondContCreTime, uint32_t secondDuration, uint64_t offsetDuration,
+    uint8_t isSeamless, const uint32_t* mprDivideResultInfo, const uint8_t* pDubbingStartPoint) {
+    trace(csflash::kLvLife, false, " CS_FlashAcsr::MarkM2psAutoDivideContentRegDivideStart(...) IN\n");
+    return WritePathDivide(MARK_M2PS_AUTO_DIVIDE_CONTENT_REG_DIVIDE_START, MARK_M2PS_AUTO_DIVIDE_CONTENT_DIVIDE_START,
+                           pFirstAccessPath, pFirstContCreTime, firstDuration, pSecondAccessPath, pSecondContCreTime,
+                           secondDuration, offsetDuration, isSeamless, mprDivideResultInfo, pDubbingStartPoint);
+}
+
+uint32_t CS_FlashAcsr::GetAvcHdContentRegDivideStartMarkInfo(
+    uint32_t* pFirstPlayListNo, uint32_t* pFirstPlayListDuration, uint32_t* pFirstMarkId, T_LTM* pFirstContCreTime,
+    uint32_t* pFirstDuration, uint32_t* pSecondPlayListNo, uint32_t* pSecondPlayListDuration, uint32_t* pSecondMarkId,
+    T_LTM* pSecondContCreTime, uint32_t* pSecondDuration, uint64_t* pOffsetDuration, uint8_t* pIsSeamless,
+    uint32_t* mprDivideResultInfo, uint8_t* pDubbingStartPoint) {
+    const void* outs[] = {pFirstPlayListNo,  pFirstPlayListDuration,  pFirstMarkId,       pFirstContCreTime,
+                          pFirstDuration,    pSecondPlayListNo,       pSecondPlayListDuration, pSecondMarkId,
+                          pSecondContCreTime, pSecondDuration,        pOffsetDuration,    pIsSeamless,
+                          mprDivideResultInfo, pDubbingStartPoint};
+    for (const void* p : outs) {
+        if (p == nullptr) return invalid();
+    }
+    if (m_pLock->ReadLock() != 0) return INT_ERCD_KERNEL;
+    uint32_t rc = ReadTxPair(MARK_AVCHD_CONTENT_DIVIDE_START, 43, MARK_AVCHD_CONTENT_REG_DIVIDE_START, 230);
+    if (rc == 0) {
+        csmark::Reader r(m_markBuf, 230);
+        *pFirstPlayListNo = r.U32();
+        *pFirstPlayListDuration = r.U32();
+        *pFirstMarkId = r.U32();
+        *pFirstContCreTime = r.Time();
+        *pFirstDuration = r.U32();
+        *pSecondPlayListNo = r.U32();
+        *pSecondPlayListDuration = r.U32();
+        *pSecondMarkId = r.U32();
+        *pSecondContCreTime = r.Time();
+        *pSecondDuration = r.U32();
+        *pOffsetDuration = r.U64();
+        *pIsSeamless = r.U8() != 0 ? 1 : 0;
+        mprDivideResultInfo[0] = r.U32();
+        r.Bytes(pDubbingStartPoint, 64);
+        mprDivideResultInfo[1] = r.U32();
+        r.Bytes(pDubbingStartPoint + 64, 64);
+        if (!r.Ok()) rc = INT_ERCD_DATA_BROKEN;
+    }
+    return Finish(rc);
+}
+
+// Mark 0 the divide start, mark 1 the path divide record: both paths cut to their buffers
+// and terminated.
+uint32_t CS_FlashAcsr::ReadPathDivide(uint32_t divideKind, uint32_t divideLength, uint32_t kind, uint32_t firstMax,
+                                      uint32_t secondMax, uint32_t* pFirstPathLength, char* pFirstAccessPath,
+                                      T_LTM* pFirstContCreTime, uint32_t* pFirstDuration, uint32_t* pSecondPathLength,
+                                      char* pSecondAccessPath, T_LTM* pSecondContCreTime, uint32_t* pSecondDuration,
+                                      uint64_t* pOffsetDuration, uint8_t* pIsSeamless, uint32_t* mpr, uint8_t* dsp) {
+    if (pFirstPathLength == nullptr || (firstMax != 0 && pFirstAccessPath == nullptr) || pFirstContCreTime == nullptr ||
+        pFirstDuration == nullptr || pSecondPathLength == nullptr || (secondMax != 0 && pSecondAccessPath == nullptr) ||
+        pSecondContCreTime == nullptr || pSecondDuration == nullptr || pOffsetDuration == nullptr ||
+        pIsSeamless == nullptr || mpr == nullptr || dsp == nullptr) {
+        return invalid();
+    }
+    if (m_pLock->ReadLock() != 0) return INT_ERCD_KERNEL;
+    uint32_t n = 0, k = 0, length = 0;
+    m_pTransactionAcsr->GetMarkCount(&n);
+    uint32_t rc = m_salvageInfo == SLVG_CANNOT || n < 2 ? INT_ERCD_SEQUENCE : CheckTxMark(0, divideKind, divideLength);
+    if (rc == 0) rc = CheckTxMark(1, kind, 0);
+    if (rc == 0) rc = m_pTransactionAcsr->GetMark(1, &k, &length);
+    if (rc == 0 && length > kMarkBufSize) rc = INT_ERCD_DATA_BROKEN;
+    if (rc == 0) rc = ReadMark(1, 0, length, m_markBuf);
+    if (rc != 0) return Finish(rc);
+    csmark::Reader r(m_markBuf, length);
+    uint32_t f = length > 11 ? r.U32() : 0;
+    if (length <= 11 || static_cast<uint64_t>(f) + 25 > length) return Finish(INT_ERCD_DATA_BROKEN);
+    const uint8_t* firstPath = m_markBuf + 4;
+    r.Skip(f);
+    T_LTM firstCre = r.Time();
+    uint32_t firstDuration = r.U32();
+    uint32_t s = r.U32();
+    if (!r.Ok() || static_cast<uint64_t>(f) + s + 214 != length) return Finish(INT_ERCD_DATA_BROKEN);
+    const uint8_t* secondPath = m_markBuf + r.Pos();
+    r.Skip(s);
+    uint32_t copied = f < firstMax ? f : firstMax;
+    *pFirstPathLength = copied;
+    if (copied != 0) {
+        std::memcpy(pFirstAccessPath, firstPath, copied);
+        pFirstAccessPath[copied - 1] = '\0';
+    }
+    copied = s < secondMax ? s : secondMax;
+    *pSecondPathLength = copied;
+    if (copied != 0) {
+        std::memcpy(pSecondAccessPath, secondPath, copied);
+        pSecondAccessPath[copied - 1] = '\0';
+    }
+    *pFirstContCreTime = firstCre;
+    *pFirstDuration = firstDuration;
+    *pSecondContCreTime = r.Time();
+    *pSecondDuration = r.U32();
+    *pOffsetDuration = r.U64();
+    *pIsSeamless = r.U8() != 0 ? 1 : 0;
+    mpr[0] = r.U32();
+    r.Bytes(dsp, 64);
+    mpr[1] = r.U32();
+    r.Bytes(dsp + 64, 64);
+    return Finish(r.Ok() ? INT_ERCD_OK : INT_ERCD_DATA_BROKEN);
+}
+
+uint32_t CS_FlashAcsr::GetM2psContentRegDivideStartMarkInfo(
+    uint32_t firstMaxPathLength, uint32_t secondMaxPathLength, uint32_t* pFirstPathLength, char* pFirstAccessPath,
+    T_LTM* pFirstContCreTime, uint32_t* pFirstDuration, uint32_t* pSecondPathLength, char* pSecondAccessPath,
+    T_LTM* pSecondContCreTime, uint32_t* pSecondDuration, uint64_t* pOffsetDuration, uint8_t* pIsSeamless,
+    uint32_t* mprDivideResultInfo, uint8_t* pDubbingStartPoint) {
+    return ReadPathDivide(MARK_M2PS_CONTENT_DIVIDE_START, 43, MARK_M2PS_CONTENT_REG_DIVIDE_START, firstMaxPathLength,
+                          secondMaxPathLength, pFirstPathLength, pFirstAccessPath, pFirstContCreTime, pFirstDuration,
+                          pSecondPathLength, pSecondAccessPath, pSecondContCreTime, pSecondDuration, pOffsetDuration,
+                          pIsSeamless, mprDivideResultInfo, pDubbingStartPoint);
+}
+
+uint32_t CS_FlashAcsr::GetM2psAutoDivideContentRegDivideStartMarkInfo(
+    uint32_t firstMaxPathLength, uint32_t secondMaxPathLength, uint32_t* pFirstPathLength, char* pFirstAccessPath,
+    T_LTM* pFirstContCreTime, uint32_t* pFirstDuration, uint32_t* pSecondPathLength, char* pSecondAccessPath,
+    T_LTM* pSecondContCreTime, uint32_t* pSecondDuration, uint64_t* pOffsetDuration, uint8_t* pIsSeamless,
+    uint32_t* mprDivideResultInfo, uint8_t* pDubbingStartPoint) {
+    return ReadPathDivide(MARK_M2PS_AUTO_DIVIDE_CONTENT_DIVIDE_START, 47, MARK_M2PS_AUTO_DIVIDE_CONTENT_REG_DIVIDE_START,
+                          firstMaxPathLength, secondMaxPathLength, pFirstPathLength, pFirstAccessPath,
+                          pFirstContCreTime, pFirstDuration, pSecondPathLength, pSecondAccessPath, pSecondContCreTime,
+                          pSecondDuration, pOffsetDuration, pIsSeamless, mprDivideResultInfo, pDubbingStartPoint);
+}
+
 // Before a content registration the journal is cut down when its file must move: the base
 // record and, with two or more records after it, the newest of them.
 uint32_t CS_FlashAcsr::CompactBeforeContentReg() {

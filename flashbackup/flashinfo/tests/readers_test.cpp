@@ -145,4 +145,77 @@ TEST_F(MarkReaders, RecordedPartsAreCountedUpToTheFirstOtherMark) {
     EXPECT_EQ(m_acsr->GetM2psAutoDivideContentRecordedMarkCount(1, &n), INT_ERCD_SEQUENCE);
 }
 
+struct Division {
+    uint32_t mpr[2] = {0x11, 0x22};
+    uint8_t dsp[128];
+    Division() {
+        for (int i = 0; i < 128; ++i) dsp[i] = static_cast<uint8_t>(i);
+    }
+};
+
+TEST_F(MarkReaders, AnAvcHdDivisionIsReadBackWhole) {
+    Division d;
+    ASSERT_EQ(m_acsr->MarkAvcHdContentDivideStart(EntryId{1, 2}), 0u);
+    ASSERT_EQ(m_acsr->MarkAvcHdContentRegDivideStart(1, 2, 3, &kT1, 4, 5, 6, 7, &kT2, 8, 0x900000009ull, 1, d.mpr,
+                                                     d.dsp),
+              0u);
+    EXPECT_EQ(Transaction().back().length, 230u);
+    ASSERT_EQ(Restart(0), 0u);
+    uint32_t w[8] = {}, mpr[2] = {};
+    T_LTM c1{}, c2{};
+    uint64_t offset = 0;
+    uint8_t seamless = 0, dsp[128] = {};
+    ASSERT_EQ(m_acsr->GetAvcHdContentRegDivideStartMarkInfo(&w[0], &w[1], &w[2], &c1, &w[3], &w[4], &w[5], &w[6], &c2,
+                                                            &w[7], &offset, &seamless, mpr, dsp),
+              0u);
+    for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(w[i], i + 1);
+    EXPECT_EQ(offset, 0x900000009ull);
+    EXPECT_EQ(seamless, 1);
+    EXPECT_EQ(c2.minute, kT2.minute);
+    EXPECT_EQ(mpr[0], 0x11u);
+    EXPECT_EQ(mpr[1], 0x22u);
+    EXPECT_EQ(std::memcmp(dsp, d.dsp, 128), 0);
+}
+
+TEST_F(MarkReaders, APathDivisionFollowsOnlyItsOwnDivideStartAndIsReadWithItsPathsCut) {
+    Division d;
+    const std::string first = "/MP_ROOT/101PNV01/MAQ00001.MPG", second = "/B";
+    ASSERT_EQ(m_acsr->MarkAvcHdContentDivideStart(EntryId{1, 2}), 0u);
+    EXPECT_EQ(m_acsr->MarkM2psContentRegDivideStart(first.c_str(), &kT1, 1, second.c_str(), &kT2, 2, 3, 0, d.mpr,
+                                                    d.dsp),
+              INT_ERCD_SEQUENCE);
+    EXPECT_EQ(Transaction().size(), 2u) << "nothing written, no wrong idle";
+    ASSERT_EQ(m_acsr->MarkCancel(), 0u);
+    ASSERT_EQ(m_acsr->MarkM2psAutoDivideContentDivideStart(EntryId{3, 4}, 1), 0u);
+    EXPECT_EQ(m_acsr->MarkM2psAutoDivideContentRegDivideStart(std::string(256, 'p').c_str(), &kT1, 1, second.c_str(),
+                                                              &kT2, 2, 3, 0, d.mpr, d.dsp),
+              INT_ERCD_INVALID_PARAM);
+    ASSERT_EQ(m_acsr->MarkM2psAutoDivideContentRegDivideStart(first.c_str(), &kT1, 10, second.c_str(), &kT2, 20, 30, 1,
+                                                              d.mpr, d.dsp),
+              0u);
+    EXPECT_EQ(Transaction().back().length, first.size() + 1 + second.size() + 1 + 214);
+    ASSERT_EQ(Restart(0), 0u);
+    uint32_t fl = 0, fd = 0, sl = 0, sd = 0, mpr[2] = {};
+    char fp[8], sp[8];
+    T_LTM c1{}, c2{};
+    uint64_t offset = 0;
+    uint8_t seamless = 0, dsp[128] = {};
+    EXPECT_EQ(m_acsr->GetM2psContentRegDivideStartMarkInfo(sizeof fp, sizeof sp, &fl, fp, &c1, &fd, &sl, sp, &c2, &sd,
+                                                           &offset, &seamless, mpr, dsp),
+              INT_ERCD_SEQUENCE);
+    ASSERT_EQ(m_acsr->GetM2psAutoDivideContentRegDivideStartMarkInfo(sizeof fp, sizeof sp, &fl, fp, &c1, &fd, &sl, sp,
+                                                                      &c2, &sd, &offset, &seamless, mpr, dsp),
+              0u);
+    EXPECT_EQ(fl, 8u);
+    EXPECT_EQ(std::string(fp), first.substr(0, 7));
+    EXPECT_EQ(sl, 3u);
+    EXPECT_EQ(std::string(sp), second);
+    EXPECT_EQ(fd, 10u);
+    EXPECT_EQ(sd, 20u);
+    EXPECT_EQ(offset, 30u);
+    EXPECT_EQ(seamless, 1);
+    EXPECT_EQ(c1.second, kT1.second);
+    EXPECT_EQ(std::memcmp(dsp + 64, d.dsp + 64, 64), 0);
+}
+
 }  // namespace readers_test
