@@ -129,6 +129,9 @@ public:
     uint32_t HasGRecInfo(uint8_t* pHasInfo);
     uint32_t PrintMarkInfoCount(uint32_t* pCount);
     uint32_t PrintMarkInfoList(uint32_t count, uint8_t printDetails, uint32_t* pOutCount);
+    // One record printed field by field (the lock held): 0x202 when its trailer's size is
+    // not recordSize, 0x2202 when the size does not fit its kind; nothing printed then.
+    static uint32_t PrintMarkInfo(uint32_t recordSize, const uint8_t* record);
 
     // What the journal saved: the restore decision from the base record, the newest saved
     // content counters, and the registrations of the recording processes.

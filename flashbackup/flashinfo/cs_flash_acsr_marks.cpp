@@ -1677,7 +1677,6 @@ uint32_t CS_FlashAcsr::MarkCancelM2psContentRecStart(uint32_t recProcType) {
 }
 
 uint32_t CS_FlashAcsr::PrintMarkInfoList(uint32_t count, uint8_t printDetails, uint32_t* pOutCount) {
-    (void)printDetails;
     printf("\n CS_FlashAcsr::PrintMarkInfoList\n");
     if (pOutCount == nullptr) return INT_ERCD_INVALID_PARAM;
     if (m_pLock->ReadLock() != 0) return INT_ERCD_KERNEL;
@@ -1698,6 +1697,10 @@ uint32_t CS_FlashAcsr::PrintMarkInfoList(uint32_t count, uint8_t printDetails, u
             if (!ok) break;
             printf(" [%4ld] Type = %s[0x%x], Size = %ld\n", static_cast<long>(i), MarkTypeToStr(kind), kind,
                    static_cast<long>(length));
+            if (printDetails != 0 && PrintMarkInfo(length, m_markBuf) != 0) {
+                ok = false;
+                break;
+            }
             if (kind == MARK_WRONG_IDLE) {
                 ++wrong;
                 lastWrong = i;
