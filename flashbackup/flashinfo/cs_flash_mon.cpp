@@ -240,6 +240,141 @@ int cmd_addunmountmark(long argc, char** argv) {
     return 1;
 }
 
+// The test values of the mark test commands.
+const T_LTM kMovieCre = {540, 2001, 1, 2, 3, 4, 5, 0};
+const T_LTM kMovieMod = {540, 2001, 11, 22, 33, 44, 55, 0};
+const TCUBInfo kTestTcub = {1, 0x7791435b, 1, 0x12345678, 1, 0x7791435b, 1, 0x12345678, 1, 0x00300000};
+
+DifferenceDubbingInfo TestDiffInfo() {
+    DifferenceDubbingInfo d{};
+    for (uint8_t i = 0; i < 16; ++i) d.AviFileId[i] = static_cast<uint8_t>(i + 1);
+    DifferenceInfo* parts[2] = {&d.avcHdDifferenceInfo, &d.m2psDifferenceInfo};
+    const T_LTM times[2] = {{360, 2019, 1, 29, 11, 22, 33, 0}, {360, 2020, 2, 2, 22, 33, 44, 0}};
+    for (uint32_t i = 0; i < 2; ++i) {
+        parts[i]->executesDifferenceDubbing = 1;
+        parts[i]->entryIndex = i + 1;
+        parts[i]->RecOrder = i + 1;
+        parts[i]->ContentCreateTime = times[i];
+        parts[i]->duration = 100;
+        parts[i]->isDubbingDivided = 1;
+        for (uint8_t& b : parts[i]->DubbingStartPoint) b = 0x01;
+    }
+    return d;
+}
+
+int print_journal(CS_FlashAcsr* a, uint32_t count = 30, uint8_t details = 0) {
+    uint32_t n = 0;
+    return a->PrintMarkInfoList(count, details, &n) == 0 ? 1 : 0;
+}
+
+// A count that may be 0: its first character the digit 0 or above.
+bool zero_count_arg(const char* arg, long limit, long* count) {
+    if (arg[0] < '0') {
+        MonLib::PutStr(" cnt Error!");
+        MonLib::PutCrLf();
+        return false;
+    }
+    *count = dec_arg(arg);
+    return *count <= limit;
+}
+
+int cmd_dubbingmark(long argc, char** argv) {
+    if (argc != 3) return usage("csvc flash Dubbingmark [cnt] (cnt 0-230)");
+    long count = 0;
+    if (!zero_count_arg(argv[1], 230, &count)) return 0;
+    CS_FlashAcsr* a = current();
+    if (a == nullptr) return no_acsr();
+    uint32_t slot = dec_arg(argv[2]) == 1 ? 1 : 0;
+    DifferenceDubbingInfo d = TestDiffInfo();
+    if (a->UpdateDifferenceDubbingInfoCache(slot, &d) != 0) return 0;
+    if (a->MarkDubbingStart(0, 2) != 0 || a->MarkDubbingContentRegisterStart(0, 2) != 0) return 0;
+    for (long i = 0; i < count; ++i) {
+        uint32_t type = 0;
+        if (a->MarkDubbingBackupStart(false, 0) != 0) return 0;
+        d.avcHdDifferenceInfo.RecOrder += 1;
+        if (a->UpdateDifferenceDubbingInfoCache(slot, &d) != 0 || a->MarkDubbingBackupEnd() != 0) return 0;
+        if (a->GetContentDubbingIdleMarkInfo(&type) != 0 || a->MarkDubbingContentRegisterStart(0, 2) != 0) return 0;
+    }
+    uint8_t last = 0;
+    uint32_t type = 0;
+    if (a->MarkDubbingBackupStart(true, 0) != 0 || a->GetDubbingBackupStartMarkInfo(&last, &type) != 0) return 0;
+    if (a->MarkDubbingBackupEnd() != 0) return 0;
+    return print_journal(a);
+}
+
+int cmd_diffdubbingmark(long argc, char** /*argv*/) {
+    if (argc != 1) return usage("csvc flash DiffDubbingmark");
+    CS_FlashAcsr* a = current();
+    if (a == nullptr) return no_acsr();
+    if (a->MarkDifferenceDubbingInfoUpdate() != 0) return 0;
+    return print_journal(a);
+}
+
+int cmd_cleardubbinginfo(long argc, char** argv) {
+    if (argc != 2) return usage("csvc flash ClearDubbingInfo");
+    CS_FlashAcsr* a = current();
+    if (a == nullptr) return no_acsr();
+    uint32_t slot = dec_arg(argv[1]) == 1 ? 1 : 0;
+    DifferenceDubbingInfo d = TestDiffInfo();
+    if (a->UpdateDifferenceDubbingInfoCache(slot, &d) != 0 || a->MarkDifferenceDubbingInfoUpdate() != 0) return 0;
+    if (print_journal(a, 1, 1) == 0) return 0;
+    for (uint32_t part = 0; part < 2; ++part) {
+        if (a->ClearDifferenceDubbingInfoCache(slot, part) != 0 || a->MarkDifferenceDubbingInfoUpdate() != 0) return 0;
+        if (print_journal(a, 1, 1) == 0) return 0;
+    }
+    return 1;
+}
+
+int cmd_dscregmarktest(long argc, char** argv) {
+    if (argc != 2) return usage("avi flash FlashDscRegMarkTest");
+    long count = 0;
+    if (!zero_count_arg(argv[1], 0x7fffffff, &count)) return 0;
+    CS_FlashAcsr* a = current();
+    if (a == nullptr) return no_acsr();
+    for (long i = 0; i < count; ++i) {
+        if (a->MarkAVIndexFileContentRegStart() != 0) {
+            MonLib::PutStr(" MarkAVIndexFileContentRegStart Error!");
+            MonLib::PutCrLf();
+            return 0;
+        }
+        if (a->MarkAVIndexFileContentRegBackupStart() != 0) {
+            MonLib::PutStr(" MarkAVIndexFileContentRegBackupStart Error!");
+            MonLib::PutCrLf();
+            return 0;
+        }
+    }
+    if (a->MarkAVIndexFileContentRegBackupEnd() != 0) {
+        MonLib::PutStr(" MarkAVIndexFileContentRegBackupEnd Error!");
+        MonLib::PutCrLf();
+        return 0;
+    }
+    return 1;
+}
+
+int cmd_avchddualmark(long argc, char** argv) {
+    if (argc != 2) return usage("csvc flash AvcHdDualmark [cnt] (cnt 1-173)");
+    long count = 0;
+    if (!count_arg(argv[1], 173, &count)) return 0;
+    CS_FlashAcsr* a = current();
+    if (a == nullptr) return no_acsr();
+    static const T_LTM t3 = {540, 2007, 1, 2, 3, 4, 5, 0};
+    static const T_LTM t4 = {540, 2007, 11, 22, 33, 44, 55, 0};
+    if (a->MarkAvcHdContentRecStart(0, 0, 0, 2, 0, 6, 1, 2, 3, 1) != 0) return 0;
+    if (a->MarkAvcHdContentRegisterStart(0, 1, 11, 1, &kMovieCre, &kMovieMod, 0xD1D1D1D1, 0xD1D1D1D1D1D1D1D1ull, 0,
+                                         &kTestTcub) != 0) {
+        return 0;
+    }
+    if (a->MarkAvcHdContentRecBackupStart(0) != 0) return 0;
+    for (long i = 0; i < count; ++i) {
+        if (a->MarkDcfContentRecStart(640, 480, &t3, &t4) != 0) return 0;
+        if (a->MarkDcfContentRegisterStart("/DCF/QIRU0001/DCF00001.JPG") != 0) return 0;
+        if (a->MarkDcfContentRecBackupStart() != 0 || a->MarkDcfContentRecBackupEnd() != 0) return 0;
+        if (print_journal(a) == 0) return 0;
+    }
+    if (a->MarkAvcHdContentRecBackupEnd(0) != 0) return 0;
+    return print_journal(a);
+}
+
 int cmd_loop(long argc, char** argv) {
     if (argc != 2) return usage("csvc flash FlashWriteloop [loopcount]");
     CS_FlashDataAcsr* d = CS_FlashMon::m_pFlashDataAcsr[CS_FlashMon::m_curFlashId];
@@ -291,6 +426,11 @@ const MonCmdTbl kSubCmdTable[] = {
     {"IDDELETE", cmd_iddelete, "FlashIdDelete : csvc flash delete [id]"},
     {"Adddcfmark", cmd_adddcfmark, "FlashAdddcfmark : csvc flash adddcfmark [cnt] "},
     {"AddUnmountmark", cmd_addunmountmark, "FlashAddUnmountmark : csvc flash addunmountmark [cnt] "},
+    {"AvcHdDualmark", cmd_avchddualmark, "FlashAvcHdDualmark : csvc flash AvcHdDualmark [cnt] (cnt 1-173)"},
+    {"Dubbingmark", cmd_dubbingmark, "FlashDubbingmark : csvc flash Dubbingmark [cnt] (cnt 0-230)"},
+    {"DiffDubbingmark", cmd_diffdubbingmark, "FlashDiffDubbingmark : csvc flash DiffDubbingmark"},
+    {"ClearDubbingInfo", cmd_cleardubbinginfo, "FlashClearDubbingInfo : csvc flash ClearDubbingInfo"},
+    {"DscRegMarkTest", cmd_dscregmarktest, "FlashDscRegMarkTest : avi flash FlashDscRegMarkTest"},
     {"minfo", cmd_minfo, "FlashInsideInfo : csvc flash minfo "},
     {"loop", cmd_loop, "FlashWriteloop : csvc flash loop [count] "},
     {"getdata", cmd_getdata, "FlashGetTotalDataSize : csvc flash getdata "},

@@ -98,4 +98,38 @@ TEST_F(FlashConsole, BadIdsAndCountsAreRefused) {
     EXPECT_NE(out.find("FlashWriteloop Completed"), std::string::npos) << out;
 }
 
+TEST_F(FlashConsole, TheMarkTestCommandsWriteTheirSequences) {
+    Run({"IDADD", "1"});
+    CS_FlashAcsr* a = CS_FlashMon::m_pFlashAcsr[0];
+    ASSERT_NE(a, nullptr);
+    GRecInfo g{};
+    ASSERT_EQ(a->UpdateGRecInfoCache(&g), 0u);
+    ASSERT_EQ(a->MarkFlashMountInfoUpdate(), 0u);
+    int rc = 0;
+    std::string out = Run({"Dubbingmark", "2", "1"}, &rc);
+    EXPECT_EQ(rc, 1) << out;
+    EXPECT_NE(out.find("MARK_CONTENT_DUBBING_IDLE"), std::string::npos) << out;
+    DifferenceDubbingInfo d{};
+    ASSERT_EQ(a->GetDifferenceDubbingInfoCache(1, &d), 0u);
+    EXPECT_EQ(d.avcHdDifferenceInfo.RecOrder, 3u) << "one more per dubbed content";
+    out = Run({"ClearDubbingInfo", "1"}, &rc);
+    EXPECT_EQ(rc, 1) << out;
+    EXPECT_NE(out.find("     entryIndex:            2\n"), std::string::npos) << out;
+    ASSERT_EQ(a->GetDifferenceDubbingInfoCache(1, &d), 0u);
+    EXPECT_EQ(d.m2psDifferenceInfo.entryIndex, 0u);
+    EXPECT_EQ(d.AviFileId[15], 16);
+    out = Run({"DscRegMarkTest", "0"}, &rc);
+    EXPECT_EQ(rc, 0);
+    EXPECT_NE(out.find(" MarkAVIndexFileContentRegBackupEnd Error!"), std::string::npos) << out;
+    Run({"DscRegMarkTest", "2"}, &rc);
+    EXPECT_EQ(rc, 1);
+    std::string before = Run({"markcnt"});
+    Run({"AvcHdDualmark", "174"}, &rc);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(Run({"markcnt"}), before) << "nothing was written";
+    out = Run({"AvcHdDualmark", "1"}, &rc);
+    EXPECT_EQ(rc, 1) << out;
+    EXPECT_EQ(a->CurMarkType(), MARK_NORMAL_IDLE);
+}
+
 }  // namespace flash_console_test
