@@ -375,6 +375,99 @@ int cmd_avchddualmark(long argc, char** argv) {
     return print_journal(a);
 }
 
+const char kMoviePath[] = "/M2PS/QIRU0001/M2PS0001.MPG";
+
+uint32_t recorded(CS_FlashAcsr* a, uint32_t proc, uint64_t pts) {
+    return a->MarkM2psAutoDivideContentRecorded(proc, kMoviePath, &kMovieCre, &kMovieMod, 0xD1D1D1D1, pts, 0,
+                                                &kTestTcub);
+}
+uint32_t m2ps_rec(CS_FlashAcsr* a, uint32_t proc) { return a->MarkM2psContentRecStart(proc, 0, 1, 0, 0, 6, 0, 2, 3, 1); }
+uint32_t avchd_rec(CS_FlashAcsr* a, uint32_t proc) {
+    return a->MarkAvcHdContentRecStart(proc, 0, 0, 2, 0, 6, 1, 2, 3, 1);
+}
+
+int cmd_m2psdualmark(long argc, char** argv) {
+    if (argc != 2) return usage("csvc flash M2psDualmark [cnt] (cnt 1-173)");
+    long count = 0;
+    if (!count_arg(argv[1], 173, &count)) return 0;
+    CS_FlashAcsr* a = current();
+    if (a == nullptr) return no_acsr();
+    static const T_LTM t3 = {540, 2007, 1, 2, 3, 4, 5, 0};
+    static const T_LTM t4 = {540, 2007, 11, 22, 33, 44, 55, 0};
+    if (m2ps_rec(a, 0) != 0 || recorded(a, 0, 0xFFFFFFFFFFFFFFFFull) != 0 || recorded(a, 0, 0xD1D1D1D1D1D1D1D1ull) != 0) {
+        return 0;
+    }
+    for (long i = 0; i < count; ++i) {
+        if (a->MarkDcfContentRecStart(640, 480, &t3, &t4) != 0) return 0;
+        if (a->MarkDcfContentRegisterStart("/DCF/QIRU0001/DCF00001.JPG") != 0) return 0;
+        if (a->MarkDcfContentRecBackupStart() != 0 || a->MarkDcfContentRecBackupEnd() != 0) return 0;
+        if (print_journal(a) == 0) return 0;
+    }
+    if (a->MarkM2psAutoDivideContentRegisterStart(0) != 0 || a->MarkM2psContentRecBackupStart(0) != 0) return 0;
+    if (a->MarkM2psContentRecBackupEnd(0) != 0) return 0;
+    return print_journal(a);
+}
+
+int cmd_avchddischargemark(long argc, char** /*argv*/) {
+    if (argc != 1) return usage("csvc flash AvcHddischargemark");
+    CS_FlashAcsr* a = current();
+    if (a == nullptr) return no_acsr();
+    uint32_t w[8];
+    uint8_t xv = 0;
+    if (avchd_rec(a, 0) != 0 || avchd_rec(a, 1) != 0) return 0;
+    if (a->GetAvcHdContentRecStartMarkInfo(1, &w[0], &w[1], &w[2], &w[3], &w[4], &w[5], &w[6], &w[7], &xv) != 0) return 0;
+    if (a->MarkAvcHdContentRegisterStart(0, 1, 11, 1, &kMovieCre, &kMovieMod, 0xD1D1D1D1, 0xD1D1D1D1D1D1D1D1ull, 0,
+                                         &kTestTcub) != 0) {
+        return 0;
+    }
+    if (a->MarkAvcHdContentRecBackupStart(0) != 0 || a->MarkAvcHdContentRecBackupEnd(0) != 0) return 0;
+    if (a->MarkAvcHdContentRegisterStart(1, 1, 11, 1, &kMovieCre, &kMovieMod, 0xF1F1F1F1, 0xF1F1F1F1F1F1F1F1ull, 0,
+                                         &kTestTcub) != 0) {
+        return 0;
+    }
+    T_LTM cre{}, mod{};
+    uint32_t duration = 0;
+    uint64_t pts = 0;
+    uint8_t seamless = 0;
+    if (a->GetAvcHdContentRegisterStartMarkInfo(1, &w[0], &w[1], &w[2], &cre, &mod, &duration, &pts, &seamless) != 0) {
+        return 0;
+    }
+    if (a->MarkAvcHdContentRecBackupStart(1) != 0 || a->MarkAvcHdContentRecBackupEnd(1) != 0) return 0;
+    return print_journal(a);
+}
+
+int cmd_m2psdischargemark(long argc, char** /*argv*/) {
+    if (argc != 1) return usage("csvc flash M2psdischargemark");
+    CS_FlashAcsr* a = current();
+    if (a == nullptr) return no_acsr();
+    uint32_t w[8];
+    uint8_t xv = 0;
+    const uint64_t d1 = 0xD1D1D1D1D1D1D1D1ull;
+    if (m2ps_rec(a, 0) != 0 || recorded(a, 0, 0x1111111111111111ull) != 0 || recorded(a, 0, d1) != 0) return 0;
+    if (m2ps_rec(a, 1) != 0) return 0;
+    if (a->GetM2psContentRecStartMarkInfo(1, &w[0], &w[1], &w[2], &w[3], &w[4], &w[5], &w[6], &w[7], &xv) != 0) return 0;
+    if (recorded(a, 0, d1) != 0 || recorded(a, 0, d1) != 0) return 0;
+    if (a->MarkM2psAutoDivideContentRegisterStart(0) != 0 || a->MarkM2psContentRecBackupStart(0) != 0) return 0;
+    if (a->MarkM2psContentRecBackupEnd(0) != 0 || recorded(a, 1, d1) != 0) return 0;
+    char path[256];
+    uint32_t length = 0, duration = 0;
+    T_LTM cre{}, mod{};
+    uint64_t pts = 0;
+    uint8_t seamless = 0;
+    if (a->GetM2psAutoDivideContentRecordedMarkInfo(1, 0, sizeof path, &length, path, &cre, &mod, &duration, &pts,
+                                                    &seamless) != 0) {
+        return 0;
+    }
+    if (recorded(a, 1, d1) != 0) return 0;
+    if (a->MarkM2psAutoDivideContentRegisterStart(1) != 0 || a->MarkM2psContentRecBackupStart(1) != 0) return 0;
+    uint8_t recFlag = 0;
+    uint32_t contType = 0, recProc = 0;
+    if (a->GetBackupStartMarkInfo(&recFlag, &contType, &recProc) != 0 || a->MarkM2psContentRecBackupEnd(1) != 0) {
+        return 0;
+    }
+    return print_journal(a);
+}
+
 int cmd_loop(long argc, char** argv) {
     if (argc != 2) return usage("csvc flash FlashWriteloop [loopcount]");
     CS_FlashDataAcsr* d = CS_FlashMon::m_pFlashDataAcsr[CS_FlashMon::m_curFlashId];
@@ -427,6 +520,9 @@ const MonCmdTbl kSubCmdTable[] = {
     {"Adddcfmark", cmd_adddcfmark, "FlashAdddcfmark : csvc flash adddcfmark [cnt] "},
     {"AddUnmountmark", cmd_addunmountmark, "FlashAddUnmountmark : csvc flash addunmountmark [cnt] "},
     {"AvcHdDualmark", cmd_avchddualmark, "FlashAvcHdDualmark : csvc flash AvcHdDualmark [cnt] (cnt 1-173)"},
+    {"M2psDualmark", cmd_m2psdualmark, "FlashM2psDualmark : csvc flash M2psDualmark [cnt] (cnt 1-173)"},
+    {"AvcHddischargemark", cmd_avchddischargemark, "FlashAvcHddischargemark : csvc flash AvcHddischargemark"},
+    {"M2psdischargemark", cmd_m2psdischargemark, "FlashM2psdischargemark : csvc flash M2psdischargemark"},
     {"Dubbingmark", cmd_dubbingmark, "FlashDubbingmark : csvc flash Dubbingmark [cnt] (cnt 0-230)"},
     {"DiffDubbingmark", cmd_diffdubbingmark, "FlashDiffDubbingmark : csvc flash DiffDubbingmark"},
     {"ClearDubbingInfo", cmd_cleardubbinginfo, "FlashClearDubbingInfo : csvc flash ClearDubbingInfo"},

@@ -130,6 +130,14 @@ TEST_F(FlashConsole, TheMarkTestCommandsWriteTheirSequences) {
     out = Run({"AvcHdDualmark", "1"}, &rc);
     EXPECT_EQ(rc, 1) << out;
     EXPECT_EQ(a->CurMarkType(), MARK_NORMAL_IDLE);
+    for (const char* command : {"AvcHddischargemark", "M2psdischargemark"}) {
+        out = Run({command}, &rc);
+        EXPECT_EQ(rc, 1) << command << out;
+        EXPECT_EQ(a->CurMarkType(), MARK_NORMAL_IDLE) << command;
+    }
+    out = Run({"M2psDualmark", "2"}, &rc);
+    EXPECT_EQ(rc, 1) << out;
+    EXPECT_EQ(a->CurMarkType(), MARK_NORMAL_IDLE);
 }
 
 }  // namespace flash_console_test
