@@ -16,6 +16,7 @@
 
 #include "app/core/cmn.h"
 #include "app/core/start/task_table.h"
+#include "flashbackup/flashinfo/cs_flash_mon.h"
 #include "mpr/mprif/mpr_core.h"
 #include "platform/klib/host.h"
 #include "platform/sys/console.h"
@@ -130,6 +131,8 @@ void start_media_core() {
         std::fprintf(stderr, "camera_main: the media core did not start\n");
         return;
     }
+    // The "AVI" console command with the flash-info accessor's "FLASH" rows.
+    CS_FlashMon::InstallConsole();
     if (sim::monitor_pty_start().empty()) std::fprintf(stderr, "camera_main: no terminal for the MON> console\n");
 }
 
