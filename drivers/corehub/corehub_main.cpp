@@ -2,6 +2,9 @@
 #include "drivers/corehub/corehub.h"
 #include "drivers/corehub/i2c_qiru.h"
 #include "drivers/corehub/ipcm.h"
+#include "drivers/corehub/kbp2610_dma.h"
+#include "drivers/corehub/kbp2620fb.h"
+#include "drivers/corehub/smap.h"
 #include "drivers/usbg/usb_extcmd.h"
 #include "drivers/usbg/usbdisk_gadget.h"
 
@@ -12,8 +15,13 @@ static const struct module_driver corehub_drvs[] = {
     {ipcm_init, ipcm_exit},
     {pl320_init, pl320_exit},
     {ipcmdev_init, ipcmdev_exit},
+    // The DMA controller (kernel misc device "DMAC driver").
+    {kbp2610_dmac_init, kbp2610_dmac_exit},
     // The I2C controller, whose transfers avlink_drv imports.
     {i2c_qiru_init, i2c_qiru_exit},
+    // The copy and shift engines' completion device, then the memory-map device.
+    {init_kbp2620fb, exit_kbp2620fb},
+    {mmap_init, mmap_exit},
     // The USB extension-command device before the mass-storage function that opens it.
     {init_usb_extcmd, exit_usb_extcmd},
     {init_usbdisk_gadget, exit_usbdisk_gadget},

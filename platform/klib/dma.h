@@ -105,7 +105,40 @@ struct mm_struct {
     struct rw_semaphore mmap_sem;
 };
 struct task_struct;
-struct vm_area_struct;
+struct file;
+
+// ---- mappings of device files ------------------------------------------------------------------
+
+typedef struct {
+    u32 pgprot;
+} pgprot_t;
+#define L_PTE_CACHEABLE 0x008u
+#define L_PTE_BUFFERABLE 0x004u
+static inline pgprot_t pgprot_noncached(pgprot_t prot) {
+    return pgprot_t{prot.pgprot & ~(L_PTE_CACHEABLE | L_PTE_BUFFERABLE)};
+}
+
+#define VM_IO 0x00004000UL
+#define VM_PFNMAP 0x00000400UL
+#define VM_RESERVED 0x00080000UL
+
+struct vm_area_struct {
+    unsigned long vm_start;  // user virtual range [vm_start, vm_end)
+    unsigned long vm_end;
+    unsigned long vm_pgoff;  // page offset in the file: for a memory node, the physical page
+    unsigned long vm_flags;
+    pgprot_t vm_page_prot;
+    struct file* vm_file;
+};
+
+// The physical address of the end of the kernel's directly mapped memory (the end of the
+// DMA zone here): memory above it is not the kernel's and is mapped uncached.
+u32 klib_high_memory_phys(void);
+// Maps [addr, addr + size) of the area onto the physical page frames from `pfn`: 0, or
+// -EAGAIN when the physical range is neither RAM nor a device window. Marks the area VM_IO
+// and VM_PFNMAP.
+int remap_pfn_range(struct vm_area_struct* vma, unsigned long addr, unsigned long pfn, unsigned long size,
+                    pgprot_t prot);
 // The one address space of the machine's user processes.
 struct mm_struct* klib_current_mm(void);
 

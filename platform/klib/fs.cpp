@@ -167,10 +167,13 @@ private:
 
 // Misc nodes by registration record.
 std::mutex g_nodes_mutex;
+// The kernel's misc devices and the platform service's nodes number their minors apart:
+// a minor in use in one space is free in the other.
 struct MiscNode {
     std::string path;
     int minor;
     NodeDevice* device;
+    bool kernel;  // misc_register, not the platform service
 };
 // Nodes and entries whose registration ended: open files may still use them, so they are
 // kept (reachable) for the whole run.
@@ -199,6 +202,8 @@ const MiscNodeName kMiscNodeNames[] = {
     {"cec-dev", "/dev/cec"},
     {"hpd-dev", "/dev/hpd"},
     {"usb_extcmd", "/dev/usb/usb_extcmd"},
+    // The DMA controller's kernel misc device, apart from the stand-in "/dev/dma".
+    {"DMAC driver", "/dev/dmac"},
 };
 
 std::string misc_node_path(const char* name) {
@@ -209,14 +214,14 @@ std::string misc_node_path(const char* name) {
     return std::string("/dev/") + name;
 }
 
-int add_misc(const void* key, int minor, const char* name, const file_operations* fops) {
+int add_misc(const void* key, int minor, const char* name, const file_operations* fops, bool kernel) {
     if (name == nullptr || *name == '\0' || fops == nullptr) return -EINVAL;
     std::lock_guard<std::mutex> guard(g_nodes_mutex);
     std::string path = misc_node_path(name);
     std::set<int> used;
     for (const auto& [k, node] : misc_nodes()) {
         if (k == key || node.path == path) return -EBUSY;
-        used.insert(node.minor);
+        if (node.kernel == kernel) used.insert(node.minor);
     }
     if (minor == MISC_DYNAMIC_MINOR) {
         minor = 63;
@@ -226,7 +231,7 @@ int add_misc(const void* key, int minor, const char* name, const file_operations
         return -EBUSY;
     }
     auto* device = new NodeDevice(fops, MKDEV(MISC_MAJOR, minor));
-    misc_nodes()[key] = MiscNode{path, minor, device};
+    misc_nodes()[key] = MiscNode{path, minor, device, kernel};
     posix::register_node(path, device);
     return minor;
 }
@@ -420,7 +425,7 @@ void poll_wait(file* filp, wait_queue_head_t* wq, poll_table* table) {
 
 int misc_register(miscdevice* misc) {
     if (misc == nullptr) return -EINVAL;
-    int minor = add_misc(misc, misc->minor, misc->name, misc->fops);
+    int minor = add_misc(misc, misc->minor, misc->name, misc->fops, true);
     if (minor < 0) return minor;
     misc->minor = minor;
     return 0;
@@ -437,7 +442,7 @@ int qirumisc_register(qirumisc_dev* record) {
         return 0;
     }
     if (record->kind != QIRUMISC_CHAR) return -ENODEV;
-    int minor = add_misc(record, record->minor, record->name, record->fops);
+    int minor = add_misc(record, record->minor, record->name, record->fops, false);
     return minor < 0 ? minor : 0;
 }
 

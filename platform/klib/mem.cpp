@@ -230,6 +230,19 @@ bool copy_page(void* to, const void* from, bool to_user) {
 
 }  // namespace
 
+u32 klib_high_memory_phys(void) { return KLIB_DMA_ZONE_PHYS + KLIB_DMA_ZONE_SIZE; }
+
+int remap_pfn_range(struct vm_area_struct* vma, unsigned long addr, unsigned long pfn, unsigned long size,
+                    pgprot_t prot) {
+    (void)prot;
+    if (vma == nullptr || size == 0 || addr < vma->vm_start || size > vma->vm_end - addr) return -EINVAL;
+    if (pfn > 0xFFFFFUL || size > 0x100000000UL - (pfn << PAGE_SHIFT)) return -EAGAIN;
+    auto phys = static_cast<uint32_t>(pfn << PAGE_SHIFT);
+    if (hw::ram_ptr(phys, size) == nullptr && hw::register_window(phys, size) == nullptr) return -EAGAIN;
+    vma->vm_flags |= VM_IO | VM_PFNMAP;
+    return 0;
+}
+
 int get_user_pages(struct task_struct* tsk, struct mm_struct* mm, unsigned long start, int nr_pages, int write,
                    int force, struct page** pages, struct vm_area_struct** vmas) {
     (void)tsk;

@@ -18,12 +18,13 @@ constexpr uint32_t kIntStat = 0x000, kIntTcStat = 0x004, kIntTcClear = 0x008, kI
                    kIntErrClr = 0x010, kRawIntTc = 0x014, kRawIntErr = 0x018, kEnabled = 0x01C,
                    kConfig = 0x030;
 constexpr uint32_t kChannelBase = 0x100, kChannelStride = 0x20;
-constexpr uint32_t kCfgEnable = 1u << 0, kCfgItc = 1u << 15, kCfgHalt = 1u << 18;
+constexpr uint32_t kCfgEnable = 1u << 0, kCfgIe = 1u << 14, kCfgItc = 1u << 15, kCfgHalt = 1u << 18;
 constexpr uint32_t kCtlInterrupt = 1u << 31, kCtlDstInc = 1u << 27, kCtlSrcInc = 1u << 26;
 
 struct Channel {
     uint32_t src = 0, dst = 0, lli = 0, control = 0, config = 0;
     bool stuck = false;
+    bool fail = false;  // the next item ends in a bus error
     uint64_t bytes = 0;
 };
 
@@ -46,9 +47,9 @@ public:
     uint32_t read32(uint32_t offset) override {
         std::lock_guard<std::recursive_mutex> guard(bus_mutex());
         switch (offset) {
-        case kIntStat: return (tc_status() | raw_err_) & 0xFF;
+        case kIntStat: return (tc_status() | err_status()) & 0xFF;
         case kIntTcStat: return tc_status();
-        case kIntErrStat: return raw_err_;
+        case kIntErrStat: return err_status();
         case kRawIntTc: return raw_tc_;
         case kRawIntErr: return raw_err_;
         case kEnabled: {
@@ -76,12 +77,14 @@ public:
 
     void write32(uint32_t offset, uint32_t value) override {
         std::lock_guard<std::recursive_mutex> guard(bus_mutex());
-        if (offset == kIntTcClear) {
-            raw_tc_ &= ~value;
-            return;
-        }
-        if (offset == kIntErrClr) {
-            raw_err_ &= ~value;
+        if (offset == kIntTcClear || offset == kIntErrClr) {
+            if (offset == kIntTcClear) raw_tc_ &= ~value;
+            else raw_err_ &= ~value;
+            // The lines are level-triggered: one whose channel still has status set stays up.
+            for (unsigned i = 0; i < kChannels; ++i) {
+                if (((tc_status() | err_status()) & (1u << i)) != 0) to_raise_.insert(kIrqBase + i);
+            }
+            if (!running_) raise_pending();
             return;
         }
         if (offset == kConfig) {
@@ -119,8 +122,18 @@ public:
             }
         } while (again_);
         running_ = false;
-        for (unsigned line : to_raise_) klib::raise_irq(line);
-        to_raise_.clear();
+        raise_pending();
+    }
+
+    void raise_pending() {
+        std::set<unsigned> lines;
+        lines.swap(to_raise_);
+        for (unsigned line : lines) klib::raise_irq(line);
+    }
+
+    void fail(unsigned ch) {
+        std::lock_guard<std::recursive_mutex> guard(bus_mutex());
+        if (ch < kChannels) channels_[ch].fail = true;
     }
 
     void stick(unsigned ch, bool stuck) {
@@ -138,6 +151,14 @@ public:
     DataPort* port = nullptr;
 
 private:
+    uint32_t err_status() const {
+        uint32_t v = 0;
+        for (unsigned i = 0; i < kChannels; ++i) {
+            if ((raw_err_ & (1u << i)) != 0 && (channels_[i].config & kCfgIe) != 0) v |= 1u << i;
+        }
+        return v;
+    }
+
     uint32_t tc_status() const {
         uint32_t v = 0;
         for (unsigned i = 0; i < kChannels; ++i) {
@@ -162,6 +183,14 @@ private:
     bool step(unsigned i) {
         Channel& c = channels_[i];
         if ((c.config & kCfgEnable) == 0 || (c.config & kCfgHalt) != 0) return false;
+        if (c.fail) {
+            // A bus error: the channel stops with its error status set.
+            c.fail = false;
+            raw_err_ |= 1u << i;
+            if (!c.stuck) c.config &= ~kCfgEnable;
+            if ((c.config & kCfgIe) != 0) to_raise_.insert(kIrqBase + i);
+            return false;
+        }
         uint32_t count = c.control & 0xFFF;
         if (count == 0) return finish_item(i);
         unsigned width = 1u << std::min<unsigned>((c.control >> 18) & 7, 2);
@@ -341,6 +370,14 @@ void pump() {
 }
 
 void stick_channel(unsigned channel, bool stuck) { controller().stick(channel, stuck); }
+void fail_channel(unsigned channel) { controller().fail(channel); }
+
+void copy_engine_done() { klib::raise_irq(kCopyIrq); }
+
+void shift_engine_done(uint32_t status) {
+    hw::phys_wr32(kShiftStatusPhys, status);
+    klib::raise_irq(kShiftIrq);
+}
 uint64_t channel_bytes(unsigned channel) { return controller().bytes(channel); }
 
 }  // namespace sim::dmac

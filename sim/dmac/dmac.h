@@ -6,7 +6,9 @@
 // engines, as far as those ports have data or room, and goes on when an engine asks
 // (pump). An item whose control word has the interrupt bit raises the channel's
 // terminal-count status and, with the configuration's ITC bit, its interrupt line
-// (168 + channel: 171 for channel 3, 174 for channel 6).
+// (168 + channel: 171 for channel 3, 174 for channel 6). The lines are level-triggered: a
+// line stays raised while its channel's terminal-count status (ITC set) or error status
+// (IE, configuration bit 14, set) is not cleared.
 //
 // The models of the controller, the flash and the decompressor share one bus lock, so an
 // engine may call back into the controller while it is being driven.
@@ -19,7 +21,7 @@
 namespace sim::dmac {
 
 constexpr uint32_t kPhys = 0x78008000;
-constexpr uint32_t kSize = 0x1000;
+constexpr uint32_t kSize = 0x8000;
 constexpr unsigned kChannels = 8;
 constexpr unsigned kIrqBase = 168;
 
@@ -54,6 +56,16 @@ void detach_memory(uint32_t phys);
 void pump();
 // Fault injection: a stuck channel keeps its enable bit whatever is written.
 void stick_channel(unsigned channel, bool stuck);
+// Fault injection: the channel's next item ends in a bus error (error status, no data).
+void fail_channel(unsigned channel);
+// The 2D copy engine and the three-channel shift engine beside the controller: their
+// completion lines (74, 242) and the shift engine's status word at 0x12C918DC (bits 8..15
+// and 24..31 name the channels that finished; a value above 2 names none).
+constexpr unsigned kCopyIrq = 74;
+constexpr unsigned kShiftIrq = 242;
+constexpr uint32_t kShiftStatusPhys = 0x12C918DC;
+void copy_engine_done();
+void shift_engine_done(uint32_t status);
 // Bytes moved by a channel since install.
 uint64_t channel_bytes(unsigned channel);
 

@@ -1,0 +1,276 @@
+// The DMA controller driver: channels handed out and freed, chains run to their end
+// through /dev/dmac, completion from the tasklet, /proc/driver/dma, suspend.
+#include <cstring>
+#include <vector>
+
+#include "drivers/corehub/kbp2610_dma.h"
+#include "drivers/corehub/tests/corehub_fixture.h"
+#include "platform/hw/hw.h"
+
+namespace corehub_test {
+namespace dma_test {
+
+using DmaController = Machine;
+
+constexpr const char* kNode = "/dev/dmac";
+constexpr uint32_t kWords = (2u << 18) | (2u << 21);  // 32-bit source and destination beats
+constexpr uint32_t kIncrement = (1u << 26) | (1u << 27);
+constexpr uint32_t kLastItem = 1u << 31;  // terminal-count interrupt at its end
+constexpr uint32_t kSrc = 0x11000000, kDst = 0x11100000, kItems = 0x11200000;
+
+void* arg(unsigned long value) { return reinterpret_cast<void*>(value); }
+
+// The ioctl's result as the driver gave it: 0 or -errno.
+int ioc(int fd, unsigned long cmd, void* argument) {
+    int rc = posix::ioctl(fd, cmd, argument);
+    return rc < 0 ? -errno : rc;
+}
+
+std::string read_proc() {
+    int fd = posix::open("/proc/driver/dma", O_RDONLY);
+    EXPECT_GE(fd, 0);
+    std::string text;
+    char buf[512];
+    ssize_t n;
+    while ((n = posix::read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+    posix::close(fd);
+    return text;
+}
+
+std::string proc_text(const char* state, int channel_with_one = -1) {
+    std::string text = " version: 01.00.023\n";
+    for (int i = 0; i < 8; ++i) {
+        text += " " + std::to_string(i) + ":\t" + (i == channel_with_one ? "1" : "0") + "\t " + state + "\n";
+    }
+    return text;
+}
+
+kbp2610_dma_record record(uint32_t channel, uint32_t src = kSrc, uint32_t dst = kDst, uint32_t words = 4) {
+    kbp2610_dma_record r{};
+    r.item = {src, dst, 0, kWords | kIncrement | kLastItem | words};
+    r.channel = channel;
+    return r;
+}
+
+uint8_t* ram(uint32_t phys, size_t n) { return static_cast<uint8_t*>(hw::ram_ptr(phys, n)); }
+
+TEST_F(DmaController, ProcListsEveryChannelBusyBeforeProbeAndFreeAfter) {
+    EXPECT_EQ(read_proc(), proc_text("free"));
+    ASSERT_EQ(klib::rmmod("corehub_drv"), 0);
+    klib::fail_driver_registration("kbp2610_dmac");
+    ASSERT_EQ(klib::insmod(KLIB_MODULE(corehub_drv)), 0) << "the row's failures are only printed";
+    klib::fail_driver_registration("");
+    EXPECT_TRUE(printk_has("<7>dmac> driver error\n"));
+    EXPECT_EQ(read_proc(), proc_text("busy"));
+    EXPECT_EQ(kbp2610_request_dma(0, nullptr, 0), -EBUSY) << "nothing is handed out before probe";
+}
+
+TEST_F(DmaController, AChainCopiesAsMemcpyDoesAndCountsOneInterrupt) {
+    // Three items of 4095, 1000 and 5 words; only the last interrupts.
+    const uint32_t counts[3] = {4095, 1000, 5};
+    uint32_t total = 0;
+    for (uint32_t c : counts) total += c * 4;
+    uint8_t* src = ram(kSrc, total);
+    uint8_t* dst = ram(kDst, total);
+    ASSERT_NE(src, nullptr);
+    ASSERT_NE(dst, nullptr);
+    for (uint32_t i = 0; i < total; ++i) src[i] = static_cast<uint8_t>(i * 7 + 3);
+    std::memset(dst, 0, total);
+    uint32_t offset = 0;
+    kbp2610_dma_item items[3];
+    for (int i = 0; i < 3; ++i) {
+        items[i] = {kSrc + offset, kDst + offset, i < 2 ? kItems + 16u * (i + 1) : 0u,
+                    kWords | kIncrement | counts[i] | (i == 2 ? kLastItem : 0u)};
+        offset += counts[i] * 4;
+    }
+    std::memcpy(ram(kItems, sizeof items), items, sizeof items);
+
+    int fd = posix::open(kNode, O_RDWR);
+    ASSERT_GE(fd, 0);
+    kbp2610_dma_record r{};
+    r.item = items[0];
+    r.channel = 4;
+    ASSERT_EQ(ioc(fd, KBP2610_DMA_IOC_REQUEST, &r), 0);
+    EXPECT_EQ(ioc(fd, KBP2610_DMA_IOC_REQUEST, &r), -EBUSY) << "held";
+    ASSERT_EQ(ioc(fd, KBP2610_DMA_IOC_ENABLE_SYNC, arg(4)), 0);
+    EXPECT_EQ(std::memcmp(src, dst, total), 0);
+    EXPECT_EQ(ioc(fd, KBP2610_DMA_IOC_ACTIVE, arg(4)), 0);
+    ASSERT_EQ(ioc(fd, KBP2610_DMA_IOC_FREE, arg(4)), 0);
+    EXPECT_EQ(ioc(fd, KBP2610_DMA_IOC_FREE, arg(4)), -EINVAL) << "not held any more";
+    settle();
+    EXPECT_EQ(read_proc(), proc_text("free", 4));
+    posix::close(fd);
+}
+
+TEST_F(DmaController, AChannelTheHardwareReportsRunningCanBeNeitherRequestedNorFreed) {
+    int fd = posix::open(kNode, O_RDWR);
+    ASSERT_GE(fd, 0);
+    sim::dmac::stick_channel(2, true);
+    kbp2610_dma_record r = record(2);
+    EXPECT_EQ(ioc(fd, KBP2610_DMA_IOC_REQUEST, &r), -EBUSY) << "nobody holds it, yet it runs";
+    EXPECT_EQ(ioc(fd, KBP2610_DMA_IOC_ACTIVE, arg(2)), -EBUSY);
+    sim::dmac::stick_channel(2, false);
+    kbp2610_disable_dma(2);
+
+    r = record(5);
+    ASSERT_EQ(ioc(fd, KBP2610_DMA_IOC_REQUEST, &r), 0);
+    sim::dmac::stick_channel(5, true);
+    EXPECT_EQ(ioc(fd, KBP2610_DMA_IOC_FREE, arg(5)), -EBUSY);
+    EXPECT_EQ(ioc(fd, KBP2610_DMA_IOC_ENABLE, arg(5)), -EBUSY);
+    EXPECT_NE(read_proc().find(" 5:\t0\t busy\n"), std::string::npos) << "still held";
+    sim::dmac::stick_channel(5, false);
+    EXPECT_EQ(ioc(fd, KBP2610_DMA_IOC_DISABLE, arg(5)), 0);
+    EXPECT_EQ(ioc(fd, KBP2610_DMA_IOC_FREE, arg(5)), 0);
+    posix::close(fd);
+}
+
+TEST_F(DmaController, ARecordNamingNoChannelIsRefusedBeforeAnythingIsTouched) {
+    int fd = posix::open(kNode, O_RDWR);
+    ASSERT_GE(fd, 0);
+    for (unsigned long cmd : {KBP2610_DMA_IOC_REQUEST, KBP2610_DMA_IOC_WAIT4REQUEST}) {
+        kbp2610_dma_record r = record(8);
+        EXPECT_EQ(ioc(fd, cmd, &r), -EINVAL) << std::hex << cmd;
+        r.channel = 0xFFFFFFFF;
+        EXPECT_EQ(ioc(fd, cmd, &r), -EINVAL) << std::hex << cmd;
+        EXPECT_EQ(ioc(fd, cmd, nullptr), -EFAULT) << std::hex << cmd;
+    }
+    for (unsigned long cmd : {KBP2610_DMA_IOC_ENABLE, KBP2610_DMA_IOC_FREE, KBP2610_DMA_IOC_ENABLE_SYNC}) {
+        EXPECT_EQ(ioc(fd, cmd, arg(8)), -EINVAL) << std::hex << cmd;
+    }
+    EXPECT_EQ(ioc(fd, 0x40046728, arg(0)), -EINVAL);
+    EXPECT_EQ(kbp2610_wait4request_dma(8, nullptr, 0), -EINVAL);
+    EXPECT_EQ(read_proc(), proc_text("free")) << "no channel was taken";
+    posix::close(fd);
+}
+
+TEST_F(DmaController, EnableSyncWithTheCompletionAlreadySeenReturnsAtOnce) {
+    int fd = posix::open(kNode, O_RDWR);
+    ASSERT_GE(fd, 0);
+    kbp2610_dma_record r = record(5);
+    ASSERT_EQ(ioc(fd, KBP2610_DMA_IOC_REQUEST, &r), 0);
+    ASSERT_EQ(ioc(fd, KBP2610_DMA_IOC_ENABLE, arg(5)), 0);
+    settle();  // the completion arrives before anyone waits
+    // An item that never interrupts: only the flag already set can end the wait.
+    r.item.control = kWords | kIncrement | 4;
+    ASSERT_EQ(ioc(fd, KBP2610_DMA_IOC_SET_SG, &r), 0);
+    EXPECT_EQ(ioc(fd, KBP2610_DMA_IOC_ENABLE_SYNC, arg(5)), 0);
+    EXPECT_EQ(ioc(fd, KBP2610_DMA_IOC_FREE, arg(5)), 0);
+    posix::close(fd);
+}
+
+struct Seen {
+    int calls = 0;
+    kbp2610_dma_status status{};
+};
+
+void record_status(int channel, kbp2610_dma_status* status, unsigned long data) {
+    auto* seen = reinterpret_cast<Seen*>(data);
+    (void)channel;
+    seen->calls++;
+    seen->status = *status;
+}
+
+TEST_F(DmaController, AnErrorReachesTheCallbackOnceAndLowersTheLine) {
+    Seen seen;
+    ASSERT_EQ(kbp2610_request_dma(1, record_status, reinterpret_cast<unsigned long>(&seen)), 0);
+    kbp2610_dma_item item = record(1).item;
+    kbp2610_set_dma_sg(1, &item);
+    sim::dmac::fail_channel(1);
+    unsigned long before = klib::irq_count(169);
+    ASSERT_EQ(kbp2610_enable_dma(1), 0);
+    settle();
+    EXPECT_EQ(seen.calls, 1);
+    EXPECT_EQ(seen.status.error, 1);
+    EXPECT_EQ(seen.status.tc, 0);
+    // The error status is cleared with the terminal count, so the level line goes down.
+    EXPECT_EQ(hw::phys_rd32(sim::dmac::kPhys + 0x018), 0u);
+    unsigned long runs = klib::irq_count(169) - before;
+    EXPECT_LE(runs, 2u);
+    settle();
+    EXPECT_EQ(klib::irq_count(169) - before, runs);
+
+    // The next run on the channel completes normally and reports where it stopped.
+    ASSERT_EQ(kbp2610_enable_dma(1), 0);
+    settle();
+    EXPECT_EQ(seen.calls, 2);
+    EXPECT_EQ(seen.status.error, 0);
+    EXPECT_EQ(seen.status.tc, 1);
+    EXPECT_EQ(seen.status.src, kSrc + 16);
+    EXPECT_EQ(seen.status.dst, kDst + 16);
+    EXPECT_EQ(kbp2610_free_dma(1), 0);
+}
+
+TEST_F(DmaController, AWaitingRequestGetsTheChannelWhenItsHolderFreesIt) {
+    ASSERT_EQ(kbp2610_request_dma(7, nullptr, 0), 0);
+    struct Waiter {
+        std::atomic<int> result{1};
+        int64_t at = 0;
+    } w;
+    sys::ThreadHandle h;
+    ASSERT_EQ(sys::thread_create(&h, {}, [](void* p) -> void* {
+        auto* w = static_cast<Waiter*>(p);
+        w->result = kbp2610_wait4request_dma(7, nullptr, 0);
+        w->at = sys::monotonic_ns();
+        return nullptr;
+    }, &w), 0);
+    sys::sleep_ns(20 * kMs);
+    EXPECT_EQ(w.result.load(), 1) << "still waiting";
+    int64_t freed = sys::monotonic_ns();
+    ASSERT_EQ(kbp2610_free_dma(7), 0);
+    sys::thread_join(h);
+    EXPECT_EQ(w.result.load(), 0);
+    EXPECT_EQ(w.at, freed);
+    EXPECT_EQ(kbp2610_request_dma(7, nullptr, 0), -EBUSY) << "the waiter holds it now";
+    EXPECT_EQ(kbp2610_free_dma(7), 0);
+}
+
+TEST_F(DmaController, SuspendDoesNotWaitForChannelSix) {
+    // Channel 6 belongs to the flash driver, which would refuse a suspend with it running;
+    // without it the power-management device refuses the suspend after this driver's hook.
+    ASSERT_EQ(klib::rmmod("corehub2_drv"), 0);
+    Seen seen;
+    ASSERT_EQ(kbp2610_request_dma(0, record_status, reinterpret_cast<unsigned long>(&seen)), 0);
+    sim::dmac::stick_channel(6, true);
+    int64_t before = sys::monotonic_ns();
+    EXPECT_EQ(klib::suspend_devices(), -EBUSY);
+    EXPECT_EQ(sys::monotonic_ns(), before) << "no wait for channel 6";
+    sim::dmac::stick_channel(6, false);
+    kbp2610_disable_dma(6);
+    // Channel 0's line works again after the resume.
+    kbp2610_dma_item item = record(0).item;
+    kbp2610_set_dma_sg(0, &item);
+    ASSERT_EQ(kbp2610_enable_dma(0), 0);
+    settle();
+    EXPECT_EQ(seen.calls, 1);
+    EXPECT_EQ(kbp2610_free_dma(0), 0);
+    ASSERT_EQ(klib::insmod(KLIB_MODULE(corehub2_drv)), 0);
+}
+
+TEST_F(DmaController, SuspendWaitsForAnotherRunningChannel) {
+    ASSERT_EQ(klib::rmmod("corehub2_drv"), 0);
+    sim::dmac::stick_channel(2, true);
+    struct Suspender {
+        std::atomic<int> result{1};
+        int64_t at = 0;
+    } s;
+    sys::ThreadHandle h;
+    ASSERT_EQ(sys::thread_create(&h, {}, [](void* p) -> void* {
+        auto* s = static_cast<Suspender*>(p);
+        s->result = klib::suspend_devices();
+        s->at = sys::monotonic_ns();
+        return nullptr;
+    }, &s), 0);
+    sys::sleep_ns(10 * kMs);
+    EXPECT_EQ(s.result.load(), 1) << "still polling";
+    sim::dmac::stick_channel(2, false);
+    kbp2610_disable_dma(2);
+    int64_t stopped = sys::monotonic_ns();
+    sys::thread_join(h);
+    EXPECT_EQ(s.result.load(), -EBUSY);
+    EXPECT_GE(s.at, stopped);
+    EXPECT_LE(s.at, stopped + 100000) << "polled every 100 microseconds";
+    ASSERT_EQ(klib::insmod(KLIB_MODULE(corehub2_drv)), 0);
+}
+
+}  // namespace dma_test
+}  // namespace corehub_test

@@ -1,0 +1,85 @@
+// The memory-map device: mappings of physical memory, their caching, and the offset the
+// ioctl reports.
+#include "drivers/corehub/smap.h"
+#include "drivers/corehub/tests/corehub_fixture.h"
+
+namespace corehub_test {
+namespace smap_test {
+
+using MemoryMap = Machine;
+
+constexpr pgprot_t kCached{L_PTE_CACHEABLE | L_PTE_BUFFERABLE | 0x3};
+
+int ioc(int fd, unsigned long cmd, void* argument) {
+    int rc = posix::ioctl(fd, cmd, argument);
+    return rc < 0 ? -errno : rc;
+}
+
+vm_area_struct area(unsigned long start, uint32_t phys, unsigned long length = 4096) {
+    vm_area_struct a{};
+    a.vm_start = start;
+    a.vm_end = start + length;
+    a.vm_pgoff = phys >> PAGE_SHIFT;
+    a.vm_page_prot = kCached;
+    return a;
+}
+
+TEST_F(MemoryMap, TheOffsetIsTheDistanceBetweenVirtualStartAndPhysicalAddress) {
+    struct Case {
+        unsigned long start;
+        uint32_t phys;
+        uint32_t offset;
+    };
+    for (Case c : {Case{0x40000000, 0x10000000, 0x30000000}, Case{0x0C000000, 0x1C000000, 0x10000000},
+                   Case{0x10000000, 0x10000000, 0}}) {
+        file f{};
+        f.f_flags = O_RDWR;
+        vm_area_struct a = area(c.start, c.phys);
+        ASSERT_EQ(mmap_mmap(&f, &a), 0) << std::hex << c.phys;
+        ASSERT_NE(f.private_data, nullptr);
+        EXPECT_EQ(*static_cast<uint32_t*>(f.private_data), c.offset) << std::hex << c.phys;
+        EXPECT_EQ(a.vm_flags & (VM_IO | VM_PFNMAP), 0u) << "ordinary memory for page pinning";
+    }
+}
+
+TEST_F(MemoryMap, ASynchronousFileOrMemoryAboveTheKernelsIsMappedUncached) {
+    struct Case {
+        unsigned int flags;
+        uint32_t phys;
+        bool cached;
+    };
+    for (Case c : {Case{O_RDWR, 0x10000000, true}, Case{O_RDWR | O_SYNC, 0x10000000, false},
+                   Case{O_RDWR, klib_high_memory_phys(), false}, Case{O_RDWR, 0x78008000, false}}) {
+        file f{};
+        f.f_flags = c.flags;
+        vm_area_struct a = area(0x40000000, c.phys);
+        ASSERT_EQ(mmap_mmap(&f, &a), 0) << std::hex << c.phys;
+        EXPECT_EQ((a.vm_page_prot.pgprot & (L_PTE_CACHEABLE | L_PTE_BUFFERABLE)) != 0, c.cached) << std::hex << c.phys;
+        EXPECT_EQ(a.vm_page_prot.pgprot & 0x3, 0x3u) << "the caller's other attributes stay";
+    }
+}
+
+TEST_F(MemoryMap, AnUnmappableRangeIsRefusedAndLeavesTheOffset) {
+    file f{};
+    vm_area_struct good = area(0x40000000, 0x10000000);
+    ASSERT_EQ(mmap_mmap(&f, &good), 0);
+    file g{};
+    vm_area_struct bad = area(0x40000000, 0x20000000);  // neither RAM nor a device
+    EXPECT_EQ(mmap_mmap(&g, &bad), -EINVAL);
+    EXPECT_EQ(g.private_data, nullptr);
+    vm_area_struct past = area(0x40000000, 0x1FFFF000, 0x2000);  // runs off the end of RAM
+    EXPECT_EQ(mmap_mmap(&g, &past), -EINVAL);
+    EXPECT_EQ(*static_cast<uint32_t*>(f.private_data), 0x30000000u);
+}
+
+TEST_F(MemoryMap, TheNodeAnswersOnlyItsOneIoctl) {
+    int fd = posix::open("/dev/smap", O_RDWR);
+    ASSERT_GE(fd, 0);
+    uint32_t offset = 0;
+    EXPECT_EQ(ioc(fd, SMAP_IOC_OFFSET, &offset), -EINVAL) << "no mapping made through this file";
+    EXPECT_EQ(ioc(fd, 0xC0047802, &offset), -EINVAL);
+    posix::close(fd);
+}
+
+}  // namespace smap_test
+}  // namespace corehub_test
