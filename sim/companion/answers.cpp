@@ -223,6 +223,9 @@ void default_payload(const Step& step, const uint8_t* request, uint8_t* out, std
     case EXTIF_CMD_ID_SWITCH_MODE:
         out[0] = request[0];  // the mode reached is the mode asked for
         break;
+    case EXTIF_CMD_ID_DISP_YUV:
+        still_draw::disp_yuv(request);
+        break;
     case EXTIF_CMD_ID_SET_LIVEVIEW_MODE:
         put16(out + 2, kLiveViewWidth);
         put16(out + 4, kLiveViewHeight);

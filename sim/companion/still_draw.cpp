@@ -259,6 +259,8 @@ std::string paint_yuv(uint32_t header_phys) {
     return std::string();
 }
 
+void disp_yuv(const uint8_t* request) { display_show_image_plane(request[4] != 0); }
+
 bool lends_play_memory(uint8_t mode_kind) { return mode_kind == 2 || mode_kind == 19; }
 
 uint32_t lend_play_memory() {

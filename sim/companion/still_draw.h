@@ -17,6 +17,10 @@ std::string decode_and_draw(uint32_t header_phys);
 // the plane; empty on success, else why not.
 std::string paint_yuv(uint32_t header_phys);
 
+// EXTIF_CMD_ID_DISP_YUV: shows the panel's image plane when the request's on flag (payload
+// byte 4) is set, hides it otherwise.
+void disp_yuv(const uint8_t* request);
+
 // The memory the companion lends the camera for playback, behind the captures' spool in
 // the shared area: a memory-information block (EXTIF_CMD_ID_MEMORY_INFO's payload) naming
 // small blocks for image cache headers and 1 MiB blocks for image data, written afresh.

@@ -54,6 +54,9 @@ constexpr int32_t kAppReview = 10;
 constexpr uint16_t kAppMsgCapture = 0x8016;
 constexpr uint8_t kModeCustom = 160, kCustomMeasured = 16, kCustomOutOfRange = 17;
 constexpr uint32_t kScreenBitHdmi = 0x80000000u;
+// Black as the YUV paint packs a colour: Y in the low byte, then Cb and Cr (0 would be
+// Y 0 with both colour differences at their minimum: green).
+constexpr uint32_t kYuvBlack = 0x808000;
 
 // Exit codes: where the module goes.
 constexpr int32_t kExitRec = 1, kExitRecMode = 2, kExitRecLive = 3, kExitRecTelecon = 4, kExitMovie = 5,
@@ -210,7 +213,7 @@ int32_t paint(DrawOsdYuvCallback done) {
     uint16_t w = 0, h = 0;
     if (!plane_of(format, &w, &h)) return 1;
     DrawOsdYuvRect rect{0, 0, w, h, w, h};
-    DrawOsdPaintReq request{1, 0, format != 0 ? 2u : 1u, &rect, &rect, 0, done};
+    DrawOsdPaintReq request{1, 0, format != 0 ? 2u : 1u, &rect, &rect, kYuvBlack, done};
     return DRAW_OSD_PaintYuv(&request);
 }
 

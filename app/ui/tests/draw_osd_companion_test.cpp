@@ -13,6 +13,7 @@
 #include "platform/klib/host.h"
 #include "platform/sys/sys.h"
 #include "sim/companion/companion.h"
+#include "sim/display/display.h"
 #include "sim/pl320/pl320.h"
 #include "sim/testkit/testkit.h"
 
@@ -23,6 +24,11 @@ constexpr int64_t kSecond = 1000 * 1000 * 1000;
 int g_paints = 0;
 int32_t painted(uint32_t*, uint32_t, uint32_t, uint32_t) {
     ++g_paints;
+    return 0;
+}
+int g_displays = 0;
+int32_t displayed(uint32_t*, uint32_t, uint32_t, uint32_t) {
+    ++g_displays;
     return 0;
 }
 int g_peakings = 0;
@@ -92,6 +98,31 @@ TEST_F(DrawOsdCompanion, PaintsReachTheCompanionAndItsAnswersTheCallers) {
     EXPECT_EQ(DRAW_OSD_PaintYuv(&refused), 1);
     settle();
     EXPECT_EQ(s_companion->received_count(EXTIF_CMD_ID_PAINT_YUV), 2u);
+}
+
+// A painted plane stays on the panel only until a display request turns it off, and comes
+// back with the next one that turns it on.
+TEST_F(DrawOsdCompanion, TheDisplayRequestShowsAndHidesThePaintedPlane) {
+    sim::display_show_image_plane(false);
+    sim::display_image_plane()[0] = 0xFFFFFF;
+    const DrawOsdYuvRect rect{0, 0, 640, 480, 640, 480};
+    DrawOsdPaintReq black{1, 0, 1, &rect, &rect, 0x808000, painted};
+    ASSERT_EQ(DRAW_OSD_PaintYuv(&black), 0);
+    ASSERT_TRUE(s_companion->wait_received_count(EXTIF_CMD_ID_PAINT_YUV, 1, kSecond));
+    settle();
+    EXPECT_TRUE(sim::display_image_plane_shown());
+    EXPECT_EQ(sim::display_image_plane()[0] & 0xFFFFFFu, 0u) << "packed Y 0, Cb 128, Cr 128 is black";
+    DrawOsdDispYuvReq off{0, displayed, 0}, on{0, displayed, 1};
+    ASSERT_EQ(DRAW_OSD_DispYuv(&off, 0), 0);
+    ASSERT_TRUE(s_companion->wait_received_count(EXTIF_CMD_ID_DISP_YUV, 1, kSecond));
+    settle();
+    EXPECT_FALSE(sim::display_image_plane_shown());
+    ASSERT_EQ(DRAW_OSD_DispYuv(&on, 1), 0);
+    ASSERT_TRUE(s_companion->wait_received_count(EXTIF_CMD_ID_DISP_YUV, 2, kSecond));
+    settle();
+    EXPECT_TRUE(sim::display_image_plane_shown());
+    EXPECT_EQ(g_displays, 2);
+    sim::display_show_image_plane(false);
 }
 
 TEST_F(DrawOsdCompanion, AtMostOnePeakingSettingIsOutstandingAndTheNewestFollows) {
