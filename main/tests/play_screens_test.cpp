@@ -223,4 +223,11 @@ TEST_F(PlayScreens, PullingTheCardInTheIndexOpensTheNoCardDialogAndItsReturnTheI
     for (int c = 0; c < 4; ++c) EXPECT_GE(psnr(back, reference(c + 1, 4, kCells[c]), kCells[c]), 30.0) << "cell " << c;
 }
 
+TEST_F(PlayScreens, ThePlayKeyOnAnEmptyCardsDialogReturnsToShooting) {
+    make_card(0);
+    int status = run(std::string(kStart) + "avwait cmd 2 1 5 6\n" + key("play", "1") + "avwait cmd 2 1 5 2\n" +
+                     "wait 1\n" + key("play") + "avwait cmd 2 2 5 6\nend\n");
+    ASSERT_EQ(status, 0) << err();
+}
+
 }  // namespace play_screens_test

@@ -146,10 +146,14 @@ int32_t hide_then(const EvthContext* ctx, uint32_t type) {
     evth_play_dlg_dialogHide();
     return evth_play_cmn_GoChgStateProc(ctx, type);
 }
-int32_t goplaytop(const EvthContext* ctx) { return hide_then(ctx, 24); }
+int32_t goplaytop(const EvthContext* ctx) { return hide_then(ctx, 1); }
+// PLAY leaves playback for shooting, as it does on the playback screens: reopening the playback
+// top would only bring back the same dialog (no card, no image, an unusable medium), so the
+// key could never leave playback.
 int32_t push_play(const EvthContext* ctx) {
     if (play_IsPrintSelecting()) return 0;
-    return hide_then(ctx, 24);
+    APP_SetBeep(19, 0);
+    return hide_then(ctx, 1);
 }
 int32_t drv_mount(const EvthContext* ctx) {
     uint16_t state = APP_GetMountState();
