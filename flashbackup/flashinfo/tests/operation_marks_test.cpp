@@ -170,7 +170,7 @@ TEST_F(OperationMarks, CancellingADubbingAfterAStepKeepsThatStep) {
     EXPECT_EQ(g.dcfContentCount, 4) << "the counters the finished step saved";
 }
 
-TEST_F(OperationMarks, AnAutoDivideRegistrationFollowsARecordedPartOfItsProcess) {
+TEST_F(OperationMarks, AnAutoDivideRegistrationFollowsARecordedSectionOfItsProcess) {
     EXPECT_EQ(m_acsr->MarkM2psAutoDivideContentRegisterStart(1), INT_ERCD_SEQUENCE);
     ASSERT_EQ(m_acsr->MarkM2psContentRecStart(1, 1, 2, 3, 4, 5, 6, 7, 8, 0), 0u);
     ASSERT_EQ(m_acsr->MarkM2psAutoDivideContentRecorded(1, "/A.MPG", &fitest::kT1, &fitest::kT2, 1, 2, 0,

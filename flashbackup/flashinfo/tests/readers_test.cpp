@@ -129,7 +129,7 @@ TEST_F(MarkReaders, AMovieStartIsReadFromItsOwnProcessAndKind) {
     EXPECT_EQ(xv, 0);
 }
 
-TEST_F(MarkReaders, RecordedPartsAreCountedUpToTheFirstOtherMark) {
+TEST_F(MarkReaders, RecordedSectionsAreCountedUpToTheFirstOtherMark) {
     uint32_t n = 9;
     EXPECT_EQ(m_acsr->GetM2psAutoDivideContentRecordedMarkCount(0, &n), INT_ERCD_SEQUENCE);
     ASSERT_EQ(m_acsr->MarkM2psContentRecStart(0, 1, 2, 3, 4, 5, 6, 7, 8, 0), 0u);

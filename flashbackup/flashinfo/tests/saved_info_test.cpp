@@ -121,7 +121,7 @@ TEST_F(SavedInfo, AnM2psRegistrationIsReadWithItsPathCut) {
               INT_ERCD_INVALID_PARAM);
 }
 
-TEST_F(SavedInfo, RecordedPartsAndAnAvcHdRegistration) {
+TEST_F(SavedInfo, RecordedSectionsAndAnAvcHdRegistration) {
     ASSERT_EQ(Counters(1), 0u);
     ASSERT_EQ(m_acsr->MarkFlashMountInfoUpdate(), 0u);
     ASSERT_EQ(m_acsr->MarkM2psContentRecStart(1, 1, 2, 3, 4, 5, 6, 7, 8, 0), 0u);
