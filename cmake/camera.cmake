@@ -105,6 +105,27 @@ function(camera_library name)
   endif()
 endfunction()
 
+# camera_unity_add_sources(TARGET SOURCES...): adds sources to a target made with add_library
+# or add_executable (a loadable module, a shared library), in unity batches in a unity build
+# as camera_library's are, so that a module compiling the same sources as its library twin
+# pays for them as the library does. Each call batches its own sources.
+function(camera_unity_add_sources target)
+  set(sources ${ARGN})
+  if(CAMERA_UNITY AND NOT target IN_LIST CAMERA_UNITY_EXCLUDED)
+    get_property(calls TARGET ${target} PROPERTY CAMERA_UNITY_CALLS)
+    if(NOT calls)
+      set(calls 0)
+      if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+      endif()
+    endif()
+    math(EXPR next "${calls} + 1")
+    set_property(TARGET ${target} PROPERTY CAMERA_UNITY_CALLS ${next})
+    _camera_unity_sources(${target}_${calls} sources ${ARGN})
+  endif()
+  target_sources(${target} PRIVATE ${sources})
+endfunction()
+
 # camera_test(PROGRAM SOURCES t.cpp ... DEPS lib ... [TIMEOUT seconds]
 #             [SHARE_PROCESS Suite ...] [BATCHES n])
 # Adds test sources to the GoogleTest program PROGRAM, made on its first mention; later
