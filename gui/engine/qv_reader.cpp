@@ -563,21 +563,42 @@ int32_t check_names(Reader& r, uint16_t index, uint16_t children) {
     return 0;
 }
 
-const uint8_t* name_at(Reader& r, uint16_t index, uint16_t position) {
-    if (index == 0) return nullptr;
-    QvChunkEntry* e = entry_of(r, index);
-    if (e == nullptr) return nullptr;
-    Cursor c = chunk_cursor(e, 8);
-    uint16_t count = c.u16();
-    for (uint16_t i = 0; i < count && c.ok; ++i) {
-        const uint8_t* start = c.p;
-        uint8_t length = c.u8();
-        c.p = start + ((1u + length + 3u) & ~3u);
-        uint16_t pos = c.u16();
-        if (c.ok && pos == position) return start;
+// The names of a parent's children, walked once in step with the children: a checked table
+// (check_names) holds its positions in rising order, so each child's name is found where the
+// previous one's search stopped, not by a walk from the table's start for every child.
+struct NameWalk {
+    Cursor c{nullptr, nullptr};
+    uint16_t left = 0;
+    const uint8_t* start = nullptr;
+    uint16_t position = 0;
+    bool have = false;
+
+    NameWalk(Reader& r, uint16_t index) {
+        if (index == 0) return;
+        QvChunkEntry* e = entry_of(r, index);
+        if (e == nullptr) return;
+        c = chunk_cursor(e, 8);
+        left = c.u16();
+        next();
     }
-    return nullptr;
-}
+    void next() {
+        have = false;
+        if (left == 0 || !c.ok) return;
+        --left;
+        start = c.p;
+        uint8_t length = c.u8();
+        size_t padded = (1u + length + 3u) & ~3u;
+        if (!c.ok || static_cast<size_t>(c.end - start) < padded) return;
+        c.p = start + padded;
+        position = c.u16();
+        have = c.ok;
+    }
+    // The name of the child at `at`; children are asked for in rising order.
+    const uint8_t* name(uint16_t at) {
+        while (have && position < at) next();
+        return have && position == at ? start : nullptr;
+    }
+};
 
 // ---- tree build --------------------------------------------------------------------------------------
 
@@ -705,8 +726,9 @@ int32_t build_child(Reader& r, QvEngineObject* parent, uint16_t position, uint16
 int32_t build_children(Reader& r, QvEngineObject* parent, uint16_t nameTable, uint16_t count, const uint8_t* indices,
                        uint32_t depth) {
     if (depth > kMaxDepth) return kReaderFail;
+    NameWalk names(r, nameTable);
     for (uint16_t i = 0; i < count; ++i) {
-        int32_t rc = build_child(r, parent, i, rd16(indices + 2 * i), name_at(r, nameTable, i), depth);
+        int32_t rc = build_child(r, parent, i, rd16(indices + 2 * i), names.name(i), depth);
         if (rc != 0) {
             // A failed child is destroyed with every child appended so far.
             while (parent->firstChild != nullptr) {
