@@ -25,6 +25,10 @@ struct Space {
         RegisterModel* model;
     };
     std::map<uint32_t, Range> registers;  // by physical start
+    // The range the last access found: a driver's accesses come in runs on one device, and a
+    // simulated interrupt's handling is hundreds of them.
+    uint32_t lastStart = 0;
+    Range last{0, nullptr};
 };
 
 Space& space() {
@@ -48,10 +52,16 @@ uint8_t* windows_base() {
 RegisterModel* find_model(uint32_t phys, uint32_t* offset) {
     Space& s = space();
     std::lock_guard<std::mutex> guard(s.mutex);
+    if (s.last.model != nullptr && phys - s.lastStart < s.last.size) {
+        *offset = phys - s.lastStart;
+        return s.last.model;
+    }
     auto it = s.registers.upper_bound(phys);
     if (it == s.registers.begin()) return nullptr;
     --it;
     if (phys - it->first >= it->second.size) return nullptr;
+    s.lastStart = it->first;
+    s.last = it->second;
     *offset = phys - it->first;
     return it->second.model;
 }
@@ -151,12 +161,14 @@ void map_registers(uint32_t phys, uint32_t size, RegisterModel* model) {
     Space& s = space();
     std::lock_guard<std::mutex> guard(s.mutex);
     s.registers[phys] = Space::Range{size, model};
+    s.last = Space::Range{0, nullptr};
 }
 
 void unmap_registers(uint32_t phys) {
     Space& s = space();
     std::lock_guard<std::mutex> guard(s.mutex);
     s.registers.erase(phys);
+    s.last = Space::Range{0, nullptr};
 }
 
 bool is_register(uint32_t phys) {

@@ -91,4 +91,27 @@ TEST(Hw, RegisterWindowsCallTheModel) {
     hw::unmap_registers(0x7A000000);
 }
 
+// A device unmapped, or another mapped in its place, is what the next access finds: no
+// access reaches a model that has gone.
+TEST(Hw, AnUnmappedOrReplacedDeviceIsNotReachedAgain) {
+    Counter first;
+    Counter second;
+    second.value = 9;
+    hw::map_registers(0x7A000000, 0x100, &first);
+    EXPECT_EQ(hw::phys_rd32(0x7A000010), 7u);
+    hw::unmap_registers(0x7A000000);
+    EXPECT_FALSE(hw::is_register(0x7A000010));
+    EXPECT_EQ(hw::phys_rd32(0x7A000010), 0u);
+    hw::map_registers(0x7A000000, 0x100, &second);
+    EXPECT_EQ(hw::phys_rd32(0x7A000010), 9u);
+    EXPECT_EQ(second.last_offset, 0x10u);
+    // A device mapped beside the one last reached.
+    hw::map_registers(0x7A000100, 0x100, &first);
+    EXPECT_EQ(hw::phys_rd32(0x7A000104), 7u);
+    EXPECT_EQ(first.last_offset, 4u);
+    EXPECT_EQ(hw::phys_rd32(0x7A0000FC), 9u);
+    hw::unmap_registers(0x7A000100);
+    hw::unmap_registers(0x7A000000);
+}
+
 }  // namespace
