@@ -24,6 +24,13 @@ sys::Mutex s_script_lock;
 std::map<ScriptKey, MprsrvStepScript> s_steps;
 std::map<ScriptKey, uint32_t> s_results;
 std::vector<std::string> s_trace;
+std::map<std::string, MprsrvTcCmdFunc> s_commands;
+
+MprsrvTcCmdFunc script_command(const std::string& name) {
+    std::lock_guard<sys::Mutex> hold(s_script_lock);
+    auto it = s_commands.find(name);
+    return it == s_commands.end() ? nullptr : it->second;
+}
 
 const char kScriptFile[] = "src/cmn/mprsrv_tccmd_tcend.c";
 
@@ -71,6 +78,21 @@ void mprsrv_ClearScripts() {
     s_results.clear();
 }
 
+void mprsrv_SetTcCmd(const char* name, MprsrvTcCmdFunc command) {
+    if (name == nullptr) return;
+    std::lock_guard<sys::Mutex> hold(s_script_lock);
+    if (command == nullptr) {
+        s_commands.erase(name);
+    } else {
+        s_commands[name] = command;
+    }
+}
+
+void mprsrv_ClearTcCmds() {
+    std::lock_guard<sys::Mutex> hold(s_script_lock);
+    s_commands.clear();
+}
+
 const std::vector<std::string>& mprsrv_StepTrace() { return s_trace; }
 void mprsrv_ClearStepTrace() {
     std::lock_guard<sys::Mutex> hold(s_script_lock);
@@ -100,7 +122,12 @@ uint32_t mprsrv_ScriptedExecTc(uint32_t category, uint32_t svcTcNo, MprsrvTcEven
         return MPRSRV_TCEV_OUT1;
     }
     MprsrvStepScript script;
-    script_find_step(category, svcTcNo, tcStat, &script);
+    bool scripted = script_find_step(category, svcTcNo, tcStat, &script);
+    MprsrvTcCmdFunc command = scripted ? nullptr : script_command(step->second.command);
+    if (command != nullptr) {
+        if (g_mprsrvTc.tcCmdStat == 1) script_trace(category, svcTcNo, tcStat, step->second.command);
+        return command(event);
+    }
     if (script.waits) {
         if (g_mprsrvTc.tcCmdStat == 1) {
             script_trace(category, svcTcNo, tcStat, step->second.command);

@@ -1,0 +1,24 @@
+#include "mprsrv/src/tccmd/mprsrv_mpr_wrapper.h"
+
+#include "mpr/mprif/mpr_if.h"
+#include "mprsrv/src/cmn/mprsrv_log.h"
+
+MprsrvMprCtrlParam g_mprsrvMprCtrlParam = {};
+
+uint32_t MPRWRAPPER_MprMov_ChangeDevice(uint32_t mmgrId, uint32_t deviceType, const char* device, const char* prefix) {
+    uint32_t result = MprMov_ChangeDevice(mmgrId, deviceType, device, prefix);
+    mprsrv_Log(2, "  MprMov_ChangeDevice(%s, %s) = %u", device != nullptr ? device : "-",
+               prefix != nullptr ? prefix : "-", result);
+    return result;
+}
+
+uint32_t MPRWRAPPER_MprMov_Mount(uint32_t mmgrId, const char* driveLetter) {
+    const MprMovMountParam param{driveLetter};
+    uint32_t result = MprMov_Mount(mmgrId, &param);
+    mprsrv_Log(2, "  MprMov_Mount(%s) = %u", driveLetter != nullptr ? driveLetter : "-", result);
+    return result;
+}
+
+uint32_t MPRWRAPPER_MprMov_Unmount(uint32_t mmgrId) { return MprMov_Unmount(mmgrId); }
+uint32_t MPRWRAPPER_MprMov_Load(uint32_t mmgrId) { return MprMov_Load(mmgrId); }
+uint32_t MPRWRAPPER_MprMov_Unload(uint32_t mmgrId) { return MprMov_Unload(mmgrId); }

@@ -1,0 +1,17 @@
+// The server's calls of the media core's movie API for the media commands: each passes the
+// server's media-manager id and gives the core's result at issue (0 taken; the completion
+// then arrives through the server's core callback as a kind-4 message).
+#pragma once
+
+#include <cstdint>
+
+struct MprsrvMprCtrlParam {
+    uint32_t mmgrId;  // the media manager of the current medium
+};
+extern MprsrvMprCtrlParam g_mprsrvMprCtrlParam;
+
+uint32_t MPRWRAPPER_MprMov_ChangeDevice(uint32_t mmgrId, uint32_t deviceType, const char* device, const char* prefix);
+uint32_t MPRWRAPPER_MprMov_Mount(uint32_t mmgrId, const char* driveLetter);
+uint32_t MPRWRAPPER_MprMov_Unmount(uint32_t mmgrId);
+uint32_t MPRWRAPPER_MprMov_Load(uint32_t mmgrId);
+uint32_t MPRWRAPPER_MprMov_Unload(uint32_t mmgrId);
