@@ -48,6 +48,11 @@ uint32_t script_result(uint32_t category, uint32_t chart) {
     return it == s_results.end() ? 1 : it->second;
 }
 
+bool script_has_result(uint32_t category, uint32_t chart) {
+    std::lock_guard<sys::Mutex> hold(s_script_lock);
+    return s_results.count(ScriptKey{category, chart, 0}) != 0;
+}
+
 uint32_t script_outcome_event(uint32_t outcome) {
     if (outcome < 1 || outcome > 4) return MPRSRV_TCEV_OUT1;
     return MPRSRV_TCEV_OUT1 + outcome - 1;
@@ -112,6 +117,13 @@ uint32_t mprsrv_ScriptedExecTc(uint32_t category, uint32_t svcTcNo, MprsrvTcEven
     }
     const char* modeName = mprsrv_GetModeStr(g_mprsrvTc.currentMode, *tables);
     mprsrv_Log(2, "  %s TC_CMD:%s ST%u", modeName, step->second.command.c_str(), g_mprsrvTc.tcCmdStat);
+    if (tcStat == MPRSRV_TC_END_STEP && !script_has_result(category, svcTcNo)) {
+        MprsrvTcCmdFunc end = script_command(step->second.command);
+        if (end != nullptr) {
+            if (g_mprsrvTc.tcCmdStat == 1) script_trace(category, svcTcNo, tcStat, step->second.command);
+            return end(event);
+        }
+    }
     if (tcStat == MPRSRV_TC_END_STEP) {
         if (g_mprsrvTc.tcCmdStat != 1) return MPRSRV_TCEV_WAIT;
         script_trace(category, svcTcNo, tcStat, step->second.command);

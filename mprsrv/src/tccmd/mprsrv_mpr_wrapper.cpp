@@ -22,3 +22,21 @@ uint32_t MPRWRAPPER_MprMov_Mount(uint32_t mmgrId, const char* driveLetter) {
 uint32_t MPRWRAPPER_MprMov_Unmount(uint32_t mmgrId) { return MprMov_Unmount(mmgrId); }
 uint32_t MPRWRAPPER_MprMov_Load(uint32_t mmgrId) { return MprMov_Load(mmgrId); }
 uint32_t MPRWRAPPER_MprMov_Unload(uint32_t mmgrId) { return MprMov_Unload(mmgrId); }
+
+uint32_t MPRWRAPPER_MprMov_EnterMovieRec(uint32_t mmgrId) { return MprMov_EnterMovieRec(mmgrId); }
+uint32_t MPRWRAPPER_MprMov_ExitMovieRec() { return MprMov_ExitMovieRec(); }
+uint32_t MPRWRAPPER_MprMov_SetRecCodecType(uint32_t mmgrId, uint32_t codecType) {
+    return MprMov_SetRecCodecType(mmgrId, codecType);
+}
+uint32_t MPRWRAPPER_MprMov_SetRecQuality(uint32_t quality) { return MprMov_SetRecQuality(quality); }
+uint32_t MPRWRAPPER_MprMov_SetRecAudioType(uint32_t audioType) { return MprMov_SetRecAudioType(audioType); }
+uint32_t MPRWRAPPER_MprMov_SetRecDefinition(uint32_t definition) { return MprMov_SetRecDefinition(definition); }
+uint32_t MPRWRAPPER_MprMov_SetRecDateCode(uint32_t dateCode) { return MprMov_SetRecDateCode(dateCode); }
+uint32_t MPRWRAPPER_MprMov_SetRecAccessPath(const char* accessPath) {
+    uint32_t result = MprMov_SetRecAccessPath(accessPath);
+    mprsrv_Log(2, "  MprMov_SetRecAccessPath(%s) = %u", accessPath != nullptr ? accessPath : "-", result);
+    return result;
+}
+uint32_t MPRWRAPPER_MprMov_RecStart() { return MprMov_RecStart(); }
+uint32_t MPRWRAPPER_MprMov_CancelRecStart() { return MprMov_CancelRecStart(); }
+uint32_t MPRWRAPPER_MprMov_RecStop() { return MprMov_RecStop(); }

@@ -15,3 +15,16 @@ uint32_t MPRWRAPPER_MprMov_Mount(uint32_t mmgrId, const char* driveLetter);
 uint32_t MPRWRAPPER_MprMov_Unmount(uint32_t mmgrId);
 uint32_t MPRWRAPPER_MprMov_Load(uint32_t mmgrId);
 uint32_t MPRWRAPPER_MprMov_Unload(uint32_t mmgrId);
+
+// Recording: the recording calls take no media-manager id but the entry and codec type.
+uint32_t MPRWRAPPER_MprMov_EnterMovieRec(uint32_t mmgrId);
+uint32_t MPRWRAPPER_MprMov_ExitMovieRec();
+uint32_t MPRWRAPPER_MprMov_SetRecCodecType(uint32_t mmgrId, uint32_t codecType);
+uint32_t MPRWRAPPER_MprMov_SetRecQuality(uint32_t quality);
+uint32_t MPRWRAPPER_MprMov_SetRecAudioType(uint32_t audioType);
+uint32_t MPRWRAPPER_MprMov_SetRecDefinition(uint32_t definition);
+uint32_t MPRWRAPPER_MprMov_SetRecDateCode(uint32_t dateCode);
+uint32_t MPRWRAPPER_MprMov_SetRecAccessPath(const char* accessPath);
+uint32_t MPRWRAPPER_MprMov_RecStart();
+uint32_t MPRWRAPPER_MprMov_CancelRecStart();
+uint32_t MPRWRAPPER_MprMov_RecStop();

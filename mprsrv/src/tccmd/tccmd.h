@@ -46,3 +46,38 @@ constexpr uint32_t MPRSRV_FSEV_UNMOUNT_DONE = 0x7061;
 void mprsrv_TccmdMountInit();
 // Resets the mount state to INIT, the media-state record and the join flags (server start).
 void mprsrv_TccmdMountReset();
+
+// ---- recording -----------------------------------------------------------------------------------
+
+// The MP4 names of a recording. The access path holds the longest name the camera makes,
+// "vx:/MP_ROOT/999ANV01/MAH09999.MP4" (33 characters), with its terminator.
+constexpr uint32_t MPRSRV_REC_ACCESS_PATH_SIZE = 34;
+constexpr uint32_t MPRSRV_REC_THM_PATH_SIZE = 36;
+struct MprsrvRecMp4Param {
+    uint32_t folderNumber;  // 100-999
+    uint32_t fileNumber;    // 1-9999
+    uint32_t fileKind;      // 3 the small size
+    char accessPath[MPRSRV_REC_ACCESS_PATH_SIZE];
+};
+extern MprsrvRecMp4Param g_stRecMp4Param;
+
+// {start result (11 cancelled before issue), stop result, internal stop, MP4 folders made}.
+struct MprsrvRecResult {
+    uint32_t startResult;
+    uint32_t stopResult;
+    uint32_t internalStop;
+    uint32_t mp4FoldersMade;
+};
+extern MprsrvRecResult g_stRecResult;
+
+// Completes the access path "vx:/MP_ROOT/" for (media-core codec type, folder, kind, file):
+// 0, or 1 when a number does not fit its name or the path its field.
+int32_t mprsrv_MakeRecAccessPath(uint32_t codecType, uint32_t folder, uint32_t kind, uint32_t file, char* path,
+                                 uint32_t size);
+// "A:" and the access path from its first "/", its extension replaced by ".THM": 0, or 1
+// when the path has no "/" or the result does not fit `size`.
+int32_t mprsrv_MakeMp4ThmPath(const char* accessPath, char* path, uint32_t size);
+
+// Binds the recording commands; resets their records at the recording entry.
+void mprsrv_TccmdRecInit();
+void mprsrv_TccmdRecReset();
