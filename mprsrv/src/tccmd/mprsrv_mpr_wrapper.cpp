@@ -40,3 +40,15 @@ uint32_t MPRWRAPPER_MprMov_SetRecAccessPath(const char* accessPath) {
 uint32_t MPRWRAPPER_MprMov_RecStart() { return MprMov_RecStart(); }
 uint32_t MPRWRAPPER_MprMov_CancelRecStart() { return MprMov_CancelRecStart(); }
 uint32_t MPRWRAPPER_MprMov_RecStop() { return MprMov_RecStop(); }
+
+uint32_t MPRWRAPPER_MprMov_Format(uint32_t mmgrId, const char* driveLetter) {
+    uint32_t result = MprMov_Format(mmgrId, driveLetter);
+    mprsrv_Log(2, "  MprMov_Format(%s) = %u", driveLetter != nullptr ? driveLetter : "-", result);
+    return result;
+}
+uint32_t MPRWRAPPER_MprMov_Suspend() { return MprMov_Suspend(); }
+uint32_t MPRWRAPPER_MprMov_CancelSuspend() { return MprMov_CancelSuspend(); }
+uint32_t MPRWRAPPER_MprMov_Resume() { return MprMov_Resume(); }
+uint32_t MPRWRAPPER_MprMov_ExecMprUtility(uint32_t commandId, void* param) {
+    return MprMov_ExecMprUtility(commandId, param);
+}

@@ -28,3 +28,9 @@ uint32_t MPRWRAPPER_MprMov_SetRecAccessPath(const char* accessPath);
 uint32_t MPRWRAPPER_MprMov_RecStart();
 uint32_t MPRWRAPPER_MprMov_CancelRecStart();
 uint32_t MPRWRAPPER_MprMov_RecStop();
+
+uint32_t MPRWRAPPER_MprMov_Format(uint32_t mmgrId, const char* driveLetter);
+uint32_t MPRWRAPPER_MprMov_Suspend();
+uint32_t MPRWRAPPER_MprMov_CancelSuspend();
+uint32_t MPRWRAPPER_MprMov_Resume();
+uint32_t MPRWRAPPER_MprMov_ExecMprUtility(uint32_t commandId, void* param);

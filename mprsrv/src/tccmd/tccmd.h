@@ -81,3 +81,34 @@ int32_t mprsrv_MakeMp4ThmPath(const char* accessPath, char* path, uint32_t size)
 // Binds the recording commands; resets their records at the recording entry.
 void mprsrv_TccmdRecInit();
 void mprsrv_TccmdRecReset();
+
+// ---- format, USB, suspend and resume, the ends of operations --------------------------------------
+
+struct MprsrvFormatParam {
+    uint32_t fsResult;   // the file server's format result
+    uint32_t mprResult;  // the media core's
+};
+extern MprsrvFormatParam g_stFormatParam;
+constexpr uint32_t MPRSRV_REPAIR_FLAG_MP4 = 0x20;
+struct MprsrvRepairParam {
+    uint32_t result;           // the media core's repair result (11 cancelled)
+    uint32_t mp4StopCode;      // why the MP4 repair stopped (0 it did not)
+    uint32_t flags;            // what the medium needs repaired
+    uint32_t mp4RepairNeeded;
+};
+extern MprsrvRepairParam g_stRepairParam;
+struct MprsrvOpResult {
+    uint32_t result;
+};
+extern MprsrvOpResult g_stRestoreParam;
+extern MprsrvOpResult g_stDisposeParam;
+extern MprsrvOpResult g_stSalvageParam;
+
+// The drive a format of the media core formats: "B:" for the SD/MMC family, else "A:".
+const char* mprsrv_FormatDriveLetter(uint32_t state);
+// The word the format's requester receives: the file server's result, the media core's above.
+uint32_t mprsrv_FormatResultWord(const MprsrvFormatParam& param);
+// What the application is told at the end of a repair's preparation and of its run.
+uint32_t mprsrv_RepairReadyCode(const MprsrvRepairParam& param);
+uint32_t mprsrv_RepairExecCode(const MprsrvRepairParam& param);
+void mprsrv_TccmdOtherInit();
