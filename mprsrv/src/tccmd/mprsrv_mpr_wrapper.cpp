@@ -52,3 +52,10 @@ uint32_t MPRWRAPPER_MprMov_Resume() { return MprMov_Resume(); }
 uint32_t MPRWRAPPER_MprMov_ExecMprUtility(uint32_t commandId, void* param) {
     return MprMov_ExecMprUtility(commandId, param);
 }
+
+uint32_t MPRWRAPPER_MprAvi_FlushAVIndexFile(uint32_t mmgrId, uint32_t* isDone) {
+    return MprAvi_FlushAVIndexFile(mmgrId, isDone);
+}
+uint32_t MPRWRAPPER_MprAvi_GetContentsCountByType(uint32_t mmgrId, uint32_t typeCombi, uint32_t* count) {
+    return MprAvi_GetContentsCountByType(mmgrId, typeCombi, count);
+}

@@ -34,3 +34,6 @@ uint32_t MPRWRAPPER_MprMov_Suspend();
 uint32_t MPRWRAPPER_MprMov_CancelSuspend();
 uint32_t MPRWRAPPER_MprMov_Resume();
 uint32_t MPRWRAPPER_MprMov_ExecMprUtility(uint32_t commandId, void* param);
+
+uint32_t MPRWRAPPER_MprAvi_FlushAVIndexFile(uint32_t mmgrId, uint32_t* isDone);
+uint32_t MPRWRAPPER_MprAvi_GetContentsCountByType(uint32_t mmgrId, uint32_t typeCombi, uint32_t* count);

@@ -112,3 +112,56 @@ uint32_t mprsrv_FormatResultWord(const MprsrvFormatParam& param);
 uint32_t mprsrv_RepairReadyCode(const MprsrvRepairParam& param);
 uint32_t mprsrv_RepairExecCode(const MprsrvRepairParam& param);
 void mprsrv_TccmdOtherInit();
+
+// ---- the MP4 repair walk ----------------------------------------------------------------------------
+
+constexpr uint32_t MPRSRV_MP4_BITMAP_WORDS = 313;  // file numbers 0-9999, bit j of word w is w * 32 + j
+constexpr uint32_t MPRSRV_MP4_FILE_MAX = 9999;
+constexpr uint32_t MPRSRV_MP4_FOLDER_LAST = 999;
+constexpr uint32_t MPRSRV_AVI_CONTENTS_FULL = 40000;
+constexpr uint32_t MPRSRV_MP4_STOP_CANCELLED = 1;
+constexpr uint32_t MPRSRV_MP4_STOP_AVI_FULL = 2;
+constexpr uint32_t MPRSRV_MP4_STOP_FAILED = 3;
+constexpr uint8_t MPRSRV_MP4_WORK_REMOVE = 0;
+constexpr uint8_t MPRSRV_MP4_WORK_IMPORT = 1;
+struct MprsrvMp4WorkEntry {
+    uint16_t file;
+    uint8_t kind;  // remove from the AV index, or import into it
+};
+struct MprsrvMp4RepairWalk {
+    uint32_t folder;      // 100-999
+    int32_t file;
+    uint32_t wordIndex;   // 0-313
+    MprsrvMp4WorkEntry work[32];
+    uint8_t workIndex;
+    uint8_t workCount;
+    uint32_t wrapFolder;  // where the AV index was first found full; 0 never
+    uint32_t removeOnly;
+    int32_t wrapped;
+    uint8_t flushCounter;
+    uint32_t repairNeeded;
+    uint32_t stopCode;
+    uint32_t progress;    // percent of the folder walk
+    int32_t imported;
+    int32_t removed;
+    uint32_t aviBitmap[MPRSRV_MP4_BITMAP_WORDS];   // the AV index's view of the folder
+    uint32_t fileBitmap[MPRSRV_MP4_BITMAP_WORDS];  // the file system's
+};
+extern MprsrvMp4RepairWalk g_stMp4Repair;
+
+// The work list of the next word in which the two bitmaps differ: true when one was made.
+bool mprsrv_Mp4RepairMakeWorkList(MprsrvMp4RepairWalk& walk);
+// The AV index's content count before an import: false when the import must not happen (the
+// index is full; the walk then turns to removals only, or stops when it already had).
+bool mprsrv_Mp4RepairCountAllows(MprsrvMp4RepairWalk& walk, uint32_t count);
+// After a work entry: 1 the walk stops, 2 the next entry, 3 the word is done.
+uint32_t mprsrv_Mp4RepairNextEntry(MprsrvMp4RepairWalk& walk);
+// After a folder: true when the walk goes on (the next folder, or once the wrap folder).
+bool mprsrv_Mp4RepairNextFolder(MprsrvMp4RepairWalk& walk, bool openDataSaved);
+
+// Flushes the AV index until it reports done: 0, or the AV index's code of a failed call; a
+// flush that is still not done after `limit` calls fails with 1.
+using MprsrvAviFlushFunc = uint32_t (*)(uint32_t mmgrId, uint32_t* isDone);
+constexpr uint32_t MPRSRV_AVI_FLUSH_LIMIT = 1000;
+uint32_t mprsrv_FlushAvIndex(MprsrvAviFlushFunc flush, uint32_t limit);
+void mprsrv_TccmdRepairInit();
