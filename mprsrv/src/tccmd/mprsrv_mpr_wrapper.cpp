@@ -59,3 +59,21 @@ uint32_t MPRWRAPPER_MprAvi_FlushAVIndexFile(uint32_t mmgrId, uint32_t* isDone) {
 uint32_t MPRWRAPPER_MprAvi_GetContentsCountByType(uint32_t mmgrId, uint32_t typeCombi, uint32_t* count) {
     return MprAvi_GetContentsCountByType(mmgrId, typeCombi, count);
 }
+uint32_t MPRWRAPPER_MprAvi_GetContentsAttributeList(uint32_t mmgrId, uint32_t maxCount, const uint32_t* ids,
+                                                   DscContentAttrib* attributes) {
+    return MprAvi_GetContentsAttributeList(mmgrId, maxCount, ids, attributes);
+}
+uint32_t MPRWRAPPER_MprAvi_GetEntryIdFromContentId(uint32_t mmgrId, uint32_t count, const uint32_t* ids,
+                                                   MPR::EntryId* entries) {
+    return MprAvi_GetEntryIdFromContentId(mmgrId, count, ids, entries);
+}
+uint32_t MPRWRAPPER_MprAvi_GetContentsCount(uint32_t mmgrId, uint32_t grpCategory, uint32_t folderId,
+                                            uint32_t typeCombi, uint32_t filtering, uint32_t* count) {
+    return MprAvi_GetContentsCount(mmgrId, grpCategory, folderId, typeCombi, filtering, count);
+}
+uint32_t MPRWRAPPER_MprAvi_GetContentsCountAndId(uint32_t mmgrId, uint32_t grpCategory, uint32_t folderId,
+                                                 uint32_t typeCombi, uint32_t filtering, uint32_t startPos,
+                                                 uint32_t maxCount, uint32_t* count, uint32_t* ids) {
+    return MprAvi_GetContentsCountAndId(mmgrId, grpCategory, folderId, typeCombi, filtering, startPos, maxCount,
+                                        count, ids);
+}

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "mpr/mprif/mpr_if.h"
+
 struct MprsrvMprCtrlParam {
     uint32_t mmgrId;  // the media manager of the current medium
 };
@@ -37,3 +39,12 @@ uint32_t MPRWRAPPER_MprMov_ExecMprUtility(uint32_t commandId, void* param);
 
 uint32_t MPRWRAPPER_MprAvi_FlushAVIndexFile(uint32_t mmgrId, uint32_t* isDone);
 uint32_t MPRWRAPPER_MprAvi_GetContentsCountByType(uint32_t mmgrId, uint32_t typeCombi, uint32_t* count);
+uint32_t MPRWRAPPER_MprAvi_GetContentsAttributeList(uint32_t mmgrId, uint32_t maxCount, const uint32_t* ids,
+                                                   DscContentAttrib* attributes);
+uint32_t MPRWRAPPER_MprAvi_GetEntryIdFromContentId(uint32_t mmgrId, uint32_t count, const uint32_t* ids,
+                                                   MPR::EntryId* entries);
+uint32_t MPRWRAPPER_MprAvi_GetContentsCount(uint32_t mmgrId, uint32_t grpCategory, uint32_t folderId,
+                                            uint32_t typeCombi, uint32_t filtering, uint32_t* count);
+uint32_t MPRWRAPPER_MprAvi_GetContentsCountAndId(uint32_t mmgrId, uint32_t grpCategory, uint32_t folderId,
+                                                 uint32_t typeCombi, uint32_t filtering, uint32_t startPos,
+                                                 uint32_t maxCount, uint32_t* count, uint32_t* ids);
