@@ -77,3 +77,8 @@ uint32_t MPRWRAPPER_MprAvi_GetContentsCountAndId(uint32_t mmgrId, uint32_t grpCa
     return MprAvi_GetContentsCountAndId(mmgrId, grpCategory, folderId, typeCombi, filtering, startPos, maxCount,
                                         count, ids);
 }
+uint32_t MPRWRAPPER_MprMov_Delete(uint32_t mmgrId, const MPR::EntryId* entries, uint32_t num) {
+    return MprMov_Delete(mmgrId, entries, num);
+}
+uint32_t MPRWRAPPER_MprMov_SetShareArea(uint32_t address, uint32_t size) { return MprMov_SetShareArea(address, size); }
+uint32_t MPRWRAPPER_MprMov_ClearShareArea() { return MprMov_ClearShareArea(); }

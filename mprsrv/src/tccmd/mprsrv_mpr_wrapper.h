@@ -48,3 +48,6 @@ uint32_t MPRWRAPPER_MprAvi_GetContentsCount(uint32_t mmgrId, uint32_t grpCategor
 uint32_t MPRWRAPPER_MprAvi_GetContentsCountAndId(uint32_t mmgrId, uint32_t grpCategory, uint32_t folderId,
                                                  uint32_t typeCombi, uint32_t filtering, uint32_t startPos,
                                                  uint32_t maxCount, uint32_t* count, uint32_t* ids);
+uint32_t MPRWRAPPER_MprMov_Delete(uint32_t mmgrId, const MPR::EntryId* entries, uint32_t num);
+uint32_t MPRWRAPPER_MprMov_SetShareArea(uint32_t address, uint32_t size);
+uint32_t MPRWRAPPER_MprMov_ClearShareArea();

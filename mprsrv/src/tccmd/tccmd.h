@@ -165,3 +165,8 @@ using MprsrvAviFlushFunc = uint32_t (*)(uint32_t mmgrId, uint32_t* isDone);
 constexpr uint32_t MPRSRV_AVI_FLUSH_LIMIT = 1000;
 uint32_t mprsrv_FlushAvIndex(MprsrvAviFlushFunc flush, uint32_t limit);
 void mprsrv_TccmdRepairInit();
+
+// Binds the delete, protect and share-area commands.
+void mprsrv_TccmdPlayInit();
+// Every built command at once (the program start).
+void mprsrv_TccmdInit();

@@ -422,3 +422,11 @@ void mprsrv_TccmdMountInit() {
     };
     for (const auto& entry : kCommands) mprsrv_SetTcCmd(entry.name, entry.command);
 }
+
+void mprsrv_TccmdInit() {
+    mprsrv_TccmdMountInit();
+    mprsrv_TccmdRecInit();
+    mprsrv_TccmdOtherInit();
+    mprsrv_TccmdRepairInit();
+    mprsrv_TccmdPlayInit();
+}

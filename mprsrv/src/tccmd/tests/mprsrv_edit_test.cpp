@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "app/core/cmn.h"
+#include "mprsrv/src/cmn/mprsrv_api.h"
+#include "mprsrv/src/cmn/tests/mprsrv_fixture.h"
 #include "mprsrv/src/pbinfo/mprsrv_pbinfo.h"
+#include "mprsrv/src/tccmd/tccmd.h"
 #include "mprsrv/src/play/mprsrv_clist.h"
 #include "sim/testkit/testkit.h"
 
@@ -155,6 +158,64 @@ TEST_F(EditWorkLists, AProtectTakesTheKindAndResultsMarkOnlyBatchFiles) {
     g_mprsrvEditRequest = MprsrvEditRequest{0, 0, 1, MPRSRV_EDIT_MODE_DELETE, 7};
     mprsrv_AddCList(999, 1);
     EXPECT_EQ(5, mprsrv_SetEdit());
+}
+
+class EditCharts : public ServerFixture {
+protected:
+    void SetUp() override {
+        ServerFixture::SetUp();
+        contents().clear();
+        mprsrv_SetCListEditBusy(false);
+        mprsrv_InitCList();
+        mprsrv_SetEditAvi(&kTestAvi);
+        mprsrv_TccmdInit();
+        for (uint32_t i = 1; i <= 3; ++i) {
+            contents().push_back(Content{i, i == 1 ? MPRSRV_TYPECOMBI_AVCHD : MPRSRV_TYPECOMBI_AVCMP4, 1000000 + i});
+            mprsrv_AddCList(i, 0);
+        }
+        send(request(MPRSRV_MODULE_APP, 0x7404002, 4));  // the play standby
+        ASSERT_EQ(2u, g_mprsrvTc.currentMode);
+    }
+    void TearDown() override {
+        mprsrv_ClearTcCmds();
+        mprsrv_SetEditAvi(nullptr);
+        ServerFixture::TearDown();
+    }
+    static void delete_selection() {
+        MprsrvMessage message = request(MPRSRV_MODULE_APP, 0x740400E, 11);
+        const uint32_t words[3] = {11, MPRSRV_EDIT_UNIT_SELECT, 0};
+        std::memcpy(message.param, words, sizeof words);
+        message.paramSize = sizeof words;
+        ASSERT_EQ(0, mprsrv_ProcMsg(&message));
+    }
+    static bool ran(const std::string& command) {
+        for (const std::string& line : mprsrv_StepTrace()) {
+            if (line.find(command) != std::string::npos) return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(EditCharts, ACancelPendingAtTheFileDeleteEndsTheBatchAsCancelled) {
+    // The chart is held before its batches until the cancel comes.
+    MprsrvStepScript hold{};
+    hold.waits = true;
+    mprsrv_ScriptStep(MPRSRV_CTG_PLAY, 9, 9, hold);
+    delete_selection();
+    pump();
+    ASSERT_EQ(9u, g_mprsrvTc.tcStat);
+    // The list is read by the batches: it takes no changes now.
+    EXPECT_EQ(6, MPRSRV_AddCList(9, 0));
+    send(request(MPRSRV_MODULE_APP, 0x7404002, 11));  // cancel the delete
+    send(completion(0x10000009));                      // the held step ends
+    EXPECT_TRUE(ran("_FS_DELETEMULTI"));
+    EXPECT_FALSE(ran("_MPR_DELETE"));
+    // The application learns of the cancelled delete through its request's callback.
+    ASSERT_FALSE(app_reports().empty());
+    EXPECT_EQ(11, app_reports().back().id);
+    EXPECT_EQ(7u, app_reports().back().word(0));
+    EXPECT_FALSE(mprsrv_IsCListEditBusy());
+    EXPECT_EQ(0, MPRSRV_AddCList(9, 0));
 }
 
 }  // namespace
