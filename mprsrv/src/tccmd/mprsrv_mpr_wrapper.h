@@ -1,5 +1,5 @@
 // The server's calls of the media core's movie API for the media commands: each passes the
-// server's media-manager id and gives the core's result at issue (0 taken; the completion
+// server's media-manager id and gives the core's result when asked (0 taken; the completion
 // then arrives through the server's core callback as a kind-4 message).
 #pragma once
 

@@ -61,7 +61,7 @@ struct MprsrvRecMp4Param {
 };
 extern MprsrvRecMp4Param g_stRecMp4Param;
 
-// {start result (11 cancelled before issue), stop result, internal stop, MP4 folders made}.
+// {start result (11 cancelled before it was asked), stop result, internal stop, MP4 folders made}.
 struct MprsrvRecResult {
     uint32_t startResult;
     uint32_t stopResult;

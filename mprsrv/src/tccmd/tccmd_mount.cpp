@@ -68,9 +68,9 @@ bool sync_first_call() {
 
 uint32_t outcome(uint32_t number) { return MPRSRV_TCEV_OUT1 + number - 1; }
 
-// Starts an asynchronous step awaiting `completion`; a request refused at issue has no
+// Starts an asynchronous step awaiting `completion`; a request refused when asked has no
 // completion to come, so the step ends at once on the outcome its failure would give.
-bool async_issue(uint32_t completion, uint32_t result, const char* function, uint32_t line) {
+bool async_ask(uint32_t completion, uint32_t result, const char* function, uint32_t line) {
     g_mprsrvTc.tcCmdStat = 2;
     g_mprsrvTc.ctrlParam.tcCmdWaitEvent = completion;
     if (result == 0) return true;
@@ -171,7 +171,7 @@ uint32_t ExecCmd_Mpr_Load(MprsrvTcEvent* event) {
 uint32_t ExecCmd_Mpr_Unload(MprsrvTcEvent* event) {
     if (g_mprsrvTc.tcCmdStat == 1) {
         uint32_t result = MPRWRAPPER_MprMov_Unload(g_mprsrvMprCtrlParam.mmgrId);
-        if (async_issue(MPRSRV_CMP_MPR_UNLOAD, result, "ExecCmd_Mpr_Unload", __LINE__)) return MPRSRV_TCEV_WAIT;
+        if (async_ask(MPRSRV_CMP_MPR_UNLOAD, result, "ExecCmd_Mpr_Unload", __LINE__)) return MPRSRV_TCEV_WAIT;
         mprsrv_SetMntStat(MPRSRV_MNTSTAT_MPRMNT);
         return outcome(1);
     }

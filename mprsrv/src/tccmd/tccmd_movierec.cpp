@@ -49,7 +49,7 @@ bool rec_first_call() {
 
 // Issues an awaited request; a refusal has no completion, so the step ends at once with the
 // result stored as its completion would have stored it.
-bool rec_issue(uint32_t completion, uint32_t result) {
+bool rec_ask(uint32_t completion, uint32_t result) {
     g_mprsrvTc.tcCmdStat = 2;
     g_mprsrvTc.ctrlParam.tcCmdWaitEvent = completion;
     if (result == 0) return true;
@@ -66,7 +66,7 @@ bool rec_done(const MprsrvTcEvent* event) {
 
 uint32_t ExecCmd_EnterMovieRec(MprsrvTcEvent* event) {
     if (g_mprsrvTc.tcCmdStat == 1) {
-        if (rec_issue(kCmpEnterMovieRec, MPRWRAPPER_MprMov_EnterMovieRec(g_mprsrvMprCtrlParam.mmgrId))) {
+        if (rec_ask(kCmpEnterMovieRec, MPRWRAPPER_MprMov_EnterMovieRec(g_mprsrvMprCtrlParam.mmgrId))) {
             return MPRSRV_TCEV_WAIT;
         }
         return rec_outcome(1);
@@ -76,7 +76,7 @@ uint32_t ExecCmd_EnterMovieRec(MprsrvTcEvent* event) {
 
 uint32_t ExecCmd_ExitMovieRec(MprsrvTcEvent* event) {
     if (g_mprsrvTc.tcCmdStat == 1) {
-        if (rec_issue(kCmpExitMovieRec, MPRWRAPPER_MprMov_ExitMovieRec())) return MPRSRV_TCEV_WAIT;
+        if (rec_ask(kCmpExitMovieRec, MPRWRAPPER_MprMov_ExitMovieRec())) return MPRSRV_TCEV_WAIT;
         return rec_outcome(1);
     }
     return rec_done(event) ? rec_outcome(1) : MPRSRV_TCEV_WAIT;
@@ -131,7 +131,7 @@ uint32_t ExecCmd_RecStart(MprsrvTcEvent* event) {
             return rec_outcome(1);
         }
         uint32_t result = MPRWRAPPER_MprMov_RecStart();
-        if (rec_issue(kCmpRecStart, result)) return MPRSRV_TCEV_WAIT;
+        if (rec_ask(kCmpRecStart, result)) return MPRSRV_TCEV_WAIT;
         g_stRecResult.startResult = result;
         return rec_outcome(1);
     }
@@ -148,7 +148,7 @@ uint32_t ExecCmd_RecStop(MprsrvTcEvent* event) {
     if (g_mprsrvTc.tcCmdStat == 1) {
         if (g_mprsrvRecWriteState == kRecWriteIdle) g_mprsrvRecWriteState = kRecWriteStopAsked;
         uint32_t result = MPRWRAPPER_MprMov_RecStop();
-        if (rec_issue(kCmpRecStop, result)) return MPRSRV_TCEV_WAIT;
+        if (rec_ask(kCmpRecStop, result)) return MPRSRV_TCEV_WAIT;
         g_stRecResult.stopResult = result;
         return rec_outcome(1);
     }

@@ -48,7 +48,7 @@ bool other_first_call() {
     return true;
 }
 
-bool other_issue(uint32_t completion, uint32_t result) {
+bool other_ask(uint32_t completion, uint32_t result) {
     g_mprsrvTc.tcCmdStat = 2;
     g_mprsrvTc.ctrlParam.tcCmdWaitEvent = completion;
     if (result == 0) return true;
@@ -83,7 +83,7 @@ uint32_t ExecCmd_Fs_Format(MprsrvTcEvent* event) {
         const FileCtrlDriveReq request{saved.word, MPRSRV_FormatCb};
         uint32_t id = 0;
         int32_t result = FILE_CTRL_FormatMedia(&request, &id);
-        if (other_issue(kCmpFsFormat, uint32_t(result))) return MPRSRV_TCEV_WAIT;
+        if (other_ask(kCmpFsFormat, uint32_t(result))) return MPRSRV_TCEV_WAIT;
         // Refused: no completion comes; the refusal is the format's result.
         mprsrv_TcCmdErrSet(kOtherFile, "ExecCmd_Fs_Format", kOtherKindFile, uint32_t(result), __LINE__);
         g_stFormatParam.fsResult = uint32_t(result);
@@ -98,7 +98,7 @@ uint32_t ExecCmd_Mpr_Format(MprsrvTcEvent* event) {
     if (g_mprsrvTc.tcCmdStat == 1) {
         const char* drive = mprsrv_FormatDriveLetter(mprsrv_GetMediaStateRecord().state);
         uint32_t result = MPRWRAPPER_MprMov_Format(g_mprsrvMprCtrlParam.mmgrId, drive);
-        if (other_issue(kCmpMprFormat, result)) return MPRSRV_TCEV_WAIT;
+        if (other_ask(kCmpMprFormat, result)) return MPRSRV_TCEV_WAIT;
         g_stFormatParam.mprResult = result;
         return other_outcome(1);
     }
@@ -138,7 +138,7 @@ uint32_t ExecCmd_Suspend(MprsrvTcEvent* event) {
             return other_outcome(1);
         }
         uint32_t result = MPRWRAPPER_MprMov_Suspend();
-        if (other_issue(kCmpSuspend, result)) return MPRSRV_TCEV_WAIT;
+        if (other_ask(kCmpSuspend, result)) return MPRSRV_TCEV_WAIT;
         record_movie_result(result);
         return other_outcome(1);
     }
@@ -154,7 +154,7 @@ uint32_t ExecCmd_Suspend(MprsrvTcEvent* event) {
 uint32_t ExecCmd_Resume(MprsrvTcEvent* event) {
     if (g_mprsrvTc.tcCmdStat == 1) {
         uint32_t result = MPRWRAPPER_MprMov_Resume();
-        if (other_issue(kCmpResume, result)) return MPRSRV_TCEV_WAIT;
+        if (other_ask(kCmpResume, result)) return MPRSRV_TCEV_WAIT;
         record_movie_result(result);
         return other_outcome(1);
     }
@@ -166,7 +166,7 @@ uint32_t ExecCmd_Resume(MprsrvTcEvent* event) {
 uint32_t ExecCmd_Utility(MprsrvTcEvent* event) {
     if (g_mprsrvTc.tcCmdStat == 1) {
         uint32_t result = MPRWRAPPER_MprMov_ExecMprUtility(0, nullptr);
-        if (other_issue(kCmpUtility, result)) return MPRSRV_TCEV_WAIT;
+        if (other_ask(kCmpUtility, result)) return MPRSRV_TCEV_WAIT;
         record_movie_result(result);
         return other_outcome(1);
     }

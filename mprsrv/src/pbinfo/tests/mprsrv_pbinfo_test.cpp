@@ -30,7 +30,7 @@ protected:
     }
 };
 
-TEST_F(EditProgress, SharesAreWeightedByEachCodecsPartOfTheWhole) {
+TEST_F(EditProgress, SharesAreWeightedByEachCodecsShareOfTheWhole) {
     start(30, 10);
     EXPECT_EQ(0u, progress());
     MPRSRV_PB_INFO_SetAvchdProgress(30, 30);

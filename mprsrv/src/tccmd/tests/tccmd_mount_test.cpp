@@ -91,7 +91,7 @@ protected:
         return false;
     }
     // Mounts a medium from the first detection: the file server mounts it, the media core
-    // (not started here) refuses its mount at issue.
+    // (not started here) refuses its mount when asked.
     void mount_first_medium() {
         send(media_request(kPrepareLoad, 0x7001));
         ASSERT_EQ(MPRSRV_MNTSTAT_NOMED, g_mprsrvMntStat);  // waiting for the file server
@@ -103,7 +103,7 @@ protected:
 TEST_F(MountCommands, AFirstMediumMountsThroughTheFileServerAndARefusedCoreStepEnds) {
     mount_first_medium();
     EXPECT_EQ(MPRSRV_MNTSTAT_FSMNT, g_mprsrvMntStat);
-    // The media core refused the mount at issue: the step ended as its failed completion
+    // The media core refused the mount when asked: the step ended as its failed completion
     // would, and the mount and the load charts ran to their ends.
     EXPECT_TRUE(ran("_MPR_MOUNT"));
     EXPECT_EQ(1u, mprsrv_GetMediaErrorFlag());

@@ -63,7 +63,7 @@ TEST_F(OtherCommands, AFormatReportsBothResultsInOneWord) {
     const uint32_t done[2] = {0, 2};
     MPRSRV_FormatCb(done);
     pump();
-    // The media core (not running here) refused its format at issue: its result is the
+    // The media core (not running here) refused its format when asked: its result is the
     // refusal, and the chart still reached its end.
     ASSERT_EQ(1u, format_words().size());
     EXPECT_EQ(2u, format_words()[0] & 0xFF);
