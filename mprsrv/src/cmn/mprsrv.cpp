@@ -241,7 +241,6 @@ void MPRSRV_ChangeReleaseLock(uint32_t factor, uint8_t on) {
     SYS_RL_Set(factor, on == 1 ? SYS_RL_MODE_SET : SYS_RL_MODE_CLEAR);
 }
 
-int32_t MPRSRV_GetContentsCountByCodecType(uint32_t, uint32_t* out) { return unanswered(out); }
 void MPRSRV_MEDIA_DB_SetRepairMedia(uint32_t) {}
 int32_t MPRSRV_MEDIA_DB_GetRepairTime(uint32_t* seconds) { return unanswered(seconds); }
 int32_t MPRSRV_MEDIA_DB_GetRepairProgress(uint32_t* percent) { return unanswered(percent); }

@@ -24,6 +24,13 @@ sys::Mutex s_script_lock;
 std::map<ScriptKey, MprsrvStepScript> s_steps;
 std::map<ScriptKey, uint32_t> s_results;
 std::vector<std::string> s_trace;
+std::map<std::string, MprsrvTcCmdFunc> s_commands;
+
+MprsrvTcCmdFunc script_command(const std::string& name) {
+    std::lock_guard<sys::Mutex> hold(s_script_lock);
+    auto it = s_commands.find(name);
+    return it == s_commands.end() ? nullptr : it->second;
+}
 
 const char kScriptFile[] = "src/cmn/mprsrv_tccmd_tcend.c";
 
@@ -39,6 +46,11 @@ uint32_t script_result(uint32_t category, uint32_t chart) {
     std::lock_guard<sys::Mutex> hold(s_script_lock);
     auto it = s_results.find(ScriptKey{category, chart, 0});
     return it == s_results.end() ? 1 : it->second;
+}
+
+bool script_has_result(uint32_t category, uint32_t chart) {
+    std::lock_guard<sys::Mutex> hold(s_script_lock);
+    return s_results.count(ScriptKey{category, chart, 0}) != 0;
 }
 
 uint32_t script_outcome_event(uint32_t outcome) {
@@ -71,6 +83,21 @@ void mprsrv_ClearScripts() {
     s_results.clear();
 }
 
+void mprsrv_SetTcCmd(const char* name, MprsrvTcCmdFunc command) {
+    if (name == nullptr) return;
+    std::lock_guard<sys::Mutex> hold(s_script_lock);
+    if (command == nullptr) {
+        s_commands.erase(name);
+    } else {
+        s_commands[name] = command;
+    }
+}
+
+void mprsrv_ClearTcCmds() {
+    std::lock_guard<sys::Mutex> hold(s_script_lock);
+    s_commands.clear();
+}
+
 const std::vector<std::string>& mprsrv_StepTrace() { return s_trace; }
 void mprsrv_ClearStepTrace() {
     std::lock_guard<sys::Mutex> hold(s_script_lock);
@@ -90,6 +117,13 @@ uint32_t mprsrv_ScriptedExecTc(uint32_t category, uint32_t svcTcNo, MprsrvTcEven
     }
     const char* modeName = mprsrv_GetModeStr(g_mprsrvTc.currentMode, *tables);
     mprsrv_Log(2, "  %s TC_CMD:%s ST%u", modeName, step->second.command.c_str(), g_mprsrvTc.tcCmdStat);
+    if (tcStat == MPRSRV_TC_END_STEP && !script_has_result(category, svcTcNo)) {
+        MprsrvTcCmdFunc end = script_command(step->second.command);
+        if (end != nullptr) {
+            if (g_mprsrvTc.tcCmdStat == 1) script_trace(category, svcTcNo, tcStat, step->second.command);
+            return end(event);
+        }
+    }
     if (tcStat == MPRSRV_TC_END_STEP) {
         if (g_mprsrvTc.tcCmdStat != 1) return MPRSRV_TCEV_WAIT;
         script_trace(category, svcTcNo, tcStat, step->second.command);
@@ -100,7 +134,12 @@ uint32_t mprsrv_ScriptedExecTc(uint32_t category, uint32_t svcTcNo, MprsrvTcEven
         return MPRSRV_TCEV_OUT1;
     }
     MprsrvStepScript script;
-    script_find_step(category, svcTcNo, tcStat, &script);
+    bool scripted = script_find_step(category, svcTcNo, tcStat, &script);
+    MprsrvTcCmdFunc command = scripted ? nullptr : script_command(step->second.command);
+    if (command != nullptr) {
+        if (g_mprsrvTc.tcCmdStat == 1) script_trace(category, svcTcNo, tcStat, step->second.command);
+        return command(event);
+    }
     if (script.waits) {
         if (g_mprsrvTc.tcCmdStat == 1) {
             script_trace(category, svcTcNo, tcStat, step->second.command);

@@ -44,3 +44,10 @@ int32_t mprsrv_FileNotify(const uint8_t* event);
 // The category parameter takers (prepare, rec, play, other folders).
 int32_t mprsrv_PrepareSetParam(const MprsrvMessage* message);
 int32_t mprsrv_CmnSetParam(const MprsrvMessage* message);
+// The data words of the last accepted request of the play, recording and other categories
+// (callback id first), for the chart commands that act on them.
+struct MprsrvReqParam {
+    uint32_t words[MPRSRV_PARAM_MAX / 4];
+    uint32_t size;  // bytes
+};
+extern MprsrvReqParam g_mprsrvReqParam;

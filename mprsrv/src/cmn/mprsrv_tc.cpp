@@ -4,6 +4,7 @@
 
 #include "app/core/cmn.h"
 #include "mprsrv/src/cmn/mprsrv_log.h"
+#include "mprsrv/src/cmn/mprsrv_srv.h"
 
 MprsrvTc g_mprsrvTc = {};
 uint32_t g_mprsrvAppCbId = 0;
@@ -185,7 +186,13 @@ uint32_t TimeChart_Dummy(MprsrvTcEvent* event, uint32_t tcStat) {
     return MPRSRV_TCEV_OUT1;
 }
 
+MprsrvReqParam g_mprsrvReqParam = {};
+
 int32_t mprsrv_CmnSetParam(const MprsrvMessage* message) {
     std::memcpy(&g_mprsrvAppCbId, message->param, sizeof g_mprsrvAppCbId);
+    uint32_t size = message->paramSize < MPRSRV_PARAM_MAX ? message->paramSize : MPRSRV_PARAM_MAX;
+    g_mprsrvReqParam = MprsrvReqParam{};
+    std::memcpy(g_mprsrvReqParam.words, message->param, size);
+    g_mprsrvReqParam.size = size;
     return 0;
 }

@@ -194,6 +194,11 @@ struct MprsrvStepScript {
 void mprsrv_ScriptStep(uint32_t category, uint32_t svcTcNo, uint32_t step, const MprsrvStepScript& script);
 void mprsrv_ScriptChartResult(uint32_t category, uint32_t svcTcNo, uint32_t result);
 void mprsrv_ClearScripts();
+// The built chart commands, by their trace names ("_MPR_MOUNT"): a step whose command is set
+// here and has no script runs it; every other step keeps its scripted outcome.
+using MprsrvTcCmdFunc = uint32_t (*)(MprsrvTcEvent* event);
+void mprsrv_SetTcCmd(const char* name, MprsrvTcCmdFunc command);
+void mprsrv_ClearTcCmds();
 // The step executor every category binds until its commands exist: (category, ...).
 uint32_t mprsrv_ScriptedExecTc(uint32_t category, uint32_t svcTcNo, MprsrvTcEvent* event, uint32_t tcStat);
 // The steps run so far, "<category>/<chart>/<step> <command>", for tests and the debug dump.

@@ -1,5 +1,6 @@
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "app/core/cmn.h"
@@ -144,3 +145,19 @@ int32_t MPRSRV_MEDIA_DB_GetShareArea(uint32_t row, MprsrvShareArea* area) {
     if (area != nullptr) *area = kShareAreas[row];
     return 0;
 }
+
+namespace {
+std::atomic<uint32_t> s_db_recovery_status{0};
+std::atomic<uint32_t> s_db_restore_status{0};
+std::atomic<uint32_t> s_db_salvage_reset{0};
+std::atomic<uint32_t> s_db_format_progress{0};
+}  // namespace
+
+void MPRSRV_MEDIA_DB_SetRecoveryStatus(uint32_t status) { s_db_recovery_status.store(status); }
+uint32_t MPRSRV_MEDIA_DB_GetRecoveryStatus() { return s_db_recovery_status.load(); }
+void MPRSRV_MEDIA_DB_SetRestoreStatus(uint32_t status) { s_db_restore_status.store(status); }
+uint32_t MPRSRV_MEDIA_DB_GetRestoreStatus() { return s_db_restore_status.load(); }
+void MPRSRV_MEDIA_DB_SetSalvageReset(uint32_t flag) { s_db_salvage_reset.store(flag); }
+uint32_t MPRSRV_MEDIA_DB_GetSalvageReset() { return s_db_salvage_reset.load(); }
+void MPRSRV_MEDIA_DB_SetFormatProgress(uint32_t percent) { s_db_format_progress.store(percent); }
+uint32_t MPRSRV_MEDIA_DB_GetFormatProgress() { return s_db_format_progress.load(); }

@@ -41,3 +41,15 @@ void MPRSRV_MEDIA_DB_GetShareAreaKind(uint32_t* row);
 int32_t MPRSRV_MEDIA_DB_GetShareArea(uint32_t row, MprsrvShareArea* area);
 // The codec type of the current content, for the share-area choice (0 none).
 void mprsrv_SetShareAreaCodec(uint32_t codec);
+
+// The recovery of the medium: the recovery status (2 and 3 after a recovery), the restore
+// status (1 a restore is needed) and the salvage-reset flag; all 0 at start.
+void MPRSRV_MEDIA_DB_SetRecoveryStatus(uint32_t status);
+uint32_t MPRSRV_MEDIA_DB_GetRecoveryStatus();
+void MPRSRV_MEDIA_DB_SetRestoreStatus(uint32_t status);
+uint32_t MPRSRV_MEDIA_DB_GetRestoreStatus();
+void MPRSRV_MEDIA_DB_SetSalvageReset(uint32_t flag);
+uint32_t MPRSRV_MEDIA_DB_GetSalvageReset();
+// The media core's format progress in percent.
+void MPRSRV_MEDIA_DB_SetFormatProgress(uint32_t percent);
+uint32_t MPRSRV_MEDIA_DB_GetFormatProgress();

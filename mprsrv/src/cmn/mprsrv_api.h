@@ -1,0 +1,117 @@
+// The server's request API as the play, recording, format and service screens call it:
+// every request is a server message {module 0x101, category of its id, kind 2, id, data}
+// posted to mailbox 14; its end comes back through the application callback, whose id is
+// the request's first data word. Also the MP4 name makers, the held media notification and
+// the selection-list entries of the play screens.
+#pragma once
+
+#include <cstdint>
+
+// 0 posted; nonzero: the mailbox refused it, its size is above 100, its id names no category
+// (nothing is posted then), or a null record was passed (5).
+int32_t mprsrv_SndFinalUpdate(uint32_t id, const void* data, uint32_t size);
+
+// Play speeds of the movie requests.
+constexpr uint32_t MPRSRV_PBSPEED_NORMAL = 0;
+constexpr uint32_t MPRSRV_PBSPEED_PAUSE = 1;
+constexpr uint32_t MPRSRV_PBSPEED_CUE = 2;
+constexpr uint32_t MPRSRV_PBSPEED_REV = 6;
+constexpr uint32_t MPRSRV_PBSPEED_SLOW_P = 10;
+constexpr uint32_t MPRSRV_PBSPEED_SLOW_M = 12;
+// The final mode a play speed asks for; an unknown speed logs and plays normally (MPB).
+uint32_t mprsrv_PbSpeedToFinal(uint32_t speed);
+
+struct MprsrvPlayMovieParam {
+    uint32_t contentId;
+    uint32_t pbSpeed;
+    uint32_t startOffset;
+    uint32_t bIsEndStart;
+    uint32_t bContinuousFlag;
+    uint32_t bIsPlayOutValid;
+    uint32_t playOutContentId;
+};
+// Edit units and protect kinds of the delete and protect requests.
+constexpr uint32_t MPRSRV_EDIT_UNIT_SELECT = 0;
+constexpr uint32_t MPRSRV_EDIT_UNIT_DATE = 1;
+constexpr uint32_t MPRSRV_EDIT_UNIT_ALL = 2;
+struct MprsrvEditDeleteParam {
+    uint32_t unit;
+    uint32_t date;
+};
+struct MprsrvEditProtectParam {
+    uint32_t unit;
+    uint32_t date;
+    uint32_t kind;  // 1 SET, 0 RELEASE
+};
+
+int32_t MPRSRV_PLAY_Enter();
+int32_t MPRSRV_PLAY_Exit();
+int32_t MPRSRV_PLAY_PlayMovie(const MprsrvPlayMovieParam* param);
+int32_t MPRSRV_PLAY_PbStop();
+int32_t MPRSRV_PLAY_ChangePbSpeed(const uint32_t* speed);
+int32_t MPRSRV_PLAY_ReadyChapterChange();
+int32_t MPRSRV_PLAY_GetContentInfo2(const uint32_t* contentId);
+int32_t MPRSRV_EDIT_Delete(const MprsrvEditDeleteParam* param);
+int32_t MPRSRV_EDIT_CancelDelete();
+int32_t MPRSRV_EDIT_Protect(const MprsrvEditProtectParam* param);
+int32_t MPRSRV_EDIT_CancelProtect();
+int32_t MPRSRV_GetContentInfo(const uint32_t* contentId);
+
+int32_t MPRSRV_REC_Start();
+int32_t MPRSRV_REC_Stop();
+int32_t MPRSRV_REC_Exit();
+
+// The format request of the format menu: {word, callback}, kept until the format steps take it.
+// The callback is the file server's format completion (its record).
+using MprsrvFsCallback = void (*)(const void* record);
+struct MprsrvOtherFormatReq {
+    uint32_t word;
+    MprsrvFsCallback callback;
+};
+int32_t MPRSRV_OTHER_Format(const MprsrvOtherFormatReq* request);
+int32_t MPRSRV_OTHER_FormatEnd();
+void MPRSRV_OTHER_GetSavedFormat(MprsrvOtherFormatReq* out);
+struct MprsrvOtherUsbReq {
+    uint32_t on;  // 1 into USB, else out of it
+    int32_t (*callback)(int32_t module);
+};
+int32_t MPRSRV_OTHER_Usb(const MprsrvOtherUsbReq* request);
+void MPRSRV_OTHER_GetSavedUsb(MprsrvOtherUsbReq* out);
+int32_t MPRSRV_OTHER_Recovery();
+int32_t MPRSRV_OTHER_Salvage();
+int32_t MPRSRV_OTHER_Restore();
+int32_t MPRSRV_OTHER_Dispose();
+int32_t MPRSRV_OTHER_RepairReady();
+int32_t MPRSRV_OTHER_RepairExec();
+int32_t MPRSRV_OTHER_Utility();
+int32_t MPRSRV_OTHER_Exit26();
+int32_t MPRSRV_OTHER_Exit27();
+int32_t MPRSRV_OTHER_Exit28();
+int32_t MPRSRV_OTHER_Exit29();
+int32_t MPRSRV_OTHER_Exit30();
+// The event manager's entry for events 0x8090-0x809F: (event, kind).
+void MPRSRV_OTHER_EventEntry(uint32_t event, uint32_t kind);
+// The file server's completion of the event-started format: posts {0x801, category 5, kind 4,
+// id 0x704C} with the record's second word (its result); a null record posts nothing.
+void MPRSRV_FormatCb(const void* record);
+
+// The media notification held until the application is ready (semaphore 156): only the first
+// notification before then is held; the release reports it with data {0}.
+constexpr uint16_t MPRSRV_MEDIA_NOTIFY_NONE = 0x801C;
+void MPRSRV_HoldMediaNotify(uint16_t id);
+void MPRSRV_ReleaseMediaNotify();
+
+// MP4 names: "MAQ0nnnn"/"MAH0nnnn" (codec type 2, size kind 3 or other), "M4V0nnnn"/"M4H0nnnn"
+// (codec type 4), and folders "nnnANV01"/"nnnMNV01". 0 made; 1 for a buffer below 9 bytes, an
+// unknown codec type, a file number above 9999 or a folder number outside 100-999.
+int32_t mprsrv_MakeMp4FileName(uint32_t codecType, uint32_t sizeKind, uint32_t number, char* buffer,
+                               uint32_t length);
+int32_t mprsrv_MakeMp4DirName(uint32_t codecType, uint32_t number, char* buffer, uint32_t length);
+
+// The selection list as the play screens reach it (the list's own results).
+int32_t MPRSRV_InitCList();
+int32_t MPRSRV_AddCList(uint32_t contentId, uint32_t kind);
+int32_t MPRSRV_ModifyCList(uint32_t contentId, uint32_t kind);
+int32_t MPRSRV_RemoveCList(uint32_t contentId);
+int32_t MPRSRV_SearchCList(uint32_t contentId, uint32_t* exists);
+int32_t MPRSRV_GetCListItemNum(uint32_t* total, uint32_t* used);

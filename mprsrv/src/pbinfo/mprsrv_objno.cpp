@@ -1,0 +1,117 @@
+#include "mprsrv/src/pbinfo/mprsrv_objno.h"
+
+#include <cstring>
+
+#include "fs/file_ctrl/file_ctrl.h"
+#include "mprsrv/src/cmn/mprsrv_log.h"
+
+namespace {
+
+constexpr const char* kObjnoFile = "src/pbinfo/mprsrv_pbinfo.c";
+constexpr uint32_t kKindShift = 29;
+constexpr uint32_t kMediumShift = 26;
+constexpr uint32_t kGroupShift = 14;
+constexpr uint32_t kMediumCard = 1u << 26;
+constexpr uint32_t kMediumInternal = 1u << 27;
+constexpr uint32_t kDcfFolderUnit = 10000;
+
+// The file server's result of a failed drive read, as a server code.
+int32_t conv_file_result(int32_t result) {
+    switch (result) {
+    case 0: return 0;
+    case 1: return 7;
+    case 3: return 5;
+    default: return 1;
+    }
+}
+
+int32_t refuse(const char* function, uint32_t line) {
+    mprsrv_ErrRecord(kObjnoFile, function, 1, line);
+    return 1;
+}
+
+}  // namespace
+
+uint32_t mprsrv_ObjectNoMediumBits(uint32_t driveState) {
+    switch (driveState) {
+    // The card families: the Vexa Card states and the SD/MMC states.
+    case 0x8000: case 0x8001: case 0x8002: case 0x8003: case 0x8004: case 0x8005: case 0x80FF:
+    case 0x8400: case 0x8401: case 0x8402: case 0x84FF:
+        return kMediumCard;
+    case 0x8100:
+        return kMediumInternal;
+    default:
+        return 0;
+    }
+}
+
+int32_t mprsrv_PackObjectNoForState(uint32_t typeCombi, const void* number, uint32_t driveState,
+                                    uint32_t* objectNo) {
+    if (number == nullptr || objectNo == nullptr) {
+        mprsrv_Log(0, "!!!Null param!!!");
+        return refuse("mprsrv_PackObjectNo", __LINE__);
+    }
+    uint32_t kind = 0;
+    uint32_t group = 0;
+    uint32_t content = 0;
+    if (typeCombi == MPRSRV_TYPECOMBI_MPEG4MP4 || typeCombi == MPRSRV_TYPECOMBI_AVCMP4) {
+        uint32_t dcfNumber = 0;
+        std::memcpy(&dcfNumber, number, sizeof dcfNumber);
+        kind = typeCombi == MPRSRV_TYPECOMBI_MPEG4MP4 ? MPRSRV_OBJNO_KIND_MPEG4MP4 : MPRSRV_OBJNO_KIND_AVCMP4;
+        group = dcfNumber / kDcfFolderUnit;
+        content = dcfNumber % kDcfFolderUnit;
+    } else if (typeCombi == MPRSRV_TYPECOMBI_AVCHD) {
+        MprsrvEntryId entry{};
+        std::memcpy(&entry, number, sizeof entry);
+        kind = MPRSRV_OBJNO_KIND_AVCHD;
+        group = entry.groupId;
+        content = entry.contentId;
+    } else {
+        mprsrv_Log(0, "  !!!Unknown typeCombi:%u!!!", typeCombi);
+        return refuse("mprsrv_PackObjectNo", __LINE__);
+    }
+    // A field too wide would spill into the medium and kind bits and name another movie.
+    if (group > MPRSRV_OBJNO_GROUP_MAX || content > MPRSRV_OBJNO_CONTENT_MAX) {
+        mprsrv_Log(0, "  !!!Number too wide: group %u content %u!!!", group, content);
+        return refuse("mprsrv_PackObjectNo", __LINE__);
+    }
+    uint32_t medium = mprsrv_ObjectNoMediumBits(driveState);
+    if (medium == 0) {
+        mprsrv_Log(0, "  !!!Unknown drive state:0x%X!!!", driveState);
+        return refuse("mprsrv_PackObjectNo", __LINE__);
+    }
+    *objectNo = (kind << kKindShift) | medium | (group << kGroupShift) | content;
+    return 0;
+}
+
+int32_t mprsrv_PackObjectNo(uint32_t typeCombi, const void* number, uint32_t* objectNo) {
+    FileCtrlDriveInfo drive{};
+    int32_t result = FILE_CTRL_GetDriveInfo(0, &drive);
+    if (result != int32_t(FILE_CTRL_OK)) {
+        mprsrv_ErrRecord(kObjnoFile, "mprsrv_PackObjectNo", uint32_t(result), __LINE__);
+        return conv_file_result(result);
+    }
+    return mprsrv_PackObjectNoForState(typeCombi, number, drive.status, objectNo);
+}
+
+int32_t mprsrv_UnpackObjectNo(uint32_t objectNo, uint32_t* kind, uint32_t* dcfNumber, MprsrvEntryId* entryId,
+                              uint32_t* medium) {
+    if (kind == nullptr || dcfNumber == nullptr || entryId == nullptr || medium == nullptr) {
+        mprsrv_Log(0, "!!!Null param!!!");
+        return refuse("mprsrv_UnpackObjectNo", __LINE__);
+    }
+    *kind = (objectNo >> kKindShift) & 0x3;
+    *medium = (objectNo >> kMediumShift) & 0x7;
+    *dcfNumber = 0;
+    *entryId = MprsrvEntryId{};
+    uint32_t group = (objectNo >> kGroupShift) & MPRSRV_OBJNO_GROUP_MAX;
+    uint32_t content = objectNo & MPRSRV_OBJNO_CONTENT_MAX;
+    if (*kind == MPRSRV_OBJNO_KIND_AVCHD) {
+        *entryId = MprsrvEntryId{0, group, content};
+    } else if (*kind == MPRSRV_OBJNO_KIND_AVCMP4 || *kind == MPRSRV_OBJNO_KIND_MPEG4MP4) {
+        *dcfNumber = content + kDcfFolderUnit * group;
+    } else {
+        return refuse("mprsrv_UnpackObjectNo", __LINE__);
+    }
+    return 0;
+}

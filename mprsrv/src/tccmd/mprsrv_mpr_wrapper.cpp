@@ -1,0 +1,84 @@
+#include "mprsrv/src/tccmd/mprsrv_mpr_wrapper.h"
+
+#include "mpr/mprif/mpr_if.h"
+#include "mprsrv/src/cmn/mprsrv_log.h"
+
+MprsrvMprCtrlParam g_mprsrvMprCtrlParam = {};
+
+uint32_t MPRWRAPPER_MprMov_ChangeDevice(uint32_t mmgrId, uint32_t deviceType, const char* device, const char* prefix) {
+    uint32_t result = MprMov_ChangeDevice(mmgrId, deviceType, device, prefix);
+    mprsrv_Log(2, "  MprMov_ChangeDevice(%s, %s) = %u", device != nullptr ? device : "-",
+               prefix != nullptr ? prefix : "-", result);
+    return result;
+}
+
+uint32_t MPRWRAPPER_MprMov_Mount(uint32_t mmgrId, const char* driveLetter) {
+    const MprMovMountParam param{driveLetter};
+    uint32_t result = MprMov_Mount(mmgrId, &param);
+    mprsrv_Log(2, "  MprMov_Mount(%s) = %u", driveLetter != nullptr ? driveLetter : "-", result);
+    return result;
+}
+
+uint32_t MPRWRAPPER_MprMov_Unmount(uint32_t mmgrId) { return MprMov_Unmount(mmgrId); }
+uint32_t MPRWRAPPER_MprMov_Load(uint32_t mmgrId) { return MprMov_Load(mmgrId); }
+uint32_t MPRWRAPPER_MprMov_Unload(uint32_t mmgrId) { return MprMov_Unload(mmgrId); }
+
+uint32_t MPRWRAPPER_MprMov_EnterMovieRec(uint32_t mmgrId) { return MprMov_EnterMovieRec(mmgrId); }
+uint32_t MPRWRAPPER_MprMov_ExitMovieRec() { return MprMov_ExitMovieRec(); }
+uint32_t MPRWRAPPER_MprMov_SetRecCodecType(uint32_t mmgrId, uint32_t codecType) {
+    return MprMov_SetRecCodecType(mmgrId, codecType);
+}
+uint32_t MPRWRAPPER_MprMov_SetRecQuality(uint32_t quality) { return MprMov_SetRecQuality(quality); }
+uint32_t MPRWRAPPER_MprMov_SetRecAudioType(uint32_t audioType) { return MprMov_SetRecAudioType(audioType); }
+uint32_t MPRWRAPPER_MprMov_SetRecDefinition(uint32_t definition) { return MprMov_SetRecDefinition(definition); }
+uint32_t MPRWRAPPER_MprMov_SetRecDateCode(uint32_t dateCode) { return MprMov_SetRecDateCode(dateCode); }
+uint32_t MPRWRAPPER_MprMov_SetRecAccessPath(const char* accessPath) {
+    uint32_t result = MprMov_SetRecAccessPath(accessPath);
+    mprsrv_Log(2, "  MprMov_SetRecAccessPath(%s) = %u", accessPath != nullptr ? accessPath : "-", result);
+    return result;
+}
+uint32_t MPRWRAPPER_MprMov_RecStart() { return MprMov_RecStart(); }
+uint32_t MPRWRAPPER_MprMov_CancelRecStart() { return MprMov_CancelRecStart(); }
+uint32_t MPRWRAPPER_MprMov_RecStop() { return MprMov_RecStop(); }
+
+uint32_t MPRWRAPPER_MprMov_Format(uint32_t mmgrId, const char* driveLetter) {
+    uint32_t result = MprMov_Format(mmgrId, driveLetter);
+    mprsrv_Log(2, "  MprMov_Format(%s) = %u", driveLetter != nullptr ? driveLetter : "-", result);
+    return result;
+}
+uint32_t MPRWRAPPER_MprMov_Suspend() { return MprMov_Suspend(); }
+uint32_t MPRWRAPPER_MprMov_CancelSuspend() { return MprMov_CancelSuspend(); }
+uint32_t MPRWRAPPER_MprMov_Resume() { return MprMov_Resume(); }
+uint32_t MPRWRAPPER_MprMov_ExecMprUtility(uint32_t commandId, void* param) {
+    return MprMov_ExecMprUtility(commandId, param);
+}
+
+uint32_t MPRWRAPPER_MprAvi_FlushAVIndexFile(uint32_t mmgrId, uint32_t* isDone) {
+    return MprAvi_FlushAVIndexFile(mmgrId, isDone);
+}
+uint32_t MPRWRAPPER_MprAvi_GetContentsCountByType(uint32_t mmgrId, uint32_t typeCombi, uint32_t* count) {
+    return MprAvi_GetContentsCountByType(mmgrId, typeCombi, count);
+}
+uint32_t MPRWRAPPER_MprAvi_GetContentsAttributeList(uint32_t mmgrId, uint32_t maxCount, const uint32_t* ids,
+                                                   DscContentAttrib* attributes) {
+    return MprAvi_GetContentsAttributeList(mmgrId, maxCount, ids, attributes);
+}
+uint32_t MPRWRAPPER_MprAvi_GetEntryIdFromContentId(uint32_t mmgrId, uint32_t count, const uint32_t* ids,
+                                                   MPR::EntryId* entries) {
+    return MprAvi_GetEntryIdFromContentId(mmgrId, count, ids, entries);
+}
+uint32_t MPRWRAPPER_MprAvi_GetContentsCount(uint32_t mmgrId, uint32_t grpCategory, uint32_t folderId,
+                                            uint32_t typeCombi, uint32_t filtering, uint32_t* count) {
+    return MprAvi_GetContentsCount(mmgrId, grpCategory, folderId, typeCombi, filtering, count);
+}
+uint32_t MPRWRAPPER_MprAvi_GetContentsCountAndId(uint32_t mmgrId, uint32_t grpCategory, uint32_t folderId,
+                                                 uint32_t typeCombi, uint32_t filtering, uint32_t startPos,
+                                                 uint32_t maxCount, uint32_t* count, uint32_t* ids) {
+    return MprAvi_GetContentsCountAndId(mmgrId, grpCategory, folderId, typeCombi, filtering, startPos, maxCount,
+                                        count, ids);
+}
+uint32_t MPRWRAPPER_MprMov_Delete(uint32_t mmgrId, const MPR::EntryId* entries, uint32_t num) {
+    return MprMov_Delete(mmgrId, entries, num);
+}
+uint32_t MPRWRAPPER_MprMov_SetShareArea(uint32_t address, uint32_t size) { return MprMov_SetShareArea(address, size); }
+uint32_t MPRWRAPPER_MprMov_ClearShareArea() { return MprMov_ClearShareArea(); }

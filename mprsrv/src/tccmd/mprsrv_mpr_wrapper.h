@@ -1,0 +1,53 @@
+// The server's calls of the media core's movie API for the media commands: each passes the
+// server's media-manager id and gives the core's result when asked (0 taken; the completion
+// then arrives through the server's core callback as a kind-4 message).
+#pragma once
+
+#include <cstdint>
+
+#include "mpr/mprif/mpr_if.h"
+
+struct MprsrvMprCtrlParam {
+    uint32_t mmgrId;  // the media manager of the current medium
+};
+extern MprsrvMprCtrlParam g_mprsrvMprCtrlParam;
+
+uint32_t MPRWRAPPER_MprMov_ChangeDevice(uint32_t mmgrId, uint32_t deviceType, const char* device, const char* prefix);
+uint32_t MPRWRAPPER_MprMov_Mount(uint32_t mmgrId, const char* driveLetter);
+uint32_t MPRWRAPPER_MprMov_Unmount(uint32_t mmgrId);
+uint32_t MPRWRAPPER_MprMov_Load(uint32_t mmgrId);
+uint32_t MPRWRAPPER_MprMov_Unload(uint32_t mmgrId);
+
+// Recording: the recording calls take no media-manager id but the entry and codec type.
+uint32_t MPRWRAPPER_MprMov_EnterMovieRec(uint32_t mmgrId);
+uint32_t MPRWRAPPER_MprMov_ExitMovieRec();
+uint32_t MPRWRAPPER_MprMov_SetRecCodecType(uint32_t mmgrId, uint32_t codecType);
+uint32_t MPRWRAPPER_MprMov_SetRecQuality(uint32_t quality);
+uint32_t MPRWRAPPER_MprMov_SetRecAudioType(uint32_t audioType);
+uint32_t MPRWRAPPER_MprMov_SetRecDefinition(uint32_t definition);
+uint32_t MPRWRAPPER_MprMov_SetRecDateCode(uint32_t dateCode);
+uint32_t MPRWRAPPER_MprMov_SetRecAccessPath(const char* accessPath);
+uint32_t MPRWRAPPER_MprMov_RecStart();
+uint32_t MPRWRAPPER_MprMov_CancelRecStart();
+uint32_t MPRWRAPPER_MprMov_RecStop();
+
+uint32_t MPRWRAPPER_MprMov_Format(uint32_t mmgrId, const char* driveLetter);
+uint32_t MPRWRAPPER_MprMov_Suspend();
+uint32_t MPRWRAPPER_MprMov_CancelSuspend();
+uint32_t MPRWRAPPER_MprMov_Resume();
+uint32_t MPRWRAPPER_MprMov_ExecMprUtility(uint32_t commandId, void* param);
+
+uint32_t MPRWRAPPER_MprAvi_FlushAVIndexFile(uint32_t mmgrId, uint32_t* isDone);
+uint32_t MPRWRAPPER_MprAvi_GetContentsCountByType(uint32_t mmgrId, uint32_t typeCombi, uint32_t* count);
+uint32_t MPRWRAPPER_MprAvi_GetContentsAttributeList(uint32_t mmgrId, uint32_t maxCount, const uint32_t* ids,
+                                                   DscContentAttrib* attributes);
+uint32_t MPRWRAPPER_MprAvi_GetEntryIdFromContentId(uint32_t mmgrId, uint32_t count, const uint32_t* ids,
+                                                   MPR::EntryId* entries);
+uint32_t MPRWRAPPER_MprAvi_GetContentsCount(uint32_t mmgrId, uint32_t grpCategory, uint32_t folderId,
+                                            uint32_t typeCombi, uint32_t filtering, uint32_t* count);
+uint32_t MPRWRAPPER_MprAvi_GetContentsCountAndId(uint32_t mmgrId, uint32_t grpCategory, uint32_t folderId,
+                                                 uint32_t typeCombi, uint32_t filtering, uint32_t startPos,
+                                                 uint32_t maxCount, uint32_t* count, uint32_t* ids);
+uint32_t MPRWRAPPER_MprMov_Delete(uint32_t mmgrId, const MPR::EntryId* entries, uint32_t num);
+uint32_t MPRWRAPPER_MprMov_SetShareArea(uint32_t address, uint32_t size);
+uint32_t MPRWRAPPER_MprMov_ClearShareArea();

@@ -1,0 +1,172 @@
+// The chart commands of the media server: each runs one step of a chart in the server task
+// and answers a chart event (outcome 1-4, or wait). Their progress is the engine's
+// tcCmdStat (1 start, 2 waiting for tcCmdWaitEvent, 0 done); what they learn goes into the
+// mount state, the media-state record and the notification records.
+#pragma once
+
+#include <cstdint>
+
+#include "mprsrv/src/cmn/mprsrv_tc.h"
+
+constexpr uint32_t MPRSRV_MNTSTAT_NOMED = 0;
+constexpr uint32_t MPRSRV_MNTSTAT_FSMNT = 1;
+constexpr uint32_t MPRSRV_MNTSTAT_MPRMNT = 2;
+constexpr uint32_t MPRSRV_MNTSTAT_MPRLOAD = 3;
+constexpr uint32_t MPRSRV_MNTSTAT_INIT = 4;
+
+extern uint32_t g_mprsrvMntStat;
+extern uint32_t g_mprsrvFsNotyStat;
+void mprsrv_SetMntStat(uint32_t state);
+
+// The media state of the medium: its state code and card kind (bit value 2 a wireless card);
+// {0xFFFFFFFF, 0} when no drive is known.
+struct MprsrvMediaStateRecord {
+    uint32_t state;
+    uint8_t cardKind;
+};
+void mprsrv_SetMediaStateRecord(const MprsrvMediaStateRecord& record);
+MprsrvMediaStateRecord mprsrv_GetMediaStateRecord();
+// 1 once the media core failed to mount or load the medium (until the next reset).
+uint32_t mprsrv_GetMediaErrorFlag();
+
+// The device and drive letter the media core mounts for a media state: a card family selects
+// its device ("/dev/vx" with "A:", "/dev/mmca" with "B:"); any other state no device, "A:".
+void mprsrv_ChooseMountDevice(uint32_t state, const char** device, const char** driveLetter);
+
+// Completion and event ids the mount commands await.
+constexpr uint32_t MPRSRV_CMP_MPR_MOUNT = 0x41000001;
+constexpr uint32_t MPRSRV_CMP_MPR_UNMOUNT = 0x41000002;
+constexpr uint32_t MPRSRV_CMP_MPR_LOAD = 0x41000003;
+constexpr uint32_t MPRSRV_CMP_MPR_UNLOAD = 0x41000004;
+constexpr uint32_t MPRSRV_FSEV_MOUNT_COMP = 0x7004;
+constexpr uint32_t MPRSRV_FSEV_MEDIA_WRITE = 0x7005;
+constexpr uint32_t MPRSRV_FSEV_UNMOUNT_DONE = 0x7061;
+
+// Binds the mount and media commands to their chart steps (mprsrv_SetTcCmd).
+void mprsrv_TccmdMountInit();
+// Resets the mount state to INIT, the media-state record and the join flags (server start).
+void mprsrv_TccmdMountReset();
+
+// ---- recording -----------------------------------------------------------------------------------
+
+// The MP4 names of a recording. The access path holds the longest name the camera makes,
+// "vx:/MP_ROOT/999ANV01/MAH09999.MP4" (33 characters), with its terminator.
+constexpr uint32_t MPRSRV_REC_ACCESS_PATH_SIZE = 34;
+constexpr uint32_t MPRSRV_REC_THM_PATH_SIZE = 36;
+struct MprsrvRecMp4Param {
+    uint32_t folderNumber;  // 100-999
+    uint32_t fileNumber;    // 1-9999
+    uint32_t fileKind;      // 3 the small size
+    char accessPath[MPRSRV_REC_ACCESS_PATH_SIZE];
+};
+extern MprsrvRecMp4Param g_stRecMp4Param;
+
+// {start result (11 cancelled before it was asked), stop result, internal stop, MP4 folders made}.
+struct MprsrvRecResult {
+    uint32_t startResult;
+    uint32_t stopResult;
+    uint32_t internalStop;
+    uint32_t mp4FoldersMade;
+};
+extern MprsrvRecResult g_stRecResult;
+
+// Completes the access path "vx:/MP_ROOT/" for (media-core codec type, folder, kind, file):
+// 0, or 1 when a number does not fit its name or the path its field.
+int32_t mprsrv_MakeRecAccessPath(uint32_t codecType, uint32_t folder, uint32_t kind, uint32_t file, char* path,
+                                 uint32_t size);
+// "A:" and the access path from its first "/", its extension replaced by ".THM": 0, or 1
+// when the path has no "/" or the result does not fit `size`.
+int32_t mprsrv_MakeMp4ThmPath(const char* accessPath, char* path, uint32_t size);
+
+// Binds the recording commands; resets their records at the recording entry.
+void mprsrv_TccmdRecInit();
+void mprsrv_TccmdRecReset();
+
+// ---- format, USB, suspend and resume, the ends of operations --------------------------------------
+
+struct MprsrvFormatParam {
+    uint32_t fsResult;   // the file server's format result
+    uint32_t mprResult;  // the media core's
+};
+extern MprsrvFormatParam g_stFormatParam;
+constexpr uint32_t MPRSRV_REPAIR_FLAG_MP4 = 0x20;
+struct MprsrvRepairParam {
+    uint32_t result;           // the media core's repair result (11 cancelled)
+    uint32_t mp4StopCode;      // why the MP4 repair stopped (0 it did not)
+    uint32_t flags;            // what the medium needs repaired
+    uint32_t mp4RepairNeeded;
+};
+extern MprsrvRepairParam g_stRepairParam;
+struct MprsrvOpResult {
+    uint32_t result;
+};
+extern MprsrvOpResult g_stRestoreParam;
+extern MprsrvOpResult g_stDisposeParam;
+extern MprsrvOpResult g_stSalvageParam;
+
+// The drive a format of the media core formats: "B:" for the SD/MMC family, else "A:".
+const char* mprsrv_FormatDriveLetter(uint32_t state);
+// The word the format's requester receives: the file server's result, the media core's above.
+uint32_t mprsrv_FormatResultWord(const MprsrvFormatParam& param);
+// What the application is told at the end of a repair's preparation and of its run.
+uint32_t mprsrv_RepairReadyCode(const MprsrvRepairParam& param);
+uint32_t mprsrv_RepairExecCode(const MprsrvRepairParam& param);
+void mprsrv_TccmdOtherInit();
+
+// ---- the MP4 repair walk ----------------------------------------------------------------------------
+
+constexpr uint32_t MPRSRV_MP4_BITMAP_WORDS = 313;  // file numbers 0-9999, bit j of word w is w * 32 + j
+constexpr uint32_t MPRSRV_MP4_FILE_MAX = 9999;
+constexpr uint32_t MPRSRV_MP4_FOLDER_LAST = 999;
+constexpr uint32_t MPRSRV_AVI_CONTENTS_FULL = 40000;
+constexpr uint32_t MPRSRV_MP4_STOP_CANCELLED = 1;
+constexpr uint32_t MPRSRV_MP4_STOP_AVI_FULL = 2;
+constexpr uint32_t MPRSRV_MP4_STOP_FAILED = 3;
+constexpr uint8_t MPRSRV_MP4_WORK_REMOVE = 0;
+constexpr uint8_t MPRSRV_MP4_WORK_IMPORT = 1;
+struct MprsrvMp4WorkEntry {
+    uint16_t file;
+    uint8_t kind;  // remove from the AV index, or import into it
+};
+struct MprsrvMp4RepairWalk {
+    uint32_t folder;      // 100-999
+    int32_t file;
+    uint32_t wordIndex;   // 0-313
+    MprsrvMp4WorkEntry work[32];
+    uint8_t workIndex;
+    uint8_t workCount;
+    uint32_t wrapFolder;  // where the AV index was first found full; 0 never
+    uint32_t removeOnly;
+    int32_t wrapped;
+    uint8_t flushCounter;
+    uint32_t repairNeeded;
+    uint32_t stopCode;
+    uint32_t progress;    // percent of the folder walk
+    int32_t imported;
+    int32_t removed;
+    uint32_t aviBitmap[MPRSRV_MP4_BITMAP_WORDS];   // the AV index's view of the folder
+    uint32_t fileBitmap[MPRSRV_MP4_BITMAP_WORDS];  // the file system's
+};
+extern MprsrvMp4RepairWalk g_stMp4Repair;
+
+// The work list of the next word in which the two bitmaps differ: true when one was made.
+bool mprsrv_Mp4RepairMakeWorkList(MprsrvMp4RepairWalk& walk);
+// The AV index's content count before an import: false when the import must not happen (the
+// index is full; the walk then turns to removals only, or stops when it already had).
+bool mprsrv_Mp4RepairCountAllows(MprsrvMp4RepairWalk& walk, uint32_t count);
+// After a work entry: 1 the walk stops, 2 the next entry, 3 the word is done.
+uint32_t mprsrv_Mp4RepairNextEntry(MprsrvMp4RepairWalk& walk);
+// After a folder: true when the walk goes on (the next folder, or once the wrap folder).
+bool mprsrv_Mp4RepairNextFolder(MprsrvMp4RepairWalk& walk, bool openDataSaved);
+
+// Flushes the AV index until it reports done: 0, or the AV index's code of a failed call; a
+// flush that is still not done after `limit` calls fails with 1.
+using MprsrvAviFlushFunc = uint32_t (*)(uint32_t mmgrId, uint32_t* isDone);
+constexpr uint32_t MPRSRV_AVI_FLUSH_LIMIT = 1000;
+uint32_t mprsrv_FlushAvIndex(MprsrvAviFlushFunc flush, uint32_t limit);
+void mprsrv_TccmdRepairInit();
+
+// Binds the delete, protect and share-area commands.
+void mprsrv_TccmdPlayInit();
+// Every built command at once (the program start).
+void mprsrv_TccmdInit();

@@ -1,0 +1,432 @@
+// The mount and media commands: mounting and loading the medium in the media core, the file
+// server's media notifications and their completions, and the server's media-state record.
+#include <cstring>
+
+#include "app/core/cmn.h"
+#include "app/evnt/evnt_mgr.h"
+#include "fs/file_ctrl/file_ctrl.h"
+#include "mprsrv/src/cmn/mprsrv_log.h"
+#include "mprsrv/src/cmn/mprsrv_srv.h"
+#include "mprsrv/src/mediadb/mprsrv_mediadb.h"
+#include "mprsrv/src/tccmd/mprsrv_mpr_wrapper.h"
+#include "mprsrv/src/tccmd/tccmd.h"
+
+uint32_t g_mprsrvMntStat = MPRSRV_MNTSTAT_INIT;
+uint32_t g_mprsrvFsNotyStat = 0;
+
+namespace {
+
+constexpr const char* kMountFile = "src/tccmd/tccmd_mount.c";
+constexpr uint32_t kErrKindOwn = 1;
+constexpr uint32_t kErrKindMovie = 2;
+constexpr uint32_t kErrKindBool = 5;
+constexpr uint32_t kMovErSequence = 10;
+constexpr uint32_t kMovErFailed = 13;
+constexpr uint32_t kCodecSetAvchd = 4;
+constexpr uint32_t kNoDrive = 0xFFFFFFFF;
+constexpr uint16_t kModuleEvnt = 0x0201;
+constexpr uint16_t kModuleSelf = 0x0E01;
+constexpr uint16_t kEventNotifyCard = 0x7003;
+// The file-server record of an event sits at byte 24 of the event (its data word 5).
+constexpr uint32_t kFsRecordWord = 5;
+constexpr uint32_t kFsRecordSize = 28;
+
+MprsrvMediaStateRecord s_media_state = {kNoDrive, 0};
+bool s_arrived_write = false;
+bool s_arrived_unmount = false;
+uint32_t media_error_flag = 0;  // the medium failed to mount or load in the media core
+
+uint32_t mount_result_of(const MprsrvTcEvent* event) { return event->data[0]; }
+
+void fs_record_of(const MprsrvTcEvent* event, uint8_t* record) {
+    std::memcpy(record, &event->data[kFsRecordWord], kFsRecordSize);
+}
+
+// The file server's mount result in a 0x7004 record: mounted while its bit 15 is clear.
+uint16_t fs_mount_result(const uint8_t* record) {
+    uint16_t result = 0;
+    std::memcpy(&result, record + 6, sizeof result);
+    return result;
+}
+bool fs_mounted(const uint8_t* record) { return (fs_mount_result(record) & 0x8000u) == 0; }
+
+void fs_forward(const uint8_t* record) {
+    std::memcpy(g_mprsrvPrepParam.eventRecord, record, sizeof g_mprsrvPrepParam.eventRecord);
+}
+
+void report(const char* function, uint32_t kind, uint32_t code, uint32_t line) {
+    uint32_t converted = 0;
+    mprsrv_TcCmdErr(kMountFile, function, kind, code, line, &converted);
+}
+
+// The synchronous form: works once per step, later calls wait.
+bool sync_first_call() {
+    if (g_mprsrvTc.tcCmdStat != 1) return false;
+    g_mprsrvTc.tcCmdStat = 0;
+    return true;
+}
+
+uint32_t outcome(uint32_t number) { return MPRSRV_TCEV_OUT1 + number - 1; }
+
+// Starts an asynchronous step awaiting `completion`; a request refused when asked has no
+// completion to come, so the step ends at once on the outcome its failure would give.
+bool async_ask(uint32_t completion, uint32_t result, const char* function, uint32_t line) {
+    g_mprsrvTc.tcCmdStat = 2;
+    g_mprsrvTc.ctrlParam.tcCmdWaitEvent = completion;
+    if (result == 0) return true;
+    report(function, kErrKindMovie, result, line);
+    g_mprsrvTc.tcCmdStat = 0;
+    return false;
+}
+
+bool async_done(const MprsrvTcEvent* event) {
+    if (g_mprsrvTc.tcCmdStat != 2 || event->m_cmd != g_mprsrvTc.ctrlParam.tcCmdWaitEvent) return false;
+    g_mprsrvTc.tcCmdStat = 0;
+    return true;
+}
+
+
+// ---- the media core -------------------------------------------------------------------------------
+
+uint32_t mount_finish(uint32_t result) {
+    if (result != 0) {
+        media_error_flag = 1;
+        report("ExecCmd_Mpr_Mount", kErrKindMovie, result, __LINE__);
+    } else {
+        mprsrv_SetMntStat(MPRSRV_MNTSTAT_MPRMNT);
+    }
+    return outcome(1);
+}
+
+uint32_t ExecCmd_Mpr_Mount(MprsrvTcEvent* event) {
+    if (g_mprsrvTc.tcCmdStat == 1) {
+        const char* device = nullptr;
+        const char* drive = nullptr;
+        mprsrv_ChooseMountDevice(s_media_state.state, &device, &drive);
+        uint32_t result = 0;
+        if (device != nullptr) result = MPRWRAPPER_MprMov_ChangeDevice(g_mprsrvMprCtrlParam.mmgrId, 0, device, "vx:");
+        if (result == 0) result = MPRWRAPPER_MprMov_Mount(g_mprsrvMprCtrlParam.mmgrId, drive);
+        g_mprsrvTc.tcCmdStat = 2;
+        g_mprsrvTc.ctrlParam.tcCmdWaitEvent = MPRSRV_CMP_MPR_MOUNT;
+        if (result == 0) return MPRSRV_TCEV_WAIT;
+        g_mprsrvTc.tcCmdStat = 0;
+        return mount_finish(result);
+    }
+    if (!async_done(event)) return MPRSRV_TCEV_WAIT;
+    return mount_finish(mount_result_of(event));
+}
+
+uint32_t unmount_finish(uint32_t result) {
+    if (result == 0) return outcome(1);
+    report("ExecCmd_Mpr_Unmount", kErrKindMovie, result, __LINE__);
+    return result == kMovErSequence || result == kMovErFailed ? outcome(2) : outcome(1);
+}
+
+uint32_t ExecCmd_Mpr_Unmount(MprsrvTcEvent* event) {
+    if (g_mprsrvTc.tcCmdStat == 1) {
+        uint32_t result = MPRWRAPPER_MprMov_Unmount(g_mprsrvMprCtrlParam.mmgrId);
+        g_mprsrvTc.tcCmdStat = 2;
+        g_mprsrvTc.ctrlParam.tcCmdWaitEvent = MPRSRV_CMP_MPR_UNMOUNT;
+        if (result == 0) return MPRSRV_TCEV_WAIT;
+        g_mprsrvTc.tcCmdStat = 0;
+        return unmount_finish(result);
+    }
+    if (!async_done(event)) return MPRSRV_TCEV_WAIT;
+    return unmount_finish(mount_result_of(event));
+}
+
+uint32_t load_finish(uint32_t result) {
+    if (result != 0) {
+        media_error_flag = 1;
+        report("ExecCmd_Mpr_Load", kErrKindMovie, result, __LINE__);
+    } else {
+        mprsrv_SetMntStat(MPRSRV_MNTSTAT_MPRLOAD);
+    }
+    return outcome(1);
+}
+
+uint32_t ExecCmd_Mpr_Load(MprsrvTcEvent* event) {
+    if (g_mprsrvTc.tcCmdStat == 1) {
+        if ((mprsrv_GetSupportedCodecSet() & kCodecSetAvchd) == 0) {
+            g_mprsrvTc.tcCmdStat = 0;
+            mprsrv_SetMntStat(MPRSRV_MNTSTAT_MPRLOAD);
+            return outcome(1);
+        }
+        uint32_t result = MPRWRAPPER_MprMov_Load(g_mprsrvMprCtrlParam.mmgrId);
+        g_mprsrvTc.tcCmdStat = 2;
+        g_mprsrvTc.ctrlParam.tcCmdWaitEvent = MPRSRV_CMP_MPR_LOAD;
+        if (result == 0) return MPRSRV_TCEV_WAIT;
+        g_mprsrvTc.tcCmdStat = 0;
+        return load_finish(result);
+    }
+    // A cancel only leaves its trace: the load's completion still ends the step.
+    if (event->m_cmd == MPRSRV_TCEV_CANCEL) {
+        mprsrv_Log(2, "  _MPR_LOAD cancel noted.");
+        return MPRSRV_TCEV_WAIT;
+    }
+    if (!async_done(event)) return MPRSRV_TCEV_WAIT;
+    return load_finish(mount_result_of(event));
+}
+
+uint32_t ExecCmd_Mpr_Unload(MprsrvTcEvent* event) {
+    if (g_mprsrvTc.tcCmdStat == 1) {
+        uint32_t result = MPRWRAPPER_MprMov_Unload(g_mprsrvMprCtrlParam.mmgrId);
+        if (async_ask(MPRSRV_CMP_MPR_UNLOAD, result, "ExecCmd_Mpr_Unload", __LINE__)) return MPRSRV_TCEV_WAIT;
+        mprsrv_SetMntStat(MPRSRV_MNTSTAT_MPRMNT);
+        return outcome(1);
+    }
+    if (!async_done(event)) return MPRSRV_TCEV_WAIT;
+    mprsrv_SetMntStat(MPRSRV_MNTSTAT_MPRMNT);
+    return outcome(1);
+}
+
+// ---- decisions on the server's own records ---------------------------------------------------------
+
+uint32_t ExecCmd_ChkMntStat(MprsrvTcEvent*) {
+    if (!sync_first_call()) return MPRSRV_TCEV_WAIT;
+    switch (g_mprsrvMntStat) {
+    case MPRSRV_MNTSTAT_FSMNT: return outcome(2);
+    case MPRSRV_MNTSTAT_MPRMNT: return outcome(3);
+    case MPRSRV_MNTSTAT_MPRLOAD: return outcome(4);
+    default: return outcome(1);
+    }
+}
+
+uint32_t ExecCmd_ChkFsNotified(MprsrvTcEvent*) {
+    if (!sync_first_call()) return MPRSRV_TCEV_WAIT;
+    return g_mprsrvFsNotyStat == 1 ? outcome(2) : outcome(1);
+}
+
+uint32_t ExecCmd_CheckFirstMediaDetect(MprsrvTcEvent*) {
+    if (!sync_first_call()) return MPRSRV_TCEV_WAIT;
+    return g_mprsrvMntStat == MPRSRV_MNTSTAT_INIT ? outcome(2) : outcome(1);
+}
+
+uint32_t ExecCmd_GetAvchdSupport(MprsrvTcEvent*) {
+    if (!sync_first_call()) return MPRSRV_TCEV_WAIT;
+    return (mprsrv_GetSupportedCodecSet() & kCodecSetAvchd) != 0 ? outcome(1) : outcome(2);
+}
+
+uint32_t ExecCmd_ChangeDevice(MprsrvTcEvent*) {
+    if (!sync_first_call()) return MPRSRV_TCEV_WAIT;
+    return outcome(1);
+}
+
+uint32_t ExecCmd_SetDriveInfo(MprsrvTcEvent*) {
+    if (!sync_first_call()) return MPRSRV_TCEV_WAIT;
+    FileCtrlDriveInfo drive{};
+    FILE_CTRL_GetDriveInfoForResume(0, &drive);
+    bool sd_family = (drive.status & 0xFF00u) == 0x8400u;
+    mprsrv_SetMediaStateRecord(MprsrvMediaStateRecord{drive.status, sd_family ? drive.supportJet : uint8_t(0)});
+    return outcome(1);
+}
+
+uint32_t ExecCmd_ClearDriveInfo(MprsrvTcEvent*) {
+    if (!sync_first_call()) return MPRSRV_TCEV_WAIT;
+    mprsrv_SetMediaStateRecord(MprsrvMediaStateRecord{kNoDrive, 0});
+    return outcome(1);
+}
+
+// ---- the file server's media notifications -----------------------------------------------------------
+
+void notify_card(uint8_t present) {
+    uint8_t record[kFsRecordSize] = {};
+    const uint16_t head[2] = {kModuleEvnt, kEventNotifyCard};
+    std::memcpy(record, head, sizeof head);
+    record[4] = present;
+    FILE_CTRL_SendEventNotifyCb(record);
+}
+
+uint32_t ExecCmd_Fs_NotifyNoMedia(MprsrvTcEvent*) {
+    if (!sync_first_call()) return MPRSRV_TCEV_WAIT;
+    mprsrv_SetMntStat(MPRSRV_MNTSTAT_NOMED);
+    notify_card(0);
+    return outcome(1);
+}
+
+uint32_t ExecCmd_Fs_NotifyMediaTemp(MprsrvTcEvent*) {
+    if (!sync_first_call()) return MPRSRV_TCEV_WAIT;
+    if (g_mprsrvMntStat == MPRSRV_MNTSTAT_INIT) {
+        notify_card(0);
+        mprsrv_SetMntStat(MPRSRV_MNTSTAT_NOMED);
+    }
+    return outcome(1);
+}
+
+// The 0x7004 completion of an existing-medium notification or a plain wait for it.
+uint32_t mount_comp_finish(const MprsrvTcEvent* event, const char* function) {
+    uint8_t record[kFsRecordSize];
+    fs_record_of(event, record);
+    fs_forward(record);
+    if (fs_mounted(record)) {
+        mprsrv_SetMntStat(MPRSRV_MNTSTAT_FSMNT);
+    } else {
+        report(function, kErrKindOwn, 1, __LINE__);
+    }
+    return outcome(1);
+}
+
+uint32_t ExecCmd_Fs_NotifyExistMedia(MprsrvTcEvent* event) {
+    if (g_mprsrvTc.tcCmdStat == 1) {
+        mprsrv_SetMntStat(MPRSRV_MNTSTAT_NOMED);
+        g_mprsrvTc.tcCmdStat = 2;
+        g_mprsrvTc.ctrlParam.tcCmdWaitEvent = MPRSRV_FSEV_MOUNT_COMP;
+        uint8_t record[kFsRecordSize] = {};
+        const uint16_t head[2] = {kModuleEvnt, kEventNotifyCard};
+        std::memcpy(record, head, sizeof head);
+        record[4] = 1;
+        int32_t result = FILE_CTRL_SendEventNotifyCb(record);
+        if (result == 0) return MPRSRV_TCEV_WAIT;
+        report("ExecCmd_Fs_NotifyExistMedia", kErrKindBool, uint32_t(result), __LINE__);
+        g_mprsrvTc.tcCmdStat = 0;
+        return outcome(1);
+    }
+    if (!async_done(event)) return MPRSRV_TCEV_WAIT;
+    return mount_comp_finish(event, "ExecCmd_Fs_NotifyExistMedia");
+}
+
+uint32_t ExecCmd_Wait_Fs_MountComp(MprsrvTcEvent* event) {
+    if (g_mprsrvTc.tcCmdStat == 1) {
+        g_mprsrvTc.tcCmdStat = 2;
+        g_mprsrvTc.ctrlParam.tcCmdWaitEvent = MPRSRV_FSEV_MOUNT_COMP;
+        return MPRSRV_TCEV_WAIT;
+    }
+    if (!async_done(event)) return MPRSRV_TCEV_WAIT;
+    return mount_comp_finish(event, "ExecCmd_Wait_Fs_MountComp");
+}
+
+// Results of a mount that leave a usable file system.
+bool fs_mount_usable(uint16_t result) {
+    return result == 0 || result == 2 || result == 4 || result == 8 || result == 512;
+}
+
+uint32_t ExecCmd_Fs_DetectMedia_Mount(MprsrvTcEvent* event) {
+    if (g_mprsrvTc.tcCmdStat == 1) {
+        g_mprsrvTc.tcCmdStat = 2;
+        g_mprsrvTc.ctrlParam.tcCmdWaitEvent = MPRSRV_FSEV_MOUNT_COMP;
+        int32_t result = FILE_CTRL_SendEventNotifyCb(g_mprsrvPrepParam.eventRecord);
+        if (result == 0) return MPRSRV_TCEV_WAIT;
+        // No completion follows a refused notification: it ends as a medium not mounted.
+        report("ExecCmd_Fs_DetectMedia_Mount", kErrKindBool, uint32_t(result), __LINE__);
+        g_mprsrvTc.tcCmdStat = 0;
+        return outcome(2);
+    }
+    if (!async_done(event)) return MPRSRV_TCEV_WAIT;
+    uint8_t record[kFsRecordSize];
+    fs_record_of(event, record);
+    if (fs_mounted(record)) {
+        if (fs_mount_usable(fs_mount_result(record))) mprsrv_SetMntStat(MPRSRV_MNTSTAT_FSMNT);
+        fs_forward(record);
+        return outcome(1);
+    }
+    report("ExecCmd_Fs_DetectMedia_Mount", kErrKindOwn, 1, __LINE__);
+    const uint16_t module = kModuleSelf;
+    std::memcpy(record, &module, sizeof module);
+    CMN_SndMbfNoWait(EVNT_MGR_MBF, record, EVNT_MGR_MSG_SIZE);
+    return outcome(2);
+}
+
+uint32_t ExecCmd_Fs_DetectMedia_Unmount(MprsrvTcEvent*) {
+    if (!sync_first_call()) return MPRSRV_TCEV_WAIT;
+    int32_t result = FILE_CTRL_SendEventNotifyCb(g_mprsrvPrepParam.eventRecord);
+    if (result != 0) report("ExecCmd_Fs_DetectMedia_Unmount", kErrKindBool, uint32_t(result), __LINE__);
+    return outcome(1);
+}
+
+// Joins the file server's write-done (0x7005) and unmount-done (0x7061) events, in either
+// order; a repeated event of one kind does not stand in for the other.
+uint32_t ExecCmd_Wait_Fs_UnmountComp(MprsrvTcEvent* event) {
+    if (g_mprsrvTc.tcCmdStat == 1) {
+        g_mprsrvTc.tcCmdStat = 2;
+        g_mprsrvTc.ctrlParam.tcCmdWaitEvent = MPRSRV_FSEV_MEDIA_WRITE;
+        s_arrived_write = false;
+        s_arrived_unmount = false;
+        return MPRSRV_TCEV_WAIT;
+    }
+    if (g_mprsrvTc.tcCmdStat != 2) return MPRSRV_TCEV_WAIT;
+    if (event->m_cmd == MPRSRV_FSEV_MEDIA_WRITE) {
+        s_arrived_write = true;
+        uint8_t record[kFsRecordSize];
+        fs_record_of(event, record);
+        const uint16_t module = kModuleSelf;
+        std::memcpy(record, &module, sizeof module);
+        fs_forward(record);
+    } else if (event->m_cmd == MPRSRV_FSEV_UNMOUNT_DONE) {
+        s_arrived_unmount = true;
+    } else {
+        return MPRSRV_TCEV_WAIT;
+    }
+    if (!(s_arrived_write && s_arrived_unmount)) return MPRSRV_TCEV_WAIT;
+    mprsrv_SetMntStat(MPRSRV_MNTSTAT_NOMED);
+    g_mprsrvTc.tcCmdStat = 0;
+    return outcome(1);
+}
+
+}  // namespace
+
+void mprsrv_SetMntStat(uint32_t state) {
+    g_mprsrvMntStat = state;
+    mprsrv_Log(2, "  g_mprsrvMntStat UPDATE : 0x%X", state);
+}
+
+void mprsrv_SetMediaStateRecord(const MprsrvMediaStateRecord& record) { s_media_state = record; }
+uint32_t mprsrv_GetMediaErrorFlag() { return media_error_flag; }
+MprsrvMediaStateRecord mprsrv_GetMediaStateRecord() { return s_media_state; }
+
+void mprsrv_ChooseMountDevice(uint32_t state, const char** device, const char** driveLetter) {
+    const char* chosen = nullptr;
+    const char* letter = "A:";
+    if ((state >= 0x8000 && state <= 0x8005) || state == 0x80FF) {
+        chosen = "/dev/vx";
+    } else if ((state >= 0x8400 && state <= 0x8402) || state == 0x84FF) {
+        chosen = "/dev/mmca";
+        letter = "B:";
+    }
+    if (device != nullptr) *device = chosen;
+    if (driveLetter != nullptr) *driveLetter = letter;
+}
+
+void mprsrv_TccmdMountReset() {
+    g_mprsrvMntStat = MPRSRV_MNTSTAT_INIT;
+    g_mprsrvFsNotyStat = 0;
+    s_media_state = MprsrvMediaStateRecord{kNoDrive, 0};
+    s_arrived_write = false;
+    s_arrived_unmount = false;
+    media_error_flag = 0;
+}
+
+void mprsrv_TccmdMountInit() {
+    static const struct {
+        const char* name;
+        MprsrvTcCmdFunc command;
+    } kCommands[] = {
+        {"_MPR_MOUNT", ExecCmd_Mpr_Mount},
+        {"_MPR_UNMOUNT", ExecCmd_Mpr_Unmount},
+        {"_MPR_LOAD", ExecCmd_Mpr_Load},
+        {"_MPR_UNLOAD", ExecCmd_Mpr_Unload},
+        {"_CHKMNTSTAT", ExecCmd_ChkMntStat},
+        {"_CHKFSNOTIFIED", ExecCmd_ChkFsNotified},
+        {"_CHECKFIRSTMEDIADETECT", ExecCmd_CheckFirstMediaDetect},
+        {"_GETAVCHDSUPPORT", ExecCmd_GetAvchdSupport},
+        {"_CHANGEDEVICE", ExecCmd_ChangeDevice},
+        {"_SETDRIVEINFO", ExecCmd_SetDriveInfo},
+        {"_CLEARDRIVEINFO", ExecCmd_ClearDriveInfo},
+        {"_CLEARDRIVEINFOFORUSB", ExecCmd_ClearDriveInfo},
+        {"_FS_NOTIFYNOMEDIA", ExecCmd_Fs_NotifyNoMedia},
+        {"_FS_NOTIFYMEDIATEMP", ExecCmd_Fs_NotifyMediaTemp},
+        {"_FS_NOTIFYEXISTMEDIA", ExecCmd_Fs_NotifyExistMedia},
+        {"_WAIT_FS_MOUNTCOMP", ExecCmd_Wait_Fs_MountComp},
+        {"_FS_DETECTMEDIA_MOUNT", ExecCmd_Fs_DetectMedia_Mount},
+        {"_FS_DETECTMEDIA_UNMOUNT", ExecCmd_Fs_DetectMedia_Unmount},
+        {"_WAIT_FS_UNMOUNTCOMP", ExecCmd_Wait_Fs_UnmountComp},
+    };
+    for (const auto& entry : kCommands) mprsrv_SetTcCmd(entry.name, entry.command);
+}
+
+void mprsrv_TccmdInit() {
+    mprsrv_TccmdMountInit();
+    mprsrv_TccmdRecInit();
+    mprsrv_TccmdOtherInit();
+    mprsrv_TccmdRepairInit();
+    mprsrv_TccmdPlayInit();
+}

@@ -1,0 +1,303 @@
+// The recording commands: entering and leaving movie recording, the recording parameters and
+// MP4 names, starting and stopping, waiting for the written stream, and the chart ends that
+// report the recording to the application.
+#include <cstdio>
+#include <cstring>
+
+#include "mprsrv/src/cmn/mprsrv.h"
+#include "mprsrv/src/cmn/mprsrv_api.h"
+#include "mprsrv/src/cmn/mprsrv_callback.h"
+#include "mprsrv/src/cmn/mprsrv_log.h"
+#include "mprsrv/src/cmn/mprsrv_srv.h"
+#include "mprsrv/src/rec/mprsrv_rec.h"
+#include "mprsrv/src/tccmd/mprsrv_mpr_wrapper.h"
+#include "mprsrv/src/tccmd/tccmd.h"
+
+MprsrvRecMp4Param g_stRecMp4Param = {};
+MprsrvRecResult g_stRecResult = {};
+
+namespace {
+
+constexpr const char* kRecFile = "src/tccmd/tccmd_movierec.c";
+constexpr const char* kAccessPathRoot = "vx:/MP_ROOT/";
+constexpr uint32_t kMovErCanceled = 11;
+constexpr uint32_t kRecWriteIdle = 0;
+constexpr uint32_t kRecWriteStopAsked = 1;
+constexpr uint32_t kRecWriteDone = 2;
+constexpr uint32_t kCmpEnterMovieRec = 0x40000006;
+constexpr uint32_t kCmpExitMovieRec = 0x40000007;
+constexpr uint32_t kCmpRecStart = 0x40000008;
+constexpr uint32_t kCmpRecStop = 0x40000009;
+constexpr uint32_t kEvtStreamWriteComplete = 0x40008008;
+constexpr uint32_t kCmpMicSelected = 0x50000001;
+constexpr uint16_t kAppRecStarted = 1;
+constexpr uint16_t kAppRecStopped = 2;
+constexpr uint32_t kStopClean = 0x8001;
+constexpr uint32_t kStopOther = 0x8002;
+constexpr uint32_t kFallbackFolder = 101;
+constexpr uint32_t kFallbackFile = 1;
+
+uint32_t s_s1_inhibit = 0;
+
+uint32_t rec_outcome(uint32_t number) { return MPRSRV_TCEV_OUT1 + number - 1; }
+
+bool rec_first_call() {
+    if (g_mprsrvTc.tcCmdStat != 1) return false;
+    g_mprsrvTc.tcCmdStat = 0;
+    return true;
+}
+
+// Issues an awaited request; a refusal has no completion, so the step ends at once with the
+// result stored as its completion would have stored it.
+bool rec_ask(uint32_t completion, uint32_t result) {
+    g_mprsrvTc.tcCmdStat = 2;
+    g_mprsrvTc.ctrlParam.tcCmdWaitEvent = completion;
+    if (result == 0) return true;
+    mprsrv_Log(0, "  !!!request 0x%X refused: %u!!!", completion, result);
+    g_mprsrvTc.tcCmdStat = 0;
+    return false;
+}
+
+bool rec_done(const MprsrvTcEvent* event) {
+    if (g_mprsrvTc.tcCmdStat != 2 || event->m_cmd != g_mprsrvTc.ctrlParam.tcCmdWaitEvent) return false;
+    g_mprsrvTc.tcCmdStat = 0;
+    return true;
+}
+
+uint32_t ExecCmd_EnterMovieRec(MprsrvTcEvent* event) {
+    if (g_mprsrvTc.tcCmdStat == 1) {
+        if (rec_ask(kCmpEnterMovieRec, MPRWRAPPER_MprMov_EnterMovieRec(g_mprsrvMprCtrlParam.mmgrId))) {
+            return MPRSRV_TCEV_WAIT;
+        }
+        return rec_outcome(1);
+    }
+    return rec_done(event) ? rec_outcome(1) : MPRSRV_TCEV_WAIT;
+}
+
+uint32_t ExecCmd_ExitMovieRec(MprsrvTcEvent* event) {
+    if (g_mprsrvTc.tcCmdStat == 1) {
+        if (rec_ask(kCmpExitMovieRec, MPRWRAPPER_MprMov_ExitMovieRec())) return MPRSRV_TCEV_WAIT;
+        return rec_outcome(1);
+    }
+    return rec_done(event) ? rec_outcome(1) : MPRSRV_TCEV_WAIT;
+}
+
+uint32_t ExecCmd_SetRecCodecType(MprsrvTcEvent*) {
+    if (!rec_first_call()) return MPRSRV_TCEV_WAIT;
+    MPRWRAPPER_MprMov_SetRecCodecType(g_mprsrvMprCtrlParam.mmgrId, g_stRecParam.codecType);
+    return rec_outcome(1);
+}
+
+uint32_t ExecCmd_SetRecParamCmn(MprsrvTcEvent*) {
+    if (!rec_first_call()) return MPRSRV_TCEV_WAIT;
+    MPRWRAPPER_MprMov_SetRecQuality(g_stRecParam.quality);
+    MPRWRAPPER_MprMov_SetRecAudioType(g_stRecParam.audioType);
+    MPRWRAPPER_MprMov_SetRecDefinition(g_stRecParam.definition);
+    return rec_outcome(1);
+}
+
+uint32_t ExecCmd_CheckMovieFormat(MprsrvTcEvent*) {
+    if (!rec_first_call()) return MPRSRV_TCEV_WAIT;
+    return g_stRecParam.codecType == MPRSRV_REC_CODEC_AVCHD ? rec_outcome(1) : rec_outcome(2);
+}
+
+uint32_t ExecCmd_SetRecParamAvchd(MprsrvTcEvent*) {
+    if (!rec_first_call()) return MPRSRV_TCEV_WAIT;
+    MPRWRAPPER_MprMov_SetRecDateCode(g_stRecParam.dateCode);
+    return rec_outcome(1);
+}
+
+uint32_t ExecCmd_SetRecParamMp4(MprsrvTcEvent*) {
+    if (!rec_first_call()) return MPRSRV_TCEV_WAIT;
+    // The file server does not hand out MP4 numbers yet: the first folder and file.
+    g_stRecMp4Param.folderNumber = kFallbackFolder;
+    g_stRecMp4Param.fileNumber = kFallbackFile;
+    if (mprsrv_MakeRecAccessPath(g_stRecParam.codecType, g_stRecMp4Param.folderNumber, g_stRecMp4Param.fileKind,
+                                 g_stRecMp4Param.fileNumber, g_stRecMp4Param.accessPath,
+                                 sizeof g_stRecMp4Param.accessPath) != 0) {
+        mprsrv_ErrRecord(kRecFile, "ExecCmd_SetRecParamMp4", 1, __LINE__);
+        return rec_outcome(1);
+    }
+    const char* from_root = std::strchr(g_stRecMp4Param.accessPath, '/');
+    MPRWRAPPER_MprMov_SetRecAccessPath(from_root);
+    return rec_outcome(1);
+}
+
+uint32_t ExecCmd_RecStart(MprsrvTcEvent* event) {
+    if (g_mprsrvTc.tcCmdStat == 1) {
+        if (g_mprsrvTc.ctrlParam.cancelFlag != 0) {
+            g_mprsrvTc.tcCmdStat = 0;
+            g_stRecResult.startResult = kMovErCanceled;
+            return rec_outcome(1);
+        }
+        uint32_t result = MPRWRAPPER_MprMov_RecStart();
+        if (rec_ask(kCmpRecStart, result)) return MPRSRV_TCEV_WAIT;
+        g_stRecResult.startResult = result;
+        return rec_outcome(1);
+    }
+    if (g_mprsrvTc.tcCmdStat == 2 && event->m_cmd == MPRSRV_TCEV_CANCEL) {
+        mprsrv_Log(2, "  MprMov_CancelRecStart() = %u", MPRWRAPPER_MprMov_CancelRecStart());
+        return MPRSRV_TCEV_WAIT;
+    }
+    if (!rec_done(event)) return MPRSRV_TCEV_WAIT;
+    g_stRecResult.startResult = event->data[0];
+    return rec_outcome(1);
+}
+
+uint32_t ExecCmd_RecStop(MprsrvTcEvent* event) {
+    if (g_mprsrvTc.tcCmdStat == 1) {
+        if (g_mprsrvRecWriteState == kRecWriteIdle) g_mprsrvRecWriteState = kRecWriteStopAsked;
+        uint32_t result = MPRWRAPPER_MprMov_RecStop();
+        if (rec_ask(kCmpRecStop, result)) return MPRSRV_TCEV_WAIT;
+        g_stRecResult.stopResult = result;
+        return rec_outcome(1);
+    }
+    if (!rec_done(event)) return MPRSRV_TCEV_WAIT;
+    g_stRecResult.stopResult = event->data[0];
+    return rec_outcome(1);
+}
+
+uint32_t ExecCmd_WaitWriteStream(MprsrvTcEvent* event) {
+    if (g_mprsrvTc.tcCmdStat == 1) {
+        if (g_mprsrvTc.ctrlParam.cancelFlag != 0 || g_mprsrvRecWriteState == kRecWriteDone ||
+            g_stRecResult.startResult != 0) {
+            g_mprsrvTc.tcCmdStat = 0;
+            return rec_outcome(1);
+        }
+        g_mprsrvTc.tcCmdStat = 2;
+        g_mprsrvTc.ctrlParam.tcCmdWaitEvent = kEvtStreamWriteComplete;
+        return MPRSRV_TCEV_WAIT;
+    }
+    if (g_mprsrvTc.tcCmdStat == 2 && event->m_cmd == MPRSRV_TCEV_CANCEL) {
+        g_mprsrvTc.tcCmdStat = 0;
+        return rec_outcome(1);
+    }
+    return rec_done(event) ? rec_outcome(1) : MPRSRV_TCEV_WAIT;
+}
+
+uint32_t ExecCmd_CheckRecResult(MprsrvTcEvent*) {
+    if (!rec_first_call()) return MPRSRV_TCEV_WAIT;
+    return g_mprsrvRecErrorFlag != 0 || g_stRecResult.startResult != 0 ? rec_outcome(2) : rec_outcome(1);
+}
+
+uint32_t ExecCmd_WaitMicSel(MprsrvTcEvent* event) {
+    if (g_mprsrvTc.tcCmdStat == 1) {
+        if (MPRSRV_GetAudioInReady() == 1) {
+            g_mprsrvTc.tcCmdStat = 0;
+            return rec_outcome(2);
+        }
+        g_mprsrvTc.tcCmdStat = 2;
+        g_mprsrvTc.ctrlParam.tcCmdWaitEvent = kCmpMicSelected;
+        return MPRSRV_TCEV_WAIT;
+    }
+    return rec_done(event) ? rec_outcome(1) : MPRSRV_TCEV_WAIT;
+}
+
+uint32_t ExecCmd_SetS1Inh(MprsrvTcEvent*) {
+    if (!rec_first_call()) return MPRSRV_TCEV_WAIT;
+    s_s1_inhibit = 1;
+    return rec_outcome(1);
+}
+
+uint32_t ExecCmd_CancelS1Inh(MprsrvTcEvent*) {
+    if (!rec_first_call()) return MPRSRV_TCEV_WAIT;
+    s_s1_inhibit = 0;
+    return rec_outcome(1);
+}
+
+uint32_t ExecCmd_Dummy(MprsrvTcEvent*) {
+    if (!rec_first_call()) return MPRSRV_TCEV_WAIT;
+    return rec_outcome(1);
+}
+
+uint32_t ExecCmd_RecStartEnd(MprsrvTcEvent*) {
+    if (!rec_first_call()) return MPRSRV_TCEV_WAIT;
+    if (g_stRecResult.startResult == 0) {
+        mprsrv_SendTcResult(1);
+        return rec_outcome(1);
+    }
+    mprsrv_SendTcResult(9);
+    // The second word carries the media core's result of the start.
+    const uint32_t data[2] = {1, g_stRecResult.startResult};
+    mprsrv_ExecAppCb(kAppRecStarted, data, sizeof data);
+    return rec_outcome(1);
+}
+
+uint32_t ExecCmd_RecStopEnd(MprsrvTcEvent*) {
+    if (!rec_first_call()) return MPRSRV_TCEV_WAIT;
+    bool failed = g_stRecResult.stopResult != 0;
+    mprsrv_SendTcResult(failed ? 9 : 1);
+    g_stRecResult.internalStop = mprsrv_GetInternalStopFlag();
+    bool clean = g_stRecResult.internalStop == 0 && g_stRecResult.startResult == 0;
+    const uint32_t data[2] = {failed ? 1u : 0u, clean ? kStopClean : kStopOther};
+    mprsrv_ExecAppCb(kAppRecStopped, data, sizeof data);
+    return rec_outcome(1);
+}
+
+}  // namespace
+
+int32_t mprsrv_MakeRecAccessPath(uint32_t codecType, uint32_t folder, uint32_t kind, uint32_t file, char* path,
+                                 uint32_t size) {
+    if (path == nullptr) return 1;
+    // The MP4 names know AVC (2) and MPEG-4 (4); the media core's AVC MP4 is its codec 0.
+    uint32_t mp4Codec = codecType == MPRSRV_REC_CODEC_AVCMP4 ? 2 : 4;
+    char dir[9];
+    char name[9];
+    if (mprsrv_MakeMp4DirName(mp4Codec, folder, dir, sizeof dir) != 0 ||
+        mprsrv_MakeMp4FileName(mp4Codec, kind, file, name, sizeof name) != 0) {
+        return 1;
+    }
+    int written = std::snprintf(path, size, "%s%s/%s.MP4", kAccessPathRoot, dir, name);
+    if (written < 0 || uint32_t(written) >= size) {
+        mprsrv_Log(0, "  !!!Access path too long.!!!");
+        path[0] = '\0';
+        return 1;
+    }
+    return 0;
+}
+
+int32_t mprsrv_MakeMp4ThmPath(const char* accessPath, char* path, uint32_t size) {
+    if (accessPath == nullptr || path == nullptr || size == 0) return 1;
+    const char* from_root = std::strchr(accessPath, '/');
+    if (from_root == nullptr) return 1;
+    const char* dot = std::strchr(from_root, '.');
+    size_t stem = dot != nullptr ? size_t(dot - from_root) : std::strlen(from_root);
+    int written = std::snprintf(path, size, "A:%.*s.THM", int(stem), from_root);
+    if (written < 0 || uint32_t(written) >= size) {
+        path[0] = '\0';
+        return 1;
+    }
+    return 0;
+}
+
+void mprsrv_TccmdRecReset() {
+    g_stRecResult = MprsrvRecResult{};
+    g_stRecMp4Param = MprsrvRecMp4Param{};
+    s_s1_inhibit = 0;
+}
+
+void mprsrv_TccmdRecInit() {
+    static const struct {
+        const char* name;
+        MprsrvTcCmdFunc command;
+    } kCommands[] = {
+        {"_ENTERMOVIEREC", ExecCmd_EnterMovieRec},
+        {"_EXITMOVIEREC", ExecCmd_ExitMovieRec},
+        {"_SETRECCODECTYPE", ExecCmd_SetRecCodecType},
+        {"_SETRECPARAMCMN", ExecCmd_SetRecParamCmn},
+        {"_CHECKMOVIEFORMAT", ExecCmd_CheckMovieFormat},
+        {"_SETRECPARAMAVCHD", ExecCmd_SetRecParamAvchd},
+        {"_SETRECPARAMMP4", ExecCmd_SetRecParamMp4},
+        {"_RECSTART", ExecCmd_RecStart},
+        {"_RECSTOP", ExecCmd_RecStop},
+        {"_WAITWRITESTREAM", ExecCmd_WaitWriteStream},
+        {"_CHECKRECRESULT", ExecCmd_CheckRecResult},
+        {"_WAITMICSEL", ExecCmd_WaitMicSel},
+        {"_SETS1INH", ExecCmd_SetS1Inh},
+        {"_CANCELS1INH", ExecCmd_CancelS1Inh},
+        {"_DUMMY", ExecCmd_Dummy},
+        {"_RECSTARTEND", ExecCmd_RecStartEnd},
+        {"_RECSTOPEND", ExecCmd_RecStopEnd},
+    };
+    for (const auto& entry : kCommands) mprsrv_SetTcCmd(entry.name, entry.command);
+}

@@ -1,0 +1,336 @@
+// The format, USB, suspend and resume commands, the mount-state changes, and the end commands
+// that post a chart's result and tell the application how its operation ended.
+#include <cstring>
+
+#include "fs/file_ctrl/file_ctrl.h"
+#include "mprsrv/src/cmn/mprsrv.h"
+#include "mprsrv/src/cmn/mprsrv_api.h"
+#include "mprsrv/src/cmn/mprsrv_log.h"
+#include "mprsrv/src/cmn/mprsrv_srv.h"
+#include "mprsrv/src/mediadb/mprsrv_mediadb.h"
+#include "mprsrv/src/tccmd/mprsrv_mpr_wrapper.h"
+#include "mprsrv/src/tccmd/tccmd.h"
+
+MprsrvFormatParam g_stFormatParam = {};
+MprsrvRepairParam g_stRepairParam = {};
+MprsrvOpResult g_stRestoreParam = {};
+MprsrvOpResult g_stDisposeParam = {};
+MprsrvOpResult g_stSalvageParam = {};
+
+namespace {
+
+constexpr const char* kOtherFile = "src/tccmd/tccmd_other.c";
+constexpr uint32_t kCmpFsFormat = 0x704C;
+constexpr uint32_t kCmpMprFormat = 0x40000003;
+constexpr uint32_t kCmpSuspend = 0x40000004;
+constexpr uint32_t kCmpResume = 0x40000005;
+constexpr uint32_t kCmpUtility = 0x40000017;
+constexpr uint32_t kMovieRlFactor = 0x08000000;
+constexpr uint32_t kOtherKindMovie = 2;
+constexpr uint32_t kOtherKindFile = 4;
+constexpr uint32_t kOtherFsWord = 5;
+constexpr uint16_t kAppGetInfo = 18;
+constexpr uint16_t kAppRecovery = 20;
+constexpr uint16_t kAppSalvage = 21;
+constexpr uint16_t kAppRestore = 22;
+constexpr uint16_t kAppDispose = 23;
+constexpr uint16_t kAppRepairReady = 24;
+constexpr uint16_t kAppRepairExec = 25;
+constexpr uint16_t kAppExit = 0x8012;
+constexpr uint16_t kAppNeedRestore = 0x8013;
+constexpr uint16_t kAppNeedSalvage = 0x8014;
+
+uint32_t other_outcome(uint32_t number) { return MPRSRV_TCEV_OUT1 + number - 1; }
+
+bool other_first_call() {
+    if (g_mprsrvTc.tcCmdStat != 1) return false;
+    g_mprsrvTc.tcCmdStat = 0;
+    return true;
+}
+
+bool other_ask(uint32_t completion, uint32_t result) {
+    g_mprsrvTc.tcCmdStat = 2;
+    g_mprsrvTc.ctrlParam.tcCmdWaitEvent = completion;
+    if (result == 0) return true;
+    g_mprsrvTc.tcCmdStat = 0;
+    return false;
+}
+
+bool other_done(const MprsrvTcEvent* event) {
+    if (g_mprsrvTc.tcCmdStat != 2 || event->m_cmd != g_mprsrvTc.ctrlParam.tcCmdWaitEvent) return false;
+    g_mprsrvTc.tcCmdStat = 0;
+    return true;
+}
+
+void notify_word(uint16_t id, uint32_t word) { mprsrv_ExecAppCb(id, &word, sizeof word); }
+
+// Records the media core's result as the chart's error (first error wins).
+void record_movie_result(uint32_t result) {
+    if (result != 0) mprsrv_TcCmdErrSet(kOtherFile, "ExecCmd_Other", kOtherKindMovie, result, __LINE__);
+}
+
+uint32_t ExecCmd_InitFormatParam(MprsrvTcEvent*) {
+    if (!other_first_call()) return MPRSRV_TCEV_WAIT;
+    g_stFormatParam = MprsrvFormatParam{};
+    MPRSRV_MEDIA_DB_SetFormatProgress(0);
+    return other_outcome(1);
+}
+
+uint32_t ExecCmd_Fs_Format(MprsrvTcEvent* event) {
+    if (g_mprsrvTc.tcCmdStat == 1) {
+        MprsrvOtherFormatReq saved{};
+        MPRSRV_OTHER_GetSavedFormat(&saved);
+        const FileCtrlDriveReq request{saved.word, MPRSRV_FormatCb};
+        uint32_t id = 0;
+        int32_t result = FILE_CTRL_FormatMedia(&request, &id);
+        if (other_ask(kCmpFsFormat, uint32_t(result))) return MPRSRV_TCEV_WAIT;
+        // Refused: no completion comes; the refusal is the format's result.
+        mprsrv_TcCmdErrSet(kOtherFile, "ExecCmd_Fs_Format", kOtherKindFile, uint32_t(result), __LINE__);
+        g_stFormatParam.fsResult = uint32_t(result);
+        return other_outcome(1);
+    }
+    if (!other_done(event)) return MPRSRV_TCEV_WAIT;
+    g_stFormatParam.fsResult = event->data[kOtherFsWord];
+    return other_outcome(1);
+}
+
+uint32_t ExecCmd_Mpr_Format(MprsrvTcEvent* event) {
+    if (g_mprsrvTc.tcCmdStat == 1) {
+        const char* drive = mprsrv_FormatDriveLetter(mprsrv_GetMediaStateRecord().state);
+        uint32_t result = MPRWRAPPER_MprMov_Format(g_mprsrvMprCtrlParam.mmgrId, drive);
+        if (other_ask(kCmpMprFormat, result)) return MPRSRV_TCEV_WAIT;
+        g_stFormatParam.mprResult = result;
+        return other_outcome(1);
+    }
+    if (!other_done(event)) return MPRSRV_TCEV_WAIT;
+    uint32_t result = event->data[0];
+    if (result == 0) mprsrv_SetMntStat(MPRSRV_MNTSTAT_MPRMNT);
+    g_stFormatParam.mprResult = result;
+    return other_outcome(1);
+}
+
+uint32_t ExecCmd_FormatExecEnd(MprsrvTcEvent*) {
+    if (!other_first_call()) return MPRSRV_TCEV_WAIT;
+    MPRSRV_MEDIA_DB_SetFormatProgress(99);
+    MprsrvOtherFormatReq saved{};
+    MPRSRV_OTHER_GetSavedFormat(&saved);
+    if (saved.callback != nullptr) {
+        const uint32_t record[2] = {0, mprsrv_FormatResultWord(g_stFormatParam)};
+        saved.callback(record);
+    }
+    mprsrv_SendTcResult(1);
+    return other_outcome(1);
+}
+
+uint32_t ExecCmd_UsbEnd(MprsrvTcEvent*) {
+    if (!other_first_call()) return MPRSRV_TCEV_WAIT;
+    mprsrv_SendTcResult(1);
+    MprsrvOtherUsbReq saved{};
+    MPRSRV_OTHER_GetSavedUsb(&saved);
+    if (saved.callback != nullptr) saved.callback(0);
+    return other_outcome(1);
+}
+
+uint32_t ExecCmd_Suspend(MprsrvTcEvent* event) {
+    if (g_mprsrvTc.tcCmdStat == 1) {
+        if (g_mprsrvTc.ctrlParam.cancelFlag != 0) {
+            g_mprsrvTc.tcCmdStat = 0;
+            return other_outcome(1);
+        }
+        uint32_t result = MPRWRAPPER_MprMov_Suspend();
+        if (other_ask(kCmpSuspend, result)) return MPRSRV_TCEV_WAIT;
+        record_movie_result(result);
+        return other_outcome(1);
+    }
+    if (g_mprsrvTc.tcCmdStat == 2 && event->m_cmd == MPRSRV_TCEV_CANCEL) {
+        mprsrv_Log(2, "  MprMov_CancelSuspend() = %u", MPRWRAPPER_MprMov_CancelSuspend());
+        return MPRSRV_TCEV_WAIT;
+    }
+    if (!other_done(event)) return MPRSRV_TCEV_WAIT;
+    record_movie_result(event->data[0]);
+    return other_outcome(1);
+}
+
+uint32_t ExecCmd_Resume(MprsrvTcEvent* event) {
+    if (g_mprsrvTc.tcCmdStat == 1) {
+        uint32_t result = MPRWRAPPER_MprMov_Resume();
+        if (other_ask(kCmpResume, result)) return MPRSRV_TCEV_WAIT;
+        record_movie_result(result);
+        return other_outcome(1);
+    }
+    if (!other_done(event)) return MPRSRV_TCEV_WAIT;
+    record_movie_result(event->data[0]);
+    return other_outcome(1);
+}
+
+uint32_t ExecCmd_Utility(MprsrvTcEvent* event) {
+    if (g_mprsrvTc.tcCmdStat == 1) {
+        uint32_t result = MPRWRAPPER_MprMov_ExecMprUtility(0, nullptr);
+        if (other_ask(kCmpUtility, result)) return MPRSRV_TCEV_WAIT;
+        record_movie_result(result);
+        return other_outcome(1);
+    }
+    if (!other_done(event)) return MPRSRV_TCEV_WAIT;
+    record_movie_result(event->data[0]);
+    return other_outcome(1);
+}
+
+uint32_t ExecCmd_Fs_GetDriveInfo(MprsrvTcEvent*) {
+    if (!other_first_call()) return MPRSRV_TCEV_WAIT;
+    FileCtrlDriveInfo drive{};
+    int32_t result = FILE_CTRL_GetDriveInfoForResume(0, &drive);
+    if (result != 0) {
+        mprsrv_TcCmdErrSet(kOtherFile, "ExecCmd_Fs_GetDriveInfo", kOtherKindFile, uint32_t(result), __LINE__);
+        return other_outcome(3);
+    }
+    mprsrv_Log(2, "  pDriveInfo->mount    0x%X", drive.mount);
+    mprsrv_Log(2, "  pDriveInfo->status   0x%X", drive.status);
+    return drive.mount == 1 || drive.status != 1 ? other_outcome(1) : other_outcome(3);
+}
+
+uint32_t set_mount_state(uint32_t state) {
+    if (!other_first_call()) return MPRSRV_TCEV_WAIT;
+    mprsrv_SetMntStat(state);
+    return other_outcome(1);
+}
+uint32_t ExecCmd_ChangeMstatFsUnmount(MprsrvTcEvent*) { return set_mount_state(MPRSRV_MNTSTAT_NOMED); }
+uint32_t ExecCmd_ChangeMstatFsMount(MprsrvTcEvent*) { return set_mount_state(MPRSRV_MNTSTAT_FSMNT); }
+uint32_t ExecCmd_ChangeMstatMprLoad(MprsrvTcEvent*) { return set_mount_state(MPRSRV_MNTSTAT_MPRLOAD); }
+
+uint32_t ExecCmd_SetCodecType(MprsrvTcEvent*) {
+    if (!other_first_call()) return MPRSRV_TCEV_WAIT;
+    return other_outcome(1);
+}
+
+// An end that posts success and reports one word to the application.
+uint32_t end_with_word(uint16_t id, uint32_t word) {
+    if (!other_first_call()) return MPRSRV_TCEV_WAIT;
+    mprsrv_SendTcResult(1);
+    notify_word(id, word);
+    return other_outcome(1);
+}
+
+uint32_t ExecCmd_GetInfoEnd(MprsrvTcEvent*) {
+    if (!other_first_call()) return MPRSRV_TCEV_WAIT;
+    mprsrv_SendTcResult(1);
+    const uint32_t data[2] = {0, 0};
+    mprsrv_ExecAppCb(kAppGetInfo, data, sizeof data);
+    return other_outcome(1);
+}
+uint32_t ExecCmd_RepairReadyEnd(MprsrvTcEvent*) {
+    return end_with_word(kAppRepairReady, mprsrv_RepairReadyCode(g_stRepairParam));
+}
+uint32_t ExecCmd_RepairExecEnd(MprsrvTcEvent*) {
+    return end_with_word(kAppRepairExec, mprsrv_RepairExecCode(g_stRepairParam));
+}
+uint32_t ExecCmd_RestoreEnd(MprsrvTcEvent*) { return end_with_word(kAppRestore, g_stRestoreParam.result != 0 ? 1 : 0); }
+uint32_t ExecCmd_DisposeEnd(MprsrvTcEvent*) { return end_with_word(kAppDispose, g_stDisposeParam.result != 0 ? 1 : 0); }
+uint32_t ExecCmd_SalvageEnd(MprsrvTcEvent*) { return end_with_word(kAppSalvage, g_stSalvageParam.result != 0 ? 1 : 0); }
+
+uint32_t ExecCmd_RecExitEnd(MprsrvTcEvent*) {
+    if (!other_first_call()) return MPRSRV_TCEV_WAIT;
+    mprsrv_SendTcResult(1);
+    uint32_t recovery = MPRSRV_MEDIA_DB_GetRecoveryStatus();
+    if (recovery == 2 || (recovery == 3 && g_mprsrvSaveParam.mediaParam.bIsOpenDataSaved == 0)) notify_word(kAppExit, 0);
+    return other_outcome(1);
+}
+
+uint32_t ExecCmd_RecoveryEnd(MprsrvTcEvent*) {
+    if (!other_first_call()) return MPRSRV_TCEV_WAIT;
+    if (MPRSRV_MEDIA_DB_GetRecoveryStatus() == 3) {
+        if (MPRSRV_MEDIA_DB_GetRestoreStatus() == 1) {
+            notify_word(kAppRecovery, 1);
+            notify_word(kAppNeedRestore, 0);
+        } else if (MPRSRV_MEDIA_DB_GetSalvageReset() == 1) {
+            notify_word(kAppRecovery, 1);
+            notify_word(kAppNeedSalvage, 0);
+        } else {
+            notify_word(kAppRecovery, 0);
+        }
+    } else {
+        MPRSRV_ChangeReleaseLock(kMovieRlFactor, 0);
+        notify_word(kAppRecovery, 0);
+    }
+    MPRSRV_MEDIA_DB_SetRecoveryStatus(0);
+    mprsrv_SendTcResult(1);
+    return other_outcome(1);
+}
+
+uint32_t ExecCmd_OpenEnd(MprsrvTcEvent*) {
+    if (!other_first_call()) return MPRSRV_TCEV_WAIT;
+    mprsrv_SendTcResult(1);
+    if (MPRSRV_MEDIA_DB_GetRecoveryStatus() != 0) {
+        notify_word(kAppExit, 0);
+    } else if (MPRSRV_MEDIA_DB_GetRestoreStatus() == 1) {
+        MPRSRV_ChangeReleaseLock(kMovieRlFactor, 1);
+        notify_word(kAppNeedRestore, 0);
+    } else {
+        MPRSRV_ChangeReleaseLock(kMovieRlFactor, 0);
+    }
+    return other_outcome(1);
+}
+
+uint32_t ExecCmd_LoadEnd(MprsrvTcEvent*) {
+    if (!other_first_call()) return MPRSRV_TCEV_WAIT;
+    mprsrv_SendTcResult(1);
+    return other_outcome(1);
+}
+
+}  // namespace
+
+const char* mprsrv_FormatDriveLetter(uint32_t state) {
+    const char* device = nullptr;
+    const char* drive = "A:";
+    mprsrv_ChooseMountDevice(state, &device, &drive);
+    return drive;
+}
+
+uint32_t mprsrv_FormatResultWord(const MprsrvFormatParam& param) {
+    return param.fsResult | (param.mprResult << 8);
+}
+
+uint32_t mprsrv_RepairReadyCode(const MprsrvRepairParam& param) {
+    if (param.result == 11 || param.mp4StopCode == 1) return 7;
+    if (param.result != 0 || param.mp4StopCode != 0) return 1;
+    if ((param.flags & MPRSRV_REPAIR_FLAG_MP4) != 0 && param.mp4RepairNeeded != 0) return 11;
+    return 0;
+}
+
+uint32_t mprsrv_RepairExecCode(const MprsrvRepairParam& param) {
+    if (param.result == 11 || param.mp4StopCode == 1) return 7;
+    if (param.result != 0 || (param.mp4StopCode != 0 && param.mp4StopCode != 2)) return 1;
+    return 0;
+}
+
+void mprsrv_TccmdOtherInit() {
+    static const struct {
+        const char* name;
+        MprsrvTcCmdFunc command;
+    } kCommands[] = {
+        {"_INITFORMATPARAM", ExecCmd_InitFormatParam},
+        {"_FS_FORMAT", ExecCmd_Fs_Format},
+        {"_MPR_FORMAT", ExecCmd_Mpr_Format},
+        {"_FORMATEXECEND", ExecCmd_FormatExecEnd},
+        {"_USBEND", ExecCmd_UsbEnd},
+        {"_SUSPEND", ExecCmd_Suspend},
+        {"_RESUME", ExecCmd_Resume},
+        {"_UTILITY", ExecCmd_Utility},
+        {"_FS_GETDRIVEINFO", ExecCmd_Fs_GetDriveInfo},
+        {"_CHANGEMSTATFSUNMOUNT", ExecCmd_ChangeMstatFsUnmount},
+        {"_CHANGEMSTATFSMOUNT", ExecCmd_ChangeMstatFsMount},
+        {"_CHANGEMSTATMPRLOAD", ExecCmd_ChangeMstatMprLoad},
+        {"_SETCODECTYPE", ExecCmd_SetCodecType},
+        {"_GETINFOEND", ExecCmd_GetInfoEnd},
+        {"_REPAIRREADYEND", ExecCmd_RepairReadyEnd},
+        {"_REPAIREXECEND", ExecCmd_RepairExecEnd},
+        {"_RESTOREEND", ExecCmd_RestoreEnd},
+        {"_DISPOSEEND", ExecCmd_DisposeEnd},
+        {"_SALVAGEEND", ExecCmd_SalvageEnd},
+        {"_RECEXITEND", ExecCmd_RecExitEnd},
+        {"_PLAYEXITEND", ExecCmd_RecExitEnd},
+        {"_RECOVERYEND", ExecCmd_RecoveryEnd},
+        {"_OPENEND", ExecCmd_OpenEnd},
+        {"_LOADEND", ExecCmd_LoadEnd},
+    };
+    for (const auto& entry : kCommands) mprsrv_SetTcCmd(entry.name, entry.command);
+}

@@ -1,0 +1,221 @@
+#include "mprsrv/src/tccmd/mprsrv_edit.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/core/cmn.h"
+#include "mprsrv/src/cmn/mprsrv_api.h"
+#include "mprsrv/src/cmn/tests/mprsrv_fixture.h"
+#include "mprsrv/src/pbinfo/mprsrv_pbinfo.h"
+#include "mprsrv/src/tccmd/tccmd.h"
+#include "mprsrv/src/play/mprsrv_clist.h"
+#include "sim/testkit/testkit.h"
+
+namespace {
+
+TEST(MprsrvEditBatches, ADateIsCutFromItsEnd) {
+    struct Case {
+        uint32_t remain, startPos, procNum;
+    } cases[] = {{120, 100, 20}, {100, 50, 50}, {50, 0, 50}, {51, 50, 1}, {49, 0, 49}, {0, 0, 0}};
+    for (const Case& c : cases) {
+        uint32_t start = 99, num = 99;
+        mprsrv_EditDateBatch(c.remain, &start, &num);
+        EXPECT_EQ(c.startPos, start) << c.remain;
+        EXPECT_EQ(c.procNum, num) << c.remain;
+    }
+}
+
+// An AV index of one date: content id, typeCombi and dcfNumber in date order.
+struct Content {
+    uint32_t id, typeCombi, dcf;
+};
+std::vector<Content>& contents() {
+    static std::vector<Content> list;
+    return list;
+}
+const Content* find(uint32_t id) {
+    for (const Content& c : contents()) {
+        if (c.id == id) return &c;
+    }
+    return nullptr;
+}
+uint32_t test_attributes(uint32_t id, uint32_t* typeCombi, uint32_t* dcf) {
+    const Content* c = find(id);
+    if (c == nullptr) return 4;
+    *typeCombi = c->typeCombi;
+    *dcf = c->dcf;
+    return 0;
+}
+uint32_t test_entry(uint32_t id, MprsrvEntryId* entry) {
+    *entry = MprsrvEntryId{1, 2, id};
+    return 0;
+}
+uint32_t test_count(uint32_t, uint32_t typeCombi, uint32_t* count) {
+    *count = 0;
+    for (const Content& c : contents()) *count += (c.typeCombi & typeCombi) != 0 ? 1 : 0;
+    return 0;
+}
+uint32_t test_ids(uint32_t, uint32_t typeCombi, uint32_t start, uint32_t max, uint32_t* count, uint32_t* ids) {
+    uint32_t position = 0;
+    *count = 0;
+    for (const Content& c : contents()) {
+        if ((c.typeCombi & typeCombi) == 0) continue;
+        if (position++ < start || *count >= max) continue;
+        ids[(*count)++] = c.id;
+    }
+    return 0;
+}
+int32_t test_pack(uint32_t typeCombi, const void* number, uint32_t* objectNo) {
+    return mprsrv_PackObjectNoForState(typeCombi, number, 0x8000, objectNo);
+}
+const MprsrvEditAvi kTestAvi = {test_attributes, test_entry, test_count, test_ids, test_pack};
+
+class EditWorkLists : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testkit::fresh_machine("mprsrv_edit");
+        CMN_CreateOsalObjects();
+        contents().clear();
+        mprsrv_SetCListEditBusy(false);
+        mprsrv_InitCList();
+        mprsrv_SetEditAvi(&kTestAvi);
+    }
+    void TearDown() override { mprsrv_SetEditAvi(nullptr); }
+    static void add(uint32_t count, uint32_t typeCombi, bool select) {
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t id = uint32_t(contents().size()) + 1;
+            contents().push_back(Content{id, typeCombi, 1000000 + id});
+            if (select) mprsrv_AddCList(id, 1);
+        }
+    }
+    static uint32_t progress() {
+        uint32_t value = 0;
+        MPRSRV_PB_INFO_GetProgress(&value);
+        return value;
+    }
+};
+
+TEST_F(EditWorkLists, ASelectionFillsOneBatchAtATime) {
+    add(60, MPRSRV_TYPECOMBI_AVCHD, true);
+    add(10, MPRSRV_TYPECOMBI_AVCMP4, true);
+    g_mprsrvEditRequest = MprsrvEditRequest{0, 0, 1, MPRSRV_EDIT_MODE_DELETE, 7};
+    ASSERT_EQ(0, mprsrv_SetEdit());
+    uint32_t isEnd = 9;
+    ASSERT_EQ(0, mprsrv_MakeWorkCListBySelect(&isEnd));
+    EXPECT_EQ(0u, isEnd);
+    EXPECT_EQ(50u, g_pMprsrvWorkCListParam->avchdProcNum);
+    EXPECT_EQ(0u, g_pMprsrvWorkCListParam->mp4ProcNum);
+    ASSERT_EQ(0, mprsrv_MakeWorkCListBySelect(&isEnd));
+    EXPECT_EQ(0u, isEnd);
+    EXPECT_EQ(10u, g_pMprsrvWorkCListParam->avchdProcNum);
+    EXPECT_EQ(10u, g_pMprsrvWorkCListParam->mp4ProcNum);
+    EXPECT_EQ(50u, g_pMprsrvWorkCListParam->avchdStartPos);
+    // The MP4 files go to the file server as object numbers of the card.
+    const uint32_t* objects = nullptr;
+    uint32_t num = 0;
+    ASSERT_EQ(0, mprsrv_GetMp4WorkList(&objects, &num));
+    ASSERT_EQ(10u, num);
+    EXPECT_EQ(0x44000000u | (100u << 14) | 61u, objects[0]);  // dcfNumber 1000061
+    ASSERT_EQ(0, mprsrv_MakeWorkCListBySelect(&isEnd));
+    EXPECT_EQ(1u, isEnd);
+}
+
+TEST_F(EditWorkLists, ADateIsDeletedFromItsEndAndItsProgressAdvances) {
+    add(120, MPRSRV_TYPECOMBI_AVCHD, false);
+    g_mprsrvEditRequest = MprsrvEditRequest{1, 20261216, 0, MPRSRV_EDIT_MODE_DELETE, 1};
+    ASSERT_EQ(0, mprsrv_SetEdit());
+    std::vector<std::pair<uint32_t, uint32_t>> batches;
+    uint32_t isEnd = 0;
+    for (int guard = 0; guard < 5; ++guard) {
+        ASSERT_EQ(0, mprsrv_MakeWorkCListByDate(20261216, &isEnd));
+        if (isEnd != 0) break;
+        const MprsrvWorkCListParam& w = *g_pMprsrvWorkCListParam;
+        batches.emplace_back(w.avchdStartPos, w.avchdStartPos + w.avchdProcNum - 1);
+        EXPECT_EQ(w.avchdStartPos + 1, w.avchdEntries[0].contentId);
+        MPRSRV_PB_INFO_SetAvchdProgress(w.avchdProcNum, w.avchdProcNum);
+    }
+    EXPECT_EQ(1u, isEnd);
+    EXPECT_EQ((std::vector<std::pair<uint32_t, uint32_t>>{{100, 119}, {50, 99}, {0, 49}}), batches);
+    EXPECT_EQ(100u, progress());
+}
+
+TEST_F(EditWorkLists, AProtectTakesTheKindAndResultsMarkOnlyBatchFiles) {
+    add(3, MPRSRV_TYPECOMBI_MPEG4MP4, false);
+    g_mprsrvEditRequest = MprsrvEditRequest{1, 1, 1, MPRSRV_EDIT_MODE_PROTECT, 4};
+    ASSERT_EQ(0, mprsrv_SetEdit());
+    uint32_t isEnd = 0;
+    ASSERT_EQ(0, mprsrv_MakeWorkCListByDate(1, &isEnd));
+    const MprsrvWorkCListParam& w = *g_pMprsrvWorkCListParam;
+    ASSERT_EQ(3u, w.mp4ProcNum);
+    EXPECT_EQ(1u, w.mp4Operations[2]);
+    const uint32_t results[4] = {w.mp4ObjectNos[1], 0, 0, 0};
+    EXPECT_EQ(5, mprsrv_SetResultForMp4WorkList(4, results));
+    EXPECT_EQ(5, mprsrv_SetResultForMp4WorkList(1, nullptr));
+    // A unit this server cannot walk and a missing content are refused.
+    g_mprsrvEditRequest.unit = 2;
+    EXPECT_EQ(1, mprsrv_SetEdit());
+    g_mprsrvEditRequest = MprsrvEditRequest{0, 0, 1, MPRSRV_EDIT_MODE_DELETE, 7};
+    mprsrv_AddCList(999, 1);
+    EXPECT_EQ(5, mprsrv_SetEdit());
+}
+
+class EditCharts : public ServerFixture {
+protected:
+    void SetUp() override {
+        ServerFixture::SetUp();
+        contents().clear();
+        mprsrv_SetCListEditBusy(false);
+        mprsrv_InitCList();
+        mprsrv_SetEditAvi(&kTestAvi);
+        mprsrv_TccmdInit();
+        for (uint32_t i = 1; i <= 3; ++i) {
+            contents().push_back(Content{i, i == 1 ? MPRSRV_TYPECOMBI_AVCHD : MPRSRV_TYPECOMBI_AVCMP4, 1000000 + i});
+            mprsrv_AddCList(i, 0);
+        }
+        send(request(MPRSRV_MODULE_APP, 0x7404002, 4));  // the play standby
+        ASSERT_EQ(2u, g_mprsrvTc.currentMode);
+    }
+    void TearDown() override {
+        mprsrv_ClearTcCmds();
+        mprsrv_SetEditAvi(nullptr);
+        ServerFixture::TearDown();
+    }
+    static void delete_selection() {
+        MprsrvMessage message = request(MPRSRV_MODULE_APP, 0x740400E, 11);
+        const uint32_t words[3] = {11, MPRSRV_EDIT_UNIT_SELECT, 0};
+        std::memcpy(message.param, words, sizeof words);
+        message.paramSize = sizeof words;
+        ASSERT_EQ(0, mprsrv_ProcMsg(&message));
+    }
+    static bool ran(const std::string& command) {
+        for (const std::string& line : mprsrv_StepTrace()) {
+            if (line.find(command) != std::string::npos) return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(EditCharts, ACancelPendingAtTheFileDeleteEndsTheBatchAsCancelled) {
+    // The chart is held before its batches until the cancel comes.
+    MprsrvStepScript hold{};
+    hold.waits = true;
+    mprsrv_ScriptStep(MPRSRV_CTG_PLAY, 9, 9, hold);
+    delete_selection();
+    pump();
+    ASSERT_EQ(9u, g_mprsrvTc.tcStat);
+    // The list is read by the batches: it takes no changes now.
+    EXPECT_EQ(6, MPRSRV_AddCList(9, 0));
+    send(request(MPRSRV_MODULE_APP, 0x7404002, 11));  // cancel the delete
+    send(completion(0x10000009));                      // the held step ends
+    EXPECT_TRUE(ran("_FS_DELETEMULTI"));
+    EXPECT_FALSE(ran("_MPR_DELETE"));
+    // The application learns of the cancelled delete through its request's callback.
+    ASSERT_FALSE(app_reports().empty());
+    EXPECT_EQ(11, app_reports().back().id);
+    EXPECT_EQ(7u, app_reports().back().word(0));
+    EXPECT_FALSE(mprsrv_IsCListEditBusy());
+    EXPECT_EQ(0, MPRSRV_AddCList(9, 0));
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+#include "mprsrv/src/tccmd/tccmd.h"
+
+#include <string>
+
+#include "app/evnt/evnt_mgr.h"
+#include "mprsrv/src/cmn/tests/mprsrv_fixture.h"
+#include "mprsrv/src/mediadb/mprsrv_mediadb.h"
+
+namespace {
+
+TEST(MprsrvMountDevice, TheMediaStateChoosesDeviceAndDrive) {
+    struct Case {
+        uint32_t state;
+        const char* device;
+        const char* drive;
+    } cases[] = {
+        {0x8000, "/dev/vx", "A:"},   {0x8005, "/dev/vx", "A:"},   {0x80FF, "/dev/vx", "A:"},
+        {0x8400, "/dev/mmca", "B:"}, {0x84FF, "/dev/mmca", "B:"}, {0x8006, nullptr, "A:"},
+        {0x1234, nullptr, "A:"},     {0xFFFFFFFF, nullptr, "A:"},
+    };
+    for (const Case& c : cases) {
+        const char* device = "unset";
+        const char* drive = nullptr;
+        mprsrv_ChooseMountDevice(c.state, &device, &drive);
+        if (c.device == nullptr) {
+            EXPECT_EQ(nullptr, device) << std::hex << c.state;
+        } else {
+            EXPECT_STREQ(c.device, device) << std::hex << c.state;
+        }
+        EXPECT_STREQ(c.drive, drive);
+    }
+}
+
+constexpr uint32_t kPrepareLoad = MPRSRV_REQ_PREPARE_LOAD;
+constexpr uint32_t kPrepareOpen = MPRSRV_REQ_PREPARE_OPEN;
+
+class MountCommands : public ServerFixture {
+protected:
+    void SetUp() override {
+        ServerFixture::SetUp();
+        mprsrv_TccmdMountReset();
+        mprsrv_TccmdMountInit();
+    }
+    void TearDown() override {
+        mprsrv_ClearTcCmds();
+        mprsrv_SetSupportedCodecSet(5);
+        ServerFixture::TearDown();
+    }
+    static MprsrvMessage media_request(uint32_t id, uint16_t event_id) {
+        MprsrvMessage message{};
+        message.moduleId = MPRSRV_MODULE_EVNT;
+        message.category = MPRSRV_CTG_PREPARE;
+        message.kind = MPRSRV_KIND_REQUEST;
+        message.id = id;
+        const uint16_t head[2] = {0x0201, event_id};
+        std::memcpy(message.param, head, sizeof head);
+        message.param[5] = 1;
+        message.paramSize = 28;
+        return message;
+    }
+    // A file-server media event {module 0x801, code, status, mount result}.
+    static MprsrvMessage fs_event(uint16_t code, uint16_t mount_result = 0) {
+        MprsrvMessage message{};
+        message.moduleId = MPRSRV_MODULE_FILESRV;
+        message.category = MPRSRV_CTG_PREPARE;
+        message.kind = MPRSRV_KIND_COMPLETION;
+        message.id = code;
+        const uint16_t head[2] = {0x0801, code};
+        std::memcpy(message.param, head, sizeof head);
+        std::memcpy(message.param + 6, &mount_result, sizeof mount_result);
+        message.paramSize = 28;
+        return message;
+    }
+    // The {module, event} heads of what reached the event manager so far.
+    static std::vector<std::pair<uint16_t, uint16_t>> event_manager_heads() {
+        std::vector<std::pair<uint16_t, uint16_t>> heads;
+        uint8_t buffer[EVNT_MGR_MSG_SIZE];
+        while (CMN_RcvMbfTmo(EVNT_MGR_MBF, buffer, 0) > 0) {
+            uint16_t head[2];
+            std::memcpy(head, buffer, sizeof head);
+            heads.emplace_back(head[0], head[1]);
+        }
+        return heads;
+    }
+    static bool ran(const std::string& command) {
+        for (const std::string& line : mprsrv_StepTrace()) {
+            if (line.size() >= command.size() && line.compare(line.size() - command.size(), command.size(), command) == 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // Mounts a medium from the first detection: the file server mounts it, the media core
+    // (not started here) refuses its mount when asked.
+    void mount_first_medium() {
+        send(media_request(kPrepareLoad, 0x7001));
+        ASSERT_EQ(MPRSRV_MNTSTAT_NOMED, g_mprsrvMntStat);  // waiting for the file server
+        ASSERT_TRUE(ran("_FS_NOTIFYEXISTMEDIA"));
+        send(fs_event(0x7004));
+    }
+};
+
+TEST_F(MountCommands, AFirstMediumMountsThroughTheFileServerAndARefusedCoreStepEnds) {
+    mount_first_medium();
+    EXPECT_EQ(MPRSRV_MNTSTAT_FSMNT, g_mprsrvMntStat);
+    // The media core refused the mount when asked: the step ended as its failed completion
+    // would, and the mount and the load charts ran to their ends.
+    EXPECT_TRUE(ran("_MPR_MOUNT"));
+    EXPECT_EQ(1u, mprsrv_GetMediaErrorFlag());
+    EXPECT_EQ(std::vector<uint32_t>({1, 3, 0}), charts_run(MPRSRV_CTG_PREPARE));
+    EXPECT_EQ(MPRSRV_CTG_DEFAULT, g_mprsrvTc.category);
+    // The file server's completion is the record the event manager is answered with.
+    auto heads = event_manager_heads();
+    ASSERT_FALSE(heads.empty());
+    EXPECT_EQ(std::make_pair(uint16_t(0x0E01), uint16_t(0x7004)), heads.front());
+}
+
+TEST_F(MountCommands, WithoutAvchdTheLoadAsksNoCore) {
+    mprsrv_SetSupportedCodecSet(2);
+    mount_first_medium();
+    EXPECT_FALSE(ran("_MPR_LOAD"));
+    EXPECT_EQ(std::vector<uint32_t>({1, 3, 0}), charts_run(MPRSRV_CTG_PREPARE));
+}
+
+TEST_F(MountCommands, AMediumTheFileServerCannotMountIsNotMounted) {
+    send(media_request(kPrepareLoad, 0x7001));
+    send(fs_event(0x7004, 0x8001));
+    EXPECT_EQ(MPRSRV_MNTSTAT_NOMED, g_mprsrvMntStat);
+    EXPECT_FALSE(ran("_MPR_MOUNT"));
+}
+
+TEST_F(MountCommands, TheRemovalWaitsForBothFileServerEventsInEitherOrder) {
+    for (bool write_first : {true, false}) {
+        SCOPED_TRACE(write_first);
+        mprsrv_TccmdMountReset();
+        mprsrv_ClearStepTrace();
+        mount_first_medium();
+        ASSERT_EQ(MPRSRV_CTG_DEFAULT, g_mprsrvTc.category);
+        mprsrv_ClearStepTrace();
+        event_manager_heads();
+        send(media_request(kPrepareOpen, 0x7003));
+        ASSERT_TRUE(ran("_WAIT_FS_UNMOUNTCOMP"));
+        uint16_t first = write_first ? 0x7005 : 0x7061;
+        uint16_t second = write_first ? 0x7061 : 0x7005;
+        send(fs_event(first));
+        send(fs_event(first));  // the same event twice does not end the wait
+        EXPECT_EQ(MPRSRV_MNTSTAT_FSMNT, g_mprsrvMntStat);
+        EXPECT_EQ(MPRSRV_CTG_PREPARE, g_mprsrvTc.category);
+        send(fs_event(second));
+        EXPECT_EQ(MPRSRV_MNTSTAT_NOMED, g_mprsrvMntStat);
+        EXPECT_EQ(std::vector<uint32_t>({2, 0}), charts_run(MPRSRV_CTG_PREPARE));
+        EXPECT_EQ(0xFFFFFFFFu, mprsrv_GetMediaStateRecord().state);
+        // The write-done record goes on to the event manager as the server's own.
+        auto heads = event_manager_heads();
+        ASSERT_FALSE(heads.empty());
+        EXPECT_EQ(std::make_pair(uint16_t(0x0E01), uint16_t(0x7005)), heads.front());
+    }
+}
+
+}  // namespace

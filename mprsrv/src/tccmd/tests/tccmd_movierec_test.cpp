@@ -1,0 +1,122 @@
+#include "mprsrv/src/tccmd/tccmd.h"
+
+#include <string>
+
+#include "mprsrv/src/cmn/mprsrv_callback.h"
+#include "mprsrv/src/cmn/tests/mprsrv_fixture.h"
+#include "mprsrv/src/mediadb/mprsrv_mediadb.h"
+#include "mprsrv/src/rec/mprsrv_rec.h"
+
+namespace {
+
+TEST(MprsrvRecPaths, AccessAndThumbnailPathsFitTheirFields) {
+    struct Case {
+        uint32_t codec, folder, kind, file;
+        int32_t result;
+        const char* access;
+        const char* thumbnail;
+    } cases[] = {
+        {0, 101, 0, 1, 0, "vx:/MP_ROOT/101ANV01/MAH00001.MP4", "A:/MP_ROOT/101ANV01/MAH00001.THM"},
+        {0, 999, 3, 9999, 0, "vx:/MP_ROOT/999ANV01/MAQ09999.MP4", "A:/MP_ROOT/999ANV01/MAQ09999.THM"},
+        {1, 100, 3, 12, 0, "vx:/MP_ROOT/100MNV01/M4V00012.MP4", "A:/MP_ROOT/100MNV01/M4V00012.THM"},
+        {0, 1000, 0, 1, 1, "", nullptr},
+        {0, 101, 0, 10000, 1, "", nullptr},
+    };
+    for (const Case& c : cases) {
+        char access[MPRSRV_REC_ACCESS_PATH_SIZE + 4];
+        std::memset(access, 'x', sizeof access);
+        std::memset(access, 0, 1);
+        int32_t result = mprsrv_MakeRecAccessPath(c.codec, c.folder, c.kind, c.file, access, MPRSRV_REC_ACCESS_PATH_SIZE);
+        EXPECT_EQ(c.result, result) << c.folder << "/" << c.file;
+        EXPECT_STREQ(c.access, access);
+        EXPECT_EQ('x', access[MPRSRV_REC_ACCESS_PATH_SIZE]);
+        if (c.thumbnail == nullptr) continue;
+        EXPECT_EQ(33u, std::strlen(access));
+        char thumbnail[MPRSRV_REC_THM_PATH_SIZE];
+        ASSERT_EQ(0, mprsrv_MakeMp4ThmPath(access, thumbnail, sizeof thumbnail));
+        EXPECT_STREQ(c.thumbnail, thumbnail);
+    }
+    // A field too small for the path is refused, not overrun.
+    char small[33];
+    EXPECT_EQ(1, mprsrv_MakeRecAccessPath(0, 101, 0, 1, small, sizeof small));
+    EXPECT_STREQ("", small);
+    char thumbnail[MPRSRV_REC_THM_PATH_SIZE];
+    EXPECT_EQ(1, mprsrv_MakeMp4ThmPath("no-slash", thumbnail, sizeof thumbnail));
+    EXPECT_EQ(1, mprsrv_MakeMp4ThmPath("vx:/MP_ROOT/101ANV01/MAH00001.MP4", thumbnail, 32));
+}
+
+uint8_t avc_mp4_settings(int32_t) { return 0; }
+
+class RecCommands : public ServerFixture {
+protected:
+    void SetUp() override {
+        ServerFixture::SetUp();
+        mprsrv_TccmdRecReset();
+        mprsrv_TccmdRecInit();
+        mprsrv_SetRecSettingReader(avc_mp4_settings);
+        mprsrv_ClearInternalStopFlag();
+        MPRSRV_SetAudioInReady(1);
+        // The folders and the start itself are scripted: the media core is not running here.
+        mprsrv_ScriptStep(MPRSRV_CTG_REC, 2, 6, MprsrvStepScript{});
+        mprsrv_ScriptStep(MPRSRV_CTG_REC, 2, 1, MprsrvStepScript{});
+    }
+    void TearDown() override {
+        mprsrv_ClearTcCmds();
+        mprsrv_SetRecSettingReader(nullptr);
+        ServerFixture::TearDown();
+    }
+    // The data words of the application's stop reports (event 2 with 8 bytes).
+    static std::vector<std::pair<uint32_t, uint32_t>> stop_reports() {
+        std::vector<std::pair<uint32_t, uint32_t>> reports;
+        for (const AppReport& report : app_reports()) {
+            if (report.id == 2 && report.data.size() == 8) reports.emplace_back(report.word(0), report.word(1));
+        }
+        return reports;
+    }
+    void start_recording() {
+        send(request(MPRSRV_MODULE_APP, 0x7204004, 1));
+        ASSERT_EQ(4u, g_mprsrvTc.currentMode);  // REC
+    }
+};
+
+TEST_F(RecCommands, AnAvcRecordingIsNamedForItsFolderAndFile) {
+    start_recording();
+    EXPECT_STREQ("vx:/MP_ROOT/101ANV01/MAH00001.MP4", g_stRecMp4Param.accessPath);
+    EXPECT_EQ(0u, g_stRecResult.startResult);
+}
+
+TEST_F(RecCommands, TheStopReportTellsACleanStopFromAFailedOne) {
+    start_recording();
+    mprsrv_ScriptStep(MPRSRV_CTG_REC, 3, 1, MprsrvStepScript{});  // the stop completes cleanly
+    send(request(MPRSRV_MODULE_APP, 0x7204007, 2));
+    EXPECT_EQ((std::vector<std::pair<uint32_t, uint32_t>>{{0, 0x8001}}), stop_reports());
+
+    // A recording the core stopped by itself, whose stop then fails (the core refuses it).
+    app_reports().clear();
+    mprsrv_Init();
+    mprsrv_ClearScripts();
+    mprsrv_ScriptStep(MPRSRV_CTG_REC, 2, 6, MprsrvStepScript{});
+    mprsrv_ScriptStep(MPRSRV_CTG_REC, 2, 1, MprsrvStepScript{});
+    mprsrv_TccmdRecReset();
+    start_recording();
+    uint32_t result = 0;
+    MPRSRV_MprCallback(0, 0x40008004, &result, sizeof result);
+    pump();
+    EXPECT_EQ((std::vector<std::pair<uint32_t, uint32_t>>{{1, 0x8002}}), stop_reports());
+    EXPECT_EQ(1u, g_stRecResult.internalStop);
+}
+
+TEST_F(RecCommands, ARefusedStartFailsTheStartChartAndIsReported) {
+    mprsrv_ClearScripts();
+    mprsrv_ScriptStep(MPRSRV_CTG_REC, 2, 6, MprsrvStepScript{});
+    send(request(MPRSRV_MODULE_APP, 0x7204004, 1));
+    EXPECT_NE(0u, g_stRecResult.startResult);
+    bool reported = false;
+    for (const AppReport& report : app_reports()) {
+        if (report.id == 1 && report.data.size() == 8 && report.word(0) == 1) reported = true;
+    }
+    EXPECT_TRUE(reported);
+    EXPECT_NE(4u, g_mprsrvTc.currentMode);
+}
+
+}  // namespace
