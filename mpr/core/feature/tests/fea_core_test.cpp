@@ -1,0 +1,201 @@
+// The feature core's frame, driven through the media core interface as the media server
+// drives it: the API protocol with its ready flag, the callback registration, the
+// component callback entry with its back-pressure, and the records of the reports.
+
+#include <gtest/gtest.h>
+
+#include "mpr/core/feature/fea_core.h"
+#include "mpr/if/dsc/fea_if.h"
+#include "mpr/mprif/tests/mprif_fixture.h"
+#include "mpr/utils/mpr_util_lock.h"
+
+namespace {
+
+using mpriftest::EventLog;
+using mpriftest::LogRecord;
+
+// The application's callback: records, and holds the core's thread at the gate while a
+// test has it closed.
+struct FeaGate {
+    static FeaGate& Get() {
+        static FeaGate s_gate;
+        return s_gate;
+    }
+    static UInt32 Callback(UInt32 tgtId, UInt32 id, void* data, UInt32 size, void* p_this) {
+        EventLog::Callback(tgtId, id, data, size, p_this);
+        if (Get().mb_closed) {
+            Get().mb_closed = false;
+            Get().m_entered.Set(1);
+            Get().m_open.Wait(-1);
+        }
+        return 0;
+    }
+    std::atomic<bool> mb_closed{false};
+    MprUtil_Event m_entered;
+    MprUtil_Event m_open;
+};
+
+class FeaFrame : public mpriftest::MprIfTest {
+protected:
+    void SetUp() override {
+        mpriftest::MprIfTest::SetUp();
+        FeaIf::mp_makeCore = nullptr;  // the camera's own core
+    }
+    const char* MachineName() const override { return "feaframe"; }
+
+    // The core reports straight to the gate (in place of the interface's entry), so the
+    // records seen are the core's own.
+    void CreateWithGate() {
+        Create();
+        ASSERT_EQ(Real().SetCallback(FeaGate::Callback, 7, &m_owner), 0u);
+    }
+    static FeaCore& Real() { return *FeaCore::GetInstance(); }
+    // Waits until the core answered `count` times.
+    static std::vector<mpriftest::Event> WaitEvents(size_t count) {
+        std::vector<mpriftest::Event> events;
+        for (int i = 0; i < 5000 && events.size() < count; ++i) {
+            auto more = EventLog::Get().Take();
+            events.insert(events.end(), more.begin(), more.end());
+            if (events.size() < count) MprUtil_SleepMilli(1);
+        }
+        return events;
+    }
+    // Holds the core's thread in the application's callback of the next answer.
+    void HoldCoreInNextAnswer() {
+        FeaGate::Get().mb_closed = true;
+        ASSERT_EQ(MprMov_ExitMovieRec(), 0u);
+        ASSERT_EQ(FeaGate::Get().m_entered.Wait(5000), 1u);
+    }
+    static void ReleaseCore() { FeaGate::Get().m_open.Set(1); }
+};
+
+TEST_F(FeaFrame, ACommandBeforeTheCallbackIsRefusedWithItsRecord) {
+    Create(false);
+    UInt32 mark = LogMark();
+    EXPECT_EQ(MprMov_RecStart(), 9u);
+    EXPECT_TRUE(HasRecord(LogSince(mark), 243, 0x2008)) << "the API-error record of RecStart";
+    EXPECT_EQ(Real().GetCurrentApiCommand(), 0x40000000u) << "nothing was posted";
+}
+
+TEST_F(FeaFrame, CallbackRegistrationWantsAFunctionAndTheIdleState) {
+    Create();
+    EXPECT_EQ(Real().SetCallback(nullptr, 0, nullptr), 5u);
+    EXPECT_EQ(Real().SetMprIfCallback(nullptr, 0, nullptr), 5u);
+    Real().ChangeState(MprFeaStat::kMRecStby);
+    EXPECT_EQ(Real().SetCallback(FeaIf::MprIfCallbackPoint, 0, nullptr), 10u);
+    EXPECT_EQ(Real().SetMprIfCallback(EventLog::Callback, 0, nullptr), 10u);
+    Real().ChangeState(MprFeaStat::kIdle);
+}
+
+// While the core's thread has a command, the next is refused with 9 and never posted;
+// once it is answered the core takes commands again.
+TEST_F(FeaFrame, ASecondCommandBeforeTheAnswerIsRefused) {
+    CreateWithGate();
+    HoldCoreInNextAnswer();
+    ASSERT_EQ(MprMov_RecStop(), 0u) << "the answer set the core ready before the callback";
+    UInt32 mark = LogMark();
+    EXPECT_EQ(MprMov_RecStart(), 9u);
+    EXPECT_TRUE(HasRecord(LogSince(mark), 243, 0x2008));
+    ReleaseCore();
+    auto events = WaitEvents(2);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].id, 0x40000007u);
+    EXPECT_EQ(mpriftest::Word(events[0], 0), 10u) << "ExitMovieRec while idle is a wrong call";
+    EXPECT_EQ(events[1].id, 0x40000009u);
+    EXPECT_EQ(mpriftest::Word(events[1], 0), 10u);
+    EXPECT_TRUE(Real().IsApiReady());
+}
+
+// A command id without a handler is answered as a wrong call, so the core is ready again.
+TEST_F(FeaFrame, ACommandWithoutHandlerIsAnsweredSoTheCoreStaysUsable) {
+    Create();
+    Real().SetCallback(EventLog::Callback, 7, nullptr);
+    for (UInt32 cmd : {0x40000004u, 0x4000000du, 0x40000018u}) {
+        ASSERT_EQ(Real().PostApiCommand(cmd, nullptr, 0), 1u);
+        auto events = WaitEvents(1);
+        ASSERT_EQ(events.size(), 1u) << std::hex << cmd;
+        EXPECT_EQ(events[0].id, cmd);
+        EXPECT_EQ(mpriftest::Word(events[0], 0), 10u);
+        EXPECT_TRUE(Real().IsApiReady());
+    }
+}
+
+// More than 30 queued component callbacks hold the caller 100 ms with a warning; one that
+// still finds the queue full is dropped with a second warning.
+TEST_F(FeaFrame, ComponentCallbacksAreHeldThenDroppedWhenTheQueueIsFull) {
+    CreateWithGate();
+    HoldCoreInNextAnswer();
+    UInt32 word = 0;
+    for (int i = 0; i < 31; ++i) {
+        int64_t before = sys::monotonic_ns();
+        FeaCoreBase::CallbackPoint(0x1070, 0x20600099, &word, sizeof word, &Real());
+        ASSERT_LT(sys::monotonic_ns() - before, 50'000'000) << "callback " << i;
+    }
+    UInt32 mark = LogMark();
+    int64_t before = sys::monotonic_ns();
+    FeaCoreBase::CallbackPoint(0x1070, 0x20600099, &word, sizeof word, &Real());
+    EXPECT_GE(sys::monotonic_ns() - before, 100'000'000) << "the 32nd caller waits";
+    auto records = LogSince(mark);
+    EXPECT_TRUE(HasRecord(records, 243, 0xA001));
+    EXPECT_FALSE(HasRecord(records, 243, 0xA002)) << "after the pause it still fitted";
+    EXPECT_EQ(Real().GetQueuedCount(), 32u);
+
+    mark = LogMark();
+    FeaCoreBase::CallbackPoint(0x1070, 0x20600099, &word, sizeof word, &Real());
+    records = LogSince(mark);
+    EXPECT_TRUE(HasRecord(records, 243, 0xA001));
+    EXPECT_TRUE(HasRecord(records, 243, 0xA002));
+    EXPECT_EQ(Real().GetQueuedCount(), 32u) << "the 33rd was dropped";
+    ReleaseCore();
+    for (int i = 0; i < 5000 && Real().GetQueuedCount() != 0; ++i) MprUtil_SleepMilli(1);
+    EXPECT_EQ(Real().GetQueuedCount(), 0u);
+}
+
+// A command the full queue refuses is answered 9 to its caller, who would otherwise wait
+// for an answer that never comes.
+TEST_F(FeaFrame, ACommandTheFullQueueRefusesIsAnsweredNine) {
+    CreateWithGate();
+    HoldCoreInNextAnswer();
+    UInt32 word = 0;
+    for (int i = 0; i < 32; ++i) FeaCoreBase::CallbackPoint(0x1070, 0x20600099, &word, sizeof word, &Real());
+    UInt32 mark = LogMark();
+    EXPECT_EQ(MprMov_RecStop(), 9u);
+    EXPECT_TRUE(HasRecord(LogSince(mark), 243, 0x2009));
+    EXPECT_TRUE(Real().IsApiReady()) << "nothing is outstanding";
+    ReleaseCore();
+    for (int i = 0; i < 5000 && Real().GetQueuedCount() != 0; ++i) MprUtil_SleepMilli(1);
+}
+
+// Which reports write an event record, and with what.
+TEST_F(FeaFrame, ReportsWriteTheirRecords) {
+    Create();
+    Real().SetCallback(EventLog::Callback, 7, nullptr);
+    struct Row {
+        UInt32 id;
+        UInt32 words[2];
+        UInt32 size;
+        bool record;
+        UInt32 value;
+    };
+    const Row rows[] = {
+        {0x40008003, {0, 40}, 8, false, 0},       // format progress: frequent, no record
+        {0x40008005, {3, 3}, 8, false, 0},        // recording time
+        {0x40008007, {0x1234, 9}, 8, true, 0x1234},  // the first data word
+        {0x40008008, {33, 0}, 4, true, 33},       // an error event: its code
+        {0x40008009, {0, 0}, 0, true, 0},         // no data: 0
+    };
+    for (const Row& row : rows) {
+        UInt32 words[2] = {row.words[0], row.words[1]};
+        UInt32 mark = LogMark();
+        Real().Callback(row.id, row.size != 0 ? words : nullptr, row.size);
+        auto found = FindRecord(LogSince(mark), 243, 0x5000 | (row.id & 0xFF));
+        EXPECT_EQ(found.has_value(), row.record) << std::hex << row.id;
+        if (found && row.record) {
+            EXPECT_EQ(found->d1, row.value) << std::hex << row.id;
+        }
+    }
+    auto events = EventLog::Get().Take();
+    EXPECT_EQ(events.size(), std::size(rows)) << "every report reaches the application";
+}
+
+}  // namespace
