@@ -38,9 +38,6 @@ const AcsrEventRow kAcsrEvents[] = {
 
 }  // namespace
 
-FeaMMgr::~FeaMMgr() = default;
-FeaMMgrCtrl::~FeaMMgrCtrl() = default;
-
 FeaMediaAcsr::FeaMediaAcsr() { mp_mediaAcsr = this; }
 
 FeaMediaAcsr::~FeaMediaAcsr() {

@@ -19,7 +19,18 @@ public:
     static constexpr UInt32 kAccessReading = 0x20;
     static constexpr UInt32 kAccessReadIdle = 4;
 
-    virtual ~FeaMMgr();
+    virtual ~FeaMMgr() = default;
+    // The manager's kind (the AV-index manager answers 2), its sub-kind (0x31000003 where
+    // it has none) and the codec type set for the medium (0 AVCHD; 1, 3, 4 MP4 kinds).
+    virtual UInt32 GetMMgrType() { return 0; }
+    virtual MMgrGlobal::ErrCd GetMMgrSubType(UInt32* out) {
+        (void)out;
+        return 0x31000003;
+    }
+    virtual MMgrGlobal::ErrCd GetCodecType(UInt32* out) {
+        *out = 0;
+        return MMgrGlobal::ER_OK;
+    }
     virtual MMgrGlobal::ErrCd SetFeaCallbackFunc(MprCallbackFunc fn, UInt32 value, void* user) = 0;
     virtual MMgrGlobal::ErrCd ClearFeaCallbackFunc() = 0;
     virtual MMgrGlobal::ErrCd SetStreamArea() = 0;
@@ -58,7 +69,7 @@ public:
         UInt32 mmgrId;
         UInt32 result;
     };
-    virtual ~FeaMMgrCtrl();
+    virtual ~FeaMMgrCtrl() = default;
     virtual MMgrGlobal::ErrCd Remount(UInt32 count, FeaMMgr** managers, RemountInfo* info) = 0;
     virtual void EnterRecovery(UInt32 count, FeaMMgr** managers) = 0;
     virtual void ExitRecovery(UInt32 count, FeaMMgr** managers) = 0;
