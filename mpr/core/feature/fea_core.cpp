@@ -5,6 +5,7 @@
 
 #include "mpr/core/feature/fea_media_acsr.h"
 #include "mpr/core/feature/fea_mem_info.h"
+#include "mpr/mprif/mpr_core.h"
 #include "mpr/mprif/mpr_log_rec.h"
 #include "mpr/mprif/mpr_mon_ctrl.h"
 #include "mpr/mprif/mprif_mcmd.h"
@@ -144,10 +145,13 @@ FeaCore::FeaCore() {
     m_state = MprFeaStat::kInit;
     MprIfMcmd::RegisterFeaCore(this);
     mp_core = this;
-    m_rec.quality = 0;
-    m_rec.audioType = 0;
-    m_rec.definition = 255;
-    m_rec.dateCode = 255;
+    m_tvSystem = MprCore::m_initData.tvSystem == 1 ? 1 : 0;
+    m_rec.quality = 1;
+    m_rec.audioType = 6;
+    m_rec.aspect = 1;
+    m_rec.definition = 5;
+    m_rec.dateCode = 0;
+    mp_thumbInfo = new UnregisteredThumbInfo();
 }
 
 FeaCore::~FeaCore() {
@@ -155,6 +159,9 @@ FeaCore::~FeaCore() {
     delete[] mp_enterRecArg;
     mp_apiParam = nullptr;
     mp_enterRecArg = nullptr;
+    ClearRecorderInstance(1, true);
+    ClearRecorderInstance(2, true);
+    delete mp_thumbInfo;
     delete mp_mediaAcsr;
     MprIfMcmd::UnregisterFeaCore(this);
     if (mp_core == this) mp_core = nullptr;
@@ -272,16 +279,21 @@ void FeaCore::ProcApiCommand(UInt32 cmd, const void*, UInt32) {
     case MprId::kSalvage:
     case MprId::kRestore:
     case MprId::kFormat:
-    case MprId::kEnterMovieRec:
     case MprId::kEnterMoviePb:
     case MprId::kDelete:
     case MprId::kProtect:
     case MprId::kBeginAviRepair:
     case MprId::kRepairAvi:
     case MprId::kExecMprUtility: RefuseFeature(cmd, MprFeaStat::kIdle); break;
-    case MprId::kExitMovieRec:
-    case MprId::kRecStart: RefuseFeature(cmd, MprFeaStat::kMRecStby); break;
-    case MprId::kRecStop: RefuseFeature(cmd, MprFeaStat::kMRecRun); break;
+    case MprId::kEnterMovieRec: {
+        UInt32 mmgrId = 0;
+        GetApiParam(&mmgrId, sizeof mmgrId);
+        EnterMovieRec(mmgrId);
+        break;
+    }
+    case MprId::kExitMovieRec: ExitMovieRec(); break;
+    case MprId::kRecStart: RecStart(); break;
+    case MprId::kRecStop: RecStop(); break;
     case MprId::kExitMoviePb: RefuseFeature(cmd, MprFeaStat::kMPlayStby); break;
     case MprId::kPlayMp4Movie:
     case MprId::kPlayAvcHdMovie: RefuseFeature(cmd, MprFeaStat::kMPlayStby); break;
@@ -317,7 +329,8 @@ void FeaCore::ProcCbFromCoreCtrl(UInt32 type, UInt32 id, const void* data, UInt3
         if (id <= 3) ProcCbFromCoreCtrlAtMakeThumb(0x50, id, data, size);
         break;
     case 0x70: ProcMMgrEvent(id, data, size); break;
-    default: break;  // the movie recorder's and player's reports come with their features
+    case 0x10: ProcCbFromMovieRecorder(id, data, size); break;
+    default: break;  // the movie player's reports come with playback
     }
 }
 
@@ -343,22 +356,25 @@ void FeaCore::ProcMMgrEvent(UInt32 id, const void* data, UInt32 size) {
 
 MPR::ErrCd FeaCore::SetRecQuality(UInt32 quality) {
     if (m_state != MprFeaStat::kMRecStby) return MPR::ER_SEQUENCE;
+    if (MprIfMcmd::mb_isRecParamDisableOn) return MPR::ER_OK;  // the console keeps the value
     if (quality > 9) return MPR::ER_INVALID_PARAM;
-    if (!MprIfMcmd::mb_isRecParamDisableOn) m_rec.quality = quality;
+    m_rec.quality = quality;
     return MPR::ER_OK;
 }
 
 MPR::ErrCd FeaCore::SetRecAudioType(UInt32 type) {
     if (m_state != MprFeaStat::kMRecStby) return MPR::ER_SEQUENCE;
+    if (MprIfMcmd::mb_isRecParamDisableOn) return MPR::ER_OK;  // the console keeps the value
     if (type != 1 && type != 2 && type != 5 && type != 6) return MPR::ER_INVALID_PARAM;
-    if (!MprIfMcmd::mb_isRecParamDisableOn) m_rec.audioType = type;
+    m_rec.audioType = type;
     return MPR::ER_OK;
 }
 
 MPR::ErrCd FeaCore::SetRecAspect(UInt32 aspect) {
     if (m_state != MprFeaStat::kMRecStby) return MPR::ER_SEQUENCE;
+    if (MprIfMcmd::mb_isRecParamDisableOn) return MPR::ER_OK;  // the console keeps the value
     if (aspect > 1) return MPR::ER_INVALID_PARAM;
-    if (!MprIfMcmd::mb_isRecParamDisableOn) m_rec.aspect = aspect;
+    m_rec.aspect = aspect;
     return MPR::ER_OK;
 }
 
@@ -412,20 +428,43 @@ MPR::ErrCd FeaCore::SetRecAccessPath(const char* path) {
     return MPR::ER_OK;
 }
 
-// The rate and size tables of the feature core are not built here: every combination of
-// a known codec and definition answers a nominal rate of 6 Mbit/s and a 4 GiB limit.
-MPR::ErrCd FeaCore::GetRecAverageRate(MPR::CodecType codec, MPR::VResolution definition, UInt32, UInt32,
-                                      UInt32* out) {
-    if (out == nullptr || codec == 255 || definition == 255) return MPR::ER_INVALID_PARAM;
-    *out = 6000000;
-    return MPR::ER_OK;
+namespace {
+
+struct FeaRateRow {
+    UInt32 codec, definition, quality, audio, rate, limit;
+};
+const FeaRateRow kFeaRates[] = {
+    {3, 3, 0, 6, 3200000, 2028672}, {3, 4, 0, 6, 6200000, 3903672}, {3, 5, 0, 6, 7200000, 5778672},
+    {3, 5, 1, 6, 12200000, 7653672}, {4, 3, 0, 5, 3100000, 2591172}, {4, 3, 0, 6, 3200000, 2653672},
+    {4, 4, 0, 5, 6100000, 5716172}, {4, 4, 0, 6, 6200000, 5778672}, {4, 4, 1, 5, 9100000, 7591172},
+    {4, 4, 1, 6, 9200000, 7653672},
+};
+
+const FeaRateRow* fea_find_rate(UInt32 codec, UInt32 definition, UInt32 quality, UInt32 audio) {
+    for (const FeaRateRow& row : kFeaRates) {
+        if (row.codec == codec && row.definition == definition && row.quality == quality && row.audio == audio) {
+            return &row;
+        }
+    }
+    return nullptr;
 }
 
-MPR::ErrCd FeaCore::GetRecLimitSize(MPR::CodecType codec, MPR::VResolution definition, UInt32, UInt32,
-                                    UInt64* out) {
-    if (out == nullptr || codec == 255 || definition == 255) return MPR::ER_INVALID_PARAM;
-    *out = 0xFFFFFFFFull;
-    return MPR::ER_OK;
+}  // namespace
+
+MPR::ErrCd FeaCore::GetRecAverageRate(MPR::CodecType codec, MPR::VResolution definition, UInt32 quality,
+                                      UInt32 audio, UInt32* out) {
+    if (out == nullptr) return MPR::ER_INVALID_PARAM;
+    const FeaRateRow* row = fea_find_rate(codec, definition, quality, audio);
+    *out = row != nullptr ? row->rate : 0;
+    return row != nullptr ? MPR::ER_OK : MPR::ER_INVALID_PARAM;
+}
+
+MPR::ErrCd FeaCore::GetRecLimitSize(MPR::CodecType codec, MPR::VResolution definition, UInt32 quality,
+                                    UInt32 audio, UInt64* out) {
+    if (out == nullptr) return MPR::ER_INVALID_PARAM;
+    const FeaRateRow* row = fea_find_rate(codec, definition, quality, audio);
+    *out = row != nullptr ? row->limit : 0;
+    return row != nullptr ? MPR::ER_OK : MPR::ER_INVALID_PARAM;
 }
 
 MPR::ErrCd FeaCore::SetStreamMemory(UInt32 address, UInt32 size) { return FeaMemInfo::SetStreamArea(address, size); }

@@ -23,6 +23,8 @@ class MprUtil_Event;
 class MprUtil_MsgQueue;
 class MprUtil_Thread;
 class FeaMediaAcsr;
+class MovieRecorderIf;
+class ThumbnailRecorderIf;
 struct MemAreaInfo;
 
 // The core's own result codes between the core and its sub-sequences.
@@ -169,6 +171,39 @@ public:
     };
     const RecSettings& GetRecSettings() const { return m_rec; }
 
+    // ---- movie recording ----------------------------------------------------------------
+    // The recorder components: mode 1 a movie recorder on the movie medium, mode 2 a
+    // thumbnail recorder on the thumbnail medium; 1 when set up.
+    UInt32 SetUpRecorderInstance(UInt32 mode, UInt32 movieId, UInt32 thumbId, MemAreaInfo* table);
+    // Unless forced, refused (0) while a recording is counted, running or starting.
+    UInt32 ClearRecorderInstance(UInt32 mode, bool force);
+    ThumbnailRecorderIf* GetThumbnailRecorderIf() const { return mp_thumbRecIf; }
+    MovieRecorderIf* GetMovieRecorderIf() const { return mp_movieRecIf; }
+    // The quality the recorder gets for the medium's codec (255: none).
+    UInt32 GetRecQuality(UInt32 definition, UInt32 quality);
+    // 2 AVCHD, 3 MP4, 1, or 0 by the medium's recording codec; else the converted failure.
+    MPR::ErrCd GetMovieRecType(UInt32 mmgrId, UInt32* type);
+    UInt32 GetMRecCnt() const { return m_mrecCnt; }
+    bool GetMRecErr() const { return mb_mrecErr; }
+    void PrintRecInfo() const;
+
+    // The recorded thumbnails not yet registered, kept for the recovery: room for three of
+    // at most 12,283 bytes; more or larger ones are not taken.
+    static constexpr UInt32 kThumbSlots = 3;
+    static constexpr UInt32 kThumbBytes = 12283;
+    struct UnregisteredThumb {
+        UInt8 valid;
+        UInt8 data[kThumbBytes];
+        UInt32 size;
+    };
+    struct UnregisteredThumbInfo {
+        UInt8 valid;
+        UInt32 count;
+        UnregisteredThumb entries[kThumbSlots];
+        UInt32 mmgrId;
+    };
+    UInt32 GetUnregisteredThmInfo(UnregisteredThumbInfo* info, UInt32* count);
+
 protected:
     void ProcApiCommand(UInt32 cmd, const void* data, UInt32 size) override;
     void ProcCbFromCoreCtrl(UInt32 type, UInt32 id, const void* data, UInt32 size) override;
@@ -181,6 +216,18 @@ private:
     // The handlers whose features are not in the core yet: checked against the state,
     // then answered as failed.
     void RefuseFeature(UInt32 cmd, UInt32 neededState);
+
+    void EnterMovieRec(UInt32 mmgrId);
+    void ExitMovieRec();
+    void RecStart();
+    void RecStop();
+    void ProcCbFromMovieRecorder(UInt32 id, const void* data, UInt32 size);
+    void CompleteEnterMovieRec();
+    void CompleteExitMovieRec();
+    void ProcEvtEmergency(const void* data, UInt32 size);
+    void FinishRecAfterRecovery();
+    UInt32 CheckIsReadyRecovery();
+    MPR::ErrCd RecStartSteps();
 
     static FeaCore* mp_core;
     UInt8* mp_apiParam = nullptr;
@@ -199,4 +246,20 @@ private:
     bool mb_recorderCancel = false;
     bool mb_mmgrCancel = false;
     RecSettings m_rec = {};
+    UInt32 m_tvSystem = 0;
+    MovieRecorderIf* mp_movieRecIf = nullptr;
+    ThumbnailRecorderIf* mp_thumbRecIf = nullptr;
+    UInt32 m_mrecCnt = 0;
+    bool mb_startInProgress = false;
+    bool mb_stopRequested = false;
+    bool mb_recording = false;
+    bool mb_mrecErr = false;
+    bool mb_startReported = false;
+    struct Emergency {
+        UInt8 flag;
+        UInt32 code;
+        UInt8 fileOpen;
+    } m_emergency = {};
+    UInt32 m_internalApiState = 0;
+    UnregisteredThumbInfo* mp_thumbInfo = nullptr;
 };

@@ -38,6 +38,17 @@ const AcsrEventRow kAcsrEvents[] = {
 
 }  // namespace
 
+// The manager's root is the part before the first separator ("vx:" of "vx:/MP_ROOT/...").
+MMgrGlobal::ErrCd FeaMMgr::MakeRelativePath(const char* path, UInt32 bufSize, char* out) {
+    if (path == nullptr || out == nullptr) return MMgrGlobal::ER_INVALID_PARAM;
+    const char* rest = std::strchr(path, ':');
+    rest = rest != nullptr ? rest + 1 : path;
+    size_t length = std::strlen(rest);
+    if (length + 1 > bufSize) return MMgrGlobal::ER_INVALID_PARAM;
+    for (size_t i = 0; i <= length; ++i) out[i] = rest[i] == '/' ? '\\' : rest[i];
+    return MMgrGlobal::ER_OK;
+}
+
 FeaMediaAcsr::FeaMediaAcsr() { mp_mediaAcsr = this; }
 
 FeaMediaAcsr::~FeaMediaAcsr() {
@@ -195,6 +206,24 @@ MMgrGlobal::ErrCd FeaMediaAcsr::ResolveList(UInt32 count, const UInt32* mmgrIds,
         if (result != MMgrGlobal::ER_OK) return result;
     }
     return mp_ctrl != nullptr ? MMgrGlobal::ER_OK : MMgrGlobal::ER_INTERNAL;
+}
+
+MMgrGlobal::ErrCd FeaMediaAcsr::SetMp4RemcapMode(UInt32 mmgrId, UInt32 definition, UInt32 quality, UInt32 audio) {
+    FeaMMgr* manager = nullptr;
+    MMgrGlobal::ErrCd result = GetMMgr(mmgrId, &manager);
+    if (result != MMgrGlobal::ER_OK) return result;
+    UInt32 codec = 0;
+    result = manager->GetRecCodecType(&codec);
+    if (result != MMgrGlobal::ER_OK) return result;
+    manager->SetMp4RemcapMode(codec, definition, quality, audio);  // its answer is not used
+    return MMgrGlobal::ER_OK;
+}
+
+MMgrGlobal::ErrCd FeaMediaAcsr::MakeRelativePath(UInt32 mmgrId, const char* path, UInt32 bufSize, char* out) {
+    FeaMMgr* manager = nullptr;
+    MMgrGlobal::ErrCd result = GetMMgr(mmgrId, &manager);
+    if (result != MMgrGlobal::ER_OK) return result;
+    return manager->MakeRelativePath(path, bufSize, out);
 }
 
 MMgrGlobal::ErrCd FeaMediaAcsr::Remount(UInt32 count, const UInt32* mmgrIds, FeaMMgrCtrl::RemountInfo* info) {

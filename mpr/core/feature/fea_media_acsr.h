@@ -31,6 +31,14 @@ public:
         *out = 0;
         return MMgrGlobal::ER_OK;
     }
+    // The MP4 remaining-capacity mode of a recording (definition, quality, audio).
+    virtual MMgrGlobal::ErrCd SetMp4RemcapMode(UInt32 recCodec, UInt32 definition, UInt32 quality, UInt32 audio) {
+        (void)recCodec, (void)definition, (void)quality, (void)audio;
+        return MMgrGlobal::ER_OK;
+    }
+    // The path below the manager's root, with backslashes: 0x31000001 for null arguments
+    // or a rest that does not fit.
+    virtual MMgrGlobal::ErrCd MakeRelativePath(const char* path, UInt32 bufSize, char* out);
     virtual MMgrGlobal::ErrCd SetFeaCallbackFunc(MprCallbackFunc fn, UInt32 value, void* user) = 0;
     virtual MMgrGlobal::ErrCd ClearFeaCallbackFunc() = 0;
     virtual MMgrGlobal::ErrCd SetStreamArea() = 0;
@@ -135,6 +143,8 @@ public:
     MMgrGlobal::ErrCd GetRecCodecType(UInt32 mmgrId, UInt32* out);
     MMgrGlobal::ErrCd GetMediaKind(UInt32 mmgrId, UInt32* out);
     void ClearCancelFlag(UInt32 mmgrId);
+    MMgrGlobal::ErrCd SetMp4RemcapMode(UInt32 mmgrId, UInt32 definition, UInt32 quality, UInt32 audio);
+    MMgrGlobal::ErrCd MakeRelativePath(UInt32 mmgrId, const char* path, UInt32 bufSize, char* out);
 
     // The list operations: every id must resolve before any manager is touched; more
     // than five ids give 0x31000001.

@@ -326,8 +326,9 @@ TEST_F(MprIfFunctions, RecordingDefinitionSetsTheHighDefinitionFlag) {
 
     UInt32 rate = 0;
     EXPECT_EQ(MprMov_GetRecAverageRate(0, 2, 1, 1, nullptr), 5u);
-    EXPECT_EQ(MprMov_GetRecAverageRate(0, 2, 1, 1, &rate), 0u);
-    EXPECT_NE(rate, 0u);
+    rate = 7;
+    EXPECT_EQ(MprMov_GetRecAverageRate(0, 2, 1, 1, &rate), 5u) << "not a combination the camera records";
+    EXPECT_EQ(rate, 0u);
 }
 
 TEST_F(MprIfFunctions, Mp4SeekIsLoggedUnderItsOwnIdAndPostedAsPlay) {
@@ -535,7 +536,7 @@ TEST_F(MprIfFunctions, FeaIfStaysWhileTheCoreRecords) {
     EXPECT_EQ(MprMov_SetRecAudioType(3), 5u);
     MprIfMcmd::mb_isRecParamDisableOn = true;
     EXPECT_EQ(MprMov_SetRecAudioType(5), 0u);
-    EXPECT_EQ(Core().GetRecSettings().audioType, 0u) << "the console switch keeps the setter from storing";
+    EXPECT_EQ(Core().GetRecSettings().audioType, 6u) << "the console switch keeps the setter from storing";
     MprIfMcmd::mb_isRecParamDisableOn = false;
     EXPECT_EQ(MprMov_SetRecAudioType(5), 0u);
     EXPECT_EQ(Core().GetRecSettings().audioType, 5u);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "mpr/core/feature/fea_media_acsr.h"
+#include "mpr/core/feature/tests/fea_mmgr_double.h"
 #include "mpr/mprif/tests/mprif_fixture.h"
 #include "mpr/recorder/recorder.h"
 #include "mpr/utils/mpr_util_lock.h"
@@ -47,51 +48,6 @@ public:
 private:
     sys::Mutex m_lock;
     std::vector<RecHeard> m_heard;
-};
-
-class CodecMMgr : public FeaMMgr {
-public:
-    UInt32 codec = 3;
-    UInt32 kind = 2;
-    UInt32 GetMMgrType() override { return kind; }
-    MMgrGlobal::ErrCd GetCodecType(UInt32* out) override {
-        *out = codec;
-        return 0;
-    }
-    MMgrGlobal::ErrCd SetFeaCallbackFunc(MprCallbackFunc, UInt32, void*) override { return 0; }
-    MMgrGlobal::ErrCd ClearFeaCallbackFunc() override { return 0; }
-    MMgrGlobal::ErrCd SetStreamArea() override { return 0; }
-    MMgrGlobal::ErrCd ClearStreamArea() override { return 0; }
-    MMgrGlobal::ErrCd Format(const char*, const UInt8*) override { return 0; }
-    MMgrGlobal::ErrCd Delete(const MPR::EntryId*, UInt32, void*, UInt32) override { return 0; }
-    void CancelDelete() override {}
-    MMgrGlobal::ErrCd Protect(const MPR::EntryId*, UInt32, bool, void*, UInt32) override { return 0; }
-    void CancelProtect() override {}
-    MMgrGlobal::ErrCd Salvage() override { return 0; }
-    MMgrGlobal::ErrCd Restore() override { return 0; }
-    MMgrGlobal::ErrCd EnterMovieRead() override { return 0; }
-    MMgrGlobal::ErrCd ExitMovieRead() override { return 0; }
-    MMgrGlobal::ErrCd EnterMovieWrite() override { return 0; }
-    MMgrGlobal::ErrCd ExitMovieWrite() override { return 0; }
-    MMgrGlobal::ErrCd MovieReadStart() override { return 0; }
-    MMgrGlobal::ErrCd MovieReadEnd() override { return 0; }
-    MMgrGlobal::ErrCd MovieWriteStart() override { return 0; }
-    MMgrGlobal::ErrCd MovieWriteEnd() override { return 0; }
-    MMgrGlobal::ErrCd GetAccessState(UInt32* state) override {
-        *state = 0;
-        return 0;
-    }
-    bool GetPlayMovieStatus() override { return true; }
-    bool GetRecMovieStatus() override { return true; }
-    MMgrGlobal::ErrCd SetMovieRec(MPR::CodecType) override { return 0; }
-    MMgrGlobal::ErrCd SetPbMovie(MPR::CodecType) override { return 0; }
-    MMgrGlobal::ErrCd GetPbCodecType(UInt32* out) override { return GetCodecType(out); }
-    MMgrGlobal::ErrCd GetRecCodecType(UInt32* out) override { return GetCodecType(out); }
-    MMgrGlobal::ErrCd GetMediaKind(UInt32* out) override {
-        *out = kind;
-        return 0;
-    }
-    void ClearCancelFlag() override {}
 };
 
 // A recording media that writes down what it is handed and answers the enter, start and
@@ -155,6 +111,7 @@ protected:
         mpriftest::MprIfTest::SetUp();
         MovieRecorder::mp_makeMedia = make_logging_media;
         MediaLog::Get().Take();
+        m_mmgr.recCodec = 3;  // MP4
         m_if = new MovieRecorderIf();
         ASSERT_EQ(m_if->SetCallback(MovieRecorderIf::kUserValue, RecListener::Callback, &m_listener), 0u);
         ASSERT_EQ(m_if->SetMMgrInfo(&m_mmgr, 0), 0u);
@@ -175,7 +132,7 @@ protected:
         return lines;
     }
 
-    CodecMMgr m_mmgr;
+    featest::CountingMMgr m_mmgr;
     RecListener m_listener;
     MovieRecorderIf* m_if = nullptr;
 };
@@ -225,7 +182,7 @@ TEST_F(MovieRecorderTest, TheRequestIsConvertedForTheMedia) {
         {6, 3, 4, 0, 22, 0, 2, 0},
     };
     for (const Row& row : rows) {
-        m_mmgr.codec = row.codec;
+        m_mmgr.recCodec = row.codec;
         MovieRecRequest request{};
         request.quality = row.quality;
         request.audio = row.audio;
@@ -251,8 +208,10 @@ TEST_F(MovieRecorderTest, TheMediaGetsCommandsAndCallbacksOnTheRecorderThread) {
     EXPECT_EQ(m_if->Enter(0), 0x1C000010u) << "one media";
     ASSERT_EQ(m_if->SetAccessPath("vx:\\MAH00001.MP4"), 0u);
     ASSERT_EQ(m_if->RecStart(), 0u);
+    auto lines = WaitMedia(4);
     for (UInt32 id = 20; id < 25; ++id) BaseCc::CallbackFromFilter(id, 0, &id, sizeof id, false, m_if->GetRecorder());
-    auto lines = WaitMedia(9);
+    auto more = WaitMedia(5);
+    lines.insert(lines.end(), more.begin(), more.end());
     std::vector<std::string> expected = {"new 9", "9 command 1", "param vx:\\MAH00001.MP4", "9 command 3",
                                          "9 callback 20", "9 callback 21", "9 callback 22", "9 callback 23",
                                          "9 callback 24"};
@@ -277,7 +236,7 @@ TEST_F(MovieRecorderTest, TheMediaGetsCommandsAndCallbacksOnTheRecorderThread) {
 TEST_F(MovieRecorderTest, ANewMediaTypeAtTheStartKeepsTheThread) {
     ASSERT_EQ(m_if->Enter(0), 0u);
     ASSERT_EQ(WaitMedia(2).size(), 2u);
-    m_mmgr.codec = 0;  // AVCHD now
+    m_mmgr.recCodec = 0;  // AVCHD now
     ASSERT_EQ(m_if->RecStart(), 0u);
     auto lines = WaitMedia(4);
     ASSERT_EQ(lines.size(), 4u);
@@ -285,12 +244,12 @@ TEST_F(MovieRecorderTest, ANewMediaTypeAtTheStartKeepsTheThread) {
     EXPECT_EQ(lines[1], "delete 9");
     EXPECT_EQ(lines[3], "5 command 3") << "the thread runs on";
     EXPECT_EQ(m_if->GetRecorder()->GetMediaType(), 5u);
-    m_mmgr.codec = 7;
+    m_mmgr.recCodec = 7;
     EXPECT_EQ(m_if->RecStart(), 0x1C000010u) << "no media type for that codec";
 }
 
 TEST_F(MovieRecorderTest, NoMediaForTheMediumIsRefused) {
-    m_mmgr.codec = 1;  // media type 4: none made
+    m_mmgr.recCodec = 1;  // media type 4: none made
     EXPECT_EQ(m_if->Enter(0), 0x1C000003u);
     EXPECT_EQ(m_if->SetMMgrInfo(nullptr, 0), 0x1C000001u);
     EXPECT_EQ(m_if->SetMemoryTable(nullptr), 0x1C000001u);

@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "mpr/core/feature/fea_core.h"
+#include "mpr/core/feature/fea_media_acsr.h"
+#include "mpr/core/feature/tests/fea_mmgr_double.h"
 #include "mpr/if/dsc/fea_if.h"
+#include "mpr/mprif/mprif_mcmd.h"
+#include "mpr/recorder/recorder.h"
 #include "mpr/mprif/tests/mprif_fixture.h"
 #include "mpr/utils/mpr_util_lock.h"
 
@@ -196,6 +202,156 @@ TEST_F(FeaFrame, ReportsWriteTheirRecords) {
     }
     auto events = EventLog::Get().Take();
     EXPECT_EQ(events.size(), std::size(rows)) << "every report reaches the application";
+}
+
+}  // namespace
+
+// ---- movie recording through the interface, on a manager and a recording media double ----
+
+namespace {
+
+// A recording media that answers at once as the recording sequencer does: enter 0, start
+// 2, stop 3, exit 1, each with result 0; the stream-write completion is left to the test.
+class AnsweringMedia : public RecMedia {
+public:
+    static std::string s_path;
+    AnsweringMedia(Recorder* owner, FeaMMgr* mmgr) : RecMedia(owner, nullptr, mmgr) {}
+    void SetRecParam(const MovieRecParam& param) override {
+        RecMedia::SetRecParam(param);
+        s_path = param.accessPath;
+        s_param = param;
+    }
+    static MovieRecParam s_param;
+
+protected:
+    void ProcCommand(UInt32 id, const void*, UInt32) override {
+        UInt32 zero = 0;
+        if (id == kCmdEnter) mp_owner->NotifyCallback(0, &zero, 4);
+        if (id == kCmdRecStart) mp_owner->NotifyCallback(2, &zero, 4);
+        if (id == kCmdRecStop) mp_owner->NotifyCallback(3, &zero, 4);
+        if (id == kCmdExit) mp_owner->NotifyCallback(1, &zero, 4);
+    }
+    void ProcCallback(UInt32, UInt32, const void*, UInt32) override {}
+};
+std::string AnsweringMedia::s_path;
+MovieRecParam AnsweringMedia::s_param;
+
+RecMedia* make_answering_media(UInt32, Recorder* owner, FeaMMgr* mmgr) { return new AnsweringMedia(owner, mmgr); }
+
+class FeaRecording : public FeaFrame {
+protected:
+    void SetUp() override {
+        FeaFrame::SetUp();
+        MovieRecorder::mp_makeMedia = make_answering_media;
+        Create();
+        m_mmgrId = NewCardManager();
+        m_mmgr.recCodec = 3;
+        m_mmgr.accessState = 0x8000;
+        FeaMediaAcsr::AttachMMgr(m_mmgrId, &m_mmgr);
+        EventLog::Get().Take();
+        ASSERT_EQ(MprMov_SetShareArea(sim::kMediaStreamAreaPhys, sim::kMediaStreamAreaSize), 0u);
+    }
+    void TearDown() override {
+        FeaMediaAcsr::AttachMMgr(m_mmgrId, nullptr);
+        MovieRecorder::mp_makeMedia = nullptr;
+    }
+    const char* MachineName() const override { return "fearec"; }
+
+    // The next report of the core (and the ones before it), by id.
+    mpriftest::Event Next(UInt32 id) {
+        for (int i = 0; i < 5000; ++i) {
+            for (auto& event : EventLog::Get().Take()) m_seen.push_back(event);
+            for (size_t k = 0; k < m_seen.size(); ++k) {
+                if (m_seen[k].id == id) {
+                    mpriftest::Event found = m_seen[k];
+                    m_seen.erase(m_seen.begin(), m_seen.begin() + static_cast<long>(k) + 1);
+                    return found;
+                }
+            }
+            MprUtil_SleepMilli(1);
+        }
+        ADD_FAILURE() << "no report 0x" << std::hex << id;
+        return {};
+    }
+    void Enter() {
+        ASSERT_EQ(MprMov_EnterMovieRec(m_mmgrId), 0u);
+        ASSERT_EQ(mpriftest::Word(Next(0x40000006), 0), 0u);
+        ASSERT_EQ(Real().GetState(), 3u);
+    }
+    void StartRecording() {
+        ASSERT_EQ(MprMov_SetRecAccessPath("vx:/MP_ROOT/101ANV01/MAH00001.MP4"), 0u);
+        ASSERT_EQ(MprMov_RecStart(), 0u);
+        ASSERT_EQ(mpriftest::Word(Next(0x40000008), 0), 0u);
+        ASSERT_EQ(Real().GetState(), 4u);
+    }
+    static void Report(UInt32 id, UInt32 word) {
+        UInt32 block[2] = {word, 0};
+        FeaCoreBase::CallbackPoint(0x1010, id, block, sizeof block, &Real());
+    }
+
+    featest::CountingMMgr m_mmgr;
+    UInt32 m_mmgrId = 0;
+    std::vector<mpriftest::Event> m_seen;
+};
+
+TEST_F(FeaRecording, ARecordingRunsFromEnterToExit) {
+    Enter();
+    EXPECT_EQ(MprMov_SetRecQuality(0), 0u);
+    StartRecording();
+    EXPECT_EQ(AnsweringMedia::s_path, "\\MP_ROOT\\101ANV01\\MAH00001.MP4") << "relative to the manager's root";
+    EXPECT_EQ(AnsweringMedia::s_param.audioType, 3u) << "AAC 2ch on an MP4 medium of codec 3";
+    EXPECT_EQ(AnsweringMedia::s_param.subTitleEnable, 0u);
+    EXPECT_EQ(AnsweringMedia::s_param.gpsRecord, 0u);
+    EXPECT_EQ(Real().GetMRecCnt(), 1u);
+
+    ASSERT_EQ(MprMov_RecStop(), 0u);
+    EXPECT_EQ(mpriftest::Word(Next(0x40000009), 0), 0u);
+    EXPECT_EQ(Real().GetState(), 3u);
+    ASSERT_EQ(MprMov_ExitMovieRec(), 0u);
+    EXPECT_EQ(mpriftest::Word(Next(0x40000007), 0), 10u) << "the stream is still being written";
+    Report(6, 0);
+    EXPECT_EQ(mpriftest::Word(Next(0x40008008), 0), 0u);
+    ASSERT_EQ(MprMov_ExitMovieRec(), 0u);
+    EXPECT_EQ(mpriftest::Word(Next(0x40000007), 0), 0u);
+    EXPECT_EQ(Real().GetState(), 2u);
+    EXPECT_EQ(Real().GetMovieRecorderIf(), nullptr) << "the recorder goes with the exit";
+}
+
+TEST_F(FeaRecording, AnEmergencyStopsTheRecordingAndTheStopStillAnswers) {
+    Enter();
+    StartRecording();
+    Report(12, 0x1C000035);
+    UInt32 code = mpriftest::Word(Next(0x40008004), 0);
+    EXPECT_NE(code, 0u);
+    EXPECT_EQ(mpriftest::Word(Next(0x40008008), 0), code) << "the counted recording ends with the same code";
+    EXPECT_EQ(Real().GetState(), 3u);
+    EXPECT_TRUE(Real().GetMRecErr());
+    ASSERT_EQ(MprMov_RecStop(), 0u);
+    EXPECT_EQ(mpriftest::Word(Next(0x40000009), 0), 0u) << "after an emergency the recorder is not asked";
+    ASSERT_EQ(MprMov_ExitMovieRec(), 0u);
+    EXPECT_EQ(mpriftest::Word(Next(0x40000007), 0), 0u);
+}
+
+TEST_F(FeaRecording, SettersAndRatesFollowTheirTables) {
+    EXPECT_EQ(Real().SetRecQuality(1), 10u) << "only in recording standby";
+    Enter();
+    EXPECT_EQ(Real().SetRecDefinition(6), 5u) << "1920x1080p cannot be set";
+    EXPECT_EQ(Real().SetRecQuality(10), 5u);
+    MprIfMcmd::mb_isRecParamDisableOn = true;
+    EXPECT_EQ(Real().SetRecAudioType(3), 0u);
+    MprIfMcmd::mb_isRecParamDisableOn = false;
+    EXPECT_EQ(Real().GetRecSettings().audioType, 6u) << "the value is kept";
+    UInt32 rate = 7;
+    EXPECT_EQ(Real().GetRecAverageRate(3, 5, 1, 6, &rate), 0u);
+    EXPECT_EQ(rate, 12200000u);
+    EXPECT_EQ(Real().GetRecAverageRate(4, 5, 0, 6, &rate), 5u);
+    EXPECT_EQ(rate, 0u);
+    UInt64 limit = 7;
+    EXPECT_EQ(Real().GetRecLimitSize(4, 4, 1, 5, &limit), 0u);
+    EXPECT_EQ(limit, 7591172u);
+    EXPECT_EQ(Real().SetRecAccessPath(std::string(64, 'a').c_str()), 5u) << "longer than the path holds";
+    EXPECT_EQ(Real().SetRecAccessPath("vx:/MP_ROOT/101ANV01/MAH00001.MP4"), 0u);
+    EXPECT_STREQ(Real().GetRecSettings().accessPath, "vx:/MP_ROOT/101ANV01/MAH00001.MP4");
 }
 
 }  // namespace
