@@ -31,6 +31,13 @@ public:
         *out = 0;
         return MMgrGlobal::ER_OK;
     }
+    // The device the medium is on (1 DVD, 2 HDD, 3 memory card, 6 flash) and its write
+    // alignment in KiB with its validity flag.
+    virtual UInt32 GetDeviceType() { return 3; }
+    virtual void GetWriteAlignmentSize(UInt32* kib, bool* valid) {
+        *kib = 1024;
+        *valid = true;
+    }
     // The MP4 remaining-capacity mode of a recording (definition, quality, audio).
     virtual MMgrGlobal::ErrCd SetMp4RemcapMode(UInt32 recCodec, UInt32 definition, UInt32 quality, UInt32 audio) {
         (void)recCodec, (void)definition, (void)quality, (void)audio;
