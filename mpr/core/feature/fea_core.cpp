@@ -52,16 +52,21 @@ bool fea_silent_event(UInt32 id) {
 FeaCoreBase::FeaCoreBase() { MprIfMcmd::m_dbg.PutStrLn("created"); }
 
 FeaCoreBase::~FeaCoreBase() {
-    if (mp_thread != nullptr) {
-        mb_running = false;
-        mp_queue->Send(kMsgApiCommand, kNoCommand, nullptr, 0, MPRUTIL_NO_WAIT);
-        mp_event->Set(1);
-        mp_thread->Join();
-    }
+    StopThread();
     MprIfMcmd::m_dbg.PutStrLn("destroy...");
     delete mp_queue;
     delete mp_event;
     delete mp_thread;
+}
+
+// The thread wakes on the empty command, drops it as the running flag is clear, and ends.
+void FeaCoreBase::StopThread() {
+    if (mp_thread == nullptr || mb_joined) return;
+    mb_running = false;
+    mp_queue->Send(kMsgApiCommand, kNoCommand, nullptr, 0, MPRUTIL_NO_WAIT);
+    mp_event->Set(1);
+    mp_thread->Join();
+    mb_joined = true;
 }
 
 bool FeaCoreBase::IsMprIfCallbackSet() const { return m_mprIfCallback.fn != nullptr; }
@@ -154,7 +159,9 @@ FeaCore::FeaCore() {
     mp_thumbInfo = new UnregisteredThumbInfo();
 }
 
+// The thread ends first: nothing it runs may find the components or the areas gone.
 FeaCore::~FeaCore() {
+    StopThread();
     delete[] mp_apiParam;
     delete[] mp_enterRecArg;
     mp_apiParam = nullptr;

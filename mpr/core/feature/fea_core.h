@@ -78,6 +78,7 @@ public:
 
 protected:
     UInt32 ThreadInit(UInt32 msgSize);
+    void StopThread();
     virtual void ProcMessage();
     virtual void ProcApiCommand(UInt32 cmd, const void* data, UInt32 size) = 0;
     virtual void ProcCbFromCoreCtrl(UInt32 type, UInt32 id, const void* data, UInt32 size) = 0;
@@ -93,6 +94,7 @@ protected:
     MprUtil_Thread* mp_thread = nullptr;
     MprUtil_MsgQueue* mp_queue = nullptr;
     std::atomic<bool> mb_running{false};
+    bool mb_joined = false;
 
 private:
     static int Start(void* self);
