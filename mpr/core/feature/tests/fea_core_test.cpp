@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "mpr/core/feature/fea_core.h"
@@ -11,6 +13,7 @@
 #include "mpr/core/feature/tests/fea_mmgr_double.h"
 #include "mpr/if/dsc/fea_if.h"
 #include "mpr/mprif/mprif_mcmd.h"
+#include "mpr/recorder/avi_thm_info.h"
 #include "mpr/recorder/recorder.h"
 #include "mpr/mprif/tests/mprif_fixture.h"
 #include "mpr/utils/mpr_util_lock.h"
@@ -232,6 +235,20 @@ protected:
         if (id == kCmdExit) mp_owner->NotifyCallback(1, &zero, 4);
     }
     void ProcCallback(UInt32, UInt32, const void*, UInt32) override {}
+
+public:
+    // Four recorded thumbnails, the second larger than a slot of the core holds.
+    UInt32 GetUnregisteredThmInfo(void* list, UInt32* count) override {
+        static UInt8 s_bytes[4][12300];
+        const UInt32 sizes[4] = {100, 12300, 200, 300};
+        auto* entries = static_cast<AviThmInfo::Unregistered*>(list);
+        for (UInt32 i = 0; i < 4; ++i) {
+            std::memset(s_bytes[i], static_cast<int>(0xA0 + i), sizeof s_bytes[i]);
+            entries[i] = {s_bytes[i], sizes[i]};
+        }
+        *count = 4;
+        return 0;
+    }
 };
 std::string AnsweringMedia::s_path;
 MovieRecParam AnsweringMedia::s_param;
@@ -352,6 +369,29 @@ TEST_F(FeaRecording, SettersAndRatesFollowTheirTables) {
     EXPECT_EQ(Real().SetRecAccessPath(std::string(64, 'a').c_str()), 5u) << "longer than the path holds";
     EXPECT_EQ(Real().SetRecAccessPath("vx:/MP_ROOT/101ANV01/MAH00001.MP4"), 0u);
     EXPECT_STREQ(Real().GetRecSettings().accessPath, "vx:/MP_ROOT/101ANV01/MAH00001.MP4");
+}
+
+}  // namespace
+
+namespace {
+
+// The core keeps three thumbnails of at most 12,283 bytes for the recovery: a larger one
+// and a fourth are not copied.
+TEST_F(FeaRecording, UnregisteredThumbnailsStayWithinTheirSlots) {
+    m_mmgr.recCodec = 0;  // an AVCHD medium: its media lists the thumbnail ring
+    Enter();
+    auto info = std::make_unique<FeaCore::UnregisteredThumbInfo>();
+    UInt32 count = 0;
+    EXPECT_EQ(Real().GetUnregisteredThmInfo(nullptr, &count), 0x30000001u);
+    ASSERT_EQ(Real().GetUnregisteredThmInfo(info.get(), &count), 0u);
+    EXPECT_EQ(count, 2u) << "of the first three, the oversize one is left out";
+    EXPECT_EQ(info->valid, 1u);
+    EXPECT_EQ(info->entries[0].size, 100u);
+    EXPECT_EQ(info->entries[0].data[99], 0xA0u);
+    EXPECT_EQ(info->entries[1].size, 200u);
+    EXPECT_EQ(info->entries[1].data[0], 0xA2u);
+    EXPECT_EQ(info->entries[2].valid, 0u);
+    EXPECT_EQ(info->mmgrId, m_mmgrId);
 }
 
 }  // namespace
