@@ -50,6 +50,8 @@ protected:
         mpriftest::MprIfTest::SetUp();
         FeaIf::mp_makeCore = nullptr;  // the camera's own core
     }
+    // A case that failed while the core's thread was held lets it go, so the core can end.
+    void TearDown() override { FeaGate::Get().m_open.Set(1); }
     const char* MachineName() const override { return "feaframe"; }
 
     // The core reports straight to the gate (in place of the interface's entry), so the
@@ -271,6 +273,7 @@ protected:
     void TearDown() override {
         FeaMediaAcsr::AttachMMgr(m_mmgrId, nullptr);
         MovieRecorder::mp_makeMedia = nullptr;
+        FeaFrame::TearDown();
     }
     const char* MachineName() const override { return "fearec"; }
 
