@@ -288,3 +288,55 @@ TEST_F(MovieRecorderTest, TheBaseQueuesRefuseWhatTheyCannotHold) {
 }
 
 }  // namespace
+
+namespace {
+
+// The thumbnail media: it writes down what it was handed before its start command.
+class ThumbMedia : public RecMedia {
+public:
+    explicit ThumbMedia(Recorder* owner) : RecMedia(owner, nullptr, nullptr) {}
+    void SetThumbnailMMgr(FeaMMgr* mmgr) override {
+        RecMedia::SetThumbnailMMgr(mmgr);
+        MediaLog::Get().Add("manager");
+    }
+    void SetThumbnailRecParam(const UInt32 words[5]) override {
+        RecMedia::SetThumbnailRecParam(words);
+        MediaLog::Get().Add("param " + std::to_string(words[2]));
+    }
+
+protected:
+    void ProcCommand(UInt32 id, const void*, UInt32) override {
+        MediaLog::Get().Add("command " + std::to_string(id) + " area " + std::to_string(m_areas[10].size));
+    }
+    void ProcCallback(UInt32, UInt32, const void*, UInt32) override {}
+};
+
+RecMedia* make_thumb_media(Recorder* owner) { return new ThumbMedia(owner); }
+
+TEST_F(MovieRecorderTest, TheThumbnailStartComesAfterTheMediaIsEquipped) {
+    ThumbnailRecorder::mp_makeMedia = make_thumb_media;
+    auto* thumb = new ThumbnailRecorderIf();
+    EXPECT_EQ(thumb->Enter(0), 0u);
+    EXPECT_EQ(thumb->Exit(), 0u);
+    UInt32 mark = LogMark();
+    EXPECT_EQ(thumb->SetMMgrInfo(nullptr, 3), 0x1C000001u);
+    EXPECT_TRUE(HasRecord(LogSince(mark), 243, 0x8104)) << "the trace record comes first";
+    EXPECT_EQ(thumb->SetMMgrInfo(&m_mmgr, 3), 0u);
+    MemAreaInfo table[49] = {};
+    table[11].size = 4321;  // the recorder's stream buffer (its area 10)
+    EXPECT_EQ(thumb->SetMemoryTable(table), 0u);
+    EXPECT_EQ(thumb->SetThumbnailRecParam(nullptr), 0x1C000001u);
+    const UInt32 block[5] = {0, 7, 42, 0x1000, 512};
+    EXPECT_EQ(thumb->SetThumbnailRecParam(block), 0u);
+    EXPECT_EQ(thumb->ThumbnailRecStart(), 0u);
+    auto lines = WaitMedia(3);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "manager");
+    EXPECT_EQ(lines[1], "param 42");
+    EXPECT_EQ(lines[2], "command 9 area 4321");
+    EXPECT_EQ(thumb->ThumbnailRecStart(), 0x1C000003u) << "one start per recorder";
+    delete thumb;
+    ThumbnailRecorder::mp_makeMedia = nullptr;
+}
+
+}  // namespace
