@@ -97,6 +97,8 @@ public:
     UInt32 TakeCallback(MprUtil_MsgQueue& queue);
     void TakeCommand(MprUtil_MsgQueue& queue);
     virtual void Step() {}
+    // Milliseconds the recorder thread may wait before the next step; -1 until a message.
+    virtual int StepInterval() const { return -1; }
     bool IsFinished() const { return mb_finished; }
 
 protected:

@@ -120,9 +120,11 @@ void Recorder::Run() {
     UInt32 pending = 0;
     for (;;) {
         bool hasMedia = false;
+        int interval = -1;
         {
             std::lock_guard<sys::Mutex> hold(m_mediaLock);
             hasMedia = mp_media != nullptr;
+            if (hasMedia) interval = mp_media->StepInterval();
         }
         if (!hasMedia) {
             if (mb_exit) return;
@@ -130,7 +132,7 @@ void Recorder::Run() {
             if (mb_exit) return;
             continue;
         }
-        if (pending == 0 && CallbackQueue().GetNum() == 0 && CommandQueue().GetNum() == 0) EventFlag().Wait(-1);
+        if (pending == 0 && CallbackQueue().GetNum() == 0 && CommandQueue().GetNum() == 0) EventFlag().Wait(interval);
         std::lock_guard<sys::Mutex> hold(m_mediaLock);
         if (mp_media == nullptr) continue;
         pending = mp_media->TakeCallback(CallbackQueue());

@@ -29,6 +29,20 @@ void RecMovieDsc::ProcCommand(UInt32 id, const void*, UInt32) {
 // The graph's filters report through the recorder; without them nothing arrives.
 void RecMovieDsc::ProcCallback(UInt32, UInt32, const void*, UInt32) {}
 
+void RecMovieDsc::Step() {
+    if (m_state != kRecording) return;
+    MprUtil_StopWatchStop(&m_watch);
+    UInt32 elapsed = MprUtil_StopWatchElapsed(&m_watch, 1);
+    if (elapsed == 0xFFFFFFFFu) return;
+    UInt32 rate = m_param.tvSystem == 1 ? 25 : 30;
+    while (elapsed / 1000 > m_seconds) {
+        ++m_seconds;
+        UInt32 frames = m_seconds * rate;
+        UInt32 words[3] = {frames, 0, frames};
+        mp_owner->NotifyCallback(kEvtRecTime, words, sizeof words);
+    }
+}
+
 void RecMovieDsc::Enter() {
     if (m_state != kIdle) {
         Report(kEvtEnter, kErrState);
@@ -56,6 +70,8 @@ void RecMovieDsc::RecStart() {
         mp_fltMgr->SetEncParam();
     }
     m_state = kRecording;
+    m_seconds = 0;
+    MprUtil_StopWatchStart(&m_watch);
     Report(kEvtRecStart, 0);
 }
 

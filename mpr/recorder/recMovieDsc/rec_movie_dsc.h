@@ -2,19 +2,28 @@
 // hands its commands to. It builds its graph through the movie-record filter manager of
 // the medium (the factory, Setup and CreateFilters at the enter; the writer's attribute
 // and the encoder's parameters at each start) and answers each command by the recorder's
-// event: enter 0, start 2, stop 3 followed by the stream-write completion 6, exit 1.
+// event: enter 0, start 2, stop 3 followed by the stream-write completion 6, exit 1;
+// while it records, the recording time 7 each second {frames, 0, frames in the chapter}.
 // The graph's filters come with the MP4 multiplexer and writer; until then a recording
 // runs without them and writes no stream.
 #pragma once
 
 #include "mpr/recorder/rec_media.h"
+#include "mpr/utils/stop_watch.h"
 
 class MRecFltMgr;
 
 class RecMovieDsc : public RecMedia {
 public:
     // The recorder's events this media reports.
-    enum Event : UInt32 { kEvtEnter = 0, kEvtExit = 1, kEvtRecStart = 2, kEvtRecStop = 3, kEvtWriteComplete = 6 };
+    enum Event : UInt32 {
+        kEvtEnter = 0,
+        kEvtExit = 1,
+        kEvtRecStart = 2,
+        kEvtRecStop = 3,
+        kEvtWriteComplete = 6,
+        kEvtRecTime = 7,
+    };
     // Result of a command in the wrong state.
     static constexpr UInt32 kErrState = 0x1C000010;
 
@@ -30,6 +39,8 @@ public:
 protected:
     void ProcCommand(UInt32 id, const void* data, UInt32 size) override;
     void ProcCallback(UInt32 id, UInt32 parameter, const void* data, UInt32 size) override;
+    void Step() override;
+    int StepInterval() const override { return m_state == kRecording ? 100 : -1; }
 
 private:
     enum State : UInt32 { kIdle, kStandby, kRecording };
@@ -41,4 +52,6 @@ private:
 
     State m_state = kIdle;
     MRecFltMgr* mp_fltMgr = nullptr;
+    MprUtil_StopWatchRecord m_watch = {};
+    UInt32 m_seconds = 0;  // whole seconds reported of this recording
 };

@@ -234,7 +234,8 @@ TEST_F(MovieRecorderTest, TheMediaGetsCommandsAndCallbacksOnTheRecorderThread) {
 }
 
 // The camera's MP4 media: enter, start, stop and exit answered in order, the graph's
-// manager made at the enter and given this start's parameters.
+// manager made at the enter and given this start's parameters, the recording time each
+// second of a recording.
 TEST_F(MovieRecorderTest, TheMp4MediaAnswersEachCommandAndSetsUpItsGraph) {
     MovieRecorder::mp_makeMedia = RecMovieDsc::Make;
     MovieRecRequest request{};
@@ -258,14 +259,21 @@ TEST_F(MovieRecorderTest, TheMp4MediaAnswersEachCommandAndSetsUpItsGraph) {
     EXPECT_EQ(graph->GetWriteAttribute().audioChannelCount, 2u);
     EXPECT_EQ(graph->GetAudioSamplingFreq(), 48000u);
     EXPECT_STREQ(graph->GetWriteAttribute().filePath, "vx:\\MAH00001.MP4");
+    MprUtil_SleepMilli(3050);
+    heard = m_listener.WaitFor(5);
+    ASSERT_EQ(heard.size(), 5u);
+    for (UInt32 i = 0; i < 3; ++i) {
+        EXPECT_EQ(heard[2 + i].event, 7u);
+        EXPECT_EQ(heard[2 + i].word, 30 * (i + 1)) << "frames at 30 a second";
+    }
     EXPECT_EQ(m_if->RecStart(), 0u);  // a second start while recording is refused by the media
     EXPECT_EQ(m_if->RecStop(), 0u);
     EXPECT_EQ(m_if->RecStop(), 0u);  // not recording: answered without a completion
     EXPECT_EQ(m_if->Exit(), 0u);
-    heard = m_listener.WaitFor(7);
-    ASSERT_EQ(heard.size(), 7u);
-    const UInt32 events[] = {0, 2, 2, 3, 6, 3, 1};
-    const UInt32 words[] = {0, 0, 0x1C000010, 0, 0, 0, 0};
+    heard = m_listener.WaitFor(10);
+    ASSERT_EQ(heard.size(), 10u);
+    const UInt32 events[] = {0, 2, 7, 7, 7, 2, 3, 6, 3, 1};
+    const UInt32 words[] = {0, 0, 30, 60, 90, 0x1C000010, 0, 0, 0, 0};
     for (size_t i = 0; i < heard.size(); ++i) {
         EXPECT_EQ(heard[i].event, events[i]) << i;
         EXPECT_EQ(heard[i].word, words[i]) << i;
