@@ -2,17 +2,6 @@
 
 #include "mpr/utils/mon_lib.h"
 
-BaseCc::BaseCc(UInt32 priority, UInt32 commandCount, UInt32 commandSize, UInt32 callbackCount, UInt32 callbackSize)
-    : m_priority(priority), m_commands(commandCount, commandSize), m_callbacks(callbackCount, callbackSize) {}
-
-BaseCc::~BaseCc() = default;
-
-UInt32 BaseCc::SetCommand(UInt32 code, const void* data, UInt32 size) {
-    UInt32 result = m_commands.Send(code, 0, data, size, MPRUTIL_NO_WAIT);
-    if (result == MprUtil_MsgQueue::kOk) m_event.Set(1);
-    return result;
-}
-
 PlayMedia::~PlayMedia() = default;
 UInt32 PlayMedia::SetMemoryTable(MemAreaInfo*) { return 1; }
 void PlayMedia::SetEnterPbStandbyParam(UInt32, void*) {}

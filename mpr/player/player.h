@@ -1,35 +1,14 @@
-// The movie player's bases, the part the runtime's movie player entries use: the control
-// component base with its command queue, the player, the playback media object whose
-// parameters the entries set, and the player console's prints.
+// The movie player's bases, the part the runtime's movie player entries use: the player on
+// the control-component base, the playback media object whose parameters the entries set,
+// and the player console's prints.
 #pragma once
 
+#include "mpr/player/base_cc.h"
 #include "mpr/utils/mpr_util_lock.h"
 #include "mpr/utils/mpr_util_msgq.h"
 #include "mpr/utils/mpr_types.h"
 
 struct MemAreaInfo;
-
-// A control component: its thread takes commands from the command queue when the event
-// flag is raised.
-class BaseCc {
-public:
-    BaseCc(UInt32 priority, UInt32 commandCount, UInt32 commandSize, UInt32 callbackCount, UInt32 callbackSize);
-    virtual ~BaseCc();
-    BaseCc(const BaseCc&) = delete;
-    BaseCc& operator=(const BaseCc&) = delete;
-
-    // Queues a command (without waiting) and raises the event flag; the queue's result.
-    UInt32 SetCommand(UInt32 code, const void* data, UInt32 size);
-    MprUtil_MsgQueue& CommandQueue() { return m_commands; }
-    MprUtil_Event& EventFlag() { return m_event; }
-    UInt32 GetPriority() const { return m_priority; }
-
-private:
-    UInt32 m_priority;
-    MprUtil_MsgQueue m_commands;
-    MprUtil_MsgQueue m_callbacks;
-    MprUtil_Event m_event;
-};
 
 // The playback media object's parameter setters, cancel flag and queries that the
 // movie player's entries call; the concrete playback sequencers override them.
@@ -60,13 +39,16 @@ private:
     UInt32 m_cancel = 0;
 };
 
-// A player: thread priority 5, command queue 10 x 128 bytes, callback queue 20 x 292.
+// A player: thread 5, command queue 10 x 128 bytes, callback queue 20 x 292. Its thread
+// body comes with the players; until then the thread is not started and the commands stay
+// queued.
 class Player : public BaseCc {
 public:
     Player();
     ~Player() override;
 
 protected:
+    void Run() override {}
     PlayMedia* mp_sequence = nullptr;  // null until the playback media exists
 };
 

@@ -1,66 +1,78 @@
 #include "mpr/core/feature/fea_core.h"
 
-#include <cstddef>
 #include <cstring>
-#include <mutex>
+#include <vector>
 
-#include "mpr/mmgrif/mmgr_if.h"
+#include "mpr/core/feature/fea_media_acsr.h"
+#include "mpr/core/feature/fea_mem_info.h"
+#include "mpr/mprif/mpr_core.h"
 #include "mpr/mprif/mpr_log_rec.h"
+#include "mpr/mprif/mpr_mon_ctrl.h"
 #include "mpr/mprif/mprif_mcmd.h"
+#include "mpr/utils/mpr_log.h"
 #include "mpr/utils/mpr_util_lock.h"
 #include "mpr/utils/mpr_util_msgq.h"
 #include "mpr/utils/mpr_util_thread.h"
 
 FeaCoreBase::CallbackTriple FeaCoreBase::m_mprIfCallback = {};
 FeaCore* FeaCore::mp_core = nullptr;
-FeaMediaAcsr* FeaMediaAcsr::mp_mediaAcsr = nullptr;
 
 namespace {
 
 constexpr UInt32 kFeaThreadTid = 1;
-constexpr UInt32 kFeaPage = 4096;
+constexpr UInt32 kFeaEventBase = 0x40008000;  // ids from here on are events, below answers
+constexpr UInt32 kFeaWarnBusy = 1;  // a component held because the queue is nearly full
+constexpr UInt32 kFeaWarnDrop = 2;  // still full after the pause: the message is dropped
 
-// The state a successful command leaves the core in (0: unchanged).
-UInt32 fea_state_after(UInt32 reply) {
-    switch (reply) {
-    case MprId::kEnterMovieRec: return MprFeaStat::kMRecStby;
-    case MprId::kExitMovieRec: return MprFeaStat::kIdle;
-    case MprId::kRecStart: return MprFeaStat::kMRecRun;
-    case MprId::kRecStop: return MprFeaStat::kMRecStby;
-    case MprId::kEnterMoviePb: return MprFeaStat::kMPlayStby;
-    case MprId::kExitMoviePb: return MprFeaStat::kIdle;
-    case MprId::kPlayMp4Movie:
-    case MprId::kSeekPlayMp4Movie:
-    case MprId::kPlayAvcHdMovie:
-    case MprId::kSeekPlayAvcHdMovie: return MprFeaStat::kMPlayRun;
-    case MprId::kPbStop: return MprFeaStat::kMPlayStby;
-    case MprId::kBeginAviRepair: return MprFeaStat::kRepair;
-    case MprId::kEndAviRepair: return MprFeaStat::kIdle;
-    default: return 0;
-    }
+// The core's warning records (category 243, item 0xA000 | n).
+void fea_log_warning(UInt32 n, UInt32 value) {
+    log::Put(mprlog::kKindTrace, mprlog::kMainCore, 0xA000 | (n & 0xFFF), value & 0xFFFF, 0, 0);
+}
+
+UInt32 fea_first_word(const void* data, UInt32 size) {
+    UInt32 word = 0;
+    if (data != nullptr && size >= sizeof word) std::memcpy(&word, data, sizeof word);
+    return word;
+}
+
+bool fea_error_event(UInt32 id) {
+    return id == MprId::kEvtInternalRecStop || id == MprId::kEvtStreamWriteComplete ||
+           id == MprId::kEvtInternalPbStop;
+}
+
+bool fea_silent_event(UInt32 id) {
+    return id == MprId::kEvtFormatProgress || id == MprId::kEvtRecTime || id == MprId::kEvtMovieRecRemain ||
+           id == MprId::kEvtPbTime || id == MprId::kEvtAriDataSet || id == MprId::kEvtXvyccInfo;
 }
 
 }  // namespace
 
 // ---- the frame --------------------------------------------------------------------------------
 
-FeaCoreBase::FeaCoreBase() { MprIfMcmd::m_dbg.Log("created"); }
+FeaCoreBase::FeaCoreBase() { MprIfMcmd::m_dbg.PutStrLn("created"); }
 
 FeaCoreBase::~FeaCoreBase() {
-    if (mp_thread != nullptr) {
-        mb_running = false;
-        mp_queue->Send(kMsgApiCommand, 0x40000000, nullptr, 0, -1);
-        mp_event->Set(1);
-        mp_thread->Join();
-    }
-    MprIfMcmd::m_dbg.Log("destroy...");
+    StopThread();
+    MprIfMcmd::m_dbg.PutStrLn("destroy...");
     delete mp_queue;
     delete mp_event;
     delete mp_thread;
 }
 
+// The thread wakes on the empty command, drops it as the running flag is clear, and ends.
+void FeaCoreBase::StopThread() {
+    if (mp_thread == nullptr || mb_joined) return;
+    mb_running = false;
+    mp_queue->Send(kMsgApiCommand, kNoCommand, nullptr, 0, MPRUTIL_NO_WAIT);
+    mp_event->Set(1);
+    mp_thread->Join();
+    mb_joined = true;
+}
+
 bool FeaCoreBase::IsMprIfCallbackSet() const { return m_mprIfCallback.fn != nullptr; }
 bool FeaCoreBase::IsApiReady() const { return mb_ready; }
+
+UInt32 FeaCoreBase::GetQueuedCount() const { return mp_queue != nullptr ? mp_queue->GetNum() : 0; }
 
 bool FeaCoreBase::CheckApiAcceptable(UInt32 cmd) {
     if (IsMprIfCallbackSet() && mb_ready) return true;
@@ -74,7 +86,7 @@ bool FeaCoreBase::CheckApiAcceptable(UInt32 cmd) {
 UInt32 FeaCoreBase::PostApiCommand(UInt32 cmd, const void* data, UInt32 size) {
     if (mp_queue == nullptr) return 0;
     mb_ready = false;
-    if (mp_queue->Send(kMsgApiCommand, cmd, data, size, 0) != MprUtil_MsgQueue::kOk) {
+    if (mp_queue->Send(kMsgApiCommand, cmd, data, size, MPRUTIL_NO_WAIT) != MprUtil_MsgQueue::kOk) {
         mb_ready = true;
         return 0;
     }
@@ -83,17 +95,23 @@ UInt32 FeaCoreBase::PostApiCommand(UInt32 cmd, const void* data, UInt32 size) {
     return 1;
 }
 
-UInt32 FeaCoreBase::PostEvent(UInt32 id, const void* data, UInt32 size) {
-    if (mp_queue == nullptr || mp_queue->Send(kMsgEvent, id, data, size, 0) != MprUtil_MsgQueue::kOk) return 0;
-    mp_event->Set(1);
-    return 1;
+UInt32 FeaCoreBase::CallbackPoint(UInt32 type, UInt32 id, void* data, UInt32 size, void* owner) {
+    FeaCoreBase* core = static_cast<FeaCoreBase*>(owner);
+    if (core == nullptr || core->mp_queue == nullptr) return 0;
+    if (core->mp_queue->GetNum() > kBusyThreshold) {
+        fea_log_warning(kFeaWarnBusy, core->mp_queue->GetNum());
+        MprUtil_SleepMilli(kBusyPauseMs);
+        if (core->mp_queue->GetNum() >= kMsgCount) fea_log_warning(kFeaWarnDrop, id);
+    }
+    core->mp_queue->Send(type, id, data, size, MPRUTIL_NO_WAIT);  // a refused message is dropped
+    return static_cast<UInt32>(core->mp_event->Set(2));
 }
 
 UInt32 FeaCoreBase::ThreadInit(UInt32 msgSize) {
     m_msgSize = msgSize;
     mp_event = new MprUtil_Event();
-    mp_queue = new MprUtil_MsgQueue(kMsgCount, msgSize);
     mp_thread = new MprUtil_Thread(Start, this, kFeaThreadTid);
+    mp_queue = new MprUtil_MsgQueue(kMsgCount, msgSize);
     mb_running = true;
     mp_thread->Start();
     return 0;
@@ -118,37 +136,72 @@ void FeaCoreBase::ProcMessage() {
     UInt32 type = 0;
     UInt32 id = 0;
     UInt32 size = 0;
-    mb_busy = true;
-    if (mp_queue->Receive(&type, &id, data.data(), &size, 0) == MprUtil_MsgQueue::kOk && mb_running) {
-        if (type == kMsgApiCommand) ProcApiCommand(id, size ? data.data() : nullptr, size);
-        else ProcEvent(id, size ? data.data() : nullptr, size);
-    }
-    mb_busy = false;
+    if (mp_queue->Receive(&type, &id, data.data(), &size, MPRUTIL_NO_WAIT) != MprUtil_MsgQueue::kOk) return;
+    if (!mb_running) return;
+    const void* block = size != 0 ? data.data() : nullptr;
+    if ((type & kMsgApiCommand) != 0) ProcApiCommand(id, block, size);
+    else if ((type & kMsgCoreCtrl) != 0) ProcCbFromCoreCtrl(type, id, block, size);
 }
 
 // ---- the core ----------------------------------------------------------------------------------
 
 FeaCore::FeaCore() {
-    if (FeaMediaAcsr::mp_mediaAcsr == nullptr) FeaMediaAcsr::mp_mediaAcsr = new FeaMediaAcsr();
-    mp_core = this;
+    mp_mediaAcsr = new FeaMediaAcsr();
+    m_state = MprFeaStat::kInit;
     MprIfMcmd::RegisterFeaCore(this);
+    mp_core = this;
+    m_tvSystem = MprCore::m_initData.tvSystem == 1 ? 1 : 0;
+    m_rec.quality = 1;
+    m_rec.audioType = 6;
+    m_rec.aspect = 1;
+    m_rec.definition = 5;
+    m_rec.dateCode = 0;
+    mp_thumbInfo = new UnregisteredThumbInfo();
 }
 
+// The thread ends first: nothing it runs may find the components or the areas gone.
 FeaCore::~FeaCore() {
+    StopThread();
     delete[] mp_apiParam;
     delete[] mp_enterRecArg;
     mp_apiParam = nullptr;
     mp_enterRecArg = nullptr;
+    ClearRecorderInstance(1, true);
+    ClearRecorderInstance(2, true);
+    delete mp_thumbInfo;
+    delete mp_mediaAcsr;
     MprIfMcmd::UnregisterFeaCore(this);
     if (mp_core == this) mp_core = nullptr;
 }
 
 UInt32 FeaCore::Init() {
-    m_state = MprFeaStat::kIdle;
-    ThreadInit(kMsgSize);
+    ChangeState(MprFeaStat::kIdle);
+    FeaMemInfo::Init();
     mp_apiParam = new UInt8[kMsgSize]();
     mp_enterRecArg = new UInt8[4]();
+    ThreadInit(kMsgSize);
     return 0;
+}
+
+void FeaCore::ChangeState(UInt32 state) {
+    m_state = state;
+    MprIfMcmd::m_dbg.PutStr(" ChangeState() to ");
+    MprIfMcmd::m_dbg.PutStrLn(MprMonCtrl::GetFeaStatName(state));
+}
+
+void FeaCore::SetWaitCoreCtrl(UInt32 bits, bool set) {
+    if (set) m_asyncStatus |= bits;
+    else m_asyncStatus &= ~bits;
+    MprIfMcmd::m_dbg.PutStrLn(" SetWaitCoreCtrl");
+    MprIfMcmd::m_dbg.PutStr(" AsynchCallStatus to : 0x");
+    MprIfMcmd::m_dbg.PutHexLn(8, m_asyncStatus);
+}
+
+UInt32 FeaCore::GetWaitCoreCtrl() const {
+    MprIfMcmd::m_dbg.PutStrLn(" GetWaitCoreCtrl");
+    MprIfMcmd::m_dbg.PutStr(" AsynchCallStatus : 0x");
+    MprIfMcmd::m_dbg.PutHexLn(8, m_asyncStatus);
+    return m_asyncStatus;
 }
 
 MPR::ErrCd FeaCore::SetCallback(MprCallbackFunc fn, UInt32 user, void* value) {
@@ -166,21 +219,53 @@ MPR::ErrCd FeaCore::SetMprIfCallback(MprCallbackFunc fn, UInt32 user, void* valu
 }
 
 void FeaCore::Callback(UInt32 id, void* data, UInt32 size) {
+    const MonCtrl& channel = (id <= kFeaEventBase || fea_error_event(id)) ? static_cast<const MonCtrl&>(MprIfMcmd::m_err)
+                                                                             : static_cast<const MonCtrl&>(MprIfMcmd::m_frq);
+    channel.PutStr(" Callback ");
+    channel.PutStr(MprMonCtrl::GetCommandName(id));
+    if (id < kFeaEventBase) {
+        MPR::ErrCd code = fea_first_word(data, size);
+        mb_ready = true;
+        m_currentApi = kNoCommand;
+        if (code != MPR::ER_OK) {
+            channel.PutStr(" err = ");
+            channel.PutStr(MprMonCtrl::GetErrCdName(code));
+        }
+        mpr_LogApiError(id, code);
+    } else if (fea_error_event(id)) {
+        MPR::ErrCd code = fea_first_word(data, size);
+        if (code != MPR::ER_OK) {
+            channel.PutStr(" err = ");
+            channel.PutStr(MprMonCtrl::GetErrCdName(code));
+        }
+        mprlog::FeaEvent(id, code);
+    } else if (!fea_silent_event(id)) {
+        mprlog::FeaEvent(id, fea_first_word(data, size));
+    }
+    channel.PutCrLf();
     if (m_callback.fn != nullptr) m_callback.fn(m_callback.user, id, data, size, m_callback.value);
 }
 
-bool FeaCore::CheckApiAcceptable(UInt32 cmd) {
-    if (!mb_acceptable) {
-        mpr_LogApiError(cmd, MPR::ER_CANNOT_ACCEPT);
-        return false;
+void FeaCore::Answer(UInt32 cmd, MPR::ErrCd result) { Callback(cmd, &result, sizeof result); }
+
+void FeaCore::CallbackFromSeq(UInt32 id, void* data, UInt32 size) {
+    if (id == MprId::kSalvage || id == MprId::kRestore || id == MprId::kEndAviRepair) {
+        ChangeState(MprFeaStat::kIdle);
+    } else if (id == MprId::kBeginAviRepair && fea_first_word(data, size) == MPR::ER_OK) {
+        ChangeState(MprFeaStat::kRepair);
     }
-    return FeaCoreBase::CheckApiAcceptable(cmd);
+    Callback(id, data, size);
 }
 
 void FeaCore::SetApiParam(const void* src, UInt32 size, UInt32* resultWord) {
     if (size > kMsgSize) size = kMsgSize;
     if (src != nullptr && mp_apiParam != nullptr) std::memcpy(mp_apiParam, src, size);
     if (resultWord != nullptr) *resultWord = 0;
+}
+
+void FeaCore::GetApiParam(void* dst, UInt32 size) const {
+    if (dst == nullptr || mp_apiParam == nullptr) return;
+    std::memcpy(dst, mp_apiParam, size < kMsgSize ? size : kMsgSize);
 }
 
 void FeaCore::SetEnterRecArg(UInt32, const void* src, UInt32 size) {
@@ -193,88 +278,114 @@ UInt32 FeaCore::GetEnterRecArg() const {
     return word;
 }
 
-void FeaCore::SetCompletion(UInt32 replyId, const void* record, UInt32 size) {
-    std::lock_guard<sys::Mutex> hold(m_scriptLock);
-    const UInt8* bytes = static_cast<const UInt8*>(record);
-    m_completions[replyId].assign(bytes, bytes + size);
-}
-
-std::vector<FeaCore::Posted> FeaCore::TakePosted() {
-    std::lock_guard<sys::Mutex> hold(m_scriptLock);
-    std::vector<Posted> taken;
-    taken.swap(m_posted);
-    return taken;
-}
-
-bool FeaCore::WaitIdle(int milliseconds) {
-    for (int waited = 0; waited <= milliseconds; ++waited) {
-        if (mp_queue != nullptr && mp_queue->GetNum() == 0 && !mb_busy) return true;
-        MprUtil_SleepMilli(1);
-    }
-    return false;
-}
-
-// Every command is answered at once with its scripted completion. The seek commands come
-// under their play command's id with the seek byte set, and are answered under their own.
+// The state each command is taken in.
 void FeaCore::ProcApiCommand(UInt32 cmd, const void*, UInt32) {
-    if (cmd == 0x40000000) return;  // the wake-up of the destructor
+    if (cmd == kNoCommand) return;  // the wake-up of the destructor
     mb_ready = false;
-    UInt32 reply = cmd;
-    std::vector<UInt8> record;
-    {
-        std::lock_guard<sys::Mutex> hold(m_scriptLock);
-        Posted posted{cmd, std::vector<UInt8>(mp_apiParam, mp_apiParam + kMsgSize)};
-        if (cmd == MprId::kPlayMp4Movie && posted.param[offsetof(MPR::FeaCmdPlayMp4Movie, seek)] != 0) {
-            reply = MprId::kSeekPlayMp4Movie;
-        }
-        if (cmd == MprId::kPlayAvcHdMovie && posted.param[offsetof(MPR::FeaCmdPlayAvcHdMovie, seek)] != 0) {
-            reply = MprId::kSeekPlayAvcHdMovie;
-        }
-        m_posted.push_back(posted);
-        auto found = m_completions.find(reply);
-        if (found != m_completions.end()) record = found->second;
+    switch (cmd) {
+    case MprId::kSalvage:
+    case MprId::kRestore:
+    case MprId::kFormat:
+    case MprId::kEnterMoviePb:
+    case MprId::kDelete:
+    case MprId::kProtect:
+    case MprId::kBeginAviRepair:
+    case MprId::kRepairAvi:
+    case MprId::kExecMprUtility: RefuseFeature(cmd, MprFeaStat::kIdle); break;
+    case MprId::kEnterMovieRec: {
+        UInt32 mmgrId = 0;
+        GetApiParam(&mmgrId, sizeof mmgrId);
+        EnterMovieRec(mmgrId);
+        break;
     }
-    if (record.empty()) record.assign(4, 0);
-    MPR::ErrCd result = 0;
-    std::memcpy(&result, record.data(), sizeof result);
-    if (result == MPR::ER_OK && fea_state_after(reply) != 0) m_state = fea_state_after(reply);
-    mb_ready = true;
-    m_currentApi = 0x40000000;
-    Callback(reply, record.data(), static_cast<UInt32>(record.size()));
+    case MprId::kExitMovieRec: ExitMovieRec(); break;
+    case MprId::kRecStart: RecStart(); break;
+    case MprId::kRecStop: RecStop(); break;
+    case MprId::kExitMoviePb: RefuseFeature(cmd, MprFeaStat::kMPlayStby); break;
+    case MprId::kPlayMp4Movie:
+    case MprId::kPlayAvcHdMovie: RefuseFeature(cmd, MprFeaStat::kMPlayStby); break;
+    case MprId::kPbStop:
+    case MprId::kChangePbSpeed: RefuseFeature(cmd, MprFeaStat::kMPlayRun); break;
+    case MprId::kEndAviRepair: RefuseFeature(cmd, MprFeaStat::kRepair); break;
+    default:
+        // No handler: answered as a wrong call, so that the core is ready again.
+        MprIfMcmd::m_err.PutStr(" ProcApiCommand() unknown command 0x");
+        MprIfMcmd::m_err.PutHexLn(8, cmd);
+        Answer(cmd, MPR::ER_SEQUENCE);
+        break;
+    }
 }
 
-void FeaCore::ProcEvent(UInt32 id, const void* data, UInt32 size) {
-    std::vector<UInt8> copy;
-    if (data != nullptr) copy.assign(static_cast<const UInt8*>(data), static_cast<const UInt8*>(data) + size);
-    Callback(id, copy.empty() ? nullptr : copy.data(), static_cast<UInt32>(copy.size()));
+void FeaCore::RefuseFeature(UInt32 cmd, UInt32 neededState) {
+    if (m_state != neededState) {
+        Answer(cmd, MPR::ER_SEQUENCE);
+        return;
+    }
+    MprIfMcmd::m_err.PutStr(" ");
+    MprIfMcmd::m_err.PutStr(MprMonCtrl::GetCommandName(cmd));
+    MprIfMcmd::m_err.PutStrLn("() failed: no component for it");
+    Answer(cmd, MPR::ER_INTERNAL);
+}
+
+void FeaCore::ProcCbFromCoreCtrl(UInt32 type, UInt32 id, const void* data, UInt32 size) {
+    switch (type & 0xF0) {
+    case 0x20:
+        if (id == 0) ProcCbFromCoreCtrlAtMakeThumb(0x20, id, data, size);
+        break;
+    case 0x50:
+        if (id <= 3) ProcCbFromCoreCtrlAtMakeThumb(0x50, id, data, size);
+        break;
+    case 0x70: ProcMMgrEvent(id, data, size); break;
+    case 0x10: ProcCbFromMovieRecorder(id, data, size); break;
+    default: break;  // the movie player's reports come with playback
+    }
+}
+
+// The thumbnail maker is not in the core yet: its reports are traced and go no further.
+void FeaCore::ProcCbFromCoreCtrlAtMakeThumb(UInt32 channel, UInt32 id, const void* data, UInt32 size) {
+    MprIfMcmd::m_dbg.PutStr(" ProcCbFromCoreCtrlAtMakeThumb() cmdID=0x");
+    MprIfMcmd::m_dbg.PutHex(8, id);
+    MprIfMcmd::m_dbg.PutStr(", targetID:");
+    MprIfMcmd::m_dbg.PutStrLn(channel == 0x20 ? "ThumRec" : "IndexPlay");
+    (void)fea_first_word(data, size);
+}
+
+// The media operations' completions and progress come with their features; until then
+// they are only traced.
+void FeaCore::ProcMMgrEvent(UInt32 id, const void* data, UInt32 size) {
+    MprIfMcmd::m_dbg.PutStr(" MMgr event 0x");
+    MprIfMcmd::m_dbg.PutHex(8, id);
+    MprIfMcmd::m_dbg.PutStr(" 0x");
+    MprIfMcmd::m_dbg.PutHexLn(8, fea_first_word(data, size));
 }
 
 // ---- recording settings -------------------------------------------------------------------------
 
 MPR::ErrCd FeaCore::SetRecQuality(UInt32 quality) {
     if (m_state != MprFeaStat::kMRecStby) return MPR::ER_SEQUENCE;
+    if (MprIfMcmd::mb_isRecParamDisableOn) return MPR::ER_OK;  // the console keeps the value
     if (quality > 9) return MPR::ER_INVALID_PARAM;
-    if (!MprIfMcmd::mb_isRecParamDisableOn) m_rec.quality = quality;
+    m_rec.quality = quality;
     return MPR::ER_OK;
 }
 
 MPR::ErrCd FeaCore::SetRecAudioType(UInt32 type) {
     if (m_state != MprFeaStat::kMRecStby) return MPR::ER_SEQUENCE;
+    if (MprIfMcmd::mb_isRecParamDisableOn) return MPR::ER_OK;  // the console keeps the value
     if (type != 1 && type != 2 && type != 5 && type != 6) return MPR::ER_INVALID_PARAM;
-    if (!MprIfMcmd::mb_isRecParamDisableOn) m_rec.audioType = type;
+    m_rec.audioType = type;
     return MPR::ER_OK;
 }
 
 MPR::ErrCd FeaCore::SetRecAspect(UInt32 aspect) {
-    ++m_rec.aspectCalls;
     if (m_state != MprFeaStat::kMRecStby) return MPR::ER_SEQUENCE;
+    if (MprIfMcmd::mb_isRecParamDisableOn) return MPR::ER_OK;  // the console keeps the value
     if (aspect > 1) return MPR::ER_INVALID_PARAM;
-    if (!MprIfMcmd::mb_isRecParamDisableOn) m_rec.aspect = aspect;
+    m_rec.aspect = aspect;
     return MPR::ER_OK;
 }
 
 MPR::ErrCd FeaCore::SetRecDefinition(MPR::VResolution definition) {
-    m_rec.lastDefinitionAsked = definition;
     if (m_state != MprFeaStat::kMRecStby) return MPR::ER_SEQUENCE;
     if (definition != 3 && definition != 4 && definition != 5 && definition != 7 && definition != 8) {
         return MPR::ER_INVALID_PARAM;
@@ -313,59 +424,70 @@ MPR::ErrCd FeaCore::SetRecAriMnfiHiData(const UInt8* data) {
     return MPR::ER_OK;
 }
 
+// The path is kept with its end; a path that does not fit is refused, never cut.
 MPR::ErrCd FeaCore::SetRecAccessPath(const char* path) {
     if (m_state != MprFeaStat::kMRecStby) return MPR::ER_SEQUENCE;
     if (path == nullptr) return MPR::ER_INVALID_PARAM;
+    size_t length = strnlen(path, sizeof m_rec.accessPath);
+    if (length >= sizeof m_rec.accessPath) return MPR::ER_INVALID_PARAM;
     std::memset(m_rec.accessPath, 0, sizeof m_rec.accessPath);
-    std::memcpy(m_rec.accessPath, path, strnlen(path, sizeof m_rec.accessPath - 1));
+    std::memcpy(m_rec.accessPath, path, length);
     return MPR::ER_OK;
 }
 
-// The rate and size tables of the feature core are not built here: every combination of
-// a known codec and definition answers a nominal rate of 6 Mbit/s and a 4 GiB limit.
-MPR::ErrCd FeaCore::GetRecAverageRate(MPR::CodecType codec, MPR::VResolution definition, UInt32, UInt32,
-                                      UInt32* out) {
-    if (out == nullptr || codec == 255 || definition == 255) return MPR::ER_INVALID_PARAM;
-    *out = 6000000;
-    return MPR::ER_OK;
-}
+namespace {
 
-MPR::ErrCd FeaCore::GetRecLimitSize(MPR::CodecType codec, MPR::VResolution definition, UInt32, UInt32,
-                                    UInt64* out) {
-    if (out == nullptr || codec == 255 || definition == 255) return MPR::ER_INVALID_PARAM;
-    *out = 0xFFFFFFFFull;
-    return MPR::ER_OK;
-}
+struct FeaRateRow {
+    UInt32 codec, definition, quality, audio, rate, limit;
+};
+const FeaRateRow kFeaRates[] = {
+    {3, 3, 0, 6, 3200000, 2028672}, {3, 4, 0, 6, 6200000, 3903672}, {3, 5, 0, 6, 7200000, 5778672},
+    {3, 5, 1, 6, 12200000, 7653672}, {4, 3, 0, 5, 3100000, 2591172}, {4, 3, 0, 6, 3200000, 2653672},
+    {4, 4, 0, 5, 6100000, 5716172}, {4, 4, 0, 6, 6200000, 5778672}, {4, 4, 1, 5, 9100000, 7591172},
+    {4, 4, 1, 6, 9200000, 7653672},
+};
 
-MPR::ErrCd FeaCore::SetStreamMemory(UInt32 address, UInt32 size) {
-    if (address == 0 || size == 0) return MPR::ER_INVALID_PARAM;
-    UInt32 start = (address + (kFeaPage - 1)) & ~(kFeaPage - 1);
-    if (start != address) {
-        if (size <= kFeaPage) return MPR::ER_INVALID_PARAM;
-        size -= kFeaPage;
+const FeaRateRow* fea_find_rate(UInt32 codec, UInt32 definition, UInt32 quality, UInt32 audio) {
+    for (const FeaRateRow& row : kFeaRates) {
+        if (row.codec == codec && row.definition == definition && row.quality == quality && row.audio == audio) {
+            return &row;
+        }
     }
-    m_streamStart = start;
-    m_streamSize = size;
-    return MPR::ER_OK;
+    return nullptr;
 }
 
-MPR::ErrCd FeaCore::ClearStreamMemory() {
-    m_streamStart = 0;
-    m_streamSize = 0;
-    return MPR::ER_OK;
+}  // namespace
+
+MPR::ErrCd FeaCore::GetRecAverageRate(MPR::CodecType codec, MPR::VResolution definition, UInt32 quality,
+                                      UInt32 audio, UInt32* out) {
+    if (out == nullptr) return MPR::ER_INVALID_PARAM;
+    const FeaRateRow* row = fea_find_rate(codec, definition, quality, audio);
+    *out = row != nullptr ? row->rate : 0;
+    return row != nullptr ? MPR::ER_OK : MPR::ER_INVALID_PARAM;
 }
+
+MPR::ErrCd FeaCore::GetRecLimitSize(MPR::CodecType codec, MPR::VResolution definition, UInt32 quality,
+                                    UInt32 audio, UInt64* out) {
+    if (out == nullptr) return MPR::ER_INVALID_PARAM;
+    const FeaRateRow* row = fea_find_rate(codec, definition, quality, audio);
+    *out = row != nullptr ? row->limit : 0;
+    return row != nullptr ? MPR::ER_OK : MPR::ER_INVALID_PARAM;
+}
+
+MPR::ErrCd FeaCore::SetStreamMemory(UInt32 address, UInt32 size) { return FeaMemInfo::SetStreamArea(address, size); }
+
+MPR::ErrCd FeaCore::ClearStreamMemory() { return FeaMemInfo::ClearStreamArea(); }
 
 MPR::ErrCd FeaCore::CancelRecStart() {
-    MprIfMcmd::m_dbg.Log(" API Call CancelRecStart()");
-    ++m_cancels;
+    MprIfMcmd::m_dbg.PutStrLn(" API Call CancelRecStart()");
     return MPR::ER_OK;
 }
-MPR::ErrCd FeaCore::CancelPlayMp4Movie(bool) { ++m_cancels; mb_playerCancel = true; return MPR::ER_OK; }
-MPR::ErrCd FeaCore::CancelPlayAvcHdMovie(bool) { ++m_cancels; mb_playerCancel = true; return MPR::ER_OK; }
-MPR::ErrCd FeaCore::CancelChangePbSpeed() { ++m_cancels; mb_playerCancel = true; return MPR::ER_OK; }
-MPR::ErrCd FeaCore::CancelDelete() { ++m_cancels; mb_mmgrCancel = true; return MPR::ER_OK; }
-MPR::ErrCd FeaCore::CancelProtect() { ++m_cancels; mb_mmgrCancel = true; return MPR::ER_OK; }
-MPR::ErrCd FeaCore::CancelRepairAvi() { ++m_cancels; return MPR::ER_OK; }
+MPR::ErrCd FeaCore::CancelPlayMp4Movie(bool) { mb_playerCancel = true; return MPR::ER_OK; }
+MPR::ErrCd FeaCore::CancelPlayAvcHdMovie(bool) { mb_playerCancel = true; return MPR::ER_OK; }
+MPR::ErrCd FeaCore::CancelChangePbSpeed() { mb_playerCancel = true; return MPR::ER_OK; }
+MPR::ErrCd FeaCore::CancelDelete() { mb_mmgrCancel = true; return MPR::ER_OK; }
+MPR::ErrCd FeaCore::CancelProtect() { mb_mmgrCancel = true; return MPR::ER_OK; }
+MPR::ErrCd FeaCore::CancelRepairAvi() { return MPR::ER_OK; }
 
 UInt32 FeaCore::CheckMp4RecQuality(UInt32 videoType, UInt32 xSize, UInt32 ySize, UInt32 quality, UInt32) {
     if (xSize == 0 || ySize == 0) return 255;
@@ -382,8 +504,3 @@ UInt32 FeaCore::CheckMp4RecQuality(UInt32 videoType, UInt32 xSize, UInt32 ySize,
     return 255;
 }
 
-UInt32 FeaMediaAcsr::ConvertPath(UInt32 mmgrId, const char* path, UInt32 size, char* buffer) {
-    MMgrIf* mmgr = MMgrIf::FromHandle(mmgrId);
-    if (mmgr == nullptr) return MMgrGlobal::ER_INTERNAL;
-    return MMgr::ConvertPath(mmgr, path, buffer, size);
-}

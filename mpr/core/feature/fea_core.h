@@ -1,25 +1,37 @@
-// The feature core, the least the media core interface needs of it until the feature core
-// itself is built: the frame (its thread and queue, the API call protocol with its ready
-// flag, the registered callbacks), a state word that follows the commands it answers, the
-// recording setters with their ranges and the MP4 quality check.
+// The feature core: the one object of the media core that carries out the long movie
+// features on a thread of its own (thread 1, a queue of 32 messages of 1,216 bytes) and
+// reports every answer and event through one registered callback.
 //
-// It is scriptable: each API command is answered on the core's thread with the
-// completion a test sets (by default the result word 0), and a test can raise any event
-// on that thread. The commands and their parameter blocks are remembered in order.
+// The client's thread (FeaIf) checks a command, copies its parameters into the one
+// parameter area and posts its id; the core's thread takes one message per turn, runs the
+// command's handler or a component's callback, and answers the command by `Callback`
+// with its id and the result word. While a command is unanswered the core is not ready,
+// and every further command is refused with 9.
+//
+// Components (players, recorders, the media accessor) report through `CallbackPoint`,
+// which only queues: above 30 queued messages the component's thread is held for 100 ms,
+// and a message that still finds the queue full is dropped, each with its warning record.
 #pragma once
 
 #include <atomic>
-#include <map>
-#include <vector>
 
 #include "mpr/mprif/mpr_core_types.h"
+#include "mpr/mprif/mpr_def.h"
 #include "mpr/utils/mpr_types.h"
-#include "platform/sys/sys.h"
 
 class MprUtil_Event;
 class MprUtil_MsgQueue;
 class MprUtil_Thread;
-class MMgrIf;
+class FeaMediaAcsr;
+class MovieRecorderIf;
+class ThumbnailRecorderIf;
+struct MemAreaInfo;
+
+// The core's own result codes between the core and its sub-sequences.
+namespace FeaErr {
+constexpr UInt32 kInvalidArg = 0x30000001;
+constexpr UInt32 kWrongState = 0x30000006;
+}  // namespace FeaErr
 
 class FeaCoreBase {
 public:
@@ -31,14 +43,16 @@ public:
     static constexpr UInt32 kMsgSize = 1216;
     static constexpr UInt32 kMsgCount = 32;
     static constexpr UInt32 kMsgApiCommand = 0x100;
-    static constexpr UInt32 kMsgEvent = 0x1070;  // an event a test raises, as a component's callback
+    static constexpr UInt32 kMsgCoreCtrl = 0x1000;
+    static constexpr UInt32 kNoCommand = 0x40000000;
+    static constexpr UInt32 kBusyThreshold = 30;  // queued messages above which a component is held
+    static constexpr int kBusyPauseMs = 100;
 
     FeaCoreBase();
     virtual ~FeaCoreBase();
     FeaCoreBase(const FeaCoreBase&) = delete;
     FeaCoreBase& operator=(const FeaCoreBase&) = delete;
 
-    // 5 for a null function, 10 outside state 2, else stored and 0.
     virtual MPR::ErrCd SetCallback(MprCallbackFunc fn, UInt32 user, void* value) = 0;
     virtual MPR::ErrCd SetMprIfCallback(MprCallbackFunc fn, UInt32 user, void* value) = 0;
     virtual bool IsMprIfCallbackSet() const;
@@ -48,34 +62,43 @@ public:
     virtual bool CheckApiAcceptable(UInt32 cmd);
     // Reports to the registered callback, on the calling thread.
     virtual void Callback(UInt32 id, void* data, UInt32 size) = 0;
-    // Queues the command without waiting: 1, or 0 when the queue is full.
+    // Queues the command without waiting: 1, or 0 when the queue refuses it (then nothing
+    // is remembered and the core stays ready).
     virtual UInt32 PostApiCommand(UInt32 cmd, const void* data, UInt32 size);
+
+    // The entry every controlled component reports through (its channel type word as
+    // user word, the core as owner). Runs on the component's thread and only queues.
+    static UInt32 CallbackPoint(UInt32 type, UInt32 id, void* data, UInt32 size, void* owner);
 
     static CallbackTriple m_mprIfCallback;
     static CallbackTriple GetMprIfCallback() { return m_mprIfCallback; }
 
     UInt32 GetCurrentApiCommand() const { return m_currentApi; }
+    UInt32 GetQueuedCount() const;
 
 protected:
     UInt32 ThreadInit(UInt32 msgSize);
+    void StopThread();
+    virtual void ProcMessage();
     virtual void ProcApiCommand(UInt32 cmd, const void* data, UInt32 size) = 0;
-    virtual void ProcEvent(UInt32 id, const void* data, UInt32 size) = 0;
-    UInt32 PostEvent(UInt32 id, const void* data, UInt32 size);
+    virtual void ProcCbFromCoreCtrl(UInt32 type, UInt32 id, const void* data, UInt32 size) = 0;
+    void SetReady(bool ready) { mb_ready = ready; }
+    void ClearCurrentApi() { m_currentApi = kNoCommand; }
 
     CallbackTriple m_callback = {};
-    std::atomic<bool> mb_ready{true};  // cleared by a post, set again when its answer is reported
-    UInt32 m_currentApi = 0x40000000;
+    std::atomic<bool> mb_ready{true};
+    UInt32 m_currentApi = kNoCommand;
+    UInt32 m_pendingSub = 0;
     UInt32 m_msgSize = 0;
     MprUtil_Event* mp_event = nullptr;
     MprUtil_Thread* mp_thread = nullptr;
     MprUtil_MsgQueue* mp_queue = nullptr;
-    bool mb_running = false;
-    std::atomic<bool> mb_busy{false};
+    std::atomic<bool> mb_running{false};
+    bool mb_joined = false;
 
 private:
     static int Start(void* self);
     void ThreadLoop();
-    void ProcMessage();
 };
 
 class FeaCore : public FeaCoreBase {
@@ -87,16 +110,21 @@ public:
 
     UInt32 Init();
     UInt32 GetState() const { return m_state; }
-    void ChangeState(UInt32 state) { m_state = state; }
+    void ChangeState(UInt32 state);
+    void SetWaitCoreCtrl(UInt32 bits, bool set);
+    UInt32 GetWaitCoreCtrl() const;
 
     MPR::ErrCd SetCallback(MprCallbackFunc fn, UInt32 user, void* value) override;
     MPR::ErrCd SetMprIfCallback(MprCallbackFunc fn, UInt32 user, void* value) override;
     void Callback(UInt32 id, void* data, UInt32 size) override;
+    // The completion path of the repair and salvage sequences.
+    void CallbackFromSeq(UInt32 id, void* data, UInt32 size);
 
     // The API parameter area (1,216 bytes) takes a command's record before it is posted;
-    // the caller's result word is cleared.
+    // the caller's result word is cleared. A larger block is cut to the area.
     void SetApiParam(const void* src, UInt32 size, UInt32* resultWord);
     const UInt8* GetApiParamArea() const { return mp_apiParam; }
+    void GetApiParam(void* dst, UInt32 size) const;
     void SetEnterRecArg(UInt32 cmd, const void* src, UInt32 size);
     UInt32 GetEnterRecArg() const;
     void ClearPlayerCancelFlag() { mb_playerCancel = false; }
@@ -117,7 +145,7 @@ public:
                                  UInt32* out);
     MPR::ErrCd GetRecLimitSize(MPR::CodecType codec, MPR::VResolution definition, UInt32 quality, UInt32 audio,
                                UInt64* out);
-    // The shared stream memory: 5 for a null address or size; the start rounded up to 4,096.
+    // The shared stream memory (kept by the memory areas).
     MPR::ErrCd SetStreamMemory(UInt32 address, UInt32 size);
     MPR::ErrCd ClearStreamMemory();
 
@@ -133,62 +161,107 @@ public:
     // 255 for a size of 0 or a combination the camera does not record.
     static UInt32 CheckMp4RecQuality(UInt32 videoType, UInt32 xSize, UInt32 ySize, UInt32 quality, UInt32 mode);
 
-    // ---- the script ---------------------------------------------------------------------
-    struct Posted {
-        UInt32 cmd;
-        std::vector<UInt8> param;  // the parameter area as the command found it
-    };
-    // The completion a command is answered with (in the core's layout); by default its
-    // result word 0. A seek is answered under its own id.
-    void SetCompletion(UInt32 replyId, const void* record, UInt32 size);
-    void SetAcceptable(bool acceptable) { mb_acceptable = acceptable; }
-    bool CheckApiAcceptable(UInt32 cmd) override;
-    // Raises an event on the core's thread (as a component's callback would).
-    void RaiseEvent(UInt32 id, const void* data, UInt32 size) { PostEvent(id, data, size); }
-    // Waits (on the machine's clock) until the queue is empty and nothing is being handled.
-    bool WaitIdle(int milliseconds);
-    std::vector<Posted> TakePosted();
+    // The recording settings as the setters left them.
+    static constexpr UInt32 kAccessPathSize = 64;  // the longest access path and its end
     struct RecSettings {
         UInt32 quality, audioType, aspect, definition, dateCode;
         UInt8 xvYccFlag, dateFlag;
         UInt8 xvYccData[10];
         MPR::ContentTime date;
         UInt8 mnfiHiData[16];
-        char accessPath[32];
-        UInt32 lastDefinitionAsked;  // what the last SetRecDefinition was given, even if refused
-        UInt32 aspectCalls;
+        char accessPath[kAccessPathSize];
     };
     const RecSettings& GetRecSettings() const { return m_rec; }
-    UInt32 GetStreamStart() const { return m_streamStart; }
-    UInt32 GetStreamSize() const { return m_streamSize; }
-    UInt32 GetCancelCount() const { return m_cancels; }
+
+    // ---- movie recording ----------------------------------------------------------------
+    // The recorder components: mode 1 a movie recorder on the movie medium, mode 2 a
+    // thumbnail recorder on the thumbnail medium; 1 when set up.
+    UInt32 SetUpRecorderInstance(UInt32 mode, UInt32 movieId, UInt32 thumbId, MemAreaInfo* table);
+    // Unless forced, refused (0) while a recording is counted, running or starting.
+    UInt32 ClearRecorderInstance(UInt32 mode, bool force);
+    ThumbnailRecorderIf* GetThumbnailRecorderIf() const { return mp_thumbRecIf; }
+    MovieRecorderIf* GetMovieRecorderIf() const { return mp_movieRecIf; }
+    // The quality the recorder gets for the medium's codec (255: none).
+    UInt32 GetRecQuality(UInt32 definition, UInt32 quality);
+    // 2 AVCHD, 3 MP4, 1, or 0 by the medium's recording codec; else the converted failure.
+    MPR::ErrCd GetMovieRecType(UInt32 mmgrId, UInt32* type);
+    UInt32 GetMRecCnt() const { return m_mrecCnt; }
+    bool GetMRecErr() const { return mb_mrecErr; }
+    void PrintRecInfo() const;
+
+    // The recorded thumbnails not yet registered, kept for the recovery: room for three of
+    // at most 12,283 bytes; more or larger ones are not taken.
+    static constexpr UInt32 kThumbSlots = 3;
+    static constexpr UInt32 kThumbBytes = 12283;
+    struct UnregisteredThumb {
+        UInt8 valid;
+        UInt8 data[kThumbBytes];
+        UInt32 size;
+    };
+    struct UnregisteredThumbInfo {
+        UInt8 valid;
+        UInt32 count;
+        UnregisteredThumb entries[kThumbSlots];
+        UInt32 mmgrId;
+    };
+    UInt32 GetUnregisteredThmInfo(UnregisteredThumbInfo* info, UInt32* count);
 
 protected:
     void ProcApiCommand(UInt32 cmd, const void* data, UInt32 size) override;
-    void ProcEvent(UInt32 id, const void* data, UInt32 size) override;
+    void ProcCbFromCoreCtrl(UInt32 type, UInt32 id, const void* data, UInt32 size) override;
+    // Answers a command with its result word.
+    void Answer(UInt32 cmd, MPR::ErrCd result);
 
 private:
+    void ProcCbFromCoreCtrlAtMakeThumb(UInt32 channel, UInt32 id, const void* data, UInt32 size);
+    void ProcMMgrEvent(UInt32 id, const void* data, UInt32 size);
+    // The handlers whose features are not in the core yet: checked against the state,
+    // then answered as failed.
+    void RefuseFeature(UInt32 cmd, UInt32 neededState);
+
+    void EnterMovieRec(UInt32 mmgrId);
+    void ExitMovieRec();
+    void RecStart();
+    void RecStop();
+    void ProcCbFromMovieRecorder(UInt32 id, const void* data, UInt32 size);
+    void CompleteEnterMovieRec();
+    void CompleteExitMovieRec();
+    void ProcEvtEmergency(const void* data, UInt32 size);
+    void FinishRecAfterRecovery();
+    UInt32 CheckIsReadyRecovery();
+    MPR::ErrCd RecStartSteps();
+
     static FeaCore* mp_core;
     UInt8* mp_apiParam = nullptr;
     UInt8* mp_enterRecArg = nullptr;
-    UInt32 m_state = 1;
-    bool mb_acceptable = true;
+    MPR::ErrCd m_enterExitResult = 0;
+    FeaMediaAcsr* mp_mediaAcsr = nullptr;
+    UInt32 m_state = MprFeaStat::kInit;
+    UInt32 m_asyncStatus = 0;
+    UInt32 m_playerMode = 0;
+    UInt32 m_recorderMode = 0;
+    UInt32 m_recMMgrId = 0;
+    UInt32 m_pbMMgrId = 0;
+    UInt32 m_editMMgrId = 0;
+    MemAreaInfo* mp_memTbl = nullptr;
     bool mb_playerCancel = false;
     bool mb_recorderCancel = false;
     bool mb_mmgrCancel = false;
     RecSettings m_rec = {};
-    UInt32 m_streamStart = 0;
-    UInt32 m_streamSize = 0;
-    UInt32 m_cancels = 0;
-    sys::Mutex m_scriptLock;  // the completions and the posted list: the test's thread and the core's
-    std::map<UInt32, std::vector<UInt8>> m_completions;
-    std::vector<Posted> m_posted;
-};
-
-// The feature core's media accessor: the path conversion of a manager's requests.
-class FeaMediaAcsr {
-public:
-    static FeaMediaAcsr* mp_mediaAcsr;
-    // 0x31000006 for a handle that names no manager; else the manager's path conversion.
-    UInt32 ConvertPath(UInt32 mmgrId, const char* path, UInt32 size, char* buffer);
+    UInt32 m_tvSystem = 0;
+    MovieRecorderIf* mp_movieRecIf = nullptr;
+    ThumbnailRecorderIf* mp_thumbRecIf = nullptr;
+    UInt32 m_mrecCnt = 0;
+    bool mb_startInProgress = false;
+    bool mb_stopRequested = false;
+    bool mb_recording = false;
+    bool mb_mrecErr = false;
+    bool mb_startReported = false;
+    struct Emergency {
+        UInt8 flag;
+        UInt32 code;
+        UInt8 fileOpen;
+    } m_emergency = {};
+    UInt32 m_internalApiState = 0;
+    UnregisteredThumbInfo* mp_thumbInfo = nullptr;
 };

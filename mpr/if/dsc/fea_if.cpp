@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "mpr/core/feature/fea_core.h"
+#include "mpr/core/feature/fea_media_acsr.h"
 #include "mpr/mmgrif/mmgr_if.h"
 #include "mpr/mprif/mpr_core.h"
 #include "mpr/mprif/mpr_if_object.h"
@@ -25,7 +26,9 @@ UInt32 feaif_first_word(const void* data, UInt32 size) {
 
 }  // namespace
 
-FeaIf::FeaIf() : mp_feaCore(new FeaCore()) {}
+FeaCore* (*FeaIf::mp_makeCore)() = nullptr;
+
+FeaIf::FeaIf() : mp_feaCore(mp_makeCore != nullptr ? mp_makeCore() : new FeaCore()) {}
 
 FeaIf::~FeaIf() { delete mp_feaCore; }
 
@@ -153,15 +156,21 @@ MPR::ErrCd FeaIf::PostCommand(UInt32 cmd, UInt32 logId, const void* record, UInt
     }
     if (cmd == MprId::kRecStart) mp_feaCore->ClearRecorderCancelFlag(9);
     if (cmd == MprId::kRepairAvi) mp_feaCore->ClearMMgrCancelFlag();
+    UInt32 posted = 0;
     if (record == nullptr) {
-        mp_feaCore->PostApiCommand(cmd, nullptr, 0);
-        return MPR::ER_OK;
+        posted = mp_feaCore->PostApiCommand(cmd, nullptr, 0);
+    } else {
+        UInt32 resultWord = 0xFFFFFFFF;
+        mp_feaCore->SetApiParam(record, size, &resultWord);
+        if (cmd == MprId::kEnterMovieRec) mp_feaCore->SetEnterRecArg(cmd, record, size);
+        if (cmd == MprId::kEnterMoviePb) posted = mp_feaCore->PostApiCommand(cmd, record, size);
+        else posted = mp_feaCore->PostApiCommand(cmd, &resultWord, sizeof resultWord);
     }
-    UInt32 resultWord = 0xFFFFFFFF;
-    mp_feaCore->SetApiParam(record, size, &resultWord);
-    if (cmd == MprId::kEnterMovieRec) mp_feaCore->SetEnterRecArg(cmd, record, size);
-    if (cmd == MprId::kEnterMoviePb) mp_feaCore->PostApiCommand(cmd, record, size);
-    else mp_feaCore->PostApiCommand(cmd, &resultWord, sizeof resultWord);
+    // A command the core's queue refused would never be answered: the caller hears so.
+    if (posted == 0) {
+        mpr_LogApiError(logId, MPR::ER_CANNOT_ACCEPT);
+        return MPR::ER_CANNOT_ACCEPT;
+    }
     return MPR::ER_OK;
 }
 

@@ -17,6 +17,9 @@ class MonCtrl;
 class FeaIf {
 public:
     static bool mb_available;
+    // Makes the feature core a new FeaIf drives (null: the camera's own); a test puts in a
+    // double of the core here.
+    static FeaCore* (*mp_makeCore)();
 
     // 10 while the media core library is not initialised, or while a FeaIf exists.
     static MPR::ErrCd Create(FeaIf** out);

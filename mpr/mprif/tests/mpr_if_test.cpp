@@ -319,17 +319,16 @@ TEST_F(MprIfFunctions, RecordingDefinitionSetsTheHighDefinitionFlag) {
     EXPECT_EQ(Core().GetRecSettings().definition, 3u);
     EXPECT_EQ(Core().GetRecSettings().aspect, 0u);
 
-    UInt32 aspectCalls = Core().GetRecSettings().aspectCalls;
     EXPECT_EQ(MprMov_SetRecDefinition(3), 5u) << "the core refuses the resolution of 3 (its 6)";
-    EXPECT_EQ(Core().GetRecSettings().lastDefinitionAsked, 6u);
     EXPECT_EQ(MprMov_SetRecDefinition(7), 5u);
-    EXPECT_EQ(Core().GetRecSettings().lastDefinitionAsked, 255u);
-    EXPECT_EQ(Core().GetRecSettings().aspectCalls, aspectCalls) << "a refusal makes no second call";
+    EXPECT_EQ(Core().GetRecSettings().definition, 3u) << "a refused definition keeps the one before";
+    EXPECT_EQ(Core().GetRecSettings().aspect, 0u);
 
     UInt32 rate = 0;
     EXPECT_EQ(MprMov_GetRecAverageRate(0, 2, 1, 1, nullptr), 5u);
-    EXPECT_EQ(MprMov_GetRecAverageRate(0, 2, 1, 1, &rate), 0u);
-    EXPECT_NE(rate, 0u);
+    rate = 7;
+    EXPECT_EQ(MprMov_GetRecAverageRate(0, 2, 1, 1, &rate), 5u) << "not a combination the camera records";
+    EXPECT_EQ(rate, 0u);
 }
 
 TEST_F(MprIfFunctions, Mp4SeekIsLoggedUnderItsOwnIdAndPostedAsPlay) {
@@ -512,11 +511,11 @@ TEST_F(MprIfFunctions, SuspendAndResumeCompleteThroughTheStaticPoint) {
 TEST_F(MprIfFunctions, SystemSettingsReachTheirOwners) {
     Create();
     EXPECT_EQ(MprMov_SetShareArea(0x16001001, 0x20000), 0u);
-    EXPECT_EQ(Core().GetStreamStart(), 0x16002000u);
-    EXPECT_EQ(Core().GetStreamSize(), 0x1F000u);
+    EXPECT_EQ(FeaMemInfo::m_stream.addr, 0x16002000u);
+    EXPECT_EQ(FeaMemInfo::m_stream.size, 0x1F000u);
     EXPECT_EQ(MprMov_SetShareArea(0, 0x20000), 5u);
     EXPECT_EQ(MprMov_ClearShareArea(), 0u);
-    EXPECT_EQ(Core().GetStreamSize(), 0u);
+    EXPECT_EQ(FeaMemInfo::m_stream.size, 0u);
     EXPECT_EQ(MprMov_SetTimeZone(540, 7), 0u);
     EXPECT_EQ(ClockLib::GetTimeDifference(), 540u);
     EXPECT_TRUE(ClockLib::GetSummerTime());
@@ -537,7 +536,7 @@ TEST_F(MprIfFunctions, FeaIfStaysWhileTheCoreRecords) {
     EXPECT_EQ(MprMov_SetRecAudioType(3), 5u);
     MprIfMcmd::mb_isRecParamDisableOn = true;
     EXPECT_EQ(MprMov_SetRecAudioType(5), 0u);
-    EXPECT_EQ(Core().GetRecSettings().audioType, 0u) << "the console switch keeps the setter from storing";
+    EXPECT_EQ(Core().GetRecSettings().audioType, 6u) << "the console switch keeps the setter from storing";
     MprIfMcmd::mb_isRecParamDisableOn = false;
     EXPECT_EQ(MprMov_SetRecAudioType(5), 0u);
     EXPECT_EQ(Core().GetRecSettings().audioType, 5u);

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "mpr/core/feature/fea_core.h"
+#include "mpr/core/feature/fea_mem_info.h"
+#include "mpr/if/dsc/fea_if.h"
 #include "mpr/mmgrif/mmgr_if.h"
 #include "mpr/mprif/mpr_core.h"
 #include "mpr/mprif/mpr_if.h"
@@ -20,6 +22,7 @@
 #include "platform/sys/sys.h"
 #include "sim/monitor/monitor_link.h"
 #include "sim/testkit/testkit.h"
+#include "mpr/mprif/tests/script_fea_core.h"
 
 namespace mpriftest {
 
@@ -79,6 +82,7 @@ class MprIfTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testkit::fresh_machine(MachineName());
+        FeaIf::mp_makeCore = ScriptFeaCore::Make;
         MprCoreInitData data{};
         data.workAreaPhysical = sim::kMediaWorkAreaPhys;
         data.workAreaSize = sim::kMediaWorkAreaSize;
@@ -113,8 +117,8 @@ protected:
         return mmgrId;
     }
 
-    static FeaCore& Core() { return *FeaCore::GetInstance(); }
-    static bool WaitCore() { return FeaCore::GetInstance()->WaitIdle(5000); }
+    static ScriptFeaCore& Core() { return ScriptFeaCore::Get(); }
+    static bool WaitCore() { return ScriptFeaCore::Get().WaitIdle(5000); }
 
     // Everything the console printed since the last call.
     std::string Console() { return m_link.read(); }

@@ -1,0 +1,173 @@
+// The feature core's one door to the media managers. A medium is named by its manager id
+// (0 and 0xFFFFFFFF are never valid); the accessor resolves the id to the manager and
+// calls the manager's operation of the same name, returning its code unchanged. It also
+// owns the one route of the managers' events back into the feature core: `CallbackPoint`
+// renumbers them into the core's event space and hands them to the function registered
+// last.
+#pragma once
+
+#include "mpr/mmgrif/mmgr_if.h"
+#include "mpr/utils/mpr_types.h"
+
+// The operations of a media manager that the feature core and its sequences call. The
+// AV-index manager implements them; a manager is reached by the id it was attached under.
+class FeaMMgr {
+public:
+    // The access state a manager answers while a movie is written or read.
+    static constexpr UInt32 kAccessWriting = 0x8000;
+    static constexpr UInt32 kAccessWritingAlt = 0x40;
+    static constexpr UInt32 kAccessReading = 0x20;
+    static constexpr UInt32 kAccessReadIdle = 4;
+
+    virtual ~FeaMMgr() = default;
+    // The manager's kind (the AV-index manager answers 2), its sub-kind (0x31000003 where
+    // it has none) and the codec type set for the medium (0 AVCHD; 1, 3, 4 MP4 kinds).
+    virtual UInt32 GetMMgrType() { return 0; }
+    virtual MMgrGlobal::ErrCd GetMMgrSubType(UInt32* out) {
+        (void)out;
+        return 0x31000003;
+    }
+    virtual MMgrGlobal::ErrCd GetCodecType(UInt32* out) {
+        *out = 0;
+        return MMgrGlobal::ER_OK;
+    }
+    // The device the medium is on (1 DVD, 2 HDD, 3 memory card, 6 flash) and its write
+    // alignment in KiB with its validity flag.
+    virtual UInt32 GetDeviceType() { return 3; }
+    virtual void GetWriteAlignmentSize(UInt32* kib, bool* valid) {
+        *kib = 1024;
+        *valid = true;
+    }
+    // The MP4 remaining-capacity mode of a recording (definition, quality, audio).
+    virtual MMgrGlobal::ErrCd SetMp4RemcapMode(UInt32 recCodec, UInt32 definition, UInt32 quality, UInt32 audio) {
+        (void)recCodec, (void)definition, (void)quality, (void)audio;
+        return MMgrGlobal::ER_OK;
+    }
+    // The path below the manager's root, with backslashes: 0x31000001 for null arguments
+    // or a rest that does not fit.
+    virtual MMgrGlobal::ErrCd MakeRelativePath(const char* path, UInt32 bufSize, char* out);
+    virtual MMgrGlobal::ErrCd SetFeaCallbackFunc(MprCallbackFunc fn, UInt32 value, void* user) = 0;
+    virtual MMgrGlobal::ErrCd ClearFeaCallbackFunc() = 0;
+    virtual MMgrGlobal::ErrCd SetStreamArea() = 0;
+    virtual MMgrGlobal::ErrCd ClearStreamArea() = 0;
+    virtual MMgrGlobal::ErrCd Format(const char* driveLetter, const UInt8* uniqueId) = 0;
+    virtual MMgrGlobal::ErrCd Delete(const MPR::EntryId* ids, UInt32 count, void* work, UInt32 workSize) = 0;
+    virtual void CancelDelete() = 0;
+    virtual MMgrGlobal::ErrCd Protect(const MPR::EntryId* ids, UInt32 count, bool protect, void* work,
+                                      UInt32 workSize) = 0;
+    virtual void CancelProtect() = 0;
+    virtual MMgrGlobal::ErrCd Salvage() = 0;
+    virtual MMgrGlobal::ErrCd Restore() = 0;
+    virtual MMgrGlobal::ErrCd EnterMovieRead() = 0;
+    virtual MMgrGlobal::ErrCd ExitMovieRead() = 0;
+    virtual MMgrGlobal::ErrCd EnterMovieWrite() = 0;
+    virtual MMgrGlobal::ErrCd ExitMovieWrite() = 0;
+    virtual MMgrGlobal::ErrCd MovieReadStart() = 0;
+    virtual MMgrGlobal::ErrCd MovieReadEnd() = 0;
+    virtual MMgrGlobal::ErrCd MovieWriteStart() = 0;
+    virtual MMgrGlobal::ErrCd MovieWriteEnd() = 0;
+    virtual MMgrGlobal::ErrCd GetAccessState(UInt32* state) = 0;
+    virtual bool GetPlayMovieStatus() = 0;
+    virtual bool GetRecMovieStatus() = 0;
+    virtual MMgrGlobal::ErrCd SetMovieRec(MPR::CodecType codec) = 0;
+    virtual MMgrGlobal::ErrCd SetPbMovie(MPR::CodecType codec) = 0;
+    virtual MMgrGlobal::ErrCd GetPbCodecType(UInt32* out) = 0;
+    virtual MMgrGlobal::ErrCd GetRecCodecType(UInt32* out) = 0;
+    virtual MMgrGlobal::ErrCd GetMediaKind(UInt32* out) = 0;
+    virtual void ClearCancelFlag() = 0;
+};
+
+// The managers' control over several managers at once.
+class FeaMMgrCtrl {
+public:
+    struct RemountInfo {
+        UInt32 mmgrId;
+        UInt32 result;
+    };
+    virtual ~FeaMMgrCtrl() = default;
+    virtual MMgrGlobal::ErrCd Remount(UInt32 count, FeaMMgr** managers, RemountInfo* info) = 0;
+    virtual void EnterRecovery(UInt32 count, FeaMMgr** managers) = 0;
+    virtual void ExitRecovery(UInt32 count, FeaMMgr** managers) = 0;
+};
+
+class FeaMediaAcsr {
+public:
+    static constexpr UInt32 kMaxList = 5;           // managers one list operation takes
+    static constexpr UInt32 kManagerValue = 0x1060;  // the value the accessor registers at a manager
+    static constexpr UInt32 kCoreValue = 0x1070;     // the value the core registers here
+
+    struct CallbackInfo {
+        MprCallbackFunc fn;
+        UInt32 value;
+        void* user;
+    };
+
+    FeaMediaAcsr();
+    ~FeaMediaAcsr();
+    FeaMediaAcsr(const FeaMediaAcsr&) = delete;
+    FeaMediaAcsr& operator=(const FeaMediaAcsr&) = delete;
+    static FeaMediaAcsr* GetInstance() { return mp_mediaAcsr; }
+    static FeaMediaAcsr* mp_mediaAcsr;
+    static CallbackInfo m_callback;
+
+    // A manager makes itself reachable under its id (and leaves again, with null); the
+    // control of several managers likewise.
+    static void AttachMMgr(UInt32 mmgrId, FeaMMgr* manager);
+    static void AttachMMgrCtrl(FeaMMgrCtrl* control) { mp_ctrl = control; }
+
+    // 0x31000006 for id 0, 0xFFFFFFFF or an id that names no manager; *out null then.
+    MMgrGlobal::ErrCd GetMMgr(UInt32 mmgrId, FeaMMgr** out) const;
+    // 0x31000006 for an index above 4 or an empty slot (then *out is untouched).
+    MMgrGlobal::ErrCd GetMMgrIf(UInt32 index, MMgrIf** out) const;
+
+    MMgrGlobal::ErrCd SetFeaCallbackFunc(UInt32 mmgrId, MprCallbackFunc fn, UInt32 value, void* user);
+    MMgrGlobal::ErrCd ClearFeaCallbackFunc(UInt32 mmgrId);
+    MMgrGlobal::ErrCd SetStreamArea(UInt32 mmgrId);
+    MMgrGlobal::ErrCd ClearStreamArea(UInt32 mmgrId);
+    MMgrGlobal::ErrCd Format(UInt32 mmgrId, const char* driveLetter, const UInt8* uniqueId);
+    MMgrGlobal::ErrCd Delete(UInt32 mmgrId, const MPR::EntryId* ids, UInt32 count, void* work, UInt32 workSize);
+    void CancelDelete(UInt32 mmgrId);
+    MMgrGlobal::ErrCd Protect(UInt32 mmgrId, const MPR::EntryId* ids, UInt32 count, bool protect, void* work,
+                              UInt32 workSize);
+    void CancelProtect(UInt32 mmgrId);
+    MMgrGlobal::ErrCd Salvage(UInt32 mmgrId);
+    MMgrGlobal::ErrCd Restore(UInt32 mmgrId);
+    MMgrGlobal::ErrCd EnterMovieRead(UInt32 mmgrId);
+    MMgrGlobal::ErrCd ExitMovieRead(UInt32 mmgrId);
+    MMgrGlobal::ErrCd EnterMovieWrite(UInt32 mmgrId);
+    MMgrGlobal::ErrCd ExitMovieWrite(UInt32 mmgrId);
+    MMgrGlobal::ErrCd MovieReadStart(UInt32 mmgrId);
+    MMgrGlobal::ErrCd MovieWriteStart(UInt32 mmgrId);
+    // Ends a read unless the manager is idle in read mode (state 4).
+    MMgrGlobal::ErrCd MovieReadEndIfOpen(UInt32 mmgrId);
+    // Ends a write only while one is open (state 0x40 or 0x8000).
+    MMgrGlobal::ErrCd MovieWriteEndIfOpen(UInt32 mmgrId);
+    bool GetPlayMovieStatus(UInt32 mmgrId);  // false for an id that does not resolve
+    bool GetRecMovieStatus(UInt32 mmgrId);
+    MMgrGlobal::ErrCd SetMovieRec(UInt32 mmgrId, MPR::CodecType codec);
+    MMgrGlobal::ErrCd SetPbMovie(UInt32 mmgrId, MPR::CodecType codec);
+    MMgrGlobal::ErrCd GetPbCodecType(UInt32 mmgrId, UInt32* out);
+    MMgrGlobal::ErrCd GetRecCodecType(UInt32 mmgrId, UInt32* out);
+    MMgrGlobal::ErrCd GetMediaKind(UInt32 mmgrId, UInt32* out);
+    void ClearCancelFlag(UInt32 mmgrId);
+    MMgrGlobal::ErrCd SetMp4RemcapMode(UInt32 mmgrId, UInt32 definition, UInt32 quality, UInt32 audio);
+    MMgrGlobal::ErrCd MakeRelativePath(UInt32 mmgrId, const char* path, UInt32 bufSize, char* out);
+
+    // The list operations: every id must resolve before any manager is touched; more
+    // than five ids give 0x31000001.
+    MMgrGlobal::ErrCd Remount(UInt32 count, const UInt32* mmgrIds, FeaMMgrCtrl::RemountInfo* info);
+    MMgrGlobal::ErrCd EnterRecovery(UInt32 count, const UInt32* mmgrIds);
+    MMgrGlobal::ErrCd ExitRecovery(UInt32 count, const UInt32* mmgrIds);
+
+    // The manager's path conversion of a path the client gave (0x31000006 for a handle
+    // that names no manager).
+    UInt32 ConvertPath(UInt32 mmgrId, const char* path, UInt32 size, char* buffer);
+
+    // The function registered at every manager: renumbers the event and forwards it.
+    static UInt32 CallbackPoint(UInt32 value, UInt32 eventId, void* data, UInt32 size, void* user);
+
+private:
+    MMgrGlobal::ErrCd ResolveList(UInt32 count, const UInt32* mmgrIds, FeaMMgr** list) const;
+
+    static FeaMMgrCtrl* mp_ctrl;
+};

@@ -1,0 +1,400 @@
+// The feature core's frame, driven through the media core interface as the media server
+// drives it: the API protocol with its ready flag, the callback registration, the
+// component callback entry with its back-pressure, and the records of the reports.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "mpr/core/feature/fea_core.h"
+#include "mpr/core/feature/fea_media_acsr.h"
+#include "mpr/core/feature/tests/fea_mmgr_double.h"
+#include "mpr/if/dsc/fea_if.h"
+#include "mpr/mprif/mprif_mcmd.h"
+#include "mpr/recorder/avi_thm_info.h"
+#include "mpr/recorder/recorder.h"
+#include "mpr/mprif/tests/mprif_fixture.h"
+#include "mpr/utils/mpr_util_lock.h"
+
+namespace {
+
+using mpriftest::EventLog;
+using mpriftest::LogRecord;
+
+// The application's callback: records, and holds the core's thread at the gate while a
+// test has it closed.
+struct FeaGate {
+    static FeaGate& Get() {
+        static FeaGate s_gate;
+        return s_gate;
+    }
+    static UInt32 Callback(UInt32 tgtId, UInt32 id, void* data, UInt32 size, void* p_this) {
+        EventLog::Callback(tgtId, id, data, size, p_this);
+        if (Get().mb_closed) {
+            Get().mb_closed = false;
+            Get().m_entered.Set(1);
+            Get().m_open.Wait(-1);
+        }
+        return 0;
+    }
+    std::atomic<bool> mb_closed{false};
+    MprUtil_Event m_entered;
+    MprUtil_Event m_open;
+};
+
+class FeaFrame : public mpriftest::MprIfTest {
+protected:
+    void SetUp() override {
+        mpriftest::MprIfTest::SetUp();
+        FeaIf::mp_makeCore = nullptr;  // the camera's own core
+    }
+    // A case that failed while the core's thread was held lets it go, so the core can end.
+    void TearDown() override { FeaGate::Get().m_open.Set(1); }
+    const char* MachineName() const override { return "feaframe"; }
+
+    // The core reports straight to the gate (in place of the interface's entry), so the
+    // records seen are the core's own.
+    void CreateWithGate() {
+        Create();
+        ASSERT_EQ(Real().SetCallback(FeaGate::Callback, 7, &m_owner), 0u);
+    }
+    static FeaCore& Real() { return *FeaCore::GetInstance(); }
+    // Waits until the core answered `count` times.
+    static std::vector<mpriftest::Event> WaitEvents(size_t count) {
+        std::vector<mpriftest::Event> events;
+        for (int i = 0; i < 5000 && events.size() < count; ++i) {
+            auto more = EventLog::Get().Take();
+            events.insert(events.end(), more.begin(), more.end());
+            if (events.size() < count) MprUtil_SleepMilli(1);
+        }
+        return events;
+    }
+    // Holds the core's thread in the application's callback of the next answer.
+    void HoldCoreInNextAnswer() {
+        FeaGate::Get().mb_closed = true;
+        ASSERT_EQ(MprMov_ExitMovieRec(), 0u);
+        ASSERT_EQ(FeaGate::Get().m_entered.Wait(5000), 1u);
+    }
+    static void ReleaseCore() { FeaGate::Get().m_open.Set(1); }
+};
+
+TEST_F(FeaFrame, ACommandBeforeTheCallbackIsRefusedWithItsRecord) {
+    Create(false);
+    UInt32 mark = LogMark();
+    EXPECT_EQ(MprMov_RecStart(), 9u);
+    EXPECT_TRUE(HasRecord(LogSince(mark), 243, 0x2008)) << "the API-error record of RecStart";
+    EXPECT_EQ(Real().GetCurrentApiCommand(), 0x40000000u) << "nothing was posted";
+}
+
+TEST_F(FeaFrame, CallbackRegistrationWantsAFunctionAndTheIdleState) {
+    Create();
+    EXPECT_EQ(Real().SetCallback(nullptr, 0, nullptr), 5u);
+    EXPECT_EQ(Real().SetMprIfCallback(nullptr, 0, nullptr), 5u);
+    Real().ChangeState(MprFeaStat::kMRecStby);
+    EXPECT_EQ(Real().SetCallback(FeaIf::MprIfCallbackPoint, 0, nullptr), 10u);
+    EXPECT_EQ(Real().SetMprIfCallback(EventLog::Callback, 0, nullptr), 10u);
+    Real().ChangeState(MprFeaStat::kIdle);
+}
+
+// While the core's thread has a command, the next is refused with 9 and never posted;
+// once it is answered the core takes commands again.
+TEST_F(FeaFrame, ASecondCommandBeforeTheAnswerIsRefused) {
+    CreateWithGate();
+    HoldCoreInNextAnswer();
+    ASSERT_EQ(MprMov_RecStop(), 0u) << "the answer set the core ready before the callback";
+    UInt32 mark = LogMark();
+    EXPECT_EQ(MprMov_RecStart(), 9u);
+    EXPECT_TRUE(HasRecord(LogSince(mark), 243, 0x2008));
+    ReleaseCore();
+    auto events = WaitEvents(2);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].id, 0x40000007u);
+    EXPECT_EQ(mpriftest::Word(events[0], 0), 10u) << "ExitMovieRec while idle is a wrong call";
+    EXPECT_EQ(events[1].id, 0x40000009u);
+    EXPECT_EQ(mpriftest::Word(events[1], 0), 10u);
+    EXPECT_TRUE(Real().IsApiReady());
+}
+
+// A command id without a handler is answered as a wrong call, so the core is ready again.
+TEST_F(FeaFrame, ACommandWithoutHandlerIsAnsweredSoTheCoreStaysUsable) {
+    Create();
+    Real().SetCallback(EventLog::Callback, 7, nullptr);
+    for (UInt32 cmd : {0x40000004u, 0x4000000du, 0x40000018u}) {
+        ASSERT_EQ(Real().PostApiCommand(cmd, nullptr, 0), 1u);
+        auto events = WaitEvents(1);
+        ASSERT_EQ(events.size(), 1u) << std::hex << cmd;
+        EXPECT_EQ(events[0].id, cmd);
+        EXPECT_EQ(mpriftest::Word(events[0], 0), 10u);
+        EXPECT_TRUE(Real().IsApiReady());
+    }
+}
+
+// More than 30 queued component callbacks hold the caller 100 ms with a warning; one that
+// still finds the queue full is dropped with a second warning.
+TEST_F(FeaFrame, ComponentCallbacksAreHeldThenDroppedWhenTheQueueIsFull) {
+    CreateWithGate();
+    HoldCoreInNextAnswer();
+    UInt32 word = 0;
+    for (int i = 0; i < 31; ++i) {
+        int64_t before = sys::monotonic_ns();
+        FeaCoreBase::CallbackPoint(0x1070, 0x20600099, &word, sizeof word, &Real());
+        ASSERT_LT(sys::monotonic_ns() - before, 50'000'000) << "callback " << i;
+    }
+    UInt32 mark = LogMark();
+    int64_t before = sys::monotonic_ns();
+    FeaCoreBase::CallbackPoint(0x1070, 0x20600099, &word, sizeof word, &Real());
+    EXPECT_GE(sys::monotonic_ns() - before, 100'000'000) << "the 32nd caller waits";
+    auto records = LogSince(mark);
+    EXPECT_TRUE(HasRecord(records, 243, 0xA001));
+    EXPECT_FALSE(HasRecord(records, 243, 0xA002)) << "after the pause it still fitted";
+    EXPECT_EQ(Real().GetQueuedCount(), 32u);
+
+    mark = LogMark();
+    FeaCoreBase::CallbackPoint(0x1070, 0x20600099, &word, sizeof word, &Real());
+    records = LogSince(mark);
+    EXPECT_TRUE(HasRecord(records, 243, 0xA001));
+    EXPECT_TRUE(HasRecord(records, 243, 0xA002));
+    EXPECT_EQ(Real().GetQueuedCount(), 32u) << "the 33rd was dropped";
+    ReleaseCore();
+    for (int i = 0; i < 5000 && Real().GetQueuedCount() != 0; ++i) MprUtil_SleepMilli(1);
+    EXPECT_EQ(Real().GetQueuedCount(), 0u);
+}
+
+// A command the full queue refuses is answered 9 to its caller, who would otherwise wait
+// for an answer that never comes.
+TEST_F(FeaFrame, ACommandTheFullQueueRefusesIsAnsweredNine) {
+    CreateWithGate();
+    HoldCoreInNextAnswer();
+    UInt32 word = 0;
+    for (int i = 0; i < 32; ++i) FeaCoreBase::CallbackPoint(0x1070, 0x20600099, &word, sizeof word, &Real());
+    UInt32 mark = LogMark();
+    EXPECT_EQ(MprMov_RecStop(), 9u);
+    EXPECT_TRUE(HasRecord(LogSince(mark), 243, 0x2009));
+    EXPECT_TRUE(Real().IsApiReady()) << "nothing is outstanding";
+    ReleaseCore();
+    for (int i = 0; i < 5000 && Real().GetQueuedCount() != 0; ++i) MprUtil_SleepMilli(1);
+}
+
+// Which reports write an event record, and with what.
+TEST_F(FeaFrame, ReportsWriteTheirRecords) {
+    Create();
+    Real().SetCallback(EventLog::Callback, 7, nullptr);
+    struct Row {
+        UInt32 id;
+        UInt32 words[2];
+        UInt32 size;
+        bool record;
+        UInt32 value;
+    };
+    const Row rows[] = {
+        {0x40008003, {0, 40}, 8, false, 0},       // format progress: frequent, no record
+        {0x40008005, {3, 3}, 8, false, 0},        // recording time
+        {0x40008007, {0x1234, 9}, 8, true, 0x1234},  // the first data word
+        {0x40008008, {33, 0}, 4, true, 33},       // an error event: its code
+        {0x40008009, {0, 0}, 0, true, 0},         // no data: 0
+    };
+    for (const Row& row : rows) {
+        UInt32 words[2] = {row.words[0], row.words[1]};
+        UInt32 mark = LogMark();
+        Real().Callback(row.id, row.size != 0 ? words : nullptr, row.size);
+        auto found = FindRecord(LogSince(mark), 243, 0x5000 | (row.id & 0xFF));
+        EXPECT_EQ(found.has_value(), row.record) << std::hex << row.id;
+        if (found && row.record) {
+            EXPECT_EQ(found->d1, row.value) << std::hex << row.id;
+        }
+    }
+    auto events = EventLog::Get().Take();
+    EXPECT_EQ(events.size(), std::size(rows)) << "every report reaches the application";
+}
+
+}  // namespace
+
+// ---- movie recording through the interface, on a manager and a recording media double ----
+
+namespace {
+
+// A recording media that answers at once as the recording sequencer does: enter 0, start
+// 2, stop 3, exit 1, each with result 0; the stream-write completion is left to the test.
+class AnsweringMedia : public RecMedia {
+public:
+    static std::string s_path;
+    AnsweringMedia(Recorder* owner, FeaMMgr* mmgr) : RecMedia(owner, nullptr, mmgr) {}
+    void SetRecParam(const MovieRecParam& param) override {
+        RecMedia::SetRecParam(param);
+        s_path = param.accessPath;
+        s_param = param;
+    }
+    static MovieRecParam s_param;
+
+protected:
+    void ProcCommand(UInt32 id, const void*, UInt32) override {
+        UInt32 zero = 0;
+        if (id == kCmdEnter) mp_owner->NotifyCallback(0, &zero, 4);
+        if (id == kCmdRecStart) mp_owner->NotifyCallback(2, &zero, 4);
+        if (id == kCmdRecStop) mp_owner->NotifyCallback(3, &zero, 4);
+        if (id == kCmdExit) mp_owner->NotifyCallback(1, &zero, 4);
+    }
+    void ProcCallback(UInt32, UInt32, const void*, UInt32) override {}
+
+public:
+    // Four recorded thumbnails, the second larger than a slot of the core holds.
+    UInt32 GetUnregisteredThmInfo(void* list, UInt32* count) override {
+        static UInt8 s_bytes[4][12300];
+        const UInt32 sizes[4] = {100, 12300, 200, 300};
+        auto* entries = static_cast<AviThmInfo::Unregistered*>(list);
+        for (UInt32 i = 0; i < 4; ++i) {
+            std::memset(s_bytes[i], static_cast<int>(0xA0 + i), sizeof s_bytes[i]);
+            entries[i] = {s_bytes[i], sizes[i]};
+        }
+        *count = 4;
+        return 0;
+    }
+};
+std::string AnsweringMedia::s_path;
+MovieRecParam AnsweringMedia::s_param;
+
+RecMedia* make_answering_media(UInt32, Recorder* owner, FeaMMgr* mmgr) { return new AnsweringMedia(owner, mmgr); }
+
+class FeaRecording : public FeaFrame {
+protected:
+    void SetUp() override {
+        FeaFrame::SetUp();
+        MovieRecorder::mp_makeMedia = make_answering_media;
+        Create();
+        m_mmgrId = NewCardManager();
+        m_mmgr.recCodec = 3;
+        m_mmgr.accessState = 0x8000;
+        FeaMediaAcsr::AttachMMgr(m_mmgrId, &m_mmgr);
+        EventLog::Get().Take();
+        ASSERT_EQ(MprMov_SetShareArea(sim::kMediaStreamAreaPhys, sim::kMediaStreamAreaSize), 0u);
+    }
+    void TearDown() override {
+        FeaMediaAcsr::AttachMMgr(m_mmgrId, nullptr);
+        MovieRecorder::mp_makeMedia = nullptr;
+        FeaFrame::TearDown();
+    }
+    const char* MachineName() const override { return "fearec"; }
+
+    // The next report of the core (and the ones before it), by id.
+    mpriftest::Event Next(UInt32 id) {
+        for (int i = 0; i < 5000; ++i) {
+            for (auto& event : EventLog::Get().Take()) m_seen.push_back(event);
+            for (size_t k = 0; k < m_seen.size(); ++k) {
+                if (m_seen[k].id == id) {
+                    mpriftest::Event found = m_seen[k];
+                    m_seen.erase(m_seen.begin(), m_seen.begin() + static_cast<long>(k) + 1);
+                    return found;
+                }
+            }
+            MprUtil_SleepMilli(1);
+        }
+        ADD_FAILURE() << "no report 0x" << std::hex << id;
+        return {};
+    }
+    void Enter() {
+        ASSERT_EQ(MprMov_EnterMovieRec(m_mmgrId), 0u);
+        ASSERT_EQ(mpriftest::Word(Next(0x40000006), 0), 0u);
+        ASSERT_EQ(Real().GetState(), 3u);
+    }
+    void StartRecording() {
+        ASSERT_EQ(MprMov_SetRecAccessPath("vx:/MP_ROOT/101ANV01/MAH00001.MP4"), 0u);
+        ASSERT_EQ(MprMov_RecStart(), 0u);
+        ASSERT_EQ(mpriftest::Word(Next(0x40000008), 0), 0u);
+        ASSERT_EQ(Real().GetState(), 4u);
+    }
+    static void Report(UInt32 id, UInt32 word) {
+        UInt32 block[2] = {word, 0};
+        FeaCoreBase::CallbackPoint(0x1010, id, block, sizeof block, &Real());
+    }
+
+    featest::CountingMMgr m_mmgr;
+    UInt32 m_mmgrId = 0;
+    std::vector<mpriftest::Event> m_seen;
+};
+
+TEST_F(FeaRecording, ARecordingRunsFromEnterToExit) {
+    Enter();
+    EXPECT_EQ(MprMov_SetRecQuality(0), 0u);
+    StartRecording();
+    EXPECT_EQ(AnsweringMedia::s_path, "\\MP_ROOT\\101ANV01\\MAH00001.MP4") << "relative to the manager's root";
+    EXPECT_EQ(AnsweringMedia::s_param.audioType, 3u) << "AAC 2ch on an MP4 medium of codec 3";
+    EXPECT_EQ(AnsweringMedia::s_param.subTitleEnable, 0u);
+    EXPECT_EQ(AnsweringMedia::s_param.gpsRecord, 0u);
+    EXPECT_EQ(Real().GetMRecCnt(), 1u);
+
+    ASSERT_EQ(MprMov_RecStop(), 0u);
+    EXPECT_EQ(mpriftest::Word(Next(0x40000009), 0), 0u);
+    EXPECT_EQ(Real().GetState(), 3u);
+    ASSERT_EQ(MprMov_ExitMovieRec(), 0u);
+    EXPECT_EQ(mpriftest::Word(Next(0x40000007), 0), 10u) << "the stream is still being written";
+    Report(6, 0);
+    EXPECT_EQ(mpriftest::Word(Next(0x40008008), 0), 0u);
+    ASSERT_EQ(MprMov_ExitMovieRec(), 0u);
+    EXPECT_EQ(mpriftest::Word(Next(0x40000007), 0), 0u);
+    EXPECT_EQ(Real().GetState(), 2u);
+    EXPECT_EQ(Real().GetMovieRecorderIf(), nullptr) << "the recorder goes with the exit";
+}
+
+TEST_F(FeaRecording, AnEmergencyStopsTheRecordingAndTheStopStillAnswers) {
+    Enter();
+    StartRecording();
+    Report(12, 0x1C000035);
+    UInt32 code = mpriftest::Word(Next(0x40008004), 0);
+    EXPECT_NE(code, 0u);
+    EXPECT_EQ(mpriftest::Word(Next(0x40008008), 0), code) << "the counted recording ends with the same code";
+    EXPECT_EQ(Real().GetState(), 3u);
+    EXPECT_TRUE(Real().GetMRecErr());
+    ASSERT_EQ(MprMov_RecStop(), 0u);
+    EXPECT_EQ(mpriftest::Word(Next(0x40000009), 0), 0u) << "after an emergency the recorder is not asked";
+    ASSERT_EQ(MprMov_ExitMovieRec(), 0u);
+    EXPECT_EQ(mpriftest::Word(Next(0x40000007), 0), 0u);
+}
+
+TEST_F(FeaRecording, SettersAndRatesFollowTheirTables) {
+    EXPECT_EQ(Real().SetRecQuality(1), 10u) << "only in recording standby";
+    Enter();
+    EXPECT_EQ(Real().SetRecDefinition(6), 5u) << "1920x1080p cannot be set";
+    EXPECT_EQ(Real().SetRecQuality(10), 5u);
+    MprIfMcmd::mb_isRecParamDisableOn = true;
+    EXPECT_EQ(Real().SetRecAudioType(3), 0u);
+    MprIfMcmd::mb_isRecParamDisableOn = false;
+    EXPECT_EQ(Real().GetRecSettings().audioType, 6u) << "the value is kept";
+    UInt32 rate = 7;
+    EXPECT_EQ(Real().GetRecAverageRate(3, 5, 1, 6, &rate), 0u);
+    EXPECT_EQ(rate, 12200000u);
+    EXPECT_EQ(Real().GetRecAverageRate(4, 5, 0, 6, &rate), 5u);
+    EXPECT_EQ(rate, 0u);
+    UInt64 limit = 7;
+    EXPECT_EQ(Real().GetRecLimitSize(4, 4, 1, 5, &limit), 0u);
+    EXPECT_EQ(limit, 7591172u);
+    EXPECT_EQ(Real().SetRecAccessPath(std::string(64, 'a').c_str()), 5u) << "longer than the path holds";
+    EXPECT_EQ(Real().SetRecAccessPath("vx:/MP_ROOT/101ANV01/MAH00001.MP4"), 0u);
+    EXPECT_STREQ(Real().GetRecSettings().accessPath, "vx:/MP_ROOT/101ANV01/MAH00001.MP4");
+}
+
+}  // namespace
+
+namespace {
+
+// The core keeps three thumbnails of at most 12,283 bytes for the recovery: a larger one
+// and a fourth are not copied.
+TEST_F(FeaRecording, UnregisteredThumbnailsStayWithinTheirSlots) {
+    m_mmgr.recCodec = 0;  // an AVCHD medium: its media lists the thumbnail ring
+    Enter();
+    auto info = std::make_unique<FeaCore::UnregisteredThumbInfo>();
+    UInt32 count = 0;
+    EXPECT_EQ(Real().GetUnregisteredThmInfo(nullptr, &count), 0x30000001u);
+    ASSERT_EQ(Real().GetUnregisteredThmInfo(info.get(), &count), 0u);
+    EXPECT_EQ(count, 2u) << "of the first three, the oversize one is left out";
+    EXPECT_EQ(info->valid, 1u);
+    EXPECT_EQ(info->entries[0].size, 100u);
+    EXPECT_EQ(info->entries[0].data[99], 0xA0u);
+    EXPECT_EQ(info->entries[1].size, 200u);
+    EXPECT_EQ(info->entries[1].data[0], 0xA2u);
+    EXPECT_EQ(info->entries[2].valid, 0u);
+    EXPECT_EQ(info->mmgrId, m_mmgrId);
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+// The movie-record filter managers: a recording media asks the manager for its medium's
+// codec to build the multiplexer, the movie writer and the side-information manager
+// around its encoder, and later hands each its parameters. The MP4 manager's parameters
+// (geometry, codecs, the writer's attribute, the encoder's run parameter) are worked out
+// here; its filters come with the MP4 multiplexer and writer.
+#pragma once
+
+#include "ifo/hdavc/CMN/mem_config.h"
+#include "mpr/recorder/rec_media.h"
+#include "mpr/utils/mpr_types.h"
+
+class FeaMMgr;
+
+class MRecFltMgr {
+public:
+    // What the write path is set up with (the write parameter's inputs).
+    struct WriteParam {
+        UInt32 kind;
+        UInt32 deviceIndex;
+        UInt32 streamBufferSize;
+        UInt32 alignment;
+    };
+    // Filter ids the filters' callbacks come back with.
+    enum FilterId : UInt32 { kIdEncoder = 1, kIdMux = 2, kIdWriter = 3, kIdEtc = 4 };
+
+    // The manager for the medium's codec: 3 or 4 the MP4 manager; others none (the AVCHD
+    // manager comes with the AVCHD graph).
+    static MRecFltMgr* Create(FeaMMgr* mmgr, const MemAreaInfo* table);
+
+    MRecFltMgr(FeaMMgr* mmgr, const MemAreaInfo* table, UInt32 thumbnailKind);
+    virtual ~MRecFltMgr();
+    MRecFltMgr(const MRecFltMgr&) = delete;
+    MRecFltMgr& operator=(const MRecFltMgr&) = delete;
+
+    virtual void Setup(const MovieRecParam* param, void* encoder);
+    // False while the filters of the graph are not in the build.
+    virtual bool CreateFilters() = 0;
+    virtual void SetWriteAttribute() = 0;
+    virtual void SetEncParam() = 0;
+    virtual UInt32 ClassifyError(UInt32 code) = 0;
+    virtual UInt32 ConvertMuxError(UInt32 code);
+    virtual void SetMdvInfo() {}
+
+    const WriteParam& GetWriteParam() const { return m_writeParam; }
+    // 0 DVD, 1 HDD, 2 memory card, 3 flash, 4 others.
+    static UInt32 DeviceIndex(UInt32 deviceType);
+    // The manager's alignment in bytes; 0x100000 when it reports none.
+    static UInt32 Alignment(FeaMMgr* mmgr);
+
+protected:
+    UInt32 m_thumbnailKind;
+    FeaMMgr* mp_mmgr;
+    const MemAreaInfo* mp_table;
+    WriteParam m_writeParam = {};
+    const MovieRecParam* mp_param = nullptr;
+    void* mp_encoder = nullptr;
+};
+
+class Mp4DscMRecFltMgr : public MRecFltMgr {
+public:
+    // The writer's attribute and the encoder's and multiplexer's parameters of a recording.
+    struct WriteAttribute {
+        UInt32 recMode, tvSystem, videoType, visualType, pictureType, aspectRatio;
+        UInt16 resolutionX, resolutionY;
+        UInt32 audioType, audioChannelCount, audioSamplingFreq;
+        char filePath[32];
+        UInt32 filePathSize;
+        UInt8 ltm[10];
+    };
+    struct EncParam {
+        UInt32 videoType;
+        UInt16 resolutionX, resolutionY, displayHorizontalSize;
+        UInt32 aspectRatio, pictureType, tvSystem;
+        UInt8 isFastRec, fastRec;
+        UInt32 audioCodec, audioChannelCount, pictureQuality;
+    };
+    struct MuxParam {
+        UInt32 tvSystem, codingType, recMode, audioSamplingFreq;
+    };
+
+    Mp4DscMRecFltMgr(FeaMMgr* mmgr, const MemAreaInfo* table);
+    ~Mp4DscMRecFltMgr() override;
+
+    void Setup(const MovieRecParam* param, void* encoder) override;
+    bool CreateFilters() override { return false; }
+    void SetWriteAttribute() override;
+    void SetEncParam() override;
+    UInt32 ClassifyError(UInt32 code) override;
+    UInt32 ConvertMuxError(UInt32 code) override;
+
+    UInt32 GetVideoType() const { return m_videoType; }
+    UInt32 GetVisualType() const { return m_visualType; }
+    UInt32 GetPictureType() const { return m_pictureType; }
+    UInt16 GetHorizontal() const { return m_horizontal; }
+    UInt16 GetVertical() const { return m_vertical; }
+    UInt32 GetAudioSamplingFreq() const { return m_audioFreq; }
+    const WriteAttribute& GetWriteAttribute() const { return m_attribute; }
+    const EncParam& GetEncParam() const { return m_encParam; }
+    const MuxParam& GetMuxParam() const { return m_muxParam; }
+
+private:
+    UInt32 m_videoType = 3;
+    UInt32 m_visualType = 0;
+    UInt32 m_pictureType = 1;
+    UInt16 m_horizontal = 1440;
+    UInt16 m_vertical = 1080;
+    UInt32 m_audioFreq = 48000;
+    WriteAttribute m_attribute = {};
+    EncParam m_encParam = {};
+    MuxParam m_muxParam = {};
+};
