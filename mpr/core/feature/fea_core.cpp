@@ -385,5 +385,5 @@ UInt32 FeaCore::CheckMp4RecQuality(UInt32 videoType, UInt32 xSize, UInt32 ySize,
 UInt32 FeaMediaAcsr::ConvertPath(UInt32 mmgrId, const char* path, UInt32 size, char* buffer) {
     MMgrIf* mmgr = MMgrIf::FromHandle(mmgrId);
     if (mmgr == nullptr) return MMgrGlobal::ER_INTERNAL;
-    return MMgr::ConvertPath(mmgr, path, buffer, size);
+    return MMgrIf::ConvertPath(mmgr, path, buffer, size);
 }
