@@ -258,7 +258,7 @@ UInt32 MMgr::GetEepU32(UInt32 id1, UInt32 id2, UInt32 id3, UInt32 id4, UInt32 de
 // ---- MMgrBaseThread ------------------------------------------------------------------------
 
 MMgrBaseThread::MMgrBaseThread()
-    : mp_thread(nullptr), m_running(0), m_cmdResult{}, m_notification{}, m_feaCallback{}, m_clientCallback{},
+    : mp_thread(nullptr), m_running(0), m_threadStarted(0), m_cmdResult{}, m_notification{}, m_feaCallback{}, m_clientCallback{},
       m_ctrlCallback{}, mp_event(nullptr), mp_queue(nullptr) {}
 
 MMgrBaseThread::~MMgrBaseThread() {
@@ -287,12 +287,14 @@ ErrCd MMgrBaseThread::Init(bool createThread, UInt32 threadId) {
 }
 
 ErrCd MMgrBaseThread::StartThread() {
-    if (mp_thread == nullptr) return ER_INTERNAL;
-    return mp_thread->Start() == 0 ? ER_OK : ER_INTERNAL;
+    if (mp_thread == nullptr || m_threadStarted != 0) return ER_INTERNAL;
+    if (mp_thread->Start() != 0) return ER_INTERNAL;
+    m_threadStarted = 1;
+    return ER_OK;
 }
 
 void MMgrBaseThread::StopThread() {
-    if (mp_thread == nullptr || m_running == 0) return;
+    if (mp_thread == nullptr || m_threadStarted == 0 || m_running == 0) return;
     m_wakeMutex.lock();
     m_running = 0;
     m_wakeMutex.unlock();
@@ -306,7 +308,9 @@ void MMgrBaseThread::StopThread() {
 }
 
 bool MMgrBaseThread::PostCommand(UInt32 commandId, const void* data, UInt32 length) {
-    if (mp_queue == nullptr) return false;
+    // A manager whose thread never started (its set-up stopped half-way) takes no command:
+    // it would wait in the queue for ever.
+    if (mp_queue == nullptr || m_threadStarted == 0) return false;
     SetCurrentCommandId(commandId);
     if (mp_queue->Send(commandId, 0, data, length, MPRUTIL_NO_WAIT) != MprUtil_MsgQueue::kOk) return false;
     m_wakeMutex.lock();

@@ -179,6 +179,7 @@ public:
     MMgrGlobal::ErrCd Init(bool createThread, UInt32 threadId);
     MMgrGlobal::ErrCd StartThread();
     bool HasThread() const { return mp_thread != nullptr; }
+    bool IsThreadStarted() const { return m_threadStarted != 0; }
     static int ThreadMain(void* self);
 
     // The request pattern: the busy mark, then one post; a refusal (busy, or the queue
@@ -196,6 +197,7 @@ protected:
     sys::CondVar m_wakeCond;
     MprUtil_Thread* mp_thread;
     UInt8 m_running;
+    UInt8 m_threadStarted;
     Record m_cmdResult;
     Record m_notification;
     MMgrCallbackSlot m_feaCallback;

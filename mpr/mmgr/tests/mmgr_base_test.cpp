@@ -22,7 +22,10 @@ public:
         std::strcpy(m_pathPrefix, "/mnt/vx");
         m_state = MMgrState::Init;
     }
-    ~GateMgr() override { StopThread(); }
+    ~GateMgr() override {
+        m_gate.Set(1);
+        StopThread();
+    }
     ErrCd SetCallbackFunc(MMgrCallbackFunc f, unsigned long t, void* u) override {
         m_clientCallback = {f, t, u};
         return ER_OK;
@@ -40,7 +43,10 @@ public:
         UInt32 word = 0;
         std::memcpy(&word, data, 4);
         m_seen.push_back(id);
-        if (id == MMgrId::CMD_MOUNT) m_gate.Wait(MPRUTIL_WAIT_FOREVER);
+        if (id == MMgrId::CMD_MOUNT) {
+            m_entered.Set(1);
+            m_gate.Wait(MPRUTIL_WAIT_FOREVER);
+        }
         m_execLock.m_mutex.unlock();
         ChangeNotBusy();
         SetCurrentCommandId(0);
@@ -49,6 +55,7 @@ public:
     }
     void SetState(UInt32 s) { ChangeState(1, s); }
     MprUtil_Event m_gate;
+    MprUtil_Event m_entered;
     std::vector<UInt32> m_seen;
     int m_clears = 0;
 };
@@ -101,6 +108,7 @@ TEST_F(MMgrBase, ARefusedPostGivesTheBusyMarkBack) {
     // A full queue too: the handler holds a mount while 16 messages wait.
     UInt32 arg = 0;
     ASSERT_TRUE(m.PostCommand(MMgrId::CMD_MOUNT, &arg, 4));
+    ASSERT_EQ(m.m_entered.Wait(MPRUTIL_WAIT_FOREVER), 1u);
     for (int i = 0; i < 16; ++i) ASSERT_TRUE(m.PostCommand(MMgrId::CMD_LOAD, &arg, 4)) << i;
     EXPECT_FALSE(m.PostCommand(MMgrId::CMD_LOAD, &arg, 4));
     EXPECT_EQ(m.PostRequest(2, 10, MMgrId::CMD_LOAD, &arg, 4, "f", "t", 1, false), ER_CMD_CONFLICT);
