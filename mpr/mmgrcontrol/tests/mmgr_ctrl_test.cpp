@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mpr/mmgrcontrol/mmgr_ctrl.h"
+#include "mpr/mprif/mpr_core.h"
 #include "mpr/utils/tests/console_fixture.h"
 
 namespace mmgr_ctrl_test {
@@ -97,10 +98,14 @@ TEST_F(MMgrCtrlTest, SuspendWithNoManagerAndASecondSuspendWhileOneRuns) {
     EXPECT_EQ(g_calls, (std::vector<std::string>{"SA0"}));
     // Accepted again after the answer.
     a.m_gated = false;
+    // A resume lets the media core issue its self-check codes again.
+    MprCore::IssueSelfCheckCode(MprCore::kSelfCheckCard);
+    ASSERT_TRUE(MprCore::IsSelfCheckIssued(MprCore::kSelfCheckCard));
     ASSERT_EQ(MMgrCtrl::Resume(true), ER_OK);
     m_answer.done.Wait(MPRUTIL_WAIT_FOREVER);
     EXPECT_EQ(m_answer.id, MMgrCtrl::CB_RESUME);
     EXPECT_EQ(g_calls.back(), "RA1");
+    EXPECT_FALSE(MprCore::IsSelfCheckIssued(MprCore::kSelfCheckCard));
 }
 
 TEST_F(MMgrCtrlTest, ManagersAreOrderedByWhatTheyHaveLoaded) {
