@@ -154,6 +154,7 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     MMgr_Mcmd::Register();  // the managers' print switches, before any manager prints
     MMgrCtrl::Init();
     MMgrCtrl::mp_resetSelfCheckCodes = &MprCore::ResetSelfCheckCodes;
+    MMgr::m_pathDelimiter = static_cast<char>(m_initData.word != 0 ? m_initData.word : '/');
     MprIfMcmd::Init();
     // Last: the codec's console and monitor, then the codec door, whose completion thread
     // runs from here on.

@@ -35,7 +35,7 @@ UInt32 avi_test_done(unsigned long, unsigned long eventId, void* msg, unsigned l
     return 0;
 }
 
-// The slot's driver lets the pulled card go (the media mount's part).
+// The slot's driver lets the pulled card go, as the media mount does.
 void avi_test_release_slot() {
     int fd = posix::open("/dev/vx-char", O_RDWR);
     ASSERT_GE(fd, 0);
