@@ -16,7 +16,8 @@ using namespace MMgrGlobal;
 namespace {
 
 constexpr const char* kAviFile = "avimmgr/AviMMgr";
-constexpr UInt32 kFuncInit = 2, kFuncDestroy = 5, kFuncMount = 10, kFuncUnmount = 13, kFuncPullOut = 20;
+constexpr UInt32 kFuncInit = 2, kFuncDestroy = 5, kFuncMount = 10, kFuncUnmount = 13, kFuncPullOut = 20, kFuncSuspend = 104,
+                 kFuncResume = 105, kFuncCancelSuspend = 107;
 constexpr UInt32 kDfsBusyTimeout = 60000;
 
 struct AviLockGuard {
@@ -62,7 +63,7 @@ AviMMgr::AviMMgr()
     : mp_dfsIf(nullptr), m_mmgrId(-1), m_mountedDrive{}, m_dcfFileLap(0), m_dpofUseFlag(0), m_loadCancel(0),
       m_pullOutNotifyPending(0), m_thumAppType(255), m_bAvcHdLoadFailed(0), m_bPullOutMediaCalled(0),
       m_bSalvageFound(0), m_bRestoreNeedOtherCard(0), m_SalvageOrderInfo{}, mp_volumeInfo(nullptr),
-      mp_deviceInfo(nullptr), m_msm{} {
+      mp_deviceInfo(nullptr), m_msm{}, m_resumeState(MMgrState::Init) {
     m_state = MMgrState::Init;
     m_dcfCountLimitPlay = 9999;
     m_dcfCountLimitRec = 9999;
@@ -346,4 +347,47 @@ void AviMMgr::PrintStatus() {
     MMgr_Mcmd::ConsolePrintf(1, "        - Device Name         = %s\\n", m_deviceName);
     MMgr_Mcmd::ConsolePrintf(1, "        - Path Prefix         = %s\\n", m_pathPrefix);
     MMgr_Mcmd::ConsolePrintf(1, "        - PullOutMediaCalled  = %s\\n", m_bPullOutMediaCalled ? "TRUE" : "FALSE");
+}
+
+ErrCd AviMMgr::Suspend(const UInt32* types, UInt32 count) {
+    if (mp_log != nullptr) mp_log->PutEntry(kFuncSuspend, __LINE__);
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "Suspend : \\n");
+    // The record holds three types: a longer list is refused, never cut.
+    if (count > 3 || (count > 0 && types == nullptr)) {
+        ErrCd rc = MMgrErr::ReportError(MMgrErr::kKindAvi, kFuncSuspend, ER_INVALID_PARAM, kAviFile,
+                                        "MMgrGlobal::ErrCd AviMMgr::Suspend(MPR::ContentType*, UInt32)", __LINE__,
+                                        this, true);
+        if (mp_log != nullptr) mp_log->PutExit(kFuncSuspend, rc, __LINE__);
+        return rc;
+    }
+    UInt32 record[4] = {};
+    if (count > 0) std::memcpy(record, types, count * sizeof(UInt32));
+    record[3] = count;
+    ErrCd rc = PostRequest(MMgrErr::kKindAvi, kFuncSuspend, MMgrId::CMD_SUSPEND, record, sizeof record, kAviFile,
+                           "MMgrGlobal::ErrCd AviMMgr::Suspend(MPR::ContentType*, UInt32)", __LINE__, true);
+    if (mp_log != nullptr) mp_log->PutExit(kFuncSuspend, rc, __LINE__);
+    return rc;
+}
+
+ErrCd AviMMgr::Resume(bool bDrivePowerOff) {
+    if (mp_log != nullptr) mp_log->PutEntry(kFuncResume, __LINE__);
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "Resume : \\n");
+    UInt8 flag = bDrivePowerOff ? 1 : 0;
+    ErrCd rc = PostRequest(MMgrErr::kKindAvi, kFuncResume, MMgrId::CMD_RESUME, &flag, 1, kAviFile,
+                           "MMgrGlobal::ErrCd AviMMgr::Resume(bool)", __LINE__, false);
+    if (mp_log != nullptr) mp_log->PutExit(kFuncResume, rc, __LINE__);
+    return rc;
+}
+
+ErrCd AviMMgr::CancelSuspend() {
+    if (mp_log != nullptr) mp_log->PutEntry(kFuncCancelSuspend, __LINE__);
+    if (GetCurrentCommandId() == MMgrId::CMD_SUSPEND) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "CancelSuspend : SetCancelFlag");
+        SetCancel(0x1);
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "CancelSuspend : ER_OK SetCancel");
+    } else {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "CancelSuspend : ER_OK");
+    }
+    if (mp_log != nullptr) mp_log->PutExit(kFuncCancelSuspend, ER_OK, __LINE__);
+    return ER_OK;
 }

@@ -72,6 +72,10 @@ public:
     MMgrGlobal::ErrCd Mount(const char* drive);
     MMgrGlobal::ErrCd Unmount();
     MMgrGlobal::ErrCd NotifyPullOutMedia();
+    // Posted by the controller; their completions go to the control callback.
+    MMgrGlobal::ErrCd Suspend(const UInt32* types, UInt32 count) override;
+    MMgrGlobal::ErrCd Resume(bool bDrivePowerOff) override;
+    MMgrGlobal::ErrCd CancelSuspend() override;
     MMgrGlobal::ErrCd ClearCancel() override;
     MMgrGlobal::ErrCd SetCancel(UInt32 flags) override;
 
@@ -89,6 +93,8 @@ private:
     void MountCmd(const char* path);
     void UnmountCmd();
     void NotifyPullOutMediaCmd();
+    void SuspendCmd(const UInt8* data);
+    void ResumeCmd(const UInt8* data);
     MMgrGlobal::ErrCd MountBody(const char* path, bool disc);
     MMgrGlobal::ErrCd FlashMount(const char* path);
     MMgrGlobal::ErrCd DiscMount(const char* path);
@@ -127,4 +133,5 @@ private:
     dfs_Global::VolumeInfo* mp_volumeInfo;
     dfs_Global::DeviceInfo* mp_deviceInfo;
     MediaState m_msm;
+    UInt32 m_resumeState;
 };

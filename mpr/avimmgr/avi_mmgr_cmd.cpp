@@ -65,6 +65,8 @@ void AviMMgr::Main(UInt32 commandId, void* data) {
     }
     case MMgrId::CMD_UNMOUNT: UnmountCmd(); break;
     case MMgrId::CMD_NOTIFY_PULLOUT_MEDIA: NotifyPullOutMediaCmd(); break;
+    case MMgrId::CMD_SUSPEND: SuspendCmd(static_cast<const UInt8*>(data)); break;
+    case MMgrId::CMD_RESUME: ResumeCmd(static_cast<const UInt8*>(data)); break;
     default:
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, " Main : EventId = 0x%x", commandId);
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "Main : eventId Error\\n");
@@ -380,4 +382,48 @@ void AviMMgr::NotifyPullOutMediaCmd() {
     }
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "NotifyPullOutMediaCmd : Completed\\n");
     mp_log->PutCmdEnd(kFuncPullOutCmd, ER_OK, __LINE__);
+}
+
+// ---- suspend and resume -------------------------------------------------------------------------
+
+void AviMMgr::SuspendCmd(const UInt8* data) {
+    const char* text = "void AviMMgr::SuspendCmd(void*)";
+    SetResult(MMgrId::CB_SUSPEND_DONE, ER_OK);
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "SuspendCmd : ");
+    UInt32 record[4] = {};
+    if (data != nullptr) std::memcpy(record, data, sizeof record);
+    UInt32 count = record[3] > 3 ? 3 : record[3];
+    ErrCd rc = ER_OK;
+    for (UInt32 i = 0; i < count; ++i) {
+        if (record[i] != 1 && record[i] != 2 && record[i] != 4) rc = ER_INVALID_PARAM;
+    }
+    if (rc != ER_OK) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "SuspendCmd : ER_INVALID_PARAM");
+    } else if (!CheckState(MMgrState::Init | MMgrState::Mount | MMgrState::Unmount)) {
+        rc = MMgrErr::ReportError(MMgrErr::kKindAvi, 0, ER_SEQUENCE, kCmdFile, text, __LINE__, this, true);
+    } else if (ReadLoadCancel() == 1) {
+        rc = ER_CANCELED;
+    }
+    // Seam: in state Mount the AVCHD database is kept, loaded or powered off as the list
+    // asks, inside the drive monitor's access bracket, and its flash backup is checked; both
+    // come with the AVCHD glue.
+    if (rc == ER_OK) {
+        m_resumeState = m_state;
+        ChangeState(0, MMgrState::Suspend);
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "SuspendCmd : Completed");
+    }
+    SetResult(MMgrId::CB_SUSPEND_DONE, rc);
+}
+
+void AviMMgr::ResumeCmd(const UInt8* data) {
+    SetResult(MMgrId::CB_RESUME_DONE, ER_OK);
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "ResumeCmd : ");
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "ResumeCmd : bDrivePowerOff = [%d]\\n", data != nullptr ? data[0] : 0);
+    // Seam: the stream cache's area is let go here once the movie reader's cache is wired.
+    if (m_state == MMgrState::Suspend) {
+        ChangeState(0, m_resumeState);
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "ResumeCmd : Completed");
+    } else {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "ResumeCmd : Nothing Exec\\n");
+    }
 }

@@ -166,4 +166,49 @@ TEST_F(AviMMgrCard, DeviceTypesWithoutRecordingStopTheSetUp) {
     }
 }
 
+TEST_F(AviMMgrCard, SuspendKeepsTheStateForResumeAndAnswersTheControlCallback) {
+    StartCard("avimmgr-suspend", 32, 64);
+    AviMMgr* m = Made(3);
+    Done ctrl;
+    m->SetCtrlCallbackFunc(&avi_test_done, 0, &ctrl);
+    const UInt32 avchd[] = {2, 1, 4, 2};
+    EXPECT_EQ(m->Suspend(avchd, 4), ER_INVALID_PARAM);  // the record holds three
+    const UInt32 odd[] = {3};
+    ASSERT_EQ(m->Suspend(odd, 1), ER_OK);
+    ASSERT_EQ(ctrl.Wait(), 1u);
+    EXPECT_EQ(ctrl.eventId, MMgrId::CB_SUSPEND_DONE);
+    EXPECT_EQ(ctrl.errStat, ER_INVALID_PARAM);
+    EXPECT_EQ(State(), MMgrState::Init);
+
+    ASSERT_EQ(m->Suspend(avchd, 1), ER_OK);
+    ASSERT_EQ(ctrl.Wait(), 1u);
+    EXPECT_EQ(ctrl.errStat, ER_OK);
+    EXPECT_EQ(State(), MMgrState::Suspend);
+    EXPECT_EQ(m->CancelSuspend(), ER_OK);  // nothing running: nothing to cancel
+    // Suspended, the medium is not mounted; a second suspend is out of sequence.
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    ASSERT_EQ(m->Mount(drive), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(m_done.errStat, ER_SEQUENCE);
+    ASSERT_EQ(m->Suspend(avchd, 1), ER_OK);
+    ASSERT_EQ(ctrl.Wait(), 1u);
+    EXPECT_EQ(ctrl.errStat, ER_SEQUENCE);
+
+    ASSERT_EQ(m->Resume(true), ER_OK);
+    ASSERT_EQ(ctrl.Wait(), 1u);
+    EXPECT_EQ(ctrl.eventId, MMgrId::CB_RESUME_DONE);
+    EXPECT_EQ(ctrl.errStat, ER_OK);
+    EXPECT_EQ(State(), MMgrState::Init);
+    ASSERT_EQ(m->Mount(drive), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(m_done.errStat, ER_OK);
+    // A resume outside a suspend changes nothing.
+    ASSERT_EQ(m->Resume(false), ER_OK);
+    ASSERT_EQ(ctrl.Wait(), 1u);
+    EXPECT_EQ(State(), MMgrState::Mount);
+    ASSERT_EQ(m->Unmount(), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    Fsys_Unmount(drive[0], 3);
+}
+
 }  // namespace avi_mmgr_test
