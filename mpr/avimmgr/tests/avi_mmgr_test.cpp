@@ -211,4 +211,22 @@ TEST_F(AviMMgrCard, SuspendKeepsTheStateForResumeAndAnswersTheControlCallback) {
     Fsys_Unmount(drive[0], 3);
 }
 
+TEST_F(AviMMgrCard, TheControllerSuspendsAndResumesAManager) {
+    StartCard("avimmgr-ctrl", 32, 64);
+    MMgrCtrl::Init();
+    Done answer;
+    MMgrCtrl::SetCallbackFunc(&avi_test_done, 0, &answer);
+    Made(3);
+    ASSERT_EQ(MMgrCtrl::Suspend(), ER_OK);
+    ASSERT_EQ(answer.Wait(), 1u);
+    EXPECT_EQ(answer.eventId, MMgrCtrl::CB_SUSPEND);
+    EXPECT_EQ(answer.errStat, ER_OK);
+    EXPECT_EQ(State(), MMgrState::Suspend);
+    ASSERT_EQ(MMgrCtrl::Resume(true), ER_OK);
+    ASSERT_EQ(answer.Wait(), 1u);
+    EXPECT_EQ(answer.eventId, MMgrCtrl::CB_RESUME);
+    EXPECT_EQ(answer.errStat, ER_OK);
+    EXPECT_EQ(State(), MMgrState::Init);
+}
+
 }  // namespace avi_mmgr_test
