@@ -6,12 +6,10 @@
 #include "mpr/mprif/mpr_core.h"
 #include "mpr/mprif/mpr_if_object.h"
 
-MMgrIf* MMgr::m_mmgrIfList[MMgrIf::kMaxMMgr] = {};
 UInt32 MMgrIf::s_serial = 0;
 MMgrIf::Triple MMgrIf::s_staticPoint = {};
 MMgrIf::Triple MMgrIf::s_staticApp = {};
 UInt32 MMgrIf::s_suspendCount = 0;
-UInt32 MMgrCtrl::s_initCount = 0;
 
 namespace {
 
@@ -116,11 +114,7 @@ MPR::ErrCd MMgrIf::Resume() {
 
 MPR::ErrCd MMgrIf::CancelSuspend() { return MMgrErr::ConvErrorCodeNoLog(MMgrGlobal::ER_OK); }
 
-MPR::ErrCd MMgrErr::ConvErrorCodeNoLog(MMgrGlobal::ErrCd code) { return MprIf::ConvertErrCd(code); }
-
-void MMgrCtrl::Init() { ++s_initCount; }
-
-MMgrGlobal::ErrCd MMgr::ConvertPath(const MMgrIf* mmgr, const char* path, char* buffer, UInt32 size) {
+MMgrGlobal::ErrCd MMgrIf::ConvertPath(const MMgrIf* mmgr, const char* path, char* buffer, UInt32 size) {
     if (path == nullptr || buffer == nullptr || size == 0) return MMgrGlobal::ER_INVALID_PARAM;
     const char* prefix = mmgr != nullptr ? mmgr->GetParam().pPrefix : "";
     size_t prefixLength = std::strlen(prefix);

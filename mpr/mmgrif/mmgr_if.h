@@ -16,15 +16,10 @@
 
 #include "mpr/mprif/mpr_core_types.h"
 
-// The managers' own result codes (high byte 0x31).
-namespace MMgrGlobal {
-typedef UInt32 ErrCd;
-constexpr ErrCd ER_OK = 0;
-constexpr ErrCd ER_INVALID_PARAM = 0x31000001;
-constexpr ErrCd ER_INTERNAL = 0x31000006;
-constexpr ErrCd ER_SEQUENCE = 0x31000007;
-constexpr ErrCd ER_NO_EXIST = 0x31000009;
-}  // namespace MMgrGlobal
+#include "mpr/mmgr/mmgr.h"
+#include "mpr/mmgr/mmgr_err.h"
+#include "mpr/mmgr/mmgr_global.h"
+#include "mpr/mmgrcontrol/mmgr_ctrl.h"
 
 class MMgrIf {
 public:
@@ -70,6 +65,11 @@ public:
     // 0, 1 or 2 when the handle is that of table entry 0, 1 or 2, else 0xFFFF.
     static UInt32 GetIndex(UInt32 handle);
     static void DeleteAll();  // every manager (a test's clean start)
+    // The manager's path conversion: the manager's prefix removed when the path starts
+    // with it, then every separator of the library's creation record turned into a
+    // backslash, into a buffer of 32 bytes; 0x31000001 for a null path or buffer or a
+    // remainder that does not fit.
+    static MMgrGlobal::ErrCd ConvertPath(const MMgrIf* mmgr, const char* path, char* buffer, UInt32 size);
 
     // The static callback point and application callback for events of all managers
     // (suspend and resume completion).
@@ -208,32 +208,4 @@ private:
     static Triple s_staticPoint;
     static Triple s_staticApp;
     static UInt32 s_suspendCount;
-};
-
-class MMgr {
-public:
-    // The live managers' interfaces (entries 0-4, null when free).
-    static MMgrIf* m_mmgrIfList[MMgrIf::kMaxMMgr];
-    static MMgrIf* GetMMgrIf(UInt32 index) { return index < MMgrIf::kMaxMMgr ? m_mmgrIfList[index] : nullptr; }
-    // The manager's path conversion: the manager's prefix removed when the path starts
-    // with it, then every separator of the library's creation record turned into a
-    // backslash, into a buffer of 32 bytes; 0x31000001 for a null path or buffer or a
-    // remainder that does not fit.
-    static MMgrGlobal::ErrCd ConvertPath(const MMgrIf* mmgr, const char* path, char* buffer, UInt32 size);
-};
-
-class MMgrCtrl {
-public:
-    // Readies the managers' control at the library's start (the table stays as it is).
-    static void Init();
-    static UInt32 GetInitCount() { return s_initCount; }
-
-private:
-    static UInt32 s_initCount;
-};
-
-class MMgrErr {
-public:
-    // A manager result as an MPR::ErrCd, without a log record.
-    static MPR::ErrCd ConvErrorCodeNoLog(MMgrGlobal::ErrCd code);
 };

@@ -153,6 +153,8 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     FlashLib::Init();
     MMgr_Mcmd::Register();  // the managers' print switches, before any manager prints
     MMgrCtrl::Init();
+    MMgrCtrl::mp_resetSelfCheckCodes = &MprCore::ResetSelfCheckCodes;
+    MMgr::m_pathDelimiter = static_cast<char>(m_initData.word != 0 ? m_initData.word : '/');
     MprIfMcmd::Init();
     // Last: the codec's console and monitor, then the codec door, whose completion thread
     // runs from here on.
@@ -301,6 +303,8 @@ void MprCore::ClearAllSelfCheckCodes() {
     std::lock_guard<sys::Mutex> hold(s_coreStateLock);
     std::memset(m_selfCheck, 0, sizeof m_selfCheck);
 }
+
+void MprCore::ResetSelfCheckCodes() { ClearAllSelfCheckCodes(); }
 
 bool MprCore::IsSelfCheckIssued(UInt32 kind) {
     int slot = self_check_slot(kind);

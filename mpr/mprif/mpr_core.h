@@ -80,6 +80,9 @@ public:
     static UInt32 IssueSelfCheckCode(UInt32 kind);
     static UInt32 ClearSelfCheckCode(UInt32 kind);
     static void ClearAllSelfCheckCodes();
+    // After a resume of the media managers: every self-check code may be issued again
+    // (the marks are forgotten without an event).
+    static void ResetSelfCheckCodes();
     static bool IsSelfCheckIssued(UInt32 kind);
 
     // The core thread (identity 31, entry 0 of the function table): started once a process.

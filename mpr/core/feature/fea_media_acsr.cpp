@@ -250,7 +250,7 @@ MMgrGlobal::ErrCd FeaMediaAcsr::ExitRecovery(UInt32 count, const UInt32* mmgrIds
 UInt32 FeaMediaAcsr::ConvertPath(UInt32 mmgrId, const char* path, UInt32 size, char* buffer) {
     MMgrIf* mmgr = MMgrIf::FromHandle(mmgrId);
     if (mmgr == nullptr) return MMgrGlobal::ER_INTERNAL;
-    return MMgr::ConvertPath(mmgr, path, buffer, size);
+    return MMgrIf::ConvertPath(mmgr, path, buffer, size);
 }
 
 UInt32 FeaMediaAcsr::CallbackPoint(UInt32 value, UInt32 eventId, void* data, UInt32 size, void*) {

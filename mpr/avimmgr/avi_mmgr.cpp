@@ -1,0 +1,393 @@
+#include "mpr/avimmgr/avi_mmgr.h"
+
+#include <cstring>
+#include <new>
+
+#include "mpr/dfs/dfs_if.h"
+#include "mpr/dfs/fs_exclusive.h"
+#include "mpr/mmgr/mmgr_err.h"
+#include "mpr/mmgr/mmgr_log.h"
+#include "mpr/mmgr/mmgr_mcmd.h"
+#include "mpr/mmgrcontrol/mmgr_ctrl.h"
+#include "mpr/mprif/mpr_core.h"
+
+using namespace MMgrGlobal;
+
+namespace {
+
+constexpr const char* kAviFile = "avimmgr/AviMMgr";
+constexpr UInt32 kFuncInit = 2, kFuncDestroy = 5, kFuncMount = 10, kFuncUnmount = 13, kFuncPullOut = 20, kFuncSuspend = 104,
+                 kFuncResume = 105, kFuncCancelSuspend = 107;
+constexpr UInt32 kDfsBusyTimeout = 60000;
+
+struct AviLockGuard {
+    explicit AviLockGuard(MprUtil_Lock& lock) : m_lock(lock) { m_lock.m_mutex.lock(); }
+    ~AviLockGuard() { m_lock.m_mutex.unlock(); }
+    AviLockGuard(const AviLockGuard&) = delete;
+    AviLockGuard& operator=(const AviLockGuard&) = delete;
+    MprUtil_Lock& m_lock;
+};
+
+// The DFS device kind of a device type; -1 for the types without a file system.
+Int32 avi_dfs_kind(UInt32 deviceType) {
+    switch (deviceType) {
+    case 1: return dfs::kDVD;
+    case 2: return dfs::kHDD;
+    case 3: return dfs::kVX;
+    case 5: return dfs::kVFS;
+    case 6: return dfs::kFLASH;
+    default: return dfs::kUnknownKind;
+    }
+}
+
+// The recording-information type of a device type; 0 where the manager cannot record.
+UInt32 avi_rec_info_type(UInt32 deviceType) {
+    switch (deviceType) {
+    case 2: return 1;
+    case 3: return 2;
+    case 6: return 3;
+    default: return 0;
+    }
+}
+
+void avi_copy_name(char* out, const char* in) {
+    std::memcpy(out, in, MMgr::kNameSize);
+    out[MMgr::kNameSize - 1] = '\0';
+}
+
+UInt32 avi_addr(const void* p) { return static_cast<UInt32>(reinterpret_cast<uintptr_t>(p)); }
+
+}  // namespace
+
+AviMMgr::AviMMgr()
+    : mp_dfsIf(nullptr), m_mmgrId(-1), m_mountedDrive{}, m_dcfFileLap(0), m_dpofUseFlag(0), m_loadCancel(0),
+      m_pullOutNotifyPending(0), m_thumAppType(255), m_bAvcHdLoadFailed(0), m_bPullOutMediaCalled(0),
+      m_bSalvageFound(0), m_bRestoreNeedOtherCard(0), m_SalvageOrderInfo{}, mp_volumeInfo(nullptr),
+      mp_deviceInfo(nullptr), m_msm{}, m_resumeState(MMgrState::Init) {
+    m_state = MMgrState::Init;
+    m_dcfCountLimitPlay = 9999;
+    m_dcfCountLimitRec = 9999;
+    m_feaCallback = {&AviMMgr::DummyCallBackFunc, 0, nullptr};
+    m_clientCallback = {&AviMMgr::DummyCallBackFunc, 0, nullptr};
+    InitSalvageOrderInfo();
+}
+
+ErrCd AviMMgr::Fail(UInt32 opId, ErrCd code, const char* text, UInt32 line) {
+    return MMgrErr::ReportConvError(MMgrErr::kKindAvi, opId, code, kAviFile, text, line, this, true);
+}
+
+void AviMMgr::Init(InitParam* param) {
+    const char* text = "void AviMMgr::Init(AviMMgr::InitParam*)";
+    if (param == nullptr) {
+        Fail(kFuncInit, ER_INVALID_PARAM, text, __LINE__);
+        MMgr_Log::PutExit(kFuncInit, MMgr_Log::kModuleAvi, MMgr_Log::kChannelOther, ER_INVALID_PARAM, __LINE__);
+        return;
+    }
+    try {
+        if (mp_mcmd == nullptr) mp_mcmd = new MMgr_Mcmd(2, param->DeviceType);
+        if (mp_log == nullptr) mp_log = new MMgr_Log(2, param->DeviceType, param->DeviceType == 3 ? 1 : 0);
+    } catch (const std::bad_alloc&) {
+        Fail(kFuncInit, ER_INTERNAL, text, __LINE__);
+        MMgr_Log::PutExit(kFuncInit, MMgr_Log::kModuleAvi, MMgr_Log::kChannelOther, ER_INTERNAL, __LINE__);
+        return;
+    }
+    mp_log->PutEntry(kFuncInit, __LINE__);
+    auto leave = [&](ErrCd code, UInt32 line) {
+        if (code != ER_OK) Fail(kFuncInit, code, text, line);
+        mp_log->PutExit(kFuncInit, code, line);
+    };
+    ErrCd rc = MMgrBaseThread::Init(param->queueThread != 0, kThreadId);
+    if (rc != ER_OK) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "Init : MMgrBaseThread::Init Error\\n");
+        leave(rc, __LINE__);
+        return;
+    }
+    m_deviceType = param->DeviceType;
+    avi_copy_name(m_deviceName, param->device);
+    avi_copy_name(m_pathPrefix, param->prefix);
+    avi_copy_name(m_currentPrefix, param->prefix);
+    m_dcfCountLimitPlay = param->MaxDcfFileCountForPb;
+    m_dcfCountLimitRec = param->MaxDcfFileCountForRec;
+    m_dcfFileLap = param->DcfFileLap;
+    m_dpofUseFlag = param->DPOFUseFlag;
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg,
+                      "DeviceType[%d],MaxDcfFileCountForPb[%d],MaxDcfFileCountForRec[%d] \\nDcfFileLap[%d],"
+                      "DPOFUseFlag[%d]\\n",
+                      m_deviceType, m_dcfCountLimitPlay, m_dcfCountLimitRec, m_dcfFileLap, m_dpofUseFlag);
+    // Seam: the media state manager (MsmAvi) is created here once it exists; its device
+    // type is that of the manager for 2, 3 and 6.
+    m_msm = {};
+    m_msm.deviceType = (m_deviceType == 2 || m_deviceType == 3 || m_deviceType == 6) ? m_deviceType : 0;
+    try {
+        mp_dfsIf = new dfs_If(m_deviceName, avi_dfs_kind(m_deviceType), kDfsBusyTimeout);
+    } catch (const std::bad_alloc&) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "Init : new dfs_If Error\\n");
+        leave(ER_INTERNAL, __LINE__);
+        return;
+    }
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "AviMMgr : create DFS          instance : [%x]\\n",
+                      avi_addr(mp_dfsIf));
+    FsExclusive::SetDfsInstance(mp_dfsIf);
+    // Seam: the drive monitor, the two capacity calculators and the manager's AV index
+    // (with its control object when the create-index flag is set) are created here.
+    UInt32 recInfoType = avi_rec_info_type(m_deviceType);
+    if (recInfoType == 0) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "Init : Device type is illegal.\\n");
+        leave(ER_FAILED, __LINE__);
+        return;
+    }
+    // Seam: the recording-information builders (additional information, and the MDV
+    // record when the media core supports AVCHD contents) and the CAO block.
+    m_state = MMgrState::Init;
+    m_busy = 0;
+    m_readRuns = 0;
+    m_writeRuns = 0;
+    m_preLoadRunning = 0;
+    {
+        AviLockGuard guard(m_pullOutLock);
+        m_pullOutNotifyPending = 0;
+    }
+    m_thumAppType = 255;
+    m_movieRecModeCount = 0;
+    m_bAvcHdLoadFailed = 0;
+    m_bPullOutMediaCalled = 0;
+    m_bSalvageFound = 0;
+    m_bRestoreNeedOtherCard = 0;
+    InitSalvageOrderInfo();
+    m_feaCallback = {&AviMMgr::DummyCallBackFunc, 0, nullptr};
+    m_clientCallback = {&AviMMgr::DummyCallBackFunc, 0, nullptr};
+    m_ctrlCallback = {&AviMMgr::DummyCallBackFunc, 0, nullptr};
+    SetCurrentCommandId(0);
+    {
+        AviLockGuard guard(m_loadCancelLock);
+        m_loadCancel = 0;
+    }
+    mp_volumeInfo = new dfs_Global::VolumeInfo{};
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "AviMMgr : create VolumeInfo   instance : [%x]\\n",
+                      avi_addr(mp_volumeInfo));
+    mp_deviceInfo = new dfs_Global::DeviceInfo{};
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "AviMMgr : create DeviceInfo   instance : [%x]\\n",
+                      avi_addr(mp_deviceInfo));
+    m_msm.tvSystemPal = MprCore::m_initData.tvSystem == 1 ? 1 : 0;
+    m_mmgrId = param->uniqueId;
+    if (MMgrCtrlState::SetMMgrInstance(static_cast<UInt32>(m_mmgrId), this) != ER_OK) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "Init : MMgrState::SetMMgrInstance Error\\n");
+        leave(ER_INTERNAL, __LINE__);
+        return;
+    }
+    if (param->queueThread != 0) {
+        StartThread();
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "AviMMgr : Que thread start!\\n");
+    } else {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "AviMMgr : Que thread disable.\\n");
+    }
+    leave(ER_OK, __LINE__);
+}
+
+AviMMgr::~AviMMgr() {
+    if (mp_log != nullptr) mp_log->PutEntry(kFuncDestroy, __LINE__);
+    StopThread();
+    if (mp_dfsIf != nullptr) {
+        FsExclusive::ClearDfsInstance(mp_dfsIf);
+        delete mp_dfsIf;
+        mp_dfsIf = nullptr;
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "~AviMMgr : delete DFS instance\\n");
+    }
+    if (mp_volumeInfo != nullptr) {
+        delete mp_volumeInfo;
+        mp_volumeInfo = nullptr;
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "~AviMMgr : delete VolumeInfo instance\\n");
+    }
+    if (mp_deviceInfo != nullptr) {
+        delete mp_deviceInfo;
+        mp_deviceInfo = nullptr;
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "~AviMMgr : delete DeviceInfo  instance\\n");
+    }
+    if (MMgrCtrlState::ClearMMgrInstance(static_cast<UInt32>(m_mmgrId), this) != ER_OK) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "Destroy : MMgrCtrlState::ClearMMgrInstance Error\\n");
+        Fail(kFuncDestroy, ER_INTERNAL, "virtual AviMMgr::~AviMMgr()", __LINE__);
+    }
+    if (mp_log != nullptr) mp_log->PutExit(kFuncDestroy, ER_OK, __LINE__);
+}
+
+// ---- callbacks -------------------------------------------------------------------------------
+
+ErrCd AviMMgr::SetCallbackFunc(MMgrCallbackFunc func, unsigned long targetId, void* user) {
+    m_clientCallback = {func != nullptr ? func : &AviMMgr::DummyCallBackFunc, targetId, user};
+    return ER_OK;
+}
+ErrCd AviMMgr::ClearCallbackFunc() {
+    m_clientCallback = {&AviMMgr::DummyCallBackFunc, 0, nullptr};
+    return ER_OK;
+}
+ErrCd AviMMgr::SetFeaCallbackFunc(MMgrCallbackFunc func, unsigned long targetId, void* user) {
+    m_feaCallback = {func != nullptr ? func : &AviMMgr::DummyCallBackFunc, targetId, user};
+    return ER_OK;
+}
+ErrCd AviMMgr::ClearFeaCallbackFunc() {
+    m_feaCallback = {&AviMMgr::DummyCallBackFunc, 0, nullptr};
+    return ER_OK;
+}
+ErrCd AviMMgr::SetCtrlCallbackFunc(MMgrCallbackFunc func, unsigned long targetId, void* user) {
+    m_ctrlCallback = {func != nullptr ? func : &AviMMgr::DummyCallBackFunc, targetId, user};
+    return ER_OK;
+}
+ErrCd AviMMgr::ClearCtrlCallbackFunc() {
+    m_ctrlCallback = {&AviMMgr::DummyCallBackFunc, 0, nullptr};
+    return ER_OK;
+}
+
+UInt32 AviMMgr::DummyCallBackFunc(unsigned long targetId, unsigned long eventId, void* msg, unsigned long msgLen,
+                                  void* user) {
+    int on = MMgr_Mcmd::m_bErr;
+    MMgr_Mcmd::ConsolePrintf(on, "[AVIMMGR]DummyCallBackFunc : TargetID[%x] this   [%x]\\n",
+                             static_cast<UInt32>(targetId), avi_addr(user));
+    MMgr_Mcmd::ConsolePrintf(on, "[AVIMMGR]                    MsgAddr [%x] MsgLen [%x]\\n", avi_addr(msg),
+                             static_cast<UInt32>(msgLen));
+    if (msg != nullptr) {
+        UInt32 word = 0;
+        if (msgLen >= 4) std::memcpy(&word, msg, 4);
+        MMgr_Mcmd::ConsolePrintf(on, "[AVIMMGR]                    EventID [%x] Msg    [%x]\\n",
+                                 static_cast<UInt32>(eventId), word);
+    } else {
+        MMgr_Mcmd::ConsolePrintf(on, "[AVIMMGR]                    EventID [%x] \\n", static_cast<UInt32>(eventId));
+    }
+    return 0;
+}
+
+// ---- requests ------------------------------------------------------------------------------
+
+ErrCd AviMMgr::Mount(const char* drive) {
+    const char* text = "MMgrGlobal::ErrCd AviMMgr::Mount(MprIf::MountParam*)";
+    if (mp_log != nullptr) mp_log->PutEntry(kFuncMount, __LINE__);
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "Mount : \\n");
+    ErrCd rc = ER_OK;
+    char data[kDriveMax + 1] = {};
+    if (drive == nullptr || std::strlen(drive) > kDriveMax) {
+        // A longer drive path would name another drive once cut: refused.
+        rc = MMgrErr::ReportError(MMgrErr::kKindAvi, kFuncMount, ER_INVALID_PARAM, kAviFile, text, __LINE__, this,
+                                  true);
+    } else {
+        std::memcpy(data, drive, std::strlen(drive));
+        rc = PostRequest(MMgrErr::kKindAvi, kFuncMount, MMgrId::CMD_MOUNT, data, sizeof data, kAviFile, text, __LINE__,
+                         true);
+    }
+    if (mp_log != nullptr) mp_log->PutExit(kFuncMount, rc, __LINE__);
+    return rc;
+}
+
+ErrCd AviMMgr::Unmount() {
+    if (mp_log != nullptr) mp_log->PutEntry(kFuncUnmount, __LINE__);
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "Unmount : \\n");
+    ErrCd rc = PostRequest(MMgrErr::kKindAvi, kFuncUnmount, MMgrId::CMD_UNMOUNT, nullptr, 0, kAviFile,
+                           "MMgrGlobal::ErrCd AviMMgr::Unmount()", __LINE__, false);
+    if (mp_log != nullptr) mp_log->PutExit(kFuncUnmount, rc, __LINE__);
+    return rc;
+}
+
+ErrCd AviMMgr::NotifyPullOutMedia() {
+    if (mp_log != nullptr) mp_log->PutEntry(kFuncPullOut, __LINE__);
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "NotifyPullOutMedia : \\n");
+    {
+        AviLockGuard guard(m_pullOutLock);
+        m_pullOutNotifyPending = 1;
+    }
+    ErrCd rc = PostRequest(MMgrErr::kKindAvi, kFuncPullOut, MMgrId::CMD_NOTIFY_PULLOUT_MEDIA, nullptr, 0, kAviFile,
+                           "MMgrGlobal::ErrCd AviMMgr::NotifyPullOutMedia()", __LINE__, false);
+    if (rc != ER_OK) {
+        AviLockGuard guard(m_pullOutLock);
+        m_pullOutNotifyPending = 0;
+    }
+    if (mp_log != nullptr) mp_log->PutExit(kFuncPullOut, rc, __LINE__);
+    return rc;
+}
+
+ErrCd AviMMgr::ClearCancel() {
+    AviLockGuard guard(m_loadCancelLock);
+    m_loadCancel = 0;
+    return ER_OK;
+}
+
+ErrCd AviMMgr::SetCancel(UInt32 flags) {
+    if ((flags & 0x2) != 0) {
+        AviLockGuard guard(m_loadCancelLock);
+        m_loadCancel = 1;
+    }
+    return ER_OK;
+}
+
+UInt32 AviMMgr::ReadLoadCancel() {
+    AviLockGuard guard(m_loadCancelLock);
+    return m_loadCancel;
+}
+
+void AviMMgr::InitSalvageOrderInfo() {
+    m_SalvageOrderInfo.validFlag = 0;
+    m_SalvageOrderInfo.salvageContentsCount = 0;
+    for (UInt32& type : m_SalvageOrderInfo.contentType) type = 255;
+}
+
+void AviMMgr::PrintStatus() {
+    static const char* const kTypes[] = {"UNKNOWN", "DVD", "HDD", "VX", "SSD", "VFS", "FLASH", "USB Ext DVD", "ROM"};
+    MMgr_Mcmd::ConsolePrintf(1, "        - MMgrId              = [%x]\\n", static_cast<UInt32>(m_mmgrId));
+    MMgr_Mcmd::ConsolePrintf(1, "        - DFS                 = [%x]\\n", avi_addr(mp_dfsIf));
+    UInt32 state, busy, reads, writes;
+    {
+        AviLockGuard guard(m_stateLock);
+        state = m_state;
+        busy = m_busy;
+        reads = m_readRuns;
+        writes = m_writeRuns;
+    }
+    MMgr_Mcmd::ConsolePrintf(1, "        - STATUS              = [%x]\\n", state);
+    MMgr_Mcmd::ConsolePrintf(1, "        - STATUS busy         = [%x]\\n", busy);
+    MMgr_Mcmd::ConsolePrintf(1, "        - STATUS read run     = [%x]\\n", reads);
+    MMgr_Mcmd::ConsolePrintf(1, "        - STATUS write run    = [%x]\\n", writes);
+    if (m_deviceType <= 8) MMgr_Mcmd::ConsolePrintf(1, "        - Device Type         = %s\\n", kTypes[m_deviceType]);
+    MMgr_Mcmd::ConsolePrintf(1, "        - Device Name         = %s\\n", m_deviceName);
+    MMgr_Mcmd::ConsolePrintf(1, "        - Path Prefix         = %s\\n", m_pathPrefix);
+    MMgr_Mcmd::ConsolePrintf(1, "        - PullOutMediaCalled  = %s\\n", m_bPullOutMediaCalled ? "TRUE" : "FALSE");
+}
+
+ErrCd AviMMgr::Suspend(const UInt32* types, UInt32 count) {
+    if (mp_log != nullptr) mp_log->PutEntry(kFuncSuspend, __LINE__);
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "Suspend : \\n");
+    // The record holds three types: a longer list is refused, never cut.
+    if (count > 3 || (count > 0 && types == nullptr)) {
+        ErrCd rc = MMgrErr::ReportError(MMgrErr::kKindAvi, kFuncSuspend, ER_INVALID_PARAM, kAviFile,
+                                        "MMgrGlobal::ErrCd AviMMgr::Suspend(MPR::ContentType*, UInt32)", __LINE__,
+                                        this, true);
+        if (mp_log != nullptr) mp_log->PutExit(kFuncSuspend, rc, __LINE__);
+        return rc;
+    }
+    UInt32 record[4] = {};
+    if (count > 0) std::memcpy(record, types, count * sizeof(UInt32));
+    record[3] = count;
+    ErrCd rc = PostRequest(MMgrErr::kKindAvi, kFuncSuspend, MMgrId::CMD_SUSPEND, record, sizeof record, kAviFile,
+                           "MMgrGlobal::ErrCd AviMMgr::Suspend(MPR::ContentType*, UInt32)", __LINE__, true);
+    if (mp_log != nullptr) mp_log->PutExit(kFuncSuspend, rc, __LINE__);
+    return rc;
+}
+
+ErrCd AviMMgr::Resume(bool bDrivePowerOff) {
+    if (mp_log != nullptr) mp_log->PutEntry(kFuncResume, __LINE__);
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "Resume : \\n");
+    UInt8 flag = bDrivePowerOff ? 1 : 0;
+    ErrCd rc = PostRequest(MMgrErr::kKindAvi, kFuncResume, MMgrId::CMD_RESUME, &flag, 1, kAviFile,
+                           "MMgrGlobal::ErrCd AviMMgr::Resume(bool)", __LINE__, false);
+    if (mp_log != nullptr) mp_log->PutExit(kFuncResume, rc, __LINE__);
+    return rc;
+}
+
+ErrCd AviMMgr::CancelSuspend() {
+    if (mp_log != nullptr) mp_log->PutEntry(kFuncCancelSuspend, __LINE__);
+    if (GetCurrentCommandId() == MMgrId::CMD_SUSPEND) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "CancelSuspend : SetCancelFlag");
+        SetCancel(0x1);
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "CancelSuspend : ER_OK SetCancel");
+    } else {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "CancelSuspend : ER_OK");
+    }
+    if (mp_log != nullptr) mp_log->PutExit(kFuncCancelSuspend, ER_OK, __LINE__);
+    return ER_OK;
+}

@@ -1,0 +1,137 @@
+// AviMMgr: the media manager of one AV-indexed medium of the movie side (the memory card,
+// the internal flash or a hard disk). Init creates its DFS client and parts in a fixed
+// order, registers it with the controller and starts its command thread; the requests
+// take the busy mark and post one command; Main runs the command under the execution
+// lock and delivers its completion.
+//
+// Not yet here, each at a marked seam: the media state manager (MsmAvi), the drive
+// monitor and the capacity calculators come with the media state; the AV index of the
+// manager, the AVCHD database glue and the recording-information builders with their own
+// subsystems. Until then the manager keeps the media state's few flags it needs itself
+// (MediaState below) and brackets no drive access.
+#pragma once
+
+#include "mpr/dfs/dfs_global.h"
+#include "mpr/mmgr/mmgr.h"
+
+class dfs_If;
+
+class AviMMgr : public MMgrBaseThread {
+public:
+    static constexpr UInt32 kThreadId = 49;
+    static constexpr UInt32 kDriveMax = 3;  // "A:" and the like, with room for one more
+
+    struct InitParam {
+        Int32 uniqueId;
+        UInt32 DeviceType;
+        char prefix[kNameSize];
+        char device[kNameSize];
+        UInt32 MaxDcfFileCountForPb;
+        UInt32 MaxDcfFileCountForRec;
+        UInt8 DcfFileLap;
+        UInt8 DPOFUseFlag;
+        UInt8 spare;
+        UInt8 queueThread;
+        UInt32 maxContentCount;
+        UInt32 spareWords[2];
+        UInt8 createIndex;
+    };
+
+    // Seam: the media state manager's flags this manager reads and writes, until MsmAvi
+    // holds them.
+    struct MediaState {
+        UInt8 fsMount;
+        UInt8 aviLoad;
+        UInt8 salvage;
+        UInt8 cardFormat;
+        UInt32 writeProtect;
+        UInt32 mediaType;
+        UInt32 deviceType;
+        UInt8 tvSystemPal;
+    };
+
+    AviMMgr();
+    ~AviMMgr() override;
+
+    void Init(InitParam* param);
+
+    // ---- callbacks -------------------------------------------------------------------
+    MMgrGlobal::ErrCd SetCallbackFunc(MMgrCallbackFunc func, unsigned long targetId, void* user) override;
+    MMgrGlobal::ErrCd ClearCallbackFunc() override;
+    MMgrGlobal::ErrCd SetFeaCallbackFunc(MMgrCallbackFunc func, unsigned long targetId, void* user) override;
+    MMgrGlobal::ErrCd ClearFeaCallbackFunc() override;
+    MMgrGlobal::ErrCd SetCtrlCallbackFunc(MMgrCallbackFunc func, unsigned long targetId, void* user) override;
+    MMgrGlobal::ErrCd ClearCtrlCallbackFunc() override;
+    static UInt32 DummyCallBackFunc(unsigned long targetId, unsigned long eventId, void* msg, unsigned long msgLen,
+                                    void* user);
+
+    // ---- requests ----------------------------------------------------------------------
+    UInt32 GetMMgrType() override { return 2; }
+    void* GetDfsIf() override { return mp_dfsIf; }
+    // The drive path ("A:"), at most three characters; longer ones are refused, never cut.
+    MMgrGlobal::ErrCd Mount(const char* drive);
+    MMgrGlobal::ErrCd Unmount();
+    MMgrGlobal::ErrCd NotifyPullOutMedia();
+    // Posted by the controller; their completions go to the control callback.
+    MMgrGlobal::ErrCd Suspend(const UInt32* types, UInt32 count) override;
+    MMgrGlobal::ErrCd Resume(bool bDrivePowerOff) override;
+    MMgrGlobal::ErrCd CancelSuspend() override;
+    MMgrGlobal::ErrCd ClearCancel() override;
+    MMgrGlobal::ErrCd SetCancel(UInt32 flags) override;
+
+    void Main(UInt32 commandId, void* data) override;
+    static Int32 GetEventSize(UInt32 eventId);
+
+    // ---- medium ----------------------------------------------------------------------------
+    MMgrGlobal::ErrCd GetDeviceInfo(UInt32* mediaType, UInt32* accessType);
+    Int32 GetMMgrId() const { return m_mmgrId; }
+    const MediaState& GetMediaState() const { return m_msm; }
+    bool IsPullOutMediaCalled() const { return m_bPullOutMediaCalled != 0; }
+    void PrintStatus() override;
+
+private:
+    void MountCmd(const char* path);
+    void UnmountCmd();
+    void NotifyPullOutMediaCmd();
+    void SuspendCmd(const UInt8* data);
+    void ResumeCmd(const UInt8* data);
+    MMgrGlobal::ErrCd MountBody(const char* path, bool disc);
+    MMgrGlobal::ErrCd FlashMount(const char* path);
+    MMgrGlobal::ErrCd DiscMount(const char* path);
+    MMgrGlobal::ErrCd UnmountNormal();
+    MMgrGlobal::ErrCd UnmountCompulsive();
+    void GetMediaId(UInt8* id);
+    bool CheckVxId();
+    MMgrGlobal::ErrCd SetMediaId(const UInt8* id);
+    void InitSalvageOrderInfo();
+    void SetResult(UInt32 eventId, MMgrGlobal::ErrCd errStat);
+    void MsmInitialize();
+    UInt32 ReadLoadCancel();
+    MMgrGlobal::ErrCd Fail(UInt32 opId, MMgrGlobal::ErrCd code, const char* text, UInt32 line);
+
+    MprUtil_Lock m_recoveryLock;
+    dfs_If* mp_dfsIf;
+    Int32 m_mmgrId;
+    char m_mountedDrive[4];
+    UInt8 m_dcfFileLap;
+    UInt8 m_dpofUseFlag;
+    MprUtil_Lock m_loadCancelLock;
+    UInt32 m_loadCancel;
+    MprUtil_Lock m_pullOutLock;
+    UInt32 m_pullOutNotifyPending;
+    MprUtil_SignalLock m_movieEndSignal;
+    UInt32 m_thumAppType;
+    UInt8 m_bAvcHdLoadFailed;
+    UInt8 m_bPullOutMediaCalled;
+    UInt8 m_bSalvageFound;
+    UInt8 m_bRestoreNeedOtherCard;
+    struct {
+        UInt8 validFlag;
+        UInt32 salvageContentsCount;
+        UInt32 contentType[3];
+    } m_SalvageOrderInfo;
+    dfs_Global::VolumeInfo* mp_volumeInfo;
+    dfs_Global::DeviceInfo* mp_deviceInfo;
+    MediaState m_msm;
+    UInt32 m_resumeState;
+};

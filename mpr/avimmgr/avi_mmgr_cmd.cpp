@@ -1,0 +1,429 @@
+#include <cstring>
+
+#include "flashbackup/store/flash_lib.h"
+#include "mpr/avimmgr/avi_mmgr.h"
+#include "mpr/dfs/dfs_if.h"
+#include "mpr/mmgr/mmgr_err.h"
+#include "mpr/mmgr/mmgr_log.h"
+#include "mpr/mmgr/mmgr_mcmd.h"
+
+using namespace MMgrGlobal;
+
+namespace {
+
+constexpr const char* kCmdFile = "avimmgr/AviMMgrCmd";
+constexpr UInt32 kFuncMountCmd = 64, kFuncUnmountCmd = 66, kFuncPullOutCmd = 79, kFuncFlashMount = 343,
+                 kFuncDiscMount = 344, kFuncUnmountNormal = 345, kFuncUnmountCompulsive = 346,
+                 kFuncDeviceInfo = 350;
+constexpr UInt32 kMediaIdItem = 4;
+constexpr UInt32 kMountBackEnd = 1;  // the FAT back end
+constexpr UInt32 kUnmountMode = 2;
+
+struct CmdLockGuard {
+    explicit CmdLockGuard(MprUtil_Lock& lock) : m_lock(lock) { m_lock.m_mutex.lock(); }
+    ~CmdLockGuard() { m_lock.m_mutex.unlock(); }
+    CmdLockGuard(const CmdLockGuard&) = delete;
+    CmdLockGuard& operator=(const CmdLockGuard&) = delete;
+    MprUtil_Lock& m_lock;
+};
+
+}  // namespace
+
+Int32 AviMMgr::GetEventSize(UInt32 eventId) {
+    switch (eventId) {
+    case MMgrId::CB_MOUNT:
+    case MMgrId::CB_UNMOUNT:
+    case MMgrId::CB_LOAD:
+    case MMgrId::CB_UNLOAD:
+    case MMgrId::CB_SUSPEND_DONE:
+    case MMgrId::CB_RESUME_DONE: return 4;
+    case MMgrId::CBID_NOTIFY_PULLOUT_MEDIA:
+    case MMgrId::EVT_RECOVERY_START: return 0;
+    case MMgrId::EVT_RECOVERY_COMPLETE: return 4;
+    default: return -1;
+    }
+}
+
+void AviMMgr::SetResult(UInt32 eventId, ErrCd errStat) {
+    m_cmdResult.eventId = eventId;
+    std::memcpy(m_cmdResult.data, &errStat, 4);
+}
+
+void AviMMgr::Main(UInt32 commandId, void* data) {
+    m_execLock.m_mutex.lock();
+    switch (commandId) {
+    case MMgrId::CMD_DESTRUCT:
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, " ACCEPT : CMD_DESTRUCT\\n");
+        m_execLock.m_mutex.unlock();
+        return;
+    case MMgrId::CMD_MOUNT: {
+        char path[kDriveMax + 1];
+        std::memcpy(path, data, kDriveMax);
+        path[kDriveMax] = '\0';
+        MountCmd(path);
+        break;
+    }
+    case MMgrId::CMD_UNMOUNT: UnmountCmd(); break;
+    case MMgrId::CMD_NOTIFY_PULLOUT_MEDIA: NotifyPullOutMediaCmd(); break;
+    case MMgrId::CMD_SUSPEND: SuspendCmd(static_cast<const UInt8*>(data)); break;
+    case MMgrId::CMD_RESUME: ResumeCmd(static_cast<const UInt8*>(data)); break;
+    default:
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, " Main : EventId = 0x%x", commandId);
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "Main : eventId Error\\n");
+        m_execLock.m_mutex.unlock();
+        return;
+    }
+    if (ChangeNotBusy() != ER_OK) MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "Main : ChangeNotBusy Error\\n");
+    SetCurrentCommandId(0);
+    Int32 size = GetEventSize(m_cmdResult.eventId);
+    if (size < 0) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, " Main : ER_INTERNAL EventId = 0x%x", m_cmdResult.eventId);
+    } else {
+        UInt32 id = m_cmdResult.eventId;
+        const MMgrCallbackSlot& slot = (id == MMgrId::CB_SUSPEND_DONE || id == MMgrId::CB_RESUME_DONE) ? m_ctrlCallback
+                                       : (id >= 0x2400f001 && id <= 0x2400f00c)                      ? m_feaCallback
+                                                                                                     : m_clientCallback;
+        CallCallback(slot, id, m_cmdResult.data, static_cast<UInt32>(size));
+    }
+    m_execLock.m_mutex.unlock();
+}
+
+void AviMMgr::MsmInitialize() {
+    // Seam: MsmIf::Initialize. The flags the manager keeps go back to their start values.
+    m_msm.fsMount = 0;
+    m_msm.aviLoad = 0;
+    m_msm.salvage = 0;
+    m_msm.cardFormat = 0;
+    m_msm.writeProtect = 0;
+    m_msm.mediaType = 0;
+}
+
+// ---- mount ------------------------------------------------------------------------------------
+
+void AviMMgr::MountCmd(const char* path) {
+    const char* text = "void AviMMgr::MountCmd(void*)";
+    mp_log->PutCmdStart(kFuncMountCmd, __LINE__);
+    SetResult(MMgrId::CB_MOUNT, ER_OK);
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "driveletter = %s \\n", path);
+    ErrCd rc = ER_OK;
+    if (path[0] == '\0') {
+        rc = MMgrErr::ReportError(MMgrErr::kKindAvi, kFuncMountCmd, ER_INVALID_PARAM, kCmdFile, text, __LINE__, this,
+                                  true);
+    } else if (!CheckState(MMgrState::Init | MMgrState::Unmount)) {
+        rc = MMgrErr::ReportError(MMgrErr::kKindAvi, kFuncMountCmd, ER_SEQUENCE, kCmdFile, text, __LINE__, this, true);
+    } else {
+        ChangeState(kFuncMountCmd, MMgrState::Unmount);
+        MsmInitialize();
+        m_bSalvageFound = 0;
+        m_bRestoreNeedOtherCard = 0;
+        InitSalvageOrderInfo();
+        m_bAvcHdLoadFailed = 0;
+        std::memset(m_mountedDrive, 0, sizeof m_mountedDrive);
+        // Seam: the salvage decision asks the AV index and the AVCHD database, and the drive
+        // monitor's access bracket opens here.
+        if (m_msm.salvage == 0 && m_bPullOutMediaCalled != 0) {
+            MMgrErr::ReportError(MMgrErr::kKindAvi, kFuncMountCmd, ER_FAILED, kCmdFile, text, __LINE__, this, true);
+        } else {
+            rc = FlashMount(path);
+        }
+        if (m_msm.fsMount != 0 && m_msm.salvage != 0) {
+            m_bSalvageFound = 1;
+            if (!CheckVxId()) {
+                m_bRestoreNeedOtherCard = 1;
+                MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "MountCmd : RestoreNeed.DifferentVX \\n");
+                GetDeviceInfo(nullptr, nullptr);
+                UnmountCompulsive();
+                SetResult(MMgrId::CB_MOUNT, ER_NOTSAME_MEDIA_ID);
+                mp_log->PutCmdEnd(kFuncMountCmd, ER_NOTSAME_MEDIA_ID, __LINE__);
+                return;
+            }
+        }
+        if (m_msm.fsMount == 0) rc = DiscMount(path);
+        // Seam: the AV index of the manager is loaded here (flash way, else disc way).
+        if (m_msm.fsMount == 0) {
+            ChangeState(kFuncMountCmd, MMgrState::Unmount);
+        } else if (rc != ER_OK) {
+            if (UnmountNormal() != ER_OK) UnmountCompulsive();
+            rc = MMgrErr::ReportError(MMgrErr::kKindAvi, kFuncMountCmd, rc, kCmdFile, text, __LINE__, this, true);
+            ChangeState(kFuncMountCmd, MMgrState::Unmount);
+        } else {
+            std::memcpy(m_mountedDrive, path, sizeof m_mountedDrive);
+            ChangeState(kFuncMountCmd, MMgrState::Mount);
+        }
+    }
+    SetResult(MMgrId::CB_MOUNT, rc);
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "MountCmd : Completed\\n");
+    mp_log->PutCmdEnd(kFuncMountCmd, rc, __LINE__);
+}
+
+ErrCd AviMMgr::MountBody(const char* path, bool disc) {
+    UInt32 opId = disc ? kFuncDiscMount : kFuncFlashMount;
+    const char* text = disc ? "MMgrGlobal::ErrCd AviMMgr::DiscMount(const Char*)"
+                            : "MMgrGlobal::ErrCd AviMMgr::FlashMount(const Char*)";
+    if (disc || m_msm.salvage == 0) MsmInitialize();
+    if (disc && ReadLoadCancel() == 1) {
+        GetDeviceInfo(nullptr, nullptr);
+        return ER_CANCELED;
+    }
+    char drive[kDriveMax + 1];
+    std::memcpy(drive, path, kDriveMax + 1);
+    UInt32 code = mp_dfsIf->Mount(kMountBackEnd, path[0] != '\0' ? drive : nullptr);
+    ErrCd rc = ER_OK;
+    if (code != 0) {
+        rc = MMgrErr::ReportConvError(MMgrErr::kKindAvi, opId, code, kCmdFile, text, __LINE__, this, true);
+    } else {
+        m_msm.fsMount = 1;
+    }
+    if (m_msm.fsMount != 0) {
+        mp_dfsIf->GetVolumeInfo(mp_volumeInfo);
+        // Seam: the volume information and the remaining-capacity parameters go to the
+        // capacity calculators.
+    }
+    GetDeviceInfo(nullptr, nullptr);
+    if (disc && code == 0 && m_deviceType == 3) SetMediaId(mp_deviceInfo->id);
+    return rc;
+}
+
+ErrCd AviMMgr::FlashMount(const char* path) {
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "FlashMount : Started\\n");
+    ErrCd rc = MountBody(path, false);
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "FlashMount : Mount Completed\\n");
+    return rc;
+}
+
+ErrCd AviMMgr::DiscMount(const char* path) {
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "DiscMount : \\n");
+    // Seam: the AV index is detached and the backup data dropped here.
+    ErrCd rc = MountBody(path, true);
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "DiscMount : Mount Completed\\n");
+    return rc;
+}
+
+ErrCd AviMMgr::GetDeviceInfo(UInt32* mediaType, UInt32* accessType) {
+    UInt32 media = 255, access = 1;
+    ErrCd rc = ER_OK;
+    if (m_msm.fsMount == 0) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "GetDeviceInfo : ER_SEQUENCE  DEVICE Unmounted\\n");
+        rc = MMgrErr::ReportError(MMgrErr::kKindAvi, kFuncDeviceInfo, ER_SEQUENCE, kCmdFile,
+                                  "MMgrGlobal::ErrCd AviMMgr::GetDeviceInfo(MPR::MediaType*, MPR::AccessType*)",
+                                  __LINE__, this, true);
+    } else {
+        std::memset(mp_deviceInfo, 0, sizeof *mp_deviceInfo);
+        mp_deviceInfo->deviceName = m_deviceName;
+        mp_deviceInfo->deviceKind = m_deviceType == 3 ? dfs::kVX : m_deviceType == 6 ? dfs::kFLASH : dfs::kHDD;
+        UInt32 code = mp_dfsIf->GetDeviceInfo(mp_deviceInfo);
+        if (code != 0) {
+            m_msm.writeProtect = 0x80000;
+            m_msm.mediaType = 255;
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "GetDeviceInfo dfs error  [%x] \\n", code);
+            rc = MMgrErr::ReportConvError(MMgrErr::kKindAvi, kFuncDeviceInfo, code, kCmdFile,
+                                          "MMgrGlobal::ErrCd AviMMgr::GetDeviceInfo(MPR::MediaType*, MPR::AccessType*)",
+                                          __LINE__, this, true);
+        } else if (mp_deviceInfo->deviceKind == dfs::kVX) {
+            const dfs_Global::DeviceInfo& d = *mp_deviceInfo;
+            if (d.valid == 0) {
+                media = 15;
+                m_msm.mediaType = 255;
+                m_msm.writeProtect = 0x80000;
+                rc = ER_UNRECOGNIZED;
+            } else {
+                UInt32 kind = d.mediumType;
+                media = kind <= 1 ? 13 : (kind <= 5 || kind == 7) ? 14 : 15;
+                if (d.flag80 != 0) media = 16;
+                access = d.flag02 != 0 ? 1 : 0;
+                UInt32 protect = m_msm.writeProtect;
+                if (d.flag02 != 0 || d.writeProtected != 0) protect |= 0x40000;
+                if (d.badBlock != 0) protect |= 0x20000;
+                m_msm.writeProtect = protect;
+                m_msm.cardFormat = kind == 7 ? 1 : 0;
+                m_msm.mediaType = media;
+                // Once the card is classified its records go on the card's channel.
+                mp_log->SetChannel(kind == 7 ? 0xA0 : 0x30, 0);
+            }
+        } else if (mp_deviceInfo->deviceKind == dfs::kFLASH) {
+            media = 18;
+            m_msm.mediaType = 18;
+            if (mp_deviceInfo->valid != 0 && mp_deviceInfo->badBlock != 0) m_msm.writeProtect |= 0x20000;
+        } else {
+            media = 12;
+            m_msm.mediaType = 12;
+        }
+    }
+    if (mediaType != nullptr) *mediaType = media;
+    if (accessType != nullptr && (m_msm.fsMount == 0 || mp_deviceInfo->deviceKind == dfs::kVX)) *accessType = access;
+    return rc;
+}
+
+// ---- media id ----------------------------------------------------------------------------------
+
+void AviMMgr::GetMediaId(UInt8* id) {
+    if (FlashLib::GetCustomData(kMediaIdItem, id) != 0) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "GetMediaId : FlashLib::GetCustomData Error!!\\n");
+    }
+}
+
+bool AviMMgr::CheckVxId() {
+    UInt8 backup[16] = {};
+    GetMediaId(backup);
+    if (m_msm.fsMount == 0 || GetDeviceInfo(nullptr, nullptr) != ER_OK) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "CheckVxId : DFS:GetDeviceInfo Error\\n");
+        return false;
+    }
+    bool same = std::memcmp(backup, mp_deviceInfo->id, 16) == 0;
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr,
+                      same ? "CheckVxId : VX IDs are same. \\n" : "CheckVxId : VX IDs are not same! \\n");
+    return same;
+}
+
+ErrCd AviMMgr::SetMediaId(const UInt8* id) {
+    UInt8 backup[16] = {};
+    if (FlashLib::GetCustomData(kMediaIdItem, backup) != 0) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "SetMediaId : FlashLib::GetCustomData Error!!\\n");
+    }
+    if (std::memcmp(backup, id, 16) == 0) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "SetMediaId : VX IDs are same. \\n");
+        return ER_OK;
+    }
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "SetMediaId : VX IDs are not same! \\n");
+    if (FlashLib::SetCustomData(kMediaIdItem, id) != 0) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "SetMediaId : FlashLib::SetCustomData Error!!\\n");
+    } else if (FlashLib::CustomDataFlush() != 0) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "SetMediaId : FlashLib::CustomDataFlush Error!!\\n");
+    }
+    return ER_OK;
+}
+
+// ---- unmount -------------------------------------------------------------------------------------
+
+ErrCd AviMMgr::UnmountNormal() {
+    UInt32 code = mp_dfsIf->Chdir("\\");
+    ErrCd rc = MMgrErr::ConvComponentCode(code);
+    if (rc != ER_OK) {
+        return MMgrErr::ReportConvError(MMgrErr::kKindAvi, kFuncUnmountNormal, code, kCmdFile,
+                                        "MMgrGlobal::ErrCd AviMMgr::UnmountNormal(bool, bool, MPR::ModelConfigFileData*)",
+                                        __LINE__, this, true);
+    }
+    // Seam: the AVCHD database and the AV index are unloaded here.
+    code = mp_dfsIf->Unmount(kUnmountMode);
+    if (code != 0) {
+        return MMgrErr::ReportConvError(MMgrErr::kKindAvi, kFuncUnmountNormal, code, kCmdFile,
+                                        "MMgrGlobal::ErrCd AviMMgr::UnmountNormal(bool, bool, MPR::ModelConfigFileData*)",
+                                        __LINE__, this, true);
+    }
+    m_msm.fsMount = 0;
+    ChangeState(kFuncUnmountNormal, MMgrState::Unmount);
+    return ER_OK;
+}
+
+ErrCd AviMMgr::UnmountCompulsive() {
+    // Goes on past every failure: the medium may be gone.
+    UInt32 code = mp_dfsIf->Unmount(kUnmountMode);
+    if (code != 0) {
+        MMgrErr::ReportConvError(MMgrErr::kKindAvi, kFuncUnmountCompulsive, code, kCmdFile,
+                                 "MMgrGlobal::ErrCd AviMMgr::UnmountCompulsive(bool, bool, bool, bool, "
+                                 "MPR::ModelConfigFileData*)",
+                                 __LINE__, this, true);
+    }
+    m_msm.fsMount = 0;
+    m_msm.aviLoad = 0;
+    ChangeState(kFuncUnmountCompulsive, MMgrState::Unmount);
+    return ER_OK;
+}
+
+void AviMMgr::UnmountCmd() {
+    mp_log->PutCmdStart(kFuncUnmountCmd, __LINE__);
+    SetResult(MMgrId::CB_UNMOUNT, ER_OK);
+    ErrCd rc = ER_OK;
+    if (!CheckState(MMgrState::Mount)) {
+        rc = MMgrErr::ReportError(MMgrErr::kKindAvi, kFuncUnmountCmd, ER_SEQUENCE, kCmdFile, "void AviMMgr::UnmountCmd()",
+                                  __LINE__, this, true);
+    } else {
+        InitSalvageOrderInfo();
+        m_bAvcHdLoadFailed = 0;
+        rc = UnmountNormal();
+        if (rc != ER_OK) rc = UnmountCompulsive();
+        std::memset(m_mountedDrive, 0, sizeof m_mountedDrive);
+    }
+    SetResult(MMgrId::CB_UNMOUNT, rc);
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "UnmountCmd : Completed\\n");
+    mp_log->PutCmdEnd(kFuncUnmountCmd, rc, __LINE__);
+}
+
+void AviMMgr::NotifyPullOutMediaCmd() {
+    mp_log->PutCmdStart(kFuncPullOutCmd, __LINE__);
+    m_cmdResult.eventId = MMgrId::CBID_NOTIFY_PULLOUT_MEDIA;
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "NotifyPullOutMediaCmd : \\n");
+    // Movie reads and writes end first; each round waits at most 50 ms for their signal.
+    for (;;) {
+        UInt32 state = 0;
+        GetState(&state);
+        bool running = state == MMgrState::ReadRun || state == MMgrState::WriteRun || m_preLoadRunning != 0;
+        if (!running) break;
+        m_movieEndSignal.m_mutex.lock();
+        m_movieEndSignal.m_cond.wait_until_monotonic(m_movieEndSignal.m_mutex, sys::monotonic_ns() + 50000000LL);
+        m_movieEndSignal.m_mutex.unlock();
+    }
+    bool mountOrUnmount = CheckState(MMgrState::Mount | MMgrState::Unmount);
+    if (mountOrUnmount && m_msm.fsMount != 0) {
+        // Seam: the AV index is told the medium was pulled out.
+        UnmountCompulsive();
+    }
+    MsmInitialize();
+    m_bAvcHdLoadFailed = 0;
+    m_bSalvageFound = 0;
+    if (CheckState(MMgrState::Init | MMgrState::Mount)) {
+        ChangeState(kFuncPullOutCmd, MMgrState::Unmount);
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "NotifyPullOutMediaCmd : MMgrState Init->Unmount\\n");
+    }
+    m_bPullOutMediaCalled = 1;
+    {
+        CmdLockGuard guard(m_pullOutLock);
+        m_pullOutNotifyPending = 0;
+    }
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "NotifyPullOutMediaCmd : Completed\\n");
+    mp_log->PutCmdEnd(kFuncPullOutCmd, ER_OK, __LINE__);
+}
+
+// ---- suspend and resume -------------------------------------------------------------------------
+
+void AviMMgr::SuspendCmd(const UInt8* data) {
+    const char* text = "void AviMMgr::SuspendCmd(void*)";
+    SetResult(MMgrId::CB_SUSPEND_DONE, ER_OK);
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "SuspendCmd : ");
+    UInt32 record[4] = {};
+    if (data != nullptr) std::memcpy(record, data, sizeof record);
+    UInt32 count = record[3] > 3 ? 3 : record[3];
+    ErrCd rc = ER_OK;
+    for (UInt32 i = 0; i < count; ++i) {
+        if (record[i] != 1 && record[i] != 2 && record[i] != 4) rc = ER_INVALID_PARAM;
+    }
+    if (rc != ER_OK) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "SuspendCmd : ER_INVALID_PARAM");
+    } else if (!CheckState(MMgrState::Init | MMgrState::Mount | MMgrState::Unmount)) {
+        rc = MMgrErr::ReportError(MMgrErr::kKindAvi, 0, ER_SEQUENCE, kCmdFile, text, __LINE__, this, true);
+    } else if (ReadLoadCancel() == 1) {
+        rc = ER_CANCELED;
+    }
+    // Seam: in state Mount the AVCHD database is kept, loaded or powered off as the list
+    // asks, inside the drive monitor's access bracket, and its flash backup is checked; both
+    // come with the AVCHD glue.
+    if (rc == ER_OK) {
+        m_resumeState = m_state;
+        ChangeState(0, MMgrState::Suspend);
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "SuspendCmd : Completed");
+    }
+    SetResult(MMgrId::CB_SUSPEND_DONE, rc);
+}
+
+void AviMMgr::ResumeCmd(const UInt8* data) {
+    SetResult(MMgrId::CB_RESUME_DONE, ER_OK);
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "ResumeCmd : ");
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "ResumeCmd : bDrivePowerOff = [%d]\\n", data != nullptr ? data[0] : 0);
+    // Seam: the stream cache's area is let go here once the movie reader's cache is wired.
+    if (m_state == MMgrState::Suspend) {
+        ChangeState(0, m_resumeState);
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "ResumeCmd : Completed");
+    } else {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "ResumeCmd : Nothing Exec\\n");
+    }
+}

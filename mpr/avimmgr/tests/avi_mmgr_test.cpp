@@ -1,0 +1,232 @@
+// The AV-index manager on a simulated card: set-up, mount through DFS on its command
+// thread, a pulled card, refused requests and device types it cannot serve.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+
+#include <cstring>
+
+#include "fs/fsys/fsys.h"
+#include "fs/fsys/tests/fsys_fixture.h"
+#include "mpr/avimmgr/avi_mmgr.h"
+#include "mpr/dfs/dfs_if.h"
+#include "mpr/dfs/tests/dfs_fixture.h"
+#include "mpr/mmgrcontrol/mmgr_ctrl.h"
+#include "platform/posix/posix.h"
+#include "sim/cardslot/cardslot.h"
+
+namespace avi_mmgr_test {
+
+using namespace MMgrGlobal;
+
+struct Done {
+    UInt32 eventId = 0, errStat = 0xFFFFFFFF, length = 0;
+    MprUtil_Event event;
+    UInt32 Wait() { return event.Wait(60000); }
+};
+
+UInt32 avi_test_done(unsigned long, unsigned long eventId, void* msg, unsigned long msgLen, void* user) {
+    Done* d = static_cast<Done*>(user);
+    d->eventId = static_cast<UInt32>(eventId);
+    d->length = static_cast<UInt32>(msgLen);
+    d->errStat = 0xFFFFFFFF;
+    if (msgLen >= 4) std::memcpy(&d->errStat, msg, 4);
+    d->event.Set(1);
+    return 0;
+}
+
+// The slot's driver lets the pulled card go, as the media mount does.
+void avi_test_release_slot() {
+    int fd = posix::open("/dev/vx-char", O_RDWR);
+    ASSERT_GE(fd, 0);
+    UInt8 rec[72] = {};
+    posix::ioctl(fd, sim::kVxUnmount, rec);
+    posix::close(fd);
+}
+
+AviMMgr::InitParam avi_test_param(UInt32 deviceType) {
+    AviMMgr::InitParam p{};
+    p.uniqueId = 1;
+    p.DeviceType = deviceType;
+    std::strcpy(p.prefix, "/mnt/vx");
+    std::strcpy(p.device, "/dev/vx");
+    p.MaxDcfFileCountForPb = 9999;
+    p.MaxDcfFileCountForRec = 9999;
+    p.queueThread = 1;
+    p.createIndex = 1;
+    return p;
+}
+
+class AviMMgrCard : public dfstest::CardTest {
+protected:
+    void SetUp() override { MMgrCtrlState::Init(); }
+    void TearDown() override {
+        delete mp_mmgr;
+        mp_mmgr = nullptr;
+        CardTest::TearDown();
+    }
+    AviMMgr* Made(UInt32 deviceType) {
+        mp_mmgr = new AviMMgr();
+        AviMMgr::InitParam p = avi_test_param(deviceType);
+        mp_mmgr->Init(&p);
+        mp_mmgr->SetCallbackFunc(&avi_test_done, 0, &m_done);
+        return mp_mmgr;
+    }
+    UInt32 State() {
+        UInt32 s = 0;
+        mp_mmgr->GetState(&s);
+        return s;
+    }
+    AviMMgr* mp_mmgr = nullptr;
+    Done m_done;
+};
+
+TEST_F(AviMMgrCard, MountsTheCardAndAPulledCardLeavesItUnmounted) {
+    StartCard("avimmgr-mount", 32, 64);
+    AviMMgr* m = Made(3);
+    EXPECT_EQ(MMgrCtrlState::GetMMgrTableCount(), 1u);
+    EXPECT_EQ(State(), MMgrState::Init);
+    // The media mount has mounted the card in the file system; the manager takes its drive.
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    ASSERT_EQ(m->Mount(drive), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(m_done.eventId, MMgrId::CB_MOUNT);
+    EXPECT_EQ(m_done.errStat, ER_OK);
+    EXPECT_EQ(State(), MMgrState::Mount);
+    EXPECT_EQ(m->GetMediaState().mediaType, 13u);
+    dfs_If* dfs = static_cast<dfs_If*>(m->GetDfsIf());
+    EXPECT_EQ(PutFile(dfs, "\\M.TXT", "mounted"), 0u);
+    EXPECT_EQ(dfstest::ReadCardFile(dfs, "\\M.TXT"), "mounted");
+    // A second mount while mounted completes with the sequence error.
+    ASSERT_EQ(m->Mount(drive), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(m_done.errStat, ER_SEQUENCE);
+
+    sim::cardslot_remove(sim::CardKind::Vx);
+    ASSERT_EQ(m->NotifyPullOutMedia(), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(m_done.eventId, MMgrId::CBID_NOTIFY_PULLOUT_MEDIA);
+    EXPECT_EQ(m_done.length, 0u);
+    EXPECT_EQ(State(), MMgrState::Unmount);
+    EXPECT_TRUE(m->IsPullOutMediaCalled());
+    EXPECT_EQ(m->GetMediaState().fsMount, 0u);
+
+    // The card back: the quick mount is skipped, the disc way mounts it.
+    Fsys_Unmount(drive[0], 3);  // the media mount lets the pulled card's drive go
+    avi_test_release_slot();
+    fsystest::insert(sim::CardKind::Vx, "vx.img");
+    drive[0] = fsystest::mount("/dev/vx");
+    ASSERT_EQ(m->Mount(drive), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(m_done.errStat, ER_OK);
+    EXPECT_EQ(State(), MMgrState::Mount);
+    EXPECT_EQ(dfstest::ReadCardFile(dfs, "\\M.TXT"), "mounted");
+    ASSERT_EQ(m->Unmount(), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(m_done.eventId, MMgrId::CB_UNMOUNT);
+    EXPECT_EQ(m_done.errStat, ER_OK);
+    EXPECT_EQ(State(), MMgrState::Unmount);
+    std::string out;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
+    EXPECT_NE(Mtools("mdir -b X:/").find("M.TXT"), std::string::npos);
+}
+
+TEST_F(AviMMgrCard, BadDrivePathsAndAMissingCard) {
+    StartCard("avimmgr-bad", 16, 32);
+    AviMMgr* m = Made(3);
+    EXPECT_EQ(m->Mount(nullptr), ER_INVALID_PARAM);
+    EXPECT_EQ(m->Mount("ABCD"), ER_INVALID_PARAM);  // refused, never cut to "ABC"
+    EXPECT_FALSE(m->IsBusy());
+    ASSERT_EQ(m->Mount(""), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(m_done.errStat, ER_INVALID_PARAM);
+    EXPECT_EQ(State(), MMgrState::Init);
+    ASSERT_EQ(m->Unmount(), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(m_done.errStat, ER_SEQUENCE);
+    sim::cardslot_remove(sim::CardKind::Vx);
+    ASSERT_EQ(m->Mount("A:"), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_NE(m_done.errStat, ER_OK);
+    EXPECT_EQ(State(), MMgrState::Unmount);
+}
+
+TEST_F(AviMMgrCard, DeviceTypesWithoutRecordingStopTheSetUp) {
+    StartCard("avimmgr-types", 16, 32);
+    for (UInt32 type : {1u, 4u, 5u, 0u}) {
+        AviMMgr* m = Made(type);
+        EXPECT_EQ(MMgrCtrlState::GetMMgrTableCount(), 0u) << type;
+        EXPECT_FALSE(m->IsThreadStarted()) << type;
+        EXPECT_EQ(State(), MMgrState::Init);
+        // A half-made manager takes no command: it would stay busy for ever.
+        EXPECT_EQ(m->Mount("A:"), ER_CMD_CONFLICT) << type;
+        EXPECT_FALSE(m->IsBusy());
+        delete mp_mmgr;
+        mp_mmgr = nullptr;
+    }
+}
+
+TEST_F(AviMMgrCard, SuspendKeepsTheStateForResumeAndAnswersTheControlCallback) {
+    StartCard("avimmgr-suspend", 32, 64);
+    AviMMgr* m = Made(3);
+    Done ctrl;
+    m->SetCtrlCallbackFunc(&avi_test_done, 0, &ctrl);
+    const UInt32 avchd[] = {2, 1, 4, 2};
+    EXPECT_EQ(m->Suspend(avchd, 4), ER_INVALID_PARAM);  // the record holds three
+    const UInt32 odd[] = {3};
+    ASSERT_EQ(m->Suspend(odd, 1), ER_OK);
+    ASSERT_EQ(ctrl.Wait(), 1u);
+    EXPECT_EQ(ctrl.eventId, MMgrId::CB_SUSPEND_DONE);
+    EXPECT_EQ(ctrl.errStat, ER_INVALID_PARAM);
+    EXPECT_EQ(State(), MMgrState::Init);
+
+    ASSERT_EQ(m->Suspend(avchd, 1), ER_OK);
+    ASSERT_EQ(ctrl.Wait(), 1u);
+    EXPECT_EQ(ctrl.errStat, ER_OK);
+    EXPECT_EQ(State(), MMgrState::Suspend);
+    EXPECT_EQ(m->CancelSuspend(), ER_OK);  // nothing running: nothing to cancel
+    // Suspended, the medium is not mounted; a second suspend is out of sequence.
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    ASSERT_EQ(m->Mount(drive), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(m_done.errStat, ER_SEQUENCE);
+    ASSERT_EQ(m->Suspend(avchd, 1), ER_OK);
+    ASSERT_EQ(ctrl.Wait(), 1u);
+    EXPECT_EQ(ctrl.errStat, ER_SEQUENCE);
+
+    ASSERT_EQ(m->Resume(true), ER_OK);
+    ASSERT_EQ(ctrl.Wait(), 1u);
+    EXPECT_EQ(ctrl.eventId, MMgrId::CB_RESUME_DONE);
+    EXPECT_EQ(ctrl.errStat, ER_OK);
+    EXPECT_EQ(State(), MMgrState::Init);
+    ASSERT_EQ(m->Mount(drive), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(m_done.errStat, ER_OK);
+    // A resume outside a suspend changes nothing.
+    ASSERT_EQ(m->Resume(false), ER_OK);
+    ASSERT_EQ(ctrl.Wait(), 1u);
+    EXPECT_EQ(State(), MMgrState::Mount);
+    ASSERT_EQ(m->Unmount(), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    Fsys_Unmount(drive[0], 3);
+}
+
+TEST_F(AviMMgrCard, TheControllerSuspendsAndResumesAManager) {
+    StartCard("avimmgr-ctrl", 32, 64);
+    MMgrCtrl::Init();
+    Done answer;
+    MMgrCtrl::SetCallbackFunc(&avi_test_done, 0, &answer);
+    Made(3);
+    ASSERT_EQ(MMgrCtrl::Suspend(), ER_OK);
+    ASSERT_EQ(answer.Wait(), 1u);
+    EXPECT_EQ(answer.eventId, MMgrCtrl::CB_SUSPEND);
+    EXPECT_EQ(answer.errStat, ER_OK);
+    EXPECT_EQ(State(), MMgrState::Suspend);
+    ASSERT_EQ(MMgrCtrl::Resume(true), ER_OK);
+    ASSERT_EQ(answer.Wait(), 1u);
+    EXPECT_EQ(answer.eventId, MMgrCtrl::CB_RESUME);
+    EXPECT_EQ(answer.errStat, ER_OK);
+    EXPECT_EQ(State(), MMgrState::Init);
+}
+
+}  // namespace avi_mmgr_test

@@ -1,0 +1,208 @@
+// The media managers' base: MMgr holds a manager's names, state word, busy mark, run
+// counts and locks and gives every operation its default (most answer ER_DISABLED, the
+// manager kind does not support it); MMgrBaseThread adds the command thread with its
+// queue of 16 messages of at most 512 bytes and the three callback slots through which
+// results leave the manager.
+#pragma once
+
+#include "mpr/mmgr/mmgr_global.h"
+#include "mpr/utils/mpr_util_lock.h"
+#include "platform/sys/sys.h"
+
+class MMgrIf;
+class MMgr_Log;
+class MMgr_Mcmd;
+class MprUtil_Thread;
+class MprUtil_Event;
+class MprUtil_MsgQueue;
+
+typedef UInt32 (*MMgrCallbackFunc)(unsigned long targetId, unsigned long eventId, void* msg,
+                                   unsigned long msgLen, void* user);
+
+struct MMgrCallbackSlot {
+    MMgrCallbackFunc func;
+    unsigned long targetId;
+    void* user;
+};
+
+namespace MMgrId {
+// Commands of the manager thread.
+constexpr UInt32 CMD_DESTRUCT = 0x23000000, CMD_MOUNT = 0x23000001, CMD_UNMOUNT = 0x23000002,
+                 CMD_LOAD = 0x23000003, CMD_UNLOAD = 0x23000004, CMD_NOTIFY_PULLOUT_MEDIA = 0x2300000e,
+                 CMD_SUSPEND = 0x2300001c, CMD_RESUME = 0x2300001d, CMD_LAST = 0x2300001d;
+// Results to the general callback.
+constexpr UInt32 CB_MOUNT = 0x24000001, CB_UNMOUNT = 0x24000002, CB_LOAD = 0x24000003, CB_UNLOAD = 0x24000004,
+                 CBID_NOTIFY_PULLOUT_MEDIA = 0x24000005, EVT_RECOVERY_START = 0x24008001,
+                 EVT_RECOVERY_COMPLETE = 0x24008002;
+// Results to the control callback.
+constexpr UInt32 CB_SUSPEND_DONE = 0x20004006, CB_RESUME_DONE = 0x20004007;
+}  // namespace MMgrId
+
+// Manager states (one at a time in the state word; the same numbers serve as mask bits).
+namespace MMgrState {
+constexpr UInt32 UNKNOWN = 0x1, Init = 0x2, Mount = 0x4, Unmount = 0x8, USB = 0x10, ReadRun = 0x20,
+                 WriteRun = 0x40, PowerOff = 0x80, USBHostReady = 0x100, Disconnected = 0x200, Suspend = 0x400,
+                 Busy = 0x8000;
+}  // namespace MMgrState
+
+class MMgr {
+public:
+    static constexpr UInt32 kMaxMMgr = 5;
+    static constexpr UInt32 kNameSize = 16;
+
+    struct RecoveredInfo {
+        UInt32 contentsType;
+        UInt32 recoveryStatus;  // 0 Success, 1 Failed, 2 No Need, 3 Need Thumbnail
+    };
+
+    MMgr();
+    virtual ~MMgr();
+    MMgr(const MMgr&) = delete;
+    MMgr& operator=(const MMgr&) = delete;
+
+    // ---- virtual operations (defaults: the manager kind does not support them) -----------
+    virtual MMgrGlobal::ErrCd SetCallbackFunc(MMgrCallbackFunc func, unsigned long targetId, void* user) = 0;
+    virtual MMgrGlobal::ErrCd ClearCallbackFunc() = 0;
+    virtual MMgrGlobal::ErrCd SetFeaCallbackFunc(MMgrCallbackFunc func, unsigned long targetId, void* user) = 0;
+    virtual MMgrGlobal::ErrCd ClearFeaCallbackFunc() = 0;
+    virtual MMgr* GetMMgr() { return this; }
+    virtual UInt32 GetMMgrType() { return 0; }
+    virtual void GetAviManage(bool* movie, bool* still);
+    virtual void SetAviMovieManage(bool) {}
+    virtual void GetMsmDeviceType(bool* flag);
+    virtual MMgrGlobal::ErrCd MovieReadStart() { return MMgrGlobal::ER_DISABLED; }
+    virtual MMgrGlobal::ErrCd MovieReadEnd() { return MMgrGlobal::ER_DISABLED; }
+    virtual MMgrGlobal::ErrCd MovieWriteStart() { return MMgrGlobal::ER_DISABLED; }
+    virtual MMgrGlobal::ErrCd MovieWriteEnd() { return MMgrGlobal::ER_DISABLED; }
+    virtual void* GetDfsIf() { return nullptr; }
+    virtual void* GetAvcHdIfo() { return nullptr; }
+    virtual void* GetAviCtrl() { return nullptr; }
+    virtual MMgrGlobal::ErrCd EnterRecovery();
+    virtual MMgrGlobal::ErrCd ExitRecovery();
+    virtual MMgrGlobal::ErrCd LoadForMMgrControl(UInt32, const UInt32*) { return MMgrGlobal::ER_DISABLED; }
+    virtual MMgrGlobal::ErrCd UnloadForMMgrControl(UInt32, const UInt32*) { return MMgrGlobal::ER_DISABLED; }
+    virtual MMgrGlobal::ErrCd Remount() { return MMgrGlobal::ER_DISABLED; }
+    virtual MMgrGlobal::ErrCd SetCtrlCallbackFunc(MMgrCallbackFunc, unsigned long, void*) {
+        return MMgrGlobal::ER_DISABLED;
+    }
+    virtual MMgrGlobal::ErrCd ClearCtrlCallbackFunc() { return MMgrGlobal::ER_DISABLED; }
+    // The content types to suspend (MPR::ContentType values) and their number.
+    virtual MMgrGlobal::ErrCd Suspend(const UInt32*, UInt32) { return MMgrGlobal::ER_DISABLED; }
+    virtual MMgrGlobal::ErrCd CancelSuspend() { return MMgrGlobal::ER_DISABLED; }
+    virtual MMgrGlobal::ErrCd Resume(bool) { return MMgrGlobal::ER_DISABLED; }
+    virtual void PrintStatus() {}
+    virtual MMgrGlobal::ErrCd ClearCancel() { return MMgrGlobal::ER_DISABLED; }
+    virtual MMgrGlobal::ErrCd SetCancel(UInt32) { return MMgrGlobal::ER_DISABLED; }
+
+    // ---- state -------------------------------------------------------------------------
+    UInt32 GetDeviceType() const { return m_deviceType; }
+    MMgrGlobal::ErrCd GetPathPrefix(char** out);
+    MMgrGlobal::ErrCd GetDevicePath(char** out);
+    MMgrGlobal::ErrCd ChangeBusy();
+    MMgrGlobal::ErrCd ChangeNotBusy();
+    bool IsBusy();
+    MMgrGlobal::ErrCd ChangeState(UInt32 opId, UInt32 newState);
+    bool CheckState(UInt32 mask);
+    MMgrGlobal::ErrCd GetState(UInt32* out);
+    // The movie read and write counts (the movie readers and writers change them).
+    void AddRunCounts(int reads, int writes);
+    const MMgr_Log* GetLog() const { return mp_log; }
+    MMgr_Mcmd* GetMcmd() const { return mp_mcmd; }
+
+    // ---- the table of live manager interfaces -----------------------------------------
+    static void InitStatic();
+    static bool AddMMgrIf(MMgrIf* mmgrIf);
+    static void RemoveMMgrIf(MMgrIf* mmgrIf);
+    static bool GetMMgrIf(UInt32 index, MMgrIf** out);
+    static MMgrIf* m_mmgrIfList[kMaxMMgr];
+
+    // ---- path conversions (the manager's own paths use '\') ----------------------------
+    static MMgrGlobal::ErrCd MakeFullPath(MMgr* mmgr, const char* relative, UInt32 size, char* out);
+    static MMgrGlobal::ErrCd MakeRelativePath(MMgr* mmgr, const char* path, UInt32 size, char* out);
+    MMgrGlobal::ErrCd MakeDfsPath(const char* path, UInt32 size, char* out);
+    // The media core's path separator (its start-up data sets it).
+    static char m_pathDelimiter;
+
+    // One-byte parameter items of the backup store; the default when a read fails, and
+    // for 0 unless allowZero.
+    static UInt32 GetEepU32(UInt32 id1, UInt32 id2, UInt32 id3, UInt32 id4, UInt32 defaultValue, bool allowZero);
+    static UInt8 GetEepU8(UInt32 id, UInt8 defaultValue, bool allowZero);
+
+protected:
+    MMgr_Log* mp_log;
+    MMgr_Mcmd* mp_mcmd;
+    char m_pathPrefix[kNameSize];
+    char m_deviceName[kNameSize];
+    char m_currentPrefix[kNameSize];
+    UInt32 m_deviceType;
+    MprUtil_Lock m_stateLock;
+    UInt32 m_state;
+    UInt32 m_busy;
+    UInt32 m_readRuns;
+    UInt32 m_writeRuns;
+    MprUtil_Lock m_commandLock;
+    UInt32 m_currentCommandId;
+    MprUtil_SignalLock m_preLoadSignal;
+    UInt32 m_preLoadBreakCommandId;
+    UInt32 m_movieRecModeCount;
+    UInt8 m_flagA, m_flagB, m_flagC;
+    UInt8 m_dubbingErrorFlag;
+    UInt8 m_preLoadRunning;
+    MprUtil_Lock m_execLock;
+    MprUtil_Lock m_recoveryFlagLock;
+    UInt32 m_recoveryFlag;
+    MprUtil_Lock m_cancelLock;
+    UInt32 m_dcfCountLimitPlay;
+    UInt32 m_dcfCountLimitRec;
+    UInt32 m_openFileCount;
+    MprUtil_Lock m_fileLock;
+};
+
+class MMgrBaseThread : public MMgr {
+public:
+    static constexpr UInt32 kQueueCount = 16;
+    static constexpr UInt32 kMessageSize = 512;
+
+    struct Record {
+        UInt32 eventId;
+        UInt8 data[kMessageSize];
+    };
+
+    MMgrBaseThread();
+    ~MMgrBaseThread() override;
+
+    // The command handler, run on the command thread.
+    virtual void Main(UInt32 commandId, void* data) = 0;
+
+    bool PostCommand(UInt32 commandId, const void* data, UInt32 length);
+    static UInt32 CallCallback(const MMgrCallbackSlot& slot, UInt32 eventId, void* record, UInt32 length);
+    MMgrGlobal::ErrCd Init(bool createThread, UInt32 threadId);
+    MMgrGlobal::ErrCd StartThread();
+    bool HasThread() const { return mp_thread != nullptr; }
+    bool IsThreadStarted() const { return m_threadStarted != 0; }
+    static int ThreadMain(void* self);
+
+    // The request pattern: the busy mark, then one post; a refusal (busy, or the queue
+    // refuses the post, which then gives the mark back) is reported as ER_CMD_CONFLICT.
+    MMgrGlobal::ErrCd PostRequest(UInt32 kind, UInt32 opId, UInt32 commandId, const void* data, UInt32 length,
+                                  const char* file, const char* text, UInt32 line, bool clearCancel);
+    // Stops the thread: running off, CMD_DESTRUCT posted, joined.
+    void StopThread();
+    UInt32 GetCurrentCommandId();
+    void SetCurrentCommandId(UInt32 id);
+    sys::Mutex& ExecLock() { return m_execLock.m_mutex; }
+
+protected:
+    sys::Mutex m_wakeMutex;
+    sys::CondVar m_wakeCond;
+    MprUtil_Thread* mp_thread;
+    UInt8 m_running;
+    UInt8 m_threadStarted;
+    Record m_cmdResult;
+    Record m_notification;
+    MMgrCallbackSlot m_feaCallback;
+    MMgrCallbackSlot m_clientCallback;
+    MMgrCallbackSlot m_ctrlCallback;
+    MprUtil_Event* mp_event;
+    MprUtil_MsgQueue* mp_queue;
+};

@@ -1,0 +1,265 @@
+#include "mpr/mmgrif/avi_mmgr_if.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "mpr/avimmgr/avi_mmgr.h"
+#include "mpr/mmgr/mmgr_err.h"
+#include "mpr/mmgr/mmgr_mcmd.h"
+#include "mpr/utils/mpr_util_lock.h"
+
+AviMMgrIf::Response AviMMgrIf::m_responseQueue[2] = {};
+
+namespace {
+
+MprUtil_Lock& aviif_delivery_lock() {
+    static MprUtil_Lock lock;
+    return lock;
+}
+
+UInt32 aviif_addr(const void* p) { return static_cast<UInt32>(reinterpret_cast<std::uintptr_t>(p)); }
+
+// How an event of the manager becomes one of the interface: its id, the line it traces,
+// which part of the response area it goes to, and the words of the manager's record it
+// carries after the converted result (first and count; a second run for the inhibit
+// information; kAll for every field unchanged, kNone for an event without a record).
+constexpr Int32 kAll = -1, kNone = -2;
+struct AviIfEvent {
+    UInt32 mmgrEvent;
+    UInt32 ifEvent;
+    const char* trace;
+    UInt32 part;
+    Int32 first, count, first2, count2;
+};
+
+const AviIfEvent kAviIfEvents[] = {
+    {0x24000001, 0x41000001, "    [AviMMgrtoMprIf] CB_MOUNT: ", 0, 0, 0, 0, 0},
+    {0x24000002, 0x41000002, "    [AviMMgrtoMprIf] CB_UNMOUNT: ", 0, 0, 0, 0, 0},
+    {0x24000003, 0x41000003, "    [AviMMgrtoMprIf] CB_LOAD: ", 0, 0, 0, 0, 0},
+    {0x24000004, 0x41000004, "    [AviMMgrtoMprIf] CB_UNLOAD: ", 0, 0, 0, 0, 0},
+    {0x24000005, 0x41000005, "    [AviMMgrtoMprIf] CBID_NOTIFY_PULLOUT_MEDIA: ", 0, kNone, 0, 0, 0},
+    {0x24000007, 0x41000007, "    [AviMMgrtoMprIf] CBID_DISPOSE_RESTORE_STATUS: ", 0, 0, 0, 0, 0},
+    {0x24000008, 0x41000009, "    [AviMMgrtoMprIf] CB_GET_FORMAT_TIME: ", 0, 3, 1, 0, 0},
+    {0x24000009, 0x4100000a, "    [AviMMgrtoMprIf] CB_GET_MOVIE_REMAIN: ", 0, 1, 20, 0, 0},
+    {0x2400000a, 0x4100000b, "    [AviMMgrtoMprIf] CB_GET_INH_INFO: ", 0, 1, 2, 0, 0},
+    {0x2400000b, 0x4100000c, "    [AviMMgrtoMprIf] CB_GET_MOVIE_INH_INFO: ", 0, 1, 22, 38, 2},
+    {0x2400000d, 0x4100000d, "    [MMgrtoMprIf] CB_GET_MEDIA_INFO: ", 0, kAll, 0, 0, 0},
+    {0x2400000e, 0x4100000e, "    [MMgrtoMprIf] CB_GET_MOVIE_MEDIA_INFO: ", 0, kAll, 0, 0, 0},
+    {0x2400000f, 0x41000010, "    [AviMMgrtoMprIf] CB_GET_REPAIR_INFO: ", 0, 1, 1, 0, 0},
+    {0x24000010, 0x41000008, "    [AviMMgrtoMprIf] CB_GET_MP4_CONTENT_INFO: ", 0, kAll, 0, 0, 0},
+    {0x24000011, 0x41000011, "    [AviMMgrtoMprIf] CB_GET_MP4_CONTENT_DETAIL_INFO: ", 0, kAll, 0, 0, 0},
+    {0x24000012, 0x4100000f, "    [AviMMgrtoMprIf] CB_GET_MOVIE_ATTRIBUTE_INFO: ", 0, 1, 1, 0, 0},
+    {0x24000013, 0x41000012, "    [AviMMgrtoMprIf] CB_GET_AVCHD_CONTENT_DETAIL_INFO: ", 0, kAll, 0, 0, 0},
+    {0x24008001, 0x41008001, "    [AviMMgrtoMprIf] EVT_RECOVERY_START: ", 1, kNone, 0, 0, 0},
+    {0x24008002, 0x41008002, "    [AviMMgrtoMprIf] EVT_RECOVERY_COMPLETE: ", 1, 0, 0, 0, 0},
+};
+
+// Copies `count` words from `first` of the manager's record, as far as the record holds them.
+UInt32 aviif_copy_words(UInt8* to, const UInt8* msg, UInt32 msgLen, Int32 first, Int32 count) {
+    UInt32 from = static_cast<UInt32>(first) * 4;
+    UInt32 want = static_cast<UInt32>(count) * 4;
+    std::memset(to, 0, want);
+    if (msg != nullptr && from < msgLen) std::memcpy(to, msg + from, msgLen - from < want ? msgLen - from : want);
+    return want;
+}
+
+}  // namespace
+
+AviMMgrIf::AviMMgrIf()
+    : m_clientCallback{&AviMMgrIf::DummyCallBackFunc, 0, nullptr},
+      m_paramCallback{&AviMMgrIf::DummyCallBackFunc, 0, nullptr},
+      m_uniqueId(0),
+      mp_aviMMgr(nullptr) {
+    m_responseQueue[0].eventId = 0;
+    m_responseQueue[1].eventId = 0;
+}
+
+AviMMgrIf::~AviMMgrIf() {
+    delete mp_aviMMgr;
+    mp_aviMMgr = nullptr;
+}
+
+MPR::ErrCd AviMMgrIf::NewDscAviMMgr(const DscAviCreateParam* param, AviMMgrIf** out) {
+    const char* refusal = nullptr;
+    if (out == nullptr) {
+        refusal = "MMgrIf::NewDscAviMMgr : pp_mmgrIf == NULL Error\\n";
+    } else if (param == nullptr) {
+        refusal = "MMgrIf::NewDscAviMMgr  : p_param == NULL Error\\n";
+    } else if (param->pDevice == nullptr || param->pPrefix == nullptr) {
+        refusal = "MMgrIf::NewDscAviMMgr : p_param->pDevice or p_param->pPrefix == NULL Error\\n";
+    } else if (std::strlen(param->pDevice) >= MMgr::kNameSize || std::strlen(param->pPrefix) >= MMgr::kNameSize) {
+        // A cut name would name another device or medium.
+        refusal = "MMgrIf::NewDscAviMMgr : p_param->pDevice or p_param->pPrefix too long Error\\n";
+    }
+    if (refusal != nullptr) {
+        MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bErr ? 1 : 0, "%s", refusal);
+        return MPR::ER_INVALID_PARAM;
+    }
+    MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bDbg, "NewDscAviMMgr : ");
+    MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bDbg, "   DscAviCreateParam\\n");
+    MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bDbg, "     uniqueId              = [%x]\\n", param->uniqueId);
+    MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bDbg, "     deviceType            = [%x]\\n", param->deviceType);
+    MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bDbg, "     pDevice               = [%s]\\n", param->pDevice);
+    MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bDbg, "     pPrefix               = [%s]\\n", param->pPrefix);
+    MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bDbg, "     maxContentCount       = [%x]\\n", param->maxContentCount);
+
+    AviMMgrIf* made = new AviMMgrIf();
+    AviMMgr::InitParam init{};
+    init.uniqueId = static_cast<Int32>(param->uniqueId);
+    init.DeviceType = param->deviceType;
+    std::strcpy(init.prefix, param->pPrefix);
+    std::strcpy(init.device, param->pDevice);
+    init.MaxDcfFileCountForPb = 9999;
+    init.MaxDcfFileCountForRec = 9999;
+    init.queueThread = 1;
+    init.maxContentCount = param->maxContentCount;
+    init.createIndex = param->createIndex;
+    made->mp_aviMMgr = new AviMMgr();
+    made->mp_aviMMgr->Init(&init);
+    if (!made->mp_aviMMgr->IsThreadStarted()) {
+        // A manager whose set-up stopped has no command thread: it would take a request
+        // and never complete it.
+        MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bErr, "MMgrIf::NewDscAviMMgr : AviMMgr::Init Error\\n");
+        delete made;
+        return MPR::ER_INTERNAL;
+    }
+    made->m_uniqueId = param->uniqueId;
+    *out = made;
+    MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bDbg, "NewDscAviMMgr : ER_OK");
+    MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bDbg, "- mmgrIfInstance = [%x]\\n", aviif_addr(made));
+    return MPR::ER_OK;
+}
+
+MPR::ErrCd AviMMgrIf::DeleteMMgr(AviMMgrIf* mmgrIf) {
+    MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bDbg, "DeleteMMgr : ");
+    if (mmgrIf == nullptr) {
+        MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bErr, "MMgrIf::DeleteMMgr : p_mmgrIf == NULL Error\\n");
+        return MPR::ER_INVALID_PARAM;
+    }
+    delete mmgrIf;
+    MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bDbg, "DeleteMMgr : ER_OK");
+    return MPR::ER_OK;
+}
+
+// ---- callbacks ------------------------------------------------------------------------------
+
+MPR::ErrCd AviMMgrIf::SetCallbackFunc(MMgrCallbackFunc func, unsigned long targetId, void* user) {
+    MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bDbg, "AviMMgrIf::SetCallbackFunc : ");
+    MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bDbg, "   p_funcAddr = [%x]\\n",
+                             aviif_addr(reinterpret_cast<const void*>(func)));
+    MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bDbg, "   tgtID      = [%x]\\n", static_cast<UInt32>(targetId));
+    MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bDbg, "   p_this     = [%x]\\n", aviif_addr(user));
+    m_clientCallback = {func, targetId, user};
+    mp_aviMMgr->SetCallbackFunc(&AviMMgrIf::CallbackPointFromAviMMgr, 0, this);
+    MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bDbg, "AviMMgrIf::SetCallbackFunc : ER_OK");
+    return MPR::ER_OK;
+}
+
+MPR::ErrCd AviMMgrIf::ClearCallbackFunc() {
+    m_clientCallback = {&AviMMgrIf::DummyCallBackFunc, 0, nullptr};
+    return MPR::ER_OK;
+}
+
+MPR::ErrCd AviMMgrIf::SetCallbackFuncParam(MMgrCallbackFunc func, unsigned long targetId, void* user) {
+    m_paramCallback = {func, targetId, user};
+    return MPR::ER_OK;
+}
+
+MPR::ErrCd AviMMgrIf::ClearCallbackFuncParam() {
+    m_paramCallback = {&AviMMgrIf::DummyCallBackFunc, 0, nullptr};
+    return MPR::ER_OK;
+}
+
+MPR::ErrCd AviMMgrIf::GetCallbackFuncParam(CallbackRecord* out) {
+    if (out == nullptr) {
+        MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bErr, "AviMMgrIf::GetCallbackFuncParam : ER_INVALID_PARAM ");
+        MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bErr, "   pCallbackFuncData = NULL\\n");
+        return MPR::ER_INVALID_PARAM;
+    }
+    *out = m_paramCallback;
+    return MPR::ER_OK;
+}
+
+UInt32 AviMMgrIf::DummyCallBackFunc(unsigned long targetId, unsigned long eventId, void* msg, unsigned long msgLen,
+                                    void* user) {
+    MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bErr, "[MMGRIF]DummyCallBackFunc : TargetID[%x] this   [%x]\\n",
+                             static_cast<UInt32>(targetId), aviif_addr(user));
+    MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bErr, "[MMGRIF]                    MsgAddr [%x] MsgLen [%x]\\n",
+                             aviif_addr(msg), static_cast<UInt32>(msgLen));
+    if (msg != nullptr) {
+        UInt32 first = 0;
+        std::memcpy(&first, msg, sizeof first);
+        MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bErr, "[MMGRIF]                    EventID [%x] Msg    [%x]\\n",
+                                 static_cast<UInt32>(eventId), first);
+    } else {
+        MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bErr, "[MMGRIF]                    EventID [%x] \\n",
+                                 static_cast<UInt32>(eventId));
+    }
+    return 0;
+}
+
+UInt32 AviMMgrIf::CallbackPointFromAviMMgr(unsigned long, unsigned long eventId, void* msg, unsigned long msgLen,
+                                           void* user) {
+    MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bDbg, "AviMMgrIf::CallbackPointFromAviMMgr : ");
+    AviMMgrIf* self = static_cast<AviMMgrIf*>(user);
+    const AviIfEvent* event = nullptr;
+    for (const AviIfEvent& e : kAviIfEvents) {
+        if (e.mmgrEvent == eventId) event = &e;
+    }
+    if (self == nullptr || event == nullptr) {
+        MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bErr, "   Unknown CallBack ID!!! = [%x]\\n", static_cast<UInt32>(eventId));
+        return 0;
+    }
+    MprUtil_Lock& lock = aviif_delivery_lock();
+    lock.m_mutex.lock();
+    MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bDbg, "%s", event->trace);
+    const UInt8* record = static_cast<const UInt8*>(msg);
+    UInt32 length = static_cast<UInt32>(msgLen);
+    Response& response = m_responseQueue[event->part];
+    response.eventId = event->ifEvent;
+    UInt32 delivered = 0;
+    if (event->first != kNone) {
+        UInt32 result = 0;
+        if (record != nullptr && length >= 4) std::memcpy(&result, record, 4);
+        result = MMgrErr::ConvErrorCodeNoLog(static_cast<MMgrGlobal::ErrCd>(result));
+        std::memcpy(response.record, &result, 4);
+        delivered = 4;
+        if (event->first == kAll) {
+            UInt32 rest = length > 4 ? length - 4 : 0;
+            if (rest > sizeof response.record - 4) rest = sizeof response.record - 4;
+            if (rest > 0) std::memcpy(response.record + 4, record + 4, rest);
+            delivered += rest;
+        } else if (event->count > 0) {
+            delivered += aviif_copy_words(response.record + delivered, record, length, event->first, event->count);
+            if (event->count2 > 0) {
+                delivered +=
+                    aviif_copy_words(response.record + delivered, record, length, event->first2, event->count2);
+            }
+        }
+    }
+    CallbackRecord& client = self->m_clientCallback;
+    if (client.func == nullptr) client = {&AviMMgrIf::DummyCallBackFunc, 0, nullptr};
+    client.func(client.targetId, event->ifEvent, response.record, delivered, client.user);
+    lock.m_mutex.unlock();
+    MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bDbg, "AviMMgrIf::CallbackPointFromAviMMgr : ER_OK");
+    return 0;
+}
+
+// ---- requests ---------------------------------------------------------------------------------
+
+MPR::ErrCd AviMMgrIf::Mount(const char* driveLetter) {
+    return MMgrErr::ConvErrorCode(2, 0x8210, mp_aviMMgr->Mount(driveLetter), "AviMMgrIf", "Mount", mp_aviMMgr);
+}
+
+MPR::ErrCd AviMMgrIf::Unmount() {
+    return MMgrErr::ConvErrorCode(2, 0x8211, mp_aviMMgr->Unmount(), "AviMMgrIf", "Unmount", mp_aviMMgr);
+}
+
+MPR::ErrCd AviMMgrIf::NotifyPullOutMedia() {
+    return MMgrErr::ConvErrorCode(2, 0x8212, mp_aviMMgr->NotifyPullOutMedia(), "AviMMgrIf", "NotifyPullOutMedia",
+                                  mp_aviMMgr);
+}
+
+MMgr* AviMMgrIf::GetMMgr() { return mp_aviMMgr->GetMMgr(); }
+
+UInt32 AviMMgrIf::GetMMgrType() { return mp_aviMMgr->GetMMgrType(); }

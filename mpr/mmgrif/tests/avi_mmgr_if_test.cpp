@@ -1,0 +1,163 @@
+// The AV-index manager's interface: its factory, requests through it to a manager on a
+// simulated card, and how the manager's completions become the interface's events.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "fs/fsys/fsys.h"
+#include "fs/fsys/tests/fsys_fixture.h"
+#include "mpr/avimmgr/avi_mmgr.h"
+#include "mpr/dfs/tests/dfs_fixture.h"
+#include "mpr/mmgrcontrol/mmgr_ctrl.h"
+#include "mpr/mmgrif/avi_mmgr_if.h"
+#include "sim/cardslot/cardslot.h"
+
+namespace avi_mmgr_if_test {
+
+struct Delivered {
+    UInt32 eventId = 0, length = 0;
+    std::vector<UInt32> words;
+    MprUtil_Event event;
+    UInt32 Wait() { return event.Wait(60000); }
+};
+
+UInt32 aviif_test_client(unsigned long, unsigned long eventId, void* msg, unsigned long msgLen, void* user) {
+    Delivered* d = static_cast<Delivered*>(user);
+    d->eventId = static_cast<UInt32>(eventId);
+    d->length = static_cast<UInt32>(msgLen);
+    d->words.assign(msgLen / 4, 0);
+    if (msgLen >= 4) std::memcpy(d->words.data(), msg, msgLen / 4 * 4);
+    d->event.Set(1);
+    return 0;
+}
+
+AviMMgrIf::DscAviCreateParam aviif_test_param(UInt32 deviceType) {
+    return {1, deviceType, "/dev/vx", "/mnt/vx", 1000, 1};
+}
+
+class AviMMgrIfCard : public dfstest::CardTest {
+protected:
+    void SetUp() override { MMgrCtrlState::Init(); }
+    void TearDown() override {
+        EXPECT_EQ(AviMMgrIf::DeleteMMgr(mp_if), MPR::ER_OK);
+        CardTest::TearDown();
+    }
+    AviMMgrIf* Made() {
+        AviMMgrIf::DscAviCreateParam p = aviif_test_param(3);
+        EXPECT_EQ(AviMMgrIf::NewDscAviMMgr(&p, &mp_if), MPR::ER_OK);
+        if (mp_if != nullptr) mp_if->SetCallbackFunc(&aviif_test_client, 7, &m_got);
+        return mp_if;
+    }
+    AviMMgrIf* mp_if = nullptr;
+    Delivered m_got;
+};
+
+TEST(AviMMgrIfFactory, RefusesBadParametersAndAManagerWhoseSetUpFailed) {
+    MMgrCtrlState::Init();
+    AviMMgrIf* out = nullptr;
+    AviMMgrIf::DscAviCreateParam p = aviif_test_param(3);
+    EXPECT_EQ(AviMMgrIf::NewDscAviMMgr(&p, nullptr), MPR::ER_INVALID_PARAM);
+    EXPECT_EQ(AviMMgrIf::NewDscAviMMgr(nullptr, &out), MPR::ER_INVALID_PARAM);
+    p.pDevice = nullptr;
+    EXPECT_EQ(AviMMgrIf::NewDscAviMMgr(&p, &out), MPR::ER_INVALID_PARAM);
+    p = aviif_test_param(3);
+    p.pPrefix = "/mnt/a-prefix-too-long";
+    EXPECT_EQ(AviMMgrIf::NewDscAviMMgr(&p, &out), MPR::ER_INVALID_PARAM);
+    // Device types the manager cannot serve stop its set-up: the factory answers 8 and
+    // leaves no manager behind.
+    for (UInt32 type : {0u, 1u, 4u, 5u}) {
+        p = aviif_test_param(type);
+        EXPECT_EQ(AviMMgrIf::NewDscAviMMgr(&p, &out), MPR::ER_INTERNAL) << type;
+        EXPECT_EQ(MMgrCtrlState::GetMMgrTableCount(), 0u) << type;
+    }
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(AviMMgrIf::DeleteMMgr(nullptr), MPR::ER_INVALID_PARAM);
+}
+
+TEST_F(AviMMgrIfCard, MountAndPullOutArriveAsTheInterfaceEvents) {
+    StartCard("avimmgrif-mount", 32, 64);
+    AviMMgrIf* mif = Made();
+    ASSERT_NE(mif, nullptr);
+    EXPECT_EQ(mif->GetMMgrType(), 2u);
+    EXPECT_EQ(mif->GetUniqueId(), 1u);
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    EXPECT_EQ(mif->Mount("A:\\X"), MPR::ER_INVALID_PARAM);  // longer than a drive path
+    ASSERT_EQ(mif->Mount(drive), MPR::ER_OK);
+    ASSERT_EQ(m_got.Wait(), 1u);
+    EXPECT_EQ(m_got.eventId, 0x41000001u);
+    ASSERT_EQ(m_got.length, 4u);
+    EXPECT_EQ(m_got.words[0], MPR::ER_OK);
+    // Mounted already: the manager's sequence error arrives converted.
+    ASSERT_EQ(mif->Mount(drive), MPR::ER_OK);
+    ASSERT_EQ(m_got.Wait(), 1u);
+    EXPECT_EQ(m_got.words[0], 10u);
+
+    sim::cardslot_remove(sim::CardKind::Vx);
+    ASSERT_EQ(mif->NotifyPullOutMedia(), MPR::ER_OK);
+    ASSERT_EQ(m_got.Wait(), 1u);
+    EXPECT_EQ(m_got.eventId, 0x41000005u);
+    EXPECT_EQ(m_got.length, 0u);
+    Fsys_Unmount(drive[0], 3);
+}
+
+TEST_F(AviMMgrIfCard, ManagerRecordsBecomeTheInterfaceRecords) {
+    StartCard("avimmgrif-events", 32, 64);
+    AviMMgrIf* mif = Made();
+    ASSERT_NE(mif, nullptr);
+    UInt32 record[48];
+    for (UInt32 i = 0; i < 48; ++i) record[i] = 100 + i;
+    record[0] = 0;  // the manager's result
+    struct Case {
+        UInt32 mmgrEvent, ifEvent, length;
+        std::vector<UInt32> words;  // after the result
+    };
+    std::vector<UInt32> remain, inh;
+    for (UInt32 i = 1; i <= 20; ++i) remain.push_back(100 + i);
+    for (UInt32 i = 1; i <= 22; ++i) inh.push_back(100 + i);
+    inh.push_back(138);
+    inh.push_back(139);
+    const Case cases[] = {
+        {0x24000002, 0x41000002, 4, {}},
+        {0x24000008, 0x41000009, 8, {103}},
+        {0x24000009, 0x4100000a, 84, remain},
+        {0x2400000a, 0x4100000b, 12, {101, 102}},
+        {0x2400000b, 0x4100000c, 100, inh},
+        {0x2400000f, 0x41000010, 8, {101}},
+        {0x24000012, 0x4100000f, 8, {101}},
+        {0x2400000d, 0x4100000d, 192, {}},
+        {0x24008002, 0x41008002, 4, {}},
+    };
+    for (const Case& c : cases) {
+        m_got.eventId = 0;
+        AviMMgrIf::CallbackPointFromAviMMgr(0, c.mmgrEvent, record, sizeof record, mif);
+        EXPECT_EQ(m_got.eventId, c.ifEvent) << std::hex << c.mmgrEvent;
+        ASSERT_EQ(m_got.length, c.length) << std::hex << c.mmgrEvent;
+        EXPECT_EQ(m_got.words[0], 0u);
+        if (!c.words.empty()) {
+            std::vector<UInt32> rest(m_got.words.begin() + 1, m_got.words.end());
+            EXPECT_EQ(rest, c.words) << std::hex << c.mmgrEvent;
+        }
+    }
+    // A manager's error arrives in the media core's code.
+    record[0] = MMgrGlobal::ER_INVALID_PARAM;
+    AviMMgrIf::CallbackPointFromAviMMgr(0, 0x24000001, record, 4, mif);
+    EXPECT_EQ(m_got.words[0], MPR::ER_INVALID_PARAM);
+    // Ids outside the table deliver nothing.
+    for (UInt32 id : {0x2400000cu, 0x2400f001u, 0x29000001u}) {
+        m_got.eventId = 0;
+        AviMMgrIf::CallbackPointFromAviMMgr(0, id, record, sizeof record, mif);
+        EXPECT_EQ(m_got.eventId, 0u) << std::hex << id;
+    }
+    // After the client's callback is cleared, events reach the dummy and nobody else.
+    mif->ClearCallbackFunc();
+    AviMMgrIf::CallbackPointFromAviMMgr(0, 0x24000002, record, 4, mif);
+    EXPECT_EQ(m_got.eventId, 0u);
+    AviMMgrIf::CallbackRecord kept{};
+    EXPECT_EQ(mif->GetCallbackFuncParam(nullptr), MPR::ER_INVALID_PARAM);
+    mif->SetCallbackFuncParam(&aviif_test_client, 3, nullptr);
+    ASSERT_EQ(mif->GetCallbackFuncParam(&kept), MPR::ER_OK);
+    EXPECT_EQ(kept.targetId, 3u);
+}
+
+}  // namespace avi_mmgr_if_test
