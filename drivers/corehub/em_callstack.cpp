@@ -268,6 +268,210 @@ static int em_fp_walk(int i, const struct pt_regs* regs) {
     return i;
 }
 
+
+// ---- instruction evaluation -----------------------------------------------------------------------
+
+// 1: forward (towards the return), 0: reverse (undoing a prologue).
+static int em_direction = 1;
+
+#define EM_FWD (em_direction != 0)
+
+static u32 op_math_and(u32 rn, u32 op2, u32 rd) { return EM_FWD ? rn & op2 : rd; }
+static u32 op_math_eor(u32 rn, u32 op2, u32 rd) { return EM_FWD ? rn ^ op2 : rd; }
+static u32 op_math_sub(u32 rn, u32 op2, u32 rd) { (void)rd; return EM_FWD ? rn - op2 : rn + op2; }
+static u32 op_math_rsb(u32 rn, u32 op2, u32 rd) { return EM_FWD ? op2 - rn : rd; }
+static u32 op_math_add(u32 rn, u32 op2, u32 rd) { (void)rd; return EM_FWD ? rn + op2 : rn - op2; }
+static u32 op_math_adc(u32 rn, u32 op2, u32 rd) { return op_math_add(rn, op2, rd); }
+static u32 op_math_sbc(u32 rn, u32 op2, u32 rd) { return op_math_sub(rn, op2, rd); }
+static u32 op_math_rsc(u32 rn, u32 op2, u32 rd) { return EM_FWD ? op2 - rn : op2 - rd; }
+static u32 op_math_tst(u32 rn, u32 op2, u32 rd) { (void)rn; (void)op2; return rd; }
+static u32 op_math_teq(u32 rn, u32 op2, u32 rd) { (void)rn; (void)op2; return rd; }
+static u32 op_math_cmp(u32 rn, u32 op2, u32 rd) { (void)rn; (void)op2; return rd; }
+static u32 op_math_cmn(u32 rn, u32 op2, u32 rd) { (void)rn; (void)op2; return rd; }
+static u32 op_math_orr(u32 rn, u32 op2, u32 rd) { return EM_FWD ? rn | op2 : rd; }
+static u32 op_math_mov(u32 rn, u32 op2, u32 rd) { (void)rn; return EM_FWD ? op2 : rd; }
+static u32 op_math_bic(u32 rn, u32 op2, u32 rd) { return EM_FWD ? rn & ~op2 : rd; }
+static u32 op_math_mvn(u32 rn, u32 op2, u32 rd) { (void)rn; return EM_FWD ? ~op2 : rd; }
+
+static u32 (*const op_math[16])(u32, u32, u32) = {
+    op_math_and, op_math_eor, op_math_sub, op_math_rsb, op_math_add, op_math_adc, op_math_sbc, op_math_rsc,
+    op_math_tst, op_math_teq, op_math_cmp, op_math_cmn, op_math_orr, op_math_mov, op_math_bic, op_math_mvn,
+};
+
+static u32 em_ror(u32 v, u32 n) { n &= 31; return n == 0 ? v : (v >> n) | (v << (32 - n)); }
+
+static u32 em_shift(u32 v, u32 type, u32 amount) {
+    if (amount == 0) return v;
+    switch (type) {
+    case 0: return amount >= 32 ? 0 : v << amount;
+    case 1: return amount >= 32 ? 0 : v >> amount;
+    case 2: return amount >= 32 ? (u32)((s32)v >> 31) : (u32)((s32)v >> amount);
+    default: return em_ror(v, amount);
+    }
+}
+
+#define EM_COND(insn) ((insn) >> 28)
+#define EM_RD(insn) (((insn) >> 12) & 0xF)
+#define EM_RN(insn) (((insn) >> 16) & 0xF)
+
+static int l1_op_000(u32 insn, struct pt_regs* r) {
+    if ((insn & 0x0F900000u) == 0x01000000u) {  // the miscellaneous space: only BX
+        if (((insn >> 21) & 3) == 1 && ((insn >> 4) & 0xF) == 1) {
+            r->ARM_pc = r->uregs[insn & 0xF];
+            return 1;
+        }
+        return 0;
+    }
+    if (EM_COND(insn) != 0xE || (insn & 0x90u) == 0x90u) return 0;  // multiplies and halfword transfers
+    u32 rd = EM_RD(insn);
+    if (!EM_FWD && rd == 14) return 0;
+    u32 amount = (insn & 0x10u) ? (r->uregs[(insn >> 8) & 0xF] & 0xFF) : ((insn >> 7) & 0x1F);
+    u32 operand = em_shift(r->uregs[insn & 0xF], (insn >> 5) & 3, amount);
+    r->uregs[rd] = op_math[(insn >> 21) & 0xF](r->uregs[EM_RN(insn)], operand, r->uregs[rd]);
+    return 0;
+}
+
+static int l1_op_001(u32 insn, struct pt_regs* r) {
+    if ((insn & 0x0F900000u) == 0x03000000u || EM_COND(insn) != 0xE) return 0;
+    u32 rd = EM_RD(insn);
+    u32 rn = EM_RN(insn);
+    if (!EM_FWD && (rd != rn || rd == 14)) return 0;
+    u32 operand = em_ror(insn & 0xFF, 2 * ((insn >> 8) & 0xF));
+    r->uregs[rd] = op_math[(insn >> 21) & 0xF](r->uregs[rn], operand, r->uregs[rd]);
+    return 0;
+}
+
+static void em_load_reg(struct pt_regs* r, u32 reg, u32 address) {
+    u32 value;
+    if (em_read_word(address, &value) == 0) r->uregs[reg] = value;
+}
+
+static int l1_op_010(u32 insn, struct pt_regs* r) {
+    bool pre = (insn >> 24) & 1, up = (insn >> 23) & 1, wb = (insn >> 21) & 1, load = (insn >> 20) & 1;
+    u32 rd = EM_RD(insn), rn = EM_RN(insn), offset = insn & 0xFFF;
+    if (pre != wb) return 0;  // user-mode post-indexed forms, pre-indexed without writeback
+    u32 step = up ? offset : 0u - offset;
+    if (!pre) {
+        if (EM_FWD) {
+            if (load) em_load_reg(r, rd, r->uregs[rn]);
+            r->uregs[rn] += step;
+        } else {
+            r->uregs[rn] -= step;
+            if (!load) em_load_reg(r, rd, r->uregs[rn]);
+        }
+    } else if (EM_FWD) {
+        r->uregs[rn] += step;
+        if (load) em_load_reg(r, rd, r->uregs[rn]);
+    } else {
+        if (!load) em_load_reg(r, rd, r->uregs[rn]);
+        r->uregs[rn] -= step;
+    }
+    return 0;
+}
+
+static int l1_op_none(u32 insn, struct pt_regs* r) {
+    (void)insn;
+    (void)r;
+    return 0;
+}
+
+static int l1_op_100(u32 insn, struct pt_regs* r) {
+    if (EM_COND(insn) == 0xF) return 0;
+    u32 p = (insn >> 24) & 1, up = (insn >> 23) & 1, wb = (insn >> 21) & 1, load = (insn >> 20) & 1;
+    u32 list = insn & 0xFFFF;
+    u32 n = (u32)__builtin_popcount(list);
+    u32 sp = r->ARM_sp;  // the base is taken as sp, whatever Rn says
+    u32 start;
+    bool transfer;
+    if (EM_FWD) {
+        if (!up) {
+            start = sp + ((1 - p) - n) * 4;
+            if (wb) r->ARM_sp = start;
+        } else {
+            start = sp + p * 4;
+            if (wb) r->ARM_sp = start + 4 * n;
+        }
+        transfer = load;
+    } else {
+        if (!up) {
+            start = sp + (1 - p) * 4;
+            if (wb) r->ARM_sp = start + 4 * n;
+        } else {
+            start = sp + (p - n) * 4;
+            if (wb) r->ARM_sp = start;
+        }
+        transfer = !load;
+    }
+    if (!transfer) return 0;
+    for (u32 reg = 0, at = start; reg < 16; reg++) {
+        if ((list >> reg) & 1) {
+            em_load_reg(r, reg, at);
+            at += 4;
+        }
+    }
+    return 0;
+}
+
+static int l1_op_101(u32 insn, struct pt_regs* r) {
+    if (!EM_FWD || ((insn >> 24) & 1) || EM_COND(insn) != 0xE) return 0;
+    u32 offset = insn & 0xFFFFFF;
+    if (offset & 0x800000) offset |= 0xFF000000u;
+    r->ARM_pc = r->ARM_pc + 8 + 4 * offset;
+    return 1;
+}
+
+static int (*const ops_l1[8])(u32, struct pt_regs*) = {
+    l1_op_000, l1_op_001, l1_op_010, l1_op_none, l1_op_100, l1_op_101, l1_op_none, l1_op_none,
+};
+
+int em_eval(u32 insn, struct pt_regs* regs) { return ops_l1[(insn >> 25) & 7](insn, regs); }
+
+void em_set_direction(int forward) { em_direction = forward ? 1 : 0; }
+
+// Recovers frames without frame pointers from index k: each function's prologue undone
+// backwards from its caller, or its code run forwards to its return.
+static int em_sp_walk(int k) {
+    struct pt_regs regs = *em_regs;
+    int first = k;
+    for (; k < EM_CALLSTACK_WALK_LIMIT; k++) {
+        struct em_callstack_entry* e = &callstack[k];
+        struct pt_regs kept = regs;
+        e->caller = regs.ARM_pc != 0 ? regs.ARM_pc : regs.ARM_lr;
+        if (k > first && (e->caller == callstack[k - 1].caller || regs.ARM_pc == 0)) break;
+        if (regs.ARM_sp == 0) break;
+        em_nearest_symbol(e);
+        u32 remembered = k == first ? 0 : regs.ARM_lr;
+        u32 insn;
+        // Backwards to the function's entry; without a symbol at most 4 KiB.
+        u32 low = e->entry != 0 && e->entry <= e->caller ? e->entry : (e->caller > 4096 ? e->caller - 4096 : 0);
+        em_direction = 0;
+        for (u32 a = e->caller - 4; a >= low && a < e->caller; a -= 4) {
+            if (em_read_word(a, &insn) != 0 || insn == 0xFFFFFFFFu) break;
+            em_eval(insn, &regs);
+            if (a < 4) break;
+        }
+        em_direction = 1;
+        if (regs.ARM_lr != remembered) {
+            regs.ARM_pc = regs.ARM_lr - 4;
+            continue;
+        }
+        regs = kept;
+        u64 limit = (u64)e->caller + (e->size != 0 ? e->size : 4096);
+        bool moved = false;
+        for (u64 a = e->caller; a < limit; a += 4) {
+            if (em_read_word((u32)a, &insn) != 0 || insn == 0xFFFFFFFFu) break;
+            regs.ARM_pc = (u32)a;
+            em_eval(insn, &regs);
+            if (regs.ARM_pc != (u32)a) {
+                moved = true;
+                break;
+            }
+        }
+        if (!moved) regs.ARM_pc = regs.ARM_lr;
+    }
+    return k;
+}
+
 struct em_callstack_entry* em_get_callstack(void) {
     const struct klib_fault_task* task = klib_fault_current();
     bool user_space = task != nullptr && task->has_mm;
@@ -291,13 +495,13 @@ struct em_callstack_entry* em_get_callstack(void) {
     callstack[n].caller = EM_SP_MARKER;
     snprintf(callstack[n].name, sizeof callstack[n].name, "##################");
     em_dump_write("%s: %d\n", "em_get_callstack", n + 1);
-    // The stack-scan part is left empty: the end marker follows its marker.
-    int end = n + 1;
+    int end = not_interrupt ? em_sp_walk(n + 1) : n + 1;
     for (int i = 0; i < em_object_count; i++) {
         if (em_objects[i].file != nullptr) filp_close(em_objects[i].file, nullptr);
         em_objects[i].file = nullptr;
     }
     em_dump_write("%s: %d\n", "em_get_callstack", end);
+    memset(&callstack[end], 0, sizeof callstack[end]);
     callstack[end].caller = EM_END_MARKER;
     return callstack;
 }

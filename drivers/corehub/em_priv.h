@@ -49,6 +49,10 @@ const char* em_get_execname(void);
 int em_user_view_wanted(void);
 
 int em_read_word(u32 address, u32* value);
+// Evaluates one ARM instruction on the register copy: 1 when it was a branch or BX that
+// set the pc. The direction: 1 forward, 0 reverse (undoing the instruction's effect).
+int em_eval(u32 insn, struct pt_regs* regs);
+void em_set_direction(int forward);
 
 void em_dump_exception(int argc, char** argv);
 void em_dump_regs(int argc, char** argv);

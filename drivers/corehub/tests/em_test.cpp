@@ -8,6 +8,7 @@
 
 #include "drivers/corehub/corehub.h"
 #include "drivers/corehub/em.h"
+#include "drivers/corehub/em_priv.h"
 #include "platform/klib/host.h"
 #include "platform/sys/sys.h"
 
@@ -103,7 +104,7 @@ protected:
         std::filesystem::create_directories(root_ / "bin");
         std::ofstream(root_ / "bin/shoot", std::ios::binary)
             << elf_file({{"_start", 0x8000, 0x40, 2}, {"main", 0x8100, 0x40, 2}, {"helper", 0x8200, 0x20, 2},
-                         {"crash", 0x8300, 0x30, 2}, {"$a", 0x8300, 0, 2}});
+                         {"$a", 0x8300, 0, 2}, {"crash", 0x8300, 0x30, 2}});
         task_.pid = 77;
         task_.task_address = 0xC1234000;
         task_.has_mm = 1;
@@ -200,7 +201,12 @@ TEST_F(ExceptionMonitor, AUserFaultReportsEverySectionInOrderAndNamesTheCallStac
                        "    function entry : 0x00008300 [ factor : 0x00008310 ] -- crash @ /bin/shoot : 0x8310\n"
                        " <- function entry : 0x00008200 [ caller : 0x00008120 ] -- helper @ /bin/shoot : 0x8120\n"
                        " <- function entry : 0x00008100 [ caller : 0x00008050 ] -- main @ /bin/shoot : 0x8050\n"
-                       "########### SP callstack #################\n\n"),
+                       "########### SP callstack #################\n"
+                       // Without the code in memory: the caller's lr, then its return.
+                       " <- function entry : 0x00008300 [ caller : 0x00008310 ] -- crash @ /bin/shoot : 0x8310\n"
+                       " <- function entry : 0x00008200 [ caller : 0x0000820c ] -- helper @ /bin/shoot : 0x820c\n"
+                       " <- function entry : 0x00008200 [ caller : 0x00008210 ] -- helper @ /bin/shoot : 0x8210\n"
+                       "\n\n[modules]"),
               std::string::npos)
         << out;
     EXPECT_NE(out.find("start    end      flg offset     name\n00008000-00009000 r-x 0x00000000 shoot\n"
@@ -233,6 +239,9 @@ TEST_F(ExceptionMonitor, ListingModeOneShowsAddressesOnlyAndKernelFaultsShowTheU
                        " <- function entry : 0x00000000 [ caller : 0xfffffffd ]\n"
                        " <- function entry : 0x00008100 [ caller : 0x00008110 ]\n"
                        " <- function entry : 0x00000000 [ caller : 0xfffffffe ]\n"
+                       " <- function entry : 0x00008300 [ caller : 0x00008310 ]\n"
+                       " <- function entry : 0x00008200 [ caller : 0x0000820c ]\n"
+                       " <- function entry : 0x00008200 [ caller : 0x00008210 ]\n"
                        " <- function entry : 0x00000000 [ caller : 0xffffffff ]\n"),
               std::string::npos)
         << out;
@@ -319,6 +328,85 @@ TEST_F(ExceptionMonitor, ADamagedProgramFileIsReportedOnceAndLeftUnnamed) {
     std::string out = fault({"exit"});
     EXPECT_NE(out.find("\n\tWARNING: file not found: /bin/shoot\n"), std::string::npos);
     EXPECT_NE(out.find("-- ## Unknown @ NULL : 0x8310\n"), std::string::npos) << out;
+}
+
+TEST_F(ExceptionMonitor, TheStackScanUndoesAPrologueAndEndsOnARepeatedCaller) {
+    uint8_t* text = klib::map_probe_region(0x8000, 0x1000);
+    auto code = [&](u32 address, std::vector<u32> words) {
+        std::memcpy(text + (address - 0x8000), words.data(), words.size() * 4);
+    };
+    // crash: mov ip, sp; push {r4, fp, ip, lr, pc}; sub fp, ip, #4; sub sp, sp, #16; faults at 0x8310.
+    code(0x8300, {0xE1A0C00D, 0xE92DD810, 0xE24CB004, 0xE24DD010, 0xE5900000});
+    // helper: four no-ops, then bx lr at 0x8210.
+    code(0x8200, {0xE1A00000, 0xE1A00000, 0xE1A00000, 0xE1A00000, 0xE12FFF1E});
+    regs_.ARM_sp = kStack + 0xE00;
+    put(0xE10, 0x44);           // r4
+    put(0xE14, kStack + 0xF00); // fp
+    put(0xE18, kStack + 0xE24); // ip: sp before the push
+    put(0xE1C, 0x8214);         // lr
+    put(0xE20, 0x8310);         // pc
+    std::string out = fault({"exit"});
+    EXPECT_NE(out.find("########### SP callstack #################\n"
+                       " <- function entry : 0x00008300 [ caller : 0x00008310 ] -- crash @ /bin/shoot : 0x8310\n"
+                       " <- function entry : 0x00008200 [ caller : 0x00008210 ] -- helper @ /bin/shoot : 0x8210\n"
+                       " <- function entry : 0x00008200 [ caller : 0x00008214 ] -- helper @ /bin/shoot : 0x8214\n"
+                       "\n\n[modules]"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("em_get_callstack: 4\nem_get_callstack: 7\n"), std::string::npos);
+
+    // The same prologue undone on its own: r4, fp, ip, lr and pc reloaded, sp up 16 + 20.
+    pt_regs r = regs_;
+    r.ARM_ip = 0x1234;
+    em_set_direction(0);
+    for (u32 insn : {0xE24DD010u, 0xE24CB004u, 0xE92DD810u, 0xE1A0C00Du}) EXPECT_EQ(em_eval(insn, &r), 0);
+    em_set_direction(1);
+    EXPECT_EQ(r.uregs[4], 0x44u);
+    EXPECT_EQ(r.ARM_fp, kStack + 0xF00);
+    EXPECT_EQ(r.ARM_ip, kStack + 0xE24);
+    EXPECT_EQ(r.ARM_lr, 0x8214u);
+    EXPECT_EQ(r.ARM_pc, 0x8310u);
+    EXPECT_EQ(r.ARM_sp, kStack + 0xE24);
+}
+
+TEST(ExceptionMonitorEval, InstructionsForwardAndBackward) {
+    struct Case {
+        const char* what;
+        u32 insn;
+        int forward;
+        u32 reg;       // the register looked at
+        u32 before;    // its value before (r1 = 5, r2 = 3 for the others)
+        u32 after;
+        int branch;
+    } cases[] = {
+        {"b .+0x10", 0xEA000002, 1, 15, 0x8000, 0x8010, 1},
+        {"b backwards has no effect in reverse", 0xEA000002, 0, 15, 0x8000, 0x8000, 0},
+        {"bl is not followed", 0xEB000002, 1, 15, 0x8000, 0x8000, 0},
+        {"bx r1 in reverse too", 0xE12FFF11, 0, 15, 0x8000, 5, 1},
+        {"add r0, r1, r2", 0xE0810002, 1, 0, 0, 8, 0},
+        {"add r0, r1, r2 undone", 0xE0810002, 0, 0, 0, 2, 0},
+        {"add r0, r1, r2, lsl #2", 0xE0810102, 1, 0, 0, 17, 0},
+        {"rsc r0, r1, r2 undone", 0xE0E10002, 0, 0, 1, 2, 0},
+        {"mov lr, r1 is kept in reverse", 0xE1A0E001, 0, 14, 9, 9, 0},
+        {"addne r0, r1, r2 is skipped", 0x10810002, 1, 0, 0, 0, 0},
+        {"add r1, r1, #0x100 undone", 0xE2811C01, 0, 1, 5, 5u - 0x100, 0},
+        {"add r0, r1, #1 in reverse: Rd is not Rn", 0xE2810001, 0, 0, 7, 7, 0},
+        {"mvn r0, #0", 0xE3E00000, 1, 0, 0, 0xFFFFFFFF, 0},
+        {"ldr r0, [r1], #4 moves the base", 0xE4910004, 1, 1, 5, 9, 0},
+        {"ldr r0, [r1, #4] without writeback", 0xE5910004, 1, 1, 5, 5, 0},
+        {"stmdb r1!, {r0} takes sp as the base", 0xE9210001, 1, 13, 0x100, 0xFC, 0},
+    };
+    for (const Case& c : cases) {
+        pt_regs r{};
+        r.uregs[1] = 5;
+        r.uregs[2] = 3;
+        r.ARM_sp = 0x100;
+        r.uregs[c.reg] = c.before;
+        em_set_direction(c.forward);
+        EXPECT_EQ(em_eval(c.insn, &r), c.branch) << c.what;
+        EXPECT_EQ(r.uregs[c.reg], c.after) << c.what;
+    }
+    em_set_direction(1);
 }
 
 TEST(ExceptionMonitorLoad, RowZeroComesFirstAndAFailingRowOneRemovesIt) {
