@@ -10,6 +10,7 @@
 #include "drivers/corehub/em.h"
 #include "drivers/corehub/em_priv.h"
 #include "platform/klib/host.h"
+#include "platform/klib/spinlock.h"
 #include "platform/sys/sys.h"
 
 namespace {
@@ -367,6 +368,29 @@ TEST_F(ExceptionMonitor, TheStackScanUndoesAPrologueAndEndsOnARepeatedCaller) {
     EXPECT_EQ(r.ARM_lr, 0x8214u);
     EXPECT_EQ(r.ARM_pc, 0x8310u);
     EXPECT_EQ(r.ARM_sp, kStack + 0xE24);
+}
+
+TEST_F(ExceptionMonitor, ALoopingFrameChainStopsAtTheTablesEndAndMasksLeaveNamesAndTheScanOut) {
+    frame(0xF00, 0x830C, 0x8210, 0xBE000F10, 0xF00);  // its own caller
+    regs_.ARM_cpsr = 0x13;  // a kernel fault: the user part follows, its own registers empty
+    std::string out = fault({"exit"}, 1);
+    EXPECT_NE(out.find("em_get_callstack: 102\nem_get_callstack: 102\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" <- function entry : 0x00000000 [ caller : 0xfffffffd ]\n"
+                       " <- function entry : 0x00000000 [ caller : 0xfffffffe ]\n"
+                       " <- function entry : 0x00000000 [ caller : 0xffffffff ]\n\n"),
+              std::string::npos);
+
+    // Taken with interrupts masked: no file is opened, nothing named, no stack scan.
+    frame(0xF00, 0x830C, 0x8210, 0xBE000F10, 0xF40);
+    regs_.ARM_cpsr = kUserCpsr;
+    std::filesystem::remove(root_ / "bin/shoot");
+    unsigned long flags = klib_irq_save();
+    out = fault({"exit"});
+    klib_irq_restore(flags);
+    EXPECT_EQ(out.find("WARNING"), std::string::npos);
+    EXPECT_NE(out.find("em_get_callstack: 4\nem_get_callstack: 4\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("    function entry : 0x00008300 [ factor : 0x00008310 ] --  @ NULL : 0x8310\n"), std::string::npos);
+    EXPECT_NE(out.find("########### SP callstack #################\n\n\n[modules]"), std::string::npos);
 }
 
 TEST(ExceptionMonitorEval, InstructionsForwardAndBackward) {
