@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/klib/host.h"
+#include "platform/klib/exception_host.h"
 
 exception_hook_t exception_check;
 

@@ -9,6 +9,7 @@
 #include "drivers/corehub/corehub.h"
 #include "drivers/corehub/em.h"
 #include "drivers/corehub/em_priv.h"
+#include "platform/klib/exception_host.h"
 #include "platform/klib/host.h"
 #include "platform/klib/spinlock.h"
 #include "platform/sys/sys.h"
@@ -271,6 +272,14 @@ TEST_F(ExceptionMonitor, TheConsoleMatchesTheWholeFirstWordOnly) {
         {"shell", "shell is disabled!\nplease set EM_DEBUG to yes during compilation:\n   eg. EM_DEBUG=y make\n"},
         {"task", "\n[current task]\nprogram: /bin/shoot (pid: 77"},
     };
+    // A line is read to 127 characters; words past the eighth are dropped.
+    std::string long_line = std::string(127, 'x') + "yyy";
+    std::string long_shown = std::string(127, 'x') + ": Command not found.\n";
+    Case more[] = {{long_line.c_str(), long_shown.c_str()}, {"db 1 2 3 4 5 6 7 8 9 10 11", "Exception> "}};
+    for (const Case& c : more) {
+        std::string out = commands({c.line});
+        EXPECT_EQ(out.find(std::string("Exception> ") + c.shown), 0u) << out;
+    }
     for (const Case& c : cases) {
         std::string out = commands({c.line});
         EXPECT_NE(out.find(std::string("Exception> ") + c.shown), std::string::npos) << c.line << "\n" << out;
