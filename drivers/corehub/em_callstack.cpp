@@ -36,8 +36,16 @@ static u16 em_le16(const u8* p) { return (u16)(p[0] | p[1] << 8); }
 static int em_read_section(struct file* f, u32 shoff, u32 index, struct em_elf_section* s) {
     u8 raw[EM_SECTION_HEADER];
     if (em_file_read(f, (u64)shoff + (u64)index * EM_SECTION_HEADER, raw, sizeof raw) != 0) return -EIO;
-    u32* fields = &s->sh_name;
-    for (int i = 0; i < 10; i++) fields[i] = em_le32(raw + 4 * i);
+    s->sh_name = em_le32(raw);
+    s->sh_type = em_le32(raw + 4);
+    s->sh_flags = em_le32(raw + 8);
+    s->sh_addr = em_le32(raw + 12);
+    s->sh_offset = em_le32(raw + 16);
+    s->sh_size = em_le32(raw + 20);
+    s->sh_link = em_le32(raw + 24);
+    s->sh_info = em_le32(raw + 28);
+    s->sh_addralign = em_le32(raw + 32);
+    s->sh_entsize = em_le32(raw + 36);
     return 0;
 }
 
