@@ -350,6 +350,14 @@ static u32 em_hex(const char* text) {
 
 static char em_printable(u8 c) { return c >= 0x20 && c <= 0x7E ? (char)c : '.'; }
 
+// One unit as hex digits; its bytes, most significant first, to the character column.
+static void em_put_unit(u32 value, u32 unit, char* text, int* chars) {
+    if (unit == 1) em_dump_write(" %02x", value);
+    if (unit == 2) em_dump_write(" %04x", value);
+    if (unit == 4) em_dump_write(" %08x", value);
+    for (int k = (int)unit - 1; k >= 0; k--) text[(*chars)++] = em_printable((u8)(value >> (8 * k)));
+}
+
 // Dumps in units of `unit` bytes; the state moves on only after a complete dump.
 static void em_dump_memory(int argc, char** argv, u32 unit) {
     u32 address = em_dump_address;
@@ -374,10 +382,7 @@ static void em_dump_memory(int argc, char** argv, u32 unit) {
                 em_dump_write(" (Bad data address)\n");
                 return;
             }
-            if (unit == 1) em_dump_write(" %02x", value);
-            if (unit == 2) em_dump_write(" %04x", value);
-            if (unit == 4) em_dump_write(" %08x", value);
-            for (int k = (int)unit - 1; k >= 0; k--) text[chars++] = em_printable((u8)(value >> (8 * k)));
+            em_put_unit(value, unit, text, &chars);
         }
         text[chars] = '\0';
         em_dump_write(" : %s\n", text);
@@ -406,10 +411,7 @@ static void em_write_memory(int argc, char** argv, u32 unit) {
     for (u32 at = 0; at < 16; at += unit) {
         u32 v = 0;
         memcpy(&v, bytes + at, unit);
-        if (unit == 1) em_dump_write(" %02x", v);
-        if (unit == 2) em_dump_write(" %04x", v);
-        if (unit == 4) em_dump_write(" %08x", v);
-        for (int k = (int)unit - 1; k >= 0; k--) text[chars++] = em_printable((u8)(v >> (8 * k)));
+        em_put_unit(v, unit, text, &chars);
     }
     text[chars] = '\0';
     em_dump_write(" : %s\n", text);
