@@ -1,5 +1,6 @@
 // corehub_drv: module load and unload walk the table of its drivers.
 #include "drivers/corehub/corehub.h"
+#include "drivers/corehub/em.h"
 #include "drivers/corehub/i2c_qiru.h"
 #include "drivers/corehub/ipcm.h"
 #include "drivers/corehub/kbp2610_dma.h"
@@ -8,9 +9,11 @@
 #include "drivers/usbg/usb_extcmd.h"
 #include "drivers/usbg/usbdisk_gadget.h"
 
-// In load order; the power-management device first, then the messaging core comes before the mailbox driver that registers on its
+// In load order; the exception monitor first, so that a fault in any later row's init is
+// reported, then the power-management device, then the messaging core comes before the mailbox driver that registers on its
 // queues, and both before the device that user space opens.
 static const struct module_driver corehub_drvs[] = {
+    {init_module_exception, cleanup_module_exception},
     {init_pmd, exit_pmd},
     {ipcm_init, ipcm_exit},
     {pl320_init, pl320_exit},

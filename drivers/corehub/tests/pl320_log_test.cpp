@@ -124,12 +124,16 @@ TEST_F(History, TheRingKeepsTheLastTwentyOldestFirstAndFitsTheReadersBuffer) {
     EXPECT_EQ(lines.front(), "mbox=1 src=1 dst=0 pri=0 msgid=6 msgsz=1 - 06");
     EXPECT_EQ(lines.back(), "mbox=1 src=1 dst=0 pri=0 msgid=25 msgsz=1 - 19");
 
+    std::string full = read_proc(4096);
+    ASSERT_EQ(full.find("[LogSetting]\n\n[History]\n("), 0u);
+    std::string ring = full.substr(full.find("[History]\n") + 10);
+    // Each line is started only while 150 bytes of the 200 remain. A line is about 50
+    // bytes, its tick count in front as wide as the clock has grown: one line or two.
+    size_t fits = 0;
+    while (fits < ring.size() && 200 - fits >= 150) fits = ring.find('\n', fits) + 1;
     std::string small = read_proc(200);
-    EXPECT_EQ(small.find("[LogSetting]"), std::string::npos);
-    // Each line is started only while 150 bytes of the 200 remain: two of about 50.
-    EXPECT_EQ(std::count(small.begin(), small.end(), '\n'), 2);
+    EXPECT_EQ(small, ring.substr(0, fits));
     EXPECT_NE(small.find("msgid=6 "), std::string::npos);
-    EXPECT_EQ(read_proc(4096).find("[LogSetting]\n\n[History]\n(")  , 0u);
 }
 
 }  // namespace
