@@ -19,6 +19,8 @@
 #include "app/extif/extif_spool.h"
 #include "fs/fmgr/fmgr.h"
 
+struct DfmListHeader;
+
 // ---- results --------------------------------------------------------------------------------------
 
 constexpr uint32_t FILE_CTRL_OK = 0;
@@ -135,6 +137,16 @@ struct FileCtrlDeleteFolderReq {
     uint16_t folder;
     FileCtrlCallback callback;
 };
+// A list of objects (the playback screens' selection: keys are object numbers), or all
+// images of a drive; answered like the one-object deletion.
+struct FileCtrlDeleteMultiReq {
+    DfmListHeader* list;
+    FileCtrlCallback callback;
+};
+struct FileCtrlDeleteAllReq {
+    uint8_t drive;       // 0 or 1
+    FileCtrlCallback callback;
+};
 struct FileCtrlUudVersionReq {
     void* out;
     FileCtrlCallback callback;  // FileCtrlPointerDone
@@ -163,6 +175,8 @@ int32_t FILE_CTRL_GetObjectNo(const FileCtrlGetObjectNoReq* req, uint32_t* id);
 int32_t FILE_CTRL_AssignPlayObject(const FileCtrlStepReq* req, uint32_t* id);
 int32_t FILE_CTRL_DeleteOneImage(const FileCtrlDeleteOneReq* req, uint32_t* id);
 int32_t FILE_CTRL_DeleteFolderImage(const FileCtrlDeleteFolderReq* req, uint32_t* id);
+int32_t FILE_CTRL_DeleteMultiImage(const FileCtrlDeleteMultiReq* req, uint32_t* id);
+int32_t FILE_CTRL_DeleteAllImage(const FileCtrlDeleteAllReq* req, uint32_t* id);
 int32_t FILE_CTRL_AssignRecFolder(const FileCtrlStepReq* req, uint32_t* id);
 int32_t FILE_CTRL_AssignPlayFolder(const FileCtrlStepReq* req, uint32_t* id);
 int32_t FILE_CTRL_MakeImageFolder(const FileCtrlDriveReq* req, uint32_t* id);  // FileCtrlObjectDone

@@ -101,6 +101,9 @@ enum : uint16_t {
     FILE_RES_MK_MP_ROOT = 0x8027,
     FILE_RES_MK_MOVIE = 0x8028,
     FILE_RES_DELETE_DONE = 0x800A,
+    FILE_RES_RM_FOLDER = 0x8012,
+    FILE_RES_DPOF_UPDATE = 0x8013,
+    FILE_RES_DELETE_FOLDER_INIT = 0x8023,
     FILE_RES_GENERAL_READ = 0x8029,
 };
 
@@ -412,10 +415,15 @@ void file_img_AssignRecFolderReq(const FileCtrlMsg* msg);
 void file_img_RecFolderInitRes(const FileCtrlMsg* msg);
 void file_img_AssignPlayFolderReq(const FileCtrlMsg* msg);
 void file_img_InitPlayFolderReq(const FileCtrlMsg* msg);
-// Request 19: deleting one object or a folder's images (file_img_delete.cpp).
+// Request 19: deleting images (file_img_delete.cpp), and the print-order file's write
+// answer that runs the node's continuation.
 void file_img_DeleteReq(const FileCtrlMsg* msg);
 void file_img_DeleteRefusal(const FileCtrlMsg* msg);
 void file_img_DeleteDone(const FileCtrlMsg* msg);
+void file_img_DeleteFolderInitDone(const FileCtrlMsg* msg);
+void file_img_RmFolderDone(const FileCtrlMsg* msg);
+void file_img_UpdateDpofDone(const FileCtrlMsg* msg);
+void file_img_DeleteRestartDone(const DfmStartResult* res);
 void file_img_PlayFolderRangeRes(const FileCtrlMsg* msg);
 
 // Internal request 28's record.

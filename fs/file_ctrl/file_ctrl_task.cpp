@@ -224,6 +224,9 @@ const ResponseRow kResponses[] = {
     {FILE_RES_MK_MP_ROOT, file_img_MkMpRootRes},
     {FILE_RES_MK_MOVIE, file_img_MkMovieRes},
     {FILE_RES_DELETE_DONE, file_img_DeleteDone},
+    {FILE_RES_RM_FOLDER, file_img_RmFolderDone},
+    {FILE_RES_DPOF_UPDATE, file_img_UpdateDpofDone},
+    {FILE_RES_DELETE_FOLDER_INIT, file_img_DeleteFolderInitDone},
 };
 
 FileCtrlHandlerRow s_state_rows[12][FILE_CTRL_REQ_NUM];
