@@ -147,6 +147,18 @@ struct FileCtrlDeleteAllReq {
     uint8_t drive;       // 0 or 1
     FileCtrlCallback callback;
 };
+// Protecting (1) or unprotecting (0) images: a list whose keys are object numbers and
+// whose data is each object's attribute byte, or all images of a drive; FileCtrlDone.
+struct FileCtrlSetAttrMultiReq {
+    DfmListHeader* list;
+    FileCtrlCallback callback;
+};
+struct FileCtrlSetAttrAllReq {
+    uint8_t drive;       // 0 or 1
+    uint8_t attribute;   // 1 read-only, 0 writable
+    uint16_t spare;
+    FileCtrlCallback callback;
+};
 struct FileCtrlUudVersionReq {
     void* out;
     FileCtrlCallback callback;  // FileCtrlPointerDone
@@ -177,6 +189,8 @@ int32_t FILE_CTRL_DeleteOneImage(const FileCtrlDeleteOneReq* req, uint32_t* id);
 int32_t FILE_CTRL_DeleteFolderImage(const FileCtrlDeleteFolderReq* req, uint32_t* id);
 int32_t FILE_CTRL_DeleteMultiImage(const FileCtrlDeleteMultiReq* req, uint32_t* id);
 int32_t FILE_CTRL_DeleteAllImage(const FileCtrlDeleteAllReq* req, uint32_t* id);
+int32_t FILE_CTRL_SetAttrMultiImage(const FileCtrlSetAttrMultiReq* req, uint32_t* id);
+int32_t FILE_CTRL_SetAttrAllImage(const FileCtrlSetAttrAllReq* req, uint32_t* id);
 int32_t FILE_CTRL_AssignRecFolder(const FileCtrlStepReq* req, uint32_t* id);
 int32_t FILE_CTRL_AssignPlayFolder(const FileCtrlStepReq* req, uint32_t* id);
 int32_t FILE_CTRL_MakeImageFolder(const FileCtrlDriveReq* req, uint32_t* id);  // FileCtrlObjectDone

@@ -72,6 +72,7 @@ enum : uint16_t {
     FILE_REQ_CAPACITY_MOVIE = 53,
     FILE_REQ_FREE_IMAGE_MULTI = 54,
     FILE_REQ_DELETE = 19,
+    FILE_REQ_SET_ATTR = 20,
 };
 
 enum : uint16_t {
@@ -104,6 +105,7 @@ enum : uint16_t {
     FILE_RES_RM_FOLDER = 0x8012,
     FILE_RES_DPOF_UPDATE = 0x8013,
     FILE_RES_DELETE_FOLDER_INIT = 0x8023,
+    FILE_RES_ATTR_DONE = 0x8017,
     FILE_RES_GENERAL_READ = 0x8029,
 };
 
@@ -424,6 +426,20 @@ void file_img_DeleteFolderInitDone(const FileCtrlMsg* msg);
 void file_img_RmFolderDone(const FileCtrlMsg* msg);
 void file_img_UpdateDpofDone(const FileCtrlMsg* msg);
 void file_img_DeleteRestartDone(const DfmStartResult* res);
+// Helpers of the deletion and the attribute changes. A file name of the DCF numbering:
+// digits at characters 5 to 8.
+bool file_img_IsDcfImageName(const char* name);
+// The folder's path with "/????????.*" into a FILE_CTRL_PATH_SIZE buffer.
+uint32_t file_img_FolderPattern(uint8_t drive, uint16_t folder, char* path);
+// The drive's folders in their order into room for FILE_IMG_FOLDER_MAX.
+constexpr uint16_t FILE_IMG_FOLDER_MAX = 900;  // 100 .. 999
+uint32_t file_img_ListDriveFolders(uint8_t drive, uint16_t* folders, uint16_t* count);
+// The key at a position of a keyed list (positions from its first key).
+bool file_img_ListObjectAt(DfmListHeader* list, uint32_t position, uint32_t* object);
+// Request 20 (file_img_attr.cpp).
+void file_img_SetAttrReq(const FileCtrlMsg* msg);
+void file_img_SetAttrRefusal(const FileCtrlMsg* msg);
+void file_img_SetAttrDone(const FileCtrlMsg* msg);
 void file_img_PlayFolderRangeRes(const FileCtrlMsg* msg);
 
 // Internal request 28's record.

@@ -167,6 +167,7 @@ const RequestRow kRequests[] = {
     {FILE_REQ_ASSIGN_PLAY_OBJECT, file_img_AssignPlayObjectReq, file_img_AssignPlayObjectMedia, refuse_object,
      nullptr, "----xM---S--"},
     {FILE_REQ_DELETE, file_img_DeleteReq, nullptr, file_img_DeleteRefusal, nullptr, "----x----S--"},
+    {FILE_REQ_SET_ATTR, file_img_SetAttrReq, nullptr, file_img_SetAttrRefusal, nullptr, "----x----S--"},
     {FILE_REQ_ASSIGN_REC_FOLDER, file_img_AssignRecFolderReq, nullptr, refuse_object, nullptr, "----x----S--"},
     {FILE_REQ_ASSIGN_PLAY_FOLDER, file_img_AssignPlayFolderReq, nullptr, refuse_object, nullptr, "----x----S--"},
     {FILE_REQ_MAKE_IMAGE_FOLDER, file_img_MakeImageFolderReq, nullptr, file_img_MakeImageFolder_Error, nullptr,
@@ -225,6 +226,7 @@ const ResponseRow kResponses[] = {
     {FILE_RES_MK_MOVIE, file_img_MkMovieRes},
     {FILE_RES_DELETE_DONE, file_img_DeleteDone},
     {FILE_RES_RM_FOLDER, file_img_RmFolderDone},
+    {FILE_RES_ATTR_DONE, file_img_SetAttrDone},
     {FILE_RES_DPOF_UPDATE, file_img_UpdateDpofDone},
     {FILE_RES_DELETE_FOLDER_INIT, file_img_DeleteFolderInitDone},
 };

@@ -18,7 +18,6 @@ constexpr uint8_t kKindFolder = 3;
 constexpr uint8_t kKindAll = 4;
 constexpr uint32_t kResultProtected = 13;
 constexpr uint32_t kResultNothingLeft = 24;
-constexpr uint16_t kMaxFolders = 900;  // 100 .. 999
 
 // The internal record of request 19.
 struct DeleteRecord {
@@ -42,7 +41,7 @@ struct Deletion {
     uint32_t last;        // the last step's result
     uint32_t current;     // the current object when the request began
     uint16_t folderCount; // kind 4: the drive's folders, in their order
-    uint16_t folders[kMaxFolders];
+    uint16_t folders[FILE_IMG_FOLDER_MAX];
 };
 Deletion s_del;
 char s_path[FILE_CTRL_PATH_SIZE];
@@ -80,11 +79,7 @@ void advance_progress() {
 // Runs in the file manager's task while the file server waits for the step's answer.
 int32_t image_filter(const char* name, uint8_t attr, void*) {
     if (s_del.record.kind != kKindMulti) advance_progress();
-    if ((attr & (0x01 | 0x08 | 0x10)) != 0 || name == nullptr || std::strlen(name) < 8) return 0;
-    for (int i = 4; i < 8; ++i) {
-        if (name[i] < '0' || name[i] > '9') return 0;
-    }
-    return 1;
+    return (attr & (0x01 | 0x08 | 0x10)) == 0 && file_img_IsDcfImageName(name) ? 1 : 0;
 }
 
 // The lower layers' completions (their tasks): only the responses are posted.
@@ -128,15 +123,8 @@ uint32_t delete_object(uint32_t object) {
 uint32_t delete_folder(uint16_t folder) {
     s_del.folder = folder;
     file_ctrl_SetReqValue(FILE_KEY_ID, s_del.id, file_img_MakeObjectNo(s_del.drive, folder, 0));
-    DfmFolderId f{folder, s_del.drive};
-    std::memset(s_path, 0, sizeof s_path);
-    uint32_t r = file_ctrl_ConvResult(DFM_DirGetDirPath(&f, s_path), 41);
-    if (r != FILE_CTRL_OK) return r;
-    size_t n = std::strlen(s_path);
-    const char* pattern = n > 0 && s_path[n - 1] == '/' ? "????????.*" : "/????????.*";
-    if (n + std::strlen(pattern) + 1 > sizeof s_path) return FILE_CTRL_ERR_PARAM;
-    std::strcat(s_path, pattern);
-    return start_remove();
+    uint32_t r = file_img_FolderPattern(s_del.drive, folder, s_path);
+    return r != FILE_CTRL_OK ? r : start_remove();
 }
 
 // The DCF file manager forgets the folder's objects that are gone from the card (the
@@ -155,14 +143,8 @@ void forget_folder_objects(uint16_t folder) {
     }
 }
 
-// The list's object at a position (kind 2).
 bool list_object(uint32_t position, uint32_t* object) {
-    uint32_t first = 0, last = 0;
-    if (DFM_ListGetMinMaxNumber(s_del.record.list, &first, &last) != DFM_ERR_OK) return false;
-    uint16_t got = 0;
-    if (position > 0x7FFF) return false;
-    return DFM_ListGetKeyWordInfo(s_del.record.list, first, int16_t(position), 1, object, &got) == DFM_ERR_OK &&
-           got == 1;
+    return file_img_ListObjectAt(s_del.record.list, position, object);
 }
 
 void final_phase();
@@ -324,18 +306,12 @@ void start_kind() {
         if (r != FILE_CTRL_OK) return complete(r);
         if (folders == 0) return complete(FILE_CTRL_OK);
         uint32_t files = 0;
-        uint16_t low = 0, high = 0;
-        r = file_ctrl_ConvResult(DFM_GetObjCount(rec.drive, &files), 39);
-        if (r == FILE_CTRL_OK) r = file_ctrl_ConvResult(DFM_GetFolderMinMaxNumber(rec.drive, &low, &high), 38);
-        if (r != FILE_CTRL_OK) return complete(r);
-        DfmDirInfoParam p{low, rec.drive, 0, folders > kMaxFolders ? kMaxFolders : folders};
         uint16_t delivered = 0;
-        DfmFolderId found[kMaxFolders];
-        r = file_ctrl_ConvResult(DFM_DirGetDirInfo(&p, found, &delivered), 37);
+        r = file_ctrl_ConvResult(DFM_GetObjCount(rec.drive, &files), 39);
+        if (r == FILE_CTRL_OK) r = file_img_ListDriveFolders(rec.drive, s_del.folders, &delivered);
         if (r != FILE_CTRL_OK) return complete(r);
         if (delivered == 0) return complete(FILE_CTRL_OK);
         s_del.folderCount = delivered;
-        for (uint16_t i = 0; i < delivered; ++i) s_del.folders[i] = found[i].folder;
         file_ctrl_SetProgress(0, files);
         s_del.total = delivered;
         r = delete_folder(s_del.folders[0]);
@@ -346,6 +322,51 @@ void start_kind() {
 }
 
 }  // namespace
+
+bool file_img_IsDcfImageName(const char* name) {
+    if (name == nullptr || std::strlen(name) < 8) return false;
+    for (int i = 4; i < 8; ++i) {
+        if (name[i] < '0' || name[i] > '9') return false;
+    }
+    return true;
+}
+
+uint32_t file_img_FolderPattern(uint8_t drive, uint16_t folder, char* path) {
+    DfmFolderId f{folder, drive};
+    std::memset(path, 0, FILE_CTRL_PATH_SIZE);
+    uint32_t r = file_ctrl_ConvResult(DFM_DirGetDirPath(&f, path), 41);
+    if (r != FILE_CTRL_OK) return r;
+    size_t n = std::strlen(path);
+    const char* pattern = n > 0 && path[n - 1] == '/' ? "????????.*" : "/????????.*";
+    if (n + std::strlen(pattern) + 1 > FILE_CTRL_PATH_SIZE) return FILE_CTRL_ERR_PARAM;
+    std::strcat(path, pattern);
+    return FILE_CTRL_OK;
+}
+
+uint32_t file_img_ListDriveFolders(uint8_t drive, uint16_t* folders, uint16_t* count) {
+    *count = 0;
+    uint16_t total = 0, low = 0, high = 0;
+    uint32_t r = file_ctrl_ConvResult(DFM_GetDirCount(drive, &total), 40);
+    if (r != FILE_CTRL_OK || total == 0) return r;
+    r = file_ctrl_ConvResult(DFM_GetFolderMinMaxNumber(drive, &low, &high), 38);
+    if (r != FILE_CTRL_OK) return r;
+    DfmDirInfoParam p{low, drive, 0, total > FILE_IMG_FOLDER_MAX ? FILE_IMG_FOLDER_MAX : total};
+    DfmFolderId found[FILE_IMG_FOLDER_MAX];
+    uint16_t delivered = 0;
+    r = file_ctrl_ConvResult(DFM_DirGetDirInfo(&p, found, &delivered), 37);
+    if (r != FILE_CTRL_OK) return r;
+    for (uint16_t i = 0; i < delivered && i < FILE_IMG_FOLDER_MAX; ++i) folders[i] = found[i].folder;
+    *count = delivered < FILE_IMG_FOLDER_MAX ? delivered : FILE_IMG_FOLDER_MAX;
+    return FILE_CTRL_OK;
+}
+
+bool file_img_ListObjectAt(DfmListHeader* list, uint32_t position, uint32_t* object) {
+    uint32_t first = 0, last = 0;
+    if (list == nullptr || position > 0x7FFF) return false;
+    if (DFM_ListGetMinMaxNumber(list, &first, &last) != DFM_ERR_OK) return false;
+    uint16_t got = 0;
+    return DFM_ListGetKeyWordInfo(list, first, int16_t(position), 1, object, &got) == DFM_ERR_OK && got == 1;
+}
 
 void file_img_DeleteReq(const FileCtrlMsg* msg) {
     auto rec = file_ctrl_RecordOf<DeleteRecord>(msg);

@@ -16,9 +16,6 @@ namespace {
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-uint32_t vx_object(uint16_t folder, uint16_t file) {
-    return FILE_CTRL_OBJ_DRIVE0 | uint32_t(folder) << FILE_CTRL_OBJ_FOLDER_SHIFT | file;
-}
 
 // A print-order file as a camera of this system writes it.
 std::string mrk(const std::vector<std::string>& images) {

@@ -50,6 +50,11 @@ inline SeedFile read_only(SeedFile f) {
     return f;
 }
 
+// The object number of a file of a folder on drive 0.
+inline uint32_t vx_object(uint16_t folder, uint16_t file) {
+    return FILE_CTRL_OBJ_DRIVE0 | uint32_t(folder) << FILE_CTRL_OBJ_FOLDER_SHIFT | file;
+}
+
 class FileSrvRig : public ::testing::Test {
 protected:
     // The machine and the tasks; a FAT16 card with `files` and `dirs` in `kind`'s slot
