@@ -159,6 +159,13 @@ struct FileCtrlSetAttrAllReq {
     uint16_t spare;
     FileCtrlCallback callback;
 };
+// Rotating an image that has been read (its header is cached): rotation 2 right, 4 upside
+// down, 8 left, other values upright; FileCtrlDone (14 for an image never read).
+struct FileCtrlRotationReq {
+    uint32_t object;
+    uint32_t rotation;   // its low byte
+    FileCtrlCallback callback;
+};
 struct FileCtrlUudVersionReq {
     void* out;
     FileCtrlCallback callback;  // FileCtrlPointerDone
@@ -191,6 +198,7 @@ int32_t FILE_CTRL_DeleteMultiImage(const FileCtrlDeleteMultiReq* req, uint32_t* 
 int32_t FILE_CTRL_DeleteAllImage(const FileCtrlDeleteAllReq* req, uint32_t* id);
 int32_t FILE_CTRL_SetAttrMultiImage(const FileCtrlSetAttrMultiReq* req, uint32_t* id);
 int32_t FILE_CTRL_SetAttrAllImage(const FileCtrlSetAttrAllReq* req, uint32_t* id);
+int32_t FILE_CTRL_UpdateImageRotation(const FileCtrlRotationReq* req, uint32_t* id);
 int32_t FILE_CTRL_AssignRecFolder(const FileCtrlStepReq* req, uint32_t* id);
 int32_t FILE_CTRL_AssignPlayFolder(const FileCtrlStepReq* req, uint32_t* id);
 int32_t FILE_CTRL_MakeImageFolder(const FileCtrlDriveReq* req, uint32_t* id);  // FileCtrlObjectDone

@@ -73,6 +73,7 @@ enum : uint16_t {
     FILE_REQ_FREE_IMAGE_MULTI = 54,
     FILE_REQ_DELETE = 19,
     FILE_REQ_SET_ATTR = 20,
+    FILE_REQ_ROTATE = 24,
 };
 
 enum : uint16_t {
@@ -106,6 +107,9 @@ enum : uint16_t {
     FILE_RES_DPOF_UPDATE = 0x8013,
     FILE_RES_DELETE_FOLDER_INIT = 0x8023,
     FILE_RES_ATTR_DONE = 0x8017,
+    FILE_RES_ROTATE_MODE = 0x8018,
+    FILE_RES_ROTATE_WRITTEN = 0x8019,
+    FILE_RES_QRW_HEADER = 0x801A,
     FILE_RES_GENERAL_READ = 0x8029,
 };
 
@@ -440,6 +444,12 @@ bool file_img_ListObjectAt(DfmListHeader* list, uint32_t position, uint32_t* obj
 void file_img_SetAttrReq(const FileCtrlMsg* msg);
 void file_img_SetAttrRefusal(const FileCtrlMsg* msg);
 void file_img_SetAttrDone(const FileCtrlMsg* msg);
+// Request 24 (file_img_rotate.cpp).
+void file_img_RotateReq(const FileCtrlMsg* msg);
+void file_img_RotateRefusal(const FileCtrlMsg* msg);
+void file_img_RotateModeDone(const FileCtrlMsg* msg);
+void file_img_RotateWritten(const FileCtrlMsg* msg);
+void file_img_RotateQrwHeader(const FileCtrlMsg* msg);
 void file_img_PlayFolderRangeRes(const FileCtrlMsg* msg);
 
 // Internal request 28's record.

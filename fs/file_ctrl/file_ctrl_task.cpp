@@ -168,6 +168,7 @@ const RequestRow kRequests[] = {
      nullptr, "----xM---S--"},
     {FILE_REQ_DELETE, file_img_DeleteReq, nullptr, file_img_DeleteRefusal, nullptr, "----x----S--"},
     {FILE_REQ_SET_ATTR, file_img_SetAttrReq, nullptr, file_img_SetAttrRefusal, nullptr, "----x----S--"},
+    {FILE_REQ_ROTATE, file_img_RotateReq, nullptr, file_img_RotateRefusal, nullptr, "----x----S--"},
     {FILE_REQ_ASSIGN_REC_FOLDER, file_img_AssignRecFolderReq, nullptr, refuse_object, nullptr, "----x----S--"},
     {FILE_REQ_ASSIGN_PLAY_FOLDER, file_img_AssignPlayFolderReq, nullptr, refuse_object, nullptr, "----x----S--"},
     {FILE_REQ_MAKE_IMAGE_FOLDER, file_img_MakeImageFolderReq, nullptr, file_img_MakeImageFolder_Error, nullptr,
@@ -227,6 +228,9 @@ const ResponseRow kResponses[] = {
     {FILE_RES_DELETE_DONE, file_img_DeleteDone},
     {FILE_RES_RM_FOLDER, file_img_RmFolderDone},
     {FILE_RES_ATTR_DONE, file_img_SetAttrDone},
+    {FILE_RES_ROTATE_MODE, file_img_RotateModeDone},
+    {FILE_RES_ROTATE_WRITTEN, file_img_RotateWritten},
+    {FILE_RES_QRW_HEADER, file_img_RotateQrwHeader},
     {FILE_RES_DPOF_UPDATE, file_img_UpdateDpofDone},
     {FILE_RES_DELETE_FOLDER_INIT, file_img_DeleteFolderInitDone},
 };

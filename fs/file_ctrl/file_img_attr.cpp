@@ -63,7 +63,7 @@ int32_t image_decision(const char* name, uint8_t attr, void*) {
     return s_attr.attribute == 1 ? (attr | 0x01) : (attr & ~0x01);
 }
 
-void chmod_cb(const FmgrResult* r) {
+void attr_chmod_cb(const FmgrResult* r) {
     uint32_t data[1] = {uint32_t(r->result)};
     file_ctrl_SendComplete(FILE_RES_ATTR_DONE, data, sizeof data, r->id);
 }
@@ -72,7 +72,7 @@ uint32_t send_change(const char* path, uint8_t attribute) {
     // The change-attributes request takes only the read-only bit to set or clear.
     if (attribute > 1) return FILE_CTRL_ERR_PARAM;
     s_attr.attribute = attribute;
-    FmgrChmodAllParam p{path, image_decision, nullptr, chmod_cb};
+    FmgrChmodAllParam p{path, image_decision, nullptr, attr_chmod_cb};
     uint32_t count = 0, handle = 0;
     int32_t lower = Fmgr_ChmodAll(&p, &count, &handle);
     if (lower != FMGR_OK) return file_ctrl_ConvResult(uint32_t(lower), 66);
