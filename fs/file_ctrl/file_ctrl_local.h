@@ -74,6 +74,9 @@ enum : uint16_t {
     FILE_REQ_DELETE = 19,
     FILE_REQ_SET_ATTR = 20,
     FILE_REQ_ROTATE = 24,
+    FILE_REQ_UPDATE_DPOF = 22,
+    FILE_REQ_RELEASE_DPOF = 23,
+    FILE_REQ_GET_DPOF = 36,
 };
 
 enum : uint16_t {
@@ -110,6 +113,9 @@ enum : uint16_t {
     FILE_RES_ROTATE_MODE = 0x8018,
     FILE_RES_ROTATE_WRITTEN = 0x8019,
     FILE_RES_QRW_HEADER = 0x801A,
+    FILE_RES_RELEASE_DPOF = 0x8014,
+    FILE_RES_DPOF_HEADER = 0x801E,
+    FILE_RES_GET_DPOF = 0x8021,
     FILE_RES_GENERAL_READ = 0x8029,
 };
 
@@ -450,6 +456,18 @@ void file_img_RotateRefusal(const FileCtrlMsg* msg);
 void file_img_RotateModeDone(const FileCtrlMsg* msg);
 void file_img_RotateWritten(const FileCtrlMsg* msg);
 void file_img_RotateQrwHeader(const FileCtrlMsg* msg);
+// Requests 36, 22 and 23 (file_img_dpof.cpp), and the decimal field of a date text: at
+// most n digits, stopping past 0xFFFF.
+void file_img_GetDpofReq(const FileCtrlMsg* msg);
+void file_img_GetDpofRefusal(const FileCtrlMsg* msg);
+void file_img_GetDpofDone(const FileCtrlMsg* msg);
+void file_img_UpdateDpofReq(const FileCtrlMsg* msg);
+void file_img_UpdateDpofRefusal(const FileCtrlMsg* msg);
+void file_img_DpofHeaderDone(const FileCtrlMsg* msg);
+void file_img_ReleaseDpofReq(const FileCtrlMsg* msg);
+void file_img_ReleaseDpofRefusal(const FileCtrlMsg* msg);
+void file_img_ReleaseDpofDone(const FileCtrlMsg* msg);
+uint16_t file_img_ParseDecimal(const char* text, uint32_t n);
 void file_img_PlayFolderRangeRes(const FileCtrlMsg* msg);
 
 // Internal request 28's record.
