@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "connect/usbctrl/usb_ctrl_local.h"
-#include "platform/posix/posix.h"
+#include "platform/posix/sysv_queue.h"
 
 UsbCtrlMscInfo usb_ctrl_mscInfo;
 

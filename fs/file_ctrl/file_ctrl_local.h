@@ -227,6 +227,9 @@ void file_ctrl_ServeOne();
 uint32_t file_ctrl_NextRequestId();
 void file_ctrl_ResetRequestId(uint16_t serial);  // the serial the next id follows
 int32_t file_ctrl_SendRequest(uint16_t number, const void* record, uint32_t size, uint32_t id);
+// An entry's request: its trace record, a new id (taken also when the post fails), the post.
+int32_t file_ctrl_PostTraced(uint16_t trace, uint32_t word1, uint32_t word2, uint16_t number, const void* record,
+                             uint32_t size, uint32_t* id);
 // Any task: posts a response (or, from the media timer, a request) with 40 data bytes.
 int32_t file_ctrl_SendComplete(uint16_t number, const void* data, uint32_t size, uint32_t handle);
 

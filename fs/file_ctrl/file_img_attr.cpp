@@ -179,10 +179,7 @@ void file_img_SetAttrDone(const FileCtrlMsg* msg) {
 int32_t FILE_CTRL_SetAttrMultiImage(const FileCtrlSetAttrMultiReq* req, uint32_t* id) {
     if (req == nullptr || req->callback == nullptr || req->list == nullptr) return FILE_CTRL_ERR_PARAM;
     AttrRecord rec{kModeList, 0, 0, 0, req->list, req->callback};
-    uint32_t new_id = file_ctrl_NextRequestId();
-    if (id != nullptr) *id = new_id;
-    file_log_TraceReq(0x8008, kModeList, 0);
-    return file_ctrl_SendRequest(FILE_REQ_SET_ATTR, &rec, sizeof rec, new_id);
+    return file_ctrl_PostTraced(0x8008, kModeList, 0, FILE_REQ_SET_ATTR, &rec, sizeof rec, id);
 }
 
 int32_t FILE_CTRL_SetAttrAllImage(const FileCtrlSetAttrAllReq* req, uint32_t* id) {
@@ -190,8 +187,5 @@ int32_t FILE_CTRL_SetAttrAllImage(const FileCtrlSetAttrAllReq* req, uint32_t* id
         return FILE_CTRL_ERR_PARAM;
     }
     AttrRecord rec{kModeAll, req->drive, req->attribute, 0, nullptr, req->callback};
-    uint32_t new_id = file_ctrl_NextRequestId();
-    if (id != nullptr) *id = new_id;
-    file_log_TraceReq(0x8009, req->drive, req->attribute);
-    return file_ctrl_SendRequest(FILE_REQ_SET_ATTR, &rec, sizeof rec, new_id);
+    return file_ctrl_PostTraced(0x8009, req->drive, req->attribute, FILE_REQ_SET_ATTR, &rec, sizeof rec, id);
 }

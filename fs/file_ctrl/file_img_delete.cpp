@@ -496,10 +496,7 @@ void file_img_DeleteRestartDone(const DfmStartResult* res) {
 namespace {
 int32_t post_delete(const DeleteRecord& rec, uint32_t* id, uint16_t trace, uint32_t word1, uint32_t word2) {
     static_assert(sizeof(DeleteRecord) <= FILE_CTRL_RECORD_SIZE, "the delete record fits the message");
-    uint32_t new_id = file_ctrl_NextRequestId();
-    if (id != nullptr) *id = new_id;
-    file_log_TraceReq(trace, word1, word2);
-    return file_ctrl_SendRequest(FILE_REQ_DELETE, &rec, sizeof rec, new_id);
+    return file_ctrl_PostTraced(trace, word1, word2, FILE_REQ_DELETE, &rec, sizeof rec, id);
 }
 }  // namespace
 

@@ -300,10 +300,7 @@ int32_t FILE_CTRL_GetDpofList(const FileCtrlGetDpofReq* req, uint32_t* id) {
         return FILE_CTRL_ERR_PARAM;
     }
     GetDpofRecord rec{req->list, req->callback, req->drive};
-    uint32_t new_id = file_ctrl_NextRequestId();
-    if (id != nullptr) *id = new_id;
-    file_log_TraceReq(0x8018, 0, req->drive);
-    return file_ctrl_SendRequest(FILE_REQ_GET_DPOF, &rec, sizeof rec, new_id);
+    return file_ctrl_PostTraced(0x8018, 0, req->drive, FILE_REQ_GET_DPOF, &rec, sizeof rec, id);
 }
 
 int32_t FILE_CTRL_UpdateDpofFile(const FileCtrlUpdateDpofReq* req, uint32_t* id) {
@@ -311,19 +308,13 @@ int32_t FILE_CTRL_UpdateDpofFile(const FileCtrlUpdateDpofReq* req, uint32_t* id)
         return FILE_CTRL_ERR_PARAM;
     }
     UpdateDpofRecord rec{req->list, req->drive, req->callback};
-    uint32_t new_id = file_ctrl_NextRequestId();
-    if (id != nullptr) *id = new_id;
-    file_log_TraceReq(0x8019, 0, req->drive);
-    return file_ctrl_SendRequest(FILE_REQ_UPDATE_DPOF, &rec, sizeof rec, new_id);
+    return file_ctrl_PostTraced(0x8019, 0, req->drive, FILE_REQ_UPDATE_DPOF, &rec, sizeof rec, id);
 }
 
 int32_t FILE_CTRL_ReleaseDpofFile(const FileCtrlReleaseDpofReq* req, uint32_t* id) {
     if (req == nullptr || req->callback == nullptr || req->drive > 1) return FILE_CTRL_ERR_PARAM;
     ReleaseDpofRecord rec{req->drive, req->callback};
-    uint32_t new_id = file_ctrl_NextRequestId();
-    if (id != nullptr) *id = new_id;
-    file_log_TraceReq(0x801A, req->drive, 0);
-    return file_ctrl_SendRequest(FILE_REQ_RELEASE_DPOF, &rec, sizeof rec, new_id);
+    return file_ctrl_PostTraced(0x801A, req->drive, 0, FILE_REQ_RELEASE_DPOF, &rec, sizeof rec, id);
 }
 
 int32_t FILE_CTRL_OperateDpofList(uint8_t kind, DfmListHeader* list, uint32_t object, DfmDpofClientJob* data) {

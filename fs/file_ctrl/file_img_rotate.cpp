@@ -282,8 +282,5 @@ void file_img_RotateQrwHeader(const FileCtrlMsg* msg) {
 int32_t FILE_CTRL_UpdateImageRotation(const FileCtrlRotationReq* req, uint32_t* id) {
     if (req == nullptr || req->callback == nullptr) return FILE_CTRL_ERR_PARAM;
     RotateRecord rec{req->object, req->rotation, req->callback};
-    uint32_t new_id = file_ctrl_NextRequestId();
-    if (id != nullptr) *id = new_id;
-    file_log_TraceReq(0x800D, req->object, req->rotation);
-    return file_ctrl_SendRequest(FILE_REQ_ROTATE, &rec, sizeof rec, new_id);
+    return file_ctrl_PostTraced(0x800D, req->object, req->rotation, FILE_REQ_ROTATE, &rec, sizeof rec, id);
 }

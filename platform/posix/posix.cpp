@@ -438,9 +438,6 @@ void* mmap(void* address, size_t length, int prot, int flags, int fd, off_t offs
     return ::mmap(address, length, prot, flags, fd, offset);
 }
 
-int msgget(key_t key, int flags) { return ::msgget(key, flags); }
-int msgctl(int id, int command, struct msqid_ds* buffer) { return ::msgctl(id, command, buffer); }
-
 int munmap(void* address, size_t length) {
     // Device mappings live in the simulated RAM or register windows; they stay valid.
     if (address == nullptr) return fail_with_errno(EINVAL);

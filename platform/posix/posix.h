@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 #include <dirent.h>
 #include <sys/statvfs.h>
-#include <sys/msg.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -86,9 +85,6 @@ int poll(struct pollfd* fds, nfds_t count, int timeout_ms);
 void* mmap(void* address, size_t length, int prot, int flags, int fd, off_t offset);
 int munmap(void* address, size_t length);
 int mkfifo(const char* path, mode_t mode);
-// System V message queues: the host's own, passed through.
-int msgget(key_t key, int flags);
-int msgctl(int id, int command, struct msqid_ds* buffer);
 int stat(const char* path, struct stat* out);
 int unlink(const char* path);
 int mkdir(const char* path, mode_t mode);

@@ -748,6 +748,15 @@ std::vector<size_t> differences(const Bytes& a, const Bytes& b) {
 
 class ImageRotate : public ImageRead {
 protected:
+    // Sectors of the card image as the host reads it.
+    std::vector<uint8_t> card_sectors(uint32_t first, uint32_t count) {
+        std::vector<uint8_t> out(size_t(count) * 512);
+        FILE* f = std::fopen(image_.c_str(), "rb");
+        if (f == nullptr) return {};
+        bool ok = std::fseek(f, long(first) * 512, SEEK_SET) == 0 && std::fread(out.data(), 1, out.size(), f) == out.size();
+        std::fclose(f);
+        return ok ? out : std::vector<uint8_t>{};
+    }
     uint32_t rotate(uint32_t object, uint32_t rotation) {
         int before = Done<FileCtrlDone>::count.load();
         FileCtrlRotationReq req{object, rotation, Done<FileCtrlDone>::callback};
@@ -831,6 +840,19 @@ TEST_F(ImageRotate, AProtectedPictureIsRotatedAndEndsReadOnlyWithItsRawFile) {
     changed = differences(raw, raw_after);
     ASSERT_EQ(changed.size(), 1u) << "the raw file's one tag, in its own (little-endian) order";
     EXPECT_EQ(raw_after[changed[0]], 8);
+
+    // A write that fails after the attribute was cleared still ends read-only, and the
+    // picture keeps its bytes.
+    Bytes before = card_file(dcf_path(1));
+    std::vector<uint8_t> boot = card_sectors(0, 1);
+    ASSERT_EQ(boot.size(), 512u);
+    uint32_t fat = uint32_t(boot[22] | boot[23] << 8);
+    uint32_t data_start = uint32_t(boot[14] | boot[15] << 8) + boot[16] * fat + uint32_t(boot[17] | boot[18] << 8) * 32 / 512;
+    sim::cardslot_fail(CardKind::Sd, true, data_start, 0x1000000, false, false);
+    EXPECT_NE(rotate(sd_object(1), 2), 0u);
+    sim::cardslot_clear_faults(CardKind::Sd);
+    EXPECT_NE(attributes(dcf_path(1)).find('R'), std::string::npos) << "protected again after the failure";
+    EXPECT_EQ(card_file(dcf_path(1)), before);
 
     // A raw-only object is rotated through its own cached header.
     FileCtrlImageDone raw_read = get(sd_object(2), FILE_IMG_THM);
