@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "app/extif/extif_spool.h"
+#include "fs/dfm/dfm.h"
 #include "fs/fmgr/fmgr.h"
 
 // ---- results --------------------------------------------------------------------------------------
@@ -135,6 +136,66 @@ struct FileCtrlDeleteFolderReq {
     uint16_t folder;
     FileCtrlCallback callback;
 };
+// A list of objects (the playback screens' selection: keys are object numbers), or all
+// images of a drive; answered like the one-object deletion.
+struct FileCtrlDeleteMultiReq {
+    DfmListHeader* list;
+    FileCtrlCallback callback;
+};
+struct FileCtrlDeleteAllReq {
+    uint8_t drive;       // 0 or 1
+    FileCtrlCallback callback;
+};
+// Protecting (1) or unprotecting (0) images: a list whose keys are object numbers and
+// whose data is each object's attribute byte, or all images of a drive; FileCtrlDone.
+struct FileCtrlSetAttrMultiReq {
+    DfmListHeader* list;
+    FileCtrlCallback callback;
+};
+struct FileCtrlSetAttrAllReq {
+    uint8_t drive;       // 0 or 1
+    uint8_t attribute;   // 1 read-only, 0 writable
+    uint16_t spare;
+    FileCtrlCallback callback;
+};
+// Rotating an image that has been read (its header is cached): rotation 2 right, 4 upside
+// down, 8 left, other values upright; FileCtrlDone (14 for an image never read).
+struct FileCtrlRotationReq {
+    uint32_t object;
+    uint32_t rotation;   // its low byte
+    FileCtrlCallback callback;
+};
+// Print orders. The client's list buffer: the DCF file manager's list header over the
+// buffer's own nodes and jobs, and the total of the quantities. A job's date (year, month,
+// day; day 0: none) is filled from its picture's capture date when dates are imprinted.
+constexpr uint16_t FILE_CTRL_DPOF_JOBS = 998;
+struct FileCtrlDpofList {
+    DfmListHeader header;
+    uint32_t count;
+    DfmListNode nodes[FILE_CTRL_DPOF_JOBS];
+    DfmDpofClientJob jobs[FILE_CTRL_DPOF_JOBS];
+};
+struct FileCtrlDpofListDone {
+    FileCtrlDpofList* list;
+    uint32_t id;
+    uint32_t result;
+};
+struct FileCtrlGetDpofReq {
+    FileCtrlDpofList* list;
+    FileCtrlCallback callback;  // FileCtrlDpofListDone
+    uint8_t drive;
+};
+// Writes the list as the drive's "/MISC/AUTPRINT.MRK"; FileCtrlDone (13: the file is
+// read-only, 12: the card is full).
+struct FileCtrlUpdateDpofReq {
+    FileCtrlDpofList* list;
+    uint8_t drive;
+    FileCtrlCallback callback;
+};
+struct FileCtrlReleaseDpofReq {
+    uint8_t drive;
+    FileCtrlCallback callback;  // FileCtrlDone
+};
 struct FileCtrlUudVersionReq {
     void* out;
     FileCtrlCallback callback;  // FileCtrlPointerDone
@@ -163,6 +224,14 @@ int32_t FILE_CTRL_GetObjectNo(const FileCtrlGetObjectNoReq* req, uint32_t* id);
 int32_t FILE_CTRL_AssignPlayObject(const FileCtrlStepReq* req, uint32_t* id);
 int32_t FILE_CTRL_DeleteOneImage(const FileCtrlDeleteOneReq* req, uint32_t* id);
 int32_t FILE_CTRL_DeleteFolderImage(const FileCtrlDeleteFolderReq* req, uint32_t* id);
+int32_t FILE_CTRL_DeleteMultiImage(const FileCtrlDeleteMultiReq* req, uint32_t* id);
+int32_t FILE_CTRL_DeleteAllImage(const FileCtrlDeleteAllReq* req, uint32_t* id);
+int32_t FILE_CTRL_SetAttrMultiImage(const FileCtrlSetAttrMultiReq* req, uint32_t* id);
+int32_t FILE_CTRL_SetAttrAllImage(const FileCtrlSetAttrAllReq* req, uint32_t* id);
+int32_t FILE_CTRL_UpdateImageRotation(const FileCtrlRotationReq* req, uint32_t* id);
+int32_t FILE_CTRL_GetDpofList(const FileCtrlGetDpofReq* req, uint32_t* id);
+int32_t FILE_CTRL_UpdateDpofFile(const FileCtrlUpdateDpofReq* req, uint32_t* id);
+int32_t FILE_CTRL_ReleaseDpofFile(const FileCtrlReleaseDpofReq* req, uint32_t* id);
 int32_t FILE_CTRL_AssignRecFolder(const FileCtrlStepReq* req, uint32_t* id);
 int32_t FILE_CTRL_AssignPlayFolder(const FileCtrlStepReq* req, uint32_t* id);
 int32_t FILE_CTRL_MakeImageFolder(const FileCtrlDriveReq* req, uint32_t* id);  // FileCtrlObjectDone
@@ -265,6 +334,16 @@ uint32_t FILE_CTRL_ReadDat(void* data, int32_t* out, uint32_t capacity);
 // The image cache engine starts again empty: its memory lists too (the client adds its
 // memory again).
 uint32_t FILE_CTRL_RestartCache();
+
+// Print-order and list calls of the DCF file manager's lists: kind 1 add, 2 delete, 3 modify,
+// 4 get (the job into `data`) for the picture `object`; the print-order file's read-only
+// flag; whether a list equals the drive's print orders (same 1); a list's used count and
+// capacity, and its first and last keys.
+int32_t FILE_CTRL_OperateDpofList(uint8_t kind, DfmListHeader* list, uint32_t object, DfmDpofClientJob* data);
+int32_t FILE_CTRL_GetDpofProtect(uint8_t drive, uint8_t* protect);
+int32_t FILE_CTRL_CompareDPOFList(uint8_t drive, DfmListHeader* list, int32_t* same);
+int32_t FILE_CTRL_GetListCnt(const DfmListHeader* list, uint16_t* count, uint16_t* total);
+int32_t FILE_CTRL_GetMinMaxListNum(const DfmListHeader* list, uint32_t* min, uint32_t* max);
 
 // ---- notifications, settings and the mode control's hooks ------------------------------------------
 

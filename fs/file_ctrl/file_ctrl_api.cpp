@@ -22,6 +22,16 @@ int32_t api_post(uint16_t number, const void* record, size_t size, uint32_t* id)
     return file_ctrl_SendRequest(number, record, uint32_t(size), new_id);
 }
 
+}  // namespace
+
+int32_t file_ctrl_PostTraced(uint16_t trace, uint32_t word1, uint32_t word2, uint16_t number, const void* record,
+                             uint32_t size, uint32_t* id) {
+    file_log_TraceReq(trace, word1, word2);
+    return api_post(number, record, size, id);
+}
+
+namespace {
+
 template <typename R>
 int32_t request(uint16_t trace, uint16_t number, const R* req, uint32_t* id, uint32_t w1, uint32_t w2) {
     if (req == nullptr) {

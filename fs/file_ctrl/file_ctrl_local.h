@@ -72,6 +72,11 @@ enum : uint16_t {
     FILE_REQ_CAPACITY_MOVIE = 53,
     FILE_REQ_FREE_IMAGE_MULTI = 54,
     FILE_REQ_DELETE = 19,
+    FILE_REQ_SET_ATTR = 20,
+    FILE_REQ_ROTATE = 24,
+    FILE_REQ_UPDATE_DPOF = 22,
+    FILE_REQ_RELEASE_DPOF = 23,
+    FILE_REQ_GET_DPOF = 36,
 };
 
 enum : uint16_t {
@@ -101,6 +106,16 @@ enum : uint16_t {
     FILE_RES_MK_MP_ROOT = 0x8027,
     FILE_RES_MK_MOVIE = 0x8028,
     FILE_RES_DELETE_DONE = 0x800A,
+    FILE_RES_RM_FOLDER = 0x8012,
+    FILE_RES_DPOF_UPDATE = 0x8013,
+    FILE_RES_DELETE_FOLDER_INIT = 0x8023,
+    FILE_RES_ATTR_DONE = 0x8017,
+    FILE_RES_ROTATE_MODE = 0x8018,
+    FILE_RES_ROTATE_WRITTEN = 0x8019,
+    FILE_RES_QRW_HEADER = 0x801A,
+    FILE_RES_RELEASE_DPOF = 0x8014,
+    FILE_RES_DPOF_HEADER = 0x801E,
+    FILE_RES_GET_DPOF = 0x8021,
     FILE_RES_GENERAL_READ = 0x8029,
 };
 
@@ -212,6 +227,9 @@ void file_ctrl_ServeOne();
 uint32_t file_ctrl_NextRequestId();
 void file_ctrl_ResetRequestId(uint16_t serial);  // the serial the next id follows
 int32_t file_ctrl_SendRequest(uint16_t number, const void* record, uint32_t size, uint32_t id);
+// An entry's request: its trace record, a new id (taken also when the post fails), the post.
+int32_t file_ctrl_PostTraced(uint16_t trace, uint32_t word1, uint32_t word2, uint16_t number, const void* record,
+                             uint32_t size, uint32_t* id);
 // Any task: posts a response (or, from the media timer, a request) with 40 data bytes.
 int32_t file_ctrl_SendComplete(uint16_t number, const void* data, uint32_t size, uint32_t handle);
 
@@ -412,10 +430,47 @@ void file_img_AssignRecFolderReq(const FileCtrlMsg* msg);
 void file_img_RecFolderInitRes(const FileCtrlMsg* msg);
 void file_img_AssignPlayFolderReq(const FileCtrlMsg* msg);
 void file_img_InitPlayFolderReq(const FileCtrlMsg* msg);
-// Request 19: deleting one object or a folder's images (file_img_delete.cpp).
+// Request 19: deleting images (file_img_delete.cpp), and the print-order file's write
+// answer that runs the node's continuation.
 void file_img_DeleteReq(const FileCtrlMsg* msg);
 void file_img_DeleteRefusal(const FileCtrlMsg* msg);
 void file_img_DeleteDone(const FileCtrlMsg* msg);
+void file_img_DeleteFolderInitDone(const FileCtrlMsg* msg);
+void file_img_RmFolderDone(const FileCtrlMsg* msg);
+void file_img_UpdateDpofDone(const FileCtrlMsg* msg);
+void file_img_DeleteRestartDone(const DfmStartResult* res);
+// Helpers of the deletion and the attribute changes. A file name of the DCF numbering:
+// digits at characters 5 to 8.
+bool file_img_IsDcfImageName(const char* name);
+// The folder's path with "/????????.*" into a FILE_CTRL_PATH_SIZE buffer.
+uint32_t file_img_FolderPattern(uint8_t drive, uint16_t folder, char* path);
+// The drive's folders in their order into room for FILE_IMG_FOLDER_MAX.
+constexpr uint16_t FILE_IMG_FOLDER_MAX = 900;  // 100 .. 999
+uint32_t file_img_ListDriveFolders(uint8_t drive, uint16_t* folders, uint16_t* count);
+// The key at a position of a keyed list (positions from its first key).
+bool file_img_ListObjectAt(DfmListHeader* list, uint32_t position, uint32_t* object);
+// Request 20 (file_img_attr.cpp).
+void file_img_SetAttrReq(const FileCtrlMsg* msg);
+void file_img_SetAttrRefusal(const FileCtrlMsg* msg);
+void file_img_SetAttrDone(const FileCtrlMsg* msg);
+// Request 24 (file_img_rotate.cpp).
+void file_img_RotateReq(const FileCtrlMsg* msg);
+void file_img_RotateRefusal(const FileCtrlMsg* msg);
+void file_img_RotateModeDone(const FileCtrlMsg* msg);
+void file_img_RotateWritten(const FileCtrlMsg* msg);
+void file_img_RotateQrwHeader(const FileCtrlMsg* msg);
+// Requests 36, 22 and 23 (file_img_dpof.cpp), and the decimal field of a date text: at
+// most n digits, stopping past 0xFFFF.
+void file_img_GetDpofReq(const FileCtrlMsg* msg);
+void file_img_GetDpofRefusal(const FileCtrlMsg* msg);
+void file_img_GetDpofDone(const FileCtrlMsg* msg);
+void file_img_UpdateDpofReq(const FileCtrlMsg* msg);
+void file_img_UpdateDpofRefusal(const FileCtrlMsg* msg);
+void file_img_DpofHeaderDone(const FileCtrlMsg* msg);
+void file_img_ReleaseDpofReq(const FileCtrlMsg* msg);
+void file_img_ReleaseDpofRefusal(const FileCtrlMsg* msg);
+void file_img_ReleaseDpofDone(const FileCtrlMsg* msg);
+uint16_t file_img_ParseDecimal(const char* text, uint32_t n);
 void file_img_PlayFolderRangeRes(const FileCtrlMsg* msg);
 
 // Internal request 28's record.

@@ -167,6 +167,11 @@ const RequestRow kRequests[] = {
     {FILE_REQ_ASSIGN_PLAY_OBJECT, file_img_AssignPlayObjectReq, file_img_AssignPlayObjectMedia, refuse_object,
      nullptr, "----xM---S--"},
     {FILE_REQ_DELETE, file_img_DeleteReq, nullptr, file_img_DeleteRefusal, nullptr, "----x----S--"},
+    {FILE_REQ_SET_ATTR, file_img_SetAttrReq, nullptr, file_img_SetAttrRefusal, nullptr, "----x----S--"},
+    {FILE_REQ_ROTATE, file_img_RotateReq, nullptr, file_img_RotateRefusal, nullptr, "----x----S--"},
+    {FILE_REQ_GET_DPOF, file_img_GetDpofReq, nullptr, file_img_GetDpofRefusal, nullptr, "----x----S--"},
+    {FILE_REQ_UPDATE_DPOF, file_img_UpdateDpofReq, nullptr, file_img_UpdateDpofRefusal, nullptr, "----x----S--"},
+    {FILE_REQ_RELEASE_DPOF, file_img_ReleaseDpofReq, nullptr, file_img_ReleaseDpofRefusal, nullptr, "----x----S--"},
     {FILE_REQ_ASSIGN_REC_FOLDER, file_img_AssignRecFolderReq, nullptr, refuse_object, nullptr, "----x----S--"},
     {FILE_REQ_ASSIGN_PLAY_FOLDER, file_img_AssignPlayFolderReq, nullptr, refuse_object, nullptr, "----x----S--"},
     {FILE_REQ_MAKE_IMAGE_FOLDER, file_img_MakeImageFolderReq, nullptr, file_img_MakeImageFolder_Error, nullptr,
@@ -224,6 +229,16 @@ const ResponseRow kResponses[] = {
     {FILE_RES_MK_MP_ROOT, file_img_MkMpRootRes},
     {FILE_RES_MK_MOVIE, file_img_MkMovieRes},
     {FILE_RES_DELETE_DONE, file_img_DeleteDone},
+    {FILE_RES_RM_FOLDER, file_img_RmFolderDone},
+    {FILE_RES_ATTR_DONE, file_img_SetAttrDone},
+    {FILE_RES_GET_DPOF, file_img_GetDpofDone},
+    {FILE_RES_DPOF_HEADER, file_img_DpofHeaderDone},
+    {FILE_RES_RELEASE_DPOF, file_img_ReleaseDpofDone},
+    {FILE_RES_ROTATE_MODE, file_img_RotateModeDone},
+    {FILE_RES_ROTATE_WRITTEN, file_img_RotateWritten},
+    {FILE_RES_QRW_HEADER, file_img_RotateQrwHeader},
+    {FILE_RES_DPOF_UPDATE, file_img_UpdateDpofDone},
+    {FILE_RES_DELETE_FOLDER_INIT, file_img_DeleteFolderInitDone},
 };
 
 FileCtrlHandlerRow s_state_rows[12][FILE_CTRL_REQ_NUM];

@@ -3,7 +3,11 @@
 // before anything is read or decoded from it.
 #include "fs/file_ctrl/file_img_parse.h"
 
+#include <cstdio>
+
 #include "fs/file_ctrl/file_backup.h"
+#include "fs/file_ctrl/file_ctrl_local.h"
+#include "fs/file_ctrl/file_img_engine.h"
 
 namespace {
 
@@ -157,6 +161,20 @@ uint32_t file_img_HeaderParse(CacheHeader* h, uint16_t type, uint32_t file_size)
     if (ret != STL_PARSE_OK) return FILE_IMG_ERR_PARSE;
     settle_ranges(h, type, file_size);
     return FILE_IMG_OK;
+}
+
+uint32_t file_img_RAWHeaderParse(CacheHeader* h) {
+    if (h == nullptr || !header_held(h)) return FILE_IMG_ERR_PARAM;
+    STL_HeaderBlock block = header_block(h);
+    int32_t ret = STL_IFDParserRaw(&block, &h->parse_data, EXIF_PARSE_NORMAL);
+    if (ret == STL_PARSE_OK) return FILE_IMG_OK;
+    if (gb_FsrvDbgDetailFlag == 1) {
+        std::printf("## PARSE ERROR !! / func = %s, line = %d\r\n", "file_img_RAWHeaderParse", 657);
+        std::printf("- ParseFunc = %s\r\n", "STL_IFDParserRaw(EXIF_PARSE_NORMAL)");
+        std::printf("- ret_parse = 0x%08x\r\n", uint32_t(ret));
+        file_img_DumpHeader("CacheHeader", h);
+    }
+    return FILE_IMG_ERR_NG;
 }
 
 uint32_t file_img_ScnParse(CacheHeader* h) {

@@ -72,6 +72,9 @@ uint32_t file_img_ReadGeneral_SetReadParam(CacheHeader* header, uint16_t type, u
 // (or, for a thumbnail, in the bytes held) are dropped as absent.
 uint32_t file_img_HeaderParse(CacheHeader* header, uint16_t type, uint32_t file_size);
 uint32_t file_img_ScnParse(CacheHeader* header);
+// A QRW file's header read into the header area: 0 parsed, 2 parse failure (printed with
+// the header when the detail flag is on), 3 no header held.
+uint32_t file_img_RAWHeaderParse(CacheHeader* header);
 uint32_t file_img_ParseHeaderForReadGeneral(CacheHeader* header, uint16_t type, uint32_t file_size,
                                             uint8_t* thm_in_header);
 // `block` holds `length` bytes read at the image's start (a temporary block).

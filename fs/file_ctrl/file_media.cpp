@@ -1014,6 +1014,7 @@ void file_media_RestartDfmDone(const FileCtrlMsg* msg) {
     if (node == nullptr) return;
     DfmStartResult res{};
     std::memcpy(&res, msg->record, sizeof res);
+    if (node->number == FILE_REQ_DELETE) return file_img_DeleteRestartDone(&res);
     uint32_t r = file_ctrl_ConvResult(res.result, 35);
     if (r == FILE_CTRL_OK) file_img_TakeStartResult(&res);
     answer_format(node, r);

@@ -797,10 +797,14 @@ FileStep file_step(FmgrNode* n) {
     return s;
 }
 
+// Open modes whose disposition opens a file that was already there (mode 2 writes into
+// it in place): a failure must not take that file away.
+bool opens_existing(uint32_t mode) { return (((mode & ~FMGR_MODE_STAMPS) >> 2) & 7) == 0; }
+
 void drop_file(FileStep& s, bool remove) {
     if (s.st->handle == 0) return;
     Fsys_Close(s.st->handle);
-    if (remove && s.path && s.path[0]) Fsys_Remove(s.path);
+    if (remove && !opens_existing(s.req.mode) && s.path && s.path[0]) Fsys_Remove(s.path);
     s.st->handle = 0;
 }
 

@@ -222,6 +222,9 @@ int32_t fsys_UnmountDispatch(const char* device);
 extern uint16_t g_fsysTrace;
 extern uint16_t g_fsysStatus;
 
-// The file engine's debug entry of the DFS console command "FSYS": takes the console's
-// words as they are. Answers 1 (no debug switch is served yet).
+// The Fsys debug console of the DFS console's "debug fsys": argument 1 is the command
+// ("dfs debug fsys [command...]"); with fewer than two arguments the help text. Always 1.
 int32_t Fsys_SetDebug(int32_t argc, char** argv);
+// The whole state of Fsys on the standard output: 0, or 0x80000010 before Fsys_Init (only
+// the banners and the media-mount dump then).
+int32_t fsysDep_DumpInfo();

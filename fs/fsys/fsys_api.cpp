@@ -660,4 +660,3 @@ char Fsys_GetDriveLetter(const char* device_path) {
     return letter;
 }
 
-int32_t Fsys_SetDebug(int32_t, char**) { return 1; }

@@ -365,3 +365,9 @@ void Fsys_GetWorkArea(void** address, uint32_t* size) {
     if (address != nullptr) *address = s_work_area;
     if (size != nullptr) *size = s_work_size;
 }
+
+bool fsysDep_IsTimerListLocked() {
+    if (!g_fsys_mutex_timer_list.try_lock()) return true;
+    g_fsys_mutex_timer_list.unlock();
+    return false;
+}

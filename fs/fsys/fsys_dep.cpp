@@ -264,6 +264,17 @@ void fsysDep_LockDevice(int n) {
     gp_fsys_ctx[n] = nullptr;
 }
 
+bool fsysDep_IsDeviceLocked(int n) { return n >= 0 && n < FSYS_LOCKS && s_locks[n].owned; }
+
+const void* fsysDep_DeviceLockObject(int n, size_t* size) {
+    if (n < 0 || n >= FSYS_LOCKS) {
+        *size = 0;
+        return nullptr;
+    }
+    *size = sizeof s_locks[n];
+    return &s_locks[n];
+}
+
 void fsysDep_UnlockDevice(int n) {
     if (n < 0 || n >= FSYS_LOCKS) return;
     gp_fsys_ctx[n] = nullptr;

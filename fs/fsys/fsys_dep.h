@@ -320,6 +320,15 @@ const FsysDepDevice* fsysDep_FindDevice(const char* name, uint8_t* partition);
 uint16_t fsysDep_GetDeviceId(const char* name);
 void fsysDep_LockDevice(int n);
 void fsysDep_UnlockDevice(int n);
+// The debug console's view of the locks: held or not, and the lock object's bytes.
+bool fsysDep_IsDeviceLocked(int n);
+const void* fsysDep_DeviceLockObject(int n, size_t* size);
+bool fsysDep_IsTimerListLocked();
+// The information dumps (fsys_debug.cpp).
+void fsysDep_DumpDrives();
+void fsysDep_DumpOpenFiles(const FsysDrive* drive);
+void fsysDep_DumpAccessLog();
+void fsysDep_DumpLogArea(const char* name, int32_t area);
 int fsysDep_GetCurrentLock();
 void fsysDep_SetLockContext(PF_CONTEXT* ctx);
 void fsysDep_LockMount();

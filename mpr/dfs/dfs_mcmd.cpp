@@ -179,7 +179,8 @@ int mcmd_fsys(long argc, char** argv) {
         MonLib::PutSpace();
     }
     MonLib::PutCrLf();
-    Int32 rc = Fsys_SetDebug(static_cast<Int32>(argc - 1), argv + 1);
+    // The Fsys console takes its command as argument 1, after the "FSYS" word.
+    Int32 rc = Fsys_SetDebug(static_cast<Int32>(argc), argv);
     dfs_Debug::PutHex(1, "Fsys_SetDebug = 0x", static_cast<UInt32>(rc));
     MonLib::PutCrLf();
     return 1;

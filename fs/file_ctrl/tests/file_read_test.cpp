@@ -712,4 +712,156 @@ TEST_F(ImageRead, WhileTheMediaAreProcessedOnlyWhatNoMediumHoldsIsServedAndOnlyF
     EXPECT_EQ(release(kNoMedium), 0u);
 }
 
+// ---- rotation of pictures that were read ------------------------------------------------------
+
+// A camera picture with orientation tags in both IFDs, its Exif in the byte order asked.
+Bytes oriented_file(const std::string& name, bool little_endian) {
+    Bytes main = stlfix::make_jpeg(name, 320, 240, 85);
+    if (main.empty() || stlfix::make_jpeg(name + "-thumb", 160, 120, 75).empty()) return {};
+    std::string path = stlfix::temp_dir() + "/" + name + ".jpg";
+    stlfix::write_file(path, main);
+    std::string order = little_endian ? "II" : "MM";
+    if (stlfix::run("exiftool -q -overwrite_original -ExifByteOrder=" + order +
+                    " -Make=Maker -IFD0:Orientation#=1 -IFD1:Orientation#=1 '-ThumbnailImage<=" + stlfix::temp_dir() +
+                    "/" + name + "-thumb.jpg' '" + path + "'") != 0) {
+        return {};
+    }
+    return stlfix::read_file(path);
+}
+
+// A QRW file: a bare little-endian TIFF with an orientation tag, padded to 4 KiB.
+Bytes qrw_file() {
+    stlfix::Ifd ifd0;
+    ifd0.tags = {stlfix::ascii_tag(0x010f, "Maker"), stlfix::short_tag(0x0112, {1})};
+    Bytes raw = stlfix::build_tiff(true, {ifd0});
+    raw.resize(0x1000, 0x5A);
+    return raw;
+}
+
+// The positions where two byte strings differ.
+std::vector<size_t> differences(const Bytes& a, const Bytes& b) {
+    std::vector<size_t> at;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (a[i] != b[i]) at.push_back(i);
+    return at;
+}
+
+class ImageRotate : public ImageRead {
+protected:
+    // Sectors of the card image as the host reads it.
+    std::vector<uint8_t> card_sectors(uint32_t first, uint32_t count) {
+        std::vector<uint8_t> out(size_t(count) * 512);
+        FILE* f = std::fopen(image_.c_str(), "rb");
+        if (f == nullptr) return {};
+        bool ok = std::fseek(f, long(first) * 512, SEEK_SET) == 0 && std::fread(out.data(), 1, out.size(), f) == out.size();
+        std::fclose(f);
+        return ok ? out : std::vector<uint8_t>{};
+    }
+    uint32_t rotate(uint32_t object, uint32_t rotation) {
+        int before = Done<FileCtrlDone>::count.load();
+        FileCtrlRotationReq req{object, rotation, Done<FileCtrlDone>::callback};
+        uint32_t id = 0;
+        if (FILE_CTRL_UpdateImageRotation(&req, &id) != 0 || !wait_count(Done<FileCtrlDone>::count, before + 1)) {
+            return 0xDEAD;
+        }
+        EXPECT_EQ(Done<FileCtrlDone>::record.id, id);
+        return Done<FileCtrlDone>::record.result;
+    }
+    std::string orientations(const std::string& card_path) {
+        Bytes file = card_file(card_path);
+        std::string host = stlfix::temp_dir() + "/orient.jpg";
+        stlfix::write_file(host, file);
+        return stlfix::exiftool_json(host, "-IFD0:Orientation -IFD1:Orientation -n");
+    }
+};
+
+TEST_F(ImageRotate, TheOrientationTagsChangeInTheExifByteOrderAndNoOtherByte) {
+    FILE_REQUIRE_MTOOLS();
+    if (!tools()) GTEST_SKIP() << "cjpeg and exiftool are needed (scripts/setup.sh)";
+    Bytes big = oriented_file("rot-mm", false);
+    Bytes little = oriented_file("rot-ii", true);
+    ASSERT_FALSE(big.empty());
+    ASSERT_FALSE(little.empty());
+    boot("img-rotate", CardKind::Sd, {{dcf_path(1), big}, {dcf_path(2), little}, {dcf_path(3), big}});
+    if (HasFatalFailure()) return;
+    start_cache();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(rotate(sd_object(1), 2), 14u) << "never read: no header to take the offsets from";
+    ASSERT_EQ(get(sd_object(1), FILE_IMG_THM).result, 0u);
+    ASSERT_EQ(get(sd_object(2), FILE_IMG_THM).result, 0u);
+
+    EXPECT_EQ(rotate(sd_object(1), 2), 0u);
+    Bytes after = card_file(dcf_path(1));
+    ASSERT_EQ(after.size(), big.size());
+    std::vector<size_t> changed = differences(big, after);
+    ASSERT_EQ(changed.size(), 2u) << "one byte of each of the two tags";
+    for (size_t at : changed) {
+        EXPECT_EQ(after[at - 1], 0x00) << at;
+        EXPECT_EQ(after[at], 0x06) << at;
+    }
+    EXPECT_EQ(rotate(sd_object(2), 2), 0u);
+    Bytes after_ii = card_file(dcf_path(2));
+    changed = differences(little, after_ii);
+    ASSERT_EQ(changed.size(), 2u);
+    for (size_t at : changed) {
+        EXPECT_EQ(after_ii[at], 0x06) << at;
+        EXPECT_EQ(after_ii[at + 1], 0x00) << at;
+    }
+
+    struct Case {
+        uint32_t rotation;
+        const char* orientation;
+    };
+    for (Case c : {Case{8, "8"}, Case{4, "3"}, Case{0, "1"}, Case{0x102, "6"}}) {
+        EXPECT_EQ(rotate(sd_object(1), c.rotation), 0u) << c.rotation;
+        std::string json = orientations(dcf_path(1));
+        EXPECT_EQ(stlfix::json_value(json, "Orientation"), c.orientation) << c.rotation << json;
+    }
+    EXPECT_EQ(card_file(dcf_path(3)), big) << "another object stays as it was";
+}
+
+TEST_F(ImageRotate, AProtectedPictureIsRotatedAndEndsReadOnlyWithItsRawFile) {
+    FILE_REQUIRE_MTOOLS();
+    if (!tools()) GTEST_SKIP() << "cjpeg and exiftool are needed (scripts/setup.sh)";
+    Bytes big = oriented_file("rot-ro", false);
+    ASSERT_FALSE(big.empty());
+    Bytes raw = qrw_file();
+    boot("img-rotate-ro", CardKind::Sd,
+         {read_only({dcf_path(1), big}), {"DCIM/100VXDCF/DSC00001.QRW", raw}, {"DCIM/100VXDCF/DSC00002.QRW", raw}});
+    if (HasFatalFailure()) return;
+    start_cache();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(get(sd_object(1), FILE_IMG_THM).result, 0u);
+    EXPECT_EQ(rotate(sd_object(1), 8), 0u);
+    EXPECT_NE(attributes(dcf_path(1)).find('R'), std::string::npos) << "read-only again";
+    std::vector<size_t> changed = differences(big, card_file(dcf_path(1)));
+    EXPECT_EQ(changed.size(), 2u);
+    Bytes raw_after = card_file("DCIM/100VXDCF/DSC00001.QRW");
+    changed = differences(raw, raw_after);
+    ASSERT_EQ(changed.size(), 1u) << "the raw file's one tag, in its own (little-endian) order";
+    EXPECT_EQ(raw_after[changed[0]], 8);
+
+    // A write that fails after the attribute was cleared still ends read-only, and the
+    // picture keeps its bytes.
+    Bytes before = card_file(dcf_path(1));
+    std::vector<uint8_t> boot = card_sectors(0, 1);
+    ASSERT_EQ(boot.size(), 512u);
+    uint32_t fat = uint32_t(boot[22] | boot[23] << 8);
+    uint32_t data_start = uint32_t(boot[14] | boot[15] << 8) + boot[16] * fat + uint32_t(boot[17] | boot[18] << 8) * 32 / 512;
+    sim::cardslot_fail(CardKind::Sd, true, data_start, 0x1000000, false, false);
+    EXPECT_NE(rotate(sd_object(1), 2), 0u);
+    sim::cardslot_clear_faults(CardKind::Sd);
+    EXPECT_NE(attributes(dcf_path(1)).find('R'), std::string::npos) << "protected again after the failure";
+    EXPECT_EQ(card_file(dcf_path(1)), before);
+
+    // A raw-only object is rotated through its own cached header.
+    FileCtrlImageDone raw_read = get(sd_object(2), FILE_IMG_THM);
+    if (raw_read.header == nullptr) GTEST_SKIP() << "the raw-only object was not read: " << raw_read.result;
+    EXPECT_EQ(rotate(sd_object(2), 2), 0u);
+    raw_after = card_file("DCIM/100VXDCF/DSC00002.QRW");
+    changed = differences(raw, raw_after);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(raw_after[changed[0]], 6);
+}
+
 }  // namespace

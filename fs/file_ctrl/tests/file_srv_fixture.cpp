@@ -69,6 +69,11 @@ void FileSrvRig::boot(const std::string& name, CardKind kind, const std::vector<
         if (!files.empty() || !dirs.empty()) {
             ASSERT_EQ(run(mtools(image_) + "mcopy -s -Q " + tree + "/* x:/", &out), 0) << out;
         }
+        for (const SeedFile& f : files) {
+            if (!f.readonly) continue;
+            ASSERT_EQ(run(mtools(image_) + "mattrib +r x:/" + f.path, &out), 0) << out;
+        }
+        std::filesystem::remove_all(tree);
         int before = detections();
         ASSERT_EQ(sim::cardslot_insert(kind, "card.img"), "");
         for (int waited = 0; detections() <= before && waited < 20000; waited += 10) sys::sleep_ns(10 * 1000000ll);
@@ -102,6 +107,13 @@ std::vector<uint8_t> FileSrvRig::card_file(const std::string& path) {
     std::vector<uint8_t> bytes = host_file(host);
     std::filesystem::remove(host);
     return bytes;
+}
+
+std::string FileSrvRig::attributes(const std::string& path) {
+    std::string out;
+    if (run(mtools(image_) + "mattrib x:/" + path, &out) != 0) return "";
+    size_t colon = out.find(':');
+    return colon == std::string::npos || colon < 1 ? out : out.substr(0, colon - 1);
 }
 
 int FileSrvRig::fsck(std::string* out) { return fsystest::fsck(image_, false, out); }

@@ -43,7 +43,17 @@ struct SeedFile {
     std::string path;
     uint32_t size = 16;
     std::vector<uint8_t> bytes;  // the file's content when given (else `size` bytes 'x')
+    bool readonly = false;       // seeded with the read-only attribute
 };
+inline SeedFile read_only(SeedFile f) {
+    f.readonly = true;
+    return f;
+}
+
+// The object number of a file of a folder on drive 0.
+inline uint32_t vx_object(uint16_t folder, uint16_t file) {
+    return FILE_CTRL_OBJ_DRIVE0 | uint32_t(folder) << FILE_CTRL_OBJ_FOLDER_SHIFT | file;
+}
 
 class FileSrvRig : public ::testing::Test {
 protected:
@@ -60,6 +70,8 @@ protected:
     std::string listing();
     std::vector<uint8_t> card_file(const std::string& path);
     int fsck(std::string* out);
+    // The attribute letters mtools shows for a card file ("A  R" ...), empty when absent.
+    std::string attributes(const std::string& path);
 
     std::string image_;
     CardKind kind_ = CardKind::Vx;

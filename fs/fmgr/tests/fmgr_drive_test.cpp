@@ -433,9 +433,16 @@ TEST_F(Fmgr, WriteFileAndReadFileRequestsMoveTheirBlocksAndAFailureRemovesTheFil
     ASSERT_TRUE(wait_dones(1));
     EXPECT_NE(dones()[0].file.result, FMGR_OK);
     EXPECT_EQ(FMGR_DRIVE_OF(dones()[0].file.result), 1);
-    sim::cardslot_clear_faults(CardKind::Vx);
     FsysStat st{};
     EXPECT_NE(Fsys_Stat("A:\\FAIL.BIN", &st), 0) << "no partly written file is left";
+    // A failed write into a file that was there (open mode 2, in place) leaves the file.
+    clear_dones();
+    FmgrFileReq in_place{"A:\\REQ.BIN", fb, 1, 1, 0, nullptr, 2, tagged_file("in place")};
+    ASSERT_EQ(Fmgr_WriteFileReq(&in_place, &id), FMGR_OK);
+    ASSERT_TRUE(wait_dones(1));
+    EXPECT_NE(dones()[0].file.result, FMGR_OK);
+    sim::cardslot_clear_faults(CardKind::Vx);
+    EXPECT_EQ(Fsys_Stat("A:\\REQ.BIN", &st), 0) << "the existing file stays";
 
     // Not enough space: the file made for the request is removed again.
     std::vector<uint8_t> chunk(2 << 20, 0);
