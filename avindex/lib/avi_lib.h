@@ -1661,3 +1661,162 @@ uint32_t qmf_AviApi_DeleteExtensionItemBytes(qmf_AviIndex* index, qmf_AviEntryId
                                              uint32_t offset, uint32_t length);
 // No extension data or no such item: 0, nothing changed.
 uint32_t qmf_AviApi_DeleteExtensionItem(qmf_AviIndex* index, qmf_AviEntryId entry, const qmf_AviExtKey* key);
+
+// ---- the entry tree: folders, contents, bookmarks and extension entries ----------------------
+// State 18 (17 otherwise; the next serial also in state 17); 16388 for a dead id, 16389 for
+// an entry of the wrong kind or class. A creator's initial block count of 0 is 6. A
+// creation that fails after the entry is made leaves it in the index, not listed in its
+// parent. Positions count from 0; kQmfAviAtEnd appends (contents: by creation time when
+// the list order mode is 1). A user code of kQmfAviNoUserCode sets none.
+constexpr uint32_t kQmfAviAtEnd = 0xFFFFFFFFu;
+constexpr uint16_t kQmfAviNoUserCode = 0x7FFF;
+constexpr uint32_t QMF_AVI_ERR_STRING_ID = 16394;
+// Folder content selectors: what a new folder may hold.
+constexpr uint32_t kQmfAviHoldsFolders = 17;          // kind 2: sub-folders (list 2)
+constexpr uint32_t kQmfAviHoldsContents = 32;         // kind 2: mixed contents (list 16)
+constexpr uint32_t kQmfAviHoldsMovies = 33;           // kind 2: movie contents (list 17)
+constexpr uint32_t kQmfAviHoldsStills = 34;           // kind 2: still contents (list 18)
+constexpr uint32_t kQmfAviHoldsMemberFolders = 18;    // kind 3: sub-folders (list 3)
+constexpr uint32_t kQmfAviHoldsMembers = 49;          // kind 3: members (tag 266)
+constexpr uint32_t kQmfAviHoldsPlayListFolders = 19;  // kind 4: sub-folders (list 4)
+constexpr uint32_t kQmfAviHoldsPlayListItems = 50;    // kind 4: play-list items (tag 268)
+uint32_t qmf_AviApi_GetChildPlayListFolderCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviApi_GetChildMemberFolderCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviApi_GetExtensionEntryCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviApi_GetBookmarkEntryCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviApi_GetStillContentCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviApi_GetMovieContentCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviApi_GetContentCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviApi_GetChildFolderCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
+// Play-list folders (kind 4) under the root (its only one) or a play-list folder holding
+// sub-folders; member folders (kind 3) likewise under the root or a member folder.
+uint32_t qmf_AviApi_AppendPlayListFolderEntry(qmf_AviIndex* index, qmf_AviEntryId parent, uint32_t time,
+                                              uint32_t selector, uint16_t userCode, uint32_t blocks,
+                                              qmf_AviEntryId* out);
+uint32_t qmf_AviApi_InsertMemberFolderEntry(qmf_AviIndex* index, qmf_AviEntryId parent, uint32_t position,
+                                            uint32_t time, uint32_t selector, uint16_t userCode, uint32_t blocks,
+                                            qmf_AviEntryId* out);
+uint32_t qmf_AviApi_AppendMemberFolderEntry(qmf_AviIndex* index, qmf_AviEntryId parent, uint32_t time,
+                                            uint32_t selector, uint16_t userCode, uint32_t blocks,
+                                            qmf_AviEntryId* out);
+// Only empty folders go (13); the parent's modification time becomes time.
+uint32_t qmf_AviApi_DeletePlayListFolderEntry(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t time);
+uint32_t qmf_AviApi_DeleteFolderEntry(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t time);
+uint32_t qmf_AviApi_DeleteMemberFolderEntry(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t time);
+// Position counts in the new parent's list as it was before the move; a target inside the
+// moved folder is 13.
+uint32_t qmf_AviApi_MoveMemberFolderEntry(qmf_AviIndex* index, qmf_AviEntryId entry, qmf_AviEntryId newParent,
+                                          uint32_t position, uint32_t time);
+uint32_t qmf_AviApi_SetFolderCreationTime(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t time);
+uint32_t qmf_AviApi_SetEntryUserCode(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t code);
+
+// Folders of kind 2 under the root (its only one) or a folder holding sub-folders.
+uint32_t qmf_AviApi_InsertFolderEntry(qmf_AviIndex* index, qmf_AviEntryId parent, uint32_t position, uint32_t time,
+                                      uint32_t selector, uint8_t folderCode, uint16_t userCode, uint32_t blocks,
+                                      qmf_AviEntryId* out);
+uint32_t qmf_AviApi_AppendFolderEntry(qmf_AviIndex* index, qmf_AviEntryId parent, uint32_t time, uint32_t selector,
+                                      uint8_t folderCode, uint16_t userCode, uint32_t blocks, qmf_AviEntryId* out);
+uint32_t qmf_AviApi_GetFolderCreationTime(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* time);
+uint32_t qmf_AviApi_GetFolderModificationTime(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* time);
+uint32_t qmf_AviApi_SetFolderCode(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t code);
+uint32_t qmf_AviApi_GetFolderCode(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t* code);
+uint32_t qmf_AviApi_GetFolderAttributeWord(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t* word);
+uint32_t qmf_AviApi_SetFolderWordValue(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t value);
+uint32_t qmf_AviApi_GetFolderWordValue(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found, uint32_t* value);
+uint32_t qmf_AviApi_GetNextContentSerial(qmf_AviIndex* index, uint32_t* high, uint32_t* low);
+uint32_t qmf_AviApi_ShrinkEntry(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t wanted);
+uint32_t qmf_AviApi_GetEntryBlockList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t start, uint32_t count,
+                                      uint32_t* blocks);
+uint32_t qmf_AviApi_GetBlockExtensionLink(qmf_AviIndex* index, uint32_t block, uint32_t* link);
+uint32_t qmf_AviApi_GetBlockThumbnailLink(qmf_AviIndex* index, uint32_t block, uint32_t* link);
+uint32_t qmf_AviApi_GetEntryThumbnailAreaNumber(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t* area);
+uint32_t qmf_AviApi_GetEntryTypeWord(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t* word);
+// Sub-records of entries of classes 0, 1 and 3: the coded string (tag 321) and the user code
+// (tag 290).
+uint32_t qmf_AviApi_DeleteEntryCodedString(qmf_AviIndex* index, qmf_AviEntryId entry);
+uint32_t qmf_AviApi_SetEntryCodedString(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t code, uint32_t length,
+                                        const uint8_t* bytes);
+uint32_t qmf_AviApi_GetEntryCodedStringInfo(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found,
+                                            uint16_t* code, uint32_t* length);
+uint32_t qmf_AviApi_DeleteEntryUserCode(qmf_AviIndex* index, qmf_AviEntryId entry);
+uint32_t qmf_AviApi_GetEntryUserCode(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t* code);
+uint32_t qmf_AviApi_HasEntryUserCode(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found);
+
+// Contents under a folder of kind 2 or a content: movies (kind 17) and stills (kind 18), each
+// with the index's next serial number, which then advances (serial 0:0 is 16392). A
+// registry record number above the record registry's count is 12.
+struct qmf_AviMovieInfo {
+    uint32_t word46;
+    uint32_t word50;
+    uint8_t stringId;
+    uint8_t stringData[21];
+};
+uint32_t qmf_AviApi_InsertMovieContentEntry(qmf_AviIndex* index, qmf_AviEntryId parent, uint32_t position,
+                                            uint32_t parentTime, uint32_t flagNibble, uint32_t creationTime,
+                                            uint32_t modificationTime, uint32_t duration, uint32_t ptsDuration,
+                                            uint32_t word32, uint32_t recordNumber, const qmf_AviMovieInfo* info,
+                                            uint16_t userCode, uint32_t blocks, qmf_AviEntryId* out);
+uint32_t qmf_AviApi_AppendMovieContentEntry(qmf_AviIndex* index, qmf_AviEntryId parent, uint32_t parentTime,
+                                            uint32_t flagNibble, uint32_t creationTime, uint32_t modificationTime,
+                                            uint32_t duration, uint32_t ptsDuration, uint32_t word32,
+                                            uint32_t recordNumber, const qmf_AviMovieInfo* info, uint16_t userCode,
+                                            uint32_t blocks, qmf_AviEntryId* out);
+uint32_t qmf_AviApi_InsertStillContentEntry(qmf_AviIndex* index, qmf_AviEntryId parent, uint32_t position,
+                                            uint32_t parentTime, uint32_t flagNibble, uint32_t creationTime,
+                                            uint32_t modificationTime, uint32_t word32, uint32_t recordNumber,
+                                            uint16_t userCode, uint32_t blocks, qmf_AviEntryId* out);
+uint32_t qmf_AviApi_AppendStillContentEntry(qmf_AviIndex* index, qmf_AviEntryId parent, uint32_t parentTime,
+                                            uint32_t flagNibble, uint32_t creationTime, uint32_t modificationTime,
+                                            uint32_t word32, uint32_t recordNumber, uint16_t userCode,
+                                            uint32_t blocks, qmf_AviEntryId* out);
+// Only a content with no children and no relation goes (13).
+uint32_t qmf_AviApi_DeleteStillContentEntry(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t time);
+uint32_t qmf_AviApi_DeleteMovieContentEntry(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t time);
+uint32_t qmf_AviApi_CreateContentSubList(qmf_AviIndex* index, qmf_AviEntryId content);
+// Bookmarks (kind 49) of a content, listed by time offset; extension entries (kind 50) of
+// folders and contents.
+uint32_t qmf_AviApi_CreateBookmarkEntry(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t time,
+                                        uint32_t timeOffset, uint16_t userCode, uint32_t blocks, qmf_AviEntryId* out);
+uint32_t qmf_AviApi_DeleteBookmarkEntry(qmf_AviIndex* index, qmf_AviEntryId bookmark);
+uint32_t qmf_AviApi_GetBookmarkTimeOffset(qmf_AviIndex* index, qmf_AviEntryId bookmark, uint32_t* timeOffset);
+uint32_t qmf_AviApi_CreateExtensionEntry(qmf_AviIndex* index, qmf_AviEntryId parent, uint32_t time,
+                                         uint16_t userCode, uint32_t blocks, qmf_AviEntryId* out);
+uint32_t qmf_AviApi_DeleteExtensionEntry(qmf_AviIndex* index, qmf_AviEntryId entry);
+uint32_t qmf_AviApi_SetAttachmentCreationTime(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t time);
+uint32_t qmf_AviApi_GetAttachmentCreationTime(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* time);
+uint32_t qmf_AviApi_GetAttachmentModificationTime(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* time);
+uint32_t qmf_AviApi_GetAttachmentAttributeWord(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t* word);
+// Content attributes (class 1). The text (tag 289) is not kept for stills (16389). The
+// string data needs its id among the index strings (16394).
+uint32_t qmf_AviApi_DeleteContentText(qmf_AviIndex* index, qmf_AviEntryId entry);
+uint32_t qmf_AviApi_SetContentText(qmf_AviIndex* index, qmf_AviEntryId entry, const char* text);
+uint32_t qmf_AviApi_GetContentText(qmf_AviIndex* index, qmf_AviEntryId entry, char* text, uint32_t capacity);
+uint32_t qmf_AviApi_GetContentTextLength(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* length);
+uint32_t qmf_AviApi_SetContentStringData(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t id, const uint8_t* data21);
+uint32_t qmf_AviApi_GetContentStringData(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t* id, uint8_t* data21);
+uint32_t qmf_AviApi_SetContentWord50(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t value);
+uint32_t qmf_AviApi_GetContentWord50(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* value);
+uint32_t qmf_AviApi_SetContentWord46(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t value);
+uint32_t qmf_AviApi_GetContentWord46(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* value);
+uint32_t qmf_AviApi_GetContentSerial(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* high, uint32_t* low);
+uint32_t qmf_AviApi_SetContentRecordNumber(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t number);
+uint32_t qmf_AviApi_GetContentRecordNumber(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t* number);
+uint32_t qmf_AviApi_SetContentWord32(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t value);
+uint32_t qmf_AviApi_GetContentWord32(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* value);
+uint32_t qmf_AviApi_SetContentDuration(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t duration, uint32_t pts);
+uint32_t qmf_AviApi_GetContentDuration(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* duration, uint32_t* pts);
+uint32_t qmf_AviApi_SetContentModificationTime(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t time);
+uint32_t qmf_AviApi_GetContentModificationTime(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* time);
+uint32_t qmf_AviApi_SetContentCreationTime(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t time);
+uint32_t qmf_AviApi_GetContentCreationTime(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* time);
+uint32_t qmf_AviApi_SetContentFlagNibble(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t value);
+uint32_t qmf_AviApi_GetContentFlagNibble(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t* value);
+uint32_t qmf_AviApi_SetContentFlagBit4(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t value);
+uint32_t qmf_AviApi_GetContentFlagBit4(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t* value);
+uint32_t qmf_AviApi_SetContentFlagBits6(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t value);
+uint32_t qmf_AviApi_GetContentFlagBits6(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t* value);
+uint32_t qmf_AviApi_SetContentFlagBit14(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t value);
+uint32_t qmf_AviApi_GetContentFlagBit14(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t* value);
+uint32_t qmf_AviApi_SetContentFlagBit15(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t value);
+uint32_t qmf_AviApi_GetContentFlagBit15(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t* value);
+uint32_t qmf_AviApi_GetContentFlagWord(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t* word);

@@ -1,0 +1,342 @@
+// The entry tree through the index object: folders of the three kinds, contents in their
+// lists, serial numbers, bookmarks, extension entries, deletions and moves, and a tree that
+// reads back the same after a flush and a reopen.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "avindex/lib/tests/avi_test_files.h"
+
+namespace tree_test {
+
+constexpr uint16_t kNoCode = kQmfAviNoUserCode;
+
+class AviTree : public AviHeapCase {
+protected:
+    void SetUp() override {
+        AviHeapCase::SetUp();
+        file_ = open_new("prop");
+        ASSERT_EQ(qmf_AviApi_NewAVIndex(&index_), 0u);
+        const qmf_AviCreateParams params{8192, 2, 266, 1, 1000, 500, 0};
+        ASSERT_EQ(qmf_AviApi_CreatePropFile(index_, file_, reinterpret_cast<const uint8_t*>("AVIN0001.INP"), &params,
+                                            5, 256, 32, &section_, &area_, 1, 0),
+                  0u);
+    }
+    void TearDown() override {
+        qmf_AviApi_DeleteAVIndex(index_);
+        AviHeapCase::TearDown();
+    }
+    void reopen() {
+        ASSERT_EQ(qmf_AviApi_Flush(index_), 0u);
+        qmf_AviApi_DeleteAVIndex(index_);
+        index_ = nullptr;
+        ASSERT_EQ(qmf_AviApi_NewAVIndex(&index_), 0u);
+        ASSERT_EQ(qmf_AviApi_ReadPropFile(index_, file_, &section_, &area_), 0u);
+    }
+    // A kind-2 folder under the root's folder for sub-folders, holding what the selector says.
+    qmf_AviEntryId folder(uint32_t selector) {
+        if (top_ == 0) {
+            EXPECT_EQ(qmf_AviApi_AppendFolderEntry(index_, 1, 5, kQmfAviHoldsFolders, 0, kNoCode, 1, &top_), 0u);
+        }
+        qmf_AviEntryId f = 0;
+        EXPECT_EQ(qmf_AviApi_AppendFolderEntry(index_, top_, 6, selector, 0, kNoCode, 1, &f), 0u);
+        return f;
+    }
+    qmf_AviEntryId still(qmf_AviEntryId parent, uint32_t created, uint32_t* result = nullptr) {
+        qmf_AviEntryId e = 0;
+        uint32_t r = qmf_AviApi_AppendStillContentEntry(index_, parent, 40, 3, created, created + 1, 0, 0, kNoCode, 1, &e);
+        if (result != nullptr) {
+            *result = r;
+        } else {
+            EXPECT_EQ(r, 0u);
+        }
+        return e;
+    }
+    std::vector<qmf_AviEntryId> list(qmf_AviEntryId parent, uint8_t code) {
+        uint32_t n = 0;
+        EXPECT_EQ(qmf_AviPeda_GetLinkCount(db(), parent, code, &n), 0u);
+        std::vector<qmf_AviEntryId> ids(n);
+        if (n != 0) {
+            EXPECT_EQ(qmf_AviPeda_GetLinkRange(db(), parent, code, 0, n, ids.data()), 0u);
+        }
+        return ids;
+    }
+    qmf_AviDb* db() {
+        qmf_AviDb* d = nullptr;
+        qmf_AviApi_GetDatabaseCore(index_, &d);
+        return d;
+    }
+    const qmf_AviSectionConfig section_{16384, 8};
+    const qmf_AviAreaConfig area_{64 * 1024, 4, 4};
+    qmf_AviFile* file_ = nullptr;
+    qmf_AviIndex* index_ = nullptr;
+    qmf_AviEntryId top_ = 0;
+};
+
+TEST_F(AviTree, TheRootHoldsOneFolderOfEachKindAndFoldersOnlyWhatTheirSelectorGave) {
+    qmf_AviEntryId p = 0, p2 = 0, q = 0, m = 0, m2 = 0, f = 0;
+    ASSERT_EQ(qmf_AviApi_AppendPlayListFolderEntry(index_, 1, 7, kQmfAviHoldsPlayListFolders, 0x12, 1, &p), 0u);
+    EXPECT_EQ(qmf_AviApi_AppendPlayListFolderEntry(index_, 1, 7, kQmfAviHoldsPlayListFolders, kNoCode, 1, &p2),
+              QMF_AVI_ERR_NOT_USABLE);
+    ASSERT_EQ(qmf_AviApi_AppendPlayListFolderEntry(index_, p, 8, kQmfAviHoldsPlayListItems, kNoCode, 1, &q), 0u);
+    EXPECT_EQ(qmf_AviApi_AppendPlayListFolderEntry(index_, q, 9, 0, kNoCode, 1, &p2), QMF_AVI_ERR_NOT_USABLE);
+    ASSERT_EQ(qmf_AviApi_AppendMemberFolderEntry(index_, 1, 7, kQmfAviHoldsMembers, kNoCode, 1, &m), 0u);
+    EXPECT_EQ(qmf_AviApi_AppendMemberFolderEntry(index_, m, 7, kQmfAviHoldsMemberFolders, kNoCode, 1, &m2),
+              QMF_AVI_ERR_NOT_USABLE);
+    EXPECT_EQ(qmf_AviApi_AppendMemberFolderEntry(index_, p, 7, 0, kNoCode, 1, &m2), QMF_AVI_ERR_ENTRY_TYPE);
+    EXPECT_EQ(qmf_AviApi_AppendMemberFolderEntry(index_, 1, 7, 0, kNoCode, 0, &m2), QMF_AVI_ERR_NOT_USABLE);
+    ASSERT_EQ(qmf_AviApi_AppendFolderEntry(index_, 1, 7, kQmfAviHoldsStills, 0x44, kNoCode, 1, &f), 0u);
+    EXPECT_EQ(qmf_AviApi_AppendFolderEntry(index_, 1, 7, kQmfAviHoldsStills, 0, kNoCode, 1, &m2),
+              QMF_AVI_ERR_NOT_USABLE);
+    EXPECT_EQ(qmf_AviApi_AppendFolderEntry(index_, f, 7, kQmfAviHoldsStills, 0, kNoCode, 1, &m2),
+              QMF_AVI_ERR_NOT_USABLE);  // it holds stills, not folders
+
+    uint32_t n = 9, t = 0;
+    uint16_t code = 0;
+    uint8_t folderCode = 0;
+    EXPECT_EQ(qmf_AviApi_GetChildPlayListFolderCount(index_, 1, &n), 0u);
+    EXPECT_EQ(n, 1u);
+    EXPECT_EQ(qmf_AviApi_GetChildPlayListFolderCount(index_, q, &n), 0u);
+    EXPECT_EQ(n, 0u);
+    EXPECT_EQ(qmf_AviApi_GetStillContentCount(index_, m, &n), QMF_AVI_ERR_ENTRY_TYPE);
+    EXPECT_EQ(qmf_AviApi_GetChildFolderCount(index_, 99, &n), QMF_AVI_ERR_PARENT_KIND);
+    EXPECT_EQ(qmf_AviApi_GetEntryUserCode(index_, p, &code), 0u);
+    EXPECT_EQ(code, 0x12u);
+    EXPECT_EQ(qmf_AviApi_GetEntryUserCode(index_, q, &code), QMF_AVI_ERR_ABSENT);
+    EXPECT_EQ(qmf_AviApi_GetFolderCode(index_, f, &folderCode), 0u);
+    EXPECT_EQ(folderCode, 0x44u);
+    EXPECT_EQ(qmf_AviApi_GetFolderModificationTime(index_, 1, &t), 0u);
+    EXPECT_EQ(t, 7u);
+    uint32_t found = 0;
+    EXPECT_EQ(qmf_AviPeda_ItemExists(db(), q, 268, &found), 0u);
+    EXPECT_EQ(found, 1u);
+    EXPECT_EQ(qmf_AviPeda_ItemExists(db(), m, 266, &found), 0u);
+    EXPECT_EQ(found, 1u);
+}
+
+TEST_F(AviTree, AMemberFolderMovesBeforeTheEntryAtItsTargetAndNeverIntoItself) {
+    qmf_AviEntryId top = 0, m[5] = {}, sub = 0, deep = 0;
+    ASSERT_EQ(qmf_AviApi_AppendMemberFolderEntry(index_, 1, 1, kQmfAviHoldsMemberFolders, kNoCode, 1, &top), 0u);
+    for (auto& e : m) ASSERT_EQ(qmf_AviApi_AppendMemberFolderEntry(index_, top, 2, kQmfAviHoldsMemberFolders, kNoCode, 1, &e), 0u);
+    ASSERT_EQ(qmf_AviApi_MoveMemberFolderEntry(index_, m[1], top, 3, 9), 0u);
+    EXPECT_EQ(list(top, 3), (std::vector<qmf_AviEntryId>{m[0], m[2], m[1], m[3], m[4]}));
+    ASSERT_EQ(qmf_AviApi_MoveMemberFolderEntry(index_, m[0], top, 5, 9), 0u);  // the count: last
+    EXPECT_EQ(list(top, 3), (std::vector<qmf_AviEntryId>{m[2], m[1], m[3], m[4], m[0]}));
+    EXPECT_EQ(qmf_AviApi_MoveMemberFolderEntry(index_, m[0], top, 6, 9), QMF_AVI_ERR_NOT_USABLE);
+    ASSERT_EQ(qmf_AviApi_InsertMemberFolderEntry(index_, m[2], 0, 3, kQmfAviHoldsMemberFolders, kNoCode, 1, &sub), 0u);
+    ASSERT_EQ(qmf_AviApi_AppendMemberFolderEntry(index_, sub, 3, kQmfAviHoldsMemberFolders, kNoCode, 1, &deep), 0u);
+    EXPECT_EQ(qmf_AviApi_MoveMemberFolderEntry(index_, m[2], m[2], 0, 9), QMF_AVI_ERR_NOT_USABLE);
+    EXPECT_EQ(qmf_AviApi_MoveMemberFolderEntry(index_, m[2], sub, 0, 9), QMF_AVI_ERR_NOT_USABLE);
+    EXPECT_EQ(qmf_AviApi_MoveMemberFolderEntry(index_, m[2], deep, 0, 9), QMF_AVI_ERR_NOT_USABLE);
+    ASSERT_EQ(qmf_AviApi_MoveMemberFolderEntry(index_, m[3], sub, 1, 11), 0u);  // to another parent
+    EXPECT_EQ(list(sub, 3), (std::vector<qmf_AviEntryId>{deep, m[3]}));
+    qmf_AviEntryId parent = 0;
+    uint32_t t = 0;
+    EXPECT_EQ(qmf_AviApi_GetParentEntry(index_, m[3], &parent), 0u);
+    EXPECT_EQ(parent, sub);
+    EXPECT_EQ(qmf_AviApi_GetFolderModificationTime(index_, sub, &t), 0u);
+    EXPECT_EQ(t, 11u);
+    EXPECT_EQ(qmf_AviApi_InsertMemberFolderEntry(index_, sub, 3, 3, 0, kNoCode, 1, &parent), QMF_AVI_ERR_RANGE);
+}
+
+TEST_F(AviTree, OnlyEmptyFoldersAreDeleted) {
+    const qmf_AviEntryId f = folder(kQmfAviHoldsStills);
+    qmf_AviEntryId x = 0;
+    ASSERT_EQ(qmf_AviApi_CreateExtensionEntry(index_, f, 3, kNoCode, 1, &x), 0u);
+    uint32_t used = 0, usedAfter = 0;
+    qmf_AviEa_GetUsedLength(db(), top_, &used);
+    EXPECT_EQ(qmf_AviApi_DeleteFolderEntry(index_, f, 50), QMF_AVI_ERR_NOT_USABLE);
+    qmf_AviEa_GetUsedLength(db(), top_, &usedAfter);
+    EXPECT_EQ(list(top_, 2), (std::vector<qmf_AviEntryId>{f}));
+    EXPECT_EQ(used, usedAfter);
+    EXPECT_EQ(qmf_AviApi_DeleteMemberFolderEntry(index_, f, 50), QMF_AVI_ERR_ENTRY_TYPE);
+    ASSERT_EQ(qmf_AviApi_DeleteExtensionEntry(index_, x), 0u);
+    ASSERT_EQ(qmf_AviApi_DeleteFolderEntry(index_, f, 50), 0u);
+    EXPECT_TRUE(list(top_, 2).empty());
+    uint32_t valid = 1, t = 0;
+    uint8_t kind = 0;
+    EXPECT_EQ(qmf_AviApi_CheckEntry(index_, f, &valid, &kind), 0u);
+    EXPECT_EQ(valid, 0u);
+    EXPECT_EQ(qmf_AviApi_GetFolderModificationTime(index_, top_, &t), 0u);
+    EXPECT_EQ(t, 50u);
+    qmf_AviEntryId p = 0, q = 0;
+    ASSERT_EQ(qmf_AviApi_AppendPlayListFolderEntry(index_, 1, 7, kQmfAviHoldsPlayListFolders, kNoCode, 1, &p), 0u);
+    ASSERT_EQ(qmf_AviApi_AppendPlayListFolderEntry(index_, p, 7, 0, kNoCode, 1, &q), 0u);
+    EXPECT_EQ(qmf_AviApi_DeletePlayListFolderEntry(index_, p, 8), QMF_AVI_ERR_NOT_USABLE);
+    EXPECT_EQ(qmf_AviApi_DeletePlayListFolderEntry(index_, q, 8), 0u);
+    EXPECT_EQ(qmf_AviApi_DeletePlayListFolderEntry(index_, p, 8), 0u);
+}
+
+TEST_F(AviTree, ContentsGoByCreationTimeInListOrderModeOneAndLastOtherwise) {
+    for (uint32_t mode : {1u, 0u, 2u}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(qmf_AviApi_SetListOrderMode(index_, mode), 0u);
+        const qmf_AviEntryId f = folder(kQmfAviHoldsStills);
+        std::vector<qmf_AviEntryId> ids;
+        for (uint32_t t : {10u, 20u, 30u}) ids.push_back(still(f, t));
+        ids.insert(ids.begin() + 2, still(f, 20));  // a second 20 after the first
+        const qmf_AviEntryId e = still(f, 20);
+        const std::vector<qmf_AviEntryId> got = list(f, 18);
+        ASSERT_EQ(got.size(), 5u);
+        if (mode == 1) {
+            EXPECT_EQ(got[3], e);
+            EXPECT_EQ(got[4], ids[3]);
+        } else {
+            EXPECT_EQ(got[4], e);
+        }
+        uint32_t t = 0;
+        EXPECT_EQ(qmf_AviApi_GetFolderModificationTime(index_, f, &t), 0u);
+        EXPECT_EQ(t, 40u);
+    }
+}
+
+TEST_F(AviTree, ContentsFindTheirListInTheParentOrAreRefused) {
+    const qmf_AviEntryId stills = folder(kQmfAviHoldsStills), movies = folder(kQmfAviHoldsMovies),
+                         mixed = folder(kQmfAviHoldsContents), none = folder(0);
+    qmf_AviEntryId e = 0;
+    const qmf_AviMovieInfo info{46, 50, 3, {1, 2, 3}};
+    auto movie = [&](qmf_AviEntryId parent, const qmf_AviMovieInfo* i) {
+        return qmf_AviApi_AppendMovieContentEntry(index_, parent, 9, 2, 100, 101, 1000, 2000, 32, 0, i, kNoCode, 1, &e);
+    };
+    EXPECT_EQ(movie(stills, nullptr), QMF_AVI_ERR_NOT_USABLE);
+    EXPECT_EQ(movie(none, nullptr), QMF_AVI_ERR_NOT_USABLE);
+    EXPECT_EQ(movie(top_, nullptr), QMF_AVI_ERR_NOT_USABLE);  // holds folders
+    EXPECT_EQ(movie(1, nullptr), QMF_AVI_ERR_ENTRY_TYPE);
+    ASSERT_EQ(movie(movies, &info), 0u);
+    EXPECT_EQ(list(movies, 17), (std::vector<qmf_AviEntryId>{e}));
+    uint32_t w46 = 0, w50 = 0, d = 0, pts = 0;
+    uint16_t bit15 = 9;
+    EXPECT_EQ(qmf_AviApi_GetContentWord46(index_, e, &w46), 0u);
+    EXPECT_EQ(qmf_AviApi_GetContentWord50(index_, e, &w50), 0u);
+    EXPECT_EQ(qmf_AviApi_GetContentDuration(index_, e, &d, &pts), 0u);
+    EXPECT_EQ(qmf_AviApi_GetContentFlagBit15(index_, e, &bit15), 0u);
+    EXPECT_EQ(w46 * 1000 + w50, 46050u);
+    EXPECT_EQ(d * 10 + pts / 1000, 10002u);
+    EXPECT_EQ(bit15, 0u);
+    ASSERT_EQ(movie(mixed, nullptr), 0u);
+    EXPECT_EQ(list(mixed, 16), (std::vector<qmf_AviEntryId>{e}));
+    EXPECT_EQ(qmf_AviApi_GetContentFlagBit15(index_, e, &bit15), 0u);
+    EXPECT_EQ(bit15, 1u);
+    // Under a content: a new list 18 for a still, none for a movie beside it.
+    const qmf_AviEntryId c = e;
+    qmf_AviEntryId s = 0;
+    uint32_t r = 0;
+    s = still(c, 5, &r);
+    ASSERT_EQ(r, 0u);
+    EXPECT_EQ(list(c, 18), (std::vector<qmf_AviEntryId>{s}));
+    EXPECT_EQ(movie(c, nullptr), QMF_AVI_ERR_NOT_USABLE);
+    EXPECT_EQ(qmf_AviApi_CreateContentSubList(index_, c), QMF_AVI_ERR_NOT_USABLE);
+    EXPECT_EQ(qmf_AviApi_CreateContentSubList(index_, s), 0u);
+    ASSERT_EQ(movie(s, nullptr), 0u);
+    EXPECT_EQ(list(s, 16), (std::vector<qmf_AviEntryId>{e}));
+    uint32_t t = 0;
+    EXPECT_EQ(qmf_AviApi_GetFolderCreationTime(index_, s, &t), QMF_AVI_ERR_ENTRY_TYPE);
+    EXPECT_EQ(qmf_AviApi_SetContentText(index_, s, "x"), QMF_AVI_ERR_ENTRY_TYPE);
+    EXPECT_EQ(qmf_AviApi_SetContentText(index_, e, "a movie"), 0u);
+    EXPECT_EQ(qmf_AviApi_SetContentRecordNumber(index_, e, 0), 0u);
+    EXPECT_EQ(qmf_AviApi_SetContentRecordNumber(index_, e, 1), QMF_AVI_ERR_RANGE);  // an empty registry
+    EXPECT_EQ(qmf_AviApi_SetContentStringData(index_, e, 7, info.stringData), QMF_AVI_ERR_STRING_ID);
+}
+
+TEST_F(AviTree, SerialNumbersAdvanceWithACarryAndAreRefusedWhenExhausted) {
+    const qmf_AviEntryId f = folder(kQmfAviHoldsStills);
+    ASSERT_EQ(qmf_AviApi_SetNextContentSerial(index_, 0, 0), 0u);
+    uint32_t r = 0;
+    still(f, 1, &r);
+    EXPECT_EQ(r, QMF_AVI_ERR_IDS_EXHAUSTED);
+    EXPECT_TRUE(list(f, 18).empty());
+    ASSERT_EQ(qmf_AviApi_SetNextContentSerial(index_, 0, 0xFFFFFFFFu), 0u);
+    const qmf_AviEntryId e = still(f, 1);
+    uint32_t high = 9, low = 9;
+    EXPECT_EQ(qmf_AviApi_GetContentSerial(index_, e, &high, &low), 0u);
+    EXPECT_EQ(high, 0u);
+    EXPECT_EQ(low, 0xFFFFFFFFu);
+    EXPECT_EQ(qmf_AviApi_GetNextContentSerial(index_, &high, &low), 0u);
+    EXPECT_EQ(high, 1u);
+    EXPECT_EQ(low, 0u);
+    ASSERT_EQ(qmf_AviApi_SetNextContentSerial(index_, 0xFFFFFFFFu, 0xFFFFFFFFu), 0u);
+    still(f, 2);
+    EXPECT_EQ(qmf_AviApi_GetNextContentSerial(index_, &high, &low), 0u);
+    EXPECT_EQ(high + low, 0u);
+}
+
+TEST_F(AviTree, BookmarksGoByTimeOffsetAndKeepTheirContent) {
+    const qmf_AviEntryId f = folder(kQmfAviHoldsStills), c = still(f, 1);
+    std::vector<qmf_AviEntryId> b;
+    for (uint32_t offset : {50u, 10u, 30u, 30u}) {
+        qmf_AviEntryId e = 0;
+        ASSERT_EQ(qmf_AviApi_CreateBookmarkEntry(index_, c, 4, offset, kNoCode, 1, &e), 0u);
+        b.push_back(e);
+    }
+    EXPECT_EQ(list(c, 49), (std::vector<qmf_AviEntryId>{b[1], b[2], b[3], b[0]}));
+    uint32_t offset = 0, n = 0;
+    EXPECT_EQ(qmf_AviApi_GetBookmarkTimeOffset(index_, b[3], &offset), 0u);
+    EXPECT_EQ(offset, 30u);
+    EXPECT_EQ(qmf_AviApi_GetBookmarkTimeOffset(index_, c, &offset), QMF_AVI_ERR_ENTRY_TYPE);
+    EXPECT_EQ(qmf_AviApi_CreateBookmarkEntry(index_, f, 4, 1, kNoCode, 1, &n), QMF_AVI_ERR_ENTRY_TYPE);
+    EXPECT_EQ(qmf_AviApi_DeleteStillContentEntry(index_, c, 8), QMF_AVI_ERR_NOT_USABLE);
+    EXPECT_EQ(qmf_AviApi_DeleteMovieContentEntry(index_, c, 8), QMF_AVI_ERR_ENTRY_TYPE);
+    for (qmf_AviEntryId e : b) ASSERT_EQ(qmf_AviApi_DeleteBookmarkEntry(index_, e), 0u);
+    EXPECT_EQ(qmf_AviApi_GetBookmarkEntryCount(index_, c, &n), 0u);
+    EXPECT_EQ(n, 0u);
+    ASSERT_EQ(qmf_AviApi_DeleteStillContentEntry(index_, c, 8), 0u);
+    EXPECT_TRUE(list(f, 18).empty());
+    uint32_t t = 0;
+    EXPECT_EQ(qmf_AviApi_GetFolderModificationTime(index_, f, &t), 0u);
+    EXPECT_EQ(t, 8u);
+}
+
+TEST_F(AviTree, AnExtensionEntryStartsWithAnEmptyShortTableAndTakesItsBlocksAlong) {
+    const qmf_AviEntryId f = folder(kQmfAviHoldsStills);
+    qmf_AviEntryId x = 0;
+    ASSERT_EQ(qmf_AviApi_CreateExtensionEntry(index_, f, 3, 0x21, 1, &x), 0u);
+    uint32_t found = 0, at = 0, length = 0, count = 9, t = 0;
+    ASSERT_EQ(qmf_AviEa_FindSubRecord(db(), x, 294, &found, &at), 0u);
+    ASSERT_EQ(found, 1u);
+    EXPECT_EQ(qmf_AviEa_GetSubRecordLength(db(), x, at, &length), 0u);
+    EXPECT_EQ(length, 6u);
+    EXPECT_EQ(qmf_AviPeda_GetShortExtDataCount(db(), x, &count), 0u);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(qmf_AviApi_GetExtensionEntryCount(index_, f, &count), 0u);
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(qmf_AviApi_GetFolderModificationTime(index_, f, &t), 0u);
+    EXPECT_EQ(t, 6u);  // not changed by an extension entry
+    EXPECT_EQ(qmf_AviApi_SetAttachmentCreationTime(index_, x, 77), 0u);
+    EXPECT_EQ(qmf_AviApi_GetAttachmentCreationTime(index_, x, &t), 0u);
+    EXPECT_EQ(t, 77u);
+    EXPECT_EQ(qmf_AviApi_GetAttachmentCreationTime(index_, f, &t), QMF_AVI_ERR_ENTRY_TYPE);
+    EXPECT_EQ(qmf_AviApi_DeleteBookmarkEntry(index_, x), QMF_AVI_ERR_ENTRY_TYPE);
+}
+
+TEST_F(AviTree, ATreeReadsBackTheSameAfterAFlushAndAReopen) {
+    ASSERT_EQ(qmf_AviApi_SetListOrderMode(index_, 1), 0u);
+    const qmf_AviEntryId f = folder(kQmfAviHoldsStills);
+    const qmf_AviEntryId late = still(f, 300), early = still(f, 100);
+    qmf_AviEntryId b = 0;
+    ASSERT_EQ(qmf_AviApi_CreateBookmarkEntry(index_, early, 4, 12, kNoCode, 1, &b), 0u);
+    reopen();
+    EXPECT_EQ(list(1, 2), (std::vector<qmf_AviEntryId>{top_}));
+    EXPECT_EQ(list(top_, 2), (std::vector<qmf_AviEntryId>{f}));
+    EXPECT_EQ(list(f, 18), (std::vector<qmf_AviEntryId>{early, late}));
+    EXPECT_EQ(list(early, 49), (std::vector<qmf_AviEntryId>{b}));
+    uint32_t t = 0;
+    EXPECT_EQ(qmf_AviApi_GetContentCreationTime(index_, late, &t), 0u);
+    EXPECT_EQ(t, 300u);
+    const qmf_AviEntryId later = still(f, 200);  // the mode is read back as well
+    EXPECT_EQ(list(f, 18), (std::vector<qmf_AviEntryId>{early, later, late}));
+}
+
+TEST_F(AviTree, EveryMethodAsksForAUsableIndex) {
+    uint32_t n = 0;
+    qmf_AviEntryId e = 0;
+    EXPECT_EQ(qmf_AviApi_GetChildFolderCount(nullptr, 1, &n), QMF_AVI_ERR_NULL_OBJECT);
+    EXPECT_EQ(qmf_AviApi_AppendFolderEntry(nullptr, 1, 0, 0, 0, kNoCode, 1, &e), QMF_AVI_ERR_NULL_OBJECT);
+    qmf_AviIndex* fresh = nullptr;
+    ASSERT_EQ(qmf_AviApi_NewAVIndex(&fresh), 0u);
+    EXPECT_EQ(qmf_AviApi_AppendStillContentEntry(fresh, 1, 0, 0, 0, 0, 0, 0, kNoCode, 1, &e), QMF_AVI_ERR_STATE);
+    EXPECT_EQ(qmf_AviApi_DeleteFolderEntry(fresh, 2, 0), QMF_AVI_ERR_STATE);
+    qmf_AviApi_DeleteAVIndex(fresh);
+    EXPECT_EQ(qmf_AviApi_AppendFolderEntry(index_, 1, 0, 0, 0, kNoCode, 0, &e), QMF_AVI_ERR_BAD_ARGUMENT);
+}
+
+}  // namespace tree_test
