@@ -1820,3 +1820,95 @@ uint32_t qmf_AviApi_GetContentFlagBit14(qmf_AviIndex* index, qmf_AviEntryId entr
 uint32_t qmf_AviApi_SetContentFlagBit15(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t value);
 uint32_t qmf_AviApi_GetContentFlagBit15(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t* value);
 uint32_t qmf_AviApi_GetContentFlagWord(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t* word);
+
+// ---- relations: members, collections, references, sub-contents, linked contents, items --------
+// State 18; 16389 for a wrong kind or class. Linking writes the back side first, then the
+// forward side; a position past the forward list's end is 12 with nothing written.
+// Members of a member folder (kind 3, tag 266, back side 267) and of a collection (kind 5,
+// tag 264, back side 265): a content may be listed more than once; a removal takes the first.
+uint32_t qmf_AviApi_InsertFolderMemberEntry(qmf_AviIndex* index, qmf_AviEntryId folder, uint32_t position,
+                                            uint32_t time, qmf_AviEntryId content);
+uint32_t qmf_AviApi_AppendFolderMemberEntry(qmf_AviIndex* index, qmf_AviEntryId folder, uint32_t time,
+                                            qmf_AviEntryId content);
+uint32_t qmf_AviApi_RemoveFolderMemberEntry(qmf_AviIndex* index, qmf_AviEntryId folder, uint32_t time,
+                                            qmf_AviEntryId content);
+uint32_t qmf_AviApi_GetFolderMemberEntryList(qmf_AviIndex* index, qmf_AviEntryId folder, uint32_t first,
+                                             uint32_t count, qmf_AviEntryId* ids);
+uint32_t qmf_AviApi_GetFolderMemberEntryCount(qmf_AviIndex* index, qmf_AviEntryId folder, uint32_t* count);
+uint32_t qmf_AviApi_GetMemberFolderEntryList(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t first,
+                                             uint32_t count, qmf_AviEntryId* ids);
+uint32_t qmf_AviApi_GetMemberFolderEntryCount(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t* count);
+// A collection (kind 5, no parent) listed in the collection registry's tag 306.
+uint32_t qmf_AviApi_CreateCollectionEntry(qmf_AviIndex* index, qmf_AviEntryId registry, uint32_t time,
+                                          uint16_t userCode, uint32_t blocks, qmf_AviEntryId* out);
+uint32_t qmf_AviApi_DeleteCollectionEntry(qmf_AviIndex* index, qmf_AviEntryId collection);
+uint32_t qmf_AviApi_InsertCollectionMemberEntry(qmf_AviIndex* index, qmf_AviEntryId collection, uint32_t position,
+                                                uint32_t time, qmf_AviEntryId content);
+uint32_t qmf_AviApi_AppendCollectionMemberEntry(qmf_AviIndex* index, qmf_AviEntryId collection, uint32_t time,
+                                                qmf_AviEntryId content);
+uint32_t qmf_AviApi_RemoveCollectionMemberEntry(qmf_AviIndex* index, qmf_AviEntryId collection, uint32_t time,
+                                                qmf_AviEntryId content);
+uint32_t qmf_AviApi_GetCollectionMemberEntryList(qmf_AviIndex* index, qmf_AviEntryId collection, uint32_t first,
+                                                 uint32_t count, qmf_AviEntryId* ids);
+uint32_t qmf_AviApi_GetCollectionMemberEntryCount(qmf_AviIndex* index, qmf_AviEntryId collection, uint32_t* count);
+uint32_t qmf_AviApi_GetCollectionEntryList(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t first,
+                                           uint32_t count, qmf_AviEntryId* ids);
+uint32_t qmf_AviApi_GetCollectionEntryCount(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t* count);
+// References: destinations in the source's tag 258, sources in the destination's 259; a
+// reference made again changes nothing.
+uint32_t qmf_AviApi_InsertReferenceEntry(qmf_AviIndex* index, qmf_AviEntryId source, uint32_t position,
+                                         qmf_AviEntryId destination);
+uint32_t qmf_AviApi_AppendReferenceEntry(qmf_AviIndex* index, qmf_AviEntryId source, qmf_AviEntryId destination);
+uint32_t qmf_AviApi_RemoveReferenceEntry(qmf_AviIndex* index, qmf_AviEntryId source, qmf_AviEntryId destination);
+uint32_t qmf_AviApi_GetReferenceSrcEntryList(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t first,
+                                             uint32_t count, qmf_AviEntryId* ids);
+uint32_t qmf_AviApi_GetReferenceSrcEntryCount(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t* count);
+uint32_t qmf_AviApi_GetReferenceDstEntryList(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t first,
+                                             uint32_t count, qmf_AviEntryId* ids);
+uint32_t qmf_AviApi_GetReferenceDstEntryCount(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t* count);
+// Sub-contents (tag 262, the child's 263; no stills) and linked contents (tag 260, the
+// child's 261) of the child's tree parent; a child links to one parent at a time (13).
+uint32_t qmf_AviApi_InsertSubContentEntry(qmf_AviIndex* index, qmf_AviEntryId parent, uint32_t position,
+                                          qmf_AviEntryId child);
+uint32_t qmf_AviApi_AppendSubContentEntry(qmf_AviIndex* index, qmf_AviEntryId parent, qmf_AviEntryId child);
+uint32_t qmf_AviApi_RemoveSubContentEntry(qmf_AviIndex* index, qmf_AviEntryId parent, qmf_AviEntryId child);
+uint32_t qmf_AviApi_GetSubContentParent(qmf_AviIndex* index, qmf_AviEntryId content, qmf_AviEntryId* parent);
+uint32_t qmf_AviApi_GetSubContentEntryList(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t first,
+                                           uint32_t count, qmf_AviEntryId* ids);
+uint32_t qmf_AviApi_GetSubContentEntryCount(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t* count);
+uint32_t qmf_AviApi_AppendLinkedContentEntry(qmf_AviIndex* index, qmf_AviEntryId parent, qmf_AviEntryId child);
+uint32_t qmf_AviApi_RemoveLinkedContentEntry(qmf_AviIndex* index, qmf_AviEntryId parent, qmf_AviEntryId child);
+uint32_t qmf_AviApi_GetLinkedContentParent(qmf_AviIndex* index, qmf_AviEntryId content, qmf_AviEntryId* parent);
+uint32_t qmf_AviApi_GetLinkedContentEntryList(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t first,
+                                              uint32_t count, qmf_AviEntryId* ids);
+uint32_t qmf_AviApi_GetLinkedContentEntryCount(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t* count);
+// Play-list items of a play-list folder (kind 4, tag 268) and the play-list folders of a
+// content (tag 269), once per time the content was added.
+uint32_t qmf_AviApi_GetPlayListItemEntryCount(qmf_AviIndex* index, qmf_AviEntryId folder, uint32_t* count);
+uint32_t qmf_AviApi_GetPlayListItemEntryList(qmf_AviIndex* index, qmf_AviEntryId folder, uint32_t first,
+                                             uint32_t count, qmf_AviEntryId* ids);
+uint32_t qmf_AviApi_InsertPlayListItemEntry(qmf_AviIndex* index, qmf_AviEntryId folder, uint32_t time,
+                                            uint32_t position, qmf_AviEntryId content);
+// A folder made for sub-folders (no tag 268) takes no appended item (13).
+uint32_t qmf_AviApi_AppendPlayListItemEntry(qmf_AviIndex* index, qmf_AviEntryId folder, uint32_t time,
+                                            qmf_AviEntryId content);
+uint32_t qmf_AviApi_DeletePlayListItemEntryAt(qmf_AviIndex* index, qmf_AviEntryId folder, uint32_t time,
+                                              uint32_t position);
+// Every occurrence on both sides.
+uint32_t qmf_AviApi_RemovePlayListItemEntry(qmf_AviIndex* index, qmf_AviEntryId folder, uint32_t time,
+                                            qmf_AviEntryId content);
+uint32_t qmf_AviApi_GetPlayListFolderEntryCount(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t* count);
+uint32_t qmf_AviApi_GetPlayListFolderEntryList(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t first,
+                                               uint32_t count, qmf_AviEntryId* ids);
+// Five u16 values of a play-list folder (tag 291), theirs to mean what the caller says.
+uint32_t qmf_AviApi_SetPlayListFolderInfo(qmf_AviIndex* index, qmf_AviEntryId folder, uint32_t time,
+                                          const uint16_t* values5);
+uint32_t qmf_AviApi_GetPlayListFolderInfo(qmf_AviIndex* index, qmf_AviEntryId folder, uint16_t* values5);
+uint32_t qmf_AviApi_IsPlayListFolderInfoSet(qmf_AviIndex* index, qmf_AviEntryId folder, uint32_t* set);
+uint32_t qmf_AviApi_DeletePlayListFolderInfo(qmf_AviIndex* index, qmf_AviEntryId folder, uint32_t time);
+uint32_t qmf_AviApi_SetAttachmentModificationTime(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t time);
+// Where an entry with the key goes in the parent's link list: after the last one (from the
+// end) whose key is not above it (ascending) or not below it (descending); 0 when none is.
+uint32_t qmf_AviIndex_FindOrderedPosition(qmf_AviIndex* index, qmf_AviEntryId parent, uint8_t code, void* context,
+                                          uint32_t (*keyOf)(void*, qmf_AviEntryId, uint32_t*), uint32_t ascending,
+                                          uint32_t key, uint32_t* position);

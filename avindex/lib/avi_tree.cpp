@@ -23,10 +23,7 @@ constexpr uint32_t kAviTrRegistryRecordSize = 96;
 constexpr uint16_t kAviTrRecHeaderFields = 1;
 
 uint32_t avi_tr_kind_class(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t* kind, uint8_t* cls) {
-    uint32_t r = avi_index_state(index, kAviStateUsable);
-    if (r == 0) r = qmf_AviEa_GetEntryKind(index->db, entry, kind);
-    if (r == 0) r = qmf_AviEa_GetEntryClass(index->db, entry, cls);
-    return r;
+    return avi_index_kind_class(index, entry, kind, cls);
 }
 
 // The entry must pass `allowed` (kind, class); 16389 otherwise.
@@ -95,23 +92,12 @@ uint32_t avi_tr_list_at(qmf_AviDb* db, qmf_AviEntryId parent, uint8_t code, uint
                                     : qmf_AviPeda_InsertLinkAt(db, parent, code, position, e);
 }
 
-// Where a new child with the key goes in an ordered list: right after the last child whose
-// key is not greater (so equal keys keep their order of arrival), else first.
-uint32_t avi_tr_key_position(qmf_AviDb* db, qmf_AviEntryId parent, uint8_t code, uint32_t key,
-                             uint32_t (*keyOf)(qmf_AviDb*, qmf_AviEntryId, uint32_t*), uint32_t* position) {
-    uint32_t n = 0, r = qmf_AviPeda_GetLinkCount(db, parent, code, &n);
-    for (uint32_t i = n; r == 0 && i > 0; --i) {
-        qmf_AviEntryId id = 0;
-        uint32_t k = 0;
-        r = qmf_AviPeda_GetLinkRange(db, parent, code, i - 1, 1, &id);
-        if (r == 0) r = keyOf(db, id, &k);
-        if (r == 0 && k <= key) {
-            *position = i;
-            return 0;
-        }
-    }
-    *position = 0;
-    return r;
+// Keys of the ordered lists: a content's creation time, a bookmark's time offset.
+uint32_t avi_tr_creation_key(void* db, qmf_AviEntryId e, uint32_t* key) {
+    return qmf_AviEa_GetContentCreationTime(static_cast<qmf_AviDb*>(db), e, key);
+}
+uint32_t avi_tr_offset_key(void* db, qmf_AviEntryId e, uint32_t* key) {
+    return qmf_AviPeda_GetBookmarkTimeOffset(static_cast<qmf_AviDb*>(db), e, key);
 }
 
 // Lists a new content in its parent's content list by the content-list rule.
@@ -119,7 +105,8 @@ uint32_t avi_tr_list_content(qmf_AviIndex* index, qmf_AviEntryId parent, uint8_t
                              uint32_t created, qmf_AviEntryId e) {
     qmf_AviDb* db = index->db;
     if (position == kQmfAviAtEnd && index->listOrderMode == 1) {
-        uint32_t r = avi_tr_key_position(db, parent, code, created, qmf_AviEa_GetContentCreationTime, &position);
+        uint32_t r =
+            qmf_AviIndex_FindOrderedPosition(index, parent, code, db, avi_tr_creation_key, 1, created, &position);
         if (r != 0) return r;
     }
     return avi_tr_list_at(db, parent, code, position, e);
@@ -246,6 +233,19 @@ uint32_t avi_tr_delete_attachment(qmf_AviIndex* index, qmf_AviEntryId entry, uin
 }
 
 }  // namespace
+
+uint32_t avi_index_kind_class(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t* kind, uint8_t* cls) {
+    uint32_t r = avi_index_state(index, kAviStateUsable);
+    if (r == 0) r = qmf_AviEa_GetEntryKind(index->db, entry, kind);
+    if (r == 0) r = qmf_AviEa_GetEntryClass(index->db, entry, cls);
+    return r;
+}
+
+uint32_t avi_index_entry_of_class(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t wanted) {
+    uint8_t kind = 0, cls = 0;
+    uint32_t r = avi_index_kind_class(index, entry, &kind, &cls);
+    return r != 0 ? r : cls == wanted ? 0 : QMF_AVI_ERR_ENTRY_TYPE;
+}
 
 // ---- child counts ----------------------------------------------------------------------------
 
@@ -650,7 +650,8 @@ uint32_t qmf_AviApi_CreateBookmarkEntry(qmf_AviIndex* index, qmf_AviEntryId cont
     if (r == 0) r = avi_tr_user_code(db, e, userCode);
     if (r == 0) r = qmf_AviPeda_GetBookmarkTimeOffset(db, e, &offset);
     if (r == 0)
-        r = avi_tr_key_position(db, content, kAviTrBookmark, offset, qmf_AviPeda_GetBookmarkTimeOffset, &position);
+        r = qmf_AviIndex_FindOrderedPosition(index, content, kAviTrBookmark, db, avi_tr_offset_key, 1, offset,
+                                             &position);
     if (r == 0) r = qmf_AviPeda_InsertLinkAt(db, content, kAviTrBookmark, position, e);
     if (r == 0) *out = e;
     return r;

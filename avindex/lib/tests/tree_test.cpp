@@ -339,4 +339,155 @@ TEST_F(AviTree, EveryMethodAsksForAUsableIndex) {
     EXPECT_EQ(qmf_AviApi_AppendFolderEntry(index_, 1, 0, 0, 0, kNoCode, 0, &e), QMF_AVI_ERR_BAD_ARGUMENT);
 }
 
+
+TEST_F(AviTree, MembersAreListedOnBothSidesAndOnlyInFoldersMadeForThem) {
+    qmf_AviEntryId top = 0, forFolders = 0, forMembers = 0;
+    ASSERT_EQ(qmf_AviApi_AppendMemberFolderEntry(index_, 1, 1, kQmfAviHoldsMemberFolders, kNoCode, 1, &top), 0u);
+    ASSERT_EQ(qmf_AviApi_AppendMemberFolderEntry(index_, top, 1, kQmfAviHoldsMemberFolders, kNoCode, 1, &forFolders), 0u);
+    ASSERT_EQ(qmf_AviApi_AppendMemberFolderEntry(index_, top, 1, kQmfAviHoldsMembers, kNoCode, 1, &forMembers), 0u);
+    const qmf_AviEntryId f = folder(kQmfAviHoldsStills), a = still(f, 1), b = still(f, 2);
+    EXPECT_EQ(qmf_AviApi_AppendFolderMemberEntry(index_, forFolders, 5, a), QMF_AVI_ERR_NOT_USABLE);
+    EXPECT_EQ(qmf_AviApi_AppendFolderMemberEntry(index_, forMembers, 5, f), QMF_AVI_ERR_ENTRY_TYPE);
+    ASSERT_EQ(qmf_AviApi_AppendFolderMemberEntry(index_, forMembers, 5, a), 0u);
+    EXPECT_EQ(qmf_AviApi_InsertFolderMemberEntry(index_, forMembers, 2, 6, b), QMF_AVI_ERR_RANGE);
+    uint32_t n = 9;
+    EXPECT_EQ(qmf_AviApi_GetMemberFolderEntryCount(index_, b, &n), 0u);
+    EXPECT_EQ(n, 0u);  // a refused position writes neither side
+    ASSERT_EQ(qmf_AviApi_InsertFolderMemberEntry(index_, forMembers, 0, 6, b), 0u);
+    qmf_AviEntryId ids[2] = {};
+    ASSERT_EQ(qmf_AviApi_GetFolderMemberEntryList(index_, forMembers, 0, 2, ids), 0u);
+    EXPECT_EQ(ids[0], b);
+    EXPECT_EQ(ids[1], a);
+    EXPECT_EQ(qmf_AviApi_GetFolderMemberEntryList(index_, forMembers, 1, 2, ids), QMF_AVI_ERR_RANGE);
+    ASSERT_EQ(qmf_AviApi_GetMemberFolderEntryList(index_, a, 0, 1, ids), 0u);
+    EXPECT_EQ(ids[0], forMembers);
+    EXPECT_EQ(qmf_AviApi_DeleteStillContentEntry(index_, a, 9), QMF_AVI_ERR_NOT_USABLE);
+    EXPECT_EQ(qmf_AviApi_DeleteMemberFolderEntry(index_, forMembers, 9), QMF_AVI_ERR_NOT_USABLE);
+    ASSERT_EQ(qmf_AviApi_RemoveFolderMemberEntry(index_, forMembers, 7, a), 0u);
+    EXPECT_EQ(qmf_AviApi_GetMemberFolderEntryCount(index_, a, &n), 0u);
+    EXPECT_EQ(n, 0u);
+    EXPECT_EQ(qmf_AviApi_DeleteStillContentEntry(index_, a, 9), 0u);
+}
+
+TEST_F(AviTree, ACollectionListsAContentAsOftenAsItWasAddedAndGoesOnlyWhenEmpty) {
+    qmf_AviEntryId reg = 0, c = 0;
+    ASSERT_EQ(qmf_AviApi_CreateCollectionRegistry(index_, 1, &reg), 0u);
+    ASSERT_EQ(qmf_AviApi_CreateCollectionEntry(index_, reg, 3, kNoCode, 1, &c), 0u);
+    EXPECT_EQ(qmf_AviApi_CreateCollectionEntry(index_, c, 3, kNoCode, 1, &c), QMF_AVI_ERR_ENTRY_TYPE);
+    const qmf_AviEntryId f = folder(kQmfAviHoldsStills), a = still(f, 1);
+    ASSERT_EQ(qmf_AviApi_AppendCollectionMemberEntry(index_, c, 4, a), 0u);
+    ASSERT_EQ(qmf_AviApi_AppendCollectionMemberEntry(index_, c, 4, a), 0u);
+    ASSERT_EQ(qmf_AviApi_RemoveCollectionMemberEntry(index_, c, 5, a), 0u);
+    uint32_t n = 0;
+    EXPECT_EQ(qmf_AviApi_GetCollectionMemberEntryCount(index_, c, &n), 0u);
+    EXPECT_EQ(n, 1u);
+    EXPECT_EQ(qmf_AviApi_GetCollectionEntryCount(index_, a, &n), 0u);
+    EXPECT_EQ(n, 1u);
+    EXPECT_EQ(qmf_AviApi_DeleteCollectionEntry(index_, c), QMF_AVI_ERR_NOT_USABLE);
+    ASSERT_EQ(qmf_AviApi_RemoveCollectionMemberEntry(index_, c, 5, a), 0u);
+    ASSERT_EQ(qmf_AviApi_DeleteCollectionEntry(index_, c), 0u);
+    EXPECT_EQ(qmf_AviApi_GetCollectionRegistryCount(index_, reg, &n), 0u);
+    EXPECT_EQ(n, 0u);
+}
+
+TEST_F(AviTree, ReferencesAreKeptOnceAndContentLinksFollowTheTree) {
+    const qmf_AviEntryId f = folder(kQmfAviHoldsContents), a = still(f, 1), b = still(f, 2);
+    ASSERT_EQ(qmf_AviApi_AppendReferenceEntry(index_, a, b), 0u);
+    ASSERT_EQ(qmf_AviApi_InsertReferenceEntry(index_, a, 0, b), 0u);
+    uint32_t n = 0;
+    EXPECT_EQ(qmf_AviApi_GetReferenceDstEntryCount(index_, a, &n), 0u);
+    EXPECT_EQ(n, 1u);
+    EXPECT_EQ(qmf_AviApi_GetReferenceSrcEntryCount(index_, b, &n), 0u);
+    EXPECT_EQ(n, 1u);
+    ASSERT_EQ(qmf_AviApi_RemoveReferenceEntry(index_, a, b), 0u);
+    EXPECT_EQ(qmf_AviApi_GetReferenceSrcEntryCount(index_, b, &n), 0u);
+    EXPECT_EQ(n, 0u);
+
+    qmf_AviEntryId m = 0, child = 0, other = 0;
+    const qmf_AviMovieInfo* none = nullptr;
+    ASSERT_EQ(qmf_AviApi_AppendMovieContentEntry(index_, f, 1, 0, 5, 5, 0, 0, 0, 0, none, kNoCode, 1, &m), 0u);
+    ASSERT_EQ(qmf_AviApi_CreateContentSubList(index_, m), 0u);
+    ASSERT_EQ(qmf_AviApi_AppendMovieContentEntry(index_, m, 1, 0, 6, 6, 0, 0, 0, 0, none, kNoCode, 1, &child), 0u);
+    ASSERT_EQ(qmf_AviApi_AppendMovieContentEntry(index_, f, 1, 0, 7, 7, 0, 0, 0, 0, none, kNoCode, 1, &other), 0u);
+    EXPECT_EQ(qmf_AviApi_AppendSubContentEntry(index_, m, a), QMF_AVI_ERR_ENTRY_TYPE);  // a still
+    EXPECT_EQ(qmf_AviApi_AppendSubContentEntry(index_, other, child), QMF_AVI_ERR_NOT_USABLE);
+    EXPECT_EQ(qmf_AviApi_AppendSubContentEntry(index_, m, m), QMF_AVI_ERR_NOT_USABLE);
+    ASSERT_EQ(qmf_AviApi_AppendSubContentEntry(index_, m, child), 0u);
+    EXPECT_EQ(qmf_AviApi_AppendSubContentEntry(index_, m, child), QMF_AVI_ERR_NOT_USABLE);
+    EXPECT_EQ(qmf_AviApi_RemoveSubContentEntry(index_, other, child), 0u);  // not its parent: nothing
+    qmf_AviEntryId p = 0;
+    EXPECT_EQ(qmf_AviApi_GetSubContentParent(index_, child, &p), 0u);
+    EXPECT_EQ(p, m);
+    ASSERT_EQ(qmf_AviApi_RemoveSubContentEntry(index_, m, child), 0u);
+    EXPECT_EQ(qmf_AviApi_GetSubContentParent(index_, child, &p), 0u);
+    EXPECT_EQ(p, 0u);
+    EXPECT_EQ(qmf_AviApi_GetSubContentEntryCount(index_, m, &n), 0u);
+    EXPECT_EQ(n, 0u);
+    ASSERT_EQ(qmf_AviApi_AppendLinkedContentEntry(index_, m, child), 0u);
+    EXPECT_EQ(qmf_AviApi_GetLinkedContentParent(index_, child, &p), 0u);
+    EXPECT_EQ(p, m);
+    EXPECT_EQ(qmf_AviApi_DeleteMovieContentEntry(index_, child, 3), QMF_AVI_ERR_NOT_USABLE);
+    ASSERT_EQ(qmf_AviApi_RemoveLinkedContentEntry(index_, m, child), 0u);
+    EXPECT_EQ(qmf_AviApi_DeleteMovieContentEntry(index_, child, 3), 0u);
+}
+
+TEST_F(AviTree, PlayListItemsKeepBothSidesInStep) {
+    qmf_AviEntryId top = 0, p = 0;
+    ASSERT_EQ(qmf_AviApi_AppendPlayListFolderEntry(index_, 1, 1, kQmfAviHoldsPlayListFolders, kNoCode, 1, &top), 0u);
+    ASSERT_EQ(qmf_AviApi_AppendPlayListFolderEntry(index_, top, 1, 0, kNoCode, 1, &p), 0u);
+    const qmf_AviEntryId f = folder(kQmfAviHoldsStills), a = still(f, 1);
+    uint32_t n = 0, found = 9;
+    EXPECT_EQ(qmf_AviApi_AppendPlayListItemEntry(index_, p, 2, a), QMF_AVI_ERR_NOT_USABLE);
+    EXPECT_EQ(qmf_AviApi_InsertPlayListItemEntry(index_, p, 2, 1, a), QMF_AVI_ERR_RANGE);
+    EXPECT_EQ(qmf_AviApi_GetPlayListFolderEntryCount(index_, a, &n), 0u);
+    EXPECT_EQ(n, 0u);  // the refused position left the content's side alone
+    ASSERT_EQ(qmf_AviApi_InsertPlayListItemEntry(index_, p, 2, 0, a), 0u);
+    EXPECT_EQ(qmf_AviPeda_ItemExists(db(), p, 268, &found), 0u);
+    EXPECT_EQ(found, 1u);
+    ASSERT_EQ(qmf_AviApi_AppendPlayListItemEntry(index_, p, 3, a), 0u);
+    ASSERT_EQ(qmf_AviApi_AppendPlayListItemEntry(index_, p, 3, a), 0u);
+    ASSERT_EQ(qmf_AviApi_DeletePlayListItemEntryAt(index_, p, 4, 1), 0u);
+    EXPECT_EQ(qmf_AviApi_GetPlayListItemEntryCount(index_, p, &n), 0u);
+    EXPECT_EQ(n, 2u);
+    EXPECT_EQ(qmf_AviApi_GetPlayListFolderEntryCount(index_, a, &n), 0u);
+    EXPECT_EQ(n, 2u);
+    EXPECT_EQ(qmf_AviApi_DeletePlayListItemEntryAt(index_, p, 4, 2), QMF_AVI_ERR_RANGE);
+    ASSERT_EQ(qmf_AviApi_RemovePlayListItemEntry(index_, p, 5, a), 0u);
+    EXPECT_EQ(qmf_AviApi_GetPlayListItemEntryCount(index_, p, &n), 0u);
+    EXPECT_EQ(n, 0u);
+    EXPECT_EQ(qmf_AviApi_GetPlayListFolderEntryCount(index_, a, &n), 0u);
+    EXPECT_EQ(n, 0u);
+    EXPECT_EQ(qmf_AviApi_GetPlayListItemEntryCount(index_, a, &n), QMF_AVI_ERR_ENTRY_TYPE);
+    uint32_t t = 0;
+    EXPECT_EQ(qmf_AviApi_GetFolderModificationTime(index_, p, &t), 0u);
+    EXPECT_EQ(t, 5u);
+
+    const uint16_t values[5] = {1, 2, 0x8000, 4, 0xFFFF};
+    uint16_t back[5] = {};
+    EXPECT_EQ(qmf_AviApi_GetPlayListFolderInfo(index_, p, back), QMF_AVI_ERR_ABSENT);
+    ASSERT_EQ(qmf_AviApi_SetPlayListFolderInfo(index_, p, 8, values), 0u);
+    ASSERT_EQ(qmf_AviApi_SetPlayListFolderInfo(index_, p, 8, values), 0u);  // overwritten, not added
+    ASSERT_EQ(qmf_AviApi_GetPlayListFolderInfo(index_, p, back), 0u);
+    EXPECT_EQ(std::vector<uint16_t>(back, back + 5), std::vector<uint16_t>(values, values + 5));
+    ASSERT_EQ(qmf_AviApi_DeletePlayListFolderInfo(index_, p, 9), 0u);
+    EXPECT_EQ(qmf_AviApi_IsPlayListFolderInfoSet(index_, p, &found), 0u);
+    EXPECT_EQ(found, 0u);
+}
+
+TEST_F(AviTree, OrderedInsertionGoesAfterEqualKeys) {
+    const qmf_AviEntryId f = folder(kQmfAviHoldsStills);
+    for (uint32_t t : {10u, 20u, 20u, 30u}) still(f, t);
+    auto key = [](void* d, qmf_AviEntryId e, uint32_t* k) {
+        return qmf_AviEa_GetContentCreationTime(static_cast<qmf_AviDb*>(d), e, k);
+    };
+    const struct {
+        uint32_t ascending, key, position;
+    } cases[] = {{1, 20, 3}, {1, 5, 0}, {1, 40, 4}, {0, 20, 4}, {0, 40, 0}, {0, 5, 4}};
+    for (const auto& c : cases) {
+        uint32_t position = 99;
+        ASSERT_EQ(qmf_AviIndex_FindOrderedPosition(index_, f, 18, db(), key, c.ascending, c.key, &position), 0u);
+        EXPECT_EQ(position, c.position) << c.ascending << " " << c.key;
+    }
+}
+
 }  // namespace tree_test
