@@ -46,3 +46,8 @@ uint32_t avi_index_entry_of_kind(qmf_AviIndex* index, qmf_AviEntryId entry, uint
 uint32_t avi_index_kind_class(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t* kind, uint8_t* cls);
 // A usable index and an entry whose class is the one wanted (16389 otherwise).
 uint32_t avi_index_entry_of_class(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t cls);
+
+// Writes a content's item 2 {previous, next} with no state or kind check; its neighbours'
+// items stay as they are (qmf_AviApi_LinkContent re-points them).
+uint32_t qmf_AviApi_SetContentLinks(qmf_AviIndex* index, qmf_AviEntryId content, qmf_AviEntryId previous,
+                                    qmf_AviEntryId next);

@@ -1912,3 +1912,73 @@ uint32_t qmf_AviApi_SetAttachmentModificationTime(qmf_AviIndex* index, qmf_AviEn
 uint32_t qmf_AviIndex_FindOrderedPosition(qmf_AviIndex* index, qmf_AviEntryId parent, uint8_t code, void* context,
                                           uint32_t (*keyOf)(void*, qmf_AviEntryId, uint32_t*), uint32_t ascending,
                                           uint32_t key, uint32_t* position);
+
+// ---- coded items of entries (the items of the coded string, tag 321) -------------------------
+// State 18. Generic access checks no kind; the typed items belong to: 1 (a set of bytes) and
+// 6 (two bytes) folders and contents, 3 (a set of u32 ids), 4 (a u16) and 5 (flag and 15
+// bits) folders (class 0), 7 and 8 (a u32) member folders, 2 (previous and next content)
+// and 9 (45 bytes) contents; others 16389. A typed get of an item of another length is 10,
+// the outputs untouched; without the item present is 0.
+uint32_t qmf_AviApi_SetEntryCodedItem(qmf_AviIndex* index, qmf_AviEntryId entry, const qmf_AviCodedItemInfo* item,
+                                      const uint8_t* data);
+uint32_t qmf_AviApi_GetEntryCodedItem(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t type, uint8_t* data);
+uint32_t qmf_AviApi_DeleteEntryCodedItem(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t type);
+uint32_t qmf_AviApi_GetEntryCodedItemSize(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t type, uint8_t* length);
+uint32_t qmf_AviApi_GetEntryCodedItemLength(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t type,
+                                            uint8_t* length);
+uint32_t qmf_AviApi_HasEntryCodedItem(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t type, uint32_t* present);
+// {type, data length} byte pairs.
+uint32_t qmf_AviApi_GetEntryCodedItemList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t start, uint32_t count,
+                                          uint8_t* pairs);
+uint32_t qmf_AviApi_GetEntryCodedItemCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t* count);
+uint32_t qmf_AviApi_GetEntryCodedItemFreeSize(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t* bytes);
+uint32_t qmf_AviApi_SetGroupItem4(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t value);
+uint32_t qmf_AviApi_GetGroupItem4(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* present, uint16_t* value);
+uint32_t qmf_AviApi_DeleteGroupItem4(qmf_AviIndex* index, qmf_AviEntryId entry);
+uint32_t qmf_AviApi_SetGroupItem5(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t flag, uint32_t value);
+uint32_t qmf_AviApi_GetGroupItem5(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* present, uint32_t* flag,
+                                  uint32_t* value);
+uint32_t qmf_AviApi_DeleteGroupItem5(qmf_AviIndex* index, qmf_AviEntryId entry);
+uint32_t qmf_AviApi_SetEntryItem6(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t byte0, uint8_t byte1);
+uint32_t qmf_AviApi_GetEntryItem6(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* present, uint8_t* byte0,
+                                  uint8_t* byte1);
+uint32_t qmf_AviApi_DeleteEntryItem6(qmf_AviIndex* index, qmf_AviEntryId entry);
+uint32_t qmf_AviApi_SetMemberFolderItem7(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t value);
+uint32_t qmf_AviApi_GetMemberFolderItem7(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* present,
+                                         uint32_t* value);
+uint32_t qmf_AviApi_DeleteMemberFolderItem7(qmf_AviIndex* index, qmf_AviEntryId entry);
+uint32_t qmf_AviApi_SetMemberFolderItem8(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t value);
+uint32_t qmf_AviApi_GetMemberFolderItem8(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* present,
+                                         uint32_t* value);
+uint32_t qmf_AviApi_DeleteMemberFolderItem8(qmf_AviIndex* index, qmf_AviEntryId entry);
+// Item 9: u32 a, byte b, 16 bytes x, 16 bytes y, u32 c, u32 d.
+constexpr uint32_t kQmfAviContentItem9Size = 45;
+struct qmf_AviContentItem9 {
+    uint32_t a;
+    uint8_t b;
+    uint8_t x[16];
+    uint8_t y[16];
+    uint32_t c;
+    uint32_t d;
+};
+uint32_t qmf_AviApi_SetContentItem9(qmf_AviIndex* index, qmf_AviEntryId entry, const qmf_AviContentItem9* item);
+uint32_t qmf_AviApi_GetContentItem9(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* present,
+                                    qmf_AviContentItem9* item);
+uint32_t qmf_AviApi_DeleteContentItem9(qmf_AviIndex* index, qmf_AviEntryId entry);
+// Sets keep each value once, in the order added; the last value removed takes the item.
+uint32_t qmf_AviApi_GetEntryByteSetCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t* count);
+uint32_t qmf_AviApi_GetEntryByteSetList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t start, uint32_t count,
+                                        uint8_t* bytes);
+uint32_t qmf_AviApi_AddEntryByteSetValue(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t value);
+uint32_t qmf_AviApi_RemoveEntryByteSetValue(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t value);
+uint32_t qmf_AviApi_GetGroupIdSetCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t* count);
+uint32_t qmf_AviApi_GetGroupIdSetList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t start, uint32_t count,
+                                      uint32_t* values);
+uint32_t qmf_AviApi_AddGroupIdSetValue(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t value);
+uint32_t qmf_AviApi_RemoveGroupIdSetValue(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t value);
+// The chain of contents: with update set, the neighbours' links are re-pointed as well.
+uint32_t qmf_AviApi_GetContentLinks(qmf_AviIndex* index, qmf_AviEntryId content, qmf_AviEntryId* previous,
+                                    qmf_AviEntryId* next);
+uint32_t qmf_AviApi_LinkContent(qmf_AviIndex* index, qmf_AviEntryId content, qmf_AviEntryId previous,
+                                qmf_AviEntryId next, uint32_t update);
+uint32_t qmf_AviApi_UnlinkContent(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t update);

@@ -490,4 +490,88 @@ TEST_F(AviTree, OrderedInsertionGoesAfterEqualKeys) {
     }
 }
 
+
+TEST_F(AviTree, CodedItemsKeepTheirTypedValuesAndSets) {
+    const qmf_AviEntryId f = folder(kQmfAviHoldsStills), c = still(f, 1);
+    uint32_t present = 9, flag = 0, value = 0;
+    ASSERT_EQ(qmf_AviApi_SetGroupItem5(index_, f, 3, 0x9234), 0u);
+    ASSERT_EQ(qmf_AviApi_GetGroupItem5(index_, f, &present, &flag, &value), 0u);
+    EXPECT_EQ(present, 1u);
+    EXPECT_EQ(flag, 1u);
+    EXPECT_EQ(value, 0x1234u);
+    EXPECT_EQ(qmf_AviApi_SetGroupItem5(index_, c, 1, 1), QMF_AVI_ERR_ENTRY_TYPE);
+    EXPECT_EQ(qmf_AviApi_SetMemberFolderItem7(index_, f, 1), QMF_AVI_ERR_ENTRY_TYPE);
+    uint16_t word = 0;
+    ASSERT_EQ(qmf_AviApi_GetGroupItem4(index_, f, &present, &word), 0u);
+    EXPECT_EQ(present, 0u);
+
+    qmf_AviContentItem9 nine{}, back{};
+    nine.a = 0x01020304, nine.b = 5, nine.x[0] = 6, nine.y[15] = 7, nine.c = 8, nine.d = 0xA0B0C0D0;
+    ASSERT_EQ(qmf_AviApi_SetContentItem9(index_, c, &nine), 0u);
+    ASSERT_EQ(qmf_AviApi_GetContentItem9(index_, c, &present, &back), 0u);
+    EXPECT_EQ(back.a + back.b + back.x[0] + back.y[15] + back.c, 0x01020304u + 26);
+    EXPECT_EQ(back.d, 0xA0B0C0D0u);
+    const uint8_t bytes44[44] = {};
+    const qmf_AviCodedItemInfo short9{9, 44};
+    ASSERT_EQ(qmf_AviApi_SetEntryCodedItem(index_, c, &short9, bytes44), 0u);
+    back.a = 77;
+    EXPECT_EQ(qmf_AviApi_GetContentItem9(index_, c, &present, &back), QMF_AVI_ERR_INTERNAL);
+    EXPECT_EQ(back.a, 77u);
+    uint8_t size = 0, count = 0;
+    EXPECT_EQ(qmf_AviApi_GetEntryCodedItemSize(index_, c, 9, &size), 0u);
+    EXPECT_EQ(size, 44u);
+    EXPECT_EQ(qmf_AviApi_GetEntryCodedItemLength(index_, c, 9, &size), 0u);
+    EXPECT_EQ(size, 46u);
+
+    for (uint8_t v : {4, 9, 4}) ASSERT_EQ(qmf_AviApi_AddEntryByteSetValue(index_, c, v), 0u);
+    EXPECT_EQ(qmf_AviApi_GetEntryByteSetCount(index_, c, &count), 0u);
+    EXPECT_EQ(count, 2u);
+    ASSERT_EQ(qmf_AviApi_RemoveEntryByteSetValue(index_, c, 4), 0u);
+    ASSERT_EQ(qmf_AviApi_RemoveEntryByteSetValue(index_, c, 4), 0u);
+    uint8_t b = 0;
+    ASSERT_EQ(qmf_AviApi_GetEntryByteSetList(index_, c, 0, 1, &b), 0u);
+    EXPECT_EQ(b, 9u);
+    EXPECT_EQ(qmf_AviApi_GetEntryByteSetList(index_, c, 0, 2, &b), QMF_AVI_ERR_RANGE);
+    ASSERT_EQ(qmf_AviApi_RemoveEntryByteSetValue(index_, c, 9), 0u);
+    EXPECT_EQ(qmf_AviApi_HasEntryCodedItem(index_, c, 1, &present), 0u);
+    EXPECT_EQ(present, 0u);
+
+    for (uint32_t v : {0x11111111u, 0x22222222u, 0x11111111u, 0x33333333u})
+        ASSERT_EQ(qmf_AviApi_AddGroupIdSetValue(index_, f, v), 0u);
+    ASSERT_EQ(qmf_AviApi_RemoveGroupIdSetValue(index_, f, 0x22222222u), 0u);
+    uint32_t ids[2] = {};
+    ASSERT_EQ(qmf_AviApi_GetGroupIdSetList(index_, f, 0, 2, ids), 0u);
+    EXPECT_EQ(ids[0], 0x11111111u);
+    EXPECT_EQ(ids[1], 0x33333333u);
+    uint8_t pairs[6] = {};
+    EXPECT_EQ(qmf_AviApi_GetEntryCodedItemCount(index_, f, &count), 0u);
+    EXPECT_EQ(count, 2u);
+    ASSERT_EQ(qmf_AviApi_GetEntryCodedItemList(index_, f, 0, 2, pairs), 0u);
+    EXPECT_EQ(pairs[0] * 100 + pairs[1], 502u);  // item 5 with 2 bytes first, then item 3 with 8
+    EXPECT_EQ(pairs[2] * 100 + pairs[3], 308u);
+}
+
+TEST_F(AviTree, AContentLinkedAndUnlinkedBetweenTwoLeavesTheirLinksEmpty) {
+    const qmf_AviEntryId f = folder(kQmfAviHoldsStills), a = still(f, 1), b = still(f, 2), c = still(f, 3);
+    ASSERT_EQ(qmf_AviApi_LinkContent(index_, a, 0, c, 1), 0u);
+    ASSERT_EQ(qmf_AviApi_LinkContent(index_, b, a, c, 1), 0u);
+    qmf_AviEntryId p = 0, n = 0;
+    ASSERT_EQ(qmf_AviApi_GetContentLinks(index_, a, &p, &n), 0u);
+    EXPECT_EQ(n, b);
+    ASSERT_EQ(qmf_AviApi_GetContentLinks(index_, c, &p, &n), 0u);
+    EXPECT_EQ(p, b);
+    ASSERT_EQ(qmf_AviApi_UnlinkContent(index_, b, 1), 0u);
+    for (qmf_AviEntryId e : {a, b, c}) {
+        uint32_t present = 9;
+        ASSERT_EQ(qmf_AviApi_GetContentLinks(index_, e, &p, &n), 0u);
+        EXPECT_EQ(p + n, 0u) << e;
+        EXPECT_EQ(qmf_AviApi_HasEntryCodedItem(index_, e, 2, &present), 0u);
+        EXPECT_EQ(present, 0u) << e;
+    }
+    EXPECT_EQ(qmf_AviApi_LinkContent(index_, b, f, 0, 1), QMF_AVI_ERR_ENTRY_TYPE);  // a folder is no content
+    EXPECT_EQ(qmf_AviApi_LinkContent(index_, b, 0, c, 0), 0u);
+    ASSERT_EQ(qmf_AviApi_GetContentLinks(index_, c, &p, &n), 0u);
+    EXPECT_EQ(p, 0u);  // without update the neighbour is left alone
+}
+
 }  // namespace tree_test
