@@ -1982,3 +1982,98 @@ uint32_t qmf_AviApi_GetContentLinks(qmf_AviIndex* index, qmf_AviEntryId content,
 uint32_t qmf_AviApi_LinkContent(qmf_AviIndex* index, qmf_AviEntryId content, qmf_AviEntryId previous,
                                 qmf_AviEntryId next, uint32_t update);
 uint32_t qmf_AviApi_UnlinkContent(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t update);
+
+// ---- entry sub-records: coded text (292), text items (307), records (305), coded-string bytes --
+// Texts are kept only with text code 1: 16-bit units ending in a zero unit, stored
+// big-endian, two bytes a unit with the terminator; with another code the text is empty.
+// A coded text holds at most 128 bytes, a text item's text 32 (6 above).
+uint32_t qmf_AviPeda_SetCodedText(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t value, uint16_t code,
+                                  const uint16_t* text);
+uint32_t qmf_AviPeda_GetCodedTextInfo(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* found, uint16_t* value,
+                                      uint16_t* code, uint32_t* length);
+uint32_t qmf_AviPeda_GetCodedTextData(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t* text, uint32_t capacity);
+struct qmf_AviTextItemKey {
+    uint32_t owner;
+    uint16_t type;
+    uint16_t code;
+};
+struct qmf_AviTextItemInfo {
+    uint32_t owner;
+    uint16_t type;
+    uint16_t code;
+    uint32_t textLength;
+};
+uint32_t qmf_AviPeda_AddTextItemList(qmf_AviDb* db, qmf_AviEntryId entry);
+uint32_t qmf_AviPeda_GetTextItemCount(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviPeda_TextItemOwnerExists(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t owner, uint32_t* found);
+uint32_t qmf_AviPeda_ListTextItems(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t first, uint32_t count,
+                                   qmf_AviTextItemInfo* out);
+uint32_t qmf_AviPeda_SetTextItem(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviTextItemKey* key,
+                                 const uint16_t* text);
+uint32_t qmf_AviPeda_GetTextItem(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviTextItemKey* key,
+                                 uint8_t* text32);
+uint32_t qmf_AviPeda_RemoveTextItem(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviTextItemKey* key);
+uint32_t qmf_AviPeda_RemoveTextItemsOfOwner(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t owner);
+// A record of the record registry: two u32, four bytes, twelve u32, four bytes, eight u32.
+constexpr uint32_t kQmfAviRegistryRecordSize = 96;
+struct qmf_AviRegistryRecord {
+    uint32_t head[2];
+    uint8_t bytesA[4];
+    uint32_t middle[12];
+    uint8_t bytesB[4];
+    uint32_t tail[8];
+};
+uint32_t qmf_AviPeda_AddRecordArray(qmf_AviDb* db, qmf_AviEntryId entry);
+uint32_t qmf_AviPeda_GetRecordCount(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviPeda_AppendRecord(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviRegistryRecord* record);
+uint32_t qmf_AviPeda_ReadRecords(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t first, uint32_t count,
+                                 qmf_AviRegistryRecord* out);
+uint32_t qmf_AviPeda_DeleteRecordAt(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t position);
+// Bytes of the coded string's data (after its code): 9 without one; reads and writes inside
+// the data, insertions up to its end and within the string's 255 bytes (12 otherwise).
+uint32_t qmf_AviPeda_ReadCodedStringPart(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t p, uint32_t c, uint8_t* out);
+uint32_t qmf_AviPeda_WriteCodedStringPart(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t p, uint32_t c,
+                                          const uint8_t* bytes);
+uint32_t qmf_AviPeda_InsertCodedStringPart(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t p, uint32_t c,
+                                           const uint8_t* bytes);
+uint32_t qmf_AviPeda_DeleteCodedStringPart(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t p, uint32_t c);
+
+// Through the index object (entries of classes 0, 1 and 3): the coded text and the coded
+// string's bytes.
+uint32_t qmf_AviApi_DeleteEntryText(qmf_AviIndex* index, qmf_AviEntryId entry);
+uint32_t qmf_AviApi_SetEntryText(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t value, uint16_t code,
+                                 const uint16_t* text);
+uint32_t qmf_AviApi_GetEntryText(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t* text, uint32_t capacity);
+uint32_t qmf_AviApi_GetEntryTextInfo(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found, uint16_t* value,
+                                     uint16_t* code, uint32_t* length);
+uint32_t qmf_AviApi_DeleteEntryCodedStringPart(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t position,
+                                               uint32_t count);
+uint32_t qmf_AviApi_InsertEntryCodedStringPart(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t position,
+                                               uint32_t count, const uint8_t* bytes);
+uint32_t qmf_AviApi_WriteEntryCodedStringPart(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t position,
+                                              uint32_t count, const uint8_t* bytes);
+uint32_t qmf_AviApi_ReadEntryCodedStringPart(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t position,
+                                             uint32_t count, uint8_t* out);
+
+// The record registry (kind 33, record 5, tag 305) and the extension owner registry (kind
+// 35, record 18, the name items of tag 307). A second one is 16396; deleting a record
+// registry that holds records is 13, an owner registry goes whatever it holds.
+uint32_t qmf_AviApi_CreateRecordRegistry(qmf_AviIndex* index, uint32_t blocks, qmf_AviEntryId* out);
+uint32_t qmf_AviApi_AddRecordRegistryItem(qmf_AviIndex* index, qmf_AviEntryId entry,
+                                          const qmf_AviRegistryRecord* record);
+uint32_t qmf_AviApi_GetRecordRegistryItemList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first,
+                                              uint32_t count, qmf_AviRegistryRecord* out);
+uint32_t qmf_AviApi_GetRecordRegistryItemCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t* count);
+uint32_t qmf_AviApi_DeleteRecordRegistry(qmf_AviIndex* index, qmf_AviEntryId entry);
+uint32_t qmf_AviApi_CreateExtensionOwnerRegistry(qmf_AviIndex* index, uint32_t blocks, qmf_AviEntryId* out);
+uint32_t qmf_AviApi_SetExtensionOwnerName(qmf_AviIndex* index, qmf_AviEntryId entry, const qmf_AviTextItemKey* key,
+                                          const uint16_t* text);
+uint32_t qmf_AviApi_GetExtensionOwnerName(qmf_AviIndex* index, qmf_AviEntryId entry, const qmf_AviTextItemKey* key,
+                                          uint8_t* text32);
+uint32_t qmf_AviApi_RemoveExtensionOwnerName(qmf_AviIndex* index, qmf_AviEntryId entry,
+                                             const qmf_AviTextItemKey* key);
+uint32_t qmf_AviApi_RemoveExtensionOwner(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t owner);
+uint32_t qmf_AviApi_GetExtensionOwnerList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first, uint32_t count,
+                                          qmf_AviTextItemInfo* out);
+uint32_t qmf_AviApi_GetExtensionOwnerCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t* count);
+uint32_t qmf_AviApi_DeleteExtensionOwnerRegistry(qmf_AviIndex* index, qmf_AviEntryId entry);

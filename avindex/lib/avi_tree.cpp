@@ -17,9 +17,8 @@ constexpr uint8_t kAviTrRoot = 1, kAviTrFolder = 2, kAviTrMemberFolder = 3, kAvi
 constexpr uint8_t kAviTrMixed = 16, kAviTrMovie = 17, kAviTrStill = 18, kAviTrBookmark = 49;
 constexpr uint8_t kAviTrExtension = kQmfAviExtensionEntryKind;
 constexpr uint16_t kAviTrMemberTag = 266, kAviTrItemTag = 268, kAviTrTextTag = 289, kAviTrUserCodeTag = 290;
-constexpr uint16_t kAviTrShortExtTag = 294, kAviTrRecordTag = 305, kAviTrCodedStringTag = 321;
+constexpr uint16_t kAviTrShortExtTag = 294, kAviTrCodedStringTag = 321, kAviTrCodedTextTag = 292;
 constexpr uint16_t kAviTrLinkedParentTag = 261, kAviTrSubParentTag = 263;
-constexpr uint32_t kAviTrRegistryRecordSize = 96;
 constexpr uint16_t kAviTrRecHeaderFields = 1;
 
 uint32_t avi_tr_kind_class(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t* kind, uint8_t* cls) {
@@ -117,13 +116,11 @@ uint32_t avi_tr_list_content(qmf_AviIndex* index, qmf_AviEntryId parent, uint8_t
 uint32_t avi_tr_check_record_number(qmf_AviDb* db, uint32_t number) {
     if (number == 0) return 0;
     qmf_AviEntryId registry = 0;
-    uint32_t found = 0, at = 0, length = 0;
+    uint32_t count = 0;
     uint32_t r = qmf_AviDb_GetRecordRegistryRef(db, &registry);
     // An index without a record registry yet holds no records.
-    if (r == 0 && registry != 0) r = qmf_AviEa_FindSubRecord(db, registry, kAviTrRecordTag, &found, &at);
-    if (r == 0 && found) r = qmf_AviEa_GetSubRecordLength(db, registry, at, &length);
-    if (r != 0) return r;
-    return number > (found ? length / kAviTrRegistryRecordSize : 0) ? QMF_AVI_ERR_RANGE : 0;
+    if (r == 0 && registry != 0) r = qmf_AviPeda_GetRecordCount(db, registry, &count);
+    return r != 0 ? r : number > count ? QMF_AVI_ERR_RANGE : 0;
 }
 
 uint32_t avi_tr_next_serial(qmf_AviDb* db, uint32_t* high, uint32_t* low) {
@@ -484,6 +481,44 @@ uint32_t qmf_AviApi_GetEntryCodedStringInfo(qmf_AviIndex* index, qmf_AviEntryId 
                                             uint16_t* code, uint32_t* length) {
     uint32_t r = avi_tr_check(index, entry, avi_tr_not_registry);
     return r != 0 ? r : qmf_AviPeda_GetCodedStringInfo(index->db, entry, found, code, length);
+}
+uint32_t qmf_AviApi_DeleteEntryCodedStringPart(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t position,
+                                               uint32_t count) {
+    uint32_t r = avi_tr_check(index, entry, avi_tr_not_registry);
+    return r != 0 ? r : qmf_AviPeda_DeleteCodedStringPart(index->db, entry, position, count);
+}
+uint32_t qmf_AviApi_InsertEntryCodedStringPart(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t position,
+                                               uint32_t count, const uint8_t* bytes) {
+    uint32_t r = avi_tr_check(index, entry, avi_tr_not_registry);
+    return r != 0 ? r : qmf_AviPeda_InsertCodedStringPart(index->db, entry, position, count, bytes);
+}
+uint32_t qmf_AviApi_WriteEntryCodedStringPart(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t position,
+                                              uint32_t count, const uint8_t* bytes) {
+    uint32_t r = avi_tr_check(index, entry, avi_tr_not_registry);
+    return r != 0 ? r : qmf_AviPeda_WriteCodedStringPart(index->db, entry, position, count, bytes);
+}
+uint32_t qmf_AviApi_ReadEntryCodedStringPart(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t position,
+                                             uint32_t count, uint8_t* out) {
+    uint32_t r = avi_tr_check(index, entry, avi_tr_not_registry);
+    return r != 0 ? r : qmf_AviPeda_ReadCodedStringPart(index->db, entry, position, count, out);
+}
+uint32_t qmf_AviApi_DeleteEntryText(qmf_AviIndex* index, qmf_AviEntryId entry) {
+    uint32_t r = avi_tr_check(index, entry, avi_tr_not_registry);
+    return r != 0 ? r : qmf_AviPeda_DeleteItem(index->db, entry, kAviTrCodedTextTag);
+}
+uint32_t qmf_AviApi_SetEntryText(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t value, uint16_t code,
+                                 const uint16_t* text) {
+    uint32_t r = avi_tr_check(index, entry, avi_tr_not_registry);
+    return r != 0 ? r : qmf_AviPeda_SetCodedText(index->db, entry, value, code, text);
+}
+uint32_t qmf_AviApi_GetEntryText(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t* text, uint32_t capacity) {
+    uint32_t r = avi_tr_check(index, entry, avi_tr_not_registry);
+    return r != 0 ? r : qmf_AviPeda_GetCodedTextData(index->db, entry, text, capacity);
+}
+uint32_t qmf_AviApi_GetEntryTextInfo(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found, uint16_t* value,
+                                     uint16_t* code, uint32_t* length) {
+    uint32_t r = avi_tr_check(index, entry, avi_tr_not_registry);
+    return r != 0 ? r : qmf_AviPeda_GetCodedTextInfo(index->db, entry, found, value, code, length);
 }
 uint32_t qmf_AviApi_DeleteEntryUserCode(qmf_AviIndex* index, qmf_AviEntryId entry) {
     uint32_t r = avi_tr_check(index, entry, avi_tr_not_registry);

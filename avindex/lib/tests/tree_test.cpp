@@ -574,4 +574,95 @@ TEST_F(AviTree, AContentLinkedAndUnlinkedBetweenTwoLeavesTheirLinksEmpty) {
     EXPECT_EQ(p, 0u);  // without update the neighbour is left alone
 }
 
+
+TEST_F(AviTree, RegistriesKeepRecordsAndOwnerNamesAndGoAsTheirRulesSay) {
+    qmf_AviEntryId rec = 0, owners = 0, again = 0;
+    ASSERT_EQ(qmf_AviApi_CreateRecordRegistry(index_, 1, &rec), 0u);
+    EXPECT_EQ(qmf_AviApi_CreateRecordRegistry(index_, 1, &again), QMF_AVI_ERR_EXISTS);
+    qmf_AviRegistryRecord r1{}, r2{}, back[2] = {};
+    r1.head[0] = 0x01020304, r1.bytesA[3] = 9, r1.middle[11] = 0xFFFFFFFF, r1.tail[7] = 7;
+    r2.bytesB[0] = 0x80;
+    ASSERT_EQ(qmf_AviApi_AddRecordRegistryItem(index_, rec, &r1), 0u);
+    ASSERT_EQ(qmf_AviApi_AddRecordRegistryItem(index_, rec, &r2), 0u);
+    uint16_t n = 0;
+    EXPECT_EQ(qmf_AviApi_GetRecordRegistryItemCount(index_, rec, &n), 0u);
+    EXPECT_EQ(n, 2u);
+    ASSERT_EQ(qmf_AviApi_GetRecordRegistryItemList(index_, rec, 0, 2, back), 0u);
+    EXPECT_EQ(back[0].head[0] + back[0].bytesA[3] + back[0].tail[7], 0x01020304u + 16);
+    EXPECT_EQ(back[0].middle[11], 0xFFFFFFFFu);
+    EXPECT_EQ(back[1].bytesB[0], 0x80u);
+    EXPECT_EQ(qmf_AviApi_GetRecordRegistryItemList(index_, rec, 1, 2, back), QMF_AVI_ERR_RANGE);
+    // A content's registry record number is checked against the count.
+    const qmf_AviEntryId f = folder(kQmfAviHoldsStills), c = still(f, 1);
+    EXPECT_EQ(qmf_AviApi_SetContentRecordNumber(index_, c, 2), 0u);
+    EXPECT_EQ(qmf_AviApi_SetContentRecordNumber(index_, c, 3), QMF_AVI_ERR_RANGE);
+    EXPECT_EQ(qmf_AviApi_DeleteRecordRegistry(index_, rec), QMF_AVI_ERR_NOT_USABLE);
+
+    ASSERT_EQ(qmf_AviApi_CreateExtensionOwnerRegistry(index_, 1, &owners), 0u);
+    const uint16_t name[] = {'C', 'a', 'm', 0}, other[] = {'X', 0};
+    const qmf_AviTextItemKey k1{0x55C4, 1, 1}, k2{0x55C4, 2, 1}, k3{7, 1, 0};
+    ASSERT_EQ(qmf_AviApi_SetExtensionOwnerName(index_, owners, &k1, name), 0u);
+    ASSERT_EQ(qmf_AviApi_SetExtensionOwnerName(index_, owners, &k2, other), 0u);
+    ASSERT_EQ(qmf_AviApi_SetExtensionOwnerName(index_, owners, &k3, name), 0u);  // code 0: no text kept
+    ASSERT_EQ(qmf_AviApi_SetExtensionOwnerName(index_, owners, &k1, other), 0u);  // replaced
+    EXPECT_EQ(qmf_AviApi_GetExtensionOwnerCount(index_, owners, &n), 0u);
+    EXPECT_EQ(n, 3u);
+    qmf_AviTextItemInfo items[3] = {};
+    ASSERT_EQ(qmf_AviApi_GetExtensionOwnerList(index_, owners, 0, 3, items), 0u);
+    EXPECT_EQ(items[0].textLength, 4u);
+    EXPECT_EQ(items[2].textLength, 0u);
+    uint8_t text[32] = {1, 1, 1, 1};
+    ASSERT_EQ(qmf_AviApi_GetExtensionOwnerName(index_, owners, &k1, text), 0u);
+    EXPECT_EQ(text[1] * 256 + text[3], 'X' * 256u);
+    const uint16_t tooLong[17] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0};
+    EXPECT_EQ(qmf_AviApi_SetExtensionOwnerName(index_, owners, &k1, tooLong), QMF_AVI_ERR_BAD_ARGUMENT);
+    ASSERT_EQ(qmf_AviApi_RemoveExtensionOwner(index_, owners, 0x55C4), 0u);
+    EXPECT_EQ(qmf_AviApi_GetExtensionOwnerCount(index_, owners, &n), 0u);
+    EXPECT_EQ(n, 1u);
+    ASSERT_EQ(qmf_AviApi_GetExtensionOwnerName(index_, owners, &k1, text), 0u);
+    EXPECT_EQ(text[0] + text[1] + text[2] + text[3], 0u);
+    ASSERT_EQ(qmf_AviApi_DeleteExtensionOwnerRegistry(index_, owners), 0u);
+    EXPECT_EQ(qmf_AviApi_GetExtensionOwnerRegistry(index_, &owners), 0u);
+    EXPECT_EQ(owners, 0u);
+    reopen();
+    EXPECT_EQ(qmf_AviApi_GetRecordRegistryItemCount(index_, rec, &n), 0u);
+    EXPECT_EQ(n, 2u);
+}
+
+TEST_F(AviTree, EntryTextsAndCodedStringBytesStayInsideTheirLimits) {
+    const qmf_AviEntryId f = folder(kQmfAviHoldsStills);
+    const uint16_t text[] = {'D', 'a', 'y', 0};
+    ASSERT_EQ(qmf_AviApi_SetEntryText(index_, f, 0x8005, 1, text), 0u);
+    uint32_t found = 0, length = 0;
+    uint16_t value = 0, code = 0, back[4] = {};
+    ASSERT_EQ(qmf_AviApi_GetEntryTextInfo(index_, f, &found, &value, &code, &length), 0u);
+    EXPECT_EQ(found * 1000 + value * 100 + code * 10, 1510u);
+    EXPECT_EQ(length, 8u);
+    ASSERT_EQ(qmf_AviApi_GetEntryText(index_, f, back, 4), 0u);
+    EXPECT_EQ(std::vector<uint16_t>(back, back + 4), std::vector<uint16_t>(text, text + 4));
+    ASSERT_EQ(qmf_AviApi_SetEntryText(index_, f, 1, 2, text), 0u);  // another code keeps no text
+    ASSERT_EQ(qmf_AviApi_GetEntryTextInfo(index_, f, &found, &value, &code, &length), 0u);
+    EXPECT_EQ(length, 0u);
+    ASSERT_EQ(qmf_AviApi_DeleteEntryText(index_, f), 0u);
+    EXPECT_EQ(qmf_AviApi_GetEntryText(index_, f, back, 4), QMF_AVI_ERR_ABSENT);
+
+    uint8_t bytes[255] = {1, 2, 3, 4};
+    EXPECT_EQ(qmf_AviApi_ReadEntryCodedStringPart(index_, f, 0, 1, bytes), QMF_AVI_ERR_ABSENT);
+    ASSERT_EQ(qmf_AviApi_SetEntryCodedString(index_, f, 7, 4, bytes), 0u);
+    ASSERT_EQ(qmf_AviApi_InsertEntryCodedStringPart(index_, f, 4, 2, bytes), 0u);
+    ASSERT_EQ(qmf_AviApi_DeleteEntryCodedStringPart(index_, f, 0, 1), 0u);
+    ASSERT_EQ(qmf_AviApi_WriteEntryCodedStringPart(index_, f, 4, 1, bytes + 3), 0u);
+    uint8_t out[5] = {};
+    ASSERT_EQ(qmf_AviApi_ReadEntryCodedStringPart(index_, f, 0, 5, out), 0u);
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 5), (std::vector<uint8_t>{2, 3, 4, 1, 4}));
+    EXPECT_EQ(qmf_AviApi_ReadEntryCodedStringPart(index_, f, 1, 5, out), QMF_AVI_ERR_RANGE);
+    EXPECT_EQ(qmf_AviApi_DeleteEntryCodedStringPart(index_, f, 3, 3), QMF_AVI_ERR_RANGE);
+    // 5 bytes held: 250 more fit, 251 would pass the string's 255.
+    EXPECT_EQ(qmf_AviApi_InsertEntryCodedStringPart(index_, f, 0, 251, bytes), QMF_AVI_ERR_RANGE);
+    ASSERT_EQ(qmf_AviApi_InsertEntryCodedStringPart(index_, f, 0, 250, bytes), 0u);
+    uint16_t c = 0;
+    ASSERT_EQ(qmf_AviApi_GetEntryCodedStringInfo(index_, f, &found, &c, &length), 0u);
+    EXPECT_EQ(length, 255u);
+}
+
 }  // namespace tree_test
