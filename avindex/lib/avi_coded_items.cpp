@@ -236,28 +236,41 @@ uint32_t qmf_AviApi_GetEntryCodedItemFreeSize(qmf_AviIndex* index, qmf_AviEntryI
 
 // ---- typed items 4 to 9 ----------------------------------------------------------------------
 
-uint32_t qmf_AviApi_SetGroupItem4(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t value) {
+static uint32_t avi_unreported_SetGroupItem4(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t value) {
     const uint8_t b[2] = {uint8_t(value >> 8), uint8_t(value)};
     return avi_ci_set(index, entry, kAviCiFolders, kAviCiWord, b, sizeof b);
 }
-uint32_t qmf_AviApi_GetGroupItem4(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* present, uint16_t* value) {
+uint32_t qmf_AviApi_SetGroupItem4(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t value) {
+    return qmf_avi_TraceError(332, avi_unreported_SetGroupItem4(index, entry, value), __LINE__);
+}
+static uint32_t avi_unreported_GetGroupItem4(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* present,
+                                             uint16_t* value) {
     uint8_t b[2];
     if (value == nullptr) return index == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
     uint32_t r = avi_ci_get(index, entry, kAviCiFolders, kAviCiWord, sizeof b, b, present);
     if (r == 0 && *present) *value = static_cast<uint16_t>(b[0] << 8 | b[1]);
     return r;
 }
-uint32_t qmf_AviApi_DeleteGroupItem4(qmf_AviIndex* index, qmf_AviEntryId entry) {
+uint32_t qmf_AviApi_GetGroupItem4(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* present, uint16_t* value) {
+    return qmf_avi_TraceError(331, avi_unreported_GetGroupItem4(index, entry, present, value), __LINE__);
+}
+static uint32_t avi_unreported_DeleteGroupItem4(qmf_AviIndex* index, qmf_AviEntryId entry) {
     return avi_ci_delete(index, entry, kAviCiFolders, kAviCiWord);
 }
+uint32_t qmf_AviApi_DeleteGroupItem4(qmf_AviIndex* index, qmf_AviEntryId entry) {
+    return qmf_avi_TraceError(333, avi_unreported_DeleteGroupItem4(index, entry), __LINE__);
+}
 
-uint32_t qmf_AviApi_SetGroupItem5(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t flag, uint32_t value) {
+static uint32_t avi_unreported_SetGroupItem5(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t flag, uint32_t value) {
     const uint16_t w = static_cast<uint16_t>((flag & 1u) << 15 | (value & 0x7FFFu));
     const uint8_t b[2] = {uint8_t(w >> 8), uint8_t(w)};
     return avi_ci_set(index, entry, kAviCiFolders, kAviCiFlagged, b, sizeof b);
 }
-uint32_t qmf_AviApi_GetGroupItem5(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* present, uint32_t* flag,
-                                  uint32_t* value) {
+uint32_t qmf_AviApi_SetGroupItem5(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t flag, uint32_t value) {
+    return qmf_avi_TraceError(329, avi_unreported_SetGroupItem5(index, entry, flag, value), __LINE__);
+}
+static uint32_t avi_unreported_GetGroupItem5(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* present,
+                                             uint32_t* flag, uint32_t* value) {
     uint8_t b[2];
     if (flag == nullptr || value == nullptr) return index == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
     uint32_t r = avi_ci_get(index, entry, kAviCiFolders, kAviCiFlagged, sizeof b, b, present);
@@ -267,24 +280,41 @@ uint32_t qmf_AviApi_GetGroupItem5(qmf_AviIndex* index, qmf_AviEntryId entry, uin
     }
     return r;
 }
-uint32_t qmf_AviApi_DeleteGroupItem5(qmf_AviIndex* index, qmf_AviEntryId entry) {
+uint32_t qmf_AviApi_GetGroupItem5(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* present, uint32_t* flag,
+                                  uint32_t* value) {
+    return qmf_avi_TraceError(328, avi_unreported_GetGroupItem5(index, entry, present, flag, value), __LINE__);
+}
+static uint32_t avi_unreported_DeleteGroupItem5(qmf_AviIndex* index, qmf_AviEntryId entry) {
     return avi_ci_delete(index, entry, kAviCiFolders, kAviCiFlagged);
 }
+uint32_t qmf_AviApi_DeleteGroupItem5(qmf_AviIndex* index, qmf_AviEntryId entry) {
+    return qmf_avi_TraceError(330, avi_unreported_DeleteGroupItem5(index, entry), __LINE__);
+}
 
-uint32_t qmf_AviApi_SetEntryItem6(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t byte0, uint8_t byte1) {
+static uint32_t avi_unreported_SetEntryItem6(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t byte0, uint8_t byte1) {
     const uint8_t b[2] = {byte0, byte1};
     return avi_ci_set(index, entry, kAviCiFoldersOrContents, kAviCiPair, b, sizeof b);
 }
-uint32_t qmf_AviApi_GetEntryItem6(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* present, uint8_t* byte0,
-                                  uint8_t* byte1) {
+uint32_t qmf_AviApi_SetEntryItem6(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t byte0, uint8_t byte1) {
+    return qmf_avi_TraceError(335, avi_unreported_SetEntryItem6(index, entry, byte0, byte1), __LINE__);
+}
+static uint32_t avi_unreported_GetEntryItem6(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* present,
+                                             uint8_t* byte0, uint8_t* byte1) {
     uint8_t b[2];
     if (byte0 == nullptr || byte1 == nullptr) return index == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
     uint32_t r = avi_ci_get(index, entry, kAviCiFoldersOrContents, kAviCiPair, sizeof b, b, present);
     if (r == 0 && *present) *byte0 = b[0], *byte1 = b[1];
     return r;
 }
-uint32_t qmf_AviApi_DeleteEntryItem6(qmf_AviIndex* index, qmf_AviEntryId entry) {
+uint32_t qmf_AviApi_GetEntryItem6(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* present, uint8_t* byte0,
+                                  uint8_t* byte1) {
+    return qmf_avi_TraceError(334, avi_unreported_GetEntryItem6(index, entry, present, byte0, byte1), __LINE__);
+}
+static uint32_t avi_unreported_DeleteEntryItem6(qmf_AviIndex* index, qmf_AviEntryId entry) {
     return avi_ci_delete(index, entry, kAviCiFoldersOrContents, kAviCiPair);
+}
+uint32_t qmf_AviApi_DeleteEntryItem6(qmf_AviIndex* index, qmf_AviEntryId entry) {
+    return qmf_avi_TraceError(336, avi_unreported_DeleteEntryItem6(index, entry), __LINE__);
 }
 
 namespace {
@@ -302,28 +332,49 @@ uint32_t avi_ci_get_u32(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t type,
 }
 }  // namespace
 
-uint32_t qmf_AviApi_SetMemberFolderItem7(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t value) {
+static uint32_t avi_unreported_SetMemberFolderItem7(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t value) {
     return avi_ci_set_u32(index, entry, kAviCiMember7, value);
+}
+uint32_t qmf_AviApi_SetMemberFolderItem7(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t value) {
+    return qmf_avi_TraceError(338, avi_unreported_SetMemberFolderItem7(index, entry, value), __LINE__);
+}
+static uint32_t avi_unreported_GetMemberFolderItem7(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* present,
+                                                    uint32_t* value) {
+    return avi_ci_get_u32(index, entry, kAviCiMember7, present, value);
 }
 uint32_t qmf_AviApi_GetMemberFolderItem7(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* present,
                                          uint32_t* value) {
-    return avi_ci_get_u32(index, entry, kAviCiMember7, present, value);
+    return qmf_avi_TraceError(337, avi_unreported_GetMemberFolderItem7(index, entry, present, value), __LINE__);
 }
-uint32_t qmf_AviApi_DeleteMemberFolderItem7(qmf_AviIndex* index, qmf_AviEntryId entry) {
+static uint32_t avi_unreported_DeleteMemberFolderItem7(qmf_AviIndex* index, qmf_AviEntryId entry) {
     return avi_ci_delete(index, entry, kAviCiMemberFolders, kAviCiMember7);
 }
-uint32_t qmf_AviApi_SetMemberFolderItem8(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t value) {
+uint32_t qmf_AviApi_DeleteMemberFolderItem7(qmf_AviIndex* index, qmf_AviEntryId entry) {
+    return qmf_avi_TraceError(339, avi_unreported_DeleteMemberFolderItem7(index, entry), __LINE__);
+}
+static uint32_t avi_unreported_SetMemberFolderItem8(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t value) {
     return avi_ci_set_u32(index, entry, kAviCiMember8, value);
+}
+uint32_t qmf_AviApi_SetMemberFolderItem8(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t value) {
+    return qmf_avi_TraceError(341, avi_unreported_SetMemberFolderItem8(index, entry, value), __LINE__);
+}
+static uint32_t avi_unreported_GetMemberFolderItem8(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* present,
+                                                    uint32_t* value) {
+    return avi_ci_get_u32(index, entry, kAviCiMember8, present, value);
 }
 uint32_t qmf_AviApi_GetMemberFolderItem8(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* present,
                                          uint32_t* value) {
-    return avi_ci_get_u32(index, entry, kAviCiMember8, present, value);
+    return qmf_avi_TraceError(340, avi_unreported_GetMemberFolderItem8(index, entry, present, value), __LINE__);
 }
-uint32_t qmf_AviApi_DeleteMemberFolderItem8(qmf_AviIndex* index, qmf_AviEntryId entry) {
+static uint32_t avi_unreported_DeleteMemberFolderItem8(qmf_AviIndex* index, qmf_AviEntryId entry) {
     return avi_ci_delete(index, entry, kAviCiMemberFolders, kAviCiMember8);
 }
+uint32_t qmf_AviApi_DeleteMemberFolderItem8(qmf_AviIndex* index, qmf_AviEntryId entry) {
+    return qmf_avi_TraceError(342, avi_unreported_DeleteMemberFolderItem8(index, entry), __LINE__);
+}
 
-uint32_t qmf_AviApi_SetContentItem9(qmf_AviIndex* index, qmf_AviEntryId entry, const qmf_AviContentItem9* item) {
+static uint32_t avi_unreported_SetContentItem9(qmf_AviIndex* index, qmf_AviEntryId entry,
+                                               const qmf_AviContentItem9* item) {
     if (item == nullptr) return index == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
     uint8_t b[kQmfAviContentItem9Size];
     avi_ci_put32(b, item->a);
@@ -333,8 +384,11 @@ uint32_t qmf_AviApi_SetContentItem9(qmf_AviIndex* index, qmf_AviEntryId entry, c
     avi_ci_put32(b + 41, item->d);
     return avi_ci_set(index, entry, kAviCiContents, kAviCiContent9, b, sizeof b);
 }
-uint32_t qmf_AviApi_GetContentItem9(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* present,
-                                    qmf_AviContentItem9* item) {
+uint32_t qmf_AviApi_SetContentItem9(qmf_AviIndex* index, qmf_AviEntryId entry, const qmf_AviContentItem9* item) {
+    return qmf_avi_TraceError(344, avi_unreported_SetContentItem9(index, entry, item), __LINE__);
+}
+static uint32_t avi_unreported_GetContentItem9(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* present,
+                                               qmf_AviContentItem9* item) {
     if (item == nullptr) return index == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
     uint8_t b[kQmfAviContentItem9Size];
     uint32_t r = avi_ci_get(index, entry, kAviCiContents, kAviCiContent9, sizeof b, b, present);
@@ -346,8 +400,15 @@ uint32_t qmf_AviApi_GetContentItem9(qmf_AviIndex* index, qmf_AviEntryId entry, u
     item->d = avi_ci_be32(b + 41);
     return 0;
 }
-uint32_t qmf_AviApi_DeleteContentItem9(qmf_AviIndex* index, qmf_AviEntryId entry) {
+uint32_t qmf_AviApi_GetContentItem9(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* present,
+                                    qmf_AviContentItem9* item) {
+    return qmf_avi_TraceError(343, avi_unreported_GetContentItem9(index, entry, present, item), __LINE__);
+}
+static uint32_t avi_unreported_DeleteContentItem9(qmf_AviIndex* index, qmf_AviEntryId entry) {
     return avi_ci_delete(index, entry, kAviCiContents, kAviCiContent9);
+}
+uint32_t qmf_AviApi_DeleteContentItem9(qmf_AviIndex* index, qmf_AviEntryId entry) {
+    return qmf_avi_TraceError(345, avi_unreported_DeleteContentItem9(index, entry), __LINE__);
 }
 
 // ---- the byte set (item 1) and the id set (item 3) ---------------------------------------------
@@ -366,11 +427,14 @@ uint32_t qmf_AviApi_RemoveEntryByteSetValue(qmf_AviIndex* index, qmf_AviEntryId 
     return avi_ci_set_change(index, entry, kAviCiFoldersOrContents, kAviCiByteSet, 1, &value, false);
 }
 
-uint32_t qmf_AviApi_GetGroupIdSetCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t* count) {
+static uint32_t avi_unreported_GetGroupIdSetCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t* count) {
     return avi_ci_set_count(index, entry, kAviCiFolders, kAviCiIdSet, 4, count);
 }
-uint32_t qmf_AviApi_GetGroupIdSetList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t start, uint32_t count,
-                                      uint32_t* values) {
+uint32_t qmf_AviApi_GetGroupIdSetCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t* count) {
+    return qmf_avi_TraceError(324, avi_unreported_GetGroupIdSetCount(index, entry, count), __LINE__);
+}
+static uint32_t avi_unreported_GetGroupIdSetList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t start,
+                                                 uint32_t count, uint32_t* values) {
     if (values == nullptr) return index == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
     uint8_t raw[kAviCiMaxData];
     if (count > kAviCiMaxData / 4) return QMF_AVI_ERR_RANGE;
@@ -378,15 +442,25 @@ uint32_t qmf_AviApi_GetGroupIdSetList(qmf_AviIndex* index, qmf_AviEntryId entry,
     for (uint32_t i = 0; r == 0 && i < count; ++i) values[i] = avi_ci_be32(raw + 4 * i);
     return r;
 }
-uint32_t qmf_AviApi_AddGroupIdSetValue(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t value) {
+uint32_t qmf_AviApi_GetGroupIdSetList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t start, uint32_t count,
+                                      uint32_t* values) {
+    return qmf_avi_TraceError(325, avi_unreported_GetGroupIdSetList(index, entry, start, count, values), __LINE__);
+}
+static uint32_t avi_unreported_AddGroupIdSetValue(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t value) {
     uint8_t b[4];
     avi_ci_put32(b, value);
     return avi_ci_set_change(index, entry, kAviCiFolders, kAviCiIdSet, 4, b, true);
 }
-uint32_t qmf_AviApi_RemoveGroupIdSetValue(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t value) {
+uint32_t qmf_AviApi_AddGroupIdSetValue(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t value) {
+    return qmf_avi_TraceError(326, avi_unreported_AddGroupIdSetValue(index, entry, value), __LINE__);
+}
+static uint32_t avi_unreported_RemoveGroupIdSetValue(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t value) {
     uint8_t b[4];
     avi_ci_put32(b, value);
     return avi_ci_set_change(index, entry, kAviCiFolders, kAviCiIdSet, 4, b, false);
+}
+uint32_t qmf_AviApi_RemoveGroupIdSetValue(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t value) {
+    return qmf_avi_TraceError(327, avi_unreported_RemoveGroupIdSetValue(index, entry, value), __LINE__);
 }
 
 // ---- the chain of contents (item 2) ----------------------------------------------------------

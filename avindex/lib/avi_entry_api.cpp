@@ -199,9 +199,12 @@ uint32_t qmf_AviApi_MoveLinkListEntry(qmf_AviIndex* index, qmf_AviEntryId entry,
 
 // ---- single entries --------------------------------------------------------------------------
 
-uint32_t qmf_AviApi_SetFolderModificationTime(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t time) {
+static uint32_t avi_unreported_SetFolderModificationTime(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t time) {
     uint32_t r = avi_ea_of_class(index, entry, 0);
     return r != 0 ? r : qmf_AviEa_SetFolderModificationTime(index->db, entry, time);
+}
+uint32_t qmf_AviApi_SetFolderModificationTime(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t time) {
+    return qmf_avi_TraceError(139, avi_unreported_SetFolderModificationTime(index, entry, time), __LINE__);
 }
 
 uint32_t qmf_AviApi_SetContentSerial(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t high, uint32_t low) {

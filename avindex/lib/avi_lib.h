@@ -1761,6 +1761,12 @@ uint32_t qmf_AviApi_AppendMovieContentEntry(qmf_AviIndex* index, qmf_AviEntryId 
                                             uint32_t duration, uint32_t ptsDuration, uint32_t word32,
                                             uint32_t recordNumber, const qmf_AviMovieInfo* info, uint16_t userCode,
                                             uint32_t blocks, qmf_AviEntryId* out);
+// AppendMovieContentEntry with flag nibble, durations, word 32 and record number 0 and a
+// description of words 46 and 50 only (its string id and data 0).
+uint32_t qmf_AviApi_AppendMovieContentEntrySimple(qmf_AviIndex* index, qmf_AviEntryId parent, uint32_t parentTime,
+                                                  uint32_t creationTime, uint32_t modificationTime, uint32_t word46,
+                                                  uint32_t word50, uint16_t userCode, uint32_t blocks,
+                                                  qmf_AviEntryId* out);
 uint32_t qmf_AviApi_InsertStillContentEntry(qmf_AviIndex* index, qmf_AviEntryId parent, uint32_t position,
                                             uint32_t parentTime, uint32_t flagNibble, uint32_t creationTime,
                                             uint32_t modificationTime, uint32_t word32, uint32_t recordNumber,

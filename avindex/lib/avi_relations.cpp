@@ -196,9 +196,14 @@ uint32_t qmf_AviApi_DeleteCollectionEntry(qmf_AviIndex* index, qmf_AviEntryId co
     return r != 0 ? r : qmf_AviDb_DeleteEntry(db, collection);
 }
 
+static uint32_t avi_unreported_InsertCollectionMemberEntry(qmf_AviIndex* index, qmf_AviEntryId collection,
+                                                           uint32_t position, uint32_t time, qmf_AviEntryId content) {
+    return avi_rl_add_member(index, kAviRlCollection, collection, position, time, content);
+}
 uint32_t qmf_AviApi_InsertCollectionMemberEntry(qmf_AviIndex* index, qmf_AviEntryId collection, uint32_t position,
                                                 uint32_t time, qmf_AviEntryId content) {
-    return avi_rl_add_member(index, kAviRlCollection, collection, position, time, content);
+    return qmf_avi_TraceError(196, avi_unreported_InsertCollectionMemberEntry(index, collection, position, time,
+                                                                              content), __LINE__);
 }
 uint32_t qmf_AviApi_AppendCollectionMemberEntry(qmf_AviIndex* index, qmf_AviEntryId collection, uint32_t time,
                                                 qmf_AviEntryId content) {

@@ -282,10 +282,16 @@ uint32_t qmf_AviApi_AppendPlayListFolderEntry(qmf_AviIndex* index, qmf_AviEntryI
     return avi_tr_new_group_folder(index, kAviTrPlayListFolder, parent, kQmfAviAtEnd, time, selector, userCode, blocks,
                                    out);
 }
+static uint32_t avi_unreported_InsertMemberFolderEntry(qmf_AviIndex* index, qmf_AviEntryId parent, uint32_t position,
+                                                       uint32_t time, uint32_t selector, uint16_t userCode,
+                                                       uint32_t blocks, qmf_AviEntryId* out) {
+    return avi_tr_new_group_folder(index, kAviTrMemberFolder, parent, position, time, selector, userCode, blocks, out);
+}
 uint32_t qmf_AviApi_InsertMemberFolderEntry(qmf_AviIndex* index, qmf_AviEntryId parent, uint32_t position,
                                             uint32_t time, uint32_t selector, uint16_t userCode, uint32_t blocks,
                                             qmf_AviEntryId* out) {
-    return avi_tr_new_group_folder(index, kAviTrMemberFolder, parent, position, time, selector, userCode, blocks, out);
+    return qmf_avi_TraceError(268, avi_unreported_InsertMemberFolderEntry(index, parent, position, time, selector,
+                                                                          userCode, blocks, out), __LINE__);
 }
 uint32_t qmf_AviApi_AppendMemberFolderEntry(qmf_AviIndex* index, qmf_AviEntryId parent, uint32_t time,
                                             uint32_t selector, uint16_t userCode, uint32_t blocks,
@@ -307,8 +313,8 @@ uint32_t qmf_AviApi_DeleteMemberFolderEntry(qmf_AviIndex* index, qmf_AviEntryId 
                                 {kAviTrMemberFolder, kAviTrExtension, kAviTrMemberTag});
 }
 
-uint32_t qmf_AviApi_MoveMemberFolderEntry(qmf_AviIndex* index, qmf_AviEntryId entry, qmf_AviEntryId newParent,
-                                          uint32_t position, uint32_t time) {
+static uint32_t avi_unreported_MoveMemberFolderEntry(qmf_AviIndex* index, qmf_AviEntryId entry,
+                                                     qmf_AviEntryId newParent, uint32_t position, uint32_t time) {
     uint32_t r = avi_tr_kind_is(index, entry, kAviTrMemberFolder);
     uint8_t pkind = 0, pcls = 0;
     if (r == 0) r = avi_tr_kind_class(index, newParent, &pkind, &pcls);
@@ -349,10 +355,18 @@ uint32_t qmf_AviApi_MoveMemberFolderEntry(qmf_AviIndex* index, qmf_AviEntryId en
     if (r == 0 && newParent != from) r = qmf_AviEa_SetFolderModificationTime(db, newParent, time);
     return r;
 }
+uint32_t qmf_AviApi_MoveMemberFolderEntry(qmf_AviIndex* index, qmf_AviEntryId entry, qmf_AviEntryId newParent,
+                                          uint32_t position, uint32_t time) {
+    return qmf_avi_TraceError(269, avi_unreported_MoveMemberFolderEntry(index, entry, newParent, position,
+                                                                        time), __LINE__);
+}
 
-uint32_t qmf_AviApi_SetFolderCreationTime(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t time) {
+static uint32_t avi_unreported_SetFolderCreationTime(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t time) {
     uint32_t r = avi_tr_check(index, entry, avi_tr_folder_class);
     return r != 0 ? r : qmf_AviEa_SetFolderCreationTime(index->db, entry, time);
+}
+uint32_t qmf_AviApi_SetFolderCreationTime(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t time) {
+    return qmf_avi_TraceError(137, avi_unreported_SetFolderCreationTime(index, entry, time), __LINE__);
 }
 
 uint32_t qmf_AviApi_SetEntryUserCode(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t code) {
@@ -404,21 +418,33 @@ uint32_t qmf_AviApi_AppendFolderEntry(qmf_AviIndex* index, qmf_AviEntryId parent
                                         out);
 }
 
-uint32_t qmf_AviApi_GetFolderCreationTime(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* time) {
+static uint32_t avi_unreported_GetFolderCreationTime(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* time) {
     uint32_t r = avi_tr_check(index, entry, avi_tr_folder_class);
     return r != 0 ? r : qmf_AviEa_GetFolderCreationTime(index->db, entry, time);
 }
-uint32_t qmf_AviApi_GetFolderModificationTime(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* time) {
+uint32_t qmf_AviApi_GetFolderCreationTime(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* time) {
+    return qmf_avi_TraceError(136, avi_unreported_GetFolderCreationTime(index, entry, time), __LINE__);
+}
+static uint32_t avi_unreported_GetFolderModificationTime(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* time) {
     uint32_t r = avi_tr_check(index, entry, avi_tr_folder_class);
     return r != 0 ? r : qmf_AviEa_GetFolderModificationTime(index->db, entry, time);
 }
-uint32_t qmf_AviApi_SetFolderCode(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t code) {
+uint32_t qmf_AviApi_GetFolderModificationTime(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* time) {
+    return qmf_avi_TraceError(138, avi_unreported_GetFolderModificationTime(index, entry, time), __LINE__);
+}
+static uint32_t avi_unreported_SetFolderCode(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t code) {
     uint32_t r = avi_tr_check(index, entry, avi_tr_folder_class);
     return r != 0 ? r : qmf_AviEa_SetFolderCode(index->db, entry, code);
 }
-uint32_t qmf_AviApi_GetFolderCode(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t* code) {
+uint32_t qmf_AviApi_SetFolderCode(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t code) {
+    return qmf_avi_TraceError(135, avi_unreported_SetFolderCode(index, entry, code), __LINE__);
+}
+static uint32_t avi_unreported_GetFolderCode(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t* code) {
     uint32_t r = avi_tr_check(index, entry, avi_tr_folder_class);
     return r != 0 ? r : qmf_AviEa_GetFolderCode(index->db, entry, code);
+}
+uint32_t qmf_AviApi_GetFolderCode(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t* code) {
+    return qmf_avi_TraceError(134, avi_unreported_GetFolderCode(index, entry, code), __LINE__);
 }
 uint32_t qmf_AviApi_GetFolderAttributeWord(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t* word) {
     uint32_t r = avi_tr_check(index, entry, avi_tr_folder_class);
@@ -502,23 +528,38 @@ uint32_t qmf_AviApi_ReadEntryCodedStringPart(qmf_AviIndex* index, qmf_AviEntryId
     uint32_t r = avi_tr_check(index, entry, avi_tr_not_registry);
     return r != 0 ? r : qmf_AviPeda_ReadCodedStringPart(index->db, entry, position, count, out);
 }
-uint32_t qmf_AviApi_DeleteEntryText(qmf_AviIndex* index, qmf_AviEntryId entry) {
+static uint32_t avi_unreported_DeleteEntryText(qmf_AviIndex* index, qmf_AviEntryId entry) {
     uint32_t r = avi_tr_check(index, entry, avi_tr_not_registry);
     return r != 0 ? r : qmf_AviPeda_DeleteItem(index->db, entry, kAviTrCodedTextTag);
 }
-uint32_t qmf_AviApi_SetEntryText(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t value, uint16_t code,
-                                 const uint16_t* text) {
+uint32_t qmf_AviApi_DeleteEntryText(qmf_AviIndex* index, qmf_AviEntryId entry) {
+    return qmf_avi_TraceError(106, avi_unreported_DeleteEntryText(index, entry), __LINE__);
+}
+static uint32_t avi_unreported_SetEntryText(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t value, uint16_t code,
+                                            const uint16_t* text) {
     uint32_t r = avi_tr_check(index, entry, avi_tr_not_registry);
     return r != 0 ? r : qmf_AviPeda_SetCodedText(index->db, entry, value, code, text);
 }
-uint32_t qmf_AviApi_GetEntryText(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t* text, uint32_t capacity) {
+uint32_t qmf_AviApi_SetEntryText(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t value, uint16_t code,
+                                 const uint16_t* text) {
+    return qmf_avi_TraceError(105, avi_unreported_SetEntryText(index, entry, value, code, text), __LINE__);
+}
+static uint32_t avi_unreported_GetEntryText(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t* text,
+                                            uint32_t capacity) {
     uint32_t r = avi_tr_check(index, entry, avi_tr_not_registry);
     return r != 0 ? r : qmf_AviPeda_GetCodedTextData(index->db, entry, text, capacity);
 }
-uint32_t qmf_AviApi_GetEntryTextInfo(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found, uint16_t* value,
-                                     uint16_t* code, uint32_t* length) {
+uint32_t qmf_AviApi_GetEntryText(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t* text, uint32_t capacity) {
+    return qmf_avi_TraceError(104, avi_unreported_GetEntryText(index, entry, text, capacity), __LINE__);
+}
+static uint32_t avi_unreported_GetEntryTextInfo(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found,
+                                                uint16_t* value, uint16_t* code, uint32_t* length) {
     uint32_t r = avi_tr_check(index, entry, avi_tr_not_registry);
     return r != 0 ? r : qmf_AviPeda_GetCodedTextInfo(index->db, entry, found, value, code, length);
+}
+uint32_t qmf_AviApi_GetEntryTextInfo(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found, uint16_t* value,
+                                     uint16_t* code, uint32_t* length) {
+    return qmf_avi_TraceError(103, avi_unreported_GetEntryTextInfo(index, entry, found, value, code, length), __LINE__);
 }
 uint32_t qmf_AviApi_DeleteEntryUserCode(qmf_AviIndex* index, qmf_AviEntryId entry) {
     uint32_t r = avi_tr_check(index, entry, avi_tr_not_registry);
@@ -630,6 +671,17 @@ uint32_t qmf_AviApi_AppendMovieContentEntry(qmf_AviIndex* index, qmf_AviEntryId 
     return qmf_AviApi_InsertMovieContentEntry(index, parent, kQmfAviAtEnd, parentTime, flagNibble, creationTime,
                                               modificationTime, duration, ptsDuration, word32, recordNumber, info,
                                               userCode, blocks, out);
+}
+
+// The form that sets only words 46 and 50 of the description, for registrars that know
+// nothing else of the movie.
+uint32_t qmf_AviApi_AppendMovieContentEntrySimple(qmf_AviIndex* index, qmf_AviEntryId parent, uint32_t parentTime,
+                                                  uint32_t creationTime, uint32_t modificationTime, uint32_t word46,
+                                                  uint32_t word50, uint16_t userCode, uint32_t blocks,
+                                                  qmf_AviEntryId* out) {
+    const qmf_AviMovieInfo info{word46, word50, 0, {}};
+    return qmf_AviApi_AppendMovieContentEntry(index, parent, parentTime, 0, creationTime, modificationTime, 0, 0, 0, 0,
+                                              &info, userCode, blocks, out);
 }
 
 uint32_t qmf_AviApi_InsertStillContentEntry(qmf_AviIndex* index, qmf_AviEntryId parent, uint32_t position,

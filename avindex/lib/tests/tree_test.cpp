@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "avindex/lib/avi_host_port.h"
 #include "avindex/lib/tests/avi_test_files.h"
 
 namespace tree_test {
@@ -663,6 +664,75 @@ TEST_F(AviTree, EntryTextsAndCodedStringBytesStayInsideTheirLimits) {
     uint16_t c = 0;
     ASSERT_EQ(qmf_AviApi_GetEntryCodedStringInfo(index_, f, &found, &c, &length), 0u);
     EXPECT_EQ(length, 255u);
+}
+
+
+TEST_F(AviTree, EveryFunctionAnswersANullIndexAndOnlyReportingOnesRecordFailures) {
+    qmf_AviEntryId e = 0;
+    uint32_t n = 0, present = 0, flag = 0;
+    uint16_t w = 0;
+    uint8_t b = 0;
+    qmf_AviContentItem9 nine{};
+    qmf_AviMark mark{};
+    const std::vector<uint32_t> nullResults = {
+        qmf_AviApi_GetChildFolderCount(nullptr, 1, &n),
+        qmf_AviApi_AppendFolderEntry(nullptr, 1, 0, 0, 0, kNoCode, 1, &e),
+        qmf_AviApi_InsertMemberFolderEntry(nullptr, 1, 0, 0, 0, kNoCode, 1, &e),
+        qmf_AviApi_AppendStillContentEntry(nullptr, 1, 0, 0, 0, 0, 0, 0, kNoCode, 1, &e),
+        qmf_AviApi_AppendMovieContentEntrySimple(nullptr, 1, 0, 0, 0, 10, 20, kNoCode, 1, &e),
+        qmf_AviApi_DeleteFolderEntry(nullptr, 2, 0),
+        qmf_AviApi_GetFolderCode(nullptr, 2, &b),
+        qmf_AviApi_GetGroupItem5(nullptr, 2, &present, &flag, &n),
+        qmf_AviApi_GetContentItem9(nullptr, 2, &present, &nine),
+        qmf_AviApi_GetEntryTextInfo(nullptr, 2, &present, &w, &w, &n),
+        qmf_AviApi_GetMarkList(nullptr, 2, 0, 1, &mark),
+        qmf_AviApi_InsertPlayListItemEntry(nullptr, 2, 0, 0, 3),
+        qmf_AviApi_GetReferenceDstEntryCount(nullptr, 2, &n),
+        qmf_AviApi_CreateRecordRegistry(nullptr, 1, &e),
+        qmf_AviApi_LinkContent(nullptr, 2, 0, 0, 1),
+        qmf_AviApi_GetEntryCodedItemCount(nullptr, 2, &b),
+    };
+    for (size_t i = 0; i < nullResults.size(); ++i) EXPECT_EQ(nullResults[i], QMF_AVI_ERR_NULL_OBJECT) << i;
+
+    const qmf_AviEntryId f = folder(kQmfAviHoldsStills);
+    qmf_avi_TraceLog_Clear();
+    EXPECT_EQ(qmf_AviApi_GetFolderCode(index_, f, &b), 0u);                                   // reports, succeeds
+    EXPECT_EQ(qmf_AviApi_GetFolderAttributeWord(index_, 999, &w), QMF_AVI_ERR_PARENT_KIND);  // fails, reports not
+    EXPECT_EQ(qmf_avi_TraceLog_Count(), 0u);
+    EXPECT_EQ(qmf_AviApi_SetMemberFolderItem7(index_, f, 1), QMF_AVI_ERR_ENTRY_TYPE);
+    EXPECT_EQ(qmf_AviApi_FindSegmentTable(index_, f, 1, &present, nullptr), QMF_AVI_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(qmf_AviApi_GetFolderCode(nullptr, f, &b), QMF_AVI_ERR_NULL_OBJECT);
+    ASSERT_EQ(qmf_avi_TraceLog_Count(), 3u);
+    const struct {
+        uint32_t function, status;
+    } want[] = {{338, QMF_AVI_ERR_ENTRY_TYPE}, {255, QMF_AVI_ERR_BAD_ARGUMENT}, {134, QMF_AVI_ERR_NULL_OBJECT}};
+    for (uint32_t i = 0; i < 3; ++i) {
+        qmf_AviTraceEvent ev{};
+        ASSERT_TRUE(qmf_avi_TraceLog_Get(i, &ev));
+        EXPECT_EQ(ev.module, 204u);
+        EXPECT_EQ(ev.functionNumber, want[i].function);
+        EXPECT_EQ(ev.status, want[i].status);
+    }
+    qmf_avi_TraceLog_Clear();
+}
+
+TEST_F(AviTree, TheSimpleMovieCreatorMakesWhatTheFullCallMakes) {
+    const qmf_AviEntryId f = folder(kQmfAviHoldsMovies);
+    qmf_AviEntryId simple = 0, full = 0;
+    uint32_t high = 0, low = 0;
+    ASSERT_EQ(qmf_AviApi_GetNextContentSerial(index_, &high, &low), 0u);
+    ASSERT_EQ(qmf_AviApi_AppendMovieContentEntrySimple(index_, f, 3, 100, 101, 10, 20, 0x21, 1, &simple), 0u);
+    ASSERT_EQ(qmf_AviApi_SetNextContentSerial(index_, high, low), 0u);  // the same serial for both
+    const qmf_AviMovieInfo info{10, 20, 0, {}};
+    ASSERT_EQ(qmf_AviApi_AppendMovieContentEntry(index_, f, 3, 0, 100, 101, 0, 0, 0, 0, &info, 0x21, 1, &full), 0u);
+    uint32_t a = 0, b = 0;
+    ASSERT_EQ(qmf_AviEa_GetUsedLength(db(), simple, &a), 0u);
+    ASSERT_EQ(qmf_AviEa_GetUsedLength(db(), full, &b), 0u);
+    ASSERT_EQ(a, b);
+    std::vector<uint8_t> x(a), y(b);
+    ASSERT_EQ(qmf_AviDb_ReadEntryData(db(), simple, 0, a, x.data()), 0u);
+    ASSERT_EQ(qmf_AviDb_ReadEntryData(db(), full, 0, b, y.data()), 0u);
+    EXPECT_EQ(x, y);
 }
 
 }  // namespace tree_test
