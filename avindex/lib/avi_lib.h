@@ -1661,6 +1661,15 @@ uint32_t qmf_AviApi_DeleteExtensionItemBytes(qmf_AviIndex* index, qmf_AviEntryId
                                              uint32_t offset, uint32_t length);
 // No extension data or no such item: 0, nothing changed.
 uint32_t qmf_AviApi_DeleteExtensionItem(qmf_AviIndex* index, qmf_AviEntryId entry, const qmf_AviExtKey* key);
+// Creates the item (its owner named in the extension owner registry, else 16394; the new
+// item's flag from bit 0 of the key's flags) or makes an unflagged one's data exactly the
+// bytes given.
+struct qmf_AviExtItemDescriptor {
+    qmf_AviExtKey key;
+    uint32_t dataLength;
+};
+uint32_t qmf_AviApi_SetExtensionItem(qmf_AviIndex* index, qmf_AviEntryId entry, const qmf_AviExtItemDescriptor* item,
+                                     const uint8_t* bytes);
 
 // ---- the entry tree: folders, contents, bookmarks and extension entries ----------------------
 // State 18 (17 otherwise; the next serial also in state 17); 16388 for a dead id, 16389 for
@@ -1670,7 +1679,8 @@ uint32_t qmf_AviApi_DeleteExtensionItem(qmf_AviIndex* index, qmf_AviEntryId entr
 // the list order mode is 1). A user code of kQmfAviNoUserCode sets none.
 constexpr uint32_t kQmfAviAtEnd = 0xFFFFFFFFu;
 constexpr uint16_t kQmfAviNoUserCode = 0x7FFF;
-constexpr uint32_t QMF_AVI_ERR_STRING_ID = 16394;
+// An id the index does not know: an index string id, an extension owner.
+constexpr uint32_t QMF_AVI_ERR_NOT_REGISTERED = 16394;
 // Folder content selectors: what a new folder may hold.
 constexpr uint32_t kQmfAviHoldsFolders = 17;          // kind 2: sub-folders (list 2)
 constexpr uint32_t kQmfAviHoldsContents = 32;         // kind 2: mixed contents (list 16)

@@ -828,7 +828,7 @@ uint32_t qmf_AviApi_SetContentStringData(qmf_AviIndex* index, qmf_AviEntryId ent
     if (r != 0) return r;
     char text[kQmfAviMaxIndexStringChars + 1];
     r = qmf_AviDb_GetIndexString(index->db, id, text);
-    if (r == QMF_AVI_ERR_ABSENT) return QMF_AVI_ERR_STRING_ID;
+    if (r == QMF_AVI_ERR_ABSENT) return QMF_AVI_ERR_NOT_REGISTERED;
     return r != 0 ? r : qmf_AviEa_SetStringData(index->db, entry, id, data21);
 }
 uint32_t qmf_AviApi_GetContentStringData(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t* id, uint8_t* data21) {

@@ -236,7 +236,7 @@ TEST_F(AviTree, ContentsFindTheirListInTheParentOrAreRefused) {
     EXPECT_EQ(qmf_AviApi_SetContentText(index_, e, "a movie"), 0u);
     EXPECT_EQ(qmf_AviApi_SetContentRecordNumber(index_, e, 0), 0u);
     EXPECT_EQ(qmf_AviApi_SetContentRecordNumber(index_, e, 1), QMF_AVI_ERR_RANGE);  // an empty registry
-    EXPECT_EQ(qmf_AviApi_SetContentStringData(index_, e, 7, info.stringData), QMF_AVI_ERR_STRING_ID);
+    EXPECT_EQ(qmf_AviApi_SetContentStringData(index_, e, 7, info.stringData), QMF_AVI_ERR_NOT_REGISTERED);
 }
 
 TEST_F(AviTree, SerialNumbersAdvanceWithACarryAndAreRefusedWhenExhausted) {
@@ -733,6 +733,34 @@ TEST_F(AviTree, TheSimpleMovieCreatorMakesWhatTheFullCallMakes) {
     ASSERT_EQ(qmf_AviDb_ReadEntryData(db(), simple, 0, a, x.data()), 0u);
     ASSERT_EQ(qmf_AviDb_ReadEntryData(db(), full, 0, b, y.data()), 0u);
     EXPECT_EQ(x, y);
+}
+
+
+TEST_F(AviTree, AnExtensionItemIsSetOnlyForARegisteredOwnerAndHoldsExactlyTheNewBytes) {
+    ASSERT_EQ(qmf_AviApi_CreateExtensionFile(index_, open_new("ext"), reinterpret_cast<const uint8_t*>("AVIN0001.EXT"),
+                                             256, 4, &area_, 1),
+              0u);
+    const qmf_AviEntryId f = folder(kQmfAviHoldsStills), c = still(f, 1);
+    const uint8_t ten[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    qmf_AviExtItemDescriptor d{{0x55C4, 0x0123, 7, 0}, 10};
+    EXPECT_EQ(qmf_AviApi_SetExtensionItem(index_, c, &d, ten), QMF_AVI_ERR_NOT_REGISTERED);  // no registry
+    qmf_AviEntryId owners = 0;
+    ASSERT_EQ(qmf_AviApi_CreateExtensionOwnerRegistry(index_, 1, &owners), 0u);
+    EXPECT_EQ(qmf_AviApi_SetExtensionItem(index_, c, &d, ten), QMF_AVI_ERR_NOT_REGISTERED);
+    const qmf_AviTextItemKey name{0x55C4, 1, 0};
+    ASSERT_EQ(qmf_AviApi_SetExtensionOwnerName(index_, owners, &name, nullptr), 0u);
+    ASSERT_EQ(qmf_AviApi_SetExtensionItem(index_, c, &d, ten), 0u);
+    d.dataLength = 4;
+    ASSERT_EQ(qmf_AviApi_SetExtensionItem(index_, c, &d, ten + 6), 0u);  // shorter: exactly the new bytes
+    uint8_t back[10] = {};
+    EXPECT_EQ(qmf_AviApi_ReadExtensionItemData(index_, c, &d.key, 0, 5, back), QMF_AVI_ERR_RANGE);
+    ASSERT_EQ(qmf_AviApi_ReadExtensionItemData(index_, c, &d.key, 0, 4, back), 0u);
+    EXPECT_EQ(std::vector<uint8_t>(back, back + 4), (std::vector<uint8_t>{7, 8, 9, 10}));
+    ASSERT_EQ(qmf_AviApi_SetExtensionItemFlag(index_, c, &d.key, 1), 0u);
+    EXPECT_EQ(qmf_AviApi_SetExtensionItem(index_, c, &d, ten), QMF_AVI_ERR_NOT_USABLE);
+    uint16_t count = 0;
+    ASSERT_EQ(qmf_AviApi_GetExtensionItemCount(index_, c, &count), 0u);
+    EXPECT_EQ(count, 1u);
 }
 
 }  // namespace tree_test
