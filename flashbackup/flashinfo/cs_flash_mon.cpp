@@ -1157,7 +1157,7 @@ int CS_FlashMon::SetCmd(long argc, char** argv) {
 
 void CS_FlashMon::InstallConsole() {
     AviDscMon::CheckInit();
-    AviDscMon::SetFlashMon(kSubCmdTable, all_log);
+    AviDscMon::SetFlashMon(CS_FlashMon::FlashCmd, all_log);
 }
 
 void CS_FlashMon::RemoveConsole() { AviDscMon::SetFlashMon(nullptr, nullptr); }
