@@ -13,7 +13,7 @@ uint32_t AviDscMon::s_state = 0;
 MonCtrl* AviDscMon::s_monErrId = nullptr;
 MonCtrl* AviDscMon::s_monMsgId = nullptr;
 MonFltTbl AviDscMon::s_monFilter[3] = {{nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}};
-const MonCmdTbl* AviDscMon::s_flashCmdTable = nullptr;
+MonCmdFunc AviDscMon::s_flashCmd = nullptr;
 AviDscMon::AllLogFunc AviDscMon::s_allLog = nullptr;
 
 const MonCmdTbl AviDscMon::s_subCmdTable[] = {
@@ -148,8 +148,8 @@ int AviDscMon::SetCmd(long argc, char** argv) {
     return MonLib::ExecSubCmd(s_subCmdTable, argc - 1, argv + 1);
 }
 
-void AviDscMon::SetFlashMon(const MonCmdTbl* flashCmdTable, AllLogFunc allLog) {
-    s_flashCmdTable = flashCmdTable;
+void AviDscMon::SetFlashMon(MonCmdFunc flashCmd, AllLogFunc allLog) {
+    s_flashCmd = flashCmd;
     s_allLog = allLog;
 }
 
@@ -192,9 +192,9 @@ int AviDscMon::AllLogCmd(long argc, char** argv) {
 }
 
 int AviDscMon::FlashCmd(long argc, char** argv) {
-    if (s_flashCmdTable == nullptr) {
+    if (s_flashCmd == nullptr) {
         MonLib::PutStr("???\r\n");
         return 0;
     }
-    return MonLib::ExecSubCmd(s_flashCmdTable, argc - 1, argv + 1);
+    return s_flashCmd(argc, argv);
 }

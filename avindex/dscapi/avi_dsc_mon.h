@@ -48,10 +48,11 @@ public:
     // The handler of the console command "AVI".
     static int SetCmd(long argc, char** argv);
 
-    // The flash-info accessor's console commands (the "FLASH" row) and its log print (the
-    // second half of "AllLog"); null takes them away.
+    // The flash-info accessor's console command (the handler of the "FLASH" row, given the
+    // row's own word first) and its log print (the second half of "AllLog"); null takes
+    // them away.
     typedef int (*AllLogFunc)(long count, long dataFlag);
-    static void SetFlashMon(const MonCmdTbl* flashCmdTable, AllLogFunc allLog);
+    static void SetFlashMon(MonCmdFunc flashCmd, AllLogFunc allLog);
 
 private:
     static int SetLevelCmd(long argc, char** argv);
@@ -68,6 +69,6 @@ private:
     static MonCtrl* s_monErrId;
     static MonCtrl* s_monMsgId;
     static MonFltTbl s_monFilter[3];
-    static const MonCmdTbl* s_flashCmdTable;
+    static MonCmdFunc s_flashCmd;
     static AllLogFunc s_allLog;
 };

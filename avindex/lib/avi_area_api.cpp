@@ -235,3 +235,37 @@ uint32_t qmf_AviApi_DeleteExtensionItem(qmf_AviIndex* index, qmf_AviEntryId entr
     if (r == QMF_AVI_ERR_ABSENT) return 0;  // nothing to remove
     return r != 0 ? r : qmf_AviDb_DeleteExtensionItem(index->db, entry, key);
 }
+
+uint32_t qmf_AviApi_SetExtensionItem(qmf_AviIndex* index, qmf_AviEntryId entry, const qmf_AviExtItemDescriptor* item,
+                                     const uint8_t* bytes) {
+    uint32_t r = avi_aa_ext(index);
+    if (r != 0) return r;
+    if (item == nullptr || (item->dataLength != 0 && bytes == nullptr)) return QMF_AVI_ERR_BAD_ARGUMENT;
+    qmf_AviDb* db = index->db;
+    // Only a registered owner's items are kept.
+    qmf_AviEntryId registry = 0;
+    uint32_t known = 0, length = 0;
+    r = qmf_AviApi_GetExtensionOwnerRegistry(index, &registry);
+    if (r == 0 && registry == 0) r = QMF_AVI_ERR_NOT_REGISTERED;
+    if (r == 0) r = qmf_AviPeda_TextItemOwnerExists(db, registry, item->key.owner, &known);
+    if (r == 0 && !known) r = QMF_AVI_ERR_NOT_REGISTERED;
+    if (r == 0) r = qmf_AviDb_GetExtensionDataLength(db, entry, &length);
+    if (r == 0 && length == 0) r = qmf_AviDb_CreateExtensionData(db, entry);  // none yet
+    uint32_t found = 0, at = 0, flag = 0, d = 0;
+    const uint32_t n = item->dataLength;
+    if (r == 0) r = qmf_AviDb_FindExtensionItem(db, entry, &item->key, &found, &at);
+    if (r != 0) return r;
+    if (!found) {
+        r = qmf_AviDb_AddExtensionItem(db, entry, &item->key, item->key.flags & 1u);
+        return r != 0 || n == 0 ? r : qmf_AviDb_InsertExtensionItemBytes(db, entry, &item->key, 0, n, bytes);
+    }
+    r = qmf_AviDb_GetExtensionItemFlag(db, entry, &item->key, &flag);
+    if (r == 0 && flag) r = QMF_AVI_ERR_NOT_USABLE;
+    if (r == 0) r = qmf_AviDb_GetExtensionItemDataLength(db, entry, &item->key, &d);
+    if (r != 0) return r;
+    const uint32_t common = n < d ? n : d;
+    if (common != 0) r = qmf_AviDb_WriteExtensionItem(db, entry, &item->key, 0, common, bytes);
+    if (r == 0 && n > d) r = qmf_AviDb_InsertExtensionItemBytes(db, entry, &item->key, d, n - d, bytes + d);
+    if (r == 0 && n < d) r = qmf_AviDb_DeleteExtensionItemBytes(db, entry, &item->key, n, d - n);
+    return r;
+}

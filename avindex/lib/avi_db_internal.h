@@ -78,3 +78,8 @@ inline uint32_t avi_db_fixed_part(uint32_t kind) {
 // Gives a block of thumbnail area n (1-15), or of the extension area (n = 0), back to the
 // area's allocation map, keeping the area's high-water block; nothing without a map.
 uint32_t avi_db_free_area_block(qmf_AviDb* db, uint32_t area, uint32_t block);
+
+// Makes the old bytes at payload [at, at + old) of sub-record `index` exactly the n new
+// bytes: overwrites what both have, then deletes the excess or inserts the rest.
+uint32_t avi_peda_replace(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t index, uint32_t at, uint32_t old, uint32_t n,
+                          const uint8_t* bytes);

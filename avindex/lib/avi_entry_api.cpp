@@ -199,9 +199,12 @@ uint32_t qmf_AviApi_MoveLinkListEntry(qmf_AviIndex* index, qmf_AviEntryId entry,
 
 // ---- single entries --------------------------------------------------------------------------
 
-uint32_t qmf_AviApi_SetFolderModificationTime(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t time) {
+static uint32_t avi_unreported_SetFolderModificationTime(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t time) {
     uint32_t r = avi_ea_of_class(index, entry, 0);
     return r != 0 ? r : qmf_AviEa_SetFolderModificationTime(index->db, entry, time);
+}
+uint32_t qmf_AviApi_SetFolderModificationTime(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t time) {
+    return qmf_avi_TraceError(139, avi_unreported_SetFolderModificationTime(index, entry, time), __LINE__);
 }
 
 uint32_t qmf_AviApi_SetContentSerial(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t high, uint32_t low) {
@@ -262,26 +265,49 @@ uint32_t qmf_AviApi_GetExtensionOwnerRegistry(qmf_AviIndex* index, qmf_AviEntryI
     return avi_ea_registry(index, kAviEqRecOwnerRegistry, out);
 }
 
-uint32_t qmf_AviApi_CreateCollectionRegistry(qmf_AviIndex* index, uint32_t blocks, qmf_AviEntryId* out) {
+namespace {
+
+constexpr uint8_t kAviEqRecordRegistryKind = 33, kAviEqOwnerRegistryKind = 35;
+
+// A registry entry of the kind (no parent) with its empty content sub-record, its id kept
+// in the fixed record (made when absent); a record naming one already is 16396.
+uint32_t avi_ea_create_registry(qmf_AviIndex* index, uint8_t kind, uint16_t record, uint32_t blocks,
+                                uint32_t (*content)(qmf_AviDb*, qmf_AviEntryId), qmf_AviEntryId* out) {
     uint32_t r = avi_ea_usable(index);
     if (r != 0) return r;
-    if (out == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
-    if (blocks == 0) return QMF_AVI_ERR_BAD_ARGUMENT;
+    if (out == nullptr || blocks == 0) return QMF_AVI_ERR_BAD_ARGUMENT;
     qmf_AviEntryId existing = 0, made = 0;
-    r = avi_ea_registry(index, kAviEqRecCollectionRegistry, &existing);
+    r = avi_ea_registry(index, record, &existing);
     if (r != 0) return r;
     if (existing != 0) return QMF_AVI_ERR_EXISTS;
     qmf_AviDb* db = index->db;
-    r = qmf_AviDb_CreateEntry(db, 0, kAviEqCollectionRegistryKind, blocks, &made);
-    if (r == 0) r = qmf_AviPeda_AddEmptyItem(db, made, kAviEqCollectionTag);
+    r = qmf_AviDb_CreateEntry(db, 0, kind, blocks, &made);
+    if (r == 0) r = content(db, made);
     uint32_t present = 0, at = 0;
-    if (r == 0) r = qmf_AviDb_HasRecord(db, kAviEqRecCollectionRegistry, &present);
-    if (r == 0 && present) r = avi_db_find_record(db, kAviEqRecCollectionRegistry, &at);
-    if (r == 0)
-        r = present ? avi_db_fixed(qmf_AviRecordFile_WriteU32(db->records, at, 0, made))
-                    : qmf_AviDb_CreateCollectionRegistryRef(db, made);
+    if (r == 0) r = qmf_AviDb_HasRecord(db, record, &present);
+    if (r == 0 && present) r = avi_db_find_record(db, record, &at);
+    if (r == 0 && present) r = avi_db_fixed(qmf_AviRecordFile_WriteU32(db->records, at, 0, made));
+    if (r == 0 && !present)
+        r = record == kAviEqRecCollectionRegistry ? qmf_AviDb_CreateCollectionRegistryRef(db, made)
+            : record == kAviEqRecRecordRegistry   ? qmf_AviDb_CreateRecordRegistryRef(db, made)
+                                                  : qmf_AviDb_CreateExtensionOwnerRegistryRef(db, made);
     if (r == 0) *out = made;
     return r;
+}
+
+// Clears the fixed record naming the registry and deletes its entry.
+uint32_t avi_ea_delete_registry(qmf_AviIndex* index, uint16_t record, qmf_AviEntryId entry) {
+    uint32_t at = 0, r = avi_db_find_record(index->db, record, &at);
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_WriteU32(index->db->records, at, 0, 0));
+    return r != 0 ? r : qmf_AviDb_DeleteEntry(index->db, entry);
+}
+
+}  // namespace
+
+uint32_t qmf_AviApi_CreateCollectionRegistry(qmf_AviIndex* index, uint32_t blocks, qmf_AviEntryId* out) {
+    return avi_ea_create_registry(
+        index, kAviEqCollectionRegistryKind, kAviEqRecCollectionRegistry, blocks,
+        [](qmf_AviDb* db, qmf_AviEntryId e) { return qmf_AviPeda_AddEmptyItem(db, e, kAviEqCollectionTag); }, out);
 }
 
 uint32_t qmf_AviApi_GetCollectionRegistryList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first,
@@ -297,13 +323,83 @@ uint32_t qmf_AviApi_GetCollectionRegistryCount(qmf_AviIndex* index, qmf_AviEntry
 
 uint32_t qmf_AviApi_DeleteCollectionRegistry(qmf_AviIndex* index, qmf_AviEntryId entry) {
     uint32_t r = avi_ea_of_kind(index, entry, kAviEqCollectionRegistryKind);
-    uint32_t count = 0, at = 0;
+    uint32_t count = 0;
     if (r == 0) r = qmf_AviPeda_GetIdCount(index->db, entry, kAviEqCollectionTag, &count);
     if (r == QMF_AVI_ERR_ABSENT) r = 0, count = 0;
     if (r == 0 && count != 0) r = QMF_AVI_ERR_NOT_USABLE;
-    if (r == 0) r = avi_db_find_record(index->db, kAviEqRecCollectionRegistry, &at);
-    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_WriteU32(index->db->records, at, 0, 0));
-    return r != 0 ? r : qmf_AviDb_DeleteEntry(index->db, entry);
+    return r != 0 ? r : avi_ea_delete_registry(index, kAviEqRecCollectionRegistry, entry);
+}
+
+// ---- the record registry and the extension owner registry ------------------------------------
+
+uint32_t qmf_AviApi_CreateRecordRegistry(qmf_AviIndex* index, uint32_t blocks, qmf_AviEntryId* out) {
+    return avi_ea_create_registry(index, kAviEqRecordRegistryKind, kAviEqRecRecordRegistry, blocks,
+                                  qmf_AviPeda_AddRecordArray, out);
+}
+uint32_t qmf_AviApi_AddRecordRegistryItem(qmf_AviIndex* index, qmf_AviEntryId entry,
+                                          const qmf_AviRegistryRecord* record) {
+    uint32_t r = avi_ea_of_kind(index, entry, kAviEqRecordRegistryKind);
+    return r != 0 ? r : qmf_AviPeda_AppendRecord(index->db, entry, record);
+}
+uint32_t qmf_AviApi_GetRecordRegistryItemList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first,
+                                              uint32_t count, qmf_AviRegistryRecord* out) {
+    uint32_t r = avi_ea_of_kind(index, entry, kAviEqRecordRegistryKind);
+    return r != 0 ? r : qmf_AviPeda_ReadRecords(index->db, entry, first, count, out);
+}
+uint32_t qmf_AviApi_GetRecordRegistryItemCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t* count) {
+    uint32_t r = avi_ea_of_kind(index, entry, kAviEqRecordRegistryKind), n = 0;
+    if (r != 0) return r;
+    if (count == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    r = qmf_AviPeda_GetRecordCount(index->db, entry, &n);
+    if (r == 0) *count = static_cast<uint16_t>(n);
+    return r;
+}
+uint32_t qmf_AviApi_DeleteRecordRegistry(qmf_AviIndex* index, qmf_AviEntryId entry) {
+    uint32_t r = avi_ea_of_kind(index, entry, kAviEqRecordRegistryKind), n = 0;
+    if (r == 0) r = qmf_AviPeda_GetRecordCount(index->db, entry, &n);
+    if (r == 0 && n != 0) r = QMF_AVI_ERR_NOT_USABLE;
+    return r != 0 ? r : avi_ea_delete_registry(index, kAviEqRecRecordRegistry, entry);
+}
+
+uint32_t qmf_AviApi_CreateExtensionOwnerRegistry(qmf_AviIndex* index, uint32_t blocks, qmf_AviEntryId* out) {
+    return avi_ea_create_registry(index, kAviEqOwnerRegistryKind, kAviEqRecOwnerRegistry, blocks,
+                                  qmf_AviPeda_AddTextItemList, out);
+}
+uint32_t qmf_AviApi_SetExtensionOwnerName(qmf_AviIndex* index, qmf_AviEntryId entry, const qmf_AviTextItemKey* key,
+                                          const uint16_t* text) {
+    uint32_t r = avi_ea_of_kind(index, entry, kAviEqOwnerRegistryKind);
+    return r != 0 ? r : qmf_AviPeda_SetTextItem(index->db, entry, key, text);
+}
+uint32_t qmf_AviApi_GetExtensionOwnerName(qmf_AviIndex* index, qmf_AviEntryId entry, const qmf_AviTextItemKey* key,
+                                          uint8_t* text32) {
+    uint32_t r = avi_ea_of_kind(index, entry, kAviEqOwnerRegistryKind);
+    return r != 0 ? r : qmf_AviPeda_GetTextItem(index->db, entry, key, text32);
+}
+uint32_t qmf_AviApi_RemoveExtensionOwnerName(qmf_AviIndex* index, qmf_AviEntryId entry,
+                                             const qmf_AviTextItemKey* key) {
+    uint32_t r = avi_ea_of_kind(index, entry, kAviEqOwnerRegistryKind);
+    return r != 0 ? r : qmf_AviPeda_RemoveTextItem(index->db, entry, key);
+}
+uint32_t qmf_AviApi_RemoveExtensionOwner(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t owner) {
+    uint32_t r = avi_ea_of_kind(index, entry, kAviEqOwnerRegistryKind);
+    return r != 0 ? r : qmf_AviPeda_RemoveTextItemsOfOwner(index->db, entry, owner);
+}
+uint32_t qmf_AviApi_GetExtensionOwnerList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first, uint32_t count,
+                                          qmf_AviTextItemInfo* out) {
+    uint32_t r = avi_ea_of_kind(index, entry, kAviEqOwnerRegistryKind);
+    return r != 0 ? r : qmf_AviPeda_ListTextItems(index->db, entry, first, count, out);
+}
+uint32_t qmf_AviApi_GetExtensionOwnerCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t* count) {
+    uint32_t r = avi_ea_of_kind(index, entry, kAviEqOwnerRegistryKind), n = 0;
+    if (r != 0) return r;
+    if (count == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    r = qmf_AviPeda_GetTextItemCount(index->db, entry, &n);
+    if (r == 0) *count = static_cast<uint16_t>(n);
+    return r;
+}
+uint32_t qmf_AviApi_DeleteExtensionOwnerRegistry(qmf_AviIndex* index, qmf_AviEntryId entry) {
+    uint32_t r = avi_ea_of_kind(index, entry, kAviEqOwnerRegistryKind);
+    return r != 0 ? r : avi_ea_delete_registry(index, kAviEqRecOwnerRegistry, entry);
 }
 
 uint32_t qmf_AviApi_ReadAreaMapBytes(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t position, uint32_t count,

@@ -128,9 +128,9 @@ uint32_t avi_205_section_offset(const AviExtBlock& blk, const qmf_AviExt205Heade
     return 0;
 }
 
-uint32_t qmf_AviApi_CreateExtData205(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp, uint32_t valueB,
-                                     uint32_t sectionFlags, uint8_t valueC, uint8_t valueD, uint16_t valueE,
-                                     uint16_t valueF, const uint8_t* valueG16) {
+static uint32_t avi_unreported_CreateExtData205(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp,
+                                                uint32_t valueB, uint32_t sectionFlags, uint8_t valueC, uint8_t valueD,
+                                                uint16_t valueE, uint16_t valueF, const uint8_t* valueG16) {
     AviExtBlock blk;
     uint32_t r = avi_blk_open(index, entry, kAviBlock205, &blk);
     if (r != 0) return r;
@@ -163,32 +163,48 @@ uint32_t qmf_AviApi_CreateExtData205(qmf_AviIndex* index, qmf_AviEntryId entry, 
     }
     return r;
 }
+uint32_t qmf_AviApi_CreateExtData205(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp, uint32_t valueB,
+                                     uint32_t sectionFlags, uint8_t valueC, uint8_t valueD, uint16_t valueE,
+                                     uint16_t valueF, const uint8_t* valueG16) {
+    return qmf_avi_TraceError(244, avi_unreported_CreateExtData205(index, entry, stamp, valueB, sectionFlags, valueC,
+                                                                   valueD, valueE, valueF, valueG16), __LINE__);
+}
 
-uint32_t qmf_AviApi_GetExtData205Header(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found,
-                                        qmf_AviExt205Header* header) {
+static uint32_t avi_unreported_GetExtData205Header(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found,
+                                                   qmf_AviExt205Header* header) {
     AviExtBlock blk;
     uint32_t r = avi_blk_open(index, entry, kAviBlock205, &blk);
     if (r != 0) return r;
     if (found == nullptr || header == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
     return avi_205_header(blk, found, header);
 }
+uint32_t qmf_AviApi_GetExtData205Header(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found,
+                                        qmf_AviExt205Header* header) {
+    return qmf_avi_TraceError(245, avi_unreported_GetExtData205Header(index, entry, found, header), __LINE__);
+}
 
-uint32_t qmf_AviApi_SetExtData205Value(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp) {
+static uint32_t avi_unreported_SetExtData205Value(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp) {
     AviExtBlock blk;
     qmf_AviExt205Header h{};
     uint32_t r = avi_blk_open(index, entry, kAviBlock205, &blk);
     if (r == 0) r = avi_205_present(blk, &h);
     return r != 0 ? r : avi_blk_write32(blk, 4, stamp);
 }
+uint32_t qmf_AviApi_SetExtData205Value(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp) {
+    return qmf_avi_TraceError(246, avi_unreported_SetExtData205Value(index, entry, stamp), __LINE__);
+}
 
-uint32_t qmf_AviApi_DeleteExtData205(qmf_AviIndex* index, qmf_AviEntryId entry) {
+static uint32_t avi_unreported_DeleteExtData205(qmf_AviIndex* index, qmf_AviEntryId entry) {
     AviExtBlock blk;
     uint32_t r = avi_blk_open(index, entry, kAviBlock205, &blk);
     return r != 0 ? r : avi_blk_remove(blk);
 }
+uint32_t qmf_AviApi_DeleteExtData205(qmf_AviIndex* index, qmf_AviEntryId entry) {
+    return qmf_avi_TraceError(247, avi_unreported_DeleteExtData205(index, entry), __LINE__);
+}
 
-uint32_t qmf_AviApi_GetExtData205Section1(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found,
-                                          qmf_AviExt205Section1Info* section) {
+static uint32_t avi_unreported_GetExtData205Section1(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found,
+                                                     qmf_AviExt205Section1Info* section) {
     AviExtBlock blk;
     qmf_AviExt205Header h{};
     uint32_t r = avi_blk_open(index, entry, kAviBlock205, &blk);
@@ -215,9 +231,13 @@ uint32_t qmf_AviApi_GetExtData205Section1(qmf_AviIndex* index, qmf_AviEntryId en
     *found = 1;
     return 0;
 }
+uint32_t qmf_AviApi_GetExtData205Section1(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found,
+                                          qmf_AviExt205Section1Info* section) {
+    return qmf_avi_TraceError(249, avi_unreported_GetExtData205Section1(index, entry, found, section), __LINE__);
+}
 
-uint32_t qmf_AviApi_SetExtData205Section1(qmf_AviIndex* index, qmf_AviEntryId entry,
-                                          const qmf_AviExt205Section1* s) {
+static uint32_t avi_unreported_SetExtData205Section1(qmf_AviIndex* index, qmf_AviEntryId entry,
+                                                     const qmf_AviExt205Section1* s) {
     AviExtBlock blk;
     qmf_AviExt205Header h{};
     uint32_t r = avi_blk_open(index, entry, kAviBlock205, &blk);
@@ -240,9 +260,13 @@ uint32_t qmf_AviApi_SetExtData205Section1(qmf_AviIndex* index, qmf_AviEntryId en
     avi_blk_put16(b + 26, s->j);
     return avi_blk_write(blk, h.headerLength + 6u, sizeof b, b);
 }
+uint32_t qmf_AviApi_SetExtData205Section1(qmf_AviIndex* index, qmf_AviEntryId entry,
+                                          const qmf_AviExt205Section1* s) {
+    return qmf_avi_TraceError(248, avi_unreported_SetExtData205Section1(index, entry, s), __LINE__);
+}
 
-uint32_t qmf_AviApi_GetMarkTableInfo(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found,
-                                     qmf_AviMarkTableInfo* info) {
+static uint32_t avi_unreported_GetMarkTableInfo(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found,
+                                                qmf_AviMarkTableInfo* info) {
     AviExtBlock blk;
     qmf_AviExt205Header h{};
     uint32_t r = avi_blk_open(index, entry, kAviBlock205, &blk);
@@ -252,9 +276,13 @@ uint32_t qmf_AviApi_GetMarkTableInfo(qmf_AviIndex* index, qmf_AviEntryId entry, 
     r = avi_205_present(blk, &h);
     return r != 0 ? r : avi_205_marks(blk, h, found, info);
 }
+uint32_t qmf_AviApi_GetMarkTableInfo(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found,
+                                     qmf_AviMarkTableInfo* info) {
+    return qmf_avi_TraceError(265, avi_unreported_GetMarkTableInfo(index, entry, found, info), __LINE__);
+}
 
-uint32_t qmf_AviApi_GetMarkList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first, uint32_t count,
-                                qmf_AviMark* marks) {
+static uint32_t avi_unreported_GetMarkList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first, uint32_t count,
+                                           qmf_AviMark* marks) {
     AviExtBlock blk;
     qmf_AviExt205Header h{};
     qmf_AviMarkTableInfo info{};
@@ -288,9 +316,13 @@ uint32_t qmf_AviApi_GetMarkList(qmf_AviIndex* index, qmf_AviEntryId entry, uint3
     }
     return 0;
 }
+uint32_t qmf_AviApi_GetMarkList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first, uint32_t count,
+                                qmf_AviMark* marks) {
+    return qmf_avi_TraceError(266, avi_unreported_GetMarkList(index, entry, first, count, marks), __LINE__);
+}
 
-uint32_t qmf_AviApi_AppendMarkList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t count,
-                                   const qmf_AviMark* marks, uint32_t* ids) {
+static uint32_t avi_unreported_AppendMarkList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t count,
+                                              const qmf_AviMark* marks, uint32_t* ids) {
     AviExtBlock blk;
     qmf_AviExt205Header h{};
     qmf_AviMarkTableInfo info{};
@@ -322,4 +354,8 @@ uint32_t qmf_AviApi_AppendMarkList(qmf_AviIndex* index, qmf_AviEntryId entry, ui
     avi_blk_put32(t + 6, info.markCount + count);
     avi_blk_put32(t + 10, next);
     return avi_blk_write(blk, info.sectionOffset, sizeof t, t);
+}
+uint32_t qmf_AviApi_AppendMarkList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t count,
+                                   const qmf_AviMark* marks, uint32_t* ids) {
+    return qmf_avi_TraceError(264, avi_unreported_AppendMarkList(index, entry, count, marks, ids), __LINE__);
 }

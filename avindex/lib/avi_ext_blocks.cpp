@@ -321,9 +321,9 @@ uint32_t avi_201_state(const AviExtBlock& blk, uint32_t* found, Avi201State* s) 
 
 // ---- 204h ------------------------------------------------------------------------------------
 
-uint32_t qmf_AviApi_CreateExtData204(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp, uint16_t valueB,
-                                     const qmf_AviFlagFields* x, const uint8_t* y8, const qmf_AviFlagFields* z,
-                                     const uint8_t* w8, uint32_t valueC) {
+static uint32_t avi_unreported_CreateExtData204(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp,
+                                                uint16_t valueB, const qmf_AviFlagFields* x, const uint8_t* y8,
+                                                const qmf_AviFlagFields* z, const uint8_t* w8, uint32_t valueC) {
     AviExtBlock blk;
     uint32_t r = avi_blk_open(index, entry, kAviBlock204, &blk);
     if (r != 0) return r;
@@ -344,8 +344,15 @@ uint32_t qmf_AviApi_CreateExtData204(qmf_AviIndex* index, qmf_AviEntryId entry, 
     avi_blk_put32(b + 24, valueC);
     return avi_blk_set(blk, sizeof b, b);
 }
+uint32_t qmf_AviApi_CreateExtData204(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp, uint16_t valueB,
+                                     const qmf_AviFlagFields* x, const uint8_t* y8, const qmf_AviFlagFields* z,
+                                     const uint8_t* w8, uint32_t valueC) {
+    return qmf_avi_TraceError(241, avi_unreported_CreateExtData204(index, entry, stamp, valueB, x, y8, z, w8,
+                                                                   valueC), __LINE__);
+}
 
-uint32_t qmf_AviApi_GetExtData204(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found, qmf_AviExt204* out) {
+static uint32_t avi_unreported_GetExtData204(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found,
+                                             qmf_AviExt204* out) {
     AviExtBlock blk;
     uint32_t r = avi_blk_open(index, entry, kAviBlock204, &blk);
     if (r != 0) return r;
@@ -363,17 +370,23 @@ uint32_t qmf_AviApi_GetExtData204(qmf_AviIndex* index, qmf_AviEntryId entry, uin
     out->valueC = avi_blk_u32(b + 24);
     return 0;
 }
+uint32_t qmf_AviApi_GetExtData204(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found, qmf_AviExt204* out) {
+    return qmf_avi_TraceError(242, avi_unreported_GetExtData204(index, entry, found, out), __LINE__);
+}
 
-uint32_t qmf_AviApi_SetExtData204Value(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp) {
+static uint32_t avi_unreported_SetExtData204Value(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp) {
     AviExtBlock blk;
     uint32_t r = avi_blk_open(index, entry, kAviBlock204, &blk);
     return r != 0 ? r : avi_blk_set_stamp(blk, kAvi204Size, 2, stamp);
 }
+uint32_t qmf_AviApi_SetExtData204Value(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp) {
+    return qmf_avi_TraceError(243, avi_unreported_SetExtData204Value(index, entry, stamp), __LINE__);
+}
 
 // ---- 203h ------------------------------------------------------------------------------------
 
-uint32_t qmf_AviApi_CreateExtData203(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t version, uint32_t stamp,
-                                     uint32_t valueB, const uint8_t* valueC5) {
+static uint32_t avi_unreported_CreateExtData203(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t version,
+                                                uint32_t stamp, uint32_t valueB, const uint8_t* valueC5) {
     AviExtBlock blk;
     uint32_t r = avi_blk_open(index, entry, kAviBlock203, &blk);
     if (r != 0) return r;
@@ -387,9 +400,14 @@ uint32_t qmf_AviApi_CreateExtData203(qmf_AviIndex* index, qmf_AviEntryId entry, 
     std::memcpy(b + 12, valueC5, 5);
     return avi_blk_set(blk, sizeof b, b);
 }
+uint32_t qmf_AviApi_CreateExtData203(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t version, uint32_t stamp,
+                                     uint32_t valueB, const uint8_t* valueC5) {
+    return qmf_avi_TraceError(234, avi_unreported_CreateExtData203(index, entry, version, stamp, valueB,
+                                                                   valueC5), __LINE__);
+}
 
-uint32_t qmf_AviApi_GetExtData203Header(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found,
-                                        qmf_AviExt203Header* header) {
+static uint32_t avi_unreported_GetExtData203Header(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found,
+                                                   qmf_AviExt203Header* header) {
     AviExtBlock blk;
     AviRecordTable t{};
     uint32_t r = avi_blk_open(index, entry, kAviBlock203, &blk);
@@ -397,9 +415,13 @@ uint32_t qmf_AviApi_GetExtData203Header(qmf_AviIndex* index, qmf_AviEntryId entr
     if (found == nullptr || header == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
     return avi_203_table(blk, found, header, &t);
 }
+uint32_t qmf_AviApi_GetExtData203Header(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found,
+                                        qmf_AviExt203Header* header) {
+    return qmf_avi_TraceError(235, avi_unreported_GetExtData203Header(index, entry, found, header), __LINE__);
+}
 
-uint32_t qmf_AviApi_GetExtData203Records(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first, uint32_t count,
-                                         qmf_AviExt203Record* records) {
+static uint32_t avi_unreported_GetExtData203Records(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first,
+                                                    uint32_t count, qmf_AviExt203Record* records) {
     AviExtBlock blk;
     AviRecordTable t{};
     qmf_AviExt203Header h{};
@@ -414,9 +436,13 @@ uint32_t qmf_AviApi_GetExtData203Records(qmf_AviIndex* index, qmf_AviEntryId ent
         records[i].r2 = avi_blk_u32(b + 6);
     });
 }
+uint32_t qmf_AviApi_GetExtData203Records(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first, uint32_t count,
+                                         qmf_AviExt203Record* records) {
+    return qmf_avi_TraceError(239, avi_unreported_GetExtData203Records(index, entry, first, count, records), __LINE__);
+}
 
-uint32_t qmf_AviApi_InsertExtData203Records(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t position,
-                                            uint32_t count, const qmf_AviExt203Record* records) {
+static uint32_t avi_unreported_InsertExtData203Records(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t position,
+                                                       uint32_t count, const qmf_AviExt203Record* records) {
     AviExtBlock blk;
     AviRecordTable t{};
     uint32_t r = avi_203_writer(index, entry, &blk, &t);
@@ -426,9 +452,14 @@ uint32_t qmf_AviApi_InsertExtData203Records(qmf_AviIndex* index, qmf_AviEntryId 
     return avi_table_put(blk, t, position, count, kAvi203PerChunk, true,
                          [&](uint32_t i, uint8_t* b) { avi_203_pack(records[i], b); });
 }
+uint32_t qmf_AviApi_InsertExtData203Records(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t position,
+                                            uint32_t count, const qmf_AviExt203Record* records) {
+    return qmf_avi_TraceError(238, avi_unreported_InsertExtData203Records(index, entry, position, count,
+                                                                          records), __LINE__);
+}
 
-uint32_t qmf_AviApi_AppendExtData203Records(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t count,
-                                            const qmf_AviExt203Record* records) {
+static uint32_t avi_unreported_AppendExtData203Records(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t count,
+                                                       const qmf_AviExt203Record* records) {
     AviExtBlock blk;
     AviRecordTable t{};
     uint32_t r = avi_203_writer(index, entry, &blk, &t);
@@ -437,9 +468,13 @@ uint32_t qmf_AviApi_AppendExtData203Records(qmf_AviIndex* index, qmf_AviEntryId 
     return avi_table_put(blk, t, t.count, count, kAvi203PerChunk, false,
                          [&](uint32_t i, uint8_t* b) { avi_203_pack(records[i], b); });
 }
+uint32_t qmf_AviApi_AppendExtData203Records(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t count,
+                                            const qmf_AviExt203Record* records) {
+    return qmf_avi_TraceError(237, avi_unreported_AppendExtData203Records(index, entry, count, records), __LINE__);
+}
 
-uint32_t qmf_AviApi_DeleteExtData203Records(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first,
-                                            uint32_t count, uint32_t stamp) {
+static uint32_t avi_unreported_DeleteExtData203Records(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first,
+                                                       uint32_t count, uint32_t stamp) {
     AviExtBlock blk;
     AviRecordTable t{};
     qmf_AviExt203Header h{};
@@ -448,19 +483,26 @@ uint32_t qmf_AviApi_DeleteExtData203Records(qmf_AviIndex* index, qmf_AviEntryId 
     if (r == 0 && !found) r = QMF_AVI_ERR_RANGE;
     return r != 0 ? r : avi_table_delete(blk, t, first, count, stamp);
 }
+uint32_t qmf_AviApi_DeleteExtData203Records(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first,
+                                            uint32_t count, uint32_t stamp) {
+    return qmf_avi_TraceError(240, avi_unreported_DeleteExtData203Records(index, entry, first, count, stamp), __LINE__);
+}
 
-uint32_t qmf_AviApi_SetExtData203Value(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp) {
+static uint32_t avi_unreported_SetExtData203Value(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp) {
     AviExtBlock blk;
     uint32_t r = avi_blk_open(index, entry, kAviBlock203, &blk);
     return r != 0 ? r : avi_blk_set_stamp(blk, kAvi203HeaderSize, kAviStampOffset, stamp);
 }
+uint32_t qmf_AviApi_SetExtData203Value(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp) {
+    return qmf_avi_TraceError(236, avi_unreported_SetExtData203Value(index, entry, stamp), __LINE__);
+}
 
 // ---- 202h ------------------------------------------------------------------------------------
 
-uint32_t qmf_AviApi_CreateExtData202(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp, uint32_t valueB,
-                                     const uint8_t* valueC5, const uint8_t* bitmap8, const uint8_t* valueD16,
-                                     uint16_t valueE, uint16_t valueF, uint16_t valueG, uint16_t valueH,
-                                     const qmf_AviExt202Record* head) {
+static uint32_t avi_unreported_CreateExtData202(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp,
+                                                uint32_t valueB, const uint8_t* valueC5, const uint8_t* bitmap8,
+                                                const uint8_t* valueD16, uint16_t valueE, uint16_t valueF,
+                                                uint16_t valueG, uint16_t valueH, const qmf_AviExt202Record* head) {
     AviExtBlock blk;
     uint32_t r = avi_blk_open(index, entry, kAviBlock202, &blk);
     if (r != 0) return r;
@@ -489,9 +531,17 @@ uint32_t qmf_AviApi_CreateExtData202(qmf_AviIndex* index, qmf_AviEntryId entry, 
     qmf_AviFormatRecord202(offsets, kQmfAviRecordMapSizes, head, b + kAvi202HeaderSize);
     return avi_blk_set(blk, kAvi202HeaderSize + size, b);
 }
+uint32_t qmf_AviApi_CreateExtData202(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp, uint32_t valueB,
+                                     const uint8_t* valueC5, const uint8_t* bitmap8, const uint8_t* valueD16,
+                                     uint16_t valueE, uint16_t valueF, uint16_t valueG, uint16_t valueH,
+                                     const qmf_AviExt202Record* head) {
+    return qmf_avi_TraceError(225, avi_unreported_CreateExtData202(index, entry, stamp, valueB, valueC5, bitmap8,
+                                                                   valueD16, valueE, valueF, valueG, valueH,
+                                                                   head), __LINE__);
+}
 
-uint32_t qmf_AviApi_GetExtData202Header(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found,
-                                        qmf_AviExt202Header* header) {
+static uint32_t avi_unreported_GetExtData202Header(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found,
+                                                   qmf_AviExt202Header* header) {
     AviExtBlock blk;
     Avi202State s{};
     uint32_t r = avi_blk_open(index, entry, kAviBlock202, &blk);
@@ -507,9 +557,13 @@ uint32_t qmf_AviApi_GetExtData202Header(qmf_AviIndex* index, qmf_AviEntryId entr
     *header = s.h;
     return 0;
 }
+uint32_t qmf_AviApi_GetExtData202Header(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found,
+                                        qmf_AviExt202Header* header) {
+    return qmf_avi_TraceError(226, avi_unreported_GetExtData202Header(index, entry, found, header), __LINE__);
+}
 
-uint32_t qmf_AviApi_GetExtData202Records(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first, uint32_t count,
-                                         qmf_AviExt202Record* records) {
+static uint32_t avi_unreported_GetExtData202Records(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first,
+                                                    uint32_t count, qmf_AviExt202Record* records) {
     AviExtBlock blk;
     Avi202State s{};
     uint32_t found = 0, r = avi_blk_open(index, entry, kAviBlock202, &blk);
@@ -523,9 +577,13 @@ uint32_t qmf_AviApi_GetExtData202Records(qmf_AviIndex* index, qmf_AviEntryId ent
         qmf_AviParseRecord202(s.offsets, kQmfAviRecordMapSizes, b, &records[i]);
     });
 }
+uint32_t qmf_AviApi_GetExtData202Records(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first, uint32_t count,
+                                         qmf_AviExt202Record* records) {
+    return qmf_avi_TraceError(232, avi_unreported_GetExtData202Records(index, entry, first, count, records), __LINE__);
+}
 
-uint32_t qmf_AviApi_AppendExtData202Records(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t count,
-                                            const qmf_AviExt202Record* records) {
+static uint32_t avi_unreported_AppendExtData202Records(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t count,
+                                                       const qmf_AviExt202Record* records) {
     AviExtBlock blk;
     Avi202State s{};
     uint32_t r = avi_202_writer(index, entry, &blk, &s);
@@ -535,9 +593,13 @@ uint32_t qmf_AviApi_AppendExtData202Records(qmf_AviIndex* index, qmf_AviEntryId 
         qmf_AviFormatRecord202(s.offsets, kQmfAviRecordMapSizes, &records[i], b);
     });
 }
+uint32_t qmf_AviApi_AppendExtData202Records(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t count,
+                                            const qmf_AviExt202Record* records) {
+    return qmf_avi_TraceError(231, avi_unreported_AppendExtData202Records(index, entry, count, records), __LINE__);
+}
 
-uint32_t qmf_AviApi_DeleteExtData202Records(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first,
-                                            uint32_t count, uint32_t stamp) {
+static uint32_t avi_unreported_DeleteExtData202Records(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first,
+                                                       uint32_t count, uint32_t stamp) {
     AviExtBlock blk;
     Avi202State s{};
     uint32_t found = 0, r = avi_blk_open(index, entry, kAviBlock202, &blk);
@@ -545,9 +607,13 @@ uint32_t qmf_AviApi_DeleteExtData202Records(qmf_AviIndex* index, qmf_AviEntryId 
     if (r == 0 && !found) r = QMF_AVI_ERR_RANGE;
     return r != 0 ? r : avi_table_delete(blk, s.t, first, count, stamp);
 }
+uint32_t qmf_AviApi_DeleteExtData202Records(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first,
+                                            uint32_t count, uint32_t stamp) {
+    return qmf_avi_TraceError(233, avi_unreported_DeleteExtData202Records(index, entry, first, count, stamp), __LINE__);
+}
 
-uint32_t qmf_AviApi_SetExtData202HeadRecord(qmf_AviIndex* index, qmf_AviEntryId entry,
-                                            const qmf_AviExt202Record* record) {
+static uint32_t avi_unreported_SetExtData202HeadRecord(qmf_AviIndex* index, qmf_AviEntryId entry,
+                                                       const qmf_AviExt202Record* record) {
     AviExtBlock blk;
     Avi202State s{};
     uint32_t r = avi_202_writer(index, entry, &blk, &s);
@@ -557,8 +623,12 @@ uint32_t qmf_AviApi_SetExtData202HeadRecord(qmf_AviIndex* index, qmf_AviEntryId 
     qmf_AviFormatRecord202(s.offsets, kQmfAviRecordMapSizes, record, b);
     return avi_blk_write(blk, kAvi202HeaderSize, s.t.size, b);
 }
+uint32_t qmf_AviApi_SetExtData202HeadRecord(qmf_AviIndex* index, qmf_AviEntryId entry,
+                                            const qmf_AviExt202Record* record) {
+    return qmf_avi_TraceError(229, avi_unreported_SetExtData202HeadRecord(index, entry, record), __LINE__);
+}
 
-uint32_t qmf_AviApi_CopyExtData202RecordToHead(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t record) {
+static uint32_t avi_unreported_CopyExtData202RecordToHead(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t record) {
     AviExtBlock blk;
     Avi202State s{};
     uint32_t found = 0, r = avi_blk_open(index, entry, kAviBlock202, &blk);
@@ -578,17 +648,26 @@ uint32_t qmf_AviApi_CopyExtData202RecordToHead(qmf_AviIndex* index, qmf_AviEntry
     }
     return 0;
 }
+uint32_t qmf_AviApi_CopyExtData202RecordToHead(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t record) {
+    return qmf_avi_TraceError(230, avi_unreported_CopyExtData202RecordToHead(index, entry, record), __LINE__);
+}
 
-uint32_t qmf_AviApi_SetExtData202Value(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp) {
+static uint32_t avi_unreported_SetExtData202Value(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp) {
     AviExtBlock blk;
     uint32_t r = avi_blk_open(index, entry, kAviBlock202, &blk);
     return r != 0 ? r : avi_blk_set_stamp(blk, kAvi202MinBlock, kAviStampOffset, stamp);
 }
+uint32_t qmf_AviApi_SetExtData202Value(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp) {
+    return qmf_avi_TraceError(227, avi_unreported_SetExtData202Value(index, entry, stamp), __LINE__);
+}
 
-uint32_t qmf_AviApi_DeleteExtData202(qmf_AviIndex* index, qmf_AviEntryId entry) {
+static uint32_t avi_unreported_DeleteExtData202(qmf_AviIndex* index, qmf_AviEntryId entry) {
     AviExtBlock blk;
     uint32_t r = avi_blk_open(index, entry, kAviBlock202, &blk);
     return r != 0 ? r : avi_blk_remove(blk);
+}
+uint32_t qmf_AviApi_DeleteExtData202(qmf_AviIndex* index, qmf_AviEntryId entry) {
+    return qmf_avi_TraceError(228, avi_unreported_DeleteExtData202(index, entry), __LINE__);
 }
 
 // ---- 201h ------------------------------------------------------------------------------------

@@ -337,8 +337,8 @@ uint32_t avi_seg_disable(const AviExtBlock& blk, uint32_t at, uint32_t flag) {
 
 }  // namespace
 
-uint32_t qmf_AviApi_GetSegmentTableInfo(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found,
-                                        qmf_AviSegmentTableInfo* info) {
+static uint32_t avi_unreported_GetSegmentTableInfo(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found,
+                                                   qmf_AviSegmentTableInfo* info) {
     AviSegPlace p{};
     uint32_t hfound = 0, r = avi_blk_open(index, entry, kAviBlock205, &p.blk);
     if (r != 0) return r;
@@ -354,15 +354,19 @@ uint32_t qmf_AviApi_GetSegmentTableInfo(qmf_AviIndex* index, qmf_AviEntryId entr
     *found = 1;
     return 0;
 }
+uint32_t qmf_AviApi_GetSegmentTableInfo(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found,
+                                        qmf_AviSegmentTableInfo* info) {
+    return qmf_avi_TraceError(254, avi_unreported_GetSegmentTableInfo(index, entry, found, info), __LINE__);
+}
 
-uint32_t qmf_AviApi_FindSegmentTable(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type, uint32_t* found,
-                                     qmf_AviSegmentTable* table) {
+static uint32_t avi_unreported_FindSegmentTable(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type,
+                                                uint32_t* found, qmf_AviSegmentTable* table) {
     if (found == nullptr || table == nullptr)
         return index == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
     *found = 0;
     uint32_t present = 0;
     qmf_AviSegmentTableInfo info{};
-    uint32_t r = qmf_AviApi_GetSegmentTableInfo(index, entry, &present, &info);
+    uint32_t r = avi_unreported_GetSegmentTableInfo(index, entry, &present, &info);
     if (r != 0 || !present) return r;
     AviSegPlace p{};
     r = avi_seg_open(index, entry, QMF_AVI_ERR_NOT_USABLE, false, &p);
@@ -374,9 +378,13 @@ uint32_t qmf_AviApi_FindSegmentTable(qmf_AviIndex* index, qmf_AviEntryId entry, 
     *found = 1;
     return 0;
 }
+uint32_t qmf_AviApi_FindSegmentTable(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type, uint32_t* found,
+                                     qmf_AviSegmentTable* table) {
+    return qmf_avi_TraceError(255, avi_unreported_FindSegmentTable(index, entry, type, found, table), __LINE__);
+}
 
-uint32_t qmf_AviApi_GetSegmentEntryList(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type, uint32_t first,
-                                        uint32_t count, qmf_AviSegmentEntry* entries) {
+static uint32_t avi_unreported_GetSegmentEntryList(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type,
+                                                   uint32_t first, uint32_t count, qmf_AviSegmentEntry* entries) {
     AviSegPlace p{};
     uint32_t r = avi_seg_open(index, entry, QMF_AVI_ERR_RANGE, false, &p);
     if (r != 0) return r;
@@ -400,20 +408,36 @@ uint32_t qmf_AviApi_GetSegmentEntryList(qmf_AviIndex* index, qmf_AviEntryId entr
     }
     return r;
 }
+uint32_t qmf_AviApi_GetSegmentEntryList(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type, uint32_t first,
+                                        uint32_t count, qmf_AviSegmentEntry* entries) {
+    return qmf_avi_TraceError(256, avi_unreported_GetSegmentEntryList(index, entry, type, first, count,
+                                                                      entries), __LINE__);
+}
 
+static uint32_t avi_unreported_InsertSegmentEntryList(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type,
+                                                      uint32_t position, uint32_t count, qmf_AviSegmentEntry* entries,
+                                                      uint32_t* ids) {
+    return avi_seg_add_entries(index, entry, type, position, false, count, entries, ids);
+}
 uint32_t qmf_AviApi_InsertSegmentEntryList(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type,
                                            uint32_t position, uint32_t count, qmf_AviSegmentEntry* entries,
                                            uint32_t* ids) {
-    return avi_seg_add_entries(index, entry, type, position, false, count, entries, ids);
+    return qmf_avi_TraceError(251, avi_unreported_InsertSegmentEntryList(index, entry, type, position, count, entries,
+                                                                         ids), __LINE__);
 }
 
-uint32_t qmf_AviApi_AppendSegmentEntryList(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type, uint32_t count,
-                                           qmf_AviSegmentEntry* entries, uint32_t* ids) {
+static uint32_t avi_unreported_AppendSegmentEntryList(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type,
+                                                      uint32_t count, qmf_AviSegmentEntry* entries, uint32_t* ids) {
     return avi_seg_add_entries(index, entry, type, 0, true, count, entries, ids);
 }
+uint32_t qmf_AviApi_AppendSegmentEntryList(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type, uint32_t count,
+                                           qmf_AviSegmentEntry* entries, uint32_t* ids) {
+    return qmf_avi_TraceError(250, avi_unreported_AppendSegmentEntryList(index, entry, type, count, entries,
+                                                                         ids), __LINE__);
+}
 
-uint32_t qmf_AviApi_DeleteSegmentEntryList(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type, uint32_t first,
-                                           uint32_t count, uint32_t stamp) {
+static uint32_t avi_unreported_DeleteSegmentEntryList(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type,
+                                                      uint32_t first, uint32_t count, uint32_t stamp) {
     AviSegPlace p{};
     uint32_t r = avi_seg_open(index, entry, QMF_AVI_ERR_RANGE, true, &p);
     if (r != 0) return r;
@@ -432,9 +456,14 @@ uint32_t qmf_AviApi_DeleteSegmentEntryList(qmf_AviIndex* index, qmf_AviEntryId e
     if (r == 0) r = avi_seg_write_lengths(p, t, -int64_t(bytes));
     return r != 0 ? r : avi_blk_write32(p.blk, 4, stamp);
 }
+uint32_t qmf_AviApi_DeleteSegmentEntryList(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type, uint32_t first,
+                                           uint32_t count, uint32_t stamp) {
+    return qmf_avi_TraceError(253, avi_unreported_DeleteSegmentEntryList(index, entry, type, first, count,
+                                                                         stamp), __LINE__);
+}
 
-uint32_t qmf_AviApi_SetSegmentEntryFlag(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type,
-                                        uint32_t entryIndex, uint32_t flag) {
+static uint32_t avi_unreported_SetSegmentEntryFlag(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type,
+                                                   uint32_t entryIndex, uint32_t flag) {
     AviSegPlace p{};
     uint32_t r = avi_seg_open(index, entry, QMF_AVI_ERR_NOT_USABLE, true, &p);
     if (r != 0) return r;
@@ -448,41 +477,75 @@ uint32_t qmf_AviApi_SetSegmentEntryFlag(qmf_AviIndex* index, qmf_AviEntryId entr
     r = avi_seg_entry(p, t, entryIndex, &at, &length);
     return r != 0 ? r : avi_seg_disable(p.blk, at + 8, flag);
 }
+uint32_t qmf_AviApi_SetSegmentEntryFlag(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type,
+                                        uint32_t entryIndex, uint32_t flag) {
+    return qmf_avi_TraceError(252, avi_unreported_SetSegmentEntryFlag(index, entry, type, entryIndex, flag), __LINE__);
+}
 
+static uint32_t avi_unreported_GetType1SegmentRecordList(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type,
+                                                         uint32_t entryIndex, uint32_t first, uint32_t count,
+                                                         qmf_AviSegmentRecord* records) {
+    return avi_seg_get_records(index, entry, type, entryIndex, first, count, records, avi_seg_type1);
+}
 uint32_t qmf_AviApi_GetType1SegmentRecordList(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type,
                                               uint32_t entryIndex, uint32_t first, uint32_t count,
                                               qmf_AviSegmentRecord* records) {
-    return avi_seg_get_records(index, entry, type, entryIndex, first, count, records, avi_seg_type1);
+    return qmf_avi_TraceError(262, avi_unreported_GetType1SegmentRecordList(index, entry, type, entryIndex, first,
+                                                                            count, records), __LINE__);
 }
 
+static uint32_t avi_unreported_GetType2SegmentRecordList(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type,
+                                                         uint32_t entryIndex, uint32_t first, uint32_t count,
+                                                         qmf_AviSegmentRecord* records) {
+    return avi_seg_get_records(index, entry, type, entryIndex, first, count, records, avi_seg_type2);
+}
 uint32_t qmf_AviApi_GetType2SegmentRecordList(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type,
                                               uint32_t entryIndex, uint32_t first, uint32_t count,
                                               qmf_AviSegmentRecord* records) {
-    return avi_seg_get_records(index, entry, type, entryIndex, first, count, records, avi_seg_type2);
+    return qmf_avi_TraceError(263, avi_unreported_GetType2SegmentRecordList(index, entry, type, entryIndex, first,
+                                                                            count, records), __LINE__);
 }
 
-uint32_t qmf_AviApi_InsertType1SegmentRecordList(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type,
-                                                 uint32_t entryIndex, uint32_t position, uint32_t count,
-                                                 const qmf_AviSegmentRecord* records, uint32_t* ids) {
+static uint32_t avi_unreported_InsertType1SegmentRecordList(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type,
+                                                            uint32_t entryIndex, uint32_t position, uint32_t count,
+                                                            const qmf_AviSegmentRecord* records, uint32_t* ids) {
     return avi_seg_add_records(index, entry, type, entryIndex, position, false, count, records, nullptr, ids,
                                avi_seg_type1);
 }
+uint32_t qmf_AviApi_InsertType1SegmentRecordList(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type,
+                                                 uint32_t entryIndex, uint32_t position, uint32_t count,
+                                                 const qmf_AviSegmentRecord* records, uint32_t* ids) {
+    return qmf_avi_TraceError(258, avi_unreported_InsertType1SegmentRecordList(index, entry, type, entryIndex, position,
+                                                                               count, records, ids), __LINE__);
+}
 
+static uint32_t avi_unreported_AppendType1SegmentRecordList(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type,
+                                                            uint32_t entryIndex, uint32_t count,
+                                                            const qmf_AviSegmentRecord* records, uint32_t* ids) {
+    return avi_seg_add_records(index, entry, type, entryIndex, 0, true, count, records, nullptr, ids, avi_seg_type1);
+}
 uint32_t qmf_AviApi_AppendType1SegmentRecordList(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type,
                                                  uint32_t entryIndex, uint32_t count,
                                                  const qmf_AviSegmentRecord* records, uint32_t* ids) {
-    return avi_seg_add_records(index, entry, type, entryIndex, 0, true, count, records, nullptr, ids, avi_seg_type1);
+    return qmf_avi_TraceError(257, avi_unreported_AppendType1SegmentRecordList(index, entry, type, entryIndex, count,
+                                                                               records, ids), __LINE__);
 }
 
+static uint32_t avi_unreported_AppendType2SegmentRecordList(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type,
+                                                            uint32_t entryIndex, uint32_t count,
+                                                            qmf_AviSegmentRecord* records, uint32_t* ids) {
+    return avi_seg_add_records(index, entry, type, entryIndex, 0, true, count, records, records, ids, avi_seg_type2);
+}
 uint32_t qmf_AviApi_AppendType2SegmentRecordList(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type,
                                                  uint32_t entryIndex, uint32_t count, qmf_AviSegmentRecord* records,
                                                  uint32_t* ids) {
-    return avi_seg_add_records(index, entry, type, entryIndex, 0, true, count, records, records, ids, avi_seg_type2);
+    return qmf_avi_TraceError(261, avi_unreported_AppendType2SegmentRecordList(index, entry, type, entryIndex, count,
+                                                                               records, ids), __LINE__);
 }
 
-uint32_t qmf_AviApi_DeleteType1SegmentRecordList(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type,
-                                                 uint32_t entryIndex, uint32_t first, uint32_t count,
-                                                 uint32_t stamp) {
+static uint32_t avi_unreported_DeleteType1SegmentRecordList(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type,
+                                                            uint32_t entryIndex, uint32_t first, uint32_t count,
+                                                            uint32_t stamp) {
     AviSegEntryPlace e{};
     uint32_t r = avi_seg_entry_place(index, entry, type, entryIndex, QMF_AVI_ERR_RANGE, false, avi_seg_type1, &e);
     if (r != 0) return r;
@@ -496,9 +559,15 @@ uint32_t qmf_AviApi_DeleteType1SegmentRecordList(qmf_AviIndex* index, qmf_AviEnt
     if (r == 0) r = avi_seg_write_entry(e, -int64_t(bytes), e.records - count);
     return r != 0 ? r : avi_blk_write32(e.p.blk, 4, stamp);
 }
+uint32_t qmf_AviApi_DeleteType1SegmentRecordList(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type,
+                                                 uint32_t entryIndex, uint32_t first, uint32_t count,
+                                                 uint32_t stamp) {
+    return qmf_avi_TraceError(260, avi_unreported_DeleteType1SegmentRecordList(index, entry, type, entryIndex, first,
+                                                                               count, stamp), __LINE__);
+}
 
-uint32_t qmf_AviApi_SetType1SegmentRecordFlag(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type,
-                                              uint32_t entryIndex, uint32_t recordIndex, uint32_t flag) {
+static uint32_t avi_unreported_SetType1SegmentRecordFlag(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type,
+                                                         uint32_t entryIndex, uint32_t recordIndex, uint32_t flag) {
     AviSegEntryPlace e{};
     uint32_t r = avi_seg_entry_place(index, entry, type, entryIndex, QMF_AVI_ERR_NOT_USABLE, true, avi_seg_type1, &e);
     if (r != 0) return r;
@@ -507,4 +576,9 @@ uint32_t qmf_AviApi_SetType1SegmentRecordFlag(qmf_AviIndex* index, qmf_AviEntryI
     uint32_t at = 0, length = 0;
     r = avi_seg_record(e, recordIndex, &at, &length);
     return r != 0 ? r : avi_seg_disable(e.p.blk, at + 8, flag);
+}
+uint32_t qmf_AviApi_SetType1SegmentRecordFlag(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type,
+                                              uint32_t entryIndex, uint32_t recordIndex, uint32_t flag) {
+    return qmf_avi_TraceError(259, avi_unreported_SetType1SegmentRecordFlag(index, entry, type, entryIndex, recordIndex,
+                                                                            flag), __LINE__);
 }

@@ -41,3 +41,13 @@ inline uint32_t avi_index_state(const qmf_AviIndex* index, uint8_t a, uint8_t b 
 // The common preamble of the entry operations: a usable index (else 17), and the entry's
 // kind, read from the entry (its failures pass up), compared with the kind wanted (16389).
 uint32_t avi_index_entry_of_kind(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t kind);
+
+// The same preamble giving the entry's kind and class (kind read first).
+uint32_t avi_index_kind_class(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t* kind, uint8_t* cls);
+// A usable index and an entry whose class is the one wanted (16389 otherwise).
+uint32_t avi_index_entry_of_class(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t cls);
+
+// Writes a content's item 2 {previous, next} with no state or kind check; its neighbours'
+// items stay as they are (qmf_AviApi_LinkContent re-points them).
+uint32_t qmf_AviApi_SetContentLinks(qmf_AviIndex* index, qmf_AviEntryId content, qmf_AviEntryId previous,
+                                    qmf_AviEntryId next);

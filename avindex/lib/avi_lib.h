@@ -1661,3 +1661,435 @@ uint32_t qmf_AviApi_DeleteExtensionItemBytes(qmf_AviIndex* index, qmf_AviEntryId
                                              uint32_t offset, uint32_t length);
 // No extension data or no such item: 0, nothing changed.
 uint32_t qmf_AviApi_DeleteExtensionItem(qmf_AviIndex* index, qmf_AviEntryId entry, const qmf_AviExtKey* key);
+// Creates the item (its owner named in the extension owner registry, else 16394; the new
+// item's flag from bit 0 of the key's flags) or makes an unflagged one's data exactly the
+// bytes given.
+struct qmf_AviExtItemDescriptor {
+    qmf_AviExtKey key;
+    uint32_t dataLength;
+};
+uint32_t qmf_AviApi_SetExtensionItem(qmf_AviIndex* index, qmf_AviEntryId entry, const qmf_AviExtItemDescriptor* item,
+                                     const uint8_t* bytes);
+
+// ---- the entry tree: folders, contents, bookmarks and extension entries ----------------------
+// State 18 (17 otherwise; the next serial also in state 17); 16388 for a dead id, 16389 for
+// an entry of the wrong kind or class. A creator's initial block count of 0 is 6. A
+// creation that fails after the entry is made leaves it in the index, not listed in its
+// parent. Positions count from 0; kQmfAviAtEnd appends (contents: by creation time when
+// the list order mode is 1). A user code of kQmfAviNoUserCode sets none.
+constexpr uint32_t kQmfAviAtEnd = 0xFFFFFFFFu;
+constexpr uint16_t kQmfAviNoUserCode = 0x7FFF;
+// An id the index does not know: an index string id, an extension owner.
+constexpr uint32_t QMF_AVI_ERR_NOT_REGISTERED = 16394;
+// Folder content selectors: what a new folder may hold.
+constexpr uint32_t kQmfAviHoldsFolders = 17;          // kind 2: sub-folders (list 2)
+constexpr uint32_t kQmfAviHoldsContents = 32;         // kind 2: mixed contents (list 16)
+constexpr uint32_t kQmfAviHoldsMovies = 33;           // kind 2: movie contents (list 17)
+constexpr uint32_t kQmfAviHoldsStills = 34;           // kind 2: still contents (list 18)
+constexpr uint32_t kQmfAviHoldsMemberFolders = 18;    // kind 3: sub-folders (list 3)
+constexpr uint32_t kQmfAviHoldsMembers = 49;          // kind 3: members (tag 266)
+constexpr uint32_t kQmfAviHoldsPlayListFolders = 19;  // kind 4: sub-folders (list 4)
+constexpr uint32_t kQmfAviHoldsPlayListItems = 50;    // kind 4: play-list items (tag 268)
+uint32_t qmf_AviApi_GetChildPlayListFolderCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviApi_GetChildMemberFolderCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviApi_GetExtensionEntryCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviApi_GetBookmarkEntryCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviApi_GetStillContentCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviApi_GetMovieContentCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviApi_GetContentCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviApi_GetChildFolderCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
+// Play-list folders (kind 4) under the root (its only one) or a play-list folder holding
+// sub-folders; member folders (kind 3) likewise under the root or a member folder.
+uint32_t qmf_AviApi_AppendPlayListFolderEntry(qmf_AviIndex* index, qmf_AviEntryId parent, uint32_t time,
+                                              uint32_t selector, uint16_t userCode, uint32_t blocks,
+                                              qmf_AviEntryId* out);
+uint32_t qmf_AviApi_InsertMemberFolderEntry(qmf_AviIndex* index, qmf_AviEntryId parent, uint32_t position,
+                                            uint32_t time, uint32_t selector, uint16_t userCode, uint32_t blocks,
+                                            qmf_AviEntryId* out);
+uint32_t qmf_AviApi_AppendMemberFolderEntry(qmf_AviIndex* index, qmf_AviEntryId parent, uint32_t time,
+                                            uint32_t selector, uint16_t userCode, uint32_t blocks,
+                                            qmf_AviEntryId* out);
+// Only empty folders go (13); the parent's modification time becomes time.
+uint32_t qmf_AviApi_DeletePlayListFolderEntry(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t time);
+uint32_t qmf_AviApi_DeleteFolderEntry(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t time);
+uint32_t qmf_AviApi_DeleteMemberFolderEntry(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t time);
+// Position counts in the new parent's list as it was before the move; a target inside the
+// moved folder is 13.
+uint32_t qmf_AviApi_MoveMemberFolderEntry(qmf_AviIndex* index, qmf_AviEntryId entry, qmf_AviEntryId newParent,
+                                          uint32_t position, uint32_t time);
+uint32_t qmf_AviApi_SetFolderCreationTime(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t time);
+uint32_t qmf_AviApi_SetEntryUserCode(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t code);
+
+// Folders of kind 2 under the root (its only one) or a folder holding sub-folders.
+uint32_t qmf_AviApi_InsertFolderEntry(qmf_AviIndex* index, qmf_AviEntryId parent, uint32_t position, uint32_t time,
+                                      uint32_t selector, uint8_t folderCode, uint16_t userCode, uint32_t blocks,
+                                      qmf_AviEntryId* out);
+uint32_t qmf_AviApi_AppendFolderEntry(qmf_AviIndex* index, qmf_AviEntryId parent, uint32_t time, uint32_t selector,
+                                      uint8_t folderCode, uint16_t userCode, uint32_t blocks, qmf_AviEntryId* out);
+uint32_t qmf_AviApi_GetFolderCreationTime(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* time);
+uint32_t qmf_AviApi_GetFolderModificationTime(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* time);
+uint32_t qmf_AviApi_SetFolderCode(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t code);
+uint32_t qmf_AviApi_GetFolderCode(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t* code);
+uint32_t qmf_AviApi_GetFolderAttributeWord(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t* word);
+uint32_t qmf_AviApi_SetFolderWordValue(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t value);
+uint32_t qmf_AviApi_GetFolderWordValue(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found, uint32_t* value);
+uint32_t qmf_AviApi_GetNextContentSerial(qmf_AviIndex* index, uint32_t* high, uint32_t* low);
+uint32_t qmf_AviApi_ShrinkEntry(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t wanted);
+uint32_t qmf_AviApi_GetEntryBlockList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t start, uint32_t count,
+                                      uint32_t* blocks);
+uint32_t qmf_AviApi_GetBlockExtensionLink(qmf_AviIndex* index, uint32_t block, uint32_t* link);
+uint32_t qmf_AviApi_GetBlockThumbnailLink(qmf_AviIndex* index, uint32_t block, uint32_t* link);
+uint32_t qmf_AviApi_GetEntryThumbnailAreaNumber(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t* area);
+uint32_t qmf_AviApi_GetEntryTypeWord(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t* word);
+// Sub-records of entries of classes 0, 1 and 3: the coded string (tag 321) and the user code
+// (tag 290).
+uint32_t qmf_AviApi_DeleteEntryCodedString(qmf_AviIndex* index, qmf_AviEntryId entry);
+uint32_t qmf_AviApi_SetEntryCodedString(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t code, uint32_t length,
+                                        const uint8_t* bytes);
+uint32_t qmf_AviApi_GetEntryCodedStringInfo(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found,
+                                            uint16_t* code, uint32_t* length);
+uint32_t qmf_AviApi_DeleteEntryUserCode(qmf_AviIndex* index, qmf_AviEntryId entry);
+uint32_t qmf_AviApi_GetEntryUserCode(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t* code);
+uint32_t qmf_AviApi_HasEntryUserCode(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found);
+
+// Contents under a folder of kind 2 or a content: movies (kind 17) and stills (kind 18), each
+// with the index's next serial number, which then advances (serial 0:0 is 16392). A
+// registry record number above the record registry's count is 12.
+struct qmf_AviMovieInfo {
+    uint32_t word46;
+    uint32_t word50;
+    uint8_t stringId;
+    uint8_t stringData[21];
+};
+uint32_t qmf_AviApi_InsertMovieContentEntry(qmf_AviIndex* index, qmf_AviEntryId parent, uint32_t position,
+                                            uint32_t parentTime, uint32_t flagNibble, uint32_t creationTime,
+                                            uint32_t modificationTime, uint32_t duration, uint32_t ptsDuration,
+                                            uint32_t word32, uint32_t recordNumber, const qmf_AviMovieInfo* info,
+                                            uint16_t userCode, uint32_t blocks, qmf_AviEntryId* out);
+uint32_t qmf_AviApi_AppendMovieContentEntry(qmf_AviIndex* index, qmf_AviEntryId parent, uint32_t parentTime,
+                                            uint32_t flagNibble, uint32_t creationTime, uint32_t modificationTime,
+                                            uint32_t duration, uint32_t ptsDuration, uint32_t word32,
+                                            uint32_t recordNumber, const qmf_AviMovieInfo* info, uint16_t userCode,
+                                            uint32_t blocks, qmf_AviEntryId* out);
+// AppendMovieContentEntry with flag nibble, durations, word 32 and record number 0 and a
+// description of words 46 and 50 only (its string id and data 0).
+uint32_t qmf_AviApi_AppendMovieContentEntrySimple(qmf_AviIndex* index, qmf_AviEntryId parent, uint32_t parentTime,
+                                                  uint32_t creationTime, uint32_t modificationTime, uint32_t word46,
+                                                  uint32_t word50, uint16_t userCode, uint32_t blocks,
+                                                  qmf_AviEntryId* out);
+uint32_t qmf_AviApi_InsertStillContentEntry(qmf_AviIndex* index, qmf_AviEntryId parent, uint32_t position,
+                                            uint32_t parentTime, uint32_t flagNibble, uint32_t creationTime,
+                                            uint32_t modificationTime, uint32_t word32, uint32_t recordNumber,
+                                            uint16_t userCode, uint32_t blocks, qmf_AviEntryId* out);
+uint32_t qmf_AviApi_AppendStillContentEntry(qmf_AviIndex* index, qmf_AviEntryId parent, uint32_t parentTime,
+                                            uint32_t flagNibble, uint32_t creationTime, uint32_t modificationTime,
+                                            uint32_t word32, uint32_t recordNumber, uint16_t userCode,
+                                            uint32_t blocks, qmf_AviEntryId* out);
+// Only a content with no children and no relation goes (13).
+uint32_t qmf_AviApi_DeleteStillContentEntry(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t time);
+uint32_t qmf_AviApi_DeleteMovieContentEntry(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t time);
+uint32_t qmf_AviApi_CreateContentSubList(qmf_AviIndex* index, qmf_AviEntryId content);
+// Bookmarks (kind 49) of a content, listed by time offset; extension entries (kind 50) of
+// folders and contents.
+uint32_t qmf_AviApi_CreateBookmarkEntry(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t time,
+                                        uint32_t timeOffset, uint16_t userCode, uint32_t blocks, qmf_AviEntryId* out);
+uint32_t qmf_AviApi_DeleteBookmarkEntry(qmf_AviIndex* index, qmf_AviEntryId bookmark);
+uint32_t qmf_AviApi_GetBookmarkTimeOffset(qmf_AviIndex* index, qmf_AviEntryId bookmark, uint32_t* timeOffset);
+uint32_t qmf_AviApi_CreateExtensionEntry(qmf_AviIndex* index, qmf_AviEntryId parent, uint32_t time,
+                                         uint16_t userCode, uint32_t blocks, qmf_AviEntryId* out);
+uint32_t qmf_AviApi_DeleteExtensionEntry(qmf_AviIndex* index, qmf_AviEntryId entry);
+uint32_t qmf_AviApi_SetAttachmentCreationTime(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t time);
+uint32_t qmf_AviApi_GetAttachmentCreationTime(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* time);
+uint32_t qmf_AviApi_GetAttachmentModificationTime(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* time);
+uint32_t qmf_AviApi_GetAttachmentAttributeWord(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t* word);
+// Content attributes (class 1). The text (tag 289) is not kept for stills (16389). The
+// string data needs its id among the index strings (16394).
+uint32_t qmf_AviApi_DeleteContentText(qmf_AviIndex* index, qmf_AviEntryId entry);
+uint32_t qmf_AviApi_SetContentText(qmf_AviIndex* index, qmf_AviEntryId entry, const char* text);
+uint32_t qmf_AviApi_GetContentText(qmf_AviIndex* index, qmf_AviEntryId entry, char* text, uint32_t capacity);
+uint32_t qmf_AviApi_GetContentTextLength(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* length);
+uint32_t qmf_AviApi_SetContentStringData(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t id, const uint8_t* data21);
+uint32_t qmf_AviApi_GetContentStringData(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t* id, uint8_t* data21);
+uint32_t qmf_AviApi_SetContentWord50(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t value);
+uint32_t qmf_AviApi_GetContentWord50(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* value);
+uint32_t qmf_AviApi_SetContentWord46(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t value);
+uint32_t qmf_AviApi_GetContentWord46(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* value);
+uint32_t qmf_AviApi_GetContentSerial(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* high, uint32_t* low);
+uint32_t qmf_AviApi_SetContentRecordNumber(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t number);
+uint32_t qmf_AviApi_GetContentRecordNumber(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t* number);
+uint32_t qmf_AviApi_SetContentWord32(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t value);
+uint32_t qmf_AviApi_GetContentWord32(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* value);
+uint32_t qmf_AviApi_SetContentDuration(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t duration, uint32_t pts);
+uint32_t qmf_AviApi_GetContentDuration(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* duration, uint32_t* pts);
+uint32_t qmf_AviApi_SetContentModificationTime(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t time);
+uint32_t qmf_AviApi_GetContentModificationTime(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* time);
+uint32_t qmf_AviApi_SetContentCreationTime(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t time);
+uint32_t qmf_AviApi_GetContentCreationTime(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* time);
+uint32_t qmf_AviApi_SetContentFlagNibble(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t value);
+uint32_t qmf_AviApi_GetContentFlagNibble(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t* value);
+uint32_t qmf_AviApi_SetContentFlagBit4(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t value);
+uint32_t qmf_AviApi_GetContentFlagBit4(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t* value);
+uint32_t qmf_AviApi_SetContentFlagBits6(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t value);
+uint32_t qmf_AviApi_GetContentFlagBits6(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t* value);
+uint32_t qmf_AviApi_SetContentFlagBit14(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t value);
+uint32_t qmf_AviApi_GetContentFlagBit14(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t* value);
+uint32_t qmf_AviApi_SetContentFlagBit15(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t value);
+uint32_t qmf_AviApi_GetContentFlagBit15(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t* value);
+uint32_t qmf_AviApi_GetContentFlagWord(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t* word);
+
+// ---- relations: members, collections, references, sub-contents, linked contents, items --------
+// State 18; 16389 for a wrong kind or class. Linking writes the back side first, then the
+// forward side; a position past the forward list's end is 12 with nothing written.
+// Members of a member folder (kind 3, tag 266, back side 267) and of a collection (kind 5,
+// tag 264, back side 265): a content may be listed more than once; a removal takes the first.
+uint32_t qmf_AviApi_InsertFolderMemberEntry(qmf_AviIndex* index, qmf_AviEntryId folder, uint32_t position,
+                                            uint32_t time, qmf_AviEntryId content);
+uint32_t qmf_AviApi_AppendFolderMemberEntry(qmf_AviIndex* index, qmf_AviEntryId folder, uint32_t time,
+                                            qmf_AviEntryId content);
+uint32_t qmf_AviApi_RemoveFolderMemberEntry(qmf_AviIndex* index, qmf_AviEntryId folder, uint32_t time,
+                                            qmf_AviEntryId content);
+uint32_t qmf_AviApi_GetFolderMemberEntryList(qmf_AviIndex* index, qmf_AviEntryId folder, uint32_t first,
+                                             uint32_t count, qmf_AviEntryId* ids);
+uint32_t qmf_AviApi_GetFolderMemberEntryCount(qmf_AviIndex* index, qmf_AviEntryId folder, uint32_t* count);
+uint32_t qmf_AviApi_GetMemberFolderEntryList(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t first,
+                                             uint32_t count, qmf_AviEntryId* ids);
+uint32_t qmf_AviApi_GetMemberFolderEntryCount(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t* count);
+// A collection (kind 5, no parent) listed in the collection registry's tag 306.
+uint32_t qmf_AviApi_CreateCollectionEntry(qmf_AviIndex* index, qmf_AviEntryId registry, uint32_t time,
+                                          uint16_t userCode, uint32_t blocks, qmf_AviEntryId* out);
+uint32_t qmf_AviApi_DeleteCollectionEntry(qmf_AviIndex* index, qmf_AviEntryId collection);
+uint32_t qmf_AviApi_InsertCollectionMemberEntry(qmf_AviIndex* index, qmf_AviEntryId collection, uint32_t position,
+                                                uint32_t time, qmf_AviEntryId content);
+uint32_t qmf_AviApi_AppendCollectionMemberEntry(qmf_AviIndex* index, qmf_AviEntryId collection, uint32_t time,
+                                                qmf_AviEntryId content);
+uint32_t qmf_AviApi_RemoveCollectionMemberEntry(qmf_AviIndex* index, qmf_AviEntryId collection, uint32_t time,
+                                                qmf_AviEntryId content);
+uint32_t qmf_AviApi_GetCollectionMemberEntryList(qmf_AviIndex* index, qmf_AviEntryId collection, uint32_t first,
+                                                 uint32_t count, qmf_AviEntryId* ids);
+uint32_t qmf_AviApi_GetCollectionMemberEntryCount(qmf_AviIndex* index, qmf_AviEntryId collection, uint32_t* count);
+uint32_t qmf_AviApi_GetCollectionEntryList(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t first,
+                                           uint32_t count, qmf_AviEntryId* ids);
+uint32_t qmf_AviApi_GetCollectionEntryCount(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t* count);
+// References: destinations in the source's tag 258, sources in the destination's 259; a
+// reference made again changes nothing.
+uint32_t qmf_AviApi_InsertReferenceEntry(qmf_AviIndex* index, qmf_AviEntryId source, uint32_t position,
+                                         qmf_AviEntryId destination);
+uint32_t qmf_AviApi_AppendReferenceEntry(qmf_AviIndex* index, qmf_AviEntryId source, qmf_AviEntryId destination);
+uint32_t qmf_AviApi_RemoveReferenceEntry(qmf_AviIndex* index, qmf_AviEntryId source, qmf_AviEntryId destination);
+uint32_t qmf_AviApi_GetReferenceSrcEntryList(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t first,
+                                             uint32_t count, qmf_AviEntryId* ids);
+uint32_t qmf_AviApi_GetReferenceSrcEntryCount(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t* count);
+uint32_t qmf_AviApi_GetReferenceDstEntryList(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t first,
+                                             uint32_t count, qmf_AviEntryId* ids);
+uint32_t qmf_AviApi_GetReferenceDstEntryCount(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t* count);
+// Sub-contents (tag 262, the child's 263; no stills) and linked contents (tag 260, the
+// child's 261) of the child's tree parent; a child links to one parent at a time (13).
+uint32_t qmf_AviApi_InsertSubContentEntry(qmf_AviIndex* index, qmf_AviEntryId parent, uint32_t position,
+                                          qmf_AviEntryId child);
+uint32_t qmf_AviApi_AppendSubContentEntry(qmf_AviIndex* index, qmf_AviEntryId parent, qmf_AviEntryId child);
+uint32_t qmf_AviApi_RemoveSubContentEntry(qmf_AviIndex* index, qmf_AviEntryId parent, qmf_AviEntryId child);
+uint32_t qmf_AviApi_GetSubContentParent(qmf_AviIndex* index, qmf_AviEntryId content, qmf_AviEntryId* parent);
+uint32_t qmf_AviApi_GetSubContentEntryList(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t first,
+                                           uint32_t count, qmf_AviEntryId* ids);
+uint32_t qmf_AviApi_GetSubContentEntryCount(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t* count);
+uint32_t qmf_AviApi_AppendLinkedContentEntry(qmf_AviIndex* index, qmf_AviEntryId parent, qmf_AviEntryId child);
+uint32_t qmf_AviApi_RemoveLinkedContentEntry(qmf_AviIndex* index, qmf_AviEntryId parent, qmf_AviEntryId child);
+uint32_t qmf_AviApi_GetLinkedContentParent(qmf_AviIndex* index, qmf_AviEntryId content, qmf_AviEntryId* parent);
+uint32_t qmf_AviApi_GetLinkedContentEntryList(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t first,
+                                              uint32_t count, qmf_AviEntryId* ids);
+uint32_t qmf_AviApi_GetLinkedContentEntryCount(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t* count);
+// Play-list items of a play-list folder (kind 4, tag 268) and the play-list folders of a
+// content (tag 269), once per time the content was added.
+uint32_t qmf_AviApi_GetPlayListItemEntryCount(qmf_AviIndex* index, qmf_AviEntryId folder, uint32_t* count);
+uint32_t qmf_AviApi_GetPlayListItemEntryList(qmf_AviIndex* index, qmf_AviEntryId folder, uint32_t first,
+                                             uint32_t count, qmf_AviEntryId* ids);
+uint32_t qmf_AviApi_InsertPlayListItemEntry(qmf_AviIndex* index, qmf_AviEntryId folder, uint32_t time,
+                                            uint32_t position, qmf_AviEntryId content);
+// A folder made for sub-folders (no tag 268) takes no appended item (13).
+uint32_t qmf_AviApi_AppendPlayListItemEntry(qmf_AviIndex* index, qmf_AviEntryId folder, uint32_t time,
+                                            qmf_AviEntryId content);
+uint32_t qmf_AviApi_DeletePlayListItemEntryAt(qmf_AviIndex* index, qmf_AviEntryId folder, uint32_t time,
+                                              uint32_t position);
+// Every occurrence on both sides.
+uint32_t qmf_AviApi_RemovePlayListItemEntry(qmf_AviIndex* index, qmf_AviEntryId folder, uint32_t time,
+                                            qmf_AviEntryId content);
+uint32_t qmf_AviApi_GetPlayListFolderEntryCount(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t* count);
+uint32_t qmf_AviApi_GetPlayListFolderEntryList(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t first,
+                                               uint32_t count, qmf_AviEntryId* ids);
+// Five u16 values of a play-list folder (tag 291), theirs to mean what the caller says.
+uint32_t qmf_AviApi_SetPlayListFolderInfo(qmf_AviIndex* index, qmf_AviEntryId folder, uint32_t time,
+                                          const uint16_t* values5);
+uint32_t qmf_AviApi_GetPlayListFolderInfo(qmf_AviIndex* index, qmf_AviEntryId folder, uint16_t* values5);
+uint32_t qmf_AviApi_IsPlayListFolderInfoSet(qmf_AviIndex* index, qmf_AviEntryId folder, uint32_t* set);
+uint32_t qmf_AviApi_DeletePlayListFolderInfo(qmf_AviIndex* index, qmf_AviEntryId folder, uint32_t time);
+uint32_t qmf_AviApi_SetAttachmentModificationTime(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t time);
+// Where an entry with the key goes in the parent's link list: after the last one (from the
+// end) whose key is not above it (ascending) or not below it (descending); 0 when none is.
+uint32_t qmf_AviIndex_FindOrderedPosition(qmf_AviIndex* index, qmf_AviEntryId parent, uint8_t code, void* context,
+                                          uint32_t (*keyOf)(void*, qmf_AviEntryId, uint32_t*), uint32_t ascending,
+                                          uint32_t key, uint32_t* position);
+
+// ---- coded items of entries (the items of the coded string, tag 321) -------------------------
+// State 18. Generic access checks no kind; the typed items belong to: 1 (a set of bytes) and
+// 6 (two bytes) folders and contents, 3 (a set of u32 ids), 4 (a u16) and 5 (flag and 15
+// bits) folders (class 0), 7 and 8 (a u32) member folders, 2 (previous and next content)
+// and 9 (45 bytes) contents; others 16389. A typed get of an item of another length is 10,
+// the outputs untouched; without the item present is 0.
+uint32_t qmf_AviApi_SetEntryCodedItem(qmf_AviIndex* index, qmf_AviEntryId entry, const qmf_AviCodedItemInfo* item,
+                                      const uint8_t* data);
+uint32_t qmf_AviApi_GetEntryCodedItem(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t type, uint8_t* data);
+uint32_t qmf_AviApi_DeleteEntryCodedItem(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t type);
+uint32_t qmf_AviApi_GetEntryCodedItemSize(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t type, uint8_t* length);
+uint32_t qmf_AviApi_GetEntryCodedItemLength(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t type,
+                                            uint8_t* length);
+uint32_t qmf_AviApi_HasEntryCodedItem(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t type, uint32_t* present);
+// {type, data length} byte pairs.
+uint32_t qmf_AviApi_GetEntryCodedItemList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t start, uint32_t count,
+                                          uint8_t* pairs);
+uint32_t qmf_AviApi_GetEntryCodedItemCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t* count);
+uint32_t qmf_AviApi_GetEntryCodedItemFreeSize(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t* bytes);
+uint32_t qmf_AviApi_SetGroupItem4(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t value);
+uint32_t qmf_AviApi_GetGroupItem4(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* present, uint16_t* value);
+uint32_t qmf_AviApi_DeleteGroupItem4(qmf_AviIndex* index, qmf_AviEntryId entry);
+uint32_t qmf_AviApi_SetGroupItem5(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t flag, uint32_t value);
+uint32_t qmf_AviApi_GetGroupItem5(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* present, uint32_t* flag,
+                                  uint32_t* value);
+uint32_t qmf_AviApi_DeleteGroupItem5(qmf_AviIndex* index, qmf_AviEntryId entry);
+uint32_t qmf_AviApi_SetEntryItem6(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t byte0, uint8_t byte1);
+uint32_t qmf_AviApi_GetEntryItem6(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* present, uint8_t* byte0,
+                                  uint8_t* byte1);
+uint32_t qmf_AviApi_DeleteEntryItem6(qmf_AviIndex* index, qmf_AviEntryId entry);
+uint32_t qmf_AviApi_SetMemberFolderItem7(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t value);
+uint32_t qmf_AviApi_GetMemberFolderItem7(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* present,
+                                         uint32_t* value);
+uint32_t qmf_AviApi_DeleteMemberFolderItem7(qmf_AviIndex* index, qmf_AviEntryId entry);
+uint32_t qmf_AviApi_SetMemberFolderItem8(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t value);
+uint32_t qmf_AviApi_GetMemberFolderItem8(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* present,
+                                         uint32_t* value);
+uint32_t qmf_AviApi_DeleteMemberFolderItem8(qmf_AviIndex* index, qmf_AviEntryId entry);
+// Item 9: u32 a, byte b, 16 bytes x, 16 bytes y, u32 c, u32 d.
+constexpr uint32_t kQmfAviContentItem9Size = 45;
+struct qmf_AviContentItem9 {
+    uint32_t a;
+    uint8_t b;
+    uint8_t x[16];
+    uint8_t y[16];
+    uint32_t c;
+    uint32_t d;
+};
+uint32_t qmf_AviApi_SetContentItem9(qmf_AviIndex* index, qmf_AviEntryId entry, const qmf_AviContentItem9* item);
+uint32_t qmf_AviApi_GetContentItem9(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* present,
+                                    qmf_AviContentItem9* item);
+uint32_t qmf_AviApi_DeleteContentItem9(qmf_AviIndex* index, qmf_AviEntryId entry);
+// Sets keep each value once, in the order added; the last value removed takes the item.
+uint32_t qmf_AviApi_GetEntryByteSetCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t* count);
+uint32_t qmf_AviApi_GetEntryByteSetList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t start, uint32_t count,
+                                        uint8_t* bytes);
+uint32_t qmf_AviApi_AddEntryByteSetValue(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t value);
+uint32_t qmf_AviApi_RemoveEntryByteSetValue(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t value);
+uint32_t qmf_AviApi_GetGroupIdSetCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t* count);
+uint32_t qmf_AviApi_GetGroupIdSetList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t start, uint32_t count,
+                                      uint32_t* values);
+uint32_t qmf_AviApi_AddGroupIdSetValue(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t value);
+uint32_t qmf_AviApi_RemoveGroupIdSetValue(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t value);
+// The chain of contents: with update set, the neighbours' links are re-pointed as well.
+uint32_t qmf_AviApi_GetContentLinks(qmf_AviIndex* index, qmf_AviEntryId content, qmf_AviEntryId* previous,
+                                    qmf_AviEntryId* next);
+uint32_t qmf_AviApi_LinkContent(qmf_AviIndex* index, qmf_AviEntryId content, qmf_AviEntryId previous,
+                                qmf_AviEntryId next, uint32_t update);
+uint32_t qmf_AviApi_UnlinkContent(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t update);
+
+// ---- entry sub-records: coded text (292), text items (307), records (305), coded-string bytes --
+// Texts are kept only with text code 1: 16-bit units ending in a zero unit, stored
+// big-endian, two bytes a unit with the terminator; with another code the text is empty.
+// A coded text holds at most 128 bytes, a text item's text 32 (6 above).
+uint32_t qmf_AviPeda_SetCodedText(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t value, uint16_t code,
+                                  const uint16_t* text);
+uint32_t qmf_AviPeda_GetCodedTextInfo(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* found, uint16_t* value,
+                                      uint16_t* code, uint32_t* length);
+uint32_t qmf_AviPeda_GetCodedTextData(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t* text, uint32_t capacity);
+struct qmf_AviTextItemKey {
+    uint32_t owner;
+    uint16_t type;
+    uint16_t code;
+};
+struct qmf_AviTextItemInfo {
+    uint32_t owner;
+    uint16_t type;
+    uint16_t code;
+    uint32_t textLength;
+};
+uint32_t qmf_AviPeda_AddTextItemList(qmf_AviDb* db, qmf_AviEntryId entry);
+uint32_t qmf_AviPeda_GetTextItemCount(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviPeda_TextItemOwnerExists(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t owner, uint32_t* found);
+uint32_t qmf_AviPeda_ListTextItems(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t first, uint32_t count,
+                                   qmf_AviTextItemInfo* out);
+uint32_t qmf_AviPeda_SetTextItem(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviTextItemKey* key,
+                                 const uint16_t* text);
+uint32_t qmf_AviPeda_GetTextItem(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviTextItemKey* key,
+                                 uint8_t* text32);
+uint32_t qmf_AviPeda_RemoveTextItem(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviTextItemKey* key);
+uint32_t qmf_AviPeda_RemoveTextItemsOfOwner(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t owner);
+// A record of the record registry: two u32, four bytes, twelve u32, four bytes, eight u32.
+constexpr uint32_t kQmfAviRegistryRecordSize = 96;
+struct qmf_AviRegistryRecord {
+    uint32_t head[2];
+    uint8_t bytesA[4];
+    uint32_t middle[12];
+    uint8_t bytesB[4];
+    uint32_t tail[8];
+};
+uint32_t qmf_AviPeda_AddRecordArray(qmf_AviDb* db, qmf_AviEntryId entry);
+uint32_t qmf_AviPeda_GetRecordCount(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* count);
+uint32_t qmf_AviPeda_AppendRecord(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviRegistryRecord* record);
+uint32_t qmf_AviPeda_ReadRecords(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t first, uint32_t count,
+                                 qmf_AviRegistryRecord* out);
+uint32_t qmf_AviPeda_DeleteRecordAt(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t position);
+// Bytes of the coded string's data (after its code): 9 without one; reads and writes inside
+// the data, insertions up to its end and within the string's 255 bytes (12 otherwise).
+uint32_t qmf_AviPeda_ReadCodedStringPart(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t p, uint32_t c, uint8_t* out);
+uint32_t qmf_AviPeda_WriteCodedStringPart(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t p, uint32_t c,
+                                          const uint8_t* bytes);
+uint32_t qmf_AviPeda_InsertCodedStringPart(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t p, uint32_t c,
+                                           const uint8_t* bytes);
+uint32_t qmf_AviPeda_DeleteCodedStringPart(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t p, uint32_t c);
+
+// Through the index object (entries of classes 0, 1 and 3): the coded text and the coded
+// string's bytes.
+uint32_t qmf_AviApi_DeleteEntryText(qmf_AviIndex* index, qmf_AviEntryId entry);
+uint32_t qmf_AviApi_SetEntryText(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t value, uint16_t code,
+                                 const uint16_t* text);
+uint32_t qmf_AviApi_GetEntryText(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t* text, uint32_t capacity);
+uint32_t qmf_AviApi_GetEntryTextInfo(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found, uint16_t* value,
+                                     uint16_t* code, uint32_t* length);
+uint32_t qmf_AviApi_DeleteEntryCodedStringPart(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t position,
+                                               uint32_t count);
+uint32_t qmf_AviApi_InsertEntryCodedStringPart(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t position,
+                                               uint32_t count, const uint8_t* bytes);
+uint32_t qmf_AviApi_WriteEntryCodedStringPart(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t position,
+                                              uint32_t count, const uint8_t* bytes);
+uint32_t qmf_AviApi_ReadEntryCodedStringPart(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t position,
+                                             uint32_t count, uint8_t* out);
+
+// The record registry (kind 33, record 5, tag 305) and the extension owner registry (kind
+// 35, record 18, the name items of tag 307). A second one is 16396; deleting a record
+// registry that holds records is 13, an owner registry goes whatever it holds.
+uint32_t qmf_AviApi_CreateRecordRegistry(qmf_AviIndex* index, uint32_t blocks, qmf_AviEntryId* out);
+uint32_t qmf_AviApi_AddRecordRegistryItem(qmf_AviIndex* index, qmf_AviEntryId entry,
+                                          const qmf_AviRegistryRecord* record);
+uint32_t qmf_AviApi_GetRecordRegistryItemList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first,
+                                              uint32_t count, qmf_AviRegistryRecord* out);
+uint32_t qmf_AviApi_GetRecordRegistryItemCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t* count);
+uint32_t qmf_AviApi_DeleteRecordRegistry(qmf_AviIndex* index, qmf_AviEntryId entry);
+uint32_t qmf_AviApi_CreateExtensionOwnerRegistry(qmf_AviIndex* index, uint32_t blocks, qmf_AviEntryId* out);
+uint32_t qmf_AviApi_SetExtensionOwnerName(qmf_AviIndex* index, qmf_AviEntryId entry, const qmf_AviTextItemKey* key,
+                                          const uint16_t* text);
+uint32_t qmf_AviApi_GetExtensionOwnerName(qmf_AviIndex* index, qmf_AviEntryId entry, const qmf_AviTextItemKey* key,
+                                          uint8_t* text32);
+uint32_t qmf_AviApi_RemoveExtensionOwnerName(qmf_AviIndex* index, qmf_AviEntryId entry,
+                                             const qmf_AviTextItemKey* key);
+uint32_t qmf_AviApi_RemoveExtensionOwner(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t owner);
+uint32_t qmf_AviApi_GetExtensionOwnerList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first, uint32_t count,
+                                          qmf_AviTextItemInfo* out);
+uint32_t qmf_AviApi_GetExtensionOwnerCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t* count);
+uint32_t qmf_AviApi_DeleteExtensionOwnerRegistry(qmf_AviIndex* index, qmf_AviEntryId entry);

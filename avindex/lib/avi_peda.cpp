@@ -979,3 +979,8 @@ uint32_t qmf_AviPeda_GetString(qmf_AviDb* db, qmf_AviEntryId entry, char* text, 
     text[0] = '\0';
     return length == 1 ? 0 : qmf_AviEa_ReadSubRecord(db, entry, index, 0, length, text);
 }
+
+uint32_t avi_peda_replace(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t index, uint32_t at, uint32_t old, uint32_t n,
+                          const uint8_t* bytes) {
+    return avi_coded_replace(db, entry, index, at, old, n, bytes);
+}

@@ -834,6 +834,19 @@ uint32_t CS_FlashAcsr::ProcCount(uint32_t procType, uint32_t* count) {
     return m_pProcessMgr[procType]->GetProcCount(count);
 }
 
+uint32_t CS_FlashAcsr::GetProcCount(uint32_t procType, uint32_t* pCount) {
+    if (procType > 2 || pCount == nullptr) return INT_ERCD_INVALID_PARAM;
+    if (m_pLock->ReadLock() != 0) return INT_ERCD_KERNEL;
+    return Finish(ProcCount(procType, pCount));
+}
+
+uint32_t CS_FlashAcsr::GetProcLastMark(uint32_t procType, uint32_t procIndex, uint32_t* pMarkType) {
+    if (procType > 2 || pMarkType == nullptr) return INT_ERCD_INVALID_PARAM;
+    if (m_pLock->ReadLock() != 0) return INT_ERCD_KERNEL;
+    uint32_t length = 0;
+    return Finish(ReadProcMark(procType, procIndex, pMarkType, &length, nullptr));
+}
+
 uint32_t CS_FlashAcsr::HasOtherProcess(uint32_t procType, uint8_t* pHas) {
     if (procType > 2 || pHas == nullptr) return INT_ERCD_INVALID_PARAM;
     *pHas = 0;

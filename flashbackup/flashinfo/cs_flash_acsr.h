@@ -376,6 +376,10 @@ public:
     uint32_t MarkCancelM2psContentRecStart(uint32_t recProcType);
 
     // For the console and tests.
+    // The number of open marks of a process type, and the kind of its entry procIndex
+    // (0xFFFF: the newest; MARK_CONTENT_REC_IDLE when it has none).
+    uint32_t GetProcCount(uint32_t procType, uint32_t* pCount);
+    uint32_t GetProcLastMark(uint32_t procType, uint32_t procIndex, uint32_t* pMarkType);
     CS_FlashDataAcsr* DataAcsr() { return m_pFlashDataAcsr; }
     uint32_t BackUpType() const { return m_backUpType; }
     uint32_t CurMarkType() const { return m_curMarkType; }

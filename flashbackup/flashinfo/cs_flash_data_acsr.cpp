@@ -328,6 +328,24 @@ uint32_t CS_FlashDataAcsr::SeekReadsectorCheckSum(uint32_t sector) {
     return DataCheckSumJudge(kSectorSize);
 }
 
+uint32_t CS_FlashDataAcsr::SeekReadsector(uint32_t origin, uint32_t offset, uint32_t size, void* buffer,
+                                          uint32_t* sizeRead) {
+    if (buffer == nullptr || sizeRead == nullptr) return INT_ERCD_INVALID_PARAM;
+    uint32_t rc = ChangeSeekPoint(m_FileHandle, origin, static_cast<int32_t>(offset));
+    if (rc != 0) return rc;
+    return ReadSector(m_FileHandle, size, buffer, sizeRead);
+}
+
+uint32_t CS_FlashDataAcsr::SeekReadsectorCheckSum(uint32_t origin, uint32_t offset, uint32_t size, void* buffer,
+                                                  uint32_t* sizeRead) {
+    uint32_t rc = SeekReadsector(origin, offset, size, buffer, sizeRead);
+    if (rc != 0) return rc;
+    uint32_t n = *sizeRead < kSectorSize ? *sizeRead : kSectorSize;
+    std::memset(m_readBuffer, 0xFF, sizeof m_readBuffer);
+    std::memcpy(m_readBuffer, buffer, n);
+    return DataCheckSumJudge(n);
+}
+
 void CS_FlashDataAcsr::ClearDestSector() { std::memset(m_DestSector, 0, sizeof m_DestSector); }
 bool CS_FlashDataAcsr::DestSectorJudge(uint32_t sector) const {
     return sector < 768 && (m_DestSector[sector / 32] >> (sector % 32) & 1u) != 0;

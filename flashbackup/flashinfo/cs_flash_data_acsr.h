@@ -67,7 +67,11 @@ public:
     uint32_t GetStatus(uint32_t handle, uint16_t* state);
     uint32_t GetSectorInfo(uint32_t handle, FlashSectorInfo* info);
 
-    // Diagnostics.
+    // Diagnostics. Reads of size bytes at offset (from origin) of the open sector file; the
+    // checked read also wants them to start with a good record (0x2202 otherwise).
+    uint32_t SeekReadsector(uint32_t origin, uint32_t offset, uint32_t size, void* buffer, uint32_t* sizeRead);
+    uint32_t SeekReadsectorCheckSum(uint32_t origin, uint32_t offset, uint32_t size, void* buffer,
+                                    uint32_t* sizeRead);
     uint32_t GetReadAllData(const uint8_t* record, uint32_t length, uint8_t* markId, bool* transactionEnd,
                             uint8_t* cnt, uint32_t* putAllDataSize, uint16_t* putDataSize, uint8_t* continueFlag);
     static uint32_t CheckSumCalc(uint32_t length, const uint8_t* data, uint16_t* sum);

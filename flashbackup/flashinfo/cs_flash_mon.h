@@ -24,6 +24,8 @@ public:
     static void InstallConsole();
     static void RemoveConsole();
     static int FlashCmd(long argc, char** argv);
+    // The same sub-commands without the echo of the command word.
+    static int SetCmd(long argc, char** argv);
 
     static CS_FlashAcsr* m_pFlashAcsr[3];
     static CS_FlashDataAcsr* m_pFlashDataAcsr[3];

@@ -8,6 +8,13 @@
 //   avidx blocks FILE           (adds an extension entry with blocks 205h, 203h, 202h and 201h)
 //   avidx find PATTERN          ("F name sizeHi sizeLow creTime modTime" per file, then
 //                                "D name" per folder, as the library's find view gives them)
+//   avidx scan FILE DIR         (makes FILE when absent, list order mode 1; below the root's
+//                                folder a folder of stills for DIR's files, when it has any,
+//                                and one for each sub-folder of DIR, a still per file with the
+//                                find view's times, in creation-time order)
+//
+// dump ends with the tree: "entry ID kind K parent P created T" per entry reached from the
+// root through the link lists, parents first, children in list order.
 //
 // Further entry-area files are looked for beside FILE under their file ids. A failure
 // prints the library's result and exits with 1; a wrong command line exits with 2.
@@ -28,6 +35,7 @@ namespace {
 
 constexpr uint16_t kAvidxByteArrayTag = 308;
 constexpr uint32_t kAvidxFolderKind = 2;
+constexpr uint16_t kAvidxLinkListTag = 257;
 const qmf_AviSectionConfig kAvidxSection{1u << 20, 8};
 const qmf_AviAreaConfig kAvidxArea{256 * 1024, 4, 16};
 
@@ -55,7 +63,8 @@ int avidx_usage() {
                  "       avidx dump FILE\n"
                  "       avidx fill FILE N BYTES\n"
                  "       avidx blocks FILE\n"
-                 "       avidx find PATTERN\n");
+                 "       avidx find PATTERN\n"
+                 "       avidx scan FILE DIR\n");
     return 2;
 }
 
@@ -244,6 +253,34 @@ int avidx_blocks(const std::string& path) {
     return r == 0 ? 0 : avidx_fail("blocks", r);
 }
 
+// The entry and, parents first, the children of each of its link lists (tag 257) in list
+// order; an entry met twice is printed once.
+uint32_t avidx_tree(qmf_AviDb* db, qmf_AviEntryId e, std::vector<bool>& seen) {
+    uint32_t state = 0;
+    if (e == 0 || e >= seen.size() || seen[e] || qmf_AviDb_GetBlockState(db, e, &state) != 0 || state != 1) return 0;
+    seen[e] = true;
+    uint8_t kind = 0;
+    qmf_AviEntryId parent = 0;
+    uint32_t created = 0, subs = 0;
+    uint32_t r = qmf_AviEa_GetEntryKind(db, e, &kind);
+    if (r == 0) r = qmf_AviEa_GetParentEntry(db, e, &parent);
+    if (r == 0) r = qmf_AviEa_GetFolderCreationTime(db, e, &created);
+    if (r == 0) r = qmf_AviEa_GetSubRecordCount(db, e, &subs);
+    std::vector<qmf_AviSubRecordInfo> info(subs);
+    if (r == 0 && subs != 0) r = qmf_AviEa_GetSubRecordList(db, e, 0, subs, info.data());
+    if (r != 0) return r;
+    std::printf("entry %u kind %u parent %u created %u\n", e, kind, parent, created);
+    for (uint32_t s = 0; s < subs && r == 0; ++s) {
+        if (info[s].tag != kAvidxLinkListTag || info[s].payloadLength < 2) continue;
+        for (uint32_t at = 2; at + 4 <= info[s].payloadLength && r == 0; at += 4) {
+            uint8_t b[4];
+            r = qmf_AviEa_ReadSubRecord(db, e, s, at, 4, b);
+            if (r == 0) r = avidx_tree(db, uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3], seen);
+        }
+    }
+    return r;
+}
+
 int avidx_dump(const std::string& path) {
     AvidxFiles files;
     files.folder = std::filesystem::path(path).parent_path().string();
@@ -315,6 +352,10 @@ int avidx_dump(const std::string& path) {
         std::printf("\n");
         if (kind == kQmfAviExtensionEntryKind) avidx_dump_blocks(index, db, b);
     }
+    qmf_AviEntryId root = 0;
+    if (r == 0) r = qmf_AviDb_GetRootEntry(db, &root);
+    std::vector<bool> seen(blocks + 1u);
+    if (r == 0) r = avidx_tree(db, root, seen);
     qmf_AviApi_DeleteAVIndex(index);
     return r == 0 ? 0 : avidx_fail("entry", r);
 }
@@ -362,6 +403,81 @@ int avidx_find(const std::string& pattern) {
     return r == 0 ? 0 : avidx_fail("find", r);
 }
 
+struct AvidxFound {
+    std::string name;
+    std::vector<qmf_AviFs_FileInfo> files;
+};
+
+// The files of a folder of the medium through the find view.
+uint32_t avidx_files(const std::string& dir, std::vector<qmf_AviFs_FileInfo>* out) {
+    uint32_t found = 0;
+    qmf_AviFs_FileInfo info{};
+    qmf_AviFs_FindHandle h = nullptr;
+    uint32_t r = qmf_AviFs_FindFirstFile((dir + "/*").c_str(), &found, &info, &h);
+    while (r == 0 && found == 1) {
+        out->push_back(info);
+        r = qmf_AviFs_FindNextFile(h, &found, &info);
+    }
+    qmf_AviFs_FindClose(h);
+    return r;
+}
+
+// A folder of stills below the top folder, one still per file, in creation-time order as
+// the index's list order mode 1 keeps them.
+uint32_t avidx_add_folder(qmf_AviIndex* index, qmf_AviEntryId top, const std::vector<qmf_AviFs_FileInfo>& files) {
+    uint32_t created = 0xFFFFFFFFu;
+    for (const auto& f : files) created = f.fileCreTime < created ? f.fileCreTime : created;
+    if (files.empty()) created = 0;
+    qmf_AviEntryId folder = 0, e = 0;
+    uint32_t r = qmf_AviApi_AppendFolderEntry(index, top, created, kQmfAviHoldsStills, 0, kQmfAviNoUserCode, 1, &folder);
+    for (size_t i = 0; i < files.size() && r == 0; ++i)
+        r = qmf_AviApi_AppendStillContentEntry(index, folder, files[i].fileModTime, 0, files[i].fileCreTime,
+                                               files[i].fileModTime, 0, 0, kQmfAviNoUserCode, 1, &e);
+    return r;
+}
+
+int avidx_scan(const std::string& path, const std::string& dir) {
+    std::vector<qmf_AviFs_FileInfo> own;
+    std::vector<AvidxFound> subs;
+    uint32_t r = avidx_files(dir, &own), found = 0;
+    char name[kQmfAviFsNameSize];
+    qmf_AviFs_FindHandle h = nullptr;
+    if (r == 0) r = qmf_AviFs_FindFirstDirectory((dir + "/*").c_str(), &found, name, &h);
+    while (r == 0 && found == 1) {
+        subs.push_back({name, {}});
+        r = qmf_AviFs_FindNextDirectory(h, &found, name);
+    }
+    qmf_AviFs_FindClose(h);
+    for (auto& s : subs)
+        if (r == 0) r = avidx_files(dir + "/" + s.name, &s.files);
+    if (r != 0) return avidx_fail("find", r);
+
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        if (avidx_new(path, 0, nullptr) != 0) return 1;
+    }
+    AvidxFiles files;
+    files.folder = std::filesystem::path(path).parent_path().string();
+    qmf_AviIndex* index = nullptr;
+    qmf_AviDb* db = nullptr;
+    r = avidx_read(files, path, QMF_AVI_OPEN_UPDATE, &index, &db);
+    uint32_t mode = 0, count = 0;
+    if (r == 0) r = qmf_AviApi_GetListOrderMode(index, &mode);
+    if (r == 0 && mode != 1) r = qmf_AviApi_SetListOrderMode(index, 1);
+    qmf_AviEntryId root = 0, top = 0;
+    if (r == 0) r = qmf_AviApi_GetRootEntry(index, &root);
+    if (r == 0) r = qmf_AviApi_GetChildFolderCount(index, root, &count);
+    if (r == 0 && count != 0) r = qmf_AviApi_GetChildFolderList(index, root, 0, 1, &top);
+    if (r == 0 && count == 0)
+        r = qmf_AviApi_AppendFolderEntry(index, root, 0, kQmfAviHoldsFolders, 0, kQmfAviNoUserCode, 1, &top);
+    if (r == 0 && !own.empty()) r = avidx_add_folder(index, top, own);
+    for (const auto& s : subs)
+        if (r == 0) r = avidx_add_folder(index, top, s.files);
+    if (r == 0) r = qmf_AviApi_Flush(index);
+    if (index != nullptr) qmf_AviApi_DeleteAVIndex(index);
+    return r == 0 ? 0 : avidx_fail("scan", r);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -378,6 +494,11 @@ int main(int argc, char** argv) {
     else if (command == "dump" && argc == 3) status = avidx_dump(path);
     else if (command == "blocks" && argc == 3) status = avidx_blocks(path);
     else if (command == "find" && argc == 3) status = avidx_find(path);
+    else if (command == "scan" && argc == 4) {
+        std::string dir = std::filesystem::absolute(argv[3], ec).lexically_normal().string();
+        while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+        status = ec ? avidx_usage() : avidx_scan(path, dir);
+    }
     else if (command == "fill" && argc == 5 && avidx_number(argv[3], &n) && avidx_number(argv[4], &bytes))
         status = avidx_fill(path, n, bytes);
     else status = avidx_usage();

@@ -12,13 +12,11 @@ long g_aviFlashArgc = 0;
 std::string g_aviFlashWord;
 long g_aviAllLog[2] = {0, 0};
 
-int avi_test_idadd(long argc, char** argv) {
+int avi_test_flash(long argc, char** argv) {
     g_aviFlashArgc = argc;
-    g_aviFlashWord = argv[0];
+    g_aviFlashWord = argv[1];
     return 1;
 }
-
-const MonCmdTbl kAviTestFlashTable[] = {{"IDADD", avi_test_idadd, "IDADD [id]"}, {nullptr, nullptr, nullptr}};
 
 int avi_test_all_log(long count, long dataFlag) {
     g_aviAllLog[0] = count;
@@ -82,9 +80,9 @@ TEST(AviDscMonitor, TheAviCommandSetsLevelsAndReachesTheFlashCommands) {
     avi_run({"AVI", "FLASH", "IDADD", "1"});
     std::string without = testing::internal::GetCapturedStdout();
     EXPECT_EQ(without, "???\r\n");  // nothing handed in yet
-    AviDscMon::SetFlashMon(kAviTestFlashTable, avi_test_all_log);
+    AviDscMon::SetFlashMon(avi_test_flash, avi_test_all_log);
     avi_run({"AVI", "flash", "idadd", "1"});
-    EXPECT_EQ(g_aviFlashArgc, 2);
+    EXPECT_EQ(g_aviFlashArgc, 3);
     EXPECT_EQ(g_aviFlashWord, "idadd");
     avi_run({"AVI", "AllLog", "756", "1"});
     EXPECT_EQ(g_aviAllLog[0], 756);

@@ -74,7 +74,7 @@ inline uint32_t avi_fuzz_api(const uint8_t* data, size_t size, const std::string
         const uint8_t op = s.u8();
         const qmf_AviEntryId e = entries[s.u8() % entries.size()];
         const uint32_t n = s.u8() % 5;
-        switch (op % 17) {
+        switch (op % 20) {
             case 0: {
                 qmf_AviEntryId made = 0;
                 if (qmf_AviDb_CreateEntry(db, e, kinds[s.u8() % 4], 1, &made) == 0 && entries.size() < 64)
@@ -246,6 +246,75 @@ inline uint32_t avi_fuzz_api(const uint8_t* data, size_t size, const std::string
                 qmf_AviApi_GetIndexStringLength(index, s.u8(), &v);
                 qmf_AviApi_CreateCollectionRegistry(index, 1, &made);
                 qmf_AviApi_GetThumbnailAreaBlockCount(index, s.u8() % 3, &v);
+                break;
+            }
+            case 16: {  // the entry tree's creators
+                qmf_AviEntryId made = 0;
+                const uint32_t t = s.u32(), sel = s.u8() % 52, pos = (s.u8() & 7) == 0 ? kQmfAviAtEnd : s.u8() % 4;
+                uint32_t rr = 0;
+                switch (s.u8() % 8) {
+                    case 0:
+                        rr = qmf_AviApi_InsertFolderEntry(index, e, pos, t, sel, s.u8(), s.u16(), 1 + n, &made);
+                        break;
+                    case 1: rr = qmf_AviApi_AppendPlayListFolderEntry(index, e, t, sel, s.u16(), 1, &made); break;
+                    case 2: rr = qmf_AviApi_InsertMemberFolderEntry(index, e, pos, t, sel, s.u16(), 1, &made); break;
+                    case 3:
+                        rr = qmf_AviApi_InsertStillContentEntry(index, e, pos, t, s.u8(), s.u32(), t, 0, s.u8() % 2,
+                                                                s.u16(), 1 + n, &made);
+                        break;
+                    case 4:
+                        rr = qmf_AviApi_AppendMovieContentEntrySimple(index, e, t, s.u32(), t, 1, 2, 0, 1, &made);
+                        break;
+                    case 5: rr = qmf_AviApi_CreateBookmarkEntry(index, e, t, s.u32(), 0x7FFF, 1, &made); break;
+                    case 6: rr = qmf_AviApi_CreateExtensionEntry(index, e, t, kQmfAviNoUserCode, 1, &made); break;
+                    default: rr = qmf_AviApi_CreateContentSubList(index, e); break;
+                }
+                if (rr == 0 && made != 0 && entries.size() < 64) entries.push_back(made);
+                break;
+            }
+            case 17: {  // relations between two entries
+                const qmf_AviEntryId o = entries[s.u8() % entries.size()];
+                const uint32_t t = s.u32(), pos = s.u8() % 3;
+                switch (s.u8() % 10) {
+                    case 0: qmf_AviApi_InsertFolderMemberEntry(index, e, pos, t, o); break;
+                    case 1: qmf_AviApi_RemoveFolderMemberEntry(index, e, t, o); break;
+                    case 2: qmf_AviApi_InsertReferenceEntry(index, e, pos, o); break;
+                    case 3: qmf_AviApi_RemoveReferenceEntry(index, e, o); break;
+                    case 4: qmf_AviApi_InsertSubContentEntry(index, e, pos, o); break;
+                    case 5: qmf_AviApi_RemoveSubContentEntry(index, e, o); break;
+                    case 6: qmf_AviApi_InsertPlayListItemEntry(index, e, t, pos, o); break;
+                    case 7: qmf_AviApi_DeletePlayListItemEntryAt(index, e, t, pos); break;
+                    case 8: qmf_AviApi_MoveMemberFolderEntry(index, e, o, pos, t); break;
+                    default: qmf_AviApi_LinkContent(index, e, o, entries[s.u8() % entries.size()], s.u8() & 1); break;
+                }
+                break;
+            }
+            case 18: {  // coded items, texts, deletions
+                uint32_t present = 0, v = 0, f = 0;
+                const uint16_t text[] = {'a', 'b', 0};
+                const uint8_t kind = s.u8();
+                switch (s.u8() % 9) {
+                    case 0: qmf_AviApi_SetGroupItem5(index, e, kind, s.u16()); break;
+                    case 1: qmf_AviApi_GetGroupItem5(index, e, &present, &f, &v); break;
+                    case 2: qmf_AviApi_AddEntryByteSetValue(index, e, kind); break;
+                    case 3: qmf_AviApi_AddGroupIdSetValue(index, e, s.u32()); break;
+                    case 4: qmf_AviApi_SetEntryText(index, e, s.u16(), kind & 1, text); break;
+                    case 5: qmf_AviApi_InsertEntryCodedStringPart(index, e, s.u8(), n * 60, buffer); break;
+                    case 6:
+                        if (qmf_AviApi_DeleteStillContentEntry(index, e, s.u32()) == 0 ||
+                            qmf_AviApi_DeleteFolderEntry(index, e, 0) == 0 ||
+                            qmf_AviApi_DeleteBookmarkEntry(index, e) == 0 ||
+                            qmf_AviApi_DeleteExtensionEntry(index, e) == 0)
+                            for (auto& x : entries)
+                                if (x == e) x = 1;
+                        break;
+                    case 7: {
+                        const uint16_t values[5] = {s.u16(), 0, 0, 0, 0xFFFF};
+                        qmf_AviApi_SetPlayListFolderInfo(index, e, s.u32(), values);
+                        break;
+                    }
+                    default: qmf_AviApi_RemoveEntryByteSetValue(index, e, kind); break;
+                }
                 break;
             }
             default:

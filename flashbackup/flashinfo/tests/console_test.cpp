@@ -140,4 +140,155 @@ TEST_F(FlashConsole, TheMarkTestCommandsWriteTheirSequences) {
     EXPECT_EQ(a->CurMarkType(), MARK_NORMAL_IDLE);
 }
 
+// The journal's sector file driven by hand: framed writes, raw reads and the record dump.
+TEST_F(FlashConsole, TheSectorFileIsWrittenReadAndDumpedByHand) {
+    int rc = 1;
+    std::string out = Run({"getdata"}, &rc);
+    EXPECT_NE(out.find("m_pFlashDataAcsr NULL Error!!! "), std::string::npos) << out;
+    EXPECT_EQ(rc, 0);
+    Run({"IDADD", "1"});
+    out = Run({"getdata"}, &rc);
+    EXPECT_NE(out.find("FlashGetTotalDataSize Completed\r\n  GetTotalDataSize      35\r\n"), std::string::npos) << out;
+    out = Run({"writedata", "0102", "0"}, &rc);
+    EXPECT_NE(out.find("  Length -> 2\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("  writebuffer[1] 2\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("WriteData Completed"), std::string::npos) << out;
+    out = Run({"writedata", "A0B0C", "1"}, &rc);  // the unpaired last digit is not written
+    EXPECT_NE(out.find("  Length -> 2\r\n"), std::string::npos) << out;
+    out = Run({"getdata"});
+    EXPECT_NE(out.find("  GetTotalDataSize      39\r\n"), std::string::npos) << out;
+    out = Run({"readdata", "2", "2"}, &rc);  // the newest two bytes
+    EXPECT_NE(out.find("  ReadDataBuffer[0]-> 160\n  ReadDataBuffer[1]-> 176\n"), std::string::npos) << out;
+
+    const struct {
+        std::vector<std::string> words;
+        const char* text;
+    } refused[] = {
+        {{"writedata", "12G4"}, " Data include BadChar"},
+        {{"writedata", std::string(1026, '1')}, " Length Error [Length > 512]"},
+        {{"writedata", "1"}, " Length Error [Length < 1]"},
+        {{"WRITE", "1"}, " Length Error [Length < 2]"},
+        {{"READ", "600000"}, "LENGTH Error LENGTH > 524288 "},
+        {{"dump", "0", "600000"}, "offset size Error [offset]or[size] > FileSize "},
+        {{"GetSts", "1", "2"}, "csvc flash GetSts <Handle>"},
+        {{"SetWP"}, "csvc flash SetWP [WP] <Handle>  "},
+        {{"seekreadc", "1", "512"}, "CS_FlashAcsrReadData Error = [INT_ERCD_DATA_BROKEN(0x00002202)]"},
+    };
+    for (const auto& r : refused) {
+        out = Run(r.words, &rc);
+        EXPECT_NE(out.find(r.text), std::string::npos) << r.words[0] << ": " << out;
+        EXPECT_EQ(rc, 0) << r.words[0];
+    }
+    out = Run({"getdata"});
+    EXPECT_NE(out.find("  GetTotalDataSize      39\r\n"), std::string::npos) << "nothing written: " << out;
+
+    out = Run({"dump", "0", "16"}, &rc);
+    EXPECT_EQ(rc, 1);
+    EXPECT_NE(out.find("ReadData Completed\r\n\nDUMP DATA\n       1  2  3  4  5  6  7  8\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\n 02 : "), std::string::npos) << out;
+    EXPECT_NE(out.find("\n 03 : \n"), std::string::npos) << out;
+    out = Run({"seekread", "0", "3"}, &rc);
+    EXPECT_NE(out.find(" 01 : 02 01 01 "), std::string::npos) << out;  // id, closing flag, count
+    out = Run({"seekreadc", "0", "512"}, &rc);
+    EXPECT_EQ(rc, 1) << out;
+
+    out = Run({"sectorinfo"}, &rc);
+    EXPECT_EQ(rc, 1) << out;
+    EXPECT_NE(out.find("[CS_FLSH] Sector [2]"), std::string::npos) << out;
+    EXPECT_EQ(out.find("[CS_FLSH] Sector [3]"), std::string::npos) << out;
+    EXPECT_NE(out.find("[CS_FLSH] FlashDataAcsrPutAllDataSize  = 39\n[CS_FLSH] FlashDataAcsrPutDataSize     = 2\n"
+                       "[CS_FLSH] FlashDataAcsrContinuflg      = 0\n"),
+              std::string::npos)
+        << out;
+
+    out = Run({"GetSecLen"}, &rc);
+    EXPECT_NE(out.find("FlashGetSectorLength Completed\r\n  filelength      1536\r\n"), std::string::npos) << out;
+    out = Run({"GetSecInfo"}, &rc);
+    EXPECT_NE(out.find("  FBS_INFO->us_ValidDataSize    1536\r\n"), std::string::npos) << out;
+    out = Run({"2SectorWrite"}, &rc);
+    EXPECT_NE(out.find("2SectorWrite Completed"), std::string::npos) << out;
+    out = Run({"getdata"});
+    EXPECT_NE(out.find("  GetTotalDataSize      839\r\n"), std::string::npos) << out;
+}
+
+// A sector with a size field that does not fit shows no checksum; a file closed and deleted
+// by hand no longer reads until a new one is made.
+TEST_F(FlashConsole, ADamagedRecordAndAnEndedFileAreShownAsTheyAre) {
+    Run({"IDADD", "1"});
+    int rc = 0;
+    std::string out = Run({"WRITE", "0200000000007FFF" + std::string(1008, 'F')}, &rc);
+    EXPECT_NE(out.find("FlashWrite Completed"), std::string::npos) << out;
+    out = Run({"sectorinfo"}, &rc);
+    EXPECT_NE(out.find("[CS_FLSH] Sector [1]"), std::string::npos) << out;
+    EXPECT_NE(out.find("FlashDataAcsrPutDataSize     = 32767\n[CS_FLSH] FlashDataAcsrContinuflg      = 0\n"
+                       "[CS_FLSH] FlashDataAcsrCheckSum        = 0\n"),
+              std::string::npos)
+        << out;
+    out = Run({"end"}, &rc);
+    EXPECT_NE(out.find("FileEnd Completed"), std::string::npos) << out;
+    out = Run({"sectorinfo"}, &rc);  // the closed handle is refused by the store
+    EXPECT_NE(out.find("CS_FlashAcsrChangeSeekPoint Error = ["), std::string::npos) << out;
+    EXPECT_EQ(rc, 0);
+    out = Run({"alllog", "30", "0"}, &rc);  // stops at the slot whose sector does not read
+    EXPECT_EQ(rc, 0);
+    out = Run({"CREATE"}, &rc);
+    EXPECT_NE(out.find("FileCreate Completed"), std::string::npos) << out;
+    out = Run({"GetSecLen"}, &rc);
+    EXPECT_NE(out.find("  filelength      0\r\n"), std::string::npos) << out;
+}
+
+// The slot table, process tables and caches, and the logs of every slot.
+TEST_F(FlashConsole, TheSlotsProcessesAndCachesAreShown) {
+    int rc = 1;
+    std::string out = Run({}, &rc);
+    EXPECT_EQ(out, "FLASH : Few argument(s).\r\n");
+    EXPECT_EQ(rc, 0);
+    Run({"IDADD", "1"});
+    out = Run({"markcnt", "1"}, &rc);
+    EXPECT_EQ(out, "FLASH \r\ncsvc flash markcnt\r\n");
+    out = Run({"IDchange", "3"}, &rc);
+    EXPECT_NE(out.find(" There is not the FlashAcsr"), std::string::npos) << out;
+    EXPECT_EQ(CS_FlashMon::m_curFlashId, 0);
+    CS_FlashAcsr* a = CS_FlashMon::m_pFlashAcsr[0];
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->MarkUnmount(), 0u);
+    EXPECT_EQ(a->MarkAvcHdContentRecStart(1, 0, 0, 2, 0, 6, 1, 2, 3, 1), 0u);
+    out = Run({"procmgrinfo"}, &rc);
+    EXPECT_EQ(rc, 1) << out;
+    EXPECT_NE(out.find("ProcMgr[0]\n    ProcDataCnt = 0\nProcMgr[1]\n    ProcDataCnt = 1\n"
+                       "    MarkType = MARK_AVCHD_CONTENT_REC_START [0x"),
+              std::string::npos)
+        << out;
+
+    LastTCUBInfo tc = {1, 0x0000005B, 1, 0x12345678};
+    EXPECT_EQ(a->UpdateAvcHdLastTCUBInfoCache(&tc), 0u);
+    DifferenceDubbingInfo d{};
+    for (uint8_t i = 0; i < 64; ++i) d.avcHdDifferenceInfo.DubbingStartPoint[i] = i;
+    d.avcHdDifferenceInfo.RecOrder = 0x100000002ull;
+    EXPECT_EQ(a->UpdateDifferenceDubbingInfoCache(1, &d), 0u);
+    out = Run({"flashinfocache"}, &rc);
+    EXPECT_EQ(rc, 1);
+    EXPECT_NE(out.find("\n   GRecInfo:\n     avcHdContentCount:      0\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("     mp4Mpeg4ContentCount:   0\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("   avcHdTvSystem:        0x"), std::string::npos) << out;
+    EXPECT_NE(out.find("   mp4Mpeg4LoadState:    0x"), std::string::npos) << out;
+    EXPECT_NE(out.find("   DifferenceDubbingInfo No.1:\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("     RecOrder:           0x0000000100000002\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("     DubbingStartPoint:  0x000102030405060708090a0b0c0d0e0f\n"
+                       "                         0x101112131415161718191a1b1c1d1e1f\n"
+                       "                         0x202122232425262728292a2b2c2d2e2f\n"
+                       "                         0x303132333435363738393a3b3c3d3e3f\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("     lastFrameTC      :1,1,2,5,0,0,0,0,0,0,0,0,0,0\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("     lastFrameUB      :0x08,0x07,0x06,0x05,0x04,0x03,0x02,0x01\n"), std::string::npos) << out;
+
+    out = Run({"alllog", "30", "0"}, &rc);
+    EXPECT_EQ(rc, 1) << out;
+    EXPECT_NE(out.find("  1 :    ---> :     exist : HDD/FLASH/SSD :"), std::string::npos) << out;
+    EXPECT_NE(out.find("ProcMgr[2]"), std::string::npos) << out;
+    EXPECT_NE(out.find("FlashAcsrLayer DumpData Start"), std::string::npos) << out;
+    EXPECT_EQ(CS_FlashMon::m_curFlashId, 0);
+}
+
 }  // namespace flash_console_test

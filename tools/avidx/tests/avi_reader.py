@@ -169,6 +169,7 @@ def main(path):
         for i in range(count):
             blocks.append(source[start + i * block_size:start + (i + 1) * block_size])
     d = block_size - 14
+    tree = {}  # entry: (kind, parent, creation time, children of its link lists in order)
     for number, block in enumerate(blocks, start=1):
         if block[0] & 3 != 1:
             continue
@@ -179,17 +180,30 @@ def main(path):
         allocated, used_length, type_word, parent = struct.unpack_from(">IIHI", record, 0)
         kind = type_word & 0xFF
         fixed = {1: 76, 2: 16}.get(kind >> 4, 24)
-        tags, subs, at = [], {}, fixed
+        tags, subs, at, children = [], {}, fixed, []
         while at < used_length:
             length, tag = struct.unpack_from(">IH", record, at)
             if length < 6:
                 raise Damaged("sub-record of entry %d" % number)
             tags.append(str(tag))
             subs.setdefault(tag, record[at + 6:at + length])
+            if tag == 257:  # a link list: {code, 0} and the children's ids
+                children.extend(u32(record, p) for p in range(at + 8, at + length - 3, 4))
             at += length
+        tree[number] = (kind, parent, u32(record, 16), children)
         out.append("entry %d kind=%d parent=%d blocks=%d tags=%s" % (number, kind, parent, allocated // d, ",".join(tags)))
         if kind == 50:
             out.extend(extension_blocks(number, subs))
+    # The tree from the root (record 1's root id), parents first, children in list order.
+    seen, stack = set(), [u32(by_id[1], 24)]
+    while stack:
+        e = stack.pop()
+        if e in seen or e not in tree:
+            continue
+        seen.add(e)
+        kind, parent, created, children = tree[e]
+        out.append("entry %d kind %d parent %d created %d" % (e, kind, parent, created))
+        stack.extend(reversed(children))
     print("\n".join(out))
 
 

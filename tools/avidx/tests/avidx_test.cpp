@@ -205,3 +205,27 @@ TEST(Avidx, ExtensionBlocksReadTheSameByTheToolAndAnIndependentReader) {
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
     avidx_expect_same_reading(f);
 }
+
+TEST(Avidx, ScanListsAFoldersFilesInTimeOrderAsTheIndependentReaderFindsThem) {
+    AvidxScratch scratch("scan");
+    const std::string d = scratch.dir + "/DCIM/100TEST", f = scratch.dir + "/AVIN0001.INP";
+    std::string cmd = "mkdir -p '" + d + "'";
+    for (const char* file : {"A.JPG 1972-01-01 00:03:00", "B.JPG 1972-01-01 00:01:00", "C.JPG 1972-01-01 00:04:00",
+                             "D.JPG 1972-01-01 00:02:00"}) {
+        const std::string s = file;
+        cmd += " && touch -d '" + s.substr(6) + " UTC' '" + d + "/" + s.substr(0, 5) + "'";
+    }
+    ASSERT_EQ(avidx_run(cmd), 0);
+    std::string out;
+    ASSERT_EQ(avidx_run(avidx() + "scan " + f + " " + scratch.dir + "/DCIM", &out), 0) << out;
+    ASSERT_EQ(avidx_run(avidx() + "dump " + f, &out), 0) << out;
+    const size_t tree = out.find("entry 1 kind 1 parent 0 created 0\nentry 2 kind 2 parent 1 created 0\n"
+                                 "entry 3 kind 2 parent 2 created 60\n");
+    ASSERT_NE(tree, std::string::npos) << out;
+    std::string stills;
+    for (size_t at = out.find(" kind 18 parent 3 created ", tree); at != std::string::npos;
+         at = out.find(" kind 18 parent 3 created ", at + 1))
+        stills += out.substr(at + 26, out.find('\n', at) - at - 26) + ",";
+    EXPECT_EQ(stills, "60,120,180,240,") << out;
+    avidx_expect_same_reading(f);
+}
