@@ -83,8 +83,8 @@ MMgrGlobal::ErrCd FeaMediaAcsr::GetMMgr(UInt32 mmgrId, FeaMMgr** out) const {
 
 MMgrGlobal::ErrCd FeaMediaAcsr::GetMMgrIf(UInt32 index, MMgrIf** out) const {
     if (out == nullptr || index >= MMgrIf::kMaxMMgr) return MMgrGlobal::ER_INTERNAL;
-    MMgrIf* entry = MMgr::GetMMgrIf(index);
-    if (entry == nullptr) return MMgrGlobal::ER_INTERNAL;
+    MMgrIf* entry = nullptr;
+    if (!MMgr::GetMMgrIf(index, &entry) || entry == nullptr) return MMgrGlobal::ER_INTERNAL;
     *out = entry;
     return MMgrGlobal::ER_OK;
 }
