@@ -16,6 +16,7 @@
 #include "mpr/codec/movie_decoder_if.h"
 #include "mpr/codec/dmsg.h"
 #include "mpr/core/msm/msm_mcmd.h"
+#include "mpr/core/remcap/remcap_mon_lib.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/filter/thread_info.h"
 #include "mpr/filter/demux/base/base_demultiplex_filter.h"
@@ -155,6 +156,7 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     MMgr_Mcmd::Register();  // the managers' print switches, before any manager prints
     // The per-medium objects' consoles, before any media manager creates its objects.
     MsmMcmd::Init();
+    RemcapMonLib::Init();
     MMgrCtrl::Init();
     MprIfMcmd::Init();
     // Last: the codec's console and monitor, then the codec door, whose completion thread
