@@ -15,6 +15,8 @@
 #include "mpr/codec/codec_mcmd.h"
 #include "mpr/codec/movie_decoder_if.h"
 #include "mpr/codec/dmsg.h"
+#include "mpr/core/drivemonitor/drive_monitor_mcmd.h"
+#include "mpr/core/drivemonitor/look_ahead_cache.h"
 #include "mpr/core/msm/msm_mcmd.h"
 #include "mpr/core/remcap/remcap_mon_lib.h"
 #include "mpr/dfs/dfs_if.h"
@@ -157,6 +159,8 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     // The per-medium objects' consoles, before any media manager creates its objects.
     MsmMcmd::Init();
     RemcapMonLib::Init();
+    DriveMonitorMcmd::Init();
+    LookAheadCacheMcmd::Init();  // creates the cache's lock
     MMgrCtrl::Init();
     MprIfMcmd::Init();
     // Last: the codec's console and monitor, then the codec door, whose completion thread
