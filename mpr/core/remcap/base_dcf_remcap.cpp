@@ -8,7 +8,6 @@
 namespace {
 
 constexpr UInt32 kDirEntryBytes = 32;
-constexpr UInt32 kFolderFiles = 9999;
 
 UInt64 remcap_units(UInt64 bytes, UInt32 unit) { return (bytes + unit - 1) / unit; }
 
@@ -168,26 +167,15 @@ void BaseDcfRemcap::GetRemCap(RemainCapacityInfo* out, UInt32 calcType) {
     if (out != nullptr) InternalGetRemCap(out, calcType);
 }
 
-UInt32 BaseDcfRemcap::CountStills(UInt32 size) const {
-    const UInt32 unit = m_volumeInfo.bytesPerSector;
-    const UInt64 F = m_volumeInfo.freeSpaceSizeForStill;
-    const DcfDirState& st = m_dcfDirState;
-    if (unit == 0) return 0;
+UInt64 BaseDcfRemcap::CountInFolders(UInt64 A, UInt64 k, UInt32 entryBytes, UInt32 unit, const DcfDirState& st) {
     auto d = [unit](UInt64 bytes) { return remcap_units(bytes, unit); };
-    const UInt64 k = d(size);
-    if (k == 0) return 0;
-    UInt64 charge = st.isRootDir ? 0 : d(3 * kDirEntryBytes);
-    if (!st.isRootDir && charge >= F) return 0;
-    if (st.isRootDir && F == 0) return 0;
-    const UInt64 A = F - charge;
-
     // The current folder.
     UInt64 used = 0;
     UInt64 inCurrent = 0;
     if (st.isRecDir && st.recDirFileCnt != 0) {
         const UInt64 E = st.recDirEntryCnt;
-        const UInt64 base0 = d((E + 2) * kDirEntryBytes);
-        auto cost = [&](UInt64 j) { return j * k + d((E + j + 2) * kDirEntryBytes) - base0; };
+        const UInt64 base0 = d((E + 2) * entryBytes);
+        auto cost = [&](UInt64 j) { return j * k + d((E + j + 2) * entryBytes) - base0; };
         UInt64 e = A > base0 ? (A - base0) / k : 0;
         UInt64 s = (st.recDirFileCnt >= 251 && e >= 251) ? std::min<UInt64>(e, st.recDirFileCnt) - 250 : 0;
         inCurrent = s;
@@ -196,33 +184,44 @@ UInt32 BaseDcfRemcap::CountStills(UInt32 size) const {
             used = cost(j);
         }
     }
-
     // Full folders of 9999 stills each.
     const UInt64 R = st.rootDirEntryCnt;
-    const UInt64 base = (R == 0 && !st.isRootDir) ? 0 : d((R + 2) * kDirEntryBytes);
+    const UInt64 base = (R == 0 && !st.isRootDir) ? 0 : d((R + 2) * entryBytes);
     UInt64 M = 0;
     while (used < A) {
-        UInt64 total = used + kFolderFiles * k + d(10001ull * kDirEntryBytes) + d((R + 2 + M + 1) * kDirEntryBytes) - base;
+        UInt64 total = used + kFolderFiles * k + d(10001ull * entryBytes) + d((R + 2 + M + 1) * entryBytes) - base;
         if (total >= A) break;
         used = total;
         ++M;
     }
-
     // The last folder.
     UInt64 inLast = 0;
     if (used < A) {
-        const UInt64 base2 = (R + M == 0 && !st.isRootDir) ? 0 : d((R + M + 2) * kDirEntryBytes);
-        const UInt64 rootAfter = d((R + M + 3) * kDirEntryBytes);
+        const UInt64 base2 = (R + M == 0 && !st.isRootDir) ? 0 : d((R + M + 2) * entryBytes);
+        const UInt64 rootAfter = d((R + M + 3) * entryBytes);
         UInt64 e2 = A - used > base2 ? (A - used - base2) / k : 0;
         UInt64 s2 = e2 >= 251 ? e2 - 250 : 0;
         inLast = s2;
         for (UInt64 j = s2 + 1; j <= kFolderFiles; ++j) {
-            UInt64 c = used + j * k + d((j + 2) * kDirEntryBytes) + rootAfter;
+            UInt64 c = used + j * k + d((j + 2) * entryBytes) + rootAfter;
             if (c < base2 || c - base2 > A) break;
             inLast = j;
         }
     }
-    UInt64 count = inCurrent + kFolderFiles * M + inLast;
+    return inCurrent + kFolderFiles * M + inLast;
+}
+
+UInt32 BaseDcfRemcap::CountStills(UInt32 size) const {
+    const UInt32 unit = m_volumeInfo.bytesPerSector;
+    const UInt64 F = m_volumeInfo.freeSpaceSizeForStill;
+    const DcfDirState& st = m_dcfDirState;
+    if (unit == 0) return 0;
+    const UInt64 k = remcap_units(size, unit);
+    if (k == 0) return 0;
+    UInt64 charge = st.isRootDir ? 0 : remcap_units(3 * kDirEntryBytes, unit);
+    if (!st.isRootDir && charge >= F) return 0;
+    if (st.isRootDir && F == 0) return 0;
+    UInt64 count = CountInFolders(F - charge, k, kDirEntryBytes, unit, st);
     return count > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<UInt32>(count);
 }
 

@@ -119,6 +119,10 @@ public:
     // Remaining shots of one still of `size` bytes with the stored state (before the one
     // held back).
     UInt32 CountStills(UInt32 size) const;
+    // The stills of k units each that fit in A free units: the current folder, full folders
+    // of 9999, the last folder, with directory entries of entryBytes.
+    static UInt64 CountInFolders(UInt64 A, UInt64 k, UInt32 entryBytes, UInt32 unit, const DcfDirState& st);
+    static constexpr UInt32 kFolderFiles = 9999;
 
 protected:
     void Trace(UInt32 method) const;
