@@ -4,6 +4,8 @@
 
 #include "flashbackup/backuplib/backup_lib.h"
 #include "mpr/core/remcap/base_dcf_remcap.h"
+#include "mpr/core/remcap/dsc_mp4_remcap.h"
+#include "mpr/core/remcap/hdd_dcf_remcap.h"
 #include "mpr/utils/mpr_log.h"
 #include "mpr/utils/mpr_util_str.h"
 
@@ -66,6 +68,34 @@ BaseDcfRemcap* rc_current() {
     Int32 i = RemcapMonLib::m_currentRemcapIndex;
     if (i < 0 || i >= static_cast<Int32>(RemcapMonLib::kSlotNum)) return nullptr;
     return RemcapMonLib::m_remcap[i].remcap;
+}
+
+void rc_dec2(UInt32 v) {
+    if (v < 10) rc_put("0");
+    MonLib::PutDec(v);
+}
+
+void rc_unsupported(const char* label, BaseDcfRemcap* r) {
+    rc_put(label);
+    rc_put("Unsupported ( ");
+    rc_put(RemcapMonLib::ClassName(r->GetType()));
+    rc_line(" )");
+}
+
+const char* rc_app_format_name(UInt8 format) {
+    switch (format) {
+        case 0: return "DVD-VF";
+        case 1: return "DVD-VR";
+        case 2: return "DVD+Video";
+        case 11: return "DVD-Video";
+        case 12: return "Blank (RW)";
+        case 13: return "Blank (R)";
+        case 14: return "Only Still";
+        case 15: return "Program Loader FS";
+        case 20: return "HD-AVC";
+        case 30: return "M2PS";
+        default: return "Unknown";
+    }
 }
 
 void rc_head(BaseDcfRemcap* r, const char* operation) {
@@ -203,6 +233,31 @@ void RemcapMonLib::DumpRemCap(const RemainCapacityInfo* info) {
     if (!m_filterFlag[0] || info == nullptr) return;
     rc_put("[Remcap] ");
     rc_line("*** Remain Capacity ***");
+    static const char* const kModes[16] = {"FX      ", "FH      ", "FS      ", "XP      ", "HQ+     ", "HQ      ",
+                                           "SP      ", "LP      ", "FX_2CH  ", "FH_2CH  ", "FS_2CH  ", "XP_2CH  ",
+                                           "HQ+_2CH ", "HQ_2CH  ", "SP_2CH  ", "LP_2CH  "};
+    for (int part = 0; part < 2; ++part) {
+        rc_line(part == 0 ? "+ Movie Rec Remain" : "+ Movie Rec Total");
+        for (UInt32 m = 0; m < 16; ++m) {
+            UInt32 sec = part == 0 ? (m < 8 ? info->movieRecRemain[m] : info->movieRecRemain2ch[m - 8])
+                                   : (m < 8 ? info->movieRecTotal[m] : info->movieRecTotal2ch[m - 8]);
+            rc_put(part == 0 ? "| + for " : "| + ");
+            rc_put(kModes[m]);
+            rc_put(part == 0 ? "          : " : "              : ");
+            char field[16];
+            int used = 0;
+            for (UInt32 v = sec; v != 0 || used == 0; v /= 10) field[used++] = static_cast<char>('0' + v % 10);
+            for (int pad = used; pad < 4; ++pad) rc_put(" ");
+            while (used > 0) MonLib::PutChar(field[--used]);
+            rc_put(" (sec) [ ");
+            rc_dec2(sec / 3600);
+            rc_put(":");
+            rc_dec2(sec / 60 % 60);
+            rc_put(":");
+            rc_dec2(sec % 60);
+            rc_line(" ]");
+        }
+    }
     rc_put("+ Still Num. for PhotoMov : ");
     MonLib::PutDec(info->stillNumForPhotoMovie);
     rc_crlf();
@@ -322,6 +377,43 @@ int RemcapMcmd::View(long argc, char** argv) {
         }
         return 1;
     }
+    if (MprUtil_StrCaseCmp(argv[1], "DFSPARAM") == 0) {
+        if (r->GetType() != BaseDcfRemcap::DSC_MP4) {
+            rc_unsupported("DFS Remain Calc Parameters : ", r);
+            return 1;
+        }
+        UInt32 params[11] = {};
+        static_cast<DscMp4Remcap*>(r)->GetDfsRemainCalcParameters(params);
+        rc_line("*** DFS Remain Calc Parameters ***");
+        rc_put("+ Type                    : ");
+        if (params[0] == 0) rc_line("None Parameters");
+        else if (params[0] == 1) rc_line("UDF Metadata Partition");
+        else if (params[0] == 2) rc_line("UDF N-Write");
+        else if (params[0] == 4) rc_line("UDF +VR");
+        else {
+            rc_put("Undefined (");
+            MonLib::PutDec(params[0]);
+            rc_line(")");
+        }
+        return 1;
+    }
+    if (MprUtil_StrCaseCmp(argv[1], "APPFORMAT") == 0) {
+        if (r->GetType() != BaseDcfRemcap::HDD_DCF) {
+            rc_unsupported("", r);
+            return 1;
+        }
+        rc_put("Application Format : ");
+        rc_line(rc_app_format_name(static_cast<HddDcfRemcap*>(r)->GetAppFormat()));
+        return 1;
+    }
+    if (MprUtil_StrCaseCmp(argv[1], "RECMODE") == 0) {
+        rc_unsupported("Recording Mode : ", r);
+        return 1;
+    }
+    if (MprUtil_StrCaseCmp(argv[1], "AVCHD") == 0) {
+        rc_unsupported("AVCHD IFO Informatinon : ", r);
+        return 1;
+    }
     rc_line(": Illegal argument(s).");
     return 1;
 }
@@ -433,8 +525,51 @@ int RemcapMcmd::Api(long argc, char** argv) {
         RemcapMonLib::m_filterFlag[0] = false;
         r->GetRemCap(&info, calc);
         RemcapMonLib::m_filterFlag[0] = true;
+        if (calc == BaseDcfRemcap::CALC_ALL) {
+            RemcapMonLib::DumpRemCap(&info);
+            UInt8 format = type == BaseDcfRemcap::HDD_DCF ? static_cast<HddDcfRemcap*>(r)->GetAppFormat() : 0xFF;
+            if (format != 20 && format != 30) rc_line("Unknown AppFormat!!!!!!!!");
+            RemcapMonLib::m_filterFlag[0] = false;
+            r->GetRemCap(&info, BaseDcfRemcap::CALC_MOVIE_REC);
+            RemcapMonLib::m_filterFlag[0] = true;
+        }
         RemcapMonLib::DumpRemCap(&info);
         RemcapMonLib::m_filterFlag[0] = dump;
+        return 1;
+    }
+    if (MprUtil_StrCaseCmp(argv[1], "GTRCPDUB") == 0) {
+        rc_head(r, "GetRemCapForDubbing()");
+        if (type != BaseDcfRemcap::HDD_DCF) {
+            rc_line(": Failed");
+            return 1;
+        }
+        rc_crlf();
+        UInt64 bytes = 0;
+        static_cast<HddDcfRemcap*>(r)->GetRemCapForDubbing(&bytes);
+        rc_put("dubbingRemainCapacity(HIGH 32BIT) = [");
+        MonLib::PutHex(8, static_cast<UInt32>(bytes >> 32));
+        rc_line("]");
+        rc_put("dubbingRemainCapacity(LOW  32BIT) = [");
+        MonLib::PutHex(8, static_cast<UInt32>(bytes));
+        rc_line("]");
+        return 1;
+    }
+    if (MprUtil_StrCaseCmp(argv[1], "SETPLAYABLEPIECE") == 0) {
+        if (argc < 3) {
+            MonLib::PutFewArgs();
+            rc_crlf();
+            return 1;
+        }
+        UInt32 n = MprUtil_DecToInt(argv[2]);
+        rc_head(r, "SetPlayablePiece(");
+        MonLib::PutDec(n);
+        rc_put(")");
+        if (type != BaseDcfRemcap::HDD_DCF) {
+            rc_line(": Failed");
+            return 1;
+        }
+        rc_crlf();
+        static_cast<HddDcfRemcap*>(r)->SetPlayablePiece(n);
         return 1;
     }
     rc_line(": Illegal argument(s).");

@@ -5,6 +5,7 @@
 
 #include "flashbackup/backuplib/backup_lib.h"
 #include "mpr/core/remcap/dsc_mp4_remcap.h"
+#include "mpr/core/remcap/hdd_dcf_remcap.h"
 #include "mpr/core/remcap/remcap_mon_lib.h"
 #include "mpr/utils/tests/console_fixture.h"
 #include "platform/bkup/bkup.h"
@@ -66,6 +67,22 @@ TEST_F(RemcapConsole, ViewSetAndApi) {
     out = Run("REMCAP API GETREMCAP 2");
     EXPECT_NE(out.find("*** Remain Capacity ***"), std::string::npos) << out;
     EXPECT_NE(out.find("+ Cluster Size            : 2048"), std::string::npos) << out;
+}
+
+TEST_F(RemcapConsole, TheFatCalculatorsFormatAndDubbingFigure) {
+    auto hdd = std::make_unique<HddDcfRemcap>();
+    hdd->SetAppFormat(20);
+    std::string out = Run("REMCAP VIEW APPFORMAT");
+    EXPECT_NE(out.find("Application Format : HD-AVC"), std::string::npos) << out;
+    Run("REMCAP API SETVOLUMEINFO 16 65536 100000 1000 1000 1000");
+    out = Run("REMCAP API GTRCPDUB");
+    // 1,000 units of 64 KiB less the HD margin of 14,090,240 bytes.
+    EXPECT_NE(out.find("dubbingRemainCapacity(LOW  32BIT) = [03110000]"), std::string::npos) << out;
+    out = Run("REMCAP API GETREMCAP 0");
+    EXPECT_NE(out.find("| + for FX                :   18 (sec) [ 00:00:18 ]"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Unknown AppFormat"), std::string::npos) << out;
+    out = Run("REMCAP VIEW DFSPARAM");
+    EXPECT_NE(out.find("DFS Remain Calc Parameters : Unsupported ( HddDcfRemcap )"), std::string::npos) << out;
 }
 
 }  // namespace remcap_console_test
