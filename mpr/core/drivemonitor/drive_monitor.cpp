@@ -10,20 +10,44 @@
 PtrList<PhysicalDriveMonitor> LogicalDriveMonitor::m_physicalDriveMonitorPtrList;
 MprUtil_Lock* LogicalDriveMonitor::m_plockOfPhysicalDriveMonitorList = new MprUtil_Lock(false);
 
+namespace {
+
+// The counter locks the calling thread holds, with how often it took each: a monitor's
+// counting runs under its own lock and its physical monitor's, Close under its own twice.
+struct HeldLock {
+    const DriveMonitorLock* lock;
+    UInt32 depth;
+};
+constexpr UInt32 kHeldLockNum = 16;
+thread_local HeldLock t_heldLocks[kHeldLockNum];
+thread_local UInt32 t_heldLockNum = 0;
+
+HeldLock* dm_held(const DriveMonitorLock* lock) {
+    for (UInt32 i = 0; i < t_heldLockNum; ++i) {
+        if (t_heldLocks[i].lock == lock) return &t_heldLocks[i];
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 void DriveMonitorLock::lock() {
-    std::thread::id self = std::this_thread::get_id();
-    if (m_owner.load() == self) {
-        ++m_depth;
+    if (HeldLock* h = dm_held(this)) {
+        ++h->depth;
         return;
     }
     m_mutex.lock();
-    m_owner.store(self);
-    m_depth = 1;
+    if (t_heldLockNum < kHeldLockNum) t_heldLocks[t_heldLockNum++] = HeldLock{this, 1};
 }
 
 void DriveMonitorLock::unlock() {
-    if (--m_depth != 0) return;
-    m_owner.store(std::thread::id());
+    HeldLock* h = dm_held(this);
+    if (h == nullptr) {
+        m_mutex.unlock();  // taken beyond the table's depth: never re-entered
+        return;
+    }
+    if (--h->depth != 0) return;
+    *h = t_heldLocks[--t_heldLockNum];
     m_mutex.unlock();
 }
 

@@ -8,9 +8,6 @@
 // without state of its own: it only counts.
 #pragma once
 
-#include <atomic>
-#include <thread>
-
 #include "mpr/utils/mpr_types.h"
 #include "platform/sys/sys.h"
 
@@ -73,8 +70,6 @@ public:
 
 private:
     sys::Mutex m_mutex;
-    std::atomic<std::thread::id> m_owner{};
-    UInt32 m_depth = 0;
 };
 
 class DriveMonitor {

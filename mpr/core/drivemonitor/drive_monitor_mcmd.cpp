@@ -1,7 +1,6 @@
 #include "mpr/core/drivemonitor/drive_monitor_mcmd.h"
 
 #include <cstdint>
-#include <thread>
 
 #include "mpr/utils/mpr_util_lock.h"
 #include "mpr/utils/mpr_util_str.h"
@@ -121,7 +120,7 @@ void dm_test_dvd_events(void* pointer, UInt32 event, void* data) {
     dm_out().PutStr("ID:");
     dm_out().PutDecSp(static_cast<UInt32>(reinterpret_cast<uintptr_t>(pointer)));
     dm_out().PutStr("TID:");
-    dm_out().PutHexSp(8, static_cast<UInt32>(std::hash<std::thread::id>()(std::this_thread::get_id())));
+    dm_out().PutHexSp(8, dm_address(sys::thread_self()));
     dm_out().PutStr("Event:DVDDRIVEEVENTS");
     if (event == 1 && data != nullptr) {
         const UInt8* b = static_cast<const UInt8*>(data);
