@@ -12,6 +12,7 @@
 #include "flashbackup/store/flash_lib.h"
 #include "mpr/codec/dmsg.h"
 #include "mpr/utils/mpr_log.h"
+#include "mpr/utils/mpr_util_lock.h"
 #include "mpr/utils/mpr_util_str.h"
 #include "mpr/utils/stop_watch.h"
 
@@ -1477,6 +1478,35 @@ void lt2(long, char**) {
     con_fs_common(true);
 }
 
+void lt7(long, char**) {
+    Mcmd::MCmdPrintLn("[DFB]FlashLib::DebugLocalTest7 start ");
+    for (UInt32 h = 1; h < kFbsHandleNum; ++h) FlashLib::CloseSector(h);
+    DvdFlashBackupLib::DeleteSector(0, 0, FBS_ID_NO_CHECK);
+    UInt32 handle = 0;
+    UInt32 rc = FlashLib::CreateSector(0x50, FBS_REMOVAL, &handle);
+    int line = 0;
+    if (rc != 0) {
+        line = 5274;
+    } else {
+        MprUtil_SleepMs(2000);
+        MprUtil_StopWatchRecord watch{};
+        MprUtil_StopWatchStart(&watch);
+        for (int i = 0; i < 1000; ++i) rc = FlashLib::WaitDeleteSector();
+        MprUtil_StopWatchStop(&watch);
+        Mcmd::MCmdPrintLn("[DFB]GetSectorInfo 100000times interval[%uusecond]", MprUtil_StopWatchElapsed(&watch, 2));
+        if (rc != 0) {
+            Mcmd::MCmdPrintLn("[DFB]FlashLib::DebugLocalTest7 GetSectorInfo err[%d(%s)]line[%d]", static_cast<int>(rc),
+                              Mcmd::GetErrorName(static_cast<int>(rc)), 0);
+            line = 5287;
+        } else {
+            rc = FlashLib::CloseSector(handle);
+            if (rc != 0) line = 5291;
+        }
+    }
+    Mcmd::MCmdPrintLn("[DFB]FlashLib::DebugLocalTest7 end  err[%d(%s)]line[%d]", static_cast<int>(rc), Mcmd::GetErrorName(static_cast<int>(rc)),
+                      line);
+}
+
 void lt8(long, char**) {
     Mcmd::MCmdPrintLn("DebugLocalTest8::IsFlashAllCleared ret=%s", FlashLib::IsFlashAllCleared() != 0 ? "true" : "false");
 }
@@ -1490,7 +1520,7 @@ int con_lt(long argc, char** argv) {
     for (long i = 0; i < argc; ++i) Mcmd::MCmdPrint("%s ", argv[i]);
     if (argc < 2) return 1;
     using LocalTest = void (*)(long, char**);
-    static const LocalTest kTests[] = {lt1, lt2, nullptr, nullptr, nullptr, nullptr, nullptr, lt8, lt9};
+    static const LocalTest kTests[] = {lt1, lt2, nullptr, nullptr, nullptr, nullptr, lt7, lt8, lt9};
     UInt32 n = MprUtil_DecToInt(argv[1]);
     if (n >= 1 && n <= 9 && kTests[n - 1] != nullptr) kTests[n - 1](argc - 2, argv + 2);
     else Mcmd::MCmdPrintLn("not found cmd[%u]", n);

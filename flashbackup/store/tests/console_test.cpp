@@ -155,6 +155,7 @@ TEST_F(DfbConsole, RecordEditsFileDumpAndLocalTestsInSequence) {
         {"FLT DFB MCmd ON", "MON>", nullptr},
         {"DFB lt 2", "[DFB]FlashLib::OpenSector success! result resultHandle[", nullptr},
         {"DFB sclr 0", "[DFB] all sector deleted", [] { return DFCM(DFB::m_ctrlInfo).GetFileType(0) == 0xFFFFFFFFu; }},
+        {"DFB lt 7", "[DFB]FlashLib::DebugLocalTest7 end  err[0(FBS_OK)]line[0]", nullptr},
     };
     for (const Row& row : rows) {
         std::string out = Run(row.line);
