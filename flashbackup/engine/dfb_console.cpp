@@ -1478,6 +1478,76 @@ void lt2(long, char**) {
     con_fs_common(true);
 }
 
+// Read speed: seven blocks written, then 6-byte reads at every packet step of the data size,
+// with the console quiet in between.
+void lt3(long argc, char** argv) {
+    if (argc < 2 || MprUtil_DecToInt(argv[1]) == 0) {
+        // A packet size of 0 would never step past the data.
+        Mcmd::MCmdPrintLn("[DFB]dfb lt 3 [read data size] [read packet size]");
+        return;
+    }
+    UInt32 size = MprUtil_DecToInt(argv[0]);
+    const UInt32 packet = MprUtil_DecToInt(argv[1]);
+    if (size > 0x15000) {
+        size = kLtMaxLength;
+        Mcmd::MCmdPrintLn("[DFB]read data size resize to %u", size);
+    }
+    const bool saved = Mcmd::m_mCmdFlg;
+    auto say = [saved](const char* call, int rc, UInt32 at, const char* what) {
+        Mcmd::m_mCmdFlg = saved;
+        Mcmd::MCmdPrintLn("[DFB]%s err!:err code[%d(%s)]%s[%u]", call, rc, Mcmd::GetErrorName(rc), what, at);
+        Mcmd::m_mCmdFlg = false;
+    };
+    Mcmd::m_mCmdFlg = false;
+    const UInt32 blockSize = static_cast<UInt32>(DFB::m_blockSize);
+    UInt8* buffer = new (std::nothrow) UInt8[blockSize];
+    int handle = 0, id = 0;
+    int rc = FBS_OK;
+    if (buffer == nullptr) {
+        Mcmd::m_mCmdFlg = saved;
+        Mcmd::MCmdPrintLn("[DFB]malloc failed");
+        return;
+    }
+    std::memset(buffer, 0, blockSize);
+    rc = DvdFlashBackupLib::CreateSector(1, FBS_ID_NO_CHECK, kLtBaseSize, kLtMaxLength, &handle, &id);
+    for (int b = 0; b < 7 && rc == FBS_OK; ++b) {
+        UInt32 done = 0;
+        rc = DvdFlashBackupLib::AddSectorData(handle, blockSize, buffer, &done);
+    }
+    if (rc == FBS_OK) rc = DvdFlashBackupLib::ChangeSectorToValid(handle);
+    if (rc == FBS_OK) rc = DvdFlashBackupLib::CloseSector(handle);
+    if (rc == FBS_OK) rc = DvdFlashBackupLib::OpenSector(1, 2, FBS_ID_NO_CHECK, &handle);
+    if (rc != FBS_OK) say("DvdFlashBackupLib", rc, 0, "step");
+    MprUtil_StopWatchRecord watch{};
+    MprUtil_StopWatchStart(&watch);
+    UInt32 loop = 0;
+    for (UInt32 p = packet; rc == FBS_OK && size > 0; p += packet, ++loop) {
+        UInt8 head[6];
+        UInt32 got = 0;
+        FlashSectorInfo info{};
+        UInt32 r = FlashLib::ReadSector(static_cast<UInt32>(handle), sizeof head, head, &got);
+        if (r != 0) {
+            say("FlashLib::ReadSector", static_cast<int>(r), loop, "loop");
+            break;
+        }
+        r = FlashLib::GetSectorInfo(static_cast<UInt32>(handle), &info);
+        if (r != 0) {
+            say("FlashLib::GetSectorInfo", static_cast<int>(r), loop, "loop");
+            break;
+        }
+        r = FlashLib::ChangeSeekPoint(static_cast<UInt32>(handle), 0, static_cast<Int32>(p));
+        if (r != 0) {
+            say("FlashLib::ChangeSeekPoint", static_cast<int>(r), p, "point");
+            break;
+        }
+        if (p >= size) break;
+    }
+    MprUtil_StopWatchStop(&watch);
+    Mcmd::m_mCmdFlg = saved;
+    Mcmd::MCmdPrintLn("[DFB]-length[%u]time[%uusecond]", 7 * blockSize, MprUtil_StopWatchElapsed(&watch, 2));
+    delete[] buffer;
+}
+
 void lt7(long, char**) {
     Mcmd::MCmdPrintLn("[DFB]FlashLib::DebugLocalTest7 start ");
     for (UInt32 h = 1; h < kFbsHandleNum; ++h) FlashLib::CloseSector(h);
@@ -1520,7 +1590,7 @@ int con_lt(long argc, char** argv) {
     for (long i = 0; i < argc; ++i) Mcmd::MCmdPrint("%s ", argv[i]);
     if (argc < 2) return 1;
     using LocalTest = void (*)(long, char**);
-    static const LocalTest kTests[] = {lt1, lt2, nullptr, nullptr, nullptr, nullptr, lt7, lt8, lt9};
+    static const LocalTest kTests[] = {lt1, lt2, lt3, nullptr, nullptr, nullptr, lt7, lt8, lt9};
     UInt32 n = MprUtil_DecToInt(argv[1]);
     if (n >= 1 && n <= 9 && kTests[n - 1] != nullptr) kTests[n - 1](argc - 2, argv + 2);
     else Mcmd::MCmdPrintLn("not found cmd[%u]", n);
