@@ -1548,6 +1548,70 @@ void lt3(long argc, char** argv) {
     delete[] buffer;
 }
 
+// Write packs: appends of odd lengths with and without start points and the pack cache,
+// around a change to valid. The file stays open.
+void lt6(long, char**) {
+    Mcmd::MCmdPrintLn("[DFB]FlashLib::DebugLocalTest6 start ");
+    UInt8* buffer = new (std::nothrow) UInt8[kFbsRecordSize];
+    if (buffer == nullptr) {
+        Mcmd::MCmdPrintLn("[DFB]p_srcBuffer malloc failed");
+        return;
+    }
+    std::memset(buffer, 0xAA, kFbsRecordSize);
+    for (UInt32 h = 1; h < kFbsHandleNum; ++h) FlashLib::CloseSector(h);
+    DFB::DeleteSector(0, 0, FBS_ID_CHECK);
+    UInt32 handle = 0;
+    UInt32 rc = FlashLib::CreateSector(0x50, FBS_REMOVAL, &handle);
+    if (rc != 0) {
+        Mcmd::MCmdPrintLn("[DFB]FlashLib::DebugLocalTest6 FBS_UDF file create failed. ");
+        delete[] buffer;
+        return;
+    }
+    Mcmd::MCmdPrintLn("[DFB]FlashLib::DebugLocalTest6 maked file On UDF [READY] ");
+    UInt32 done = 0, start = 0;
+    auto fail = [](const char* stage, UInt32 code) {
+        Mcmd::MCmdPrintLn("[DFB]FlashLib::DebugLocalTest6 %s failed. :err code[%d(%s)]", stage, static_cast<int>(code),
+                          Mcmd::GetErrorName(static_cast<int>(code)));
+    };
+    // The first three forms; a failure ends this stage.
+    do {
+        Mcmd::MCmdPrintLn("[DFB]FlashLib::AddSectorData(handle,100,p_buffer,&resultLength,&startPoint);");
+        if ((rc = FlashLib::AddSectorData(handle, 100, buffer, &done, &start)) != 0) break;
+        Mcmd::MCmdPrintLn("[DFB]handle[%u]:writeLength[%d]:resultLength[%u]:startPoint[%u]", handle, 100, done, start);
+        Mcmd::MCmdPrintLn("[DFB]FlashLib::AddSectorData(handle,120,p_buffer,&resultLength);");
+        if ((rc = FlashLib::AddSectorData(handle, 120, buffer, &done)) != 0) break;
+        Mcmd::MCmdPrintLn("[DFB]handle[%u]:writeLength[%d]:resultLength[%u]", handle, 120, done);
+        Mcmd::MCmdPrintLn("[DFB]FlashLib::AddSectorData(handle,140,p_buffer,&resultLength,true);");
+        if ((rc = FlashLib::AddSectorData(handle, 140, buffer, &done, static_cast<UInt8>(1))) != 0) break;
+        Mcmd::MCmdPrintLn("[DFB]handle[%u]:writeLength[%d]:resultLength[%u]", handle, 140, done);
+    } while (false);
+    if (rc != 0) fail("FBS_UDF file create", rc);
+    Mcmd::MCmdPrintLn("[DFB]FlashLib::AddSectorData(handle,160,p_buffer,&resultLength,&startPoint,false);");
+    rc = FlashLib::AddSectorData(handle, 160, buffer, &done, &start, static_cast<UInt8>(0));
+    if (rc != 0) fail("4th AddSectorData", rc);
+    else Mcmd::MCmdPrintLn("[DFB]handle[%u]:writeLength[%d]:resultLength[%u]startPoint[%u]", handle, 160, done, start);
+    auto loop = [&](int times, UInt32 length, UInt8 pack) {
+        for (int i = 0; i < times; ++i) {
+            UInt32 r = FlashLib::AddSectorData(handle, length, buffer, &done, &start, pack);
+            if (r != 0) {
+                fail("loop AddSectorData", r);
+                return;
+            }
+            Mcmd::MCmdPrintLn("[DFB]handle[%u]:writeLength[%u]:resultLength[%u]startPoint[%u]", handle, length, done, start);
+        }
+    };
+    loop(7, 110, 0);
+    rc = FlashLib::ChangeSectorToValid(handle);
+    Mcmd::MCmdPrintLn("[DFB]FlashLib::DebugLocalTest6 ChangeSectorToValid!. :err code[%d(%s)]", static_cast<int>(rc),
+                      Mcmd::GetErrorName(static_cast<int>(rc)));
+    loop(7, 110, 0);
+    Mcmd::MCmdPrintLn("[DFB]FlashLib::DebugLocalTest6 Cache ON!!!!1!!!!!!1!1!");
+    loop(7, 100, 1);
+    Mcmd::MCmdPrintLn("[DFB]FlashLib::DebugLocalTest6 Cache OFF!!!!1!!!!!!1!1!");
+    loop(2, 500, 0);
+    delete[] buffer;
+}
+
 void lt7(long, char**) {
     Mcmd::MCmdPrintLn("[DFB]FlashLib::DebugLocalTest7 start ");
     for (UInt32 h = 1; h < kFbsHandleNum; ++h) FlashLib::CloseSector(h);
@@ -1590,7 +1654,7 @@ int con_lt(long argc, char** argv) {
     for (long i = 0; i < argc; ++i) Mcmd::MCmdPrint("%s ", argv[i]);
     if (argc < 2) return 1;
     using LocalTest = void (*)(long, char**);
-    static const LocalTest kTests[] = {lt1, lt2, lt3, nullptr, nullptr, nullptr, lt7, lt8, lt9};
+    static const LocalTest kTests[] = {lt1, lt2, lt3, nullptr, nullptr, lt6, lt7, lt8, lt9};
     UInt32 n = MprUtil_DecToInt(argv[1]);
     if (n >= 1 && n <= 9 && kTests[n - 1] != nullptr) kTests[n - 1](argc - 2, argv + 2);
     else Mcmd::MCmdPrintLn("not found cmd[%u]", n);

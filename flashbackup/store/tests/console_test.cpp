@@ -156,6 +156,10 @@ TEST_F(DfbConsole, RecordEditsFileDumpAndLocalTestsInSequence) {
         {"DFB lt 2", "[DFB]FlashLib::OpenSector success! result resultHandle[", nullptr},
         {"DFB sclr 0", "[DFB] all sector deleted", [] { return DFCM(DFB::m_ctrlInfo).GetFileType(0) == 0xFFFFFFFFu; }},
         {"DFB lt 7", "[DFB]FlashLib::DebugLocalTest7 end  err[0(FBS_OK)]line[0]", nullptr},
+        {"DFB lt 6", "[DFB]FlashLib::DebugLocalTest6 ChangeSectorToValid!. :err code[0(FBS_OK)]", [] {
+             UInt32 n = 0;
+             return FlashLib::GetSectorLength(1, &n) == 0 && n >= 100 + 120 + 140 + 160 + 14 * 110 + 7 * 100 + 2 * 500;  // all of it landed
+         }},
         {"DFB lt 3 100000 4096", "[DFB]read data size resize to 903168", nullptr},
         {"DFB lt 3 100000 4096", "[DFB]-length[903168]time[", nullptr},
         {"DFB lt 3 100 0", "[DFB]dfb lt 3 [read data size] [read packet size]", nullptr},
