@@ -1,5 +1,6 @@
 // The "DFB" console: inspection of the engine's state, single API calls and the fault
 // injection switches.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -11,6 +12,7 @@
 #include "flashbackup/store/flash_lib.h"
 #include "mpr/codec/dmsg.h"
 #include "mpr/utils/mpr_log.h"
+#include "mpr/utils/mpr_util_lock.h"
 #include "mpr/utils/mpr_util_str.h"
 #include "mpr/utils/stop_watch.h"
 
@@ -1005,9 +1007,666 @@ int con_cip(long argc, char** argv) {
 
 }  // namespace
 
+namespace {
+
+// ---- record edits, file dumps and test data ------------------------------------------------------
+
+bool con_single_id(UInt32 type) {
+    int row = Mcmd::FindFileTypeIndex(static_cast<Int32>(type), nullptr);
+    return row < 29 && Mcmd::fileTypeDebugStrList[row].singleId != 0;
+}
+
+// The file-info entry a console edit works on: the type's current file for a single-ID type,
+// else file id 0. Prints why when there is none.
+bool con_edit_target(const DFCM& cm, UInt32 type, const char* lost, int* fileInfo) {
+    int entry = 0;
+    if (cm.FindFileTypeIndexFromFileType(type, &entry) != FBS_OK) {
+        Mcmd::MCmdPrintLn("[DFB]invalid filetype or ID");
+        return false;
+    }
+    int id = con_single_id(type) ? cm.GetCurrentFileId(entry) : 0;
+    if (id > 1) {
+        Mcmd::MCmdPrintLn("%s", lost);
+        return false;
+    }
+    *fileInfo = DFCM::FileInfoIndexOf(entry, id);
+    return true;
+}
+
+void con_type_echo(UInt32 type) { Mcmd::MCmdPrintLn(":fileType(%s)", Mcmd::GetFileTypeName(static_cast<Int32>(type), -1)); }
+
+void con_fill_dummy(UInt8* buffer, UInt32 size) {
+    for (UInt32 i = 0; i < size; ++i) buffer[i] = static_cast<UInt8>(std::rand());
+    std::memset(buffer, 0xFF, size < 6 ? size : 6);
+}
+
+int con_asw(long argc, char** argv) {
+    if (con_refuse_uninit()) return 0;
+    if (argc < 3) {
+        Mcmd::MCmdPrintLn("Aggressive Sector Write:asw [blockNo] [sectorNo]");
+        return 0;
+    }
+    Mcmd::MCmdPrintLn("%s %s %s", argv[0], argv[1], argv[2]);
+    UInt32 block = MprUtil_DecToInt(argv[1]);
+    UInt32 sector = MprUtil_DecToInt(argv[2]);
+    const UInt32 blocks = static_cast<UInt32>(DFB::m_dataBufferBlockNum + 2);
+    const UInt32 sectors = static_cast<UInt32>(DFB::m_sectorCountInBlock);
+    if (block >= blocks || sector >= sectors) {
+        Mcmd::MCmdPrintLn("[DFB]blockNo[%u] or sectorNo[%u] is out of range", block, sector);
+        Mcmd::MCmdPrintLn("[DFB]right range blockNo[00-%02u]sectorNo[000-%03u]", blocks - 1, sectors - 1);
+        return 0;
+    }
+    const UInt32 size = static_cast<UInt32>(DFB::m_sectorSize);
+    UInt8* buffer = new (std::nothrow) UInt8[size];
+    if (buffer == nullptr) {
+        Mcmd::MCmdPrintLn("[DFB]malloc failed.");
+        return 1;
+    }
+    con_fill_dummy(buffer, size);
+    UInt32 written = 0;
+    DFB::Lock();
+    int rc = DFA::FlashWriteAddress(block * static_cast<UInt32>(DFB::m_blockSize) + sector * size, buffer, size, &written);
+    DFB::InvalidateReadCache();
+    DFB::Unlock();
+    if (rc != FBS_OK) Mcmd::MCmdPrintLn("[DFB]flash write failed[%s]", Mcmd::GetErrorName(rc));
+    delete[] buffer;
+    return 1;
+}
+
+void con_valid_data_line(int f) {
+    char fvdsIndex[12];
+    std::snprintf(fvdsIndex, sizeof fvdsIndex, "%d", f);
+    char name[] = "fvds";
+    char* args[] = {name, fvdsIndex};
+    con_fvds(2, args);
+}
+
+int con_afp(long argc, char** argv) {
+    if (con_refuse_uninit()) return 0;
+    if (argc < 2) {
+        Mcmd::MCmdPrintLn("Dispay A File Parameters from file handle:afp [fileHandle]");
+        return 0;
+    }
+    Mcmd::MCmdPrintLn("%s %s", argv[0], argv[1]);
+    int handle = static_cast<int>(MprUtil_DecToInt(argv[1]));
+    if (DFB::CheckHandle(handle) != FBS_OK) {
+        Mcmd::MCmdPrintLn("[DFB]fileHandle invalid![%d]", handle);
+        return 0;
+    }
+    UInt8 record[kFbsRecordSize];
+    std::memcpy(record, DFB::m_ctrlInfo, kFbsRecordSize);
+    DFCM cm(record);
+    int f = DFB::m_handleMgr[handle].fileInfoIndex;
+    int t = DFCM::FileTypeIndexOf(f);
+    if (cm.GetFileType(t) == 0xFFFFFFFFu) {
+        Mcmd::MCmdPrintLn("[DFB]not definition FileTypes");
+        return 1;
+    }
+    Mcmd::MCmdPrintLn("FileTypeIndex[%d]writingID[%d]baseBlockNum[%d]maxBlockNum[%d]", t, cm.GetCurrentFileId(t), cm.GetBaseSize(t),
+                      cm.GetMaxLength(t));
+    Mcmd::MCmdPrintLn("[DFB]const blocks");
+    Mcmd::MCmdPrintLn("[DFB]--fileInfo--");
+    for (int id = 0; id < 2; ++id) {
+        int g = DFCM::FileInfoIndexOf(t, id);
+        if (cm.GetTopBlock(g) == 0xFF) continue;
+        Mcmd::MCmdPrint("TopBlock[%d]fileStatus[%d]fileError[%d]const blocks", cm.GetTopBlock(g), cm.GetFileStatus(g), cm.GetFileErrorCode(g));
+        UInt8 list[8];
+        if (cm.GetFileConstBlockList(g, list) == FBS_OK) {
+            for (int k = 0; k < list[0]; ++k) Mcmd::MCmdPrint("[%d]", list[1 + k]);
+        }
+        Mcmd::MCmdPrintLn("%s", "");
+    }
+    Mcmd::MCmdPrintLn("fullBlockNum[%d]freeBlockNum[%d]", cm.GetDataBlockNum(), cm.GetFreeBlockNum());
+    con_valid_data_line(f);
+    return 1;
+}
+
+int con_fd(long argc, char** argv) {
+    if (con_refuse_uninit()) return 0;
+    if (argc < 4) {
+        Mcmd::MCmdPrintLn("Display file dump:fd [fileType[Hex]] [start address[Dec]] [display length[Dec]]");
+        Mcmd::PrintFileTypeList();
+        return 0;
+    }
+    Mcmd::MCmdPrintLn("%s %s %s %s", argv[0], argv[1], argv[2], argv[3]);
+    UInt32 type = MprUtil_HexToInt(argv[1]);
+    con_type_echo(type);
+    UInt8 record[kFbsRecordSize];
+    std::memcpy(record, DFB::m_ctrlInfo, kFbsRecordSize);
+    DFCM cm(record);
+    int entry = 0;
+    if (cm.FindFileTypeIndexFromFileType(type, &entry) != FBS_OK) {
+        Mcmd::MCmdPrintLn("[DFB] file type not found");
+        return 1;
+    }
+    if (cm.GetCurrentFileId(entry) > 1) {
+        Mcmd::MCmdPrintLn("[DFB]invalid file type");
+        return 1;
+    }
+    int id = 0;
+    if (con_single_id(type)) {
+        Mcmd::MCmdPrintLn("UDF or FSYS or CSVC select");
+        id = cm.GetCurrentFileId(entry);
+    } else {
+        Mcmd::MCmdPrintLn("not UDF or FSYS or CSVC select");
+    }
+    int f = DFCM::FileInfoIndexOf(entry, id);
+    UInt8 list[8];
+    if (cm.GetTopBlock(f) == 0xFF || cm.GetFileConstBlockList(f, list) != FBS_OK || list[0] == 0) {
+        Mcmd::MCmdPrintLn("[DFB]invalid fileID");
+        return 1;
+    }
+    const UInt32 blockSize = static_cast<UInt32>(DFB::m_blockSize);
+    const UInt32 sectorSize = static_cast<UInt32>(DFB::m_sectorSize);
+    const UInt32 extent = list[0] * blockSize;
+    UInt32 start = MprUtil_HexToInt(argv[2]);
+    UInt32 length = MprUtil_DecToInt(argv[3]);
+    if (start >= extent) {
+        Mcmd::MCmdPrintLn("[DFB]start address range[0] to [%u]", extent - 1);
+        return 1;
+    }
+    if (length > extent - start) length = extent - start;
+    UInt32 flashAddress = (list[1 + start / blockSize] + 2u) * blockSize + start % blockSize;
+    Mcmd::MCmdPrintLn("[DFB]start Address [%u] dump length [%u] file max Length [%u] address on flash [%u]", start, length, extent,
+                      flashAddress);
+    UInt32 offset = start;
+    while (length > 0) {
+        UInt32 inSector = offset % sectorSize;
+        UInt32 piece = sectorSize - inSector < length ? sectorSize - inSector : length;
+        UInt32 address = (list[1 + offset / blockSize] + 2u) * blockSize + (offset % blockSize - inSector);
+        UInt32 got = 0;
+        std::memset(Mcmd::m_readBuffer, 0, sizeof Mcmd::m_readBuffer);
+        DFA::FlashReadAddress(address, Mcmd::m_readBuffer, sectorSize, &got);
+        if (Mcmd::mp_monCtrl != nullptr && Mcmd::m_mCmdFlg) Mcmd::mp_monCtrl->Dump(offset, Mcmd::m_readBuffer + inSector, piece, true);
+        offset += piece;
+        length -= piece;
+    }
+    return 1;
+}
+
+int con_sclr(long argc, char** argv) {
+    if (con_refuse_uninit()) return 0;
+    if (argc < 2) {
+        Mcmd::MCmdPrintLn("[DFB]:sclr [fileType(Hex)]");
+        Mcmd::PrintFileTypeList();
+        return 0;
+    }
+    Mcmd::MCmdPrintLn("%s %s", argv[0], argv[1]);
+    UInt32 type = MprUtil_HexToInt(argv[1]);
+    con_type_echo(type);
+    if (type == 0) {
+        for (UInt32 h = 0; h < 48; ++h) FlashLib::CloseSector(h);
+        UInt8 record[kFbsRecordSize];
+        std::memcpy(record, DFB::m_ctrlInfo, kFbsRecordSize);
+        DFCM cm(record);
+        for (int f = 0; f < kFbsFileInfos; ++f) {
+            UInt32 t = cm.GetFileType(DFCM::FileTypeIndexOf(f));
+            if (t == 0xFFFFFFFFu) continue;
+            DvdFlashBackupLib::DeleteSector(t, static_cast<UInt32>(DFCM::FileIdOf(f)), FBS_ID_CHECK);
+        }
+        Mcmd::MCmdPrintLn("[DFB] all sector deleted");
+        return 1;
+    }
+    UInt8 record[kFbsRecordSize];
+    std::memcpy(record, DFB::m_ctrlInfo, kFbsRecordSize);
+    DFCM cm(record);
+    int f = 0;
+    if (!con_edit_target(cm, type, "[DFB]add sector clear failed:file name lost", &f)) return 1;
+    for (int h = 1; h < kFbsHandleNum; ++h) {
+        if (DFB::m_handleMgr[h].fileInfoIndex == f) DvdFlashBackupLib::CloseSector(h);
+    }
+    bool single = con_single_id(type);
+    int rc = DvdFlashBackupLib::DeleteSector(type, static_cast<UInt32>(DFCM::FileIdOf(f)), single ? FBS_ID_NO_CHECK : FBS_ID_CHECK);
+    if (rc == FBS_OK) rc = DvdFlashBackupLib::WaitDeleteSector();
+    if (rc == FBS_OK) Mcmd::MCmdPrintLn("[DFB] a sector deleted");
+    else Mcmd::MCmdPrintLn("[DFB]delete failed[%s(%d)]", Mcmd::GetErrorName(rc), rc);
+    return 1;
+}
+
+int con_sss(long argc, char** argv) {
+    if (con_refuse_uninit()) return 0;
+    struct Word {
+        const char* word;
+        UInt8 status;
+    };
+    static const Word kWords[] = {{"READY", 2}, {"VALID", 3}, {"MOVE", 4}};
+    const Word* word = nullptr;
+    for (const Word& w : kWords) {
+        if (argc >= 3 && MprUtil_StrNCaseCmp(argv[2], w.word, 5) == 0) word = &w;
+    }
+    if (word == nullptr) {
+        Mcmd::MCmdPrintLn("[DFB]:sss [fileType(Hex)] [status]");
+        Mcmd::PrintFileTypeList();
+        Mcmd::MCmdPrintLn("[DFB]:status select list [\"READY\"or\"VALID\"or\"MOVE\"]");
+        return 0;
+    }
+    Mcmd::MCmdPrintLn("%s %s", argv[0], argv[1]);
+    UInt32 type = MprUtil_HexToInt(argv[1]);
+    con_type_echo(type);
+    DFB::Lock();
+    std::memcpy(Mcmd::m_ctrlInfo, DFB::m_ctrlInfo, kFbsRecordSize);
+    DFCM cm(Mcmd::m_ctrlInfo);
+    int f = 0;
+    if (!con_edit_target(cm, type, "[DFB]invalid filetype or ID", &f)) {
+        DFB::Unlock();
+        return 1;
+    }
+    if (cm.GetTopBlock(f) == 0xFF) {
+        DFB::Unlock();
+        Mcmd::MCmdPrintLn("[DFB]not found sector");
+        return 1;
+    }
+    cm.SetFileStatus(f, word->status);
+    Mcmd::MCmdPrintLn("[DFB] sector status set");
+    int rc = DFB::CtrlInfoUpdate(Mcmd::m_ctrlInfo);
+    DFB::Unlock();
+    if (rc != FBS_OK) Mcmd::MCmdPrintLn("[DFB]DebugSetSectorStatus control information update failed![%s]", Mcmd::GetErrorName(rc));
+    return 1;
+}
+
+// "apd" (padding, with a length) and "add" (512 bytes of dummy data).
+int con_append(long argc, char** argv, bool padding) {
+    if (con_refuse_uninit()) return 0;
+    const char* what = padding ? "add padding data" : "add dummy data";
+    if (argc < (padding ? 3 : 2)) {
+        if (padding) Mcmd::MCmdPrintLn("[DFB]:add padding data:apd [fileType(Hex)] [length]");
+        else Mcmd::MCmdPrintLn("[DFB]:add dummy data:apd [fileType(Hex)]");
+        Mcmd::PrintFileTypeList();
+        return 0;
+    }
+    if (padding) Mcmd::MCmdPrintLn("%s %s %s", argv[0], argv[1], argv[2]);
+    else Mcmd::MCmdPrintLn("%s %s", argv[0], argv[1]);
+    UInt32 type = MprUtil_HexToInt(argv[1]);
+    con_type_echo(type);
+    UInt8 record[kFbsRecordSize];
+    std::memcpy(record, DFB::m_ctrlInfo, kFbsRecordSize);
+    DFCM cm(record);
+    char lost[64];
+    std::snprintf(lost, sizeof lost, "[DFB]%s failed:file name lost", what);
+    int f = 0;
+    if (!con_edit_target(cm, type, lost, &f)) return 1;
+    int handle = 0;
+    for (int h = 1; h < 48 && handle == 0; ++h) {
+        if (DFB::m_handleMgr[h].fileInfoIndex == f) handle = h;
+    }
+    if (handle == 0) {
+        Mcmd::MCmdPrintLn("[DFB] cannot find handle ");
+        return 1;
+    }
+    UInt32 written = 0;
+    UInt32 rc = 0;
+    if (padding) {
+        rc = FlashLib::DebugAddPaddingData(static_cast<UInt32>(handle), MprUtil_DecToInt(argv[2]), &written);
+    } else {
+        UInt8 data[kFbsRecordSize];
+        con_fill_dummy(data, sizeof data);
+        rc = FlashLib::AddSectorData(static_cast<UInt32>(handle), sizeof data, data, &written, static_cast<UInt8>(0));
+    }
+    if (rc != 0) Mcmd::MCmdPrintLn("[DFB]%s failed[%d(%s)]rl[%u]", what, static_cast<int>(rc), Mcmd::GetErrorName(static_cast<int>(rc)), written);
+    return 1;
+}
+
+int con_apd(long argc, char** argv) { return con_append(argc, argv, true); }
+int con_add(long argc, char** argv) { return con_append(argc, argv, false); }
+
+// "sbs" (the 2-bit state) and "sbuc" (the 6-bit use count) of one block entry or of all 78.
+int con_set_block(long argc, char** argv, bool status) {
+    const char* title = status ? "Set BlockStatus" : "Set BlockUseCount";
+    DFB::Lock();
+    std::memcpy(Mcmd::m_ctrlInfo, DFB::m_ctrlInfo, kFbsRecordSize);
+    DFB::Unlock();
+    if (argc < 3) {
+        if (status) Mcmd::MCmdPrintLn("Set BlockStatus:cisd [blockNo] [count]");
+        else Mcmd::MCmdPrintLn("Set BlockUseCount:sbuc [blocNo] [count]");
+        return 0;
+    }
+    Mcmd::MCmdPrintLn("%s %s %s", argv[0], argv[1], argv[2]);
+    UInt32 block = MprUtil_DecToInt(argv[1]);
+    UInt32 value = MprUtil_DecToInt(argv[2]);
+    if (value > 63) {
+        Mcmd::MCmdPrintLn("%s:invalid count(0 to %d)", title, 63);
+        return 0;
+    }
+    if (block > 77 && block != 256) {
+        Mcmd::MCmdPrintLn("%s:invalid block no.(0 to %d | 256=all)", title, 77);
+        return 0;
+    }
+    DFB::Lock();
+    std::memcpy(Mcmd::m_ctrlInfo, DFB::m_ctrlInfo, kFbsRecordSize);
+    DFCM cm(Mcmd::m_ctrlInfo);
+    const int first = block == 256 ? 0 : static_cast<int>(block);
+    const int last = block == 256 ? 77 : static_cast<int>(block);
+    for (int d = first; d <= last; ++d) {
+        if (status) cm.SetBlockStatus(d, static_cast<UInt8>(value & 3));
+        else cm.SetBlockUseCount(d, static_cast<UInt8>(value));
+    }
+    int rc = DFB::CtrlInfoUpdate(Mcmd::m_ctrlInfo);
+    DFB::Unlock();
+    if (rc != FBS_OK) {
+        Mcmd::MCmdPrintLn("[DFB]%s control information update failed![%s]", status ? "SetBlockStatus" : "SetBlockUseCount",
+                          Mcmd::GetErrorName(rc));
+    }
+    return 1;
+}
+
+int con_sbs(long argc, char** argv) { return con_set_block(argc, argv, true); }
+int con_sbuc(long argc, char** argv) { return con_set_block(argc, argv, false); }
+
+}  // namespace
+
+namespace {
+
+// ---- lt: the local tests -----------------------------------------------------------------------
+
+void lt_err(const char* call, int rc) { Mcmd::MCmdPrintLn("[DFB]%s err!:err code[%d(%s)]", call, rc, Mcmd::GetErrorName(rc)); }
+
+bool lt_info(int handle) {
+    Mcmd::MCmdPrintLn("[DFB]call DvdFlashBackupLib::GetSectorInfo(resultHandle,&resultInfo);");
+    DfbSectorInfo info{};
+    int rc = DvdFlashBackupLib::GetSectorInfo(handle, &info);
+    if (rc != FBS_OK) {
+        lt_err("DvdFlashBackupLib::GetSectorInfo", rc);
+        return false;
+    }
+    Mcmd::MCmdPrintLn("[DFB]GetSectorInfo success! result Info");
+    Mcmd::MCmdPrintLn("[DFB]writeErrorFlag[%d(%s)]fileType[%d(%s)]fileId[%d]status[%d(%s)]", static_cast<int>(info.writeErrorFlag),
+                      Mcmd::GetFileErrorName(info.writeErrorFlag), static_cast<int>(info.fileType),
+                      Mcmd::GetFileTypeName(info.fileType, info.fileId), static_cast<int>(info.fileId), static_cast<int>(info.status),
+                      Mcmd::GetFileStatusName(info.status));
+    Mcmd::MCmdPrintLn("[DFB]validDataSize[%d(%x)]freeDataSize[%d(%x)]currentSeekPoint[%d]", static_cast<int>(info.validDataSize),
+                      static_cast<unsigned>(info.validDataSize), static_cast<int>(info.freeDataSize),
+                      static_cast<unsigned>(info.freeDataSize), static_cast<int>(info.currentSeekPoint));
+    return true;
+}
+
+constexpr UInt32 kLtBaseSize = 0x1F800;
+constexpr UInt32 kLtMaxLength = 0xDC800;
+
+bool lt1_pass(UInt8* buffer) {
+    Mcmd::MCmdPrintLn("[DFB]call DvdFlashBackupLib::CreateSector(1,FBS_ID_NO_CHECK,126k,882k,&resultHandle,&resultFileID);");
+    int handle = 0, id = 0;
+    int rc = DvdFlashBackupLib::CreateSector(1, FBS_ID_NO_CHECK, kLtBaseSize, kLtMaxLength, &handle, &id);
+    if (rc != FBS_OK) {
+        lt_err("DvdFlashBackupLib::CreateSector", rc);
+        return false;
+    }
+    Mcmd::MCmdPrintLn("[DFB]CreateSector success! result resultHandle[%d]resultFileID[%d]", handle, id);
+    if (!lt_info(handle)) return false;
+    Mcmd::MCmdPrintLn("[DFB]call DvdFlashBackupLib::AddSectorData(resultHandle,p_buffer,500,&resultLength);");
+    std::memset(buffer, 0xAB, 500);
+    UInt32 length = 0;
+    rc = DvdFlashBackupLib::AddSectorData(handle, 500, buffer, &length);
+    if (rc != FBS_OK) {
+        lt_err("DvdFlashBackupLib::AddSectorData", rc);
+        return false;
+    }
+    Mcmd::MCmdPrintLn("[DFB]AddSectorData success! result resultLength[%u]", length);
+    if (!lt_info(handle)) return false;
+    Mcmd::MCmdPrintLn("[DFB]call DvdFlashBackupLib::ChangeSectorStatus(resultHandle,&resultStatus);");
+    int status = 0;
+    rc = DvdFlashBackupLib::ChangeSectorStatus(handle, &status);
+    if (rc != FBS_OK) {
+        lt_err("DvdFlashBackupLib::ChangeSectorStatus", rc);
+        return false;
+    }
+    Mcmd::MCmdPrintLn("[DFB]ChangeSectorStatus success! result resultStatus[%d(%s)]", status, Mcmd::GetFileStatusName(status));
+    Mcmd::MCmdPrintLn("[DFB]call DvdFlashBackupLib::CloseSector(resultHandle);");
+    rc = DvdFlashBackupLib::CloseSector(handle);
+    if (rc != FBS_OK) {
+        lt_err("DvdFlashBackupLib::CloseSector", rc);
+        return false;
+    }
+    Mcmd::MCmdPrintLn("[DFB]CloseSector success! result non");
+    Mcmd::MCmdPrintLn("[DFB]call DvdFlashBackupLib::DeleteSector(1,0,FBS_ID_NO_CHECK);");
+    rc = DvdFlashBackupLib::DeleteSector(1, 0, FBS_ID_NO_CHECK);
+    if (rc != FBS_OK) {
+        lt_err("DvdFlashBackupLib::DeleteSector", rc);
+        return false;
+    }
+    Mcmd::MCmdPrintLn("[DFB]DeleteSector success! result non");
+    return true;
+}
+
+void lt1(long, char**) {
+    Mcmd::MCmdPrintLn("[DFB]local test 1 ");
+    UInt8* buffer = new (std::nothrow) UInt8[2048];
+    if (buffer == nullptr) {
+        Mcmd::MCmdPrintLn("[DFB]malloc error(2048)");
+        return;
+    }
+    for (int loop = 0; loop < 24; ++loop) {
+        Mcmd::MCmdPrintLn("[DFB]------test loop %d", loop);
+        if (!lt1_pass(buffer)) break;
+    }
+    delete[] buffer;
+}
+
+void lt2(long, char**) {
+    Mcmd::MCmdPrintLn("[DFB]local test 2 ");
+    con_fs_common(true);
+    UInt32 first = 0, second = 0;
+    Mcmd::MCmdPrintLn("[DFB]FlashLib::CreateSector(FBS_UDF,FBS_REMOVAL,&resultHandle);");
+    UInt32 rc = FlashLib::CreateSector(0x50, FBS_REMOVAL, &first);
+    if (rc != 0) return lt_err("FlashLib::CreateSector", static_cast<int>(rc));
+    con_fs_common(true);
+    rc = FlashLib::ChangeSectorToValid(first);
+    if (rc != 0) return lt_err("FlashLib::ChangeSectorToValid", static_cast<int>(rc));
+    con_fs_common(true);
+    Mcmd::MCmdPrintLn("[DFB]FlashLib::CreateSector(FBS_UDF,FBS_REMOVAL,&resultHandle);");
+    lt_err("FlashLib::CreateSector", static_cast<int>(FlashLib::CreateSector(0x50, FBS_REMOVAL, &second)));
+    con_fs_common(true);
+    rc = FlashLib::CloseSector(first);
+    if (rc != 0) return lt_err("FlashLib::CloseSector", static_cast<int>(rc));
+    con_fs_common(true);
+    rc = FlashLib::DeleteSector(0x50);
+    if (rc != 0) return lt_err("FlashLib::DeleteSector", static_cast<int>(rc));
+    con_fs_common(true);
+    Mcmd::MCmdPrintLn("[DFB]FlashLib::CreateSector(FBS_UDF,FBS_REMOVAL,&resultHandle);");
+    rc = FlashLib::CreateSector(0x50, FBS_REMOVAL, &first);
+    if (rc != 0) return lt_err("FlashLib::CreateSector", static_cast<int>(rc));
+    con_fs_common(true);
+    rc = FlashLib::ChangeSectorToValid(first);
+    if (rc != 0) return lt_err("FlashLib::ChangeSectorToValid", static_cast<int>(rc));
+    con_fs_common(true);
+    rc = FlashLib::CloseSector(first);
+    if (rc != 0) return lt_err("FlashLib::CloseSector", static_cast<int>(rc));
+    con_fs_common(true);
+    Mcmd::MCmdPrintLn("[DFB]FlashLib::OpenSector(FBS_UDF,FBS_FIX,&resultHandle);");
+    rc = FlashLib::OpenSector32(0x50, FBS_FIX, &first);
+    if (rc != 0) return lt_err("FlashLib::OpenSector", static_cast<int>(rc));
+    Mcmd::MCmdPrintLn("[DFB]FlashLib::OpenSector success! result resultHandle[%u]", first);
+    con_fs_common(true);
+}
+
+// Read speed: seven blocks written, then 6-byte reads at every packet step of the data size,
+// with the console quiet in between.
+void lt3(long argc, char** argv) {
+    if (argc < 2 || MprUtil_DecToInt(argv[1]) == 0) {
+        // A packet size of 0 would never step past the data.
+        Mcmd::MCmdPrintLn("[DFB]dfb lt 3 [read data size] [read packet size]");
+        return;
+    }
+    UInt32 size = MprUtil_DecToInt(argv[0]);
+    const UInt32 packet = MprUtil_DecToInt(argv[1]);
+    if (size > 0x15000) {
+        size = kLtMaxLength;
+        Mcmd::MCmdPrintLn("[DFB]read data size resize to %u", size);
+    }
+    const bool saved = Mcmd::m_mCmdFlg;
+    auto say = [saved](const char* call, int rc, UInt32 at, const char* what) {
+        Mcmd::m_mCmdFlg = saved;
+        Mcmd::MCmdPrintLn("[DFB]%s err!:err code[%d(%s)]%s[%u]", call, rc, Mcmd::GetErrorName(rc), what, at);
+        Mcmd::m_mCmdFlg = false;
+    };
+    Mcmd::m_mCmdFlg = false;
+    const UInt32 blockSize = static_cast<UInt32>(DFB::m_blockSize);
+    UInt8* buffer = new (std::nothrow) UInt8[blockSize];
+    int handle = 0, id = 0;
+    int rc = FBS_OK;
+    if (buffer == nullptr) {
+        Mcmd::m_mCmdFlg = saved;
+        Mcmd::MCmdPrintLn("[DFB]malloc failed");
+        return;
+    }
+    std::memset(buffer, 0, blockSize);
+    rc = DvdFlashBackupLib::CreateSector(1, FBS_ID_NO_CHECK, kLtBaseSize, kLtMaxLength, &handle, &id);
+    for (int b = 0; b < 7 && rc == FBS_OK; ++b) {
+        UInt32 done = 0;
+        rc = DvdFlashBackupLib::AddSectorData(handle, blockSize, buffer, &done);
+    }
+    if (rc == FBS_OK) rc = DvdFlashBackupLib::ChangeSectorToValid(handle);
+    if (rc == FBS_OK) rc = DvdFlashBackupLib::CloseSector(handle);
+    if (rc == FBS_OK) rc = DvdFlashBackupLib::OpenSector(1, 2, FBS_ID_NO_CHECK, &handle);
+    if (rc != FBS_OK) say("DvdFlashBackupLib", rc, 0, "step");
+    MprUtil_StopWatchRecord watch{};
+    MprUtil_StopWatchStart(&watch);
+    UInt32 loop = 0;
+    for (UInt32 p = packet; rc == FBS_OK && size > 0; p += packet, ++loop) {
+        UInt8 head[6];
+        UInt32 got = 0;
+        FlashSectorInfo info{};
+        UInt32 r = FlashLib::ReadSector(static_cast<UInt32>(handle), sizeof head, head, &got);
+        if (r != 0) {
+            say("FlashLib::ReadSector", static_cast<int>(r), loop, "loop");
+            break;
+        }
+        r = FlashLib::GetSectorInfo(static_cast<UInt32>(handle), &info);
+        if (r != 0) {
+            say("FlashLib::GetSectorInfo", static_cast<int>(r), loop, "loop");
+            break;
+        }
+        r = FlashLib::ChangeSeekPoint(static_cast<UInt32>(handle), 0, static_cast<Int32>(p));
+        if (r != 0) {
+            say("FlashLib::ChangeSeekPoint", static_cast<int>(r), p, "point");
+            break;
+        }
+        if (p >= size) break;
+    }
+    MprUtil_StopWatchStop(&watch);
+    Mcmd::m_mCmdFlg = saved;
+    Mcmd::MCmdPrintLn("[DFB]-length[%u]time[%uusecond]", 7 * blockSize, MprUtil_StopWatchElapsed(&watch, 2));
+    delete[] buffer;
+}
+
+// Write packs: appends of odd lengths with and without start points and the pack cache,
+// around a change to valid. The file stays open.
+void lt6(long, char**) {
+    Mcmd::MCmdPrintLn("[DFB]FlashLib::DebugLocalTest6 start ");
+    UInt8* buffer = new (std::nothrow) UInt8[kFbsRecordSize];
+    if (buffer == nullptr) {
+        Mcmd::MCmdPrintLn("[DFB]p_srcBuffer malloc failed");
+        return;
+    }
+    std::memset(buffer, 0xAA, kFbsRecordSize);
+    for (UInt32 h = 1; h < kFbsHandleNum; ++h) FlashLib::CloseSector(h);
+    DFB::DeleteSector(0, 0, FBS_ID_CHECK);
+    UInt32 handle = 0;
+    UInt32 rc = FlashLib::CreateSector(0x50, FBS_REMOVAL, &handle);
+    if (rc != 0) {
+        Mcmd::MCmdPrintLn("[DFB]FlashLib::DebugLocalTest6 FBS_UDF file create failed. ");
+        delete[] buffer;
+        return;
+    }
+    Mcmd::MCmdPrintLn("[DFB]FlashLib::DebugLocalTest6 maked file On UDF [READY] ");
+    UInt32 done = 0, start = 0;
+    auto fail = [](const char* stage, UInt32 code) {
+        Mcmd::MCmdPrintLn("[DFB]FlashLib::DebugLocalTest6 %s failed. :err code[%d(%s)]", stage, static_cast<int>(code),
+                          Mcmd::GetErrorName(static_cast<int>(code)));
+    };
+    // The first three forms; a failure ends this stage.
+    do {
+        Mcmd::MCmdPrintLn("[DFB]FlashLib::AddSectorData(handle,100,p_buffer,&resultLength,&startPoint);");
+        if ((rc = FlashLib::AddSectorData(handle, 100, buffer, &done, &start)) != 0) break;
+        Mcmd::MCmdPrintLn("[DFB]handle[%u]:writeLength[%d]:resultLength[%u]:startPoint[%u]", handle, 100, done, start);
+        Mcmd::MCmdPrintLn("[DFB]FlashLib::AddSectorData(handle,120,p_buffer,&resultLength);");
+        if ((rc = FlashLib::AddSectorData(handle, 120, buffer, &done)) != 0) break;
+        Mcmd::MCmdPrintLn("[DFB]handle[%u]:writeLength[%d]:resultLength[%u]", handle, 120, done);
+        Mcmd::MCmdPrintLn("[DFB]FlashLib::AddSectorData(handle,140,p_buffer,&resultLength,true);");
+        if ((rc = FlashLib::AddSectorData(handle, 140, buffer, &done, static_cast<UInt8>(1))) != 0) break;
+        Mcmd::MCmdPrintLn("[DFB]handle[%u]:writeLength[%d]:resultLength[%u]", handle, 140, done);
+    } while (false);
+    if (rc != 0) fail("FBS_UDF file create", rc);
+    Mcmd::MCmdPrintLn("[DFB]FlashLib::AddSectorData(handle,160,p_buffer,&resultLength,&startPoint,false);");
+    rc = FlashLib::AddSectorData(handle, 160, buffer, &done, &start, static_cast<UInt8>(0));
+    if (rc != 0) fail("4th AddSectorData", rc);
+    else Mcmd::MCmdPrintLn("[DFB]handle[%u]:writeLength[%d]:resultLength[%u]startPoint[%u]", handle, 160, done, start);
+    auto loop = [&](int times, UInt32 length, UInt8 pack) {
+        for (int i = 0; i < times; ++i) {
+            UInt32 r = FlashLib::AddSectorData(handle, length, buffer, &done, &start, pack);
+            if (r != 0) {
+                fail("loop AddSectorData", r);
+                return;
+            }
+            Mcmd::MCmdPrintLn("[DFB]handle[%u]:writeLength[%u]:resultLength[%u]startPoint[%u]", handle, length, done, start);
+        }
+    };
+    loop(7, 110, 0);
+    rc = FlashLib::ChangeSectorToValid(handle);
+    Mcmd::MCmdPrintLn("[DFB]FlashLib::DebugLocalTest6 ChangeSectorToValid!. :err code[%d(%s)]", static_cast<int>(rc),
+                      Mcmd::GetErrorName(static_cast<int>(rc)));
+    loop(7, 110, 0);
+    Mcmd::MCmdPrintLn("[DFB]FlashLib::DebugLocalTest6 Cache ON!!!!1!!!!!!1!1!");
+    loop(7, 100, 1);
+    Mcmd::MCmdPrintLn("[DFB]FlashLib::DebugLocalTest6 Cache OFF!!!!1!!!!!!1!1!");
+    loop(2, 500, 0);
+    delete[] buffer;
+}
+
+void lt7(long, char**) {
+    Mcmd::MCmdPrintLn("[DFB]FlashLib::DebugLocalTest7 start ");
+    for (UInt32 h = 1; h < kFbsHandleNum; ++h) FlashLib::CloseSector(h);
+    DvdFlashBackupLib::DeleteSector(0, 0, FBS_ID_NO_CHECK);
+    UInt32 handle = 0;
+    UInt32 rc = FlashLib::CreateSector(0x50, FBS_REMOVAL, &handle);
+    int line = 0;
+    if (rc != 0) {
+        line = 5274;
+    } else {
+        MprUtil_SleepMs(2000);
+        MprUtil_StopWatchRecord watch{};
+        MprUtil_StopWatchStart(&watch);
+        for (int i = 0; i < 1000; ++i) rc = FlashLib::WaitDeleteSector();
+        MprUtil_StopWatchStop(&watch);
+        Mcmd::MCmdPrintLn("[DFB]GetSectorInfo 100000times interval[%uusecond]", MprUtil_StopWatchElapsed(&watch, 2));
+        if (rc != 0) {
+            Mcmd::MCmdPrintLn("[DFB]FlashLib::DebugLocalTest7 GetSectorInfo err[%d(%s)]line[%d]", static_cast<int>(rc),
+                              Mcmd::GetErrorName(static_cast<int>(rc)), 0);
+            line = 5287;
+        } else {
+            rc = FlashLib::CloseSector(handle);
+            if (rc != 0) line = 5291;
+        }
+    }
+    Mcmd::MCmdPrintLn("[DFB]FlashLib::DebugLocalTest7 end  err[%d(%s)]line[%d]", static_cast<int>(rc), Mcmd::GetErrorName(static_cast<int>(rc)),
+                      line);
+}
+
+void lt8(long, char**) {
+    Mcmd::MCmdPrintLn("DebugLocalTest8::IsFlashAllCleared ret=%s", FlashLib::IsFlashAllCleared() != 0 ? "true" : "false");
+}
+
+void lt9(long, char**) {
+    Mcmd::MCmdPrintLn("DebugLocalTest9::IsValidCtrlInfoFormation ret=%s", FlashLib::IsValidCtrlInfoFormation() != 0 ? "true" : "false");
+}
+
+int con_lt(long argc, char** argv) {
+    if (con_refuse_uninit()) return 0;
+    for (long i = 0; i < argc; ++i) Mcmd::MCmdPrint("%s ", argv[i]);
+    if (argc < 2) return 1;
+    using LocalTest = void (*)(long, char**);
+    static const LocalTest kTests[] = {lt1, lt2, lt3, nullptr, nullptr, lt6, lt7, lt8, lt9};
+    UInt32 n = MprUtil_DecToInt(argv[1]);
+    if (n >= 1 && n <= 9 && kTests[n - 1] != nullptr) kTests[n - 1](argc - 2, argv + 2);
+    else Mcmd::MCmdPrintLn("not found cmd[%u]", n);
+    return 1;
+}
+
+}  // namespace
+
 const MonCmdTbl DVDFlashBackup_Mcmd::a_cmdSubTabDFB[] = {
     {"sd", con_sd, "Sector Dump:sd [blockNo] [sectorNo]"},
     {"rasd", con_rasd, "real adrs Sector Dump:sd [blockNo] [sectorNo]"},
+    {"asw", con_asw, "Aggressive Sector Write:asw [blockNo] [sectorNo]"},
     {"abc", con_abc, "Display All Ringbuffer Block Const List"},
     {"pbl", con_pbl, "Display Physical Block List"},
     {"cicl", con_cicl, "Display ctrl info check list"},
@@ -1020,18 +1679,27 @@ const MonCmdTbl DVDFlashBackup_Mcmd::a_cmdSubTabDFB[] = {
     {"cinwc", DVDFlashBackup_Mcmd::SetCtrlInfoNextWriteCrash, "CtrlInfoNextWriteCrash flag on"},
     {"cip", con_cip, "Display ctrl info parameters"},
     {"fuci", con_fuci, "Fakeupdate CtrlInfo:fuci [update count]"},
+    {"afp", con_afp, "Dispay A File Parameters from file handle:afp [fileHandle]"},
     {"hl", con_hl, "Display handle list"},
     {"fvds", con_fvds, "Display file valid data status:fvds [fileInfoIndex]"},
     {"fs", con_fs, "Display file status:fs"},
     {"vfs", con_vfs, "Display valid filetype status:vfs"},
+    {"fd", con_fd, "Display file dump:fd [fileType] [start address[Dec]] [length[Dec]]"},
     {"ca", con_ca, "call api [func] [param]..."},
+    {"lt", con_lt, "local test [funcID] [param]..."},
     {"reb", con_reb, "reserve erase block [block]"},
+    {"sclr", con_sclr, "sector clear [fileType(string) or \"all\"]"},
+    {"sss", con_sss, "set sector status:sss [fileType(string)] [status(string)]"},
+    {"apd", con_apd, "add padding data:apd [fileType(string)] [length] "},
+    {"add", con_add, "add dummy data:add [fileType(string)]"},
     {"ExecEMP", DVDFlashBackup_Mcmd::ExecErrorModePrepare, "execution ErrorModePrepare"},
     {"pabe", con_pabe, "partition all block ERASE(DANGER cmd)"},
     {"cisd", con_cisd, "CtrlInfo Sector Dump"},
     {"ciic", con_ciic, "CtrlInfo index Change:ciic [index(DEC)]"},
     {"gcd", con_gcd, "Get Custom Data"},
     {"scdaf", con_scdaf, "Set Custom Data & Flush"},
+    {"sbuc", con_sbuc, "Set BlockUseCount"},
+    {"sbs", con_sbs, "Set BlockStatus"},
     {"pfs", con_pfs, "Print FlashStatus"},
     {"lld", con_lld, "LocalLog Dump"},
     {nullptr, nullptr, nullptr},

@@ -75,6 +75,20 @@ TEST_F(MonitorConsole, AnswersCommandsThroughItsTerminal) {
     std::string fat = read_until(fd, "dfs_Fat::Init() Called !!", 20);
     EXPECT_NE(fat.find("- entryCount   : 0x000002A7"), std::string::npos) << fat;
     EXPECT_NE(fat.find("dfs_Fat::Init() Called !!"), std::string::npos) << fat;
+
+    // The per-medium objects' consoles, registered at the media core's start.
+    ASSERT_EQ(write(fd, "DM CREATE\r", 10), 10);
+    std::string made = read_until(fd, " 03 not exist", 20);
+    EXPECT_NE(made.find("> 00 "), std::string::npos) << made;
+    ASSERT_EQ(write(fd, "DM CREATE\r", 10), 10);
+    std::string again = read_until(fd, "object allready exists.", 20);
+    EXPECT_NE(again.find("object allready exists."), std::string::npos) << again;
+    ASSERT_EQ(write(fd, "REMCAP VIEW REMCAP\r", 19), 19);
+    std::string remcaps = read_until(fd, "RemCap does not exist at all.", 20);
+    EXPECT_NE(remcaps.find("RemCap does not exist at all."), std::string::npos) << remcaps;
+    ASSERT_EQ(write(fd, "MSM ls\r", 7), 7);
+    std::string msms = read_until(fd, " 2  :", 20);
+    EXPECT_NE(msms.find(" ID : CurMSM : MsmType  :DeviceType:"), std::string::npos) << msms;
     close(fd);
 
     kill(pid, SIGTERM);

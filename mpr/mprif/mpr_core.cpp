@@ -15,6 +15,10 @@
 #include "mpr/codec/codec_mcmd.h"
 #include "mpr/codec/movie_decoder_if.h"
 #include "mpr/codec/dmsg.h"
+#include "mpr/core/drivemonitor/drive_monitor_mcmd.h"
+#include "mpr/core/drivemonitor/look_ahead_cache.h"
+#include "mpr/core/msm/msm_mcmd.h"
+#include "mpr/core/remcap/remcap_mon_lib.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/filter/thread_info.h"
 #include "mpr/filter/demux/base/base_demultiplex_filter.h"
@@ -152,6 +156,11 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     ThumbnailWriterMcmd::Init();
     FlashLib::Init();
     MMgr_Mcmd::Register();  // the managers' print switches, before any manager prints
+    // The per-medium objects' consoles, before any media manager creates its objects.
+    MsmMcmd::Init();
+    RemcapMonLib::Init();
+    DriveMonitorMcmd::Init();
+    LookAheadCacheMcmd::Init();  // creates the cache's lock
     MMgrCtrl::Init();
     MMgrCtrl::mp_resetSelfCheckCodes = &MprCore::ResetSelfCheckCodes;
     MMgr::m_pathDelimiter = static_cast<char>(m_initData.word != 0 ? m_initData.word : '/');

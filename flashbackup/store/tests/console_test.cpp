@@ -1,7 +1,9 @@
 // The "DFB" console on a started media core: the flash status, and a file made with the
 // API calls that reads back after a restart.
+#include <functional>
 #include <string>
 
+#include "flashbackup/engine/dfcm.h"
 #include "flashbackup/engine/tests/flash_machine.h"
 #include "mpr/utils/tests/console_fixture.h"
 #include "sim/monitor/monitor_link.h"
@@ -99,6 +101,76 @@ TEST_F(DfbConsole, DumpsAndTheControlAreaMapThenTheWholePartitionErased) {
     UInt32 h = 0;
     EXPECT_EQ(FlashLib::CreateSector(0x50, FBS_REMOVAL, &h), FlashLib::kDisabled);
     EXPECT_TRUE(DvdFlashBackupLib::IsFlashAllCleared());
+}
+
+// The editing commands, the file dump and the local tests, one after the other on one flash:
+// each row is typed at the console, its text looked for and the record checked where it changes.
+TEST_F(DfbConsole, RecordEditsFileDumpAndLocalTestsInSequence) {
+    auto status = [] { return DFCM(DFB::m_ctrlInfo).GetFileStatus(0); };
+    auto block = [](int d) { return DFCM(DFB::m_ctrlInfo).GetBlockStatus(d); };
+    auto uses = [](int d) { return DFCM(DFB::m_ctrlInfo).GetBlockUseCount(d); };
+    auto length = [] {
+        UInt32 n = 0;
+        return FlashLib::GetSectorLength(1, &n) == 0 ? static_cast<int>(n) : -1;
+    };
+    Int32 indexBefore = 0;
+    struct Row {
+        const char* line;
+        const char* expect;
+        std::function<bool()> after;
+    };
+    const Row rows[] = {
+        {"DFB add 50", "[DFB]invalid filetype or ID", nullptr},
+        {"DFB ca CreateSector 50 1 129024 903168", "fileHandle[1]", nullptr},
+        {"DFB add 50", ":fileType(UDF", [&] { return length() == 512; }},
+        {"DFB apd 50 100", "apd 50 100", [&] { return length() == 1024; }},  // each append takes whole sectors
+        {"DFB apd 50", "[DFB]:add padding data:apd [fileType(Hex)] [length]", nullptr},
+        {"DFB afp 1", "FileTypeIndex[0]writingID[0]", nullptr},
+        {"DFB afp 1", "[DFB]RB[0]:fileID[0]-fType[80]:", nullptr},
+        {"DFB afp 9", "[DFB]fileHandle invalid![9]", nullptr},
+        {"DFB fd 50 10 32", "[DFB]start Address [16] dump length [32] file max Length [129024]", nullptr},
+        {"DFB fd 50 1f800 4", "[DFB]start address range[0] to [129023]", nullptr},
+        {"DFB fd 51 0 4", "[DFB] file type not found", nullptr},
+        {"DFB sss 50 ready", "[DFB] sector status set", [&] { return status() == 2; }},
+        {"DFB sss 50 Valid", "[DFB] sector status set", [&] { return status() == 3; }},
+        {"DFB sss 50 stale", "[DFB]:status select list [\"READY\"or\"VALID\"or\"MOVE\"]", [&] { return status() == 3; }},
+        {"DFB sss 51 move", "[DFB]invalid filetype or ID", nullptr},
+        {"DFB sbs 5 6", "sbs 5 6", [&] { return block(5) == 2 && block(4) != 2; }},
+        {"DFB sbs 256 1", "sbs 256 1", [&] { return block(0) == 1 && block(77) == 1; }},
+        {"DFB sbs 3 64", "Set BlockStatus:invalid count(0 to 63)", [&] { return block(3) == 1; }},
+        {"DFB sbuc 78 1", "Set BlockUseCount:invalid block no.(0 to 77 | 256=all)", nullptr},
+        {"DFB sbuc 3 17", "sbuc 3 17", [&] { return uses(3) == 17 && uses(2) != 17; }},
+        {"DFB sbuc", "Set BlockUseCount:sbuc [blocNo] [count]", nullptr},
+        {"DFB asw 80 0", "[DFB]right range blockNo[00-79]sectorNo[000-251]", nullptr},
+        {"DFB asw 60 3", "asw 60 3", nullptr},
+        {"DFB sd 60 3", "| FF FF FF FF FF FF", nullptr},
+        {"DFB lt 8", "DebugLocalTest8::IsFlashAllCleared ret=false", nullptr},
+        {"DFB lt 9", "DebugLocalTest9::IsValidCtrlInfoFormation ret=true", nullptr},
+        {"DFB lt 10", "not found cmd[10]", nullptr},
+        {"DFB sclr 50", "[DFB] a sector deleted", [&] { return length() == -1; }},
+        {"DFB sclr 50", "[DFB]invalid filetype or ID", nullptr},
+        // Twenty-four passes print more than the link holds: run them quietly, count the rewrites.
+        {"FLT DFB MCmd OFF", "MON>", [&] { return (indexBefore = DFB::m_ctrlInfoIndex) >= 0; }},
+        {"DFB lt 1", "MON>", [&] { return DFB::m_ctrlInfoIndex >= indexBefore + 24 * 3 && DvdFlashBackupLib::CheckExistFile(1, FBS_ID_NO_CHECK) == FBS_NOT_FOUND_FILETYPE; }},
+        {"FLT DFB MCmd ON", "MON>", nullptr},
+        {"DFB lt 2", "[DFB]FlashLib::OpenSector success! result resultHandle[", nullptr},
+        {"DFB sclr 0", "[DFB] all sector deleted", [] { return DFCM(DFB::m_ctrlInfo).GetFileType(0) == 0xFFFFFFFFu; }},
+        {"DFB lt 7", "[DFB]FlashLib::DebugLocalTest7 end  err[0(FBS_OK)]line[0]", nullptr},
+        {"DFB lt 6", "[DFB]FlashLib::DebugLocalTest6 ChangeSectorToValid!. :err code[0(FBS_OK)]", [] {
+             UInt32 n = 0;
+             return FlashLib::GetSectorLength(1, &n) == 0 && n >= 100 + 120 + 140 + 160 + 14 * 110 + 7 * 100 + 2 * 500;  // all of it landed
+         }},
+        {"DFB lt 3 100000 4096", "[DFB]read data size resize to 903168", nullptr},
+        {"DFB lt 3 100000 4096", "[DFB]-length[903168]time[", nullptr},
+        {"DFB lt 3 100 0", "[DFB]dfb lt 3 [read data size] [read packet size]", nullptr},
+    };
+    for (const Row& row : rows) {
+        std::string out = Run(row.line);
+        EXPECT_NE(out.find(row.expect), std::string::npos) << row.line << "\n" << out;
+        if (row.after) {
+            EXPECT_TRUE(row.after()) << row.line << " length " << length();
+        }
+    }
 }
 
 TEST_F(DfbConsole, InspectionNeedsTheServiceButTheFlashStatusDoesNot) {

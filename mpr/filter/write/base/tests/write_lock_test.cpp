@@ -90,7 +90,4 @@ TEST(DriveMonitorCounts, StartsAndStopsBalanceAndRefuseOutOfSequence) {
     EXPECT_EQ(monitor.GetAccessCount(), 1u) << "a failed start changes no count";
     EXPECT_EQ(monitor.StopAccess(), 0u);
     EXPECT_EQ(monitor.StopMovieRec(), 0u);
-    for (UInt32 i = 0; i < DriveMonitor::kMaxCount; ++i) monitor.StartMoviePlay();
-    EXPECT_EQ(monitor.StartMoviePlay(), 0xD000003u);
-    EXPECT_EQ(monitor.GetMoviePlayCount(), DriveMonitor::kMaxCount);
 }

@@ -1,0 +1,166 @@
+// The remaining-capacity calculators: volume deductions, still counts, the one-file check
+// and the MP4 movie bytes, made as a media manager makes them.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "mpr/core/remcap/dsc_mp4_remcap.h"
+#include "mpr/core/remcap/remcap_mon_lib.h"
+
+namespace remcap_test {
+
+constexpr UInt32 kUnit = 32768;
+constexpr UInt32 kSafeUnits = 0x400000 / kUnit;  // the safe-all deduction
+
+// The registry and the console's settings as the media core's start leaves them.
+struct CleanRegistry {
+    CleanRegistry() { Clear(); }
+    ~CleanRegistry() { Clear(); }
+    static void Clear() {
+        for (auto& s : RemcapMonLib::m_remcap) s = RemcapMonLib::Slot{0, nullptr};
+        RemcapMonLib::m_remcapNum = 0;
+        RemcapMonLib::m_currentRemcapIndex = -1;
+        RemcapMonLib::m_debugRemainCapacityToSubtract = 0;
+    }
+};
+
+BaseDcfRemcap::VolumeInfo volume(UInt32 unit, UInt32 freeUnits) {
+    return BaseDcfRemcap::VolumeInfo{16, unit, 100000, freeUnits, freeUnits, freeUnits};
+}
+
+TEST(Remcap, VolumeDeductionsStopAtZeroAndKeepTheRealBytes) {
+    CleanRegistry clean;
+    BaseDcfRemcap r(BaseDcfRemcap::DCF, BaseDcfRemcap::kSafeAllSize, 0);
+    BaseDcfRemcap::VolumeInfo v = volume(kUnit, 100);
+    r.SetVolumeInfo(&v, 1);
+    BaseDcfRemcap::VolumeInfo got{};
+    r.GetVolumeInfo(&got);
+    EXPECT_EQ(got.freeSpaceSize, 0u) << "100 - 1 - 128 stops at 0";
+    RemainCapacityInfo info{};
+    r.GetRemCap(&info, BaseDcfRemcap::CALC_NONE);
+    EXPECT_EQ(info.remainCapacityAll, 0u);
+    EXPECT_EQ(info.realRemainCapacityAll, 99ull * kUnit) << "before the safe-all deduction";
+    EXPECT_EQ(info.clusterSize, kUnit);
+
+    RemcapMonLib::m_debugRemainCapacityToSubtract = 1 << 20;
+    v = volume(4096, 5000);
+    r.SetVolumeInfo(&v, 0);
+    r.GetVolumeInfo(&got);
+    EXPECT_EQ(got.freeSpaceSizeForMovie, 5000u - 256 - 1024) << "debug size and safe-all in 4 KiB units";
+
+    v = volume(0, 5000);
+    r.SetVolumeInfo(&v, 0);
+    r.GetRemCap(&info, BaseDcfRemcap::CALC_ALL);
+    EXPECT_EQ(info.clusterSize, 0u) << "a zero unit computes nothing";
+}
+
+TEST(Remcap, StillCountsAndTheShotHeldBack) {
+    CleanRegistry clean;
+    BaseDcfRemcap r(BaseDcfRemcap::DCF, BaseDcfRemcap::kSafeAllSize, 0);
+    UInt32 sizes[25];
+    for (UInt32 i = 0; i < 25; ++i) sizes[i] = (i + 1) * 100000;
+    r.SetStillSize(sizes, 25);
+    const UInt32* table = nullptr;
+    UInt32 n = 0;
+    r.GetStillSizeTable(&table, &n);
+    EXPECT_EQ(n, 20u);
+
+    // 10,000 free units of 32 KiB, no DCF root: the root takes 1 unit, a 3 MiB still 96.
+    BaseDcfRemcap::VolumeInfo v = volume(kUnit, 10000 + kSafeUnits);
+    r.SetVolumeInfo(&v, 0);
+    EXPECT_EQ(r.CountStills(3u << 20), 104u);  // 104 x 96 + 1 + 1 <= 9,999
+    UInt32 three[] = {3u << 20, 0, 1};
+    r.SetStillSize(three, 3);
+    RemainCapacityInfo info{};
+    r.GetRemCap(&info, BaseDcfRemcap::CALC_ALL);
+    ASSERT_EQ(info.stillSizeNum, 3u);
+    EXPECT_EQ(info.stillRemain[0], 103u) << "one shot held back";
+    EXPECT_EQ(info.stillRemain[1], 0u) << "a size of 0";
+    EXPECT_EQ(info.remainCapacityAll, 10000ull * kUnit);
+
+    v = volume(kUnit, 99 + kSafeUnits);  // root, folder directory and one 3 MiB still
+    r.SetVolumeInfo(&v, 0);
+    EXPECT_EQ(r.CountStills(3u << 20), 1u);
+    r.GetRemCap(&info, BaseDcfRemcap::CALC_ALL);
+    EXPECT_EQ(info.stillRemain[0], 0u) << "a count of 1 reports 0";
+
+    // A current folder with room for two more files.
+    v = volume(kUnit, 10000 + kSafeUnits);
+    r.SetVolumeInfo(&v, 0);
+    r.SetIsRootDir(true);
+    r.SetIsRecDir(true);
+    r.SetRecDirFileCnt(2);
+    r.SetRecDirEntryCnt(9997);
+    r.SetRootDirEntryCnt(1);
+    EXPECT_GT(r.CountStills(3u << 20), 2u) << "the rest goes into a new folder";
+}
+
+TEST(Remcap, OneFileCheckKeepsItsTotals) {
+    CleanRegistry clean;
+    BaseDcfRemcap r(BaseDcfRemcap::DCF, BaseDcfRemcap::kSafeAllSize, 0);
+    BaseDcfRemcap::VolumeInfo v = volume(kUnit, 3 + kSafeUnits);
+    r.SetVolumeInfo(&v, 0);
+    r.SetIsRootDir(true);
+    r.SetIsRecDir(true);
+    r.SetRecDirFileCnt(10);
+    EXPECT_EQ(r.ChkSaveFile(1, 1, 100), 0u) << "only file-system kind 0";
+    EXPECT_EQ(r.ChkSaveFile(0, 0, 100), 1u) << "a release with nothing reserved";
+    EXPECT_EQ(r.ChkSaveFile(1, 0, kUnit), 1u);   // 1 unit + 1 directory unit
+    EXPECT_EQ(r.ChkSaveFile(1, 0, kUnit), 1u);   // 2 + 1
+    EXPECT_EQ(r.ChkSaveFile(1, 0, kUnit), 0u) << "4 units do not fit in 3";
+    EXPECT_EQ(r.ChkSaveFile(0, 0, kUnit), 1u);
+    EXPECT_EQ(r.ChkSaveFile(1, 0, kUnit), 1u) << "the release made room";
+    EXPECT_EQ(r.GetRemcapIfForSaveFileInstance()->ChkSaveFile(1, 0, kUnit), 0u) << "through the facade";
+    EXPECT_TRUE(r.ChkSaveDpofFile(kUnit, 2 * kUnit, true));
+    EXPECT_FALSE(r.ChkSaveDpofFile(0, 10 * kUnit, false));
+}
+
+TEST(Remcap, Mp4MovieBytesHoldBackWholeBlocks) {
+    CleanRegistry clean;
+    DscMp4Remcap r;
+    BaseDcfRemcap::VolumeInfo v = volume(kUnit, 1000);
+    RemainCapacityInfo info{};
+    r.SetRecordingMovieParameter(nullptr, &v, 0);
+    r.GetRemCap(&info, BaseDcfRemcap::CALC_ALL);
+    EXPECT_EQ(info.remainCapacityAll, 1000ull * kUnit);
+    EXPECT_TRUE(info.fullFull);
+    r.SetRecordingMovieParameter(nullptr, &v, 1);
+    r.GetRemCap(&info, BaseDcfRemcap::CALC_MOVIE_REC);
+    EXPECT_EQ(info.remainCapacityAll, 999ull * kUnit) << "1 byte holds back a block";
+    r.SetRecordingMovieParameter(nullptr, &v, 0);
+    r.SetMovieThresHold(5000000);
+    r.GetRemCap(&info, BaseDcfRemcap::CALC_NONE);
+    EXPECT_EQ(info.remainCapacityAll, 1000ull * kUnit - 5013504);  // 153 blocks
+    v.freeSpaceSize = 100;  // the margin lies between the two figures
+    r.SetVolumeInfo(&v, 0);
+    r.GetRemCap(&info, BaseDcfRemcap::CALC_ALL);
+    EXPECT_EQ(info.remainCapacityAll, 0u);
+    v.bytesPerSector = 0;
+    r.SetVolumeInfo(&v, 0);
+    r.GetRemCap(&info, BaseDcfRemcap::CALC_ALL);
+    EXPECT_EQ(info.remainCapacityAll, 0u);
+    EXPECT_EQ(r.ChkSaveFile(1, 0, 1u << 30), 1u);
+}
+
+TEST(Remcap, RegistryOfThreeAndTheCurrentSlot) {
+    CleanRegistry clean;
+    auto a = std::make_unique<DscMp4Remcap>();
+    auto b = std::make_unique<DscMp4Remcap>();
+    auto c = std::make_unique<BaseDcfRemcap>(BaseDcfRemcap::DCF, 0, 0);
+    EXPECT_EQ(RemcapMonLib::m_currentRemcapIndex, 2);
+    auto d = std::make_unique<DscMp4Remcap>();
+    EXPECT_EQ(RemcapMonLib::m_remcapNum, 3u) << "a fourth is not registered";
+    for (const auto& s : RemcapMonLib::m_remcap) EXPECT_NE(s.remcap, d.get());
+    d.reset();
+    EXPECT_EQ(RemcapMonLib::m_remcapNum, 3u);
+    c.reset();
+    EXPECT_EQ(RemcapMonLib::m_currentRemcapIndex, 0) << "the lowest occupied slot";
+    RemcapMonLib::m_currentRemcapIndex = 1;
+    a.reset();
+    EXPECT_EQ(RemcapMonLib::m_currentRemcapIndex, 1);
+    b.reset();
+    EXPECT_EQ(RemcapMonLib::m_currentRemcapIndex, -1);
+    EXPECT_EQ(RemcapMonLib::m_remcapNum, 0u);
+}
+
+}  // namespace remcap_test
