@@ -367,3 +367,33 @@ uint32_t qmf_AviNodeList_MoveToTail(qmf_AviNodeList* list, qmf_AviListNode* node
     if (list->head == nullptr) list->head = node;
     return 0;
 }
+
+uint32_t qmf_AviAccess_CopyU32(const uint32_t* source, uint32_t* destination) {
+    if (source == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    *destination = *source;
+    return 0;
+}
+
+uint32_t qmf_AviAccess_CopySecondU32(const uint32_t* object, uint32_t* destination) {
+    if (object == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    *destination = object[1];
+    return 0;
+}
+
+uint32_t qmf_AviAccess_CopyU32InContext(const void* context, const uint32_t* source, uint32_t* destination) {
+    if (context == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    *destination = *source;
+    return 0;
+}
+
+uint32_t qmf_AviAccess_ReadRun(const qmf_AviRunDescriptor* descriptor, const qmf_AviRunBuffer* buffer, void* out) {
+    if (descriptor == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (descriptor->length != 0) std::memcpy(out, buffer->bytes, descriptor->length);
+    return 0;
+}
+
+uint32_t qmf_AviAccess_WriteRun(const qmf_AviRunDescriptor* descriptor, qmf_AviRunBuffer* buffer, const void* in) {
+    if (descriptor == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (descriptor->length != 0) std::memcpy(buffer->bytes, in, descriptor->length);
+    return 0;
+}

@@ -710,6 +710,25 @@ uint32_t qmf_AviNodeList_Delete(qmf_AviNodeList* list);
 uint32_t qmf_AviNodeList_MoveToHead(qmf_AviNodeList* list, qmf_AviListNode* node);
 uint32_t qmf_AviNodeList_MoveToTail(qmf_AviNodeList* list, qmf_AviListNode* node);
 
+// Accessors of the containers' records: each answers 4 for a null first argument, else
+// copies and answers 0. A run descriptor's third word is the run's length; a run buffer's
+// third member names the bytes the run is copied from or to.
+struct qmf_AviRunDescriptor {
+    uint32_t first;
+    uint32_t second;
+    uint32_t length;
+};
+struct qmf_AviRunBuffer {
+    uint32_t first;
+    uint32_t second;
+    uint8_t* bytes;
+};
+uint32_t qmf_AviAccess_CopyU32(const uint32_t* source, uint32_t* destination);
+uint32_t qmf_AviAccess_CopySecondU32(const uint32_t* object, uint32_t* destination);
+uint32_t qmf_AviAccess_CopyU32InContext(const void* context, const uint32_t* source, uint32_t* destination);
+uint32_t qmf_AviAccess_ReadRun(const qmf_AviRunDescriptor* descriptor, const qmf_AviRunBuffer* buffer, void* out);
+uint32_t qmf_AviAccess_WriteRun(const qmf_AviRunDescriptor* descriptor, qmf_AviRunBuffer* buffer, const void* in);
+
 // Match lists: a stored sequence of records compared with a newly observed one. States:
 // 0 listed, 1 found again, 2 new, 3 missing, 4 missing and replaced, 5 new and replacing.
 constexpr uint8_t kQmfAviMatchListed = 0;

@@ -338,3 +338,34 @@ TEST_F(AviMatchList, GroupNumbersFollowTheRunsOfTypes) {
     EXPECT_EQ(qmf_AviGroupMatchList_ReadForward(l, &state, &a, nullptr, nullptr), 12u);
     qmf_AviGroupMatchList_Delete(l);
 }
+
+TEST(AviAccessors, CopyTheirWordOrRunAndRefuseANullFirstArgument) {
+    uint32_t source = 0x12345678;
+    uint32_t object[2] = {1, 0xCAFE};
+    uint32_t out = 0;
+    EXPECT_EQ(qmf_AviAccess_CopyU32(&source, &out), 0u);
+    EXPECT_EQ(out, 0x12345678u);
+    EXPECT_EQ(qmf_AviAccess_CopySecondU32(object, &out), 0u);
+    EXPECT_EQ(out, 0xCAFEu);
+    int context = 0;
+    out = 0;
+    EXPECT_EQ(qmf_AviAccess_CopyU32InContext(&context, &source, &out), 0u);
+    EXPECT_EQ(out, 0x12345678u);
+    uint8_t bytes[4] = {1, 2, 3, 4};
+    qmf_AviRunDescriptor run{0, 0, 3};
+    qmf_AviRunBuffer buffer{0, 0, bytes};
+    uint8_t read[4] = {9, 9, 9, 9};
+    EXPECT_EQ(qmf_AviAccess_ReadRun(&run, &buffer, read), 0u);
+    EXPECT_EQ(std::vector<uint8_t>(read, read + 4), (std::vector<uint8_t>{1, 2, 3, 9}));
+    const uint8_t written[3] = {7, 8, 6};
+    EXPECT_EQ(qmf_AviAccess_WriteRun(&run, &buffer, written), 0u);
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 4), (std::vector<uint8_t>{7, 8, 6, 4}));
+    out = 5;
+    EXPECT_EQ(qmf_AviAccess_CopyU32(nullptr, &out), 4u);
+    EXPECT_EQ(qmf_AviAccess_CopySecondU32(nullptr, &out), 4u);
+    EXPECT_EQ(qmf_AviAccess_CopyU32InContext(nullptr, &source, &out), 4u);
+    EXPECT_EQ(out, 5u);
+    EXPECT_EQ(qmf_AviAccess_ReadRun(nullptr, &buffer, read), 4u);
+    EXPECT_EQ(qmf_AviAccess_WriteRun(nullptr, &buffer, written), 4u);
+    EXPECT_EQ(bytes[0], 7u);
+}
