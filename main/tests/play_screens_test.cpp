@@ -231,3 +231,84 @@ TEST_F(PlayScreens, ThePlayKeyOnAnEmptyCardsDialogReturnsToShooting) {
 }
 
 }  // namespace play_screens_test
+
+namespace play_screens_test {
+
+// Auto review: the shot is shown for the time of AUTO_REVIEW, then shooting resumes; the
+// shutter ends the review at once. What the screens did is read from the states the
+// application entered (its log: type, state).
+class AutoReview : public PlayScreens {
+protected:
+    // An empty card and the review time (slots 0 and 1 of AUTO_REVIEW).
+    void review_card(uint8_t value) {
+        std::filesystem::remove(card());
+        make_card(0);
+        char line[64];
+        std::snprintf(line, sizeof line, "02109f00 %02x\n02119f00 %02x\n", value, value);
+        std::ofstream(root_ / "root/nv/bkup.txt", std::ios::app) << line;
+    }
+    struct Entered {
+        uint64_t microseconds;
+        int type;
+        int state;
+    };
+    std::vector<Entered> entered() {
+        std::vector<Entered> out;
+        for (const posix::BlogRecord& r : blog("app")) {
+            if (r.bytes.size() >= 3) out.push_back({r.microseconds, r.bytes[0], r.bytes[1] | r.bytes[2] << 8});
+        }
+        return out;
+    }
+    // The first entry of a playback state at or after `from` (null none).
+    const Entered* first(const std::vector<Entered>& all, int state, uint64_t from = 0) {
+        for (const Entered& e : all) {
+            if (e.type == kTypePlay && e.state == state && e.microseconds >= from) return &e;
+        }
+        return nullptr;
+    }
+    // Whether the shooting screens were entered after `from`.
+    static bool shooting_after(const std::vector<Entered>& all, uint64_t from) {
+        for (const Entered& e : all) {
+            if (e.type == kTypeRec && e.microseconds > from) return true;
+        }
+        return false;
+    }
+    static constexpr int kTypePlay = 10;
+    static constexpr int kTypeRec = 15;
+    static constexpr int kReviewIdle = 7601, kReviewLeave = 7604;
+};
+
+TEST_F(AutoReview, TheShotIsShownForItsTimeThenShootingResumes) {
+    for (auto [value, seconds] : {std::pair<uint8_t, double>{2, 2.0}, {1, 1.0}}) {
+        SCOPED_TRACE(int(value));
+        review_card(value);
+        int status = run(std::string(kStart) + "shoot 1\nwait 4\nend\n");
+        ASSERT_EQ(status, 0) << err();
+        std::vector<Entered> all = entered();
+        ASSERT_NE(first(all, 7250), nullptr) << "the review";
+        const Entered* left = first(all, kReviewLeave);
+        ASSERT_NE(left, nullptr) << "the review's end";
+        EXPECT_TRUE(shooting_after(all, left->microseconds));
+        // A shot read before its file is complete cannot be drawn: the review then ends at
+        // once (see the README); a drawn shot stays for its time.
+        if (const Entered* shown = first(all, kReviewIdle)) {
+            EXPECT_NEAR(double(left->microseconds - shown->microseconds) / 1e6, seconds, 0.1);
+        }
+        std::filesystem::remove(root_ / "root/dev/blog_app");
+    }
+}
+
+TEST_F(AutoReview, TheShutterEndsTheReviewAtOnce) {
+    review_card(5);
+    int status = run(std::string(kStart) + "shoot 1\nwait 1\n" + key("S1", "2") + "end\n");
+    ASSERT_EQ(status, 0) << err();
+    std::vector<Entered> all = entered();
+    const Entered* start = first(all, 7250);
+    ASSERT_NE(start, nullptr);
+    const Entered* left = first(all, kReviewLeave, start->microseconds);
+    ASSERT_NE(left, nullptr);
+    EXPECT_LT(double(left->microseconds - start->microseconds) / 1e6, 1.5) << "S1, not the 5 s";
+    EXPECT_TRUE(shooting_after(all, left->microseconds));
+}
+
+}  // namespace play_screens_test

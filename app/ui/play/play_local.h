@@ -80,6 +80,13 @@ constexpr uint32_t QVT_USB_OUT = 3802;
 constexpr uint32_t QVT_DRV_UNMOUNT = 4022;
 constexpr uint32_t QVT_DLG_YES = 4141;
 constexpr uint32_t QVT_DLG_NO = 4142;
+constexpr uint32_t QVT_KEY_S1 = 3051;
+constexpr uint32_t QVT_KEY_S2 = 3053;
+constexpr uint32_t QVT_BATTERY_PREEND = 4164;
+constexpr uint32_t QVT_BATTERY_CHANGE = 4165;
+constexpr uint32_t QVT_AUTOREVIEW_TIMEOUT = 4614;  // the review's timer, {generation}
+constexpr uint32_t QVT_SLIDESHOW_TIMEOUT = 4617;   // the slideshow's interval, {generation}
+constexpr uint32_t QVT_SLIDESHOW_NEXT = 8317;      // fade out to the next image
 constexpr uint32_t QVT_DRAW_FINISH = 4601;   // a view request of a playback screen ended
 constexpr uint32_t QVT_FILESRV_COMP = 4611;  // a file-server request of a playback screen ended
 
@@ -218,6 +225,16 @@ extern const EvthHandlerTable play_RmcnKeyTbl;
 // The handlers every idle state binds: play, menu, power, USB and the card's removal.
 extern const EvthHandlerTable play_CmnIdleTbl;
 
+// ---- the single image as the other screens use it --------------------------------------------
+
+// The step (+1, -1) the single image's next file step takes before it draws.
+void play_SetOneFrameMove(int32_t move);
+// Draws the current object over the whole panel (the single image's view); its end posts
+// QVT_DRAW_FINISH. 0 asked, 1 refused.
+int32_t play_OneFrameDrawStart();
+// The last drawing's result: 0 shown, else the still play's result (-1 while it runs).
+int32_t play_OneFrameDrawResult();
+
 // ---- selection --------------------------------------------------------------------------------
 
 // 1 while selecting (modes 1-3), 1 while print selecting (mode 4).
@@ -232,6 +249,8 @@ extern const EvthStateRow play_IdxStates[];
 extern const EvthStateRow play_DlgStates[];
 extern const EvthStateRow play_FjmpStates[];
 extern const EvthStateRow play_OtherStates[];
+extern const EvthStateRow play_ArevStates[];
+extern const EvthStateRow play_SssStates[];
 
 // The top entries of this module's families.
 int32_t evth_play_idx_cmn_entry(const EvthContext* ctx);
