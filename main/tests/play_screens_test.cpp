@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "main/tests/camera_run.h"
+#include "main/tests/golden_check.h"
 #include "sim/display/display.h"
 
 namespace play_screens_test {
@@ -225,9 +226,11 @@ TEST_F(PlayScreens, PullingTheCardInTheIndexOpensTheNoCardDialogAndItsReturnTheI
 
 TEST_F(PlayScreens, ThePlayKeyOnAnEmptyCardsDialogReturnsToShooting) {
     make_card(0);
-    int status = run(std::string(kStart) + "avwait cmd 2 1 5 6\n" + key("play", "1") + "avwait cmd 2 1 5 2\n" +
-                     "wait 1\n" + key("play") + "avwait cmd 2 2 5 6\nend\n");
+    int status = run(std::string(kStart) + "avwait cmd 2 1 5 6\n" + key("play", "0.5") + "snapshot empty.png\n" +
+                     "avwait cmd 2 1 5 2\nwait 1\n" + key("play") + "avwait cmd 2 2 5 6\nend\n");
     ASSERT_EQ(status, 0) << err();
+    // "No images." on black.
+    camera_expect_golden(root_ / "root/empty.png", "play_no_images");
 }
 
 }  // namespace play_screens_test

@@ -9,6 +9,7 @@
 #include "app/core/app/app_status.h"
 #include "app/core/app/app_view.h"
 #include "app/evnt/evnt_mgr.h"
+#include "app/playsrv/play_still.h"
 #include "app/sys/sys_timer.h"
 #include "app/ui/dlg.h"
 #include "app/ui/play/play.h"
@@ -106,6 +107,9 @@ int32_t evth_play_arev_drawProc_entry(const EvthContext* ctx) {
 
 int32_t evth_play_arev_drawProc_fin(const EvthContext* ctx) {
     int32_t result = play_OneFrameDrawResult();
+    // The shot's image memory goes back to the file server: playback reads it afresh once
+    // the camera is in its playback mode.
+    if (PLAY_PANORAMA_FreeMagCache(play_GetCurObject()) != 0) play_log_err(1, play_GetCurObject());
     PlayObjectSlot* slot = play_GetSlot(play_GetCurObject());
     if (slot != nullptr) slot->draw_code = static_cast<uint16_t>(result);
     if (result != 0) {
