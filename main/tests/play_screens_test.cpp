@@ -125,6 +125,27 @@ protected:
         return std::string("press ") + name + "\nwait 0.2\nrelease " + name + "\nwait " + wait + "\n";
     }
     static constexpr const char* kStart = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 2\n";
+    // The states the application entered (its log: type, state), in order.
+    struct Entered {
+        uint64_t microseconds;
+        int type;
+        int state;
+    };
+    std::vector<Entered> entered() {
+        std::vector<Entered> out;
+        for (const posix::BlogRecord& r : blog("app")) {
+            if (r.bytes.size() >= 3) out.push_back({r.microseconds, r.bytes[0], r.bytes[1] | r.bytes[2] << 8});
+        }
+        return out;
+    }
+    // The first entry of a playback state at or after `from` (null none).
+    const Entered* first(const std::vector<Entered>& all, int state, uint64_t from = 0) {
+        for (const Entered& e : all) {
+            if (e.type == kTypePlay && e.state == state && e.microseconds >= from) return &e;
+        }
+        return nullptr;
+    }
+    static constexpr int kTypePlay = 10;
     void SetUp() override {
         CameraRun::SetUp();
         for (const char* tool : {"mkfs.fat", "mcopy", "mdir", "cjpeg", "djpeg", "fsck.fat"}) {
@@ -250,25 +271,6 @@ protected:
         std::snprintf(line, sizeof line, "02109f00 %02x\n02119f00 %02x\n", value, value);
         std::ofstream(root_ / "root/nv/bkup.txt", std::ios::app) << line;
     }
-    struct Entered {
-        uint64_t microseconds;
-        int type;
-        int state;
-    };
-    std::vector<Entered> entered() {
-        std::vector<Entered> out;
-        for (const posix::BlogRecord& r : blog("app")) {
-            if (r.bytes.size() >= 3) out.push_back({r.microseconds, r.bytes[0], r.bytes[1] | r.bytes[2] << 8});
-        }
-        return out;
-    }
-    // The first entry of a playback state at or after `from` (null none).
-    const Entered* first(const std::vector<Entered>& all, int state, uint64_t from = 0) {
-        for (const Entered& e : all) {
-            if (e.type == kTypePlay && e.state == state && e.microseconds >= from) return &e;
-        }
-        return nullptr;
-    }
     // Whether the shooting screens were entered after `from`.
     static bool shooting_after(const std::vector<Entered>& all, uint64_t from) {
         for (const Entered& e : all) {
@@ -276,7 +278,6 @@ protected:
         }
         return false;
     }
-    static constexpr int kTypePlay = 10;
     static constexpr int kTypeRec = 15;
     static constexpr int kReviewIdle = 7601, kReviewLeave = 7604;
 };
@@ -312,6 +313,28 @@ TEST_F(AutoReview, TheShutterEndsTheReviewAtOnce) {
     ASSERT_NE(left, nullptr);
     EXPECT_LT(double(left->microseconds - start->microseconds) / 1e6, 1.5) << "S1, not the 5 s";
     EXPECT_TRUE(shooting_after(all, left->microseconds));
+}
+
+}  // namespace play_screens_test
+namespace play_screens_test {
+
+// The display key (UP) steps the single image through information on, histogram and
+// information off, each drawn again in its family; a battery change redraws the image.
+TEST_F(PlayScreens, TheDisplayKeyStepsTheDisplayTypesAndABatteryChangeRedraws) {
+    make_card(3);
+    int status = run(std::string(kStart) + key("play") + key("up", "1") + key("up", "1") + key("up", "1") +
+                     "testcmd app cmn,battery,1,2,3,4,5\nwait 1\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    std::vector<Entered> all = entered();
+    // The idle state of each family after its draw: 16, 17, 1, 16.
+    uint64_t at = 0;
+    for (int idle : {7421, 7441, 7401, 7421}) {
+        const Entered* e = first(all, idle, at);
+        ASSERT_NE(e, nullptr) << idle;
+        at = e->microseconds + 1;
+    }
+    // The battery change: the same family's file step once more.
+    EXPECT_NE(first(all, 7422, at), nullptr);
 }
 
 }  // namespace play_screens_test

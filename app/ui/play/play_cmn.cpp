@@ -197,3 +197,10 @@ int32_t evth_play_cancel_script(const EvthContext* ctx, PlayPending* pending) {
 
 int32_t evth_play_cmn_PostFileProc(const EvthContext* ctx) { return ctx == nullptr ? 1 : (post_cmn(ctx, QVT_FILE_PROC_START), 0); }
 int32_t evth_play_cmn_PostRedraw(const EvthContext* ctx) { return ctx == nullptr ? 1 : (post_cmn(ctx, QVT_REDRAW_START), 0); }
+
+int32_t evth_play_cmn_slideshowKey(const EvthContext* ctx) {
+    play_log_in(25, "evth_play_cmn_slideshowKey");
+    if (play_IsSelecting() || play_IsPrintSelecting()) return 0;
+    APP_SetBeep(19, 3);
+    return evth_play_cmn_GoChgStateProc(ctx, 19);
+}

@@ -74,6 +74,7 @@ constexpr uint32_t QVT_KEY_LEFT_REP = 3129;
 constexpr uint32_t QVT_KEY_RIGHT_ON = 3130;
 constexpr uint32_t QVT_KEY_RIGHT_REP = 3132;
 constexpr uint32_t QVT_KEY_SET = 3133;
+constexpr uint32_t QVT_KEY_RMCN_SLIDESHOW = 3708;
 constexpr uint32_t QVT_SW_PWER_OFF = 3302;
 constexpr uint32_t QVT_USB_IN = 3801;
 constexpr uint32_t QVT_USB_OUT = 3802;
@@ -210,6 +211,7 @@ int32_t evth_play_cmn_menuKey(const EvthContext* ctx);
 int32_t evth_play_cmn_menuKey_cancel(const EvthContext* ctx, PlayPending* pending);
 int32_t evth_play_cmn_indexKey(const EvthContext* ctx);
 int32_t evth_play_cmn_dispKey(const EvthContext* ctx);
+int32_t evth_play_cmn_slideshowKey(const EvthContext* ctx);  // change code 19
 int32_t evth_play_power_off(const EvthContext* ctx);
 int32_t evth_play_power_off_cancel(const EvthContext* ctx, PlayPending* pending);
 int32_t evth_play_usb_in(const EvthContext* ctx);

@@ -197,6 +197,7 @@ const EvthHandlerRow kIdleRows_one[] = {
     {QVT_KEY_RIGHT_ON, key_right},        {QVT_KEY_RIGHT_REP, key_right}, {QVT_FILESRV_COMP, stepped},
     {QVT_KEY_EV_ON, key_index},           {QVT_KEY_DEL, key_delete},      {QVT_KEY_DISP, key_disp_one},
     {QVT_KEY_UP_ON, key_disp_one},            {QVT_BATTERY_PREEND, battery_changed_one}, {QVT_BATTERY_CHANGE, battery_changed_one},
+    {QVT_KEY_RMCN_SLIDESHOW, evth_play_cmn_slideshowKey},
 };
 const EvthHandlerRow kFileRows_one[] = {{EVTH_EVENT_STATE_ENTRY, file_proc_entry_one}, {QVT_FILESRV_COMP, file_proc_moved_one}};
 const EvthHandlerRow kViewRows_one[] = {{EVTH_EVENT_STATE_ENTRY, view_proc_entry}, {QVT_DRAW_FINISH, view_proc_done}};
