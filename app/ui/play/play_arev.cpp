@@ -10,7 +10,6 @@
 #include "app/core/app/app_view.h"
 #include "app/evnt/evnt_mgr.h"
 #include "app/playsrv/play_still.h"
-#include "app/sys/sys_timer.h"
 #include "app/ui/dlg.h"
 #include "app/ui/play/play.h"
 #include "app/ui/play/play_local.h"
@@ -24,49 +23,19 @@ constexpr uint32_t kAppStatusReview = 0x20;
 
 struct ArevValues {
     bool first;       // set by the top entry: the idle entry starts the timer once
-    bool armed;       // from the timer's start to the review's end
-    uint8_t generation;
-    uint8_t timer;    // 1..32, 0 none
+    PlayTimer timer;  // armed from its start to the review's end
     PlayPending pending;
 };
 ArevValues s_arev;
 
-int32_t post_arev(const EvthContext* ctx, uint32_t event) {
-    if (ctx == nullptr) {
-        play_log_err(2, event);
-        return 1;
-    }
-    return evth_Post(ctx, event);
-}
-
-void record_arev(const EvthContext* ctx) {
-    if (ctx != nullptr && ctx->param_count > 1) app_PlayMng_SetCurState(static_cast<uint32_t>(ctx->params[1]));
-}
+int32_t post_arev(const EvthContext* ctx, uint32_t event) { return play_Post(ctx, event); }
+void record_arev(const EvthContext* ctx) { play_RecordState(ctx); }
 
 // The timer task: the timeout goes to the application task with its generation.
-int32_t evth_play_arev_timer_cb(uint8_t number) {
-    if (number != s_arev.timer) return 0;
-    uint8_t generation = s_arev.generation;
-    if (APP_PostEvent(APP_SRC_APP, kAppEventReviewTimeout, &generation, 1) != 0) play_log_err(1, number);
-    return 0;
-}
-
-int32_t evth_play_arev_killTimer() {
-    if (s_arev.timer == 0) return 0;
-    uint8_t number = s_arev.timer;
-    s_arev.timer = 0;
-    if (SYS_TIMER_Stop(number) != SYS_TIMER_OK) {
-        play_log_err(1, number);
-        return 1;
-    }
-    return 0;
-}
+int32_t evth_play_arev_timer_cb(uint8_t number) { return play_TimerExpired(&s_arev.timer, number, kAppEventReviewTimeout); }
 
 // Every key that ends the review: the timer stops and the timeout is not taken any more.
-void disarm_arev() {
-    evth_play_arev_killTimer();
-    s_arev.armed = false;
-}
+void disarm_arev() { play_TimerStop(&s_arev.timer); }
 
 int32_t change_arev(const EvthContext* ctx, uint32_t type) {
     disarm_arev();
@@ -131,26 +100,15 @@ int32_t evth_play_arev_idle_entry(const EvthContext* ctx) {
     uint32_t seconds = value == kAutoReviewOneSecond ? 1 : value;
     if (seconds == 0) seconds = 1;
     if (!s_arev.first) return 0;  // a redraw: the running review keeps its time
-    evth_play_arev_killTimer();
     s_arev.first = false;
-    s_arev.armed = true;
-    ++s_arev.generation;
-    SysTimerSetting setting{SYS_TIMER_MODE_ONCE, seconds * 1000};
-    uint8_t number = 0;
-    if (SYS_TIMER_Start(&setting, evth_play_arev_timer_cb, &number) != SYS_TIMER_OK) {
-        play_log_err(1, seconds);
-    } else {
-        s_arev.timer = number;
-    }
+    play_TimerStart(&s_arev.timer, seconds * 1000, evth_play_arev_timer_cb);
     EVNT_STAT_SetAppStatus(kAppStatusReview, 1, "evth_play_arev_idle_entry", __LINE__);
     return 0;
 }
 
 int32_t evth_play_arev_idle_timeout(const EvthContext* ctx) {
-    uint8_t generation = ctx != nullptr && ctx->event_data != nullptr ? ctx->event_data[0] : 0;
-    if (generation != s_arev.generation || !s_arev.armed) return 0;
-    s_arev.armed = false;
-    evth_play_arev_killTimer();
+    if (!play_TimerIsCurrent(&s_arev.timer, ctx)) return 0;
+    disarm_arev();
     return evth_play_cmn_GoChgStateProc(ctx, 1);
 }
 
@@ -240,8 +198,7 @@ int32_t playback_entry_of(uint32_t type) {
 
 int32_t evth_play_arev_chgStateProc_entry(const EvthContext* ctx) {
     play_log_in(64, "evth_play_arev_chgStateProc_entry");
-    evth_play_arev_killTimer();
-    s_arev.armed = false;
+    disarm_arev();
     record_arev(ctx);
     EVNT_STAT_SetAppStatus(kAppStatusReview, 0, "evth_play_arev_chgStateProc_entry", __LINE__);
     uint32_t type = play_GetChgStateType();

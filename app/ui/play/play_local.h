@@ -8,6 +8,7 @@
 
 #include "app/core/app/app_evth.h"
 #include "app/core/app_log.h"
+#include "app/sys/sys_timer.h"
 #include "fs/file_ctrl/file_ctrl.h"
 #include "fs/file_ctrl/file_img.h"
 
@@ -226,6 +227,37 @@ int32_t evth_play_cmn_PostRedraw(const EvthContext* ctx);
 extern const EvthHandlerTable play_RmcnKeyTbl;
 // The handlers every idle state binds: play, menu, power, USB and the card's removal.
 extern const EvthHandlerTable play_CmnIdleTbl;
+
+// ---- what every screen's handlers share ------------------------------------------------------
+
+// Records the state of the event being handled as the current sub-state.
+inline void play_RecordState(const EvthContext* ctx) {
+    if (ctx != nullptr && ctx->param_count > 1) app_PlayMng_SetCurState(static_cast<uint32_t>(ctx->params[1]));
+}
+// Posts a scene event from a handler; without a dispatch record: logged, 1.
+inline int32_t play_Post(const EvthContext* ctx, uint32_t event) {
+    if (ctx == nullptr) {
+        play_log_err(2, event);
+        return 1;
+    }
+    return evth_Post(ctx, event);
+}
+
+// The timers of the review and the slideshow: started once (milliseconds), their expiry
+// posted to the application task as application event `event` with the timer's generation,
+// so that an expiry queued before a restart is told apart.
+struct PlayTimer {
+    uint8_t number;      // 1..32, 0 none
+    uint8_t generation;
+    bool armed;
+};
+// 0 started; else the timer manager's refusal (logged).
+uint8_t play_TimerStart(PlayTimer* timer, uint32_t milliseconds, SysTimerCallback callback);
+void play_TimerStop(PlayTimer* timer);  // also disarms
+// The expiry callbacks: posts the application event when `number` is the timer's.
+int32_t play_TimerExpired(const PlayTimer* timer, uint8_t number, uint16_t event);
+// Whether the expiry being handled is the armed timer's latest (its data byte).
+bool play_TimerIsCurrent(const PlayTimer* timer, const EvthContext* ctx);
 
 // ---- the single image as the other screens use it --------------------------------------------
 

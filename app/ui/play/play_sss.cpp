@@ -9,7 +9,6 @@
 #include "app/core/app/app_status.h"
 #include "app/core/app/app_view.h"
 #include "app/evnt/evnt_mgr.h"
-#include "app/sys/sys_timer.h"
 #include "app/ui/play/play.h"
 #include "app/ui/play/play_local.h"
 
@@ -22,10 +21,8 @@ constexpr uint32_t kAppStatusSlideshow = 0x80;
 
 struct SssValues {
     bool first_draw;
-    bool armed;
     bool stepping;       // an object assignment runs
-    uint8_t generation;
-    uint8_t timer;       // 1..32, 0 none
+    PlayTimer timer;     // the interval
     uint8_t repeat;      // 1: one pass only
     uint32_t interval;   // seconds
     int32_t move;        // +1, -1 or 0 for the next file step
@@ -35,17 +32,8 @@ struct SssValues {
 };
 SssValues s_sss;
 
-int32_t post_sss(const EvthContext* ctx, uint32_t event) {
-    if (ctx == nullptr) {
-        play_log_err(2, event);
-        return 1;
-    }
-    return evth_Post(ctx, event);
-}
-
-void record_sss(const EvthContext* ctx) {
-    if (ctx != nullptr && ctx->param_count > 1) app_PlayMng_SetCurState(static_cast<uint32_t>(ctx->params[1]));
-}
+int32_t post_sss(const EvthContext* ctx, uint32_t event) { return play_Post(ctx, event); }
+void record_sss(const EvthContext* ctx) { play_RecordState(ctx); }
 
 uint8_t setting_or(uint32_t id, uint8_t fallback) {
     uint8_t value = fallback;
@@ -59,30 +47,20 @@ uint8_t setting_or(uint32_t id, uint8_t fallback) {
 void sss_file_cb(const void*) {}
 
 int32_t evth_play_slideshow_timer_cb(uint8_t number) {
-    if (number != s_sss.timer) return 0;
-    uint8_t generation = s_sss.generation;
-    if (APP_PostEvent(APP_SRC_APP, kAppEventSlideshowTimeout, &generation, 1) != 0) play_log_err(1, number);
-    return 0;
+    return play_TimerExpired(&s_sss.timer, number, kAppEventSlideshowTimeout);
 }
 
-void stop_timer() {
-    if (s_sss.timer == 0) return;
-    uint8_t number = s_sss.timer;
-    s_sss.timer = 0;
-    if (SYS_TIMER_Stop(number) != SYS_TIMER_OK) play_log_err(1, number);
-}
-
-void disarm_sss() {
-    stop_timer();
-    s_sss.armed = false;
-}
+void disarm_sss() { play_TimerStop(&s_sss.timer); }
 
 // ---- top, file and draw steps ----------------------------------------------------------------------
 
 int32_t evth_play_slideshow_top_entry(const EvthContext* ctx) {
     play_log_in(70, "evth_play_slideshow_top_entry");
     record_sss(ctx);
+    play_TimerStop(&s_sss.timer);
+    uint8_t generation = s_sss.timer.generation;
     s_sss = SssValues{};
+    s_sss.timer.generation = generation;  // an expiry still queued stays stale
     s_sss.first_draw = true;
     s_sss.repeat = setting_or(kSettingRepeat, 0);
     s_sss.interval = setting_or(kSettingInterval, 0);
@@ -172,16 +150,7 @@ int32_t evth_play_slideshow_drawProc_fin(const EvthContext* ctx) {
 int32_t evth_play_slideshow_idle_entry(const EvthContext* ctx) {
     record_sss(ctx);
     EVNT_STAT_SetAppStatus(kAppStatusSlideshow, 1, "evth_play_slideshow_idle_entry", __LINE__);
-    stop_timer();
-    s_sss.armed = true;
-    ++s_sss.generation;
-    SysTimerSetting setting{SYS_TIMER_MODE_ONCE, s_sss.interval * 1000};
-    uint8_t number = 0;
-    if (SYS_TIMER_Start(&setting, evth_play_slideshow_timer_cb, &number) != SYS_TIMER_OK) {
-        play_log_err(1, s_sss.interval);
-    } else {
-        s_sss.timer = number;
-    }
+    play_TimerStart(&s_sss.timer, s_sss.interval * 1000, evth_play_slideshow_timer_cb);
     return 0;
 }
 
@@ -189,8 +158,7 @@ bool more_ahead() { return s_sss.repeat != 1 || s_sss.remaining != 0; }
 bool more_behind() { return s_sss.repeat != 1 || s_sss.remaining + 1 < s_sss.count; }
 
 int32_t evth_play_slideshow_timeout(const EvthContext* ctx) {
-    uint8_t generation = ctx != nullptr && ctx->event_data != nullptr ? ctx->event_data[0] : 0;
-    if (generation != s_sss.generation || !s_sss.armed) return 0;
+    if (!play_TimerIsCurrent(&s_sss.timer, ctx)) return 0;
     disarm_sss();
     if (more_ahead()) return post_sss(ctx, QVT_SLIDESHOW_NEXT);
     return evth_play_cmn_GoChgStateProc(ctx, 14);
