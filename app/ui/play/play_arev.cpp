@@ -166,18 +166,9 @@ int32_t evth_play_arev_gorec_cancel(const EvthContext* ctx) { return evth_play_c
 int32_t evth_play_arev_pwrOff_cancel(const EvthContext* ctx) { return evth_play_power_off_cancel(ctx, &s_arev.pending); }
 int32_t evth_play_arev_cancel_script(const EvthContext* ctx) { return evth_play_cancel_script(ctx, &s_arev.pending); }
 
-int32_t evth_play_arev_waiFin_entry(const EvthContext* ctx) {
-    record_arev(ctx);
-    if (s_arev.pending.wait != 0) return 0;
-    uint32_t type = s_arev.pending.type;
-    s_arev.pending = PlayPending{0, 0};
-    return evth_play_cmn_GoChgStateProc(ctx, type == 0 ? 1 : type);
-}
-int32_t evth_play_arev_waiFin_procFin(const EvthContext* ctx) {
-    uint32_t type = s_arev.pending.type;
-    s_arev.pending = PlayPending{0, 0};
-    return evth_play_cmn_GoChgStateProc(ctx, type == 0 ? 1 : type);
-}
+// Without a pending change the review ends in shooting.
+int32_t evth_play_arev_waiFin_entry(const EvthContext* ctx) { return play_WaitEntry(ctx, &s_arev.pending, 1); }
+int32_t evth_play_arev_waiFin_procFin(const EvthContext* ctx) { return play_WaitDone(ctx, &s_arev.pending, 1); }
 
 // The playback screen a change code opens after the application change to playback: the
 // transition information of the playback top (0 for the codes that leave playback).

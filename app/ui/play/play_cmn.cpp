@@ -239,3 +239,13 @@ bool play_TimerIsCurrent(const PlayTimer* timer, const EvthContext* ctx) {
     uint8_t generation = ctx != nullptr && ctx->event_data != nullptr ? ctx->event_data[0] : 0;
     return timer->armed && generation == timer->generation;
 }
+
+int32_t play_WaitDone(const EvthContext* ctx, PlayPending* pending, uint32_t fallback) {
+    uint32_t type = pending->type;
+    *pending = PlayPending{0, 0};
+    return evth_play_cmn_GoChgStateProc(ctx, type == 0 ? fallback : type);
+}
+int32_t play_WaitEntry(const EvthContext* ctx, PlayPending* pending, uint32_t fallback) {
+    play_RecordState(ctx);
+    return pending->wait != 0 ? 0 : play_WaitDone(ctx, pending, fallback);
+}

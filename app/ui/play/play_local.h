@@ -221,6 +221,10 @@ int32_t evth_play_cmn_drv_unmount(const EvthContext* ctx);
 int32_t evth_play_cmn_drv_unmount_cancel(const EvthContext* ctx, PlayPending* pending);
 int32_t evth_play_cmn_RmcnKey(const EvthContext* ctx);
 int32_t evth_play_cancel_script(const EvthContext* ctx, PlayPending* pending);
+// The wait state of a screen: takes the pending change (`fallback` for none) and asks for it.
+// The entry form leaves a change that waits for a completion (wait kind not 0) in place.
+int32_t play_WaitEntry(const EvthContext* ctx, PlayPending* pending, uint32_t fallback);
+int32_t play_WaitDone(const EvthContext* ctx, PlayPending* pending, uint32_t fallback);
 int32_t evth_play_cmn_PostFileProc(const EvthContext* ctx);
 int32_t evth_play_cmn_PostRedraw(const EvthContext* ctx);
 // The table of the remote keys, chained by the idle, drawing and dialog states.

@@ -230,18 +230,11 @@ int32_t evth_play_slideshow_gorec_cancel(const EvthContext* ctx) { return evth_p
 int32_t evth_play_slideshow_pwrOff_cancel(const EvthContext* ctx) { return evth_play_power_off_cancel(ctx, &s_sss.pending); }
 int32_t evth_play_sss_cancel_script(const EvthContext* ctx) { return evth_play_cancel_script(ctx, &s_sss.pending); }
 
-int32_t evth_play_slideshow_waiFin_entry(const EvthContext* ctx) {
-    record_sss(ctx);
-    if (s_sss.pending.wait != 0) return 0;
-    uint32_t type = s_sss.pending.type;
-    s_sss.pending = PlayPending{0, 0};
-    return evth_play_cmn_GoChgStateProc(ctx, type == 0 ? 14 : type);
-}
+// Without a pending change the show ends in the single image.
+int32_t evth_play_slideshow_waiFin_entry(const EvthContext* ctx) { return play_WaitEntry(ctx, &s_sss.pending, 14); }
 int32_t evth_play_slideshow_waiFin_fin(const EvthContext* ctx) {
-    uint32_t type = s_sss.pending.type;
-    s_sss.pending = PlayPending{0, 0};
     s_sss.stepping = false;
-    return evth_play_cmn_GoChgStateProc(ctx, type == 0 ? 14 : type);
+    return play_WaitDone(ctx, &s_sss.pending, 14);
 }
 
 int32_t evth_play_sss_chgStateProc_entry(const EvthContext* ctx) {
