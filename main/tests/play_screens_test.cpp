@@ -293,13 +293,23 @@ TEST_F(AutoReview, TheShotIsShownForItsTimeThenShootingResumes) {
         const Entered* left = first(all, kReviewLeave);
         ASSERT_NE(left, nullptr) << "the review's end";
         EXPECT_TRUE(shooting_after(all, left->microseconds));
-        // A shot read before its file is complete cannot be drawn: the review then ends at
-        // once (see the README); a drawn shot stays for its time.
-        if (const Entered* shown = first(all, kReviewIdle)) {
-            EXPECT_NEAR(double(left->microseconds - shown->microseconds) / 1e6, seconds, 0.1);
-        }
+        // The shot is drawn, also when it is read before its files are written, and stays
+        // for its time.
+        const Entered* shown = first(all, kReviewIdle);
+        ASSERT_NE(shown, nullptr) << "the shot drawn";
+        EXPECT_NEAR(double(left->microseconds - shown->microseconds) / 1e6, seconds, 0.1);
         std::filesystem::remove(root_ / "root/dev/blog_app");
     }
+}
+
+TEST_F(AutoReview, ThePlayKeyShowsTheShotInTheSingleImage) {
+    review_card(5);
+    int status = run(std::string(kStart) + "shoot 1\nwait 1\n" + key("play", "3") + "snapshot played.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    std::vector<Entered> all = entered();
+    ASSERT_NE(first(all, kReviewIdle), nullptr) << "the review drew the shot";
+    // The single image draws the shot the review had read, not a message on black.
+    EXPECT_LT(black_share(snapshot("played.png"), kPanel), 0.5);
 }
 
 TEST_F(AutoReview, TheShutterEndsTheReviewAtOnce) {
