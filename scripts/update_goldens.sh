@@ -18,6 +18,7 @@ for entry in gui_engine_tests:Render.TheBootScreenShowsTheClearColourInsideTheBa
              app_ui_tests:OsdGolden.TheRecordingScreenShowsItsValuesTimeRemainingShotsAndHistogram \
              app_ui_tests:OsdGolden.ADialogShowsItsMessageAndItsCancelAndOkKeys \
              camera_main_tests:RecScreen.TheShutterKeysTakeAPictureAndTheScreenShowsTheShootingInformation \
+             camera_main_tests:PlayScreens.ThePlayKeyOnAnEmptyCardsDialogReturnsToShooting \
              camera_main_tests:RecScreen.WithoutACardTheScreenWarnsThatNoPictureIsSaved \
              camera_main_tests:RecScreen.TheEvKeyInTheLiveViewRaisesTheExposureCompensation \
              camera_main_tests:RecScreen.FnInTheLiveViewOpensTheHelpGuideOfTheModeDial \

@@ -45,6 +45,10 @@ void post_read() { play_still_Post(cmds().read, nullptr, 0); }
 // Counts the hold releases that moved the read stage back: a read's tail that sees one
 // during its draw step leaves the read stage to the posted read.
 uint32_t s_read_restarts = 0;
+// The companion's picture of a shot whose files are still being written: how often the
+// read has waited for the files.
+uint32_t s_picture_waits = 0;
+constexpr uint32_t kPictureWaitsMax = 40;  // 2 s of PLAY_BUSY_RETRY_MS
 
 // Trace records of the pipeline's steps (source 137): the draw, the zoom draw and the
 // histogram variant each have four codes from their base.
@@ -499,7 +503,21 @@ void play_still_PictureDone(const uint8_t* payload) {
         hold_release();
         return;
     }
-    bool failed = msg.result != 0 || msg.block == nullptr;
+    // A header without any of the images holds no picture to draw.
+    bool failed = msg.result != 0 || msg.block == nullptr ||
+                  (msg.block->cache_type & (FILE_IMG_PRI | FILE_IMG_SCN | FILE_IMG_THM)) == 0;
+    uint8_t status = 0;
+    if (failed && s_picture_waits < kPictureWaitsMax &&
+        FILE_CTRL_GetObjectStatus(P.req.images[P.read_index].object, &status) == 0 && (status == 1 || status == 2)) {
+        // The companion had no picture of the shot: it is read from its files once they
+        // are written.
+        ++s_picture_waits;
+        if (status == 1) CMN_DlyTsk(PLAY_BUSY_RETRY_MS);
+        P.read_state = 1;
+        post_read();
+        return;
+    }
+    s_picture_waits = 0;
     // The zoom draw needs the picture's aspect: a block that cannot tell it is not drawn.
     if (!failed && zoom() && !play_still_ZoomAspectFromBlock(msg.block)) failed = true;
     record_read(P.read_index, failed ? PLAY_ERR_NG : PLAY_OK, failed ? nullptr : msg.block);

@@ -197,6 +197,43 @@ uint32_t evictable(uint32_t reading, const Candidate& c, bool read_ahead, CacheE
     return FILE_IMG_RES_OK;
 }
 
+// Whether an area of a header holds the block at `address`.
+template <typename Area>
+bool area_holds(const Area& area, uint32_t address, uint32_t last) {
+    if (area.mem_type == FILE_IMG_MEM_FLAT) {
+        uint32_t first = area.blk_list_host[0];
+        uint64_t span = (uint64_t(area.offset) + area.size + FILE_IMG_BLOCK_SIZE - 1) / FILE_IMG_BLOCK_SIZE;
+        return first != 0 && address >= first && uint64_t(address) < first + (span < last ? span : last) * FILE_IMG_BLOCK_SIZE;
+    }
+    for (uint32_t i = 0; i <= last && area.blk_list_host[i] != 0; ++i) {
+        if (area.blk_list_host[i] == address) return true;
+    }
+    return false;
+}
+
+// A block the owner hands over again is no cache's any more: the owner lends its memory
+// anew with a mode change and may have written into it (the memory information goes into
+// the block that heads the lists). A cache whose header lies in the block is forgotten
+// unread, and so is one whose header no longer reads as its own (written over before its
+// block came back); one holding the block in an area is freed, so that no block is lent twice.
+void forget_caches_in(uint32_t address) {
+    for (uint32_t i = s_engine.caches.count; i-- > 0;) {
+        uint32_t key = s_engine.caches.keys[i];
+        CacheHeader* h = s_engine.caches.data[i].header;
+        if (file_img_HostWord(h) == address || h->sblk_type != FILE_IMG_SBLK_IN_USE || h->dcf_obj_no != key) {
+            s_engine.caches.remove(key);
+            continue;
+        }
+        if (h->header.addr_host != address && !area_holds(h->screen, address, 4) &&
+            !area_holds(h->primary, address, 32) && !area_holds(h->screen_r, address, 4) &&
+            !area_holds(h->primary_r, address, 32)) {
+            continue;
+        }
+        file_img_FreeCache(h, FILE_IMG_ALL);
+        if (s_engine.caches.index_of(key) >= 0) s_engine.caches.remove(key);
+    }
+}
+
 }  // namespace
 
 bool file_img_IsActive() { return s_engine.active; }
@@ -254,6 +291,7 @@ uint32_t file_img_AddEntries(const uint32_t* values, uint32_t count, uint8_t kin
             continue;
         }
         uint32_t added = FILE_IMG_RES_OK;
+        if (kind != FILE_IMG_LIST_CACHE) forget_caches_in(v);
         if (kind == FILE_IMG_LIST_MEMORY) {
             added = s_engine.memory.add(v, v);
         } else if (kind == FILE_IMG_LIST_SMALL) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "main/tests/camera_run.h"
+#include "main/tests/golden_check.h"
 #include "sim/display/display.h"
 
 namespace play_screens_test {
@@ -124,6 +125,27 @@ protected:
         return std::string("press ") + name + "\nwait 0.2\nrelease " + name + "\nwait " + wait + "\n";
     }
     static constexpr const char* kStart = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 2\n";
+    // The states the application entered (its log: type, state), in order.
+    struct Entered {
+        uint64_t microseconds;
+        int type;
+        int state;
+    };
+    std::vector<Entered> entered() {
+        std::vector<Entered> out;
+        for (const posix::BlogRecord& r : blog("app")) {
+            if (r.bytes.size() >= 3) out.push_back({r.microseconds, r.bytes[0], r.bytes[1] | r.bytes[2] << 8});
+        }
+        return out;
+    }
+    // The first entry of a playback state at or after `from` (null none).
+    const Entered* first(const std::vector<Entered>& all, int state, uint64_t from = 0) {
+        for (const Entered& e : all) {
+            if (e.type == kTypePlay && e.state == state && e.microseconds >= from) return &e;
+        }
+        return nullptr;
+    }
+    static constexpr int kTypePlay = 10;
     void SetUp() override {
         CameraRun::SetUp();
         for (const char* tool : {"mkfs.fat", "mcopy", "mdir", "cjpeg", "djpeg", "fsck.fat"}) {
@@ -225,9 +247,104 @@ TEST_F(PlayScreens, PullingTheCardInTheIndexOpensTheNoCardDialogAndItsReturnTheI
 
 TEST_F(PlayScreens, ThePlayKeyOnAnEmptyCardsDialogReturnsToShooting) {
     make_card(0);
-    int status = run(std::string(kStart) + "avwait cmd 2 1 5 6\n" + key("play", "1") + "avwait cmd 2 1 5 2\n" +
-                     "wait 1\n" + key("play") + "avwait cmd 2 2 5 6\nend\n");
+    int status = run(std::string(kStart) + "avwait cmd 2 1 5 6\n" + key("play", "0.5") + "snapshot empty.png\n" +
+                     "avwait cmd 2 1 5 2\nwait 1\n" + key("play") + "avwait cmd 2 2 5 6\nend\n");
     ASSERT_EQ(status, 0) << err();
+    // "No images." on black.
+    camera_expect_golden(root_ / "root/empty.png", "play_no_images");
+}
+
+}  // namespace play_screens_test
+
+namespace play_screens_test {
+
+// Auto review: the shot is shown for the time of AUTO_REVIEW, then shooting resumes; the
+// shutter ends the review at once. What the screens did is read from the states the
+// application entered (its log: type, state).
+class AutoReview : public PlayScreens {
+protected:
+    // An empty card and the review time (slots 0 and 1 of AUTO_REVIEW).
+    void review_card(uint8_t value) {
+        std::filesystem::remove(card());
+        make_card(0);
+        char line[64];
+        std::snprintf(line, sizeof line, "02109f00 %02x\n02119f00 %02x\n", value, value);
+        std::ofstream(root_ / "root/nv/bkup.txt", std::ios::app) << line;
+    }
+    // Whether the shooting screens were entered after `from`.
+    static bool shooting_after(const std::vector<Entered>& all, uint64_t from) {
+        for (const Entered& e : all) {
+            if (e.type == kTypeRec && e.microseconds > from) return true;
+        }
+        return false;
+    }
+    static constexpr int kTypeRec = 15;
+    static constexpr int kReviewIdle = 7601, kReviewLeave = 7604;
+};
+
+TEST_F(AutoReview, TheShotIsShownForItsTimeThenShootingResumes) {
+    for (auto [value, seconds] : {std::pair<uint8_t, double>{2, 2.0}, {1, 1.0}}) {
+        SCOPED_TRACE(int(value));
+        review_card(value);
+        int status = run(std::string(kStart) + "shoot 1\nwait 4\nend\n");
+        ASSERT_EQ(status, 0) << err();
+        std::vector<Entered> all = entered();
+        ASSERT_NE(first(all, 7250), nullptr) << "the review";
+        const Entered* left = first(all, kReviewLeave);
+        ASSERT_NE(left, nullptr) << "the review's end";
+        EXPECT_TRUE(shooting_after(all, left->microseconds));
+        // The shot is drawn, also when it is read before its files are written, and stays
+        // for its time.
+        const Entered* shown = first(all, kReviewIdle);
+        ASSERT_NE(shown, nullptr) << "the shot drawn";
+        EXPECT_NEAR(double(left->microseconds - shown->microseconds) / 1e6, seconds, 0.1);
+        std::filesystem::remove(root_ / "root/dev/blog_app");
+    }
+}
+
+TEST_F(AutoReview, ThePlayKeyShowsTheShotInTheSingleImage) {
+    review_card(5);
+    int status = run(std::string(kStart) + "shoot 1\nwait 1\n" + key("play", "3") + "snapshot played.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    std::vector<Entered> all = entered();
+    ASSERT_NE(first(all, kReviewIdle), nullptr) << "the review drew the shot";
+    // The single image draws the shot the review had read, not a message on black.
+    EXPECT_LT(black_share(snapshot("played.png"), kPanel), 0.5);
+}
+
+TEST_F(AutoReview, TheShutterEndsTheReviewAtOnce) {
+    review_card(5);
+    int status = run(std::string(kStart) + "shoot 1\nwait 1\n" + key("S1", "2") + "end\n");
+    ASSERT_EQ(status, 0) << err();
+    std::vector<Entered> all = entered();
+    const Entered* start = first(all, 7250);
+    ASSERT_NE(start, nullptr);
+    const Entered* left = first(all, kReviewLeave, start->microseconds);
+    ASSERT_NE(left, nullptr);
+    EXPECT_LT(double(left->microseconds - start->microseconds) / 1e6, 1.5) << "S1, not the 5 s";
+    EXPECT_TRUE(shooting_after(all, left->microseconds));
+}
+
+}  // namespace play_screens_test
+namespace play_screens_test {
+
+// The display key (UP) steps the single image through information on, histogram and
+// information off, each drawn again in its family; a battery change redraws the image.
+TEST_F(PlayScreens, TheDisplayKeyStepsTheDisplayTypesAndABatteryChangeRedraws) {
+    make_card(3);
+    int status = run(std::string(kStart) + key("play") + key("up", "1") + key("up", "1") + key("up", "1") +
+                     "testcmd app cmn,battery,1,2,3,4,5\nwait 1\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    std::vector<Entered> all = entered();
+    // The idle state of each family after its draw: 16, 17, 1, 16.
+    uint64_t at = 0;
+    for (int idle : {7421, 7441, 7401, 7421}) {
+        const Entered* e = first(all, idle, at);
+        ASSERT_NE(e, nullptr) << idle;
+        at = e->microseconds + 1;
+    }
+    // The battery change: the same family's file step once more.
+    EXPECT_NE(first(all, 7422, at), nullptr);
 }
 
 }  // namespace play_screens_test

@@ -197,3 +197,55 @@ int32_t evth_play_cancel_script(const EvthContext* ctx, PlayPending* pending) {
 
 int32_t evth_play_cmn_PostFileProc(const EvthContext* ctx) { return ctx == nullptr ? 1 : (post_cmn(ctx, QVT_FILE_PROC_START), 0); }
 int32_t evth_play_cmn_PostRedraw(const EvthContext* ctx) { return ctx == nullptr ? 1 : (post_cmn(ctx, QVT_REDRAW_START), 0); }
+
+int32_t evth_play_cmn_slideshowKey(const EvthContext* ctx) {
+    play_log_in(25, "evth_play_cmn_slideshowKey");
+    if (play_IsSelecting() || play_IsPrintSelecting()) return 0;
+    APP_SetBeep(19, 3);
+    return evth_play_cmn_GoChgStateProc(ctx, 19);
+}
+
+uint8_t play_TimerStart(PlayTimer* timer, uint32_t milliseconds, SysTimerCallback callback) {
+    play_TimerStop(timer);
+    timer->armed = true;
+    ++timer->generation;
+    SysTimerSetting setting{SYS_TIMER_MODE_ONCE, milliseconds};
+    uint8_t number = 0;
+    uint8_t r = SYS_TIMER_Start(&setting, callback, &number);
+    if (r != SYS_TIMER_OK) {
+        play_log_err(1, milliseconds);
+        return r;
+    }
+    timer->number = number;
+    return 0;
+}
+
+void play_TimerStop(PlayTimer* timer) {
+    timer->armed = false;
+    if (timer->number == 0) return;
+    uint8_t number = timer->number;
+    timer->number = 0;
+    if (SYS_TIMER_Stop(number) != SYS_TIMER_OK) play_log_err(1, number);
+}
+
+int32_t play_TimerExpired(const PlayTimer* timer, uint8_t number, uint16_t event) {
+    if (number != timer->number) return 0;
+    uint8_t generation = timer->generation;
+    if (APP_PostEvent(APP_SRC_APP, event, &generation, 1) != 0) play_log_err(1, number);
+    return 0;
+}
+
+bool play_TimerIsCurrent(const PlayTimer* timer, const EvthContext* ctx) {
+    uint8_t generation = ctx != nullptr && ctx->event_data != nullptr ? ctx->event_data[0] : 0;
+    return timer->armed && generation == timer->generation;
+}
+
+int32_t play_WaitDone(const EvthContext* ctx, PlayPending* pending, uint32_t fallback) {
+    uint32_t type = pending->type;
+    *pending = PlayPending{0, 0};
+    return evth_play_cmn_GoChgStateProc(ctx, type == 0 ? fallback : type);
+}
+int32_t play_WaitEntry(const EvthContext* ctx, PlayPending* pending, uint32_t fallback) {
+    play_RecordState(ctx);
+    return pending->wait != 0 ? 0 : play_WaitDone(ctx, pending, fallback);
+}

@@ -29,6 +29,9 @@ const DlgKindRow kKinds[] = {
     {14, 4625, 7807, 2314, 2314},
 };
 
+constexpr uint32_t kSettingPlayModeDlg = 207;  // PLAY_MODE: 2 movie play
+constexpr uint16_t kDlgNoImages = 1024;
+
 const DlgKindRow* row_of(uint32_t kind) {
     for (const DlgKindRow& row : kKinds) {
         if (row.kind == kind) return &row;
@@ -123,6 +126,10 @@ int32_t dialog_entry_dlg(const EvthContext* ctx) {
         return 0;
     }
     uint16_t id = APP_IsSetting169Two() ? row->dialog169 : row->dialog;
+    // An empty card says what the play mode looks for: "No images." in the still play,
+    // "No movies." (1025) in the movie play.
+    uint8_t mode = 1;
+    if (row->kind == 2 && (evth_Stg_GetValue(kSettingPlayModeDlg, &mode) != 0 || mode != 2)) id = kDlgNoImages;
     if (dlg_DrawRequest(id, 0) != 0) play_log_err(17, id);
     APP_PostRedrawIfReady(ctx != nullptr ? ctx->engine : nullptr);
     return 0;

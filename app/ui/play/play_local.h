@@ -8,6 +8,7 @@
 
 #include "app/core/app/app_evth.h"
 #include "app/core/app_log.h"
+#include "app/sys/sys_timer.h"
 #include "fs/file_ctrl/file_ctrl.h"
 #include "fs/file_ctrl/file_img.h"
 
@@ -74,12 +75,20 @@ constexpr uint32_t QVT_KEY_LEFT_REP = 3129;
 constexpr uint32_t QVT_KEY_RIGHT_ON = 3130;
 constexpr uint32_t QVT_KEY_RIGHT_REP = 3132;
 constexpr uint32_t QVT_KEY_SET = 3133;
+constexpr uint32_t QVT_KEY_RMCN_SLIDESHOW = 3708;
 constexpr uint32_t QVT_SW_PWER_OFF = 3302;
 constexpr uint32_t QVT_USB_IN = 3801;
 constexpr uint32_t QVT_USB_OUT = 3802;
 constexpr uint32_t QVT_DRV_UNMOUNT = 4022;
 constexpr uint32_t QVT_DLG_YES = 4141;
 constexpr uint32_t QVT_DLG_NO = 4142;
+constexpr uint32_t QVT_KEY_S1 = 3051;
+constexpr uint32_t QVT_KEY_S2 = 3053;
+constexpr uint32_t QVT_BATTERY_PREEND = 4164;
+constexpr uint32_t QVT_BATTERY_CHANGE = 4165;
+constexpr uint32_t QVT_AUTOREVIEW_TIMEOUT = 4614;  // the review's timer, {generation}
+constexpr uint32_t QVT_SLIDESHOW_TIMEOUT = 4617;   // the slideshow's interval, {generation}
+constexpr uint32_t QVT_SLIDESHOW_NEXT = 8317;      // fade out to the next image
 constexpr uint32_t QVT_DRAW_FINISH = 4601;   // a view request of a playback screen ended
 constexpr uint32_t QVT_FILESRV_COMP = 4611;  // a file-server request of a playback screen ended
 
@@ -203,6 +212,7 @@ int32_t evth_play_cmn_menuKey(const EvthContext* ctx);
 int32_t evth_play_cmn_menuKey_cancel(const EvthContext* ctx, PlayPending* pending);
 int32_t evth_play_cmn_indexKey(const EvthContext* ctx);
 int32_t evth_play_cmn_dispKey(const EvthContext* ctx);
+int32_t evth_play_cmn_slideshowKey(const EvthContext* ctx);  // change code 19
 int32_t evth_play_power_off(const EvthContext* ctx);
 int32_t evth_play_power_off_cancel(const EvthContext* ctx, PlayPending* pending);
 int32_t evth_play_usb_in(const EvthContext* ctx);
@@ -211,12 +221,57 @@ int32_t evth_play_cmn_drv_unmount(const EvthContext* ctx);
 int32_t evth_play_cmn_drv_unmount_cancel(const EvthContext* ctx, PlayPending* pending);
 int32_t evth_play_cmn_RmcnKey(const EvthContext* ctx);
 int32_t evth_play_cancel_script(const EvthContext* ctx, PlayPending* pending);
+// The wait state of a screen: takes the pending change (`fallback` for none) and asks for it.
+// The entry form leaves a change that waits for a completion (wait kind not 0) in place.
+int32_t play_WaitEntry(const EvthContext* ctx, PlayPending* pending, uint32_t fallback);
+int32_t play_WaitDone(const EvthContext* ctx, PlayPending* pending, uint32_t fallback);
 int32_t evth_play_cmn_PostFileProc(const EvthContext* ctx);
 int32_t evth_play_cmn_PostRedraw(const EvthContext* ctx);
 // The table of the remote keys, chained by the idle, drawing and dialog states.
 extern const EvthHandlerTable play_RmcnKeyTbl;
 // The handlers every idle state binds: play, menu, power, USB and the card's removal.
 extern const EvthHandlerTable play_CmnIdleTbl;
+
+// ---- what every screen's handlers share ------------------------------------------------------
+
+// Records the state of the event being handled as the current sub-state.
+inline void play_RecordState(const EvthContext* ctx) {
+    if (ctx != nullptr && ctx->param_count > 1) app_PlayMng_SetCurState(static_cast<uint32_t>(ctx->params[1]));
+}
+// Posts a scene event from a handler; without a dispatch record: logged, 1.
+inline int32_t play_Post(const EvthContext* ctx, uint32_t event) {
+    if (ctx == nullptr) {
+        play_log_err(2, event);
+        return 1;
+    }
+    return evth_Post(ctx, event);
+}
+
+// The timers of the review and the slideshow: started once (milliseconds), their expiry
+// posted to the application task as application event `event` with the timer's generation,
+// so that an expiry queued before a restart is told apart.
+struct PlayTimer {
+    uint8_t number;      // 1..32, 0 none
+    uint8_t generation;
+    bool armed;
+};
+// 0 started; else the timer manager's refusal (logged).
+uint8_t play_TimerStart(PlayTimer* timer, uint32_t milliseconds, SysTimerCallback callback);
+void play_TimerStop(PlayTimer* timer);  // also disarms
+// The expiry callbacks: posts the application event when `number` is the timer's.
+int32_t play_TimerExpired(const PlayTimer* timer, uint8_t number, uint16_t event);
+// Whether the expiry being handled is the armed timer's latest (its data byte).
+bool play_TimerIsCurrent(const PlayTimer* timer, const EvthContext* ctx);
+
+// ---- the single image as the other screens use it --------------------------------------------
+
+// The step (+1, -1) the single image's next file step takes before it draws.
+void play_SetOneFrameMove(int32_t move);
+// Draws the current object over the whole panel (the single image's view); its end posts
+// QVT_DRAW_FINISH. 0 asked, 1 refused.
+int32_t play_OneFrameDrawStart();
+// The last drawing's result: 0 shown, else the still play's result (-1 while it runs).
+int32_t play_OneFrameDrawResult();
 
 // ---- selection --------------------------------------------------------------------------------
 
@@ -232,6 +287,8 @@ extern const EvthStateRow play_IdxStates[];
 extern const EvthStateRow play_DlgStates[];
 extern const EvthStateRow play_FjmpStates[];
 extern const EvthStateRow play_OtherStates[];
+extern const EvthStateRow play_ArevStates[];
+extern const EvthStateRow play_SssStates[];
 
 // The top entries of this module's families.
 int32_t evth_play_idx_cmn_entry(const EvthContext* ctx);

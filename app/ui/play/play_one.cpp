@@ -23,6 +23,7 @@ struct OneScreen {
     int32_t draw_result;  // of the last drawing: 0 shown
     bool message;         // the cannot-play dialog is up
     bool stepping;        // an object assignment runs
+    int32_t move;         // the step the next file step takes: +1, -1 or 0
 };
 OneScreen s_one;
 PlayImageRect s_rect[1];
@@ -81,12 +82,28 @@ int32_t detail_entry(const EvthContext* ctx) {
     return post_one(ctx, QVT_FILE_PROC_START);
 }
 
+int32_t load_and_draw_one(const EvthContext* ctx);
+
 int32_t file_proc_entry_one(const EvthContext* ctx) {
     play_log_in(41, "evth_play_one_fileProc_entry");
     if (s_one.message) {
         dlg_EraseRequest(1);
         s_one.message = false;
     }
+    int32_t move = s_one.move;
+    s_one.move = 0;
+    if (move != 0 && play_GetInfo()->count != 0 && evth_AssignPlayObject(move) == 0) return 0;
+    return load_and_draw_one(ctx);
+}
+
+// The file step's answer of the move: the result is logged; the image it reached is drawn.
+int32_t file_proc_moved_one(const EvthContext* ctx) {
+    uint32_t result = play_AnswerResult(ctx);
+    if (result != 0) play_log_err(15, result);
+    return load_and_draw_one(ctx);
+}
+
+int32_t load_and_draw_one(const EvthContext* ctx) {
     int32_t r = play_LoadCurrentImageInfo();
     if (r != 0) return evth_play_cmn_GoChgStateProc(ctx, 25);
     if (play_GetInfo()->count == 0) {
@@ -140,6 +157,24 @@ int32_t stepped(const EvthContext* ctx) {
     return post_one(ctx, QVT_FILE_PROC_START);
 }
 
+// The display key steps the display type (1, 16, 17) and shows the image again in it.
+int32_t key_disp_one(const EvthContext* ctx) {
+    if (play_IsSelecting()) return 0;
+    if (s_one.message) {
+        dlg_EraseRequest(1);
+        s_one.message = false;
+    }
+    APP_SetBeep(19, 4);
+    play_SetNextDispType(PLAY_MCR_ONE);
+    return evth_play_cmn_GoChgStateProc(ctx, 14);
+}
+
+// A battery change redraws the same image.
+int32_t battery_changed_one(const EvthContext* ctx) {
+    s_one.move = 0;
+    return post_one(ctx, QVT_FILE_PROC_START);
+}
+
 int32_t key_index(const EvthContext* ctx) {
     if (s_one.message) {
         dlg_EraseRequest(1);
@@ -160,9 +195,11 @@ const EvthHandlerRow kDetailRows[] = {{EVTH_EVENT_STATE_ENTRY, detail_entry}};
 const EvthHandlerRow kIdleRows_one[] = {
     {EVTH_EVENT_STATE_ENTRY, idle_entry_one}, {QVT_KEY_LEFT_ON, key_left},   {QVT_KEY_LEFT_REP, key_left},
     {QVT_KEY_RIGHT_ON, key_right},        {QVT_KEY_RIGHT_REP, key_right}, {QVT_FILESRV_COMP, stepped},
-    {QVT_KEY_EV_ON, key_index},           {QVT_KEY_DEL, key_delete},
+    {QVT_KEY_EV_ON, key_index},           {QVT_KEY_DEL, key_delete},      {QVT_KEY_DISP, key_disp_one},
+    {QVT_KEY_UP_ON, key_disp_one},            {QVT_BATTERY_PREEND, battery_changed_one}, {QVT_BATTERY_CHANGE, battery_changed_one},
+    {QVT_KEY_RMCN_SLIDESHOW, evth_play_cmn_slideshowKey},
 };
-const EvthHandlerRow kFileRows_one[] = {{EVTH_EVENT_STATE_ENTRY, file_proc_entry_one}};
+const EvthHandlerRow kFileRows_one[] = {{EVTH_EVENT_STATE_ENTRY, file_proc_entry_one}, {QVT_FILESRV_COMP, file_proc_moved_one}};
 const EvthHandlerRow kViewRows_one[] = {{EVTH_EVENT_STATE_ENTRY, view_proc_entry}, {QVT_DRAW_FINISH, view_proc_done}};
 
 const EvthHandlerTable kDetail = evth_Table(kDetailRows);
@@ -184,3 +221,12 @@ const EvthStateRow play_OneStates[] = {
     {0, nullptr},
 };
 #undef PLAY_ONE_FAMILY
+
+void play_SetOneFrameMove(int32_t move) { s_one.move = move < 0 ? -1 : move > 0 ? 1 : 0; }
+
+int32_t play_OneFrameDrawStart() {
+    view_SetExecutor(PLAY_VIEW_ONE, view_Play_One);
+    s_one.draw_result = -1;
+    return play_ViewRequest(PLAY_VIEW_ONE, 3);
+}
+int32_t play_OneFrameDrawResult() { return s_one.draw_result; }

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "fs/file_ctrl/file_img_engine.h"
@@ -91,6 +92,42 @@ TEST_F(ImageCache, MemoryAddedBeforeTheStartIsRefused) {
     cache(5, 1);
     EXPECT_EQ(file_img_StartEngine(), 0u);
     EXPECT_NE(file_img_FindCache(object_at(5)), nullptr) << "a second start keeps the caches";
+}
+
+// After a mode change the owner hands its memory over again, the block that heads its
+// lists written over with them: a cache in that memory is forgotten, and no block is lent
+// twice. The memory blocks come first, as the camera hands them.
+TEST_F(ImageCache, MemoryHandedOverAgainTakesTheCachesInItAway) {
+    for (bool header_written_over : {true, false}) {
+        SCOPED_TRACE(header_written_over);
+        start(4, 4);
+        CacheHeader* h = cache(5, 2);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(file_img_StartEngine(), 0u);
+        if (header_written_over) std::memset(static_cast<void*>(h), 0, sizeof *h);
+        std::vector<uint32_t> s, b;
+        for (uint32_t i = 0; i < 4; ++i) s.push_back(file_img_HostWord(small_ + i * kSmallSize));
+        for (uint32_t i = 0; i < 4; ++i) b.push_back(0x20000000 + i * MiB);
+        EXPECT_EQ(file_img_AddMemory(b.data(), uint8_t(b.size()), 0), 0u);
+        EXPECT_EQ(file_img_AddMemory(s.data(), uint8_t(s.size()), 1), 0u);
+        EXPECT_EQ(file_img_FindCache(object_at(5)), nullptr);
+        EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_MEMORY), 4u);
+        EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_SMALL), 4u);
+        // Each block once in the list.
+        uint32_t taken[4] = {};
+        EXPECT_EQ(file_img_TakeBlocks(taken, 4, FILE_IMG_LIST_MEMORY), 0u);
+        EXPECT_EQ(std::set<uint32_t>(taken, taken + 4).size(), 4u);
+        file_img_EndEngine();
+    }
+}
+
+// Memory handed over that no cache holds leaves the caches alone.
+TEST_F(ImageCache, NewMemoryKeepsTheCaches) {
+    start(2, 2);
+    cache(5, 1);
+    uint32_t more = 0x30000000;
+    EXPECT_EQ(file_img_AddMemory(&more, 1, 0), 0u);
+    EXPECT_NE(file_img_FindCache(object_at(5)), nullptr);
 }
 
 TEST_F(ImageCache, AFlushEndsWhenAHeaderNamesAnotherObject) {

@@ -1,0 +1,249 @@
+// Auto review: the picture just taken is shown for the time of setting AUTO_REVIEW, then the
+// camera returns to shooting by itself. The shutter returns at once; the playback keys turn
+// the review into ordinary playback (single image, index, menu). The review starts while the
+// camera is in its shooting mode, so a change to a playback screen goes through the
+// application change to playback. The picture is drawn by the single image's view.
+#include <cstring>
+
+#include "app/core/app/app.h"
+#include "app/core/app/app_status.h"
+#include "app/core/app/app_view.h"
+#include "app/evnt/evnt_mgr.h"
+#include "app/playsrv/play_still.h"
+#include "app/ui/dlg.h"
+#include "app/ui/play/play.h"
+#include "app/ui/play/play_local.h"
+
+namespace {
+
+constexpr uint32_t kSettingAutoReview = 140;
+constexpr uint8_t kAutoReviewOneSecond = 128;  // the setting's "1 s" value
+constexpr uint16_t kAppEventReviewTimeout = 22;  // the application's event: QVT_AUTOREVIEW_TIMEOUT
+constexpr uint32_t kAppStatusReview = 0x20;
+
+struct ArevValues {
+    bool first;       // set by the top entry: the idle entry starts the timer once
+    PlayTimer timer;  // armed from its start to the review's end
+    PlayPending pending;
+};
+ArevValues s_arev;
+
+int32_t post_arev(const EvthContext* ctx, uint32_t event) { return play_Post(ctx, event); }
+void record_arev(const EvthContext* ctx) { play_RecordState(ctx); }
+
+// The timer task: the timeout goes to the application task with its generation.
+int32_t evth_play_arev_timer_cb(uint8_t number) { return play_TimerExpired(&s_arev.timer, number, kAppEventReviewTimeout); }
+
+// Every key that ends the review: the timer stops and the timeout is not taken any more.
+void disarm_arev() { play_TimerStop(&s_arev.timer); }
+
+int32_t change_arev(const EvthContext* ctx, uint32_t type) {
+    disarm_arev();
+    return evth_play_cmn_GoChgStateProc(ctx, type);
+}
+
+// ---- top, file and draw steps -----------------------------------------------------------------------
+
+int32_t arev_top_entry(const EvthContext* ctx) {
+    play_log_in(60, "evth_play_arev_top_entry");
+    s_arev.first = true;
+    s_arev.pending = PlayPending{0, 0};
+    app_PlayMng_SetMcrState(PLAY_MCR_AREV);
+    return post_arev(ctx, QVT_FILE_PROC_START);
+}
+
+int32_t evth_play_arev_fileProc_entry(const EvthContext* ctx) {
+    play_log_in(61, "evth_play_arev_fileProc_entry");
+    record_arev(ctx);
+    if (play_LoadCurrentImageInfo() != 0 || play_GetInfo()->count == 0) {
+        // Nothing to review: back to shooting.
+        s_arev.pending = PlayPending{0, 1};
+        return post_arev(ctx, QVT_WAIT_FINISH);
+    }
+    return post_arev(ctx, QVT_VIEW_PROC_START);
+}
+
+int32_t evth_play_arev_drawProc_entry(const EvthContext* ctx) {
+    play_log_in(62, "evth_play_arev_drawProc_entry");
+    record_arev(ctx);
+    if (play_OneFrameDrawStart() != 0) {
+        play_log_err(5, play_GetCurObject());
+        s_arev.pending = PlayPending{0, 1};
+        return post_arev(ctx, QVT_WAIT_FINISH);
+    }
+    return 0;
+}
+
+int32_t evth_play_arev_drawProc_fin(const EvthContext* ctx) {
+    int32_t result = play_OneFrameDrawResult();
+    // The shot's image memory goes back to the file server: playback reads it afresh once
+    // the camera is in its playback mode.
+    if (PLAY_PANORAMA_FreeMagCache(play_GetCurObject()) != 0) play_log_err(1, play_GetCurObject());
+    PlayObjectSlot* slot = play_GetSlot(play_GetCurObject());
+    if (slot != nullptr) slot->draw_code = static_cast<uint16_t>(result);
+    if (result != 0) {
+        play_log_inf("func = evth_play_arev_drawProc_fin, play result = ", static_cast<uint32_t>(result));
+        s_arev.pending = PlayPending{0, 1};
+        return post_arev(ctx, QVT_WAIT_FINISH);
+    }
+    if (s_arev.pending.type != 0) return post_arev(ctx, QVT_WAIT_FINISH);
+    return post_arev(ctx, QVT_IDLE_START);
+}
+
+// ---- idle ---------------------------------------------------------------------------------------------
+
+int32_t evth_play_arev_idle_entry(const EvthContext* ctx) {
+    play_log_in(63, "evth_play_arev_idle_entry");
+    record_arev(ctx);
+    uint8_t value = 2;
+    if (evth_Stg_GetValue(kSettingAutoReview, &value) != 0) play_log_err(12, kSettingAutoReview);
+    uint32_t seconds = value == kAutoReviewOneSecond ? 1 : value;
+    if (seconds == 0) seconds = 1;
+    if (!s_arev.first) return 0;  // a redraw: the running review keeps its time
+    s_arev.first = false;
+    play_TimerStart(&s_arev.timer, seconds * 1000, evth_play_arev_timer_cb);
+    EVNT_STAT_SetAppStatus(kAppStatusReview, 1, "evth_play_arev_idle_entry", __LINE__);
+    return 0;
+}
+
+int32_t evth_play_arev_idle_timeout(const EvthContext* ctx) {
+    if (!play_TimerIsCurrent(&s_arev.timer, ctx)) return 0;
+    disarm_arev();
+    return evth_play_cmn_GoChgStateProc(ctx, 1);
+}
+
+int32_t evth_play_arev_gorec(const EvthContext* ctx) { return change_arev(ctx, 1); }
+int32_t evth_play_arev_pwrOff(const EvthContext* ctx) { return change_arev(ctx, 23); }
+int32_t evth_play_arev_pushPlayKey(const EvthContext* ctx) {
+    APP_SetBeep(19, 0);
+    return change_arev(ctx, 14);
+}
+int32_t evth_play_arev_pushMenuKey(const EvthContext* ctx) {
+    APP_SetBeep(19, 1);
+    return change_arev(ctx, 12);
+}
+bool no_card_arev() { return APP_GetMountType() == 0; }
+int32_t evth_play_arev_pushDelKey(const EvthContext* ctx) {
+    if (no_card_arev()) return 0;
+    APP_SetBeep(19, 2);
+    return change_arev(ctx, 14);
+}
+int32_t evth_play_arev_pushSetKey(const EvthContext* ctx) {
+    APP_SetBeep(19, 3);
+    return change_arev(ctx, 16);
+}
+int32_t evth_play_arev_pushIndexKey(const EvthContext* ctx) {
+    if (no_card_arev()) return 0;
+    APP_SetBeep(19, 5);
+    return change_arev(ctx, 15);
+}
+int32_t evth_play_arev_pushDispKey(const EvthContext* ctx) {
+    APP_SetBeep(19, 4);
+    if (no_card_arev()) return change_arev(ctx, 26);
+    play_SetNextDispType(PLAY_MCR_ONE);
+    return change_arev(ctx, 14);
+}
+int32_t step_arev(const EvthContext* ctx, int32_t move) {
+    if (no_card_arev()) return 0;
+    APP_SetBeep(19, move > 0 ? 7 : 6);
+    play_SetOneFrameMove(move);
+    return change_arev(ctx, 14);
+}
+int32_t evth_play_arev_pushRightKey(const EvthContext* ctx) { return step_arev(ctx, +1); }
+int32_t evth_play_arev_pushLeftKey(const EvthContext* ctx) { return step_arev(ctx, -1); }
+int32_t evth_play_arev_usbJackIn(const EvthContext* ctx) {
+    disarm_arev();
+    return evth_play_usb_in(ctx);
+}
+int32_t evth_play_arev_usbJackOut(const EvthContext* ctx) {
+    disarm_arev();
+    return evth_play_usb_out(ctx);
+}
+
+// ---- busy steps, wait and change ----------------------------------------------------------------------
+
+int32_t evth_play_arev_gorec_cancel(const EvthContext* ctx) { return evth_play_cmn_gorec_cancel(ctx, &s_arev.pending); }
+int32_t evth_play_arev_pwrOff_cancel(const EvthContext* ctx) { return evth_play_power_off_cancel(ctx, &s_arev.pending); }
+int32_t evth_play_arev_cancel_script(const EvthContext* ctx) { return evth_play_cancel_script(ctx, &s_arev.pending); }
+
+// Without a pending change the review ends in shooting.
+int32_t evth_play_arev_waiFin_entry(const EvthContext* ctx) { return play_WaitEntry(ctx, &s_arev.pending, 1); }
+int32_t evth_play_arev_waiFin_procFin(const EvthContext* ctx) { return play_WaitDone(ctx, &s_arev.pending, 1); }
+
+// The playback screen a change code opens after the application change to playback: the
+// transition information of the playback top (0 for the codes that leave playback).
+int32_t playback_entry_of(uint32_t type) {
+    switch (type) {
+        case 14: case 24: case 25: case 26: case 32: return 25;
+        case 15: return 26;
+        case 16: return 6;
+        case 17: return 7;
+        case 18: return 8;
+        case 19: return 21;
+        case 20: return 24;
+        case 29: return 14;
+        case 39: return 29;
+        default: return 0;
+    }
+}
+
+int32_t evth_play_arev_chgStateProc_entry(const EvthContext* ctx) {
+    play_log_in(64, "evth_play_arev_chgStateProc_entry");
+    disarm_arev();
+    record_arev(ctx);
+    EVNT_STAT_SetAppStatus(kAppStatusReview, 0, "evth_play_arev_chgStateProc_entry", __LINE__);
+    uint32_t type = play_GetChgStateType();
+    int32_t entry = playback_entry_of(type);
+    if (entry == 0) return evth_play_cmn_chgStateProc_entry(ctx);
+    play_SetChgStateType(0);
+    APP_SyncAppState();
+    app_PlayMng_SetNextState(type == 15 ? PLAY_MCR_IDX : PLAY_MCR_ONE);
+    int32_t result = APP_TransToPlay(entry);
+    if (result != 0) play_log_err(15, static_cast<uint32_t>(result));
+    return result;
+}
+
+const EvthHandlerRow kTopRows_arev[] = {{EVTH_EVENT_STATE_ENTRY, arev_top_entry}};
+const EvthHandlerRow kIdleRows_arev[] = {
+    {EVTH_EVENT_STATE_ENTRY, evth_play_arev_idle_entry},
+    {QVT_AUTOREVIEW_TIMEOUT, evth_play_arev_idle_timeout},
+    {QVT_KEY_S1, evth_play_arev_gorec},          {QVT_KEY_S2, evth_play_arev_gorec},
+    {3901, evth_play_arev_gorec},                {QVT_DRV_UNMOUNT, evth_play_arev_gorec},
+    {QVT_SW_PWER_OFF, evth_play_arev_pwrOff},    {QVT_KEY_PLAY, evth_play_arev_pushPlayKey},
+    {QVT_KEY_MENU, evth_play_arev_pushMenuKey},  {QVT_KEY_DEL, evth_play_arev_pushDelKey},
+    {QVT_KEY_SET, evth_play_arev_pushSetKey},    {QVT_KEY_EV_ON, evth_play_arev_pushIndexKey},
+    {QVT_KEY_DOWN_ON, evth_play_arev_pushIndexKey}, {QVT_KEY_UP_ON, evth_play_arev_pushDispKey},
+    {QVT_KEY_DISP, evth_play_arev_pushDispKey},  {QVT_KEY_RIGHT_ON, evth_play_arev_pushRightKey},
+    {QVT_KEY_LEFT_ON, evth_play_arev_pushLeftKey}, {QVT_USB_IN, evth_play_arev_usbJackIn},
+    {QVT_USB_OUT, evth_play_arev_usbJackOut},
+};
+const EvthHandlerRow kFileRows_arev[] = {
+    {EVTH_EVENT_STATE_ENTRY, evth_play_arev_fileProc_entry}, {QVT_SW_PWER_OFF, evth_play_arev_pwrOff_cancel}};
+const EvthHandlerRow kDrawRows_arev[] = {
+    {EVTH_EVENT_STATE_ENTRY, evth_play_arev_drawProc_entry}, {QVT_DRAW_FINISH, evth_play_arev_drawProc_fin},
+    {QVT_KEY_S1, evth_play_arev_gorec_cancel},              {QVT_KEY_S2, evth_play_arev_gorec_cancel},
+    {3901, evth_play_arev_gorec_cancel},                    {QVT_DRV_UNMOUNT, evth_play_arev_gorec_cancel},
+    {QVT_SW_PWER_OFF, evth_play_arev_pwrOff_cancel},
+};
+const EvthHandlerRow kChgRows_arev[] = {{EVTH_EVENT_STATE_ENTRY, evth_play_arev_chgStateProc_entry}};
+const EvthHandlerRow kWaitRows_arev[] = {
+    {EVTH_EVENT_STATE_ENTRY, evth_play_arev_waiFin_entry}, {QVT_DRAW_FINISH, evth_play_arev_waiFin_procFin},
+    {QVT_SW_PWER_OFF, evth_play_arev_cancel_script},       {QVT_USB_IN, evth_play_arev_cancel_script},
+    {QVT_USB_OUT, evth_play_arev_cancel_script},
+};
+
+const EvthHandlerTable kTop_arev = evth_Table(kTopRows_arev);
+const EvthHandlerTable kIdle_arev = evth_Table(kIdleRows_arev, &play_RmcnKeyTbl);
+const EvthHandlerTable kFile_arev = evth_Table(kFileRows_arev);
+const EvthHandlerTable kDraw_arev = evth_Table(kDrawRows_arev);
+const EvthHandlerTable kChg_arev = evth_Table(kChgRows_arev);
+const EvthHandlerTable kWait_arev = evth_Table(kWaitRows_arev);
+
+}  // namespace
+
+// The three display families of the review share one table per role.
+#define PLAY_AREV_FAMILY(B) {B, &kIdle_arev}, {B + 1, &kFile_arev}, {B + 2, &kDraw_arev}, {B + 3, &kChg_arev}, {B + 4, &kWait_arev}
+const EvthStateRow play_ArevStates[] = {
+    {7250, &kTop_arev}, PLAY_AREV_FAMILY(7601), PLAY_AREV_FAMILY(7621), PLAY_AREV_FAMILY(7641), {0, nullptr},
+};
+#undef PLAY_AREV_FAMILY
