@@ -80,13 +80,17 @@ void hdmi_tx_remove_work(struct hdmi_tx_work* item, void (*function)(void*), voi
     unsigned long flags;
 
     // The thread itself (a completion that stops another job) cannot wait for itself.
-    if (get_current() != g_hdmi_tx_data.task) {
+    bool may_wait = get_current() != g_hdmi_tx_data.task;
+
+    for (;;) {
         local_irq_save(flags);
-        if (g_hdmi_tx_data.current == item) g_hdmi_tx_data.remover_waiting = 1;
+        // An item re-queued while it ran (a transfer's end) is taken up again as soon as the
+        // thread is free: whether it runs now is looked at under the lock that unlinks it.
+        if (!may_wait || g_hdmi_tx_data.current != item) break;
+        g_hdmi_tx_data.remover_waiting = 1;
         local_irq_restore(flags);
         wait_event(g_hdmi_tx_data.wait, g_hdmi_tx_data.current != item);
     }
-    local_irq_save(flags);
     if (!list_empty(&item->link)) list_del_init(&item->link);
     if (function) function(argument);
     local_irq_restore(flags);
@@ -369,12 +373,23 @@ int hdmi_tx_init_connection(struct hdmi_tx_connection* conn) {
     return conn->host ? 0 : -ENOMEM;
 }
 
+// Closed first: a run begun meanwhile (a completion that starts the next job) opens no
+// host connection; the one held is let go once, whatever stopped or ran before.
 void hdmi_tx_release_connection(struct hdmi_tx_connection* conn) {
+    struct hdmi_host_connection* host;
+    unsigned long flags;
+
+    local_irq_save(flags);
+    conn->closed = 1;
+    local_irq_restore(flags);
     hdmi_tx_stop_executor(conn);
     hdmi_tx_drop_arrays(conn);
     del_timer_sync(&conn->timer);
-    if (conn->host) g_hdmi_tx_data.slot[conn->slot].release(conn->host);
+    local_irq_save(flags);
+    host = conn->host;
     conn->host = NULL;
+    local_irq_restore(flags);
+    if (host) g_hdmi_tx_data.slot[conn->slot].release(host);
 }
 
 int hdmi_tx_add_exec_cell_ptr(struct hdmi_tx_connection* conn, const struct hdmi_tx_cell* cells, int count) {
@@ -393,18 +408,35 @@ int hdmi_tx_add_exec_cell_ptr(struct hdmi_tx_connection* conn, const struct hdmi
     return 0;
 }
 
+// The host connection is opened, and the job marked running, under the interrupt lock:
+// a stop or a release on another thread sees either both or neither, and two runs that
+// meet cannot both open one.
 int hdmi_tx_run_executor(struct hdmi_tx_connection* conn, void (*completion)(struct hdmi_tx_connection*, int)) {
-    if (conn->running) return -EBUSY;
+    unsigned long flags;
+
     if (!completion) return -EINVAL;
+    local_irq_save(flags);
+    if (conn->closed) {
+        local_irq_restore(flags);
+        return -ENODEV;
+    }
+    if (conn->running) {
+        local_irq_restore(flags);
+        return -EBUSY;
+    }
     if (!conn->host) {
         conn->host = g_hdmi_tx_data.slot[conn->slot].open();
-        if (!conn->host) return -ENOMEM;
+        if (!conn->host) {
+            local_irq_restore(flags);
+            return -ENOMEM;
+        }
     }
     conn->running = 1;
     conn->index = 0;
     conn->result = 0;
     conn->retries = 0;
     conn->completion = completion;
+    local_irq_restore(flags);
     hdmi_tx_schedule_work(&conn->work, hdmi_tx_workqueue, conn);
     return 0;
 }
@@ -416,6 +448,7 @@ static void hdmi_tx_stopped(void* argument) {
     struct hdmi_tx_connection* conn = (struct hdmi_tx_connection*)argument;
     struct hdmi_host_connection* old;
 
+    if (!conn->running) return;  // an ended job: its stale item is off the list already
     del_timer(&conn->timer);
     hdmi_tx_drop_arrays(conn);
     conn->running = 0;
@@ -424,13 +457,9 @@ static void hdmi_tx_stopped(void* argument) {
     if (old) g_hdmi_tx_data.slot[conn->slot].release(old);
 }
 
-void hdmi_tx_stop_executor(struct hdmi_tx_connection* conn) {
-    if (!conn->running) {
-        hdmi_tx_remove_work(&conn->work, NULL, NULL);  // a stale item of an ended job
-        return;
-    }
-    hdmi_tx_remove_work(&conn->work, hdmi_tx_stopped, conn);
-}
+// Whether the job runs is looked at only once the thread is done with it: a job that
+// ended while the stop waited may have been run again by its own completion.
+void hdmi_tx_stop_executor(struct hdmi_tx_connection* conn) { hdmi_tx_remove_work(&conn->work, hdmi_tx_stopped, conn); }
 
 int hdmi_tx_get_read_buffer(struct hdmi_tx_connection* conn, u8* destination, int size) {
     if (conn->length == 0) return -EIO;
@@ -485,12 +514,23 @@ int hdmi_tx_trans_register_read(int slot, u32 address, u8* data, int count) {
 }
 
 int hdmi_tx_set_transfer_mode(struct hdmi_tx_connection* conn, int slot) {
+    unsigned long flags;
+    int rc = 0;
+
     if (slot < 0 || slot > 1) return -EINVAL;
-    if (conn->running) return -EBUSY;
-    if (conn->host) g_hdmi_tx_data.slot[conn->slot].release(conn->host);
-    conn->slot = slot;
-    conn->host = g_hdmi_tx_data.slot[slot].open();
-    return conn->host ? 0 : -ENOMEM;
+    local_irq_save(flags);
+    if (conn->closed) {
+        rc = -ENODEV;
+    } else if (conn->running) {
+        rc = -EBUSY;
+    } else {
+        if (conn->host) g_hdmi_tx_data.slot[conn->slot].release(conn->host);
+        conn->slot = slot;
+        conn->host = g_hdmi_tx_data.slot[slot].open();
+        if (!conn->host) rc = -ENOMEM;
+    }
+    local_irq_restore(flags);
+    return rc;
 }
 
 // ---- power pin, status word, lock ----------------------------------------------------------------------

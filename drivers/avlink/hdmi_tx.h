@@ -96,6 +96,7 @@ struct hdmi_tx_work {
 
 struct hdmi_tx_connection {
     u8 running;
+    u8 closed;  // released: no run opens a host connection for it any more
     int index;
     int result;
     int retries;
@@ -132,8 +133,9 @@ int hdmi_tx_trans_register_write(int slot, u32 address, const u8* data, int coun
 int hdmi_tx_trans_register_read(int slot, u32 address, u8* data, int count);
 int hdmi_tx_set_transfer_mode(struct hdmi_tx_connection* conn, int slot);
 
-// The work thread's queue: function(argument) runs on the thread. remove_work unlinks a
-// pending item, waits while the thread runs it, and then calls function(argument).
+// The work thread's queue: function(argument) runs on the thread. remove_work waits while
+// the thread runs the item, then unlinks it if pending and calls function(argument), both
+// under the interrupt lock: the thread cannot have taken the item up again in between.
 void hdmi_tx_schedule_work(struct hdmi_tx_work* item, void (*function)(void*), void* argument);
 void hdmi_tx_remove_work(struct hdmi_tx_work* item, void (*function)(void*), void* argument);
 

@@ -1,6 +1,7 @@
 // The register executor: cells of every kind on the work thread, the shadow they keep,
 // retries, timers, and a stop that leaves no completion behind.
 #include "drivers/avlink/tests/avlink_fixture.h"
+#include "platform/klib/sched.h"
 
 namespace avlink_test {
 namespace {
@@ -174,6 +175,53 @@ TEST_F(RegisterExecutor, AStoppedJobCallsNoCompletionAndRunsAgainAtOnce) {
     ASSERT_EQ(hdmi_tx_run_executor(&conn_, completed), 0);
     sys::sleep_ns(50 * kMs);
     hdmi_tx_stop_executor(&conn_);
+    sys::sleep_ns(300 * kMs);
+    EXPECT_EQ(results_.size(), 1u);
+}
+
+// A completion that, like the watch's, starts the next job itself (a wait of 20 ticks)
+// after a pause on the work thread, once.
+int g_reruns_left;
+int g_rerun_result;
+
+void rerun_after_a_pause(hdmi_tx_connection* conn, int result) {
+    g_results->add(result);
+    if (g_reruns_left <= 0) return;
+    g_reruns_left--;
+    msleep(50);
+    static const hdmi_tx_cell wait[] = {{HDMI_TX_TIMER, nullptr, 20, nullptr}};
+    g_rerun_result = hdmi_tx_add_exec_cell_ptr(conn, wait, 1);
+    if (g_rerun_result == 0) g_rerun_result = hdmi_tx_run_executor(conn, [](hdmi_tx_connection*, int r) { g_results->add(r); });
+}
+
+TEST_F(RegisterExecutor, AStopWhileTheCompletionStartsTheNextJobStopsThatJob) {
+    g_reruns_left = 1;
+    g_rerun_result = 1000;
+    ASSERT_EQ(hdmi_tx_run_executor(&conn_, rerun_after_a_pause), 0);
+    sys::sleep_ns(20 * kMs);  // the first job has ended; its completion pauses
+    hdmi_tx_stop_executor(&conn_);
+    EXPECT_EQ(g_rerun_result, 0);  // the next job began while the stop waited ...
+    EXPECT_EQ(conn_.running, 0);   // ... and is stopped, its host connection let go
+    EXPECT_EQ(conn_.host, nullptr);
+    sys::sleep_ns(300 * kMs);
+    EXPECT_EQ(results_.size(), 1u);
+    EXPECT_EQ(run(nullptr, 0), 0);  // runs again at once
+}
+
+TEST_F(RegisterExecutor, AReleasedConnectionStartsNoJobAndOpensNoHost) {
+    // A job begun by a completion while the release waits fails and holds nothing.
+    g_reruns_left = 1;
+    g_rerun_result = 1000;
+    ASSERT_EQ(hdmi_tx_run_executor(&conn_, rerun_after_a_pause), 0);
+    sys::sleep_ns(20 * kMs);
+    hdmi_tx_release_connection(&conn_);
+    EXPECT_EQ(g_rerun_result, -ENODEV);
+    EXPECT_EQ(conn_.running, 0);
+    EXPECT_EQ(conn_.host, nullptr);
+    // And one begun after it.
+    EXPECT_EQ(hdmi_tx_run_executor(&conn_, completed), -ENODEV);
+    EXPECT_EQ(hdmi_tx_set_transfer_mode(&conn_, 1), -ENODEV);
+    EXPECT_EQ(conn_.host, nullptr);
     sys::sleep_ns(300 * kMs);
     EXPECT_EQ(results_.size(), 1u);
 }
