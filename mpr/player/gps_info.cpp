@@ -10,6 +10,30 @@ void gps_ref(UInt32 source, UInt32* destination, UInt32 limit) {
     if (source <= limit) *destination = source;
 }
 
+// The fields both layouts share by name, a reference word kept only when it is in range.
+template <typename Source, typename Destination>
+void gps_copy_fields(const Source& source, Destination* destination) {
+    std::memcpy(destination->versionId, source.versionId, sizeof destination->versionId);
+    gps_ref(source.latitudeRef, &destination->latitudeRef, 1);
+    std::memcpy(destination->latitude, source.latitude, sizeof destination->latitude);
+    gps_ref(source.longitudeRef, &destination->longitudeRef, 1);
+    std::memcpy(destination->longitude, source.longitude, sizeof destination->longitude);
+    gps_ref(source.altitudeRef, &destination->altitudeRef, 1);
+    destination->altitude = source.altitude;
+    destination->dateStamp = source.dateStamp;
+    std::memcpy(destination->timeStamp, source.timeStamp, sizeof destination->timeStamp);
+    gps_ref(source.status, &destination->status, 1);
+    gps_ref(source.measureMode, &destination->measureMode, 1);
+    destination->dop = source.dop;
+    gps_ref(source.speedRef, &destination->speedRef, 2);
+    destination->speed = source.speed;
+    gps_ref(source.trackRef, &destination->trackRef, 1);
+    destination->track = source.track;
+    gps_ref(source.imgDirectionRef, &destination->imgDirectionRef, 1);
+    destination->imgDirection = source.imgDirection;
+    std::memcpy(destination->mapDatum, source.mapDatum, sizeof destination->mapDatum);
+}
+
 struct GpsFlagRefs {
     UInt8* flags[PubGps::kValidCount];
 };
@@ -47,25 +71,7 @@ UInt32 ConvertFromPubGps(const PubGps::GpsInfo& source, MPR::GpsInfo* destinatio
     if (destination == nullptr) return 0;
     GpsFlagRefs flags = gps_flags(destination);
     for (UInt32 i = 0; i < PubGps::kValidCount; ++i) *flags.flags[i] = source.valid[i];
-    std::memcpy(destination->versionId, source.versionId, sizeof destination->versionId);
-    gps_ref(source.latitudeRef, &destination->latitudeRef, 1);
-    std::memcpy(destination->latitude, source.latitude, sizeof destination->latitude);
-    gps_ref(source.longitudeRef, &destination->longitudeRef, 1);
-    std::memcpy(destination->longitude, source.longitude, sizeof destination->longitude);
-    gps_ref(source.altitudeRef, &destination->altitudeRef, 1);
-    destination->altitude = source.altitude;
-    destination->dateStamp = source.dateStamp;
-    std::memcpy(destination->timeStamp, source.timeStamp, sizeof destination->timeStamp);
-    gps_ref(source.status, &destination->status, 1);
-    gps_ref(source.measureMode, &destination->measureMode, 1);
-    destination->dop = source.dop;
-    gps_ref(source.speedRef, &destination->speedRef, 2);
-    destination->speed = source.speed;
-    gps_ref(source.trackRef, &destination->trackRef, 1);
-    destination->track = source.track;
-    gps_ref(source.imgDirectionRef, &destination->imgDirectionRef, 1);
-    destination->imgDirection = source.imgDirection;
-    std::memcpy(destination->mapDatum, source.mapDatum, sizeof destination->mapDatum);
+    gps_copy_fields(source, destination);
     return 0;
 }
 
@@ -74,25 +80,7 @@ UInt32 ConvertToPubGps(const MPR::GpsInfo& source, PubGps::GpsInfo* destination)
     MPR::GpsInfo copy = source;
     GpsFlagRefs flags = gps_flags(&copy);
     for (UInt32 i = 0; i < PubGps::kValidCount; ++i) destination->valid[i] = *flags.flags[i];
-    std::memcpy(destination->versionId, source.versionId, sizeof destination->versionId);
-    gps_ref(source.latitudeRef, &destination->latitudeRef, 1);
-    std::memcpy(destination->latitude, source.latitude, sizeof destination->latitude);
-    gps_ref(source.longitudeRef, &destination->longitudeRef, 1);
-    std::memcpy(destination->longitude, source.longitude, sizeof destination->longitude);
-    gps_ref(source.altitudeRef, &destination->altitudeRef, 1);
-    destination->altitude = source.altitude;
-    destination->dateStamp = source.dateStamp;
-    std::memcpy(destination->timeStamp, source.timeStamp, sizeof destination->timeStamp);
-    gps_ref(source.status, &destination->status, 1);
-    gps_ref(source.measureMode, &destination->measureMode, 1);
-    destination->dop = source.dop;
-    gps_ref(source.speedRef, &destination->speedRef, 2);
-    destination->speed = source.speed;
-    gps_ref(source.trackRef, &destination->trackRef, 1);
-    destination->track = source.track;
-    gps_ref(source.imgDirectionRef, &destination->imgDirectionRef, 1);
-    destination->imgDirection = source.imgDirection;
-    std::memcpy(destination->mapDatum, source.mapDatum, sizeof destination->mapDatum);
+    gps_copy_fields(source, destination);
     return 0;
 }
 
