@@ -19,6 +19,7 @@
 #include "platform/klib/host.h"
 #include "platform/klib/interrupt.h"
 #include "platform/klib/internal.h"
+#include "platform/sys/thread_tracked.h"
 #include "platform/klib/sched.h"
 #include "platform/klib/slab.h"
 #include "platform/klib/spinlock.h"
@@ -97,12 +98,26 @@ TaskRec* task_rec() {
 
 // ---- interrupt lock helpers ------------------------------------------------------------------
 
+void start_cpu_thread();
+
+void cpu_kick_locked(sys::KernelLock& lock) { cpu().wake.wake_all(lock); }
+
+// Whether the calling thread takes the interrupt work it causes at its own last release of
+// the interrupt lock, as a processor takes a pending interrupt when it enables interrupts
+// again: a tracked thread (so virtual time waits for the handlers) holding the lock, not
+// inside a handler or a tasklet.
+bool takes_own_interrupts() { return t_irq_depth > 0 && sys::thread_tracked(); }
+
 // Lets go of every level the thread holds, without telling pollers (the caller holds the
 // kernel lock). Returns the depth to take again.
-int irq_drop_all() {
+int irq_drop_all(sys::KernelLock& lock) {
     int depth = t_irq_depth;
     for (int i = 0; i < depth; ++i) cpu().irq_mutex.unlock();
     t_irq_depth = 0;
+    // Work this thread left for its own last release (interrupts it raised while holding
+    // the lock) goes to the interrupt thread now.
+    Cpu& c = cpu();
+    if (depth > 0 && (!c.pending_lines.empty() || c.softirq_work)) cpu_kick_locked(lock);
     return depth;
 }
 
@@ -116,9 +131,6 @@ void report_atomic_sleep(const char* what) {
     dump_stack();
 }
 
-void start_cpu_thread();
-
-void cpu_kick_locked(sys::KernelLock& lock) { cpu().wake.wake_all(lock); }
 
 // ---- timers (interrupt lock held) --------------------------------------------------------------
 
@@ -171,6 +183,26 @@ void run_tasklets() {
     }
 }
 
+// Runs the handlers of the lines taken (interrupt lock held, in interrupt context).
+void handle_lines(const std::set<unsigned int>& lines) {
+    Cpu& c = cpu();
+    for (unsigned int line : lines) {
+        auto off = c.disabled.find(line);
+        if (off != c.disabled.end() && off->second > 0) {
+            c.held_lines.insert(line);
+            continue;
+        }
+        auto it = c.actions.find(line);
+        if (it == c.actions.end() || it->second.empty()) {
+            if (c.unhandled_said.insert(line).second) printk(KERN_ERR "irq %u: nobody cared\n", line);
+            continue;
+        }
+        std::vector<IrqAction> actions = it->second;  // a handler may free its line
+        for (const IrqAction& a : actions) a.handler(static_cast<int>(line), a.dev_id);
+        c.counts[line]++;
+    }
+}
+
 void* cpu_main(void*) {
     Cpu& c = cpu();
     for (;;) {
@@ -187,21 +219,7 @@ void* cpu_main(void*) {
         }
         unsigned long flags = klib_irq_save();
         t_in_irq = true;
-        for (unsigned int line : lines) {
-            auto off = c.disabled.find(line);
-            if (off != c.disabled.end() && off->second > 0) {
-                c.held_lines.insert(line);
-                continue;
-            }
-            auto it = c.actions.find(line);
-            if (it == c.actions.end() || it->second.empty()) {
-                if (c.unhandled_said.insert(line).second) printk(KERN_ERR "irq %u: nobody cared\n", line);
-                continue;
-            }
-            std::vector<IrqAction> actions = it->second;  // a handler may free its line
-            for (const IrqAction& a : actions) a.handler(static_cast<int>(line), a.dev_id);
-            c.counts[line]++;
-        }
+        handle_lines(lines);
         t_in_irq = false;
         t_in_softirq = true;
         run_tasklets();
@@ -210,6 +228,32 @@ void* cpu_main(void*) {
         klib_irq_restore(flags);
     }
     return nullptr;
+}
+
+// At a thread's last release of the interrupt lock (still held once): the interrupts and
+// tasklets pending now run here, on the thread that enables interrupts again, instead of
+// waking the interrupt thread and sleeping until it has run them. Timers stay with the
+// interrupt thread.
+void take_pending_interrupts() {
+    Cpu& c = cpu();
+    for (int round = 0; round < 16; ++round) {
+        std::set<unsigned int> lines;
+        {
+            sys::KernelLock lock = sys::kernel_lock();
+            if (c.pending_lines.empty() && !c.softirq_work && c.tasklet_head == nullptr) return;
+            lines.swap(c.pending_lines);
+            c.softirq_work = false;
+        }
+        t_in_irq = true;
+        handle_lines(lines);
+        t_in_irq = false;
+        t_in_softirq = true;
+        run_tasklets();
+        t_in_softirq = false;
+    }
+    sys::KernelLock lock = sys::kernel_lock();
+    c.softirq_work = true;  // an interrupt storm: the rest in the interrupt thread's turn
+    cpu_kick_locked(lock);
 }
 
 void start_cpu_thread() {
@@ -252,6 +296,7 @@ void klib_irq_restore(unsigned long flags) {
         klib_warn_at(__FILE__, __LINE__, __func__);
         return;
     }
+    if (t_irq_depth == 1 && !t_in_irq && !t_in_softirq && sys::thread_tracked()) take_pending_interrupts();
     --t_irq_depth;
     cpu().irq_mutex.unlock();
     if (t_irq_depth == 0) klib::detail::notify_flush();
@@ -367,7 +412,7 @@ void klib::raise_irq(unsigned int line) {
     Cpu& c = cpu();
     sys::KernelLock lock = sys::kernel_lock();
     c.pending_lines.insert(line);
-    cpu_kick_locked(lock);
+    if (!takes_own_interrupts()) cpu_kick_locked(lock);
 }
 
 unsigned long klib::irq_count(unsigned int line) {
@@ -398,7 +443,7 @@ void tasklet_schedule(tasklet_struct* t) {
     {
         sys::KernelLock lock = sys::kernel_lock();
         c.softirq_work = true;
-        cpu_kick_locked(lock);
+        if (!sys::thread_tracked()) cpu_kick_locked(lock);  // else run at this thread's last release
     }
     klib_irq_restore(f);
 }
@@ -504,7 +549,7 @@ long klib_wait_event(wait_queue_head_t* wq, bool (*condition)(void*), void* cont
             return 0;
         }
         sys::KernelLock lock = sys::kernel_lock();
-        int depth = irq_drop_all();
+        int depth = irq_drop_all(lock);
         if (depth > 1) report_atomic_sleep("scheduling with interrupts disabled");
         me->waiting = &wq->queue;
         if (!(interruptible && me->sigpending.load())) wq->queue.wait(lock, deadline);
@@ -537,7 +582,7 @@ static int down_common(semaphore* sem, bool interruptible) {
             return -EINTR;
         }
         if (!dropped) {
-            depth = irq_drop_all();
+            depth = irq_drop_all(lock);
             dropped = true;
             if (depth > 0) report_atomic_sleep("semaphore with interrupts disabled");
         }

@@ -1,4 +1,5 @@
 #include "platform/sys/sys.h"
+#include "platform/sys/thread_tracked.h"
 
 #include <pthread.h>
 #include <sched.h>
@@ -353,6 +354,8 @@ OutsideWait::~OutsideWait() {
     count_runnable(lock, t_rt_priority, +1);
     t_tracked = true;
 }
+
+bool thread_tracked() { return t_tracked; }
 
 void hold_time() {
     KernelLock lock = kernel_lock();
