@@ -85,6 +85,31 @@ TEST_F(KernelContext, InterruptRunsItsHandlerThenItsTaskletAndWaitsForEnabledInt
     EXPECT_EQ(request_irq(kLine, trace_irq, 0, "other", nullptr), -EBUSY);
 }
 
+// A processor takes a pending interrupt as soon as it enables interrupts again: a tracked
+// thread that raised a line with interrupts off runs its handler and tasklet itself at its
+// last restore, before the restore returns. A thread outside virtual time leaves them to
+// the interrupt thread.
+TEST_F(KernelContext, AnInterruptRaisedWithInterruptsOffRunsAtTheRestoreOnTheRaisingThread) {
+    unsigned long flags;
+    local_irq_save(flags);
+    local_irq_save(flags);
+    klib::raise_irq(kLine);
+    local_irq_restore(flags);  // still off once: nothing runs yet
+    EXPECT_TRUE(trace.events.empty());
+    local_irq_restore(flags);
+    EXPECT_EQ(trace.events, (std::vector<std::string>{"irq 77 hard", "tasklet soft 5"}));
+    EXPECT_EQ(trace.flag, 1);
+
+    trace.flag = 0;
+    std::thread outside([] { klib::raise_irq(kLine); });
+    outside.join();
+    EXPECT_EQ(wait_event_interruptible(trace.wq, trace.flag != 0), 0);
+    local_irq_save(flags);
+    size_t seen = trace.events.size();
+    local_irq_restore(flags);
+    EXPECT_EQ(seen, 4u);
+}
+
 TEST_F(KernelContext, ADisabledLineKeepsItsAssertionUntilEnabled) {
     unsigned long before = klib::irq_count(kLine);
     disable_irq(kLine);
