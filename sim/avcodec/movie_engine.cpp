@@ -842,6 +842,9 @@ Encoder& encoder() {
 }  // namespace
 
 Completion command(uint32_t request, const std::vector<uint8_t>& block) {
+    // The codec speaks through its factors; the library's own notes stay quiet.
+    static const bool quiet = (av_log_set_level(AV_LOG_ERROR), true);
+    (void)quiet;
     switch (request) {
     case avcodec::kDecOpen: decoder().open(block); return Completion::Now;
     case avcodec::kDecStop: return decoder().stop();
