@@ -42,6 +42,7 @@ struct Codec {
     bool wakeWaiter = false;
     int monitor = -1;
     bool damage = false;
+    bool engine = true;
     std::string source;
     bool sourceEnded = false;
     std::string dumpPath;
@@ -131,12 +132,14 @@ int command(Codec& c, const CommandRow& row, const void* argument) {
         return -EIO;
     }
     c.history.push_back(received);
+    bool engine = c.engine;
     c.mutex.unlock();
     // The movie engine sees the command before its completion: a stop completes once the
     // engine's last picture or unit is out.
-    movie_engine::Completion when = movie_engine::command(row.request, received.block);
+    movie_engine::Completion when =
+        engine ? movie_engine::command(row.request, received.block) : movie_engine::Completion::Now;
     if (row.factor != kNoFactor && when == movie_engine::Completion::Now) device_complete(row.request);
-    movie_engine::after(row.request);
+    if (engine) movie_engine::after(row.request);
     return 0;
 }
 
@@ -294,6 +297,7 @@ void avcodec_install() {
     Codec& c = codec();
     c.mutex.lock();
     c.damage = false;
+    c.engine = true;
     c.source.clear();
     c.sourceEnded = false;
     c.shown = 0;
@@ -382,6 +386,14 @@ int avcodec_monitor() {
     int m = c.monitor;
     c.mutex.unlock();
     return m;
+}
+
+void avcodec_engine(bool on) {
+    movie_engine::reset();
+    Codec& c = codec();
+    c.mutex.lock();
+    c.engine = on;
+    c.mutex.unlock();
 }
 
 void avcodec_fault_damage() {

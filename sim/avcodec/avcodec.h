@@ -43,6 +43,10 @@ void avcodec_fault_drop(uint32_t request);
 // The next request of the command is refused (-EIO) and nothing is queued.
 void avcodec_fault_refuse(uint32_t request);
 
+// The movie engine on (the default after avcodec_install) or off: off, the movie commands
+// only complete, for tests that play the codec's part in the shared tables themselves.
+void avcodec_engine(bool on);
+
 // The next access unit the decoder reads or the encoder writes is damaged.
 void avcodec_fault_damage();
 

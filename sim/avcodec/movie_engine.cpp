@@ -843,7 +843,7 @@ Encoder& encoder() {
 
 Completion command(uint32_t request, const std::vector<uint8_t>& block) {
     // The codec speaks through its factors; the library's own notes stay quiet.
-    static const bool quiet = (av_log_set_level(AV_LOG_ERROR), true);
+    static const bool quiet = (av_log_set_level(AV_LOG_QUIET), true);
     (void)quiet;
     switch (request) {
     case avcodec::kDecOpen: decoder().open(block); return Completion::Now;
