@@ -80,8 +80,8 @@ void BM_FfmpegEncode300(benchmark::State& state) {
     for (auto _ : state) {
         run("ffmpeg -v error -y -threads 1 -i " + d + "/src.y4m -f lavfi -i sine=frequency=1000:sample_rate=48000 "
             "-map 0:v -map 1:a -shortest -c:v libx264 -threads 1 -preset veryfast -crf 20 -bf 2 -g 15 "
-            "-x264-params repeat-headers=1:aud=1 -c:a aac -ac 2 -b:a 128k -f tee '[select=v:0:f=h264]" + d +
-            "/ff.264|[select=a:0:f=adts]" + d + "/ff.aac'");
+            "-x264-params repeat-headers=1:aud=1 -c:a aac -ac 2 -b:a 128k -f tee '[select=v:f=h264]" + d +
+            "/ff.264|[select=a:f=adts]" + d + "/ff.aac'");
     }
 }
 BENCHMARK(BM_FfmpegEncode300)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);

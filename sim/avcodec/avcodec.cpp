@@ -422,6 +422,8 @@ bool avcodec_source_ended() {
 bool avcodec_dump(const std::string& path) {
     Codec& c = codec();
     FILE* opened = path.empty() ? nullptr : std::fopen(path.c_str(), "wb");
+    // Pictures of megabytes: written in large pieces, not a row a call.
+    if (opened != nullptr) std::setvbuf(opened, nullptr, _IOFBF, 4u << 20);
     c.mutex.lock();
     FILE* old = c.dump;
     c.dump = opened;

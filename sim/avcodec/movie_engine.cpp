@@ -159,7 +159,13 @@ void dump_i420(FILE* out, const AVFrame* f, SwsContext** sws) {
     for (int plane = 0; plane < 3; ++plane) {
         int w = plane == 0 ? src->width : (src->width + 1) / 2;
         int h = plane == 0 ? src->height : (src->height + 1) / 2;
-        for (int y = 0; y < h; ++y) std::fwrite(src->data[plane] + static_cast<ptrdiff_t>(y) * src->linesize[plane], 1, w, out);
+        if (src->linesize[plane] == w) {
+            std::fwrite(src->data[plane], 1, static_cast<size_t>(w) * static_cast<size_t>(h), out);
+            continue;
+        }
+        for (int y = 0; y < h; ++y) {
+            std::fwrite(src->data[plane] + static_cast<ptrdiff_t>(y) * src->linesize[plane], 1, static_cast<size_t>(w), out);
+        }
     }
     av_frame_free(&converted);
 }
