@@ -10,17 +10,23 @@
 //   codec source pattern              the encoder records the moving pattern (the default)
 //   codec dump FILE                   every picture the decoder shows goes to FILE as I420
 //
+// Files are below $CAMERA_ROOT unless absolute.
+//
 // Numbers are decimal or 0x-prefixed hexadecimal.
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "sim/avcodec/avcodec.h"
+#include "platform/sys/sys.h"
 #include "sim/scenario/scenario.h"
 
 namespace sim {
 
 namespace {
+
+// A file of a verb: below $CAMERA_ROOT unless absolute.
+std::string verb_path(const std::string& path) { return path[0] == '/' ? path : sys::root() + "/" + path; }
 
 bool parse_number(const std::string& text, uint64_t limit, uint32_t* out) {
     if (text.empty() || text[0] == '-') return false;
@@ -43,12 +49,13 @@ std::string codec_verb(const std::vector<std::string>& args, bool run) {
         if (!pattern && (args[1].size() < 5 || args[1].compare(args[1].size() - 4, 4, ".y4m") != 0)) {
             return "codec source: a .y4m file, or pattern";
         }
-        if (run) avcodec_source(pattern ? "" : args[1]);
+        if (run) avcodec_source(pattern ? "" : verb_path(args[1]));
         return "";
     }
     if (!args.empty() && args[0] == "dump") {
         if (args.size() != 2) return "codec dump FILE";
-        if (run && !avcodec_dump(args[1])) return "codec dump: cannot write " + args[1];
+        if (args[1].empty()) return "codec dump FILE";
+        if (run && !avcodec_dump(verb_path(args[1]))) return "codec dump: cannot write " + args[1];
         return "";
     }
     if (args.size() >= 3 && args[0] == "fault") {
