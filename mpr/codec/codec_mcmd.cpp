@@ -238,7 +238,7 @@ void put_row_start(UInt32 i, UInt32 read, UInt32 write) {
     if (i == read || i == write) MonLib::PutStr("\x1b[05m");
     MonLib::PutStr(i == read ? "R" : "_");
     MonLib::PutStr(i == write ? "W " : "_ ");
-    char number[8];
+    char number[16];
     std::snprintf(number, sizeof number, "%3u ", i);
     MonLib::PutStr(number);
 }
@@ -284,7 +284,7 @@ void view_encode_info(bool video) {
     MonLib::PutCrLf();
     for (size_t k = 0; k < std::strlen(heading); ++k) MonLib::PutChar('-');
     MonLib::PutCrLf();
-    char line[192];
+    char line[256];
     for (UInt32 i = 0; i < table->size; ++i) {
         put_row_start(i, read, write);
         if (video) {

@@ -108,6 +108,14 @@ public:
         if (thread_ != nullptr) sys::thread_join(thread_);
         thread_ = nullptr;
     }
+    // True while a thread runs that no stop was asked of; a stopped one is joined here, so
+    // that a start after a stop (without a close) runs anew.
+    bool busy() {
+        if (thread_ == nullptr) return false;
+        if (!stopping()) return true;
+        join();
+        return false;
+    }
     bool running() const { return thread_ != nullptr; }
     bool stopping() {
         mutex_.lock();
@@ -194,7 +202,7 @@ public:
         close_codec();
     }
     void start() {
-        if (!opened_ || worker_.running()) return;
+        if (!opened_ || worker_.busy()) return;
         shown_ = false;
         nextShow_ = 0;
         stopByCommand_ = false;
@@ -202,7 +210,7 @@ public:
     }
     // A stop: the thread ends, shows nothing more and queues the stop's completion.
     Completion stop() {
-        if (!worker_.running()) return Completion::Now;
+        if (!worker_.busy()) return Completion::Now;
         stopByCommand_ = true;
         worker_.request_stop();
         return Completion::Later;
@@ -525,7 +533,7 @@ public:
         audio_ = {open_.audioEsAddr, open_.audioEsSize};
     }
     bool start(const std::vector<uint8_t>& block) {
-        if (!opened_ || worker_.running()) return false;
+        if (!opened_ || worker_.busy()) return false;
         std::memset(&start_, 0, sizeof start_);
         std::memcpy(&start_, block.data(), block.size() < sizeof start_ ? block.size() : sizeof start_);
         // The status the host reads from the start's completion on.
@@ -540,17 +548,17 @@ public:
         return true;
     }
     void run_thread() {
-        if (opened_ && !worker_.running()) worker_.start("avcodec-encoder", &Encoder::main, this);
+        if (opened_ && !worker_.busy()) worker_.start("avcodec-encoder", &Encoder::main, this);
     }
     Completion next_frame() {
-        if (!worker_.running()) return Completion::Now;
+        if (!worker_.busy()) return Completion::Now;
         worker_.lock();
         ++nextFrames_;
         worker_.unlock_and_wake();
         return Completion::Later;
     }
     Completion stop() {
-        if (!worker_.running()) return Completion::Now;
+        if (!worker_.busy()) return Completion::Now;
         stopByCommand_ = true;
         worker_.request_stop();
         return Completion::Later;
