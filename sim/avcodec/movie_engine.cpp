@@ -188,6 +188,11 @@ public:
         std::memcpy(&open_, block.data(), block.size() < sizeof open_ ? block.size() : sizeof open_);
         opened_ = true;
         es_ = {open_.videoEsAddr, open_.videoEsSize};
+        close_codec();
+    }
+    // A start reads the tables from their beginning, as the host's InitTable left them.
+    void start() {
+        if (!opened_ || worker_.busy()) return;
         for (uint32_t at = 0; at < sizeof(MovieDecoderStatus) - sizeof(MovieDecoderStatus::additionalInfo); at += 4) {
             store(open_.decoderStatusAddr + at, 0);
         }
@@ -199,10 +204,6 @@ public:
         ended_ = false;
         unitData_ = false;
         header_.clear();
-        close_codec();
-    }
-    void start() {
-        if (!opened_ || worker_.busy()) return;
         shown_ = false;
         nextShow_ = 0;
         stopByCommand_ = false;

@@ -37,6 +37,11 @@ public:
         self->m_mutex.unlock();
         return 0;
     }
+    void Clear() {
+        m_mutex.lock();
+        m_events.clear();
+        m_mutex.unlock();
+    }
     size_t Count(UInt32 event) {
         m_mutex.lock();
         size_t n = 0;
@@ -231,12 +236,29 @@ public:
         m_es.Connect(m_decoder.GetVideoEsInputPlug());
     }
 
+    // Starts the units and stops once `pictures` are shown; the next Play runs on the same
+    // open decoder.
+    void PlayAndStop(const std::vector<Unit>& units, UInt32 pictures) {
+        Enter();
+        MovieDecoderRunParam run{0, 0, 0, 0, 0, 1, 0};
+        m_decoder.SetRunParam(run, 0);
+        EXPECT_EQ(m_decoder.Control(MovieDecoderIf::CMD_RUN), 0u);
+        for (const Unit& u : units) WriteUnit(kInfoStream, u.bytes);
+        for (int i = 0; i < 10000 && m_decoder.GetVideoFrameCounter() < pictures; ++i) sys::sleep_ns(kMs);
+        EXPECT_EQ(m_decoder.Control(MovieDecoderIf::CMD_STOP), 0u);
+        EXPECT_TRUE(m_owner.WaitFor(MovieDecoderIf::CB_STOP));
+        UInt32 stopped = m_decoder.GetVideoFrameCounter();
+        EXPECT_GE(stopped, pictures);
+        EXPECT_LT(stopped, units.size());  // the stop came before the end
+        sys::sleep_ns(500 * kMs);
+        EXPECT_EQ(m_decoder.GetVideoFrameCounter(), stopped);  // nothing shown after the stop
+        m_decoder.InitTable();
+        m_owner.Clear();
+    }
+
     Played Play(const std::vector<Unit>& units) {
         UInt32 shownBefore = sim::avcodec_shown().pictures;
-        WritePi(kPiVideoAvc);
-        EXPECT_TRUE(m_owner.WaitFor(MovieDecoderIf::IND_READY));
-        EXPECT_EQ(m_decoder.Control(MovieDecoderIf::CMD_ENTER), 0u);
-        EXPECT_TRUE(m_owner.WaitFor(MovieDecoderIf::CB_ENTER));
+        Enter();
         MovieDecoderRunParam run{0, 0, 0, 0, 0, 1, 0};
         m_decoder.SetRunParam(run, 0);
         int64_t started = sys::monotonic_ns();
@@ -257,6 +279,15 @@ public:
     }
 
 private:
+    // The first PI; enters unless the decoder is open for its size already.
+    void Enter() {
+        WritePi(kPiVideoAvc);
+        EXPECT_TRUE(m_owner.WaitFor(MovieDecoderIf::IND_READY));
+        if (m_opened) return;
+        EXPECT_EQ(m_decoder.Control(MovieDecoderIf::CMD_ENTER), 0u);
+        EXPECT_TRUE(m_owner.WaitFor(MovieDecoderIf::CB_ENTER));
+        m_opened = true;
+    }
     void WritePi(UInt8 type) {
         BaseList list(4);
         m_pi.GetWritePointer(&list);
@@ -313,6 +344,7 @@ private:
     }
 
     Owner m_owner;
+    bool m_opened = false;
     MovieDecoderIf m_decoder;
     DecodeVideoPiOutputPlug m_pi;
     DecodeVideoInfoOutputPlug m_info;
@@ -337,6 +369,13 @@ TEST_F(MovieCodecTest, ARecordingPlaysBackPictureForPictureOnTheMachinesClock) {
     EXPECT_GE(played.ns, static_cast<int64_t>(counted - 1) * 1001 * sys::kNsPerSec / 30000 - kMs);
     EXPECT_EQ(sim::avcodec_shown().width, 320);
     EXPECT_EQ(sim::avcodec_shown().height, 240);
+
+    // Stopped after five pictures, then run again on the same open decoder: all of them.
+    Player again(m_base, m_offset);
+    again.PlayAndStop(units, 5);
+    Played rerun = again.Play(units);
+    EXPECT_EQ(rerun.frames, counted);
+    EXPECT_EQ(rerun.ends, 1u);
 
     // A damaged first picture: the codec says so, and the stream still ends.
     sim::avcodec_fault_damage();
