@@ -18,15 +18,15 @@ namespace {
 
 std::string s_dir;
 
+void remove_dir() {
+    if (!s_dir.empty()) std::system(("rm -rf '" + s_dir + "'").c_str());
+}
+
 void run(const std::string& cmd) {
     if (std::system(cmd.c_str()) != 0) {
         std::fprintf(stderr, "codec_bench: failed: %s\n", cmd.c_str());
-        std::abort();
+        std::exit(1);  // the folder goes with the exit handlers
     }
-}
-
-void remove_dir() {
-    if (!s_dir.empty()) std::system(("rm -rf '" + s_dir + "'").c_str());
 }
 
 const std::string& bench_dir() {
