@@ -13,12 +13,12 @@ namespace movie_rec_ari_mgr {
 constexpr UInt32 kAriLog = 41;
 constexpr UInt64 kTicksPerSecond = 90000;
 
-Int32 rd32(const UInt8* p) {
+Int32 le_rd32(const UInt8* p) {
     Int32 v;
     std::memcpy(&v, p, 4);
     return v;
 }
-UInt16 rd16(const UInt8* p) {
+UInt16 le_rd16(const UInt8* p) {
     UInt16 v;
     std::memcpy(&v, p, 2);
     return v;
@@ -251,21 +251,21 @@ UInt32 MovieRecAriMgr::GetGpsInfo(PubGps::GpsInfo* out) {
 void MovieRecAriMgr::Convert(const GPS_ST_RCV_ALL& rcv, PubGps::GpsInfo* out) {
     const UInt8* r = rcv.bytes;
     *out = PubGps::GpsInfo{};
-    if (rd32(r + 0) == 0) return;
+    if (le_rd32(r + 0) == 0) return;
     out->bStatusValid = true;
-    Int32 sts = rd32(r + 12);
+    Int32 sts = le_rd32(r + 12);
     bool position = false;
     if (sts == 1 || sts == 2) {
         out->status = PubGps::GPS_STATUS_A;
         position = true;
     } else if (sts == 0) {
         out->status = PubGps::GPS_STATUS_V;
-        position = rd32(r + 4) == 1;
+        position = le_rd32(r + 4) == 1;
     } else {
         out->bStatusValid = false;
     }
     if (position) {
-        Int32 lat = rd32(r + 16), lon = rd32(r + 20), alt = rd32(r + 24);
+        Int32 lat = le_rd32(r + 16), lon = le_rd32(r + 20), alt = le_rd32(r + 24);
         out->bLatitudeValid = out->bLongitudeValid = true;
         out->latitudeRef = lat < 0 ? PubGps::LATITUDE_REF_S : PubGps::LATITUDE_REF_N;
         out->longitudeRef = lon < 0 ? PubGps::LONGITUDE_REF_W : PubGps::LONGITUDE_REF_E;
@@ -281,37 +281,37 @@ void MovieRecAriMgr::Convert(const GPS_ST_RCV_ALL& rcv, PubGps::GpsInfo* out) {
             out->altitude = {static_cast<UInt16>(m > 65535 ? 65535 : m), 1};
         }
         out->bMeasureModeValid = true;
-        Int32 mode = rd32(r + 28);
+        Int32 mode = le_rd32(r + 28);
         if (mode == 0) {
             out->measureMode = PubGps::GPS_MEASURE_MODE_2;
             out->bDopValid = true;
-            out->dop = {rd16(r + 32), rd16(r + 34)};
+            out->dop = {le_rd16(r + 32), le_rd16(r + 34)};
         } else if (mode == 1) {
             out->measureMode = PubGps::GPS_MEASURE_MODE_3;
         } else {
             out->bMeasureModeValid = false;
         }
-        out->speed = {rd16(r + 40), rd16(r + 42)};
-        Int32 unit = rd32(r + 36);
+        out->speed = {le_rd16(r + 40), le_rd16(r + 42)};
+        Int32 unit = le_rd32(r + 36);
         if (unit >= 0 && unit <= 2) {
             out->speed_ref = static_cast<UInt32>(unit);
             out->bSpeedValid = true;
         }
-        out->track = {rd16(r + 48), rd16(r + 50)};
-        Int32 dir = rd32(r + 44);
+        out->track = {le_rd16(r + 48), le_rd16(r + 50)};
+        Int32 dir = le_rd32(r + 44);
         if (dir == 0 || dir == 1) {
             out->track_ref = static_cast<UInt32>(dir);
             out->bTrackValid = true;
         }
     }
-    if (rd32(r + 8) == 1) {
+    if (le_rd32(r + 8) == 1) {
         out->bDateStampValid = out->bTimeStampValid = true;
-        out->dateStamp.year = rd16(r + 174);
+        out->dateStamp.year = le_rd16(r + 174);
         out->dateStamp.month = r[176];
         out->dateStamp.day = r[177];
         out->timeStamp[0] = {r[178], 1};
         out->timeStamp[1] = {r[179], 1};
-        out->timeStamp[2] = {rd16(r + 180), 1000};
+        out->timeStamp[2] = {le_rd16(r + 180), 1000};
     }
     out->imgDirectionRef = PubGps::IMG_DIRECTION_REF_T;
     out->imgDirection = {0, 0};
