@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mpr/codec/movie_encoder_if.h"
+#include "mpr/etc/movie_play_etc.h"
 #include "mpr/etc/movie_rec_etc.h"
 #include "platform/gps/gps.h"
 #include "platform/sys/sys.h"
@@ -286,3 +287,80 @@ TEST_F(MovieRecEtcTest, MarksOfTwoRecordingsComeOutOldestFirst) {
 }
 
 }  // namespace movie_rec_etc_test
+
+namespace movie_play_etc_test {
+
+// Events the owner heard, in order, with the events a stand-in sub-manager saw between them.
+class Heard {
+public:
+    static UInt32 Callback(UInt32 user, UInt32 event, void*, UInt32 size, bool, void* owner) {
+        auto* self = static_cast<Heard*>(owner);
+        EXPECT_EQ(user, 8u);
+        EXPECT_EQ(size, 0u);
+        std::lock_guard<sys::Mutex> hold(self->m_mutex);
+        self->m_seen.push_back(1000 + event);
+        return 0;
+    }
+    void Saw(UInt32 event) {
+        std::lock_guard<sys::Mutex> hold(m_mutex);
+        m_seen.push_back(event);
+    }
+    std::vector<UInt32> Take() {
+        std::lock_guard<sys::Mutex> hold(m_mutex);
+        std::vector<UInt32> out;
+        out.swap(m_seen);
+        return out;
+    }
+
+private:
+    sys::Mutex m_mutex;
+    std::vector<UInt32> m_seen;
+};
+
+class SeenMgr : public BaseMoviePlayEtcMgr {
+public:
+    SeenMgr(MoviePlayEtc* owner, Heard* heard) : BaseMoviePlayEtcMgr(owner), mp_heard(heard) {}
+    void Notify(UInt32 event) override {
+        if (event != MoviePlayEtc::EVENT_FACTOR_TIME_OUT) mp_heard->Saw(event);
+    }
+
+private:
+    Heard* mp_heard;
+};
+
+TEST(MoviePlayEtcFlush, EachFlushComesBackOnceAfterTheEventsBeforeIt) {
+    sys::set_time_mode(sys::TimeMode::Virtual);
+    sys::AttachThread attach;
+    Heard heard;
+    {
+        MoviePlayEtc etc(26);
+        ASSERT_EQ(etc.SetCallback(8, nullptr, &heard), BaseEtc::kErrNullCallback);
+        ASSERT_EQ(etc.SetCallback(8, &Heard::Callback, &heard), 0u);
+        etc.SetManager(MoviePlayEtc::kHms, new SeenMgr(&etc, &heard));
+        EXPECT_EQ(MoviePlayEtc::GetInstance(), &etc);
+        etc.PostEvent(MoviePlayEtc::EVENT_FACTOR_DECODER_VIDEO_PI_CONSUMED);
+        etc.PostEvent(MoviePlayEtc::EVENT_FACTOR_DECODER_DISPLAYED);
+        etc.PostEvent(MoviePlayEtc::EVENT_FACTOR_FLUSH);
+        etc.PostEvent(MoviePlayEtc::EVENT_FACTOR_DECODER_VIDEO_PI_CONSUMED);
+        etc.PostEvent(MoviePlayEtc::EVENT_FACTOR_FLUSH);
+        sys::sleep_ns(300 * 1000 * 1000);
+        EXPECT_EQ(heard.Take(), (std::vector<UInt32>{7, 1, 1006, 7, 1006}));
+        EXPECT_EQ(etc.GetVpiConsumedCount(), 2u);
+        EXPECT_GE(etc.GetEventCount(MoviePlayEtc::EVENT_FACTOR_TIME_OUT), 2u) << "time-outs while idle";
+
+        etc.SetManager(MoviePlayEtc::kHms, nullptr);
+    }
+    EXPECT_EQ(MoviePlayEtc::GetInstance(), nullptr);
+
+    EtcRingIndex ring;
+    ring.Init(4);
+    UInt32 next = 9;
+    EXPECT_FALSE(ring.HasData(&next));
+    EXPECT_EQ(next, 0u) << "the first read is slot 0";
+    EXPECT_EQ(ring.NextWrite(), 0u);
+    ring.AdvanceWrite(5);
+    EXPECT_EQ(ring.GetWrite(), 0u);
+    EXPECT_TRUE(ring.HasData(&next));
+}
+
+}  // namespace movie_play_etc_test
