@@ -1,4 +1,5 @@
 #include "mpr/mprif/mpr_core.h"
+#include "mpr/recorder/recorder.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -165,6 +166,7 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     MMgrCtrl::mp_resetSelfCheckCodes = &MprCore::ResetSelfCheckCodes;
     MMgr::m_pathDelimiter = static_cast<char>(m_initData.word != 0 ? m_initData.word : '/');
     MprIfMcmd::Init();
+    RecorderMcmd::Register();
     // Last: the codec's console and monitor, then the codec door, whose completion thread
     // runs from here on.
     CodecMcmd::Init();

@@ -20,9 +20,9 @@ constexpr UInt32 kRecTraceMain = 243;
 
 // The console's channels per instance: information, debug, error, frequent, print.
 MonCtrl s_recChannels[RecorderMcmd::kInstances][RecMedia::kChannels] = {
-    {{"Rec", false}, {"Rec", false}, {"Rec", true}, {"Rec", false}, {"Rec", false}},
-    {{"Rec", false}, {"Rec", false}, {"Rec", true}, {"Rec", false}, {"Rec", false}},
-    {{"Rec", false}, {"Rec", false}, {"Rec", true}, {"Rec", false}, {"Rec", false}},
+    {{"MRec", true}, {"MRec", false}, {"MRec", false}, {"MRec", false}, {"MRec", false}},
+    {{"SRec", true}, {"SRec", false}, {"SRec", false}, {"SRec", false}, {"SRec", false}},
+    {{"TRec", true}, {"TRec", false}, {"TRec", false}, {"TRec", false}, {"TRec", false}},
 };
 const MonCtrl* s_recChannelTable[RecorderMcmd::kInstances][RecMedia::kChannels] = {
     {&s_recChannels[0][0], &s_recChannels[0][1], &s_recChannels[0][2], &s_recChannels[0][3], &s_recChannels[0][4]},
@@ -33,6 +33,8 @@ const MonCtrl* s_recChannelTable[RecorderMcmd::kInstances][RecMedia::kChannels] 
 UInt32 rec_notify_word(BaseCc* cc, UInt32 event, UInt32 word) { return cc->NotifyCallback(event, &word, sizeof word); }
 
 }  // namespace
+
+MonCtrl* RecorderMcmdChannel(UInt32 kind, UInt32 channel) { return &s_recChannels[kind][channel]; }
 
 const MonCtrl* const* RecorderMcmd::GetChannels(UInt32 index) {
     return s_recChannelTable[index < kInstances ? index : 0];

@@ -489,4 +489,44 @@ TEST_F(RecMovieTest, RemainingTimesGoUpAndDecideMediaFullForTheQuality) {
     Journal::Get().WaitFor(4);
 }
 
+FeaMMgr* g_consoleMMgr = nullptr;
+FeaMMgr* console_mmgr(UInt32 index) { return index == 0 ? g_consoleMMgr : nullptr; }
+
+TEST_F(RecMovieTest, TheConsoleDrivesARecordingAndPutsInAWriterError) {
+    EXPECT_NE(Run("REC setType").find(" REC SETTYPE  [MOVIE(default)/STILL/THUMB]"), std::string::npos);
+    EXPECT_NE(Run("REC setType THUMB").find(" Set Rec Type : THUMBNAIL"), std::string::npos);
+    EXPECT_NE(Run("REC RecStart").find(" Invalid RecMode."), std::string::npos);
+    Run("REC setType MOVIE");
+    EXPECT_NE(Run("REC test werr media").find(" Unexecutable Command"), std::string::npos) << "no recorder yet";
+    EXPECT_NE(Run("REC create").find("new MovieRecorderIf"), std::string::npos);
+    EXPECT_NE(Run("REC setMmgrinfo 3").find(" MMGR Instance Not Exist !!"), std::string::npos);
+    g_consoleMMgr = &m_mmgr;
+    RecorderMcmd::mp_findMMgr = &console_mmgr;
+    EXPECT_NE(Run("REC setMmgrinfo 0").find("MovieRecorder SetMMgrInfo"), std::string::npos);
+    EXPECT_NE(Run("REC SetMovieRecParam").find(" faceIndexEnable  = 0"), std::string::npos);
+    std::string seen = Run("REC enter");
+    for (int i = 0; i < 200 && seen.find("Callback 0 : 0x00000000") == std::string::npos; ++i) {
+        MprUtil_SleepMilli(5);
+        seen += Console();
+    }
+    EXPECT_NE(seen.find("Callback 0 : 0x00000000"), std::string::npos) << seen;
+    seen = Run("REC RecStart");
+    for (int i = 0; i < 200 && seen.find("Callback 2 : 0x00000000") == std::string::npos; ++i) {
+        MprUtil_SleepMilli(5);
+        seen += Console();
+    }
+    EXPECT_NE(seen.find("Callback 2 : 0x00000000"), std::string::npos) << seen;
+    seen = Run("REC test werr media");
+    EXPECT_NE(seen.find("[TEST] Issue \"ER_ATAPI_MEDIUM\""), std::string::npos) << seen;
+    for (int i = 0; i < 200 && seen.find("Callback 12 : 0x1C00000A") == std::string::npos; ++i) {
+        MprUtil_SleepMilli(5);
+        seen += Console();
+    }
+    EXPECT_NE(seen.find("Callback 12 : 0x1C00000A"), std::string::npos) << seen;
+    Run("REC exit");
+    EXPECT_NE(Run("REC delete").find("delete MovieRecorderIf"), std::string::npos);
+    EXPECT_EQ(RecorderMcmd::mp_movieIf, nullptr);
+    RecorderMcmd::mp_findMMgr = nullptr;
+}
+
 }  // namespace rec_movie_test
