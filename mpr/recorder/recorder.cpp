@@ -4,6 +4,8 @@
 #include <mutex>
 
 #include "mpr/core/feature/fea_media_acsr.h"
+#include "mpr/recorder/recMovieDsc/rec_movie_dsc.h"
+#include "mpr/recorder/rec_thumbnail.h"
 #include "mpr/utils/mon_ctrl.h"
 #include "mpr/utils/mpr_log.h"
 #include "mpr/utils/mpr_util_msgq.h"
@@ -154,7 +156,7 @@ BaseRecorderIf::~BaseRecorderIf() {
 
 // ---- the movie recorder --------------------------------------------------------------------------
 
-MovieRecorder::MediaFactory MovieRecorder::mp_makeMedia = nullptr;
+MovieRecorder::MediaFactory MovieRecorder::mp_makeMedia = &RecMovieDsc::Make;
 
 MovieRecorder::MovieRecorder(BaseRecorderIf* owner) : Recorder(kRecTidMovie, owner) {}
 
@@ -379,7 +381,7 @@ UInt32 MovieRecorderIf::AddHighlightMark(UInt32 kind) {
 
 // ---- the thumbnail recorder ----------------------------------------------------------------------
 
-ThumbnailRecorder::MediaFactory ThumbnailRecorder::mp_makeMedia = nullptr;
+ThumbnailRecorder::MediaFactory ThumbnailRecorder::mp_makeMedia = &RecThumbnail::Make;
 
 ThumbnailRecorder::ThumbnailRecorder(BaseRecorderIf* owner) : Recorder(kRecTidThumbnail, owner) {}
 

@@ -18,6 +18,7 @@
 #include "mpr/mprif/tests/mprif_fixture.h"
 #include "mpr/recorder/mrec_flt_mgr.h"
 #include "mpr/recorder/recMovieDsc/rec_movie_dsc.h"
+#include "mpr/recorder/rec_thumbnail.h"
 #include "mpr/recorder/recorder.h"
 #include "mpr/utils/mpr_util_lock.h"
 
@@ -208,7 +209,7 @@ protected:
     }
     void TearDown() override {
         delete m_if;
-        MovieRecorder::mp_makeMedia = nullptr;
+        MovieRecorder::mp_makeMedia = &RecMovieDsc::Make;
     }
     const char* MachineName() const override { return "recmovie"; }
 
@@ -527,6 +528,68 @@ TEST_F(RecMovieTest, TheConsoleDrivesARecordingAndPutsInAWriterError) {
     EXPECT_NE(Run("REC delete").find("delete MovieRecorderIf"), std::string::npos);
     EXPECT_EQ(RecorderMcmd::mp_movieIf, nullptr);
     RecorderMcmd::mp_findMMgr = nullptr;
+}
+
+class SubTypeMMgr : public featest::CountingMMgr {
+public:
+    MMgrGlobal::ErrCd GetMMgrSubType(UInt32* out) override {
+        *out = subType;
+        return MMgrGlobal::ER_OK;
+    }
+    UInt32 subType = 2;
+};
+
+AnsweringFilter* g_thumbWriter = nullptr;
+std::vector<UInt32> g_thumbReady;
+
+class ScriptedThumb : public RecThumbnail {
+public:
+    explicit ScriptedThumb(Recorder* owner) : RecThumbnail(owner, nullptr) {}
+
+protected:
+    BaseFilter* CreateWriter() override {
+        g_thumbWriter = new AnsweringFilter("thumb", kTgtWriter, mp_owner);
+        g_thumbWriter->Answer(CMD_READY, g_thumbReady);
+        return g_thumbWriter;
+    }
+};
+
+RecMedia* make_thumb(Recorder* owner) { return new ScriptedThumb(owner); }
+
+TEST_F(RecMovieTest, AThumbnailIsReadiedWrittenAndStoppedWithOneResult) {
+    ThumbnailRecorder::mp_makeMedia = make_thumb;
+    struct Case {
+        UInt32 subType;
+        std::vector<UInt32> ready;
+        UInt32 result;
+        std::vector<std::string> commands;
+    };
+    const Case cases[] = {
+        {2, {0}, 0, {"thumb 4", "thumb 5", "thumb 6"}},
+        {3, {0}, 0x1C000003, {}},  // not an AVCHD medium: no writer
+        {2, {0x64400003}, 0x1C00000A, {"thumb 4", "thumb 6"}},
+        {2, {0x64200001}, 0x1C00000B, {"thumb 4", "thumb 6"}},
+        {2, {0x64999999}, 0x1C000003, {"thumb 4", "thumb 6"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.result);
+        SubTypeMMgr mmgr;
+        mmgr.subType = c.subType;
+        g_thumbReady = c.ready;
+        auto* thumb = new ThumbnailRecorderIf();
+        ASSERT_EQ(thumb->SetCallback(ThumbnailRecorderIf::kUserValue, Journal::Callback, &Journal::Get()), 0u);
+        ASSERT_EQ(thumb->SetMMgrInfo(&mmgr, 0), 0u);
+        const UInt32 words[5] = {1, 2, 3, 0x1000, 0x800};
+        ASSERT_EQ(thumb->SetThumbnailRecParam(words), 0u);
+        ASSERT_EQ(thumb->ThumbnailRecStart(), 0u);
+        auto heard = Journal::Get().WaitFor(1);
+        ASSERT_EQ(events_of(heard), std::vector<UInt32>{0});
+        EXPECT_EQ(heard[0].Word(), c.result);
+        EXPECT_EQ(Journal::Get().Commands(), c.commands);
+        delete thumb;
+    }
+    EXPECT_EQ(RecThumbnail::ConvertResult(0x64500001), 0x1C00002Cu);
+    ThumbnailRecorder::mp_makeMedia = &RecThumbnail::Make;
 }
 
 }  // namespace rec_movie_test

@@ -14,6 +14,7 @@
 #include "mpr/mprif/tests/mprif_fixture.h"
 #include "mpr/recorder/recMovieDsc/rec_movie_dsc.h"
 #include "mpr/recorder/mrec_flt_mgr.h"
+#include "mpr/recorder/rec_thumbnail.h"
 #include "mpr/recorder/recorder.h"
 #include "mpr/utils/mpr_util_lock.h"
 #include "mpr/utils/mpr_util_msgq.h"
@@ -120,7 +121,7 @@ protected:
     }
     void TearDown() override {
         delete m_if;
-        MovieRecorder::mp_makeMedia = nullptr;
+        MovieRecorder::mp_makeMedia = &RecMovieDsc::Make;
     }
     const char* MachineName() const override { return "recorder"; }
 
@@ -338,7 +339,7 @@ TEST_F(MovieRecorderTest, TheThumbnailStartComesAfterTheMediaIsEquipped) {
     EXPECT_EQ(lines[2], "command 9 area 4321");
     EXPECT_EQ(thumb->ThumbnailRecStart(), 0x1C000003u) << "one start per recorder";
     delete thumb;
-    ThumbnailRecorder::mp_makeMedia = nullptr;
+    ThumbnailRecorder::mp_makeMedia = &RecThumbnail::Make;
 }
 
 }  // namespace
