@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "mpr/codec/movie_encoder_if.h"
+#include "mpr/etc/movie_rec_etc.h"
 #include "mpr/core/feature/tests/fea_mmgr_double.h"
 #include "mpr/filter/base_filter.h"
 #include "mpr/mprif/tests/mprif_fixture.h"
@@ -120,6 +121,8 @@ struct Graph {
     AnsweringFilter* writer = nullptr;
     std::vector<UInt32> fileInfoResults;  // GetRecFileInfo results in turn (then 0)
     UInt64 ticks = 0;
+    bool withEtc = false;
+    MovieRecEtc* etc = nullptr;
     static Graph& Get() {
         static Graph s_graph;
         return s_graph;
@@ -130,9 +133,11 @@ class ScriptedFltMgr : public MRecFltMgr {
 public:
     ScriptedFltMgr(FeaMMgr* mmgr, const MemAreaInfo* table, void* owner) : MRecFltMgr(mmgr, table, 0), mp_owner(owner) {}
     ~ScriptedFltMgr() override {
+        delete mp_etc;
         delete mp_mux;
         delete mp_writer;
         Graph::Get().mux = Graph::Get().writer = nullptr;
+        Graph::Get().etc = nullptr;
     }
     bool CreateFilters() override {
         Graph::Get().mux = new AnsweringFilter("mux", RecMovie::kTgtMux, mp_owner);
@@ -141,11 +146,17 @@ public:
         Graph::Get().writer->Answer(RecMovie::CMD_READY, {0});
         mp_mux = Graph::Get().mux;
         mp_writer = Graph::Get().writer;
+        if (Graph::Get().withEtc) {
+            mp_etc = Graph::Get().etc = new MovieRecEtc(25);
+            mp_etc->SetParam(nullptr, nullptr, nullptr, 1, 2, true, 0, false);
+        }
         return true;
     }
     void SetWriteAttribute() override {}
     void SetEncParam() override {}
     UInt32 ClassifyError(UInt32) override { return 8; }
+    // As the MP4 graph: its multiplexer's file-full code.
+    UInt32 ConvertMuxError(UInt32 code) override { return code == 0x61000014 ? 0x1C000035 : 0x1C00000F; }
     UInt32 GetRecFileInfo(RecFileInfo* out) override {
         std::vector<UInt32>& r = Graph::Get().fileInfoResults;
         UInt32 code = 0;
@@ -355,13 +366,42 @@ TEST_F(RecMovieTest, StopsByThemselvesReportTheirOwnCause) {
     Graph::Get().writer->Answer(RecMovie::CMD_NOTIFY_REC_REMAIN, {AnsweringFilter::kSilent});
     ASSERT_EQ(m_if->FlushRecRemain(), 0u);
     MprUtil_SleepMilli(20);
-    Inject(RecMovie::kTgtMux, RecMovie::kMuxError, 0x61000014u);  // becomes file full in the MP4 graph
+    Inject(RecMovie::kTgtMux, RecMovie::kMuxError, 0x61000014u);  // the multiplexer's file full
     MprUtil_SleepMilli(20);
     EXPECT_EQ(Media()->GetState(), RecMedia::STATE_REC_RUNNING) << "a flush under way holds the decision";
     Inject(RecMovie::kTgtWriter, RecMovie::CMD_NOTIFY_REC_REMAIN, 0u);
-    heard = Journal::Get().WaitFor(3);
-    ASSERT_GE(heard.size(), 1u);
-    EXPECT_EQ(heard[0].event, 4u);
+    heard = Journal::Get().WaitFor(2);
+    ASSERT_EQ(events_of(heard), (std::vector<UInt32>{4, 5}));
+    EXPECT_EQ(heard[1].Word(), 0x1C000035u) << "file full once the flush is answered";
+}
+
+// The graph's side-information manager reports through the recorder's queue: the writer's
+// recorded time comes up as the recording time, and a mark lands in its list.
+TEST_F(RecMovieTest, TheSideInformationOfTheGraphReachesTheRecorder) {
+    Graph::Get().withEtc = true;
+    Enter();
+    Start();
+    MovieRecEtc* etc = Graph::Get().etc;
+    ASSERT_NE(etc, nullptr);
+    etc->UpdateRecTime(0, RecTime{0, 36000, 0});
+    auto heard = Journal::Get().WaitFor(1);
+    ASSERT_EQ(events_of(heard), std::vector<UInt32>{7});
+    EXPECT_EQ(heard[0].Word(0), 2500u) << "25 frames a second";
+    EXPECT_EQ(heard[0].Word(1), 10u);
+    EXPECT_EQ(Media()->AddHighlightMark(0), 0x1C00001Au) << "no mark list before the encoder's start";
+    etc->PostEvent(MovieRecEtc::EVENT_FACTOR_ENCODER_START_COMPLETED);
+    heard = Journal::Get().WaitFor(1);
+    ASSERT_EQ(events_of(heard), std::vector<UInt32>{8}) << "the ARI information went up";
+    EXPECT_EQ(Media()->AddHighlightMark(0), 0u);
+    EXPECT_EQ(Media()->AddHighlightMark(7), 0x1C000001u);
+    PubMarking::MarkingInfo* list = nullptr;
+    UInt32 count = 0;
+    etc->FixAndGetMarkingInfoList(&list, &count);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(list[0].factor, PubMarking::MARKING_FACTOR_SYSTEM);
+    ASSERT_EQ(m_if->RecStop(), 0u);
+    ASSERT_EQ(events_of(Journal::Get().WaitFor(1)), std::vector<UInt32>{3});
+    EXPECT_EQ(Media()->AddHighlightMark(0), 0x1C000010u) << "not recording";
 }
 
 TEST_F(RecMovieTest, AWriterErrorForcesTheGraphDownAndOnlyExitLeadsOn) {
