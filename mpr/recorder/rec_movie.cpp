@@ -197,6 +197,8 @@ void RecMovie::EncoderErrorMark(UInt32 code) {
     }
 }
 
+UInt32 RecMovie::ClassOfUnlisted(UInt32 code) { return mp_fltMgr != nullptr ? mp_fltMgr->ClassifyError(code) : 7; }
+
 UInt32 RecMovie::ClassifyWriterError(UInt32 code) {
     UInt32 cls;
     if (code == 0) cls = 0;
@@ -207,7 +209,7 @@ UInt32 RecMovie::ClassifyWriterError(UInt32 code) {
         cls = 6;
     else if (code == 0x56000601) cls = 4;
     else if ((code >= 0x56000602 && code <= 0x56000604) || (code >= 0x56000701 && code <= 0x56000705)) cls = 5;
-    else cls = mp_fltMgr != nullptr ? mp_fltMgr->ClassifyError(code) : 7;
+    else cls = ClassOfUnlisted(code);
     switch (cls) {
     case 0:
     case 1:
@@ -537,6 +539,11 @@ void RecMovie::EtcInRunning() {
         Notify(7, out, sizeof out);
     } else if (m_cbEvent == MovieRecEtc::MRETC_CB_SET_ARI_MNFI) {
         Notify(8, nullptr, 0);
+    } else if (m_cbEvent == MovieRecEtc::MRETC_CB_REC_LIMIT_TIME && StopsAtRecLimit() &&
+               m_state == STATE_REC_RUNNING) {
+        Print(kEvt, "MovieRecEtc::Rec Limit Time");
+        mb_internalStop = true;
+        mb_recLimit = true;
     }
 }
 
@@ -584,13 +591,13 @@ void RecMovie::StateRunning() {
     if (mb_cbMux && IsCallbackFrom(kTgtMux, kMuxError)) {
         mb_cbMux = false;
         UInt32 code = mp_fltMgr->ConvertMuxError(CbWord(0));
-        if (code == RecMovieErr::kFileFull) {
+        if (code == RecMovieErr::kFileFull && StopsAtFileFull()) {
             Print(kDbg, "Mux::Request(Rec Stop)");
             mb_fileFull = true;
         } else {
             PrintCode(kErr, "### Error ### Mux Error", CbWord(0));
             mb_error = true;
-            m_errorCode = code;
+            m_errorCode = StopsAtFileFull() ? code : RecMovieErr::kFilterFailed;
         }
         mb_internalStop = true;
     }
@@ -734,6 +741,10 @@ void RecMovie::StateWaitStop() {
             mb_fastRecComplete = false;
             Print(kDbg, "Fast Rec Complete");
             reason = 0;
+        } else if (mb_recLimit) {
+            mb_recLimit = false;
+            Print(kDbg, "Rec Limit Time");
+            reason = RecMovieErr::kTimeLimit;
         } else if (mb_fileFull) {
             mb_fileFull = false;
             Print(kDbg, "File Full");
@@ -813,7 +824,7 @@ void RecMovie::StateWaitForceStop() {
     mb_encDone = mb_muxDone = mb_writerDone = false;
     m_recCount = 0;
     mb_reqStart = mb_reqFlush = false;
-    mb_internalStop = mb_mediaFull = mb_fastRecComplete = mb_fileFull = false;
+    mb_internalStop = mb_mediaFull = mb_fastRecComplete = mb_fileFull = mb_recLimit = false;
     mb_flushBusy = false;
     ChangeState(STATE_ERROR);
     UInt8 report[8] = {};

@@ -83,6 +83,12 @@ protected:
     virtual void BeforeReady() {}
     // The word that stands in the enter parameters' table sizes of areas 2 and 3.
     virtual UInt32 EncoderTableSize() const { return 128; }
+    // The class of a writer code the fixed table does not list.
+    virtual UInt32 ClassOfUnlisted(UInt32 code);
+    // Whether the side information's recording limit stops a recording (reason 0x1C00000E).
+    virtual bool StopsAtRecLimit() const { return false; }
+    // Whether the multiplexer's file-full code stops with 0x1C000035 (else it is an error).
+    virtual bool StopsAtFileFull() const { return true; }
 
     void Notify(UInt32 id, UInt32 word);
     void Notify(UInt32 id, const void* data, UInt32 size);
@@ -121,7 +127,7 @@ private:
     bool mb_cbEtc = false, mb_cbEnc = false, mb_cbMux = false, mb_cbWriter = false;
     bool mb_encDone = false, mb_muxDone = false, mb_writerDone = false;
     bool mb_readyRefused = false;
-    bool mb_mediaFull = false, mb_fastRecComplete = false, mb_fileFull = false;
+    bool mb_mediaFull = false, mb_fastRecComplete = false, mb_fileFull = false, mb_recLimit = false;
     bool mb_error = false, mb_internalStop = false;
     UInt32 m_errorCode = 0;
     bool mb_fileOpen = false;

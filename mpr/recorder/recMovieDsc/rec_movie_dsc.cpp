@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "mpr/codec/clock_lib.h"
+#include "mpr/recorder/rec_movie_thm.h"
 #include "mpr/recorder/recorder.h"
 #include "mpr/utils/mon_ctrl.h"
 
@@ -42,7 +43,9 @@ RecMovieDsc::RecMovieDsc(Recorder* owner, FeaMMgr* mmgr) : RecMovie(owner, mmgr)
 RecMovieDsc::~RecMovieDsc() = default;
 
 RecMedia* RecMovieDsc::Make(UInt32 type, Recorder* owner, FeaMMgr* mmgr) {
-    return type == 9 ? new RecMovieDsc(owner, mmgr) : nullptr;
+    if (type == 9) return new RecMovieDsc(owner, mmgr);
+    if (type == 5) return new RecMovieThm(owner, mmgr);
+    return nullptr;
 }
 
 void RecMovieDsc::SetRecParam(const MovieRecParam& param) {

@@ -20,7 +20,8 @@ public:
     RecMovieDsc(Recorder* owner, FeaMMgr* mmgr);
     ~RecMovieDsc() override;
 
-    // The movie recorder's media factory: this media for the MP4 type 9, none for others.
+    // The movie recorder's media factory: this media for the MP4 type 9, the movie with DCF
+    // thumbnail for type 5, none for others.
     static RecMedia* Make(UInt32 type, Recorder* owner, FeaMMgr* mmgr);
 
     void SetRecParam(const MovieRecParam& param) override;

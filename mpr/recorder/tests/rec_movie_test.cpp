@@ -19,6 +19,7 @@
 #include "mpr/mprif/tests/mprif_fixture.h"
 #include "mpr/recorder/mrec_flt_mgr.h"
 #include "mpr/recorder/recMovieDsc/rec_movie_dsc.h"
+#include "mpr/recorder/rec_movie_thm.h"
 #include "mpr/recorder/rec_thumbnail.h"
 #include "mpr/recorder/recorder.h"
 #include "mpr/utils/mpr_util_lock.h"
@@ -191,8 +192,23 @@ protected:
     MRecFltMgr* CreateFilterMgr() override { return new ScriptedFltMgr(mp_mmgr, m_areas, mp_owner); }
 };
 
+class ScriptedThm : public RecMovieThm {
+public:
+    ScriptedThm(Recorder* owner, FeaMMgr* mmgr) : RecMovieThm(owner, mmgr) {}
+
+protected:
+    UInt32 CreateEncoder() override {
+        Graph::Get().encoder = new AnsweringFilter("enc", kTgtEncoder, mp_owner);
+        mp_encoder = Graph::Get().encoder;
+        return 0;
+    }
+    MRecFltMgr* CreateFilterMgr() override { return new ScriptedFltMgr(mp_mmgr, m_areas, mp_owner); }
+};
+
 RecMedia* make_scripted(UInt32 type, Recorder* owner, FeaMMgr* mmgr) {
-    return type == 9 ? new ScriptedDsc(owner, mmgr) : nullptr;
+    if (type == 9) return new ScriptedDsc(owner, mmgr);
+    if (type == 5) return new ScriptedThm(owner, mmgr);
+    return nullptr;
 }
 
 std::vector<UInt32> events_of(const std::vector<Heard>& heard) {
@@ -402,6 +418,38 @@ TEST_F(RecMovieTest, TheSideInformationOfTheGraphReachesTheRecorder) {
     ASSERT_EQ(m_if->RecStop(), 0u);
     ASSERT_EQ(events_of(Journal::Get().WaitFor(1)), std::vector<UInt32>{3});
     EXPECT_EQ(Media()->AddHighlightMark(0), 0x1C000010u) << "not recording";
+}
+
+// The movie with DCF thumbnail: the recording limit stops it, each time with its own
+// reason, and its multiplexer knows no file full.
+TEST_F(RecMovieTest, TheRecordingLimitStopsAMovieWithThumbnail) {
+    m_mmgr.recCodec = 0;  // AVCHD: the movie with DCF thumbnail
+    Enter();
+    ASSERT_NE(dynamic_cast<RecMovieThm*>(Media()), nullptr);
+    AviThmInfo::Unregistered list[3];
+    UInt32 count = 9;
+    EXPECT_EQ(Media()->GetUnregisteredThmInfo(list, &count), 0x1C000010u) << "no thumbnail yet";
+    Start();
+    Inject(RecMovie::kTgtEtc, MovieRecEtc::MRETC_CB_REC_LIMIT_TIME, nullptr, 0);
+    auto heard = Journal::Get().WaitFor(1);
+    ASSERT_EQ(events_of(heard), std::vector<UInt32>{5});
+    EXPECT_EQ(heard[0].Word(), 0x1C00000Eu);
+    Inject(RecMovie::kTgtWriter, RecMovie::EVT_WRITE_END_LAST_RECORDING_UNIT, 0u);
+    ASSERT_EQ(events_of(Journal::Get().WaitFor(1)), std::vector<UInt32>{6});
+
+    Start();
+    Inject(RecMovie::kTgtEncoder, MovieEncoderIf::CB_FAST_REC_COMPLETED, 0u);
+    heard = Journal::Get().WaitFor(1);
+    ASSERT_EQ(events_of(heard), std::vector<UInt32>{5});
+    EXPECT_EQ(heard[0].Word(), 0u) << "the limit's cause was cleared when reported";
+    Inject(RecMovie::kTgtWriter, RecMovie::EVT_WRITE_END_LAST_RECORDING_UNIT, 0u);
+    ASSERT_EQ(events_of(Journal::Get().WaitFor(1)), std::vector<UInt32>{6});
+
+    Start();
+    Inject(RecMovie::kTgtMux, RecMovie::kMuxError, 0x61000014u);
+    heard = Journal::Get().WaitFor(1);
+    ASSERT_EQ(events_of(heard), std::vector<UInt32>{12});
+    EXPECT_EQ(heard[0].Word(), 0x1C00000Fu) << "no file full here: a multiplexer error";
 }
 
 TEST_F(RecMovieTest, AWriterErrorForcesTheGraphDownAndOnlyExitLeadsOn) {
