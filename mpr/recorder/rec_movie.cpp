@@ -42,6 +42,16 @@ void RecMovie::Notify(UInt32 id, const void* data, UInt32 size) {
     mp_owner->NotifyCallback(id, const_cast<void*>(data), size);
 }
 
+// Callback 11: {totalFaceNumMax, totalFaceNum} of the encoder's face status (bytes 18, 16).
+void RecMovie::NotifyFaces() {
+    UInt16 faces[2] = {};
+    if (m_cbSize >= 20) {
+        std::memcpy(&faces[0], m_cbPayload + 18, 2);
+        std::memcpy(&faces[1], m_cbPayload + 16, 2);
+    }
+    Notify(11, faces, sizeof faces);
+}
+
 void RecMovie::EncoderCommand(UInt32 command) {
     if (mp_encoder != nullptr) mp_encoder->Control(command);
 }
@@ -612,12 +622,7 @@ void RecMovie::StateRunning() {
                 EncoderErrorMark(code);
             }
         } else if (m_cbEvent == MovieEncoderIf::IND_FACE_INFO) {
-            UInt16 faces[2] = {};
-            if (m_cbSize >= 20) {
-                std::memcpy(&faces[0], m_cbPayload + 18, 2);
-                std::memcpy(&faces[1], m_cbPayload + 16, 2);
-            }
-            Notify(11, faces, sizeof faces);
+            NotifyFaces();
         } else {
             PrintCode(kErr, "### Error ### Encoder Error", code);
             mb_internalStop = true;
@@ -702,12 +707,7 @@ void RecMovie::StateWaitStop() {
             Print(kDbg, "Encoder::FAST_REC_COMPLETED  but Ignored!!");
             if (code != 0) mark();
         } else if (m_cbEvent == MovieEncoderIf::IND_FACE_INFO) {
-            UInt16 faces[2] = {};
-            if (m_cbSize >= 20) {
-                std::memcpy(&faces[0], m_cbPayload + 18, 2);
-                std::memcpy(&faces[1], m_cbPayload + 16, 2);
-            }
-            Notify(11, faces, sizeof faces);
+            NotifyFaces();
         } else if (m_cbEvent == MovieEncoderIf::CB_STOP) {
             mb_encDone = true;
             if (code == 0) Print(kDbg, "Encoder::Stop OK");
@@ -808,12 +808,7 @@ void RecMovie::StateWaitForceStop() {
             Print(kDbg, "Enc::Stop OK");
             mb_encDone = true;
         } else if (m_cbEvent == MovieEncoderIf::IND_FACE_INFO) {
-            UInt16 faces[2] = {};
-            if (m_cbSize >= 20) {
-                std::memcpy(&faces[0], m_cbPayload + 18, 2);
-                std::memcpy(&faces[1], m_cbPayload + 16, 2);
-            }
-            Notify(11, faces, sizeof faces);
+            NotifyFaces();
         } else {
             PrintCode(kErr, "### Error ### Encoder Error", CbWord(0));
             EncoderErrorMark(CbWord(0));

@@ -121,6 +121,7 @@ private:
     void ReadyWriter();
     void EncoderErrorMark(UInt32 code);
     void FlushAnswered();
+    void NotifyFaces();
 
     bool mb_reqEnter = false, mb_reqExit = false, mb_reqStart = false, mb_reqCancelRecStart = false;
     bool mb_reqStop = false, mb_reqFlush = false, mb_terminate = false;

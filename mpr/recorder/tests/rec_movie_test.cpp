@@ -179,35 +179,24 @@ private:
     void* mp_owner;
 };
 
-class ScriptedDsc : public RecMovieDsc {
+// A camera media whose encoder and graph are the answering filters.
+template <class Media>
+class Scripted : public Media {
 public:
-    ScriptedDsc(Recorder* owner, FeaMMgr* mmgr) : RecMovieDsc(owner, mmgr) {}
+    Scripted(Recorder* owner, FeaMMgr* mmgr) : Media(owner, mmgr) {}
 
 protected:
     UInt32 CreateEncoder() override {
-        Graph::Get().encoder = new AnsweringFilter("enc", kTgtEncoder, mp_owner);
-        mp_encoder = Graph::Get().encoder;
+        Graph::Get().encoder = new AnsweringFilter("enc", RecMovie::kTgtEncoder, this->mp_owner);
+        this->mp_encoder = Graph::Get().encoder;
         return 0;
     }
-    MRecFltMgr* CreateFilterMgr() override { return new ScriptedFltMgr(mp_mmgr, m_areas, mp_owner); }
-};
-
-class ScriptedThm : public RecMovieThm {
-public:
-    ScriptedThm(Recorder* owner, FeaMMgr* mmgr) : RecMovieThm(owner, mmgr) {}
-
-protected:
-    UInt32 CreateEncoder() override {
-        Graph::Get().encoder = new AnsweringFilter("enc", kTgtEncoder, mp_owner);
-        mp_encoder = Graph::Get().encoder;
-        return 0;
-    }
-    MRecFltMgr* CreateFilterMgr() override { return new ScriptedFltMgr(mp_mmgr, m_areas, mp_owner); }
+    MRecFltMgr* CreateFilterMgr() override { return new ScriptedFltMgr(this->mp_mmgr, this->m_areas, this->mp_owner); }
 };
 
 RecMedia* make_scripted(UInt32 type, Recorder* owner, FeaMMgr* mmgr) {
-    if (type == 9) return new ScriptedDsc(owner, mmgr);
-    if (type == 5) return new ScriptedThm(owner, mmgr);
+    if (type == 9) return new Scripted<RecMovieDsc>(owner, mmgr);
+    if (type == 5) return new Scripted<RecMovieThm>(owner, mmgr);
     return nullptr;
 }
 
