@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#include <cstdlib>
+#include <strings.h>
+
+#include "ifo/framework/ifo_framework.h"
 #include "mpr/utils/mon_lib.h"
 
 namespace cao_block {
@@ -44,9 +48,15 @@ using namespace cao_block;
 
 const char cao::CAO_DAT_ID[9] = "CAO_DATA";
 
-cao::cao(UInt32 type) : m_kind(type <= 3 ? 0x40001 + type : 0) {}
+cao::cao(UInt32 type) : m_kind(type <= 3 ? 0x40001 + type : 0) {
+    if (!InsList::HasInstanceList(kListKind)) InsList::AddInstanceList(kListKind);
+    InsList::AddInstance(kListKind, this, m_kind, "cao");
+}
 
-cao::~cao() { delete[] mp_caoFData; }
+cao::~cao() {
+    InsList::DeleteInstance(kListKind, this);
+    delete[] mp_caoFData;
+}
 
 void cao::Init() { m_caoDataFlg = m_faceDataFlg = m_gpsDataFlg = 255; }
 
@@ -340,4 +350,100 @@ void cao::GetAnaFBlockInfo(UInt32 index, UInt8* found, CaoFaceData* out) const {
 void cao::GetAnaGpsInfo(UInt8* found, PubGps::GpsInfo* out) const {
     *found = m_gpsDataFlg == 0 ? 1 : 0;
     if (*found) *out = m_gps;
+}
+
+// ---- the console ---------------------------------------------------------------------------------
+
+namespace cao_console {
+bool word(const char* a, const char* b) { return a != nullptr && strcasecmp(a, b) == 0; }
+
+void put_state(const char* name, bool on, UInt16 value) {
+    MonLib::PutStr(": DEB");
+    MonLib::PutStr(name);
+    MonLib::PutStr(on ? " ON\r\n" : " OFF\r\n");
+    MonLib::PutStr(": DEB");
+    MonLib::PutStr(name);
+    MonLib::PutStr(" = [");
+    MonLib::PutHex(4, value);
+    MonLib::PutStr("]\r\n");
+}
+
+int sub_ls(long argc, char** argv) {
+    if (argc > 1 && word(argv[1], "?")) {
+        MonLib::PutStr("Print List  : cao ls\r\nChange List : cao ls [ListNo]\r\n");
+        return 1;
+    }
+    return InsList::LsCommand(cao::kListKind, argc, argv);
+}
+
+int sub_disp(long argc, char** argv) {
+    cao* c = static_cast<cao*>(InsList::GetCurrentInstance(cao::kListKind));
+    if (argc > 1 && word(argv[1], "ON")) c->SetDisp(true);
+    else if (argc > 1 && word(argv[1], "OFF")) c->SetDisp(false);
+    else MonLib::PutStr(c->GetDisp() ? ": ON\r\n" : ": OFF\r\n");
+    return 1;
+}
+
+int sub_debugver(long argc, char** argv) {
+    cao* c = static_cast<cao*>(InsList::GetCurrentInstance(cao::kListKind));
+    UInt16 caoVer = 0, faceVer = 0;
+    bool caoOn = c->GetCaoVerOverride(&caoVer), faceOn = c->GetFaceVerOverride(&faceVer);
+    if (argc < 3) {
+        MonLib::PutStr(": CAODATVER [ON / OFF]\r\n: CAODATVER SET [VER]\r\n: FACEDATVER [ON / OFF]\r\n"
+                       ": FACEDATVER SET [VER]\r\n: ALL [ON / OFF]\r\n");
+        put_state("CAODATVER", caoOn, caoVer);
+        put_state("FACEDATVER", faceOn, faceVer);
+        return 1;
+    }
+    const bool set = word(argv[2], "SET");
+    const UInt16 value = set && argc > 3 ? static_cast<UInt16>(std::strtoul(argv[3], nullptr, 16)) : 0;
+    const bool on = word(argv[2], "ON");
+    if (!set && !on && !word(argv[2], "OFF")) {
+        MonLib::PutStr(": Illegal argument(s).\r\n");
+        return 0;
+    }
+    if (word(argv[1], "CAODATVER") || word(argv[1], "ALL")) {
+        if (set) {
+            c->SetCaoVerOverride(caoOn, value);
+            MonLib::PutStr(": DEBCAODATVER = [");
+            MonLib::PutHex(4, value);
+            MonLib::PutStr("]\r\n");
+        } else {
+            c->SetCaoVerOverride(on, caoVer);
+        }
+    }
+    if (word(argv[1], "FACEDATVER") || word(argv[1], "ALL")) {
+        if (set) {
+            c->SetFaceVerOverride(faceOn, value);
+            MonLib::PutStr(": DEBFACEDATVER = [");
+            MonLib::PutHex(4, value);
+            MonLib::PutStr("]\r\n");
+        } else {
+            c->SetFaceVerOverride(on, faceVer);
+        }
+    }
+    return 1;
+}
+
+const MonCmdTbl a_cmdSubTabAri[] = {
+    {"LS", &sub_ls, "Print and Change Instance List"},
+    {"DISP", &sub_disp, "Cao Msg Disp Chg"},
+    {"DEBUGVER", &sub_debugver, "Cao Ver Chg"},
+    {nullptr, nullptr, nullptr},
+};
+}  // namespace cao_console
+
+void cao_mcmd::Init() {
+    if (!InsList::HasInstanceList(cao::kListKind)) InsList::AddInstanceList(cao::kListKind);
+    MonLib::AddCmd("CAO", &cao_mcmd::Cao, "CAO: ");
+}
+
+int cao_mcmd::Cao(long argc, char** argv) {
+    MonLib::PutStr("CAO ");
+    if (InsList::GetCurrentInstance(cao::kListKind) == nullptr) {
+        MonLib::PutStr("no exist instance.\r\n");
+        return 0;
+    }
+    MonLib::PutStr("\r\n");
+    return MonLib::ExecSubCmd(cao_console::a_cmdSubTabAri, argc - 1, argv + 1);
 }

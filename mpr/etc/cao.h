@@ -75,6 +75,16 @@ public:
     void SetCaoVerOverride(bool on, UInt16 version) { mb_caoVer = on; m_caoVer = version; }
     void SetFaceVerOverride(bool on, UInt16 version) { mb_faceVer = on; m_faceVer = version; }
     UInt32 GetInstanceKind() const { return m_kind; }
+    bool GetDisp() const { return mb_disp; }
+    bool GetCaoVerOverride(UInt16* version) const {
+        *version = m_caoVer;
+        return mb_caoVer;
+    }
+    bool GetFaceVerOverride(UInt16* version) const {
+        *version = m_faceVer;
+        return mb_faceVer;
+    }
+    static constexpr UInt32 kListKind = 4;
 
     // The face-block size the flags' last byte implies: 5 b0 + 8 b1 + 2 (bits 2-3) + 4 b4 + b5.
     static UInt32 BlockSize(UInt8 flags);
@@ -95,4 +105,12 @@ private:
     bool mb_disp = false;
     bool mb_caoVer = false, mb_faceVer = false;
     UInt16 m_caoVer = 0x0110, m_faceVer = 0x0100;
+};
+
+// "CAO": the face and GPS data block's console: the instance list (LS), the step-by-step
+// print (DISP) and the version overrides of the builder (DEBUGVER).
+class cao_mcmd {
+public:
+    static void Init();
+    static int Cao(long argc, char** argv);
 };

@@ -1,5 +1,4 @@
 #include "mpr/mprif/mpr_core.h"
-#include "mpr/recorder/recorder.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -21,6 +20,7 @@
 #include "mpr/core/msm/msm_mcmd.h"
 #include "mpr/core/remcap/remcap_mon_lib.h"
 #include "mpr/dfs/dfs_if.h"
+#include "mpr/etc/cao.h"
 #include "mpr/filter/thread_info.h"
 #include "mpr/filter/demux/base/base_demultiplex_filter.h"
 #include "mpr/filter/mux/base/base_multiplex_filter.h"
@@ -38,6 +38,7 @@
 #include "mpr/mmgrif/mmgr_if.h"
 #include "mpr/mprif/mpr_log_rec.h"
 #include "mpr/mprif/mprif_mcmd.h"
+#include "mpr/recorder/recorder.h"
 #include "mpr/utils/monitor.h"
 #include "mpr/utils/mpr_log.h"
 #include "mpr/utils/mpr_util_thread.h"
@@ -167,6 +168,7 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     MMgr::m_pathDelimiter = static_cast<char>(m_initData.word != 0 ? m_initData.word : '/');
     MprIfMcmd::Init();
     RecorderMcmd::Register();
+    cao_mcmd::Init();
     // Last: the codec's console and monitor, then the codec door, whose completion thread
     // runs from here on.
     CodecMcmd::Init();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "mpr/etc/cao.h"
@@ -182,6 +183,39 @@ TEST(Cao, WiderFaceBlocksAreSkippedAndBadBlocksRefused) {
     EXPECT_EQ(c.GetAnaCaoDataStat(), 1);
     c.Close();
     EXPECT_EQ(c.GetAnaCaoDataStat(), 255);
+}
+
+int run(std::vector<std::string> words) {
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    return cao_mcmd::Cao(static_cast<long>(argv.size()), argv.data());
+}
+
+TEST(Cao, TheConsoleSwitchesTheCurrentInstance) {
+    EXPECT_EQ(run({"CAO", "DISP", "ON"}), 0) << "no instance";
+    {
+        cao c(1);
+        EXPECT_EQ(run({"CAO", "DISP", "ON"}), 1);
+        EXPECT_TRUE(c.GetDisp());
+        EXPECT_EQ(run({"CAO", "DEBUGVER", "CAODATVER", "SET", "0200"}), 1);
+        EXPECT_EQ(run({"CAO", "DEBUGVER", "ALL", "ON"}), 1);
+        UInt16 v = 0;
+        EXPECT_TRUE(c.GetCaoVerOverride(&v));
+        EXPECT_EQ(v, 0x0200);
+        EXPECT_TRUE(c.GetFaceVerOverride(&v));
+        EXPECT_EQ(v, 0x0100);
+        EXPECT_EQ(run({"CAO", "LS"}), 1);
+        EXPECT_EQ(run({"CAO", "DEBUGVER", "ALL", "MAYBE"}), 0);
+        // The override reaches the block, which the analyser then refuses (major 2).
+        Faces f(0);
+        UInt8 block[cao::kSize];
+        UInt8 result = 0;
+        c.SetDisp(false);
+        c.MakeCaoData(&f.com, nullptr, nullptr, nullptr, 0, false, nullptr, block, &result);
+        c.AnaCaoData(block);
+        EXPECT_EQ(c.GetAnaCaoDataStat(), 3);
+    }
+    EXPECT_EQ(run({"CAO", "DISP"}), 0) << "the instance left the list";
 }
 
 }  // namespace cao_test
