@@ -63,6 +63,7 @@ public:
     UInt32 GetErrorCode() const { return m_errorCode; }
     const MRecFltMgr* GetFltMgr() const { return mp_fltMgr; }
     MovieEncoderIf* GetMovieEncoder() const { return mp_movieEnc; }
+    UInt32 GetDivideSize() const { return m_divideSize; }
 
     // How every filter of the graph reports: into the recorder's callback queue.
     static Int32 FilterCallback(unsigned long id, unsigned long event, void* param, unsigned long size, bool sync,
@@ -101,6 +102,7 @@ protected:
     MRecFltMgr* mp_fltMgr = nullptr;
     bool mb_encFatal = false;
     UInt32 m_recCount = 0;
+    UInt32 m_divideSize = 0x80000000u;  // the movie file divide size
 
 private:
     void StateIdle();

@@ -1,8 +1,21 @@
 #include "mpr/recorder/rec_movie_thm.h"
 
+#include "flashbackup/backuplib/backup_lib.h"
 #include "mpr/recorder/recorder.h"
+#include "mpr/utils/mon_lib.h"
 
-RecMovieThm::RecMovieThm(Recorder* owner, FeaMMgr* mmgr) : RecMovie(owner, mmgr), mp_ring(new AviThmInfo(kRingSize)) {}
+// The divide size is the stored item in units of 16 MiB; 0 or a failed read gives 2 GiB.
+RecMovieThm::RecMovieThm(Recorder* owner, FeaMMgr* mmgr) : RecMovie(owner, mmgr), mp_ring(new AviThmInfo(kRingSize)) {
+    UInt8 v = 0;
+    UInt32 r = BackupLib::GetEepData(kDivideSizeItem, 1, &v);
+    if (r != 0) {
+        MonLib::PutStr("[MRec][ERROR]BackupLib::GetEepData() errCd:0x");
+        MonLib::PutHex(8, r);
+        MonLib::PutStr("\r\n");
+        v = 0;
+    }
+    m_divideSize = v == 0 ? 0x80000000u : UInt32{v} << 24;
+}
 
 RecMovieThm::~RecMovieThm() { delete mp_ring; }
 

@@ -11,6 +11,7 @@
 class RecMovieThm : public RecMovie {
 public:
     static constexpr UInt32 kRingSize = 3;
+    static constexpr UInt32 kDivideSizeItem = 0x1015000;
 
     RecMovieThm(Recorder* owner, FeaMMgr* mmgr);
     ~RecMovieThm() override;

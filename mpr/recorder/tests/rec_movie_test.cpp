@@ -415,6 +415,7 @@ TEST_F(RecMovieTest, TheRecordingLimitStopsAMovieWithThumbnail) {
     m_mmgr.recCodec = 0;  // AVCHD: the movie with DCF thumbnail
     Enter();
     ASSERT_NE(dynamic_cast<RecMovieThm*>(Media()), nullptr);
+    EXPECT_EQ(Media()->GetDivideSize(), 0x80000000u) << "the stored divide size 0";
     AviThmInfo::Unregistered list[3];
     UInt32 count = 9;
     EXPECT_EQ(Media()->GetUnregisteredThmInfo(list, &count), 0x1C000010u) << "no thumbnail yet";
