@@ -290,7 +290,7 @@ TEST_F(MovieRecEtcTest, MarksOfTwoRecordingsComeOutOldestFirst) {
 
 namespace movie_play_etc_test {
 
-// Events the owner heard, in order, with the events a stand-in sub-manager saw between them.
+// Events the owner heard, in order, with the events a sub-manager of the test saw between them.
 class Heard {
 public:
     static UInt32 Callback(UInt32 user, UInt32 event, void*, UInt32 size, bool, void* owner) {
