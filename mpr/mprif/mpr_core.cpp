@@ -20,6 +20,7 @@
 #include "mpr/core/msm/msm_mcmd.h"
 #include "mpr/core/remcap/remcap_mon_lib.h"
 #include "mpr/dfs/dfs_if.h"
+#include "mpr/etc/cao.h"
 #include "mpr/filter/thread_info.h"
 #include "mpr/filter/demux/base/base_demultiplex_filter.h"
 #include "mpr/filter/mux/base/base_multiplex_filter.h"
@@ -37,6 +38,7 @@
 #include "mpr/mmgrif/mmgr_if.h"
 #include "mpr/mprif/mpr_log_rec.h"
 #include "mpr/mprif/mprif_mcmd.h"
+#include "mpr/recorder/recorder.h"
 #include "mpr/utils/monitor.h"
 #include "mpr/utils/mpr_log.h"
 #include "mpr/utils/mpr_util_thread.h"
@@ -165,6 +167,8 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     MMgrCtrl::mp_resetSelfCheckCodes = &MprCore::ResetSelfCheckCodes;
     MMgr::m_pathDelimiter = static_cast<char>(m_initData.word != 0 ? m_initData.word : '/');
     MprIfMcmd::Init();
+    RecorderMcmd::Register();
+    cao_mcmd::Init();
     // Last: the codec's console and monitor, then the codec door, whose completion thread
     // runs from here on.
     CodecMcmd::Init();

@@ -53,6 +53,8 @@ void MRecFltMgr::Setup(const MovieRecParam* param, void* encoder) {
 
 UInt32 MRecFltMgr::ConvertMuxError(UInt32) { return 0x1C00000F; }
 
+UInt32 MRecFltMgr::GetRecFileInfo(RecFileInfo*) { return 0x1C000003; }
+
 Mp4DscMRecFltMgr::Mp4DscMRecFltMgr(FeaMMgr* mmgr, const MemAreaInfo* table) : MRecFltMgr(mmgr, table, 0) {}
 
 Mp4DscMRecFltMgr::~Mp4DscMRecFltMgr() = default;

@@ -9,7 +9,16 @@
 #include "mpr/recorder/rec_media.h"
 #include "mpr/utils/mpr_types.h"
 
+class BaseFilter;
 class FeaMMgr;
+class MovieRecEtc;
+
+// The recorded file's times as the movie writer reports them at the end of a recording.
+struct RecFileInfo {
+    UInt8 creationTime[10];      // time-zone offset (16 bits), year (16), month, day, hour, minute, second, 0
+    UInt8 modificationTime[10];
+    UInt64 durationTicks;        // 90 kHz
+};
 
 class MRecFltMgr {
 public:
@@ -40,6 +49,14 @@ public:
     virtual UInt32 ClassifyError(UInt32 code) = 0;
     virtual UInt32 ConvertMuxError(UInt32 code);
     virtual void SetMdvInfo() {}
+    // The writer's recorded file information: 0, or the writer's error (0x1C000003 without
+    // a writer that keeps it).
+    virtual UInt32 GetRecFileInfo(RecFileInfo* out);
+
+    // The graph's filters once CreateFilters made them (not owned by the caller).
+    BaseFilter* GetMux() const { return mp_mux; }
+    BaseFilter* GetWriter() const { return mp_writer; }
+    MovieRecEtc* GetEtc() const { return mp_etc; }
 
     const WriteParam& GetWriteParam() const { return m_writeParam; }
     // 0 DVD, 1 HDD, 2 memory card, 3 flash, 4 others.
@@ -54,6 +71,9 @@ protected:
     WriteParam m_writeParam = {};
     const MovieRecParam* mp_param = nullptr;
     void* mp_encoder = nullptr;
+    BaseFilter* mp_mux = nullptr;
+    BaseFilter* mp_writer = nullptr;
+    MovieRecEtc* mp_etc = nullptr;
 };
 
 class Mp4DscMRecFltMgr : public MRecFltMgr {

@@ -3,6 +3,9 @@
 #include <cstring>
 #include <vector>
 
+#include "mpr/recorder/recorder.h"
+#include "mpr/utils/mon_ctrl.h"
+#include "mpr/utils/mpr_log.h"
 #include "mpr/utils/mpr_util_lock.h"
 #include "mpr/utils/mpr_util_msgq.h"
 
@@ -40,8 +43,103 @@ void RecMedia::TakeCommand(MprUtil_MsgQueue& queue) {
     UInt32 id = 0, parameter = 0, size = 0;
     if (queue.Receive(&id, &parameter, block.data(), &size, MPRUTIL_NO_WAIT) != MprUtil_MsgQueue::kOk) return;
     if (id == kCmdTerminate) {
+        OnTerminate();
         Finish();
         return;
     }
     ProcCommand(id, size != 0 ? block.data() : nullptr, size);
+}
+
+const char* RecMedia::StateName(UInt32 state) {
+    static const char* const kNames[] = {"STATE_IDLE",
+                                         "STATE_REC_STANDBY",
+                                         "STATE_WRITE_STANDBY",
+                                         "STATE_REC_RUNNING",
+                                         "STATE_WAIT_INIT_CB",
+                                         "STATE_WAIT_ENTER_CB",
+                                         "STATE_WAIT_READY_CB",
+                                         "STATE_WAIT_WRITER_CANCEL_CB",
+                                         "STATE_WAIT_WRITER_RUN_CB",
+                                         "STATE_WAIT_RUN_CB",
+                                         "STATE_WAIT_WRITE_CB",
+                                         "STATE_WAIT_STOP_CB",
+                                         "STATE_WAIT_EXIT_CB",
+                                         "STATE_WAIT_FORCE_STOP_CB",
+                                         "STATE_ERROR",
+                                         "STATE_WAIT_THUMB_ENCODED_EVT"};
+    return state >= 1 && state <= 16 ? kNames[state - 1] : "STATE_UNKNOWN";
+}
+
+void RecMedia::SetCurrentCallback(UInt32 target, UInt32 event, const void* data, UInt32 size) {
+    m_cbTarget = target;
+    m_cbEvent = event;
+    m_cbSize = size > kCommandBlock ? kCommandBlock : size;
+    std::memset(m_cbPayload, 0, sizeof m_cbPayload);
+    if (data != nullptr && m_cbSize != 0) std::memcpy(m_cbPayload, data, m_cbSize);
+}
+
+bool RecMedia::IsCallbackFrom(UInt32 target, UInt32 event) const {
+    return m_cbTarget == target && (event == 0xF0000000u || event == m_cbEvent);
+}
+
+UInt32 RecMedia::CbWord(UInt32 index) const {
+    if ((index + 1) * 4 > m_cbSize) return 0;
+    UInt32 v;
+    std::memcpy(&v, m_cbPayload + index * 4, 4);
+    return v;
+}
+
+void RecMedia::ChangeState(UInt32 state) {
+    log::Put(2, 33, 0x200, m_state, state, 0);
+    m_state = state;
+    if (Enabled(kDbg)) {
+        mp_channels[kDbg]->PutTag();
+        mp_channels[kDbg]->PutStr(" ChageState() to ");
+        mp_channels[kDbg]->PutStrLn(StateName(state));
+    }
+}
+
+bool RecMedia::Enabled(UInt32 channel) const {
+    return channel < kChannels && mp_channels[channel] != nullptr && mp_channels[channel]->GetEnable();
+}
+
+void RecMedia::Print(UInt32 channel, const char* text) const {
+    if (!Enabled(channel)) return;
+    mp_channels[channel]->PutTag();
+    mp_channels[channel]->PutStr(" ");
+    mp_channels[channel]->PutStrLn(text);
+}
+
+void RecMedia::PrintCode(UInt32 channel, const char* text, UInt32 code) const {
+    if (!Enabled(channel)) return;
+    mp_channels[channel]->PutTag();
+    mp_channels[channel]->PutStr(" ");
+    mp_channels[channel]->PutStr(text);
+    mp_channels[channel]->PutStr(", ErrCd = 0x");
+    mp_channels[channel]->PutHexLn(8, code);
+}
+
+void RecMedia::CalcRecTime(const UInt32 in[5], UInt32 out[3]) const {
+    if (in[3] == 0) {
+        Print(kErr, " ### DIV /0! ###");
+        out[0] = 0;
+    } else {
+        out[0] = static_cast<UInt32>(UInt64{in[4]} * 100 / in[3]);
+    }
+    out[1] = in[1];
+    out[2] = in[2];
+    if (Enabled(kHms)) {
+        const MonCtrl* c = mp_channels[kHms];
+        c->PutTag();
+        c->PutStr(" Rec Time ... fps:");
+        c->PutDec(out[0]);
+        c->PutStr(", in total:");
+        c->PutDec(out[1]);
+        c->PutStr(", in chapter:");
+        c->PutDecLn(out[2]);
+    }
+}
+
+void RecMedia::InjectCallback(UInt32 target, UInt32 event, UInt32 word) {
+    BaseCc::CallbackFromFilter(target, event, &word, sizeof word, false, mp_owner);
 }

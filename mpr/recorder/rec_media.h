@@ -96,15 +96,65 @@ public:
     // queued before it took one), one command, and the periodic step.
     UInt32 TakeCallback(MprUtil_MsgQueue& queue);
     void TakeCommand(MprUtil_MsgQueue& queue);
+    // Queues a callback as a filter would have sent it (the console's injections).
+    void InjectCallback(UInt32 target, UInt32 event, UInt32 word);
     virtual void Step() {}
     // Milliseconds the recorder thread may wait before the next step; -1 until a message.
     virtual int StepInterval() const { return -1; }
     bool IsFinished() const { return mb_finished; }
 
+    // The sequencers' states; StateName gives "STATE_UNKNOWN" outside 1-16.
+    enum State : UInt32 {
+        STATE_IDLE = 1,
+        STATE_REC_STANDBY,
+        STATE_WRITE_STANDBY,
+        STATE_REC_RUNNING,
+        STATE_WAIT_INIT_CB,
+        STATE_WAIT_ENTER_CB,
+        STATE_WAIT_READY_CB,
+        STATE_WAIT_WRITER_CANCEL_CB,
+        STATE_WAIT_WRITER_RUN_CB,
+        STATE_WAIT_RUN_CB,
+        STATE_WAIT_WRITE_CB,
+        STATE_WAIT_STOP_CB,
+        STATE_WAIT_EXIT_CB,
+        STATE_WAIT_FORCE_STOP_CB,
+        STATE_ERROR,
+        STATE_WAIT_THUMB_ENCODED_EVT,
+    };
+    // The print channels, in the order SetMonCtrl takes them.
+    enum Channel : UInt32 { kErr = 0, kDbg, kHms, kRem, kEvt };
+    static const char* StateName(UInt32 state);
+    UInt32 GetState() const { return m_state; }
+
+    // {time scale x 100 / frame duration, total frames, entry frames} of a side-information
+    // time payload {0, total, entry, frame duration, time scale}; a frame duration of 0
+    // gives 0 as the first value and " ### DIV /0! ###" on ERR.
+    void CalcRecTime(const UInt32 in[5], UInt32 out[3]) const;
+
 protected:
     virtual void ProcCommand(UInt32 id, const void* data, UInt32 size) = 0;
     virtual void ProcCallback(UInt32 id, UInt32 parameter, const void* data, UInt32 size) = 0;
+    // The terminate command came: the thread ends after this.
+    virtual void OnTerminate() {}
     void Finish() { mb_finished = true; }
+
+    // The current callback: every callback taken overwrites it.
+    void SetCurrentCallback(UInt32 target, UInt32 event, const void* data, UInt32 size);
+    // Target matches and event is 0xF0000000 (any) or the current one.
+    bool IsCallbackFrom(UInt32 target, UInt32 event) const;
+    // A 32-bit word of the current payload; 0 past its end.
+    UInt32 CbWord(UInt32 index) const;
+    void ChangeState(UInt32 state);
+    void Print(UInt32 channel, const char* text) const;
+    void PrintCode(UInt32 channel, const char* text, UInt32 code) const;
+    bool Enabled(UInt32 channel) const;
+
+    UInt32 m_state = STATE_IDLE;
+    UInt32 m_cbTarget = 0;
+    UInt32 m_cbEvent = 0;
+    UInt32 m_cbSize = 0;
+    UInt8 m_cbPayload[kCommandBlock] = {};
 
     Recorder* mp_owner;
     RecFilterCallback mp_callback;

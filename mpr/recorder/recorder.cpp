@@ -4,6 +4,8 @@
 #include <mutex>
 
 #include "mpr/core/feature/fea_media_acsr.h"
+#include "mpr/recorder/recMovieDsc/rec_movie_dsc.h"
+#include "mpr/recorder/rec_thumbnail.h"
 #include "mpr/utils/mon_ctrl.h"
 #include "mpr/utils/mpr_log.h"
 #include "mpr/utils/mpr_util_msgq.h"
@@ -20,9 +22,9 @@ constexpr UInt32 kRecTraceMain = 243;
 
 // The console's channels per instance: information, debug, error, frequent, print.
 MonCtrl s_recChannels[RecorderMcmd::kInstances][RecMedia::kChannels] = {
-    {{"Rec", false}, {"Rec", false}, {"Rec", true}, {"Rec", false}, {"Rec", false}},
-    {{"Rec", false}, {"Rec", false}, {"Rec", true}, {"Rec", false}, {"Rec", false}},
-    {{"Rec", false}, {"Rec", false}, {"Rec", true}, {"Rec", false}, {"Rec", false}},
+    {{"MRec", true}, {"MRec", false}, {"MRec", false}, {"MRec", false}, {"MRec", false}},
+    {{"SRec", true}, {"SRec", false}, {"SRec", false}, {"SRec", false}, {"SRec", false}},
+    {{"TRec", true}, {"TRec", false}, {"TRec", false}, {"TRec", false}, {"TRec", false}},
 };
 const MonCtrl* s_recChannelTable[RecorderMcmd::kInstances][RecMedia::kChannels] = {
     {&s_recChannels[0][0], &s_recChannels[0][1], &s_recChannels[0][2], &s_recChannels[0][3], &s_recChannels[0][4]},
@@ -33,6 +35,8 @@ const MonCtrl* s_recChannelTable[RecorderMcmd::kInstances][RecMedia::kChannels] 
 UInt32 rec_notify_word(BaseCc* cc, UInt32 event, UInt32 word) { return cc->NotifyCallback(event, &word, sizeof word); }
 
 }  // namespace
+
+MonCtrl* RecorderMcmdChannel(UInt32 kind, UInt32 channel) { return &s_recChannels[kind][channel]; }
 
 const MonCtrl* const* RecorderMcmd::GetChannels(UInt32 index) {
     return s_recChannelTable[index < kInstances ? index : 0];
@@ -152,7 +156,7 @@ BaseRecorderIf::~BaseRecorderIf() {
 
 // ---- the movie recorder --------------------------------------------------------------------------
 
-MovieRecorder::MediaFactory MovieRecorder::mp_makeMedia = nullptr;
+MovieRecorder::MediaFactory MovieRecorder::mp_makeMedia = &RecMovieDsc::Make;
 
 MovieRecorder::MovieRecorder(BaseRecorderIf* owner) : Recorder(kRecTidMovie, owner) {}
 
@@ -377,7 +381,7 @@ UInt32 MovieRecorderIf::AddHighlightMark(UInt32 kind) {
 
 // ---- the thumbnail recorder ----------------------------------------------------------------------
 
-ThumbnailRecorder::MediaFactory ThumbnailRecorder::mp_makeMedia = nullptr;
+ThumbnailRecorder::MediaFactory ThumbnailRecorder::mp_makeMedia = &RecThumbnail::Make;
 
 ThumbnailRecorder::ThumbnailRecorder(BaseRecorderIf* owner) : Recorder(kRecTidThumbnail, owner) {}
 

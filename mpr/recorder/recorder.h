@@ -22,10 +22,25 @@ constexpr UInt32 kNotReady = 0x1C000010;  // the operation needs what is not the
 }  // namespace RecErr
 
 // The recorder console's print channels, five per instance (0 movie, 1 still, 2 thumbnail).
+class MovieRecorderIf;
+class ThumbnailRecorderIf;
+
+// "REC": the recorders driven by hand on the "MON>" console (create, enter, parameters,
+// start, stop, flush, exit, delete) and filter errors put into a running recording.
 class RecorderMcmd {
 public:
     static constexpr UInt32 kInstances = 3;
     static const MonCtrl* const* GetChannels(UInt32 index);
+    // Registers "REC" and its print filters; once.
+    static void Register();
+    static int ExecSubCmd(long argc, char** argv);
+    // How "setMmgrinfo" finds the manager of an index (the feature core's accessor puts it in).
+    typedef FeaMMgr* (*MMgrLookup)(UInt32 index);
+    static MMgrLookup mp_findMMgr;
+    // The recorder kind the commands address: 0 movie, 1 still, 2 thumbnail.
+    static UInt32 mb_rec_type;
+    static MovieRecorderIf* mp_movieIf;
+    static ThumbnailRecorderIf* mp_thumbIf;
     // The recorder trace record of an interface call (0x100 + the call's code, with
     // 0x4000 for instance 1 and 0x8000 for instance 2).
     static void Trace(UInt32 index, UInt32 apiCode);

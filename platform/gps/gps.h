@@ -39,6 +39,15 @@ int32_t gps_finalize(void* user);
 int32_t gps_get_fix(GpsFix* out);
 bool gps_running();
 
+// The receiver's whole record (184 bytes, little-endian): 0 valid, 4 holdValid, 8 utc_valid,
+// 12 rcv_sts (0 none, 1 GPS, 2 DGPS), 16 latitude and 20 longitude (degrees x 10^7), 24
+// altitude (cm), 28 measurement mode (0 2-D, 1 3-D), 32 hdop, 36 speed unit, 40 speed, 44
+// track reference, 48 track (numerator and denominator, 16 bits each), 174 year, 176 month,
+// day, hour, minute, 180 thousandths of the second. Without a fix every field is 0 (valid
+// 0). GPS_OK, or GPS_E_PARAM for a null buffer.
+constexpr uint32_t GPS_RCV_ALL_SIZE = 184;
+int32_t gps_get_rcv_all(void* record);
+
 // ---- host side (the simulated machine and tests) ---------------------------------------------
 void gps_host_power(bool on);
 // A fix as the receiver computed it; powers the receiver on.

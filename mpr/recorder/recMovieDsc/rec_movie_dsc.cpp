@@ -1,94 +1,135 @@
 #include "mpr/recorder/recMovieDsc/rec_movie_dsc.h"
 
-#include "mpr/recorder/mrec_flt_mgr.h"
+#include <cstring>
+
+#include "mpr/codec/clock_lib.h"
+#include "mpr/recorder/rec_movie_thm.h"
 #include "mpr/recorder/recorder.h"
+#include "mpr/utils/mon_ctrl.h"
 
-RecMovieDsc::RecMovieDsc(Recorder* owner, FeaMMgr* mmgr) : RecMedia(owner, nullptr, mmgr) {}
+namespace rec_movie_dsc {
+// The 10-byte date-time record: time-zone offset, year (16 bits each), month, day, hour,
+// minute, second, one reserved byte.
+void now(UInt8 out[10]) {
+    ClockLib::DateTime t = {};
+    ClockLib::GetDateTime(&t);
+    std::memset(out, 0, 10);
+    std::memcpy(out, &t.timezone, 2);
+    std::memcpy(out + 2, &t.year, 2);
+    out[4] = t.month;
+    out[5] = t.day;
+    out[6] = t.hour;
+    out[7] = t.minute;
+    out[8] = t.second;
+}
 
-// The recorder ends its thread before it deletes a media it is done with, and keeps it
-// when it replaces the media at a start.
-RecMovieDsc::~RecMovieDsc() { delete mp_fltMgr; }
+void put_time(const MonCtrl* c, const char* label, const UInt8 t[10]) {
+    Int16 zone;
+    UInt16 year;
+    std::memcpy(&zone, t, 2);
+    std::memcpy(&year, t + 2, 2);
+    c->PutTag();
+    c->PutStr(label);
+    c->PutDecSp(static_cast<UInt32>(static_cast<Int32>(zone)));
+    c->PutDecSp(year);
+    for (int i = 4; i < 8; ++i) c->PutDecSp(t[i]);
+    c->PutDecLn(t[8]);
+}
+}  // namespace rec_movie_dsc
+using namespace rec_movie_dsc;
+
+RecMovieDsc::RecMovieDsc(Recorder* owner, FeaMMgr* mmgr) : RecMovie(owner, mmgr) {}
+
+RecMovieDsc::~RecMovieDsc() = default;
 
 RecMedia* RecMovieDsc::Make(UInt32 type, Recorder* owner, FeaMMgr* mmgr) {
-    return type == 9 ? new RecMovieDsc(owner, mmgr) : nullptr;
+    if (type == 9) return new RecMovieDsc(owner, mmgr);
+    if (type == 5) return new RecMovieThm(owner, mmgr);
+    return nullptr;
 }
 
-void RecMovieDsc::Report(UInt32 event, UInt32 code) { mp_owner->NotifyCallback(event, &code, sizeof code); }
-
-void RecMovieDsc::ProcCommand(UInt32 id, const void*, UInt32) {
-    switch (id) {
-    case kCmdEnter: Enter(); break;
-    case kCmdRecStart: RecStart(); break;
-    case kCmdRecStop: RecStop(); break;
-    case kCmdFlushRecRemain: Report(4, 0); break;  // nothing is held back without a graph
-    case kCmdExit: Exit(); break;
-    default: break;
+void RecMovieDsc::SetRecParam(const MovieRecParam& param) {
+    RecMovie::SetRecParam(param);
+    if (m_param.recDateValid == 0) {
+        m_param.recDateValid = 1;
+        now(m_param.recDate);
     }
 }
 
-// The graph's filters report through the recorder; without them nothing arrives.
-void RecMovieDsc::ProcCallback(UInt32, UInt32, const void*, UInt32) {}
-
-void RecMovieDsc::Step() {
-    if (m_state != kRecording) return;
-    MprUtil_StopWatchStop(&m_watch);
-    UInt32 elapsed = MprUtil_StopWatchElapsed(&m_watch, 1);
-    if (elapsed == 0xFFFFFFFFu) return;
-    UInt32 rate = m_param.tvSystem == 1 ? 25 : 30;
-    while (elapsed / 1000 > m_seconds) {
-        ++m_seconds;
-        UInt32 frames = m_seconds * rate;
-        UInt32 words[3] = {frames, 0, frames};
-        mp_owner->NotifyCallback(kEvtRecTime, words, sizeof words);
+// Words 18 and 19 of the remaining-capacity payload; both 0 is a full medium.
+UInt32 RecMovieDsc::CheckRecRemain(const void* payload, UInt32 size) {
+    if (payload == nullptr || size < 20 * 4) {
+        Print(kErr, "Writer::EVT_REC_REMAIN too short");
+        return 0;
     }
+    UInt32 w18, w19;
+    std::memcpy(&w18, static_cast<const UInt8*>(payload) + 18 * 4, 4);
+    std::memcpy(&w19, static_cast<const UInt8*>(payload) + 19 * 4, 4);
+    if (Enabled(kRem)) {
+        const MonCtrl* c = mp_channels[kRem];
+        c->PutTag();
+        c->PutStr(" Remain Capacity: ");
+        c->PutDecSp(w19);
+        c->PutDecLn(w18);
+    }
+    if (w18 != 0 || w19 != 0) return 0;
+    Print(kDbg, "Etc::Media Full for DSC");
+    return 1;
 }
 
-void RecMovieDsc::Enter() {
-    if (m_state != kIdle) {
-        Report(kEvtEnter, kErrState);
-        return;
-    }
-    mp_fltMgr = MRecFltMgr::Create(mp_mmgr, m_areas);
-    if (mp_fltMgr != nullptr) {
-        mp_fltMgr->Setup(&m_param, nullptr);
-        mp_fltMgr->CreateFilters();
-    }
-    m_state = kStandby;
-    Report(kEvtEnter, 0);
+UInt32 RecMovieDsc::ReadFileInfo(RecFileInfo* out) {
+    if (mp_fltMgr == nullptr) return 0x1C000003;
+    UInt32 code = mp_fltMgr->GetRecFileInfo(out);
+    if (code != 0) code = mp_fltMgr->GetRecFileInfo(out);
+    return code;
 }
 
-void RecMovieDsc::RecStart() {
-    if (m_state != kStandby) {
-        Report(kEvtRecStart, kErrState);
-        return;
-    }
-    if (mp_fltMgr != nullptr) {
-        // The recorder sets the parameters at each start: the picture geometry and the
-        // codecs follow them before the writer's attribute is made.
-        mp_fltMgr->Setup(&m_param, nullptr);
-        mp_fltMgr->SetWriteAttribute();
-        mp_fltMgr->SetEncParam();
-    }
-    m_state = kRecording;
-    m_seconds = 0;
-    MprUtil_StopWatchStart(&m_watch);
-    Report(kEvtRecStart, 0);
+// A writer keeps a recording's file information only until it readies the next one: read
+// it for every recording not yet reported before the next ready.
+void RecMovieDsc::BeforeReady() {
+    if (m_recCount == 0 || m_keptCount >= m_recCount || m_keptCount >= 2) return;
+    m_keptCode[m_keptCount] = ReadFileInfo(&m_kept[m_keptCount]);
+    ++m_keptCount;
 }
 
-void RecMovieDsc::RecStop() {
-    if (m_state != kRecording) {
-        Report(kEvtRecStop, 0);
-        return;
+RecMovieDsc::FileInfoReport RecMovieDsc::BuildReport(const RecFileInfo* info, UInt32 code) const {
+    FileInfoReport r = {};
+    if (code == 0) {
+        std::memcpy(r.creationTime, info->creationTime, 10);
+        std::memcpy(r.modificationTime, info->modificationTime, 10);
+        r.durationMs = static_cast<UInt32>(info->durationTicks / 90);
+        return r;
     }
-    m_state = kStandby;
-    Report(kEvtRecStop, 0);
-    Report(kEvtWriteComplete, 0);
+    PrintCode(kDbg, "Writer::GetRecFileInfo NG", code);
+    std::memcpy(r.creationTime, m_param.recDate, 10);
+    now(r.modificationTime);
+    r.durationMs = 0;
+    return r;
 }
 
-void RecMovieDsc::Exit() {
-    if (m_state == kRecording) RecStop();
-    delete mp_fltMgr;
-    mp_fltMgr = nullptr;
-    m_state = kIdle;
-    Report(kEvtExit, 0);
+void RecMovieDsc::WriteEndLastRecordingUnit() {
+    Print(kDbg, "Writer::Write End Last Recording Unit for DSC");
+    if (m_recCount == 1 || m_recCount == 2) --m_recCount;
+    else Print(kErr, "??? WriteEndLastRecordingUnit ???");
+    RecFileInfo info = {};
+    UInt32 code;
+    if (m_keptCount != 0) {
+        info = m_kept[0];
+        code = m_keptCode[0];
+        m_kept[0] = m_kept[1];
+        m_keptCode[0] = m_keptCode[1];
+        --m_keptCount;
+    } else {
+        code = ReadFileInfo(&info);
+    }
+    FileInfoReport r = BuildReport(&info, code);
+    if (Enabled(kDbg)) {
+        put_time(mp_channels[kDbg], "  creationTime    : ", r.creationTime);
+        put_time(mp_channels[kDbg], "  modificationTime: ", r.modificationTime);
+        mp_channels[kDbg]->PutTag();
+        mp_channels[kDbg]->PutStr("  duration[ms]    : ");
+        mp_channels[kDbg]->PutDecLn(r.durationMs);
+    }
+    Notify(13, &r, sizeof r);
+    Notify(6, 0u);
 }

@@ -1,57 +1,45 @@
-// The MP4 movie recording media of the still camera: the state machine a movie recorder
-// hands its commands to. It builds its graph through the movie-record filter manager of
-// the medium (the factory, Setup and CreateFilters at the enter; the writer's attribute
-// and the encoder's parameters at each start) and answers each command by the recorder's
-// event: enter 0, start 2, stop 3 followed by the stream-write completion 6, exit 1;
-// while it records, the recording time 7 each second {frames, 0, frames in the chapter}.
-// The graph's filters come with the MP4 multiplexer and writer; until then a recording
-// runs without them and writes no stream.
+// RecMovieDsc: the still camera's MP4 movie recording (recording type 9). The sequence of
+// RecMovie, with the creation time filled in at SetRecParam, media full decided from the
+// remaining capacity, larger encoder tables, and at the end of every recording the
+// recorded file's times read from the writer and reported (callback 13) before callback 6.
 #pragma once
 
-#include "mpr/recorder/rec_media.h"
-#include "mpr/utils/stop_watch.h"
+#include "mpr/recorder/mrec_flt_mgr.h"
+#include "mpr/recorder/rec_movie.h"
 
-class MRecFltMgr;
-
-class RecMovieDsc : public RecMedia {
+class RecMovieDsc : public RecMovie {
 public:
-    // The recorder's events this media reports.
-    enum Event : UInt32 {
-        kEvtEnter = 0,
-        kEvtExit = 1,
-        kEvtRecStart = 2,
-        kEvtRecStop = 3,
-        kEvtWriteComplete = 6,
-        kEvtRecTime = 7,
+    // Callback 13: {creation time, modification time, duration in milliseconds}.
+    struct FileInfoReport {
+        UInt8 creationTime[10];
+        UInt8 modificationTime[10];
+        UInt32 durationMs;
     };
-    // Result of a command in the wrong state.
-    static constexpr UInt32 kErrState = 0x1C000010;
+    static_assert(sizeof(FileInfoReport) == 24, "callback 13 is 24 bytes");
 
     RecMovieDsc(Recorder* owner, FeaMMgr* mmgr);
     ~RecMovieDsc() override;
 
-    // The movie recorder's media factory: this media for the MP4 type 9, none for others.
+    // The movie recorder's media factory: this media for the MP4 type 9, the movie with DCF
+    // thumbnail for type 5, none for others.
     static RecMedia* Make(UInt32 type, Recorder* owner, FeaMMgr* mmgr);
 
-    const MRecFltMgr* GetFltMgr() const { return mp_fltMgr; }
-    bool IsRecording() const { return m_state == kRecording; }
+    void SetRecParam(const MovieRecParam& param) override;
+    UInt32 CheckRecRemain(const void* payload, UInt32 size) override;
+    // The report of a recording whose writer answered with info (or failed with code).
+    FileInfoReport BuildReport(const RecFileInfo* info, UInt32 code) const;
 
 protected:
-    void ProcCommand(UInt32 id, const void* data, UInt32 size) override;
-    void ProcCallback(UInt32 id, UInt32 parameter, const void* data, UInt32 size) override;
-    void Step() override;
-    int StepInterval() const override { return m_state == kRecording ? 100 : -1; }
+    UInt32 EncoderTableSize() const override { return 256; }
+    void WriteEndLastRecordingUnit() override;
+    void BeforeReady() override;
 
 private:
-    enum State : UInt32 { kIdle, kStandby, kRecording };
-    void Report(UInt32 event, UInt32 code);
-    void Enter();
-    void RecStart();
-    void RecStop();
-    void Exit();
+    UInt32 ReadFileInfo(RecFileInfo* out);
 
-    State m_state = kIdle;
-    MRecFltMgr* mp_fltMgr = nullptr;
-    MprUtil_StopWatchRecord m_watch = {};
-    UInt32 m_seconds = 0;  // whole seconds reported of this recording
+    // The file information of recordings not yet reported, read before the writer readied
+    // the next one (a writer keeps it only until then), oldest first.
+    RecFileInfo m_kept[2] = {};
+    UInt32 m_keptCode[2] = {};
+    UInt32 m_keptCount = 0;
 };

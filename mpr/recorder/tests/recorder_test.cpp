@@ -14,6 +14,7 @@
 #include "mpr/mprif/tests/mprif_fixture.h"
 #include "mpr/recorder/recMovieDsc/rec_movie_dsc.h"
 #include "mpr/recorder/mrec_flt_mgr.h"
+#include "mpr/recorder/rec_thumbnail.h"
 #include "mpr/recorder/recorder.h"
 #include "mpr/utils/mpr_util_lock.h"
 #include "mpr/utils/mpr_util_msgq.h"
@@ -120,7 +121,7 @@ protected:
     }
     void TearDown() override {
         delete m_if;
-        MovieRecorder::mp_makeMedia = nullptr;
+        MovieRecorder::mp_makeMedia = &RecMovieDsc::Make;
     }
     const char* MachineName() const override { return "recorder"; }
 
@@ -233,54 +234,6 @@ TEST_F(MovieRecorderTest, TheMediaGetsCommandsAndCallbacksOnTheRecorderThread) {
     EXPECT_EQ(heard[7].event, 1u);
 }
 
-// The camera's MP4 media: enter, start, stop and exit answered in order, the graph's
-// manager made at the enter and given this start's parameters, the recording time each
-// second of a recording.
-TEST_F(MovieRecorderTest, TheMp4MediaAnswersEachCommandAndSetsUpItsGraph) {
-    MovieRecorder::mp_makeMedia = RecMovieDsc::Make;
-    MovieRecRequest request{};
-    request.quality = 0;
-    request.audio = 6;
-    request.definition = 3;
-    ASSERT_EQ(m_if->SetMovieRecParam(&request), 0u);
-    ASSERT_EQ(m_if->SetAccessPath("vx:\\MAH00001.MP4"), 0u);
-    ASSERT_EQ(m_if->Enter(0), 0u);
-    ASSERT_EQ(m_listener.WaitFor(1).size(), 1u);
-    ASSERT_EQ(m_if->RecStart(), 0u);
-    auto heard = m_listener.WaitFor(2);
-    ASSERT_EQ(heard.size(), 2u);
-    auto* media = dynamic_cast<RecMovieDsc*>(m_if->GetRecorder()->GetMedia());
-    ASSERT_NE(media, nullptr);
-    ASSERT_NE(media->GetFltMgr(), nullptr);
-    const auto* graph = static_cast<const Mp4DscMRecFltMgr*>(media->GetFltMgr());
-    EXPECT_EQ(graph->GetWriteAttribute().resolutionX, 640u);
-    EXPECT_EQ(graph->GetWriteAttribute().resolutionY, 480u);
-    EXPECT_EQ(graph->GetWriteAttribute().recMode, 18u);
-    EXPECT_EQ(graph->GetWriteAttribute().audioChannelCount, 2u);
-    EXPECT_EQ(graph->GetAudioSamplingFreq(), 48000u);
-    EXPECT_STREQ(graph->GetWriteAttribute().filePath, "vx:\\MAH00001.MP4");
-    MprUtil_SleepMilli(3050);
-    heard = m_listener.WaitFor(5);
-    ASSERT_EQ(heard.size(), 5u);
-    for (UInt32 i = 0; i < 3; ++i) {
-        EXPECT_EQ(heard[2 + i].event, 7u);
-        EXPECT_EQ(heard[2 + i].word, 30 * (i + 1)) << "frames at 30 a second";
-    }
-    EXPECT_EQ(m_if->RecStart(), 0u);  // a second start while recording is refused by the media
-    EXPECT_EQ(m_if->RecStop(), 0u);
-    EXPECT_EQ(m_if->RecStop(), 0u);  // not recording: answered without a completion
-    EXPECT_EQ(m_if->Exit(), 0u);
-    heard = m_listener.WaitFor(10);
-    ASSERT_EQ(heard.size(), 10u);
-    const UInt32 events[] = {0, 2, 7, 7, 7, 2, 3, 6, 3, 1};
-    const UInt32 words[] = {0, 0, 30, 60, 90, 0x1C000010, 0, 0, 0, 0};
-    for (size_t i = 0; i < heard.size(); ++i) {
-        EXPECT_EQ(heard[i].event, events[i]) << i;
-        EXPECT_EQ(heard[i].word, words[i]) << i;
-    }
-    EXPECT_EQ(media->GetFltMgr(), nullptr) << "the graph goes at the exit";
-}
-
 // A medium whose codec changed since the enter gets a media of the new type at the start,
 // and the recorder's thread goes on serving it.
 TEST_F(MovieRecorderTest, ANewMediaTypeAtTheStartKeepsTheThread) {
@@ -386,7 +339,7 @@ TEST_F(MovieRecorderTest, TheThumbnailStartComesAfterTheMediaIsEquipped) {
     EXPECT_EQ(lines[2], "command 9 area 4321");
     EXPECT_EQ(thumb->ThumbnailRecStart(), 0x1C000003u) << "one start per recorder";
     delete thumb;
-    ThumbnailRecorder::mp_makeMedia = nullptr;
+    ThumbnailRecorder::mp_makeMedia = &RecThumbnail::Make;
 }
 
 }  // namespace

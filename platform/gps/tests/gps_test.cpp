@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 
 #include "platform/gps/gps.h"
 #include "platform/sys/sys.h"
@@ -56,3 +57,53 @@ TEST_F(Gps, FixesComeFromTheMachineAndEndWithTheFinalisation) {
 }
 
 }  // namespace
+
+namespace gps_test {
+int32_t word(const uint8_t* r, int at) {
+    int32_t v;
+    std::memcpy(&v, r + at, 4);
+    return v;
+}
+uint16_t half(const uint8_t* r, int at) {
+    uint16_t v;
+    std::memcpy(&v, r + at, 2);
+    return v;
+}
+}  // namespace gps_test
+
+TEST_F(Gps, TheWholeRecordCarriesTheFixAndItsUtcDate) {
+    using gps_test::half;
+    using gps_test::word;
+    uint8_t rec[GPS_RCV_ALL_SIZE];
+    std::memset(rec, 0xAA, sizeof rec);
+    ASSERT_EQ(gps_get_rcv_all(rec), GPS_OK);
+    EXPECT_EQ(word(rec, 0), 0) << "no fix: nothing valid";
+    EXPECT_EQ(word(rec, 16), 0);
+    EXPECT_EQ(gps_get_rcv_all(nullptr), GPS_E_PARAM);
+
+    // 2026-12-16 13:05:09 UTC
+    gps_host_fix(GpsFix{356255720, -1397000000, -123456, 1797426309, 5});
+    ASSERT_EQ(gps_get_rcv_all(rec), GPS_OK);
+    EXPECT_EQ(word(rec, 0), 1);
+    EXPECT_EQ(word(rec, 8), 1);
+    EXPECT_EQ(word(rec, 12), 1);
+    EXPECT_EQ(word(rec, 16), 356255720);
+    EXPECT_EQ(word(rec, 20), -1397000000);
+    EXPECT_EQ(word(rec, 24), -123456);
+    EXPECT_EQ(word(rec, 28), 1) << "five satellites: three-dimensional";
+    EXPECT_EQ(half(rec, 174), 2026);
+    EXPECT_EQ(rec[176], 12);
+    EXPECT_EQ(rec[177], 16);
+    EXPECT_EQ(rec[178], 13);
+    EXPECT_EQ(rec[179], 5);
+    EXPECT_EQ(half(rec, 180), 9000);
+
+    gps_host_fix(GpsFix{1, 2, 3, 0, 2});
+    ASSERT_EQ(gps_get_rcv_all(rec), GPS_OK);
+    EXPECT_EQ(word(rec, 12), 0) << "two satellites: not measuring, the position held";
+    EXPECT_EQ(word(rec, 4), 1);
+    EXPECT_EQ(word(rec, 8), 0) << "no time";
+    gps_host_power(false);
+    ASSERT_EQ(gps_get_rcv_all(rec), GPS_OK);
+    EXPECT_EQ(word(rec, 0), 0);
+}

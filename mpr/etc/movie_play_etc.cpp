@@ -1,0 +1,68 @@
+#include "mpr/etc/movie_play_etc.h"
+
+#include "mpr/codec/movie_decoder_if.h"
+#include "mpr/etc/etc_mon_lib.h"
+#include "mpr/utils/mon_lib.h"
+
+MoviePlayEtc* MoviePlayEtc::s_instance = nullptr;
+
+UInt32 BaseMoviePlayEtcMgr::Callback(UInt32 event, void* data, UInt32 size) {
+    return mp_owner->Callback(event, data, size);
+}
+
+MoviePlayEtc::MoviePlayEtc(ThreadInfo::Tid tid) : BaseEtc(tid) {
+    s_instance = this;
+    SetAccepting(true);
+}
+
+MoviePlayEtc::~MoviePlayEtc() {
+    SetAccepting(false);
+    StopThread();
+    if (mp_decoder != nullptr) mp_decoder->SetMoviePlayEtcCallback(nullptr, nullptr);
+    for (BaseMoviePlayEtcMgr*& m : mp_mgr) {
+        delete m;
+        m = nullptr;
+    }
+    if (s_instance == this) s_instance = nullptr;
+}
+
+void MoviePlayEtc::SetManager(Slot slot, BaseMoviePlayEtcMgr* manager) {
+    if (slot >= kSlots) {
+        delete manager;
+        return;
+    }
+    delete mp_mgr[slot];
+    mp_mgr[slot] = manager;
+}
+
+void MoviePlayEtc::SetParam(MovieDecoderIf* decoder, ari*, MdvIf*, UInt32 count) {
+    mp_decoder = decoder;
+    for (BaseMoviePlayEtcMgr* m : mp_mgr)
+        if (m != nullptr) m->SetParam(count);
+    if (decoder != nullptr) decoder->SetMoviePlayEtcCallback(&BaseEtc::Event, this);
+}
+
+void MoviePlayEtc::InitVpiSyncInfoTable(bool) {
+    m_vpiConsumed = 0;
+    for (BaseMoviePlayEtcMgr* m : mp_mgr)
+        if (m != nullptr) m->InitVpiSyncInfoTable();
+}
+
+void MoviePlayEtc::SetVpiSyncInfo(const VpiSyncInfo* info) {
+    static const Slot kOrder[kSlots] = {kSeqEvt, kHms, kRsm, kAri, kOthers};
+    for (Slot s : kOrder)
+        if (mp_mgr[s] != nullptr) mp_mgr[s]->SetVpiSyncInfo(info);
+}
+
+void MoviePlayEtc::EventProcess(UInt32 event) {
+    if (event >= kEventNum) return;
+    ++m_eventCount[event];
+    if (event == EVENT_FACTOR_DECODER_VIDEO_PI_CONSUMED) ++m_vpiConsumed;
+    if (event == EVENT_FACTOR_DECODER_DESTRUCT) mp_decoder = nullptr;
+    if (event == EVENT_FACTOR_FLUSH) {
+        Callback(MPETC_CB_CHANGE_ETC_FLUSH, nullptr, 0);
+        return;
+    }
+    for (BaseMoviePlayEtcMgr* m : mp_mgr)
+        if (m != nullptr) m->Notify(event);
+}

@@ -1,0 +1,145 @@
+#include "mpr/recorder/rec_thumbnail.h"
+
+#include "mpr/core/feature/fea_media_acsr.h"
+#include "mpr/filter/base_filter.h"
+#include "mpr/recorder/rec_movie.h"
+#include "mpr/recorder/recorder.h"
+#include "mpr/utils/mon_ctrl.h"
+#include "mpr/utils/mpr_log.h"
+
+namespace rec_thumbnail {
+constexpr UInt32 kNoWriter = 0x1C000003;
+void step_log(UInt32 code, UInt32 value, UInt32 place) { log::Put(16, 33, 0x8000 | (0x600 + code), value >> 16, value & 0xFFFF, place); }
+}  // namespace rec_thumbnail
+using namespace rec_thumbnail;
+
+RecThumbnail::RecThumbnail(Recorder* owner, FeaMMgr* mmgr) : RecMedia(owner, nullptr, mmgr) { m_state = STATE_REC_STANDBY; }
+
+RecThumbnail::~RecThumbnail() { delete mp_writer; }
+
+RecMedia* RecThumbnail::Make(Recorder* owner) { return new RecThumbnail(owner, nullptr); }
+
+// The AVCHD thumbnail writer is not in this build: no request can be written yet.
+BaseFilter* RecThumbnail::CreateWriter() { return nullptr; }
+
+UInt32 RecThumbnail::GetMediaType(UInt32* type) {
+    if (mp_mmgr == nullptr) return kNoWriter;
+    return mp_mmgr->GetMMgrSubType(type);
+}
+
+UInt32 RecThumbnail::ConvertResult(UInt32 code) {
+    if (code == 0) return 0;
+    if (code == 0x64200001) return 0x1C00000B;
+    if (code >= 0x64400001 && code <= 0x64400005) return 0x1C00000A;
+    if (code == 0x64500001) return 0x1C00002C;
+    return kNoWriter;
+}
+
+void RecThumbnail::ProcCommand(UInt32 id, const void*, UInt32) {
+    if (id == kCmdThumbnailRecStart) {
+        mb_reqRecord = true;
+        return;
+    }
+    step_log(2, id, 149);
+    PrintCode(kErr, "SetCommandRequestFlag nuknown cmdId :", id);
+}
+
+void RecThumbnail::ProcCallback(UInt32 id, UInt32 parameter, const void* data, UInt32 size) {
+    SetCurrentCallback(id, parameter, data, size);
+    if (id == kTgtWriter) {
+        mb_cbWriter = true;
+        return;
+    }
+    step_log(2, id, 168);
+    PrintCode(kErr, "SetCallbackRequestFlag nuknown targetId :", id);
+}
+
+void RecThumbnail::Report(UInt32 code) {
+    log::Put(2, 33, 0x8000 | 0x300, 0, 0, 0);
+    PrintCode(code == 0 ? kDbg : kErr, "Callback::ThumbnailRecorderIf <---- ThumbnailRec errCode:", code);
+    mp_owner->NotifyCallback(0, &code, sizeof code);
+}
+
+void RecThumbnail::ErrorStop() {
+    Print(kDbg, "[ERROR] Control::ThumbnailRec ---->  ThumbnailWriter: CMD_STOP");
+    mp_writer->Control(CMD_STOP);
+    ChangeState(STATE_WAIT_STOP_CB);
+}
+
+void RecThumbnail::Step() {
+    switch (m_state) {
+    case STATE_REC_STANDBY: {
+        if (!mb_reqRecord) return;
+        mb_reqRecord = false;
+        m_errorCode = 0;
+        if (mp_writer == nullptr) {
+            UInt32 type = 0;
+            UInt32 r = GetMediaType(&type);
+            if (r != 0 || type != 2) {
+                step_log(r != 0 ? 3 : 2, r != 0 ? r : type, r != 0 ? 190 : 209);
+                Print(kErr, "GetMediaType() err");
+                Report(kNoWriter);
+                return;
+            }
+            m_filterType = 1;
+            mp_writer = CreateWriter();
+            if (mp_writer == nullptr) {
+                Print(kErr, "#### new ERORR (createThumbnailWriter) ###");
+                step_log(0, kNoWriter, 280);
+                Report(kNoWriter);
+                return;
+            }
+            Print(kDbg, "new HDAVC_THUMBNAIL_WRITER !!");
+        }
+        UInt32 r = SetWriteTarget();
+        if (r != 0) {
+            Report(ConvertResult(r));
+            return;
+        }
+        Print(kDbg, "Control::ThumbnailRec ---->  ThumbnailWriter: CMD_READY");
+        mp_writer->Control(CMD_READY);
+        ChangeState(STATE_WAIT_READY_CB);
+        return;
+    }
+    case STATE_WAIT_READY_CB:
+    case STATE_WAIT_RUN_CB:
+    case STATE_WAIT_STOP_CB: break;
+    default:
+        step_log(1, m_state, 128);
+        PrintCode(kErr, "StateControl nuknown m_state :", m_state);
+        return;
+    }
+    if (!mb_cbWriter) return;
+    const UInt32 expected = m_state == STATE_WAIT_READY_CB ? 4 : m_state == STATE_WAIT_RUN_CB ? 5 : 6;
+    if (!IsCallbackFrom(kTgtWriter, expected)) {
+        step_log(2, m_cbTarget, 300);
+        step_log(2, m_cbEvent, 300);
+        PrintCode(kErr, "Illegal Callback targetId / cmdId:", m_cbEvent);
+        return;  // the flag stays pending
+    }
+    mb_cbWriter = false;
+    UInt32 code = CbWord(0);
+    if (m_state == STATE_WAIT_STOP_CB) {
+        PrintCode(kDbg, code == 0 ? "Writer::Stop OK" : "Writer::Stop NG errCode:", code);
+        if (m_errorCode == 0) m_errorCode = ConvertResult(code);
+        ChangeState(STATE_REC_STANDBY);
+        Report(m_errorCode);
+        return;
+    }
+    const bool ready = m_state == STATE_WAIT_READY_CB;
+    PrintCode(kDbg, code == 0 ? (ready ? "Writer::Ready OK" : "Writer::Write OK")
+                              : (ready ? "Writer::Ready NG errCode:" : "Writer::Write NG errCode:"),
+              code);
+    m_errorCode = ConvertResult(code);
+    if (m_errorCode != 0) {
+        ErrorStop();
+    } else if (ready) {
+        Print(kDbg, "Control::ThumbnailRec ---->  ThumbnailWriter: CMD_WRITE");
+        mp_writer->Control(CMD_WRITE);
+        ChangeState(STATE_WAIT_RUN_CB);
+    } else {
+        Print(kDbg, "Control::ThumbnailRec ---->  ThumbnailWriter: CMD_STOP");
+        mp_writer->Control(CMD_STOP);
+        ChangeState(STATE_WAIT_STOP_CB);
+    }
+}

@@ -1,0 +1,673 @@
+// The movie recording sequencer of the still camera from enter to exit, through the movie
+// recorder's interface and thread, with filters that answer each command as the encoder,
+// multiplexer and writer do and events put in as they would send them: starts refused and
+// cancelled, the stops by themselves (media full, fast recording, file full), flushes,
+// writer errors forcing the graph down, the recorded file's times, and deleting a recorder
+// that still records.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "mpr/codec/movie_encoder_if.h"
+#include "mpr/etc/movie_rec_etc.h"
+#include "mpr/core/feature/tests/fea_mmgr_double.h"
+#include "mpr/filter/base_filter.h"
+#include "mpr/mprif/tests/mprif_fixture.h"
+#include "mpr/recorder/mrec_flt_mgr.h"
+#include "mpr/recorder/recMovieDsc/rec_movie_dsc.h"
+#include "mpr/recorder/rec_movie_thm.h"
+#include "mpr/recorder/rec_thumbnail.h"
+#include "mpr/recorder/recorder.h"
+#include "mpr/utils/mpr_util_lock.h"
+
+namespace rec_movie_test {
+
+struct Heard {
+    UInt32 event;
+    std::vector<UInt8> data;
+    UInt32 Word(size_t i = 0) const {
+        UInt32 w = 0;
+        if (data.size() >= (i + 1) * 4) std::memcpy(&w, data.data() + i * 4, 4);
+        return w;
+    }
+};
+
+// Everything the filters were told and the recorder said, in order.
+class Journal {
+public:
+    static Journal& Get() {
+        static Journal s_journal;
+        return s_journal;
+    }
+    static UInt32 Callback(UInt32, UInt32 event, void* data, UInt32 size, void*) {
+        Heard h{event, {}};
+        if (data != nullptr) h.data.assign(static_cast<UInt8*>(data), static_cast<UInt8*>(data) + size);
+        std::lock_guard<sys::Mutex> hold(Get().m_lock);
+        Get().m_heard.push_back(h);
+        return 0;
+    }
+    void Command(const std::string& line) {
+        std::lock_guard<sys::Mutex> hold(m_lock);
+        m_commands.push_back(line);
+    }
+    std::vector<Heard> WaitFor(size_t count) {
+        for (int i = 0; i < 3000; ++i) {
+            {
+                std::lock_guard<sys::Mutex> hold(m_lock);
+                if (m_heard.size() >= count) break;
+            }
+            MprUtil_SleepMilli(1);
+        }
+        std::lock_guard<sys::Mutex> hold(m_lock);
+        std::vector<Heard> out;
+        out.swap(m_heard);
+        return out;
+    }
+    std::vector<std::string> Commands() {
+        std::lock_guard<sys::Mutex> hold(m_lock);
+        std::vector<std::string> out;
+        out.swap(m_commands);
+        return out;
+    }
+    void Clear() {
+        std::lock_guard<sys::Mutex> hold(m_lock);
+        m_heard.clear();
+        m_commands.clear();
+    }
+
+private:
+    sys::Mutex m_lock;
+    std::vector<Heard> m_heard;
+    std::vector<std::string> m_commands;
+};
+
+// A filter that answers each command with the event of the same id and the result the
+// test set for it (0 unless set; no answer for kSilent).
+class AnsweringFilter : public BaseFilter {
+public:
+    static constexpr UInt32 kSilent = 0xFFFFFFFFu;
+    AnsweringFilter(const char* name, UInt32 target, void* owner) : m_name(name) {
+        SetCallback(target, &RecMovie::FilterCallback, owner);
+    }
+    UInt32 Control(UInt32 command) override {
+        Journal::Get().Command(m_name + " " + std::to_string(command));
+        UInt32 result = 0;
+        auto it = m_results.find(command);
+        if (it != m_results.end()) {
+            result = it->second.front();
+            if (it->second.size() > 1) it->second.erase(it->second.begin());
+        }
+        if (result != kSilent) {
+            UInt32 payload[2] = {result, m_second};
+            Callback(command, payload, sizeof payload, false);
+        }
+        return 0;
+    }
+    // Answers in turn; the last one stays.
+    void Answer(UInt32 command, std::vector<UInt32> results) { m_results[command] = std::move(results); }
+    UInt32 m_second = 0;
+
+private:
+    std::string m_name;
+    std::map<UInt32, std::vector<UInt32>> m_results;
+};
+
+struct Graph {
+    AnsweringFilter* encoder = nullptr;
+    AnsweringFilter* mux = nullptr;
+    AnsweringFilter* writer = nullptr;
+    std::vector<UInt32> fileInfoResults;  // GetRecFileInfo results in turn (then 0)
+    UInt64 ticks = 0;
+    bool withEtc = false;
+    MovieRecEtc* etc = nullptr;
+    static Graph& Get() {
+        static Graph s_graph;
+        return s_graph;
+    }
+};
+
+class ScriptedFltMgr : public MRecFltMgr {
+public:
+    ScriptedFltMgr(FeaMMgr* mmgr, const MemAreaInfo* table, void* owner) : MRecFltMgr(mmgr, table, 0), mp_owner(owner) {}
+    ~ScriptedFltMgr() override {
+        delete mp_etc;
+        delete mp_mux;
+        delete mp_writer;
+        Graph::Get().mux = Graph::Get().writer = nullptr;
+        Graph::Get().etc = nullptr;
+    }
+    bool CreateFilters() override {
+        Graph::Get().mux = new AnsweringFilter("mux", RecMovie::kTgtMux, mp_owner);
+        Graph::Get().writer = new AnsweringFilter("writer", RecMovie::kTgtWriter, mp_owner);
+        // The writer's end of each recording comes when the test sends it.
+        Graph::Get().writer->Answer(RecMovie::CMD_READY, {0});
+        mp_mux = Graph::Get().mux;
+        mp_writer = Graph::Get().writer;
+        if (Graph::Get().withEtc) {
+            mp_etc = Graph::Get().etc = new MovieRecEtc(25);
+            mp_etc->SetParam(nullptr, nullptr, nullptr, 1, 2, true, 0, false);
+        }
+        return true;
+    }
+    void SetWriteAttribute() override {}
+    void SetEncParam() override {}
+    UInt32 ClassifyError(UInt32) override { return 8; }
+    // As the MP4 graph: its multiplexer's file-full code.
+    UInt32 ConvertMuxError(UInt32 code) override { return code == 0x61000014 ? 0x1C000035 : 0x1C00000F; }
+    UInt32 GetRecFileInfo(RecFileInfo* out) override {
+        std::vector<UInt32>& r = Graph::Get().fileInfoResults;
+        UInt32 code = 0;
+        if (!r.empty()) {
+            code = r.front();
+            r.erase(r.begin());
+        }
+        if (code != 0) return code;
+        *out = RecFileInfo{};
+        out->creationTime[2] = 0xE9;  // year 2025
+        out->creationTime[3] = 0x07;
+        out->modificationTime[2] = 0xEA;
+        out->modificationTime[3] = 0x07;
+        out->durationTicks = Graph::Get().ticks;
+        return 0;
+    }
+
+private:
+    void* mp_owner;
+};
+
+// A camera media whose encoder and graph are the answering filters.
+template <class Media>
+class Scripted : public Media {
+public:
+    Scripted(Recorder* owner, FeaMMgr* mmgr) : Media(owner, mmgr) {}
+
+protected:
+    UInt32 CreateEncoder() override {
+        Graph::Get().encoder = new AnsweringFilter("enc", RecMovie::kTgtEncoder, this->mp_owner);
+        this->mp_encoder = Graph::Get().encoder;
+        return 0;
+    }
+    MRecFltMgr* CreateFilterMgr() override { return new ScriptedFltMgr(this->mp_mmgr, this->m_areas, this->mp_owner); }
+};
+
+RecMedia* make_scripted(UInt32 type, Recorder* owner, FeaMMgr* mmgr) {
+    if (type == 9) return new Scripted<RecMovieDsc>(owner, mmgr);
+    if (type == 5) return new Scripted<RecMovieThm>(owner, mmgr);
+    return nullptr;
+}
+
+std::vector<UInt32> events_of(const std::vector<Heard>& heard) {
+    std::vector<UInt32> out;
+    for (const Heard& h : heard) out.push_back(h.event);
+    return out;
+}
+
+class RecMovieTest : public mpriftest::MprIfTest {
+protected:
+    void SetUp() override {
+        mpriftest::MprIfTest::SetUp();
+        MovieRecorder::mp_makeMedia = make_scripted;
+        Journal::Get().Clear();
+        Graph::Get() = Graph{};
+        m_mmgr.recCodec = 3;
+        m_if = new MovieRecorderIf();
+        ASSERT_EQ(m_if->SetCallback(MovieRecorderIf::kUserValue, Journal::Callback, &Journal::Get()), 0u);
+        ASSERT_EQ(m_if->SetMMgrInfo(&m_mmgr, 0), 0u);
+        MovieRecRequest request{};
+        request.quality = 0;
+        request.audio = 6;
+        request.definition = 3;
+        ASSERT_EQ(m_if->SetMovieRecParam(&request), 0u);
+    }
+    void TearDown() override {
+        delete m_if;
+        MovieRecorder::mp_makeMedia = &RecMovieDsc::Make;
+    }
+    const char* MachineName() const override { return "recmovie"; }
+
+    RecMovie* Media() const { return static_cast<RecMovie*>(m_if->GetRecorder()->GetMedia()); }
+    void Inject(UInt32 target, UInt32 event, const void* data, UInt32 size) {
+        BaseCc::CallbackFromFilter(target, event, data, size, false, m_if->GetRecorder());
+    }
+    void Inject(UInt32 target, UInt32 event, UInt32 word) { Inject(target, event, &word, sizeof word); }
+    void Enter() {
+        ASSERT_EQ(m_if->Enter(0), 0u);
+        auto heard = Journal::Get().WaitFor(1);
+        ASSERT_EQ(events_of(heard), std::vector<UInt32>{0});
+        EXPECT_EQ(heard[0].Word(), 0u);
+    }
+    // A start that runs: callback 2 with 0.
+    void Start() {
+        ASSERT_EQ(m_if->RecStart(), 0u);
+        auto heard = Journal::Get().WaitFor(1);
+        ASSERT_EQ(events_of(heard), std::vector<UInt32>{2});
+        ASSERT_EQ(heard[0].Word(), 0u);
+    }
+
+    featest::CountingMMgr m_mmgr;
+    MovieRecorderIf* m_if = nullptr;
+};
+
+TEST_F(RecMovieTest, ARecordingFromEnterToExitDrivesTheGraphInOrder) {
+    Enter();
+    Start();
+    EXPECT_EQ(Journal::Get().Commands(),
+              (std::vector<std::string>{"enc 3", "writer 4097", "writer 4099", "enc 5", "mux 4"}));
+    EXPECT_EQ(Media()->GetState(), RecMedia::STATE_REC_RUNNING);
+
+    // The side information's time code goes up as the recording time.
+    UInt32 hms[5] = {0, 250, 125, 3600, 90000};
+    Inject(RecMovie::kTgtEtc, 0, hms, sizeof hms);
+    auto heard = Journal::Get().WaitFor(1);
+    ASSERT_EQ(events_of(heard), std::vector<UInt32>{7});
+    EXPECT_EQ(heard[0].Word(0), 2500u);
+    EXPECT_EQ(heard[0].Word(1), 250u);
+    EXPECT_EQ(heard[0].Word(2), 125u);
+    EXPECT_EQ(Media()->AddHighlightMark(0), 0x1C00001Au) << "no side-information manager in this graph";
+
+    ASSERT_EQ(m_if->RecStop(), 0u);
+    heard = Journal::Get().WaitFor(1);
+    ASSERT_EQ(events_of(heard), std::vector<UInt32>{3});
+    EXPECT_EQ(Journal::Get().Commands(), (std::vector<std::string>{"writer 4100", "mux 5", "enc 7"}));
+    EXPECT_EQ(Media()->GetRecCount(), 1u);
+
+    // The second recording starts before the first one's last unit is written.
+    Graph::Get().ticks = 90;
+    Start();
+    EXPECT_EQ(Media()->GetRecCount(), 2u);
+    ASSERT_EQ(m_if->RecStop(), 0u);
+    ASSERT_EQ(events_of(Journal::Get().WaitFor(1)), std::vector<UInt32>{3});
+    ASSERT_EQ(m_if->Exit(), 0u);
+    heard = Journal::Get().WaitFor(1);
+    ASSERT_EQ(events_of(heard), std::vector<UInt32>{1});
+    EXPECT_EQ(heard[0].Word(), 0x1C000010u) << "recordings still being written";
+
+    Graph::Get().ticks = 89;
+    Inject(RecMovie::kTgtWriter, RecMovie::EVT_WRITE_END_LAST_RECORDING_UNIT, 0u);
+    Inject(RecMovie::kTgtWriter, RecMovie::EVT_WRITE_END_LAST_RECORDING_UNIT, 0u);
+    heard = Journal::Get().WaitFor(4);
+    ASSERT_EQ(events_of(heard), (std::vector<UInt32>{13, 6, 13, 6}));
+    RecMovieDsc::FileInfoReport r1, r2;
+    ASSERT_EQ(heard[0].data.size(), sizeof r1);
+    std::memcpy(&r1, heard[0].data.data(), sizeof r1);
+    std::memcpy(&r2, heard[2].data.data(), sizeof r2);
+    EXPECT_EQ(r1.creationTime[2], 0xE9) << "the writer's times, read before the second ready";
+    EXPECT_EQ(r1.durationMs, 1u) << "90 ticks, kept when the second recording was readied";
+    EXPECT_EQ(r2.durationMs, 0u) << "89 ticks are no whole millisecond";
+    EXPECT_EQ(Media()->GetRecCount(), 0u);
+
+    ASSERT_EQ(m_if->Exit(), 0u);
+    ASSERT_EQ(events_of(Journal::Get().WaitFor(1)), std::vector<UInt32>{1});
+    EXPECT_EQ(Journal::Get().Commands(), (std::vector<std::string>{"writer 4097", "writer 4099", "enc 5", "mux 4",
+                                                                   "writer 4100", "mux 5", "enc 7", "enc 8"}));
+}
+
+TEST_F(RecMovieTest, ARefusedStartReadiesAgainAtTheEndOfTheLastUnitOrIsCancelled) {
+    Enter();
+    Start();
+    ASSERT_EQ(m_if->RecStop(), 0u);
+    ASSERT_EQ(events_of(Journal::Get().WaitFor(1)), std::vector<UInt32>{3});
+    Graph::Get().writer->Answer(RecMovie::CMD_READY, {0x56000005, 0});
+    ASSERT_EQ(m_if->RecStart(), 0u);
+    MprUtil_SleepMilli(20);
+    EXPECT_EQ(Media()->GetState(), RecMedia::STATE_REC_STANDBY) << "refused: waits for the last unit";
+    Inject(RecMovie::kTgtWriter, RecMovie::EVT_WRITE_END_LAST_RECORDING_UNIT, 0u);
+    auto heard = Journal::Get().WaitFor(3);
+    ASSERT_EQ(events_of(heard), (std::vector<UInt32>{13, 6, 2}));
+    EXPECT_EQ(heard[2].Word(), 0u) << "readied again and running";
+    ASSERT_EQ(m_if->RecStop(), 0u);
+    ASSERT_EQ(events_of(Journal::Get().WaitFor(1)), std::vector<UInt32>{3});
+
+    Graph::Get().writer->Answer(RecMovie::CMD_READY, {0x56000005, 0});
+    ASSERT_EQ(m_if->RecStart(), 0u);
+    MprUtil_SleepMilli(20);
+    ASSERT_EQ(m_if->CancelRecStart(), 0u);
+    Inject(RecMovie::kTgtWriter, RecMovie::EVT_WRITE_END_LAST_RECORDING_UNIT, 0u);
+    heard = Journal::Get().WaitFor(3);
+    ASSERT_EQ(events_of(heard), (std::vector<UInt32>{13, 6, 2}));
+    EXPECT_EQ(heard[2].Word(), 0x1C000004u);
+    ASSERT_EQ(m_if->Exit(), 0u);
+    heard = Journal::Get().WaitFor(1);
+    ASSERT_EQ(events_of(heard), std::vector<UInt32>{1});
+    EXPECT_EQ(heard[0].Word(), 0u);
+}
+
+// Each stop by itself reports its own cause, once: a media-full stop does not make the
+// next fast-recording stop a media-full one.
+TEST_F(RecMovieTest, StopsByThemselvesReportTheirOwnCause) {
+    Enter();
+    Start();
+    UInt32 remain[20] = {};
+    remain[19] = 5;
+    Inject(RecMovie::kTgtWriter, RecMovie::EVT_REC_REMAIN, remain, sizeof remain);
+    MprUtil_SleepMilli(20);
+    EXPECT_EQ(Media()->GetState(), RecMedia::STATE_REC_RUNNING) << "word 19 alone keeps recording";
+    remain[19] = 0;
+    Inject(RecMovie::kTgtWriter, RecMovie::EVT_REC_REMAIN, remain, sizeof remain);
+    auto heard = Journal::Get().WaitFor(1);
+    ASSERT_EQ(events_of(heard), std::vector<UInt32>{5});
+    EXPECT_EQ(heard[0].Word(), 0x1C000008u);
+    Inject(RecMovie::kTgtWriter, RecMovie::EVT_WRITE_END_LAST_RECORDING_UNIT, 0u);
+    ASSERT_EQ(events_of(Journal::Get().WaitFor(2)), (std::vector<UInt32>{13, 6}));
+
+    Start();
+    Inject(RecMovie::kTgtEncoder, MovieEncoderIf::CB_FAST_REC_COMPLETED, 0u);
+    heard = Journal::Get().WaitFor(1);
+    ASSERT_EQ(events_of(heard), std::vector<UInt32>{5});
+    EXPECT_EQ(heard[0].Word(), 0u) << "fast recording complete, not media full";
+
+    // A flush answered with "nothing to write" counts as done; one pending at an internal
+    // stop is answered after callback 5.
+    Start();
+    Graph::Get().writer->Answer(RecMovie::CMD_NOTIFY_REC_REMAIN, {0x5600000C});
+    ASSERT_EQ(m_if->FlushRecRemain(), 0u);
+    heard = Journal::Get().WaitFor(1);
+    ASSERT_EQ(events_of(heard), std::vector<UInt32>{4});
+    EXPECT_EQ(heard[0].Word(), 0u);
+    Graph::Get().writer->Answer(RecMovie::CMD_NOTIFY_REC_REMAIN, {AnsweringFilter::kSilent});
+    ASSERT_EQ(m_if->FlushRecRemain(), 0u);
+    MprUtil_SleepMilli(20);
+    Inject(RecMovie::kTgtMux, RecMovie::kMuxError, 0x61000014u);  // the multiplexer's file full
+    MprUtil_SleepMilli(20);
+    EXPECT_EQ(Media()->GetState(), RecMedia::STATE_REC_RUNNING) << "a flush under way holds the decision";
+    Inject(RecMovie::kTgtWriter, RecMovie::CMD_NOTIFY_REC_REMAIN, 0u);
+    heard = Journal::Get().WaitFor(2);
+    ASSERT_EQ(events_of(heard), (std::vector<UInt32>{4, 5}));
+    EXPECT_EQ(heard[1].Word(), 0x1C000035u) << "file full once the flush is answered";
+}
+
+// The graph's side-information manager reports through the recorder's queue: the writer's
+// recorded time comes up as the recording time, and a mark lands in its list.
+TEST_F(RecMovieTest, TheSideInformationOfTheGraphReachesTheRecorder) {
+    Graph::Get().withEtc = true;
+    Enter();
+    Start();
+    MovieRecEtc* etc = Graph::Get().etc;
+    ASSERT_NE(etc, nullptr);
+    etc->UpdateRecTime(0, RecTime{0, 36000, 0});
+    auto heard = Journal::Get().WaitFor(1);
+    ASSERT_EQ(events_of(heard), std::vector<UInt32>{7});
+    EXPECT_EQ(heard[0].Word(0), 2500u) << "25 frames a second";
+    EXPECT_EQ(heard[0].Word(1), 10u);
+    EXPECT_EQ(Media()->AddHighlightMark(0), 0x1C00001Au) << "no mark list before the encoder's start";
+    etc->PostEvent(MovieRecEtc::EVENT_FACTOR_ENCODER_START_COMPLETED);
+    heard = Journal::Get().WaitFor(1);
+    ASSERT_EQ(events_of(heard), std::vector<UInt32>{8}) << "the ARI information went up";
+    EXPECT_EQ(Media()->AddHighlightMark(0), 0u);
+    EXPECT_EQ(Media()->AddHighlightMark(7), 0x1C000001u);
+    PubMarking::MarkingInfo* list = nullptr;
+    UInt32 count = 0;
+    etc->FixAndGetMarkingInfoList(&list, &count);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(list[0].factor, PubMarking::MARKING_FACTOR_SYSTEM);
+    ASSERT_EQ(m_if->RecStop(), 0u);
+    ASSERT_EQ(events_of(Journal::Get().WaitFor(1)), std::vector<UInt32>{3});
+    EXPECT_EQ(Media()->AddHighlightMark(0), 0x1C000010u) << "not recording";
+}
+
+// The movie with DCF thumbnail: the recording limit stops it, each time with its own
+// reason, and its multiplexer knows no file full.
+TEST_F(RecMovieTest, TheRecordingLimitStopsAMovieWithThumbnail) {
+    m_mmgr.recCodec = 0;  // AVCHD: the movie with DCF thumbnail
+    Enter();
+    ASSERT_NE(dynamic_cast<RecMovieThm*>(Media()), nullptr);
+    EXPECT_EQ(Media()->GetDivideSize(), 0x80000000u) << "the stored divide size 0";
+    AviThmInfo::Unregistered list[3];
+    UInt32 count = 9;
+    EXPECT_EQ(Media()->GetUnregisteredThmInfo(list, &count), 0x1C000010u) << "no thumbnail yet";
+    Start();
+    Inject(RecMovie::kTgtEtc, MovieRecEtc::MRETC_CB_REC_LIMIT_TIME, nullptr, 0);
+    auto heard = Journal::Get().WaitFor(1);
+    ASSERT_EQ(events_of(heard), std::vector<UInt32>{5});
+    EXPECT_EQ(heard[0].Word(), 0x1C00000Eu);
+    Inject(RecMovie::kTgtWriter, RecMovie::EVT_WRITE_END_LAST_RECORDING_UNIT, 0u);
+    ASSERT_EQ(events_of(Journal::Get().WaitFor(1)), std::vector<UInt32>{6});
+
+    Start();
+    Inject(RecMovie::kTgtEncoder, MovieEncoderIf::CB_FAST_REC_COMPLETED, 0u);
+    heard = Journal::Get().WaitFor(1);
+    ASSERT_EQ(events_of(heard), std::vector<UInt32>{5});
+    EXPECT_EQ(heard[0].Word(), 0u) << "the limit's cause was cleared when reported";
+    Inject(RecMovie::kTgtWriter, RecMovie::EVT_WRITE_END_LAST_RECORDING_UNIT, 0u);
+    ASSERT_EQ(events_of(Journal::Get().WaitFor(1)), std::vector<UInt32>{6});
+
+    Start();
+    Inject(RecMovie::kTgtMux, RecMovie::kMuxError, 0x61000014u);
+    heard = Journal::Get().WaitFor(1);
+    ASSERT_EQ(events_of(heard), std::vector<UInt32>{12});
+    EXPECT_EQ(heard[0].Word(), 0x1C00000Fu) << "no file full here: a multiplexer error";
+}
+
+TEST_F(RecMovieTest, AWriterErrorForcesTheGraphDownAndOnlyExitLeadsOn) {
+    Enter();
+    Start();
+    Journal::Get().Commands();
+    Graph::Get().writer->m_second = 1;  // the file is still open after the forced stop
+    Media()->InjectCallback(RecMovie::kTgtWriter, RecMovie::EVT_ERROR, 0x56000602);
+    auto heard = Journal::Get().WaitFor(1);
+    ASSERT_EQ(events_of(heard), std::vector<UInt32>{12});
+    EXPECT_EQ(heard[0].Word(0), 0x1C00000Au);
+    EXPECT_EQ(heard[0].data[4], 1u);
+    EXPECT_EQ(Journal::Get().Commands(), (std::vector<std::string>{"enc 7", "mux 6", "writer 4101"}));
+    EXPECT_EQ(Media()->GetState(), RecMedia::STATE_ERROR);
+    ASSERT_EQ(m_if->RecStart(), 0u);
+    heard = Journal::Get().WaitFor(1);
+    ASSERT_EQ(events_of(heard), std::vector<UInt32>{2});
+    EXPECT_EQ(heard[0].Word(), 0x1C000010u);
+    ASSERT_EQ(m_if->Exit(), 0u);
+    ASSERT_EQ(events_of(Journal::Get().WaitFor(1)), std::vector<UInt32>{1});
+}
+
+TEST_F(RecMovieTest, AnEncoderHardwareErrorIsFatalAndItGetsNoFurtherCommand) {
+    Enter();
+    Start();
+    Journal::Get().Commands();
+    Inject(RecMovie::kTgtEncoder, MovieEncoderIf::IND_ENCODE_ERROR, MovieEncoderIf::ER_MOVIE_ENCODER_HW_ERROR);
+    auto heard = Journal::Get().WaitFor(1);
+    ASSERT_EQ(events_of(heard), std::vector<UInt32>{12});
+    EXPECT_EQ(heard[0].Word(), 0x1C000007u);
+    ASSERT_EQ(m_if->Exit(), 0u);
+    ASSERT_EQ(events_of(Journal::Get().WaitFor(1)), std::vector<UInt32>{1});
+    EXPECT_EQ(Journal::Get().Commands(), (std::vector<std::string>{"mux 6", "writer 4101"}));
+}
+
+TEST_F(RecMovieTest, DeletingARecorderThatStillRecordsEndsAtOnce) {
+    Enter();
+    Start();
+    Journal::Get().Commands();
+    delete m_if;
+    m_if = nullptr;
+    EXPECT_EQ(Journal::Get().Commands(), (std::vector<std::string>{"mux 6", "writer 4101", "enc 7", "enc 8"}));
+}
+
+TEST_F(RecMovieTest, TheFileInformationFallsBackToTheRecordingsOwnTimes) {
+    Enter();
+    RecMovieDsc dsc(m_if->GetRecorder(), &m_mmgr);
+    MovieRecParam p = {};
+    p.recDateValid = 1;
+    p.recDate[2] = 0xD0;
+    p.recDate[3] = 0x07;  // 2000
+    dsc.SetRecParam(p);
+    RecFileInfo info = {};
+    info.durationTicks = 180;
+    RecMovieDsc::FileInfoReport ok = dsc.BuildReport(&info, 0);
+    EXPECT_EQ(ok.durationMs, 2u);
+    RecMovieDsc::FileInfoReport failed = dsc.BuildReport(&info, 0x56000001);
+    EXPECT_EQ(failed.creationTime[2], 0xD0) << "the recording's creation time";
+    EXPECT_EQ(failed.durationMs, 0u);
+    EXPECT_NE(failed.modificationTime[2] | failed.modificationTime[3], 0) << "now";
+
+    // Without a valid creation time the parameters get the clock's.
+    p.recDateValid = 0;
+    std::memset(p.recDate, 0, sizeof p.recDate);
+    dsc.SetRecParam(p);
+    EXPECT_NE(dsc.BuildReport(&info, 1).creationTime[3], 0);
+
+    // A writer that fails once gives its times at the second call.
+    Start();
+    ASSERT_EQ(m_if->RecStop(), 0u);
+    ASSERT_EQ(events_of(Journal::Get().WaitFor(1)), std::vector<UInt32>{3});
+    Graph::Get().fileInfoResults = {0x56000001};
+    Inject(RecMovie::kTgtWriter, RecMovie::EVT_WRITE_END_LAST_RECORDING_UNIT, 0u);
+    auto heard = Journal::Get().WaitFor(2);
+    ASSERT_EQ(events_of(heard), (std::vector<UInt32>{13, 6}));
+    EXPECT_EQ(heard[0].data[2], 0xE9);
+}
+
+TEST_F(RecMovieTest, WriterCodesSortIntoClasses) {
+    RecMovie movie(m_if->GetRecorder(), &m_mmgr);
+    struct Case {
+        UInt32 code, cls, reported;
+    };
+    const Case cases[] = {
+        {0, 0, 0},
+        {0x56000005, 1, 0},
+        {0x56000309, 3, 0x1C00002B},
+        {0x56000345, 6, 0x1C00002B},
+        {0x56000402, 6, 0x1C00002B},
+        {0x56000503, 6, 0x1C00002B},
+        {0x56000601, 4, 0x1C00000B},
+        {0x56000602, 5, 0x1C00000A},
+        {0x56000705, 5, 0x1C00000A},
+        {0x56000502, 7, 0x1C000003},  // no graph: unknown codes are internal
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(movie.ClassifyWriterError(c.code), c.cls) << std::hex << c.code;
+        EXPECT_EQ(movie.GetErrorCode(), c.reported) << std::hex << c.code;
+    }
+}
+
+// The remaining times per quality: media full when the current quality's time is 0; a
+// quality outside 16-23 never.
+TEST_F(RecMovieTest, RemainingTimesGoUpAndDecideMediaFullForTheQuality) {
+    RecMovie movie(m_if->GetRecorder(), &m_mmgr);
+    UInt32 w[17];
+    for (UInt32 i = 0; i < 17; ++i) w[i] = 100 + i;
+    MovieRecParam p = {};
+    p.audioChannels = 2;
+    p.recMode = 18;  // LP: two-channel word 15
+    movie.SetRecParam(p);
+    EXPECT_EQ(movie.CheckRecRemain(w, sizeof w), 0u);
+    auto heard = Journal::Get().WaitFor(2);
+    ASSERT_EQ(events_of(heard), (std::vector<UInt32>{9, 10}));
+    ASSERT_EQ(heard[0].data.size(), 80u);
+    EXPECT_EQ(heard[0].Word(0), 107u) << "5.1-channel LP first";
+    EXPECT_EQ(heard[0].Word(10), 115u) << "two-channel LP";
+    EXPECT_EQ(heard[0].Word(17), 108u) << "two-channel FX";
+    EXPECT_EQ(heard[1].Word(), 116u);
+    w[15] = 0;
+    EXPECT_EQ(movie.CheckRecRemain(w, sizeof w), 1u);
+    p.recMode = 24;
+    movie.SetRecParam(p);
+    EXPECT_EQ(movie.CheckRecRemain(w, sizeof w), 0u);
+    EXPECT_EQ(movie.CheckRecRemain(w, 8), 0u) << "a short payload is not read past";
+    Journal::Get().WaitFor(4);
+}
+
+FeaMMgr* g_consoleMMgr = nullptr;
+FeaMMgr* console_mmgr(UInt32 index) { return index == 0 ? g_consoleMMgr : nullptr; }
+
+TEST_F(RecMovieTest, TheConsoleDrivesARecordingAndPutsInAWriterError) {
+    EXPECT_NE(Run("REC setType").find(" REC SETTYPE  [MOVIE(default)/STILL/THUMB]"), std::string::npos);
+    EXPECT_NE(Run("REC setType THUMB").find(" Set Rec Type : THUMBNAIL"), std::string::npos);
+    EXPECT_NE(Run("REC RecStart").find(" Invalid RecMode."), std::string::npos);
+    Run("REC setType MOVIE");
+    EXPECT_NE(Run("REC test werr media").find(" Unexecutable Command"), std::string::npos) << "no recorder yet";
+    EXPECT_NE(Run("REC create").find("new MovieRecorderIf"), std::string::npos);
+    EXPECT_NE(Run("REC setMmgrinfo 3").find(" MMGR Instance Not Exist !!"), std::string::npos);
+    g_consoleMMgr = &m_mmgr;
+    RecorderMcmd::mp_findMMgr = &console_mmgr;
+    EXPECT_NE(Run("REC setMmgrinfo 0").find("MovieRecorder SetMMgrInfo"), std::string::npos);
+    EXPECT_NE(Run("REC SetMovieRecParam").find(" faceIndexEnable  = 0"), std::string::npos);
+    std::string seen = Run("REC enter");
+    for (int i = 0; i < 200 && seen.find("Callback 0 : 0x00000000") == std::string::npos; ++i) {
+        MprUtil_SleepMilli(5);
+        seen += Console();
+    }
+    EXPECT_NE(seen.find("Callback 0 : 0x00000000"), std::string::npos) << seen;
+    seen = Run("REC RecStart");
+    for (int i = 0; i < 200 && seen.find("Callback 2 : 0x00000000") == std::string::npos; ++i) {
+        MprUtil_SleepMilli(5);
+        seen += Console();
+    }
+    EXPECT_NE(seen.find("Callback 2 : 0x00000000"), std::string::npos) << seen;
+    seen = Run("REC test werr media");
+    EXPECT_NE(seen.find("[TEST] Issue \"ER_ATAPI_MEDIUM\""), std::string::npos) << seen;
+    for (int i = 0; i < 200 && seen.find("Callback 12 : 0x1C00000A") == std::string::npos; ++i) {
+        MprUtil_SleepMilli(5);
+        seen += Console();
+    }
+    EXPECT_NE(seen.find("Callback 12 : 0x1C00000A"), std::string::npos) << seen;
+    Run("REC exit");
+    EXPECT_NE(Run("REC delete").find("delete MovieRecorderIf"), std::string::npos);
+    EXPECT_EQ(RecorderMcmd::mp_movieIf, nullptr);
+    RecorderMcmd::mp_findMMgr = nullptr;
+}
+
+class SubTypeMMgr : public featest::CountingMMgr {
+public:
+    MMgrGlobal::ErrCd GetMMgrSubType(UInt32* out) override {
+        *out = subType;
+        return MMgrGlobal::ER_OK;
+    }
+    UInt32 subType = 2;
+};
+
+AnsweringFilter* g_thumbWriter = nullptr;
+std::vector<UInt32> g_thumbReady;
+
+class ScriptedThumb : public RecThumbnail {
+public:
+    explicit ScriptedThumb(Recorder* owner) : RecThumbnail(owner, nullptr) {}
+
+protected:
+    BaseFilter* CreateWriter() override {
+        g_thumbWriter = new AnsweringFilter("thumb", kTgtWriter, mp_owner);
+        g_thumbWriter->Answer(CMD_READY, g_thumbReady);
+        return g_thumbWriter;
+    }
+};
+
+RecMedia* make_thumb(Recorder* owner) { return new ScriptedThumb(owner); }
+
+TEST_F(RecMovieTest, AThumbnailIsReadiedWrittenAndStoppedWithOneResult) {
+    ThumbnailRecorder::mp_makeMedia = make_thumb;
+    struct Case {
+        UInt32 subType;
+        std::vector<UInt32> ready;
+        UInt32 result;
+        std::vector<std::string> commands;
+    };
+    const Case cases[] = {
+        {2, {0}, 0, {"thumb 4", "thumb 5", "thumb 6"}},
+        {3, {0}, 0x1C000003, {}},  // not an AVCHD medium: no writer
+        {2, {0x64400003}, 0x1C00000A, {"thumb 4", "thumb 6"}},
+        {2, {0x64200001}, 0x1C00000B, {"thumb 4", "thumb 6"}},
+        {2, {0x64999999}, 0x1C000003, {"thumb 4", "thumb 6"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.result);
+        SubTypeMMgr mmgr;
+        mmgr.subType = c.subType;
+        g_thumbReady = c.ready;
+        auto* thumb = new ThumbnailRecorderIf();
+        ASSERT_EQ(thumb->SetCallback(ThumbnailRecorderIf::kUserValue, Journal::Callback, &Journal::Get()), 0u);
+        ASSERT_EQ(thumb->SetMMgrInfo(&mmgr, 0), 0u);
+        const UInt32 words[5] = {1, 2, 3, 0x1000, 0x800};
+        ASSERT_EQ(thumb->SetThumbnailRecParam(words), 0u);
+        ASSERT_EQ(thumb->ThumbnailRecStart(), 0u);
+        auto heard = Journal::Get().WaitFor(1);
+        ASSERT_EQ(events_of(heard), std::vector<UInt32>{0});
+        EXPECT_EQ(heard[0].Word(), c.result);
+        EXPECT_EQ(Journal::Get().Commands(), c.commands);
+        delete thumb;
+    }
+    EXPECT_EQ(RecThumbnail::ConvertResult(0x64500001), 0x1C00002Cu);
+    ThumbnailRecorder::mp_makeMedia = &RecThumbnail::Make;
+}
+
+}  // namespace rec_movie_test
