@@ -634,6 +634,7 @@ const EvthStateRow kStgStateTable[] = {
     {3380, &kStgBrightAdjustTable},     {3381, &kStgBrightSelectTable},        {3383, &kStgDateInitTable},
     {3384, &kStgDateSetTable},          {3386, &kStgDateCheckTable},           {3701, &kStgAreaInitTable},
     {3702, &kStgAreaLayerTable},        {3703, &kStgAreaCheckTable},           {3571, &kStgViewInitTable},
+    {3385, &kStgDateSetReqTable},       {3704, &kStgAreaSetReqTable},
     {3572, &kStgViewLayerTable},        {3573, &kStgViewErrTable},             {0, nullptr},
 };
 
@@ -723,6 +724,9 @@ constexpr Route kRoutes[] = {
     {3703, QVT_STG_LAYER1_START, 3702},
     {3702, kDateCheckStart, 3703},
     {3702, kDateSetStart, 3383},
+    // The set-request dialogs: the date's goes on to its set state, the area's to the date screen.
+    {3385, kDateSetStart, 3384},
+    {3704, kDateSetStart, 3383},
     // The view change screen's list and its error dialog.
     {3571, QVT_STG_LAYER1_START, 3572},
     {3573, QVT_STG_LAYER1_START, 3572},

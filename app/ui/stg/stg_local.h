@@ -61,8 +61,11 @@ int32_t view_stg_PanelValue(uint16_t format, const char* a, const char* b, bool 
 void view_stg_StringAscii(uint16_t string, char* out, size_t size);
 // A row of the panel with a text of its own (ASCII).
 int32_t view_stg_PanelRowText(int32_t slot, const char* text, bool focused);
-extern const EvthHandlerTable kStgDateInitTable, kStgDateSetTable, kStgDateCheckTable;
-extern const EvthHandlerTable kStgAreaInitTable, kStgAreaLayerTable, kStgAreaCheckTable;
+extern const EvthHandlerTable kStgDateInitTable, kStgDateSetTable, kStgDateCheckTable, kStgDateSetReqTable;
+extern const EvthHandlerTable kStgAreaInitTable, kStgAreaLayerTable, kStgAreaCheckTable, kStgAreaSetReqTable;
+// The set-request dialog's events that the date and the area screens take alike, and its dialog.
+extern const EvthHandlerTable kStgSetReqDlgTable;
+constexpr uint16_t STG_DLG_SET_REQUEST = 1792;
 int32_t view_area_Layer1();
 extern const EvthHandlerTable kStgViewInitTable, kStgViewLayerTable, kStgViewErrTable;
 int32_t view_viewchange_Layer1();
