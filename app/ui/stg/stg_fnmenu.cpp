@@ -321,8 +321,61 @@ void mdl_recfunc_SetGrinAppStatus(uint8_t value) {
 
 int32_t appStg_FnCell() { return s_fn.position + kCells * s_fn.side; }
 
-// The current column's cells with their values (an empty cell as a dash, a disabled one in
-// grey), the selected setting's title and, while the dial steps it, its value.
+namespace {
+
+// The names of the values (a value without one shows its number).
+struct ValueName {
+    uint32_t setting;
+    uint8_t value;
+    uint16_t string;
+};
+constexpr ValueName kValueNames[] = {
+    {STG_PARAM_ID_DRIVE_MODE, 16, 1460},      {STG_PARAM_ID_DRIVE_MODE, 32, 1461},
+    {STG_PARAM_ID_DRIVE_MODE, 48, 1462},      {STG_PARAM_ID_DRIVE_MODE, 80, 1463},
+    {STG_PARAM_ID_DRIVE_MODE, 96, 1464},      {STG_PARAM_ID_DRIVE_MODE, 112, 1465},
+    {STG_PARAM_ID_DRIVE_MODE, 192, 1466},     {STG_PARAM_ID_FLASH_SETTING, 1, 960},
+    {STG_PARAM_ID_FLASH_SETTING, 16, 961},    {STG_PARAM_ID_FLASH_SETTING, 17, 962},
+    {STG_PARAM_ID_FLASH_SETTING, 18, 963},    {STG_PARAM_ID_FLASH_SETTING, 19, 964},
+    {STG_PARAM_ID_AF_MODE, 17, 1455},         {STG_PARAM_ID_AF_MODE, 18, 1456},
+    {STG_PARAM_ID_FACE_MODE, 1, 968},         {STG_PARAM_ID_FACE_MODE, 16, 969},
+    {STG_PARAM_ID_GRIN_TRIGGER, 1, 968},      {STG_PARAM_ID_GRIN_TRIGGER, 16, 969},
+    {STG_PARAM_ID_METERING_MODE, 1, 965},     {STG_PARAM_ID_METERING_MODE, 2, 966},
+    {STG_PARAM_ID_METERING_MODE, 3, 967},     {STG_PARAM_ID_T_LIFT, 1, 968},
+    {STG_PARAM_ID_WB_MODE, 16, 2250},         {STG_PARAM_ID_WB_MODE, 32, 2251},
+    {STG_PARAM_ID_WB_MODE, 48, 2252},         {STG_PARAM_ID_WB_MODE, 64, 2253},
+    {STG_PARAM_ID_WB_MODE, 80, 2254},         {STG_PARAM_ID_WB_MODE, 96, 2255},
+    {STG_PARAM_ID_WB_MODE, 112, 2256},        {STG_PARAM_ID_WB_MODE, 240, 2257},
+    {STG_PARAM_ID_WB_MODE, 160, 2258},
+};
+void value_text(uint32_t setting, char* out, size_t size) {
+    uint8_t value = stg_setting(setting);
+    for (const ValueName& n : kValueNames) {
+        if (n.setting == setting && n.value == value) {
+            view_stg_StringAscii(n.string, out, size);
+            return;
+        }
+    }
+    if (setting == STG_PARAM_ID_USER_ISO_NUMBER) {
+        const ValueList l = values_of(setting);
+        int32_t index = current_index(l);
+        if (index >= 0) {
+            view_stg_StringAscii(static_cast<uint16_t>(952 + index), out, size);
+            return;
+        }
+    }
+    if (setting == STG_PARAM_ID_FLASH_COMPENS) {
+        // 128 is 0 EV, one step of 8 a third of a stop.
+        int32_t thirds = (static_cast<int32_t>(value) - 128) / 8;
+        std::snprintf(out, size, "%+d.%d EV", thirds / 3, (thirds < 0 ? -thirds : thirds) % 3 * 3);
+        return;
+    }
+    std::snprintf(out, size, "%u", static_cast<unsigned>(value));
+}
+
+}  // namespace
+
+// The current column's cells by their titles (a disabled one in grey, an empty one as a dash),
+// the selected setting's title and its value, which the dial steps in layer 2.
 int32_t view_recfunc_Draw() {
     uint32_t now = static_cast<uint32_t>(evth_GetNowState(APP_TYPE_STG));
     uint32_t selected = setting_at(s_fn.side, s_fn.position);
@@ -331,19 +384,15 @@ int32_t view_recfunc_Draw() {
     int32_t top = s_fn.position >= 5 ? 1 : 0;
     for (int32_t slot = 0; slot < 5; ++slot) {
         int32_t p = top + slot;
-        uint32_t setting = setting_at(s_fn.side, p);
-        const CellInfo* cell = info_of(setting);
-        char line[64] = "-";
-        if (cell != nullptr) {
-            char title[40] = "";
-            view_stg_StringAscii(cell->title, title, sizeof title);
-            std::snprintf(line, sizeof line, "%s  %u", title, static_cast<unsigned>(stg_setting(setting)));
-        }
+        const CellInfo* cell = info_of(setting_at(s_fn.side, p));
+        char line[48] = "-";
+        if (cell != nullptr) view_stg_StringAscii(cell->title, line, sizeof line);
         rc |= view_stg_PanelRowText(slot, line, p == s_fn.position, cell != nullptr && !cell_enabled(s_fn.side, p));
     }
-    char value[16] = "";
-    std::snprintf(value, sizeof value, "< %u >", static_cast<unsigned>(stg_setting(selected)));
-    rc |= view_stg_PanelValueText(now == 3402 ? value : "", now == 3402);
+    char name[40] = "", value[48] = "";
+    value_text(selected, name, sizeof name);
+    std::snprintf(value, sizeof value, now == 3402 ? "< %s >" : "%s", name);
+    rc |= view_stg_PanelValueText(info != nullptr ? value : "", now == 3402);
     rc |= view_stg_PanelKeys(kStrKeys);
     return rc != 0 ? 1 : 0;
 }
