@@ -446,7 +446,17 @@ void get_image(const FileCtrlMsg* msg, bool ahead) {
     }
     uint32_t r = object_type(req.object, &s.type);
     if (r == FILE_CTRL_OK) r = file_size_of(req.object, &s.file_size);
-    if (r != FILE_CTRL_OK) return answer_at_once(msg, r, nullptr, s, who);
+    if (r != FILE_CTRL_OK) {
+        // An object of no known file (a kept shot that no card holds) is a single image that
+        // only a whole cache of it can give.
+        CacheHeader* cached = file_img_RefCacheHeader(req.object);
+        uint8_t single = static_cast<uint8_t>(s.wanted & (FILE_IMG_PRI | FILE_IMG_SCN | FILE_IMG_THM));
+        s.held = cached != nullptr ? 1 : 0;
+        if (cached != nullptr && single != 0 && missing(cached, single) == 0) {
+            return answer_at_once(msg, FILE_CTRL_OK, cached, s, "file_img_ReadEndForCache");
+        }
+        return answer_at_once(msg, r, nullptr, s, who);  // the reference goes with the answer
+    }
     bool mpo = s.type == FILE_IMG_TYPE_MPO;
     if (!mpo) {
         // A single image has no second one.

@@ -58,13 +58,18 @@ protected:
 };
 
 // A grey shot runs the screen through the capture, the viewfinder judgement, the mode change
-// and the measurement's drawing to the result; WB_MODE stays custom (160) and SET returns to
-// recording. (The companion keeps no picture cache yet, so the decode finds no block and the
-// previous custom values stay.)
+// and the measurement's drawing to the result: the kept shot comes from the companion's own
+// picture cache, its measurement (5500 K, no filter, every gain 1.0, measured) becomes the
+// custom white balance, WB_MODE stays custom (160) and SET returns to recording.
 TEST_F(CustomWb, AShotRunsTheScreenToItsResultAndSetReturnsToRecording) {
     if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat missing";
+    std::string measured;
+    // WB_CUSTOM_1_TEMP, _FILTER, the six gains (high and low bytes of 256) and WB_CUSTOM_1.
+    const std::pair<int, int> kMeasured[] = {{40, 55}, {41, 0}, {42, 1}, {43, 0}, {44, 1}, {45, 0},
+                                             {46, 1},  {47, 0}, {39, 16}};
+    for (const auto& [setting, value] : kMeasured) measured += expect(setting, value);
     std::string scenario = open_custom() + expect(28, 160) + "snapshot cwb_wait.png\navcapt colour 0x808080\n" + kShutter +
-                           "snapshot cwb_result.png\n" + expect(28, 160) + key("ENTER", "0.2", "3") + "end\n";
+                           "snapshot cwb_result.png\n" + expect(28, 160) + measured + key("ENTER", "0.2", "3") + "end\n";
     ASSERT_EQ(run(scenario, 90), 0) << err() << trail();
     size_t idle = first(kTypeCwb, 6003);
     ASSERT_NE(idle, static_cast<size_t>(-1)) << "the custom white-balance screen waits for the shot";

@@ -130,6 +130,32 @@ TEST_F(SettingsScreen, ExposureModeWritesTheModeAndMenuReturnsToTheMenu) {
     EXPECT_LT(first(kTypeMenu, 501, change), seen.size()) << "MENU returns to the menu";
 }
 
+// FUNC in the recording screen opens the recording-function menu on drive mode; one click of
+// the command dial steps single to continuous in place, DOWN moves to the flash mode and FUNC
+// returns to recording with the new drive mode kept.
+TEST_F(SettingsScreen, TheFunctionMenuStepsTheDriveModeWithTheDial) {
+    std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n" +
+                           std::string("testcmd stgsrv setval,0,180,2\nwait out \"completed.\" 5\n"
+                                       "testcmd stgsrv setval,0,3,10\nwait out \"completed.\" 5\nwait 1\n") +
+                           key("func", "0.2", "2") + "snapshot fn_menu.png\ndial command +1\nwait 1\n" +
+                           "testcmd stgsrv getval,0,3\nwait out \"val = 32 \" 5\nsnapshot fn_menu_drive.png\n" +
+                           key("down", "0.2", "1") + key("func", "0.2", "2") +
+                           "testcmd stgsrv getval,0,3\nwait out \"val = 32 \" 5\nend\n";
+    ASSERT_EQ(run(scenario), 0) << err();
+    std::vector<std::pair<int, int>> seen = states();
+    auto first = [&](int type, int state, size_t from) {
+        for (size_t i = from; i < seen.size(); ++i)
+            if (seen[i] == std::make_pair(type, state)) return i;
+        return seen.size();
+    };
+    size_t layer1 = first(kTypeStg, 3401, 0), layer2 = first(kTypeStg, 3402, layer1);
+    size_t change = first(kTypeStg, 3020, layer2);
+    EXPECT_LT(layer2, seen.size()) << "the dial opens the value arch";
+    EXPECT_LT(first(kTypeRec, 301, change), seen.size()) << "FUNC returns to recording";
+    expect_golden("fn_menu.png", "stg_fn_menu");
+    expect_golden("fn_menu_drive.png", "stg_fn_menu_drive");
+}
+
 }  // namespace
 
 }  // namespace settings_screen_test

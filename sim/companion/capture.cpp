@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "app/core/cmn.h"
@@ -51,6 +52,11 @@ struct PendingWrite {
     int slot;
 };
 std::vector<PendingWrite> s_pending;
+
+// The object numbers' drive bits: a number without them names no file on a card.
+constexpr uint32_t kObjectDriveMask = 0x1C000000;
+std::mutex s_kept_mutex;  // the scenario thread keeps, the companion's answers read
+KeptPicture s_kept;
 
 void put32(std::vector<uint8_t>& v, uint32_t x) {
     for (int s = 0; s < 32; s += 8) v.push_back(static_cast<uint8_t>(x >> s));
@@ -164,6 +170,11 @@ bool encode_into(uint8_t* header, uint32_t header_phys, uint32_t seed) {
     std::vector<uint8_t> file = stillenc::encode_still(info);
     if (file.empty() || file.size() > kSlotBytes - kDataOffset) return false;
     std::memcpy(header + kDataOffset, file.data(), file.size());
+    if (h->object != 0 && (h->object & kObjectDriveMask) == 0) {
+        std::lock_guard<std::mutex> lock(s_kept_mutex);
+        s_kept.object = h->object;
+        s_kept.file = file;
+    }
     h->jpegArea[0] = SpoolArea{(header_phys + kDataOffset) | kPhysFlag, 0, static_cast<uint32_t>(kSlotBytes - kDataOffset)};
     h->jpegOffset = 0;
     h->jpegTotal = s_controls.forced_size != 0 ? s_controls.forced_size : static_cast<uint32_t>(file.size());
@@ -228,6 +239,14 @@ std::string one_shot(Companion& c, bool first) {
         s_busy[slot] = 0;
         return "capture refused: " + why;
     }
+    // A kept shot is in the companion's own picture cache before its end is told: the review
+    // that follows may ask for it at once.
+    const uint32_t object = reinterpret_cast<const SpoolHeader*>(header)->object;
+    const bool kept = object != 0 && (object & kObjectDriveMask) == 0;
+    if (kept && !encode_into(header, phys, s_seed++)) {
+        s_busy[slot] = 0;
+        return "encoding failed";
+    }
     std::vector<uint8_t> end;
     put32(end, 0);
     if (std::string e = request(c, EXTIF_CMD_ID_END_CAPT, end, kAnswerTimeoutNs, answer); !e.empty()) {
@@ -237,7 +256,7 @@ std::string one_shot(Companion& c, bool first) {
     // The host side of the capture end comes with the key-scan map: the application lifts
     // its end-of-capture lock when it sees the acknowledgement flag.
     c.acknowledge_end_capture();
-    if (!encode_into(header, phys, s_seed++)) {
+    if (!kept && !encode_into(header, phys, s_seed++)) {
         s_busy[slot] = 0;
         return "encoding failed";
     }
@@ -288,6 +307,16 @@ std::string full_press(Companion& companion) {
         return std::string();
     }
     return problem;
+}
+
+KeptPicture kept_picture() {
+    std::lock_guard<std::mutex> lock(s_kept_mutex);
+    return s_kept;
+}
+
+void keep_picture(const KeptPicture& picture) {
+    std::lock_guard<std::mutex> lock(s_kept_mutex);
+    s_kept = picture;
 }
 
 uint32_t slots_in_use() {

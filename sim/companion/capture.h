@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "sim/companion/companion.h"
 
@@ -47,5 +48,16 @@ std::string full_press(Companion& companion);
 
 // Spool slots still waiting for their write's completion.
 uint32_t slots_in_use();
+
+// The companion's own picture cache: the last shot whose object number names no drive (a
+// custom white-balance or other kept shot, which no card holds), as it was encoded. Empty
+// (object 0) before such a shot; a shot on a card leaves it as it was.
+struct KeptPicture {
+    uint32_t object = 0;
+    std::vector<uint8_t> file;
+};
+KeptPicture kept_picture();
+// Replaces it (an empty one forgets it): for tests of what reads it.
+void keep_picture(const KeptPicture& picture);
 
 }  // namespace sim::capture

@@ -14,7 +14,9 @@
 #include "fs/file_ctrl/file_img_cache.h"
 #include "platform/hw/hw.h"
 #include "sim/boot/boot.h"
+#include "sim/companion/capture.h"
 #include "sim/display/display.h"
+#include "sim/stillenc/stillenc.h"
 
 namespace sim::still_draw {
 
@@ -30,7 +32,8 @@ constexpr uint32_t kSmallBlockBytes = 0x1000;
 constexpr uint32_t kSmallBlocks = 32;
 constexpr uint32_t kMemoryInfoMark = 0x2000;
 static_assert(sizeof(CacheHeader) <= kSmallBlockBytes, "a small block holds one cache header");
-static_assert(kInfoBytes + kSmallBlocks * kSmallBlockBytes <= FILE_IMG_BLOCK_SIZE, "the small blocks fit one block");
+static_assert(kInfoBytes + (kSmallBlocks + 1) * kSmallBlockBytes <= FILE_IMG_BLOCK_SIZE,
+              "the small blocks and the kept picture's header fit one block");
 
 // The bytes of one picture, gathered from its blocks: each block a flagged physical RAM
 // address of one 1 MiB block, the picture starting `offset` into the first.
@@ -184,6 +187,83 @@ CwbMeasurement measure(const Picture& pic) {
     return m;
 }
 
+// The extent of the JPEG that starts at `at` (its SOI) through its EOI, walking the segments
+// by their lengths and the scan to its end; 0 when no whole JPEG starts there. The size of
+// its first frame goes to *width and *height.
+size_t jpeg_extent(const std::vector<uint8_t>& f, size_t at, uint16_t* width, uint16_t* height) {
+    *width = *height = 0;
+    if (at + 4 > f.size() || f[at] != 0xFF || f[at + 1] != 0xD8) return 0;
+    size_t p = at + 2;
+    while (p + 2 <= f.size()) {
+        if (f[p] != 0xFF) return 0;
+        uint8_t marker = f[p + 1];
+        if (marker == 0xD9) return p + 2 - at;
+        if (p + 4 > f.size()) return 0;
+        size_t length = size_t(f[p + 2]) << 8 | f[p + 3];
+        if (length < 2 || p + 2 + length > f.size()) return 0;
+        if ((marker == 0xC0 || marker == 0xC1 || marker == 0xC2) && length >= 7 && *width == 0) {
+            *height = static_cast<uint16_t>(f[p + 5] << 8 | f[p + 6]);
+            *width = static_cast<uint16_t>(f[p + 7] << 8 | f[p + 8]);
+        }
+        p += 2 + length;
+        if (marker == 0xDA) {
+            // The entropy-coded data: up to a marker that is neither a stuffed byte nor a restart.
+            while (p + 1 < f.size() && !(f[p] == 0xFF && f[p + 1] != 0 && (f[p + 1] < 0xD0 || f[p + 1] > 0xD7))) ++p;
+        }
+    }
+    return 0;
+}
+
+// The pictures of a file in its parse record: the primary is the whole file; the thumbnail
+// and the screennail are the two JPEGs inside its APP1 segment, told apart by their size.
+bool parse_pictures(const std::vector<uint8_t>& f, STL_ParseData* pd) {
+    uint16_t w = 0, h = 0;
+    if (jpeg_extent(f, 0, &w, &h) == 0 || w == 0) return false;
+    pd->pri_img = STL_ImgInfo{0, static_cast<uint32_t>(f.size()), w, h, 0, 1, 0};
+    if (f.size() < 6 || f[2] != 0xFF || f[3] != 0xE1) return true;
+    size_t end = std::min(f.size(), 4 + (size_t(f[4]) << 8 | f[5]));
+    for (size_t at = 6; at + 3 < end; ++at) {
+        if (f[at] != 0xFF || f[at + 1] != 0xD8 || f[at + 2] != 0xFF) continue;
+        size_t size = jpeg_extent(f, at, &w, &h);
+        if (size == 0 || at + size > end) continue;
+        STL_ImgInfo img{static_cast<uint32_t>(at), static_cast<uint32_t>(size), w, h, 0, 1, 0};
+        if (w == stillenc::kThumbWidth && h == stillenc::kThumbHeight) pd->thm_img = img;
+        else pd->scn_img = img;
+        at += size - 1;
+    }
+    return true;
+}
+
+// The kept picture as one of the companion's own caches: its bytes into the data blocks
+// from `data_phys` on, and a cache header at `header_phys` that holds all three pictures.
+bool cache_kept(const capture::KeptPicture& kept, uint32_t header_phys, uint32_t data_phys) {
+    auto* h = static_cast<CacheHeader*>(hw::ram_ptr(header_phys, EXTIF_CACHE_HEADER_SIZE));
+    auto* data = static_cast<uint8_t*>(hw::ram_ptr(data_phys, static_cast<uint32_t>(kept.file.size())));
+    if (h == nullptr || data == nullptr) return false;
+    std::memset(h, 0, EXTIF_CACHE_HEADER_SIZE);
+    if (!parse_pictures(kept.file, &h->parse_data)) return false;
+    std::memcpy(data, kept.file.data(), kept.file.size());
+    const uint32_t size = static_cast<uint32_t>(kept.file.size());
+    const uint32_t blocks = (size + FILE_IMG_BLOCK_SIZE - 1) / FILE_IMG_BLOCK_SIZE;
+    auto block = [&](uint32_t i) { return (data_phys + i * FILE_IMG_BLOCK_SIZE) | kPhysFlag; };
+    h->sblk_type = FILE_IMG_SBLK_IN_USE;
+    h->dcf_obj_no = kept.object;
+    h->cache_type = FILE_IMG_PRI | FILE_IMG_SCN | FILE_IMG_THM;
+    h->header = CacheHeaderBlock{0, block(0), 0, std::min(size, FILE_IMG_BLOCK_SIZE)};
+    h->primary.mem_type = FILE_IMG_MEM_BLOCK;
+    h->primary.img_fmt = FILE_IMG_FMT_JPEG;
+    h->primary.size = size;
+    for (uint32_t i = 0; i < blocks && i + 1 < FILE_IMG_PRIMARY_SLOTS; ++i) h->primary.blk_list[i] = block(i);
+    const STL_ImgInfo& scn = h->parse_data.scn_img;
+    h->screen.mem_type = FILE_IMG_MEM_BLOCK;
+    h->screen.img_fmt = FILE_IMG_FMT_JPEG;
+    h->screen.offset = scn.offset % FILE_IMG_BLOCK_SIZE;
+    h->screen.size = scn.size;
+    for (uint32_t i = 0; i + 1 < FILE_IMG_SCREEN_SLOTS && scn.offset / FILE_IMG_BLOCK_SIZE + i < blocks; ++i)
+        h->screen.blk_list[i] = block(scn.offset / FILE_IMG_BLOCK_SIZE + i);
+    return true;
+}
+
 }  // namespace
 
 std::string decode_and_draw(uint32_t header_phys) {
@@ -271,10 +351,21 @@ uint32_t lend_play_memory() {
     if (words == nullptr) return 0;
     std::memset(words, 0, EXTIF_MEMINFO_WORDS * 4);
     words[0] = kMemoryInfoMark;
-    // No pictures of the companion's own cache: the first list stays empty.
     for (uint32_t i = 0; i < kSmallBlocks && i < EXTIF_MEMINFO_ENTRIES; ++i)
         words[EXTIF_MEMINFO_ARRAY_START[1] + i] = (start + kInfoBytes + i * kSmallBlockBytes) | kPhysFlag;
     uint32_t blocks = (area->size - kPlayMemoryOffset) / FILE_IMG_BLOCK_SIZE - 1;
+    // The companion's own cache (the first list): the kept shot, its header in the small block
+    // after the lent ones and its bytes in the last data blocks, which are not lent.
+    capture::KeptPicture kept = capture::kept_picture();
+    uint32_t kept_blocks = static_cast<uint32_t>((kept.file.size() + FILE_IMG_BLOCK_SIZE - 1) / FILE_IMG_BLOCK_SIZE);
+    if (kept.object != 0 && kept_blocks != 0 && kept_blocks < blocks && kept_blocks + 1 < FILE_IMG_PRIMARY_SLOTS) {
+        uint32_t header = start + kInfoBytes + kSmallBlocks * kSmallBlockBytes;
+        uint32_t data = start + (blocks + 1 - kept_blocks) * FILE_IMG_BLOCK_SIZE;
+        if (cache_kept(kept, header, data)) {
+            words[EXTIF_MEMINFO_ARRAY_START[0]] = header | kPhysFlag;
+            blocks -= kept_blocks;
+        }
+    }
     for (uint32_t i = 0; i < blocks && i < EXTIF_MEMINFO_ENTRIES; ++i)
         words[EXTIF_MEMINFO_ARRAY_START[2] + i] = (start + (i + 1) * FILE_IMG_BLOCK_SIZE) | kPhysFlag;
     return start | kPhysFlag;

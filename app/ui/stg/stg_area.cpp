@@ -204,6 +204,24 @@ int32_t area_check_other(const EvthContext* ctx) {
     return handler(ctx);
 }
 
+// The set-request dialog: at the first start the clock goes to the default date and the user
+// is asked to set it; otherwise the date screen opens at once.
+int32_t area_setreq_draw(const EvthContext*) { return dlg_DrawRequest(STG_DLG_SET_REQUEST, 654) != 0 ? 1 : 0; }
+int32_t area_setreq_entry(const EvthContext* ctx) {
+    appstg_TraceIn("evth_area_SetReqDlgStateEntry");
+    if (!area_first_start()) return evth_Post(ctx, QVT_STG_DATE_SETUP_START);
+    // A clock that cannot be set is traced; the dialog asks all the same, so that the user
+    // sets the date next instead of facing an empty screen.
+    SysRtcDateTime start{};
+    if (SYS_RTC_GetInitialRtc(&start) != 0 || SYS_RTC_SetDateTime(&start) != 0)
+        appstg_TraceInfo("evth_area_SetReqDlgStateEntry: default date");
+    return area_setreq_draw(ctx);
+}
+int32_t area_setreq_exec(const EvthContext* ctx) {
+    dlg_EraseGuide();
+    return evth_Post(ctx, QVT_STG_DATE_SETUP_START);
+}
+
 constexpr EvthHandlerRow kAreaInit[] = {{EVTH_EVENT_STATE_ENTRY, area_init}};
 constexpr EvthHandlerRow kAreaLayer[] = {
     {EVTH_EVENT_STATE_ENTRY, area_layer},
@@ -244,8 +262,22 @@ constexpr EvthHandlerRow kAreaCheck[] = {
     {3066, area_check_other}, {3111, area_check_other},
 };
 
+constexpr EvthHandlerRow kAreaSetReq[] = {
+    {EVTH_EVENT_STATE_ENTRY, area_setreq_entry},
+    {QVT_DLG_SELECT_EXEC, area_setreq_exec},
+    {STG_EV_KEY_UP_ON, area_setreq_draw},
+    {STG_EV_KEY_UP_REP, area_setreq_draw},
+    {STG_EV_KEY_DOWN_ON, area_setreq_draw},
+    {STG_EV_KEY_DOWN_REP, area_setreq_draw},
+    {STG_EV_DIAL_FRONT_PLUS, area_setreq_draw},
+    {STG_EV_DIAL_FRONT_MINUS, area_setreq_draw},
+    {QVT_STG_AREA_TIMER_TIMEOUT, evth_Nothing},
+    {4310, area_repair},
+};
+
 }  // namespace
 
+const EvthHandlerTable kStgAreaSetReqTable = evth_Table(kAreaSetReq, &kStgSetReqDlgTable);
 const EvthHandlerTable kStgAreaInitTable = evth_Table(kAreaInit);
 const EvthHandlerTable kStgAreaLayerTable = evth_Table(kAreaLayer, &kStgRecExitTable);
 const EvthHandlerTable kStgAreaCheckTable = evth_Table(kAreaCheck);

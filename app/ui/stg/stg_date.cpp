@@ -234,6 +234,21 @@ int32_t check_leave(const EvthContext* ctx) {
     return handler(ctx);
 }
 
+// ---- the set-request dialog ---------------------------------------------------------------------
+
+
+int32_t setreq_entry(const EvthContext* ctx) { return evth_Post(ctx, QVT_STG_DATE_SETUP_START); }
+int32_t setreq_draw(const EvthContext*) { return dlg_DrawRequest(STG_DLG_SET_REQUEST, 335) != 0 ? 1 : 0; }
+int32_t setreq_exec(const EvthContext* ctx) {
+    dlg_EraseGuide();
+    return evth_Post(ctx, QVT_STG_DATE_SETUP_START);
+}
+// The dialog goes and the screen leaves for recording.
+int32_t setreq_to_rec(const EvthContext* ctx) {
+    dlg_EraseGuide();
+    return evth_stgcmn_ChgRecNormal(ctx);
+}
+
 constexpr EvthHandlerRow kDateInit[] = {{EVTH_EVENT_STATE_ENTRY, date_init}};
 constexpr EvthHandlerRow kDateSet[] = {
     {EVTH_EVENT_STATE_ENTRY, date_set_entry},
@@ -276,8 +291,37 @@ constexpr EvthHandlerRow kDateCheck[] = {
     {3066, check_leave}, {3111, check_leave}, {4041, check_leave},
 };
 
+// The set-request dialog's events that both screens take alike: cancel, the keys of the
+// display and of shooting and the lens-side switches leave for recording, the rest of the
+// listed events as in the set state.
+constexpr EvthHandlerRow kSetReqCommon[] = {
+    {QVT_DLG_SELECT_CANCEL, setreq_to_rec}, {STG_EV_KEY_MENU, setreq_to_rec}, {3102, setreq_to_rec},
+    {STG_EV_KEY_DEL, setreq_to_rec},        {3051, setreq_to_rec},            {3061, setreq_to_rec},
+    {3611, setreq_to_rec},                  {3251, setreq_to_rec},            {3252, setreq_to_rec},
+    {3201, setreq_to_rec},                  {3202, setreq_to_rec},            {3146, setreq_to_rec},
+    {3351, setreq_to_rec},                  {3352, setreq_to_rec},            {3851, setreq_to_rec},
+    {3852, setreq_to_rec},                  {3853, setreq_to_rec},            {3854, setreq_to_rec},
+    {3855, setreq_to_rec},                  {3860, setreq_to_rec},            {3903, evth_stgcmn_ChgMovieRecNormal},
+    {3104, check_leave}, {STG_EV_SW_PWER_OFF, check_leave}, {STG_EV_USB_IN, check_leave},
+    {STG_EV_KEY_MODE_MEDIA, check_leave}, {3116, check_leave}, {3065, check_leave}, {3064, check_leave},
+    {3066, check_leave}, {3111, check_leave}, {4041, check_leave},
+};
+constexpr EvthHandlerRow kDateSetReq[] = {
+    {EVTH_EVENT_STATE_ENTRY, setreq_entry},
+    {QVT_DLG_SELECT_EXEC, setreq_exec},
+    {STG_EV_KEY_UP_ON, setreq_draw},
+    {STG_EV_KEY_UP_REP, setreq_draw},
+    {STG_EV_KEY_DOWN_ON, setreq_draw},
+    {STG_EV_KEY_DOWN_REP, setreq_draw},
+    {STG_EV_DIAL_FRONT_PLUS, setreq_draw},
+    {STG_EV_DIAL_FRONT_MINUS, setreq_draw},
+    {4310, date_repair},
+};
+
 }  // namespace
 
+const EvthHandlerTable kStgSetReqDlgTable = evth_Table(kSetReqCommon);
+const EvthHandlerTable kStgDateSetReqTable = evth_Table(kDateSetReq, &kStgSetReqDlgTable);
 const EvthHandlerTable kStgDateInitTable = evth_Table(kDateInit);
 const EvthHandlerTable kStgDateSetTable = evth_Table(kDateSet, &kStgRecExitTable);
 const EvthHandlerTable kStgDateCheckTable = evth_Table(kDateCheck);

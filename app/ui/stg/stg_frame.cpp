@@ -634,7 +634,9 @@ const EvthStateRow kStgStateTable[] = {
     {3380, &kStgBrightAdjustTable},     {3381, &kStgBrightSelectTable},        {3383, &kStgDateInitTable},
     {3384, &kStgDateSetTable},          {3386, &kStgDateCheckTable},           {3701, &kStgAreaInitTable},
     {3702, &kStgAreaLayerTable},        {3703, &kStgAreaCheckTable},           {3571, &kStgViewInitTable},
-    {3572, &kStgViewLayerTable},        {3573, &kStgViewErrTable},             {0, nullptr},
+    {3385, &kStgDateSetReqTable},       {3704, &kStgAreaSetReqTable},
+    {3572, &kStgViewLayerTable},        {3573, &kStgViewErrTable},             {3400, &kStgFnInitTable},
+    {3401, &kStgFnLayer1Table},         {3402, &kStgFnLayer2Table},            {0, nullptr},
 };
 
 // The remote commander's keys reach the screens as the camera's own keys.
@@ -707,6 +709,9 @@ constexpr Route kRoutes[] = {
     {STG_STATE_JUDGE_OVF_LV_CHG, QVT_CHG_LV_OVF, STG_STATE_TOPBRANCH},
     {STG_STATE_JUDGE_LV_STOP, QVT_CHG_LV_OVF, STG_STATE_CHG},
     {3330, QVT_STG_LAYER1_START, 3331},
+    {3400, QVT_STG_LAYER1_START, 3401},
+    {3402, QVT_STG_LAYER1_START, 3401},
+    {3401, QVT_STG_LAYER2_START, 3402},
     {3591, QVT_STG_LAYER1_START, 3331},
     {3331, QVT_STG_LAYER2_START, 3591},
     {3603, QVT_STG_LAYER1_START, 3602},
@@ -723,6 +728,9 @@ constexpr Route kRoutes[] = {
     {3703, QVT_STG_LAYER1_START, 3702},
     {3702, kDateCheckStart, 3703},
     {3702, kDateSetStart, 3383},
+    // The set-request dialogs: the date's goes on to its set state, the area's to the date screen.
+    {3385, kDateSetStart, 3384},
+    {3704, kDateSetStart, 3383},
     // The view change screen's list and its error dialog.
     {3571, QVT_STG_LAYER1_START, 3572},
     {3573, QVT_STG_LAYER1_START, 3572},

@@ -60,9 +60,20 @@ int32_t view_stg_PanelValue(uint16_t format, const char* a, const char* b, bool 
 // A string of the string tables as ASCII ('?' for the others), cut to `size`.
 void view_stg_StringAscii(uint16_t string, char* out, size_t size);
 // A row of the panel with a text of its own (ASCII).
-int32_t view_stg_PanelRowText(int32_t slot, const char* text, bool focused);
-extern const EvthHandlerTable kStgDateInitTable, kStgDateSetTable, kStgDateCheckTable;
-extern const EvthHandlerTable kStgAreaInitTable, kStgAreaLayerTable, kStgAreaCheckTable;
+int32_t view_stg_PanelRowText(int32_t slot, const char* text, bool focused, bool grey = false);
+// The value line with a text of its own (ASCII).
+int32_t view_stg_PanelValueText(const char* text, bool focused);
+// The recording-function menu: its states, its drawing, the cell under the cursor (position
+// + 6 x side) and the application status that follows Grin Trigger's value.
+extern const EvthHandlerTable kStgFnInitTable, kStgFnLayer1Table, kStgFnLayer2Table;
+int32_t view_recfunc_Draw();
+int32_t appStg_FnCell();
+void mdl_recfunc_SetGrinAppStatus(uint8_t value);
+extern const EvthHandlerTable kStgDateInitTable, kStgDateSetTable, kStgDateCheckTable, kStgDateSetReqTable;
+extern const EvthHandlerTable kStgAreaInitTable, kStgAreaLayerTable, kStgAreaCheckTable, kStgAreaSetReqTable;
+// The set-request dialog's events that the date and the area screens take alike, and its dialog.
+extern const EvthHandlerTable kStgSetReqDlgTable;
+constexpr uint16_t STG_DLG_SET_REQUEST = 1792;
 int32_t view_area_Layer1();
 extern const EvthHandlerTable kStgViewInitTable, kStgViewLayerTable, kStgViewErrTable;
 int32_t view_viewchange_Layer1();

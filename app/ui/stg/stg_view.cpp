@@ -31,12 +31,13 @@ constexpr DrawRow kDrawTable[] = {{3331, view_wb_Layer1},   {3591, view_wb_Layer
                                   {3375, view_grin_Layer1},   {3378, view_bright_Draw},   {3379, view_bright_Draw},
                                   {3381, view_bright_Draw},   {3384, view_date_Draw},     {3386, view_date_Draw},
                                   {3702, view_area_Layer1},   {3703, view_area_Layer1},
-                                  {3572, view_viewchange_Layer1}, {3573, view_viewchange_Layer1}};
+                                  {3572, view_viewchange_Layer1}, {3573, view_viewchange_Layer1},
+                                  {3401, view_recfunc_Draw},  {3402, view_recfunc_Draw}};
 // The states that draw on the panel.
 bool on_panel(uint32_t state) {
     return state == 3331 || state == 3591 || state == 3334 || state == 3343 || state == 3346 || state == 3375 ||
            state == 3378 || state == 3379 || state == 3381 || state == 3384 || state == 3386 ||
-           state == 3702 || state == 3703 || state == 3572 || state == 3573;
+           state == 3702 || state == 3703 || state == 3572 || state == 3573 || state == 3401 || state == 3402;
 }
 
 struct WbIds {
@@ -136,12 +137,20 @@ void view_stg_StringAscii(uint16_t string, char* out, size_t size) {
     for (; s != nullptr && s[i] != 0 && i + 1 < size; ++i) out[i] = s[i] < 0x80 ? static_cast<char>(s[i]) : '?';
     out[i] = 0;
 }
-int32_t view_stg_PanelRowText(int32_t slot, const char* text, bool focused) {
-    if (slot < 0 || slot >= kRowsShown || text == nullptr) return 1;
+namespace {
+int32_t put_ascii(uint32_t id, const char* text, uint32_t colour) {
     uint16_t wide[64] = {};
     for (size_t i = 0; text[i] != 0 && i + 1 < sizeof wide / sizeof wide[0]; ++i)
         wide[i] = static_cast<uint8_t>(text[i]);
-    return put_text(wb_ids().rows[slot], wide[0] != 0 ? wide : nullptr, focused ? kYellow : kWhite);
+    return put_text(id, wide[0] != 0 ? wide : nullptr, colour);
+}
+}  // namespace
+int32_t view_stg_PanelRowText(int32_t slot, const char* text, bool focused, bool grey) {
+    if (slot < 0 || slot >= kRowsShown || text == nullptr) return 1;
+    return put_ascii(wb_ids().rows[slot], text, focused ? kYellow : grey ? kGrey : kWhite);
+}
+int32_t view_stg_PanelValueText(const char* text, bool focused) {
+    return put_ascii(wb_ids().value, text != nullptr ? text : "", focused ? kYellow : kWhite);
 }
 int32_t view_stg_PanelValue(uint16_t format, const char* a, const char* b, bool focused) {
     return put_format(wb_ids().value, format, a != nullptr ? a : "", b != nullptr ? b : "", focused ? kYellow : kWhite);

@@ -712,6 +712,44 @@ TEST_F(ImageRead, WhileTheMediaAreProcessedOnlyWhatNoMediumHoldsIsServedAndOnlyF
     EXPECT_EQ(release(kNoMedium), 0u);
 }
 
+// A kept shot that no card holds (its number has no drive bits) has no file: outside media
+// processing too, a cache of it answers for what it holds, and what it does not hold is
+// refused without a read and without a hold.
+TEST_F(ImageRead, AnObjectOnNoMediumIsServedFromItsCacheAndRefusedWithoutIt) {
+    FILE_REQUIRE_MTOOLS();
+    boot("img-kept", CardKind::Sd, {});
+    if (HasFatalFailure()) return;
+    start_cache();
+    if (HasFatalFailure()) return;
+    constexpr uint32_t kKept = (3u << FILE_CTRL_OBJ_FOLDER_SHIFT) | 1;
+    constexpr uint32_t kOther = (3u << FILE_CTRL_OBJ_FOLDER_SHIFT) | 2;
+    // The first read after the mount takes the caches of the media change away.
+    EXPECT_NE(get(kKept, FILE_IMG_THM).result, 0u) << "nothing cached yet";
+    CacheHeader* held = nullptr;
+    ASSERT_EQ(file_img_NewCacheHeader(&held, kKept, false), 0u);
+    file_img_MarkThm(held);
+    ASSERT_EQ(file_img_RegisterCache(kKept, held), 0u);
+
+    FileCtrlImageDone served = get(kKept, FILE_IMG_THM);
+    EXPECT_EQ(served.result, 0u);
+    EXPECT_EQ(served.header, held);
+    EXPECT_EQ(use_count(kKept), 1);
+    for (auto [object, parts] : {std::pair{kKept, uint32_t(FILE_IMG_PRI)}, std::pair{kKept, uint32_t(FILE_IMG_THM | FILE_IMG_SCN)},
+                                 std::pair{kOther, uint32_t(FILE_IMG_THM)}}) {
+        FileCtrlImageDone refused = get(object, parts);
+        EXPECT_NE(refused.result, 0u) << std::hex << object << " parts " << parts;
+        EXPECT_NE(refused.result, 0xDEADu) << "answered";
+        EXPECT_EQ(refused.header, nullptr);
+    }
+    EXPECT_TRUE(settled());
+    EXPECT_EQ(use_count(kKept), 1) << "the refusals leave no hold";
+    const CacheEntry* e = file_img_FindCache(kKept);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->ReadUseCnt, 0);
+    EXPECT_EQ(held->cache_type, FILE_IMG_THM) << "nothing was read into it";
+    EXPECT_EQ(release(kKept), 0u);
+}
+
 // ---- rotation of pictures that were read ------------------------------------------------------
 
 // A camera picture with orientation tags in both IFDs, its Exif in the byte order asked.

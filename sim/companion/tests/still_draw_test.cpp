@@ -17,8 +17,10 @@
 #include "fs/file_ctrl/file_img_cache.h"
 #include "platform/hw/hw.h"
 #include "sim/boot/boot.h"
+#include "sim/companion/capture.h"
 #include "sim/companion/still_draw.h"
 #include "sim/display/display.h"
+#include "sim/stillenc/stillenc.h"
 #include "sim/testkit/testkit.h"
 
 namespace {
@@ -257,6 +259,69 @@ TEST(PlayMemory, TheLentBlocksLieBehindTheSpoolInTheSharedArea) {
     }
     EXPECT_GE(small, 16u);
     EXPECT_GE(big, 16u) << "room for a large primary and the pictures around it";
+}
+
+// A kept shot (an object number without drive bits) is the companion's own cache: the first
+// list names its header, which holds all three pictures in blocks that are not lent, and
+// each picture it names decodes; the screennail of a grey shot measures as grey.
+TEST(PlayMemory, AKeptShotIsOneOfTheCompanionsOwnCachesWithItsThreePictures) {
+    testkit::fresh_machine("play-memory-kept");
+    ASSERT_TRUE(hw::ram_init());
+    sim::stillenc::StillInfo still;
+    still.flat = 0x808080;
+    sim::capture::KeptPicture kept{0xC001, sim::stillenc::encode_still(still)};
+    ASSERT_FALSE(kept.file.empty());
+    sim::capture::keep_picture(kept);
+    uint32_t info = sim::still_draw::lend_play_memory();
+    sim::capture::keep_picture({});
+    ASSERT_NE(info, 0u);
+    const auto* words = static_cast<const uint32_t*>(hw::ram_ptr(info & ~kPhysFlag, EXTIF_MEMINFO_WORDS * 4));
+    ASSERT_NE(words, nullptr);
+    uint32_t header_phys = words[EXTIF_MEMINFO_ARRAY_START[0]] & ~kPhysFlag;
+    auto* h = static_cast<CacheHeader*>(hw::ram_ptr(header_phys, EXTIF_CACHE_HEADER_SIZE));
+    ASSERT_NE(h, nullptr) << "the first list names the kept shot's header";
+    EXPECT_EQ(words[EXTIF_MEMINFO_ARRAY_START[0] + 1], 0u);
+    EXPECT_EQ(h->sblk_type, FILE_IMG_SBLK_IN_USE);
+    EXPECT_EQ(h->dcf_obj_no, 0xC001u);
+    EXPECT_EQ(h->cache_type, FILE_IMG_PRI | FILE_IMG_SCN | FILE_IMG_THM);
+    const STL_ParseData& pd = h->parse_data;
+    EXPECT_EQ(pd.pri_img.size, kept.file.size());
+    EXPECT_EQ(pd.pri_img.width, still.width);
+    EXPECT_EQ(pd.pri_img.height, still.height);
+    EXPECT_EQ(pd.thm_img.width, sim::stillenc::kThumbWidth);
+    EXPECT_EQ(pd.thm_img.height, sim::stillenc::kThumbHeight);
+    EXPECT_EQ(pd.scn_img.width, sim::stillenc::kScreennailWidth);
+    EXPECT_EQ(pd.scn_img.height, sim::stillenc::kScreennailHeight);
+    const auto* data = static_cast<const uint8_t*>(hw::ram_ptr(h->primary.blk_list[0] & ~kPhysFlag, h->primary.size));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(data, data + h->primary.size), kept.file);
+    for (const STL_ImgInfo* img : {&pd.thm_img, &pd.scn_img}) {
+        ASSERT_GT(img->size, 4u);
+        EXPECT_EQ(data[img->offset], 0xFF);
+        EXPECT_EQ(data[img->offset + 1], 0xD8);
+        EXPECT_EQ(data[img->offset + img->size - 1], 0xD9) << "each embedded picture ends where its EOI does";
+    }
+    // None of the lent data blocks is one of the kept shot's.
+    for (uint32_t i = 0; i < EXTIF_MEMINFO_ENTRIES && words[EXTIF_MEMINFO_ARRAY_START[2] + i] != 0; ++i)
+        EXPECT_NE(words[EXTIF_MEMINFO_ARRAY_START[2] + i], h->primary.blk_list[0]);
+    for (uint8_t select : {DEC_SELECT_THUMBNAIL, DEC_SELECT_PREVIEW, DEC_SELECT_PRIMARY}) {
+        DecParamArea& p = h->dec_param;
+        p.select = select;
+        p.dest = DEC_DEST_PANEL;
+        uint16_t w = select == DEC_SELECT_THUMBNAIL ? pd.thm_img.width
+                     : select == DEC_SELECT_PREVIEW ? pd.scn_img.width : pd.pri_img.width;
+        uint16_t ht = select == DEC_SELECT_THUMBNAIL ? pd.thm_img.height
+                      : select == DEC_SELECT_PREVIEW ? pd.scn_img.height : pd.pri_img.height;
+        const uint16_t crop[4] = {0, 0, w, ht}, dst[4] = {0, 0, 640, 480};
+        std::memcpy(p.panel_crop, crop, sizeof crop);
+        std::memcpy(p.panel_dst, dst, sizeof dst);
+        EXPECT_EQ(sim::still_draw::decode_and_draw(header_phys), "") << "picture " << int(select);
+        CwbMeasurement m{};
+        std::memcpy(&m, reinterpret_cast<const uint8_t*>(h) + CACHE_CWB_MEASURE_OFFSET, sizeof m);
+        EXPECT_EQ(m.status, 0) << "picture " << int(select);
+        EXPECT_EQ(m.temperature, 55) << "a grey measures 5500 K";
+    }
+    sim::display_show_image_plane(false);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // whose confirmation writes it.
 #include <gtest/gtest.h>
 
+#include "app/ui/dlg.h"
 #include "app/ui/stg/stg_area.h"
 #include "app/ui/stg/stg_cmn.h"
 #include "app/ui/stg/stg_date.h"
@@ -76,6 +77,42 @@ TEST_F(StgArea, AtTheFirstStartTheDateScreenWritesTheZone) {
     on(kExec);
     EXPECT_EQ(value(STG_PARAM_ID_TIMEZONE), kTokyo);
     EXPECT_EQ(evth_stgcmn_GetTargetID(), 1) << "recording";
+}
+
+// The set-request dialogs: outside the first start the area's passes on to the date screen
+// and the date's to its set state at once; at the first start the area's sets the clock to
+// the default date and asks, redraws on the keys, and its confirmation opens the date screen.
+TEST_F(StgArea, TheSetRequestDialogsAskOnlyAtTheFirstStart) {
+    open(39);
+    Requests posted = entering(3704);
+    ASSERT_FALSE(posted.empty());
+    EXPECT_EQ(posted.front(), QVT_STG_DATE_SETUP_START);
+    EXPECT_EQ(now(), 3384) << "the date screen's set state";
+    EXPECT_EQ(entering(3385), (Requests{QVT_STG_DATE_SETUP_START}));
+    EXPECT_EQ(now(), 3384);
+
+    // (This machine's clock cannot be set without the companion: the dialog asks all the same.)
+    open(APP_START_STG_DATE_BOOT);
+    EXPECT_EQ(entering(3704), Requests{}) << "the dialog waits";
+    EXPECT_EQ(now(), 3704);
+    EXPECT_EQ(dlg_GetLastRequestFrom(), 654u);
+    EXPECT_EQ(on(kUp), Requests{});
+    EXPECT_EQ(now(), 3704) << "the keys draw the dialog again";
+    Requests confirmed = on(kExec);
+    ASSERT_FALSE(confirmed.empty());
+    EXPECT_EQ(confirmed.front(), QVT_STG_DATE_SETUP_START);
+    EXPECT_EQ(now(), 3384);
+}
+
+// In the set-request dialog the shutter key leaves for recording and MENU too.
+TEST_F(StgArea, TheSetRequestDialogsShutterAndMenuLeaveForRecording) {
+    for (uint32_t key : {3051u, 3101u}) {
+        open(APP_START_STG_DATE_BOOT);
+        entering(3704);
+        ASSERT_EQ(now(), 3704);
+        on(key);
+        EXPECT_EQ(evth_stgcmn_GetTargetID(), 1) << key << " leaves for recording";
+    }
 }
 
 }  // namespace stg_area_test

@@ -1,0 +1,102 @@
+// The recording-function menu on the application task: the kept cell, the cursor over the
+// columns, the dial stepping values in place (wrapping, or stopping for the flash
+// compensation) and SET leaving for the selected setting's own screen.
+#include <gtest/gtest.h>
+
+#include "app/core/cmn.h"
+#include "app/ui/stg/stg_cmn.h"
+#include "app/ui/stg/stg_local.h"
+#include "app/ui/stg/tests/stg_fixture.h"
+
+namespace stg_fnmenu_test {
+
+namespace {
+
+using stgtest::Requests;
+using stgtest::StgMachine;
+
+constexpr uint32_t kUp = 3121, kDown = 3124, kLeft = 3127, kRight = 3130, kSet = 3133, kPlus = 3401, kMinus = 3402;
+constexpr uint32_t kItemCell = 0x2120300;
+
+class StgFnMenu : public StgMachine {
+protected:
+    void open(uint8_t dial, uint32_t saved_cell) {
+        set(STG_PARAM_ID_MODE_DIAL, dial);
+        CMN_BkupWrite(kItemCell, saved_cell);
+        APP_SetTransInfoStgMenu(0);
+        ASSERT_EQ(entering(STG_STATE_TOPBRANCH), Requests{QVT_STG_FN_START});
+        entering(3400);
+        ASSERT_EQ(now(), 3401);
+    }
+};
+
+// The kept cell 9 (white balance) is where a two-column menu starts; a one-column menu scans
+// its column from the top instead. Without a lens the autofocus cells are disabled, so the
+// left column has drive (0) and flash (1) only. Every move keeps the cell.
+TEST_F(StgFnMenu, TheKeptCellStartsTheCursorWhereItsColumnExists) {
+    open(2, 9);
+    ASSERT_EQ(STG_IsEnabled(STG_PARAM_ID_AF_AREA), 0);
+    EXPECT_EQ(appStg_FnCell(), 9);
+    on(kLeft);
+    EXPECT_EQ(appStg_FnCell(), 1) << "nothing enabled at the same height or below: the nearest above";
+    EXPECT_EQ(CMN_BkupRead(kItemCell), 1);
+    on(kDown);
+    EXPECT_EQ(appStg_FnCell(), 0) << "down past the last enabled cell wraps to the top";
+    on(kUp);
+    EXPECT_EQ(appStg_FnCell(), 1) << "up from the top wraps to the last enabled cell";
+    on(kRight);
+    EXPECT_EQ(appStg_FnCell(), 7) << "metering, at the same height";
+    on(kRight);
+    EXPECT_EQ(appStg_FnCell(), 7) << "no column right of the right one";
+    on(kUp);
+    EXPECT_EQ(appStg_FnCell(), 6);
+
+    open(7, 9);
+    EXPECT_EQ(appStg_FnCell(), 0);
+    on(kRight);
+    EXPECT_EQ(appStg_FnCell(), 0) << "one column: nothing to the right";
+    on(kUp);
+    EXPECT_EQ(appStg_FnCell(), 1);
+}
+
+// One dial click opens layer 2 and steps once, the next steps again; the drive mode wraps to
+// the first value at its end, the flash compensation stays at its last one.
+TEST_F(StgFnMenu, TheDialStepsValuesAndOnlyTheFlashCompensationStopsAtItsEnd) {
+    set(STG_PARAM_ID_DRIVE_MODE, 192);
+    open(2, 0);
+    EXPECT_EQ(on(kPlus), Requests{QVT_STG_LAYER2_START});
+    EXPECT_EQ(now(), 3402);
+    EXPECT_EQ(value(STG_PARAM_ID_DRIVE_MODE), 16);
+    on(kMinus);
+    EXPECT_EQ(value(STG_PARAM_ID_DRIVE_MODE), 192);
+    EXPECT_EQ(on(kUp), Requests{QVT_STG_LAYER1_START}) << "a cursor key goes back to layer 1";
+    EXPECT_EQ(now(), 3401);
+
+    uint8_t last = 176;
+    set(STG_PARAM_ID_FLASH_COMPENS, last);
+    open(2, 8);
+    ASSERT_EQ(appStg_FnCell(), 8);
+    on(kPlus);
+    EXPECT_EQ(now(), 3402);
+    EXPECT_EQ(value(STG_PARAM_ID_FLASH_COMPENS), last);
+    on(kMinus);
+    EXPECT_NE(value(STG_PARAM_ID_FLASH_COMPENS), last);
+    set(STG_PARAM_ID_FLASH_COMPENS, 80);
+    on(kMinus);
+    EXPECT_EQ(value(STG_PARAM_ID_FLASH_COMPENS), 80);
+}
+
+// SET in either layer leaves for the cell's own screen: white balance is target 46.
+TEST_F(StgFnMenu, SetLeavesForTheSelectedSettingsScreen) {
+    open(2, 9);
+    EXPECT_EQ(on(kSet), Requests{QVT_STG_JUDGE_LV_OVF_CHG_START});
+    EXPECT_EQ(evth_stgcmn_GetTargetID(), 46);
+    open(2, 6);
+    on(kPlus);
+    EXPECT_EQ(on(kSet), Requests{QVT_STG_JUDGE_LV_OVF_CHG_START});
+    EXPECT_EQ(evth_stgcmn_GetTargetID(), 21);
+}
+
+}  // namespace
+
+}  // namespace stg_fnmenu_test
