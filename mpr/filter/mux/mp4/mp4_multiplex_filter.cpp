@@ -259,6 +259,13 @@ UInt32 Mp4MultiplexFilter::CheckExecutableMultiplex(UInt32* p_notExecutable) {
             break;
         }
         UInt32 f = mp_aiList->GetNum();
+        if (mb_videoEnd && f > 0) {
+            // The last unit takes the audio up to its termination too: frames recorded after
+            // the last picture's time are the recording's as well.
+            bool ended = audio_at(mp_aiList, f - 1)->infoType == INFO_TERMINATION;
+            if (!ended && !mp_aiList->IsFull()) break;
+            if (n < f) n = f;
+        }
         if (n > 0) {
             const EncodeAudioInfo* lastEntry = f == 0 ? nullptr : audio_at(mp_aiList, f - 1);
             if (f == 0 || (f < n && lastEntry->infoType != INFO_TERMINATION)) {
