@@ -289,6 +289,12 @@ bool Mp4LocalCache::IsCacheHit(UInt32 position) const {
     return m_cacheTop <= position && UInt64{position} <= UInt64{m_cacheTop} + m_cacheValidSize;
 }
 
+// After a failed write the file is still closed normally first, so that its directory entry
+// takes the size its clusters hold and the volume stays consistent; a refused close is forced.
+void Mp4LocalCache::CloseAfterFailure() {
+    if (mp_dfsIf->Close(m_fileHndl, 0) != 0) mp_dfsIf->Close(m_fileHndl, 1);
+}
+
 UInt32 Mp4LocalCache::CloseWrite(bool force) {
     UInt32 result = 0;
     if (m_cacheOffset != 0) {
@@ -298,7 +304,7 @@ UInt32 Mp4LocalCache::CloseWrite(bool force) {
         if (rc != 0) {
             UInt32 code = cache_conv(rc, ER_LAST_WRITE, __LINE__);
             if (!force) {
-                mp_dfsIf->Close(m_fileHndl, 1);
+                CloseAfterFailure();
                 return code;
             }
             mp_dfsIf->Close(m_fileHndl, 1);
@@ -310,7 +316,7 @@ UInt32 Mp4LocalCache::CloseWrite(bool force) {
     if (rc != 0) {
         result = cache_conv(rc, ER_FLUSH, __LINE__);
         if (force) return result;
-        mp_dfsIf->Close(m_fileHndl, 1);
+        CloseAfterFailure();
         return result;
     }
     if (force) {

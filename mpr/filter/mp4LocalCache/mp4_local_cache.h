@@ -61,6 +61,7 @@ private:
     UInt32 DeviceRead(void* buffer, UInt32 length, UInt32* done);
     void Reset();
     UInt32 CloseWrite(bool force);
+    void CloseAfterFailure();
 
     dfs_If* mp_dfsIf;
     UInt32 m_fileHndl;

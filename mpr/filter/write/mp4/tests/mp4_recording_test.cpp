@@ -15,9 +15,11 @@
 #include "mpr/dfs/tests/dfs_fixture.h"
 #include "mpr/core/feature/drive_monitor.h"
 #include "mpr/core/feature/remcap_if_for_writer.h"
+#include "mpr/filter/mp4LocalCache/mp4_local_cache.h"
 #include "mpr/filter/mux/mp4/mp4_multiplex_filter.h"
 #include "mpr/filter/write/base/plain_movie_writer_filter.h"
 #include "mpr/filter/write/mp4/mp4_movie_writer_filter.h"
+#include "sim/cardslot/cardslot.h"
 
 namespace mp4_recording_test {
 
@@ -272,7 +274,22 @@ protected:
         mp_writer->Control(BaseMovieWriterFilter::CMD_RUN);
         ASSERT_TRUE(m_events.WaitFor(BaseMovieWriterFilter::CMD_RUN, 1, kWait));
         ASSERT_EQ(m_events.Get(BaseMovieWriterFilter::CMD_RUN, 0).word0, 0u);
+        Mp4MovieWriterFilter::WriteAttribute again = a;
+        EXPECT_EQ(mp_writer->SetWriteAttribute(&again), 0x5900101Fu) << "not while recording";
+        char name[256] = {};
+        char* p_name = name;
+        EXPECT_EQ(mp_writer->GetWriteFileInfo(&p_name), 0u);
+        EXPECT_STREQ(name, kPath);
         mp_mux->Control(BaseMultiplexFilter::CMD_MUX_RUN);
+    }
+
+    std::string MakeSource(const std::string& name, const std::string& extra) {
+        std::string in = mp4test::scratch() + "/" + name;
+        EXPECT_EQ(mp4test::run("ffmpeg -v error -y -f lavfi -i testsrc=size=1440x1080:rate=30000/1001 -f lavfi -i "
+                               "sine=sample_rate=48000 -ac 2 -t 3 -pix_fmt yuv420p -c:v libx264 -profile:v main "
+                               "-level 4.0 -preset ultrafast -g 15 -c:a aac -b:a 128k " + extra + " " + in).m_status,
+                  0);
+        return in;
     }
 
     std::string CopyOut() {
@@ -303,10 +320,7 @@ std::vector<std::string> lines(const std::string& text) {
 
 TEST_F(Mp4RecordingTest, AvcRecordingPlaysAsTheSourceMovie) {
     if (!mp4test::have("ffmpeg") || !mp4test::have("ffprobe")) GTEST_SKIP() << "ffmpeg is not installed";
-    std::string in = mp4test::scratch() + "/in.mp4";
-    ASSERT_EQ(mp4test::run("ffmpeg -v error -y -f lavfi -i testsrc=size=1440x1080:rate=30000/1001 -f lavfi -i "
-                           "sine=sample_rate=48000 -ac 2 -t 3 -pix_fmt yuv420p -c:v libx264 -profile:v main -level 4.0 "
-                           "-preset ultrafast -g 15 -c:a aac -b:a 128k " + in).m_status, 0);
+    std::string in = MakeSource("in.mp4", "");
     Movie movie;
     ASSERT_TRUE(read_movie(in, &movie));
     fill_feeder(movie, &m_feeder);
@@ -352,6 +366,118 @@ TEST_F(Mp4RecordingTest, AvcRecordingPlaysAsTheSourceMovie) {
     std::ostringstream want;
     want << "(0, 1, " << movie.video.size() * 3003 << ", 1001, 65536" ;
     EXPECT_EQ(elst.substr(0, want.str().size()), want.str()) << elst;
+    std::string fsck;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &fsck), 0) << fsck;
+
+    for (int i = 0; i < 200 && mp_writer->GetState() != BaseMovieWriterFilter::MODE_STOP; ++i) MprUtil_SleepMs(10);
+    Mp4MovieWriterFilter::RecFileInfo info{};
+    EXPECT_EQ(mp_writer->GetRecFileInfo(&info), 0u);
+    EXPECT_EQ(info.trackDuration, movie.video.size() * 3003u);
+    EXPECT_EQ(info.creationTime.Year, 2026);
+    EXPECT_EQ(mp_writer->Close(reinterpret_cast<void*>(uintptr_t{0x7777}), 0), 0x59001004u);
+    EXPECT_EQ(mp_writer->GetMovieHndlInfoTable().GetCount(), 0u);
+}
+
+TEST_F(Mp4RecordingTest, PathsOfMoreThan255CharactersAreRefused) {
+    Build();
+    Mp4LocalTime ltm{0, 2026, 1, 1, 0, 0, 0};
+    std::string longest(255, 'A'), tooLong(256, 'A');
+    Mp4MovieWriterFilter::WriteAttribute a{16, 0, 3, 0, 1, 1, 1440, 1080, 3, 2, 48000, tooLong.c_str(), nullptr,
+                                           256, &ltm};
+    EXPECT_EQ(mp_writer->SetWriteAttribute(&a), 0x5900102Bu);
+    a.filePath = longest.c_str();
+    EXPECT_EQ(mp_writer->SetWriteAttribute(&a), 0u);
+    a.filePath = nullptr;
+    a.filePathSize = 257;
+    EXPECT_EQ(mp_writer->SetWriteAttribute(&a), 0x5900102Du);
+    char name[256] = {};
+    char* p_name = name;
+    EXPECT_EQ(mp_writer->GetWriteFileInfo(&p_name), 0x59001020u) << "stopped";
+    Mp4MultiplexFilter::MuxParam none{0, 3, 16, 0};
+    EXPECT_EQ(mp_mux->SetParam(&none), 0x61000010u);
+    EXPECT_EQ(mp_mux->GetAudioSampleDuration(), 1920u) << "unchanged";
+    Mp4MultiplexFilter::MuxParam pal{1, 3, 16, 24000};
+    EXPECT_EQ(mp_mux->SetParam(&pal), 0u);
+    EXPECT_EQ(mp_mux->GetAudioSampleDuration(), 3840u);
+    EXPECT_EQ(mp_mux->GetVideoFrameDuration(), 3600u);
+}
+
+TEST_F(Mp4RecordingTest, AFailingCardEndsTheRecordingWithTheFileClosed) {
+    if (!mp4test::have("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+    Movie movie;
+    ASSERT_TRUE(read_movie(MakeSource("fail.mp4", ""), &movie));
+    fill_feeder(movie, &m_feeder);
+    Build();
+    // Writes past the first few hundred kilobytes of the data area fail.
+    sim::cardslot_fail(sim::CardKind::Vx, true, 2600, 200000, false, false);
+    Record(0);
+    ASSERT_TRUE(m_events.WaitFor(BaseMovieWriterFilter::EVT_ERROR, 1, kWait));
+    EXPECT_EQ(m_events.Count(BaseMovieWriterFilter::EVT_WRITE_END_LAST_RECORDING_UNIT), 0u);
+    // The recorder's answer to the error: both filters are stopped at once.
+    mp_mux->Control(BaseMultiplexFilter::CMD_MUX_FORCE_STOP);
+    mp_writer->Control(BaseMovieWriterFilter::CMD_FORCE_STOP);
+    ASSERT_TRUE(m_events.WaitFor(BaseMovieWriterFilter::CMD_FORCE_STOP, 1, kWait));
+    EXPECT_EQ(mp_writer->GetMovieHndlInfoTable().GetCount(), 0u) << "RecErrorClose closed the file";
+    EXPECT_EQ(mp_writer->GetState(), BaseMovieWriterFilter::MODE_STOP);
+    EXPECT_EQ(m_events.Count(BaseMovieWriterFilter::EVT_WRITE_END_LAST_RECORDING_UNIT), 0u);
+}
+
+TEST_F(Mp4RecordingTest, LocalCacheServesTheLibraryFromItsWindow) {
+    StartCard("mp4cache", 32, 64);
+    mp_dfs = MountedClient();
+    std::string small(100, '\0'), large(0x40000, '\0');
+    for (size_t i = 0; i < small.size(); ++i) small[i] = static_cast<char>(i);
+    for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 + (i >> 8));
+    ASSERT_EQ(PutFile(mp_dfs, "\\SMALL.BIN", small), 0u);
+    ASSERT_EQ(PutFile(mp_dfs, "\\LARGE.BIN", large), 0u);
+
+    Mp4LocalCache cache(Mp4LocalCache::kDefaultSize);
+    UInt32 handle = 0, n = 0;
+    char buffer[128] = {};
+    ASSERT_EQ(cache.Open(mp_dfs, "\\SMALL.BIN", 1, &handle), 0u);
+    EXPECT_EQ(cache.GetCacheValidSize(), 100u);
+    EXPECT_EQ(cache.Read(buffer, 100, &n), 0u);
+    EXPECT_EQ(n, 100u);
+    EXPECT_EQ(std::string(buffer, 100), small);
+    EXPECT_EQ(cache.Read(buffer, 1, &n), 0xB0006007u);
+    EXPECT_EQ(cache.GetCacheValidSize(), 0u) << "the window is empty";
+    EXPECT_EQ(cache.Seek(dfs_Global::SEEK_FROM_START, 101, nullptr), 0xB0006007u);
+    EXPECT_EQ(cache.Seek(dfs_Global::SEEK_FROM_START, 100, nullptr), 0u);
+    EXPECT_EQ(cache.Read(buffer, 1, &n), 0xB0006007u);
+    EXPECT_EQ(cache.Close(), 0u);
+    EXPECT_EQ(cache.Close(), 0u) << "closed already: nothing to do";
+    EXPECT_EQ(cache.Read(buffer, 1, &n), 0u);
+    EXPECT_EQ(n, 0u);
+
+    ASSERT_EQ(cache.Open(mp_dfs, "\\LARGE.BIN", 1, &handle), 0u);
+    EXPECT_EQ(cache.Seek(dfs_Global::SEEK_FROM_START, 0x20003, nullptr), 0u);
+    EXPECT_EQ(cache.GetCacheTop(), 0x20000u);
+    EXPECT_EQ(cache.GetCacheOffset(), 3u);
+    EXPECT_EQ(cache.Read(buffer, 8, &n), 0u);
+    EXPECT_EQ(std::string(buffer, 8), large.substr(0x20003, 8));
+    EXPECT_EQ(cache.Ftell(), 0x2000Bu);
+    EXPECT_EQ(cache.GetFileSize(), 0x40000u);
+    std::vector<char> whole(0x40000);
+    EXPECT_EQ(cache.Seek(dfs_Global::SEEK_FROM_START, 0, nullptr), 0u);
+    EXPECT_EQ(cache.Read(whole.data(), 0x40000, &n), 0u);
+    EXPECT_EQ(n, 0x40000u);
+    EXPECT_EQ(std::string(whole.data(), n), large);
+    EXPECT_EQ(cache.Close(), 0u);
+
+    constexpr UInt32 kWindow = 4096;
+    Mp4LocalCache writer(kWindow);
+    ASSERT_EQ(writer.Open(mp_dfs, "\\W.BIN", 0x46, &handle), 0u);
+    std::string data = large.substr(0, 3 * kWindow + 5);
+    EXPECT_EQ(writer.Write(data.data(), static_cast<UInt32>(data.size()), &n), 0u);
+    EXPECT_EQ(n, data.size());
+    EXPECT_EQ(writer.Ftell(), 3 * kWindow + 5);
+    EXPECT_EQ(writer.GetCacheOffset(), 5u) << "five bytes kept";
+    EXPECT_EQ(writer.GetDevicePos(), 3 * kWindow);
+    EXPECT_EQ(writer.Write(data.data(), kWindow - 5, &n), 0u) << "exactly the free space";
+    EXPECT_EQ(writer.GetCacheOffset(), 0u);
+    EXPECT_EQ(writer.Close(), 0u);
+    EXPECT_EQ(dfstest::ReadCardFile(mp_dfs, "\\W.BIN"), data + data.substr(0, kWindow - 5));
+    EXPECT_EQ(Mp4libErr::TakeFsErrCd(), 0xB0006007u) << "the first failure is kept for the library";
     std::string fsck;
     EXPECT_EQ(fsystest::fsck(m_image, false, &fsck), 0) << fsck;
 }
