@@ -3,6 +3,7 @@
 // the open-movie table.
 #include <gtest/gtest.h>
 
+#include "mp4lib/testfile/mp4_test_util.h"
 #include "mpr/filter/mp4libIf/mp4lib_if.h"
 #include "mpr/filter/write/mp4/mp4_movie_hndl_info_table.h"
 #include "mpr/filter/write/mp4/mp4_movie_writer_filter.h"
@@ -38,7 +39,48 @@ TEST(Mp4libIfCodes, ConversionsKeepTheFirstFileSystemErrorUntilALibraryFileError
     EXPECT_EQ(Mp4libIf::EstimateMovieResSize(3, 15, 17, 450, 1400, &size), 0u);
     EXPECT_EQ(size, 12081u);
     EXPECT_EQ(Mp4libIf::EstimateMovieResSize(2, 15, 17, 450, 0, &size), 0u);
-    EXPECT_EQ(size, 2060u + 8u) << "MPEG-4 video part 2060, an empty audio part 8";
+    EXPECT_EQ(size, 2060u + 8u) << "MPEG-4 video 2060 bytes, no audio 8";
+}
+
+// A camera movie in memory whose file type carries `minor`; the two profile readings' flags.
+void profile_flags(UInt32 minor, bool forPlay, UInt8* isOwnBrand, UInt8* isSelf) {
+    Mp4TestFile file;
+    qmf_Handle* h = nullptr;
+    mp4test::CameraTracks tracks;
+    ASSERT_EQ(mp4_ApCm_NewMovie(&h), 0u);
+    ASSERT_EQ(mp4_ApCm_SetFileDes(h, &file), 0u);
+    ASSERT_EQ(mp4test::build_camera_movie(h, &tracks), 0u);
+    UInt64 moov = 0, media = 0;
+    ASSERT_EQ(mp4_ApRc_GetAtomPosition(h, 1, 0, &moov, &media), 0u);
+    UInt64 bytes = mp4test::add_camera_samples(tracks, 30, media);
+    ASSERT_EQ(mp4_ApRc_GetAtomPosition(h, 1, bytes, &moov, &media), 0u);
+    ASSERT_EQ(mp4_ApRc_WriteMovieRes(h, 0, moov, media, bytes, nullptr, nullptr), 0u);
+    mp4_ApCm_DeleteMovie(h);
+    const UInt8 word[4] = {UInt8(minor >> 24), UInt8(minor >> 16), UInt8(minor >> 8), UInt8(minor)};
+    file.Put(12, word, 4);
+    file.SetReadMode(true);
+    ASSERT_EQ(mp4_ApCm_NewMovie(&h), 0u);
+    ASSERT_EQ(mp4_ApCm_SetFileDes(h, &file), 0u);
+    UInt32 fileProfile = 0, video[10] = {}, audio[8] = {};
+    UInt32 rc = forPlay ? Mp4libIf::GetMovieProfileInfoForPlay(h, isOwnBrand, isSelf, &fileProfile, video, audio)
+                        : Mp4libIf::GetMovieProfileInfo(h, isOwnBrand, isSelf, &fileProfile, video, audio);
+    EXPECT_EQ(rc, 0u);
+    mp4_ApCm_DeleteMovie(h);
+}
+
+TEST(Mp4libIfCodes, TheCamerasOwnFilesAreKnownByBrandAndMinorVersion) {
+    struct Case {
+        UInt32 minor;
+        bool forPlay;
+        UInt8 self;
+    } cases[] = {{0x012B0059, false, 1}, {0x012B0058, false, 1}, {0x022C0058, false, 0},
+                 {0x022C0058, true, 1},  {0x012B0057, true, 0}};
+    for (const Case& c : cases) {
+        UInt8 own = 9, self = 9;
+        profile_flags(c.minor, c.forPlay, &own, &self);
+        EXPECT_EQ(own, 1) << std::hex << c.minor;
+        EXPECT_EQ(self, c.self) << std::hex << c.minor << (c.forPlay ? " for play" : "");
+    }
 }
 
 TEST(Mp4WriterTables, OneSlotStaysFreeAndAFullRingOffersNothing) {
