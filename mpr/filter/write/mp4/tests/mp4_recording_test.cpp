@@ -283,6 +283,8 @@ protected:
         mp_mux->Control(BaseMultiplexFilter::CMD_MUX_RUN);
     }
 
+    void RecordAndCheck(UInt32 tvSystem);
+
     std::string MakeSource(const std::string& name, const std::string& extra) {
         std::string in = mp4test::scratch() + "/" + name;
         EXPECT_EQ(mp4test::run("ffmpeg -v error -y -f lavfi -i testsrc=size=1440x1080:rate=30000/1001 -f lavfi -i "
@@ -318,18 +320,21 @@ std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
-TEST_F(Mp4RecordingTest, AvcRecordingPlaysAsTheSourceMovie) {
+// Records a 1440x1080 AVC movie at the TV system's rate and checks the file against the source.
+void Mp4RecordingTest::RecordAndCheck(UInt32 tvSystem) {
+    const UInt32 frame = tvSystem == 0 ? 3003 : 3600;
+    const UInt32 mediaStart = tvSystem == 0 ? 1001 : 1000;
     if (!mp4test::have("ffmpeg") || !mp4test::have("ffprobe")) GTEST_SKIP() << "ffmpeg is not installed";
-    std::string in = MakeSource("in.mp4", "");
+    std::string in = MakeSource(tvSystem == 0 ? "in.mp4" : "in25.mp4", tvSystem == 0 ? "" : "-r 25");
     Movie movie;
     ASSERT_TRUE(read_movie(in, &movie));
     fill_feeder(movie, &m_feeder);
     Build();
-    Record(0);
+    Record(tvSystem);
     ASSERT_TRUE(m_events.WaitFor(BaseMovieWriterFilter::EVT_WRITE_END_LAST_RECORDING_UNIT, 1, kWait));
     EXPECT_EQ(m_events.Count(BaseMovieWriterFilter::EVT_ERROR), 0u);
     EXPECT_EQ(m_muxEvents.Count(BaseMultiplexFilter::EVT_MUX_ERROR), 0u);
-    EXPECT_EQ(m_recTime, movie.video.size() * 3003u);
+    EXPECT_EQ(m_recTime, movie.video.size() * frame);
 
     std::string out = CopyOut();
     mp4test::Output probe = mp4test::run("ffprobe -v error " + out + " 2>&1", true);
@@ -364,7 +369,7 @@ TEST_F(Mp4RecordingTest, AvcRecordingPlaysAsTheSourceMovie) {
     std::string elst = mp4test::run("python3 -c \"import sys\nd=open(sys.argv[1],'rb').read();i=d.find(b'elst')\n"
                                     "import struct\nprint(struct.unpack('>IIIiI',d[i+4:i+24]))\" " + out).m_text;
     std::ostringstream want;
-    want << "(0, 1, " << movie.video.size() * 3003 << ", 1001, 65536" ;
+    want << "(0, 1, " << movie.video.size() * frame << ", " << mediaStart << ", 65536";
     EXPECT_EQ(elst.substr(0, want.str().size()), want.str()) << elst;
     std::string fsck;
     EXPECT_EQ(fsystest::fsck(m_image, false, &fsck), 0) << fsck;
@@ -372,11 +377,15 @@ TEST_F(Mp4RecordingTest, AvcRecordingPlaysAsTheSourceMovie) {
     for (int i = 0; i < 200 && mp_writer->GetState() != BaseMovieWriterFilter::MODE_STOP; ++i) MprUtil_SleepMs(10);
     Mp4MovieWriterFilter::RecFileInfo info{};
     EXPECT_EQ(mp_writer->GetRecFileInfo(&info), 0u);
-    EXPECT_EQ(info.trackDuration, movie.video.size() * 3003u);
+    EXPECT_EQ(info.trackDuration, movie.video.size() * frame);
     EXPECT_EQ(info.creationTime.Year, 2026);
     EXPECT_EQ(mp_writer->Close(reinterpret_cast<void*>(uintptr_t{0x7777}), 0), 0x59001004u);
     EXPECT_EQ(mp_writer->GetMovieHndlInfoTable().GetCount(), 0u);
 }
+
+TEST_F(Mp4RecordingTest, AvcRecordingPlaysAsTheSourceMovie) { RecordAndCheck(0); }
+
+TEST_F(Mp4RecordingTest, PalRecordingTakesFramesOf3600Ticks) { RecordAndCheck(1); }
 
 TEST_F(Mp4RecordingTest, PathsOfMoreThan255CharactersAreRefused) {
     Build();
