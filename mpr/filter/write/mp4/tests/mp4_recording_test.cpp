@@ -371,6 +371,15 @@ void Mp4RecordingTest::RecordAndCheck(UInt32 tvSystem) {
     std::ostringstream want;
     want << "(0, 1, " << movie.video.size() * frame << ", " << mediaStart << ", 65536";
     EXPECT_EQ(elst.substr(0, want.str().size()), want.str()) << elst;
+    // One video chunk and then one audio chunk per multiplex unit, in file order.
+    std::string chunks = mp4test::run("python3 -c \"import struct,sys\n"
+                                      "d=open(sys.argv[1],'rb').read();t=[];i=0\n"
+                                      "while True:\n i=d.find(b'stco',i+1)\n if i<0: break\n"
+                                      " n=struct.unpack('>I',d[i+8:i+12])[0];t.append(struct.unpack('>%dI'%n,d[i+12:i+12+4*n]))\n"
+                                      "v,a=t;ok=len(v)==len(a) and all(v[k]<a[k] and (k+1==len(v) or a[k]<v[k+1]) for k in range(len(v)))\n"
+                                      "print(len(v),ok)\" " + out).m_text;
+    EXPECT_NE(chunks.find(" True"), std::string::npos) << chunks;
+    EXPECT_GE(std::atoi(chunks.c_str()), static_cast<int>(movie.video.size() / 15)) << "a unit per group of pictures";
     std::string fsck;
     EXPECT_EQ(fsystest::fsck(m_image, false, &fsck), 0) << fsck;
 
