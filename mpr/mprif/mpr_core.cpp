@@ -22,12 +22,14 @@
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/filter/thread_info.h"
 #include "mpr/filter/demux/base/base_demultiplex_filter.h"
+#include "mpr/filter/demux/mp4/mp4_dmx_mcmd.h"
 #include "mpr/filter/mp4libIf/mp4lib_if.h"
 #include "mpr/filter/mux/base/base_multiplex_filter.h"
 #include "mpr/filter/mux/mp4/mp4_mux_mcmd.h"
 #include "mpr/filter/read/base/base_movie_reader_filter.h"
 #include "mpr/filter/read/cache/stream_cache.h"
 #include "mpr/filter/read/cache/stream_cache_mcmd.h"
+#include "mpr/filter/read/mp4/mp4_reader_mcmd.h"
 #include "mpr/filter/still/still_writer_filter.h"
 #include "mpr/filter/thumbnail/read/base_thumbnail_reader_filter.h"
 #include "mpr/filter/thumbnail/write/base_thumbnail_writer_filter.h"
@@ -152,10 +154,13 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     BaseMovieReaderMcmd::Init();
     BaseDemultiplexMcmd::Init();
     BaseMultiplexMcmd::Init();
-    // The MP4 container filters: the library interface, the multiplexer and the writer.
+    // The MP4 container filters: the library interface, the multiplexer, the writer, the
+    // demultiplexer and the reader.
     Mp4libMcmd::Init();
     Mp4MuxMcmd::Init();
     Mp4WriterMcmd::Init();
+    Mp4DmxMcmd::Init();
+    Mp4ReaderMcmd::Init();
     StreamCache::Init();
     StreamCacheMcmd::Init();
     StillWriterMcmd::Init();
