@@ -5,7 +5,7 @@
 #include "mpr/filter/demux/mp4/mp4_dmx_mcmd.h"
 
 namespace {
-constexpr const char* kSource = "mp4DmxFilter";
+constexpr const char* kDmxSource = "mp4DmxFilter";
 
 const Mp4VideoReadInfo* VideoRecord(const BaseList* list, UInt32 i) {
     void* p = nullptr;
@@ -100,7 +100,7 @@ Mp4DemultiplexFilter::~Mp4DemultiplexFilter() {
 }
 
 UInt32 Mp4DemultiplexFilter::Fail(UInt32 code, int line) const {
-    Mp4DmxMcmd::PutErr(kLogLevel, code, kSource, line);
+    Mp4DmxMcmd::PutErr(kLogLevel, code, kDmxSource, line);
     return code;
 }
 
