@@ -304,7 +304,8 @@ UInt32 Mp4DemultiplexFilter::SetOutBandParam(const BaseList* blocks, UInt32 preP
     const UInt32 count = blocks->GetNum();
     Mp4DmxMcmd::PutDbgDec(__LINE__, " entryCount ", count);
     Mp4DmxMcmd::PutDbgDec(__LINE__, " prePsXferSize ", prePsXferSize);
-    UInt32 written = 0;
+    UInt32& written = *p_psXferSize;
+    written = 0;
     for (UInt32 i = 0; i < count; ++i) {
         void* p = nullptr;
         UInt32 size = 0;
@@ -316,20 +317,19 @@ UInt32 Mp4DemultiplexFilter::SetOutBandParam(const BaseList* blocks, UInt32 preP
             Mp4DmxMcmd::PutDbg(__LINE__, " SetDSI ");
             const UInt32 k = prePsXferSize < size ? prePsXferSize : size;
             rc = WriteVideoEs(block, k);
-            written = k;
+            if (rc == 0) written = k;
         } else if (m_streamKind == mp4rec::kAvcParamSets) {
             Mp4DmxMcmd::PutDbg(__LINE__, " SetSPS/PPS ");
             const UInt8 length[kAvcLengthField] = {static_cast<UInt8>(size >> 24), static_cast<UInt8>(size >> 16),
                                                    static_cast<UInt8>(size >> 8), static_cast<UInt8>(size)};
             rc = WriteVideoEs(length, kAvcLengthField);
             if (rc == 0) rc = WriteVideoEs(block, size);
-            written += size + kAvcLengthField;
+            if (rc == 0) written += size + kAvcLengthField;
         } else {
             return Fail(ER_STREAM_KIND, __LINE__);
         }
         if (rc != 0) return rc;
     }
-    *p_psXferSize = written;
     Mp4DmxMcmd::PutDbgDec(__LINE__, " psXferSize ", written);
     return 0;
 }
@@ -351,14 +351,14 @@ UInt32 Mp4DemultiplexFilter::XferVideo(UInt32* p_streamBytes, UInt32* p_videoByt
         }
         case mp4rec::kAvcParamSets:
         case mp4rec::kMpeg4Dsi: {
+            // A failure is logged and the pass goes on; the record states the bytes that
+            // reached the ring, so the decoder's count stays true.
             const BaseList* blocks = OutBandBlocks(mp_obList, 0);
             UInt32 written = 0;
-            if (blocks == nullptr) {
-                Fail(ER_OB_BLOCK, __LINE__);
-            } else if (SetOutBandParam(blocks, r->info.auDataLength, &written) == 0) {
-                r->info.auDataLength = written;
-                *p_videoBytes += written;
-            }
+            if (blocks == nullptr) Fail(ER_OB_BLOCK, __LINE__);
+            else SetOutBandParam(blocks, r->info.auDataLength, &written);
+            r->info.auDataLength = written;
+            *p_videoBytes += written;
             break;
         }
         case mp4rec::kPiEnd:
