@@ -23,7 +23,9 @@
 #include "mpr/etc/cao.h"
 #include "mpr/filter/thread_info.h"
 #include "mpr/filter/demux/base/base_demultiplex_filter.h"
+#include "mpr/filter/mp4libIf/mp4lib_if.h"
 #include "mpr/filter/mux/base/base_multiplex_filter.h"
+#include "mpr/filter/mux/mp4/mp4_mux_mcmd.h"
 #include "mpr/filter/read/base/base_movie_reader_filter.h"
 #include "mpr/filter/read/cache/stream_cache.h"
 #include "mpr/filter/read/cache/stream_cache_mcmd.h"
@@ -31,6 +33,7 @@
 #include "mpr/filter/thumbnail/read/base_thumbnail_reader_filter.h"
 #include "mpr/filter/thumbnail/write/base_thumbnail_writer_filter.h"
 #include "mpr/filter/write/base/base_movie_writer_mon.h"
+#include "mpr/filter/write/mp4/mp4_writer_mcmd.h"
 #include "mpr/memlib/mem_base.h"
 #include "mpr/memlib/mem_info.h"
 #include "mpr/memlib/mem_noncache.h"
@@ -151,6 +154,10 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     BaseMovieReaderMcmd::Init();
     BaseDemultiplexMcmd::Init();
     BaseMultiplexMcmd::Init();
+    // The MP4 container filters: the library interface, the multiplexer and the writer.
+    Mp4libMcmd::Init();
+    Mp4MuxMcmd::Init();
+    Mp4WriterMcmd::Init();
     StreamCache::Init();
     StreamCacheMcmd::Init();
     StillWriterMcmd::Init();

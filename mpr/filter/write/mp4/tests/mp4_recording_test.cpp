@@ -1,0 +1,503 @@
+// A recording through the MP4 multiplexer and movie writer onto a FAT card image: an
+// ffmpeg movie's samples are offered in the encoder's place, and the file the camera writes
+// is checked with ffprobe, the MP4 library and fsck.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "mp4lib/testfile/mp4_test_util.h"
+#include "mpr/dfs/fs_exclusive.h"
+#include "mpr/dfs/tests/dfs_fixture.h"
+#include "mpr/core/feature/drive_monitor.h"
+#include "mpr/core/feature/remcap_if_for_writer.h"
+#include "mpr/filter/mp4LocalCache/mp4_local_cache.h"
+#include "mpr/filter/mux/mp4/mp4_multiplex_filter.h"
+#include "mpr/filter/write/base/plain_movie_writer_filter.h"
+#include "mpr/filter/write/mp4/mp4_movie_writer_filter.h"
+#include "sim/cardslot/cardslot.h"
+
+namespace mp4_recording_test {
+
+constexpr int kWait = 60000;  // machine milliseconds
+constexpr const char* kPath = "\\MP_ROOT\\101ANV01\\MAH00001.MP4";
+
+struct Sample {
+    UInt32 offset;  // into the stream bytes
+    UInt32 size;
+    UInt32 dts;  // 90 kHz
+    UInt32 pts;
+    bool sync;
+};
+
+// The encoder's side of the graph: information entries and stream bytes offered at once,
+// released as the multiplexer reports what it took.
+class Feeder {
+public:
+    Feeder()
+        : m_videoInfo(&VideoInfo, &ReleaseVideo, this), m_audioInfo(&AudioInfo, &ReleaseAudio, this),
+          m_videoEs(&VideoEs, &Ignore, this), m_audioEs(&AudioEs, &Ignore, this) {}
+
+    static UInt32 VideoInfo(BaseList* list, void* owner) {
+        auto* f = static_cast<Feeder*>(owner);
+        list->Clear();
+        for (size_t i = f->m_videoTaken; i < f->m_video.size() && !list->IsFull(); ++i)
+            list->Add(&f->m_video[i], sizeof(EncodeVideoInfo));
+        return 0;
+    }
+    static UInt32 AudioInfo(BaseList* list, void* owner) {
+        auto* f = static_cast<Feeder*>(owner);
+        list->Clear();
+        for (size_t i = f->m_audioTaken; i < f->m_audio.size() && !list->IsFull(); ++i)
+            list->Add(&f->m_audio[i], sizeof(EncodeAudioInfo));
+        return 0;
+    }
+    static UInt32 VideoEs(BaseList* list, void* owner) {
+        auto* f = static_cast<Feeder*>(owner);
+        list->Clear();
+        if (f->m_videoEsAt < f->m_videoBytes.size())
+            list->Add(f->m_videoBytes.data() + f->m_videoEsAt, static_cast<UInt32>(f->m_videoBytes.size() - f->m_videoEsAt));
+        return 0;
+    }
+    static UInt32 AudioEs(BaseList* list, void* owner) {
+        auto* f = static_cast<Feeder*>(owner);
+        list->Clear();
+        if (f->m_audioEsAt < f->m_audioBytes.size())
+            list->Add(f->m_audioBytes.data() + f->m_audioEsAt, static_cast<UInt32>(f->m_audioBytes.size() - f->m_audioEsAt));
+        return 0;
+    }
+    // Released entries give their stream bytes back.
+    static UInt32 ReleaseVideo(unsigned long n, void* owner) {
+        auto* f = static_cast<Feeder*>(owner);
+        for (unsigned long i = 0; i < n && f->m_videoTaken < f->m_video.size(); ++i)
+            f->m_videoEsAt += f->m_video[f->m_videoTaken++].auDataLength;
+        return 0;
+    }
+    static UInt32 ReleaseAudio(unsigned long n, void* owner) {
+        auto* f = static_cast<Feeder*>(owner);
+        for (unsigned long i = 0; i < n && f->m_audioTaken < f->m_audio.size(); ++i)
+            f->m_audioEsAt += f->m_audio[f->m_audioTaken++].auDataLength;
+        return 0;
+    }
+    static UInt32 Ignore(unsigned long, void*) { return 0; }
+
+    std::vector<EncodeVideoInfo> m_video;
+    std::vector<EncodeAudioInfo> m_audio;
+    std::vector<UInt8> m_videoBytes, m_audioBytes;
+    size_t m_videoTaken = 0, m_audioTaken = 0, m_videoEsAt = 0, m_audioEsAt = 0;
+    EncodeVideoInfoOutputPlug m_videoInfo;
+    EncodeAudioInfoOutputPlug m_audioInfo;
+    VideoEsOutputPlug m_videoEs;
+    AudioEsOutputPlug m_audioEs;
+};
+
+struct Movie {
+    std::vector<Sample> video, audio;
+    std::vector<UInt8> videoBytes, audioBytes, sps, pps;
+};
+
+UInt32 to90k(UInt64 t, UInt32 scale) { return static_cast<UInt32>(t * 90000 / scale); }
+
+// The samples of an ffmpeg movie (the library reads it), with their bytes.
+bool read_movie(const std::string& path, Movie* out) {
+    Mp4HostFile file;
+    if (!file.Open(path, "r")) return false;
+    qmf_Handle* h = nullptr;
+    UInt32 status = 0;
+    UInt32 r = mp4_ApCm_NewMovie(&h);
+    if (r == 0) r = mp4_ApCm_SetFileDes(h, &file);
+    if (r == 0) r = mp4_ApPs_ReadMovieResForEdit(h, &status, 1);
+    UInt16 tracks = 0;
+    if (r == 0) r = mp4_ApPs_GetTrackCount(h, &tracks);
+    for (UInt32 t = 1; r == 0 && t <= tracks; ++t) {
+        qmf_Track* track = nullptr;
+        UInt32 handler = 0, scale = 0;
+        r = mp4_ApPs_GetTrack(h, t, &track);
+        if (r == 0) r = mp4_ApPs_GetHandlerType(track, &handler);
+        if (r == 0) r = mp4_ApPs_GetMediaTimeScale(track, &scale);
+        if (r != 0) break;
+        bool video = handler == qmf_Fourcc("vide");
+        if (video) {
+            qmf_SampleEntry* entry = nullptr;
+            UInt8 config[4];
+            UInt32 spsCount = 0, ppsCount = 0;
+            UInt16 length = 0;
+            r = mp4_ApPs_GetSampleDes(track, 1, &entry);
+            if (r == 0) r = mp4_ApPs_GetAVCConfig(entry, config, &spsCount, &ppsCount);
+            if (r == 0) r = mp4_ApPs_GetSeqParamSetLength(entry, 1, &length);
+            out->sps.resize(length);
+            if (r == 0) r = mp4_ApPs_GetSeqParamSet(entry, 1, 1, length, out->sps.data());
+            if (r == 0) r = mp4_ApPs_GetPicParamSetLength(entry, 1, &length);
+            out->pps.resize(length);
+            if (r == 0) r = mp4_ApPs_GetPicParamSet(entry, 1, 1, length, out->pps.data());
+        }
+        std::vector<UInt8>& bytes = video ? out->videoBytes : out->audioBytes;
+        for (const Mp4Sample& s : Mp4ExpandSamples(track)) {
+            Sample one{static_cast<UInt32>(bytes.size()), s.m_size, to90k(s.m_decodeTime, scale),
+                       to90k(static_cast<UInt64>(static_cast<Int64>(s.m_decodeTime) + s.m_compositionOffset), scale),
+                       s.m_sync};
+            size_t at = bytes.size();
+            bytes.resize(at + s.m_size);
+            UInt32 got = 0;
+            if (file.Seek(0, static_cast<Int32>(s.m_offset), &got) != 0 || file.Fread(bytes.data() + at, s.m_size, &got) != 0)
+                r = 2;
+            (video ? out->video : out->audio).push_back(one);
+        }
+    }
+    if (h != nullptr) mp4_ApCm_DeleteMovie(h);
+    return r == 0 && !out->video.empty() && !out->audio.empty();
+}
+
+void put_be32(std::vector<UInt8>* v, UInt32 x) {
+    for (int i = 3; i >= 0; --i) v->push_back(static_cast<UInt8>(x >> (8 * i)));
+}
+
+// The encoder's entries for a movie: one parameter-set entry, the pictures (sync 0, others 2),
+// the audio frames (5) and a termination entry at each end.
+void fill_feeder(const Movie& m, Feeder* f) {
+    EncodeVideoInfo ps{};
+    ps.infoType = INFO_TYPE_AVC_SPS_PPS;
+    ps.spsCount = 1;
+    ps.ppsCount = 1;
+    ps.dts31_0 = m.video[0].dts;
+    ps.pts31_0 = m.video[0].pts;
+    put_be32(&f->m_videoBytes, static_cast<UInt32>(m.sps.size()));
+    f->m_videoBytes.insert(f->m_videoBytes.end(), m.sps.begin(), m.sps.end());
+    put_be32(&f->m_videoBytes, static_cast<UInt32>(m.pps.size()));
+    f->m_videoBytes.insert(f->m_videoBytes.end(), m.pps.begin(), m.pps.end());
+    ps.auDataLength = static_cast<UInt32>(f->m_videoBytes.size());
+    f->m_video.push_back(ps);
+    for (const Sample& s : m.video) {
+        EncodeVideoInfo e{};
+        e.infoType = s.sync ? INFO_TYPE_PICTURE_0 : INFO_TYPE_PICTURE_2;
+        e.auDataLength = s.size;
+        e.dts31_0 = s.dts;
+        e.pts31_0 = s.pts;
+        f->m_video.push_back(e);
+    }
+    f->m_videoBytes.insert(f->m_videoBytes.end(), m.videoBytes.begin(), m.videoBytes.end());
+    EncodeVideoInfo end{};
+    end.infoType = INFO_TERMINATION;
+    end.dts31_0 = m.video.back().dts + 3003;
+    f->m_video.push_back(end);
+    for (const Sample& s : m.audio) {
+        EncodeAudioInfo e{};
+        e.infoType = INFO_TYPE_AUDIO_FRAME;
+        e.pts31_0 = s.pts;
+        e.auDataLength = s.size;
+        f->m_audio.push_back(e);
+    }
+    f->m_audioBytes = m.audioBytes;
+    EncodeAudioInfo aend{};
+    aend.infoType = INFO_TERMINATION;
+    f->m_audio.push_back(aend);
+}
+
+class Mp4RecordingTest : public dfstest::CardTest {
+protected:
+    void TearDown() override {
+        delete mp_mux;
+        mp_mux = nullptr;
+        delete mp_writer;
+        mp_writer = nullptr;
+        if (mp_dfs != nullptr) FsExclusive::ClearDfsInstance(mp_dfs);
+        std::free(mp_ring);
+        mp_ring = nullptr;
+        dfstest::CardTest::TearDown();
+    }
+
+    void Build() {
+        StartCard("mp4rec", 32, 64);
+        mp_dfs = MountedClient();
+        ASSERT_EQ(FsExclusive::SetDfsInstance(mp_dfs), 0u);
+        constexpr UInt32 kRing = 16u << 20;
+        mp_ring = static_cast<UInt8*>(std::aligned_alloc(4096, kRing));
+        Mp4MovieWriterFilter::InitParam w{};
+        BaseMovieWriterFilter::BaseMovieWriterInitParam& b = w.baseMovieWriterInitParam;
+        b.streamBufferTopAddress = mp_ring;
+        b.streamBufferSize = kRing;
+        b.streamBufferAlignmentSize = 4096;
+        b.blockSizeOfWriting = 256u << 10;
+        b.alignmentSizeOfWriting = 4096;
+        b.b_enableUnderAlignmentSize = true;
+        b.intervalWriteAndFlush = 4;
+        b.p_dfs = mp_dfs;
+        b.p_driveMonitor = &m_monitor;
+        b.p_remcap = &m_remcap;
+        b.b_openFileForHddRec = true;
+        b.inhibitWriteStillBufSize = kRing;
+        w.p_recEtc = this;
+        w.updateRecTime = &RecTime;
+        w.streamAddressListMaxCount = 2;
+        w.videoWriteInfoMaxCount = 2250;
+        w.audioWriteInfoMaxCount = 1800;
+        w.outBandParamMaxCount = 96;
+        w.writeUnitInfoMaxCount = 2;
+        mp_writer = new Mp4MovieWriterFilter(&w, 19);
+        mp_writer->SetCallback(3, &MovieWriterEvents::Receive, &m_events);
+        Mp4MultiplexFilter::InitParam m{nullptr, 0, 0, 0, 0, 0, 2250, 1800, 96, 2, 240, 80, 64, 256, 96, 0x200000};
+        mp_mux = new Mp4MultiplexFilter(&m, 17);
+        mp_mux->SetCallback(2, &MovieWriterEvents::Receive, &m_muxEvents);
+        ASSERT_EQ(mp_mux->ConnectVideoWriteInfoOutputPlug(mp_writer->GetVideoWriteInfoInputPlug()), 0u);
+        ASSERT_EQ(mp_mux->ConnectAudioWriteInfoOutputPlug(mp_writer->GetAudioWriteInfoInputPlug()), 0u);
+        ASSERT_EQ(mp_mux->ConnectMovieStreamOutputPlug(mp_writer->GetMovieStreamInputPlug()), 0u);
+        ASSERT_EQ(mp_mux->ConnectOutBandParamListOutputPlug(mp_writer->GetOutBandParamListInputPlug()), 0u);
+        ASSERT_EQ(mp_mux->ConnectWriteUnitInfoOutputPlug(mp_writer->GetWriteUnitInfoInputPlug()), 0u);
+        ASSERT_EQ(mp_mux->ConnectOutBandParamDataOutputPlug(mp_writer->GetOutBandParamDataInputPlug()), 0u);
+        ASSERT_EQ(mp_mux->ConnectVideoEsInputPlug(&m_feeder.m_videoEs), 0u);
+        ASSERT_EQ(mp_mux->ConnectAudioEsInputPlug(&m_feeder.m_audioEs), 0u);
+        ASSERT_EQ(mp_mux->ConnectEncodeVideoInfoInputPlug(&m_feeder.m_videoInfo), 0u);
+        ASSERT_EQ(mp_mux->ConnectEncodeAudioInfoInputPlug(&m_feeder.m_audioInfo), 0u);
+    }
+
+    static void RecTime(void* self, const Mp4RecTime* time) {
+        static_cast<Mp4RecordingTest*>(self)->m_recTime = time->duration90k;
+    }
+
+    // Attribute, parameters, READY, RUN and the multiplexer's run.
+    void Record(UInt32 tvSystem) {
+        mp_dfs->Mkdir("\\MP_ROOT");
+        mp_dfs->Mkdir("\\MP_ROOT\\101ANV01");
+        Mp4LocalTime ltm{0, 2026, 12, 16, 12, 0, 0};
+        Mp4MovieWriterFilter::WriteAttribute a{16, tvSystem, 3, 0, 1, 1, 1440, 1080, 3, 2, 48000, kPath, nullptr,
+                                               256, &ltm};
+        ASSERT_EQ(mp_writer->SetWriteAttribute(&a), 0u);
+        Mp4MultiplexFilter::MuxParam p{tvSystem, 3, 16, 48000};
+        ASSERT_EQ(mp_mux->SetParam(&p), 0u);
+        mp_writer->Control(BaseMovieWriterFilter::CMD_READY);
+        ASSERT_TRUE(m_events.WaitFor(BaseMovieWriterFilter::CMD_READY, 1, kWait));
+        ASSERT_EQ(m_events.Get(BaseMovieWriterFilter::CMD_READY, 0).word0, 0u);
+        mp_writer->Control(BaseMovieWriterFilter::CMD_RUN);
+        ASSERT_TRUE(m_events.WaitFor(BaseMovieWriterFilter::CMD_RUN, 1, kWait));
+        ASSERT_EQ(m_events.Get(BaseMovieWriterFilter::CMD_RUN, 0).word0, 0u);
+        Mp4MovieWriterFilter::WriteAttribute again = a;
+        EXPECT_EQ(mp_writer->SetWriteAttribute(&again), 0x5900101Fu) << "not while recording";
+        char name[256] = {};
+        char* p_name = name;
+        EXPECT_EQ(mp_writer->GetWriteFileInfo(&p_name), 0u);
+        EXPECT_STREQ(name, kPath);
+        mp_mux->Control(BaseMultiplexFilter::CMD_MUX_RUN);
+    }
+
+    void RecordAndCheck(UInt32 tvSystem);
+
+    std::string MakeSource(const std::string& name, const std::string& extra) {
+        std::string in = mp4test::scratch() + "/" + name;
+        EXPECT_EQ(mp4test::run("ffmpeg -v error -y -f lavfi -i testsrc=size=1440x1080:rate=30000/1001 -f lavfi -i "
+                               "sine=sample_rate=48000 -ac 2 -t 3 -pix_fmt yuv420p -c:v libx264 -profile:v main "
+                               "-level 4.0 -preset ultrafast -g 15 -c:a aac -b:a 128k " + extra + " " + in).m_status,
+                  0);
+        return in;
+    }
+
+    std::string CopyOut() {
+        std::string bytes = dfstest::ReadCardFile(mp_dfs, kPath);
+        std::string path = mp4test::scratch() + "/out.mp4";
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    dfs_If* mp_dfs = nullptr;
+    DriveMonitor m_monitor;
+    RemcapIfForWriter m_remcap;
+    UInt8* mp_ring = nullptr;
+    Mp4MovieWriterFilter* mp_writer = nullptr;
+    Mp4MultiplexFilter* mp_mux = nullptr;
+    MovieWriterEvents m_events, m_muxEvents;
+    Feeder m_feeder;
+    UInt32 m_recTime = 0xFFFFFFFF;
+};
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) out.push_back(line);
+    return out;
+}
+
+// Records a 1440x1080 AVC movie at the TV system's rate and checks the file against the source.
+void Mp4RecordingTest::RecordAndCheck(UInt32 tvSystem) {
+    const UInt32 frame = tvSystem == 0 ? 3003 : 3600;
+    const UInt32 mediaStart = tvSystem == 0 ? 1001 : 1000;
+    if (!mp4test::have("ffmpeg") || !mp4test::have("ffprobe")) GTEST_SKIP() << "ffmpeg is not installed";
+    std::string in = MakeSource(tvSystem == 0 ? "in.mp4" : "in25.mp4", tvSystem == 0 ? "" : "-r 25");
+    Movie movie;
+    ASSERT_TRUE(read_movie(in, &movie));
+    fill_feeder(movie, &m_feeder);
+    Build();
+    Record(tvSystem);
+    ASSERT_TRUE(m_events.WaitFor(BaseMovieWriterFilter::EVT_WRITE_END_LAST_RECORDING_UNIT, 1, kWait));
+    EXPECT_EQ(m_events.Count(BaseMovieWriterFilter::EVT_ERROR), 0u);
+    EXPECT_EQ(m_muxEvents.Count(BaseMultiplexFilter::EVT_MUX_ERROR), 0u);
+    EXPECT_EQ(m_recTime, movie.video.size() * frame);
+
+    std::string out = CopyOut();
+    mp4test::Output probe = mp4test::run("ffprobe -v error " + out + " 2>&1", true);
+    EXPECT_EQ(probe.m_status, 0);
+    EXPECT_EQ(probe.m_text, "");
+    mp4test::Output brands = mp4test::run("ffprobe -v error -show_entries format_tags=major_brand,minor_version,"
+                                          "compatible_brands -of default=nw=1 " + out);
+    EXPECT_NE(brands.m_text.find("major_brand=VXNV"), std::string::npos) << brands.m_text;
+    EXPECT_NE(brands.m_text.find("minor_version=19595352"), std::string::npos) << brands.m_text;
+    EXPECT_NE(brands.m_text.find("compatible_brands=VXNVmp42isom"), std::string::npos) << brands.m_text;
+    // Every packet as the source has it: size and key flag per stream.
+    auto packets = [](const std::string& file, const char* stream) {
+        std::string text = mp4test::run(std::string("ffprobe -v error -select_streams ") + stream +
+                                        " -show_entries packet=size,flags -of csv=p=0 " + file).m_text;
+        std::string out;
+        for (const std::string& line : lines(text)) {
+            size_t comma = line.find(',');
+            out += line.substr(0, comma) + (comma != std::string::npos && line[comma + 1] == 'K' ? " key\n" : "\n");
+        }
+        return out;
+    };
+    EXPECT_EQ(packets(out, "v"), packets(in, "v"));
+    EXPECT_EQ(packets(out, "a"), packets(in, "a"));
+    EXPECT_EQ(mp4test::run("ffmpeg -v error -i " + out + " -f null - 2>&1", true).m_text, "");
+
+    // The library's view: top-level boxes, edit list, a video then an audio chunk per unit.
+    mp4test::Output dump = mp4test::run("python3 -c \"import struct,sys\n"
+                                        "d=open(sys.argv[1],'rb').read();p=0;o=[]\n"
+                                        "while p<len(d):\n s,t=struct.unpack('>I4s',d[p:p+8]);o.append(t.decode());p+=s\n"
+                                        "print(' '.join(o))\" " + out);
+    EXPECT_EQ(dump.m_text, "ftyp uuid mdat moov\n");
+    std::string elst = mp4test::run("python3 -c \"import sys\nd=open(sys.argv[1],'rb').read();i=d.find(b'elst')\n"
+                                    "import struct\nprint(struct.unpack('>IIIiI',d[i+4:i+24]))\" " + out).m_text;
+    std::ostringstream want;
+    want << "(0, 1, " << movie.video.size() * frame << ", " << mediaStart << ", 65536";
+    EXPECT_EQ(elst.substr(0, want.str().size()), want.str()) << elst;
+    // One video chunk and then one audio chunk per multiplex unit, in file order.
+    std::string chunks = mp4test::run("python3 -c \"import struct,sys\n"
+                                      "d=open(sys.argv[1],'rb').read();t=[];i=0\n"
+                                      "while True:\n i=d.find(b'stco',i+1)\n if i<0: break\n"
+                                      " n=struct.unpack('>I',d[i+8:i+12])[0];t.append(struct.unpack('>%dI'%n,d[i+12:i+12+4*n]))\n"
+                                      "v,a=t;ok=len(v)==len(a) and all(v[k]<a[k] and (k+1==len(v) or a[k]<v[k+1]) for k in range(len(v)))\n"
+                                      "print(len(v),ok)\" " + out).m_text;
+    EXPECT_NE(chunks.find(" True"), std::string::npos) << chunks;
+    EXPECT_GE(std::atoi(chunks.c_str()), static_cast<int>(movie.video.size() / 15)) << "a unit per group of pictures";
+    std::string fsck;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &fsck), 0) << fsck;
+
+    for (int i = 0; i < 200 && mp_writer->GetState() != BaseMovieWriterFilter::MODE_STOP; ++i) MprUtil_SleepMs(10);
+    Mp4MovieWriterFilter::RecFileInfo info{};
+    EXPECT_EQ(mp_writer->GetRecFileInfo(&info), 0u);
+    EXPECT_EQ(info.trackDuration, movie.video.size() * frame);
+    EXPECT_EQ(info.creationTime.Year, 2026);
+    EXPECT_EQ(mp_writer->Close(reinterpret_cast<void*>(uintptr_t{0x7777}), 0), 0x59001004u);
+    EXPECT_EQ(mp_writer->GetMovieHndlInfoTable().GetCount(), 0u);
+}
+
+TEST_F(Mp4RecordingTest, AvcRecordingPlaysAsTheSourceMovie) { RecordAndCheck(0); }
+
+TEST_F(Mp4RecordingTest, PalRecordingTakesFramesOf3600Ticks) { RecordAndCheck(1); }
+
+TEST_F(Mp4RecordingTest, PathsOfMoreThan255CharactersAreRefused) {
+    Build();
+    Mp4LocalTime ltm{0, 2026, 1, 1, 0, 0, 0};
+    std::string longest(255, 'A'), tooLong(256, 'A');
+    Mp4MovieWriterFilter::WriteAttribute a{16, 0, 3, 0, 1, 1, 1440, 1080, 3, 2, 48000, tooLong.c_str(), nullptr,
+                                           256, &ltm};
+    EXPECT_EQ(mp_writer->SetWriteAttribute(&a), 0x5900102Bu);
+    a.filePath = longest.c_str();
+    EXPECT_EQ(mp_writer->SetWriteAttribute(&a), 0u);
+    a.filePath = nullptr;
+    a.filePathSize = 257;
+    EXPECT_EQ(mp_writer->SetWriteAttribute(&a), 0x5900102Du);
+    char name[256] = {};
+    char* p_name = name;
+    EXPECT_EQ(mp_writer->GetWriteFileInfo(&p_name), 0x59001020u) << "stopped";
+    Mp4MultiplexFilter::MuxParam none{0, 3, 16, 0};
+    EXPECT_EQ(mp_mux->SetParam(&none), 0x61000010u);
+    EXPECT_EQ(mp_mux->GetAudioSampleDuration(), 1920u) << "unchanged";
+    Mp4MultiplexFilter::MuxParam pal{1, 3, 16, 24000};
+    EXPECT_EQ(mp_mux->SetParam(&pal), 0u);
+    EXPECT_EQ(mp_mux->GetAudioSampleDuration(), 3840u);
+    EXPECT_EQ(mp_mux->GetVideoFrameDuration(), 3600u);
+}
+
+TEST_F(Mp4RecordingTest, AFailingCardEndsTheRecordingWithTheFileClosed) {
+    if (!mp4test::have("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+    Movie movie;
+    ASSERT_TRUE(read_movie(MakeSource("fail.mp4", ""), &movie));
+    fill_feeder(movie, &m_feeder);
+    Build();
+    // Writes past the first few hundred kilobytes of the data area fail.
+    sim::cardslot_fail(sim::CardKind::Vx, true, 2600, 200000, false, false);
+    Record(0);
+    ASSERT_TRUE(m_events.WaitFor(BaseMovieWriterFilter::EVT_ERROR, 1, kWait));
+    EXPECT_EQ(m_events.Count(BaseMovieWriterFilter::EVT_WRITE_END_LAST_RECORDING_UNIT), 0u);
+    // The recorder's answer to the error: both filters are stopped at once.
+    mp_mux->Control(BaseMultiplexFilter::CMD_MUX_FORCE_STOP);
+    mp_writer->Control(BaseMovieWriterFilter::CMD_FORCE_STOP);
+    ASSERT_TRUE(m_events.WaitFor(BaseMovieWriterFilter::CMD_FORCE_STOP, 1, kWait));
+    EXPECT_EQ(mp_writer->GetMovieHndlInfoTable().GetCount(), 0u) << "RecErrorClose closed the file";
+    EXPECT_EQ(mp_writer->GetState(), BaseMovieWriterFilter::MODE_STOP);
+    EXPECT_EQ(m_events.Count(BaseMovieWriterFilter::EVT_WRITE_END_LAST_RECORDING_UNIT), 0u);
+}
+
+TEST_F(Mp4RecordingTest, LocalCacheServesTheLibraryFromItsWindow) {
+    StartCard("mp4cache", 32, 64);
+    mp_dfs = MountedClient();
+    std::string small(100, '\0'), large(0x40000, '\0');
+    for (size_t i = 0; i < small.size(); ++i) small[i] = static_cast<char>(i);
+    for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 + (i >> 8));
+    ASSERT_EQ(PutFile(mp_dfs, "\\SMALL.BIN", small), 0u);
+    ASSERT_EQ(PutFile(mp_dfs, "\\LARGE.BIN", large), 0u);
+
+    Mp4LocalCache cache(Mp4LocalCache::kDefaultSize);
+    UInt32 handle = 0, n = 0;
+    char buffer[128] = {};
+    ASSERT_EQ(cache.Open(mp_dfs, "\\SMALL.BIN", 1, &handle), 0u);
+    EXPECT_EQ(cache.GetCacheValidSize(), 100u);
+    EXPECT_EQ(cache.Read(buffer, 100, &n), 0u);
+    EXPECT_EQ(n, 100u);
+    EXPECT_EQ(std::string(buffer, 100), small);
+    EXPECT_EQ(cache.Read(buffer, 1, &n), 0xB0006007u);
+    EXPECT_EQ(cache.GetCacheValidSize(), 0u) << "the window is empty";
+    EXPECT_EQ(cache.Seek(dfs_Global::SEEK_FROM_START, 101, nullptr), 0xB0006007u);
+    EXPECT_EQ(cache.Seek(dfs_Global::SEEK_FROM_START, 100, nullptr), 0u);
+    EXPECT_EQ(cache.Read(buffer, 1, &n), 0xB0006007u);
+    EXPECT_EQ(cache.Close(), 0u);
+    EXPECT_EQ(cache.Close(), 0u) << "closed already: nothing to do";
+    EXPECT_EQ(cache.Read(buffer, 1, &n), 0u);
+    EXPECT_EQ(n, 0u);
+
+    ASSERT_EQ(cache.Open(mp_dfs, "\\LARGE.BIN", 1, &handle), 0u);
+    EXPECT_EQ(cache.Seek(dfs_Global::SEEK_FROM_START, 0x20003, nullptr), 0u);
+    EXPECT_EQ(cache.GetCacheTop(), 0x20000u);
+    EXPECT_EQ(cache.GetCacheOffset(), 3u);
+    EXPECT_EQ(cache.Read(buffer, 8, &n), 0u);
+    EXPECT_EQ(std::string(buffer, 8), large.substr(0x20003, 8));
+    EXPECT_EQ(cache.Ftell(), 0x2000Bu);
+    EXPECT_EQ(cache.GetFileSize(), 0x40000u);
+    std::vector<char> whole(0x40000);
+    EXPECT_EQ(cache.Seek(dfs_Global::SEEK_FROM_START, 0, nullptr), 0u);
+    EXPECT_EQ(cache.Read(whole.data(), 0x40000, &n), 0u);
+    EXPECT_EQ(n, 0x40000u);
+    EXPECT_EQ(std::string(whole.data(), n), large);
+    EXPECT_EQ(cache.Close(), 0u);
+
+    constexpr UInt32 kWindow = 4096;
+    Mp4LocalCache writer(kWindow);
+    ASSERT_EQ(writer.Open(mp_dfs, "\\W.BIN", 0x46, &handle), 0u);
+    std::string data = large.substr(0, 3 * kWindow + 5);
+    EXPECT_EQ(writer.Write(data.data(), static_cast<UInt32>(data.size()), &n), 0u);
+    EXPECT_EQ(n, data.size());
+    EXPECT_EQ(writer.Ftell(), 3 * kWindow + 5);
+    EXPECT_EQ(writer.GetCacheOffset(), 5u) << "five bytes kept";
+    EXPECT_EQ(writer.GetDevicePos(), 3 * kWindow);
+    EXPECT_EQ(writer.Write(data.data(), kWindow - 5, &n), 0u) << "exactly the free space";
+    EXPECT_EQ(writer.GetCacheOffset(), 0u);
+    EXPECT_EQ(writer.Close(), 0u);
+    EXPECT_EQ(dfstest::ReadCardFile(mp_dfs, "\\W.BIN"), data + data.substr(0, kWindow - 5));
+    EXPECT_EQ(Mp4libErr::TakeFsErrCd(), 0xB0006007u) << "the first failure is kept for the library";
+    std::string fsck;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &fsck), 0) << fsck;
+}
+
+}  // namespace mp4_recording_test
