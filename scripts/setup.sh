@@ -25,6 +25,9 @@ packages+=(python3-yaswfp)
 packages+=(edid-decode)
 # cec-ctl (v4l-utils) reads the simulated CEC line's pin trace (--analyze-pin).
 packages+=(v4l-utils)
+# libavcodec, libavutil and libswscale: the simulated companion's movie codec decodes H.264 and
+# MPEG-2 and encodes H.264 (its libx264 encoder) and AAC.
+packages+=(libavcodec-dev libavutil-dev libswscale-dev pkg-config)
 for wish in "$@"; do
   case "$wish" in
     fuzz) packages+=(clang) ;;

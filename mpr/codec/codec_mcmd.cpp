@@ -229,10 +229,91 @@ void CodecMcmd::Init() {
 
 int CodecMcmd::Codec(long argc, char** argv) { return MonLib::ExecSubCmd(m_cmdSubTableCodec, argc - 1, argv + 1); }
 
+namespace {
+
+// A table dump's rows: bold every other row, blinking at an index, the two index markers and
+// the row number, then the entry's columns.
+void put_row_start(UInt32 i, UInt32 read, UInt32 write) {
+    if (i % 2 == 0) MonLib::PutStr("\x1b[01m");
+    if (i == read || i == write) MonLib::PutStr("\x1b[05m");
+    MonLib::PutStr(i == read ? "R" : "_");
+    MonLib::PutStr(i == write ? "W " : "_ ");
+    char number[16];
+    std::snprintf(number, sizeof number, "%3u ", i);
+    MonLib::PutStr(number);
+}
+void put_row_end() {
+    MonLib::PutCrLf();
+    MonLib::PutStr("\x1b[m");
+}
+
+const char* unit_type_name(UInt8 type) {
+    static const char* const kNames[] = {"IDR-picture", "I-picture  ", "P-picture  ", "B-picture  ",
+                                         "AVC SPS/PPS", "Audio      ", "MPEG-4 DSI ", "---Term--- "};
+    return type < 8 ? kNames[type] : "Undefined  ";
+}
+
+// "ENCVINFO" and "ENCAINFO": the movie encoder's info tables as the codec wrote them.
+void view_encode_info(bool video) {
+    const MovieEncoderIf* encoder = MovieEncoderIf::GetInstance();
+    const CodecAreaInfo* table = nullptr;
+    const MovieEncoderEnterParam* enter = encoder != nullptr ? &encoder->GetEnterParam() : nullptr;
+    if (enter != nullptr) table = video ? &enter->videoInfo : &enter->audioInfo;
+    if (table == nullptr || table->topAddress == 0 || table->size == 0 || enter->hostStatus.topAddress == 0 ||
+        enter->encStatus.topAddress == 0) {
+        CodecMonLib::PutNotPermitted();
+        return;
+    }
+    const auto* host = reinterpret_cast<const MovieEncoderHostStatus*>(enter->hostStatus.topAddress);
+    const auto* status = reinterpret_cast<const MovieEncoderStatus*>(enter->encStatus.topAddress);
+    UInt32 read = video ? host->videoInfoRead : host->audioInfoRead;
+    UInt32 write = video ? status->videoInfoWrite : status->audioInfoWrite;
+    MonLib::PutStr(video ? "\r\n*** Movie Encode Video Info. Table ***\r\n\r\n"
+                         : "\r\n*** Movie Encode Audio Info. Table ***\r\n\r\n");
+    MonLib::PutStr("Host Read Index Pointer     : ");
+    MonLib::PutDec(read);
+    MonLib::PutCrLf();
+    MonLib::PutStr("Encoder Write Index Pointer : ");
+    MonLib::PutDec(write);
+    MonLib::PutCrLf();
+    MonLib::PutCrLf();
+    const char* heading = video ? "Pt Idx Type        Unit  AU-Length PD PTS31..0   DTS31..0   InputBuf  VBR[G]    "
+                                  "VBR[T]    SI PI  SPS-Num.  PPS-Num.  SPS-Leng. PPS-Leng."
+                                : "Pt Idx Type        AU-Length PTS31..0";
+    MonLib::PutStr(heading);
+    MonLib::PutCrLf();
+    for (size_t k = 0; k < std::strlen(heading); ++k) MonLib::PutChar('-');
+    MonLib::PutCrLf();
+    char line[256];
+    for (UInt32 i = 0; i < table->size; ++i) {
+        put_row_start(i, read, write);
+        if (video) {
+            const auto& e = reinterpret_cast<const EncVideoInfoEntry*>(table->topAddress)[i];
+            std::snprintf(line, sizeof line,
+                          "%s %s %08X  %02X %08X   %08X   %08X  %08X  %08X  %02X %02X  %04X      %04X      %04X      %04X",
+                          unit_type_name(e.type), e.byte1 == 0 ? "Frame" : "Field", e.length, e.padding, e.word[0],
+                          e.word[1], e.word[2], e.word[3], e.word[4], e.word[5] & 0xFF, (e.word[5] >> 8) & 0xFF,
+                          e.word[6] & 0xFFFF, e.word[6] >> 16, e.word[7] & 0xFFFF, e.word[7] >> 16);
+        } else {
+            const auto& e = reinterpret_cast<const EncAudioInfoEntry*>(table->topAddress)[i];
+            std::snprintf(line, sizeof line, "%s %08X  %08X", unit_type_name(e.type), e.length, e.word1);
+        }
+        MonLib::PutStr(line);
+        put_row_end();
+    }
+    MonLib::PutCrLf();
+}
+
+}  // namespace
+
 int CodecMcmd::View(long argc, char** argv) {
     if (argc < 2) return few();
     if (is(argv[1], "CODEC")) {
         CodecMonLib::ViewCodec();
+        return 1;
+    }
+    if (is(argv[1], "ENCVINFO") || is(argv[1], "ENCAINFO")) {
+        view_encode_info(is(argv[1], "ENCVINFO"));
         return 1;
     }
     // The other views (parameter blocks, status areas, tables) are not here yet: say so
@@ -240,7 +321,7 @@ int CodecMcmd::View(long argc, char** argv) {
     static const char* const kViews[] = {"MDEC",     "MDECENTER", "MDECRUN",  "MDECCSP",  "ADEC",   "ADECENTER",
                                          "ADECRUN",  "ADECCHANGE", "SDEC",    "MENC",     "MENCENTER", "MENCRUN",
                                          "SENC",     "SENCINIT",  "DECVPI",   "DECAPI",   "DECVINFO", "DECAINFO",
-                                         "ENCVINFO", "ENCAINFO",  "ENCSINFO", "HSENTER",  "HSRUN",  "EPI", "ENCGPS"};
+                                         "ENCSINFO", "HSENTER",  "HSRUN",  "EPI", "ENCGPS"};
     for (const char* view : kViews) {
         if (is(argv[1], view)) {
             CodecMonLib::PutNotPermitted();

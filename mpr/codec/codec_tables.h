@@ -130,8 +130,11 @@ static_assert(sizeof(MovieDecoderStatus) == 540 && offsetof(MovieDecoderStatus, 
 
 // ---- the encoder's side: the codec writes, the host reads ----------------------------------
 
-// An access unit the codec wrote into the video ring. Types 0-4 and 6 carry
-// elementary-stream bytes; the padding bytes follow the unit in the ring.
+// An access unit the codec wrote into the video ring. Types (0 IDR, 1 I, 2 P, 3 B picture,
+// 4 AVC SPS/PPS, 6 MPEG-4 DSI) 0-4 and 6 carry elementary-stream bytes; the padding bytes
+// follow the unit in the ring. byte1: 0 frame, 1 field. The words: PTS and DTS (90 kHz,
+// bits 31-0), input buffer, VBR information G and T, SI and PI (bytes 0 and 1), SPS and PPS
+// numbers, SPS and PPS lengths (16 bits each, low half first).
 struct EncVideoInfoEntry {  // 40 bytes
     UInt8 type;
     UInt8 byte1;

@@ -1,15 +1,19 @@
 #include "sim/avcodec/avcodec.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "mpr/codec/codec_device.h"
 #include "platform/hw/hw.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
+#include "sim/avcodec/avcodec_internal.h"
+#include "sim/avcodec/movie_engine.h"
 
 namespace sim {
 
@@ -37,6 +41,14 @@ struct Codec {
     avcodec::DebugFileRequest debug{};
     bool wakeWaiter = false;
     int monitor = -1;
+    bool damage = false;
+    bool engine = true;
+    std::string source;
+    bool sourceEnded = false;
+    std::string dumpPath;
+    FILE* dump = nullptr;
+    uint32_t shown = 0;
+    int shownWidth = 0, shownHeight = 0;
 };
 
 Codec& codec() {
@@ -120,23 +132,79 @@ int command(Codec& c, const CommandRow& row, const void* argument) {
         return -EIO;
     }
     c.history.push_back(received);
-    if (row.factor != kNoFactor) {
-        auto drop = c.dropFault.find(row.request);
-        if (drop != c.dropFault.end()) {
-            c.dropFault.erase(drop);
-        } else {
-            uint32_t word = 0;
-            auto fault = c.statusFault.find(row.request);
-            if (fault != c.statusFault.end()) {
-                word = fault->second;
-                c.statusFault.erase(fault);
-            }
-            queue_locked(c, {row.factor, word, {}});
-        }
-    }
+    bool engine = c.engine;
     c.mutex.unlock();
+    // The movie engine sees the command before its completion: a stop completes once the
+    // engine's last picture or unit is out.
+    movie_engine::Completion when =
+        engine ? movie_engine::command(row.request, received.block) : movie_engine::Completion::Now;
+    if (row.factor != kNoFactor && when == movie_engine::Completion::Now) device_complete(row.request);
+    if (engine) movie_engine::after(row.request);
     return 0;
 }
+
+}  // namespace
+
+void device_complete(uint32_t request) {
+    const CommandRow* row = find_command(request);
+    if (row == nullptr || row->factor == kNoFactor) return;
+    Codec& c = codec();
+    c.mutex.lock();
+    auto drop = c.dropFault.find(request);
+    if (drop != c.dropFault.end()) {
+        c.dropFault.erase(drop);
+    } else {
+        uint32_t word = 0;
+        auto fault = c.statusFault.find(request);
+        if (fault != c.statusFault.end()) {
+            word = fault->second;
+            c.statusFault.erase(fault);
+        }
+        queue_locked(c, {row->factor, word, {}});
+    }
+    c.mutex.unlock();
+}
+
+void device_raise(uint32_t factor, uint32_t word) { avcodec_raise(factor, word); }
+
+bool device_take_damage() {
+    Codec& c = codec();
+    c.mutex.lock();
+    bool d = c.damage;
+    c.damage = false;
+    c.mutex.unlock();
+    return d;
+}
+
+void device_picture_shown(int width, int height, const std::function<void(FILE*)>& write) {
+    Codec& c = codec();
+    c.mutex.lock();
+    ++c.shown;
+    c.shownWidth = width;
+    c.shownHeight = height;
+    FILE* dump = c.dump;
+    c.mutex.unlock();
+    // Only the decoder's thread writes the dump; it is closed while no decoder runs.
+    if (dump != nullptr) write(dump);
+}
+
+std::string device_source() {
+    Codec& c = codec();
+    c.mutex.lock();
+    std::string s = c.source;
+    c.sourceEnded = false;
+    c.mutex.unlock();
+    return s;
+}
+
+void device_source_ended() {
+    Codec& c = codec();
+    c.mutex.lock();
+    c.sourceEnded = true;
+    c.mutex.unlock();
+}
+
+namespace {
 
 int wait_event(Codec& c, void* argument) {
     c.mutex.lock();
@@ -224,8 +292,16 @@ public:
 
 void avcodec_install() {
     static auto* device = new AvcodecDevice();
+    movie_engine::reset();
+    avcodec_dump("");
     Codec& c = codec();
     c.mutex.lock();
+    c.damage = false;
+    c.engine = true;
+    c.source.clear();
+    c.sourceEnded = false;
+    c.shown = 0;
+    c.shownWidth = c.shownHeight = 0;
     c.queue.clear();
     c.history.clear();
     c.statusFault.clear();
@@ -310,6 +386,59 @@ int avcodec_monitor() {
     int m = c.monitor;
     c.mutex.unlock();
     return m;
+}
+
+void avcodec_engine(bool on) {
+    movie_engine::reset();
+    Codec& c = codec();
+    c.mutex.lock();
+    c.engine = on;
+    c.mutex.unlock();
+}
+
+void avcodec_fault_damage() {
+    Codec& c = codec();
+    c.mutex.lock();
+    c.damage = true;
+    c.mutex.unlock();
+}
+
+void avcodec_source(const std::string& y4m) {
+    Codec& c = codec();
+    c.mutex.lock();
+    c.source = y4m;
+    c.sourceEnded = false;
+    c.mutex.unlock();
+}
+
+bool avcodec_source_ended() {
+    Codec& c = codec();
+    c.mutex.lock();
+    bool e = c.sourceEnded;
+    c.mutex.unlock();
+    return e;
+}
+
+bool avcodec_dump(const std::string& path) {
+    Codec& c = codec();
+    FILE* opened = path.empty() ? nullptr : std::fopen(path.c_str(), "wb");
+    // Pictures of megabytes: written in large pieces, not a row a call.
+    if (opened != nullptr) std::setvbuf(opened, nullptr, _IOFBF, 4u << 20);
+    c.mutex.lock();
+    FILE* old = c.dump;
+    c.dump = opened;
+    c.dumpPath = path;
+    c.mutex.unlock();
+    if (old != nullptr) std::fclose(old);
+    return path.empty() || opened != nullptr;
+}
+
+AvcodecShown avcodec_shown() {
+    Codec& c = codec();
+    c.mutex.lock();
+    AvcodecShown s{c.shown, c.shownWidth, c.shownHeight};
+    c.mutex.unlock();
+    return s;
 }
 
 }  // namespace sim

@@ -6,10 +6,15 @@
 // status word of the completion just reported. Layouts: mpr/codec/codec_device.h.
 //
 // Faults are armed per command: a raw status word on its next completion, or a completion
-// that never comes.
+// that never comes; and a damaged access unit (the next one decoded or encoded).
+//
+// Behind the device runs a movie codec (movie_engine.h): DecStart decodes H.264 or MPEG-2
+// from the host's rings and shows each picture for its frame duration; EncStart encodes the
+// source (a y4m file, or a moving pattern) as H.264 with AAC, AC-3 or linear PCM into them.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace sim {
@@ -37,6 +42,26 @@ void avcodec_fault_status(uint32_t request, uint32_t word);
 void avcodec_fault_drop(uint32_t request);
 // The next request of the command is refused (-EIO) and nothing is queued.
 void avcodec_fault_refuse(uint32_t request);
+
+// The movie engine on (the default after avcodec_install) or off: off, the movie commands
+// only complete, for tests that play the codec's part in the shared tables themselves.
+void avcodec_engine(bool on);
+
+// The next access unit the decoder reads or the encoder writes is damaged.
+void avcodec_fault_damage();
+
+// The encoder's source from its next start: a 4:2:0 y4m file, scaled to the run size when
+// it differs; "" the moving pattern (without end). Ended: the source gave its last picture.
+void avcodec_source(const std::string& y4m);
+bool avcodec_source_ended();
+// Every picture the decoder shows from now on goes to FILE as I420, in display order ("":
+// none). False when the file cannot be made.
+bool avcodec_dump(const std::string& path);
+struct AvcodecShown {
+    uint32_t pictures;  // shown since the device was installed
+    int width, height;  // of the last one
+};
+AvcodecShown avcodec_shown();
 
 // Result fetches served, per fetch request number (27, 28, 29, 48, 26).
 uint32_t avcodec_fetch_count(uint32_t request);

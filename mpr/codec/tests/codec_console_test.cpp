@@ -10,6 +10,7 @@
 #include "mpr/codec/codec_mon_lib.h"
 #include "mpr/codec/content_copy_log.h"
 #include "mpr/codec/movie_decoder_if.h"
+#include "mpr/codec/movie_encoder_if.h"
 #include "mpr/utils/mpr_log.h"
 #include "mpr/utils/tests/console_fixture.h"
 #include "platform/hw/hw.h"
@@ -91,6 +92,40 @@ TEST_F(CodecConsoleTest, FillStaysInsideTheDecoderBuffer) {
     EXPECT_NE(view.find("+ MovieEncoderIf : Null"), std::string::npos) << view;
     EXPECT_NE(Run("CODEC VIEW NOSUCH").find(": Illegal argument(s)."), std::string::npos);
     delete decoder;
+}
+
+TEST_F(CodecConsoleTest, EncodeInfoTablesShowTheirEntriesAndBothIndexes) {
+    EXPECT_NE(Run("CODEC VIEW ENCVINFO").find("Operation is not permitted now."), std::string::npos);
+    constexpr UInt32 kPhys = 0x16200000;
+    auto* base = static_cast<UInt8*>(hw::ram_ptr(kPhys, 0x10000));
+    Int64 offset = static_cast<Int64>(reinterpret_cast<uintptr_t>(base)) - kPhys;
+    auto area = [&](UInt32 at, UInt32 size) { return CodecAreaInfo{reinterpret_cast<uintptr_t>(base + at), size, offset}; };
+    auto* encoder = new MovieEncoderIf();
+    MovieEncoderEnterParam enter{};
+    enter.videoInfo = area(0x0000, 3);
+    enter.audioInfo = area(0x1000, 0);  // no audio table: that view is refused
+    enter.hostStatus = area(0x2000, 1024);
+    enter.encStatus = area(0x3000, sizeof(MovieEncoderStatus));
+    encoder->SetEnterParameters(enter);
+    auto* entries = reinterpret_cast<EncVideoInfoEntry*>(base);
+    entries[1].type = 0;
+    entries[1].length = 0x1234;
+    entries[1].padding = 2;
+    entries[1].word[0] = 0xBB8;
+    entries[2].type = 3;
+    entries[2].byte1 = 1;
+    reinterpret_cast<MovieEncoderStatus*>(base + 0x3000)->videoInfoWrite = 2;
+    reinterpret_cast<MovieEncoderHostStatus*>(base + 0x2000)->videoInfoRead = 0;
+    std::string view = Run("CODEC VIEW ENCVINFO");
+    EXPECT_NE(view.find("*** Movie Encode Video Info. Table ***\r\n\r\nHost Read Index Pointer     : 0\r\n"
+                        "Encoder Write Index Pointer : 2\r\n"),
+              std::string::npos)
+        << view;
+    EXPECT_NE(view.find("\x1b[01m\x1b[05mR_   0 "), std::string::npos) << view;  // bold, at the read index
+    EXPECT_NE(view.find("__   1 IDR-picture Frame 00001234  02 00000BB8 "), std::string::npos) << view;
+    EXPECT_NE(view.find("\x1b[05m_W   2 B-picture   Field "), std::string::npos) << view;
+    EXPECT_NE(Run("CODEC VIEW ENCAINFO").find("Operation is not permitted now."), std::string::npos);
+    delete encoder;
 }
 
 TEST_F(CodecConsoleTest, DummyEventsGoThroughTheDriversDispatch) {

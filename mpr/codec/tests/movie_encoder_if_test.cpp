@@ -97,6 +97,7 @@ protected:
         auto* payload = static_cast<UInt8*>(hw::ram_ptr(kPayloadPhys, 4096));
         MemInfo::m_fixedArea[7] = MemAreaInfo{payload, kPayloadPhys, 4096, 0,
                                               static_cast<Int64>(reinterpret_cast<uintptr_t>(payload)) - kPayloadPhys};
+        sim::avcodec_engine(false);  // the test writes the codec's indexes itself
         CodecDrv::Open();
         m_base = static_cast<UInt8*>(hw::ram_ptr(kAreaPhys, kAreaSize));
         m_offset = static_cast<Int64>(reinterpret_cast<uintptr_t>(m_base)) - kAreaPhys;

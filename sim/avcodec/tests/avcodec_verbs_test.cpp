@@ -19,6 +19,9 @@ TEST(AvcodecVerbs, LinesAreCheckedBeforeTheyRun) {
         {"codec raise 58", true},                   {"codec raise 11 0xF0000000", true}, {"codec fault status 9", false},
         {"codec fault drop 256", false},            {"codec fault melt 9", false},       {"codec raise", false},
         {"codec raise -1", false},                  {"codec fault drop 9 10", false},    {"codec", false},
+        {"codec fault damage", true},               {"codec fault damage 3", false},     {"codec source in.y4m", true},
+        {"codec source pattern", true},             {"codec source in.yuv", false},      {"codec source", false},
+        {"codec dump out.yuv", true},               {"codec dump a b", false},
     };
     for (const Case& c : cases) {
         sim::ScenarioResult r = sim::scenario_check_text(std::string(c.line) + "\n");

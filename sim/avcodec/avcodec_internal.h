@@ -1,0 +1,35 @@
+// Between the device "/dev/avcodec" (avcodec.cpp) and its movie engine (movie_engine.cpp).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace sim {
+
+namespace codec_factor {
+constexpr uint32_t kEncNextFrame = 2;
+constexpr uint32_t kCameraDataUpdate = 5;
+constexpr uint32_t kEncodeError = 6;
+constexpr uint32_t kHideToShow = 9;
+constexpr uint32_t kShowToHide = 10;
+constexpr uint32_t kVideoPiConsumed = 17;
+constexpr uint32_t kStreamEnd = 18;
+constexpr uint32_t kDecodeError = 19;
+constexpr uint32_t kFastRecComplete = 34;
+}  // namespace codec_factor
+
+// Queues a factor with its status word.
+void device_raise(uint32_t factor, uint32_t word);
+// Queues the completion of a command (request number) as its faults say.
+void device_complete(uint32_t request);
+// True once after "a damaged access unit" was armed.
+bool device_take_damage();
+// A picture the decoder shows: counted, and written by `write` when a dump is open.
+void device_picture_shown(int width, int height, const std::function<void(FILE*)>& write);
+// The encoder's source: the y4m file set ("" for the moving pattern).
+std::string device_source();
+void device_source_ended();
+
+}  // namespace sim

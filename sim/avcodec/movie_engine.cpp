@@ -1,0 +1,886 @@
+#include "sim/avcodec/movie_engine.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <memory>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include "mpr/codec/codec_device.h"
+#include "mpr/codec/codec_tables.h"
+#include "platform/hw/hw.h"
+#include "platform/sys/sys.h"
+#include "sim/avcodec/avcodec.h"
+#include "sim/avcodec/avcodec_internal.h"
+
+namespace sim {
+namespace movie_engine {
+
+namespace {
+
+// The raw word a decode or encode error carries (the codec's "bad argument").
+constexpr uint32_t kErrorWord = 0xF1000004;
+constexpr int64_t kPollNs = 1000000;         // a look at the host's indexes every millisecond
+constexpr int64_t kStopDrainNs = 2 * sys::kNsPerSec;  // a stop gives up on a host that reads no more
+
+// ---- the bus: words and byte runs at physical addresses --------------------------------------
+
+uint32_t load(uint32_t phys) {
+    auto* p = static_cast<uint32_t*>(hw::ram_ptr(phys, 4));
+    return p == nullptr ? 0 : __atomic_load_n(p, __ATOMIC_ACQUIRE);
+}
+void store(uint32_t phys, uint32_t value) {
+    auto* p = static_cast<uint32_t*>(hw::ram_ptr(phys, 4));
+    if (p != nullptr) __atomic_store_n(p, value, __ATOMIC_RELEASE);
+}
+uint32_t next(uint32_t index, uint32_t count) { return count == 0 ? 0 : (index + 1) % count; }
+uint32_t used(uint32_t write, uint32_t read, uint32_t count) {
+    return count == 0 ? 0 : (write % count + count - read % count) % count;
+}
+
+// A byte ring in simulated RAM: copies in or out at an offset, across the end in two pieces.
+struct Ring {
+    uint32_t phys = 0, size = 0;
+    bool copy_out(uint32_t at, uint8_t* out, uint32_t n) const {
+        if (size == 0 || n > size) return false;
+        uint32_t first = n < size - at ? n : size - at;
+        const auto* a = static_cast<const uint8_t*>(hw::ram_ptr(phys + at, first));
+        const auto* b = first < n ? static_cast<const uint8_t*>(hw::ram_ptr(phys, n - first)) : nullptr;
+        if (a == nullptr || (first < n && b == nullptr)) return false;
+        std::memcpy(out, a, first);
+        if (first < n) std::memcpy(out + first, b, n - first);
+        return true;
+    }
+    bool copy_in(uint32_t at, const uint8_t* in, uint32_t n) const {
+        if (size == 0 || n > size) return false;
+        uint32_t first = n < size - at ? n : size - at;
+        auto* a = static_cast<uint8_t*>(hw::ram_ptr(phys + at, first));
+        auto* b = first < n ? static_cast<uint8_t*>(hw::ram_ptr(phys, n - first)) : nullptr;
+        if (a == nullptr || (first < n && b == nullptr)) return false;
+        std::memcpy(a, in, first);
+        if (first < n) std::memcpy(b, in + first, n - first);
+        return true;
+    }
+    uint32_t advance(uint32_t at, uint64_t n) const { return size == 0 ? 0 : static_cast<uint32_t>((at + n) % size); }
+};
+
+template <typename T>
+bool read_record(uint32_t phys, T* out) {
+    const void* p = hw::ram_ptr(phys, sizeof(T));
+    if (p == nullptr) return false;
+    std::memcpy(out, p, sizeof(T));
+    return true;
+}
+template <typename T>
+bool write_record(uint32_t phys, const T& in) {
+    void* p = hw::ram_ptr(phys, sizeof(T));
+    if (p == nullptr) return false;
+    std::memcpy(p, &in, sizeof(T));
+    return true;
+}
+
+// One engine thread with its stop flag; naps end early on a stop.
+class Worker {
+public:
+    bool start(const char* name, void* (*entry)(void*), void* arg) {
+        mutex_.lock();
+        stopping_ = false;
+        mutex_.unlock();
+        sys::ThreadAttr attr;
+        attr.name = name;
+        return sys::thread_create(&thread_, attr, entry, arg) == 0;
+    }
+    void request_stop() {
+        mutex_.lock();
+        stopping_ = true;
+        cond_.broadcast();
+        mutex_.unlock();
+    }
+    void join() {
+        if (thread_ != nullptr) sys::thread_join(thread_);
+        thread_ = nullptr;
+    }
+    // True while a thread runs that no stop was asked of; a stopped one is joined here, so
+    // that a start after a stop (without a close) runs anew.
+    bool busy() {
+        if (thread_ == nullptr) return false;
+        if (!stopping()) return true;
+        join();
+        return false;
+    }
+    bool running() const { return thread_ != nullptr; }
+    bool stopping() {
+        mutex_.lock();
+        bool s = stopping_;
+        mutex_.unlock();
+        return s;
+    }
+    // Sleeps until the monotonic deadline; false when a stop came first.
+    bool nap_until(int64_t deadline) {
+        mutex_.lock();
+        while (!stopping_ && sys::monotonic_ns() < deadline) cond_.wait_until_monotonic(mutex_, deadline);
+        bool s = stopping_;
+        mutex_.unlock();
+        return !s;
+    }
+    bool nap(int64_t ns) { return nap_until(sys::monotonic_ns() + ns); }
+    // The worker's lock, for counters the device and the thread share.
+    void lock() { mutex_.lock(); }
+    void unlock_and_wake() {
+        cond_.broadcast();
+        mutex_.unlock();
+    }
+
+private:
+    sys::Mutex mutex_;
+    sys::CondVar cond_;
+    bool stopping_ = false;
+    sys::ThreadHandle thread_ = nullptr;
+};
+
+// Writes a picture as I420 (planes of the shown size) to the dump file.
+void dump_i420(FILE* out, const AVFrame* f, SwsContext** sws) {
+    const AVFrame* src = f;
+    AVFrame* converted = nullptr;
+    if (f->format != AV_PIX_FMT_YUV420P && f->format != AV_PIX_FMT_YUVJ420P) {
+        *sws = sws_getCachedContext(*sws, f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
+                                    f->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        converted = av_frame_alloc();
+        converted->format = AV_PIX_FMT_YUV420P;
+        converted->width = f->width;
+        converted->height = f->height;
+        if (*sws == nullptr || av_frame_get_buffer(converted, 0) < 0) {
+            av_frame_free(&converted);
+            return;
+        }
+        sws_scale(*sws, f->data, f->linesize, 0, f->height, converted->data, converted->linesize);
+        src = converted;
+    }
+    for (int plane = 0; plane < 3; ++plane) {
+        int w = plane == 0 ? src->width : (src->width + 1) / 2;
+        int h = plane == 0 ? src->height : (src->height + 1) / 2;
+        if (src->linesize[plane] == w) {
+            std::fwrite(src->data[plane], 1, static_cast<size_t>(w) * static_cast<size_t>(h), out);
+            continue;
+        }
+        for (int y = 0; y < h; ++y) {
+            std::fwrite(src->data[plane] + static_cast<ptrdiff_t>(y) * src->linesize[plane], 1, static_cast<size_t>(w), out);
+        }
+    }
+    av_frame_free(&converted);
+}
+
+// ---- the decoder ---------------------------------------------------------------------------
+
+class Decoder {
+public:
+    void open(const std::vector<uint8_t>& block) {
+        stop_thread();
+        std::memset(&open_, 0, sizeof open_);
+        std::memcpy(&open_, block.data(), block.size() < sizeof open_ ? block.size() : sizeof open_);
+        opened_ = true;
+        es_ = {open_.videoEsAddr, open_.videoEsSize};
+        for (uint32_t at = 0; at < sizeof(MovieDecoderStatus) - sizeof(MovieDecoderStatus::additionalInfo); at += 4) {
+            store(open_.decoderStatusAddr + at, 0);
+        }
+        esAt_ = 0;
+        piRead_ = 0;
+        infoRead_ = 0;
+        counter_ = 0;
+        havePi_ = false;
+        ended_ = false;
+        unitData_ = false;
+        header_.clear();
+        close_codec();
+    }
+    void start() {
+        if (!opened_ || worker_.busy()) return;
+        shown_ = false;
+        nextShow_ = 0;
+        stopByCommand_ = false;
+        worker_.start("avcodec-decoder", &Decoder::main, this);
+    }
+    // A stop: the thread ends, shows nothing more and queues the stop's completion.
+    Completion stop() {
+        if (!worker_.busy()) return Completion::Now;
+        stopByCommand_ = true;
+        worker_.request_stop();
+        return Completion::Later;
+    }
+    void close() {
+        stop_thread();
+        close_codec();
+        sws_freeContext(sws_);
+        sws_ = nullptr;
+        opened_ = false;
+    }
+    void stop_thread() {
+        if (!worker_.running()) return;
+        worker_.request_stop();
+        worker_.join();
+    }
+
+private:
+    static void* main(void* arg) {
+        auto* self = static_cast<Decoder*>(arg);
+        self->run();
+        return nullptr;
+    }
+
+    void run() {
+        while (!worker_.stopping()) {
+            if (!step() && !worker_.nap(kPollNs)) break;
+        }
+        if (shown_) device_raise(codec_factor::kShowToHide, 0);
+        if (stopByCommand_) {
+            device_complete(avcodec::kDecStop);
+            stopByCommand_ = false;
+        }
+        // The next start decodes from a clean state.
+        close_codec();
+        header_.clear();
+    }
+
+    uint32_t host(size_t offset) const { return load(open_.hostStatusAddr + static_cast<uint32_t>(offset)); }
+    void status(size_t offset, uint32_t value) const {
+        store(open_.decoderStatusAddr + static_cast<uint32_t>(offset), value);
+    }
+
+    // One piece of work; false when nothing was there to do.
+    bool step() {
+        // Audio is not decoded: what the host wrote is taken as read so its producers go on.
+        status(offsetof(MovieDecoderStatus, audioInfoRead), host(offsetof(MovieDecoderHostStatus, audioInfoWrite)));
+        status(offsetof(MovieDecoderStatus, audioPiRead), host(offsetof(MovieDecoderHostStatus, audioPiWrite)));
+        if (ended_) return false;
+        uint32_t piWrite = host(offsetof(MovieDecoderHostStatus, videoPiWrite));
+        uint32_t infoWrite = host(offsetof(MovieDecoderHostStatus, videoInfoWrite));
+        if (!havePi_) {
+            if (piWrite == piRead_) return false;
+            uint32_t index = next(piRead_, open_.videoPiCount);
+            VideoPiEntry pi{};
+            if (!read_record(open_.videoPiAddr + index * sizeof(VideoPiEntry), &pi)) return fail();
+            if (pi.type == kPiTerminate) {
+                flush();
+                consume_pi(index);
+                device_raise(codec_factor::kStreamEnd, 0);
+                ended_ = true;
+                return true;
+            }
+            havePi_ = true;
+            piIndex_ = index;
+            skip_ = pi.type != kPiVideoAvc && pi.type != kPiVideoMpeg2;
+            if (pi.timeScale != 0 && pi.frameDuration != 0) {
+                frameNs_ = static_cast<int64_t>(pi.frameDuration) * sys::kNsPerSec / pi.timeScale;
+            }
+            if (!skip_ && !ensure_codec(pi.type == kPiVideoMpeg2 ? AV_CODEC_ID_MPEG2VIDEO : AV_CODEC_ID_H264)) {
+                return fail();
+            }
+            return true;
+        }
+        if (infoWrite == infoRead_) {
+            // Everything of the unit read and the next PI there: the unit is done.
+            if (unitData_ && piWrite != piIndex_) {
+                consume_pi(piIndex_);
+                return true;
+            }
+            return false;
+        }
+        uint32_t index = next(infoRead_, open_.videoInfoCount);
+        CodecInfoEntry e{};
+        if (!read_record(open_.videoInfoAddr + index * sizeof(CodecInfoEntry), &e)) return fail();
+        if (e.type == kInfoPiMarker) {
+            take_info(index);
+            if (unitData_) consume_pi(piIndex_);
+            return true;
+        }
+        if (e.length > es_.size) return fail();
+        std::vector<uint8_t> bytes(e.length);
+        if (!es_.copy_out(esAt_, bytes.data(), e.length)) return fail();
+        esAt_ = es_.advance(esAt_, e.length);
+        take_info(index);
+        unitData_ = true;
+        if (skip_ || e.type == kInfoError) return true;
+        if (e.type == kInfoAvcHeader || e.type == kInfoMpeg4Dsi) {
+            header_.insert(header_.end(), bytes.begin(), bytes.end());
+            return true;
+        }
+        if (!header_.empty()) {
+            bytes.insert(bytes.begin(), header_.begin(), header_.end());
+            header_.clear();
+        }
+        decode(bytes);
+        return true;
+    }
+
+    void take_info(uint32_t index) {
+        infoRead_ = index;
+        status(offsetof(MovieDecoderStatus, videoInfoRead), index);
+    }
+    void consume_pi(uint32_t index) {
+        piRead_ = index;
+        havePi_ = false;
+        unitData_ = false;
+        status(offsetof(MovieDecoderStatus, videoPiRead), index);
+        device_raise(codec_factor::kVideoPiConsumed, 0);
+    }
+    // A table or ring the codec cannot read: a decode error, and nothing more of this run.
+    bool fail() {
+        device_raise(codec_factor::kDecodeError, kErrorWord);
+        ended_ = true;
+        return true;
+    }
+
+    bool ensure_codec(AVCodecID id) {
+        if (ctx_ != nullptr && ctx_->codec_id == id) return true;
+        close_codec();
+        const AVCodec* c = avcodec_find_decoder(id);
+        if (c == nullptr) return false;
+        ctx_ = avcodec_alloc_context3(c);
+        ctx_->thread_count = 1;
+        if (avcodec_open2(ctx_, c, nullptr) < 0) {
+            avcodec_free_context(&ctx_);
+            return false;
+        }
+        packet_ = av_packet_alloc();
+        frame_ = av_frame_alloc();
+        return true;
+    }
+    void close_codec() {
+        avcodec_free_context(&ctx_);
+        av_packet_free(&packet_);
+        av_frame_free(&frame_);
+    }
+
+    void decode(std::vector<uint8_t>& bytes) {
+        if (ctx_ == nullptr || bytes.empty()) return;
+        if (device_take_damage()) {
+            for (size_t i = bytes.size() / 4; i < bytes.size(); i += 3) bytes[i] ^= 0x5A;
+        }
+        av_packet_unref(packet_);
+        if (av_new_packet(packet_, static_cast<int>(bytes.size())) < 0) return;
+        std::memcpy(packet_->data, bytes.data(), bytes.size());
+        int r = avcodec_send_packet(ctx_, packet_);
+        if (r < 0 && r != AVERROR(EAGAIN)) device_raise(codec_factor::kDecodeError, kErrorWord);
+        receive();
+    }
+    void flush() {
+        if (ctx_ == nullptr) return;
+        avcodec_send_packet(ctx_, nullptr);
+        receive();
+        close_codec();
+    }
+    void receive() {
+        while (avcodec_receive_frame(ctx_, frame_) == 0) {
+            if (frame_->decode_error_flags != 0 || (frame_->flags & AV_FRAME_FLAG_CORRUPT) != 0) {
+                device_raise(codec_factor::kDecodeError, kErrorWord);
+            }
+            show(frame_);
+            av_frame_unref(frame_);
+            if (worker_.stopping()) return;
+        }
+    }
+
+    // Shows a picture for its frame duration on the machine's clock.
+    void show(const AVFrame* f) {
+        int64_t now = sys::monotonic_ns();
+        if (nextShow_ == 0 || nextShow_ < now - frameNs_) nextShow_ = now;
+        if (!worker_.nap_until(nextShow_)) return;
+        nextShow_ += frameNs_;
+        device_picture_shown(f->width, f->height, [&](FILE* out) { dump_i420(out, f, &sws_); });
+        status(offsetof(MovieDecoderStatus, videoFrameCounter), ++counter_);
+        if (!shown_) {
+            shown_ = true;
+            device_raise(codec_factor::kHideToShow, 0);
+        }
+    }
+
+    Worker worker_;
+    avcodec::DecOpenBlock open_{};
+    bool opened_ = false;
+    Ring es_;
+    uint32_t esAt_ = 0, piRead_ = 0, infoRead_ = 0, counter_ = 0, piIndex_ = 0;
+    bool havePi_ = false, ended_ = false, unitData_ = false, skip_ = false, shown_ = false;
+    bool stopByCommand_ = false;
+    int64_t frameNs_ = sys::kNsPerSec * 1001 / 30000, nextShow_ = 0;
+    std::vector<uint8_t> header_;
+    AVCodecContext* ctx_ = nullptr;
+    AVPacket* packet_ = nullptr;
+    AVFrame* frame_ = nullptr;
+    SwsContext* sws_ = nullptr;
+};
+
+
+// ---- the encoder's source ------------------------------------------------------------------
+
+// A y4m file of 4:2:0 pictures, or (no file) a moving pattern; pictures at the run size.
+class Source {
+public:
+    bool open(const std::string& path, int width, int height) {
+        close();
+        width_ = width;
+        height_ = height;
+        ended_ = false;
+        index_ = 0;
+        if (path.empty()) return true;
+        file_ = std::fopen(path.c_str(), "rb");
+        if (file_ == nullptr) return false;
+        char line[512];
+        if (std::fgets(line, sizeof line, file_) == nullptr || std::strncmp(line, "YUV4MPEG2 ", 10) != 0) return false;
+        for (char* t = std::strtok(line + 10, " \n"); t != nullptr; t = std::strtok(nullptr, " \n")) {
+            if (t[0] == 'W') srcWidth_ = std::atoi(t + 1);
+            if (t[0] == 'H') srcHeight_ = std::atoi(t + 1);
+            if (t[0] == 'C' && std::strncmp(t + 1, "420", 3) != 0) return false;
+        }
+        if (srcWidth_ <= 0 || srcHeight_ <= 0 || srcWidth_ > 8192 || srcHeight_ > 8192) return false;
+        srcFrame_ = av_frame_alloc();
+        srcFrame_->format = AV_PIX_FMT_YUV420P;
+        srcFrame_->width = srcWidth_;
+        srcFrame_->height = srcHeight_;
+        return av_frame_get_buffer(srcFrame_, 0) >= 0;
+    }
+    void close() {
+        if (file_ != nullptr) std::fclose(file_);
+        file_ = nullptr;
+        av_frame_free(&srcFrame_);
+        sws_freeContext(sws_);
+        sws_ = nullptr;
+    }
+    bool ended() const { return ended_; }
+    // Fills `out` (yuv420p at the run size) with the next picture; false at the end.
+    bool next(AVFrame* out) {
+        if (ended_) return false;
+        if (file_ == nullptr) {
+            pattern(out);
+            ++index_;
+            return true;
+        }
+        char line[256];
+        if (std::fgets(line, sizeof line, file_) == nullptr || std::strncmp(line, "FRAME", 5) != 0) {
+            ended_ = true;
+            return false;
+        }
+        for (int plane = 0; plane < 3; ++plane) {
+            int w = plane == 0 ? srcWidth_ : (srcWidth_ + 1) / 2;
+            int h = plane == 0 ? srcHeight_ : (srcHeight_ + 1) / 2;
+            for (int y = 0; y < h; ++y) {
+                uint8_t* row = srcFrame_->data[plane] + static_cast<ptrdiff_t>(y) * srcFrame_->linesize[plane];
+                if (std::fread(row, 1, static_cast<size_t>(w), file_) != static_cast<size_t>(w)) {
+                    ended_ = true;
+                    return false;
+                }
+            }
+        }
+        if (srcWidth_ == width_ && srcHeight_ == height_) {
+            av_image_copy(out->data, out->linesize, const_cast<const uint8_t**>(srcFrame_->data), srcFrame_->linesize,
+                          AV_PIX_FMT_YUV420P, width_, height_);
+        } else {
+            sws_ = sws_getCachedContext(sws_, srcWidth_, srcHeight_, AV_PIX_FMT_YUV420P, width_, height_,
+                                        AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
+            if (sws_ == nullptr) return false;
+            sws_scale(sws_, srcFrame_->data, srcFrame_->linesize, 0, srcHeight_, out->data, out->linesize);
+        }
+        ++index_;
+        return true;
+    }
+
+private:
+    // Colour bars sliding one step a picture, with a bright square crossing them.
+    void pattern(AVFrame* out) const {
+        static const uint8_t kBars[8][3] = {{235, 128, 128}, {210, 16, 146}, {170, 166, 16}, {145, 54, 34},
+                                            {106, 202, 222}, {81, 90, 240},  {41, 240, 110}, {16, 128, 128}};
+        int shift = static_cast<int>(index_ * 4);
+        for (int y = 0; y < height_; ++y) {
+            uint8_t* row = out->data[0] + static_cast<ptrdiff_t>(y) * out->linesize[0];
+            for (int x = 0; x < width_; ++x) row[x] = kBars[((x + shift) * 8 / width_) % 8][0];
+        }
+        for (int plane = 1; plane < 3; ++plane) {
+            for (int y = 0; y < (height_ + 1) / 2; ++y) {
+                uint8_t* row = out->data[plane] + static_cast<ptrdiff_t>(y) * out->linesize[plane];
+                for (int x = 0; x < (width_ + 1) / 2; ++x) row[x] = kBars[((2 * x + shift) * 8 / width_) % 8][plane];
+            }
+        }
+        int side = height_ / 6, left = static_cast<int>((index_ * 8) % static_cast<uint64_t>(width_ - side)),
+            top = height_ / 2 - side / 2;
+        for (int y = top; y < top + side; ++y) std::memset(out->data[0] + static_cast<ptrdiff_t>(y) * out->linesize[0] + left, 235, side);
+    }
+
+    FILE* file_ = nullptr;
+    int width_ = 0, height_ = 0, srcWidth_ = 0, srcHeight_ = 0;
+    bool ended_ = false;
+    uint64_t index_ = 0;
+    AVFrame* srcFrame_ = nullptr;
+    SwsContext* sws_ = nullptr;
+};
+
+// ---- the encoder ---------------------------------------------------------------------------
+
+class Encoder {
+public:
+    void open(const std::vector<uint8_t>& block) {
+        stop_thread();
+        std::memset(&open_, 0, sizeof open_);
+        std::memcpy(&open_, block.data(), block.size() < sizeof open_ ? block.size() : sizeof open_);
+        opened_ = true;
+        video_ = {open_.videoEsAddr, open_.videoEsSize};
+        audio_ = {open_.audioEsAddr, open_.audioEsSize};
+    }
+    bool start(const std::vector<uint8_t>& block) {
+        if (!opened_ || worker_.busy()) return false;
+        std::memset(&start_, 0, sizeof start_);
+        std::memcpy(&start_, block.data(), block.size() < sizeof start_ ? block.size() : sizeof start_);
+        // The status the host reads from the start's completion on.
+        for (uint32_t at = 0; at < 12; at += 4) store(open_.encoderStatusAddr + at, 0);
+        videoWrite_ = audioWrite_ = 0;
+        videoAt_ = audioAt_ = 0;
+        videoSpans_.clear();
+        audioSpans_.clear();
+        counter_ = 0;
+        nextFrames_ = 0;
+        stopByCommand_ = false;
+        return true;
+    }
+    void run_thread() {
+        if (opened_ && !worker_.busy()) worker_.start("avcodec-encoder", &Encoder::main, this);
+    }
+    Completion next_frame() {
+        if (!worker_.busy()) return Completion::Now;
+        worker_.lock();
+        ++nextFrames_;
+        worker_.unlock_and_wake();
+        return Completion::Later;
+    }
+    Completion stop() {
+        if (!worker_.busy()) return Completion::Now;
+        stopByCommand_ = true;
+        worker_.request_stop();
+        return Completion::Later;
+    }
+    void close() {
+        stop_thread();
+        opened_ = false;
+    }
+    void stop_thread() {
+        if (!worker_.running()) return;
+        worker_.request_stop();
+        worker_.join();
+    }
+
+private:
+    static void* main(void* arg) {
+        static_cast<Encoder*>(arg)->run();
+        return nullptr;
+    }
+
+    int width() const { return start_.hSize != 0 ? start_.hSize : 1920; }
+    int height() const { return start_.vSize != 0 ? start_.vSize : 1080; }
+    bool pal() const { return start_.tvSystem == 1; }
+    uint32_t frame_ticks() const { return pal() ? 3600 : 3003; }  // 90 kHz
+    bool with_audio() const {
+        return start_.videoOnly == 0 && start_.photoMovie == 0 && open_.audioEsSize != 0 && open_.audioInfoCount != 0;
+    }
+
+    bool open_video() {
+        const AVCodec* c = avcodec_find_encoder_by_name("libx264");
+        if (c == nullptr) return false;
+        video_ctx_ = avcodec_alloc_context3(c);
+        AVCodecContext* v = video_ctx_;
+        v->width = width();
+        v->height = height();
+        v->pix_fmt = AV_PIX_FMT_YUV420P;
+        v->time_base = pal() ? AVRational{1, 25} : AVRational{1001, 30000};
+        v->framerate = pal() ? AVRational{25, 1} : AVRational{30000, 1001};
+        v->gop_size = pal() ? 12 : 15;
+        v->max_b_frames = 2;
+        v->thread_count = 1;
+        av_opt_set(v->priv_data, "preset", "veryfast", 0);
+        // Quality codes 0-7 (and the second set, 16-23): constant quality from 18 to 25.
+        int q = start_.quality & 0x0F;
+        av_opt_set_int(v->priv_data, "crf", 18 + (q > 7 ? 7 : q), 0);
+        av_opt_set(v->priv_data, "x264-params", "repeat-headers=1:aud=1", 0);
+        if (avcodec_open2(v, c, nullptr) < 0) return false;
+        frame_ = av_frame_alloc();
+        frame_->format = AV_PIX_FMT_YUV420P;
+        frame_->width = v->width;
+        frame_->height = v->height;
+        return av_frame_get_buffer(frame_, 0) >= 0;
+    }
+    bool open_audio() {
+        // 0 AC-3, 1 linear PCM, 2 AAC at 24 kHz, 3 AAC at 48 kHz.
+        lpcm_ = start_.audioCodec == 1;
+        rate_ = start_.audioCodec == 2 ? 24000 : 48000;
+        channels_ = start_.audioChannels != 0 && start_.audioChannels <= 6 ? start_.audioChannels : 2;
+        if (lpcm_) return true;
+        const AVCodec* c = avcodec_find_encoder(start_.audioCodec == 0 ? AV_CODEC_ID_AC3 : AV_CODEC_ID_AAC);
+        if (c == nullptr) return false;
+        audio_ctx_ = avcodec_alloc_context3(c);
+        AVCodecContext* a = audio_ctx_;
+        a->sample_rate = rate_;
+        av_channel_layout_default(&a->ch_layout, static_cast<int>(channels_));
+        a->sample_fmt = AV_SAMPLE_FMT_FLTP;
+        a->bit_rate = start_.audioCodec == 0 ? 256000 : 128000;
+        a->time_base = AVRational{1, rate_};
+        if (avcodec_open2(a, c, nullptr) < 0) return false;
+        audio_frame_ = av_frame_alloc();
+        audio_frame_->format = AV_SAMPLE_FMT_FLTP;
+        audio_frame_->nb_samples = a->frame_size;
+        audio_frame_->sample_rate = rate_;
+        av_channel_layout_copy(&audio_frame_->ch_layout, &a->ch_layout);
+        return av_frame_get_buffer(audio_frame_, 0) >= 0;
+    }
+    void close_codecs() {
+        avcodec_free_context(&video_ctx_);
+        avcodec_free_context(&audio_ctx_);
+        av_frame_free(&frame_);
+        av_frame_free(&audio_frame_);
+        source_.close();
+    }
+
+    void run() {
+        packet_ = av_packet_alloc();
+        bool ok = open_video() && source_.open(device_source(), width(), height()) && (!with_audio() || open_audio());
+        if (!ok) device_raise(codec_factor::kEncodeError, kErrorWord);
+        int64_t frameNs = static_cast<int64_t>(frame_ticks()) * sys::kNsPerSec / 90000;
+        int64_t due = sys::monotonic_ns();
+        while (ok && !worker_.stopping()) {
+            if (start_.photoMovie != 0) {
+                if (!take_next_frame()) {
+                    if (!worker_.nap(kPollNs)) break;
+                    continue;
+                }
+            } else if (!worker_.nap_until(due)) {
+                break;
+            }
+            due += frameNs;
+            if (!source_.next(frame_)) {
+                device_source_ended();
+                // Nothing more to record: the encoder idles until the stop.
+                while (worker_.nap(10 * kPollNs)) {
+                }
+                break;
+            }
+            frame_->pts = counter_;
+            encode_video(frame_);
+            store(open_.encoderStatusAddr, ++counter_);
+            if (with_audio()) encode_audio_until(counter_);
+            device_raise(codec_factor::kCameraDataUpdate, 0);
+            if (start_.photoMovie != 0) device_complete(avcodec::kEncNextFrame);
+        }
+        // The pictures still inside the encoder, then the stop's completion.
+        if (ok) {
+            encode_video(nullptr);
+            if (audio_ctx_ != nullptr) {
+                avcodec_send_frame(audio_ctx_, nullptr);
+                drain_audio();
+            }
+        }
+        close_codecs();
+        av_packet_free(&packet_);
+        if (stopByCommand_) device_complete(avcodec::kEncStop);
+    }
+
+    bool take_next_frame() {
+        worker_.lock();
+        bool have = nextFrames_ > 0;
+        if (have) --nextFrames_;
+        worker_.unlock_and_wake();
+        return have;
+    }
+
+    void encode_video(AVFrame* f) {
+        if (avcodec_send_frame(video_ctx_, f) < 0) return;
+        while (avcodec_receive_packet(video_ctx_, packet_) == 0) {
+            uint8_t type = 2;  // P picture
+            size_t statsSize = 0;
+            const uint8_t* stats = av_packet_get_side_data(packet_, AV_PKT_DATA_QUALITY_STATS, &statsSize);
+            int pict = statsSize >= 5 ? stats[4] : 0;
+            if ((packet_->flags & AV_PKT_FLAG_KEY) != 0) type = 0;
+            else if (pict == AV_PICTURE_TYPE_I) type = 1;
+            else if (pict == AV_PICTURE_TYPE_B) type = 3;
+            if (device_take_damage()) {
+                for (int i = packet_->size / 4; i < packet_->size; i += 3) packet_->data[i] ^= 0x5A;
+            }
+            uint32_t pts = start_.videoStartPts + static_cast<uint32_t>(packet_->pts) * frame_ticks();
+            uint32_t dts = start_.videoStartPts + static_cast<uint32_t>(packet_->dts) * frame_ticks();
+            EncVideoInfoEntry e{};
+            e.type = type;
+            e.length = static_cast<uint32_t>(packet_->size);
+            e.padding = static_cast<uint8_t>((4 - e.length % 4) % 4);
+            e.word[0] = pts;
+            e.word[1] = dts;
+            write_unit(true, packet_->data, e.length, e.padding, &e, sizeof e);
+            av_packet_unref(packet_);
+        }
+    }
+
+    // Audio up to the end of video picture n: a 1 kHz tone, -12 dBFS.
+    void encode_audio_until(uint32_t pictures) {
+        uint64_t target = static_cast<uint64_t>(pictures) * frame_ticks() * static_cast<uint64_t>(rate_) / 90000;
+        if (lpcm_) {
+            // One access unit a picture: big-endian 16-bit samples.
+            std::vector<uint8_t> pcm;
+            for (; samples_ < target; ++samples_) {
+                auto s = static_cast<int16_t>(8192 * tone(samples_));
+                for (uint32_t c = 0; c < channels_; ++c) {
+                    pcm.push_back(static_cast<uint8_t>(static_cast<uint16_t>(s) >> 8));
+                    pcm.push_back(static_cast<uint8_t>(s & 0xFF));
+                }
+            }
+            write_audio(pcm.data(), static_cast<uint32_t>(pcm.size()), static_cast<uint32_t>(samples_ * 90000 / rate_));
+            return;
+        }
+        int n = audio_ctx_->frame_size;
+        while (samples_ + static_cast<uint64_t>(n) <= target) {
+            if (av_frame_make_writable(audio_frame_) < 0) return;
+            for (int i = 0; i < n; ++i) {
+                float s = 0.25f * static_cast<float>(tone(samples_ + static_cast<uint64_t>(i)));
+                for (int c = 0; c < audio_ctx_->ch_layout.nb_channels; ++c) {
+                    reinterpret_cast<float*>(audio_frame_->data[c])[i] = s;
+                }
+            }
+            audio_frame_->pts = static_cast<int64_t>(samples_);
+            samples_ += static_cast<uint64_t>(n);
+            if (avcodec_send_frame(audio_ctx_, audio_frame_) < 0) return;
+            drain_audio();
+        }
+    }
+    void drain_audio() {
+        while (avcodec_receive_packet(audio_ctx_, packet_) == 0) {
+            uint32_t pts = start_.audioStartPts + static_cast<uint32_t>(packet_->pts * 90000 / rate_);
+            write_audio(packet_->data, static_cast<uint32_t>(packet_->size), pts);
+            av_packet_unref(packet_);
+        }
+    }
+    void write_audio(const uint8_t* data, uint32_t length, uint32_t pts) {
+        if (length == 0) return;
+        EncAudioInfoEntry e{};
+        e.type = kEncAudioData;
+        e.word1 = pts;
+        e.length = length;
+        write_unit(false, data, length, 0, &e, sizeof e);
+    }
+    static double tone(uint64_t sample) {
+        return __builtin_sin(static_cast<double>(sample % 48000) * 2 * 3.14159265358979 * 1000 / 48000);
+    }
+
+    // Writes a unit into its ring and its info entry into the table once the host has read
+    // enough: never past the host's read index. A stop gives up on a host that reads no more.
+    void write_unit(bool video, const uint8_t* data, uint32_t length, uint32_t padding, const void* entry,
+                    size_t entrySize) {
+        const Ring& ring = video ? video_ : audio_;
+        uint32_t count = video ? open_.videoInfoCount : open_.audioInfoCount;
+        uint32_t tableAddr = video ? open_.videoInfoAddr : open_.audioInfoAddr;
+        uint32_t& write = video ? videoWrite_ : audioWrite_;
+        uint32_t& at = video ? videoAt_ : audioAt_;
+        std::deque<Span>& spans = video ? videoSpans_ : audioSpans_;
+        uint64_t need = uint64_t{length} + padding;
+        if (count < 2 || need >= ring.size) {
+            device_raise(codec_factor::kEncodeError, kErrorWord);
+            return;
+        }
+        int64_t giveUp = -1;
+        for (;;) {
+            uint32_t read = load(open_.hostStatusAddr + (video ? 0 : 4));
+            while (!spans.empty() && used(write, read, count) < used(write, spans.front().index, count) + 1) {
+                spans.pop_front();
+            }
+            uint64_t held = 0;
+            for (const Span& s : spans) held += s.bytes;
+            if (used(write, read, count) < count - 1 && held + need <= ring.size - 1) break;
+            if (worker_.stopping()) {
+                if (giveUp < 0) giveUp = sys::monotonic_ns() + kStopDrainNs;
+                if (sys::monotonic_ns() >= giveUp) return;
+                sys::sleep_ns(kPollNs);
+            } else if (!worker_.nap(kPollNs)) {
+                continue;  // a stop: the loop above bounds the wait from here on
+            }
+        }
+        if (!ring.copy_in(at, data, length)) {
+            device_raise(codec_factor::kEncodeError, kErrorWord);
+            return;
+        }
+        at = ring.advance(at, need);
+        uint32_t index = next(write, count);
+        if (!write_bytes(tableAddr + index * static_cast<uint32_t>(entrySize), entry, entrySize)) return;
+        spans.push_back({index, static_cast<uint32_t>(need)});
+        write = index;
+        store(open_.encoderStatusAddr + (video ? 4 : 8), index);
+    }
+    static bool write_bytes(uint32_t phys, const void* data, size_t n) {
+        void* p = hw::ram_ptr(phys, n);
+        if (p == nullptr) return false;
+        std::memcpy(p, data, n);
+        return true;
+    }
+
+    struct Span {
+        uint32_t index;  // the info entry
+        uint32_t bytes;  // ring bytes it holds, padding included
+    };
+
+    Worker worker_;
+    avcodec::EncOpenBlock open_{};
+    avcodec::EncStartBlock start_{};
+    bool opened_ = false;
+    Ring video_, audio_;
+    uint32_t videoWrite_ = 0, audioWrite_ = 0, videoAt_ = 0, audioAt_ = 0, counter_ = 0, nextFrames_ = 0;
+    std::deque<Span> videoSpans_, audioSpans_;
+    bool stopByCommand_ = false, lpcm_ = false;
+    int rate_ = 48000;
+    uint32_t channels_ = 2;
+    uint64_t samples_ = 0;
+    Source source_;
+    AVCodecContext* video_ctx_ = nullptr;
+    AVCodecContext* audio_ctx_ = nullptr;
+    AVFrame* frame_ = nullptr;
+    AVFrame* audio_frame_ = nullptr;
+    AVPacket* packet_ = nullptr;
+};
+
+Decoder& decoder() {
+    static auto* d = new Decoder();  // outlives the machine's threads at exit
+    return *d;
+}
+Encoder& encoder() {
+    static auto* e = new Encoder();
+    return *e;
+}
+
+}  // namespace
+
+Completion command(uint32_t request, const std::vector<uint8_t>& block) {
+    // The codec speaks through its factors; the library's own notes stay quiet.
+    static const bool quiet = (av_log_set_level(AV_LOG_QUIET), true);
+    (void)quiet;
+    switch (request) {
+    case avcodec::kDecOpen: decoder().open(block); return Completion::Now;
+    case avcodec::kDecStop: return decoder().stop();
+    case avcodec::kDecClose: decoder().close(); return Completion::Now;
+    case avcodec::kEncOpen: encoder().open(block); return Completion::Now;
+    case avcodec::kEncStart: encoder().start(block); return Completion::Now;
+    case avcodec::kEncNextFrame: return encoder().next_frame();
+    case avcodec::kEncStop: return encoder().stop();
+    case avcodec::kEncClose: encoder().close(); return Completion::Now;
+    default: return Completion::Now;
+    }
+}
+
+void after(uint32_t request) {
+    if (request == avcodec::kDecStart) decoder().start();
+    if (request == avcodec::kEncStart) encoder().run_thread();
+}
+
+void reset() {
+    decoder().close();
+    encoder().close();
+}
+
+}  // namespace movie_engine
+}  // namespace sim
