@@ -9,6 +9,7 @@
 #include "mpr/etc/movie_rec_etc.h"
 #include "mpr/filter/mux/mp4/mp4_multiplex_filter.h"
 #include "mpr/filter/write/mp4/mp4_movie_writer_filter.h"
+#include "mpr/recorder/mp4_encoder_bridge.h"
 
 namespace {
 
@@ -185,6 +186,7 @@ void Mp4DscMRecFltMgr::SetEncParam() {
     run.audioChannels = m_encParam.audioChannelCount;
     run.pictureQuality = m_encParam.pictureQuality;
     if (encoder != nullptr) encoder->SetRunParam(run);
+    mp_bridge->Reset(run.tvSystem == 0 ? 3003 : 3600);
     Mp4MultiplexFilter::MuxParam mux{m_muxParam.tvSystem, m_muxParam.codingType, m_muxParam.recMode,
                                      m_muxParam.audioSamplingFreq};
     m_lastResult = mp_mp4Mux->SetParam(&mux);
@@ -216,6 +218,8 @@ Mp4DscMRecFltMgr::~Mp4DscMRecFltMgr() { DeleteFilters(); }
 void Mp4DscMRecFltMgr::DeleteFilters() {
     delete mp_mp4Mux;
     delete mp_mp4Writer;
+    delete mp_bridge;
+    mp_bridge = nullptr;
     delete mp_etc;
     delete mp_monitor;
     delete mp_remcap;
@@ -269,6 +273,8 @@ bool Mp4DscMRecFltMgr::CreateFilters() {
                                     kGraphOutBandParam, kGraphWriteUnitInfo, 240, 80, 64, 256, 96,
                                     kGraphWriteUnitMax};
     mp_mp4Mux = new Mp4MultiplexFilter(&m, kMuxTid);
+    mp_bridge = new Mp4EncoderBridge();
+    Mp4EncoderBridge* z = mp_bridge;
     Mp4MultiplexFilter* x = mp_mp4Mux;
     Mp4MovieWriterFilter* y = mp_mp4Writer;
     const UInt32 linked[] = {
@@ -278,10 +284,11 @@ bool Mp4DscMRecFltMgr::CreateFilters() {
         x->ConnectOutBandParamListOutputPlug(y->GetOutBandParamListInputPlug()),
         x->ConnectWriteUnitInfoOutputPlug(y->GetWriteUnitInfoInputPlug()),
         x->ConnectOutBandParamDataOutputPlug(y->GetOutBandParamDataInputPlug()),
-        x->ConnectVideoEsInputPlug(encoder->GetVideoEsOutputPlug()),
-        x->ConnectAudioEsInputPlug(encoder->GetAudioEsOutputPlug()),
-        x->ConnectEncodeVideoInfoInputPlug(encoder->GetVideoInfoOutputPlug()),
-        x->ConnectEncodeAudioInfoInputPlug(encoder->GetAudioInfoOutputPlug()),
+        z->Connect(encoder),
+        x->ConnectVideoEsInputPlug(z->GetVideoEsOutputPlug()),
+        x->ConnectAudioEsInputPlug(z->GetAudioEsOutputPlug()),
+        x->ConnectEncodeVideoInfoInputPlug(z->GetVideoInfoOutputPlug()),
+        x->ConnectEncodeAudioInfoInputPlug(z->GetAudioInfoOutputPlug()),
     };
     for (UInt32 r : linked) {
         if (r != 0) {
@@ -298,6 +305,10 @@ void Mp4DscMRecFltMgr::UpdateRecTime(void* recEtc, const Mp4RecTime* time) {
     if (recEtc == nullptr || time == nullptr) return;
     RecTime t{0, time->duration90k, 0};
     static_cast<MovieRecEtc*>(recEtc)->UpdateRecTime(0, t);
+}
+
+void Mp4DscMRecFltMgr::EncoderStopped() {
+    if (mp_bridge != nullptr) mp_bridge->EncoderStopped();
 }
 
 UInt32 Mp4DscMRecFltMgr::GetRecFileInfo(RecFileInfo* out) {

@@ -13,6 +13,7 @@
 
 class BaseFilter;
 class DriveMonitor;
+class Mp4EncoderBridge;
 class FeaMMgr;
 class MovieRecEtc;
 class Mp4MovieWriterFilter;
@@ -57,6 +58,8 @@ public:
     virtual UInt32 ClassifyError(UInt32 code) = 0;
     virtual UInt32 ConvertMuxError(UInt32 code);
     virtual void SetMdvInfo() {}
+    // The encoder's stop completed (the recorder tells it before anything else).
+    virtual void EncoderStopped() {}
     // The writer's recorded file information: 0, or the writer's error (0x1C000003 without
     // a writer that keeps it).
     virtual UInt32 GetRecFileInfo(RecFileInfo* out);
@@ -123,6 +126,7 @@ public:
     UInt32 ClassifyError(UInt32 code) override;
     UInt32 ConvertMuxError(UInt32 code) override;
     UInt32 GetRecFileInfo(RecFileInfo* out) override;
+    void EncoderStopped() override;
     // The writer's result of the last attribute or parameter handed over (0 without a graph).
     UInt32 GetLastFilterResult() const { return m_lastResult; }
 
@@ -151,6 +155,7 @@ private:
     static void UpdateRecTime(void* recEtc, const Mp4RecTime* time);
     void DeleteFilters();
 
+    Mp4EncoderBridge* mp_bridge = nullptr;
     Mp4MultiplexFilter* mp_mp4Mux = nullptr;
     Mp4MovieWriterFilter* mp_mp4Writer = nullptr;
     DriveMonitor* mp_monitor = nullptr;
