@@ -12,6 +12,7 @@
 
 #include "mp4lib/testfile/mp4_test_util.h"
 #include "mpr/codec/codec_drv.h"
+#include "mpr/codec/movie_encoder_if.h"
 #include "mpr/core/feature/tests/fea_mmgr_double.h"
 #include "mpr/dfs/fs_exclusive.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
@@ -28,6 +29,7 @@ namespace mp4_rec_graph_test {
 struct Heard {
     UInt32 event;
     UInt32 word;
+    std::vector<UInt8> data;
 };
 
 class Listener {
@@ -37,17 +39,20 @@ public:
         if (data != nullptr && size >= 4) std::memcpy(&word, data, 4);
         auto* l = static_cast<Listener*>(self);
         l->m_lock.lock();
-        l->m_heard.push_back({event, word});
+        Heard h{event, word, {}};
+        if (data != nullptr) h.data.assign(static_cast<UInt8*>(data), static_cast<UInt8*>(data) + size);
+        l->m_heard.push_back(h);
         l->m_lock.unlock();
         return 0;
     }
     // The first event of the id after those already taken, waiting up to `ms` machine milliseconds.
-    bool Wait(UInt32 event, UInt32* word, int ms = 20000) {
+    bool Wait(UInt32 event, UInt32* word, int ms = 20000, std::vector<UInt8>* data = nullptr) {
         for (int i = 0; i < ms / 5; ++i) {
             m_lock.lock();
             for (size_t k = m_taken; k < m_heard.size(); ++k) {
                 if (m_heard[k].event == event) {
                     if (word != nullptr) *word = m_heard[k].word;
+                    if (data != nullptr) *data = m_heard[k].data;
                     m_taken = k + 1;
                     m_lock.unlock();
                     return true;
@@ -161,6 +166,8 @@ TEST_F(Mp4RecGraphTest, ARecordingOfTwoSecondsWritesAnMp4FileOtherProgramsRead) 
     ASSERT_EQ(m_if->RecStop(), 0u);
     ASSERT_TRUE(m_heard.Wait(MovieRecorderIf::kEvtRecStop, &word));
     EXPECT_EQ(word, 0u);
+    std::vector<UInt8> report;
+    ASSERT_TRUE(m_heard.Wait(13, nullptr, 20000, &report)) << "the recorded file's times";
     ASSERT_TRUE(m_heard.Wait(6, &word)) << "the last unit written";
     EXPECT_EQ(word, 0u);
     ASSERT_EQ(m_if->Exit(), 0u);
@@ -186,9 +193,49 @@ TEST_F(Mp4RecGraphTest, ARecordingOfTwoSecondsWritesAnMp4FileOtherProgramsRead) 
     std::string duration = mp4test::run("ffprobe -v error -select_streams v -show_entries stream=duration "
                                         "-of csv=p=0 " + out).m_text;
     EXPECT_NEAR(std::atof(duration.c_str()), frames * 1001.0 / 30000, 0.002) << "the frame count of the recorded time";
+    RecMovieDsc::FileInfoReport times{};
+    ASSERT_EQ(report.size(), sizeof times);
+    std::memcpy(&times, report.data(), sizeof times);
+    EXPECT_EQ(times.durationMs, static_cast<UInt32>(frames * 3003 / 90)) << "the writer's track duration";
+    EXPECT_EQ(times.creationTime[2], 0xEA) << "2026, as the recording's date";
+    EXPECT_EQ(times.creationTime[3], 0x07);
     EXPECT_EQ(mp4test::run("ffmpeg -v error -i " + out + " -f null - 2>&1", true).m_text, "");
     std::string fsck;
     EXPECT_EQ(fsystest::fsck(m_image, false, &fsck), 0) << fsck;
+}
+
+// The graph is built only around an encoder, with the medium's client and a stream buffer of
+// at least 4 MiB on a 4 KiB boundary; a refused graph leaves no filter behind.
+TEST_F(Mp4RecGraphTest, TheGraphWantsAnEncoderAClientAndAStreamBuffer) {
+    struct Case {
+        const char* what;
+        bool encoder, client;
+        UInt32 ringOffset, ringSize;
+        bool built;
+    } cases[] = {
+        {"no encoder", false, true, 0, kRingSize, false},
+        {"no client", true, false, 0, kRingSize, false},
+        {"small buffer", true, true, 0, (4u << 20) - 4096, false},
+        {"unaligned buffer", true, true, 16, kRingSize - 16, false},
+        {"all there", true, true, 0, kRingSize, true},
+    };
+    MovieEncoderIf encoder;
+    for (const Case& c : cases) {
+        MemAreaInfo table[RecMedia::kAreas] = {};
+        table[10] = Area(kRingPhys + c.ringOffset, c.ringSize);
+        m_mmgr.mp_dfs = c.client ? mp_dfs : nullptr;
+        Mp4DscMRecFltMgr manager(&m_mmgr, table);
+        MovieRecParam param{};
+        param.definition = 3;
+        manager.Setup(&param, c.encoder ? &encoder : nullptr);
+        EXPECT_EQ(manager.CreateFilters(), c.built) << c.what;
+        EXPECT_EQ(manager.GetWriter() != nullptr, c.built) << c.what;
+        EXPECT_EQ(manager.GetMux() != nullptr, c.built) << c.what;
+        EXPECT_EQ(manager.GetEtc() != nullptr, c.built) << c.what;
+        RecFileInfo info{};
+        EXPECT_EQ(manager.GetRecFileInfo(&info), c.built ? 0u : 0x1C000003u)
+            << c.what;
+    }
 }
 
 // The codec's byte-stream units become length-prefixed NAL units; the delimiter goes and the
