@@ -58,8 +58,9 @@ UInt32 Mp4EncoderBridge::Connect(MovieEncoderIf* encoder) {
     return 0;
 }
 
-void Mp4EncoderBridge::Reset(UInt32 frameDuration) {
+void Mp4EncoderBridge::Reset(UInt32 frameDuration, bool avc) {
     m_frameDuration = frameDuration;
+    mb_avc = avc;
     m_video.clear();
     m_audio.clear();
     mb_paramsSent = mb_videoEnded = mb_audioEnded = false;
@@ -104,12 +105,19 @@ void Mp4EncoderBridge::PumpVideo() {
         raw.clear();
         bool carries = e.type <= INFO_TYPE_AVC_SPS_PPS || e.type == INFO_TYPE_DSI;
         if (carries && !take(pieces, &piece, &used, e.length, &raw)) break;
-        if (e.type > INFO_TYPE_PICTURE_3) continue;  // parameter sets come inside the pictures
         Unit<EncodeVideoInfo> unit{};
         unit.info.infoType = e.type;
         unit.info.flags = 0;
         unit.info.pts31_0 = e.word[0];
         unit.info.dts31_0 = e.word[1];
+        if (!mb_avc) {
+            if (e.type > INFO_TYPE_PICTURE_3 && e.type != INFO_TYPE_DSI) continue;
+            unit.bytes = raw;
+            unit.info.auDataLength = static_cast<UInt32>(raw.size());
+            m_video.push_back(std::move(unit));
+            continue;
+        }
+        if (e.type > INFO_TYPE_PICTURE_3) continue;  // parameter sets come inside the pictures
         std::vector<UInt8> sps, pps;
         Rewrite(raw.data(), static_cast<UInt32>(raw.size()), &unit.bytes, &sps, &pps);
         if (!mb_paramsSent) {

@@ -30,8 +30,8 @@ public:
     // Connects to the encoder's four stream plugs; 0 or the plug's error.
     UInt32 Connect(MovieEncoderIf* encoder);
     // A new recording of pictures `frameDuration` 90 kHz ticks apart: everything pending
-    // is dropped.
-    void Reset(UInt32 frameDuration);
+    // is dropped. Units of another codec than AVC pass as they are.
+    void Reset(UInt32 frameDuration, bool avc);
     // The encoder's stop completed: everything it wrote is in its tables.
     void EncoderStopped() { mb_stopped = true; }
 
@@ -76,6 +76,7 @@ private:
     std::deque<Unit<EncodeVideoInfo>> m_video;
     std::deque<Unit<EncodeAudioInfo>> m_audio;
     UInt32 m_frameDuration = 3003;
+    bool mb_avc = true;
     bool mb_paramsSent = false;
     bool mb_videoEnded = false;
     bool mb_audioEnded = false;

@@ -186,7 +186,7 @@ void Mp4DscMRecFltMgr::SetEncParam() {
     run.audioChannels = m_encParam.audioChannelCount;
     run.pictureQuality = m_encParam.pictureQuality;
     if (encoder != nullptr) encoder->SetRunParam(run);
-    mp_bridge->Reset(run.tvSystem == 0 ? 3003 : 3600);
+    mp_bridge->Reset(run.tvSystem == 0 ? 3003 : 3600, m_videoType == 3);
     Mp4MultiplexFilter::MuxParam mux{m_muxParam.tvSystem, m_muxParam.codingType, m_muxParam.recMode,
                                      m_muxParam.audioSamplingFreq};
     m_lastResult = mp_mp4Mux->SetParam(&mux);

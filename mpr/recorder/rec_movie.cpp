@@ -780,6 +780,9 @@ void RecMovie::StateWaitExit() {
     if (mb_reqEnter) {
         // A new enter after the exit: the mode starts again from idle.
         mb_reqEnter = false;
+        // The graph is bound to the encoder's plugs: both go, the next start builds them anew.
+        delete mp_fltMgr;
+        mp_fltMgr = nullptr;
         delete mp_encoder;
         mp_encoder = nullptr;
         mp_movieEnc = nullptr;

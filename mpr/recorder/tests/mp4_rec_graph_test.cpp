@@ -135,7 +135,7 @@ protected:
     Listener m_heard;
 };
 
-TEST_F(Mp4RecGraphTest, ARecordingOfTwoSecondsWritesAnMp4FileOtherProgramsRead) {
+TEST_F(Mp4RecGraphTest, ARecordingFromEnterToExitWritesAnMp4FileOtherProgramsRead) {
     m_if = new MovieRecorderIf();
     ASSERT_EQ(m_if->SetCallback(MovieRecorderIf::kUserValue, &Listener::Callback, &m_heard), 0u);
     ASSERT_EQ(m_if->SetMMgrInfo(&m_mmgr, 0), 0u);
@@ -154,13 +154,7 @@ TEST_F(Mp4RecGraphTest, ARecordingOfTwoSecondsWritesAnMp4FileOtherProgramsRead) 
     ASSERT_TRUE(m_heard.Wait(MovieRecorderIf::kEvtEnter, &word));
     ASSERT_EQ(word, 0u);
     ASSERT_EQ(m_if->RecStart(), 0u);
-    bool started = m_heard.Wait(2, &word);
-    if (!started) {
-        auto* media = static_cast<RecMovie*>(m_if->GetRecorder()->GetMedia());
-        std::printf("state %u mgr %p\n", static_cast<unsigned>(media->GetState()), static_cast<const void*>(media->GetFltMgr()));
-        if (media->GetFltMgr() != nullptr) std::printf("writer %p\n", static_cast<const void*>(media->GetFltMgr()->GetWriter()));
-    }
-    ASSERT_TRUE(started);
+    ASSERT_TRUE(m_heard.Wait(2, &word));
     ASSERT_EQ(word, 0u);
     sys::sleep_ns(2 * sys::kNsPerSec);
     ASSERT_EQ(m_if->RecStop(), 0u);
@@ -173,7 +167,6 @@ TEST_F(Mp4RecGraphTest, ARecordingOfTwoSecondsWritesAnMp4FileOtherProgramsRead) 
     ASSERT_EQ(m_if->Exit(), 0u);
     ASSERT_TRUE(m_heard.Wait(MovieRecorderIf::kEvtExit, &word));
     EXPECT_EQ(word, 0u);
-
     std::string out = CopyOut();
     mp4test::Output probe = mp4test::run("ffprobe -v error " + out + " 2>&1", true);
     EXPECT_EQ(probe.m_status, 0);
