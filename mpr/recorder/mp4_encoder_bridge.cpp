@@ -22,18 +22,18 @@ UInt32 next_start(const UInt8* d, UInt32 size, UInt32 at) {
     return size;
 }
 
-// Reads `length` bytes of the pieces from (*piece, *used) into out; false when they end first.
-bool take(BaseList& pieces, UInt32* piece, UInt32* used, UInt32 length, std::vector<UInt8>* out) {
+// Reads `length` bytes of the spans from (*span, *used) into out; false when they end first.
+bool take(BaseList& spans, UInt32* span, UInt32* used, UInt32 length, std::vector<UInt8>* out) {
     while (length > 0) {
         void* p = nullptr;
         UInt32 size = 0;
-        if (*piece >= pieces.GetNum() || pieces.Get(*piece, &p, &size) != 0) return false;
+        if (*span >= spans.GetNum() || spans.Get(*span, &p, &size) != 0) return false;
         UInt32 n = size - *used < length ? size - *used : length;
         if (out != nullptr) out->insert(out->end(), static_cast<UInt8*>(p) + *used, static_cast<UInt8*>(p) + *used + n);
         *used += n;
         length -= n;
         if (*used == size) {
-            ++*piece;
+            ++*span;
             *used = 0;
         }
     }
@@ -90,11 +90,11 @@ void Mp4EncoderBridge::Rewrite(const UInt8* data, UInt32 size, std::vector<UInt8
 
 void Mp4EncoderBridge::PumpVideo() {
     if (mb_videoEnded) return;
-    BaseList entries(kBridgeInfoCount), pieces(2 * kBridgeInfoCount + 2);
+    BaseList entries(kBridgeInfoCount), spans(2 * kBridgeInfoCount + 2);
     bool stopped = mb_stopped;  // read first: then the tables hold every unit written before
     m_videoInfoIn.GetReadPointer(&entries);
-    m_videoEsIn.GetReadPointer(&pieces);
-    UInt32 piece = 0, used = 0, taken = 0;
+    m_videoEsIn.GetReadPointer(&spans);
+    UInt32 span = 0, used = 0, taken = 0;
     std::vector<UInt8> raw;
     for (; taken < entries.GetNum(); ++taken) {
         void* p = nullptr;
@@ -104,7 +104,7 @@ void Mp4EncoderBridge::PumpVideo() {
         std::memcpy(&e, p, sizeof e);
         raw.clear();
         bool carries = e.type <= INFO_TYPE_AVC_SPS_PPS || e.type == INFO_TYPE_DSI;
-        if (carries && !take(pieces, &piece, &used, e.length, &raw)) break;
+        if (carries && !take(spans, &span, &used, e.length, &raw)) break;
         Unit<EncodeVideoInfo> unit{};
         unit.info.infoType = e.type;
         unit.info.flags = 0;
@@ -149,11 +149,11 @@ void Mp4EncoderBridge::PumpVideo() {
 
 void Mp4EncoderBridge::PumpAudio() {
     if (mb_audioEnded) return;
-    BaseList entries(kBridgeInfoCount), pieces(2 * kBridgeInfoCount + 2);
+    BaseList entries(kBridgeInfoCount), spans(2 * kBridgeInfoCount + 2);
     bool stopped = mb_stopped;
     m_audioInfoIn.GetReadPointer(&entries);
-    m_audioEsIn.GetReadPointer(&pieces);
-    UInt32 piece = 0, used = 0, taken = 0;
+    m_audioEsIn.GetReadPointer(&spans);
+    UInt32 span = 0, used = 0, taken = 0;
     for (; taken < entries.GetNum(); ++taken) {
         void* p = nullptr;
         UInt32 size = 0;
@@ -161,7 +161,7 @@ void Mp4EncoderBridge::PumpAudio() {
         EncAudioInfoEntry e{};
         std::memcpy(&e, p, sizeof e);
         Unit<EncodeAudioInfo> unit{};
-        if (e.type == kEncAudioData && !take(pieces, &piece, &used, e.length, &unit.bytes)) break;
+        if (e.type == kEncAudioData && !take(spans, &span, &used, e.length, &unit.bytes)) break;
         if (e.type != kEncAudioData) continue;
         unit.info.infoType = INFO_TYPE_AUDIO_FRAME;
         unit.info.pts31_0 = e.word1;
@@ -199,7 +199,7 @@ UInt32 Mp4EncoderBridge::GetAudioInfo(BaseList* list, void* owner) {
     return 0;
 }
 
-// The stream bytes of the units offered, a piece a unit; the multiplexer takes them in order.
+// The stream bytes of the units offered, a span a unit; the multiplexer takes them in order.
 UInt32 Mp4EncoderBridge::GetVideoEs(BaseList* list, void* owner) {
     auto* self = static_cast<Mp4EncoderBridge*>(owner);
     list->Clear();

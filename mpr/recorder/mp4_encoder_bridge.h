@@ -29,7 +29,7 @@ public:
 
     // Connects to the encoder's four stream plugs; 0 or the plug's error.
     UInt32 Connect(MovieEncoderIf* encoder);
-    // A new recording of pictures `frameDuration` 90 kHz ticks apart: everything pending
+    // A new recording of pictures `frameDuration` 90 kHz ticks long: everything pending
     // is dropped. Units of another codec than AVC pass as they are.
     void Reset(UInt32 frameDuration, bool avc);
     // The encoder's stop completed: everything it wrote is in its tables.
