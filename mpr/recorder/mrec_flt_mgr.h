@@ -2,7 +2,9 @@
 // codec to build the multiplexer, the movie writer and the side-information manager
 // around its encoder, and later hands each its parameters. The MP4 manager's parameters
 // (geometry, codecs, the writer's attribute, the encoder's run parameter) are worked out
-// here; its filters come with the MP4 multiplexer and writer.
+// here, and the MP4 manager builds its graph: the movie encoder interface's plugs into the
+// MP4 multiplexer, the multiplexer into the MP4 movie writer, and the recording side
+// information the writer tells of the recorded time.
 #pragma once
 
 #include "ifo/hdavc/CMN/mem_config.h"
@@ -10,8 +12,14 @@
 #include "mpr/utils/mpr_types.h"
 
 class BaseFilter;
+class DriveMonitor;
+class Mp4EncoderBridge;
 class FeaMMgr;
 class MovieRecEtc;
+class Mp4MovieWriterFilter;
+class Mp4MultiplexFilter;
+class RemcapIfForWriter;
+struct Mp4RecTime;
 
 // The recorded file's times as the movie writer reports them at the end of a recording.
 struct RecFileInfo {
@@ -42,13 +50,16 @@ public:
     MRecFltMgr& operator=(const MRecFltMgr&) = delete;
 
     virtual void Setup(const MovieRecParam* param, void* encoder);
-    // False while the filters of the graph are not in the build.
+    // Builds the graph's filters around the encoder Setup gave; false when they cannot be
+    // built (no encoder, no stream buffer, no file-system client), with none left behind.
     virtual bool CreateFilters() = 0;
     virtual void SetWriteAttribute() = 0;
     virtual void SetEncParam() = 0;
     virtual UInt32 ClassifyError(UInt32 code) = 0;
     virtual UInt32 ConvertMuxError(UInt32 code);
     virtual void SetMdvInfo() {}
+    // The encoder's stop completed (the recorder tells it before anything else).
+    virtual void EncoderStopped() {}
     // The writer's recorded file information: 0, or the writer's error (0x1C000003 without
     // a writer that keeps it).
     virtual UInt32 GetRecFileInfo(RecFileInfo* out);
@@ -101,12 +112,23 @@ public:
     Mp4DscMRecFltMgr(FeaMMgr* mmgr, const MemAreaInfo* table);
     ~Mp4DscMRecFltMgr() override;
 
+    // The writer's thread and the multiplexer's; the side information keeps thread 25.
+    static constexpr UInt32 kWriterTid = 19;
+    static constexpr UInt32 kMuxTid = 17;
+
     void Setup(const MovieRecParam* param, void* encoder) override;
-    bool CreateFilters() override { return false; }
+    bool CreateFilters() override;
+    // Also hands the attribute to the writer (and the recording's time base to the side
+    // information).
     void SetWriteAttribute() override;
+    // Also hands the run parameter to the encoder and the multiplexer's parameter to it.
     void SetEncParam() override;
     UInt32 ClassifyError(UInt32 code) override;
     UInt32 ConvertMuxError(UInt32 code) override;
+    UInt32 GetRecFileInfo(RecFileInfo* out) override;
+    void EncoderStopped() override;
+    // The writer's result of the last attribute or parameter handed over (0 without a graph).
+    UInt32 GetLastFilterResult() const { return m_lastResult; }
 
     UInt32 GetVideoType() const { return m_videoType; }
     UInt32 GetVisualType() const { return m_visualType; }
@@ -128,4 +150,16 @@ private:
     WriteAttribute m_attribute = {};
     EncParam m_encParam = {};
     MuxParam m_muxParam = {};
+
+    // The writer's recorded-time report, told to the side information.
+    static void UpdateRecTime(void* recEtc, const Mp4RecTime* time);
+    void DeleteFilters();
+
+    Mp4EncoderBridge* mp_bridge = nullptr;
+    Mp4MultiplexFilter* mp_mp4Mux = nullptr;
+    Mp4MovieWriterFilter* mp_mp4Writer = nullptr;
+    DriveMonitor* mp_monitor = nullptr;
+    RemcapIfForWriter* mp_remcap = nullptr;
+    UInt32 m_lastResult = 0;
+    char m_writerPath[256] = {};
 };

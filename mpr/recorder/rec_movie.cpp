@@ -349,6 +349,10 @@ void RecMovie::StateStandby() {
             if (mp_fltMgr != nullptr) {
                 mp_fltMgr->Setup(&m_param, mp_movieEnc);
                 mp_fltMgr->CreateFilters();
+                // The graph's filters answer this recorder.
+                if (mp_fltMgr->GetMux() != nullptr) mp_fltMgr->GetMux()->SetCallback(kTgtMux, &FilterCallback, mp_owner);
+                if (mp_fltMgr->GetWriter() != nullptr)
+                    mp_fltMgr->GetWriter()->SetCallback(kTgtWriter, &FilterCallback, mp_owner);
                 if (mp_fltMgr->GetEtc() != nullptr)
                     mp_fltMgr->GetEtc()->SetCallback(kTgtEtc, &EtcCallback, mp_owner);
             }
@@ -710,6 +714,8 @@ void RecMovie::StateWaitStop() {
             NotifyFaces();
         } else if (m_cbEvent == MovieEncoderIf::CB_STOP) {
             mb_encDone = true;
+            // The multiplexer ends its streams after the last units the encoder wrote.
+            if (mp_fltMgr != nullptr) mp_fltMgr->EncoderStopped();
             if (code == 0) Print(kDbg, "Encoder::Stop OK");
             else {
                 PrintCode(kDbg, "Encoder::Stop NG", code);
@@ -774,6 +780,9 @@ void RecMovie::StateWaitExit() {
     if (mb_reqEnter) {
         // A new enter after the exit: the mode starts again from idle.
         mb_reqEnter = false;
+        // The graph is bound to the encoder's plugs: both go, the next start builds them anew.
+        delete mp_fltMgr;
+        mp_fltMgr = nullptr;
         delete mp_encoder;
         mp_encoder = nullptr;
         mp_movieEnc = nullptr;

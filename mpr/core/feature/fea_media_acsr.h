@@ -9,6 +9,8 @@
 #include "mpr/mmgrif/mmgr_if.h"
 #include "mpr/utils/mpr_types.h"
 
+class dfs_If;
+
 // The operations of a media manager that the feature core and its sequences call. The
 // AV-index manager implements them; a manager is reached by the id it was attached under.
 class FeaMMgr {
@@ -46,6 +48,8 @@ public:
     // The path below the manager's root, with backslashes: 0x31000001 for null arguments
     // or a rest that does not fit.
     virtual MMgrGlobal::ErrCd MakeRelativePath(const char* path, UInt32 bufSize, char* out);
+    // The file-system client the manager's medium is mounted through (null: none).
+    virtual dfs_If* GetDfsClient() { return nullptr; }
     virtual MMgrGlobal::ErrCd SetFeaCallbackFunc(MprCallbackFunc fn, UInt32 value, void* user) = 0;
     virtual MMgrGlobal::ErrCd ClearFeaCallbackFunc() = 0;
     virtual MMgrGlobal::ErrCd SetStreamArea() = 0;

@@ -1,0 +1,234 @@
+#include "mpr/recorder/mp4_encoder_bridge.h"
+
+#include <cstring>
+
+#include "mpr/codec/codec_tables.h"
+#include "mpr/codec/movie_encoder_if.h"
+
+namespace {
+
+constexpr UInt32 kBridgeInfoCount = 64;
+constexpr UInt8 kNalSps = 7, kNalPps = 8, kNalDelimiter = 9;
+
+void put_be32(std::vector<UInt8>* v, UInt32 x) {
+    for (int i = 3; i >= 0; --i) v->push_back(static_cast<UInt8>(x >> (8 * i)));
+}
+
+// The position of the next start code (00 00 01) at or after `at`, or size.
+UInt32 next_start(const UInt8* d, UInt32 size, UInt32 at) {
+    for (UInt32 i = at; i + 2 < size; ++i) {
+        if (d[i] == 0 && d[i + 1] == 0 && d[i + 2] == 1) return i;
+    }
+    return size;
+}
+
+// Reads `length` bytes of the spans from (*span, *used) into out; false when they end first.
+bool take(BaseList& spans, UInt32* span, UInt32* used, UInt32 length, std::vector<UInt8>* out) {
+    while (length > 0) {
+        void* p = nullptr;
+        UInt32 size = 0;
+        if (*span >= spans.GetNum() || spans.Get(*span, &p, &size) != 0) return false;
+        UInt32 n = size - *used < length ? size - *used : length;
+        if (out != nullptr) out->insert(out->end(), static_cast<UInt8*>(p) + *used, static_cast<UInt8*>(p) + *used + n);
+        *used += n;
+        length -= n;
+        if (*used == size) {
+            ++*span;
+            *used = 0;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+Mp4EncoderBridge::Mp4EncoderBridge()
+    : m_videoInfoOut(&GetVideoInfo, &ReleaseVideoInfo, this), m_audioInfoOut(&GetAudioInfo, &ReleaseAudioInfo, this),
+      m_videoEsOut(&GetVideoEs, &Ignore, this), m_audioEsOut(&GetAudioEs, &Ignore, this) {}
+
+UInt32 Mp4EncoderBridge::Connect(MovieEncoderIf* encoder) {
+    if (encoder == nullptr) return MovieEncoderIf::ER_MOVIE_ENCODE_FAILED;
+    const UInt32 r[] = {m_videoInfoIn.Connect(encoder->GetVideoInfoOutputPlug()),
+                        m_videoEsIn.Connect(encoder->GetVideoEsOutputPlug()),
+                        m_audioInfoIn.Connect(encoder->GetAudioInfoOutputPlug()),
+                        m_audioEsIn.Connect(encoder->GetAudioEsOutputPlug())};
+    for (UInt32 code : r) {
+        if (code != 0) return code;
+    }
+    return 0;
+}
+
+void Mp4EncoderBridge::Reset(UInt32 frameDuration, bool avc) {
+    m_frameDuration = frameDuration;
+    mb_avc = avc;
+    m_video.clear();
+    m_audio.clear();
+    mb_paramsSent = mb_videoEnded = mb_audioEnded = false;
+    mb_stopped = false;
+}
+
+void Mp4EncoderBridge::Rewrite(const UInt8* data, UInt32 size, std::vector<UInt8>* out, std::vector<UInt8>* sps,
+                               std::vector<UInt8>* pps) {
+    UInt32 at = next_start(data, size, 0);
+    while (at < size) {
+        UInt32 begin = at + 3;
+        UInt32 end = next_start(data, size, begin);
+        UInt32 last = end;
+        // A zero before the next start code belongs to its four-byte form.
+        while (last > begin && end < size && data[last - 1] == 0) --last;
+        if (last > begin) {
+            UInt8 type = data[begin] & 0x1F;
+            std::vector<UInt8>* into = type == kNalSps ? sps : type == kNalPps ? pps : out;
+            if (type != kNalDelimiter && into != nullptr && (into == out || into->empty())) {
+                put_be32(into, last - begin);
+                into->insert(into->end(), data + begin, data + last);
+            }
+        }
+        at = end;
+    }
+}
+
+void Mp4EncoderBridge::PumpVideo() {
+    if (mb_videoEnded) return;
+    BaseList entries(kBridgeInfoCount), spans(2 * kBridgeInfoCount + 2);
+    bool stopped = mb_stopped;  // read first: then the tables hold every unit written before
+    m_videoInfoIn.GetReadPointer(&entries);
+    m_videoEsIn.GetReadPointer(&spans);
+    UInt32 span = 0, used = 0, taken = 0;
+    std::vector<UInt8> raw;
+    for (; taken < entries.GetNum(); ++taken) {
+        void* p = nullptr;
+        UInt32 size = 0;
+        entries.Get(taken, &p, &size);
+        EncVideoInfoEntry e{};
+        std::memcpy(&e, p, sizeof e);
+        raw.clear();
+        bool carries = e.type <= INFO_TYPE_AVC_SPS_PPS || e.type == INFO_TYPE_DSI;
+        if (carries && !take(spans, &span, &used, e.length, &raw)) break;
+        Unit<EncodeVideoInfo> unit{};
+        unit.info.infoType = e.type;
+        unit.info.flags = 0;
+        unit.info.pts31_0 = e.word[0];
+        unit.info.dts31_0 = e.word[1];
+        if (!mb_avc) {
+            if (e.type > INFO_TYPE_PICTURE_3 && e.type != INFO_TYPE_DSI) continue;
+            unit.bytes = raw;
+            unit.info.auDataLength = static_cast<UInt32>(raw.size());
+            m_video.push_back(std::move(unit));
+            continue;
+        }
+        if (e.type > INFO_TYPE_PICTURE_3) continue;  // parameter sets come inside the pictures
+        std::vector<UInt8> sps, pps;
+        Rewrite(raw.data(), static_cast<UInt32>(raw.size()), &unit.bytes, &sps, &pps);
+        if (!mb_paramsSent) {
+            if (sps.empty() || pps.empty()) continue;  // nothing is playable before them
+            Unit<EncodeVideoInfo> params{};
+            params.info.infoType = INFO_TYPE_AVC_SPS_PPS;
+            params.info.spsCount = 1;
+            params.info.ppsCount = 1;
+            params.info.pts31_0 = unit.info.pts31_0;
+            params.info.dts31_0 = unit.info.dts31_0;
+            params.bytes = sps;
+            params.bytes.insert(params.bytes.end(), pps.begin(), pps.end());
+            params.info.auDataLength = static_cast<UInt32>(params.bytes.size());
+            m_video.push_back(std::move(params));
+            mb_paramsSent = true;
+        }
+        unit.info.auDataLength = static_cast<UInt32>(unit.bytes.size());
+        m_video.push_back(std::move(unit));
+    }
+    if (taken > 0) m_videoInfoIn.SetReadNum(taken);
+    if (stopped && entries.GetNum() == 0) {
+        Unit<EncodeVideoInfo> end{};
+        end.info.infoType = INFO_TERMINATION;
+        end.info.dts31_0 = m_video.empty() ? 0 : m_video.back().info.dts31_0 + m_frameDuration;
+        m_video.push_back(std::move(end));
+        mb_videoEnded = true;
+    }
+}
+
+void Mp4EncoderBridge::PumpAudio() {
+    if (mb_audioEnded) return;
+    BaseList entries(kBridgeInfoCount), spans(2 * kBridgeInfoCount + 2);
+    bool stopped = mb_stopped;
+    m_audioInfoIn.GetReadPointer(&entries);
+    m_audioEsIn.GetReadPointer(&spans);
+    UInt32 span = 0, used = 0, taken = 0;
+    for (; taken < entries.GetNum(); ++taken) {
+        void* p = nullptr;
+        UInt32 size = 0;
+        entries.Get(taken, &p, &size);
+        EncAudioInfoEntry e{};
+        std::memcpy(&e, p, sizeof e);
+        Unit<EncodeAudioInfo> unit{};
+        if (e.type == kEncAudioData && !take(spans, &span, &used, e.length, &unit.bytes)) break;
+        if (e.type != kEncAudioData) continue;
+        unit.info.infoType = INFO_TYPE_AUDIO_FRAME;
+        unit.info.pts31_0 = e.word1;
+        unit.info.auDataLength = e.length;
+        m_audio.push_back(std::move(unit));
+    }
+    if (taken > 0) m_audioInfoIn.SetReadNum(taken);
+    if (stopped && entries.GetNum() == 0) {
+        Unit<EncodeAudioInfo> end{};
+        end.info.infoType = INFO_TERMINATION;
+        m_audio.push_back(std::move(end));
+        mb_audioEnded = true;
+    }
+}
+
+UInt32 Mp4EncoderBridge::GetVideoInfo(BaseList* list, void* owner) {
+    auto* self = static_cast<Mp4EncoderBridge*>(owner);
+    self->PumpVideo();
+    list->Clear();
+    for (auto& u : self->m_video) {
+        if (list->IsFull()) break;
+        list->Add(&u.info, sizeof u.info);
+    }
+    return 0;
+}
+
+UInt32 Mp4EncoderBridge::GetAudioInfo(BaseList* list, void* owner) {
+    auto* self = static_cast<Mp4EncoderBridge*>(owner);
+    self->PumpAudio();
+    list->Clear();
+    for (auto& u : self->m_audio) {
+        if (list->IsFull()) break;
+        list->Add(&u.info, sizeof u.info);
+    }
+    return 0;
+}
+
+// The stream bytes of the units offered, a span a unit; the multiplexer takes them in order.
+UInt32 Mp4EncoderBridge::GetVideoEs(BaseList* list, void* owner) {
+    auto* self = static_cast<Mp4EncoderBridge*>(owner);
+    list->Clear();
+    for (auto& u : self->m_video) {
+        if (list->IsFull()) break;
+        if (!u.bytes.empty()) list->Add(u.bytes.data(), static_cast<UInt32>(u.bytes.size()));
+    }
+    return 0;
+}
+
+UInt32 Mp4EncoderBridge::GetAudioEs(BaseList* list, void* owner) {
+    auto* self = static_cast<Mp4EncoderBridge*>(owner);
+    list->Clear();
+    for (auto& u : self->m_audio) {
+        if (list->IsFull()) break;
+        if (!u.bytes.empty()) list->Add(u.bytes.data(), static_cast<UInt32>(u.bytes.size()));
+    }
+    return 0;
+}
+
+// Released entries take their bytes with them (the multiplexer copied them before).
+UInt32 Mp4EncoderBridge::ReleaseVideoInfo(unsigned long n, void* owner) {
+    auto* self = static_cast<Mp4EncoderBridge*>(owner);
+    for (unsigned long i = 0; i < n && !self->m_video.empty(); ++i) self->m_video.pop_front();
+    return 0;
+}
+
+UInt32 Mp4EncoderBridge::ReleaseAudioInfo(unsigned long n, void* owner) {
+    auto* self = static_cast<Mp4EncoderBridge*>(owner);
+    for (unsigned long i = 0; i < n && !self->m_audio.empty(); ++i) self->m_audio.pop_front();
+    return 0;
+}
