@@ -1,7 +1,10 @@
 #include "mpr/etc/movie_play_etc.h"
 
+#include <cstring>
+
 #include "mpr/codec/movie_decoder_if.h"
 #include "mpr/etc/etc_mon_lib.h"
+#include "mpr/etc/movie_play_rsm_mgr.h"
 #include "mpr/utils/mon_lib.h"
 
 MoviePlayEtc* MoviePlayEtc::s_instance = nullptr;
@@ -12,6 +15,7 @@ UInt32 BaseMoviePlayEtcMgr::Callback(UInt32 event, void* data, UInt32 size) {
 
 MoviePlayEtc::MoviePlayEtc(ThreadInfo::Tid tid) : BaseEtc(tid) {
     s_instance = this;
+    mp_mgr[kRsm] = new MoviePlayRsmMgr(this);
     SetAccepting(true);
 }
 
@@ -33,6 +37,21 @@ void MoviePlayEtc::SetManager(Slot slot, BaseMoviePlayEtcMgr* manager) {
     }
     delete mp_mgr[slot];
     mp_mgr[slot] = manager;
+}
+
+void MoviePlayEtc::GetResumeInfo(RsmInfo* out) {
+    if (out == nullptr) return;
+    auto* rsm = dynamic_cast<MoviePlayRsmMgr*>(mp_mgr[kRsm]);
+    if (rsm != nullptr) {
+        rsm->Get(out);
+    } else {
+        std::memset(out->bytes, 0xFE, sizeof(out->bytes));
+    }
+}
+
+void MoviePlayEtc::SetResumeInfo(const RsmInfo* info) {
+    auto* rsm = dynamic_cast<MoviePlayRsmMgr*>(mp_mgr[kRsm]);
+    if (info != nullptr && rsm != nullptr) rsm->Set(info);
 }
 
 void MoviePlayEtc::SetParam(MovieDecoderIf* decoder, ari*, MdvIf*, UInt32 count) {

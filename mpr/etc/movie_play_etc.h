@@ -12,6 +12,7 @@ class MovieDecoderIf;
 class MoviePlayEtc;
 class MdvIf;
 class ari;
+struct RsmInfo;
 
 // One video presentation unit as its producer describes it (times in 90 kHz ticks).
 struct VpiSyncInfo {
@@ -126,6 +127,10 @@ public:
     void SetVpiSyncInfo(const VpiSyncInfo* info);
     // Puts a sub-manager into its slot (owned from then on; null empties the slot).
     void SetManager(Slot slot, BaseMoviePlayEtcMgr* manager);
+    // The resume point of the unit on screen (48 bytes), from any thread; 0xFE bytes until
+    // one is known.
+    void GetResumeInfo(RsmInfo* out);
+    void SetResumeInfo(const RsmInfo* info);
 
     MovieDecoderIf* GetDecoder() const { return mp_decoder; }
     UInt32 GetEventCount(UInt32 event) const { return event < kEventNum ? m_eventCount[event] : 0; }
