@@ -5,6 +5,7 @@
 #include "mpr/codec/movie_decoder_if.h"
 #include "mpr/etc/etc_mon_lib.h"
 #include "mpr/etc/movie_play_rsm_mgr.h"
+#include "mpr/etc/movie_play_seq_evt_mgr.h"
 #include "mpr/utils/mon_lib.h"
 
 MoviePlayEtc* MoviePlayEtc::s_instance = nullptr;
@@ -15,6 +16,7 @@ UInt32 BaseMoviePlayEtcMgr::Callback(UInt32 event, void* data, UInt32 size) {
 
 MoviePlayEtc::MoviePlayEtc(ThreadInfo::Tid tid) : BaseEtc(tid) {
     s_instance = this;
+    mp_mgr[kSeqEvt] = new MoviePlaySeqEvtMgr(this);
     mp_mgr[kRsm] = new MoviePlayRsmMgr(this);
     SetAccepting(true);
 }

@@ -3,9 +3,8 @@
 // stops and preset when it starts at a stored point.
 #pragma once
 
-#include <vector>
-
 #include "mpr/etc/movie_play_etc.h"
+#include "mpr/etc/movie_play_unit_mgr.h"
 #include "mpr/utils/mpr_util_lock.h"
 #include "mpr/utils/mpr_types.h"
 
@@ -35,37 +34,29 @@ private:
     MprUtil_Lock m_lock;
 };
 
-class MoviePlayRsmMgr : public BaseMoviePlayEtcMgr {
+struct RsmEntry {
+    UInt32 state;
+    UInt32 startField;
+    RsmInfo info;  // copied for state 1 only
+};
+
+class MoviePlayRsmMgr : public MoviePlayUnitMgr<RsmEntry> {
 public:
     explicit MoviePlayRsmMgr(MoviePlayEtc* owner);
     ~MoviePlayRsmMgr() override;
-
-    void SetParam(UInt32 count) override;
-    void Notify(UInt32 event) override;
-    void SetVpiSyncInfo(const VpiSyncInfo* info) override;
-    void InitVpiSyncInfoTable() override;
 
     void Get(RsmInfo* out);
     // Replaces the current record as well, under the record's lock, so the consuming
     // thread and the caller never write it at once.
     void Set(const RsmInfo* info);
-    bool IsUnderflow() const { return m_underflow; }
+
+protected:
+    RsmEntry MakeEntry(const VpiSyncInfo& info) override;
+    bool Accepts(const RsmEntry& entry) const override { return entry.startField != 0; }
+    void TakeCurrent(const RsmEntry& entry) override;
+    void Publish() override;
 
 private:
-    struct Entry {
-        UInt32 state;
-        UInt32 startField;
-        RsmInfo info;
-    };
-    void UpdateSourceInfo();
-    void ConsumeStep();
-
-    EtcRingIndex m_ring;
-    std::vector<Entry> m_table;  // 2 x count slots
     Rsm m_record;
-    bool m_waitingForFirst = true;
-    bool m_active = false;
-    RsmInfo m_current;
-    bool m_underflow = false;
-    UInt32 m_currentIndex = 0;
+    RsmInfo m_current;  // guarded by the record's lock
 };
