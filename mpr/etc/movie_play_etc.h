@@ -131,6 +131,15 @@ public:
     // one is known.
     void GetResumeInfo(RsmInfo* out);
     void SetResumeInfo(const RsmInfo* info);
+    // The attributes of the picture on screen. The video values are read once the flush
+    // posted after the last unit has come back, so no report writes them meanwhile.
+    void GetResolution(UInt32* horizontal, UInt32* vertical);
+    UInt32 GetAspectRatio();
+    bool IsPhotoMoviePb();
+    bool IsTitleProtect();
+    bool IsDeleteProhibit();
+    void GetEditInfo(UInt8 out[5]);
+    void GetEditDivideInfo(UInt8 out[4]);
 
     MovieDecoderIf* GetDecoder() const { return mp_decoder; }
     UInt32 GetEventCount(UInt32 event) const { return event < kEventNum ? m_eventCount[event] : 0; }
