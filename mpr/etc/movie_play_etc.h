@@ -140,6 +140,8 @@ public:
     bool IsDeleteProhibit();
     void GetEditInfo(UInt8 out[5]);
     void GetEditDivideInfo(UInt8 out[4]);
+    // The camera's own movies carry no copy inhibition.
+    bool IsCoypInhbit() const { return false; }
 
     MovieDecoderIf* GetDecoder() const { return mp_decoder; }
     UInt32 GetEventCount(UInt32 event) const { return event < kEventNum ? m_eventCount[event] : 0; }
