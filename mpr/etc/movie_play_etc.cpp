@@ -1,7 +1,12 @@
 #include "mpr/etc/movie_play_etc.h"
 
+#include <cstring>
+
 #include "mpr/codec/movie_decoder_if.h"
 #include "mpr/etc/etc_mon_lib.h"
+#include "mpr/etc/movie_play_others_mgr.h"
+#include "mpr/etc/movie_play_rsm_mgr.h"
+#include "mpr/etc/movie_play_seq_evt_mgr.h"
 #include "mpr/utils/mon_lib.h"
 
 MoviePlayEtc* MoviePlayEtc::s_instance = nullptr;
@@ -12,6 +17,9 @@ UInt32 BaseMoviePlayEtcMgr::Callback(UInt32 event, void* data, UInt32 size) {
 
 MoviePlayEtc::MoviePlayEtc(ThreadInfo::Tid tid) : BaseEtc(tid) {
     s_instance = this;
+    mp_mgr[kSeqEvt] = new MoviePlaySeqEvtMgr(this);
+    mp_mgr[kOthers] = new MoviePlayOthersMgr(this);
+    mp_mgr[kRsm] = new MoviePlayRsmMgr(this);
     SetAccepting(true);
 }
 
@@ -33,6 +41,78 @@ void MoviePlayEtc::SetManager(Slot slot, BaseMoviePlayEtcMgr* manager) {
     }
     delete mp_mgr[slot];
     mp_mgr[slot] = manager;
+}
+
+void MoviePlayEtc::GetResumeInfo(RsmInfo* out) {
+    if (out == nullptr) return;
+    auto* rsm = dynamic_cast<MoviePlayRsmMgr*>(mp_mgr[kRsm]);
+    if (rsm != nullptr) {
+        rsm->Get(out);
+    } else {
+        std::memset(out->bytes, 0xFE, sizeof(out->bytes));
+    }
+}
+
+void MoviePlayEtc::SetResumeInfo(const RsmInfo* info) {
+    auto* rsm = dynamic_cast<MoviePlayRsmMgr*>(mp_mgr[kRsm]);
+    if (info != nullptr && rsm != nullptr) rsm->Set(info);
+}
+
+namespace movie_play_etc {
+
+// The edit bytes of the others manager; zeros without one.
+void EditBytes(BaseMoviePlayEtcMgr* manager, UInt8 out[Others::kEditBytes]) {
+    auto* others = dynamic_cast<MoviePlayOthersMgr*>(manager);
+    if (others != nullptr) {
+        others->Record().GetEditInfo(out);
+    } else {
+        std::memset(out, 0, Others::kEditBytes);
+    }
+}
+
+}  // namespace movie_play_etc
+
+void MoviePlayEtc::GetResolution(UInt32* horizontal, UInt32* vertical) {
+    UInt32 video[Others::kVideoWords] = {};
+    auto* others = dynamic_cast<MoviePlayOthersMgr*>(mp_mgr[kOthers]);
+    if (others != nullptr) others->Record().GetVideoInfo(video);
+    if (horizontal != nullptr) *horizontal = video[MoviePlayOthersMgr::kHorizontal];
+    if (vertical != nullptr) *vertical = video[MoviePlayOthersMgr::kVertical];
+}
+
+UInt32 MoviePlayEtc::GetAspectRatio() {
+    auto* others = dynamic_cast<MoviePlayOthersMgr*>(mp_mgr[kOthers]);
+    if (others == nullptr) return 3;
+    UInt32 video[Others::kVideoWords] = {};
+    others->Record().GetVideoInfo(video);
+    const UInt32 aspect = video[MoviePlayOthersMgr::kAspect];
+    return aspect <= 2 ? aspect : 3;
+}
+
+bool MoviePlayEtc::IsPhotoMoviePb() {
+    UInt8 edit[Others::kEditBytes];
+    movie_play_etc::EditBytes(mp_mgr[kOthers], edit);
+    return edit[2] != 0;
+}
+
+bool MoviePlayEtc::IsTitleProtect() {
+    UInt8 edit[Others::kEditBytes];
+    movie_play_etc::EditBytes(mp_mgr[kOthers], edit);
+    return edit[3] != 0;
+}
+
+bool MoviePlayEtc::IsDeleteProhibit() {
+    UInt8 edit[Others::kEditBytes];
+    movie_play_etc::EditBytes(mp_mgr[kOthers], edit);
+    return edit[4] != 0;
+}
+
+void MoviePlayEtc::GetEditInfo(UInt8 out[5]) { movie_play_etc::EditBytes(mp_mgr[kOthers], out); }
+
+void MoviePlayEtc::GetEditDivideInfo(UInt8 out[4]) {
+    UInt8 edit[Others::kEditBytes];
+    movie_play_etc::EditBytes(mp_mgr[kOthers], edit);
+    std::memcpy(out, edit, 4);
 }
 
 void MoviePlayEtc::SetParam(MovieDecoderIf* decoder, ari*, MdvIf*, UInt32 count) {

@@ -12,6 +12,7 @@ class MovieDecoderIf;
 class MoviePlayEtc;
 class MdvIf;
 class ari;
+struct RsmInfo;
 
 // One video presentation unit as its producer describes it (times in 90 kHz ticks).
 struct VpiSyncInfo {
@@ -126,6 +127,21 @@ public:
     void SetVpiSyncInfo(const VpiSyncInfo* info);
     // Puts a sub-manager into its slot (owned from then on; null empties the slot).
     void SetManager(Slot slot, BaseMoviePlayEtcMgr* manager);
+    // The resume point of the unit on screen (48 bytes), from any thread; 0xFE bytes until
+    // one is known.
+    void GetResumeInfo(RsmInfo* out);
+    void SetResumeInfo(const RsmInfo* info);
+    // The attributes of the picture on screen. The video values are read once the flush
+    // posted after the last unit has come back, so no report writes them meanwhile.
+    void GetResolution(UInt32* horizontal, UInt32* vertical);
+    UInt32 GetAspectRatio();
+    bool IsPhotoMoviePb();
+    bool IsTitleProtect();
+    bool IsDeleteProhibit();
+    void GetEditInfo(UInt8 out[5]);
+    void GetEditDivideInfo(UInt8 out[4]);
+    // The camera's own movies carry no copy inhibition.
+    bool IsCoypInhbit() const { return false; }
 
     MovieDecoderIf* GetDecoder() const { return mp_decoder; }
     UInt32 GetEventCount(UInt32 event) const { return event < kEventNum ? m_eventCount[event] : 0; }

@@ -10,6 +10,13 @@ MoviePlayer::MoviePlayer() {
     PlayerMcmd::InfMsg(" )\r\n");
 }
 
+MoviePlayer::~MoviePlayer() { StopThread(); }
+
+void MoviePlayer::EventProcess(UInt32 kind, UInt32 commandId, UInt32 callbackId, UInt32 parameter, void* data,
+                               UInt32 size) {
+    PassToSequence(kind, commandId, callbackId, parameter, data, size);
+}
+
 bool MoviePlayer::Alive() {
     if (mp_sequence != nullptr) return true;
     PlayerMcmd::ErrHead();
@@ -24,7 +31,7 @@ UInt32 MoviePlayer::Post(UInt32 code) {
 
 UInt32 MoviePlayer::Cancel(UInt32 code) {
     if (!Alive()) return kNoSequencer;
-    mp_sequence->SetCancelFlag(1);
+    mp_sequence->SetCancelFlag(true);
     return Post(code);
 }
 

@@ -26,6 +26,7 @@ public:
     static constexpr UInt32 kNoSequencer = 1;  // an entry without playback media
 
     MoviePlayer();
+    ~MoviePlayer() override;
 
     // The playback media, made by the playback factory once the medium is known.
     void SetSequence(PlayMedia* media) { mp_sequence = media; }
@@ -54,6 +55,11 @@ public:
     UInt32 PrintPlayerState();
     // The playback media's result; 0 without one.
     UInt32 SetMemoryTable(MemAreaInfo* table);
+
+protected:
+    // Hands each event to the playback media on the player thread.
+    void EventProcess(UInt32 kind, UInt32 commandId, UInt32 callbackId, UInt32 parameter, void* data,
+                      UInt32 size) override;
 
 private:
     bool Alive();

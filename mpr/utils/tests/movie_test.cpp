@@ -6,6 +6,7 @@
 
 #include "mpr/etc/etc_mon_lib.h"
 #include "mpr/utils/movie_player.h"
+#include "mpr/utils/mpr_util_lock.h"
 #include "mpr/utils/others.h"
 #include "sim/testkit/testkit.h"
 
@@ -58,21 +59,18 @@ public:
         param = speed;
     }
     UInt32 SetMemoryTable(MemAreaInfo*) override { return 7; }
+    // On the player thread; read by the test once the thread has stopped.
+    void ProcessEvent(void*) override {
+        codes.push_back(m_eventId);
+        if (m_eventId == MoviePlayer::kCancelChangePbSpeed) handled.Set(1);
+    }
+    MprUtil_Event handled;  // set once the last command of the test has been handled
     std::vector<const char*> calls;
+    std::vector<UInt32> codes;
     UInt32 param = 0;
     void* pointer = nullptr;
     void* last = nullptr;
 };
-
-std::vector<UInt32> drain(MoviePlayer& player) {
-    std::vector<UInt32> codes;
-    UInt32 id = 0, size = 0;
-    while (player.CommandQueue().Receive(&id, nullptr, nullptr, &size, 0) == 0) {
-        EXPECT_EQ(size, 0u);
-        codes.push_back(id);
-    }
-    return codes;
-}
 
 }  // namespace
 
@@ -82,7 +80,6 @@ TEST(MprMoviePlayer, EntriesSetParametersThenPostTheirCodes) {
     RecordingMedia media;
     EXPECT_EQ(player.ExitPbStandby(), MoviePlayer::kNoSequencer) << "nothing posted without playback media";
     EXPECT_EQ(player.SetMemoryTable(nullptr), 0u);
-    EXPECT_TRUE(drain(player).empty());
     player.SetSequence(&media);
     int effect = 0, p7 = 0;
     EXPECT_EQ(player.EnterPbStandby(0xAB123456, &effect), 0u);
@@ -98,7 +95,9 @@ TEST(MprMoviePlayer, EntriesSetParametersThenPostTheirCodes) {
     EXPECT_EQ(player.ClearCancelFlag(), 0u);
     EXPECT_EQ(media.GetCancelFlag(), 0u);
     EXPECT_EQ(player.SetMemoryTable(nullptr), 7u);
-    EXPECT_EQ(drain(player), (std::vector<UInt32>{256, 258, 260, 263, 385}));
+    media.handled.Wait(-1);
+    player.StopThread();
+    EXPECT_EQ(media.codes, (std::vector<UInt32>{256, 258, 260, 263, 385}));
     EXPECT_EQ(media.calls, (std::vector<const char*>{"enter", "start", "speed"}));
     EXPECT_EQ(player.GetPriority(), 5u);
 }

@@ -1,0 +1,122 @@
+#include "mpr/player/play_movie_cam.h"
+
+#include "mpr/player/player.h"
+#include "mpr/utils/mon_lib.h"
+
+namespace play_movie_cam {
+
+void Trace(const char* text) {
+    MonLib::PutStr("[PlayMovieCam] : ", PlayerMcmd::m_dbgMsg);
+    MonLib::PutStr(text, PlayerMcmd::m_dbgMsg);
+    MonLib::PutStr("\r\n", PlayerMcmd::m_dbgMsg);
+}
+
+}  // namespace play_movie_cam
+
+void PlayMovieCam::InitErrInfo() {
+    play_movie_cam::Trace("InitErrInfo()");
+    m_errInfoMgrState = kErrNone;
+    m_error = 0;
+    m_pendingError = 0;
+    mb_decoderReachedError = false;
+}
+
+void PlayMovieCam::ResetErrInfo() {
+    play_movie_cam::Trace("ResetErrInfo()");
+    m_errInfoMgrState = kErrNone;
+    m_error = 0;
+    m_pendingError = 0;
+    mb_decoderReachedError = false;
+}
+
+UInt32 PlayMovieCam::ConvertFilterError(UInt32 code) { return code == 0 ? 0 : PlayErr::kDecodeError; }
+
+UInt32 PlayMovieCam::CheckReadRetry(UInt32) { return 1; }
+
+void PlayMovieCam::SetErrInfo(UInt32 errInformant, UInt32 code, bool immediate) {
+    play_movie_cam::Trace("SetErrInfo()");
+    switch (m_errInfoMgrState) {
+    case kErrStop:
+        return;
+    case kErrRetry:
+        if (errInformant == kDecoderError && code == DecoderErr::ER_MOVIE_DECODER_HW_ERROR) {
+            m_errInfoMgrState = kErrStop;
+            m_error = ConvertFilterError(code);
+        }
+        return;
+    case kErrNone:
+        break;
+    default:
+        play_movie_cam::Trace("SetErrInfo(): m_errInfoMgrState == UNKNOWN");
+        return;
+    }
+    switch (errInformant) {
+    case kDemuxError:
+    case kDemuxScramble: {
+        const bool scramble = errInformant == kDemuxScramble;
+        const UInt32 converted = scramble ? PlayErr::kScrambled : ConvertFilterError(code);
+        if (immediate || mb_decoderReachedError) {
+            m_errInfoMgrState = scramble ? kErrStop : kErrRetry;
+            m_error = converted;
+        } else {
+            play_movie_cam::Trace("!!! WAIT [DECODE ERROR] !!!");
+            m_pendingError = converted;
+        }
+        return;
+    }
+    case kDecoderError:
+        if (code == DecoderErr::ER_MOVIE_DECODER_HW_ERROR) {
+            m_errInfoMgrState = kErrStop;
+            m_error = ConvertFilterError(code);
+        } else if (code == DecoderErr::ER_MOVIE_DECODER_DEMUX_ERROR_STREAM) {
+            if (m_pendingError == 0) {
+                mb_decoderReachedError = true;
+            } else {
+                m_errInfoMgrState = m_pendingError == PlayErr::kScrambled ? kErrStop : kErrRetry;
+                m_error = m_pendingError;
+            }
+        } else if (code == DecoderErr::ER_MOVIE_DECODE_FAILED) {
+            m_errInfoMgrState = kErrRetry;
+            m_error = ConvertFilterError(code);
+        } else {
+            m_errInfoMgrState = kErrRetry;
+            m_error = PlayErr::kDecodeError;
+        }
+        return;
+    default:
+        play_movie_cam::Trace("SetErrInfo(): errInformant == UNKNOWN");
+        return;
+    }
+}
+
+void PlayMovieCam::GetErrInfo(PlayErrInfo* out) {
+    play_movie_cam::Trace("GetErrInfo()");
+    switch (m_errInfoMgrState) {
+    case kErrNone:
+        *out = PlayErrInfo{0, 0, 0};
+        return;
+    case kErrStop:
+        *out = PlayErrInfo{2, m_error, 0};
+        return;
+    case kErrRetry:
+        switch (CheckReadRetry(m_error)) {
+        case 1:
+            *out = PlayErrInfo{1, m_error, 6};
+            return;
+        case 2:
+            *out = PlayErrInfo{1, m_error, 7};
+            return;
+        case 3:
+            *out = PlayErrInfo{2, m_error, 0};
+            return;
+        default:
+            play_movie_cam::Trace("GetErrInfo(): retryCheck is ILLEGAL !!!");
+            *out = PlayErrInfo{2, PlayErr::kIllegalState, 0};
+            return;
+        }
+    default:
+        play_movie_cam::Trace("GetErrInfo(): m_errInfoMgrState == UNKNOWN");
+        *out = PlayErrInfo{2, PlayErr::kIllegalState, 0};
+        return;
+    }
+}
