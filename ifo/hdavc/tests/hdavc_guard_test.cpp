@@ -6,12 +6,14 @@
 #include <atomic>
 #include <string>
 
+#include "flashbackup/backuplib/backup_lib.h"
 #include "ifo/framework/ifo_framework.h"
 #include "ifo/hdavc/CMN/hdavc_log.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
 #include "ifo/hdavc/CMN/hdavc_util.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "mpr/dfs/dfs_if.h"
+#include "platform/bkup/bkup.h"
 #include "platform/sys/sys.h"
 #include "sim/testkit/testkit.h"
 
@@ -37,6 +39,8 @@ void* hdavc_flush_thread(void* p) {
 TEST(HdavcGuard, AHeldCallRefusesTheNextAtOnceAndCancelStillRuns) {
     testkit::fresh_machine("hdavc-guard");
     sys::AttachThread attached;
+    ASSERT_EQ(Bkup_init(), 0);
+    ASSERT_EQ(Bkup_start(), 0);
     if (!InsList::HasInstanceList(hdavc::kInsListKind)) InsList::AddInstanceList(hdavc::kInsListKind);
     hdAvcIfo_Mon::Dbg().SetEnable(true);
     testing::internal::CaptureStdout();
@@ -44,7 +48,10 @@ TEST(HdavcGuard, AHeldCallRefusesTheNextAtOnceAndCancelStillRuns) {
     // A client with no medium: the flush through it fails inside the file layer.
     dfs_If client("/dev/hdavc-guard", 4, 100);
     ASSERT_EQ(api.Load(&client, 0, 2), 0u);
-    hdAvcIfo_Param::SetCommandErrorStop(true);
+    // Bit 4 of the operation item: the log holds the call that logs an error.
+    const UInt8 stopOnError = 0x10, clear = 0;
+    ASSERT_EQ(BackupLib::SetEepData(0x101a800, 1, &stopOnError), 0u);
+    EXPECT_TRUE(hdAvcIfo_Param::IsCommandErrorStop());
     FlushArgs args;
     args.api = &api;
     sys::ThreadHandle thread = nullptr;
@@ -63,7 +70,7 @@ TEST(HdavcGuard, AHeldCallRefusesTheNextAtOnceAndCancelStillRuns) {
     EXPECT_EQ(api.Destroy(), hdavc::kBusy) << "no teardown under a running call";
     EXPECT_NE(api.GetSequence(), nullptr);
 
-    hdAvcIfo_Param::SetCommandErrorStop(false);
+    ASSERT_EQ(BackupLib::SetEepData(0x101a800, 1, &clear), 0u);
     hdAvcIfo_Log::ClearCommandErrorStop();
     sys::thread_join(thread);
     std::string out = testing::internal::GetCapturedStdout();
