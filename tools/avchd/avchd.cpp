@@ -24,6 +24,7 @@
 #include "fs/fsys/fsys.h"
 #include "ifo/hdavc/CMN/hdavc_config.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
+#include "ifo/hdavc/CMN/hdavc_mon.h"
 #include "ifo/hdavc/CMN/hdavc_util.h"
 #include "ifo/hdavc/DB/hdavc_clpi.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
@@ -121,6 +122,9 @@ int avchd_monitor(const std::string& image, const AvchdDevice& device) {
     link.read_until("MON>", kConsoleTimeout);
     dfs_If* dfs = avchd_mount(image, device);
     if (dfs == nullptr) return 1;
+    // The console answers on the library's error channel, which the monitor item of a
+    // fresh store leaves off: switched on as the filter command would.
+    hdAvcIfo_Mon::Err().SetEnable(true);
     auto* api = new hdAvcIfo_If(nullptr, device.deviceType);
     api->SetTvSystemOfDevice(0);
     api->SetProductName("AVCHD-HOST");

@@ -43,6 +43,7 @@ TEST(HdavcGuard, AHeldCallRefusesTheNextAtOnceAndCancelStillRuns) {
     ASSERT_EQ(Bkup_start(), 0);
     if (!InsList::HasInstanceList(hdavc::kInsListKind)) InsList::AddInstanceList(hdavc::kInsListKind);
     hdAvcIfo_Mon::Dbg().SetEnable(true);
+    IfoFramework_MonLib::RegisterFilter();  // the framework's channels as the media core starts them
     testing::internal::CaptureStdout();
     hdAvcIfo_If api(nullptr, 2);
     // A client with no medium: the flush through it fails inside the file layer.
