@@ -89,3 +89,32 @@ TEST(HdavcGuard, AHeldCallRefusesTheNextAtOnceAndCancelStillRuns) {
     EXPECT_EQ(api.GetSequence(), nullptr);
     hdAvcIfo_Mon::Dbg().SetEnable(false);
 }
+
+// Items in a running store: a stored 0 is a value for the retry count only, and the
+// disc kinds read their own item in place of the listed ones.
+TEST(HdavcParamStore, StoredValuesScaleByMediumAndZeroFallsBack) {
+    testkit::fresh_machine("hdavc-param");
+    sys::AttachThread attached;
+    ASSERT_EQ(Bkup_init(), 0);
+    ASSERT_EQ(Bkup_start(), 0);
+    const UInt8 zero = 0, two = 2, three = 3, bit1 = 0x02;
+    ASSERT_EQ(BackupLib::SetEepData(0x1019e00, 1, &zero), 0u);
+    EXPECT_EQ(hdAvcIfo_Param::GetWriteRetryCount(), 0u) << "a stored 0 is no retry";
+    ASSERT_EQ(BackupLib::SetEepData(0x1019c00, 1, &zero), 0u);
+    ASSERT_EQ(BackupLib::SetEepData(0x1019d00, 1, &zero), 0u);
+    EXPECT_EQ(hdAvcIfo_Param::GetMaxClipNum(), 4000) << "0 is the default";
+    ASSERT_EQ(BackupLib::SetEepData(0x101bd00, 1, &zero), 0u);
+    ASSERT_EQ(BackupLib::SetEepData(0x101be00, 1, &two), 0u);
+    EXPECT_EQ(hdAvcIfo_Param::GetRecInfoSizeMargin(2), 2u * 1024) << "scaled on a card";
+    ASSERT_EQ(BackupLib::SetEepData(hdAvcIfo_Param::kDiscItem, 1, &three), 0u);
+    EXPECT_EQ(hdAvcIfo_Param::GetRecInfoSizeMargin(0), 0x0303u) << "a DVD reads the disc item, unscaled";
+    EXPECT_EQ(hdAvcIfo_Param::GetRecInfoSizeMargin(4), 0x0303u * 1024);
+    ASSERT_EQ(BackupLib::SetEepData(0x1016600, 1, &bit1), 0u);
+    EXPECT_FALSE(hdAvcIfo_Param::GetMonFlagBit0()) << "read: ERR follows its bit";
+    EXPECT_TRUE(hdAvcIfo_Param::GetMonFlagBit1());
+    const char letters[4] = {'0', '2', 0, '9'};
+    for (UInt32 i = 0; i < 4; ++i) ASSERT_EQ(BackupLib::SetEepData(0x1018000 + i * 0x100, 1, &letters[i]), 0u);
+    char version[4];
+    hdAvcIfo_Param::GetFormatVersion(2, version);
+    EXPECT_EQ(std::string(version, 4), "0100") << "a zero character: the whole default";
+}
