@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "ifo/hdavc/CMN/hdavc_file.h"
 #include "ifo/hdavc/CMN/hdavc_ver.h"
 #include "ifo/hdavc/DB/hdavc_db_codes.h"
 #include "ifo/hdavc/DB/hdavc_pl_mark.h"
+#include "ifo/hdavc/DB/hdavc_playlist_block.h"
 
 namespace hdavc_marks_test {
 
@@ -282,4 +284,210 @@ TEST_F(HdavcMarks, BlocksReadFromTheirBytes) {
     UInt8 code[4] = {};
     ASSERT_EQ(ext.GetTimeCode(0, code), 0u);
     EXPECT_EQ(code[3], 4);
+}
+
+namespace hdavc_marks_test {
+const hdAvcIfo_PlayItemSTN::Capacities kStreams{1, 4, 2, 2};
+
+StreamInfo stream(UInt8 type, UInt16 pid, UInt8 coding, UInt8 format, UInt8 rate) {
+    StreamInfo s{};
+    s.record.entryType = type;
+    s.record.pid = pid;
+    s.record.stream_coding_type = coding;
+    s.format = format;
+    s.rate = rate;
+    return s;
+}
+
+// A PlayList block of one item of one video and two audio streams, one sub path.
+Bytes playlist_block(UInt8 audioCount, UInt8 audioType) {
+    Bytes b;
+    add32(b, 6 + 98 + 40);
+    add16(b, 0);
+    add16(b, 1);
+    add16(b, 1);
+    add16(b, 96);
+    b.insert(b.end(), {'0', '0', '0', '0', '5', 'M', '2', 'T', 'S'});
+    add16(b, 0x0a06);  // other bits set, connection condition 6
+    b.push_back(0);
+    add32(b, 1000);
+    add32(b, 91000);
+    b.insert(b.end(), {0x20, 0, 1, 0xDF, 0x40, 0, 0, 0});
+    b.push_back(0x80 | 0x05);
+    b.push_back(1);
+    add16(b, 3);
+    add16(b, 14 + 16 * (1 + audioCount));
+    add16(b, 0);
+    b.insert(b.end(), {1, audioCount, 0, 0});
+    b.insert(b.end(), 8, 0);
+    for (UInt32 s = 0; s < 1u + audioCount; ++s) {
+        b.insert(b.end(), {9, static_cast<UInt8>(s == 1 ? audioType : 1)});
+        add16(b, s == 0 ? 0x1011 : 0x1100 + s);
+        b.insert(b.end(), 6, 0);
+        b.insert(b.end(), {5, static_cast<UInt8>(s == 0 ? 0x1b : 0x81), static_cast<UInt8>(s == 0 ? 0x64 : 0x31), 'e',
+                           'n', 'g'});
+    }
+    add32(b, 36);
+    b.insert(b.end(), {0, 3, 0, 0, 0, 0});  // no sub-play-item
+    add16(b, 28);
+    b.insert(b.end(), 28, 0x33);
+    return b;
+}
+}  // namespace hdavc_marks_test
+
+TEST_F(HdavcMarks, UserOperationMaskPacking) {
+    UInt8 flags[20] = {};
+    UInt8 mask[8] = {};
+    hdAvcIfo_UO::PackUOMask(flags, mask);
+    const UInt8 clear[8] = {0, 0, 1, 0xCF, 0x40, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(mask, clear, 8), 0);
+    flags[0] = flags[19] = 1;
+    hdAvcIfo_UO::PackUOMask(flags, mask);
+    const UInt8 two[8] = {0x20, 0, 1, 0xDF, 0x40, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(mask, two, 8), 0);
+    UInt8 back[20] = {};
+    hdAvcIfo_UO::UnpackUOMask(mask, back);
+    EXPECT_EQ(std::memcmp(back, flags, 20), 0);
+    std::memset(mask, 0xff, 8);
+    hdAvcIfo_UO::UnpackUOMask(mask, back);
+    for (UInt8 f : back) EXPECT_EQ(f, 1);
+}
+
+TEST_F(HdavcMarks, PlayItemsLengthsEditsAndDuration) {
+    hdAvcIfo_PlayList pl(&file, 3, kStreams, 2);
+    ASSERT_EQ(pl.GetInitResult(), 0u);
+    EXPECT_EQ(pl.GetSize(), 10u) << "an empty block";
+    PlayItemRecord item{};
+    hdAvcIfo_PlayList::InitPlayItemRecord(&item);
+    EXPECT_EQ(std::memcmp(item.Clip_codec_identifier, "M2TS", 4), 0);
+    EXPECT_EQ(item.UO_mask_table[3], 0xCF);
+    std::memcpy(item.Clip_Information_file_name, "00000", 5);
+    item.IN_time = 0;
+    item.OUT_time = 90000;
+    UInt32 index = 9;
+    ASSERT_EQ(pl.AddPlayItem(&index, &item), 0u);
+    EXPECT_EQ(index, 0u);
+    hdAvcIfo_PlayItemSTN* stn = pl.GetSTN();
+    ASSERT_EQ(stn->SetCount(0, hdAvcIfo_PlayItemSTN::kVideo, 1), 0u);
+    ASSERT_EQ(stn->SetCount(0, hdAvcIfo_PlayItemSTN::kAudio, 2), 0u);
+    EXPECT_EQ(stn->SetCount(0, hdAvcIfo_PlayItemSTN::kAudio, 5), hdavc_db::kBadArgument) << "past the run";
+    StreamInfo video = stream(1, 0x1011, 0x1b, 6, 4);
+    ASSERT_EQ(stn->SetStream(0, hdAvcIfo_PlayItemSTN::kVideo, 0, &video), 0u);
+    StreamInfo got{};
+    ASSERT_EQ(stn->GetStream(0, hdAvcIfo_PlayItemSTN::kVideo, 0, &got), 0u);
+    EXPECT_EQ(got.record.attr[0], 0x64);
+    EXPECT_EQ(got.format, 6);
+    EXPECT_EQ(got.record.entryLength, 9);
+    StreamInfo bad = stream(3, 0x1100, 0x81, 3, 1);
+    EXPECT_EQ(stn->SetStream(0, hdAvcIfo_PlayItemSTN::kAudio, 0, &bad), hdavc_db::kBadArgument);
+    EXPECT_EQ(stn->SetStream(0, hdAvcIfo_PlayItemSTN::kAudio, 2, &video), hdavc_db::kBadArgument) << "k past count";
+    EXPECT_EQ(stn->CalcLength(0), 62u);
+    EXPECT_EQ(pl.GetSize(), 10u + 98);
+    PlayItemRecord r{};
+    ASSERT_EQ(pl.GetGI()->GetItem(0, &r), 0u);
+    EXPECT_EQ(r.length, 96u);
+
+    ASSERT_EQ(pl.DividePlayItem(0, 1, 45000), 0u);
+    ASSERT_EQ(pl.GetGI()->GetItem(1, &r), 0u);
+    EXPECT_EQ(r.IN_time, 45000u);
+    EXPECT_EQ(r.OUT_time, 90000u);
+    UInt32 audio = 0;
+    ASSERT_EQ(stn->GetCount(1, hdAvcIfo_PlayItemSTN::kAudio, &audio), 0u);
+    EXPECT_EQ(audio, 2u) << "the second half keeps the streams";
+    EXPECT_EQ(pl.GetTotalDuration(), 90000u);
+    std::memcpy(item.Clip_Information_file_name, "00001", 5);
+    item.still_mode = 1;
+    item.still_time = 2;
+    ASSERT_EQ(pl.InsertPlayItem(0, &item), 0u);
+    EXPECT_EQ(pl.GetTotalDuration(), 90000u * 2 + 90000);
+    ASSERT_EQ(stn->GetCount(0, hdAvcIfo_PlayItemSTN::kAudio, &audio), 0u);
+    EXPECT_EQ(audio, 0u) << "the inserted item starts without streams";
+    EXPECT_EQ(pl.AddPlayItem(&index, &item), 0xa051000eu);
+    EXPECT_EQ(pl.DividePlayItem(2, 1, 60000), 0xa051000eu) << "full";
+    EXPECT_EQ(pl.InsertPlayItem(0, &item), 0xa051000eu);
+    ASSERT_EQ(pl.DeletePlayItem(0), 0u);
+    EXPECT_EQ(pl.DeletePlayItem(2), hdavc_db::kNoEntry);
+    ASSERT_EQ(pl.GetGI()->GetItem(0, &r), 0u);
+    EXPECT_EQ(std::string(r.Clip_Information_file_name, 5), "00000");
+
+    hdAvcIfo_SubPath* sp = pl.GetSubPaths();
+    SubPathHead head{0, 0, 2, {}, 1};
+    EXPECT_EQ(sp->SetSubPath(0, &head), hdavc_db::kBadArgument);
+    head.SubPath_type = 3;
+    head.number_of_SubPlayItems = 2;
+    EXPECT_EQ(sp->SetSubPath(0, &head), hdavc_db::kBadArgument);
+    head.number_of_SubPlayItems = 1;
+    ASSERT_EQ(sp->SetSubPath(1, &head), 0u);
+    SubPlayItemRecord sub{};
+    std::memset(&sub, 0x5a, sizeof sub);
+    EXPECT_EQ(sp->SetSubPlayItem(0, 0, &sub), hdavc_db::kBadArgument) << "sub path 0 has none";
+    ASSERT_EQ(sp->SetSubPlayItem(1, 0, &sub), 0u);
+    SubPlayItemRecord back{};
+    ASSERT_EQ(sp->GetSubPlayItem(1, 0, &back), 0u);
+    EXPECT_EQ(back.length, 28u);
+    EXPECT_EQ(back.flags[3], 2);
+    EXPECT_EQ(back.sync[0], 0);
+
+    hdAvcIfo_PlayList noSubPaths(&file, 3, kStreams, 0);
+    Bytes empty = {0, 0, 0, 6, 0, 0, 0, 0, 0, 0};
+    Attach(empty);
+    EXPECT_EQ(noSubPaths.ReadWrite(hdavc_db::kRead), hdavc_db::kBadArgument);
+    hdAvcIfo_PlayList noFile(nullptr, 3, kStreams, 1);
+    EXPECT_EQ(noFile.GetInitResult(), hdavc_db::kBadArgument);
+    EXPECT_EQ(noFile.ReadWrite(hdavc_db::kRead), hdavc_db::kBadArgument);
+}
+
+TEST_F(HdavcMarks, PlayListBlockReadFromItsBytes) {
+    hdAvcIfo_PlayList pl(&file, 4, kStreams, 2);
+    Bytes good = playlist_block(2, 1);
+    Attach(good);
+    ASSERT_EQ(pl.ReadWrite(hdavc_db::kRead), 0u);
+    EXPECT_EQ(pl.GetPlayItemCount(), 1u);
+    PlayItemRecord r{};
+    ASSERT_EQ(pl.GetGI()->GetItem(0, &r), 0u);
+    EXPECT_EQ(r.connection_condition, 6);
+    EXPECT_EQ(r.field, 0x0a00) << "the other bits kept, the condition's cleared";
+    EXPECT_EQ(r.random_access_flag, 1);
+    EXPECT_EQ(r.reserved_bits, 5);
+    EXPECT_EQ(r.still_time, 3u);
+    UInt8 flags[20] = {};
+    ASSERT_EQ(pl.GetGI()->GetUOMask(0, flags), 0u);
+    EXPECT_EQ(flags[0], 1);
+    EXPECT_EQ(flags[19], 1);
+    EXPECT_EQ(flags[1], 0);
+    StreamInfo a{};
+    ASSERT_EQ(pl.GetSTN()->GetStream(0, hdAvcIfo_PlayItemSTN::kAudio, 1, &a), 0u);
+    EXPECT_EQ(a.record.pid, 0x1102);
+    EXPECT_EQ(a.format, 3);
+    EXPECT_EQ(a.rate, 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(a.record.attr + 1), 3), "eng");
+    SubPathHead head{};
+    ASSERT_EQ(pl.GetSubPaths()->GetSubPath(0, &head), 0u);
+    EXPECT_EQ(head.number_of_SubPlayItems, 0);
+    SubPlayItemRecord sub{};
+    EXPECT_EQ(pl.GetSubPaths()->GetSubPlayItem(0, 0, &sub), hdavc_db::kBadArgument);
+    EXPECT_EQ(pl.CalcLength(), 6u + 98 + 40);
+
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        UInt32 rc;
+    };
+    Bytes tooManyItems = good;
+    tooManyItems[7] = 5;
+    Bytes twoSubItems = good;
+    twoSubItems[good.size() - 31] = 2;
+    const Case cases[] = {
+        {"five audio streams", playlist_block(5, 1), hdavc_db::kOverCapacity},
+        {"an entry of type 3", playlist_block(2, 3), hdavc_db::kBadArgument},
+        {"five play items", tooManyItems, hdavc_db::kOverCapacity},
+        {"two sub-play-items", twoSubItems, hdavc_db::kOverCapacity},
+        {"cut short", Bytes(good.begin(), good.end() - 10), hdAvcIfo_File::kPastImage},
+    };
+    for (const Case& c : cases) {
+        hdAvcIfo_PlayList fresh(&file, 4, kStreams, 2);
+        Attach(c.bytes);
+        EXPECT_EQ(fresh.ReadWrite(hdavc_db::kRead), c.rc) << c.what;
+        EXPECT_TRUE(fresh.IsValid()) << c.what << ": no count past a capacity";
+    }
 }
