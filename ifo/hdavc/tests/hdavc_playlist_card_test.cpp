@@ -11,6 +11,7 @@
 #include "ifo/hdavc/CMN/hdavc_file.h"
 #include "ifo/hdavc/CMN/hdavc_ver.h"
 #include "ifo/hdavc/DB/hdavc_db_codes.h"
+#include "ifo/hdavc/DB/hdavc_mpls_maker_priv.h"
 #include "ifo/hdavc/DB/hdavc_pl_mark.h"
 #include "ifo/hdavc/DB/hdavc_playlist_block.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
@@ -67,6 +68,24 @@ protected:
         file.Close();
         out.resize(size);
         return out;
+    }
+    // An empty PlayList block, then the maker-private area, with the CRC from the first byte.
+    UInt32 RwPrivate(UInt32 mode, hdAvcIfo_MplsMakerPriv& priv, const char* name) {
+        if (mode == hdavc_db::kWrite) file.Remove(name);
+        UInt32 rc = file.Open(name, mode == hdavc_db::kWrite ? 2 : 0, 0);
+        hdAvcIfo_PlayList list(&file, 1, kStreams, 1);
+        file.StartCalcCrcValue(mode);
+        if (rc == 0) rc = list.ReadWrite(mode);
+        UInt32 result = rc == 0 ? priv.Rw(mode) : rc;
+        if (result == 0 && mode == hdavc_db::kWrite) result = file.FlushBuffer();
+        file.Close();
+        return result;
+    }
+    void Put(const Bytes& b, const char* name) {
+        file.Remove(name);
+        ASSERT_EQ(file.Open(name, 2, 0), 0u);
+        ASSERT_EQ(file.Write(b.data(), static_cast<UInt32>(b.size())), 0u);
+        file.Close();
     }
     hdAvcIfo_File file{2};
     hdAvcIfo_Ver ver{2};
@@ -177,4 +196,47 @@ TEST_F(HdavcPlaylistCard, TwoRecordingsWriteReadBackAndRewriteUnchanged) {
     EXPECT_EQ(small.marks.GetCount(), 0u);
     std::string out;
     EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
+}
+
+TEST_F(HdavcPlaylistCard, MakerBlockCarriesProductHighlightAndCrc) {
+    hdAvcIfo_MplsMakerPriv priv(&file, &ver);
+    EXPECT_EQ(priv.GetHighlight(), 1u);
+    ASSERT_EQ(priv.SetHighlight(2), 0u);
+    EXPECT_EQ(priv.GetHighlight(), 2u);
+    UInt8 flags[2] = {0xff, 0xff};
+    ASSERT_EQ(priv.GetFlags(flags), 0u);
+    EXPECT_EQ(flags[0], 0) << "the highlight bit never shows";
+    ASSERT_EQ(priv.SetProductName("A PRODUCT NAME THAT IS LONG"), 0u);
+    ASSERT_EQ(RwPrivate(hdavc_db::kWrite, priv, "PRIV.BIN"), 0u);
+    Bytes bytes = ReadBytes("PRIV.BIN");
+    ASSERT_EQ(bytes.size(), 10u + priv.GetSize());
+    const size_t block = bytes.size() - 28;
+    EXPECT_EQ(big32(bytes, block), 24u);
+    EXPECT_EQ(std::string(bytes.begin() + block + 4, bytes.begin() + block + 8),
+              std::string(ver.GetMakersPrivateVersion(hdAvcIfo_Ver::kPlayList), 4));
+    EXPECT_EQ(std::string(bytes.begin() + block + 8, bytes.begin() + block + 24), "A PRODUCT NAME T");
+    EXPECT_EQ(bytes[block + 24], 0x80);
+    const UInt16 crc = hdAvcIfo_File::Crc16(0, bytes.data(), static_cast<UInt32>(block + 26));
+    EXPECT_EQ(be16(bytes, block + 26), crc) << "CRC-16 of the file up to the field";
+
+    hdAvcIfo_MplsMakerPriv back(&file, &ver);
+    ASSERT_EQ(RwPrivate(hdavc_db::kRead, back, "PRIV.BIN"), 0u);
+    EXPECT_TRUE(back.IsValid());
+    EXPECT_EQ(back.GetHighlight(), 2u);
+    EXPECT_EQ(std::string(back.GetProductName(), 16), "A PRODUCT NAME T");
+
+    Bytes changed = bytes;
+    changed[block + 10] ^= 0x01;
+    Put(changed, "BAD.BIN");
+    hdAvcIfo_MplsMakerPriv damaged(&file, &ver);
+    ASSERT_EQ(RwPrivate(hdavc_db::kRead, damaged, "BAD.BIN"), 0u) << "read, but not trusted";
+    EXPECT_FALSE(damaged.IsValid());
+    EXPECT_EQ(damaged.GetProductName()[0], 0);
+    EXPECT_EQ(damaged.GetHighlight(), 1u);
+
+    Bytes foreign = bytes;
+    foreign[block + 7] = static_cast<UInt8>(foreign[block + 7] + 1);
+    Put(foreign, "VER.BIN");
+    hdAvcIfo_MplsMakerPriv other(&file, &ver);
+    EXPECT_EQ(RwPrivate(hdavc_db::kRead, other, "VER.BIN"), 3u) << "another version";
 }
