@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ifo/hdavc/CMN/hdavc_ver.h"
 #include "ifo/hdavc/DB/hdavc_db_codes.h"
 
 using namespace hdavc_db;
