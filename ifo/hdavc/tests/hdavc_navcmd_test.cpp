@@ -5,7 +5,10 @@
 
 #include <vector>
 
+#include "ifo/hdavc/CMN/hdavc_file.h"
 #include "ifo/hdavc/CMN/hdavc_navcmd.h"
+#include "ifo/hdavc/CMN/hdavc_ver.h"
+#include "ifo/hdavc/DB/hdavc_mobj.h"
 
 namespace hdavc_navcmd_test {
 
@@ -129,5 +132,116 @@ TEST(HdavcNavCmd, OutOfRangeCommandsAreRefusedAndInvalidWordsDecodeAsNone) {
         NavCommand c = hdAvcIfo_NavCmd::Make(5);
         EXPECT_EQ(hdAvcIfo_NavCmd::DecodeCommand(bytes, &c), 0u);
         EXPECT_EQ(c.kind, -1) << std::hex << w.op;
+    }
+}
+
+namespace hdavc_navcmd_test {
+using Bytes = std::vector<UInt8>;
+void add32(Bytes& b, UInt32 v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<UInt8>(v >> (24 - 8 * i)));
+}
+// A movie object file declaring `objects` objects of `commands` commands each, all present.
+Bytes mobj_file(const char* version, UInt32 objects, UInt32 commands, UInt32 extAddress = 0) {
+    Bytes b = {'M', 'O', 'B', 'J'};
+    b.insert(b.end(), version, version + 4);
+    add32(b, extAddress);
+    b.insert(b.end(), 28, 0);
+    add32(b, 6 + objects * (4 + 12 * commands));
+    add32(b, 0);
+    b.push_back(static_cast<UInt8>(objects >> 8));
+    b.push_back(static_cast<UInt8>(objects));
+    for (UInt32 i = 0; i < objects; ++i) {
+        b.insert(b.end(), {static_cast<UInt8>(i % 2 == 0 ? 0x80 : 0x01), 0x02, static_cast<UInt8>(commands >> 8),
+                           static_cast<UInt8>(commands)});
+        for (UInt32 k = 0; k < commands; ++k) {
+            add32(b, 0x21810000);
+            add32(b, i);
+            add32(b, k);
+        }
+    }
+    return b;
+}
+}  // namespace hdavc_navcmd_test
+
+TEST(HdavcNavCmd, MovieObjectsHoldTheirCommandsInObjectOrder) {
+    using namespace hdavc_navcmd_test;
+    hdAvcIfo_Ver ver{2};
+    hdAvcIfo_File file{2};
+    hdAvcIfo_MovieObject mobj(&file, &ver, 2);
+    ASSERT_TRUE(mobj.IsCreated());
+    EXPECT_EQ(mobj.GetStatus()->GetStatus(), hdAvcIfo_Status::kInitial);
+    EXPECT_EQ(mobj.CalcLength(), 6u);
+    EXPECT_EQ(mobj.GetFileLength(), 50u);
+    UInt32 first = 9, second = 9, index = 9;
+    ASSERT_EQ(mobj.AddObject(&first), 0u);
+    ASSERT_EQ(mobj.AddObject(&second), 0u);
+    EXPECT_EQ(second, 1u);
+    EXPECT_EQ(mobj.AddCommand(2, &index, hdAvcIfo_NavCmd::Make(hdAvcIfo_NavCmd::kBreak)), hdAvcIfo_MovieObject::kNoObject);
+    ASSERT_EQ(mobj.AddCommand(1, &index, hdAvcIfo_NavCmd::Make(hdAvcIfo_NavCmd::kJumpTitle, {0, 2})), 0u);
+    ASSERT_EQ(mobj.AddCommand(1, &index, hdAvcIfo_NavCmd::Make(hdAvcIfo_NavCmd::kBreak)), 0u);
+    EXPECT_EQ(index, 1u);
+    ASSERT_EQ(mobj.AddCommand(0, &index, hdAvcIfo_NavCmd::Make(hdAvcIfo_NavCmd::kJumpTitle, {0, 1})), 0u);
+    EXPECT_EQ(index, 0u) << "the first of object 0";
+    NavCommand c{};
+    ASSERT_EQ(mobj.GetDecodedCommand(1, 0, &c), 0u);
+    EXPECT_EQ(c.kind, hdAvcIfo_NavCmd::kJumpTitle);
+    EXPECT_EQ(c.destination.value, 2u) << "object 1's commands moved back, still its own";
+    ASSERT_EQ(mobj.GetDecodedCommand(0, 0, &c), 0u);
+    EXPECT_EQ(c.destination.value, 1u);
+    EXPECT_EQ(mobj.CalcLength(), 6u + 8 + 36);
+    EXPECT_EQ(mobj.AddCommand(0, &index, hdAvcIfo_NavCmd::Make(14)), 0xa0810001u) << "not encodable";
+    UInt8 flags[4] = {};
+    ASSERT_EQ(mobj.GetObjectFlags(0, flags), 0u);
+    EXPECT_EQ(flags[0], 1) << "resume intention on a new object";
+    EXPECT_EQ(mobj.GetCommand(0, 1, flags), 0xa0810001u);
+
+    for (UInt32 i = 2; i < hdAvcIfo_MovieObject::kMaxObjects; ++i) ASSERT_EQ(mobj.AddObject(&index), 0u);
+    EXPECT_EQ(mobj.AddObject(&index), hdAvcIfo_MovieObject::kObjectsFull) << "the 1,002nd";
+    UInt8 bytes[12] = {1, 2, 3};
+    for (UInt32 k = 3; k < 6000; ++k) ASSERT_EQ(mobj.AddCommand(1000, &index, bytes), 0u);
+    UInt8 back[12] = {};
+    ASSERT_EQ(mobj.GetCommand(1000, 5996, back), 0u) << "place 5,999, beyond 64 KiB";
+    EXPECT_EQ(back[2], 3);
+    EXPECT_EQ(mobj.SetCommand(1000, 20000, bytes), hdAvcIfo_MovieObject::kObjectsFull);
+}
+
+TEST(HdavcNavCmd, MovieObjectFilesReadOrRefused) {
+    using namespace hdavc_navcmd_test;
+    hdAvcIfo_Ver ver{2};
+    hdAvcIfo_File file{2};
+    const char* own = ver.GetVersion(hdAvcIfo_Ver::kMovieObject);
+    Bytes good = mobj_file(own, 2, 3);
+    file.AttachImage(static_cast<UInt32>(good.size()), good.data());
+    hdAvcIfo_MovieObject mobj(&file, &ver, 2);
+    ASSERT_EQ(mobj.Read(), 0u) << "no extension data is no failure";
+    EXPECT_EQ(mobj.GetNumOfObjects(), 2u);
+    UInt8 flags[4] = {};
+    ASSERT_EQ(mobj.GetObjectFlags(1, flags), 0u);
+    EXPECT_EQ(flags[0], 0);
+    EXPECT_EQ(flags[2], 0x01);
+    NavCommand c{};
+    ASSERT_EQ(mobj.GetDecodedCommand(1, 2, &c), 0u);
+    EXPECT_EQ(c.kind, hdAvcIfo_NavCmd::kJumpTitle);
+    EXPECT_EQ(c.destination.value, 1u);
+
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        UInt32 rc;
+    };
+    Bytes notMobj = good;
+    notMobj[0] = 'X';
+    const Case cases[] = {
+        {"another type", notMobj, 0xa051001c},
+        {"another version", mobj_file("0999", 1, 1), 0xa0510001},
+        {"1,002 objects", mobj_file(own, 1002, 0), 0xa0510007},
+        {"20,001 commands", mobj_file(own, 3, 6667), 0xa0510007},
+        {"cut short", Bytes(good.begin(), good.end() - 5), hdAvcIfo_File::kPastImage},
+    };
+    for (const Case& k : cases) {
+        hdAvcIfo_MovieObject fresh(&file, &ver, 2);
+        file.AttachImage(static_cast<UInt32>(k.bytes.size()), k.bytes.data());
+        EXPECT_EQ(fresh.Read(), k.rc) << k.what;
+        EXPECT_LE(fresh.CalcLength(), hdAvcIfo_MovieObject::kMaxFileSize) << k.what;
     }
 }
