@@ -3,18 +3,24 @@
 // and written again unchanged.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "fs/fsys/tests/fsys_fixture.h"
+#include "ifo/hdavc/CMN/hdavc_config.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
 #include "ifo/hdavc/CMN/hdavc_ver.h"
 #include "ifo/hdavc/DB/hdavc_db_codes.h"
+#include "ifo/hdavc/DB/hdavc_mobj.h"
 #include "ifo/hdavc/DB/hdavc_mpls_maker_priv.h"
 #include "ifo/hdavc/DB/hdavc_pl_mark.h"
 #include "ifo/hdavc/DB/hdavc_playlist_block.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
+#include "cmake/test_main.h"
 
 namespace hdavc_playlist_card_test {
 
@@ -88,6 +94,7 @@ protected:
         file.Close();
     }
     hdAvcIfo_File file{2};
+    hdAvcIfo_Config config{&file, 2};  // the medium's folder names
     hdAvcIfo_Ver ver{2};
 };
 
@@ -239,4 +246,68 @@ TEST_F(HdavcPlaylistCard, MakerBlockCarriesProductHighlightAndCrc) {
     Put(foreign, "VER.BIN");
     hdAvcIfo_MplsMakerPriv other(&file, &ver);
     EXPECT_EQ(RwPrivate(hdavc_db::kRead, other, "VER.BIN"), 3u) << "another version";
+}
+
+// Three titles' movie objects as the flush builds them, written with the time stamp, read
+// back, and read by bdcheck.py from a copy taken off the card with mtools.
+TEST_F(HdavcPlaylistCard, MovieObjectsWrittenReadBackAndReadIndependently) {
+    hdAvcIfo_MovieObject empty(&file, &ver, 2);
+    ASSERT_EQ(file.MkdirWithChk(file.GetClipInfPath()), 0u) << "and the folders above it";
+    ASSERT_EQ(file.ChdirWithChk(file.GetBdmvPath()), 0u);
+    ASSERT_EQ(file.Open("EMPTY.BDM", 2, 0), 0u);
+    ASSERT_EQ(empty.Write(), 0u);
+    file.Close();
+    EXPECT_EQ(ReadBytes("EMPTY.BDM").size(), 50u);
+
+    hdAvcIfo_MovieObject mobj(&file, &ver, 2);
+    UInt32 index = 0;
+    using Nav = hdAvcIfo_NavCmd;
+    const NavOperand title1{0, 1}, title2{0, 2};
+    ASSERT_EQ(mobj.AddObject(&index), 0u);
+    ASSERT_EQ(mobj.AddCommand(index, &index, Nav::Make(Nav::kJumpTitle, title1)), 0u);
+    ASSERT_EQ(mobj.AddCommand(0, &index, Nav::Make(Nav::kBreak)), 0u);
+    ASSERT_EQ(mobj.AddObject(&index), 0u);
+    ASSERT_EQ(mobj.AddCommand(1, &index, Nav::Make(Nav::kPlayPL, NavOperand{0, 0})), 0u);
+    ASSERT_EQ(mobj.AddCommand(1, &index, Nav::Make(Nav::kJumpTitle, title2)), 0u);
+    ASSERT_EQ(mobj.AddCommand(1, &index, Nav::Make(Nav::kBreak)), 0u);
+    hdAvcIfo_DbTimeUtil::TimeZoneRecord zone{0, 0, 0, 9};
+    hdAvcIfo_DbTimeUtil::DateTimeRecord when{2009, 3, 7, 14, 5, 9};
+    ASSERT_EQ(file.Open("MOVIEOBJ.BDM", 2, 0), 0u);
+    ASSERT_EQ(mobj.WriteWithTimeStamp(&zone, &when), 0u);
+    file.Close();
+    Bytes bytes = ReadBytes("MOVIEOBJ.BDM");
+    ASSERT_EQ(bytes.size(), mobj.GetFileLength() + 8);
+    EXPECT_EQ(big32(bytes, 40), 6u + 4 + 24 + 4 + 36);
+    const Bytes stamp = {9 << 1, 0x20, 0x09, 0x03, 0x07, 0x14, 0x05, 0x09};
+    EXPECT_EQ(Bytes(bytes.end() - 8, bytes.end()), stamp);
+
+    hdAvcIfo_MovieObject back(&file, &ver, 2);
+    ASSERT_EQ(file.Open("MOVIEOBJ.BDM", 0, 0), 0u);
+    ASSERT_EQ(back.Read(), 0u);
+    file.Close();
+    EXPECT_EQ(back.GetNumOfObjects(), 2u);
+    NavCommand c{};
+    ASSERT_EQ(back.GetDecodedCommand(1, 0, &c), 0u);
+    EXPECT_EQ(c.kind, Nav::kPlayPL);
+
+    if (std::system("command -v mcopy >/dev/null && command -v python3 >/dev/null") != 0)
+        GTEST_SKIP() << "mtools or python3 missing (scripts/setup.sh)";
+    char scratch[] = "/tmp/hdavc-mobj-XXXXXX";
+    ASSERT_NE(::mkdtemp(scratch), nullptr);
+    std::string dir = scratch, rc = dir + "/rc", copy = dir + "/MovieObject.bdmv", json = dir + "/out";
+    std::ofstream(rc) << "drive x: file=\"" << m_image << "\"\nmtools_skip_check=1\n";
+    std::string cmd = "MTOOLSRC='" + rc + "' mcopy -o x:/AVCHD/BDMV/MOVIEOBJ.BDM '" + copy + "' && python3 '" +
+                      camera_test_built(HDAVC_BDCHECK) + "' mobj '" + copy +
+                      "' | python3 -c \"import json,sys; d=json.load(sys.stdin); "
+                      "print(d['trailing'], ';'.join(','.join(c['op'] + ':' + str(c['dst']) for c in o['commands']) "
+                      "for o in d['objects']))\" > '" + json + "'";
+    int status = std::system(cmd.c_str());
+    std::string out;
+    {
+        std::ifstream in(json);
+        std::getline(in, out);
+    }
+    std::system(("rm -rf '" + dir + "'").c_str());
+    ASSERT_EQ(status, 0) << cmd;
+    EXPECT_EQ(out, "8 JumpTitle:1,Break:0;PlayPL:0,JumpTitle:2,Break:0");
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """bdcheck: an independent reader of AVCHD navigation files, written from their byte
-layouts alone. `bdcheck.py clpi FILE` reads a clip information file and prints what it
-holds as JSON; a file that does not follow the layout ends with status 1 and the reason."""
+layouts alone. `bdcheck.py clpi FILE` reads a clip information file, `bdcheck.py mobj FILE`
+a movie object file, and prints what it holds as JSON; a file that does not follow the
+layout ends with status 1 and the reason."""
 import json
 import struct
 import sys
@@ -168,12 +169,66 @@ def clpi(path):
     return out
 
 
+BRANCH = {0: ["Nop", "GoTo", "Break"], 1: ["JumpObject", "JumpTitle", "CallObject", "CallTitle", "Resume"],
+          2: ["PlayPL", "PlayPLatPI", "PlayPLatMK", "TerminatePL", "LinkPI", "LinkMK"]}
+COMPARE = ["BC", "EQ", "NE", "GE", "GT", "LE", "LT"]
+SET = ["Move", "Swap", "Add", "Sub", "Mul", "Div", "Mod", "Rnd", "And", "Or", "Xor", "BitSet", "BitClear",
+       "ShiftLeft", "ShiftRight"]
+SET_SYSTEM = ["SetStream", "SetNVTimer", "SetButtonPage"]
+
+
+def command(op, dst, src):
+    """The mnemonic of a navigation command and its two operand words."""
+    count, group, sub = op >> 29, (op >> 27) & 3, (op >> 24) & 7
+    name = None
+    if group == 0 and sub in BRANCH and ((op >> 16) & 15) < len(BRANCH[sub]):
+        name = BRANCH[sub][(op >> 16) & 15]
+    elif group == 1 and 1 <= ((op >> 8) & 15) <= 7:
+        name = COMPARE[((op >> 8) & 15) - 1]
+    elif group == 2 and sub == 0 and 1 <= (op & 31) <= 15:
+        name = SET[(op & 31) - 1]
+    elif group == 2 and sub == 1 and 1 <= (op & 31) <= 3:
+        name = SET_SYSTEM[(op & 31) - 1]
+    if name is None or count > 2:
+        raise Bad("no navigation command: %08x" % op)
+    return {"op": name, "operands": count, "dst": dst, "src": src,
+            "imm_dst": (op >> 23) & 1, "imm_src": (op >> 22) & 1}
+
+
+def mobj(path):
+    b = open(path, "rb").read()
+    if len(b) < 50 or b[0:4] != b"MOBJ":
+        raise Bad("not a movie object file (type indicator %r)" % b[0:4])
+    ext = u32(b, 8)
+    length = block(b, 40, "MovieObjects")
+    count = u16(b, 48)
+    at = 50
+    objects = []
+    for i in range(count):
+        if at + 4 > len(b):
+            raise Bad("movie object %d beyond the end" % i)
+        flags, n = u16(b, at), u16(b, at + 2)
+        at += 4
+        if at + 12 * n > len(b):
+            raise Bad("commands of movie object %d run past the end" % i)
+        cmds = [command(u32(b, at + 12 * k), u32(b, at + 12 * k + 4), u32(b, at + 12 * k + 8)) for k in range(n)]
+        at += 12 * n
+        objects.append({"resume_intention": flags >> 15, "commands": cmds})
+    if at != 44 + length:
+        raise Bad("MovieObjects length %d, objects end at %d" % (length, at))
+    return {"version": b[4:8].decode("latin-1"), "extension_data_start": ext, "length": length,
+            "file_length": len(b), "trailing": len(b) - at, "objects": objects}
+
+
+READERS = {"clpi": clpi, "mobj": mobj}
+
+
 def main(argv):
-    if len(argv) != 3 or argv[1] != "clpi":
-        sys.stderr.write("usage: bdcheck.py clpi FILE\n")
+    if len(argv) != 3 or argv[1] not in READERS:
+        sys.stderr.write("usage: bdcheck.py clpi|mobj FILE\n")
         return 2
     try:
-        print(json.dumps(clpi(argv[2]), indent=1))
+        print(json.dumps(READERS[argv[1]](argv[2]), indent=1))
     except (Bad, struct.error, IndexError, OSError) as e:
         sys.stderr.write("bdcheck: %s: %s\n" % (argv[2], e))
         return 1
