@@ -259,6 +259,7 @@ UInt32 hdAvcIfo_PlayItemSTN::CopyItem(UInt32 to, UInt32 from) {
     if (to == from) return 0;
     m_headers[to] = m_headers[from];
     size_t run = m_streams.Total();
+    if (run == 0) return 0;
     std::memmove(&m_pool[to * run], &m_pool[from * run], run * sizeof(StreamRecord));
     return 0;
 }
