@@ -3,6 +3,10 @@
 // consoles find their live objects.
 #pragma once
 
+#include <atomic>
+
+#include "mpr/utils/mon_ctrl.h"
+#include "mpr/utils/mon_lib.h"
 #include "mpr/utils/mpr_types.h"
 #include "platform/sys/sys.h"
 
@@ -11,42 +15,104 @@ public:
     virtual ~IfoFramework_Base() = default;
 };
 
-// The busy guard of one database. There is no queue and no wait: a second guarded call
-// while one runs is refused at once. Testing the free flag and recording the holder is
-// one step under the lock, and so is giving it back.
+// The framework's binary event-log records: the guard's acquire and release records and
+// the error and detail records of a refusal. log::Put gives no answer.
+class IfoFramework_Log {
+public:
+    static constexpr UInt32 kFileCount = 5;
+    static const char* const mp_fileNameTbl[kFileCount + 1];
+    // Main id of a library type: 1 0xA3, 2 0xA2, 3 0xA1, 4 0xA4, else 0.
+    static UInt32 MainId(UInt32 logType);
+    static void PutSemaphoreAcquire(UInt32 logType, UInt32 instanceNo, UInt32 commandId, UInt32 pid, UInt32 tid);
+    static void PutSemaphoreRelease(UInt32 logType, UInt32 instanceNo, UInt32 commandId);
+    static void PutParam(UInt32 index, UInt32 value);
+    static void PutParamWords(UInt32 index, UInt32 w1, UInt32 w2, UInt32 w3);
+    static void PutParamBytes(UInt32 index, UInt32 a, UInt32 b, UInt32 c, UInt32 d, UInt32 e, UInt32 f);
+    // Nothing for code 0; the file's number in the table (0xFF when absent) in the sub id.
+    static void PutError(const char* file, UInt32 line, UInt32 code);
+};
+
+// The framework's three print channels, tagged "IFOFRMWK", and their filter group.
+class IfoFramework_MonLib {
+public:
+    static MonCtrl m_monErr;
+    static MonCtrl m_monMsg;
+    static MonCtrl m_monDbg;
+    static MonFltTbl m_fltdesc[4];
+    static constexpr UInt32 kDefaultMask = 0x01;  // ERR on, MSG and DBG off
+
+    // The group "IFOFRMWK" and the default switches; once at the media core's start.
+    static int RegisterFilter();
+    static void ApplyDefaultFilter();
+
+#define IFO_FRAMEWORK_FORWARDS(channel, member)                                                              \
+    static void channel##Dump(UInt32 a, const void* d, UInt32 n, bool h) { member.Dump(a, d, n, h); }      \
+    static int channel##WaitOutput() { return member.WaitOutput(); }                                         \
+    static void channel##LogDec(const char* t, UInt32 v) { member.LogDec(t, v); }                            \
+    static void channel##LogHex(const char* t, UInt32 n, UInt32 v) { member.LogHex(t, n, v); }              \
+    static void channel##Log(const char* t) { member.Log(t); }                                               \
+    static void channel##PutTag() { member.PutTag(); }                                                       \
+    static void channel##PutDecWidthLn(UInt32 n, UInt32 v) { member.PutDecWidthLn(n, v); }                  \
+    static void channel##PutDecWidthSp(UInt32 n, UInt32 v) { member.PutDecWidthSp(n, v); }                  \
+    static void channel##PutDecLn(UInt32 v) { member.PutDecLn(v); }                                          \
+    static void channel##PutDecSp(UInt32 v) { member.PutDecSp(v); }                                          \
+    static void channel##PutHexLn(UInt32 n, UInt32 v) { member.PutHexLn(n, v); }                            \
+    static void channel##PutHexSp(UInt32 n, UInt32 v) { member.PutHexSp(n, v); }                            \
+    static void channel##PutStrLn(const char* t) { member.PutStrLn(t); }                                     \
+    static void channel##PutStrSp(const char* t) { member.PutStrSp(t); }                                     \
+    static void channel##PutFewArgs() { member.PutFewArgs(); }                                               \
+    static void channel##PutCrLf() { member.PutCrLf(); }                                                     \
+    static void channel##PutSpace() { member.PutSpace(); }                                                   \
+    static void channel##PutDecWidth(UInt32 n, UInt32 v) { member.PutDecWidth(n, v); }                      \
+    static void channel##PutDec(UInt32 v) { member.PutDec(v); }                                              \
+    static void channel##PutHex(UInt32 n, UInt32 v) { member.PutHex(n, v); }                                \
+    static void channel##PutStr(const char* t) { member.PutStr(t); }                                         \
+    static void channel##PutChar(int c) { member.PutChar(c); }
+    IFO_FRAMEWORK_FORWARDS(Err, m_monErr)
+    IFO_FRAMEWORK_FORWARDS(Msg, m_monMsg)
+    IFO_FRAMEWORK_FORWARDS(Dbg, m_monDbg)
+#undef IFO_FRAMEWORK_FORWARDS
+};
+
+// The busy flag of one database. There is no queue and no wait: a second guarded call
+// while one runs is refused at once. Testing and clearing the free flag is one atomic
+// step; the owner fields are written by the taker and read only for the refusal report.
 class IfoFramework_Semaphore {
 public:
     static constexpr UInt32 kBusy = 0xca001001;
+    static constexpr UInt32 kRefusalLine = 143;
 
-    IfoFramework_Semaphore(UInt32 traceKind, UInt32 guardId);
+    IfoFramework_Semaphore(UInt32 logType, UInt32 instanceNo);
+    virtual ~IfoFramework_Semaphore() = default;
 
-    // 0 taken; kBusy (refusal printed on the error channel, error records logged).
-    UInt32 TryAcquire(UInt32 command, bool trace);
-    // Frees the guard whoever holds it; 0.
-    UInt32 Release(bool trace);
-    // Trace records alone, for the calls that never take the guard.
-    UInt32 TraceAcquire(UInt32 command);
-    UInt32 TraceRelease(UInt32 command);
+    // 0 taken; kBusy (refusal records written and printed on the error channel).
+    UInt32 TryAcquire(UInt32 commandId, bool log);
+    // Frees the flag whoever holds it; 0.
+    UInt32 Release(bool log);
+    // Records alone, for the calls that never take the flag.
+    UInt32 TraceAcquire(UInt32 commandId);
+    UInt32 TraceRelease(UInt32 commandId);
 
-    bool IsFree() const;
-    UInt32 GetHolderCommand() const;
-    UInt32 GetGuardId() const { return m_guardId; }
-    UInt32 GetTraceKind() const { return m_traceKind; }
-    // The event-log main id of this guard's trace records (161 to 164; 0 for another kind).
-    UInt32 TraceMainId() const;
+    bool IsFree() const { return mb_free.load() == 1; }
+    UInt32 GetHolderCommand() const { return m_ownerCmd.load(); }
+    UInt32 GetInstanceNo() const { return m_instanceNo; }
+    UInt32 GetLogType() const { return m_logType; }
+    UInt32 TraceMainId() const { return IfoFramework_Log::MainId(m_logType); }
 
-    // The calling thread's process and thread id as the refusal prints them.
+    // The calling thread's process and thread id as the records and the refusal give them.
     static UInt32 CurrentPid();
     static UInt32 CurrentTid();
 
 private:
-    mutable sys::Mutex m_lock;  // guards the free flag and the holder fields
-    UInt8 m_free;
-    UInt32 m_holderPid;
-    UInt32 m_holderTid;
-    UInt32 m_holderCommand;
-    UInt32 m_traceKind;
-    UInt32 m_guardId;
+    void SetOwner(UInt32 pid, UInt32 tid, UInt32 commandId);
+    void ClearOwner();
+
+    std::atomic<UInt8> mb_free;
+    std::atomic<UInt32> m_ownerPid;
+    std::atomic<UInt32> m_ownerTid;
+    std::atomic<UInt32> m_ownerCmd;
+    UInt32 m_logType;
+    UInt32 m_instanceNo;
 };
 
 // The process-wide registry of live media-core objects, one list per list kind, each with

@@ -12,7 +12,6 @@ namespace {
 
 constexpr const char* kHdavcFrontSource = "./hdAvcIfo";
 constexpr UInt32 kNoParams = 255;
-constexpr UInt32 kBdavPath = 13;  // the file layer's path of the BDAV folder
 
 // One command's frame: stopwatch, start record and line, then end record and time line.
 class HdavcCmdFrame {
@@ -85,7 +84,7 @@ void hdavc_path_style(hdAvcIfo_File* file, UInt32 deviceType) {
 }  // namespace
 
 hdAvcIfo_Common::hdAvcIfo_Common(UInt32 deviceType)
-    : m_compatible(0), mp_ver(new hdAvcIfo_Ver), mp_file(new hdAvcIfo_File(deviceType)), mp_backup(new Backup(mp_file)),
+    : m_compatible(0), mp_ver(new hdAvcIfo_Ver(deviceType)), mp_file(new hdAvcIfo_File(deviceType)), mp_backup(new Backup(mp_file)),
       mp_config(new hdAvcIfo_Config(mp_file, deviceType)) {}
 
 hdAvcIfo_Common::~hdAvcIfo_Common() {
@@ -471,7 +470,7 @@ UInt32 hdAvcIfo::IsExistBDAVStructureCmd(dfs_If* fileSystem) {
     file.SetDfs(fileSystem);
     file.SetFileNameFormat(GetConfig()->IsEcmaFileName(), GetConfig()->IsPrivatePrefix());
     UInt32 kind = 0;
-    return file.GetPathKind(file.GetPath(kBdavPath), &kind) == 0 && kind == 1 ? 1 : 0;
+    return file.GetPathKind(file.GetBdavPath(), &kind) == 0 && kind == 1 ? 1 : 0;
 }
 
 UInt32 hdAvcIfo::GetMaxChapterCntCmd(UInt32 kind) {

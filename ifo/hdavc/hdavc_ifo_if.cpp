@@ -85,6 +85,7 @@ hdAvcIfo_If::~hdAvcIfo_If() {
 
 UInt32 hdAvcIfo_If::Init() {
     ++s_initCount;
+    IfoFramework_MonLib::RegisterFilter();
     hdAvcIfo_Log::Init();
     hdAvcIfo_Mon::Dbg().PutStrLn("hdAvcIfo_If::Init()");
     return 0;

@@ -25,6 +25,7 @@ void* ifo_take_guard(void* p) {
 }  // namespace
 
 TEST(IfoFramework, AGuardTakenOnOneThreadRefusesAnotherAndNamesBoth) {
+    IfoFramework_MonLib::ApplyDefaultFilter();
     IfoFramework_Semaphore guard(3, 2);
     EXPECT_EQ(guard.TraceMainId(), 161u);
     HolderArgs args;
@@ -53,14 +54,17 @@ TEST(IfoFramework, AGuardTakenOnOneThreadRefusesAnotherAndNamesBoth) {
     EXPECT_EQ(guard.Release(true), 0u);
     EXPECT_TRUE(guard.IsFree());
     EXPECT_EQ(guard.TryAcquire(17, false), 0u);
+    // With ERR switched off the refusal is still refused, silently.
+    IfoFramework_MonLib::m_monErr.SetEnable(false);
     testing::internal::CaptureStdout();
     EXPECT_EQ(guard.TryAcquire(17, false), IfoFramework_Semaphore::kBusy);
-    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     guard.Release(false);
+    IfoFramework_MonLib::ApplyDefaultFilter();
 }
 
 TEST(IfoFramework, TraceKindsChooseTheirMainIds) {
-    const UInt32 expected[] = {0, 163, 162, 161, 164, 0};
+    const UInt32 expected[] = {0, 0xa3, 0xa2, 0xa1, 0xa4, 0};
     for (UInt32 kind = 0; kind < 6; ++kind) EXPECT_EQ(IfoFramework_Semaphore(kind, 1).TraceMainId(), expected[kind]);
 }
 

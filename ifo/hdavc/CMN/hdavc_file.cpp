@@ -33,7 +33,6 @@ constexpr HdavcPathRow kHdavcPathRows[hdAvcIfo_File::kPathCount] = {
     {"\\BDMV\\JAR", "\\BDMV\\JAR"},
     {"\\CERTIFICATE", "\\CERTIFICATE"},
     {"\\CERTIFICATE\\BACKUP", "\\CERTIFICATE\\BACKUP"},
-    {"\\AACS_mv", "\\AACS_mv"},
     {"\\BDAV", "\\BDAV"},
     {"\\BDMV\\BACKUP\\PLAYLIST", "\\BDMV\\BACKUP\\PLAYLIST"},
     {"\\BDMV\\BACKUP\\CLIPINF", "\\BDMV\\BACKUP\\CLIPINF"},
@@ -94,6 +93,8 @@ hdAvcIfo_File::~hdAvcIfo_File() {
     delete[] mp_currentDir;
     delete[] mp_buffer;
 }
+
+void hdAvcIfo_File::ResetBufferState() { ResetStream(); }
 
 void hdAvcIfo_File::SetFileNameFormat(bool longNames, bool privatePrefix) {
     const char* prefix = privatePrefix ? "\\PRIVATE" : "";

@@ -10,7 +10,7 @@ class dfs_If;
 
 class hdAvcIfo_File {
 public:
-    static constexpr UInt32 kPathCount = 25;
+    static constexpr UInt32 kPathCount = 24;
     static constexpr UInt32 kPathSlot = 40;
     static constexpr UInt32 kCurrentDirSize = 256;
     static constexpr UInt32 kOpenModeCount = 12;
@@ -33,8 +33,10 @@ public:
 
     // Path table entries by role.
     enum PathId : UInt32 {
-        kBdmv = 0, kRoot = 1, kBackup = 2, kPlayList = 17, kClipInf = 18, kStream = 19,
-        kBkRoot = 20, kBkBdmv = 21, kBkPlayList = 22, kBkClipInf = 23, kBkStream = 24,
+        kBdmv = 0, kRoot = 1, kBackup = 2, kAuxData = 3, kMeta = 4, kMetaDl = 5, kMetaEs = 6, kMetaTn = 7,
+        kBdjo = 8, kJar = 9, kCertificate = 10, kCertificateBackup = 11, kBdav = 12, kBkPlayListIn = 13,
+        kBkClipInfIn = 14, kBkBdjoIn = 15, kPlayList = 16, kClipInf = 17, kStream = 18,
+        kBkRoot = 19, kBkBdmv = 20, kBkPlayList = 21, kBkClipInf = 22, kBkStream = 23,
     };
 
     explicit hdAvcIfo_File(UInt32 deviceType);
@@ -43,6 +45,8 @@ public:
     hdAvcIfo_File& operator=(const hdAvcIfo_File&) = delete;
 
     void SetDfs(dfs_If* dfs) { mp_dfs = dfs; }
+    void SetDfsIf(dfs_If* dfs) { mp_dfs = dfs; }
+    UInt32 HasDfsIf() const { return mp_dfs != nullptr ? 1 : 0; }
     dfs_If* GetDfs() const { return mp_dfs; }
     UInt32 GetBackupMediaId() const { return m_backupMediaId; }
     UInt32 GetBufferSize() const { return m_bufferSize; }
@@ -53,6 +57,34 @@ public:
     const char* GetIndexFileName() const { return m_indexName; }
     const char* GetMovieObjectFileName() const { return m_movieObjectName; }
     UInt32 GetFileNameLength() const { return m_fileNameLength; }
+    UInt32 GetDbFileNameLength() const { return m_fileNameLength; }
+    // The directories of the structure by role; empty texts before the form is set.
+    const char* GetBdmvPath() const { return m_paths[kBdmv]; }
+    const char* GetAvchdPath() const { return m_paths[kRoot]; }
+    const char* GetBackupPath() const { return m_paths[kBackup]; }
+    const char* GetAuxDataPath() const { return m_paths[kAuxData]; }
+    const char* GetMetaPath() const { return m_paths[kMeta]; }
+    const char* GetMetaDlPath() const { return m_paths[kMetaDl]; }
+    const char* GetMetaEsPath() const { return m_paths[kMetaEs]; }
+    const char* GetMetaTnPath() const { return m_paths[kMetaTn]; }
+    const char* GetBdjoPath() const { return m_paths[kBdjo]; }
+    const char* GetJarPath() const { return m_paths[kJar]; }
+    const char* GetCertificatePath() const { return m_paths[kCertificate]; }
+    const char* GetCertificateBackupPath() const { return m_paths[kCertificateBackup]; }
+    const char* GetBdavPath() const { return m_paths[kBdav]; }
+    const char* GetBackupPlayListPath() const { return m_paths[kBkPlayListIn]; }
+    const char* GetBackupClipInfPath() const { return m_paths[kBkClipInfIn]; }
+    const char* GetBackupBdjoPath() const { return m_paths[kBkBdjoIn]; }
+    const char* GetPlayListPath() const { return m_paths[kPlayList]; }
+    const char* GetClipInfPath() const { return m_paths[kClipInf]; }
+    const char* GetStreamPath() const { return m_paths[kStream]; }
+    const char* GetAvchdBkPath() const { return m_paths[kBkRoot]; }
+    const char* GetAvchdBkBdmvPath() const { return m_paths[kBkBdmv]; }
+    const char* GetAvchdBkPlayListPath() const { return m_paths[kBkPlayList]; }
+    const char* GetAvchdBkClipInfPath() const { return m_paths[kBkClipInf]; }
+    const char* GetAvchdBkStreamPath() const { return m_paths[kBkStream]; }
+    // The transfer state back to byte 0 with no CRC range open.
+    void ResetBufferState();
     const char* GetStreamExt() const { return m_streamExt; }
     void AppendPlayListExt(char* name) const;
     void AppendClipInfoExt(char* name) const;

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <ctime>
 
+#include "mpr/codec/clock_lib.h"
+#include "mpr/playback/progress.h"
 #include "platform/posix/posix.h"
-
-bool hdAvcIfo_Param::s_commandErrorStop = false;
 
 namespace {
 Int64 hdavc_now_us() {
@@ -74,8 +74,149 @@ UInt32 hdAvcIfo_Util::DecStrToInt(const char* text) {
     return value;
 }
 
-void hdAvcIfo_Ver::SetProductName(const char* name) {
-    if (name == nullptr) return;
-    std::memset(m_productName, 0, sizeof m_productName);
-    std::strncpy(m_productName, name, kProductNameLength);
+UInt32 hdAvcIfo_Util::DigitsToNum(const char* text) {
+    if (text == nullptr) return 0;
+    UInt32 value = 0;
+    for (int i = 0; i < 5; ++i) value = value * 10 + static_cast<UInt32>(text[i] - '0');
+    return value;
 }
+
+char* hdAvcIfo_Util::NumToStr(UInt32 value, char* buffer) {
+    if (buffer != nullptr) std::snprintf(buffer, 11, "%u", value);
+    return buffer;
+}
+
+int hdAvcIfo_Util::StrNICmp(const char* a, const char* b, UInt32 n) {
+    for (UInt32 i = 0; i < n; ++i, ++a, ++b) {
+        int ca = *a >= 'a' && *a <= 'z' ? *a - 32 : *a;
+        int cb = *b >= 'a' && *b <= 'z' ? *b - 32 : *b;
+        if (ca != cb) return 1;
+        if (ca == 0) return 0;
+    }
+    return 0;
+}
+
+void hdAvcIfo_Util::SetBE16(UInt16 value, UInt8* d) {
+    d[0] = static_cast<UInt8>(value >> 8);
+    d[1] = static_cast<UInt8>(value);
+}
+void hdAvcIfo_Util::SetBE32(UInt32 value, UInt8* d) {
+    d[0] = static_cast<UInt8>(value >> 24);
+    d[1] = static_cast<UInt8>(value >> 16);
+    d[2] = static_cast<UInt8>(value >> 8);
+    d[3] = static_cast<UInt8>(value);
+}
+UInt16 hdAvcIfo_Util::GetBE16(const UInt8* s) { return static_cast<UInt16>(s[0] << 8 | s[1]); }
+UInt32 hdAvcIfo_Util::GetBE32(const UInt8* s) {
+    return static_cast<UInt32>(s[0]) << 24 | static_cast<UInt32>(s[1]) << 16 | static_cast<UInt32>(s[2]) << 8 | s[3];
+}
+
+UInt32 hdAvcIfo_Util::BitMask(UInt32 n) { return n <= 31 ? (1u << n) - 1 : 0; }
+
+namespace {
+template <class Word>
+UInt32 hdavc_set_bits(UInt32 limit, UInt32 shift, UInt32 width, UInt32 value, Word* word) {
+    if (shift + width > limit || shift >= limit) return width;
+    UInt32 mask = hdAvcIfo_Util::BitMask(width);
+    *word = static_cast<Word>((*word & ~(mask << shift)) | (value & mask) << shift);
+    return value & mask;
+}
+UInt32 hdavc_get_bits(UInt32 limit, UInt32 shift, UInt32 width, UInt32 word) {
+    if (shift + width > limit || shift >= limit) return 0;
+    return word >> shift & hdAvcIfo_Util::BitMask(width);
+}
+bool hdavc_leap(UInt32 year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+UInt32 hdavc_month_days(UInt32 month, UInt32 year) {
+    switch (month) {
+    case 1: case 3: case 5: case 7: case 8: case 10: case 12: return 31;
+    case 4: case 6: case 9: case 11: return 30;
+    default: return hdavc_leap(year) ? 29 : 28;
+    }
+}
+}  // namespace
+
+UInt32 hdAvcIfo_Util::SetBits32(UInt32 s, UInt32 w, UInt32 v, UInt32* word) { return hdavc_set_bits(32, s, w, v, word); }
+UInt32 hdAvcIfo_Util::SetBits16(UInt32 s, UInt32 w, UInt32 v, UInt16* word) { return hdavc_set_bits(16, s, w, v, word); }
+UInt32 hdAvcIfo_Util::SetBits8(UInt32 s, UInt32 w, UInt32 v, UInt8* word) { return hdavc_set_bits(8, s, w, v, word); }
+UInt32 hdAvcIfo_Util::GetBits32(UInt32 s, UInt32 w, UInt32 word) { return hdavc_get_bits(32, s, w, word); }
+UInt32 hdAvcIfo_Util::GetBits16(UInt32 s, UInt32 w, UInt16 word) { return hdavc_get_bits(16, s, w, word); }
+UInt32 hdAvcIfo_Util::GetBits8(UInt32 s, UInt32 w, UInt8 word) { return hdavc_get_bits(8, s, w, word); }
+
+void hdAvcIfo_Util::SplitDateTime(const DateTimeRecord* r, TimeZoneForm* zone, DateValues* values) {
+    if (r == nullptr) return;
+    UInt32 magnitude = r->timezone < 0 ? static_cast<UInt32>(-r->timezone) : static_cast<UInt32>(r->timezone);
+    if (zone != nullptr) {
+        zone->dst = r->dst;
+        zone->negative = r->timezone < 0 ? 1 : 0;
+        zone->halfHour = magnitude % 60 != 0 ? 1 : 0;
+        zone->hours = static_cast<UInt8>(magnitude / 60);
+    }
+    if (values != nullptr) *values = {r->year, r->month, r->day, r->hour, r->minute, r->second};
+}
+
+void hdAvcIfo_Util::JoinDateTime(const TimeZoneForm* zone, const DateValues* v, UInt8* valid, DateTimeRecord* r) {
+    if (zone == nullptr || v == nullptr || valid == nullptr || r == nullptr) return;
+    if (v->year == 0 && v->month == 0 && v->day == 0 && v->hour == 0 && v->minute == 0 && v->second == 0) {
+        *valid = 0;
+        return;
+    }
+    *valid = 1;
+    Int32 offset = zone->hours == kUnknownHours ? 0 : zone->hours * 60 + zone->halfHour * 30;
+    if (zone->hours != kUnknownHours && zone->negative != 0) offset = -offset;
+    r->timezone = static_cast<Int16>(offset);
+    r->year = static_cast<UInt16>(v->year);
+    r->month = static_cast<UInt8>(v->month);
+    r->day = static_cast<UInt8>(v->day);
+    r->hour = static_cast<UInt8>(v->hour);
+    r->minute = static_cast<UInt8>(v->minute);
+    r->second = static_cast<UInt8>(v->second);
+    r->dst = zone->dst;
+}
+
+UInt8 hdAvcIfo_Util::GetCurrentDateTime(TimeZoneForm* zone, DateValues* values) {
+    ClockLib::DateTime now{};
+    ClockLib::GetDateTime(&now);
+    DateTimeRecord record = {now.timezone, now.year, now.month, now.day, now.hour, now.minute, now.second,
+                             ClockLib::IsDst()};
+    SplitDateTime(&record, zone, values);
+    return record.dst;
+}
+
+void hdAvcIfo_Util::AddTime(UInt32 ticks, DateValues* v) {
+    if (v == nullptr) return;
+    UInt32 carry = 0;
+    v->second += ticks / kTicksPerSecond % 60;
+    if (v->second > 59) v->second -= 60, carry = 1;
+    v->minute += ticks / 2700000 % 60 + carry;
+    carry = 0;
+    if (v->minute > 59) v->minute -= 60, carry = 1;
+    v->hour += ticks / 162000000 % 24 + carry;
+    if (v->hour > 23) v->hour -= 24, v->day += 1;
+    if (ticks >= kTicksPerDay) v->day += 1;
+    UInt32 length = hdavc_month_days(v->month, v->year);
+    if (v->day > length) v->day -= length, v->month += 1;
+    if (v->month > 12) v->month -= 12, v->year += 1;
+}
+
+void hdAvcIfo_Util::SubTime(UInt32 ticks, DateValues* v) {
+    if (v == nullptr) return;
+    Int32 second = static_cast<Int32>(v->second) - static_cast<Int32>(ticks / kTicksPerSecond % 60);
+    Int32 minute = static_cast<Int32>(v->minute) - static_cast<Int32>(ticks / 2700000 % 60);
+    Int32 hour = static_cast<Int32>(v->hour) - static_cast<Int32>(ticks / 162000000 % 24);
+    Int32 day = static_cast<Int32>(v->day);
+    if (second < 0) second += 60, minute -= 1;
+    if (minute < 0) minute += 60, hour -= 1;
+    if (hour < 0) hour += 24, day -= 1;
+    if (ticks >= kTicksPerDay) day -= 1;
+    if (day < 1 || day > 31) {
+        if (v->month <= 1) v->month = 12, v->year -= 1;
+        else v->month -= 1;
+        day += static_cast<Int32>(hdavc_month_days(v->month, v->year));
+    }
+    v->second = static_cast<UInt32>(second);
+    v->minute = static_cast<UInt32>(minute);
+    v->hour = static_cast<UInt32>(hour);
+    v->day = static_cast<UInt32>(day);
+}
+
+UInt32 hdAvcIfo_Util::SetProgress(UInt32 percentage) { return Progress::SetProgress(6, percentage); }

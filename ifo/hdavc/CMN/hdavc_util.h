@@ -1,24 +1,12 @@
-// Small services of the AVCHD database library: its parameters, stopwatch and text
-// routines, and the version data its database writers take.
+// Small services of the AVCHD database library: strings, digits, bit fields, big-endian
+// access, date-time arithmetic in the database's 45 kHz clock, the stopwatch texts of the
+// command log and the progress forward. Its parameters and version record have headers
+// of their own, included here for the callers that take all three.
 #pragma once
 
+#include "ifo/hdavc/CMN/hdavc_param.h"
+#include "ifo/hdavc/CMN/hdavc_ver.h"
 #include "mpr/utils/mpr_types.h"
-
-// The library's parameters. Until the backup store holds items for them they read as
-// their defaults.
-class hdAvcIfo_Param {
-public:
-    static UInt16 GetMaxClipNum() { return 4000; }
-    // Format time of a recording device kind, in tenths of seconds' steps of the front end.
-    static UInt32 GetFormatTime(UInt32 deviceKind) { return deviceKind == 0 || deviceKind == 4 ? 30 : 10; }
-    static bool GetOpFlagBit5() { return false; }
-    // The stop-on-error switch of the log (bit 4 of the flag byte).
-    static bool IsCommandErrorStop() { return s_commandErrorStop; }
-    static void SetCommandErrorStop(bool on) { s_commandErrorStop = on; }
-
-private:
-    static bool s_commandErrorStop;
-};
 
 class hdAvcIfo_Util {
 public:
@@ -26,25 +14,64 @@ public:
         Int64 startUs;  // -1 when the clock could not be read
         Int64 stopUs;
     };
+    // The packed date-time record (10 bytes as laid out).
+    struct DateTimeRecord {
+        Int16 timezone;  // minutes
+        UInt16 year;
+        UInt8 month, day, hour, minute, second;
+        UInt8 dst;
+    };
+    // The time-zone form: daylight saving, sign (1 negative), half hour, whole hours (15 unknown).
+    struct TimeZoneForm {
+        UInt8 dst, negative, halfHour, hours;
+    };
+    // The value form: year, month, day, hour, minute, second.
+    struct DateValues {
+        UInt32 year, month, day, hour, minute, second;
+    };
+    static constexpr UInt32 kTicksPerSecond = 45000;
+    static constexpr UInt32 kTicksPerDay = 3888000000u;
+    static constexpr UInt8 kUnknownHours = 15;
+
     static void StartTime(StopWatch* watch);
     static void StopTime(StopWatch* watch);
     // "message" (at most 30 characters, "time :" without one) and " S.mmm sec"; a static buffer.
     static const char* GetTimeString(const char* message, const StopWatch* watch);
+
     // Exactly n digits, zero-filled, no terminator; higher digits dropped.
     static void NumToDigits(UInt32 value, char* destination, UInt32 n);
-    static int StrICmp(const char* a, const char* b);
+    // Five characters, each minus '0', accumulated × 10, unchecked; 0 for null.
+    static UInt32 DigitsToNum(const char* text);
+    static char* NumToStr(UInt32 value, char* buffer);
     // Digits from the first character up to the first other one, no prefix; wraps at 32 bits.
     static UInt32 HexStrToInt(const char* text);
     static UInt32 DecStrToInt(const char* text);
-};
+    static int StrICmp(const char* a, const char* b);
+    static int StrNICmp(const char* a, const char* b, UInt32 n);
 
-class hdAvcIfo_Ver {
-public:
-    static constexpr UInt32 kProductNameLength = 16;
-    // At most 16 characters; the field is cleared first; null leaves it.
-    void SetProductName(const char* name);
-    const char* GetProductName() const { return m_productName; }
+    static void SetBE16(UInt16 value, UInt8* destination);
+    static void SetBE32(UInt32 value, UInt8* destination);
+    static UInt16 GetBE16(const UInt8* source);
+    static UInt32 GetBE32(const UInt8* source);
 
-private:
-    char m_productName[kProductNameLength + 1] = {};
+    // (1 << n) - 1 up to 31, else 0.
+    static UInt32 BitMask(UInt32 n);
+    // A field of `width` bits at `shift` set to the value; the width when it does not fit
+    // (word unchanged), else the stored value.
+    static UInt32 SetBits32(UInt32 shift, UInt32 width, UInt32 value, UInt32* word);
+    static UInt32 SetBits16(UInt32 shift, UInt32 width, UInt32 value, UInt16* word);
+    static UInt32 SetBits8(UInt32 shift, UInt32 width, UInt32 value, UInt8* word);
+    static UInt32 GetBits32(UInt32 shift, UInt32 width, UInt32 word);
+    static UInt32 GetBits16(UInt32 shift, UInt32 width, UInt16 word);
+    static UInt32 GetBits8(UInt32 shift, UInt32 width, UInt8 word);
+
+    static void SplitDateTime(const DateTimeRecord* record, TimeZoneForm* zone, DateValues* values);
+    static void JoinDateTime(const TimeZoneForm* zone, const DateValues* values, UInt8* valid, DateTimeRecord* record);
+    // The clock's local date and time in both forms; the daylight-saving flag.
+    static UInt8 GetCurrentDateTime(TimeZoneForm* zone, DateValues* values);
+    static void AddTime(UInt32 ticks, DateValues* values);
+    static void SubTime(UInt32 ticks, DateValues* values);
+
+    // The progress of step 6 of the medium operations.
+    static UInt32 SetProgress(UInt32 percentage);
 };

@@ -49,8 +49,8 @@ TEST_F(HdavcApi, CreateRegistersKindAndGuardByDeviceType) {
             EXPECT_EQ(InsList::GetInstanceKind(hdavc::kInsListKind, &api), kinds[type]);
             EXPECT_EQ(InsList::GetCurrentInstance(hdavc::kInsListKind), &api);
             ASSERT_NE(api.GetSemaphore(), nullptr);
-            EXPECT_EQ(api.GetSemaphore()->GetGuardId(), guards[type]);
-            EXPECT_EQ(api.GetSemaphore()->GetTraceKind(), 3u);
+            EXPECT_EQ(api.GetSemaphore()->GetInstanceNo(), guards[type]);
+            EXPECT_EQ(api.GetSemaphore()->GetLogType(), 3u);
             EXPECT_NE(api.GetSequence()->GetLib(), nullptr);
         }
         std::string out = testing::internal::GetCapturedStdout();

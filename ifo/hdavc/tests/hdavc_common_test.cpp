@@ -185,7 +185,7 @@ TEST(HdavcNames, TheThreeNamingFormsAndTheirNumberedFiles) {
     file.SetFileNameFormat(false, false);
     EXPECT_STREQ(file.GetPath(hdAvcIfo_File::kRoot), "\\AVCHD");
     EXPECT_STREQ(file.GetPath(hdAvcIfo_File::kBkRoot), "\\AVCHD_BK");
-    EXPECT_STREQ(file.GetPath(14), "\\AVCHD\\BDMV\\BACKUP\\PLAYLIST");
+    EXPECT_STREQ(file.GetPath(13), "\\AVCHD\\BDMV\\BACKUP\\PLAYLIST");
     EXPECT_STREQ(file.GetIndexFileName(), "INDEX.BDM");
     EXPECT_EQ(file.GetPlayListNumber("00042.MPL"), 42);
     EXPECT_EQ(file.GetPlayListNumber("0042A.MPL"), -1);

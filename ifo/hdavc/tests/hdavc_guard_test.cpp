@@ -6,12 +6,14 @@
 #include <atomic>
 #include <string>
 
+#include "flashbackup/backuplib/backup_lib.h"
 #include "ifo/framework/ifo_framework.h"
 #include "ifo/hdavc/CMN/hdavc_log.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
 #include "ifo/hdavc/CMN/hdavc_util.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "mpr/dfs/dfs_if.h"
+#include "platform/bkup/bkup.h"
 #include "platform/sys/sys.h"
 #include "sim/testkit/testkit.h"
 
@@ -37,14 +39,20 @@ void* hdavc_flush_thread(void* p) {
 TEST(HdavcGuard, AHeldCallRefusesTheNextAtOnceAndCancelStillRuns) {
     testkit::fresh_machine("hdavc-guard");
     sys::AttachThread attached;
+    ASSERT_EQ(Bkup_init(), 0);
+    ASSERT_EQ(Bkup_start(), 0);
     if (!InsList::HasInstanceList(hdavc::kInsListKind)) InsList::AddInstanceList(hdavc::kInsListKind);
     hdAvcIfo_Mon::Dbg().SetEnable(true);
+    IfoFramework_MonLib::RegisterFilter();  // the framework's channels as the media core starts them
     testing::internal::CaptureStdout();
     hdAvcIfo_If api(nullptr, 2);
     // A client with no medium: the flush through it fails inside the file layer.
     dfs_If client("/dev/hdavc-guard", 4, 100);
     ASSERT_EQ(api.Load(&client, 0, 2), 0u);
-    hdAvcIfo_Param::SetCommandErrorStop(true);
+    // Bit 4 of the operation item: the log holds the call that logs an error.
+    const UInt8 stopOnError = 0x10, clear = 0;
+    ASSERT_EQ(BackupLib::SetEepData(0x101a800, 1, &stopOnError), 0u);
+    EXPECT_TRUE(hdAvcIfo_Param::IsCommandErrorStop());
     FlushArgs args;
     args.api = &api;
     sys::ThreadHandle thread = nullptr;
@@ -63,7 +71,7 @@ TEST(HdavcGuard, AHeldCallRefusesTheNextAtOnceAndCancelStillRuns) {
     EXPECT_EQ(api.Destroy(), hdavc::kBusy) << "no teardown under a running call";
     EXPECT_NE(api.GetSequence(), nullptr);
 
-    hdAvcIfo_Param::SetCommandErrorStop(false);
+    ASSERT_EQ(BackupLib::SetEepData(0x101a800, 1, &clear), 0u);
     hdAvcIfo_Log::ClearCommandErrorStop();
     sys::thread_join(thread);
     std::string out = testing::internal::GetCapturedStdout();
@@ -80,4 +88,33 @@ TEST(HdavcGuard, AHeldCallRefusesTheNextAtOnceAndCancelStillRuns) {
     EXPECT_EQ(api.Destroy(), 0u);
     EXPECT_EQ(api.GetSequence(), nullptr);
     hdAvcIfo_Mon::Dbg().SetEnable(false);
+}
+
+// Items in a running store: a stored 0 is a value for the retry count only, and the
+// disc kinds read their own item in place of the listed ones.
+TEST(HdavcParamStore, StoredValuesScaleByMediumAndZeroFallsBack) {
+    testkit::fresh_machine("hdavc-param");
+    sys::AttachThread attached;
+    ASSERT_EQ(Bkup_init(), 0);
+    ASSERT_EQ(Bkup_start(), 0);
+    const UInt8 zero = 0, two = 2, three = 3, bit1 = 0x02;
+    ASSERT_EQ(BackupLib::SetEepData(0x1019e00, 1, &zero), 0u);
+    EXPECT_EQ(hdAvcIfo_Param::GetWriteRetryCount(), 0u) << "a stored 0 is no retry";
+    ASSERT_EQ(BackupLib::SetEepData(0x1019c00, 1, &zero), 0u);
+    ASSERT_EQ(BackupLib::SetEepData(0x1019d00, 1, &zero), 0u);
+    EXPECT_EQ(hdAvcIfo_Param::GetMaxClipNum(), 4000) << "0 is the default";
+    ASSERT_EQ(BackupLib::SetEepData(0x101bd00, 1, &zero), 0u);
+    ASSERT_EQ(BackupLib::SetEepData(0x101be00, 1, &two), 0u);
+    EXPECT_EQ(hdAvcIfo_Param::GetRecInfoSizeMargin(2), 2u * 1024) << "scaled on a card";
+    ASSERT_EQ(BackupLib::SetEepData(hdAvcIfo_Param::kDiscItem, 1, &three), 0u);
+    EXPECT_EQ(hdAvcIfo_Param::GetRecInfoSizeMargin(0), 0x0303u) << "a DVD reads the disc item, unscaled";
+    EXPECT_EQ(hdAvcIfo_Param::GetRecInfoSizeMargin(4), 0x0303u * 1024);
+    ASSERT_EQ(BackupLib::SetEepData(0x1016600, 1, &bit1), 0u);
+    EXPECT_FALSE(hdAvcIfo_Param::GetMonFlagBit0()) << "read: ERR follows its bit";
+    EXPECT_TRUE(hdAvcIfo_Param::GetMonFlagBit1());
+    const char letters[4] = {'0', '2', 0, '9'};
+    for (UInt32 i = 0; i < 4; ++i) ASSERT_EQ(BackupLib::SetEepData(0x1018000 + i * 0x100, 1, &letters[i]), 0u);
+    char version[4];
+    hdAvcIfo_Param::GetFormatVersion(2, version);
+    EXPECT_EQ(std::string(version, 4), "0100") << "a zero character: the whole default";
 }

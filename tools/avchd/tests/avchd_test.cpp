@@ -7,7 +7,9 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "cmake/test_main.h"
 
@@ -38,6 +40,13 @@ struct AvchdScratch {
 bool avchd_has_tools() {
     return avchd_run("PATH=$PATH:/usr/sbin:/sbin command -v mkfs.fat && command -v mdir && "
                      "PATH=$PATH:/usr/sbin:/sbin command -v fsck.fat") == 0;
+}
+
+std::string avchd_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
 }
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -75,4 +84,85 @@ TEST(AvchdTool, TheConsoleDrivesTheDatabaseOfTheCard) {
     EXPECT_EQ(avchd_run(tool + " mon '" + s.dir + "/none.img' VX < /dev/null"), 2) << "no image";
     EXPECT_EQ(avchd_run(tool + " --help", &out), 0);
     EXPECT_TRUE(has(out, "usage: avchd mon IMAGE DEVICE"));
+}
+
+// A recorded stream (ffmpeg, PIDs 0x1011 and 0x1100) on a card; its key frames from
+// ffprobe become the entry points; the file written is read by bdcheck.py, which knows
+// nothing of the library, and a rewrite leaves it byte for byte as it was.
+TEST(AvchdTool, AStreamGetsAClipInformationFileThatAnIndependentReaderReads) {
+    if (!avchd_has_tools() || avchd_run("command -v ffmpeg && command -v ffprobe && command -v python3") != 0)
+        GTEST_SKIP() << "mkfs.fat, mtools, fsck.fat, ffmpeg or python3 missing (scripts/setup.sh)";
+    AvchdScratch s;
+    std::string image = s.dir + "/card.img", stream = s.dir + "/00007.MTS", rc = s.dir + "/rc";
+    ASSERT_EQ(avchd_run("truncate -s 64M '" + image + "' && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 '" + image + "'"), 0);
+    ASSERT_EQ(avchd_run("ffmpeg -v error -f lavfi -i testsrc=size=320x240:rate=25 -f lavfi -i sine=frequency=440 -t 4 "
+                        "-c:v libx264 -g 10 -c:a ac3 -streamid 0:0x1011 -streamid 1:0x1100 -f mpegts "
+                        "-mpegts_m2ts_mode 1 '" + stream + "'"),
+              0);
+    std::ofstream(rc) << "drive x: file=\"" << image << "\"\nmtools_skip_check=1\n";
+    std::string mtools = "MTOOLSRC='" + rc + "' ";
+    ASSERT_EQ(avchd_run(mtools + "mmd x:/AVCHD x:/AVCHD/BDMV x:/AVCHD/BDMV/STREAM && " + mtools + "mcopy '" + stream +
+                        "' x:/AVCHD/BDMV/STREAM/"),
+              0);
+    std::string frames;
+    ASSERT_EQ(avchd_run("ffprobe -v error -select_streams v -show_packets -show_entries packet=pts,pos,flags "
+                        "-of csv=p=0 '" + stream + "'",
+                        &frames),
+              0);
+    struct Key {
+        unsigned long long pts;
+        unsigned long spn;
+    };
+    std::vector<Key> keys;
+    {
+        std::istringstream lines(frames);
+        std::ofstream ep(s.dir + "/ep");
+        std::string line;
+        while (std::getline(lines, line)) {
+            unsigned long long pts = 0, pos = 0;
+            char flags[8] = {};
+            if (std::sscanf(line.c_str(), "%llu,%llu,%7s", &pts, &pos, flags) == 3 && flags[0] == 'K') {
+                keys.push_back({pts, static_cast<unsigned long>(pos / 192)});
+                ep << pts << " " << pos / 192 << " 100\n";
+            }
+        }
+    }
+    ASSERT_GE(keys.size(), 3u) << frames;
+    std::string tool = "CAMERA_ROOT='" + s.dir + "/root' CAMERA_TIME=virtual " + camera_test_built(AVCHD_PATH);
+    std::string out;
+    ASSERT_EQ(avchd_run(tool + " clip '" + image + "' VX 7 '" + s.dir + "/ep'", &out), 0) << out;
+    std::string clip = s.dir + "/00007.CPI";
+    ASSERT_EQ(avchd_run(mtools + "mcopy -o x:/AVCHD/BDMV/CLIPINF/00007.CPI '" + clip + "'"), 0);
+    std::string first = avchd_file(clip);
+    std::string reader = "python3 '" + camera_test_built(AVCHD_BDCHECK) + "' clpi '" + clip +
+                         "' | python3 -c \"import json,sys; d=json.load(sys.stdin); "
+                         "print(d['src_packets']); "
+                         "print(' '.join('%x' % t['pid'] for t in d['program_info']['programs'][0]['streams'])); "
+                         "print(' '.join('%d/%d' % (f['pts_ep'], f['spn_ep']) for f in d['cpi']['streams'][0]['fine'])); "
+                         "print(len(d['sequence_info']['atc'][0]['stc'])); "
+                         "print(' '.join(e['tag'] for e in d['extension_data']['entries']))\"";
+    ASSERT_EQ(avchd_run(reader, &out), 0) << out;
+    std::ostringstream expected;
+    expected << avchd_file(stream).size() / 192 << "\n1011 1100\n";
+    for (size_t i = 0; i < keys.size(); ++i)
+        expected << (i ? " " : "") << ((keys[i].pts >> 9) & 0x7ff) << "/" << (keys[i].spn & 0x1ffff);
+    expected << "\n1\nCLEX\n";
+    EXPECT_EQ(out, expected.str());
+
+    ASSERT_EQ(avchd_run(tool + " clip '" + image + "' VX 7 '" + s.dir + "/ep' --reread --dump", &out), 0) << out;
+    EXPECT_TRUE(has(out, "EP map: 1 coarse, " + std::to_string(keys.size()) + " fine entries")) << out;
+    EXPECT_TRUE(has(out, "I-end bytes 131071")) << "an I-end of 100 packets is class 1: " << out;
+    ASSERT_EQ(avchd_run(mtools + "mcopy -o x:/AVCHD/BDMV/CLIPINF/00007.CPI '" + clip + "'"), 0);
+    EXPECT_EQ(avchd_file(clip), first) << "read and written again unchanged";
+    EXPECT_EQ(avchd_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + image + "'"), 0);
+
+    // Refused: a stream that is not there, entry points beyond the stream, a bad list.
+    EXPECT_EQ(avchd_run(tool + " clip '" + image + "' VX 8 '" + s.dir + "/ep'", &out), 1) << out;
+    std::ofstream(s.dir + "/far") << "90000 99999999\n";
+    EXPECT_EQ(avchd_run(tool + " clip '" + image + "' VX 7 '" + s.dir + "/far'", &out), 1) << out;
+    std::ofstream(s.dir + "/bad") << "pts spn\n";
+    EXPECT_EQ(avchd_run(tool + " clip '" + image + "' VX 7 '" + s.dir + "/bad'", &out), 1) << out;
+    ASSERT_EQ(avchd_run(mtools + "mcopy -o x:/AVCHD/BDMV/CLIPINF/00007.CPI '" + clip + "'"), 0);
+    EXPECT_EQ(avchd_file(clip), first) << "a refused clip changes nothing";
+    EXPECT_EQ(avchd_run(tool + " clip '" + image + "' VX x7 '" + s.dir + "/ep'"), 2);
 }

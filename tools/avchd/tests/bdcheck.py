@@ -1,0 +1,239 @@
+#!/usr/bin/env python3
+"""bdcheck: an independent reader of AVCHD navigation files, written from their byte
+layouts alone. `bdcheck.py clpi FILE` reads a clip information file, `bdcheck.py mobj FILE`
+a movie object file, and prints what it holds as JSON; a file that does not follow the
+layout ends with status 1 and the reason."""
+import json
+import struct
+import sys
+
+
+class Bad(Exception):
+    pass
+
+
+def u8(b, o):
+    return b[o]
+
+
+def u16(b, o):
+    return struct.unpack_from(">H", b, o)[0]
+
+
+def u32(b, o):
+    if o + 4 > len(b):
+        raise Bad("field at %d beyond the end of the file (%d bytes)" % (o, len(b)))
+    return struct.unpack_from(">I", b, o)[0]
+
+
+def block(b, start, name):
+    if start + 4 > len(b):
+        raise Bad("%s at %d beyond the end" % (name, start))
+    length = u32(b, start)
+    if start + 4 + length > len(b):
+        raise Bad("%s of length %d at %d runs past the end" % (name, length, start))
+    return length
+
+
+def clip_info(b):
+    length = block(b, 40, "ClipInfo")
+    out = {
+        "length": length,
+        "clip_stream_type": u8(b, 46),
+        "application_type": u8(b, 47),
+        "is_cc5": u32(b, 48) & 1,
+        "ts_recording_rate": u32(b, 52),
+        "src_packets": u32(b, 56),
+        "ts_type_info": {"length": u16(b, 188), "validity": u8(b, 190), "format_id": b[191:195].decode("latin-1")},
+    }
+    if out["is_cc5"]:
+        count = u8(b, 221)
+        out["cc5"] = []
+        for i in range(count):
+            at = 222 + 14 * i
+            out["cc5"].append({"atc_delta": u32(b, at), "following_clip": b[at + 4:at + 9].decode("latin-1"),
+                               "codec": b[at + 9:at + 13].decode("latin-1")})
+    return out
+
+
+def sequence_info(b, at):
+    length = block(b, at, "SequenceInfo")
+    atc = []
+    n_atc = u8(b, at + 5) & 1
+    p = at + 6
+    for _ in range(n_atc):
+        spn_atc = u32(b, p)
+        n_stc = u8(b, p + 4)
+        offset = u8(b, p + 5)
+        p += 6
+        stc = []
+        for _ in range(n_stc):
+            stc.append({"pcr_pid": u16(b, p), "spn_stc_start": u32(b, p + 2),
+                        "presentation_start": u32(b, p + 6), "presentation_end": u32(b, p + 10)})
+            p += 14
+        atc.append({"spn_atc_start": spn_atc, "offset_stc_id": offset, "stc": stc})
+    if p > at + 4 + length:
+        raise Bad("SequenceInfo entries run past its length")
+    return {"length": length, "atc": atc}
+
+
+def program_info(b, at):
+    length = block(b, at, "ProgramInfo")
+    programs = []
+    n = u8(b, at + 5) & 1
+    p = at + 6
+    for _ in range(n):
+        spn = u32(b, p)
+        pmt = u16(b, p + 4)
+        n_streams = u8(b, p + 6)
+        p += 8
+        streams = []
+        for _ in range(n_streams):
+            pid = u16(b, p)
+            info_len = u8(b, p + 2)
+            streams.append({"pid": pid, "coding_type": u8(b, p + 3)})
+            p += 3 + info_len
+        programs.append({"spn_program_sequence_start": spn, "program_map_pid": pmt, "streams": streams})
+    if p > at + 4 + length:
+        raise Bad("ProgramInfo streams run past its length")
+    return {"length": length, "programs": programs}
+
+
+def cpi(b, at):
+    length = block(b, at, "CPI")
+    if length == 0:
+        return {"length": 0, "streams": []}
+    cpi_type = u8(b, at + 5) & 0x0F
+    ep_map = at + 6
+    n = u8(b, ep_map + 1)
+    streams = []
+    p = ep_map + 2
+    heads = []
+    for _ in range(n):
+        pid = u16(b, p)
+        bits = int.from_bytes(b[p + 2:p + 8], "big")
+        heads.append((pid, (bits >> 34) & 0xF, (bits >> 18) & 0xFFFF, bits & 0x3FFFF, u32(b, p + 8)))
+        p += 12
+    for pid, ep_type, n_coarse, n_fine, start in heads:
+        s = ep_map + start
+        fine_start = s + u32(b, s)
+        coarse = []
+        for i in range(n_coarse):
+            w = u32(b, s + 4 + 8 * i)
+            coarse.append({"ref_to_fine_id": w >> 14, "pts_ep": w & 0x3FFF, "spn_ep": u32(b, s + 8 + 8 * i)})
+        fine = []
+        for i in range(n_fine):
+            w = u32(b, fine_start + 4 * i)
+            fine.append({"angle": w >> 31, "i_end_offset": (w >> 28) & 7, "pts_ep": (w >> 17) & 0x7FF,
+                         "spn_ep": w & 0x1FFFF})
+        streams.append({"pid": pid, "ep_stream_type": ep_type, "coarse": coarse, "fine": fine})
+    return {"length": length, "cpi_type": cpi_type, "streams": streams}
+
+
+def extension_data(b, at):
+    length = block(b, at, "ExtensionData")
+    if length == 0:
+        return {"length": 0, "entries": []}
+    n = u8(b, at + 11)
+    entries = []
+    for i in range(n):
+        e = at + 12 + 12 * i
+        start, elen = u32(b, e + 4), u32(b, e + 8)
+        entry = {"id1": u16(b, e), "id2": u16(b, e + 2), "start": start, "length": elen}
+        if at + start + elen > len(b):
+            raise Bad("extension entry %d runs past the end" % i)
+        entry["tag"] = b[at + start:at + start + 4].decode("latin-1")
+        entries.append(entry)
+    return {"length": length, "data_block_start": u32(b, at + 4), "entries": entries}
+
+
+def clpi(path):
+    b = open(path, "rb").read()
+    if len(b) < 40 or b[0:4] != b"HDMV":
+        raise Bad("not a clip information file (type indicator %r)" % b[0:4])
+    addresses = [u32(b, 8 + 4 * i) for i in range(5)]
+    last = 40
+    for a in addresses[:4]:
+        if a < last:
+            raise Bad("start address %d before the previous block ends (%d)" % (a, last))
+        last = a + 4 + block(b, a, "block")
+    out = {"version": b[4:8].decode("latin-1"), "start_addresses": addresses, "file_length": len(b)}
+    out["clip_info"] = clip_info(b)
+    out["src_packets"] = out["clip_info"]["src_packets"]
+    out["sequence_info"] = sequence_info(b, addresses[0])
+    out["program_info"] = program_info(b, addresses[1])
+    out["cpi"] = cpi(b, addresses[2])
+    out["clip_mark_length"] = u32(b, addresses[3])
+    if addresses[4]:
+        out["extension_data"] = extension_data(b, addresses[4])
+    return out
+
+
+BRANCH = {0: ["Nop", "GoTo", "Break"], 1: ["JumpObject", "JumpTitle", "CallObject", "CallTitle", "Resume"],
+          2: ["PlayPL", "PlayPLatPI", "PlayPLatMK", "TerminatePL", "LinkPI", "LinkMK"]}
+COMPARE = ["BC", "EQ", "NE", "GE", "GT", "LE", "LT"]
+SET = ["Move", "Swap", "Add", "Sub", "Mul", "Div", "Mod", "Rnd", "And", "Or", "Xor", "BitSet", "BitClear",
+       "ShiftLeft", "ShiftRight"]
+SET_SYSTEM = ["SetStream", "SetNVTimer", "SetButtonPage"]
+
+
+def command(op, dst, src):
+    """The mnemonic of a navigation command and its two operand words."""
+    count, group, sub = op >> 29, (op >> 27) & 3, (op >> 24) & 7
+    name = None
+    if group == 0 and sub in BRANCH and ((op >> 16) & 15) < len(BRANCH[sub]):
+        name = BRANCH[sub][(op >> 16) & 15]
+    elif group == 1 and 1 <= ((op >> 8) & 15) <= 7:
+        name = COMPARE[((op >> 8) & 15) - 1]
+    elif group == 2 and sub == 0 and 1 <= (op & 31) <= 15:
+        name = SET[(op & 31) - 1]
+    elif group == 2 and sub == 1 and 1 <= (op & 31) <= 3:
+        name = SET_SYSTEM[(op & 31) - 1]
+    if name is None or count > 2:
+        raise Bad("no navigation command: %08x" % op)
+    return {"op": name, "operands": count, "dst": dst, "src": src,
+            "imm_dst": (op >> 23) & 1, "imm_src": (op >> 22) & 1}
+
+
+def mobj(path):
+    b = open(path, "rb").read()
+    if len(b) < 50 or b[0:4] != b"MOBJ":
+        raise Bad("not a movie object file (type indicator %r)" % b[0:4])
+    ext = u32(b, 8)
+    length = block(b, 40, "MovieObjects")
+    count = u16(b, 48)
+    at = 50
+    objects = []
+    for i in range(count):
+        if at + 4 > len(b):
+            raise Bad("movie object %d beyond the end" % i)
+        flags, n = u16(b, at), u16(b, at + 2)
+        at += 4
+        if at + 12 * n > len(b):
+            raise Bad("commands of movie object %d run past the end" % i)
+        cmds = [command(u32(b, at + 12 * k), u32(b, at + 12 * k + 4), u32(b, at + 12 * k + 8)) for k in range(n)]
+        at += 12 * n
+        objects.append({"resume_intention": flags >> 15, "commands": cmds})
+    if at != 44 + length:
+        raise Bad("MovieObjects length %d, objects end at %d" % (length, at))
+    return {"version": b[4:8].decode("latin-1"), "extension_data_start": ext, "length": length,
+            "file_length": len(b), "trailing": len(b) - at, "objects": objects}
+
+
+READERS = {"clpi": clpi, "mobj": mobj}
+
+
+def main(argv):
+    if len(argv) != 3 or argv[1] not in READERS:
+        sys.stderr.write("usage: bdcheck.py clpi|mobj FILE\n")
+        return 2
+    try:
+        print(json.dumps(READERS[argv[1]](argv[2]), indent=1))
+    except (Bad, struct.error, IndexError, OSError) as e:
+        sys.stderr.write("bdcheck: %s: %s\n" % (argv[2], e))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
