@@ -322,6 +322,15 @@ void answer_one(uint16_t then) {
 
 uint8_t message_slot(const UsbCtrlMsg& m) { return slot_of(m.data[0]); }
 
+// A step that failed is logged and its failure event posted; the handler itself succeeds.
+int32_t step(int32_t rc, uint32_t site, uint16_t failure_event) {
+    if (rc != 0) {
+        log_fail(kAreaHandler, site, uint32_t(rc));
+        usb_ctrl_send(failure_event, USB_CTRL_NO_VALUE, nullptr, 0);
+    }
+    return 0;
+}
+
 // ---- handlers of the table ----------------------------------------------------------------------------
 
 using Handler = int32_t (*)(const UsbCtrlMsg& m);
@@ -370,11 +379,7 @@ int32_t h_class_start(const UsbCtrlMsg& m) {
     int32_t rc = c->function != nullptr && c->function->start != nullptr
                      ? c->function->start(r.function, r.functionLength)
                      : 1;
-    if (rc != 0) {
-        log_fail(kAreaHandler, 9, uint32_t(rc));
-        usb_ctrl_send(USB_EV_START_FAILED, USB_CTRL_NO_VALUE, nullptr, 0);
-    }
-    return 0;
+    return step(rc, 9, USB_EV_START_FAILED);
 }
 
 int32_t h_device_start(const UsbCtrlMsg& m) {
@@ -387,11 +392,7 @@ int32_t h_device_start(const UsbCtrlMsg& m) {
     int32_t rc = c->device != nullptr && c->device->start != nullptr
                      ? c->device->start(m.value, r.device, r.deviceLength, s_ctx.applied)
                      : 1;
-    if (rc != 0) {
-        log_fail(kAreaHandler, 11, uint32_t(rc));
-        usb_ctrl_send(USB_EV_START_FAILED, USB_CTRL_NO_VALUE, nullptr, 0);
-    }
-    return 0;
+    return step(rc, 11, USB_EV_START_FAILED);
 }
 
 int32_t h_answer_start(const UsbCtrlMsg&) {
@@ -522,11 +523,7 @@ int32_t h_apply(const UsbCtrlMsg& m) {
     int32_t rc = c != nullptr && c->device != nullptr && c->device->apply != nullptr
                      ? c->device->apply(word, m.length, s_ctx.applied)
                      : 1;
-    if (rc != 0) {
-        log_fail(kAreaHandler, 14, uint32_t(rc));
-        usb_ctrl_send(USB_EV_MEDIA_FAILED, USB_CTRL_NO_VALUE, nullptr, 0);
-    }
-    return 0;
+    return step(rc, 14, USB_EV_MEDIA_FAILED);
 }
 
 int32_t h_settle(const UsbCtrlMsg&) {
@@ -587,11 +584,7 @@ int32_t h_function_stop(const UsbCtrlMsg& m) {
         return 0;
     }
     int32_t rc = c->function != nullptr && c->function->stop != nullptr ? c->function->stop() : 1;
-    if (rc != 0) {
-        log_fail(kAreaHandler, 17, uint32_t(rc));
-        usb_ctrl_send(USB_EV_STOP_FAILED, USB_CTRL_NO_VALUE, nullptr, 0);
-    }
-    return 0;
+    return step(rc, 17, USB_EV_STOP_FAILED);
 }
 
 int32_t h_answer_function_stop(const UsbCtrlMsg&) {
