@@ -25,6 +25,8 @@ packages+=(python3-yaswfp)
 packages+=(edid-decode)
 # cec-ctl (v4l-utils) reads the simulated CEC line's pin trace (--analyze-pin).
 packages+=(v4l-utils)
+# gphoto2 plays the PC that reads the camera's pictures over PTP/IP on the loopback.
+packages+=(gphoto2)
 for wish in "$@"; do
   case "$wish" in
     fuzz) packages+=(clang) ;;
