@@ -109,12 +109,12 @@ void cache_stop_done(const void* done) {
     post_two_words(MODE_OP_CACHE_STOP_COMP, r->id, failed ? 1 : 0);
 }
 
-int32_t usb_started(uint32_t result) {
-    const uint8_t failure = result != 0 ? 1 : 0;
+int32_t usb_started(const uint32_t* result) {
+    const uint8_t failure = result == nullptr || *result != 0 ? 1 : 0;
     return req_post(MODE_OP_USB_START_COMP, &failure, 1) == 0 ? 0 : 2;
 }
-int32_t usb_stopped(uint32_t result) {
-    const uint8_t failure = result != 0 ? 1 : 0;
+int32_t usb_stopped(const uint32_t* result) {
+    const uint8_t failure = result == nullptr || *result != 0 ? 1 : 0;
     return req_post(MODE_OP_USB_STOP_COMP, &failure, 1) == 0 ? 0 : 2;
 }
 
@@ -295,7 +295,10 @@ int32_t mode_ctrl_ReqCacheStop(uint32_t* out_id) {
     return accepted(FILE_CTRL_EndCache(&request, out_id));
 }
 
-int32_t mode_ctrl_ReqUsbStart() { return accepted(USB_CTRL_ReqStart(usb_started)); }
+int32_t mode_ctrl_ReqUsbStart() {
+    if (USB_CTRL_Init() != 0) return accepted(1);
+    return accepted(USB_CTRL_ReqStart(usb_started));
+}
 int32_t mode_ctrl_ReqUsbStop() { return accepted(USB_CTRL_ReqStop(usb_stopped)); }
 
 int32_t mode_ctrl_ReqCaptEnd(uint32_t id) {

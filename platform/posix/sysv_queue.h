@@ -9,5 +9,7 @@ namespace posix {
 
 int msgget(key_t key, int flags);
 int msgctl(int id, int command, struct msqid_ds* buffer);
+int msgsnd(int id, const void* message, size_t size, int flags);
+ssize_t msgrcv(int id, void* message, size_t size, long type, int flags);
 
 }  // namespace posix

@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "platform/sys/sys.h"
+#include "platform/usb/usbgmscif.h"
 
 namespace {
 
@@ -17,6 +18,8 @@ struct UsbState {
     bool started = false;
     bool channel = false;
     int current_port = 1;
+    int function = -1;
+    char product[64] = {};
     int plugged_port = -1;
     uint64_t generation = 0;  // a new one at each channel open: calls of the old one end
     std::deque<uint8_t> to_camera;
@@ -94,8 +97,11 @@ void close_channel_locked(UsbState& s, bool notify) {
 
 // Completions come at once, on the caller's thread.
 int usbif_start(usbif_t*, int function_class, usbif_completion_t done) {
-    if (function_class != kUsbifServiceClass) return -1;
+    if (function_class != kUsbifServiceClass && function_class != kUsbifMassStorageFunction &&
+        function_class != kUsbifStillImageFunction)
+        return -1;
     usb_state().started = true;
+    usb_state().function = function_class;
     if (done != nullptr) done(0);
     return 0;
 }
@@ -104,6 +110,7 @@ int usbif_stop(usbif_t*, int, usbif_completion_t done) {
     UsbState& s = usb_state();
     s.mutex.lock();
     s.started = false;
+    s.function = -1;
     // Calls in progress return; the channel goes with the function.
     close_channel_locked(s, false);
     s.mutex.unlock();
@@ -114,7 +121,31 @@ int usbif_stop(usbif_t*, int, usbif_completion_t done) {
 int usbif_select_port(usbif_t*, int port) { return port >= 0 ? 0 : -1; }
 int usbif_current_port(usbif_t*) { return usb_state().current_port; }
 
-const usbif_ops kUsbOps = {usbif_open, usbif_close, usbif_start, usbif_stop, {}, usbif_select_port, usbif_current_port};
+int string_set(usbif_string_t* self, const char* text, int length) {
+    if (self == nullptr || text == nullptr || length < 0) return -1;
+    const int n = length < int(sizeof self->text) - 1 ? length : int(sizeof self->text) - 1;
+    std::memcpy(self->text, text, size_t(n));
+    self->text[n] = 0;
+    self->length = n;
+    return 0;
+}
+usbif_string_t* usbif_create_string(usbif_t*) { return new usbif_string_t{string_set, {}, 0}; }
+int usbif_release_string(usbif_t*, usbif_string_t* string) {
+    delete string;
+    return 0;
+}
+int usbif_apply_string(usbif_t*, usbif_string_t* string) {
+    if (string == nullptr) return -1;
+    UsbState& s = usb_state();
+    s.mutex.lock();
+    std::memcpy(s.product, string->text, sizeof s.product);
+    s.mutex.unlock();
+    return 0;
+}
+
+const usbif_ops kUsbOps = {usbif_open,          usbif_close,         usbif_start, usbif_stop, {},
+                           usbif_select_port,   usbif_current_port,  nullptr,     usbif_create_string,
+                           usbif_release_string, usbif_apply_string};
 usbif_t g_usbif{&kUsbOps};
 
 }  // namespace
@@ -151,6 +182,7 @@ void usb_host_unplug() {
     s.mutex.unlock();
     usbif_event_param param{0, s.plugged_port};
     s.plugged_port = -1;
+    usbgmscif_host_ready(2);
     if (s.usb_handlers != nullptr && s.usb_handlers[0] != nullptr) s.usb_handlers[0](0, &param, 0);
 }
 
@@ -245,3 +277,15 @@ size_t usb_host_pending() {
 }
 
 void usb_host_set_current_port(int port) { usb_state().current_port = port; }
+
+void usb_host_configure(int value) {
+    UsbState& s = usb_state();
+    usbif_event_param param{value, s.plugged_port};
+    if (s.usb_handlers != nullptr && s.usb_handlers[kUsbifEventConfiguration] != nullptr)
+        s.usb_handlers[kUsbifEventConfiguration](kUsbifEventConfiguration, &param, 0);
+    // The mass-storage function is ready once the host has configured it.
+    if (value == 0) usbgmscif_host_ready(1);
+}
+
+const char* usb_host_product_string() { return usb_state().product; }
+int usb_host_started_function() { return usb_state().started ? usb_state().function : -1; }

@@ -40,19 +40,39 @@ struct usbif_event_param {
 using usbif_event_handler_t = void (*)(int id, usbif_event_param* param, int status);
 using usbif_completion_t = void (*)(int status);
 struct usbif_t;
+// A string-descriptor object (the product string); its first word is its set entry.
+struct usbif_string_t {
+    int (*set)(usbif_string_t* self, const char* text, int length);
+    char text[64];
+    int length;
+};
 struct usbif_ops {
     int (*open)(usbif_t* self);
     int (*close)(usbif_t* self);
     int (*start_function)(usbif_t* self, int function_class, usbif_completion_t done);
     int (*stop_function)(usbif_t* self, int function_class, usbif_completion_t done);
     void* unused[5];
-    int (*select_port)(usbif_t* self, int port);
+    int (*select_port)(usbif_t* self, int port);  // entry 9, the option call: (self, 0)
     int (*current_port)(usbif_t* self);
+    void* unused_11;
+    usbif_string_t* (*create_string)(usbif_t* self);
+    int (*release_string)(usbif_t* self, usbif_string_t* string);
+    int (*apply_string)(usbif_t* self, usbif_string_t* string);
 };
 struct usbif_t {
     const usbif_ops* ops;
 };
 constexpr int kUsbifServiceClass = 13;
+// The functions of the camera's own USB classes: mass storage, and the still-image class
+// with its print function.
+constexpr int kUsbifMassStorageFunction = 0;
+constexpr int kUsbifStillImageFunction = 11;
+// Event types of the handler table: 0 the bus (value 1 connected, 0 disconnected), 4 and 5
+// the host's configuration choice (value 0 mass storage; 9 or 10 the still-image class).
+constexpr int kUsbifEventBus = 0;
+constexpr int kUsbifEventConfiguration = 4;
+constexpr int kUsbifEventConfigurationAlt = 5;
+constexpr int kUsbifEventCount = 15;
 
 int usbif_initialize(usbif_t** out, const usbif_event_handler_t* handlers);
 int usbif_destroy(usbif_t* object);
@@ -79,5 +99,11 @@ size_t usb_host_pending();
 // Up to `count` of the bytes the camera sent, waiting up to `timeout_ns` for the first:
 // the count taken, 0 when none came in time, -1 when the channel is not open.
 long usb_host_read_some(void* data, size_t count, int64_t timeout_ns);
+// The host chooses a configuration: an event of type 4 with `value` (0 mass storage, 9 the
+// still-image class) to the table's handler of that type.
+void usb_host_configure(int value);
+// The product string last applied, and the function started (-1 none).
+const char* usb_host_product_string();
+int usb_host_started_function();
 // The port the function reports as current.
 void usb_host_set_current_port(int port);

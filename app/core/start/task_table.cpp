@@ -120,6 +120,7 @@ void CMN_InstallUpcalls() {
     EvntMgrReceivers receivers{};
     receivers.slots[EVNT_SLOT_REC] = REC_CTRL_SendEventNotifyCb;
     receivers.slots[EVNT_SLOT_FILE] = FILE_CTRL_SendEventNotifyCb;
+    receivers.slots[EVNT_SLOT_USB] = USB_CTRL_SendEventNotifyCb;
     receivers.slots[EVNT_SLOT_MEASURE] = MEASURE_SendEventNotifyCb;
     receivers.slots[EVNT_SLOT_MODE] = MODE_CTRL_SendEventNotifyCb;
     receivers.slots[EVNT_SLOT_APP] = APP_SendEventNotifyCb;

@@ -18,6 +18,7 @@
 #include "app/sys/tests/sys_task_fixture.h"
 #include "app/stg/stg.h"
 #include "app/sys/sys_timer.h"
+#include "connect/usbctrl/usb_ctrl_local.h"
 #include "platform/bkup/bkup.h"
 
 using EvntBytes = std::array<uint8_t, EVNT_MGR_MSG_SIZE>;
@@ -128,8 +129,21 @@ protected:
         }
     }
 
+    // USB connection control's part: its connect and disconnect requests are done at once.
+    static void answer_usb_control() {
+        UsbCtrlMsg m{};
+        while (CMN_RcvMbfTmo(USB_CTRL_MBF, &m, 0) > 0) {
+            if (m.event != USB_EV_CONNECT && m.event != USB_EV_DISCONNECT) continue;
+            UsbCtrlCompletion done = nullptr;
+            std::memcpy(&done, m.data, sizeof done);
+            const uint32_t result = 0;
+            if (done != nullptr) done(&result);
+        }
+    }
+
     // One pass: answers, the event manager, then every message waiting on mailbox 6.
     bool pump_once() {
+        answer_usb_control();
         answer_requests();
         serve_event_manager();
         bool any = false;

@@ -14,7 +14,7 @@
 #include "connect/usbctrl/usb_ctrl_local.h"
 #include "sim/testkit/testkit.h"
 
-namespace {
+namespace usb_msc_test {
 
 struct LogRecord {
     uint8_t module, kind;
@@ -29,11 +29,12 @@ protected:
         CMN_CreateOsalObjects();
         CMN_Setconf_Param();
         STG_Init();
+        usb_blog_Reset();
     }
     void TearDown() override {
         // The queue is the host's: it goes with the test.
-        if (usb_ctrl_mscInfo.queueId >= 0) msgctl(usb_ctrl_mscInfo.queueId, IPC_RMID, nullptr);
-        usb_ctrl_mscInfo = UsbCtrlMscInfo{};
+        if (usb_ctrl_mscStart.info.queueId >= 0) msgctl(usb_ctrl_mscStart.info.queueId, IPC_RMID, nullptr);
+        usb_ctrl_mscStart.info.queueId = -1;
     }
     static std::vector<UsbCtrlMsg> posted() {
         std::vector<UsbCtrlMsg> out;
@@ -58,19 +59,20 @@ protected:
 };
 
 TEST_F(UsbMsc, TwoSetUpEventsLeaveOnlyTheSecondQueueAndTheChosenMediumsByte) {
-    UsbCtrlClassRec* msc = usb_ctrl_ClassList[0];
-    ASSERT_NE(msc, nullptr);
-    EXPECT_EQ(msc->kind, 2u);
-    UsbCtrlEventOp event = msc->ops3->event;
+    usb_ctrl_FillClasses();
+    const usb_class_desc& msc = usb_ctrl_classes[0];
+    EXPECT_EQ(msc.kind, 2u);
+    ASSERT_NE(msc.app, nullptr);
+    UsbAppRequest event = msc.app->request;
     STG_SetValue(0, STG_PARAM_ID_MEMORY_CARD, 2);
     uint8_t stored = 0;
     STG_GetValue(0, STG_PARAM_ID_MEMORY_CARD, &stored);
     const uint8_t media[2] = {0x11, 0x22};
     event(0, media, 2);
-    int first = usb_ctrl_mscInfo.queueId;
+    int first = usb_ctrl_mscStart.info.queueId;
     ASSERT_GE(first, 0);
     event(0, media, 2);
-    int second = usb_ctrl_mscInfo.queueId;
+    int second = usb_ctrl_mscStart.info.queueId;
     ASSERT_GE(second, 0);
     ASSERT_NE(first, second);
     EXPECT_FALSE(queue_exists(first)) << "the earlier queue is removed";
@@ -79,21 +81,17 @@ TEST_F(UsbMsc, TwoSetUpEventsLeaveOnlyTheSecondQueueAndTheChosenMediumsByte) {
     ASSERT_EQ(msgctl(second, IPC_STAT, &ds), 0);
     EXPECT_EQ(ds.msg_perm.mode & 0777, 0600u) << "the function's own queue";
     // Setting 169: 2 takes the second medium's byte, anything else the first's.
-    EXPECT_EQ(usb_ctrl_mscInfo.mediumState, stored == 2 ? 0x22 : 0x11) << int(stored);
-    EXPECT_EQ(usb_ctrl_mscInfo.devicePath, usb_ctrl_devicePath);
+    EXPECT_EQ(usb_ctrl_mscStart.info.cardState, stored == 2 ? 0x22 : 0x11) << int(stored);
+    EXPECT_EQ(usb_ctrl_mscStart.info.deviceNames, usb_ctrl_mscStart.names) << "the table follows the record";
 
     std::vector<UsbCtrlMsg> sent = posted();
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[1].number, USB_CTRL_REQ_CLASS_INFO);
-    EXPECT_EQ(sent[1].classNo, 0);
-    EXPECT_EQ(sent[1].length, 12);
-    uint16_t size = 0;
-    std::memcpy(&size, sent[1].payload + 8, 2);
-    EXPECT_EQ(size, sizeof(UsbCtrlMscInfo));
+    EXPECT_EQ(sent[1].event, USB_EV_CLASS_READY);
+    EXPECT_EQ(sent[1].value, 0);
 }
 
 TEST_F(UsbMsc, TheBroadcastAndMediumChangesAreAnsweredAndOtherEventsLogged) {
-    UsbCtrlEventOp event = usb_ctrl_ClassList[0]->ops3->event;
+    UsbAppRequest event = usb_ctrl_MscEvent;
     event(1, nullptr, 0);
     const uint8_t media[2] = {1, 0};
     event(2, media, 2);
@@ -102,10 +100,10 @@ TEST_F(UsbMsc, TheBroadcastAndMediumChangesAreAnsweredAndOtherEventsLogged) {
     event(5, nullptr, 0);
     std::vector<UsbCtrlMsg> sent = posted();
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0].number, USB_CTRL_REQ_EVENT_DONE);
-    EXPECT_EQ(sent[1].number, USB_CTRL_REQ_CLASS_VALUE);
+    EXPECT_EQ(sent[0].event, USB_EV_CLASS_STOPPED);
+    EXPECT_EQ(sent[1].event, USB_EV_MEDIA_REQ);
     uint32_t value = 7;
-    std::memcpy(&value, sent[1].payload, 4);
+    std::memcpy(&value, sent[1].data, 4);
     EXPECT_EQ(value, 0u);
     std::vector<LogRecord> records = log();
     ASSERT_GE(records.size(), 2u);
@@ -119,4 +117,4 @@ TEST_F(UsbMsc, TheBroadcastAndMediumChangesAreAnsweredAndOtherEventsLogged) {
     EXPECT_EQ(last.value, 5u) << "(1, 119, 5): unknown";
 }
 
-}  // namespace
+}  // namespace usb_msc_test

@@ -1,0 +1,226 @@
+// The PTP responder core over the transport's host side: command decoding, routing by
+// direction, the data phase in halves, errors through the transport, events and requests.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+#include "connect/ptp/ptp_api.h"
+#include "connect/ptp/pfw_alloc.h"
+#include "platform/usb/ptpt.h"
+
+namespace ptp_core_test {
+
+constexpr uint32_t kHalf = PTPT_BUFFER_SIZE / 2;
+
+ptp_transaction g_last;
+uint32_t g_outTotal = 0;  // bytes of the data phase after the header
+uint32_t g_outDone = 0;
+uint32_t g_inBytes = 0;
+std::atomic<int32_t> g_apiError{0};
+std::atomic<uint32_t> g_apiRequest{0};
+
+int32_t accept(ptp_transaction* t, const uint8_t*, uint32_t) {
+    g_last = *t;
+    g_outDone = 0;
+    g_inBytes = 0;
+    return 0;
+}
+int32_t respond_ok(ptp_transaction* t, uint8_t* buffer, uint32_t, uint32_t* length) {
+    uint32_t params[1] = {g_inBytes};
+    *length = pfw_response_container(buffer, 0x2001, t->id, t->code == 0x100D ? 1 : 0, params);
+    return 0;
+}
+int32_t fill(ptp_transaction* t, uint8_t* buffer, uint32_t size, uint32_t* length) {
+    uint32_t n = 0;
+    if (g_outDone == 0) n = pfw_data_header(buffer, g_outTotal + 12, t->code, t->id);
+    while (n < size && g_outDone < g_outTotal) buffer[n++] = uint8_t(g_outDone++);
+    *length = n;
+    return 0;
+}
+int32_t consume(ptp_transaction*, uint8_t*, uint32_t size, uint32_t* length) {
+    (void)size;
+    g_inBytes += *length;
+    return 0;
+}
+int32_t build_event(uint16_t code, uint32_t count, const uint32_t* params, uint8_t* buffer, uint32_t* length) {
+    *length = pfw_event_container(buffer, code, count, params);
+    return 0;
+}
+int32_t upper(uint32_t, void*) { return 0; }
+void api(uint32_t kind, int32_t value, void*) {
+    if (kind == 1) g_apiError = value;
+    if (kind == 9) g_apiRequest = uint32_t(value);
+}
+
+const ptp_operation kOps[] = {
+    {0x1002, PTP_DIR_NONE, accept, nullptr, respond_ok},
+    {0x1001, PTP_DIR_OUT, accept, fill, respond_ok},
+    {0x100D, PTP_DIR_IN, accept, consume, respond_ok},
+    {0, 0, nullptr, nullptr, nullptr},
+};
+const ptp_event_row kEvents[] = {{0x4004, build_event}, {0, nullptr}};
+
+bool wait_state(uint32_t state) {
+    for (int i = 0; i < 2000; ++i) {
+        if (PTP_GetState() == state) return true;
+        pfw_thread_sleep(1);
+    }
+    return false;
+}
+
+std::vector<uint8_t> command(uint16_t code, uint32_t id, std::vector<uint32_t> params, uint32_t stated = 0) {
+    std::vector<uint8_t> c(12 + 4 * params.size());
+    uint8_t* at = pfw_put32(c.data(), stated != 0 ? stated : uint32_t(c.size()));
+    at = pfw_put16(at, PTP_CONTAINER_COMMAND);
+    at = pfw_put16(at, code);
+    at = pfw_put32(at, id);
+    for (uint32_t p : params) at = pfw_put32(at, p);
+    return c;
+}
+
+uint16_t code_of(const std::vector<uint8_t>& c) { return c.size() >= 8 ? uint16_t(c[6] | c[7] << 8) : 0; }
+
+class PtpCore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dps_worker_info.callback = upper;
+        dps_worker_info.operations = kOps;
+        dps_worker_info.events = kEvents;
+        g_apiError = 0;
+        ASSERT_EQ(PTP_Start(1, api, nullptr), 0);
+        ASSERT_TRUE(wait_state(7));
+        ready();
+    }
+    void TearDown() override {
+        PTP_Stop();
+        EXPECT_FALSE(ptpt_host_is_open());
+        dps_worker_info.operations = nullptr;
+        dps_worker_info.events = nullptr;
+    }
+    void ready() {
+        ASSERT_TRUE(ptpt_host_notify(1));
+        ASSERT_TRUE(wait_state(3));
+        for (int i = 0; i < 2000 && ptpt_host_take_status() != 0x2001; ++i) pfw_thread_sleep(1);
+    }
+    std::vector<uint8_t> read() {
+        std::vector<uint8_t> p;
+        EXPECT_TRUE(ptpt_host_read(p, 5000));
+        return p;
+    }
+    uint16_t wait_error() {
+        for (int i = 0; i < 2000; ++i) {
+            uint16_t e = ptpt_host_take_error();
+            if (e != 0) return e;
+            pfw_thread_sleep(1);
+        }
+        return 0;
+    }
+};
+
+TEST_F(PtpCore, CommandsDecodeAtMostFiveParametersFromTheSmallerLength) {
+    // Seven parameters (40 bytes) decode as five.
+    auto c = command(0x1002, 7, {1, 2, 3, 4, 5, 6, 7});
+    ASSERT_TRUE(ptpt_host_write(c.data(), uint32_t(c.size())));
+    auto r = read();
+    EXPECT_EQ(code_of(r), 0x2001);
+    EXPECT_EQ(g_last.count, 5u);
+    EXPECT_EQ(g_last.id, 7u);
+    EXPECT_EQ(g_last.params[4], 5u);
+    ASSERT_TRUE(wait_state(3));
+    // A container stating 16 bytes of 20 received has one parameter.
+    c = command(0x1002, 8, {9, 10}, 16);
+    ASSERT_TRUE(ptpt_host_write(c.data(), uint32_t(c.size())));
+    read();
+    EXPECT_EQ(g_last.count, 1u);
+    EXPECT_EQ(g_last.params[0], 9u);
+    ASSERT_TRUE(wait_state(3));
+    // Eight bytes stating 40 decode nothing, not the last transaction: operation code 0 has no row.
+    c = command(0x1002, 9, {}, 40);
+    ASSERT_TRUE(ptpt_host_write(c.data(), 8));
+    EXPECT_EQ(wait_error(), 0x2005);
+    EXPECT_TRUE(wait_state(7));
+}
+
+TEST_F(PtpCore, AnUnknownOperationIsNotSupportedAndTheHostsReadinessResumes) {
+    auto c = command(0x9999, 3, {});
+    ASSERT_TRUE(ptpt_host_write(c.data(), uint32_t(c.size())));
+    EXPECT_EQ(wait_error(), 0x2005);
+    ASSERT_TRUE(wait_state(7));
+    EXPECT_EQ(g_apiError.load(), 0x2005);
+    ready();
+    c = command(0x1002, 4, {1});
+    ASSERT_TRUE(ptpt_host_write(c.data(), uint32_t(c.size())));
+    EXPECT_EQ(code_of(read()), 0x2001);
+}
+
+TEST_F(PtpCore, TheDataPhaseTravelsInHalvesAndAFullLastPartIsFollowedByAnEmptyOne) {
+    struct Case {
+        uint32_t payload;
+        std::vector<uint32_t> parts;
+    };
+    const Case cases[] = {
+        {100, {112}},
+        {kHalf - 12, {kHalf, 0}},
+        {kHalf + 50, {kHalf, 62}},
+        {2 * kHalf - 12, {kHalf, kHalf, 0}},
+    };
+    uint32_t id = 1;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.payload);
+        g_outTotal = k.payload;
+        auto c = command(0x1001, id, {});
+        ASSERT_TRUE(ptpt_host_write(c.data(), uint32_t(c.size())));
+        std::vector<uint8_t> all;
+        for (uint32_t expected : k.parts) {
+            auto p = read();
+            EXPECT_EQ(p.size(), expected);
+            all.insert(all.end(), p.begin(), p.end());
+        }
+        auto r = read();
+        EXPECT_EQ(code_of(r), 0x2001);
+        ASSERT_EQ(all.size(), k.payload + 12);
+        EXPECT_EQ(all[12 + k.payload - 1], uint8_t(k.payload - 1));
+        ASSERT_TRUE(wait_state(3));
+        ++id;
+    }
+}
+
+TEST_F(PtpCore, HostDataIsConsumedPartByPart) {
+    auto c = command(0x100D, 5, {});
+    ASSERT_TRUE(ptpt_host_write(c.data(), uint32_t(c.size())));
+    ASSERT_TRUE(wait_state(5));
+    std::vector<uint8_t> part(kHalf, 0xAB);
+    ASSERT_TRUE(ptpt_host_write(part.data(), kHalf));
+    ASSERT_TRUE(ptpt_host_write(part.data(), 100));
+    auto r = read();
+    EXPECT_EQ(code_of(r), 0x2001);
+    const uint8_t* at = r.data() + 12;
+    EXPECT_EQ(pfw_get32(&at), kHalf + 100);
+}
+
+TEST_F(PtpCore, EventsRequestsAndASecondStart) {
+    EXPECT_EQ(PTP_Start(1, api, nullptr), -16);
+    uint32_t storage = 0x00010001;
+    EXPECT_EQ(PTP_SendEvent(0x4004, 1, &storage), 0);
+    std::vector<uint8_t> e;
+    ASSERT_TRUE(ptpt_host_read_event(e, 5000));
+    EXPECT_EQ(e.size(), 16u);
+    EXPECT_EQ(code_of(e), 0x4004);
+    g_apiRequest = 0;
+    EXPECT_EQ(PTP_PostRequest(9, 42, nullptr), 0);
+    for (int i = 0; i < 2000 && g_apiRequest.load() == 0; ++i) pfw_thread_sleep(1);
+    EXPECT_EQ(g_apiRequest.load(), 42u);
+}
+
+TEST(PtpCoreStopped, EventsAndRequestsNeedARunningResponder) {
+    uint32_t storage = 1;
+    EXPECT_EQ(PTP_SendEvent(0x4004, 1, &storage), -5);
+    EXPECT_EQ(PTP_PostRequest(9, 1, nullptr), -5);
+    EXPECT_EQ(PTP_Start(2, api, nullptr), -22);
+    PTP_Stop();  // logged, nothing else
+    EXPECT_EQ(PTP_GetState(), 0u);
+}
+
+}  // namespace ptp_core_test

@@ -1,0 +1,163 @@
+// The camera's PTP responder as a PC reaches it over PTP/IP on the loopback.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "connect/ptp/pfw_alloc.h"
+#include "connect/ptp/ptp_dsc.h"
+#include "platform/usb/ptpip.h"
+
+namespace ptpip_test {
+
+struct Packet {
+    uint32_t type = 0;
+    std::vector<uint8_t> payload;
+};
+
+int connect_to(uint16_t port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval tv{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+void send_packet(int fd, uint32_t type, std::vector<uint8_t> payload) {
+    std::vector<uint8_t> p(8);
+    uint8_t* at = pfw_put32(p.data(), uint32_t(8 + payload.size()));
+    pfw_put32(at, type);
+    p.insert(p.end(), payload.begin(), payload.end());
+    ASSERT_EQ(::send(fd, p.data(), p.size(), MSG_NOSIGNAL), ssize_t(p.size()));
+}
+bool recv_all(int fd, uint8_t* at, size_t n) {
+    while (n > 0) {
+        ssize_t got = ::recv(fd, at, n, 0);
+        if (got <= 0) return false;
+        at += got;
+        n -= size_t(got);
+    }
+    return true;
+}
+Packet read_packet(int fd) {
+    Packet p;
+    uint8_t head[8];
+    if (!recv_all(fd, head, 8)) return p;
+    const uint8_t* at = head;
+    uint32_t length = pfw_get32(&at);
+    p.type = pfw_get32(&at);
+    p.payload.resize(length - 8);
+    if (!recv_all(fd, p.payload.data(), p.payload.size())) p.type = 0;
+    return p;
+}
+std::vector<uint8_t> words(std::vector<uint32_t> w) {
+    std::vector<uint8_t> v(4 * w.size());
+    uint8_t* at = v.data();
+    for (uint32_t x : w) at = pfw_put32(at, x);
+    return v;
+}
+
+class PtpIp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        int context = 0;
+        ASSERT_EQ(ptp_dsc_Start(&context), 0);
+        ASSERT_EQ(ptpip_listen(0, &port_), 0);
+        cmd_ = connect_to(port_);
+        ASSERT_GE(cmd_, 0);
+        std::vector<uint8_t> init(16, 0xAA);
+        for (char c : std::string("pc")) {
+            init.push_back(uint8_t(c));
+            init.push_back(0);
+        }
+        init.insert(init.end(), {0, 0, 0, 0, 1, 0});
+        send_packet(cmd_, 1, init);
+        Packet ack = read_packet(cmd_);
+        ASSERT_EQ(ack.type, 2u);
+        ASSERT_GE(ack.payload.size(), 20u);
+        event_ = connect_to(port_);
+        ASSERT_GE(event_, 0);
+        send_packet(event_, 3, words({1}));
+        EXPECT_EQ(read_packet(event_).type, 4u);
+    }
+    void TearDown() override {
+        if (cmd_ >= 0) ::close(cmd_);
+        if (event_ >= 0) ::close(event_);
+        ptpip_close();
+        ptp_dsc_Stop();
+    }
+    // An operation: the data of its data phase and the response code.
+    uint16_t operate(uint16_t code, std::vector<uint32_t> params, std::vector<uint8_t>* data = nullptr) {
+        std::vector<uint8_t> r = words({1});
+        r.push_back(uint8_t(code));
+        r.push_back(uint8_t(code >> 8));
+        std::vector<uint8_t> rest = words({++tid_});
+        r.insert(r.end(), rest.begin(), rest.end());
+        rest = words(params);
+        r.insert(r.end(), rest.begin(), rest.end());
+        send_packet(cmd_, 6, r);
+        for (;;) {
+            Packet p = read_packet(cmd_);
+            if (p.type == 0) return 0;
+            if (p.type == 7) return uint16_t(p.payload[0] | p.payload[1] << 8);
+            if ((p.type == 10 || p.type == 12) && data != nullptr) {
+                data->insert(data->end(), p.payload.begin() + 4, p.payload.end());
+            }
+        }
+    }
+    uint16_t port_ = 0;
+    int cmd_ = -1, event_ = -1;
+    uint32_t tid_ = 0;
+};
+
+std::string ptp_string(const uint8_t** at) {
+    uint8_t n = pfw_get8(at);
+    std::string s;
+    for (uint8_t i = 0; i < n; ++i) {
+        uint16_t u = pfw_get16(at);
+        if (u != 0) s.push_back(char(u));
+    }
+    return s;
+}
+
+TEST_F(PtpIp, APcOpensASessionReadsTheDeviceInfoAndHearsOfACard) {
+    EXPECT_EQ(operate(0x1002, {1}), 0x2001);
+    std::vector<uint8_t> d;
+    ASSERT_EQ(operate(0x1001, {}, &d), 0x2001);
+    const uint8_t* at = d.data() + 8;
+    ASSERT_GT(d.size(), 100u);
+    EXPECT_EQ(ptp_string(&at), "");
+    at += 2;
+    EXPECT_EQ(pfw_get32(&at), 13u);
+    at += 13 * 2;
+    at += 4 + 3 * 2 + 4 + 4 + 4 + 2 * 2;
+    EXPECT_EQ(ptp_string(&at), "Qiru Corporation");
+    EXPECT_EQ(ptp_string(&at), "Qiru Digital Still Camera");
+    // An operation this camera refuses comes back as its response code, and the next works.
+    EXPECT_EQ(operate(0x9001, {}), 0x2005);
+    EXPECT_EQ(operate(0x1002, {2}), 0x201E);
+    uint32_t number = 0;
+    ASSERT_EQ(PTP_SendEvent(0x4004, 1, &number), 0);
+    Packet e = read_packet(event_);
+    ASSERT_EQ(e.type, 8u);
+    at = e.payload.data();
+    EXPECT_EQ(pfw_get16(&at), 0x4004);
+    at += 4;
+    EXPECT_EQ(pfw_get32(&at), 0x00010001u);
+    std::vector<uint8_t> ids;
+    ASSERT_EQ(operate(0x1004, {}, &ids), 0x2001);
+    EXPECT_EQ(ids.size(), 8u);
+}
+
+}  // namespace ptpip_test

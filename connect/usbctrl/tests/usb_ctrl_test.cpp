@@ -1,0 +1,270 @@
+// USB connection control's table of 7 states, driven through its requests, the event
+// manager's notices, the USB host's events and the classes' answers: the mode task's
+// completions, the notices to the event manager, the release lock and the mass-storage
+// unit's media status.
+#include <gtest/gtest.h>
+
+#include <sys/ipc.h>
+#include <sys/msg.h>
+
+#include <cstring>
+#include <vector>
+
+#include "app/core/cmn.h"
+#include "app/evnt/evnt_mgr.h"
+#include "app/stg/stg.h"
+#include "app/sys/sys_info.h"
+#include "app/sys/sys_rl.h"
+#include "connect/usbctrl/usb_ctrl_local.h"
+#include "platform/usb/usbgmscif.h"
+#include "platform/usb/usbif.h"
+#include "sim/testkit/testkit.h"
+
+namespace usb_ctrl_test {
+
+std::vector<uint32_t> g_connect;
+std::vector<uint32_t> g_disconnect;
+int32_t g_answer = 0;
+
+int32_t on_connect(const uint32_t* result) {
+    g_connect.push_back(*result);
+    return g_answer;
+}
+int32_t on_disconnect(const uint32_t* result) {
+    g_disconnect.push_back(*result);
+    return g_answer;
+}
+
+struct Notice {
+    uint16_t code;
+    uint8_t value;
+};
+
+class UsbCtrl : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testkit::fresh_machine("usb-ctrl");
+        CMN_CreateOsalObjects();
+        CMN_Setconf_Param();
+        STG_Init();
+        usb_blog_Reset();
+        usb_ctrl_ResetForTest();
+        g_connect.clear();
+        g_disconnect.clear();
+        g_answer = 0;
+        ASSERT_EQ(USB_CTRL_Init(), 0);
+    }
+    void TearDown() override {
+        USB_CTRL_Term();
+        usb_ctrl_RunPending();
+        if (usb_ctrl_mscStart.info.queueId >= 0) msgctl(usb_ctrl_mscStart.info.queueId, IPC_RMID, nullptr);
+        usb_ctrl_mscStart.info.queueId = -1;
+        usb_ctrl_ResetForTest();
+    }
+    // The event manager's mailbox: what the module told the application.
+    static std::vector<Notice> notices() {
+        std::vector<Notice> out;
+        EvntMsg m{};
+        while (CMN_RcvMbfTmo(EVNT_MGR_MBF, &m, 0) > 0)
+            if (m.source == 12) out.push_back({m.code, m.param[0]});
+        return out;
+    }
+    // The release-lock task's mailbox: the last state of factor 0x40 asked for (-1 none).
+    static int rl_factor() {
+        int last = -1;
+        SysRlMsg m{};
+        while (CMN_RcvMbfTmo(SYS_RL_MBF, &m, 0) > 0)
+            if (m.command == SYS_RL_CMD_SET && (m.value & 0x40) != 0) last = m.argument;
+        return last;
+    }
+    static void card_notice(uint16_t code, std::vector<uint8_t> data) {
+        uint8_t record[28] = {};
+        std::memcpy(record + 2, &code, 2);
+        std::memcpy(record + 4, data.data(), data.size());
+        EXPECT_EQ(USB_CTRL_SendEventNotifyCb(record), 0);
+    }
+    // Both slots' states: slot 0 present and ready, slot 1 empty.
+    static void first_card_state() { card_notice(0x7006, {1, 0, 0, 0, 0, 0}); }
+    static void connect() {
+        first_card_state();
+        ASSERT_EQ(USB_CTRL_ReqConnect(on_connect), 0);
+        usb_ctrl_RunPending();
+    }
+};
+
+TEST_F(UsbCtrl, TheFirstCardStateMovesIdleOnAndLaterOnesAreIgnoredThere) {
+    card_notice(0x7006, {1, 0, 0, 0, 0, 0});
+    card_notice(0x7006, {1, 0, 0, 0, 0, 0});
+    UsbCtrlMsg m{};
+    ASSERT_GT(CMN_RcvMbfTmo(USB_CTRL_MBF, &m, 0), 0);
+    EXPECT_EQ(m.event, USB_EV_FIRST_CARD_STATE);
+    ASSERT_GT(CMN_RcvMbfTmo(USB_CTRL_MBF, &m, 0), 0);
+    EXPECT_EQ(m.event, USB_EV_CARD_STATE);
+    EXPECT_EQ(USB_CTRL_SendEventNotifyCb(nullptr), 2);
+    uint8_t other[28] = {0, 0, 0x01, 0x70};
+    EXPECT_EQ(USB_CTRL_SendEventNotifyCb(other), 2);
+
+    usb_ctrl_ResetForTest();
+    card_notice(0x7006, {1, 0, 0, 0, 0, 0});
+    usb_ctrl_RunPending();
+    EXPECT_EQ(usb_ctrl_State(), 2);
+    card_notice(0x7006, {0, 0, 0, 0, 0, 0});
+    usb_ctrl_RunPending();
+    EXPECT_EQ(usb_ctrl_State(), 2);
+}
+
+TEST_F(UsbCtrl, AConnectBeforeTheCardStateWaitsAndADisconnectThereIsRefused) {
+    ASSERT_EQ(USB_CTRL_ReqConnect(on_connect), 0);
+    usb_ctrl_RunPending();
+    EXPECT_EQ(usb_ctrl_State(), 1);
+    EXPECT_EQ(rl_factor(), 1) << "the lock is set while connecting";
+    EXPECT_TRUE(g_connect.empty());
+    ASSERT_EQ(USB_CTRL_ReqDisconnect(on_disconnect), 0);
+    usb_ctrl_RunPending();
+    EXPECT_EQ(usb_ctrl_State(), 0);
+    EXPECT_EQ(g_disconnect, std::vector<uint32_t>{5});
+    EXPECT_EQ(USB_CTRL_ReqConnect(nullptr), 1);
+    EXPECT_EQ(USB_CTRL_ReqDisconnect(nullptr), 1);
+}
+
+TEST_F(UsbCtrl, MassStorageConnectsConfiguresAndDisconnects) {
+    // "USB_CONNECTION" 1, and 0 or 3 taken as 1.
+    for (uint8_t setting : {1, 0, 3}) {
+        SCOPED_TRACE(int(setting));
+        STG_SetValue(0, STG_PARAM_ID_USB_CONNECTION, setting);
+        connect();
+        EXPECT_EQ(g_connect, std::vector<uint32_t>{0});
+        EXPECT_EQ(usb_ctrl_State(), 4);
+        EXPECT_EQ(usb_host_started_function(), kUsbifMassStorageFunction);
+        EXPECT_STREQ(usbgmscif_host_device(0), "/dev/vx");
+        EXPECT_EQ(rl_factor(), 1);
+        notices();
+
+        usb_host_configure(0);
+        usb_ctrl_RunPending();
+        EXPECT_EQ(usbgmscif_host_media_status(0), USBGMSCIF_MEDIA_PRESENT);
+        std::vector<Notice> n = notices();
+        ASSERT_EQ(n.size(), 2u);
+        EXPECT_EQ(n[0].code, 0x700A);
+        EXPECT_EQ(n[0].value, 0) << "mass storage active";
+        EXPECT_EQ(n[1].code, 0x7008);
+        EXPECT_EQ(n[1].value, 0) << "the slot exposed";
+
+        ASSERT_EQ(USB_CTRL_ReqDisconnect(on_disconnect), 0);
+        usb_ctrl_RunPending();
+        EXPECT_EQ(g_disconnect, std::vector<uint32_t>{0});
+        EXPECT_EQ(usb_ctrl_State(), 2);
+        EXPECT_EQ(usb_host_started_function(), -1);
+        EXPECT_EQ(rl_factor(), 0) << "the lock clears at disconnection";
+        ASSERT_EQ(USB_CTRL_Term(), 0);
+        usb_ctrl_RunPending();
+        EXPECT_EQ(usb_ctrl_State(), 0);
+        ASSERT_EQ(USB_CTRL_Init(), 0);
+        g_connect.clear();
+        g_disconnect.clear();
+    }
+}
+
+TEST_F(UsbCtrl, RequestsOutOfTurnAreRefusedAndAFailingCompletionKeepsTheState) {
+    connect();
+    ASSERT_EQ(USB_CTRL_ReqConnect(on_connect), 0);
+    usb_ctrl_RunPending();
+    EXPECT_EQ(g_connect, (std::vector<uint32_t>{0, 5}));
+    EXPECT_EQ(usb_ctrl_State(), 4);
+    // The mode task could not post the outcome: the table stays where it was.
+    g_answer = 2;
+    ASSERT_EQ(USB_CTRL_ReqDisconnect(on_disconnect), 0);
+    usb_ctrl_RunPending();
+    EXPECT_EQ(g_disconnect, std::vector<uint32_t>{0});
+    EXPECT_EQ(usb_ctrl_State(), 6);
+}
+
+TEST_F(UsbCtrl, TwoConfigurationsRestartTheClassWithTheMemoryCardSlotsState) {
+    STG_SetValue(0, STG_PARAM_ID_USB_CONNECTION, 1);
+    card_notice(0x7006, {1, 0, 0, 0, 0, 0});  // slot 0 ready, slot 1 empty
+    ASSERT_EQ(USB_CTRL_ReqConnect(on_connect), 0);
+    usb_ctrl_RunPending();
+    ASSERT_EQ(usb_ctrl_State(), 4);
+    usb_host_configure(0);
+    usb_ctrl_RunPending();
+    EXPECT_EQ(usbgmscif_host_media_status(0), USBGMSCIF_MEDIA_PRESENT);
+    notices();
+    // The function goes away and comes back with the host's second choice.
+    usbgmscif_host_ready(2);
+    EXPECT_EQ(usbgmscif_host_media_status(0), 0u);
+    usb_host_configure(0);
+    usb_ctrl_RunPending();
+    EXPECT_EQ(usbgmscif_host_media_status(0), USBGMSCIF_MEDIA_PRESENT) << "the unit announced again";
+    EXPECT_EQ(usb_msc_Unit(0).busy, 0);
+    std::vector<Notice> n = notices();
+    EXPECT_TRUE(n.empty()) << "the same class again: no new notice";
+    EXPECT_EQ(usb_ctrl_State(), 4);
+}
+
+TEST_F(UsbCtrl, ACardPulledWhileConnectedIsReportedOnceApplied) {
+    STG_SetValue(0, STG_PARAM_ID_MEMORY_CARD, 1);
+    connect();
+    usb_host_configure(0);
+    usb_ctrl_RunPending();
+    notices();
+    card_notice(0x7005, {0});
+    usb_ctrl_RunPending();
+    EXPECT_EQ(usb_ctrl_State(), 4);
+    EXPECT_EQ(usbgmscif_host_media_status(0), USBGMSCIF_MEDIA_ABSENT);
+    std::vector<Notice> n = notices();
+    ASSERT_EQ(n.size(), 1u);
+    EXPECT_EQ(n[0].code, 0x7050);
+    EXPECT_EQ(n[0].value, 0);
+}
+
+TEST_F(UsbCtrl, AChangeTheUnitCannotApplyIsNotice9AndNoConfigurationIsNotice8) {
+    connect();
+    usb_host_configure(0);
+    usb_ctrl_RunPending();
+    notices();
+    usb_ctrl_send(USB_EV_CONNECT_TIMEOUT, USB_CTRL_NO_VALUE, nullptr, 0);
+    usb_ctrl_RunPending();
+    std::vector<Notice> n = notices();
+    ASSERT_EQ(n.size(), 1u);
+    EXPECT_EQ(n[0].code, 0x700A);
+    EXPECT_EQ(n[0].value, 8) << "no configuration in time";
+    EXPECT_EQ(usb_ctrl_State(), 4) << "the connection stays up";
+    usbgmscif_host_fault(1, false, 3);
+    card_notice(0x7005, {0});
+    usb_ctrl_RunPending();
+    n = notices();
+    ASSERT_FALSE(n.empty());
+    EXPECT_EQ(n.back().code, 0x700A);
+    EXPECT_EQ(n.back().value, 9);
+}
+
+TEST_F(UsbCtrl, TheBusEventsAreNoticesAndTheProductStringIsTheModelName) {
+    usb_host_plug(1);
+    usb_host_unplug();
+    usb_ctrl_RunPending();
+    std::vector<Notice> n = notices();
+    ASSERT_EQ(n.size(), 2u);
+    EXPECT_EQ(n[0].value, 10);
+    EXPECT_EQ(n[1].value, 11);
+    connect();
+    char model[16] = {};
+    SYS_GetModelName(model);
+    model[15] = 0;
+    EXPECT_STREQ(usb_host_product_string(), model);
+}
+
+TEST_F(UsbCtrl, WithoutTheLibraryTheStartFailsAndTheConnectIsAnswered5) {
+    ASSERT_EQ(USB_CTRL_Term(), 0);
+    usb_ctrl_RunPending();
+    EXPECT_EQ(USB_CTRL_Term(), 2);
+    connect();
+    EXPECT_EQ(g_connect, std::vector<uint32_t>{5});
+    EXPECT_EQ(usb_ctrl_State(), 3);
+    ASSERT_EQ(USB_CTRL_ReqDisconnect(on_disconnect), 0);
+    usb_ctrl_RunPending();
+    EXPECT_EQ(g_disconnect, std::vector<uint32_t>{5});
+    EXPECT_EQ(usb_ctrl_State(), 2);
+    ASSERT_EQ(USB_CTRL_Init(), 0);
+}
+
+}  // namespace usb_ctrl_test

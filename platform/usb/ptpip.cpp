@@ -1,0 +1,315 @@
+#include "platform/usb/ptpip.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "platform/sys/sys.h"
+#include "platform/usb/ptpt.h"
+
+namespace ptpip_file {
+
+enum : uint32_t {
+    kInitCommandRequest = 1, kInitCommandAck = 2, kInitEventRequest = 3, kInitEventAck = 4, kInitFail = 5,
+    kOperationRequest = 6, kOperationResponse = 7, kEvent = 8, kStartData = 9, kData = 10, kCancel = 11,
+    kEndData = 12, kProbeRequest = 13, kProbeResponse = 14,
+};
+constexpr uint32_t kMaxPacket = 16 * 1024 * 1024;
+constexpr uint32_t kHalf = PTPT_BUFFER_SIZE / 2;
+const uint8_t kGuid[16] = {0x51, 0x69, 0x72, 0x75, 0x44, 0x53, 0x43, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01};
+
+struct Bridge {
+    std::atomic<int> listener{-1};
+    std::atomic<int> command{-1};
+    std::atomic<int> event{-1};
+    std::atomic<bool> stop{false};
+    std::atomic<uint32_t> transaction{0};
+    sys::ThreadHandle acceptor{};
+    bool running = false;
+};
+Bridge g;
+
+void put32(std::vector<uint8_t>& v, uint32_t x) {
+    for (int i = 0; i < 4; ++i) v.push_back(uint8_t(x >> (8 * i)));
+}
+void put16(std::vector<uint8_t>& v, uint16_t x) {
+    v.push_back(uint8_t(x));
+    v.push_back(uint8_t(x >> 8));
+}
+uint32_t get32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint16_t get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+
+bool send_all(int fd, const uint8_t* bytes, size_t n) {
+    sys::OutsideWait outside;
+    while (n > 0) {
+        ssize_t sent = ::send(fd, bytes, n, MSG_NOSIGNAL);
+        if (sent <= 0) return false;
+        bytes += sent;
+        n -= size_t(sent);
+    }
+    return true;
+}
+bool recv_all(int fd, uint8_t* bytes, size_t n) {
+    sys::OutsideWait outside;
+    while (n > 0) {
+        ssize_t got = ::recv(fd, bytes, n, 0);
+        if (got <= 0) return false;
+        bytes += got;
+        n -= size_t(got);
+    }
+    return true;
+}
+
+bool send_packet(int fd, uint32_t type, const uint8_t* payload, size_t n) {
+    std::vector<uint8_t> p;
+    put32(p, uint32_t(8 + n));
+    put32(p, type);
+    p.insert(p.end(), payload, payload + n);
+    return fd >= 0 && send_all(fd, p.data(), p.size());
+}
+bool send_packet(int fd, uint32_t type, const std::vector<uint8_t>& payload) {
+    return send_packet(fd, type, payload.data(), payload.size());
+}
+// One packet: its type and payload; false when the peer went or the length is out of range.
+bool read_packet(int fd, uint32_t* type, std::vector<uint8_t>& payload) {
+    uint8_t head[8];
+    if (!recv_all(fd, head, 8)) return false;
+    uint32_t length = get32(head);
+    if (length < 8 || length > kMaxPacket) return false;
+    *type = get32(head + 4);
+    payload.resize(length - 8);
+    return payload.empty() || recv_all(fd, payload.data(), payload.size());
+}
+
+// Camera to host: containers and parts of a data phase become PTP/IP packets.
+void* pump_out(void*) {
+    uint32_t remaining = 0;
+    bool inData = false;
+    while (!g.stop.load()) {
+        uint16_t error = ptpt_host_take_error();
+        if (error != 0) {
+            std::vector<uint8_t> r;
+            put16(r, error);
+            put32(r, g.transaction.load());
+            send_packet(g.command.load(), kOperationResponse, r);
+            inData = false;
+            remaining = 0;
+            ptpt_host_notify(1);
+            continue;
+        }
+        std::vector<uint8_t> p;
+        if (!ptpt_host_read(p, 50)) continue;
+        int fd = g.command.load();
+        if (inData && remaining > 0) {
+            uint32_t n = uint32_t(p.size()) < remaining ? uint32_t(p.size()) : remaining;
+            remaining -= n;
+            std::vector<uint8_t> d;
+            put32(d, g.transaction.load());
+            d.insert(d.end(), p.begin(), p.begin() + n);
+            send_packet(fd, remaining == 0 ? kEndData : kData, d);
+            continue;
+        }
+        if (p.empty()) continue;  // the empty part after a full last part
+        inData = false;
+        if (p.size() < 12) continue;
+        uint16_t kind = get16(p.data() + 4);
+        uint16_t code = get16(p.data() + 6);
+        uint32_t tid = get32(p.data() + 8);
+        if (kind == 3) {
+            std::vector<uint8_t> r;
+            put16(r, code);
+            put32(r, tid);
+            r.insert(r.end(), p.begin() + 12, p.end());
+            send_packet(fd, kOperationResponse, r);
+        } else if (kind == 2) {
+            uint32_t total = get32(p.data());
+            total = total >= 12 ? total - 12 : 0;
+            std::vector<uint8_t> s;
+            put32(s, tid);
+            put32(s, total);
+            put32(s, 0);
+            send_packet(fd, kStartData, s);
+            uint32_t n = uint32_t(p.size() - 12) < total ? uint32_t(p.size() - 12) : total;
+            remaining = total - n;
+            inData = true;
+            std::vector<uint8_t> d;
+            put32(d, tid);
+            d.insert(d.end(), p.begin() + 12, p.begin() + 12 + n);
+            send_packet(fd, remaining == 0 ? kEndData : kData, d);
+        }
+    }
+    return nullptr;
+}
+
+void* pump_events(void*) {
+    while (!g.stop.load()) {
+        std::vector<uint8_t> p;
+        if (!ptpt_host_read_event(p, 50) || p.size() < 12) continue;
+        std::vector<uint8_t> e;
+        put16(e, get16(p.data() + 6));
+        put32(e, get32(p.data() + 8));
+        e.insert(e.end(), p.begin() + 12, p.end());
+        send_packet(g.event.load(), kEvent, e);
+    }
+    return nullptr;
+}
+
+// Host data of a SendObject-like operation, cut into parts of at most a half buffer.
+struct DataIn {
+    std::vector<uint8_t> pending;
+    uint32_t tid = 0;
+    uint16_t code = 0;
+    bool first = true;
+};
+void flush(DataIn& in, bool last) {
+    size_t at = 0;
+    while (in.pending.size() - at >= kHalf) {
+        ptpt_host_write(in.pending.data() + at, kHalf);
+        at += kHalf;
+    }
+    if (last) ptpt_host_write(in.pending.data() + at, uint32_t(in.pending.size() - at));
+    in.pending.erase(in.pending.begin(), in.pending.begin() + long(last ? in.pending.size() : at));
+}
+
+void serve(int cmd) {
+    std::vector<uint8_t> payload;
+    uint32_t type = 0;
+    if (!read_packet(cmd, &type, payload) || type != kInitCommandRequest) return;
+    std::vector<uint8_t> ack;
+    put32(ack, 1);
+    ack.insert(ack.end(), kGuid, kGuid + 16);
+    for (const char* c = "Qiru Digital Still Camera"; *c != 0; ++c) put16(ack, uint16_t(*c));
+    put16(ack, 0);
+    put32(ack, 0x00010000);
+    if (!send_packet(cmd, kInitCommandAck, ack)) return;
+    int ev = -1;
+    {
+        sys::OutsideWait outside;
+        ev = ::accept(g.listener.load(), nullptr, nullptr);
+    }
+    if (ev < 0) return;
+    if (!read_packet(ev, &type, payload) || type != kInitEventRequest || !send_packet(ev, kInitEventAck, nullptr, 0)) {
+        ::close(ev);
+        return;
+    }
+    g.command = cmd;
+    g.event = ev;
+    g.stop = false;
+    ptpt_host_take_error();
+    std::vector<uint8_t> stale;
+    while (ptpt_host_read(stale, 0)) {
+    }
+    sys::ThreadHandle out{}, events{};
+    sys::ThreadAttr attr;
+    attr.name = "ptpip_out";
+    bool outStarted = sys::thread_create(&out, attr, pump_out, nullptr) == 0;
+    attr.name = "ptpip_event";
+    bool eventsStarted = sys::thread_create(&events, attr, pump_events, nullptr) == 0;
+    // The responder opens the transport once its upper layer has started.
+    for (int i = 0; i < 500 && !ptpt_host_is_open() && !g.stop.load(); ++i) sys::sleep_ns(10 * 1000000);
+    // A new connection: the host is ready, and a session left by an earlier one is reset.
+    ptpt_host_notify(1);
+    ptpt_host_notify(8);
+    DataIn in;
+    while (outStarted && eventsStarted && read_packet(cmd, &type, payload)) {
+        if (type == kOperationRequest && payload.size() >= 10) {
+            uint32_t count = uint32_t(payload.size() - 10) / 4;
+            if (count > 5) count = 5;
+            std::vector<uint8_t> c;
+            put32(c, 12 + 4 * count);
+            put16(c, 1);
+            put16(c, get16(payload.data() + 4));
+            put32(c, get32(payload.data() + 6));
+            c.insert(c.end(), payload.begin() + 10, payload.begin() + 10 + 4 * count);
+            g.transaction = get32(payload.data() + 6);
+            in = DataIn{{}, get32(payload.data() + 6), get16(payload.data() + 4), true};
+            ptpt_host_write(c.data(), uint32_t(c.size()));
+        } else if (type == kStartData && payload.size() >= 8) {
+            std::vector<uint8_t> h;
+            put32(h, 12 + get32(payload.data() + 4));
+            put16(h, 2);
+            put16(h, in.code);
+            put32(h, in.tid);
+            in.pending = h;
+        } else if ((type == kData || type == kEndData) && payload.size() >= 4) {
+            in.pending.insert(in.pending.end(), payload.begin() + 4, payload.end());
+            flush(in, type == kEndData);
+        } else if (type == kCancel) {
+            ptpt_host_notify(7);
+        } else if (type == kProbeRequest) {
+            send_packet(cmd, kProbeResponse, nullptr, 0);
+        }
+    }
+    g.stop = true;
+    if (outStarted) sys::thread_join(out);
+    if (eventsStarted) sys::thread_join(events);
+    g.command = -1;
+    g.event = -1;
+    ::close(ev);
+}
+
+void* accept_loop(void*) {
+    for (;;) {
+        int fd = -1;
+        {
+            sys::OutsideWait outside;
+            fd = ::accept(g.listener.load(), nullptr, nullptr);
+        }
+        if (fd < 0) return nullptr;
+        serve(fd);
+        ::close(fd);
+    }
+}
+
+}  // namespace ptpip_file
+
+using namespace ptpip_file;
+
+int32_t ptpip_listen(uint16_t port, uint16_t* bound) {
+    if (g.running) return -16;
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -errno;
+    int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 2) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+        int e = errno;
+        ::close(fd);
+        return -e;
+    }
+    if (bound != nullptr) *bound = ntohs(address.sin_port);
+    g.listener = fd;
+    sys::ThreadAttr attr;
+    attr.name = "ptpip_accept";
+    if (sys::thread_create(&g.acceptor, attr, accept_loop, nullptr) != 0) {
+        ::close(fd);
+        g.listener = -1;
+        return -11;
+    }
+    g.running = true;
+    return 0;
+}
+
+void ptpip_close() {
+    if (!g.running) return;
+    int fd = g.listener.exchange(-1);
+    ::shutdown(fd, SHUT_RDWR);
+    int cmd = g.command.load();
+    if (cmd >= 0) ::shutdown(cmd, SHUT_RDWR);
+    int ev = g.event.load();
+    if (ev >= 0) ::shutdown(ev, SHUT_RDWR);
+    sys::thread_join(g.acceptor);
+    ::close(fd);
+    g.running = false;
+}

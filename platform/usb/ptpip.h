@@ -1,0 +1,13 @@
+// PTP over IP on the loopback: a PC's picture-transfer program connects to 127.0.0.1:PORT
+// and talks to the camera's PTP responder through the transport's host side. Operation
+// requests become command containers; data containers leave as Start Data, Data and End
+// Data; responses and events leave as Operation Response and Event. A new connection tells
+// the camera the host is ready, a Cancel that the host cancelled the transaction.
+#pragma once
+
+#include <cstdint>
+
+// Listens on 127.0.0.1:port (0: any free port); the port taken goes to *bound. 0 or -errno.
+int32_t ptpip_listen(uint16_t port, uint16_t* bound);
+// Closes the listener and the connection and ends the bridge's threads.
+void ptpip_close();

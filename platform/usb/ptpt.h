@@ -1,0 +1,43 @@
+// The PTP transport library of the still-image class: the camera's side (PTPT_*) and the
+// host's side (ptpt_host_*), through which a USB function driver, the PTP/IP loopback or a
+// test plays the PC. Containers travel whole: one host write is one received packet, one
+// camera send is one packet the host reads.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// Notifications to the camera's event callback: 1 the host is ready (a new session),
+// 2 the host went away, 3 a receive was cut short, 4 a send was cut short, 5 a transport
+// error was cleared, 6 a transport error, 7 the host cancelled the transaction, 8 a device
+// reset request.
+using PTPT_event_cb = void (*)(uint32_t notification);
+using PTPT_buffer_cb = void (*)(uint8_t* address, uint32_t size);
+using PTPT_recv_cb = void (*)(void* unused, uint32_t length, uint32_t flag);
+using PTPT_send_cb = void (*)(void* unused, uint32_t length);
+
+constexpr uint32_t PTPT_BUFFER_SIZE = 64 * 1024;
+
+int32_t PTPT_open(PTPT_event_cb callback);  // -16 when already open
+void PTPT_get_buffer(PTPT_buffer_cb callback);
+int32_t PTPT_recv_data(uint8_t* address, uint32_t size, PTPT_recv_cb completion);
+int32_t PTPT_send_data(const uint8_t* address, uint32_t length, PTPT_send_cb completion);
+int32_t PTPT_send_event(const uint8_t* address, uint32_t length);
+int32_t PTPT_set_status(uint16_t code);
+int32_t PTPT_set_error(uint16_t code, uint32_t direction);
+void PTPT_free_buffer(uint8_t* address);
+void PTPT_close();
+
+// ---- the host's side ----------------------------------------------------------------------
+
+bool ptpt_host_is_open();
+// Passes a notification to the camera; false when the transport is closed.
+bool ptpt_host_notify(uint32_t notification);
+// Queues one packet for the camera (flag 1: the host asked for a quiet reset first).
+bool ptpt_host_write(const uint8_t* data, uint32_t length, uint32_t flag = 0);
+// The next packet the camera sent, waiting up to timeout_ms; false on time-out.
+bool ptpt_host_read(std::vector<uint8_t>& out, uint32_t timeout_ms);
+bool ptpt_host_read_event(std::vector<uint8_t>& out, uint32_t timeout_ms);
+// The last status and error the camera set (0 when none since the last call).
+uint16_t ptpt_host_take_status();
+uint16_t ptpt_host_take_error(uint32_t* direction = nullptr);
