@@ -68,6 +68,12 @@ MPR::ErrCd MMgrIf::ClearCallbackFunc() {
     return MPR::ER_OK;
 }
 
+MMgrIf::CallbackRecord MMgrIf::ExchangeCallbackFunc(const CallbackRecord& record) {
+    CallbackRecord before = m_clientCallback;
+    m_clientCallback = record;
+    return before;
+}
+
 MPR::ErrCd MMgrIf::SetCallbackFuncParam(MprCallbackFunc callback, UInt32 tgtId, void* p_this) {
     m_paramCallback = {callback, tgtId, p_this};
     return MPR::ER_OK;
@@ -191,6 +197,12 @@ MPR::ErrCd MMgrIf::SetMMgrIfCallbackFunc(MMgrCallbackFunc func, unsigned long tg
     MMgrCtrl::SetCallbackFunc(&MMgrIf::CallbackPointFromMMgrCtrl, 0, nullptr);
     MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bDbg, "SetMMgrIfCallbackFunc : ER_OK");
     return MPR::ER_OK;
+}
+
+MMgrIf::CallbackRecord MMgrIf::ExchangeMMgrIfCallbackFunc(const CallbackRecord& record) {
+    CallbackRecord before = ms_staticFeaCallback;
+    ms_staticFeaCallback = record;
+    return before;
 }
 
 MPR::ErrCd MMgrIf::ClearMMgrIfCallbackFunc() {

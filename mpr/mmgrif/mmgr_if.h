@@ -96,6 +96,9 @@ public:
                                     void* user);
     static Response m_responseQueue[2];
     static MprUtil_Lock& DeliveryLock();  // every event delivery of every interface
+    // Puts another record in place of the static client callback and answers the one it
+    // replaced (the console's hooks; nothing else changes).
+    static CallbackRecord ExchangeMMgrIfCallbackFunc(const CallbackRecord& record);
 
     // ---- one interface ----------------------------------------------------------------------
     virtual ~MMgrIf();
@@ -110,6 +113,8 @@ public:
 
     virtual MPR::ErrCd SetCallbackFunc(MMgrCallbackFunc func, unsigned long targetId, void* user);
     MPR::ErrCd ClearCallbackFunc();
+    // The same for this interface's client callback record.
+    CallbackRecord ExchangeCallbackFunc(const CallbackRecord& record);
     MPR::ErrCd SetCallbackFuncParam(MprCallbackFunc callback, UInt32 tgtId, void* p_this);
     MPR::ErrCd ClearCallbackFuncParam();
     MPR::ErrCd GetCallbackFuncParam(Triple* out) const;
