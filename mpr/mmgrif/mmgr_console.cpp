@@ -354,61 +354,59 @@ int mount(long argc, char** argv) {
     return request("Mount", result);
 }
 
-int unmount(long argc, char** argv) {
-    echo(argc, argv);
-    MMGR_CONSOLE_IF("Unmount");
-    return request("Unmount", mmgrIf->Unmount());
-}
+// The requests without arguments, each under its command word.
+using IfRequest = MPR::ErrCd (MMgrIf::*)();
+struct RequestRow {
+    const char* command;
+    IfRequest op;
+};
+const RequestRow kRequests[] = {
+    {"Unmount", &MMgrIf::Unmount},
+    {"NotifyPullOutMedia", &MMgrIf::NotifyPullOutMedia},
+    {"Load", &MMgrIf::Load},
+    {"Unload", &MMgrIf::Unload},
+};
 
-int pull_out(long argc, char** argv) {
+int plain_request(long argc, char** argv) {
     echo(argc, argv);
-    MMGR_CONSOLE_IF("NotifyPullOutMedia");
-    return request("NotifyPullOutMedia", mmgrIf->NotifyPullOutMedia());
-}
-
-int load(long argc, char** argv) {
-    echo(argc, argv);
-    MMGR_CONSOLE_IF("Load");
-    return request("Load", mmgrIf->Load());
-}
-
-int unload(long argc, char** argv) {
-    echo(argc, argv);
-    MMGR_CONSOLE_IF("Unload");
-    return request("Unload", mmgrIf->Unload());
-}
-
-int media(long argc, char** argv) {
-    echo(argc, argv);
-    if (argc >= 2 && !is(argv[1], "AVCHD")) {
-        put("Media <AVCHD>\r\n");
-        return 0;
+    for (const RequestRow& row : kRequests) {
+        if (!is(argv[0], row.command)) continue;
+        MMGR_CONSOLE_IF(row.command);
+        return request(row.command, (mmgrIf->*row.op)());
     }
-    MMGR_CONSOLE_IF("GetMediaInfo");
-    if (argc < 2) return request("GetMediaInfo", mmgrIf->GetMediaInfo());
-    return request("GetMovieMediaInfo", mmgrIf->GetMovieMediaInfo());
+    return 0;
 }
 
-int inh(long argc, char** argv) {
-    echo(argc, argv);
-    if (argc >= 2 && !is(argv[1], "AVCHD")) {
-        put("Inh <AVCHD>\r\n");
-        return 0;
-    }
-    MMGR_CONSOLE_IF("GetInhInfo");
-    if (argc < 2) return request("GetInhInfo", mmgrIf->GetInhInfo());
-    return request("GetMovieInhInfo", mmgrIf->GetMovieInhInfo());
-}
+// The queries of the medium (no word) and of its movies (AVCHD).
+struct QueryRow {
+    const char* command;
+    const char* usage;
+    const char* mediumName;
+    IfRequest medium;  // null: not offered
+    const char* movieName;
+    IfRequest movie;
+};
+const QueryRow kQueries[] = {
+    {"Media", "Media <AVCHD>\r\n", "GetMediaInfo", &MMgrIf::GetMediaInfo, "GetMovieMediaInfo",
+     &MMgrIf::GetMovieMediaInfo},
+    {"Inh", "Inh <AVCHD>\r\n", "GetInhInfo", &MMgrIf::GetInhInfo, "GetMovieInhInfo", &MMgrIf::GetMovieInhInfo},
+    {"Remain", "Remain <AVCHD>\r\n", "GetRemain", nullptr, "GetMovieRemain", &MMgrIf::GetMovieRemain},
+};
 
-int remain(long argc, char** argv) {
+int query(long argc, char** argv) {
     echo(argc, argv);
-    if (argc >= 2 && !is(argv[1], "AVCHD")) {
-        put("Remain <AVCHD>\r\n");
-        return 0;
+    for (const QueryRow& row : kQueries) {
+        if (!is(argv[0], row.command)) continue;
+        if (argc >= 2 && !is(argv[1], "AVCHD")) {
+            put(row.usage);
+            return 0;
+        }
+        MMGR_CONSOLE_IF(row.mediumName);
+        if (argc >= 2) return request(row.movieName, (mmgrIf->*row.movie)());
+        if (row.medium == nullptr) return failed(row.mediumName, MPR::ER_DISABLED);
+        return request(row.mediumName, (mmgrIf->*row.medium)());
     }
-    MMGR_CONSOLE_IF("GetRemain");
-    if (argc < 2) return failed("GetRemain", MPR::ER_DISABLED);  // the still side has no remain here
-    return request("GetMovieRemain", mmgrIf->GetMovieRemain());
+    return 0;
 }
 
 int salvage_reset(long argc, char** argv) {
@@ -468,15 +466,21 @@ int ctrl_resume(long argc, char** argv) {
     return request("Resume", MPR::ER_OK);
 }
 
-int ctrl_remount(long argc, char** argv) {
-    echo(argc, argv);
-    MMgr* list[MMgr::kMaxMMgr] = {};
+// The managers a controller command works on: the one of the id given, else all.
+UInt32 managers_of(long argc, char** argv, MMgr* list[MMgr::kMaxMMgr]) {
     UInt32 count = 0;
     for (UInt32 i = 0; i < MMgr::kMaxMMgr; ++i) {
         MMgrIf* mmgrIf = nullptr;
         if (argc > 1 && i != MprUtil_DecToInt(argv[1])) continue;
         if (MMgr::GetMMgrIf(i, &mmgrIf) && mmgrIf->GetMMgr() != nullptr) list[count++] = mmgrIf->GetMMgr();
     }
+    return count;
+}
+
+int ctrl_remount(long argc, char** argv) {
+    echo(argc, argv);
+    MMgr* list[MMgr::kMaxMMgr] = {};
+    UInt32 count = managers_of(argc, argv, list);
     if (argc > 1 && count == 0) {
         put("Remount [MMgrId] Invalid MMgrId\r\n");
         return 0;
@@ -535,12 +539,7 @@ int debug_manage(long argc, char** argv) {
 int debug_recovery(long argc, char** argv, bool enter) {
     echo(argc, argv);
     MMgr* list[MMgr::kMaxMMgr] = {};
-    UInt32 count = 0;
-    for (UInt32 i = 0; i < MMgr::kMaxMMgr; ++i) {
-        MMgrIf* mmgrIf = nullptr;
-        if (argc > 1 && i != MprUtil_DecToInt(argv[1])) continue;
-        if (MMgr::GetMMgrIf(i, &mmgrIf) && mmgrIf->GetMMgr() != nullptr) list[count++] = mmgrIf->GetMMgr();
-    }
+    UInt32 count = managers_of(argc, argv, list);
     if (argc > 1 && count == 0) {
         put(enter ? "Usage: EnterRecovery [MMgrId]\r\nError Invalid MMgrId\r\n"
                   : "Usage: ExitRecovery [MMgrId]\r\nError Invalid MMgrId\r\n");
@@ -573,11 +572,11 @@ const MonCmdTbl kCommands[] = {
     {"Cre", &cre, "Cre <MMgrType> <DeviceType> <DeviceName> <Prefix> <MMgrId> <AVI Manage>"},
     {"Des", &des, "Des <id>"},
     {"Mount", &mount, "Mount [<Cancel(msec)>]"},
-    {"Unmount", &unmount,
+    {"Unmount", &plain_request,
      "Unmount [<DvdBurn : true/false>] [<ModelConfig : true/false>] [<MusicInd : true/false>]"},
-    {"NotifyPullOutMedia", &pull_out, "NotifyPullOutMedia"},
-    {"Load", &load, "Load"},
-    {"Unload", &unload, "Unload"},
+    {"NotifyPullOutMedia", &plain_request, "NotifyPullOutMedia"},
+    {"Load", &plain_request, "Load"},
+    {"Unload", &plain_request, "Unload"},
     {"Format", &disabled, "Format <VR/VF/PVR/HD> [<NORMAL/WIDE>] or <FULL/QUICK> [<Cancel(msec)>]"},
     {"FormatForUtility", &disabled, "FormatForUtility <FULL/QUICK>"},
     {"Remount", &disabled, "Remount"},
@@ -589,9 +588,9 @@ const MonCmdTbl kCommands[] = {
     {"IsNeedSalvageReset", &salvage_reset, "IsNeedSalvageReset"},
     {"GetRestoreStatusList", &nothing, "GetRestoreStatusList"},
     {"DisposeRestoreStatus", &nothing, "DisposeRestoreStatus"},
-    {"Media", &media, "Media [<DVD/AVCHD/M2PS/STILL>]"},
-    {"Inh", &inh, "Inh [<DVD/AVCHD/M2PS/STILL>]"},
-    {"Remain", &remain, "Remain [<DVD/AVCHD/M2PS/STILL>]"},
+    {"Media", &query, "Media [<DVD/AVCHD/M2PS/STILL>]"},
+    {"Inh", &query, "Inh [<DVD/AVCHD/M2PS/STILL>]"},
+    {"Remain", &query, "Remain [<DVD/AVCHD/M2PS/STILL>]"},
     {"GetFormatTime", &disabled, "GetFormatTime <VR/VF/PVR/HD> or <FULL/QUICK>"},
     {"CTRL", &ctrl, "CTRL : Few argument(s)."},
     {"Debug", &debug, "Debug : Few argument(s)."},
