@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "mpr/core/msm/msm_avi.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/dfs/fs_exclusive.h"
 #include "mpr/mmgr/mmgr_err.h"
@@ -63,7 +64,7 @@ AviMMgr::AviMMgr()
     : mp_dfsIf(nullptr), m_mmgrId(-1), m_mountedDrive{}, m_dcfFileLap(0), m_dpofUseFlag(0), m_loadCancel(0),
       m_pullOutNotifyPending(0), m_thumAppType(255), m_bAvcHdLoadFailed(0), m_bPullOutMediaCalled(0),
       m_bSalvageFound(0), m_bRestoreNeedOtherCard(0), m_SalvageOrderInfo{}, mp_volumeInfo(nullptr),
-      mp_deviceInfo(nullptr), m_msm{}, m_resumeState(MMgrState::Init) {
+      mp_deviceInfo(nullptr), mp_msm(nullptr), m_resumeState(MMgrState::Init) {
     m_state = MMgrState::Init;
     m_dcfCountLimitPlay = 9999;
     m_dcfCountLimitRec = 9999;
@@ -114,10 +115,16 @@ void AviMMgr::Init(InitParam* param) {
                       "DeviceType[%d],MaxDcfFileCountForPb[%d],MaxDcfFileCountForRec[%d] \\nDcfFileLap[%d],"
                       "DPOFUseFlag[%d]\\n",
                       m_deviceType, m_dcfCountLimitPlay, m_dcfCountLimitRec, m_dcfFileLap, m_dpofUseFlag);
-    // Seam: the media state manager (MsmAvi) is created here once it exists; its device
-    // type is that of the manager for 2, 3 and 6.
-    m_msm = {};
-    m_msm.deviceType = (m_deviceType == 2 || m_deviceType == 3 || m_deviceType == 6) ? m_deviceType : 0;
+    try {
+        if (mp_msm == nullptr) mp_msm = new MsmAvi();
+    } catch (const std::bad_alloc&) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "Init : new MsmAvi Error\\n");
+        leave(ER_INTERNAL, __LINE__);
+        return;
+    }
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "AviMMgr : create MSM          instance : [%x]\\n",
+                      avi_addr(mp_msm));
+    mp_msm->SetDeviceType((m_deviceType == 2 || m_deviceType == 3 || m_deviceType == 6) ? m_deviceType : 0);
     try {
         mp_dfsIf = new dfs_If(m_deviceName, avi_dfs_kind(m_deviceType), kDfsBusyTimeout);
     } catch (const std::bad_alloc&) {
@@ -168,7 +175,7 @@ void AviMMgr::Init(InitParam* param) {
     mp_deviceInfo = new dfs_Global::DeviceInfo{};
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "AviMMgr : create DeviceInfo   instance : [%x]\\n",
                       avi_addr(mp_deviceInfo));
-    m_msm.tvSystemPal = MprCore::m_initData.tvSystem == 1 ? 1 : 0;
+    mp_msm->SetTvSystemPAL(MprCore::m_initData.tvSystem == 1 ? 1 : 0);
     m_mmgrId = param->uniqueId;
     if (MMgrCtrlState::SetMMgrInstance(static_cast<UInt32>(m_mmgrId), this) != ER_OK) {
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "Init : MMgrState::SetMMgrInstance Error\\n");
@@ -192,6 +199,11 @@ AviMMgr::~AviMMgr() {
         delete mp_dfsIf;
         mp_dfsIf = nullptr;
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "~AviMMgr : delete DFS instance\\n");
+    }
+    if (mp_msm != nullptr) {
+        delete mp_msm;
+        mp_msm = nullptr;
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "~AviMMgr : delete MSM          instance\\n");
     }
     if (mp_volumeInfo != nullptr) {
         delete mp_volumeInfo;

@@ -4,17 +4,18 @@
 // take the busy mark and post one command; Main runs the command under the execution
 // lock and delivers its completion.
 //
-// Not yet here, each at a marked seam: the media state manager (MsmAvi), the drive
-// monitor and the capacity calculators come with the media state; the AV index of the
-// manager, the AVCHD database glue and the recording-information builders with their own
-// subsystems. Until then the manager keeps the media state's few flags it needs itself
-// (MediaState below) and brackets no drive access.
+// The medium's flags (mounted, AV index loaded, salvage, write protection, media type) live
+// in its media state manager (MsmAvi, created by Init). Not yet here, each at a marked seam:
+// the drive monitor and the capacity calculators, the manager's AV index, the AVCHD
+// database glue and the recording-information builders; until then no drive access is
+// bracketed.
 #pragma once
 
 #include "mpr/dfs/dfs_global.h"
 #include "mpr/mmgr/mmgr.h"
 
 class dfs_If;
+class MsmIf;
 
 class AviMMgr : public MMgrBaseThread {
 public:
@@ -35,19 +36,6 @@ public:
         UInt32 maxContentCount;
         UInt32 spareWords[2];
         UInt8 createIndex;
-    };
-
-    // Seam: the media state manager's flags this manager reads and writes, until MsmAvi
-    // holds them.
-    struct MediaState {
-        UInt8 fsMount;
-        UInt8 aviLoad;
-        UInt8 salvage;
-        UInt8 cardFormat;
-        UInt32 writeProtect;
-        UInt32 mediaType;
-        UInt32 deviceType;
-        UInt8 tvSystemPal;
     };
 
     AviMMgr();
@@ -85,7 +73,8 @@ public:
     // ---- medium ----------------------------------------------------------------------------
     MMgrGlobal::ErrCd GetDeviceInfo(UInt32* mediaType, UInt32* accessType);
     Int32 GetMMgrId() const { return m_mmgrId; }
-    const MediaState& GetMediaState() const { return m_msm; }
+    // The medium's state manager (owned; null before Init).
+    MsmIf* GetMsm() const { return mp_msm; }
     bool IsPullOutMediaCalled() const { return m_bPullOutMediaCalled != 0; }
     void PrintStatus() override;
 
@@ -105,7 +94,6 @@ private:
     MMgrGlobal::ErrCd SetMediaId(const UInt8* id);
     void InitSalvageOrderInfo();
     void SetResult(UInt32 eventId, MMgrGlobal::ErrCd errStat);
-    void MsmInitialize();
     UInt32 ReadLoadCancel();
     MMgrGlobal::ErrCd Fail(UInt32 opId, MMgrGlobal::ErrCd code, const char* text, UInt32 line);
 
@@ -132,6 +120,6 @@ private:
     } m_SalvageOrderInfo;
     dfs_Global::VolumeInfo* mp_volumeInfo;
     dfs_Global::DeviceInfo* mp_deviceInfo;
-    MediaState m_msm;
+    MsmIf* mp_msm;
     UInt32 m_resumeState;
 };

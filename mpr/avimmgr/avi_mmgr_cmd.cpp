@@ -2,6 +2,7 @@
 
 #include "flashbackup/store/flash_lib.h"
 #include "mpr/avimmgr/avi_mmgr.h"
+#include "mpr/core/msm/msm_avi.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/mmgr/mmgr_err.h"
 #include "mpr/mmgr/mmgr_log.h"
@@ -88,16 +89,6 @@ void AviMMgr::Main(UInt32 commandId, void* data) {
     m_execLock.m_mutex.unlock();
 }
 
-void AviMMgr::MsmInitialize() {
-    // Seam: MsmIf::Initialize. The flags the manager keeps go back to their start values.
-    m_msm.fsMount = 0;
-    m_msm.aviLoad = 0;
-    m_msm.salvage = 0;
-    m_msm.cardFormat = 0;
-    m_msm.writeProtect = 0;
-    m_msm.mediaType = 0;
-}
-
 // ---- mount ------------------------------------------------------------------------------------
 
 void AviMMgr::MountCmd(const char* path) {
@@ -113,7 +104,7 @@ void AviMMgr::MountCmd(const char* path) {
         rc = MMgrErr::ReportError(MMgrErr::kKindAvi, kFuncMountCmd, ER_SEQUENCE, kCmdFile, text, __LINE__, this, true);
     } else {
         ChangeState(kFuncMountCmd, MMgrState::Unmount);
-        MsmInitialize();
+        mp_msm->Initialize();
         m_bSalvageFound = 0;
         m_bRestoreNeedOtherCard = 0;
         InitSalvageOrderInfo();
@@ -121,12 +112,12 @@ void AviMMgr::MountCmd(const char* path) {
         std::memset(m_mountedDrive, 0, sizeof m_mountedDrive);
         // Seam: the salvage decision asks the AV index and the AVCHD database, and the drive
         // monitor's access bracket opens here.
-        if (m_msm.salvage == 0 && m_bPullOutMediaCalled != 0) {
+        if (mp_msm->GetSalvage() == 0 && m_bPullOutMediaCalled != 0) {
             MMgrErr::ReportError(MMgrErr::kKindAvi, kFuncMountCmd, ER_FAILED, kCmdFile, text, __LINE__, this, true);
         } else {
             rc = FlashMount(path);
         }
-        if (m_msm.fsMount != 0 && m_msm.salvage != 0) {
+        if (mp_msm->GetFsMount() != 0 && mp_msm->GetSalvage() != 0) {
             m_bSalvageFound = 1;
             if (!CheckVxId()) {
                 m_bRestoreNeedOtherCard = 1;
@@ -138,9 +129,9 @@ void AviMMgr::MountCmd(const char* path) {
                 return;
             }
         }
-        if (m_msm.fsMount == 0) rc = DiscMount(path);
+        if (mp_msm->GetFsMount() == 0) rc = DiscMount(path);
         // Seam: the AV index of the manager is loaded here (flash way, else disc way).
-        if (m_msm.fsMount == 0) {
+        if (mp_msm->GetFsMount() == 0) {
             ChangeState(kFuncMountCmd, MMgrState::Unmount);
         } else if (rc != ER_OK) {
             if (UnmountNormal() != ER_OK) UnmountCompulsive();
@@ -160,7 +151,7 @@ ErrCd AviMMgr::MountBody(const char* path, bool disc) {
     UInt32 opId = disc ? kFuncDiscMount : kFuncFlashMount;
     const char* text = disc ? "MMgrGlobal::ErrCd AviMMgr::DiscMount(const Char*)"
                             : "MMgrGlobal::ErrCd AviMMgr::FlashMount(const Char*)";
-    if (disc || m_msm.salvage == 0) MsmInitialize();
+    if (disc || mp_msm->GetSalvage() == 0) mp_msm->Initialize();
     if (disc && ReadLoadCancel() == 1) {
         GetDeviceInfo(nullptr, nullptr);
         return ER_CANCELED;
@@ -172,9 +163,10 @@ ErrCd AviMMgr::MountBody(const char* path, bool disc) {
     if (code != 0) {
         rc = MMgrErr::ReportConvError(MMgrErr::kKindAvi, opId, code, kCmdFile, text, __LINE__, this, true);
     } else {
-        m_msm.fsMount = 1;
+        mp_msm->SetFsMount(1);
+        mp_msm->SetFsType(1);
     }
-    if (m_msm.fsMount != 0) {
+    if (mp_msm->GetFsMount() != 0) {
         mp_dfsIf->GetVolumeInfo(mp_volumeInfo);
         // Seam: the volume information and the remaining-capacity parameters go to the
         // capacity calculators.
@@ -202,7 +194,7 @@ ErrCd AviMMgr::DiscMount(const char* path) {
 ErrCd AviMMgr::GetDeviceInfo(UInt32* mediaType, UInt32* accessType) {
     UInt32 media = 255, access = 1;
     ErrCd rc = ER_OK;
-    if (m_msm.fsMount == 0) {
+    if (mp_msm->GetFsMount() == 0) {
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "GetDeviceInfo : ER_SEQUENCE  DEVICE Unmounted\\n");
         rc = MMgrErr::ReportError(MMgrErr::kKindAvi, kFuncDeviceInfo, ER_SEQUENCE, kCmdFile,
                                   "MMgrGlobal::ErrCd AviMMgr::GetDeviceInfo(MPR::MediaType*, MPR::AccessType*)",
@@ -213,8 +205,8 @@ ErrCd AviMMgr::GetDeviceInfo(UInt32* mediaType, UInt32* accessType) {
         mp_deviceInfo->deviceKind = m_deviceType == 3 ? dfs::kVX : m_deviceType == 6 ? dfs::kFLASH : dfs::kHDD;
         UInt32 code = mp_dfsIf->GetDeviceInfo(mp_deviceInfo);
         if (code != 0) {
-            m_msm.writeProtect = 0x80000;
-            m_msm.mediaType = 255;
+            mp_msm->SetWriteProtect(0x80000);
+            mp_msm->SetMediaType(MPR::MEDIA_UNSUPPORTED);
             MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "GetDeviceInfo dfs error  [%x] \\n", code);
             rc = MMgrErr::ReportConvError(MMgrErr::kKindAvi, kFuncDeviceInfo, code, kCmdFile,
                                           "MMgrGlobal::ErrCd AviMMgr::GetDeviceInfo(MPR::MediaType*, MPR::AccessType*)",
@@ -223,34 +215,36 @@ ErrCd AviMMgr::GetDeviceInfo(UInt32* mediaType, UInt32* accessType) {
             const dfs_Global::DeviceInfo& d = *mp_deviceInfo;
             if (d.valid == 0) {
                 media = 15;
-                m_msm.mediaType = 255;
-                m_msm.writeProtect = 0x80000;
+                mp_msm->SetMediaType(MPR::MEDIA_UNSUPPORTED);
+                mp_msm->SetWriteProtect(0x80000);
                 rc = ER_UNRECOGNIZED;
             } else {
                 UInt32 kind = d.mediumType;
                 media = kind <= 1 ? 13 : (kind <= 5 || kind == 7) ? 14 : 15;
                 if (d.flag80 != 0) media = 16;
                 access = d.flag02 != 0 ? 1 : 0;
-                UInt32 protect = m_msm.writeProtect;
+                UInt32 protect = mp_msm->GetWriteProtect();
                 if (d.flag02 != 0 || d.writeProtected != 0) protect |= 0x40000;
                 if (d.badBlock != 0) protect |= 0x20000;
-                m_msm.writeProtect = protect;
-                m_msm.cardFormat = kind == 7 ? 1 : 0;
-                m_msm.mediaType = media;
+                mp_msm->SetWriteProtect(protect);
+                mp_msm->SetVxFlag(kind == 7 ? 1 : 0);
+                mp_msm->SetMediaType(media);
                 // Once the card is classified its records go on the card's channel.
                 mp_log->SetChannel(kind == 7 ? 0xA0 : 0x30, 0);
             }
         } else if (mp_deviceInfo->deviceKind == dfs::kFLASH) {
             media = 18;
-            m_msm.mediaType = 18;
-            if (mp_deviceInfo->valid != 0 && mp_deviceInfo->badBlock != 0) m_msm.writeProtect |= 0x20000;
+            mp_msm->SetMediaType(MPR::MEDIA_FLASH);
+            if (mp_deviceInfo->valid != 0 && mp_deviceInfo->badBlock != 0) {
+                mp_msm->SetWriteProtect(mp_msm->GetWriteProtect() | 0x20000);
+            }
         } else {
             media = 12;
-            m_msm.mediaType = 12;
+            mp_msm->SetMediaType(MPR::MEDIA_HDD);
         }
     }
     if (mediaType != nullptr) *mediaType = media;
-    if (accessType != nullptr && (m_msm.fsMount == 0 || mp_deviceInfo->deviceKind == dfs::kVX)) *accessType = access;
+    if (accessType != nullptr && (mp_msm->GetFsMount() == 0 || mp_deviceInfo->deviceKind == dfs::kVX)) *accessType = access;
     return rc;
 }
 
@@ -265,7 +259,7 @@ void AviMMgr::GetMediaId(UInt8* id) {
 bool AviMMgr::CheckVxId() {
     UInt8 backup[16] = {};
     GetMediaId(backup);
-    if (m_msm.fsMount == 0 || GetDeviceInfo(nullptr, nullptr) != ER_OK) {
+    if (mp_msm->GetFsMount() == 0 || GetDeviceInfo(nullptr, nullptr) != ER_OK) {
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "CheckVxId : DFS:GetDeviceInfo Error\\n");
         return false;
     }
@@ -310,7 +304,7 @@ ErrCd AviMMgr::UnmountNormal() {
                                         "MMgrGlobal::ErrCd AviMMgr::UnmountNormal(bool, bool, MPR::ModelConfigFileData*)",
                                         __LINE__, this, true);
     }
-    m_msm.fsMount = 0;
+    mp_msm->SetFsMount(0);
     ChangeState(kFuncUnmountNormal, MMgrState::Unmount);
     return ER_OK;
 }
@@ -324,8 +318,8 @@ ErrCd AviMMgr::UnmountCompulsive() {
                                  "MPR::ModelConfigFileData*)",
                                  __LINE__, this, true);
     }
-    m_msm.fsMount = 0;
-    m_msm.aviLoad = 0;
+    mp_msm->SetFsMount(0);
+    mp_msm->SetAviLoad(0);
     ChangeState(kFuncUnmountCompulsive, MMgrState::Unmount);
     return ER_OK;
 }
@@ -364,11 +358,11 @@ void AviMMgr::NotifyPullOutMediaCmd() {
         m_movieEndSignal.m_mutex.unlock();
     }
     bool mountOrUnmount = CheckState(MMgrState::Mount | MMgrState::Unmount);
-    if (mountOrUnmount && m_msm.fsMount != 0) {
+    if (mountOrUnmount && mp_msm->GetFsMount() != 0) {
         // Seam: the AV index is told the medium was pulled out.
         UnmountCompulsive();
     }
-    MsmInitialize();
+    mp_msm->Initialize();
     m_bAvcHdLoadFailed = 0;
     m_bSalvageFound = 0;
     if (CheckState(MMgrState::Init | MMgrState::Mount)) {

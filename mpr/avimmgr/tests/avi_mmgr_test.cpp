@@ -9,6 +9,7 @@
 #include "fs/fsys/fsys.h"
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "mpr/avimmgr/avi_mmgr.h"
+#include "mpr/core/msm/msm_if.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
 #include "mpr/mmgrcontrol/mmgr_ctrl.h"
@@ -93,7 +94,14 @@ TEST_F(AviMMgrCard, MountsTheCardAndAPulledCardLeavesItUnmounted) {
     EXPECT_EQ(m_done.eventId, MMgrId::CB_MOUNT);
     EXPECT_EQ(m_done.errStat, ER_OK);
     EXPECT_EQ(State(), MMgrState::Mount);
-    EXPECT_EQ(m->GetMediaState().mediaType, 13u);
+    // The medium's state manager holds what the mount found.
+    MsmIf* msm = m->GetMsm();
+    ASSERT_NE(msm, nullptr);
+    EXPECT_EQ(msm->GetDeviceType(), MPR::DEVICE_VX);
+    EXPECT_EQ(msm->GetMediaType(), MPR::MEDIA_VX);
+    EXPECT_EQ(msm->GetFsMount(), 1u);
+    EXPECT_EQ(msm->GetFsType(), 1u);
+    EXPECT_EQ(msm->GetVxFlag(), 0u);
     dfs_If* dfs = static_cast<dfs_If*>(m->GetDfsIf());
     EXPECT_EQ(PutFile(dfs, "\\M.TXT", "mounted"), 0u);
     EXPECT_EQ(dfstest::ReadCardFile(dfs, "\\M.TXT"), "mounted");
@@ -109,7 +117,8 @@ TEST_F(AviMMgrCard, MountsTheCardAndAPulledCardLeavesItUnmounted) {
     EXPECT_EQ(m_done.length, 0u);
     EXPECT_EQ(State(), MMgrState::Unmount);
     EXPECT_TRUE(m->IsPullOutMediaCalled());
-    EXPECT_EQ(m->GetMediaState().fsMount, 0u);
+    EXPECT_EQ(msm->GetFsMount(), 0u);
+    EXPECT_EQ(msm->GetMediaType(), MPR::MEDIA_UNSUPPORTED);
 
     // The card back: the quick mount is skipped, the disc way mounts it.
     Fsys_Unmount(drive[0], 3);  // the media mount lets the pulled card's drive go
@@ -126,6 +135,7 @@ TEST_F(AviMMgrCard, MountsTheCardAndAPulledCardLeavesItUnmounted) {
     EXPECT_EQ(m_done.eventId, MMgrId::CB_UNMOUNT);
     EXPECT_EQ(m_done.errStat, ER_OK);
     EXPECT_EQ(State(), MMgrState::Unmount);
+    EXPECT_EQ(msm->GetFsMount(), 0u);
     std::string out;
     EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
     EXPECT_NE(Mtools("mdir -b X:/").find("M.TXT"), std::string::npos);
