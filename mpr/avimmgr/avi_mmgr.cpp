@@ -1,4 +1,5 @@
 #include "mpr/avimmgr/avi_mmgr.h"
+#include "mpr/avimmgr/mmgr_avi_acsr.h"
 
 #include <cstring>
 #include <new>
@@ -17,7 +18,7 @@ using namespace MMgrGlobal;
 namespace {
 
 constexpr const char* kAviFile = "avimmgr/AviMMgr";
-constexpr UInt32 kFuncInit = 2, kFuncDestroy = 5, kFuncMount = 10, kFuncUnmount = 13, kFuncPullOut = 20, kFuncSuspend = 104,
+constexpr UInt32 kFuncInit = 2, kFuncDestroy = 5, kFuncMount = 10, kFuncUnmount = 13, kFuncLoad = 67, kFuncUnload = 69, kFuncPullOut = 20, kFuncSuspend = 104,
                  kFuncResume = 105, kFuncCancelSuspend = 107;
 constexpr UInt32 kDfsBusyTimeout = 60000;
 
@@ -64,7 +65,7 @@ AviMMgr::AviMMgr()
     : mp_dfsIf(nullptr), m_mmgrId(-1), m_mountedDrive{}, m_dcfFileLap(0), m_dpofUseFlag(0), m_loadCancel(0),
       m_pullOutNotifyPending(0), m_thumAppType(255), m_bAvcHdLoadFailed(0), m_bPullOutMediaCalled(0),
       m_bSalvageFound(0), m_bRestoreNeedOtherCard(0), m_SalvageOrderInfo{}, mp_volumeInfo(nullptr),
-      mp_deviceInfo(nullptr), mp_msm(nullptr), m_resumeState(MMgrState::Init) {
+      mp_deviceInfo(nullptr), mp_msm(nullptr), mp_aviAcsr(nullptr), m_resumeState(MMgrState::Init) {
     m_state = MMgrState::Init;
     m_dcfCountLimitPlay = 9999;
     m_dcfCountLimitRec = 9999;
@@ -135,8 +136,16 @@ void AviMMgr::Init(InitParam* param) {
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "AviMMgr : create DFS          instance : [%x]\\n",
                       avi_addr(mp_dfsIf));
     FsExclusive::SetDfsInstance(mp_dfsIf);
-    // Seam: the drive monitor, the two capacity calculators and the manager's AV index
-    // (with its control object when the create-index flag is set) are created here.
+    // Seam: the drive monitor and the two capacity calculators are created here.
+    try {
+        mp_aviAcsr = new MMgrAviAcsr(mp_msm);
+    } catch (const std::bad_alloc&) {
+        leave(ER_INTERNAL, __LINE__);
+        return;
+    }
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "AviMMgr : create AviAcsr      instance : [%x]\\n",
+                      avi_addr(mp_aviAcsr));
+    // Seam: with the create-index flag set, the AV index control object is created here.
     UInt32 recInfoType = avi_rec_info_type(m_deviceType);
     if (recInfoType == 0) {
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "Init : Device type is illegal.\\n");
@@ -199,6 +208,11 @@ AviMMgr::~AviMMgr() {
         delete mp_dfsIf;
         mp_dfsIf = nullptr;
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "~AviMMgr : delete DFS instance\\n");
+    }
+    if (mp_aviAcsr != nullptr) {
+        delete mp_aviAcsr;
+        mp_aviAcsr = nullptr;
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "~AviMMgr : delete AviAcsr instance\\n");
     }
     if (mp_msm != nullptr) {
         delete mp_msm;
@@ -294,6 +308,24 @@ ErrCd AviMMgr::Unmount() {
     ErrCd rc = PostRequest(MMgrErr::kKindAvi, kFuncUnmount, MMgrId::CMD_UNMOUNT, nullptr, 0, kAviFile,
                            "MMgrGlobal::ErrCd AviMMgr::Unmount()", __LINE__, false);
     if (mp_log != nullptr) mp_log->PutExit(kFuncUnmount, rc, __LINE__);
+    return rc;
+}
+
+ErrCd AviMMgr::Load(UInt32 contentType) {
+    if (mp_log != nullptr) mp_log->PutEntry(kFuncLoad, __LINE__);
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "Load : \\n");
+    ErrCd rc = PostRequest(MMgrErr::kKindAvi, kFuncLoad, MMgrId::CMD_LOAD, &contentType, sizeof contentType, kAviFile,
+                           "MMgrGlobal::ErrCd AviMMgr::Load(MPR::ContentType)", __LINE__, true);
+    if (mp_log != nullptr) mp_log->PutExit(kFuncLoad, rc, __LINE__);
+    return rc;
+}
+
+ErrCd AviMMgr::Unload(UInt32 contentType) {
+    if (mp_log != nullptr) mp_log->PutEntry(kFuncUnload, __LINE__);
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "Unload : \\n");
+    ErrCd rc = PostRequest(MMgrErr::kKindAvi, kFuncUnload, MMgrId::CMD_UNLOAD, &contentType, sizeof contentType,
+                           kAviFile, "MMgrGlobal::ErrCd AviMMgr::Unload(MPR::ContentType)", __LINE__, false);
+    if (mp_log != nullptr) mp_log->PutExit(kFuncUnload, rc, __LINE__);
     return rc;
 }
 

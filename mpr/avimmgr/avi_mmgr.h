@@ -15,6 +15,7 @@
 #include "mpr/mmgr/mmgr.h"
 
 class dfs_If;
+class MMgrAviAcsr;
 class MsmIf;
 
 class AviMMgr : public MMgrBaseThread {
@@ -59,6 +60,9 @@ public:
     // The drive path ("A:"), at most three characters; longer ones are refused, never cut.
     MMgrGlobal::ErrCd Mount(const char* drive);
     MMgrGlobal::ErrCd Unmount();
+    // Content types: 1 M2PS, 2 AVCHD, 4 STILL; the command loads or unloads AVCHD only.
+    MMgrGlobal::ErrCd Load(UInt32 contentType);
+    MMgrGlobal::ErrCd Unload(UInt32 contentType);
     MMgrGlobal::ErrCd NotifyPullOutMedia();
     // Posted by the controller; their completions go to the control callback.
     MMgrGlobal::ErrCd Suspend(const UInt32* types, UInt32 count) override;
@@ -81,6 +85,14 @@ public:
 private:
     void MountCmd(const char* path);
     void UnmountCmd();
+    void LoadCmd(UInt32 type);
+    void UnloadCmd(UInt32 type);
+    MMgrGlobal::ErrCd LoadExec(UInt32 type, UInt32 loadType, void* preset);
+    MMgrGlobal::ErrCd UnloadExec(UInt32 type, UInt32 unloadType, bool dubbingError);
+    MMgrGlobal::ErrCd LoadAviBody(bool disc);
+    MMgrGlobal::ErrCd FlashLoadAvi() { return LoadAviBody(false); }
+    MMgrGlobal::ErrCd DiscLoadAvi() { return LoadAviBody(true); }
+    MMgrGlobal::ErrCd LoadAvcHd(bool disc);
     void NotifyPullOutMediaCmd();
     void SuspendCmd(const UInt8* data);
     void ResumeCmd(const UInt8* data);
@@ -121,5 +133,6 @@ private:
     dfs_Global::VolumeInfo* mp_volumeInfo;
     dfs_Global::DeviceInfo* mp_deviceInfo;
     MsmIf* mp_msm;
+    MMgrAviAcsr* mp_aviAcsr;
     UInt32 m_resumeState;
 };

@@ -2,23 +2,36 @@
 
 #include "flashbackup/store/flash_lib.h"
 #include "mpr/avimmgr/avi_mmgr.h"
+#include "mpr/avimmgr/mmgr_avi_acsr.h"
 #include "mpr/core/msm/msm_avi.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/mmgr/mmgr_err.h"
 #include "mpr/mmgr/mmgr_log.h"
 #include "mpr/mmgr/mmgr_mcmd.h"
+#include "mpr/mprif/mpr_core.h"
 
 using namespace MMgrGlobal;
 
 namespace {
 
 constexpr const char* kCmdFile = "avimmgr/AviMMgrCmd";
-constexpr UInt32 kFuncMountCmd = 64, kFuncUnmountCmd = 66, kFuncPullOutCmd = 79, kFuncFlashMount = 343,
+constexpr UInt32 kFuncMountCmd = 64, kFuncUnmountCmd = 66, kFuncLoadCmd = 67, kFuncUnloadCmd = 69, kFuncLoadExec = 320,
+                 kFuncUnloadExec = 321, kFuncLoadAvi = 336, kFuncPullOutCmd = 79, kFuncFlashMount = 343,
                  kFuncDiscMount = 344, kFuncUnmountNormal = 345, kFuncUnmountCompulsive = 346,
                  kFuncDeviceInfo = 350;
 constexpr UInt32 kMediaIdItem = 4;
 constexpr UInt32 kMountBackEnd = 1;  // the FAT back end
 constexpr UInt32 kUnmountMode = 2;
+constexpr UInt32 kContentM2ps = 1, kContentAvcHd = 2, kContentStill = 4;
+constexpr UInt32 kAvcHdSupport = 4;  // the media core's supported-content bit for AVCHD
+
+bool avi_known_content(UInt32 type) { return type == kContentM2ps || type == kContentAvcHd || type == kContentStill; }
+
+UInt32 avi_word(const void* data) {
+    UInt32 word = 0;
+    if (data != nullptr) std::memcpy(&word, data, sizeof word);
+    return word;
+}
 
 struct CmdLockGuard {
     explicit CmdLockGuard(MprUtil_Lock& lock) : m_lock(lock) { m_lock.m_mutex.lock(); }
@@ -65,6 +78,8 @@ void AviMMgr::Main(UInt32 commandId, void* data) {
         break;
     }
     case MMgrId::CMD_UNMOUNT: UnmountCmd(); break;
+    case MMgrId::CMD_LOAD: LoadCmd(avi_word(data)); break;
+    case MMgrId::CMD_UNLOAD: UnloadCmd(avi_word(data)); break;
     case MMgrId::CMD_NOTIFY_PULLOUT_MEDIA: NotifyPullOutMediaCmd(); break;
     case MMgrId::CMD_SUSPEND: SuspendCmd(static_cast<const UInt8*>(data)); break;
     case MMgrId::CMD_RESUME: ResumeCmd(static_cast<const UInt8*>(data)); break;
@@ -130,7 +145,12 @@ void AviMMgr::MountCmd(const char* path) {
             }
         }
         if (mp_msm->GetFsMount() == 0) rc = DiscMount(path);
-        // Seam: the AV index of the manager is loaded here (flash way, else disc way).
+        if (mp_msm->GetFsMount() == 0) {
+            mp_aviAcsr->Notify(0);
+        } else if (mp_aviAcsr->HasAvIndex()) {
+            rc = FlashLoadAvi();
+            if (rc != ER_OK) rc = DiscLoadAvi();
+        }
         if (mp_msm->GetFsMount() == 0) {
             ChangeState(kFuncMountCmd, MMgrState::Unmount);
         } else if (rc != ER_OK) {
@@ -297,7 +317,8 @@ ErrCd AviMMgr::UnmountNormal() {
                                         "MMgrGlobal::ErrCd AviMMgr::UnmountNormal(bool, bool, MPR::ModelConfigFileData*)",
                                         __LINE__, this, true);
     }
-    // Seam: the AVCHD database and the AV index are unloaded here.
+    // Seam: the AVCHD database is unloaded here.
+    mp_aviAcsr->UnloadAvi(0);
     code = mp_dfsIf->Unmount(kUnmountMode);
     if (code != 0) {
         return MMgrErr::ReportConvError(MMgrErr::kKindAvi, kFuncUnmountNormal, code, kCmdFile,
@@ -318,8 +339,8 @@ ErrCd AviMMgr::UnmountCompulsive() {
                                  "MPR::ModelConfigFileData*)",
                                  __LINE__, this, true);
     }
+    mp_aviAcsr->UnloadAvi(0);
     mp_msm->SetFsMount(0);
-    mp_msm->SetAviLoad(0);
     ChangeState(kFuncUnmountCompulsive, MMgrState::Unmount);
     return ER_OK;
 }
@@ -359,7 +380,7 @@ void AviMMgr::NotifyPullOutMediaCmd() {
     }
     bool mountOrUnmount = CheckState(MMgrState::Mount | MMgrState::Unmount);
     if (mountOrUnmount && mp_msm->GetFsMount() != 0) {
-        // Seam: the AV index is told the medium was pulled out.
+        mp_aviAcsr->Notify(1);
         UnmountCompulsive();
     }
     mp_msm->Initialize();
@@ -376,6 +397,140 @@ void AviMMgr::NotifyPullOutMediaCmd() {
     }
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "NotifyPullOutMediaCmd : Completed\\n");
     mp_log->PutCmdEnd(kFuncPullOutCmd, ER_OK, __LINE__);
+}
+
+// ---- load and unload ---------------------------------------------------------------------------
+
+void AviMMgr::LoadCmd(UInt32 type) {
+    const char* text = "void AviMMgr::LoadCmd(void*)";
+    mp_log->PutCmdStart(kFuncLoadCmd, __LINE__);
+    SetResult(MMgrId::CB_LOAD, ER_OK);
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "LoadCmd : contentType = [0x%x]\\n", type);
+    m_bAvcHdLoadFailed = 0;
+    ErrCd rc = ER_OK;
+    if (type != kContentAvcHd) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "LoadCmd : ER_INVALID_PARAM\\n");
+        rc = MMgrErr::ReportError(MMgrErr::kKindAvi, kFuncLoadCmd, ER_INVALID_PARAM, kCmdFile, text, __LINE__, this,
+                                  true);
+    } else if (!CheckState(MMgrState::Mount)) {
+        rc = MMgrErr::ReportError(MMgrErr::kKindAvi, kFuncLoadCmd, ER_SEQUENCE, kCmdFile, text, __LINE__, this, true);
+    } else {
+        // Seam: inside the drive monitor's access bracket; ER_MEDIUM issues the medium's
+        // self-check code, any other outcome clears it.
+        rc = LoadExec(type, 0, nullptr);
+    }
+    SetResult(MMgrId::CB_LOAD, rc);
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "LoadCmd : Completed\\n");
+    mp_log->PutCmdEnd(kFuncLoadCmd, rc, __LINE__);
+}
+
+ErrCd AviMMgr::LoadExec(UInt32 type, UInt32 loadType, void* preset) {
+    (void)loadType;
+    (void)preset;
+    m_bAvcHdLoadFailed = 0;
+    if (!avi_known_content(type)) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "LoadExec : ER_INVALID_PARAM\\n");
+        return MMgrErr::ReportError(MMgrErr::kKindAvi, kFuncLoadExec, ER_INVALID_PARAM, kCmdFile,
+                                    "MMgrGlobal::ErrCd AviMMgr::LoadExec(MPR::ContentType, MMgr::LoadType, void*)",
+                                    __LINE__, this, true);
+    }
+    bool avcHd = type == kContentAvcHd;
+    // The flash way first: the AV index, then the AVCHD database when asked for.
+    if (FlashLoadAvi() == ER_OK && (!avcHd || mp_msm->GetAvcHdLoad() != 0 || LoadAvcHd(false) == ER_OK)) {
+        return ER_OK;
+    }
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "LoadExec : Flash Load Error \\n");
+    if (ReadLoadCancel() == 1) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "LoadExec : Cancel\\n");
+        return ER_CANCELED;
+    }
+    ErrCd rc = DiscLoadAvi();
+    // Seam: with the AVCHD database already loaded its repair state decides the repair flag.
+    if (rc == ER_OK && avcHd && mp_msm->GetAvcHdLoad() == 0) rc = LoadAvcHd(true);
+    mp_aviAcsr->Notify(3);
+    return rc;
+}
+
+ErrCd AviMMgr::LoadAviBody(bool disc) {
+    const char* way = disc ? "DiscLoadAvi" : "FlashLoadAvi";
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "%s : Started\\n", way);
+    if (mp_msm->GetAviMovieManage() == 0 && mp_msm->GetAviStillManage() == 0) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "FlashLoadAvi : Not Managed\\n");
+        return ER_OK;
+    }
+    if (mp_msm->GetAviLoad() != 0) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "%s : AVI Loaded...\\n", way);
+        return ER_OK;
+    }
+    ErrCd code = mp_aviAcsr->LoadAvi(disc);
+    if (code != ER_OK) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "%s : AVI(AVCHD) Load NG\\n", way);
+        mp_msm->SetAviLoad(0);
+        return MMgrErr::ReportConvError(MMgrErr::kKindAvi, kFuncLoadAvi, code, kCmdFile,
+                                        disc ? "MMgrGlobal::ErrCd AviMMgr::DiscLoadAvi()"
+                                             : "MMgrGlobal::ErrCd AviMMgr::FlashLoadAvi()",
+                                        __LINE__, this, true);
+    }
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "%s : AVI(AVCHD) Load OK\\n", way);
+    mp_msm->SetAviLoad(1);
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "%s : AVI Load Completed\\n", way);
+    return ER_OK;
+}
+
+ErrCd AviMMgr::LoadAvcHd(bool disc) {
+    const char* way = disc ? "DiscLoadAvcHd" : "FlashLoadAvcHd";
+    if ((MprCore::m_supportContents & kAvcHdSupport) == 0 || !CheckState(MMgrState::Mount)) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "%s : ER_SEQUENCE\\n", way);
+        return ER_SEQUENCE;
+    }
+    if (disc && ReadLoadCancel() == 1) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "DiscLoadAvcHd : Cancel\\n");
+        return ER_CANCELED;
+    }
+    // Seam: the AVCHD database glue creates and loads the database here; until it exists
+    // the database cannot be loaded.
+    mp_msm->SetAvcHdLoad(0);
+    if (disc) m_bAvcHdLoadFailed = 1;
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "%s : CreateCommonInstance Error\\n", way);
+    return ER_DISABLED;
+}
+
+void AviMMgr::UnloadCmd(UInt32 type) {
+    const char* text = "void AviMMgr::UnloadCmd(void*)";
+    mp_log->PutCmdStart(kFuncUnloadCmd, __LINE__);
+    SetResult(MMgrId::CB_UNLOAD, ER_OK);
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "UnloadCmd : contentType = %d\\n", type);
+    ErrCd rc = ER_OK;
+    if (type != kContentAvcHd) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "UnloadCmd : ER_INVALID_PARAM\\n");
+        rc = MMgrErr::ReportError(MMgrErr::kKindAvi, kFuncUnloadCmd, ER_INVALID_PARAM, kCmdFile, text, __LINE__, this,
+                                  true);
+    } else if (!CheckState(MMgrState::Mount)) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "UnloadCmd : ER_SEQUENCE\\n");
+        rc = MMgrErr::ReportError(MMgrErr::kKindAvi, kFuncUnloadCmd, ER_SEQUENCE, kCmdFile, text, __LINE__, this,
+                                  true);
+    } else {
+        // Seam: inside the drive monitor's access bracket; the unload type follows the flash
+        // backup base of the type.
+        rc = UnloadExec(type, 1, false);
+    }
+    SetResult(MMgrId::CB_UNLOAD, rc);
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "UnloadCmd : Completed\\n");
+    mp_log->PutCmdEnd(kFuncUnloadCmd, rc, __LINE__);
+}
+
+ErrCd AviMMgr::UnloadExec(UInt32 type, UInt32 unloadType, bool dubbingError) {
+    (void)unloadType;
+    (void)dubbingError;
+    if (!avi_known_content(type)) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "UnloadExec : ER_INVALID_PARAM\\n");
+        return MMgrErr::ReportError(MMgrErr::kKindAvi, kFuncUnloadExec, ER_INVALID_PARAM, kCmdFile,
+                                    "MMgrGlobal::ErrCd AviMMgr::UnloadExec(MPR::ContentType, MMgr::UnloadType, bool)",
+                                    __LINE__, this, true);
+    }
+    // Seam: an AVCHD database that is loaded is destroyed and unloaded here; no other type
+    // has anything to unload.
+    return ER_OK;
 }
 
 // ---- suspend and resume -------------------------------------------------------------------------

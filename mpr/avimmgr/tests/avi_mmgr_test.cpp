@@ -13,6 +13,7 @@
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
 #include "mpr/mmgrcontrol/mmgr_ctrl.h"
+#include "mpr/mprif/mpr_core.h"
 #include "platform/posix/posix.h"
 #include "sim/cardslot/cardslot.h"
 
@@ -159,6 +160,61 @@ TEST_F(AviMMgrCard, BadDrivePathsAndAMissingCard) {
     ASSERT_EQ(m_done.Wait(), 1u);
     EXPECT_NE(m_done.errStat, ER_OK);
     EXPECT_EQ(State(), MMgrState::Unmount);
+}
+
+TEST_F(AviMMgrCard, LoadAndUnloadTakeAvcHdOnAMountedMediumOnly) {
+    StartCard("avimmgr-load", 16, 32);
+    AviMMgr* m = Made(3);
+    auto run = [&](bool load, UInt32 type) {
+        EXPECT_EQ(load ? m->Load(type) : m->Unload(type), ER_OK);
+        EXPECT_EQ(m_done.Wait(), 1u);
+        EXPECT_EQ(m_done.eventId, load ? MMgrId::CB_LOAD : MMgrId::CB_UNLOAD);
+        EXPECT_EQ(m_done.length, 4u);
+        return m_done.errStat;
+    };
+    EXPECT_EQ(run(true, 2), ER_SEQUENCE) << "not mounted";
+    EXPECT_EQ(run(false, 2), ER_SEQUENCE) << "not mounted";
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    ASSERT_EQ(m->Mount(drive), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    ASSERT_EQ(m_done.errStat, ER_OK);
+    MsmIf* msm = m->GetMsm();
+    UInt32 support = MprCore::m_supportContents;
+    MprCore::m_supportContents = 4;  // AVCHD content
+    struct Case {
+        bool load;
+        UInt32 type;
+        UInt8 managed;
+        UInt32 support;
+        ErrCd want;
+    };
+    const Case cases[] = {
+        {true, 4, 1, 4, ER_INVALID_PARAM},  // STILL: only the controller loads it
+        {true, 1, 1, 4, ER_INVALID_PARAM},
+        {true, 9, 1, 4, ER_INVALID_PARAM},
+        {false, 4, 1, 4, ER_INVALID_PARAM},
+        {false, 2, 1, 4, ER_OK},         // nothing loaded: nothing to do
+        {true, 2, 1, 4, ER_DISABLED},    // the AV index cannot be loaded yet, from flash or disc
+        {true, 2, 0, 4, ER_DISABLED},    // an unmanaged AV index passes; the AVCHD database cannot load yet
+        {true, 2, 0, 0, ER_SEQUENCE},    // without AVCHD content support
+    };
+    for (const Case& c : cases) {
+        msm->SetAviMovieManage(c.managed);
+        MprCore::m_supportContents = c.support;
+        EXPECT_EQ(run(c.load, c.type), c.want) << c.load << " " << c.type << " " << int(c.managed);
+        EXPECT_EQ(State(), MMgrState::Mount);
+        EXPECT_EQ(msm->GetAviLoad(), 0u);
+        EXPECT_EQ(msm->GetAvcHdLoad(), 0u);
+        EXPECT_FALSE(m->IsBusy());
+    }
+    MprCore::m_supportContents = support;
+    msm->SetAviMovieManage(1);
+    // The medium stays usable: unmounted cleanly afterwards.
+    ASSERT_EQ(m->Unmount(), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(m_done.errStat, ER_OK);
+    EXPECT_EQ(State(), MMgrState::Unmount);
+    EXPECT_EQ(msm->GetFsMount(), 0u);
 }
 
 TEST_F(AviMMgrCard, DeviceTypesWithoutRecordingStopTheSetUp) {
