@@ -191,6 +191,14 @@ MPR::ErrCd AviMMgrIf::Unmount() {
     return MMgrErr::ConvErrorCode(2, 0x8211, mp_aviMMgr->Unmount(), "AviMMgrIf", "Unmount", mp_aviMMgr);
 }
 
+MPR::ErrCd AviMMgrIf::Load() {
+    return MMgrErr::ConvErrorCode(2, 0x8213, mp_aviMMgr->Load(2), "AviMMgrIf", "Load", mp_aviMMgr);
+}
+
+MPR::ErrCd AviMMgrIf::Unload() {
+    return MMgrErr::ConvErrorCode(2, 0x8214, mp_aviMMgr->Unload(2), "AviMMgrIf", "Unload", mp_aviMMgr);
+}
+
 MPR::ErrCd AviMMgrIf::NotifyPullOutMedia() {
     return MMgrErr::ConvErrorCode(2, 0x8212, mp_aviMMgr->NotifyPullOutMedia(), "AviMMgrIf", "NotifyPullOutMedia",
                                   mp_aviMMgr);

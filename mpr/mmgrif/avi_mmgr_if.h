@@ -20,6 +20,9 @@ public:
 
     MPR::ErrCd Mount(const char* driveLetter) override;
     MPR::ErrCd Unmount() override;
+    // The AVCHD database of the medium (content type 2).
+    MPR::ErrCd Load() override;
+    MPR::ErrCd Unload() override;
     MPR::ErrCd NotifyPullOutMedia() override;
 
     static UInt32 CallbackPointFromAviMMgr(unsigned long targetId, unsigned long eventId, void* msg,

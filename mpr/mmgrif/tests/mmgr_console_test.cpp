@@ -51,7 +51,14 @@ TEST_F(MMgrConsole, AManagerIsMadeMountedAndDeletedByHand) {
         << "the manager's DFS client is registered";
     EXPECT_NE(Run("MMGR Mount 0 " + m_drive).find(" Mount : MPR::ER_SEQUENCE"), std::string::npos)
         << "a mount while mounted completes with 10";
-    EXPECT_NE(Run("MMGR Load").find("Load Error = [MPR::ER_DISABLED]"), std::string::npos);
+    // The AVCHD database is loaded and unloaded through the manager: the load cannot yet,
+    // and the unload finds nothing to unload.
+    std::string loaded = Run("MMGR Load");
+    EXPECT_NE(loaded.find("(Local Callback)"), std::string::npos) << loaded;
+    EXPECT_NE(loaded.find(" Load : MPR::ER_DISABLED"), std::string::npos) << loaded;
+    std::string unloaded = Run("MMGR Unload");
+    EXPECT_NE(unloaded.find(" Unload : MMgrGlobal::ER_OK"), std::string::npos) << unloaded;
+    EXPECT_NE(Run("MMGR ls").find("  0 :   ---> : Avi      : Mount       : "), std::string::npos);
 
     std::string deleted = Run("MMGR Des 0");
     EXPECT_NE(deleted.find("DeleteMMgr() Success"), std::string::npos) << deleted;
