@@ -70,6 +70,10 @@ public:
     MMgrGlobal::ErrCd CancelSuspend() override;
     MMgrGlobal::ErrCd ClearCancel() override;
     MMgrGlobal::ErrCd SetCancel(UInt32 flags) override;
+    // Called by the controller on its own thread for a medium in state Mount: load (unload)
+    // each listed content type that is not (is) loaded yet.
+    MMgrGlobal::ErrCd LoadForMMgrControl(UInt32 count, const UInt32* types) override;
+    MMgrGlobal::ErrCd UnloadForMMgrControl(UInt32 count, const UInt32* types) override;
 
     void Main(UInt32 commandId, void* data) override;
     static Int32 GetEventSize(UInt32 eventId);
@@ -93,6 +97,8 @@ private:
     MMgrGlobal::ErrCd FlashLoadAvi() { return LoadAviBody(false); }
     MMgrGlobal::ErrCd DiscLoadAvi() { return LoadAviBody(true); }
     MMgrGlobal::ErrCd LoadAvcHd(bool disc);
+    bool IsContentLoaded(UInt32 type);
+    MMgrGlobal::ErrCd ForMMgrControl(bool load, UInt32 count, const UInt32* types);
     void NotifyPullOutMediaCmd();
     void SuspendCmd(const UInt8* data);
     void ResumeCmd(const UInt8* data);

@@ -16,7 +16,8 @@ namespace {
 
 constexpr const char* kCmdFile = "avimmgr/AviMMgrCmd";
 constexpr UInt32 kFuncMountCmd = 64, kFuncUnmountCmd = 66, kFuncLoadCmd = 67, kFuncUnloadCmd = 69, kFuncLoadExec = 320,
-                 kFuncUnloadExec = 321, kFuncLoadAvi = 336, kFuncPullOutCmd = 79, kFuncFlashMount = 343,
+                 kFuncUnloadExec = 321, kFuncLoadForCtrl = 322,
+                 kFuncUnloadForCtrl = 323, kFuncLoadAvi = 336, kFuncPullOutCmd = 79, kFuncFlashMount = 343,
                  kFuncDiscMount = 344, kFuncUnmountNormal = 345, kFuncUnmountCompulsive = 346,
                  kFuncDeviceInfo = 350;
 constexpr UInt32 kMediaIdItem = 4;
@@ -531,6 +532,56 @@ ErrCd AviMMgr::UnloadExec(UInt32 type, UInt32 unloadType, bool dubbingError) {
     // Seam: an AVCHD database that is loaded is destroyed and unloaded here; no other type
     // has anything to unload.
     return ER_OK;
+}
+
+bool AviMMgr::IsContentLoaded(UInt32 type) {
+    switch (type) {
+    case kContentAvcHd: return mp_msm->GetAvcHdLoad() != 0;
+    case kContentStill: return mp_msm->GetDcfLoad() != 0;
+    case kContentM2ps: return mp_msm->GetM2psLoad() != 0;
+    default: return false;
+    }
+}
+
+ErrCd AviMMgr::LoadForMMgrControl(UInt32 count, const UInt32* types) { return ForMMgrControl(true, count, types); }
+
+ErrCd AviMMgr::UnloadForMMgrControl(UInt32 count, const UInt32* types) { return ForMMgrControl(false, count, types); }
+
+ErrCd AviMMgr::ForMMgrControl(bool load, UInt32 count, const UInt32* types) {
+    const char* name = load ? "LoadForMMgrControl" : "UnloadForMMgrControl";
+    const char* text = load ? "virtual MMgrGlobal::ErrCd AviMMgr::LoadForMMgrControl(UInt32, MPR::ContentType*)"
+                            : "virtual MMgrGlobal::ErrCd AviMMgr::UnloadForMMgrControl(UInt32, MPR::ContentType*)";
+    UInt32 opId = load ? kFuncLoadForCtrl : kFuncUnloadForCtrl;
+    mp_log->PutCmdStart(opId, __LINE__);
+    if (count != 0 && types == nullptr) {
+        ErrCd rc = MMgrErr::ReportError(MMgrErr::kKindAvi, opId, ER_INVALID_PARAM, kCmdFile, text, __LINE__, this, true);
+        mp_log->PutCmdEnd(opId, rc, __LINE__);
+        return rc;
+    }
+    if (!CheckState(MMgrState::Mount)) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "%s : ER_SEQUENCE\\n", name);
+        ErrCd rc = MMgrErr::ReportError(MMgrErr::kKindAvi, opId, ER_SEQUENCE, kCmdFile, text, __LINE__, this, true);
+        mp_log->PutCmdEnd(opId, rc, __LINE__);
+        return rc;
+    }
+    // Seam: inside the drive monitor's access bracket; a load clears the self-check code.
+    if (load) ClearCancel();
+    ErrCd rc = ER_OK;
+    for (UInt32 i = 0; i < count; ++i) {
+        UInt32 type = types[i];
+        if (!avi_known_content(type) || IsContentLoaded(type) == load) continue;
+        // Seam: an unload keeps the flash backup (type 1) unless its base is over.
+        ErrCd one = load ? LoadExec(type, 0, nullptr) : UnloadExec(type, 1, false);
+        if (one == ER_OK) continue;
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, load ? "LoadForMMgrControl : LoadExec Failed\\n"
+                                                           : "UnloadForMMgrControl : UnloadExec Failed\\n");
+        // For a load the medium's fault outranks an earlier error; otherwise the first stays.
+        if (rc == ER_OK || (load && one == ER_MEDIUM)) rc = one;
+    }
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg,
+                      load ? "LoadForMMgrControl : Completed\\n" : "UnLoadForMMgrControl : Completed\\n");
+    mp_log->PutCmdEnd(opId, rc, __LINE__);
+    return rc;
 }
 
 // ---- suspend and resume -------------------------------------------------------------------------

@@ -208,6 +208,17 @@ TEST_F(AviMMgrCard, LoadAndUnloadTakeAvcHdOnAMountedMediumOnly) {
         EXPECT_FALSE(m->IsBusy());
     }
     MprCore::m_supportContents = support;
+    // The controller's loads: STILL too; types not loaded are skipped by the unload, and
+    // unknown ones by both.
+    const UInt32 still[] = {4}, avcHdStill[] = {2, 4}, unknown[] = {7};
+    msm->SetAviMovieManage(1);
+    EXPECT_EQ(m->LoadForMMgrControl(1, still), ER_DISABLED);  // the AV index cannot be loaded yet
+    msm->SetAviMovieManage(0);
+    EXPECT_EQ(m->LoadForMMgrControl(1, still), ER_OK);  // unmanaged: nothing to load
+    EXPECT_EQ(m->LoadForMMgrControl(1, unknown), ER_OK);
+    EXPECT_EQ(m->UnloadForMMgrControl(2, avcHdStill), ER_OK);
+    EXPECT_EQ(m->LoadForMMgrControl(1, nullptr), ER_INVALID_PARAM);
+    EXPECT_EQ(m->LoadForMMgrControl(0, nullptr), ER_OK);
     msm->SetAviMovieManage(1);
     // The medium stays usable: unmounted cleanly afterwards.
     ASSERT_EQ(m->Unmount(), ER_OK);
@@ -215,6 +226,8 @@ TEST_F(AviMMgrCard, LoadAndUnloadTakeAvcHdOnAMountedMediumOnly) {
     EXPECT_EQ(m_done.errStat, ER_OK);
     EXPECT_EQ(State(), MMgrState::Unmount);
     EXPECT_EQ(msm->GetFsMount(), 0u);
+    EXPECT_EQ(m->LoadForMMgrControl(1, still), ER_SEQUENCE);
+    EXPECT_EQ(m->UnloadForMMgrControl(1, still), ER_SEQUENCE);
 }
 
 TEST_F(AviMMgrCard, DeviceTypesWithoutRecordingStopTheSetUp) {
