@@ -358,6 +358,7 @@ void AviMMgr::UnmountCmd() {
         m_bAvcHdLoadFailed = 0;
         rc = UnmountNormal();
         if (rc != ER_OK) rc = UnmountCompulsive();
+        mp_msm->SetSalvageReset(0);
         std::memset(m_mountedDrive, 0, sizeof m_mountedDrive);
     }
     SetResult(MMgrId::CB_UNMOUNT, rc);

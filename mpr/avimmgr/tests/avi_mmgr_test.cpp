@@ -131,12 +131,14 @@ TEST_F(AviMMgrCard, MountsTheCardAndAPulledCardLeavesItUnmounted) {
     EXPECT_EQ(m_done.errStat, ER_OK);
     EXPECT_EQ(State(), MMgrState::Mount);
     EXPECT_EQ(dfstest::ReadCardFile(dfs, "\\M.TXT"), "mounted");
+    msm->SetSalvageReset(1);
     ASSERT_EQ(m->Unmount(), ER_OK);
     ASSERT_EQ(m_done.Wait(), 1u);
     EXPECT_EQ(m_done.eventId, MMgrId::CB_UNMOUNT);
     EXPECT_EQ(m_done.errStat, ER_OK);
     EXPECT_EQ(State(), MMgrState::Unmount);
     EXPECT_EQ(msm->GetFsMount(), 0u);
+    EXPECT_EQ(msm->GetSalvageReset(), 0u) << "an unmount ends a pending salvage reset";
     std::string out;
     EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
     EXPECT_NE(Mtools("mdir -b X:/").find("M.TXT"), std::string::npos);
