@@ -59,6 +59,15 @@ void avi_copy_name(char* out, const char* in) {
 
 UInt32 avi_addr(const void* p) { return static_cast<UInt32>(reinterpret_cast<uintptr_t>(p)); }
 
+// Teardown: deletes an owned part when present, clears its pointer and prints its line.
+template <class T>
+void avi_delete(T*& part, const MMgr_Mcmd* mcmd, const char* what) {
+    if (part == nullptr) return;
+    delete part;
+    part = nullptr;
+    MMgr_Mcmd::Printf(mcmd, MMgr_Mcmd::m_bDbg, "~AviMMgr : delete %s\\n", what);
+}
+
 }  // namespace
 
 AviMMgr::AviMMgr()
@@ -209,26 +218,10 @@ AviMMgr::~AviMMgr() {
         mp_dfsIf = nullptr;
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "~AviMMgr : delete DFS instance\\n");
     }
-    if (mp_aviAcsr != nullptr) {
-        delete mp_aviAcsr;
-        mp_aviAcsr = nullptr;
-        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "~AviMMgr : delete AviAcsr instance\\n");
-    }
-    if (mp_msm != nullptr) {
-        delete mp_msm;
-        mp_msm = nullptr;
-        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "~AviMMgr : delete MSM          instance\\n");
-    }
-    if (mp_volumeInfo != nullptr) {
-        delete mp_volumeInfo;
-        mp_volumeInfo = nullptr;
-        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "~AviMMgr : delete VolumeInfo instance\\n");
-    }
-    if (mp_deviceInfo != nullptr) {
-        delete mp_deviceInfo;
-        mp_deviceInfo = nullptr;
-        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "~AviMMgr : delete DeviceInfo  instance\\n");
-    }
+    avi_delete(mp_aviAcsr, mp_mcmd, "AviAcsr instance");
+    avi_delete(mp_msm, mp_mcmd, "MSM          instance");
+    avi_delete(mp_volumeInfo, mp_mcmd, "VolumeInfo instance");
+    avi_delete(mp_deviceInfo, mp_mcmd, "DeviceInfo  instance");
     if (MMgrCtrlState::ClearMMgrInstance(static_cast<UInt32>(m_mmgrId), this) != ER_OK) {
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "Destroy : MMgrCtrlState::ClearMMgrInstance Error\\n");
         Fail(kFuncDestroy, ER_INTERNAL, "virtual AviMMgr::~AviMMgr()", __LINE__);

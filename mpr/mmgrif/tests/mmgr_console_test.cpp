@@ -60,8 +60,18 @@ TEST_F(MMgrConsole, AManagerIsMadeMountedAndDeletedByHand) {
     EXPECT_NE(unloaded.find(" Unload : MMgrGlobal::ER_OK"), std::string::npos) << unloaded;
     EXPECT_NE(Run("MMGR ls").find("  0 :   ---> : Avi      : Mount       : "), std::string::npos);
 
+    Run("FLT MMGR DBG ON");
     std::string deleted = Run("MMGR Des 0");
+    Run("FLT MMGR DBG OFF");
     EXPECT_NE(deleted.find("DeleteMMgr() Success"), std::string::npos) << deleted;
+    // The teardown lets its parts go in order.
+    size_t at = 0;
+    for (const char* line : {"delete DFS instance", "delete AviAcsr instance", "delete MSM          instance",
+                             "delete VolumeInfo instance", "delete DeviceInfo  instance"}) {
+        size_t next = deleted.find(line, at);
+        EXPECT_NE(next, std::string::npos) << line << "\n" << deleted;
+        if (next != std::string::npos) at = next;
+    }
     EXPECT_NE(Run("MMGR ls").find("  0 :   ---> : -------  : UNKNOWN     : "), std::string::npos);
     std::string fsexc = Run("FSEXC DISP");
     EXPECT_EQ(fsexc.find("MovieFile"), std::string::npos) << fsexc;
