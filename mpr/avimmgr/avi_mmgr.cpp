@@ -296,29 +296,26 @@ ErrCd AviMMgr::Mount(const char* drive) {
 }
 
 ErrCd AviMMgr::Unmount() {
-    if (mp_log != nullptr) mp_log->PutEntry(kFuncUnmount, __LINE__);
-    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "Unmount : \\n");
-    ErrCd rc = PostRequest(MMgrErr::kKindAvi, kFuncUnmount, MMgrId::CMD_UNMOUNT, nullptr, 0, kAviFile,
-                           "MMgrGlobal::ErrCd AviMMgr::Unmount()", __LINE__, false);
-    if (mp_log != nullptr) mp_log->PutExit(kFuncUnmount, rc, __LINE__);
-    return rc;
+    return TracedRequest(kFuncUnmount, "Unmount", MMgrId::CMD_UNMOUNT, nullptr, 0,
+                         "MMgrGlobal::ErrCd AviMMgr::Unmount()", false);
 }
 
 ErrCd AviMMgr::Load(UInt32 contentType) {
-    if (mp_log != nullptr) mp_log->PutEntry(kFuncLoad, __LINE__);
-    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "Load : \\n");
-    ErrCd rc = PostRequest(MMgrErr::kKindAvi, kFuncLoad, MMgrId::CMD_LOAD, &contentType, sizeof contentType, kAviFile,
-                           "MMgrGlobal::ErrCd AviMMgr::Load(MPR::ContentType)", __LINE__, true);
-    if (mp_log != nullptr) mp_log->PutExit(kFuncLoad, rc, __LINE__);
-    return rc;
+    return TracedRequest(kFuncLoad, "Load", MMgrId::CMD_LOAD, &contentType, sizeof contentType,
+                         "MMgrGlobal::ErrCd AviMMgr::Load(MPR::ContentType)", true);
 }
 
 ErrCd AviMMgr::Unload(UInt32 contentType) {
-    if (mp_log != nullptr) mp_log->PutEntry(kFuncUnload, __LINE__);
-    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "Unload : \\n");
-    ErrCd rc = PostRequest(MMgrErr::kKindAvi, kFuncUnload, MMgrId::CMD_UNLOAD, &contentType, sizeof contentType,
-                           kAviFile, "MMgrGlobal::ErrCd AviMMgr::Unload(MPR::ContentType)", __LINE__, false);
-    if (mp_log != nullptr) mp_log->PutExit(kFuncUnload, rc, __LINE__);
+    return TracedRequest(kFuncUnload, "Unload", MMgrId::CMD_UNLOAD, &contentType, sizeof contentType,
+                         "MMgrGlobal::ErrCd AviMMgr::Unload(MPR::ContentType)", false);
+}
+
+ErrCd AviMMgr::TracedRequest(UInt32 opId, const char* name, UInt32 commandId, const void* data, UInt32 length,
+                             const char* text, bool clearCancel) {
+    if (mp_log != nullptr) mp_log->PutEntry(opId, __LINE__);
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "%s : \\n", name);
+    ErrCd rc = PostRequest(MMgrErr::kKindAvi, opId, commandId, data, length, kAviFile, text, __LINE__, clearCancel);
+    if (mp_log != nullptr) mp_log->PutExit(opId, rc, __LINE__);
     return rc;
 }
 

@@ -114,6 +114,9 @@ private:
     void SetResult(UInt32 eventId, MMgrGlobal::ErrCd errStat);
     UInt32 ReadLoadCancel();
     MMgrGlobal::ErrCd Fail(UInt32 opId, MMgrGlobal::ErrCd code, const char* text, UInt32 line);
+    // A posted request with no checks of its own: traced, printed and posted.
+    MMgrGlobal::ErrCd TracedRequest(UInt32 opId, const char* name, UInt32 commandId, const void* data, UInt32 length,
+                                    const char* text, bool clearCancel);
 
     MprUtil_Lock m_recoveryLock;
     dfs_If* mp_dfsIf;
