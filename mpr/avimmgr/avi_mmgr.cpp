@@ -1,8 +1,10 @@
 #include "mpr/avimmgr/avi_mmgr.h"
+#include "mpr/avimmgr/mmgr_avi_acsr.h"
 
 #include <cstring>
 #include <new>
 
+#include "mpr/core/msm/msm_avi.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/dfs/fs_exclusive.h"
 #include "mpr/mmgr/mmgr_err.h"
@@ -16,7 +18,7 @@ using namespace MMgrGlobal;
 namespace {
 
 constexpr const char* kAviFile = "avimmgr/AviMMgr";
-constexpr UInt32 kFuncInit = 2, kFuncDestroy = 5, kFuncMount = 10, kFuncUnmount = 13, kFuncPullOut = 20, kFuncSuspend = 104,
+constexpr UInt32 kFuncInit = 2, kFuncDestroy = 5, kFuncMount = 10, kFuncUnmount = 13, kFuncLoad = 67, kFuncUnload = 69, kFuncPullOut = 20, kFuncSuspend = 104,
                  kFuncResume = 105, kFuncCancelSuspend = 107;
 constexpr UInt32 kDfsBusyTimeout = 60000;
 
@@ -57,13 +59,22 @@ void avi_copy_name(char* out, const char* in) {
 
 UInt32 avi_addr(const void* p) { return static_cast<UInt32>(reinterpret_cast<uintptr_t>(p)); }
 
+// Teardown: deletes an owned part when present, clears its pointer and prints its line.
+template <class T>
+void avi_delete(T*& part, const MMgr_Mcmd* mcmd, const char* what) {
+    if (part == nullptr) return;
+    delete part;
+    part = nullptr;
+    MMgr_Mcmd::Printf(mcmd, MMgr_Mcmd::m_bDbg, "~AviMMgr : delete %s\\n", what);
+}
+
 }  // namespace
 
 AviMMgr::AviMMgr()
     : mp_dfsIf(nullptr), m_mmgrId(-1), m_mountedDrive{}, m_dcfFileLap(0), m_dpofUseFlag(0), m_loadCancel(0),
       m_pullOutNotifyPending(0), m_thumAppType(255), m_bAvcHdLoadFailed(0), m_bPullOutMediaCalled(0),
       m_bSalvageFound(0), m_bRestoreNeedOtherCard(0), m_SalvageOrderInfo{}, mp_volumeInfo(nullptr),
-      mp_deviceInfo(nullptr), m_msm{}, m_resumeState(MMgrState::Init) {
+      mp_deviceInfo(nullptr), mp_msm(nullptr), mp_aviAcsr(nullptr), m_resumeState(MMgrState::Init) {
     m_state = MMgrState::Init;
     m_dcfCountLimitPlay = 9999;
     m_dcfCountLimitRec = 9999;
@@ -114,10 +125,16 @@ void AviMMgr::Init(InitParam* param) {
                       "DeviceType[%d],MaxDcfFileCountForPb[%d],MaxDcfFileCountForRec[%d] \\nDcfFileLap[%d],"
                       "DPOFUseFlag[%d]\\n",
                       m_deviceType, m_dcfCountLimitPlay, m_dcfCountLimitRec, m_dcfFileLap, m_dpofUseFlag);
-    // Seam: the media state manager (MsmAvi) is created here once it exists; its device
-    // type is that of the manager for 2, 3 and 6.
-    m_msm = {};
-    m_msm.deviceType = (m_deviceType == 2 || m_deviceType == 3 || m_deviceType == 6) ? m_deviceType : 0;
+    try {
+        if (mp_msm == nullptr) mp_msm = new MsmAvi();
+    } catch (const std::bad_alloc&) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "Init : new MsmAvi Error\\n");
+        leave(ER_INTERNAL, __LINE__);
+        return;
+    }
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "AviMMgr : create MSM          instance : [%x]\\n",
+                      avi_addr(mp_msm));
+    mp_msm->SetDeviceType((m_deviceType == 2 || m_deviceType == 3 || m_deviceType == 6) ? m_deviceType : 0);
     try {
         mp_dfsIf = new dfs_If(m_deviceName, avi_dfs_kind(m_deviceType), kDfsBusyTimeout);
     } catch (const std::bad_alloc&) {
@@ -128,8 +145,16 @@ void AviMMgr::Init(InitParam* param) {
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "AviMMgr : create DFS          instance : [%x]\\n",
                       avi_addr(mp_dfsIf));
     FsExclusive::SetDfsInstance(mp_dfsIf);
-    // Seam: the drive monitor, the two capacity calculators and the manager's AV index
-    // (with its control object when the create-index flag is set) are created here.
+    // Seam: the drive monitor and the two capacity calculators are created here.
+    try {
+        mp_aviAcsr = new MMgrAviAcsr(mp_msm);
+    } catch (const std::bad_alloc&) {
+        leave(ER_INTERNAL, __LINE__);
+        return;
+    }
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "AviMMgr : create AviAcsr      instance : [%x]\\n",
+                      avi_addr(mp_aviAcsr));
+    // Seam: with the create-index flag set, the AV index control object is created here.
     UInt32 recInfoType = avi_rec_info_type(m_deviceType);
     if (recInfoType == 0) {
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "Init : Device type is illegal.\\n");
@@ -168,7 +193,7 @@ void AviMMgr::Init(InitParam* param) {
     mp_deviceInfo = new dfs_Global::DeviceInfo{};
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "AviMMgr : create DeviceInfo   instance : [%x]\\n",
                       avi_addr(mp_deviceInfo));
-    m_msm.tvSystemPal = MprCore::m_initData.tvSystem == 1 ? 1 : 0;
+    mp_msm->SetTvSystemPAL(MprCore::m_initData.tvSystem == 1 ? 1 : 0);
     m_mmgrId = param->uniqueId;
     if (MMgrCtrlState::SetMMgrInstance(static_cast<UInt32>(m_mmgrId), this) != ER_OK) {
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "Init : MMgrState::SetMMgrInstance Error\\n");
@@ -193,16 +218,10 @@ AviMMgr::~AviMMgr() {
         mp_dfsIf = nullptr;
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "~AviMMgr : delete DFS instance\\n");
     }
-    if (mp_volumeInfo != nullptr) {
-        delete mp_volumeInfo;
-        mp_volumeInfo = nullptr;
-        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "~AviMMgr : delete VolumeInfo instance\\n");
-    }
-    if (mp_deviceInfo != nullptr) {
-        delete mp_deviceInfo;
-        mp_deviceInfo = nullptr;
-        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "~AviMMgr : delete DeviceInfo  instance\\n");
-    }
+    avi_delete(mp_aviAcsr, mp_mcmd, "AviAcsr instance");
+    avi_delete(mp_msm, mp_mcmd, "MSM          instance");
+    avi_delete(mp_volumeInfo, mp_mcmd, "VolumeInfo instance");
+    avi_delete(mp_deviceInfo, mp_mcmd, "DeviceInfo  instance");
     if (MMgrCtrlState::ClearMMgrInstance(static_cast<UInt32>(m_mmgrId), this) != ER_OK) {
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "Destroy : MMgrCtrlState::ClearMMgrInstance Error\\n");
         Fail(kFuncDestroy, ER_INTERNAL, "virtual AviMMgr::~AviMMgr()", __LINE__);
@@ -277,11 +296,26 @@ ErrCd AviMMgr::Mount(const char* drive) {
 }
 
 ErrCd AviMMgr::Unmount() {
-    if (mp_log != nullptr) mp_log->PutEntry(kFuncUnmount, __LINE__);
-    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "Unmount : \\n");
-    ErrCd rc = PostRequest(MMgrErr::kKindAvi, kFuncUnmount, MMgrId::CMD_UNMOUNT, nullptr, 0, kAviFile,
-                           "MMgrGlobal::ErrCd AviMMgr::Unmount()", __LINE__, false);
-    if (mp_log != nullptr) mp_log->PutExit(kFuncUnmount, rc, __LINE__);
+    return TracedRequest(kFuncUnmount, "Unmount", MMgrId::CMD_UNMOUNT, nullptr, 0,
+                         "MMgrGlobal::ErrCd AviMMgr::Unmount()", false);
+}
+
+ErrCd AviMMgr::Load(UInt32 contentType) {
+    return TracedRequest(kFuncLoad, "Load", MMgrId::CMD_LOAD, &contentType, sizeof contentType,
+                         "MMgrGlobal::ErrCd AviMMgr::Load(MPR::ContentType)", true);
+}
+
+ErrCd AviMMgr::Unload(UInt32 contentType) {
+    return TracedRequest(kFuncUnload, "Unload", MMgrId::CMD_UNLOAD, &contentType, sizeof contentType,
+                         "MMgrGlobal::ErrCd AviMMgr::Unload(MPR::ContentType)", false);
+}
+
+ErrCd AviMMgr::TracedRequest(UInt32 opId, const char* name, UInt32 commandId, const void* data, UInt32 length,
+                             const char* text, bool clearCancel) {
+    if (mp_log != nullptr) mp_log->PutEntry(opId, __LINE__);
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "%s : \\n", name);
+    ErrCd rc = PostRequest(MMgrErr::kKindAvi, opId, commandId, data, length, kAviFile, text, __LINE__, clearCancel);
+    if (mp_log != nullptr) mp_log->PutExit(opId, rc, __LINE__);
     return rc;
 }
 

@@ -4,17 +4,19 @@
 // take the busy mark and post one command; Main runs the command under the execution
 // lock and delivers its completion.
 //
-// Not yet here, each at a marked seam: the media state manager (MsmAvi), the drive
-// monitor and the capacity calculators come with the media state; the AV index of the
-// manager, the AVCHD database glue and the recording-information builders with their own
-// subsystems. Until then the manager keeps the media state's few flags it needs itself
-// (MediaState below) and brackets no drive access.
+// The medium's flags (mounted, AV index loaded, salvage, write protection, media type) live
+// in its media state manager (MsmAvi, created by Init). Not yet here, each at a marked seam:
+// the drive monitor and the capacity calculators, the manager's AV index, the AVCHD
+// database glue and the recording-information builders; until then no drive access is
+// bracketed.
 #pragma once
 
 #include "mpr/dfs/dfs_global.h"
 #include "mpr/mmgr/mmgr.h"
 
 class dfs_If;
+class MMgrAviAcsr;
+class MsmIf;
 
 class AviMMgr : public MMgrBaseThread {
 public:
@@ -35,19 +37,6 @@ public:
         UInt32 maxContentCount;
         UInt32 spareWords[2];
         UInt8 createIndex;
-    };
-
-    // Seam: the media state manager's flags this manager reads and writes, until MsmAvi
-    // holds them.
-    struct MediaState {
-        UInt8 fsMount;
-        UInt8 aviLoad;
-        UInt8 salvage;
-        UInt8 cardFormat;
-        UInt32 writeProtect;
-        UInt32 mediaType;
-        UInt32 deviceType;
-        UInt8 tvSystemPal;
     };
 
     AviMMgr();
@@ -71,6 +60,9 @@ public:
     // The drive path ("A:"), at most three characters; longer ones are refused, never cut.
     MMgrGlobal::ErrCd Mount(const char* drive);
     MMgrGlobal::ErrCd Unmount();
+    // Content types: 1 M2PS, 2 AVCHD, 4 STILL; the command loads or unloads AVCHD only.
+    MMgrGlobal::ErrCd Load(UInt32 contentType);
+    MMgrGlobal::ErrCd Unload(UInt32 contentType);
     MMgrGlobal::ErrCd NotifyPullOutMedia();
     // Posted by the controller; their completions go to the control callback.
     MMgrGlobal::ErrCd Suspend(const UInt32* types, UInt32 count) override;
@@ -78,6 +70,10 @@ public:
     MMgrGlobal::ErrCd CancelSuspend() override;
     MMgrGlobal::ErrCd ClearCancel() override;
     MMgrGlobal::ErrCd SetCancel(UInt32 flags) override;
+    // Called by the controller on its own thread for a medium in state Mount: load (unload)
+    // each listed content type that is not (is) loaded yet.
+    MMgrGlobal::ErrCd LoadForMMgrControl(UInt32 count, const UInt32* types) override;
+    MMgrGlobal::ErrCd UnloadForMMgrControl(UInt32 count, const UInt32* types) override;
 
     void Main(UInt32 commandId, void* data) override;
     static Int32 GetEventSize(UInt32 eventId);
@@ -85,13 +81,24 @@ public:
     // ---- medium ----------------------------------------------------------------------------
     MMgrGlobal::ErrCd GetDeviceInfo(UInt32* mediaType, UInt32* accessType);
     Int32 GetMMgrId() const { return m_mmgrId; }
-    const MediaState& GetMediaState() const { return m_msm; }
+    // The medium's state manager (owned; null before Init).
+    MsmIf* GetMsm() const { return mp_msm; }
     bool IsPullOutMediaCalled() const { return m_bPullOutMediaCalled != 0; }
     void PrintStatus() override;
 
 private:
     void MountCmd(const char* path);
     void UnmountCmd();
+    void LoadCmd(UInt32 type);
+    void UnloadCmd(UInt32 type);
+    MMgrGlobal::ErrCd LoadExec(UInt32 type, UInt32 loadType, void* preset);
+    MMgrGlobal::ErrCd UnloadExec(UInt32 type, UInt32 unloadType, bool dubbingError);
+    MMgrGlobal::ErrCd LoadAviBody(bool disc);
+    MMgrGlobal::ErrCd FlashLoadAvi() { return LoadAviBody(false); }
+    MMgrGlobal::ErrCd DiscLoadAvi() { return LoadAviBody(true); }
+    MMgrGlobal::ErrCd LoadAvcHd(bool disc);
+    bool IsContentLoaded(UInt32 type);
+    MMgrGlobal::ErrCd ForMMgrControl(bool load, UInt32 count, const UInt32* types);
     void NotifyPullOutMediaCmd();
     void SuspendCmd(const UInt8* data);
     void ResumeCmd(const UInt8* data);
@@ -105,9 +112,11 @@ private:
     MMgrGlobal::ErrCd SetMediaId(const UInt8* id);
     void InitSalvageOrderInfo();
     void SetResult(UInt32 eventId, MMgrGlobal::ErrCd errStat);
-    void MsmInitialize();
     UInt32 ReadLoadCancel();
     MMgrGlobal::ErrCd Fail(UInt32 opId, MMgrGlobal::ErrCd code, const char* text, UInt32 line);
+    // A posted request with no checks of its own: traced, printed and posted.
+    MMgrGlobal::ErrCd TracedRequest(UInt32 opId, const char* name, UInt32 commandId, const void* data, UInt32 length,
+                                    const char* text, bool clearCancel);
 
     MprUtil_Lock m_recoveryLock;
     dfs_If* mp_dfsIf;
@@ -132,6 +141,7 @@ private:
     } m_SalvageOrderInfo;
     dfs_Global::VolumeInfo* mp_volumeInfo;
     dfs_Global::DeviceInfo* mp_deviceInfo;
-    MediaState m_msm;
+    MsmIf* mp_msm;
+    MMgrAviAcsr* mp_aviAcsr;
     UInt32 m_resumeState;
 };

@@ -2,22 +2,37 @@
 
 #include "flashbackup/store/flash_lib.h"
 #include "mpr/avimmgr/avi_mmgr.h"
+#include "mpr/avimmgr/mmgr_avi_acsr.h"
+#include "mpr/core/msm/msm_avi.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/mmgr/mmgr_err.h"
 #include "mpr/mmgr/mmgr_log.h"
 #include "mpr/mmgr/mmgr_mcmd.h"
+#include "mpr/mprif/mpr_core.h"
 
 using namespace MMgrGlobal;
 
 namespace {
 
 constexpr const char* kCmdFile = "avimmgr/AviMMgrCmd";
-constexpr UInt32 kFuncMountCmd = 64, kFuncUnmountCmd = 66, kFuncPullOutCmd = 79, kFuncFlashMount = 343,
+constexpr UInt32 kFuncMountCmd = 64, kFuncUnmountCmd = 66, kFuncLoadCmd = 67, kFuncUnloadCmd = 69, kFuncLoadExec = 320,
+                 kFuncUnloadExec = 321, kFuncLoadForCtrl = 322,
+                 kFuncUnloadForCtrl = 323, kFuncLoadAvi = 336, kFuncPullOutCmd = 79, kFuncFlashMount = 343,
                  kFuncDiscMount = 344, kFuncUnmountNormal = 345, kFuncUnmountCompulsive = 346,
                  kFuncDeviceInfo = 350;
 constexpr UInt32 kMediaIdItem = 4;
 constexpr UInt32 kMountBackEnd = 1;  // the FAT back end
 constexpr UInt32 kUnmountMode = 2;
+constexpr UInt32 kContentM2ps = 1, kContentAvcHd = 2, kContentStill = 4;
+constexpr UInt32 kAvcHdSupport = 4;  // the media core's supported-content bit for AVCHD
+
+bool avi_known_content(UInt32 type) { return type == kContentM2ps || type == kContentAvcHd || type == kContentStill; }
+
+UInt32 avi_word(const void* data) {
+    UInt32 word = 0;
+    if (data != nullptr) std::memcpy(&word, data, sizeof word);
+    return word;
+}
 
 struct CmdLockGuard {
     explicit CmdLockGuard(MprUtil_Lock& lock) : m_lock(lock) { m_lock.m_mutex.lock(); }
@@ -64,6 +79,8 @@ void AviMMgr::Main(UInt32 commandId, void* data) {
         break;
     }
     case MMgrId::CMD_UNMOUNT: UnmountCmd(); break;
+    case MMgrId::CMD_LOAD: LoadCmd(avi_word(data)); break;
+    case MMgrId::CMD_UNLOAD: UnloadCmd(avi_word(data)); break;
     case MMgrId::CMD_NOTIFY_PULLOUT_MEDIA: NotifyPullOutMediaCmd(); break;
     case MMgrId::CMD_SUSPEND: SuspendCmd(static_cast<const UInt8*>(data)); break;
     case MMgrId::CMD_RESUME: ResumeCmd(static_cast<const UInt8*>(data)); break;
@@ -88,16 +105,6 @@ void AviMMgr::Main(UInt32 commandId, void* data) {
     m_execLock.m_mutex.unlock();
 }
 
-void AviMMgr::MsmInitialize() {
-    // Seam: MsmIf::Initialize. The flags the manager keeps go back to their start values.
-    m_msm.fsMount = 0;
-    m_msm.aviLoad = 0;
-    m_msm.salvage = 0;
-    m_msm.cardFormat = 0;
-    m_msm.writeProtect = 0;
-    m_msm.mediaType = 0;
-}
-
 // ---- mount ------------------------------------------------------------------------------------
 
 void AviMMgr::MountCmd(const char* path) {
@@ -113,7 +120,7 @@ void AviMMgr::MountCmd(const char* path) {
         rc = MMgrErr::ReportError(MMgrErr::kKindAvi, kFuncMountCmd, ER_SEQUENCE, kCmdFile, text, __LINE__, this, true);
     } else {
         ChangeState(kFuncMountCmd, MMgrState::Unmount);
-        MsmInitialize();
+        mp_msm->Initialize();
         m_bSalvageFound = 0;
         m_bRestoreNeedOtherCard = 0;
         InitSalvageOrderInfo();
@@ -121,12 +128,12 @@ void AviMMgr::MountCmd(const char* path) {
         std::memset(m_mountedDrive, 0, sizeof m_mountedDrive);
         // Seam: the salvage decision asks the AV index and the AVCHD database, and the drive
         // monitor's access bracket opens here.
-        if (m_msm.salvage == 0 && m_bPullOutMediaCalled != 0) {
+        if (mp_msm->GetSalvage() == 0 && m_bPullOutMediaCalled != 0) {
             MMgrErr::ReportError(MMgrErr::kKindAvi, kFuncMountCmd, ER_FAILED, kCmdFile, text, __LINE__, this, true);
         } else {
             rc = FlashMount(path);
         }
-        if (m_msm.fsMount != 0 && m_msm.salvage != 0) {
+        if (mp_msm->GetFsMount() != 0 && mp_msm->GetSalvage() != 0) {
             m_bSalvageFound = 1;
             if (!CheckVxId()) {
                 m_bRestoreNeedOtherCard = 1;
@@ -138,9 +145,14 @@ void AviMMgr::MountCmd(const char* path) {
                 return;
             }
         }
-        if (m_msm.fsMount == 0) rc = DiscMount(path);
-        // Seam: the AV index of the manager is loaded here (flash way, else disc way).
-        if (m_msm.fsMount == 0) {
+        if (mp_msm->GetFsMount() == 0) rc = DiscMount(path);
+        if (mp_msm->GetFsMount() == 0) {
+            mp_aviAcsr->Notify(0);
+        } else if (mp_aviAcsr->HasAvIndex()) {
+            rc = FlashLoadAvi();
+            if (rc != ER_OK) rc = DiscLoadAvi();
+        }
+        if (mp_msm->GetFsMount() == 0) {
             ChangeState(kFuncMountCmd, MMgrState::Unmount);
         } else if (rc != ER_OK) {
             if (UnmountNormal() != ER_OK) UnmountCompulsive();
@@ -160,7 +172,7 @@ ErrCd AviMMgr::MountBody(const char* path, bool disc) {
     UInt32 opId = disc ? kFuncDiscMount : kFuncFlashMount;
     const char* text = disc ? "MMgrGlobal::ErrCd AviMMgr::DiscMount(const Char*)"
                             : "MMgrGlobal::ErrCd AviMMgr::FlashMount(const Char*)";
-    if (disc || m_msm.salvage == 0) MsmInitialize();
+    if (disc || mp_msm->GetSalvage() == 0) mp_msm->Initialize();
     if (disc && ReadLoadCancel() == 1) {
         GetDeviceInfo(nullptr, nullptr);
         return ER_CANCELED;
@@ -172,9 +184,10 @@ ErrCd AviMMgr::MountBody(const char* path, bool disc) {
     if (code != 0) {
         rc = MMgrErr::ReportConvError(MMgrErr::kKindAvi, opId, code, kCmdFile, text, __LINE__, this, true);
     } else {
-        m_msm.fsMount = 1;
+        mp_msm->SetFsMount(1);
+        mp_msm->SetFsType(1);
     }
-    if (m_msm.fsMount != 0) {
+    if (mp_msm->GetFsMount() != 0) {
         mp_dfsIf->GetVolumeInfo(mp_volumeInfo);
         // Seam: the volume information and the remaining-capacity parameters go to the
         // capacity calculators.
@@ -202,7 +215,7 @@ ErrCd AviMMgr::DiscMount(const char* path) {
 ErrCd AviMMgr::GetDeviceInfo(UInt32* mediaType, UInt32* accessType) {
     UInt32 media = 255, access = 1;
     ErrCd rc = ER_OK;
-    if (m_msm.fsMount == 0) {
+    if (mp_msm->GetFsMount() == 0) {
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "GetDeviceInfo : ER_SEQUENCE  DEVICE Unmounted\\n");
         rc = MMgrErr::ReportError(MMgrErr::kKindAvi, kFuncDeviceInfo, ER_SEQUENCE, kCmdFile,
                                   "MMgrGlobal::ErrCd AviMMgr::GetDeviceInfo(MPR::MediaType*, MPR::AccessType*)",
@@ -213,8 +226,8 @@ ErrCd AviMMgr::GetDeviceInfo(UInt32* mediaType, UInt32* accessType) {
         mp_deviceInfo->deviceKind = m_deviceType == 3 ? dfs::kVX : m_deviceType == 6 ? dfs::kFLASH : dfs::kHDD;
         UInt32 code = mp_dfsIf->GetDeviceInfo(mp_deviceInfo);
         if (code != 0) {
-            m_msm.writeProtect = 0x80000;
-            m_msm.mediaType = 255;
+            mp_msm->SetWriteProtect(0x80000);
+            mp_msm->SetMediaType(MPR::MEDIA_UNSUPPORTED);
             MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "GetDeviceInfo dfs error  [%x] \\n", code);
             rc = MMgrErr::ReportConvError(MMgrErr::kKindAvi, kFuncDeviceInfo, code, kCmdFile,
                                           "MMgrGlobal::ErrCd AviMMgr::GetDeviceInfo(MPR::MediaType*, MPR::AccessType*)",
@@ -223,34 +236,36 @@ ErrCd AviMMgr::GetDeviceInfo(UInt32* mediaType, UInt32* accessType) {
             const dfs_Global::DeviceInfo& d = *mp_deviceInfo;
             if (d.valid == 0) {
                 media = 15;
-                m_msm.mediaType = 255;
-                m_msm.writeProtect = 0x80000;
+                mp_msm->SetMediaType(MPR::MEDIA_UNSUPPORTED);
+                mp_msm->SetWriteProtect(0x80000);
                 rc = ER_UNRECOGNIZED;
             } else {
                 UInt32 kind = d.mediumType;
                 media = kind <= 1 ? 13 : (kind <= 5 || kind == 7) ? 14 : 15;
                 if (d.flag80 != 0) media = 16;
                 access = d.flag02 != 0 ? 1 : 0;
-                UInt32 protect = m_msm.writeProtect;
+                UInt32 protect = mp_msm->GetWriteProtect();
                 if (d.flag02 != 0 || d.writeProtected != 0) protect |= 0x40000;
                 if (d.badBlock != 0) protect |= 0x20000;
-                m_msm.writeProtect = protect;
-                m_msm.cardFormat = kind == 7 ? 1 : 0;
-                m_msm.mediaType = media;
+                mp_msm->SetWriteProtect(protect);
+                mp_msm->SetVxFlag(kind == 7 ? 1 : 0);
+                mp_msm->SetMediaType(media);
                 // Once the card is classified its records go on the card's channel.
                 mp_log->SetChannel(kind == 7 ? 0xA0 : 0x30, 0);
             }
         } else if (mp_deviceInfo->deviceKind == dfs::kFLASH) {
             media = 18;
-            m_msm.mediaType = 18;
-            if (mp_deviceInfo->valid != 0 && mp_deviceInfo->badBlock != 0) m_msm.writeProtect |= 0x20000;
+            mp_msm->SetMediaType(MPR::MEDIA_FLASH);
+            if (mp_deviceInfo->valid != 0 && mp_deviceInfo->badBlock != 0) {
+                mp_msm->SetWriteProtect(mp_msm->GetWriteProtect() | 0x20000);
+            }
         } else {
             media = 12;
-            m_msm.mediaType = 12;
+            mp_msm->SetMediaType(MPR::MEDIA_HDD);
         }
     }
     if (mediaType != nullptr) *mediaType = media;
-    if (accessType != nullptr && (m_msm.fsMount == 0 || mp_deviceInfo->deviceKind == dfs::kVX)) *accessType = access;
+    if (accessType != nullptr && (mp_msm->GetFsMount() == 0 || mp_deviceInfo->deviceKind == dfs::kVX)) *accessType = access;
     return rc;
 }
 
@@ -265,7 +280,7 @@ void AviMMgr::GetMediaId(UInt8* id) {
 bool AviMMgr::CheckVxId() {
     UInt8 backup[16] = {};
     GetMediaId(backup);
-    if (m_msm.fsMount == 0 || GetDeviceInfo(nullptr, nullptr) != ER_OK) {
+    if (mp_msm->GetFsMount() == 0 || GetDeviceInfo(nullptr, nullptr) != ER_OK) {
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "CheckVxId : DFS:GetDeviceInfo Error\\n");
         return false;
     }
@@ -303,14 +318,15 @@ ErrCd AviMMgr::UnmountNormal() {
                                         "MMgrGlobal::ErrCd AviMMgr::UnmountNormal(bool, bool, MPR::ModelConfigFileData*)",
                                         __LINE__, this, true);
     }
-    // Seam: the AVCHD database and the AV index are unloaded here.
+    // Seam: the AVCHD database is unloaded here.
+    mp_aviAcsr->UnloadAvi(0);
     code = mp_dfsIf->Unmount(kUnmountMode);
     if (code != 0) {
         return MMgrErr::ReportConvError(MMgrErr::kKindAvi, kFuncUnmountNormal, code, kCmdFile,
                                         "MMgrGlobal::ErrCd AviMMgr::UnmountNormal(bool, bool, MPR::ModelConfigFileData*)",
                                         __LINE__, this, true);
     }
-    m_msm.fsMount = 0;
+    mp_msm->SetFsMount(0);
     ChangeState(kFuncUnmountNormal, MMgrState::Unmount);
     return ER_OK;
 }
@@ -324,8 +340,8 @@ ErrCd AviMMgr::UnmountCompulsive() {
                                  "MPR::ModelConfigFileData*)",
                                  __LINE__, this, true);
     }
-    m_msm.fsMount = 0;
-    m_msm.aviLoad = 0;
+    mp_aviAcsr->UnloadAvi(0);
+    mp_msm->SetFsMount(0);
     ChangeState(kFuncUnmountCompulsive, MMgrState::Unmount);
     return ER_OK;
 }
@@ -342,6 +358,7 @@ void AviMMgr::UnmountCmd() {
         m_bAvcHdLoadFailed = 0;
         rc = UnmountNormal();
         if (rc != ER_OK) rc = UnmountCompulsive();
+        mp_msm->SetSalvageReset(0);
         std::memset(m_mountedDrive, 0, sizeof m_mountedDrive);
     }
     SetResult(MMgrId::CB_UNMOUNT, rc);
@@ -364,11 +381,11 @@ void AviMMgr::NotifyPullOutMediaCmd() {
         m_movieEndSignal.m_mutex.unlock();
     }
     bool mountOrUnmount = CheckState(MMgrState::Mount | MMgrState::Unmount);
-    if (mountOrUnmount && m_msm.fsMount != 0) {
-        // Seam: the AV index is told the medium was pulled out.
+    if (mountOrUnmount && mp_msm->GetFsMount() != 0) {
+        mp_aviAcsr->Notify(1);
         UnmountCompulsive();
     }
-    MsmInitialize();
+    mp_msm->Initialize();
     m_bAvcHdLoadFailed = 0;
     m_bSalvageFound = 0;
     if (CheckState(MMgrState::Init | MMgrState::Mount)) {
@@ -382,6 +399,190 @@ void AviMMgr::NotifyPullOutMediaCmd() {
     }
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "NotifyPullOutMediaCmd : Completed\\n");
     mp_log->PutCmdEnd(kFuncPullOutCmd, ER_OK, __LINE__);
+}
+
+// ---- load and unload ---------------------------------------------------------------------------
+
+void AviMMgr::LoadCmd(UInt32 type) {
+    const char* text = "void AviMMgr::LoadCmd(void*)";
+    mp_log->PutCmdStart(kFuncLoadCmd, __LINE__);
+    SetResult(MMgrId::CB_LOAD, ER_OK);
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "LoadCmd : contentType = [0x%x]\\n", type);
+    m_bAvcHdLoadFailed = 0;
+    ErrCd rc = ER_OK;
+    if (type != kContentAvcHd) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "LoadCmd : ER_INVALID_PARAM\\n");
+        rc = MMgrErr::ReportError(MMgrErr::kKindAvi, kFuncLoadCmd, ER_INVALID_PARAM, kCmdFile, text, __LINE__, this,
+                                  true);
+    } else if (!CheckState(MMgrState::Mount)) {
+        rc = MMgrErr::ReportError(MMgrErr::kKindAvi, kFuncLoadCmd, ER_SEQUENCE, kCmdFile, text, __LINE__, this, true);
+    } else {
+        // Seam: inside the drive monitor's access bracket; ER_MEDIUM issues the medium's
+        // self-check code, any other outcome clears it.
+        rc = LoadExec(type, 0, nullptr);
+    }
+    SetResult(MMgrId::CB_LOAD, rc);
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "LoadCmd : Completed\\n");
+    mp_log->PutCmdEnd(kFuncLoadCmd, rc, __LINE__);
+}
+
+ErrCd AviMMgr::LoadExec(UInt32 type, UInt32 loadType, void* preset) {
+    (void)loadType;
+    (void)preset;
+    m_bAvcHdLoadFailed = 0;
+    if (!avi_known_content(type)) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "LoadExec : ER_INVALID_PARAM\\n");
+        return MMgrErr::ReportError(MMgrErr::kKindAvi, kFuncLoadExec, ER_INVALID_PARAM, kCmdFile,
+                                    "MMgrGlobal::ErrCd AviMMgr::LoadExec(MPR::ContentType, MMgr::LoadType, void*)",
+                                    __LINE__, this, true);
+    }
+    bool avcHd = type == kContentAvcHd;
+    // The flash way first: the AV index, then the AVCHD database when asked for.
+    if (FlashLoadAvi() == ER_OK && (!avcHd || mp_msm->GetAvcHdLoad() != 0 || LoadAvcHd(false) == ER_OK)) {
+        return ER_OK;
+    }
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "LoadExec : Flash Load Error \\n");
+    if (ReadLoadCancel() == 1) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "LoadExec : Cancel\\n");
+        return ER_CANCELED;
+    }
+    ErrCd rc = DiscLoadAvi();
+    // Seam: with the AVCHD database already loaded its repair state decides the repair flag.
+    if (rc == ER_OK && avcHd && mp_msm->GetAvcHdLoad() == 0) rc = LoadAvcHd(true);
+    mp_aviAcsr->Notify(3);
+    return rc;
+}
+
+ErrCd AviMMgr::LoadAviBody(bool disc) {
+    const char* way = disc ? "DiscLoadAvi" : "FlashLoadAvi";
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "%s : Started\\n", way);
+    if (mp_msm->GetAviMovieManage() == 0 && mp_msm->GetAviStillManage() == 0) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "FlashLoadAvi : Not Managed\\n");
+        return ER_OK;
+    }
+    if (mp_msm->GetAviLoad() != 0) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "%s : AVI Loaded...\\n", way);
+        return ER_OK;
+    }
+    ErrCd code = mp_aviAcsr->LoadAvi(disc);
+    if (code != ER_OK) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "%s : AVI(AVCHD) Load NG\\n", way);
+        mp_msm->SetAviLoad(0);
+        return MMgrErr::ReportConvError(MMgrErr::kKindAvi, kFuncLoadAvi, code, kCmdFile,
+                                        disc ? "MMgrGlobal::ErrCd AviMMgr::DiscLoadAvi()"
+                                             : "MMgrGlobal::ErrCd AviMMgr::FlashLoadAvi()",
+                                        __LINE__, this, true);
+    }
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "%s : AVI(AVCHD) Load OK\\n", way);
+    mp_msm->SetAviLoad(1);
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "%s : AVI Load Completed\\n", way);
+    return ER_OK;
+}
+
+ErrCd AviMMgr::LoadAvcHd(bool disc) {
+    const char* way = disc ? "DiscLoadAvcHd" : "FlashLoadAvcHd";
+    if ((MprCore::m_supportContents & kAvcHdSupport) == 0 || !CheckState(MMgrState::Mount)) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "%s : ER_SEQUENCE\\n", way);
+        return ER_SEQUENCE;
+    }
+    if (disc && ReadLoadCancel() == 1) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "DiscLoadAvcHd : Cancel\\n");
+        return ER_CANCELED;
+    }
+    // Seam: the AVCHD database glue creates and loads the database here; until it exists
+    // the database cannot be loaded.
+    mp_msm->SetAvcHdLoad(0);
+    if (disc) m_bAvcHdLoadFailed = 1;
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "%s : CreateCommonInstance Error\\n", way);
+    return ER_DISABLED;
+}
+
+void AviMMgr::UnloadCmd(UInt32 type) {
+    const char* text = "void AviMMgr::UnloadCmd(void*)";
+    mp_log->PutCmdStart(kFuncUnloadCmd, __LINE__);
+    SetResult(MMgrId::CB_UNLOAD, ER_OK);
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "UnloadCmd : contentType = %d\\n", type);
+    ErrCd rc = ER_OK;
+    if (type != kContentAvcHd) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "UnloadCmd : ER_INVALID_PARAM\\n");
+        rc = MMgrErr::ReportError(MMgrErr::kKindAvi, kFuncUnloadCmd, ER_INVALID_PARAM, kCmdFile, text, __LINE__, this,
+                                  true);
+    } else if (!CheckState(MMgrState::Mount)) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "UnloadCmd : ER_SEQUENCE\\n");
+        rc = MMgrErr::ReportError(MMgrErr::kKindAvi, kFuncUnloadCmd, ER_SEQUENCE, kCmdFile, text, __LINE__, this,
+                                  true);
+    } else {
+        // Seam: inside the drive monitor's access bracket; the unload type follows the flash
+        // backup base of the type.
+        rc = UnloadExec(type, 1, false);
+    }
+    SetResult(MMgrId::CB_UNLOAD, rc);
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "UnloadCmd : Completed\\n");
+    mp_log->PutCmdEnd(kFuncUnloadCmd, rc, __LINE__);
+}
+
+ErrCd AviMMgr::UnloadExec(UInt32 type, UInt32 unloadType, bool dubbingError) {
+    (void)unloadType;
+    (void)dubbingError;
+    if (!avi_known_content(type)) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "UnloadExec : ER_INVALID_PARAM\\n");
+        return MMgrErr::ReportError(MMgrErr::kKindAvi, kFuncUnloadExec, ER_INVALID_PARAM, kCmdFile,
+                                    "MMgrGlobal::ErrCd AviMMgr::UnloadExec(MPR::ContentType, MMgr::UnloadType, bool)",
+                                    __LINE__, this, true);
+    }
+    // Seam: an AVCHD database that is loaded is destroyed and unloaded here; no other type
+    // has anything to unload.
+    return ER_OK;
+}
+
+bool AviMMgr::IsContentLoaded(UInt32 type) {
+    switch (type) {
+    case kContentAvcHd: return mp_msm->GetAvcHdLoad() != 0;
+    case kContentStill: return mp_msm->GetDcfLoad() != 0;
+    case kContentM2ps: return mp_msm->GetM2psLoad() != 0;
+    default: return false;
+    }
+}
+
+ErrCd AviMMgr::LoadForMMgrControl(UInt32 count, const UInt32* types) { return ForMMgrControl(true, count, types); }
+
+ErrCd AviMMgr::UnloadForMMgrControl(UInt32 count, const UInt32* types) { return ForMMgrControl(false, count, types); }
+
+ErrCd AviMMgr::ForMMgrControl(bool load, UInt32 count, const UInt32* types) {
+    const char* name = load ? "LoadForMMgrControl" : "UnloadForMMgrControl";
+    const char* text = load ? "virtual MMgrGlobal::ErrCd AviMMgr::LoadForMMgrControl(UInt32, MPR::ContentType*)"
+                            : "virtual MMgrGlobal::ErrCd AviMMgr::UnloadForMMgrControl(UInt32, MPR::ContentType*)";
+    UInt32 opId = load ? kFuncLoadForCtrl : kFuncUnloadForCtrl;
+    mp_log->PutCmdStart(opId, __LINE__);
+    if (count != 0 && types == nullptr) {
+        ErrCd rc = MMgrErr::ReportError(MMgrErr::kKindAvi, opId, ER_INVALID_PARAM, kCmdFile, text, __LINE__, this, true);
+        mp_log->PutCmdEnd(opId, rc, __LINE__);
+        return rc;
+    }
+    if (!CheckState(MMgrState::Mount)) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "%s : ER_SEQUENCE\\n", name);
+        ErrCd rc = MMgrErr::ReportError(MMgrErr::kKindAvi, opId, ER_SEQUENCE, kCmdFile, text, __LINE__, this, true);
+        mp_log->PutCmdEnd(opId, rc, __LINE__);
+        return rc;
+    }
+    // Seam: inside the drive monitor's access bracket; a load clears the self-check code.
+    if (load) ClearCancel();
+    ErrCd rc = ER_OK;
+    for (UInt32 i = 0; i < count; ++i) {
+        UInt32 type = types[i];
+        if (!avi_known_content(type) || IsContentLoaded(type) == load) continue;
+        // Seam: an unload keeps the flash backup (type 1) unless its base is over.
+        ErrCd one = load ? LoadExec(type, 0, nullptr) : UnloadExec(type, 1, false);
+        if (one == ER_OK) continue;
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, load ? "LoadForMMgrControl : LoadExec Failed\\n"
+                                                           : "UnloadForMMgrControl : UnloadExec Failed\\n");
+        // For a load the medium's fault outranks an earlier error; otherwise the first stays.
+        if (rc == ER_OK || (load && one == ER_MEDIUM)) rc = one;
+    }
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg,
+                      load ? "LoadForMMgrControl : Completed\\n" : "UnLoadForMMgrControl : Completed\\n");
+    mp_log->PutCmdEnd(opId, rc, __LINE__);
+    return rc;
 }
 
 // ---- suspend and resume -------------------------------------------------------------------------

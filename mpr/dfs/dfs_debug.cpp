@@ -267,7 +267,17 @@ UInt32 dfs_Debug::GetSimulateError(UInt32 index, SimulateError* out) {
 
 void dfs_Debug::SetSimulateDevice(const char* name) { dfs_copy_name12(m_deviceName, name); }
 
+namespace {
+
+// The DFS function running on this thread (from its Enter to its Leave): an armed entry
+// fires only inside an operation of its own function, never in a later one of another
+// function that reaches an injection point first.
+thread_local UInt32 t_simulateFuncId = 0xFFFFFFFF;
+
+}  // namespace
+
 void dfs_Debug::ArmSimulateError(UInt32 funcId) {
+    t_simulateFuncId = funcId;
     if (m_enableSimulateError == 0) return;
     for (SimulateError& e : m_simulateErrorTable) {
         if (e.active != 0 && e.funcId == funcId) e.armed = 1;
@@ -275,6 +285,7 @@ void dfs_Debug::ArmSimulateError(UInt32 funcId) {
 }
 
 void dfs_Debug::DisarmSimulateError(UInt32 funcId) {
+    if (t_simulateFuncId == funcId) t_simulateFuncId = 0xFFFFFFFF;
     for (SimulateError& e : m_simulateErrorTable) {
         if (e.active != 0 && e.funcId == funcId && std::strcmp(e.deviceName, m_deviceName) == 0) e.armed = 0;
     }
@@ -285,7 +296,10 @@ UInt32 dfs_Debug::CheckSimulateError(const char* device, const char* file, UInt6
     char deviceName[13];
     dfs_copy_name12(deviceName, device);
     for (SimulateError& e : m_simulateErrorTable) {
-        if (e.active == 0 || e.armed == 0 || std::strcmp(e.deviceName, deviceName) != 0) continue;
+        if (e.active == 0 || e.armed == 0 || e.funcId != t_simulateFuncId ||
+            std::strcmp(e.deviceName, deviceName) != 0) {
+            continue;
+        }
         if (!dfs_simulate_without_name(e.funcId)) {
             if (file == nullptr || MprUtil_StrNCaseCmp(e.fileName, file, 12) != 0) continue;
         }

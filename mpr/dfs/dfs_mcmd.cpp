@@ -456,7 +456,6 @@ const MonCmdTbl dfs_Mcmd::m_cmdSubTableDfsDebug[] = {
     {"RESTRUCT", mcmd_debug_restruct, "RESTRUCT"},
     {nullptr, nullptr, nullptr},
 };
-const MonCmdTbl dfs_Mcmd::m_cmdSubTableDfsSe[] = {{nullptr, nullptr, nullptr}};
 
 void dfs_Mcmd::Register() {
     MonLib::AddCmd("DFS", dfs_Mcmd::Dfs, "DFS Monitor Command");

@@ -41,6 +41,16 @@ public:
     // registers the "MMGR" filter group. Once, from the managers' start-up.
     static void Register();
 
+    // ---- the "MMGR" console command (defined with the managers' interfaces) ---------------
+    static void RegisterCommand();  // once, from the media core's start-up
+    static int MMgr(long argc, char** argv);
+    // Waits (at most 60 s) for a completion: -1 any, else that event id (8 for another);
+    // the first word of its record, or 0 when it had none.
+    static UInt32 WaitCallback(UInt32 eventId);
+    static UInt32 LocalCallbackPoint(unsigned long targetId, unsigned long eventId, void* data,
+                                     unsigned long size, void* user);
+    static UInt32 m_curMMgrId;
+
     static bool m_bErr, m_bDbg, m_bCb, m_bTime, m_bGps;
     static MonFltTbl m_MMgrFilter[];
 

@@ -8,14 +8,7 @@
 #include "mpr/mmgr/mmgr_mcmd.h"
 #include "mpr/utils/mpr_util_lock.h"
 
-AviMMgrIf::Response AviMMgrIf::m_responseQueue[2] = {};
-
 namespace {
-
-MprUtil_Lock& aviif_delivery_lock() {
-    static MprUtil_Lock lock;
-    return lock;
-}
 
 UInt32 aviif_addr(const void* p) { return static_cast<UInt32>(reinterpret_cast<std::uintptr_t>(p)); }
 
@@ -65,21 +58,17 @@ UInt32 aviif_copy_words(UInt8* to, const UInt8* msg, UInt32 msgLen, Int32 first,
 
 }  // namespace
 
-AviMMgrIf::AviMMgrIf()
-    : m_clientCallback{&AviMMgrIf::DummyCallBackFunc, 0, nullptr},
-      m_paramCallback{&AviMMgrIf::DummyCallBackFunc, 0, nullptr},
-      m_uniqueId(0),
-      mp_aviMMgr(nullptr) {
-    m_responseQueue[0].eventId = 0;
-    m_responseQueue[1].eventId = 0;
-}
+AviMMgrIf::AviMMgrIf() : mp_aviMMgr(nullptr) {}
 
 AviMMgrIf::~AviMMgrIf() {
     delete mp_aviMMgr;
     mp_aviMMgr = nullptr;
+    mp_mmgr = nullptr;
 }
 
-MPR::ErrCd AviMMgrIf::NewDscAviMMgr(const DscAviCreateParam* param, AviMMgrIf** out) {
+// The factory of the AV-index manager (the base's static, here beside the interface it
+// makes).
+MPR::ErrCd MMgrIf::NewDscAviMMgr(const DscAviCreateParam* param, MMgrIf** out) {
     const char* refusal = nullptr;
     if (out == nullptr) {
         refusal = "MMgrIf::NewDscAviMMgr : pp_mmgrIf == NULL Error\\n";
@@ -115,6 +104,7 @@ MPR::ErrCd AviMMgrIf::NewDscAviMMgr(const DscAviCreateParam* param, AviMMgrIf** 
     init.maxContentCount = param->maxContentCount;
     init.createIndex = param->createIndex;
     made->mp_aviMMgr = new AviMMgr();
+    made->mp_mmgr = made->mp_aviMMgr;
     made->mp_aviMMgr->Init(&init);
     if (!made->mp_aviMMgr->IsThreadStarted()) {
         // A manager whose set-up stopped has no command thread: it would take a request
@@ -124,20 +114,11 @@ MPR::ErrCd AviMMgrIf::NewDscAviMMgr(const DscAviCreateParam* param, AviMMgrIf** 
         return MPR::ER_INTERNAL;
     }
     made->m_uniqueId = param->uniqueId;
+    made->SetDevice(param->uniqueId, static_cast<MPR::DeviceType>(param->deviceType), param->pDevice,
+                    param->pPrefix);
     *out = made;
     MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bDbg, "NewDscAviMMgr : ER_OK");
     MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bDbg, "- mmgrIfInstance = [%x]\\n", aviif_addr(made));
-    return MPR::ER_OK;
-}
-
-MPR::ErrCd AviMMgrIf::DeleteMMgr(AviMMgrIf* mmgrIf) {
-    MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bDbg, "DeleteMMgr : ");
-    if (mmgrIf == nullptr) {
-        MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bErr, "MMgrIf::DeleteMMgr : p_mmgrIf == NULL Error\\n");
-        return MPR::ER_INVALID_PARAM;
-    }
-    delete mmgrIf;
-    MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bDbg, "DeleteMMgr : ER_OK");
     return MPR::ER_OK;
 }
 
@@ -155,49 +136,6 @@ MPR::ErrCd AviMMgrIf::SetCallbackFunc(MMgrCallbackFunc func, unsigned long targe
     return MPR::ER_OK;
 }
 
-MPR::ErrCd AviMMgrIf::ClearCallbackFunc() {
-    m_clientCallback = {&AviMMgrIf::DummyCallBackFunc, 0, nullptr};
-    return MPR::ER_OK;
-}
-
-MPR::ErrCd AviMMgrIf::SetCallbackFuncParam(MMgrCallbackFunc func, unsigned long targetId, void* user) {
-    m_paramCallback = {func, targetId, user};
-    return MPR::ER_OK;
-}
-
-MPR::ErrCd AviMMgrIf::ClearCallbackFuncParam() {
-    m_paramCallback = {&AviMMgrIf::DummyCallBackFunc, 0, nullptr};
-    return MPR::ER_OK;
-}
-
-MPR::ErrCd AviMMgrIf::GetCallbackFuncParam(CallbackRecord* out) {
-    if (out == nullptr) {
-        MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bErr, "AviMMgrIf::GetCallbackFuncParam : ER_INVALID_PARAM ");
-        MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bErr, "   pCallbackFuncData = NULL\\n");
-        return MPR::ER_INVALID_PARAM;
-    }
-    *out = m_paramCallback;
-    return MPR::ER_OK;
-}
-
-UInt32 AviMMgrIf::DummyCallBackFunc(unsigned long targetId, unsigned long eventId, void* msg, unsigned long msgLen,
-                                    void* user) {
-    MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bErr, "[MMGRIF]DummyCallBackFunc : TargetID[%x] this   [%x]\\n",
-                             static_cast<UInt32>(targetId), aviif_addr(user));
-    MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bErr, "[MMGRIF]                    MsgAddr [%x] MsgLen [%x]\\n",
-                             aviif_addr(msg), static_cast<UInt32>(msgLen));
-    if (msg != nullptr) {
-        UInt32 first = 0;
-        std::memcpy(&first, msg, sizeof first);
-        MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bErr, "[MMGRIF]                    EventID [%x] Msg    [%x]\\n",
-                                 static_cast<UInt32>(eventId), first);
-    } else {
-        MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bErr, "[MMGRIF]                    EventID [%x] \\n",
-                                 static_cast<UInt32>(eventId));
-    }
-    return 0;
-}
-
 UInt32 AviMMgrIf::CallbackPointFromAviMMgr(unsigned long, unsigned long eventId, void* msg, unsigned long msgLen,
                                            void* user) {
     MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bDbg, "AviMMgrIf::CallbackPointFromAviMMgr : ");
@@ -210,7 +148,7 @@ UInt32 AviMMgrIf::CallbackPointFromAviMMgr(unsigned long, unsigned long eventId,
         MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bErr, "   Unknown CallBack ID!!! = [%x]\\n", static_cast<UInt32>(eventId));
         return 0;
     }
-    MprUtil_Lock& lock = aviif_delivery_lock();
+    MprUtil_Lock& lock = DeliveryLock();
     lock.m_mutex.lock();
     MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bDbg, "%s", event->trace);
     const UInt8* record = static_cast<const UInt8*>(msg);
@@ -237,9 +175,7 @@ UInt32 AviMMgrIf::CallbackPointFromAviMMgr(unsigned long, unsigned long eventId,
             }
         }
     }
-    CallbackRecord& client = self->m_clientCallback;
-    if (client.func == nullptr) client = {&AviMMgrIf::DummyCallBackFunc, 0, nullptr};
-    client.func(client.targetId, event->ifEvent, response.record, delivered, client.user);
+    self->CallClient(event->ifEvent, response.record, delivered);
     lock.m_mutex.unlock();
     MMgr_Mcmd::ConsolePrintf(MMgr_Mcmd::m_bDbg, "AviMMgrIf::CallbackPointFromAviMMgr : ER_OK");
     return 0;
@@ -255,11 +191,15 @@ MPR::ErrCd AviMMgrIf::Unmount() {
     return MMgrErr::ConvErrorCode(2, 0x8211, mp_aviMMgr->Unmount(), "AviMMgrIf", "Unmount", mp_aviMMgr);
 }
 
+MPR::ErrCd AviMMgrIf::Load() {
+    return MMgrErr::ConvErrorCode(2, 0x8213, mp_aviMMgr->Load(2), "AviMMgrIf", "Load", mp_aviMMgr);
+}
+
+MPR::ErrCd AviMMgrIf::Unload() {
+    return MMgrErr::ConvErrorCode(2, 0x8214, mp_aviMMgr->Unload(2), "AviMMgrIf", "Unload", mp_aviMMgr);
+}
+
 MPR::ErrCd AviMMgrIf::NotifyPullOutMedia() {
     return MMgrErr::ConvErrorCode(2, 0x8212, mp_aviMMgr->NotifyPullOutMedia(), "AviMMgrIf", "NotifyPullOutMedia",
                                   mp_aviMMgr);
 }
-
-MMgr* AviMMgrIf::GetMMgr() { return mp_aviMMgr->GetMMgr(); }
-
-UInt32 AviMMgrIf::GetMMgrType() { return mp_aviMMgr->GetMMgrType(); }

@@ -170,6 +170,7 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     ThumbnailWriterMcmd::Init();
     FlashLib::Init();
     MMgr_Mcmd::Register();  // the managers' print switches, before any manager prints
+    MMgr_Mcmd::RegisterCommand();
     // The per-medium objects' consoles, before any media manager creates its objects.
     MsmMcmd::Init();
     RemcapMonLib::Init();

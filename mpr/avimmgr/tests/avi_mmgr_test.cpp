@@ -9,9 +9,11 @@
 #include "fs/fsys/fsys.h"
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "mpr/avimmgr/avi_mmgr.h"
+#include "mpr/core/msm/msm_if.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
 #include "mpr/mmgrcontrol/mmgr_ctrl.h"
+#include "mpr/mprif/mpr_core.h"
 #include "platform/posix/posix.h"
 #include "sim/cardslot/cardslot.h"
 
@@ -93,7 +95,14 @@ TEST_F(AviMMgrCard, MountsTheCardAndAPulledCardLeavesItUnmounted) {
     EXPECT_EQ(m_done.eventId, MMgrId::CB_MOUNT);
     EXPECT_EQ(m_done.errStat, ER_OK);
     EXPECT_EQ(State(), MMgrState::Mount);
-    EXPECT_EQ(m->GetMediaState().mediaType, 13u);
+    // The medium's state manager holds what the mount found.
+    MsmIf* msm = m->GetMsm();
+    ASSERT_NE(msm, nullptr);
+    EXPECT_EQ(msm->GetDeviceType(), MPR::DEVICE_VX);
+    EXPECT_EQ(msm->GetMediaType(), MPR::MEDIA_VX);
+    EXPECT_EQ(msm->GetFsMount(), 1u);
+    EXPECT_EQ(msm->GetFsType(), 1u);
+    EXPECT_EQ(msm->GetVxFlag(), 0u);
     dfs_If* dfs = static_cast<dfs_If*>(m->GetDfsIf());
     EXPECT_EQ(PutFile(dfs, "\\M.TXT", "mounted"), 0u);
     EXPECT_EQ(dfstest::ReadCardFile(dfs, "\\M.TXT"), "mounted");
@@ -109,7 +118,8 @@ TEST_F(AviMMgrCard, MountsTheCardAndAPulledCardLeavesItUnmounted) {
     EXPECT_EQ(m_done.length, 0u);
     EXPECT_EQ(State(), MMgrState::Unmount);
     EXPECT_TRUE(m->IsPullOutMediaCalled());
-    EXPECT_EQ(m->GetMediaState().fsMount, 0u);
+    EXPECT_EQ(msm->GetFsMount(), 0u);
+    EXPECT_EQ(msm->GetMediaType(), MPR::MEDIA_UNSUPPORTED);
 
     // The card back: the quick mount is skipped, the disc way mounts it.
     Fsys_Unmount(drive[0], 3);  // the media mount lets the pulled card's drive go
@@ -121,11 +131,14 @@ TEST_F(AviMMgrCard, MountsTheCardAndAPulledCardLeavesItUnmounted) {
     EXPECT_EQ(m_done.errStat, ER_OK);
     EXPECT_EQ(State(), MMgrState::Mount);
     EXPECT_EQ(dfstest::ReadCardFile(dfs, "\\M.TXT"), "mounted");
+    msm->SetSalvageReset(1);
     ASSERT_EQ(m->Unmount(), ER_OK);
     ASSERT_EQ(m_done.Wait(), 1u);
     EXPECT_EQ(m_done.eventId, MMgrId::CB_UNMOUNT);
     EXPECT_EQ(m_done.errStat, ER_OK);
     EXPECT_EQ(State(), MMgrState::Unmount);
+    EXPECT_EQ(msm->GetFsMount(), 0u);
+    EXPECT_EQ(msm->GetSalvageReset(), 0u) << "an unmount ends a pending salvage reset";
     std::string out;
     EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
     EXPECT_NE(Mtools("mdir -b X:/").find("M.TXT"), std::string::npos);
@@ -149,6 +162,74 @@ TEST_F(AviMMgrCard, BadDrivePathsAndAMissingCard) {
     ASSERT_EQ(m_done.Wait(), 1u);
     EXPECT_NE(m_done.errStat, ER_OK);
     EXPECT_EQ(State(), MMgrState::Unmount);
+}
+
+TEST_F(AviMMgrCard, LoadAndUnloadTakeAvcHdOnAMountedMediumOnly) {
+    StartCard("avimmgr-load", 16, 32);
+    AviMMgr* m = Made(3);
+    auto run = [&](bool load, UInt32 type) {
+        EXPECT_EQ(load ? m->Load(type) : m->Unload(type), ER_OK);
+        EXPECT_EQ(m_done.Wait(), 1u);
+        EXPECT_EQ(m_done.eventId, load ? MMgrId::CB_LOAD : MMgrId::CB_UNLOAD);
+        EXPECT_EQ(m_done.length, 4u);
+        return m_done.errStat;
+    };
+    EXPECT_EQ(run(true, 2), ER_SEQUENCE) << "not mounted";
+    EXPECT_EQ(run(false, 2), ER_SEQUENCE) << "not mounted";
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    ASSERT_EQ(m->Mount(drive), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    ASSERT_EQ(m_done.errStat, ER_OK);
+    MsmIf* msm = m->GetMsm();
+    UInt32 support = MprCore::m_supportContents;
+    MprCore::m_supportContents = 4;  // AVCHD content
+    struct Case {
+        bool load;
+        UInt32 type;
+        UInt8 managed;
+        UInt32 support;
+        ErrCd want;
+    };
+    const Case cases[] = {
+        {true, 4, 1, 4, ER_INVALID_PARAM},  // STILL: only the controller loads it
+        {true, 1, 1, 4, ER_INVALID_PARAM},
+        {true, 9, 1, 4, ER_INVALID_PARAM},
+        {false, 4, 1, 4, ER_INVALID_PARAM},
+        {false, 2, 1, 4, ER_OK},         // nothing loaded: nothing to do
+        {true, 2, 1, 4, ER_DISABLED},    // the AV index cannot be loaded yet, from flash or disc
+        {true, 2, 0, 4, ER_DISABLED},    // an unmanaged AV index passes; the AVCHD database cannot load yet
+        {true, 2, 0, 0, ER_SEQUENCE},    // without AVCHD content support
+    };
+    for (const Case& c : cases) {
+        msm->SetAviMovieManage(c.managed);
+        MprCore::m_supportContents = c.support;
+        EXPECT_EQ(run(c.load, c.type), c.want) << c.load << " " << c.type << " " << int(c.managed);
+        EXPECT_EQ(State(), MMgrState::Mount);
+        EXPECT_EQ(msm->GetAviLoad(), 0u);
+        EXPECT_EQ(msm->GetAvcHdLoad(), 0u);
+        EXPECT_FALSE(m->IsBusy());
+    }
+    MprCore::m_supportContents = support;
+    // The controller's loads: STILL too; types not loaded are skipped by the unload, and
+    // unknown ones by both.
+    const UInt32 still[] = {4}, avcHdStill[] = {2, 4}, unknown[] = {7};
+    msm->SetAviMovieManage(1);
+    EXPECT_EQ(m->LoadForMMgrControl(1, still), ER_DISABLED);  // the AV index cannot be loaded yet
+    msm->SetAviMovieManage(0);
+    EXPECT_EQ(m->LoadForMMgrControl(1, still), ER_OK);  // unmanaged: nothing to load
+    EXPECT_EQ(m->LoadForMMgrControl(1, unknown), ER_OK);
+    EXPECT_EQ(m->UnloadForMMgrControl(2, avcHdStill), ER_OK);
+    EXPECT_EQ(m->LoadForMMgrControl(1, nullptr), ER_INVALID_PARAM);
+    EXPECT_EQ(m->LoadForMMgrControl(0, nullptr), ER_OK);
+    msm->SetAviMovieManage(1);
+    // The medium stays usable: unmounted cleanly afterwards.
+    ASSERT_EQ(m->Unmount(), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(m_done.errStat, ER_OK);
+    EXPECT_EQ(State(), MMgrState::Unmount);
+    EXPECT_EQ(msm->GetFsMount(), 0u);
+    EXPECT_EQ(m->LoadForMMgrControl(1, still), ER_SEQUENCE);
+    EXPECT_EQ(m->UnloadForMMgrControl(1, still), ER_SEQUENCE);
 }
 
 TEST_F(AviMMgrCard, DeviceTypesWithoutRecordingStopTheSetUp) {

@@ -116,7 +116,10 @@ void FeaIf::TraceEvent(UInt32 eventId, const void* data, UInt32 size) {
     ch.PutCrLf();
 }
 
-UInt32 FeaIf::MMgrIfCallbackPoint(UInt32 mmgrId, UInt32 eventId, void* data, UInt32 size, void* p_this) {
+UInt32 FeaIf::MMgrIfCallbackPoint(unsigned long mmgrWord, unsigned long eventWord, void* data, unsigned long length,
+                                  void* p_this) {
+    UInt32 mmgrId = static_cast<UInt32>(mmgrWord), eventId = static_cast<UInt32>(eventWord);
+    UInt32 size = static_cast<UInt32>(length);
     if (eventId == MprId::kSuspend || eventId == MprId::kResume) {
         return StaticMMgrIfCallbackPoint(0, eventId, data, size, p_this);
     }
@@ -138,7 +141,10 @@ UInt32 FeaIf::MMgrIfCallbackPoint(UInt32 mmgrId, UInt32 eventId, void* data, UIn
     return triple.callback(triple.tgtId, eventId, data, size, triple.p_this);
 }
 
-UInt32 FeaIf::StaticMMgrIfCallbackPoint(UInt32, UInt32 eventId, void* data, UInt32 size, void*) {
+UInt32 FeaIf::StaticMMgrIfCallbackPoint(unsigned long, unsigned long eventWord, void* data, unsigned long length,
+                                        void*) {
+    UInt32 eventId = static_cast<UInt32>(eventWord);
+    UInt32 size = static_cast<UInt32>(length);
     if (eventId != MprId::kSuspend && eventId != MprId::kResume) return 0;
     TraceEvent(eventId, data, size);
     MMgrIf::Triple triple = {};
@@ -340,9 +346,9 @@ MPR::ErrCd FeaIf::CancelRepairAvi() {
     mp_feaCore->CancelRepairAvi();
     return MPR::ER_OK;
 }
-MPR::ErrCd FeaIf::Suspend() { return MMgrIf::Suspend(); }
-MPR::ErrCd FeaIf::Resume() { return MMgrIf::Resume(); }
-MPR::ErrCd FeaIf::CancelSuspend() { return MMgrIf::CancelSuspend(); }
+MPR::ErrCd FeaIf::Suspend() { return MMgrIf::SuspendMMgr(); }
+MPR::ErrCd FeaIf::Resume() { return MMgrIf::ResumeMMgr(); }
+MPR::ErrCd FeaIf::CancelSuspend() { return MMgrIf::CancelSuspendMMgr(); }
 
 // ---- media managers ------------------------------------------------------------------------------
 

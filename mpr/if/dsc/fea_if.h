@@ -34,8 +34,10 @@ public:
     // The callback points (called on the threads of the feature core, of the library and
     // of the managers).
     static UInt32 MprIfCallbackPoint(UInt32 tgtId, UInt32 eventId, void* data, UInt32 size, void* p_this);
-    static UInt32 MMgrIfCallbackPoint(UInt32 mmgrId, UInt32 eventId, void* data, UInt32 size, void* p_this);
-    static UInt32 StaticMMgrIfCallbackPoint(UInt32 tgtId, UInt32 eventId, void* data, UInt32 size, void* p_this);
+    static UInt32 MMgrIfCallbackPoint(unsigned long mmgrId, unsigned long eventId, void* data, unsigned long size,
+                                      void* p_this);
+    static UInt32 StaticMMgrIfCallbackPoint(unsigned long tgtId, unsigned long eventId, void* data,
+                                            unsigned long size, void* p_this);
 
     // ---- movie commands: 0 queued, 9 refused, 5 for a bad handle or list -------------------
     MPR::ErrCd Salvage(UInt32 mmgrId);

@@ -32,7 +32,7 @@ UInt32 aviif_test_client(unsigned long, unsigned long eventId, void* msg, unsign
     return 0;
 }
 
-AviMMgrIf::DscAviCreateParam aviif_test_param(UInt32 deviceType) {
+MMgrIf::DscAviCreateParam aviif_test_param(UInt32 deviceType) {
     return {1, deviceType, "/dev/vx", "/mnt/vx", 1000, 1};
 }
 
@@ -40,44 +40,44 @@ class AviMMgrIfCard : public dfstest::CardTest {
 protected:
     void SetUp() override { MMgrCtrlState::Init(); }
     void TearDown() override {
-        EXPECT_EQ(AviMMgrIf::DeleteMMgr(mp_if), MPR::ER_OK);
+        EXPECT_EQ(MMgrIf::DeleteMMgr(mp_if), MPR::ER_OK);
         CardTest::TearDown();
     }
-    AviMMgrIf* Made() {
-        AviMMgrIf::DscAviCreateParam p = aviif_test_param(3);
-        EXPECT_EQ(AviMMgrIf::NewDscAviMMgr(&p, &mp_if), MPR::ER_OK);
+    MMgrIf* Made() {
+        MMgrIf::DscAviCreateParam p = aviif_test_param(3);
+        EXPECT_EQ(MMgrIf::NewDscAviMMgr(&p, &mp_if), MPR::ER_OK);
         if (mp_if != nullptr) mp_if->SetCallbackFunc(&aviif_test_client, 7, &m_got);
         return mp_if;
     }
-    AviMMgrIf* mp_if = nullptr;
+    MMgrIf* mp_if = nullptr;
     Delivered m_got;
 };
 
 TEST(AviMMgrIfFactory, RefusesBadParametersAndAManagerWhoseSetUpFailed) {
     MMgrCtrlState::Init();
-    AviMMgrIf* out = nullptr;
-    AviMMgrIf::DscAviCreateParam p = aviif_test_param(3);
-    EXPECT_EQ(AviMMgrIf::NewDscAviMMgr(&p, nullptr), MPR::ER_INVALID_PARAM);
-    EXPECT_EQ(AviMMgrIf::NewDscAviMMgr(nullptr, &out), MPR::ER_INVALID_PARAM);
+    MMgrIf* out = nullptr;
+    MMgrIf::DscAviCreateParam p = aviif_test_param(3);
+    EXPECT_EQ(MMgrIf::NewDscAviMMgr(&p, nullptr), MPR::ER_INVALID_PARAM);
+    EXPECT_EQ(MMgrIf::NewDscAviMMgr(nullptr, &out), MPR::ER_INVALID_PARAM);
     p.pDevice = nullptr;
-    EXPECT_EQ(AviMMgrIf::NewDscAviMMgr(&p, &out), MPR::ER_INVALID_PARAM);
+    EXPECT_EQ(MMgrIf::NewDscAviMMgr(&p, &out), MPR::ER_INVALID_PARAM);
     p = aviif_test_param(3);
     p.pPrefix = "/mnt/a-prefix-too-long";
-    EXPECT_EQ(AviMMgrIf::NewDscAviMMgr(&p, &out), MPR::ER_INVALID_PARAM);
+    EXPECT_EQ(MMgrIf::NewDscAviMMgr(&p, &out), MPR::ER_INVALID_PARAM);
     // Device types the manager cannot serve stop its set-up: the factory answers 8 and
     // leaves no manager behind.
     for (UInt32 type : {0u, 1u, 4u, 5u}) {
         p = aviif_test_param(type);
-        EXPECT_EQ(AviMMgrIf::NewDscAviMMgr(&p, &out), MPR::ER_INTERNAL) << type;
+        EXPECT_EQ(MMgrIf::NewDscAviMMgr(&p, &out), MPR::ER_INTERNAL) << type;
         EXPECT_EQ(MMgrCtrlState::GetMMgrTableCount(), 0u) << type;
     }
     EXPECT_EQ(out, nullptr);
-    EXPECT_EQ(AviMMgrIf::DeleteMMgr(nullptr), MPR::ER_INVALID_PARAM);
+    EXPECT_EQ(MMgrIf::DeleteMMgr(nullptr), MPR::ER_INVALID_PARAM);
 }
 
 TEST_F(AviMMgrIfCard, MountAndPullOutArriveAsTheInterfaceEvents) {
     StartCard("avimmgrif-mount", 32, 64);
-    AviMMgrIf* mif = Made();
+    MMgrIf* mif = Made();
     ASSERT_NE(mif, nullptr);
     EXPECT_EQ(mif->GetMMgrType(), 2u);
     EXPECT_EQ(mif->GetUniqueId(), 1u);
@@ -92,6 +92,15 @@ TEST_F(AviMMgrIfCard, MountAndPullOutArriveAsTheInterfaceEvents) {
     ASSERT_EQ(mif->Mount(drive), MPR::ER_OK);
     ASSERT_EQ(m_got.Wait(), 1u);
     EXPECT_EQ(m_got.words[0], 10u);
+    // Load and Unload act on the AVCHD database: not loadable yet, nothing to unload.
+    ASSERT_EQ(mif->Load(), MPR::ER_OK);
+    ASSERT_EQ(m_got.Wait(), 1u);
+    EXPECT_EQ(m_got.eventId, 0x41000003u);
+    EXPECT_EQ(m_got.words[0], MPR::ER_DISABLED);
+    ASSERT_EQ(mif->Unload(), MPR::ER_OK);
+    ASSERT_EQ(m_got.Wait(), 1u);
+    EXPECT_EQ(m_got.eventId, 0x41000004u);
+    EXPECT_EQ(m_got.words[0], MPR::ER_OK);
 
     sim::cardslot_remove(sim::CardKind::Vx);
     ASSERT_EQ(mif->NotifyPullOutMedia(), MPR::ER_OK);
@@ -103,7 +112,7 @@ TEST_F(AviMMgrIfCard, MountAndPullOutArriveAsTheInterfaceEvents) {
 
 TEST_F(AviMMgrIfCard, ManagerRecordsBecomeTheInterfaceRecords) {
     StartCard("avimmgrif-events", 32, 64);
-    AviMMgrIf* mif = Made();
+    MMgrIf* mif = Made();
     ASSERT_NE(mif, nullptr);
     UInt32 record[48];
     for (UInt32 i = 0; i < 48; ++i) record[i] = 100 + i;
@@ -153,11 +162,11 @@ TEST_F(AviMMgrIfCard, ManagerRecordsBecomeTheInterfaceRecords) {
     mif->ClearCallbackFunc();
     AviMMgrIf::CallbackPointFromAviMMgr(0, 0x24000002, record, 4, mif);
     EXPECT_EQ(m_got.eventId, 0u);
-    AviMMgrIf::CallbackRecord kept{};
+    MMgrIf::Triple kept{};
     EXPECT_EQ(mif->GetCallbackFuncParam(nullptr), MPR::ER_INVALID_PARAM);
-    mif->SetCallbackFuncParam(&aviif_test_client, 3, nullptr);
+    mif->SetCallbackFuncParam(nullptr, 3, nullptr);
     ASSERT_EQ(mif->GetCallbackFuncParam(&kept), MPR::ER_OK);
-    EXPECT_EQ(kept.targetId, 3u);
+    EXPECT_EQ(kept.tgtId, 3u);
 }
 
 }  // namespace avi_mmgr_if_test

@@ -118,10 +118,10 @@ TEST_F(MprIfTrace, RecordSubIdsByFamily) {
 TEST_F(MprIfTrace, ConsoleSwitchesChannelsAndFullLists) {
     Create();
     UInt32 mmgrId = NewCardManager();
-    MMgrIf* mmgr = MMgrIf::FromHandle(mmgrId);
+    ScriptMMgrIf* mmgr = ScriptMMgrIf::Of(mmgrId);
     ASSERT_NE(mmgr, nullptr);
     for (UInt32 id = 1; id <= 5; ++id) {
-        MMgrIf::Content content = {};
+        ScriptMMgrIf::Content content = {};
         content.contentId = id;
         content.typeCombi = 8;
         mmgr->AddContent(content);
@@ -391,8 +391,8 @@ TEST_F(MprIfFunctions, ListsBeyondACommandRecordAreRefused) {
 TEST_F(MprIfFunctions, ContentIdQueryChecksItsCountFirst) {
     Create();
     UInt32 mmgrId = NewCardManager();
-    MMgrIf* mmgr = MMgrIf::FromHandle(mmgrId);
-    MMgrIf::Content content = {};
+    ScriptMMgrIf* mmgr = ScriptMMgrIf::Of(mmgrId);
+    ScriptMMgrIf::Content content = {};
     content.contentId = 42;
     content.entryId = {8, 0x101, 7};
     content.typeCombi = 8;
@@ -427,7 +427,7 @@ TEST_F(MprIfFunctions, GpsRecordsNarrowTowardsTheCore) {
     gps.gpsInfo.bMapDatumValid = 0x100;
     std::memcpy(gps.gpsInfo.mapDatum, "TOKYO-DAT", 9);
     ASSERT_EQ(MprAvi_SetContentGpsRepresentativeInfo(mmgrId, 42, &common, &gps), 0u);
-    const MMgrIf::Request& request = MMgrIf::FromHandle(mmgrId)->Requests().back();
+    const ScriptMMgrIf::Request& request = ScriptMMgrIf::Of(mmgrId)->Requests().back();
     EXPECT_EQ(request.id, MprAviId::kSetContentGpsRepresentativeInfo);
     EXPECT_EQ(request.args[1], 1u) << "an application flag of 0x100 reaches the core as 1";
     EXPECT_EQ(request.text, "TOKYO-DAT");
@@ -437,7 +437,7 @@ TEST_F(MprIfFunctions, GpsRecordsNarrowTowardsTheCore) {
 TEST_F(MprIfFunctions, Mp4ContentInformationIsCorrectedAndItsPathConverted) {
     Create();
     UInt32 mmgrId = NewCardManager();
-    MMgrIf* mmgr = MMgrIf::FromHandle(mmgrId);
+    ScriptMMgrIf* mmgr = ScriptMMgrIf::Of(mmgrId);
     MPR::Mp4ContentInfoRec info = {};
     info.videoType = 2;
     info.xSize = 1440;
@@ -471,7 +471,7 @@ TEST_F(MprIfFunctions, Mp4ContentInformationIsCorrectedAndItsPathConverted) {
 TEST_F(MprIfFunctions, MediaInformationEventIsConvertedFieldByField) {
     Create();
     UInt32 mmgrId = NewCardManager();
-    MMgrIf* mmgr = MMgrIf::FromHandle(mmgrId);
+    ScriptMMgrIf* mmgr = ScriptMMgrIf::Of(mmgrId);
     MPR::MediaInfoRec info = {};
     info.result = 0x3F;
     info.isMounted = 1;
@@ -498,13 +498,18 @@ TEST_F(MprIfFunctions, MediaInformationEventIsConvertedFieldByField) {
 
 TEST_F(MprIfFunctions, SuspendAndResumeCompleteThroughTheStaticPoint) {
     Create();
+    // The controller runs them on its own thread: with no manager the suspend answers
+    // {ER_OK, no manager}, and a resume while it is queued is refused.
     ASSERT_EQ(MprMov_Suspend(), 0u);
-    ASSERT_EQ(MprMov_Resume(), 0u);
-    auto events = EventLog::Get().Take();
-    ASSERT_EQ(events.size(), 2u);
+    auto events = EventLog::Get().TakeWhenHeard(1, 5000);
+    ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].id, 0x40000004u);
-    EXPECT_EQ(events[1].id, 0x40000005u);
+    EXPECT_EQ(Word(events[0], 0), 0u);
     EXPECT_EQ(events[0].tgtId, 7u) << "the application's core callback";
+    ASSERT_EQ(MprMov_Resume(), 0u);
+    events = EventLog::Get().TakeWhenHeard(1, 5000);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].id, 0x40000005u);
     EXPECT_EQ(MprMov_CancelSuspend(), 0u);
 }
 
@@ -576,7 +581,7 @@ TEST_F(MprIfDispatch, CompletionsAreTracedByTheirResult) {
     MprMovMountParam mount = {"B:"};
     Console();
     ASSERT_EQ(MprMov_Mount(mmgrId, &mount), 0u);
-    EXPECT_EQ(MMgrIf::FromHandle(mmgrId)->Requests().back().text, "B:");
+    EXPECT_EQ(ScriptMMgrIf::Of(mmgrId)->Requests().back().text, "B:");
     printed = Console();
     EXPECT_NE(printed.find(cwrap("Callback Mount")), std::string::npos) << printed;
     EXPECT_EQ(printed.find("### Error ###"), std::string::npos) << "a zero result is traced on the debug channel";
@@ -608,7 +613,7 @@ TEST_F(MprIfDispatch, ContentEventsKeepTheirLayouts) {
     EXPECT_EQ(Word(events[2], 1), 4u);
 
     UInt32 mmgrId = NewCardManager();
-    MMgrIf* mmgr = MMgrIf::FromHandle(mmgrId);
+    ScriptMMgrIf* mmgr = ScriptMMgrIf::Of(mmgrId);
     MPR::AvcHdContentDetailInfoRec detail = {};
     detail.bIsContentInfoValid = 5;
     detail.mainSizeX = 1920;

@@ -16,6 +16,7 @@
 #include "mpr/core/feature/fea_mem_info.h"
 #include "mpr/if/dsc/fea_if.h"
 #include "mpr/mmgrif/mmgr_if.h"
+#include "mpr/mmgrif/tests/script_mmgr_if.h"
 #include "mpr/mprif/mpr_core.h"
 #include "mpr/mprif/mpr_if.h"
 #include "mpr/utils/mpr_log.h"
@@ -59,6 +60,17 @@ public:
         taken.swap(m_events);
         return taken;
     }
+    // Waits until `count` events were heard (or `milliseconds` passed) and takes them.
+    std::vector<Event> TakeWhenHeard(size_t count, int milliseconds) {
+        for (int waited = 0; waited < milliseconds; ++waited) {
+            {
+                std::lock_guard<sys::Mutex> hold(m_lock);
+                if (m_events.size() >= count) break;
+            }
+            MprUtil_SleepMilli(1);
+        }
+        return Take();
+    }
 
 private:
     sys::Mutex m_lock;
@@ -83,6 +95,7 @@ protected:
     void SetUp() override {
         testkit::fresh_machine(MachineName());
         FeaIf::mp_makeCore = ScriptFeaCore::Make;
+        MMgrIf::mp_makeAviMMgr = ScriptMMgrIf::Make;
         MprCoreInitData data{};
         data.workAreaPhysical = sim::kMediaWorkAreaPhys;
         data.workAreaSize = sim::kMediaWorkAreaSize;

@@ -1,0 +1,21 @@
+#include "mpr/avimmgr/mmgr_avi_acsr.h"
+
+#include "mpr/core/msm/msm_if.h"
+
+using namespace MMgrGlobal;
+
+ErrCd MMgrAviAcsr::LoadAvi(bool disk) {
+    (void)disk;
+    return ER_DISABLED;  // no control object
+}
+
+ErrCd MMgrAviAcsr::UnloadAvi(UInt32 kind) {
+    (void)kind;
+    if (mp_msm != nullptr) mp_msm->SetAviLoad(0);
+    return ER_OK;
+}
+
+ErrCd MMgrAviAcsr::Notify(UInt32 kind) {
+    (void)kind;
+    return ER_OK;
+}

@@ -1,0 +1,26 @@
+// MMgrAviAcsr: the AV index part of an AV-index media manager. It will own the medium's AV
+// index control object and turn the manager's needs (load, unload, detach, notify) into
+// calls of it, keeping the state manager's AV-index-loaded flag in step. Until the control
+// object can be created it holds none: a load answers ER_DISABLED, the others do nothing.
+#pragma once
+
+#include "mpr/mmgr/mmgr_global.h"
+
+class MsmIf;
+
+class MMgrAviAcsr {
+public:
+    explicit MMgrAviAcsr(MsmIf* msm) : mp_msm(msm) {}
+
+    // Whether a control object (and so an AV index) is held.
+    bool HasAvIndex() const { return false; }
+    // Loads from the medium (disk) or from the flash-backed copy; sets the loaded flag.
+    MMgrGlobal::ErrCd LoadAvi(bool disk);
+    // Kind 0: for an unmount; 1: for a format. Clears the loaded flag in every case.
+    MMgrGlobal::ErrCd UnloadAvi(UInt32 kind);
+    // Kind 0 unmounted, 1 pulled out, 2 clear the flash information, 3 update it.
+    MMgrGlobal::ErrCd Notify(UInt32 kind);
+
+private:
+    MsmIf* mp_msm;  // the manager's, not owned
+};

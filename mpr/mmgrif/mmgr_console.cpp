@@ -1,0 +1,657 @@
+// The "MMGR" console command: the five manager slots listed, a current manager chosen,
+// managers created and deleted, and their operations called by hand, each waiting for its
+// completion. While a command runs, the completions of every manager and of the
+// controller reach the console instead of their normal receivers.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <strings.h>
+
+#include "mpr/mmgr/mmgr_mcmd.h"
+#include "mpr/mmgrcontrol/mmgr_ctrl.h"
+#include "mpr/mmgrif/mmgr_if.h"
+#include "mpr/mprif/mpr_file_if.h"
+#include "mpr/utils/mpr_util_lock.h"
+#include "mpr/utils/mpr_util_str.h"
+
+UInt32 MMgr_Mcmd::m_curMMgrId = 0;
+
+namespace mmgr_console {
+
+constexpr int kWaitLimitMs = 60 * 1000;  // a lost completion must not freeze the console
+
+struct Caught {
+    UInt32 eventId;
+    UInt32 size;
+    UInt8 data[512];
+};
+
+MprUtil_Event& event() {
+    static MprUtil_Event s_event;
+    return s_event;
+}
+Caught g_caught = {};
+MMgrIf* g_list[MMgr::kMaxMMgr] = {};
+MMgrIf::CallbackRecord g_bkIf[MMgr::kMaxMMgr] = {};
+MMgrIf::CallbackRecord g_bkStatic = {};
+
+bool is(const char* word, const char* name) { return word != nullptr && strcasecmp(word, name) == 0; }
+
+void put(const char* text) { MonLib::PutStr(text); }
+
+void putf(const char* format, const char* value) {
+    char line[160];
+    std::snprintf(line, sizeof line, format, value);
+    put(line);
+}
+
+// The words typed, each followed by a blank, the last by a line end.
+void echo(long argc, char** argv) {
+    for (long i = 0; i < argc; ++i) {
+        put(argv[i]);
+        put(i + 1 < argc ? " " : "\r\n");
+    }
+}
+
+int few(const char* usage) {
+    MonLib::PutFewArgs();
+    MonLib::PutCrLf();
+    put(usage);
+    MonLib::PutCrLf();
+    return 0;
+}
+
+MMgrIf* current() {
+    MMgrIf* mmgrIf = nullptr;
+    if (!MMgr::GetMMgrIf(MMgr_Mcmd::m_curMMgrId, &mmgrIf)) return nullptr;
+    return mmgrIf;
+}
+
+// An error of an operation: "<operation> Error = [<name>]"; 0.
+int failed(const char* operation, UInt32 code) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%s Error = [%s]\r\n", operation, MMgr_Mcmd::GetErrName(code));
+    put(line);
+    return 0;
+}
+
+// An interface request that completes by callback: its error, or the wait and the result.
+int request(const char* operation, MPR::ErrCd result) {
+    if (result != MPR::ER_OK) return failed(operation, result);
+    if (MMgr_Mcmd::WaitCallback(0xFFFFFFFF) != 0) return 0;
+    if (g_caught.size < 4) return 1;  // a notification without a record
+    UInt32 done = 0;
+    std::memcpy(&done, g_caught.data, 4);
+    char line[160];
+    std::snprintf(line, sizeof line, " %s : %s\r\n", operation, MMgr_Mcmd::GetErrName(done));
+    put(line);
+    return 1;
+}
+
+void hook() {
+    MMgrIf::CallbackRecord local = {&MMgr_Mcmd::LocalCallbackPoint, 0, nullptr};
+    for (UInt32 i = 0; i < MMgr::kMaxMMgr; ++i) {
+        MMgrIf* mmgrIf = nullptr;
+        if (!MMgr::GetMMgrIf(i, &mmgrIf)) continue;
+        local.targetId = i;
+        g_bkIf[i] = mmgrIf->ExchangeCallbackFunc(local);
+    }
+    local.targetId = 0;
+    g_bkStatic = MMgrIf::ExchangeMMgrIfCallbackFunc(local);
+    // The controller's results go through the interfaces' point (as once the media core
+    // has set its static callback), so that they reach the console too.
+    MMgrCtrl::SetCallbackFunc(&MMgrIf::CallbackPointFromMMgrCtrl, 0, nullptr);
+}
+
+void unhook() {
+    for (UInt32 i = 0; i < MMgr::kMaxMMgr; ++i) {
+        MMgrIf* mmgrIf = nullptr;
+        if (MMgr::GetMMgrIf(i, &mmgrIf) && g_bkIf[i].func != nullptr) mmgrIf->ExchangeCallbackFunc(g_bkIf[i]);
+        g_bkIf[i] = {};
+    }
+    MMgrIf::ExchangeMMgrIfCallbackFunc(g_bkStatic);
+}
+
+const char* type_text(UInt32 type) {
+    switch (type) {
+    case 0: return " -------  : ";
+    case 1: return " Disc     : ";
+    case 2: return " Avi      : ";
+    case 6: return " DscMp4   : ";
+    case 7: return " BGM      : ";
+    default: return " ???????  : ";
+    }
+}
+
+const char* state_text(UInt32 state) {
+    static const struct {
+        UInt32 state;
+        const char* text;
+    } kStates[] = {{0x1, "UNKNOWN     : "},      {0x2, "Init        : "},   {0x4, "Mount       : "},
+                   {0x8, "Unmount     : "},      {0x10, "USB         : "},  {0x20, "ReadRun     : "},
+                   {0x40, "WriteRun    : "},     {0x80, "PowerOff    : "},  {0x100, "USBHostReady: "},
+                   {0x200, "Disconnected: "},    {0x400, "Suspend     : "}, {0x8000, "Busy        : "}};
+    for (const auto& row : kStates) {
+        if (row.state == state) return row.text;
+    }
+    return "            : ";
+}
+
+void padded(const char* text) {
+    char field[64];
+    std::snprintf(field, sizeof field, "%-16s", text != nullptr ? text : "");
+    put(field);
+}
+
+void list_managers() {
+    MonLib::PutCrLf();
+    put(" ID : CurMMgr: MMgrType : State       : DevicePath       : Prefix          : MMgrIf   : ");
+    MonLib::PutCrLf();
+    for (UInt32 i = 0; i < MMgr::kMaxMMgr; ++i) {
+        MMgrIf* mmgrIf = nullptr;
+        MMgr::GetMMgrIf(i, &mmgrIf);
+        MMgr* mmgr = mmgrIf != nullptr ? mmgrIf->GetMMgr() : nullptr;
+        char line[32];
+        std::snprintf(line, sizeof line, "  %u :", i);
+        put(line);
+        put(i == MMgr_Mcmd::m_curMMgrId ? "   ---> :" : "        :");
+        put(type_text(mmgr != nullptr ? mmgr->GetMMgrType() : 0));
+        UInt32 state = 1;
+        if (mmgr != nullptr) mmgr->GetState(&state);
+        put(state_text(state));
+        char* device = nullptr;
+        char* prefix = nullptr;
+        if (mmgr != nullptr) {
+            mmgr->GetDevicePath(&device);
+            mmgr->GetPathPrefix(&prefix);
+        }
+        padded(device);
+        put(" : ");
+        padded(prefix);
+        put(": ");
+        MonLib::PutHex(8, static_cast<UInt32>(reinterpret_cast<std::uintptr_t>(mmgrIf)));
+        put(" : ");
+        MonLib::PutCrLf();
+    }
+}
+
+// ---- sub-commands of "MMGR" ----------------------------------------------------------------
+
+int ls(long, char**) {
+    list_managers();
+    return 1;
+}
+
+int ch(long argc, char** argv) {
+    echo(argc, argv);
+    if (argc < 2) {
+        put("MMgrChange : mmgr ch <id>");
+        MonLib::PutCrLf();
+        return 0;
+    }
+    UInt32 id = MprUtil_DecToInt(argv[1]);
+    MMgrIf* mmgrIf = nullptr;
+    if (id >= MMgr::kMaxMMgr || !MMgr::GetMMgrIf(id, &mmgrIf)) {
+        put("Bat id !");
+        MonLib::PutCrLf();
+        return 0;
+    }
+    char line[32];
+    std::snprintf(line, sizeof line, "CurMMgr id = %u\r\n", id);
+    put(line);
+    MMgr_Mcmd::m_curMMgrId = id;
+    list_managers();
+    return 1;
+}
+
+int info(long, char**) {
+    for (UInt32 i = 0; i < MMgr::kMaxMMgr; ++i) {
+        MMgrIf* mmgrIf = nullptr;
+        if (!MMgr::GetMMgrIf(i, &mmgrIf) || mmgrIf->GetMMgr() == nullptr) continue;
+        MMgr* mmgr = mmgrIf->GetMMgr();
+        const char* head = nullptr;
+        switch (mmgr->GetMMgrType()) {
+        case 1: head = "--------- DISC Media Manager   ["; break;
+        case 2: head = "--------- AVI Media Manager    ["; break;
+        case 6: head = "--------- DSC MP4 Media Manager    ["; break;
+        case 7: head = "--------- BGM Media Manager    ["; break;
+        default: continue;
+        }
+        put(head);
+        MonLib::PutHex(8, static_cast<UInt32>(reinterpret_cast<std::uintptr_t>(mmgr)));
+        put("]\r\n");
+        mmgr->PrintStatus();
+    }
+    return 1;
+}
+
+int err(long argc, char** argv) {
+    echo(argc, argv);
+    if (argc < 2) {
+        MMgr_Mcmd::GetErrName(0xFFFFFFFF);
+        return 1;
+    }
+    UInt32 code = MprUtil_HexToInt(argv[1]);
+    char line[160];
+    std::snprintf(line, sizeof line, "%08X\r\n%x : %s\r\n", code, code, MMgr_Mcmd::GetErrName(code));
+    put(line);
+    return 1;
+}
+
+const char* const kCreUsage =
+    "Cre avi <hdd, vx, flash, ssd> </dev/hrda, /dev/vxm, /dev/nand> <hrda:, vxm:, nand>, <mmgrId>, [<avi managed = "
+    "all, movie>]\r\n";
+
+UInt32 device_type(const char* word) {
+    static const struct {
+        const char* name;
+        UInt32 type;
+    } kTypes[] = {{"DVD", 1}, {"HDD", 2}, {"VX", 3}, {"VFS", 5}, {"FLASH", 6}, {"ExtDVD", 7}, {"ROM", 8}};
+    for (const auto& row : kTypes) {
+        if (is(word, row.name)) return row.type;
+    }
+    return 0;
+}
+
+int cre(long argc, char** argv) {
+    echo(argc, argv);
+    if (argc < 2) {
+        put("Cre <MMgrType> <DeviceType> <DeviceName> <Prefix> <MMgrId> <AVI Manage>\r\n");
+        put(" MMgrType = Avi\r\n");
+        put("  - DeviceType : HDD, VX, SSD, FLASH\r\n");
+        put("  - DeviceName : /dev/hrda, /dev/vxm /dev/vxb, /dev/nand\r\n");
+        put("  - Prefix     : hrda:, vxm:, vxb:, nand:\r\n");
+        put("  - MMgrId     : 1-\r\n");
+        put("  - AVI Manage : all, movie\r\n");
+        return 0;
+    }
+    if (!is(argv[1], "AVI")) {
+        put("Create : mmgr cre <dvd/avi/bgm/dsc>\r\n");
+        return 0;
+    }
+    UInt32 result = MPR::ER_INVALID_PARAM;
+    const char* manage = argc > 6 ? argv[6] : "all";
+    if (argc < 6 || device_type(argv[2]) == 0) {
+        put(kCreUsage);
+    } else if (!is(manage, "ALL") && !is(manage, "MOVIE")) {
+        std::string usage = kCreUsage;
+        usage.replace(usage.find("vx,"), 3, "vx1,");
+        put(usage.c_str());
+    } else {
+        // The AV index is made with the manager, as the media core's set for the card does.
+        MMgrIf::DscAviCreateParam param = {MprUtil_DecToInt(argv[5]), device_type(argv[2]), argv[3], argv[4], 40000,
+                                           1};
+        MMgrIf* made = nullptr;
+        result = MMgrIf::NewDscAviMMgr(&param, &made);
+        if (result != MPR::ER_OK) {
+            putf("NewDscAviMMgr() Error = [%s]\r\n", MMgr_Mcmd::GetErrName(result));
+        } else {
+            made->SetContentsManageType(is(manage, "MOVIE") ? static_cast<MPR::ManageType>(1)
+                                                            : static_cast<MPR::ManageType>(0));
+            UInt32 handle = made->GetHandle();
+            MPR::ErrCd registered = MprFileIf::RegisterMMgrIf(&handle, 1);
+            if (registered != MPR::ER_OK) putf("RegisterMMgrIf Error = [%s]\r\n", MMgr_Mcmd::GetErrName(registered));
+            MPR::ErrCd set = made->SetCallbackFunc(&MMgr_Mcmd::LocalCallbackPoint, MMgr_Mcmd::m_curMMgrId, nullptr);
+            if (set != MPR::ER_OK) putf("SetCallbackFunc Error = [%s]\r\n", MMgr_Mcmd::GetErrName(set));
+            if (made->GetMMgr() != nullptr) {
+                MMgrGlobal::ErrCd fea = made->GetMMgr()->SetFeaCallbackFunc(&MMgr_Mcmd::LocalCallbackPoint,
+                                                                            MMgr_Mcmd::m_curMMgrId, nullptr);
+                if (fea != MMgrGlobal::ER_OK) putf("SetFeaCallbackFunc Error = [%s]\r\n", MMgr_Mcmd::GetErrName(fea));
+            }
+            for (UInt32 i = 0; i < MMgr::kMaxMMgr; ++i) {
+                if (MMgr::m_mmgrIfList[i] != made) continue;
+                g_list[i] = made;
+                MMgr_Mcmd::m_curMMgrId = i;
+                // The hooks of this command put the console's callback back on the new
+                // interface too.
+                g_bkIf[i] = {&MMgr_Mcmd::LocalCallbackPoint, i, nullptr};
+            }
+            return 1;
+        }
+    }
+    putf("CreateXXX Error = [%s]\r\n", MMgr_Mcmd::GetErrName(result));
+    return 0;
+}
+
+int des(long argc, char** argv) {
+    echo(argc, argv);
+    if (argc < 2) {
+        put("Destroy <id>\r\n");
+        return 0;
+    }
+    UInt32 id = MprUtil_DecToInt(argv[1]);
+    MMgrIf* mmgrIf = nullptr;
+    if (id >= MMgr::kMaxMMgr || !MMgr::GetMMgrIf(id, &mmgrIf)) return failed("DeleteMMgr", MPR::ER_INVALID_PARAM);
+    UInt32 handle = mmgrIf->GetHandle();
+    MprFileIf::ClearRegisteredMMgrIf(&handle, 1);
+    g_bkIf[id] = {};
+    MPR::ErrCd result = MMgrIf::DeleteMMgr(mmgrIf);
+    if (result != MPR::ER_OK) return failed("DeleteMMgr", result);
+    put("DeleteMMgr() Success\r\n");
+    g_list[id] = nullptr;
+    return 1;
+}
+
+// The current interface, or the error line of the operation.
+#define MMGR_CONSOLE_IF(operation)                                         \
+    MMgrIf* mmgrIf = current();                                            \
+    if (mmgrIf == nullptr) return failed(operation, MPR::ER_INVALID_PARAM)
+
+int mount(long argc, char** argv) {
+    echo(argc, argv);
+    MMGR_CONSOLE_IF("Mount");
+    char drive[4] = {};
+    if (argc > 2) {
+        if (std::strlen(argv[2]) > 3) return failed("Mount", MPR::ER_INVALID_PARAM);  // a cut drive names another
+        std::strcpy(drive, argv[2]);
+    }
+    MPR::ErrCd result = mmgrIf->Mount(drive);
+    if (result == MPR::ER_OK && argc > 1 && MprUtil_DecToInt(argv[1]) != 0) {
+        MprUtil_SleepMilli(static_cast<int>(MprUtil_DecToInt(argv[1])));
+        put("CancelMount\r\n");  // the manager offers no cancel of a mount: it runs to its end
+    }
+    return request("Mount", result);
+}
+
+// The requests without arguments, each under its command word.
+using IfRequest = MPR::ErrCd (MMgrIf::*)();
+struct RequestRow {
+    const char* command;
+    IfRequest op;
+};
+const RequestRow kRequests[] = {
+    {"Unmount", &MMgrIf::Unmount},
+    {"NotifyPullOutMedia", &MMgrIf::NotifyPullOutMedia},
+    {"Load", &MMgrIf::Load},
+    {"Unload", &MMgrIf::Unload},
+};
+
+int plain_request(long argc, char** argv) {
+    echo(argc, argv);
+    for (const RequestRow& row : kRequests) {
+        if (!is(argv[0], row.command)) continue;
+        MMGR_CONSOLE_IF(row.command);
+        return request(row.command, (mmgrIf->*row.op)());
+    }
+    return 0;
+}
+
+// The queries of the medium (no word) and of its movies (AVCHD).
+struct QueryRow {
+    const char* command;
+    const char* usage;
+    const char* mediumName;
+    IfRequest medium;  // null: not offered
+    const char* movieName;
+    IfRequest movie;
+};
+const QueryRow kQueries[] = {
+    {"Media", "Media <AVCHD>\r\n", "GetMediaInfo", &MMgrIf::GetMediaInfo, "GetMovieMediaInfo",
+     &MMgrIf::GetMovieMediaInfo},
+    {"Inh", "Inh <AVCHD>\r\n", "GetInhInfo", &MMgrIf::GetInhInfo, "GetMovieInhInfo", &MMgrIf::GetMovieInhInfo},
+    {"Remain", "Remain <AVCHD>\r\n", "GetRemain", nullptr, "GetMovieRemain", &MMgrIf::GetMovieRemain},
+};
+
+int query(long argc, char** argv) {
+    echo(argc, argv);
+    for (const QueryRow& row : kQueries) {
+        if (!is(argv[0], row.command)) continue;
+        if (argc >= 2 && !is(argv[1], "AVCHD")) {
+            put(row.usage);
+            return 0;
+        }
+        MMGR_CONSOLE_IF(row.mediumName);
+        if (argc >= 2) return request(row.movieName, (mmgrIf->*row.movie)());
+        if (row.medium == nullptr) return failed(row.mediumName, MPR::ER_DISABLED);
+        return request(row.mediumName, (mmgrIf->*row.medium)());
+    }
+    return 0;
+}
+
+int salvage_reset(long argc, char** argv) {
+    echo(argc, argv);
+    MMGR_CONSOLE_IF("IsNeedSalvageReset");
+    put(mmgrIf->IsNeedSalvageReset() != 0 ? "Need Reset for Salvage\r\n" : "No need Reset for Salvage\r\n");
+    return 1;
+}
+
+int nothing(long argc, char** argv) {
+    echo(argc, argv);
+    return 1;
+}
+
+// The sub-commands whose manager operations this manager kind does not offer yet.
+int disabled(long argc, char** argv) {
+    echo(argc, argv);
+    MMGR_CONSOLE_IF(argv[0]);
+    return failed(argv[0], MPR::ER_DISABLED);
+}
+
+#undef MMGR_CONSOLE_IF
+
+// ---- "CTRL" ------------------------------------------------------------------------------------
+
+int ctrl_info(long, char**) {
+    MMgrCtrl::PrintInfo();
+    return 1;
+}
+
+int ctrl_suspend(long argc, char** argv) {
+    echo(argc, argv);
+    MMgrGlobal::ErrCd result = MMgrCtrl::Suspend();
+    if (result != MMgrGlobal::ER_OK) {
+        putf("Suspend [%s]\r\n", MMgr_Mcmd::GetErrName(result));
+        return 0;
+    }
+    if (argc > 1 && MprUtil_DecToInt(argv[1]) != 0) {
+        MprUtil_SleepMilli(static_cast<int>(MprUtil_DecToInt(argv[1])));
+        put("CancelSuspend\r\n");
+        MMgrCtrl::CancelSuspend();
+    }
+    return request("Suspend", MPR::ER_OK);
+}
+
+int ctrl_resume(long argc, char** argv) {
+    echo(argc, argv);
+    if (argc < 2 || (!is(argv[1], "TRUE") && !is(argv[1], "FALSE"))) {
+        put("Resume <bDrivePowerOff : true/false>\r\n");
+        return 0;
+    }
+    MMgrGlobal::ErrCd result = MMgrCtrl::Resume(true);
+    if (result != MMgrGlobal::ER_OK) {
+        putf("Resume [%s]\r\n", MMgr_Mcmd::GetErrName(result));
+        return 0;
+    }
+    return request("Resume", MPR::ER_OK);
+}
+
+// The managers a controller command works on: the one of the id given, else all.
+UInt32 managers_of(long argc, char** argv, MMgr* list[MMgr::kMaxMMgr]) {
+    UInt32 count = 0;
+    for (UInt32 i = 0; i < MMgr::kMaxMMgr; ++i) {
+        MMgrIf* mmgrIf = nullptr;
+        if (argc > 1 && i != MprUtil_DecToInt(argv[1])) continue;
+        if (MMgr::GetMMgrIf(i, &mmgrIf) && mmgrIf->GetMMgr() != nullptr) list[count++] = mmgrIf->GetMMgr();
+    }
+    return count;
+}
+
+int ctrl_remount(long argc, char** argv) {
+    echo(argc, argv);
+    MMgr* list[MMgr::kMaxMMgr] = {};
+    UInt32 count = managers_of(argc, argv, list);
+    if (argc > 1 && count == 0) {
+        put("Remount [MMgrId] Invalid MMgrId\r\n");
+        return 0;
+    }
+    MMgrCtrl::RemountInfo info[MMgr::kMaxMMgr] = {};
+    MMgrGlobal::ErrCd result = MMgrCtrl::Remount(count, list, info);
+    if (result != MMgrGlobal::ER_OK) return failed("Remount", result);
+    return 1;
+}
+
+const MonCmdTbl kCtrlCommands[] = {
+    {"Info", &ctrl_info, "Info"},
+    {"Suspend", &ctrl_suspend, "Suspend [<Cancel(msec)>]"},
+    {"Resume", &ctrl_resume, "Resume <bDrivePowerOff : true/false>"},
+    {"Remount", &ctrl_remount, "Remount [<MMgrId>]"},
+    {nullptr, nullptr, nullptr},
+};
+
+int ctrl(long argc, char** argv) { return MonLib::ExecSubCmd(kCtrlCommands, argc - 1, argv + 1); }
+
+// ---- "Debug" -----------------------------------------------------------------------------------
+
+int debug_gps(long argc, char** argv) {
+    echo(argc, argv);
+    if (argc > 1 && is(argv[1], "ON")) {
+        MMgr_Mcmd::m_bGps = true;
+        put(" GPS ON\r\n");
+    } else if (argc > 1 && is(argv[1], "OFF")) {
+        MMgr_Mcmd::m_bGps = false;
+        put(" GPS OFF\r\n");
+    }
+    return 1;
+}
+
+int debug_lock(long argc, char** argv) {
+    echo(argc, argv);
+    if (argc < 2 || (!is(argv[1], "TRUE") && !is(argv[1], "FALSE"))) {
+        put("Usage: Lock <true/false>\r\nError Invalid Parameter\r\n");
+        return 0;
+    }
+    // The managers keep no lock a console could take and give back.
+    putf(" Error = [%s]\r\n", MMgr_Mcmd::GetErrName(MMgrGlobal::ER_DISABLED));
+    return 0;
+}
+
+int debug_manage(long argc, char** argv) {
+    echo(argc, argv);
+    MMgrIf* mmgrIf = current();
+    if (mmgrIf == nullptr) return failed("SetContentsManageType", MPR::ER_INVALID_PARAM);
+    if (argc < 2 || (!is(argv[1], "ALL") && !is(argv[1], "MOVIE"))) return few("SetContentsManageType <ALL/MOVIE>");
+    MPR::ErrCd result =
+        mmgrIf->SetContentsManageType(static_cast<MPR::ManageType>(is(argv[1], "MOVIE") ? 1 : 0));
+    return result == MPR::ER_OK ? 1 : failed("SetContentsManageType", result);
+}
+
+int debug_recovery(long argc, char** argv, bool enter) {
+    echo(argc, argv);
+    MMgr* list[MMgr::kMaxMMgr] = {};
+    UInt32 count = managers_of(argc, argv, list);
+    if (argc > 1 && count == 0) {
+        put(enter ? "Usage: EnterRecovery [MMgrId]\r\nError Invalid MMgrId\r\n"
+                  : "Usage: ExitRecovery [MMgrId]\r\nError Invalid MMgrId\r\n");
+        return 0;
+    }
+    MMgrGlobal::ErrCd result = enter ? MMgrCtrl::EnterRecovery(count, list) : MMgrCtrl::ExitRecovery(count, list);
+    return result == MMgrGlobal::ER_OK ? 1 : failed(enter ? "EnterRecovery" : "ExitRecovery", result);
+}
+
+int debug_enter(long argc, char** argv) { return debug_recovery(argc, argv, true); }
+int debug_exit(long argc, char** argv) { return debug_recovery(argc, argv, false); }
+
+const MonCmdTbl kDebugCommands[] = {
+    {"PrintGps", &debug_gps, "PrintGps <ON/OFF>"},
+    {"SetContentsManageType", &debug_manage, "SetContentsManageType <ALL/MOVIE>"},
+    {"EnterRecovery", &debug_enter, "EnterRecovery [<MMgrId>]"},
+    {"ExitRecovery", &debug_exit, "ExitRecovery [<MMgrId>]"},
+    {"Lock", &debug_lock, "Lock <true/false>"},
+    {"Cancel", &nothing, "Cancel"},
+    {nullptr, nullptr, nullptr},
+};
+
+int debug(long argc, char** argv) { return MonLib::ExecSubCmd(kDebugCommands, argc - 1, argv + 1); }
+
+const MonCmdTbl kCommands[] = {
+    {"ls", &ls, "ls "},
+    {"ch", &ch, "ch <id>"},
+    {"Info", &info, "Info"},
+    {"Err", &err, "Err <ErrCode>"},
+    {"Cre", &cre, "Cre <MMgrType> <DeviceType> <DeviceName> <Prefix> <MMgrId> <AVI Manage>"},
+    {"Des", &des, "Des <id>"},
+    {"Mount", &mount, "Mount [<Cancel(msec)>]"},
+    {"Unmount", &plain_request,
+     "Unmount [<DvdBurn : true/false>] [<ModelConfig : true/false>] [<MusicInd : true/false>]"},
+    {"NotifyPullOutMedia", &plain_request, "NotifyPullOutMedia"},
+    {"Load", &plain_request, "Load"},
+    {"Unload", &plain_request, "Unload"},
+    {"Format", &disabled, "Format <VR/VF/PVR/HD> [<NORMAL/WIDE>] or <FULL/QUICK> [<Cancel(msec)>]"},
+    {"FormatForUtility", &disabled, "FormatForUtility <FULL/QUICK>"},
+    {"Remount", &disabled, "Remount"},
+    {"Salvage", &disabled, "Salvage"},
+    {"Restore", &disabled, "Restore"},
+    {"Recovery", &disabled, "Recovery"},
+    {"ReconstructionExec", &disabled, "ReconstructionExec"},
+    {"GetRepairInfo", &disabled, "GetRepairInfo <AVINDEX/AVCHD_NEW/AVCHD/M2PS/STILL> [<Cancel(msec)>]"},
+    {"IsNeedSalvageReset", &salvage_reset, "IsNeedSalvageReset"},
+    {"GetRestoreStatusList", &nothing, "GetRestoreStatusList"},
+    {"DisposeRestoreStatus", &nothing, "DisposeRestoreStatus"},
+    {"Media", &query, "Media [<DVD/AVCHD/M2PS/STILL>]"},
+    {"Inh", &query, "Inh [<DVD/AVCHD/M2PS/STILL>]"},
+    {"Remain", &query, "Remain [<DVD/AVCHD/M2PS/STILL>]"},
+    {"GetFormatTime", &disabled, "GetFormatTime <VR/VF/PVR/HD> or <FULL/QUICK>"},
+    {"CTRL", &ctrl, "CTRL : Few argument(s)."},
+    {"Debug", &debug, "Debug : Few argument(s)."},
+    {nullptr, nullptr, nullptr},
+};
+
+}  // namespace mmgr_console
+
+void MMgr_Mcmd::RegisterCommand() {
+    static bool s_added = false;
+    if (!s_added) s_added = MonLib::AddCmd("MMGR", &MMgr_Mcmd::MMgr, "Media Manager Monitor Command") == 0;
+}
+
+int MMgr_Mcmd::MMgr(long argc, char** argv) {
+    MonLib::PutStr(argv[0]);
+    MonLib::PutSpace();
+    if (argc < 2) {
+        MonLib::PutCrLf();
+        return 1;
+    }
+    const char* sub = argv[1];
+    bool quiet = mmgr_console::is(sub, "ls") || mmgr_console::is(sub, "ch") || mmgr_console::is(sub, "Info") ||
+                 mmgr_console::is(sub, "Log");
+    bool errBack = m_bErr, dbgBack = m_bDbg, cbBack = m_bCb;
+    if (quiet) m_bErr = m_bDbg = false;
+    m_bCb = true;
+    mmgr_console::hook();
+    int result = MonLib::ExecSubCmd(mmgr_console::kCommands, argc - 1, argv + 1);
+    mmgr_console::unhook();
+    m_bCb = cbBack;
+    if (quiet) {
+        m_bErr = errBack;
+        m_bDbg = dbgBack;
+    }
+    return result;
+}
+
+UInt32 MMgr_Mcmd::WaitCallback(UInt32 eventId) {
+    for (int waited = 0; waited < mmgr_console::kWaitLimitMs; waited += 100) {
+        if (mmgr_console::event().Wait(100) == 0) continue;
+        const mmgr_console::Caught& caught = mmgr_console::g_caught;
+        if (eventId == 0xFFFFFFFF) return 0;
+        if (caught.eventId != eventId) {
+            MonLib::PutStr("WaitCallback : Invalid eventID\r\n");
+            return 8;
+        }
+        UInt32 first = 0;
+        if (caught.size >= 4) std::memcpy(&first, caught.data, 4);
+        return first;
+    }
+    MonLib::PutStr("WaitCallback : Timeout\r\n");
+    return 8;
+}
+
+UInt32 MMgr_Mcmd::LocalCallbackPoint(unsigned long, unsigned long eventId, void* data, unsigned long size, void*) {
+    mmgr_console::Caught& caught = mmgr_console::g_caught;
+    caught.eventId = static_cast<UInt32>(eventId);
+    caught.size = static_cast<UInt32>(size);
+    if (data != nullptr) std::memcpy(caught.data, data, size < sizeof caught.data ? size : sizeof caught.data);
+    mmgr_console::event().Set(static_cast<UInt32>(eventId) != 0 ? static_cast<UInt32>(eventId) : 1);
+    MonLib::PutStr("(Local Callback)\r\n");
+    MonLib::PutCrLf();
+    return 0;
+}

@@ -1,0 +1,104 @@
+// The "MMGR" console command on a started media core with a card in the slot: a manager
+// made, listed, mounted and deleted by hand, the quiet commands, the code names and the
+// controller's suspend and resume.
+#include <gtest/gtest.h>
+
+#include "fs/fsys/tests/fsys_fixture.h"
+#include "mpr/mmgr/mmgr_mcmd.h"
+#include "mpr/mmgrif/mmgr_if.h"
+#include "mpr/utils/tests/console_fixture.h"
+#include "sim/cardslot/cardslot.h"
+
+namespace mmgr_console_test {
+
+class MMgrConsole : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FSYS_REQUIRE_TOOLS("mkfs.fat", "mdir");
+        fsystest::machine("mmgr-console");
+        fsystest::fat_image("vx.img", 32, 64);
+        fsystest::insert(sim::CardKind::Vx, "vx.img");
+        fsystest::init_fsys();
+        m_drive = std::string(1, fsystest::mount("/dev/vx")) + ":";
+        MprCoreInitData data = mprtest::machine_init_data();
+        ASSERT_EQ(MprCore::Init(&data), 0u);
+        m_link.read_until("MON>", kTimeout);
+    }
+    void TearDown() override { MMgrIf::DeleteAll(); }
+
+    std::string Run(const std::string& line) { return m_link.command(line, "MON>", kTimeout); }
+
+    static constexpr int64_t kTimeout = 60LL * 1000 * 1000 * 1000;
+    sys::AttachThread m_attached;
+    sim::MonitorLink m_link;
+    std::string m_drive;  // the card as the file system mounted it
+};
+
+TEST_F(MMgrConsole, AManagerIsMadeMountedAndDeletedByHand) {
+    std::string made = Run("MMGR Cre AVI VX /dev/vx vx: 1 all");
+    EXPECT_EQ(made.find("Error"), std::string::npos) << made;
+    std::string listed = Run("MMGR ls");
+    EXPECT_NE(listed.find("  0 :   ---> : Avi      : Init        : /dev/vx          : vx:             : 0000"),
+              std::string::npos)
+        << listed;
+    EXPECT_NE(listed.find("  1 :        : -------  : UNKNOWN     : "), std::string::npos) << listed;
+
+    std::string mounted = Run("MMGR Mount 0 " + m_drive);
+    EXPECT_NE(mounted.find("(Local Callback)"), std::string::npos) << mounted;
+    EXPECT_NE(mounted.find(" Mount : MMgrGlobal::ER_OK"), std::string::npos) << mounted;
+    EXPECT_NE(Run("MMGR ls").find("  0 :   ---> : Avi      : Mount       : "), std::string::npos);
+    EXPECT_NE(Run("FSEXC DISP").find("Write Status : MovieFile    [0]"), std::string::npos)
+        << "the manager's DFS client is registered";
+    EXPECT_NE(Run("MMGR Mount 0 " + m_drive).find(" Mount : MPR::ER_SEQUENCE"), std::string::npos)
+        << "a mount while mounted completes with 10";
+    // The AVCHD database is loaded and unloaded through the manager: the load cannot yet,
+    // and the unload finds nothing to unload.
+    std::string loaded = Run("MMGR Load");
+    EXPECT_NE(loaded.find("(Local Callback)"), std::string::npos) << loaded;
+    EXPECT_NE(loaded.find(" Load : MPR::ER_DISABLED"), std::string::npos) << loaded;
+    std::string unloaded = Run("MMGR Unload");
+    EXPECT_NE(unloaded.find(" Unload : MMgrGlobal::ER_OK"), std::string::npos) << unloaded;
+    EXPECT_NE(Run("MMGR ls").find("  0 :   ---> : Avi      : Mount       : "), std::string::npos);
+
+    Run("FLT MMGR DBG ON");
+    std::string deleted = Run("MMGR Des 0");
+    Run("FLT MMGR DBG OFF");
+    EXPECT_NE(deleted.find("DeleteMMgr() Success"), std::string::npos) << deleted;
+    // The teardown lets its parts go in order.
+    size_t at = 0;
+    for (const char* line : {"delete DFS instance", "delete AviAcsr instance", "delete MSM          instance",
+                             "delete VolumeInfo instance", "delete DeviceInfo  instance"}) {
+        size_t next = deleted.find(line, at);
+        EXPECT_NE(next, std::string::npos) << line << "\n" << deleted;
+        if (next != std::string::npos) at = next;
+    }
+    EXPECT_NE(Run("MMGR ls").find("  0 :   ---> : -------  : UNKNOWN     : "), std::string::npos);
+    std::string fsexc = Run("FSEXC DISP");
+    EXPECT_EQ(fsexc.find("MovieFile"), std::string::npos) << fsexc;
+}
+
+TEST_F(MMgrConsole, QuietCommandsCodeNamesAndTheController) {
+    Run("FLT MMGR ERR ON");
+    Run("FLT MMGR DBG ON");
+    std::string listed = Run("MMGR ls");
+    EXPECT_EQ(listed.find("["), std::string::npos) << "no manager traces: " << listed;
+    EXPECT_TRUE(MMgr_Mcmd::m_bErr && MMgr_Mcmd::m_bDbg) << "the switches are back";
+    Run("FLT MMGR DBG OFF");
+    EXPECT_NE(Run("MMGR ch 7").find("Bat id !"), std::string::npos);
+    EXPECT_NE(Run("MMGR ch 2").find("Bat id !"), std::string::npos) << "an empty slot";
+    std::string named = Run("MMGR Err 31000001");
+    EXPECT_NE(named.find("31000001\r\n31000001 : MMgrGlobal::ER_INVALID_PARAM"), std::string::npos) << named;
+    EXPECT_NE(Run("MMGR Err 7fff1234").find(": Unknown Error"), std::string::npos);
+    EXPECT_EQ(Run("MMGR"), "MMGR \r\nMON>");
+    EXPECT_NE(Run("MMGR Cre AVI SSD /dev/vx vx: 1").find("CreateXXX Error = [MPR::ER_INVALID_PARAM]"),
+              std::string::npos);
+    EXPECT_NE(Run("MMGR Debug Lock TRUE").find(" Error = [MMgrGlobal::ER_DISABLED]"), std::string::npos);
+    EXPECT_NE(Run("MMGR Remain MP4").find("Remain <AVCHD>"), std::string::npos);
+
+    std::string suspended = Run("MMGR CTRL Suspend");
+    EXPECT_NE(suspended.find(" Suspend : MMgrGlobal::ER_OK"), std::string::npos) << suspended;
+    EXPECT_NE(Run("MMGR CTRL Resume").find("Resume <bDrivePowerOff : true/false>"), std::string::npos);
+    EXPECT_NE(Run("MMGR CTRL Resume TRUE").find(" Resume : MMgrGlobal::ER_OK"), std::string::npos);
+}
+
+}  // namespace mmgr_console_test
