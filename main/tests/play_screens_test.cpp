@@ -5,6 +5,7 @@
 // decode of the same files.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -42,9 +43,10 @@ protected:
         std::snprintf(name, sizeof name, "::DCIM/100VXDCF/DSC%05d.JPG", n);
         return name;
     }
-    // A FAT32 card with `count` cjpeg pictures of 640 x 480 in folder 100, each of its own
-    // colours, and the camera's auto power off switched off.
-    void make_card(int count) {
+    // A FAT32 card with `count` cjpeg pictures of `width` x `height` in folder 100, each of its
+    // own colours (red grows to the right, green downwards), and the camera's auto power off
+    // switched off.
+    void make_card(int count, uint32_t width = 640, uint32_t height = 480) {
         std::filesystem::create_directories(root_ / "root/media");
         std::filesystem::create_directories(root_ / "root/nv");
         std::ofstream(root_ / "root/nv/bkup.txt") << "0110f000 401f0000\n0110d200 70170000\n00115000 00\n";
@@ -53,11 +55,11 @@ protected:
         for (int n = 1; n <= count; ++n) {
             std::string ppm = (root_ / "p.ppm").string();
             std::ofstream out(ppm, std::ios::binary);
-            out << "P6\n640 480\n255\n";
-            for (uint32_t y = 0; y < 480; ++y) {
-                for (uint32_t x = 0; x < 640; ++x) {
-                    unsigned char px[3] = {static_cast<unsigned char>((x * 255 / 640 + n * 37) % 256),
-                                           static_cast<unsigned char>(y * 255 / 480),
+            out << "P6\n" << width << " " << height << "\n255\n";
+            for (uint32_t y = 0; y < height; ++y) {
+                for (uint32_t x = 0; x < width; ++x) {
+                    unsigned char px[3] = {static_cast<unsigned char>((x * 255 / width + n * 37) % 256),
+                                           static_cast<unsigned char>(y * 255 / height),
                                            static_cast<unsigned char>(128 + 100 * std::sin(x / (10.0 + n)) * std::cos(y / 31.0))};
                     out.write(reinterpret_cast<char*>(px), 3);
                 }
@@ -345,6 +347,87 @@ TEST_F(PlayScreens, TheDisplayKeyStepsTheDisplayTypesAndABatteryChangeRedraws) {
     }
     // The battery change: the same family's file step once more.
     EXPECT_NE(first(all, 7422, at), nullptr);
+}
+
+}  // namespace play_screens_test
+
+namespace play_screens_test {
+
+// The zoom: SET on the single image enlarges it, AEL magnifies further, the arrow keys move
+// the part on screen and the exposure-bias key magnifies less; the whole picture stands small
+// in the corner with a white frame round the part shown. Where the view looks is read from
+// the picture's colours: red grows to the right, green downwards.
+class Zoom : public PlayScreens {
+protected:
+    // The mean of each channel over a square of 32 pixels round the panel's centre.
+    static std::array<double, 3> centre(const Picture& p) {
+        std::array<double, 3> sum{};
+        for (uint32_t y = 224; y < 256; ++y) {
+            for (uint32_t x = 304; x < 336; ++x) {
+                uint32_t v = p[size_t(y) * 640 + x];
+                sum[0] += v >> 16 & 0xff;
+                sum[1] += v >> 8 & 0xff;
+                sum[2] += v & 0xff;
+            }
+        }
+        for (double& c : sum) c /= 32.0 * 32.0;
+        return sum;
+    }
+    // The share of white pixels in `r`.
+    static double white_share(const Picture& p, Rect r) {
+        size_t white = 0;
+        for (uint32_t y = r.y; y < r.y + r.h; ++y) {
+            for (uint32_t x = r.x; x < r.x + r.w; ++x) {
+                uint32_t v = p[size_t(y) * 640 + x];
+                if ((v >> 16 & 0xff) > 220 && (v >> 8 & 0xff) > 220 && (v & 0xff) > 220) ++white;
+            }
+        }
+        return double(white) / (double(r.w) * r.h);
+    }
+    static double spread(const Picture& p, int channel, uint32_t y) {
+        int shift = 16 - 8 * channel;
+        double left = p[size_t(y) * 640 + 40] >> shift & 0xff, right = p[size_t(y) * 640 + 440] >> shift & 0xff;
+        return right - left;
+    }
+    static constexpr Rect kNavigator{472, 344, 144, 108};
+};
+
+TEST_F(Zoom, TheKeysMagnifyAndMoveThePartOnScreenWithItsFrameInTheCorner) {
+    make_card(1, 2560, 1920);
+    // The zoom's information on: the navigator shows.
+    std::ofstream(root_ / "root/nv/bkup.txt", std::ios::app) << "02120200 01\n";
+    int status = run(std::string(kStart) + key("play") + "snapshot one.png\n" + key("ENTER", "3") + "snapshot zoom.png\n" +
+                     key("right") + "snapshot right.png\n" + key("up") + key("up") + "snapshot up.png\n" +
+                     key("AEL") + key("AEL") + key("AEL") + "snapshot in.png\n" + key("exp_bias") + key("exp_bias") +
+                     key("exp_bias") + "snapshot out.png\n" + key("play") + "snapshot back.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    Picture one = snapshot("one.png"), zoom = snapshot("zoom.png");
+    EXPECT_GE(psnr(one, reference(1, 4, Rect{0, 0, 640, 480}), kPanel), 30.0);
+    // About one picture pixel a panel pixel round the middle: the colours of the middle,
+    // changing a quarter as fast across the panel as in the whole view.
+    std::array<double, 3> mid = centre(zoom);
+    EXPECT_NEAR(mid[0], 127 + 37, 8);
+    EXPECT_NEAR(mid[1], 127, 8);
+    EXPECT_NEAR(spread(zoom, 1, 0) , 0, 4);
+    EXPECT_NEAR(spread(zoom, 0, 100), spread(one, 0, 100) / 4, 8);
+    // The navigator: the whole picture small with its frame.
+    EXPECT_GT(white_share(zoom, kNavigator), 0.01) << "the frame";
+    EXPECT_LT(white_share(zoom, Rect{12, 12, 400, 300}), 0.01);
+    // Right moves 512 of 8000 reference columns: about a sixteenth of the picture, red up by
+    // about 16; two steps up move green down by about 2 x 128 / 6000 of its range.
+    std::array<double, 3> right = centre(snapshot("right.png"));
+    EXPECT_GT(right[0], mid[0] + 8);
+    EXPECT_NEAR(right[1], mid[1], 3);
+    std::array<double, 3> up = centre(snapshot("up.png"));
+    EXPECT_LT(up[1], right[1] - 4);
+    EXPECT_NEAR(up[0], right[0], 3);
+    // Magnified: the colours change more slowly across the panel; less magnified again: as before.
+    Picture in = snapshot("in.png"), out = snapshot("out.png");
+    EXPECT_LT(spread(in, 0, 100), spread(zoom, 0, 100) - 5);
+    EXPECT_NEAR(spread(out, 0, 100), spread(zoom, 0, 100), 4);
+    EXPECT_NEAR(centre(in)[0], up[0], 4) << "magnified round the same place";
+    // PLAY: the whole picture again.
+    EXPECT_GE(psnr(snapshot("back.png"), reference(1, 4, Rect{0, 0, 640, 480}), kPanel), 30.0);
 }
 
 }  // namespace play_screens_test

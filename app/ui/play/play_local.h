@@ -289,6 +289,7 @@ extern const EvthStateRow play_FjmpStates[];
 extern const EvthStateRow play_OtherStates[];
 extern const EvthStateRow play_ArevStates[];
 extern const EvthStateRow play_SssStates[];
+extern const EvthStateRow play_ZoomStates[];
 
 // The top entries of this module's families.
 int32_t evth_play_idx_cmn_entry(const EvthContext* ctx);
