@@ -5,6 +5,7 @@
 // decode of the same files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -428,6 +429,99 @@ TEST_F(Zoom, TheKeysMagnifyAndMoveThePartOnScreenWithItsFrameInTheCorner) {
     EXPECT_NEAR(centre(in)[0], up[0], 4) << "magnified round the same place";
     // PLAY: the whole picture again.
     EXPECT_GE(psnr(snapshot("back.png"), reference(1, 4, Rect{0, 0, 640, 480}), kPanel), 30.0);
+}
+
+}  // namespace play_screens_test
+namespace play_screens_test {
+
+// The rotation: Fn on the single image opens it, each SET turns the picture a quarter turn
+// counter-clockwise by rewriting its orientation on the card; a protected picture and one
+// without an orientation say why not and stay as they are.
+class Rotation : public PlayScreens {
+protected:
+    // The orientation exiftool reads in picture `n` on the card (-1 none).
+    int orientation_on_card(int n) {
+        std::string out = (root_ / "back.jpg").string();
+        if (sh("mcopy -o -i " + card() + " " + on_card(n) + " " + out) != 0) return -2;
+        std::string value = (root_ / "o.txt").string();
+        if (sh("exiftool -s3 -n -Orientation " + out + " >" + value) != 0) return -2;
+        std::ifstream in(value);
+        int o = -1;
+        in >> o;
+        return o;
+    }
+    // The bounding box of what is not black inside the panel's frame: its width and height.
+    static std::pair<uint32_t, uint32_t> extent(const Picture& p) {
+        uint32_t x0 = 640, x1 = 0, y0 = 480, y1 = 0;
+        for (uint32_t y = 12; y < 468; ++y) {
+            for (uint32_t x = 12; x < 628; ++x) {
+                uint32_t v = p[size_t(y) * 640 + x];
+                if ((v >> 16 & 0xff) < 24 && (v >> 8 & 0xff) < 24 && (v & 0xff) < 24) continue;
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+        }
+        return x1 < x0 ? std::pair<uint32_t, uint32_t>{0, 0} : std::pair<uint32_t, uint32_t>{x1 - x0 + 1, y1 - y0 + 1};
+    }
+    static uint32_t green_at(const Picture& p, uint32_t x, uint32_t y) { return p[size_t(y) * 640 + x] >> 8 & 0xff; }
+    static constexpr int kRollIdle = 7561, kRollDialog = 7567;
+};
+
+TEST_F(Rotation, EachSetTurnsThePictureAQuarterTurnOnTheCard) {
+    for (auto [presses, written] : {std::pair<int, int>{1, 8}, {2, 3}, {3, 6}, {4, 1}}) {
+        SCOPED_TRACE(presses);
+        std::filesystem::remove(card());
+        make_card(2);
+        ASSERT_EQ(sh("exiftool -q -overwrite_original -n -Orientation=1 " + jpeg(2)), 0);
+        ASSERT_EQ(sh("mcopy -o -i " + card() + " " + jpeg(2) + " " + on_card(2)), 0);
+        std::string script = std::string(kStart) + key("play") + key("func") + "snapshot roll.png\n";
+        for (int i = 0; i < presses; ++i) script += key("ENTER");
+        int status = run(script + "snapshot turned.png\nend\n");
+        ASSERT_EQ(status, 0) << err();
+        EXPECT_EQ(orientation_on_card(2), written);
+        EXPECT_EQ(sh("fsck.fat -n " + card() + " >/dev/null 2>&1"), 0);
+        // Upright in the layout first; a quarter turn stands the picture on its side, a half
+        // turn puts its bright (green) foot on top.
+        auto [w0, h0] = extent(snapshot("roll.png"));
+        EXPECT_GT(w0, h0);
+        Picture turned = snapshot("turned.png");
+        auto [w, h] = extent(turned);
+        EXPECT_EQ(w < h, presses % 2 == 1) << w << " x " << h;
+        if (presses % 2 == 0) {
+            EXPECT_EQ(green_at(turned, 320, 80) > green_at(turned, 320, 400), presses == 2) << "upside down";
+        }
+        std::filesystem::remove(root_ / "root/dev/blog_app");
+    }
+}
+
+TEST_F(Rotation, AProtectedPictureOrOneWithoutOrientationStaysAsItIs) {
+    for (bool protect : {true, false}) {
+        SCOPED_TRACE(protect);
+        std::filesystem::remove(card());
+        make_card(2);
+        if (protect) {
+            ASSERT_EQ(sh("exiftool -q -overwrite_original -n -Orientation=1 " + jpeg(2)), 0);
+            ASSERT_EQ(sh("mcopy -o -i " + card() + " " + jpeg(2) + " " + on_card(2)), 0);
+            ASSERT_EQ(sh("mattrib -i " + card() + " +r " + on_card(2)), 0);
+        }
+        std::string before = (root_ / "before.jpg").string();
+        ASSERT_EQ(sh("mcopy -o -i " + card() + " " + on_card(2) + " " + before), 0);
+        int status = run(std::string(kStart) + key("play") + key("func") + key("ENTER", "0.5") + key("ENTER") +
+                         "snapshot closed.png\nend\n");
+        ASSERT_EQ(status, 0) << err();
+        std::vector<Entered> all = entered();
+        EXPECT_NE(first(all, kRollDialog), nullptr) << "the dialog";
+        EXPECT_EQ(sh("mcopy -o -i " + card() + " " + on_card(2) + " " + (root_ / "after.jpg").string() + " && cmp -s " +
+                     before + " " + (root_ / "after.jpg").string()),
+                  0)
+            << "the file is unchanged";
+        // SET closes the dialog: the picture again, upright.
+        auto [w, h] = extent(snapshot("closed.png"));
+        EXPECT_GT(w, h);
+        std::filesystem::remove(root_ / "root/dev/blog_app");
+    }
 }
 
 }  // namespace play_screens_test

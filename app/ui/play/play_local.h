@@ -66,6 +66,10 @@ constexpr uint32_t QVT_KEY_DISP = 3102;
 constexpr uint32_t QVT_KEY_DEL = 3103;
 constexpr uint32_t QVT_KEY_PLAY = 3104;
 constexpr uint32_t QVT_KEY_EV_ON = 3111;
+constexpr uint32_t QVT_KEY_EV_REP = 3113;
+constexpr uint32_t QVT_KEY_FUNC = 3116;
+constexpr uint32_t QVT_KEY_AEL_ON = 3061;
+constexpr uint32_t QVT_KEY_AEL_REP = 3063;
 constexpr uint32_t QVT_KEY_UP_ON = 3121;
 constexpr uint32_t QVT_KEY_UP_REP = 3123;
 constexpr uint32_t QVT_KEY_DOWN_ON = 3124;
@@ -188,6 +192,10 @@ int32_t play_LoadCurrentImageInfo();
 // 640 x 480 on the panel, 1920 x 1080 for output kinds 2 and 4; the kind.
 uint32_t play_GetOutputSize(uint16_t* width, uint16_t* height);
 
+// A layout rectangle of the 640 x 480 screen on output kind `kind`: the 1080-line outputs
+// (2, 4) take x and width by 3, y and height by 9 / 4; the others copy it.
+void play_ScaleLayoutRect(const uint16_t in[4], uint32_t kind, uint16_t out[4]);
+
 // The YUV plane: fill with black (types 0, 2) or the second black (1, 3); show (kind 0) or
 // hide (kind 1). Their completions answer the running view request with the private events
 // 3 (fill types 0, 1), 5 (fill types 2, 3), 8 (show) and 6 (hide). 0 asked, 1 refused.
@@ -231,6 +239,12 @@ int32_t evth_play_cmn_PostRedraw(const EvthContext* ctx);
 extern const EvthHandlerTable play_RmcnKeyTbl;
 // The handlers every idle state binds: play, menu, power, USB and the card's removal.
 extern const EvthHandlerTable play_CmnIdleTbl;
+
+// Whether a file-server answer is a card error that ends in the play dialog (kind 7).
+inline bool play_IsCardErrorAnswer(uint32_t result) {
+    return result == 0x10000006u || result == 0x1000000Au || result == 0x20000006u || result == 0x2000000Au ||
+           result == 14;
+}
 
 // ---- what every screen's handlers share ------------------------------------------------------
 
@@ -290,6 +304,7 @@ extern const EvthStateRow play_OtherStates[];
 extern const EvthStateRow play_ArevStates[];
 extern const EvthStateRow play_SssStates[];
 extern const EvthStateRow play_ZoomStates[];
+extern const EvthStateRow play_RollStates[];
 
 // The top entries of this module's families.
 int32_t evth_play_idx_cmn_entry(const EvthContext* ctx);

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr uint16_t kDlgCannotPlay = 1034;  // "This file cannot be played."
-constexpr uint32_t kKeyAelOn = 3061;        // the zoom key
 
 struct OneScreen {
     bool drawing;         // a view request runs
@@ -201,6 +200,18 @@ int32_t key_zoom_one(const EvthContext* ctx) {
     return evth_play_cmn_GoChgStateProc(ctx, 16);
 }
 
+// The Fn key opens the rotation on the image shown.
+int32_t key_fn_one(const EvthContext* ctx) {
+    if (play_IsSelecting() || play_IsPrintSelecting() || play_GetInfo()->count == 0) return 0;
+    if (s_one.message) {
+        dlg_EraseRequest(1);
+        s_one.message = false;
+    }
+    APP_SetBeep(19, 13);
+    play_SetPlayState(PLAY_MCR_ONE);
+    return evth_play_cmn_GoChgStateProc(ctx, 17);
+}
+
 const EvthHandlerRow kDetailRows[] = {{EVTH_EVENT_STATE_ENTRY, detail_entry}};
 const EvthHandlerRow kIdleRows_one[] = {
     {EVTH_EVENT_STATE_ENTRY, idle_entry_one}, {QVT_KEY_LEFT_ON, key_left},   {QVT_KEY_LEFT_REP, key_left},
@@ -208,7 +219,7 @@ const EvthHandlerRow kIdleRows_one[] = {
     {QVT_KEY_EV_ON, key_index},           {QVT_KEY_DEL, key_delete},      {QVT_KEY_DISP, key_disp_one},
     {QVT_KEY_UP_ON, key_disp_one},            {QVT_BATTERY_PREEND, battery_changed_one}, {QVT_BATTERY_CHANGE, battery_changed_one},
     {QVT_KEY_RMCN_SLIDESHOW, evth_play_cmn_slideshowKey}, {QVT_KEY_SET, key_zoom_one},
-    {kKeyAelOn, key_zoom_one},
+    {QVT_KEY_AEL_ON, key_zoom_one},                         {QVT_KEY_FUNC, key_fn_one},
 };
 const EvthHandlerRow kFileRows_one[] = {{EVTH_EVENT_STATE_ENTRY, file_proc_entry_one}, {QVT_FILESRV_COMP, file_proc_moved_one}};
 const EvthHandlerRow kViewRows_one[] = {{EVTH_EVENT_STATE_ENTRY, view_proc_entry}, {QVT_DRAW_FINISH, view_proc_done}};

@@ -19,10 +19,6 @@ namespace {
 
 constexpr uint32_t QVT_DISP_ZOOM_INFO_ON_START = 8221;
 constexpr uint32_t QVT_DISP_ZOOM_INFO_OFF_START = 8222;
-constexpr uint32_t QVT_KEY_AEL_ON = 3061;
-constexpr uint32_t QVT_KEY_AEL_REP = 3063;
-constexpr uint32_t QVT_KEY_EV_REP = 3113;
-constexpr uint32_t QVT_KEY_FUNC = 3116;
 constexpr uint32_t QVT_KEY_RMCN_ZOOMIN_ON = 3709;
 constexpr uint32_t QVT_KEY_RMCN_ZOOMIN_REP = 3710;
 constexpr uint32_t QVT_KEY_RMCN_ZOOMOUT_ON = 3711;
@@ -42,8 +38,6 @@ constexpr uint32_t kBkupScrollStep = 0x1100c00;
 constexpr int32_t kStepVertical = 128;
 constexpr int32_t kStepWide = 512;
 constexpr int32_t kStepNarrow = 128;
-// The file server's answers that end in the play dialog (card errors, no card).
-constexpr uint32_t kAnswerCardError[] = {0x10000006u, 0x1000000Au, 0x20000006u, 0x2000000Au, 14};
 // The view's private events: plane cleared, shown, the zoom drawn, a frame edge painted.
 constexpr uint8_t kEvCleared = 3;
 constexpr uint8_t kEvShown = 8;
@@ -78,13 +72,6 @@ ZoomValues s_zoom;
 
 int32_t post_zoom(const EvthContext* ctx, uint32_t event) { return play_Post(ctx, event); }
 
-bool card_error(uint32_t result) {
-    for (uint32_t e : kAnswerCardError) {
-        if (e == result) return true;
-    }
-    return false;
-}
-
 // ---- the view (tsk_app, the view task's callbacks) --------------------------------------------------
 
 // Still play's client (its task): the picture's result, then the request's end with the report.
@@ -110,18 +97,6 @@ void zoom_decode_cb(const PlayClientEvent* e) {
     play_ViewResponse(kEvDrawn);
 }
 
-// The 1080-line outputs take the layout scaled: x and width by 3, y and height by 9 / 4.
-void scaled_rect(const uint16_t in[4], uint32_t kind, uint16_t out[4]) {
-    if (kind == 2 || kind == 4) {
-        out[0] = static_cast<uint16_t>(in[0] * 3);
-        out[1] = static_cast<uint16_t>(in[1] * 9 / 4);
-        out[2] = static_cast<uint16_t>(in[2] * 3);
-        out[3] = static_cast<uint16_t>(in[3] * 9 / 4);
-    } else {
-        std::memcpy(out, in, 4 * sizeof(uint16_t));
-    }
-}
-
 int32_t request_zoom() {
     uint16_t width = 640, height = 480;
     uint32_t kind = play_GetOutputSize(&width, &height);
@@ -131,7 +106,7 @@ int32_t request_zoom() {
         const uint16_t* layout = i == 0 ? kZoomImageRect : kZoomNaviRect;
         PlayImageRect& r = s_zoom.rects[i];
         std::memcpy(r.panel, layout, sizeof r.panel);
-        scaled_rect(layout, kind, r.ext);
+        play_ScaleLayoutRect(layout, kind, r.ext);
         r.object = object;
     }
     s_zoom.pos = PlayZoomPos{static_cast<uint32_t>(s_zoom.req.x < 0 ? 0 : s_zoom.req.x),
@@ -246,7 +221,7 @@ int32_t evth_play_zoom_fileProc_entry(const EvthContext* ctx) {
 // A step's answer from the file server (the image moved under the zoom, a deletion).
 int32_t evth_play_zoom_fileProc_finSetObjNo(const EvthContext* ctx) {
     uint32_t result = play_AnswerResult(ctx);
-    if (card_error(result)) return go_dialog(ctx, 7);
+    if (play_IsCardErrorAnswer(result)) return go_dialog(ctx, 7);
     if (result == 2 || result == 4) {
         // The server could not move: the picture on screen stays.
         play_log_err(103, result);
@@ -433,3 +408,14 @@ const EvthStateRow play_ZoomStates[] = {
     PLAY_ZOOM_FAMILY(7521), PLAY_ZOOM_FAMILY(7541), {0, nullptr},
 };
 #undef PLAY_ZOOM_FAMILY
+
+void play_ScaleLayoutRect(const uint16_t in[4], uint32_t kind, uint16_t out[4]) {
+    if (kind == 2 || kind == 4) {
+        out[0] = static_cast<uint16_t>(in[0] * 3);
+        out[1] = static_cast<uint16_t>(in[1] * 9 / 4);
+        out[2] = static_cast<uint16_t>(in[2] * 3);
+        out[3] = static_cast<uint16_t>(in[3] * 9 / 4);
+    } else {
+        std::memcpy(out, in, 4 * sizeof(uint16_t));
+    }
+}
