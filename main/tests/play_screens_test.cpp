@@ -332,12 +332,18 @@ TEST_F(AutoReview, TheShutterEndsTheReviewAtOnce) {
 namespace play_screens_test {
 
 // The display key (UP) steps the single image through information on, histogram and
-// information off, each drawn again in its family; a battery change redraws the image.
+// information off, each drawn again in its family (the histogram page's picture smaller);
+// a battery change redraws the image.
 TEST_F(PlayScreens, TheDisplayKeyStepsTheDisplayTypesAndABatteryChangeRedraws) {
     make_card(3);
-    int status = run(std::string(kStart) + key("play") + key("up", "1") + key("up", "1") + key("up", "1") +
-                     "testcmd app cmn,battery,1,2,3,4,5\nwait 1\nend\n");
+    int status = run(std::string(kStart) + key("play") + key("up", "1") + "snapshot hist.png\n" + key("up", "1") +
+                     key("up", "1") + "testcmd app cmn,battery,1,2,3,4,5\nwait 1\nend\n");
     ASSERT_EQ(status, 0) << err();
+    // The histogram page draws the picture smaller, at the left, beside its graphs.
+    Picture hist = snapshot("hist.png");
+    EXPECT_LT(black_share(hist, Rect{16, 48, 384, 288}), 0.05);
+    EXPECT_GT(black_share(hist, Rect{420, 48, 200, 288}), 0.99);
+    EXPECT_GT(black_share(hist, Rect{16, 350, 384, 100}), 0.99);
     std::vector<Entered> all = entered();
     // The idle state of each family after its draw: 16, 17, 1, 16.
     uint64_t at = 0;

@@ -11,6 +11,7 @@
 #include "app/sys/sys_timer.h"
 #include "fs/file_ctrl/file_ctrl.h"
 #include "fs/file_ctrl/file_img.h"
+#include "gui/qv_engine.h"
 
 // ---- macro states, scene events ----------------------------------------------------------------
 
@@ -286,6 +287,39 @@ void play_SetOneFrameMove(int32_t move);
 int32_t play_OneFrameDrawStart();
 // The last drawing's result: 0 shown, else the still play's result (-1 while it runs).
 int32_t play_OneFrameDrawResult();
+
+// ---- the single image's layouts and the histogram page --------------------------------------------
+
+// The picture's rectangle of the information pages and of the histogram page on the current
+// output: 0, or 1 for an output kind of 5 or more (the rectangle untouched).
+int32_t view_GetDispLayout(uint16_t out[4]);
+// The same rectangles on the 640 x 480 screen (the panel's).
+const uint16_t* view_DispLayoutRect(bool histogram);
+int32_t view_GetDispLayout_Hist(uint16_t out[4]);
+
+// A picture's histogram: valid non-zero when held, then 128 bins each of luminance, red,
+// green and blue.
+struct PlayHistogram {
+    uint32_t valid;
+    uint16_t bins[4][128];
+};
+// The histogram of `object` (null: none held); only the current object's is kept.
+void play_SetHistogram(uint32_t object, const PlayHistogram* histogram);
+const PlayHistogram* play_GetHistogram(uint32_t object);  // null when not held
+// The graph objects of the histogram page.
+constexpr uint32_t PLAY_HIST_GRAPH_B = 768;
+constexpr uint32_t PLAY_HIST_GRAPH_G = 769;
+constexpr uint32_t PLAY_HIST_GRAPH_R = 770;
+constexpr uint32_t PLAY_HIST_GRAPH_Y = 771;
+// One graph's part of the common scale: the scale so far raised to the graph's highest bin;
+// 1024 once a bin reaches 1024 or the histogram is not held; the luminance graph leaves it.
+uint32_t view_ChkOSD_Hist_Graph(uint32_t object, uint32_t graph, uint32_t scale);
+// The common scale of the four graphs, starting at 0.
+uint32_t view_HistGraphScale(uint32_t object);
+// Draws one graph (empty when the histogram is not held) on `scale`: 0, 1 refused.
+int32_t view_SetOSD_Hist_Graph(uint32_t object, uint32_t graph, QvEngineObject* root, uint32_t scale);
+// All four, luminance, red, green, blue, on their common scale.
+int32_t view_SetOSD_Hist_Graphs(uint32_t object, QvEngineObject* root);
 
 // ---- selection --------------------------------------------------------------------------------
 

@@ -40,17 +40,24 @@ void one_draw_cb(const PlayClientEvent* e) {
     }
 }
 
+// The information pages draw the picture over the panel, the histogram page smaller beside
+// its graphs, with the companion's histogram of it.
 int32_t request_draw() {
     uint16_t width = 640, height = 480;
     uint32_t kind = play_GetOutputSize(&width, &height);
     uint32_t object = play_GetCurObject();
-    s_rect[0] = PlayImageRect{{0, 0, 640, 480}, {0, 0, width, height}, object};
+    bool histogram = play_GetOnePlayDispType() == 17;
+    uint16_t ext[4] = {0, 0, width, height};
+    const uint16_t* panel = view_DispLayoutRect(histogram);
+    if ((histogram ? view_GetDispLayout_Hist(ext) : view_GetDispLayout(ext)) != 0) play_log_err(19, kind);
+    s_rect[0] = PlayImageRect{{panel[0], panel[1], panel[2], panel[3]}, {ext[0], ext[1], ext[2], ext[3]}, object};
     uint8_t display = 0;
     uint32_t rotate = evth_Stg_GetValue(147, &display) == 0 && display == 2 ? 0 : 1;
     PlayDrawImagesReq req{APP_VIEW, PLAY_DRAW_PRIMARY_FIRST, 0, 1, kind == 0 ? rotate : 1, one_draw_cb,
                           kind == 0 ? 0u : PLAY_OUTPUT_EXTERNAL, 640, 480, width, height, s_rect, 1};
     s_one.draw_result = -1;
-    return PLAY_STILL_ReqDecode(&req);
+    play_SetHistogram(0, nullptr);
+    return histogram ? PLAY_STILL_ReqDecodeHistogram(&req) : PLAY_STILL_ReqDecode(&req);
 }
 
 // The view handler of the single image: clear the plane, show it, draw the picture.
@@ -69,6 +76,10 @@ int32_t view_Play_One(void* data) {
             }
             return 2;
         case 10:
+            if (play_GetOnePlayDispType() == 17 && s_one.draw_result == 0) {
+                QvEngineObject* root = QvEngineContext_GetRoot(APP_GetCurrentContext());
+                if (view_SetOSD_Hist_Graphs(play_GetCurObject(), root) != 0) play_log_err(5, 10);
+            }
             view_ResumeDraw(false);
             return 0;
         default: play_log_err(19, play_ViewEvent(data)); return 1;
