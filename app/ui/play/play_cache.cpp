@@ -223,6 +223,18 @@ int32_t play_DispYuv(uint32_t kind) {
     return DRAW_OSD_DispYuv(&req, kind == 0 ? 1 : 0) == 0 ? 0 : 1;
 }
 
+int32_t play_ViewPlaneStep(uint8_t event) {
+    if (event == 0) {
+        if (play_PaintYuv(0) != 0) play_log_err(5, 0);
+        return 2;
+    }
+    if (event == 3) {
+        if (play_DispYuv(0) != 0) play_log_err(5, 3);
+        return 2;
+    }
+    return -1;
+}
+
 // ---- moving the current object ---------------------------------------------------------------------
 
 namespace {

@@ -202,6 +202,9 @@ void play_ScaleLayoutRect(const uint16_t in[4], uint32_t kind, uint16_t out[4]);
 // 3 (fill types 0, 1), 5 (fill types 2, 3), 8 (show) and 6 (hide). 0 asked, 1 refused.
 int32_t play_PaintYuv(uint32_t type);
 int32_t play_DispYuv(uint32_t kind);
+// The first steps of a view that draws on the cleared plane: event 0 clears it, 3 (cleared)
+// shows it; 2 (wait for the next event) for those, -1 for any other event.
+int32_t play_ViewPlaneStep(uint8_t event);
 
 // The key event that opened the current error dialog (3101, 3103, 3133).
 void play_SetDlgOpenKey(uint32_t key);
@@ -277,6 +280,9 @@ void play_TimerStop(PlayTimer* timer);  // also disarms
 int32_t play_TimerExpired(const PlayTimer* timer, uint8_t number, uint16_t event);
 // Whether the expiry being handled is the armed timer's latest (its data byte).
 bool play_TimerIsCurrent(const PlayTimer* timer, const EvthContext* ctx);
+
+// The idle entry of a screen: records the state and asks for a scene redraw when ready.
+int32_t play_IdleRedrawEntry(const EvthContext* ctx);
 
 // ---- the single image as the other screens use it --------------------------------------------
 

@@ -62,13 +62,9 @@ int32_t request_draw() {
 
 // The view handler of the single image: clear the plane, show it, draw the picture.
 int32_t view_Play_One(void* data) {
+    int32_t plane = play_ViewPlaneStep(play_ViewEvent(data));
+    if (plane >= 0) return plane;
     switch (play_ViewEvent(data)) {
-        case 0:
-            if (play_PaintYuv(0) != 0) play_log_err(5, 0);
-            return 2;
-        case 3:
-            if (play_DispYuv(0) != 0) play_log_err(5, 3);
-            return 2;
         case 8:
             if (request_draw() != 0) {
                 s_one.draw_result = PLAY_ERR_NG;

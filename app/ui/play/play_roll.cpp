@@ -84,13 +84,9 @@ int32_t request_roll_draw() {
 }
 
 int32_t view_Play_Roll(void* data) {
+    int32_t plane = play_ViewPlaneStep(play_ViewEvent(data));
+    if (plane >= 0) return plane;
     switch (play_ViewEvent(data)) {
-        case 0:
-            if (play_PaintYuv(0) != 0) play_log_err(5, 0);
-            return 2;
-        case 3:
-            if (play_DispYuv(0) != 0) play_log_err(5, 3);
-            return 2;
         case 8:
             if (request_roll_draw() != 0) {
                 play_log_err(5, 8);
@@ -239,12 +235,6 @@ int32_t evth_play_roll_drawCancel_fin(const EvthContext* ctx) {
     return post_roll(ctx, QVT_FILE_PROC_START);
 }
 
-int32_t evth_play_roll_idle_entry(const EvthContext* ctx) {
-    play_RecordState(ctx);
-    APP_PostRedrawIfReady(ctx != nullptr ? ctx->engine : nullptr);
-    return 0;
-}
-
 // ---- keys ------------------------------------------------------------------------------------------
 
 int32_t evth_play_roll_pushSetKey(const EvthContext* ctx) {
@@ -321,7 +311,7 @@ int32_t evth_play_roll_dialog_leave(const EvthContext* ctx) {
 
 const EvthHandlerRow kTopRows_roll[] = {{EVTH_EVENT_STATE_ENTRY, evth_play_roll_top_entry}};
 const EvthHandlerRow kIdleRows_roll[] = {
-    {EVTH_EVENT_STATE_ENTRY, evth_play_roll_idle_entry},
+    {EVTH_EVENT_STATE_ENTRY, play_IdleRedrawEntry},
     {QVT_KEY_SET, evth_play_roll_pushSetKey},
     {QVT_KEY_RIGHT_ON, evth_play_roll_pushRightKey},   {QVT_KEY_RIGHT_REP, evth_play_roll_pushRightKey},
     {QVT_KEY_LEFT_ON, evth_play_roll_pushLeftKey},     {QVT_KEY_LEFT_REP, evth_play_roll_pushLeftKey},

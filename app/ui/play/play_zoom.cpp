@@ -38,8 +38,7 @@ constexpr uint32_t kBkupScrollStep = 0x1100c00;
 constexpr int32_t kStepVertical = 128;
 constexpr int32_t kStepWide = 512;
 constexpr int32_t kStepNarrow = 128;
-// The view's private events: plane cleared, shown, the zoom drawn, a frame edge painted.
-constexpr uint8_t kEvCleared = 3;
+// The view's private events after the plane's steps: shown, the zoom drawn, a frame edge painted.
 constexpr uint8_t kEvShown = 8;
 constexpr uint8_t kEvDrawn = 10;
 constexpr uint8_t kEvEdge = 20;  // 20..23 the edges, 24 the frame done
@@ -150,13 +149,9 @@ bool frame_wanted() {
 
 int32_t view_Play_Zoom(void* data) {
     uint8_t event = play_ViewEvent(data);
+    int32_t plane = play_ViewPlaneStep(event);
+    if (plane >= 0) return plane;
     switch (event) {
-        case 0:
-            if (play_PaintYuv(0) != 0) play_log_err(5, 0);
-            return 2;
-        case kEvCleared:
-            if (play_DispYuv(0) != 0) play_log_err(5, 3);
-            return 2;
         case kEvShown:
             if (request_zoom() != 0) {
                 play_log_err(5, kEvShown);
@@ -263,12 +258,6 @@ int32_t evth_play_zoom_drawCancel_fin(const EvthContext* ctx) {
     return post_zoom(ctx, QVT_FILE_PROC_START);
 }
 
-int32_t evth_play_zoom_idle_entry(const EvthContext* ctx) {
-    play_RecordState(ctx);
-    APP_PostRedrawIfReady(ctx != nullptr ? ctx->engine : nullptr);
-    return 0;
-}
-
 // ---- keys ------------------------------------------------------------------------------------------
 
 int32_t redraw_with(const EvthContext* ctx, uint32_t change) {
@@ -361,7 +350,7 @@ int32_t evth_play_zoom_chgBat_busy(const EvthContext* ctx) { return post_zoom(ct
 const EvthHandlerRow kTopRows_zoom[] = {{EVTH_EVENT_STATE_ENTRY, evth_play_lev2_zom_top_entry}};
 const EvthHandlerRow kDispRows_zoom[] = {{EVTH_EVENT_STATE_ENTRY, evth_play_lev2_zom_play_cmn_top_entry}};
 const EvthHandlerRow kIdleRows_zoom[] = {
-    {EVTH_EVENT_STATE_ENTRY, evth_play_zoom_idle_entry},
+    {EVTH_EVENT_STATE_ENTRY, play_IdleRedrawEntry},
     {QVT_KEY_AEL_ON, evth_play_zoom_pushZoomIn},          {QVT_KEY_AEL_REP, evth_play_zoom_pushZoomIn},
     {QVT_KEY_RMCN_ZOOMIN_ON, evth_play_zoom_pushZoomIn},  {QVT_KEY_RMCN_ZOOMIN_REP, evth_play_zoom_pushZoomIn},
     {QVT_KEY_EV_ON, evth_play_zoom_pushZoomOut},          {QVT_KEY_EV_REP, evth_play_zoom_pushZoomOut},
