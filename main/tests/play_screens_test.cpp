@@ -531,3 +531,21 @@ TEST_F(Rotation, AProtectedPictureOrOneWithoutOrientationStaysAsItIs) {
 }
 
 }  // namespace play_screens_test
+namespace play_screens_test {
+
+// SET on the review opens the zoom on the shot. The host's shots (1024 x 768) are too small
+// to magnify: still play refuses them and the play dialog says so.
+TEST_F(AutoReview, SetOpensTheZoomOnTheShot) {
+    review_card(5);
+    int status = run(std::string(kStart) + "shoot 1\nwait 1\n" + key("ENTER", "3") + "end\n");
+    ASSERT_EQ(status, 0) << err();
+    std::vector<Entered> all = entered();
+    const Entered* review = first(all, kReviewIdle);
+    ASSERT_NE(review, nullptr);
+    const Entered* zoom = first(all, 7220, review->microseconds);
+    ASSERT_NE(zoom, nullptr) << "the zoom";
+    EXPECT_NE(first(all, 7523, zoom->microseconds), nullptr) << "its draw";
+    EXPECT_NE(first(all, 7812, zoom->microseconds), nullptr) << "the play dialog";
+}
+
+}  // namespace play_screens_test
