@@ -549,3 +549,25 @@ TEST_F(AutoReview, SetOpensTheZoomOnTheShot) {
 }
 
 }  // namespace play_screens_test
+namespace play_screens_test {
+
+// The horizontal step of the zoom: 512 reference columns, or 128 with backup item 0x1100c00
+// at 1; the vertical step is 128 either way.
+TEST_F(Zoom, BackupItemOneMakesTheHorizontalStepAQuarter) {
+    double moved[2] = {};
+    for (int narrow = 0; narrow < 2; ++narrow) {
+        SCOPED_TRACE(narrow);
+        std::filesystem::remove(card());
+        make_card(1, 2560, 1920);
+        std::ofstream(root_ / "root/nv/bkup.txt", std::ios::app) << (narrow != 0 ? "01100c00 01\n" : "01100c00 00\n");
+        int status = run(std::string(kStart) + key("play") + key("ENTER", "3") + "snapshot zoom.png\n" + key("right") +
+                         key("right") + "snapshot right.png\nend\n");
+        ASSERT_EQ(status, 0) << err();
+        moved[narrow] = centre(snapshot("right.png"))[0] - centre(snapshot("zoom.png"))[0];
+        std::filesystem::remove(root_ / "root/dev/blog_app");
+    }
+    EXPECT_GT(moved[0], 16);
+    EXPECT_NEAR(moved[1], moved[0] / 4, 3);
+}
+
+}  // namespace play_screens_test
