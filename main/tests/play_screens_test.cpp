@@ -571,3 +571,27 @@ TEST_F(Zoom, BackupItemOneMakesTheHorizontalStepAQuarter) {
 }
 
 }  // namespace play_screens_test
+namespace play_screens_test {
+
+// Held, the zoom keys repeat: in up to still play's last step, out down to its first, which
+// shows nearly the whole picture; at either end the keys change nothing and the view stays.
+TEST_F(Zoom, HeldZoomKeysStopAtTheEndsOfTheSteps) {
+    make_card(1, 1920, 1440);
+    int status = run(std::string(kStart) + key("play") + "snapshot one.png\n" + key("ENTER", "3") +
+                     "press AEL\nwait 8\nrelease AEL\nwait 2\nsnapshot most.png\n" + key("AEL", "3") +
+                     "snapshot most2.png\npress exp_bias\nwait 15\nrelease exp_bias\nwait 2\nsnapshot least.png\n" +
+                     key("exp_bias", "3") + "snapshot least2.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    Picture one = snapshot("one.png"), most = snapshot("most.png"), least = snapshot("least.png");
+    // The last step magnifies about 11 times the picture's fit: red hardly changes across.
+    EXPECT_LT(spread(most, 0, 100), spread(one, 0, 100) / 5);
+    EXPECT_GE(psnr(snapshot("most2.png"), most, kPanel), 40.0) << "beyond the last step nothing changes";
+    // The first step shows 1 / 1.086 of the picture's width.
+    EXPECT_NEAR(spread(least, 0, 100), spread(one, 0, 100) * 0.92, 6);
+    EXPECT_GE(psnr(snapshot("least2.png"), least, kPanel), 40.0) << "below the first step nothing changes";
+    std::vector<Entered> all = entered();
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.back().state, 7521) << "the zoom waits for keys";
+}
+
+}  // namespace play_screens_test
