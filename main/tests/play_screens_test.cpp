@@ -595,3 +595,20 @@ TEST_F(Zoom, HeldZoomKeysStopAtTheEndsOfTheSteps) {
 }
 
 }  // namespace play_screens_test
+namespace play_screens_test {
+
+// The delete key in the zoom asks first, then removes the picture from the card and shows
+// the one left in the single image.
+TEST_F(Zoom, TheDeleteKeyRemovesThePictureShown) {
+    make_card(2, 2560, 1920);
+    int status = run(std::string(kStart) + key("play") + key("ENTER", "3") + key("del") + key("ENTER", "4") +
+                     "snapshot after.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_FALSE(on_card_exists(2));
+    EXPECT_TRUE(on_card_exists(1));
+    EXPECT_EQ(sh("fsck.fat -n " + card() + " >/dev/null 2>&1"), 0);
+    // Then the single image of the picture left.
+    EXPECT_GE(psnr(snapshot("after.png"), reference(1, 4, Rect{0, 0, 640, 480}), kPanel), 30.0);
+}
+
+}  // namespace play_screens_test

@@ -64,6 +64,7 @@ struct ZoomValues {
     bool drawing;      // a zoom view request runs
     int32_t draw_result;
     uint32_t edge;     // the frame edge being painted
+    uint32_t count_before_delete;  // the card's files before the delete key's dialog; 0 none asked
     PlayZoomPos pos;
     PlayImageRect rects[2];
 };
@@ -208,8 +209,12 @@ int32_t go_dialog(const EvthContext* ctx, uint32_t dialog_kind) {
 
 int32_t evth_play_zoom_fileProc_entry(const EvthContext* ctx) {
     play_RecordState(ctx);
+    uint32_t before = s_zoom.count_before_delete;
+    s_zoom.count_before_delete = 0;
     if (play_LoadCurrentImageInfo() != 0) return go_dialog(ctx, play_GetDlgKind());
     if (play_GetInfo()->count == 0) return go_dialog(ctx, 2);
+    // After a deletion the single image shows the picture that is current now.
+    if (play_GetDriveInfo()->totalFileNum < before) return evth_play_cmn_GoChgStateProc(ctx, 14);
     return post_zoom(ctx, QVT_VIEW_PROC_START);
 }
 
@@ -320,6 +325,7 @@ int32_t evth_play_zoom_pushPlayKey(const EvthContext* ctx) {
 int32_t evth_play_zoom_pushDelKey(const EvthContext* ctx) {
     APP_SetBeep(27, 2);
     if (play_IsSelecting() || play_IsPrintSelecting()) return 0;
+    s_zoom.count_before_delete = play_GetDriveInfo()->totalFileNum;
     return evth_play_delete_OperateOneDelete(ctx);
 }
 
