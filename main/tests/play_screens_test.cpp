@@ -612,3 +612,19 @@ TEST_F(Zoom, TheDeleteKeyRemovesThePictureShown) {
 }
 
 }  // namespace play_screens_test
+namespace play_screens_test {
+
+// Right steps to the next picture in the rotation; SET turns that one only.
+TEST_F(Rotation, TheArrowsStepAndSetTurnsThePictureShown) {
+    make_card(2);
+    for (int n : {1, 2}) {
+        ASSERT_EQ(sh("exiftool -q -overwrite_original -n -Orientation=1 " + jpeg(n)), 0);
+        ASSERT_EQ(sh("mcopy -o -i " + card() + " " + jpeg(n) + " " + on_card(n)), 0);
+    }
+    int status = run(std::string(kStart) + key("play") + key("func") + key("right") + key("ENTER") + "end\n");
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_EQ(orientation_on_card(1), 8) << "the picture after the newest, round to the first";
+    EXPECT_EQ(orientation_on_card(2), 1);
+}
+
+}  // namespace play_screens_test
