@@ -399,7 +399,7 @@ protected:
     static constexpr Rect kNavigator{472, 344, 144, 108};
 };
 
-TEST_F(Zoom, TheKeysMagnifyAndMoveThePartOnScreenWithItsFrameInTheCorner) {
+TEST_F(Zoom, TheKeysMagnifyAndMoveTheViewWithItsFrameInTheCorner) {
     make_card(1, 2560, 1920);
     // The zoom's information on: the navigator shows.
     std::ofstream(root_ / "root/nv/bkup.txt", std::ios::app) << "02120200 01\n";
@@ -586,7 +586,7 @@ TEST_F(Zoom, HeldZoomKeysStopAtTheEndsOfTheSteps) {
     // The last step magnifies about 11 times the picture's fit: red hardly changes across.
     EXPECT_LT(spread(most, 0, 100), spread(one, 0, 100) / 5);
     EXPECT_GE(psnr(snapshot("most2.png"), most, kPanel), 40.0) << "beyond the last step nothing changes";
-    // The first step shows 1 / 1.086 of the picture's width.
+    // The first step shows about 92 % of the picture's width.
     EXPECT_NEAR(spread(least, 0, 100), spread(one, 0, 100) * 0.92, 6);
     EXPECT_GE(psnr(snapshot("least2.png"), least, kPanel), 40.0) << "below the first step nothing changes";
     std::vector<Entered> all = entered();
