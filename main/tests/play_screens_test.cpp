@@ -123,6 +123,38 @@ protected:
         }
         return double(dark) / (double(r.w) * r.h);
     }
+    // The share of pixels of `r` within 24 of colour `rgb` in every channel.
+    static double share_of(const Picture& p, Rect r, uint32_t rgb) {
+        size_t near = 0;
+        for (uint32_t y = r.y; y < r.y + r.h; ++y) {
+            for (uint32_t x = r.x; x < r.x + r.w; ++x) {
+                uint32_t v = p[size_t(y) * 640 + x];
+                bool close = true;
+                for (int s = 0; s < 24; s += 8) close = close && std::abs(int(v >> s & 0xff) - int(rgb >> s & 0xff)) <= 24;
+                if (close) ++near;
+            }
+        }
+        return double(near) / (double(r.w) * r.h);
+    }
+    // The share of pixels of `r` brighter than 160 in every channel (white text).
+    static double bright_share(const Picture& p, Rect r) {
+        size_t bright = 0;
+        for (uint32_t y = r.y; y < r.y + r.h; ++y) {
+            for (uint32_t x = r.x; x < r.x + r.w; ++x) {
+                uint32_t v = p[size_t(y) * 640 + x];
+                if ((v >> 16 & 0xff) > 160 && (v >> 8 & 0xff) > 160 && (v & 0xff) > 160) ++bright;
+            }
+        }
+        return double(bright) / (double(r.w) * r.h);
+    }
+    // Whether the cursor's frame stands round cell `c` of the six-image index (its four sides).
+    static bool cursor_on(const Picture& p, int c) {
+        const Rect& r = kCells[c];
+        return share_of(p, Rect{r.x - 4, r.y - 4, r.w + 8, 4}, kCursor) > 0.9 &&
+               share_of(p, Rect{r.x - 4, r.y + r.h, r.w + 8, 4}, kCursor) > 0.9 &&
+               share_of(p, Rect{r.x - 4, r.y, 4, r.h}, kCursor) > 0.9 && share_of(p, Rect{r.x + r.w, r.y, 4, r.h}, kCursor) > 0.9;
+    }
+    static constexpr uint32_t kCursor = 0xE07818, kThumb = 0xC0C8D0, kTrack = 0x303A46;
     bool on_card_exists(int n) { return sh("mdir -b -i " + card() + " " + on_card(n) + " >/dev/null 2>&1") == 0; }
     static std::string key(const char* name, const char* wait = "2") {
         return std::string("press ") + name + "\nwait 0.2\nrelease " + name + "\nwait " + wait + "\n";
@@ -179,6 +211,37 @@ TEST_F(PlayScreens, TheArrowKeysStepThroughThePicturesAndTheIndexKeyShowsSixThum
     Picture right = snapshot("right.png");
     EXPECT_GE(psnr(right, reference(13, 4, kCells[0]), kCells[0]), 30.0);
     EXPECT_GE(psnr(right, reference(14, 4, kCells[1]), kCells[1]), 30.0);
+}
+
+TEST_F(PlayScreens, TheIndexShowsItsCursorOnTheCurrentPictureAndTheScrollBarOnThePage) {
+    make_card(14);
+    int status = run(std::string(kStart) + key("play") + key("left") + key("exp_bias") + "wait 2\nsnapshot index.png\n" +
+                     key("right") + "snapshot right.png\n" + key("up") + "wait 2\nsnapshot up.png\n" + key("ENTER", "3") +
+                     "snapshot one.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    // Picture 13: the cursor round the first cell of the third page, the thumb at the foot of
+    // the bar (pictures 13 and 14 of 14), "100-0013" and "13/14" under the cells.
+    Picture index = snapshot("index.png");
+    EXPECT_TRUE(cursor_on(index, 0));
+    for (int c = 1; c < 6; ++c) EXPECT_FALSE(cursor_on(index, c)) << "cell " << c;
+    EXPECT_GT(share_of(index, Rect{620, 390, 8, 36}, kThumb), 0.9) << "the thumb on the last page";
+    EXPECT_GT(share_of(index, Rect{620, 104, 8, 270}, kTrack), 0.9) << "the bar above it";
+    EXPECT_GT(bright_share(index, Rect{84, 420, 200, 32}), 0.02) << "the folder and file number";
+    EXPECT_GT(bright_share(index, Rect{452, 420, 160, 32}), 0.02) << "the count";
+    // Right: the cursor moves to picture 14 on the same page.
+    Picture right = snapshot("right.png");
+    EXPECT_FALSE(cursor_on(right, 0));
+    EXPECT_TRUE(cursor_on(right, 1));
+    // Up: picture 11 on the second page, the thumb in the middle of the bar.
+    Picture up = snapshot("up.png");
+    EXPECT_GE(psnr(up, reference(11, 4, kCells[4]), kCells[4]), 30.0);
+    EXPECT_TRUE(cursor_on(up, 4));
+    EXPECT_GT(share_of(up, Rect{620, 250, 8, 90}, kThumb), 0.9) << "the thumb on the middle page";
+    EXPECT_GT(share_of(up, Rect{620, 104, 8, 130}, kTrack), 0.9);
+    // The single image has no index layout over it.
+    Picture one = snapshot("one.png");
+    EXPECT_GE(psnr(one, reference(11, 1, Rect{0, 0, 640, 480}), kPanel), 30.0);
+    EXPECT_FALSE(cursor_on(one, 4));
 }
 
 TEST_F(PlayScreens, TheIndexOfTheFirstPageShowsItsSixPictures) {

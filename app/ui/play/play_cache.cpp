@@ -59,6 +59,9 @@ int32_t play_ViewRequest(uint32_t kind, uint8_t flag) {
     s_view_first[16] = flag;
     ViewRequest request{0, kind, view_done, s_view_first};
     int32_t r = view_SendRequest(&request);
+    // An executor that ends at once (a cursor's redraw) has no response to end it: its end
+    // is posted here, as the responses' end would be.
+    if (r == 0) view_done(0);
     return r == 0 || r == 2 ? 0 : 1;
 }
 void play_ViewResponse(uint8_t event) {
