@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -30,6 +31,23 @@ constexpr Rect kCells[6] = {{84, 104, 160, 120}, {268, 104, 160, 120}, {452, 104
 constexpr Rect kPanel{12, 12, 616, 456};  // inside the top scene's frame
 
 using Picture = std::vector<uint32_t>;  // 0xRRGGBB, row by row
+
+// The share of the pixels of `r` whose colour `keep` accepts.
+template <typename Keep>
+double share_where(const Picture& p, Rect r, Keep keep) {
+    size_t kept = 0;
+    for (uint32_t y = r.y; y < r.y + r.h; ++y) {
+        for (uint32_t x = r.x; x < r.x + r.w; ++x) kept += keep(p[size_t(y) * 640 + x]) ? 1 : 0;
+    }
+    return double(kept) / (double(r.w) * r.h);
+}
+// Whether every channel of `v` is above `low` (or below it, for `above` false).
+inline bool channels(uint32_t v, uint32_t low, bool above) {
+    for (int s = 0; s < 24; s += 8) {
+        if (((v >> s & 0xff) > low) != above) return false;
+    }
+    return true;
+}
 
 class PlayScreens : public CameraRun {
 protected:
@@ -114,38 +132,19 @@ protected:
     }
     // The share of pixels of `r` darker than 16 in every channel.
     static double black_share(const Picture& p, Rect r) {
-        size_t dark = 0;
-        for (uint32_t y = r.y; y < r.y + r.h; ++y) {
-            for (uint32_t x = r.x; x < r.x + r.w; ++x) {
-                uint32_t v = p[size_t(y) * 640 + x];
-                if ((v >> 16 & 0xff) < 16 && (v >> 8 & 0xff) < 16 && (v & 0xff) < 16) ++dark;
-            }
-        }
-        return double(dark) / (double(r.w) * r.h);
+        return share_where(p, r, [](uint32_t v) { return channels(v, 15, false); });
     }
     // The share of pixels of `r` within 24 of colour `rgb` in every channel.
     static double share_of(const Picture& p, Rect r, uint32_t rgb) {
-        size_t near = 0;
-        for (uint32_t y = r.y; y < r.y + r.h; ++y) {
-            for (uint32_t x = r.x; x < r.x + r.w; ++x) {
-                uint32_t v = p[size_t(y) * 640 + x];
-                bool close = true;
-                for (int s = 0; s < 24; s += 8) close = close && std::abs(int(v >> s & 0xff) - int(rgb >> s & 0xff)) <= 24;
-                if (close) ++near;
-            }
-        }
-        return double(near) / (double(r.w) * r.h);
+        return share_where(p, r, [rgb](uint32_t v) {
+            bool close = true;
+            for (int s = 0; s < 24; s += 8) close = close && std::abs(int(v >> s & 0xff) - int(rgb >> s & 0xff)) <= 24;
+            return close;
+        });
     }
     // The share of pixels of `r` brighter than 160 in every channel (white text).
     static double bright_share(const Picture& p, Rect r) {
-        size_t bright = 0;
-        for (uint32_t y = r.y; y < r.y + r.h; ++y) {
-            for (uint32_t x = r.x; x < r.x + r.w; ++x) {
-                uint32_t v = p[size_t(y) * 640 + x];
-                if ((v >> 16 & 0xff) > 160 && (v >> 8 & 0xff) > 160 && (v & 0xff) > 160) ++bright;
-            }
-        }
-        return double(bright) / (double(r.w) * r.h);
+        return share_where(p, r, [](uint32_t v) { return channels(v, 160, true); });
     }
     // Whether the cursor's frame stands round cell `c` of the six-image index (its four sides).
     static bool cursor_on(const Picture& p, int c) {
@@ -445,14 +444,7 @@ protected:
     }
     // The share of white pixels in `r`.
     static double white_share(const Picture& p, Rect r) {
-        size_t white = 0;
-        for (uint32_t y = r.y; y < r.y + r.h; ++y) {
-            for (uint32_t x = r.x; x < r.x + r.w; ++x) {
-                uint32_t v = p[size_t(y) * 640 + x];
-                if ((v >> 16 & 0xff) > 220 && (v >> 8 & 0xff) > 220 && (v & 0xff) > 220) ++white;
-            }
-        }
-        return double(white) / (double(r.w) * r.h);
+        return share_where(p, r, [](uint32_t v) { return channels(v, 220, true); });
     }
     static double spread(const Picture& p, int channel, uint32_t y) {
         int shift = 16 - 8 * channel;
