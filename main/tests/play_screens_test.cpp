@@ -5,8 +5,11 @@
 // decode of the same files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -29,6 +32,23 @@ constexpr Rect kPanel{12, 12, 616, 456};  // inside the top scene's frame
 
 using Picture = std::vector<uint32_t>;  // 0xRRGGBB, row by row
 
+// The share of the pixels of `r` whose colour `keep` accepts.
+template <typename Keep>
+double share_where(const Picture& p, Rect r, Keep keep) {
+    size_t kept = 0;
+    for (uint32_t y = r.y; y < r.y + r.h; ++y) {
+        for (uint32_t x = r.x; x < r.x + r.w; ++x) kept += keep(p[size_t(y) * 640 + x]) ? 1 : 0;
+    }
+    return double(kept) / (double(r.w) * r.h);
+}
+// Whether every channel of `v` is above `low` (or below it, for `above` false).
+inline bool channels(uint32_t v, uint32_t low, bool above) {
+    for (int s = 0; s < 24; s += 8) {
+        if (((v >> s & 0xff) > low) != above) return false;
+    }
+    return true;
+}
+
 class PlayScreens : public CameraRun {
 protected:
     std::string card() { return (root_ / "root/media/card.img").string(); }
@@ -42,9 +62,10 @@ protected:
         std::snprintf(name, sizeof name, "::DCIM/100VXDCF/DSC%05d.JPG", n);
         return name;
     }
-    // A FAT32 card with `count` cjpeg pictures of 640 x 480 in folder 100, each of its own
-    // colours, and the camera's auto power off switched off.
-    void make_card(int count) {
+    // A FAT32 card with `count` cjpeg pictures of `width` x `height` in folder 100, each of its
+    // own colours (red grows to the right, green downwards), and the camera's auto power off
+    // switched off.
+    void make_card(int count, uint32_t width = 640, uint32_t height = 480) {
         std::filesystem::create_directories(root_ / "root/media");
         std::filesystem::create_directories(root_ / "root/nv");
         std::ofstream(root_ / "root/nv/bkup.txt") << "0110f000 401f0000\n0110d200 70170000\n00115000 00\n";
@@ -53,11 +74,11 @@ protected:
         for (int n = 1; n <= count; ++n) {
             std::string ppm = (root_ / "p.ppm").string();
             std::ofstream out(ppm, std::ios::binary);
-            out << "P6\n640 480\n255\n";
-            for (uint32_t y = 0; y < 480; ++y) {
-                for (uint32_t x = 0; x < 640; ++x) {
-                    unsigned char px[3] = {static_cast<unsigned char>((x * 255 / 640 + n * 37) % 256),
-                                           static_cast<unsigned char>(y * 255 / 480),
+            out << "P6\n" << width << " " << height << "\n255\n";
+            for (uint32_t y = 0; y < height; ++y) {
+                for (uint32_t x = 0; x < width; ++x) {
+                    unsigned char px[3] = {static_cast<unsigned char>((x * 255 / width + n * 37) % 256),
+                                           static_cast<unsigned char>(y * 255 / height),
                                            static_cast<unsigned char>(128 + 100 * std::sin(x / (10.0 + n)) * std::cos(y / 31.0))};
                     out.write(reinterpret_cast<char*>(px), 3);
                 }
@@ -111,15 +132,28 @@ protected:
     }
     // The share of pixels of `r` darker than 16 in every channel.
     static double black_share(const Picture& p, Rect r) {
-        size_t dark = 0;
-        for (uint32_t y = r.y; y < r.y + r.h; ++y) {
-            for (uint32_t x = r.x; x < r.x + r.w; ++x) {
-                uint32_t v = p[size_t(y) * 640 + x];
-                if ((v >> 16 & 0xff) < 16 && (v >> 8 & 0xff) < 16 && (v & 0xff) < 16) ++dark;
-            }
-        }
-        return double(dark) / (double(r.w) * r.h);
+        return share_where(p, r, [](uint32_t v) { return channels(v, 15, false); });
     }
+    // The share of pixels of `r` within 24 of colour `rgb` in every channel.
+    static double share_of(const Picture& p, Rect r, uint32_t rgb) {
+        return share_where(p, r, [rgb](uint32_t v) {
+            bool close = true;
+            for (int s = 0; s < 24; s += 8) close = close && std::abs(int(v >> s & 0xff) - int(rgb >> s & 0xff)) <= 24;
+            return close;
+        });
+    }
+    // The share of pixels of `r` brighter than 160 in every channel (white text).
+    static double bright_share(const Picture& p, Rect r) {
+        return share_where(p, r, [](uint32_t v) { return channels(v, 160, true); });
+    }
+    // Whether the cursor's frame stands round cell `c` of the six-image index (its four sides).
+    static bool cursor_on(const Picture& p, int c) {
+        const Rect& r = kCells[c];
+        return share_of(p, Rect{r.x - 4, r.y - 4, r.w + 8, 4}, kCursor) > 0.9 &&
+               share_of(p, Rect{r.x - 4, r.y + r.h, r.w + 8, 4}, kCursor) > 0.9 &&
+               share_of(p, Rect{r.x - 4, r.y, 4, r.h}, kCursor) > 0.9 && share_of(p, Rect{r.x + r.w, r.y, 4, r.h}, kCursor) > 0.9;
+    }
+    static constexpr uint32_t kCursor = 0xE07818, kThumb = 0xC0C8D0, kTrack = 0x303A46;
     bool on_card_exists(int n) { return sh("mdir -b -i " + card() + " " + on_card(n) + " >/dev/null 2>&1") == 0; }
     static std::string key(const char* name, const char* wait = "2") {
         return std::string("press ") + name + "\nwait 0.2\nrelease " + name + "\nwait " + wait + "\n";
@@ -176,6 +210,37 @@ TEST_F(PlayScreens, TheArrowKeysStepThroughThePicturesAndTheIndexKeyShowsSixThum
     Picture right = snapshot("right.png");
     EXPECT_GE(psnr(right, reference(13, 4, kCells[0]), kCells[0]), 30.0);
     EXPECT_GE(psnr(right, reference(14, 4, kCells[1]), kCells[1]), 30.0);
+}
+
+TEST_F(PlayScreens, TheIndexShowsItsCursorOnTheCurrentPictureAndTheScrollBarOnThePage) {
+    make_card(14);
+    int status = run(std::string(kStart) + key("play") + key("left") + key("exp_bias") + "wait 2\nsnapshot index.png\n" +
+                     key("right") + "snapshot right.png\n" + key("up") + "wait 2\nsnapshot up.png\n" + key("ENTER", "3") +
+                     "snapshot one.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    // Picture 13: the cursor round the first cell of the third page, the thumb at the foot of
+    // the bar (pictures 13 and 14 of 14), "100-0013" and "13/14" under the cells.
+    Picture index = snapshot("index.png");
+    EXPECT_TRUE(cursor_on(index, 0));
+    for (int c = 1; c < 6; ++c) EXPECT_FALSE(cursor_on(index, c)) << "cell " << c;
+    EXPECT_GT(share_of(index, Rect{620, 390, 8, 36}, kThumb), 0.9) << "the thumb on the last page";
+    EXPECT_GT(share_of(index, Rect{620, 104, 8, 270}, kTrack), 0.9) << "the bar above it";
+    EXPECT_GT(bright_share(index, Rect{84, 420, 200, 32}), 0.02) << "the folder and file number";
+    EXPECT_GT(bright_share(index, Rect{452, 420, 160, 32}), 0.02) << "the count";
+    // Right: the cursor moves to picture 14 on the same page.
+    Picture right = snapshot("right.png");
+    EXPECT_FALSE(cursor_on(right, 0));
+    EXPECT_TRUE(cursor_on(right, 1));
+    // Up: picture 11 on the second page, the thumb in the middle of the bar.
+    Picture up = snapshot("up.png");
+    EXPECT_GE(psnr(up, reference(11, 4, kCells[4]), kCells[4]), 30.0);
+    EXPECT_TRUE(cursor_on(up, 4));
+    EXPECT_GT(share_of(up, Rect{620, 250, 8, 90}, kThumb), 0.9) << "the thumb on the middle page";
+    EXPECT_GT(share_of(up, Rect{620, 104, 8, 130}, kTrack), 0.9);
+    // The single image has no index layout over it.
+    Picture one = snapshot("one.png");
+    EXPECT_GE(psnr(one, reference(11, 1, Rect{0, 0, 640, 480}), kPanel), 30.0);
+    EXPECT_FALSE(cursor_on(one, 4));
 }
 
 TEST_F(PlayScreens, TheIndexOfTheFirstPageShowsItsSixPictures) {
@@ -329,12 +394,18 @@ TEST_F(AutoReview, TheShutterEndsTheReviewAtOnce) {
 namespace play_screens_test {
 
 // The display key (UP) steps the single image through information on, histogram and
-// information off, each drawn again in its family; a battery change redraws the image.
+// information off, each drawn again in its family (the histogram page's picture smaller);
+// a battery change redraws the image.
 TEST_F(PlayScreens, TheDisplayKeyStepsTheDisplayTypesAndABatteryChangeRedraws) {
     make_card(3);
-    int status = run(std::string(kStart) + key("play") + key("up", "1") + key("up", "1") + key("up", "1") +
-                     "testcmd app cmn,battery,1,2,3,4,5\nwait 1\nend\n");
+    int status = run(std::string(kStart) + key("play") + key("up", "1") + "snapshot hist.png\n" + key("up", "1") +
+                     key("up", "1") + "testcmd app cmn,battery,1,2,3,4,5\nwait 1\nend\n");
     ASSERT_EQ(status, 0) << err();
+    // The histogram page draws the picture smaller, at the left, beside its graphs.
+    Picture hist = snapshot("hist.png");
+    EXPECT_LT(black_share(hist, Rect{16, 48, 384, 288}), 0.05);
+    EXPECT_GT(black_share(hist, Rect{420, 48, 200, 288}), 0.99);
+    EXPECT_GT(black_share(hist, Rect{16, 350, 384, 100}), 0.99);
     std::vector<Entered> all = entered();
     // The idle state of each family after its draw: 16, 17, 1, 16.
     uint64_t at = 0;
@@ -345,6 +416,270 @@ TEST_F(PlayScreens, TheDisplayKeyStepsTheDisplayTypesAndABatteryChangeRedraws) {
     }
     // The battery change: the same family's file step once more.
     EXPECT_NE(first(all, 7422, at), nullptr);
+}
+
+}  // namespace play_screens_test
+
+namespace play_screens_test {
+
+// The zoom: SET on the single image enlarges it, AEL magnifies further, the arrow keys move
+// the part on screen and the exposure-bias key magnifies less; the whole picture stands small
+// in the corner with a white frame round the part shown. Where the view looks is read from
+// the picture's colours: red grows to the right, green downwards.
+class Zoom : public PlayScreens {
+protected:
+    // The mean of each channel over a square of 32 pixels round the panel's centre.
+    static std::array<double, 3> centre(const Picture& p) {
+        std::array<double, 3> sum{};
+        for (uint32_t y = 224; y < 256; ++y) {
+            for (uint32_t x = 304; x < 336; ++x) {
+                uint32_t v = p[size_t(y) * 640 + x];
+                sum[0] += v >> 16 & 0xff;
+                sum[1] += v >> 8 & 0xff;
+                sum[2] += v & 0xff;
+            }
+        }
+        for (double& c : sum) c /= 32.0 * 32.0;
+        return sum;
+    }
+    // The share of white pixels in `r`.
+    static double white_share(const Picture& p, Rect r) {
+        return share_where(p, r, [](uint32_t v) { return channels(v, 220, true); });
+    }
+    static double spread(const Picture& p, int channel, uint32_t y) {
+        int shift = 16 - 8 * channel;
+        double left = p[size_t(y) * 640 + 40] >> shift & 0xff, right = p[size_t(y) * 640 + 440] >> shift & 0xff;
+        return right - left;
+    }
+    static constexpr Rect kNavigator{472, 344, 144, 108};
+};
+
+TEST_F(Zoom, TheKeysMagnifyAndMoveTheViewWithItsFrameInTheCorner) {
+    make_card(1, 2560, 1920);
+    // The zoom's information on: the navigator shows.
+    std::ofstream(root_ / "root/nv/bkup.txt", std::ios::app) << "02120200 01\n";
+    int status = run(std::string(kStart) + key("play") + "snapshot one.png\n" + key("ENTER", "3") + "snapshot zoom.png\n" +
+                     key("right") + "snapshot right.png\n" + key("up") + key("up") + "snapshot up.png\n" +
+                     key("AEL") + key("AEL") + key("AEL") + "snapshot in.png\n" + key("exp_bias") + key("exp_bias") +
+                     key("exp_bias") + "snapshot out.png\n" + key("play") + "snapshot back.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    Picture one = snapshot("one.png"), zoom = snapshot("zoom.png");
+    EXPECT_GE(psnr(one, reference(1, 4, Rect{0, 0, 640, 480}), kPanel), 30.0);
+    // About one picture pixel a panel pixel round the middle: the colours of the middle,
+    // changing a quarter as fast across the panel as in the whole view.
+    std::array<double, 3> mid = centre(zoom);
+    EXPECT_NEAR(mid[0], 127 + 37, 8);
+    EXPECT_NEAR(mid[1], 127, 8);
+    EXPECT_NEAR(spread(zoom, 1, 0) , 0, 4);
+    EXPECT_NEAR(spread(zoom, 0, 100), spread(one, 0, 100) / 4, 8);
+    // The navigator: the whole picture small with its frame.
+    EXPECT_GT(white_share(zoom, kNavigator), 0.01) << "the frame";
+    EXPECT_LT(white_share(zoom, Rect{12, 12, 400, 300}), 0.01);
+    // Right moves 512 of 8000 reference columns: about a sixteenth of the picture, red up by
+    // about 16; two steps up move green down by about 2 x 128 / 6000 of its range.
+    std::array<double, 3> right = centre(snapshot("right.png"));
+    EXPECT_GT(right[0], mid[0] + 8);
+    EXPECT_NEAR(right[1], mid[1], 3);
+    std::array<double, 3> up = centre(snapshot("up.png"));
+    EXPECT_LT(up[1], right[1] - 4);
+    EXPECT_NEAR(up[0], right[0], 3);
+    // Magnified: the colours change more slowly across the panel; less magnified again: as before.
+    Picture in = snapshot("in.png"), out = snapshot("out.png");
+    EXPECT_LT(spread(in, 0, 100), spread(zoom, 0, 100) - 5);
+    EXPECT_NEAR(spread(out, 0, 100), spread(zoom, 0, 100), 4);
+    EXPECT_NEAR(centre(in)[0], up[0], 4) << "magnified round the same place";
+    // PLAY: the whole picture again.
+    EXPECT_GE(psnr(snapshot("back.png"), reference(1, 4, Rect{0, 0, 640, 480}), kPanel), 30.0);
+}
+
+}  // namespace play_screens_test
+namespace play_screens_test {
+
+// The rotation: Fn on the single image opens it, each SET turns the picture a quarter turn
+// counter-clockwise by rewriting its orientation on the card; a protected picture and one
+// without an orientation say why not and stay as they are.
+class Rotation : public PlayScreens {
+protected:
+    // The orientation exiftool reads in picture `n` on the card (-1 none).
+    int orientation_on_card(int n) {
+        std::string out = (root_ / "back.jpg").string();
+        if (sh("mcopy -o -i " + card() + " " + on_card(n) + " " + out) != 0) return -2;
+        std::string value = (root_ / "o.txt").string();
+        if (sh("exiftool -s3 -n -Orientation " + out + " >" + value) != 0) return -2;
+        std::ifstream in(value);
+        int o = -1;
+        in >> o;
+        return o;
+    }
+    // The bounding box of what is not black inside the panel's frame: its width and height.
+    static std::pair<uint32_t, uint32_t> extent(const Picture& p) {
+        uint32_t x0 = 640, x1 = 0, y0 = 480, y1 = 0;
+        for (uint32_t y = 12; y < 468; ++y) {
+            for (uint32_t x = 12; x < 628; ++x) {
+                uint32_t v = p[size_t(y) * 640 + x];
+                if ((v >> 16 & 0xff) < 24 && (v >> 8 & 0xff) < 24 && (v & 0xff) < 24) continue;
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+        }
+        return x1 < x0 ? std::pair<uint32_t, uint32_t>{0, 0} : std::pair<uint32_t, uint32_t>{x1 - x0 + 1, y1 - y0 + 1};
+    }
+    static uint32_t green_at(const Picture& p, uint32_t x, uint32_t y) { return p[size_t(y) * 640 + x] >> 8 & 0xff; }
+    static constexpr int kRollIdle = 7561, kRollDialog = 7567;
+};
+
+TEST_F(Rotation, EachSetTurnsThePictureAQuarterTurnOnTheCard) {
+    for (auto [presses, written] : {std::pair<int, int>{1, 8}, {2, 3}, {3, 6}, {4, 1}}) {
+        SCOPED_TRACE(presses);
+        std::filesystem::remove(card());
+        make_card(2);
+        ASSERT_EQ(sh("exiftool -q -overwrite_original -n -Orientation=1 " + jpeg(2)), 0);
+        ASSERT_EQ(sh("mcopy -o -i " + card() + " " + jpeg(2) + " " + on_card(2)), 0);
+        std::string script = std::string(kStart) + key("play") + key("func") + "snapshot roll.png\n";
+        for (int i = 0; i < presses; ++i) script += key("ENTER");
+        int status = run(script + "snapshot turned.png\nend\n");
+        ASSERT_EQ(status, 0) << err();
+        EXPECT_EQ(orientation_on_card(2), written);
+        EXPECT_EQ(sh("fsck.fat -n " + card() + " >/dev/null 2>&1"), 0);
+        // Upright in the layout first; a quarter turn stands the picture on its side, a half
+        // turn puts its bright (green) foot on top.
+        auto [w0, h0] = extent(snapshot("roll.png"));
+        EXPECT_GT(w0, h0);
+        Picture turned = snapshot("turned.png");
+        auto [w, h] = extent(turned);
+        EXPECT_EQ(w < h, presses % 2 == 1) << w << " x " << h;
+        if (presses % 2 == 0) {
+            EXPECT_EQ(green_at(turned, 320, 80) > green_at(turned, 320, 400), presses == 2) << "upside down";
+        }
+        std::filesystem::remove(root_ / "root/dev/blog_app");
+    }
+}
+
+TEST_F(Rotation, AProtectedPictureOrOneWithoutOrientationStaysAsItIs) {
+    for (bool protect : {true, false}) {
+        SCOPED_TRACE(protect);
+        std::filesystem::remove(card());
+        make_card(2);
+        if (protect) {
+            ASSERT_EQ(sh("exiftool -q -overwrite_original -n -Orientation=1 " + jpeg(2)), 0);
+            ASSERT_EQ(sh("mcopy -o -i " + card() + " " + jpeg(2) + " " + on_card(2)), 0);
+            ASSERT_EQ(sh("mattrib -i " + card() + " +r " + on_card(2)), 0);
+        }
+        std::string before = (root_ / "before.jpg").string();
+        ASSERT_EQ(sh("mcopy -o -i " + card() + " " + on_card(2) + " " + before), 0);
+        int status = run(std::string(kStart) + key("play") + key("func") + key("ENTER", "0.5") + key("ENTER") +
+                         "snapshot closed.png\nend\n");
+        ASSERT_EQ(status, 0) << err();
+        std::vector<Entered> all = entered();
+        EXPECT_NE(first(all, kRollDialog), nullptr) << "the dialog";
+        EXPECT_EQ(sh("mcopy -o -i " + card() + " " + on_card(2) + " " + (root_ / "after.jpg").string() + " && cmp -s " +
+                     before + " " + (root_ / "after.jpg").string()),
+                  0)
+            << "the file is unchanged";
+        // SET closes the dialog: the picture again, upright.
+        auto [w, h] = extent(snapshot("closed.png"));
+        EXPECT_GT(w, h);
+        std::filesystem::remove(root_ / "root/dev/blog_app");
+    }
+}
+
+}  // namespace play_screens_test
+namespace play_screens_test {
+
+// SET on the review opens the zoom on the shot. The host's shots (1024 x 768) are too small
+// to magnify: still play refuses them and the play dialog says so.
+TEST_F(AutoReview, SetOpensTheZoomOnTheShot) {
+    review_card(5);
+    int status = run(std::string(kStart) + "shoot 1\nwait 1\n" + key("ENTER", "3") + "end\n");
+    ASSERT_EQ(status, 0) << err();
+    std::vector<Entered> all = entered();
+    const Entered* review = first(all, kReviewIdle);
+    ASSERT_NE(review, nullptr);
+    const Entered* zoom = first(all, 7220, review->microseconds);
+    ASSERT_NE(zoom, nullptr) << "the zoom";
+    EXPECT_NE(first(all, 7523, zoom->microseconds), nullptr) << "its draw";
+    EXPECT_NE(first(all, 7812, zoom->microseconds), nullptr) << "the play dialog";
+}
+
+}  // namespace play_screens_test
+namespace play_screens_test {
+
+// The horizontal step of the zoom: 512 reference columns, or 128 with backup item 0x1100c00
+// at 1; the vertical step is 128 either way.
+TEST_F(Zoom, BackupItemOneMakesTheHorizontalStepAQuarter) {
+    double moved[2] = {};
+    for (int narrow = 0; narrow < 2; ++narrow) {
+        SCOPED_TRACE(narrow);
+        std::filesystem::remove(card());
+        make_card(1, 2560, 1920);
+        std::ofstream(root_ / "root/nv/bkup.txt", std::ios::app) << (narrow != 0 ? "01100c00 01\n" : "01100c00 00\n");
+        int status = run(std::string(kStart) + key("play") + key("ENTER", "3") + "snapshot zoom.png\n" + key("right") +
+                         key("right") + "snapshot right.png\nend\n");
+        ASSERT_EQ(status, 0) << err();
+        moved[narrow] = centre(snapshot("right.png"))[0] - centre(snapshot("zoom.png"))[0];
+        std::filesystem::remove(root_ / "root/dev/blog_app");
+    }
+    EXPECT_GT(moved[0], 16);
+    EXPECT_NEAR(moved[1], moved[0] / 4, 3);
+}
+
+}  // namespace play_screens_test
+namespace play_screens_test {
+
+// Held, the zoom keys repeat: in up to still play's last step, out down to its first, which
+// shows nearly the whole picture; at either end the keys change nothing and the view stays.
+TEST_F(Zoom, HeldZoomKeysStopAtTheEndsOfTheSteps) {
+    make_card(1, 1920, 1440);
+    int status = run(std::string(kStart) + key("play") + "snapshot one.png\n" + key("ENTER", "3") +
+                     "press AEL\nwait 8\nrelease AEL\nwait 2\nsnapshot most.png\n" + key("AEL", "3") +
+                     "snapshot most2.png\npress exp_bias\nwait 15\nrelease exp_bias\nwait 2\nsnapshot least.png\n" +
+                     key("exp_bias", "3") + "snapshot least2.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    Picture one = snapshot("one.png"), most = snapshot("most.png"), least = snapshot("least.png");
+    // The last step magnifies about 11 times the picture's fit: red hardly changes across.
+    EXPECT_LT(spread(most, 0, 100), spread(one, 0, 100) / 5);
+    EXPECT_GE(psnr(snapshot("most2.png"), most, kPanel), 40.0) << "beyond the last step nothing changes";
+    // The first step shows about 92 % of the picture's width.
+    EXPECT_NEAR(spread(least, 0, 100), spread(one, 0, 100) * 0.92, 6);
+    EXPECT_GE(psnr(snapshot("least2.png"), least, kPanel), 40.0) << "below the first step nothing changes";
+    std::vector<Entered> all = entered();
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.back().state, 7521) << "the zoom waits for keys";
+}
+
+}  // namespace play_screens_test
+namespace play_screens_test {
+
+// The delete key in the zoom asks first, then removes the picture from the card and shows
+// the one left in the single image.
+TEST_F(Zoom, TheDeleteKeyRemovesThePictureShown) {
+    make_card(2, 2560, 1920);
+    int status = run(std::string(kStart) + key("play") + key("ENTER", "3") + key("del") + key("ENTER", "4") +
+                     "snapshot after.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_FALSE(on_card_exists(2));
+    EXPECT_TRUE(on_card_exists(1));
+    EXPECT_EQ(sh("fsck.fat -n " + card() + " >/dev/null 2>&1"), 0);
+    // Then the single image of the picture left.
+    EXPECT_GE(psnr(snapshot("after.png"), reference(1, 4, Rect{0, 0, 640, 480}), kPanel), 30.0);
+}
+
+}  // namespace play_screens_test
+namespace play_screens_test {
+
+// Right steps to the next picture in the rotation; SET turns that one only.
+TEST_F(Rotation, TheArrowsStepAndSetTurnsThePictureShown) {
+    make_card(2);
+    for (int n : {1, 2}) {
+        ASSERT_EQ(sh("exiftool -q -overwrite_original -n -Orientation=1 " + jpeg(n)), 0);
+        ASSERT_EQ(sh("mcopy -o -i " + card() + " " + jpeg(n) + " " + on_card(n)), 0);
+    }
+    int status = run(std::string(kStart) + key("play") + key("func") + key("right") + key("ENTER") + "end\n");
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_EQ(orientation_on_card(1), 8) << "the picture after the newest, round to the first";
+    EXPECT_EQ(orientation_on_card(2), 1);
 }
 
 }  // namespace play_screens_test

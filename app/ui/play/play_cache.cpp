@@ -59,6 +59,9 @@ int32_t play_ViewRequest(uint32_t kind, uint8_t flag) {
     s_view_first[16] = flag;
     ViewRequest request{0, kind, view_done, s_view_first};
     int32_t r = view_SendRequest(&request);
+    // An executor that ends at once (a cursor's redraw) has no response to end it: its end
+    // is posted here, as the responses' end would be.
+    if (r == 0) view_done(0);
     return r == 0 || r == 2 ? 0 : 1;
 }
 void play_ViewResponse(uint8_t event) {
@@ -221,6 +224,18 @@ int32_t play_DispYuv(uint32_t kind) {
     if (kind > 1) play_log_err(19, kind);
     DrawOsdDispYuvReq req{0, kind == 0 ? show_done : kind == 1 ? hide_done : nullptr, kind == 0 ? 1u : 0u};
     return DRAW_OSD_DispYuv(&req, kind == 0 ? 1 : 0) == 0 ? 0 : 1;
+}
+
+int32_t play_ViewPlaneStep(uint8_t event) {
+    if (event == 0) {
+        if (play_PaintYuv(0) != 0) play_log_err(5, 0);
+        return 2;
+    }
+    if (event == 3) {
+        if (play_DispYuv(0) != 0) play_log_err(5, 3);
+        return 2;
+    }
+    return -1;
 }
 
 // ---- moving the current object ---------------------------------------------------------------------

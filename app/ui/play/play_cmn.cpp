@@ -240,6 +240,11 @@ bool play_TimerIsCurrent(const PlayTimer* timer, const EvthContext* ctx) {
     return timer->armed && generation == timer->generation;
 }
 
+int32_t play_IdleRedrawEntry(const EvthContext* ctx) {
+    play_RecordState(ctx);
+    APP_PostRedrawIfReady(ctx != nullptr ? ctx->engine : nullptr);
+    return 0;
+}
 int32_t play_WaitDone(const EvthContext* ctx, PlayPending* pending, uint32_t fallback) {
     uint32_t type = pending->type;
     *pending = PlayPending{0, 0};

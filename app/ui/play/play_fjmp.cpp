@@ -165,12 +165,6 @@ int32_t draw_done(const EvthContext* ctx) {
     return post_fjmp(ctx, QVT_IDLE_START);
 }
 
-int32_t idle_entry(const EvthContext* ctx) {
-    record_state_fjmp(ctx);
-    APP_PostRedrawIfReady(ctx != nullptr ? ctx->engine : nullptr);
-    return 0;
-}
-
 int32_t key_up(const EvthContext* ctx) {
     APP_SetBeep(27, 4);
     s_fjReq = 2;
@@ -209,7 +203,7 @@ int32_t chg_entry_fjmp(const EvthContext* ctx) {
 
 const EvthHandlerRow kTopRows_fjmp[] = {{EVTH_EVENT_STATE_ENTRY, top_entry_fjmp}};
 const EvthHandlerRow kIdleRows[] = {
-    {EVTH_EVENT_STATE_ENTRY, idle_entry}, {QVT_KEY_UP_ON, key_up},       {QVT_KEY_UP_REP, key_up},
+    {EVTH_EVENT_STATE_ENTRY, play_IdleRedrawEntry}, {QVT_KEY_UP_ON, key_up},       {QVT_KEY_UP_REP, key_up},
     {QVT_KEY_DOWN_ON, key_down},          {QVT_KEY_DOWN_REP, key_down},  {QVT_KEY_PLAY, push_play_fjmp},
     {QVT_KEY_MENU, push_play_fjmp},            {QVT_KEY_EV_ON, push_play_fjmp},    {QVT_KEY_SET, push_set},
     {QVT_KEY_DEL, push_del},

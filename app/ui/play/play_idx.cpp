@@ -4,6 +4,7 @@
 // into the cells of the layout, over the black YUV plane).
 #include "app/ui/play/play_idx.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "app/core/app/app.h"
@@ -11,6 +12,7 @@
 #include "app/core/app/app_view.h"
 #include "app/playsrv/play_still.h"
 #include "app/ui/dlg.h"
+#include "app/ui/draw_osd.h"
 #include "app/ui/play/play.h"
 #include "app/ui/play/play_family.h"
 #include "app/ui/play/play_local.h"
@@ -441,6 +443,109 @@ int32_t view_SetYUV_DrawImages_Index() {
     return 0;
 }
 
+// ---- the layout on stage ------------------------------------------------------------------
+
+// The objects of one index layout the drawing addresses: its scene, the scroll bar's thumb
+// and the two texts (registered once).
+struct IdxLayoutOsd {
+    const char* scene;
+    uint32_t per_page;
+    uint32_t thumb, count_text, number_text;
+};
+IdxLayoutOsd s_layouts[] = {{"_qvroot.play_layouts.layout6", 6, 0, 0, 0}, {"_qvroot.play_layouts.layout12", 12, 0, 0, 0}};
+
+uint32_t register_in(const char* scene, const char* child) {
+    char path[96];
+    std::snprintf(path, sizeof path, "%s.%s", scene, child);
+    return DRAW_OSD_RegisterPath(path);
+}
+
+QvEngineObject* osd_root() { return QvEngineContext_GetRoot(APP_GetCurrentContext()); }
+
+void show_in(QvEngineObject* root, const char* path, bool shown) {
+    QvEngineObject* object = root != nullptr ? QvEngineMovie_findObject(root, path) : nullptr;
+    if (object == nullptr) {
+        play_log_err(5, 0);
+        return;
+    }
+    if (shown) QvEngineObjectEntity_show(object);
+    else QvEngineObjectEntity_hide(object);
+}
+
+int32_t put_text(QvEngineObject* root, uint32_t id, const char* text) {
+    DrawOsdTextReq req{};
+    req.root = root;
+    req.object_id = id;
+    req.text = text;
+    req.colour = 1;  // white
+    req.horizontal = 1;
+    return DRAW_OSD_SetTextBytes(&req);
+}
+
+}  // namespace
+
+void view_HideOSD_Index() {
+    QvEngineObject* root = osd_root();
+    for (const IdxLayoutOsd& l : s_layouts) show_in(root, l.scene, false);
+}
+
+int32_t view_SetOSD_Index() {
+    QvEngineObject* root = osd_root();
+    uint32_t n = app_PlayModelIdx_PerPage();
+    IdxLayoutOsd* layout = nullptr;
+    for (IdxLayoutOsd& l : s_layouts) {
+        if (l.per_page == n) layout = &l;
+        else show_in(root, l.scene, false);
+    }
+    if (root == nullptr || layout == nullptr) {
+        play_log_err(19, n);
+        return 1;
+    }
+    if (layout->thumb == 0) {
+        layout->thumb = register_in(layout->scene, "ScrollBar.BarIn");
+        layout->count_text = register_in(layout->scene, "TotalFolder");
+        layout->number_text = register_in(layout->scene, "FileNum");
+    }
+    show_in(root, layout->scene, true);
+    // The cursor: round the current cell, none while the view tab has the focus.
+    char path[96];
+    std::snprintf(path, sizeof path, "%s.Cursor", layout->scene);
+    bool on_grid = s_model.tab_focus == 0 && s_model.cur_pos >= 0 && static_cast<uint32_t>(s_model.cur_pos) < n;
+    if (on_grid) {
+        DrawRect cell = nail_rect(n, static_cast<uint32_t>(s_model.cur_pos));
+        QvEngineObject* cursor = QvEngineMovie_findObject(root, path);
+        if (cursor != nullptr) {
+            QvEngineObjectEntity_prepareAncestors(cursor);
+            QvEngineObjectEntity_setPosition(cursor, (cell.x - 4) * 65536, (cell.y - 4) * 65536);
+        }
+    }
+    show_in(root, path, on_grid);
+    // The scroll bar: the whole folder, the thumb over the page's pictures.
+    uint32_t total = 0, ordinal = 0;
+    int32_t result = 0;
+    const FileCtrlObjectInfo* info = play_GetObjectInfo(play_GetCurObject());
+    if (view_SetOSD_ScrollBarValue(play_GetCurObject(), &total, &ordinal) == 0 && total > 0 && info != nullptr) {
+        uint32_t first = (ordinal / n) * n;
+        uint32_t last = first + n - 1 < total ? first + n - 1 : total - 1;
+        DrawOsdScrollReq bar{root, total, first, last, layout->thumb};
+        result |= DRAW_OSD_DrawScrollBar(&bar);
+        char number[16];
+        std::snprintf(number, sizeof number, "%03u-%04u", static_cast<unsigned>(info->folderNo % 1000u),
+                      static_cast<unsigned>(info->fileNo % 10000u));
+        char count[16];
+        std::snprintf(count, sizeof count, "%u/%u", static_cast<unsigned>(ordinal + 1), static_cast<unsigned>(total));
+        result |= put_text(root, layout->number_text, number);
+        result |= put_text(root, layout->count_text, count);
+    } else {
+        result |= put_text(root, layout->number_text, " ");
+        result |= put_text(root, layout->count_text, " ");
+    }
+    if (result != 0) play_log_err(5, n);
+    return result;
+}
+
+namespace {
+
 }  // namespace
 
 // The view handler of view screen 6.
@@ -494,6 +599,7 @@ bool media_error_idx(uint32_t result) {
 }
 
 int32_t to_dialog_idx(const EvthContext* ctx) {
+    view_HideOSD_Index();
     pending() = PlayPending{0, 25};
     return post_idx(ctx, QVT_WAIT_FINISH);
 }
@@ -654,6 +760,7 @@ int32_t draw_done_idx(const EvthContext* ctx) {
     for (uint32_t i = 0; i < info->count && i < PLAY_SLOTS; ++i) {
         if (play_GetSlot(info->ids[i]) != nullptr) play_SetSlotDrawCode(info->ids[i], s_page.draw_codes[i]);
     }
+    view_SetOSD_Index();
     if (pending().type != 0) return post_idx(ctx, QVT_WAIT_FINISH);
     return post_idx(ctx, QVT_IDLE_START);
 }
@@ -729,6 +836,7 @@ int32_t push_menu_idx(const EvthContext* ctx) {
 
 int32_t chg_entry_idx(const EvthContext* ctx) {
     dlg_EraseGuide();
+    view_HideOSD_Index();
     uint32_t type = play_GetChgStateType();
     if (type == 14 || type == 17 || type == 19 || type == 34) {
         play_log_inf("MUTE", type);

@@ -56,6 +56,12 @@ int32_t app_PlayModelIdx_MoveDown_Still(int16_t* offset);
 // The scroll bar's values of an object: its folder's image count and its ordinal - 1.
 uint32_t view_SetOSD_ScrollBarValue(uint32_t object, uint32_t* param, uint32_t* value);
 
+// The index layout on the panel: the current layout's cursor on its cell, the scroll bar's
+// thumb over the page, the folder and file number and the picture count (0, 1 on a failed
+// drawing); the hide form takes the layouts off the panel.
+int32_t view_SetOSD_Index();
+void view_HideOSD_Index();
+
 // The page's object numbers around the current object (answered as QVT_GET_OBJ_NO_FIN):
 // 0 asked, 1 refused.
 int32_t app_PlayModelIdx_ReqObjectNo();

@@ -11,6 +11,7 @@
 #include "app/sys/sys_timer.h"
 #include "fs/file_ctrl/file_ctrl.h"
 #include "fs/file_ctrl/file_img.h"
+#include "gui/qv_engine.h"
 
 // ---- macro states, scene events ----------------------------------------------------------------
 
@@ -66,6 +67,10 @@ constexpr uint32_t QVT_KEY_DISP = 3102;
 constexpr uint32_t QVT_KEY_DEL = 3103;
 constexpr uint32_t QVT_KEY_PLAY = 3104;
 constexpr uint32_t QVT_KEY_EV_ON = 3111;
+constexpr uint32_t QVT_KEY_EV_REP = 3113;
+constexpr uint32_t QVT_KEY_FUNC = 3116;
+constexpr uint32_t QVT_KEY_AEL_ON = 3061;
+constexpr uint32_t QVT_KEY_AEL_REP = 3063;
 constexpr uint32_t QVT_KEY_UP_ON = 3121;
 constexpr uint32_t QVT_KEY_UP_REP = 3123;
 constexpr uint32_t QVT_KEY_DOWN_ON = 3124;
@@ -188,11 +193,18 @@ int32_t play_LoadCurrentImageInfo();
 // 640 x 480 on the panel, 1920 x 1080 for output kinds 2 and 4; the kind.
 uint32_t play_GetOutputSize(uint16_t* width, uint16_t* height);
 
+// A layout rectangle of the 640 x 480 screen on output kind `kind`: the 1080-line outputs
+// (2, 4) take x and width by 3, y and height by 9 / 4; the others copy it.
+void play_ScaleLayoutRect(const uint16_t in[4], uint32_t kind, uint16_t out[4]);
+
 // The YUV plane: fill with black (types 0, 2) or the second black (1, 3); show (kind 0) or
 // hide (kind 1). Their completions answer the running view request with the private events
 // 3 (fill types 0, 1), 5 (fill types 2, 3), 8 (show) and 6 (hide). 0 asked, 1 refused.
 int32_t play_PaintYuv(uint32_t type);
 int32_t play_DispYuv(uint32_t kind);
+// The first steps of a view that draws on the cleared plane: event 0 clears it, 3 (cleared)
+// shows it; 2 (wait for the next event) for those, -1 for any other event.
+int32_t play_ViewPlaneStep(uint8_t event);
 
 // The key event that opened the current error dialog (3101, 3103, 3133).
 void play_SetDlgOpenKey(uint32_t key);
@@ -232,6 +244,12 @@ extern const EvthHandlerTable play_RmcnKeyTbl;
 // The handlers every idle state binds: play, menu, power, USB and the card's removal.
 extern const EvthHandlerTable play_CmnIdleTbl;
 
+// Whether a file-server answer is a card error that ends in the play dialog (kind 7).
+inline bool play_IsCardErrorAnswer(uint32_t result) {
+    return result == 0x10000006u || result == 0x1000000Au || result == 0x20000006u || result == 0x2000000Au ||
+           result == 14;
+}
+
 // ---- what every screen's handlers share ------------------------------------------------------
 
 // Records the state of the event being handled as the current sub-state.
@@ -263,6 +281,9 @@ int32_t play_TimerExpired(const PlayTimer* timer, uint8_t number, uint16_t event
 // Whether the expiry being handled is the armed timer's latest (its data byte).
 bool play_TimerIsCurrent(const PlayTimer* timer, const EvthContext* ctx);
 
+// The idle entry of a screen: records the state and asks for a scene redraw when ready.
+int32_t play_IdleRedrawEntry(const EvthContext* ctx);
+
 // ---- the single image as the other screens use it --------------------------------------------
 
 // The step (+1, -1) the single image's next file step takes before it draws.
@@ -272,6 +293,39 @@ void play_SetOneFrameMove(int32_t move);
 int32_t play_OneFrameDrawStart();
 // The last drawing's result: 0 shown, else the still play's result (-1 while it runs).
 int32_t play_OneFrameDrawResult();
+
+// ---- the single image's layouts and the histogram page --------------------------------------------
+
+// The picture's rectangle of the information pages and of the histogram page on the current
+// output: 0, or 1 for an output kind of 5 or more (the rectangle untouched).
+int32_t view_GetDispLayout(uint16_t out[4]);
+// The same rectangles on the 640 x 480 screen (the panel's).
+const uint16_t* view_DispLayoutRect(bool histogram);
+int32_t view_GetDispLayout_Hist(uint16_t out[4]);
+
+// A picture's histogram: valid non-zero when held, then 128 bins each of luminance, red,
+// green and blue.
+struct PlayHistogram {
+    uint32_t valid;
+    uint16_t bins[4][128];
+};
+// The histogram of `object` (null: none held); only the current object's is kept.
+void play_SetHistogram(uint32_t object, const PlayHistogram* histogram);
+const PlayHistogram* play_GetHistogram(uint32_t object);  // null when not held
+// The graph objects of the histogram page.
+constexpr uint32_t PLAY_HIST_GRAPH_B = 768;
+constexpr uint32_t PLAY_HIST_GRAPH_G = 769;
+constexpr uint32_t PLAY_HIST_GRAPH_R = 770;
+constexpr uint32_t PLAY_HIST_GRAPH_Y = 771;
+// One graph's part of the common scale: the scale so far raised to the graph's highest bin;
+// 1024 once a bin reaches 1024 or the histogram is not held; the luminance graph leaves it.
+uint32_t view_ChkOSD_Hist_Graph(uint32_t object, uint32_t graph, uint32_t scale);
+// The common scale of the four graphs, starting at 0.
+uint32_t view_HistGraphScale(uint32_t object);
+// Draws one graph (empty when the histogram is not held) on `scale`: 0, 1 refused.
+int32_t view_SetOSD_Hist_Graph(uint32_t object, uint32_t graph, QvEngineObject* root, uint32_t scale);
+// All four, luminance, red, green, blue, on their common scale.
+int32_t view_SetOSD_Hist_Graphs(uint32_t object, QvEngineObject* root);
 
 // ---- selection --------------------------------------------------------------------------------
 
@@ -289,6 +343,8 @@ extern const EvthStateRow play_FjmpStates[];
 extern const EvthStateRow play_OtherStates[];
 extern const EvthStateRow play_ArevStates[];
 extern const EvthStateRow play_SssStates[];
+extern const EvthStateRow play_ZoomStates[];
+extern const EvthStateRow play_RollStates[];
 
 // The top entries of this module's families.
 int32_t evth_play_idx_cmn_entry(const EvthContext* ctx);

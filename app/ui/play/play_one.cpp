@@ -40,28 +40,31 @@ void one_draw_cb(const PlayClientEvent* e) {
     }
 }
 
+// The information pages draw the picture over the panel, the histogram page smaller beside
+// its graphs, with the companion's histogram of it.
 int32_t request_draw() {
     uint16_t width = 640, height = 480;
     uint32_t kind = play_GetOutputSize(&width, &height);
     uint32_t object = play_GetCurObject();
-    s_rect[0] = PlayImageRect{{0, 0, 640, 480}, {0, 0, width, height}, object};
+    bool histogram = play_GetOnePlayDispType() == 17;
+    uint16_t ext[4] = {0, 0, width, height};
+    const uint16_t* panel = view_DispLayoutRect(histogram);
+    if ((histogram ? view_GetDispLayout_Hist(ext) : view_GetDispLayout(ext)) != 0) play_log_err(19, kind);
+    s_rect[0] = PlayImageRect{{panel[0], panel[1], panel[2], panel[3]}, {ext[0], ext[1], ext[2], ext[3]}, object};
     uint8_t display = 0;
     uint32_t rotate = evth_Stg_GetValue(147, &display) == 0 && display == 2 ? 0 : 1;
     PlayDrawImagesReq req{APP_VIEW, PLAY_DRAW_PRIMARY_FIRST, 0, 1, kind == 0 ? rotate : 1, one_draw_cb,
                           kind == 0 ? 0u : PLAY_OUTPUT_EXTERNAL, 640, 480, width, height, s_rect, 1};
     s_one.draw_result = -1;
-    return PLAY_STILL_ReqDecode(&req);
+    play_SetHistogram(0, nullptr);
+    return histogram ? PLAY_STILL_ReqDecodeHistogram(&req) : PLAY_STILL_ReqDecode(&req);
 }
 
 // The view handler of the single image: clear the plane, show it, draw the picture.
 int32_t view_Play_One(void* data) {
+    int32_t plane = play_ViewPlaneStep(play_ViewEvent(data));
+    if (plane >= 0) return plane;
     switch (play_ViewEvent(data)) {
-        case 0:
-            if (play_PaintYuv(0) != 0) play_log_err(5, 0);
-            return 2;
-        case 3:
-            if (play_DispYuv(0) != 0) play_log_err(5, 3);
-            return 2;
         case 8:
             if (request_draw() != 0) {
                 s_one.draw_result = PLAY_ERR_NG;
@@ -69,6 +72,10 @@ int32_t view_Play_One(void* data) {
             }
             return 2;
         case 10:
+            if (play_GetOnePlayDispType() == 17 && s_one.draw_result == 0) {
+                QvEngineObject* root = QvEngineContext_GetRoot(APP_GetCurrentContext());
+                if (view_SetOSD_Hist_Graphs(play_GetCurObject(), root) != 0) play_log_err(5, 10);
+            }
             view_ResumeDraw(false);
             return 0;
         default: play_log_err(19, play_ViewEvent(data)); return 1;
@@ -191,13 +198,35 @@ int32_t key_delete(const EvthContext* ctx) {
     return evth_play_delete_OperateOneDelete(ctx);
 }
 
+// SET and the zoom key open the zoom on the image shown; a picture that could not be drawn
+// has nothing to enlarge.
+int32_t key_zoom_one(const EvthContext* ctx) {
+    if (play_IsSelecting() || play_GetInfo()->count == 0 || s_one.draw_result != 0) return 0;
+    APP_SetBeep(19, 15);
+    play_SetPlayState(PLAY_MCR_ONE);
+    return evth_play_cmn_GoChgStateProc(ctx, 16);
+}
+
+// The Fn key opens the rotation on the image shown.
+int32_t key_fn_one(const EvthContext* ctx) {
+    if (play_IsSelecting() || play_IsPrintSelecting() || play_GetInfo()->count == 0) return 0;
+    if (s_one.message) {
+        dlg_EraseRequest(1);
+        s_one.message = false;
+    }
+    APP_SetBeep(19, 13);
+    play_SetPlayState(PLAY_MCR_ONE);
+    return evth_play_cmn_GoChgStateProc(ctx, 17);
+}
+
 const EvthHandlerRow kDetailRows[] = {{EVTH_EVENT_STATE_ENTRY, detail_entry}};
 const EvthHandlerRow kIdleRows_one[] = {
     {EVTH_EVENT_STATE_ENTRY, idle_entry_one}, {QVT_KEY_LEFT_ON, key_left},   {QVT_KEY_LEFT_REP, key_left},
     {QVT_KEY_RIGHT_ON, key_right},        {QVT_KEY_RIGHT_REP, key_right}, {QVT_FILESRV_COMP, stepped},
     {QVT_KEY_EV_ON, key_index},           {QVT_KEY_DEL, key_delete},      {QVT_KEY_DISP, key_disp_one},
     {QVT_KEY_UP_ON, key_disp_one},            {QVT_BATTERY_PREEND, battery_changed_one}, {QVT_BATTERY_CHANGE, battery_changed_one},
-    {QVT_KEY_RMCN_SLIDESHOW, evth_play_cmn_slideshowKey},
+    {QVT_KEY_RMCN_SLIDESHOW, evth_play_cmn_slideshowKey}, {QVT_KEY_SET, key_zoom_one},
+    {QVT_KEY_AEL_ON, key_zoom_one},                         {QVT_KEY_FUNC, key_fn_one},
 };
 const EvthHandlerRow kFileRows_one[] = {{EVTH_EVENT_STATE_ENTRY, file_proc_entry_one}, {QVT_FILESRV_COMP, file_proc_moved_one}};
 const EvthHandlerRow kViewRows_one[] = {{EVTH_EVENT_STATE_ENTRY, view_proc_entry}, {QVT_DRAW_FINISH, view_proc_done}};

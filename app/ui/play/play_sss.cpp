@@ -101,17 +101,12 @@ int32_t evth_play_slideshow_fileProc_entry(const EvthContext* ctx) {
     return load_sss(ctx);
 }
 
-bool sss_card_error(uint32_t result) {
-    return result == 0x10000006u || result == 0x1000000Au || result == 0x20000006u || result == 0x2000000Au ||
-           result == 14;
-}
-
 int32_t evth_play_slideshow_fileProc_fin(const EvthContext* ctx) {
     if (!s_sss.stepping) return 1;
     s_sss.stepping = false;
     uint32_t result = play_AnswerResult(ctx);
     if (result != 0) play_log_err(15, result);
-    if (sss_card_error(result)) {
+    if (play_IsCardErrorAnswer(result)) {
         play_SetDlgKind(7);
         s_sss.pending = PlayPending{0, 25};
         return post_sss(ctx, QVT_WAIT_FINISH);

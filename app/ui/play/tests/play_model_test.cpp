@@ -3,6 +3,9 @@
 // images in the six-image layout.
 #include <gtest/gtest.h>
 
+#include <array>
+
+#include "app/core/app/app_status.h"
 #include "app/core/cmn.h"
 #include "app/ui/play/play.h"
 #include "app/ui/play/play_idx.h"
@@ -147,6 +150,78 @@ TEST_F(IndexModel, DownFromTheLastRowGoesToTheSameColumnOfTheNextPage) {
     ASSERT_EQ(app_PlayModelIdx_MoveDown_Still(&offset), 0);
     EXPECT_EQ(model().cur_pos, 1);
     EXPECT_EQ(offset, 2);
+}
+
+}  // namespace play_model_test
+
+namespace play_model_test {
+
+// The single image's layouts on each output and the histogram page's common graph scale.
+class OneFrameLayout : public ::testing::Test {
+protected:
+    void SetUp() override { testkit::fresh_machine("play-one-layout"); }
+    void TearDown() override {
+        APP_SetOutputSignalType(0);
+        play_SetHistogram(0, nullptr);
+    }
+};
+
+TEST_F(OneFrameLayout, The1080LineOutputsScaleTheRectangleAndUnknownOutputsAreRefused) {
+    struct Row {
+        uint8_t kind;
+        int32_t result;
+        std::array<uint16_t, 4> image, hist;
+    };
+    const Row rows[] = {
+        {0, 0, {0, 0, 640, 480}, {16, 48, 384, 288}},
+        {1, 0, {0, 0, 640, 480}, {16, 48, 384, 288}},
+        {3, 0, {0, 0, 640, 480}, {16, 48, 384, 288}},
+        {2, 0, {0, 0, 1920, 1080}, {48, 108, 1152, 648}},
+        {4, 0, {0, 0, 1920, 1080}, {48, 108, 1152, 648}},
+        {5, 1, {7, 7, 7, 7}, {7, 7, 7, 7}},
+    };
+    for (const Row& r : rows) {
+        APP_SetOutputSignalType(r.kind);
+        std::array<uint16_t, 4> image{7, 7, 7, 7}, hist{7, 7, 7, 7};
+        EXPECT_EQ(view_GetDispLayout(image.data()), r.result) << int(r.kind);
+        EXPECT_EQ(view_GetDispLayout_Hist(hist.data()), r.result) << int(r.kind);
+        EXPECT_EQ(image, r.image) << int(r.kind);
+        EXPECT_EQ(hist, r.hist) << int(r.kind);
+    }
+    uint16_t in[4] = {10, 20, 100, 40}, out[4] = {};
+    play_ScaleLayoutRect(in, 2, out);
+    EXPECT_EQ((std::array<uint16_t, 4>{out[0], out[1], out[2], out[3]}), (std::array<uint16_t, 4>{30, 45, 300, 90}));
+}
+
+TEST_F(OneFrameLayout, TheGraphScaleIsTheHighestColourBinAndAtMost1024) {
+    constexpr uint32_t kObject = 0x01000002;
+    struct Row {
+        const char* what;
+        uint16_t luminance, red, green, blue;
+        uint32_t scale;
+    };
+    const Row rows[] = {
+        {"the highest colour bin", 900, 300, 700, 500, 700},
+        {"luminance takes no part", 1500, 100, 200, 300, 300},
+        {"a bin of 1024", 0, 1024, 1, 1, 1024},
+        {"a bin above the scale", 0, 1, 1, 60000, 1024},
+    };
+    for (const Row& r : rows) {
+        PlayHistogram h{};
+        h.valid = 1;
+        h.bins[0][64] = r.luminance;
+        h.bins[1][10] = r.red;
+        h.bins[2][100] = r.green;
+        h.bins[3][127] = r.blue;
+        play_SetHistogram(kObject, &h);
+        EXPECT_EQ(view_HistGraphScale(kObject), r.scale) << r.what;
+        EXPECT_EQ(view_HistGraphScale(kObject + 1), 1024u) << "another object's histogram is not held";
+    }
+    PlayHistogram invalid{};
+    invalid.bins[1][0] = 5;
+    play_SetHistogram(kObject, &invalid);
+    EXPECT_EQ(view_HistGraphScale(kObject), 1024u) << "an invalid histogram";
+    EXPECT_EQ(view_ChkOSD_Hist_Graph(kObject, 772, 5), 5u) << "not a graph";
 }
 
 }  // namespace play_model_test

@@ -1,0 +1,416 @@
+// The zoom view: the current still enlarged over the whole panel, the zoom keys (AEL in,
+// the exposure-bias key out) changing the magnification one step and the arrow keys moving
+// the visible part. Still play keeps the window inside the picture and answers with the
+// step, the edges reached and the navigator's box; with information on the whole picture
+// stands small in the corner with a frame round the part on screen. SET, PLAY and MENU go
+// back to the screen the zoom was opened from.
+#include <cstring>
+
+#include "app/core/app/app_status.h"
+#include "app/core/app/app_view.h"
+#include "app/playsrv/play_still.h"
+#include "app/ui/draw_osd.h"
+#include "app/ui/play/play.h"
+#include "app/ui/play/play_family.h"
+#include "app/ui/play/play_local.h"
+#include "platform/bkup/bkup.h"
+
+namespace {
+
+constexpr uint32_t QVT_DISP_ZOOM_INFO_ON_START = 8221;
+constexpr uint32_t QVT_DISP_ZOOM_INFO_OFF_START = 8222;
+constexpr uint32_t QVT_KEY_RMCN_ZOOMIN_ON = 3709;
+constexpr uint32_t QVT_KEY_RMCN_ZOOMIN_REP = 3710;
+constexpr uint32_t QVT_KEY_RMCN_ZOOMOUT_ON = 3711;
+constexpr uint32_t QVT_KEY_RMCN_ZOOMOUT_REP = 3712;
+constexpr uint32_t QVT_KEY_UP_RIGHT_ON = 3134;
+constexpr uint32_t QVT_KEY_UP_RIGHT_REP = 3136;
+constexpr uint32_t QVT_KEY_UP_LEFT_ON = 3137;
+constexpr uint32_t QVT_KEY_UP_LEFT_REP = 3139;
+constexpr uint32_t QVT_KEY_DOWN_RIGHT_ON = 3140;
+constexpr uint32_t QVT_KEY_DOWN_RIGHT_REP = 3142;
+constexpr uint32_t QVT_KEY_DOWN_LEFT_ON = 3143;
+constexpr uint32_t QVT_KEY_DOWN_LEFT_REP = 3145;
+
+constexpr uint32_t PLAY_VIEW_ZOOM = 11;
+// The backup item of the horizontal scroll step: 0 and 2 the wide step.
+constexpr uint32_t kBkupScrollStep = 0x1100c00;
+constexpr int32_t kStepVertical = 128;
+constexpr int32_t kStepWide = 512;
+constexpr int32_t kStepNarrow = 128;
+// The view's private events after the plane's steps: shown, the zoom drawn, a frame edge painted.
+constexpr uint8_t kEvShown = 8;
+constexpr uint8_t kEvDrawn = 10;
+constexpr uint8_t kEvEdge = 20;  // 20..23 the edges, 24 the frame done
+constexpr uint8_t kEvDone = 24;
+// The layouts of the zoom on the 640 x 480 screen: the magnified picture and the navigator.
+constexpr uint16_t kZoomImageRect[4] = {0, 0, 640, 480};
+constexpr uint16_t kZoomNaviRect[4] = {472, 344, 144, 108};
+constexpr uint32_t kFrameColour = 0x8080EB;  // Y, Cb, Cr packed from the low byte: white
+constexpr uint32_t kFrameWidth = 2;
+
+// What the screen asks of still play and what it answered.
+struct ZoomRequest {
+    uint32_t kind;    // 1 the first request of an image, 2 an update
+    uint32_t change;  // 0 image, 1 magnification, 2 position
+    int32_t x, y;
+    int32_t step;
+};
+struct ZoomValues {
+    ZoomRequest req;
+    PlayZoomResult state;  // the last answer
+    bool have_state;
+    bool initial;      // the next display entry is the first of this zoom
+    bool drawing;      // a zoom view request runs
+    int32_t draw_result;
+    uint32_t edge;     // the frame edge being painted
+    uint32_t count_before_delete;  // the card's files before the delete key's dialog; 0 none asked
+    PlayZoomPos pos;
+    PlayImageRect rects[2];
+};
+ZoomValues s_zoom;
+
+int32_t post_zoom(const EvthContext* ctx, uint32_t event) { return play_Post(ctx, event); }
+
+// ---- the view (tsk_app, the view task's callbacks) --------------------------------------------------
+
+// Still play's client (its task): the picture's result, then the request's end with the report.
+void zoom_decode_cb(const PlayClientEvent* e) {
+    if (e == nullptr) return;
+    if (e->event == PLAY_EVENT_COMP_DRAW && e->slot != nullptr) {
+        if (e->slot->result != 0 && s_zoom.draw_result == 0) s_zoom.draw_result = e->slot->result;
+        return;
+    }
+    if (e->event != PLAY_EVENT_COMP && e->event != PLAY_EVENT_CANCEL_END) return;
+    if (e->data != nullptr) {
+        s_zoom.state = *static_cast<const PlayZoomResult*>(e->data);
+        s_zoom.have_state = true;
+        // The request follows what the server settled on, so that the next key moves from it.
+        if (s_zoom.req.kind == 1 || s_zoom.req.change == 1) s_zoom.req.step = static_cast<int32_t>(s_zoom.state.step);
+        if (s_zoom.req.kind == 1 || s_zoom.req.change == 2) {
+            s_zoom.req.x = static_cast<int32_t>(s_zoom.state.x);
+            s_zoom.req.y = static_cast<int32_t>(s_zoom.state.y);
+        }
+    } else if (s_zoom.draw_result == 0) {
+        s_zoom.draw_result = PLAY_ERR_NG;
+    }
+    play_ViewResponse(kEvDrawn);
+}
+
+int32_t request_zoom() {
+    uint16_t width = 640, height = 480;
+    uint32_t kind = play_GetOutputSize(&width, &height);
+    uint32_t object = play_GetCurObject();
+    bool navigator = play_GetZoomPlayDispType() == 1;
+    for (uint32_t i = 0; i < 2; ++i) {
+        const uint16_t* layout = i == 0 ? kZoomImageRect : kZoomNaviRect;
+        PlayImageRect& r = s_zoom.rects[i];
+        std::memcpy(r.panel, layout, sizeof r.panel);
+        play_ScaleLayoutRect(layout, kind, r.ext);
+        r.object = object;
+    }
+    s_zoom.pos = PlayZoomPos{static_cast<uint32_t>(s_zoom.req.x < 0 ? 0 : s_zoom.req.x),
+                             static_cast<uint32_t>(s_zoom.req.y < 0 ? 0 : s_zoom.req.y),
+                             static_cast<uint32_t>(s_zoom.req.step < 0 ? 0 : s_zoom.req.step)};
+    uint8_t display = 0;
+    uint32_t rotate = evth_Stg_GetValue(147, &display) == 0 && display == 2 ? 0 : 1;
+    PlayZoomReq req{APP_VIEW, 2, 0, s_zoom.req.kind == 1 ? PLAY_ZOOM_POS_NEW : PLAY_ZOOM_POS_CLIENT, 0,
+                    kind == 0 ? rotate : 1, zoom_decode_cb, kind == 0 ? 0u : PLAY_OUTPUT_EXTERNAL, 640, 480, width,
+                    height, s_zoom.rects, &s_zoom.pos, navigator ? 2u : 1u};
+    s_zoom.draw_result = 0;
+    return PLAY_STILL_ReqZoomDecode(&req);
+}
+
+int32_t edge_done(uint32_t*, uint32_t, uint32_t, uint32_t) {
+    play_ViewResponse(static_cast<uint8_t>(kEvEdge + s_zoom.edge + 1));
+    return 0;
+}
+
+// One edge of the frame round the navigator's box, painted into the image plane of the panel.
+int32_t paint_edge(uint32_t edge) {
+    const uint32_t* box = s_zoom.state.box;
+    uint32_t x = box[0], y = box[1], w = box[2], h = box[3];
+    if (w < 2 * kFrameWidth || h < 2 * kFrameWidth || x + w > 640 || y + h > 480) return 1;
+    DrawOsdYuvRect r{};
+    switch (edge) {
+        case 0: r = {uint16_t(x), uint16_t(y), uint16_t(w), uint16_t(kFrameWidth), 640, 480}; break;
+        case 1: r = {uint16_t(x), uint16_t(y + h - kFrameWidth), uint16_t(w), uint16_t(kFrameWidth), 640, 480}; break;
+        case 2: r = {uint16_t(x), uint16_t(y), uint16_t(kFrameWidth), uint16_t(h), 640, 480}; break;
+        default: r = {uint16_t(x + w - kFrameWidth), uint16_t(y), uint16_t(kFrameWidth), uint16_t(h), 640, 480}; break;
+    }
+    s_zoom.edge = edge;
+    DrawOsdPaintReq req{1, 1, 1, &r, &r, kFrameColour, edge_done};
+    return DRAW_OSD_PaintYuv(&req) == 0 ? 0 : 1;
+}
+
+bool frame_wanted() {
+    uint16_t width = 640, height = 480;
+    return play_GetZoomPlayDispType() == 1 && play_GetOutputSize(&width, &height) == 0 && s_zoom.draw_result == 0;
+}
+
+int32_t view_Play_Zoom(void* data) {
+    uint8_t event = play_ViewEvent(data);
+    int32_t plane = play_ViewPlaneStep(event);
+    if (plane >= 0) return plane;
+    switch (event) {
+        case kEvShown:
+            if (request_zoom() != 0) {
+                play_log_err(5, kEvShown);
+                s_zoom.draw_result = PLAY_ERR_NG;
+                view_ResumeDraw(false);
+                return 0;
+            }
+            return 2;
+        case kEvDrawn:
+            if (frame_wanted() && paint_edge(0) == 0) return 2;
+            view_ResumeDraw(false);
+            return 0;
+        case kEvEdge + 1: case kEvEdge + 2: case kEvEdge + 3:
+            if (paint_edge(event - kEvEdge) == 0) return 2;
+            play_log_err(5, event);
+            view_ResumeDraw(false);
+            return 0;
+        case kEvDone:
+            view_ResumeDraw(false);
+            return 0;
+        default: play_log_err(19, event); return 1;
+    }
+}
+
+// ---- entries and steps ----------------------------------------------------------------------------
+
+int32_t evth_play_lev2_zom_top_entry(const EvthContext* ctx) {
+    play_log_in(90, "evth_play_lev2_zom_top_entry");
+    play_RecordState(ctx);
+    s_zoom.initial = true;
+    uint32_t type = play_GetZoomPlayDispType();
+    if (type > 1) play_log_err(19, type);
+    return post_zoom(ctx, type == 0 ? QVT_DISP_ZOOM_INFO_OFF_START : QVT_DISP_ZOOM_INFO_ON_START);
+}
+
+int32_t evth_play_lev2_zom_play_cmn_top_entry(const EvthContext* ctx) {
+    uint32_t state = ctx != nullptr && ctx->param_count > 1 ? static_cast<uint32_t>(ctx->params[1]) : 0;
+    play_SetdispTypeZoomPlay(state == 7221 || state == 7254 ? 0 : 1);
+    app_PlayMng_SetLev2State(state);
+    if (s_zoom.initial) {
+        s_zoom.initial = false;
+        s_zoom.req = ZoomRequest{1, 0, 0, 0, 0};
+        s_zoom.state = PlayZoomResult{};
+        s_zoom.have_state = false;
+    }
+    return post_zoom(ctx, QVT_FILE_PROC_START);
+}
+
+int32_t go_dialog(const EvthContext* ctx, uint32_t dialog_kind) {
+    play_SetDlgKind(dialog_kind);
+    *play_FamPending() = PlayPending{0, 25};
+    return post_zoom(ctx, QVT_WAIT_FINISH);
+}
+
+int32_t evth_play_zoom_fileProc_entry(const EvthContext* ctx) {
+    play_RecordState(ctx);
+    uint32_t before = s_zoom.count_before_delete;
+    s_zoom.count_before_delete = 0;
+    if (play_LoadCurrentImageInfo() != 0) return go_dialog(ctx, play_GetDlgKind());
+    if (play_GetInfo()->count == 0) return go_dialog(ctx, 2);
+    // After a deletion the single image shows the picture that is current now.
+    if (play_GetDriveInfo()->totalFileNum < before) return evth_play_cmn_GoChgStateProc(ctx, 14);
+    return post_zoom(ctx, QVT_VIEW_PROC_START);
+}
+
+// A step's answer from the file server (the image moved under the zoom, a deletion).
+int32_t evth_play_zoom_fileProc_finSetObjNo(const EvthContext* ctx) {
+    uint32_t result = play_AnswerResult(ctx);
+    if (play_IsCardErrorAnswer(result)) return go_dialog(ctx, 7);
+    if (result == 2 || result == 4) {
+        // The server could not move: the picture on screen stays.
+        play_log_err(103, result);
+        return post_zoom(ctx, QVT_IDLE_START);
+    }
+    return post_zoom(ctx, QVT_VIEW_PROC_START);
+}
+
+int32_t evth_play_zoom_drawProc_entry(const EvthContext* ctx) {
+    play_RecordState(ctx);
+    view_SetExecutor(PLAY_VIEW_ZOOM, view_Play_Zoom);
+    s_zoom.drawing = true;
+    if (play_ViewRequest(PLAY_VIEW_ZOOM, 7) != 0) {
+        s_zoom.drawing = false;
+        play_log_err(5, PLAY_VIEW_ZOOM);
+        return post_zoom(ctx, QVT_IDLE_START);
+    }
+    return 0;
+}
+
+int32_t evth_play_zoom_drawProc_finDraw(const EvthContext* ctx) {
+    s_zoom.drawing = false;
+    if (s_zoom.draw_result != 0) {
+        play_log_inf("pImage->result =", static_cast<uint32_t>(s_zoom.draw_result));
+        return go_dialog(ctx, 6);
+    }
+    if (play_FamPending()->type != 0) return post_zoom(ctx, QVT_WAIT_FINISH);
+    return post_zoom(ctx, QVT_IDLE_START);
+}
+
+// A draw cancelled by a battery event: the same view again once it has ended.
+int32_t evth_play_zoom_drawCancel_entry(const EvthContext* ctx) {
+    play_RecordState(ctx);
+    if (!s_zoom.drawing) return post_zoom(ctx, QVT_FILE_PROC_START);
+    return 0;
+}
+int32_t evth_play_zoom_drawCancel_fin(const EvthContext* ctx) {
+    s_zoom.drawing = false;
+    return post_zoom(ctx, QVT_FILE_PROC_START);
+}
+
+// ---- keys ------------------------------------------------------------------------------------------
+
+int32_t redraw_with(const EvthContext* ctx, uint32_t change) {
+    s_zoom.req.kind = 2;
+    s_zoom.req.change = change;
+    return post_zoom(ctx, QVT_VIEW_PROC_START);
+}
+
+int32_t evth_play_zoom_pushZoomIn(const EvthContext* ctx) {
+    APP_SetBeep(27, 8);
+    s_zoom.req.step = static_cast<int32_t>(s_zoom.state.step) + 1;
+    return redraw_with(ctx, 1);
+}
+
+int32_t evth_play_zoom_pushZoomOut(const EvthContext* ctx) {
+    APP_SetBeep(27, 9);
+    if (s_zoom.state.step == 0) return 0;
+    s_zoom.req.step = static_cast<int32_t>(s_zoom.state.step) - 1;
+    return redraw_with(ctx, 1);
+}
+
+// The move keys: {vertical, horizontal} in -1, 0, +1; the edges reached hold that part back.
+int32_t move(const EvthContext* ctx, int32_t vertical, int32_t horizontal) {
+    int32_t h = Bkup_read(kBkupScrollStep);
+    int32_t step_h = h == 0 || h == 2 ? kStepWide : kStepNarrow;
+    uint32_t edges = s_zoom.state.edges;
+    int32_t dy = 0, dx = 0;
+    if (vertical < 0 && (edges & PLAY_ZOOM_EDGE_TOP) == 0) dy = -kStepVertical;
+    if (vertical > 0 && (edges & PLAY_ZOOM_EDGE_BOTTOM) == 0) dy = kStepVertical;
+    if (horizontal < 0 && (edges & PLAY_ZOOM_EDGE_LEFT) == 0) dx = -step_h;
+    if (horizontal > 0 && (edges & PLAY_ZOOM_EDGE_RIGHT) == 0) dx = step_h;
+    int32_t x = static_cast<int32_t>(s_zoom.state.x) + dx;
+    int32_t y = static_cast<int32_t>(s_zoom.state.y) + dy;
+    s_zoom.req.x = x < 0 ? 0 : x;
+    s_zoom.req.y = y < 0 ? 0 : y;
+    s_zoom.req.step = static_cast<int32_t>(s_zoom.state.step);
+    return redraw_with(ctx, 2);
+}
+int32_t key_up_zoom(const EvthContext* ctx) { APP_SetBeep(27, 4); return move(ctx, -1, 0); }
+int32_t key_down_zoom(const EvthContext* ctx) { APP_SetBeep(27, 5); return move(ctx, +1, 0); }
+int32_t key_left_zoom(const EvthContext* ctx) { APP_SetBeep(27, 6); return move(ctx, 0, -1); }
+int32_t key_right_zoom(const EvthContext* ctx) { APP_SetBeep(27, 7); return move(ctx, 0, +1); }
+int32_t key_up_right(const EvthContext* ctx) { return move(ctx, -1, +1); }
+int32_t key_up_left(const EvthContext* ctx) { return move(ctx, -1, -1); }
+int32_t key_down_right(const EvthContext* ctx) { return move(ctx, +1, +1); }
+int32_t key_down_left(const EvthContext* ctx) { return move(ctx, +1, -1); }
+
+// Back to the screen the zoom was opened from: the index, else the single image.
+uint32_t return_change() {
+    uint32_t from = play_GetPlayState();
+    if (from == PLAY_MCR_IDX) return 15;
+    if (from != PLAY_MCR_ONE && from != PLAY_MCR_PANORAMA) play_log_err(19, from);
+    return 14;
+}
+int32_t evth_play_zoom_pushPlayKey(const EvthContext* ctx) {
+    APP_SetBeep(27, 0);
+    return evth_play_cmn_GoChgStateProc(ctx, return_change());
+}
+
+int32_t evth_play_zoom_pushDelKey(const EvthContext* ctx) {
+    APP_SetBeep(27, 2);
+    if (play_IsSelecting() || play_IsPrintSelecting()) return 0;
+    s_zoom.count_before_delete = play_GetDriveInfo()->totalFileNum;
+    return evth_play_delete_OperateOneDelete(ctx);
+}
+
+// The display key turns the navigator on and off and draws again at the same place.
+int32_t evth_play_zoom_pushDispKey(const EvthContext* ctx) {
+    APP_SetBeep(19, 4);
+    play_SetNextDispType(PLAY_MCR_ZOOM);
+    s_zoom.req.step = static_cast<int32_t>(s_zoom.state.step);
+    return redraw_with(ctx, 0);
+}
+
+int32_t evth_play_zoom_pushFnKey(const EvthContext* ctx) {
+    if (play_IsSelecting() || play_IsPrintSelecting()) return 0;
+    APP_SetBeep(27, 13);
+    return evth_play_cmn_GoChgStateProc(ctx, 17);
+}
+
+// A battery change draws the same view again.
+int32_t evth_play_zoom_chgBat(const EvthContext* ctx) {
+    s_zoom.req.step = static_cast<int32_t>(s_zoom.state.step);
+    s_zoom.req.x = static_cast<int32_t>(s_zoom.state.x);
+    s_zoom.req.y = static_cast<int32_t>(s_zoom.state.y);
+    s_zoom.req.change = 0;
+    return post_zoom(ctx, QVT_FILE_PROC_START);
+}
+int32_t evth_play_zoom_chgBat_busy(const EvthContext* ctx) { return post_zoom(ctx, QVT_VIEW_PROC_CANCEL); }
+
+const EvthHandlerRow kTopRows_zoom[] = {{EVTH_EVENT_STATE_ENTRY, evth_play_lev2_zom_top_entry}};
+const EvthHandlerRow kDispRows_zoom[] = {{EVTH_EVENT_STATE_ENTRY, evth_play_lev2_zom_play_cmn_top_entry}};
+const EvthHandlerRow kIdleRows_zoom[] = {
+    {EVTH_EVENT_STATE_ENTRY, play_IdleRedrawEntry},
+    {QVT_KEY_AEL_ON, evth_play_zoom_pushZoomIn},          {QVT_KEY_AEL_REP, evth_play_zoom_pushZoomIn},
+    {QVT_KEY_RMCN_ZOOMIN_ON, evth_play_zoom_pushZoomIn},  {QVT_KEY_RMCN_ZOOMIN_REP, evth_play_zoom_pushZoomIn},
+    {QVT_KEY_EV_ON, evth_play_zoom_pushZoomOut},          {QVT_KEY_EV_REP, evth_play_zoom_pushZoomOut},
+    {QVT_KEY_RMCN_ZOOMOUT_ON, evth_play_zoom_pushZoomOut}, {QVT_KEY_RMCN_ZOOMOUT_REP, evth_play_zoom_pushZoomOut},
+    {QVT_KEY_UP_ON, key_up_zoom},                         {QVT_KEY_UP_REP, key_up_zoom},
+    {QVT_KEY_DOWN_ON, key_down_zoom},                     {QVT_KEY_DOWN_REP, key_down_zoom},
+    {QVT_KEY_LEFT_ON, key_left_zoom},                     {QVT_KEY_LEFT_REP, key_left_zoom},
+    {QVT_KEY_RIGHT_ON, key_right_zoom},                   {QVT_KEY_RIGHT_REP, key_right_zoom},
+    {QVT_KEY_UP_RIGHT_ON, key_up_right},                  {QVT_KEY_UP_RIGHT_REP, key_up_right},
+    {QVT_KEY_UP_LEFT_ON, key_up_left},                    {QVT_KEY_UP_LEFT_REP, key_up_left},
+    {QVT_KEY_DOWN_RIGHT_ON, key_down_right},              {QVT_KEY_DOWN_RIGHT_REP, key_down_right},
+    {QVT_KEY_DOWN_LEFT_ON, key_down_left},                {QVT_KEY_DOWN_LEFT_REP, key_down_left},
+    {QVT_KEY_SET, evth_play_zoom_pushPlayKey},            {QVT_KEY_PLAY, evth_play_zoom_pushPlayKey},
+    {QVT_KEY_MENU, evth_play_zoom_pushPlayKey},           {QVT_KEY_DEL, evth_play_zoom_pushDelKey},
+    {QVT_KEY_DISP, evth_play_zoom_pushDispKey},           {QVT_KEY_FUNC, evth_play_zoom_pushFnKey},
+    {QVT_BATTERY_PREEND, evth_play_zoom_chgBat},          {QVT_BATTERY_CHANGE, evth_play_zoom_chgBat},
+    {QVT_KEY_RMCN_SLIDESHOW, evth_play_cmn_slideshowKey},
+};
+const EvthHandlerRow kFileRows_zoom[] = {
+    {EVTH_EVENT_STATE_ENTRY, evth_play_zoom_fileProc_entry}, {QVT_FILESRV_COMP, evth_play_zoom_fileProc_finSetObjNo}};
+const EvthHandlerRow kDrawRows_zoom[] = {
+    {EVTH_EVENT_STATE_ENTRY, evth_play_zoom_drawProc_entry}, {QVT_DRAW_FINISH, evth_play_zoom_drawProc_finDraw},
+    {QVT_BATTERY_PREEND, evth_play_zoom_chgBat_busy},        {QVT_BATTERY_CHANGE, evth_play_zoom_chgBat_busy}};
+const EvthHandlerRow kCancelRows_zoom[] = {
+    {EVTH_EVENT_STATE_ENTRY, evth_play_zoom_drawCancel_entry}, {QVT_DRAW_FINISH, evth_play_zoom_drawCancel_fin}};
+
+const EvthHandlerTable kTop_zoom = evth_Table(kTopRows_zoom);
+const EvthHandlerTable kDisp_zoom = evth_Table(kDispRows_zoom);
+const EvthHandlerTable kIdle_zoom = evth_Table(kIdleRows_zoom, &play_CmnIdleTbl);
+const EvthHandlerTable kFile_zoom = evth_Table(kFileRows_zoom, &play_FamBusy);
+const EvthHandlerTable kDraw_zoom = evth_Table(kDrawRows_zoom, &play_FamBusy);
+const EvthHandlerTable kCancel_zoom = evth_Table(kCancelRows_zoom, &play_FamBusy);
+
+}  // namespace
+
+// Both working families of the zoom share the tables: idle B, file B+1, draw B+2, draw
+// cancel B+3, change B+4, wait B+5, progress B+6, dialogs B+8..B+10, delete progress B+11.
+#define PLAY_ZOOM_FAMILY(B)                                                                                      \
+    {B, &kIdle_zoom}, {B + 1, &kFile_zoom}, {B + 2, &kDraw_zoom}, {B + 3, &kCancel_zoom},                         \
+        {B + 4, &play_FamChgState}, {B + 5, &play_FamWaitFinish}, {B + 6, &play_FamProgress},                     \
+        {B + 8, &play_FamErrorDlg}, {B + 9, &play_FamErrorDlg}, {B + 10, &play_FamSelectDlg}, {B + 11, &play_FamProgress}
+const EvthStateRow play_ZoomStates[] = {
+    {7220, &kTop_zoom}, {7221, &kDisp_zoom}, {7222, &kDisp_zoom}, {7254, &kDisp_zoom}, {7255, &kDisp_zoom},
+    PLAY_ZOOM_FAMILY(7521), PLAY_ZOOM_FAMILY(7541), {0, nullptr},
+};
+#undef PLAY_ZOOM_FAMILY
+
+void play_ScaleLayoutRect(const uint16_t in[4], uint32_t kind, uint16_t out[4]) {
+    if (kind == 2 || kind == 4) {
+        out[0] = static_cast<uint16_t>(in[0] * 3);
+        out[1] = static_cast<uint16_t>(in[1] * 9 / 4);
+        out[2] = static_cast<uint16_t>(in[2] * 3);
+        out[3] = static_cast<uint16_t>(in[3] * 9 / 4);
+    } else {
+        std::memcpy(out, in, 4 * sizeof(uint16_t));
+    }
+}
