@@ -544,6 +544,7 @@ public:
         videoSpans_.clear();
         audioSpans_.clear();
         counter_ = 0;
+        samples_ = 0;  // the audio clock starts with the pictures' again
         nextFrames_ = 0;
         stopByCommand_ = false;
         return true;

@@ -86,6 +86,7 @@ constexpr UInt32 kVideoEsPhys = 0x16100000, kVideoEsSize = 4u << 20;
 constexpr UInt32 kAudioEsPhys = 0x16500000, kAudioEsSize = 512u << 10;
 constexpr UInt32 kRingPhys = 0x16800000, kRingSize = 16u << 20;
 constexpr const char* kPath = "\\MP_ROOT\\101ANV01\\MAH00001.MP4";
+constexpr const char* kPath2 = "\\MP_ROOT\\101ANV01\\MAH00002.MP4";
 
 class Mp4RecGraphTest : public dfstest::CardTest {
 protected:
@@ -122,11 +123,12 @@ protected:
         std::memset(p, 0, size);
         return MemAreaInfo{p, phys, size, 0, static_cast<Int64>(reinterpret_cast<uintptr_t>(p)) - phys};
     }
-    std::string CopyOut() {
+    std::string CopyOut(const char* cardPath) {
         std::string path = mp4test::scratch() + "/graph.mp4";
-        std::ofstream(path, std::ios::binary) << dfstest::ReadCardFile(mp_dfs, kPath);
+        std::ofstream(path, std::ios::binary) << dfstest::ReadCardFile(mp_dfs, cardPath);
         return path;
     }
+    void RecordAndProbe(const char* access, const char* path);
 
     dfs_If* mp_dfs = nullptr;
     CardMMgr m_mmgr;
@@ -135,24 +137,11 @@ protected:
     Listener m_heard;
 };
 
-TEST_F(Mp4RecGraphTest, ARecordingFromEnterToExitWritesAnMp4FileOtherProgramsRead) {
-    m_if = new MovieRecorderIf();
-    ASSERT_EQ(m_if->SetCallback(MovieRecorderIf::kUserValue, &Listener::Callback, &m_heard), 0u);
-    ASSERT_EQ(m_if->SetMMgrInfo(&m_mmgr, 0), 0u);
-    ASSERT_EQ(m_if->SetMemoryTable(m_table), 0u);
-    MovieRecRequest request{};
-    request.quality = 0;
-    request.audio = 6;
-    request.definition = 3;  // 640 x 480
-    ASSERT_EQ(m_if->SetMovieRecParam(&request), 0u);
-    ASSERT_EQ(m_if->SetAccessPath("/MP_ROOT/101ANV01/MAH00001.MP4"), 0u);
-    const UInt8 date[10] = {0, 0, 0xEA, 0x07, 12, 16, 14, 0, 0, 0};  // 2026-12-16 14:00
-    ASSERT_EQ(m_if->SetRecDateInfo(1, date), 0u);
-
+// One recording of about two seconds, from start to stop, onto `access` (the card's path `path`);
+// the recorded file is then checked with ffprobe and ffmpeg.
+void Mp4RecGraphTest::RecordAndProbe(const char* access, const char* path) {
     UInt32 word = 0xFFFFFFFF;
-    ASSERT_EQ(m_if->Enter(0), 0u);
-    ASSERT_TRUE(m_heard.Wait(MovieRecorderIf::kEvtEnter, &word));
-    ASSERT_EQ(word, 0u);
+    ASSERT_EQ(m_if->SetAccessPath(access), 0u);
     ASSERT_EQ(m_if->RecStart(), 0u);
     ASSERT_TRUE(m_heard.Wait(2, &word));
     ASSERT_EQ(word, 0u);
@@ -164,20 +153,17 @@ TEST_F(Mp4RecGraphTest, ARecordingFromEnterToExitWritesAnMp4FileOtherProgramsRea
     ASSERT_TRUE(m_heard.Wait(13, nullptr, 20000, &report)) << "the recorded file's times";
     ASSERT_TRUE(m_heard.Wait(6, &word)) << "the last unit written";
     EXPECT_EQ(word, 0u);
-    ASSERT_EQ(m_if->Exit(), 0u);
-    ASSERT_TRUE(m_heard.Wait(MovieRecorderIf::kEvtExit, &word));
-    EXPECT_EQ(word, 0u);
-    std::string out = CopyOut();
+    std::string out = CopyOut(path);
     mp4test::Output probe = mp4test::run("ffprobe -v error " + out + " 2>&1", true);
-    EXPECT_EQ(probe.m_status, 0);
-    EXPECT_EQ(probe.m_text, "");
+    EXPECT_EQ(probe.m_status, 0) << path;
+    EXPECT_EQ(probe.m_text, "") << path;
     std::string streams = mp4test::run("ffprobe -v error -show_entries stream=codec_name,width,height,sample_rate,"
                                        "channels,nb_frames -of csv=p=0 " + out).m_text;
     // The video stream, then the audio stream.
     std::vector<std::string> rows;
     for (size_t at = 0, nl; (nl = streams.find('\n', at)) != std::string::npos; at = nl + 1)
         rows.push_back(streams.substr(at, nl - at));
-    ASSERT_EQ(rows.size(), 2u) << streams;
+    ASSERT_EQ(rows.size(), 2u) << path << ": " << streams;
     EXPECT_EQ(rows[0].substr(0, 13), "h264,640,480,") << rows[0];
     int frames = std::atoi(rows[0].substr(rows[0].rfind(',') + 1).c_str());
     EXPECT_GE(frames, 58) << "about two seconds at 29.97 pictures a second";
@@ -193,6 +179,41 @@ TEST_F(Mp4RecGraphTest, ARecordingFromEnterToExitWritesAnMp4FileOtherProgramsRea
     EXPECT_EQ(times.creationTime[2], 0xEA) << "2026, as the recording's date";
     EXPECT_EQ(times.creationTime[3], 0x07);
     EXPECT_EQ(mp4test::run("ffmpeg -v error -i " + out + " -f null - 2>&1", true).m_text, "");
+    std::remove(out.c_str());
+}
+
+// Two recordings in one enter, each onto its own file; both files are read by other programs
+// and the card stays consistent.
+TEST_F(Mp4RecGraphTest, RecordingsFromEnterToExitWriteMp4FilesOtherProgramsRead) {
+    m_if = new MovieRecorderIf();
+    ASSERT_EQ(m_if->SetCallback(MovieRecorderIf::kUserValue, &Listener::Callback, &m_heard), 0u);
+    ASSERT_EQ(m_if->SetMMgrInfo(&m_mmgr, 0), 0u);
+    ASSERT_EQ(m_if->SetMemoryTable(m_table), 0u);
+    MovieRecRequest request{};
+    request.quality = 0;
+    request.audio = 6;
+    request.definition = 3;  // 640 x 480
+    ASSERT_EQ(m_if->SetMovieRecParam(&request), 0u);
+    const UInt8 date[10] = {0, 0, 0xEA, 0x07, 12, 16, 14, 0, 0, 0};  // 2026-12-16 14:00
+    ASSERT_EQ(m_if->SetRecDateInfo(1, date), 0u);
+
+    UInt32 word = 0xFFFFFFFF;
+    ASSERT_EQ(m_if->Enter(0), 0u);
+    ASSERT_TRUE(m_heard.Wait(MovieRecorderIf::kEvtEnter, &word));
+    ASSERT_EQ(word, 0u);
+    {
+        SCOPED_TRACE("the first recording");
+        RecordAndProbe("/MP_ROOT/101ANV01/MAH00001.MP4", kPath);
+    }
+    if (HasFatalFailure()) return;
+    {
+        SCOPED_TRACE("the second recording");
+        RecordAndProbe("/MP_ROOT/101ANV01/MAH00002.MP4", kPath2);
+    }
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(m_if->Exit(), 0u);
+    ASSERT_TRUE(m_heard.Wait(MovieRecorderIf::kEvtExit, &word));
+    EXPECT_EQ(word, 0u);
     std::string fsck;
     EXPECT_EQ(fsystest::fsck(m_image, false, &fsck), 0) << fsck;
 }

@@ -322,6 +322,12 @@ UInt32 Mp4MovieWriterFilter::Run() {
     UInt32 added = mp_movieTable->Add(&m_movieHndlInfo);
     if (rc != 0) return rc;
     if (added != 0) return Fail(ER_TABLE_FULL, __LINE__);
+    // A file's first write starts on the write alignment, as the unit writer skips to that
+    // boundary before it writes a new file: the previous recording left the ring anywhere.
+    bool aligned = false;
+    SetNeedAlign(true, false);
+    AlignStreamBuffer(&aligned);
+    if (!aligned) return Fail(ER_INTERNAL, __LINE__);
     // The first recording unit starts this much before the first multiplexed byte: it holds
     // the place of the file's leading boxes, which the library writes over at the close.
     std::memset(mp_streamBuffer->GetWritePointer(), 0,
