@@ -155,7 +155,7 @@ TEST_F(PtpCore, AnUnknownOperationIsNotSupportedAndTheHostsReadinessResumes) {
     EXPECT_EQ(code_of(read()), 0x2001);
 }
 
-TEST_F(PtpCore, TheDataPhaseTravelsInHalvesAndAFullLastPartIsFollowedByAnEmptyOne) {
+TEST_F(PtpCore, TheDataPhaseTravelsInHalvesAndAFullLastChunkIsFollowedByAnEmptyOne) {
     struct Case {
         uint32_t payload;
         std::vector<uint32_t> parts;
@@ -187,7 +187,7 @@ TEST_F(PtpCore, TheDataPhaseTravelsInHalvesAndAFullLastPartIsFollowedByAnEmptyOn
     }
 }
 
-TEST_F(PtpCore, HostDataIsConsumedPartByPart) {
+TEST_F(PtpCore, HostDataIsConsumedChunkByChunk) {
     auto c = command(0x100D, 5, {});
     ASSERT_TRUE(ptpt_host_write(c.data(), uint32_t(c.size())));
     ASSERT_TRUE(wait_state(5));
