@@ -1,5 +1,6 @@
 #include "mpr/filter/write/mp4/mp4_writer_mcmd.h"
 
+#include "mpr/filter/mp4libIf/mp4_mon_print.h"
 #include "mpr/filter/write/mp4/mp4_movie_writer_filter.h"
 #include "mpr/utils/mpr_log.h"
 
@@ -59,52 +60,16 @@ int Mp4WriterMcmd::Test(long, char**) {
     return 1;
 }
 
-void Mp4WriterMcmd::PutLog(int line, const char* text) {
-    if (!m_logMCtrl.GetEnable()) return;
-    m_logMCtrl.PutStr("[LOG](");
-    m_logMCtrl.PutDec(static_cast<UInt32>(line));
-    m_logMCtrl.PutStr(")");
-    m_logMCtrl.PutStrLn(text);
-}
+void Mp4WriterMcmd::PutLog(int line, const char* text) { mp4mon::PutLine(m_logMCtrl, false, "[LOG]", line, text); }
 
-void Mp4WriterMcmd::PutDbg(int line, const char* text) {
-    if (!m_dbgMCtrl.GetEnable()) return;
-    m_dbgMCtrl.PutStr("[DEBUG](");
-    m_dbgMCtrl.PutDec(static_cast<UInt32>(line));
-    m_dbgMCtrl.PutStr(")");
-    m_dbgMCtrl.PutStrLn(text);
-}
+void Mp4WriterMcmd::PutDbg(int line, const char* text) { mp4mon::PutLine(m_dbgMCtrl, false, "[DEBUG]", line, text); }
 
-void Mp4WriterMcmd::PutDbgDec(int line, const char* label, UInt32 value) {
-    if (!m_dbgMCtrl.GetEnable()) return;
-    m_dbgMCtrl.PutStr("[DEBUG](");
-    m_dbgMCtrl.PutDec(static_cast<UInt32>(line));
-    m_dbgMCtrl.PutStr(")");
-    m_dbgMCtrl.PutStr(label);
-    m_dbgMCtrl.PutStr(" :");
-    m_dbgMCtrl.PutDecLn(value);
-}
+void Mp4WriterMcmd::PutDbgDec(int line, const char* label, UInt32 value) { mp4mon::PutDec(m_dbgMCtrl, false, line, label, value); }
 
-void Mp4WriterMcmd::PutDbgHex(int line, const char* label, UInt32 value) {
-    if (!m_dbgMCtrl.GetEnable()) return;
-    m_dbgMCtrl.PutStr("[DEBUG](");
-    m_dbgMCtrl.PutDec(static_cast<UInt32>(line));
-    m_dbgMCtrl.PutStr(")");
-    m_dbgMCtrl.PutStr(label);
-    m_dbgMCtrl.PutStr(" :0x");
-    m_dbgMCtrl.PutHexLn(8, value);
-}
+void Mp4WriterMcmd::PutDbgHex(int line, const char* label, UInt32 value) { mp4mon::PutHex(m_dbgMCtrl, false, line, label, value); }
 
 void Mp4WriterMcmd::PutErr(UInt32 level, UInt32 code, const char* file, int line) {
-    if (code == 0) return;
-    log::Put(16, Mp4MovieWriterFilter::kLogMain, level, code >> 16, code & 0xFFFF, static_cast<UInt32>(line));
-    if (!m_errMCtrl.GetEnable()) return;
-    m_errMCtrl.PutStr("[ERROR] at ");
-    m_errMCtrl.PutStr(file);
-    m_errMCtrl.PutStr("(");
-    m_errMCtrl.PutDec(static_cast<UInt32>(line));
-    m_errMCtrl.PutStr(") ErrCd: 0x");
-    m_errMCtrl.PutHexLn(8, code);
+    mp4mon::PutErr(m_errMCtrl, false, Mp4MovieWriterFilter::kLogMain, level, code, file, line);
 }
 
 void Mp4WriterMcmd::PutTrace(UInt32 record, UInt32 value, UInt32 second) {
