@@ -452,7 +452,7 @@ struct IdxLayoutOsd {
     uint32_t per_page;
     uint32_t thumb, count_text, number_text;
 };
-IdxLayoutOsd s_layouts[] = {{"_qvroot.play_layouts.layout6", 6, 0, 0, 0}, {"_qvroot.play_layouts.layout12", 12, 0, 0, 0}};
+IdxLayoutOsd s_layouts[] = {{"_qvroot.playmode.play_layouts.layout6", 6, 0, 0, 0}, {"_qvroot.playmode.play_layouts.layout12", 12, 0, 0, 0}};
 
 uint32_t register_in(const char* scene, const char* child) {
     char path[96];
