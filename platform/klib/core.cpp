@@ -19,7 +19,6 @@
 #include "platform/klib/host.h"
 #include "platform/klib/interrupt.h"
 #include "platform/klib/internal.h"
-#include "platform/sys/thread_tracked.h"
 #include "platform/klib/sched.h"
 #include "platform/klib/slab.h"
 #include "platform/klib/spinlock.h"
@@ -27,6 +26,7 @@
 #include "platform/klib/wait.h"
 #include "platform/sys/process_end.h"
 #include "platform/sys/sys.h"
+#include "platform/sys/thread_tracked.h"
 
 namespace {
 
@@ -104,8 +104,8 @@ void cpu_kick_locked(sys::KernelLock& lock) { cpu().wake.wake_all(lock); }
 
 // Whether the calling thread takes the interrupt work it causes at its own last release of
 // the interrupt lock, as a processor takes a pending interrupt when it enables interrupts
-// again: a tracked thread (so virtual time waits for the handlers) holding the lock, not
-// inside a handler or a tasklet.
+// again: a tracked thread (so virtual time waits for the handlers) holding the lock. Inside
+// a handler or a tasklet, the loop that runs them takes the new work next.
 bool takes_own_interrupts() { return t_irq_depth > 0 && sys::thread_tracked(); }
 
 // Lets go of every level the thread holds, without telling pollers (the caller holds the
@@ -130,7 +130,6 @@ void report_atomic_sleep(const char* what) {
     printk(KERN_ERR "BUG: %s while atomic: %s/%d\n", what, get_current()->comm, get_current()->pid);
     dump_stack();
 }
-
 
 // ---- timers (interrupt lock held) --------------------------------------------------------------
 
@@ -443,7 +442,7 @@ void tasklet_schedule(tasklet_struct* t) {
     {
         sys::KernelLock lock = sys::kernel_lock();
         c.softirq_work = true;
-        if (!sys::thread_tracked()) cpu_kick_locked(lock);  // else run at this thread's last release
+        if (!takes_own_interrupts()) cpu_kick_locked(lock);
     }
     klib_irq_restore(f);
 }
