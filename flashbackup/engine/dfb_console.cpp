@@ -1548,6 +1548,193 @@ void lt3(long argc, char** argv) {
     delete[] buffer;
 }
 
+// Random reads: a whole test file written at once, then read back from its start in pieces of
+// random length (large and tiny, with equal chance) through the stream buffer, each checked.
+void lt4(long, char**) {
+    DFB::DeleteSector(0, 0, FBS_ID_NO_CHECK);
+    UInt8* source = new (std::nothrow) UInt8[kLtMaxLength];
+    UInt8* copy = source == nullptr ? nullptr : new (std::nothrow) UInt8[kLtMaxLength];
+    UInt8* read = copy == nullptr ? nullptr : new (std::nothrow) UInt8[kLtMaxLength];
+    auto release = [&] {
+        delete[] read;
+        delete[] copy;
+        delete[] source;
+    };
+    if (read == nullptr) {
+        Mcmd::MCmdPrintLn(source == nullptr ? "[DFB]p_srcBuffer malloc failed"
+                          : copy == nullptr ? "[DFB]p_dstBuffermalloc failed"
+                                            : "[DFB]p_bigReadBuffer malloc failed");
+        DvdFlashBackupLib::FreeReadBuffer();
+        release();
+        return;
+    }
+    for (UInt32 i = 0; i < kLtMaxLength; ++i) source[i] = static_cast<UInt8>(std::rand());
+    std::memset(copy, 0, kLtMaxLength);
+    int handle = 0, id = 0;
+    int rc = DvdFlashBackupLib::CreateSector(2, FBS_ID_NO_CHECK, kLtBaseSize, kLtMaxLength, &handle, &id);
+    if (rc != FBS_OK) lt_err("DvdFlashBackupLib::CreateSector", rc);
+    const UInt32 h = static_cast<UInt32>(handle);
+    MprUtil_StopWatchRecord watch{};
+    MprUtil_StopWatchStart(&watch);
+    UInt32 done = 0;
+    UInt32 r = FlashLib::AddSectorData(h, kLtMaxLength, source, &done);
+    MprUtil_StopWatchStop(&watch);
+    Mcmd::MCmdPrintLn("[DFB]-length[%u]write time[%uusecond]", done, MprUtil_StopWatchElapsed(&watch, 2));
+    if (r != 0) lt_err("FlashLib::AddSectorData", static_cast<int>(r));
+    else Mcmd::MCmdPrintLn("[DFB]test data wrote");
+    DvdFlashBackupLib::GetReadBuffer();
+    UInt32 position = 0, count = 0, readTime = 0;
+    bool good = r == 0;
+    while (good && position < kLtMaxLength) {
+        UInt32 want = 8;
+        if (count != 0) want = std::rand() % 2 == 0 ? 1024u * (1u + static_cast<UInt32>(std::rand()) % 100u) : 1u + static_cast<UInt32>(std::rand()) % 50u;
+        const UInt32 length = want < kLtMaxLength - position ? want : kLtMaxLength - position;
+        Mcmd::MCmdPrint("[DFB]seekPoint[%u]:readLength[%u]:readSize[%u]", position, want, length);
+        r = FlashLib::ChangeSeekPoint(h, 0, static_cast<Int32>(position));
+        if (r != 0) {
+            Mcmd::MCmdPrintLn("%s", "");
+            lt_err("FlashLib::ChangeSeekPoint", static_cast<int>(r));
+            break;
+        }
+        std::memset(read, 0xFF, length);
+        UInt32 got = 0;
+        MprUtil_StopWatchStart(&watch);
+        r = FlashLib::ReadSector(h, length, read, &got);
+        MprUtil_StopWatchStop(&watch);
+        readTime += MprUtil_StopWatchElapsed(&watch, 2);
+        ++count;
+        if (r != 0) {
+            Mcmd::MCmdPrintLn("%s", "");
+            lt_err("FlashLib::ReadSector", static_cast<int>(r));
+            break;
+        }
+        std::memcpy(copy + position, read, got < length ? got : length);
+        Mcmd::MCmdPrint("---read success");
+        for (UInt32 i = position; i < position + length; ++i) {
+            if (copy[i] != source[i]) {
+                Mcmd::MCmdPrintLn("%s", "");
+                Mcmd::MCmdPrintLn("[DFB]data error[%u] expect[%02x] read[%02x]", i, source[i], copy[i]);
+                good = false;
+                break;
+            }
+        }
+        if (!good) break;
+        Mcmd::MCmdPrintLn("--verify OK");
+        position += length;
+    }
+    Mcmd::MCmdPrintLn("[DFB]-read size[%u]count[%u]read time[%uusecond]\n", position, count, readTime);
+    DvdFlashBackupLib::FreeReadBuffer();
+    if (rc == FBS_OK) FlashLib::CloseSector(h);
+    release();
+}
+
+// Three files written in turn, a sector at a time in random order, then made valid and
+// read back whole.
+void lt5(long, char**) {
+    constexpr int kFiles = 3;
+    constexpr UInt32 kWrites = kLtMaxLength / kFbsRecordSize;
+    UInt8* sector = new (std::nothrow) UInt8[kFbsRecordSize];
+    if (sector == nullptr) {
+        Mcmd::MCmdPrintLn("[DFB]p_srcBuffer failed");
+        return;
+    }
+    UInt8* data[kFiles] = {};
+    for (UInt8*& d : data) {
+        d = new (std::nothrow) UInt8[kLtMaxLength];
+        if (d == nullptr) {
+            Mcmd::MCmdPrintLn("[DFB]p_buf alloc failed");
+            for (UInt8* e : data) delete[] e;
+            delete[] sector;
+            return;
+        }
+    }
+    auto release = [&] {
+        for (UInt8* d : data) delete[] d;
+        delete[] sector;
+    };
+    MprUtil_StopWatchRecord watch{};
+    MprUtil_StopWatchStart(&watch);
+    for (UInt8* d : data) {
+        for (UInt32 i = 0; i < kLtMaxLength; ++i) d[i] = static_cast<UInt8>(std::rand());
+    }
+    MprUtil_StopWatchStop(&watch);
+    Mcmd::MCmdPrintLn("[DFB]rand data make time[%uusecond][%ubyte]", MprUtil_StopWatchElapsed(&watch, 2), kFiles * kLtMaxLength);
+    int handle[kFiles] = {}, id[kFiles] = {};
+    bool stopped[kFiles] = {};
+    for (int f = 0; f < kFiles; ++f) {
+        const UInt32 type = static_cast<UInt32>(2 + f);
+        int rc = DvdFlashBackupLib::CheckExistFile(type, FBS_ID_NO_CHECK);
+        if (rc != FBS_NOT_FOUND_FILETYPE && rc != FBS_FILETYPE_EXISTED) {
+            Mcmd::MCmdPrintLn("[DFB]DvdFlashBackupLib::CheckExistFile(%u) err!:err code[%d(%s)]", type, rc, Mcmd::GetErrorName(rc));
+            for (int g = 0; g < f; ++g) {
+                if (!stopped[g]) FlashLib::CloseSector(static_cast<UInt32>(handle[g]));
+            }
+            return release();
+        }
+        rc = DvdFlashBackupLib::CreateSector(type, f == 1 ? FBS_ID_CHECK : FBS_ID_NO_CHECK, kLtBaseSize, kLtMaxLength, &handle[f], &id[f]);
+        if (rc != FBS_OK) {
+            Mcmd::MCmdPrintLn(f == 0 ? "[DFB]FlashLib::CreateSector(2,FBS_FIX,FBS_ID_NO_CHECK err!:err code[%d(%s)]"
+                                     : "[DFB]FlashLib::CreateSector err!:err code[%d(%s)]",
+                              rc, Mcmd::GetErrorName(rc));
+            stopped[f] = true;  // this file takes no part
+        }
+    }
+    Mcmd::MCmdPrintLn("[DFB]handle 1[%d]2[%d]3[%d]", handle[0], handle[1], handle[2]);
+    Mcmd::MCmdPrintLn("[DFB]fileID 1[%d]2[%d]3[%d]", id[0], id[1], id[2]);
+    bool created[kFiles];
+    for (int f = 0; f < kFiles; ++f) created[f] = !stopped[f];
+    UInt32 written[kFiles] = {};
+    UInt32 writes = 0;
+    MprUtil_StopWatchStart(&watch);
+    while (!stopped[0] || !stopped[1] || !stopped[2]) {
+        const int f = std::rand() % kFiles;
+        if (stopped[f]) continue;
+        UInt32 done = 0;
+        UInt32 r = FlashLib::AddSectorData(static_cast<UInt32>(handle[f]), kFbsRecordSize, data[f] + written[f] * kFbsRecordSize, &done);
+        ++writes;
+        if (r != 0) {
+            Mcmd::MCmdPrintLn("[DFB]FlashLib::AddSectorData[handle%d] err!:err code[%d(%s)]", f + 1, static_cast<int>(r),
+                              Mcmd::GetErrorName(static_cast<int>(r)));
+            stopped[f] = true;
+            continue;
+        }
+        if (++written[f] == kWrites) stopped[f] = true;
+    }
+    MprUtil_StopWatchStop(&watch);
+    Mcmd::MCmdPrintLn("[DFB]write time[%uusecond]", MprUtil_StopWatchElapsed(&watch, 2));
+    for (int f = 0; f < kFiles; ++f) {
+        Mcmd::MCmdPrintLn("[DFB]-length[%u]", written[f] * kFbsRecordSize);
+        if (created[f]) FlashLib::ChangeSectorToValid(static_cast<UInt32>(handle[f]));
+    }
+    for (int f = 0; f < kFiles; ++f) {
+        if (!created[f]) continue;
+        const UInt32 h = static_cast<UInt32>(handle[f]);
+        FlashLib::ChangeSeekPoint(h, 0, 0);
+        bool same = true;
+        for (UInt32 n = 0; n + 1 < kWrites && same; ++n) {
+            UInt32 got = 0;
+            UInt32 r = FlashLib::ReadSector(h, kFbsRecordSize, sector, &got);
+            if (r != 0) {
+                Mcmd::MCmdPrintLn("[DFB]FlashLib::ReadSector[handle%d] err!:err code[%d(%s)]", f + 1, static_cast<int>(r),
+                                  Mcmd::GetErrorName(static_cast<int>(r)));
+                same = false;
+                break;
+            }
+            for (UInt32 i = 0; i < kFbsRecordSize; ++i) {
+                if (sector[i] != data[f][n * kFbsRecordSize + i]) {
+                    Mcmd::MCmdPrintLn("[DFB]data[handle[%d]] verify error[%u]", f + 1, n * kFbsRecordSize + i);
+                    same = false;
+                    break;
+                }
+            }
+        }
+        if (same) Mcmd::MCmdPrintLn("[DFB]data[handle[%d]] verify OK!!", f + 1);
+        FlashLib::CloseSector(h);
+    }
+    Mcmd::MCmdPrintLn("[DFB]FlashLib::DebugLocalTest5 end :write count[%u]", writes);
+    release();
+}
+
 // Write packs: appends of odd lengths with and without start points and the pack cache,
 // around a change to valid. The file stays open.
 void lt6(long, char**) {
@@ -1654,9 +1841,9 @@ int con_lt(long argc, char** argv) {
     for (long i = 0; i < argc; ++i) Mcmd::MCmdPrint("%s ", argv[i]);
     if (argc < 2) return 1;
     using LocalTest = void (*)(long, char**);
-    static const LocalTest kTests[] = {lt1, lt2, lt3, nullptr, nullptr, lt6, lt7, lt8, lt9};
+    static const LocalTest kTests[] = {lt1, lt2, lt3, lt4, lt5, lt6, lt7, lt8, lt9};
     UInt32 n = MprUtil_DecToInt(argv[1]);
-    if (n >= 1 && n <= 9 && kTests[n - 1] != nullptr) kTests[n - 1](argc - 2, argv + 2);
+    if (n >= 1 && n <= 9) kTests[n - 1](argc - 2, argv + 2);
     else Mcmd::MCmdPrintLn("not found cmd[%u]", n);
     return 1;
 }

@@ -173,6 +173,32 @@ TEST_F(DfbConsole, RecordEditsFileDumpAndLocalTestsInSequence) {
     }
 }
 
+// The two long local tests on a fresh flash: the random reads of one whole file, then three
+// files written a sector at a time in random turns, then the random reads again (which first
+// delete those three). Each test checks every byte it reads against what it wrote.
+TEST_F(DfbConsole, RandomReadsAndThreeFilesWrittenInTurnReadBackWhole) {
+    auto exists = [](UInt32 type) { return DvdFlashBackupLib::CheckExistFile(type, FBS_ID_NO_CHECK) == FBS_FILETYPE_EXISTED; };
+    for (int round = 0; round < 2; ++round) {
+        std::string out = Run("DFB lt 4");
+        EXPECT_NE(out.find("[DFB]test data wrote"), std::string::npos) << out;
+        EXPECT_NE(out.find("[DFB]-read size[903168]count["), std::string::npos) << out;
+        EXPECT_EQ(out.find("data error"), std::string::npos) << out;
+        EXPECT_NE(out.find("[DFB]seekPoint[0]:readLength[8]:readSize[8]---read success--verify OK"), std::string::npos) << out;
+        EXPECT_FALSE(exists(3)) << "the first test deletes every file";
+        EXPECT_FALSE(exists(2)) << "its own file stays ready and closed";
+        if (round == 1) break;
+        out = Run("DFB lt 5");
+        for (const char* line : {"[DFB]-length[903168]", "[DFB]data[handle[1]] verify OK!!", "[DFB]data[handle[2]] verify OK!!",
+                                 "[DFB]data[handle[3]] verify OK!!", "[DFB]FlashLib::DebugLocalTest5 end :write count[5292]",
+                                 "[DFB]rand data make time["}) {
+            EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+        }
+        EXPECT_EQ(out.find("err!"), std::string::npos) << out;
+        EXPECT_TRUE(exists(2) && exists(3) && exists(4));
+        EXPECT_EQ(DFB::m_handleMgr[1].fileInfoIndex, -1) << "the test closes its files";
+    }
+}
+
 TEST_F(DfbConsole, InspectionNeedsTheServiceButTheFlashStatusDoesNot) {
     FlashLib::Abandon();
     EXPECT_NE(Run("DFB hl").find("<<not initilized>>"), std::string::npos);
