@@ -16,12 +16,15 @@
 
 #include "app/core/cmn.h"
 #include "app/core/start/task_table.h"
+#include "app/extif/extif_defs.h"
+#include "app/extif/extif_ops.h"
 #include "flashbackup/flashinfo/cs_flash_mon.h"
 #include "mpr/mprif/mpr_core.h"
 #include "platform/klib/host.h"
 #include "platform/sys/console.h"
 #include "platform/sys/process_end.h"
 #include "platform/sys/sys.h"
+#include "platform/usb/usbif.h"
 #include "sim/boot/boot.h"
 #include "sim/avcodec/avcodec.h"
 #include "sim/cardslot/cardslot.h"
@@ -152,6 +155,13 @@ bool install_scenarios() {
     return !error;
 }
 
+// The USB jack's detection reports to the external interface as the camera's own notice:
+// {jack 0 (USB), state}.
+void report_usb_jack(int present) {
+    uint8_t data[16] = {0, static_cast<uint8_t>(present != 0 ? 1 : 0)};
+    extif_sys_PostMediaLocal(EXTIF_CMD_ID_DETECT_USB_JACK, data);
+}
+
 // The scenario verbs of every device. A verb's check needs no device, so a scenario is
 // checked before the machine is made.
 void register_scenario_verbs() {
@@ -244,6 +254,7 @@ int main() {
     }
     sim::companion_install(*mailbox);
     start_media_core();
+    usb_set_jack_listener(report_usb_jack);
 
     sim::power_install();
     if (have_scenario && !sim::scenario_start_text(scenario_text)) {

@@ -1,5 +1,6 @@
 #include "platform/usb/usbif.h"
 
+#include <atomic>
 #include <cstring>
 #include <deque>
 
@@ -184,6 +185,16 @@ void usb_host_unplug() {
     s.plugged_port = -1;
     usbgmscif_host_ready(2);
     if (s.usb_handlers != nullptr && s.usb_handlers[0] != nullptr) s.usb_handlers[0](0, &param, 0);
+}
+
+namespace {
+std::atomic<usb_jack_listener_t> g_jack_listener{nullptr};
+}  // namespace
+
+void usb_set_jack_listener(usb_jack_listener_t listener) { g_jack_listener = listener; }
+
+void usb_host_jack(int present) {
+    if (usb_jack_listener_t listener = g_jack_listener.load(); listener != nullptr) listener(present);
 }
 
 void usb_host_connection_event(int type, int port) {

@@ -107,3 +107,10 @@ const char* usb_host_product_string();
 int usb_host_started_function();
 // The port the function reports as current.
 void usb_host_set_current_port(int port);
+
+// The USB jack's detection: the camera's side names where a plug (1) or an unplug (0) of a
+// host's cable is reported, and the host's end reports it (nothing happens while none is
+// named).
+using usb_jack_listener_t = void (*)(int present);
+void usb_set_jack_listener(usb_jack_listener_t listener);
+void usb_host_jack(int present);

@@ -13,6 +13,7 @@
 #include "platform/usb/usbif.h"
 #include "platform/varsel/service_process.h"
 #include "sim/scenario/scenario.h"
+#include "sim/updater/usb_update.h"
 
 namespace sim {
 
@@ -104,7 +105,8 @@ std::string check_usb(const std::vector<std::string>& args) {
         if (args[2].empty() || *end != '\0' || port < 1 || port > 65535) return "port " + args[2] + " is not 1 to 65535";
         return std::string();
     }
-    return "usb takes plug service PORT or unplug";
+    if (args.size() == 3 && args[0] == "plug" && args[1] == "update") return updater_usb_check(args[2]);
+    return "usb takes plug service PORT, plug update PORT or unplug";
 }
 
 }  // namespace
@@ -114,8 +116,10 @@ std::string varselhost_usb_verb(const std::vector<std::string>& args) {
     if (!problem.empty()) return problem;
     if (args[0] == "unplug") {
         usb_host_unplug();
+        updater_usb_unplug();
         return std::string();
     }
+    if (args[1] == "update") return updater_usb_plug(args[2]);
     return plug_service(args[2]);
 }
 

@@ -2,13 +2,23 @@
 // through the updater's C API in its own process, on a simulated machine of its own
 // (CAMERA_ROOT, default ./camera-root): Init, QueryVersion, the guard check with the
 // application's answer, the switch request; then, as the updater program, Init, the guard
-// check, the firmware write and Complete. `fwhost pack` makes such an image.
+// check, the firmware write and Complete. `fwhost IMAGE --port PORT` plays the host of the
+// camera's part against a camera_main whose scenario ran `usb plug update PORT`; `fwhost IMAGE
+// --updater` then plays the updater program on that camera's root once it has stopped.
+// `fwhost pack` makes such an image.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "libs/fwrenew/fwrenew.h"
@@ -25,10 +35,12 @@ constexpr int kUsageError = 2;
 
 void usage(FILE* to) {
     std::fprintf(to,
-                 "usage: fwhost IMAGE [--port PORT]\n"
+                 "usage: fwhost IMAGE [--port PORT | --updater]\n"
                  "       fwhost pack BODY FIRMWARE OUT [--major N] [--minor N] [--model N] [--region N] [--mode P|U]\n"
                  "  IMAGE      a scrambled firmware stream (as `fwhost pack` writes it)\n"
-                 "  --port     the camera_main to update over its USB command channel (not offered yet)\n"
+                 "  --port     the camera's part against the camera_main whose scenario ran `usb plug update\n"
+                 "             PORT` (127.0.0.1:PORT): Init, QueryVersion, the guard check, the switch\n"
+                 "  --updater  the updater program's part on $CAMERA_ROOT after that camera switched and stopped\n"
                  "  pack       header + BODY (a cramfs image) + FIRMWARE, cut into records and scrambled\n"
                  "The machine is $CAMERA_ROOT (default ./camera-root); the body image the update wrote is\n"
                  "var/updater/bodyimg in it.\n");
@@ -144,18 +156,14 @@ void answer_callbacks() {
     sys::sleep_ns(1000000);
 }
 
-bool phase(bool updater_mode, const std::vector<uint8_t>& stream) {
-    if (OpenUpdater(updater_mode ? &stream : nullptr) != 0 || Initialize(on_callback, nullptr) != 0) {
-        std::fprintf(stderr, "fwhost: the updater does not start (is the machine's reserved area there?)\n");
-        return false;
-    }
-    fwimage::UpdateHost host(send, answer_callbacks);
+// The exchange both parts begin with: Init, QueryVersion, the guard check of the image's start.
+bool opening(fwimage::UpdateHost& host, const char* who, const std::vector<uint8_t>& stream) {
     std::vector<uint8_t> reply = host.request(0x0001);
     if (reply.size() != 512 || fwimage::status_of(reply.data()) != 1) {
-        std::fprintf(stderr, "fwhost: Init refused\n");
+        std::fprintf(stderr, "fwhost: Init refused%s\n", reply.size() == 512 ? "" : " (no answer)");
         return false;
     }
-    std::printf("%s: Init\n", updater_mode ? "updater" : "camera");
+    std::printf("%s: Init\n", who);
     reply = host.request(0x0020);
     if (reply.size() == 512 && fwimage::status_of(reply.data()) == 1) {
         std::printf("QueryVersion: installed %u.%u\n", fwimage::get16(reply.data() + 34), fwimage::get16(reply.data() + 32));
@@ -164,13 +172,27 @@ bool phase(bool updater_mode, const std::vector<uint8_t>& stream) {
     std::printf("ChkGuard:");
     for (uint16_t s : statuses) std::printf(" 0x%04X", s);
     std::printf("%s\n", statuses.empty() ? (" " + host.error()).c_str() : "");
-    if (statuses != std::vector<uint16_t>{1}) return false;
+    return statuses == std::vector<uint16_t>{1};
+}
+
+bool camera_switch(fwimage::UpdateHost& host) {
+    if (!host.switch_mode()) {
+        std::fprintf(stderr, "fwhost: SwitchMode: %s\n", host.error().c_str());
+        return false;
+    }
+    std::printf("SwitchMode: the camera starts into the updater next\n");
+    return true;
+}
+
+bool phase(bool updater_mode, const std::vector<uint8_t>& stream) {
+    if (OpenUpdater(updater_mode ? &stream : nullptr) != 0 || Initialize(on_callback, nullptr) != 0) {
+        std::fprintf(stderr, "fwhost: the updater does not start (is the machine's reserved area there?)\n");
+        return false;
+    }
+    fwimage::UpdateHost host(send, answer_callbacks);
+    if (!opening(host, updater_mode ? "updater" : "camera", stream)) return false;
     if (!updater_mode) {
-        if (!host.switch_mode()) {
-            std::fprintf(stderr, "fwhost: SwitchMode: %s\n", host.error().c_str());
-            return false;
-        }
-        std::printf("SwitchMode: the camera starts into the updater next\n");
+        if (!camera_switch(host)) return false;
         Finalize();
         CloseUpdater();
         return true;
@@ -186,6 +208,78 @@ bool phase(bool updater_mode, const std::vector<uint8_t>& stream) {
     return false;
 }
 
+// ---- the camera_main over its USB command channel ------------------------------------------------
+
+bool send_all(int fd, const uint8_t* bytes, size_t n) {
+    while (n > 0) {
+        const ssize_t sent = ::send(fd, bytes, n, MSG_NOSIGNAL);
+        if (sent <= 0) return false;
+        bytes += sent;
+        n -= static_cast<size_t>(sent);
+    }
+    return true;
+}
+
+bool recv_all(int fd, uint8_t* bytes, size_t n) {
+    while (n > 0) {
+        const ssize_t got = ::recv(fd, bytes, n, 0);
+        if (got <= 0) return false;
+        bytes += got;
+        n -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+// One packet framed by its 4-byte little-endian length, and the answer framed the same way
+// (empty when the camera sent none, or the connection is gone).
+std::vector<uint8_t> exchange(int fd, const std::vector<uint8_t>& packet) {
+    const auto n = static_cast<uint32_t>(packet.size());
+    uint8_t head[4] = {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n >> 16),
+                       static_cast<uint8_t>(n >> 24)};
+    if (!send_all(fd, head, sizeof head) || !send_all(fd, packet.data(), packet.size())) return {};
+    if (!recv_all(fd, head, sizeof head)) return {};
+    const uint32_t length = fwimage::get32(head);
+    if (length > 65536) return {};
+    std::vector<uint8_t> answer(length);
+    if (length > 0 && !recv_all(fd, answer.data(), length)) return {};
+    return answer;
+}
+
+// Connects to the camera's bridge, trying again while the camera boots (up to a minute).
+int connect_camera(uint32_t port) {
+    for (int attempt = 0; attempt < 300; ++attempt) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return -1;
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+        ::close(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // another process: the host's clock
+    }
+    return -1;
+}
+
+int over_port(const std::vector<uint8_t>& stream, uint32_t port) {
+    const int fd = connect_camera(port);
+    if (fd < 0) {
+        std::fprintf(stderr, "fwhost: no camera answers on 127.0.0.1:%u (its scenario runs `usb plug update %u`)\n", port, port);
+        return kRefused;
+    }
+    // The camera answers the guard check and the switch itself; between polls the host waits,
+    // two minutes at most: then the connection is shut and the step fails.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    fwimage::UpdateHost host([fd](const std::vector<uint8_t>& p) { return exchange(fd, p); },
+                             [fd, until] {
+                                 if (std::chrono::steady_clock::now() > until) ::shutdown(fd, SHUT_RDWR);
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                             });
+    const bool done = opening(host, "camera", stream) && camera_switch(host);
+    ::close(fd);
+    return done ? 0 : kRefused;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -194,19 +288,19 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc >= 2 && std::strcmp(argv[1], "pack") == 0) return pack(argc, argv);
-    if (argc != 2 && !(argc == 4 && std::strcmp(argv[2], "--port") == 0)) {
+    const bool port_given = argc == 4 && std::strcmp(argv[2], "--port") == 0;
+    const bool updater_only = argc == 3 && std::strcmp(argv[2], "--updater") == 0;
+    uint32_t port = 0;
+    if (!(argc == 2 || port_given || updater_only) || (port_given && (!number(argv[3], &port) || port < 1 || port > 65535))) {
         usage(stderr);
         return kUsageError;
-    }
-    if (argc == 4) {
-        std::fprintf(stderr, "fwhost: --port: camera_main offers no update connection over the command channel yet\n");
-        return kRefused;
     }
     std::vector<uint8_t> stream;
     if (!read_all(argv[1], &stream) || stream.empty() || stream.size() % 1000 != 0) {
         std::fprintf(stderr, "fwhost: %s: no scrambled firmware stream (whole 1000-byte records)\n", argv[1]);
         return kRefused;
     }
+    if (port_given) return over_port(stream, port);
     sys::init_from_env();
     sys::set_time_mode(sys::TimeMode::Virtual);
     sys::AttachThread main_thread;
@@ -217,7 +311,7 @@ int main(int argc, char** argv) {
     // The update host's run ends with the updater's: no reset of the machine after Complete.
     std::string notreboot = sys::host_path("/ramdsk/notreboot", true);
     std::ofstream(notreboot).flush();
-    if (!phase(false, stream)) return kRefused;
+    if (!updater_only && !phase(false, stream)) return kRefused;
     phase(true, stream);
     return kRefused;  // Complete ends the process with 0; here the update failed
 }

@@ -1,0 +1,146 @@
+#include "sim/updater/usb_update.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "platform/sys/sys.h"
+#include "platform/usb/usbif.h"
+#include "platform/usbcmd/usbcmd.h"
+
+namespace sim {
+
+namespace {
+
+std::atomic<bool> g_plugged{false};
+
+std::atomic<int>& listener() {
+    static auto* fd = new std::atomic<int>(-1);
+    return *fd;
+}
+
+bool send_all(int fd, const uint8_t* bytes, size_t n) {
+    while (n > 0) {
+        const ssize_t sent = ::send(fd, bytes, n, MSG_NOSIGNAL);
+        if (sent <= 0) return false;
+        bytes += sent;
+        n -= static_cast<size_t>(sent);
+    }
+    return true;
+}
+
+bool recv_all(int fd, uint8_t* bytes, size_t n) {
+    while (n > 0) {
+        const ssize_t got = ::recv(fd, bytes, n, 0);
+        if (got <= 0) return false;
+        bytes += got;
+        n -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+// Until the camera has opened its update channel; false when the host hung up first. The
+// host's side waits on the host's clock: it is no part of the machine.
+bool wait_for_channel(int fd) {
+    while (!usbcmd_host_open(kUpdateChannel)) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 10) > 0) {
+            uint8_t c = 0;
+            if (::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) <= 0) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    return true;
+}
+
+// One connection: packet in, answer out, until the host closes it or sends a length no
+// packet can have.
+void serve_connection(int fd) {
+    std::vector<uint8_t> packet;
+    for (;;) {
+        uint8_t head[4];
+        if (!recv_all(fd, head, sizeof head)) break;
+        const uint32_t length = uint32_t{head[0]} | uint32_t{head[1]} << 8 | uint32_t{head[2]} << 16 | uint32_t{head[3]} << 24;
+        if (length > kUpdatePacketMax) break;
+        packet.resize(length);
+        if (length > 0 && !recv_all(fd, packet.data(), length)) break;
+        if (!wait_for_channel(fd)) break;
+        std::vector<uint8_t> answer;
+        if (!usbcmd_host_send(kUpdateChannel, packet) || !usbcmd_host_receive(kUpdateChannel, &answer, 10 * sys::kNsPerSec)) {
+            answer.clear();
+        }
+        const auto n = static_cast<uint32_t>(answer.size());
+        const uint8_t out[4] = {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n >> 16),
+                                static_cast<uint8_t>(n >> 24)};
+        if (!send_all(fd, out, sizeof out) || (n > 0 && !send_all(fd, answer.data(), n))) break;
+    }
+    ::close(fd);
+}
+
+void run_bridge(int fd) {
+    for (;;) {
+        const int connection = ::accept(fd, nullptr, nullptr);
+        if (connection < 0) return;
+        serve_connection(connection);
+    }
+}
+
+}  // namespace
+
+std::string updater_usb_check(const std::string& port_text) {
+    char* end = nullptr;
+    const long port = std::strtol(port_text.c_str(), &end, 10);
+    if (port_text.empty() || *end != '\0' || port < 1 || port > 65535) return "port " + port_text + " is not 1 to 65535";
+    return std::string();
+}
+
+std::string updater_usb_plug(const std::string& port_text) {
+    std::string problem = updater_usb_check(port_text);
+    if (!problem.empty()) return problem;
+    if (listener().load() < 0) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        if (fd >= 0) ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(std::strtol(port_text.c_str(), nullptr, 10)));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 1) != 0) {
+            if (fd >= 0) ::close(fd);
+            return "cannot listen on 127.0.0.1:" + port_text;
+        }
+        listener() = fd;
+        std::thread(run_bridge, fd).detach();
+    }
+    usb_host_plug(1);
+    // The camera learns of the cable from its USB jack, and goes into its USB mode.
+    if (!g_plugged.exchange(true)) {
+        usb_host_jack(1);
+        // The host enumerates the camera and chooses its configuration once the camera's
+        // USB function runs.
+        std::thread([] {
+            for (int i = 0; i < 6000 && g_plugged.load(); ++i) {
+                if (usb_host_started_function() >= 0) {
+                    usb_host_configure(0);
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }).detach();
+    }
+    return std::string();
+}
+
+void updater_usb_unplug() {
+    if (g_plugged.exchange(false)) usb_host_jack(0);
+}
+
+}  // namespace sim

@@ -1,0 +1,144 @@
+// fwhost over a port: the camera's end of the update channel in this process (channel 122
+// of the USB command module, packets into the updater's C API as the camera passes them,
+// the guard check and the switch answered), reached through the scenario's update bridge.
+// `fwhost IMAGE --port` plays the camera's part of the update against it; `fwhost IMAGE
+// --updater` then plays the updater program on the machine that switched, from the flag the
+// camera wrote.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "cmake/test_main.h"
+#include "libs/fwrenew/fwrenew.h"
+#include "platform/sys/sys.h"
+#include "platform/usbcmd/usbcmd.h"
+#include "sim/testkit/testkit.h"
+#include "sim/updater/updater_sim.h"
+#include "sim/updater/usb_update.h"
+
+namespace fwhost_port {
+namespace {
+
+int run_tool(const std::string& command, std::string* output) {
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) return -1;
+    char buffer[4096];
+    size_t n;
+    output->clear();
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output->append(buffer, n);
+    int status = ::pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The camera's end: one receive posted at a time, each packet through SetData, the reply sent.
+UsbcmdChannel* g_channel = nullptr;
+uint8_t* g_buffer = nullptr;
+uint32_t g_size = 0;
+uint8_t g_reply[512];
+std::atomic<int> g_guard_calls{0}, g_switch_calls{0};
+
+void on_send(UsbcmdChannel*, int32_t);
+void post_receive();
+
+void on_receive(UsbcmdChannel*, void* data, uint32_t length, int32_t status) {
+    if (status != 0) return;
+    std::memset(g_reply, 0, sizeof g_reply);
+    const uint8_t* reply = nullptr;
+    uint32_t reply_size = 0;
+    if (SetData(static_cast<uint8_t*>(data), length, &reply, &reply_size) == 0) {
+        std::memcpy(g_reply, reply, reply_size < sizeof g_reply ? reply_size : sizeof g_reply);
+        GetCommandBuffer(&g_buffer, &g_size);
+    }
+    UsbcmdDataParam param{g_reply, sizeof g_reply, {0, 0, 0}};
+    usbcmd_send(g_channel, &param, on_send);
+}
+void on_send(UsbcmdChannel*, int32_t status) {
+    if (status == 0) post_receive();
+}
+void post_receive() {
+    UsbcmdDataParam param{g_buffer, g_size, {0, 0, 0}};
+    usbcmd_receive(g_channel, &param, on_receive);
+}
+void on_callback(UpdaterAPI::CALLBACK_ID id, void*) {
+    if (id == UpdaterAPI::CALLBACK_CHK_GUARD) ++g_guard_calls;
+    if (id == UpdaterAPI::CALLBACK_SWITCH_MODE) ++g_switch_calls;
+}
+
+TEST(FwhostPort, TheCameraPartOverTheBridgedChannelThenTheUpdaterOnTheSwitchedMachine) {
+    testkit::fresh_machine("FwhostPort");
+    sim::updater::set_reset_ends_run(false);
+    const std::string dir = testkit::root() + "/../fwhost-port-" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir + "/body/bodylib");
+    std::filesystem::copy_file(camera_test_built(FWHOST_TEST_BODY), dir + "/body/bodylib/libupdaterbody.so");
+    std::ofstream(dir + "/body/data.bin") << std::string(70000, 'd');
+    std::ofstream(dir + "/firmware.bin") << std::string(300000, 'f');
+    std::string out;
+    ASSERT_EQ(run_tool("mkfs.cramfs '" + dir + "/body' '" + dir + "/body.cramfs'", &out), 0) << out;
+    const std::string tool = camera_test_built(FWHOST_PATH);
+    ASSERT_EQ(run_tool(tool + " pack '" + dir + "/body.cramfs' '" + dir + "/firmware.bin' '" + dir + "/image.bin' --major 1 --minor 5", &out), 0) << out;
+
+    ASSERT_EQ(OpenUpdater(nullptr), 0);
+    ASSERT_EQ(Initialize(on_callback, nullptr), 0);
+    ASSERT_EQ(GetCommandBuffer(&g_buffer, &g_size), 0);
+    int32_t result = -1;
+    g_channel = usbcmd_create(sim::kUpdateChannel, 0, 0, 0, &result);
+    ASSERT_NE(g_channel, nullptr);
+    post_receive();
+    const int port = 20000 + ::getpid() % 20000;
+    ASSERT_EQ(sim::updater_usb_plug(std::to_string(port)), "");
+    EXPECT_NE(sim::updater_usb_check("0"), "");
+    EXPECT_NE(sim::updater_usb_check("65536"), "");
+
+    // The application's part, as the camera's mode task does it: the guard passes, the
+    // switch is granted.
+    std::atomic<bool> running{true};
+    std::thread application([&] {
+        int guard = 0, switches = 0;
+        while (running.load()) {
+            if (g_guard_calls.load() > guard) {
+                guard = g_guard_calls.load();
+                UpdaterAPI::GUARD_STATUS_ID ok = UpdaterAPI::GUARD_STATUS_OK;
+                SetChkGuardResult(&ok, 1);
+            }
+            if (g_switch_calls.load() > switches) {
+                switches = g_switch_calls.load();
+                if (ReadyToSwitchMode() == 0) SwitchMode(UpdaterAPI::MODE_OPTION_UPDATER);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));  // beside the machine
+        }
+    });
+    const int status = run_tool(tool + " '" + dir + "/image.bin' --port " + std::to_string(port), &out);
+    running = false;
+    application.join();
+    EXPECT_EQ(status, 0) << out;
+    for (const char* step : {"camera: Init", "QueryVersion: installed 1.2", "ChkGuard: 0x0001", "SwitchMode: the camera starts into the updater next"}) {
+        EXPECT_NE(out.find(step), std::string::npos) << step << "\n" << out;
+    }
+    EXPECT_EQ(g_guard_calls.load(), 1);
+    EXPECT_TRUE(std::filesystem::exists(testkit::root() + "/media/nflasha2/updater/mode")) << "the camera switched";
+    usbcmd_destroy(g_channel);
+    Finalize();
+    CloseUpdater();
+
+    // The updater program on the machine the camera switched.
+    const std::string updater = "CAMERA_ROOT='" + testkit::root() + "' " + tool + " '" + dir + "/image.bin' --updater";
+    EXPECT_EQ(run_tool(updater, &out), 0) << out;
+    EXPECT_NE(out.find("updater: Init"), std::string::npos) << out;
+    EXPECT_NE(out.find("Complete"), std::string::npos) << out;
+    EXPECT_EQ(run_tool("cmp '" + dir + "/body.cramfs' '" + testkit::root() + "/var/updater/bodyimg'", &out), 0) << out;
+    EXPECT_FALSE(std::filesystem::exists(testkit::root() + "/media/nflasha2/updater/mode")) << "the updater's start cleared it";
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace fwhost_port
