@@ -1,6 +1,7 @@
 // Extension commands: a command the function has no handler for is first offered to a
 // user-space server through the extension-command device.
 #include <algorithm>
+#include <cstring>
 
 #include "drivers/usbg/storage.h"
 
@@ -120,13 +121,32 @@ void storage_drvcnt_extcmdCancel(void) {
     if (storage_file_ioctl(cb->extcmd, EXTCMD_IOC_DISCONNECT, s_extcmd_zero) < 0) STORAGE_FAIL(STF_DRVCNT);
 }
 
+// A command without data phase whose operation code is the one registered at init is the
+// host's signal to user space: notification 4 with its logical unit and first 12 CDB bytes,
+// and the command passes. It is taken before the extension server (which serves commands
+// with a data phase) and before the unit's own fallback.
+bool storage_detect_ExtCommand(struct storage_cmd* cmd) {
+    struct storage_drvcnt_cb* cb = storage_drvcnt;
+    if (cb == nullptr || cb->ext_count != 1 || cmd->dir != DIR_NONE || cmd->host_length != 0 || cmd->cdb[0] != cb->ext_opcode)
+        return false;
+    u8 data[16] = {};
+    const u32 lun = cmd->cbw != nullptr ? u32(cmd->cbw[13] & 0x0F) : 0;
+    std::memcpy(data, &lun, sizeof lun);
+    std::memcpy(data + 4, cmd->cdb, 12);
+    storage_notify(STORAGE_NOTIFY_EXTCMD, sizeof data, data);
+    cmd->status = ST_PASSED;
+    SENSE(cmd->unit, 0, 0, 0);
+    return true;
+}
+
 void extCmd_std(struct storage_cmd* cmd) {
-    if (extCmd_exec(cmd)) return;
+    if (storage_detect_ExtCommand(cmd) || extCmd_exec(cmd)) return;
     cmd->status = ST_FAILED;
     SENSE(cmd->unit, 5, 0x20, 0);
 }
 
 void extCmd_ata(struct storage_cmd* cmd) {
+    if (storage_detect_ExtCommand(cmd)) return;
     if (!extCmd_exec(cmd)) {
         storage_dvd_passthrough(cmd);
         return;

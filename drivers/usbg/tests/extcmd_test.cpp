@@ -137,6 +137,46 @@ TEST_F(MassStorage, AVendorCommandWithoutAWaitingServerFails) {
     posix::close(fd);
 }
 
+// The operation code registered at init, sent without a data phase, reaches user space as
+// notification 4 (the unit and the CDB's first 12 bytes) and passes; with a data phase it is
+// the extension server's, and without the registration it stays an unknown operation code.
+TEST_F(MassStorage, TheRegisteredOpcodeWithoutDataIsNotifiedToUserSpace) {
+    ASSERT_TRUE(sim::usb::add_block_disk("usbd0", image("disk0", 64 * 512, true), {}));
+    UnitSpec spec;
+    spec.path = sim::usb::drive_path("usbd0");
+    ASSERT_TRUE(sim::usb::add_block_disk("usbd1", image("disk1", 64 * 512, true), {}));
+    UnitSpec second;
+    second.path = sim::usb::drive_path("usbd1");
+    ASSERT_EQ(client.setup({spec, second}, &host, kVendorOp), 0);
+    const std::vector<uint8_t> cdb = {kVendorOp, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    CommandResult r = host.command(1, Dir::None, 0, cdb);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(host.request_sense(1), 0u);
+    klib::usb::Event e;
+    ASSERT_TRUE(client.wait_notification(STORAGE_NOTIFY_EXTCMD, 2000, &e));
+    std::vector<uint8_t> expected = {1, 0, 0, 0};
+    expected.insert(expected.end(), cdb.begin(), cdb.end());
+    EXPECT_EQ(e.data, expected);
+    // With a data phase: the server's (none waits here).
+    r = host.command(0, Dir::In, 16, {kVendorOp, 0, 0, 0, 0, 0});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(host.request_sense(0), kInvalidOpcode);
+    EXPECT_FALSE(client.wait_notification(STORAGE_NOTIFY_EXTCMD, 200));
+    // Another operation code without data: unknown.
+    r = host.command(0, Dir::None, 0, {uint8_t(kVendorOp + 1), 0, 0, 0, 0, 0});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(host.request_sense(0), kInvalidOpcode);
+    EXPECT_FALSE(client.wait_notification(STORAGE_NOTIFY_EXTCMD, 200));
+}
+
+TEST_F(MassStorage, AnUnregisteredOpcodeWithoutDataIsNotNotified) {
+    start_block_unit(64);
+    CommandResult r = host.command(0, Dir::None, 0, {kVendorOp, 0, 0, 0, 0, 0});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(host.request_sense(0), kInvalidOpcode);
+    EXPECT_FALSE(client.wait_notification(STORAGE_NOTIFY_EXTCMD, 200));
+}
+
 TEST_F(MassStorage, AServerWaitEndsAtItsTimeLimitOrAtCancel) {
     int fd = open_extcmd();
     ASSERT_EQ(bind(fd, kVendorOp, 7), 0);
