@@ -73,6 +73,9 @@ void serve_connection(int fd) {
         packet.resize(length);
         if (length > 0 && !recv_all(fd, packet.data(), length)) break;
         if (!wait_for_channel(fd)) break;
+        // An answer that came after its packet's time ran out belongs to no packet now.
+        while (usbcmd_host_receive(kUpdateChannel, nullptr, 0)) {
+        }
         std::vector<uint8_t> answer;
         if (!usbcmd_host_send(kUpdateChannel, packet) || !usbcmd_host_receive(kUpdateChannel, &answer, 10 * sys::kNsPerSec)) {
             answer.clear();

@@ -114,7 +114,7 @@ TEST(FwhostPort, TheCameraPartOverTheBridgedChannelThenTheUpdaterOnTheSwitchedMa
                 switches = g_switch_calls.load();
                 if (ReadyToSwitchMode() == 0) SwitchMode(UpdaterAPI::MODE_OPTION_UPDATER);
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));  // beside the machine
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));  // real time: fwhost, another process, drives the exchange
         }
     });
     const int status = run_tool(tool + " '" + dir + "/image.bin' --port " + std::to_string(port), &out);
