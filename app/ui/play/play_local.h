@@ -302,6 +302,12 @@ int32_t view_GetDispLayout(uint16_t out[4]);
 // The same rectangles on the 640 x 480 screen (the panel's).
 const uint16_t* view_DispLayoutRect(bool histogram);
 int32_t view_GetDispLayout_Hist(uint16_t out[4]);
+// The single image's information over the panel: the folder and file number, the protection
+// mark and the picture's place in its folder, on the information and histogram pages (also
+// for a picture that could not be shown); none on the page without information or for a
+// medium without pictures. 0 drawn, 1 a drawing failed (logged).
+int32_t view_SetOSD_OneFrame(uint32_t disp_type);
+void view_HideOSD_OneFrame();
 
 // A picture's histogram: valid non-zero when held, then 128 bins each of luminance, red,
 // green and blue.

@@ -23,6 +23,7 @@ struct OneScreen {
     int32_t draw_result;  // of the last drawing: 0 shown
     bool message;         // the cannot-play dialog is up
     bool stepping;        // an object assignment runs
+    bool redraw_posted;   // a battery change's file step is on its way
     int32_t move;         // the step the next file step takes: +1, -1 or 0
 };
 OneScreen s_one;
@@ -93,6 +94,7 @@ int32_t load_and_draw_one(const EvthContext* ctx);
 
 int32_t file_proc_entry_one(const EvthContext* ctx) {
     play_log_in(41, "evth_play_one_fileProc_entry");
+    s_one.redraw_posted = false;
     if (s_one.message) {
         dlg_EraseRequest(1);
         s_one.message = false;
@@ -133,6 +135,11 @@ int32_t view_proc_entry(const EvthContext* ctx) {
 
 int32_t view_proc_done(const EvthContext* ctx) {
     s_one.drawing = false;
+    // The single image and the review carry the picture's information; the slideshow shows
+    // the picture alone.
+    uint32_t mcr = app_PlayMng_GetMcrState();
+    if (mcr == PLAY_MCR_ONE || mcr == PLAY_MCR_AREV) view_SetOSD_OneFrame(play_GetOnePlayDispType());
+    else view_HideOSD_OneFrame();
     PlayObjectSlot* slot = play_GetSlot(play_GetCurObject());
     if (slot != nullptr) slot->draw_code = static_cast<uint16_t>(s_one.draw_result);
     if (play_FamPending()->type != 0) return post_one(ctx, QVT_WAIT_FINISH);
@@ -176,10 +183,14 @@ int32_t key_disp_one(const EvthContext* ctx) {
     return evth_play_cmn_GoChgStateProc(ctx, 14);
 }
 
-// A battery change redraws the same image.
+// A battery change redraws the same image; a second change that comes before the redraw
+// has begun is the same redraw (two posted file steps would start a drawing over the one
+// running, which fails and leaves the cannot-play message over the picture).
 int32_t battery_changed_one(const EvthContext* ctx) {
+    if (s_one.redraw_posted) return 0;
     s_one.move = 0;
-    return post_one(ctx, QVT_FILE_PROC_START);
+    s_one.redraw_posted = post_one(ctx, QVT_FILE_PROC_START) == 0;
+    return 0;
 }
 
 int32_t key_index(const EvthContext* ctx) {
