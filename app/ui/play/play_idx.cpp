@@ -16,6 +16,7 @@
 #include "app/ui/play/play.h"
 #include "app/ui/play/play_family.h"
 #include "app/ui/play/play_local.h"
+#include "app/ui/play/play_sel.h"
 
 namespace {
 
@@ -805,8 +806,9 @@ int32_t push_set_idx(const EvthContext* ctx) {
     }
     APP_SetBeep(20, 3);
     if (play_IsSelecting() || play_IsPrintSelecting()) {
+        // SET marks or unmarks the picture under the cursor.
         s_idxDrawReq = 3;
-        return 0;
+        return evth_play_select_ToggleStill(ctx);
     }
     return evth_play_cmn_GoChgStateProc(ctx, 14);
 }
@@ -822,6 +824,8 @@ int32_t push_del_idx(const EvthContext* ctx) {
     s_idxDrawReq = 1;
     if (s_model.tab_focus != 0) return 0;
     APP_SetBeep(20, 2);
+    // While selecting the delete key confirms the marked pictures.
+    if (play_IsSelecting()) return evth_play_select_ConfirmStill(ctx);
     return evth_play_delete_OperateOneDelete(ctx);
 }
 

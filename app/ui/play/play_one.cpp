@@ -13,6 +13,7 @@
 #include "app/ui/play/play.h"
 #include "app/ui/play/play_family.h"
 #include "app/ui/play/play_local.h"
+#include "app/ui/play/play_sel.h"
 
 namespace {
 
@@ -206,16 +207,34 @@ int32_t key_delete(const EvthContext* ctx) {
         dlg_EraseRequest(1);
         s_one.message = false;
     }
+    // While selecting the delete key confirms the marked pictures.
+    if (play_IsSelecting()) return evth_play_select_ConfirmStill(ctx);
     return evth_play_delete_OperateOneDelete(ctx);
 }
 
 // SET and the zoom key open the zoom on the image shown; a picture that could not be drawn
 // has nothing to enlarge.
 int32_t key_zoom_one(const EvthContext* ctx) {
-    if (play_IsSelecting() || play_GetInfo()->count == 0 || s_one.draw_result != 0) return 0;
+    if (play_GetInfo()->count == 0) return 0;
+    // While selecting SET marks the picture; while choosing pictures to print it confirms.
+    if (play_IsSelecting()) {
+        if (s_one.message) {
+            dlg_EraseRequest(1);
+            s_one.message = false;
+        }
+        return evth_play_select_ToggleStill(ctx);
+    }
+    if (play_IsPrintSelecting()) return evth_play_select_ConfirmStill(ctx);
+    if (s_one.draw_result != 0) return 0;
     APP_SetBeep(19, 15);
     play_SetPlayState(PLAY_MCR_ONE);
     return evth_play_cmn_GoChgStateProc(ctx, 16);
+}
+
+// The zoom key magnifies only outside a selection.
+int32_t key_ael_one(const EvthContext* ctx) {
+    if (play_IsSelecting() || play_IsPrintSelecting()) return 0;
+    return key_zoom_one(ctx);
 }
 
 // The Fn key opens the rotation on the image shown.
@@ -237,7 +256,7 @@ const EvthHandlerRow kIdleRows_one[] = {
     {QVT_KEY_EV_ON, key_index},           {QVT_KEY_DEL, key_delete},      {QVT_KEY_DISP, key_disp_one},
     {QVT_KEY_UP_ON, key_disp_one},            {QVT_BATTERY_PREEND, battery_changed_one}, {QVT_BATTERY_CHANGE, battery_changed_one},
     {QVT_KEY_RMCN_SLIDESHOW, evth_play_cmn_slideshowKey}, {QVT_KEY_SET, key_zoom_one},
-    {QVT_KEY_AEL_ON, key_zoom_one},                         {QVT_KEY_FUNC, key_fn_one},
+    {QVT_KEY_AEL_ON, key_ael_one},                         {QVT_KEY_FUNC, key_fn_one},
 };
 const EvthHandlerRow kFileRows_one[] = {{EVTH_EVENT_STATE_ENTRY, file_proc_entry_one}, {QVT_FILESRV_COMP, file_proc_moved_one}};
 const EvthHandlerRow kViewRows_one[] = {{EVTH_EVENT_STATE_ENTRY, view_proc_entry}, {QVT_DRAW_FINISH, view_proc_done}};

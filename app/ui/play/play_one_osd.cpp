@@ -8,8 +8,10 @@
 #include "app/core/app/app.h"
 #include "app/core/app/app_status.h"
 #include "app/ui/draw_osd.h"
+#include "app/ui/play/play.h"
 #include "app/ui/play/play_idx.h"
 #include "app/ui/play/play_local.h"
+#include "app/ui/play/play_sel.h"
 
 namespace {
 
@@ -129,7 +131,7 @@ namespace {
 constexpr const char* kOneLayout = "_qvroot.playmode.play_layouts.layoutone";
 
 struct OneLayoutOsd {
-    uint32_t number, protect, total;  // registered once
+    uint32_t number, protect, total, select;  // registered once
 };
 OneLayoutOsd s_one_osd;
 
@@ -178,6 +180,7 @@ int32_t view_SetOSD_OneFrame(uint32_t disp_type) {
         s_one_osd.number = register_child("FileNum");
         s_one_osd.protect = register_child("Protect");
         s_one_osd.total = register_child("Total");
+        s_one_osd.select = register_child("Select");
     }
     char number[16];
     std::snprintf(number, sizeof number, "%03u-%04u", static_cast<unsigned>(info->folderNo % 1000u),
@@ -187,8 +190,29 @@ int32_t view_SetOSD_OneFrame(uint32_t disp_type) {
     if (view_SetOSD_ScrollBarValue(object, &total, &ordinal) == 0 && total > 0) {
         std::snprintf(place, sizeof place, "%u/%u", static_cast<unsigned>(ordinal + 1), static_cast<unsigned>(total));
     }
+    // While selecting: the marks of the picture; the protection as the selection would set it.
+    uint32_t protect = (info->attr & 1u) != 0 ? 1 : 0, current = 0, marked = 0;
+    char select[40] = " ";
+    switch (evth_play_select_GetMode()) {
+        case PLAY_SEL_DELETE:
+            if (evth_play_select_IsDeleteMarked(&marked, object) == 0 && marked != 0) std::snprintf(select, sizeof select, "Marked to erase");
+            break;
+        case PLAY_SEL_PROTECT:
+            if (evth_play_select_GetProtectState(&current, &marked, object) == 0) protect = marked;
+            break;
+        case PLAY_SEL_DPOF:
+            if (evth_play_select_GetDpofState(&current, &marked, object) == 0 && marked != 0) {
+                std::snprintf(select, sizeof select, "Print order: %u", static_cast<unsigned>(marked));
+            }
+            break;
+        case PLAY_SEL_PRINT:
+            if (evth_play_select_IsPrintMarked(&marked, object) == 0 && marked != 0) std::snprintf(select, sizeof select, "Marked to print");
+            break;
+        default: break;
+    }
     int32_t result = put_text(root, s_one_osd.number, number);
-    result |= put_text(root, s_one_osd.protect, (info->attr & 1u) != 0 ? "Protected" : " ");
+    result |= put_text(root, s_one_osd.protect, protect != 0 ? "Protected" : " ");
+    result |= put_text(root, s_one_osd.select, select);
     result |= put_text(root, s_one_osd.total, place);
     result |= show_layout(root, true);
     if (result != 0) play_log_err(5, disp_type);
