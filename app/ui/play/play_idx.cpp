@@ -452,8 +452,10 @@ struct IdxLayoutOsd {
     const char* scene;
     uint32_t per_page;
     uint32_t thumb, count_text, number_text;
+    uint32_t marks[12];
 };
-IdxLayoutOsd s_layouts[] = {{"_qvroot.playmode.play_layouts.layout6", 6, 0, 0, 0}, {"_qvroot.playmode.play_layouts.layout12", 12, 0, 0, 0}};
+IdxLayoutOsd s_layouts[] = {{"_qvroot.playmode.play_layouts.layout6", 6, 0, 0, 0, {}},
+                            {"_qvroot.playmode.play_layouts.layout12", 12, 0, 0, 0, {}}};
 
 uint32_t register_in(const char* scene, const char* child) {
     char path[96];
@@ -506,6 +508,11 @@ int32_t view_SetOSD_Index() {
         layout->thumb = register_in(layout->scene, "ScrollBar.BarIn");
         layout->count_text = register_in(layout->scene, "TotalFolder");
         layout->number_text = register_in(layout->scene, "FileNum");
+        for (uint32_t c = 0; c < layout->per_page; ++c) {
+            char name[16];
+            std::snprintf(name, sizeof name, "Mark%u", static_cast<unsigned>(c + 1));
+            layout->marks[c] = register_in(layout->scene, name);
+        }
     }
     show_in(root, layout->scene, true);
     // The cursor: round the current cell, none while the view tab has the focus.
@@ -540,6 +547,13 @@ int32_t view_SetOSD_Index() {
     } else {
         result |= put_text(root, layout->number_text, " ");
         result |= put_text(root, layout->count_text, " ");
+    }
+    // The selection's mark of each picture on the page.
+    const PlayInfo* page = play_GetInfo();
+    for (uint32_t c = 0; c < n; ++c) {
+        char mark[24] = " ";
+        if (c < s_page.on_page) view_SelectMarkText(page->ids[c], mark, sizeof mark);
+        result |= put_text(root, layout->marks[c], mark);
     }
     if (result != 0) play_log_err(5, n);
     return result;

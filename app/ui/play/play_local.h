@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "app/core/app/app_evth.h"
@@ -308,6 +309,9 @@ int32_t view_GetDispLayout_Hist(uint16_t out[4]);
 // medium without pictures. 0 drawn, 1 a drawing failed (logged).
 int32_t view_SetOSD_OneFrame(uint32_t disp_type);
 void view_HideOSD_OneFrame();
+// The selection's mark of `object` as a text ("Erase", "Protect", "Print x2", "Print"; a
+// space when it carries none).
+void view_SelectMarkText(uint32_t object, char* out, size_t size);
 
 // A picture's histogram: valid non-zero when held, then 128 bins each of luminance, red,
 // green and blue.

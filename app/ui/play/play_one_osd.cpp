@@ -163,6 +163,29 @@ uint32_t register_child(const char* child) {
 
 }  // namespace
 
+void view_SelectMarkText(uint32_t object, char* out, size_t size) {
+    if (out == nullptr || size == 0) return;
+    std::snprintf(out, size, " ");
+    uint32_t current = 0, marked = 0;
+    switch (evth_play_select_GetMode()) {
+        case PLAY_SEL_DELETE:
+            if (evth_play_select_IsDeleteMarked(&marked, object) == 0 && marked != 0) std::snprintf(out, size, "Erase");
+            break;
+        case PLAY_SEL_PROTECT:
+            if (evth_play_select_GetProtectState(&current, &marked, object) == 0 && marked != 0) std::snprintf(out, size, "Protect");
+            break;
+        case PLAY_SEL_DPOF:
+            if (evth_play_select_GetDpofState(&current, &marked, object) == 0 && marked != 0) {
+                std::snprintf(out, size, "Print x%u", static_cast<unsigned>(marked));
+            }
+            break;
+        case PLAY_SEL_PRINT:
+            if (evth_play_select_IsPrintMarked(&marked, object) == 0 && marked != 0) std::snprintf(out, size, "Print");
+            break;
+        default: break;
+    }
+}
+
 void view_HideOSD_OneFrame() {
     if (show_layout(stage_root(), false) != 0) play_log_err(5, 0);
 }
@@ -190,26 +213,13 @@ int32_t view_SetOSD_OneFrame(uint32_t disp_type) {
     if (view_SetOSD_ScrollBarValue(object, &total, &ordinal) == 0 && total > 0) {
         std::snprintf(place, sizeof place, "%u/%u", static_cast<unsigned>(ordinal + 1), static_cast<unsigned>(total));
     }
-    // While selecting: the marks of the picture; the protection as the selection would set it.
+    // While selecting: the mark of the picture; the protection as the selection would set it.
     uint32_t protect = (info->attr & 1u) != 0 ? 1 : 0, current = 0, marked = 0;
-    char select[40] = " ";
-    switch (evth_play_select_GetMode()) {
-        case PLAY_SEL_DELETE:
-            if (evth_play_select_IsDeleteMarked(&marked, object) == 0 && marked != 0) std::snprintf(select, sizeof select, "Marked to erase");
-            break;
-        case PLAY_SEL_PROTECT:
-            if (evth_play_select_GetProtectState(&current, &marked, object) == 0) protect = marked;
-            break;
-        case PLAY_SEL_DPOF:
-            if (evth_play_select_GetDpofState(&current, &marked, object) == 0 && marked != 0) {
-                std::snprintf(select, sizeof select, "Print order: %u", static_cast<unsigned>(marked));
-            }
-            break;
-        case PLAY_SEL_PRINT:
-            if (evth_play_select_IsPrintMarked(&marked, object) == 0 && marked != 0) std::snprintf(select, sizeof select, "Marked to print");
-            break;
-        default: break;
+    if (evth_play_select_GetMode() == PLAY_SEL_PROTECT && evth_play_select_GetProtectState(&current, &marked, object) == 0) {
+        protect = marked;
     }
+    char select[24] = " ";
+    if (evth_play_select_GetMode() != PLAY_SEL_PROTECT) view_SelectMarkText(object, select, sizeof select);
     int32_t result = put_text(root, s_one_osd.number, number);
     result |= put_text(root, s_one_osd.protect, protect != 0 ? "Protected" : " ");
     result |= put_text(root, s_one_osd.select, select);
