@@ -28,6 +28,13 @@ enum PlayCmd : uint32_t {
     PLAY_CMD_HIST_PICTURE_DONE = 21,
     PLAY_CMD_HIST_DECODE_DONE = 22,
     PLAY_CMD_HIST_DATA_DONE = 23,
+    PLAY_CMD_SCROLL_OPEN_HELD = 24,
+    PLAY_CMD_SCROLL_DECODE = 25,
+    PLAY_CMD_SCROLL_DISPLAY = 26,
+    PLAY_CMD_SCROLL_CLOSE = 27,
+    PLAY_CMD_SCROLL_REPORT = 28,
+    PLAY_CMD_SCROLL_FILE_DONE = 29,
+    PLAY_CMD_SCROLL_PICTURE_DONE = 30,
     PLAY_CMD_MAG_FILE_DONE = 31,
     PLAY_CMD_MAG_PICTURE_DONE = 32,
     PLAY_CMD_WAIT_DRAW = 33,
@@ -165,6 +172,11 @@ void play_still_FetchStart();
 void play_still_FetchFileDone(const uint8_t* payload);
 void play_still_FetchPictureDone(const uint8_t* payload);
 void play_still_FetchCancel();
+// The panorama scroll (play_still_scroll.cpp): its notices' registration at the task's
+// start, commands 24 to 30, and the current run id.
+void play_still_ScrollInit();
+void play_still_ScrollCommand(uint32_t command, const uint8_t* payload);
+uint8_t play_still_ScrollRunId();
 // Commands 31 and 32: the panorama header data for its client.
 void play_still_MagCacheDone(uint32_t command, const uint8_t* payload);
 

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -706,6 +707,48 @@ TEST_F(Rotation, TheArrowsStepAndSetTurnsThePictureShown) {
     ASSERT_EQ(status, 0) << err();
     EXPECT_EQ(orientation_on_card(1), 8) << "the picture after the newest, round to the first";
     EXPECT_EQ(orientation_on_card(2), 1);
+}
+
+}  // namespace play_screens_test
+
+namespace play_screens_test {
+
+// Still play's panorama scroll through the player menu's fixed test values: after an index
+// draw the scroll opens on the current picture, decodes into the companion's scroll buffer
+// and runs; the companion's notices of that run reach the test client, one of another run
+// does not, and the companion's stop closes the scroll.
+TEST_F(PlayScreens, ThePlayerMenusPanoramaScrollRunsThroughItsSteps) {
+    make_card(3);
+    int status = run(std::string(kStart) + key("play") + key("exp_bias") + "testcmd playsrv scroll\nwait 2\n" +
+                     "avsend 153 0 0 7\nwait 0.5\navsend 153 0 0 0\nwait 0.5\navsend 153 1 0 0\nwait 1\n" +
+                     "avsend 153 1 0 1\nwait 2\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    std::vector<std::string> lines;
+    std::istringstream out(read_file(root_ / "stdout.txt"));
+    for (std::string line; std::getline(out, line);) {
+        if (line.rfind("[TEMP] ", 0) == 0 && line != "[TEMP] test_ScrollReqCB") lines.push_back(line.substr(7));
+    }
+    // The steps in order; the companion's own first notice of the run may come among them.
+    std::vector<std::string> steps;
+    size_t disp = 0;
+    for (const std::string& l : lines) {
+        if (l == "EVTH_PLAY_PANORAMA_DISP_NOTIFY") ++disp;
+        else if (l.rfind("Dec paramAddr", 0) != 0) steps.push_back(l);
+    }
+    const std::vector<std::string> expected = {"scroll test ver00.06",
+                                               "EVTH_PLAY_PANORAMA_OPEN_FINISH",
+                                               "ScrollOpen success",
+                                               "EVTH_PLAY_PANORAMA_DEC_FINISH",
+                                               "ScrollDec success",
+                                               "EVTH_PLAY_PANORAMA_PLAY_FINISH",
+                                               "ScrollStart success",
+                                               "EVTH_PLAY_PANORAMA_PLAY_END",
+                                               "EVTH_PLAY_PANORAMA_STOP_FINISH",
+                                               "EVTH_PLAY_PANORAMA_STOP_NOTIFY",
+                                               "EVTH_PLAY_PANORAMA_CLOSE_FINISH"};
+    EXPECT_EQ(steps, expected);
+    EXPECT_GE(disp, 1u) << "the step of run 0";
+    EXPECT_LE(disp, 2u) << "the step of run 7 is refused";
 }
 
 }  // namespace play_screens_test

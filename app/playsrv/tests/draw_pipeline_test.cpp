@@ -9,6 +9,7 @@
 
 #include "app/core/cmn.h"
 #include "app/extif/extif_conv.h"
+#include "app/extif/extif_defs.h"
 #include "app/playsrv/play_still_local.h"
 #include "fs/file_ctrl/file_img.h"
 #include "sim/testkit/testkit.h"
@@ -686,6 +687,137 @@ TEST_F(DrawPipeline, ThePanoramaHeaderDataIsHeldUntilFreed) {
     s_partners.get_image_result = 2;
     EXPECT_EQ(PLAY_PANORAMA_GetMagCache(kObject, mag_client), 5);
     EXPECT_EQ(s_mag_blocks.back(), nullptr) << "a failed read tells the client at once";
+}
+
+}  // namespace
+
+namespace {
+
+// The companion's side of the scroll: the open and display requests and their completions.
+struct ScrollPartner {
+    std::vector<CacheHeader*> opens, displays;
+    ExtifCallback open_callback = nullptr, display_callback = nullptr;
+};
+ScrollPartner s_scroll;
+std::vector<PlayPanoramaNotice> s_notices;
+void scroll_client(const PlayPanoramaNotice* notice) { s_notices.push_back(*notice); }
+
+}  // namespace
+
+extern "C" {
+int32_t __wrap__Z21EXTIF_PLAY_ScrollOpenP13ExtifCacheReq(ExtifCacheReq* record) {
+    s_scroll.opens.push_back(static_cast<CacheHeader*>(record->cache_header));
+    s_scroll.open_callback = record->callback;
+    return 0;
+}
+int32_t __wrap__Z24EXTIF_PLAY_ScrollDisplayP13ExtifCacheReq(ExtifCacheReq* record) {
+    s_scroll.displays.push_back(static_cast<CacheHeader*>(record->cache_header));
+    s_scroll.display_callback = record->callback;
+    return 0;
+}
+}
+
+namespace {
+
+// The panorama scroll with the companion's answers in the test's hand: what the client
+// hears of each step, the run ids of the companion's notices, and failures reported rather
+// than left waiting.
+class PanoramaScroll : public DrawPipeline {
+protected:
+    void SetUp() override {
+        DrawPipeline::SetUp();
+        s_scroll = ScrollPartner{};
+        s_notices.clear();
+        ASSERT_EQ(PLAY_STILL_SetScrollCallback(scroll_client), 0);
+        // The data block's header as the companion reads it, scroll records included.
+        panorama.assign(EXTIF_CACHE_HEADER_SIZE / 8, 0);
+    }
+    CacheHeader* header() { return reinterpret_cast<CacheHeader*>(panorama.data()); }
+    // Opens the scroll on image 0, read from the file.
+    void open() {
+        const uint16_t head[6] = {1, 8, 0, 1, 1, 1920};
+        std::memcpy(open_record, head, sizeof head);
+        const void* record = open_record;
+        ASSERT_EQ(PLAY_STILL_ReqScrollOpen(&record, &req), 0);
+        answer_read(0, header(), 0);
+        ASSERT_EQ(s_scroll.opens.size(), 1u);
+        uint8_t answer[12] = {0};
+        s_scroll.open_callback(answer, 0, nullptr);
+        pump();
+    }
+    void display(uint32_t mode, uint8_t result, uint8_t run) {
+        PlayScrollDisplayReq display{display_record, mode};
+        ASSERT_EQ(PLAY_STILL_ReqScrollDisplay(&display), 0);
+        pump();
+        ASSERT_NE(s_scroll.display_callback, nullptr);
+        uint8_t answer[2] = {result, run};
+        s_scroll.display_callback(answer, 0, nullptr);
+        pump();
+    }
+    int32_t notice(uint8_t kind, uint8_t run) {
+        ExtifScrollDisplayNotify n{kind, run, {}};
+        int32_t r = PLAY_STILL_ScrollDispNotifyCb(&n, 0, nullptr);
+        pump();
+        return r;
+    }
+    uint16_t last() const { return s_notices.empty() ? 0 : s_notices.back().event; }
+    std::vector<uint64_t> panorama;
+    uint8_t open_record[PLAY_SCROLL_OPEN_BYTES] = {};
+    uint8_t display_record[PLAY_SCROLL_DISPLAY_BYTES] = {};
+};
+
+TEST_F(PanoramaScroll, TheRunIdsOfTheNoticesDecideTheirEvents) {
+    EXPECT_EQ(PLAY_STILL_SetScrollCallback(nullptr), 2);
+    open();
+    ASSERT_EQ(last(), PLAY_PANORAMA_OPEN_FINISH);
+    EXPECT_EQ(s_notices.back().data[0], 0);
+    uint16_t width = 0;
+    std::memcpy(&width, reinterpret_cast<uint8_t*>(header()) + 3138, sizeof width);
+    EXPECT_EQ(width, 1920) << "the open record in the block";
+    display_record[0] = 0x38;
+    display(0, 0, 254);
+    ASSERT_EQ(last(), PLAY_PANORAMA_PLAY_FINISH);
+    EXPECT_EQ(s_notices.back().data[1], 254);
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(header())[3244], 0x38) << "the display record in the block";
+    size_t heard = s_notices.size();
+    EXPECT_EQ(notice(0, 7), 1) << "a step of another run";
+    EXPECT_EQ(notice(3, 254), 1) << "another kind";
+    EXPECT_EQ(s_notices.size(), heard);
+    EXPECT_EQ(notice(0, 254), 0);
+    EXPECT_EQ(last(), PLAY_PANORAMA_DISP_NOTIFY);
+    // The companion's stop of run 254 comes with the next id, 0 (modulo 255).
+    EXPECT_EQ(notice(1, 0), 0);
+    EXPECT_EQ(last(), PLAY_PANORAMA_STOP_NOTIFY);
+    EXPECT_EQ(play_still_ScrollRunId(), 0);
+    EXPECT_EQ(notice(6, 0), 0);
+    EXPECT_EQ(last(), PLAY_PANORAMA_PLAY_END);
+    display(1, 0, 0);
+    EXPECT_EQ(last(), PLAY_PANORAMA_STOP_FINISH);
+    // Closing gives the panorama's block back first.
+    ASSERT_EQ(PLAY_STILL_ReqScrollClose(), 0);
+    EXPECT_EQ(s_partners.freed, std::vector<uint32_t>{kObject});
+}
+
+TEST_F(PanoramaScroll, FailedStepsAreReportedAsFailures) {
+    const void* record = open_record;
+    for (uint8_t status : {uint8_t(0), uint8_t(3)}) {
+        s_partners.status = status;
+        s_notices.clear();
+        EXPECT_NE(PLAY_STILL_ReqScrollOpen(&record, &req), 0) << int(status);
+        pump();
+        ASSERT_EQ(s_notices.size(), 1u) << int(status);
+        EXPECT_EQ(s_notices[0].event, PLAY_PANORAMA_OPEN_FINISH);
+        EXPECT_EQ(s_notices[0].data[0], 1) << "a status of neither source";
+    }
+    s_partners.status = 2;
+    PlayDrawImagesReq empty{};
+    EXPECT_NE(PLAY_STILL_ReqScrollOpen(&record, &empty), 0);
+    pump();
+    EXPECT_EQ(last(), PLAY_PANORAMA_OPEN_FINISH) << "a request without images";
+    open();
+    display(0, 1, 0);
+    EXPECT_EQ(last(), PLAY_PANORAMA_PLAY_FINISH);
+    EXPECT_EQ(s_notices.back().data[0], 1) << "a failed display step";
 }
 
 }  // namespace
