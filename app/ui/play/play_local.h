@@ -337,6 +337,11 @@ int32_t view_SetOSD_Hist_Graph(uint32_t object, uint32_t graph, QvEngineObject* 
 // All four, luminance, red, green, blue, on their common scale.
 int32_t view_SetOSD_Hist_Graphs(uint32_t object, QvEngineObject* root);
 
+// The playback dialog kind a printer error `code` (1, 4, 7) gives while the kind is `current`:
+// 11, 9 or 13, one more when the current kind is 10, 12 or 14; from another dialog 10 (codes
+// 1 and 4) or 14 (code 7). 0 for another code.
+uint32_t evth_play_dlg_PrintErrorKind(uint8_t code, uint32_t current, bool from_dialog);
+
 // ---- selection --------------------------------------------------------------------------------
 
 // 1 while selecting (modes 1-3), 1 while print selecting (mode 4).

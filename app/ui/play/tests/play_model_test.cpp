@@ -64,6 +64,24 @@ TEST_F(PlayManager, APendingChangeOfHigherPriorityStands) {
     EXPECT_EQ(play_GetJumpKind(), 1u) << "a kind above 8 is stored as 1";
 }
 
+TEST_F(PlayManager, APrinterErrorGivesTheKindOfItsCode) {
+    struct Row {
+        uint8_t code;
+        uint32_t current;
+        bool from_dialog;
+        uint32_t kind;
+    };
+    const Row rows[] = {
+        {4, 10, false, 10}, {4, 9, false, 9},  {1, 9, false, 11}, {1, 12, false, 12}, {7, 14, false, 14},
+        {7, 11, false, 13}, {1, 2, true, 10},  {4, 1, true, 10},  {7, 2, true, 14},   {2, 10, false, 0},
+        {0, 10, true, 0},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(evth_play_dlg_PrintErrorKind(r.code, r.current, r.from_dialog), r.kind)
+            << int(r.code) << " at kind " << r.current << (r.from_dialog ? " from another dialog" : "");
+    }
+}
+
 // The index of six on a folder of 14 images: the page holds `on_page` images, the cursor is on
 // `cell` of page `page`.
 class IndexModel : public ::testing::Test {
