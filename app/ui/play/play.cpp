@@ -522,6 +522,8 @@ int32_t evth_play_select_IsPrintMode() { return s_selMode == PLAY_SEL_PRINT ? 1 
 void evth_play_select_Reset() {
     if (s_selMode == PLAY_SEL_PRINT) dlg_EraseRequest(kEraseGuides);
     s_selMode = PLAY_SEL_NONE;
+    // A dialog or progress of the selection left pending goes with it.
+    play_SelectionForget();
 }
 bool play_IsSelecting() { return evth_play_select_IsMarkMode() == 1; }
 bool play_IsPrintSelecting() { return evth_play_select_IsPrintMode() == 1; }

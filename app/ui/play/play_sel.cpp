@@ -439,9 +439,11 @@ uint32_t evth_play_select_ProgressFin(uint32_t result) {
 
 int32_t evth_play_select_dispDialog() {
     switch (s_selDlgId) {
-        case 1287: case 1292:
+        case 1287: case 1292: {
+            uint16_t id = s_selDlgId;
             evth_play_select_Reset();
-            return dlg_DrawRequest(s_selDlgId, 0);
+            return dlg_DrawRequest(id, 0);
+        }
         // The error kinds' dialogs (no card, medium and file errors, no images) are drawn too.
         case 256: case 261: case 264: case 279: case 516: case 1024: case 1283: case 1285: case 1286: case 1289:
         case 1290: case 1291: case 1293: case 2304: case 2819: case 3586:
@@ -454,6 +456,11 @@ int32_t evth_play_select_dispDialog() {
         }
         default: return 1;
     }
+}
+
+void play_SelectionForget() {
+    s_selDlgId = PLAY_SEL_DLG_NONE;
+    s_selRunning = false;
 }
 
 bool evth_play_select_OwnsDialog(uint16_t id) {

@@ -53,6 +53,8 @@ bool evth_play_select_IsRunning();
 uint16_t evth_play_select_GetDlgId();
 void evth_play_select_SetDlgId(uint16_t id);
 int32_t evth_play_select_dispDialog();
+// Forgets the selection's pending dialog and progress (the selection's end).
+void play_SelectionForget();
 // Whether dialog `id` is the selection's pending one.
 bool evth_play_select_OwnsDialog(uint16_t id);
 uint32_t evth_play_select_GetReqId();
