@@ -422,6 +422,7 @@ TEST_F(PlayScreens, TheDisplayKeyStepsTheDisplayTypesAndABatteryChangeRedraws) {
         EXPECT_GT(bright_share(p, mark), 0.02) << page;
         EXPECT_GT(bright_share(p, place), 0.02) << page;
     }
+    camera_expect_golden(root_ / "root/info.png", "play_one_info");
     Picture plain = snapshot("plain.png");
     for (Rect r : {number, mark, place}) EXPECT_LT(bright_share(plain, r), 0.002);
     EXPECT_GE(psnr(plain, reference(3, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
