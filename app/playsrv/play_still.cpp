@@ -86,6 +86,13 @@ void run(uint32_t command, const uint8_t* payload) {
     case PLAY_CMD_SCROLL_REPORT:
     case PLAY_CMD_SCROLL_FILE_DONE:
     case PLAY_CMD_SCROLL_PICTURE_DONE: play_still_ScrollCommand(command, payload); return;
+    case PLAY_CMD_S3D_OPEN:
+    case PLAY_CMD_S3D_DECODE:
+    case PLAY_CMD_S3D_DISPLAY:
+    case PLAY_CMD_S3D_CLOSE:
+    case PLAY_CMD_S3D_REPORT:
+    case PLAY_CMD_S3D_FILE_DONE:
+    case PLAY_CMD_S3D_PICTURE_DONE: play_still_S3DScrollCommand(command, payload); return;
     default: return;  // parts of the server that are not built drop their commands
     }
 }

@@ -239,6 +239,15 @@ int32_t PLAY_STILL_ReqScrollCloseOnly();
 // kind).
 struct ExtifCmdDesc;
 int32_t PLAY_STILL_ScrollDispNotifyCb(void* data, uint32_t reserved, ExtifCmdDesc* desc);
+// The 3D panorama scroll: the same steps on both pictures of a 3D panorama, decoded side by
+// side, with its own client; while open it takes the companion's scroll notices.
+int32_t PLAY_STILL_SetS3DScrollCallback(PlayScrollFn client);
+// Refused (a failed open reported, nothing changed) while a 3D scroll is open.
+int32_t PLAY_STILL_ReqS3DScrollOpen(const void* const* open_record, const PlayDrawImagesReq* req);
+int32_t PLAY_STILL_ReqS3DScrollDecode(const PlayScrollDecodeReq* req);
+int32_t PLAY_STILL_ReqS3DScrollDisplay(const PlayScrollDisplayReq* req);
+int32_t PLAY_STILL_ReqS3DScrollClose();
+int32_t PLAY_STILL_S3DScrollNotifyCb(void* data, uint32_t reserved, ExtifCmdDesc* desc);
 // The request the draw pipeline holds (the debug menu's scroll runs on it).
 const PlayDrawImagesReq* play_still_get_ReqDrawImagesInfo();
 

@@ -38,6 +38,13 @@ enum PlayCmd : uint32_t {
     PLAY_CMD_MAG_FILE_DONE = 31,
     PLAY_CMD_MAG_PICTURE_DONE = 32,
     PLAY_CMD_WAIT_DRAW = 33,
+    PLAY_CMD_S3D_OPEN = 39,
+    PLAY_CMD_S3D_DECODE = 40,
+    PLAY_CMD_S3D_DISPLAY = 41,
+    PLAY_CMD_S3D_CLOSE = 42,
+    PLAY_CMD_S3D_REPORT = 43,
+    PLAY_CMD_S3D_FILE_DONE = 44,
+    PLAY_CMD_S3D_PICTURE_DONE = 45,
     PLAY_CMD_LAST = 45,
 };
 
@@ -177,6 +184,9 @@ void play_still_FetchCancel();
 void play_still_ScrollInit();
 void play_still_ScrollCommand(uint32_t command, const uint8_t* payload);
 uint8_t play_still_ScrollRunId();
+// The 3D panorama scroll (play_still_s3dscroll.cpp): commands 39 to 45, its run id.
+void play_still_S3DScrollCommand(uint32_t command, const uint8_t* payload);
+uint8_t play_still_S3DScrollRunId();
 // Commands 31 and 32: the panorama header data for its client.
 void play_still_MagCacheDone(uint32_t command, const uint8_t* payload);
 

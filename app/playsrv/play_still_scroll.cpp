@@ -71,9 +71,10 @@ int32_t open_answer_cb(void* data, uint32_t, ExtifCmdDesc*) {
     return 0;
 }
 
+// The decode's answer is its result byte; the rest of the report stays 0.
 int32_t decode_answer_cb(void* data, uint32_t, ExtifCmdDesc*) {
     if (data == nullptr) report_failed(PLAY_PANORAMA_DEC_FINISH);
-    else report(PLAY_PANORAMA_DEC_FINISH, data, 12);
+    else report(PLAY_PANORAMA_DEC_FINISH, data, 1);
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/core/cmn.h"
+#include "app/extif/extif.h"
 #include "app/extif/extif_conv.h"
 #include "app/extif/extif_defs.h"
 #include "app/playsrv/play_still_local.h"
@@ -818,6 +819,79 @@ TEST_F(PanoramaScroll, FailedStepsAreReportedAsFailures) {
     display(0, 1, 0);
     EXPECT_EQ(last(), PLAY_PANORAMA_PLAY_FINISH);
     EXPECT_EQ(s_notices.back().data[0], 1) << "a failed display step";
+}
+
+}  // namespace
+
+namespace {
+
+// The 3D panorama: both pictures read into one block, decoded side by side into the scroll
+// buffer; one 3D scroll at a time; the companion's notices are its own while it is open.
+TEST_F(PanoramaScroll, A3DPanoramaReadsBothPicturesAndDecodesTheHalvesSideBySide) {
+    ASSERT_EQ(PLAY_STILL_SetS3DScrollCallback(scroll_client), 0);
+    uint8_t* raw = reinterpret_cast<uint8_t*>(header());
+    STL_ImgInfo picture{0, 0, 4912, 1080, 0, 1, 0};
+    header()->parse_data.pri_img = picture;
+    std::memcpy(raw + 1960, &picture, sizeof picture);
+    const uint32_t two = 2;
+    std::memcpy(raw + 2080, &two, sizeof two);
+    const uint16_t head[6] = {1, 8, 0, 1, 1, 4912};
+    std::memcpy(open_record, head, sizeof head);
+    const void* record = open_record;
+    ASSERT_EQ(PLAY_STILL_ReqS3DScrollOpen(&record, &req), 0);
+    const uint32_t notices_slot = extif_eventKindTable[97];
+    EXPECT_EQ(extif_GetCallback(notices_slot), &PLAY_STILL_S3DScrollNotifyCb) << "the notices are the 3D scroll's";
+    ASSERT_EQ(s_partners.reads.size(), 1u);
+    EXPECT_EQ(s_partners.reads[0].parts, FILE_IMG_PRI) << "the left picture first";
+    answer_read(0, header(), 0);
+    ASSERT_EQ(s_partners.reads.size(), 2u);
+    EXPECT_EQ(s_partners.reads[1].parts, FILE_IMG_PRI_R) << "then the right one";
+    answer_read(1, header(), 0);
+    ASSERT_EQ(s_scroll.opens.size(), 1u);
+    uint16_t width = 0;
+    std::memcpy(&width, raw + 3138, sizeof width);
+    EXPECT_EQ(width, 2456) << "each half of the buffer is half the shown width";
+    uint8_t answer[12] = {0};
+    s_scroll.open_callback(answer, 0, nullptr);
+    pump();
+    ASSERT_EQ(last(), PLAY_PANORAMA_OPEN_FINISH);
+    // A second open while this one is open is refused and changes nothing.
+    EXPECT_NE(PLAY_STILL_ReqS3DScrollOpen(&record, &req), 0);
+    pump();
+    EXPECT_EQ(last(), PLAY_PANORAMA_OPEN_FINISH);
+    EXPECT_EQ(s_notices.back().data[0], 1);
+    EXPECT_EQ(s_partners.reads.size(), 2u);
+    // The decode record fits the picture at x 100, 800 wide: the halves are 400 wide, the
+    // right one at x 100 / 2 + 1920 / 2.
+    uint8_t decode[PLAY_SCROLL_DECODE_BYTES] = {};
+    const uint16_t source_w = 1920, x = 100, w = 800, h = 450;
+    std::memcpy(decode + 12, &source_w, 2);
+    std::memcpy(decode + 84, &x, 2);
+    std::memcpy(decode + 88, &w, 2);
+    std::memcpy(decode + 90, &h, 2);
+    PlayScrollDecodeReq dec{decode, 0};
+    size_t heard = s_notices.size();
+    ASSERT_EQ(PLAY_STILL_ReqS3DScrollDecode(&dec), 0);
+    pump();
+    ASSERT_EQ(s_partners.decodes.size(), 1u);
+    const DecParamArea& p = header()->dec_param;
+    EXPECT_EQ(p.select, 0);
+    EXPECT_EQ(p.ext_dst[0], 50);
+    EXPECT_EQ(p.ext_dst[2], 400);
+    answer_decode(0);
+    EXPECT_EQ(s_notices.size(), heard) << "no report between the halves";
+    ASSERT_EQ(s_partners.decodes.size(), 2u);
+    EXPECT_EQ(p.select, 3);
+    EXPECT_EQ(p.ext_dst[0], 1010);
+    EXPECT_EQ(p.ext_dst[2], 400);
+    answer_decode(0);
+    EXPECT_EQ(last(), PLAY_PANORAMA_DEC_FINISH);
+    EXPECT_EQ(s_notices.back().data[0], 0);
+    // Closing gives back a picture per read, then the notices return to the panorama scroll.
+    ASSERT_EQ(PLAY_STILL_ReqS3DScrollClose(), 0);
+    EXPECT_EQ(s_partners.freed, (std::vector<uint32_t>{kObject, kObject}));
+    pump();
+    EXPECT_EQ(extif_GetCallback(notices_slot), &PLAY_STILL_ScrollDispNotifyCb);
 }
 
 }  // namespace
