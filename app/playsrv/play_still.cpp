@@ -86,6 +86,11 @@ void run(uint32_t command, const uint8_t* payload) {
     case PLAY_CMD_SCROLL_REPORT:
     case PLAY_CMD_SCROLL_FILE_DONE:
     case PLAY_CMD_SCROLL_PICTURE_DONE: play_still_ScrollCommand(command, payload); return;
+    case PLAY_CMD_S3D_DRAW:
+    case PLAY_CMD_S3D_DRAW_READ:
+    case PLAY_CMD_S3D_DRAW_FILE_DONE:
+    case PLAY_CMD_S3D_DRAW_PICTURE_DONE:
+    case PLAY_CMD_S3D_DRAW_DECODE_DONE: play_still_S3DDrawCommand(command, payload); return;
     case PLAY_CMD_S3D_OPEN:
     case PLAY_CMD_S3D_DECODE:
     case PLAY_CMD_S3D_DISPLAY:

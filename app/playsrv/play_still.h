@@ -239,6 +239,11 @@ int32_t PLAY_STILL_ReqScrollCloseOnly();
 // kind).
 struct ExtifCmdDesc;
 int32_t PLAY_STILL_ScrollDispNotifyCb(void* data, uint32_t reserved, ExtifCmdDesc* desc);
+// The 3D still draw on the external output (output 2): each image's left picture in the
+// left half of its rectangle, the right one in the right half; the client hears each image
+// and the end as from PLAY_STILL_ReqDecode. 6 while one runs, 2 a bad request.
+int32_t PLAY_STILL_DrawS3DImage(const PlayDrawImagesReq* req);
+
 // The 3D panorama scroll: the same steps on both pictures of a 3D panorama, decoded side by
 // side, with its own client; while open it takes the companion's scroll notices.
 int32_t PLAY_STILL_SetS3DScrollCallback(PlayScrollFn client);

@@ -38,6 +38,11 @@ enum PlayCmd : uint32_t {
     PLAY_CMD_MAG_FILE_DONE = 31,
     PLAY_CMD_MAG_PICTURE_DONE = 32,
     PLAY_CMD_WAIT_DRAW = 33,
+    PLAY_CMD_S3D_DRAW = 34,
+    PLAY_CMD_S3D_DRAW_READ = 35,
+    PLAY_CMD_S3D_DRAW_FILE_DONE = 36,
+    PLAY_CMD_S3D_DRAW_PICTURE_DONE = 37,
+    PLAY_CMD_S3D_DRAW_DECODE_DONE = 38,
     PLAY_CMD_S3D_OPEN = 39,
     PLAY_CMD_S3D_DECODE = 40,
     PLAY_CMD_S3D_DISPLAY = 41,
@@ -187,6 +192,12 @@ uint8_t play_still_ScrollRunId();
 // The 3D panorama scroll (play_still_s3dscroll.cpp): commands 39 to 45, its run id.
 void play_still_S3DScrollCommand(uint32_t command, const uint8_t* payload);
 uint8_t play_still_S3DScrollRunId();
+// The 3D still draw (play_still_s3d.cpp): commands 34 to 38, and the decode parameters of
+// one half (`right` the right picture) of image `index`: 0 built, 1 not drawn (the panel, a
+// picture outside the limits).
+void play_still_S3DDrawCommand(uint32_t command, const uint8_t* payload);
+int32_t play_still_BuildS3DParam(const PlayDrawImagesReq* req, uint32_t index, uint8_t source, bool right,
+                                 CacheHeader* block);
 // Commands 31 and 32: the panorama header data for its client.
 void play_still_MagCacheDone(uint32_t command, const uint8_t* payload);
 

@@ -895,3 +895,62 @@ TEST_F(PanoramaScroll, A3DPanoramaReadsBothPicturesAndDecodesTheHalvesSideBySide
 }
 
 }  // namespace
+
+namespace {
+
+// The 3D still draw of one image on the external plane: a left thumbnail of 640 x 480 is read
+// again as the primary, the right preview serves; each half gets half the fitted width, the
+// right one behind the plane's middle.
+TEST_F(DrawPipeline, A3DStillDrawsItsPicturesIntoTheHalvesOfItsRectangle) {
+    std::vector<uint64_t> memory(EXTIF_CACHE_HEADER_SIZE / 8, 0);
+    auto* h = reinterpret_cast<CacheHeader*>(memory.data());
+    auto* raw = reinterpret_cast<uint8_t*>(memory.data());
+    picture(h->parse_data.thm_img, 640, 480);
+    picture(h->parse_data.pri_img, 800, 450);
+    STL_ImgInfo right{0, 0, 800, 450, 0, 1, 0};
+    std::memcpy(raw + 1960, &right, sizeof right);
+    std::memcpy(raw + 2040, &right, sizeof right);
+    const uint32_t two = 2;
+    std::memcpy(raw + 2080, &two, sizeof two);
+    images[0] = PlayImageRect{{0, 0, 640, 480}, {100, 0, 800, 1080}, kObject};
+    req.output = PLAY_OUTPUT_EXTERNAL;
+    ASSERT_EQ(PLAY_STILL_DrawS3DImage(&req), 0);
+    EXPECT_EQ(PLAY_STILL_DrawS3DImage(&req), 6) << "one at a time";
+    pump();
+    ASSERT_EQ(s_partners.reads.size(), 1u);
+    EXPECT_EQ(s_partners.reads[0].parts, FILE_IMG_THM);
+    answer_read(0, h, 0);
+    ASSERT_EQ(s_partners.reads.size(), 2u);
+    EXPECT_EQ(s_partners.reads[1].parts, FILE_IMG_PRI) << "a 640 x 480 thumbnail is read again as the primary";
+    answer_read(1, h, 0);
+    ASSERT_EQ(s_partners.reads.size(), 3u);
+    EXPECT_EQ(s_partners.reads[2].parts, FILE_IMG_SCN_R) << "then the right picture's preview";
+    answer_read(2, h, 0);
+    ASSERT_EQ(s_partners.decodes.size(), 1u);
+    EXPECT_EQ(h->dec_param.select, 0) << "the left primary";
+    EXPECT_EQ(h->dec_param.dest, DEC_DEST_EXTERNAL);
+    EXPECT_EQ(h->dec_param.ext_dst[0], 50);
+    EXPECT_EQ(h->dec_param.ext_dst[2], 400);
+    answer_decode(0);
+    ASSERT_EQ(s_partners.decodes.size(), 2u);
+    EXPECT_EQ(h->dec_param.select, 4) << "the right preview";
+    EXPECT_EQ(h->dec_param.ext_dst[0], 1010);
+    EXPECT_EQ(h->dec_param.ext_dst[2], 400);
+    answer_decode(0);
+    EXPECT_EQ(event_ids(), (std::vector<uint32_t>{PLAY_EVENT_COMP_DRAW, PLAY_EVENT_COMP}));
+    EXPECT_EQ(s_events[0].result, 0);
+    EXPECT_EQ(s_partners.freed.size(), 3u) << "a picture back per read";
+    // On the panel nothing can be drawn side by side: the image fails.
+    s_events.clear();
+    s_partners.reads.clear();
+    req.output = 0;
+    ASSERT_EQ(PLAY_STILL_DrawS3DImage(&req), 0);
+    pump();
+    answer_read(0, h, 0);
+    answer_read(1, h, 0);
+    answer_read(2, h, 0);
+    ASSERT_EQ(s_events.size(), 2u);
+    EXPECT_NE(s_events[0].result, 0);
+}
+
+}  // namespace
