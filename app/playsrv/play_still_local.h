@@ -1,9 +1,12 @@
 // The still-play server's own state: shared by its task's source files only.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
+#include "app/extif/extif_conv.h"
 #include "app/playsrv/play_still.h"
+#include "fs/file_ctrl/file_img.h"
 
 enum PlayCmd : uint32_t {
     PLAY_CMD_FIRST = 3,
@@ -189,6 +192,33 @@ void play_still_FetchCancel();
 void play_still_ScrollInit();
 void play_still_ScrollCommand(uint32_t command, const uint8_t* payload);
 uint8_t play_still_ScrollRunId();
+// What the scroll and 3D paths share (play_still_scroll.cpp): a read block's completion
+// posted as {block, result} with command `Cmd` (a failed picture command gives no block),
+// a panorama notice posted for its client's command, the event of a companion scroll notice
+// for the current run (0 refused; a stop takes the next run id; `kind6` also ends a run with
+// kind 6), the display record written into a block, and a display step's answer (false for
+// a failed step, reported as such).
+void play_still_PostBlock(uint32_t command, CacheHeader* block, uint32_t result);
+template <uint32_t Cmd>
+void play_still_BlockFileCb(const void* completion) {
+    const auto* done = static_cast<const FileCtrlImageDone*>(completion);
+    play_still_PostBlock(Cmd, done != nullptr ? done->header : nullptr, done != nullptr ? done->result : 1u);
+}
+template <uint32_t Cmd>
+int32_t play_still_BlockPictureCb(void* data, uint32_t, ExtifCmdDesc*) {
+    const auto* done = static_cast<const ExtifPictureCmp*>(data);
+    bool ok = done != nullptr && done->errCode == 0;
+    play_still_PostBlock(Cmd, ok ? reinterpret_cast<CacheHeader*>(done->cacheAddr) : nullptr, done != nullptr ? done->errCode : 1u);
+    return 0;
+}
+void play_still_PostNotice(uint32_t command, uint16_t event, const void* data, uint16_t length);
+uint16_t play_still_ScrollNoticeEvent(const ExtifScrollDisplayNotify* notice, std::atomic<uint8_t>* run_id, bool kind6,
+                                      uint8_t raw[10]);
+void play_still_ScrollWriteDisplay(CacheHeader* block, const uint8_t* record, uint32_t mode);
+bool play_still_ScrollDisplayAnswer(const void* data, uint8_t run, std::atomic<uint8_t>* run_id, uint32_t command);
+// Below full HD the external rectangles are given in a 640 x 480 space (the parameter builders).
+void play_still_ScaleBelowFullHd(uint32_t plane_w, uint32_t plane_h, uint32_t* x, uint32_t* y, uint32_t* w, uint32_t* h);
+
 // The 3D panorama scroll (play_still_s3dscroll.cpp): commands 39 to 45, its run id.
 void play_still_S3DScrollCommand(uint32_t command, const uint8_t* payload);
 uint8_t play_still_S3DScrollRunId();

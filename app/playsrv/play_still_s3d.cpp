@@ -19,7 +19,6 @@ namespace s3d_draw {
 constexpr uint8_t kLeftThumb = 1, kLeftPrimary = 2, kRightPreview = 5, kRightPrimary = 6;
 constexpr uint32_t kRightPrimaryAt = 1960, kRightPreviewAt = 2040, kPictureCountAt = 2080;
 constexpr uint32_t kMinWidth = 16, kMaxWidth = 7152, kMinHeight = 8, kMaxHeight = 3056;
-constexpr uint32_t kFullHdWidth = 1920;
 constexpr uint32_t kRetriesMax = 40;  // busy answers of one read before the image fails
 
 struct State {
@@ -33,11 +32,6 @@ struct State {
     bool running;
 };
 State S;
-
-struct BlockMsg {
-    CacheHeader* block;
-    uint32_t result;
-};
 
 const uint8_t* bytes(const CacheHeader* block) { return reinterpret_cast<const uint8_t*>(block); }
 
@@ -90,19 +84,6 @@ void release() {
     S.reads = 0;
 }
 
-void file_cb(const void* completion) {
-    const auto* done = static_cast<const FileCtrlImageDone*>(completion);
-    BlockMsg msg{done != nullptr ? done->header : nullptr, done != nullptr ? done->result : 1u};
-    play_still_Post(PLAY_CMD_S3D_DRAW_FILE_DONE, &msg, sizeof msg);
-}
-
-int32_t picture_cb(void* data, uint32_t, ExtifCmdDesc*) {
-    const auto* done = static_cast<const ExtifPictureCmp*>(data);
-    BlockMsg msg{done != nullptr ? reinterpret_cast<CacheHeader*>(done->cacheAddr) : nullptr,
-                 done != nullptr ? done->errCode : 1u};
-    return play_still_Post(PLAY_CMD_S3D_DRAW_PICTURE_DONE, &msg, sizeof msg) == 0 ? 0 : 10;
-}
-
 int32_t decode_cb(void* data, uint32_t, ExtifCmdDesc*) {
     uint8_t result = data != nullptr ? *static_cast<const uint8_t*>(data) : uint8_t{1};
     return play_still_Post(PLAY_CMD_S3D_DRAW_DECODE_DONE, &result, sizeof result) == 0 ? 0 : 10;
@@ -139,11 +120,12 @@ void read_step() {
             return;
         }
         header->dcf_obj_no = object;
-        ExtifCacheReq send{header, picture_cb};
+        ExtifCacheReq send{header, play_still_BlockPictureCb<PLAY_CMD_S3D_DRAW_PICTURE_DONE>};
         if (EXTIF_PLAY_GetPicture(&send) != 0) finish(PLAY_ERR_NG);
         return;
     }
-    FileCtrlGetImageReq read{object, read_flags(S.right ? S.right_source : S.left_source), file_cb};
+    FileCtrlGetImageReq read{object, read_flags(S.right ? S.right_source : S.left_source),
+                             play_still_BlockFileCb<PLAY_CMD_S3D_DRAW_FILE_DONE>};
     uint32_t id = 0;
     if (FILE_CTRL_GetImage(&read, &id) != 0) finish(PLAY_ERR_FILE_BUSY);
 }
@@ -242,20 +224,10 @@ int32_t build_param(const PlayDrawImagesReq* req, uint32_t index, uint8_t source
     }
     uint32_t x = rect[0] + (rect[2] > w ? (rect[2] - w) / 2 : 0);
     uint32_t y = rect[1] + (rect[3] > h ? (rect[3] - h) / 2 : 0);
-    uint32_t plane_w = req->ext_plane_width, plane_h = req->ext_plane_height;
     // Side by side: half the width, the right half behind the plane's middle.
     w = play_still_DownEven(w / 2);
-    x = play_still_DownEven(right ? x / 2 + plane_w / 2 : x / 2);
-    if (plane_w < kFullHdWidth) {
-        if (plane_w != 640) {
-            x = play_still_DownEven(x * plane_w / 640);
-            w = play_still_DownEven(w * plane_w / 640);
-        }
-        if (plane_h != 480) {
-            y = play_still_DownEven(y * plane_h / 480);
-            h = play_still_DownEven(h * plane_h / 480);
-        }
-    }
+    x = play_still_DownEven(right ? x / 2 + req->ext_plane_width / 2u : x / 2);
+    play_still_ScaleBelowFullHd(req->ext_plane_width, req->ext_plane_height, &x, &y, &w, &h);
     play_still_PutRect(p.ext_dst, x, y, w, h);
     p.dest = DEC_DEST_EXTERNAL;
     p.flag40 = req->word12 == 1 ? 1 : 0;
@@ -288,7 +260,7 @@ void command(uint32_t cmd, const uint8_t* payload) {
         case PLAY_CMD_S3D_DRAW_READ: read_step(); return;
         case PLAY_CMD_S3D_DRAW_FILE_DONE:
         case PLAY_CMD_S3D_DRAW_PICTURE_DONE: {
-            BlockMsg msg{};
+            PlayFileReadMsg msg{};
             std::memcpy(&msg, payload, sizeof msg);
             if (msg.result == 0 && msg.block != nullptr) {
                 if (cmd == PLAY_CMD_S3D_DRAW_PICTURE_DONE) {

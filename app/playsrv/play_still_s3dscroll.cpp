@@ -38,11 +38,6 @@ uint8_t s_decode[PLAY_SCROLL_DECODE_BYTES];
 uint8_t s_display[PLAY_SCROLL_DISPLAY_BYTES];
 uint32_t s_display_mode = 0;
 
-struct BlockMsg {
-    CacheHeader* block;
-    uint32_t result;
-};
-
 uint8_t* bytes(CacheHeader* block) { return reinterpret_cast<uint8_t*>(block); }
 uint16_t get16(const uint8_t* p, uint32_t at) {
     uint16_t v = 0;
@@ -65,9 +60,7 @@ void clear_states() {
 }
 
 void report(uint16_t event, const void* data, uint16_t length) {
-    PlayPanoramaNotice notice{event, length, {}};
-    if (data != nullptr) std::memcpy(notice.data, data, length < sizeof notice.data ? length : sizeof notice.data);
-    play_still_Post(PLAY_CMD_S3D_REPORT, &notice, sizeof notice);
+    play_still_PostNotice(PLAY_CMD_S3D_REPORT, event, data, length);
 }
 
 // A failed open, decode or close step ends the 3D scroll's states and tells the client.
@@ -75,19 +68,6 @@ void fail(uint16_t event) {
     clear_states();
     const uint8_t failed[3] = {1, 0, 0};
     report(event, failed, sizeof failed);
-}
-
-void file_cb(const void* completion) {
-    const auto* done = static_cast<const FileCtrlImageDone*>(completion);
-    BlockMsg msg{done != nullptr ? done->header : nullptr, done != nullptr ? done->result : 1u};
-    play_still_Post(PLAY_CMD_S3D_FILE_DONE, &msg, sizeof msg);
-}
-
-int32_t picture_cb(void* data, uint32_t, ExtifCmdDesc*) {
-    const auto* done = static_cast<const ExtifPictureCmp*>(data);
-    BlockMsg msg{done != nullptr ? reinterpret_cast<CacheHeader*>(done->cacheAddr) : nullptr,
-                 done != nullptr ? done->errCode : 1u};
-    return play_still_Post(PLAY_CMD_S3D_PICTURE_DONE, &msg, sizeof msg) == 0 ? 0 : 10;
 }
 
 // Reads the left picture (read flags 1) or, once it is in, the right one (8).
@@ -102,12 +82,12 @@ bool read_next() {
         if (header == nullptr) return false;
         header->dcf_obj_no = object;
         (right ? s_read_r : s_read_l).store(2);
-        ExtifCacheReq send{header, picture_cb};
+        ExtifCacheReq send{header, play_still_BlockPictureCb<PLAY_CMD_S3D_PICTURE_DONE>};
         return EXTIF_PLAY_GetPicture(&send) == 0;
     }
     if (status != 2) return false;
     (right ? s_read_r : s_read_l).store(2);
-    FileCtrlGetImageReq read{object, right ? FILE_IMG_PRI_R : FILE_IMG_PRI, file_cb};
+    FileCtrlGetImageReq read{object, right ? FILE_IMG_PRI_R : FILE_IMG_PRI, play_still_BlockFileCb<PLAY_CMD_S3D_FILE_DONE>};
     uint32_t id = 0;
     return FILE_CTRL_GetImage(&read, &id) == 0;
 }
@@ -198,22 +178,9 @@ void open_on_block() {
     if (EXTIF_PLAY_ScrollOpen(&send) != 0) fail(PLAY_PANORAMA_OPEN_FINISH);
 }
 
+// A failed display step ends the states; the client hears of it rather than waiting.
 int32_t display_answer_cb(void* data, uint32_t, ExtifCmdDesc*) {
-    const auto* answer = static_cast<const uint8_t*>(data);
-    // A failed display step ends the states; the client hears of it rather than waiting.
-    if (answer == nullptr || answer[0] != 0) {
-        clear_states();
-        const uint8_t failed[2] = {1, answer != nullptr ? answer[1] : uint8_t{0}};
-        report(s_run.load() == 1 ? PLAY_PANORAMA_STOP_FINISH : PLAY_PANORAMA_PLAY_FINISH, failed, sizeof failed);
-        return 0;
-    }
-    const uint8_t done[2] = {0, answer[1]};
-    if (s_run.load() == 0) {
-        s_run_id.store(answer[1]);
-        report(PLAY_PANORAMA_PLAY_FINISH, done, sizeof done);
-    } else {
-        report(PLAY_PANORAMA_STOP_FINISH, done, sizeof done);
-    }
+    if (!play_still_ScrollDisplayAnswer(data, s_run.load(), &s_run_id, PLAY_CMD_S3D_REPORT)) clear_states();
     return 0;
 }
 
@@ -224,16 +191,13 @@ void display() {
         report(s_display_mode == 0 ? PLAY_PANORAMA_PLAY_FINISH : PLAY_PANORAMA_STOP_FINISH, failed, sizeof failed);
         return;
     }
-    uint8_t* at = bytes(s_block) + kDisplayAt;
+    play_still_ScrollWriteDisplay(s_block, s_display, s_display_mode);
     if (s_display_mode == 0) {
-        std::memcpy(at, s_display, 18);
-        std::memcpy(at + 20, s_display + 20, 24);
+        // Side by side: each half scrolls half the widths.
+        uint8_t* at = bytes(s_block) + kDisplayAt;
         for (uint32_t f : {24u, 28u, 32u, 36u}) put16(at, f, static_cast<uint16_t>(get16(s_display, f) / 2));
-        s_run.store(0);
-    } else {
-        std::memcpy(at, s_display, 2);
-        s_run.store(1);
     }
+    s_run.store(s_display_mode == 0 ? 0 : 1);
     ExtifCacheReq send{s_block, display_answer_cb};
     if (EXTIF_PLAY_ScrollDisplay(&send) != 0) {
         clear_states();
@@ -270,22 +234,10 @@ int32_t set_callback(PlayScrollFn client) {
 
 int32_t notify_cb(void* data, uint32_t, ExtifCmdDesc*) {
     if (data == nullptr) return 1;
-    const auto* notice = static_cast<const ExtifScrollDisplayNotify*>(data);
-    uint8_t kind = notice->byte0, id = notice->byte2;
-    uint8_t current = s_run_id.load();
-    uint8_t next = static_cast<uint8_t>((current + 1u) % 255u);
-    uint8_t raw[10] = {notice->byte0, notice->byte2};
-    std::memcpy(raw + 2, notice->value, sizeof notice->value);
-    if (kind == 0 && id == current) {
-        report(PLAY_PANORAMA_DISP_NOTIFY, raw, sizeof raw);
-    } else if (kind == 1 && id == current) {
-        report(PLAY_PANORAMA_PLAY_END, raw, sizeof raw);
-    } else if (kind == 1 && id == next) {
-        s_run_id.store(next);
-        report(PLAY_PANORAMA_STOP_NOTIFY, raw, sizeof raw);
-    } else {
-        return 1;
-    }
+    uint8_t raw[10];
+    uint16_t event = play_still_ScrollNoticeEvent(static_cast<const ExtifScrollDisplayNotify*>(data), &s_run_id, false, raw);
+    if (event == 0) return 1;
+    report(event, raw, sizeof raw);
     return 0;
 }
 
@@ -372,7 +324,7 @@ void command(uint32_t cmd, const uint8_t* payload) {
             return;
         }
         case PLAY_CMD_S3D_FILE_DONE: {
-            BlockMsg msg{};
+            PlayFileReadMsg msg{};
             std::memcpy(&msg, payload, sizeof msg);
             if (msg.result != 0 || msg.block == nullptr) {
                 fail(PLAY_PANORAMA_OPEN_FINISH);
@@ -392,7 +344,7 @@ void command(uint32_t cmd, const uint8_t* payload) {
             return;
         }
         case PLAY_CMD_S3D_PICTURE_DONE: {
-            BlockMsg msg{};
+            PlayFileReadMsg msg{};
             std::memcpy(&msg, payload, sizeof msg);
             if (msg.result != 0 || msg.block == nullptr) {
                 fail(PLAY_PANORAMA_OPEN_FINISH);

@@ -33,36 +33,16 @@ uint8_t s_decode[PLAY_SCROLL_DECODE_BYTES];
 uint8_t s_display[PLAY_SCROLL_DISPLAY_BYTES];
 uint32_t s_display_mode = 0;
 
-struct BlockMsg {
-    CacheHeader* block;
-    uint32_t result;
-};
-
 uint8_t* bytes(CacheHeader* block) { return reinterpret_cast<uint8_t*>(block); }
 
-// Posts a notice for the client (command 28): {event, length, data}.
+// Posts a notice for the client (command 28).
 void report(uint16_t event, const void* data, uint16_t length) {
-    PlayPanoramaNotice notice{event, length, {}};
-    if (data != nullptr) std::memcpy(notice.data, data, length < sizeof notice.data ? length : sizeof notice.data);
-    play_still_Post(PLAY_CMD_SCROLL_REPORT, &notice, sizeof notice);
+    play_still_PostNotice(PLAY_CMD_SCROLL_REPORT, event, data, length);
 }
 
 void report_failed(uint16_t event) {
     const uint8_t failed[3] = {1, 0, 0};
     report(event, failed, sizeof failed);
-}
-
-void open_file_cb(const void* completion) {
-    const auto* done = static_cast<const FileCtrlImageDone*>(completion);
-    BlockMsg msg{done != nullptr ? done->header : nullptr, done != nullptr ? done->result : 1u};
-    play_still_Post(PLAY_CMD_SCROLL_FILE_DONE, &msg, sizeof msg);
-}
-
-int32_t open_picture_cb(void* data, uint32_t, ExtifCmdDesc*) {
-    const auto* done = static_cast<const ExtifPictureCmp*>(data);
-    BlockMsg msg{done != nullptr && done->errCode == 0 ? reinterpret_cast<CacheHeader*>(done->cacheAddr) : nullptr,
-                 done != nullptr ? done->errCode : 1u};
-    return play_still_Post(PLAY_CMD_SCROLL_PICTURE_DONE, &msg, sizeof msg) == 0 ? 0 : 10;
 }
 
 int32_t open_answer_cb(void* data, uint32_t, ExtifCmdDesc*) {
@@ -79,20 +59,7 @@ int32_t decode_answer_cb(void* data, uint32_t, ExtifCmdDesc*) {
 }
 
 int32_t display_answer_cb(void* data, uint32_t, ExtifCmdDesc*) {
-    const auto* answer = static_cast<const uint8_t*>(data);
-    // A failed step is reported too: the client would wait for ever.
-    if (answer == nullptr || answer[0] != 0) {
-        const uint8_t failed[2] = {1, answer != nullptr ? answer[1] : uint8_t{0}};
-        report(s_run.load() == 1 ? PLAY_PANORAMA_STOP_FINISH : PLAY_PANORAMA_PLAY_FINISH, failed, sizeof failed);
-        return 0;
-    }
-    const uint8_t done[2] = {0, answer[1]};
-    if (s_run.load() == 0) {
-        gUnique_id.store(answer[1]);
-        report(PLAY_PANORAMA_PLAY_FINISH, done, sizeof done);
-    } else {
-        report(PLAY_PANORAMA_STOP_FINISH, done, sizeof done);
-    }
+    play_still_ScrollDisplayAnswer(data, s_run.load(), &gUnique_id, PLAY_CMD_SCROLL_REPORT);
     return 0;
 }
 
@@ -141,15 +108,8 @@ void display() {
         report(s_display_mode == 0 ? PLAY_PANORAMA_PLAY_FINISH : PLAY_PANORAMA_STOP_FINISH, failed, sizeof failed);
         return;
     }
-    uint8_t* at = bytes(s_block) + kDisplayAt;
-    if (s_display_mode == 0) {
-        std::memcpy(at, s_display, 18);
-        std::memcpy(at + 20, s_display + 20, 24);
-        s_run.store(0);
-    } else {
-        std::memcpy(at, s_display, 2);
-        s_run.store(1);
-    }
+    play_still_ScrollWriteDisplay(s_block, s_display, s_display_mode);
+    s_run.store(s_display_mode == 0 ? 0 : 1);
     ExtifCacheReq send{s_block, display_answer_cb};
     if (EXTIF_PLAY_ScrollDisplay(&send) != 0) {
         const uint8_t failed[2] = {1, 0};
@@ -196,14 +156,14 @@ int32_t PLAY_STILL_ReqScrollOpen(const void* const* open_record, const PlayDrawI
             return PLAY_ERR_NG;
         }
         header->dcf_obj_no = object;
-        ExtifCacheReq send{header, open_picture_cb};
+        ExtifCacheReq send{header, play_still_BlockPictureCb<PLAY_CMD_SCROLL_PICTURE_DONE>};
         if (EXTIF_PLAY_GetPicture(&send) != 0) {
             report_failed(PLAY_PANORAMA_OPEN_FINISH);
             return PLAY_ERR_NG;
         }
         return PLAY_OK;
     }
-    FileCtrlGetImageReq read{object, FILE_IMG_PRI, open_file_cb};
+    FileCtrlGetImageReq read{object, FILE_IMG_PRI, play_still_BlockFileCb<PLAY_CMD_SCROLL_FILE_DONE>};
     uint32_t id = 0;
     if (FILE_CTRL_GetImage(&read, &id) != 0) {
         gCurDCFObjectNo.store(0);
@@ -242,23 +202,65 @@ int32_t PLAY_STILL_ReqScrollCloseOnly() {
 
 int32_t PLAY_STILL_ScrollDispNotifyCb(void* data, uint32_t, ExtifCmdDesc*) {
     if (data == nullptr) return 1;
-    const auto* notice = static_cast<const ExtifScrollDisplayNotify*>(data);
+    uint8_t raw[10];
+    uint16_t event = play_still_ScrollNoticeEvent(static_cast<const ExtifScrollDisplayNotify*>(data), &gUnique_id, true, raw);
+    if (event == 0) return 1;
+    report(event, raw, sizeof raw);
+    return 0;
+}
+
+void play_still_PostBlock(uint32_t command, CacheHeader* block, uint32_t result) {
+    PlayFileReadMsg msg{block, result};
+    play_still_Post(command, &msg, sizeof msg);
+}
+
+void play_still_PostNotice(uint32_t command, uint16_t event, const void* data, uint16_t length) {
+    PlayPanoramaNotice notice{event, length, {}};
+    if (data != nullptr) std::memcpy(notice.data, data, length < sizeof notice.data ? length : sizeof notice.data);
+    play_still_Post(command, &notice, sizeof notice);
+}
+
+uint16_t play_still_ScrollNoticeEvent(const ExtifScrollDisplayNotify* notice, std::atomic<uint8_t>* run_id, bool kind6,
+                                      uint8_t raw[10]) {
     uint8_t kind = notice->byte0, id = notice->byte2;
-    uint8_t current = gUnique_id.load();
+    uint8_t current = run_id->load();
     uint8_t next = static_cast<uint8_t>((current + 1u) % 255u);
-    uint8_t raw[10] = {notice->byte0, notice->byte2};
+    raw[0] = notice->byte0;
+    raw[1] = notice->byte2;
     std::memcpy(raw + 2, notice->value, sizeof notice->value);
-    if (kind == 0 && id == current) {
-        report(PLAY_PANORAMA_DISP_NOTIFY, raw, sizeof raw);
-    } else if ((kind == 1 || kind == 6) && id == current) {
-        report(PLAY_PANORAMA_PLAY_END, raw, sizeof raw);
-    } else if ((kind == 1 || kind == 6) && id == next) {
-        gUnique_id.store(next);
-        report(PLAY_PANORAMA_STOP_NOTIFY, raw, sizeof raw);
-    } else {
-        return 1;
+    bool ends = kind == 1 || (kind6 && kind == 6);
+    if (kind == 0 && id == current) return PLAY_PANORAMA_DISP_NOTIFY;
+    if (ends && id == current) return PLAY_PANORAMA_PLAY_END;
+    if (ends && id == next) {
+        run_id->store(next);
+        return PLAY_PANORAMA_STOP_NOTIFY;
     }
     return 0;
+}
+
+void play_still_ScrollWriteDisplay(CacheHeader* block, const uint8_t* record, uint32_t mode) {
+    uint8_t* at = bytes(block) + kDisplayAt;
+    if (mode == 0) {
+        std::memcpy(at, record, 18);
+        std::memcpy(at + 20, record + 20, 24);
+    } else {
+        std::memcpy(at, record, 2);
+    }
+}
+
+bool play_still_ScrollDisplayAnswer(const void* data, uint8_t run, std::atomic<uint8_t>* run_id, uint32_t command) {
+    const auto* answer = static_cast<const uint8_t*>(data);
+    uint16_t event = run == 1 ? PLAY_PANORAMA_STOP_FINISH : PLAY_PANORAMA_PLAY_FINISH;
+    // A failed step is reported too: the client would wait for ever.
+    if (answer == nullptr || answer[0] != 0) {
+        const uint8_t failed[2] = {1, answer != nullptr ? answer[1] : uint8_t{0}};
+        play_still_PostNotice(command, event, failed, sizeof failed);
+        return false;
+    }
+    const uint8_t done[2] = {0, answer[1]};
+    if (run == 0) run_id->store(answer[1]);
+    play_still_PostNotice(command, event, done, sizeof done);
+    return true;
 }
 
 uint8_t play_still_ScrollRunId() { return gUnique_id.load(); }
@@ -273,7 +275,7 @@ void play_still_ScrollCommand(uint32_t command, const uint8_t* payload) {
         case PLAY_CMD_SCROLL_OPEN_HELD: open_with(s_block); return;
         case PLAY_CMD_SCROLL_FILE_DONE:
         case PLAY_CMD_SCROLL_PICTURE_DONE: {
-            BlockMsg msg{};
+            PlayFileReadMsg msg{};
             std::memcpy(&msg, payload, sizeof msg);
             if (command == PLAY_CMD_SCROLL_FILE_DONE && msg.block == nullptr) gCurDCFObjectNo.store(0);
             open_with(msg.block);

@@ -457,25 +457,33 @@ struct IdxLayoutOsd {
 IdxLayoutOsd s_layouts[] = {{"_qvroot.playmode.play_layouts.layout6", 6, 0, 0, 0, {}},
                             {"_qvroot.playmode.play_layouts.layout12", 12, 0, 0, 0, {}}};
 
-uint32_t register_in(const char* scene, const char* child) {
+uint32_t register_in(const char* scene, const char* child) { return play_RegisterStagePath(scene, child); }
+
+QvEngineObject* osd_root() { return QvEngineContext_GetRoot(APP_GetCurrentContext()); }
+
+void show_in(QvEngineObject* root, const char* path, bool shown) {
+    if (play_ShowStageObject(root, path, shown) != 0) play_log_err(5, 0);
+}
+
+int32_t put_text(QvEngineObject* root, uint32_t id, const char* text) { return play_PutStageText(root, id, text); }
+
+}  // namespace
+
+uint32_t play_RegisterStagePath(const char* scene, const char* child) {
     char path[96];
     std::snprintf(path, sizeof path, "%s.%s", scene, child);
     return DRAW_OSD_RegisterPath(path);
 }
 
-QvEngineObject* osd_root() { return QvEngineContext_GetRoot(APP_GetCurrentContext()); }
-
-void show_in(QvEngineObject* root, const char* path, bool shown) {
+int32_t play_ShowStageObject(QvEngineObject* root, const char* path, bool shown) {
     QvEngineObject* object = root != nullptr ? QvEngineMovie_findObject(root, path) : nullptr;
-    if (object == nullptr) {
-        play_log_err(5, 0);
-        return;
-    }
+    if (object == nullptr) return 1;
     if (shown) QvEngineObjectEntity_show(object);
     else QvEngineObjectEntity_hide(object);
+    return 0;
 }
 
-int32_t put_text(QvEngineObject* root, uint32_t id, const char* text) {
+int32_t play_PutStageText(QvEngineObject* root, uint32_t id, const char* text) {
     DrawOsdTextReq req{};
     req.root = root;
     req.object_id = id;
@@ -484,8 +492,6 @@ int32_t put_text(QvEngineObject* root, uint32_t id, const char* text) {
     req.horizontal = 1;
     return DRAW_OSD_SetTextBytes(&req);
 }
-
-}  // namespace
 
 void view_HideOSD_Index() {
     QvEngineObject* root = osd_root();

@@ -303,6 +303,12 @@ int32_t view_GetDispLayout(uint16_t out[4]);
 // The same rectangles on the 640 x 480 screen (the panel's).
 const uint16_t* view_DispLayoutRect(bool histogram);
 int32_t view_GetDispLayout_Hist(uint16_t out[4]);
+// The playback layouts on stage: a child's registered path, showing or hiding an object by its
+// path (1 when it is not there), a white text into a registered object.
+uint32_t play_RegisterStagePath(const char* scene, const char* child);
+int32_t play_ShowStageObject(QvEngineObject* root, const char* path, bool shown);
+int32_t play_PutStageText(QvEngineObject* root, uint32_t id, const char* text);
+
 // The single image's information over the panel: the folder and file number, the protection
 // mark and the picture's place in its folder, on the information and histogram pages (also
 // for a picture that could not be shown); none on the page without information or for a

@@ -137,29 +137,11 @@ OneLayoutOsd s_one_osd;
 
 QvEngineObject* stage_root() { return QvEngineContext_GetRoot(APP_GetCurrentContext()); }
 
-int32_t show_layout(QvEngineObject* root, bool shown) {
-    QvEngineObject* object = root != nullptr ? QvEngineMovie_findObject(root, kOneLayout) : nullptr;
-    if (object == nullptr) return 1;
-    if (shown) QvEngineObjectEntity_show(object);
-    else QvEngineObjectEntity_hide(object);
-    return 0;
-}
+int32_t show_layout(QvEngineObject* root, bool shown) { return play_ShowStageObject(root, kOneLayout, shown); }
 
-int32_t put_text(QvEngineObject* root, uint32_t id, const char* text) {
-    DrawOsdTextReq req{};
-    req.root = root;
-    req.object_id = id;
-    req.text = text;
-    req.colour = 1;  // white
-    req.horizontal = 1;
-    return DRAW_OSD_SetTextBytes(&req);
-}
+int32_t put_text(QvEngineObject* root, uint32_t id, const char* text) { return play_PutStageText(root, id, text); }
 
-uint32_t register_child(const char* child) {
-    char path[96];
-    std::snprintf(path, sizeof path, "%s.%s", kOneLayout, child);
-    return DRAW_OSD_RegisterPath(path);
-}
+uint32_t register_child(const char* child) { return play_RegisterStagePath(kOneLayout, child); }
 
 }  // namespace
 
