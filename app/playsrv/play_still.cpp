@@ -79,6 +79,25 @@ void run(uint32_t command, const uint8_t* payload) {
         return;
     }
     case PLAY_CMD_WAIT_DRAW: play_still_WaitDraw(); return;
+    case PLAY_CMD_SCROLL_OPEN_HELD:
+    case PLAY_CMD_SCROLL_DECODE:
+    case PLAY_CMD_SCROLL_DISPLAY:
+    case PLAY_CMD_SCROLL_CLOSE:
+    case PLAY_CMD_SCROLL_REPORT:
+    case PLAY_CMD_SCROLL_FILE_DONE:
+    case PLAY_CMD_SCROLL_PICTURE_DONE: play_still_ScrollCommand(command, payload); return;
+    case PLAY_CMD_S3D_DRAW:
+    case PLAY_CMD_S3D_DRAW_READ:
+    case PLAY_CMD_S3D_DRAW_FILE_DONE:
+    case PLAY_CMD_S3D_DRAW_PICTURE_DONE:
+    case PLAY_CMD_S3D_DRAW_DECODE_DONE: play_still_S3DDrawCommand(command, payload); return;
+    case PLAY_CMD_S3D_OPEN:
+    case PLAY_CMD_S3D_DECODE:
+    case PLAY_CMD_S3D_DISPLAY:
+    case PLAY_CMD_S3D_CLOSE:
+    case PLAY_CMD_S3D_REPORT:
+    case PLAY_CMD_S3D_FILE_DONE:
+    case PLAY_CMD_S3D_PICTURE_DONE: play_still_S3DScrollCommand(command, payload); return;
     default: return;  // parts of the server that are not built drop their commands
     }
 }
@@ -146,6 +165,7 @@ uint32_t play_still_OwnCamera(const CacheHeader* block) {
 void tsk_play() {
     CMN_SchedClockMark("tsk_play");
     play_still_Init();
+    play_still_ScrollInit();
     MODE_CTRL_NotifyTaskStart(MODE_TASK_START_PLAY);
     for (;;) {
         uint8_t buffer[CMN_RELAY_MSG_SIZE] = {};

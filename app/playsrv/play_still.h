@@ -193,6 +193,69 @@ using PlayMagCacheFn = void (*)(CacheHeader* block);
 int32_t PLAY_PANORAMA_GetMagCache(uint32_t object, PlayMagCacheFn client);
 // 0 for object 0 (nothing sent); else the file server's answer to giving the block back.
 int32_t PLAY_PANORAMA_FreeMagCache(uint32_t object);
+// ---- the panorama scroll ---------------------------------------------------------------------------
+
+// What the scroll client hears: {event, length, data}; the open and decode answers carry the
+// companion's 12 answer bytes (byte 0: 0 done, 1 failed, else fatal), the display answers
+// {result, run id}, the close {result}, the notices the companion's first 10 bytes.
+constexpr uint16_t PLAY_PANORAMA_OPEN_FINISH = 44;
+constexpr uint16_t PLAY_PANORAMA_DEC_FINISH = 45;
+constexpr uint16_t PLAY_PANORAMA_PLAY_FINISH = 46;
+constexpr uint16_t PLAY_PANORAMA_PLAY_END = 47;
+constexpr uint16_t PLAY_PANORAMA_STOP_FINISH = 48;
+constexpr uint16_t PLAY_PANORAMA_CLOSE_FINISH = 49;
+constexpr uint16_t PLAY_PANORAMA_DISP_NOTIFY = 50;
+constexpr uint16_t PLAY_PANORAMA_STOP_NOTIFY = 51;
+struct PlayPanoramaNotice {
+    uint16_t event;
+    uint16_t length;
+    uint8_t data[12];
+};
+using PlayScrollFn = void (*)(const PlayPanoramaNotice* notice);
+// The records the client fills: the open record (six 16-bit fields, five 32-bit fields), the
+// decode record (an image of the decode parameter area), the display record.
+constexpr uint32_t PLAY_SCROLL_OPEN_BYTES = 116;
+constexpr uint32_t PLAY_SCROLL_DECODE_BYTES = 132;
+constexpr uint32_t PLAY_SCROLL_DISPLAY_BYTES = 44;
+struct PlayScrollDecodeReq {
+    const void* record;  // PLAY_SCROLL_DECODE_BYTES
+    uint32_t word;
+};
+struct PlayScrollDisplayReq {
+    const void* record;  // PLAY_SCROLL_DISPLAY_BYTES
+    uint32_t mode;       // 0 start, 1 stop
+};
+// The one scroll client: 0, 2 for none.
+int32_t PLAY_STILL_SetScrollCallback(PlayScrollFn client);
+// Reads the panorama at the request's read index (in the caller's thread) and opens the
+// scroll on it; every failure is reported to the client as a failed open. 0 asked.
+int32_t PLAY_STILL_ReqScrollOpen(const void* const* open_record, const PlayDrawImagesReq* req);
+int32_t PLAY_STILL_ReqScrollDecode(const PlayScrollDecodeReq* req);
+int32_t PLAY_STILL_ReqScrollDisplay(const PlayScrollDisplayReq* req);
+// Gives the panorama's block back, then closes; the other form only closes.
+int32_t PLAY_STILL_ReqScrollClose();
+int32_t PLAY_STILL_ReqScrollCloseOnly();
+// The companion's scroll notices (IPCM thread): 0 taken, 1 refused (a stale run, another
+// kind).
+struct ExtifCmdDesc;
+int32_t PLAY_STILL_ScrollDispNotifyCb(void* data, uint32_t reserved, ExtifCmdDesc* desc);
+// The 3D still draw on the external output (output 2): each image's left picture in the
+// left half of its rectangle, the right one in the right half; the client hears each image
+// and the end as from PLAY_STILL_ReqDecode. 6 while one runs, 2 a bad request.
+int32_t PLAY_STILL_DrawS3DImage(const PlayDrawImagesReq* req);
+
+// The 3D panorama scroll: the same steps on both pictures of a 3D panorama, decoded side by
+// side, with its own client; while open it takes the companion's scroll notices.
+int32_t PLAY_STILL_SetS3DScrollCallback(PlayScrollFn client);
+// Refused (a failed open reported, nothing changed) while a 3D scroll is open.
+int32_t PLAY_STILL_ReqS3DScrollOpen(const void* const* open_record, const PlayDrawImagesReq* req);
+int32_t PLAY_STILL_ReqS3DScrollDecode(const PlayScrollDecodeReq* req);
+int32_t PLAY_STILL_ReqS3DScrollDisplay(const PlayScrollDisplayReq* req);
+int32_t PLAY_STILL_ReqS3DScrollClose();
+int32_t PLAY_STILL_S3DScrollNotifyCb(void* data, uint32_t reserved, ExtifCmdDesc* desc);
+// The request the draw pipeline holds (the debug menu's scroll runs on it).
+const PlayDrawImagesReq* play_still_get_ReqDrawImagesInfo();
+
 // Posts {11, kind}: the mailbox layer's result.
 int32_t PLAY_STILL_ReqCancel(uint32_t kind);
 

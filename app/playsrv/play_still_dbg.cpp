@@ -94,6 +94,250 @@ int32_t scroll_stop(int32_t, const char* const*) {
     return 0;
 }
 
+// ---- the panorama scroll with fixed test values -----------------------------------------------
+
+void put16(uint8_t* record, uint32_t at, uint16_t v) { std::memcpy(record + at, &v, sizeof v); }
+
+// The request the scrolls open on: the draw running, or (once it has ended and its list is
+// gone) the current object.
+const PlayDrawImagesReq* scroll_request(const char* caller) {
+    const PlayDrawImagesReq* running = play_still_get_ReqDrawImagesInfo();
+    if (running->images != nullptr && running->count != 0) return running;
+    static PlayImageRect image;
+    static PlayDrawImagesReq current;
+    uint32_t object = 0;
+    if (FILE_CTRL_GetCurrentObjectID(1, &object) != 0) {
+        std::printf("[TESTCMD] FILE_CTRL_GetCurrentObjectID() Error!! @ %s\n", caller);
+    }
+    image = PlayImageRect{{0, 0, 640, 480}, {0, 0, 1920, 1080}, object};
+    current = PlayDrawImagesReq{};
+    current.images = &image;
+    current.count = 1;
+    return &current;
+}
+
+// A display start of `length` over 1920 x 1080 areas.
+void scroll_display_start(uint16_t length) {
+    static uint8_t record[PLAY_SCROLL_DISPLAY_BYTES];
+    std::memset(record, 0, sizeof record);
+    put16(record, 0, length);
+    put16(record, 2, 1);
+    for (uint32_t at : {24u, 36u}) {
+        put16(record, at, 1920);
+        put16(record, at + 2, 1080);
+    }
+    PlayScrollDisplayReq req{record, 0};
+    PLAY_STILL_ReqScrollDisplay(&req);
+}
+
+const char* panorama_name(uint16_t event) {
+    switch (event) {
+        case PLAY_PANORAMA_OPEN_FINISH: return "EVTH_PLAY_PANORAMA_OPEN_FINISH";
+        case PLAY_PANORAMA_DEC_FINISH: return "EVTH_PLAY_PANORAMA_DEC_FINISH";
+        case PLAY_PANORAMA_PLAY_FINISH: return "EVTH_PLAY_PANORAMA_PLAY_FINISH";
+        case PLAY_PANORAMA_PLAY_END: return "EVTH_PLAY_PANORAMA_PLAY_END";
+        case PLAY_PANORAMA_STOP_FINISH: return "EVTH_PLAY_PANORAMA_STOP_FINISH";
+        case PLAY_PANORAMA_CLOSE_FINISH: return "EVTH_PLAY_PANORAMA_CLOSE_FINISH";
+        case PLAY_PANORAMA_DISP_NOTIFY: return "EVTH_PLAY_PANORAMA_DISP_NOTIFY";
+        case PLAY_PANORAMA_STOP_NOTIFY: return "EVTH_PLAY_PANORAMA_STOP_NOTIFY";
+        default: return nullptr;
+    }
+}
+
+void test_ScrollReqCB(const PlayPanoramaNotice* notice) {
+    std::printf("[TEMP] test_ScrollReqCB\n");
+    const char* name = notice != nullptr ? panorama_name(notice->event) : nullptr;
+    if (name == nullptr) {
+        std::printf("[TEMP] Unknown event_id @ test_ScrollReqCB\n");
+        std::fflush(stdout);
+        return;
+    }
+    std::printf("[TEMP] %s\n", name);
+    uint8_t result = notice->data[0];
+    switch (notice->event) {
+        case PLAY_PANORAMA_OPEN_FINISH:
+            if (result == 0) {
+                std::printf("[TEMP] ScrollOpen success\n");
+                static uint8_t record[PLAY_SCROLL_DECODE_BYTES];
+                std::memset(record, 0, sizeof record);
+                put16(record, 12, 3872);
+                put16(record, 14, 2160);
+                for (uint32_t at : {24u, 32u}) {
+                    put16(record, at + 4, 3872);
+                    put16(record, at + 6, 2160);
+                }
+                record[40] = 7;
+                record[41] = 8;
+                record[48] = 3;
+                put16(record, 88, 3440);
+                put16(record, 90, 1920);
+                record[108] = 1;
+                record[110] = 127;
+                record[111] = 127;
+                put16(record, 128, 640);
+                put16(record, 130, 480);
+                std::printf("[TEMP] Dec paramAddr = 0x%08x @ test_ScrollReqCB\n",
+                            static_cast<unsigned>(reinterpret_cast<uintptr_t>(record) & 0xFFFFFFFFu));
+                PlayScrollDecodeReq req{record, 2};
+                PLAY_STILL_ReqScrollDecode(&req);
+            } else if (result == 1) {
+                std::printf("[TEMP] ScrollOpen failed\n");
+            } else {
+                std::printf("[TEMP] ScrollOpen fatal error !! error_code_0 = %d\n", result);
+            }
+            break;
+        case PLAY_PANORAMA_DEC_FINISH:
+            if (result == 0) {
+                std::printf("[TEMP] ScrollDec success\n");
+                scroll_display_start(2360);
+            } else if (result == 1) {
+                std::printf("[TEMP] ScrollDec failed\n");
+            } else {
+                std::printf("[TEMP] DecResize fatal error !! errCode = %d\n", result);
+                scroll_display_start(2360);
+            }
+            break;
+        case PLAY_PANORAMA_PLAY_FINISH:
+            std::printf(result == 0 ? "[TEMP] ScrollStart success\n" : "[TEMP] ScrollStart failed\n");
+            break;
+        case PLAY_PANORAMA_PLAY_END: {
+            static uint8_t record[PLAY_SCROLL_DISPLAY_BYTES];
+            PlayScrollDisplayReq req{record, 1};
+            PLAY_STILL_ReqScrollDisplay(&req);
+            break;
+        }
+        case PLAY_PANORAMA_STOP_NOTIFY: PLAY_STILL_ReqScrollClose(); break;
+        default: break;
+    }
+    std::fflush(stdout);
+}
+
+int32_t scroll_start(int32_t, const char* const*) {
+    std::printf("[TEMP] scroll test ver00.06\n");
+    std::printf("[TESTCMD] scroll_start()\n");
+    PLAY_STILL_SetScrollCallback(test_ScrollReqCB);
+    static uint8_t open[PLAY_SCROLL_OPEN_BYTES];
+    std::memset(open, 0, sizeof open);
+    const uint16_t head[6] = {1, 8, 0, 1, 1, 1920};
+    const uint32_t tail[5] = {3440, 1920, 1080, 1920, 1080};
+    std::memcpy(open, head, sizeof head);
+    std::memcpy(open + sizeof head, tail, sizeof tail);
+    std::printf("[TESTCMD] vertical scroll\n");
+    std::fflush(stdout);
+    const void* record = open;
+    const PlayDrawImagesReq* running = scroll_request("scroll_start");
+    std::fflush(stdout);
+    PLAY_STILL_ReqScrollOpen(&record, running);
+    return 0;
+}
+
+// The 3D panorama scroll with its fixed test values: a 4912 x 1080 panorama decoded side by
+// side onto the external output, a run of 2992.
+void s3d_display(uint32_t mode) {
+    static uint8_t record[PLAY_SCROLL_DISPLAY_BYTES];
+    std::memset(record, 0, sizeof record);
+    put16(record, 0, 2992);
+    put16(record, 2, 1);
+    for (uint32_t at : {24u, 36u}) {
+        put16(record, at, 1920);
+        put16(record, at + 2, 1080);
+    }
+    PlayScrollDisplayReq req{record, mode};
+    PLAY_STILL_ReqS3DScrollDisplay(&req);
+}
+
+void test_S3DScrollReqCB(const PlayPanoramaNotice* notice) {
+    std::printf("[TESTCMD] test_S3DScrollReqCB IN\n");
+    if (notice == nullptr || panorama_name(notice->event) == nullptr) {
+        std::printf("[TESTCMD] test_S3DScrollReqCB ERROR OUT\n");
+        std::fflush(stdout);
+        return;
+    }
+    std::printf("[TEMP] %s\n", panorama_name(notice->event));
+    uint8_t result = notice->data[0];
+    switch (notice->event) {
+        case PLAY_PANORAMA_OPEN_FINISH:
+            if (result == 0) {
+                std::printf("[TEMP] S3DOpen success\n");
+                static uint8_t record[PLAY_SCROLL_DECODE_BYTES];
+                std::memset(record, 0, sizeof record);
+                put16(record, 12, 4912);
+                put16(record, 14, 1080);
+                for (uint32_t at : {24u, 32u}) {
+                    put16(record, at + 4, 4912);
+                    put16(record, at + 6, 1080);
+                }
+                record[41] = 9;
+                put16(record, 88, 4912);
+                put16(record, 90, 1080);
+                record[108] = 1;
+                record[110] = 127;
+                record[111] = 127;
+                put16(record, 128, 640);
+                put16(record, 130, 480);
+                PlayScrollDecodeReq req{record, 2};
+                PLAY_STILL_ReqS3DScrollDecode(&req);
+            } else if (result == 1) {
+                std::printf("[TEMP] S3DOpen failed\n");
+            } else {
+                std::printf("[TEMP] S3DOpen fatal error !! error_code_0 = %d\n", result);
+            }
+            break;
+        case PLAY_PANORAMA_DEC_FINISH:
+            if (result == 0) {
+                std::printf("[TESTCMD] S3D R Image Dec success\n");
+                s3d_display(0);
+            } else if (result == 1) {
+                std::printf("[TEMP] S3D Dec failed !!\n");
+            } else {
+                std::printf("[TESTCMD] S3D DecResize fatal error !! errCode = %d\n", result);
+            }
+            break;
+        case PLAY_PANORAMA_PLAY_FINISH:
+            std::printf(result == 0 ? "[TESTCMD] S3DStart success\n" : "[TESTCMD] S3DStart failed\n");
+            break;
+        case PLAY_PANORAMA_PLAY_END:
+            std::printf("Clip END\n");
+            s3d_display(1);
+            break;
+        case PLAY_PANORAMA_STOP_FINISH: std::printf("Stop ACK\n"); break;
+        case PLAY_PANORAMA_STOP_NOTIFY:
+            std::printf("Stop Notify\n");
+            PLAY_STILL_ReqS3DScrollClose();
+            break;
+        case PLAY_PANORAMA_CLOSE_FINISH: std::printf("Close Finish\n"); break;
+        default: break;
+    }
+    std::printf("[TESTCMD] test_S3DScrollReqCB OUT\n");
+    std::fflush(stdout);
+}
+
+int32_t s3d_scroll(int32_t, const char* const*) {
+    std::printf("[TEMP] s3d test ver00.01\n");
+    std::printf("[TESTCMD] s3d_scroll IN\n");
+    const PlayDrawImagesReq* running = scroll_request("s3d_scroll");
+    PLAY_STILL_SetS3DScrollCallback(test_S3DScrollReqCB);
+    static uint8_t open[PLAY_SCROLL_OPEN_BYTES];
+    std::memset(open, 0, sizeof open);
+    const uint16_t head[6] = {1, 8, 0, 1, 1, 4912};
+    const uint32_t tail[5] = {1080, 1920, 1080, 1920, 1080};
+    std::memcpy(open, head, sizeof head);
+    std::memcpy(open + sizeof head, tail, sizeof tail);
+    std::fflush(stdout);
+    const void* record = open;
+    PLAY_STILL_ReqS3DScrollOpen(&record, running);
+    std::printf("[TESTCMD] s3d_scroll OUT\n");
+    std::fflush(stdout);
+    return 0;
+}
+
+int32_t scroll_restart(int32_t, const char* const*) {
+    std::printf("[PLAY] scroll_restart()\n");
+    std::fflush(stdout);
+    scroll_display_start(2848);
+    return 0;
+}
+
 int32_t ver(int32_t, const char* const*) {
     SYS_DbgPrint("==============================================================\n");
     SYS_DbgPrint(": RS-232C Serial Debug Monitor Ver ");
@@ -129,15 +373,18 @@ int32_t exit_menu(int32_t, const char* const*) {
     return 0;
 }
 
-// The scroll and 3D test rows (scroll, scrollstart, s3scroll, s3d) come with the panorama
-// scroll and 3D draws; decode and zoom drive the draws from the test FIFO.
+// The 3D still row (s3d) needs the companion's external plane; decode and zoom drive the
+// draws from the test FIFO.
 const SysDbgMenuRow kPlayerMenu[] = {
     {"ver", ver, "Display current version.\t\t"},
     {"help", help, "Show this help.\t\t\t"},
     {"reqpreoff", reqpreoff, "Req Pre Off.\t\t\t"},
     {"reqpreoffcancel", reqpreoffcancel, "Req Pre Off Cancel.\t\t"},
     {"reqoff", reqoff, "Req Off.\t\t\t"},
+    {"scroll", scroll_start, "Panorama Scroll Play.\t\t"},
     {"scrollstop", scroll_stop, "Panorama Scroll Play Stop.\t"},
+    {"scrollstart", scroll_restart, "Panorama Scroll Play Restart.\t"},
+    {"s3scroll", s3d_scroll, "ArcStitch 3D Scroll.\t\t"},
     {"decode", test_decode, "Still Decode Play.\t\t"},
     {"zoom", test_zoom, "Still Zoom Play.\t\t"},
     {"exit", exit_menu, "Go to Top Menu.\t\t\t"},

@@ -1,9 +1,12 @@
 // The still-play server's own state: shared by its task's source files only.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
+#include "app/extif/extif_conv.h"
 #include "app/playsrv/play_still.h"
+#include "fs/file_ctrl/file_img.h"
 
 enum PlayCmd : uint32_t {
     PLAY_CMD_FIRST = 3,
@@ -28,9 +31,28 @@ enum PlayCmd : uint32_t {
     PLAY_CMD_HIST_PICTURE_DONE = 21,
     PLAY_CMD_HIST_DECODE_DONE = 22,
     PLAY_CMD_HIST_DATA_DONE = 23,
+    PLAY_CMD_SCROLL_OPEN_HELD = 24,
+    PLAY_CMD_SCROLL_DECODE = 25,
+    PLAY_CMD_SCROLL_DISPLAY = 26,
+    PLAY_CMD_SCROLL_CLOSE = 27,
+    PLAY_CMD_SCROLL_REPORT = 28,
+    PLAY_CMD_SCROLL_FILE_DONE = 29,
+    PLAY_CMD_SCROLL_PICTURE_DONE = 30,
     PLAY_CMD_MAG_FILE_DONE = 31,
     PLAY_CMD_MAG_PICTURE_DONE = 32,
     PLAY_CMD_WAIT_DRAW = 33,
+    PLAY_CMD_S3D_DRAW = 34,
+    PLAY_CMD_S3D_DRAW_READ = 35,
+    PLAY_CMD_S3D_DRAW_FILE_DONE = 36,
+    PLAY_CMD_S3D_DRAW_PICTURE_DONE = 37,
+    PLAY_CMD_S3D_DRAW_DECODE_DONE = 38,
+    PLAY_CMD_S3D_OPEN = 39,
+    PLAY_CMD_S3D_DECODE = 40,
+    PLAY_CMD_S3D_DISPLAY = 41,
+    PLAY_CMD_S3D_CLOSE = 42,
+    PLAY_CMD_S3D_REPORT = 43,
+    PLAY_CMD_S3D_FILE_DONE = 44,
+    PLAY_CMD_S3D_PICTURE_DONE = 45,
     PLAY_CMD_LAST = 45,
 };
 
@@ -165,6 +187,47 @@ void play_still_FetchStart();
 void play_still_FetchFileDone(const uint8_t* payload);
 void play_still_FetchPictureDone(const uint8_t* payload);
 void play_still_FetchCancel();
+// The panorama scroll (play_still_scroll.cpp): its notices' registration at the task's
+// start, commands 24 to 30, and the current run id.
+void play_still_ScrollInit();
+void play_still_ScrollCommand(uint32_t command, const uint8_t* payload);
+uint8_t play_still_ScrollRunId();
+// What the scroll and 3D paths share (play_still_scroll.cpp): a read block's completion
+// posted as {block, result} with command `Cmd` (a failed picture command gives no block),
+// a panorama notice posted for its client's command, the event of a companion scroll notice
+// for the current run (0 refused; a stop takes the next run id; `kind6` also ends a run with
+// kind 6), the display record written into a block, and a display step's answer (false for
+// a failed step, reported as such).
+void play_still_PostBlock(uint32_t command, CacheHeader* block, uint32_t result);
+template <uint32_t Cmd>
+void play_still_BlockFileCb(const void* completion) {
+    const auto* done = static_cast<const FileCtrlImageDone*>(completion);
+    play_still_PostBlock(Cmd, done != nullptr ? done->header : nullptr, done != nullptr ? done->result : 1u);
+}
+template <uint32_t Cmd>
+int32_t play_still_BlockPictureCb(void* data, uint32_t, ExtifCmdDesc*) {
+    const auto* done = static_cast<const ExtifPictureCmp*>(data);
+    bool ok = done != nullptr && done->errCode == 0;
+    play_still_PostBlock(Cmd, ok ? reinterpret_cast<CacheHeader*>(done->cacheAddr) : nullptr, done != nullptr ? done->errCode : 1u);
+    return 0;
+}
+void play_still_PostNotice(uint32_t command, uint16_t event, const void* data, uint16_t length);
+uint16_t play_still_ScrollNoticeEvent(const ExtifScrollDisplayNotify* notice, std::atomic<uint8_t>* run_id, bool kind6,
+                                      uint8_t raw[10]);
+void play_still_ScrollWriteDisplay(CacheHeader* block, const uint8_t* record, uint32_t mode);
+bool play_still_ScrollDisplayAnswer(const void* data, uint8_t run, std::atomic<uint8_t>* run_id, uint32_t command);
+// Below full HD the external rectangles are given in a 640 x 480 space (the parameter builders).
+void play_still_ScaleBelowFullHd(uint32_t plane_w, uint32_t plane_h, uint32_t* x, uint32_t* y, uint32_t* w, uint32_t* h);
+
+// The 3D panorama scroll (play_still_s3dscroll.cpp): commands 39 to 45, its run id.
+void play_still_S3DScrollCommand(uint32_t command, const uint8_t* payload);
+uint8_t play_still_S3DScrollRunId();
+// The 3D still draw (play_still_s3d.cpp): commands 34 to 38, and the decode parameters of
+// one half (`right` the right picture) of image `index`: 0 built, 1 not drawn (the panel, a
+// picture outside the limits).
+void play_still_S3DDrawCommand(uint32_t command, const uint8_t* payload);
+int32_t play_still_BuildS3DParam(const PlayDrawImagesReq* req, uint32_t index, uint8_t source, bool right,
+                                 CacheHeader* block);
 // Commands 31 and 32: the panorama header data for its client.
 void play_still_MagCacheDone(uint32_t command, const uint8_t* payload);
 

@@ -104,6 +104,18 @@ void play_still_PutRect(uint16_t out[4], uint32_t x, uint32_t y, uint32_t w, uin
 
 void play_still_Tone(DecParamArea* p) { std::memcpy(p->tone, kTone, sizeof kTone); }
 
+void play_still_ScaleBelowFullHd(uint32_t plane_w, uint32_t plane_h, uint32_t* x, uint32_t* y, uint32_t* w, uint32_t* h) {
+    if (plane_w >= kFullHdWidth) return;
+    if (plane_w != 640) {
+        *x = play_still_DownEven(*x * plane_w / 640);
+        *w = play_still_DownEven(*w * plane_w / 640);
+    }
+    if (plane_h != 480) {
+        *y = play_still_DownEven(*y * plane_h / 480);
+        *h = play_still_DownEven(*h * plane_h / 480);
+    }
+}
+
 bool play_still_InLimits(uint32_t width, uint32_t height) {
     return width >= play_still_ImageXMIN && width <= play_still_ImageXMAX && height >= play_still_ImageYMIN &&
            height <= play_still_ImageYMAX;
@@ -150,18 +162,7 @@ int32_t play_still_BuildDecParam(const PlayDrawImagesReq* req, uint32_t index, u
         uint32_t h = quarter_turn(rotation) ? play_still_UpEven(f.h) : f.h;
         uint32_t x = play_still_DownEven(rect[0] + (rect[2] > w ? (rect[2] - w) / 2 : 0));
         uint32_t y = rect[1] + (rect[3] > h ? (rect[3] - h) / 2 : 0);
-        // Below full HD the rectangles are given in a 640 x 480 space.
-        uint32_t plane_w = req->ext_plane_width, plane_h = req->ext_plane_height;
-        if (plane_w < kFullHdWidth) {
-            if (plane_w != 640) {
-                x = play_still_DownEven(x * plane_w / 640);
-                w = play_still_DownEven(w * plane_w / 640);
-            }
-            if (plane_h != 480) {
-                y = play_still_DownEven(y * plane_h / 480);
-                h = play_still_DownEven(h * plane_h / 480);
-            }
-        }
+        play_still_ScaleBelowFullHd(req->ext_plane_width, req->ext_plane_height, &x, &y, &w, &h);
         play_still_PutRect(p.ext_dst, x, y, w, h);
         p.dest = DEC_DEST_EXTERNAL;
     } else {

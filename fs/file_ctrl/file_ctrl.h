@@ -343,6 +343,27 @@ int32_t FILE_CTRL_OperateDpofList(uint8_t kind, DfmListHeader* list, uint32_t ob
 int32_t FILE_CTRL_GetDpofProtect(uint8_t drive, uint8_t* protect);
 int32_t FILE_CTRL_CompareDPOFList(uint8_t drive, DfmListHeader* list, int32_t* same);
 int32_t FILE_CTRL_GetListCnt(const DfmListHeader* list, uint16_t* count, uint16_t* total);
+
+// A client's list of objects keyed by object number (the marks of a playback selection):
+// `nodes` and `records` hold `max` entries (at most 1,000) of the kind's record: kind 0
+// (delete) 4 bytes, 1 (protect: the byte to set, 0 or 1) 1 byte, 26 (print) 26 bytes.
+// 0, or 3 for a missing buffer, a size of 0 or above 1,000 or another kind.
+constexpr uint16_t FILE_CTRL_LIST_DELETE = 0;
+constexpr uint16_t FILE_CTRL_LIST_PROTECT = 1;
+constexpr uint16_t FILE_CTRL_LIST_PRINT = 26;
+struct FileCtrlInitListReq {
+    DfmListHeader* list;
+    DfmListNode* nodes;
+    void* records;
+    uint16_t max;
+    uint16_t kind;
+};
+int32_t FILE_CTRL_InitList(const FileCtrlInitListReq* req);
+uint32_t FILE_CTRL_ListRecordSize(uint16_t kind);  // 0 for an unknown kind
+// Operation 1 add, 2 remove, 3 update, 4 query (the entry's record into `record` when not
+// null) of `object` in the list: 0; 19 for an object not in the list; 18 a full list; 3
+// bad arguments (a null record for add and update).
+int32_t FILE_CTRL_OperateList(uint8_t operation, uint32_t object, DfmListHeader* list, void* record);
 int32_t FILE_CTRL_GetMinMaxListNum(const DfmListHeader* list, uint32_t* min, uint32_t* max);
 
 // ---- notifications, settings and the mode control's hooks ------------------------------------------

@@ -351,6 +351,48 @@ int32_t FILE_CTRL_GetListCnt(const DfmListHeader* list, uint16_t* count, uint16_
     return int32_t(r);
 }
 
+uint32_t FILE_CTRL_ListRecordSize(uint16_t kind) {
+    switch (kind) {
+        case FILE_CTRL_LIST_DELETE: return 4;
+        case FILE_CTRL_LIST_PROTECT: return 1;
+        case FILE_CTRL_LIST_PRINT: return 26;
+        default: return 0;
+    }
+}
+
+int32_t FILE_CTRL_InitList(const FileCtrlInitListReq* req) {
+    constexpr uint16_t kMaxEntries = 1000;
+    if (req == nullptr || req->list == nullptr || req->nodes == nullptr || req->records == nullptr || req->max == 0 ||
+        req->max > kMaxEntries) {
+        return FILE_CTRL_ERR_PARAM;
+    }
+    uint32_t size = FILE_CTRL_ListRecordSize(req->kind);
+    if (size == 0) return FILE_CTRL_ERR_PARAM;
+    *req->list = DfmListHeader{};
+    DfmListParam param{req->list, req->nodes, req->max, static_cast<uint16_t>(size), req->records};
+    return int32_t(file_ctrl_ConvResult(DFM_ListCreate(&param), 23));
+}
+
+int32_t FILE_CTRL_OperateList(uint8_t operation, uint32_t object, DfmListHeader* list, void* record) {
+    if (list == nullptr || list->capacity == 0) return FILE_CTRL_ERR_PARAM;
+    switch (operation) {
+        case 1:
+            if (record == nullptr) return FILE_CTRL_ERR_PARAM;
+            return int32_t(file_ctrl_ConvResult(DFM_ListAdd(list, object, record), 24));
+        case 2: return int32_t(file_ctrl_ConvResult(DFM_ListDel(list, object), 25));
+        case 3:
+            if (record == nullptr) return FILE_CTRL_ERR_PARAM;
+            return int32_t(file_ctrl_ConvResult(DFM_ListMod(list, object, record), 26));
+        case 4: {
+            void* data = nullptr;
+            uint32_t r = file_ctrl_ConvResult(DFM_ListGetDataInfo(list, object, &data), 27);
+            if (r == FILE_CTRL_OK && record != nullptr && data != nullptr) std::memcpy(record, data, list->dataSize);
+            return int32_t(r);
+        }
+        default: return FILE_CTRL_ERR_PARAM;
+    }
+}
+
 int32_t FILE_CTRL_GetMinMaxListNum(const DfmListHeader* list, uint32_t* min, uint32_t* max) {
     if (list == nullptr || min == nullptr || max == nullptr) return FILE_CTRL_ERR_PARAM;
     return int32_t(file_ctrl_ConvResult(DFM_ListGetMinMaxNumber(list, min, max), 22));

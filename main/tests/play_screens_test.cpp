@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ struct Rect {
 constexpr Rect kCells[6] = {{84, 104, 160, 120}, {268, 104, 160, 120}, {452, 104, 160, 120},
                             {84, 268, 160, 120}, {268, 268, 160, 120}, {452, 268, 160, 120}};
 constexpr Rect kPanel{12, 12, 616, 456};  // inside the top scene's frame
+// The panel below the single image's information texts.
+constexpr Rect kPicture{12, 52, 616, 416};
 
 using Picture = std::vector<uint32_t>;  // 0xRRGGBB, row by row
 
@@ -196,9 +199,9 @@ TEST_F(PlayScreens, TheArrowKeysStepThroughThePicturesAndTheIndexKeyShowsSixThum
     ASSERT_EQ(status, 0) << err();
     // The newest picture first, over the whole panel; the right key wraps round to the first
     // and the left key comes back over the last to the one before it.
-    EXPECT_GE(psnr(snapshot("one.png"), reference(14, 1, Rect{0, 0, 640, 480}), kPanel), 30.0);
-    EXPECT_GE(psnr(snapshot("next.png"), reference(1, 1, Rect{0, 0, 640, 480}), kPanel), 30.0);
-    EXPECT_GE(psnr(snapshot("back.png"), reference(13, 1, Rect{0, 0, 640, 480}), kPanel), 30.0);
+    EXPECT_GE(psnr(snapshot("one.png"), reference(14, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
+    EXPECT_GE(psnr(snapshot("next.png"), reference(1, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
+    EXPECT_GE(psnr(snapshot("back.png"), reference(13, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
     // Picture 13 is the first of the third page: 13 and 14 in the first two cells, the
     // others black.
     Picture index = snapshot("index.png");
@@ -239,7 +242,7 @@ TEST_F(PlayScreens, TheIndexShowsItsCursorOnTheCurrentPictureAndTheScrollBarOnTh
     EXPECT_GT(share_of(up, Rect{620, 104, 8, 130}, kTrack), 0.9);
     // The single image has no index layout over it.
     Picture one = snapshot("one.png");
-    EXPECT_GE(psnr(one, reference(11, 1, Rect{0, 0, 640, 480}), kPanel), 30.0);
+    EXPECT_GE(psnr(one, reference(11, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
     EXPECT_FALSE(cursor_on(one, 4));
 }
 
@@ -264,8 +267,8 @@ TEST_F(PlayScreens, TheDeleteKeyRemovesThePictureFromTheCardAndShowsTheOneBefore
     for (int n = 1; n <= 13; ++n) EXPECT_TRUE(on_card_exists(n)) << n;
     EXPECT_EQ(sh("fsck.fat -n " + card() + " >/dev/null 2>&1"), 0);
     // The question stands over the picture; then the picture before the deleted one.
-    EXPECT_LT(psnr(snapshot("ask.png"), reference(14, 1, Rect{0, 0, 640, 480}), kPanel), 30.0);
-    EXPECT_GE(psnr(snapshot("after.png"), reference(13, 1, Rect{0, 0, 640, 480}), kPanel), 30.0);
+    EXPECT_LT(psnr(snapshot("ask.png"), reference(14, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
+    EXPECT_GE(psnr(snapshot("after.png"), reference(13, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
 }
 
 TEST_F(PlayScreens, AProtectedPictureStaysAndItsDialogClosesWithTheDeleteKey) {
@@ -276,8 +279,8 @@ TEST_F(PlayScreens, AProtectedPictureStaysAndItsDialogClosesWithTheDeleteKey) {
                      "snapshot closed.png\n" + key("ENTER") + "wait 2\nend\n");
     ASSERT_EQ(status, 0) << err();
     EXPECT_TRUE(on_card_exists(3));
-    EXPECT_LT(psnr(snapshot("protected.png"), reference(3, 1, Rect{0, 0, 640, 480}), kPanel), 30.0);
-    EXPECT_GE(psnr(snapshot("closed.png"), reference(3, 1, Rect{0, 0, 640, 480}), kPanel), 30.0);
+    EXPECT_LT(psnr(snapshot("protected.png"), reference(3, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
+    EXPECT_GE(psnr(snapshot("closed.png"), reference(3, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
 }
 
 TEST_F(PlayScreens, APictureThatCannotBeShownLeavesItsMessageOnBlackAndTheKeysStepOn) {
@@ -291,11 +294,12 @@ TEST_F(PlayScreens, APictureThatCannotBeShownLeavesItsMessageOnBlackAndTheKeysSt
     ASSERT_EQ(status, 0) << err();
     Picture cut = snapshot("cut.png");
     // Black round the message: no picture left from before.
-    EXPECT_GT(black_share(cut, Rect{12, 12, 616, 100}), 0.99);
+    EXPECT_GT(black_share(cut, Rect{12, 52, 616, 60}), 0.99);
+    EXPECT_GT(bright_share(cut, Rect{24, 16, 200, 32}), 0.02) << "its folder and file number above";
     EXPECT_GT(black_share(cut, Rect{12, 380, 616, 88}), 0.99);
     EXPECT_LT(black_share(cut, Rect{100, 180, 440, 120}), 0.95) << "the message";
     EXPECT_GT(black_share(snapshot("later.png"), kPanel), 0.99) << "the panel stays black";
-    EXPECT_GE(psnr(snapshot("next.png"), reference(1, 1, Rect{0, 0, 640, 480}), kPanel), 30.0);
+    EXPECT_GE(psnr(snapshot("next.png"), reference(1, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
 }
 
 TEST_F(PlayScreens, PullingTheCardInTheIndexOpensTheNoCardDialogAndItsReturnTheIndex) {
@@ -395,17 +399,41 @@ namespace play_screens_test {
 
 // The display key (UP) steps the single image through information on, histogram and
 // information off, each drawn again in its family (the histogram page's picture smaller);
-// a battery change redraws the image.
+// a battery change redraws the image. The information pages carry the folder and file
+// number, the protection mark and the picture's place; the page without information none.
 TEST_F(PlayScreens, TheDisplayKeyStepsTheDisplayTypesAndABatteryChangeRedraws) {
     make_card(3);
-    int status = run(std::string(kStart) + key("play") + key("up", "1") + "snapshot hist.png\n" + key("up", "1") +
-                     key("up", "1") + "testcmd app cmn,battery,1,2,3,4,5\nwait 1\nend\n");
+    ASSERT_EQ(sh("mattrib -i " + card() + " +r " + on_card(3)), 0);
+    int status = run(std::string(kStart) + key("play", "1") + "snapshot info.png\n" + key("up", "1") + "snapshot hist.png\n" +
+                     key("up", "1") + "snapshot plain.png\n" + key("up", "1") + "testcmd app cmn,battery,1,2,3,4,5\nwait 1\nsnapshot battery.png\n" +
+                     key("right", "1") + "snapshot first.png\nend\n");
     ASSERT_EQ(status, 0) << err();
     // The histogram page draws the picture smaller, at the left, beside its graphs.
     Picture hist = snapshot("hist.png");
     EXPECT_LT(black_share(hist, Rect{16, 48, 384, 288}), 0.05);
     EXPECT_GT(black_share(hist, Rect{420, 48, 200, 288}), 0.99);
     EXPECT_GT(black_share(hist, Rect{16, 350, 384, 100}), 0.99);
+    // White texts along the top: "100-0003", "Protected", "3/3" (the pictures' top rows
+    // have no white of their own).
+    const Rect number{24, 16, 200, 32}, mark{232, 16, 200, 32}, place{456, 16, 160, 32};
+    for (const char* page : {"info.png", "hist.png"}) {
+        Picture p = snapshot(page);
+        EXPECT_GT(bright_share(p, number), 0.02) << page;
+        EXPECT_GT(bright_share(p, mark), 0.02) << page;
+        EXPECT_GT(bright_share(p, place), 0.02) << page;
+    }
+    camera_expect_golden(root_ / "root/info.png", "play_one_info");
+    Picture plain = snapshot("plain.png");
+    for (Rect r : {number, mark, place}) EXPECT_LT(bright_share(plain, r), 0.002);
+    EXPECT_GE(psnr(plain, reference(3, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
+    // The two battery events redraw the picture once: no drawing over the running one, no
+    // message left over it.
+    EXPECT_GE(psnr(snapshot("battery.png"), reference(3, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
+    // Picture 1 on the information page: its number and place, no mark.
+    Picture first_one = snapshot("first.png");
+    EXPECT_GT(bright_share(first_one, number), 0.02);
+    EXPECT_LT(bright_share(first_one, mark), 0.002);
+    EXPECT_GT(bright_share(first_one, place), 0.02);
     std::vector<Entered> all = entered();
     // The idle state of each family after its draw: 16, 17, 1, 16.
     uint64_t at = 0;
@@ -464,7 +492,7 @@ TEST_F(Zoom, TheKeysMagnifyAndMoveTheViewWithItsFrameInTheCorner) {
                      key("exp_bias") + "snapshot out.png\n" + key("play") + "snapshot back.png\nend\n");
     ASSERT_EQ(status, 0) << err();
     Picture one = snapshot("one.png"), zoom = snapshot("zoom.png");
-    EXPECT_GE(psnr(one, reference(1, 4, Rect{0, 0, 640, 480}), kPanel), 30.0);
+    EXPECT_GE(psnr(one, reference(1, 4, Rect{0, 0, 640, 480}), kPicture), 30.0);
     // About one picture pixel a panel pixel round the middle: the colours of the middle,
     // changing a quarter as fast across the panel as in the whole view.
     std::array<double, 3> mid = centre(zoom);
@@ -489,7 +517,7 @@ TEST_F(Zoom, TheKeysMagnifyAndMoveTheViewWithItsFrameInTheCorner) {
     EXPECT_NEAR(spread(out, 0, 100), spread(zoom, 0, 100), 4);
     EXPECT_NEAR(centre(in)[0], up[0], 4) << "magnified round the same place";
     // PLAY: the whole picture again.
-    EXPECT_GE(psnr(snapshot("back.png"), reference(1, 4, Rect{0, 0, 640, 480}), kPanel), 30.0);
+    EXPECT_GE(psnr(snapshot("back.png"), reference(1, 4, Rect{0, 0, 640, 480}), kPicture), 30.0);
 }
 
 }  // namespace play_screens_test
@@ -663,7 +691,7 @@ TEST_F(Zoom, TheDeleteKeyRemovesThePictureShown) {
     EXPECT_TRUE(on_card_exists(1));
     EXPECT_EQ(sh("fsck.fat -n " + card() + " >/dev/null 2>&1"), 0);
     // Then the single image of the picture left.
-    EXPECT_GE(psnr(snapshot("after.png"), reference(1, 4, Rect{0, 0, 640, 480}), kPanel), 30.0);
+    EXPECT_GE(psnr(snapshot("after.png"), reference(1, 4, Rect{0, 0, 640, 480}), kPicture), 30.0);
 }
 
 }  // namespace play_screens_test
@@ -680,6 +708,48 @@ TEST_F(Rotation, TheArrowsStepAndSetTurnsThePictureShown) {
     ASSERT_EQ(status, 0) << err();
     EXPECT_EQ(orientation_on_card(1), 8) << "the picture after the newest, round to the first";
     EXPECT_EQ(orientation_on_card(2), 1);
+}
+
+}  // namespace play_screens_test
+
+namespace play_screens_test {
+
+// Still play's panorama scroll through the player menu's fixed test values: after an index
+// draw the scroll opens on the current picture, decodes into the companion's scroll buffer
+// and runs; the companion's notices of that run reach the test client, one of another run
+// does not, and the companion's stop closes the scroll.
+TEST_F(PlayScreens, ThePlayerMenusPanoramaScrollRunsThroughItsSteps) {
+    make_card(3);
+    int status = run(std::string(kStart) + key("play") + key("exp_bias") + "testcmd playsrv scroll\nwait 2\n" +
+                     "avsend 153 0 0 7\nwait 0.5\navsend 153 0 0 0\nwait 0.5\navsend 153 1 0 0\nwait 1\n" +
+                     "avsend 153 1 0 1\nwait 2\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    std::vector<std::string> lines;
+    std::istringstream out(read_file(root_ / "stdout.txt"));
+    for (std::string line; std::getline(out, line);) {
+        if (line.rfind("[TEMP] ", 0) == 0 && line != "[TEMP] test_ScrollReqCB") lines.push_back(line.substr(7));
+    }
+    // The steps in order; the companion's own first notice of the run may come among them.
+    std::vector<std::string> steps;
+    size_t disp = 0;
+    for (const std::string& l : lines) {
+        if (l == "EVTH_PLAY_PANORAMA_DISP_NOTIFY") ++disp;
+        else if (l.rfind("Dec paramAddr", 0) != 0) steps.push_back(l);
+    }
+    const std::vector<std::string> expected = {"scroll test ver00.06",
+                                               "EVTH_PLAY_PANORAMA_OPEN_FINISH",
+                                               "ScrollOpen success",
+                                               "EVTH_PLAY_PANORAMA_DEC_FINISH",
+                                               "ScrollDec success",
+                                               "EVTH_PLAY_PANORAMA_PLAY_FINISH",
+                                               "ScrollStart success",
+                                               "EVTH_PLAY_PANORAMA_PLAY_END",
+                                               "EVTH_PLAY_PANORAMA_STOP_FINISH",
+                                               "EVTH_PLAY_PANORAMA_STOP_NOTIFY",
+                                               "EVTH_PLAY_PANORAMA_CLOSE_FINISH"};
+    EXPECT_EQ(steps, expected);
+    EXPECT_GE(disp, 1u) << "the step of run 0";
+    EXPECT_LE(disp, 2u) << "the step of run 7 is refused";
 }
 
 }  // namespace play_screens_test

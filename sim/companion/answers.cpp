@@ -24,7 +24,14 @@ struct Extra {
 };
 constexpr Extra kExtras[] = {
     {EXTIF_CMD_ID_SOUND_PLAY, EXTIF_CMD_ID_SOUND_PLAY_ACK, EXTIF_CMD_ID_SOUND_PLAY_PRECOMP},
+    // A scroll's display step is followed by the notice of its first step (kind 0, run 0);
+    // the end of a run is the scenario's (avsend 153 1 0 RUN).
+    {EXTIF_CMD_ID_SCROLL_DISPLAY, EXTIF_CMD_ID_NUM, EXTIF_CMD_ID_SCROLL_DISPLAY_NOTIFY},
 };
+
+// The draw-cache header of the open scroll: its decode goes into the scroll buffer, which
+// the panel does not show (0 none).
+uint32_t s_scroll_header = 0;
 
 // The size of the live view the companion reports.
 constexpr uint16_t kLiveViewWidth = 640;
@@ -213,13 +220,19 @@ void default_payload(const Step& step, const uint8_t* request, uint8_t* out, std
     if (const CacheRequest* c = find_cache_request(step.cmd_id)) {
         uint32_t header_phys = 0;
         *problem = check_cache_header(*c, request, &header_phys);
-        if (problem->empty() && step.cmd_id == EXTIF_CMD_ID_DECDRAW_YUV) *problem = still_draw::decode_and_draw(header_phys);
+        if (problem->empty() && step.cmd_id == EXTIF_CMD_ID_SCROLL_OPEN) s_scroll_header = header_phys;
+        if (problem->empty() && step.cmd_id == EXTIF_CMD_ID_DECDRAW_YUV && header_phys != s_scroll_header) {
+            *problem = still_draw::decode_and_draw(header_phys);
+        }
         if (problem->empty() && step.cmd_id == EXTIF_CMD_ID_PAINT_YUV) *problem = still_draw::paint_yuv(header_phys);
         if (c->echoes_header) put32(out, get32(request));
         if (!problem->empty()) out[c->error_byte] = kError;
         return;
     }
     switch (step.cmd_id) {
+    case EXTIF_CMD_ID_SCROLL_CLOSE:
+        s_scroll_header = 0;
+        break;
     case EXTIF_CMD_ID_SWITCH_MODE:
         out[0] = request[0];  // the mode reached is the mode asked for
         break;

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "app/core/cmn.h"
+#include "app/extif/extif.h"
 #include "app/extif/extif_conv.h"
+#include "app/extif/extif_defs.h"
 #include "app/playsrv/play_still_local.h"
 #include "fs/file_ctrl/file_img.h"
 #include "sim/testkit/testkit.h"
@@ -686,6 +688,269 @@ TEST_F(DrawPipeline, ThePanoramaHeaderDataIsHeldUntilFreed) {
     s_partners.get_image_result = 2;
     EXPECT_EQ(PLAY_PANORAMA_GetMagCache(kObject, mag_client), 5);
     EXPECT_EQ(s_mag_blocks.back(), nullptr) << "a failed read tells the client at once";
+}
+
+}  // namespace
+
+namespace {
+
+// The companion's side of the scroll: the open and display requests and their completions.
+struct ScrollPartner {
+    std::vector<CacheHeader*> opens, displays;
+    ExtifCallback open_callback = nullptr, display_callback = nullptr;
+};
+ScrollPartner s_scroll;
+std::vector<PlayPanoramaNotice> s_notices;
+void scroll_client(const PlayPanoramaNotice* notice) { s_notices.push_back(*notice); }
+
+}  // namespace
+
+extern "C" {
+int32_t __wrap__Z21EXTIF_PLAY_ScrollOpenP13ExtifCacheReq(ExtifCacheReq* record) {
+    s_scroll.opens.push_back(static_cast<CacheHeader*>(record->cache_header));
+    s_scroll.open_callback = record->callback;
+    return 0;
+}
+int32_t __wrap__Z24EXTIF_PLAY_ScrollDisplayP13ExtifCacheReq(ExtifCacheReq* record) {
+    s_scroll.displays.push_back(static_cast<CacheHeader*>(record->cache_header));
+    s_scroll.display_callback = record->callback;
+    return 0;
+}
+}
+
+namespace {
+
+// The panorama scroll with the companion's answers in the test's hand: what the client
+// hears of each step, the run ids of the companion's notices, and failures reported rather
+// than left waiting.
+class PanoramaScroll : public DrawPipeline {
+protected:
+    void SetUp() override {
+        DrawPipeline::SetUp();
+        s_scroll = ScrollPartner{};
+        s_notices.clear();
+        ASSERT_EQ(PLAY_STILL_SetScrollCallback(scroll_client), 0);
+        // The data block's header as the companion reads it, scroll records included.
+        panorama.assign(EXTIF_CACHE_HEADER_SIZE / 8, 0);
+    }
+    CacheHeader* header() { return reinterpret_cast<CacheHeader*>(panorama.data()); }
+    // Opens the scroll on image 0, read from the file.
+    void open() {
+        const uint16_t head[6] = {1, 8, 0, 1, 1, 1920};
+        std::memcpy(open_record, head, sizeof head);
+        const void* record = open_record;
+        ASSERT_EQ(PLAY_STILL_ReqScrollOpen(&record, &req), 0);
+        answer_read(0, header(), 0);
+        ASSERT_EQ(s_scroll.opens.size(), 1u);
+        uint8_t answer[12] = {0};
+        s_scroll.open_callback(answer, 0, nullptr);
+        pump();
+    }
+    void display(uint32_t mode, uint8_t result, uint8_t run) {
+        PlayScrollDisplayReq display{display_record, mode};
+        ASSERT_EQ(PLAY_STILL_ReqScrollDisplay(&display), 0);
+        pump();
+        ASSERT_NE(s_scroll.display_callback, nullptr);
+        uint8_t answer[2] = {result, run};
+        s_scroll.display_callback(answer, 0, nullptr);
+        pump();
+    }
+    int32_t notice(uint8_t kind, uint8_t run) {
+        ExtifScrollDisplayNotify n{kind, run, {}};
+        int32_t r = PLAY_STILL_ScrollDispNotifyCb(&n, 0, nullptr);
+        pump();
+        return r;
+    }
+    uint16_t last() const { return s_notices.empty() ? 0 : s_notices.back().event; }
+    std::vector<uint64_t> panorama;
+    uint8_t open_record[PLAY_SCROLL_OPEN_BYTES] = {};
+    uint8_t display_record[PLAY_SCROLL_DISPLAY_BYTES] = {};
+};
+
+TEST_F(PanoramaScroll, TheRunIdsOfTheNoticesDecideTheirEvents) {
+    EXPECT_EQ(PLAY_STILL_SetScrollCallback(nullptr), 2);
+    open();
+    ASSERT_EQ(last(), PLAY_PANORAMA_OPEN_FINISH);
+    EXPECT_EQ(s_notices.back().data[0], 0);
+    uint16_t width = 0;
+    std::memcpy(&width, reinterpret_cast<uint8_t*>(header()) + 3138, sizeof width);
+    EXPECT_EQ(width, 1920) << "the open record in the block";
+    display_record[0] = 0x38;
+    display(0, 0, 254);
+    ASSERT_EQ(last(), PLAY_PANORAMA_PLAY_FINISH);
+    EXPECT_EQ(s_notices.back().data[1], 254);
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(header())[3244], 0x38) << "the display record in the block";
+    size_t heard = s_notices.size();
+    EXPECT_EQ(notice(0, 7), 1) << "a step of another run";
+    EXPECT_EQ(notice(3, 254), 1) << "another kind";
+    EXPECT_EQ(s_notices.size(), heard);
+    EXPECT_EQ(notice(0, 254), 0);
+    EXPECT_EQ(last(), PLAY_PANORAMA_DISP_NOTIFY);
+    // The companion's stop of run 254 comes with the next id, 0 (modulo 255).
+    EXPECT_EQ(notice(1, 0), 0);
+    EXPECT_EQ(last(), PLAY_PANORAMA_STOP_NOTIFY);
+    EXPECT_EQ(play_still_ScrollRunId(), 0);
+    EXPECT_EQ(notice(6, 0), 0);
+    EXPECT_EQ(last(), PLAY_PANORAMA_PLAY_END);
+    display(1, 0, 0);
+    EXPECT_EQ(last(), PLAY_PANORAMA_STOP_FINISH);
+    // Closing gives the panorama's block back first.
+    ASSERT_EQ(PLAY_STILL_ReqScrollClose(), 0);
+    EXPECT_EQ(s_partners.freed, std::vector<uint32_t>{kObject});
+}
+
+TEST_F(PanoramaScroll, FailedStepsAreReportedAsFailures) {
+    const void* record = open_record;
+    for (uint8_t status : {uint8_t(0), uint8_t(3)}) {
+        s_partners.status = status;
+        s_notices.clear();
+        EXPECT_NE(PLAY_STILL_ReqScrollOpen(&record, &req), 0) << int(status);
+        pump();
+        ASSERT_EQ(s_notices.size(), 1u) << int(status);
+        EXPECT_EQ(s_notices[0].event, PLAY_PANORAMA_OPEN_FINISH);
+        EXPECT_EQ(s_notices[0].data[0], 1) << "a status of neither source";
+    }
+    s_partners.status = 2;
+    PlayDrawImagesReq empty{};
+    EXPECT_NE(PLAY_STILL_ReqScrollOpen(&record, &empty), 0);
+    pump();
+    EXPECT_EQ(last(), PLAY_PANORAMA_OPEN_FINISH) << "a request without images";
+    open();
+    display(0, 1, 0);
+    EXPECT_EQ(last(), PLAY_PANORAMA_PLAY_FINISH);
+    EXPECT_EQ(s_notices.back().data[0], 1) << "a failed display step";
+}
+
+}  // namespace
+
+namespace {
+
+// The 3D panorama: both pictures read into one block, decoded side by side into the scroll
+// buffer; one 3D scroll at a time; the companion's notices are its own while it is open.
+TEST_F(PanoramaScroll, A3DPanoramaReadsBothPicturesAndDecodesTheHalvesSideBySide) {
+    ASSERT_EQ(PLAY_STILL_SetS3DScrollCallback(scroll_client), 0);
+    uint8_t* raw = reinterpret_cast<uint8_t*>(header());
+    STL_ImgInfo picture{0, 0, 4912, 1080, 0, 1, 0};
+    header()->parse_data.pri_img = picture;
+    std::memcpy(raw + 1960, &picture, sizeof picture);
+    const uint32_t two = 2;
+    std::memcpy(raw + 2080, &two, sizeof two);
+    const uint16_t head[6] = {1, 8, 0, 1, 1, 4912};
+    std::memcpy(open_record, head, sizeof head);
+    const void* record = open_record;
+    ASSERT_EQ(PLAY_STILL_ReqS3DScrollOpen(&record, &req), 0);
+    const uint32_t notices_slot = extif_eventKindTable[97];
+    EXPECT_EQ(extif_GetCallback(notices_slot), &PLAY_STILL_S3DScrollNotifyCb) << "the notices are the 3D scroll's";
+    ASSERT_EQ(s_partners.reads.size(), 1u);
+    EXPECT_EQ(s_partners.reads[0].parts, FILE_IMG_PRI) << "the left picture first";
+    answer_read(0, header(), 0);
+    ASSERT_EQ(s_partners.reads.size(), 2u);
+    EXPECT_EQ(s_partners.reads[1].parts, FILE_IMG_PRI_R) << "then the right one";
+    answer_read(1, header(), 0);
+    ASSERT_EQ(s_scroll.opens.size(), 1u);
+    uint16_t width = 0;
+    std::memcpy(&width, raw + 3138, sizeof width);
+    EXPECT_EQ(width, 2456) << "each half of the buffer is half the shown width";
+    uint8_t answer[12] = {0};
+    s_scroll.open_callback(answer, 0, nullptr);
+    pump();
+    ASSERT_EQ(last(), PLAY_PANORAMA_OPEN_FINISH);
+    // A second open while this one is open is refused and changes nothing.
+    EXPECT_NE(PLAY_STILL_ReqS3DScrollOpen(&record, &req), 0);
+    pump();
+    EXPECT_EQ(last(), PLAY_PANORAMA_OPEN_FINISH);
+    EXPECT_EQ(s_notices.back().data[0], 1);
+    EXPECT_EQ(s_partners.reads.size(), 2u);
+    // The decode record fits the picture at x 100, 800 wide: the halves are 400 wide, the
+    // right one at x 100 / 2 + 1920 / 2.
+    uint8_t decode[PLAY_SCROLL_DECODE_BYTES] = {};
+    const uint16_t source_w = 1920, x = 100, w = 800, h = 450;
+    std::memcpy(decode + 12, &source_w, 2);
+    std::memcpy(decode + 84, &x, 2);
+    std::memcpy(decode + 88, &w, 2);
+    std::memcpy(decode + 90, &h, 2);
+    PlayScrollDecodeReq dec{decode, 0};
+    size_t heard = s_notices.size();
+    ASSERT_EQ(PLAY_STILL_ReqS3DScrollDecode(&dec), 0);
+    pump();
+    ASSERT_EQ(s_partners.decodes.size(), 1u);
+    const DecParamArea& p = header()->dec_param;
+    EXPECT_EQ(p.select, 0);
+    EXPECT_EQ(p.ext_dst[0], 50);
+    EXPECT_EQ(p.ext_dst[2], 400);
+    answer_decode(0);
+    EXPECT_EQ(s_notices.size(), heard) << "no report between the halves";
+    ASSERT_EQ(s_partners.decodes.size(), 2u);
+    EXPECT_EQ(p.select, 3);
+    EXPECT_EQ(p.ext_dst[0], 1010);
+    EXPECT_EQ(p.ext_dst[2], 400);
+    answer_decode(0);
+    EXPECT_EQ(last(), PLAY_PANORAMA_DEC_FINISH);
+    EXPECT_EQ(s_notices.back().data[0], 0);
+    // Closing gives back a picture per read, then the notices return to the panorama scroll.
+    ASSERT_EQ(PLAY_STILL_ReqS3DScrollClose(), 0);
+    EXPECT_EQ(s_partners.freed, (std::vector<uint32_t>{kObject, kObject}));
+    pump();
+    EXPECT_EQ(extif_GetCallback(notices_slot), &PLAY_STILL_ScrollDispNotifyCb);
+}
+
+}  // namespace
+
+namespace {
+
+// The 3D still draw of one image on the external plane: a left thumbnail of 640 x 480 is read
+// again as the primary, the right preview serves; each half gets half the fitted width, the
+// right one behind the plane's middle.
+TEST_F(DrawPipeline, A3DStillDrawsItsPicturesIntoTheHalvesOfItsRectangle) {
+    std::vector<uint64_t> memory(EXTIF_CACHE_HEADER_SIZE / 8, 0);
+    auto* h = reinterpret_cast<CacheHeader*>(memory.data());
+    auto* raw = reinterpret_cast<uint8_t*>(memory.data());
+    picture(h->parse_data.thm_img, 640, 480);
+    picture(h->parse_data.pri_img, 800, 450);
+    STL_ImgInfo right{0, 0, 800, 450, 0, 1, 0};
+    std::memcpy(raw + 1960, &right, sizeof right);
+    std::memcpy(raw + 2040, &right, sizeof right);
+    const uint32_t two = 2;
+    std::memcpy(raw + 2080, &two, sizeof two);
+    images[0] = PlayImageRect{{0, 0, 640, 480}, {100, 0, 800, 1080}, kObject};
+    req.output = PLAY_OUTPUT_EXTERNAL;
+    ASSERT_EQ(PLAY_STILL_DrawS3DImage(&req), 0);
+    EXPECT_EQ(PLAY_STILL_DrawS3DImage(&req), 6) << "one at a time";
+    pump();
+    ASSERT_EQ(s_partners.reads.size(), 1u);
+    EXPECT_EQ(s_partners.reads[0].parts, FILE_IMG_THM);
+    answer_read(0, h, 0);
+    ASSERT_EQ(s_partners.reads.size(), 2u);
+    EXPECT_EQ(s_partners.reads[1].parts, FILE_IMG_PRI) << "a 640 x 480 thumbnail is read again as the primary";
+    answer_read(1, h, 0);
+    ASSERT_EQ(s_partners.reads.size(), 3u);
+    EXPECT_EQ(s_partners.reads[2].parts, FILE_IMG_SCN_R) << "then the right picture's preview";
+    answer_read(2, h, 0);
+    ASSERT_EQ(s_partners.decodes.size(), 1u);
+    EXPECT_EQ(h->dec_param.select, 0) << "the left primary";
+    EXPECT_EQ(h->dec_param.dest, DEC_DEST_EXTERNAL);
+    EXPECT_EQ(h->dec_param.ext_dst[0], 50);
+    EXPECT_EQ(h->dec_param.ext_dst[2], 400);
+    answer_decode(0);
+    ASSERT_EQ(s_partners.decodes.size(), 2u);
+    EXPECT_EQ(h->dec_param.select, 4) << "the right preview";
+    EXPECT_EQ(h->dec_param.ext_dst[0], 1010);
+    EXPECT_EQ(h->dec_param.ext_dst[2], 400);
+    answer_decode(0);
+    EXPECT_EQ(event_ids(), (std::vector<uint32_t>{PLAY_EVENT_COMP_DRAW, PLAY_EVENT_COMP}));
+    EXPECT_EQ(s_events[0].result, 0);
+    EXPECT_EQ(s_partners.freed.size(), 3u) << "a picture back per read";
+    // On the panel nothing can be drawn side by side: the image fails.
+    s_events.clear();
+    s_partners.reads.clear();
+    req.output = 0;
+    ASSERT_EQ(PLAY_STILL_DrawS3DImage(&req), 0);
+    pump();
+    answer_read(0, h, 0);
+    answer_read(1, h, 0);
+    answer_read(2, h, 0);
+    ASSERT_EQ(s_events.size(), 2u);
+    EXPECT_NE(s_events[0].result, 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "app/core/cmn.h"
 #include "app/ui/dlg.h"
 #include "app/ui/play/play_local.h"
+#include "app/ui/play/play_sel.h"
 
 namespace {
 
@@ -140,15 +141,14 @@ int32_t play_SelectStillTopState(uint32_t entry, Choice* c) {
     switch (entry) {
         case 1: *c = {PLAY_MCR_AREV, QVT_AUTOREVIEW_START}; s_play.arev_entry = 1; return 0;
         case 2: case 10: case 25: case 28: *c = resume; return 0;
-        case 3: case 4: case 5: {
+        case 3: case 4: case 5:
             *c = resume;
-            uint32_t mode = entry == 3 ? PLAY_SEL_DELETE : entry == 4 ? PLAY_SEL_DPOF : PLAY_SEL_PROTECT;
-            if (evth_play_select_SetMode(mode) != 0) {
+            // A selection whose list cannot be made ends at once.
+            if (evth_play_select_Start(entry) != 0) {
                 evth_play_select_Reset();
                 return 1;
             }
             return 0;
-        }
         case 6: *c = {PLAY_MCR_ZOOM, QVT_ZOOM_START}; return 0;
         case 7: *c = {PLAY_MCR_ROLL, QVT_ROLL_START}; return 0;
         case 8: case 9: *c = {PLAY_MCR_IDX, QVT_INDEX_START}; s_playJumpKind = 5; return 0;
@@ -168,7 +168,7 @@ int32_t play_SelectStillTopState(uint32_t entry, Choice* c) {
         case 23:
             *c = {PLAY_MCR_ONE, QVT_ONE_PLAY_START};
             APP_SetTransInfoPlay(22);
-            evth_play_select_SetMode(PLAY_SEL_PRINT);
+            if (evth_play_select_Start(entry) != 0) evth_play_select_Reset();
             return 0;
         case 24: *c = {PLAY_MCR_PRT, QVT_PRINTING_START}; return 0;
         case 29: case 30: case 31: case 32: *c = {PLAY_MCR_3D, 8116}; return 0;
@@ -522,6 +522,8 @@ int32_t evth_play_select_IsPrintMode() { return s_selMode == PLAY_SEL_PRINT ? 1 
 void evth_play_select_Reset() {
     if (s_selMode == PLAY_SEL_PRINT) dlg_EraseRequest(kEraseGuides);
     s_selMode = PLAY_SEL_NONE;
+    // A dialog or progress of the selection left pending goes with it.
+    play_SelectionForget();
 }
 bool play_IsSelecting() { return evth_play_select_IsMarkMode() == 1; }
 bool play_IsPrintSelecting() { return evth_play_select_IsPrintMode() == 1; }

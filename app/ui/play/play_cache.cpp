@@ -212,6 +212,8 @@ uint32_t play_GetOutputSize(uint16_t* width, uint16_t* height) {
 
 int32_t play_PaintYuv(uint32_t type) {
     if (type > 3) return 1;
+    // A view that clears the plane takes the single image's information away with it.
+    if (type <= 1) view_HideOSD_OneFrame();
     uint16_t width = 640, height = 480;
     uint32_t kind = play_GetOutputSize(&width, &height);
     const DrawOsdYuvRect rect{0, 0, width, height, width, height};

@@ -11,6 +11,7 @@
 #include "app/ui/play/play.h"
 #include "app/ui/play/play_family.h"
 #include "app/ui/play/play_local.h"
+#include "app/ui/play/play_sel.h"
 
 std::atomic<uint32_t> play_DeleteReqId{0};
 
@@ -157,9 +158,16 @@ namespace {
 // The pending change of each family (the cancel forms' record), and whether a drawing runs.
 PlayPending s_pending{0, 0};
 
+// The selection's pending dialog, or the delete's.
+bool selection_dialog() { return evth_play_select_GetDlgId() != PLAY_SEL_DLG_NONE; }
+
 int32_t dialog_entry(const EvthContext* ctx) {
     if (ctx != nullptr && ctx->param_count > 1) app_PlayMng_SetCurState(static_cast<uint32_t>(ctx->params[1]));
-    if (evth_play_delete_dispDialog() != 0) play_log_err(17, s_delDlgId);
+    if (selection_dialog()) {
+        if (evth_play_select_dispDialog() != 0) play_log_err(17, evth_play_select_GetDlgId());
+    } else if (evth_play_delete_dispDialog() != 0) {
+        play_log_err(17, s_delDlgId);
+    }
     APP_PostRedrawIfReady(ctx != nullptr ? ctx->engine : nullptr);
     return 0;
 }
@@ -168,6 +176,7 @@ int32_t dialog_close(const EvthContext* ctx) {
     dlg_EraseRequest(1);
     dlg_EraseRequest(8);
     s_delDlgId = kDlgNone;
+    evth_play_select_SetDlgId(PLAY_SEL_DLG_NONE);
     return post_del(ctx, QVT_IDLE_START);
 }
 
@@ -182,11 +191,20 @@ int32_t error_key(const EvthContext* ctx) {
 
 int32_t select_exec(const EvthContext* ctx) {
     dlg_EraseRequest(1);
+    if (selection_dialog()) {
+        // A refused start leaves the marks as they are.
+        if (evth_play_select_Exec(ctx) != 0) return dialog_close(ctx);
+        return 0;
+    }
     return evth_play_delete_Exec(ctx);
 }
 
 int32_t progress_entry(const EvthContext* ctx) {
     if (ctx != nullptr && ctx->param_count > 1) app_PlayMng_SetCurState(static_cast<uint32_t>(ctx->params[1]));
+    if (evth_play_select_IsRunning()) {
+        evth_play_select_ProgressUpdate();
+        return 0;
+    }
     if (s_delResult != 0) {
         // The file server refused the request: its result is the delete's result.
         const uint32_t payload[3] = {0, 0, s_delResult};
@@ -197,8 +215,26 @@ int32_t progress_entry(const EvthContext* ctx) {
     return 0;
 }
 
+// The end of a selection's execution: its certification dialog, the dialog of its error, or
+// the selection ends and the screen reads its pictures again.
+int32_t selection_done(const EvthContext* ctx, uint32_t result) {
+    uint32_t kind = evth_play_select_ProgressFin(result);
+    dlg_EraseRequest(1);
+    if (kind == 7 || kind == 15) return post_del(ctx, QVT_CERT_DIALOG_START);
+    if (kind != 0) {
+        play_log_err(15, result);
+        uint16_t id = evth_play_select_GetErrDlgId(kind);
+        evth_play_select_SetDlgId(id);
+        play_SetDlgOpenKey(0);
+        if (id != PLAY_SEL_DLG_NONE) return post_del(ctx, QVT_ERROR_DIALOG_START);
+    }
+    evth_play_select_Reset();
+    return post_del(ctx, QVT_FILE_PROC_START);
+}
+
 int32_t progress_done(const EvthContext* ctx) {
     uint32_t result = play_AnswerResult(ctx);
+    if (evth_play_select_IsRunning()) return selection_done(ctx, result);
     s_delResult = 0;
     evth_play_delete_ProgressFin();
     dlg_EraseRequest(1);

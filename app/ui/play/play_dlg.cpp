@@ -13,6 +13,7 @@
 namespace {
 
 constexpr uint32_t QVT_PLAY_DLG_READY = 4635;
+constexpr uint32_t QVT_PRINT_ERROR = 4135;
 
 struct DlgKindRow {
     uint32_t kind;
@@ -137,6 +138,13 @@ int32_t dialog_entry_dlg(const EvthContext* ctx) {
 
 }  // namespace
 
+uint32_t evth_play_dlg_PrintErrorKind(uint8_t code, uint32_t current, bool from_dialog) {
+    uint32_t base = code == 1 ? 11 : code == 4 ? 9 : code == 7 ? 13 : 0;
+    if (base == 0) return 0;
+    if (from_dialog) return code == 7 ? 14 : 10;
+    return base + (current == 10 || current == 12 || current == 14 ? 1 : 0);
+}
+
 int32_t evth_play_dlg_dialogHide() {
     uint32_t kind = play_GetDlgKind();
     uint32_t type = kind == 7 ? 8 : printer_kind(kind) ? 5 : kind == 21 ? 4 : 1;
@@ -192,6 +200,50 @@ int32_t usb_in(const EvthContext* ctx) {
     return evth_play_usb_in(ctx);
 }
 
+// A printer's error (its code in the event's first byte) turns the dialog into the printer
+// error's kind; code 0 (the error is gone) reopens the playback top from the printer dialog.
+uint8_t print_code(const EvthContext* ctx) { return ctx != nullptr && ctx->event_data != nullptr ? ctx->event_data[0] : 0xFF; }
+
+int32_t print_error(const EvthContext* ctx) {
+    uint8_t code = print_code(ctx);
+    uint32_t state = app_PlayMng_GetCurState();
+    // The invalid-operation and card-error dialogs take no printer errors.
+    if (state == 7809 || state == 7810) return 1;
+    if (state != 7807) {
+        // From another dialog: codes 1 and 4 give kind 10, code 7 kind 14.
+        uint32_t kind = evth_play_dlg_PrintErrorKind(code, play_GetDlgKind(), true);
+        if (kind == 0) return 0;
+        evth_play_dlg_dialogHide();
+        play_SetDlgKind(kind);
+        return post_dlg(ctx, QVT_PLAY_DIALOG_START);
+    }
+    if (code == 0) return hide_then(ctx, 24);
+    uint32_t kind = evth_play_dlg_PrintErrorKind(code, play_GetDlgKind(), false);
+    if (kind == 0) return 0;
+    evth_play_dlg_dialogHide();
+    play_SetDlgKind(kind);
+    return post_dlg(ctx, QVT_PLAY_DIALOG_START);
+}
+
+// While the plane is blanked the printer's kind waits for the dialog.
+int32_t print_error_init(const EvthContext* ctx) {
+    uint8_t code = print_code(ctx);
+    if (code == 0) {
+        evth_play_dlg_dialogHide();
+        s_dlg.pend_print_kind = 0;
+        return 0;
+    }
+    uint32_t current = s_dlg.pend_print_kind != 0 ? s_dlg.pend_print_kind : play_GetDlgKind();
+    uint32_t kind = evth_play_dlg_PrintErrorKind(code, current, false);
+    if (kind == 0) {
+        play_log_err(19, code);
+        return 0;
+    }
+    evth_play_dlg_dialogHide();
+    s_dlg.pend_print_kind = kind;
+    return 0;
+}
+
 int32_t chg_entry_dlg(const EvthContext* ctx) {
     record_state(ctx);
     return evth_play_cmn_chgStateProc_entry(ctx);
@@ -225,6 +277,7 @@ int32_t init_goplaytop(const EvthContext* ctx) {
 
 const EvthHandlerRow kInitRows[] = {
     {EVTH_EVENT_STATE_ENTRY, init_entry}, {QVT_DRAW_FINISH, init_fin}, {QVT_SW_PWER_OFF, init_power},
+    {QVT_PRINT_ERROR, print_error_init},
     {4021, init_goplaytop},               {QVT_DRV_UNMOUNT, init_goplaytop},
 };
 const EvthHandlerRow kWaitRows_dlg[] = {{EVTH_EVENT_STATE_ENTRY, wait_entry_dlg}, {QVT_DRAW_FINISH, wait_fin}};
@@ -235,6 +288,7 @@ const EvthHandlerRow kDialogRows[] = {
     {4021, drv_mount},                      {QVT_DRV_UNMOUNT, drv_unmount}, {4023, goplaytop},
     {QVT_SW_PWER_OFF, pwr_off},             {3051, gorec},         {3053, gorec},
     {3901, gorec},                          {QVT_USB_IN, usb_in},
+    {QVT_PRINT_ERROR, print_error},
 };
 
 const EvthHandlerTable kInit = evth_Table(kInitRows);

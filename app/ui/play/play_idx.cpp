@@ -16,6 +16,7 @@
 #include "app/ui/play/play.h"
 #include "app/ui/play/play_family.h"
 #include "app/ui/play/play_local.h"
+#include "app/ui/play/play_sel.h"
 
 namespace {
 
@@ -451,28 +452,38 @@ struct IdxLayoutOsd {
     const char* scene;
     uint32_t per_page;
     uint32_t thumb, count_text, number_text;
+    uint32_t marks[12];
 };
-IdxLayoutOsd s_layouts[] = {{"_qvroot.playmode.play_layouts.layout6", 6, 0, 0, 0}, {"_qvroot.playmode.play_layouts.layout12", 12, 0, 0, 0}};
+IdxLayoutOsd s_layouts[] = {{"_qvroot.playmode.play_layouts.layout6", 6, 0, 0, 0, {}},
+                            {"_qvroot.playmode.play_layouts.layout12", 12, 0, 0, 0, {}}};
 
-uint32_t register_in(const char* scene, const char* child) {
+uint32_t register_in(const char* scene, const char* child) { return play_RegisterStagePath(scene, child); }
+
+QvEngineObject* osd_root() { return QvEngineContext_GetRoot(APP_GetCurrentContext()); }
+
+void show_in(QvEngineObject* root, const char* path, bool shown) {
+    if (play_ShowStageObject(root, path, shown) != 0) play_log_err(5, 0);
+}
+
+int32_t put_text(QvEngineObject* root, uint32_t id, const char* text) { return play_PutStageText(root, id, text); }
+
+}  // namespace
+
+uint32_t play_RegisterStagePath(const char* scene, const char* child) {
     char path[96];
     std::snprintf(path, sizeof path, "%s.%s", scene, child);
     return DRAW_OSD_RegisterPath(path);
 }
 
-QvEngineObject* osd_root() { return QvEngineContext_GetRoot(APP_GetCurrentContext()); }
-
-void show_in(QvEngineObject* root, const char* path, bool shown) {
+int32_t play_ShowStageObject(QvEngineObject* root, const char* path, bool shown) {
     QvEngineObject* object = root != nullptr ? QvEngineMovie_findObject(root, path) : nullptr;
-    if (object == nullptr) {
-        play_log_err(5, 0);
-        return;
-    }
+    if (object == nullptr) return 1;
     if (shown) QvEngineObjectEntity_show(object);
     else QvEngineObjectEntity_hide(object);
+    return 0;
 }
 
-int32_t put_text(QvEngineObject* root, uint32_t id, const char* text) {
+int32_t play_PutStageText(QvEngineObject* root, uint32_t id, const char* text) {
     DrawOsdTextReq req{};
     req.root = root;
     req.object_id = id;
@@ -481,8 +492,6 @@ int32_t put_text(QvEngineObject* root, uint32_t id, const char* text) {
     req.horizontal = 1;
     return DRAW_OSD_SetTextBytes(&req);
 }
-
-}  // namespace
 
 void view_HideOSD_Index() {
     QvEngineObject* root = osd_root();
@@ -505,6 +514,11 @@ int32_t view_SetOSD_Index() {
         layout->thumb = register_in(layout->scene, "ScrollBar.BarIn");
         layout->count_text = register_in(layout->scene, "TotalFolder");
         layout->number_text = register_in(layout->scene, "FileNum");
+        for (uint32_t c = 0; c < layout->per_page; ++c) {
+            char name[16];
+            std::snprintf(name, sizeof name, "Mark%u", static_cast<unsigned>(c + 1));
+            layout->marks[c] = register_in(layout->scene, name);
+        }
     }
     show_in(root, layout->scene, true);
     // The cursor: round the current cell, none while the view tab has the focus.
@@ -539,6 +553,13 @@ int32_t view_SetOSD_Index() {
     } else {
         result |= put_text(root, layout->number_text, " ");
         result |= put_text(root, layout->count_text, " ");
+    }
+    // The selection's mark of each picture on the page.
+    const PlayInfo* page = play_GetInfo();
+    for (uint32_t c = 0; c < n; ++c) {
+        char mark[24] = " ";
+        if (c < s_page.on_page) view_SelectMarkText(page->ids[c], mark, sizeof mark);
+        result |= put_text(root, layout->marks[c], mark);
     }
     if (result != 0) play_log_err(5, n);
     return result;
@@ -805,8 +826,9 @@ int32_t push_set_idx(const EvthContext* ctx) {
     }
     APP_SetBeep(20, 3);
     if (play_IsSelecting() || play_IsPrintSelecting()) {
+        // SET marks or unmarks the picture under the cursor.
         s_idxDrawReq = 3;
-        return 0;
+        return evth_play_select_ToggleStill(ctx);
     }
     return evth_play_cmn_GoChgStateProc(ctx, 14);
 }
@@ -822,6 +844,8 @@ int32_t push_del_idx(const EvthContext* ctx) {
     s_idxDrawReq = 1;
     if (s_model.tab_focus != 0) return 0;
     APP_SetBeep(20, 2);
+    // While selecting the delete key confirms the marked pictures.
+    if (play_IsSelecting()) return evth_play_select_ConfirmStill(ctx);
     return evth_play_delete_OperateOneDelete(ctx);
 }
 

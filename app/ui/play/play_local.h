@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "app/core/app/app_evth.h"
@@ -302,6 +303,21 @@ int32_t view_GetDispLayout(uint16_t out[4]);
 // The same rectangles on the 640 x 480 screen (the panel's).
 const uint16_t* view_DispLayoutRect(bool histogram);
 int32_t view_GetDispLayout_Hist(uint16_t out[4]);
+// The playback layouts on stage: a child's registered path, showing or hiding an object by its
+// path (1 when it is not there), a white text into a registered object.
+uint32_t play_RegisterStagePath(const char* scene, const char* child);
+int32_t play_ShowStageObject(QvEngineObject* root, const char* path, bool shown);
+int32_t play_PutStageText(QvEngineObject* root, uint32_t id, const char* text);
+
+// The single image's information over the panel: the folder and file number, the protection
+// mark and the picture's place in its folder, on the information and histogram pages (also
+// for a picture that could not be shown); none on the page without information or for a
+// medium without pictures. 0 drawn, 1 a drawing failed (logged).
+int32_t view_SetOSD_OneFrame(uint32_t disp_type);
+void view_HideOSD_OneFrame();
+// The selection's mark of `object` as a text ("Erase", "Protect", "Print x2", "Print"; a
+// space when it carries none).
+void view_SelectMarkText(uint32_t object, char* out, size_t size);
 
 // A picture's histogram: valid non-zero when held, then 128 bins each of luminance, red,
 // green and blue.
@@ -326,6 +342,11 @@ uint32_t view_HistGraphScale(uint32_t object);
 int32_t view_SetOSD_Hist_Graph(uint32_t object, uint32_t graph, QvEngineObject* root, uint32_t scale);
 // All four, luminance, red, green, blue, on their common scale.
 int32_t view_SetOSD_Hist_Graphs(uint32_t object, QvEngineObject* root);
+
+// The playback dialog kind a printer error `code` (1, 4, 7) gives while the kind is `current`:
+// 11, 9 or 13, one more when the current kind is 10, 12 or 14; from another dialog 10 (codes
+// 1 and 4) or 14 (code 7). 0 for another code.
+uint32_t evth_play_dlg_PrintErrorKind(uint8_t code, uint32_t current, bool from_dialog);
 
 // ---- selection --------------------------------------------------------------------------------
 

@@ -13,6 +13,7 @@
 #include "app/ui/play/play.h"
 #include "app/ui/play/play_family.h"
 #include "app/ui/play/play_local.h"
+#include "app/ui/play/play_sel.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ struct OneScreen {
     int32_t draw_result;  // of the last drawing: 0 shown
     bool message;         // the cannot-play dialog is up
     bool stepping;        // an object assignment runs
+    bool redraw_posted;   // a battery change's file step is on its way
     int32_t move;         // the step the next file step takes: +1, -1 or 0
 };
 OneScreen s_one;
@@ -93,6 +95,7 @@ int32_t load_and_draw_one(const EvthContext* ctx);
 
 int32_t file_proc_entry_one(const EvthContext* ctx) {
     play_log_in(41, "evth_play_one_fileProc_entry");
+    s_one.redraw_posted = false;
     if (s_one.message) {
         dlg_EraseRequest(1);
         s_one.message = false;
@@ -133,6 +136,11 @@ int32_t view_proc_entry(const EvthContext* ctx) {
 
 int32_t view_proc_done(const EvthContext* ctx) {
     s_one.drawing = false;
+    // The single image and the review carry the picture's information; the slideshow shows
+    // the picture alone.
+    uint32_t mcr = app_PlayMng_GetMcrState();
+    if (mcr == PLAY_MCR_ONE || mcr == PLAY_MCR_AREV) view_SetOSD_OneFrame(play_GetOnePlayDispType());
+    else view_HideOSD_OneFrame();
     PlayObjectSlot* slot = play_GetSlot(play_GetCurObject());
     if (slot != nullptr) slot->draw_code = static_cast<uint16_t>(s_one.draw_result);
     if (play_FamPending()->type != 0) return post_one(ctx, QVT_WAIT_FINISH);
@@ -176,10 +184,14 @@ int32_t key_disp_one(const EvthContext* ctx) {
     return evth_play_cmn_GoChgStateProc(ctx, 14);
 }
 
-// A battery change redraws the same image.
+// A battery change redraws the same image; a second change that comes before the redraw
+// has begun is the same redraw (two posted file steps would start a drawing over the one
+// running, which fails and leaves the cannot-play message over the picture).
 int32_t battery_changed_one(const EvthContext* ctx) {
+    if (s_one.redraw_posted) return 0;
     s_one.move = 0;
-    return post_one(ctx, QVT_FILE_PROC_START);
+    s_one.redraw_posted = post_one(ctx, QVT_FILE_PROC_START) == 0;
+    return 0;
 }
 
 int32_t key_index(const EvthContext* ctx) {
@@ -195,16 +207,34 @@ int32_t key_delete(const EvthContext* ctx) {
         dlg_EraseRequest(1);
         s_one.message = false;
     }
+    // While selecting the delete key confirms the marked pictures.
+    if (play_IsSelecting()) return evth_play_select_ConfirmStill(ctx);
     return evth_play_delete_OperateOneDelete(ctx);
 }
 
 // SET and the zoom key open the zoom on the image shown; a picture that could not be drawn
 // has nothing to enlarge.
 int32_t key_zoom_one(const EvthContext* ctx) {
-    if (play_IsSelecting() || play_GetInfo()->count == 0 || s_one.draw_result != 0) return 0;
+    if (play_GetInfo()->count == 0) return 0;
+    // While selecting SET marks the picture; while choosing pictures to print it confirms.
+    if (play_IsSelecting()) {
+        if (s_one.message) {
+            dlg_EraseRequest(1);
+            s_one.message = false;
+        }
+        return evth_play_select_ToggleStill(ctx);
+    }
+    if (play_IsPrintSelecting()) return evth_play_select_ConfirmStill(ctx);
+    if (s_one.draw_result != 0) return 0;
     APP_SetBeep(19, 15);
     play_SetPlayState(PLAY_MCR_ONE);
     return evth_play_cmn_GoChgStateProc(ctx, 16);
+}
+
+// The zoom key magnifies only outside a selection.
+int32_t key_ael_one(const EvthContext* ctx) {
+    if (play_IsSelecting() || play_IsPrintSelecting()) return 0;
+    return key_zoom_one(ctx);
 }
 
 // The Fn key opens the rotation on the image shown.
@@ -226,7 +256,7 @@ const EvthHandlerRow kIdleRows_one[] = {
     {QVT_KEY_EV_ON, key_index},           {QVT_KEY_DEL, key_delete},      {QVT_KEY_DISP, key_disp_one},
     {QVT_KEY_UP_ON, key_disp_one},            {QVT_BATTERY_PREEND, battery_changed_one}, {QVT_BATTERY_CHANGE, battery_changed_one},
     {QVT_KEY_RMCN_SLIDESHOW, evth_play_cmn_slideshowKey}, {QVT_KEY_SET, key_zoom_one},
-    {QVT_KEY_AEL_ON, key_zoom_one},                         {QVT_KEY_FUNC, key_fn_one},
+    {QVT_KEY_AEL_ON, key_ael_one},                         {QVT_KEY_FUNC, key_fn_one},
 };
 const EvthHandlerRow kFileRows_one[] = {{EVTH_EVENT_STATE_ENTRY, file_proc_entry_one}, {QVT_FILESRV_COMP, file_proc_moved_one}};
 const EvthHandlerRow kViewRows_one[] = {{EVTH_EVENT_STATE_ENTRY, view_proc_entry}, {QVT_DRAW_FINISH, view_proc_done}};

@@ -2,11 +2,16 @@
 // rectangle of the information pages and the smaller one of the histogram page, scaled for
 // the 1080-line outputs, and the four bar graphs (luminance, red, green, blue) drawn on one
 // common scale, the highest red, green or blue bin and at most 1024.
+#include <cstdio>
 #include <cstring>
 
+#include "app/core/app/app.h"
 #include "app/core/app/app_status.h"
 #include "app/ui/draw_osd.h"
+#include "app/ui/play/play.h"
+#include "app/ui/play/play_idx.h"
 #include "app/ui/play/play_local.h"
+#include "app/ui/play/play_sel.h"
 
 namespace {
 
@@ -117,4 +122,91 @@ int32_t view_SetOSD_Hist_Graphs(uint32_t object, QvEngineObject* root) {
     int32_t result = 0;
     for (const HistGraph& g : kGraphs) result |= view_SetOSD_Hist_Graph(object, g.object, root, scale);
     return result;
+}
+
+// ---- the information on stage -----------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kOneLayout = "_qvroot.playmode.play_layouts.layoutone";
+
+struct OneLayoutOsd {
+    uint32_t number, protect, total, select;  // registered once
+};
+OneLayoutOsd s_one_osd;
+
+QvEngineObject* stage_root() { return QvEngineContext_GetRoot(APP_GetCurrentContext()); }
+
+int32_t show_layout(QvEngineObject* root, bool shown) { return play_ShowStageObject(root, kOneLayout, shown); }
+
+int32_t put_text(QvEngineObject* root, uint32_t id, const char* text) { return play_PutStageText(root, id, text); }
+
+uint32_t register_child(const char* child) { return play_RegisterStagePath(kOneLayout, child); }
+
+}  // namespace
+
+void view_SelectMarkText(uint32_t object, char* out, size_t size) {
+    if (out == nullptr || size == 0) return;
+    std::snprintf(out, size, " ");
+    uint32_t current = 0, marked = 0;
+    switch (evth_play_select_GetMode()) {
+        case PLAY_SEL_DELETE:
+            if (evth_play_select_IsDeleteMarked(&marked, object) == 0 && marked != 0) std::snprintf(out, size, "Erase");
+            break;
+        case PLAY_SEL_PROTECT:
+            if (evth_play_select_GetProtectState(&current, &marked, object) == 0 && marked != 0) std::snprintf(out, size, "Protect");
+            break;
+        case PLAY_SEL_DPOF:
+            if (evth_play_select_GetDpofState(&current, &marked, object) == 0 && marked != 0) {
+                std::snprintf(out, size, "Print x%u", static_cast<unsigned>(marked));
+            }
+            break;
+        case PLAY_SEL_PRINT:
+            if (evth_play_select_IsPrintMarked(&marked, object) == 0 && marked != 0) std::snprintf(out, size, "Print");
+            break;
+        default: break;
+    }
+}
+
+void view_HideOSD_OneFrame() {
+    if (show_layout(stage_root(), false) != 0) play_log_err(5, 0);
+}
+
+int32_t view_SetOSD_OneFrame(uint32_t disp_type) {
+    QvEngineObject* root = stage_root();
+    uint32_t object = play_GetCurObject();
+    const FileCtrlObjectInfo* info = play_GetObjectInfo(object);
+    // The page without information, and a medium without pictures, show none.
+    if (disp_type == 1 || info == nullptr || play_GetDriveInfo()->totalFileNum == 0) {
+        view_HideOSD_OneFrame();
+        return 0;
+    }
+    if (s_one_osd.number == 0) {
+        s_one_osd.number = register_child("FileNum");
+        s_one_osd.protect = register_child("Protect");
+        s_one_osd.total = register_child("Total");
+        s_one_osd.select = register_child("Select");
+    }
+    char number[16];
+    std::snprintf(number, sizeof number, "%03u-%04u", static_cast<unsigned>(info->folderNo % 1000u),
+                  static_cast<unsigned>(info->fileNo % 10000u));
+    char place[24] = " ";
+    uint32_t total = 0, ordinal = 0;
+    if (view_SetOSD_ScrollBarValue(object, &total, &ordinal) == 0 && total > 0) {
+        std::snprintf(place, sizeof place, "%u/%u", static_cast<unsigned>(ordinal + 1), static_cast<unsigned>(total));
+    }
+    // While selecting: the mark of the picture; the protection as the selection would set it.
+    uint32_t protect = (info->attr & 1u) != 0 ? 1 : 0, current = 0, marked = 0;
+    if (evth_play_select_GetMode() == PLAY_SEL_PROTECT && evth_play_select_GetProtectState(&current, &marked, object) == 0) {
+        protect = marked;
+    }
+    char select[24] = " ";
+    if (evth_play_select_GetMode() != PLAY_SEL_PROTECT) view_SelectMarkText(object, select, sizeof select);
+    int32_t result = put_text(root, s_one_osd.number, number);
+    result |= put_text(root, s_one_osd.protect, protect != 0 ? "Protected" : " ");
+    result |= put_text(root, s_one_osd.select, select);
+    result |= put_text(root, s_one_osd.total, place);
+    result |= show_layout(root, true);
+    if (result != 0) play_log_err(5, disp_type);
+    return result != 0 ? 1 : 0;
 }

@@ -10,6 +10,7 @@
 #include "app/ui/play/play.h"
 #include "app/ui/play/play_idx.h"
 #include "app/ui/play/play_local.h"
+#include "app/ui/play/play_sel.h"
 #include "platform/bkup/bkup.h"
 #include "sim/testkit/testkit.h"
 
@@ -61,6 +62,24 @@ TEST_F(PlayManager, APendingChangeOfHigherPriorityStands) {
     }
     play_SetJumpKind(9);
     EXPECT_EQ(play_GetJumpKind(), 1u) << "a kind above 8 is stored as 1";
+}
+
+TEST_F(PlayManager, APrinterErrorGivesTheKindOfItsCode) {
+    struct Row {
+        uint8_t code;
+        uint32_t current;
+        bool from_dialog;
+        uint32_t kind;
+    };
+    const Row rows[] = {
+        {4, 10, false, 10}, {4, 9, false, 9},  {1, 9, false, 11}, {1, 12, false, 12}, {7, 14, false, 14},
+        {7, 11, false, 13}, {1, 2, true, 10},  {4, 1, true, 10},  {7, 2, true, 14},   {2, 10, false, 0},
+        {0, 10, true, 0},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(evth_play_dlg_PrintErrorKind(r.code, r.current, r.from_dialog), r.kind)
+            << int(r.code) << " at kind " << r.current << (r.from_dialog ? " from another dialog" : "");
+    }
 }
 
 // The index of six on a folder of 14 images: the page holds `on_page` images, the cursor is on
@@ -222,6 +241,156 @@ TEST_F(OneFrameLayout, TheGraphScaleIsTheHighestColourBinAndAtMost1024) {
     play_SetHistogram(kObject, &invalid);
     EXPECT_EQ(view_HistGraphScale(kObject), 1024u) << "an invalid histogram";
     EXPECT_EQ(view_ChkOSD_Hist_Graph(kObject, 772, 5), 5u) << "not a graph";
+}
+
+}  // namespace play_model_test
+
+namespace play_model_test {
+
+// The selection's marks without the file server: the pictures' information comes from the
+// playback cache, the lists are the file server's keyed lists.
+class Selection : public ::testing::Test {
+protected:
+    static constexpr uint32_t kFirst = 0x04190001;  // 100-0001 on drive 0
+    void SetUp() override {
+        testkit::fresh_machine("play-selection");
+        evth_play_init();
+        play_ClearInfoCache();
+    }
+    void TearDown() override { evth_play_select_Reset(); }
+    // Picture `n` of folder 100 in the cache: a JPEG, protected or not, drawn or not.
+    static uint32_t picture(uint16_t n, bool protect = false, uint16_t draw_code = 0) {
+        uint32_t object = kFirst + n - 1;
+        FileCtrlObjectInfo info{};
+        info.fileNo = n;
+        info.folderNo = 100;
+        info.kinds = 0x01;
+        info.attr = protect ? 1 : 0;
+        play_AllocSlot(object);
+        play_SetObjectInfo(&info, object);
+        play_SetSlotDrawCode(object, draw_code);
+        return object;
+    }
+    // Fills a list with `count` entries of other folders' objects.
+    static void fill(DfmListHeader* list, uint32_t count, uint32_t record_bytes) {
+        uint8_t record[26] = {1};
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t object = 0x04000000u | (200u + i / 9000u) << 14 | (1u + i % 9000u);
+            ASSERT_EQ(FILE_CTRL_OperateList(1, object, list, record), 0) << i << " of " << record_bytes;
+        }
+    }
+};
+
+TEST_F(Selection, EntryTypesGiveTheirModesAndOthersAreRefused) {
+    struct Row {
+        uint32_t entry;
+        int32_t result;
+        uint32_t mode;
+    };
+    const Row rows[] = {{3, 0, PLAY_SEL_DELETE}, {4, 0, PLAY_SEL_DPOF}, {5, 0, PLAY_SEL_PROTECT}, {23, 0, PLAY_SEL_PRINT},
+                        {6, 1, PLAY_SEL_NONE}};
+    for (const Row& r : rows) {
+        evth_play_select_Reset();
+        EXPECT_EQ(evth_play_select_Start(r.entry), r.result) << r.entry;
+        EXPECT_EQ(evth_play_select_GetMode(), r.mode) << r.entry;
+        EXPECT_EQ(evth_play_select_GetCount(r.mode), 0u) << "an empty list";
+    }
+    evth_play_select_Start(4);
+    EXPECT_EQ(evth_play_select_GetDpofLoad(), 1u) << "the drive's print orders are read before the first drawing";
+}
+
+TEST_F(Selection, DeleteMarksToggleAndTheHundredAndFirstIsRefused) {
+    ASSERT_EQ(evth_play_select_Start(3), 0);
+    uint32_t one = picture(1), locked = picture(2, true);
+    uint32_t marked = 9;
+    EXPECT_EQ(evth_play_select_ToggleObject(one), 0u);
+    ASSERT_EQ(evth_play_select_IsDeleteMarked(&marked, one), 0);
+    EXPECT_EQ(marked, 1u);
+    EXPECT_EQ(evth_play_select_GetCount(PLAY_SEL_DELETE), 1u);
+    EXPECT_EQ(evth_play_select_ToggleObject(one), 0u) << "SET again unmarks";
+    evth_play_select_IsDeleteMarked(&marked, one);
+    EXPECT_EQ(marked, 0u);
+    EXPECT_EQ(evth_play_select_ToggleObject(locked), 12u);
+    EXPECT_EQ(evth_play_select_GetErrDlgId(12), 1286u);
+    EXPECT_EQ(evth_play_select_GetCount(PLAY_SEL_DELETE), 0u) << "a protected picture is not marked";
+    fill(evth_play_select_GetListContext(), 100, 4);
+    EXPECT_EQ(evth_play_select_ToggleObject(one), 13u);
+    EXPECT_EQ(evth_play_select_GetErrDlgId(13), 1290u);
+    EXPECT_EQ(evth_play_select_GetCount(PLAY_SEL_DELETE), 100u);
+}
+
+TEST_F(Selection, ProtectMarksHoldTheProtectionToSet) {
+    ASSERT_EQ(evth_play_select_Start(5), 0);
+    uint32_t open = picture(1), locked = picture(2, true);
+    uint32_t current = 9, marked = 9;
+    EXPECT_EQ(evth_play_select_ToggleObject(open), 0u);
+    EXPECT_EQ(evth_play_select_ToggleObject(locked), 0u);
+    evth_play_select_GetProtectState(&current, &marked, open);
+    EXPECT_EQ(current, 0u);
+    EXPECT_EQ(marked, 1u);
+    evth_play_select_GetProtectState(&current, &marked, locked);
+    EXPECT_EQ(current, 1u);
+    EXPECT_EQ(marked, 0u);
+    fill(evth_play_select_GetListContext(), 98, 1);
+    EXPECT_EQ(evth_play_select_ToggleObject(picture(3)), 13u) << "the 101st";
+    EXPECT_EQ(evth_play_select_ToggleObject(open), 0u) << "removing is always possible";
+}
+
+TEST_F(Selection, PrintOrdersCountCopiesUpToNineThenRemoveAndStopAbove997) {
+    ASSERT_EQ(evth_play_select_Start(4), 0);
+    uint32_t one = picture(1), raw = picture(2), failed = picture(3, false, 1);
+    FileCtrlObjectInfo not_still{};
+    not_still.kinds = 0x04;  // a raw file alone
+    play_SetObjectInfo(&not_still, raw);
+    // The first copy goes in with the picture's DCF name, which needs the card: the
+    // picture's entry is put in as the drive's print order would bring it.
+    DfmListHeader* dpof = evth_play_select_GetDpofListContext();
+    DfmDpofClientJob first{};
+    first.quantity = 1;
+    ASSERT_EQ(DFM_ListAdd(dpof, 100u << 16 | 1u, &first), DFM_ERR_OK);  // the list's key: folder, file
+    uint32_t current = 0, copies = 0;
+    evth_play_select_GetDpofState(&current, &copies, one);
+    EXPECT_EQ(copies, 1u);
+    for (uint32_t n = 2; n <= 9; ++n) {
+        ASSERT_EQ(evth_play_select_ToggleObject(one), 0u) << n;
+        evth_play_select_GetDpofState(&current, &copies, one);
+        EXPECT_EQ(copies, n);
+    }
+    EXPECT_EQ(evth_play_select_ToggleObject(one), 0u) << "SET at 9 copies";
+    evth_play_select_GetDpofState(&current, &copies, one);
+    EXPECT_EQ(copies, 0u) << "removes it";
+    EXPECT_EQ(evth_play_select_ToggleObject(raw), 16u);
+    EXPECT_EQ(evth_play_select_ToggleObject(failed), 18u);
+    EXPECT_EQ(evth_play_select_GetErrDlgId(16), 1291u);
+    for (uint32_t i = 0; i < 998; ++i) {
+        DfmDpofClientJob job{};
+        job.quantity = 1;
+        ASSERT_EQ(DFM_ListAdd(dpof, (200u + i / 999u) << 16 | (1u + i % 999u), &job), DFM_ERR_OK) << i;
+    }
+    EXPECT_EQ(evth_play_select_ToggleObject(one), 13u) << "above 997 images";
+}
+
+TEST_F(Selection, ConfirmingWithNothingMarkedGivesItsDialogAndTheResultsTheirKinds) {
+    ASSERT_EQ(evth_play_select_Start(3), 0);
+    EXPECT_EQ(evth_play_select_ConfirmStill(nullptr), 1) << "posted nothing without a dispatch record";
+    EXPECT_EQ(evth_play_select_GetDlgId(), 1283u);
+    EXPECT_EQ(play_GetDlgOpenKey(), 3101u) << "closed by MENU";
+    ASSERT_EQ(evth_play_select_ToggleObject(picture(1)), 0u);
+    evth_play_select_ConfirmStill(nullptr);
+    EXPECT_EQ(evth_play_select_GetDlgId(), 1282u);
+    struct Row {
+        uint32_t result, kind;
+        uint16_t dialog;
+    };
+    const Row rows[] = {{0, 0, 4096},         {19, 0, 4096},      {12, 7, 1292},   {13, 15, 1287},
+                        {14, 4, 2819},        {0x2000000a, 4, 2819}, {18, 13, 1290}, {0x10000005, 5, 256},
+                        {0x20000008, 6, 279}, {17, 11, 4096},     {99, 2, 4096}};
+    for (const Row& r : rows) {
+        EXPECT_EQ(evth_play_select_ResultToKind(r.result), r.kind) << r.result;
+        EXPECT_EQ(evth_play_select_GetErrDlgId(r.kind), r.dialog) << r.result;
+    }
+    EXPECT_EQ(evth_play_select_ProgressFin(13), 15u);
+    EXPECT_EQ(evth_play_select_GetDlgId(), 1287u) << "the certification dialog is left pending";
 }
 
 }  // namespace play_model_test
