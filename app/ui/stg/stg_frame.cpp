@@ -636,7 +636,12 @@ const EvthStateRow kStgStateTable[] = {
     {3702, &kStgAreaLayerTable},        {3703, &kStgAreaCheckTable},           {3571, &kStgViewInitTable},
     {3385, &kStgDateSetReqTable},       {3704, &kStgAreaSetReqTable},
     {3572, &kStgViewLayerTable},        {3573, &kStgViewErrTable},             {3400, &kStgFnInitTable},
-    {3401, &kStgFnLayer1Table},         {3402, &kStgFnLayer2Table},            {0, nullptr},
+    {3401, &kStgFnLayer1Table},         {3402, &kStgFnLayer2Table},
+    {3501, &kStgDelInitTable},          {3502, &kStgDelLayer1Table},           {3504, &kStgDelCheckTable},
+    {3505, &kStgDelErrTable},           {3506, &kStgDelProgTable},             {3507, &kStgDelCancelTable},
+    {3511, &kStgDelInitTable},          {3512, &kStgDelLayer1Table},           {3514, &kStgDelCheckTable},
+    {3515, &kStgDelErrTable},           {3516, &kStgDelProgTable},             {3517, &kStgDelCancelTable},
+    {0, nullptr},
 };
 
 // The remote commander's keys reach the screens as the camera's own keys.
@@ -735,6 +740,22 @@ constexpr Route kRoutes[] = {
     {3571, QVT_STG_LAYER1_START, 3572},
     {3573, QVT_STG_LAYER1_START, 3572},
     {3572, QVT_STG_DLG_ERR_START, 3573},
+    // The delete and the protect-release screens: the items, the confirmation, its error, the
+    // progress and the cancel while it runs.
+    {3501, QVT_STG_LAYER1_START, 3502},
+    {3505, QVT_STG_LAYER1_START, 3502},
+    {3502, QVT_STG_DLG_CHECK_START, 3504},
+    {3504, QVT_STG_DLG_ERR_START, 3505},
+    {3504, QVT_STG_PROGEXE_START, 3506},
+    {3506, QVT_STG_DLG_ERR_START, 3505},
+    {3506, QVT_STG_PROGCANCEL_START, 3507},
+    {3511, QVT_STG_LAYER1_START, 3512},
+    {3515, QVT_STG_LAYER1_START, 3512},
+    {3512, QVT_STG_DLG_CHECK_START, 3514},
+    {3514, QVT_STG_DLG_ERR_START, 3515},
+    {3514, QVT_STG_PROGEXE_START, 3516},
+    {3516, QVT_STG_DLG_ERR_START, 3515},
+    {3516, QVT_STG_PROGCANCEL_START, 3517},
 };
 
 uint32_t route_of(uint32_t now, uint32_t event) {

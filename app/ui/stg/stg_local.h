@@ -91,5 +91,19 @@ QvEngineObject* view_stg_Root();
 // shown (null when there is no scenario), and popped again.
 QvEngineObject* view_stg_PushPanel();
 void view_stg_PopPanel();
+// The delete and protect-release screens: their states, the folder or date view (PLAYMODE
+// other than 1 is the date view; a failed read counts as the folder view), the file server's
+// completions (its task: they only post), the item under the cursor, the running request and
+// the drawing.
+extern const EvthHandlerTable kStgDelInitTable, kStgDelLayer1Table, kStgDelCheckTable, kStgDelErrTable,
+    kStgDelProgTable, kStgDelCancelTable;
+bool appStg_DelMdl_IsDateView();
+void appStg_DelMdl_AllDelExec_cb(const void* completion);
+void appStg_ProtectMdl_AllReleaseExec_cb(const void* completion);
+int32_t appStg_DelItem(bool protect);
+uint32_t appStg_DelRequestId(bool protect);
+uint16_t appStg_DelErrDialog(bool protect);
+uint8_t appStg_DelProgress(bool protect);
+int32_t view_del_Layer1();
 int32_t view_wb_Layer1();
 int32_t view_wb_Layer2();
