@@ -38,7 +38,7 @@ void post(const EvthContext* ctx, uint32_t event) { evth_Post(ctx, event); }
 bool needs_no_live_view(int32_t kind) {
     switch (kind) {
         case 12: case 13: case 14: case 19: case 20: case 21: case 22: case 23: case 24: case 25: case 26: case 27:
-        case 28: case 34: case 39: return true;
+        case 28: case 34: case 39: case STG_KIND_ONE_FRAME: return true;
         default: return false;
     }
 }
@@ -67,9 +67,9 @@ constexpr BranchRow kBranchTable[] = {
     {22, QVT_STG_DPOF_START},      {24, QVT_STG_INDEX_START},      {36, QVT_STG_INDEX_START},
     {28, QVT_STG_SLIDESHOW_START}, {30, QVT_STG_SLIDESHOW_START},  {34, QVT_STG_VIEWCHANGE_START},
     {35, QVT_STG_VIEWCHANGE_START}, {37, QVT_STG_EXPOSUREMODE_START}, {39, QVT_STG_AREA_START},
-    {40, QVT_STG_WB_START},
+    {40, QVT_STG_WB_START},        {STG_KIND_ONE_FRAME, QVT_STG_ONEFRAME_START},
 };
-static_assert(sizeof kBranchTable / sizeof kBranchTable[0] == 34, "the branch table has a row per kind");
+static_assert(sizeof kBranchTable / sizeof kBranchTable[0] == 35, "the branch table has a row per kind");
 
 // Targets that open another settings screen: target -> settings kind.
 struct KindTarget {
@@ -641,7 +641,8 @@ const EvthStateRow kStgStateTable[] = {
     {3505, &kStgDelErrTable},           {3506, &kStgDelProgTable},             {3507, &kStgDelCancelTable},
     {3511, &kStgDelInitTable},          {3512, &kStgDelLayer1Table},           {3514, &kStgDelCheckTable},
     {3515, &kStgDelErrTable},           {3516, &kStgDelProgTable},             {3517, &kStgDelCancelTable},
-    {0, nullptr},
+    {3541, &kStgIndexInitTable},        {3542, &kStgIndexLayerTable},          {3531, &kStgIndexInitTable},
+    {3532, &kStgIndexLayerTable},       {0, nullptr},
 };
 
 // The remote commander's keys reach the screens as the camera's own keys.
@@ -693,7 +694,8 @@ namespace {
 // Kinds whose screens are opened from playback take the playback key row.
 int32_t key_row_of(int32_t kind) {
     switch (kind) {
-        case 19: case 20: case 22: case 23: case 24: case 28: case 29: case 30: case 34: case 35: case 36: return 1;
+        case 19: case 20: case 22: case 23: case 24: case 28: case 29: case 30: case 34: case 35: case 36:
+        case STG_KIND_ONE_FRAME: return 1;
         default: return 0;
     }
 }
@@ -756,6 +758,9 @@ constexpr Route kRoutes[] = {
     {3514, QVT_STG_PROGEXE_START, 3516},
     {3516, QVT_STG_DLG_ERR_START, 3515},
     {3516, QVT_STG_PROGCANCEL_START, 3517},
+    // The index and the one-frame display screens.
+    {3541, QVT_STG_LAYER1_START, 3542},
+    {3531, QVT_STG_LAYER1_START, 3532},
 };
 
 uint32_t route_of(uint32_t now, uint32_t event) {

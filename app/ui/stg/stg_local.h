@@ -105,5 +105,10 @@ uint32_t appStg_DelRequestId(bool protect);
 uint16_t appStg_DelErrDialog(bool protect);
 uint8_t appStg_DelProgress(bool protect);
 int32_t view_del_Layer1();
+// The index and one-frame display screens (both states of each), the item under the cursor
+// (one_frame false: 0 six, 1 twelve images; true: 0 on, 1 off, 2 histogram) and the drawing.
+extern const EvthHandlerTable kStgIndexInitTable, kStgIndexLayerTable;
+int32_t appStg_IndexItem(bool one_frame);
+int32_t view_index_Layer1();
 int32_t view_wb_Layer1();
 int32_t view_wb_Layer2();
