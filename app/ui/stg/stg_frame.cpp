@@ -642,7 +642,10 @@ const EvthStateRow kStgStateTable[] = {
     {3511, &kStgDelInitTable},          {3512, &kStgDelLayer1Table},           {3514, &kStgDelCheckTable},
     {3515, &kStgDelErrTable},           {3516, &kStgDelProgTable},             {3517, &kStgDelCancelTable},
     {3541, &kStgIndexInitTable},        {3542, &kStgIndexLayerTable},          {3531, &kStgIndexInitTable},
-    {3532, &kStgIndexLayerTable},       {0, nullptr},
+    {3532, &kStgIndexLayerTable},       {3339, &kStgSingleInitTable},          {3340, &kStgSingleLayerTable},
+    {3336, &kStgSingleInitTable},       {3337, &kStgSingleLayerTable},         {3371, &kStgSingleInitTable},
+    {3372, &kStgSingleLayerTable},      {3348, &kStgSingleInitTable},          {3349, &kStgSingleLayerTable},
+    {3351, &kStgSingleInitTable},       {3352, &kStgSingleLayerTable},         {0, nullptr},
 };
 
 // The remote commander's keys reach the screens as the camera's own keys.
@@ -725,6 +728,11 @@ constexpr Route kRoutes[] = {
     {3333, QVT_STG_LAYER1_START, 3334},
     {3342, QVT_STG_LAYER1_START, 3343},
     {3345, QVT_STG_LAYER1_START, 3346},
+    {3339, QVT_STG_LAYER1_START, 3340},
+    {3336, QVT_STG_LAYER1_START, 3337},
+    {3371, QVT_STG_LAYER1_START, 3372},
+    {3348, QVT_STG_LAYER1_START, 3349},
+    {3351, QVT_STG_LAYER1_START, 3352},
     {3374, QVT_STG_LAYER1_START, 3375},
     // The date and time screen's set state and dialog; the area screen's layer, its dialog, and
     // at the first start the date screen after it.
