@@ -645,7 +645,10 @@ const EvthStateRow kStgStateTable[] = {
     {3532, &kStgIndexLayerTable},       {3339, &kStgSingleInitTable},          {3340, &kStgSingleLayerTable},
     {3336, &kStgSingleInitTable},       {3337, &kStgSingleLayerTable},         {3371, &kStgSingleInitTable},
     {3372, &kStgSingleLayerTable},      {3348, &kStgSingleInitTable},          {3349, &kStgSingleLayerTable},
-    {3351, &kStgSingleInitTable},       {3352, &kStgSingleLayerTable},         {0, nullptr},
+    {3351, &kStgSingleInitTable},       {3352, &kStgSingleLayerTable},         {3357, &kStgDriveInitTable},
+    {3358, &kStgDriveLayerTable},       {3360, &kStgDriveInitTable},           {3361, &kStgDriveLayerTable},
+    {3363, &kStgMoodInitTable},         {3364, &kStgMoodListTable},            {3365, &kStgMoodAdjustTable},
+    {0, nullptr},
 };
 
 // The remote commander's keys reach the screens as the camera's own keys.
@@ -733,6 +736,11 @@ constexpr Route kRoutes[] = {
     {3371, QVT_STG_LAYER1_START, 3372},
     {3348, QVT_STG_LAYER1_START, 3349},
     {3351, QVT_STG_LAYER1_START, 3352},
+    {3357, QVT_STG_LAYER1_START, 3358},
+    {3360, QVT_STG_LAYER1_START, 3361},
+    {3363, QVT_STG_LAYER1_START, 3364},
+    {3364, QVT_STG_LAYER2_START, 3365},
+    {3365, QVT_STG_LAYER1_START, 3364},
     {3374, QVT_STG_LAYER1_START, 3375},
     // The date and time screen's set state and dialog; the area screen's layer, its dialog, and
     // at the first start the date screen after it.

@@ -110,5 +110,14 @@ int32_t view_del_Layer1();
 extern const EvthHandlerTable kStgIndexInitTable, kStgIndexLayerTable;
 int32_t appStg_IndexItem(bool one_frame);
 int32_t view_index_Layer1();
+// The drive mode and Tone Lifter screens (one init and one layer table for both; the mode word
+// of their status is the depth, 1 or 2), and the Mood style screen.
+extern const EvthHandlerTable kStgDriveInitTable, kStgDriveLayerTable;
+void appStg_DriveScreenSts(bool tlr, StgScreenSts* out);
+const StgItem* appStg_DriveTree(bool tlr);
+int32_t view_drive_Layer1();
+extern const EvthHandlerTable kStgMoodInitTable, kStgMoodListTable, kStgMoodAdjustTable;
+void appStg_MoodScreenSts(StgScreenSts* out);
+int32_t view_mood_Draw();
 int32_t view_wb_Layer1();
 int32_t view_wb_Layer2();
