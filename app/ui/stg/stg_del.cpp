@@ -29,29 +29,33 @@ namespace {
 constexpr uint32_t kAppStatusEditing = 32;
 constexpr uint32_t kScreenBitHdmi = 0x80000000u;
 constexpr uint32_t kKeySound = 9;
-constexpr uint16_t kFileEventDelAll = 10, kFileEventProtectAll = 14;
+constexpr uint16_t kFileEventDelAll = 10, kFileEventProtectAll = 14, kFileEventDpofCancelAll = 23;
 constexpr uint16_t kDlgRecording = 3586, kDlgFailed = 2819, kDlgPowerOff = 3587;
 constexpr uint16_t kStrKeys = 2265;
 constexpr int32_t kSelect = 0, kAll = 1;
 
 // Events of these screens.
 constexpr uint32_t kEvDlgTimeout = 4143, kEvDlgProgUpdateFin = 4144, kEvMediaDelAllFinish = 4652,
-                   kEvMediaProtectAllFinish = 4653, kEvMprDeleteFin = 16070, kEvMprProtectFin = 16071,
+                   kEvMediaProtectAllFinish = 4653, kEvDpofCancelAllFinish = 4657, kEvMprDeleteFin = 16070, kEvMprProtectFin = 16071,
                    kEvMprPlayExitFin = 16051, kEvCompleteUnmount = 4022, kEvKeyMenu = 3101, kEvKeySet = 3133,
                    kEvPowerOff = 3302;
 
-// What differs between the twins.
+// What differs between the twins (and the print-order screen's release of all orders, which
+// shares their confirmation, progress, cancel and error states).
 struct Twin {
     bool protect;
+    bool dpof;
     uint32_t init, layer1, check, err, prog, cancel;
     uint16_t title, progress_dlg, folder_dlg, date_dlg, cursor_dlg;
     uint16_t select_text, folder_text, date_text;
     uint16_t guide_select, guide_all, guide_all_date;
 };
-constexpr Twin kDelete = {false, 3501, 3502, 3504, 3505, 3506, 3507, 710, 1536, 1297, 1298, 1281, 885, 886, 887,
+constexpr Twin kDelete = {false, false, 3501, 3502, 3504, 3505, 3506, 3507, 710, 1536, 1297, 1298, 1281, 885, 886, 887,
                           4097, 4098, 4099};
-constexpr Twin kProtect = {true, 3511, 3512, 3514, 3515, 3516, 3517, 884, 1540, 1307, 1308, 1294, 885, 1841, 1842,
+constexpr Twin kProtect = {true, false, 3511, 3512, 3514, 3515, 3516, 3517, 884, 1540, 1307, 1308, 1294, 885, 1841, 1842,
                            4353, 4354, 4355};
+constexpr Twin kDpof = {true, true, 3521, 3522, 3526, 3527, 3528, 3529, 892, 1540, 1294, 1294, 1294, 0, 0, 0,
+                        0, 0, 0};
 
 // The running operation. The request id is set here and cleared by the finish event; the
 // completions in the servers' tasks only post their result.
@@ -62,13 +66,13 @@ struct ExecInfo {
     uint8_t date_view;   // the operation runs on the media server
     uint16_t err_dlg;
 };
-ExecInfo s_exec[2];
+ExecInfo s_exec[3];
 int32_t s_item[2] = {kSelect, kSelect};
 
-int32_t twin_index(const Twin& t) { return t.protect ? 1 : 0; }
+int32_t twin_index(const Twin& t) { return t.dpof ? 2 : t.protect ? 1 : 0; }
 
 const Twin* twin_of_state(uint32_t state) {
-    for (const Twin* t : {&kDelete, &kProtect})
+    for (const Twin* t : {&kDelete, &kProtect, &kDpof})
         if (state >= t->init && state <= t->cancel) return t;
     return nullptr;
 }
@@ -183,11 +187,13 @@ int32_t item_guide(const EvthContext* ctx) {
 // ---- confirmation ---------------------------------------------------------------------------------
 
 uint16_t confirm_dialog(const Twin& t) {
+    if (t.dpof) return t.folder_dlg;
     if (appStg_DelMdl_IsDateView()) return !t.protect && from_play() ? 1303 : t.date_dlg;
     return !t.protect && from_play() ? 1302 : t.folder_dlg;
 }
 
 int32_t show_confirm(const Twin& t, uint16_t id) {
+    if (t.dpof) return dlg_DrawRequest(id, 0) != 0 ? 1 : 0;
     if (appStg_DelMdl_IsDateView() && !t.protect) {
         uint32_t date = 0;
         if (MPRSRV_GetCurrentDate(&date) != 0) {
@@ -245,7 +251,10 @@ int32_t start_folder(const Twin& t, ExecInfo& exec) {
     uint32_t id = 0;
     int32_t r = 0;
     EVNT_STAT_SetAppStatus(kAppStatusEditing, 1, "appStg_AllExec", __LINE__);
-    if (!t.protect) {
+    if (t.dpof) {
+        FileCtrlReleaseDpofReq req{drive, appStg_DpofMdl_AllReleaseExec_cb};
+        r = FILE_CTRL_ReleaseDpofFile(&req, &id);
+    } else if (!t.protect) {
         FileCtrlFolderInfo info{};
         if (FILE_CTRL_GetImageFolderInfo(1, 0, &info) != FILE_CTRL_OK) {
             EVNT_STAT_SetAppStatus(kAppStatusEditing, 0, "appStg_DelMdl_FolderDelExec", __LINE__);
@@ -292,7 +301,7 @@ int32_t prog_entry(const EvthContext*) {
     exec.result = 0;
     exec.progress = 0;
     exec.date_view = 0;
-    int32_t started = appStg_DelMdl_IsDateView() ? start_date(t, exec) : start_folder(t, exec);
+    int32_t started = appStg_DelMdl_IsDateView() && !t.dpof ? start_date(t, exec) : start_folder(t, exec);
     if (started != 0) return 1;
     evth_stgcmn_SetTargetID(9);
     evth_stgcmn_SetTargetQvtEvent(0);
@@ -398,6 +407,7 @@ int32_t cancel_target(const Twin& t, uint32_t event) {
     for (const CancelRow& row : kCancelTable) {
         if (row.event != event) continue;
         if (t.protect && event == kEvCompleteUnmount) return -1;
+        if (t.dpof && event == 3903) return -1;
         int32_t target = evth_stgcmn_CheckHighPriorityEvent(event);
         if (target != 0) return target;
         if (!t.protect && event == kEvCompleteUnmount && APP_GetTransInfoStgMenu() == 29) return 9;
@@ -444,10 +454,17 @@ int32_t cancel_record(const EvthContext* ctx) {
 
 int32_t err_entry(const EvthContext*) {
     const Twin& t = twin_now();
-    uint16_t id = s_exec[twin_index(t)].err_dlg;
-    return dlg_DrawRequest(id != 0 ? id : kDlgFailed, 0) != 0 ? 1 : 0;
+    ExecInfo& exec = s_exec[twin_index(t)];
+    uint16_t id = exec.err_dlg != 0 ? exec.err_dlg : kDlgFailed;
+    // The print orders' file: 12 the card is full, 13 the file is read-only.
+    if (t.dpof && id == kDlgFailed && exec.result == 12) id = 1292;
+    if (t.dpof && id == kDlgFailed && exec.result == 13) id = 1309;
+    exec.err_dlg = id;
+    return dlg_DrawRequest(id, 0) != 0 ? 1 : 0;
 }
 int32_t err_timeout(const EvthContext* ctx) {
+    const Twin& t = twin_now();
+    if (t.dpof && s_exec[twin_index(t)].err_dlg != kDlgRecording) return 0;
     if (dlg_EraseGuide() != 0) return 1;
     return evth_Post(ctx, QVT_STG_LAYER1_START);
 }
@@ -539,6 +556,7 @@ constexpr EvthHandlerRow kProg[] = {
     {kEvDlgTimeout, prog_timeout},
     {kEvMediaDelAllFinish, prog_folder_finish},
     {kEvMediaProtectAllFinish, prog_folder_finish},
+    {kEvDpofCancelAllFinish, prog_folder_finish},
     {kEvDlgProgUpdateFin, prog_update_fin},
     {kEvMprDeleteFin, mpr_finish},
     {kEvMprProtectFin, mpr_finish},
@@ -551,6 +569,7 @@ constexpr EvthHandlerRow kCancel[] = {
     {kEvDlgTimeout, prog_timeout},
     {kEvMediaDelAllFinish, cancel_folder_finish},
     {kEvMediaProtectAllFinish, cancel_folder_finish},
+    {kEvDpofCancelAllFinish, cancel_folder_finish},
     {kEvDlgProgUpdateFin, prog_update_fin},
     {kEvMprDeleteFin, mpr_finish},
     {kEvMprProtectFin, mpr_finish},
@@ -572,6 +591,10 @@ bool appStg_DelMdl_IsDateView() { return stg_setting(STG_PARAM_ID_PLAYMODE, 1) !
 
 void appStg_DelMdl_AllDelExec_cb(const void* completion) { stgdel::post_file_result(stgdel::kFileEventDelAll, completion); }
 void appStg_ProtectMdl_AllReleaseExec_cb(const void* completion) { stgdel::post_file_result(stgdel::kFileEventProtectAll, completion); }
+void appStg_DpofMdl_AllReleaseExec_cb(const void* completion) {
+    stgdel::post_file_result(stgdel::kFileEventDpofCancelAll, completion);
+}
+uint16_t appStg_DpofErrDialog() { return stgdel::s_exec[2].err_dlg; }
 
 int32_t appStg_DelItem(bool protect) { return stgdel::s_item[protect ? 1 : 0]; }
 uint32_t appStg_DelRequestId(bool protect) { return stgdel::s_exec[protect ? 1 : 0].request.load(); }

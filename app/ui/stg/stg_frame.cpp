@@ -647,6 +647,9 @@ const EvthStateRow kStgStateTable[] = {
     {3372, &kStgSingleLayerTable},      {3348, &kStgSingleInitTable},          {3349, &kStgSingleLayerTable},
     {3351, &kStgSingleInitTable},       {3352, &kStgSingleLayerTable},         {3357, &kStgDriveInitTable},
     {3358, &kStgDriveLayerTable},       {3360, &kStgDriveInitTable},           {3361, &kStgDriveLayerTable},
+    {3521, &kStgDpofInitTable},         {3522, &kStgDpofLayer1Table},          {3523, &kStgDpofLayer2Table},
+    {3526, &kStgDelCheckTable},         {3527, &kStgDelErrTable},              {3528, &kStgDelProgTable},
+    {3529, &kStgDelCancelTable},
     {3363, &kStgMoodInitTable},         {3364, &kStgMoodListTable},            {3365, &kStgMoodAdjustTable},
     {0, nullptr},
 };
@@ -774,6 +777,16 @@ constexpr Route kRoutes[] = {
     {3514, QVT_STG_PROGEXE_START, 3516},
     {3516, QVT_STG_DLG_ERR_START, 3515},
     {3516, QVT_STG_PROGCANCEL_START, 3517},
+    // The print-order screen: its items, its values, and the release of all orders.
+    {3521, QVT_STG_LAYER1_START, 3522},
+    {3523, QVT_STG_LAYER1_START, 3522},
+    {3527, QVT_STG_LAYER1_START, 3522},
+    {3522, QVT_STG_LAYER2_START, 3523},
+    {3522, QVT_STG_DLG_CHECK_START, 3526},
+    {3526, QVT_STG_DLG_ERR_START, 3527},
+    {3526, QVT_STG_PROGEXE_START, 3528},
+    {3528, QVT_STG_DLG_ERR_START, 3527},
+    {3528, QVT_STG_PROGCANCEL_START, 3529},
     // The index and the one-frame display screens.
     {3541, QVT_STG_LAYER1_START, 3542},
     {3531, QVT_STG_LAYER1_START, 3532},

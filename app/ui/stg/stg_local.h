@@ -100,6 +100,8 @@ extern const EvthHandlerTable kStgDelInitTable, kStgDelLayer1Table, kStgDelCheck
 bool appStg_DelMdl_IsDateView();
 void appStg_DelMdl_AllDelExec_cb(const void* completion);
 void appStg_ProtectMdl_AllReleaseExec_cb(const void* completion);
+void appStg_DpofMdl_AllReleaseExec_cb(const void* completion);
+uint16_t appStg_DpofErrDialog();
 int32_t appStg_DelItem(bool protect);
 uint32_t appStg_DelRequestId(bool protect);
 uint16_t appStg_DelErrDialog(bool protect);
@@ -119,5 +121,13 @@ int32_t view_drive_Layer1();
 extern const EvthHandlerTable kStgMoodInitTable, kStgMoodListTable, kStgMoodAdjustTable;
 void appStg_MoodScreenSts(StgScreenSts* out);
 int32_t view_mood_Draw();
+// The print-order screen: its item and value states (its confirmation, error, progress and
+// cancel states are the delete screen's tables), the layer-1 item, the open list's index and
+// the drawing.
+extern const EvthHandlerTable kStgDpofInitTable, kStgDpofLayer1Table, kStgDpofLayer2Table;
+int32_t evth_dpof_Layer1StateSK2(const EvthContext* ctx);
+int32_t appStg_DpofItem();
+int32_t appStg_DpofListIndex();
+int32_t view_dpof_Draw();
 int32_t view_wb_Layer1();
 int32_t view_wb_Layer2();
