@@ -649,7 +649,8 @@ const EvthStateRow kStgStateTable[] = {
     {3358, &kStgDriveLayerTable},       {3360, &kStgDriveInitTable},           {3361, &kStgDriveLayerTable},
     {3521, &kStgDpofInitTable},         {3522, &kStgDpofLayer1Table},          {3523, &kStgDpofLayer2Table},
     {3526, &kStgDelCheckTable},         {3527, &kStgDelErrTable},              {3528, &kStgDelProgTable},
-    {3529, &kStgDelCancelTable},
+    {3529, &kStgDelCancelTable},        {3551, &kStgSlideInitTable},           {3552, &kStgSlideLayer1Table},
+    {3553, &kStgSlideLayer2Table},      {3556, &kStgSlideBusyTable},
     {3363, &kStgMoodInitTable},         {3364, &kStgMoodListTable},            {3365, &kStgMoodAdjustTable},
     {0, nullptr},
 };
@@ -787,6 +788,12 @@ constexpr Route kRoutes[] = {
     {3526, QVT_STG_PROGEXE_START, 3528},
     {3528, QVT_STG_DLG_ERR_START, 3527},
     {3528, QVT_STG_PROGCANCEL_START, 3529},
+    // The slideshow settings and their recording-busy dialog.
+    {3551, QVT_STG_LAYER1_START, 3552},
+    {3553, QVT_STG_LAYER1_START, 3552},
+    {3556, QVT_STG_LAYER1_START, 3552},
+    {3552, QVT_STG_LAYER2_START, 3553},
+    {3552, QVT_STG_DLG_ERR_START, 3556},
     // The index and the one-frame display screens.
     {3541, QVT_STG_LAYER1_START, 3542},
     {3531, QVT_STG_LAYER1_START, 3532},

@@ -129,5 +129,17 @@ int32_t evth_dpof_Layer1StateSK2(const EvthContext* ctx);
 int32_t appStg_DpofItem();
 int32_t appStg_DpofListIndex();
 int32_t view_dpof_Draw();
+// The slideshow settings screen: its states (3556 the recording-busy dialog), the movie and
+// still types that can be shown, the current layer-1 item and the drawing.
+extern const EvthHandlerTable kStgSlideInitTable, kStgSlideLayer1Table, kStgSlideLayer2Table, kStgSlideBusyTable;
+bool appStg_SlideShowMdl_IsMovieTypeEnableBySettingValue(uint8_t value);
+bool appStg_SlideShowMdl_IsMovieTypeEnable(int32_t index);
+bool appStg_SlideShowMdl_IsStillTypeEnable(int32_t index);
+void appStg_SlideShowMdl_CursorPosInit();
+void appStg_SlideShowMdl_CursorPosUpdate();
+void appStg_SlideShowMdl_StillTypeValueUpdate();
+int32_t appStg_SlideShowMdl_SaveStgValLv2();
+int32_t appStg_SlideItem();
+int32_t view_slideshow_Draw();
 int32_t view_wb_Layer1();
 int32_t view_wb_Layer2();

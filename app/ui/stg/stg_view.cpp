@@ -42,7 +42,9 @@ constexpr DrawRow kDrawTable[] = {{3331, view_wb_Layer1},   {3591, view_wb_Layer
                                   {3352, view_single_Layer1}, {3358, view_drive_Layer1},
                                   {3361, view_drive_Layer1},  {3364, view_mood_Draw},
                                   {3365, view_mood_Draw},     {3521, view_dpof_Draw},
-                                  {3522, view_dpof_Draw},     {3523, view_dpof_Draw}};
+                                  {3522, view_dpof_Draw},     {3523, view_dpof_Draw},
+                                  {3551, view_slideshow_Draw}, {3552, view_slideshow_Draw},
+                                  {3553, view_slideshow_Draw}};
 // The states that draw on the panel.
 bool on_panel(uint32_t state) {
     return state == 3331 || state == 3591 || state == 3334 || state == 3343 || state == 3346 || state == 3375 ||
@@ -51,7 +53,7 @@ bool on_panel(uint32_t state) {
            (state >= 3501 && state <= 3507) || (state >= 3511 && state <= 3517) || state == 3541 || state == 3542 ||
            state == 3531 || state == 3532 || state == 3340 || state == 3337 || state == 3372 || state == 3349 ||
            state == 3352 || state == 3358 || state == 3361 || state == 3364 || state == 3365 ||
-           (state >= 3521 && state <= 3529);
+           (state >= 3521 && state <= 3529) || (state >= 3551 && state <= 3556);
 }
 
 struct WbIds {
