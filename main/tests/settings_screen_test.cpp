@@ -158,6 +158,39 @@ TEST_F(SettingsScreen, TheFunctionMenuStepsTheDriveModeWithTheDial) {
 }
 
 
+// The drive mode from the menu's camera tab: the self-timer with its delays at the second depth;
+// MENU there writes only the delay back and stays, a second MENU leaves.
+TEST_F(SettingsScreen, TheDriveModeOpensTheSelfTimersDelays) {
+    std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n" +
+                           std::string("testcmd stgsrv setval,0,180,2\nwait out \"completed.\" 5\n"
+                                       "testcmd stgsrv setval,0,3,10\nwait out \"completed.\" 5\nwait 1\n") +
+                           key("menu", "0.3", "1") + key("right") + key("ENTER", "0.2", "1") + key("ENTER", "0.2", "2") +
+                           key("down") + key("down", "0.2", "1") + "snapshot drive_self.png\n" + key("del", "0.2", "1") +
+                           key("down", "0.2", "1") + "snapshot drive_delay.png\n" +
+                           "testcmd stgsrv getval,0,3\nwait out \"val = 80 \" 5\n" + key("menu", "0.2", "1") +
+                           key("menu", "0.2", "2") + "testcmd stgsrv getval,0,3\nwait out \"val = 16 \" 5\nend\n";
+    ASSERT_EQ(run(scenario), 0) << err();
+    std::vector<std::pair<int, int>> seen = states();
+    EXPECT_NE(std::find(seen.begin(), seen.end(), std::make_pair(int(kTypeStg), 3358)), seen.end());
+    expect_golden("drive_self.png", "stg_drive_self");
+    expect_golden("drive_delay.png", "stg_drive_delay");
+}
+
+// The Mood style from the Brightness/Color tab: DEL opens the adjustments of the style, UP
+// raises its contrast.
+TEST_F(SettingsScreen, TheMoodStyleAdjustsTheContrastOfTheStyle) {
+    std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n" +
+                           std::string("testcmd stgsrv setval,0,180,2\nwait out \"completed.\" 5\nwait 1\n") +
+                           key("menu", "0.3", "1") + key("right") + key("right") + key("right") +
+                           key("ENTER", "0.2", "1");
+    for (int i = 0; i < 6; ++i) scenario += key("down");
+    scenario += key("ENTER", "0.2", "2") + key("down", "0.2", "1") + key("del", "0.2", "1") + key("up", "0.2", "1") +
+                "snapshot mood_adjust.png\ntestcmd stgsrv getval,0,70\nwait out \"val = 1 \" 5\n" +
+                key("menu", "0.2", "1") + key("menu", "0.2", "2") + "testcmd stgsrv getval,0,70\nwait out \"val = 0 \" 5\nend\n";
+    ASSERT_EQ(run(scenario), 0) << err();
+    expect_golden("mood_adjust.png", "stg_mood_adjust");
+}
+
 // The delete and protect-release screens, opened from the playback menu over a card of one
 // folder of pictures.
 class SettingsAllImages : public SettingsScreen {
@@ -257,6 +290,30 @@ TEST_F(SettingsAllImages, ReleasingAllProtectionsClearsTheReadOnlyAttributes) {
     std::vector<std::pair<int, int>> seen = states();
     EXPECT_LT(first(seen, kTypeStg, 3516), seen.size()) << "the progress state ran";
     expect_golden("protect_all.png", "stg_protect_all");
+}
+
+// The slideshow settings from the playback menu: the interval's list open on the panel.
+TEST_F(SettingsAllImages, TheSlideshowScreenShowsItsInterval) {
+    make_card(2);
+    std::string scenario = open_from_play_menu(1) + key("down", "0.2", "1") + key("ENTER", "0.2", "1") +
+                           key("down", "0.2", "1") + "snapshot slideshow.png\nend\n";
+    ASSERT_EQ(run(scenario), 0) << err();
+    expect_golden("slideshow.png", "stg_slideshow_interval");
+}
+
+// The image index from the playback menu: "12 Images" and SET opens the playback index.
+TEST_F(SettingsAllImages, TheIndexScreenOpensThePlaybackIndex) {
+    make_card(2);
+    std::string scenario = open_from_play_menu(3) + key("down", "0.2", "1") + "snapshot index.png\n" +
+                           key("ENTER", "0.2", "3") + "end\n";
+    ASSERT_EQ(run(scenario), 0) << err();
+    std::vector<std::pair<int, int>> seen = states();
+    size_t layer = first(seen, kTypeStg, 3542), change = first(seen, kTypeStg, 3020, layer);
+    ASSERT_LT(change, seen.size());
+    bool play_after = false;
+    for (size_t i = change; i < seen.size(); ++i) play_after = play_after || seen[i].first == kTypePlay;
+    EXPECT_TRUE(play_after) << "SET opens the playback index";
+    expect_golden("index.png", "stg_index_twelve");
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ struct ExecInfo {
     uint16_t err_dlg;
 };
 ExecInfo s_exec[3];
-int32_t s_item[2] = {kSelect, kSelect};
+int32_t s_item[3] = {kSelect, kSelect, kSelect};
 
 int32_t twin_index(const Twin& t) { return t.dpof ? 2 : t.protect ? 1 : 0; }
 

@@ -365,8 +365,9 @@ int32_t view_drive_Layer1() {
         std::snprintf(line, sizeof line, "%s", n->name);
     }
     rc |= view_stg_PanelValueText(line, st.sts.mode == 2);
-    rc |= view_stg_PanelKeys(row.child != nullptr && stgdrive::row_enabled(st) ? stgdrive::kStrKeysAdjust
-                                                                                : stgdrive::kStrKeys);
+    // DEL opens the variants of an enabled mode at depth 1 only.
+    bool del = row.child != nullptr && stgdrive::row_enabled(st) && st.sts.mode == 1;
+    rc |= view_stg_PanelKeys(del ? stgdrive::kStrKeysAdjust : stgdrive::kStrKeys);
     appstg_SetAnimKind(0);
     return rc != 0 ? 1 : 0;
 }

@@ -142,7 +142,11 @@ int32_t change_by_target(const EvthContext* ctx, int32_t target) {
             APP_TransToRec(8);
             return 0;
         case 56: APP_TransToRepair(APP_GetTransInfoRepair()); return 0;
-        default: appstg_TraceInfo("appStg_ChgStateEntry: unknown target", static_cast<uint32_t>(target)); return 1;
+        default:
+            // An unknown target leaves for recording rather than keeping the module here.
+            appstg_TraceInfo("appStg_ChgStateEntry: unknown target", static_cast<uint32_t>(target));
+            APP_TransToRec(0);
+            return 1;
     }
 }
 
@@ -561,7 +565,11 @@ int32_t appStg_JudgeLvStopEntry(const EvthContext* ctx) {
         return 0;
     }
     if (!leaves_live_view) {
+        // No target or an unknown one: the screen would wait here for ever; it goes back to
+        // recording instead.
         appstg_TraceInfo("appStg_JudgeLvStopEntry: target", static_cast<uint32_t>(t));
+        s_frame.target = 1;
+        post(ctx, QVT_CHG_LV_OVF);
         return 1;
     }
     uint8_t status = stg_setting(STG_PARAM_ID_LV_OVF_STATUS, kLvOvfFinder);

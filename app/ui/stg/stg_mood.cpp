@@ -14,7 +14,7 @@
 namespace stgmood {
 namespace {
 
-constexpr uint16_t kStrTitle = 834, kStrKeys = 2264;
+constexpr uint16_t kStrTitle = 834, kStrKeysAdjust = 2264, kStrKeys = 2265;
 constexpr int32_t kStyles = 6, kParams = 3, kSteps = 7;
 constexpr int32_t kBlackWhite = 5, kSaturation = 1;
 constexpr uint8_t kWindows[3] = {5, 3, 7};
@@ -222,21 +222,31 @@ int32_t view_mood_Draw() {
         int32_t row = ((sts.cursor1 + slot - 2) % stgmood::kStyles + stgmood::kStyles) % stgmood::kStyles;
         rc |= view_stg_PanelRowText(slot, stgmood::kStyleNames[row], row == sts.cursor1);
     }
-    char line[96] = "";
-    size_t used = 0;
-    for (int32_t p = 0; p < stgmood::kParams && used < sizeof line; ++p) {
+    // The list shows the style's three values; the adjustment the one under its cursor.
+    static constexpr const char* kShort[stgmood::kParams] = {"Cont.", "Sat.", "Sharp."};
+    auto value_text = [&](int32_t p, char* out, size_t size) {
         uint32_t setting = static_cast<uint32_t>(STG_PARAM_ID_HUEFORM_1_CONTRAST + 6 * sts.cursor1 + p);
-        bool focused = stgmood::s_mood.layer == 2 && sts.cursor2 == p;
-        bool blank = sts.cursor1 == stgmood::kBlackWhite && p == stgmood::kSaturation;
-        char value[8] = "-";
-        if (!blank) std::snprintf(value, sizeof value, "%+d", static_cast<int8_t>(stg_setting(setting)));
-        int n = std::snprintf(line + used, sizeof line - used, "%s%s%s %s ", p == 0 ? "" : " ", focused ? ">" : "",
-                              stgmood::kParamNames[p], value);
-        if (n < 0) break;
-        used += static_cast<size_t>(n);
+        int8_t v = static_cast<int8_t>(stg_setting(setting));
+        if (sts.cursor1 == stgmood::kBlackWhite && p == stgmood::kSaturation) {
+            std::snprintf(out, size, "-");
+        } else if (v == 0) {
+            std::snprintf(out, size, "0");
+        } else {
+            std::snprintf(out, size, "%+d", v);
+        }
+    };
+    char line[64] = "", a[8], b[8], c[8];
+    if (stgmood::s_mood.layer == 2) {
+        value_text(sts.cursor2, a, sizeof a);
+        std::snprintf(line, sizeof line, "%s %s", stgmood::kParamNames[sts.cursor2], a);
+    } else {
+        value_text(0, a, sizeof a);
+        value_text(1, b, sizeof b);
+        value_text(2, c, sizeof c);
+        std::snprintf(line, sizeof line, "%s %s  %s %s  %s %s", kShort[0], a, kShort[1], b, kShort[2], c);
     }
     rc |= view_stg_PanelValueText(line, stgmood::s_mood.layer == 2);
-    rc |= view_stg_PanelKeys(stgmood::kStrKeys);
+    rc |= view_stg_PanelKeys(stgmood::s_mood.layer == 2 ? stgmood::kStrKeys : stgmood::kStrKeysAdjust);
     appstg_SetAnimKind(0);
     return rc != 0 ? 1 : 0;
 }

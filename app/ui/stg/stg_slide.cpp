@@ -398,7 +398,10 @@ int32_t view_slideshow_Draw() {
             case kInterval: case kRepeat: case kStillType: case kMovieType: {
                 List list = k == kInterval ? kListInterval : k == kRepeat ? kListRepeat : k == kStillType ? kListStill : kListMovie;
                 const char* label = k == kInterval ? "Interval" : k == kRepeat ? "Repeat" : k == kStillType ? "Image Type" : "Movie Type";
-                std::snprintf(row, sizeof row, "%s: %s", label, kLists[list].names[d.index[list]]);
+                // The value the cache holds (layer 2 moves its own index over the list).
+                uint8_t cached = APP_StgCacheGet(kLists[list].setting);
+                int32_t shown = cached == kNoValue ? d.index[list] : index_in(kLists[list], cached);
+                std::snprintf(row, sizeof row, "%s: %s", label, kLists[list].names[shown]);
                 break;
             }
             case kExec: std::snprintf(row, sizeof row, "OK"); break;

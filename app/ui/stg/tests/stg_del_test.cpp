@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/core/app/app.h"
+#include "fs/file_ctrl/file_ctrl.h"
 #include "app/evnt/evnt_mgr.h"
 #include "app/ui/stg/stg_cmn.h"
 #include "app/ui/stg/stg_local.h"
@@ -163,6 +164,44 @@ TEST_F(StgDelete, ABusyRecordingRefusesTheConfirmation) {
     EVNT_STAT_SetAppActForRec(1, 1);
     EXPECT_EQ(entering(3504), (Requests{QVT_STG_DLG_ERR_START}));
     EXPECT_EQ(appStg_DelErrDialog(false), 3586);
+}
+
+// The file server's completion only posts its result: the screen takes it in the application
+// task when the finish event comes (a failure: dialog 2819; success: the bar at 100, and the
+// end of that redraw leaves for playback), and the editing status goes then.
+TEST_F(StgDelete, TheFileServersCompletionPostsItsResultForTheApplicationTask) {
+    set(STG_PARAM_ID_PLAYMODE, 1);
+    struct Case {
+        uint32_t result;
+        Requests first;
+    };
+    // On success the bar is drawn at 100 and the dialog's end of that update leaves.
+    for (Case c : {Case{13, Requests{QVT_STG_DLG_ERR_START}}, Case{0, Requests{QVT_STG_JUDGE_LV_OVF_CHG_START}}}) {
+        SCOPED_TRACE(c.result);
+        open(19);
+        on(kDown);
+        on(kSet);
+        entering(3504);
+        on(QVT_DLG_SELECT_EXEC);
+        entering(3506);
+        // No file server runs here, so the request was refused: what its start sets is set by hand.
+        EVNT_STAT_SetAppStatus(kEditing, 1, "test", __LINE__);
+        evth_stgcmn_SetTargetID(9);
+        const FileCtrlDone done{7, c.result};
+        APP_DbgEventHistoryClear();
+        appStg_DelMdl_AllDelExec_cb(&done);
+        EXPECT_EQ(now(), 3506) << "nothing changes before the application task takes it";
+        EXPECT_TRUE(editing());
+        pump();
+        EXPECT_EQ(requests(), c.first);
+        EXPECT_FALSE(editing());
+        if (c.result != 0) {
+            EXPECT_EQ(appStg_DelErrDialog(false), 2819);
+        } else {
+            EXPECT_EQ(appStg_DelProgress(false), 100);
+            EXPECT_EQ(evth_stgcmn_GetTargetID(), 9);
+        }
+    }
 }
 
 }  // namespace stg_del_test
