@@ -3,6 +3,7 @@
 // a cancel writing the backup back.
 #include <gtest/gtest.h>
 
+#include "app/core/app/app_view.h"
 #include "app/ui/stg/stg_cmn.h"
 #include "app/ui/stg/tests/stg_fixture.h"
 
@@ -211,6 +212,23 @@ TEST_F(StgSingle, TheAfAreaLocalRowSetsTheFrameAndCancelWritesItBack) {
     on(kMenu);
     EXPECT_EQ(value(STG_PARAM_ID_PHASE_AF_AREA), 1);
     EXPECT_EQ(value(STG_PARAM_ID_FOCUS_FRAME), frame) << "the saved frame is written back";
+}
+
+}  // namespace
+
+namespace {
+
+// A screen whose setting is disabled is not shown: ISO in Intelligent Auto leaves at once for
+// recording with invalidity type 2.
+TEST_F(StgSingle, ADisabledIsoIsNotShownAndRecordingGetsInvalidityTwo) {
+    set(STG_PARAM_ID_MODE_DIAL, 64);
+    ASSERT_EQ(STG_IsEnabled(STG_PARAM_ID_USER_ISO_NUMBER), 0) << "ISO is disabled in Intelligent Auto";
+    APP_SetInvalidityType(0);
+    APP_SetTransInfoStgMenu(8);
+    ASSERT_EQ(entering(STG_STATE_STGBRANCH).front(), QVT_STG_ISO_START);
+    EXPECT_EQ(entering(3333), Requests{QVT_STG_JUDGE_LV_OVF_CHG_START});
+    EXPECT_EQ(evth_stgcmn_GetTargetID(), 1);
+    EXPECT_EQ(APP_AdjustInvalidityType(), 2);
 }
 
 }  // namespace
