@@ -25,9 +25,16 @@ for entry in gui_engine_tests:Render.TheBootScreenShowsTheClearColourInsideTheBa
              camera_main_tests:RecScreen.FnInTheLiveViewOpensTheHelpGuideOfTheModeDial \
              camera_main_tests:SettingsScreen.WhiteBalanceWritesEveryMoveAndMenuRestoresIt \
              camera_main_tests:SettingsScreen.IsoWrapsAndMenuRestoresIt \
+             camera_main_tests:SettingsScreen.TheFunctionMenuStepsTheDriveModeWithTheDial \
              camera_main_tests:CustomWb.AShotRunsTheScreenToItsResultAndSetReturnsToRecording \
              camera_main_tests:DateTime.TheConfirmedDateDatesTheNextShot \
-             camera_main_tests:DateTime.TheAreaScreenWritesTheZoneOnItsConfirmation; do
+             camera_main_tests:DateTime.TheAreaScreenWritesTheZoneOnItsConfirmation \
+             camera_main_tests:SettingsAllImages.DeleteAllInTheFolderEmptiesItAndReturnsToPlayback \
+             camera_main_tests:SettingsAllImages.ReleasingAllProtectionsClearsTheReadOnlyAttributes \
+             camera_main_tests:SettingsAllImages.TheSlideshowScreenShowsItsInterval \
+             camera_main_tests:SettingsAllImages.TheIndexScreenOpensThePlaybackIndex \
+             camera_main_tests:SettingsScreen.TheDriveModeOpensTheSelfTimersDelays \
+             camera_main_tests:SettingsScreen.TheMoodStyleAdjustsTheContrastOfTheStyle; do
   program=${entry%%:*}
   case=${entry#*:}
   CAMERA_UPDATE_GOLDENS=1 "$build/tests/$program" --gtest_filter="$case" | grep '^wrote ' || {

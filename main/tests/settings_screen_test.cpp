@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,165 @@ TEST_F(SettingsScreen, TheFunctionMenuStepsTheDriveModeWithTheDial) {
     EXPECT_LT(first(kTypeRec, 301, change), seen.size()) << "FUNC returns to recording";
     expect_golden("fn_menu.png", "stg_fn_menu");
     expect_golden("fn_menu_drive.png", "stg_fn_menu_drive");
+}
+
+
+// The drive mode from the menu's camera tab: the self-timer with its delays at the second depth;
+// MENU there writes only the delay back and stays, a second MENU leaves.
+TEST_F(SettingsScreen, TheDriveModeOpensTheSelfTimersDelays) {
+    std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n" +
+                           std::string("testcmd stgsrv setval,0,180,2\nwait out \"completed.\" 5\n"
+                                       "testcmd stgsrv setval,0,3,10\nwait out \"completed.\" 5\nwait 1\n") +
+                           key("menu", "0.3", "1") + key("right") + key("ENTER", "0.2", "1") + key("ENTER", "0.2", "2") +
+                           key("down") + key("down", "0.2", "1") + "snapshot drive_self.png\n" + key("del", "0.2", "1") +
+                           key("down", "0.2", "1") + "snapshot drive_delay.png\n" +
+                           "testcmd stgsrv getval,0,3\nwait out \"val = 80 \" 5\n" + key("menu", "0.2", "1") +
+                           key("menu", "0.2", "2") + "testcmd stgsrv getval,0,3\nwait out \"val = 16 \" 5\nend\n";
+    ASSERT_EQ(run(scenario), 0) << err();
+    std::vector<std::pair<int, int>> seen = states();
+    EXPECT_NE(std::find(seen.begin(), seen.end(), std::make_pair(int(kTypeStg), 3358)), seen.end());
+    expect_golden("drive_self.png", "stg_drive_self");
+    expect_golden("drive_delay.png", "stg_drive_delay");
+}
+
+// The Mood style from the Brightness/Color tab: DEL opens the adjustments of the style, UP
+// raises its contrast.
+TEST_F(SettingsScreen, TheMoodStyleAdjustsTheContrastOfTheStyle) {
+    std::string scenario = "wait mark \"drawsrv\" 10\navwait cmd 2 1 5 6\nwait 1\n" +
+                           std::string("testcmd stgsrv setval,0,180,2\nwait out \"completed.\" 5\nwait 1\n") +
+                           key("menu", "0.3", "1") + key("right") + key("right") + key("right") +
+                           key("ENTER", "0.2", "1");
+    for (int i = 0; i < 6; ++i) scenario += key("down");
+    scenario += key("ENTER", "0.2", "2") + key("down", "0.2", "1") + key("del", "0.2", "1") + key("up", "0.2", "1") +
+                "snapshot mood_adjust.png\ntestcmd stgsrv getval,0,70\nwait out \"val = 1 \" 5\n" +
+                key("menu", "0.2", "1") + key("menu", "0.2", "2") + "testcmd stgsrv getval,0,70\nwait out \"val = 0 \" 5\nend\n";
+    ASSERT_EQ(run(scenario), 0) << err();
+    expect_golden("mood_adjust.png", "stg_mood_adjust");
+}
+
+// The delete and protect-release screens, opened from the playback menu over a card of one
+// folder of pictures.
+class SettingsAllImages : public SettingsScreen {
+protected:
+    std::string card() { return (root_ / "root/media/card.img").string(); }
+    std::string on_card(int n) {
+        char name[48];
+        std::snprintf(name, sizeof name, "::DCIM/100VXDCF/DSC%05d.JPG", n);
+        return name;
+    }
+    bool on_card_exists(int n) { return sh("mdir -b -i " + card() + " " + on_card(n) + " >/dev/null 2>&1") == 0; }
+    // A FAT32 card with `count` small grey pictures in folder 100 and the auto power off off.
+    void make_card(int count) {
+        std::filesystem::create_directories(root_ / "root/media");
+        std::filesystem::create_directories(root_ / "root/nv");
+        std::ofstream(root_ / "root/nv/bkup.txt") << "0110f000 401f0000\n0110d200 70170000\n00115000 00\n";
+        ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card() + " 262144 >/dev/null 2>&1"), 0);
+        ASSERT_EQ(sh("mmd -i " + card() + " ::DCIM ::DCIM/100VXDCF"), 0);
+        std::string ppm = (root_ / "p.ppm").string(), jpg = (root_ / "p.jpg").string();
+        {
+            std::ofstream out(ppm, std::ios::binary);
+            out << "P6\n64 48\n255\n" << std::string(64 * 48 * 3, '\x80');
+        }
+        ASSERT_EQ(sh("cjpeg -quality 90 " + ppm + " >" + jpg), 0);
+        for (int n = 1; n <= count; ++n) ASSERT_EQ(sh("mcopy -i " + card() + " " + jpg + " " + on_card(n)), 0);
+    }
+    // Playback, its menu on the playback tab, `down` rows down and SET: a screen of the tab.
+    static std::string open_from_play_menu(int down) {
+        std::string s = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 2\n" + key("play", "0.2", "2") +
+                        key("menu", "0.3", "1") + key("ENTER", "0.2", "1");
+        for (int i = 0; i < down; ++i) s += key("down");
+        return s + key("ENTER", "0.2", "2");
+    }
+    std::vector<std::pair<int, int>>::size_type first(const std::vector<std::pair<int, int>>& seen, int type, int state,
+                                                      size_t from = 0) {
+        for (size_t i = from; i < seen.size(); ++i)
+            if (seen[i] == std::make_pair(type, state)) return i;
+        return seen.size();
+    }
+    void SetUp() override {
+        SettingsScreen::SetUp();
+        for (const char* tool : {"mkfs.fat", "mcopy", "mdir", "mattrib", "cjpeg", "fsck.fat"})
+            if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    static constexpr int kTypePlay = 10;
+};
+
+// ALL, and the question's DEL (its Enter key): the progress bar, every picture of the folder gone, a
+// card fsck finds clean, and playback next.
+TEST_F(SettingsAllImages, DeleteAllInTheFolderEmptiesItAndReturnsToPlayback) {
+    make_card(4);
+    std::string scenario = open_from_play_menu(0) + "snapshot del_items.png\n" + key("down", "0.2", "1") +
+                           "snapshot del_all.png\n" + key("ENTER", "0.2", "1") + "snapshot del_ask.png\n" +
+                           key("del", "0.2", "0.1") + "snapshot del_progress.png\nwait 3\nend\n";
+    ASSERT_EQ(run(scenario), 0) << err();
+    for (int n = 1; n <= 4; ++n) EXPECT_FALSE(on_card_exists(n)) << n;
+    EXPECT_EQ(sh("fsck.fat -n " + card() + " >/dev/null 2>&1"), 0);
+    std::vector<std::pair<int, int>> seen = states();
+    size_t layer = first(seen, kTypeStg, 3502), ask = first(seen, kTypeStg, 3504, layer);
+    size_t progress = first(seen, kTypeStg, 3506, ask), change = first(seen, kTypeStg, 3020, progress);
+    ASSERT_LT(change, seen.size()) << "the screen ran to its change";
+    bool play_after = false;
+    for (size_t i = change; i < seen.size(); ++i) play_after = play_after || seen[i].first == kTypePlay;
+    EXPECT_TRUE(play_after) << "playback follows";
+    expect_golden("del_all.png", "stg_del_all");
+    expect_golden("del_ask.png", "stg_del_ask");
+}
+
+// The power switch while the folder is deleted: the screen waits for the file server and then
+// powers the camera off.
+TEST_F(SettingsAllImages, ThePowerSwitchDuringTheDeleteWaitsForTheFileServerAndPowersOff) {
+    make_card(40);
+    std::string scenario = open_from_play_menu(0) + key("down", "0.2", "1") + key("ENTER", "0.2", "1") +
+                           "press del\nwait 0.1\nrelease del\npoweroff\n";
+    ASSERT_EQ(run(scenario), 0) << err();
+    for (int n = 1; n <= 40; ++n) EXPECT_FALSE(on_card_exists(n)) << n;
+    EXPECT_EQ(sh("fsck.fat -n " + card() + " >/dev/null 2>&1"), 0);
+    std::vector<std::pair<int, int>> seen = states();
+    size_t progress = first(seen, kTypeStg, 3506), cancel = first(seen, kTypeStg, 3507, progress);
+    size_t change = first(seen, kTypeStg, 3020, cancel);
+    ASSERT_LT(change, seen.size()) << "the cancel state waits, then the change";
+    EXPECT_LT(first(seen, kTypeTop, 182, change), seen.size()) << "the top module runs the power-off";
+}
+
+// The protect release of all images: the read-only attributes are cleared.
+TEST_F(SettingsAllImages, ReleasingAllProtectionsClearsTheReadOnlyAttributes) {
+    make_card(3);
+    for (int n = 1; n <= 3; ++n) ASSERT_EQ(sh("mattrib -i " + card() + " +r " + on_card(n)), 0);
+    std::string scenario = open_from_play_menu(7) + key("down", "0.2", "1") + "snapshot protect_all.png\n" +
+                           key("ENTER", "0.2", "1") + key("del", "0.2", "3") + "end\n";
+    ASSERT_EQ(run(scenario), 0) << err();
+    std::string listing = (root_ / "attr.txt").string();
+    ASSERT_EQ(sh("mattrib -i " + card() + " ::DCIM/100VXDCF/* >" + listing), 0);
+    std::string attrs = read_file(listing);
+    EXPECT_EQ(attrs.find(" R "), std::string::npos) << attrs;
+    for (int n = 1; n <= 3; ++n) EXPECT_TRUE(on_card_exists(n)) << n;
+    std::vector<std::pair<int, int>> seen = states();
+    EXPECT_LT(first(seen, kTypeStg, 3516), seen.size()) << "the progress state ran";
+    expect_golden("protect_all.png", "stg_protect_all");
+}
+
+// The slideshow settings from the playback menu: the interval's list open on the panel.
+TEST_F(SettingsAllImages, TheSlideshowScreenShowsItsInterval) {
+    make_card(2);
+    std::string scenario = open_from_play_menu(1) + key("down", "0.2", "1") + key("ENTER", "0.2", "1") +
+                           key("down", "0.2", "1") + "snapshot slideshow.png\nend\n";
+    ASSERT_EQ(run(scenario), 0) << err();
+    expect_golden("slideshow.png", "stg_slideshow_interval");
+}
+
+// The image index from the playback menu: "12 Images" and SET opens the playback index.
+TEST_F(SettingsAllImages, TheIndexScreenOpensThePlaybackIndex) {
+    make_card(2);
+    std::string scenario = open_from_play_menu(3) + key("down", "0.2", "1") + "snapshot index.png\n" +
+                           key("ENTER", "0.2", "3") + "end\n";
+    ASSERT_EQ(run(scenario), 0) << err();
+    std::vector<std::pair<int, int>> seen = states();
+    size_t layer = first(seen, kTypeStg, 3542), change = first(seen, kTypeStg, 3020, layer);
+    ASSERT_LT(change, seen.size());
+    bool play_after = false;
+    for (size_t i = change; i < seen.size(); ++i) play_after = play_after || seen[i].first == kTypePlay;
+    EXPECT_TRUE(play_after) << "SET opens the playback index";
+    expect_golden("index.png", "stg_index_twelve");
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ constexpr uint32_t QVT_STG_PROTECT_START = 12220;
 constexpr uint32_t QVT_STG_DPOF_START = 12222;
 constexpr uint32_t QVT_STG_INDEX_START = 12224;
 constexpr uint32_t QVT_STG_SLIDESHOW_START = 12228;
+constexpr uint32_t QVT_STG_ONEFRAME_START = 12248;
 constexpr uint32_t QVT_STG_VIEWCHANGE_START = 12414;
 constexpr uint32_t QVT_STG_EXPOSUREMODE_START = 12416;
 constexpr uint32_t QVT_STG_AREA_TIMER_TIMEOUT = 12418;
@@ -71,6 +72,8 @@ constexpr uint32_t STG_STATE_CHG = 3020;
 constexpr int32_t APP_START_STG_DATE_BOOT = 14;
 constexpr int32_t STG_KIND_FROM_CWB = 40;
 constexpr int32_t STG_KIND_QUICK_FUNCTION = 41;
+// The one-frame display screen, which no other kind opens.
+constexpr int32_t STG_KIND_ONE_FRAME = 42;
 
 // ---- item trees and screen status -------------------------------------------------------------------
 

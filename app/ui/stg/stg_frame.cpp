@@ -38,7 +38,7 @@ void post(const EvthContext* ctx, uint32_t event) { evth_Post(ctx, event); }
 bool needs_no_live_view(int32_t kind) {
     switch (kind) {
         case 12: case 13: case 14: case 19: case 20: case 21: case 22: case 23: case 24: case 25: case 26: case 27:
-        case 28: case 34: case 39: return true;
+        case 28: case 34: case 39: case STG_KIND_ONE_FRAME: return true;
         default: return false;
     }
 }
@@ -67,9 +67,9 @@ constexpr BranchRow kBranchTable[] = {
     {22, QVT_STG_DPOF_START},      {24, QVT_STG_INDEX_START},      {36, QVT_STG_INDEX_START},
     {28, QVT_STG_SLIDESHOW_START}, {30, QVT_STG_SLIDESHOW_START},  {34, QVT_STG_VIEWCHANGE_START},
     {35, QVT_STG_VIEWCHANGE_START}, {37, QVT_STG_EXPOSUREMODE_START}, {39, QVT_STG_AREA_START},
-    {40, QVT_STG_WB_START},
+    {40, QVT_STG_WB_START},        {STG_KIND_ONE_FRAME, QVT_STG_ONEFRAME_START},
 };
-static_assert(sizeof kBranchTable / sizeof kBranchTable[0] == 34, "the branch table has a row per kind");
+static_assert(sizeof kBranchTable / sizeof kBranchTable[0] == 35, "the branch table has a row per kind");
 
 // Targets that open another settings screen: target -> settings kind.
 struct KindTarget {
@@ -142,7 +142,11 @@ int32_t change_by_target(const EvthContext* ctx, int32_t target) {
             APP_TransToRec(8);
             return 0;
         case 56: APP_TransToRepair(APP_GetTransInfoRepair()); return 0;
-        default: appstg_TraceInfo("appStg_ChgStateEntry: unknown target", static_cast<uint32_t>(target)); return 1;
+        default:
+            // An unknown target leaves for recording rather than keeping the module here.
+            appstg_TraceInfo("appStg_ChgStateEntry: unknown target", static_cast<uint32_t>(target));
+            APP_TransToRec(0);
+            return 1;
     }
 }
 
@@ -561,7 +565,11 @@ int32_t appStg_JudgeLvStopEntry(const EvthContext* ctx) {
         return 0;
     }
     if (!leaves_live_view) {
+        // No target or an unknown one: the screen would wait here for ever; it goes back to
+        // recording instead.
         appstg_TraceInfo("appStg_JudgeLvStopEntry: target", static_cast<uint32_t>(t));
+        s_frame.target = 1;
+        post(ctx, QVT_CHG_LV_OVF);
         return 1;
     }
     uint8_t status = stg_setting(STG_PARAM_ID_LV_OVF_STATUS, kLvOvfFinder);
@@ -636,7 +644,23 @@ const EvthStateRow kStgStateTable[] = {
     {3702, &kStgAreaLayerTable},        {3703, &kStgAreaCheckTable},           {3571, &kStgViewInitTable},
     {3385, &kStgDateSetReqTable},       {3704, &kStgAreaSetReqTable},
     {3572, &kStgViewLayerTable},        {3573, &kStgViewErrTable},             {3400, &kStgFnInitTable},
-    {3401, &kStgFnLayer1Table},         {3402, &kStgFnLayer2Table},            {0, nullptr},
+    {3401, &kStgFnLayer1Table},         {3402, &kStgFnLayer2Table},
+    {3501, &kStgDelInitTable},          {3502, &kStgDelLayer1Table},           {3504, &kStgDelCheckTable},
+    {3505, &kStgDelErrTable},           {3506, &kStgDelProgTable},             {3507, &kStgDelCancelTable},
+    {3511, &kStgDelInitTable},          {3512, &kStgDelLayer1Table},           {3514, &kStgDelCheckTable},
+    {3515, &kStgDelErrTable},           {3516, &kStgDelProgTable},             {3517, &kStgDelCancelTable},
+    {3541, &kStgIndexInitTable},        {3542, &kStgIndexLayerTable},          {3531, &kStgIndexInitTable},
+    {3532, &kStgIndexLayerTable},       {3339, &kStgSingleInitTable},          {3340, &kStgSingleLayerTable},
+    {3336, &kStgSingleInitTable},       {3337, &kStgSingleLayerTable},         {3371, &kStgSingleInitTable},
+    {3372, &kStgSingleLayerTable},      {3348, &kStgSingleInitTable},          {3349, &kStgSingleLayerTable},
+    {3351, &kStgSingleInitTable},       {3352, &kStgSingleLayerTable},         {3357, &kStgDriveInitTable},
+    {3358, &kStgDriveLayerTable},       {3360, &kStgDriveInitTable},           {3361, &kStgDriveLayerTable},
+    {3521, &kStgDpofInitTable},         {3522, &kStgDpofLayer1Table},          {3523, &kStgDpofLayer2Table},
+    {3526, &kStgDelCheckTable},         {3527, &kStgDelErrTable},              {3528, &kStgDelProgTable},
+    {3529, &kStgDelCancelTable},        {3551, &kStgSlideInitTable},           {3552, &kStgSlideLayer1Table},
+    {3553, &kStgSlideLayer2Table},      {3556, &kStgSlideBusyTable},
+    {3363, &kStgMoodInitTable},         {3364, &kStgMoodListTable},            {3365, &kStgMoodAdjustTable},
+    {0, nullptr},
 };
 
 // The remote commander's keys reach the screens as the camera's own keys.
@@ -688,7 +712,8 @@ namespace {
 // Kinds whose screens are opened from playback take the playback key row.
 int32_t key_row_of(int32_t kind) {
     switch (kind) {
-        case 19: case 20: case 22: case 23: case 24: case 28: case 29: case 30: case 34: case 35: case 36: return 1;
+        case 19: case 20: case 22: case 23: case 24: case 28: case 29: case 30: case 34: case 35: case 36:
+        case STG_KIND_ONE_FRAME: return 1;
         default: return 0;
     }
 }
@@ -718,6 +743,16 @@ constexpr Route kRoutes[] = {
     {3333, QVT_STG_LAYER1_START, 3334},
     {3342, QVT_STG_LAYER1_START, 3343},
     {3345, QVT_STG_LAYER1_START, 3346},
+    {3339, QVT_STG_LAYER1_START, 3340},
+    {3336, QVT_STG_LAYER1_START, 3337},
+    {3371, QVT_STG_LAYER1_START, 3372},
+    {3348, QVT_STG_LAYER1_START, 3349},
+    {3351, QVT_STG_LAYER1_START, 3352},
+    {3357, QVT_STG_LAYER1_START, 3358},
+    {3360, QVT_STG_LAYER1_START, 3361},
+    {3363, QVT_STG_LAYER1_START, 3364},
+    {3364, QVT_STG_LAYER2_START, 3365},
+    {3365, QVT_STG_LAYER1_START, 3364},
     {3374, QVT_STG_LAYER1_START, 3375},
     // The date and time screen's set state and dialog; the area screen's layer, its dialog, and
     // at the first start the date screen after it.
@@ -735,6 +770,41 @@ constexpr Route kRoutes[] = {
     {3571, QVT_STG_LAYER1_START, 3572},
     {3573, QVT_STG_LAYER1_START, 3572},
     {3572, QVT_STG_DLG_ERR_START, 3573},
+    // The delete and the protect-release screens: the items, the confirmation, its error, the
+    // progress and the cancel while it runs.
+    {3501, QVT_STG_LAYER1_START, 3502},
+    {3505, QVT_STG_LAYER1_START, 3502},
+    {3502, QVT_STG_DLG_CHECK_START, 3504},
+    {3504, QVT_STG_DLG_ERR_START, 3505},
+    {3504, QVT_STG_PROGEXE_START, 3506},
+    {3506, QVT_STG_DLG_ERR_START, 3505},
+    {3506, QVT_STG_PROGCANCEL_START, 3507},
+    {3511, QVT_STG_LAYER1_START, 3512},
+    {3515, QVT_STG_LAYER1_START, 3512},
+    {3512, QVT_STG_DLG_CHECK_START, 3514},
+    {3514, QVT_STG_DLG_ERR_START, 3515},
+    {3514, QVT_STG_PROGEXE_START, 3516},
+    {3516, QVT_STG_DLG_ERR_START, 3515},
+    {3516, QVT_STG_PROGCANCEL_START, 3517},
+    // The print-order screen: its items, its values, and the release of all orders.
+    {3521, QVT_STG_LAYER1_START, 3522},
+    {3523, QVT_STG_LAYER1_START, 3522},
+    {3527, QVT_STG_LAYER1_START, 3522},
+    {3522, QVT_STG_LAYER2_START, 3523},
+    {3522, QVT_STG_DLG_CHECK_START, 3526},
+    {3526, QVT_STG_DLG_ERR_START, 3527},
+    {3526, QVT_STG_PROGEXE_START, 3528},
+    {3528, QVT_STG_DLG_ERR_START, 3527},
+    {3528, QVT_STG_PROGCANCEL_START, 3529},
+    // The slideshow settings and their recording-busy dialog.
+    {3551, QVT_STG_LAYER1_START, 3552},
+    {3553, QVT_STG_LAYER1_START, 3552},
+    {3556, QVT_STG_LAYER1_START, 3552},
+    {3552, QVT_STG_LAYER2_START, 3553},
+    {3552, QVT_STG_DLG_ERR_START, 3556},
+    // The index and the one-frame display screens.
+    {3541, QVT_STG_LAYER1_START, 3542},
+    {3531, QVT_STG_LAYER1_START, 3532},
 };
 
 uint32_t route_of(uint32_t now, uint32_t event) {

@@ -91,5 +91,55 @@ QvEngineObject* view_stg_Root();
 // shown (null when there is no scenario), and popped again.
 QvEngineObject* view_stg_PushPanel();
 void view_stg_PopPanel();
+// The delete and protect-release screens: their states, the folder or date view (PLAYMODE
+// other than 1 is the date view; a failed read counts as the folder view), the file server's
+// completions (its task: they only post), the item under the cursor, the running request and
+// the drawing.
+extern const EvthHandlerTable kStgDelInitTable, kStgDelLayer1Table, kStgDelCheckTable, kStgDelErrTable,
+    kStgDelProgTable, kStgDelCancelTable;
+bool appStg_DelMdl_IsDateView();
+void appStg_DelMdl_AllDelExec_cb(const void* completion);
+void appStg_ProtectMdl_AllReleaseExec_cb(const void* completion);
+void appStg_DpofMdl_AllReleaseExec_cb(const void* completion);
+uint16_t appStg_DpofErrDialog();
+int32_t appStg_DelItem(bool protect);
+uint32_t appStg_DelRequestId(bool protect);
+uint16_t appStg_DelErrDialog(bool protect);
+uint8_t appStg_DelProgress(bool protect);
+int32_t view_del_Layer1();
+// The index and one-frame display screens (both states of each), the item under the cursor
+// (one_frame false: 0 six, 1 twelve images; true: 0 on, 1 off, 2 histogram) and the drawing.
+extern const EvthHandlerTable kStgIndexInitTable, kStgIndexLayerTable;
+int32_t appStg_IndexItem(bool one_frame);
+int32_t view_index_Layer1();
+// The drive mode and Tone Lifter screens (one init and one layer table for both; the mode word
+// of their status is the depth, 1 or 2), and the Mood style screen.
+extern const EvthHandlerTable kStgDriveInitTable, kStgDriveLayerTable;
+void appStg_DriveScreenSts(bool tlr, StgScreenSts* out);
+const StgItem* appStg_DriveTree(bool tlr);
+int32_t view_drive_Layer1();
+extern const EvthHandlerTable kStgMoodInitTable, kStgMoodListTable, kStgMoodAdjustTable;
+void appStg_MoodScreenSts(StgScreenSts* out);
+int32_t view_mood_Draw();
+// The print-order screen: its item and value states (its confirmation, error, progress and
+// cancel states are the delete screen's tables), the layer-1 item, the open list's index and
+// the drawing.
+extern const EvthHandlerTable kStgDpofInitTable, kStgDpofLayer1Table, kStgDpofLayer2Table;
+int32_t evth_dpof_Layer1StateSK2(const EvthContext* ctx);
+int32_t appStg_DpofItem();
+int32_t appStg_DpofListIndex();
+int32_t view_dpof_Draw();
+// The slideshow settings screen: its states (3556 the recording-busy dialog), the movie and
+// still types that can be shown, the current layer-1 item and the drawing.
+extern const EvthHandlerTable kStgSlideInitTable, kStgSlideLayer1Table, kStgSlideLayer2Table, kStgSlideBusyTable;
+bool appStg_SlideShowMdl_IsMovieTypeEnableBySettingValue(uint8_t value);
+bool appStg_SlideShowMdl_IsMovieTypeEnable(int32_t index);
+bool appStg_SlideShowMdl_IsStillTypeEnable(int32_t index);
+void appStg_SlideShowMdl_CursorPosInit();
+void appStg_SlideShowMdl_CursorPosUpdate();
+void appStg_SlideShowMdl_StillTypeValueUpdate();
+int32_t appStg_SlideShowMdl_SaveStgValLv2();
+int32_t appStg_SlideItem();
+int32_t view_slideshow_Draw();
 int32_t view_wb_Layer1();
 int32_t view_wb_Layer2();

@@ -32,12 +32,28 @@ constexpr DrawRow kDrawTable[] = {{3331, view_wb_Layer1},   {3591, view_wb_Layer
                                   {3381, view_bright_Draw},   {3384, view_date_Draw},     {3386, view_date_Draw},
                                   {3702, view_area_Layer1},   {3703, view_area_Layer1},
                                   {3572, view_viewchange_Layer1}, {3573, view_viewchange_Layer1},
-                                  {3401, view_recfunc_Draw},  {3402, view_recfunc_Draw}};
+                                  {3401, view_recfunc_Draw},  {3402, view_recfunc_Draw},
+                                  {3501, view_del_Layer1},    {3502, view_del_Layer1},
+                                  {3511, view_del_Layer1},    {3512, view_del_Layer1},
+                                  {3541, view_index_Layer1},  {3542, view_index_Layer1},
+                                  {3531, view_index_Layer1},  {3532, view_index_Layer1},
+                                  {3340, view_single_Layer1}, {3337, view_single_Layer1},
+                                  {3372, view_single_Layer1}, {3349, view_single_Layer1},
+                                  {3352, view_single_Layer1}, {3358, view_drive_Layer1},
+                                  {3361, view_drive_Layer1},  {3364, view_mood_Draw},
+                                  {3365, view_mood_Draw},     {3521, view_dpof_Draw},
+                                  {3522, view_dpof_Draw},     {3523, view_dpof_Draw},
+                                  {3551, view_slideshow_Draw}, {3552, view_slideshow_Draw},
+                                  {3553, view_slideshow_Draw}};
 // The states that draw on the panel.
 bool on_panel(uint32_t state) {
     return state == 3331 || state == 3591 || state == 3334 || state == 3343 || state == 3346 || state == 3375 ||
            state == 3378 || state == 3379 || state == 3381 || state == 3384 || state == 3386 ||
-           state == 3702 || state == 3703 || state == 3572 || state == 3573 || state == 3401 || state == 3402;
+           state == 3702 || state == 3703 || state == 3572 || state == 3573 || state == 3401 || state == 3402 ||
+           (state >= 3501 && state <= 3507) || (state >= 3511 && state <= 3517) || state == 3541 || state == 3542 ||
+           state == 3531 || state == 3532 || state == 3340 || state == 3337 || state == 3372 || state == 3349 ||
+           state == 3352 || state == 3358 || state == 3361 || state == 3364 || state == 3365 ||
+           (state >= 3521 && state <= 3529) || (state >= 3551 && state <= 3556);
 }
 
 struct WbIds {

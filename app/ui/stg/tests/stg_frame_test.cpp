@@ -78,7 +78,7 @@ protected:
 };
 
 // The live-view stop judgement in the finder: the recording side, playback, menu, USB and
-// power off go on to the module change; no target and targets above 58 stay. CEC standby (32)
+// power off go on to the module change; no target and targets above 58 go to recording. CEC standby (32)
 // powers off like 30 and 31, so it goes on too. In live view the targets that leave it first
 // switch the display off instead.
 TEST_F(StgJudge, TheStopJudgementGoesOnForEveryTargetWithAModuleChange) {
@@ -87,10 +87,11 @@ TEST_F(StgJudge, TheStopJudgementGoesOnForEveryTargetWithAModuleChange) {
         evth_stgcmn_SetTargetID(target);
         EXPECT_EQ(entering(STG_STATE_JUDGE_LV_STOP), Requests{kChangeSeen}) << target;
     }
+    // No target or an unknown one: back to recording rather than waiting in the judgement.
     for (int32_t target : {0, 59, 77}) {
         evth_stgcmn_SetTargetID(target);
-        EXPECT_EQ(entering(STG_STATE_JUDGE_LV_STOP), Requests{}) << target;
-        EXPECT_EQ(now(), static_cast<int32_t>(STG_STATE_JUDGE_LV_STOP));
+        EXPECT_EQ(entering(STG_STATE_JUDGE_LV_STOP), Requests{kChangeSeen}) << target;
+        EXPECT_EQ(evth_stgcmn_GetTargetID(), 1) << target;
     }
     set(STG_PARAM_ID_LV_OVF_STATUS, 34);
     evth_stgcmn_SetTargetID(32);
@@ -117,10 +118,10 @@ TEST_F(StgFrame, AScreenTargetBranchesAgainWithItsKind) {
     EXPECT_EQ(APP_GetTransInfoStgMenu(), 3);
     EXPECT_EQ(now(), static_cast<int32_t>(STG_STATE_TOPBRANCH));
     EXPECT_EQ(evth_GetListener(), evth_StgListener);
-    // An unknown target stays in the module change state.
+    // An unknown target in the module change leaves for recording.
     evth_stgcmn_SetTargetID(99);
-    EXPECT_EQ(entering(STG_STATE_CHG), Requests{});
-    EXPECT_EQ(now(), static_cast<int32_t>(STG_STATE_CHG));
+    entering(STG_STATE_CHG);
+    EXPECT_NE(evth_GetListener(), evth_StgListener);
 }
 
 // Power off or USB while the entry switches the display: power off wins whatever the order,

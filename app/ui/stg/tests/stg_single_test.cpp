@@ -3,6 +3,7 @@
 // a cancel writing the backup back.
 #include <gtest/gtest.h>
 
+#include "app/core/app/app_view.h"
 #include "app/ui/stg/stg_cmn.h"
 #include "app/ui/stg/tests/stg_fixture.h"
 
@@ -141,6 +142,93 @@ TEST_F(StgSingle, BrightnessLevelsStopAtTheirEndsAndAStoredThreeIsZero) {
     entering(3379);
     EXPECT_EQ(on(kMenu), Requests{QVT_STG_JUDGE_LV_OVF_CHG_START});
     EXPECT_EQ(evth_stgcmn_GetTargetID(), 19);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr uint32_t kLeft = 3127, kRight = 3130, kDialPlus = 3401;
+
+// The compensations are scales that stop at -2.0 and +2.0 EV: the exposure compensation on
+// LEFT and RIGHT (UP does nothing), the flash compensation on UP toward +2.0; the AF mode
+// and face lists wrap and a cancel keeps what was chosen while browsing.
+TEST_F(StgSingle, TheCompensationsStopAtTheirEndsAndTheListsWrap) {
+    set(STG_PARAM_ID_MODE_DIAL, 2);
+    set(STG_PARAM_ID_LV_OVF_STATUS, 16);
+    ASSERT_EQ(STG_IsEnabled(STG_PARAM_ID_EXPOSURE_COMP), 1);
+    set(STG_PARAM_ID_EXPOSURE_COMP, 168);
+    open(9, QVT_STG_EXPOSURE_START, 3348, 3349);
+    on(kRight);
+    EXPECT_EQ(value(STG_PARAM_ID_EXPOSURE_COMP), 176);
+    EXPECT_EQ(on(kRight), Requests{}) << "+2.0 EV is the end";
+    EXPECT_EQ(on(kUp), Requests{});
+    EXPECT_EQ(value(STG_PARAM_ID_EXPOSURE_COMP), 176);
+    on(kLeft);
+    EXPECT_EQ(value(STG_PARAM_ID_EXPOSURE_COMP), 168);
+    on(kSet);
+    EXPECT_EQ(evth_stgcmn_GetTargetID(), 1);
+
+    set(STG_PARAM_ID_FLASH_COMPENS, 88);
+    open(11, QVT_STG_FLASHCOMPENS_START, 3351, 3352);
+    on(kDown);
+    EXPECT_EQ(value(STG_PARAM_ID_FLASH_COMPENS), 80);
+    EXPECT_EQ(on(kDown), Requests{}) << "-2.0 EV is the end";
+    on(kUp);
+    on(kDialPlus);
+    EXPECT_EQ(value(STG_PARAM_ID_FLASH_COMPENS), 96) << "up and the dial's plus go toward +2.0";
+    on(kMenu);
+    EXPECT_EQ(value(STG_PARAM_ID_FLASH_COMPENS), 88) << "MENU restores the backup";
+
+    set(STG_PARAM_ID_FACE_MODE, 1);
+    open(15, QVT_STG_FACE_START, 3371, 3372);
+    on(kUp);
+    EXPECT_EQ(value(STG_PARAM_ID_FACE_MODE), 16) << "the list wraps";
+    on(kMenu);
+    EXPECT_EQ(value(STG_PARAM_ID_FACE_MODE), 16) << "cancel keeps the value chosen while browsing";
+    EXPECT_EQ(evth_stgcmn_GetTargetID(), 19);
+}
+
+// The AF area: the list follows AF_METHOD; SET on Local with the phase list writes FOCUS_FRAME 1
+// and leaves for the frame select; MENU writes the saved frame back.
+TEST_F(StgSingle, TheAfAreaLocalRowSetsTheFrameAndCancelWritesItBack) {
+    set(STG_PARAM_ID_MODE_DIAL, 2);
+    set(STG_PARAM_ID_AF_METHOD, 1);
+    set(STG_PARAM_ID_PHASE_AF_AREA, 1);
+    set(STG_PARAM_ID_FOCUS_FRAME, 5);
+    uint8_t frame = value(STG_PARAM_ID_FOCUS_FRAME);
+    open(5, QVT_STG_AFAREA_START, 3336, 3337);
+    on(kDown);
+    on(kDown);
+    EXPECT_EQ(value(STG_PARAM_ID_PHASE_AF_AREA), 3);
+    EXPECT_EQ(on(kSet), Requests{QVT_STG_JUDGE_LV_OVF_CHG_START});
+    EXPECT_EQ(value(STG_PARAM_ID_FOCUS_FRAME), 1);
+    EXPECT_EQ(evth_stgcmn_GetTargetID(), 55);
+    set(STG_PARAM_ID_FOCUS_FRAME, frame);
+    set(STG_PARAM_ID_PHASE_AF_AREA, 1);
+    open(5, QVT_STG_AFAREA_START, 3336, 3337);
+    on(kDown);
+    set(STG_PARAM_ID_FOCUS_FRAME, 1);
+    on(kMenu);
+    EXPECT_EQ(value(STG_PARAM_ID_PHASE_AF_AREA), 1);
+    EXPECT_EQ(value(STG_PARAM_ID_FOCUS_FRAME), frame) << "the saved frame is written back";
+}
+
+}  // namespace
+
+namespace {
+
+// A screen whose setting is disabled is not shown: ISO in Intelligent Auto leaves at once for
+// recording with invalidity type 2.
+TEST_F(StgSingle, ADisabledIsoIsNotShownAndRecordingGetsInvalidityTwo) {
+    set(STG_PARAM_ID_MODE_DIAL, 64);
+    ASSERT_EQ(STG_IsEnabled(STG_PARAM_ID_USER_ISO_NUMBER), 0) << "ISO is disabled in Intelligent Auto";
+    APP_SetInvalidityType(0);
+    APP_SetTransInfoStgMenu(8);
+    ASSERT_EQ(entering(STG_STATE_STGBRANCH).front(), QVT_STG_ISO_START);
+    EXPECT_EQ(entering(3333), Requests{QVT_STG_JUDGE_LV_OVF_CHG_START});
+    EXPECT_EQ(evth_stgcmn_GetTargetID(), 1);
+    EXPECT_EQ(APP_AdjustInvalidityType(), 2);
 }
 
 }  // namespace
