@@ -58,7 +58,9 @@ UInt32 PlainMovieWriterFilter::Feed(const void* data, UInt32 length) {
     m_lock.unlock();
     while (length > 0) {
         if (!Accepting()) return ER_NOT_RECORDING;
-        if (mb_alignPending) {
+        // A unit that opens a file (a recording's first, or the first after a division)
+        // starts on the write alignment; elsewhere AlignStreamBuffer has nothing to do.
+        if (mb_alignPending || m_uncutBytes == 0) {
             bool aligned = false;
             AlignStreamBuffer(&aligned);
             if (!aligned) {

@@ -144,6 +144,27 @@ TEST_F(MovieWriter, TwoUnfinishedRecordingsRefuseReady) {
     EXPECT_EQ(Fsck(&out), 0) << out;
 }
 
+TEST_F(MovieWriter, EveryRecordingOfOneEnterStartsItsFileOnTheAlignment) {
+    // Recordings that end off the write alignment: the next one's file still starts with its
+    // first byte, as the unit writer reads a new file from an alignment boundary.
+    StartWriter("movw-again", 16u << 10, 0);
+    std::vector<std::vector<UInt8>> streams = {Stream(40000, 11), Stream(30001, 12), Stream(4095, 13)};
+    for (UInt32 rec = 0; rec < streams.size(); ++rec) {
+        Begin();
+        Feed(streams[rec]);
+        ASSERT_EQ(mp_writer->EndStream(), 0u);
+        mp_writer->Control(W::CMD_STOP);
+        EXPECT_EQ(Answer(W::CMD_STOP, rec), 0u);
+        ASSERT_TRUE(m_events.WaitFor(W::EVT_REGIST_END_CONTENT_INFO, rec + 1, kWait));
+    }
+    for (UInt32 rec = 0; rec < streams.size(); ++rec) {
+        std::string path = "\\MOVIE\\REC0000" + std::to_string(rec + 1) + ".MTS";
+        EXPECT_TRUE(dfstest::ReadCardFile(mp_dfs, path.c_str()) == Bytes(streams[rec])) << path;
+    }
+    std::string out;
+    EXPECT_EQ(Fsck(&out), 0) << out;
+}
+
 TEST_F(MovieWriter, ForcedStopWaitsForTheWriteAndClosesTheFiles) {
     StartWriter("movw-fstop", 16u << 10, 0);
     // A file operation holds the medium: the write unit waits for it.
