@@ -13,6 +13,7 @@
 #include "mpr/filter/read/cache/stream_cache.h"
 #include "mpr/filter/thumbnail/write/dcf_if.h"
 #include "mpr/core/feature/drive_monitor.h"
+#include "mpr/etc/pub_gps.h"
 #include "mpr/filter/write/base/plain_movie_writer_filter.h"
 #include "platform/posix/posix.h"
 #include "sim/boot/boot.h"
@@ -259,6 +260,70 @@ TEST_F(StillWriterTest, BadTargetsAndAreasLeaveTheRecordUnconsumed) {
     EXPECT_EQ(Do(StillWriterFilter::CMD_WRITE), 0u);
     EXPECT_EQ(StreamCache::GetCacheDB()->QueueCount(CacheDB::Q_REUSE), 1u) << "both ends dropped, the middle kept";
     EXPECT_EQ(Unread(), 0u);
+}
+
+TEST_F(StillWriterTest, DumpsGoOutOnTheDispSwitchOnly) {
+    ASSERT_TRUE(mp_codec->Encode(7));
+    StillWriterFilter::WriteTarget t = Target(StillWriterFilter::TYPE_MAIN, nullptr);
+    ASSERT_EQ(mp_writer->SetWriteTarget(&t), 0u);
+    ASSERT_EQ(Do(StillWriterFilter::CMD_READY), 0u);
+    PubGps::GpsInfo gps{};
+    gps.bVersionIdValid = gps.bLatitudeValid = gps.bMapDatumValid = gps.bDateStampValid = true;
+    const UInt8 version[4] = {2, 2, 0, 0};
+    std::memcpy(gps.bVersionId, version, 4);
+    gps.latitudeRef = PubGps::LATITUDE_REF_S;
+    gps.latitude[0] = {35, 1};
+    gps.latitude[1] = {41, 1};
+    gps.latitude[2] = {2250, 100};
+    std::memcpy(gps.mapDatum, "WGS-84", 7);
+    gps.dateStamp = {2026, 12, 16};
+    MPR::CamInfo cam{};
+    cam.bFNumberValid = 1;
+    cam.FNumberNumer = 28;
+    cam.FNumberDenom = 10;
+    cam.bISOSpeedRatingsValid = 1;
+    cam.ISOSpeedRatings = 400;
+
+    StillWriterMcmd::m_DispFlg = false;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(mp_writer->SetGpsInfo(true, &gps), 0u);
+    EXPECT_EQ(mp_writer->SetCamInfo(true, &cam), 0u);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the switch is off";
+
+    StillWriterMcmd::m_DispFlg = true;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(mp_writer->SetGpsInfo(true, &gps), 0u);
+    EXPECT_EQ(mp_writer->SetCamInfo(true, &cam), 0u);
+    EXPECT_EQ(Do(StillWriterFilter::CMD_WRITE), 0u);
+    StillWriterFilter::WrittenStillInfo written{};
+    EXPECT_EQ(mp_writer->GetWrittenStillInfo(&written), 0u);
+    EXPECT_EQ(mp_writer->SetCamInfo(false, nullptr), 0u);
+    std::string out = testing::internal::GetCapturedStdout();
+    StillWriterMcmd::m_DispFlg = false;
+    const char* lines[] = {
+        "[STLWRT]GPS INFO===================================\r\n",
+        "[STLWRT]versionId [2.2.0.0]\r\n",
+        "[STLWRT]latitudeRef [1]\r\n",
+        "[STLWRT]latitude [35/1 41/1 2250/100]\r\n",
+        "[STLWRT]longitude [NONE]\r\n",
+        "[STLWRT]mapDatum [WGS-84]\r\n",
+        "[STLWRT]dateStamp [2026:12:16]\r\n",
+        "[STLWRT]CamInfo is Exist\r\n[STLWRT]CAM INFO==================================\r\n",
+        "[STLWRT]FNumber [28/10]\r\n",
+        "[STLWRT]exposureTime [NONE]\r\n",
+        "[STLWRT]ISOSpeedRatings [400]\r\n",
+        "[STLWRT]STILL INFO=================================\r\n",
+        "[STLWRT]captureId [0x00000007]\r\n",
+        "](PhysToVirt)\r\n",
+        "[STLWRT]stillBuffSize [0x00080000]\r\n",
+        "[STLWRT]Written Still Info=========================\r\n",
+        "[STLWRT]capture_id [0x00000007]\r\n",
+        "[STLWRT]file_name []\r\n",
+        "[STLWRT]===========================================\r\n",
+        "[STLWRT]CamInfo is Invalid\r\n",
+    };
+    for (const char* line : lines) EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    EXPECT_EQ(out.find("[STLWRT]GPS INFO"), out.rfind("[STLWRT]GPS INFO")) << "one GPS dump";
 }
 
 }  // namespace still_joint_test
