@@ -6,8 +6,12 @@
 #include <sys/mman.h>
 
 #include <cstring>
+#include <vector>
 
-#include "mpr/filter/still/still_codec_drv.h"
+#include "mpr/codec/codec_device.h"
+#include "mpr/codec/codec_drv.h"
+#include "mpr/codec/codec_mon_lib.h"
+#include "mpr/memlib/mem_info.h"
 #include "mpr/filter/still/still_encoder_if.h"
 #include "mpr/filter/still/still_writer_filter.h"
 #include "mpr/filter/read/cache/stream_cache.h"
@@ -16,6 +20,8 @@
 #include "mpr/etc/pub_gps.h"
 #include "mpr/filter/write/base/plain_movie_writer_filter.h"
 #include "platform/posix/posix.h"
+#include "platform/hw/hw.h"
+#include "sim/avcodec/avcodec.h"
 #include "sim/boot/boot.h"
 #include "sim/stillcodec/stillcodec.h"
 #include "sim/testkit/testkit.h"
@@ -25,11 +31,18 @@ namespace still_joint_test {
 constexpr UInt32 kBytes = 1u << 20;
 constexpr UInt32 kBufferBytes = 512u << 10;
 constexpr UInt32 kEntries = 4;
+constexpr UInt32 kPayloadPhys = 0x16000000;  // the codec driver's "IPCM Payload"
+constexpr UInt32 kPayloadSize = 4096;
 
 class StillGraphTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testkit::fresh_machine("still-graph");
+        MemInfo::m_fixedArea[7] = MemAreaInfo{hw::ram_ptr(kPayloadPhys, kPayloadSize), kPayloadPhys, kPayloadSize, 0, 0};
+        MemInfo::m_fixedArea[7].offset =
+            static_cast<Int64>(reinterpret_cast<uintptr_t>(MemInfo::m_fixedArea[7].logical)) - kPayloadPhys;
+        CodecDrv::Open();
+        ASSERT_EQ(CodecDrv::GetErrCd(), 0u);
         const sim::AreaLayout* area = sim::area_layout(3);  // the memory lent for playback
         ASSERT_NE(area, nullptr);
         m_phys = area->start + area->size - kBytes;
@@ -64,6 +77,8 @@ protected:
         for (UInt32 i = 0; i < StillJointFilter::kOutputs; ++i) m_joint.DisconnectOutputPlug(i);
         delete mp_encoder;
         delete mp_codec;
+        CodecDrv::Close();
+        MemInfo::m_fixedArea[7] = MemAreaInfo{};
         if (mp_mem != nullptr) posix::munmap(mp_mem, kBytes);
     }
     UInt8* Table() { return mp_mem + 0x80000; }
@@ -89,7 +104,7 @@ TEST_F(StillGraphTest, AnEncodedStillIsOfferedOnceAndReleasedThroughTheJointInpu
     BaseList list(8);
     EXPECT_EQ(Offered(&list), 0x69800003u) << "nothing encoded yet";
     ASSERT_TRUE(mp_codec->Encode(0x1234));
-    EXPECT_EQ(m_events.Count(StillEncoderIf::EVT_ENCODE_COMPLETE), 1u);
+    EXPECT_TRUE(m_events.WaitFor(StillEncoderIf::EVT_ENCODE_COMPLETE, 1, 20000)) << "factor 8 through the driver";
     EXPECT_EQ(*WriteIndex(), 0u);
     ASSERT_EQ(Offered(&list), 0u);
     ASSERT_EQ(list.GetNum(), 1u) << "C 4, R 3, W 0: record 0";
@@ -133,8 +148,9 @@ TEST_F(StillGraphTest, BadIndexesFactorsAndJointSlots) {
     ASSERT_EQ(mp_encoder->Control(StillEncoderIf::CMD_ENCODE), 0u);
     EXPECT_EQ(mp_encoder->Control(7), 0x1600EEFEu);
     ASSERT_TRUE(mp_codec->Encode(1, sim::StillCodec::Fault::Factor7));
-    EXPECT_EQ(m_events.Count(StillEncoderIf::EVT_ENCODE_COMPLETE), 0u) << "factor 7 is not this interface's";
     ASSERT_TRUE(mp_codec->Encode(2, sim::StillCodec::Fault::WriteIndexPastTable));
+    EXPECT_TRUE(m_events.WaitFor(StillEncoderIf::EVT_ENCODE_COMPLETE, 1, 20000));
+    EXPECT_EQ(m_events.Count(StillEncoderIf::EVT_ENCODE_COMPLETE), 1u) << "factor 7 is not this interface's";
     BaseList list(8);
     EXPECT_EQ(Offered(&list), 0x69800003u) << "a write index past the table offers nothing";
     EXPECT_EQ(list.GetNum(), 0u);
@@ -147,18 +163,21 @@ TEST_F(StillGraphTest, BadIndexesFactorsAndJointSlots) {
     EXPECT_EQ(m_joint.DisconnectOutputPlug(4), 0x69800002u);
     EXPECT_EQ(m_joint.DisconnectOutputPlug(1), 0u);
     EXPECT_EQ(m_joint.DisconnectOutputPlug(3), 0u);
-    // The configuration block by field name: the codec's write index at 40, the host's read index at 44.
-    StillBufConfigParam config{};
-    config.writeIndexPhys = 0x11111111;
-    config.readIndexPhys = 0x22222222;
-    UInt8 block[52];
-    StillCodecDrv::BuildConfigBlock(&config, block);
+    // The configuration block as the codec received it, by field name: the codec's write
+    // index at 40, the host's read index at 44.
+    std::vector<sim::AvcodecCommand> commands = sim::avcodec_commands();
+    const sim::AvcodecCommand* config = nullptr;
+    for (const sim::AvcodecCommand& c : commands)
+        if (c.request == avcodec::kStillBufConfig) config = &c;
+    ASSERT_NE(config, nullptr);
+    ASSERT_EQ(config->block.size(), 52u);
+    EXPECT_EQ(std::memcmp(config->block.data(), "0200", 4), 0);
     UInt32 at40 = 0, at44 = 0;
-    std::memcpy(&at40, block + 40, 4);
-    std::memcpy(&at44, block + 44, 4);
-    EXPECT_EQ(at40, 0x11111111u);
-    EXPECT_EQ(at44, 0x22222222u);
-    EXPECT_EQ(std::memcmp(block, "0200", 4), 0);
+    std::memcpy(&at40, config->block.data() + 40, 4);
+    std::memcpy(&at44, config->block.data() + 44, 4);
+    EXPECT_EQ(at40, m_phys + 0x81004) << "the write index";
+    EXPECT_EQ(at44, m_phys + 0x81000) << "the read index";
+    EXPECT_EQ(config->bufferKind, 1u);
 }
 
 // The still writer on a tap that reads the encoder's records and counts what the writer
