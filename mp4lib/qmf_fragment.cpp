@@ -292,12 +292,19 @@ UInt32 qmf_LoadNextFragment(qmf_Track* track) {
             if (UInt32 dropped = qmf_DropOldestFragments(track, 1); dropped != 0) return QMF_ERCD_INTERNAL;
         }
         const qmf_TrackExtends* trex = qmf_FindTrackExtends(movie, track->m_tkhd.m_trackId);
+        // A run's samples lie in the file: a count beyond its bytes, or data past its end,
+        // is refused before the samples are taken one by one.
+        const UInt64 fileSize = qmf_port_GetFileSize(context->mp_file);
         for (UInt32 i = 0; i < fragment->m_trafCount; ++i) {
             const qmf_TrackFragment* traf = fragment->mp_trafs[i];
             if (traf->m_trackId != track->m_tkhd.m_trackId) continue;
             UInt32 description = 0;
             for (const qmf_TrackRun* run = traf->mp_firstRun; run != nullptr; run = run->mp_next) {
                 UInt64 at = run->m_position;
+                if (run->m_sampleCount > fileSize) {
+                    if (qmf_ResetTables(track) != 0) return QMF_ERCD_INTERNAL;
+                    return QMF_ERCD_FORMAT;
+                }
                 for (UInt32 k = 0; k < run->m_sampleCount; ++k) {
                     UInt32 size = 0, duration = 0, sync = 0, composition = 0;
                     UInt32 v = run->m_positionKnown != 0 ? 0 : QMF_ERCD_OVER_RANGE;
@@ -306,7 +313,7 @@ UInt32 qmf_LoadNextFragment(qmf_Track* track) {
                     if (v == 0) v = qmf_IsRunSampleSync(traf, trex, run, k, &sync);
                     if (v == 0 && (run->m_flags & kRunComposition) != 0) v = row_value(run, k, 3, &composition);
                     if (v == 0) v = qmf_GetFragmentSampleDescIndex(traf, trex, &description);
-                    if (v == 0 && at + size < at) v = QMF_ERCD_OVER_RANGE;
+                    if (v == 0 && (at + size < at || at + size > fileSize)) v = QMF_ERCD_OVER_RANGE;
                     if (v != 0) {
                         // Never half a fragment: the window starts again from its restart point.
                         if (qmf_ResetTables(track) != 0) return QMF_ERCD_INTERNAL;
