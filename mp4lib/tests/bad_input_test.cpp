@@ -320,9 +320,10 @@ TEST(FuzzInputs, ARunOfMoreSamplesThanItsFileHasBytesIsRefused) {
     ASSERT_EQ(mp4_ApPs_ReadMovieRes(handle, &status, 3), 0u);
     qmf_Track* track = nullptr;
     ASSERT_EQ(mp4_ApPs_GetTrack(handle, 1, &track), 0u);
+    qmf_SampleInfo info{};
+    EXPECT_EQ(mp4_ApPs_GetSampleInfo(track, 1, 1, &info), QMF_ERCD_FORMAT) << "the fragment is refused whole";
     UInt32 number = 0, sync = 0, offset = 0;
-    EXPECT_EQ(mp4_ApPs_GetSampleAtTime(track, 1, &number, 1, &sync, &offset), QMF_ERCD_FORMAT)
-        << "the fragment is refused whole";
+    EXPECT_EQ(mp4_ApPs_GetSampleAtTime(track, 1, &number, 1, &sync, &offset), QMF_ERCD_FORMAT);
     EXPECT_EQ(track->m_tables.m_stsz.m_sampleCount, 0u) << "no half fragment held";
     mp4_ApCm_DeleteMovie(handle);
 }
