@@ -171,6 +171,12 @@ UInt32 mp4_ApPs_GetMediaDuration(qmf_Track* track, UInt32* duration) {
         *duration = track->m_mdhd.m_duration;
         return 0;
     }
+    // With a random access index the fragments after the track's last entry are walked,
+    // not the whole window; an index without the track leaves the window to answer.
+    if (track->mp_movie->mp_mfra != nullptr) {
+        UInt32 r = qmf_GetFragmentedTrackDuration(track, duration);
+        if (r != QMF_ERCD_FILE) return mapped(r);
+    }
     return mapped(qmf_GetMediaDuration(track, duration, kMayLoad));
 }
 

@@ -377,6 +377,115 @@ UInt32 qmf_RestartFragments(qmf_Track* track) {
     return r == QMF_ICD_NO_FRAGMENT ? QMF_ERCD_INTERNAL : r;
 }
 
+UInt32 qmf_RestartAtFragment(qmf_Track* track, const qmf_MovieFragment* fragment, UInt32 decodeTime) {
+    qmf_TrackTableState* state = track != nullptr ? track->mp_state : nullptr;
+    if (state == nullptr || state->mp_readContext == nullptr || state->mp_readContext->m_fragmentSeen == 0)
+        return QMF_ERCD_NOTSUPPORT;
+    if (fragment == nullptr) return QMF_ICD_NULL_OBJECT;
+    track->m_restartPosition = fragment->m_position;
+    track->m_restartTime = decodeTime;
+    state->m_totalsKnown = 0;
+    if (qmf_ResetTables(track) != 0) return QMF_ERCD_INTERNAL;
+    // Sample numbers count from the restart fragment's first sample on; times stay the
+    // track's own.
+    state->m_totalSamples = 0;
+    state->m_totalDuration = decodeTime;
+    UInt32 r = qmf_LoadNextFragment(track);
+    return r == QMF_ICD_NO_FRAGMENT ? QMF_ERCD_INTERNAL : r;
+}
+
+UInt32 qmf_MarkFragmentsWritten(qmf_Track* track, UInt32 sequenceNumber) {
+    qmf_TrackTableState* state = track != nullptr ? track->mp_state : nullptr;
+    if (state == nullptr) return QMF_ERCD_INIT;
+    for (UInt32 row = 0; row < state->m_fragmentCount; ++row) {
+        UInt32 written = 0;
+        if (qmf_RowTable_GetCell(state->mp_fragments, row, 0, &written) != 0) return QMF_ERCD_INTERNAL;
+        if (written != 0) continue;
+        if (qmf_RowTable_SetCell(state->mp_fragments, row, 3, 0, 1) != 0 ||
+            qmf_RowTable_SetCell(state->mp_fragments, row, 3, 1, sequenceNumber) != 0)
+            return QMF_ERCD_INTERNAL;
+    }
+    return 0;
+}
+
+namespace {
+
+// The track's duration in a fragment from track fragment slot `slot`, run `run`, sample
+// `sample` on; (0, 0, 0) gives all of it. Sums in 64 bits.
+UInt32 remaining_fragment_duration(const qmf_MovieFragment* f, const qmf_TrackExtends* trex, UInt32 trackId,
+                                   UInt32 slot, UInt32 run, UInt32 sample, UInt64* out) {
+    *out = 0;
+    if (slot >= f->m_trafCount && !(slot == 0 && f->m_trafCount == 0)) return QMF_ERCD_INTERNAL;
+    for (UInt32 i = slot; i < f->m_trafCount; ++i) {
+        const qmf_TrackFragment* traf = f->mp_trafs[i];
+        if (traf->m_trackId != trackId) continue;
+        UInt32 r = 0;
+        for (const qmf_TrackRun* t = traf->mp_firstRun; t != nullptr; t = t->mp_next, ++r) {
+            if (i == slot && r < run) continue;
+            UInt32 k = i == slot && r == run ? sample : 0;
+            if (k > t->m_sampleCount) return QMF_ERCD_SAMPLENO;
+            for (; k < t->m_sampleCount; ++k) {
+                UInt32 d = 0;
+                if (qmf_GetRunSampleDuration(traf, trex, t, k, &d) != 0) return QMF_ERCD_INTERNAL;
+                *out += d;
+            }
+        }
+        if (i == slot && r < run) return QMF_ERCD_INTERNAL;  // no such run
+    }
+    return 0;
+}
+
+}  // namespace
+
+UInt32 qmf_GetFragmentedTrackDuration(qmf_Track* track, UInt32* duration) {
+    if (track == nullptr || duration == nullptr) return QMF_ERCD_INVALID_PARAM;
+    if (track->m_mdhd.m_size == 0) return QMF_ERCD_FORMAT;
+    qmf_Movie* movie = track->mp_movie;
+    if (movie == nullptr || movie->mp_mvex == nullptr) {
+        *duration = track->m_mdhd.m_duration;
+        return 0;
+    }
+    const auto* index = static_cast<const qmf_FragmentRandomAccess*>(movie->mp_mfra);
+    if (index == nullptr) return qmf_GetMediaDuration(track, duration, 1);
+    qmf_ReadContext* context = movie->mp_handle != nullptr ? movie->mp_handle->mp_readContext : nullptr;
+    if (context == nullptr) return QMF_ERCD_INIT;
+    if (qmf_RestoreFile(context) != 0) return QMF_ERCD_FILE;
+    const UInt32 trackId = track->m_tkhd.m_trackId;
+    const qmf_RandomAccessEntry* last = nullptr;
+    for (UInt32 i = 0; i < index->m_trackCount; ++i)
+        if (index->mp_tracks[i].m_trackId == trackId && index->mp_tracks[i].m_entryCount > 0)
+            last = &index->mp_tracks[i].mp_entries[index->mp_tracks[i].m_entryCount - 1];
+    if (last == nullptr || last->m_trafNumber == 0 || last->m_trunNumber == 0 || last->m_sampleNumber == 0)
+        return QMF_ERCD_FILE;
+    const UInt64 fileSize = qmf_port_GetFileSize(context->mp_file);
+    if (fileSize == 0) return QMF_ERCD_FILE;
+    const qmf_TrackExtends* trex = qmf_FindTrackExtends(movie, trackId);
+    qmf_MovieFragment* fragment = nullptr;
+    UInt64 next = 0;
+    UInt32 r = qmf_GetMovieFragment(movie, context, last->m_moofOffset, &fragment, &next);
+    if (r != 0 || fragment == nullptr) return r != 0 ? r : QMF_ERCD_FILE;
+    UInt64 rest = 0;
+    r = remaining_fragment_duration(fragment, trex, trackId, last->m_trafNumber - 1, last->m_trunNumber - 1,
+                                    last->m_sampleNumber - 1, &rest);
+    if (r != 0) return r;
+    UInt64 total = last->m_time + rest;
+    // Fragments after the index's last entry of the track count whole.
+    while (next != 0 && next < fileSize) {
+        UInt64 following = 0;
+        r = qmf_GetMovieFragment(movie, context, next, &fragment, &following);
+        if (r == QMF_ICD_NO_FRAGMENT || fragment == nullptr) break;
+        if (r != 0) return r;
+        if (following <= next) break;  // positions only grow
+        r = remaining_fragment_duration(fragment, trex, trackId, 0, 0, 0, &rest);
+        if (r != 0) return r;
+        total += rest;
+        next = following;
+    }
+    if (total > 0xFFFFFFFFull) return QMF_ERCD_FORMAT;
+    *duration = static_cast<UInt32>(total);
+    return 0;
+}
+
 // A fragmented file's tracks start their windows at the movie box. The camera's players
 // read files whose movie box holds no samples of its own (ffmpeg's empty_moov, and what
 // the library writes); a movie box with samples before fragments is refused.
