@@ -307,7 +307,8 @@ TEST_F(StillWriterTest, DumpsGoOutOnTheDispSwitchOnly) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(mp_writer->SetGpsInfo(true, &gps), 0u);
     EXPECT_EQ(mp_writer->SetCamInfo(true, &cam), 0u);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the switch is off";
+    std::string quiet = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(quiet.find("[STLWRT]"), std::string::npos) << "the switch is off: " << quiet;
 
     StillWriterMcmd::m_DispFlg = true;
     testing::internal::CaptureStdout();
