@@ -231,7 +231,10 @@ UInt32 mp4_ApPs_GetSampleAtTime(qmf_Track* track, UInt32 time, UInt32* number, U
     if (time == 0 && direction == 0) return QMF_ERCD_SAMPLE_TIME;
     const UInt32 looked = direction == 0 ? time - 1 : time;
     UInt32 found = 0, offset = 0;
-    UInt32 r = mapped(qmf_SampleAtTime(track, looked, &found, syncFlag, &offset, kMayLoad));
+    const bool indexed = track->mp_movie != nullptr && track->mp_movie->mp_mvex != nullptr &&
+                         track->mp_movie->mp_mfra != nullptr;
+    UInt32 r = mapped(indexed ? qmf_SampleAtTimeInFragments(track, looked, &found, syncFlag, &offset)
+                              : qmf_SampleAtTime(track, looked, &found, syncFlag, &offset, kMayLoad));
     if (r != 0) return r;
     if (number != nullptr) *number = found + 1;
     if (offsetInSample != nullptr) *offsetInSample = direction == 0 ? offset + 1 : offset;

@@ -486,6 +486,53 @@ UInt32 qmf_GetFragmentedTrackDuration(qmf_Track* track, UInt32* duration) {
     return 0;
 }
 
+UInt32 qmf_SampleAtTimeInFragments(qmf_Track* track, UInt32 time, UInt32* sample, UInt32* syncFlag,
+                                   UInt32* offsetInSample) {
+    qmf_TrackTableState* state = track != nullptr ? track->mp_state : nullptr;
+    if (state == nullptr) return QMF_ERCD_INIT;
+    qmf_Movie* movie = track->mp_movie;
+    const auto* index = movie != nullptr ? static_cast<const qmf_FragmentRandomAccess*>(movie->mp_mfra) : nullptr;
+    qmf_ReadContext* context = movie != nullptr && movie->mp_handle != nullptr ? movie->mp_handle->mp_readContext
+                                                                               : nullptr;
+    if (index == nullptr || context == nullptr || context->m_fragmentSeen == 0)
+        return qmf_SampleAtTime(track, time, sample, syncFlag, offsetInSample, 1);
+    const bool held = state->m_fragmentCount > 0 && time >= state->m_baseTime &&
+                      UInt64{time} < UInt64{state->m_baseTime} + state->m_heldDuration;
+    if (!held) {
+        // The fragment that holds the time: the one of the track's last index entry at or
+        // before it, begun at the entry's time less the entry's place in the fragment.
+        const UInt32 trackId = track->m_tkhd.m_trackId;
+        UInt32 found = 0;
+        qmf_RandomAccessEntry entry{};
+        qmf_FindRandomAccessEntryByTime(index, trackId, time, &found, &entry);
+        qmf_MovieFragment* fragment = nullptr;
+        UInt64 start = 0;
+        if (found != 0 && entry.m_trafNumber != 0 && entry.m_trunNumber != 0 && entry.m_sampleNumber != 0 &&
+            qmf_RestoreFile(context) == 0) {
+            UInt64 next = 0;
+            if (qmf_GetMovieFragment(movie, context, entry.m_moofOffset, &fragment, &next) != 0) fragment = nullptr;
+            const qmf_TrackExtends* trex = qmf_FindTrackExtends(movie, trackId);
+            UInt64 whole = 0, rest = 0;
+            if (fragment != nullptr &&
+                (remaining_fragment_duration(fragment, trex, trackId, 0, 0, 0, &whole) != 0 ||
+                 remaining_fragment_duration(fragment, trex, trackId, entry.m_trafNumber - 1, entry.m_trunNumber - 1,
+                                             entry.m_sampleNumber - 1, &rest) != 0 ||
+                 rest > whole || entry.m_time < whole - rest || entry.m_time - (whole - rest) > 0xFFFFFFFFull))
+                fragment = nullptr;
+            if (fragment != nullptr) start = entry.m_time - (whole - rest);
+        }
+        UInt32 r = 0;
+        if (fragment == nullptr) {
+            // No usable entry: from the movie box on.
+            if (track->m_restartPosition != 0 || time < state->m_baseTime) r = qmf_RestartFragments(track);
+        } else if (track->m_restartPosition != fragment->m_position || state->m_baseTime > time) {
+            r = qmf_RestartAtFragment(track, fragment, static_cast<UInt32>(start));
+        }
+        if (r != 0) return QMF_ERCD_INTERNAL;
+    }
+    return qmf_SampleAtTime(track, time, sample, syncFlag, offsetInSample, 1);
+}
+
 // A fragmented file's tracks start their windows at the movie box. The camera's players
 // read files whose movie box holds no samples of its own (ffmpeg's empty_moov, and what
 // the library writes); a movie box with samples before fragments is refused.
